@@ -1,0 +1,22 @@
+# Fails the link step when an object of a game library left a global in the
+# output's plain .data or .bss: restart and quick saves would miss it.
+# Usage: cmake -DMAP=<linker map> -DTARGET=<name> -P CheckGameSections.cmake
+file(STRINGS "${MAP}" lines)
+set(section "")
+set(offenders "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([.A-Za-z_][^ \t]*)")
+    set(section "${CMAKE_MATCH_1}")
+  endif()
+  if(section STREQUAL ".data" OR section STREQUAL ".bss")
+    if(line MATCHES "libgame_[a-z_]+\\.a\\(([^)]+)\\)" AND line MATCHES "0x[0-9a-f]+ +0x([0-9a-f]+)")
+      if(NOT CMAKE_MATCH_1 MATCHES "^0+$")
+        list(APPEND offenders "${line}")
+      endif()
+    endif()
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "${TARGET}: game globals outside the game data areas:\n${text}")
+endif()

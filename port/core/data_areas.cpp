@@ -1,0 +1,41 @@
+#include "port/core/data_areas.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "port/core/log.h"
+
+extern "C" {
+extern uint8_t __start_kvd_data[], __stop_kvd_data[];
+extern uint8_t __start_kvd_bss[], __stop_kvd_bss[];
+extern uint8_t __start_ewram_data[], __stop_ewram_data[];
+extern uint8_t __start_kvd_state[], __stop_kvd_state[];
+}
+
+namespace {
+uint8_t* gSnapshot = nullptr;
+}
+
+DataArea GameDataArea() { return {"kvd_data", __start_kvd_data, __stop_kvd_data}; }
+DataArea GameBssArea() { return {"kvd_bss", __start_kvd_bss, __stop_kvd_bss}; }
+DataArea EwramDataArea() { return {"ewram_data", __start_ewram_data, __stop_ewram_data}; }
+DataArea HardwareStateArea() { return {"kvd_state", __start_kvd_state, __stop_kvd_state}; }
+
+void TakeGameDataSnapshot() {
+  if (gSnapshot) return;
+  const DataArea data = GameDataArea();
+  gSnapshot = static_cast<uint8_t*>(std::malloc(data.Size() ? data.Size() : 1));
+  if (!gSnapshot) LogFatal("out of memory");
+  std::memcpy(gSnapshot, data.begin, data.Size());
+}
+
+bool HasGameDataSnapshot() { return gSnapshot != nullptr; }
+
+void RestoreGameDataAreas() {
+  const DataArea data = GameDataArea();
+  std::memcpy(data.begin, gSnapshot, data.Size());
+  const DataArea bss = GameBssArea();
+  std::memset(bss.begin, 0, bss.Size());
+  const DataArea ewram = EwramDataArea();
+  std::memset(ewram.begin, 0, ewram.Size());
+}

@@ -1,0 +1,24 @@
+// The program's data areas that a (re)start resets and quick saves store.
+// Their sizes are this build's own, taken from the linker's symbols.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct DataArea {
+  const char* name;
+  uint8_t* begin;
+  uint8_t* end;
+  size_t Size() const { return static_cast<size_t>(end - begin); }
+};
+
+DataArea GameDataArea();      // kvd_data: initialised game data
+DataArea GameBssArea();       // kvd_bss: zero-initialised game data
+DataArea EwramDataArea();     // ewram_data: the game's external-RAM globals
+DataArea HardwareStateArea(); // kvd_state: DMA and sound-chip state
+
+// Takes the copy of kvd_data that every start begins from; once per run.
+void TakeGameDataSnapshot();
+bool HasGameDataSnapshot();
+// kvd_data from the snapshot, kvd_bss and ewram_data zeroed.
+void RestoreGameDataAreas();

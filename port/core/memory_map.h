@@ -1,0 +1,55 @@
+// The console's memories, mapped into the process at their console addresses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ConsoleRegion {
+  const char* name;
+  uint32_t address;
+  uint32_t size;
+};
+
+constexpr int kConsoleRegionCount = 8;
+extern const ConsoleRegion kConsoleRegions[kConsoleRegionCount];
+
+constexpr uint32_t kEwramBase = 0x02000000;
+constexpr uint32_t kEwramSize = 0x40000;
+constexpr uint32_t kIwramBase = 0x03000000;
+constexpr uint32_t kIwramUsedSize = 0x8000;  // mapped as 64 KB, only 32 KB in use
+constexpr uint32_t kIoBase = 0x04000000;
+constexpr uint32_t kIoSize = 0x400;
+constexpr uint32_t kPaletteBase = 0x05000000;
+constexpr uint32_t kPaletteSize = 0x400;
+constexpr uint32_t kVramBase = 0x06000000;
+constexpr uint32_t kVramSize = 0x18000;
+constexpr uint32_t kOamBase = 0x07000000;
+constexpr uint32_t kOamSize = 0x400;
+constexpr uint32_t kRomBase = 0x08000000;
+constexpr uint32_t kRomRegionSize = 0x2000000;
+constexpr uint32_t kSaveRamBase = 0x0E000000;
+constexpr uint32_t kSaveRamSize = 0x10000;
+
+constexpr uint32_t kKeyRegisterAddress = 0x04000130;
+constexpr uint16_t kAllKeysReleased = 0x03FF;
+
+// Pointer to console memory at a console address.
+template <typename T = uint8_t>
+inline T* ConsoleAddress(uint32_t address) {
+  return reinterpret_cast<T*>(static_cast<uintptr_t>(address));
+}
+
+bool MapConsoleMemory();
+bool IsConsoleMemoryMapped();
+void SetRomReadOnly(bool readOnly);
+void ClearConsoleMemory();
+
+// Bytes from `address` to the end of the console region holding it (the
+// mapped size for work RAM), or 0 when the address is in none.
+size_t ConsoleBytesToRegionEnd(const void* address);
+
+// Two words the console firmware kept at the top of internal RAM; the port
+// keeps them in its own data. Cleared by ClearConsoleMemory.
+void* SoundDriverRecordPointer();
+void SetSoundDriverRecordPointer(void* record);
+uint16_t& InterruptCheckFlag();

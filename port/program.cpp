@@ -1,0 +1,73 @@
+#include "port/program.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "port/core/data_areas.h"
+#include "port/core/game_entry.h"
+#include "port/core/lifecycle.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
+#include "port/platform.h"
+#include "port/rom_loader.h"
+#include "port/save_files.h"
+
+namespace {
+
+uint8_t* SaveRam() { return ConsoleAddress(kSaveRamBase); }
+
+void FlushSaveBeforeRestart() {
+  if (!IsSaveDirty()) return;
+  WriteSaveRamFile(SaveRam(), kSaveRamSize);
+  ClearSaveDirty();
+}
+
+// Finds, checks and installs the ROM; false when the user gave up.
+bool InstallUsersRom() {
+  const char* reason = nullptr;
+  for (;;) {
+    size_t size = 0;
+    uint8_t* bytes = FindOrChooseRom(&size, reason);
+    if (!bytes) return false;
+    const int code = InstallRomImage(bytes, size);
+    if (code == 0) {
+      CacheRomCopy(bytes, size);
+      std::free(bytes);
+      return true;
+    }
+    std::free(bytes);
+    reason = RomCheckMessage(code);
+    LogWarning("ROM rejected: %s", reason);
+  }
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+  if (!MapConsoleMemory()) return 1;
+  if (!InitPlatform(argc, argv)) return 1;
+  if (!InstallUsersRom()) {
+    ShutdownPlatform();
+    return 1;
+  }
+  TakeGameDataSnapshot();
+  std::memset(SaveRam(), 0xFF, kSaveRamSize);
+  LoadSaveRamFile(SaveRam(), kSaveRamSize);
+
+  // Nothing between here and a jump may hold resources: the jumps leave
+  // frames behind without unwinding them.
+  if (setjmp(QuitPoint()) == 0) {
+    setjmp(SoftResetPoint());
+    MarkRestartPointsRecorded(true);
+    FlushSaveBeforeRestart();
+    ResetGameState();
+    while (!IsQuitRequested()) GameMain();
+  }
+  MarkRestartPointsRecorded(false);
+  FlushSaveBeforeRestart();
+  ShutdownPlatform();
+  return 0;
+}
+
+int ProgramEntry(int argc, char** argv) { return ProgramMain(argc, argv); }

@@ -1,0 +1,29 @@
+// Test fixture: the console memories mapped once per test executable and a
+// fresh game state (the restart step) for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+// Maps the console regions and takes the game-data snapshot, once.
+void EnsureConsoleReady();
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  // Fresh game data areas, console RAM, DMA and sound chip; save memory
+  // filled with 0xFF. The installed ROM is left as it is.
+  void SetUp() override;
+};
+
+// Captures what the code under test writes to standard error.
+class StderrCapture {
+ public:
+  StderrCapture();
+  ~StderrCapture();
+  std::string Take();
+
+ private:
+  bool active_;
+};

@@ -1,0 +1,6 @@
+#include "engine/areas.h"
+#include "tests/harness/game_globals_fixture.h"
+
+int gFixtureInitialised[4] = {11, 22, 33, 44};
+int gFixtureZero[4];
+EWRAM_DATA int gFixtureEwram[4];

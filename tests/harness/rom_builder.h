@@ -1,0 +1,42 @@
+// Builds synthetic ROM images: values and records placed at console
+// addresses, free space handed out, then installed into the ROM region.
+// No data of any real cartridge is ever used in tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+class RomBuilder {
+ public:
+  // A ROM with a valid-looking header (title at 0xA0) and free space from
+  // `freeStart` upwards.
+  explicit RomBuilder(uint32_t freeStart = 0x08100000);
+
+  void Put8(uint32_t address, uint8_t value);
+  void Put16(uint32_t address, uint16_t value);
+  void Put32(uint32_t address, uint32_t value);
+  void PutBytes(uint32_t address, std::span<const uint8_t> bytes);
+  void PutText(uint32_t address, std::string_view text);  // no terminator
+  template <typename T>
+  void PutRecord(uint32_t address, const T& record) {
+    PutBytes(address, {reinterpret_cast<const uint8_t*>(&record), sizeof record});
+  }
+
+  // Reserves `size` bytes of free space (aligned) and returns its address.
+  uint32_t Allocate(size_t size, uint32_t alignment = 4);
+  // Allocates and writes in one step.
+  uint32_t Add(std::span<const uint8_t> bytes, uint32_t alignment = 4);
+
+  const std::vector<uint8_t>& Bytes() const { return image_; }
+  // Installs the image into the ROM region, bypassing the ROM check.
+  void Install() const;
+
+ private:
+  uint8_t* At(uint32_t address, size_t size);
+  std::vector<uint8_t> image_;
+  uint32_t next_;
+};
