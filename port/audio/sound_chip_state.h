@@ -9,3 +9,5 @@ struct SoundChipState {
 };
 
 void ResetSoundChipState();
+// Synthesises one console frame of sound and queues it.
+void MixSoundChipFrame();
