@@ -40,10 +40,10 @@ int NoteArgument(int argument, Proc*) {
   return 1;
 }
 
-// True on the first three calls.
+// Low byte exactly 1 on the first three calls, then 2.
 int WhileUnderThree(Proc*) {
   Note("w");
-  return ++gCounter <= 3 ? 1 : 0;
+  return ++gCounter <= 3 ? 0x101 : 2;
 }
 
 void StopAfterTwoCalls(Proc* proc) {
@@ -160,6 +160,14 @@ constexpr ProcCommand kEndAllOfOwnScript[] = {
     ProcCmdYield(),     ProcCmdEndAllOfScript(kEndAllOfOwnScript),
     ProcCmdCall(NoteA), ProcCmdEnd(),
 };
+
+constexpr ProcCommand kNamedRoutine[] = {ProcCmdSetRoutine(NoteName), ProcCmdEnd()};
+
+Proc* StartNamed(Proc* parent, const char* name) {
+  Proc* proc = ProcSpawn(kNamedRoutine, parent);
+  proc->name = name;
+  return proc;
+}
 
 class ProcTest : public ConsoleTest {
  protected:
@@ -326,6 +334,16 @@ TEST_F(ProcTest, CommandsSetTheirFields) {
   EXPECT_EQ(proc->scriptStart, kFieldCommands);
 }
 
+constexpr ProcCommand kGotoNowhere[] = {ProcCmdName("LOST"), ProcCmdGoto(8), ProcCmdCall(NoteB),
+                                        ProcCmdHalt(), ProcCmdEnd()};
+
+TEST_F(ProcTest, GotoWithoutItsLabelWarnsAndGoesOn) {
+  StderrCapture capture;
+  ProcSpawn(kGotoNowhere, 3);
+  EXPECT_EQ(capture.Take(), "PROC_GOTO in \"LOST\": no label 8\n");
+  EXPECT_EQ(gTrace, "0:b");
+}
+
 TEST_F(ProcTest, SleepRoutineCountsDownThenClearsItself) {
   Proc* proc = ProcSpawn(kHalt, 3);
   proc->sleepCounter = 2;
@@ -353,19 +371,23 @@ TEST_F(ProcTest, HandsOutTheMostRecentlyEndedEntryFirst) {
 
 TEST_F(ProcTest, EndingTwiceHasNoEffect) {
   Proc* parent = ProcSpawn(kHalt, 3);
-  Proc* child = ProcSpawn(kHalt, parent);
+  Proc* older = ProcSpawn(kHalt, parent);
+  ProcSpawn(kHalt, parent);
   ProcTerminate(parent);
-  ProcTerminate(child);  // ended with the subtree, links left stale
   ProcTerminate(parent);
-  EXPECT_EQ(gTrace, "0:end:H 0:end:H");
+  EXPECT_EQ(gTrace, "0:end:H 0:end:H 0:end:H");
   EXPECT_EQ(ProcCountByScript(nullptr), 0);
-  // Pushed back once each: three starts take three different entries.
-  Proc* a = ProcSpawn(kHalt, 3);
-  Proc* b = ProcSpawn(kHalt, 3);
-  Proc* c = ProcSpawn(kHalt, 3);
-  EXPECT_NE(a, b);
-  EXPECT_NE(b, c);
-  EXPECT_NE(a, c);
+
+  // The older child's stale links name entries that are handed out again;
+  // ending it again must not touch them.
+  Proc* first = StartNamed(ProcTree(3), "N0");
+  Proc* second = StartNamed(ProcTree(3), "N1");
+  ASSERT_NE(first, older);
+  ASSERT_NE(second, older);
+  ProcTerminate(older);
+  RunFrames(1);
+  EXPECT_EQ(gTrace, "0:end:H 0:end:H 0:end:H 1:N0 1:N1");
+  EXPECT_NE(ProcSpawn(kHalt, 3), ProcSpawn(kHalt, 3));
 }
 
 void EndOwnScriptOnEnd(Proc* proc) {
@@ -407,14 +429,6 @@ TEST_F(ProcTest, EndingASubtreeEndsChildrenOldestFirstEachAfterItsOwn) {
   EXPECT_EQ(gProcTreeRoots[3], sibling);
   EXPECT_EQ(sibling->olderSibling, nullptr);
   EXPECT_EQ(ProcCountByScript(nullptr), 1);
-}
-
-constexpr ProcCommand kNamedRoutine[] = {ProcCmdSetRoutine(NoteName), ProcCmdEnd()};
-
-Proc* StartNamed(Proc* parent, const char* name) {
-  Proc* proc = ProcSpawn(kNamedRoutine, parent);
-  proc->name = name;
-  return proc;
 }
 
 TEST_F(ProcTest, WalkStepsOldestSiblingFirstParentsBeforeChildrenAndHeldProcsChildren) {
