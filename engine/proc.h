@@ -163,8 +163,9 @@ inline bool ProcIsTree(const Proc* parent) { return reinterpret_cast<uintptr_t>(
 // Live: started and not ended.
 inline bool ProcIsLive(const Proc* proc) { return proc->scriptStart != nullptr; }
 
-// A proc's user area viewed as the caller's own plain record, e.g.
-//   FadeState* fade = ProcUserArea<FadeState>(proc);
+// A proc's user area viewed as the record its script's routines lay out
+// there, e.g. FadeState* fade = ProcUserArea<FadeState>(proc). A start does
+// not clear it: the script's first routine sets the fields it reads.
 template <typename T>
 T* ProcUserArea(Proc* proc) {
   static_assert(sizeof(T) <= kProcUserAreaSize, "record does not fit a proc's user area");
@@ -180,11 +181,10 @@ struct ProcIterator {
   int index;  // pool index of position
 };
 
-void ProcSystemInit();                                     // empty pool, trees and free stack
-Proc* ProcSpawn(const ProcCommand* script, Proc* parent);  // start under a proc or ProcTree(n)
-Proc* ProcSpawn(const ProcCommand* script, int tree);      // start at the top of tree 0..7
-Proc* ProcSpawnBlocking(const ProcCommand* script,
-                        Proc* parent);                 // child holding its parent; null if it ended at once
+void ProcSystemInit();                                             // empty pool, trees and free stack
+Proc* ProcSpawn(const ProcCommand* script, Proc* parent);          // start under a proc or ProcTree(n)
+Proc* ProcSpawn(const ProcCommand* script, int tree);              // start at the top of tree 0..7
+Proc* ProcSpawnBlocking(const ProcCommand* script, Proc* parent);  // blocking child; null if it ended
 void ProcTerminate(Proc* proc);                        // end the proc and its subtree (null ignored)
 void ProcRunTree(Proc* root);                          // one walk of the tree with that head
 void ProcSleepRoutine(Proc* proc);                     // PROC_SLEEP's routine

@@ -577,7 +577,7 @@ TEST_F(ProcTest, SearchesGoInPoolOrder) {
 
 constexpr ProcCommand kTagged[] = {ProcCmdSetTag(5), ProcCmdSetOnEnd(NoteEnd), ProcCmdHalt(), ProcCmdEnd()};
 
-TEST_F(ProcTest, TagOperationsTouchLiveProcsOnly) {
+TEST_F(ProcTest, TagAndScriptOperationsTouchLiveProcsOnly) {
   Proc* ended = ProcSpawn(kTagged, 3);
   Proc* live = ProcSpawn(kTagged, 3);
   Proc* untagged = ProcSpawn(kHalt, 3);
@@ -609,6 +609,13 @@ TEST_F(ProcTest, TagOperationsTouchLiveProcsOnly) {
   ProcTerminateAllWithTag(5);
   EXPECT_EQ(gTrace, "0:end:?");
   EXPECT_EQ(ProcCountByScript(nullptr), 1);
+
+  // A null script names no proc: the free entries are not ended again.
+  EndProcsOfScript(nullptr);
+  ProcForEachWithScript(nullptr, CountCall);
+  EXPECT_EQ(gCounter, 4);
+  EXPECT_EQ(ProcCountByScript(nullptr), 1);
+  EXPECT_EQ(ProcSpawn(kHalt, 3), live);
 }
 
 TEST_F(ProcTest, EndChildProcsKeepsTheParentAndOtherProcs) {
