@@ -39,10 +39,8 @@ void InstallHooks() {
   hooks.readBoundInputs = BoundKeys;
   hooks.secondScreenHeldKeys = SecondScreenKeys;
   hooks.flushSaveRamIfDirty = FlushSave;
-  if (gHost.paced) {
-    hooks.clockNanoseconds = Clock;
-    hooks.sleepUntilNanoseconds = SleepUntil;
-  }
+  hooks.clockNanoseconds = Clock;
+  hooks.sleepUntilNanoseconds = SleepUntil;
   hooks.fastForwardActive = FastForward;
   hooks.fastForwardSpeed = FastForwardSpeed;
   SetPortHostHooks(hooks);
@@ -60,8 +58,14 @@ FrameStepper::~FrameStepper() { SetPortHostHooks(PortHostHooks{}); }
 
 HeadlessHost& FrameStepper::Host() { return gHost; }
 
+void FrameStepper::SetPaced(bool paced) {
+  PortHostHooks hooks = PortHost();
+  hooks.clockNanoseconds = paced ? Clock : nullptr;
+  hooks.sleepUntilNanoseconds = paced ? SleepUntil : nullptr;
+  SetPortHostHooks(hooks);
+}
+
 bool FrameStepper::RunConsoleFrames(int count) {
-  InstallHooks();  // the test may have changed `paced`
   if (setjmp(QuitPoint()) != 0) {
     MarkRestartPointsRecorded(false);
     return false;
@@ -75,7 +79,6 @@ bool FrameStepper::RunConsoleFrames(int count) {
 void FrameStepper::StartGame() { StartGameServices(); }
 
 bool FrameStepper::RunGameFrames(int count) {
-  InstallHooks();
   target_ = FrameCounter() + static_cast<uint64_t>(count);
   if (setjmp(QuitPoint()) != 0) {
     MarkRestartPointsRecorded(false);

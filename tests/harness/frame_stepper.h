@@ -1,7 +1,8 @@
 // Headless console frames for tests of every subsystem: the port's host
 // hooks bound to an injected clock, injected keys and counters, with no
 // window and no presentation. Construct one inside a ConsoleTest; it removes
-// its hooks when it goes.
+// its hooks when it goes. Tests may add hooks of their own on top
+// (SetPortHostHooks with a changed copy of PortHost()).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,8 @@ class FrameStepper {
   FrameStepper& operator=(const FrameStepper&) = delete;
 
   HeadlessHost& Host();
+  // Without a clock frames are not paced at all. Paced by default.
+  void SetPaced(bool paced);
 
   // Console frames alone (Port_RunFrame), with whatever handlers are installed.
   // False when a frame left the game loop for the quit point.

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FastForwardTest,
                                            SpeedCase{16'742'706, 1}));
 
 TEST_F(PacingTest, WithoutAClockFramesAreNotPaced) {
-  host().paced = false;
+  stepper.SetPaced(false);
   const uint64_t start = host().clockNs;
   ASSERT_TRUE(stepper.RunConsoleFrames(5));
   EXPECT_EQ(host().sleeps, 0);
