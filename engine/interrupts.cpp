@@ -6,6 +6,22 @@
 
 InterruptHandlerTable gInterruptHandlerTable;
 
+namespace {
+
+// An interrupt source's enable bits: in the display-status shadow (written at
+// the next register flush) and in the interrupt-enable register (at once).
+void SetSourceEnabled(bool enabled, uint16_t statusEnable, uint16_t irq) {
+  if (enabled) {
+    gDisplayRegisterShadow.displayStatus |= statusEnable;
+    Reg16(kRegInterruptEnable) |= irq;
+  } else {
+    gDisplayRegisterShadow.displayStatus &= static_cast<uint16_t>(~statusEnable);
+    Reg16(kRegInterruptEnable) &= static_cast<uint16_t>(~irq);
+  }
+}
+
+}  // namespace
+
 void NoInterruptHandler() {}
 
 void ResetInterruptHandlers() {
@@ -15,27 +31,15 @@ void ResetInterruptHandlers() {
 void SetInterruptHandler(int slot, InterruptHandler handler) { gInterruptHandlerTable.slots[slot] = handler; }
 
 void InstallVBlankHandler(InterruptHandler handler) {
-  if (handler) {
-    gDisplayRegisterShadow.displayStatus |= kStatusVBlankEnable;
-    gInterruptHandlerTable.slots[kInterruptSlotVBlank] = handler;
-    Reg16(kRegInterruptEnable) |= kIrqVBlank;
-  } else {
-    // Kept: the slot keeps its old handler; only the enables go.
-    gDisplayRegisterShadow.displayStatus &= ~kStatusVBlankEnable;
-    Reg16(kRegInterruptEnable) &= ~kIrqVBlank;
-  }
+  // Kept: removing the handler leaves the slot as it was; only the enables go.
+  if (handler) gInterruptHandlerTable.slots[kInterruptSlotVBlank] = handler;
+  SetSourceEnabled(handler != nullptr, kStatusVBlankEnable, kIrqVBlank);
 }
 
 void InstallVCountHandler(InterruptHandler handler) {
-  if (handler) {
-    gDisplayRegisterShadow.displayStatus |= kStatusLineMatchEnable;
-    gInterruptHandlerTable.slots[kInterruptSlotLineMatch] = handler;
-    Reg16(kRegInterruptEnable) |= kIrqLineMatch;
-  } else {
-    gDisplayRegisterShadow.displayStatus &= ~kStatusLineMatchEnable;
-    gDisplayRegisterShadow.displayStatus &= 0x00FF;
-    Reg16(kRegInterruptEnable) &= ~kIrqLineMatch;
-  }
+  if (handler) gInterruptHandlerTable.slots[kInterruptSlotLineMatch] = handler;
+  SetSourceEnabled(handler != nullptr, kStatusLineMatchEnable, kIrqLineMatch);
+  if (!handler) gDisplayRegisterShadow.displayStatus &= 0x00FF;
 }
 
 void SetVCountCompareNow(int line) {
@@ -61,14 +65,8 @@ void SetHBlankHookB(InterruptHandler hook) {
 void RefreshHBlankHandler() {
   const InterruptHandler a = kHBlankHookA.Get();
   const InterruptHandler b = kHBlankHookB.Get();
-  if (!a && !b) {
-    gDisplayRegisterShadow.displayStatus &= ~kStatusHBlankEnable;
-    Reg16(kRegInterruptEnable) &= ~kIrqHBlank;
-    return;
-  }
-  gDisplayRegisterShadow.displayStatus |= kStatusHBlankEnable;
-  gInterruptHandlerTable.slots[kInterruptSlotHBlank] = !b ? a : !a ? b : RunHBlankHooks;
-  Reg16(kRegInterruptEnable) |= kIrqHBlank;
+  if (a || b) gInterruptHandlerTable.slots[kInterruptSlotHBlank] = !b ? a : !a ? b : RunHBlankHooks;
+  SetSourceEnabled(a || b, kStatusHBlankEnable, kIrqHBlank);
 }
 
 void RunHBlankHooks() {

@@ -92,8 +92,8 @@ void PushSpriteListToShadowOam(int x, int y, const uint16_t* list, int tileBase)
 }
 
 void PushSpriteListToSecondOam(int x, int y, const uint16_t* list, int tileBase) {
-  // The text gives this writer no bound; it gets the main writer's, so a long
-  // list cannot run past the table into the rest of internal RAM.
+  // The console's second writer had no bound; it shares the main writer's, so
+  // a long list cannot run past the table into the rest of internal RAM.
   SpriteEntry* position = kSecondSpriteWritePosition.Get();
   PushSpriteList(position, x, y, list, tileBase);
   kSecondSpriteWritePosition.Set(position);

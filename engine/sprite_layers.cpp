@@ -45,8 +45,8 @@ void QueueSprite(int layer, int x, int y, const uint16_t* list, int tileBase) {
 
 void QueueSpriteUnclipped(int layer, int x, int y, const uint16_t* list, int tileBase) {
   SpriteLayerNode* node = kSpriteNodeFree.Get();
-  // The text gives the pool no bound; a 129th composition in one frame would
-  // be written past it, so it is dropped instead.
+  // The console's pool had no bound; a 129th composition in one frame would be
+  // written past it, so it is dropped instead.
   if (!node || node >= gSpriteLayers.pool + kSpriteNodeCapacity) return;
   kSpriteNodeFree.Set(node + 1);
   SpriteLayerNode& head = gSpriteLayers.heads[layer];

@@ -13,8 +13,8 @@ constexpr uint32_t kFill = 0x01000000;
 
 void Add(uint64_t source, void* destination, int size, uint16_t mode) {
   VramTransferQueue& queue = gVramTransferQueue;
-  // The text leaves the count unchecked; a 33rd transfer would overwrite the
-  // globals behind the queue, so it is dropped instead.
+  // The console's queue left the count unchecked; a 33rd transfer would
+  // overwrite the globals behind it, so it is dropped instead.
   if (queue.count >= kVramQueueCapacity) return;
   queue.entries[queue.count++] = {source, reinterpret_cast<uintptr_t>(destination),
                                   static_cast<uint16_t>(size), mode};

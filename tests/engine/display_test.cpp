@@ -72,6 +72,14 @@ TEST_F(DisplayTest, UploadsRequestedMapsAndOnlyAPaletteRequestOfExactlyOne) {
   EXPECT_EQ(PaletteUploadRequest(), 0);
 }
 
+TEST_F(DisplayTest, AMapWhoseBaseWasNeverSetIsNotUploaded) {
+  FillBgMap(BgMapBuffer(1), 0x1111);
+  RequestOneBgMapUpload(1);
+  UploadBgMapsAndPalette();  // no destination yet: nothing written anywhere
+  EXPECT_EQ(BgMapUploadFlags(), 0);
+  EXPECT_EQ(*ConsoleAddress<uint16_t>(kVramBase), 0);
+}
+
 TEST_F(DisplayTest, RegisterFlushWritesEveryShadowField) {
   DisplayRegisterShadow& s = gDisplayRegisterShadow;
   s.displayControl = 0x1F40;

@@ -110,4 +110,22 @@ TEST_F(MainLoopTest, EffectsTreeSpritesReachOnlyTheLastThreeLayers) {
   EXPECT_EQ(oam[2].attr0, kHiddenSpriteY);
 }
 
+TEST_F(MainLoopTest, StaticSpriteIsQueuedEveryFrameUntilItEnds) {
+  SplitSpriteBuffer(0);
+  ASSERT_TRUE(stepper.RunGameFrames(1));
+  Proc* proc = StartStaticSpriteProc(nullptr, 1, 10, 20, kOneSprite, 7);
+  const SpriteEntry* oam = ConsoleAddress<SpriteEntry>(kOamBase);
+  ASSERT_TRUE(stepper.RunGameFrames(2));
+  EXPECT_EQ(oam[0].attr0, 20);
+  MoveStaticSpriteProc(nullptr, 11, 21);
+  ASSERT_TRUE(stepper.RunGameFrames(1));
+  EXPECT_EQ(oam[0].attr0, 21);
+  EXPECT_EQ(oam[0].attr1, 11);
+  EXPECT_EQ(oam[0].attr2, 7);
+  ProcTerminate(proc);
+  ASSERT_TRUE(stepper.RunGameFrames(1));
+  EXPECT_EQ(oam[0].attr0, kHiddenSpriteY);
+  MoveStaticSpriteProc(nullptr, 0, 0);  // none left: nothing happens
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/key_state.h"
 #include "engine/main_loop.h"
 #include "engine/proc.h"
+#include "port/core/firmware.h"
 #include "port/core/frame_driver.h"
 #include "port/core/host_hooks.h"
 #include "port/core/lifecycle.h"
@@ -80,6 +81,18 @@ TEST_F(GameEntryTest, ResetKeysRestartTheGameFresh) {
   EXPECT_EQ(WasSoftReset(), 0);  // every start clears the registers first
   EXPECT_EQ(ProcCountByScript(nullptr), 1);
   EXPECT_TRUE(GameControllerRuns());
+}
+
+void ResetFromTheVerticalBlank(Proc*) { BiosSoftReset(); }
+constexpr ProcCommand kResetScript[] = {ProcCmdSetRoutine(ResetFromTheVerticalBlank), ProcCmdEnd()};
+
+TEST_F(GameEntryTest, SoftResetInsideAFrameLeavesNoFrameHalfOpen) {
+  stepper.StartGame();
+  ProcSpawn(kResetScript, 0);  // tree 0 runs inside the console frame
+  const uint64_t before = FrameCounter();
+  ASSERT_TRUE(stepper.RunGameFrames(5));
+  EXPECT_EQ(stepper.SoftResets(), 1);
+  EXPECT_EQ(FrameCounter() - before, 5u);
 }
 
 int gFramesBeforeQuit;
