@@ -2,7 +2,7 @@
 
 #include "engine/font.h"
 #include "engine/message_text.h"
-#include "engine/move_flood.h"
+#include "engine/flood_fill.h"
 #include "engine/sprite_buffer.h"
 
 FastRoutineSlots gFastRoutineSlots;

@@ -1,4 +1,4 @@
-#include "engine/move_flood.h"
+#include "engine/flood_fill.h"
 
 // NOT BUILT YET: the flood fill.
 void RelaxMoveMapCell(int, int, int) {}
