@@ -23,7 +23,11 @@ bool Present(const uint32_t* pixels, int width, int) {
 
 uint16_t BoundKeys() { return gHost.boundKeys; }
 uint16_t SecondScreenKeys() { return gHost.secondScreenKeys; }
-void FlushSave() { ++gHost.saveFlushes; }
+void FlushSave() {
+  if (!IsSaveDirty()) return;
+  ++gHost.saveWrites;
+  ClearSaveDirty();
+}
 uint64_t Clock() { return gHost.clockNs; }
 bool FastForward() { return gHost.fastForward; }
 int FastForwardSpeed() { return gHost.fastForwardSpeed; }
@@ -33,7 +37,10 @@ void SleepUntil(uint64_t time) {
   if (time > gHost.clockNs) gHost.clockNs = time;
 }
 
-void InstallHooks() {
+}  // namespace
+
+FrameStepper::FrameStepper() {
+  gHost = HeadlessHost{};
   PortHostHooks hooks{};
   hooks.pumpEventsAndPresent = Present;
   hooks.readBoundInputs = BoundKeys;
@@ -44,13 +51,6 @@ void InstallHooks() {
   hooks.fastForwardActive = FastForward;
   hooks.fastForwardSpeed = FastForwardSpeed;
   SetPortHostHooks(hooks);
-}
-
-}  // namespace
-
-FrameStepper::FrameStepper() {
-  gHost = HeadlessHost{};
-  InstallHooks();
   ResetPacingDeadline();
 }
 
@@ -86,6 +86,7 @@ bool FrameStepper::RunGameFrames(int count) {
   }
   if (setjmp(SoftResetPoint()) != 0) {
     ++softResets_;
+    FlushSave();  // as the program does before every restart
     ResetGameState();
     StartGameServices();
   }

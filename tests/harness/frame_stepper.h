@@ -20,7 +20,7 @@ struct HeadlessHost {
   int presentedFrames = 0;
   int lastPresentedWidth = 0;
   const uint32_t* lastPixels = nullptr;
-  int saveFlushes = 0;
+  int saveWrites = 0;                // save-file writes: frames that ended with dirty save memory
   bool quitAfterPresenting = false;  // the next presentation asks to quit
 };
 

@@ -8,6 +8,7 @@
 #include "engine/hardware.h"
 #include "engine/interrupts.h"
 #include "port/core/dma.h"
+#include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
 #include "tests/harness/console_fixture.h"
@@ -200,14 +201,23 @@ TEST_F(FrameDriverTest, KeyRegisterFoldsBoundAndSecondScreenKeysActiveLow) {
   EXPECT_EQ(Reg16(kRegKeyInput), kAllKeys & ~(kKeyA | kKeyUp | kKeyStart));
 }
 
-TEST_F(FrameDriverTest, EachFramePresentsOnceFlushesTheSaveOnceAndCounts) {
+void ChangeSaveMemoryTwice() {
+  MarkSaveDirty();
+  MarkSaveDirty();
+}
+
+TEST_F(FrameDriverTest, EachFramePresentsOnceWritesADirtySaveOnceAndCounts) {
+  gInterruptHandlerTable.slots[kInterruptSlotVBlank] = ChangeSaveMemoryTwice;
+  Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
   const uint64_t before = FrameCounter();
-  ASSERT_TRUE(stepper.RunConsoleFrames(3));
+  ASSERT_TRUE(stepper.RunConsoleFrames(2));
+  gInterruptHandlerTable.slots[kInterruptSlotVBlank] = nullptr;
+  ASSERT_TRUE(stepper.RunConsoleFrames(1));
   EXPECT_EQ(FrameCounter() - before, 3u);
   EXPECT_EQ(stepper.Host().presentedFrames, 3);
   EXPECT_EQ(stepper.Host().lastPresentedWidth, 240);
   EXPECT_EQ(stepper.Host().lastPixels, PpuOutputBuffer());
-  EXPECT_EQ(stepper.Host().saveFlushes, 3);
+  EXPECT_EQ(stepper.Host().saveWrites, 2);  // once per frame that changed it
 }
 
 void WaitInsideTheHandler() { Port_RunFrame(); }
@@ -245,7 +255,7 @@ TEST(FrameDriverDeathTest, PresentationAskingToQuitLeavesTheGameLoopAfterTheFram
         FrameStepper stepper;
         stepper.Host().quitAfterPresenting = true;
         const bool stayed = stepper.RunConsoleFrames(5);
-        std::exit(!stayed && stepper.Host().presentedFrames == 1 && stepper.Host().saveFlushes == 1 ? 0 : 1);
+        std::exit(!stayed && stepper.Host().presentedFrames == 1 && stepper.Host().saveWrites == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
