@@ -29,7 +29,7 @@ constexpr bool kSanitized = false;
 
 // Shards run as separate tests, so ctest spreads them over its jobs.
 constexpr int kShards = 8;
-constexpr int kSeedsPerShard = kSanitized ? 40 : 400;
+constexpr int kSeedsPerShard = kSanitized ? 100 : 400;
 constexpr int kMostFailingSeeds = 3;
 
 struct SeedRange {

@@ -91,12 +91,17 @@ uint32_t RandomReferencePoint(Rng& rng) {
 }
 
 // Window edges (start << 8 | end): mostly an ordinary span inside the
-// screen, sometimes anything, wrapping spans and spans past the edge included.
+// screen, sometimes anything (wrapping spans included), sometimes both edges
+// about the screen's far edge, where they are clamped.
 uint16_t RandomWindowSpan(Rng& rng, int extent) {
-  if (rng.Chance(40)) return rng.Bits16();
-  const int start = rng.Below(extent);
-  const int end = std::min(255, start + rng.Below(extent - start + 16));
-  return static_cast<uint16_t>(start << 8 | end);
+  switch (rng.Below(5)) {
+    case 0: return rng.Bits16();
+    case 1: return static_cast<uint16_t>(rng.Range(extent - 16, 255) << 8 | rng.Range(extent - 16, 255));
+    default: {
+      const int start = rng.Below(extent);
+      return static_cast<uint16_t>(start << 8 | std::min(255, start + rng.Below(extent - start + 16)));
+    }
+  }
 }
 
 uint16_t RandomRegister(Rng& rng, int offset, uint8_t layerSet) {
