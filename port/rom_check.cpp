@@ -19,13 +19,9 @@ constexpr size_t kTitleOffset = 0xA0;
 constexpr char kTitle[] = "KESTRUNEHRW";
 constexpr size_t kTitleLength = sizeof kTitle - 1;
 
-static_assert(sizeof KVD_EXPECTED_ROM_DIGEST == 2 * kSha1Bytes + 1, "the expected digest is 40 hex digits");
+static_assert(sizeof KVD_EXPECTED_ROM_DIGEST == kSha1HexLength + 1, "the expected digest is 40 hex digits");
 
 const char* gDigestOverride = nullptr;
-
-void FormatDigest(const uint8_t digest[kSha1Bytes], char out[2 * kSha1Bytes + 1]) {
-  for (size_t i = 0; i < kSha1Bytes; ++i) std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
-}
 
 }  // namespace
 
@@ -34,6 +30,12 @@ void Sha1Digest(const uint8_t* bytes, size_t length, uint8_t out[kSha1Bytes]) {
   sha1_init(&context);
   sha1_update(&context, length, bytes);
   sha1_digest(&context, kSha1Bytes, out);
+}
+
+void Sha1HexDigest(const uint8_t* bytes, size_t length, char out[kSha1HexLength + 1]) {
+  uint8_t digest[kSha1Bytes];
+  Sha1Digest(bytes, length, digest);
+  for (size_t i = 0; i < kSha1Bytes; ++i) std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
 }
 
 const char* RequiredRomRegion() { return "EU"; }
@@ -49,10 +51,8 @@ int ValidateRomImage(const uint8_t* bytes, size_t size) {
     return kRomOk;
   }
   if (std::memcmp(bytes + kTitleOffset, kTitle, kTitleLength) != 0) return kRomNotThisGame;
-  uint8_t digest[kSha1Bytes];
-  Sha1Digest(bytes, size, digest);
-  char text[2 * kSha1Bytes + 1];
-  FormatDigest(digest, text);
+  char text[kSha1HexLength + 1];
+  Sha1HexDigest(bytes, size, text);
   if (std::strcmp(text, ExpectedRomDigest()) != 0) {
     LogWarning("ROM SHA-1 %s, expected %s (%s)", text, ExpectedRomDigest(), RequiredRomRegion());
     return kRomWrongVersion;

@@ -22,7 +22,11 @@ int ValidateRomImage(const uint8_t* bytes, size_t size);
 int InstallRomImage(const uint8_t* bytes, size_t size);
 const char* RomCheckMessage(int code);
 
+constexpr size_t kSha1HexLength = 2 * kSha1Bytes;
+
 void Sha1Digest(const uint8_t* bytes, size_t length, uint8_t out[kSha1Bytes]);
+// The digest as lower-case hex digits, as the check compares it.
+void Sha1HexDigest(const uint8_t* bytes, size_t length, char out[kSha1HexLength + 1]);
 const char* RequiredRomRegion();  // "EU"
 // 40 lower-case hex digits, set when the program is built.
 const char* ExpectedRomDigest();
