@@ -25,7 +25,7 @@ uint16_t MapEntry(const TextLine& t, uint32_t x) {
 // The tile row of a map entry, mirrored when the entry says so; 0 (all
 // transparent) when the row lies past the end of VRAM.
 template <bool Bpp8>
-uint64_t TileRow(const TextLine& t, uint16_t entry) {
+[[gnu::always_inline]] inline uint64_t TileRow(const TextLine& t, uint16_t entry) {
   const int row = (entry & 0x800) ? 7 - t.fy : t.fy;
   const uint32_t address = t.charBase + (entry & 0x3FF) * (Bpp8 ? 64 : 32) + row * (Bpp8 ? 8 : 4);
   if (address >= kPpuVramBytes) return 0;
@@ -48,29 +48,33 @@ uint32_t Pixel(const uint32_t* colours, uint64_t bits, int fx) {
   return colours[Bpp8 ? (bits >> (fx * 8)) & 0xFF : (bits >> (fx * 4)) & 0xF];
 }
 
+template <bool Bpp8>
+void DrawPart(const TextLine& t, uint32_t x, int first, int n, uint32_t* out) {
+  const uint16_t entry = MapEntry(t, x);
+  const uint64_t bits = TileRow<Bpp8>(t, entry);
+  const uint32_t* colours = TileColours<Bpp8>(t, entry);
+  for (int i = 0; i < n; ++i) out[i] = Pixel<Bpp8>(colours, bits, first + i);
+}
+
 // Columns [0, count) from map x onwards: a clipped head tile, whole tiles,
 // a clipped tail.
 template <bool Bpp8>
 void DrawSpan(const TextLine& t, uint32_t x, int count, uint32_t* out) {
-  while (count > 0) {
-    const uint16_t entry = MapEntry(t, x);
-    const uint64_t bits = TileRow<Bpp8>(t, entry);
-    const uint32_t* colours = TileColours<Bpp8>(t, entry);
-    const int first = x & 7;
-    if (first == 0 && count >= 8) {
-#pragma GCC unroll 8
-      for (int fx = 0; fx < 8; ++fx) out[fx] = Pixel<Bpp8>(colours, bits, fx);
-      out += 8;
-      count -= 8;
-      x = (x + 8) & t.xMask;
-      continue;
-    }
+  if (const int first = x & 7) {
     const int n = std::min(8 - first, count);
-    for (int i = 0; i < n; ++i) out[i] = Pixel<Bpp8>(colours, bits, first + i);
+    DrawPart<Bpp8>(t, x, first, n, out);
     out += n;
     count -= n;
     x = (x + n) & t.xMask;
   }
+  for (; count >= 8; count -= 8, out += 8, x = (x + 8) & t.xMask) {
+    const uint16_t entry = MapEntry(t, x);
+    const uint64_t bits = TileRow<Bpp8>(t, entry);
+    const uint32_t* colours = TileColours<Bpp8>(t, entry);
+#pragma GCC unroll 8
+    for (int fx = 0; fx < 8; ++fx) out[fx] = Pixel<Bpp8>(colours, bits, fx);
+  }
+  if (count > 0) DrawPart<Bpp8>(t, x, 0, count, out);
 }
 
 // Mosaic: each block of `blockWidth` columns, aligned to the picture's left

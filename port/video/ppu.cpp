@@ -88,13 +88,13 @@ void DrawLine(int line, uint16_t flags, bool affineBg2, const uint8_t* registers
       RenderTextBgLine(bg, line, gBgLines[bg]);
     }
   }
-  bool anySprite = false;
+  SpriteLineResult sprites{};
   if (flags & kDcSprites) {
-    anySprite = RenderSpriteLine(line, flags & kDcOneDimensionalSprites, gSpriteLine);
+    sprites = RenderSpriteLine(line, flags & kDcOneDimensionalSprites, gSpriteLine);
   } else {
     std::memset(tSpriteWindowMask, 0, sizeof tSpriteWindowMask);
   }
-  ComposeScanline(line, bgLines, anySprite ? gSpriteLine : nullptr, flags);
+  ComposeScanline(line, bgLines, gSpriteLine, sprites, flags);
   tPpuCurrentRegisters = previous;
 }
 

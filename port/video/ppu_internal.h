@@ -99,9 +99,10 @@ void ApplyPaletteLine(int line);
 
 // Composition keys, in the top byte of a packed pixel: lower is in front.
 // 0x40 | priority << 4 | slot << 1 | semi-transparent; slot 0 is the sprite
-// layer, 1..4 backgrounds 0..3; the backdrop is behind everything.
+// layer, 1..4 backgrounds 0..3; the backdrop (slot 7) is behind everything.
+// Packed pixels stay below 2^31 so that signed compares order them.
 constexpr uint32_t kKeyBase = 0x40;
-constexpr uint32_t kBackdropKey = 0xFE;  // slot 7
+constexpr uint32_t kBackdropKey = 0x7E;
 inline uint32_t BgKey(int bg, int priority) { return (kKeyBase | priority << 4 | (bg + 1) << 1) << 24; }
 inline uint32_t SpriteKey(int priority, bool semiTransparent) {
   return (kKeyBase | priority << 4 | (semiTransparent ? 1 : 0)) << 24;
@@ -114,12 +115,16 @@ void RenderAffineBgLine(int32_t x, int32_t y, uint32_t* out);
 
 // Sprites: decode the attribute memory once per frame (it cannot change
 // while the lines are drawn), then draw line by line. The sprite line holds
-// packed pixels (colour | key) and 0 where no sprite is; it is only written,
-// and the call returns true, when some sprite crosses the line.
+// packed pixels (colour | key) and 0 where no sprite is; it is only written
+// when some sprite crosses the line.
+struct SpriteLineResult {
+  bool drawn;            // the sprite line was written
+  bool semiTransparent;  // it may hold semi-transparent pixels
+};
 void PrepareSpriteFrame();
-bool RenderSpriteLine(int line, bool oneDimensional, uint32_t* out);
+SpriteLineResult RenderSpriteLine(int line, bool oneDimensional, uint32_t* out);
 
-// Combines the layer lines of line L into W output pixels. `sprites` is null
-// when no sprite crossed the line.
-void ComposeScanline(int line, const uint32_t* const bgLines[4], const uint32_t* sprites,
-                     uint16_t displayControl);
+// Combines the layer lines of line L into W output pixels. `sprites.drawn`
+// false means the sprite line holds nothing for this line.
+void ComposeScanline(int line, const uint32_t* const bgLines[4], const uint32_t* spriteLine,
+                     SpriteLineResult sprites, uint16_t displayControl);

@@ -107,7 +107,7 @@ struct Target {
 };
 
 template <bool Window>
-void Put(const Target& to, int x, int index) {
+void Put(Target to, int x, int index) {
   if constexpr (Window) {
     to.window[x] = 1;
   } else {
@@ -120,7 +120,7 @@ void Put(const Target& to, int x, int index) {
 int MosaicColumn(int x0, int c, int blockWidth) { return c - (x0 + c) % blockWidth; }
 
 template <bool Bpp8, bool Window>
-void DrawRegular(const Sprite& s, int row, int c0, int c1, bool oneDimensional, const Target& to) {
+void DrawRegular(const Sprite& s, int row, int c0, int c1, bool oneDimensional, Target to) {
   const uint8_t* vram = gPpuMemory.vram;
   const TileLayout l = Layout<Bpp8>(s, oneDimensional);
   const int ty = s.vflip ? s.height - 1 - row : row;
@@ -149,7 +149,7 @@ void DrawRegular(const Sprite& s, int row, int c0, int c1, bool oneDimensional, 
 
 template <bool Bpp8, bool Window>
 void DrawRegularMosaic(const Sprite& s, int row, int c0, int c1, int blockWidth, bool oneDimensional,
-                       const Target& to) {
+                       Target to) {
   const TileLayout l = Layout<Bpp8>(s, oneDimensional);
   const int ty = s.vflip ? s.height - 1 - row : row;
   for (int c = c0; c < c1; ++c) {
@@ -163,7 +163,7 @@ void DrawRegularMosaic(const Sprite& s, int row, int c0, int c1, int blockWidth,
 
 template <bool Bpp8, bool Window, bool Mosaic>
 void DrawAffine(const Sprite& s, int spriteLine, int c0, int c1, int blockWidth, bool oneDimensional,
-                const Target& to) {
+                Target to) {
   const TileLayout l = Layout<Bpp8>(s, oneDimensional);
   const int dy = spriteLine - (s.top + s.boxHeight / 2);
   const int halfBox = s.boxWidth / 2, halfWidth = s.width / 2, halfHeight = s.height / 2;
@@ -190,7 +190,7 @@ void DrawAffine(const Sprite& s, int spriteLine, int c0, int c1, int blockWidth,
 
 template <bool Bpp8, bool Window>
 void DrawSprite(const Sprite& s, int spriteLine, int c0, int c1, int blockWidth, bool oneDimensional,
-                const Target& to) {
+                Target to) {
   if (s.affine) {
     if (blockWidth > 1) {
       DrawAffine<Bpp8, Window, true>(s, spriteLine, c0, c1, blockWidth, oneDimensional, to);
@@ -204,7 +204,7 @@ void DrawSprite(const Sprite& s, int spriteLine, int c0, int c1, int blockWidth,
   }
 }
 
-using DrawRoutine = void (*)(const Sprite&, int, int, int, int, bool, const Target&);
+using DrawRoutine = void (*)(const Sprite&, int, int, int, int, bool, Target);
 constexpr DrawRoutine kDraw[2][2] = {
     {DrawSprite<false, false>, DrawSprite<false, true>},  // 16 colours: normal, window
     {DrawSprite<true, false>, DrawSprite<true, true>},    // 256 colours
@@ -223,11 +223,11 @@ void PrepareSpriteFrame() {
   }
 }
 
-bool RenderSpriteLine(int line, bool oneDimensional, uint32_t* out) {
+SpriteLineResult RenderSpriteLine(int line, bool oneDimensional, uint32_t* out) {
   const int width = gPpuWidth;
   std::memset(tSpriteWindowMask, 0, width);
   const int count = gLineSpriteCount[line];
-  if (count == 0) return false;
+  if (count == 0) return {false, false};
   std::memset(out, 0, width * sizeof(uint32_t));
 
   const uint16_t mosaic = Reg16(CurrentRegisters(), kRegMosaic);
@@ -237,6 +237,7 @@ bool RenderSpriteLine(int line, bool oneDimensional, uint32_t* out) {
   const int clipLeft = 0, clipRight = std::min(width, kPpuMaxLineWidth);
 
   Target to{out, tSpriteWindowMask, nullptr, 0};
+  bool semiTransparent = false;
   for (int k = 0; k < count; ++k) {
     const Sprite& s = gSprites[gLineSprites[line][k]];
     const bool useMosaic = s.mosaic && mosaicOn;
@@ -247,9 +248,10 @@ bool RenderSpriteLine(int line, bool oneDimensional, uint32_t* out) {
     }
     if (s.x0 + s.boxWidth <= clipLeft || s.x0 >= clipRight) continue;
     const int c0 = std::max(clipLeft - s.x0, 0), c1 = std::min<int>(clipRight - s.x0, s.boxWidth);
+    semiTransparent |= (s.key & 0x01000000u) != 0;
     to.palette = gPpuColours.spriteRgb + s.paletteBase;
     to.key = s.key;
     kDraw[s.bpp8][s.window](s, spriteLine, c0, c1, useMosaic ? blockWidth : 1, oneDimensional, to);
   }
-  return true;
+  return {true, semiTransparent};
 }
