@@ -130,7 +130,7 @@ void RenderTextBgLine(int bg, int line, uint32_t* out) {
   if (blockWidth > 1) {
     (bpp8 ? DrawMosaicSpan<true> : DrawMosaicSpan<false>)(t, scrollX, count, blockWidth, out);
   } else {
-    (bpp8 ? DrawSpan<true> : DrawSpan<false>)(t, scrollX, count, out);
+    (bpp8 ? DrawSpan<true> : DrawSpan<false>)(t, scrollX & t.xMask, count, out);
   }
   std::fill(out + count, out + width, 0u);
 }

@@ -25,9 +25,10 @@ TEST_F(TextBgTest, ScrollsAndWrapsEveryMapSize) {
   struct Case {
     int size, h, v, width;
   } cases[] = {
-      {0, 250, 0, 240},  // map columns 250..255, then 0..233
-      {0, 0, 0, 320},    // a 256-wide map covers only 240 columns
-      {1, 500, 0, 320}, {1, 7, 5, 256}, {2, 0, 300, 240}, {3, 300, 400, 240}, {3, 511, 511, 320},
+      {0, 250, 0, 240},    // map columns 250..255, then 0..233
+      {0, 0, 0, 320},      // a 256-wide map covers only 240 columns
+      {0, 316, 158, 240},  // offsets past one map width wrap
+      {1, 500, 0, 320},   {1, 7, 5, 256}, {2, 0, 300, 240}, {3, 300, 400, 240}, {3, 511, 511, 320},
   };
   for (const Case& c : cases) {
     const int mapWidth = (c.size & 1) ? 512 : 256, mapHeight = (c.size & 2) ? 512 : 256;
