@@ -48,28 +48,35 @@ void ApplyGeometry(uint16_t width, uint16_t stride) {
 
 uint8_t IoByte(const uint8_t* regs, uint32_t offset) { return offset < kPpuRegisterBytes ? regs[offset] : 0; }
 
+bool AffineFrame(uint8_t layerSet, uint16_t frameStart) {
+  return layerSet == kPpuLayersAffineBg2 && (frameStart & (kDcBg0 << 2));
+}
+
 // The callback pass: per line, run the callback and keep what the line will
-// be drawn from. Without a callback every line uses the live block.
+// be drawn from (either buffer may be null); in affine frames also latch each
+// line's reference point. Without a callback nothing changes between lines.
 void CaptureLines(bool affine, bool trackPalette, uint8_t (*registers)[kPpuRegisterBytes],
                   uint16_t* displayControl) {
   const uint8_t* io = gPpuMemory.io;
-  const uint16_t frameStart = Reg16(io, kRegDisplayControl);
+  const int32_t startX = SignExtend28(Load32(io + kRegBg2X));
+  const int32_t startY = SignExtend28(Load32(io + kRegBg2Y));
   for (int line = 0; line < kPpuLines; ++line) {
     if (gLineCallback) {
       gLineCallback(line);
-      if (registers) std::memcpy(registers[line], io, kPpuRegisterBytes);
       if (trackPalette) CapturePaletteLine(line);
-      if (displayControl) displayControl[line] = Reg16(io, kRegDisplayControl);
-    } else {
-      if (registers) std::memcpy(registers[line], io, kPpuRegisterBytes);
-      if (displayControl) displayControl[line] = frameStart;
     }
+    if (registers) std::memcpy(registers[line], io, kPpuRegisterBytes);
+    if (displayControl) displayControl[line] = Reg16(io, kRegDisplayControl);
     if (affine) {
       gLineXRegister[line] = SignExtend28(Load32(io + kRegBg2X));
       gLineYRegister[line] = SignExtend28(Load32(io + kRegBg2Y));
       gLineIncrementB[line] = static_cast<int16_t>(Reg16(io, kRegBg2B));
       gLineIncrementD[line] = static_cast<int16_t>(Reg16(io, kRegBg2D));
     }
+  }
+  if (affine) {
+    ComputeAffineLineOrigins(startX, startY, gLineXRegister, gLineYRegister, gLineIncrementB, gLineIncrementD,
+                             gLineX, gLineY);
   }
 }
 
@@ -178,16 +185,9 @@ void RenderFrameScanlines(PpuFrameRequest request) {
     return;
   }
   const bool affineCode = request.layerSet == kPpuLayersAffineBg2;
-  const bool affine = affineCode && (frameStart & (kDcBg0 << 2));
   const bool perLine = gLineCallback != nullptr;
-  const int32_t startX = SignExtend28(ReadPpuRegister32(kRegBg2X));
-  const int32_t startY = SignExtend28(ReadPpuRegister32(kRegBg2Y));
-
-  CaptureLines(affine, true, perLine ? gSnapshots : nullptr, gLineDisplayControl);
-  if (affine) {
-    ComputeAffineLineOrigins(startX, startY, gLineXRegister, gLineYRegister, gLineIncrementB, gLineIncrementD,
-                             gLineX, gLineY);
-  }
+  CaptureLines(AffineFrame(request.layerSet, frameStart), true, perLine ? gSnapshots : nullptr,
+               gLineDisplayControl);
   if (!perLine) ConvertPalettes();
   PrepareSpriteFrame();
 
@@ -218,15 +218,9 @@ PpuMemoryBinding GetPpuMemoryBinding() { return gPpuMemory; }
 
 void CaptureFrameRegisters(uint8_t layerSet, uint8_t (*registers)[kPpuRegisterBytes],
                            uint16_t* displayControl, int32_t* affineX, int32_t* affineY) {
-  const uint16_t frameStart = ReadPpuRegister16(kRegDisplayControl);
-  const bool affine = layerSet == kPpuLayersAffineBg2 && (frameStart & (kDcBg0 << 2));
-  const int32_t startX = SignExtend28(ReadPpuRegister32(kRegBg2X));
-  const int32_t startY = SignExtend28(ReadPpuRegister32(kRegBg2Y));
+  const bool affine = AffineFrame(layerSet, ReadPpuRegister16(kRegDisplayControl));
   CaptureLines(affine, false, registers, displayControl);
   if (!affine) return;
-  int32_t lineX[kPpuLines], lineY[kPpuLines];
-  ComputeAffineLineOrigins(startX, startY, gLineXRegister, gLineYRegister, gLineIncrementB, gLineIncrementD,
-                           lineX, lineY);
-  if (affineX) std::copy_n(lineX, kPpuLines, affineX);
-  if (affineY) std::copy_n(lineY, kPpuLines, affineY);
+  if (affineX) std::copy_n(gLineX, kPpuLines, affineX);
+  if (affineY) std::copy_n(gLineY, kPpuLines, affineY);
 }
