@@ -48,33 +48,21 @@ uint32_t Pixel(const uint32_t* colours, uint64_t bits, int fx) {
   return colours[Bpp8 ? (bits >> (fx * 8)) & 0xFF : (bits >> (fx * 4)) & 0xF];
 }
 
-template <bool Bpp8>
-void DrawPart(const TextLine& t, uint32_t x, int first, int n, uint32_t* out) {
-  const uint16_t entry = MapEntry(t, x);
-  const uint64_t bits = TileRow<Bpp8>(t, entry);
-  const uint32_t* colours = TileColours<Bpp8>(t, entry);
-  for (int i = 0; i < n; ++i) out[i] = Pixel<Bpp8>(colours, bits, first + i);
-}
-
-// Columns [0, count) from map x onwards: a clipped head tile, whole tiles,
-// a clipped tail.
+// Columns [0, count) from map x onwards, as whole tiles from the one that
+// holds column 0: the first and the last tile spill up to 7 columns into the
+// line's slack, which the caller clears or ignores.
 template <bool Bpp8>
 void DrawSpan(const TextLine& t, uint32_t x, int count, uint32_t* out) {
-  if (const int first = x & 7) {
-    const int n = std::min(8 - first, count);
-    DrawPart<Bpp8>(t, x, first, n, out);
-    out += n;
-    count -= n;
-    x = (x + n) & t.xMask;
-  }
-  for (; count >= 8; count -= 8, out += 8, x = (x + 8) & t.xMask) {
+  const int first = x & 7;
+  out -= first;
+  x -= first;
+  for (int c = -first; c < count; c += 8, out += 8, x = (x + 8) & t.xMask) {
     const uint16_t entry = MapEntry(t, x);
     const uint64_t bits = TileRow<Bpp8>(t, entry);
     const uint32_t* colours = TileColours<Bpp8>(t, entry);
 #pragma GCC unroll 8
     for (int fx = 0; fx < 8; ++fx) out[fx] = Pixel<Bpp8>(colours, bits, fx);
   }
-  if (count > 0) DrawPart<Bpp8>(t, x, 0, count, out);
 }
 
 // Mosaic: each block of `blockWidth` columns, aligned to the picture's left

@@ -34,7 +34,7 @@ int32_t gLineX[kPpuLines];
 int32_t gLineY[kPpuLines];
 
 // Per line.
-uint32_t gBgLines[4][kPpuMaxLineWidth];
+alignas(16) uint32_t gBgLineBuffers[4][kLineSlack + kPpuMaxLineWidth + kLineSlack];
 uint32_t gSpriteLine[kPpuMaxLineWidth];
 
 void ApplyGeometry(uint16_t width, uint16_t stride) {
@@ -83,16 +83,17 @@ void CaptureLines(bool affine, bool trackPalette, uint8_t (*registers)[kPpuRegis
 void DrawLine(int line, uint16_t flags, bool affineBg2, const uint8_t* registers) {
   const uint8_t* previous = tPpuCurrentRegisters;
   tPpuCurrentRegisters = registers;
-  const uint32_t* bgLines[4] = {gBgLines[0], gBgLines[1], gBgLines[2], gBgLines[3]};
+  uint32_t* const bgLines[4] = {gBgLineBuffers[0] + kLineSlack, gBgLineBuffers[1] + kLineSlack,
+                                gBgLineBuffers[2] + kLineSlack, gBgLineBuffers[3] + kLineSlack};
   // With the affine layer set background 3 stays transparent, which is the
   // same as leaving it out.
   if (affineBg2) flags &= ~(kDcBg0 << 3);
   for (int bg = 0; bg < 4; ++bg) {
     if (!(flags & (kDcBg0 << bg))) continue;
     if (bg == 2 && affineBg2) {
-      RenderAffineBgLine(gLineX[line], gLineY[line], gBgLines[2]);
+      RenderAffineBgLine(gLineX[line], gLineY[line], bgLines[2]);
     } else {
-      RenderTextBgLine(bg, line, gBgLines[bg]);
+      RenderTextBgLine(bg, line, bgLines[bg]);
     }
   }
   SpriteLineResult sprites{};

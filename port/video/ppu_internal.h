@@ -109,7 +109,9 @@ inline uint32_t SpriteKey(int priority, bool semiTransparent) {
 }
 
 // Line renderers. Each writes columns 0..W-1 of its line, 0 where
-// transparent.
+// transparent; a text background line may also write the kLineSlack columns
+// on either side, which its buffer must have.
+constexpr int kLineSlack = 8;
 void RenderTextBgLine(int bg, int line, uint32_t* out);
 void RenderAffineBgLine(int32_t x, int32_t y, uint32_t* out);
 

@@ -95,7 +95,7 @@ int Texel(const uint8_t* vram, const TileLayout& l, int tx, int ty) {
   const uint32_t address = RowAddress<Bpp8>(l, tx, ty) + (Bpp8 ? (tx & 7) : (tx & 7) >> 1);
   if (address >= kPpuVramBytes) return 0;
   const uint8_t byte = vram[address];
-  return Bpp8 ? byte : (tx & 1) ? byte >> 4 : byte & 15;
+  return Bpp8 ? byte : (byte >> ((tx & 1) * 4)) & 15;
 }
 
 // Where the pixels of one sprite go on this line.
