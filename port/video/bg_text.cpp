@@ -18,6 +18,7 @@ struct TextLine {
   const uint32_t* colours;
 };
 
+// Screen base <= 62 KB plus four 2 KB blocks keeps every map read inside VRAM.
 uint16_t MapEntry(const TextLine& t, uint32_t x) {
   return Load16(t.vram + t.mapRow[x >> 8] + ((x >> 3) & 31) * 2);
 }
