@@ -1,0 +1,338 @@
+#include "engine/sound_psg.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/sound_mixer.h"
+
+MixChannel gToneChannels[kToneChannelCount];
+
+namespace {
+
+struct ToneRegisters {
+  uint32_t control;  // 0: none
+  uint32_t length;
+  uint32_t envelope;
+  uint32_t frequencyLow;
+  uint32_t frequencyHigh;
+};
+constexpr ToneRegisters kToneRegisters[kToneChannelCount] = {
+    {0x04000060, 0x04000062, 0x04000063, 0x04000064, 0x04000065},  // 1: square with sweep
+    {0, 0x04000068, 0x04000069, 0x0400006C, 0x0400006D},           // 2: square
+    {0x04000070, 0x04000072, 0x04000073, 0x04000074, 0x04000075},  // 3: wave
+    {0, 0x04000078, 0x04000079, 0x0400007C, 0x0400007D},           // 4: noise
+};
+constexpr int kWaveChannel = 3;
+constexpr int kNoiseChannel = 4;
+
+constexpr int16_t kTonePeriods[12] = {-2004, -1891, -1785, -1685, -1591, -1501,
+                                      -1417, -1337, -1262, -1192, -1125, -1062};
+constexpr uint8_t kNoiseFrequencies[60] = {
+    215, 214, 213, 212, 199, 198, 197, 196, 183, 182, 181, 180, 167, 166, 165, 164, 151, 150, 149, 148,
+    135, 134, 133, 132, 119, 118, 117, 116, 103, 102, 101, 100, 87,  86,  85,  84,  71,  70,  69,  68,
+    55,  54,  53,  52,  39,  38,  37,  36,  23,  22,  21,  20,  7,   6,   5,   4,   3,   2,   1,   0,
+};
+constexpr uint8_t kWaveVolumes[16] = {0, 0, 96, 96, 96, 96, 64, 64, 64, 64, 128, 128, 128, 128, 32, 32};
+
+constexpr uint8_t kPsgUpdateVolume = 1;
+constexpr uint8_t kPsgUpdateFrequency = 2;
+constexpr uint8_t kEnvelopeRegisterSilent = 8;
+constexpr uint8_t kRestart = 0x80;
+constexpr uint8_t kSustainCounter = 7;
+constexpr uint8_t kToneFramesPerCycle = 15;
+
+constexpr uint8_t kPhaseAttack = 3;
+constexpr uint8_t kPhaseDecay = 2;
+constexpr uint8_t kPhaseSustain = 1;
+
+uint8_t& Register(uint32_t address) { return SoundRegister<uint8_t>(address); }
+
+// Period of tone scale entry j, (j / 12) x 16 + j % 12.
+int TonePeriod(int entry) { return kTonePeriods[entry % 12] >> (entry / 12); }
+
+void SetPhase(MixChannel& channel, uint8_t phase) {
+  channel.status = static_cast<uint8_t>((channel.status & ~kChannelPhase) | phase);
+}
+
+// One tone channel through one frame; `envelopeByte` is what its envelope
+// register gets at the register update.
+struct ToneFrame {
+  MixChannel& channel;
+  int number;
+  const ToneRegisters& registers;
+  uint8_t envelopeByte;
+};
+
+bool IsWave(const ToneFrame& f) { return f.number == kWaveChannel; }
+
+void SetEnvelopeByte(ToneFrame& f, uint8_t value) {
+  if (!IsWave(f)) f.envelopeByte = value;
+}
+
+bool ToneStop(ToneFrame& f) {
+  PsgChannelOff(f.number);
+  f.channel.status = 0;
+  f.channel.psgUpdate = 0;
+  return false;
+}
+
+bool ToneEchoOrStop(ToneFrame& f) {
+  f.channel.envelope = static_cast<uint8_t>((f.channel.psgGoal * f.channel.echoVolume + 255) >> 8);
+  if (f.channel.envelope == 0) return ToneStop(f);
+  f.channel.status |= kChannelEcho;
+  f.channel.psgUpdate |= kPsgUpdateVolume;
+  SetEnvelopeByte(f, kEnvelopeRegisterSilent);
+  return true;
+}
+
+bool ToneDecayEnd(ToneFrame& f) {
+  if (f.channel.sustain == 0) {
+    SetPhase(f.channel, 0);
+    return ToneEchoOrStop(f);
+  }
+  SetPhase(f.channel, kPhaseSustain);
+  f.channel.psgUpdate |= kPsgUpdateVolume;
+  SetEnvelopeByte(f, kEnvelopeRegisterSilent);
+  f.channel.envelope = f.channel.psgSustainGoal;
+  f.channel.psgCounter = kSustainCounter;
+  return true;
+}
+
+bool ToneAttackEnd(ToneFrame& f) {
+  SetPhase(f.channel, kPhaseDecay);
+  f.channel.psgCounter = f.channel.decay;
+  if (f.channel.decay == 0) return ToneDecayEnd(f);
+  f.channel.psgUpdate |= kPsgUpdateVolume;
+  f.channel.envelope = f.channel.psgGoal;
+  SetEnvelopeByte(f, f.channel.decay);
+  return true;
+}
+
+bool ToneEnvelopeTick(ToneFrame& f) {
+  if (IsWave(f)) f.channel.psgUpdate |= kPsgUpdateVolume;
+  PsgPanAndGoal(&f.channel);
+  switch (f.channel.status & kChannelPhase) {
+    case kPhaseAttack:
+      if (++f.channel.envelope >= f.channel.psgGoal) return ToneAttackEnd(f);
+      f.channel.psgCounter = f.channel.attack;
+      return true;
+    case kPhaseDecay:
+      --f.channel.envelope;
+      if (static_cast<int8_t>(f.channel.envelope) <= static_cast<int8_t>(f.channel.psgSustainGoal)) {
+        return ToneDecayEnd(f);
+      }
+      f.channel.psgCounter = f.channel.decay;
+      return true;
+    case kPhaseSustain:
+      f.channel.envelope = f.channel.psgSustainGoal;
+      f.channel.psgCounter = kSustainCounter;
+      return true;
+    default:
+      if (static_cast<int8_t>(--f.channel.envelope) <= 0) return ToneEchoOrStop(f);
+      f.channel.psgCounter = f.channel.release;
+      return true;
+  }
+}
+
+bool ToneStart(ToneFrame& f) {
+  if (f.channel.status & kChannelRelease) return ToneStop(f);
+  f.channel.status = kPhaseAttack;
+  f.channel.psgUpdate = kPsgUpdateVolume | kPsgUpdateFrequency;
+  PsgPanAndGoal(&f.channel);
+  switch (f.number) {
+    case kWaveChannel:
+      if (f.channel.wave != f.channel.psgLoadedWave) {
+        Register(f.registers.control) = 0x40;  // the other bank, while this one is written
+        std::memcpy(ConsoleAddress<void>(kRegWaveSamples), SoundPointer<const void>(f.channel.wave), 16);
+        f.channel.psgLoadedWave = f.channel.wave;
+        Register(f.registers.control) = 0;
+      }
+      Register(f.registers.length) = f.channel.psgLength;
+      f.channel.psgControl = f.channel.psgLength ? 0xC0 : 0x80;
+      break;
+    case kNoiseChannel:
+      Register(f.registers.length) = f.channel.psgLength;
+      Register(f.registers.frequencyLow) = static_cast<uint8_t>(f.channel.wave << 3);
+      break;
+    default:
+      if (f.number == 1) Register(f.registers.control) = f.channel.psgSweep;
+      Register(f.registers.length) = static_cast<uint8_t>(f.channel.wave * 64 + f.channel.psgLength);
+      break;
+  }
+  if (!IsWave(f)) {
+    f.envelopeByte = static_cast<uint8_t>(f.channel.attack + 8);
+    f.channel.psgControl = f.channel.psgLength ? 0x40 : 0;
+  }
+  f.channel.psgCounter = f.channel.attack;
+  if (f.channel.attack != 0) {
+    f.channel.envelope = 0;
+    return true;
+  }
+  return ToneAttackEnd(f);
+}
+
+void ToneUpdateRegisters(ToneFrame& f) {
+  if (f.channel.psgUpdate & kPsgUpdateFrequency) {
+    uint32_t frequency = f.channel.frequency;
+    if (f.number < kNoiseChannel && (f.channel.type & kChannelFixedRate)) {
+      // Rounded to what the sound bias resolution can play.
+      const uint8_t bias = Register(kRegSoundBiasHigh);
+      if (bias < 0x40) {
+        frequency = (frequency + 2) & 0x7FC;
+      } else if (bias < 0x80) {
+        frequency = (frequency + 1) & 0x7FE;
+      }
+    }
+    uint8_t& low = Register(f.registers.frequencyLow);
+    low = f.number == kNoiseChannel ? static_cast<uint8_t>((frequency & ~0x08u) | (low & 0x08))
+                                    : static_cast<uint8_t>(frequency);
+    f.channel.psgControl = static_cast<uint8_t>((f.channel.psgControl & 0xC0) + (frequency >> 8));
+    Register(f.registers.frequencyHigh) = f.channel.psgControl;
+  }
+  if (f.channel.psgUpdate & kPsgUpdateVolume) {
+    uint8_t& routing = Register(kRegToneRouting);
+    routing = static_cast<uint8_t>((routing & ~f.channel.psgRoutingMask) | f.channel.psgRouting);
+    if (IsWave(f)) {
+      // The level can pass 15 (a goal is not always limited): the table has 16 rows.
+      Register(f.registers.envelope) = kWaveVolumes[std::min<int>(f.channel.envelope, 15)];
+      if (f.channel.psgControl & kRestart) {
+        Register(f.registers.control) = 0x80;
+        Register(f.registers.frequencyHigh) = f.channel.psgControl;
+        f.channel.psgControl &= static_cast<uint8_t>(~kRestart);
+      }
+    } else {
+      // Kept: a level above 15 spills into the envelope byte's other bits.
+      Register(f.registers.envelope) = static_cast<uint8_t>(f.channel.envelope * 16 | (f.envelopeByte & 15));
+      Register(f.registers.frequencyHigh) = f.channel.psgControl | kRestart;
+      if (f.number == 1 && !(Register(f.registers.control) & 0x08)) {
+        Register(f.registers.frequencyHigh) = f.channel.psgControl | kRestart;
+      }
+    }
+  }
+  f.channel.psgUpdate = 0;
+}
+
+void RunToneFrame(ToneFrame& f, uint8_t toneFrameCounter) {
+  const uint8_t status = f.channel.status;
+  if (status & kChannelStart) {
+    if (!ToneStart(f)) return;
+  } else if (status & kChannelEcho) {
+    if (f.channel.echoLength-- <= 1) {
+      ToneStop(f);
+      return;
+    }
+    ToneUpdateRegisters(f);
+    return;
+  } else if ((status & kChannelRelease) && (status & kChannelPhase)) {
+    SetPhase(f.channel, 0);
+    f.channel.psgCounter = f.channel.release;
+    if (f.channel.release == 0) {
+      if (!ToneEchoOrStop(f)) return;
+    } else {
+      f.channel.psgUpdate |= kPsgUpdateVolume;
+      SetEnvelopeByte(f, f.channel.release);
+    }
+  } else if (f.channel.psgCounter == 0) {
+    if (!ToneEnvelopeTick(f)) return;
+  }
+  --f.channel.psgCounter;
+  // Once in 15 frames the counter runs twice, so envelopes keep their pace.
+  if (toneFrameCounter == 0) {
+    if (f.channel.psgCounter == 0) {
+      if (!ToneEnvelopeTick(f)) return;
+    } else {
+      --f.channel.psgCounter;
+    }
+  }
+  ToneUpdateRegisters(f);
+}
+
+}  // namespace
+
+void SoundInitPsgChannels(MixChannel* records) {
+  Register(kRegSoundEnable) = 0x8F;
+  SoundRegister<uint16_t>(kRegToneMixing) = 0;
+  for (int number : {1, 2, kNoiseChannel}) {
+    Register(kToneRegisters[number - 1].envelope) = kEnvelopeRegisterSilent;
+    Register(kToneRegisters[number - 1].frequencyHigh) = kRestart;
+  }
+  Register(kToneRegisters[kWaveChannel - 1].control) = 0;
+  Register(kRegToneMixing) = 0x77;
+  for (int i = 0; i < kToneChannelCount; ++i) {
+    ClearMixChannel(&records[i]);
+    records[i].type = static_cast<uint8_t>(i + 1);
+    records[i].psgRoutingMask = static_cast<uint8_t>(0x11 << i);
+  }
+  SoundArea* area = CurrentSoundArea();
+  if (!area) return;
+  area->psgChannels = SoundAddress(records);
+  area->psgUpdate = SoundAddress(&UpdatePsgChannels);
+  area->psgOff = SoundAddress(&PsgChannelOff);
+  area->psgFrequency = SoundAddress(&PsgKeyToFrequency);
+  area->maxLines = 0;
+}
+
+void UpdatePsgChannels() {
+  SoundArea* area = CurrentSoundArea();
+  if (!area) return;
+  area->toneFrameCounter = area->toneFrameCounter == 0 ? kToneFramesPerCycle - 1 : area->toneFrameCounter - 1;
+  if (area->psgChannels == 0) return;
+  MixChannel* channels = SoundPointer<MixChannel>(area->psgChannels);
+  for (int number = 1; number <= kToneChannelCount; ++number) {
+    MixChannel& channel = channels[number - 1];
+    if (!(channel.status & kChannelActive)) continue;
+    ToneFrame frame{channel, number, kToneRegisters[number - 1],
+                    Register(kToneRegisters[number - 1].envelope)};
+    RunToneFrame(frame, area->toneFrameCounter);
+  }
+}
+
+void PsgChannelOff(int toneChannel) {
+  if (toneChannel < 1 || toneChannel > kToneChannelCount) return;
+  const ToneRegisters& registers = kToneRegisters[toneChannel - 1];
+  if (toneChannel == kWaveChannel) {
+    Register(registers.control) = 0;
+    return;
+  }
+  Register(registers.envelope) = kEnvelopeRegisterSilent;
+  Register(registers.frequencyHigh) = kRestart;
+}
+
+uint32_t PsgKeyToFrequency(int toneChannel, int key, int fine) {
+  if (toneChannel == kNoiseChannel) return kNoiseFrequencies[key < 21 ? 0 : std::min(key - 21, 59)];
+  int entry;
+  if (key < 36) {
+    entry = 0;
+    fine = 0;
+  } else if (key <= 166) {
+    entry = key - 36;
+  } else {
+    entry = 130;
+    fine = 255;
+  }
+  const int low = TonePeriod(entry);
+  const int high = TonePeriod(entry + 1);
+  return static_cast<uint32_t>(2048 + low + ((high - low) * fine >> 8));
+}
+
+void PsgPanAndGoal(MixChannel* channel) {
+  const int a = channel->volumeA;  // right
+  const int b = channel->volumeB;  // left
+  const int sum = a + b;
+  uint8_t routing;
+  int goal;
+  if (a < b && a <= b >> 1) {
+    routing = 0xF0;
+    goal = std::min(15, sum >> 4);
+  } else if (a >= b && b <= a >> 1) {
+    routing = 0x0F;
+    goal = std::min(15, sum >> 4);
+  } else {
+    // Kept: with both sides the goal is not limited to 15.
+    routing = 0xFF;
+    goal = sum >> 4;
+  }
+  channel->psgGoal = static_cast<uint8_t>(goal);
+  channel->psgSustainGoal = static_cast<uint8_t>((goal * channel->sustain + 15) >> 4);
+  channel->psgRouting = routing & channel->psgRoutingMask;
+}
