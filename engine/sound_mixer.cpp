@@ -25,8 +25,6 @@ constexpr uint32_t kDmaStopWord = 0x84400004;
 constexpr uint16_t kDmaStopped = 0x0400;
 constexpr uint16_t kDmaRunning = 0xB600;
 constexpr uint16_t kTimerRunning = 0x0080;
-constexpr int kFirstBlankLine = 160;
-constexpr int kLinesPerFrame = 228;
 constexpr uint32_t kFractionOne = 1u << 23;
 constexpr uint32_t kFractionKeep = 0xC07FFFFF;
 
@@ -36,15 +34,15 @@ uint32_t EmptyPsgFrequency(int, int, int) { return 0; }
 
 void StopSoundDma() {
   for (uint32_t control : {kRegDma1Control, kRegDma2Control}) {
-    if (SoundRegister<uint32_t>(control) & kDmaRepeatBit) SoundRegister<uint32_t>(control) = kDmaStopWord;
+    if (Reg32(control) & kDmaRepeatBit) Reg32(control) = kDmaStopWord;
   }
-  SoundRegister<uint16_t>(kRegDma1Control + 2) = kDmaStopped;
-  SoundRegister<uint16_t>(kRegDma2Control + 2) = kDmaStopped;
+  Reg16(kRegDma1Control + 2) = kDmaStopped;
+  Reg16(kRegDma2Control + 2) = kDmaStopped;
 }
 
 void StartSoundDma() {
-  SoundRegister<uint16_t>(kRegDma1Control + 2) = kDmaRunning;
-  SoundRegister<uint16_t>(kRegDma2Control + 2) = kDmaRunning;
+  Reg16(kRegDma1Control + 2) = kDmaRunning;
+  Reg16(kRegDma2Control + 2) = kDmaRunning;
 }
 
 void ClearMixBuffers(SoundArea* area) {
@@ -62,20 +60,20 @@ void ApplySoundFrequency(SoundArea* area, uint32_t mode, bool restartDma) {
   area->framesPerBuffer = static_cast<uint8_t>(kMixBufferSize / samplesPerFrame);
   area->sampleRate = (samplesPerFrame * 597275 + 5000) / 10000;
   area->stepScale = (16777216 / area->sampleRate + 1) / 2;
-  SoundRegister<uint16_t>(kRegTimer0Control) = 0;
-  SoundRegister<uint16_t>(kRegTimer0Reload) = static_cast<uint16_t>(-(kCyclesPerFrame / samplesPerFrame));
+  Reg16(kRegTimer0Control) = 0;
+  Reg16(kRegTimer0Reload) = static_cast<uint16_t>(-(kCyclesPerFrame / samplesPerFrame));
   if (restartDma) {
     StartSoundDma();
     area->frameCountdown = 0;
     area->ident -= kSoundIdentBlocked;
     gChunkCursor = 0;
   }
-  SoundRegister<uint16_t>(kRegTimer0Control) = kTimerRunning;
+  Reg16(kRegTimer0Control) = kTimerRunning;
 }
 
 int LineForDeadline() {
-  int line = SoundRegister<uint16_t>(kRegLineCounter);
-  if (line < kFirstBlankLine) line += kLinesPerFrame;
+  int line = Reg16(kRegLineCounter);
+  if (line < kVisibleLines) line += kLinesPerFrame;
   return line;
 }
 
@@ -261,16 +259,16 @@ uint32_t MulHigh32(uint32_t a, uint32_t b) { return static_cast<uint32_t>((uint6
 void SoundAreaInit(SoundArea* area) {
   area->ident = 0;
   StopSoundDma();
-  SoundRegister<uint8_t>(kRegSoundEnable) = 0x8F;
+  Reg8(kRegSoundEnable) = 0x8F;
   // Both direct-sound channels at full volume, A to the right and B to the
   // left, both timed by timer 0, both FIFOs reset.
-  SoundRegister<uint16_t>(kRegDirectMixing) = 0xA90E;
-  uint8_t& bias = SoundRegister<uint8_t>(kRegSoundBiasHigh);
+  Reg16(kRegDirectMixing) = 0xA90E;
+  uint8_t& bias = Reg8(kRegSoundBiasHigh);
   bias = static_cast<uint8_t>((bias & 0x3F) | 0x40);
-  SoundRegister<uint32_t>(kRegDma1Source) = SoundAddress(area->mixBufferA);
-  SoundRegister<uint32_t>(kRegDma1Destination) = kRegFifoA;
-  SoundRegister<uint32_t>(kRegDma2Source) = SoundAddress(area->mixBufferB);
-  SoundRegister<uint32_t>(kRegDma2Destination) = kRegFifoB;
+  Reg32(kRegDma1Source) = SoundAddress(area->mixBufferA);
+  Reg32(kRegDma1Destination) = kRegFifoA;
+  Reg32(kRegDma2Source) = SoundAddress(area->mixBufferB);
+  Reg32(kRegDma2Destination) = kRegFifoB;
   SetSoundDriverRecordPointer(area);
   std::memset(area, 0, sizeof *area);
   area->maxChannels = 8;
@@ -286,7 +284,7 @@ void SoundAreaInit(SoundArea* area) {
   StartSoundDma();
   area->frameCountdown = 0;
   gChunkCursor = 0;
-  SoundRegister<uint16_t>(kRegTimer0Control) = kTimerRunning;
+  Reg16(kRegTimer0Control) = kTimerRunning;
   area->ident = kSoundIdentIdle;
 }
 
@@ -310,7 +308,7 @@ void SetSoundMode(uint32_t mode) {
   }
   if (const uint32_t volume = (mode >> 12) & 0xF) area->masterVolume = static_cast<uint8_t>(volume);
   if (mode & 0xB00000) {
-    uint8_t& bias = SoundRegister<uint8_t>(kRegSoundBiasHigh);
+    uint8_t& bias = Reg8(kRegSoundBiasHigh);
     bias = static_cast<uint8_t>((bias & 0x3F) | (((mode >> 20) & 3) << 6));
   }
   if (mode & 0xF0000) {

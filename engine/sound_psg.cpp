@@ -45,8 +45,6 @@ constexpr uint8_t kPhaseAttack = 3;
 constexpr uint8_t kPhaseDecay = 2;
 constexpr uint8_t kPhaseSustain = 1;
 
-uint8_t& Register(uint32_t address) { return SoundRegister<uint8_t>(address); }
-
 // Period of tone scale entry j, (j / 12) x 16 + j % 12.
 int TonePeriod(int entry) { return kTonePeriods[entry % 12] >> (entry / 12); }
 
@@ -142,21 +140,21 @@ bool ToneStart(ToneFrame& f) {
   switch (f.number) {
     case kWaveChannel:
       if (f.channel.wave != f.channel.psgLoadedWave) {
-        Register(f.registers.control) = 0x40;  // the other bank, while this one is written
+        Reg8(f.registers.control) = 0x40;  // the other bank, while this one is written
         std::memcpy(ConsoleAddress<void>(kRegWaveSamples), SoundPointer<const void>(f.channel.wave), 16);
         f.channel.psgLoadedWave = f.channel.wave;
-        Register(f.registers.control) = 0;
+        Reg8(f.registers.control) = 0;
       }
-      Register(f.registers.length) = f.channel.psgLength;
+      Reg8(f.registers.length) = f.channel.psgLength;
       f.channel.psgControl = f.channel.psgLength ? 0xC0 : 0x80;
       break;
     case kNoiseChannel:
-      Register(f.registers.length) = f.channel.psgLength;
-      Register(f.registers.frequencyLow) = static_cast<uint8_t>(f.channel.wave << 3);
+      Reg8(f.registers.length) = f.channel.psgLength;
+      Reg8(f.registers.frequencyLow) = static_cast<uint8_t>(f.channel.wave << 3);
       break;
     default:
-      if (f.number == 1) Register(f.registers.control) = f.channel.psgSweep;
-      Register(f.registers.length) = static_cast<uint8_t>(f.channel.wave * 64 + f.channel.psgLength);
+      if (f.number == 1) Reg8(f.registers.control) = f.channel.psgSweep;
+      Reg8(f.registers.length) = static_cast<uint8_t>(f.channel.wave * 64 + f.channel.psgLength);
       break;
   }
   if (!IsWave(f)) {
@@ -176,36 +174,36 @@ void ToneUpdateRegisters(ToneFrame& f) {
     uint32_t frequency = f.channel.frequency;
     if (f.number < kNoiseChannel && (f.channel.type & kChannelFixedRate)) {
       // Rounded to what the sound bias resolution can play.
-      const uint8_t bias = Register(kRegSoundBiasHigh);
+      const uint8_t bias = Reg8(kRegSoundBiasHigh);
       if (bias < 0x40) {
         frequency = (frequency + 2) & 0x7FC;
       } else if (bias < 0x80) {
         frequency = (frequency + 1) & 0x7FE;
       }
     }
-    uint8_t& low = Register(f.registers.frequencyLow);
+    uint8_t& low = Reg8(f.registers.frequencyLow);
     low = f.number == kNoiseChannel ? static_cast<uint8_t>((frequency & ~0x08u) | (low & 0x08))
                                     : static_cast<uint8_t>(frequency);
     f.channel.psgControl = static_cast<uint8_t>((f.channel.psgControl & 0xC0) + (frequency >> 8));
-    Register(f.registers.frequencyHigh) = f.channel.psgControl;
+    Reg8(f.registers.frequencyHigh) = f.channel.psgControl;
   }
   if (f.channel.psgUpdate & kPsgUpdateVolume) {
-    uint8_t& routing = Register(kRegToneRouting);
+    uint8_t& routing = Reg8(kRegToneRouting);
     routing = static_cast<uint8_t>((routing & ~f.channel.psgRoutingMask) | f.channel.psgRouting);
     if (IsWave(f)) {
       // The level can pass 15 (a goal is not always limited): the table has 16 rows.
-      Register(f.registers.envelope) = kWaveVolumes[std::min<int>(f.channel.envelope, 15)];
+      Reg8(f.registers.envelope) = kWaveVolumes[std::min<int>(f.channel.envelope, 15)];
       if (f.channel.psgControl & kRestart) {
-        Register(f.registers.control) = 0x80;
-        Register(f.registers.frequencyHigh) = f.channel.psgControl;
+        Reg8(f.registers.control) = 0x80;
+        Reg8(f.registers.frequencyHigh) = f.channel.psgControl;
         f.channel.psgControl &= static_cast<uint8_t>(~kRestart);
       }
     } else {
       // Kept: a level above 15 spills into the envelope byte's other bits.
-      Register(f.registers.envelope) = static_cast<uint8_t>(f.channel.envelope * 16 | (f.envelopeByte & 15));
-      Register(f.registers.frequencyHigh) = f.channel.psgControl | kRestart;
-      if (f.number == 1 && !(Register(f.registers.control) & 0x08)) {
-        Register(f.registers.frequencyHigh) = f.channel.psgControl | kRestart;
+      Reg8(f.registers.envelope) = static_cast<uint8_t>(f.channel.envelope * 16 | (f.envelopeByte & 15));
+      Reg8(f.registers.frequencyHigh) = f.channel.psgControl | kRestart;
+      if (f.number == 1 && !(Reg8(f.registers.control) & 0x08)) {
+        Reg8(f.registers.frequencyHigh) = f.channel.psgControl | kRestart;
       }
     }
   }
@@ -250,14 +248,14 @@ void RunToneFrame(ToneFrame& f, uint8_t toneFrameCounter) {
 }  // namespace
 
 void SoundInitPsgChannels(MixChannel* records) {
-  Register(kRegSoundEnable) = 0x8F;
-  SoundRegister<uint16_t>(kRegToneMixing) = 0;
+  Reg8(kRegSoundEnable) = 0x8F;
+  Reg16(kRegToneMixing) = 0;
   for (int number : {1, 2, kNoiseChannel}) {
-    Register(kToneRegisters[number - 1].envelope) = kEnvelopeRegisterSilent;
-    Register(kToneRegisters[number - 1].frequencyHigh) = kRestart;
+    Reg8(kToneRegisters[number - 1].envelope) = kEnvelopeRegisterSilent;
+    Reg8(kToneRegisters[number - 1].frequencyHigh) = kRestart;
   }
-  Register(kToneRegisters[kWaveChannel - 1].control) = 0;
-  Register(kRegToneMixing) = 0x77;
+  Reg8(kToneRegisters[kWaveChannel - 1].control) = 0;
+  Reg8(kRegToneMixing) = 0x77;
   for (int i = 0; i < kToneChannelCount; ++i) {
     ClearMixChannel(&records[i]);
     records[i].type = static_cast<uint8_t>(i + 1);
@@ -281,8 +279,7 @@ void UpdatePsgChannels() {
   for (int number = 1; number <= kToneChannelCount; ++number) {
     MixChannel& channel = channels[number - 1];
     if (!(channel.status & kChannelActive)) continue;
-    ToneFrame frame{channel, number, kToneRegisters[number - 1],
-                    Register(kToneRegisters[number - 1].envelope)};
+    ToneFrame frame{channel, number, kToneRegisters[number - 1], Reg8(kToneRegisters[number - 1].envelope)};
     RunToneFrame(frame, area->toneFrameCounter);
   }
 }
@@ -291,11 +288,11 @@ void PsgChannelOff(int toneChannel) {
   if (toneChannel < 1 || toneChannel > kToneChannelCount) return;
   const ToneRegisters& registers = kToneRegisters[toneChannel - 1];
   if (toneChannel == kWaveChannel) {
-    Register(registers.control) = 0;
+    Reg8(registers.control) = 0;
     return;
   }
-  Register(registers.envelope) = kEnvelopeRegisterSilent;
-  Register(registers.frequencyHigh) = kRestart;
+  Reg8(registers.envelope) = kEnvelopeRegisterSilent;
+  Reg8(registers.frequencyHigh) = kRestart;
 }
 
 uint32_t PsgKeyToFrequency(int toneChannel, int key, int fine) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/hardware.h"
 #include "port/core/memory_map.h"
 
 #if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
@@ -380,12 +381,7 @@ static_assert(sizeof(PlayerTableEntry) == 12);
 // ---------------------------------------------------------------------------
 // Sound registers.
 
-template <typename T>
-inline T& SoundRegister(uint32_t address) {
-  return *ConsoleAddress<T>(address);
-}
-
-constexpr uint32_t kRegLineCounter = 0x04000006;    // 16-bit
+// Read and written through Reg8, Reg16 and Reg32 (engine/hardware.h).
 constexpr uint32_t kRegTone1Sweep = 0x04000060;     // 8-bit; tone registers are bytes
 constexpr uint32_t kRegToneMixing = 0x04000080;     // 8-bit: tone master volumes
 constexpr uint32_t kRegToneRouting = 0x04000081;    // 8-bit: tone channels to the outputs

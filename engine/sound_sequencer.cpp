@@ -139,7 +139,7 @@ void TrackSetTune(MusicPlayer*, SongTrack* track) {
 
 void TrackWriteSoundRegister(MusicPlayer*, SongTrack* track) {
   const uint8_t offset = NextTrackByte(track);
-  SoundRegister<uint8_t>(kRegTone1Sweep + offset) = NextTrackByte(track);
+  Reg8(kRegTone1Sweep + offset) = NextTrackByte(track);
 }
 
 void EndTie(MusicPlayer*, SongTrack* track) {

@@ -258,7 +258,7 @@ TEST_F(SoundMixerTest, SoundModeAppliesOnlyTheFieldsGiven) {
   SoundArea& area = Area();
   EXPECT_EQ(area.maxChannels, 7);
   EXPECT_EQ(area.masterVolume, 13);
-  EXPECT_EQ(SoundRegister<uint8_t>(kRegSoundBiasHigh) >> 6, 1);
+  EXPECT_EQ(Reg8(kRegSoundBiasHigh) >> 6, 1);
 
   area.reverb = 5;
   area.channels[3].status = kChannelStart;
@@ -301,9 +301,9 @@ TEST_F(SoundMixerTest, FrequencyIndexSetsRateTimerAndBuffers) {
     EXPECT_EQ(area.framesPerBuffer, c.framesPerBuffer);
     EXPECT_EQ(area.sampleRate, c.sampleRate);
     EXPECT_EQ(area.stepScale, c.stepScale);
-    EXPECT_EQ(SoundRegister<uint16_t>(kRegTimer0Reload), c.timerReload);
-    EXPECT_EQ(SoundRegister<uint16_t>(kRegTimer0Control), 0x80);
-    EXPECT_EQ(SoundRegister<uint16_t>(kRegDma1Control + 2), 0xB600);
+    EXPECT_EQ(Reg16(kRegTimer0Reload), c.timerReload);
+    EXPECT_EQ(Reg16(kRegTimer0Control), 0x80);
+    EXPECT_EQ(Reg16(kRegDma1Control + 2), 0xB600);
     EXPECT_EQ(area.frameCountdown, 0);
     EXPECT_EQ(area.ident, kSoundIdentIdle);
     EXPECT_EQ(area.mixBufferA[0], 0);
@@ -315,20 +315,20 @@ TEST_F(SoundMixerTest, FrequencyIndexSetsRateTimerAndBuffers) {
 
 TEST_F(SoundMixerTest, SetUpPointsTheSoundDmaAtTheBuffers) {
   Boot();
-  EXPECT_EQ(SoundRegister<uint32_t>(kRegDma1Source), SoundAddress(Area().mixBufferA));
-  EXPECT_EQ(SoundRegister<uint32_t>(kRegDma2Source), SoundAddress(Area().mixBufferB));
-  EXPECT_EQ(SoundRegister<uint32_t>(kRegDma1Destination), kRegFifoA);
-  EXPECT_EQ(SoundRegister<uint16_t>(kRegDirectMixing), 0xA90E);
-  EXPECT_EQ(SoundRegister<uint16_t>(kRegDma2Control + 2), 0xB600);
+  EXPECT_EQ(Reg32(kRegDma1Source), SoundAddress(Area().mixBufferA));
+  EXPECT_EQ(Reg32(kRegDma2Source), SoundAddress(Area().mixBufferB));
+  EXPECT_EQ(Reg32(kRegDma1Destination), kRegFifoA);
+  EXPECT_EQ(Reg16(kRegDirectMixing), 0xA90E);
+  EXPECT_EQ(Reg16(kRegDma2Control + 2), 0xB600);
 
   SoundDmaOff();
-  EXPECT_EQ(SoundRegister<uint16_t>(kRegDma1Control + 2), 0x0400);
+  EXPECT_EQ(Reg16(kRegDma1Control + 2), 0x0400);
   std::memset(Area().mixBufferA, 9, kMixBufferSize);
   RunFrame();  // blocked: the buffers stay as they are
   EXPECT_EQ(Area().mixBufferA[300], 9);
   SoundDmaOn();
   EXPECT_EQ(Area().ident, kSoundIdentIdle);
-  EXPECT_EQ(SoundRegister<uint16_t>(kRegDma1Control + 2), 0xB600);
+  EXPECT_EQ(Reg16(kRegDma1Control + 2), 0xB600);
 }
 
 #ifdef KVD_CHECK_SOUND_ADDRESSES
