@@ -1,0 +1,5 @@
+// Display resources shared by the battle effects.
+#pragma once
+
+void RestoreEfxBlending();
+void RestoreEfxBgPalette();

@@ -1,0 +1,4 @@
+// Animated sprites.
+#pragma once
+
+void ResetSpriteAnimPool();  // all 20 handles free

@@ -1,0 +1,37 @@
+#include "engine/fast_routines.h"
+
+#include "engine/font.h"
+#include "engine/message_text.h"
+#include "engine/flood_fill.h"
+#include "engine/sprite_buffer.h"
+
+FastRoutineSlots gFastRoutineSlots;
+
+void InstallFastRoutines() {
+  gFastRoutineSlots.drawGlyphRows = DrawGlyphRowsColored;
+  gFastRoutineSlots.messageDecode = DecodeHuffmanText;
+  gFastRoutineSlots.spriteList = PushSpriteListToShadowOam;
+  gFastRoutineSlots.secondSpriteList = PushSpriteListToSecondOam;
+  kRelaxMoveMapCellSlot.Set(RelaxMoveMapCell);
+  gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
+}
+
+void CallDrawGlyphRows(const uint16_t* colorTable, uint32_t* destination, const uint32_t* rows, int shift) {
+  gFastRoutineSlots.drawGlyphRows(colorTable, destination, rows, shift);
+}
+
+void CallMessageDecode(const uint8_t* source, uint8_t* destination) {
+  gFastRoutineSlots.messageDecode(source, destination);
+}
+
+void DrawSpriteList(int x, int y, const uint16_t* list, int tileBase) {
+  gFastRoutineSlots.spriteList(x, y, list, tileBase);
+}
+
+void DrawSpriteListSecond(int x, int y, const uint16_t* list, int tileBase) {
+  gFastRoutineSlots.secondSpriteList(x, y, list, tileBase);
+}
+
+void CallRelaxMoveMapCell(int direction, int dx, int dy) { kRelaxMoveMapCellSlot.Get()(direction, dx, dy); }
+
+void CallMovementMapFill() { gFastRoutineSlots.movementFill(); }

@@ -1,0 +1,5 @@
+#include "engine/menu.h"
+
+// NOT BUILT YET: freezing the open menu.
+void FreezeMenu() {}
+void UnfreezeMenu() {}

@@ -1,0 +1,4 @@
+// Background music control.
+#pragma once
+
+void UseSevenSoundChannels();  // the channel count songs start with

@@ -1,0 +1,50 @@
+// Fixed locations in the console's internal work RAM that the game uses by
+// address: one constant and one typed accessor each. Pointer-sized cells may
+// sit on 4-byte boundaries, so they are read and written byte-wise.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "port/core/memory_map.h"
+
+constexpr uint32_t kSoftResetEnableAddress = 0x0300000C;       // 8-bit
+constexpr uint32_t kBgMapUploadFlagsAddress = 0x0300000D;      // 8-bit, bit n = background n
+constexpr uint32_t kPaletteUploadRequestAddress = 0x0300000E;  // 8-bit, 1 = upload
+constexpr uint32_t kIgnoredKeysAddress = 0x03000010;           // 16-bit
+constexpr uint32_t kPlayFrameCounterAddress = 0x03000014;      // 32-bit
+constexpr uint32_t kSoftResetHappenedAddress = 0x0300001A;     // signed 8-bit
+constexpr uint32_t kSecondSpriteWriterAddress = 0x03003080;    // pointer
+constexpr uint32_t kAnimRotationCountAddress = 0x0300313C;     // 16-bit
+constexpr uint32_t kHBlankHookAAddress = 0x03003144;           // pointer, 4-byte aligned only
+constexpr uint32_t kShadowSpriteTableAddress = 0x03003150;     // 128 entries of 8 bytes
+constexpr uint32_t kShadowSpriteTableEnd = 0x03003550;
+constexpr uint32_t kHBlankHookBAddress = 0x03003758;           // pointer
+constexpr uint32_t kAnimRotationCursorAddress = 0x03004168;    // pointer
+constexpr uint32_t kRelaxMoveMapCellSlotAddress = 0x03004970;  // pointer
+constexpr uint32_t kSpriteNodeFreeAddress = 0x03004980;        // pointer
+
+inline uint8_t& SoftResetEnableFlag() { return *ConsoleAddress<uint8_t>(kSoftResetEnableAddress); }
+inline uint8_t& BgMapUploadFlags() { return *ConsoleAddress<uint8_t>(kBgMapUploadFlagsAddress); }
+inline uint8_t& PaletteUploadRequest() { return *ConsoleAddress<uint8_t>(kPaletteUploadRequestAddress); }
+inline uint16_t& IgnoredKeysMask() { return *ConsoleAddress<uint16_t>(kIgnoredKeysAddress); }
+inline uint32_t& PlayFrameCounter() { return *ConsoleAddress<uint32_t>(kPlayFrameCounterAddress); }
+inline int8_t& SoftResetHappenedFlag() { return *ConsoleAddress<int8_t>(kSoftResetHappenedAddress); }
+inline uint16_t& AnimRotationGroupCount() { return *ConsoleAddress<uint16_t>(kAnimRotationCountAddress); }
+
+// A 64-bit pointer kept in console RAM.
+template <typename T>
+class ConsolePointerCell {
+ public:
+  constexpr explicit ConsolePointerCell(uint32_t address) : address_(address) {}
+  T* Get() const {
+    T* value;
+    std::memcpy(&value, ConsoleAddress<void>(address_), sizeof value);
+    return value;
+  }
+  void Set(T* value) const { std::memcpy(ConsoleAddress<void>(address_), &value, sizeof value); }
+  uint32_t Address() const { return address_; }
+
+ private:
+  uint32_t address_;
+};

@@ -1,0 +1,4 @@
+#include "events/dialogue_box.h"
+
+// NOT BUILT YET: the dialogue box.
+int GetDialogueChoice() { return 0; }

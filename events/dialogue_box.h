@@ -1,0 +1,4 @@
+// The dialogue-box text engine.
+#pragma once
+
+int GetDialogueChoice();  // 1 first option, 2 second, 0 cancelled

@@ -1,0 +1,6 @@
+// The ending's chapter record roll and final screen.
+#pragma once
+
+struct Proc;
+
+void StartEndingRecordRoll(Proc* parent);  // blocking child

@@ -1,0 +1,4 @@
+#include "flow/epilogue.h"
+
+// NOT BUILT YET: the epilogue.
+void BeginEpilogue(Proc*) {}

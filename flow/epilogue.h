@@ -1,0 +1,6 @@
+// The epilogue.
+#pragma once
+
+struct Proc;
+
+void BeginEpilogue(Proc* parent);  // blocking child

@@ -1,0 +1,23 @@
+#include "flow/game_controller.h"
+
+#include "engine/interrupts.h"
+#include "engine/main_loop.h"
+#include "engine/proc.h"
+
+namespace {
+
+// NOT BUILT YET: the controller's script; this one only names itself and waits.
+constexpr ProcCommand kGameCtrlScript[] = {
+    ProcCmdName("GAMECTRL"),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+}  // namespace
+
+// NOT BUILT YET: the game controller; only its start exists.
+void StartGameCtrl() {
+  InstallMainLoopRoutine(MainLoopFrame);
+  InstallVBlankHandler(VBlankInterruptHandler);
+  ProcSpawn(kGameCtrlScript, 3);
+}

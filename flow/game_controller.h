@@ -1,0 +1,5 @@
+// The top-level game controller: boot screens, title, new game, the chapter
+// loop and the ending.
+#pragma once
+
+void StartGameCtrl();  // installs the main loop and vertical-blank routines, starts "GAMECTRL"

@@ -1,0 +1,4 @@
+#include "flow/world_map.h"
+
+// NOT BUILT YET: the world map.
+void ResetWorldMapState() {}

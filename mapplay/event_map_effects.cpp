@@ -1,0 +1,7 @@
+#include "mapplay/event_map_effects.h"
+
+// NOT BUILT YET: the event effect sequences.
+void EventEfxSequenceA(Proc*) {}
+void EventEfxSequenceB(Proc*) {}
+void EventEfxSequenceC(Proc*) {}
+void EventEfxSequenceD(Proc*) {}

@@ -1,0 +1,22 @@
+#include "port/video/widescreen.h"
+
+#include "port/core/frame_driver.h"
+
+namespace {
+int gCurrentSpriteTag = 0;
+}  // namespace
+
+// NOT BUILT YET: the wide frame; every frame is the 240-pixel picture.
+uint32_t* ComposeWideFrame(int* width) {
+  *width = 240;
+  return RenderConsoleFrame(240);
+}
+
+int CurrentSpriteTag() { return gCurrentSpriteTag; }
+void SetCurrentSpriteTag(int tag) { gCurrentSpriteTag = tag; }
+
+// NOT BUILT YET: pending sprite tags.
+void TagSpriteEntries(uint32_t, int) {}
+
+// NOT BUILT YET: presented sprite tags.
+void CommitSpriteTags(uint32_t, int) {}

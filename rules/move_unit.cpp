@@ -1,0 +1,4 @@
+#include "rules/move_unit.h"
+
+// NOT BUILT YET: moving-unit sprites.
+void MoveUnitClearSlots() {}

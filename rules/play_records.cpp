@@ -1,0 +1,8 @@
+#include "rules/play_records.h"
+
+// NOT BUILT YET: the play-record routines events call.
+void RecordMapEnd(Proc*) {}
+void RecordMapClear(Proc*) {}
+void RecordMapLoss(Proc*) {}
+void StartPlayRecordScreenFromEvent(Proc*) {}
+void StartRecordModeEnding(Proc*) {}

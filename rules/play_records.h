@@ -1,0 +1,10 @@
+// Play records: per-map and best records of the two play modes.
+#pragma once
+
+struct Proc;
+
+void RecordMapEnd(Proc* proc);
+void RecordMapClear(Proc* proc);
+void RecordMapLoss(Proc* proc);
+void StartPlayRecordScreenFromEvent(Proc* parent);  // blocking child
+void StartRecordModeEnding(Proc* parent);           // blocking child

@@ -1,0 +1,5 @@
+#include "rules/save_memory.h"
+
+// NOT BUILT YET: save memory.
+void ProbeSaveRam() {}
+void InitSaveRamFirstTime() {}

@@ -1,0 +1,4 @@
+#include "rules/save_migrate.h"
+
+// NOT BUILT YET: save migration.
+void SaveMigrate() {}

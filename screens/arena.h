@@ -1,0 +1,4 @@
+// The arena screen and the suspend save events ask for.
+#pragma once
+
+void SuspendSaveFromEvent();  // suspend kind 0

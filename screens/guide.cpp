@@ -1,0 +1,4 @@
+#include "screens/guide.h"
+
+// NOT BUILT YET: the guide.
+void UnlockAllGuideEntries() {}

@@ -1,0 +1,4 @@
+// The guide screen.
+#pragma once
+
+void UnlockAllGuideEntries();
