@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/proc.h"
+
+using DelayedFunction = void (*)(int32_t argument);
+
 // Kinds of compressed data (header bits 4-7).
 enum CompressionKind : uint8_t {
   kCompressionRaw = 0,
@@ -58,3 +62,16 @@ void StringCopy(char* destination, const char* source);
 uint32_t SumAndXorHalfwords(const void* data, int byteCount);
 
 int PanFromScreenX(int x);  // -96 at the left edge .. 95 at the right
+
+// Short timed processes.
+void StartWaitFrames(Proc* parent, int frames);  // blocking child ending after the frames
+void WaitFramesStep(Proc* proc);
+void StartDelayedCallback(ProcRoutine function, int delay);  // tree 3; fires at step delay + 1
+void StartDelayedCall(DelayedFunction function, int32_t argument,
+                      int delay);  // tree 3; fires at step delay + 1
+// Rotates size / 2 colours into the palette buffer every `interval` frames.
+Proc* StartPaletteCycle(const uint16_t* source, int destinationOffset, int size, int interval, Proc* parent);
+void StartPaletteRotation(const uint16_t* source, int destinationOffset, int size, int interval,
+                          Proc* parent);
+void EndPaletteCycles();
+void WaitForLogicUnpause(Proc* parent);  // blocking child ending once the logic lock is back at today's depth
