@@ -135,6 +135,8 @@ MusicPlayer* GetMusicPlayer(int index) {
   return SoundPointer<MusicPlayer>(PlayerEntry(index).player);
 }
 
+uint32_t SongHeaderAddress(int id) { return SongEntry(id).header; }
+
 SongTrack* GetMusicPlayerTracks(int index) {
   if (index >= 0 && index < kMusicPlayerCount) return MusicPlayerTrackRecords(index);
   return SoundPointer<SongTrack>(PlayerEntry(index).tracks);

@@ -13,6 +13,7 @@ void MusicPlayerInit(MusicPlayer* player, SongTrack* tracks, int count);  // joi
 void SoundStopAllChannels();
 
 MusicPlayer* GetMusicPlayer(int index);
+uint32_t SongHeaderAddress(int id);  // from the ROM's song table
 SongTrack* GetMusicPlayerTracks(int index);
 
 void StartSong(int id);
