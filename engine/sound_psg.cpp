@@ -24,6 +24,7 @@ constexpr ToneRegisters kToneRegisters[kToneChannelCount] = {
 };
 constexpr int kWaveChannel = 3;
 constexpr int kNoiseChannel = 4;
+constexpr size_t kWaveSampleBytes = 16;
 
 constexpr int16_t kTonePeriods[12] = {-2004, -1891, -1785, -1685, -1591, -1501,
                                       -1417, -1337, -1262, -1192, -1125, -1062};
@@ -34,8 +35,6 @@ constexpr uint8_t kNoiseFrequencies[60] = {
 };
 constexpr uint8_t kWaveVolumes[16] = {0, 0, 96, 96, 96, 96, 64, 64, 64, 64, 128, 128, 128, 128, 32, 32};
 
-constexpr uint8_t kPsgUpdateVolume = 1;
-constexpr uint8_t kPsgUpdateFrequency = 2;
 constexpr uint8_t kEnvelopeRegisterSilent = 8;
 constexpr uint8_t kRestart = 0x80;
 constexpr uint8_t kSustainCounter = 7;
@@ -61,118 +60,124 @@ struct ToneFrame {
   uint8_t envelopeByte;
 };
 
-bool IsWave(const ToneFrame& f) { return f.number == kWaveChannel; }
+bool IsWave(const ToneFrame& tone) { return tone.number == kWaveChannel; }
 
-void SetEnvelopeByte(ToneFrame& f, uint8_t value) {
-  if (!IsWave(f)) f.envelopeByte = value;
+void SetEnvelopeByte(ToneFrame& tone, uint8_t value) {
+  if (!IsWave(tone)) tone.envelopeByte = value;
 }
 
-bool ToneStop(ToneFrame& f) {
-  PsgChannelOff(f.number);
-  f.channel.status = 0;
-  f.channel.psgUpdate = 0;
+bool ToneStop(ToneFrame& tone) {
+  PsgChannelOff(tone.number);
+  tone.channel.status = 0;
+  tone.channel.psgUpdate = 0;
   return false;
 }
 
-bool ToneEchoOrStop(ToneFrame& f) {
-  f.channel.envelope = static_cast<uint8_t>((f.channel.psgGoal * f.channel.echoVolume + 255) >> 8);
-  if (f.channel.envelope == 0) return ToneStop(f);
-  f.channel.status |= kChannelEcho;
-  f.channel.psgUpdate |= kPsgUpdateVolume;
-  SetEnvelopeByte(f, kEnvelopeRegisterSilent);
+bool ToneEchoOrStop(ToneFrame& tone) {
+  tone.channel.envelope = static_cast<uint8_t>((tone.channel.psgGoal * tone.channel.echoVolume + 255) >> 8);
+  if (tone.channel.envelope == 0) return ToneStop(tone);
+  tone.channel.status |= kChannelEcho;
+  tone.channel.psgUpdate |= kPsgUpdateVolume;
+  SetEnvelopeByte(tone, kEnvelopeRegisterSilent);
   return true;
 }
 
-bool ToneDecayEnd(ToneFrame& f) {
-  if (f.channel.sustain == 0) {
-    SetPhase(f.channel, 0);
-    return ToneEchoOrStop(f);
+bool ToneDecayEnd(ToneFrame& tone) {
+  if (tone.channel.sustain == 0) {
+    SetPhase(tone.channel, 0);
+    return ToneEchoOrStop(tone);
   }
-  SetPhase(f.channel, kPhaseSustain);
-  f.channel.psgUpdate |= kPsgUpdateVolume;
-  SetEnvelopeByte(f, kEnvelopeRegisterSilent);
-  f.channel.envelope = f.channel.psgSustainGoal;
-  f.channel.psgCounter = kSustainCounter;
+  SetPhase(tone.channel, kPhaseSustain);
+  tone.channel.psgUpdate |= kPsgUpdateVolume;
+  SetEnvelopeByte(tone, kEnvelopeRegisterSilent);
+  tone.channel.envelope = tone.channel.psgSustainGoal;
+  tone.channel.psgCounter = kSustainCounter;
   return true;
 }
 
-bool ToneAttackEnd(ToneFrame& f) {
-  SetPhase(f.channel, kPhaseDecay);
-  f.channel.psgCounter = f.channel.decay;
-  if (f.channel.decay == 0) return ToneDecayEnd(f);
-  f.channel.psgUpdate |= kPsgUpdateVolume;
-  f.channel.envelope = f.channel.psgGoal;
-  SetEnvelopeByte(f, f.channel.decay);
+bool ToneAttackEnd(ToneFrame& tone) {
+  SetPhase(tone.channel, kPhaseDecay);
+  tone.channel.psgCounter = tone.channel.decay;
+  if (tone.channel.decay == 0) return ToneDecayEnd(tone);
+  tone.channel.psgUpdate |= kPsgUpdateVolume;
+  tone.channel.envelope = tone.channel.psgGoal;
+  SetEnvelopeByte(tone, tone.channel.decay);
   return true;
 }
 
-bool ToneEnvelopeTick(ToneFrame& f) {
-  if (IsWave(f)) f.channel.psgUpdate |= kPsgUpdateVolume;
-  PsgPanAndGoal(&f.channel);
-  switch (f.channel.status & kChannelPhase) {
+bool ToneEnvelopeTick(ToneFrame& tone) {
+  if (IsWave(tone)) tone.channel.psgUpdate |= kPsgUpdateVolume;
+  PsgPanAndGoal(&tone.channel);
+  switch (tone.channel.status & kChannelPhase) {
     case kPhaseAttack:
-      if (++f.channel.envelope >= f.channel.psgGoal) return ToneAttackEnd(f);
-      f.channel.psgCounter = f.channel.attack;
+      if (++tone.channel.envelope >= tone.channel.psgGoal) return ToneAttackEnd(tone);
+      tone.channel.psgCounter = tone.channel.attack;
       return true;
     case kPhaseDecay:
-      --f.channel.envelope;
-      if (static_cast<int8_t>(f.channel.envelope) <= static_cast<int8_t>(f.channel.psgSustainGoal)) {
-        return ToneDecayEnd(f);
+      --tone.channel.envelope;
+      if (static_cast<int8_t>(tone.channel.envelope) <= static_cast<int8_t>(tone.channel.psgSustainGoal)) {
+        return ToneDecayEnd(tone);
       }
-      f.channel.psgCounter = f.channel.decay;
+      tone.channel.psgCounter = tone.channel.decay;
       return true;
     case kPhaseSustain:
-      f.channel.envelope = f.channel.psgSustainGoal;
-      f.channel.psgCounter = kSustainCounter;
+      tone.channel.envelope = tone.channel.psgSustainGoal;
+      tone.channel.psgCounter = kSustainCounter;
       return true;
     default:
-      if (static_cast<int8_t>(--f.channel.envelope) <= 0) return ToneEchoOrStop(f);
-      f.channel.psgCounter = f.channel.release;
+      if (static_cast<int8_t>(--tone.channel.envelope) <= 0) return ToneEchoOrStop(tone);
+      tone.channel.psgCounter = tone.channel.release;
       return true;
   }
 }
 
-bool ToneStart(ToneFrame& f) {
-  if (f.channel.status & kChannelRelease) return ToneStop(f);
-  f.channel.status = kPhaseAttack;
-  f.channel.psgUpdate = kPsgUpdateVolume | kPsgUpdateFrequency;
-  PsgPanAndGoal(&f.channel);
-  switch (f.number) {
+bool ToneStart(ToneFrame& tone) {
+  if (tone.channel.status & kChannelRelease) return ToneStop(tone);
+  tone.channel.status = kPhaseAttack;
+  tone.channel.psgUpdate = kPsgUpdateVolume | kPsgUpdateFrequency;
+  PsgPanAndGoal(&tone.channel);
+  switch (tone.number) {
     case kWaveChannel:
-      if (f.channel.wave != f.channel.psgLoadedWave) {
-        Reg8(f.registers.control) = 0x40;  // the other bank, while this one is written
-        std::memcpy(ConsoleAddress<void>(kRegWaveSamples), SoundPointer<const void>(f.channel.wave), 16);
-        f.channel.psgLoadedWave = f.channel.wave;
-        Reg8(f.registers.control) = 0;
+      if (tone.channel.wave != tone.channel.psgLoadedWave) {
+        // Loaded with the channel off; a wave below external RAM reads as silence.
+        Reg8(tone.registers.control) = 0x40;
+        void* samples = ConsoleAddress<void>(kRegWaveSamples);
+        if (tone.channel.wave < kSongDataFloor) {
+          std::memset(samples, 0, kWaveSampleBytes);
+        } else {
+          std::memcpy(samples, SoundPointer<const void>(tone.channel.wave), kWaveSampleBytes);
+        }
+        tone.channel.psgLoadedWave = tone.channel.wave;
+        Reg8(tone.registers.control) = 0;
       }
-      Reg8(f.registers.length) = f.channel.psgLength;
-      f.channel.psgControl = f.channel.psgLength ? 0xC0 : 0x80;
+      Reg8(tone.registers.length) = tone.channel.psgLength;
+      tone.channel.psgControl = tone.channel.psgLength ? 0xC0 : 0x80;
       break;
     case kNoiseChannel:
-      Reg8(f.registers.length) = f.channel.psgLength;
-      Reg8(f.registers.frequencyLow) = static_cast<uint8_t>(f.channel.wave << 3);
+      Reg8(tone.registers.length) = tone.channel.psgLength;
+      Reg8(tone.registers.frequencyLow) = static_cast<uint8_t>(tone.channel.wave << 3);
       break;
     default:
-      if (f.number == 1) Reg8(f.registers.control) = f.channel.psgSweep;
-      Reg8(f.registers.length) = static_cast<uint8_t>(f.channel.wave * 64 + f.channel.psgLength);
+      if (tone.number == 1) Reg8(tone.registers.control) = tone.channel.psgSweep;
+      Reg8(tone.registers.length) = static_cast<uint8_t>(tone.channel.wave * 64 + tone.channel.psgLength);
       break;
   }
-  if (!IsWave(f)) {
-    f.envelopeByte = static_cast<uint8_t>(f.channel.attack + 8);
-    f.channel.psgControl = f.channel.psgLength ? 0x40 : 0;
+  if (!IsWave(tone)) {
+    tone.envelopeByte = static_cast<uint8_t>(tone.channel.attack + 8);
+    tone.channel.psgControl = tone.channel.psgLength ? 0x40 : 0;
   }
-  f.channel.psgCounter = f.channel.attack;
-  if (f.channel.attack != 0) {
-    f.channel.envelope = 0;
+  tone.channel.psgCounter = tone.channel.attack;
+  if (tone.channel.attack != 0) {
+    tone.channel.envelope = 0;
     return true;
   }
-  return ToneAttackEnd(f);
+  return ToneAttackEnd(tone);
 }
 
-void ToneUpdateRegisters(ToneFrame& f) {
-  if (f.channel.psgUpdate & kPsgUpdateFrequency) {
-    uint32_t frequency = f.channel.frequency;
-    if (f.number < kNoiseChannel && (f.channel.type & kChannelFixedRate)) {
+void ToneUpdateRegisters(ToneFrame& tone) {
+  if (tone.channel.psgUpdate & kPsgUpdateFrequency) {
+    uint32_t frequency = tone.channel.frequency;
+    if (tone.number < kNoiseChannel && (tone.channel.type & kChannelFixedRate)) {
       // Rounded to what the sound bias resolution can play.
       const uint8_t bias = Reg8(kRegSoundBiasHigh);
       if (bias < 0x40) {
@@ -181,68 +186,69 @@ void ToneUpdateRegisters(ToneFrame& f) {
         frequency = (frequency + 1) & 0x7FE;
       }
     }
-    uint8_t& low = Reg8(f.registers.frequencyLow);
-    low = f.number == kNoiseChannel ? static_cast<uint8_t>((frequency & ~0x08u) | (low & 0x08))
-                                    : static_cast<uint8_t>(frequency);
-    f.channel.psgControl = static_cast<uint8_t>((f.channel.psgControl & 0xC0) + (frequency >> 8));
-    Reg8(f.registers.frequencyHigh) = f.channel.psgControl;
+    uint8_t& low = Reg8(tone.registers.frequencyLow);
+    low = tone.number == kNoiseChannel ? static_cast<uint8_t>((frequency & ~0x08u) | (low & 0x08))
+                                       : static_cast<uint8_t>(frequency);
+    tone.channel.psgControl = static_cast<uint8_t>((tone.channel.psgControl & 0xC0) + (frequency >> 8));
+    Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl;
   }
-  if (f.channel.psgUpdate & kPsgUpdateVolume) {
+  if (tone.channel.psgUpdate & kPsgUpdateVolume) {
     uint8_t& routing = Reg8(kRegToneRouting);
-    routing = static_cast<uint8_t>((routing & ~f.channel.psgRoutingMask) | f.channel.psgRouting);
-    if (IsWave(f)) {
+    routing = static_cast<uint8_t>((routing & ~tone.channel.psgRoutingMask) | tone.channel.psgRouting);
+    if (IsWave(tone)) {
       // The level can pass 15 (a goal is not always limited): the table has 16 rows.
-      Reg8(f.registers.envelope) = kWaveVolumes[std::min<int>(f.channel.envelope, 15)];
-      if (f.channel.psgControl & kRestart) {
-        Reg8(f.registers.control) = 0x80;
-        Reg8(f.registers.frequencyHigh) = f.channel.psgControl;
-        f.channel.psgControl &= static_cast<uint8_t>(~kRestart);
+      Reg8(tone.registers.envelope) = kWaveVolumes[std::min<int>(tone.channel.envelope, 15)];
+      if (tone.channel.psgControl & kRestart) {
+        Reg8(tone.registers.control) = 0x80;
+        Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl;
+        tone.channel.psgControl &= static_cast<uint8_t>(~kRestart);
       }
     } else {
       // Kept: a level above 15 spills into the envelope byte's other bits.
-      Reg8(f.registers.envelope) = static_cast<uint8_t>(f.channel.envelope * 16 | (f.envelopeByte & 15));
-      Reg8(f.registers.frequencyHigh) = f.channel.psgControl | kRestart;
-      if (f.number == 1 && !(Reg8(f.registers.control) & 0x08)) {
-        Reg8(f.registers.frequencyHigh) = f.channel.psgControl | kRestart;
+      Reg8(tone.registers.envelope) =
+          static_cast<uint8_t>(tone.channel.envelope * 16 | (tone.envelopeByte & 15));
+      Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl | kRestart;
+      if (tone.number == 1 && !(Reg8(tone.registers.control) & 0x08)) {
+        Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl | kRestart;
       }
     }
   }
-  f.channel.psgUpdate = 0;
+  tone.channel.psgUpdate = 0;
 }
 
-void RunToneFrame(ToneFrame& f, uint8_t toneFrameCounter) {
-  const uint8_t status = f.channel.status;
+void RunToneFrame(ToneFrame& tone, uint8_t toneFrameCounter) {
+  const uint8_t status = tone.channel.status;
   if (status & kChannelStart) {
-    if (!ToneStart(f)) return;
+    if (!ToneStart(tone)) return;
   } else if (status & kChannelEcho) {
-    if (f.channel.echoLength-- <= 1) {
-      ToneStop(f);
+    if (tone.channel.echoLength-- <= 1) {
+      ToneStop(tone);
       return;
     }
-    ToneUpdateRegisters(f);
+    ToneUpdateRegisters(tone);
     return;
   } else if ((status & kChannelRelease) && (status & kChannelPhase)) {
-    SetPhase(f.channel, 0);
-    f.channel.psgCounter = f.channel.release;
-    if (f.channel.release == 0) {
-      if (!ToneEchoOrStop(f)) return;
+    SetPhase(tone.channel, 0);
+    tone.channel.psgCounter = tone.channel.release;
+    if (tone.channel.release == 0) {
+      if (!ToneEchoOrStop(tone)) return;
     } else {
-      f.channel.psgUpdate |= kPsgUpdateVolume;
-      SetEnvelopeByte(f, f.channel.release);
+      tone.channel.psgUpdate |= kPsgUpdateVolume;
+      SetEnvelopeByte(tone, tone.channel.release);
     }
-  } else if (f.channel.psgCounter == 0) {
-    if (!ToneEnvelopeTick(f)) return;
+  } else if (tone.channel.psgCounter == 0) {
+    if (!ToneEnvelopeTick(tone)) return;
   }
-  --f.channel.psgCounter;
+  --tone.channel.psgCounter;
   // Once in 15 frames the counter runs twice, so envelopes keep their pace.
   if (toneFrameCounter == 0) {
-    if (f.channel.psgCounter == 0) {
-      if (!ToneEnvelopeTick(f)) return;
+    if (tone.channel.psgCounter == 0) {
+      if (!ToneEnvelopeTick(tone)) return;
     } else {
-      --f.channel.psgCounter;
+      --tone.channel.psgCounter;
     }
   }
-  ToneUpdateRegisters(f);
+  ToneUpdateRegisters(tone);
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ constexpr uint8_t kChannelLoop = 0x10;
 constexpr uint8_t kChannelEcho = 0x04;
 constexpr uint8_t kChannelPhase = 0x03;  // 3 attack, 2 decay, 1 sustain, 0 release
 constexpr uint8_t kChannelActive = 0xC7;
+// A tone channel's update flags: registers to write at the next update.
+constexpr uint8_t kPsgUpdateVolume = 1;
+constexpr uint8_t kPsgUpdateFrequency = 2;
 // Channel type bits.
 constexpr uint8_t kChannelToneNumber = 0x07;
 constexpr uint8_t kChannelFixedRate = 0x08;
@@ -162,9 +165,13 @@ static_assert(sizeof(VoiceRecord) == 12);
 // Track flag bits.
 constexpr uint8_t kTrackEnabled = 0x80;
 constexpr uint8_t kTrackStart = 0x40;
-constexpr uint8_t kTrackVolumeChanged = 0x03;
-constexpr uint8_t kTrackPitchChanged = 0x0C;
-constexpr uint8_t kTrackChanged = 0x0F;
+constexpr uint8_t kTrackVolumeForTrack = 0x01;     // TrackVolumePitch recomputes the track's values,
+constexpr uint8_t kTrackVolumeForChannels = 0x02;  // then the channel update passes them on
+constexpr uint8_t kTrackPitchForTrack = 0x04;
+constexpr uint8_t kTrackPitchForChannels = 0x08;
+constexpr uint8_t kTrackVolumeChanged = kTrackVolumeForTrack | kTrackVolumeForChannels;
+constexpr uint8_t kTrackPitchChanged = kTrackPitchForTrack | kTrackPitchForChannels;
+constexpr uint8_t kTrackChanged = kTrackVolumeChanged | kTrackPitchChanged;
 
 struct SongTrack {
   uint8_t flags;              // 0x00

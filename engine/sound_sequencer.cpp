@@ -308,17 +308,17 @@ void UpdateTrackChannels(MusicPlayer* player, const SoundArea* area) {
         continue;
       }
       const int tone = channel->type & kChannelToneNumber;
-      if (track->flags & 0x02) {
+      if (track->flags & kTrackVolumeForChannels) {
         channel->volumeA = CappedVolume(channel->rhythmPan + 128, channel->velocity, track->volumeA);
         channel->volumeB = CappedVolume(127 - channel->rhythmPan, channel->velocity, track->volumeB);
-        if (tone) channel->psgUpdate |= 1;
+        if (tone) channel->psgUpdate |= kPsgUpdateVolume;
       }
-      if (track->flags & 0x08) {
+      if (track->flags & kTrackPitchForChannels) {
         const int key = std::max(0, channel->key + track->keyOffset);
         if (tone) {
           channel->frequency =
               SoundRoutine<PsgFrequencyRoutine>(area->psgFrequency)(tone, key, track->finePitch);
-          channel->psgUpdate |= 2;
+          channel->psgUpdate |= kPsgUpdateFrequency;
         } else {
           channel->frequency = KeyToFrequency(channel->wave, key, track->finePitch);
         }
@@ -475,7 +475,7 @@ void StopTrackChannels(MusicPlayer*, SongTrack* track) {
 }
 
 void TrackVolumePitch(MusicPlayer*, SongTrack* track) {
-  if (track->flags & 0x01) {
+  if (track->flags & kTrackVolumeForTrack) {
     int volume = track->volume * track->volumeAdjust >> 5;
     if (track->modType == kModulationVolume) volume = volume * (track->modValue + 128) >> 7;
     int pan = track->panAdjust + 2 * track->pan;
@@ -484,14 +484,14 @@ void TrackVolumePitch(MusicPlayer*, SongTrack* track) {
     track->volumeA = static_cast<uint8_t>((pan + 128) * volume >> 8);
     track->volumeB = static_cast<uint8_t>((127 - pan) * volume >> 8);
   }
-  if (track->flags & 0x04) {
+  if (track->flags & kTrackPitchForTrack) {
     int pitch = (track->bend * track->bendRange + track->tune) * 4 + track->pitchAdjust +
                 256 * (track->keyShift + track->keyShiftAdjust);
     if (track->modType == kModulationPitch) pitch += 16 * track->modValue;
     track->keyOffset = static_cast<int8_t>(pitch >> 8);
     track->finePitch = static_cast<uint8_t>(pitch & 0xFF);
   }
-  track->flags &= static_cast<uint8_t>(~0x05);
+  track->flags &= static_cast<uint8_t>(~(kTrackVolumeForTrack | kTrackPitchForTrack));
 }
 
 void FadeStep(MusicPlayer* player) {

@@ -237,13 +237,7 @@ TEST_F(SoundMixerTest, TheSynthesisReadsWhatWasMixedTheFrameBefore) {
   for (int frame = 0; frame < 16; ++frame) {
     RunFrame();
     std::vector<int8_t> heardA, heardB;
-    for (int chunk = 0; chunk < SamplesPerFrame() / 16; ++chunk) {
-      const int8_t* a = nullptr;
-      const int8_t* b = nullptr;
-      ASSERT_TRUE(TakeMixedSoundChunk(&a, &b));
-      heardA.insert(heardA.end(), a, a + 16);
-      heardB.insert(heardB.end(), b, b + 16);
-    }
+    TakeFrameOfChunks(heardA, heardB);
     if (frame > 0) {
       EXPECT_EQ(heardA, mixedA) << "frame " << frame;
       EXPECT_EQ(heardB, mixedB) << "frame " << frame;

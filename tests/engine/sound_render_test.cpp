@@ -104,13 +104,7 @@ TEST_F(SoundRenderTest, ASongRendersToAWavFileWithSilenceAroundItsNotes) {
   std::vector<int8_t> left, right;
   for (int frame = 0; frame < kFrames; ++frame) {
     RunFrame();
-    for (int chunk = 0; chunk < SamplesPerFrame() / 16; ++chunk) {
-      const int8_t* a = nullptr;
-      const int8_t* b = nullptr;
-      ASSERT_TRUE(TakeMixedSoundChunk(&a, &b));
-      right.insert(right.end(), a, a + 16);
-      left.insert(left.end(), b, b + 16);
-    }
+    TakeFrameOfChunks(right, left);
   }
   const std::filesystem::path path = Directory() / "song.wav";
   WriteWav(path, left, right, Area().sampleRate);

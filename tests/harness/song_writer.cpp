@@ -195,6 +195,16 @@ const int8_t* SoundDriverTest::MixedA() {
   return area.mixBufferA + segment * area.samplesPerFrame;
 }
 
+void SoundDriverTest::TakeFrameOfChunks(std::vector<int8_t>& a, std::vector<int8_t>& b) {
+  for (int chunk = 0; chunk < SamplesPerFrame() / 16; ++chunk) {
+    const int8_t* chunkA = nullptr;
+    const int8_t* chunkB = nullptr;
+    ASSERT_TRUE(TakeMixedSoundChunk(&chunkA, &chunkB));
+    a.insert(a.end(), chunkA, chunkA + 16);
+    b.insert(b.end(), chunkB, chunkB + 16);
+  }
+}
+
 const int8_t* SoundDriverTest::MixedB() { return MixedA() + kMixBufferSize; }
 
 uint32_t SoundDriverTest::AddSong(int id, int player, std::initializer_list<TrackWriter> tracks,

@@ -132,6 +132,8 @@ class SoundDriverTest : public ConsoleTest {
   const int8_t* MixedA();
   const int8_t* MixedB();
   int SamplesPerFrame() { return static_cast<int>(Area().samplesPerFrame); }
+  // Appends one frame of chunks, taken as the port's synthesis takes them.
+  void TakeFrameOfChunks(std::vector<int8_t>& a, std::vector<int8_t>& b);
   // A song of `tracks` with `voices` as song `id` on `player`.
   uint32_t AddSong(int id, int player, std::initializer_list<TrackWriter> tracks, uint8_t priority = 0);
 
