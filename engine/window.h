@@ -1,0 +1,55 @@
+// Windows: the window skins chosen by the window-colour option, framed
+// windows painted into the background map buffers from four 4 x 4 frame
+// templates, the highlight bar of a menu row, and the animated pointing hand
+// that is the cursor of every menu.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kFrameStyleCount = 4;
+constexpr int kFrameTemplateEntries = 16;
+
+// Background tile entries of the window skin (palette bank 1).
+constexpr uint16_t kWindowFillEntry = 0x1009;
+constexpr uint16_t kHighlightLeftEntry = 0x107A;
+constexpr uint16_t kHighlightMiddleEntry = 0x107B;
+constexpr uint16_t kHighlightRightEntry = 0x107C;
+
+// The pointing hand's sprite layers.
+constexpr int kPointingHandLayer = 2;
+constexpr int kStaticPointingHandLayer = 3;
+
+extern const uint16_t kFrameTemplates[kFrameStyleCount][kFrameTemplateEntries];
+
+int WindowColorOption();  // GameOptions bits 10-11
+
+// Skin loaders; a negative bank means the loader's default bank.
+void LoadWindowSkinPrimary();                              // primary tiles, palette A into bank 1
+void LoadWindowSkinSecondary();                            // secondary tiles, palette B into bank 1
+void LoadWindowSkinSecondaryAt(int vramOffset, int bank);  // secondary tiles at an offset
+void LoadWindowSkinByIndex(int color);                     // queued copy; negative: the option's colour
+int LoadWindowPaletteA(int bank);                          // default bank 1; returns 32
+void LoadWindowPaletteB(int bank);                         // default bank 1
+void LoadWindowPaletteC(int bank);                         // default bank 6
+void LoadWindowTilesPrimary(void* destination);            // null: 0x06000000
+void LoadWindowTilesSecondary(void* destination);          // null: 0x06000000
+void LoadExtraWindowGraphics(void* destination, int bank, int bankCount);
+
+// Painting into 32-wide map buffers.
+void PaintMenuFrame(uint16_t* map, int x, int y, int width, int height, int tileBase, int style);
+void PaintWindowFrame(int x, int y, int width, int height, int style);  // BG1, clearing BG0
+void ClearMapRect(uint16_t* map, int x, int y, int width, int height);
+void HighlightMenuRow(int layer, int tileBase, int x, int row, int width);    // on map row row + 1
+void UnhighlightMenuRow(int layer, int tileBase, int x, int row, int width);  // plain fill again
+void PaintTitleBar(int x, int row, int width);                                // BG1, base 0
+void ClearWindowRow(int x, int row, int width);                               // BG1, base 0
+void ClearTextLayers();                                                       // BG0 and BG1 emptied
+
+// The pointing hand.
+void DrawPointingHand(int x, int y);  // glides and wobbles; remembers where it was drawn
+void DrawPointingHandAt(int x, int y, int objVramOffset);
+void DrawWobblingHand(int x, int y);        // wobbles only; nothing remembered
+void DrawStaticPointingHand(int x, int y);  // at (x - 12, y), layer 3
+void DrawStaticPointingHandAt(int x, int y, int objVramOffset);
+int GetPointingHandX();
+int GetPointingHandY();
