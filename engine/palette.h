@@ -7,3 +7,5 @@
 constexpr int kPaletteBufferColors = 512;
 
 extern uint16_t gPaletteBuffer[kPaletteBufferColors];
+
+void LoadPaletteData(const void* source, int byteOffset, int size);  // into the buffer; upload requested
