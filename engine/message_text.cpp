@@ -11,8 +11,8 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
+#include "rules/game_slots.h"
 #include "rules/items.h"
-#include "rules/play_state.h"
 #include "rules/save_memory.h"
 #include "rules/unit_table.h"
 

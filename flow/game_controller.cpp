@@ -3,7 +3,7 @@
 #include "engine/interrupts.h"
 #include "engine/main_loop.h"
 #include "engine/proc.h"
-#include "rules/play_state.h"
+#include "rules/game_slots.h"
 
 namespace {
 

@@ -45,3 +45,6 @@ void WriteSaveHeader(SaveHeader* header) {
   std::memcpy(ConsoleAddress<void>(kSaveRamBase), header, sizeof *header);
   MarkSaveDirty();
 }
+
+// NOT BUILT YET: the heard-songs record.
+void SetUnlockRecordBit(uint32_t*, int) {}

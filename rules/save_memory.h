@@ -19,7 +19,8 @@ struct SaveHeader {
 };
 static_assert(sizeof(SaveHeader) == 100);
 
-void ProbeSaveRam();                       // installs the save-memory routines
-void InitSaveRamFirstTime();               // formats save memory when it holds no valid header
-bool ReadSaveHeader(SaveHeader* header);   // null: into a scratch record; true when valid
-void WriteSaveHeader(SaveHeader* header);  // with a fresh checksum
+void ProbeSaveRam();                                  // installs the save-memory routines
+void InitSaveRamFirstTime();                          // formats save memory when it holds no valid header
+bool ReadSaveHeader(SaveHeader* header);              // null: into a scratch record; true when valid
+void WriteSaveHeader(SaveHeader* header);             // with a fresh checksum
+void SetUnlockRecordBit(uint32_t* record, int song);  // marks a song heard; null: the saved record

@@ -1,10 +1,11 @@
-// The record of the running game, saved at the start of every game slot and
-// suspend block.
+// Game slots and suspend data: the running game's PlayState and its saved forms.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+// The record of the running game, saved at the start of every game slot and
+// suspend block.
 constexpr int kNameSlotCount = 4;
 constexpr int kPlayerNameBytes = 11;
 
@@ -40,3 +41,5 @@ static_assert(offsetof(PlayState, playerName) == 0x20);
 static_assert(offsetof(PlayState, gameOptions) == 0x40);
 
 extern PlayState gPlayState;
+
+uint32_t& GameOptions();  // the options word of PlayState

@@ -1,0 +1,12 @@
+// Small helpers that screens share: digit counts, a point-in-triangle test,
+// string building and an empty routine.
+#pragma once
+
+#include <cstdint>
+
+int CountDecimalDigits(int n);  // digits of n, the sign not counted; 1 for -9..9
+// True when (px, py) lies inside or on a triangle given in clockwise screen winding.
+bool IsPointInTriangle(int px, int py, int x1, int y1, int x2, int y2, int x3, int y3);
+char* StringCopyReturnEnd(const char* source, char* destination);  // the destination's terminator
+char* AppendChar(char c, char* destination);                       // writes c and 0; past c
+void DoNothing();
