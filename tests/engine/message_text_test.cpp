@@ -126,6 +126,73 @@ TEST_F(MessageTextTest, RandomTextsSurviveEncodingDecodingAndTrimming) {
   }
 }
 
+TEST_F(MessageTextTest, RandomTextsExpandEveryNameCodeAndTakeTheirArticle) {
+  constexpr int kFirstName = 100;  // characters 1..4 are named by messages 101..104
+  constexpr int kItemName = 110;
+  const char* names[] = {"Ash", "ida", "Brann", "Ulme"};
+  std::map<int, std::string> texts{{kItemName, "\x80\x20's urn"}};
+  for (int c = 1; c <= 4; ++c) {
+    texts[kFirstName + c] = names[c - 1];
+    CharacterSheet sheet{};
+    sheet.nameTextId = static_cast<uint16_t>(kFirstName + c);
+    rom_.PutRecord(kCharacterSheets + 52 * (c - 1), sheet);
+  }
+  PutItem(9, kItemName, 0);
+  std::strcpy(gPlayState.playerName, "Eira");
+  const uint8_t slots[kNameSlotCount] = {2, 0, 4, 1};  // slot 1 holds no character
+  std::memcpy(gPlayState.nameSlots, slots, sizeof slots);
+  gActionData.savedRandomState[1][0] = 0x0209;
+
+  std::mt19937 rng(77);
+  std::map<int, std::string> expected;
+  for (int id = 1; id <= 60; ++id) {
+    std::string text;
+    std::string expansion;
+    const int pieces = std::uniform_int_distribution<int>(1, 12)(rng);
+    for (int i = 0; i < pieces; ++i) {
+      const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+      if (kind <= 3) {
+        const int slot = kind;
+        text += "\x80"s + static_cast<char>(kCodeNameSlot0 + slot);
+        if (slots[slot] != 0) expansion += names[slots[slot] - 1];
+      } else if (kind == 4) {
+        text += "\x80\x20";
+        expansion += "Eira";
+      } else if (kind == 5) {
+        text += "\x80\x22";
+        expansion += "Eira's urn";
+      } else if (kind == 6) {
+        const std::string kept =
+            "\x80"s + static_cast<char>(std::uniform_int_distribution<int>(0x23, 0x7F)(rng));
+        text += kept;
+        expansion += kept;
+      } else if (kind == 7) {
+        const std::string code = "\x10"s + static_cast<char>(0x31 + i) + '\x07';
+        text += code;
+        expansion += code;
+      } else {
+        const char c = static_cast<char>(std::uniform_int_distribution<int>('a', 'z')(rng));
+        text += c;
+        expansion += c;
+      }
+    }
+    texts[id] = text;
+    expected[id] = expansion;
+  }
+  Install(texts);
+
+  for (const auto& [id, expansion] : expected) {
+    GetMessageText(id);
+    char* expanded = ExpandMessageCodes();
+    ASSERT_EQ(Bytes(expanded), expansion) << "message " << id;
+    const int capital = id & 1;
+    const bool vowel = !expansion.empty() && std::strchr("AEIOUaeiou", expansion[0]) != nullptr;
+    InsertArticle(expanded, nullptr, capital);
+    const std::string article = std::string(capital ? "A" : "a") + (vowel ? "n " : " ");
+    EXPECT_EQ(Bytes(expanded), article + expansion) << "message " << id;
+  }
+}
+
 TEST_F(MessageTextTest, GetMessageTextDecodesOnlyWhenTheLocalizedIdChanges) {
   Install({{7, "seven"}, {9, "nine"}, {7 + 2 * kMessagesPerLanguage, "sieben"}});
   EXPECT_STREQ(GetMessageText(0), "");
