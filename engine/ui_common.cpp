@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/music_player.h"
+#include "engine/text_line.h"
 #include "rules/game_slots.h"
 
 namespace {
@@ -49,4 +50,20 @@ const uint16_t* SpritePieceList(SpritePiece piece, int flips) { return kPieceLis
 void PlayInterfaceSound(int song) {
   if (GameOptions() & kOptionSoundEffectsOff) return;
   StartSong(song);
+}
+
+bool TypeTextCodes(TypedText* typed, int perStep, int skipCode) {
+  for (int n = 0; n < perStep; ++n) {
+    const uint8_t code = static_cast<uint8_t>(*typed->text);
+    if (code == 0) return false;
+    if (code == 1 || code == skipCode) {
+      ++typed->text;
+      // Lines past the last would be drawn into memory that holds none; the
+      // text ends there.
+      if (code == 1 && ++typed->line >= typed->lineCount) return false;
+      continue;
+    }
+    typed->text = DrawNextCharacter(&typed->lines[typed->line], typed->text);
+  }
+  return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/font.h"
 #include "engine/proc.h"
 
 enum SpritePiece : uint8_t {
@@ -51,3 +52,16 @@ T* FirstProcState(const ProcCommand* script) {
 }
 
 void PlayInterfaceSound(int song);  // skipped while sound effects are switched off
+
+// A text being typed into text lines a few characters at a time.
+struct TypedText {
+  const char* text;
+  TextLine* lines;
+  int line;
+  int lineCount;
+};
+
+// Handles up to perStep codes with the current font: 1 moves to the next
+// line, skipCode (or -1) is passed over, anything from 2 up is drawn. False
+// once the text has ended, at a 0 or at a line break after the last line.
+bool TypeTextCodes(TypedText* typed, int perStep, int skipCode);

@@ -61,3 +61,8 @@ Proc* StartSpriteBoxes(int objVramOffset, int paletteBank, Proc* parent);
 void SetSpriteBox(int n, int drawLayer, int x, int y, int width, int height, int tileOffset);
 void HideSpriteBox(int n);
 void EndSpriteBoxes();
+
+// A sprite text line that types out a text, perStep characters every
+// interval frames; reused when one runs.
+Proc* StartScrollingTextTicker(int objVramOffset, int palette, const char* text, int lineCount, int interval,
+                               int perStep, Proc* parent);

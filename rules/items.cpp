@@ -19,3 +19,8 @@ char* ItemNameText(int item) {
   GetMessageText(ItemSheetOf(item)->nameTextId);
   return ExpandPlayerNameCode();
 }
+
+// NOT BUILT YET: the texts of item ranks, ranges and weapon types; no text.
+int ItemRankText(int) { return 0; }
+int ItemRangeText(int) { return 0; }
+int WeaponTypeNameText(int) { return 0; }

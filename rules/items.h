@@ -32,3 +32,6 @@ static_assert(sizeof(ItemSheet) == 36);
 
 const ItemSheet* ItemSheetOf(int item);  // the low byte selects the kind
 char* ItemNameText(int item);            // decoded, with the player-name code expanded
+int ItemRankText(int item);              // message id of the rank the item requires
+int ItemRangeText(int item);             // message id of its range
+int WeaponTypeNameText(int type);        // message id

@@ -7,11 +7,13 @@
 #include <span>
 #include <vector>
 
+#include "engine/music_player.h"
 #include "engine/proc.h"
 #include "engine/sprite_layers.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/song_writer.h"
 
 struct QueuedSprite {
   int x;
@@ -49,8 +51,62 @@ class InterfaceTest : public ConsoleTest {
   }
 };
 
+// Every fixed ROM address the interface reads lies below this one. The ROM
+// region reads back a bus pattern past an image's end, so tests extend their
+// image over the tables to read zeros where they placed nothing.
+inline void ExtendRomPastTables(RomBuilder& rom) { rom.Put32(0x08C00000, 0); }
+
+// Both glyph tables of the fonts: characters 0x20..0x7F (and the missing
+// glyph) 8 pixels wide, each with one dot in its first row.
+inline void PutTestFont(RomBuilder& rom) {
+  std::vector<uint8_t> record(72, 0);
+  record[5] = 8;
+  record[8] = 3;
+  const uint32_t glyph = rom.Add(record);
+  for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
+    for (int code = 0x20; code < 0x80; ++code) rom.Put32(table + 4 * code, glyph);
+  }
+}
+
+// The help box's graphics: one compressed tile of 0x77 bytes for every row
+// and language.
+inline void PutHelpBoxGraphics(RomBuilder& rom) {
+  const uint32_t block = rom.Add(EncodeLz77(std::vector<uint8_t>(32, 0x77)));
+  for (int i = 0; i < 25; ++i) rom.Put32(0x08A90AE4 + 4 * i, block);
+}
+
 // Bytes placed at a fixed ROM address, compressed when asked.
 inline void PutCompressed(RomBuilder& rom, uint32_t address, std::span<const uint8_t> bytes) {
   const std::vector<uint8_t> stream = EncodeLz77(bytes);
   rom.PutBytes(address, stream);
 }
+
+// The interface sounds as silent songs, each on a player of its own, so that
+// a test sees which of them started. Place before the ROM is installed; Boot
+// after.
+class InterfaceSoundProbe {
+ public:
+  static constexpr int kSounds[] = {102, 103, 104, 106, 107, 112, 113};
+
+  explicit InterfaceSoundProbe(RomBuilder& rom) : songs_(rom) {
+    songs_.SetAllPlayers();
+    const TrackWriter track = TrackWriter().Command(song::kEnd);
+    for (int i = 0; i < static_cast<int>(std::size(kSounds)); ++i) {
+      songs_.SetSong(kSounds[i], songs_.AddSong({&track, 1}, 0), i);
+    }
+  }
+  void Boot() { SoundInit(); }
+  // The sounds started since the last call, in id order.
+  std::vector<int> Take() {
+    std::vector<int> played;
+    for (int i = 0; i < static_cast<int>(std::size(kSounds)); ++i) {
+      MusicPlayer* player = GetMusicPlayer(i);
+      if (player->song != 0) played.push_back(kSounds[i]);
+      player->song = 0;
+    }
+    return played;
+  }
+
+ private:
+  SongWriter songs_;
+};

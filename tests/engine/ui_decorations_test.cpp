@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/fast_routines.h"
+#include "engine/font.h"
 #include "engine/palette.h"
 #include "engine/ram_layout.h"
 #include "engine/ui_common.h"
@@ -213,6 +215,42 @@ TEST_F(UiDecorationsTest, BoxesAreBuiltFromCornersAndRunsOfPieces) {
   HideSpriteBox(0);
   RunFrame();
   EXPECT_TRUE(Pieces(9).empty());
+}
+
+TEST_F(UiDecorationsTest, TheTickerTypesEveryIntervalAndCountsAnIntervalOfZeroAsOne) {
+  RomBuilder rom;
+  PutTestFont(rom);
+  ExtendRomPastTables(rom);
+  rom.Install();
+  InstallFastRoutines();
+  InitDefaultFont();
+  constexpr static ProcCommand kParent[] = {ProcCmdHalt(), ProcCmdEnd()};
+  struct Case {
+    int interval;
+    int perStep;
+    std::vector<int> typed;  // characters shown after each frame
+  };
+  const Case cases[] = {
+      {3, 2, {2, 2, 2, 4, 4, 4, 5, 5}},
+      {0, 1, {1, 2, 3, 4, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    Proc* parent = ProcSpawn(kParent, 3);
+    StartScrollingTextTicker(0x1000, 3, "ABCDE", 1, c.interval, c.perStep, parent);
+    EXPECT_EQ(parent->holdCount, 1);
+    std::vector<int> typed;
+    for (size_t i = 0; i < c.typed.size(); ++i) {
+      RunFrame();
+      int columns = 0;
+      for (int column = 0; column < 8; ++column) columns += *ConsoleAddress(0x06011000 + 32 * column) != 0;
+      typed.push_back(columns);
+    }
+    EXPECT_EQ(typed, c.typed) << c.interval;
+    EXPECT_EQ(CurrentFont(), &gDefaultFont);
+    for (int i = 0; i < 2; ++i) RunFrame();
+    EXPECT_EQ(parent->holdCount, 0) << "the ticker ended with its text";
+    ProcTerminate(parent);
+  }
 }
 
 }  // namespace

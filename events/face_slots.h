@@ -1,0 +1,4 @@
+// Face portraits in their four slots.
+#pragma once
+
+void EndFaceSlot(int slot);  // ends the portrait shown in the slot

@@ -1,0 +1,6 @@
+// The unit status screen.
+#pragma once
+
+struct MapUnit;
+
+const MapUnit* StatusScreenUnit();  // the unit the screen shows
