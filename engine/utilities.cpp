@@ -1,6 +1,8 @@
 #include "engine/utilities.h"
 
 #include "engine/curves.h"
+#include "engine/display.h"
+#include "engine/interrupts.h"
 
 int CountDecimalDigits(int n) {
   int digits = 1;
@@ -28,5 +30,11 @@ char* AppendChar(char c, char* destination) {
   destination[1] = '\0';
   return destination + 1;
 }
+
+int GetBgScrollWord(int bg) { return bg >= 0 && bg < kBgCount ? gDisplayRegisterShadow.bgOffset[bg].x : 0; }
+
+int GetBgScrollY(int bg) { return bg >= 0 && bg < kBgCount ? gDisplayRegisterShadow.bgOffset[bg].y : 0; }
+
+void ClearHBlankHook() { SetHBlankHookA(nullptr); }
 
 void DoNothing() {}
