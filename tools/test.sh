@@ -14,3 +14,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKVD_SANITIZE=ON -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
+
+# A short libFuzzer run over the file readers (settings, ROM check, quick saves).
+FUZZ_SECONDS=${FUZZ_SECONDS:-10} bash fuzz/run.sh
