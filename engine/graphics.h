@@ -75,3 +75,9 @@ void StartPaletteRotation(const uint16_t* source, int destinationOffset, int siz
                           Proc* parent);
 void EndPaletteCycles();
 void WaitForLogicUnpause(Proc* parent);  // blocking child ending once the logic lock is back at today's depth
+
+// Sounds and music.
+void StartDelayedCallProc(int song, int delay);  // the song after the delay, unless sound effects are off
+void PlaySoundPanned(int song, int screenX);     // unless sound effects are off; panned by the screen x
+int ScriptChangeMusic(int song, Proc* proc);     // script callback: ChangeMusic(song, no player)
+int ScriptFadeOutMusic(int speed, Proc* proc);   // script callback: FadeOutMusic(speed)

@@ -3,6 +3,7 @@
 #include "engine/curves.h"
 #include "engine/display.h"
 #include "engine/interrupts.h"
+#include "engine/music_control.h"
 
 int CountDecimalDigits(int n) {
   int digits = 1;
@@ -36,5 +37,9 @@ int GetBgScrollWord(int bg) { return bg >= 0 && bg < kBgCount ? gDisplayRegister
 int GetBgScrollY(int bg) { return bg >= 0 && bg < kBgCount ? gDisplayRegisterShadow.bgOffset[bg].y : 0; }
 
 void ClearHBlankHook() { SetHBlankHookA(nullptr); }
+
+void FadeOutMusicOver(int frames) { StartMusicSwitchProc(0, 256, 0, frames, nullptr); }
+
+void SwitchMusicQuick(int song) { StartMusicSwitchProc(song, 256, 256, 32, nullptr); }
 
 void DoNothing() {}
