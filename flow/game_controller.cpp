@@ -3,6 +3,7 @@
 #include "engine/interrupts.h"
 #include "engine/main_loop.h"
 #include "engine/proc.h"
+#include "rules/game_slots.h"
 
 namespace {
 
@@ -21,3 +22,6 @@ void StartGameCtrl() {
   InstallVBlankHandler(VBlankInterruptHandler);
   ProcSpawn(kGameCtrlScript, 3);
 }
+
+// NOT BUILT YET: the new-game flow that fills the player's name.
+char* GetTempStringBuffer() { return gPlayState.playerName; }

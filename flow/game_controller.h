@@ -2,4 +2,5 @@
 // loop and the ending.
 #pragma once
 
-void StartGameCtrl();  // installs the main loop and vertical-blank routines, starts "GAMECTRL"
+void StartGameCtrl();         // installs the main loop and vertical-blank routines, starts "GAMECTRL"
+char* GetTempStringBuffer();  // the player's chosen name in the play state

@@ -1,10 +1,8 @@
 #include "rules/game_slots.h"
 
-namespace {
+#include "engine/areas.h"
 
-uint32_t gGameOptions;
+// NOT BUILT YET: game slots and suspend data; only the record and its options word.
+EWRAM_DATA PlayState gPlayState;
 
-}  // namespace
-
-// NOT BUILT YET: PlayState; only its options word, which starts at 0.
-uint32_t& GameOptions() { return gGameOptions; }
+uint32_t& GameOptions() { return gPlayState.gameOptions; }

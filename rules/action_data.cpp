@@ -1,0 +1,6 @@
+#include "rules/action_data.h"
+
+#include "engine/areas.h"
+
+// NOT BUILT YET: the action record's fields and routines; only its storage exists.
+EWRAM_DATA ActionData gActionData;

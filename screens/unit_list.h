@@ -1,0 +1,17 @@
+// The unit list screen.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kUnitListPages = 10;
+constexpr int kUnitListPageColumns = 9;
+
+struct UnitListPageColumn {
+  uint32_t sortKey;  // 0 = no column
+  uint32_t headingTextId;
+  uint32_t x;  // pixels
+  uint32_t helpTextId;
+};
+static_assert(sizeof(UnitListPageColumn) == 16);
+
+extern const UnitListPageColumn kUnitListColumns[kUnitListPages][kUnitListPageColumns];
