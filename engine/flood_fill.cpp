@@ -85,12 +85,12 @@ void EndWrites(FillContext& f) { f.spill->count = f.spillCount; }
 // Neighbour x of the given rows, already known to lie in the map, entered
 // from a cell of cost `base`. Ties never replace a cost.
 template <bool Block>
-[[gnu::always_inline]] inline void Relax(FillContext& f, uint8_t* costRow, const uint8_t* terrainRow,
-                                         const uint8_t* unitRow, int x, int y, int base, uint8_t direction) {
+[[gnu::always_inline]] inline void Relax(FillContext& f, uint8_t* costRow, const uint8_t* terrainRow, int x,
+                                         int y, int base, uint8_t direction) {
   const int reached = base + MoveCostTable()[terrainRow[x]];
   if (reached >= std::min<int>(costRow[x], f.reachBound)) return;
   if constexpr (Block) {
-    const uint8_t unit = unitRow[x];
+    const uint8_t unit = f.units[y][x];
     if (unit != 0 && ((unit ^ f.blocker) & 0x80)) return;
   }
   costRow[x] = static_cast<uint8_t>(reached);
@@ -112,21 +112,17 @@ template <bool Block>
   }
   uint8_t* costRow = f.cost[y];
   const uint8_t* terrainRow = f.terrain[y];
-  const uint8_t* unitRow = Block ? f.units[y] : nullptr;
   const int base = costRow[x];
   if (direction != kMoveFillDown && y > 0) {
-    Relax<Block>(f, f.cost[y - 1], f.terrain[y - 1], Block ? f.units[y - 1] : nullptr, x, y - 1, base,
-                 kMoveFillUp);
+    Relax<Block>(f, f.cost[y - 1], f.terrain[y - 1], x, y - 1, base, kMoveFillUp);
   }
   if (direction != kMoveFillUp && y + 1 < f.height) {
-    Relax<Block>(f, f.cost[y + 1], f.terrain[y + 1], Block ? f.units[y + 1] : nullptr, x, y + 1, base,
-                 kMoveFillDown);
+    Relax<Block>(f, f.cost[y + 1], f.terrain[y + 1], x, y + 1, base, kMoveFillDown);
   }
-  if (direction != kMoveFillRight && x > 0) {
-    Relax<Block>(f, costRow, terrainRow, unitRow, x - 1, y, base, kMoveFillLeft);
-  }
+  if (direction != kMoveFillRight && x > 0)
+    Relax<Block>(f, costRow, terrainRow, x - 1, y, base, kMoveFillLeft);
   if (direction != kMoveFillLeft && x + 1 < f.width) {
-    Relax<Block>(f, costRow, terrainRow, unitRow, x + 1, y, base, kMoveFillRight);
+    Relax<Block>(f, costRow, terrainRow, x + 1, y, base, kMoveFillRight);
   }
 }
 
@@ -188,9 +184,9 @@ void RelaxMoveMapCell(int direction, int dx, int dy) {
     const int base = f.cost[entry.y][entry.x];
     const uint8_t code = static_cast<uint8_t>(direction & 3);
     if (gMoveFillParams.blockFlag != 0) {
-      Relax<true>(f, f.cost[y], f.terrain[y], f.units[y], x, y, base, code);
+      Relax<true>(f, f.cost[y], f.terrain[y], x, y, base, code);
     } else {
-      Relax<false>(f, f.cost[y], f.terrain[y], nullptr, x, y, base, code);
+      Relax<false>(f, f.cost[y], f.terrain[y], x, y, base, code);
     }
   }
   EndWrites(f);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/font.h"
 #include "engine/proc.h"
 
 using DelayedFunction = void (*)(int32_t argument);
@@ -56,6 +57,11 @@ void PutNumberStringTiles(uint16_t* map, const char* lastChar, int tileBase, int
 void PutNumberStringTilesOrDashes(uint16_t* map, const char* lastChar, int tileBase, int fieldWidth,
                                   bool dashes);
 bool CompareStrings(const char* a, const char* b);
+// Simple texts on the shared text line; the centred one requests background 0's map upload.
+void DrawCenteredSimpleText(uint16_t* map, int color, int width, const char* text);
+void DrawSimpleText(uint16_t* map, int color, const char* text);
+void DrawCenteredTextAt(TextLine* line, int x, int y, const char* text,
+                        int width);  // into background 0's map
 void StringCopy(char* destination, const char* source);
 
 // (16-bit xor << 16) | 16-bit sum of the little-endian halfwords of the data.
@@ -75,3 +81,9 @@ void StartPaletteRotation(const uint16_t* source, int destinationOffset, int siz
                           Proc* parent);
 void EndPaletteCycles();
 void WaitForLogicUnpause(Proc* parent);  // blocking child ending once the logic lock is back at today's depth
+
+// Sounds and music.
+void StartDelayedCallProc(int song, int delay);  // the song after the delay, unless sound effects are off
+void PlaySoundPanned(int song, int screenX);     // unless sound effects are off; panned by the screen x
+int ScriptChangeMusic(int song, Proc* proc);     // script callback: ChangeMusic(song, no player)
+int ScriptFadeOutMusic(int speed, Proc* proc);   // script callback: FadeOutMusic(speed)

@@ -4,10 +4,15 @@
 
 #include "engine/graphics.h"
 #include "engine/main_loop.h"
+#include "engine/music_control.h"
+#include "engine/music_player.h"
 #include "engine/palette.h"
 #include "engine/proc.h"
+#include "engine/sound_records.h"
 #include "engine/vram_queue.h"
 #include "port/core/firmware.h"
+#include "port/core/memory_map.h"
+#include "rules/game_slots.h"
 
 namespace {
 
@@ -113,6 +118,15 @@ constexpr ProcCommand kLogicUnpauseScript[] = {
     ProcCmdEnd(),
 };
 
+constexpr uint32_t kSoundEffectsOffOption = 0x200;  // GameOptions bit 9
+
+bool SoundEffectsOff() { return GameOptions() & kSoundEffectsOffOption; }
+
+// Tested when the sound plays, not when it is queued.
+void PlaySoundUnlessOff(int32_t song) {
+  if (!SoundEffectsOff()) StartSong(song);
+}
+
 }  // namespace
 
 void CopyTileRowsToVram(const void* source, void* destination, int width, int rows) {
@@ -167,4 +181,24 @@ void EndPaletteCycles() { ProcTerminateAllByScript(kPaletteCycleScript); }
 void WaitForLogicUnpause(Proc* parent) {
   Proc* proc = ProcSpawnBlocking(kLogicUnpauseScript, parent);
   if (proc != nullptr) ProcUserArea<LogicUnpauseProc>(proc)->depth = LogicPauseDepth();
+}
+
+void StartDelayedCallProc(int song, int delay) { StartDelayedCall(PlaySoundUnlessOff, song, delay); }
+
+void PlaySoundPanned(int song, int screenX) {
+  if (SoundEffectsOff()) return;
+  StartSong(song);
+  const SongTableEntry& entry = ConsoleAddress<const SongTableEntry>(kSongTableAddress)[song];
+  MusicPlayerSetPan(GetMusicPlayer(entry.player), 0xFFFF, PanFromScreenX(screenX));
+}
+
+// Script callbacks of the call-with-argument command; the script goes on in the same frame.
+int ScriptChangeMusic(int song, Proc*) {
+  ChangeMusic(song, nullptr);
+  return 1;
+}
+
+int ScriptFadeOutMusic(int speed, Proc*) {
+  FadeOutMusic(speed);
+  return 1;
 }

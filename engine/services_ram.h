@@ -23,3 +23,6 @@ inline uint8_t* MoveCostTable() { return ConsoleAddress<uint8_t>(0x03004BC0); }
 
 // Scratch area in external RAM: the circle window line table and the gauge bitmap.
 inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(0x02020188); }
+
+// The ROM's sine table: 256 signed 16-bit values, 4096 = 1.0 (cosine 64 entries on).
+inline const int16_t* RomSineTable() { return ConsoleAddress<const int16_t>(0x080D80DC); }

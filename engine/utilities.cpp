@@ -1,6 +1,11 @@
 #include "engine/utilities.h"
 
 #include "engine/curves.h"
+#include "engine/display.h"
+#include "engine/interrupts.h"
+#include "engine/music_control.h"
+#include "engine/text_line.h"
+#include "rules/save_memory.h"
 
 int CountDecimalDigits(int n) {
   int digits = 1;
@@ -28,5 +33,29 @@ char* AppendChar(char c, char* destination) {
   destination[1] = '\0';
   return destination + 1;
 }
+
+int CopyOneCharacter(const char** source, char** destination) {
+  int width;
+  const int length = static_cast<int>(DecodeGlyph(*source, &width) - *source);
+  for (int i = 0; i < length; ++i) *(*destination)++ = *(*source)++;
+  return length;
+}
+
+int GetBgScrollWord(int bg) { return bg >= 0 && bg < kBgCount ? gDisplayRegisterShadow.bgOffset[bg].x : 0; }
+
+int GetBgScrollY(int bg) { return bg >= 0 && bg < kBgCount ? gDisplayRegisterShadow.bgOffset[bg].y : 0; }
+
+void ClearHBlankHook() { SetHBlankHookA(nullptr); }
+
+void FadeOutMusicOver(int frames) { StartMusicSwitchProc(0, 256, 0, frames, nullptr); }
+
+void SwitchMusicQuick(int song) { StartMusicSwitchProc(song, 256, 256, 32, nullptr); }
+
+int ProbeSaveHeader() {
+  ReadSaveHeader(nullptr);
+  return 0;
+}
+
+int ProbeSaveHeaderAlt() { return ProbeSaveHeader(); }
 
 void DoNothing() {}

@@ -3,7 +3,7 @@
 #include "battleanim/effects/effect_display.h"
 #include "engine/menu.h"
 #include "engine/proc.h"
-#include "engine/scanline_tables.h"
+#include "engine/scanline_effects.h"
 #include "events/dialogue_box.h"
 #include "events/native_event_routines.h"
 #include "flow/ending_credits.h"

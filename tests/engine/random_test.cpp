@@ -12,32 +12,27 @@ RandomState State() {
   return state;
 }
 
-TEST_F(RandomTest, SeedZeroStartsFromTheTableAndPublishesItsSequence) {
+TEST_F(RandomTest, SeedsStartFromTableTriplesAndStepByTheSeed) {
+  struct Case {
+    int seed;
+    RandomState state;
+  };
+  const Case cases[] = {
+      {0, {0xA36E, 0x924E, 0xB784}},   // entries 0, 1, 2
+      {1, {0xBA5D, 0x924E, 0xB784}},   // entries 1, 2, 3 and one step
+      {-1, {0xA794, 0xA36E, 0x924E}},  // r = -1: entries 7, 0, 1; k = -1: no steps
+  };
+  for (const Case& c : cases) {
+    SeedRandom(c.seed);
+    const RandomState state = State();
+    EXPECT_EQ(state.s0, c.state.s0) << c.seed;
+    EXPECT_EQ(state.s1, c.state.s1) << c.seed;
+    EXPECT_EQ(state.s2, c.state.s2) << c.seed;
+  }
   SeedRandom(0);
-  const RandomState state = State();
-  EXPECT_EQ(state.s0, 0xA36E);
-  EXPECT_EQ(state.s1, 0x924E);
-  EXPECT_EQ(state.s2, 0xB784);
   EXPECT_EQ(NextRandom(), 0x1A12);
   EXPECT_EQ(NextRandom(), 0x544D);
   EXPECT_EQ(NextRandom(), 0xD47E);
-}
-
-TEST_F(RandomTest, SeedOneMakesOneStepFromTheNextTriple) {
-  SeedRandom(1);
-  const RandomState state = State();
-  EXPECT_EQ(state.s0, 0xBA5D);
-  EXPECT_EQ(state.s1, 0x924E);
-  EXPECT_EQ(state.s2, 0xB784);
-}
-
-TEST_F(RandomTest, NegativeSeedWrapsTheTableIndexAndMakesNoSteps) {
-  // -1: r = -1 (index 7, then 0 and 1), k = -1 (no steps).
-  SeedRandom(-1);
-  const RandomState state = State();
-  EXPECT_EQ(state.s0, 0xA794);
-  EXPECT_EQ(state.s1, 0xA36E);
-  EXPECT_EQ(state.s2, 0x924E);
 }
 
 TEST_F(RandomTest, StartUpSequenceGivesThePublishedStateAndPercents) {

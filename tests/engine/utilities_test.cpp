@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "engine/display.h"
+#include "engine/interrupts.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {
@@ -32,6 +34,19 @@ TEST_F(UtilitiesTest, StringBuildingReturnsTheEnd) {
   EXPECT_EQ(end, buffer + 4);
   EXPECT_STREQ(buffer, "abc!");
   EXPECT_EQ(StringCopyReturnEnd("", buffer), buffer);
+}
+
+void Hook() {}
+
+TEST_F(UtilitiesTest, ScrollGettersReadTheShadowAndTheHookGoes) {
+  SetBgScroll(2, 17, 300);
+  EXPECT_EQ(GetBgScrollWord(2), 17);
+  EXPECT_EQ(GetBgScrollY(2), 300);
+  EXPECT_EQ(GetBgScrollWord(4), 0);
+  EXPECT_EQ(GetBgScrollY(-1), 0);
+  SetHBlankHookA(Hook);
+  ClearHBlankHook();
+  EXPECT_EQ(kHBlankHookA.Get(), nullptr);
 }
 
 }  // namespace

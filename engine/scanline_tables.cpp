@@ -1,5 +1,0 @@
-#include "engine/scanline_tables.h"
-
-// NOT BUILT YET: the scanline tables.
-void ClearScanlineHook() {}
-void EnableScanlineWindow() {}
