@@ -9,6 +9,7 @@
 #include "engine/font.h"
 #include "engine/hardware.h"
 #include "engine/key_state.h"
+#include "engine/text_line.h"
 #include "engine/ui_common.h"
 #include "engine/window.h"
 #include "port/core/memory_map.h"
@@ -279,6 +280,23 @@ TEST_F(HelpBoxTest, GraphicsFollowTheLanguage) {
   EXPECT_EQ(*ConsoleAddress(kHelpVram + 0x360), 0x77);
   DrawHelpBoxFrame(0, 20, 32, 16, 1);
   EXPECT_EQ(QueuedInLayer(0)[0].tileBase, 5 * 4096 + kHelpTile + 64) << "palette 21 is palette 5";
+}
+
+TEST_F(HelpBoxTest, InstantTextCentresEachLine) {
+  SelectFont(nullptr);
+  TextLine first;
+  TextLine second;
+  InitTextLine(&first, 4);
+  InitTextLine(&second, 4);
+  HelpTextInstant state = {
+      "AB\x01\x04"
+      "C\x01"
+      "DEF",
+      &gDefaultFont,
+      {&first, &second}};
+  DrawHelpTextInstant(&state);
+  EXPECT_EQ(first.cursorX, (32 - 16) / 2 + 16);
+  EXPECT_EQ(second.cursorX, (32 - 16) / 2 + 8) << "code 4 is measured but not drawn";
 }
 
 }  // namespace
