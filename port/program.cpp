@@ -17,12 +17,6 @@ namespace {
 
 uint8_t* SaveRam() { return ConsoleAddress(kSaveRamBase); }
 
-void FlushSaveBeforeRestart() {
-  if (!IsSaveDirty()) return;
-  WriteSaveRamFile(SaveRam(), kSaveRamSize);
-  ClearSaveDirty();
-}
-
 // Finds, checks and installs the ROM; false when the user gave up.
 bool InstallUsersRom() {
   const char* reason = nullptr;
@@ -60,12 +54,12 @@ int ProgramMain(int argc, char** argv) {
   if (setjmp(QuitPoint()) == 0) {
     setjmp(SoftResetPoint());
     MarkRestartPointsRecorded(true);
-    FlushSaveBeforeRestart();
+    FlushSaveRamIfDirty();
     ResetGameState();
     while (!IsQuitRequested()) GameMain();
   }
   MarkRestartPointsRecorded(false);
-  FlushSaveBeforeRestart();
+  FlushSaveRamIfDirty();
   ShutdownPlatform();
   return 0;
 }

@@ -1,10 +1,10 @@
-// Finding, checking and installing the user's ROM dump.
+// Finding the user's ROM dump and keeping a copy of it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "port/rom_check.h"
+
 uint8_t* FindOrChooseRom(size_t* size, const char* reason);
-int InstallRomImage(const uint8_t* bytes, size_t size);
-const char* RomCheckMessage(int code);
 void CacheRomCopy(const uint8_t* bytes, size_t size);

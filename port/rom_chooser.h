@@ -1,0 +1,30 @@
+// The ROM chooser screen: asks the user for a dump through the system's
+// file dialog, drawn into the window the platform shell created.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Gamepad;
+
+struct RomChooserHost {
+  SDL_Window* window;
+  SDL_Renderer* renderer;
+  SDL_Gamepad** gamepad;           // the shell's open gamepad; null: none opened here
+  void (*applyDisplaySettings)();  // after each presented frame; may be null
+  // Opens the file dialog whose answer arrives in OnRomDialogResult; null
+  // uses the media library's dialog.
+  void (*openFileDialog)(SDL_Window* window);
+};
+
+// The shell hands over its window once it exists.
+void SetRomChooserHost(const RomChooserHost& host);
+// Runs the chooser until a file is read (its bytes, to free with std::free)
+// or the user quits (null). `reason` is shown in red when not null.
+uint8_t* RunRomChooser(const char* reason, size_t* size);
+// One frame of the screen, not presented.
+void DrawRomChooserScreen(SDL_Renderer* renderer, int windowHeight, const char* reason);
+// The file dialog's completion callback; may run on any thread.
+void OnRomDialogResult(void* userdata, const char* const* files, int filter);
