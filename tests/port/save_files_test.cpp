@@ -101,3 +101,22 @@ TEST_F(SaveFilesTest, UnreadableSaveIsNeverReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveFilesTest, OverLongPathsAreRefusedNotCut) {
+  const std::string longDirectory = dir_.Path() + std::string(kPathCapacity - 8, 'd') + "/";
+  SetPreferenceDirectory(longDirectory.c_str());
+  PathBuffer path;
+  StderrCapture log;
+  EXPECT_FALSE(SaveRamFilePath(path));
+  EXPECT_STREQ(path, "");
+  MarkSaveDirty();
+  FlushSaveRamIfDirty();
+  EXPECT_TRUE(IsSaveDirty());
+  const std::string logged = log.Take();
+  EXPECT_EQ(logged.rfind("path too long (", 0), 0u) << logged;
+  EXPECT_EQ(dir_.FileCount(), 0u);
+}
+
+}  // namespace
