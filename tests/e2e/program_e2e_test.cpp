@@ -232,10 +232,11 @@ class ProgramEndToEndTest : public ::testing::Test {
   // and the temporary directory; sound goes nowhere.
   void StartProgram(const std::vector<std::string>& arguments) {
     std::vector<std::string> env;
-    const std::set<std::string> replaced = {
-        "DISPLAY",         "XDG_DATA_HOME",          "WAYLAND_DISPLAY",
-        "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",        "DBUS_SESSION_BUS_ADDRESS",
-        "APPIMAGE",        "KVD_DEV_SKIP_ROM_CHECK", "KVD_WARP"};
+    const std::set<std::string> replaced = {"DISPLAY",         "XDG_DATA_HOME",
+                                            "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                            "SDL_AUDIODRIVER", "DBUS_SESSION_BUS_ADDRESS",
+                                            "APPIMAGE",        "KVD_DEV_SKIP_ROM_CHECK",
+                                            "KVD_WARP",        "ASAN_OPTIONS"};
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
       if (!replaced.count(text.substr(0, text.find('=')))) env.push_back(text);
@@ -247,6 +248,12 @@ class ProgramEndToEndTest : public ::testing::Test {
     // No desktop portal: the file dialog has nothing to talk to.
     env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + temp_.Path() + "no-bus");
     env.push_back("KVD_DEV_SKIP_ROM_CHECK=1");
+    // In sanitizer builds: the desktop's own libraries (D-Bus, the GL driver)
+    // keep memory to the end that the program cannot free. The port's code
+    // is leak-checked by the headless tests.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") +
+                  "detect_leaks=0");
     std::vector<std::string> argv = {KVD_PROGRAM_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(program_.Start(argv, env, temp_.File("kvd.log")));

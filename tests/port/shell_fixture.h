@@ -23,8 +23,6 @@ class ShellTest : public ConsoleTest {
     // The library keeps its own copy of the environment once it has read it.
     setenv("XDG_DATA_HOME", temp_.Path().c_str(), 1);
     SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "XDG_DATA_HOME", temp_.Path().c_str(), true);
-    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
   }
   void TearDown() override {
     if (started_) ShutdownPlatform();
@@ -36,6 +34,9 @@ class ShellTest : public ConsoleTest {
       std::filesystem::create_directories(PreferenceDirectory());
       temp_.Write("harrowport/kvd/settings.ini", settings);
     }
+    // Set for every start: shutting the library down forgets its hints.
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     char name[] = "kvd";
     char* argv[] = {name, nullptr};
     ASSERT_TRUE(InitPlatform(1, argv)) << SDL_GetError();

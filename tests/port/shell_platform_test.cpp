@@ -1,7 +1,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "port/core/host_hooks.h"
@@ -16,6 +16,17 @@
 #include "tests/port/shell_fixture.h"
 
 namespace {
+
+// "dd/mm/yyyy hh:mm", every d, m, y, h and m a digit.
+bool LooksLikeADate(const std::string& text) {
+  const std::string shape = "00/00/0000 00:00";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i])
+      return false;
+  }
+  return true;
+}
 
 class PlatformTest : public ShellTest {
  protected:
@@ -103,7 +114,7 @@ TEST_F(PlatformTest, SlotInfoGivesTheDateAndThePictureWhenTheFileHoldsIt) {
   // A state without its picture still has a date.
   temp_.Write("harrowport/kvd/state_eu_3.kvdstate", std::string(SaveStateBlobSize(), '\0'));
   ASSERT_TRUE(DescribeStateSlot(3, text, sizeof text, &thumbnail));
-  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d)"))) << text;
+  EXPECT_TRUE(LooksLikeADate(text)) << text;
   EXPECT_EQ(thumbnail, nullptr);
 
   // Saving into the slot makes the overlay read its picture again.
