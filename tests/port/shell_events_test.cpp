@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "port/core/host_hooks.h"
 #include "port/core/port_requests.h"
 #include "port/osd_message.h"
 #include "port/platform.h"
@@ -16,8 +15,6 @@
 #include "tests/port/shell_fixture.h"
 
 namespace {
-
-int gMenuOpens = 0;
 
 class ShellEventsTest : public ShellTest {
  protected:
@@ -61,20 +58,13 @@ TEST_F(ShellEventsTest, F5SavesAndF8LoadsTheLastSlotOncePerPress) {
 
 TEST_F(ShellEventsTest, EscapeF1AndTheBackKeyAskForTheMenu) {
   Start();
-  gMenuOpens = 0;
-  SetOptionsMenuAvailable(true);
-  PortHostHooks hooks = PortHost();
-  hooks.openOptionsMenu = [] { ++gMenuOpens; };
-  hooks.isOptionsMenuOpen = [] { return false; };
-  hooks.runOptionsMenuPass = [] {};
-  hooks.closeOptionsMenu = [] {};
-  SetPortHostHooks(hooks);
+  SpyOnMenuRequests();
   Press(KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
   Press(KeyDown(SDLK_F1, SDL_SCANCODE_F1));
   Press(KeyDown(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK));
   Press(KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true));
   Press(KeyDown(SDLK_X, SDL_SCANCODE_X));
-  EXPECT_EQ(gMenuOpens, 3);
+  EXPECT_EQ(MenuOpens(), 3);
 }
 
 TEST_F(ShellEventsTest, F11FlipsFullscreenAndSavesIt) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "port/core/host_hooks.h"
+#include "port/core/port_requests.h"
 #include "port/platform.h"
 #include "port/shell_presentation.h"
 #include "tests/harness/console_fixture.h"
@@ -75,6 +77,22 @@ class ShellTest : public ConsoleTest {
     }
     SDL_DestroySurface(converted);
     return pixels;
+  }
+
+  // Counts the options menus the port's request service opens from now on.
+  static int& MenuOpens() {
+    static int opens = 0;
+    return opens;
+  }
+  void SpyOnMenuRequests() {
+    MenuOpens() = 0;
+    SetOptionsMenuAvailable(true);
+    PortHostHooks hooks = PortHost();
+    hooks.openOptionsMenu = [] { ++MenuOpens(); };
+    hooks.isOptionsMenuOpen = [] { return false; };
+    hooks.runOptionsMenuPass = [] {};
+    hooks.closeOptionsMenu = [] {};
+    SetPortHostHooks(hooks);
   }
 
   // Pushes an event for the shell to find in its next pump.
