@@ -9,6 +9,7 @@
 #include "port/osd_message.h"
 #include "port/platform.h"
 #include "port/settings.h"
+#include "port/video/widescreen.h"
 #include "tests/port/shell_fixture.h"
 
 namespace {
@@ -170,6 +171,19 @@ TEST_F(PresentationTest, NewFrameWidthKeepsThePictureCentred) {
   EXPECT_EQ(row[40], kWhite);
   EXPECT_EQ(row[279], kWhite);
   EXPECT_EQ(row[280], kOpaqueBlack);
+}
+
+TEST_F(PresentationTest, AutoWidescreenFollowsTheWindowShapeFromTheNextFrame) {
+  Start("[video]\nwindow_scale = 1\nwidescreen = auto\n");
+  EXPECT_EQ(FrameWidth(), 240);
+  ResizeMainWindow(1280, 720);
+  const std::vector<uint32_t> frame(240 * kFrameHeight, kWhite);
+  PresentFrame(frame, 240);
+  EXPECT_EQ(FrameWidth(), 284);
+
+  ActiveSettings().widescreen = kWidescreen16x10;
+  ApplyDisplaySettings();
+  EXPECT_EQ(FrameWidth(), 256);
 }
 
 }  // namespace
