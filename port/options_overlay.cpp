@@ -11,7 +11,6 @@
 
 #include "port/core/log.h"
 #include "port/overlay_bindings.h"
-#include "port/overlay_quick_saves.h"
 #include "port/overlay_state.h"
 
 static_assert(IMGUI_VERSION_NUM >= 19200 && IMGUI_VERSION_NUM < 19300,
@@ -302,7 +301,6 @@ bool InitOptionsMenu(const MenuHost& host) {
 
 void ShutdownOptionsMenu() {
   if (!gOverlay.started) return;
-  DestroySlotThumbnails();
   ImGui_ImplSDLRenderer3_Shutdown();
   ImGui_ImplSDL3_Shutdown();
   ImGui::DestroyContext();

@@ -23,21 +23,17 @@ struct SecondScreenChoice {
   const char* label;
   const char* description;
 };
-constexpr SecondScreenChoice
-    kSecondScreenChoices[] =
-        {
-            {"Off", "Nothing on the second screen."},  // kSecondScreenOff
-            {
-                "Battle map",
-                "The whole map with every unit. Tap a tile to move the cursor there; tap the cursor to "
-                "select."},  // kSecondScreenMap
-            {"Unit and battle forecast",
-             "The stats and items of the unit under the cursor, and the full forecast when you pick a "
-             "target."},  // kSecondScreenUnit
-            {
-                "Army list",
-                "Your units, the enemies and the other armies with their HP. Tap one to put the cursor on "
-                "it."},  // kSecondScreenArmy
+constexpr SecondScreenChoice kSecondScreenChoices[] = {
+    {"Off", "Nothing on the second screen."},  // kSecondScreenOff
+    {"Battle map",
+     "The whole map with every unit. Tap a tile to move the cursor there; tap the cursor to "
+     "select."},  // kSecondScreenMap
+    {"Unit and battle forecast",
+     "The stats and items of the unit under the cursor, and the full forecast when you pick a "
+     "target."},  // kSecondScreenUnit
+    {"Army list",
+     "Your units, the enemies and the other armies with their HP. Tap one to put the cursor on "
+     "it."},  // kSecondScreenArmy
 };
 static_assert(std::size(kSecondScreenChoices) == kSecondScreenArmy + 1);
 

@@ -1,7 +1,113 @@
+#include <SDL3/SDL.h>
+
+#include "port/core/frame_driver.h"
+#include "port/core/host_hooks.h"
+#include "port/core/log.h"
+#include "port/core/port_requests.h"
+#include "port/file_paths.h"
+#include "port/last_frame.h"
+#include "port/options_overlay.h"
+#include "port/osd_message.h"
 #include "port/platform.h"
+#include "port/quick_save.h"
+#include "port/rom_chooser.h"
+#include "port/save_files.h"
+#include "port/second_screen.h"
+#include "port/settings.h"
+#include "port/shell_audio.h"
+#include "port/shell_input.h"
+#include "port/shell_menu.h"
+#include "port/shell_presentation.h"
+#include "port/shell_second_window.h"
+#include "port/video/widescreen.h"
 
-// NOT BUILT YET: media library, settings, window and audio start-up.
-bool InitPlatform(int, char**) { return true; }
+namespace {
 
-// NOT BUILT YET: shut-down of what InitPlatform started.
-void ShutdownPlatform() {}
+bool gMenuAvailable = false;
+
+uint64_t ClockNanoseconds() { return SDL_GetTicksNS(); }
+
+void SleepUntilNanoseconds(uint64_t time) {
+  const uint64_t now = SDL_GetTicksNS();
+  if (time > now) SDL_DelayPrecise(time - now);
+}
+
+int FastForwardSpeed() { return ActiveSettings().fast_forward_speed; }
+void ShowMessage(const char* text) { ShowOsdMessage("%s", text); }
+
+void ShowRestoredPicture(bool pictureRestored) {
+  if (pictureRestored) ShowLastFrame();
+}
+
+void InstallHooks() {
+  PortHostHooks hooks{};
+  hooks.pumpEventsAndPresent = PumpEventsAndPresent;
+  hooks.readBoundInputs = ReadBoundInputs;
+  hooks.secondScreenHeldKeys = SecondScreenHeldKeys;
+  hooks.flushSaveRamIfDirty = FlushSaveRamIfDirty;
+  hooks.clockNanoseconds = ClockNanoseconds;
+  hooks.sleepUntilNanoseconds = SleepUntilNanoseconds;
+  hooks.fastForwardActive = FastForwardActive;
+  hooks.fastForwardSpeed = FastForwardSpeed;
+  hooks.saveStateSlot = SaveStateSlot;
+  hooks.loadStateSlot = LoadStateSlot;
+  hooks.showOsdMessage = ShowMessage;
+  hooks.openOptionsMenu = OpenMenuModal;
+  hooks.isOptionsMenuOpen = IsOptionsMenuOpen;
+  hooks.runOptionsMenuPass = RunMenuPass;
+  hooks.closeOptionsMenu = CloseMenuModal;
+  SetPortHostHooks(hooks);
+  SetQuickSaveHooks({FrameCounter, MarkSlotThumbnailStale, ShowRestoredPicture});
+  SetRomChooserHost({MainWindow(), MainRenderer(), GamepadSlot(), ApplyDisplaySettings, nullptr});
+}
+
+}  // namespace
+
+bool InitPlatform(int argc, char** argv) {
+  SetCommandLineRomPath(argc > 1 ? argv[1] : nullptr);
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
+    LogWarning("SDL_Init: %s", SDL_GetError());
+    return false;
+  }
+  ResetInputState();
+  ResolvePreferenceDirectory();
+  LoadStartupSettings();
+  const PortSettings& settings = ActiveSettings();
+  if (!CreateMainWindow(settings) || !EnsureFrameTexture(kConsoleFrameWidth)) return false;
+  if (settings.volume > 0) OpenAudioOutput();
+  ApplyDisplaySettings();
+  SetTouchButtonsVisible(settings.touch_controls == kTouchControlsOn);
+  gMenuAvailable = InitOptionsMenu(BuildMenuHost());
+  SetOptionsMenuAvailable(gMenuAvailable);
+  if (!gMenuAvailable) LogWarning("options menu unavailable");
+  InstallHooks();
+  UpdateSecondWindow();
+  ResetPacingDeadline();
+  return true;
+}
+
+void ShutdownPlatform() {
+  CloseSecondWindow();
+  if (gMenuAvailable) ShutdownOptionsMenu();
+  gMenuAvailable = false;
+  SetOptionsMenuAvailable(false);
+  DestroySlotThumbnails();
+  CloseAudioOutput();
+  CloseGamepad();
+  DestroyMainWindow();
+  // Nothing may reach the destroyed objects through the hooks.
+  SetPortHostHooks({});
+  SetQuickSaveHooks({});
+  SetRomChooserHost({});
+  SDL_Quit();
+}
+
+void ApplyDisplaySettings() {
+  const PortSettings& settings = ActiveSettings();
+  SetFrameWidth(FrameWidthForMode(settings.widescreen, MainOutputAspect()));
+  EnsureFrameTexture(FrameWidth());
+  SDL_SetRenderVSync(MainRenderer(), settings.vsync ? 1 : 0);
+  SetFrameScaling(settings.smooth_scaling);
+  SetAudioOutputGain(static_cast<float>(settings.volume) / 100.0f);
+}

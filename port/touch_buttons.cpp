@@ -7,6 +7,8 @@
 
 #include "port/core/port_requests.h"
 #include "port/options_overlay.h"
+#include "port/shell_input.h"
+#include "port/shell_presentation.h"
 
 namespace {
 
@@ -33,22 +35,16 @@ constexpr const char* kKeyLabels[] = {
 static_assert(std::size(kKeyLabels) == kBindFastForward);
 constexpr const char* kMenuLabel = "=";
 
-SDL_Window* gWindow = nullptr;
-SDL_Renderer* gRenderer = nullptr;
 TouchFingerSlots gFingers{};
-bool gVisible = false;
 
 struct OutputSize {
   float w;
   float h;
 };
 
-// The renderer's output, or the window's pixels when the renderer cannot tell.
 OutputSize RenderOutputSize() {
   int w = 0, h = 0;
-  if (!gRenderer || !SDL_GetRenderOutputSize(gRenderer, &w, &h)) {
-    if (gWindow) SDL_GetWindowSizeInPixels(gWindow, &w, &h);
-  }
+  MainOutputSize(&w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
@@ -59,29 +55,29 @@ const char* LabelOf(const TouchButtonLayout& button, int index) {
   return HasKey(button) ? kKeyLabels[button.key] : "";
 }
 
-void FillCircle(const TouchCircle& c) {
+void FillCircle(SDL_Renderer* renderer, const TouchCircle& c) {
   for (float dy = -c.radius; dy <= c.radius; dy += 1.0f) {
     const float s = std::sqrt(std::max(c.radius * c.radius - dy * dy, 0.0f));
-    SDL_RenderLine(gRenderer, c.x - s, c.y + dy, c.x + s, c.y + dy);
+    SDL_RenderLine(renderer, c.x - s, c.y + dy, c.x + s, c.y + dy);
   }
 }
 
-void OutlineCircle(float x, float y, float radius) {
+void OutlineCircle(SDL_Renderer* renderer, float x, float y, float radius) {
   constexpr float kStep = 2.0f * static_cast<float>(M_PI) / kOutlineSegments;
   for (int k = 1; k <= kOutlineSegments; ++k) {
     const float a0 = (k - 1) * kStep, a1 = k * kStep;
-    SDL_RenderLine(gRenderer, x + radius * std::cos(a0), y + radius * std::sin(a0), x + radius * std::cos(a1),
+    SDL_RenderLine(renderer, x + radius * std::cos(a0), y + radius * std::sin(a0), x + radius * std::cos(a1),
                    y + radius * std::sin(a1));
   }
 }
 
 // Centred in the 8x8 debug font at a whole scale that grows with the button.
-void DrawLabel(const TouchCircle& c, const char* text) {
+void DrawLabel(SDL_Renderer* renderer, const TouchCircle& c, const char* text) {
   const float t = std::max(std::floor(c.radius / 12.0f), 1.0f);
   const float length = static_cast<float>(std::strlen(text));
-  SDL_SetRenderScale(gRenderer, t, t);
-  SDL_RenderDebugText(gRenderer, (c.x - length * 8.0f * t / 2.0f) / t, (c.y - 4.0f * t) / t, text);
-  SDL_SetRenderScale(gRenderer, 1.0f, 1.0f);
+  SDL_SetRenderScale(renderer, t, t);
+  SDL_RenderDebugText(renderer, (c.x - length * 8.0f * t / 2.0f) / t, (c.y - 4.0f * t) / t, text);
+  SDL_SetRenderScale(renderer, 1.0f, 1.0f);
 }
 
 }  // namespace
@@ -165,14 +161,6 @@ int TouchDrawOpacity(int setting, bool editor) {
   return std::max(setting, 0);
 }
 
-void SetTouchButtonsTarget(SDL_Window* window, SDL_Renderer* renderer) {
-  gWindow = window;
-  gRenderer = renderer;
-}
-
-void SetTouchButtonsVisible(bool visible) { gVisible = visible; }
-bool TouchButtonsVisible() { return gVisible; }
-
 void TrackTouchFinger(const SDL_TouchFingerEvent& event, bool pressed, bool isDown) {
   const OutputSize out = RenderOutputSize();
   const PortSettings& settings = ActiveSettings();
@@ -180,12 +168,12 @@ void TrackTouchFinger(const SDL_TouchFingerEvent& event, bool pressed, bool isDo
       FollowTouchFinger(gFingers, settings, event.fingerID, event.x, event.y, pressed, isDown, out.w, out.h);
   if (result == FingerResult::kIgnored) return;
   // Only a finger put down on a button that can be seen asks for the menu.
-  if (result == FingerResult::kMenuTapped && gVisible) RequestOptionsMenu();
-  if (settings.touch_controls == kTouchControlsAuto) gVisible = true;
+  if (result == FingerResult::kMenuTapped && TouchButtonsVisible()) RequestOptionsMenu();
+  if (settings.touch_controls == kTouchControlsAuto) SetTouchButtonsVisible(true);
 }
 
 uint16_t TouchButtonsPressed() {
-  if (!gVisible) return 0;
+  if (!TouchButtonsVisible()) return 0;
   const OutputSize out = RenderOutputSize();
   return TouchKeysHeld(gFingers, ActiveSettings(), out.w, out.h);
 }
@@ -195,32 +183,33 @@ void ReleaseTouchFingers() {
 }
 
 void DrawTouchButtons(uint16_t pressed, int selected) {
-  if (!gRenderer) return;
+  SDL_Renderer* renderer = MainRenderer();
+  if (!renderer) return;
   const bool editor = selected > kPlayMode && IsTouchEditorActive();
   const PortSettings& settings = ActiveSettings();
   const int opacity = TouchDrawOpacity(settings.touch_opacity, editor);
   if (opacity <= 0) return;
   const OutputSize out = RenderOutputSize();
-  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   for (int i = 0; i < kTouchButtonCount; ++i) {
     const TouchButtonLayout& button = settings.touch[i];
     const TouchCircle circle = TouchButtonCircle(button, out.w, out.h);
     const bool held = i != kTouchMenu && HasKey(button) && (pressed & (1u << button.key)) != 0;
     const int alpha = TouchButtonAlpha(opacity, held);
-    SDL_SetRenderDrawColor(gRenderer, 255, 255, 255, static_cast<Uint8>(alpha));
-    FillCircle(circle);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, static_cast<Uint8>(alpha));
+    FillCircle(renderer, circle);
     if (editor || i == kTouchMenu) {
-      SDL_SetRenderDrawColor(gRenderer, 255, 255, 255, static_cast<Uint8>(std::min(3 * alpha, 255)));
-      DrawLabel(circle, LabelOf(button, i));
+      SDL_SetRenderDrawColor(renderer, 255, 255, 255, static_cast<Uint8>(std::min(3 * alpha, 255)));
+      DrawLabel(renderer, circle, LabelOf(button, i));
     }
     if (editor) {
       if (i == selected) {
-        SDL_SetRenderDrawColor(gRenderer, 255, 200, 40, 255);
+        SDL_SetRenderDrawColor(renderer, 255, 200, 40, 255);
       } else {
-        SDL_SetRenderDrawColor(gRenderer, 255, 255, 255, 160);
+        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 160);
       }
-      OutlineCircle(circle.x, circle.y, circle.radius);
-      OutlineCircle(circle.x, circle.y, circle.radius + 1.0f);
+      OutlineCircle(renderer, circle.x, circle.y, circle.radius);
+      OutlineCircle(renderer, circle.x, circle.y, circle.radius + 1.0f);
     }
   }
 }

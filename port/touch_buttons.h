@@ -45,10 +45,8 @@ int TouchButtonAlpha(int opacity, bool pressed);  // 0..255
 // The opacity to draw at: at least 25 in the editor; 0 draws nothing.
 int TouchDrawOpacity(int setting, bool editor);
 
-// The window and renderer the buttons live in; set by the shell at start-up.
-void SetTouchButtonsTarget(SDL_Window* window, SDL_Renderer* renderer);
-void SetTouchButtonsVisible(bool visible);
-bool TouchButtonsVisible();
+// On the shell's main window; whether they show is the shell's
+// TouchButtonsVisible.
 void TrackTouchFinger(const SDL_TouchFingerEvent& event, bool pressed, bool isDown);
 uint16_t TouchButtonsPressed();  // bit n for key n; 0 while hidden
 void ReleaseTouchFingers();      // after the options overlay closes

@@ -1,9 +1,12 @@
 #include "port/video/widescreen.h"
 
+#include <algorithm>
+
 #include "port/core/frame_driver.h"
 
 namespace {
 int gCurrentSpriteTag = 0;
+int gFrameWidth = 240;
 }  // namespace
 
 // NOT BUILT YET: the wide frame; every frame is the 240-pixel picture.
@@ -11,6 +14,9 @@ uint32_t* ComposeWideFrame(int* width) {
   *width = 240;
   return RenderConsoleFrame(240);
 }
+
+void SetFrameWidth(int width) { gFrameWidth = std::clamp(width, 240, 320) & ~1; }
+int FrameWidth() { return gFrameWidth; }
 
 int CurrentSpriteTag() { return gCurrentSpriteTag; }
 void SetCurrentSpriteTag(int tag) { gCurrentSpriteTag = tag; }

@@ -6,6 +6,9 @@
 
 // Renders the visible lines at the frame width; reports the width (240..320).
 uint32_t* ComposeWideFrame(int* width);
+// Frame width: clamped to 240..320 and rounded down to even.
+void SetFrameWidth(int width);
+int FrameWidth();
 
 // Current sprite tag: 0 interface sprite, 1 map sprite, 2 screen-wrapping sprite.
 int CurrentSpriteTag();

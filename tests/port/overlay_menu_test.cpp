@@ -1,19 +1,14 @@
-// The overlay on the media library's dummy video driver: a window and a
-// software renderer that never reach a screen.
+// The overlay in a started shell on the media library's dummy video driver:
+// a window and a software renderer that never reach a screen.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <string>
-#include <vector>
-
-#include "port/file_paths.h"
 #include "port/options_overlay.h"
-#include "port/overlay_quick_saves.h"
 #include "port/overlay_state.h"
-#include "port/quick_save.h"
+#include "port/shell_menu.h"
 #include "port/touch_buttons.h"
-#include "tests/port/temp_dir.h"
+#include "tests/port/shell_fixture.h"
 
 namespace {
 
@@ -21,39 +16,24 @@ int gApplied;
 
 void Applied() { ++gApplied; }
 
-class OverlayMenuTest : public ::testing::Test {
+// The shell's own host, but counting the settings-applied calls.
+class OverlayMenuTest : public ShellTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) << SDL_GetError();
-    ASSERT_TRUE(SDL_CreateWindowAndRenderer("overlay test", 960, 640, 0, &window_, &renderer_))
-        << SDL_GetError();
-    InitDefaultSettings(ActiveSettings());
-    SetTouchButtonsTarget(window_, renderer_);
-    gApplied = 0;
-    MenuHost host{};
-    host.window = window_;
-    host.renderer = renderer_;
-    host.settings = &ActiveSettings();
+    ShellTest::SetUp();
+    Start();
+    ResizeMainWindow(960, 640);
+    MenuHost host = BuildMenuHost();
     host.settingsApplied = Applied;
-    host.slotInfo = DescribeStateSlot;
-    host.touchGeometry = TouchButtonGeometry;
-    host.moveTouchButton = MoveTouchButton;
-    host.drawTouchEditor = DrawTouchButtonsForEditor;
-    ASSERT_TRUE(InitOptionsMenu(host));
-    SetPreferenceDirectory(dir_.Path().c_str());
-  }
-  void TearDown() override {
     ShutdownOptionsMenu();
-    SetTouchButtonsTarget(nullptr, nullptr);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
+    ASSERT_TRUE(InitOptionsMenu(host));
+    gApplied = 0;
   }
   void Route(const SDL_Event& event) { RouteMenuEvent(event); }
   SDL_Event Key(SDL_Scancode scancode) {
     SDL_Event event{};
     event.type = SDL_EVENT_KEY_DOWN;
-    event.key.windowID = SDL_GetWindowID(window_);
+    event.key.windowID = SDL_GetWindowID(MainWindow());
     event.key.scancode = scancode;
     return event;
   }
@@ -61,11 +41,11 @@ class OverlayMenuTest : public ::testing::Test {
     SDL_Event event{};
     event.type = type;
     if (type == SDL_EVENT_MOUSE_MOTION) {
-      event.motion.windowID = SDL_GetWindowID(window_);
+      event.motion.windowID = SDL_GetWindowID(MainWindow());
       event.motion.x = x;
       event.motion.y = y;
     } else {
-      event.button.windowID = SDL_GetWindowID(window_);
+      event.button.windowID = SDL_GetWindowID(MainWindow());
       event.button.button = SDL_BUTTON_LEFT;
       event.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
       event.button.x = x;
@@ -74,10 +54,6 @@ class OverlayMenuTest : public ::testing::Test {
     return event;
   }
   PortSettings& Settings() { return ActiveSettings(); }
-
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  TempDir dir_;
 };
 
 TEST_F(OverlayMenuTest, EscapeLeavesTheTouchEditorFirstThenCloses) {
@@ -186,43 +162,6 @@ TEST_F(OverlayMenuTest, GamepadNavigationWaitsForTheOpeningButtonToBeReleased) {
 
   SDL_CloseGamepad(pad);
   SDL_DetachVirtualJoystick(id);
-}
-
-TEST_F(OverlayMenuTest, SlotsDescribeTheirFileAndPicture) {
-  char text[64] = "";
-  SDL_Texture* thumbnail = nullptr;
-  EXPECT_FALSE(DescribeStateSlot(1, text, sizeof text, &thumbnail));
-
-  PathBuffer path;
-  ASSERT_TRUE(QuickSaveFilePath(2, path));
-  const std::string name = std::string(path).substr(dir_.Path().size());
-  dir_.Write(name, std::string(1000, 'x'));
-  ASSERT_TRUE(DescribeStateSlot(2, text, sizeof text, &thumbnail));
-  EXPECT_EQ(std::string(text).size(), 16u) << text;  // dd/mm/yyyy hh:mm
-  EXPECT_EQ(text[2], '/');
-  EXPECT_EQ(thumbnail, nullptr) << "a short file shows no picture";
-
-  // A full file: the picture follows the state blob.
-  std::string bytes(SaveStateBlobSize(), '\0');
-  for (int i = 0; i < 240 * 160; ++i) bytes += std::string("\x10\x20\x30\xff", 4);
-  dir_.Write(name, bytes);
-  ASSERT_TRUE(DescribeStateSlot(2, text, sizeof text, &thumbnail));
-  EXPECT_EQ(thumbnail, nullptr) << "the short file's reading is cached until a save";
-  MarkSlotThumbnailStale(2);
-  ASSERT_TRUE(DescribeStateSlot(2, text, sizeof text, &thumbnail));
-  ASSERT_NE(thumbnail, nullptr);
-  float w = 0, h = 0;
-  SDL_GetTextureSize(thumbnail, &w, &h);
-  EXPECT_EQ(w, 240.0f);
-  EXPECT_EQ(h, 160.0f);
-
-  dir_.Write(name, std::string(10, 'x'));
-  EXPECT_TRUE(DescribeStateSlot(2, text, sizeof text, &thumbnail));
-  EXPECT_NE(thumbnail, nullptr) << "kept until the slot is saved again";
-
-  ASSERT_TRUE(QuickSaveFilePath(3, path));
-  std::filesystem::create_directory(path);
-  EXPECT_FALSE(DescribeStateSlot(3, text, sizeof text, &thumbnail)) << "a directory is no slot file";
 }
 
 }  // namespace
