@@ -32,6 +32,7 @@ MARKER=.kvd-complete
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git g++ clang
   libgtest-dev libgmock-dev libbenchmark-dev nettle-dev
+  # xvfb, libx11-dev and libxtst-dev also run the end-to-end test (tests/e2e).
   xvfb xauth x11-utils dpkg-dev
   # What SDL's own build probes for on Linux (X11, audio, input, EGL/GLES).
   libasound2-dev libpulse-dev libudev-dev libdbus-1-dev
