@@ -102,7 +102,9 @@ void LeaveTouchEditor() {
 }
 
 // Selects and drags touch buttons with the pointer, outside the edit window.
+// The buttons live in the main window; the second window's pointer moves none.
 void RouteEditorPointer(const SDL_Event& original) {
+  if (SDL_GetWindowFromEvent(&original) != gOverlay.host.window) return;
   SDL_Event event = original;  // ImGui wants the window coordinates
   SDL_ConvertEventToRenderCoordinates(gOverlay.host.renderer, &event);
   OverlayState& s = gOverlay;

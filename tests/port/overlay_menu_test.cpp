@@ -116,6 +116,10 @@ TEST_F(OverlayMenuTest, TouchEditorPicksAndDragsOutsideItsWindow) {
 
   float x = 0, y = 0, radius = 0;
   TouchButtonGeometry(kTouchA, &x, &y, &radius);
+  SDL_Event elsewhere = Mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, x, y);
+  elsewhere.button.windowID = 0;  // another window
+  Route(elsewhere);
+  EXPECT_EQ(Overlay().selectedButton, -1);
   Route(Mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, x + 3, y));
   EXPECT_EQ(Overlay().selectedButton, kTouchA);
   Route(Mouse(SDL_EVENT_MOUSE_MOTION, 483, 203));

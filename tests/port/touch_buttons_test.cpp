@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "port/core/host_hooks.h"
+#include "port/core/port_requests.h"
+#include "port/options_overlay.h"
+#include "port/overlay_state.h"
+#include "port/shell_input.h"
+#include "tests/port/shell_fixture.h"
+
 namespace {
 
 constexpr float kW = 1600, kH = 900;
@@ -130,6 +139,102 @@ TEST(TouchDrawingTest, AlphaFollowsOpacityAndPress) {
   EXPECT_EQ(TouchDrawOpacity(0, false), 0) << "nothing drawn in play";
   EXPECT_EQ(TouchDrawOpacity(0, true), 25) << "the editor always shows them";
   EXPECT_EQ(TouchDrawOpacity(60, true), 60);
+}
+
+// The buttons on a started shell's dummy window.
+class TouchShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    Start();
+    ResizeMainWindow(960, 640);
+    PortHostHooks hooks = PortHost();
+    hooks.openOptionsMenu = [] { ++gMenuOpened; };
+    hooks.isOptionsMenuOpen = [] { return false; };
+    hooks.runOptionsMenuPass = [] {};
+    hooks.closeOptionsMenu = [] {};
+    SetPortHostHooks(hooks);
+    gMenuOpened = 0;
+  }
+  void TearDown() override {
+    ReleaseTouchFingers();
+    ShellTest::TearDown();
+  }
+  // A finger event at the centre of button `index`, plus `dx` radii.
+  void Finger(SDL_FingerID id, int index, bool pressed, bool down, float dx = 0) {
+    float x = 0, y = 0, radius = 0;
+    TouchButtonGeometry(index, &x, &y, &radius);
+    SDL_TouchFingerEvent event{};
+    event.fingerID = id;
+    event.x = (x + dx * radius) / 960.0f;
+    event.y = y / 640.0f;
+    TrackTouchFinger(event, pressed, down);
+  }
+  int MenuRequests() {
+    ServicePortRequests();
+    return gMenuOpened;
+  }
+  // The grey level drawn halfway down button `index` over black.
+  int LevelIn(int index) {
+    float x = 0, y = 0, radius = 0;
+    TouchButtonGeometry(index, &x, &y, &radius);
+    int width = 0;
+    const std::vector<uint32_t> pixels = ReadMainWindow(&width);
+    return pixels[static_cast<size_t>(y + radius / 2) * width + static_cast<size_t>(x)] & 0xFF;
+  }
+  void ClearToBlack() {
+    SDL_SetRenderDrawColor(MainRenderer(), 0, 0, 0, 255);
+    SDL_RenderClear(MainRenderer());
+  }
+  static inline int gMenuOpened = 0;
+};
+
+TEST_F(TouchShellTest, FingersShowTheButtonsAndOnlyAShownMenuButtonOpensTheMenu) {
+  ASSERT_EQ(ActiveSettings().touch_controls, kTouchControlsAuto);
+  ASSERT_FALSE(TouchButtonsVisible());
+  Finger(1, kTouchMenu, true, true);
+  EXPECT_TRUE(TouchButtonsVisible()) << "a touch shows them";
+  EXPECT_EQ(MenuRequests(), 0) << "the menu button could not be seen";
+  Finger(2, kTouchA, true, true, 1.3f);
+  EXPECT_EQ(TouchButtonsPressed(), 1u << kBindA);
+  Finger(2, kTouchMenu, true, false);
+  EXPECT_EQ(MenuRequests(), 0) << "sliding onto it";
+  Finger(3, kTouchMenu, true, true);
+  EXPECT_EQ(MenuRequests(), 1);
+
+  SetTouchButtonsVisible(false);
+  Finger(4, kTouchB, true, true);
+  EXPECT_EQ(TouchButtonsPressed(), 1u << kBindB) << "shown again by the touch";
+  ReleaseTouchFingers();
+  EXPECT_EQ(TouchButtonsPressed(), 0u);
+
+  ActiveSettings().touch_controls = kTouchControlsOff;
+  SetTouchButtonsVisible(false);
+  Finger(5, kTouchB, true, true);
+  EXPECT_FALSE(TouchButtonsVisible());
+  EXPECT_EQ(TouchButtonsPressed(), 0u);
+}
+
+TEST_F(TouchShellTest, PressedButtonsAreBrighterAndTheEditorAlwaysShowsThem) {
+  ActiveSettings().touch_opacity = 35;
+  ClearToBlack();
+  DrawTouchButtons(1u << kBindA, -2);
+  EXPECT_NEAR(LevelIn(kTouchA), 178, 1);
+  EXPECT_NEAR(LevelIn(kTouchB), 89, 1);
+
+  ActiveSettings().touch_opacity = 0;
+  ClearToBlack();
+  DrawTouchButtons(1u << kBindA, -2);
+  EXPECT_EQ(LevelIn(kTouchA), 0);
+  ClearToBlack();
+  DrawTouchButtonsForEditor(kTouchA);
+  EXPECT_EQ(LevelIn(kTouchB), 0) << "no editor open: play mode";
+
+  OpenOptionsMenu();
+  Overlay().touchEditor = true;
+  ClearToBlack();
+  DrawTouchButtonsForEditor(kTouchA);
+  EXPECT_NEAR(LevelIn(kTouchB), 63, 1) << "opacity 25";
 }
 
 }  // namespace
