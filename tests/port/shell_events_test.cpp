@@ -17,8 +17,6 @@
 
 namespace {
 
-int gMenuOpens = 0;
-
 class ShellEventsTest : public ShellTest {
  protected:
   bool Pump() { return PumpEventsAndPresent(frame_.data(), 240, 160); }
@@ -61,20 +59,13 @@ TEST_F(ShellEventsTest, F5SavesAndF8LoadsTheLastSlotOncePerPress) {
 
 TEST_F(ShellEventsTest, EscapeF1AndTheBackKeyAskForTheMenu) {
   Start();
-  gMenuOpens = 0;
-  SetOptionsMenuAvailable(true);
-  PortHostHooks hooks = PortHost();
-  hooks.openOptionsMenu = [] { ++gMenuOpens; };
-  hooks.isOptionsMenuOpen = [] { return false; };
-  hooks.runOptionsMenuPass = [] {};
-  hooks.closeOptionsMenu = [] {};
-  SetPortHostHooks(hooks);
+  SpyOnMenuRequests();
   Press(KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
   Press(KeyDown(SDLK_F1, SDL_SCANCODE_F1));
   Press(KeyDown(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK));
   Press(KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true));
   Press(KeyDown(SDLK_X, SDL_SCANCODE_X));
-  EXPECT_EQ(gMenuOpens, 3);
+  EXPECT_EQ(MenuOpensAfterService(), 3);
 }
 
 TEST_F(ShellEventsTest, F11FlipsFullscreenAndSavesIt) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "port/core/host_hooks.h"
+#include "port/core/port_requests.h"
 #include "port/platform.h"
 #include "port/shell_presentation.h"
 #include "tests/harness/console_fixture.h"
@@ -88,6 +90,23 @@ class ShellTest : public ConsoleTest {
     return event;
   }
 
+  // Menu requests are counted instead of running the overlay's modal loop.
+  static void SpyOnMenuRequests() {
+    menuOpens_ = 0;
+    SetOptionsMenuAvailable(true);
+    PortHostHooks hooks = PortHost();
+    hooks.openOptionsMenu = [] { ++menuOpens_; };
+    hooks.isOptionsMenuOpen = [] { return false; };
+    hooks.runOptionsMenuPass = [] {};
+    hooks.closeOptionsMenu = [] {};
+    SetPortHostHooks(hooks);
+  }
+  static int MenuOpensAfterService() {
+    ServicePortRequests();
+    return menuOpens_;
+  }
+
   TempDir temp_;
   bool started_ = false;
+  static inline int menuOpens_ = 0;
 };

@@ -7,8 +7,6 @@
 #include <set>
 
 #include "engine/hardware.h"
-#include "port/core/host_hooks.h"
-#include "port/core/port_requests.h"
 #include "port/platform.h"
 #include "port/settings.h"
 #include "tests/port/shell_fixture.h"
@@ -105,15 +103,8 @@ TEST_F(BoundInputsTest, FastForwardIsHeldOrToggled) {
   EXPECT_TRUE(FastForwardActive());
 }
 
-// Spies on the port's menu requests through the host hooks.
-int gMenuOpens = 0;
-
 class GamepadTest : public ShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    gMenuOpens = 0;
-  }
   void TearDown() override {
     for (SDL_Joystick* pad : pads_) SDL_CloseJoystick(pad);
     for (SDL_JoystickID id : ids_) SDL_DetachVirtualJoystick(id);
@@ -153,20 +144,6 @@ class GamepadTest : public ShellTest {
     SDL_UpdateJoysticks();
   }
   void Pump() { ASSERT_TRUE(PumpEventsAndPresent(frame_.data(), 240, 160)); }
-  void SpyOnMenuRequests() {
-    SetOptionsMenuAvailable(true);
-    PortHostHooks hooks = PortHost();
-    hooks.openOptionsMenu = [] { ++gMenuOpens; };
-    hooks.isOptionsMenuOpen = [] { return false; };
-    hooks.runOptionsMenuPass = [] {};
-    hooks.closeOptionsMenu = [] {};
-    SetPortHostHooks(hooks);
-  }
-  int MenuOpensAfterService() {
-    ServicePortRequests();
-    return gMenuOpens;
-  }
-
   std::vector<SDL_JoystickID> ids_;
   std::vector<SDL_Joystick*> pads_;
   std::vector<uint32_t> frame_ = std::vector<uint32_t>(240 * 160, 0xFF000000);

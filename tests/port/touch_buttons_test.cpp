@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "port/core/host_hooks.h"
-#include "port/core/port_requests.h"
 #include "port/options_overlay.h"
 #include "port/overlay_state.h"
 #include "port/shell_input.h"
@@ -148,13 +146,7 @@ class TouchShellTest : public ShellTest {
     ShellTest::SetUp();
     Start();
     ResizeMainWindow(960, 640);
-    PortHostHooks hooks = PortHost();
-    hooks.openOptionsMenu = [] { ++gMenuOpened; };
-    hooks.isOptionsMenuOpen = [] { return false; };
-    hooks.runOptionsMenuPass = [] {};
-    hooks.closeOptionsMenu = [] {};
-    SetPortHostHooks(hooks);
-    gMenuOpened = 0;
+    SpyOnMenuRequests();
   }
   void TearDown() override {
     ReleaseTouchFingers();
@@ -170,10 +162,6 @@ class TouchShellTest : public ShellTest {
     event.y = y / 640.0f;
     TrackTouchFinger(event, pressed, down);
   }
-  int MenuRequests() {
-    ServicePortRequests();
-    return gMenuOpened;
-  }
   // The grey level drawn halfway down button `index` over black.
   int LevelIn(int index) {
     float x = 0, y = 0, radius = 0;
@@ -186,7 +174,6 @@ class TouchShellTest : public ShellTest {
     SDL_SetRenderDrawColor(MainRenderer(), 0, 0, 0, 255);
     SDL_RenderClear(MainRenderer());
   }
-  static inline int gMenuOpened = 0;
 };
 
 TEST_F(TouchShellTest, FingersShowTheButtonsAndOnlyAShownMenuButtonOpensTheMenu) {
@@ -194,13 +181,13 @@ TEST_F(TouchShellTest, FingersShowTheButtonsAndOnlyAShownMenuButtonOpensTheMenu)
   ASSERT_FALSE(TouchButtonsVisible());
   Finger(1, kTouchMenu, true, true);
   EXPECT_TRUE(TouchButtonsVisible()) << "a touch shows them";
-  EXPECT_EQ(MenuRequests(), 0) << "the menu button could not be seen";
+  EXPECT_EQ(MenuOpensAfterService(), 0) << "the menu button could not be seen";
   Finger(2, kTouchA, true, true, 1.3f);
   EXPECT_EQ(TouchButtonsPressed(), 1u << kBindA);
   Finger(2, kTouchMenu, true, false);
-  EXPECT_EQ(MenuRequests(), 0) << "sliding onto it";
+  EXPECT_EQ(MenuOpensAfterService(), 0) << "sliding onto it";
   Finger(3, kTouchMenu, true, true);
-  EXPECT_EQ(MenuRequests(), 1);
+  EXPECT_EQ(MenuOpensAfterService(), 1);
 
   SetTouchButtonsVisible(false);
   Finger(4, kTouchB, true, true);
