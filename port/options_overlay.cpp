@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
-#include "port/core/log.h"
 #include "port/overlay_bindings.h"
 #include "port/overlay_state.h"
 
@@ -175,8 +175,8 @@ void DrawCaptureWindow() {
     ImGui::Text("Press a key for \"%s\".", name);
     ImGui::TextDisabled("Esc cancels, Delete leaves it unbound.");
   } else {
-    const uint64_t elapsed = (SDL_GetTicksNS() - s.captureStartNs) / 1000000000u;
-    const int left = std::max(5 - static_cast<int>(std::min<uint64_t>(elapsed, 5)), 0);
+    const uint64_t seconds = (SDL_GetTicksNS() - s.captureStartNs) / 1000000000u;
+    const int left = seconds >= 5 ? 0 : 5 - static_cast<int>(seconds);
     ImGui::Text("Press a button or move a stick for \"%s\".", name);
     ImGui::TextDisabled("Cancels in %d s.", left);
   }
@@ -195,8 +195,6 @@ void DrawCaptureWindow() {
   ImGui::End();
 }
 
-bool NavEntry(const char* label, bool selected) { return ImGui::Selectable(label, selected); }
-
 void DrawMainWindow() {
   OverlayState& s = gOverlay;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -209,16 +207,16 @@ void DrawMainWindow() {
 
   ImGui::BeginChild("nav", ImVec2(kNavWidth * s.uiScale, 0.0f), ImGuiChildFlags_Borders);
   bool quit = false;
-  if (NavEntry("Resume", false)) CloseOverlay();
+  if (ImGui::Selectable("Resume")) CloseOverlay();
   ImGui::Separator();
   for (int page = 0; page < kPageCount; ++page) {
-    if (NavEntry(OverlayPageTitle(page), s.page == page)) {
+    if (ImGui::Selectable(OverlayPageTitle(page), s.page == page)) {
       s.page = page;
       s.status[0] = '\0';
     }
   }
   ImGui::Separator();
-  if (NavEntry("Quit game", false)) quit = true;
+  if (ImGui::Selectable("Quit game")) quit = true;
   ImGui::EndChild();
 
   ImGui::SameLine();
