@@ -1,6 +1,8 @@
 // Writes a synthetic ROM for end-to-end runs of the program: a valid-looking
 // header and nothing of any real cartridge. The program accepts it only with
-// KVD_DEV_SKIP_ROM_CHECK set.
+// KVD_DEV_SKIP_ROM_CHECK set. The rest is zeros up to past the highest table
+// the game reads at start-up, so every table it follows there is empty rather
+// than the open-bus pattern beyond the dump, which reads as wild addresses.
 #include <cstdio>
 
 #include "tests/harness/rom_builder.h"
@@ -11,8 +13,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   RomBuilder rom;
-  // Some room past the header, so the dump is not the bare minimum size.
-  rom.Allocate(0x10000);
+  constexpr uint32_t kZeroedUpTo = 0x09200000;
+  rom.Put8(kZeroedUpTo - 1, 0);
   const auto& bytes = rom.Bytes();
   FILE* file = std::fopen(argv[1], "wb");
   if (!file) {

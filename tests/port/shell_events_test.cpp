@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "port/core/host_hooks.h"
 #include "port/core/port_requests.h"
 #include "port/osd_message.h"
 #include "port/platform.h"
@@ -64,7 +65,7 @@ TEST_F(ShellEventsTest, EscapeF1AndTheBackKeyAskForTheMenu) {
   Press(KeyDown(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK));
   Press(KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true));
   Press(KeyDown(SDLK_X, SDL_SCANCODE_X));
-  EXPECT_EQ(MenuOpens(), 3);
+  EXPECT_EQ(MenuOpensAfterService(), 3);
 }
 
 TEST_F(ShellEventsTest, F11FlipsFullscreenAndSavesIt) {

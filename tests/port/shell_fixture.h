@@ -79,22 +79,6 @@ class ShellTest : public ConsoleTest {
     return pixels;
   }
 
-  // Counts the options menus the port's request service opens from now on.
-  static int& MenuOpens() {
-    static int opens = 0;
-    return opens;
-  }
-  void SpyOnMenuRequests() {
-    MenuOpens() = 0;
-    SetOptionsMenuAvailable(true);
-    PortHostHooks hooks = PortHost();
-    hooks.openOptionsMenu = [] { ++MenuOpens(); };
-    hooks.isOptionsMenuOpen = [] { return false; };
-    hooks.runOptionsMenuPass = [] {};
-    hooks.closeOptionsMenu = [] {};
-    SetPortHostHooks(hooks);
-  }
-
   // Pushes an event for the shell to find in its next pump.
   static void Push(SDL_Event event) { ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError(); }
   static SDL_Event KeyDown(SDL_Keycode key, SDL_Scancode scancode, bool repeat = false) {
@@ -107,6 +91,23 @@ class ShellTest : public ConsoleTest {
     return event;
   }
 
+  // Menu requests are counted instead of running the overlay's modal loop.
+  static void SpyOnMenuRequests() {
+    menuOpens_ = 0;
+    SetOptionsMenuAvailable(true);
+    PortHostHooks hooks = PortHost();
+    hooks.openOptionsMenu = [] { ++menuOpens_; };
+    hooks.isOptionsMenuOpen = [] { return false; };
+    hooks.runOptionsMenuPass = [] {};
+    hooks.closeOptionsMenu = [] {};
+    SetPortHostHooks(hooks);
+  }
+  static int MenuOpensAfterService() {
+    ServicePortRequests();
+    return menuOpens_;
+  }
+
   TempDir temp_;
   bool started_ = false;
+  static inline int menuOpens_ = 0;
 };

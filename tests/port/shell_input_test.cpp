@@ -7,7 +7,6 @@
 #include <set>
 
 #include "engine/hardware.h"
-#include "port/core/port_requests.h"
 #include "port/platform.h"
 #include "port/settings.h"
 #include "tests/port/shell_fixture.h"
@@ -145,11 +144,6 @@ class GamepadTest : public ShellTest {
     SDL_UpdateJoysticks();
   }
   void Pump() { ASSERT_TRUE(PumpEventsAndPresent(frame_.data(), 240, 160)); }
-  int MenuOpensAfterService() {
-    ServicePortRequests();
-    return MenuOpens();
-  }
-
   std::vector<SDL_JoystickID> ids_;
   std::vector<SDL_Joystick*> pads_;
   std::vector<uint32_t> frame_ = std::vector<uint32_t>(240 * 160, 0xFF000000);

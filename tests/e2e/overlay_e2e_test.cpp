@@ -1,0 +1,92 @@
+// The options overlay in the running program: opened with Escape, a quick
+// save and load through its first page, a key rebound on its Controls page,
+// and the settings written when it closes.
+#include "tests/e2e/e2e_harness.h"
+
+namespace {
+
+// Places in the 960 x 640 window of the default settings (UI scale 1.5).
+struct Point {
+  int x, y;
+};
+constexpr Point kSaveSlot1 = {497, 233};
+constexpr Point kLoadSlot1 = {577, 233};
+constexpr Point kControlsPage = {97, 161};
+constexpr Point kKeyboardBoxOfB = {553, 224};
+
+// The active title bar of the overlay's window.
+constexpr uint32_t kTitleBar = 0x294A7A;
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d < -3 || d > 3) return false;
+  }
+  return true;
+}
+
+class OverlayEndToEndTest : public ProgramEndToEndTest {
+ protected:
+  // Counts the pixels near `colour` within the rectangle.
+  size_t CountShown(uint32_t colour, int left, int top, int right, int bottom) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = screen_.Pixels(window_, &width, &height);
+    size_t count = 0;
+    for (int y = top; y < std::min(bottom, height); ++y) {
+      for (int x = left; x < std::min(right, width); ++x) {
+        if (Near(pixels[static_cast<size_t>(y) * width + x], colour)) ++count;
+      }
+    }
+    return count;
+  }
+  bool OverlayShown() { return CountShown(kTitleBar, 0, 0, 960, 80) > 5000; }
+  void Click(Point at) {
+    screen_.Click(window_, at.x, at.y);
+    std::this_thread::sleep_for(200ms);  // a few overlay frames
+  }
+
+  Window window_ = 0;
+};
+
+TEST_F(OverlayEndToEndTest, QuickSavesLoadsAndRebindsThroughTheOverlay) {
+  const std::string rom = WriteSyntheticRom();
+  ASSERT_FALSE(HasFailure());
+  StartProgram({rom});
+  window_ = WaitForMainWindow();
+  ASSERT_NE(window_, 0u) << Log();
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(screen_.X(), window_, &attributes);
+  ASSERT_EQ(attributes.width, 960);
+  ASSERT_EQ(attributes.height, 640);
+  EXPECT_FALSE(OverlayShown());
+
+  screen_.PressKey(window_, XK_Escape);
+  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 5s)) << "no overlay in the window\n" << Log();
+
+  // Quick saves is the first page.
+  Click(kSaveSlot1);
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(PreferenceFile("state_eu_1.kvdstate")); }, 5s))
+      << Log();
+  Click(kLoadSlot1);
+  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); }, 5s)) << "a successful load closes the overlay";
+  EXPECT_TRUE(WaitFor([&] { return CountShown(0xFFFFFF, 16, 16, 400, 48) > 20; }, 2s))
+      << "the message of the load";
+
+  // Controls: B's keyboard box, then the X key, which A had.
+  screen_.PressKey(window_, XK_Escape);
+  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 5s));
+  Click(kControlsPage);
+  Click(kKeyboardBoxOfB);
+  screen_.PressKey(window_, XK_x);
+  std::this_thread::sleep_for(200ms);
+  screen_.PressKey(window_, XK_Escape);
+  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); }, 5s));
+  const auto settings = [&] { return temp_.Read("data/harrowport/kvd/settings.ini"); };
+  EXPECT_TRUE(WaitFor([&] { return settings().find("\nb = X\n") != std::string::npos; }, 5s)) << settings();
+  EXPECT_NE(settings().find("\na = none\n"), std::string::npos) << settings();
+
+  EXPECT_EQ(CloseAndWait(window_), 0) << Log();
+  EXPECT_EQ(Log().find("state "), std::string::npos) << Log();
+}
+
+}  // namespace
