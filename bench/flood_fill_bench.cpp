@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/flood_fill.h"
-#include "engine/services_ram.h"
+#include "engine/ram_layout.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {

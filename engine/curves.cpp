@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/graphics.h"
-#include "engine/services_ram.h"
+#include "engine/ram_layout.h"
 #include "port/core/firmware.h"
 #include "port/core/memory_map.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/services_ram.h"
+#include "engine/ram_layout.h"
 
 MoveFillParams gMoveFillParams;
 BattleMapGrids gBattleMapGrids;

@@ -1,6 +1,6 @@
-// Fixed locations in the console's internal work RAM that the game uses by
-// address: one constant and one typed accessor each. Pointer-sized cells may
-// sit on 4-byte boundaries, so they are read and written byte-wise.
+// Fixed locations in the console's memories that the game uses by address:
+// one constant and one typed accessor each. Pointer-sized cells may sit on
+// 4-byte boundaries, so they are read and written byte-wise.
 #pragma once
 
 #include <cstdint>
@@ -48,3 +48,26 @@ class ConsolePointerCell {
  private:
   uint32_t address_;
 };
+
+// The movement flood fill's working grid, queues and cost table, the
+// external-RAM work buffer shared by the circle window builder and the gauge
+// bitmap, and the ROM's sine table.
+struct MoveFillQueueEntry;
+
+// Row-pointer handle of the grid the flood fill writes (64-bit pointer).
+inline uint8_t**& WorkingMap() { return *ConsoleAddress<uint8_t**>(0x030049B0); }
+
+// The flood fill's two queues of 128 four-byte entries each.
+constexpr int kMoveFillQueueEntries = 128;
+inline MoveFillQueueEntry* MoveFillQueueA() { return ConsoleAddress<MoveFillQueueEntry>(0x030049C0); }
+inline MoveFillQueueEntry* MoveFillQueueB() { return ConsoleAddress<MoveFillQueueEntry>(0x03004C60); }
+
+// Cost of entering each terrain id 0..64 (255: impassable).
+constexpr int kTerrainKinds = 65;
+inline uint8_t* MoveCostTable() { return ConsoleAddress<uint8_t>(0x03004BC0); }
+
+// Scratch area in external RAM: the circle window line table and the gauge bitmap.
+inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(0x02020188); }
+
+// The ROM's sine table: 256 signed 16-bit values, 4096 = 1.0 (cosine 64 entries on).
+inline const int16_t* RomSineTable() { return ConsoleAddress<const int16_t>(0x080D80DC); }

@@ -9,7 +9,7 @@
 #include "engine/hardware.h"
 #include "engine/interrupts.h"
 #include "engine/palette.h"
-#include "engine/services_ram.h"
+#include "engine/ram_layout.h"
 #include "port/core/firmware.h"
 #include "port/core/memory_map.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/services_ram.h"
+#include "engine/ram_layout.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {
