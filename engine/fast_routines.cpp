@@ -1,8 +1,8 @@
 #include "engine/fast_routines.h"
 
+#include "engine/flood_fill.h"
 #include "engine/font.h"
 #include "engine/message_text.h"
-#include "engine/flood_fill.h"
 #include "engine/sprite_buffer.h"
 
 FastRoutineSlots gFastRoutineSlots;

@@ -12,10 +12,10 @@ struct DataArea {
   size_t Size() const { return static_cast<size_t>(end - begin); }
 };
 
-DataArea GameDataArea();      // kvd_data: initialised game data
-DataArea GameBssArea();       // kvd_bss: zero-initialised game data
-DataArea EwramDataArea();     // ewram_data: the game's external-RAM globals
-DataArea HardwareStateArea(); // kvd_state: DMA and sound-chip state
+DataArea GameDataArea();       // kvd_data: initialised game data
+DataArea GameBssArea();        // kvd_bss: zero-initialised game data
+DataArea EwramDataArea();      // ewram_data: the game's external-RAM globals
+DataArea HardwareStateArea();  // kvd_state: DMA and sound-chip state
 
 // Takes the copy of kvd_data that every start begins from; once per run.
 void TakeGameDataSnapshot();

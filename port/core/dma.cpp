@@ -74,12 +74,8 @@ void StartDmaTransfer(unsigned channel, const void* source, void* destination, u
 
   switch (controlHalf & kTimingMask) {
     case kDmaTimingVBlank:
-    case kDmaTimingHBlank:
-      dma.armed = 1;
-      break;
-    case kDmaTimingNever:
-      dma.armed = 0;
-      break;
+    case kDmaTimingHBlank: dma.armed = 1; break;
+    case kDmaTimingNever: dma.armed = 0; break;
     default:
       RunTransfer(dma);
       dma.armed = 0;

@@ -1,5 +1,6 @@
-#include "engine/areas.h"
 #include "tests/harness/game_globals_fixture.h"
+
+#include "engine/areas.h"
 
 int gFixtureInitialised[4] = {11, 22, 33, 44};
 int gFixtureZero[4];

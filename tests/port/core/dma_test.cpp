@@ -1,6 +1,7 @@
+#include "port/core/dma.h"
+
 #include <cstring>
 
-#include "port/core/dma.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 

@@ -1,3 +1,5 @@
+#include "port/core/lifecycle.h"
+
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include "port/core/data_areas.h"
 #include "port/core/dma.h"
 #include "port/core/hardware_state.h"
-#include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
 #include "port/core/rom_image.h"
 #include "tests/harness/console_fixture.h"
