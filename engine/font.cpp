@@ -7,7 +7,7 @@
 #include "engine/fast_routines.h"
 #include "engine/palette.h"
 #include "engine/text_rom_tables.h"
-#include "engine/text_special_glyphs.h"
+#include "engine/text_glyph_cache.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 

@@ -21,6 +21,35 @@ constexpr uint32_t kRegMosaic = 0x0400004C;
 constexpr uint32_t kRegBlendControl = 0x04000050;
 constexpr uint32_t kRegBlendAlpha = 0x04000052;
 constexpr uint32_t kRegBlendBrightness = 0x04000054;
+// Sound registers: the tone channels, mixing, the direct-sound FIFOs with the
+// DMA channels and timer that feed them.
+constexpr uint32_t kRegTone1Sweep = 0x04000060;     // 8-bit; tone registers are bytes
+constexpr uint32_t kRegTone1Envelope = 0x04000062;  // 16-bit
+constexpr uint32_t kRegTone1Control = 0x04000064;   // 16-bit
+constexpr uint32_t kRegTone2Envelope = 0x04000068;  // 16-bit
+constexpr uint32_t kRegTone2Control = 0x0400006C;   // 16-bit
+constexpr uint32_t kRegWaveEnable = 0x04000070;     // 8-bit
+constexpr uint32_t kRegWaveVolume = 0x04000072;     // 16-bit
+constexpr uint32_t kRegWaveControl = 0x04000074;    // 16-bit
+constexpr uint32_t kRegNoiseEnvelope = 0x04000078;  // 16-bit
+constexpr uint32_t kRegNoiseControl = 0x0400007C;   // 16-bit
+constexpr uint32_t kRegToneMixing = 0x04000080;     // 8-bit: tone master volumes
+constexpr uint32_t kRegToneRouting = 0x04000081;    // 8-bit: tone channels to the outputs
+constexpr uint32_t kRegDirectMixing = 0x04000082;   // 16-bit
+constexpr uint32_t kRegSoundEnable = 0x04000084;    // 8-bit
+constexpr uint32_t kRegSoundBiasHigh = 0x04000089;  // 8-bit: resolution in bits 6..7
+constexpr uint32_t kRegWaveSamples = 0x04000090;    // 16 bytes
+constexpr uint32_t kRegFifoA = 0x040000A0;
+constexpr uint32_t kRegFifoB = 0x040000A4;
+constexpr uint32_t kRegDma1Source = 0x040000BC;  // 32-bit
+constexpr uint32_t kRegDma1Destination = 0x040000C0;
+constexpr uint32_t kRegDma1Control = 0x040000C4;  // 32-bit; its high half at 0x040000C6
+constexpr uint32_t kRegDma2Source = 0x040000C8;
+constexpr uint32_t kRegDma2Destination = 0x040000CC;
+constexpr uint32_t kRegDma2Control = 0x040000D0;
+constexpr uint32_t kRegTimer0Reload = 0x04000100;   // 16-bit
+constexpr uint32_t kRegTimer0Control = 0x04000102;  // 16-bit
+
 constexpr uint32_t kRegKeyInput = kKeyRegisterAddress;
 constexpr uint32_t kRegKeyControl = 0x04000132;
 constexpr uint32_t kRegInterruptEnable = 0x04000200;

@@ -384,25 +384,3 @@ struct PlayerTableEntry {
   uint8_t unused2;
 };
 static_assert(sizeof(PlayerTableEntry) == 12);
-
-// ---------------------------------------------------------------------------
-// Sound registers.
-
-// Read and written through Reg8, Reg16 and Reg32 (engine/hardware.h).
-constexpr uint32_t kRegTone1Sweep = 0x04000060;     // 8-bit; tone registers are bytes
-constexpr uint32_t kRegToneMixing = 0x04000080;     // 8-bit: tone master volumes
-constexpr uint32_t kRegToneRouting = 0x04000081;    // 8-bit: tone channels to the outputs
-constexpr uint32_t kRegDirectMixing = 0x04000082;   // 16-bit
-constexpr uint32_t kRegSoundEnable = 0x04000084;    // 8-bit
-constexpr uint32_t kRegSoundBiasHigh = 0x04000089;  // 8-bit: resolution in bits 6..7
-constexpr uint32_t kRegWaveSamples = 0x04000090;    // 16 bytes
-constexpr uint32_t kRegFifoA = 0x040000A0;
-constexpr uint32_t kRegFifoB = 0x040000A4;
-constexpr uint32_t kRegDma1Source = 0x040000BC;  // 32-bit
-constexpr uint32_t kRegDma1Destination = 0x040000C0;
-constexpr uint32_t kRegDma1Control = 0x040000C4;  // 32-bit; its high half at 0x040000C6
-constexpr uint32_t kRegDma2Source = 0x040000C8;
-constexpr uint32_t kRegDma2Destination = 0x040000CC;
-constexpr uint32_t kRegDma2Control = 0x040000D0;
-constexpr uint32_t kRegTimer0Reload = 0x04000100;   // 16-bit
-constexpr uint32_t kRegTimer0Control = 0x04000102;  // 16-bit

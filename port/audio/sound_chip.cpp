@@ -4,31 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/hardware.h"
 #include "engine/sound_mixer.h"
 #include "port/audio/audio_output.h"
 #include "port/core/hardware_state.h"
 #include "port/core/memory_map.h"
 
 namespace {
-
-constexpr uint32_t kSweepRegister = 0x04000060;  // byte
-constexpr uint32_t kSquare1Envelope = 0x04000062;
-constexpr uint32_t kSquare1Control = 0x04000064;
-constexpr uint32_t kSquare2Envelope = 0x04000068;
-constexpr uint32_t kSquare2Control = 0x0400006C;
-constexpr uint32_t kWaveEnable = 0x04000070;  // byte
-constexpr uint32_t kWaveVolume = 0x04000072;
-constexpr uint32_t kWaveControl = 0x04000074;
-constexpr uint32_t kNoiseEnvelope = 0x04000078;
-constexpr uint32_t kNoiseControl = 0x0400007C;
-constexpr uint32_t kToneMixing = 0x04000080;
-constexpr uint32_t kDirectMixing = 0x04000082;
-constexpr uint32_t kMasterEnable = 0x04000084;  // byte
-constexpr uint32_t kWaveSamples = 0x04000090;
-constexpr uint32_t kTimer0Reload = 0x04000100;
-constexpr uint32_t kTimer0Control = 0x04000102;  // byte
-constexpr uint32_t kDma1ControlHigh = 0x040000C6;
-constexpr uint32_t kDma2ControlHigh = 0x040000D2;
 
 constexpr uint16_t kRestart = 0x8000;
 constexpr uint16_t kLengthEnable = 0x4000;
@@ -72,21 +54,21 @@ void LatchEnvelope(ToneChannelGate& gate, ToneEnvelope& envelope, uint16_t reg) 
   gate.lengthCounter = 64 - (reg & 0x3F);
 }
 
-int SweepShift() { return Io8(kSweepRegister) & 7; }
-int SweepTime() { return (Io8(kSweepRegister) >> 4) & 7; }
+int SweepShift() { return Io8(kRegTone1Sweep) & 7; }
+int SweepTime() { return (Io8(kRegTone1Sweep) >> 4) & 7; }
 
 int NextSweepFrequency(int shadow) {
   const int delta = shadow >> SweepShift();
-  return (Io8(kSweepRegister) & 0x08) ? shadow - delta : shadow + delta;
+  return (Io8(kRegTone1Sweep) & 0x08) ? shadow - delta : shadow + delta;
 }
 
 void LatchRestarts() {
   SoundChipState& chip = Chip();
-  const uint32_t controls[4] = {kSquare1Control, kSquare2Control, kWaveControl, kNoiseControl};
+  const uint32_t controls[4] = {kRegTone1Control, kRegTone2Control, kRegWaveControl, kRegNoiseControl};
   ToneChannelGate* gates[4] = {&chip.square[0].gate, &chip.square[1].gate, &chip.wave.gate, &chip.noise.gate};
   for (int i = 0; i < 4; ++i) gates[i]->lengthEnable = (Io16(controls[i]) & kLengthEnable) != 0;
 
-  const uint32_t envelopes[2] = {kSquare1Envelope, kSquare2Envelope};
+  const uint32_t envelopes[2] = {kRegTone1Envelope, kRegTone2Envelope};
   for (int i = 0; i < 2; ++i) {
     uint16_t& control = Io16(controls[i]);
     if (!(control & kRestart)) continue;
@@ -101,19 +83,19 @@ void LatchRestarts() {
     }
   }
 
-  if (!(Io8(kWaveEnable) & 0x80)) chip.wave.gate.active = 0;
-  uint16_t& waveControl = Io16(kWaveControl);
+  if (!(Io8(kRegWaveEnable) & 0x80)) chip.wave.gate.active = 0;
+  uint16_t& waveControl = Io16(kRegWaveControl);
   if (waveControl & kRestart) {
     waveControl &= ~kRestart;
-    chip.wave.gate.active = (Io8(kWaveEnable) & 0x80) != 0;
-    chip.wave.gate.lengthCounter = 256 - (Io16(kWaveVolume) & 0xFF);
+    chip.wave.gate.active = (Io8(kRegWaveEnable) & 0x80) != 0;
+    chip.wave.gate.lengthCounter = 256 - (Io16(kRegWaveVolume) & 0xFF);
     chip.wave.phase = 0.0;
   }
 
-  uint16_t& noiseControl = Io16(kNoiseControl);
+  uint16_t& noiseControl = Io16(kRegNoiseControl);
   if (noiseControl & kRestart) {
     noiseControl &= ~kRestart;
-    LatchEnvelope(chip.noise.gate, chip.noise.envelope, Io16(kNoiseEnvelope));
+    LatchEnvelope(chip.noise.gate, chip.noise.envelope, Io16(kRegNoiseEnvelope));
     chip.noise.shiftRegister = 0x7FFF;
   }
 }
@@ -123,14 +105,14 @@ void LatchRestarts() {
 int FetchDirectSound() {
   SoundChipState& chip = Chip();
   DirectSoundState& direct = chip.direct;
-  const uint16_t mixing = Io16(kDirectMixing);
+  const uint16_t mixing = Io16(kRegDirectMixing);
   const float scaleA = (mixing & 0x04) ? 2.0f : 1.0f;
   const float scaleB = (mixing & 0x08) ? 2.0f : 1.0f;
 
   int count = 0;
-  const uint16_t reload = Io16(kTimer0Reload);
+  const uint16_t reload = Io16(kRegTimer0Reload);
   // Kept: the timer's prescaler is not consulted; the game runs it at 1.
-  if ((Io8(kTimer0Control) & 0x80) && reload != 0) {
+  if ((Io8(kRegTimer0Control) & 0x80) && reload != 0) {
     const double samples = kCyclesPerFrame / (65536 - reload) + direct.timerFraction;
     const double whole = std::floor(samples);
     direct.timerFraction = samples - whole;
@@ -139,7 +121,7 @@ int FetchDirectSound() {
 
   gDirectLeft[0] = chip.output.lastDirectLeft;
   gDirectRight[0] = chip.output.lastDirectRight;
-  const bool dmaRunning = (Io16(kDma1ControlHigh) & 0x8000) && (Io16(kDma2ControlHigh) & 0x8000);
+  const bool dmaRunning = (Io16(kRegDma1Control + 2) & 0x8000) && (Io16(kRegDma2Control + 2) & 0x8000);
   for (int i = 1; i <= count; ++i) {
     if (direct.readPosition >= kDirectSoundChunkBytes) {
       const int8_t* a = nullptr;
@@ -215,7 +197,7 @@ bool StepSweep() {
   }
   if (SweepShift() == 0) return false;
   chip.sweep.shadowFrequency = next;
-  uint16_t& control = Io16(kSquare1Control);
+  uint16_t& control = Io16(kRegTone1Control);
   control = static_cast<uint16_t>((control & ~kFrequencyMask) | next);
   return true;
 }
@@ -254,7 +236,7 @@ float WaveOutput(WaveChannelState& wave, double increment, float volume) {
   wave.phase -= std::floor(wave.phase);
   if (!wave.gate.active) return 0.0f;
   const int index = static_cast<int>(wave.phase * 32.0);
-  const uint8_t pair = Io8(kWaveSamples + index / 2);
+  const uint8_t pair = Io8(kRegWaveSamples + index / 2);
   const int nibble = (index % 2 == 0) ? pair >> 4 : pair & 0xF;
   return static_cast<float>(2 * nibble - 15) * volume;
 }
@@ -274,7 +256,7 @@ int NoiseOutput(NoiseChannelState& noise, double increment, bool sevenBit) {
 }
 
 float WaveVolumeFactor() {
-  const uint16_t reg = Io16(kWaveVolume);
+  const uint16_t reg = Io16(kRegWaveVolume);
   if (reg & 0x8000) return 0.75f;
   return kWaveVolumeFactors[(reg >> 13) & 3];
 }
@@ -306,27 +288,27 @@ void MixSoundChipFrame() {
   chip.output.sampleFraction = samples - wholeSamples;
   const int count = std::min(static_cast<int>(wholeSamples), kMaxOutputSamples);
 
-  const uint16_t toneMixing = Io16(kToneMixing);
-  const float toneVolume = kToneVolumeFactors[Io16(kDirectMixing) & 3] * 0.5f;
+  const uint16_t toneMixing = Io16(kRegToneMixing);
+  const float toneVolume = kToneVolumeFactors[Io16(kRegDirectMixing) & 3] * 0.5f;
   const float rightFactor = toneVolume * static_cast<float>((toneMixing & 7) + 1);
   const float leftFactor = toneVolume * static_cast<float>(((toneMixing >> 4) & 7) + 1);
-  const bool masterOn = (Io8(kMasterEnable) & 0x80) != 0;
+  const bool masterOn = (Io8(kRegSoundEnable) & 0x80) != 0;
 
-  double square1Increment = SquareIncrement(Io16(kSquare1Control) & kFrequencyMask);
-  const double square2Increment = SquareIncrement(Io16(kSquare2Control) & kFrequencyMask);
-  const double waveIncrement = WaveIncrement(Io16(kWaveControl) & kFrequencyMask);
-  const uint16_t noiseControl = Io16(kNoiseControl);
+  double square1Increment = SquareIncrement(Io16(kRegTone1Control) & kFrequencyMask);
+  const double square2Increment = SquareIncrement(Io16(kRegTone2Control) & kFrequencyMask);
+  const double waveIncrement = WaveIncrement(Io16(kRegWaveControl) & kFrequencyMask);
+  const uint16_t noiseControl = Io16(kRegNoiseControl);
   const double noiseIncrement = NoiseIncrement(noiseControl);
   const bool sevenBitNoise = (noiseControl & 0x08) != 0;
-  const double duty1 = kDutyLevels[(Io16(kSquare1Envelope) >> 6) & 3];
-  const double duty2 = kDutyLevels[(Io16(kSquare2Envelope) >> 6) & 3];
+  const double duty1 = kDutyLevels[(Io16(kRegTone1Envelope) >> 6) & 3];
+  const double duty2 = kDutyLevels[(Io16(kRegTone2Envelope) >> 6) & 3];
   const float waveVolume = WaveVolumeFactor();
 
   for (int k = 0; k < count; ++k) {
     chip.sequencer.phase += kSequencerStep;
     if (chip.sequencer.phase >= 1.0) {
       chip.sequencer.phase -= 1.0;
-      if (RunSequencerStep()) square1Increment = SquareIncrement(Io16(kSquare1Control) & kFrequencyMask);
+      if (RunSequencerStep()) square1Increment = SquareIncrement(Io16(kRegTone1Control) & kFrequencyMask);
     }
 
     const float channels[4] = {

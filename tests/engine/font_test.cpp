@@ -14,7 +14,7 @@
 #include "engine/ram_layout.h"
 #include "engine/text_line.h"
 #include "engine/text_procs.h"
-#include "engine/text_special_glyphs.h"
+#include "engine/text_glyph_cache.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/message_encoder.h"

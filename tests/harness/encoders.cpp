@@ -72,15 +72,18 @@ std::vector<std::pair<uint64_t, uint8_t>> UsedSymbols(const std::vector<uint64_t
   return used;
 }
 
+// One symbol: both branches of the root lead to it.
+HuffTree OneSymbolTree(uint8_t symbol) {
+  HuffTree tree;
+  const int leaf = tree.AddLeaf(symbol);
+  tree.root = tree.AddInternal(leaf, leaf);
+  return tree;
+}
+
 HuffTree BuildHuffmanTree(const std::vector<uint64_t>& counts) {
   HuffTree tree;
   const auto used = UsedSymbols(counts);
-  if (used.size() == 1) {
-    // One symbol: both branches of the root lead to it.
-    const int leaf = tree.AddLeaf(used[0].second);
-    tree.root = tree.AddInternal(leaf, leaf);
-    return tree;
-  }
+  if (used.size() == 1) return OneSymbolTree(used[0].second);
   // (weight, creation order, node): the order makes ties deterministic.
   using Entry = std::tuple<uint64_t, int, int>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
@@ -102,11 +105,7 @@ HuffTree BuildHuffmanTree(const std::vector<uint64_t>& counts) {
 HuffTree BuildCombTree(const std::vector<uint64_t>& counts) {
   HuffTree tree;
   const auto used = UsedSymbols(counts);
-  if (used.size() == 1) {
-    const int leaf = tree.AddLeaf(used[0].second);
-    tree.root = tree.AddInternal(leaf, leaf);
-    return tree;
-  }
+  if (used.size() == 1) return OneSymbolTree(used[0].second);
   int rest = tree.AddLeaf(used.back().second);
   for (size_t i = used.size() - 1; i-- > 0;) rest = tree.AddInternal(tree.AddLeaf(used[i].second), rest);
   tree.root = rest;

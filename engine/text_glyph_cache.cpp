@@ -1,4 +1,4 @@
-#include "engine/text_special_glyphs.h"
+#include "engine/text_glyph_cache.h"
 
 #include "engine/display.h"
 #include "engine/ram_layout.h"
