@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/flood_fill.h"
-#include "engine/ram_layout.h"
+#include "engine/core/ram_layout.h"
+#include "rules/flood_fill.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {

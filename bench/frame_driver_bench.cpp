@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/hardware.h"
-#include "engine/interrupts.h"
+#include "engine/core/hardware.h"
+#include "engine/core/interrupts.h"
 #include "port/core/frame_driver.h"
 #include "port/core/lifecycle.h"
 #include "tests/harness/console_fixture.h"

@@ -2,7 +2,7 @@
 // palette-bank step.
 #include <benchmark/benchmark.h>
 
-#include "engine/palette.h"
+#include "engine/display/palette.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {

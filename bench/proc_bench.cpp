@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/proc.h"
+#include "engine/core/proc.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "engine/music_player.h"
-#include "engine/sound_mixer.h"
-#include "engine/sound_psg.h"
+#include "engine/sound/mixer.h"
+#include "engine/sound/music_player.h"
+#include "engine/sound/tone_channels.h"
 #include "port/core/lifecycle.h"
 #include "tests/harness/song_writer.h"
 

@@ -1,8 +1,8 @@
 #include "flow/game_controller.h"
 
-#include "engine/interrupts.h"
-#include "engine/main_loop.h"
-#include "engine/proc.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/proc.h"
 #include "rules/game_slots.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The battle map's camera glide "GENS".
 #pragma once
 
-#include "engine/proc.h"
+#include "engine/core/proc.h"
 
 extern const ProcCommand kCameraGlideScript[];

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/game_entry.h"
 #include "port/core/data_areas.h"
-#include "port/core/game_entry.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"

@@ -1,6 +1,6 @@
 #include "rules/game_slots.h"
 
-#include "engine/areas.h"
+#include "engine/core/ewram_data.h"
 
 // NOT BUILT YET: game slots and suspend data; only the record and its options word.
 EWRAM_DATA PlayState gPlayState;

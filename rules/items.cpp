@@ -1,6 +1,6 @@
 #include "rules/items.h"
 
-#include "engine/message_text.h"
+#include "engine/text/messages.h"
 #include "port/core/memory_map.h"
 
 namespace {

@@ -48,3 +48,10 @@ void WriteSaveHeader(SaveHeader* header) {
 
 // NOT BUILT YET: the heard-songs record.
 void SetUnlockRecordBit(uint32_t*, int) {}
+
+int ProbeSaveHeader() {
+  ReadSaveHeader(nullptr);
+  return 0;
+}
+
+int ProbeSaveHeaderAlt() { return ProbeSaveHeader(); }

@@ -24,3 +24,6 @@ void InitSaveRamFirstTime();                          // formats save memory whe
 bool ReadSaveHeader(SaveHeader* header);              // null: into a scratch record; true when valid
 void WriteSaveHeader(SaveHeader* header);             // with a fresh checksum
 void SetUnlockRecordBit(uint32_t* record, int song);  // marks a song heard; null: the saved record
+
+int ProbeSaveHeader();     // reads and checks the save header into a scratch record; 0
+int ProbeSaveHeaderAlt();  // the same

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/hardware.h"
-#include "engine/sound_mixer.h"
+#include "engine/core/hardware.h"
+#include "engine/sound/mixer.h"
 #include "port/audio/audio_output.h"
 #include "port/core/hardware_state.h"
 #include "port/core/memory_map.h"

@@ -1,7 +1,7 @@
 #include "port/core/frame_driver.h"
 
-#include "engine/hardware.h"
-#include "engine/interrupts.h"
+#include "engine/core/hardware.h"
+#include "engine/core/interrupts.h"
 #include "port/audio/sound_chip_state.h"
 #include "port/core/dma.h"
 #include "port/core/host_hooks.h"

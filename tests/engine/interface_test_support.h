@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/music_player.h"
-#include "engine/proc.h"
-#include "engine/sprite_layers.h"
+#include "engine/core/proc.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/sound/music_player.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/rom_builder.h"

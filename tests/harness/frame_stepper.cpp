@@ -4,8 +4,8 @@
 
 #include <csetjmp>
 
+#include "game/game_entry.h"
 #include "port/core/frame_driver.h"
-#include "port/core/game_entry.h"
 #include "port/core/host_hooks.h"
 #include "port/core/lifecycle.h"
 

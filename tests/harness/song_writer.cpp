@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "engine/music_player.h"
-#include "engine/sound_mixer.h"
-#include "engine/sound_sequencer.h"
+#include "engine/sound/mixer.h"
+#include "engine/sound/music_player.h"
+#include "engine/sound/sequencer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/sound_records.h"
+#include "engine/sound/records.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/rom_builder.h"
 

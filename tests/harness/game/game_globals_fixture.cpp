@@ -1,6 +1,6 @@
 #include "tests/harness/game_globals_fixture.h"
 
-#include "engine/areas.h"
+#include "engine/core/ewram_data.h"
 
 int gFixtureInitialised[4] = {11, 22, 33, 44};
 int gFixtureZero[4];

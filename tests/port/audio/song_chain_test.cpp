@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/music_player.h"
+#include "engine/sound/music_player.h"
 #include "port/audio/audio_output.h"
 #include "port/audio/sound_chip_state.h"
 #include "tests/harness/song_writer.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/hardware.h"
-#include "engine/interrupts.h"
+#include "engine/core/hardware.h"
+#include "engine/core/interrupts.h"
 #include "port/core/dma.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"

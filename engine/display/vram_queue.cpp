@@ -1,0 +1,63 @@
+#include "engine/display/vram_queue.h"
+
+#include <cstring>
+
+#include "port/core/firmware.h"
+#include "port/core/memory_map.h"
+
+VramTransferQueue gVramTransferQueue;
+
+namespace {
+
+constexpr uint32_t kFill = 0x01000000;
+
+void Add(uint64_t source, void* destination, int size, uint16_t mode) {
+  VramTransferQueue& queue = gVramTransferQueue;
+  // The console's queue left the count unchecked; a 33rd transfer would
+  // overwrite the globals behind it, so it is dropped instead.
+  if (queue.count >= kVramQueueCapacity) return;
+  queue.entries[queue.count++] = {source, reinterpret_cast<uintptr_t>(destination),
+                                  static_cast<uint16_t>(size), mode};
+}
+
+}  // namespace
+
+void QueueVramCopy(const void* source, void* destination, int size) {
+  Add(reinterpret_cast<uintptr_t>(source), destination, size,
+      size % 32 == 0 ? kVramCopyWords : kVramCopyHalfwords);
+}
+
+void QueueVramFill(uint32_t value, void* destination, int size) {
+  Add(value, destination, size, kVramFillWords);
+}
+
+void QueueTileClear(int tile) {
+  QueueVramFill(0, ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(tile) * 32), 32);
+}
+
+void RunVramTransferQueue() {
+  VramTransferQueue& queue = gVramTransferQueue;
+  for (uint32_t i = 0; i < queue.count; ++i) {
+    const VramTransfer& t = queue.entries[i];
+    void* destination = reinterpret_cast<void*>(static_cast<uintptr_t>(t.destination));
+    switch (t.mode) {
+      case kVramCopyHalfwords:
+        BiosBlockCopy(reinterpret_cast<const void*>(static_cast<uintptr_t>(t.source)), destination,
+                      t.size / 2u);
+        break;
+      case kVramCopyWords:
+        BiosFastBlockCopy(reinterpret_cast<const void*>(static_cast<uintptr_t>(t.source)), destination,
+                          t.size / 4u);
+        break;
+      case kVramFillWords: {
+        const uint32_t value = static_cast<uint32_t>(t.source);
+        BiosFastBlockCopy(&value, destination, kFill | t.size / 4u);
+        break;
+      }
+      default: break;
+    }
+  }
+  ClearVramTransferQueue();
+}
+
+void ClearVramTransferQueue() { std::memset(&gVramTransferQueue, 0, sizeof gVramTransferQueue); }

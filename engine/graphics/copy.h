@@ -1,0 +1,23 @@
+// Decompression by the data's own header, block copies, queued and immediate
+// tile-row copies into video RAM, and bitmap-to-tile conversion.
+#pragma once
+
+#include <cstdint>
+
+// Kinds of compressed data (header bits 4-7).
+enum CompressionKind : uint8_t {
+  kCompressionRaw = 0,
+  kCompressionLz77 = 1,
+  kCompressionHuffman = 2,
+  kCompressionRunLength = 3,
+};
+
+void Decompress(const void* source, void* destination);              // by the header's kind
+uint32_t CompressedDataSize(const void* source);                     // header >> 8
+void CopyData(const void* source, void* destination, int size);      // halfword or fast word copy
+void CopyByteRun(const void* source, void* destination, int count);  // byte copy
+void FillU16(uint16_t* destination, int count, uint16_t value);      // count halfwords
+void CopyTileRowsToVram(const void* source, void* destination, int width, int rows);  // queued rows
+void CopyTileRowsFast(const void* source, void* destination, int width, int rows);    // immediate rows
+void ConvertBitmapToTiles(const uint8_t* bitmap, void* destination, int width, int height);
+void ConvertTileFromBitmap(const uint8_t* bitmap, void* destinationTile, int width);

@@ -1,0 +1,258 @@
+#include "engine/text/line.h"
+
+#include <algorithm>
+
+#include "engine/text/messages.h"
+#include "port/core/firmware.h"
+#include "port/core/memory_map.h"
+
+namespace {
+
+constexpr uint32_t kFastFill = 0x01000000;
+constexpr int kColumnWords = kBgColumnBytes / 4;
+constexpr int kSpriteLineFillWords = 216;  // 27 tiles
+constexpr int kFullLineFillWords = 512;
+constexpr int kFullWidthColumns = 32;
+constexpr uint32_t kBackgroundColor4 = 0x44444444;
+constexpr int kLineHeight = 16;
+constexpr int kDigitStep = 8;       // pixels per digit
+constexpr int kDigitMoveBack = 15;  // a 7-pixel digit and the step back
+
+// The console's word fill, stopped at the end of video RAM.
+void FillWords(uint32_t* destination, uint32_t value, int words) {
+  if (words <= 0) return;
+  words = (words + 7) & ~7;
+  while (words > 0 && !VramSpanFits(destination, static_cast<uint32_t>(words) * 4)) words -= 8;
+  if (words > 0) BiosFastBlockCopy(&value, destination, kFastFill | static_cast<uint32_t>(words));
+}
+
+// The address of a column of the line's current half.
+uint32_t* LineColumn(const TextLine* line, int column) {
+  TextLine probe = *line;
+  probe.firstColumn = static_cast<uint16_t>(probe.firstColumn + column);
+  probe.cursorX = 0;
+  return CurrentFont()->tileAddress(&probe);
+}
+
+void DrawCharacter(TextLine* line, uint8_t code) {
+  if (const FontGlyph* glyph = FontGlyphFor(code)) CurrentFont()->drawGlyph(line, glyph);
+}
+
+int CharacterWidth(uint8_t code) {
+  const FontGlyph* glyph = FontGlyphFor(code);
+  return glyph ? glyph->width : 0;
+}
+
+void StartLine(TextLine* line, int width, int columns, uint8_t doubleBuffered) {
+  const int first = TakeFontColumns(columns);
+  line->firstColumn = static_cast<uint16_t>(first < 0 ? CurrentFont()->nextFreeColumn : first);
+  line->width = static_cast<uint8_t>(first < 0 ? 0 : width);
+  line->doubleBuffered = doubleBuffered;
+  line->half = 0;
+  line->busy = 0;
+}
+
+void FillSpriteLine(TextLine* line, uint32_t value) {
+  if (line->width == 0) return;
+  line->cursorX = 0;
+  uint32_t* start = LineColumn(line, 0);
+  FillWords(start, value, kSpriteLineFillWords);
+  FillWords(start + kSpriteTileRowBytes / 4, value, kSpriteLineFillWords);
+}
+
+void PutColumnsOnMap(TextLine* line, uint16_t* map, int count) {
+  if (line->width == 0) return;
+  const int entry = TextLineFirstTileEntry(line) + CurrentFont()->tileBase;
+  for (int i = 0; i < count; ++i) {
+    map[i] = static_cast<uint16_t>(entry + 2 * i);
+    map[i + 32] = static_cast<uint16_t>(entry + 2 * i + 1);
+  }
+  if (line->doubleBuffered) line->half ^= 1;
+}
+
+int DigitCount(int n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+// Draws the digits of n > 0 right to left; returns where the last glyph drawn ended.
+int DrawDigitsRightToLeft(TextLine* line, int n) {
+  int end = line->cursorX;
+  for (; n > 0; n /= 10) {
+    DrawCharacter(line, static_cast<uint8_t>('0' + n % 10));
+    end = line->cursorX;
+    line->cursorX = static_cast<uint8_t>(line->cursorX - kDigitMoveBack);
+  }
+  return end;
+}
+
+}  // namespace
+
+void InitTextLine(TextLine* line, int width) {
+  StartLine(line, width, width, 0);
+  line->cursorX = 0;
+  line->color = 0;
+  FillWords(LineColumn(line, 0), 0, line->width * kColumnWords);
+}
+
+void InitDoubleBufferedTextLine(TextLine* line, int width) { StartLine(line, width, 2 * width, 1); }
+
+void InitTextLines(const TextLineInit* list) {
+  for (; list->line; ++list) InitTextLine(list->line, list->width);
+}
+
+void InitFullWidthTextLine(TextLine* line) {
+  StartLine(line, kFullWidthColumns, 2 * kFullWidthColumns, 0);
+  line->cursorX = 0;
+  line->color = 0;
+}
+
+void ClearTextLine(TextLine* line) {
+  line->cursorX = 0;
+  line->color = 0;
+  FillWords(LineColumn(line, 0), 0, line->width * kColumnWords);
+}
+
+void ClearTextLineSpan(TextLine* line, int column, int count) {
+  FillWords(LineColumn(line, column), 0, count * kColumnWords);
+}
+
+void FillTextLineBackground(TextLine* line) { FillSpriteLine(line, kBackgroundColor4); }
+
+void ClearTextLineTiles(TextLine* line) { FillSpriteLine(line, 0); }
+
+void FillTextLine(TextLine* line, uint32_t value) {
+  line->cursorX = 0;
+  FillWords(LineColumn(line, 0), value, kFullLineFillWords);
+}
+
+int TextCursorX(const TextLine* line) { return line->cursorX; }
+
+void SetTextCursorX(TextLine* line, int x) { line->cursorX = static_cast<uint8_t>(x); }
+
+void AdvanceTextCursor(TextLine* line, int n) { line->cursorX = static_cast<uint8_t>(line->cursorX + n); }
+
+void SetTextColor(TextLine* line, int color) { line->color = static_cast<uint8_t>(color); }
+
+int GetTextColor(const TextLine* line) { return line->color; }
+
+void SetTextCursorAndColor(TextLine* line, int x, int color) {
+  SetTextCursorX(line, x);
+  SetTextColor(line, color);
+}
+
+int TextLineFirstTileEntry(const TextLine* line) {
+  return (line->width * line->half + line->firstColumn) * 2;
+}
+
+void PutTextLineOnMap(TextLine* line, uint16_t* map) { PutColumnsOnMap(line, map, line->width); }
+
+void PutTextLineOnMapClipped(TextLine* line, uint16_t* map, int count) {
+  PutColumnsOnMap(line, map, std::min(count, static_cast<int>(line->width)));
+}
+
+void ClearTextLineFromMap(const TextLine* line, uint16_t* map) {
+  for (int i = 0; i < line->width; ++i) {
+    map[i] = 0;
+    map[i + 32] = 0;
+  }
+}
+
+int DrawTextString(TextLine* line, const char* text) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text);
+  for (; *p >= 2; ++p) DrawCharacter(line, *p);
+  return *p;
+}
+
+int DrawTextOneByte(TextLine* line, const char* text) { return DrawTextString(line, text); }
+
+int DrawTextAt(TextLine* line, int x, int color, const char* text) {
+  SetTextCursorAndColor(line, x, color);
+  return DrawTextString(line, text);
+}
+
+void PutStringAt(TextLine* line, uint16_t* map, int color, int x, int width, const char* text) {
+  TextLine temporary;
+  if (!line) {
+    line = &temporary;
+    InitTextLine(line, width);
+  }
+  DrawTextAt(line, x, color, text);
+  PutTextLineOnMap(line, map);
+}
+
+const char* DrawNextCharacter(TextLine* line, const char* text) {
+  DrawCharacter(line, static_cast<uint8_t>(*text));
+  return text + 1;
+}
+
+const char* DecodeGlyph(const char* text, int* width) {
+  *width = CharacterWidth(static_cast<uint8_t>(*text));
+  return text + 1;
+}
+
+const char* DecodeGlyphOneByte(const char* text, int* width) { return DecodeGlyph(text, width); }
+
+int TextWidth(const char* text) {
+  int width = 0;
+  for (const auto* p = reinterpret_cast<const uint8_t*>(text); *p >= 2; ++p) width += CharacterWidth(*p);
+  return width;
+}
+
+int TextRunWidth(const char* text) { return TextWidth(text); }
+
+int CenteringOffset(int width, const char* text) { return (width - TextWidth(text)) / 2; }
+
+const char* FindTextLineEnd(const char* text) {
+  while (static_cast<uint8_t>(*text) >= 2) ++text;
+  return text;
+}
+
+void MeasureMessage(int* width, int* height) {
+  const char* text = ExpandMessageCodes();
+  *width = 0;
+  *height = 0;
+  while (static_cast<uint8_t>(*text) >= 2) {
+    *width = std::max(*width, TextWidth(text));
+    *height += kLineHeight;
+    text = FindTextLineEnd(text);
+    if (*text == kTextEnd) break;
+    ++text;
+  }
+}
+
+void DrawNumberDigits(TextLine* line, int n) {
+  if (n == 0) {
+    DrawCharacter(line, '0');
+    return;
+  }
+  DrawDigitsRightToLeft(line, n);
+}
+
+void DrawNumberLeftAligned(TextLine* line, int n) {
+  if (n == 0) {
+    DrawCharacter(line, '0');
+    AdvanceTextCursor(line, kDigitStep);
+    return;
+  }
+  if (n < 0) return;
+  const int digits = DigitCount(n);
+  AdvanceTextCursor(line, kDigitStep * (digits - 1));
+  const int end = DrawDigitsRightToLeft(line, n);
+  SetTextCursorX(line, end + kDigitStep * digits - 7);
+}
+
+void DrawNumberOrDashes(TextLine* line, int n) {
+  if (n == 255 || n == -1) {
+    AdvanceTextCursor(line, -kDigitStep);
+    DrawTextString(line, GetMessageText(kDashMessage));
+  } else {
+    DrawNumberDigits(line, n);
+  }
+}
+
+void DrawNumberAt(TextLine* line, int x, int color, int n) {
+  SetTextCursorAndColor(line, x, color);
+  DrawNumberOrDashes(line, n);
+}

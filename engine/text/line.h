@@ -1,0 +1,57 @@
+// Text lines: strips of font columns drawn glyph by glyph and shown through a
+// map buffer; measuring texts and drawing numbers into them. Every operation
+// works on the current font.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/text/font.h"
+
+constexpr int kDashMessage = 1303;
+
+// One entry of an InitTextLines list, which a null line ends.
+struct TextLineInit {
+  TextLine* line;
+  uint8_t width;
+};
+
+void InitTextLine(TextLine* line, int width);                   // new columns, cleared
+void InitDoubleBufferedTextLine(TextLine* line, int width);     // two halves, not cleared
+void InitTextLines(const TextLineInit* list);                   // as InitTextLine, until a null line
+void InitFullWidthTextLine(TextLine* line);                     // sprite fonts: 32 columns and the row below
+void ClearTextLine(TextLine* line);                             // cursor and colour 0, current half cleared
+void ClearTextLineSpan(TextLine* line, int column, int count);  // columns of the current half
+void FillTextLineBackground(TextLine* line);                    // sprite lines: colour 4
+void ClearTextLineTiles(TextLine* line);                        // sprite lines: 0
+void FillTextLine(TextLine* line, uint32_t value);              // 512 words from the line's start
+
+int TextCursorX(const TextLine* line);
+void SetTextCursorX(TextLine* line, int x);
+void AdvanceTextCursor(TextLine* line, int n);
+void SetTextColor(TextLine* line, int color);
+int GetTextColor(const TextLine* line);
+void SetTextCursorAndColor(TextLine* line, int x, int color);
+int TextLineFirstTileEntry(const TextLine* line);  // (width x half + firstColumn) x 2
+
+void PutTextLineOnMap(TextLine* line, uint16_t* map);  // tiles into two map rows; toggles a double buffer
+void PutTextLineOnMapClipped(TextLine* line, uint16_t* map, int count);  // at most count columns
+void ClearTextLineFromMap(const TextLine* line, uint16_t* map);
+
+int DrawTextString(TextLine* line, const char* text);   // up to the first byte below 2, which it returns
+int DrawTextOneByte(TextLine* line, const char* text);  // DrawTextString
+int DrawTextAt(TextLine* line, int x, int color, const char* text);
+void PutStringAt(TextLine* line, uint16_t* map, int color, int x, int width,
+                 const char* text);                               // null line: a new one
+const char* DrawNextCharacter(TextLine* line, const char* text);  // one character; the position after it
+const char* DecodeGlyph(const char* text, int* width);            // its width; the position after it
+const char* DecodeGlyphOneByte(const char* text, int* width);     // DecodeGlyph
+int TextWidth(const char* text);                                  // pixels up to the first byte below 2
+int TextRunWidth(const char* text);                               // TextWidth
+int CenteringOffset(int width, const char* text);                 // (width - text width) / 2
+const char* FindTextLineEnd(const char* text);                    // the first byte 0 or 1
+void MeasureMessage(int* width, int* height);                     // the expanded message's lines
+
+void DrawNumberDigits(TextLine* line, int n);       // right to left from the cursor
+void DrawNumberLeftAligned(TextLine* line, int n);  // starting at the cursor, 8 pixels a digit
+void DrawNumberOrDashes(TextLine* line, int n);     // the dash text for 255 and -1
+void DrawNumberAt(TextLine* line, int x, int color, int n);

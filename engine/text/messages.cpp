@@ -1,0 +1,255 @@
+#include "engine/text/messages.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "engine/core/ewram_data.h"
+#include "engine/core/fast_routines.h"
+#include "engine/text/font.h"
+#include "engine/text/rom_tables.h"
+#include "flow/game_controller.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
+#include "rules/action_data.h"
+#include "rules/game_slots.h"
+#include "rules/items.h"
+#include "rules/save_memory.h"
+#include "rules/unit_table.h"
+
+EWRAM_DATA MessageTextArea gMessageTextArea;
+
+namespace {
+
+constexpr uint32_t kMessageTable = 0x0835B8AC;
+constexpr uint32_t kDecodeTreeNodes = 0x08356004;
+constexpr uint32_t kDecodeTreeRoot = 0x0835B8A8;
+constexpr uint32_t kItemPrefixTable = 0x087A2AC0;
+
+// The localized id of the text now in the decoded-message buffer.
+EWRAM_DATA int gDecodedMessageId;
+
+constexpr const char* kArticles[] = {
+    "a ",   // 0: consonant
+    "A ",   // 1: consonant, capital
+    "an ",  // 2: vowel
+    "An ",  // 3: vowel, capital
+};
+static_assert(std::size(kArticles) == 4);
+
+// Bit of the item sheet's alternative-form byte, by language.
+constexpr uint8_t kAltPrefixBit[kTextLanguageCount] = {0, 2, 1, 3, 4};
+
+// Item kinds whose names take no prefix.
+constexpr uint8_t kUnprefixedKinds[] = {154, 155, 156, 157, 158, 159, 160, 167, 182, 184, 185, 204};
+
+uint16_t NodeChild(uint32_t node, int bit) {
+  const uint8_t* at = ConsoleAddress<const uint8_t>(node + 2u * static_cast<uint32_t>(bit));
+  return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+
+void DecodeMessage(int localizedId, char* buffer) {
+  const uint32_t stream = ConsoleWord(kMessageTable + 4u * static_cast<uint32_t>(localizedId));
+  CallMessageDecode(ConsoleAddress<const uint8_t>(stream), reinterpret_cast<uint8_t*>(buffer));
+  TrimMessagePadding(buffer);
+}
+
+bool IsVowel(uint8_t c) { return c != 0 && std::strchr("AEIOUaeiou", c) != nullptr; }
+
+// Writes into a fixed buffer, always leaving room for the terminator. The
+// console tested no length; a text that would overrun is cut short instead.
+struct TextWriter {
+  char* at;
+  char* end;  // the terminator's place
+  bool cut;
+
+  void Put(uint8_t c) {
+    if (at < end) {
+      *at++ = static_cast<char>(c);
+    } else {
+      cut = true;
+    }
+  }
+  void Append(const char* text) {
+    for (; *text; ++text) Put(static_cast<uint8_t>(*text));
+  }
+};
+
+// Appends the text that replaces code (the byte after 0x80); false leaves
+// the code as it is.
+using CodeExpander = bool (*)(int code, TextWriter& out);
+
+bool ExpandAllCodes(int code, TextWriter& out) {
+  if (code >= kCodeNameSlot0 && code < kCodeNameSlot0 + kNameSlotCount) {
+    // The slots are never written and hold character 0, which has no record:
+    // the console read its name through a null record; here it has none.
+    const CharacterSheet* sheet = CharacterSheetOf(gPlayState.nameSlots[code - kCodeNameSlot0]);
+    if (sheet) out.Append(GetMessageText(sheet->nameTextId));
+    return true;
+  }
+  if (code == kCodePlayerName) {
+    out.Append(GetTempStringBuffer());
+    return true;
+  }
+  if (code == kCodeActionItem) {
+    out.Append(ItemNameText(gActionData.savedRandomState[1][0]));
+    return true;
+  }
+  return false;
+}
+
+bool ExpandPlayerNameOnly(int code, TextWriter& out) {
+  if (code != kCodePlayerName) return false;
+  out.Append(GetTempStringBuffer());
+  return true;
+}
+
+// Copies the decoded message into `copy` and writes it into `output` with
+// its codes expanded.
+char* ExpandCodes(char* copy, int copySize, char* output, int outputSize, CodeExpander expand) {
+  std::memcpy(copy, gMessageTextArea.decoded, static_cast<size_t>(copySize - 1));
+  copy[copySize - 1] = 0;
+  TextWriter out{output, output + outputSize - 1, false};
+  for (const uint8_t* p = reinterpret_cast<const uint8_t*>(copy); *p != kTextEnd;) {
+    const uint8_t c = *p++;
+    if (c != kTextCode2) {
+      out.Put(c);
+      continue;
+    }
+    const uint8_t code = *p;
+    if (code != kTextEnd) ++p;
+    if (expand(code, out)) continue;
+    out.Put(c);
+    // A 0x80 at the very end: the console read on past the terminator.
+    if (code == kTextEnd) break;
+    out.Put(code);
+  }
+  *out.at = 0;
+  if (out.cut) LogWarning("message %d: expanded text cut at %d bytes", gDecodedMessageId, outputSize - 1);
+  return output;
+}
+
+void InsertText(char* string, const char* text) {
+  const size_t length = std::strlen(text);
+  std::memmove(string + length, string, std::strlen(string) + 1);
+  std::memcpy(string, text, length);
+}
+
+}  // namespace
+
+int LocalizeTextId(int id) { return id == 0 ? 0 : id + TextLanguage() * kMessagesPerLanguage; }
+
+char* GetMessageText(int id) {
+  const int localized = LocalizeTextId(id);
+  if (localized != gDecodedMessageId) {
+    DecodeMessage(localized, gMessageTextArea.decoded);
+    gDecodedMessageId = localized;
+  }
+  return gMessageTextArea.decoded;
+}
+
+char* GetMessageTextInto(int id, char* buffer) {
+  DecodeMessage(LocalizeTextId(id), buffer);
+  return buffer;
+}
+
+void TrimMessagePadding(char* buffer) {
+  auto* text = reinterpret_cast<uint8_t*>(buffer);
+  int end = 0;
+  while (text[end] != kTextEnd) end += text[end] == kTextCode3 ? 3 : text[end] == kTextCode2 ? 2 : 1;
+  for (int i = end - 1; i >= 0 && text[i] == kTextPad; --i) {
+    if (i == 0 || text[i - 1] != kTextCode2) text[i] = 0;
+  }
+}
+
+void DecodeHuffmanText(const uint8_t* source, uint8_t* destination) {
+  const uint32_t root = ConsoleWord(kDecodeTreeRoot);
+  uint32_t node = root;
+  uint32_t bits = 0;
+  int bitsLeft = 0;
+  for (;;) {
+    if (bitsLeft == 0) {
+      bits = *source++;
+      bitsLeft = 8;
+    }
+    node = kDecodeTreeNodes + 4u * NodeChild(node, static_cast<int>(bits & 1));
+    bits >>= 1;
+    --bitsLeft;
+    const uint32_t value = ConsoleWord(node);
+    if (static_cast<int32_t>(value) >= 0) continue;
+    const uint8_t first = value & 0xFF;
+    const uint8_t second = (value >> 8) & 0xFF;
+    *destination++ = first;
+    if (second != 0) {
+      *destination++ = second;
+    } else if (first == 0) {
+      return;
+    }
+    node = root;
+  }
+}
+
+char* ExpandMessageCodes() {
+  MessageTextArea& area = gMessageTextArea;
+  return ExpandCodes(area.expandSource, sizeof area.expandSource, area.expanded, sizeof area.expanded,
+                     ExpandAllCodes);
+}
+
+char* ExpandPlayerNameCode() {
+  MessageTextArea& area = gMessageTextArea;
+  return ExpandCodes(area.nameSource, sizeof area.nameSource, area.nameExpanded, sizeof area.nameExpanded,
+                     ExpandPlayerNameOnly);
+}
+
+const char* ChooseArticle(const char* word, int capital) {
+  return kArticles[(IsVowel(static_cast<uint8_t>(word[0])) ? 2 : 0) + (capital ? 1 : 0)];
+}
+
+void InsertArticle(char* string, const char* text, int capital) {
+  InsertText(string, text ? text : ChooseArticle(string, capital));
+}
+
+int ItemTakesAltPrefix(int item) {
+  const int language = TextLanguage();
+  if (language >= kTextLanguageCount) return 0;
+  return (ItemSheetOf(item)->altPrefixForms >> kAltPrefixBit[language]) & 1;
+}
+
+const char* ItemPrefixText(int item, int flag) {
+  const int index = (flag ? 1 : 0) + (ItemTakesAltPrefix(item) ? 2 : 0);
+  return ConsoleAddress<const char>(ConsoleWord(kItemPrefixTable + 4u * static_cast<uint32_t>(index)));
+}
+
+void InsertPrefixText(char* string, const char* text, int item, int flag) {
+  InsertText(string, text ? text : ItemPrefixText(item, flag));
+}
+
+char* PrefixItemArticleName(int item, int flag) {
+  char* name = ItemNameText(item);
+  const uint8_t kind = static_cast<uint8_t>(item);
+  for (uint8_t unprefixed : kUnprefixedKinds) {
+    if (kind == unprefixed) return name;
+  }
+  InsertPrefixText(name, nullptr, item, flag);
+  return name;
+}
+
+int LoadSavedLanguage() {
+  SaveHeader header;
+  if (!ReadSaveHeader(&header)) return 0;
+  int language = (header.endingAndLanguage >> 1) & 0x1F;
+  // The field holds up to 31 while five languages index the ROM's tables: a
+  // value out of range is taken as language 0 before anything reads it.
+  if (language >= kTextLanguageCount) language = 0;
+  SetLanguage(language);
+  return language;
+}
+
+void SetSavedLanguage(int language) {
+  SaveHeader header;
+  if (ReadSaveHeader(&header) && ((header.endingAndLanguage >> 1) & 0x1F) != language) {
+    header.endingAndLanguage =
+        static_cast<uint8_t>((header.endingAndLanguage & 0xC1) | (language & 0x1F) << 1);
+    WriteSaveHeader(&header);
+  }
+  SetLanguage(language);
+}

@@ -1,0 +1,869 @@
+#include "engine/ui/help_box.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/core/curves.h"
+#include "engine/core/hardware.h"
+#include "engine/core/key_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/palette.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/window.h"
+#include "port/core/memory_map.h"
+#include "rules/game_slots.h"
+#include "rules/items.h"
+#include "rules/unit_table.h"
+#include "screens/save_menu.h"
+#include "screens/status_screen.h"
+
+namespace {
+
+constexpr uint32_t kDefaultHelpVram = 0x06013000;
+constexpr int kDefaultHelpPalette = 5;
+constexpr uint32_t kHelpGraphicsTable = 0x08A90AE4;  // five rows of one block per language
+constexpr int kHelpGraphicsBlocks = 5;
+constexpr int kLanguageCount = 5;
+constexpr uint32_t kHelpPalette = 0x087B1504;
+constexpr uint32_t kHintPalette = 0x08AE90BC;
+constexpr int kPaletteBytes = 32;
+
+constexpr int kSoundHelpOpen = 112;
+constexpr int kSoundHelpClose = 113;
+constexpr int kClosingLabel = 99;
+constexpr int kShrinkStride = 3;
+constexpr int kStartWidth = 32;
+constexpr int kStartHeight = 16;
+constexpr int kEaseOutCurve = 5;
+constexpr int kLinearCurve = 0;
+constexpr int kFrameLayer = 0;
+constexpr uint16_t kDismissKeys = kKeyB | kKeyR;
+constexpr uint16_t kModalKeys = kKeyA | kKeyB | kKeyStart | kKeyR | kKeyL;
+constexpr int kSkippedCode = 4;  // passed over by the typewriter
+
+// Tiles of the frame pieces, from the attribute base.
+constexpr int kTileTopEdge = 27;
+constexpr int kTileBottomEdge = 59;
+constexpr int kTileLeftEdge = 95;
+constexpr int kTileRightEdge = 31;
+constexpr int kTileInnerRightEdge = 26;
+constexpr int kTileTopLeft = 91;
+constexpr int kTileTopRight = 92;
+constexpr int kTileBottomLeft = 93;
+constexpr int kTileBottomRight = 94;
+constexpr int kTileLabel = 123;
+
+// Item attribute bits that choose the layout.
+constexpr uint32_t kItemWeapon = 0x01;
+constexpr uint32_t kItemStaff = 0x04;
+constexpr uint32_t kItemPlainHelp = 0x400;
+
+// Message ids of the layouts.
+constexpr uint16_t kTextRange = 0x4E2;
+constexpr uint16_t kTextWeight = 0x4E4;
+constexpr uint16_t kTextMight = 0x4E5;
+constexpr uint16_t kTextHit = 0x4D6;
+constexpr uint16_t kTextCritical = 0x4E3;
+constexpr uint16_t kTextStaffRank = 0x4EB;
+constexpr uint16_t kTextSaveLocation = 0x129;
+constexpr uint16_t kTextSaveLevel = 0x12A;
+constexpr uint16_t kTextNoLocation = 0x51A;
+constexpr uint16_t kTextNoLeader = 0x517;
+constexpr uint16_t kTextNoCharacterHelp = 0x6A0;
+constexpr uint16_t kTextPower = 0x528;
+constexpr uint16_t kTextMagic = 0x529;
+constexpr uint8_t kHeaderColor = 8;
+constexpr uint8_t kValueColor = 7;
+constexpr uint8_t kBodyColor = 6;
+
+struct HelpText {
+  GlyphFont font;
+  TextLine lines[kHelpTextLineCount];
+  uint16_t attributeBase;  // palette in bits 12-15, OBJ tile of the graphics
+};
+
+struct HelpBrowserGlobals {
+  int16_t scrollX;  // tiles added to every anchor
+  int16_t scrollY;
+  const HelpItem* lastShown;
+  HelpItem popUpItem;  // the one-item list of the pop-up calls
+};
+
+HelpText gHelpText;
+HelpBrowserGlobals gHelpBrowser;
+
+struct HelpTextProcState {
+  uint32_t item;
+  uint32_t textId;
+  uint16_t firstBodyLine;
+};
+
+struct TypewriterState {
+  TypedText typed;
+  GlyphFont* font;
+  int16_t countdown;
+  int16_t delay;
+  int16_t perStep;
+};
+
+struct HintIconState {
+  int16_t x;
+  int16_t y;
+  uint16_t attribute;
+};
+
+struct ModalHelpState {
+  int16_t x;
+  int16_t y;
+  uint16_t textId;
+};
+
+int Language() {
+  // The language comes from save memory; one out of range must not index past the tables.
+  const int language = TextLanguage();
+  return language < kLanguageCount ? language : 0;
+}
+
+// --- Frame and hint icon -------------------------------------------------
+
+void QueueHelpPiece(SpritePiece piece, int x, int y, int tile) {
+  QueueSprite(kFrameLayer, x, y, SpritePieceList(piece, kFlipNone), gHelpText.attributeBase + tile);
+}
+
+void HintIconDraw(Proc* proc) {
+  const HintIconState* s = ProcUserArea<HintIconState>(proc);
+  QueueSprite(0, s->x, s->y, SpritePieceList(kPiece32x16, kFlipNone), s->attribute + 11);
+  QueueSprite(0, s->x + 32, s->y, SpritePieceList(kPiece8x16, kFlipNone), s->attribute + 15);
+}
+
+constexpr ProcCommand kHintIconScript[] = {
+    ProcCmdSetRoutine(HintIconDraw),
+    ProcCmdEnd(),
+};
+
+void HoldHintIcon() {
+  if (Proc* hint = ProcFindByScript(kHintIconScript)) ++hint->holdCount;
+}
+
+void ReleaseHintIcon() {
+  Proc* hint = ProcFindByScript(kHintIconScript);
+  if (hint && hint->holdCount != 0) --hint->holdCount;
+}
+
+Proc* StartOrReuseHintIcon(int x, int y, int attribute, Proc* parent) {
+  Proc* proc = ProcFindByScript(kHintIconScript);
+  if (!proc) proc = ProcSpawn(kHintIconScript, parent);
+  *ProcUserArea<HintIconState>(proc) = {static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                        static_cast<uint16_t>(attribute)};
+  return proc;
+}
+
+// --- Typewriter and help text --------------------------------------------
+
+void TypewriterStep(Proc* proc) {
+  TypewriterState* s = ProcUserArea<TypewriterState>(proc);
+  if (--s->countdown > 0) return;
+  s->countdown = s->delay;
+  SelectFont(s->font);
+  if (!TypeTextCodes(&s->typed, s->perStep, kSkippedCode)) ProcStopRoutine(proc);
+  SelectFont(nullptr);
+}
+
+constexpr ProcCommand kTypewriterScript[] = {
+    ProcCmdSetRoutine(TypewriterStep),
+    ProcCmdEnd(),
+};
+
+struct TextSpeed {
+  int16_t delay;
+  int16_t perStep;
+};
+
+// By the text-speed option; the fastest shows the whole text at once.
+constexpr TextSpeed kTextSpeeds[] = {{2, 1}, {1, 1}, {1, 2}, {0, 127}};
+
+void StartHelpTextTypewriter(uint32_t textId, int firstLine) {
+  SelectFont(&gHelpText.font);
+  SelectGlyphSet(1);
+  for (TextLine& line : gHelpText.lines) SetTextColor(&line, kBodyColor);
+  EndProcsOfScript(kTypewriterScript);
+  GetMessageText(static_cast<int>(textId));
+  const TextSpeed speed = kTextSpeeds[GameOptions() >> 5 & 3];
+  Proc* proc = ProcSpawn(kTypewriterScript, 3);
+  *ProcUserArea<TypewriterState>(proc) = {
+      {ExpandMessageCodes(), gHelpText.lines, firstLine, kHelpTextLineCount},
+      &gHelpText.font,
+      0,
+      speed.delay,
+      speed.perStep};
+  SelectFont(nullptr);
+}
+
+void DrawMessageAt(int line, int x, int color, int textId) {
+  DrawTextAt(&gHelpText.lines[line], x, color, GetMessageText(textId));
+}
+
+void HelpTextHeaderStep(Proc* proc) {
+  HelpTextProcState* s = ProcUserArea<HelpTextProcState>(proc);
+  const int item = static_cast<int>(s->item);
+  SelectFont(&gHelpText.font);
+  SelectGlyphSet(0);
+  switch (HelpItemKind(item)) {
+    case kHelpKindWeapon:
+      DrawMessageAt(0, 0, kHeaderColor, WeaponTypeNameText(ItemSheetOf(item)->weaponType));
+      DrawMessageAt(0, 47, kHeaderColor, kTextRange);
+      DrawMessageAt(0, 97, kHeaderColor, kTextWeight);
+      DrawMessageAt(1, 0, kHeaderColor, kTextMight);
+      DrawMessageAt(1, 47, kHeaderColor, kTextHit);
+      DrawMessageAt(1, 97, kHeaderColor, kTextCritical);
+      s->firstBodyLine = 2;
+      break;
+    case kHelpKindStaff:
+      DrawMessageAt(0, 0, kHeaderColor, kTextStaffRank);
+      DrawMessageAt(0, 30, kValueColor, ItemRankText(item));
+      DrawMessageAt(0, 48, kHeaderColor, kTextRange);
+      DrawMessageAt(0, 70, kValueColor, ItemRangeText(item));
+      s->firstBodyLine = 1;
+      break;
+    case kHelpKindSaveSlot:
+      DrawMessageAt(0, 0, kHeaderColor, kTextSaveLocation);
+      DrawMessageAt(0, 90, kHeaderColor, kTextSaveLevel);
+      s->firstBodyLine = 1;
+      break;
+    default: s->firstBodyLine = 0; break;
+  }
+  SelectFont(nullptr);
+  ProcStopRoutine(proc);
+}
+
+void HelpTextValuesStep(Proc* proc) {
+  const HelpTextProcState* s = ProcUserArea<HelpTextProcState>(proc);
+  const int item = static_cast<int>(s->item);
+  SelectFont(&gHelpText.font);
+  SelectGlyphSet(0);
+  TextLine* lines = gHelpText.lines;
+  switch (HelpItemKind(item)) {
+    case kHelpKindWeapon: {
+      DrawMessageAt(0, 32, kValueColor, ItemRankText(item));
+      DrawMessageAt(0, 67, kValueColor, ItemRangeText(item));
+      const ItemSheet* sheet = ItemSheetOf(item);
+      DrawNumberAt(&lines[0], 129, kValueColor, sheet->weight);
+      DrawNumberAt(&lines[1], 32, kValueColor, sheet->might);
+      DrawNumberAt(&lines[1], 81, kValueColor, sheet->hit);
+      DrawNumberAt(&lines[1], 129, kValueColor, sheet->critical);
+      break;
+    }
+    case kHelpKindSaveSlot: {
+      const char* location = GetSaveSlotLocationName();
+      DrawTextAt(&lines[0], 26, kValueColor, location ? location : GetMessageText(kTextNoLocation));
+      const int level = GetSaveSlotLeaderLevel();
+      if (level < 0) {
+        DrawMessageAt(0, 108, kValueColor, kTextNoLeader);
+      } else {
+        DrawNumberAt(&lines[0], 116, kValueColor, level);
+      }
+      break;
+    }
+    default: break;
+  }
+  SelectFont(nullptr);
+  StartHelpTextTypewriter(s->textId, s->firstBodyLine);
+  ProcStopRoutine(proc);
+}
+
+constexpr ProcCommand kHelpTextScript[] = {
+    ProcCmdSleep(6),
+    ProcCmdSetRoutine(HelpTextHeaderStep),
+    ProcCmdSetRoutine(HelpTextValuesStep),
+    ProcCmdEnd(),
+};
+
+// --- The box ----------------------------------------------------------------
+
+int16_t Interpolated(int curve, int start, int target, int step) {
+  return static_cast<int16_t>(Interpolate(curve, start, target, step, kHelpBoxSteps));
+}
+
+void AnchorOf(const HelpItem* item, int* x, int* y) {
+  *x = item->x + 8 * gHelpBrowser.scrollX;
+  *y = item->y + 8 * gHelpBrowser.scrollY;
+}
+
+void HelpBoxOpenStart(Proc* proc) {
+  HoldHintIcon();
+  if (!ProcUserArea<HelpBoxProc>(proc)->quiet) PlayInterfaceSound(kSoundHelpOpen);
+}
+
+void HelpBoxGrowStep(Proc* proc) {
+  HelpBoxProc* box = ProcUserArea<HelpBoxProc>(proc);
+  HelpBoxAnimate(box, kEaseOutCurve);
+  if (box->step < box->stepCount) ++box->step;
+}
+
+void HelpBoxBeginShrink(Proc* proc) {
+  HelpBoxProc* box = ProcUserArea<HelpBoxProc>(proc);
+  ReleaseHintIcon();
+  if (box->quiet) return;
+  PlayInterfaceSound(kSoundHelpClose);
+  ResetHelpBoxRectSize(box);
+  int x;
+  int y;
+  AnchorOf(box->helpItem, &x, &y);
+  box->startX = static_cast<int16_t>(x);
+  box->startY = static_cast<int16_t>(y);
+}
+
+void HelpBoxShrinkStep(Proc* proc) {
+  HelpBoxProc* box = ProcUserArea<HelpBoxProc>(proc);
+  HelpBoxAnimate(box, kLinearCurve);
+  box->step = static_cast<int16_t>(box->step - kShrinkStride);
+  if (box->step < 0) ProcTerminate(proc);
+}
+
+constexpr ProcCommand kHelpBoxScript[] = {
+    ProcCmdYield(),
+    ProcCmdCall(HelpBoxOpenStart),
+    ProcCmdSetRoutine(HelpBoxGrowStep),
+    ProcCmdLabel(kClosingLabel),
+    ProcCmdCall(HelpBoxBeginShrink),
+    ProcCmdSetRoutine(HelpBoxShrinkStep),
+    ProcCmdEnd(),
+};
+
+// Help texts are measured and drawn with the help font's second glyph set.
+void MeasureHelpText(int textId, int* width, int* height) {
+  SelectFont(&gHelpText.font);
+  SelectGlyphSet(1);
+  GetMessageText(textId);
+  MeasureMessage(width, height);
+  SelectFont(nullptr);
+}
+
+int HelpTextFirstLineWidth(int textId) {
+  SelectFont(&gHelpText.font);
+  SelectGlyphSet(1);
+  GetMessageText(textId);
+  const int width = TextWidth(ExpandMessageCodes());
+  SelectFont(nullptr);
+  return width;
+}
+
+// Sizes and places the box for its text, then starts the text.
+void FitHelpBoxToText(HelpBoxProc* box, int anchorX, int anchorY) {
+  int width;
+  int height;
+  MeasureHelpText(box->textId, &width, &height);
+  HelpBoxTargetSize(box, width, height);
+  HelpBoxTargetPosition(box, anchorX, anchorY);
+  CloseHelpBox();
+  StartHelpBoxOpen(box->item, box->textId);
+}
+
+void PrepareHelpBox(HelpBoxProc* box, const HelpItem* item) {
+  box->helpItem = item;
+  box->step = 0;
+  box->stepCount = kHelpBoxSteps;
+  box->item = 0;
+  box->textId = item->textId;
+  if (item->populate) item->populate(box);
+}
+
+void FillPopUpItem(int x, int y, int text, HelpItemPopulate populate) {
+  gHelpBrowser.popUpItem = {nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            static_cast<uint8_t>(x),
+                            static_cast<uint8_t>(y),
+                            static_cast<uint16_t>(text),
+                            nullptr,
+                            populate};
+  gHelpBrowser.scrollX = 0;
+  gHelpBrowser.scrollY = 0;
+}
+
+void AtHandWhenNegative(int* x, int* y) {
+  if (*x < 0 && *y < 0) {
+    *x = GetPointingHandX();
+    *y = GetPointingHandY();
+  }
+}
+
+// --- Browser ----------------------------------------------------------------
+
+HelpBrowserState* BrowserOf(Proc* browser) { return ProcUserArea<HelpBrowserState>(browser); }
+
+bool IsCharacterItem(const HelpItem* item) { return item->populate == HelpItemCharacterText; }
+
+bool ShownUnitHasNoItems() {
+  const MapUnit* unit = StatusScreenUnit();
+  return !unit || UnitItemAt(unit, 0) == 0;
+}
+
+int MoveBrowser(Proc* browser, const HelpItem* to, uint16_t arrival) {
+  if (!to) return 0;
+  HelpBrowserState* s = BrowserOf(browser);
+  s->current = to;
+  s->arrival = arrival;
+  if (to->redirect) to->redirect(browser);
+  return 1;
+}
+
+void HelpBrowserShowItem(Proc* proc) {
+  HelpBrowserState* s = BrowserOf(proc);
+  s->arrival = 0;
+  if (s->current->redirect) s->current->redirect(proc);
+  OpenHelpBoxForItem(s->current, 0);
+}
+
+void HelpBrowserStep(Proc* proc) {
+  HelpBrowserState* s = BrowserOf(proc);
+  int x;
+  int y;
+  AnchorOf(s->current, &x, &y);
+  DrawPointingHand(x, y);
+  const uint16_t repeated = gKeyState->repeated;
+  int moved = 0;
+  if (repeated & kKeyUp) moved |= HelpBrowserMoveUp(proc);
+  if (repeated & kKeyDown) moved |= HelpBrowserMoveDown(proc);
+  if (repeated & kKeyLeft) moved |= HelpBrowserMoveLeft(proc);
+  if (repeated & kKeyRight) moved |= HelpBrowserMoveRight(proc);
+  if (gKeyState->newPresses & kDismissKeys) {
+    ProcStopRoutine(proc);
+  } else if (moved) {
+    PlayInterfaceSound(kSoundTargetChange);
+    ProcGotoLabel(proc, 0);
+  }
+}
+
+void DismissHelpBoxStep(Proc*) { DismissHelpBox(); }
+
+constexpr ProcCommand kHelpBrowserScript[] = {
+    ProcCmdName("HelpBrowser"),
+    ProcCmdYield(),
+    ProcCmdLabel(0),
+    ProcCmdCall(HelpBrowserShowItem),
+    ProcCmdSetRoutine(HelpBrowserStep),
+    ProcCmdCall(DismissHelpBoxStep),
+    ProcCmdEnd(),
+};
+
+// --- Modal help box -------------------------------------------------------
+
+void ModalHelpOpen(Proc* proc) {
+  const ModalHelpState* s = ProcUserArea<ModalHelpState>(proc);
+  PlayInterfaceSound(kSoundHelpOpen);
+  PopUpHelpBoxQuiet(s->x, s->y, s->textId);
+}
+
+void ModalHelpWait(Proc* proc) {
+  if (gKeyState->newPresses & kModalKeys) ProcStopRoutine(proc);
+}
+
+void ModalHelpClose(Proc*) {
+  PlayInterfaceSound(kSoundHelpClose);
+  DismissHelpBox();
+}
+
+constexpr ProcCommand kModalHelpScript[] = {
+    ProcCmdYield(),
+    ProcCmdCall(ModalHelpOpen),
+    ProcCmdSleep(8),
+    ProcCmdSetRoutine(ModalHelpWait),
+    ProcCmdCall(ModalHelpClose),
+    ProcCmdSleep(8),
+    ProcCmdEnd(),
+};
+
+constexpr uint16_t kStatusTexts[] = {0x534, 0x535, 0x536, 0x538, 0x537, 0x53A, 0x53B, 0x53C, 0x53D};
+constexpr uint16_t kMagicVariantTexts[] = {0x543, 0x544, 0x545, 0x546, 0x547, 0x548, 0x549, 0x54A};
+
+void InitHelpText(void* objVram, int palette, int lineCount) {
+  uint8_t* destination = objVram ? static_cast<uint8_t*>(objVram) : ConsoleAddress<uint8_t>(kDefaultHelpVram);
+  palette = palette < 0 ? kDefaultHelpPalette : palette % 16;
+  const uint32_t* table = ConsoleAddress<const uint32_t>(kHelpGraphicsTable);
+  for (int k = 0; k < kHelpGraphicsBlocks; ++k) {
+    Decompress(ConsoleAddress<const void>(table[k * kLanguageCount + Language()]),
+               destination + 0x360 + 0x400 * k);
+  }
+  InitSpriteFont(&gHelpText.font, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination)), palette);
+  for (int i = 0; i < kHelpTextLineCount; ++i) {
+    if (i < lineCount) {
+      InitFullWidthTextLine(&gHelpText.lines[i]);
+    } else {
+      gHelpText.lines[i] = {};
+    }
+  }
+  SelectFont(nullptr);
+  LoadPaletteData(ConsoleAddress<const void>(kHelpPalette), (16 + palette) * kPaletteBytes, kPaletteBytes);
+  const uint32_t tile = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination)) / 32 % 1024;
+  gHelpText.attributeBase = static_cast<uint16_t>(palette * 4096 + tile);
+}
+
+}  // namespace
+
+void LoadHelpBoxGfx(void* objVram, int palette) { InitHelpText(objVram, palette, kHelpTextLineCount); }
+
+void LoadHelpBoxGfxTwoLines(void* objVram, int palette) { InitHelpText(objVram, palette, 2); }
+
+void CloseHelpBox() {
+  SelectFont(&gHelpText.font);
+  for (TextLine& line : gHelpText.lines) FillTextLineBackground(&line);
+  SelectFont(nullptr);
+  EndProcsOfScript(kTypewriterScript);
+  EndProcsOfScript(kHelpTextScript);
+}
+
+void StartHelpBoxOpen(int item, int textId) {
+  Proc* proc = ProcSpawn(kHelpTextScript, 3);
+  HelpTextProcState* s = ProcUserArea<HelpTextProcState>(proc);
+  s->item = static_cast<uint32_t>(item);
+  s->textId = static_cast<uint32_t>(textId);
+  s->firstBodyLine = 0;
+}
+
+void DrawHelpTextInstant(HelpTextInstant* state) {
+  SelectFont(state->font);
+  const char* text = state->text;
+  for (TextLine* line : state->lines) {
+    if (!line) break;
+    SetTextCursorX(line, CenteringOffset(line->width * 8, text));
+    for (;;) {
+      const uint8_t code = static_cast<uint8_t>(*text);
+      if (code == 0) return;
+      if (code == 1) {
+        ++text;
+        break;
+      }
+      if (code == 4 || code == 5) {
+        ++text;
+        continue;
+      }
+      text = DrawNextCharacter(line, text);
+    }
+  }
+}
+
+void DrawHelpBoxFrame(int x, int y, int width, int height, int noLabel) {
+  const int w = std::clamp(width, 32, 192);
+  const int h = std::clamp(height, 16, 48);
+  const int columns = (w + 31) / 32;
+  const int rows = (h + 15) / 16;
+  const bool narrow = (width + 7) & 0x10;
+  const bool oddWidth = width % 16 != 0;
+
+  for (int k = columns - 1; k >= 0; --k) {
+    const bool narrowColumn = narrow && k == columns - 1;
+    for (int j = rows; j >= 0; --j) {
+      const int py = y + std::min(16 * j + 16, h) - 16;
+      if (narrowColumn) {
+        QueueHelpPiece(kPiece16x16, x + 32 * k, py, 64 * j + 4 * k);
+      } else {
+        QueueHelpPiece(kPiece32x16, x + std::min(32 * k + 32, w) - 32, py, 64 * j + 4 * k);
+      }
+    }
+  }
+
+  const SpritePiece endPiece = narrow ? kPiece16x8 : kPiece32x8;
+  const int endX = narrow ? x + 32 * (columns - 1) : x + std::min(32 * columns, w) - 32;
+  QueueHelpPiece(endPiece, endX, y - 8, kTileTopEdge);
+  QueueHelpPiece(endPiece, endX, y + h, kTileBottomEdge);
+  if (w > 32) {
+    for (int k = columns - 1; k >= 1; --k) {
+      const int px = x + std::min(32 * k, w) - 32;
+      QueueHelpPiece(kPiece32x8, px, y - 8, kTileTopEdge);
+      QueueHelpPiece(kPiece32x8, px, y + h, kTileBottomEdge);
+    }
+  }
+
+  for (int j = rows; j >= 0; --j) {
+    const int py = y + std::min(16 * j + 16, h) - 16;
+    QueueHelpPiece(kPiece8x16, x - 8, py, kTileLeftEdge);
+    QueueHelpPiece(kPiece8x16, x + w, py, kTileRightEdge);
+    if (oddWidth) QueueHelpPiece(kPiece8x16, x + w - 8, py, kTileInnerRightEdge);
+  }
+
+  QueueHelpPiece(kPiece8x8, x - 8, y - 8, kTileTopLeft);
+  QueueHelpPiece(kPiece8x8, x + w, y - 8, kTileTopRight);
+  QueueHelpPiece(kPiece8x8, x - 8, y + h, kTileBottomLeft);
+  QueueHelpPiece(kPiece8x8, x + w, y + h, kTileBottomRight);
+  if (oddWidth) {
+    QueueHelpPiece(kPiece8x8, x + w - 8, y - 8, kTileTopEdge);
+    QueueHelpPiece(kPiece8x8, x + w - 8, y + h, kTileBottomEdge);
+  }
+
+  if (!noLabel) {
+    // The label keeps OBJ palette 0.
+    QueueSprite(kFrameLayer, x, y - 11, SpritePieceList(kPiece32x16, kFlipNone),
+                (gHelpText.attributeBase & 0x0FFF) + kTileLabel);
+  }
+}
+
+int HelpItemKind(int item) {
+  if (item == kHelpItemSaveSlot) return kHelpKindSaveSlot;
+  if (item == 0) return kHelpKindPlain;
+  const uint32_t attributes = ItemSheetOf(item)->attributes;
+  if (attributes & kItemPlainHelp) return kHelpKindPlain;
+  if (attributes & kItemWeapon) return kHelpKindWeapon;
+  if (attributes & kItemStaff) return kHelpKindStaff;
+  return kHelpKindPlain;
+}
+
+void PopUpHelpBox(int x, int y, int textId) {
+  FillPopUpItem(x, y, textId, nullptr);
+  OpenHelpBoxForItem(&gHelpBrowser.popUpItem, 0);
+}
+
+void PopUpItemHelpBox(int x, int y, int item) {
+  FillPopUpItem(x, y, item, HelpItemFromItemValue);
+  OpenHelpBoxForItem(&gHelpBrowser.popUpItem, 0);
+}
+
+void PopUpHelpBoxQuiet(int x, int y, int textId) {
+  AtHandWhenNegative(&x, &y);
+  FillPopUpItem(x, y, textId, nullptr);
+  OpenHelpBoxForItem(&gHelpBrowser.popUpItem, 1);
+}
+
+void PopUpHelpBoxAt(int x, int y, int textId) {
+  AtHandWhenNegative(&x, &y);
+  FillPopUpItem(x, y, textId, nullptr);
+  Proc* proc = ProcSpawn(kHelpBoxScript, 3);
+  HelpBoxProc* box = ProcUserArea<HelpBoxProc>(proc);
+  box->quiet = 1;
+  PrepareHelpBox(box, &gHelpBrowser.popUpItem);
+  ResetHelpBoxRectSize(box);
+  int width;
+  int height;
+  MeasureHelpText(box->textId, &width, &height);
+  HelpBoxTargetSize(box, width, height);
+  box->startX = box->targetX = static_cast<int16_t>(x + 8);
+  box->startY = box->targetY = static_cast<int16_t>(y + 8);
+  CloseHelpBox();
+  StartHelpBoxOpen(0, box->textId);
+  gHelpBrowser.lastShown = box->helpItem;
+}
+
+void OpenHelpBoxForItem(const HelpItem* item, int quiet) {
+  int anchorX;
+  int anchorY;
+  AnchorOf(item, &anchorX, &anchorY);
+  HelpBoxProc* box = FindHelpBox();
+  if (box) {
+    // The box glides from where it is.
+    box->startX = box->x;
+    box->startY = box->y;
+    box->startWidth = box->width;
+    box->startHeight = box->height;
+  } else {
+    box = ProcUserArea<HelpBoxProc>(ProcSpawn(kHelpBoxScript, 3));
+    box->quiet = static_cast<uint8_t>(quiet);
+    box->startX = static_cast<int16_t>(anchorX);
+    box->startY = static_cast<int16_t>(anchorY);
+    ResetHelpBoxRectSize(box);
+  }
+  PrepareHelpBox(box, item);
+  FitHelpBoxToText(box, anchorX, anchorY);
+  gHelpBrowser.lastShown = item;
+}
+
+void DismissHelpBox() {
+  Proc* proc = ProcFindByScript(kHelpBoxScript);
+  if (!proc) return;
+  CloseHelpBox();
+  ProcGotoLabel(proc, kClosingLabel);
+}
+
+void RemoveHelpBox() {
+  Proc* proc = ProcFindByScript(kHelpBoxScript);
+  if (!proc) return;
+  CloseHelpBox();
+  ProcTerminate(proc);
+}
+
+void DismissHelpBoxAndEnd(Proc* proc) {
+  DismissHelpBox();
+  ProcTerminate(proc);
+}
+
+HelpBoxProc* FindHelpBox() { return FirstProcState<HelpBoxProc>(kHelpBoxScript); }
+
+void ResetHelpBoxRectSize(HelpBoxProc* box) {
+  box->startWidth = kStartWidth;
+  box->startHeight = kStartHeight;
+}
+
+void SetHelpBoxAnchorScrolled(HelpBoxProc* box, int x, int y) {
+  box->startX = static_cast<int16_t>(x + 8 * gHelpBrowser.scrollX);
+  box->startY = static_cast<int16_t>(y + 8 * gHelpBrowser.scrollY);
+}
+
+void HelpBoxTargetSize(HelpBoxProc* box, int textWidth, int textHeight) {
+  int width;
+  int height;
+  const int rounded = (textWidth + 15) & 0xF0;
+  switch (HelpItemKind(box->item)) {
+    case kHelpKindSaveSlot:
+      width = 128;
+      height = textHeight + 16;
+      break;
+    case kHelpKindWeapon:
+      width = std::max(rounded, 144);
+      // Kept: a description whose first line is at most 8 pixels wide gets 16 pixels less.
+      height = textHeight + (HelpTextFirstLineWidth(box->textId) > 8 ? 32 : 16);
+      break;
+    case kHelpKindStaff:
+      width = std::max(rounded, 96);
+      height = textHeight + 16;
+      break;
+    default:
+      width = rounded;
+      height = textHeight;
+      break;
+  }
+  box->targetWidth = static_cast<int16_t>(width);
+  box->targetHeight = static_cast<int16_t>(height);
+}
+
+void HelpBoxTargetPosition(HelpBoxProc* box, int x, int y) {
+  const int width = box->targetWidth;
+  const int height = box->targetHeight;
+  int tx = static_cast<int16_t>(x - (width + 16) / 6 - 16);
+  if (tx < 0) tx = 0;
+  if (tx + width + 16 > 240) tx = 224 - width;
+  const int ty = y + 16 + height + 16 <= 160 ? y + 16 : y - height - 16;
+  box->targetX = static_cast<int16_t>(tx + 8);
+  box->targetY = static_cast<int16_t>(ty + 8);
+}
+
+void HelpBoxAnimate(HelpBoxProc* box, int curveKind) {
+  box->x = Interpolated(curveKind, box->startX, box->targetX, box->step);
+  box->y = Interpolated(curveKind, box->startY, box->targetY, box->step);
+  box->width = Interpolated(curveKind, box->startWidth, box->targetWidth, box->step);
+  box->height = Interpolated(curveKind, box->startHeight, box->targetHeight, box->step);
+  DrawHelpBoxFrame(box->x, box->y, box->width, box->height, box->quiet);
+}
+
+Proc* StartHelpItemBrowser(const HelpItem* first, Proc* parent) {
+  return StartHelpItemBrowserScrolled(first, parent, 0, 0);
+}
+
+Proc* StartHelpItemBrowserScrolled(const HelpItem* first, Proc* parent, int scrollX, int scrollY) {
+  gHelpBrowser.scrollX = static_cast<int16_t>(scrollX);
+  gHelpBrowser.scrollY = static_cast<int16_t>(scrollY);
+  Proc* proc = ProcSpawnBlocking(kHelpBrowserScript, parent);
+  *BrowserOf(proc) = {first, 0};
+  return proc;
+}
+
+int HelpBrowserMoveUp(Proc* browser) {
+  return MoveBrowser(browser, BrowserOf(browser)->current->up, kHelpArrivedUp);
+}
+
+int HelpBrowserMoveDown(Proc* browser) {
+  return MoveBrowser(browser, BrowserOf(browser)->current->down, kHelpArrivedDown);
+}
+
+int HelpBrowserMoveLeft(Proc* browser) {
+  return MoveBrowser(browser, BrowserOf(browser)->current->left, kHelpArrivedLeft);
+}
+
+int HelpBrowserMoveRight(Proc* browser) {
+  const HelpItem* current = BrowserOf(browser)->current;
+  if (IsCharacterItem(current) && ShownUnitHasNoItems()) return 0;
+  return MoveBrowser(browser, current->right, kHelpArrivedRight);
+}
+
+const HelpItem* LastHelpItemShown() { return gHelpBrowser.lastShown; }
+
+void HelpItemUnitItem(HelpBoxProc* box) {
+  box->item = UnitItemAt(StatusScreenUnit(), box->helpItem->textId);
+  box->textId = ItemSheetOf(box->item)->descriptionTextId;
+}
+
+void HelpItemUnitStatus(HelpBoxProc* box) {
+  const int status = UnitStatusKind(StatusScreenUnit());
+  if (status < static_cast<int>(std::size(kStatusTexts))) {
+    box->textId = kStatusTexts[status];
+  } else if (status == 11 || status == 13) {
+    box->textId = 0x539;
+  }
+}
+
+void HelpItemPowerOrMagic(HelpBoxProc* box) {
+  box->textId = UnitUsesMagic(StatusScreenUnit()) ? kTextMagic : kTextPower;
+}
+
+void HelpItemMagicVariant(HelpBoxProc* box) {
+  const int index = box->helpItem->textId + (UnitUsesMagic(StatusScreenUnit()) ? 4 : 0);
+  box->textId = kMagicVariantTexts[index % std::size(kMagicVariantTexts)];
+}
+
+void HelpItemCharacterText(HelpBoxProc* box) {
+  const int text = UnitCharacterDescriptionId(StatusScreenUnit());
+  box->textId = static_cast<uint16_t>(text ? text : kTextNoCharacterHelp);
+}
+
+void HelpItemClassText(HelpBoxProc* box) {
+  box->textId = static_cast<uint16_t>(UnitClassDescriptionId(StatusScreenUnit()));
+}
+
+void HelpItemFromItemValue(HelpBoxProc* box) {
+  box->item = box->helpItem->textId;
+  box->textId = box->item == kHelpItemSaveSlot ? 0 : ItemSheetOf(box->item)->descriptionTextId;
+}
+
+void HelpItemSkipEmptySlot(Proc* browser) {
+  const MapUnit* unit = StatusScreenUnit();
+  HelpBrowserState* s = BrowserOf(browser);
+  if (UnitItemAt(unit, 0) == 0) HelpBrowserMoveLeft(browser);
+  // Only an item slot names a slot; the left neighbour has answered for itself.
+  if (s->current->redirect != HelpItemSkipEmptySlot) return;
+  if (UnitItemAt(unit, s->current->textId) != 0) return;
+  switch (s->arrival) {
+    case kHelpArrivedDown: HelpBrowserMoveDown(browser); break;
+    case kHelpArrivedLeft: break;
+    default: HelpBrowserMoveUp(browser); break;
+  }
+}
+
+void HelpItemSkipWithoutSupports(Proc* browser) {
+  if (GetTotalSupportPoints(StatusScreenUnit()) != 0) return;
+  if (BrowserOf(browser)->arrival == kHelpArrivedDown) {
+    HelpBrowserMoveDown(browser);
+  } else {
+    HelpBrowserMoveUp(browser);
+  }
+}
+
+Proc* ShowModalHelpBox(int x, int y, int textId, Proc* parent) {
+  Proc* proc = ProcSpawnBlocking(kModalHelpScript, parent);
+  *ProcUserArea<ModalHelpState>(proc) = {static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                         static_cast<uint16_t>(textId)};
+  return proc;
+}
+
+void ShowHelpHintIcon(int x, int y, int palette, Proc* parent) {
+  LoadPaletteData(ConsoleAddress<const void>(kHintPalette), (16 + palette) * kPaletteBytes, kPaletteBytes);
+  StartOrReuseHintIcon(x, y, palette * 4096, parent);
+}
+
+void ShowHelpHintIconInTree(int x, int y, int tree) { StartOrReuseHintIcon(x, y, 0, ProcTree(tree)); }
+
+void ShowHelpHintIconBlocking(int x, int y, Proc* parent) {
+  if (!ProcFindByScript(kHintIconScript)) ProcSpawnBlocking(kHintIconScript, parent);
+  StartOrReuseHintIcon(x, y, 0, parent);
+}
+
+void MoveHelpHintIcon(int x, int y) {
+  if (HintIconState* s = FirstProcState<HintIconState>(kHintIconScript)) {
+    s->x = static_cast<int16_t>(x);
+    s->y = static_cast<int16_t>(y);
+  }
+}
+
+void HideHelpHintIcon() { EndProcsOfScript(kHintIconScript); }

@@ -1,0 +1,123 @@
+// The help box: a sprite-drawn window that grows out of the pointed-at spot,
+// types in the help text of a menu command, an item or a status field,
+// follows the cursor between help items and shrinks back when dismissed.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/text/font.h"
+
+struct Proc;
+struct HelpBoxProc;
+
+using HelpItemRedirect = void (*)(Proc* browser);
+using HelpItemPopulate = void (*)(HelpBoxProc* box);
+
+// A help item of a screen's list.
+struct HelpItem {
+  const HelpItem* up;
+  const HelpItem* down;
+  const HelpItem* left;
+  const HelpItem* right;
+  uint8_t x;  // anchor in pixels
+  uint8_t y;
+  uint16_t textId;  // or a parameter of the populate callback
+  HelpItemRedirect redirect;
+  HelpItemPopulate populate;
+};
+
+constexpr int kHelpBoxSteps = 12;
+constexpr int kHelpTextLineCount = 3;
+constexpr uint16_t kHelpItemSaveSlot = 0xFFFE;  // the box's item for the save-slot layout
+
+// Help item kinds, from the box's item.
+constexpr int kHelpKindPlain = 0;
+constexpr int kHelpKindWeapon = 1;
+constexpr int kHelpKindStaff = 2;
+constexpr int kHelpKindSaveSlot = 3;
+
+// Arrival directions of the browser.
+constexpr uint16_t kHelpArrivedRight = 0x10;
+constexpr uint16_t kHelpArrivedLeft = 0x20;
+constexpr uint16_t kHelpArrivedUp = 0x40;
+constexpr uint16_t kHelpArrivedDown = 0x80;
+
+// The state of a help-box process.
+struct HelpBoxProc {
+  const HelpItem* helpItem;
+  int16_t x, y, width, height;  // as drawn
+  int16_t startX, startY, targetX, targetY;
+  int16_t startWidth, startHeight, targetWidth, targetHeight;
+  int16_t step;
+  int16_t stepCount;
+  uint16_t textId;
+  uint16_t item;  // ItemValue; 0 plain text
+  uint8_t quiet;  // no sounds; the close shrinks towards where it grew from
+};
+
+// The state of the browser process.
+struct HelpBrowserState {
+  const HelpItem* current;
+  uint16_t arrival;
+};
+
+// What DrawHelpTextInstant draws.
+constexpr int kInstantTextLines = 6;
+struct HelpTextInstant {
+  const char* text;
+  GlyphFont* font;
+  TextLine* lines[kInstantTextLines];  // null after the last one
+};
+
+// Graphics and text.
+void LoadHelpBoxGfx(void* objVram, int palette);  // null: 0x06013000; negative palette: 5
+void LoadHelpBoxGfxTwoLines(void* objVram, int palette);
+void CloseHelpBox();  // text lines emptied, text processes ended; the frame stays
+void StartHelpBoxOpen(int item, int textId);
+void DrawHelpTextInstant(HelpTextInstant* state);  // each line centred
+void DrawHelpBoxFrame(int x, int y, int width, int height, int noLabel);
+int HelpItemKind(int item);
+
+// Opening and closing.
+void PopUpHelpBox(int x, int y, int textId);
+void PopUpItemHelpBox(int x, int y, int item);
+void PopUpHelpBoxQuiet(int x, int y, int textId);  // both negative: at the hand
+void PopUpHelpBoxAt(int x, int y, int textId);     // a new box in place; both negative: at the hand
+void OpenHelpBoxForItem(const HelpItem* item, int quiet);
+void DismissHelpBox();  // animated close
+void RemoveHelpBox();   // at once
+void DismissHelpBoxAndEnd(Proc* proc);
+HelpBoxProc* FindHelpBox();
+void ResetHelpBoxRectSize(HelpBoxProc* box);
+void SetHelpBoxAnchorScrolled(HelpBoxProc* box, int x, int y);
+void HelpBoxTargetSize(HelpBoxProc* box, int textWidth, int textHeight);
+void HelpBoxTargetPosition(HelpBoxProc* box, int x, int y);
+void HelpBoxAnimate(HelpBoxProc* box, int curveKind);
+
+// The R-button browser over a screen's help items.
+Proc* StartHelpItemBrowser(const HelpItem* first, Proc* parent);
+Proc* StartHelpItemBrowserScrolled(const HelpItem* first, Proc* parent, int scrollX, int scrollY);
+int HelpBrowserMoveUp(Proc* browser);  // 1 when moved
+int HelpBrowserMoveDown(Proc* browser);
+int HelpBrowserMoveLeft(Proc* browser);
+int HelpBrowserMoveRight(Proc* browser);
+const HelpItem* LastHelpItemShown();
+
+// Callbacks of the status screens' help items.
+void HelpItemUnitItem(HelpBoxProc* box);
+void HelpItemUnitStatus(HelpBoxProc* box);
+void HelpItemPowerOrMagic(HelpBoxProc* box);
+void HelpItemMagicVariant(HelpBoxProc* box);
+void HelpItemCharacterText(HelpBoxProc* box);
+void HelpItemClassText(HelpBoxProc* box);
+void HelpItemFromItemValue(HelpBoxProc* box);
+void HelpItemSkipEmptySlot(Proc* browser);
+void HelpItemSkipWithoutSupports(Proc* browser);
+
+// A help box that waits for a key, and the help-hint icon.
+Proc* ShowModalHelpBox(int x, int y, int textId, Proc* parent);
+void ShowHelpHintIcon(int x, int y, int palette, Proc* parent);
+void ShowHelpHintIconInTree(int x, int y, int tree);
+void ShowHelpHintIconBlocking(int x, int y, Proc* parent);
+void MoveHelpHintIcon(int x, int y);
+void HideHelpHintIcon();

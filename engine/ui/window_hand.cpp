@@ -1,0 +1,63 @@
+// The pointing hand: glides halfway towards a new position each frame it is
+// drawn in a row, and wobbles sideways with the play clock.
+#include <cstdint>
+#include <iterator>
+
+#include "engine/core/ram_layout.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/ui/window.h"
+
+namespace {
+
+struct PointingHandState {
+  int16_t x;
+  int16_t y;
+  uint32_t drawnAtFrame;
+};
+
+PointingHandState gPointingHand;
+
+constexpr int8_t kHandWobble[] = {
+    0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 3, 3, 2, 2, 2, 1, 1, 1, 1,
+};
+static_assert(std::size(kHandWobble) == 32);
+
+// One 16 x 16 sprite two pixels below the position, OBJ tile 0, palette 0.
+constexpr uint16_t kHandSprite[] = {1, 2, 0x4000, 0};
+
+constexpr int kHandWobbleOffset = 14;
+constexpr int kStaticHandOffset = 12;
+
+int HandTileOffset(int objVramOffset) { return objVramOffset / 32 % 4096; }
+
+int Wobble(uint32_t frame) { return kHandWobble[frame % std::size(kHandWobble)]; }
+
+void DrawHand(int x, int y, int tileOffset) {
+  const uint32_t now = PlayFrameCounter();
+  if (gPointingHand.drawnAtFrame == now - 1) {
+    x = (x + gPointingHand.x) >> 1;
+    y = (y + gPointingHand.y) >> 1;
+  }
+  gPointingHand = {static_cast<int16_t>(x), static_cast<int16_t>(y), now};
+  QueueSprite(kPointingHandLayer, x + Wobble(now) - kHandWobbleOffset, y, kHandSprite, tileOffset);
+}
+
+}  // namespace
+
+void DrawPointingHand(int x, int y) { DrawHand(x, y, 0); }
+
+void DrawPointingHandAt(int x, int y, int objVramOffset) { DrawHand(x, y, HandTileOffset(objVramOffset)); }
+
+void DrawWobblingHand(int x, int y) {
+  QueueSprite(kPointingHandLayer, x + Wobble(PlayFrameCounter()) - kHandWobbleOffset, y, kHandSprite, 0);
+}
+
+void DrawStaticPointingHand(int x, int y) { DrawStaticPointingHandAt(x, y, 0); }
+
+void DrawStaticPointingHandAt(int x, int y, int objVramOffset) {
+  QueueSprite(kStaticPointingHandLayer, x - kStaticHandOffset, y, kHandSprite, HandTileOffset(objVramOffset));
+}
+
+int GetPointingHandX() { return gPointingHand.x; }
+
+int GetPointingHandY() { return gPointingHand.y; }

@@ -1,0 +1,146 @@
+#include "screens/language_select.h"
+
+#include <cstdint>
+
+#include "engine/core/hardware.h"
+#include "engine/core/key_state.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/window.h"
+#include "port/core/memory_map.h"
+#include "rules/map_camera.h"
+
+namespace {
+
+constexpr uint32_t kLanguageLabels[kLanguageSelectCount] = {
+    0x08412CA8, 0x08412CB0, 0x08B94188, 0x08B94191, 0x08412CB8,
+};
+constexpr int kLabelColumn = 19;
+constexpr int kLabelWidth = 14;
+constexpr int kFirstLabelRow = 3;
+constexpr int kLabelRowStep = 3;
+constexpr int kSelectedColor = 0;
+constexpr int kOtherColor = 1;
+
+constexpr uint32_t kBackdropMap = 0x08B94610;
+constexpr uint32_t kWorkBuffer = 0x02020188;
+constexpr int kBackdropMapBase = 4096;
+constexpr uint32_t kPictureTiles = 0x08B941EC;
+constexpr uint32_t kPictureVram = 0x06011000;
+constexpr uint32_t kPicturePalette = 0x08B945F0;
+constexpr int kPicturePaletteOffset = 576;        // sprite palette 2
+constexpr uint32_t kPictureSprites = 0x08B94174;  // one sprite list per language
+constexpr int kPictureLayer = 4;
+constexpr int kPictureX = 48;
+constexpr int kPictureY = 44;
+constexpr int kPictureTileBase = 8192;
+constexpr uint16_t kAllLayersShown = 0x1F00;
+
+constexpr int kHandX = 144;
+constexpr int kHandFirstY = 24;
+constexpr int kHandStep = 24;
+
+// The scrolling backdrop: rows 0-15 in bank 14, 16-19 in bank 15, the first ROM palettes.
+constexpr int kBackdropFirstBand = 16;
+constexpr int kBackdropSecondBand = 4;
+
+struct LanguageSelectState {
+  uint8_t selection;
+  TextLine lines[kLanguageSelectCount];
+};
+
+LanguageSelectState* StateOf(Proc* proc) { return ProcUserArea<LanguageSelectState>(proc); }
+
+void DrawLanguageOptions(LanguageSelectState* s) {
+  for (int i = 0; i < kLanguageSelectCount; ++i) {
+    TextLine* line = &s->lines[i];
+    ClearTextLine(line);
+    uint16_t* map = BgMapBuffer(0) + (kFirstLabelRow + kLabelRowStep * i) * 32 + kLabelColumn;
+    PutStringAt(line, map, i == s->selection ? kSelectedColor : kOtherColor, 0, kLabelWidth,
+                ConsoleAddress<const char>(kLanguageLabels[i]));
+  }
+}
+
+void DrawLanguageSelectSprite(Proc* proc) {
+  const LanguageSelectState* s = StateOf(proc->parent);
+  const uint32_t list = ConsoleAddress<const uint32_t>(kPictureSprites)[s->selection];
+  QueueSprite(kPictureLayer, kPictureX, kPictureY, ConsoleAddress<const uint16_t>(list), kPictureTileBase);
+}
+
+constexpr ProcCommand kLanguagePictureScript[] = {
+    ProcCmdSetRoutine(DrawLanguageSelectSprite),
+    ProcCmdEnd(),
+};
+
+void SetupLanguageSelect(Proc* proc) {
+  LanguageSelectState* s = StateOf(proc);
+  // The language comes from save memory; one out of range must not index the tables.
+  const int language = TextLanguage();
+  s->selection = static_cast<uint8_t>(language < kLanguageSelectCount ? language : 0);
+
+  ConfigureBackgrounds(nullptr);
+  for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  ResetFontTiles();
+  InitDefaultFont();
+  ResetIconSlots();
+  LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
+  gDisplayRegisterShadow.displayControl |= kAllLayersShown;
+  FillBgMap(BgMapBuffer(0), 0);
+  FillBgMap(BgMapBuffer(1), 0);
+  for (TextLine& line : s->lines) InitTextLine(&line, kLabelWidth);
+  DrawLanguageOptions(s);
+  ReloadFontPalette();
+
+  uint8_t* work = ConsoleAddress<uint8_t>(kWorkBuffer);
+  Decompress(ConsoleAddress<const void>(kBackdropMap), work);
+  CopyTileBlockWithBase(BgMapBuffer(2), work, kBackdropMapBase);
+  Decompress(ConsoleAddress<const void>(kPictureTiles), ConsoleAddress<void>(kPictureVram));
+  LoadPaletteData(ConsoleAddress<const void>(kPicturePalette), kPicturePaletteOffset, 32);
+  StartScrollingBackdropBanded(proc, nullptr, kBackdropFirstBand, kBackdropSecondBand, 0);
+  RequestBgMapUpload(0xF);
+  ProcSpawn(kLanguagePictureScript, proc);
+}
+
+void LanguageSelectLoop(Proc* proc) {
+  LanguageSelectState* s = StateOf(proc);
+  if (gKeyState->newPresses & kKeyA) {
+    PlayInterfaceSound(kSoundConfirm);
+    SetSavedLanguage(s->selection);
+    ProcStopRoutine(proc);
+  } else if (gKeyState->repeated & (kKeyUp | kKeyDown)) {
+    if (gKeyState->repeated & kKeyUp) {
+      if (s->selection > 0) --s->selection;
+    } else if (s->selection < kLanguageSelectCount - 1) {
+      ++s->selection;
+    }
+    DrawLanguageOptions(s);
+    // Kept: the cursor sound plays also when the selection stays at an end.
+    PlayInterfaceSound(kSoundCursor);
+  }
+  DrawPointingHand(kHandX, kHandFirstY + kHandStep * s->selection);
+}
+
+void FadeOutStep(Proc*) { StartFadeToBlack(); }
+
+}  // namespace
+
+const ProcCommand LanguageSelectScript[] = {
+    ProcCmdName("SEL LANG"),
+    ProcCmdCall(SetupLanguageSelect),
+    ProcCmdSetRoutine(LanguageSelectLoop),
+    ProcCmdCall(FadeOutStep),
+    ProcCmdSetRoutine(WaitForScreenFade),
+    ProcCmdCall(EndScrollingBackdrop),
+    ProcCmdYield(),
+    ProcCmdEnd(),
+};

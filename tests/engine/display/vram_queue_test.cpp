@@ -1,0 +1,52 @@
+#include "engine/display/vram_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "port/core/memory_map.h"
+#include "tests/harness/console_fixture.h"
+
+namespace {
+
+class VramQueueTest : public ConsoleTest {
+ protected:
+  uint8_t* Vram(uint32_t offset) { return ConsoleAddress(kVramBase + offset); }
+};
+
+TEST_F(VramQueueTest, SizesPickTheCopyModeAndTheQueueRunsInOrder) {
+  uint8_t source[64];
+  for (int i = 0; i < 64; ++i) source[i] = static_cast<uint8_t>(i + 1);
+  QueueVramCopy(source, Vram(0x100), 40);
+  QueueVramCopy(source, Vram(0x200), 64);
+  QueueVramFill(0xA5A5A5A5, Vram(0x110), 32);  // over the end of the first copy
+  QueueTileClear(0x10);                        // 0x200..0x21F
+  EXPECT_EQ(gVramTransferQueue.entries[0].mode, kVramCopyHalfwords);
+  EXPECT_EQ(gVramTransferQueue.entries[1].mode, kVramCopyWords);
+  RunVramTransferQueue();
+  EXPECT_EQ(std::memcmp(Vram(0x100), source, 16), 0);
+  EXPECT_EQ(*Vram(0x110), 0xA5);
+  EXPECT_EQ(*Vram(0x12F), 0xA5);
+  EXPECT_EQ(*Vram(0x130), 0);
+  EXPECT_EQ(*Vram(0x21F), 0);
+  EXPECT_EQ(*Vram(0x220), 33);
+  EXPECT_EQ(gVramTransferQueue.count, 0u);
+  EXPECT_EQ(gVramTransferQueue.entries[1].size, 0);
+}
+
+TEST_F(VramQueueTest, AFullQueueDropsFurtherTransfers) {
+  for (int i = 0; i <= kVramQueueCapacity; ++i) QueueVramFill(static_cast<uint32_t>(i + 1), Vram(32 * i), 32);
+  EXPECT_EQ(gVramTransferQueue.count, static_cast<uint32_t>(kVramQueueCapacity));
+  RunVramTransferQueue();
+  EXPECT_EQ(*Vram(32 * (kVramQueueCapacity - 1)), kVramQueueCapacity);
+  EXPECT_EQ(*Vram(32 * kVramQueueCapacity), 0);
+}
+
+TEST_F(VramQueueTest, ClearingEmptiesWithoutRunning) {
+  QueueVramFill(0xFFFFFFFF, Vram(0), 32);
+  ClearVramTransferQueue();
+  RunVramTransferQueue();
+  EXPECT_EQ(*Vram(0), 0);
+}
+
+}  // namespace

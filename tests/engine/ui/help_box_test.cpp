@@ -1,0 +1,302 @@
+#include "engine/ui/help_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/fast_routines.h"
+#include "engine/core/hardware.h"
+#include "engine/core/key_state.h"
+#include "engine/text/font.h"
+#include "engine/text/line.h"
+#include "engine/ui/common.h"
+#include "engine/ui/window.h"
+#include "port/core/memory_map.h"
+#include "rules/game_slots.h"
+#include "tests/engine/interface_test_support.h"
+#include "tests/harness/message_encoder.h"
+
+namespace {
+
+constexpr uint32_t kHelpVram = 0x06013000;
+constexpr int kHelpTile = (kHelpVram - 0x06010000) / 32;  // 384
+constexpr int kAttributeBase = 5 * 4096 + kHelpTile;
+
+// Messages: 4 and 20 characters of 8 pixels, two lines, and the line a
+// weapon's description may start with.
+constexpr int kShortText = 1;
+constexpr int kWideText = 2;
+constexpr int kTwoLines = 3;
+constexpr int kThirdText = 4;
+
+struct Rect {
+  int x, y, width, height;
+  bool operator==(const Rect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  return out << "{" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << "}";
+}
+
+class HelpBoxTest : public InterfaceTest {
+ protected:
+  void SetUp() override {
+    InterfaceTest::SetUp();
+    InstallFastRoutines();
+    PutTestFont(rom);
+    PlaceMessageTable(rom, {{kShortText, "ABCD"},
+                            {kWideText, "ABCDEFGHIJKLMNOPQRST"},
+                            {kTwoLines,
+                             "ABC\x01"
+                             "ABCDEF"},
+                            {kThirdText, "XYZ"}});
+    // Language 2's help graphics differ from the others'.
+    PutHelpBoxGraphics(rom);
+    const uint32_t other = rom.Add(EncodeLz77(std::vector<uint8_t>(32, 0x22)));
+    for (int row = 0; row < 5; ++row) rom.Put32(0x08A90AE4 + 4 * (5 * row + 2), other);
+    ExtendRomPastTables(rom);
+    rom.Install();
+    sounds.Boot();
+    InitKeyState(gKeyState);
+    InitDefaultFont();
+    LoadHelpBoxGfx(nullptr, -1);
+  }
+
+  void Frame(uint16_t held = 0) {
+    FeedKeyState(gKeyState, held);
+    RunFrame();
+  }
+  // Frames until the help box is fully open.
+  void Open() {
+    for (int i = 0; i < kHelpBoxSteps + 1; ++i) Frame();
+  }
+  static Rect Target(const HelpBoxProc* box) {
+    return {box->targetX, box->targetY, box->targetWidth, box->targetHeight};
+  }
+  static Rect Drawn(const HelpBoxProc* box) { return {box->x, box->y, box->width, box->height}; }
+  // Characters typed into text line 0: the first pixel of each column
+  // shows the glyph's dot in the body colour.
+  static int TypedColumns(int line = 0) {
+    int typed = 0;
+    for (int column = 0; column < 27; ++column) {
+      typed += (*ConsoleAddress(kHelpVram + 64 * 32 * line + 32 * column) & 0xF) == 0xF;
+    }
+    return typed;
+  }
+
+  RomBuilder rom;
+  InterfaceSoundProbe sounds{rom};
+};
+
+TEST_F(HelpBoxTest, BoxesAreSizedByTheirTextAndKeptOnTheScreen) {
+  struct Case {
+    const char* name;
+    int x, y, text;
+    Rect target;
+  };
+  const Case cases[] = {
+      {"below the anchor", 60, 20, kShortText, {60 - 48 / 6 - 16 + 8, 44, 32, 16}},
+      {"near the bottom: above it", 200, 140, kShortText, {184, 140 - 16 - 16 + 8, 32, 16}},
+      {"near the right edge: against it", 220, 20, kWideText, {232 - 160, 44, 160, 16}},
+      {"near the left edge", 10, 20, kWideText, {8, 44, 160, 16}},
+      {"two lines", 100, 20, kTwoLines, {100 - 64 / 6 - 16 + 8, 44, 48, 32}},
+  };
+  for (const Case& c : cases) {
+    PopUpHelpBox(c.x, c.y, c.text);
+    const HelpBoxProc* box = FindHelpBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Target(box), c.target) << c.name;
+    RemoveHelpBox();
+  }
+  PopUpItemHelpBox(100, 20, kHelpItemSaveSlot);
+  EXPECT_EQ(Target(FindHelpBox()), (Rect{100 - 144 / 6 - 16 + 8, 44, 128, 16}));
+  EXPECT_EQ(FindHelpBox()->item, kHelpItemSaveSlot);
+}
+
+TEST_F(HelpBoxTest, TheBoxGrowsEasedAndShrinksInFiveFrames) {
+  PopUpHelpBox(60, 20, kShortText);
+  EXPECT_EQ(sounds.Take(), std::vector<int>{}) << "the sound comes with the first frame";
+  Frame();
+  EXPECT_EQ(sounds.Take(), (std::vector<int>{112}));
+  const HelpBoxProc* box = FindHelpBox();
+  EXPECT_EQ(Drawn(box), (Rect{60, 20, 32, 16})) << "it grows out of the anchor";
+  std::vector<Rect> drawn;
+  for (int i = 0; i < kHelpBoxSteps + 2; ++i) {
+    Frame();
+    drawn.push_back(Drawn(box));
+  }
+  EXPECT_EQ(drawn[kHelpBoxSteps - 1], Target(box));
+  EXPECT_EQ(drawn.back(), Target(box));
+  DismissHelpBox();
+  int frames = 0;
+  while (FindHelpBox() && frames < 20) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 5);
+  EXPECT_EQ(sounds.Take(), (std::vector<int>{113}));
+}
+
+TEST_F(HelpBoxTest, AnotherItemGlidesFromTheDrawnRectangle) {
+  const HelpItem second = {nullptr, nullptr, nullptr, nullptr, 150, 60, kWideText, nullptr, nullptr};
+  PopUpHelpBox(60, 20, kShortText);
+  Frame();
+  Frame();
+  Frame();
+  HelpBoxProc* box = FindHelpBox();
+  const Rect midway = Drawn(box);
+  OpenHelpBoxForItem(&second, 0);
+  EXPECT_EQ(FindHelpBox(), box) << "the box is reused";
+  EXPECT_EQ((Rect{box->startX, box->startY, box->startWidth, box->startHeight}), midway);
+  Frame();
+  EXPECT_EQ(Drawn(box), midway);
+  Open();
+  EXPECT_EQ(Drawn(box), Target(box));
+  EXPECT_EQ(LastHelpItemShown(), &second);
+}
+
+TEST_F(HelpBoxTest, TheTypewriterFollowsTheTextSpeed) {
+  struct Case {
+    int speed;
+    std::vector<int> typed;  // after each frame from the first typing frame on
+  };
+  const Case cases[] = {
+      {0, {1, 1, 2, 2, 3, 3, 4}},
+      {1, {1, 2, 3, 4, 4}},
+      {2, {2, 4, 4}},
+      {3, {4, 4}},
+  };
+  for (const Case& c : cases) {
+    GameOptions() = static_cast<uint32_t>(c.speed) << 5;
+    PopUpHelpBox(60, 20, kShortText);
+    // The text process sleeps 6 frames, then draws the headers and starts typing.
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_EQ(TypedColumns(), 0) << c.speed;
+    std::vector<int> typed;
+    for (size_t i = 0; i < c.typed.size(); ++i) {
+      Frame();
+      typed.push_back(TypedColumns());
+    }
+    EXPECT_EQ(typed, c.typed) << c.speed;
+    RemoveHelpBox();
+  }
+}
+
+TEST_F(HelpBoxTest, FramesAreBuiltFromTextTilesEdgesAndCorners) {
+  struct Piece {
+    int x, y, tile, shape, size;
+    bool operator==(const Piece&) const = default;
+  };
+  const auto pieces = [] {
+    std::vector<Piece> all;
+    for (const QueuedSprite& q : QueuedInLayer(0)) {
+      all.push_back({q.x, q.y, q.tileBase, ListShape(q.list), ListSize(q.list)});
+    }
+    return all;
+  };
+  // 48 x 32: two columns, the second a narrow one of 16 x 16 pieces.
+  DrawHelpBoxFrame(40, 60, 48, 32, 0);
+  const int b = kAttributeBase;
+  EXPECT_EQ(pieces(), (std::vector<Piece>{
+                          {72, 76, b + 132, 0, 1}, {72, 76, b + 68, 0, 1}, {72, 60, b + 4, 0, 1},
+                          {40, 76, b + 128, 1, 2}, {40, 76, b + 64, 1, 2}, {40, 60, b + 0, 1, 2},
+                          {72, 52, b + 27, 1, 0},  {72, 92, b + 59, 1, 0}, {40, 52, b + 27, 1, 1},
+                          {40, 92, b + 59, 1, 1},  {32, 76, b + 95, 2, 0}, {88, 76, b + 31, 2, 0},
+                          {32, 76, b + 95, 2, 0},  {88, 76, b + 31, 2, 0}, {32, 60, b + 95, 2, 0},
+                          {88, 60, b + 31, 2, 0},  {32, 52, b + 91, 0, 0}, {88, 52, b + 92, 0, 0},
+                          {32, 92, b + 93, 0, 0},  {88, 92, b + 94, 0, 0}, {40, 49, kHelpTile + 123, 1, 2},
+                      }));
+  ResetSpriteLists();
+  // 40 x 16 without a label: not narrow, but not a multiple of 16.
+  DrawHelpBoxFrame(0, 20, 40, 16, 1);
+  const std::vector<Piece> odd = pieces();
+  EXPECT_EQ(odd.size(), 20u);
+  EXPECT_EQ(odd[0], (Piece{8, 20, b + 68, 1, 2}));
+  EXPECT_EQ(odd[10], (Piece{32, 20, b + 26, 2, 0}));  // the inner right edge
+  EXPECT_EQ(odd.back(), (Piece{32, 36, b + 59, 0, 0}));
+}
+
+TEST_F(HelpBoxTest, TheBrowserFollowsTheKeysUntilBOrR) {
+  HelpItem items[3] = {};
+  items[0] = {nullptr, nullptr, nullptr, &items[1], 20, 20, kShortText, nullptr, nullptr};
+  items[1] = {nullptr, &items[2], &items[0], nullptr, 120, 20, kWideText, nullptr, nullptr};
+  items[2] = {&items[1], nullptr, nullptr, nullptr, 120, 60, kThirdText, nullptr, nullptr};
+  constexpr static ProcCommand kParent[] = {ProcCmdHalt(), ProcCmdEnd()};
+  Proc* parent = ProcSpawn(kParent, 3);
+  Proc* browser = StartHelpItemBrowserScrolled(&items[0], parent, 1, 0);
+  EXPECT_EQ(parent->holdCount, 1);
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &items[0]);
+  EXPECT_EQ(FindHelpBox()->startX, 28) << "the scroll offsets move every anchor";
+  Frame(kKeyDown | kKeyRight);  // down is tried before right: right alone moves
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &items[1]);
+  sounds.Take();
+  Frame(kKeyDown);
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &items[2]);
+  EXPECT_EQ(sounds.Take(), (std::vector<int>{103}));
+  EXPECT_EQ(GetPointingHandX(), 128);
+  Frame(kKeyB);
+  Frame();
+  EXPECT_FALSE(ProcIsLive(browser));
+  EXPECT_EQ(parent->holdCount, 0);
+  Open();
+  EXPECT_EQ(FindHelpBox(), nullptr) << "the box closed with the browser";
+}
+
+TEST_F(HelpBoxTest, AModalBoxWaitsForAKeyAndHoldsTheHintIcon) {
+  constexpr static ProcCommand kParent[] = {ProcCmdHalt(), ProcCmdEnd()};
+  Proc* parent = ProcSpawn(kParent, 3);
+  ShowHelpHintIcon(170, 140, 2, parent);
+  Frame();
+  EXPECT_EQ(QueuedInLayer(0).size(), 2u);
+  ShowModalHelpBox(40, 40, kShortText, parent);
+  Frame();
+  EXPECT_EQ(sounds.Take(), (std::vector<int>{112}));
+  Frame();  // the box opens; from the next frame on the icon is held
+  Frame();
+  const std::vector<QueuedSprite> shown = QueuedInLayer(0);
+  EXPECT_FALSE(shown.empty());
+  for (const QueuedSprite& q : shown) EXPECT_NE(q.tileBase, 2 * 4096 + 11) << "the hint icon is held";
+  for (int i = 0; i < 10; ++i) Frame(kKeyA);  // the first 8 frames do not look at keys
+  Frame();
+  for (int i = 0; i < 12; ++i) Frame(kKeyL);
+  EXPECT_EQ(sounds.Take(), (std::vector<int>{113}));
+  EXPECT_EQ(parent->holdCount, 0);
+  EXPECT_EQ(FindHelpBox(), nullptr);
+  Frame();
+  EXPECT_EQ(QueuedInLayer(0).size(), 2u) << "the hint icon shows again";
+  HideHelpHintIcon();
+}
+
+TEST_F(HelpBoxTest, GraphicsFollowTheLanguage) {
+  SetLanguage(2);
+  LoadHelpBoxGfx(ConsoleAddress<void>(0x06014000), 9);
+  EXPECT_EQ(*ConsoleAddress(0x06014000 + 0x360 + 0x400 * 4), 0x22);
+  SetLanguage(7);  // out of range: read as language 0
+  LoadHelpBoxGfx(nullptr, 21);
+  EXPECT_EQ(*ConsoleAddress(kHelpVram + 0x360), 0x77);
+  DrawHelpBoxFrame(0, 20, 32, 16, 1);
+  EXPECT_EQ(QueuedInLayer(0)[0].tileBase, 5 * 4096 + kHelpTile + 64) << "palette 21 is palette 5";
+}
+
+TEST_F(HelpBoxTest, InstantTextCentresEachLine) {
+  SelectFont(nullptr);
+  TextLine first;
+  TextLine second;
+  InitTextLine(&first, 4);
+  InitTextLine(&second, 4);
+  HelpTextInstant state = {
+      "AB\x01\x04"
+      "C\x01"
+      "DEF",
+      &gDefaultFont,
+      {&first, &second}};
+  DrawHelpTextInstant(&state);
+  EXPECT_EQ(first.cursorX, (32 - 16) / 2 + 16);
+  EXPECT_EQ(second.cursorX, (32 - 16) / 2 + 8) << "code 4 is measured but not drawn";
+}
+
+}  // namespace

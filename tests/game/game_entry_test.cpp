@@ -1,0 +1,121 @@
+#include "game/game_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/hardware.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/proc.h"
+#include "port/core/firmware.h"
+#include "port/core/frame_driver.h"
+#include "port/core/host_hooks.h"
+#include "port/core/lifecycle.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/frame_stepper.h"
+
+namespace {
+
+class GameEntryTest : public ConsoleTest {
+ protected:
+  FrameStepper stepper;
+};
+
+bool GameControllerRuns() {
+  for (const Proc& proc : gProcPool) {
+    if (ProcIsLive(&proc) && proc.name && std::strcmp(proc.name, "GAMECTRL") == 0) return true;
+  }
+  return false;
+}
+
+TEST_F(GameEntryTest, RunsThousandsOfHeadlessFrames) {
+  stepper.SetPaced(false);
+  const uint64_t before = FrameCounter();
+  stepper.StartGame();
+  ASSERT_TRUE(stepper.RunGameFrames(3000));
+  EXPECT_EQ(FrameCounter() - before, 3000u);
+  EXPECT_EQ(stepper.Host().presentedFrames, 3000);
+  EXPECT_TRUE(GameControllerRuns());
+  EXPECT_EQ(mainLoopRoutine, MainLoopFrame);
+  EXPECT_EQ(gInterruptHandlerTable.slots[kInterruptSlotVBlank], VBlankInterruptHandler);
+  EXPECT_EQ(gInterruptHandlerTable.slots[kInterruptSlotHBlank], NoInterruptHandler);
+  EXPECT_EQ(Reg16(kRegInterruptEnable) & kIrqVBlank, kIrqVBlank);
+  EXPECT_EQ(Reg16(kRegInterruptMasterEnable), 1);
+  EXPECT_EQ(Reg16(kRegWaitControl), 0x45B4);
+  EXPECT_EQ(WasSoftReset(), 0);
+  EXPECT_EQ(frameDone, 0);
+}
+
+TEST_F(GameEntryTest, StartClearsWorkRamButTheTopOfInternalRam) {
+  std::memset(ConsoleAddress(kIwramBase), 0x5A, kIwramUsedSize);
+  std::memset(ConsoleAddress(kEwramBase), 0x5A, kEwramSize);
+  stepper.StartGame();
+  EXPECT_EQ(*ConsoleAddress(kIwramBase + 0x7F7F), 0);
+  EXPECT_EQ(*ConsoleAddress(kIwramBase + 0x7F80), 0x5A);
+  EXPECT_EQ(*ConsoleAddress(kEwramBase + kEwramSize - 1), 0);
+}
+
+TEST_F(GameEntryTest, ANonZeroWaitControlMarksASoftResetAndResetsTheOtherRegions) {
+  Reg16(kRegWaitControl) = 0x45B4;
+  *ConsoleAddress<uint16_t>(kPaletteBase) = 0x7FFF;
+  stepper.StartGame();
+  EXPECT_EQ(WasSoftReset(), 1);
+  EXPECT_EQ(*ConsoleAddress<uint16_t>(kPaletteBase), 0);
+}
+
+TEST_F(GameEntryTest, ResetKeysRestartTheGameFresh) {
+  stepper.StartGame();
+  ASSERT_TRUE(stepper.RunGameFrames(2));
+  SoftResetEnableFlag() = 1;
+  stepper.Host().boundKeys = kKeyA | kKeyB | kKeySelect | kKeyStart;
+  const uint64_t before = FrameCounter();
+  ASSERT_TRUE(stepper.RunGameFrames(3));
+  EXPECT_EQ(stepper.SoftResets(), 1);
+  EXPECT_EQ(FrameCounter() - before, 3u);  // the frame counter runs on across the reset
+  EXPECT_EQ(SoftResetEnableFlag(), 0);
+  EXPECT_EQ(WasSoftReset(), 0);  // every start clears the registers first
+  EXPECT_EQ(ProcCountByScript(nullptr), 1);
+  EXPECT_TRUE(GameControllerRuns());
+}
+
+void ResetFromTheVerticalBlank(Proc*) { BiosSoftReset(); }
+constexpr ProcCommand kResetScript[] = {ProcCmdSetRoutine(ResetFromTheVerticalBlank), ProcCmdEnd()};
+
+TEST_F(GameEntryTest, SoftResetInsideAFrameLeavesNoFrameHalfOpen) {
+  stepper.StartGame();
+  ProcSpawn(kResetScript, 0);  // tree 0 runs inside the console frame
+  const uint64_t before = FrameCounter();
+  ASSERT_TRUE(stepper.RunGameFrames(5));
+  EXPECT_EQ(stepper.SoftResets(), 1);
+  EXPECT_EQ(FrameCounter() - before, 5u);
+}
+
+int gFramesBeforeQuit;
+bool PresentUntilQuit(const uint32_t*, int, int) { return --gFramesBeforeQuit > 0; }
+
+int RunGameMainUntilQuit() {
+  EnsureConsoleReady();
+  ResetGameState();
+  PortHostHooks hooks{};
+  hooks.pumpEventsAndPresent = PresentUntilQuit;
+  SetPortHostHooks(hooks);
+  gFramesBeforeQuit = 3000;
+  const uint64_t before = FrameCounter();
+  if (setjmp(QuitPoint()) == 0) {
+    MarkRestartPointsRecorded(true);
+    GameMain();
+  }
+  return FrameCounter() - before == 3000 && GameControllerRuns() ? 0 : 1;
+}
+
+TEST(GameEntryDeathTest, GameMainRunsUntilThePresentationAsksToQuit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(RunGameMainUntilQuit()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
