@@ -30,7 +30,7 @@ KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
 MARKER=.kvd-complete
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git g++ clang
+  build-essential cmake ninja-build pkg-config git g++ clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev nettle-dev
   # xvfb, libx11-dev and libxtst-dev also run the end-to-end test (tests/e2e).
   xvfb xauth x11-utils dpkg-dev

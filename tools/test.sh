@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 bash tools/setup-deps.sh
 jobs=$(nproc)
 
+# Every C++ file is formatted as .clang-format says.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600

@@ -18,12 +18,13 @@
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
 
 namespace {
 
 class GameEntryTest : public ConsoleTest {
  protected:
-  FrameStepper stepper;
+  FrameStepper stepper{WholeGameLoop()};
 };
 
 bool GameControllerRuns() {

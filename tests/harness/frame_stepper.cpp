@@ -4,7 +4,6 @@
 
 #include <csetjmp>
 
-#include "game/game_entry.h"
 #include "port/core/frame_driver.h"
 #include "port/core/host_hooks.h"
 #include "port/core/lifecycle.h"
@@ -39,7 +38,7 @@ void SleepUntil(uint64_t time) {
 
 }  // namespace
 
-FrameStepper::FrameStepper() {
+FrameStepper::FrameStepper(GameLoop loop) : loop_(loop) {
   gHost = HeadlessHost{};
   PortHostHooks hooks{};
   hooks.pumpEventsAndPresent = Present;
@@ -76,9 +75,19 @@ bool FrameStepper::RunConsoleFrames(int count) {
   return true;
 }
 
-void FrameStepper::StartGame() { StartGameServices(); }
+void FrameStepper::StartGame() {
+  if (!loop_.start) {
+    ADD_FAILURE() << "this stepper was made without a game loop";
+    return;
+  }
+  loop_.start();
+}
 
 bool FrameStepper::RunGameFrames(int count) {
+  if (!loop_.start || !loop_.pass) {
+    ADD_FAILURE() << "this stepper was made without a game loop";
+    return false;
+  }
   target_ = FrameCounter() + static_cast<uint64_t>(count);
   if (setjmp(QuitPoint()) != 0) {
     MarkRestartPointsRecorded(false);
@@ -88,12 +97,12 @@ bool FrameStepper::RunGameFrames(int count) {
     ++softResets_;
     FlushSave();  // as the program does before every restart
     ResetGameState();
-    StartGameServices();
+    loop_.start();
   }
   MarkRestartPointsRecorded(true);
   while (FrameCounter() < target_) {
     const uint64_t before = FrameCounter();
-    RunGameLoopPass();
+    loop_.pass();
     if (FrameCounter() == before) {
       ADD_FAILURE() << "a pass of the game loop ran no console frame (no main-loop routine?)";
       break;

@@ -24,9 +24,16 @@ struct HeadlessHost {
   bool quitAfterPresenting = false;  // the next presentation asks to quit
 };
 
+// The routines a game loop is made of: what a start (and every soft reset)
+// runs, and one pass of the endless loop.
+struct GameLoop {
+  void (*start)() = nullptr;
+  void (*pass)() = nullptr;
+};
+
 class FrameStepper {
  public:
-  FrameStepper();
+  explicit FrameStepper(GameLoop loop = {});
   ~FrameStepper();
   FrameStepper(const FrameStepper&) = delete;
   FrameStepper& operator=(const FrameStepper&) = delete;
@@ -38,15 +45,17 @@ class FrameStepper {
   // Console frames alone (Port_RunFrame), with whatever handlers are installed.
   // False when a frame left the game loop for the quit point.
   bool RunConsoleFrames(int count);
-  // The game's entry routine up to its endless loop.
+  // The loop's start routine (for the whole game: the entry routine up to its
+  // endless loop).
   void StartGame();
-  // Passes of the game loop until `count` more console frames have run. A
-  // soft reset on the way starts the game again as the program does. False
-  // when the game quit.
+  // Passes of the loop until `count` more console frames have run. A soft
+  // reset on the way starts the loop again as the program does. False when
+  // the game quit.
   bool RunGameFrames(int count);
   int SoftResets() const { return softResets_; }
 
  private:
+  GameLoop loop_;
   int softResets_ = 0;
   uint64_t target_ = 0;  // kept out of locals: a soft reset returns through setjmp
 };

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fast_routines.h"
 #include "engine/core/hardware.h"
+#include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
@@ -29,6 +31,18 @@ constexpr ProcCommand kNoteTreeScript[] = {ProcCmdSetRoutine(NoteTree), ProcCmdE
 
 void StartNoter(int tree) { ProcUserArea<TreeNote>(ProcSpawn(kNoteTreeScript, tree))->tree = '0' + tree; }
 
+// The engine's part of the game's start: interrupts on, the process engine,
+// the main-loop routine and the vertical-blank handler, no game above them.
+void StartEngineLoop() {
+  ResetInterruptHandlers();
+  Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
+  Reg16(kRegInterruptMasterEnable) = 1;
+  InstallFastRoutines();
+  ProcSystemInit();
+  InstallMainLoopRoutine(MainLoopFrame);
+  InstallVBlankHandler(VBlankInterruptHandler);
+}
+
 class MainLoopTest : public ConsoleTest {
  protected:
   void SetUp() override {
@@ -36,7 +50,7 @@ class MainLoopTest : public ConsoleTest {
     gTrace.clear();
     stepper.StartGame();
   }
-  FrameStepper stepper;
+  FrameStepper stepper{{StartEngineLoop, RunMainLoopRoutine}};
 };
 
 TEST_F(MainLoopTest, TreesRunInFrameOrderThenTree0InTheVerticalBlank) {

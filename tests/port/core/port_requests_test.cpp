@@ -10,6 +10,7 @@
 #include "port/core/lifecycle.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class PortRequestsTest : public ConsoleTest {
     SetOptionsMenuAvailable(true);
   }
   void TearDown() override { SetOptionsMenuAvailable(false); }
-  FrameStepper stepper;  // constructed before SetUp adds the hooks above
+  FrameStepper stepper{WholeGameLoop()};  // constructed before SetUp adds the hooks above
 };
 
 struct StateCase {

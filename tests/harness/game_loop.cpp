@@ -1,0 +1,5 @@
+#include "tests/harness/game_loop.h"
+
+#include "game/game_entry.h"
+
+GameLoop WholeGameLoop() { return {StartGameServices, RunGameLoopPass}; }

@@ -1,0 +1,193 @@
+// The include rules that keep the four layers apart:
+//   1. the console layer (port/core, port/video, port/audio) knows nothing above it;
+//   2. the engine (engine/) knows the console layer;
+//   3. the game subsystems (rules/, events/, ...) know the engine and one another;
+//   4. game/ and the desktop shell (the files directly in port/) sit on top.
+// SDL and ImGui belong to the desktop shell alone, and game/ is included by
+// nothing but the desktop and the tests. Every breach is reported with its
+// file and line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Layer { kConsole, kEngine, kGame, kSeam, kDesktop, kOther };
+
+const char* LayerName(Layer layer) {
+  switch (layer) {
+    case Layer::kConsole: return "the console layer";
+    case Layer::kEngine: return "the engine";
+    case Layer::kGame: return "the game subsystems";
+    case Layer::kSeam: return "game/";
+    case Layer::kDesktop: return "the desktop shell";
+    case Layer::kOther: return "tests and tools";
+  }
+  return "";
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The layer of a path relative to the source root (a file or an include).
+Layer LayerOf(const std::string& path) {
+  for (const char* folder : {"port/core/", "port/video/", "port/audio/"}) {
+    if (StartsWith(path, folder)) return Layer::kConsole;
+  }
+  if (StartsWith(path, "engine/")) return Layer::kEngine;
+  for (const char* folder :
+       {"rules/", "events/", "mapplay/", "flow/", "battleanim/", "screens/", "link/", "data/"}) {
+    if (StartsWith(path, folder)) return Layer::kGame;
+  }
+  if (StartsWith(path, "game/")) return Layer::kSeam;
+  if (StartsWith(path, "port/") && path.find('/', 5) == std::string::npos) return Layer::kDesktop;
+  return Layer::kOther;
+}
+
+bool IsMediaLibrary(const std::string& include) {
+  return StartsWith(include, "SDL") || StartsWith(include, "imgui") || StartsWith(include, "backends/imgui");
+}
+
+// Why `file` may not include `include`, or nothing when it may.
+std::optional<std::string> Breach(const std::string& file, const std::string& include, bool quoted) {
+  const Layer from = LayerOf(file);
+  if (!quoted) {
+    if (IsMediaLibrary(include) && from != Layer::kDesktop && from != Layer::kOther) {
+      return std::string("SDL and ImGui belong to the desktop shell, not to ") + LayerName(from);
+    }
+    return std::nullopt;
+  }
+  const Layer to = LayerOf(include);
+  if (to == Layer::kSeam && from != Layer::kDesktop && from != Layer::kOther && from != Layer::kSeam) {
+    return std::string("game/ is included only by the desktop shell and the tests, not by ") +
+           LayerName(from);
+  }
+  auto allowed = [&](std::initializer_list<Layer> layers) {
+    for (Layer layer : layers) {
+      if (layer == to) return true;
+    }
+    return false;
+  };
+  bool ok = true;
+  switch (from) {
+    case Layer::kConsole: ok = allowed({Layer::kConsole}); break;
+    case Layer::kEngine: ok = allowed({Layer::kConsole, Layer::kEngine}); break;
+    case Layer::kGame: ok = allowed({Layer::kConsole, Layer::kEngine, Layer::kGame}); break;
+    case Layer::kSeam: ok = allowed({Layer::kConsole, Layer::kEngine, Layer::kGame, Layer::kSeam}); break;
+    case Layer::kDesktop:
+    case Layer::kOther: ok = true; break;
+  }
+  if (ok || to == Layer::kOther) return std::nullopt;
+  return std::string(LayerName(from)) + " may not include " + LayerName(to);
+}
+
+struct Finding {
+  std::string where;  // file:line
+  std::string why;
+};
+
+// Every breach in the C++ sources under `root` (build folders left out).
+std::vector<Finding> CheckTree(const fs::path& root) {
+  std::vector<Finding> findings;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (StartsWith(name, "build") || StartsWith(name, "."))) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string extension = it->path().extension().string();
+    if (!it->is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+    const std::string file = fs::relative(it->path(), root).generic_string();
+    std::ifstream in(it->path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      size_t at = line.find_first_not_of(" \t");
+      if (at == std::string::npos || line[at] != '#') continue;
+      at = line.find_first_not_of(" \t", at + 1);
+      if (at == std::string::npos || line.compare(at, 7, "include") != 0) continue;
+      at = line.find_first_of("\"<", at + 7);
+      if (at == std::string::npos) continue;
+      const bool quoted = line[at] == '"';
+      const size_t end = line.find(quoted ? '"' : '>', at + 1);
+      if (end == std::string::npos) continue;
+      const std::string include = line.substr(at + 1, end - at - 1);
+      if (auto why = Breach(file, include, quoted)) {
+        findings.push_back(
+            {file + ":" + std::to_string(number), "#include " + line.substr(at, end - at + 1) + ": " + *why});
+      }
+    }
+  }
+  return findings;
+}
+
+std::string Report(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& finding : findings) text += finding.where + ": " + finding.why + "\n";
+  return text;
+}
+
+TEST(IncludeRulesTest, TheTreeKeepsItsLayers) {
+  const std::vector<Finding> findings = CheckTree(KVD_SOURCE_DIR);
+  EXPECT_TRUE(findings.empty()) << Report(findings);
+}
+
+struct RuleCase {
+  const char* name;
+  const char* file;
+  const char* include;
+  bool quoted;
+  bool breach;
+};
+
+constexpr RuleCase kRuleCases[] = {
+    {"console within itself", "port/core/frame_driver.cpp", "port/video/ppu.h", true, false},
+    {"console reaching the engine", "port/audio/sound_chip.cpp", "engine/sound/mixer.h", true, true},
+    {"console reaching the desktop", "port/core/dma.cpp", "port/settings.h", true, true},
+    {"console using the media library", "port/video/ppu.cpp", "SDL3/SDL.h", false, true},
+    {"console using the standard library", "port/video/ppu.cpp", "cstdint", false, false},
+    {"engine on the console", "engine/core/proc.cpp", "port/core/memory_map.h", true, false},
+    {"engine reaching a game folder", "engine/ui/menu.cpp", "rules/map_camera.h", true, true},
+    {"engine reaching the data tables", "engine/text/messages.cpp", "data/native_functions.h", true, true},
+    {"engine reaching the seam", "engine/core/main_loop.cpp", "game/game_entry.h", true, true},
+    {"engine using ImGui", "engine/ui/menu.cpp", "imgui.h", false, true},
+    {"game folders call one another", "mapplay/player_phase.cpp", "events/face_slots.h", true, false},
+    {"game folder on the engine", "screens/arena.cpp", "engine/ui/menu.h", true, false},
+    {"game folder reaching the seam", "flow/opening.cpp", "game/game_entry.h", true, true},
+    {"game folder reaching the desktop", "rules/items.cpp", "port/settings.h", true, true},
+    {"seam on the game", "game/game_entry.cpp", "flow/game_controller.h", true, false},
+    {"seam reaching the desktop", "game/game_entry.cpp", "port/program.h", true, true},
+    {"desktop on the seam", "port/program.cpp", "game/game_entry.h", true, false},
+    {"desktop using SDL", "port/shell_input.cpp", "SDL3/SDL.h", false, false},
+    {"tests reach anything", "tests/game/game_entry_test.cpp", "game/game_entry.h", true, false},
+};
+
+TEST(IncludeRulesTest, EachRuleSeparatesItsLayers) {
+  for (const RuleCase& c : kRuleCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Breach(c.file, c.include, c.quoted).has_value(), c.breach);
+  }
+}
+
+// A breach in a small tree is named by its file and line.
+TEST(IncludeRulesTest, ABreachIsReportedWithItsFileAndLine) {
+  const fs::path root = fs::temp_directory_path() / ("kvd-include-rules-" + std::to_string(::getpid()));
+  fs::create_directories(root / "engine/ui");
+  fs::create_directories(root / "build/engine");
+  std::ofstream(root / "engine/ui/menu.cpp")
+      << "// menu\n#include \"engine/ui/menu.h\"\n  #  include \"rules/map_camera.h\"\n";
+  std::ofstream(root / "build/engine/generated.cpp") << "#include \"rules/map_camera.h\"\n";
+  const std::vector<Finding> findings = CheckTree(root);
+  fs::remove_all(root);
+  ASSERT_EQ(findings.size(), 1u) << Report(findings);
+  EXPECT_EQ(findings[0].where, "engine/ui/menu.cpp:3");
+  EXPECT_NE(findings[0].why.find("rules/map_camera.h"), std::string::npos);
+}
+
+}  // namespace
