@@ -6,14 +6,27 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 
+# The targets fuzz/CMakeLists.txt makes: one per fuzz/*_fuzz.cpp, named as
+# CMake's NAME_WE names it (the file name up to its first dot).
+shopt -s nullglob
+targets=()
+for source in fuzz/*_fuzz.cpp; do
+  name=${source##*/}
+  targets+=("${name%%.*}")
+done
+if ((${#targets[@]} == 0)); then
+  echo "no fuzz/*_fuzz.cpp to build" >&2
+  exit 1
+fi
+
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKVD_FUZZ=ON -DKVD_SANITIZE=ON -DKVD_BUILD_TESTS=OFF -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target settings_fuzz rom_check_fuzz quick_save_fuzz
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export KVD_FUZZ_TMP=$scratch
-for target in settings_fuzz rom_check_fuzz quick_save_fuzz; do
+for target in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$target"
   echo "== $target (${seconds}s)"
   log="$scratch/$target.log"

@@ -34,6 +34,7 @@ constexpr SDL_Color kTitleColour{255, 255, 255, 255};
 constexpr SDL_Color kTextColour{180, 180, 200, 255};
 constexpr SDL_Color kReasonColour{255, 120, 120, 255};
 constexpr SDL_Color kDigestColour{120, 120, 140, 255};
+constexpr size_t kDigestDigitsPerLine = 20;
 
 // A line in the 8-by-8 debug font at x = 8, in unscaled units.
 void DrawLine(SDL_Renderer* renderer, float y, SDL_Color colour, const char* text) {
@@ -137,7 +138,17 @@ void DrawRomChooserScreen(SDL_Renderer* renderer, int windowHeight, const char* 
     DrawLine(renderer, 92, kTextColour, "Or put the .qvk next to the AppImage and restart.");
   if (reason && *reason) DrawLine(renderer, 96, kReasonColour, reason);
   DrawLine(renderer, 120, kDigestColour, "SHA-1:");
-  DrawLine(renderer, 132, kDigestColour, ExpectedRomDigest());
+  // The default window (4 x 240 by 4 x 160) is 300 by 200 units at this
+  // scale, as is any 3:2 window 200 or more pixels high; 40 digits of 8
+  // units from x = 8 would end at 328. Two lines of 20 end at 168, and at
+  // 152 from the top, within even the smallest window (240 by 160 units).
+  const char* digest = ExpectedRomDigest();
+  char firstHalf[kDigestDigitsPerLine + 1];
+  SDL_snprintf(firstHalf, sizeof firstHalf, "%s", digest);
+  DrawLine(renderer, 132, kDigestColour, firstHalf);
+  if (std::strlen(digest) > kDigestDigitsPerLine) {
+    DrawLine(renderer, 144, kDigestColour, digest + kDigestDigitsPerLine);
+  }
   SDL_SetRenderScale(renderer, 1.0f, 1.0f);
 }
 

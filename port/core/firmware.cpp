@@ -34,10 +34,30 @@ constexpr RegisterRange kResetRegisterRanges[] = {
 
 constexpr uint32_t kTypeLz77 = 1;
 
-uint32_t ReadHeader(const void* source) {
-  uint32_t header;
-  std::memcpy(&header, source, sizeof header);
-  return header;
+// The compressed data as far as they may be read: up to the end of the
+// console region holding them, or without a known end for memory outside
+// the console's (the caller vouches for it).
+struct Source {
+  explicit Source(const void* data)
+      : bytes(static_cast<const uint8_t*>(data)), readable(ConsoleBytesToRegionEnd(data)) {
+    if (readable == 0) readable = SIZE_MAX;
+  }
+  // Bytes that can be read from `offset` on.
+  size_t From(size_t offset) const { return offset < readable ? readable - offset : 0; }
+  bool Has(size_t offset, size_t count) const { return count <= From(offset); }
+  uint32_t Word(size_t offset) const {
+    uint32_t word;
+    std::memcpy(&word, bytes + offset, sizeof word);
+    return word;
+  }
+
+  const uint8_t* bytes;
+  size_t readable;
+};
+
+void LogSourceEnd(const char* decoder, const void* source, uint32_t written) {
+  LogWarning("%s: data at %p run past the end of their memory region after %u output bytes", decoder, source,
+             written);
 }
 
 uint32_t HeaderType(uint32_t header) { return (header >> 4) & 0x0F; }
@@ -98,7 +118,9 @@ uint32_t OctantArcTan(int32_t n, int32_t d) {
 }
 
 void DecompressLz77(const void* source, void* destination, size_t capacity) {
-  const uint32_t header = ReadHeader(source);
+  const Source in(source);
+  if (!in.Has(0, 4)) return LogSourceEnd("LZ77", source, 0);
+  const uint32_t header = in.Word(0);
   if (HeaderType(header) != kTypeLz77) {
     LogWarning("LZ77: bad header %08X at %p", header, source);
     return;
@@ -108,19 +130,22 @@ void DecompressLz77(const void* source, void* destination, size_t capacity) {
     LogWarning("LZ77: %u bytes do not fit in %zu at %p", size, capacity, source);
     return;
   }
-  const uint8_t* in = static_cast<const uint8_t*>(source) + 4;
+  size_t at = 4;
   uint8_t* out = static_cast<uint8_t*>(destination);
   uint32_t written = 0;
   while (written < size) {
-    const uint8_t flags = *in++;
+    if (!in.Has(at, 1)) return LogSourceEnd("LZ77", source, written);
+    const uint8_t flags = in.bytes[at++];
     for (int bit = 7; bit >= 0 && written < size; --bit) {
       if (!(flags & (1u << bit))) {
-        out[written++] = *in++;
+        if (!in.Has(at, 1)) return LogSourceEnd("LZ77", source, written);
+        out[written++] = in.bytes[at++];
         continue;
       }
-      const uint32_t first = in[0];
-      const uint32_t second = in[1];
-      in += 2;
+      if (!in.Has(at, 2)) return LogSourceEnd("LZ77", source, written);
+      const uint32_t first = in.bytes[at];
+      const uint32_t second = in.bytes[at + 1];
+      at += 2;
       uint32_t length = (first >> 4) + 3;
       const uint32_t distance = (((first & 0x0F) << 8) | second) + 1;
       if (distance > written) {
@@ -135,28 +160,35 @@ void DecompressLz77(const void* source, void* destination, size_t capacity) {
 }
 
 void DecompressRunLength(const void* source, void* destination, size_t capacity) {
-  const uint32_t header = ReadHeader(source);
-  const uint32_t size = HeaderSize(header);
+  const Source in(source);
+  if (!in.Has(0, 4)) return LogSourceEnd("RunLength", source, 0);
+  const uint32_t size = HeaderSize(in.Word(0));
   if (size > capacity) {
     LogWarning("RunLength: %u bytes do not fit in %zu at %p", size, capacity, source);
     return;
   }
-  const uint8_t* in = static_cast<const uint8_t*>(source) + 4;
+  size_t at = 4;
   uint8_t* out = static_cast<uint8_t*>(destination);
   uint32_t written = 0;
   while (written < size) {
-    const uint8_t flag = *in++;
+    if (!in.Has(at, 1)) return LogSourceEnd("RunLength", source, written);
+    const uint8_t flag = in.bytes[at++];
     if (flag & 0x80) {
+      if (!in.Has(at, 1)) return LogSourceEnd("RunLength", source, written);
       uint32_t length = (flag & 0x7Fu) + 3;
       if (length > size - written) length = size - written;
-      std::memset(out + written, *in++, length);
+      std::memset(out + written, in.bytes[at++], length);
       written += length;
     } else {
       uint32_t length = (flag & 0x7Fu) + 1;
       if (length > size - written) length = size - written;
-      std::memcpy(out + written, in, length);
-      in += (flag & 0x7Fu) + 1;
+      // The literals up to the region's end are still output.
+      const bool cut = !in.Has(at, length);
+      if (cut) length = static_cast<uint32_t>(in.From(at));
+      std::memcpy(out + written, in.bytes + at, length);
       written += length;
+      if (cut) return LogSourceEnd("RunLength", source, written);
+      at += (flag & 0x7Fu) + 1;
     }
   }
 }
@@ -302,7 +334,9 @@ void RunLengthDecompressToVram(const void* source, void* destination, size_t cap
 }
 
 void HuffUnComp(const void* source, void* destination, size_t capacity) {
-  const uint32_t header = ReadHeader(source);
+  const Source in(source);
+  if (!in.Has(0, 4)) return LogSourceEnd("HuffUnComp", source, 0);
+  const uint32_t header = in.Word(0);
   const unsigned bitsPerSymbol = header & 0x0F;
   if (bitsPerSymbol != 4 && bitsPerSymbol != 8) {
     LogWarning("HuffUnComp: unsupported %u bits per symbol", bitsPerSymbol);
@@ -315,12 +349,14 @@ void HuffUnComp(const void* source, void* destination, size_t capacity) {
     LogWarning("HuffUnComp: %zu bytes do not fit in %zu at %p", wholeWords, capacity, source);
     return;
   }
-  const uint8_t* base = static_cast<const uint8_t*>(source);
+  if (!in.Has(4, 1)) return LogSourceEnd("HuffUnComp", source, 0);
+  const uint8_t* base = in.bytes;
   constexpr size_t kRootOffset = 5;
   // Tree nodes live between the root and the bit stream; a child pointing
-  // past them is a damaged tree.
+  // past them is a damaged tree. The stream follows the tree, so once a
+  // stream word could be read the whole tree can be too.
   const size_t treeEnd = 4 + 2 * (size_t{base[4]} + 1);
-  const uint8_t* stream = base + treeEnd;
+  size_t streamAt = treeEnd;
   const uint32_t symbolMask = (1u << bitsPerSymbol) - 1;
   uint8_t* out = static_cast<uint8_t*>(destination);
   uint32_t written = 0;
@@ -328,9 +364,9 @@ void HuffUnComp(const void* source, void* destination, size_t capacity) {
   unsigned wordBits = 0;
   size_t node = kRootOffset;  // offsets from the header, whose address is word-aligned on the console
   while (written < size) {
-    uint32_t bits;
-    std::memcpy(&bits, stream, sizeof bits);
-    stream += 4;
+    if (!in.Has(streamAt, 4)) return LogSourceEnd("HuffUnComp", source, written);
+    const uint32_t bits = in.Word(streamAt);
+    streamAt += 4;
     for (int bit = 31; bit >= 0 && written < size; --bit) {
       const unsigned right = (bits >> bit) & 1;
       const uint8_t value = base[node];

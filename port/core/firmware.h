@@ -66,6 +66,11 @@ void BiosObjAffineSetup(const void* sources, void* destination, int32_t count, i
 // `capacity` is the number of bytes the destination can take; data that would
 // write past it are refused with a warning. Callers writing into console
 // memory pass ConsoleBytesToRegionEnd(destination) (port/core/memory_map.h).
+// Data in console memory are read no further than the end of the region
+// holding them (ConsoleBytesToRegionEnd(source)): a stream that would read
+// past it stops there with a warning, keeping what it has output so far.
+// Data outside the console's memory (native buffers) have no known end and
+// are read as far as their stream goes; the caller vouches for them.
 // The Ram and Vram entry points behave identically (byte writes).
 
 // LZ77 (type 1); a reference reaching before the output start stops decoding.

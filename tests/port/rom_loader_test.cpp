@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "port/file_paths.h"
+#include "port/last_frame.h"
 #include "port/rom_chooser.h"
 #include "port/settings.h"
 #include "tests/harness/console_fixture.h"
@@ -303,6 +304,50 @@ TEST_F(RomLoaderTest, ScreenShowsTheReasonInRed) {
   };
   EXPECT_EQ(countReasonPixels(nullptr), 0);
   EXPECT_GT(countReasonPixels("The file is not a QVK ROM"), 50);
+}
+
+TEST_F(RomLoaderTest, DigestFitsTheSmallestAndTheDefaultWindow) {
+  // Pixels of the digest's colour on a chooser screen of the given size.
+  auto digestPixels = [](int width, int height) {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    EXPECT_TRUE(SDL_CreateWindowAndRenderer("kvd digest", width, height, 0, &window, &renderer))
+        << SDL_GetError();
+    int count = -1;
+    if (renderer) {
+      DrawRomChooserScreen(renderer, height, nullptr);
+      SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
+      SDL_Surface* pixels = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
+      EXPECT_NE(pixels, nullptr) << SDL_GetError();
+      if (pixels) {
+        count = 0;
+        for (int y = 0; y < pixels->h; ++y) {
+          const Uint8* row = static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch;
+          for (int x = 0; x < pixels->w; ++x) {
+            const Uint8* p = row + 4 * x;
+            count += p[0] == 120 && p[1] == 120 && p[2] == 140;
+          }
+        }
+      }
+      SDL_DestroySurface(pixels);
+      SDL_DestroySurface(read);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return count;
+  };
+  // The smallest window the settings open (240 by 160 units) and the
+  // default one (300 by 200 units, as every larger 3:2 window); at the same
+  // height a window twice as wide has the same layout scale and room for
+  // any line.
+  for (int scale : {1, ActiveSettings().window_scale}) {
+    SCOPED_TRACE(testing::Message() << "window scale " << scale);
+    const int width = scale * kConsoleFrameWidth;
+    const int height = scale * kFrameHeight;
+    const int shown = digestPixels(width, height);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(shown, digestPixels(2 * width, height));
+  }
 }
 
 TEST_F(RomLoaderTest, CachedCopyIsWrittenOnlyWhenItDiffers) {

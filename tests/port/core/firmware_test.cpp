@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <random>
@@ -559,6 +560,86 @@ TEST_F(FirmwareTest, DamagedStreamsStopWithAWarning) {
     EXPECT_EQ(std::string(destination.begin(), destination.end()),
               (c.written + std::string(16, '.')).substr(0, 16));
   }
+}
+
+TEST_F(FirmwareTest, StreamsEndingAtTheirRegionsEndStopThere) {
+  struct Case {
+    const char* name;
+    void (*decode)(const void*, void*, size_t);
+    Bytes blob;  // placed so that its last byte is the region's last
+    std::string written;
+    const char* decoder;  // as the warning names it
+  };
+  auto first = [](Bytes bytes, size_t count) {
+    bytes.resize(count);
+    return bytes;
+  };
+  // One stream word of the one-pair trees gives 32 symbols (8-bit) or 32 nibbles (4-bit).
+  const std::string word8 = "abba" + std::string(28, 'a');
+  const std::string word4 = "!!!!" + std::string(12, '\x11');
+  const Case cases[] = {
+      {"lz77 header cut", Lz77DecompressToRam, first(WithHeader(Header(1, 10), {}), 3), "", "LZ77"},
+      {"lz77 flags missing", Lz77DecompressToVram, WithHeader(Header(1, 10), {}), "", "LZ77"},
+      {"lz77 literal missing", Lz77DecompressToRam, WithHeader(Header(1, 10), {0x00, 'A', 'B'}), "AB",
+       "LZ77"},
+      {"lz77 reference cut in half", Lz77DecompressToVram, WithHeader(Header(1, 10), {0x20, 'A', 'B', 0x50}),
+       "AB", "LZ77"},
+      {"lz77 literal after a reference missing", Lz77DecompressToRam,
+       WithHeader(Header(1, 12), {0x20, 'A', 'B', 0x50, 0x01}), "ABABABABAB", "LZ77"},
+      {"run-length header cut", RunLengthDecompressToRam, first(WithHeader(Header(3, 10), {}), 2), "",
+       "RunLength"},
+      {"run-length run byte missing", RunLengthDecompressToVram, WithHeader(Header(3, 10), {0x81}), "",
+       "RunLength"},
+      {"run-length flag missing", RunLengthDecompressToRam, WithHeader(Header(3, 10), {0x80, 'r'}), "rrr",
+       "RunLength"},
+      {"run-length literals cut", RunLengthDecompressToVram,
+       WithHeader(Header(3, 10), {0x81, 'x', 0x04, 'a', 'b'}), "xxxxab", "RunLength"},
+      {"huffman header cut", HuffUnComp, first(WithHeader(Header(2, 40, 8), {}), 3), "", "HuffUnComp"},
+      {"huffman tree size missing", HuffUnComp, WithHeader(Header(2, 40, 8), {}), "", "HuffUnComp"},
+      {"huffman stream missing", HuffUnComp, WithHeader(Header(2, 40, 8), {0x01, 0xC0, 'a', 'b'}), "",
+       "HuffUnComp"},
+      {"huffman tree larger than what remains", HuffUnComp,
+       WithHeader(Header(2, 40, 8), {0x7F, 0xC0, 'a', 'b', 0, 0, 0, 0x60}), "", "HuffUnComp"},
+      {"huffman second word missing", HuffUnComp,
+       WithHeader(Header(2, 40, 8), {0x01, 0xC0, 'a', 'b', 0, 0, 0, 0x60}), word8, "HuffUnComp"},
+      {"huffman second word cut", HuffUnComp,
+       WithHeader(Header(2, 40, 8), {0x01, 0xC0, 'a', 'b', 0, 0, 0, 0x60, 0, 0}), word8, "HuffUnComp"},
+      {"huffman 4-bit second word missing", HuffUnComp,
+       WithHeader(Header(2, 40, 4), {0x01, 0xC0, 0x01, 0x02, 0, 0, 0, 0x55}), word4, "HuffUnComp"},
+  };
+  // Nothing is mapped right after these regions: a read past their end faults.
+  const uint32_t regionEnds[] = {kEwramBase + kEwramSize, kVramBase + kVramSize, kRomBase + kRomRegionSize};
+  uint8_t* romTail = ConsoleAddress(kRomBase + kRomRegionSize - 64);
+  Bytes savedRomTail(romTail, romTail + 64);
+  auto writeRom = [](uint8_t* at, const Bytes& bytes) {
+    SetRomReadOnly(false);
+    std::memcpy(at, bytes.data(), bytes.size());
+    SetRomReadOnly(true);
+  };
+  constexpr size_t kShown = 48;
+  for (const Case& c : cases) {
+    for (uint32_t end : regionEnds) {
+      SCOPED_TRACE(testing::Message() << c.name << " ending at " << std::hex << end);
+      uint8_t* source = ConsoleAddress(end - static_cast<uint32_t>(c.blob.size()));
+      if (end == kRomBase + kRomRegionSize) {
+        writeRom(source, c.blob);
+      } else {
+        std::memcpy(source, c.blob.data(), c.blob.size());
+      }
+      uint8_t* destination = ConsoleAddress(kIwramBase + 0x100);
+      std::memset(destination, '.', kShown);
+      StderrCapture capture;
+      c.decode(source, destination, ConsoleBytesToRegionEnd(destination));
+      char expected[160];
+      std::snprintf(expected, sizeof expected,
+                    "%s: data at %p run past the end of their memory region after %zu output bytes\n",
+                    c.decoder, static_cast<void*>(source), c.written.size());
+      EXPECT_EQ(capture.Take(), expected);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(destination), kShown),
+                c.written + std::string(kShown - c.written.size(), '.'));
+    }
+  }
+  writeRom(romTail, savedRomTail);
 }
 
 TEST_F(FirmwareTest, RandomStreamsNeverWritePastTheSize) {
