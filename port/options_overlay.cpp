@@ -153,7 +153,9 @@ void DrawTouchEditorWindow() {
     ImGui::TextUnformatted("Tap a button to change its size or function.");
   }
   ImGui::SetNextItemWidth(itemWidth);
-  ImGui::SliderInt("Opacity", &settings.touch_opacity, 5, 100, "%d %%");
+  // Applied when the editor closes. Even at 0 the editor draws the buttons
+  // (at 25 at least), so they can still be found and moved.
+  DrawOption(settings, kOptionTouchOpacity);
   if (ImGui::Button("Done")) LeaveTouchEditor();
   ImGui::SameLine();
   if (ImGui::Button("Reset")) {

@@ -11,31 +11,17 @@
 
 namespace {
 
-constexpr const char* kFilterLabels[] = {"None", "LCD (pixel grid)", "CRT (scanlines)"};
-static_assert(std::size(kFilterLabels) == kFilterCrt + 1);
-constexpr const char* kWidescreenLabels[] = {"Off (like the QVK)", "Auto", "16:10", "16:9", "2:1"};
-static_assert(std::size(kWidescreenLabels) == kWidescreen2x1 + 1);
-constexpr const char* kFastForwardLabels[] = {"Hold", "Toggle"};
-constexpr const char* kTouchShowLabels[] = {"Automatic", "Always", "Never"};
-static_assert(std::size(kTouchShowLabels) == kTouchControlsOff + 1);
-
-struct SecondScreenChoice {
-  const char* label;
-  const char* description;
+// One description under each second-screen view's label.
+constexpr const char* kSecondScreenDescriptions[] = {
+    "Nothing on the second screen.",  // kSecondScreenOff
+    "The whole map with every unit. Tap a tile to move the cursor there; tap the cursor to "
+    "select.",  // kSecondScreenMap
+    "The stats and items of the unit under the cursor, and the full forecast when you pick a "
+    "target.",  // kSecondScreenUnit
+    "Your units, the enemies and the other armies with their HP. Tap one to put the cursor on "
+    "it.",  // kSecondScreenArmy
 };
-constexpr SecondScreenChoice kSecondScreenChoices[] = {
-    {"Off", "Nothing on the second screen."},  // kSecondScreenOff
-    {"Battle map",
-     "The whole map with every unit. Tap a tile to move the cursor there; tap the cursor to "
-     "select."},  // kSecondScreenMap
-    {"Unit and battle forecast",
-     "The stats and items of the unit under the cursor, and the full forecast when you pick a "
-     "target."},  // kSecondScreenUnit
-    {"Army list",
-     "Your units, the enemies and the other armies with their HP. Tap one to put the cursor on "
-     "it."},  // kSecondScreenArmy
-};
-static_assert(std::size(kSecondScreenChoices) == kSecondScreenArmy + 1);
+static_assert(std::size(kSecondScreenDescriptions) == Option(kOptionSecondScreen).max + 1);
 
 PortSettings& Settings(OverlayState& state) { return *state.host.settings; }
 
@@ -67,7 +53,7 @@ void DrawControlsPage(OverlayState& state) {
     }
     ImGui::EndTable();
   }
-  if (ImGui::SliderInt("Stick dead zone", &settings.stick_deadzone, 5, 95, "%d %%")) SettingsApplied();
+  if (DrawOption(settings, kOptionStickDeadzone)) SettingsApplied();
   if (ImGui::Button("Reset controls")) {
     ResetInputBindings(settings);
     SettingsApplied();
@@ -77,18 +63,17 @@ void DrawControlsPage(OverlayState& state) {
 void DrawVideoPage(OverlayState& state) {
   PortSettings& settings = Settings(state);
   bool changed = false;
-  changed |= ImGui::Checkbox("Fullscreen", &settings.fullscreen);
-  changed |= ImGui::Checkbox("Integer scaling (even pixels)", &settings.integer_scaling);
-  changed |= ImGui::Checkbox("Smooth filter (bilinear)", &settings.smooth_scaling);
-  changed |= ImGui::Combo("Effect", &settings.filter, kFilterLabels, std::size(kFilterLabels));
-  changed |=
-      ImGui::Combo("Widescreen", &settings.widescreen, kWidescreenLabels, std::size(kWidescreenLabels));
+  changed |= DrawOption(settings, kOptionFullscreen);
+  changed |= DrawOption(settings, kOptionIntegerScaling);
+  changed |= DrawOption(settings, kOptionSmoothScaling);
+  changed |= DrawOption(settings, kOptionFilter);
+  changed |= DrawOption(settings, kOptionWidescreen);
   DrawDescription(
       "Shows more of the battle map on the sides instead of black bars (Auto: as wide as the screen). The "
       "game doesn't change: you only see more. Menus, battle scenes and cutscenes stay 3:2 in the middle, "
       "and "
       "maps narrower than the screen keep black bars.");
-  changed |= ImGui::Checkbox("Vertical sync (VSync)", &settings.vsync);
+  changed |= DrawOption(settings, kOptionVsync);
   DrawDescription("VSync stops tearing, but can add a little latency.");
   if (changed) SettingsApplied();
 }
@@ -96,11 +81,11 @@ void DrawVideoPage(OverlayState& state) {
 void DrawSecondScreenPage(OverlayState& state) {
   PortSettings& settings = Settings(state);
   DrawDescription("Opens in a second window (on another monitor if there is one).");
-  for (int view = 0; view < static_cast<int>(std::size(kSecondScreenChoices)); ++view) {
-    if (ImGui::RadioButton(kSecondScreenChoices[view].label, &settings.second_screen, view))
-      SettingsApplied();
+  const OptionDescriptor& option = Option(kOptionSecondScreen);
+  for (int view = option.min; view <= option.max; ++view) {
+    if (ImGui::RadioButton(option.labels[view], &(settings.*option.number), view)) SettingsApplied();
     ImGui::Indent();
-    DrawDescription(kSecondScreenChoices[view].description);
+    DrawDescription(kSecondScreenDescriptions[view]);
     ImGui::Unindent();
   }
   DrawDescription(
@@ -110,14 +95,10 @@ void DrawSecondScreenPage(OverlayState& state) {
 
 void DrawSoundSpeedPage(OverlayState& state) {
   PortSettings& settings = Settings(state);
-  if (ImGui::SliderInt("Volume", &settings.volume, 0, 100, "%d %%")) SettingsApplied();
+  if (DrawOption(settings, kOptionVolume)) SettingsApplied();
   ImGui::SeparatorText("Fast forward");
-  if (ImGui::SliderInt("Speed", &settings.fast_forward_speed, 2, 10, "x%d")) SettingsApplied();
-  int toggle = settings.fast_forward_toggle ? 1 : 0;
-  if (ImGui::Combo("Button", &toggle, kFastForwardLabels, std::size(kFastForwardLabels))) {
-    settings.fast_forward_toggle = toggle == 1;
-    SettingsApplied();
-  }
+  if (DrawOption(settings, kOptionFastForwardSpeed)) SettingsApplied();
+  if (DrawOption(settings, kOptionFastForwardToggle)) SettingsApplied();
   const InputBinding& binding = settings.bindings[kBindFastForward];
   char pad[96];
   GamepadBindingLabel(binding, pad, sizeof pad);
@@ -126,11 +107,9 @@ void DrawSoundSpeedPage(OverlayState& state) {
 
 void DrawTouchPage(OverlayState& state) {
   PortSettings& settings = Settings(state);
-  if (ImGui::Combo("Show", &settings.touch_controls, kTouchShowLabels, std::size(kTouchShowLabels))) {
-    SettingsApplied();
-  }
+  if (DrawOption(settings, kOptionTouchControls)) SettingsApplied();
   DrawDescription("Automatic: shown when you touch the screen, hidden when you use a gamepad.");
-  if (ImGui::SliderInt("Opacity", &settings.touch_opacity, 0, 100, "%d %%")) SettingsApplied();
+  if (DrawOption(settings, kOptionTouchOpacity)) SettingsApplied();
   if (ImGui::Button("Edit position and size...")) {
     state.touchEditor = true;
     state.selectedButton = -1;
@@ -157,6 +136,29 @@ constexpr PageEntry kPages[] = {
 static_assert(std::size(kPages) == kPageCount);
 
 }  // namespace
+
+bool DrawOption(PortSettings& settings, OptionId id) {
+  const OptionDescriptor& option = Option(id);
+  if (!option.label) return false;  // drawn by its page in a shape of its own
+  switch (option.kind) {
+    case OptionKind::kInteger:
+      // Typed-in values are held to the range too: the reader would refuse
+      // anything outside it on the next start.
+      return ImGui::SliderInt(option.label, &(settings.*option.number), option.min, option.max, option.format,
+                              ImGuiSliderFlags_AlwaysClamp);
+    case OptionKind::kBoolean: {
+      bool& flag = settings.*option.flag;
+      if (!option.labels) return ImGui::Checkbox(option.label, &flag);
+      int value = flag ? 1 : 0;
+      if (!ImGui::Combo(option.label, &value, option.labels, 2)) return false;
+      flag = value == 1;
+      return true;
+    }
+    case OptionKind::kChoice:
+      return ImGui::Combo(option.label, &(settings.*option.number), option.labels, option.max + 1);
+  }
+  return false;
+}
 
 const char* OverlayPageTitle(int page) { return kPages[page].title; }
 

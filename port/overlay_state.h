@@ -54,3 +54,6 @@ float OverlayUiScale(float outputHeight);
 void DrawOverlayPage(OverlayState& state);  // the current page's body
 const char* OverlayPageTitle(int page);
 void DrawDescription(const char* text);  // wrapped, in the dimmed colour
+// The option's widget with the descriptor's label, range and value labels: a
+// slider, a check box, or a list; true when the value changed.
+bool DrawOption(PortSettings& settings, OptionId id);

@@ -38,10 +38,6 @@ constexpr const char* kTouchButtonNames[] = {
 static_assert(std::size(kTouchButtonNames) == kTouchButtonCount);
 
 constexpr const char* kAnchorNames[] = {"left", "center", "right"};
-constexpr const char* kFilterNames[] = {"none", "lcd", "crt"};
-constexpr const char* kWidescreenNames[] = {"off", "auto", "16:10", "16:9", "2:1"};
-constexpr const char* kSecondScreenNames[] = {"off", "map", "unit", "army"};
-constexpr const char* kTouchControlsNames[] = {"auto", "on", "off"};
 
 // The file's gamepad names, one table for reading and writing. Mostly the
 // media library's own, but the d-pad is spelled "dpad_*" in this file.
@@ -145,18 +141,26 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-template <size_t N>
-int IndexOfName(const char* const (&names)[N], std::string_view text) {
-  for (size_t i = 0; i < N; ++i) {
+int IndexOfName(const char* const* names, size_t count, std::string_view text) {
+  for (size_t i = 0; i < count; ++i) {
     if (EqualsIgnoringCase(names[i], text)) return static_cast<int>(i);
   }
   return -1;
 }
 
+template <size_t N>
+int IndexOfName(const char* const (&names)[N], std::string_view text) {
+  return IndexOfName(names, N, text);
+}
+
 // The value's name, or the first name for a value out of range.
+const char* NameOf(const char* const* names, size_t count, int value) {
+  return (value >= 0 && static_cast<size_t>(value) < count) ? names[value] : names[0];
+}
+
 template <size_t N>
 const char* NameOf(const char* const (&names)[N], int value) {
-  return (value >= 0 && static_cast<size_t>(value) < N) ? names[value] : names[0];
+  return NameOf(names, N, value);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -189,12 +193,24 @@ void ParseIntSetting(std::string_view text, int min, int max, int32_t& out) {
   if (value >= min && value <= max) out = static_cast<int32_t>(value);
 }
 
-void ParseBoolInto(std::string_view text, bool& out) { out = ParseBoolSetting(std::string(text).c_str()); }
+// An unlisted word keeps the old value unless the option says otherwise.
+void ParseChoiceSetting(const OptionDescriptor& option, std::string_view text, int32_t& out) {
+  const int index = IndexOfName(option.words, static_cast<size_t>(option.max) + 1, text);
+  if (index >= 0) {
+    out = index;
+  } else if (option.yesValue >= 0 && ParseBoolSetting(std::string(text).c_str())) {
+    out = option.yesValue;
+  } else if (option.unlistedValue >= 0) {
+    out = option.unlistedValue;
+  }
+}
 
-template <size_t N>
-void ParseEnumSetting(const char* const (&names)[N], std::string_view text, int32_t& out) {
-  const int index = IndexOfName(names, text);
-  if (index >= 0) out = index;
+void ReadOption(PortSettings& s, const OptionDescriptor& option, std::string_view value) {
+  switch (option.kind) {
+    case OptionKind::kInteger: ParseIntSetting(value, option.min, option.max, s.*option.number); break;
+    case OptionKind::kBoolean: s.*option.flag = ParseBoolSetting(std::string(value).c_str()); break;
+    case OptionKind::kChoice: ParseChoiceSetting(option, value, s.*option.number); break;
+  }
 }
 
 // Numbers are read and written in the C locale's form whatever the user's
@@ -219,45 +235,6 @@ const char* ScancodeName(int scancode) {
   if (scancode <= 0 || scancode >= SDL_SCANCODE_COUNT) return "none";
   const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
   return (name && *name) ? name : "none";
-}
-
-void ReadVideoSetting(PortSettings& s, std::string_view key, std::string_view value) {
-  if (key == "window_scale") {
-    ParseIntSetting(value, 1, 10, s.window_scale);
-  } else if (key == "fullscreen") {
-    ParseBoolInto(value, s.fullscreen);
-  } else if (key == "vsync") {
-    ParseBoolInto(value, s.vsync);
-  } else if (key == "integer_scaling") {
-    ParseBoolInto(value, s.integer_scaling);
-  } else if (key == "smooth_scaling") {
-    ParseBoolInto(value, s.smooth_scaling);
-  } else if (key == "filter") {
-    ParseEnumSetting(kFilterNames, value, s.filter);
-  } else if (key == "widescreen") {
-    ParseEnumSetting(kWidescreenNames, value, s.widescreen);
-    // A plain "yes" asks for the common widescreen shape.
-    if (IndexOfName(kWidescreenNames, value) < 0 && ParseBoolSetting(std::string(value).c_str())) {
-      s.widescreen = kWidescreen16x9;
-    }
-  } else if (key == "second_screen") {
-    ParseEnumSetting(kSecondScreenNames, value, s.second_screen);
-  }
-}
-
-void ReadInputSetting(PortSettings& s, std::string_view key, std::string_view value) {
-  if (key == "touch_controls") {
-    const int index = IndexOfName(kTouchControlsNames, value);
-    s.touch_controls = index < 0 ? kTouchControlsAuto : index;
-  } else if (key == "touch_opacity") {
-    ParseIntSetting(value, 0, 100, s.touch_opacity);
-  } else if (key == "stick_deadzone") {
-    ParseIntSetting(value, 5, 95, s.stick_deadzone);
-  } else if (key == "fast_forward_speed") {
-    ParseIntSetting(value, 2, 10, s.fast_forward_speed);
-  } else if (key == "fast_forward_toggle") {
-    ParseBoolInto(value, s.fast_forward_toggle);
-  }
 }
 
 // "a, lefttrigger+": at most one button and one axis, the later token of a
@@ -314,14 +291,15 @@ void ReadTouchButton(TouchButtonLayout& button, bool isMenu, std::string_view va
   }
 }
 
+// Sections and keys match case for case.
 void ReadSetting(PortSettings& s, std::string_view section, std::string_view key, std::string_view value) {
-  if (section == "video") {
-    ReadVideoSetting(s, key, value);
-  } else if (section == "audio") {
-    if (key == "volume") ParseIntSetting(value, 0, 100, s.volume);
-  } else if (section == "input") {
-    ReadInputSetting(s, key, value);
-  } else if (section == "keyboard") {
+  for (const OptionDescriptor& option : kOptionTable) {
+    if (section == option.section && key == option.key) {
+      ReadOption(s, option, value);
+      return;
+    }
+  }
+  if (section == "keyboard") {
     const int index = BindingIndexFromName(std::string(key).c_str());
     if (index < 0) return;
     s.bindings[index].scancode = EqualsIgnoringCase(value, "none") ? 0 : ScancodeFromName(value);
@@ -358,23 +336,36 @@ void Append(std::string& out, const char* format, ...) {
 
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
+void AppendOption(std::string& out, const PortSettings& s, const OptionDescriptor& option) {
+  Append(out, "%s = ", option.key);
+  switch (option.kind) {
+    case OptionKind::kInteger: Append(out, "%d", s.*option.number); break;
+    case OptionKind::kBoolean: out += BoolText(s.*option.flag); break;
+    case OptionKind::kChoice:
+      out += NameOf(option.words, static_cast<size_t>(option.max) + 1, s.*option.number);
+      // The words the reader knows, for whoever edits the file by hand.
+      for (int i = 0; i <= option.max; ++i) {
+        out += i == 0 ? " ; " : " | ";
+        out += option.words[i];
+      }
+      break;
+  }
+  if (option.note) Append(out, " ; %s", option.note);
+  out += "\n";
+}
+
 std::string SettingsText(const PortSettings& s) {
   std::string out;
-  out += "; Kestrune: Harrowdeep (harrowport) settings\n\n";
-  Append(out, "[video]\nwindow_scale = %d\n", s.window_scale);
-  Append(out, "fullscreen = %s\nvsync = %s\n", BoolText(s.fullscreen), BoolText(s.vsync));
-  Append(out, "integer_scaling = %s\nsmooth_scaling = %s\n", BoolText(s.integer_scaling),
-         BoolText(s.smooth_scaling));
-  Append(out, "filter = %s ; none | lcd | crt\n", NameOf(kFilterNames, s.filter));
-  Append(out, "widescreen = %s ; off | auto | 16:10 | 16:9 | 2:1\n", NameOf(kWidescreenNames, s.widescreen));
-  Append(out, "second_screen = %s ; off | map | unit | army\n\n",
-         NameOf(kSecondScreenNames, s.second_screen));
-  Append(out, "[audio]\nvolume = %d ; percent, 0 = muted\n\n", s.volume);
-  Append(out, "[input]\ntouch_controls = %s ; auto | on | off\n",
-         NameOf(kTouchControlsNames, s.touch_controls));
-  Append(out, "touch_opacity = %d\nstick_deadzone = %d\n", s.touch_opacity, s.stick_deadzone);
-  Append(out, "fast_forward_speed = %d\nfast_forward_toggle = %s\n\n", s.fast_forward_speed,
-         BoolText(s.fast_forward_toggle));
+  out += "; Kestrune: Harrowdeep (harrowport) settings\n";
+  const char* section = nullptr;
+  for (const OptionDescriptor& option : kOptionTable) {
+    if (!section || std::strcmp(section, option.section) != 0) {
+      section = option.section;
+      Append(out, "\n[%s]\n", section);
+    }
+    AppendOption(out, s, option);
+  }
+  out += "\n";
 
   out += "[keyboard]\n";
   for (int i = 0; i < kBindingCount; ++i) {
@@ -409,19 +400,24 @@ std::string SettingsText(const PortSettings& s) {
 
 }  // namespace
 
+int32_t OptionValue(const PortSettings& s, const OptionDescriptor& option) {
+  return option.kind == OptionKind::kBoolean ? (s.*option.flag ? 1 : 0) : s.*option.number;
+}
+
+void SetOptionValue(PortSettings& s, const OptionDescriptor& option, int32_t value) {
+  if (option.kind == OptionKind::kBoolean) {
+    s.*option.flag = value != 0;
+  } else {
+    s.*option.number = value;
+  }
+}
+
 void InitDefaultSettings(PortSettings& s) {
   s = PortSettings{};
-  s.window_scale = 4;
+  for (const OptionDescriptor& option : kOptionTable) SetOptionValue(s, option, option.defaultValue);
+  // The environment may ask for fullscreen from the start.
   const char* steamDeck = std::getenv("SteamDeck");
   s.fullscreen = steamDeck && std::strcmp(steamDeck, "1") == 0;
-  s.filter = kFilterNone;
-  s.widescreen = kWidescreenAuto;
-  s.second_screen = kSecondScreenOff;
-  s.volume = 100;
-  s.touch_controls = kTouchControlsAuto;
-  s.touch_opacity = 35;
-  s.stick_deadzone = 40;
-  s.fast_forward_speed = 3;
   ResetInputBindings(s);
   ResetTouchLayout(s);
 }

@@ -76,6 +76,245 @@ TEST(SettingsFileTest, WrittenRecordsReadBackUnchanged) {
   }
 }
 
+// The file's exact text, byte for byte, as users' files and their comments
+// have it: section and key order, comments, blank lines and number forms.
+TEST(SettingsFileTest, WrittenTextIsExactlyTheFileFormat) {
+  PortSettings defaults = Defaults();
+  defaults.fullscreen = false;  // the default follows the environment
+
+  PortSettings changed = defaults;
+  changed.window_scale = 7;
+  changed.fullscreen = changed.vsync = changed.integer_scaling = changed.smooth_scaling = true;
+  changed.filter = kFilterCrt;
+  changed.widescreen = kWidescreen16x10;
+  changed.second_screen = kSecondScreenArmy;
+  changed.volume = 0;
+  changed.touch_controls = kTouchControlsOff;
+  changed.touch_opacity = 0;
+  changed.stick_deadzone = 95;
+  changed.fast_forward_speed = 10;
+  changed.fast_forward_toggle = true;
+  changed.bindings[kBindA] = {SDL_SCANCODE_SEMICOLON, SDL_GAMEPAD_BUTTON_DPAD_LEFT, -1, 0};
+  changed.bindings[kBindB] = {SDL_SCANCODE_KP_HASH, -1, SDL_GAMEPAD_AXIS_RIGHTY, -1};
+  changed.bindings[kBindStart] = {0, -1, -1, 0};
+  changed.bindings[kBindFastForward] = {SDL_SCANCODE_EQUALS, SDL_GAMEPAD_BUTTON_MISC6, -1, 0};
+  changed.touch[kTouchA] = {kAnchorCenter, -0.98765f, 0.123456f, 0.29999f, kBindL};
+  changed.touch[kTouchL].key = -1;
+
+  // Values no reader would give: numbers are written as they are, names
+  // out of range as the first name or "none".
+  PortSettings odd = defaults;
+  odd.window_scale = 0;
+  odd.volume = 250;
+  odd.filter = 7;
+  odd.widescreen = -1;
+  odd.second_screen = 4;
+  odd.touch_controls = 3;
+  odd.bindings[kBindA] = {9999, 99, 6, 1};
+  odd.bindings[kBindB] = {-3, -1, SDL_GAMEPAD_AXIS_LEFTX, 0};
+  odd.touch[kTouchUp] = {5, 1.0f, 0.5f, 0.1f, kBindFastForward};
+  odd.touch[kTouchDown].key = 11;
+
+  const struct {
+    const char* name;
+    PortSettings settings;
+    const char* text;
+  } cases[] = {
+      {"defaults", defaults,
+       R"(; Kestrune: Harrowdeep (harrowport) settings
+
+[video]
+window_scale = 4
+fullscreen = false
+vsync = false
+integer_scaling = false
+smooth_scaling = false
+filter = none ; none | lcd | crt
+widescreen = auto ; off | auto | 16:10 | 16:9 | 2:1
+second_screen = off ; off | map | unit | army
+
+[audio]
+volume = 100 ; percent, 0 = muted
+
+[input]
+touch_controls = auto ; auto | on | off
+touch_opacity = 35
+stick_deadzone = 40
+fast_forward_speed = 3
+fast_forward_toggle = false
+
+[keyboard]
+a = X
+b = Z
+select = Backspace
+start = Return
+right = Right
+left = Left
+up = Up
+down = Down
+r = S
+l = A
+fast_forward = Tab
+
+[gamepad]
+a = b
+b = a
+select = back
+start = start
+right = dpad_right, leftx+
+left = dpad_left, leftx-
+up = dpad_up, lefty-
+down = dpad_down, lefty+
+r = rightshoulder, righttrigger+
+l = leftshoulder, lefttrigger+
+fast_forward = rightstick
+
+[touch]
+up = left 0.255 0.550 0.075 up
+down = left 0.255 0.850 0.075 down
+left = left 0.105 0.700 0.075 left
+right = left 0.405 0.700 0.075 right
+a = right 0.205 0.620 0.085 a
+b = right 0.385 0.780 0.085 b
+l = left 0.170 0.120 0.070 l
+r = right 0.170 0.120 0.070 r
+select = center -0.0585 0.940 0.045 select
+start = center 0.0585 0.940 0.045 start
+menu = center 0.000 0.060 0.040
+)"},
+      {"every value changed", changed,
+       R"(; Kestrune: Harrowdeep (harrowport) settings
+
+[video]
+window_scale = 7
+fullscreen = true
+vsync = true
+integer_scaling = true
+smooth_scaling = true
+filter = crt ; none | lcd | crt
+widescreen = 16:10 ; off | auto | 16:10 | 16:9 | 2:1
+second_screen = army ; off | map | unit | army
+
+[audio]
+volume = 0 ; percent, 0 = muted
+
+[input]
+touch_controls = off ; auto | on | off
+touch_opacity = 0
+stick_deadzone = 95
+fast_forward_speed = 10
+fast_forward_toggle = true
+
+[keyboard]
+a = Semicolon
+b = Keypad Hash
+select = Backspace
+start = none
+right = Right
+left = Left
+up = Up
+down = Down
+r = S
+l = A
+fast_forward = =
+
+[gamepad]
+a = dpad_left
+b = righty-
+select = back
+start = none
+right = dpad_right, leftx+
+left = dpad_left, leftx-
+up = dpad_up, lefty-
+down = dpad_down, lefty+
+r = rightshoulder, righttrigger+
+l = leftshoulder, lefttrigger+
+fast_forward = misc6
+
+[touch]
+up = left 0.255 0.550 0.075 up
+down = left 0.255 0.850 0.075 down
+left = left 0.105 0.700 0.075 left
+right = left 0.405 0.700 0.075 right
+a = center -0.98765 0.123456 0.29999 l
+b = right 0.385 0.780 0.085 b
+l = left 0.170 0.120 0.070
+r = right 0.170 0.120 0.070 r
+select = center -0.0585 0.940 0.045 select
+start = center 0.0585 0.940 0.045 start
+menu = center 0.000 0.060 0.040
+)"},
+      {"values out of range", odd,
+       R"(; Kestrune: Harrowdeep (harrowport) settings
+
+[video]
+window_scale = 0
+fullscreen = false
+vsync = false
+integer_scaling = false
+smooth_scaling = false
+filter = none ; none | lcd | crt
+widescreen = off ; off | auto | 16:10 | 16:9 | 2:1
+second_screen = off ; off | map | unit | army
+
+[audio]
+volume = 250 ; percent, 0 = muted
+
+[input]
+touch_controls = auto ; auto | on | off
+touch_opacity = 35
+stick_deadzone = 40
+fast_forward_speed = 3
+fast_forward_toggle = false
+
+[keyboard]
+a = none
+b = none
+select = Backspace
+start = Return
+right = Right
+left = Left
+up = Up
+down = Down
+r = S
+l = A
+fast_forward = Tab
+
+[gamepad]
+a = none
+b = leftx+
+select = back
+start = start
+right = dpad_right, leftx+
+left = dpad_left, leftx-
+up = dpad_up, lefty-
+down = dpad_down, lefty+
+r = rightshoulder, righttrigger+
+l = leftshoulder, lefttrigger+
+fast_forward = rightstick
+
+[touch]
+up = left 1.000 0.500 0.100 fast_forward
+down = left 0.255 0.850 0.075
+left = left 0.105 0.700 0.075 left
+right = left 0.405 0.700 0.075 right
+a = right 0.205 0.620 0.085 a
+b = right 0.385 0.780 0.085 b
+l = left 0.170 0.120 0.070 l
+r = right 0.170 0.120 0.070 r
+select = center -0.0585 0.940 0.045 select
+start = center 0.0585 0.940 0.045 start
+menu = center 0.000 0.060 0.040
+)"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SaveSettingsFile(c.settings, dir.File("settings.ini").c_str()));
+    EXPECT_EQ(dir.Read("settings.ini"), c.text);
+  }
+}
+
 struct LenientCase {
   const char* name;
   std::string text;
