@@ -455,8 +455,10 @@ void StartSpriteScriptProc(const BgAnimCommand* script, int bg, int x, int y, in
   player->scrollX = static_cast<int16_t>(-x & 255);
   player->scrollY = static_cast<int16_t>(-y & 255);
   SetBgScroll(bg, player->scrollX, player->scrollY);
-  // Mended: the sum ran on past an end command (9) until it met opcode 10 or
-  // more; it now stops at either end command.
+  // The total sums the durations of the commands before the first end
+  // command, 9 or 10. Kept on purpose: the console's sum ran on past a 9 until
+  // an opcode of 10 or more, but a script here is an array that may stop at
+  // its 9, and reading on would run past its end.
   for (const BgAnimCommand* command = script; !IsEndCommand(command->opcode); ++command) {
     player->totalDuration += command->duration;
   }

@@ -24,6 +24,7 @@ TEST(NativeFunctionsTest, EveryEntryIsFoundByItsAddress) {
 
 TEST(NativeFunctionsTest, MissLogsTheKeyAndReturnsNull) {
   for (const uint32_t address : {0x08000000u, 0x08000001u, 0x0801DAA2u, 0x080CFDFAu, 0xFFFFFFFEu}) {
+    SCOPED_TRACE(testing::Message() << "address 0x" << std::hex << address);
     StderrCapture capture;
     EXPECT_EQ(LookupNativeFunction(address), nullptr);
     char expected[64];

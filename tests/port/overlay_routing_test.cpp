@@ -130,6 +130,7 @@ TEST(OverlayBindingsTest, LabelsNameButtonsAndAxes) {
       {{0, -1, -1, 0}, "-"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     char text[96];
     GamepadBindingLabel(c.binding, text, sizeof text);
     EXPECT_STREQ(text, c.label);

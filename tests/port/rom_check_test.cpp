@@ -79,6 +79,7 @@ TEST_F(RomCheckTest, RejectsBySizeTitleAndDigestInThatOrder) {
       {"the dump", good, kRomOk},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     StderrCapture log;
     EXPECT_EQ(ValidateRomImage(c.image.data(), c.image.size()), c.code) << c.name;
     const std::string logged = log.Take();

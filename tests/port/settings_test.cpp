@@ -68,6 +68,7 @@ TEST(SettingsFileTest, WrittenRecordsReadBackUnchanged) {
 
   TempDir dir;
   for (const PortSettings& written : {Defaults(), changed}) {
+    SCOPED_TRACE(written == Defaults() ? "defaults" : "changed settings");
     ASSERT_TRUE(SaveSettingsFile(written, dir.File("settings.ini").c_str()));
     PortSettings read;
     InitDefaultSettings(read);

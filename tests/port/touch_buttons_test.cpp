@@ -29,6 +29,7 @@ TEST(TouchLayoutTest, AnchorsMeasureFromTheirEdge) {
       {{kAnchorCenter, -0.1f, 0.2f, 0.05f, kBindA}, {710, 180, 45}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     const TouchCircle circle = TouchButtonCircle(c.button, kW, kH);
     EXPECT_FLOAT_EQ(circle.x, c.circle.x);
     EXPECT_FLOAT_EQ(circle.y, c.circle.y);
@@ -50,6 +51,7 @@ TEST(TouchLayoutTest, MovedButtonsAnchorToTheNearestThird) {
       {1700, -5, kAnchorRight, 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "moved to " << c.x << "," << c.y);
     TouchButtonLayout button{kAnchorLeft, 0.3f, 0.3f, 0.06f, kBindL};
     PlaceTouchButton(button, c.x, c.y, kW, kH);
     EXPECT_EQ(button.anchor, c.anchor) << c.x;

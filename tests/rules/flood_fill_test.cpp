@@ -136,6 +136,7 @@ TEST_F(FloodFillTest, HostileUnitsBlockAndAlliesAreWalkedThrough) {
       {0x00, 0x81, true},   // no id: blocking off
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mover " << int{c.mover} << ", standing " << int{c.standing});
     FillMap map(5, 1);
     map.table[0] = 1;
     map.units.At(2, 0) = c.standing;

@@ -109,6 +109,7 @@ TEST_F(LanguageSelectTest, TheChoiceGoesIntoTheSaveHeaderAndTheScreenFadesOut) {
   };
   sounds.Take();
   for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << &step - steps);
     Press(step.key);
     EXPECT_EQ(HandY(), 24 + 24 * step.selection) << step.key;
     EXPECT_EQ(sounds.Take(), step.sounds) << step.key;

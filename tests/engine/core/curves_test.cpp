@@ -142,6 +142,7 @@ TEST_F(CurvesTest, InterpolationShapesAtTheirKeyPoints) {
            static_cast<int32_t>(100000u * 100000u)},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     EXPECT_EQ(Interpolate(c.kind, c.a, c.b, c.t, c.n), c.expected) << c.kind << " " << c.t << "/" << c.n;
   }
 }

@@ -44,6 +44,7 @@ TEST_F(UiCallbacksTest, ThePlayClockStopsShortOfAThousandHours) {
 
 TEST_F(UiCallbacksTest, TimedCallbacksFireOnceAfterTheirFrames) {
   for (const int frames : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << frames << " frames");
     gCalls.clear();
     Proc* parent = ProcSpawn(kParentScript, 3);
     StartTimedCallback(RecordCall, frames, parent);

@@ -81,6 +81,7 @@ TEST_F(AnimSpriteTest, SpeedScalesDurationsAndCarriesFractions) {
       {128, {1, 0, 1, 1, 1, 2, 1, 3, 0, 0xFFFF}, {0, 2, 0, 2, 0}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases << ", speed " << c.speed);
     const Words file =
         BuildAnimFile({c.script}, {PlainFrame(0), PlainFrame(1), PlainFrame(2), PlainFrame(3)});
     SpriteAnimHandle* handle = SpriteAnimCreate(file.data(), 0);
@@ -150,6 +151,7 @@ TEST_F(AnimSpriteTest, TileUploadsFollowTheSpriteTileMapping) {
   const Words file = BuildAnimFile({{1, 0, 0, 0}}, {frame});
   static uint8_t tiles[32 * 16];
   for (const bool oneDimensional : {false, true}) {
+    SCOPED_TRACE(oneDimensional ? "one-dimensional tiles" : "two-dimensional tiles");
     gDisplayRegisterShadow.displayControl = oneDimensional ? 0x40 : 0;
     ClearVramTransferQueue();
     SpriteAnimHandle* handle = SpriteAnimCreate(file.data(), 0);

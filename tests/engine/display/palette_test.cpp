@@ -41,6 +41,7 @@ TEST_F(PaletteTest, PerPaletteFadeToBlackShowsEachStepAndEnds) {
   StartPaletteFadeToBlack(3, 4, ProcTree(3));
   const Rgb expected[] = {{31, 31, 31}, {24, 23, 23}, {16, 15, 15}, {8, 7, 7}, {0, 0, 0}};
   for (const Rgb& colors : expected) {
+    SCOPED_TRACE(testing::Message() << "step " << &colors - expected);
     PaletteUploadRequest() = 0;
     Frame();
     EXPECT_EQ(Split(gPaletteBuffer[3 * 16 + 5]), colors);
@@ -154,6 +155,7 @@ TEST_F(PaletteTest, BankFadesToBlackMakeTheirStepsAndClearTheScreen) {
       {StartBankFadeToBlackSpeed8, false, 64, {29, 29, 28, 28, 27}},       // 33 steps of -1
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases << ", " << c.frames << " frames");
     ProcSystemInit();
     gPaletteBuffer[16 + 2] = Join({31, 0, 0});
     gDisplayRegisterShadow.displayControl = 0x1F40;
@@ -229,6 +231,7 @@ TEST_F(PaletteTest, ScreenFadesStepTheBrightness) {
       {StartFastFadeFromBlack, 64, {12, 8, 4, 0}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     ProcSystemInit();
     c.start();
     EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, 0xC0);  // darken

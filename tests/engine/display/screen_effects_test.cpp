@@ -30,6 +30,7 @@ class ScreenEffectsTest : public ConsoleTest {
 
 TEST_F(ScreenEffectsTest, FadeInFromBlackTakes128OverTheSpeed) {
   for (int speed : {16, 2}) {
+    SCOPED_TRACE(testing::Message() << "speed " << speed);
     ProcSystemInit();
     gPaletteBuffer[5] = 0x7FFF;
     gPaletteBuffer[16 * 17 + 5] = 0x7FFF;
@@ -306,6 +307,19 @@ TEST_F(BgAnimTest, EndAndClearResetsTheBackground) {
   EXPECT_EQ(BgMapBuffer(3)[0], 0);
   EXPECT_EQ(BgMapUploadFlags() & 8, 8);
   Frame();
+  EXPECT_FALSE(IsSpriteScriptRunning());
+}
+
+TEST_F(BgAnimTest, AScriptIsReadNoFurtherThanItsEndCommand) {
+  // Exactly as long as its commands, on the heap: the sanitizer build reports
+  // any read past the end command, at the start as while playing.
+  const std::vector<BgAnimCommand> script = {
+      {kBgAnimPalette, kPaletteOne, 1, 1},
+      {kBgAnimPalette, kPaletteTwo, 1, 0},
+      {kBgAnimEnd, nullptr, 0, 0},
+  };
+  StartSpriteScriptProc(script.data(), 1, 0, 0, 0, 0, 4, nullptr, nullptr);
+  EXPECT_EQ(ColoursShown(), (std::vector<int>{1, 1, 2, 2, 2}));  // the last frame ends the player
   EXPECT_FALSE(IsSpriteScriptRunning());
 }
 

@@ -47,6 +47,7 @@ TEST_F(CopyTest, DecompressesEveryKindIntoRamAndVram) {
   rom.Install();
   const uint32_t destinations[] = {kEwramBase + 0x1000, kVramBase + 0x8000};
   for (size_t k = 0; k < std::size(kinds); ++k) {
+    SCOPED_TRACE(kinds[k].name);
     const void* source = ConsoleAddress(addresses[k]);
     const size_t size = kinds[k].name == std::string("raw halfwords") ? 1534 : plain.size();
     EXPECT_EQ(CompressedDataSize(source),
@@ -67,6 +68,7 @@ TEST_F(CopyTest, DecompressesEveryKindIntoRamAndVram) {
 TEST_F(CopyTest, DecompressionThatWouldLeaveVideoRamIsRefused) {
   const Bytes plain = TileData(256, 5);
   for (const Bytes& stream : {EncodeRaw(plain), EncodeLz77(plain), EncodeRunLength(plain)}) {
+    SCOPED_TRACE(testing::Message() << "stream type " << (stream[0] >> 4));
     uint8_t* out = ConsoleAddress(kVramBase + kVramSize - 128);
     std::memset(out, 0xEE, 128);
     StderrCapture capture;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/fast_routines.h"
+#include "engine/core/hardware.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr uint32_t kDebugFont = 0x08793580;
-constexpr int kKeyUp = 0x40;
-constexpr int kKeyDown = 0x80;
 
 class DebugTextTest : public ConsoleTest {
  protected:
@@ -49,6 +48,7 @@ TEST_F(DebugTextTest, NumbersAreRightAlignedInEightPlaces) {
       {FormatDebugHex, 0x1F, "      1F"},           {FormatDebugHex, -1, "FFFFFFFF"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases << ": " << c.n);
     c.format(c.n);
     EXPECT_STREQ(DebugNumberBuffer(), c.expected) << c.n;
   }

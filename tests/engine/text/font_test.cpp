@@ -159,7 +159,10 @@ TEST_F(FontTest, ColorExpansionTables) {
       {0, 0xE4, 0x3210}, {1, 0xE4, 0x6540}, {5, 0xE4, 0x0300}, {6, 0x00, 0x4444},  {8, 0xE4, 0xFC74},
       {9, 0xE4, 0x000F}, {9, 0x00, 0xFFFF}, {11, 0x00, 0},     {11, 0x01, 0x444D}, {12, 0x00, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(ColorExpansionTable(c.table)[c.byte], c.expected) << c.table;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "table " << c.table << ", byte 0x" << std::hex << c.byte);
+    EXPECT_EQ(ColorExpansionTable(c.table)[c.byte], c.expected);
+  }
 }
 
 TEST_F(FontTest, AGlyphAtCursorSevenSpreadsOverThreeColumnsAndIsOred) {

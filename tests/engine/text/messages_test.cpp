@@ -99,6 +99,7 @@ std::string RandomText(std::mt19937& rng, int pieces) {
 TEST_F(MessageTextTest, RandomTextsSurviveEncodingDecodingAndTrimming) {
   std::mt19937 rng(20240611);
   for (int pairLeaves : {0, 16, 200}) {
+    SCOPED_TRACE(testing::Message() << pairLeaves << " pair leaves");
     std::map<int, std::string> texts;
     std::map<int, std::string> expected;
     for (int id = 1; id <= 40; ++id) {

@@ -235,6 +235,7 @@ TEST_F(UiDecorationsTest, TheTickerTypesEveryIntervalAndCountsAnIntervalOfZeroAs
       {0, 1, {1, 2, 3, 4, 5, 5}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "interval " << c.interval << ", " << c.perStep << " per step");
     Proc* parent = ProcSpawn(kParent, 3);
     StartScrollingTextTicker(0x1000, 3, "ABCDE", 1, c.interval, c.perStep, parent);
     EXPECT_EQ(parent->holdCount, 1);

@@ -103,6 +103,7 @@ TEST_F(HelpBoxTest, BoxesAreSizedByTheirTextAndKeptOnTheScreen) {
       {"two lines", 100, 20, kTwoLines, {100 - 64 / 6 - 16 + 8, 44, 48, 32}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     PopUpHelpBox(c.x, c.y, c.text);
     const HelpBoxProc* box = FindHelpBox();
     ASSERT_NE(box, nullptr);

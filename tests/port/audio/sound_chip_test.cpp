@@ -86,6 +86,7 @@ TEST_F(SoundChipTest, ToneVolumeCodeScalesTheFirstSample) {
     int16_t expected;  // 15 x factor x 0.5 x (7 + 1) x 94
   };
   for (const Case& c : {Case{0, 1410}, Case{1, 2820}, Case{2, 5640}, Case{3, 1410}}) {
+    SCOPED_TRACE(testing::Message() << "tone code " << c.toneCode);
     SetUp();
     RouteRight(0x1, c.toneCode);
     RestartSquare1(0xF080, 0x400);  // volume 15, duty 0.5
@@ -103,6 +104,7 @@ TEST_F(SoundChipTest, SquareRestartLatchesEnvelopeAndClearsTheRestartBit) {
   };
   // Bits 11-15 all clear (volume 0, envelope down): the channel stays off.
   for (const Case& c : {Case{0x0000, false}, Case{0x0700, false}, Case{0x0800, true}, Case{0x1000, true}}) {
+    SCOPED_TRACE(testing::Message() << "envelope 0x" << std::hex << c.envelope);
     SetUp();
     RestartSquare1(c.envelope, 0x100);
     MixSoundChipFrame();
@@ -113,6 +115,7 @@ TEST_F(SoundChipTest, SquareRestartLatchesEnvelopeAndClearsTheRestartBit) {
 
 TEST_F(SoundChipTest, LengthCounterSilencesOnlyWhenEnabled) {
   for (const bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled ? "length enabled" : "length disabled");
     SetUp();
     Write16(0x04000062, 0xF03F);  // length 63: counter 1
     Write16(0x04000064, static_cast<uint16_t>(0x8000 | (enabled ? 0x4000 : 0) | 0x100));
@@ -139,6 +142,8 @@ TEST_F(SoundChipTest, SweepChecksOverflowAndUpdatesTheFrequency) {
       {0x19, 1000, true, 1},  // decreasing by halves until one is left
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sweep 0x" << std::hex << int{c.sweep} << std::dec << " from "
+                                    << c.frequency);
     SetUp();
     RestartSquare1(0xF000, c.frequency, c.sweep);
     for (int frame = 0; frame < 60; ++frame) MixSoundChipFrame();
@@ -156,6 +161,7 @@ TEST_F(SoundChipTest, SweepShiftOverflowAtRestartSilencesAtOnce) {
 
 TEST_F(SoundChipTest, NoiseSevenBitModeRepeatsEvery127Steps) {
   for (const bool sevenBit : {true, false}) {
+    SCOPED_TRACE(sevenBit ? "7-bit register" : "15-bit register");
     SetUp();
     Write16(0x04000078, 0xF000);
     Write16(0x0400007C, static_cast<uint16_t>(0x8000 | (sevenBit ? 0x08 : 0)));  // fastest clock

@@ -36,6 +36,7 @@ TEST_F(PacingTest, ALateFrameIsCaughtUpByFramesThatDoNotSleep) {
 
 TEST_F(PacingTest, LatenessBeyondFourFramesRestartsTheSchedule) {
   for (const uint64_t lateness : {kCatchUpLimitNs, kCatchUpLimitNs + 1}) {
+    SCOPED_TRACE(testing::Message() << "late by " << lateness << " ns");
     ResetPacingDeadline();
     host().sleeps = 0;
     host().presentCostNs = kFramePeriodNs + lateness;

@@ -39,6 +39,7 @@ TEST_F(AffineBgTest, SamplesTheTransformedPlaneWithAndWithoutWrapAround) {
       {3, true, -3000 * 256, 5 * 256, 700, -20, 30, -256},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     const int size = 128 << c.size;
     Map(size);
     Display(1 | 1 << 10);

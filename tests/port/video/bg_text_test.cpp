@@ -96,6 +96,7 @@ TEST_F(TextBgTest, MosaicRepeatsTheFirstPixelOfEachBlock) {
       {0x70, true, 0, 0, 1, 8},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases << ", mosaic 0x" << std::hex << c.mosaic);
     BgControl(0, static_cast<uint16_t>(kScreenBaseBits | 0x80 | c.enabled << 6));
     BgOffset(0, static_cast<uint16_t>(c.h), static_cast<uint16_t>(c.v));
     Set16(0x4C, c.mosaic);

@@ -63,27 +63,9 @@ class VideoDifferentialTest : public ConsoleTest, public ::testing::WithParamInt
     RenderFrameScanlines({static_cast<uint16_t>(width), static_cast<uint16_t>(width), layerSet});
     std::memcpy(out, PpuOutputBuffer(), sizeof(uint32_t) * width * kReferenceLines);
   }
-
-  // A frame of nothing but a red backdrop: a renderer that leaves its first
-  // pixel 0 draws nothing at all (the stand-in before the real renderer).
-  static bool RealRendererDraws() {
-    std::memset(ConsoleAddress(kIoBase), 0, kIoSize);
-    std::memset(ConsoleAddress(kPaletteBase), 0, kPaletteSize);
-    std::memset(ConsoleAddress(kVramBase), 0, kVramSize);
-    std::memset(ConsoleAddress(kOamBase), 0, kOamSize);
-    ConsoleAddress<uint16_t>(kPaletteBase)[0] = 0x001F;
-    PpuOutputBuffer()[0] = 0;
-    SetPpuLineCallback(nullptr);
-    RenderFrameScanlines({240, 240, kPpuLayersAllText});
-    return PpuOutputBuffer()[0] != 0;
-  }
 };
 
 TEST_P(VideoDifferentialTest, RendererMatchesTheReferenceOnRandomScenes) {
-  if (!RealRendererDraws()) {
-    GTEST_SKIP() << "the scanline renderer draws nothing (a backdrop-only frame stays 0): "
-                    "still the stand-in, nothing to compare";
-  }
   const SeedRange seeds = SeedsOfShard(GetParam());
   const PpuMemoryBinding memory = ConsoleVideoMemory();
   auto scene = std::make_unique<RandomScene>();

@@ -45,6 +45,7 @@ TEST_F(FrameLoopTest, GeometryFollowsTheWidthAndStrideRules) {
       {319, 500, 319, 500},   {320, 320, 320, 320}, {284, 284, 284, 284},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << ", stride " << c.stride);
     const PpuOutputGeometry g{c.width, c.stride};
     const PpuOutputGeometry echoed = SetPpuOutputGeometry(&g);
     EXPECT_EQ(echoed.width, c.width);
@@ -66,6 +67,7 @@ TEST_F(FrameLoopTest, LinesLieAtTheStrideAndOnlyTheWidthIsWritten) {
   std::fill_n(out, 160 * 300, 0x12345678u);
   Render(240, kPpuLayersAllText, 300);
   for (int line : {0, 1, 80, 159}) {
+    SCOPED_TRACE(testing::Message() << "line " << line);
     EXPECT_EQ(out[line * 300], Pixel(1, 2, 3));
     EXPECT_EQ(out[line * 300 + 239], Pixel(1, 2, 3));
     EXPECT_EQ(out[line * 300 + 240], 0x12345678u);
@@ -148,6 +150,7 @@ TEST_F(FrameLoopTest, LayerEnablesComeFromTheFrameStartOnlyWithTheAffineLayerSet
     uint32_t line100;
   } cases[] = {{kPpuLayersAllText, backdrop}, {kPpuLayersAffineBg2, Pixel(1, 0, 0)}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layer set " << int{c.layerSet});
     Display(kBg0On);
     Render(240, c.layerSet);
     EXPECT_EQ(At(0, 49), Pixel(1, 0, 0));

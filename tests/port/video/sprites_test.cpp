@@ -167,6 +167,7 @@ TEST_F(SpriteTest, AffineSpritesSampleThroughTheirParameters) {
       {true, 300, 40, -60, 200},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     AffineGroup(5, c.a, c.b, c.c, c.d);
     Sprite(0, Attr0(30, 0, true) | 0x100 | c.doubleSize << 9, Attr1(100, 2) | 5 << 9, Attr2(0));
     Render();
@@ -204,6 +205,7 @@ TEST_F(SpriteTest, MosaicSnapsToBlocksOfTheScreen) {
   Sprite(1, Attr0(61, 0, true) | 0x1100, Attr1(10, 1), Attr2(0));
   Render();
   for (int top : {21, 61}) {
+    SCOPED_TRACE(testing::Message() << "sprite from line " << top);
     for (int x = 0; x < 16; ++x) EXPECT_EQ(At(10 + x, top), kBackdrop) << x;  // line above its first block
     for (int line = top + 1; line < top + 15; ++line) {
       const int row = line - line % 2 - top;
