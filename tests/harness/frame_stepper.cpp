@@ -6,6 +6,7 @@
 
 #include "game/game_entry.h"
 #include "port/core/frame_driver.h"
+#include "port/core/fresh_state.h"
 #include "port/core/host_hooks.h"
 #include "port/core/lifecycle.h"
 

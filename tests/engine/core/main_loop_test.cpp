@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/hardware.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/display/vram_queue.h"
 #include "port/core/firmware.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
