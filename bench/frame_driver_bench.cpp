@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/core/hardware.h"
 #include "engine/core/interrupts.h"
 #include "port/core/frame_driver.h"
-#include "port/core/lifecycle.h"
+#include "port/core/fresh_state.h"
+#include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {

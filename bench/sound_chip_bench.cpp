@@ -2,7 +2,7 @@
 // Goal: under 50 microseconds a frame.
 #include <benchmark/benchmark.h>
 
-#include "port/audio/sound_chip_state.h"
+#include "port/audio/sound_chip.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 

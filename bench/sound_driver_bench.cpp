@@ -8,7 +8,7 @@
 #include "engine/sound/mixer.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/tone_channels.h"
-#include "port/core/lifecycle.h"
+#include "port/core/fresh_state.h"
 #include "tests/harness/song_writer.h"
 
 namespace {

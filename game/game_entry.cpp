@@ -1,7 +1,6 @@
 #include "game/game_entry.h"
 
 #include "engine/core/fast_routines.h"
-#include "engine/core/hardware.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
@@ -18,6 +17,7 @@
 #include "port/core/dma.h"
 #include "port/core/firmware.h"
 #include "port/core/host_hooks.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/port_requests.h"
 #include "rules/move_unit.h"

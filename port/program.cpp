@@ -6,6 +6,7 @@
 
 #include "game/game_entry.h"
 #include "port/core/data_areas.h"
+#include "port/core/fresh_state.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"

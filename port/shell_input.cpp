@@ -2,7 +2,7 @@
 
 #include <SDL3/SDL.h>
 
-#include "engine/core/hardware.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/platform.h"
 #include "port/settings.h"

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/core/hardware.h"
 #include "engine/core/key_state.h"
 #include "engine/display/icons.h"
 #include "engine/display/palette.h"
@@ -16,6 +15,7 @@
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/map_camera.h"
 

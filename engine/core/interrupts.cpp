@@ -1,8 +1,8 @@
 #include "engine/core/interrupts.h"
 
-#include "engine/core/hardware.h"
 #include "engine/display/shadows.h"
 #include "port/core/firmware.h"
+#include "port/core/io_registers.h"
 
 InterruptHandlerTable gInterruptHandlerTable;
 
@@ -26,6 +26,9 @@ void NoInterruptHandler() {}
 
 void ResetInterruptHandlers() {
   for (InterruptHandler& slot : gInterruptHandlerTable.slots) slot = NoInterruptHandler;
+  // Every start clears internal RAM, cell included, then resets the handlers
+  // before it enables any interrupt: this is where the console learns the table.
+  kInterruptTableCell.Set(&gInterruptHandlerTable);
 }
 
 void SetInterruptHandler(int slot, InterruptHandler handler) { gInterruptHandlerTable.slots[slot] = handler; }

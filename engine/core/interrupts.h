@@ -5,18 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/ram_layout.h"
-
-using InterruptHandler = void (*)();
-
-// Slot n belongs to interrupt-enable bit n.
-constexpr int kInterruptSlotVBlank = 0;
-constexpr int kInterruptSlotHBlank = 1;
-constexpr int kInterruptSlotLineMatch = 2;
-constexpr int kInterruptSlotCount = 14;
-
-struct InterruptHandlerTable {
-  InterruptHandler slots[kInterruptSlotCount];
-};
+#include "port/core/interrupt_table.h"
 
 extern InterruptHandlerTable gInterruptHandlerTable;
 
@@ -24,7 +13,7 @@ inline constexpr ConsolePointerCell<void()> kHBlankHookA{kHBlankHookAAddress};
 inline constexpr ConsolePointerCell<void()> kHBlankHookB{kHBlankHookBAddress};
 
 void NoInterruptHandler();                                     // the empty handler
-void ResetInterruptHandlers();                                 // every slot = NoInterruptHandler
+void ResetInterruptHandlers();                                 // all to NoInterruptHandler; fills the cell
 void SetInterruptHandler(int slot, InterruptHandler handler);  // stores the handler
 void InstallVBlankHandler(InterruptHandler handler);           // slot 0 and its enables; null disables
 void InstallVCountHandler(InterruptHandler handler);           // slot 2 and its enables; null disables

@@ -1,9 +1,9 @@
 #include "engine/core/key_state.h"
 
-#include "engine/core/hardware.h"
 #include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
 #include "port/core/firmware.h"
+#include "port/core/io_registers.h"
 
 namespace {
 

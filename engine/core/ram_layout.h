@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
+#include "port/core/console_cell.h"
 #include "port/core/memory_map.h"
 
 constexpr uint32_t kSoftResetEnableAddress = 0x0300000C;       // 8-bit
@@ -31,23 +31,6 @@ inline uint16_t& IgnoredKeysMask() { return *ConsoleAddress<uint16_t>(kIgnoredKe
 inline uint32_t& PlayFrameCounter() { return *ConsoleAddress<uint32_t>(kPlayFrameCounterAddress); }
 inline int8_t& SoftResetHappenedFlag() { return *ConsoleAddress<int8_t>(kSoftResetHappenedAddress); }
 inline uint16_t& AnimRotationGroupCount() { return *ConsoleAddress<uint16_t>(kAnimRotationCountAddress); }
-
-// A 64-bit pointer kept in console RAM.
-template <typename T>
-class ConsolePointerCell {
- public:
-  constexpr explicit ConsolePointerCell(uint32_t address) : address_(address) {}
-  T* Get() const {
-    T* value;
-    std::memcpy(&value, ConsoleAddress<void>(address_), sizeof value);
-    return value;
-  }
-  void Set(T* value) const { std::memcpy(ConsoleAddress<void>(address_), &value, sizeof value); }
-  uint32_t Address() const { return address_; }
-
- private:
-  uint32_t address_;
-};
 
 // The movement flood fill's working grid, queues and cost table, the
 // external-RAM work buffer shared by the circle window builder and the gauge

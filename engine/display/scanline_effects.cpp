@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "engine/core/curves.h"
-#include "engine/core/hardware.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "port/core/firmware.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 
 ScanlineTables gScanlineTables;
@@ -235,8 +235,8 @@ void HBlankWindowAndBg2ScrollFromTable() {
 
 void HBlankPaletteColorsFromTable() {
   HookLine(kScanlineLines, [](int line) {
-    Reg16(kPaletteColor1Of1) = gScanlineTables.current[line];
-    Reg16(kPaletteColor1Of2) = gScanlineTables.current[kScanlineLines + line];
+    *ConsoleAddress<uint16_t>(kPaletteColor1Of1) = gScanlineTables.current[line];
+    *ConsoleAddress<uint16_t>(kPaletteColor1Of2) = gScanlineTables.current[kScanlineLines + line];
   });
 }
 

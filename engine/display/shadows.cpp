@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "engine/core/ewram_data.h"
-#include "engine/core/hardware.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_buffer.h"
 #include "port/core/firmware.h"
+#include "port/core/io_registers.h"
 #include "rules/map_camera.h"
 
 DisplayRegisterShadow gDisplayRegisterShadow;

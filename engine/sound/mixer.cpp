@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/sound/sequencer.h"
+#include "port/audio/sound_chip.h"
 #include "port/core/log.h"
 
 SoundDriverTables gSoundDriverTables;
@@ -266,9 +267,11 @@ void SoundAreaInit(SoundArea* area) {
   uint8_t& bias = Reg8(kRegSoundBiasHigh);
   bias = static_cast<uint8_t>((bias & 0x3F) | 0x40);
   Reg32(kRegDma1Source) = SoundAddress(area->mixBufferA);
-  Reg32(kRegDma1Destination) = kRegFifoA;
+  Reg32(kRegDma1Destination) = kIoBase + kRegFifoA;
   Reg32(kRegDma2Source) = SoundAddress(area->mixBufferB);
-  Reg32(kRegDma2Destination) = kRegFifoB;
+  Reg32(kRegDma2Destination) = kIoBase + kRegFifoB;
+  // The port's synthesis plays the part of those two DMA channels.
+  SetDirectSoundChunkSource(TakeMixedSoundChunk);
   SetSoundDriverRecordPointer(area);
   std::memset(area, 0, sizeof *area);
   area->maxChannels = 8;

@@ -8,6 +8,7 @@
 #include "engine/sound/records.h"
 
 // Next 16 bytes of mixing buffers A and B; false when there is no sound area.
+// SoundAreaInit installs it as the sound chip's direct-sound chunk source.
 bool TakeMixedSoundChunk(const int8_t** a, const int8_t** b);
 void ResetSoundBufferCursor();
 

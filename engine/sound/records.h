@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/hardware.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 
 #if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)

@@ -10,17 +10,21 @@ MixChannel gToneChannels[kToneChannelCount];
 namespace {
 
 struct ToneRegisters {
-  uint32_t control;  // 0: none
+  uint32_t control;  // channels 1 and 3 only
   uint32_t length;
   uint32_t envelope;
   uint32_t frequencyLow;
   uint32_t frequencyHigh;
 };
 constexpr ToneRegisters kToneRegisters[kToneChannelCount] = {
-    {0x04000060, 0x04000062, 0x04000063, 0x04000064, 0x04000065},  // 1: square with sweep
-    {0, 0x04000068, 0x04000069, 0x0400006C, 0x0400006D},           // 2: square
-    {0x04000070, 0x04000072, 0x04000073, 0x04000074, 0x04000075},  // 3: wave
-    {0, 0x04000078, 0x04000079, 0x0400007C, 0x0400007D},           // 4: noise
+    // 1: square with sweep
+    {kRegTone1Sweep, kRegTone1Envelope, kRegTone1Envelope + 1, kRegTone1Control, kRegTone1Control + 1},
+    // 2: square
+    {0, kRegTone2Envelope, kRegTone2Envelope + 1, kRegTone2Control, kRegTone2Control + 1},
+    // 3: wave
+    {kRegWaveEnable, kRegWaveVolume, kRegWaveVolume + 1, kRegWaveControl, kRegWaveControl + 1},
+    // 4: noise
+    {0, kRegNoiseEnvelope, kRegNoiseEnvelope + 1, kRegNoiseControl, kRegNoiseControl + 1},
 };
 constexpr int kWaveChannel = 3;
 constexpr int kNoiseChannel = 4;
@@ -141,7 +145,7 @@ bool ToneStart(ToneFrame& tone) {
       if (tone.channel.wave != tone.channel.psgLoadedWave) {
         // Loaded with the channel off; a wave below external RAM reads as silence.
         Reg8(tone.registers.control) = 0x40;
-        void* samples = ConsoleAddress<void>(kRegWaveSamples);
+        void* samples = ConsoleAddress<void>(kIoBase + kRegWaveSamples);
         if (tone.channel.wave < kSongDataFloor) {
           std::memset(samples, 0, kWaveSampleBytes);
         } else {

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "engine/core/curves.h"
-#include "engine/core/hardware.h"
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
@@ -14,6 +13,7 @@
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/game_slots.h"
 #include "rules/items.h"

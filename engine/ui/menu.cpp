@@ -2,7 +2,6 @@
 // input routine, the help modes and closing.
 #include "engine/ui/menu.h"
 
-#include "engine/core/hardware.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/window.h"
 #include "events/face_slots.h"
 #include "mapplay/camera_glide.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 
 namespace {

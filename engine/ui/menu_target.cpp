@@ -1,6 +1,5 @@
 // The per-frame routine of the map target selection: a ring of candidates
 // walked with the direction keys, answered like a menu.
-#include "engine/core/hardware.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
@@ -8,6 +7,7 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/window.h"
 #include "events/face_slots.h"
+#include "port/core/io_registers.h"
 #include "rules/map_camera.h"
 
 namespace {

@@ -1,14 +1,13 @@
-// Sound-chip synthesis: once per console frame the registers are read as the
-// game left them and one frame's worth of 48 kHz stereo output is produced.
+#include "port/audio/sound_chip.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/hardware.h"
-#include "engine/sound/mixer.h"
 #include "port/audio/audio_output.h"
+#include "port/audio/sound_chip_state.h"
 #include "port/core/hardware_state.h"
-#include "port/core/memory_map.h"
+#include "port/core/io_registers.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ float gDirectLeft[kMaxDirectSamples + 1];
 float gDirectRight[kMaxDirectSamples + 1];
 int16_t gOutput[kMaxOutputSamples * 2];
 
-uint16_t& Io16(uint32_t address) { return *ConsoleAddress<uint16_t>(address); }
-uint8_t Io8(uint32_t address) { return *ConsoleAddress<uint8_t>(address); }
+// Installed by the sound driver; not part of the chip's saved state.
+DirectSoundChunkSource gChunkSource = nullptr;
 
 SoundChipState& Chip() { return gHardwareState.sound; }
 
@@ -54,26 +53,26 @@ void LatchEnvelope(ToneChannelGate& gate, ToneEnvelope& envelope, uint16_t reg) 
   gate.lengthCounter = 64 - (reg & 0x3F);
 }
 
-int SweepShift() { return Io8(kRegTone1Sweep) & 7; }
-int SweepTime() { return (Io8(kRegTone1Sweep) >> 4) & 7; }
+int SweepShift() { return Reg8(kRegTone1Sweep) & 7; }
+int SweepTime() { return (Reg8(kRegTone1Sweep) >> 4) & 7; }
 
 int NextSweepFrequency(int shadow) {
   const int delta = shadow >> SweepShift();
-  return (Io8(kRegTone1Sweep) & 0x08) ? shadow - delta : shadow + delta;
+  return (Reg8(kRegTone1Sweep) & 0x08) ? shadow - delta : shadow + delta;
 }
 
 void LatchRestarts() {
   SoundChipState& chip = Chip();
   const uint32_t controls[4] = {kRegTone1Control, kRegTone2Control, kRegWaveControl, kRegNoiseControl};
   ToneChannelGate* gates[4] = {&chip.square[0].gate, &chip.square[1].gate, &chip.wave.gate, &chip.noise.gate};
-  for (int i = 0; i < 4; ++i) gates[i]->lengthEnable = (Io16(controls[i]) & kLengthEnable) != 0;
+  for (int i = 0; i < 4; ++i) gates[i]->lengthEnable = (Reg16(controls[i]) & kLengthEnable) != 0;
 
   const uint32_t envelopes[2] = {kRegTone1Envelope, kRegTone2Envelope};
   for (int i = 0; i < 2; ++i) {
-    uint16_t& control = Io16(controls[i]);
+    uint16_t& control = Reg16(controls[i]);
     if (!(control & kRestart)) continue;
     SquareChannelState& square = chip.square[i];
-    LatchEnvelope(square.gate, square.envelope, Io16(envelopes[i]));
+    LatchEnvelope(square.gate, square.envelope, Reg16(envelopes[i]));
     control &= ~kRestart;
     if (i != 0) continue;
     chip.sweep.shadowFrequency = control & kFrequencyMask;
@@ -83,19 +82,19 @@ void LatchRestarts() {
     }
   }
 
-  if (!(Io8(kRegWaveEnable) & 0x80)) chip.wave.gate.active = 0;
-  uint16_t& waveControl = Io16(kRegWaveControl);
+  if (!(Reg8(kRegWaveEnable) & 0x80)) chip.wave.gate.active = 0;
+  uint16_t& waveControl = Reg16(kRegWaveControl);
   if (waveControl & kRestart) {
     waveControl &= ~kRestart;
-    chip.wave.gate.active = (Io8(kRegWaveEnable) & 0x80) != 0;
-    chip.wave.gate.lengthCounter = 256 - (Io16(kRegWaveVolume) & 0xFF);
+    chip.wave.gate.active = (Reg8(kRegWaveEnable) & 0x80) != 0;
+    chip.wave.gate.lengthCounter = 256 - (Reg16(kRegWaveVolume) & 0xFF);
     chip.wave.phase = 0.0;
   }
 
-  uint16_t& noiseControl = Io16(kRegNoiseControl);
+  uint16_t& noiseControl = Reg16(kRegNoiseControl);
   if (noiseControl & kRestart) {
     noiseControl &= ~kRestart;
-    LatchEnvelope(chip.noise.gate, chip.noise.envelope, Io16(kRegNoiseEnvelope));
+    LatchEnvelope(chip.noise.gate, chip.noise.envelope, Reg16(kRegNoiseEnvelope));
     chip.noise.shiftRegister = 0x7FFF;
   }
 }
@@ -105,14 +104,14 @@ void LatchRestarts() {
 int FetchDirectSound() {
   SoundChipState& chip = Chip();
   DirectSoundState& direct = chip.direct;
-  const uint16_t mixing = Io16(kRegDirectMixing);
+  const uint16_t mixing = Reg16(kRegDirectMixing);
   const float scaleA = (mixing & 0x04) ? 2.0f : 1.0f;
   const float scaleB = (mixing & 0x08) ? 2.0f : 1.0f;
 
   int count = 0;
-  const uint16_t reload = Io16(kRegTimer0Reload);
+  const uint16_t reload = Reg16(kRegTimer0Reload);
   // Kept: the timer's prescaler is not consulted; the game runs it at 1.
-  if ((Io8(kRegTimer0Control) & 0x80) && reload != 0) {
+  if ((Reg8(kRegTimer0Control) & 0x80) && reload != 0) {
     const double samples = kCyclesPerFrame / (65536 - reload) + direct.timerFraction;
     const double whole = std::floor(samples);
     direct.timerFraction = samples - whole;
@@ -121,12 +120,12 @@ int FetchDirectSound() {
 
   gDirectLeft[0] = chip.output.lastDirectLeft;
   gDirectRight[0] = chip.output.lastDirectRight;
-  const bool dmaRunning = (Io16(kRegDma1Control + 2) & 0x8000) && (Io16(kRegDma2Control + 2) & 0x8000);
+  const bool dmaRunning = (Reg16(kRegDma1Control + 2) & 0x8000) && (Reg16(kRegDma2Control + 2) & 0x8000);
   for (int i = 1; i <= count; ++i) {
     if (direct.readPosition >= kDirectSoundChunkBytes) {
       const int8_t* a = nullptr;
       const int8_t* b = nullptr;
-      if (dmaRunning && TakeMixedSoundChunk(&a, &b)) {
+      if (dmaRunning && gChunkSource && gChunkSource(&a, &b)) {
         std::memcpy(direct.chunkA, a, kDirectSoundChunkBytes);
         std::memcpy(direct.chunkB, b, kDirectSoundChunkBytes);
       } else {
@@ -197,7 +196,7 @@ bool StepSweep() {
   }
   if (SweepShift() == 0) return false;
   chip.sweep.shadowFrequency = next;
-  uint16_t& control = Io16(kRegTone1Control);
+  uint16_t& control = Reg16(kRegTone1Control);
   control = static_cast<uint16_t>((control & ~kFrequencyMask) | next);
   return true;
 }
@@ -236,7 +235,7 @@ float WaveOutput(WaveChannelState& wave, double increment, float volume) {
   wave.phase -= std::floor(wave.phase);
   if (!wave.gate.active) return 0.0f;
   const int index = static_cast<int>(wave.phase * 32.0);
-  const uint8_t pair = Io8(kRegWaveSamples + index / 2);
+  const uint8_t pair = Reg8(kRegWaveSamples + index / 2);
   const int nibble = (index % 2 == 0) ? pair >> 4 : pair & 0xF;
   return static_cast<float>(2 * nibble - 15) * volume;
 }
@@ -256,7 +255,7 @@ int NoiseOutput(NoiseChannelState& noise, double increment, bool sevenBit) {
 }
 
 float WaveVolumeFactor() {
-  const uint16_t reg = Io16(kRegWaveVolume);
+  const uint16_t reg = Reg16(kRegWaveVolume);
   if (reg & 0x8000) return 0.75f;
   return kWaveVolumeFactors[(reg >> 13) & 3];
 }
@@ -270,6 +269,8 @@ int16_t ToOutputSample(float sum, float& previousInput, float& previousOutput) {
 }
 
 }  // namespace
+
+void SetDirectSoundChunkSource(DirectSoundChunkSource source) { gChunkSource = source; }
 
 void ResetSoundChipState() {
   SoundChipState& chip = Chip();
@@ -288,27 +289,27 @@ void MixSoundChipFrame() {
   chip.output.sampleFraction = samples - wholeSamples;
   const int count = std::min(static_cast<int>(wholeSamples), kMaxOutputSamples);
 
-  const uint16_t toneMixing = Io16(kRegToneMixing);
-  const float toneVolume = kToneVolumeFactors[Io16(kRegDirectMixing) & 3] * 0.5f;
+  const uint16_t toneMixing = Reg16(kRegToneMixing);
+  const float toneVolume = kToneVolumeFactors[Reg16(kRegDirectMixing) & 3] * 0.5f;
   const float rightFactor = toneVolume * static_cast<float>((toneMixing & 7) + 1);
   const float leftFactor = toneVolume * static_cast<float>(((toneMixing >> 4) & 7) + 1);
-  const bool masterOn = (Io8(kRegSoundEnable) & 0x80) != 0;
+  const bool masterOn = (Reg8(kRegSoundEnable) & 0x80) != 0;
 
-  double square1Increment = SquareIncrement(Io16(kRegTone1Control) & kFrequencyMask);
-  const double square2Increment = SquareIncrement(Io16(kRegTone2Control) & kFrequencyMask);
-  const double waveIncrement = WaveIncrement(Io16(kRegWaveControl) & kFrequencyMask);
-  const uint16_t noiseControl = Io16(kRegNoiseControl);
+  double square1Increment = SquareIncrement(Reg16(kRegTone1Control) & kFrequencyMask);
+  const double square2Increment = SquareIncrement(Reg16(kRegTone2Control) & kFrequencyMask);
+  const double waveIncrement = WaveIncrement(Reg16(kRegWaveControl) & kFrequencyMask);
+  const uint16_t noiseControl = Reg16(kRegNoiseControl);
   const double noiseIncrement = NoiseIncrement(noiseControl);
   const bool sevenBitNoise = (noiseControl & 0x08) != 0;
-  const double duty1 = kDutyLevels[(Io16(kRegTone1Envelope) >> 6) & 3];
-  const double duty2 = kDutyLevels[(Io16(kRegTone2Envelope) >> 6) & 3];
+  const double duty1 = kDutyLevels[(Reg16(kRegTone1Envelope) >> 6) & 3];
+  const double duty2 = kDutyLevels[(Reg16(kRegTone2Envelope) >> 6) & 3];
   const float waveVolume = WaveVolumeFactor();
 
   for (int k = 0; k < count; ++k) {
     chip.sequencer.phase += kSequencerStep;
     if (chip.sequencer.phase >= 1.0) {
       chip.sequencer.phase -= 1.0;
-      if (RunSequencerStep()) square1Increment = SquareIncrement(Io16(kRegTone1Control) & kFrequencyMask);
+      if (RunSequencerStep()) square1Increment = SquareIncrement(Reg16(kRegTone1Control) & kFrequencyMask);
     }
 
     const float channels[4] = {

@@ -73,8 +73,3 @@ struct SoundChipState {
   DirectSoundState direct;
   SoundOutputState output;
 };
-
-// Zeroes the record, then primes the chunk position and the noise register.
-void ResetSoundChipState();
-// Synthesises one console frame of sound and queues it (QueueAudioSamples).
-void MixSoundChipFrame();

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "port/core/frame_driver.h"
+#include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -227,7 +228,7 @@ void BiosResetRegions(uint32_t flags) {
     for (const RegisterRange& range : kResetRegisterRanges) {
       std::memset(ConsoleAddress(kIoBase + range.first), 0, range.end - range.first);
     }
-    *ConsoleAddress<uint16_t>(kKeyRegisterAddress) = kAllKeysReleased;
+    Reg16(kRegKeyInput) = kAllKeys;  // active low: no key pressed
   }
 }
 

@@ -1,10 +1,10 @@
 #include "port/core/frame_driver.h"
 
-#include "engine/core/hardware.h"
-#include "engine/core/interrupts.h"
-#include "port/audio/sound_chip_state.h"
+#include "port/audio/sound_chip.h"
 #include "port/core/dma.h"
 #include "port/core/host_hooks.h"
+#include "port/core/interrupt_table.h"
+#include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -16,16 +16,18 @@ namespace {
 bool gInFrame = false;
 uint64_t gFrameCounter = 0;
 uint64_t gDeadline = 0;
-bool gWarnedDisplayMode = false;
 
 constexpr int kLastBlankingLine = kLinesPerFrame - 1;
 
-// Calls a handler of the game's table when every enable allows it.
+// Calls a handler of the table the game put in its cell, when every enable
+// allows it; an empty cell or slot runs nothing.
 void DeliverInterrupt(int slot, uint16_t statusEnable) {
   if (!(Reg16(kRegInterruptMasterEnable) & 1)) return;
   if (!(Reg16(kRegInterruptEnable) & (1u << slot))) return;
   if (!(Reg16(kRegDisplayStatus) & statusEnable)) return;
-  if (const InterruptHandler handler = gInterruptHandlerTable.slots[slot]) handler();
+  const InterruptHandlerTable* table = kInterruptTableCell.Get();
+  if (!table) return;
+  if (const InterruptHandler handler = table->slots[slot]) handler();
 }
 
 // Line counter and display-status flags for line `line`; true on a line match.
@@ -120,20 +122,6 @@ void BindPpuToConsoleMemory() {
   const PpuOutputGeometry geometry = {240, 240};
   SetPpuOutputGeometry(&geometry);
   SetPpuLineCallback(OnScanline);
-}
-
-uint32_t* RenderConsoleFrame(int width) {
-  const int mode = Reg16(kRegDisplayControl) & kDisplayModeMask;
-  uint8_t layers = kPpuLayersAllText;
-  if (mode == 1 || mode == 2) {
-    layers = kPpuLayersAffineBg2;
-  } else if (mode != 0 && !gWarnedDisplayMode) {
-    gWarnedDisplayMode = true;
-    LogWarning("PPU: display mode %d not supported yet", mode);
-  }
-  const auto size = static_cast<uint16_t>(width);
-  RenderFrameScanlines({size, size, layers});
-  return PpuOutputBuffer();
 }
 
 void PaceFrame() {

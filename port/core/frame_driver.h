@@ -11,11 +11,10 @@ constexpr uint64_t kFramePeriodNs = 16742706;
 // Lateness beyond four full-speed frames resets the schedule instead of catching up.
 constexpr uint64_t kCatchUpLimitNs = 4 * kFramePeriodNs;
 
-void Port_RunFrame();                     // one console frame
-uint64_t FrameCounter();                  // frames completed since start, across soft resets
-void OnScanline(int line);                // the renderer's callback before each visible line
-void BindPpuToConsoleMemory();            // renderer to the console memories, OnScanline installed
-uint32_t* RenderConsoleFrame(int width);  // the 160 visible lines at that width
-void PaceFrame();                         // waits until the next frame is due
-void ResetPacingDeadline();               // the next frame is due now
-void ClearInFrameFlag();                  // at every (re)start
+void Port_RunFrame();           // one console frame
+uint64_t FrameCounter();        // frames completed since start, across soft resets
+void OnScanline(int line);      // the renderer's callback before each visible line
+void BindPpuToConsoleMemory();  // renderer to the console memories, OnScanline installed
+void PaceFrame();               // waits until the next frame is due
+void ResetPacingDeadline();     // the next frame is due now
+void ClearInFrameFlag();        // at every (re)start

@@ -2,12 +2,7 @@
 
 #include <cstdlib>
 
-#include "port/audio/sound_chip_state.h"
-#include "port/core/data_areas.h"
-#include "port/core/dma.h"
-#include "port/core/frame_driver.h"
 #include "port/core/log.h"
-#include "port/core/memory_map.h"
 
 namespace {
 bool gQuitRequested = false;
@@ -46,14 +41,3 @@ void ClearSaveDirty() { gSaveDirty = false; }
 
 size_t InstalledRomSize() { return gInstalledRomSize; }
 void SetInstalledRomSize(size_t size) { gInstalledRomSize = size; }
-
-void ResetGameState() {
-  RestoreGameDataAreas();
-  ClearConsoleMemory();
-  ResetDmaChannels();
-  ResetSoundChipState();
-  // A soft reset taken inside a frame would otherwise leave the driver
-  // believing it is still in that frame and ignore every later one.
-  ClearInFrameFlag();
-  BindPpuToConsoleMemory();
-}

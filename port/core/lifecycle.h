@@ -1,5 +1,4 @@
-// Program-wide flags, the two restart points (quit and soft reset) and the
-// fresh game state every start begins from.
+// Program-wide flags and the two restart points (quit and soft reset).
 #pragma once
 
 #include <csetjmp>
@@ -28,8 +27,3 @@ void ClearSaveDirty();
 
 size_t InstalledRomSize();
 void SetInstalledRomSize(size_t size);
-
-// Fresh game state for a (re)start: the game's data from the snapshot, its
-// zero-initialised data and console RAM cleared, DMA and sound chip reset, the
-// renderer bound again. ROM, save memory and port state stay.
-void ResetGameState();

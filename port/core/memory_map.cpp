@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 
 const ConsoleRegion kConsoleRegions[kConsoleRegionCount] = {
@@ -72,7 +73,7 @@ void ClearConsoleMemory() {
   std::memset(ConsoleAddress<void>(kOamBase), 0, kOamSize);
   gSoundDriverRecord = nullptr;
   gInterruptCheckFlag = 0;
-  *ConsoleAddress<uint16_t>(kKeyRegisterAddress) = kAllKeysReleased;
+  Reg16(kRegKeyInput) = kAllKeys;  // active low: no key pressed
 }
 
 size_t ConsoleBytesToRegionEnd(const void* address) {

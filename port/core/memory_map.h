@@ -30,9 +30,6 @@ constexpr uint32_t kRomRegionSize = 0x2000000;
 constexpr uint32_t kSaveRamBase = 0x0E000000;
 constexpr uint32_t kSaveRamSize = 0x10000;
 
-constexpr uint32_t kKeyRegisterAddress = 0x04000130;
-constexpr uint16_t kAllKeysReleased = 0x03FF;
-
 // Pointer to console memory at a console address.
 template <typename T = uint8_t>
 inline T* ConsoleAddress(uint32_t address) {

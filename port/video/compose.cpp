@@ -170,18 +170,18 @@ struct LayerSetSummary {
 
 // Fills the layer set of every column.
 LayerSetSummary BuildLayerSets(const uint8_t* regs, int line, uint16_t displayControl, int width) {
-  const uint16_t inside = Reg16(regs, kRegWindowInside), outside = Reg16(regs, kRegWindowOutside);
+  const uint16_t inside = Reg16(regs, kRegWindowIn), outside = Reg16(regs, kRegWindowOut);
   const uint8_t outsideSet = outside & 0x3F, spriteWindowSet = (outside >> 8) & 0x3F;
   LayerSetSummary summary{outsideSet, outsideSet};
   FillVec(gLayerSet, kPpuMaxLineWidth, outsideSet);
-  if (displayControl & kDcSpriteWindow) {
+  if (displayControl & kDisplaySpriteWindow) {
     for (int x = 0; x < width; ++x) gLayerSet[x] = tSpriteWindowMask[x] ? spriteWindowSet : gLayerSet[x];
     summary.any |= spriteWindowSet;
     summary.all &= spriteWindowSet;
   }
   // Window 1 first so that window 0 overrides it.
   for (int k = 1; k >= 0; --k) {
-    if (!(displayControl & (kDcWindow0 << k))) continue;
+    if (!(displayControl & (kDisplayWindow0 << k))) continue;
     if (!InsideVertically(Reg16(regs, kRegWindowV + 2 * k), line)) continue;
     const uint8_t set = k == 0 ? inside & 0x3F : (inside >> 8) & 0x3F;
     FillWindow(HorizontalEdges(Reg16(regs, kRegWindowH + 2 * k), width), set, width);
@@ -198,11 +198,11 @@ void ComposeScanline(int line, const uint32_t* const bgLines[4], const uint32_t*
   const uint8_t* regs = CurrentRegisters();
   const int width = gPpuWidth;
   const int count = (width + kLanes - 1) / kLanes * kLanes;
-  const bool windowed = displayControl & (kDcWindow0 | kDcWindow1 | kDcSpriteWindow);
+  const bool windowed = displayControl & (kDisplayWindow0 | kDisplayWindow1 | kDisplaySpriteWindow);
   const LayerSetSummary sets =
       windowed ? BuildLayerSets(regs, line, displayControl, width) : LayerSetSummary{kAllLayers, kAllLayers};
   const uint8_t used = sets.any;
-  const bool spritesShown = sprites.drawn && (displayControl & kDcSprites) && (used & kLayerSprites);
+  const bool spritesShown = sprites.drawn && (displayControl & kDisplaySprites) && (used & kLayerSprites);
 
   const uint16_t control = Reg16(regs, kRegBlendControl);
   const int mode = (control >> 6) & 3;
@@ -225,7 +225,7 @@ void ComposeScanline(int line, const uint32_t* const bgLines[4], const uint32_t*
   };
   for (int bg = 0; bg < 4; ++bg) {
     const uint8_t layer = 1 << bg;
-    if (!(displayControl & (kDcBg0 << bg)) || !(used & layer)) continue;
+    if (!(displayControl & (kDisplayBg0 << bg)) || !(used & layer)) continue;
     insert(bgLines[bg], kColourBits, BgKey(bg, Reg16(regs, kRegBgControl + 2 * bg) & 3) | targets(bg), layer);
   }
   if (spritesShown) insert(spriteLine, 0xFFFFFFFFu, targets(4), kLayerSprites);
@@ -238,6 +238,6 @@ void ComposeScanline(int line, const uint32_t* const bgLines[4], const uint32_t*
   const uint16_t alpha = Reg16(regs, kRegBlendAlpha);
   const Coefficients k{static_cast<int16_t>(std::min(16, alpha & 0x1F)),
                        static_cast<int16_t>(std::min(16, (alpha >> 8) & 0x1F)),
-                       static_cast<int16_t>(std::min(16, Reg16(regs, kRegBrightness) & 0x1F))};
+                       static_cast<int16_t>(std::min(16, Reg16(regs, kRegBlendBrightness) & 0x1F))};
   kFinish[mode][windowed](out, width, k);
 }

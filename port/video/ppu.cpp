@@ -49,7 +49,7 @@ void ApplyGeometry(uint16_t width, uint16_t stride) {
 uint8_t IoByte(const uint8_t* regs, uint32_t offset) { return offset < kPpuRegisterBytes ? regs[offset] : 0; }
 
 bool AffineFrame(uint8_t layerSet, uint16_t frameStart) {
-  return layerSet == kPpuLayersAffineBg2 && (frameStart & (kDcBg0 << 2));
+  return layerSet == kPpuLayersAffineBg2 && (frameStart & (kDisplayBg0 << 2));
 }
 
 // The callback pass: per line, run the callback and keep what the line will
@@ -87,9 +87,9 @@ void DrawLine(int line, uint16_t flags, bool affineBg2, const uint8_t* registers
                                 gBgLineBuffers[2] + kLineSlack, gBgLineBuffers[3] + kLineSlack};
   // With the affine layer set background 3 stays transparent, which is the
   // same as leaving it out.
-  if (affineBg2) flags &= ~(kDcBg0 << 3);
+  if (affineBg2) flags &= ~(kDisplayBg0 << 3);
   for (int bg = 0; bg < 4; ++bg) {
-    if (!(flags & (kDcBg0 << bg))) continue;
+    if (!(flags & (kDisplayBg0 << bg))) continue;
     if (bg == 2 && affineBg2) {
       RenderAffineBgLine(gLineX[line], gLineY[line], bgLines[2]);
     } else {
@@ -97,8 +97,8 @@ void DrawLine(int line, uint16_t flags, bool affineBg2, const uint8_t* registers
     }
   }
   SpriteLineResult sprites{};
-  if (flags & kDcSprites) {
-    sprites = RenderSpriteLine(line, flags & kDcOneDimensionalSprites, gSpriteLine);
+  if (flags & kDisplaySprites) {
+    sprites = RenderSpriteLine(line, flags & kDisplayOneDimensionalSprites, gSpriteLine);
   } else {
     std::memset(tSpriteWindowMask, 0, sizeof tSpriteWindowMask);
   }
@@ -181,7 +181,7 @@ void RenderFrameScanlines(PpuFrameRequest request) {
   ApplyGeometry(request.width, request.stride);
   const int width = gPpuWidth, stride = gPpuStride;
   const uint16_t frameStart = ReadPpuRegister16(kRegDisplayControl);
-  if (frameStart & kDcForcedBlank) {
+  if (frameStart & kDisplayForcedBlank) {
     for (int line = 0; line < kPpuLines; ++line) std::fill_n(gOutput + line * stride, width, 0xFFFFFFFFu);
     return;
   }

@@ -4,39 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "port/core/io_registers.h"
 #include "port/video/ppu.h"
 
 constexpr uint32_t kPpuVramBytes = 0x18000;
 constexpr uint32_t kSpriteTileBase = 0x10000;
 constexpr int kSpriteCount = 128;
-
-// Register offsets in the I/O block.
-constexpr uint32_t kRegDisplayControl = 0x000;
-constexpr uint32_t kRegBgControl = 0x008;  // + 2n
-constexpr uint32_t kRegBgOffset = 0x010;   // + 4n: horizontal, + 4n + 2: vertical
-constexpr uint32_t kRegBg2A = 0x020;
-constexpr uint32_t kRegBg2B = 0x022;
-constexpr uint32_t kRegBg2C = 0x024;
-constexpr uint32_t kRegBg2D = 0x026;
-constexpr uint32_t kRegBg2X = 0x028;
-constexpr uint32_t kRegBg2Y = 0x02C;
-constexpr uint32_t kRegWindowH = 0x040;  // + 2k
-constexpr uint32_t kRegWindowV = 0x044;  // + 2k
-constexpr uint32_t kRegWindowInside = 0x048;
-constexpr uint32_t kRegWindowOutside = 0x04A;
-constexpr uint32_t kRegMosaic = 0x04C;
-constexpr uint32_t kRegBlendControl = 0x050;
-constexpr uint32_t kRegBlendAlpha = 0x052;
-constexpr uint32_t kRegBrightness = 0x054;
-
-// Display-control bits.
-constexpr uint16_t kDcOneDimensionalSprites = 1 << 6;
-constexpr uint16_t kDcForcedBlank = 1 << 7;
-constexpr uint16_t kDcBg0 = 1 << 8;
-constexpr uint16_t kDcSprites = 1 << 12;
-constexpr uint16_t kDcWindow0 = 1 << 13;
-constexpr uint16_t kDcWindow1 = 1 << 14;
-constexpr uint16_t kDcSpriteWindow = 1 << 15;
 
 inline uint16_t Load16(const uint8_t* p) {
   uint16_t v;
@@ -76,6 +49,7 @@ extern thread_local uint8_t tSpriteWindowMask[kPpuMaxLineWidth];
 inline const uint8_t* CurrentRegisters() {
   return tPpuCurrentRegisters ? tPpuCurrentRegisters : gPpuMemory.io;
 }
+// A register of a bound or snapshot register block (offsets from io_registers.h).
 inline uint16_t Reg16(const uint8_t* regs, uint32_t offset) { return Load16(regs + offset); }
 
 // Colour tables (colours.cpp). Background tables hold 32-bit pixels with 0 in

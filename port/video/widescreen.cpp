@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "port/core/frame_driver.h"
+#include "port/video/console_frame.h"
 
 namespace {
 int gCurrentSpriteTag = 0;

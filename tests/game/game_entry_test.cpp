@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/hardware.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "port/core/firmware.h"
 #include "port/core/frame_driver.h"
+#include "port/core/fresh_state.h"
 #include "port/core/host_hooks.h"
+#include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
@@ -43,6 +44,7 @@ TEST_F(GameEntryTest, RunsThousandsOfHeadlessFrames) {
   EXPECT_EQ(stepper.Host().presentedFrames, 3000);
   EXPECT_TRUE(GameControllerRuns());
   EXPECT_EQ(mainLoopRoutine, MainLoopFrame);
+  EXPECT_EQ(kInterruptTableCell.Get(), &gInterruptHandlerTable);
   EXPECT_EQ(gInterruptHandlerTable.slots[kInterruptSlotVBlank], VBlankInterruptHandler);
   EXPECT_EQ(gInterruptHandlerTable.slots[kInterruptSlotHBlank], NoInterruptHandler);
   EXPECT_EQ(Reg16(kRegInterruptEnable) & kIrqVBlank, kIrqVBlank);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "port/core/data_areas.h"
+#include "port/core/fresh_state.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
 

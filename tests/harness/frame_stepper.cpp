@@ -5,6 +5,7 @@
 #include <csetjmp>
 
 #include "port/core/frame_driver.h"
+#include "port/core/fresh_state.h"
 #include "port/core/host_hooks.h"
 #include "port/core/lifecycle.h"
 

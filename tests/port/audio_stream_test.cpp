@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "port/audio/audio_output.h"
-#include "port/audio/sound_chip_state.h"
+#include "port/audio/sound_chip.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "port/audio/audio_output.h"
 #include "port/core/data_areas.h"
+#include "port/core/fresh_state.h"
 #include "port/core/hardware_state.h"
-#include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
 #include "port/file_paths.h"
 #include "port/last_frame.h"

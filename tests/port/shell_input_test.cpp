@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <set>
 
-#include "engine/core/hardware.h"
+#include "port/core/io_registers.h"
 #include "port/platform.h"
 #include "port/settings.h"
 #include "tests/port/shell_fixture.h"

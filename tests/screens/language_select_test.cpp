@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/fast_routines.h"
-#include "engine/core/hardware.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/display/shadows.h"
@@ -14,6 +13,7 @@
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/game_slots.h"
 #include "rules/save_memory.h"

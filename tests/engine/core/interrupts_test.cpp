@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/core/hardware.h"
 #include "engine/display/shadows.h"
+#include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {
@@ -25,6 +25,13 @@ class InterruptsTest : public ConsoleTest {
   uint16_t ShadowStatus() const { return gDisplayRegisterShadow.displayStatus; }
   uint16_t Enabled() const { return Reg16(kRegInterruptEnable); }
 };
+
+TEST_F(InterruptsTest, ResettingTheHandlersPutsTheTableInTheConsolesCell) {
+  kInterruptTableCell.Set(nullptr);  // as every start leaves it
+  ResetInterruptHandlers();
+  EXPECT_EQ(kInterruptTableCell.Get(), &gInterruptHandlerTable);
+  for (const InterruptHandler slot : gInterruptHandlerTable.slots) EXPECT_EQ(slot, NoInterruptHandler);
+}
 
 TEST_F(InterruptsTest, HorizontalBlankSlotFollowsTheHooks) {
   SetHBlankHookA(HookA);

@@ -5,10 +5,10 @@
 #include <csetjmp>
 #include <vector>
 
-#include "engine/core/hardware.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
+#include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "tests/harness/console_fixture.h"
 

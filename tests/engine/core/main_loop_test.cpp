@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/fast_routines.h"
-#include "engine/core/hardware.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
@@ -14,6 +13,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/display/vram_queue.h"
 #include "port/core/firmware.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"

@@ -3,12 +3,12 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/hardware.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "port/core/frame_driver.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/hardware.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_buffer.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 

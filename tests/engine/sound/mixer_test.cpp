@@ -311,7 +311,7 @@ TEST_F(SoundMixerTest, SetUpPointsTheSoundDmaAtTheBuffers) {
   Boot();
   EXPECT_EQ(Reg32(kRegDma1Source), SoundAddress(Area().mixBufferA));
   EXPECT_EQ(Reg32(kRegDma2Source), SoundAddress(Area().mixBufferB));
-  EXPECT_EQ(Reg32(kRegDma1Destination), kRegFifoA);
+  EXPECT_EQ(Reg32(kRegDma1Destination), kIoBase + kRegFifoA);
   EXPECT_EQ(Reg16(kRegDirectMixing), 0xA90E);
   EXPECT_EQ(Reg16(kRegDma2Control + 2), 0xB600);
 

@@ -311,7 +311,7 @@ TEST_F(MusicPlayerTest, ALoudCentredToneSpillsItsLevelIntoTheEnvelopeByte) {
   channel.sustain = 16;
   UpdatePsgChannels();
   EXPECT_EQ(channel.envelope, 18);
-  EXPECT_EQ(Reg8(0x04000069), static_cast<uint8_t>(18 * 16 | 8));
+  EXPECT_EQ(Reg8(kRegTone2Envelope + 1), static_cast<uint8_t>(18 * 16 | 8));
 }
 
 TEST_F(MusicPlayerTest, ASquareNoteWritesItsRegistersAndFallsSilentAfterItsGate) {
@@ -325,18 +325,18 @@ TEST_F(MusicPlayerTest, ASquareNoteWritesItsRegistersAndFallsSilentAfterItsGate)
   Boot();
   StartSong(1);
   RunFrame();
-  EXPECT_EQ(Reg8(0x04000060), 8);     // no sweep
-  EXPECT_EQ(Reg8(0x04000062), 0x80);  // duty 2, no length
-  EXPECT_EQ(Reg8(0x04000063), 0xF8);  // level 15
-  EXPECT_EQ(Reg8(0x04000064), 0x0B);  // 1547: key 60
-  EXPECT_EQ(Reg8(0x04000065), 0x86);  // restart, high bits 6
+  EXPECT_EQ(Reg8(kRegTone1Sweep), 8);            // no sweep
+  EXPECT_EQ(Reg8(kRegTone1Envelope), 0x80);      // duty 2, no length
+  EXPECT_EQ(Reg8(kRegTone1Envelope + 1), 0xF8);  // level 15
+  EXPECT_EQ(Reg8(kRegTone1Control), 0x0B);       // 1547: key 60
+  EXPECT_EQ(Reg8(kRegTone1Control + 1), 0x86);   // restart, high bits 6
   EXPECT_EQ(Reg8(kRegToneRouting) & 0x11, 0x11);
   RunFrames(3);
   EXPECT_NE(gToneChannels[0].status, 0);
   RunFrame();
   EXPECT_EQ(gToneChannels[0].status, 0);
-  EXPECT_EQ(Reg8(0x04000063), 8);
-  EXPECT_EQ(Reg8(0x04000065), 0x80);
+  EXPECT_EQ(Reg8(kRegTone1Envelope + 1), 8);
+  EXPECT_EQ(Reg8(kRegTone1Control + 1), 0x80);
 }
 
 TEST_F(MusicPlayerTest, AWaveNoteLoadsItsWaveOnce) {
@@ -352,11 +352,13 @@ TEST_F(MusicPlayerTest, AWaveNoteLoadsItsWaveOnce) {
   Boot();
   StartSong(1);
   RunFrame();
-  EXPECT_EQ(std::memcmp(ConsoleAddress<void>(kRegWaveSamples), ConsoleAddress<void>(toneWaveAddress), 16), 0);
-  EXPECT_EQ(Reg8(0x04000070), 0x80);
-  EXPECT_EQ(Reg8(0x04000073), 32);  // level 15: full volume
+  EXPECT_EQ(
+      std::memcmp(ConsoleAddress<void>(kIoBase + kRegWaveSamples), ConsoleAddress<void>(toneWaveAddress), 16),
+      0);
+  EXPECT_EQ(Reg8(kRegWaveEnable), 0x80);
+  EXPECT_EQ(Reg8(kRegWaveVolume + 1), 32);  // level 15: full volume
   EXPECT_EQ(gToneChannels[2].psgLoadedWave, toneWaveAddress);
-  std::memset(ConsoleAddress<void>(kRegWaveSamples), 0, 16);
+  std::memset(ConsoleAddress<void>(kIoBase + kRegWaveSamples), 0, 16);
   RunFrames(4);  // the second note: the same wave is not loaded again
   EXPECT_EQ(gToneChannels[2].midiKey, 62);
   EXPECT_EQ(Reg8(kRegWaveSamples), 0);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "engine/core/fast_routines.h"
-#include "engine/core/hardware.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/vram_queue.h"
+#include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {

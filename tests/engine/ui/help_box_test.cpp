@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "engine/core/fast_routines.h"
-#include "engine/core/hardware.h"
 #include "engine/core/key_state.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/game_slots.h"
 #include "tests/engine/interface_test_support.h"

@@ -9,7 +9,7 @@
 
 #include "engine/sound/music_player.h"
 #include "port/audio/audio_output.h"
-#include "port/audio/sound_chip_state.h"
+#include "port/audio/sound_chip.h"
 #include "tests/harness/song_writer.h"
 
 namespace {

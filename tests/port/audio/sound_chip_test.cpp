@@ -1,3 +1,5 @@
+#include "port/audio/sound_chip.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -198,6 +200,57 @@ TEST_F(SoundChipTest, DirectSoundAPlaysOnTheRightAtDoubleScale) {
   EXPECT_EQ(capture_.samples[1], 0);
   EXPECT_GT(capture_.samples[2 * 60 + 1], capture_.samples[2 * 10 + 1]);
   for (size_t i = 0; i < capture_.samples.size(); i += 2) ASSERT_EQ(capture_.samples[i], 0);
+}
+
+// Stand-ins for the sound driver's mixing buffers.
+int8_t gChunkA[kDirectSoundChunkBytes];
+int8_t gChunkB[kDirectSoundChunkBytes];
+int gChunkRequests = 0;
+bool ChunksOf50(const int8_t** a, const int8_t** b) {
+  ++gChunkRequests;
+  *a = gChunkA;
+  *b = gChunkB;
+  return true;
+}
+bool NoChunk(const int8_t**, const int8_t**) {
+  ++gChunkRequests;
+  return false;
+}
+
+TEST_F(SoundChipTest, DirectSoundPlaysWhatItsChunkSourceGivesAndSilenceOtherwise) {
+  struct Case {
+    const char* name;
+    DirectSoundChunkSource source;
+    bool dmaRunning;
+    int requests;
+    float lastRight;
+  };
+  const Case cases[] = {
+      {"source gives a chunk", ChunksOf50, true, 1, 100.0f},
+      {"source has no chunk", NoChunk, true, 1, 0.0f},
+      {"no source installed", nullptr, true, 0, 0.0f},
+      {"sound DMA stopped", ChunksOf50, false, 0, 0.0f},
+  };
+  std::memset(gChunkA, 50, sizeof gChunkA);
+  std::memset(gChunkB, 0, sizeof gChunkB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSoundChipState();  // the first sample takes a fresh chunk
+    gChunkRequests = 0;
+    SetDirectSoundChunkSource(c.source);
+    // Exactly 16 samples a frame; A at double scale on the right.
+    Write16(0x04000100, static_cast<uint16_t>(65536 - 17556));
+    Write8(0x04000102, 0x80);
+    Write8(0x04000084, 0x80);
+    Write16(0x04000082, 0x0104);
+    const uint16_t dmaHigh = c.dmaRunning ? 0x8000 : 0;
+    Write16(0x040000C6, dmaHigh);
+    Write16(0x040000D2, dmaHigh);
+    MixSoundChipFrame();
+    EXPECT_EQ(gChunkRequests, c.requests);
+    EXPECT_EQ(Chip().output.lastDirectRight, c.lastRight);
+  }
+  SetDirectSoundChunkSource(nullptr);
 }
 
 TEST_F(SoundChipTest, MasterEnableClearIsSilentOnceTheBlockerSettles) {

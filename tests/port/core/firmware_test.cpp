@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
@@ -270,8 +271,8 @@ TEST_F(ResetRegionsTest, EachFlagClearsItsRegionOnly) {
     for (const Area& a : kAreas) {
       const bool cleared = std::find(c.cleared.begin(), c.cleared.end(), a.name) != c.cleared.end();
       if (registers && std::string(a.name) == "serial and key registers") {
-        EXPECT_EQ(*ConsoleAddress<uint16_t>(kKeyRegisterAddress), 0x03FF);
-        *ConsoleAddress<uint16_t>(kKeyRegisterAddress) = 0xA5A5;
+        EXPECT_EQ(Reg16(kRegKeyInput), 0x03FF);
+        Reg16(kRegKeyInput) = 0xA5A5;
       }
       EXPECT_TRUE(IsAll(a, cleared ? 0x00 : 0xA5)) << a.name;
     }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/hardware.h"
-#include "engine/core/interrupts.h"
 #include "port/core/dma.h"
+#include "port/core/interrupt_table.h"
+#include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
@@ -23,6 +23,8 @@ struct InterruptEvent {
 };
 
 std::vector<InterruptEvent> gEvents;
+// The tests' own handler table, put in the cell as the game puts its own.
+InterruptHandlerTable gHandlers;
 
 void Record(char kind) { gEvents.push_back({kind, Reg16(kRegLineCounter), Reg16(kRegDisplayStatus)}); }
 void OnVBlank() { Record('V'); }
@@ -47,9 +49,11 @@ class FrameDriverTest : public ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     gEvents.clear();
-    gInterruptHandlerTable.slots[kInterruptSlotVBlank] = OnVBlank;
-    gInterruptHandlerTable.slots[kInterruptSlotHBlank] = OnHBlank;
-    gInterruptHandlerTable.slots[kInterruptSlotLineMatch] = OnLineMatch;
+    gHandlers = {};
+    kInterruptTableCell.Set(&gHandlers);
+    gHandlers.slots[kInterruptSlotVBlank] = OnVBlank;
+    gHandlers.slots[kInterruptSlotHBlank] = OnHBlank;
+    gHandlers.slots[kInterruptSlotLineMatch] = OnLineMatch;
     Reg16(kRegInterruptMasterEnable) = 1;
     Reg16(kRegInterruptEnable) = kIrqVBlank | kIrqHBlank | kIrqLineMatch;
   }
@@ -119,6 +123,7 @@ struct DisabledCase {
   uint16_t interruptEnable;
   uint16_t statusEnables;
   bool nullSlots;
+  bool emptyCell;  // the game has not put its table in the cell
 };
 
 class InterruptGateTest : public FrameDriverTest, public ::testing::WithParamInterface<DisabledCase> {};
@@ -129,8 +134,9 @@ TEST_P(InterruptGateTest, NoHandlerRunsButDmaAndFlagsGoOn) {
   Reg16(kRegInterruptEnable) = c.interruptEnable;
   Reg16(kRegDisplayStatus) = static_cast<uint16_t>(200 << kStatusLineMatchShift | c.statusEnables);
   if (c.nullSlots) {
-    for (int slot = 0; slot < 3; ++slot) gInterruptHandlerTable.slots[slot] = nullptr;
+    for (int slot = 0; slot < 3; ++slot) gHandlers.slots[slot] = nullptr;
   }
+  if (c.emptyCell) kInterruptTableCell.Set(nullptr);
   // One halfword per run, from an advancing source: the source pointer counts the runs.
   uint16_t* source = ConsoleAddress<uint16_t>(kEwramBase);
   uint16_t* sink = ConsoleAddress<uint16_t>(kEwramBase + 0x10000);
@@ -146,12 +152,14 @@ TEST_P(InterruptGateTest, NoHandlerRunsButDmaAndFlagsGoOn) {
 constexpr uint16_t kAllStatusEnables = kStatusVBlankEnable | kStatusHBlankEnable | kStatusLineMatchEnable;
 constexpr uint16_t kAllIrqs = kIrqVBlank | kIrqHBlank | kIrqLineMatch;
 
-INSTANTIATE_TEST_SUITE_P(Gates, InterruptGateTest,
-                         ::testing::Values(DisabledCase{"MasterOff", 0, kAllIrqs, kAllStatusEnables, false},
-                                           DisabledCase{"EnableRegisterOff", 1, 0, kAllStatusEnables, false},
-                                           DisabledCase{"DisplayStatusOff", 1, kAllIrqs, 0, false},
-                                           DisabledCase{"NullSlots", 1, kAllIrqs, kAllStatusEnables, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Gates, InterruptGateTest,
+    ::testing::Values(DisabledCase{"MasterOff", 0, kAllIrqs, kAllStatusEnables, false, false},
+                      DisabledCase{"EnableRegisterOff", 1, 0, kAllStatusEnables, false, false},
+                      DisabledCase{"DisplayStatusOff", 1, kAllIrqs, 0, false, false},
+                      DisabledCase{"NullSlots", 1, kAllIrqs, kAllStatusEnables, true, false},
+                      DisabledCase{"EmptyCell", 1, kAllIrqs, kAllStatusEnables, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 uint16_t* gWatched;
 std::vector<uint16_t> gSeenByHandler;
@@ -163,7 +171,7 @@ TEST_F(FrameDriverTest, TimedDmaRunsBeforeItsInterruptAndHorizontalDmaOnlyAfterV
   for (int i = 0; i < 400; ++i) source[i] = static_cast<uint16_t>(i + 1);
   gWatched = ConsoleAddress<uint16_t>(kEwramBase + 0x10000);
   gSeenByHandler.clear();
-  gInterruptHandlerTable.slots[kInterruptSlotHBlank] = RecordWatched;
+  gHandlers.slots[kInterruptSlotHBlank] = RecordWatched;
   StartDmaTransfer(0, source, gWatched, 0x80000000 | 0x20000000 | 0x02000000 | 0x00400000 | 1);
   ASSERT_TRUE(stepper.RunConsoleFrames(1));
   ASSERT_EQ(gSeenByHandler.size(), 227u);
@@ -175,8 +183,8 @@ TEST_F(FrameDriverTest, TimedDmaRunsBeforeItsInterruptAndHorizontalDmaOnlyAfterV
 
   gWatched = ConsoleAddress<uint16_t>(kEwramBase + 0x10002);
   gSeenByHandler.clear();
-  gInterruptHandlerTable.slots[kInterruptSlotVBlank] = RecordWatched;
-  gInterruptHandlerTable.slots[kInterruptSlotHBlank] = nullptr;
+  gHandlers.slots[kInterruptSlotVBlank] = RecordWatched;
+  gHandlers.slots[kInterruptSlotHBlank] = nullptr;
   StartDmaTransfer(0, nullptr, nullptr, 0);
   StartDmaTransfer(1, source + 41, gWatched, 0x80000000 | 0x10000000 | 1);
   ASSERT_TRUE(stepper.RunConsoleFrames(1));
@@ -207,11 +215,11 @@ void ChangeSaveMemoryTwice() {
 }
 
 TEST_F(FrameDriverTest, EachFramePresentsOnceWritesADirtySaveOnceAndCounts) {
-  gInterruptHandlerTable.slots[kInterruptSlotVBlank] = ChangeSaveMemoryTwice;
+  gHandlers.slots[kInterruptSlotVBlank] = ChangeSaveMemoryTwice;
   Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
   const uint64_t before = FrameCounter();
   ASSERT_TRUE(stepper.RunConsoleFrames(2));
-  gInterruptHandlerTable.slots[kInterruptSlotVBlank] = nullptr;
+  gHandlers.slots[kInterruptSlotVBlank] = nullptr;
   ASSERT_TRUE(stepper.RunConsoleFrames(1));
   EXPECT_EQ(FrameCounter() - before, 3u);
   EXPECT_EQ(stepper.Host().presentedFrames, 3);
@@ -223,7 +231,7 @@ TEST_F(FrameDriverTest, EachFramePresentsOnceWritesADirtySaveOnceAndCounts) {
 void WaitInsideTheHandler() { Port_RunFrame(); }
 
 TEST_F(FrameDriverTest, AFrameStartedInsideAFrameIsIgnored) {
-  gInterruptHandlerTable.slots[kInterruptSlotVBlank] = WaitInsideTheHandler;
+  gHandlers.slots[kInterruptSlotVBlank] = WaitInsideTheHandler;
   Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
   const uint64_t before = FrameCounter();
   StderrCapture capture;

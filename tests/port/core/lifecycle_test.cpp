@@ -7,7 +7,9 @@
 
 #include "port/core/data_areas.h"
 #include "port/core/dma.h"
+#include "port/core/fresh_state.h"
 #include "port/core/hardware_state.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/rom_image.h"
 #include "tests/harness/console_fixture.h"
@@ -66,7 +68,7 @@ TEST_F(RestartTest, RestartRestoresGameDataAndClearsRamButKeepsSaveAndRom) {
   gFixtureEwram[3] = 9;
   std::memset(ConsoleAddress(kIwramBase), 0xAB, kIwramUsedSize);
   std::memset(ConsoleAddress(kVramBase), 0xCD, kVramSize);
-  *ConsoleAddress<uint16_t>(kKeyRegisterAddress) = 0;
+  Reg16(kRegKeyInput) = 0;
   StartDmaTransfer(1, save, save, 0x80001000 | 0x10000000);  // armed at vertical blank
 
   ResetGameState();
@@ -78,7 +80,7 @@ TEST_F(RestartTest, RestartRestoresGameDataAndClearsRamButKeepsSaveAndRom) {
   const uint8_t* vram = ConsoleAddress(kVramBase);
   for (uint32_t i = 0; i < kIwramUsedSize; ++i) ASSERT_EQ(iwram[i], 0) << i;
   for (uint32_t i = 0; i < kVramSize; ++i) ASSERT_EQ(vram[i], 0) << i;
-  EXPECT_EQ(*ConsoleAddress<uint16_t>(kKeyRegisterAddress), kAllKeysReleased);
+  EXPECT_EQ(Reg16(kRegKeyInput), kAllKeys);
   EXPECT_EQ(DmaChannel(1).armed, 0);
   EXPECT_EQ(save[0x1234], 0x42);
   EXPECT_EQ(*ConsoleAddress<uint32_t>(0x08000200), 0xCAFEF00Du);
