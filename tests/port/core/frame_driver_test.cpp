@@ -196,7 +196,7 @@ TEST_F(FrameDriverTest, ForcedBlankFrameHasOnlyTheBlankingPeriodsHorizontalBlank
   Reg16(kRegDisplayControl) = kDisplayForcedBlank;
   SetLineMatch(100);
   ASSERT_TRUE(stepper.RunConsoleFrames(1));
-  if (PpuOutputBuffer()[0] != 0xFFFFFFFFu) GTEST_SKIP() << "the renderer does not paint forced blank yet";
+  EXPECT_EQ(PpuOutputBuffer()[0], 0xFFFFFFFFu);  // a forced blank shows white
   EXPECT_EQ(Count('H'), 68);
   EXPECT_EQ(Count('M'), 0);
   EXPECT_EQ(Reg16(kRegLineCounter), 227);
