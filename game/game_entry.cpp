@@ -7,22 +7,32 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/proc.h"
 #include "engine/core/random.h"
+#include "engine/core/save_header.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/shadows.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
+#include "events/face_slots.h"
 #include "flow/game_controller.h"
 #include "flow/world_map.h"
+#include "mapplay/camera_glide.h"
 #include "port/core/dma.h"
 #include "port/core/firmware.h"
 #include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/port_requests.h"
+#include "rules/flood_fill.h"
+#include "rules/map_camera.h"
+#include "rules/message_names.h"
 #include "rules/move_unit.h"
 #include "rules/save_memory.h"
 #include "rules/save_migrate.h"
+#include "screens/help_fillers.h"
 
 namespace {
 
@@ -38,6 +48,19 @@ constexpr uint32_t kSecondaryRandomSeed = 0x42D690E9;
 constexpr int kLanguageCount = 5;
 
 }  // namespace
+
+void InstallGameHooks() {
+  // The relaxation slot lies in internal work RAM, so this follows its clear.
+  gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
+  kRelaxMoveMapCellSlot.Set(RelaxMoveMapCell);
+  gSaveMemoryHooks = {ReadSaveHeader, WriteSaveHeader, SetUnlockRecordBit};
+  gMessageNameHook = MessageCodeName;
+  gMapBgPrioritiesHook = SetMapBgPriorities;
+  gInterfaceHooks = {DrawMapCursorSprite, DrawBlinkingMapArrow, StartCameraScrollTo, kCameraGlideScript,
+                     EndFaceSlot};
+  gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues,
+                   StatusHelpBlocksMoveRight};
+}
 
 void StartGameServices() {
   static const uint32_t zero = 0;
@@ -57,6 +80,7 @@ void StartGameServices() {
   RefreshKeyState(gKeyState);
 
   InstallFastRoutines();
+  InstallGameHooks();
   ProbeSaveRam();
   ProcSystemInit();
   ResetSpriteAnimPool();

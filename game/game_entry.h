@@ -5,3 +5,9 @@
 [[noreturn]] void GameMain();  // left only through the restart points
 void StartGameServices();      // everything GameMain does before its loop
 void RunGameLoopPass();        // one pass of the loop: a game frame, then the between-frame work
+
+// Fills the engine's hooks with the game's routines. StartGameServices does
+// it right after the fast routines, once work RAM is cleared and before the
+// game's services start; tests of game behaviour that runs through the
+// engine do it in their set-up.
+void InstallGameHooks();

@@ -1,45 +1,7 @@
 // Game slots and suspend data: the running game's PlayState and its saved forms.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "engine/core/play_state.h"
 
-// The record of the running game, saved at the start of every game slot and
-// suspend block.
-constexpr int kNameSlotCount = 4;
-constexpr int kPlayerNameBytes = 11;
-
-struct PlayState {
-  uint32_t savedPlayFrames;
-  uint32_t chapterStartPlayFrames;
-  uint32_t gold;
-  uint8_t slot;
-  uint8_t fogVision;
-  uint8_t chapter;
-  uint8_t phase;
-  uint16_t turn;
-  uint8_t cursorX;
-  uint8_t cursorY;
-  uint8_t flags;
-  uint8_t weather;
-  uint16_t supportGrowth;
-  uint8_t playThroughId;
-  uint8_t unitListState[2];
-  uint8_t route;
-  uint8_t nameSlots[kNameSlotCount];  // character ids named by message codes 0x12..0x15
-  char playerName[kPlayerNameBytes];
-  uint8_t packedWord[5];
-  uint8_t playRankHistory[16];
-  uint32_t gameOptions;
-  uint8_t reserved[4];
-  uint16_t enemiesDefeated;
-  uint8_t eventPending[2];
-};
-static_assert(sizeof(PlayState) == 76);
-static_assert(offsetof(PlayState, nameSlots) == 0x1C);
-static_assert(offsetof(PlayState, playerName) == 0x20);
-static_assert(offsetof(PlayState, gameOptions) == 0x40);
-
-extern PlayState gPlayState;
-
-uint32_t& GameOptions();  // the options word of PlayState
+// NOT BUILT YET: game slots and suspend data; only the record, which the
+// engine keeps, exists.

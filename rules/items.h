@@ -35,3 +35,9 @@ char* ItemNameText(int item);            // decoded, with the player-name code e
 int ItemRankText(int item);              // message id of the rank the item requires
 int ItemRangeText(int item);             // message id of its range
 int WeaponTypeNameText(int type);        // message id
+
+// The item prefixes of the languages that put one before an item's name.
+char* PrefixItemArticleName(int item, int flag);  // the item's name behind its prefix
+const char* ItemPrefixText(int item, int flag);   // the prefix alone
+int ItemTakesAltPrefix(int item);                 // the alternative-form flag
+void InsertPrefixText(char* string, const char* text, int item, int flag);  // null text: the prefix

@@ -1,4 +1,23 @@
 #include "screens/unit_list.h"
 
+#include "engine/text/font.h"
+#include "port/core/memory_map.h"
+
+namespace {
+
+// Per page and language, a signed adjustment of each column's x.
+constexpr uint32_t kColumnAdjustTable = 0x0841132C;
+constexpr int kColumnAdjustPageBytes = 45;
+
+}  // namespace
+
 // NOT BUILT YET: the unit list's column table; no page has columns.
 const UnitListPageColumn kUnitListColumns[kUnitListPages][kUnitListPageColumns] = {};
+
+int GetLanguageTableByte(int page, int column) {
+  const uint32_t at =
+      kColumnAdjustTable +
+      static_cast<uint32_t>(kColumnAdjustPageBytes * page + kUnitListPageColumns * TextLanguage() + column);
+  const auto adjust = static_cast<int8_t>(*ConsoleAddress<const uint8_t>(at));
+  return adjust + static_cast<int>(kUnitListColumns[page][column].x);
+}

@@ -15,3 +15,5 @@ struct UnitListPageColumn {
 static_assert(sizeof(UnitListPageColumn) == 16);
 
 extern const UnitListPageColumn kUnitListColumns[kUnitListPages][kUnitListPageColumns];
+
+int GetLanguageTableByte(int page, int column);  // column x for the language; 0 = absent

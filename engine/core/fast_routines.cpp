@@ -3,7 +3,6 @@
 #include "engine/display/sprite_buffer.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
-#include "rules/flood_fill.h"
 
 FastRoutineSlots gFastRoutineSlots;
 
@@ -12,8 +11,6 @@ void InstallFastRoutines() {
   gFastRoutineSlots.messageDecode = DecodeHuffmanText;
   gFastRoutineSlots.spriteList = PushSpriteListToShadowOam;
   gFastRoutineSlots.secondSpriteList = PushSpriteListToSecondOam;
-  kRelaxMoveMapCellSlot.Set(RelaxMoveMapCell);
-  gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
 }
 
 void CallDrawGlyphRows(const uint16_t* colorTable, uint32_t* destination, const uint32_t* rows, int shift) {
@@ -32,6 +29,10 @@ void DrawSpriteListSecond(int x, int y, const uint16_t* list, int tileBase) {
   gFastRoutineSlots.secondSpriteList(x, y, list, tileBase);
 }
 
-void CallRelaxMoveMapCell(int direction, int dx, int dy) { kRelaxMoveMapCellSlot.Get()(direction, dx, dy); }
+void CallRelaxMoveMapCell(int direction, int dx, int dy) {
+  if (auto* relax = kRelaxMoveMapCellSlot.Get()) relax(direction, dx, dy);
+}
 
-void CallMovementMapFill() { gFastRoutineSlots.movementFill(); }
+void CallMovementMapFill() {
+  if (gFastRoutineSlots.movementFill) gFastRoutineSlots.movementFill();
+}

@@ -13,7 +13,6 @@
 #include "engine/sound/records.h"
 #include "port/core/firmware.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/display/sprite_buffer.h"
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
-#include "rules/map_camera.h"
 
 DisplayRegisterShadow gDisplayRegisterShadow;
+MapBgPrioritiesHook gMapBgPrioritiesHook;
 
 namespace {
 
@@ -143,7 +143,7 @@ void ConfigureBackgrounds(const BgLayoutEntry* layout) {
     // Tiles 0 and 1 of the block, so tile 0 is empty.
     std::memset(ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(n))), 0, 64);
   }
-  SetMapBgPriorities();
+  if (gMapBgPrioritiesHook) gMapBgPrioritiesHook();
   RequestBgMapUpload(0xF);
   SplitSpriteBuffer(0);
   gPaletteBuffer[0] = 0;

@@ -50,6 +50,12 @@ struct BgLayoutEntry {
   uint16_t screenSize;
 };
 
+// ConfigureBackgrounds has the game set the battle map's background
+// priorities (by the weather) through this hook, installed at start; the
+// hook returns the weather. While it is null the priorities stay 0.
+using MapBgPrioritiesHook = int (*)();
+extern MapBgPrioritiesHook gMapBgPrioritiesHook;
+
 void FlushDisplayRegisters();                      // every shadow field to its register
 void UploadBgMapsAndPalette();                     // requested maps and palette to the console
 uint16_t* BgControlShadow(int bg);                 // null above 3

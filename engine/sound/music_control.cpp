@@ -2,11 +2,11 @@
 
 #include "engine/core/curves.h"
 #include "engine/core/ewram_data.h"
+#include "engine/core/play_state.h"
+#include "engine/core/save_header.h"
 #include "engine/sound/mixer.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/shortcuts.h"
-#include "rules/game_slots.h"
-#include "rules/save_memory.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ bool IsMusicPlaying() { return gMusic.playing; }
 void StartSongOnPlayer(int song, MusicPlayer* player) {
   if (song <= kLastHeardSong) {
     ChooseSoundChannelsForSong(song);
-    SetUnlockRecordBit(nullptr, song);
+    if (gSaveMemoryHooks.setUnlockRecordBit) gSaveMemoryHooks.setUnlockRecordBit(nullptr, song);
   }
   if (player) {
     MusicPlayerStart(player, SongHeaderAddress(song));

@@ -1,12 +1,12 @@
 #include "engine/sound/shortcuts.h"
 
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/timed_procs.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/records.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
 
 namespace {
 

@@ -5,25 +5,21 @@
 
 #include "engine/core/ewram_data.h"
 #include "engine/core/fast_routines.h"
+#include "engine/core/play_state.h"
+#include "engine/core/save_header.h"
 #include "engine/text/font.h"
 #include "engine/text/rom_tables.h"
-#include "flow/game_controller.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
-#include "rules/action_data.h"
-#include "rules/game_slots.h"
-#include "rules/items.h"
-#include "rules/save_memory.h"
-#include "rules/unit_table.h"
 
 EWRAM_DATA MessageTextArea gMessageTextArea;
+MessageNameHook gMessageNameHook;
 
 namespace {
 
 constexpr uint32_t kMessageTable = 0x0835B8AC;
 constexpr uint32_t kDecodeTreeNodes = 0x08356004;
 constexpr uint32_t kDecodeTreeRoot = 0x0835B8A8;
-constexpr uint32_t kItemPrefixTable = 0x087A2AC0;
 
 // The localized id of the text now in the decoded-message buffer.
 EWRAM_DATA int gDecodedMessageId;
@@ -35,12 +31,6 @@ constexpr const char* kArticles[] = {
     "An ",  // 3: vowel, capital
 };
 static_assert(std::size(kArticles) == 4);
-
-// Bit of the item sheet's alternative-form byte, by language.
-constexpr uint8_t kAltPrefixBit[kTextLanguageCount] = {0, 2, 1, 3, 4};
-
-// Item kinds whose names take no prefix.
-constexpr uint8_t kUnprefixedKinds[] = {154, 155, 156, 157, 158, 159, 160, 167, 182, 184, 185, 204};
 
 uint16_t NodeChild(uint32_t node, int bit) {
   const uint8_t* at = ConsoleAddress<const uint8_t>(node + 2u * static_cast<uint32_t>(bit));
@@ -79,19 +69,13 @@ struct TextWriter {
 using CodeExpander = bool (*)(int code, TextWriter& out);
 
 bool ExpandAllCodes(int code, TextWriter& out) {
-  if (code >= kCodeNameSlot0 && code < kCodeNameSlot0 + kNameSlotCount) {
-    // The slots are never written and hold character 0, which has no record:
-    // the console read its name through a null record; here it has none.
-    const CharacterSheet* sheet = CharacterSheetOf(gPlayState.nameSlots[code - kCodeNameSlot0]);
-    if (sheet) out.Append(GetMessageText(sheet->nameTextId));
+  if ((code >= kCodeNameSlot0 && code < kCodeNameSlot0 + kNameSlotCount) || code == kCodeActionItem) {
+    const char* name = gMessageNameHook ? gMessageNameHook(code) : nullptr;
+    if (name) out.Append(name);
     return true;
   }
   if (code == kCodePlayerName) {
-    out.Append(GetTempStringBuffer());
-    return true;
-  }
-  if (code == kCodeActionItem) {
-    out.Append(ItemNameText(gActionData.savedRandomState[1][0]));
+    out.Append(gPlayState.playerName);
     return true;
   }
   return false;
@@ -99,7 +83,7 @@ bool ExpandAllCodes(int code, TextWriter& out) {
 
 bool ExpandPlayerNameOnly(int code, TextWriter& out) {
   if (code != kCodePlayerName) return false;
-  out.Append(GetTempStringBuffer());
+  out.Append(gPlayState.playerName);
   return true;
 }
 
@@ -128,10 +112,9 @@ char* ExpandCodes(char* copy, int copySize, char* output, int outputSize, CodeEx
   return output;
 }
 
-void InsertText(char* string, const char* text) {
-  const size_t length = std::strlen(text);
-  std::memmove(string + length, string, std::strlen(string) + 1);
-  std::memcpy(string, text, length);
+// Without the game's save memory no header is valid.
+bool ReadHeader(SaveHeader* header) {
+  return gSaveMemoryHooks.readHeader && gSaveMemoryHooks.readHeader(header);
 }
 
 }  // namespace
@@ -208,34 +191,15 @@ void InsertArticle(char* string, const char* text, int capital) {
   InsertText(string, text ? text : ChooseArticle(string, capital));
 }
 
-int ItemTakesAltPrefix(int item) {
-  const int language = TextLanguage();
-  if (language >= kTextLanguageCount) return 0;
-  return (ItemSheetOf(item)->altPrefixForms >> kAltPrefixBit[language]) & 1;
-}
-
-const char* ItemPrefixText(int item, int flag) {
-  const int index = (flag ? 1 : 0) + (ItemTakesAltPrefix(item) ? 2 : 0);
-  return ConsoleAddress<const char>(ConsoleWord(kItemPrefixTable + 4u * static_cast<uint32_t>(index)));
-}
-
-void InsertPrefixText(char* string, const char* text, int item, int flag) {
-  InsertText(string, text ? text : ItemPrefixText(item, flag));
-}
-
-char* PrefixItemArticleName(int item, int flag) {
-  char* name = ItemNameText(item);
-  const uint8_t kind = static_cast<uint8_t>(item);
-  for (uint8_t unprefixed : kUnprefixedKinds) {
-    if (kind == unprefixed) return name;
-  }
-  InsertPrefixText(name, nullptr, item, flag);
-  return name;
+void InsertText(char* string, const char* text) {
+  const size_t length = std::strlen(text);
+  std::memmove(string + length, string, std::strlen(string) + 1);
+  std::memcpy(string, text, length);
 }
 
 int LoadSavedLanguage() {
   SaveHeader header;
-  if (!ReadSaveHeader(&header)) return 0;
+  if (!ReadHeader(&header)) return 0;
   int language = (header.endingAndLanguage >> 1) & 0x1F;
   // The field holds up to 31 while five languages index the ROM's tables: a
   // value out of range is taken as language 0 before anything reads it.
@@ -246,10 +210,10 @@ int LoadSavedLanguage() {
 
 void SetSavedLanguage(int language) {
   SaveHeader header;
-  if (ReadSaveHeader(&header) && ((header.endingAndLanguage >> 1) & 0x1F) != language) {
+  if (ReadHeader(&header) && ((header.endingAndLanguage >> 1) & 0x1F) != language) {
     header.endingAndLanguage =
         static_cast<uint8_t>((header.endingAndLanguage & 0xC1) | (language & 0x1F) << 1);
-    WriteSaveHeader(&header);
+    if (gSaveMemoryHooks.writeHeader) gSaveMemoryHooks.writeHeader(&header);
   }
   SetLanguage(language);
 }

@@ -1,6 +1,6 @@
 // Message texts and languages: Huffman-coded messages of the ROM decoded into
-// a shared buffer, the name codes they hold, articles and item prefixes, and
-// the language kept in the save header.
+// a shared buffer, the name codes they hold, articles, and the language kept
+// in the save header.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,14 @@ constexpr uint8_t kTextCode2 = 0x80;  // followed by one code byte
 constexpr uint8_t kCodeNameSlot0 = 0x12;  // ..0x15: the characters of the four name slots
 constexpr uint8_t kCodePlayerName = 0x20;
 constexpr uint8_t kCodeActionItem = 0x22;
+
+// The names of the codes 0x12..0x15 (the characters of the play state's name
+// slots) and 0x22 (the item of the action in progress) come from the game's
+// tables through this hook, which the game installs at start. The player's
+// name (0x20) is the play state's own. A null hook or a null answer: the
+// code stands for no text.
+using MessageNameHook = const char* (*)(int code);
+extern MessageNameHook gMessageNameHook;
 
 // The shared text area: five buffers in one 4 KB block.
 constexpr int kDecodedMessageBytes = 1365;
@@ -45,10 +53,7 @@ char* ExpandPlayerNameCode();  // the decoded message with only the player-name 
 
 const char* ChooseArticle(const char* word, int capital);         // "a "/"an ", capital 1: "A "/"An "
 void InsertArticle(char* string, const char* text, int capital);  // null text: the chosen article
-char* PrefixItemArticleName(int item, int flag);                  // the item's name behind its prefix
-const char* ItemPrefixText(int item, int flag);                   // the prefix alone
-int ItemTakesAltPrefix(int item);                                 // the alternative-form flag
-void InsertPrefixText(char* string, const char* text, int item, int flag);  // null text: the prefix
+void InsertText(char* string, const char* text);                  // the text put in front of the string
 
 int LoadSavedLanguage();              // the language of the save header, 0 without one
 void SetSavedLanguage(int language);  // into the save header when it changes; then the current one

@@ -3,14 +3,11 @@
 #include <cstring>
 
 #include "port/core/memory_map.h"
-#include "screens/unit_list.h"
 
 namespace {
 
 constexpr uint32_t kNameEntryKeyTable = 0x080D941C;
 constexpr uint32_t kNameEntryKeyBytes = 64;
-constexpr uint32_t kColumnAdjustTable = 0x0841132C;
-constexpr int kColumnAdjustPageBytes = 45;
 constexpr uint32_t kRomGlyphBytes = 72;
 constexpr uint32_t kRomGlyphRows = 8;
 
@@ -88,12 +85,4 @@ void* CopyWordArray(void* destination, const void* source, int count) {
     std::memcpy(to + 8 * i, &wide, 8);
   }
   return destination;
-}
-
-int GetLanguageTableByte(int page, int column) {
-  const uint32_t at =
-      kColumnAdjustTable +
-      static_cast<uint32_t>(kColumnAdjustPageBytes * page + kUnitListPageColumns * TextLanguage() + column);
-  const auto adjust = static_cast<int8_t>(*ConsoleAddress<const uint8_t>(at));
-  return adjust + static_cast<int>(kUnitListColumns[page][column].x);
 }

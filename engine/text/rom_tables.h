@@ -1,6 +1,5 @@
 // ROM tables of 32-bit ROM addresses turned into native tables on first use:
-// font glyph tables and the link arena's name-entry keys; and the language
-// table of the unit list's column positions.
+// font glyph tables and the link arena's name-entry keys.
 #pragma once
 
 #include <cstdint>
@@ -34,4 +33,3 @@ inline uint32_t ConsoleWord(uint32_t address) {
 GlyphTable ConvertFontGlyphTable(uint32_t romTable, int count);         // cached in one of seven slots
 const NameEntryKey* GetWidenedRecordTable();                            // built on the first call
 void* CopyWordArray(void* destination, const void* source, int count);  // 32-bit values into 64-bit slots
-int GetLanguageTableByte(int page, int column);  // unit list column x for the language; 0 = absent

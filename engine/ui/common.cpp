@@ -2,9 +2,11 @@
 
 #include <iterator>
 
+#include "engine/core/play_state.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/line.h"
-#include "rules/game_slots.h"
+
+InterfaceHooks gInterfaceHooks;
 
 namespace {
 

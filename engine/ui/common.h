@@ -1,7 +1,8 @@
 // Shared pieces of the interface: one-sprite compositions in the sizes the
 // decorations and the help box are built from (each with its four flips,
 // drawn at a position with the tile as tile base), the lookup of a
-// decoration's state by its script, and the interface sounds.
+// decoration's state by its script, the interface sounds, and what the
+// interface reaches of the game.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,19 @@ T* FirstProcState(const ProcCommand* script) {
 }
 
 void PlayInterfaceSound(int song);  // skipped while sound effects are switched off
+
+// What the menus, the map target selection and the menu pointer reach of the
+// game: the battle map's cursor, arrow and camera, and the face portraits.
+// The game installs them at start. A null hook does nothing: no sprite is
+// drawn, no scroll starts, no face ends, and a menu opens without waiting.
+struct InterfaceHooks {
+  void (*drawMapCursor)(int x, int y, int style);         // map pixels
+  void (*drawBlinkingMapArrow)(int x, int y);             // screen pixels
+  bool (*startCameraScroll)(Proc* parent, int x, int y);  // true when a scroll starts
+  const ProcCommand* cameraGlideScript;                   // a menu opens once no process runs it
+  void (*endFaceSlot)(int slot);                          // ends the portrait shown in the slot
+};
+extern InterfaceHooks gInterfaceHooks;
 
 // A text being typed into text lines a few characters at a time.
 struct TypedText {

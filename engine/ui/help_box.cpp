@@ -1,10 +1,10 @@
 #include "engine/ui/help_box.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "engine/core/curves.h"
 #include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
@@ -15,11 +15,8 @@
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
-#include "rules/items.h"
-#include "rules/unit_table.h"
-#include "screens/save_menu.h"
-#include "screens/status_screen.h"
+
+HelpBoxHooks gHelpBoxHooks;
 
 namespace {
 
@@ -57,27 +54,6 @@ constexpr int kTileBottomLeft = 93;
 constexpr int kTileBottomRight = 94;
 constexpr int kTileLabel = 123;
 
-// Item attribute bits that choose the layout.
-constexpr uint32_t kItemWeapon = 0x01;
-constexpr uint32_t kItemStaff = 0x04;
-constexpr uint32_t kItemPlainHelp = 0x400;
-
-// Message ids of the layouts.
-constexpr uint16_t kTextRange = 0x4E2;
-constexpr uint16_t kTextWeight = 0x4E4;
-constexpr uint16_t kTextMight = 0x4E5;
-constexpr uint16_t kTextHit = 0x4D6;
-constexpr uint16_t kTextCritical = 0x4E3;
-constexpr uint16_t kTextStaffRank = 0x4EB;
-constexpr uint16_t kTextSaveLocation = 0x129;
-constexpr uint16_t kTextSaveLevel = 0x12A;
-constexpr uint16_t kTextNoLocation = 0x51A;
-constexpr uint16_t kTextNoLeader = 0x517;
-constexpr uint16_t kTextNoCharacterHelp = 0x6A0;
-constexpr uint16_t kTextPower = 0x528;
-constexpr uint16_t kTextMagic = 0x529;
-constexpr uint8_t kHeaderColor = 8;
-constexpr uint8_t kValueColor = 7;
 constexpr uint8_t kBodyColor = 6;
 
 struct HelpText {
@@ -203,74 +179,35 @@ void StartHelpTextTypewriter(uint32_t textId, int firstLine) {
   SelectFont(nullptr);
 }
 
-void DrawMessageAt(int line, int x, int color, int textId) {
-  DrawTextAt(&gHelpText.lines[line], x, color, GetMessageText(textId));
+// Text lines the layout's headers take above the text.
+int HeaderLineCount(int kind) {
+  switch (kind) {
+    case kHelpKindWeapon: return 2;
+    case kHelpKindStaff:
+    case kHelpKindSaveSlot: return 1;
+    default: return 0;
+  }
+}
+
+// A layout's lines come from the game; a plain box has none.
+void DrawLayoutLines(int item, void (*draw)(int item, TextLine* lines)) {
+  SelectFont(&gHelpText.font);
+  SelectGlyphSet(0);
+  if (draw && HelpItemKind(item) != kHelpKindPlain) draw(item, gHelpText.lines);
+  SelectFont(nullptr);
 }
 
 void HelpTextHeaderStep(Proc* proc) {
   HelpTextProcState* s = ProcUserArea<HelpTextProcState>(proc);
   const int item = static_cast<int>(s->item);
-  SelectFont(&gHelpText.font);
-  SelectGlyphSet(0);
-  switch (HelpItemKind(item)) {
-    case kHelpKindWeapon:
-      DrawMessageAt(0, 0, kHeaderColor, WeaponTypeNameText(ItemSheetOf(item)->weaponType));
-      DrawMessageAt(0, 47, kHeaderColor, kTextRange);
-      DrawMessageAt(0, 97, kHeaderColor, kTextWeight);
-      DrawMessageAt(1, 0, kHeaderColor, kTextMight);
-      DrawMessageAt(1, 47, kHeaderColor, kTextHit);
-      DrawMessageAt(1, 97, kHeaderColor, kTextCritical);
-      s->firstBodyLine = 2;
-      break;
-    case kHelpKindStaff:
-      DrawMessageAt(0, 0, kHeaderColor, kTextStaffRank);
-      DrawMessageAt(0, 30, kValueColor, ItemRankText(item));
-      DrawMessageAt(0, 48, kHeaderColor, kTextRange);
-      DrawMessageAt(0, 70, kValueColor, ItemRangeText(item));
-      s->firstBodyLine = 1;
-      break;
-    case kHelpKindSaveSlot:
-      DrawMessageAt(0, 0, kHeaderColor, kTextSaveLocation);
-      DrawMessageAt(0, 90, kHeaderColor, kTextSaveLevel);
-      s->firstBodyLine = 1;
-      break;
-    default: s->firstBodyLine = 0; break;
-  }
-  SelectFont(nullptr);
+  DrawLayoutLines(item, gHelpBoxHooks.drawHeaders);
+  s->firstBodyLine = static_cast<uint16_t>(HeaderLineCount(HelpItemKind(item)));
   ProcStopRoutine(proc);
 }
 
 void HelpTextValuesStep(Proc* proc) {
   const HelpTextProcState* s = ProcUserArea<HelpTextProcState>(proc);
-  const int item = static_cast<int>(s->item);
-  SelectFont(&gHelpText.font);
-  SelectGlyphSet(0);
-  TextLine* lines = gHelpText.lines;
-  switch (HelpItemKind(item)) {
-    case kHelpKindWeapon: {
-      DrawMessageAt(0, 32, kValueColor, ItemRankText(item));
-      DrawMessageAt(0, 67, kValueColor, ItemRangeText(item));
-      const ItemSheet* sheet = ItemSheetOf(item);
-      DrawNumberAt(&lines[0], 129, kValueColor, sheet->weight);
-      DrawNumberAt(&lines[1], 32, kValueColor, sheet->might);
-      DrawNumberAt(&lines[1], 81, kValueColor, sheet->hit);
-      DrawNumberAt(&lines[1], 129, kValueColor, sheet->critical);
-      break;
-    }
-    case kHelpKindSaveSlot: {
-      const char* location = GetSaveSlotLocationName();
-      DrawTextAt(&lines[0], 26, kValueColor, location ? location : GetMessageText(kTextNoLocation));
-      const int level = GetSaveSlotLeaderLevel();
-      if (level < 0) {
-        DrawMessageAt(0, 108, kValueColor, kTextNoLeader);
-      } else {
-        DrawNumberAt(&lines[0], 116, kValueColor, level);
-      }
-      break;
-    }
-    default: break;
-  }
-  SelectFont(nullptr);
+  DrawLayoutLines(static_cast<int>(s->item), gHelpBoxHooks.drawValues);
   StartHelpTextTypewriter(s->textId, s->firstBodyLine);
   ProcStopRoutine(proc);
 }
@@ -397,13 +334,6 @@ void AtHandWhenNegative(int* x, int* y) {
 
 HelpBrowserState* BrowserOf(Proc* browser) { return ProcUserArea<HelpBrowserState>(browser); }
 
-bool IsCharacterItem(const HelpItem* item) { return item->populate == HelpItemCharacterText; }
-
-bool ShownUnitHasNoItems() {
-  const MapUnit* unit = StatusScreenUnit();
-  return !unit || UnitItemAt(unit, 0) == 0;
-}
-
 int MoveBrowser(Proc* browser, const HelpItem* to, uint16_t arrival) {
   if (!to) return 0;
   HelpBrowserState* s = BrowserOf(browser);
@@ -478,9 +408,6 @@ constexpr ProcCommand kModalHelpScript[] = {
     ProcCmdSleep(8),
     ProcCmdEnd(),
 };
-
-constexpr uint16_t kStatusTexts[] = {0x534, 0x535, 0x536, 0x538, 0x537, 0x53A, 0x53B, 0x53C, 0x53D};
-constexpr uint16_t kMagicVariantTexts[] = {0x543, 0x544, 0x545, 0x546, 0x547, 0x548, 0x549, 0x54A};
 
 void InitHelpText(void* objVram, int palette, int lineCount) {
   uint8_t* destination = objVram ? static_cast<uint8_t*>(objVram) : ConsoleAddress<uint8_t>(kDefaultHelpVram);
@@ -604,13 +531,8 @@ void DrawHelpBoxFrame(int x, int y, int width, int height, int noLabel) {
 }
 
 int HelpItemKind(int item) {
-  if (item == kHelpItemSaveSlot) return kHelpKindSaveSlot;
-  if (item == 0) return kHelpKindPlain;
-  const uint32_t attributes = ItemSheetOf(item)->attributes;
-  if (attributes & kItemPlainHelp) return kHelpKindPlain;
-  if (attributes & kItemWeapon) return kHelpKindWeapon;
-  if (attributes & kItemStaff) return kHelpKindStaff;
-  return kHelpKindPlain;
+  if (item == 0 || !gHelpBoxHooks.itemKind) return kHelpKindPlain;
+  return gHelpBoxHooks.itemKind(item);
 }
 
 void PopUpHelpBox(int x, int y, int textId) {
@@ -619,7 +541,9 @@ void PopUpHelpBox(int x, int y, int textId) {
 }
 
 void PopUpItemHelpBox(int x, int y, int item) {
-  FillPopUpItem(x, y, item, HelpItemFromItemValue);
+  // Without the game nothing describes the item.
+  if (!gHelpBoxHooks.itemValue) return;
+  FillPopUpItem(x, y, item, gHelpBoxHooks.itemValue);
   OpenHelpBoxForItem(&gHelpBrowser.popUpItem, 0);
 }
 
@@ -774,71 +698,11 @@ int HelpBrowserMoveLeft(Proc* browser) {
 
 int HelpBrowserMoveRight(Proc* browser) {
   const HelpItem* current = BrowserOf(browser)->current;
-  if (IsCharacterItem(current) && ShownUnitHasNoItems()) return 0;
+  if (gHelpBoxHooks.blocksMoveRight && gHelpBoxHooks.blocksMoveRight(current)) return 0;
   return MoveBrowser(browser, current->right, kHelpArrivedRight);
 }
 
 const HelpItem* LastHelpItemShown() { return gHelpBrowser.lastShown; }
-
-void HelpItemUnitItem(HelpBoxProc* box) {
-  box->item = UnitItemAt(StatusScreenUnit(), box->helpItem->textId);
-  box->textId = ItemSheetOf(box->item)->descriptionTextId;
-}
-
-void HelpItemUnitStatus(HelpBoxProc* box) {
-  const int status = UnitStatusKind(StatusScreenUnit());
-  if (status < static_cast<int>(std::size(kStatusTexts))) {
-    box->textId = kStatusTexts[status];
-  } else if (status == 11 || status == 13) {
-    box->textId = 0x539;
-  }
-}
-
-void HelpItemPowerOrMagic(HelpBoxProc* box) {
-  box->textId = UnitUsesMagic(StatusScreenUnit()) ? kTextMagic : kTextPower;
-}
-
-void HelpItemMagicVariant(HelpBoxProc* box) {
-  const int index = box->helpItem->textId + (UnitUsesMagic(StatusScreenUnit()) ? 4 : 0);
-  box->textId = kMagicVariantTexts[index % std::size(kMagicVariantTexts)];
-}
-
-void HelpItemCharacterText(HelpBoxProc* box) {
-  const int text = UnitCharacterDescriptionId(StatusScreenUnit());
-  box->textId = static_cast<uint16_t>(text ? text : kTextNoCharacterHelp);
-}
-
-void HelpItemClassText(HelpBoxProc* box) {
-  box->textId = static_cast<uint16_t>(UnitClassDescriptionId(StatusScreenUnit()));
-}
-
-void HelpItemFromItemValue(HelpBoxProc* box) {
-  box->item = box->helpItem->textId;
-  box->textId = box->item == kHelpItemSaveSlot ? 0 : ItemSheetOf(box->item)->descriptionTextId;
-}
-
-void HelpItemSkipEmptySlot(Proc* browser) {
-  const MapUnit* unit = StatusScreenUnit();
-  HelpBrowserState* s = BrowserOf(browser);
-  if (UnitItemAt(unit, 0) == 0) HelpBrowserMoveLeft(browser);
-  // Only an item slot names a slot; the left neighbour has answered for itself.
-  if (s->current->redirect != HelpItemSkipEmptySlot) return;
-  if (UnitItemAt(unit, s->current->textId) != 0) return;
-  switch (s->arrival) {
-    case kHelpArrivedDown: HelpBrowserMoveDown(browser); break;
-    case kHelpArrivedLeft: break;
-    default: HelpBrowserMoveUp(browser); break;
-  }
-}
-
-void HelpItemSkipWithoutSupports(Proc* browser) {
-  if (GetTotalSupportPoints(StatusScreenUnit()) != 0) return;
-  if (BrowserOf(browser)->arrival == kHelpArrivedDown) {
-    HelpBrowserMoveDown(browser);
-  } else {
-    HelpBrowserMoveUp(browser);
-  }
-}
 
 Proc* ShowModalHelpBox(int x, int y, int textId, Proc* parent) {
   Proc* proc = ProcSpawnBlocking(kModalHelpScript, parent);

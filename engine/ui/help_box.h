@@ -28,9 +28,9 @@ struct HelpItem {
 
 constexpr int kHelpBoxSteps = 12;
 constexpr int kHelpTextLineCount = 3;
-constexpr uint16_t kHelpItemSaveSlot = 0xFFFE;  // the box's item for the save-slot layout
 
-// Help item kinds, from the box's item.
+// Layouts of a help box, from the box's item: the size of the box and the
+// lines above the text (weapon 2, staff 1, save slot 1).
 constexpr int kHelpKindPlain = 0;
 constexpr int kHelpKindWeapon = 1;
 constexpr int kHelpKindStaff = 2;
@@ -61,6 +61,20 @@ struct HelpBrowserState {
   uint16_t arrival;
 };
 
+// A box whose item is not 0 (an item, or a save slot) takes its layout and
+// the lines above its text from the game, and the status screen keeps the
+// browser from some of its links. The game installs these at start. Without
+// them every box is plain text, PopUpItemHelpBox opens no box and the browser
+// follows every link.
+struct HelpBoxHooks {
+  HelpItemPopulate itemValue;  // PopUpItemHelpBox's box, from the item value in its help item's textId
+  int (*itemKind)(int item);   // kHelpKind* of a nonzero item
+  void (*drawHeaders)(int item, TextLine* lines);  // the help font selected, glyph set 0
+  void (*drawValues)(int item, TextLine* lines);   // the same, a frame later
+  bool (*blocksMoveRight)(const HelpItem* from);   // true keeps the browser where it is
+};
+extern HelpBoxHooks gHelpBoxHooks;
+
 // What DrawHelpTextInstant draws.
 constexpr int kInstantTextLines = 6;
 struct HelpTextInstant {
@@ -76,11 +90,11 @@ void CloseHelpBox();  // text lines emptied, text processes ended; the frame sta
 void StartHelpBoxOpen(int item, int textId);
 void DrawHelpTextInstant(HelpTextInstant* state);  // each line centred
 void DrawHelpBoxFrame(int x, int y, int width, int height, int noLabel);
-int HelpItemKind(int item);
+int HelpItemKind(int item);  // kHelpKind*; plain for 0
 
 // Opening and closing.
 void PopUpHelpBox(int x, int y, int textId);
-void PopUpItemHelpBox(int x, int y, int item);
+void PopUpItemHelpBox(int x, int y, int item);     // filled by gHelpBoxHooks.itemValue
 void PopUpHelpBoxQuiet(int x, int y, int textId);  // both negative: at the hand
 void PopUpHelpBoxAt(int x, int y, int textId);     // a new box in place; both negative: at the hand
 void OpenHelpBoxForItem(const HelpItem* item, int quiet);
@@ -102,17 +116,6 @@ int HelpBrowserMoveDown(Proc* browser);
 int HelpBrowserMoveLeft(Proc* browser);
 int HelpBrowserMoveRight(Proc* browser);
 const HelpItem* LastHelpItemShown();
-
-// Callbacks of the status screens' help items.
-void HelpItemUnitItem(HelpBoxProc* box);
-void HelpItemUnitStatus(HelpBoxProc* box);
-void HelpItemPowerOrMagic(HelpBoxProc* box);
-void HelpItemMagicVariant(HelpBoxProc* box);
-void HelpItemCharacterText(HelpBoxProc* box);
-void HelpItemClassText(HelpBoxProc* box);
-void HelpItemFromItemValue(HelpBoxProc* box);
-void HelpItemSkipEmptySlot(Proc* browser);
-void HelpItemSkipWithoutSupports(Proc* browser);
 
 // A help box that waits for a key, and the help-hint icon.
 Proc* ShowModalHelpBox(int x, int y, int textId, Proc* parent);

@@ -12,8 +12,6 @@
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
-#include "events/face_slots.h"
-#include "mapplay/camera_glide.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 
@@ -87,6 +85,12 @@ void MenuHelpModeLoop(Proc* proc);
 void MenuHelpAtHandLoop(Proc* proc);
 void MenuPausedLoop(Proc* proc);
 
+// A menu waits while the map camera glides.
+int CameraGliding(Proc*) {
+  const ProcCommand* glide = gInterfaceHooks.cameraGlideScript;
+  return glide && ProcFindByScript(glide) ? 1 : 0;
+}
+
 constexpr ProcCommand kMenuInputScript[] = {
     ProcCmdSetRoutine(MenuInputStep),
     ProcCmdCall(MenuEndColorCycle),
@@ -96,7 +100,7 @@ constexpr ProcCommand kMenuInputScript[] = {
 constexpr ProcCommand kMenuScript[] = {
     ProcCmdName("E_Menu"),
     ProcCmdYield(),
-    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdRepeatWhile(CameraGliding),
     ProcCmdCall(StartTextColorCycle),
     ProcCmdCall(MenuDrawStep),
     ProcCmdCall(MenuCallbacksStep),
@@ -273,7 +277,7 @@ void MenuInputLoop(MenuProc* menu) {
     FillBgMap(BgMapBuffer(textLayer), 0);
     RequestBgMapUpload(1 << frameLayer | 1 << textLayer);
   }
-  if (action & kMenuActionEndFace) EndFaceSlot(0);
+  if ((action & kMenuActionEndFace) && gInterfaceHooks.endFaceSlot) gInterfaceHooks.endFaceSlot(0);
   // The console went on with the ended menu's state here; nothing of it is
   // touched once the menu is closed.
   if (closed) return;

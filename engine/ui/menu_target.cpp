@@ -6,9 +6,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/window.h"
-#include "events/face_slots.h"
 #include "port/core/io_registers.h"
-#include "rules/map_camera.h"
 
 namespace {
 
@@ -18,7 +16,7 @@ constexpr int kCursorStyleFrozen = 4;
 constexpr int kCursorStyleGliding = 2;
 
 void DrawTargetCursor(const TargetCandidate* entry, int style) {
-  DrawMapCursorSprite(entry->x * 16, entry->y * 16, style);
+  if (gInterfaceHooks.drawMapCursor) gInterfaceHooks.drawMapCursor(entry->x * 16, entry->y * 16, style);
 }
 
 TargetAction ChosenCallback(const TargetSelectionState* s, uint16_t pressed) {
@@ -58,11 +56,12 @@ void TargetSelectionLoop(Proc* proc) {
   if (action & kMenuActionSoundConfirm) PlayInterfaceSound(kSoundConfirm);
   if (action & kMenuActionSoundCancel) PlayInterfaceSound(kSoundCancel);
   if (action & kMenuActionClearLayers) ClearTextLayers();
-  if (action & kMenuActionEndFace) EndFaceSlot(0);
+  if ((action & kMenuActionEndFace) && gInterfaceHooks.endFaceSlot) gInterfaceHooks.endFaceSlot(0);
   // An ended selection neither scrolls the camera nor draws its cursor.
   if (ended || (action & kMenuActionHandled)) return;
 
   const TargetCandidate* entry = s->current;
-  if (StartCameraScrollTo(proc, entry->x, entry->y)) return;
+  const auto startScroll = gInterfaceHooks.startCameraScroll;
+  if (startScroll && startScroll(proc, entry->x, entry->y)) return;
   DrawTargetCursor(entry, kCursorStyleGliding);
 }

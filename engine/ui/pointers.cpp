@@ -11,7 +11,6 @@
 #include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
-#include "rules/map_camera.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ void MenuPointerDraw(Proc* proc) {
   const MenuPointerState* s = ProcUserArea<MenuPointerState>(proc);
   DrawPointingHand(s->x, s->y);
   if (s->bar) DrawPointerBar(s);
-  if (s->marker) DrawBlinkingMapArrow(s->x, s->y + 2);
+  if (s->marker && gInterfaceHooks.drawBlinkingMapArrow) gInterfaceHooks.drawBlinkingMapArrow(s->x, s->y + 2);
 }
 
 constexpr ProcCommand kMenuPointerScript[] = {

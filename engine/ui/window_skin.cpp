@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <iterator>
 
+#include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/vram_queue.h"
 #include "engine/graphics/copy.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
 
 namespace {
 

@@ -5,11 +5,18 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "engine/core/fast_routines.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
+#include "engine/core/save_header.h"
+#include "engine/display/shadows.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
 #include "port/core/firmware.h"
 #include "port/core/frame_driver.h"
 #include "port/core/fresh_state.h"
@@ -84,6 +91,37 @@ TEST_F(GameEntryTest, ResetKeysRestartTheGameFresh) {
   EXPECT_EQ(WasSoftReset(), 0);  // every start clears the registers first
   EXPECT_EQ(ProcCountByScript(nullptr), 1);
   EXPECT_TRUE(GameControllerRuns());
+}
+
+// The hooks of a record that holds only pointers, each as a pointer-sized word.
+template <typename Hooks>
+std::vector<uintptr_t> HookWords(const Hooks& hooks) {
+  static_assert(sizeof(Hooks) % sizeof(uintptr_t) == 0);
+  std::vector<uintptr_t> words(sizeof(Hooks) / sizeof(uintptr_t));
+  std::memcpy(words.data(), &hooks, sizeof(Hooks));
+  return words;
+}
+
+TEST_F(GameEntryTest, EveryEngineHookIsFilledAndSurvivesTheClearOfWorkRam) {
+  std::memset(ConsoleAddress(kIwramBase), 0x5A, kIwramUsedSize);
+  stepper.StartGame();
+  struct Case {
+    const char* name;
+    std::vector<uintptr_t> words;
+  };
+  const Case cases[] = {
+      {"fast routines", HookWords(gFastRoutineSlots)},
+      {"cell relaxation", {reinterpret_cast<uintptr_t>(kRelaxMoveMapCellSlot.Get())}},
+      {"save memory", HookWords(gSaveMemoryHooks)},
+      {"message names", {reinterpret_cast<uintptr_t>(gMessageNameHook)}},
+      {"map priorities", {reinterpret_cast<uintptr_t>(gMapBgPrioritiesHook)}},
+      {"interface", HookWords(gInterfaceHooks)},
+      {"help boxes", HookWords(gHelpBoxHooks)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.words.size(); ++i) EXPECT_NE(c.words[i], 0u) << "hook " << i;
+  }
 }
 
 void ResetFromTheVerticalBlank(Proc*) { BiosSoftReset(); }

@@ -13,6 +13,7 @@
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
+#include "game/game_entry.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/game_slots.h"
@@ -31,6 +32,7 @@ class LanguageSelectTest : public InterfaceTest {
   void SetUp() override {
     InterfaceTest::SetUp();
     InstallFastRoutines();
+    InstallGameHooks();
     PutTestFont(rom);
     for (int language = 0; language < kLanguageSelectCount; ++language) {
       rom.PutText(kLabels[language], "LANG");

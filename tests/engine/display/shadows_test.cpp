@@ -51,6 +51,31 @@ TEST_F(DisplayTest, DefaultLayoutSetsUpAllFourBackgrounds) {
   EXPECT_EQ(GetSpriteHeadCount(), 0);
 }
 
+// The game's map priorities, as a test plays them: BG0 in front, BG3 behind.
+int MapPrioritiesForTest() {
+  for (int bg = 0; bg < kBgCount; ++bg) SetBgPriority(bg, bg);
+  return 0;
+}
+
+TEST_F(DisplayTest, TheGameSetsTheMapPrioritiesOfNewBackgrounds) {
+  struct Case {
+    const char* name;
+    MapBgPrioritiesHook hook;
+    int priorities[kBgCount];
+  };
+  const Case cases[] = {
+      {"the game's", MapPrioritiesForTest, {0, 1, 2, 3}},
+      {"without the game", nullptr, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int bg = 0; bg < kBgCount; ++bg) SetBgPriority(bg, 3 - bg);
+    gMapBgPrioritiesHook = c.hook;
+    ConfigureBackgrounds(nullptr);
+    for (int bg = 0; bg < kBgCount; ++bg) EXPECT_EQ(GetBgPriority(bg), c.priorities[bg]) << "BG" << bg;
+  }
+}
+
 TEST_F(DisplayTest, UploadsRequestedMapsAndOnlyAPaletteRequestOfExactlyOne) {
   ConfigureBackgrounds(nullptr);
   UploadBgMapsAndPalette();

@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/core/save_header.h"
 #include "engine/sound/music_player.h"
-#include "rules/game_slots.h"
 #include "tests/harness/song_writer.h"
 
 namespace {
@@ -266,6 +267,24 @@ TEST_F(MusicControlTest, PlaySongNowIfNewLeavesTheCurrentSongAlone) {
   EXPECT_EQ(GetPlayingSongId(), kBattleSong);
   GameFrame();
   EXPECT_EQ(Player(1)->tickCount, 1u);
+}
+
+std::vector<int> gHeardSongs;
+void MarkHeard(uint32_t* record, int song) {
+  EXPECT_EQ(record, nullptr) << "the saved record";
+  gHeardSongs.push_back(song);
+}
+
+TEST_F(MusicControlTest, StartedSongsAreMarkedHeardInTheGamesSavedRecord) {
+  gSaveMemoryHooks.setUnlockRecordBit = MarkHeard;
+  gHeardSongs.clear();
+  StartSongOnPlayer(kFieldSong, nullptr);
+  PlaySongNow(kBattleSong, nullptr);
+  StartSongOnPlayer(kJingle, Player(0));
+  EXPECT_EQ(gHeardSongs, (std::vector<int>{kFieldSong, kBattleSong, kJingle}));
+  gSaveMemoryHooks = {};
+  StartSongOnPlayer(kOtherJingle, Player(0));
+  EXPECT_TRUE(Holds(0, kOtherJingle)) << "without the game the song starts all the same";
 }
 
 }  // namespace

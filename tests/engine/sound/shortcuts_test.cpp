@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
-#include "rules/game_slots.h"
 #include "tests/harness/song_writer.h"
 
 namespace {

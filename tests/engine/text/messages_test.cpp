@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "engine/core/fast_routines.h"
+#include "engine/core/play_state.h"
+#include "engine/core/save_header.h"
 #include "engine/text/font.h"
 #include "engine/text/rom_tables.h"
-#include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
-#include "rules/action_data.h"
-#include "rules/game_slots.h"
-#include "rules/items.h"
-#include "rules/save_memory.h"
-#include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/rom_builder.h"
@@ -24,10 +20,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-constexpr uint32_t kCharacterSheets = 0x08F00000;
-constexpr uint32_t kItemSheets = 0x08F05DAC;
-constexpr uint32_t kItemPrefixTable = 0x087A2AC0;
 
 int gDecodeCalls;
 
@@ -49,13 +41,6 @@ class MessageTextTest : public ConsoleTest {
   void Install(const std::map<int, std::string>& texts, int pairLeaves = 16) {
     PlaceMessageTable(rom_, texts, pairLeaves);
     rom_.Install();
-  }
-
-  void PutItem(int kind, uint16_t nameId, uint8_t altPrefixForms) {
-    ItemSheet sheet{};
-    sheet.nameTextId = nameId;
-    sheet.altPrefixForms = altPrefixForms;
-    rom_.PutRecord(kItemSheets + 36 * kind, sheet);
   }
 
   RomBuilder rom_;
@@ -127,73 +112,6 @@ TEST_F(MessageTextTest, RandomTextsSurviveEncodingDecodingAndTrimming) {
   }
 }
 
-TEST_F(MessageTextTest, RandomTextsExpandEveryNameCodeAndTakeTheirArticle) {
-  constexpr int kFirstName = 100;  // characters 1..4 are named by messages 101..104
-  constexpr int kItemName = 110;
-  const char* names[] = {"Ash", "ida", "Brann", "Ulme"};
-  std::map<int, std::string> texts{{kItemName, "\x80\x20's urn"}};
-  for (int c = 1; c <= 4; ++c) {
-    texts[kFirstName + c] = names[c - 1];
-    CharacterSheet sheet{};
-    sheet.nameTextId = static_cast<uint16_t>(kFirstName + c);
-    rom_.PutRecord(kCharacterSheets + 52 * (c - 1), sheet);
-  }
-  PutItem(9, kItemName, 0);
-  std::strcpy(gPlayState.playerName, "Eira");
-  const uint8_t slots[kNameSlotCount] = {2, 0, 4, 1};  // slot 1 holds no character
-  std::memcpy(gPlayState.nameSlots, slots, sizeof slots);
-  gActionData.savedRandomState[1][0] = 0x0209;
-
-  std::mt19937 rng(77);
-  std::map<int, std::string> expected;
-  for (int id = 1; id <= 60; ++id) {
-    std::string text;
-    std::string expansion;
-    const int pieces = std::uniform_int_distribution<int>(1, 12)(rng);
-    for (int i = 0; i < pieces; ++i) {
-      const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-      if (kind <= 3) {
-        const int slot = kind;
-        text += "\x80"s + static_cast<char>(kCodeNameSlot0 + slot);
-        if (slots[slot] != 0) expansion += names[slots[slot] - 1];
-      } else if (kind == 4) {
-        text += "\x80\x20";
-        expansion += "Eira";
-      } else if (kind == 5) {
-        text += "\x80\x22";
-        expansion += "Eira's urn";
-      } else if (kind == 6) {
-        const std::string kept =
-            "\x80"s + static_cast<char>(std::uniform_int_distribution<int>(0x23, 0x7F)(rng));
-        text += kept;
-        expansion += kept;
-      } else if (kind == 7) {
-        const std::string code = "\x10"s + static_cast<char>(0x31 + i) + '\x07';
-        text += code;
-        expansion += code;
-      } else {
-        const char c = static_cast<char>(std::uniform_int_distribution<int>('a', 'z')(rng));
-        text += c;
-        expansion += c;
-      }
-    }
-    texts[id] = text;
-    expected[id] = expansion;
-  }
-  Install(texts);
-
-  for (const auto& [id, expansion] : expected) {
-    GetMessageText(id);
-    char* expanded = ExpandMessageCodes();
-    ASSERT_EQ(Bytes(expanded), expansion) << "message " << id;
-    const int capital = id & 1;
-    const bool vowel = !expansion.empty() && std::strchr("AEIOUaeiou", expansion[0]) != nullptr;
-    InsertArticle(expanded, nullptr, capital);
-    const std::string article = std::string(capital ? "A" : "a") + (vowel ? "n " : " ");
-    EXPECT_EQ(Bytes(expanded), article + expansion) << "message " << id;
-  }
-}
-
 TEST_F(MessageTextTest, GetMessageTextDecodesOnlyWhenTheLocalizedIdChanges) {
   Install({{7, "seven"}, {9, "nine"}, {7 + 2 * kMessagesPerLanguage, "sieben"}});
   EXPECT_STREQ(GetMessageText(0), "");
@@ -246,33 +164,48 @@ TEST_F(MessageTextTest, TrimmingClearsTrailingPadsButNotACodeArgument) {
   }
 }
 
-TEST_F(MessageTextTest, ExpansionReplacesNameCodesAndKeepsOthers) {
-  constexpr int kItemName = 30;
-  constexpr int kCharacterName = 31;
-  Install({{1, "Hi \x80\x20, take \x80\x22 from \x80\x13\x80\x12!\x80\x05."s},
-           {kItemName, "\x80\x20's blade"},
-           {kCharacterName, "Oriel"},
-           {2, "by \x80\x22 and \x80\x20"}});
-  PutItem(0x17, kItemName, 0);
-  CharacterSheet sheet{};
-  sheet.nameTextId = kCharacterName;
-  rom_.PutRecord(kCharacterSheets + 52 * (3 - 1), sheet);
-  rom_.Install();
-  std::strcpy(gPlayState.playerName, "Tam");
-  gPlayState.nameSlots[1] = 3;  // slot 0 holds character 0, which has no record
-  gActionData.savedRandomState[1][0] = 0x0317;
+// The game's names as its hook gives them, and the codes it was asked for.
+std::vector<int> gNamesAsked;
 
-  GetMessageText(1);
-  EXPECT_EQ(Bytes(ExpandMessageCodes()), "Hi Tam, take Tam's blade from Oriel!\x80\x05.");
-  // The names went through the shared buffer, which now holds the last one.
-  EXPECT_STREQ(gMessageTextArea.decoded, "Oriel");
+const char* GameNameOf(int code) {
+  gNamesAsked.push_back(code);
+  switch (code) {
+    case kCodeNameSlot0: return "Ash";
+    case kCodeNameSlot0 + 1: return "ida";
+    case kCodeNameSlot0 + 3: return "Ulme";
+    case kCodeActionItem: return "urn";
+    default: return nullptr;
+  }
+}
 
-  GetMessageText(2);
-  EXPECT_EQ(Bytes(ExpandPlayerNameCode()), "by \x80\x22 and Tam");
-
-  // A code byte cut off by the end of the text.
-  std::strcpy(gMessageTextArea.decoded, "end\x80");
-  EXPECT_EQ(Bytes(ExpandMessageCodes()), "end\x80");
+TEST_F(MessageTextTest, NameCodesAskTheGameWhileThePlayerNameIsThePlayStates) {
+  Install({{1, "\x80\x12\x80\x13\x80\x14\x80\x15|\x80\x20|\x80\x22|\x80\x21\x80\x16"}});
+  std::strcpy(gPlayState.playerName, "Eira");
+  struct Case {
+    const char* name;
+    MessageNameHook hook;
+    std::string expanded;
+    std::vector<int> asked;
+  };
+  const Case cases[] = {
+      {"with the game's names",
+       GameNameOf,
+       "AshidaUlme|Eira|urn|\x80\x21\x80\x16",
+       {0x12, 0x13, 0x14, 0x15, 0x22}},
+      {"without the game: no names", nullptr, "|Eira||\x80\x21\x80\x16", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gMessageNameHook = c.hook;
+    gNamesAsked.clear();
+    GetMessageText(1);
+    EXPECT_EQ(Bytes(ExpandMessageCodes()), c.expanded);
+    EXPECT_EQ(gNamesAsked, c.asked);
+    gNamesAsked.clear();
+    EXPECT_EQ(Bytes(ExpandPlayerNameCode()),
+              "\x80\x12\x80\x13\x80\x14\x80\x15|Eira|\x80\x22|\x80\x21\x80\x16");
+    EXPECT_EQ(gNamesAsked, std::vector<int>{}) << "only the player's name is expanded";
+  }
 }
 
 TEST_F(MessageTextTest, AnExpansionLongerThanItsBufferIsCut) {
@@ -303,72 +236,67 @@ TEST_F(MessageTextTest, ArticlesFollowTheFirstLetter) {
   EXPECT_STREQ(word, "the an urn");
 }
 
-TEST_F(MessageTextTest, ItemPrefixesTakeTheAlternativeFormByLanguage) {
-  constexpr int kName = 40;
-  const char* prefixes[] = {"p0 ", "p1 ", "p2 ", "p3 "};
-  for (int i = 0; i < 4; ++i) {
-    const std::string text = std::string(prefixes[i]) + '\0';
-    rom_.Put32(kItemPrefixTable + 4 * i,
-               rom_.Add({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
-  }
-  PutItem(5, kName, 0x04);    // alternative form in language 1 (bit 2)
-  PutItem(154, kName, 0x1F);  // takes no prefix at all
-  Install({{kName, "Axe"}, {kName + kMessagesPerLanguage, "Beil"}});
+// Save memory as the game keeps it: one header, valid or not.
+struct FakeSaveMemory {
+  SaveHeader header;
+  bool valid;
+  int writes;
+};
+FakeSaveMemory gFakeSave;
 
-  EXPECT_STREQ(PrefixItemArticleName(5, 0), "p0 Axe");
-  EXPECT_STREQ(PrefixItemArticleName(5, 1), "p1 Axe");
-  SetLanguage(1);
-  EXPECT_EQ(ItemTakesAltPrefix(5), 1);
-  EXPECT_STREQ(PrefixItemArticleName(0x0305, 0), "p2 Beil");
-  EXPECT_STREQ(PrefixItemArticleName(5, 1), "p3 Beil");
-  EXPECT_STREQ(PrefixItemArticleName(154, 1), "Beil");
-  char word[32] = "Beil";
-  InsertPrefixText(word, "ein ", 5, 0);
-  EXPECT_STREQ(word, "ein Beil");
-  SetLanguage(7);
-  EXPECT_EQ(ItemTakesAltPrefix(5), 0);
-  EXPECT_STREQ(ItemPrefixText(5, 1), "p1 ");
+bool ReadFakeHeader(SaveHeader* header) {
+  if (gFakeSave.valid) *header = gFakeSave.header;
+  return gFakeSave.valid;
 }
 
-SaveHeader ValidHeader(uint8_t languageByte) {
-  SaveHeader header{};
-  std::memcpy(header.signature, "QVK-KVD", 8);
-  header.version = 0x40624;
-  header.marker = 0x200A;
-  header.endingAndLanguage = languageByte;
-  return header;
+void WriteFakeHeader(SaveHeader* header) {
+  gFakeSave.header = *header;
+  gFakeSave.valid = true;
+  ++gFakeSave.writes;
 }
 
-TEST_F(MessageTextTest, TheLanguageLivesInBitsOneToFiveOfTheSaveHeader) {
-  SaveHeader header = ValidHeader(0x47);
-  WriteSaveHeader(&header);
-  ClearSaveDirty();
+TEST_F(MessageTextTest, TheLanguageLivesInBitsOneToFiveOfTheHeaderTheGameKeeps) {
+  gSaveMemoryHooks = {ReadFakeHeader, WriteFakeHeader, nullptr};
+  gFakeSave = {};
+  gFakeSave.valid = true;
+  gFakeSave.header.endingAndLanguage = 0x47;
   EXPECT_EQ(LoadSavedLanguage(), 3);
   EXPECT_EQ(TextLanguage(), 3);
 
   SetSavedLanguage(3);
-  EXPECT_FALSE(IsSaveDirty());
+  EXPECT_EQ(gFakeSave.writes, 0) << "the same language is not written again";
   SetSavedLanguage(1);
-  EXPECT_TRUE(IsSaveDirty());
-  ASSERT_TRUE(ReadSaveHeader(&header));
-  EXPECT_EQ(header.endingAndLanguage, 0x43);
+  EXPECT_EQ(gFakeSave.writes, 1);
+  EXPECT_EQ(gFakeSave.header.endingAndLanguage, 0x43);
   EXPECT_EQ(TextLanguage(), 1);
 
   // A value past the five languages is taken as language 0.
-  header = ValidHeader(0x80 | 9 << 1);
-  WriteSaveHeader(&header);
+  gFakeSave.header.endingAndLanguage = 0x80 | 9 << 1;
   EXPECT_EQ(LoadSavedLanguage(), 0);
   EXPECT_EQ(TextLanguage(), 0);
 }
 
-TEST_F(MessageTextTest, WithoutAValidHeaderTheLanguageIsOnlySetInMemory) {
-  SetLanguage(2);
-  EXPECT_EQ(LoadSavedLanguage(), 0);
-  EXPECT_EQ(TextLanguage(), 2);
-  SetSavedLanguage(4);
-  EXPECT_EQ(TextLanguage(), 4);
-  EXPECT_FALSE(IsSaveDirty());
-  EXPECT_EQ(*ConsoleAddress<uint8_t>(kSaveRamBase + 15), 0xFF);
+TEST_F(MessageTextTest, WithoutAHeaderTheLanguageIsOnlySetInMemory) {
+  struct Case {
+    const char* name;
+    SaveMemoryHooks hooks;
+  };
+  const Case cases[] = {
+      {"no valid header", {ReadFakeHeader, WriteFakeHeader, nullptr}},
+      {"no save memory without the game", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gSaveMemoryHooks = c.hooks;
+    gFakeSave = {};
+    SetLanguage(2);
+    EXPECT_EQ(LoadSavedLanguage(), 0);
+    EXPECT_EQ(TextLanguage(), 2);
+    SetSavedLanguage(4);
+    EXPECT_EQ(TextLanguage(), 4);
+    EXPECT_EQ(gFakeSave.writes, 0);
+    EXPECT_FALSE(gFakeSave.valid);
+  }
 }
 
 // A glyph table of `count` entries whose glyph i has width i.
@@ -418,7 +346,6 @@ TEST_F(MessageTextTest, WidenedRecordsAndWordArrays) {
     rom_.Put16(record + 60, static_cast<uint16_t>(k));
     rom_.Put8(record + 62, 5);
   }
-  rom_.Put8(0x0841132C + 45 * 2 + 9 * 3 + 4, 0xF6);
   rom_.Install();
 
   const NameEntryKey* keys = GetWidenedRecordTable();
@@ -439,9 +366,6 @@ TEST_F(MessageTextTest, WidenedRecordsAndWordArrays) {
   EXPECT_EQ(slots[1], 0u);
   EXPECT_EQ(slots[2], 0x08000001u);
   EXPECT_EQ(slots[3], 1u);
-
-  SetLanguage(3);
-  EXPECT_EQ(GetLanguageTableByte(2, 4), -10);
 }
 
 }  // namespace

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/fast_routines.h"
+#include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
 #include "tests/engine/interface_test_support.h"
 
 namespace {
@@ -110,6 +111,29 @@ TEST_F(UiDecorationsTest, MenuPointerBarHasEndsAndMiddlesAndCyclesItsColour) {
   HideMenuPointer();
   RunFrame();
   EXPECT_TRUE(QueuedInLayer(kPointingHandLayer).empty());
+}
+
+std::vector<std::pair<int, int>> gMapArrows;
+void RecordMapArrow(int x, int y) { gMapArrows.push_back({x, y}); }
+
+TEST_F(UiDecorationsTest, ThePointersMarkerIsTheGamesBlinkingMapArrow) {
+  RomBuilder rom;
+  PutTiles(rom, 0x08AE83CC, 0x70);
+  rom.Install();
+  gInterfaceHooks.drawBlinkingMapArrow = RecordMapArrow;
+  gMapArrows.clear();
+  StartMenuPointer(ProcTree(3));
+  LoadMenuPointerGfx(0x800, 3);
+  PlaceMenuPointer(40, 60, 0, 5);
+  RunFrame();
+  EXPECT_TRUE(gMapArrows.empty());
+  SetMenuPointerMarker(1);
+  RunFrame();
+  EXPECT_EQ(gMapArrows, (std::vector<std::pair<int, int>>{{40, 62}}));
+  gInterfaceHooks = {};
+  RunFrame();
+  EXPECT_EQ(QueuedInLayer(kPointingHandLayer).size(), 1u) << "without the game only the hand shows";
+  EXPECT_EQ(gMapArrows.size(), 1u);
 }
 
 TEST_F(UiDecorationsTest, ANudgedScrollArrowJumpsOutAndCreepsBack) {

@@ -7,13 +7,13 @@
 
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
 #include "tests/engine/interface_test_support.h"
 #include "tests/harness/message_encoder.h"
 
@@ -110,9 +110,93 @@ TEST_F(HelpBoxTest, BoxesAreSizedByTheirTextAndKeptOnTheScreen) {
     EXPECT_EQ(Target(box), c.target) << c.name;
     RemoveHelpBox();
   }
-  PopUpItemHelpBox(100, 20, kHelpItemSaveSlot);
-  EXPECT_EQ(Target(FindHelpBox()), (Rect{100 - 144 / 6 - 16 + 8, 44, 128, 16}));
-  EXPECT_EQ(FindHelpBox()->item, kHelpItemSaveSlot);
+}
+
+// The game's side of item boxes, as a test plays it: item values 1..4 take
+// the four layouts and every item box shows the short text.
+std::vector<std::string> gLayoutCalls;
+
+int KindOfTestItem(int item) { return item - 1; }
+void FillTestItemBox(HelpBoxProc* box) {
+  box->item = box->helpItem->textId;
+  box->textId = kShortText;
+}
+void LogHeaders(int item, TextLine*) { gLayoutCalls.push_back("headers " + std::to_string(item)); }
+void LogValues(int item, TextLine*) { gLayoutCalls.push_back("values " + std::to_string(item)); }
+const HelpItem* gBlockedItem;
+bool BlockRightFromTheBlockedItem(const HelpItem* from) { return from == gBlockedItem; }
+
+TEST_F(HelpBoxTest, ItemBoxesTakeTheGamesLayoutSizeAndHeaderLines) {
+  gHelpBoxHooks = {FillTestItemBox, KindOfTestItem, LogHeaders, LogValues, nullptr};
+  GameOptions() = 3 << 5;  // the whole text at once
+  struct Case {
+    const char* name;
+    int item;
+    int width, height;  // of the short text's box
+    int bodyLine;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"plain", 1, 32, 16, 0, {}},
+      {"weapon", 2, 144, 48, 2, {"headers 2", "values 2"}},
+      {"staff", 3, 96, 32, 1, {"headers 3", "values 3"}},
+      {"save slot", 4, 128, 32, 1, {"headers 4", "values 4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gLayoutCalls.clear();
+    PopUpItemHelpBox(100, 20, c.item);
+    const HelpBoxProc* box = FindHelpBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->item, c.item);
+    EXPECT_EQ(box->targetWidth, c.width);
+    EXPECT_EQ(box->targetHeight, c.height);
+    for (int frames = 0; gLayoutCalls.empty() && frames < 20; ++frames) Frame();
+    if (!c.calls.empty()) {
+      EXPECT_EQ(gLayoutCalls, std::vector<std::string>{c.calls[0]}) << "the values come a frame later";
+    }
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(gLayoutCalls, c.calls);
+    for (int line = 0; line < kHelpTextLineCount; ++line) {
+      EXPECT_EQ(TypedColumns(line), line == c.bodyLine ? 4 : 0) << "line " << line;
+    }
+    RemoveHelpBox();
+  }
+}
+
+TEST_F(HelpBoxTest, WithoutTheGameAnItemOpensNoBoxAndTheBrowserFollowsEveryLink) {
+  HelpItem items[2] = {};
+  items[0] = {nullptr, nullptr, nullptr, &items[1], 20, 20, kShortText, nullptr, nullptr};
+  items[1] = {nullptr, nullptr, &items[0], nullptr, 120, 20, kWideText, nullptr, nullptr};
+  constexpr static ProcCommand kParent[] = {ProcCmdHalt(), ProcCmdEnd()};
+  struct Case {
+    const char* name;
+    HelpBoxHooks hooks;
+    const HelpItem* afterRight;
+  };
+  const Case cases[] = {
+      {"without the game", {}, &items[1]},
+      {"the game keeps the browser",
+       {nullptr, nullptr, nullptr, nullptr, BlockRightFromTheBlockedItem},
+       &items[0]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gHelpBoxHooks = c.hooks;
+    gBlockedItem = &items[0];
+    PopUpItemHelpBox(100, 20, 2);
+    EXPECT_EQ(FindHelpBox(), nullptr);
+    Proc* parent = ProcSpawn(kParent, 3);
+    StartHelpItemBrowser(&items[0], parent);
+    Frame();
+    Frame(kKeyRight);
+    Frame();
+    EXPECT_EQ(LastHelpItemShown(), c.afterRight);
+    Frame(kKeyB);
+    Frame();
+    ProcTerminate(parent);
+    RemoveHelpBox();
+  }
 }
 
 TEST_F(HelpBoxTest, TheBoxGrowsEasedAndShrinksInFiveFrames) {

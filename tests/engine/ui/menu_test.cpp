@@ -8,11 +8,11 @@
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
 #include "engine/display/shadows.h"
 #include "engine/text/font.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
-#include "rules/game_slots.h"
 #include "tests/engine/interface_test_support.h"
 #include "tests/harness/message_encoder.h"
 
@@ -364,6 +364,71 @@ TEST_F(MenuTest, TargetSelectionWalksItsRingAndAnswersLikeAMenu) {
   EXPECT_EQ(sounds.Take(), (std::vector<int>{106}));
   EXPECT_FALSE(ProcIsLive(proc));
   EXPECT_EQ(logicLock, 0);
+}
+
+// What the interface reaches of the game, as a test plays it: a halted
+// camera glide, a camera that scrolls to column 1, and a log of the rest.
+constexpr ProcCommand kGlideScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+void LogMapCursor(int x, int y, int style) {
+  gLog.push_back("cursor:" + std::to_string(x) + "," + std::to_string(y) + "/" + std::to_string(style));
+}
+bool ScrollToColumnOne(Proc*, int x, int y) {
+  gLog.push_back("scroll:" + std::to_string(x) + "," + std::to_string(y));
+  return x == 1;
+}
+void LogEndFace(int slot) { gLog.push_back("face:" + std::to_string(slot)); }
+MenuAction EndFaceAndClose(Proc*, TargetCandidate*) { return kMenuActionClose | kMenuActionEndFace; }
+MenuAction EndFaceOnly(MenuProc*, MenuItemProc*) { return kMenuActionEndFace; }
+
+TEST_F(MenuTest, AMenuOpensOnceTheGamesCameraGlideHasEnded) {
+  gInterfaceHooks.cameraGlideScript = kGlideScript;
+  Proc* glide = ProcSpawn(kGlideScript, 3);
+  OpenMenuDefault(&kThreeItemMenu);
+  Frame(0);
+  Frame(0);
+  EXPECT_EQ(gLog, std::vector<std::string>{}) << "the menu waits for the glide";
+  ProcTerminate(glide);
+  Frame(0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"init", "in:1"}));
+}
+
+TEST_F(MenuTest, MenusAndTargetsEndTheGamesFaceWhenAsked) {
+  gInterfaceHooks.endFaceSlot = LogEndFace;
+  constexpr static MenuItemDef kFaceItems[] = {Item(1, MenuItemAlwaysUsable, EndFaceOnly), kEndOfItems};
+  constexpr static MenuDef kFaceMenu = {2,       4,       8,       0,       0,       kFaceItems,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  OpenMenuDefault(&kFaceMenu);
+  Frame(0);
+  gLog.clear();
+  Frame(kKeyA);
+  EXPECT_EQ(gLog, std::vector<std::string>{"face:0"});
+}
+
+TEST_F(MenuTest, TheTargetCursorIsTheGamesAndWaitsForTheCameraScroll) {
+  gInterfaceHooks = {LogMapCursor, nullptr, ScrollToColumnOne, nullptr, LogEndFace};
+  for (int i = 0; i < 2; ++i) {
+    gTargets[i] = {static_cast<int8_t>(i),         3,
+                   static_cast<uint8_t>(10 + i),   0,
+                   i > 0 ? &gTargets[0] : nullptr, i < 1 ? &gTargets[1] : nullptr};
+  }
+  TargetSelectionTemplate faces = {};
+  faces.onSelect = EndFaceAndClose;
+  Proc* proc = ProcSpawn(kTargetScript, 3);
+  *ProcUserArea<TargetSelectionState>(proc) = {&faces, &gTargets[0], 0, nullptr};
+  Frame(0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"scroll:0,3", "cursor:0,48/2"}));
+  gLog.clear();
+  Frame(kKeyRight);
+  EXPECT_EQ(gLog, std::vector<std::string>{"scroll:1,3"}) << "no cursor while the camera scrolls";
+  gLog.clear();
+  ProcUserArea<TargetSelectionState>(proc)->flags = kTargetFlagFrozen;
+  Frame(0);
+  EXPECT_EQ(gLog, std::vector<std::string>{"cursor:16,48/4"}) << "a frozen selection shows a still cursor";
+  gLog.clear();
+  ProcUserArea<TargetSelectionState>(proc)->flags = 0;
+  Frame(kKeyA);
+  EXPECT_EQ(gLog, std::vector<std::string>{"face:0"}) << "an ended selection neither scrolls nor draws";
+  EXPECT_FALSE(ProcIsLive(proc));
 }
 
 }  // namespace

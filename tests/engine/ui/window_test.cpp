@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/vram_queue.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
 #include "tests/engine/interface_test_support.h"
 
 namespace {

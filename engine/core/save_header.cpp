@@ -1,0 +1,3 @@
+#include "engine/core/save_header.h"
+
+SaveMemoryHooks gSaveMemoryHooks;
