@@ -1,13 +1,8 @@
 #include "engine/core/curves.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "engine/core/ram_layout.h"
-#include "engine/graphics/copy.h"
-#include "engine/graphics/tilemaps.h"
 #include "port/core/firmware.h"
-#include "port/core/memory_map.h"
 
 namespace {
 
@@ -166,43 +161,6 @@ int EvalKeyframeCurve(const KeyframeCurve* curve, int32_t time, int32_t* out) {
     out[i] = MulFix(MulFix(MulFix(p3, u) + p2, u) + tangentOut, u) + vb;
   }
   return segment;
-}
-
-void DrawGaugeBitmap(int firstTile, int xOffset, int width, int length, int filled, int extra) {
-  uint8_t* bitmap = SharedWorkBuffer();
-  const int rowBytes = 8 * width;
-  std::memset(bitmap, 0, static_cast<size_t>(8 * rowBytes));
-  // Columns past the bitmap (callers keep filled + extra within the length)
-  // are dropped rather than spilling into the next row.
-  auto paint = [&](int column, int row, uint8_t colour) {
-    if (column >= 0 && column < rowBytes) bitmap[row * rowBytes + column] = colour;
-  };
-  for (int i = 1; i <= length; ++i) {
-    const int column = xOffset + 1 + i;
-    paint(column, 0, 4);
-    paint(column, 1, 14);
-    paint(column, 2, 3);
-    paint(column, 3, 4);
-    paint(column, 4, 4);
-  }
-  for (int row = 0; row <= 3; ++row) paint(xOffset + 1, row, 4);
-  for (int row = 0; row <= 4; ++row) paint(xOffset + length + 2, row, 4);
-  for (int row = 1; row <= 4; ++row) paint(xOffset + length + 3, row, 4);
-  for (int i = 0; i < filled; ++i) {
-    paint(xOffset + 2 + i, 1, 1);
-    paint(xOffset + 2 + i, 2, 5);
-  }
-  for (int i = 0; i < extra; ++i) {
-    paint(xOffset + filled + 2 + i, 1, 13);
-    paint(xOffset + filled + 2 + i, 2, 12);
-  }
-  ConvertBitmapToTiles(bitmap, ConsoleAddress<uint8_t>(kVramBase + 32 * firstTile), width, 1);
-}
-
-void DrawGaugeTiles(int firstTile, int width, uint16_t* map, int tileBase, int length, int filled,
-                    int extra) {
-  DrawGaugeBitmap(firstTile, 2, width, length, filled, extra);
-  PutTileIndexRect(map, tileBase + firstTile % 1024, width, 1);
 }
 
 namespace {

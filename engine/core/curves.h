@@ -1,6 +1,6 @@
-// Fixed-point motion curves (12 fractional bits, 4096 = 1.0) and the bar
-// gauge of the status screens. Divisions follow the console firmware's
-// signed division; products wrap as 32-bit values.
+// Fixed-point motion curves (12 fractional bits, 4096 = 1.0). Divisions
+// follow the console firmware's signed division; products wrap as 32-bit
+// values.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +35,6 @@ int32_t PowerEaseOut12(int32_t t, int32_t length, int32_t power);    // 1 - (1 -
 int32_t PowerEaseInOut12(int32_t t, int32_t length, int32_t power);  // eased in, then out, around the middle
 // Writes one value per component at `time` (frames x 4096); returns the segment, or -1 without keys.
 int EvalKeyframeCurve(const KeyframeCurve* curve, int32_t time, int32_t* out);
-// Gauge bitmap (length, filled, extra) converted to `width` 4-bit tiles from `firstTile`.
-void DrawGaugeBitmap(int firstTile, int xOffset, int width, int length, int filled, int extra);
-// The gauge drawn at x offset 2, its tiles put at `map` as width entries from base + firstTile.
-void DrawGaugeTiles(int firstTile, int width, uint16_t* map, int tileBase, int length, int filled, int extra);
 
 // Easing from start to end over total steps: 0 linear, 1-3 ease-in of power
 // 2-4, 4-5 ease-out of power 2-3.

@@ -1,18 +1,9 @@
-// Short timed processes: waits, delayed calls, palette cycles and the wait
-// for the logic lock; and the queued tile-row copy.
 #include "engine/core/timed_procs.h"
 
 #include <cstdint>
 
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
-#include "engine/display/palette.h"
-#include "engine/display/vram_queue.h"
-#include "engine/sound/music_control.h"
-#include "engine/sound/music_player.h"
-#include "engine/sound/records.h"
-#include "port/core/firmware.h"
-#include "port/core/memory_map.h"
 
 namespace {
 

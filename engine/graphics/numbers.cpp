@@ -1,4 +1,4 @@
-// Interpolation, number text and digit tiles, strings and the halfword checksum.
+// Number text and digit tiles, digit counts and the halfword checksum.
 #include "engine/graphics/numbers.h"
 
 #include <cstdint>
