@@ -12,9 +12,9 @@ SDL_AudioStream* gStream = nullptr;
 
 bool OpenAudioOutput() {
   if (gStream) return true;
-  const SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, kAudioSampleRate};
+  const SDL_AudioSpec format{SDL_AUDIO_S16LE, 2, kAudioSampleRate};
   // No callback: the synthesis pushes each frame's samples.
-  gStream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+  gStream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &format, nullptr, nullptr);
   if (!gStream) {
     LogWarning("no sound: %s", SDL_GetError());
     return false;

@@ -15,9 +15,9 @@ class AudioStreamTest : public ConsoleTest {
     ConsoleTest::SetUp();
     SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO)) << SDL_GetError();
-    const SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, kAudioSampleRate};
+    const SDL_AudioSpec format{SDL_AUDIO_S16LE, 2, kAudioSampleRate};
     // Opened paused: nothing drains the queue while the test looks at it.
-    stream_ = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+    stream_ = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &format, nullptr, nullptr);
     ASSERT_NE(stream_, nullptr) << SDL_GetError();
     ConnectAudioStream(stream_);
   }
