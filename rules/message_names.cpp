@@ -3,7 +3,7 @@
 #include "engine/core/play_state.h"
 #include "engine/text/messages.h"
 #include "rules/action_data.h"
-#include "rules/items.h"
+#include "rules/item_text.h"
 #include "rules/unit_table.h"
 
 const char* MessageCodeName(int code) {

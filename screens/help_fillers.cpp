@@ -6,6 +6,7 @@
 #include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "rules/item_text.h"
 #include "rules/items.h"
 #include "rules/unit_table.h"
 #include "screens/save_menu.h"
@@ -14,8 +15,6 @@
 namespace {
 
 // Item attribute bits that choose the layout.
-constexpr uint32_t kItemWeapon = 0x01;
-constexpr uint32_t kItemStaff = 0x04;
 constexpr uint32_t kItemPlainHelp = 0x400;
 
 // Message ids of the layouts and of the status screen's help.

@@ -8,6 +8,7 @@
 #include "engine/core/fast_routines.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
+#include "rules/item_text.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/rom_builder.h"

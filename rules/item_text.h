@@ -1,0 +1,26 @@
+// Item texts: names with their articles or prefixes, rank, range and weapon
+// type texts, and the item lines of menus and the status screen.
+#pragma once
+
+#include <cstdint>
+
+struct TextLine;
+
+char* ItemNameText(int item);  // decoded, with the player-name code expanded
+char* ItemNameWithArticle(int kind, int capital);
+int ItemRankText(int item);        // message id of the rank the item requires
+int ItemRangeText(int item);       // message id of its range
+int WeaponTypeNameText(int type);  // message id
+
+// The item prefixes of the languages that put one before an item's name.
+char* PrefixItemArticleName(int item, int flag);  // the item's name behind its prefix
+const char* ItemPrefixText(int item, int flag);   // the prefix alone
+int ItemTakesAltPrefix(int item);                 // the alternative-form flag
+void InsertPrefixText(char* string, const char* text, int item, int flag);  // null text: the prefix
+
+// Item lines: the icon at `map`, the name two tiles to its right, the uses
+// and maximum uses further right.
+void PrintItemEntry(TextLine* line, int item, bool usable, uint16_t* map);
+void DrawItemEntryWithUses(TextLine* line, int item, bool usable, uint16_t* map);
+void DrawItemEntryShort(TextLine* line, int item, uint16_t* map);
+void DrawItemEntryForStatus(TextLine* line, int item, int color, uint16_t* map);

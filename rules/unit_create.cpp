@@ -1,0 +1,177 @@
+#include "rules/unit_create.h"
+
+#include "mapplay/unit_ai.h"
+#include "rules/generated_units.h"
+#include "rules/items.h"
+#include "rules/map_grids.h"
+#include "rules/move_unit.h"
+#include "rules/unit_inventory.h"
+#include "rules/unit_table.h"
+
+namespace {
+
+constexpr int kSideFieldNone = 3;
+constexpr int kHiddenTerrain = 34;
+constexpr int kMaxLevel = 20;
+constexpr int kEnemyMaxHp = 120;
+constexpr int kOtherMaxHp = 60;
+constexpr int kMaxLuck = 30;
+constexpr int kMaxMovement = 15;
+constexpr int kLastStoryCharacter = 63;   // characters up to it level like the player's own
+constexpr uint16_t kObjectStatus = 0x5A;  // kind 10 for 5 turns
+constexpr int kObjectHp = 5;
+constexpr uint8_t kDefinitionSideBase[3] = {kSidePlayer, kSideOther, kSideEnemy};
+
+bool IsObjectClass(int klass) { return klass == kObjectClassA || klass == kObjectClassB; }
+
+// The first record of the side's 63 slots whose character is null.
+MapUnit* FreeUnitOfSide(int base) {
+  for (int id = base + 1; id < base + 64; ++id) {
+    MapUnit* unit = UnitBySlot(id);
+    if (unit && !unit->character) return unit;
+  }
+  return nullptr;
+}
+
+// Whether auto-levelling this definition levels it in a borrowed player
+// record: bosses and story characters off the player's side.
+bool LevelsInBorrowedRecord(const UnitDefinition* definition, int side) {
+  if (!(UnitDefinitionWord(definition) & kDefinitionAutoLevel) || side == 0) return false;
+  const CharacterSheet* character = CharacterSheetOf(definition->character);
+  const int klass = definition->unitClass ? definition->unitClass : character->defaultClass;
+  const uint32_t abilities = character->abilities | ClassSheetOf(klass)->abilities;
+  return (abilities & kAbilityBoss) || character->number <= kLastStoryCharacter;
+}
+
+// Auto-levelling of a new unit.
+// NOT BUILT YET: the level-ups, real and average, come with the battle
+// calculation; the unit keeps its base stats and only the leader and the
+// object classes' HP are set.
+void AutoLevelFromDefinition(MapUnit* unit, const UnitDefinition* definition) {
+  if (unit->id >= kSideOther) unit->supports[kSupportSlots - 1] = definition->leader;
+  if (IsObjectClass(UnitClassNumber(unit))) unit->maxHp = static_cast<int8_t>(unit->level * 5 + 5);
+}
+
+}  // namespace
+
+int LoadUnitDefinitions(const UnitDefinition* list) {
+  int count = 0;
+  for (; list->character; ++list, ++count) LoadUnitDefinition(list);
+  return count;
+}
+
+MapUnit* LoadUnitDefinition(const UnitDefinition* definition) {
+  UnitDefinition generic;
+  if (UnitDefinitionWord(definition) & kDefinitionGeneric) {
+    generic = *definition;
+    generic.unitClass = static_cast<uint8_t>(RandomClassOfGroup(generic.unitClass));
+    int level = RandomLevelBonus(UnitDefinitionLevel(&generic));
+    level = level < 1 ? 1 : level > kMaxLevel ? kMaxLevel : level;
+    generic.word[0] = static_cast<uint8_t>((generic.word[0] & 0x07) | level << 3 | kDefinitionAutoLevel);
+    GenerateDefinitionItems(&generic);
+    const ClassSheet* klass = ClassSheetOf(generic.unitClass);
+    if (klass && klass->weaponExp[3]) generic.aiByte = static_cast<uint8_t>((generic.aiByte & 7) | 0x28);
+    definition = &generic;
+  }
+
+  const int side = UnitDefinitionSide(definition);
+  if (side == kSideFieldNone) return nullptr;
+  MapUnit* unit = FreeUnitOfSide(kDefinitionSideBase[side]);
+  if (!unit) return nullptr;
+  // A unit that levels in a borrowed player record needs one; without it
+  // nothing is created and no record changes.
+  if (LevelsInBorrowedRecord(definition, side) && !FreeUnitOfSide(kSidePlayer)) return nullptr;
+
+  WipeUnitRecord(unit);
+  InitUnitFromDefinition(unit, definition);
+  SetUnitBaseStats(unit);
+  if (TerrainAt(unit->x, unit->y) == kHiddenTerrain) unit->state |= kUnitOnTerrain34 | kUnitHidden;
+  const bool object = IsObjectClass(UnitClassNumber(unit));
+  if (object) unit->status = static_cast<uint16_t>((unit->status & 0xFF00) | kObjectStatus);
+
+  const uint32_t word = UnitDefinitionWord(definition);
+  if (word & kDefinitionAutoLevel) AutoLevelFromDefinition(unit, definition);
+
+  if (UnitAbilities(unit) & kAbilityPreviousCharacter) {
+    const int number = unit->character->number;
+    unit->character = number < 2 ? nullptr : CharacterSheetOf(number - 1);
+  }
+  // After the leader: a non-player unit whose character has seven partners
+  // keeps the seventh initial support value in its leader byte.
+  if (const CharacterSupports* supports = CharacterSupportsOf(unit->character)) {
+    const int count = supports->partnerCount < kSupportSlots ? supports->partnerCount : kSupportSlots;
+    for (int i = 0; i < count; ++i) unit->supports[i] = supports->initialPoints[i];
+  }
+  if (word & kDefinitionDrop) unit->state |= kUnitDefinitionFlag;
+
+  ClampUnitStats(unit);
+  const int hp = unit->maxHp + ItemHpBonus(UnitActiveWeapon(unit));
+  unit->hp = static_cast<int8_t>(object && hp > 4 ? kObjectHp : hp);
+  return unit;
+}
+
+void InitUnitFromDefinition(MapUnit* unit, const UnitDefinition* definition) {
+  unit->character = CharacterSheetOf(definition->character);
+  unit->unitClass =
+      ClassSheetOf(definition->unitClass ? definition->unitClass : unit->character->defaultClass);
+  unit->level = static_cast<int8_t>(UnitDefinitionLevel(definition));
+  int x = 0;
+  int y = 0;
+  GetUnitDefinitionDestination(definition, &x, &y,
+                               (UnitDefinitionWord(definition) & kDefinitionPathFlag) != 0);
+  unit->x = static_cast<uint8_t>(x);
+  unit->y = static_cast<uint8_t>(y);
+  if (IsObjectClass(UnitClassNumber(unit))) {
+    for (int i = 0; i < 4; ++i) unit->items[i + 1] = definition->items[i];
+  } else {
+    for (int i = 0; i < 4 && definition->items[i]; ++i)
+      GiveItemToUnit(unit, ItemWithFullUses(definition->items[i]));
+  }
+  CopyAiFromUnitDefinition(unit, definition);
+}
+
+void SetUnitBaseStats(MapUnit* unit) {
+  const CharacterSheet* character = unit->character;
+  const ClassSheet* klass = unit->unitClass;
+  unit->maxHp = static_cast<int8_t>(klass->baseHp + character->baseHp);
+  unit->power = static_cast<int8_t>(klass->basePower + character->basePower);
+  unit->skill = static_cast<int8_t>(klass->baseSkill + character->baseSkill);
+  unit->speed = static_cast<int8_t>(klass->baseSpeed + character->baseSpeed);
+  unit->defense = static_cast<int8_t>(klass->baseDefense + character->baseDefense);
+  unit->resistance = static_cast<int8_t>(klass->baseResistance + character->baseResistance);
+  unit->luck = character->baseLuck;
+  unit->conBonus = 0;
+  for (int type = 0; type < kWeaponTypeCount; ++type) {
+    unit->weaponExp[type] = character->weaponExp[type] ? character->weaponExp[type] : klass->weaponExp[type];
+  }
+  unit->exp = unit->id >= kSideOther || unit->level == kMaxLevel ? 255 : 0;
+}
+
+void ClampUnitStats(MapUnit* unit) {
+  const ClassSheet* klass = unit->unitClass;
+  auto clamp = [](int8_t& stat, int limit) {
+    if (stat > limit) stat = static_cast<int8_t>(limit);
+  };
+  // Max HP is read unsigned: class and character bases above 127 together
+  // wrap the signed byte, and such a unit is still held to its cap.
+  const int hpCap = (unit->id & kSideMask) == kSideEnemy ? kEnemyMaxHp : kOtherMaxHp;
+  if (static_cast<uint8_t>(unit->maxHp) > hpCap) unit->maxHp = static_cast<int8_t>(hpCap);
+  clamp(unit->power, klass->maxPower);
+  clamp(unit->skill, klass->maxSkill);
+  clamp(unit->speed, klass->maxSpeed);
+  clamp(unit->defense, klass->maxDefense);
+  clamp(unit->resistance, klass->maxResistance);
+  clamp(unit->luck, kMaxLuck);
+  clamp(unit->conBonus, klass->maxConstitution - klass->constitution - unit->character->conBonus);
+  clamp(unit->moveBonus, kMaxMovement - klass->movement);
+}
+
+// NOT BUILT YET: weapon exp for carried items comes with the battle
+// calculation's auto-levelling.
+void RaiseWeaponExpForItems(MapUnit*, const UnitDefinition*) {}
+
+// NOT BUILT YET: growth rolls come with the level-ups.
+void AddAverageGrowth(MapUnit*, int) {}
+void RemoveAverageGrowth(MapUnit*, int) {}
+void ApplyAverageLevelGrowth(MapUnit*) {}
+void ChangeUnitMaxHpBy(MapUnit*, int) {}

@@ -1,0 +1,119 @@
+#include "tests/harness/rules_rom.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/harness/message_encoder.h"
+
+using namespace rules_rom;
+
+namespace {
+
+struct FixedTable {
+  const char* name;
+  uint32_t start;
+  uint32_t end;
+};
+
+constexpr FixedTable kFixedTables[] = {
+    {"character table", kCharacterSheets, kClassSheets},
+    {"class table", kClassSheets, kItemSheets},
+    {"item table", kItemSheets, kItemSheetsEnd},
+    {"protected class list A", kProtectedListA, kProtectedListB},
+    {"protected class list B", kProtectedListB, kShieldedClasses},
+    {"shielded class list", kShieldedClasses, kShieldedClassesEnd},
+};
+
+static_assert(kCharacterSheets + sizeof(CharacterSheet) * kCharacterCount == kClassSheets);
+static_assert(kClassSheets + sizeof(ClassSheet) * kClassCount == kItemSheets);
+
+}  // namespace
+
+void RulesRom::Check(uint32_t address, size_t size, uint32_t ownStart, uint32_t ownEnd) {
+  const uint64_t end = uint64_t{address} + size;
+  if (address < ownStart || end > ownEnd) {
+    for (const FixedTable& table : kFixedTables) {
+      if (address < table.end && end > table.start) {
+        ADD_FAILURE() << std::hex << "ROM write of " << std::dec << size << " bytes at 0x" << std::hex
+                      << address << " overlaps the " << table.name;
+        return;
+      }
+    }
+  }
+}
+
+void RulesRom::PutCharacter(int number, const CharacterSheet& sheet) {
+  if (number < 1 || number > kCharacterCount) {
+    ADD_FAILURE() << "no character record " << number;
+    return;
+  }
+  rom_.PutRecord(kCharacterSheets + sizeof sheet * (number - 1), sheet);
+}
+
+void RulesRom::PutClass(int number, const ClassSheet& sheet) {
+  if (number < 1 || number > kClassCount) {
+    ADD_FAILURE() << "no class record " << number;
+    return;
+  }
+  rom_.PutRecord(kClassSheets + sizeof sheet * (number - 1), sheet);
+}
+
+void RulesRom::PutItem(int kind, const ItemSheet& sheet) {
+  if (kind < 0 || kind >= kItemCount) {
+    ADD_FAILURE() << "no item record " << kind;
+    return;
+  }
+  rom_.PutRecord(kItemSheets + sizeof sheet * kind, sheet);
+}
+
+uint32_t RulesRom::AddSupportList(const CharacterSupports& supports) {
+  return rom_.Add({reinterpret_cast<const uint8_t*>(&supports), sizeof supports});
+}
+
+uint32_t RulesRom::AddClassList(std::initializer_list<uint8_t> classes) {
+  std::vector<uint8_t> bytes(classes);
+  bytes.push_back(0);
+  return rom_.Add(bytes, 1);
+}
+
+uint32_t RulesRom::AddStatBonuses(const ItemStatBonuses& bonuses) {
+  return rom_.Add({reinterpret_cast<const uint8_t*>(&bonuses), sizeof bonuses}, 1);
+}
+
+uint32_t RulesRom::AddCostTable(std::span<const uint8_t, kTerrainCount> costs) { return rom_.Add(costs, 1); }
+
+uint32_t RulesRom::AddTerrainBonusTable(std::span<const int8_t, kTerrainCount> bonuses) {
+  return rom_.Add({reinterpret_cast<const uint8_t*>(bonuses.data()), bonuses.size()}, 1);
+}
+
+uint32_t RulesRom::AddPath(std::span<const std::pair<int, int>> points) {
+  std::vector<uint8_t> bytes(8 * points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    const int word = (points[i].first & 0x3F) | (points[i].second & 0x3F) << 6;
+    bytes[8 * i] = static_cast<uint8_t>(word);
+    bytes[8 * i + 1] = static_cast<uint8_t>(word >> 8);
+  }
+  return rom_.Add(bytes);
+}
+
+void RulesRom::PutSpecialClassList(uint32_t address, std::initializer_list<uint8_t> classes) {
+  std::vector<uint8_t> bytes(classes);
+  bytes.push_back(0);
+  for (const FixedTable& table : kFixedTables) {
+    if (table.start == address && table.start >= kProtectedListA) {
+      Check(address, bytes.size(), table.start, table.end);
+      rom_.PutBytes(address, bytes);
+      return;
+    }
+  }
+  ADD_FAILURE() << std::hex << "0x" << address << " is not a special class list";
+}
+
+void RulesRom::PutBytes(uint32_t address, std::span<const uint8_t> bytes) {
+  Check(address, bytes.size(), 0, 0);
+  rom_.PutBytes(address, bytes);
+}
+
+void RulesRom::Install() {
+  if (!texts_.empty()) PlaceMessageTable(rom_, texts_);
+  rom_.Install();
+}

@@ -1,0 +1,75 @@
+// Synthetic ROM tables for the game rules: characters, classes and items at
+// their fixed addresses, the lists they point to in free space, the three
+// special class lists, and message texts. Writes that would overlap a fixed
+// table other than their own fail the running test.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "rules/items.h"
+#include "rules/unit_table.h"
+#include "tests/harness/rom_builder.h"
+
+namespace rules_rom {
+
+constexpr uint32_t kCharacterSheets = 0x08F00000;
+constexpr uint32_t kClassSheets = 0x08F03400;
+constexpr uint32_t kItemSheets = 0x08F05DAC;
+constexpr int kCharacterCount = 256;  // numbers 1..256
+constexpr int kClassCount = 127;      // numbers 1..127
+constexpr int kItemCount = 256;       // kinds 0..255
+constexpr uint32_t kItemSheetsEnd = kItemSheets + 36 * kItemCount;
+
+// The special class lists: two effectiveness lists that attribute 0x4000
+// protects from, and the classes that classes 43 and 44 shield from.
+constexpr uint32_t kProtectedListA = 0x08FAA18D;
+constexpr uint32_t kProtectedListB = 0x08FAA1C6;
+constexpr uint32_t kShieldedClasses = 0x08FAA1D5;
+constexpr uint32_t kShieldedClassesEnd = kShieldedClasses + 32;
+
+constexpr int kTerrainCount = 65;
+
+}  // namespace rules_rom
+
+class RulesRom {
+ public:
+  RulesRom() = default;
+
+  // The fixed tables; each record is written whole.
+  void PutCharacter(int number, const CharacterSheet& sheet);  // 1..256
+  void PutClass(int number, const ClassSheet& sheet);          // 1..127
+  void PutItem(int kind, const ItemSheet& sheet);              // 0..255
+
+  // Lists in free space; each returns its ROM address.
+  uint32_t AddSupportList(const CharacterSupports& supports);
+  uint32_t AddClassList(std::initializer_list<uint8_t> classes);  // effectiveness: 0 ends it
+  uint32_t AddStatBonuses(const ItemStatBonuses& bonuses);
+  uint32_t AddCostTable(std::span<const uint8_t, rules_rom::kTerrainCount> costs);
+  uint32_t AddTerrainBonusTable(std::span<const int8_t, rules_rom::kTerrainCount> bonuses);
+  uint32_t AddPath(std::span<const std::pair<int, int>> points);  // 8-byte points
+
+  // One of the three special class lists, at its fixed address.
+  void PutSpecialClassList(uint32_t address, std::initializer_list<uint8_t> classes);
+
+  // Any other bytes at a fixed address; overlapping one of the fixed tables
+  // fails the test.
+  void PutBytes(uint32_t address, std::span<const uint8_t> bytes);
+
+  void SetText(int id, const std::string& text) { texts_[id] = text; }
+
+  // Places the message table (when texts were set) and installs the ROM.
+  void Install();
+
+  RomBuilder& Builder() { return rom_; }
+
+ private:
+  void Check(uint32_t address, size_t size, uint32_t ownStart, uint32_t ownEnd);
+
+  RomBuilder rom_;
+  std::map<int, std::string> texts_;
+};
