@@ -15,6 +15,7 @@ class RulesTest : public ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     InstallFastRoutines();
+    WipeAllUnitRecords();
   }
 
   static CharacterSheet Character(int number, int defaultClass) {

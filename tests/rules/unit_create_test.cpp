@@ -1,0 +1,411 @@
+#include "rules/unit_create.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "engine/core/bit_field.h"
+#include "rules/items.h"
+#include "rules/unit_inventory.h"
+#include "rules/unit_table.h"
+#include "tests/rules/rules_fixture.h"
+
+namespace {
+
+constexpr int kHero = 1;       // story character, player side
+constexpr int kSoldier = 70;   // generic character
+constexpr int kShifted = 71;   // uses the record of character 70
+constexpr int kFriendly = 72;  // seven support partners
+constexpr int kBoss = 73;
+
+constexpr int kSword = 1;  // 30 uses, HP bonus 2
+constexpr int kRing = 2;   // unbreakable
+constexpr int kTome = 3;   // 12 uses
+
+UnitDefinition Definition(int character, int klass, int side, int level, int x, int y,
+                          std::initializer_list<uint8_t> items, uint32_t extra = 0) {
+  UnitDefinition definition{};
+  definition.character = static_cast<uint8_t>(character);
+  definition.unitClass = static_cast<uint8_t>(klass);
+  definition.leader = 61;
+  WriteBitField(definition.word, 0, 32,
+                static_cast<uint32_t>(side << 1 | level << 3 | x << 8 | y << 14) | extra);
+  int i = 0;
+  for (uint8_t item : items) definition.items[i++] = item;
+  definition.ai1Script = 4;
+  definition.ai2Script = 5;
+  definition.aiByte = 6;
+  definition.aiExtra = 7;
+  return definition;
+}
+
+class UnitCreateTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    CharacterSheet hero = Character(kHero, 1);
+    hero.baseHp = 10;
+    hero.basePower = 3;
+    hero.baseSkill = 4;
+    hero.baseSpeed = 5;
+    hero.baseDefense = 6;
+    hero.baseResistance = 7;
+    hero.baseLuck = 8;
+    hero.weaponExp[1] = 5;
+    rom_.PutCharacter(kHero, hero);
+    CharacterSheet soldier = Character(kSoldier, 2);
+    soldier.baseHp = 50;
+    soldier.baseLuck = 40;
+    rom_.PutCharacter(kSoldier, soldier);
+    CharacterSheet shifted = Character(kShifted, 2);
+    shifted.abilities = kAbilityPreviousCharacter;
+    rom_.PutCharacter(kShifted, shifted);
+    CharacterSheet friendly = Character(kFriendly, 1);
+    CharacterSupports supports{{1, 2, 3, 4, 5, 6, 7}, {11, 12, 13, 14, 15, 16, 17}, {}, 7};
+    friendly.supportList = rom_.AddSupportList(supports);
+    rom_.PutCharacter(kFriendly, friendly);
+    CharacterSheet boss = Character(kBoss, 1);
+    boss.abilities = kAbilityBoss;
+    rom_.PutCharacter(kBoss, boss);
+
+    ClassSheet plain = Class(1);
+    plain.baseHp = 8;
+    plain.basePower = 1;
+    plain.baseSkill = 1;
+    plain.baseSpeed = 1;
+    plain.baseDefense = 1;
+    plain.baseResistance = 1;
+    plain.weaponExp[0] = 31;
+    plain.weaponExp[1] = 10;
+    rom_.PutClass(1, plain);
+    ClassSheet big = Class(2);
+    big.baseHp = 100;
+    big.maxPower = 9;
+    big.basePower = 12;
+    rom_.PutClass(2, big);
+    for (int object : {kObjectClassA, kObjectClassB}) {
+      ClassSheet sheet = Class(object);
+      sheet.baseHp = 3;
+      rom_.PutClass(object, sheet);
+    }
+
+    ItemSheet sword = Item(kSword, kItemWeapon, 0, 30, 10);
+    sword.statBonuses = rom_.AddStatBonuses({2, 0, 0, 0, 0, 0, 0, 0, 0});
+    rom_.PutItem(kSword, sword);
+    rom_.PutItem(kRing, Item(kRing, kItemUnbreakable, 9, 0, 10));
+    rom_.PutItem(kTome, Item(kTome, kItemWeapon | kItemMagic, 5, 12, 10));
+    rom_.Install();
+  }
+};
+
+struct CreateCase {
+  const char* name;
+  UnitDefinition definition;
+  int id;
+  int klass;
+  int character;
+  int level;
+  int exp;
+  int maxHp;
+  int hp;
+  uint16_t status;
+  std::vector<uint16_t> items;
+};
+
+TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
+  const CreateCase cases[] = {
+      {"player, default class",
+       Definition(kHero, 0, 0, 5, 3, 4, {kSword, kRing, kTome}),
+       1,
+       1,
+       kHero,
+       5,
+       0,
+       18,
+       20,
+       0,
+       {0x1E01, 0x0002, 0x0C03, 0, 0}},
+      {"player at level 20 gains no exp",
+       Definition(kHero, 1, 0, 20, 0, 0, {}),
+       1,
+       1,
+       kHero,
+       20,
+       255,
+       18,
+       18,
+       0,
+       {0, 0, 0, 0, 0}},
+      {"other army",
+       Definition(kHero, 1, 1, 3, 0, 0, {kTome}),
+       65,
+       1,
+       kHero,
+       3,
+       255,
+       18,
+       18,
+       0,
+       {0x0C03, 0, 0, 0, 0}},
+      {"enemy, clamped max HP",
+       Definition(kSoldier, 0, 2, 9, 0, 0, {kSword}),
+       129,
+       2,
+       kSoldier,
+       9,
+       255,
+       120,
+       122,
+       0,
+       {0x1E01, 0, 0, 0, 0}},
+      {"player max HP clamped at 60",
+       Definition(kSoldier, 0, 0, 9, 0, 0, {}),
+       1,
+       2,
+       kSoldier,
+       9,
+       0,
+       60,
+       60,
+       0,
+       {0, 0, 0, 0, 0}},
+      {"other army max HP clamped at 60",
+       Definition(kSoldier, 0, 1, 9, 0, 0, {}),
+       65,
+       2,
+       kSoldier,
+       9,
+       255,
+       60,
+       60,
+       0,
+       {0, 0, 0, 0, 0}},
+      {"items stop at the first 0",
+       Definition(kHero, 1, 0, 1, 0, 0, {kSword, 0, kTome}),
+       1,
+       1,
+       kHero,
+       1,
+       0,
+       18,
+       20,
+       0,
+       {0x1E01, 0, 0, 0, 0}},
+      {"class 52 keeps bare kinds from slot 1",
+       Definition(kBoss, kObjectClassA, 2, 4, 0, 0, {kRing, kTome}),
+       129,
+       kObjectClassA,
+       kBoss,
+       4,
+       255,
+       3,
+       3,
+       0x5A,
+       {0, kRing, kTome, 0, 0}},
+      {"class 52 above 4 HP gets 5",
+       Definition(kHero, kObjectClassA, 2, 4, 0, 0, {}),
+       129,
+       kObjectClassA,
+       kHero,
+       4,
+       255,
+       13,
+       5,
+       0x5A,
+       {0, 0, 0, 0, 0}},
+      {"class 98 auto-levelled: HP 5",
+       Definition(kHero, kObjectClassB, 2, 4, 0, 0, {}, kDefinitionAutoLevel),
+       129,
+       kObjectClassB,
+       kHero,
+       4,
+       255,
+       25,
+       5,
+       0x5A,
+       {0, 0, 0, 0, 0}},
+      {"ability 0x800000 takes the character before",
+       Definition(kShifted, 0, 2, 2, 0, 0, {}),
+       129,
+       2,
+       kSoldier,
+       2,
+       255,
+       100,
+       100,
+       0,
+       {0, 0, 0, 0, 0}},
+  };
+  for (const CreateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    MapUnit* unit = LoadUnitDefinition(&c.definition);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->id, c.id);
+    EXPECT_EQ(unit, UnitBySlot(c.id));
+    EXPECT_EQ(UnitClassNumber(unit), c.klass);
+    EXPECT_EQ(UnitCharacterNumber(unit), c.character);
+    EXPECT_EQ(unit->level, c.level);
+    EXPECT_EQ(unit->exp, c.exp);
+    EXPECT_EQ(unit->maxHp, c.maxHp);
+    EXPECT_EQ(unit->hp, c.hp);
+    EXPECT_EQ(unit->status, c.status);
+    EXPECT_EQ(std::vector<uint16_t>(unit->items, unit->items + kUnitItemSlots), c.items);
+    EXPECT_EQ(unit->ai1Script, 4);
+    EXPECT_EQ(unit->ai2Script, 5);
+    EXPECT_EQ(unit->aiWord, 0x0706);
+  }
+}
+
+TEST_F(UnitCreateTest, BaseStatsComeFromClassAndCharacter) {
+  const UnitDefinition definition = Definition(kHero, 0, 0, 5, 3, 4, {}, kDefinitionDrop);
+  MapUnit* unit = LoadUnitDefinition(&definition);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->power, 4);
+  EXPECT_EQ(unit->skill, 5);
+  EXPECT_EQ(unit->speed, 6);
+  EXPECT_EQ(unit->defense, 7);
+  EXPECT_EQ(unit->resistance, 8);
+  EXPECT_EQ(unit->luck, 8);
+  EXPECT_EQ(unit->weaponExp[0], 31);  // the class's, the character has none
+  EXPECT_EQ(unit->weaponExp[1], 5);   // the character's own
+  EXPECT_EQ(unit->x, 3);
+  EXPECT_EQ(unit->y, 4);
+  EXPECT_EQ(unit->state, kUnitDefinitionFlag);
+  EXPECT_EQ(unit->supports[6], 0);
+}
+
+TEST_F(UnitCreateTest, LuckAndStatsAreClampedToTheClass) {
+  const UnitDefinition definition = Definition(kSoldier, 0, 2, 1, 0, 0, {});
+  MapUnit* unit = LoadUnitDefinition(&definition);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->luck, 30);
+  EXPECT_EQ(unit->power, 9);
+}
+
+TEST_F(UnitCreateTest, ClampsConstitutionAndMovementBonuses) {
+  MapUnit* unit = PlainUnit(193);
+  unit->maxHp = 90;
+  unit->conBonus = 30;
+  unit->moveBonus = 30;
+  unit->luck = 31;
+  ClampUnitStats(unit);
+  EXPECT_EQ(unit->maxHp, 60);      // the fourth side clamps like the player
+  EXPECT_EQ(unit->conBonus, 15);   // maximum 20 - class 5 - character 0
+  EXPECT_EQ(unit->moveBonus, 10);  // 15 - class movement 5
+  EXPECT_EQ(unit->luck, 30);
+  unit->conBonus = 14;
+  unit->moveBonus = -2;
+  ClampUnitStats(unit);
+  EXPECT_EQ(unit->conBonus, 14);
+  EXPECT_EQ(unit->moveBonus, -2);
+}
+
+TEST_F(UnitCreateTest, SeventhSupportValueLandsInTheLeaderByte) {
+  struct Case {
+    const char* name;
+    int side;
+    uint32_t extra;
+    int id;
+  };
+  const Case cases[] = {
+      {"enemy, auto-levelled", 2, kDefinitionAutoLevel, 129}, {"enemy", 2, 0, 129}, {"player", 0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    const UnitDefinition definition = Definition(kFriendly, 0, c.side, 1, 0, 0, {}, c.extra);
+    MapUnit* unit = LoadUnitDefinition(&definition);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->id, c.id);
+    const uint8_t expected[] = {11, 12, 13, 14, 15, 16, 17};
+    EXPECT_EQ(0, std::memcmp(unit->supports, expected, sizeof expected));
+    EXPECT_EQ(UnitStatusExtra(unit), c.id >= 64 ? 17 : 0);
+  }
+}
+
+TEST_F(UnitCreateTest, AutoLevelledEnemyFollowsItsLeader) {
+  const UnitDefinition definition = Definition(kSoldier, 0, 2, 1, 0, 0, {}, kDefinitionAutoLevel);
+  MapUnit* unit = LoadUnitDefinition(&definition);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(UnitStatusExtra(unit), 61);
+}
+
+TEST_F(UnitCreateTest, StartsAtTheEndOfItsPath) {
+  const std::pair<int, int> points[] = {{1, 2}, {9, 33}, {40, 7}};
+  UnitDefinition definition = Definition(kHero, 0, 0, 1, 3, 4, {});
+  definition.pathCount = 3;
+  WriteBitField(definition.path, 0, 32, rom_.AddPath(points));
+  rom_.Install();
+  MapUnit* unit = LoadUnitDefinition(&definition);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->x, 40);
+  EXPECT_EQ(unit->y, 7);
+}
+
+TEST_F(UnitCreateTest, ListsEndAtCharacterZero) {
+  const UnitDefinition list[] = {Definition(kHero, 0, 0, 1, 0, 0, {}),
+                                 Definition(kSoldier, 0, 2, 1, 0, 0, {}),
+                                 Definition(kHero, 0, 3, 1, 0, 0, {}), UnitDefinition{}};
+  EXPECT_EQ(LoadUnitDefinitions(list), 3);
+  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(1)), kHero);
+  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(129)), kSoldier);
+  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(2)), 0);
+}
+
+TEST_F(UnitCreateTest, NoUnitAndNoChangeWithoutARecord) {
+  struct Case {
+    const char* name;
+    int fillSide;  // -1: nothing filled
+    UnitDefinition definition;
+  };
+  const Case cases[] = {
+      {"21st other-army unit", 0x40, Definition(kSoldier, 0, 1, 1, 0, 0, {kSword})},
+      {"51st enemy", 0x80, Definition(kSoldier, 0, 2, 1, 0, 0, {kSword})},
+      {"63rd player unit", 0x00, Definition(kHero, 0, 0, 1, 0, 0, {kSword})},
+      {"side 3", -1, Definition(kHero, 0, 3, 1, 0, 0, {kSword})},
+      {"boss without a player record to borrow", 0x00,
+       Definition(kBoss, 0, 2, 5, 0, 0, {}, kDefinitionAutoLevel)},
+      {"story character without a player record", 0x00,
+       Definition(kHero, 0, 1, 5, 0, 0, {}, kDefinitionAutoLevel)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    // Stale bytes in the free records must survive too.
+    for (MapUnit& unit : gUnitRecords) {
+      unit.state = 0x12345678;
+      unit.items[2] = 0x0F0F;
+    }
+    if (c.fillSide >= 0) {
+      const UnitDefinition filler = Definition(kSoldier, 0, c.fillSide >> 6, 1, 0, 0, {});
+      while (LoadUnitDefinition(&filler)) {
+      }
+    }
+    static MapUnit before[kUnitRecordCount];
+    std::memcpy(before, gUnitRecords, sizeof before);
+    EXPECT_EQ(LoadUnitDefinition(&c.definition), nullptr);
+    EXPECT_EQ(0, std::memcmp(before, gUnitRecords, sizeof before));
+  }
+}
+
+TEST_F(UnitCreateTest, SidesFillTheirOwnRecords) {
+  struct Case {
+    int side, first, count;
+  };
+  for (const Case& c : {Case{0, 1, 62}, Case{1, 65, 20}, Case{2, 129, 50}}) {
+    SCOPED_TRACE(c.side);
+    WipeAllUnitRecords();
+    const UnitDefinition definition = Definition(kSoldier, 0, c.side, 1, 0, 0, {});
+    for (int i = 0; i < c.count; ++i) {
+      const MapUnit* unit = LoadUnitDefinition(&definition);
+      ASSERT_NE(unit, nullptr);
+      EXPECT_EQ(unit->id, c.first + i);
+    }
+    EXPECT_EQ(LoadUnitDefinition(&definition), nullptr);
+  }
+}
+
+}  // namespace
