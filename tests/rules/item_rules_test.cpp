@@ -114,6 +114,7 @@ TEST_F(ItemRulesTest, WieldStaffAndUseDecisions) {
     EXPECT_EQ(UnitMayWieldWeapon(unit, value), c.wield);
     EXPECT_EQ(UnitActiveWeaponSlot(unit), c.activeSlot);
     EXPECT_EQ(UnitActiveWeapon(unit), c.wield ? value : 0);
+    EXPECT_EQ(CanUnitWieldItemInBattle(unit, value), c.activeSlot == 0);
     EXPECT_EQ(UnitMayUseStaff(unit, value), c.staff);
     EXPECT_EQ(UnitMayUseItem(unit, value), c.use);
   }
