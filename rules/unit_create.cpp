@@ -38,8 +38,10 @@ MapUnit* FreeUnitOfSide(int base) {
 bool LevelsInBorrowedRecord(const UnitDefinition* definition, int side) {
   if (!(UnitDefinitionWord(definition) & kDefinitionAutoLevel) || side == 0) return false;
   const CharacterSheet* character = CharacterSheetOf(definition->character);
-  const int klass = definition->unitClass ? definition->unitClass : character->defaultClass;
-  const uint32_t abilities = character->abilities | ClassSheetOf(klass)->abilities;
+  if (!character) return false;
+  const ClassSheet* klass =
+      ClassSheetOf(definition->unitClass ? definition->unitClass : character->defaultClass);
+  const uint32_t abilities = character->abilities | (klass ? klass->abilities : 0);
   return (abilities & kAbilityBoss) || character->number <= kLastStoryCharacter;
 }
 

@@ -333,6 +333,39 @@ TEST_F(UnitCreateTest, AutoLevelledEnemyFollowsItsLeader) {
   EXPECT_EQ(UnitStatusExtra(unit), 61);
 }
 
+TEST_F(UnitCreateTest, GenericUnitsAreAutoLevelledWithTheirOwnClassLevelAndItems) {
+  struct Case {
+    const char* name;
+    int klass;
+    int level;
+    int expectedLevel;
+    uint16_t aiWord;
+  };
+  const Case cases[] = {
+      {"class using weapon type 3", 3, 7, 7, 0x072E},
+      {"other class", 1, 7, 7, 0x0706},
+      {"level 0 is raised to 1", 1, 0, 1, 0x0706},
+  };
+  ClassSheet lancer = Class(3);
+  lancer.weaponExp[3] = 1;
+  rom_.PutClass(3, lancer);
+  rom_.Install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    const UnitDefinition definition =
+        Definition(kSoldier, c.klass, 2, c.level, 0, 0, {kSword}, kDefinitionGeneric);
+    MapUnit* unit = LoadUnitDefinition(&definition);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(UnitClassNumber(unit), c.klass);
+    EXPECT_EQ(unit->level, c.expectedLevel);
+    EXPECT_EQ(unit->items[0], 0x1E01);
+    EXPECT_EQ(unit->aiWord, c.aiWord);
+    EXPECT_EQ(UnitStatusExtra(unit), 61);  // auto-levelled: it follows its leader
+    EXPECT_EQ(unit->state & kUnitDefinitionFlag, 0u);
+  }
+}
+
 TEST_F(UnitCreateTest, StartsAtTheEndOfItsPath) {
   const std::pair<int, int> points[] = {{1, 2}, {9, 33}, {40, 7}};
   UnitDefinition definition = Definition(kHero, 0, 0, 1, 3, 4, {});
