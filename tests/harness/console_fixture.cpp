@@ -27,6 +27,9 @@ void ConsoleTest::SetUp() {
   ResetGameState();
   ClearSaveDirty();
   std::memset(ConsoleAddress(kSaveRamBase), 0xFF, kSaveRamSize);
+  // No ROM: a test that reads one installs its own.
+  ClearRomRegion();
+  SetInstalledRomSize(0);
   // A soft reset or quit with no live restart point must fail loudly, not
   // jump into the stack of a test that has ended.
   MarkRestartPointsRecorded(false);

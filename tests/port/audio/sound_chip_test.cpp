@@ -108,8 +108,8 @@ TEST_F(SoundChipTest, WaveChannelPlaysTheHighNibbleFirstAtItsVolumeCode) {
     int16_t expected;  // (2 x nibble - 15) x factor x 0.5 x (7 + 1) x 94
   };
   const Case cases[] = {
-      {"high nibble first", 0x80, 0x2000, 0xF0, 5640},
-      {"low nibble second", 0x80, 0x2000, 0x0F, -5640},
+      {"0xF0: the high nibble 15 first", 0x80, 0x2000, 0xF0, 5640},
+      {"0x0F: the high nibble 0 first", 0x80, 0x2000, 0x0F, -5640},
       {"volume code 0 mutes", 0x80, 0x0000, 0xF0, 0},
       {"volume code 2 halves", 0x80, 0x4000, 0xF0, 2820},
       {"volume code 3 quarters", 0x80, 0x6000, 0xF0, 1410},
