@@ -21,3 +21,8 @@ void ShowOsdMessage(const char* format, ...) {
 const char* CurrentOsdMessage(uint64_t nowNs) {
   return (gMessage[0] != '\0' && nowNs <= gExpiryNs) ? gMessage : nullptr;
 }
+
+void ClearOsdMessage() {
+  gMessage[0] = '\0';
+  gExpiryNs = 0;
+}

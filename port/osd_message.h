@@ -11,3 +11,6 @@ void ShowOsdMessage(const char* format, ...) __attribute__((format(printf, 1, 2)
 // The message while it is shown at `nowNs` (the media library's clock);
 // null when there is none or it expired.
 const char* CurrentOsdMessage(uint64_t nowNs);
+// No message until the next one. The clock restarts with every start of the
+// media library, so a message kept across a restart could come back.
+void ClearOsdMessage();

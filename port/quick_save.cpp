@@ -205,3 +205,5 @@ bool LoadStateSlot(int slot, char* message, size_t messageSize) {
 }
 
 int LastStateSlot() { return gLastSlot; }
+
+void ResetLastStateSlot() { gLastSlot = 1; }

@@ -30,4 +30,5 @@ const char* SaveStateErrorText(int code);
 // Slots 1..4; on failure the message buffer says why.
 bool SaveStateSlot(int slot, char* message, size_t messageSize);
 bool LoadStateSlot(int slot, char* message, size_t messageSize);
-int LastStateSlot();  // last saved or loaded, initially 1
+int LastStateSlot();        // last saved or loaded, initially 1
+void ResetLastStateSlot();  // back to 1, as at start-up

@@ -76,6 +76,15 @@ void ClearConsoleMemory() {
   Reg16(kRegKeyInput) = kAllKeys;  // active low: no key pressed
 }
 
+void ClearRomRegion() {
+  SetRomReadOnly(false);
+  // Private anonymous pages read back as zeros once dropped, without
+  // writing 32 MB.
+  if (madvise(ConsoleAddress<void>(kRomBase), kRomRegionSize, MADV_DONTNEED) != 0) {
+    std::memset(ConsoleAddress<void>(kRomBase), 0, kRomRegionSize);
+  }
+}
+
 size_t ConsoleBytesToRegionEnd(const void* address) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(address);
   for (const ConsoleRegion& region : kConsoleRegions) {

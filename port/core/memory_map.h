@@ -40,6 +40,9 @@ bool MapConsoleMemory();
 bool IsConsoleMemoryMapped();
 void SetRomReadOnly(bool readOnly);
 void ClearConsoleMemory();
+// The ROM region as it was mapped: all zeros and writable. The installed
+// size is the caller's to reset.
+void ClearRomRegion();
 
 // Bytes from `address` to the end of the console region holding it (the
 // mapped size for work RAM), or 0 when the address is in none.

@@ -56,6 +56,11 @@ void RequestStateSlot(int request) { gStateRequest = request; }
 void RequestOptionsMenu() { gMenuRequested = true; }
 void SetOptionsMenuAvailable(bool available) { gMenuAvailable = available; }
 
+void ClearPortRequests() {
+  gStateRequest = 0;
+  gMenuRequested = false;
+}
+
 void ServicePortRequests() {
   if (gStateRequest != 0) {
     const int request = gStateRequest;

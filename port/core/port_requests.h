@@ -7,3 +7,4 @@ void RequestStateSlot(int request);  // +N saves quick-save slot N, -N loads it
 void RequestOptionsMenu();
 void SetOptionsMenuAvailable(bool available);  // set once the overlay exists
 void ServicePortRequests();                    // once per pass of the game loop
+void ClearPortRequests();                      // drops what is pending, serving nothing

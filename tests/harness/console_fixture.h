@@ -12,8 +12,13 @@ void EnsureConsoleReady();
 
 class ConsoleTest : public ::testing::Test {
  protected:
+  // No host hooks: done before the derived fixture's members are built, so
+  // that a frame stepper among them installs its own on a clean slate.
+  ConsoleTest();
   // Fresh game data areas, console RAM, DMA and sound chip; save memory
-  // filled with 0xFF. The installed ROM is left as it is.
+  // filled with 0xFF; an empty ROM region (zeros, as mapped); no restart
+  // point, port request, audio sink or direct-sound source left from an
+  // earlier test.
   void SetUp() override;
 };
 

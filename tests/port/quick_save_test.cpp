@@ -70,6 +70,7 @@ class QuickSaveTest : public ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     SetPreferenceDirectory(dir_.Path().c_str());
+    ResetLastStateSlot();
     gFrames = 1234;
     gSlotSaved = gLoads = gAudioClears = 0;
     gPictureRestored = false;

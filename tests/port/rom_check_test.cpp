@@ -73,6 +73,7 @@ TEST_F(RomCheckTest, RejectsBySizeTitleAndDigestInThatOrder) {
   const Case cases[] = {
       {"511 bytes", TitledImage(511), kRomNotQvk},
       {"32 MB and one byte", TitledImage(kMaxRomSize + 1), kRomNotQvk},
+      {"32 MB, no title", std::vector<uint8_t>(kMaxRomSize), kRomNotThisGame},
       {"512 bytes, no title", std::vector<uint8_t>(512), kRomNotThisGame},
       {"wrong title", wrongTitle, kRomNotThisGame},
       {"other dump", otherDump, kRomWrongVersion},

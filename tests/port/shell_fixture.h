@@ -1,7 +1,8 @@
 // A started platform shell for one test: the media library's dummy video and
 // audio drivers, a temporary preference directory, and settings given as the
 // text of settings.ini. The shell is shut down (and the library quit) when
-// the test ends.
+// the test ends. Each test starts as a fresh program would: no message on
+// screen and quick-save slot 1 as the last one.
 #pragma once
 
 #include <SDL3/SDL.h>
@@ -13,7 +14,10 @@
 
 #include "port/core/host_hooks.h"
 #include "port/core/port_requests.h"
+#include "port/file_paths.h"
+#include "port/osd_message.h"
 #include "port/platform.h"
+#include "port/quick_save.h"
 #include "port/shell_presentation.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/port/temp_dir.h"
@@ -22,12 +26,16 @@ class ShellTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
+    ClearOsdMessage();
+    ResetLastStateSlot();
     // The library keeps its own copy of the environment once it has read it.
     setenv("XDG_DATA_HOME", temp_.Path().c_str(), 1);
     SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "XDG_DATA_HOME", temp_.Path().c_str(), true);
   }
   void TearDown() override {
     if (started_) ShutdownPlatform();
+    // The shell pointed it into the temporary directory, which goes now.
+    SetPreferenceDirectory("");
   }
 
   // Starts the shell; `settings` becomes settings.ini when not empty.

@@ -108,6 +108,15 @@ TEST_F(HelpFillersTest, AnItemsAttributesChooseItsLayout) {
   }
 }
 
+TEST_F(HelpFillersTest, TheStatusFieldExplainsTheUnitsStatus) {
+  Boot();
+  // Units read with no status (kind 0) as long as the unit records are empty.
+  HelpBoxProc box{};
+  box.textId = kDescription;
+  HelpItemUnitStatus(&box);
+  EXPECT_EQ(box.textId, 0x534);
+}
+
 TEST_F(HelpFillersTest, TheBrowserStaysOnTheCharactersHelpWhileTheUnitHasNoItems) {
   Boot();
   // The status screen shows no unit yet, so it has no items.

@@ -105,16 +105,16 @@ TEST_F(ScreenEffectsTest, EndingFadesAndLayerAndBackdropHelpers) {
 }
 
 TEST_F(ScreenEffectsTest, PaletteBlendPulsesBetweenTwoSets) {
-  std::vector<uint16_t> a(32, 0), b(32, 0x7FFF);
+  std::vector<uint16_t> a(32, 0x0008), b(32, 0x7FFF);  // red 8 and 31
   StartPaletteBlendProc(a.data(), b.data(), 32, 30, 2, ProcTree(3));
   std::vector<int> reds;
   for (int frame = 0; frame < 11; ++frame) {
     Frame();
     reds.push_back(Red(30 * 16 + 4));
   }
-  // t = 32 .. 256, then past 256 back to 0.
-  EXPECT_EQ(reds, (std::vector<int>{7, 15, 23, 31, 23, 15, 7, 0, 0, 7, 15}));
-  EXPECT_EQ(Red(31 * 16 + 15), 15);
+  // t = 32 .. 256, then past 256 back to 0; red = (8 x (128 - w) + 31 x w) / 128.
+  EXPECT_EQ(reds, (std::vector<int>{13, 19, 25, 31, 25, 19, 13, 8, 8, 13, 19}));
+  EXPECT_EQ(Red(31 * 16 + 15), 19);
   EndPaletteBlendProc();
   EXPECT_EQ(ProcCountByScript(nullptr), 0);
 }

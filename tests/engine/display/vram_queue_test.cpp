@@ -21,8 +21,10 @@ TEST_F(VramQueueTest, SizesPickTheCopyModeAndTheQueueRunsInOrder) {
   QueueVramCopy(source, Vram(0x200), 64);
   QueueVramFill(0xA5A5A5A5, Vram(0x110), 32);  // over the end of the first copy
   QueueTileClear(0x10);                        // 0x200..0x21F
+  QueueVramCopy(source, Vram(0x300), 48);      // whole 16 bytes, not whole 32: halfwords
   EXPECT_EQ(gVramTransferQueue.entries[0].mode, kVramCopyHalfwords);
   EXPECT_EQ(gVramTransferQueue.entries[1].mode, kVramCopyWords);
+  EXPECT_EQ(gVramTransferQueue.entries[4].mode, kVramCopyHalfwords);
   RunVramTransferQueue();
   EXPECT_EQ(std::memcmp(Vram(0x100), source, 16), 0);
   EXPECT_EQ(*Vram(0x110), 0xA5);
@@ -30,6 +32,8 @@ TEST_F(VramQueueTest, SizesPickTheCopyModeAndTheQueueRunsInOrder) {
   EXPECT_EQ(*Vram(0x130), 0);
   EXPECT_EQ(*Vram(0x21F), 0);
   EXPECT_EQ(*Vram(0x220), 33);
+  EXPECT_EQ(std::memcmp(Vram(0x300), source, 48), 0);
+  EXPECT_EQ(*Vram(0x330), 0) << "nothing past the 48 bytes";
   EXPECT_EQ(gVramTransferQueue.count, 0u);
   EXPECT_EQ(gVramTransferQueue.entries[1].size, 0);
 }

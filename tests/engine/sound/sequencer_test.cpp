@@ -141,6 +141,30 @@ TEST_F(SoundSequencerTest, RepeatPlaysItsSectionCountTimes) {
   }
 }
 
+TEST_F(SoundSequencerTest, WaitBytesSleepTheirTableLength) {
+  struct Case {
+    uint8_t waitByte;
+    int ticks;  // the documented lengths, typed out rather than read from the driver's table
+  };
+  const Case cases[] = {{0x80, 0}, {0x98, 24}, {0x99, 28}, {0x9E, 42}, {0xA5, 64}, {0xB0, 96}};
+  int id = 1;
+  for (const Case& c : cases) {
+    AddSong(id++, 0, {TrackWriter().Bytes({c.waitByte}).MemoryAccess(0, 0, 1).Wait(300).End()});
+  }
+  Boot();
+  id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wait byte 0x" << std::hex << int{c.waitByte});
+    std::memset(Memory(), 0, kMemoryAccessSize);
+    StartSong(id++);
+    // One tick a frame: the command after the wait runs in tick ticks + 1.
+    RunFrames(c.ticks);
+    EXPECT_EQ(Memory()[0], 0);
+    RunFrame();
+    EXPECT_EQ(Memory()[0], 1);
+  }
+}
+
 TEST_F(SoundSequencerTest, PatternCallsNestThreeDeepAndAFourthEndsTheTrack) {
   for (int depth = 3; depth <= 4; ++depth) {
     TrackWriter track;

@@ -336,11 +336,24 @@ TEST_F(FontTest, MeasureMessageEndsAtTheTextOrAnEmptyLine) {
 TEST_F(FontTest, NumbersInTextLines) {
   TextLine line;
   InitTextLine(&line, 8);
-  SetTextCursorX(&line, 10);
-  DrawNumberLeftAligned(&line, 42);
-  EXPECT_EQ(LinePixel(line, 10, 4), 1);
-  EXPECT_EQ(LinePixel(line, 18, 2), 1);
-  EXPECT_EQ(TextCursorX(&line), 26);
+  // Left-aligned: the first digit at the cursor, 8 pixels a digit.
+  struct Case {
+    int n;
+    int digits;
+    int first;  // its first and last digits
+    int last;
+  };
+  for (const Case& c : {Case{42, 2, 4, 2}, Case{10, 2, 1, 0}, Case{100, 3, 1, 0}}) {
+    SCOPED_TRACE(c.n);
+    ClearTextLine(&line);
+    SetTextCursorX(&line, 10);
+    DrawNumberLeftAligned(&line, c.n);
+    EXPECT_EQ(LinePixel(line, 10, c.first), 1);
+    EXPECT_EQ(LinePixel(line, 10 + 8 * (c.digits - 1), c.last), 1);
+    EXPECT_EQ(TextCursorX(&line), 10 + 8 * c.digits);
+  }
+  ClearTextLine(&line);
+  SetTextCursorX(&line, 26);
   DrawNumberLeftAligned(&line, 0);
   EXPECT_EQ(LinePixel(line, 26, 0), 1);
   EXPECT_EQ(TextCursorX(&line), 41);

@@ -72,6 +72,11 @@ constexpr MenuItemDef kTwelveItems[] = {Item(1), Item(2), Item(3),  Item(4),  It
 constexpr MenuDef kLongMenu = {0,       0,       10,      0,       0,       kTwelveItems,
                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
+constexpr MenuItemDef kTenItems[] = {Item(1), Item(2), Item(3), Item(4),  Item(5),    Item(6),
+                                     Item(7), Item(8), Item(9), Item(10), kEndOfItems};
+constexpr MenuDef kTenItemMenu = {0,       0,       10,      0,       0,       kTenItems,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
 constexpr MenuItemDef kBareItems[] = {{"", 0, 0, 0, 60, MenuItemAlwaysUsable}, kEndOfItems};
 constexpr MenuDef kBareMenu = {1,       1,       6,       0,       0,       kBareItems,
                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -142,7 +147,10 @@ TEST_F(MenuTest, TheCursorWrapsOnlyOnFreshPresses) {
       {kKeyDown, 1, 1, {102}},                           // the first repeat
       {kKeyDown, 4, 2, {102}},                           // the next one, four frames later
       {kKeyDown, 20, 2, {}},                             // repeats stop at the bottom
-      {0, 1, 2, {}},
+      {0, 1, 2, {}},           {kKeyUp, 1, 1, {102}},
+      {kKeyUp, 11, 1, {}},     {kKeyUp, 1, 0, {102}},  // the first repeat up
+      {kKeyUp, 20, 0, {}},                             // repeats stop at the top
+      {0, 1, 0, {}},
   };
   int n = 0;
   for (const Step& step : steps) {
@@ -234,20 +242,35 @@ TEST_F(MenuTest, TheKeyThatOpensAMenuDoesNotActOnIt) {
 }
 
 TEST_F(MenuTest, LongMenusScrollBothLayersAndShowElevenItems) {
-  StderrCapture capture;
-  MenuProc* menu = OpenMenuDefault(&kLongMenu);
-  EXPECT_NE(capture.Take().find("item 11 is left out"), std::string::npos);
-  ASSERT_EQ(menu->itemCount, kMenuMaxItems);
-  EXPECT_EQ(menu->height, 24);
-  Frame(0);
-  for (int i = 0; i < 9; ++i) Press(kKeyDown);
-  ResetSpriteLists();
-  Frame(0);
-  EXPECT_EQ(menu->current, 9);
-  const int scroll = (11 * 16 - 144) * 9 / 9;
-  EXPECT_EQ(gDisplayRegisterShadow.bgOffset[0].y, scroll);
-  EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].y, scroll);
-  EXPECT_EQ(GetPointingHandY(), (1 + 2 * 9) * 8 - scroll);
+  struct Case {
+    const char* name;
+    const MenuDef* definition;
+    int items;
+    int height;
+  };
+  const Case cases[] = {
+      {"ten items: the first that scroll", &kTenItemMenu, 10, 22},
+      {"twelve items: eleven shown", &kLongMenu, 11, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StderrCapture capture;
+    MenuProc* menu = OpenMenuDefault(c.definition);
+    EXPECT_EQ(capture.Take().find("item 11 is left out") != std::string::npos, c.items == kMenuMaxItems);
+    ASSERT_EQ(menu->itemCount, c.items);
+    EXPECT_EQ(menu->height, c.height);
+    Frame(0);
+    for (int i = 0; i < 9; ++i) Press(kKeyDown);
+    ResetSpriteLists();
+    Frame(0);
+    EXPECT_EQ(menu->current, 9);
+    const int scroll = (c.items * 16 - 144) * 9 / 9;
+    EXPECT_EQ(gDisplayRegisterShadow.bgOffset[0].y, scroll);
+    EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].y, scroll);
+    EXPECT_EQ(GetPointingHandY(), (1 + 2 * 9) * 8 - scroll);
+    CloseAllMenus();
+    Frame(0);
+  }
 }
 
 TEST_F(MenuTest, FrozenMenusShowAStillHandAndIgnoreKeys) {

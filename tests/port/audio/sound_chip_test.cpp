@@ -99,6 +99,37 @@ TEST_F(SoundChipTest, ToneVolumeCodeScalesTheFirstSample) {
   }
 }
 
+TEST_F(SoundChipTest, WaveChannelPlaysTheHighNibbleFirstAtItsVolumeCode) {
+  struct Case {
+    const char* name;
+    uint8_t enable;    // 0x04000070
+    uint16_t volume;   // 0x04000072
+    uint8_t samples;   // every byte of the pattern
+    int16_t expected;  // (2 x nibble - 15) x factor x 0.5 x (7 + 1) x 94
+  };
+  const Case cases[] = {
+      {"0xF0: the high nibble 15 first", 0x80, 0x2000, 0xF0, 5640},
+      {"0x0F: the high nibble 0 first", 0x80, 0x2000, 0x0F, -5640},
+      {"volume code 0 mutes", 0x80, 0x0000, 0xF0, 0},
+      {"volume code 2 halves", 0x80, 0x4000, 0xF0, 2820},
+      {"volume code 3 quarters", 0x80, 0x6000, 0xF0, 1410},
+      {"forced 75 %", 0x80, 0x8000, 0xF0, 4230},
+      {"channel off", 0x7F, 0x2000, 0xF0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    RouteRight(0x4);
+    std::memset(ConsoleAddress(0x04000090), c.samples, 16);
+    Write8(0x04000070, c.enable);
+    Write16(0x04000072, c.volume);
+    Write16(0x04000074, 0x8000);  // restart at the lowest frequency: sample 0 is heard first
+    MixSoundChipFrame();
+    ASSERT_GE(capture_.samples.size(), 2u);
+    EXPECT_EQ(capture_.samples[1], c.expected);
+  }
+}
+
 TEST_F(SoundChipTest, SquareRestartLatchesEnvelopeAndClearsTheRestartBit) {
   struct Case {
     uint16_t envelope;
