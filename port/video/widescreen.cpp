@@ -209,11 +209,11 @@ void SetWidescreenMapSource(WidescreenMapSource source) { gMapSource = source; }
 uint32_t* ComposeWideFrame(int* width) {
   const int w = gFrameWidth;
   *width = w;
+  gHasDescriptor = false;
   if (w == kConsoleWidth) {
     gLeftExtra = kNoLeftExtra;
     return RenderConsoleFrame(kConsoleWidth);
   }
-  gHasDescriptor = false;
   LocateMapLayerForWidescreen();
   if (!gHasDescriptor) {
     gLeftExtra = kNoLeftExtra;
@@ -264,6 +264,10 @@ int PresentedSpriteTag(int entry) {
 void SubmitWidescreenDescriptor(const WidescreenDescriptor& descriptor) {
   gDescriptor = descriptor;
   gHasDescriptor = true;
+}
+
+const WidescreenDescriptor* SubmittedWidescreenDescriptor() {
+  return gHasDescriptor ? &gDescriptor : nullptr;
 }
 
 bool MatchMapLayer(WidescreenBgSource* source, int bg, const uint16_t* expected, int width, int height) {

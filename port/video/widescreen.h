@@ -79,6 +79,8 @@ int PresentedSpriteTag(int entry);
 // on screen.
 void LocateMapLayerForWidescreen();
 void SubmitWidescreenDescriptor(const WidescreenDescriptor& descriptor);
+// The descriptor submitted since the last frame began, or null.
+const WidescreenDescriptor* SubmittedWidescreenDescriptor();
 // Whether background `bg` shows `expected` (width x height entries); fills
 // `source` when it does.
 bool MatchMapLayer(WidescreenBgSource* source, int bg, const uint16_t* expected, int width, int height);

@@ -131,6 +131,40 @@ TEST_F(WidescreenTest, ScrolledViewsShowTheSameMapInTheSideColumns) {
   }
 }
 
+TEST_F(WidescreenTest, TheDescriptorNamesTheMatchedLayersAndTheMapsExtent) {
+  BuildMap(30, 12);
+  ShowRanges(true);
+  DrawView(100, 20, 5, 1);
+  SetCurrentSpriteTag(kSpriteTagMap);
+  TagSpriteEntries(kWideSpriteTableAddress + 8 * 3, 2);
+  SetCurrentSpriteTag(kSpriteTagInterface);
+  CommitSpriteTags(kWideSpriteTableAddress, kWideSpriteEntries);
+  LocateMapLayerForWidescreen();
+  const WidescreenDescriptor* d = SubmittedWidescreenDescriptor();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->viewLeft, 100);
+  EXPECT_EQ(d->contentLeft, 0);
+  EXPECT_EQ(d->contentRight, 480);
+  EXPECT_EQ(d->source[3].width, 60);
+  EXPECT_EQ(d->source[3].height, 24);
+  EXPECT_EQ(d->source[3].originY, 20);
+  EXPECT_EQ(d->source[3].referenceH, 20);
+  EXPECT_EQ(d->source[3].referenceV, 4);
+  EXPECT_NE(d->source[2].tileMap, nullptr);
+  EXPECT_NE(d->source[2].tileMap, d->source[3].tileMap);
+  EXPECT_EQ(d->source[0].tileMap, nullptr);
+  EXPECT_EQ(d->source[1].tileMap, nullptr);
+  EXPECT_EQ(d->spriteTag[2], kSpriteTagInterface);
+  EXPECT_EQ(d->spriteTag[3], kSpriteTagMap);
+  EXPECT_EQ(d->spriteTag[4], kSpriteTagMap);
+  EXPECT_EQ(d->spriteTag[5], kSpriteTagInterface);
+  // Each frame starts without one.
+  Display(1);
+  int width = 0;
+  ComposeWideFrame(&width);
+  EXPECT_EQ(SubmittedWidescreenDescriptor(), nullptr);
+}
+
 TEST_F(WidescreenTest, TheWidthOfTheConsoleRendersThePictureAlone) {
   BuildMap(30, 12);
   DrawView(64, 0);
