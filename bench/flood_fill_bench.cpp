@@ -28,8 +28,8 @@ void OpenField(benchmark::State& state) {
   Grid terrain(side, 0), units(side, 0), cost(side, 0xFF);
   gBattleMapGrids.width = static_cast<int16_t>(side);
   gBattleMapGrids.height = static_cast<int16_t>(side);
-  gBattleMapGrids.terrainMap = terrain.rows.data() + 4;
-  gBattleMapGrids.unitMap = units.rows.data() + 4;
+  gBattleMapGrids.TerrainMap = terrain.rows.data() + 4;
+  gBattleMapGrids.UnitMap = units.rows.data() + 4;
   std::memset(MoveCostTable(), 1, kTerrainKinds);
   WorkingMap() = cost.rows.data() + 4;
   gMoveFillParams.limit = static_cast<uint8_t>(limit);

@@ -26,6 +26,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/port_requests.h"
+#include "rules/chapter_data.h"
 #include "rules/flood_fill.h"
 #include "rules/map_camera.h"
 #include "rules/message_names.h"
@@ -61,6 +62,8 @@ void InstallGameHooks() {
   gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues,
                    StatusHelpBlocksMoveRight};
 }
+
+void PrepareGameData() { LoadChapterTable(); }
 
 void StartGameServices() {
   static const uint32_t zero = 0;

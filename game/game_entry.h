@@ -11,3 +11,8 @@ void RunGameLoopPass();        // one pass of the loop: a game frame, then the b
 // game's services start; tests of game behaviour that runs through the
 // engine do it in their set-up.
 void InstallGameHooks();
+
+// Fills the program's own data that comes from the user's ROM (the chapter
+// records). Runs once the ROM is installed and before the data snapshot that
+// every start restores.
+void PrepareGameData();

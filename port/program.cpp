@@ -46,6 +46,7 @@ int ProgramMain(int argc, char** argv) {
     ShutdownPlatform();
     return 1;
   }
+  PrepareGameData();
   TakeGameDataSnapshot();
   std::memset(SaveRam(), 0xFF, kSaveRamSize);
   LoadSaveRamFile(SaveRam(), kSaveRamSize);

@@ -5,7 +5,6 @@
 #include "engine/core/ram_layout.h"
 
 MoveFillParams gMoveFillParams;
-BattleMapGrids gBattleMapGrids;
 
 namespace {
 
@@ -52,8 +51,8 @@ MoveFillQueueEntry* Queue(int index) { return index == 0 ? MoveFillQueueA() : Mo
 FillContext BeginFill() {
   FillContext f;
   f.cost = WorkingMap();
-  f.terrain = gBattleMapGrids.terrainMap;
-  f.units = gBattleMapGrids.unitMap;
+  f.terrain = gBattleMapGrids.TerrainMap;
+  f.units = gBattleMapGrids.UnitMap;
   f.width = std::clamp<int>(gBattleMapGrids.width, 0, kFillSide);
   f.height = std::clamp<int>(gBattleMapGrids.height, 0, kFillSide);
   f.reachBound = gMoveFillParams.limit + 1;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "rules/map_grids.h"  // the battle map the fill reads
+
 // Direction codes of a queue entry: how the cell was entered.
 enum MoveFillDirection : uint8_t {
   kMoveFillLeft = 0,
@@ -35,21 +37,6 @@ struct MoveFillParams {
   uint8_t ringValue;  // read by the border-ring painter, not by the fill
 };
 extern MoveFillParams gMoveFillParams;
-
-// NOT BUILT YET: the chapter's battle-map record of the map rules; the fill
-// reads the map size and the unit and terrain grids from it.
-struct BattleMapGrids {
-  int16_t width;
-  int16_t height;
-  uint8_t** unitMap;
-  uint8_t** terrainMap;
-  uint8_t** movementMap;
-  uint8_t** rangeMap;
-  uint8_t** fogMap;
-  uint8_t** hiddenMap;
-  uint8_t** auxMap;
-};
-extern BattleMapGrids gBattleMapGrids;
 
 void FillMoveMapFromQueue();                           // runs the fill from queue A to its end
 void RelaxMoveMapCell(int direction, int dx, int dy);  // relaxes one neighbour of the entry being read

@@ -6,3 +6,6 @@ void RecordMapClear(Proc*) {}
 void RecordMapLoss(Proc*) {}
 void StartPlayRecordScreenFromEvent(Proc*) {}
 void StartRecordModeEnding(Proc*) {}
+
+// NOT BUILT YET: the character records.
+void AddDefeatToCharacterRecord(int, int, int) {}

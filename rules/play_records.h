@@ -8,3 +8,5 @@ void RecordMapClear(Proc* proc);
 void RecordMapLoss(Proc* proc);
 void StartPlayRecordScreenFromEvent(Proc* parent);  // blocking child
 void StartRecordModeEnding(Proc* parent);           // blocking child
+
+void AddDefeatToCharacterRecord(int character, int opponent, int cause);  // cause 3: a trap

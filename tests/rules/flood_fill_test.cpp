@@ -41,8 +41,8 @@ class FloodFillTest : public ConsoleTest {
   void RunFill(FillMap& map, int x, int y, int limit, uint8_t blockerId) {
     gBattleMapGrids.width = static_cast<int16_t>(map.width);
     gBattleMapGrids.height = static_cast<int16_t>(map.height);
-    gBattleMapGrids.terrainMap = map.terrain.Handle();
-    gBattleMapGrids.unitMap = map.units.Handle();
+    gBattleMapGrids.TerrainMap = map.terrain.Handle();
+    gBattleMapGrids.UnitMap = map.units.Handle();
     std::memcpy(MoveCostTable(), map.table, kTerrainKinds);
     WorkingMap() = map.cost.Handle();
     std::fill(map.cost.bytes.begin(), map.cost.bytes.end(), 0xFF);

@@ -1,0 +1,4 @@
+#include "mapplay/map_fade.h"
+
+// NOT BUILT YET: the map fade; the new picture shows at once.
+void StartMapFade(int) {}
