@@ -80,25 +80,27 @@ uint16_t TileConfigEntry(const WidescreenMapFacts& facts, uint32_t value, int co
   return entry;
 }
 
-// Four entries of a cell at rows 2y, 2y + 1 and columns 2x, 2x + 1.
-void PutCell(uint16_t* map, int columns, int x, int y, const uint16_t entries[4]) {
-  uint16_t* top = map + 2 * y * columns + 2 * x;
-  top[0] = entries[0];
-  top[1] = entries[1];
-  top[columns] = entries[2];
-  top[columns + 1] = entries[3];
-}
-
 void BuildTerrainMap(const WidescreenMapFacts& facts) {
   const int columns = 2 * facts.width;
   for (int y = 0; y < facts.height; ++y) {
+    const uint16_t* metatiles = facts.metatile[y];
+    const uint8_t* fog = facts.fog[y];
+    uint16_t* top = gTerrainMap + 2 * y * columns;
+    uint16_t* bottom = top + columns;
     for (int x = 0; x < facts.width; ++x) {
-      const uint32_t value = facts.metatile[y][x];
-      const uint16_t banks = facts.fog[y][x] ? kVisibleBanks : kFogBanks;
-      uint16_t entries[4];
-      for (int corner = 0; corner < 4; ++corner)
-        entries[corner] = static_cast<uint16_t>(TileConfigEntry(facts, value, corner) + banks);
-      PutCell(gTerrainMap, columns, x, y, entries);
+      const uint32_t offset = metatiles[x] * 2u;
+      uint16_t entries[4] = {0, 0, 0, 0};
+      if (offset + sizeof entries <= facts.tileConfigBytes) {
+        std::memcpy(entries, facts.tileConfig + offset, sizeof entries);
+      } else {
+        for (int corner = 0; corner < 4; ++corner)
+          entries[corner] = TileConfigEntry(facts, metatiles[x], corner);
+      }
+      const uint16_t banks = fog[x] ? kVisibleBanks : kFogBanks;
+      top[2 * x] = static_cast<uint16_t>(entries[0] + banks);
+      top[2 * x + 1] = static_cast<uint16_t>(entries[1] + banks);
+      bottom[2 * x] = static_cast<uint16_t>(entries[2] + banks);
+      bottom[2 * x + 1] = static_cast<uint16_t>(entries[3] + banks);
     }
   }
 }
@@ -106,18 +108,22 @@ void BuildTerrainMap(const WidescreenMapFacts& facts) {
 void BuildRangeMap(const WidescreenMapFacts& facts) {
   const int columns = 2 * facts.width;
   for (int y = 0; y < facts.height; ++y) {
+    const uint8_t* movement = facts.movement[y];
+    const uint8_t* range = facts.range[y];
+    uint16_t* top = gRangeMap + 2 * y * columns;
+    uint16_t* bottom = top + columns;
     for (int x = 0; x < facts.width; ++x) {
       uint16_t base = 0;
-      if (facts.movement[y][x] < 0x80) {
+      if (movement[x] < 0x80) {
         base = kMoveSquares;
-      } else if (facts.range[y][x] != 0) {
+      } else if (range[x] != 0) {
         base = kRangeSquares;
       }
-      uint16_t entries[4] = {0, 0, 0, 0};
-      if (base) {
-        for (int corner = 0; corner < 4; ++corner) entries[corner] = static_cast<uint16_t>(base + corner);
-      }
-      PutCell(gRangeMap, columns, x, y, entries);
+      const uint16_t step = base ? 1 : 0;
+      top[2 * x] = base;
+      top[2 * x + 1] = static_cast<uint16_t>(base + step);
+      bottom[2 * x] = static_cast<uint16_t>(base + 2 * step);
+      bottom[2 * x + 1] = static_cast<uint16_t>(base + 3 * step);
     }
   }
 }

@@ -98,8 +98,9 @@ void WideMapTest::TerrainEntries(int x, int y, uint16_t out[4]) const {
   const int value = metatiles_[y * width_ + x];
   const uint16_t banks = fog_[y * width_ + x] ? 0x6000 : 0xB000;
   for (int k = 0; k < 4; ++k) {
-    uint16_t entry;
-    std::memcpy(&entry, tileConfig_.data() + value * 2 + k * 2, 2);
+    uint16_t entry = 0;
+    if (value * 2 + k * 2 + 2 <= static_cast<int>(facts_.tileConfigBytes))
+      std::memcpy(&entry, tileConfig_.data() + value * 2 + k * 2, 2);
     out[k] = static_cast<uint16_t>(entry + banks);
   }
 }

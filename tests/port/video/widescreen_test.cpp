@@ -165,6 +165,32 @@ TEST_F(WidescreenTest, TheDescriptorNamesTheMatchedLayersAndTheMapsExtent) {
   EXPECT_EQ(SubmittedWidescreenDescriptor(), nullptr);
 }
 
+TEST_F(WidescreenTest, MetatilesPastTheTileConfigurationReadAsTileZero) {
+  BuildMap(30, 12);
+  DrawView(0, 0);
+  // Cells (20, 3) and (21, 3) lie outside the 240-pixel view, so the layer
+  // still matches while they name entries past the configuration's end.
+  // The configuration ends 4 bytes into the last metatile's entries: its first
+  // two entries are read, the others and those of 0xFFFC are tile 0.
+  const uint16_t straddling = static_cast<uint16_t>((tileConfig_.size() - 4) / 2);
+  ASSERT_EQ(straddling % 4, 0);
+  const uint16_t first = 0x0123, second = 0x0234;
+  std::memcpy(tileConfig_.data() + tileConfig_.size() - 4, &first, 2);
+  std::memcpy(tileConfig_.data() + tileConfig_.size() - 2, &second, 2);
+  metatiles_[3 * 30 + 20] = straddling;
+  metatiles_[3 * 30 + 21] = 0xFFFC;
+  LocateMapLayerForWidescreen();
+  const WidescreenDescriptor* d = SubmittedWidescreenDescriptor();
+  ASSERT_NE(d, nullptr);
+  const uint16_t* terrain = d->source[3].tileMap;
+  const auto at = [&](int column, int row) { return terrain[row * 60 + column]; };
+  EXPECT_EQ(at(40, 6), first + 0x6000);
+  EXPECT_EQ(at(41, 6), second + 0x6000);
+  EXPECT_EQ(at(40, 7), 0x6000);
+  EXPECT_EQ(at(41, 7), 0x6000);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(at(42 + k % 2, 6 + k / 2), 0x6000) << k;
+}
+
 TEST_F(WidescreenTest, TheWidthOfTheConsoleRendersThePictureAlone) {
   BuildMap(30, 12);
   DrawView(64, 0);
