@@ -42,9 +42,9 @@ constexpr int kSkirmishNode = 2;
 constexpr uint32_t kWorldMapNodeByte = 0x030052A1;
 
 // Clear records: chapter in bits 0-6, turns 7-15, play time 16-31.
-constexpr int kClearTurnShift = 7;
-constexpr uint32_t kClearTurnMask = 0x1FF;
-constexpr int kClearTimeShift = 16;
+constexpr RecordField kClearChapter = {0, 7};
+constexpr RecordField kClearTurns = {7, 9};
+constexpr RecordField kClearTime = {16, 16};
 constexpr uint32_t kMaxClearTurns = 500;
 constexpr uint32_t kMaxClearTime = 60000;
 constexpr uint32_t kFramesPerClearTimeUnit = 180;
@@ -58,7 +58,7 @@ constexpr uint32_t kSuspendLossOffset = 6640;
 constexpr uint32_t kSlotLossOffset = 2108;
 constexpr int kSlotLossBytes = 3;
 constexpr uint32_t kGameSlotBlockBytes = 3536;
-constexpr uint32_t kPlayStateRouteOptionBit = 1u << 21;
+constexpr uint32_t kOptionDifficulty = 1u << 21;
 constexpr uint8_t kPlayStateHardMode = 0x40;
 
 uint32_t SlotAddressOfRecords() {
@@ -100,9 +100,14 @@ int RecordTotal(RecordField field) {
   return total;
 }
 
-uint32_t ClearTurns(uint32_t entry) { return entry >> kClearTurnShift & kClearTurnMask; }
+// A clear record is a little-endian 32-bit field like the character records.
+uint32_t ClearField(const uint32_t& entry, RecordField field) {
+  return ReadBitField(reinterpret_cast<const uint8_t*>(&entry), field.first, field.width);
+}
 
-int EntryChapter(uint32_t entry) { return static_cast<int>(entry & 0x7F); }
+uint32_t ClearTurns(uint32_t entry) { return ClearField(entry, kClearTurns); }
+
+int EntryChapter(uint32_t entry) { return static_cast<int>(ClearField(entry, kClearChapter)); }
 
 bool IsLossRecordAllowed() {
   return IsSaveRamPresent() && gMapScreen.resumed != 1 &&
@@ -275,7 +280,10 @@ void AppendChapterClearRecord() {
     if (turns > kMaxClearTurns) turns = kMaxClearTurns;
     uint32_t time = (ReadPlayFrameCounter() - gPlayState.chapterStartPlayFrames) / kFramesPerClearTimeUnit;
     if (time > kMaxClearTime) time = kMaxClearTime;
-    entry = (gPlayState.chapter & 0x7Fu) | turns << kClearTurnShift | time << kClearTimeShift;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&entry);
+    WriteBitField(bytes, kClearChapter.first, kClearChapter.width, gPlayState.chapter);
+    WriteBitField(bytes, kClearTurns.first, kClearTurns.width, turns);
+    WriteBitField(bytes, kClearTime.first, kClearTime.width, time);
     return;
   }
 }
@@ -327,7 +335,7 @@ uint32_t RoutePlayTimeOfRecords() {
   uint32_t time = 0;
   for (int i = 0; i < CountChapterClearRecords(); ++i) {
     const uint32_t entry = gChapterClearRecords[i];
-    if (IsChapterOfRoute(EntryChapter(entry))) time += entry >> kClearTimeShift;
+    if (IsChapterOfRoute(EntryChapter(entry))) time += ClearField(entry, kClearTime);
   }
   return time * kFramesPerClearTimeUnit;
 }
@@ -428,7 +436,7 @@ void RecordGameClearInHeader() {
   }
   IsNewClearMark(&header, gPlayState.playThroughId);
   header.completionMarks |= 1;
-  const bool difficult = GameOptions() & kPlayStateRouteOptionBit;
+  const bool difficult = GameOptions() & kOptionDifficulty;
   const bool hard = gPlayState.flags & kPlayStateHardMode;
   const int level = !difficult ? 0 : hard ? 2 : 1;
   if (gPlayState.route == 2) header.completionMarks |= static_cast<uint8_t>(1 << (2 + level));

@@ -35,6 +35,12 @@ class LinkArenaSaveTest : public RulesTest {
     FaultySaveRam::ResetLog();
   }
 
+  // A team name in its 15-byte field.
+  struct Name {
+    char bytes[kLinkArenaNameBytes] = {};
+    explicit Name(const char* text) { std::strncpy(bytes, text, sizeof bytes - 1); }
+  };
+
   static SaveBlockInfo Entry() {
     SaveBlockInfo info{};
     EXPECT_TRUE(ReadSaveBlockInfo(&info, kLinkArenaBlock));
@@ -118,9 +124,9 @@ TEST_F(LinkArenaSaveTest, ATeamRoundTripsThroughThePackedForm) {
 TEST_F(LinkArenaSaveTest, SwappingAndClearingSlots) {
   MapUnit team[5];
   MakeTeam(team);
-  WriteLinkArenaTeam(2, team, "Second");
+  WriteLinkArenaTeam(2, team, Name("Second").bytes);
   team[0].level = 9;
-  WriteLinkArenaTeam(7, team, "Seventh");
+  WriteLinkArenaTeam(7, team, Name("Seventh").bytes);
   uint8_t two[kLinkArenaTeamBytes], seven[kLinkArenaTeamBytes], after[kLinkArenaTeamBytes];
   ReadLinkArenaTeamSlot(2, two);
   ReadLinkArenaTeamSlot(7, seven);
@@ -139,7 +145,7 @@ TEST_F(LinkArenaSaveTest, SwappingAndClearingSlots) {
   EXPECT_FALSE(ReadLinkArenaTeamSlot(2, after));
   char name[16];
   ASSERT_TRUE(FindFirstLinkArenaTeam(name));
-  EXPECT_STREQ(name, "Second");
+  EXPECT_STREQ(name, Name("Second").bytes);
 }
 
 TEST_F(LinkArenaSaveTest, EveryWriteRenewsTheBlockEntry) {
@@ -153,8 +159,8 @@ TEST_F(LinkArenaSaveTest, EveryWriteRenewsTheBlockEntry) {
     bool checksumChanges;
   };
   const Case cases[] = {
-      {"team", [&] { WriteLinkArenaTeam(1, team, "Fen"); }, true},
-      {"another team", [&] { WriteLinkArenaTeam(0, team, "Moor"); }, true},
+      {"team", [&] { WriteLinkArenaTeam(1, team, Name("Fen").bytes); }, true},
+      {"another team", [&] { WriteLinkArenaTeam(0, team, Name("Moor").bytes); }, true},
       {"swap", [] { SwapLinkArenaTeams(0, 9); }, false},
       {"clear", [] { ClearLinkArenaTeam(1); }, true},
       {"ranking",
@@ -195,14 +201,14 @@ TEST_F(LinkArenaSaveTest, EveryWriteRenewsTheBlockEntry) {
 TEST_F(LinkArenaSaveTest, ABadEntryHidesEveryTeam) {
   MapUnit team[5];
   MakeTeam(team);
-  WriteLinkArenaTeam(0, team, "Tarn");
+  WriteLinkArenaTeam(0, team, Name("Tarn").bytes);
   ConsoleAddress<uint8_t>(GetSaveBlockAddress(kLinkArenaBlock))[1000] ^= 0xFF;
   char name[16];
   EXPECT_FALSE(FindFirstLinkArenaTeam(name));
   EXPECT_FALSE(AnySaveExists());
   // The other readers copy what is there.
   EXPECT_TRUE(ReadLinkArenaTeamName(0, name));
-  EXPECT_STREQ(name, "Tarn");
+  EXPECT_STREQ(name, Name("Tarn").bytes);
 }
 
 }  // namespace
