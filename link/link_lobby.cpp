@@ -2,3 +2,10 @@
 
 // NOT BUILT YET: erasing all save data.
 void EraseAllSaveData() {}
+
+// NOT BUILT YET: the lobby's other shared helpers; this copy is complete.
+int CopyStringReturnLength(const char* source, char* destination) {
+  int length = 0;
+  while ((destination[length] = source[length]) != 0) ++length;
+  return length;
+}

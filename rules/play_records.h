@@ -1,7 +1,100 @@
-// Play records: per-map and best records of the two play modes.
+// Play records: one 16-byte record of statistics per character, the list
+// of cleared chapters, and the routines events call at a map's end.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/core/save_header.h"
+
 struct Proc;
+struct MapUnit;
+
+constexpr int kCharacterRecordCount = 70;  // characters 1..70; entry 0 holds the slot address
+constexpr int kCharacterRecordBytes = 16;
+constexpr int kChapterClearRecordCount = 48;
+constexpr int kRecordScoreStart = 8192;
+constexpr int kRecordScoreMax = 16384;
+
+// Save-memory offsets within a game slot.
+constexpr uint32_t kSlotCharacterRecordsOffset = 2124;
+constexpr uint32_t kSlotChapterRecordsOffset = 3244;
+
+struct CharacterRecord {
+  uint8_t bytes[kCharacterRecordBytes];  // a 128-bit little-endian field
+};
+
+// Fields of a CharacterRecord: first bit and width.
+struct RecordField {
+  int first;
+  int width;
+};
+constexpr RecordField kRecordLosses = {0, 8};
+constexpr RecordField kRecordScore = {8, 16};
+constexpr RecordField kRecordSelections = {24, 8};
+constexpr RecordField kRecordStatusViews = {32, 8};
+constexpr RecordField kRecordDefeatChapter = {40, 6};
+constexpr RecordField kRecordDefeatTurn = {46, 10};
+constexpr RecordField kRecordDeployments = {56, 6};
+constexpr RecordField kRecordSquaresMoved = {62, 10};
+constexpr RecordField kRecordDefeatCause = {72, 4};
+constexpr RecordField kRecordExp = {76, 12};
+constexpr RecordField kRecordKills = {88, 10};
+constexpr RecordField kRecordBattles = {98, 12};
+constexpr RecordField kRecordDefeatOpponent = {110, 8};
+constexpr RecordField kRecordDefeatInSkirmish = {119, 1};
+
+uint32_t ReadRecordField(const CharacterRecord* record, RecordField field);
+void WriteRecordField(CharacterRecord* record, RecordField field, uint32_t value);
+
+extern CharacterRecord gCharacterRecords[kCharacterRecordCount + 1];
+extern uint32_t gChapterClearRecords[kChapterClearRecordCount];
+
+// Character records; every operation on a character without a record does nothing.
+CharacterRecord* GetCharacterRecord(int character);  // 1..69 with an affinity, else null
+int CharacterRecordScore(int character);             // 8192 without a record
+void AddBattleToCharacterRecord(const MapUnit* unit);
+// After a battle between the two units (the battle records' unit copies).
+void RecordBattleDeath(const MapUnit* actor, const MapUnit* target);
+void RecordCharacterLoss(int character);
+void AddDefeatToCharacterRecord(int character, int opponent, int cause);
+void AddTurnToCharacterRecord(int character);
+void AddWinToCharacterRecord(int character);
+void AddDeploymentToCharacterRecord(int character);
+void AddMoveToCharacterRecord(int character, int squares);
+void AddExpToCharacterRecord(int character, int amount);
+void DecayCharacterRecordScore(int character);
+void UpdateCharacterRecordRank(int character);
+int CharacterRecordScoreLevel(int character);
+int TotalRecordBattles();
+int TotalRecordKills();
+int TotalRecordExp();
+
+// Chapter clear records.
+void AppendChapterClearRecord();
+uint32_t* GetChapterClearRecordPtr(int n);
+int CountChapterClearRecords();
+int TotalTurnsOfRecords();
+bool IsChapterOfRoute(int chapter);
+int CountRouteClearRecords();
+int RouteTurnsOfRecords();
+uint32_t RoutePlayTimeOfRecords();  // frames
+
+// Load, save and reset (save-memory addresses).
+void ResetPlayRecords(uint32_t slotAddress);
+void ResetChapterRecordsAndHistory();
+void LoadCharacterRecords(uint32_t address);
+void LoadChapterClearRecords(uint32_t address);
+void SaveCharacterRecords(uint32_t address);
+void SaveChapterClearRecords(uint32_t address);
+
+// The save header's clear marks and completion bits.
+int CountHeaderClearMarks();
+bool IsNewClearMark(SaveHeader* header, int id);
+bool IsPlayThroughIdFree(int id);
+int NewPlayThroughId();
+void RecordGameClearInHeader();
+bool HasCompletedGameMark();
+void SetHeaderCompletionBit();
 
 void RecordMapEnd(Proc* proc);
 void RecordMapClear(Proc* proc);

@@ -49,7 +49,10 @@ inline MoveFillQueueEntry* MoveFillQueueB() { return ConsoleAddress<MoveFillQueu
 constexpr int kTerrainKinds = 65;
 inline uint8_t* MoveCostTable() { return ConsoleAddress<uint8_t>(0x03004BC0); }
 
-// Scratch area in external RAM: the circle window line table and the gauge bitmap.
+// Scratch area in external RAM: the circle window line table, the gauge
+// bitmap and the save-memory block reads. Its largest user is the checksum
+// read of a suspend block (8,066 bytes); every user stays within this size.
+constexpr int kSharedWorkBufferSize = 8192;
 inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(0x02020188); }
 
 // The ROM's sine table: 256 signed 16-bit values, 4096 = 1.0 (cosine 64 entries on).

@@ -267,6 +267,8 @@ void AddWindowLineSpan(WindowLineSpan* table, int x0, int y0, int x1, int y1) {
   }
 }
 
+static_assert(kScanlineLines * sizeof(WindowLineSpan) <= kSharedWorkBufferSize);
+
 WindowLineSpan* BuildCircleWindowLines(int radius) {
   WindowLineSpan* table = reinterpret_cast<WindowLineSpan*>(SharedWorkBuffer());
   const int center = std::min(radius, kScanlineLines / 2);

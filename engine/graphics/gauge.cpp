@@ -10,6 +10,7 @@
 void DrawGaugeBitmap(int firstTile, int xOffset, int width, int length, int filled, int extra) {
   uint8_t* bitmap = SharedWorkBuffer();
   const int rowBytes = 8 * width;
+  if (8 * rowBytes > kSharedWorkBufferSize) return;
   std::memset(bitmap, 0, static_cast<size_t>(8 * rowBytes));
   // Columns past the bitmap (callers keep filled + extra within the length)
   // are dropped rather than spilling into the next row.

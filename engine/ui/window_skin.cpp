@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/vram_queue.h"
 #include "engine/graphics/copy.h"
@@ -37,9 +38,6 @@ static_assert(std::size(kWindowSkins) == kWindowColorCount);
 constexpr uint32_t kExtraWindowTiles = 0x087DB864;
 constexpr uint32_t kExtraWindowPalette = 0x087DBAB8;
 
-// Where the queued skin copy waits for the vertical blank.
-constexpr uint32_t kSkinScratchAddress = 0x02020188;
-
 const WindowSkinSet& CurrentSkin() { return kWindowSkins[WindowColorOption()]; }
 
 const void* Rom(uint32_t address) { return ConsoleAddress<const void>(address); }
@@ -68,9 +66,14 @@ void LoadWindowSkinSecondaryAt(int vramOffset, int bank) {
 
 void LoadWindowSkinByIndex(int color) {
   const WindowSkinSet& set = kWindowSkins[color < 0 ? WindowColorOption() : color & 3];
-  void* scratch = ConsoleAddress<void>(kSkinScratchAddress);
-  Decompress(Rom(set.secondaryTiles), scratch);
-  QueueVramCopy(scratch, VramAt(0), static_cast<int>(CompressedDataSize(Rom(set.secondaryTiles))));
+  // The queued copy waits in the shared work buffer for the vertical blank;
+  // tiles that would not fit it are not loaded.
+  const int size = static_cast<int>(CompressedDataSize(Rom(set.secondaryTiles)));
+  if (size <= kSharedWorkBufferSize) {
+    void* scratch = SharedWorkBuffer();
+    Decompress(Rom(set.secondaryTiles), scratch);
+    QueueVramCopy(scratch, VramAt(0), size);
+  }
   // Kept: the palette follows the option even when another colour's tiles were asked for.
   LoadSkinPalette(CurrentSkin().paletteB, kDefaultSkinBank, kDefaultSkinBank);
 }

@@ -35,7 +35,7 @@ long WarpChapterFromEnv() {
   return text ? std::strtol(text, nullptr, 10) : 0;
 }
 
-void MarkSaveDirty() { gSaveDirty = true; }
+void MarkSaveRamDirty() { gSaveDirty = true; }
 bool IsSaveDirty() { return gSaveDirty; }
 void ClearSaveDirty() { gSaveDirty = false; }
 

@@ -21,7 +21,7 @@ long WarpChapterFromEnv();
 
 // Set whenever the game writes save memory; the save file is written at the
 // end of such a frame, at a soft reset and at quit.
-void MarkSaveDirty();
+void MarkSaveRamDirty();
 bool IsSaveDirty();
 void ClearSaveDirty();
 

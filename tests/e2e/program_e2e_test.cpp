@@ -7,7 +7,8 @@ namespace {
 TEST_F(ProgramEndToEndTest, RunsASyntheticRomQuickSavesAndQuitsOnWindowClose) {
   const std::string rom = WriteSyntheticRom();
   ASSERT_FALSE(HasFailure());
-  // A save file from an earlier run is loaded and kept as it is.
+  // A save file from an earlier run is loaded; holding no valid header, its
+  // first 32 KB are formatted at start-up and the rest is kept as it is.
   const std::string save(0x10000, '\x5A');
   temp_.Write("data/harrowport/kvd/kvd_eu.sav", save);
 
@@ -31,7 +32,10 @@ TEST_F(ProgramEndToEndTest, RunsASyntheticRomQuickSavesAndQuitsOnWindowClose) {
   const std::string log = Log();
   EXPECT_NE(log.find("ROM EU OK"), std::string::npos) << log;
   EXPECT_NE(log.find("save loaded: " + PreferenceFile("kvd_eu.sav")), std::string::npos) << log;
-  EXPECT_EQ(temp_.Read("data/harrowport/kvd/kvd_eu.sav"), save);
+  const std::string saved = temp_.Read("data/harrowport/kvd/kvd_eu.sav");
+  ASSERT_EQ(saved.size(), save.size());
+  EXPECT_EQ(saved.substr(0, 8), std::string("QVK-KVD", 8)) << "a fresh header";
+  EXPECT_TRUE(saved.substr(0x8000) == save.substr(0x8000)) << "the upper 32 KB kept";
   const std::string state = temp_.Read("data/harrowport/kvd/state_eu_1.kvdstate");
   EXPECT_EQ(state.substr(0, 8), "KVDSTATE");
   EXPECT_GT(state.size(), kThumbnailBytes);

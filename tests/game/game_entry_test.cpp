@@ -56,7 +56,8 @@ TEST_F(GameEntryTest, RunsThousandsOfHeadlessFrames) {
   EXPECT_EQ(gInterruptHandlerTable.slots[kInterruptSlotHBlank], NoInterruptHandler);
   EXPECT_EQ(Reg16(kRegInterruptEnable) & kIrqVBlank, kIrqVBlank);
   EXPECT_EQ(Reg16(kRegInterruptMasterEnable), 1);
-  EXPECT_EQ(Reg16(kRegWaitControl), 0x45B4);
+  // The start value with the save-memory wait bits that its first access sets.
+  EXPECT_EQ(Reg16(kRegWaitControl), 0x45B4 | 0x3);
   EXPECT_EQ(WasSoftReset(), 0);
   EXPECT_EQ(frameDone, 0);
 }

@@ -63,7 +63,7 @@ TEST_F(SaveFilesTest, FlushWritesOnlyWhenDirtyAndClearsTheFlag) {
   EXPECT_FALSE(dir_.Exists("kvd_eu.sav"));
 
   std::memset(SaveRam(), 0x42, 16);
-  MarkSaveDirty();
+  MarkSaveRamDirty();
   FlushSaveRamIfDirty();
   EXPECT_FALSE(IsSaveDirty());
   EXPECT_TRUE(dir_.Read("kvd_eu.sav") == SaveRamText());
@@ -72,7 +72,7 @@ TEST_F(SaveFilesTest, FlushWritesOnlyWhenDirtyAndClearsTheFlag) {
 
 TEST_F(SaveFilesTest, FailedWriteKeepsTheFlagAndIsRetried) {
   SetPreferenceDirectory(dir_.File("missing/").c_str());
-  MarkSaveDirty();
+  MarkSaveRamDirty();
   StderrCapture log;
   FlushSaveRamIfDirty();
   FlushSaveRamIfDirty();
@@ -111,7 +111,7 @@ TEST_F(SaveFilesTest, OverLongPathsAreRefusedNotCut) {
   StderrCapture log;
   EXPECT_FALSE(SaveRamFilePath(path));
   EXPECT_STREQ(path, "");
-  MarkSaveDirty();
+  MarkSaveRamDirty();
   FlushSaveRamIfDirty();
   EXPECT_TRUE(IsSaveDirty());
   const std::string logged = log.Take();

@@ -33,6 +33,7 @@ class LanguageSelectTest : public InterfaceTest {
     InterfaceTest::SetUp();
     InstallFastRoutines();
     InstallGameHooks();
+    ProbeSaveRam();
     PutTestFont(rom);
     for (int language = 0; language < kLanguageSelectCount; ++language) {
       rom.PutText(kLabels[language], "LANG");

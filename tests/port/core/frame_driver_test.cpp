@@ -210,8 +210,8 @@ TEST_F(FrameDriverTest, KeyRegisterFoldsBoundAndSecondScreenKeysActiveLow) {
 }
 
 void ChangeSaveMemoryTwice() {
-  MarkSaveDirty();
-  MarkSaveDirty();
+  MarkSaveRamDirty();
+  MarkSaveRamDirty();
 }
 
 TEST_F(FrameDriverTest, EachFramePresentsOnceWritesADirtySaveOnceAndCounts) {
