@@ -4,7 +4,7 @@
 #include "engine/core/play_state.h"
 #include "flow/world_map.h"
 #include "port/core/memory_map.h"
-#include "rules/map_camera.h"
+#include "rules/map_screen_state.h"
 #include "rules/unit_table.h"
 
 EWRAM_DATA uint16_t gConvoy[kConvoySize];
@@ -29,14 +29,14 @@ void ClearConvoy() {
 }
 
 int AddToConvoy(uint16_t item) {
-  gMapScreen.convoyOverflowItem = 0;
+  gMapScreenState.ConvoyOverflowItem = 0;
   for (int i = 0; i < kConvoySize; ++i) {
     if (gConvoy[i] == 0) {
       gConvoy[i] = item;
       return i;
     }
   }
-  gMapScreen.convoyOverflowItem = item;
+  gMapScreenState.ConvoyOverflowItem = item;
   return -1;
 }
 

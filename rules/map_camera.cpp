@@ -1,9 +1,5 @@
 #include "rules/map_camera.h"
 
-#include "engine/core/ewram_data.h"
-
-EWRAM_DATA MapScreenState gMapScreen;
-
 // NOT BUILT YET: map priorities by weather.
 int SetMapBgPriorities() { return 0; }
 // NOT BUILT YET: the map cursor's sprites.

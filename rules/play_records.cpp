@@ -9,7 +9,7 @@
 #include "flow/world_map.h"
 #include "port/core/memory_map.h"
 #include "rules/items.h"
-#include "rules/map_camera.h"
+#include "rules/map_screen_state.h"
 #include "rules/save_memory.h"
 #include "rules/unit_table.h"
 
@@ -110,9 +110,9 @@ uint32_t ClearTurns(uint32_t entry) { return ClearField(entry, kClearTurns); }
 int EntryChapter(uint32_t entry) { return static_cast<int>(ClearField(entry, kClearChapter)); }
 
 bool IsLossRecordAllowed() {
-  return IsSaveRamPresent() && gMapScreen.resumed != 1 &&
+  return IsSaveRamPresent() && gMapScreenState.resumed != 1 &&
          !(gPlayState.flags & (kPlayStateNoSuspend | kPlayStateExtraMap)) &&
-         !(gMapScreen.flags & (kMapScreenMapPlayFlag | kMapScreenLinkArena));
+         !(gMapScreenState.flags & (kMapFlagBit5 | kMapFlagLinkArena));
 }
 
 // Writes part of a record into a block and rewrites its entry, but only into
@@ -462,6 +462,3 @@ void RecordMapClear(Proc*) {}
 void RecordMapLoss(Proc*) {}
 void StartPlayRecordScreenFromEvent(Proc*) {}
 void StartRecordModeEnding(Proc*) {}
-
-// NOT BUILT YET: the character records.
-void AddDefeatToCharacterRecord(int, int, int) {}

@@ -101,5 +101,3 @@ void RecordMapClear(Proc* proc);
 void RecordMapLoss(Proc* proc);
 void StartPlayRecordScreenFromEvent(Proc* parent);  // blocking child
 void StartRecordModeEnding(Proc* parent);           // blocking child
-
-void AddDefeatToCharacterRecord(int character, int opponent, int cause);  // cause 3: a trap

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/play_state.h"
-#include "rules/map_camera.h"
+#include "rules/map_screen_state.h"
 #include "tests/rules/rules_fixture.h"
 
 namespace {
@@ -32,15 +32,15 @@ TEST_F(ConvoyTest, ItemsFillTheFirstFreeEntries) {
 
 TEST_F(ConvoyTest, TheHundredAndFirstItemIsKeptAsTheOverflowItem) {
   for (int i = 0; i < kConvoySize; ++i) ASSERT_EQ(AddToConvoy(static_cast<uint16_t>(0x0100 + i + 1)), i);
-  EXPECT_EQ(gMapScreen.convoyOverflowItem, 0);
+  EXPECT_EQ(gMapScreenState.ConvoyOverflowItem, 0);
   EXPECT_EQ(AddToConvoy(0x0245), -1);
-  EXPECT_EQ(gMapScreen.convoyOverflowItem, 0x0245);
+  EXPECT_EQ(gMapScreenState.ConvoyOverflowItem, 0x0245);
   EXPECT_EQ(CountConvoyItems(), 100);
   EXPECT_EQ(gConvoy[99], 0x0100 + 100) << "nothing replaced";
   // Every call starts by clearing it.
   gConvoy[50] = 0;
   EXPECT_EQ(AddToConvoy(0x0246), 50);
-  EXPECT_EQ(gMapScreen.convoyOverflowItem, 0);
+  EXPECT_EQ(gMapScreenState.ConvoyOverflowItem, 0);
 }
 
 TEST_F(ConvoyTest, GoldStopsAtItsMaximumAndReadsZeroInChapterFive) {

@@ -8,7 +8,7 @@
 
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
-#include "rules/map_camera.h"
+#include "rules/map_screen_state.h"
 #include "rules/save_memory.h"
 #include "tests/rules/faulty_save_ram.h"
 #include "tests/rules/rules_fixture.h"
@@ -334,16 +334,16 @@ TEST_F(LossRecordTest, EachGuardBlocksTheLossRecord) {
          faults.absent = true;
          FaultySaveRam::Install(faults);
        }},
-      {"resumed from a suspend save", [] { gMapScreen.resumed = 1; }},
+      {"resumed from a suspend save", [] { gMapScreenState.resumed = 1; }},
       {"suspend saves disabled", [] { gPlayState.flags = 0x08; }},
       {"extra map", [] { gPlayState.flags = 0x80; }},
-      {"map-screen flag bit 5", [] { gMapScreen.flags = 0x20; }},
-      {"link arena", [] { gMapScreen.flags = 0x40; }},
+      {"map-screen flag bit 5", [] { gMapScreenState.flags = 0x20; }},
+      {"link arena", [] { gMapScreenState.flags = 0x40; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FaultySaveRam::Install();
-    gMapScreen = {};
+    gMapScreenState = {};
     gPlayState.flags = 0;
     c.set();
     FaultySaveRam::ResetLog();
@@ -354,9 +354,9 @@ TEST_F(LossRecordTest, EachGuardBlocksTheLossRecord) {
   }
   // Resumed 2 is not the resumed mark.
   FaultySaveRam::Install();
-  gMapScreen = {};
+  gMapScreenState = {};
   gPlayState.flags = 0x04;
-  gMapScreen.resumed = 2;
+  gMapScreenState.resumed = 2;
   RecordCharacterLoss(kRecorded);
   EXPECT_EQ(ReadRecordField(Record(kRecorded), kRecordLosses), 1u);
 }
