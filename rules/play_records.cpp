@@ -9,3 +9,7 @@ void StartRecordModeEnding(Proc*) {}
 
 // NOT BUILT YET: the character records.
 void AddDefeatToCharacterRecord(int, int, int) {}
+
+// NOT BUILT YET: the character records' move counter and per-phase score.
+void AddMoveToCharacterRecord(int, int) {}
+void DecayCharacterRecordScore(int) {}
