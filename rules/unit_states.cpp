@@ -43,7 +43,6 @@ constexpr uint16_t kStatusTurnStep = 0x10;
 constexpr uint16_t kTorchStep = 0x100;
 constexpr uint16_t kBarrierStep = 0x1000;
 constexpr uint16_t kStatusKindAndTurns = 0x00FF;
-constexpr uint16_t kStatusAndTorch = 0x0FFF;
 
 // The unit of id `id` when its record is in use.
 MapUnit* UnitInUse(int id) {
@@ -283,7 +282,7 @@ bool TickUnitStatuses() {
 
 void ClearAllUnitsHiddenBit() {
   for (int id = 1; id <= kLastNonFourthId; ++id) {
-    if (MapUnit* unit = UnitBySlot(id)) unit->state &= ~kUnitHiddenByTerrain;
+    if (MapUnit* unit = UnitBySlot(id)) unit->state &= ~kUnitJustRevealed;
   }
 }
 

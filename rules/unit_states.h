@@ -7,8 +7,8 @@
 struct MapUnit;
 
 // State bits of this family (the rest are with the unit table).
-constexpr uint32_t kUnitPhaseBits = 0x442;  // cleared when the unit's side starts a phase
-constexpr uint32_t kUnitHiddenByTerrain = 0x100;
+constexpr uint32_t kUnitPhaseBits = 0x442;          // cleared when the unit's side starts a phase
+constexpr uint32_t kUnitJustRevealed = 0x100;       // just left terrain 34 or came out of the fog
 constexpr uint32_t kUnitKeptUndeployed = 0x200000;  // copy of 0x8 over the preparations screen
 constexpr uint32_t kUnitRemovedAfterDeployment = 0x400000;
 constexpr uint32_t kUnitKeptGone = 0x4000000;  // copy of 0x10000 over the preparations screen
