@@ -21,6 +21,8 @@ constexpr FixedTable kFixedTables[] = {
     {"protected class list A", kProtectedListA, kProtectedListB},
     {"protected class list B", kProtectedListB, kShieldedClasses},
     {"shielded class list", kShieldedClasses, kShieldedClassesEnd},
+    {"drop-search cost table", kDropSearchCostTable, kDropSearchCostTable + kTerrainCount},
+    {"ballista cost table", kBallistaCostTable, kBallistaCostTable + kTerrainCount},
 };
 
 static_assert(kCharacterSheets + sizeof(CharacterSheet) * kCharacterCount == kClassSheets);
@@ -80,6 +82,24 @@ uint32_t RulesRom::AddStatBonuses(const ItemStatBonuses& bonuses) {
 }
 
 uint32_t RulesRom::AddCostTable(std::span<const uint8_t, kTerrainCount> costs) { return rom_.Add(costs, 1); }
+
+void RulesRom::AddClassMoveCosts(ClassSheet& sheet, std::span<const int8_t, kTerrainCount> clear,
+                                 std::span<const int8_t, kTerrainCount> weather4,
+                                 std::span<const int8_t, kTerrainCount> rainOrSnow) {
+  const std::span<const int8_t, kTerrainCount> tables[3] = {clear, weather4, rainOrSnow};
+  for (int n = 0; n < 3; ++n) {
+    sheet.moveCosts[n] = rom_.Add({reinterpret_cast<const uint8_t*>(tables[n].data()), tables[n].size()}, 1);
+  }
+}
+
+void RulesRom::PutFixedCostTable(uint32_t address, std::span<const int8_t, kTerrainCount> costs) {
+  if (address != kBallistaCostTable && address != kDropSearchCostTable) {
+    ADD_FAILURE() << std::hex << "0x" << address << " is not a fixed cost table";
+    return;
+  }
+  Check(address, costs.size(), address, address + kTerrainCount);
+  rom_.PutBytes(address, {reinterpret_cast<const uint8_t*>(costs.data()), costs.size()});
+}
 
 uint32_t RulesRom::AddTerrainBonusTable(std::span<const int8_t, kTerrainCount> bonuses) {
   return rom_.Add({reinterpret_cast<const uint8_t*>(bonuses.data()), bonuses.size()}, 1);

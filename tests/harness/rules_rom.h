@@ -34,6 +34,13 @@ constexpr uint32_t kShieldedClassesEnd = kShieldedClasses + 32;
 
 constexpr int kTerrainCount = 65;
 
+// Fixed movement-cost tables (65 signed costs): the ballista's, and the one
+// the search for a cell to drop a rescued unit on floods with. They lie in
+// the tail of the 256 item kinds this harness reserves (the ROM's item
+// table is shorter), so item kinds 231 and above cannot be used with them.
+constexpr uint32_t kBallistaCostTable = 0x08F07EB4;
+constexpr uint32_t kDropSearchCostTable = 0x08F07E32;
+
 }  // namespace rules_rom
 
 class RulesRom {
@@ -50,11 +57,19 @@ class RulesRom {
   uint32_t AddClassList(std::initializer_list<uint8_t> classes);  // effectiveness: 0 ends it
   uint32_t AddStatBonuses(const ItemStatBonuses& bonuses);
   uint32_t AddCostTable(std::span<const uint8_t, rules_rom::kTerrainCount> costs);
+  // A class's three movement-cost tables: clear weather, weather 4, and
+  // weathers 1 and 2.
+  void AddClassMoveCosts(ClassSheet& sheet, std::span<const int8_t, rules_rom::kTerrainCount> clear,
+                         std::span<const int8_t, rules_rom::kTerrainCount> weather4,
+                         std::span<const int8_t, rules_rom::kTerrainCount> rainOrSnow);
   uint32_t AddTerrainBonusTable(std::span<const int8_t, rules_rom::kTerrainCount> bonuses);
   uint32_t AddPath(std::span<const std::pair<int, int>> points);  // 8-byte points
 
   // One of the three special class lists, at its fixed address.
   void PutSpecialClassList(uint32_t address, std::initializer_list<uint8_t> classes);
+
+  // One of the two fixed cost tables, at its address.
+  void PutFixedCostTable(uint32_t address, std::span<const int8_t, rules_rom::kTerrainCount> costs);
 
   // Any other bytes at a fixed address; overlapping one of the fixed tables
   // fails the test.
