@@ -5,3 +5,6 @@
 
 // NOT BUILT YET: game slots and suspend data; only the record, which the
 // engine keeps, exists.
+
+// Writes the suspend save into the older suspend block (entry 3).
+void SaveSuspendedGame(int entry);

@@ -9,3 +9,8 @@ void StartRecordModeEnding(Proc*) {}
 
 // NOT BUILT YET: the character records.
 void AddDefeatToCharacterRecord(int, int, int) {}
+
+// NOT BUILT YET: the battle counters of the character records.
+void AddBattleToCharacterRecord(const MapUnit*) {}
+void RecordBattleDeath() {}
+void AddExpToCharacterRecord(int, int) {}
