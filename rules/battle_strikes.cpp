@@ -321,6 +321,7 @@ void ApplyScriptedBattleRounds() {
   const uint8_t* script = gActionData.scriptedStrikes;
   // The script comes from event data, which a save file can supply: at most
   // the list's seven entries are taken, and the seventh ends it.
+  ClearStrikeList();
   bool ended = false;
   for (int n = 0; n < kStrikeListSize && !ended; ++n) {
     gStrikeList.entries[n] = ReadScriptEntry(script, n);
@@ -331,7 +332,6 @@ void ApplyScriptedBattleRounds() {
     uint32_t& last = gStrikeList.entries[kStrikeListSize - 1];
     last = (last & ~kStrikeMarkerBits) | kStrikeListEnd;
   }
-  gStrikeList.cursor = 0;
   if (CurrentEntry() & kStrikeListEnd) {
     gActionData.scriptedStrikes = nullptr;
     return;

@@ -54,6 +54,9 @@ bool LevelsInBorrowedRecord(const UnitDefinition* definition, int side) {
 void LevelUpToDefinition(MapUnit* unit, const UnitDefinition* definition) {
   unit->level = unit->character->baseLevel;
   const int target = UnitDefinitionLevel(definition);
+  // A unit defined at level 20 starts with experience 255, which would bar
+  // every level-up on the way there; the last level-up sets it again.
+  if (unit->level < target && unit->exp == 255) unit->exp = 0;
   for (int level = unit->level; level < target; ++level) {
     BattleUnit scratch{};
     InitBattleUnit(&scratch, unit);

@@ -6,6 +6,7 @@
 
 #include "flow/world_map.h"
 #include "rules/arena.h"
+#include "rules/supports.h"
 #include "tests/rules/battle_fixture.h"
 
 namespace battle_test {
@@ -537,6 +538,88 @@ TEST_F(BattleStatsTest, ItemEffectBattles) {
   EXPECT_EQ(gBattleActor.itemTargetSet, 1);
   EXPECT_EQ(gBattleTarget.attack, 255);
   EXPECT_EQ(gBattleTarget.weaponBefore, ItemWithFullUses(kSword));  // for the display
+}
+
+}  // namespace
+}  // namespace battle_test
+
+namespace battle_test {
+namespace {
+
+TEST_F(BattleStatsTest, SupportBonusesNameTheSlotsThatCount) {
+  struct Case {
+    const char* name;
+    int ownPoints;
+    int partnerPoints;
+    uint32_t partnerState;
+    int slots;
+    int hit;
+  };
+  const Case cases[] = {
+      {"both levels", 81, 161, 0, 1, 2},
+      {"partner level 0", 81, 80, 0, 0, 2},  // the own row still counts: 5 / 2
+      {"partner dead", 241, 241, kUnitDead, 0, 0},
+      {"partner carried", 241, 241, kUnitCarried, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapUnit* partner = Fighter(2, kFriend, 2, 3);
+    partner->supports[0] = static_cast<uint8_t>(c.partnerPoints);
+    partner->state = c.partnerState;
+    actor_->supports[0] = static_cast<uint8_t>(c.ownPoints);
+    int8_t bonus[kSupportBonusCount] = {};
+    EXPECT_EQ(ComputeSupportBonuses(actor_, bonus), c.slots);
+    EXPECT_EQ(bonus[kSupportHit], c.hit);
+  }
+}
+
+TEST_F(BattleStatsTest, MapBattleAwardsExperience) {
+  actor_->skill = 50;  // a sure hit
+  target_->hp = 7;
+  SetupMapBattle(actor_, target_);
+  EXPECT_EQ(gBattleConfig, kBattleReal);
+  EXPECT_EQ(gBattleTarget.unit.hp, 0);
+  EXPECT_EQ(gBattleActor.expGained, 30);
+  EXPECT_EQ(gBattleActor.unit.exp, 30);
+  EXPECT_EQ(gBattleTarget.expGained, 0);
+  ApplyBattleResults();
+  EXPECT_EQ(actor_->exp, 30);
+  EXPECT_EQ(target_->hp, 0);
+}
+
+TEST_F(BattleStatsTest, ArenaDuelCountsItsMatches) {
+  struct Case {
+    const char* name;
+    bool resumed;
+    int opponentHp;
+    int counterBefore;
+    int counterAfter;
+  };
+  const Case cases[] = {
+      {"first match", false, 30, 0, 1},
+      {"saturates at 7", false, 30, 7, 7},
+      {"resumed, opponent survives: not counted again", true, 30, 2, 2},
+      {"resumed, opponent defeated", true, 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    actor_->skill = 50;
+    actor_->state = static_cast<uint32_t>(c.counterBefore) << 17;
+    gArenaState.opponentRecord = *target_;
+    gArenaState.opponentRecord.hp = static_cast<int8_t>(c.opponentHp);
+    gArenaState.opponent = &gArenaState.opponentRecord;
+    gArenaState.distance = 1;
+    gArenaState.unitWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
+    gArenaState.opponentWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
+    gMapScreenState.resumed = c.resumed;
+    SetupArenaBattle(actor_);
+    EXPECT_EQ(gActionData.suspendPoint, kSuspendPointArena);
+    EXPECT_EQ(gMapScreenState.resumed, 0);  // the suspend save clears it
+    EXPECT_EQ(static_cast<int>(actor_->state >> 17 & 7), c.counterAfter);
+    EXPECT_EQ(actor_->hp, gBattleActor.unit.hp);
+    EXPECT_EQ(gBattleTarget.unit.x, actor_->x + 1);
+  }
 }
 
 }  // namespace

@@ -498,6 +498,16 @@ TEST_F(LevelTest, PlayerUnitsLevelForReal) {
   EXPECT_EQ(DrawsBetween(before, after), 6 * 7);
 }
 
+TEST_F(LevelTest, PlayerUnitsDefinedAtLevel20LevelToIt) {
+  WipeAllUnitRecords();
+  const UnitDefinition definition = AutoLevelled(kLevelled, kPlain, 0, 20);
+  MapUnit* unit = LoadUnitDefinition(&definition);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->level, 20);
+  EXPECT_EQ(unit->exp, 255);
+  EXPECT_EQ(unit->power, 16);
+}
+
 TEST_F(LevelTest, OtherUnitsGetAverageGrowth) {
   struct Case {
     const char* name;
