@@ -104,6 +104,7 @@ const void* GetChapterAsset(int index) {
 
 int LoadChapterTable() {
   int available = 0;
+  int empty = 0;
   for (int chapter = 0; chapter < kChapterCount; ++chapter) {
     ChapterInfo& info = gChapterTable[chapter];
     std::memset(&info, 0, sizeof info);
@@ -114,6 +115,10 @@ int LoadChapterTable() {
       continue;
     }
     const uint32_t nameAddress = RomWord(record);
+    if (nameAddress == 0) {
+      ++empty;
+      continue;
+    }
     std::memcpy(reinterpret_cast<uint8_t*>(&info) + 8, ConsoleAddress<const uint8_t>(record + 4),
                 kRomChapterRecordSize - 4);
     if (!RecordIsPlausible(info, nameAddress)) {
@@ -124,6 +129,7 @@ int LoadChapterTable() {
     gChapterAvailable[chapter] = 1;
     ++available;
   }
+  if (empty) LogWarning("%d chapters have no record in this ROM", empty);
   return available;
 }
 

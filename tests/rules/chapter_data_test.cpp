@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/ram_layout.h"
+#include "port/core/data_areas.h"
 #include "tests/rules/map_fixture.h"
 
 namespace {
@@ -46,6 +47,18 @@ TEST_F(ChapterDataTest, DerivedRecordHoldsTheWrittenFieldsAndTheTextCopyChangesN
   EXPECT_TRUE(SameFields(*cached, written));
   EXPECT_EQ(cached->name, gChapterTable[5].name);
   EXPECT_EQ(GetChapterInfo(5), cached);
+}
+
+// Filled before the data snapshot, the records must live in the data that
+// restarts restore from it, not in the data they zero.
+TEST_F(ChapterDataTest, TheTableLivesInTheSnapshotData) {
+  const DataArea data = GameDataArea();
+  const auto inData = [&](const void* p, size_t size) {
+    const uint8_t* at = static_cast<const uint8_t*>(p);
+    return at >= data.begin && at + size <= data.end;
+  };
+  EXPECT_TRUE(inData(gChapterTable, sizeof gChapterTable));
+  EXPECT_TRUE(inData(gChapterAvailable, sizeof gChapterAvailable));
 }
 
 TEST_F(ChapterDataTest, BadNamesAndAssetsMakeAChapterUnavailable) {
