@@ -165,6 +165,12 @@ const MapChangeRecord* ForEachMapChange(F f) {
   return nullptr;
 }
 
+void LoadMapPalette(int chapter) {
+  const uint32_t address = GetChapterAssetAddress(GetChapterInfo(chapter)->paletteAsset);
+  if (IsRomRange(address, kMapPaletteBytes))
+    LoadPaletteData(WidenRomAddress<void>(address), kMapPaletteOffset, kMapPaletteBytes);
+}
+
 void RefreshGrids(int phase) {
   const bool fog = gPlayState.fogVision != 0;
   FillMapGrid(gBattleMapGrids.UnitMap, 0);
@@ -245,15 +251,10 @@ void LoadChapterTileset(int chapter) {
     Decompress(tiles, ConsoleAddress<void>(kTilesetVram));
   if (const void* tiles = GetChapterAsset(info->tileset2Asset))
     Decompress(tiles, ConsoleAddress<void>(kTileset2Vram));
-  ApplyChapterMapPalette();
+  LoadMapPalette(chapter);
 }
 
-void ApplyChapterMapPalette() {
-  const ChapterInfo* info = GetChapterInfo(gPlayState.chapter);
-  const uint32_t address = GetChapterAssetAddress(info->paletteAsset);
-  if (IsRomRange(address, kMapPaletteBytes))
-    LoadPaletteData(WidenRomAddress<void>(address), kMapPaletteOffset, kMapPaletteBytes);
-}
+void ApplyChapterMapPalette() { LoadMapPalette(gPlayState.chapter); }
 
 void InitChapterMap(int chapter) {
   DecompressMapAndConfig(chapter);
@@ -352,6 +353,8 @@ void UndoMapChange(int id) {
   }
 }
 
+// NOT BUILT YET: the rest of the range painting on the working grid (rings,
+// item and staff ranges); this one routine is whole.
 void MapAddInRange(int x, int y, int range, int value) {
   uint8_t** grid = WorkingMap();
   if (!grid || range < 0) return;

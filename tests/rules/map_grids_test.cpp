@@ -3,9 +3,11 @@
 // would reach outside the buffers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
 #include "tests/rules/map_fixture.h"
 
 namespace {
@@ -67,6 +69,31 @@ TEST_F(MapGridsTest, CameraLimitsFollowTheMapSize) {
     EXPECT_EQ(gMapScreenState.cameraMaxX, c.maxX);
     EXPECT_EQ(gMapScreenState.cameraMaxY, c.maxY);
   }
+}
+
+TEST_F(MapGridsTest, TileGraphicsAndPaletteLoadWithTheMap) {
+  ChapterInfo info = AddChapterMap(0, {});
+  ChapterInfo second = AddChapterMap(1, {});
+  second.tileset2Asset = second.tilesetAsset;
+  rom_.PutChapterAsset(second.tilesetAsset, rom_.AddCompressed(std::vector<uint8_t>(64, 0x22)));
+  rom_.AddChapter(1, second);
+  std::vector<uint16_t> palette(160);
+  for (int i = 0; i < 160; ++i) palette[i] = static_cast<uint16_t>(0x100 + i);
+  rom_.PutChapterAsset(info.paletteAsset, rom_.AddPalette(palette));
+  std::memset(ConsoleAddress<void>(0x0600C000), 0x77, 64);
+  gPaletteBuffer[95] = 0x5555;
+  LoadQuietly(0);
+  EXPECT_EQ(*ConsoleAddress<uint8_t>(0x06008000), 0x11);
+  EXPECT_EQ(*ConsoleAddress<uint8_t>(0x06008000 + 63), 0x11);
+  EXPECT_EQ(*ConsoleAddress<uint8_t>(0x0600C000), 0x77) << "no second tile set";
+  EXPECT_EQ(gPaletteBuffer[95], 0x5555);
+  EXPECT_EQ(gPaletteBuffer[96], 0x100);
+  EXPECT_EQ(gPaletteBuffer[255], 0x100 + 159);
+  gPlayState.chapter = 1;
+  LoadChapterTileset(1);
+  EXPECT_EQ(*ConsoleAddress<uint8_t>(0x06008000), 0x22);
+  EXPECT_EQ(*ConsoleAddress<uint8_t>(0x0600C000), 0x22);
+  EXPECT_EQ(gPaletteBuffer[96], 0x1234) << "chapter 1's own palette";
 }
 
 TEST_F(MapGridsTest, MetatilesAndTerrainComeFromTheMapAndConfiguration) {
