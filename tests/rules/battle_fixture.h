@@ -1,5 +1,5 @@
-// Shared set-up of the battle tests: a small map whose terrain and unit
-// grids the tests write directly, classes, characters and items with round
+// Shared set-up of the battle tests: a small chapter map whose terrain and
+// unit grids the tests write directly, classes, characters and items with round
 // numbers, and two fighters standing side by side.
 #pragma once
 
@@ -16,11 +16,13 @@
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
 #include "rules/traps.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/rules/map_fixture.h"
 
 namespace battle_test {
 
 constexpr int kMapSide = 16;
+constexpr int kWallHp = 20;
+constexpr int kWallChange = 1;
 
 // Characters.
 constexpr int kHero = 1;     // player, affinity 1, supports with kFriend
@@ -62,10 +64,10 @@ constexpr int kNoCounterSword = 24;
 constexpr int kLongSword = 26;  // range 1-2
 constexpr int kBallistaItem = 30;
 
-class BattleTest : public RulesTest {
+class BattleTest : public MapTest {
  public:  // table cases reach the helpers through the fixture
   void SetUp() override {
-    RulesTest::SetUp();
+    MapTest::SetUp();
     std::memset(&gPlayState, 0, sizeof gPlayState);
     std::memset(&gActionData, 0, sizeof gActionData);
     std::memset(&gMapScreenState, 0, sizeof gMapScreenState);
@@ -73,31 +75,9 @@ class BattleTest : public RulesTest {
     std::memset(&gBattleActor, 0, sizeof gBattleActor);
     std::memset(&gBattleTarget, 0, sizeof gBattleTarget);
     SeedRandom(5);  // a zero state would never move
-    SetUpGrids();
     SetUpRom();
     actor_ = Fighter(1, kHero, 2, 2);
     target_ = Fighter(129, kFoe, 3, 2);
-  }
-
-  void TearDown() override {
-    gBattleMapGrids.TerrainMap = nullptr;
-    gBattleMapGrids.UnitMap = nullptr;
-    gBattleMapGrids.width = 0;
-    gBattleMapGrids.height = 0;
-    RulesTest::TearDown();
-  }
-
-  void SetUpGrids() {
-    for (int row = 0; row < kMapSide + 8; ++row) {
-      terrainRows_[row] = terrain_[row] + 1;
-      unitRows_[row] = units_[row] + 1;
-    }
-    std::memset(terrain_, 0, sizeof terrain_);
-    std::memset(units_, 0, sizeof units_);
-    gBattleMapGrids.width = kMapSide;
-    gBattleMapGrids.height = kMapSide;
-    gBattleMapGrids.TerrainMap = terrainRows_ + 4;
-    gBattleMapGrids.UnitMap = unitRows_ + 4;
   }
 
   static ItemSheet Weapon(int kind, uint32_t attributes, int type) {
@@ -188,7 +168,13 @@ class BattleTest : public RulesTest {
     put(kNoCounterSword, kItemWeapon | kItemNoCounter, 0, none);
     put(kLongSword, kItemWeapon, 0, [](ItemSheet& s) { s.range = 0x12; });
     put(kBallistaItem, kItemWeapon, 3, [](ItemSheet& s) { s.range = 0x13; });
-    rom_.Install();
+    ChapterSpec map;
+    map.width = kMapSide;
+    map.height = kMapSide;
+    map.wallHp = kWallHp;
+    map.changes = {{kWallChange, 3, 2, 1, 1, {8}}};  // what a broken wall at (3, 2) leaves
+    AddChapterMap(0, map);
+    LoadMap(0);  // installs the ROM; every cell starts as terrain 0
   }
 
   // A unit with power 5, skill 10, speed 8, luck 4, defence 3,
@@ -252,10 +238,6 @@ class BattleTest : public RulesTest {
     return words;
   }
 
-  uint8_t terrain_[kMapSide + 8][kMapSide + 2];
-  uint8_t units_[kMapSide + 8][kMapSide + 2];
-  uint8_t* terrainRows_[kMapSide + 8];
-  uint8_t* unitRows_[kMapSide + 8];
   MapUnit* actor_ = nullptr;
   MapUnit* target_ = nullptr;
 };

@@ -355,7 +355,7 @@ TEST_F(BattleStatsTest, MagicSwordsChangeTypeByDistance) {
 }
 
 TEST_F(BattleStatsTest, TerrainBonusesComeFromTheClassTables) {
-  terrain_[4 + 2][1 + 3] = 3;  // the target's tile
+  gBattleMapGrids.TerrainMap[2][3] = 3;  // the target's tile
   SetupBattleForecast(actor_, target_, -1, -1, -1);
   EXPECT_EQ(gBattleTarget.terrain, 3);
   EXPECT_EQ(gBattleTarget.terrainAvoid, 20);
@@ -419,7 +419,7 @@ TEST_F(BattleStatsTest, StatisticsDisplay) {
 }
 
 TEST_F(BattleStatsTest, StatisticsDisplayUsesTerrainZeroOnTheWorldMap) {
-  terrain_[4 + 2][1 + 2] = 3;
+  gBattleMapGrids.TerrainMap[2][2] = 3;
   ComputeBattleStatsForDisplay(actor_, -1);
   EXPECT_EQ(gBattleActor.avoid, 40);
   GetWorldMapState().flags = kWorldMapActive;

@@ -452,7 +452,7 @@ TEST_F(StrikeTest, WriteBack) {
 
 TEST_F(StrikeTest, WallReachingZeroBreaks) {
   gTrapList[0] = {3, 2, kTrapWall, {20, 0, 0, 0, 0}};
-  if (!GetTrapAt(3, 2)) GTEST_SKIP() << "waits for the trap list's lookups";
+  gBattleMapGrids.TerrainMap[2][3] = kTerrainWall;
   gActionData.targetX = 3;
   gActionData.targetY = 2;
   gActionData.targetDetail = 7;
@@ -460,10 +460,11 @@ TEST_F(StrikeTest, WallReachingZeroBreaks) {
   SetupWallTargetBattleUnit();
   gBattleConfig = kBattleForecast;
   SetupBattle(actor_, nullptr, actor_->x, actor_->y, -1);
-  const int change = GetMapChangeIdAt(3, 2);
+  ASSERT_EQ(GetMapChangeIdAt(3, 2), kWallChange);
   ApplyBattleResults();
-  EXPECT_EQ(gTrapList[0].kind, kTrapEnd);
-  EXPECT_TRUE(HasMapChangeMarker(change));
+  EXPECT_EQ(FindTrapOfKindAt(3, 2, kTrapWall), nullptr);
+  EXPECT_TRUE(HasMapChangeMarker(kWallChange));
+  EXPECT_EQ(gMetatileMap[2][3], 8);
 }
 
 TEST_F(StrikeTest, BattleAnimationMode) {
