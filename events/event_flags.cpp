@@ -22,3 +22,5 @@ void ClearEventFlag(int flag) {
 }
 // NOT BUILT YET: the event engine; the fixed event does not start.
 void StartFixedEventDirect() {}
+// NOT BUILT YET: the event engine; no event runs.
+bool IsRunningEventFlagged() { return false; }

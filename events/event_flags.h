@@ -6,3 +6,4 @@ bool EventFlagIsSet(int flag);
 void RaiseEventFlag(int flag);
 void ClearEventFlag(int flag);
 void StartFixedEventDirect();  // the fixed event script, without the event queue
+bool IsRunningEventFlagged();  // a running event has marked itself busy

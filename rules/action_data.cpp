@@ -2,5 +2,4 @@
 
 #include "engine/core/ewram_data.h"
 
-// NOT BUILT YET: the action record's fields and routines; only its storage exists.
 EWRAM_DATA ActionData gActionData;

@@ -18,3 +18,6 @@ void UnpackSavedUnit(const uint8_t source[kSavedUnitBytes], MapUnit* unit);
 
 // At start-up: drops a suspend save made on an extra map that is no longer stored.
 void IsSuspendOnExtraMap();
+
+// Writes the suspend save into the older suspend block (entry 3).
+void SaveSuspendedGame(int entry);

@@ -18,3 +18,6 @@ void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int*
   *x = word & 0x3F;
   *y = word >> 6 & 0x3F;
 }
+
+// NOT BUILT YET: moving-unit sprites; none is running to end.
+void MoveUnitEndAll() {}

@@ -1,0 +1,5 @@
+#include "rules/active_unit.h"
+
+#include "engine/core/ewram_data.h"
+
+EWRAM_DATA MoveOrigin gMoveOrigin;
