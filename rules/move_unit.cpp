@@ -3,8 +3,10 @@
 #include "rules/rom_address.h"
 #include "rules/unit_create.h"
 
-// NOT BUILT YET: moving-unit sprites.
+// NOT BUILT YET: moving-unit sprites; none ever starts.
 void MoveUnitClearSlots() {}
+MoveUnit* MoveUnitSpawnForUnit(MapUnit*) { return nullptr; }
+void MoveUnitEndAll() {}
 
 // NOT BUILT YET: the path walk; a path ends on its last point.
 void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int) {
