@@ -53,6 +53,7 @@ struct CursorTrail {
   int16_t x;
   int16_t y;
   uint32_t frame;
+  uint8_t drawn;  // 0 until the first draw
 };
 CursorTrail gCursorTrail;
 
@@ -162,11 +163,11 @@ void DrawMapCursorSprite(int x, int y, int style) {
     case 2: {
       tileBase = kTrailTileBase;
       CursorTrail& trail = gCursorTrail;
-      if (trail.frame + 1 == now) {
+      if (trail.drawn && trail.frame + 1 == now) {
         x = (x + trail.x) / 2;
         y = (y + trail.y) / 2;
       }
-      trail = {static_cast<int16_t>(x), static_cast<int16_t>(y), now};
+      trail = {static_cast<int16_t>(x), static_cast<int16_t>(y), now, 1};
       break;
     }
     case 3: shape = MapCursorStillShape(); break;
