@@ -2,3 +2,4 @@
 
 // NOT BUILT YET: face portraits; no slot is ever in use.
 void EndFaceSlot(int) {}
+void RefreshFaceSlots() {}

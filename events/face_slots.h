@@ -2,3 +2,4 @@
 #pragma once
 
 void EndFaceSlot(int slot);  // ends the portrait shown in the slot
+void RefreshFaceSlots();     // reloads the graphics of the portraits shown

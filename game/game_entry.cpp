@@ -1,5 +1,6 @@
 #include "game/game_entry.h"
 
+#include "data/rom_table_finder.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
@@ -66,7 +67,10 @@ void InstallGameHooks() {
   SetWidescreenMapSource(FillWidescreenMapFacts);
 }
 
-void PrepareGameData() { LoadChapterTable(); }
+void PrepareGameData() {
+  LoadChapterTable();
+  FindRomTables();
+}
 
 void StartGameServices() {
   static const uint32_t zero = 0;

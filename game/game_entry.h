@@ -13,6 +13,6 @@ void RunGameLoopPass();        // one pass of the loop: a game frame, then the b
 void InstallGameHooks();
 
 // Fills the program's own data that comes from the user's ROM (the chapter
-// records). Runs once the ROM is installed and before the data snapshot that
-// every start restores.
+// records, and the tables found by their fingerprints). Runs once the ROM is
+// installed and before the data snapshot that every start restores.
 void PrepareGameData();

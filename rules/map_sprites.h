@@ -1,4 +1,119 @@
-// The units' sprites on the battle map.
+// The units' standing sprites on the battle map: the sprite table of the
+// user's ROM, a cache that decompresses each sprite once into three idle
+// frames laid out like a block of sprite VRAM, the idle frame upload, one
+// handle per unit and map object sorted by row, and the per-frame drawing
+// with status icons and marks. Other screens use the same cache through the
+// put routines at screen coordinates.
 #pragma once
 
-void RefreshUnitSprites();  // rebuilds the sprite handles after units changed
+#include <cstdint>
+
+struct MapUnit;
+
+// The ROM's sprite table: 107 records of 8 bytes {value, size kind, address}.
+constexpr int kMapSpriteTableCount = 107;
+constexpr int kMapSpriteRecordSize = 8;
+constexpr int kMapSpriteCacheSize = 208;  // cache entries, by the whole sprite id
+constexpr int kMapSpriteTileNone = 510;   // what a load that cannot happen returns
+
+// Size kinds.
+constexpr int kMapSprite16x16 = 0;
+constexpr int kMapSprite16x32 = 1;
+constexpr int kMapSprite32x32 = 2;
+
+// Native copy of one record, built at start-up from the ROM's table.
+struct MapSpriteRecord {
+  uint16_t value;
+  uint16_t sizeKind;     // 0 16x16, 1 16x32, 2 32x32; anything else is never loaded
+  const void* pictures;  // compressed, three frames; null: none
+};
+extern MapSpriteRecord gMapSpriteTable[kMapSpriteTableCount];
+extern uint8_t gMapSpriteTableFound;  // 0 when the ROM held no single match
+
+// The finder's row: fingerprint and destination.
+bool MapSpriteTableFingerprint(const uint8_t* records, uint32_t address);
+void BuildMapSpriteTable(const uint8_t* records);  // null: no table
+
+// Frame buffers: three blocks of 256 tiles (8 rows of 32) for frames A, B, C.
+constexpr int kMapSpriteFrameBytes = 0x2000;
+constexpr int kMapSpriteRowBytes = 1024;
+constexpr uint32_t kMapSpriteVram = 0x06011000;  // sprite tile 128
+constexpr int kMapSpriteVramTile = 128;
+extern uint8_t gMapSpriteFrames[3][kMapSpriteFrameBytes];
+
+struct MapSpriteCache {
+  uint8_t tileHalf[kMapSpriteCacheSize];  // first tile / 2, 0xFF not loaded
+  int8_t smallCounter;                    // next 16x16 slot, counting down from 63
+  int8_t largeCounter;                    // next 16x32 or 32x32 slot, counting up from 0
+  uint8_t loadCount;                      // cache misses since the last upload
+};
+extern MapSpriteCache gMapSpriteCache;
+
+int MapSpriteSlotTile(int slot);    // first frame-buffer tile of a 16x16 cell
+int MapSpriteSizeKind(int id);      // the record's size kind; -1 without a record
+int MapSpriteIdlePhase();           // play frames mod 72
+int MapSpriteIdleFrame(int phase);  // 0 A, 1 B, 2 C
+
+// Palettes and cache.
+void ApplyMapSpritePalettes();
+void ResetMapSpriteCache();
+int GetMapSpriteTile(int id);
+int LoadClassMapSpriteAt(int id, int cacheIndex, int slot);
+int LoadMoveSlotSprite(int id, int moveSlot);
+void CopyMapSpriteFrames16x16(int slot, int id);
+void CopyMapSpriteFrames16x32(int slot, int id);
+void CopyMapSpriteFrames32x32(int slot, int id);
+
+// Idle frame upload.
+void SyncMapSpriteAnimFrame();
+void UpdateMapSpriteAnimFrame();
+void CopyMapSpriteAnimFrame(int tile, void* destination);
+void CopyMoveSlotFrame(int moveSlot, void* destination);
+void QueueMoveSlotFrame(int moveSlot, void* destination);
+
+// Handles: one per drawn unit or map object, sorted by y, largest first.
+constexpr int kMapSpriteHandleCount = 99;
+constexpr int kMapSpriteHeadY = 1024;
+constexpr uint8_t kMapSpriteKindMask = 0x0F;
+constexpr uint8_t kMapSpriteShake = 0x40;
+constexpr uint8_t kMapSpriteHidden = 0x80;
+
+struct MapSprite {
+  MapSprite* next;
+  int16_t x;  // map pixels
+  int16_t y;
+  uint16_t attributes;  // tile + 128, palette in bits 12-15
+  uint8_t kind;         // draw kind 0-5 (size kind, + 3 at priority 3), shake, hidden
+};
+using MapSpriteHandle = MapSprite;
+
+struct MapSpriteHandles {
+  MapSprite head;
+  MapSprite pool[kMapSpriteHandleCount];
+  int used;
+};
+extern MapSpriteHandles gMapSpriteHandles;
+
+void RefreshUnitSprites();           // rebuilds the sprite handles after units changed
+void HideUnitSprite(MapUnit* unit);  // null: RefreshUnitSprites
+void ShowUnitSprite(MapUnit* unit);
+void MapSpriteDrawTask();
+void DrawUnitStatusMarks();
+void TickCursorUnitIdleAnim();
+bool IsSelectableUnitAt(int x, int y);
+void ResetCursorIdleCount();
+int UnitMapPaletteIndex(const MapUnit* unit);
+int FactionMapPaletteIndex(const MapUnit* unit);
+
+// Put routines: screen coordinates of the sprite's 16 x 16 foot cell.
+void PutUnitSpriteAt(int layer, int x, int y, const MapUnit* unit);
+void PutUnitSpriteGrey(int layer, int x, int y, int addend, const MapUnit* unit);
+void PutClassSpriteAt(int layer, int x, int y, int addend, int klass);
+void PutMoveSlotSprite(int layer, int x, int y, int addend, int klass, int moveSlot);
+void PutUnitSpriteWindowPair(int layer, int x, int y, int addend, const MapUnit* unit);
+void PutClassSpriteClipped(int klass, int layer, int x, int y, int attributes, bool semiTransparent);
+
+// The dissolve: clears one pixel position (step 0..63) in every tile of the
+// unit's sprite; after step 63 its cache entry is forgotten.
+void BuildMapSpriteFrame(const MapUnit* unit, int step);
+extern const uint8_t kMapSpriteDissolveOrder[64];

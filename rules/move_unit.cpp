@@ -3,8 +3,10 @@
 #include "rules/rom_address.h"
 #include "rules/unit_create.h"
 
-// NOT BUILT YET: moving-unit sprites.
+// NOT BUILT YET: moving-unit sprites; none ever starts.
 void MoveUnitClearSlots() {}
+MoveUnit* MoveUnitSpawnForUnit(MapUnit*) { return nullptr; }
+void MoveUnitEndAll() {}
 
 // NOT BUILT YET: the path walk; a path ends on its last point.
 void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int) {
@@ -18,6 +20,3 @@ void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int*
   *x = word & 0x3F;
   *y = word >> 6 & 0x3F;
 }
-
-// NOT BUILT YET: moving-unit sprites; none is running to end.
-void MoveUnitEndAll() {}

@@ -1,11 +1,16 @@
 #pragma once
 
+struct MapUnit;
 struct UnitDefinition;
 
 void MoveUnitClearSlots();  // all four moving-unit slots free
 
+// A moving-unit sprite standing on the unit's cell, linked to it; null when
+// none could start.
+struct MoveUnit;
+MoveUnit* MoveUnitSpawnForUnit(MapUnit* unit);
+void MoveUnitEndAll();  // ends every moving-unit sprite
+
 // Where a definition's unit stands: its x and y without path points, else
 // the end of its path.
 void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int flag);
-
-void MoveUnitEndAll();  // ends every moving-unit sprite

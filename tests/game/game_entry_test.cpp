@@ -24,9 +24,12 @@
 #include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
+#include "rules/map_sprites.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
+#include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/rom_builder.h"
 
 namespace {
 
@@ -135,6 +138,17 @@ TEST_F(GameEntryTest, SoftResetInsideAFrameLeavesNoFrameHalfOpen) {
   ASSERT_TRUE(stepper.RunGameFrames(5));
   EXPECT_EQ(stepper.SoftResets(), 1);
   EXPECT_EQ(FrameCounter() - before, 5u);
+}
+
+TEST_F(GameEntryTest, PreparingTheGameDataFindsTheRomTables) {
+  RomBuilder rom;
+  map_sprite_rom::PutFullTable(rom, 0x08300000);
+  rom.Install();
+  StderrCapture capture;
+  PrepareGameData();
+  capture.Take();
+  EXPECT_EQ(gMapSpriteTableFound, 1);
+  EXPECT_EQ(gMapSpriteTable[11].sizeKind, 2);
 }
 
 int gFramesBeforeQuit;

@@ -1,0 +1,62 @@
+#include "data/rom_table_finder.h"
+
+#include <cstdio>
+
+#include "port/core/lifecycle.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
+#include "rules/map_sprites.h"
+
+const RomTableRow kRomTableRows[] = {
+    {"map sprites", kMapSpriteRecordSize, kMapSpriteTableCount, 4, MapSpriteTableFingerprint,
+     BuildMapSpriteTable},
+};
+const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
+
+RomTableResult FindRomTable(const RomTableRow& row) {
+  RomTableResult result{0, 0};
+  const uint64_t tableSize =
+      uint64_t{static_cast<uint32_t>(row.recordSize)} * static_cast<uint32_t>(row.count);
+  const uint64_t romSize = InstalledRomSize();
+  if (tableSize == 0 || tableSize > romSize || row.alignment <= 0) return result;
+  const uint8_t* rom = ConsoleAddress(kRomBase);
+  const uint64_t last = romSize - tableSize;
+  for (uint64_t offset = 0; offset <= last; offset += static_cast<uint32_t>(row.alignment)) {
+    const uint32_t address = kRomBase + static_cast<uint32_t>(offset);
+    if (!row.fingerprint(rom + offset, address)) continue;
+    if (++result.matches == 1) {
+      result.address = address;
+    } else {
+      break;
+    }
+  }
+  return result;
+}
+
+int FindRomTables() {
+  char summary[256];
+  int used = std::snprintf(summary, sizeof summary, "ROM tables:");
+  int found = 0;
+  for (int n = 0; n < kRomTableRowCount; ++n) {
+    const RomTableRow& row = kRomTableRows[n];
+    const RomTableResult result = FindRomTable(row);
+    const bool single = result.matches == 1;
+    row.build(single ? ConsoleAddress<const uint8_t>(result.address) : nullptr);
+    found += single;
+    if (used < 0 || used >= static_cast<int>(sizeof summary)) continue;
+    const size_t room = sizeof summary - static_cast<size_t>(used);
+    if (single) {
+      used += std::snprintf(summary + used, room, " %s at 0x%08X", row.name, result.address);
+    } else if (result.matches == 0) {
+      used += std::snprintf(summary + used, room, " %s not found", row.name);
+    } else {
+      used +=
+          std::snprintf(summary + used, room, " %s ambiguous (0x%08X and more)", row.name, result.address);
+    }
+    if (n + 1 < kRomTableRowCount && used > 0 && used < static_cast<int>(sizeof summary)) {
+      used += std::snprintf(summary + used, sizeof summary - static_cast<size_t>(used), ";");
+    }
+  }
+  LogWarning("%s", summary);
+  return found;
+}

@@ -1,0 +1,54 @@
+#include "tests/harness/map_sprite_rom.h"
+
+#include "tests/harness/encoders.h"
+
+namespace map_sprite_rom {
+
+std::array<Record, kRecordCount> ExampleRecords() {
+  std::array<Record, kRecordCount> records{};
+  records[0].sizeKind = 1;
+  records[11].sizeKind = 2;
+  records[91].sizeKind = records[92].sizeKind = records[93].sizeKind = 1;
+  return records;
+}
+
+uint8_t PictureByte(int seed, int frame, int index) {
+  return static_cast<uint8_t>(seed + 16 * frame + index % 16);
+}
+
+std::vector<uint8_t> Pictures(int sizeKind, int seed) {
+  const int frameBytes = 128 << sizeKind;
+  std::vector<uint8_t> bytes(static_cast<size_t>(3 * frameBytes));
+  for (int frame = 0; frame < 3; ++frame) {
+    for (int i = 0; i < frameBytes; ++i)
+      bytes[static_cast<size_t>(frame * frameBytes + i)] = PictureByte(seed, frame, i);
+  }
+  return bytes;
+}
+
+uint32_t AddPictures(RomBuilder& rom, int sizeKind, int seed, bool raw) {
+  const std::vector<uint8_t> pictures = Pictures(sizeKind, seed);
+  return rom.Add(raw ? EncodeRaw(pictures) : EncodeLz77(pictures));
+}
+
+void PutTable(RomBuilder& rom, uint32_t address, const std::array<Record, kRecordCount>& records) {
+  for (int id = 0; id < kRecordCount; ++id) {
+    const uint32_t at = address + 8u * static_cast<uint32_t>(id);
+    rom.Put16(at, records[static_cast<size_t>(id)].value);
+    rom.Put16(at + 2, records[static_cast<size_t>(id)].sizeKind);
+    rom.Put32(at + 4, records[static_cast<size_t>(id)].address);
+  }
+}
+
+std::array<Record, kRecordCount> PutFullTable(RomBuilder& rom, uint32_t address) {
+  std::array<Record, kRecordCount> records = ExampleRecords();
+  for (int id = 0; id < kRecordCount; ++id) {
+    Record& record = records[static_cast<size_t>(id)];
+    record.value = static_cast<uint16_t>(id);
+    record.address = AddPictures(rom, record.sizeKind, id);
+  }
+  PutTable(rom, address, records);
+  return records;
+}
+
+}  // namespace map_sprite_rom
