@@ -1,13 +1,12 @@
 #include "rules/widescreen_map.h"
 
 #include "engine/core/proc.h"
+#include "mapplay/battle_map_main.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
 
-const ProcCommand* gBattleMapMainScript = nullptr;
-
 bool FillWidescreenMapFacts(WidescreenMapFacts* facts) {
-  facts->battleMapRunning = gBattleMapMainScript && ProcFindByScript(gBattleMapMainScript);
+  facts->battleMapRunning = ProcFindByScript(kBattleMapMainScript) != nullptr;
   facts->width = gBattleMapGrids.width;
   facts->height = gBattleMapGrids.height;
   facts->tileConfig = GetTileConfigBuffer();

@@ -4,11 +4,6 @@
 
 #include "port/video/widescreen.h"
 
-struct ProcCommand;
-
-// The battle map's main loop script: the view shows more of the map only
-// while a process of it runs. Null until the map's main loop sets it.
-extern const ProcCommand* gBattleMapMainScript;
-
-// The view's map source (registered at start-up).
+// The view's map source (registered at start-up). The map is shown wide
+// only while the battle map's main process runs.
 bool FillWidescreenMapFacts(WidescreenMapFacts* facts);

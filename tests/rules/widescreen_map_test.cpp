@@ -1,13 +1,12 @@
 #include "rules/widescreen_map.h"
 
 #include "engine/core/proc.h"
+#include "mapplay/battle_map_main.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {
-
-const ProcCommand kTestMapMainLoop[] = {ProcCmdName("E_BMAPMAIN"), ProcCmdSleep(1000), ProcCmdEnd()};
 
 class WidescreenMapTest : public ConsoleTest {
  protected:
@@ -32,8 +31,6 @@ class WidescreenMapTest : public ConsoleTest {
     gMapScreenState.drawOriginX = 2;
     gMapScreenState.drawOriginY = 1;
   }
-  void TearDown() override { gBattleMapMainScript = nullptr; }
-
   uint8_t fog_[12][9] = {}, move_[12][9] = {}, range_[12][9] = {};
   uint8_t* fogRows_[12];
   uint8_t* moveRows_[12];
@@ -66,13 +63,9 @@ TEST_F(WidescreenMapTest, HandsTheViewTheMapGridsAndCamera) {
 TEST_F(WidescreenMapTest, TheMapRunsWhileItsMainLoopProcessDoes) {
   WidescreenMapFacts facts{};
   FillWidescreenMapFacts(&facts);
-  EXPECT_FALSE(facts.battleMapRunning);  // no script known
+  EXPECT_FALSE(facts.battleMapRunning);
 
-  gBattleMapMainScript = kTestMapMainLoop;
-  FillWidescreenMapFacts(&facts);
-  EXPECT_FALSE(facts.battleMapRunning);  // none running
-
-  Proc* loop = ProcSpawn(kTestMapMainLoop, 3);
+  Proc* loop = ProcSpawn(kBattleMapMainScript, 3);
   ASSERT_NE(loop, nullptr);
   FillWidescreenMapFacts(&facts);
   EXPECT_TRUE(facts.battleMapRunning);

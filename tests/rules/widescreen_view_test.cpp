@@ -8,6 +8,7 @@
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "mapplay/battle_map_main.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr int kCells = 30, kRows = 20;
 constexpr int kWidth = 320;
 constexpr int kMaxCameraX = kCells * 16 - 240, kMaxCameraY = kRows * 16 - 160;
-
-const ProcCommand kTestMapMainLoop[] = {ProcCmdName("E_BMAPMAIN"), ProcCmdSleep(1000), ProcCmdEnd()};
 
 class WidescreenViewTest : public MapTest {
  protected:
@@ -74,13 +73,11 @@ class WidescreenViewTest : public MapTest {
     bind_qvk_memory(&binding);
     SetPpuLineCallback(nullptr);
     SetWidescreenMapSource(FillWidescreenMapFacts);
-    gBattleMapMainScript = kTestMapMainLoop;
-    ProcSpawn(kTestMapMainLoop, 3);
+    ProcSpawn(kBattleMapMainScript, 3);
   }
   void TearDown() override {
     SetWidescreenMapSource(nullptr);
     SetFrameWidth(240);
-    gBattleMapMainScript = nullptr;
   }
 
   // The vertical blank after a finished frame, with the interface layers
