@@ -27,6 +27,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/core/port_requests.h"
+#include "port/video/widescreen.h"
 #include "rules/chapter_data.h"
 #include "rules/flood_fill.h"
 #include "rules/map_camera.h"
@@ -34,6 +35,7 @@
 #include "rules/move_unit.h"
 #include "rules/save_memory.h"
 #include "rules/save_migrate.h"
+#include "rules/widescreen_map.h"
 #include "screens/help_fillers.h"
 
 namespace {
@@ -62,6 +64,7 @@ void InstallGameHooks() {
                      EndFaceSlot};
   gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues,
                    StatusHelpBlocksMoveRight};
+  SetWidescreenMapSource(FillWidescreenMapFacts);
 }
 
 void PrepareGameData() {

@@ -95,10 +95,9 @@ constexpr uint16_t kSprite8x8[] = {1, 0, 0, 0};
 constexpr int kFootOffsetX[3] = {0, 0, -8};
 constexpr int kFootOffsetY[3] = {0, -16, -16};
 
-// NOT BUILT YET: the widescreen view's extra columns; until it reports
-// them, map sprites are kept to the 240-pixel picture.
-int LeftExtra() { return 0; }
-int RightExtra() { return 0; }
+// The widescreen view's extra columns beside the 240-pixel picture.
+int LeftExtra() { return WidescreenLeftExtra(); }
+int RightExtra() { return WidescreenRightExtra(); }
 
 // Writes the three decompressed frames (at the shared work buffer) into A, B
 // and C at `tile`: `clearRows` cleared rows, then `rows` rows of `rowBytes`.

@@ -37,6 +37,11 @@ void RenderAffineBgLine(int32_t x, int32_t y, uint32_t* out) {
   const int size = 128 << (control >> 14);
   const uint8_t* map = gPpuMemory.vram + ((control >> 8) & 0x1F) * 0x800;
   const uint8_t* chars = gPpuMemory.vram + ((control >> 2) & 3) * 0x4000;
+  if (gPpuWide.active && gPpuWidth > 240) {
+    // The picture's column 0 lies at the left extra: start that far before it.
+    x -= gPpuWide.leftExtra * stepX;
+    y -= gPpuWide.leftExtra * stepY;
+  }
   if (control & 0x2000) {
     DrawAffine<true>(x, y, stepX, stepY, size, map, chars, out, gPpuWidth);
   } else {

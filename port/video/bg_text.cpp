@@ -78,6 +78,56 @@ void DrawMosaicSpan(const TextLine& t, uint32_t scrollX, int count, int blockWid
   }
 }
 
+// The side columns of a wide frame, from the background's source map: the
+// picture's scroll since the source's origin was measured moves it along.
+template <bool Bpp8>
+void DrawSourceColumns(const TextLine& t, const PpuWideSource& source, int line, uint32_t scrollX,
+                       uint32_t scrollY, int c0, int c1, uint32_t* out) {
+  const auto signed9 = [](int32_t v) { return (v & 511) >= 256 ? (v & 511) - 512 : (v & 511); };
+  const int32_t dH = signed9(static_cast<int32_t>(scrollX) - source.referenceH);
+  const int32_t dV = signed9(static_cast<int32_t>(scrollY) - source.referenceV);
+  const int32_t y = line + source.originY + dV;
+  if (y < 0 || y >= source.height * 8) return;
+  const uint16_t* row = source.tileMap + (y >> 3) * source.width;
+  TextLine s = t;
+  s.fy = y & 7;
+  const int32_t left = dH + source.originX - gPpuWide.leftExtra;
+  for (int c = c0; c < c1; ++c) {
+    const int32_t x = c + left;
+    if (x < 0 || x >= source.width * 8) continue;
+    const uint16_t entry = row[x >> 3];
+    out[c] = Pixel<Bpp8>(TileColours<Bpp8>(s, entry), TileRow<Bpp8>(s, entry), x & 7);
+  }
+}
+
+// A line of a wide frame: the 240-pixel picture shifted right by the left
+// extra, and beside it the background's source map when it has one.
+void DrawWideLine(const TextLine& t, int bg, int line, uint32_t scrollX, uint32_t scrollY, int blockWidth,
+                  bool bpp8, uint32_t* out) {
+  const int width = gPpuWidth;
+  const int lx = gPpuWide.leftExtra;
+  const int first = std::max(0, lx), last = std::min(width, lx + 240);
+  if (first < last) {
+    // Drawn from the picture's column 0 so that mosaic blocks and tiles keep
+    // their places; the columns left of the frame fall into the slack or are
+    // cleared below.
+    uint32_t* picture = out + lx;
+    if (blockWidth > 1) {
+      (bpp8 ? DrawMosaicSpan<true> : DrawMosaicSpan<false>)(t, scrollX, last - lx, blockWidth, picture);
+    } else {
+      (bpp8 ? DrawSpan<true> : DrawSpan<false>)(t, scrollX & t.xMask, last - lx, picture);
+    }
+  }
+  std::fill(out, out + first, 0u);
+  std::fill(out + std::max(first, last), out + width, 0u);
+  const PpuWideSource& source = gPpuWide.sources[bg];
+  if (!source.tileMap) return;
+  (bpp8 ? DrawSourceColumns<true> : DrawSourceColumns<false>)(t, source, line, scrollX, scrollY, 0, first,
+                                                              out);
+  (bpp8 ? DrawSourceColumns<true> : DrawSourceColumns<false>)(t, source, line, scrollX, scrollY,
+                                                              std::max(first, last), width, out);
+}
+
 }  // namespace
 
 void RenderTextBgLine(int bg, int line, uint32_t* out) {
@@ -113,8 +163,12 @@ void RenderTextBgLine(int bg, int line, uint32_t* out) {
   const bool bpp8 = control & 0x80;
   t.colours = bpp8 ? gPpuColours.bg8 : gPpuColours.bg4;
 
-  // Kept: a 256-wide map is drawn over at most the console's 240 columns.
   const int width = gPpuWidth;
+  if (gPpuWide.active) {
+    DrawWideLine(t, bg, line, scrollX, scrollY, blockWidth, bpp8, out);
+    return;
+  }
+  // Kept: a 256-wide map is drawn over at most the console's 240 columns.
   const int count = wide ? width : std::min(240, width);
   if (blockWidth > 1) {
     (bpp8 ? DrawMosaicSpan<true> : DrawMosaicSpan<false>)(t, scrollX, count, blockWidth, out);

@@ -147,7 +147,24 @@ struct WindowEdges {
   int left, right;  // right clamped to the line width; left may lie beyond it
 };
 
-WindowEdges HorizontalEdges(uint16_t reg, int width) { return {reg >> 8, std::min(reg & 0xFF, width)}; }
+WindowEdges HorizontalEdges(uint16_t reg, int width) {
+  int left = reg >> 8, right = reg & 0xFF;
+  if (gPpuWide.active && width > 240) {
+    // Into frame columns: a window that touches an edge of the 240-pixel
+    // picture reaches the same edge of the wide frame.
+    const int lx = gPpuWide.leftExtra, r = std::min(right, 240);
+    if (r < left) {
+      left += lx;
+      right = r == 0 ? 0 : r + lx;
+    } else if (r == left) {
+      left = right = 0;
+    } else {
+      left = left == 0 ? 0 : left + lx;
+      right = r >= 240 ? width : r + lx;
+    }
+  }
+  return {left, std::min(right, width)};
+}
 
 bool InsideVertically(uint16_t reg, int line) {
   const int top = reg >> 8, bottom = std::min(reg & 0xFF, kPpuLines);

@@ -9,7 +9,7 @@ bool gWarnedDisplayMode = false;
 }  // namespace
 
 uint32_t* RenderConsoleFrame(int width) {
-  const int mode = Reg16(kRegDisplayControl) & kDisplayModeMask;
+  const int mode = ReadPpuRegister16(kRegDisplayControl) & kDisplayModeMask;
   uint8_t layers = kPpuLayersAllText;
   if (mode == 1 || mode == 2) {
     layers = kPpuLayersAffineBg2;

@@ -111,6 +111,7 @@ void DrawLine(int line, uint16_t flags, bool affineBg2, const uint8_t* registers
 PpuMemoryBinding gPpuMemory = {gDefaultIo, gDefaultVram, gDefaultBgPalette, gDefaultSpritePalette,
                                gDefaultOam};
 int gPpuWidth = kPpuMaxLineWidth;
+PpuWideState gPpuWide = {};
 int gPpuStride = kPpuMaxLineWidth;
 thread_local const uint8_t* tPpuCurrentRegisters = nullptr;
 thread_local uint8_t tSpriteWindowMask[kPpuMaxLineWidth];

@@ -37,6 +37,38 @@ constexpr int kPpuScratchBytes = 4 << 20;
 
 using PpuLineCallback = void (*)(int line);
 
+// A background's whole tile map in memory (text-map entries) that the side
+// columns of a wide frame are drawn from.
+struct PpuWideSource {
+  const uint16_t* tileMap;  // null: no source
+  int32_t width;            // in entries
+  int32_t height;
+  int32_t originX;  // map pixel shown at the picture's column 0 and line 0
+  int32_t originY;
+  int32_t referenceH;  // the background's offsets when the origin was measured
+  int32_t referenceV;
+};
+
+// Where a sprite-table entry lands in a wide frame: x0 = offset + X when
+// X < wrap, else offset + X - 512; drawn inside clipLeft..clipRight; with a
+// repeat R a copy R columns away.
+struct PpuWidePlacement {
+  int16_t offset, wrap, clipLeft, clipRight, repeat;
+};
+
+// The widescreen view's state, set around one frame's rendering: the
+// 240-pixel picture is drawn `leftExtra` columns to the right, and the
+// columns beside it come from the sources and the placements.
+struct PpuWideState {
+  bool active;
+  int leftExtra;
+  uint8_t missingSources;  // bit n: background n has no source
+  PpuWideSource sources[4];
+  PpuWidePlacement placements[128];
+};
+// Read by the line renderers; inactive outside a wide frame.
+extern PpuWideState gPpuWide;
+
 void bind_qvk_memory(const PpuMemoryBinding* binding);
 PpuOutputGeometry SetPpuOutputGeometry(const PpuOutputGeometry* geometry);
 void SetPpuLineCallback(PpuLineCallback callback);

@@ -9,7 +9,11 @@
 namespace {
 
 struct Sprite {
-  int16_t top, x0;  // bounding box's top line and left column
+  int16_t top, x0;              // bounding box's top line and left column
+  int16_t x;                    // X of the attribute entry
+  int16_t clipLeft, clipRight;  // the columns it may be drawn in
+  int16_t copyX0;               // left column of a repeated copy
+  bool hasCopy;
   int16_t boxWidth, boxHeight;
   int16_t width, height;  // the picture's own size
   uint16_t tile;
@@ -47,8 +51,7 @@ bool DecodeSprite(const uint8_t* oam, int i, Sprite& s) {
   s.boxHeight = doubleSize ? 2 * s.height : s.height;
   const int y = a0 & 0xFF;
   s.top = y < 160 ? y : y - 256;
-  const int x = a1 & 0x1FF;
-  s.x0 = x < gPpuWidth ? x : x - 512;
+  s.x = static_cast<int16_t>(a1 & 0x1FF);
   const int mode = (a0 >> 10) & 3;
   s.window = mode == 2;
   s.mosaic = a0 & 0x1000;
@@ -210,6 +213,32 @@ constexpr DrawRoutine kDraw[2][2] = {
     {DrawSprite<true, false>, DrawSprite<true, true>},    // 256 colours
 };
 
+// Columns and clip range of entry i; in a wide frame from its placement.
+void PlaceSprite(int i, Sprite& s) {
+  const int width = gPpuWidth;
+  s.hasCopy = false;
+  if (!gPpuWide.active || width <= 240) {
+    s.x0 = static_cast<int16_t>(s.x < width ? s.x : s.x - 512);
+    s.clipLeft = 0;
+    s.clipRight = static_cast<int16_t>(std::min(width, kPpuMaxLineWidth));
+    return;
+  }
+  const PpuWidePlacement& p = gPpuWide.placements[i];
+  const int x0 = s.x < p.wrap ? p.offset + s.x : p.offset + s.x - 512;
+  s.x0 = static_cast<int16_t>(x0);
+  // The line buffers end at the frame's edges, whatever the record says.
+  s.clipLeft = static_cast<int16_t>(std::max<int>(p.clipLeft, 0));
+  s.clipRight = static_cast<int16_t>(std::min<int>(p.clipRight, std::min(width, kPpuMaxLineWidth)));
+  if (p.repeat == 0) return;
+  if (x0 - p.repeat + s.boxWidth > p.clipLeft) {
+    s.copyX0 = static_cast<int16_t>(x0 - p.repeat);
+    s.hasCopy = true;
+  } else if (x0 + p.repeat < p.clipRight) {
+    s.copyX0 = static_cast<int16_t>(x0 + p.repeat);
+    s.hasCopy = true;
+  }
+}
+
 }  // namespace
 
 void PrepareSpriteFrame() {
@@ -218,6 +247,7 @@ void PrepareSpriteFrame() {
   for (int i = kSpriteCount - 1; i >= 0; --i) {
     Sprite& s = gSprites[i];
     if (!DecodeSprite(oam, i, s)) continue;
+    PlaceSprite(i, s);
     const int first = std::max<int>(s.top, 0), last = std::min<int>(s.top + s.boxHeight, kPpuLines);
     for (int line = first; line < last; ++line) gLineSprites[line][gLineSpriteCount[line]++] = i;
   }
@@ -234,7 +264,6 @@ SpriteLineResult RenderSpriteLine(int line, bool oneDimensional, uint32_t* out) 
   const int blockWidth = ((mosaic >> 8) & 0xF) + 1;
   const int blockHeight = ((mosaic >> 12) & 0xF) + 1;
   const bool mosaicOn = (mosaic & 0xFF00) != 0;
-  const int clipLeft = 0, clipRight = std::min(width, kPpuMaxLineWidth);
 
   Target to{out, tSpriteWindowMask, nullptr, 0};
   bool semiTransparent = false;
@@ -246,12 +275,20 @@ SpriteLineResult RenderSpriteLine(int line, bool oneDimensional, uint32_t* out) 
       spriteLine = line - line % blockHeight;
       if (spriteLine < s.top) continue;
     }
-    if (s.x0 + s.boxWidth <= clipLeft || s.x0 >= clipRight) continue;
-    const int c0 = std::max(clipLeft - s.x0, 0), c1 = std::min<int>(clipRight - s.x0, s.boxWidth);
-    semiTransparent |= (s.key & 0x01000000u) != 0;
-    to.palette = gPpuColours.spriteRgb + s.paletteBase;
-    to.key = s.key;
-    kDraw[s.bpp8][s.window](s, spriteLine, c0, c1, useMosaic ? blockWidth : 1, oneDimensional, to);
+    const auto draw = [&](const Sprite& at) {
+      if (at.x0 + at.boxWidth <= at.clipLeft || at.x0 >= at.clipRight) return;
+      const int c0 = std::max(at.clipLeft - at.x0, 0), c1 = std::min<int>(at.clipRight - at.x0, at.boxWidth);
+      semiTransparent |= (at.key & 0x01000000u) != 0;
+      to.palette = gPpuColours.spriteRgb + at.paletteBase;
+      to.key = at.key;
+      kDraw[at.bpp8][at.window](at, spriteLine, c0, c1, useMosaic ? blockWidth : 1, oneDimensional, to);
+    };
+    draw(s);
+    if (s.hasCopy) {
+      Sprite copy = s;
+      copy.x0 = s.copyX0;
+      draw(copy);
+    }
   }
   return {true, semiTransparent};
 }

@@ -7,6 +7,7 @@
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "port/core/memory_map.h"
+#include "port/video/widescreen.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {
@@ -128,6 +129,38 @@ TEST_F(SpritesTest, UploadsCopyThenHideAndMoveTheWriters) {
   EXPECT_EQ(table[16].attr0, kHiddenSpriteY);
   EXPECT_EQ(kAnimRotationCursor.Get(), table);
   EXPECT_EQ(AnimRotationGroupCount(), 0);
+}
+
+TEST_F(SpritesTest, SpriteTagsFollowTheirEntriesFromTheWriterToTheUpload) {
+  CommitSpriteTags(kShadowSpriteTableAddress, kSpriteTableEntries);
+  CommitSpriteTags(kShadowSpriteTableAddress, kSpriteTableEntries);
+  const std::vector<uint16_t> two = SpriteList(2), one = SpriteList(1);
+  SplitSpriteBuffer(4);
+  UploadSpriteHead();
+  UploadSpriteTail();
+  SetCurrentSpriteTag(kSpriteTagMap);
+  PushSpriteListToSecondOam(0, 0, two.data(), 0);  // head entries 0, 1
+  PushSpriteListToShadowOam(0, 0, two.data(), 0);  // tail entries 4, 5
+  SetCurrentSpriteTag(kSpriteTagInterface);
+  PushSpriteListToShadowOam(0, 0, one.data(), 0);  // entry 6
+  SetCurrentSpriteTag(kSpriteTagWrapping);
+  PushSpriteListToShadowOam(0, 0, one.data(), 0);  // entry 7
+  SetCurrentSpriteTag(kSpriteTagInterface);
+
+  UploadSpriteHead();  // the head is presented, the tail still waits
+  EXPECT_EQ(PresentedSpriteTag(0), kSpriteTagMap);
+  EXPECT_EQ(PresentedSpriteTag(1), kSpriteTagMap);
+  EXPECT_EQ(PresentedSpriteTag(2), kSpriteTagInterface);
+  EXPECT_EQ(PresentedSpriteTag(4), kSpriteTagInterface);
+  UploadSpriteTail();
+  EXPECT_EQ(PresentedSpriteTag(4), kSpriteTagMap);
+  EXPECT_EQ(PresentedSpriteTag(5), kSpriteTagMap);
+  EXPECT_EQ(PresentedSpriteTag(6), kSpriteTagInterface);
+  EXPECT_EQ(PresentedSpriteTag(7), kSpriteTagWrapping);
+  // The next frame's entries start untagged.
+  UploadSpriteHead();
+  UploadSpriteTail();
+  for (int i : {0, 1, 4, 5, 7}) EXPECT_EQ(PresentedSpriteTag(i), kSpriteTagInterface) << i;
 }
 
 TEST_F(SpritesTest, AffineGroupsUseTheFourthHalfwords) {
