@@ -59,6 +59,8 @@ bool IsPermanentFlagSetInBuffer(int flag, const uint8_t* buffer) {
 
 // NOT BUILT YET: the event engine; the fixed event does not start.
 void StartFixedEventDirect() {}
+// NOT BUILT YET: the event engine; no event runs.
+bool IsRunningEventFlagged() { return false; }
 
 // NOT BUILT YET: the event engine's counter; only its storage exists.
 uint32_t GetEventCounter() {

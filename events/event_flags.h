@@ -21,6 +21,7 @@ void ClearChapterEventFlags();  // the saved part: flags 1..40
 // A permanent flag's bit in a saved 25-byte copy; false below 101.
 bool IsPermanentFlagSetInBuffer(int flag, const uint8_t* buffer);
 void StartFixedEventDirect();  // the fixed event script, without the event queue
+bool IsRunningEventFlagged();  // a running event has marked itself busy
 
 // The event counter, kept behind the suspend block.
 constexpr uint32_t kEventCounterAddress = 0x03000568;

@@ -7,7 +7,7 @@
 
 namespace {
 
-uint8_t* WorldMapRecord() { return ConsoleAddress<uint8_t>(kWorldMapStateAddress); }
+uint8_t* WorldMapRecord() { return reinterpret_cast<uint8_t*>(&GetWorldMapState()); }
 
 }  // namespace
 
@@ -31,10 +31,8 @@ void PackWorldMapState(uint32_t destination) {
 
 void UnpackSaveFlagsAndUnit(uint32_t source) { ReadSaveRam(source, WorldMapRecord(), kPackedWorldMapBytes); }
 
-void SaveWorldMapRandomState(uint8_t out[6]) {
-  std::memcpy(out, WorldMapRecord() + kWorldMapRandomStateOffset, 6);
-}
+void SaveWorldMapRandomState(uint8_t out[6]) { std::memcpy(out, &GetWorldMapState().savedRandom, 6); }
 
 void LoadWorldMapRandomState(const uint8_t state[6]) {
-  std::memcpy(WorldMapRecord() + kWorldMapRandomStateOffset, state, 6);
+  std::memcpy(&GetWorldMapState().savedRandom, state, 6);
 }

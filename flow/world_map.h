@@ -1,13 +1,28 @@
 // The world map's state, locations and routes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// The world-map record in internal RAM; its saved random state is three
-// 16-bit words at byte 0x78.
+#include "engine/core/random.h"
+#include "port/core/memory_map.h"
+
+constexpr uint8_t kWorldMapActive = 0x1;  // flags: the world map is shown
+
+// The world map's record in internal RAM. Only the fields other subsystems
+// touch are named so far.
+struct WorldMapState {
+  uint8_t flags;
+  uint8_t unknown01[0x77];
+  RandomState savedRandom;  // saved with game slots
+  uint8_t unknown7E[0x56];
+};
+static_assert(sizeof(WorldMapState) == 212);
+static_assert(offsetof(WorldMapState, savedRandom) == 0x78);
+
 constexpr uint32_t kWorldMapStateAddress = 0x03005290;
-constexpr int kWorldMapStateSize = 212;
-constexpr int kWorldMapRandomStateOffset = 0x78;
+inline WorldMapState& GetWorldMapState() { return *ConsoleAddress<WorldMapState>(kWorldMapStateAddress); }
+
 // The packed form in game slots and suspend blocks.
 constexpr int kPackedWorldMapBytes = 34;
 

@@ -1,27 +1,43 @@
-// The record of the action in progress.
+// The record of the action in progress: who acts on what, where, with which
+// item, and where a resumed game continues. Suspend saves keep it verbatim.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/random.h"
+
 struct ActionData {
-  uint16_t savedRandomState[2][3];  // the second state's first word names the item of code 0x80 0x22
-  uint8_t subject;                  // 0x0C: id of the acting unit
-  uint8_t unread0D[3];
-  uint8_t movementSpent;  // 0x10: squares moved this turn
-  uint8_t actionId;       // 0x11: 0 none
-  uint8_t unread12[6];
-  // 0x18: an event-supplied strike list of 7 entries for the next battle,
-  // null when none. Suspend saves keep the record verbatim, so this is the
-  // one native pointer in suspend data.
-  const uint8_t* scriptedStrikes;
-  uint8_t rest[32];
+  RandomState savedRandom;  // parked across a suspend save
+  // The arena's parked state. Its words double as the item being discarded
+  // (s0, also the item named by message code 0x80 0x22) and that item's
+  // slot (s1: 0..4, 5 for the incoming item).
+  RandomState secondRandom;
+  uint8_t subject;  // unit id of the acting unit
+  uint8_t target;   // unit id of the target, 0 when it is not a unit
+  uint8_t destinationX;
+  uint8_t destinationY;
+  uint8_t movementSpent;
+  uint8_t actionId;
+  uint8_t itemSlot;  // 0..4; 8: the ballista the unit rides
+  uint8_t targetX;   // tile of a target that is not a unit
+  uint8_t targetY;
+  uint8_t targetDetail;  // HP of an attacked wall or snag; the arena opponent's HP when non-zero
+  uint8_t suspendPoint;  // 4: an arena duel
+  uint8_t unused17;
+  const uint8_t* scriptedStrikes;  // event-supplied strike list for the next battle, null none
+  uint8_t unused20[32];
 };
 static_assert(sizeof(ActionData) == 64);
+static_assert(offsetof(ActionData, secondRandom) == 0x06);
 static_assert(offsetof(ActionData, subject) == 0x0C);
-static_assert(offsetof(ActionData, movementSpent) == 0x10);
 static_assert(offsetof(ActionData, actionId) == 0x11);
+static_assert(offsetof(ActionData, targetX) == 0x13);
+static_assert(offsetof(ActionData, targetDetail) == 0x15);
+static_assert(offsetof(ActionData, suspendPoint) == 0x16);
 static_assert(offsetof(ActionData, scriptedStrikes) == 0x18);
+
+constexpr int kSuspendPointArena = 4;
 
 extern ActionData gActionData;
 

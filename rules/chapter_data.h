@@ -119,3 +119,7 @@ const void* GetChapterMapChanges(int chapter);   // the map-change records
 const void* GetChapterEventData(int chapter);
 const void* GetChapterAsset(int index);  // the ROM data of asset entry `index`; null for 0
 uint32_t GetChapterAssetAddress(int index);
+
+// Whether [address, address + size) lies in the installed ROM; data the
+// chapter records point at is followed only then.
+bool IsRomRange(uint32_t address, size_t size);

@@ -93,3 +93,6 @@ constexpr int kTerrainIdCount = 65;
 int TerrainNameText(int terrain);
 int TerrainHealPercent(int terrain);
 bool TerrainCuresStatus(int terrain);
+
+// The trap phase rebuilds the grids as the enemy phase would.
+void RefreshUnitAndFogMapsAsPhase(int phase);

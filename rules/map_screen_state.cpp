@@ -4,5 +4,14 @@
 
 EWRAM_DATA MapScreenState gMapScreenState;
 
-// NOT BUILT YET: the camera limits.
-void SetCameraLimitsForMap(int, int) {}
+namespace {
+
+constexpr int kScreenWidth = 240;
+constexpr int kScreenHeight = 160;
+
+}  // namespace
+
+void SetCameraLimitsForMap(int width, int height) {
+  gMapScreenState.cameraMaxX = static_cast<int16_t>(width * 16 - kScreenWidth);
+  gMapScreenState.cameraMaxY = static_cast<int16_t>(height * 16 - kScreenHeight);
+}

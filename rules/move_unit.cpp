@@ -19,5 +19,5 @@ void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int*
   *y = word >> 6 & 0x3F;
 }
 
-// NOT BUILT YET: moving-unit sprites.
+// NOT BUILT YET: moving-unit sprites; none is running to end.
 void MoveUnitEndAll() {}

@@ -10,22 +10,12 @@ namespace {
 
 constexpr int kMovementFillLimit = 120;
 
-// Every byte of the grid, margins included: height + 8 rows of width + 2.
-void FillWholeGrid(uint8_t** grid, int value) {
-  const int height = gBattleMapGrids.height;
-  const int width = gBattleMapGrids.width;
-  for (int row = -kGridMarginRows; row < height + kGridMarginRows; ++row) {
-    std::memset(grid[row], value, static_cast<size_t>(width + 2));
-  }
-}
-
 }  // namespace
 
 void FillMovementFromTile(int x, int y, const int8_t* costs) {
   std::memcpy(MoveCostTable(), costs, kTerrainKinds);
   uint8_t** grid = gBattleMapGrids.MovementMap;
-  WorkingMap() = grid;
-  FillWholeGrid(grid, 0xFF);
+  FillMapGrid(grid, 0xFF);  // also makes it the working grid
   if (x < 0 || y < 0 || x >= gBattleMapGrids.width || y >= gBattleMapGrids.height) return;
   gMoveFillParams.limit = kMovementFillLimit;
   gMoveFillParams.blockFlag = 0;

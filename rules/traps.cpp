@@ -1,35 +1,343 @@
 #include "rules/traps.h"
 
 #include "engine/core/ewram_data.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "events/event_flags.h"
+#include "mapplay/target_candidates.h"
+#include "rules/chapter_data.h"
+#include "rules/map_grids.h"
+#include "rules/map_sprites.h"
+#include "rules/play_records.h"
+#include "rules/unit_table.h"
 
 EWRAM_DATA TrapEntry gTrapList[kTrapListSize];
 
-// NOT BUILT YET: the trap list's operations and the trap phase.
-TrapEntry* GetTrapEntry(int n) { return &gTrapList[n]; }
-void ClearTrapList() {}
-TrapEntry* AddTrap(int, int, int, int) { return nullptr; }
-TrapEntry* AddTrapFull(int, int, int, int, int, int, int) { return nullptr; }
-void AddTileHazard(int, int, int, int) {}
-void AddLineHazard(int, int, int, int, int) {}
-void AddColumnHazard(int, int, int) {}
-void AddMapObject(int, int) {}
-void AddValueObject(int, int, int) {}
-void RemoveTrap(TrapEntry*) {}
-void AddMapChangeMarker(int) {}
-void RemoveMapChangeMarker(int) {}
-bool HasMapChangeMarker(int) { return false; }
-void ApplyMapChangeMarkers() {}
-void AddBlocker(int, int) {}
-void RestoreTerrainAtMapChange(TrapEntry*) {}
-void RestoreTerrainAtBlockers() {}
-void ClearTerrainAtBlockers() {}
-TrapEntry* GetTrapAt(int, int) { return nullptr; }
-TrapEntry* FindTrapOfKindAt(int, int, int) { return nullptr; }
-int GetMapChangeAtWithWalls(int, int) { return 0; }
-int BallistaEntryDataByte(int) { return 0; }
-void SetWallAndSnagHp() {}
-void TickTrapTimers() {}
-void RefreshUnitsAfterMapChange() {}
-const ProcCommand kTrapPhaseScript[] = {ProcCmdName("TRAPPHASE"), ProcCmdEnd()};
-void StartTrapPhase(Proc*) {}
+namespace {
+
+// Data bytes, counted from byte 3 of the record.
+constexpr int kData3 = 0;
+constexpr int kFirstDelay = 1;  // byte 4
+constexpr int kInterval = 2;    // byte 5
+constexpr int kCountdown = 3;   // byte 6; a blocker's turns left
+constexpr int kDamage = 4;      // byte 7
+
+constexpr int kTileHazardDamage = 10;
+constexpr int kLineHazardDamage = 3;
+constexpr int kColumnHazardDamage = 10;
+constexpr int kSnagHp = 20;
+constexpr int kBlockerTurns = 3;
+constexpr int kTerrainOfUnitOnObject = 34;
+constexpr int kTrapDefeatCause = 3;
+
+constexpr uint32_t kUnitFogSeen = 0x100;
+constexpr uint32_t kUnitsNotAvailable = kUnitDead | kUnitUndeployed | kUnitGone;
+constexpr int kEnemyPhase = 0x80;
+constexpr int kFlagTrapPhaseEvent = 101;
+constexpr int kFlagNoEnemyLeft = 6;
+
+// The steps of a line hazard by its direction: left, right, down, up.
+constexpr int kLineDx[] = {-1, 1, 0, 0};
+constexpr int kLineDy[] = {0, 0, 1, -1};
+constexpr int kLineEffect[] = {102, 103, 101, 100};
+constexpr int kLineLength = 3;
+constexpr int kTileHazardEffect = 4;
+constexpr int kColumnHazardEffect = 7;
+
+bool OnMap(int x, int y) {
+  return x >= 0 && y >= 0 && x < gBattleMapGrids.width && y < gBattleMapGrids.height;
+}
+
+int UnitIdAt(int x, int y) { return OnMap(x, y) ? gBattleMapGrids.UnitMap[y][x] : 0; }
+
+void SetTerrain(int x, int y, int terrain) {
+  if (OnMap(x, y)) gBattleMapGrids.TerrainMap[y][x] = static_cast<uint8_t>(terrain);
+}
+
+bool IsHazard(const TrapEntry& entry) {
+  return entry.kind == kTrapTileHazard || entry.kind == kTrapLineHazard || entry.kind == kTrapColumnHazard;
+}
+
+template <typename F>
+void ForEachTrap(F f) {
+  for (TrapEntry& entry : gTrapList) {
+    if (entry.kind == kTrapEnd) return;
+    f(entry);
+  }
+}
+
+int Direction(const TrapEntry& entry) { return entry.data[kData3] & 3; }
+
+// The candidates a firing hazard hits: each (x, y, unit) with a unit on it.
+template <typename F>
+void ForEachHazardVictim(const TrapEntry& entry, F f) {
+  switch (entry.kind) {
+    case kTrapTileHazard:
+      if (const int id = UnitIdAt(entry.x, entry.y)) f(entry.x, entry.y, id);
+      break;
+    case kTrapLineHazard:
+      for (int k = 1; k <= kLineLength; ++k) {
+        const int x = entry.x + k * kLineDx[Direction(entry)];
+        const int y = entry.y + k * kLineDy[Direction(entry)];
+        if (const int id = UnitIdAt(x, y)) f(x, y, id);
+      }
+      break;
+    case kTrapColumnHazard:
+      for (int y = 0; y < gBattleMapGrids.height; ++y)
+        if (const int id = UnitIdAt(entry.x, y)) f(entry.x, y, id);
+      break;
+  }
+}
+
+bool HazardFires(const TrapEntry& entry) { return IsHazard(entry) && entry.data[kCountdown] == 0; }
+
+// Steps 1 to 5: countdowns, the enemy-phase grids, the units hit and their
+// defeats, and the list the animation plays.
+void TrapPhaseStart(Proc*) {
+  ForEachTrap([](TrapEntry& entry) {
+    if (IsHazard(entry)) --entry.data[kCountdown];
+  });
+  RefreshUnitAndFogMapsAsPhase(kEnemyPhase);
+
+  BeginTargetCandidates(0, 0);
+  ForEachTrap([](TrapEntry& entry) {
+    if (!HazardFires(entry)) return;
+    if (entry.kind == kTrapTileHazard) {
+      AddTargetCandidate(entry.x, entry.y, UnitIdAt(entry.x, entry.y), entry.data[kDamage]);
+      return;
+    }
+    ForEachHazardVictim(entry,
+                        [&](int x, int y, int id) { AddTargetCandidate(x, y, id, entry.data[kDamage]); });
+  });
+  for (int n = 0; n < GetTargetCandidateCount(); ++n) {
+    const TargetCandidate* candidate = GetTargetCandidate(n);
+    MapUnit* unit = UnitBySlot(candidate->unitId);
+    if (candidate->unitId == 0 || !unit || !unit->character) continue;
+    if (candidate->extra >= UnitHp(unit))
+      AddDefeatToCharacterRecord(UnitCharacterNumber(unit), 0, kTrapDefeatCause);
+  }
+
+  BeginTargetCandidates(0, 0);
+  ForEachTrap([](TrapEntry& entry) {
+    if (!HazardFires(entry)) return;
+    bool anyone = false;
+    ForEachHazardVictim(entry, [&](int, int, int) { anyone = true; });
+    switch (entry.kind) {
+      case kTrapTileHazard:
+        if (anyone) AddTargetCandidate(entry.x, entry.y, 0, kTileHazardEffect);
+        break;
+      case kTrapLineHazard:
+        if (anyone) AddTargetCandidate(entry.x, entry.y, 0, kLineEffect[Direction(entry)]);
+        break;
+      case kTrapColumnHazard: AddTargetCandidate(entry.x, 0, 0, kColumnHazardEffect); break;
+    }
+    ForEachHazardVictim(entry,
+                        [&](int x, int y, int id) { AddTargetCandidate(x, y, id, entry.data[kDamage]); });
+  });
+}
+
+bool AnyUnitWithout(int first, int last, uint32_t states) {
+  for (int id = first; id <= last; ++id) {
+    const MapUnit* unit = UnitBySlot(id);
+    if (unit && unit->character && !(unit->state & states)) return true;
+  }
+  return false;
+}
+
+// Steps 7 to 9: hazards that fired wait their interval again, the grids are
+// rebuilt and the chapter's end conditions are looked at.
+void TrapPhaseEnd(Proc*) {
+  ForEachTrap([](TrapEntry& entry) {
+    if (HazardFires(entry)) entry.data[kCountdown] = entry.data[kInterval];
+  });
+  RefreshUnitAndFogMaps();
+  if (EventFlagIsSet(kFlagTrapPhaseEvent) || !AnyUnitWithout(1, 63, kUnitsNotAvailable))
+    StartFixedEventDirect();
+  if (!AnyUnitWithout(0x81, 0xBF, kUnitDead)) RaiseEventFlag(kFlagNoEnemyLeft);
+}
+
+// NOT BUILT YET: the trap animation; it ends at once.
+const ProcCommand kTrapAnimationScript[] = {
+    ProcCmdEnd(),
+};
+
+}  // namespace
+
+const ProcCommand kTrapPhaseScript[] = {
+    ProcCmdCall(TrapPhaseStart),
+    ProcCmdStartChildBlocking(kTrapAnimationScript),
+    ProcCmdCall(TrapPhaseEnd),
+    ProcCmdEnd(),
+};
+
+void StartTrapPhase(Proc* parent) { ProcSpawnBlocking(kTrapPhaseScript, parent); }
+
+TrapEntry* GetTrapEntry(int n) { return n >= 0 && n < kTrapListSize ? &gTrapList[n] : nullptr; }
+
+void ClearTrapList() {
+  for (TrapEntry& entry : gTrapList) entry.kind = kTrapEnd;
+}
+
+TrapEntry* AddTrap(int x, int y, int kind, int data) {
+  for (TrapEntry& entry : gTrapList) {
+    if (entry.kind != kTrapEnd) continue;
+    entry.x = static_cast<uint8_t>(x);
+    entry.y = static_cast<uint8_t>(y);
+    entry.kind = static_cast<uint8_t>(kind);
+    entry.data[kData3] = static_cast<uint8_t>(data);
+    return &entry;
+  }
+  return nullptr;  // the list is full: the new entry is dropped
+}
+
+TrapEntry* AddTrapFull(int x, int y, int kind, int d3, int d4, int d5, int d7) {
+  TrapEntry* entry = AddTrap(x, y, kind, d3);
+  if (!entry) return nullptr;
+  entry->data[kFirstDelay] = static_cast<uint8_t>(d4);
+  entry->data[kInterval] = static_cast<uint8_t>(d5);
+  entry->data[kCountdown] = static_cast<uint8_t>(d4);
+  entry->data[kDamage] = static_cast<uint8_t>(d7);
+  return entry;
+}
+
+void AddTileHazard(int x, int y, int delay, int interval) {
+  AddTrapFull(x, y, kTrapTileHazard, 0, delay, interval, kTileHazardDamage);
+}
+void AddLineHazard(int x, int y, int direction, int delay, int interval) {
+  AddTrapFull(x, y, kTrapLineHazard, direction, delay, interval, kLineHazardDamage);
+}
+void AddColumnHazard(int x, int delay, int interval) {
+  AddTrapFull(x, 0, kTrapColumnHazard, 0, delay, interval, kColumnHazardDamage);
+}
+void AddMapObject(int x, int y) { AddTrap(x, y, kTrapMapObject, 0); }
+void AddValueObject(int x, int y, int value) { AddTrap(x, y, kTrapValueObject, value); }
+
+void RemoveTrap(TrapEntry* entry) {
+  if (!entry) return;
+  TrapEntry* last = &gTrapList[kTrapListSize - 1];
+  for (; entry < last; ++entry) {
+    const bool movedEnd = entry[1].kind == kTrapEnd;
+    entry[0] = entry[1];
+    if (movedEnd) return;
+  }
+  last->kind = kTrapEnd;  // a full list gains its end marker
+}
+
+void AddMapChangeMarker(int id) { AddTrap(0, 0, kTrapMapChange, id); }
+
+void RemoveMapChangeMarker(int id) {
+  for (int n = 0; n < kTrapListSize && gTrapList[n].kind != kTrapEnd; ++n) {
+    TrapEntry& entry = gTrapList[n];
+    // After a removal the walk goes on past the entry that moved into place.
+    if (entry.kind == kTrapMapChange && entry.data[kData3] == static_cast<uint8_t>(id)) RemoveTrap(&entry);
+  }
+}
+
+bool HasMapChangeMarker(int id) {
+  bool found = false;
+  ForEachTrap([&](TrapEntry& entry) {
+    if (entry.kind == kTrapMapChange && entry.data[kData3] == static_cast<uint8_t>(id)) found = true;
+  });
+  return found;
+}
+
+void ApplyMapChangeMarkers() {
+  ForEachTrap([](TrapEntry& entry) {
+    if (entry.kind == kTrapMapChange) ApplyMapChange(entry.data[kData3]);
+  });
+}
+
+void AddBlocker(int x, int y) {
+  TrapEntry* entry = AddTrap(x, y, kTrapBlocker, TerrainAt(x, y));
+  if (!entry) return;
+  entry->data[kCountdown] = kBlockerTurns;
+  SetTerrain(x, y, 0);
+}
+
+void RestoreTerrainAtMapChange(TrapEntry* entry) {
+  SetTerrain(entry->x, entry->y, TerrainAtMetatile(entry->x, entry->y));
+  RemoveTrap(entry);
+}
+
+void RestoreTerrainAtBlockers() {
+  ForEachTrap([](TrapEntry& entry) {
+    if (entry.kind == kTrapBlocker) SetTerrain(entry.x, entry.y, TerrainAtMetatile(entry.x, entry.y));
+  });
+}
+
+void ClearTerrainAtBlockers() {
+  ForEachTrap([](TrapEntry& entry) {
+    if (entry.kind == kTrapBlocker) SetTerrain(entry.x, entry.y, 0);
+  });
+}
+
+TrapEntry* GetTrapAt(int x, int y) {
+  // Walls keep one entry, at their top cell.
+  if (TerrainAt(x, y) == kTerrainWall)
+    while (y > 0 && TerrainAt(x, y - 1) == kTerrainWall) --y;
+  TrapEntry* found = nullptr;
+  for (TrapEntry& entry : gTrapList) {
+    if (entry.kind == kTrapEnd) break;
+    if (entry.x == x && entry.y == y) {
+      found = &entry;
+      break;
+    }
+  }
+  return found;
+}
+
+TrapEntry* FindTrapOfKindAt(int x, int y, int kind) {
+  for (TrapEntry& entry : gTrapList) {
+    if (entry.kind == kTrapEnd) break;
+    if (entry.x == x && entry.y == y && entry.kind == kind) return &entry;
+  }
+  return nullptr;
+}
+
+int GetMapChangeAtWithWalls(int x, int y) {
+  const TrapEntry* entry = GetTrapAt(x, y);
+  return entry ? entry->data[kData3] : 0;
+}
+
+int BallistaEntryDataByte(int n) {
+  const TrapEntry* entry = GetTrapEntry(n);
+  return entry ? entry->data[kData3] : 0;
+}
+
+void SetWallAndSnagHp() {
+  const int wallHp = GetChapterInfo(gPlayState.chapter)->wallHp;
+  uint8_t** terrain = gBattleMapGrids.TerrainMap;
+  for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
+    for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
+      if (terrain[y][x] == kTerrainWall && terrain[y - 1][x] != kTerrainWall)
+        AddTrap(x, y, kTrapWall, wallHp);
+      if (terrain[y][x] == kTerrainSnag) AddTrap(x, y, kTrapWall, kSnagHp);
+    }
+  }
+}
+
+void TickTrapTimers() {
+  for (int n = 0; n < kTrapListSize && gTrapList[n].kind != kTrapEnd;) {
+    TrapEntry& entry = gTrapList[n];
+    if (entry.kind == kTrapLight && --entry.data[kData3] == 0) {
+      RemoveTrap(&entry);
+      continue;  // the entry that moved into place is next
+    }
+    if (entry.kind == kTrapBlocker && --entry.data[kCountdown] == 0) {
+      RestoreTerrainAtMapChange(&entry);
+      continue;
+    }
+    ++n;
+  }
+}
+
+void RefreshUnitsAfterMapChange() {
+  for (int id = 1; id < 0xC0; ++id) {
+    MapUnit* unit = UnitBySlot(id);
+    if (!unit || !unit->character || !(unit->state & kUnitOnTerrain34)) continue;
+    if (TerrainAt(unit->x, unit->y) != kTerrainOfUnitOnObject)
+      unit->state = (unit->state & ~(kUnitHidden | kUnitOnTerrain34 | kUnitFogSeen)) | kUnitFogSeen;
+  }
+  RefreshUnitAndFogMaps();
+  RefreshUnitSprites();
+}

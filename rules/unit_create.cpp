@@ -1,8 +1,12 @@
 #include "rules/unit_create.h"
 
+#include "events/promoted_auto_level.h"
 #include "mapplay/unit_ai.h"
+#include "rules/battle_setup.h"
+#include "rules/battle_strikes.h"
 #include "rules/generated_units.h"
 #include "rules/items.h"
+#include "rules/level_ups.h"
 #include "rules/map_grids.h"
 #include "rules/move_unit.h"
 #include "rules/unit_inventory.h"
@@ -45,14 +49,52 @@ bool LevelsInBorrowedRecord(const UnitDefinition* definition, int side) {
   return (abilities & kAbilityBoss) || character->number <= kLastStoryCharacter;
 }
 
-// Auto-levelling of a new unit.
-// NOT BUILT YET: the level-ups, real and average, come with the battle
-// calculation; the unit keeps its base stats and only the leader and the
-// object classes' HP are set.
+// Real level-ups from the character's base level up to the definition's:
+// each runs through a scratch battle record, as a battle's level-up does.
+void LevelUpToDefinition(MapUnit* unit, const UnitDefinition* definition) {
+  unit->level = unit->character->baseLevel;
+  const int target = UnitDefinitionLevel(definition);
+  // A unit defined at level 20 starts with experience 255, which would bar
+  // every level-up on the way there; the last level-up sets it again.
+  if (unit->level < target && unit->exp == 255) unit->exp = 0;
+  for (int level = unit->level; level < target; ++level) {
+    BattleUnit scratch{};
+    InitBattleUnit(&scratch, unit);
+    scratch.weaponType = 0xFF;  // no weapon: no weapon experience
+    scratch.unit.exp = static_cast<uint8_t>(scratch.unit.exp + 100);
+    CheckBattleUnitLevelUp(&scratch);
+    UpdateUnitFromBattle(unit, &scratch);
+  }
+}
+
+// Auto-levelling of a new unit: player units and bosses level up for real,
+// other units get the class's average growth.
 void AutoLevelFromDefinition(MapUnit* unit, const UnitDefinition* definition) {
-  if (unit->id >= kSideOther) unit->supports[kSupportSlots - 1] = definition->leader;
+  if (unit->id < kSideOther) {
+    LevelUpToDefinition(unit, definition);
+    RaiseWeaponExpForItems(unit, definition);
+  } else {
+    if ((UnitAbilities(unit) & kAbilityBoss) || unit->character->number <= kLastStoryCharacter) {
+      // Levelled in a borrowed player record, which is free again afterwards.
+      MapUnit* borrowed = FreeUnitOfSide(kSidePlayer);
+      CopyUnitRecordKeepId(unit, borrowed);
+      borrowed->exp = 0;
+      LevelUpToDefinition(borrowed, definition);
+      CopyUnitRecordKeepId(borrowed, unit);
+      WipeUnitRecord(borrowed);
+      unit->exp = 255;
+      unit->level = static_cast<int8_t>(UnitDefinitionLevel(definition));
+    } else {
+      if (UnitAbilities(unit) & kAbilityPromoted) AddAverageGrowth(unit, PromotedAutoLevelCount());
+      AddAverageGrowth(unit, unit->level - 1);
+    }
+    RaiseWeaponExpForItems(unit, definition);
+    unit->supports[kSupportSlots - 1] = definition->leader;
+  }
   if (IsObjectClass(UnitClassNumber(unit))) unit->maxHp = static_cast<int8_t>(unit->level * 5 + 5);
 }
+
+bool IsPromotedClass(const MapUnit* unit) { return UnitAbilities(unit) & kAbilityPromoted; }
 
 }  // namespace
 
@@ -168,12 +210,62 @@ void ClampUnitStats(MapUnit* unit) {
   clamp(unit->moveBonus, kMaxMovement - klass->movement);
 }
 
-// NOT BUILT YET: weapon exp for carried items comes with the battle
-// calculation's auto-levelling.
-void RaiseWeaponExpForItems(MapUnit*, const UnitDefinition*) {}
+void RaiseWeaponExpForItems(MapUnit* unit, const UnitDefinition* definition) {
+  if (!(UnitDefinitionWord(definition) & kDefinitionAutoLevel)) return;
+  for (int slot = 0; slot < kUnitItemSlots; ++slot) {
+    const int item = unit->items[slot];
+    const uint32_t attributes = ItemAttributes(item);
+    if (!(attributes & (kItemWeapon | kItemStaff)) || (attributes & kItemLockBits)) continue;
+    const bool usable =
+        attributes & kItemWeapon ? UnitMayWieldWeapon(unit, item) : UnitMayUseStaff(unit, item);
+    if (usable) continue;
+    uint8_t& exp = unit->weaponExp[ItemWeaponType(item)];
+    exp = static_cast<uint8_t>(exp ? ItemRequiredRank(item) : ItemRequiredRank(0));
+  }
+}
 
-// NOT BUILT YET: growth rolls come with the level-ups.
-void AddAverageGrowth(MapUnit*, int) {}
-void RemoveAverageGrowth(MapUnit*, int) {}
-void ApplyAverageLevelGrowth(MapUnit*) {}
-void ChangeUnitMaxHpBy(MapUnit*, int) {}
+void AddAverageGrowth(MapUnit* unit, int levels) {
+  if (levels == 0) return;
+  const ClassSheet* klass = unit->unitClass;
+  unit->maxHp = static_cast<int8_t>(unit->maxHp + ScaledGrowthRoll(klass->hpGrowth, levels));
+  int8_t* stats[6] = {&unit->power,   &unit->skill,      &unit->speed,
+                      &unit->defense, &unit->resistance, &unit->luck};
+  for (int i = 0; i < 6; ++i)
+    *stats[i] = static_cast<int8_t>(*stats[i] + ScaledGrowthRoll(klass->growths[i], levels));
+}
+
+void RemoveAverageGrowth(MapUnit* unit, int levels) {
+  const CharacterSheet* character = unit->character;
+  if (levels == 0 || character->baseLevel >= unit->level) return;
+  const ClassSheet* klass = unit->unitClass;
+  unit->maxHp = static_cast<int8_t>(klass->baseHp + character->baseHp);
+  unit->power = static_cast<int8_t>(klass->basePower + character->basePower);
+  unit->skill = static_cast<int8_t>(klass->baseSkill + character->baseSkill);
+  unit->speed = static_cast<int8_t>(klass->baseSpeed + character->baseSpeed);
+  unit->defense = static_cast<int8_t>(klass->baseDefense + character->baseDefense);
+  unit->resistance = static_cast<int8_t>(klass->baseResistance + character->baseResistance);
+  unit->luck = character->baseLuck;
+  const int8_t level = unit->level;
+  if (character->baseLevel < level - levels) {
+    unit->level = static_cast<int8_t>(level - levels);
+    if (IsPromotedClass(unit)) AddAverageGrowth(unit, PromotedAutoLevelCount());
+    AddAverageGrowth(unit, unit->level - 1);
+  }
+  unit->level = level;
+}
+
+void ApplyAverageLevelGrowth(MapUnit* unit) {
+  if (IsPromotedClass(unit)) AddAverageGrowth(unit, PromotedAutoLevelCount());
+  AddAverageGrowth(unit, unit->level - 1);
+}
+
+void ChangeUnitMaxHpBy(MapUnit* unit, int levels) {
+  if (levels == 0 || IsObjectClass(UnitClassNumber(unit))) return;
+  if (levels > 0) {
+    AddAverageGrowth(unit, levels);
+  } else {
+    RemoveAverageGrowth(unit, -levels);
+  }
+  ClampUnitStats(unit);
+  unit->hp = static_cast<int8_t>(unit->maxHp + ItemHpBonus(UnitActiveWeapon(unit)));
+}

@@ -312,8 +312,13 @@ bool IsUnitSealed(const MapUnit* unit) {
   return false;
 }
 
-// NOT BUILT YET: vision beyond the chapter's fog range.
-int UnitVisionRange(const MapUnit*) { return 0; }
+// Thieves see further; a torch adds its nibble of the status word.
+int UnitVisionRange(const MapUnit* unit) {
+  constexpr int kThiefVision = 5;
+  int range = gPlayState.fogVision + ((unit->status >> 8) & 0xF);
+  if (UnitAbilities(unit) & kAbilityThief) range += kThiefVision;
+  return range;
+}
 
 int UnitWeaponStaffUsability(const MapUnit* unit) {
   int result = 0;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "tests/harness/encoders.h"
 #include "tests/harness/message_encoder.h"
 
 using namespace rules_rom;
@@ -23,10 +27,21 @@ constexpr FixedTable kFixedTables[] = {
     {"shielded class list", kShieldedClasses, kShieldedClassesEnd},
     {"drop-search cost table", kDropSearchCostTable, kDropSearchCostTable + kTerrainCount},
     {"ballista cost table", kBallistaCostTable, kBallistaCostTable + kTerrainCount},
+    {"chapter table", kChapterRecords, kChapterRecordsEnd},
+    {"chapter asset table", kChapterAssets, kChapterAssetsEnd},
+    {"terrain heal table", kTerrainHeal, kTerrainHeal + kTerrainCount},
+    {"terrain cure table", kTerrainCure, kTerrainCure + kTerrainCount},
+    {"terrain name table", kTerrainNames, kTerrainNames + 2 * kTerrainCount},
 };
 
 static_assert(kCharacterSheets + sizeof(CharacterSheet) * kCharacterCount == kClassSheets);
 static_assert(kClassSheets + sizeof(ClassSheet) * kClassCount == kItemSheets);
+// The ROM's chapter records end where its asset table begins.
+static_assert(kChapterRecordsEnd == kChapterAssets);
+
+std::span<const uint8_t> BytesOf(const std::vector<uint16_t>& values) {
+  return {reinterpret_cast<const uint8_t*>(values.data()), values.size() * 2};
+}
 
 }  // namespace
 
@@ -126,6 +141,83 @@ void RulesRom::PutSpecialClassList(uint32_t address, std::initializer_list<uint8
     }
   }
   ADD_FAILURE() << std::hex << "0x" << address << " is not a special class list";
+}
+
+void RulesRom::AddChapter(int chapter, const ChapterInfo& fields, const std::string& name) {
+  if (chapter < 0 || chapter >= kChapterCount) {
+    ADD_FAILURE() << "no chapter record " << chapter;
+    return;
+  }
+  std::vector<uint8_t> nameBytes(name.begin(), name.end());
+  nameBytes.push_back(0);
+  const uint32_t nameAddress = rom_.Add(nameBytes, 1);
+  uint8_t record[kRomChapterRecordSize];
+  std::memcpy(record, &nameAddress, 4);
+  std::memcpy(record + 4, reinterpret_cast<const uint8_t*>(&fields) + 8, kRomChapterRecordSize - 4);
+  rom_.PutBytes(kChapterRecords + kRomChapterRecordSize * chapter, record);
+}
+
+void RulesRom::PutChapterAsset(int index, uint32_t address) {
+  if (index < 0 || index >= kChapterAssetCount) {
+    ADD_FAILURE() << "no chapter asset " << index;
+    return;
+  }
+  rom_.Put32(kChapterAssets + 4 * index, address);
+}
+
+uint32_t RulesRom::AddMap(int width, int height, std::span<const uint16_t> values) {
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(width), static_cast<uint8_t>(height)};
+  for (uint16_t value : values) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+  }
+  return AddCompressed(bytes);
+}
+
+uint32_t RulesRom::AddTileConfig(std::span<const uint16_t> entries, std::span<const uint8_t> terrains,
+                                 int bytes) {
+  std::vector<uint8_t> config(kTileConfigTerrainOffset + terrains.size(), 0);
+  std::memcpy(config.data(), entries.data(), std::min(entries.size() * 2, size_t{kTileConfigTerrainOffset}));
+  std::memcpy(config.data() + kTileConfigTerrainOffset, terrains.data(), terrains.size());
+  if (bytes >= 0) config.resize(static_cast<size_t>(bytes));
+  return AddCompressed(config);
+}
+
+uint32_t RulesRom::AddCompressed(std::span<const uint8_t> bytes) { return rom_.Add(EncodeLz77(bytes)); }
+
+uint32_t RulesRom::AddPalette(std::span<const uint16_t> colours) {
+  return rom_.Add({reinterpret_cast<const uint8_t*>(colours.data()), colours.size() * 2});
+}
+
+uint32_t RulesRom::AddMapChanges(std::span<const MapChange> changes) {
+  std::vector<uint8_t> list;
+  for (const MapChange& change : changes) {
+    const uint32_t data = change.values.empty() ? 0 : rom_.Add(BytesOf(change.values), 2);
+    const uint8_t record[12] = {static_cast<uint8_t>(change.id),
+                                static_cast<uint8_t>(change.x),
+                                static_cast<uint8_t>(change.y),
+                                static_cast<uint8_t>(change.width),
+                                static_cast<uint8_t>(change.height),
+                                0,
+                                0,
+                                0,
+                                static_cast<uint8_t>(data),
+                                static_cast<uint8_t>(data >> 8),
+                                static_cast<uint8_t>(data >> 16),
+                                static_cast<uint8_t>(data >> 24)};
+    list.insert(list.end(), record, record + 12);
+  }
+  list.insert(list.end(), 12, 0);
+  list[list.size() - 12] = 0xFF;  // the end record
+  return rom_.Add(list);
+}
+
+void RulesRom::PutTerrainTables(std::span<const uint16_t> names, std::span<const int8_t> heal,
+                                std::span<const uint8_t> cure) {
+  for (size_t t = 0; t < names.size(); ++t)
+    rom_.Put16(kTerrainNames + 2 * static_cast<uint32_t>(t), names[t]);
+  rom_.PutBytes(kTerrainHeal, {reinterpret_cast<const uint8_t*>(heal.data()), heal.size()});
+  rom_.PutBytes(kTerrainCure, cure);
 }
 
 void RulesRom::PutBytes(uint32_t address, std::span<const uint8_t> bytes) {

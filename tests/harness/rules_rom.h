@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "rules/chapter_data.h"
 #include "rules/items.h"
+#include "rules/map_grids.h"
 #include "rules/unit_table.h"
 #include "tests/harness/rom_builder.h"
 
@@ -40,6 +42,24 @@ constexpr int kTerrainCount = 65;
 // table is shorter), so item kinds 231 and above cannot be used with them.
 constexpr uint32_t kBallistaCostTable = 0x08F07EB4;
 constexpr uint32_t kDropSearchCostTable = 0x08F07E32;
+
+// Chapter records (148 bytes each: a 32-bit name address, then the record's
+// bytes from offset 8), the chapter asset table and the terrain tables.
+constexpr uint32_t kChapterRecords = kRomChapterTable;
+constexpr uint32_t kChapterRecordsEnd = kChapterRecords + kRomChapterRecordSize * kChapterCount;
+constexpr uint32_t kChapterAssets = kChapterAssetTable;
+constexpr uint32_t kChapterAssetsEnd = kChapterAssets + 4 * kChapterAssetCount;
+constexpr uint32_t kTerrainHeal = kTerrainHealTable;
+constexpr uint32_t kTerrainCure = kTerrainCureTable;
+constexpr uint32_t kTerrainNames = kTerrainNameTable;
+
+// One map-change record as a test describes it; `values` (width x height,
+// row by row) are placed in free space, none leaves the data address 0.
+struct MapChange {
+  int id;
+  int x, y, width, height;
+  std::vector<uint16_t> values;
+};
 
 }  // namespace rules_rom
 
@@ -70,6 +90,23 @@ class RulesRom {
 
   // One of the two fixed cost tables, at its address.
   void PutFixedCostTable(uint32_t address, std::span<const int8_t, rules_rom::kTerrainCount> costs);
+
+  // Chapter data in the ROM's own form. The record's name goes to free
+  // space; `fields` gives every other byte of the record.
+  void AddChapter(int chapter, const ChapterInfo& fields, const std::string& name = "T00");
+  void PutChapterAsset(int index, uint32_t address);  // entry of the asset table
+  // Compressed map data: width, height and the metatile values (LZ77).
+  uint32_t AddMap(int width, int height, std::span<const uint16_t> values);
+  // Compressed tile configuration: four entries per metatile number, and
+  // from 0x2000 one terrain per metatile number. `bytes` lets a test cut it
+  // short; by default the entries' and terrains' full extent.
+  uint32_t AddTileConfig(std::span<const uint16_t> entries, std::span<const uint8_t> terrains,
+                         int bytes = -1);
+  uint32_t AddCompressed(std::span<const uint8_t> bytes);                 // LZ77, e.g. tile graphics
+  uint32_t AddPalette(std::span<const uint16_t> colours);                 // raw colours (a map's 160)
+  uint32_t AddMapChanges(std::span<const rules_rom::MapChange> changes);  // with the end record
+  void PutTerrainTables(std::span<const uint16_t> names, std::span<const int8_t> heal,
+                        std::span<const uint8_t> cure);
 
   // Any other bytes at a fixed address; overlapping one of the fixed tables
   // fails the test.

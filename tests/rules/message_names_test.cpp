@@ -67,7 +67,7 @@ TEST_F(MessageNamesTest, RandomTextsExpandEveryNameCodeAndTakeTheirArticle) {
   std::strcpy(gPlayState.playerName, "Eira");
   const uint8_t slots[kNameSlotCount] = {2, 0, 4, 1};  // slot 1 holds no character
   std::memcpy(gPlayState.nameSlots, slots, sizeof slots);
-  gActionData.savedRandomState[1][0] = 0x0209;
+  gActionData.secondRandom.s0 = 0x0209;
 
   std::mt19937 rng(77);
   std::map<int, std::string> expected;
@@ -133,7 +133,7 @@ TEST_F(MessageNamesTest, ExpansionReplacesNameCodesAndKeepsOthers) {
   rom_.Install();
   std::strcpy(gPlayState.playerName, "Tam");
   gPlayState.nameSlots[1] = 3;  // slot 0 holds character 0, which has no record
-  gActionData.savedRandomState[1][0] = 0x0317;
+  gActionData.secondRandom.s0 = 0x0317;
 
   GetMessageText(1);
   EXPECT_EQ(Bytes(ExpandMessageCodes()), "Hi Tam, take Tam's blade from Oriel!\x80\x05.");

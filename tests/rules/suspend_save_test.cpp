@@ -255,7 +255,7 @@ TEST_F(SuspendSaveTest, ResumingRestoresTheWholeChapter) {
   gTrapList[63] = {9, 9, kTrapLight, {2, 0, 0, 0, 0}};
   gActionData.subject = 0x81;
   gActionData.actionId = 9;
-  gActionData.rest[5] = 0x77;
+  gActionData.unused20[5] = 0x77;
   gConvoy[99] = 0x3F01;
   WriteRecordField(&gCharacterRecords[2], kRecordBattles, 400);
   gChapterClearRecords[0] = 0xABCD;
@@ -309,7 +309,7 @@ TEST_F(SuspendSaveTest, ResumingRestoresTheWholeChapter) {
   EXPECT_EQ(gTrapList[63].kind, kTrapLight);
   EXPECT_EQ(gActionData.subject, 0x81);
   EXPECT_EQ(gActionData.actionId, 9);
-  EXPECT_EQ(gActionData.rest[5], 0x77);
+  EXPECT_EQ(gActionData.unused20[5], 0x77);
   EXPECT_EQ(gConvoy[99], 0x3F01);
   EXPECT_EQ(ReadRecordField(&gCharacterRecords[2], kRecordBattles), 400u);
   EXPECT_EQ(gChapterClearRecords[0], 0xABCDu);

@@ -1,0 +1,6 @@
+#include "battleanim/battle_anim.h"
+
+// NOT BUILT YET: the battle scene; every battle is shown on the map.
+bool PrepareBattleAnim() { return false; }
+void BeginBattleAnim() {}
+void SetBattleAnimLinkMode(int) {}

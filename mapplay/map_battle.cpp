@@ -1,0 +1,4 @@
+#include "mapplay/map_battle.h"
+
+// NOT BUILT YET: the map battle; nothing is shown.
+void BeginMapBattleAnimation() {}

@@ -1,0 +1,86 @@
+// Chapters in the ROM's own form for the map tests: a map whose metatile
+// numbers the test chooses, a tile configuration whose entries name their
+// metatile and corner and whose terrain the test chooses, and the assets
+// that the chapter record indexes.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/play_state.h"
+#include "rules/chapter_data.h"
+#include "rules/map_grids.h"
+#include "rules/map_screen_state.h"
+#include "rules/traps.h"
+#include "tests/rules/rules_fixture.h"
+
+class MapTest : public RulesTest {
+ protected:
+  static constexpr int kMetatiles = 64;  // numbers 0..63 in the configuration
+
+  // The entry the configuration gives metatile `number`'s corner 0..3.
+  static uint16_t Entry(int number, int corner) { return static_cast<uint16_t>(number * 4 + corner + 1); }
+
+  // Metatile numbers to map values.
+  static std::vector<uint16_t> Values(const std::vector<int>& numbers) {
+    std::vector<uint16_t> values;
+    for (int n : numbers) values.push_back(static_cast<uint16_t>(n * 4));
+    return values;
+  }
+
+  struct ChapterSpec {
+    int width = 15;
+    int height = 10;
+    std::vector<int> numbers;    // width x height metatile numbers; empty: all 0
+    std::vector<int> terrainOf;  // terrain of each metatile number; empty: number = terrain
+    std::vector<rules_rom::MapChange> changes;
+    int configBytes = -1;  // cut the configuration short
+    int wallHp = 0;
+  };
+
+  // Writes chapter `chapter` with its own assets; returns its record.
+  ChapterInfo AddChapterMap(int chapter, const ChapterSpec& spec) {
+    std::vector<int> numbers = spec.numbers;
+    if (numbers.empty()) numbers.assign(static_cast<size_t>(spec.width * spec.height), 0);
+    std::vector<uint16_t> entries;
+    for (int n = 0; n < kMetatiles; ++n)
+      for (int corner = 0; corner < 4; ++corner) entries.push_back(Entry(n, corner));
+    std::vector<uint8_t> terrains;
+    for (int n = 0; n < kMetatiles; ++n)
+      terrains.push_back(
+          static_cast<uint8_t>(n < static_cast<int>(spec.terrainOf.size()) ? spec.terrainOf[n] : n));
+    const std::vector<uint16_t> palette(160, 0x1234);
+    const std::vector<uint8_t> tiles(64, 0x11);
+
+    ChapterInfo info{};
+    info.tilesetAsset = NextAsset(rom_.AddCompressed(tiles));
+    info.tileset2Asset = 0;
+    info.paletteAsset = NextAsset(rom_.AddPalette(palette));
+    info.tileConfigAsset = NextAsset(rom_.AddTileConfig(entries, terrains, spec.configBytes));
+    info.mapAsset = NextAsset(rom_.AddMap(spec.width, spec.height, Values(numbers)));
+    info.mapChangesAsset = NextAsset(rom_.AddMapChanges(spec.changes));
+    info.eventDataAsset = NextAsset(rom_.Builder().Add(std::vector<uint8_t>(4, 0)));
+    info.wallHp = static_cast<uint8_t>(spec.wallHp);
+    rom_.AddChapter(chapter, info);
+    return info;
+  }
+
+  // Installs the ROM, fills the chapter table and loads the chapter's map
+  // with an empty trap list.
+  void LoadMap(int chapter) {
+    rom_.Install();
+    LoadChapterTable();
+    gPlayState.chapter = static_cast<uint8_t>(chapter);
+    ClearTrapList();
+    InitChapterMap(chapter);
+  }
+
+  static int MetatileNumberAt(int x, int y) { return gMetatileMap[y][x] / 4; }
+
+ private:
+  uint8_t NextAsset(uint32_t address) {
+    rom_.PutChapterAsset(nextAsset_, address);
+    return static_cast<uint8_t>(nextAsset_++);
+  }
+  int nextAsset_ = 1;  // entry 0 stays 0: "none" for the second tile set
+};
