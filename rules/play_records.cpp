@@ -57,7 +57,6 @@ constexpr uint8_t kPlayStateExtraMap = 0x80;
 constexpr uint32_t kSuspendLossOffset = 6640;
 constexpr uint32_t kSlotLossOffset = 2108;
 constexpr int kSlotLossBytes = 3;
-constexpr uint32_t kGameSlotBlockBytes = 3536;
 constexpr uint32_t kOptionDifficulty = 1u << 21;
 constexpr uint8_t kPlayStateHardMode = 0x40;
 

@@ -54,7 +54,6 @@ constexpr int kAiCounterByte = 49;
 constexpr int kAiWordByte = 50;
 
 constexpr int kItemBits = 14;
-constexpr uint8_t kHighBit = 0x80;
 constexpr uint8_t kLow7 = 0x7F;
 constexpr uint32_t kNoCoordinate = 63;
 constexpr uint8_t kNone = 255;

@@ -19,6 +19,7 @@
 #include "rules/suspend_save.h"
 #include "rules/traps.h"
 #include "tests/harness/extra_map_block.h"
+#include "tests/rules/map_fixture.h"
 #include "tests/rules/save_game_fixture.h"
 
 namespace {
@@ -263,6 +264,49 @@ TEST_F(ExtraMapTest, ANewerSuspendOnAGoneMapHidesTheOlder) {
   EXPECT_FALSE(IsSuspendSaveValid(3));
   SaveSuspendOn(7);
   EXPECT_TRUE(IsSuspendSaveValid(3));
+}
+
+// With the chapter assets a ROM holds, a loaded extra map is chapter 127
+// for the map code: its record, its map from the work buffer and its map
+// changes from the extra chapter area.
+class ExtraMapChapterTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    assets_ = AddChapterMap(0, {});
+    rom_.Install();
+    LoadChapterTable();
+    FaultySaveRam::Install();
+    InitSaveRamFirstTime();
+  }
+  ChapterInfo assets_{};
+};
+
+TEST_F(ExtraMapChapterTest, TheLoadedBlockIsChapter127) {
+  ExtraMapBlockBuilder builder;
+  builder.mapWidth = 5;
+  builder.mapHeight = 2;
+  const ChapterInfo assets = assets_;
+  builder.editArea = [assets](std::vector<uint8_t>& area) {
+    // The record's asset bytes 8..15 name the ROM's tile sets, palette and
+    // tile configuration.
+    std::memcpy(&area[ExtraMapBlockBuilder::kRecordAt + 8], reinterpret_cast<const uint8_t*>(&assets) + 8, 8);
+  };
+  ExtraMapBlockBuilder::Store(builder.Build());
+  LoadExtraMapBlock();
+  const ChapterInfo* info = GetChapterInfo(kExtraMapChapter);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(info), kExtraChapterAreaAddress + ExtraMapBlockBuilder::kRecordAt);
+  EXPECT_STREQ(info->name, "X01");
+  EXPECT_EQ(info->weather, 2);
+  EXPECT_EQ(GetChapterMapChanges(kExtraMapChapter),
+            ConsoleAddress<void>(kExtraChapterAreaAddress + ExtraMapBlockBuilder::kChangesAt));
+
+  gPlayState.chapter = kExtraMapChapter;
+  ClearTrapList();
+  InitChapterMap(kExtraMapChapter);
+  EXPECT_EQ(gBattleMapGrids.width, 5);
+  EXPECT_EQ(gBattleMapGrids.height, 2);
+  for (int cell = 0; cell < 10; ++cell) EXPECT_EQ(MetatileNumberAt(cell % 5, cell / 5), cell % 8) << cell;
 }
 
 }  // namespace
