@@ -13,6 +13,7 @@
 #include "port/core/firmware.h"
 #include "port/core/log.h"
 #include "rules/active_unit.h"
+#include "rules/battle_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/game_slots.h"
 #include "rules/map_screen_state.h"
@@ -189,9 +190,9 @@ void LoadExtraMapBlock() {
       &gMapScreenState,
       ConsoleAddress<void>(kActiveUnitAddress),
       gUnitRecords,
-      nullptr,  // NOT BUILT YET: the actor and target battle units and the strike list
-      nullptr,
-      nullptr,
+      &gBattleActor,
+      &gBattleTarget,
+      &gStrikeList,
       gTrapList,
       PermanentEventFlagsBase(),
       ChapterEventFlagsBase(),

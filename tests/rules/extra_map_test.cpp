@@ -13,6 +13,7 @@
 #include "engine/text/font.h"
 #include "events/event_flags.h"
 #include "rules/active_unit.h"
+#include "rules/battle_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/game_slots.h"
 #include "rules/map_screen_state.h"
@@ -57,9 +58,9 @@ TEST_F(ExtraMapTest, ASoundBlockLoadsAsChapter127) {
                           &gMapScreenState,
                           ConsoleAddress<void>(kActiveUnitAddress),
                           gUnitRecords,
-                          nullptr,
-                          nullptr,
-                          nullptr,
+                          &gBattleActor,
+                          &gBattleTarget,
+                          &gStrikeList,
                           gTrapList,
                           PermanentEventFlagsBase(),
                           ChapterEventFlagsBase()};
@@ -187,7 +188,7 @@ TEST_F(ExtraMapTest, AHostileBlockLoadsNothing) {
       {"map 65 wide", [](B& b) { b.mapWidth = 65; }, {}},
       {"map 0 high", [](B& b) { b.mapHeight = 0; }, {}},
       {"map data short of its cells",
-       [](B& b) { b.editMap = [](auto& map) { map.resize(map.size() - 2); }; },
+       [](B& b) { b.editMap = [](auto& map) { map.erase(map.end() - 2, map.end()); }; },
        {}},
       {"unknown compression",
        {},
