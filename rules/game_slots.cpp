@@ -205,6 +205,7 @@ void SaveGame(int slot) {
   WriteSaveRamVerified(convoy, base + kSlotConvoyOffset, sizeof convoy);
   SaveCharacterRecords(base + kSlotCharacterRecordsOffset);
   SaveChapterClearRecords(base + kSlotChapterRecordsOffset);
+  SetSlotAddressOfRecords(base + kSlotCharacterRecordsOffset);
   WriteSaveRamVerified(&gSaveExtraWord, base + kSlotBonusWordOffset, sizeof gSaveExtraWord);
   WriteSaveRamVerified(PermanentEventFlagsBase(), base + kSlotPermanentFlagsOffset, kPermanentEventFlagsSize);
   PackWorldMapState(base + kSlotWorldMapOffset);
@@ -239,6 +240,9 @@ void LoadGame(int slot) {
   ReadSaveRam(base + kSlotPermanentFlagsOffset, PermanentEventFlagsBase(), kPermanentEventFlagsSize);
   LoadCharacterRecords(base + kSlotCharacterRecordsOffset);
   LoadChapterClearRecords(base + kSlotChapterRecordsOffset);
+  // Mended: the records' slot address follows the loaded slot, so that a
+  // loss lands in the slot being played and not in the last one started.
+  SetSlotAddressOfRecords(base + kSlotCharacterRecordsOffset);
   ReadSaveRam(base + kSlotBonusWordOffset, &gSaveExtraWord, sizeof gSaveExtraWord);
   UnpackSaveFlagsAndUnit(base + kSlotWorldMapOffset);
   uint8_t best[kBestPlayRecordsBytes];

@@ -66,11 +66,6 @@ uint32_t SlotAddressOfRecords() {
   return address;
 }
 
-void SetSlotAddressOfRecords(uint32_t address) {
-  std::memset(gCharacterRecords[0].bytes, 0, kCharacterRecordBytes);
-  std::memcpy(gCharacterRecords[0].bytes, &address, sizeof address);
-}
-
 // Mended: computed signed and clamped to 0..16384; read literally, a score
 // that would fall below 0 went to the maximum.
 void AddScore(CharacterRecord* record, int delta) {
@@ -133,6 +128,11 @@ bool ReadHeaderOrBlank(SaveHeader* header) {
 }
 
 }  // namespace
+
+void SetSlotAddressOfRecords(uint32_t address) {
+  std::memset(gCharacterRecords[0].bytes, 0, kCharacterRecordBytes);
+  std::memcpy(gCharacterRecords[0].bytes, &address, sizeof address);
+}
 
 uint32_t ReadRecordField(const CharacterRecord* record, RecordField field) {
   return ReadBitField(record->bytes, field.first, field.width);

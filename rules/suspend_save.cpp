@@ -361,7 +361,9 @@ void LoadSuspendedGame(int entry) {
 
   uint32_t bonus = 0;
   if (gPlayState.slot < kGameSlotCount) {
-    ReadSaveRam(GetSaveBlockAddress(gPlayState.slot) + kSlotBonusWordOffset, &bonus, sizeof bonus);
+    const uint32_t slot = GetSaveBlockAddress(gPlayState.slot);
+    ReadSaveRam(slot + kSlotBonusWordOffset, &bonus, sizeof bonus);
+    SetSlotAddressOfRecords(slot + kSlotCharacterRecordsOffset);
   }
   SetSaveExtraWord(bonus);
 }

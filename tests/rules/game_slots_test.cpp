@@ -320,4 +320,22 @@ TEST_F(GameSlotsTest, AnEntryOutOfPlaceIsNotTrusted) {
   EXPECT_FALSE(ReadSavedPlayState(1, &state));
 }
 
+// A loss is copied into the game slot being played at once; after loading
+// another slot than the one last started, that is the loaded slot.
+TEST_F(GameSlotsTest, ALossAfterLoadingLandsInTheLoadedSlot) {
+  CharacterSheet sheet = Character(5, 1);
+  sheet.affinity = 1;
+  rom_.PutCharacter(5, sheet);
+  rom_.Install();
+  InitNewGameSave(0, false, 1, 0);
+  CopyGameSlot(0, 2);
+  LoadGame(2);
+  RecordCharacterLoss(5);
+  constexpr uint32_t kLossOfCharacter5 = 2108 + 16 * 5;
+  EXPECT_EQ(*ConsoleAddress<uint8_t>(GetSaveBlockAddress(2) + kLossOfCharacter5), 1);
+  EXPECT_EQ(*ConsoleAddress<uint8_t>(GetSaveBlockAddress(0) + kLossOfCharacter5), 0);
+  EXPECT_TRUE(IsSaveBlockValid(0));
+  EXPECT_TRUE(IsSaveBlockValid(2));
+}
+
 }  // namespace
