@@ -297,10 +297,7 @@ void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit) {
   WriteSaveRamVerified(noRecords, base + kSlotBestPlayRecordsOffset, sizeof noRecords);
   WriteSlotEntry(slot, kGameSlotKind);
 
-  SaveHeader header;
-  ReadSaveRam(SaveRamAddress(kSaveHeaderOffset), &header, sizeof header);
-  header.lastSlot = static_cast<uint8_t>(slot);
-  WriteSaveHeader(&header);
+  SetLastSaveSlot(slot);
 }
 
 void CopyGameSlot(int from, int to) {
