@@ -1,26 +1,74 @@
 #include "events/event_flags.h"
 
-#include <cstdint>
+#include <cstring>
+
+#include "port/core/memory_map.h"
 
 namespace {
 
-constexpr int kFlagCount = 256;
+constexpr int kChapterFlagLast = 99;
+constexpr int kPermanentFlagFirst = 101;
+constexpr int kPermanentFlagLast = kPermanentFlagFirst + 8 * kPermanentEventFlagsSize - 1;
 
-// NOT BUILT YET: the flags in their saved places; until then plain bits.
-uint8_t gEventFlagBits[kFlagCount / 8];
-
-bool Settable(int flag) { return flag > 0 && flag != 100 && flag < kFlagCount; }
+// The byte and bit of a flag, null for flags that are never set.
+uint8_t* FlagByte(int flag, uint8_t* bit) {
+  int index;
+  uint8_t* base;
+  if (flag >= 1 && flag <= kChapterFlagLast) {
+    index = flag - 1;
+    base = ChapterEventFlagsBase();
+  } else if (flag >= kPermanentFlagFirst && flag <= kPermanentFlagLast) {
+    index = flag - kPermanentFlagFirst;
+    base = PermanentEventFlagsBase();
+  } else {
+    return nullptr;
+  }
+  *bit = static_cast<uint8_t>(1 << (index % 8));
+  return base + index / 8;
+}
 
 }  // namespace
 
-bool EventFlagIsSet(int flag) { return Settable(flag) && (gEventFlagBits[flag / 8] >> (flag % 8)) & 1; }
+uint8_t* PermanentEventFlagsBase() { return ConsoleAddress<uint8_t>(kPermanentEventFlagsAddress); }
+uint8_t* ChapterEventFlagsBase() { return ConsoleAddress<uint8_t>(kChapterEventFlagsAddress); }
+
+bool EventFlagIsSet(int flag) {
+  uint8_t bit;
+  const uint8_t* byte = FlagByte(flag, &bit);
+  return byte && (*byte & bit);
+}
+
 void RaiseEventFlag(int flag) {
-  if (Settable(flag)) gEventFlagBits[flag / 8] |= static_cast<uint8_t>(1 << (flag % 8));
+  uint8_t bit;
+  if (uint8_t* byte = FlagByte(flag, &bit)) *byte |= bit;
 }
+
 void ClearEventFlag(int flag) {
-  if (Settable(flag)) gEventFlagBits[flag / 8] &= static_cast<uint8_t>(~(1 << (flag % 8)));
+  uint8_t bit;
+  if (uint8_t* byte = FlagByte(flag, &bit)) *byte &= static_cast<uint8_t>(~bit);
 }
+
+void ClearPermanentEventFlags() { std::memset(PermanentEventFlagsBase(), 0, kPermanentEventFlagsSize); }
+void ClearChapterEventFlags() { std::memset(ChapterEventFlagsBase(), 0, kChapterEventFlagsSize); }
+
+bool IsPermanentFlagSetInBuffer(int flag, const uint8_t* buffer) {
+  if (flag < kPermanentFlagFirst || flag > kPermanentFlagLast) return false;
+  const int index = flag - kPermanentFlagFirst;
+  return buffer[index / 8] >> (index % 8) & 1;
+}
+
 // NOT BUILT YET: the event engine; the fixed event does not start.
 void StartFixedEventDirect() {}
 // NOT BUILT YET: the event engine; no event runs.
 bool IsRunningEventFlagged() { return false; }
+
+// NOT BUILT YET: the event engine's counter; only its storage exists.
+uint32_t GetEventCounter() {
+  uint32_t value;
+  std::memcpy(&value, ConsoleAddress<void>(kEventCounterAddress), sizeof value);
+  return value;
+}
+
+void SetEventCounter(uint32_t value) {
+  std::memcpy(ConsoleAddress<void>(kEventCounterAddress), &value, sizeof value);
+}

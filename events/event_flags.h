@@ -1,9 +1,29 @@
-// Event flags: chapter flags 1..99 and permanent flags from 101; flags 0 and
-// 100 are never set.
+// Event flags: chapter flags 1..99 and permanent flags 101..300, one bit
+// each in internal RAM; flags 0 and 100 are never set. Game slots and
+// suspend saves keep the permanent flags and the first 5 bytes of the
+// chapter flags byte for byte.
 #pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kPermanentEventFlagsAddress = 0x03005260;
+constexpr int kPermanentEventFlagsSize = 25;
+constexpr uint32_t kChapterEventFlagsAddress = 0x03005280;
+constexpr int kChapterEventFlagsSize = 5;
 
 bool EventFlagIsSet(int flag);
 void RaiseEventFlag(int flag);
 void ClearEventFlag(int flag);
+uint8_t* PermanentEventFlagsBase();
+uint8_t* ChapterEventFlagsBase();
+void ClearPermanentEventFlags();
+void ClearChapterEventFlags();  // the saved part: flags 1..40
+// A permanent flag's bit in a saved 25-byte copy; false below 101.
+bool IsPermanentFlagSetInBuffer(int flag, const uint8_t* buffer);
 void StartFixedEventDirect();  // the fixed event script, without the event queue
 bool IsRunningEventFlagged();  // a running event has marked itself busy
+
+// The event counter, kept behind the suspend block.
+constexpr uint32_t kEventCounterAddress = 0x03000568;
+uint32_t GetEventCounter();
+void SetEventCounter(uint32_t value);

@@ -40,3 +40,8 @@ static_assert(offsetof(ActionData, scriptedStrikes) == 0x18);
 constexpr int kSuspendPointArena = 4;
 
 extern ActionData gActionData;
+
+// The main random state into the record's first saved state, or back, so
+// that a resumed suspend save rolls the same future.
+void CaptureActionRandomState();
+void RestoreActionRandomState();

@@ -16,6 +16,7 @@
 #include "rules/play_records.h"
 #include "rules/rom_address.h"
 #include "rules/supports.h"
+#include "rules/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_inventory.h"
 

@@ -16,8 +16,62 @@ void PackSavedUnit(const MapUnit* unit, uint8_t destination[kSavedUnitBytes]);
 // cleared, support marks included.
 void UnpackSavedUnit(const uint8_t source[kSavedUnitBytes], MapUnit* unit);
 
-// At start-up: drops a suspend save made on an extra map that is no longer stored.
-void IsSuspendOnExtraMap();
+// A game slot: 3,536 bytes, blocks 0..2 of save memory.
+constexpr int kGameSlotCount = 3;
+constexpr int kGameSlotBytes = 3536;
+constexpr int kSavedPlayerUnits = 51;
 
-// Writes the suspend save into the older suspend block (entry 3).
-void SaveSuspendedGame(int entry);
+// Places in a game slot.
+constexpr uint32_t kSlotUnitsOffset = 76;
+constexpr uint32_t kSlotWorldMapRandomOffset = 1912;
+constexpr uint32_t kSlotZeroOffset = 1920;
+constexpr uint32_t kSlotConvoyOffset = 1948;
+constexpr uint32_t kSlotPermanentFlagsOffset = 3436;
+constexpr uint32_t kSlotBonusWordOffset = 3464;
+constexpr uint32_t kSlotWorldMapOffset = 3468;
+constexpr uint32_t kSlotBestPlayRecordsOffset = 3504;
+
+// PlayState flag bits.
+constexpr uint8_t kPlayStatePostGame = 0x04;
+constexpr uint8_t kPlayStateSuspendOff = 0x08;
+constexpr uint8_t kPlayStateCompleted = 0x20;
+constexpr uint8_t kPlayStateHard = 0x40;
+constexpr uint8_t kPlayStateOnExtraMap = 0x80;
+
+// PlayState's packed word: first bit and width of its fields.
+constexpr int kPackedNewGameBit = 0;
+constexpr int kPackedBit8 = 8;
+constexpr int kPackedEvaluationFirst = 12;
+constexpr int kPackedEvaluationWidth = 9;
+constexpr int kPackedExtraMapIdFirst = 21;
+constexpr int kPackedExtraMapIdWidth = 10;
+constexpr int kPackedClearMarksFirst = 31;
+constexpr int kPackedClearMarksWidth = 5;
+
+// The convoy as saved: 100 kinds, then 100 six-bit use counts packed from
+// the least significant bit, then a zero byte.
+constexpr int kPackedConvoyBytes = 176;
+void PackConvoy(uint8_t out[kPackedConvoyBytes]);
+void UnpackConvoy(const uint8_t packed[kPackedConvoyBytes]);
+
+void SaveGame(int slot);
+void LoadGame(int slot);
+// difficultyBit < 0: the options word's own difficulty bit is kept.
+void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit);
+void CopyGameSlot(int from, int to);  // the copy keeps the old slot number
+// Erases a game slot, and the suspend save when it belongs to that slot.
+void SelectValidSuspendBlock(int slot);
+
+bool ReadSavedPlayState(int entry, PlayState* out);  // false when the slot is not valid
+bool ReadSavedWorldMapState(int entry, uint8_t out[34]);
+bool SlotHasPermanentFlag138(int entry);
+uint32_t GetSaveExtraWord();
+void SetSaveExtraWord(uint32_t value);
+
+bool PlayStateHasProgress(const PlayState& state);  // completed, or past chapter 0
+bool IsHardMode();
+
+// Whether a game slot or suspend block entry is valid and where the fixed
+// layout puts a block of its kind: an entry that points elsewhere, or at a
+// block of another size, is not trusted.
+bool IsSaveBlockInPlace(int index, int kind);

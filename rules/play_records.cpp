@@ -57,7 +57,6 @@ constexpr uint8_t kPlayStateExtraMap = 0x80;
 constexpr uint32_t kSuspendLossOffset = 6640;
 constexpr uint32_t kSlotLossOffset = 2108;
 constexpr int kSlotLossBytes = 3;
-constexpr uint32_t kGameSlotBlockBytes = 3536;
 constexpr uint32_t kOptionDifficulty = 1u << 21;
 constexpr uint8_t kPlayStateHardMode = 0x40;
 
@@ -65,11 +64,6 @@ uint32_t SlotAddressOfRecords() {
   uint32_t address;
   std::memcpy(&address, gCharacterRecords[0].bytes, sizeof address);
   return address;
-}
-
-void SetSlotAddressOfRecords(uint32_t address) {
-  std::memset(gCharacterRecords[0].bytes, 0, kCharacterRecordBytes);
-  std::memcpy(gCharacterRecords[0].bytes, &address, sizeof address);
 }
 
 // Mended: computed signed and clamped to 0..16384; read literally, a score
@@ -134,6 +128,11 @@ bool ReadHeaderOrBlank(SaveHeader* header) {
 }
 
 }  // namespace
+
+void SetSlotAddressOfRecords(uint32_t address) {
+  std::memset(gCharacterRecords[0].bytes, 0, kCharacterRecordBytes);
+  std::memcpy(gCharacterRecords[0].bytes, &address, sizeof address);
+}
 
 uint32_t ReadRecordField(const CharacterRecord* record, RecordField field) {
   return ReadBitField(record->bytes, field.first, field.width);

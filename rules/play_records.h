@@ -81,6 +81,9 @@ uint32_t RoutePlayTimeOfRecords();  // frames
 
 // Load, save and reset (save-memory addresses).
 void ResetPlayRecords(uint32_t slotAddress);
+// Where the current game slot's records start: losses are copied there
+// the moment they happen.
+void SetSlotAddressOfRecords(uint32_t address);
 void ResetChapterRecordsAndHistory();
 void LoadCharacterRecords(uint32_t address);
 void LoadChapterClearRecords(uint32_t address);

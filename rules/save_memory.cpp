@@ -8,6 +8,7 @@
 #include "engine/graphics/numbers.h"
 #include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
+#include "rules/extra_map.h"
 #include "rules/game_slots.h"
 #include "rules/items.h"
 #include "rules/link_arena_save.h"
@@ -172,10 +173,6 @@ void SetBitOfWords(uint32_t* words, int n) { words[n / 32] |= 1u << (n % 32); }
 bool ReadSlotPlayState(int slot, PlayState* state) {
   if (!IsSaveBlockValid(slot)) return false;
   return ReadSaveRam(GetSaveBlockData(slot), state, sizeof *state);
-}
-
-bool PlayStateHasProgress(const PlayState& state) {
-  return (state.flags & kPlayStateGameCompleted) != 0 || state.chapter != 0;
 }
 
 // Completed-game record fields.

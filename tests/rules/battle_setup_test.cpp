@@ -8,6 +8,7 @@
 #include "rules/arena.h"
 #include "rules/supports.h"
 #include "tests/rules/battle_fixture.h"
+#include "tests/rules/faulty_save_ram.h"
 
 namespace battle_test {
 namespace {
@@ -604,6 +605,7 @@ TEST_F(BattleStatsTest, ArenaDuelCountsItsMatches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    FaultySaveRam::Install();  // the duel's suspend save needs save memory
     actor_->skill = 50;
     actor_->state = static_cast<uint32_t>(c.counterBefore) << 17;
     gArenaState.opponentRecord = *target_;

@@ -1,0 +1,230 @@
+// Save memory from a file made elsewhere: a sound 64 KB image (game slot,
+// two suspend blocks, an extra map) patched by the input, with every block
+// checksum fixed up afterwards so that the damage reaches past the
+// checksums. The image then goes through start-up, the validity queries,
+// both loads, the extra-map loader and a map rebuild on a synthetic chapter.
+// The input is a list of patches: offset (16 bits), length, bytes.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/play_state.h"
+#include "engine/core/save_header.h"
+#include "engine/graphics/numbers.h"
+#include "port/core/memory_map.h"
+#include "port/core/rom_image.h"
+#include "rules/chapter_data.h"
+#include "rules/extra_map.h"
+#include "rules/game_slots.h"
+#include "rules/map_grids.h"
+#include "rules/save_memory.h"
+#include "rules/suspend_save.h"
+#include "rules/traps.h"
+#include "rules/unit_table.h"
+
+namespace {
+
+constexpr uint32_t kRomBytes = 0x00FB0000;
+constexpr uint32_t kFreeSpace = 0x08100000;
+constexpr uint32_t kMapWidth = 15;
+constexpr uint32_t kMapHeight = 10;
+
+std::vector<uint8_t> gRom;
+uint32_t gRomCursor = kFreeSpace;
+std::vector<uint8_t> gBaseImage;
+ChapterInfo gChapter0;
+
+void Put(uint32_t address, const void* bytes, size_t size) {
+  std::memcpy(&gRom[address - kRomBase], bytes, size);
+}
+
+uint32_t Add(const std::vector<uint8_t>& bytes) {
+  const uint32_t at = gRomCursor;
+  Put(at, bytes.data(), bytes.size());
+  gRomCursor += (static_cast<uint32_t>(bytes.size()) + 3) & ~3u;
+  return at;
+}
+
+// Kind 0 data: the size field counts the 4 header bytes.
+std::vector<uint8_t> Raw(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> out(4 + bytes.size());
+  const uint32_t header = static_cast<uint32_t>(out.size()) << 8;
+  std::memcpy(out.data(), &header, 4);
+  std::memcpy(out.data() + 4, bytes.data(), bytes.size());
+  return out;
+}
+
+std::vector<uint8_t> MapBytes(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> map(2 + 2 * width * height, 0);
+  map[0] = static_cast<uint8_t>(width);
+  map[1] = static_cast<uint8_t>(height);
+  for (uint32_t cell = 0; cell < width * height; ++cell)
+    map[2 + 2 * cell] = static_cast<uint8_t>(4 * (cell % 16));
+  return map;
+}
+
+void PutAsset(int index, uint32_t address) {
+  Put(kChapterAssetTable + 4 * static_cast<uint32_t>(index), &address, 4);
+}
+
+void BuildRom() {
+  gRom.assign(kRomBytes, 0);
+  const uint32_t name = Add({'F', '0', '0', 0});
+  std::vector<uint8_t> config(0x2000 + 64, 0);
+  for (int n = 0; n < 64; ++n) config[0x2000 + static_cast<size_t>(n)] = static_cast<uint8_t>(n % 40);
+  PutAsset(1, Add(Raw(std::vector<uint8_t>(64, 0x11))));
+  PutAsset(2, Add(std::vector<uint8_t>(320, 0x22)));
+  PutAsset(3, Add(Raw(config)));
+  PutAsset(4, Add(Raw(MapBytes(kMapWidth, kMapHeight))));
+  PutAsset(5, Add({0xFF, 0, 0, 0}));
+  PutAsset(6, Add({0, 0, 0, 0}));
+  gChapter0 = {};
+  gChapter0.tilesetAsset = 1;
+  gChapter0.paletteAsset = 2;
+  gChapter0.tileConfigAsset = 3;
+  gChapter0.mapAsset = 4;
+  gChapter0.mapChangesAsset = 5;
+  gChapter0.eventDataAsset = 6;
+  uint8_t record[kRomChapterRecordSize];
+  std::memcpy(record, &name, 4);
+  std::memcpy(record + 4, reinterpret_cast<const uint8_t*>(&gChapter0) + 8, kRomChapterRecordSize - 4);
+  Put(kRomChapterTable, record, sizeof record);
+  WriteRomImage(gRom.data(), gRom.size());
+}
+
+void Put64(std::vector<uint8_t>& bytes, uint32_t at, uint64_t value) { std::memcpy(&bytes[at], &value, 8); }
+
+// A sound extra-map block with raw chapter data naming chapter 0's assets.
+void StoreExtraMap() {
+  constexpr uint32_t kRecordAt = 112, kNameAt = kRecordAt + 152, kTitleAt = kNameAt + 8,
+                     kChangesAt = kTitleAt + 8, kEventsAt = kChangesAt + 16, kAreaBytes = kEventsAt + 8;
+  std::vector<uint8_t> area(kAreaBytes, 0);
+  Put64(area, 0, kExtraChapterAreaAddress + kRecordAt);
+  Put64(area, 8, kExtraChapterAreaAddress + kChangesAt);
+  Put64(area, 16, kExtraChapterAreaAddress + kEventsAt);
+  Put64(area, 24, kExtraChapterAreaAddress + kTitleAt);
+  Put64(area, kRecordAt, kExtraChapterAreaAddress + kNameAt);
+  std::memcpy(&area[kRecordAt + 8], reinterpret_cast<const uint8_t*>(&gChapter0) + 8, 8);
+  std::memcpy(&area[kNameAt], "X01", 4);
+  std::memcpy(&area[kTitleAt], "Far", 4);
+  area[kChangesAt] = 0x80;
+  const std::vector<uint8_t> map = Raw(MapBytes(4, 3));
+  const std::vector<uint8_t> record = Raw(area);
+  std::vector<uint8_t> block(kExtraMapBlockBytes, 0);
+  ExtraMapHeader header{};
+  std::memcpy(header.magic, "XMAP", 4);
+  header.version = kExtraMapVersion;
+  header.id = 7;
+  header.mapOffset = kExtraMapHeaderBytes;
+  header.mapLength = static_cast<uint16_t>(map.size());
+  header.recordOffset = static_cast<uint32_t>(kExtraMapHeaderBytes + map.size());
+  header.recordLength = static_cast<uint16_t>(record.size());
+  header.length = static_cast<uint16_t>(header.recordOffset + record.size() - 8);
+  std::memcpy(block.data(), &header, sizeof header);
+  std::memcpy(&block[header.mapOffset], map.data(), map.size());
+  std::memcpy(&block[header.recordOffset], record.data(), record.size());
+  WriteSaveRam(block.data(), GetSaveBlockAddress(kExtraMapBlock), static_cast<int>(block.size()));
+}
+
+void BuildBaseImage() {
+  ProbeSaveRam();
+  InitSaveRamFirstTime();
+  WipeAllUnitRecords();
+  for (int id : {1, 2, 51, 0x81, 0x82, 0x41}) {
+    MapUnit* unit = UnitBySlot(id);
+    unit->character = CharacterSheetOf(id);
+    unit->unitClass = ClassSheetOf(1);
+    unit->x = static_cast<uint8_t>(id % kMapWidth);
+    unit->y = static_cast<uint8_t>(id % kMapHeight);
+    unit->maxHp = unit->hp = 20;
+  }
+  gTrapList[0] = {3, 3, kTrapLight, {2, 0, 0, 0, 0}};
+  gTrapList[1] = {4, 4, kTrapHiddenTile, {0, 0, 0, 0, 0}};
+  gPlayState.chapter = 0;
+  SaveGame(0);
+  SaveGame(1);
+  SaveSuspendedGame(3);
+  gPlayState.chapter = kExtraMapChapter;
+  gPlayState.packedWord[2] = 7 << 5;  // extra-map id 7 in packed bits 21-30
+  SaveSuspendedGame(3);
+  StoreExtraMap();
+  gBaseImage.assign(ConsoleAddress<uint8_t>(kSaveRamBase),
+                    ConsoleAddress<uint8_t>(kSaveRamBase) + kSaveRamSize);
+}
+
+uint8_t* Image(uint32_t offset) { return ConsoleAddress<uint8_t>(kSaveRamBase + offset); }
+
+void FixChecksums() {
+  SaveHeader header;
+  std::memcpy(&header, Image(0), sizeof header);
+  header.checksum = SumPlusXorHalfwords(&header, 40);
+  std::memcpy(Image(0), &header, sizeof header);
+  for (int index = 0; index < kSaveBlockCount; ++index) {
+    SaveBlockInfo info;
+    std::memcpy(&info, Image(kSaveBlockTableOffset + 16 * index), sizeof info);
+    if (info.size > 8192 || info.offset + info.size > kSaveRamUsedSize) continue;
+    info.checksum = SumAndXorHalfwords(Image(info.offset), info.size);
+    std::memcpy(Image(kSaveBlockTableOffset + 16 * index), &info, sizeof info);
+  }
+  uint8_t* block = Image(0x7400);
+  uint16_t length;
+  std::memcpy(&length, block + 4, 2);
+  if (8u + length <= kExtraMapBlockBytes) {
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i < length / 2u; ++i)
+      sum = static_cast<uint16_t>(sum + (block[8 + 2 * i] | block[9 + 2 * i] << 8));
+    std::memcpy(block + 6, &sum, 2);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!MapConsoleMemory()) std::abort();
+  BuildRom();
+  if (LoadChapterTable() != 1) std::abort();
+  BuildBaseImage();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::memcpy(Image(0), gBaseImage.data(), gBaseImage.size());
+  const int slot = size > 0 ? data[0] % 3 : 0;
+  for (size_t at = 1; at + 3 <= size;) {
+    const uint32_t offset = static_cast<uint32_t>(data[at] | data[at + 1] << 8);
+    size_t length = data[at + 2];
+    at += 3;
+    if (length > size - at) length = size - at;
+    if (length > kSaveRamSize - offset) length = kSaveRamSize - offset;
+    std::memcpy(Image(offset), data + at, length);
+    at += length;
+  }
+  FixChecksums();
+
+  ProbeSaveRam();
+  InitSaveRamFirstTime();
+  for (int index = 0; index < kSaveBlockCount; ++index) IsSaveBlockValid(index);
+  PlayState state;
+  uint8_t worldMap[34];
+  for (int entry = 0; entry < 3; ++entry) {
+    ReadSavedPlayState(entry, &state);
+    ReadSavedWorldMapState(entry, worldMap);
+    SlotHasPermanentFlag138(entry);
+  }
+  AnySaveExists();
+  AnyGameSlotStarted();
+  ReadSuspendPlayState(3, &state);
+  IsExtraMapBlockValid();
+
+  if (IsSaveBlockInPlace(slot, kSaveKindGameSlot)) LoadGame(slot);
+  if (IsSuspendSaveValid(3)) LoadSuspendedGame(3);
+  LoadExtraMapBlock();
+
+  gPlayState.chapter = 0;
+  ClearTrapList();
+  InitChapterMap(0);
+  // The units and traps a load left, on the synthetic chapter's map.
+  if (IsSuspendSaveValid(3)) LoadSuspendedGame(3);
+  RefreshUnitAndFogMaps();
+  return 0;
+}
