@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang++ (AddressSanitizer and
-# UndefinedBehaviorSanitizer on) in build-fuzz/ and runs each for about
-# FUZZ_SECONDS (default 20). Corpora stay in build-fuzz/corpus/<target>.
+# UndefinedBehaviorSanitizer on) in build-fuzz/, or in the build FUZZ_BUILD
+# names when it was configured with KVD_FUZZ, and runs each for about
+# FUZZ_SECONDS (default 20). Corpora stay in <build>/corpus/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
@@ -19,21 +20,24 @@ if ((${#targets[@]} == 0)); then
   exit 1
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKVD_FUZZ=ON -DKVD_SANITIZE=ON -DKVD_BUILD_TESTS=OFF -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
+build=${FUZZ_BUILD:-build-fuzz}
+if [ -z "${FUZZ_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKVD_FUZZ=ON -DKVD_SANITIZE=ON -DKVD_BUILD_TESTS=OFF -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export KVD_FUZZ_TMP=$scratch
 for target in "${targets[@]}"; do
-  mkdir -p "build-fuzz/corpus/$target"
+  mkdir -p "$build/corpus/$target"
   echo "== $target (${seconds}s)"
   log="$scratch/$target.log"
-  if ! "build-fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/$target-" "build-fuzz/corpus/$target" >"$log" 2>&1; then
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix="$build/$target-" "$build/corpus/$target" >"$log" 2>&1; then
     cat "$log"
-    echo "$target failed; the input that did it is in build-fuzz/$target-*"
+    echo "$target failed; the input that did it is in $build/$target-*"
     exit 1
   fi
   grep -E '^(#[0-9]+ +DONE|Done |stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kTestItem = 1;
 constexpr int kCharacterNumber = 9;
 
 class ItemRulesTest : public RulesTest {};

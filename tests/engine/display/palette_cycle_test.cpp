@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr ProcCommand kParentScript[] = {ProcCmdHalt(), ProcCmdEnd()};
-
 class PaletteCycleTest : public ConsoleTest {
  protected:
   void SetUp() override {

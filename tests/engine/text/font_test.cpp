@@ -129,7 +129,7 @@ TEST_F(FontTest, DefaultFontLoadsItsPaletteAndGlyphs) {
   EXPECT_EQ(gPaletteBuffer[0], 0);
   EXPECT_EQ(gPaletteBuffer[15], 0x10F);
   EXPECT_EQ(PaletteUploadRequest(), 1);
-  EXPECT_EQ(font.glyphs['A']->width, 10);
+  EXPECT_EQ(font.glyphs[static_cast<unsigned char>('A')]->width, 10);
   EXPECT_EQ(FontGlyphFor('Z')->width, 4);  // the missing glyph
 
   UseAltFontGlyphs();
