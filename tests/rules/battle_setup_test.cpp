@@ -51,6 +51,19 @@ void ExpectShown(const Shown& expected, const BattleUnit& unit, const char* side
 
 class BattleStatsTest : public BattleTest {};
 
+// An arena duel at the given weather, with a support partner standing by.
+void ArenaDuelWithPartner(BattleStatsTest& test, MapUnit* a, MapUnit* t, int weather) {
+  MapUnit* partner = test.Fighter(2, kFriend, 2, 4);
+  partner->supports[0] = 161;
+  a->supports[0] = 81;
+  gArenaState.opponentRecord = *t;
+  gArenaState.opponent = &gArenaState.opponentRecord;
+  gArenaState.distance = 1;
+  gArenaState.unitWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
+  gArenaState.opponentWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
+  gPlayState.weather = static_cast<uint8_t>(weather);
+}
+
 // Both fighters as the fixture makes them, with swords, one tile apart:
 // attack 5 + 5, defence 3, attack speed 8, hit 80 + 2 x 10 + 4 / 2,
 // avoid 2 x 8 + 4, critical 10 / 2, dodge 4.
@@ -241,17 +254,7 @@ TEST_F(BattleStatsTest, GoldenStatistics) {
        },
        nullptr, nullptr},
       {"arena duel at weather 0 counts no supports",
-       [](BattleStatsTest& test, MapUnit* a, MapUnit* t) {
-         MapUnit* partner = test.Fighter(2, kFriend, 2, 4);
-         partner->supports[0] = 161;
-         a->supports[0] = 81;
-         gArenaState.opponentRecord = *t;
-         gArenaState.opponent = &gArenaState.opponentRecord;
-         gArenaState.distance = 1;
-         gArenaState.unitWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
-         gArenaState.opponentWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
-         gPlayState.weather = 0;
-       },
+       [](BattleStatsTest& test, MapUnit* a, MapUnit* t) { ArenaDuelWithPartner(test, a, t, 0); },
        [](Shown& a, Shown& t) {
          a.canStrike = 0;
          t.canStrike = 0;
@@ -261,17 +264,7 @@ TEST_F(BattleStatsTest, GoldenStatistics) {
        },
        [](MapUnit* a, MapUnit*) { SetupArenaBattle(a); }},
       {"arena duel at weather 1 counts supports",
-       [](BattleStatsTest& test, MapUnit* a, MapUnit* t) {
-         MapUnit* partner = test.Fighter(2, kFriend, 2, 4);
-         partner->supports[0] = 161;
-         a->supports[0] = 81;
-         gArenaState.opponentRecord = *t;
-         gArenaState.opponent = &gArenaState.opponentRecord;
-         gArenaState.distance = 1;
-         gArenaState.unitWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
-         gArenaState.opponentWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
-         gPlayState.weather = 1;
-       },
+       [](BattleStatsTest& test, MapUnit* a, MapUnit* t) { ArenaDuelWithPartner(test, a, t, 1); },
        [](Shown& a, Shown& t) {
          a.canStrike = 0;
          t.canStrike = 0;
