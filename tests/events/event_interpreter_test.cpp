@@ -7,6 +7,7 @@
 #include "engine/display/shadows.h"
 #include "events/event_flags.h"
 #include "port/core/io_registers.h"
+#include "rules/active_unit.h"
 #include "tests/events/event_fixture.h"
 
 namespace {
@@ -199,12 +200,38 @@ TEST_F(InterpreterTest, HostileScriptsEndTheEvent) {
 }
 
 TEST_F(InterpreterTest, TargetUnitArguments) {
-  EXPECT_EQ(GetEventTargetUnit(-4), nullptr);
-  // Slot B names a tile off the map.
-  SetEventSlot(kEventSlotTile, 0x00050005);
-  EXPECT_EQ(GetEventTargetUnit(-2), nullptr);
-  SetEventSlot(kEventSlotTile, 0xFFFF0000);
-  EXPECT_EQ(GetEventTargetUnit(-2), nullptr);
+  for (int number : {1, 4, 5}) rom_.PutCharacter(number, Character(number, 1));
+  rom_.Install();
+  WipeAllUnitRecords();
+  UnitBySlot(3)->character = CharacterSheetOf(1);  // the party leader's character
+  UnitBySlot(7)->character = CharacterSheetOf(4);
+  UnitBySlot(9)->character = CharacterSheetOf(5);
+  SetActiveUnitPointer(UnitBySlot(9));
+  gBattleMapGrids.UnitMap[4][3] = 7;
+  SetEventSlot(kEventSlotArgument, 0xFFFF0005);  // the low halfword names character 5
+  struct Case {
+    const char* name;
+    int16_t argument;
+    uint32_t tile;
+    MapUnit* expected;
+  };
+  const Case cases[] = {
+      {"below -3", -4, 0, nullptr},
+      {"-3: character in slot 2", -3, 0, UnitBySlot(9)},
+      {"-2: unit on the slot-B tile", -2, 0x00040003, UnitBySlot(7)},
+      {"-2: empty tile", -2, 0x00040004, nullptr},
+      {"-2: tile off the map", -2, 0x00050063, nullptr},
+      {"-2: negative tile", -2, 0xFFFF0003, nullptr},
+      {"-1: active unit", -1, 0, UnitBySlot(9)},
+      {"0: party leader", 0, 0, UnitBySlot(3)},
+      {"character 4", 4, 0, UnitBySlot(7)},
+      {"missing character", 6, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetEventSlot(kEventSlotTile, c.tile);
+    EXPECT_EQ(GetEventTargetUnit(c.argument), c.expected);
+  }
 }
 
 }  // namespace
