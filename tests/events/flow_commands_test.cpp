@@ -253,4 +253,27 @@ TEST_F(FlowCommandsTest, StateQueries) {
   }
 }
 
+TEST_F(FlowCommandsTest, NativeCallMissIsPassedOverAndYields) {
+  StderrCapture log;
+  StartEvent(Place(EventScript().OpWord(0x0D, 0, {0}, 0x08000100).SetSlot(1, 3).Sleep(0, 100).End()),
+             kEventKindSystem);
+  int frames = 0;
+  while (IsEventRunning() && Main()->pc == Main()->originScript && frames < 8) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_TRUE(IsEventRunning());
+  EXPECT_EQ(Slot(1), 0u) << "the call ends the frame";
+  Frame();
+  EXPECT_EQ(Slot(1), 3u);
+  EndAllEvents();
+  log.Take();
+}
+
+TEST_F(FlowCommandsTest, WorldMapEventEndsWithoutTheEpilogue) {
+  Run(EventScript().End(), kEventKindWorldMap);
+  EXPECT_EQ(Slot(15), 0u);
+  EXPECT_EQ(LogicPauseDepth(), 0);
+}
+
 }  // namespace
