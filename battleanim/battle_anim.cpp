@@ -4,3 +4,6 @@
 bool PrepareBattleAnim() { return false; }
 void BeginBattleAnim() {}
 void SetBattleAnimLinkMode(int) {}
+
+// NOT BUILT YET: the battle scene; none is ever shown.
+bool IsBattleAnimActive() { return false; }

@@ -57,12 +57,7 @@ bool IsPermanentFlagSetInBuffer(int flag, const uint8_t* buffer) {
   return buffer[index / 8] >> (index % 8) & 1;
 }
 
-// NOT BUILT YET: the event engine; the fixed event does not start.
-void StartFixedEventDirect() {}
-// NOT BUILT YET: the event engine; no event runs.
-bool IsRunningEventFlagged() { return false; }
-
-// NOT BUILT YET: the event engine's counter; only its storage exists.
+// The eight nibble counters of the event commands, one word.
 uint32_t GetEventCounter() {
   uint32_t value;
   std::memcpy(&value, ConsoleAddress<void>(kEventCounterAddress), sizeof value);

@@ -8,3 +8,6 @@ void RestorePlayerUnitsAfterSplit(Proc* proc);
 void OpenRouteChoiceMenu(Proc* proc);
 void BoostRouteLord(Proc* proc);
 void PrepareEventEnemyWave(Proc* proc);
+
+// True when an enemy unit (slots 129-191) has a character and is not dead.
+bool HasLivingEnemy();

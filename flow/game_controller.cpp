@@ -25,3 +25,6 @@ void StartGameCtrl() {
 
 // NOT BUILT YET: the new-game flow that fills the player's name.
 char* GetTempStringBuffer() { return gPlayState.playerName; }
+
+// NOT BUILT YET: the controller's wait for a game-control event.
+void EndGameCtrlWait() {}

@@ -17,6 +17,9 @@ void ResetWorldMapState() {}
 // chapter is a story chapter.
 int GetChapterOfCurrentNode() { return -1; }
 int GetChapterNodeKind() { return 0; }
+// NOT BUILT YET: the world map's main process never runs.
+bool IsWorldMapMainActive() { return false; }
+void RedrawWorldMapRoutes() {}
 
 // NOT BUILT YET: the packed world map; until the world map exists its
 // packed form is the record's first 34 bytes as they are.

@@ -29,6 +29,8 @@ constexpr int kPackedWorldMapBytes = 34;
 void ResetWorldMapState();      // the starting world map
 int GetChapterOfCurrentNode();  // for the current route; -1 without one
 int GetChapterNodeKind();       // 0 story, 1 special, 2 skirmish
+bool IsWorldMapMainActive();
+void RedrawWorldMapRoutes();
 
 // Save-memory destinations and sources (console addresses).
 void WriteEmptyWorldMapState(uint32_t destination);

@@ -2,3 +2,4 @@
 
 // NOT BUILT YET: the map fade; the new picture shows at once.
 void StartMapFade(int) {}
+bool IsMapFadeActive() { return false; }

@@ -2,3 +2,4 @@
 #pragma once
 
 void StartMapFade(int lock);  // nonzero lock: game logic waits for the fade
+bool IsMapFadeActive();

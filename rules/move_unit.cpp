@@ -7,6 +7,7 @@
 void MoveUnitClearSlots() {}
 MoveUnit* MoveUnitSpawnForUnit(MapUnit*) { return nullptr; }
 void MoveUnitEndAll() {}
+bool IsMoveUnitDeathFadeActive() { return false; }
 
 // NOT BUILT YET: the path walk; a path ends on its last point.
 void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int) {

@@ -9,7 +9,8 @@ void MoveUnitClearSlots();  // all four moving-unit slots free
 // none could start.
 struct MoveUnit;
 MoveUnit* MoveUnitSpawnForUnit(MapUnit* unit);
-void MoveUnitEndAll();  // ends every moving-unit sprite
+void MoveUnitEndAll();             // ends every moving-unit sprite
+bool IsMoveUnitDeathFadeActive();  // a defeated unit is fading out
 
 // Where a definition's unit stands: its x and y without path points, else
 // the end of its path.

@@ -21,3 +21,6 @@ int GetLanguageTableByte(int page, int column) {
   const auto adjust = static_cast<int8_t>(*ConsoleAddress<const uint8_t>(at));
   return adjust + static_cast<int>(kUnitListColumns[page][column].x);
 }
+
+// NOT BUILT YET: the party leader; the first character leads.
+int GetPartyLeaderCharacter() { return 1; }

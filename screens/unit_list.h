@@ -17,3 +17,4 @@ static_assert(sizeof(UnitListPageColumn) == 16);
 extern const UnitListPageColumn kUnitListColumns[kUnitListPages][kUnitListPageColumns];
 
 int GetLanguageTableByte(int page, int column);  // column x for the language; 0 = absent
+int GetPartyLeaderCharacter();                   // the character id leading the party

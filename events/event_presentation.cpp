@@ -1,0 +1,11 @@
+#include "events/event_presentation.h"
+
+// NOT BUILT YET: the dialogue box, speech bubble and talk engines.
+void CloseDialogue() {}
+void EndBubbleText() {}
+void EndTalk() {}
+void EndDialogueBoxOpening() {}
+// NOT BUILT YET: event faces.
+void ClearEventFaces(Proc*) {}
+// NOT BUILT YET: event unit palettes.
+void LoadEventUnitPalettes(uint16_t) {}

@@ -1,0 +1,5 @@
+#include "events/event_triggers.h"
+
+// NOT BUILT YET: armed events and the run list.
+void ArmScriptedEvent(const uint8_t*, int) {}
+int GetRunListFlag(const uint8_t*) { return 0; }

@@ -1,0 +1,4 @@
+#include "mapplay/forecast_window.h"
+
+// NOT BUILT YET: the forecast window; it is never open.
+void LoadForecastWindowPalettes() {}
