@@ -1,10 +1,16 @@
 #include "port/second_screen_assets.h"
 
 #include <cstring>
+#include <vector>
 
+#include "engine/graphics/copy.h"
 #include "engine/text/messages.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
 #include "port/second_screen_snapshot.h"
+#include "rules/chapter_data.h"
 #include "rules/map_grids.h"
+#include "rules/map_sprites.h"
 
 namespace {
 
@@ -21,6 +27,52 @@ struct TextCacheEntry {
 TextCacheEntry gTextCache[kTextCacheSize];
 char gTextScratch[4096];
 OverlayTextDecoder gDecoder = GetMessageTextInto;
+
+constexpr int kSpritePoolPixels = 0x80000;
+constexpr int kSpriteIds = 128;
+constexpr int kSpriteVariants = 5;
+constexpr int kSpriteScratchBytes = 0x2000;
+constexpr uint32_t kMapSpritePalettes = 0x087B13E4;
+
+struct UnitSpritePool {
+  std::vector<uint32_t> pixels;  // kSpritePoolPixels once the first texture is made
+  int used;
+  const uint32_t* slots[kSpriteIds][kSpriteVariants];
+  uint8_t scratch[kSpriteScratchBytes];
+};
+UnitSpritePool gSprites;
+
+void LoadSpritePalette(int variant, uint16_t* colours) {
+  constexpr int kRomPaletteOf[kSpriteVariants] = {0, 2, 1, 1, 0};
+  const uint32_t address = kMapSpritePalettes + 32u * static_cast<uint32_t>(kRomPaletteOf[variant]);
+  std::memset(colours, 0, 32);
+  if (!IsRomRange(address, 32)) return;
+  std::memcpy(colours, ConsoleAddress<const uint8_t>(address), 32);
+  if (variant != 4) return;
+  for (int i = 0; i < 16; ++i) {
+    const int r = colours[i] & 31;
+    const int g = (colours[i] >> 5) & 31;
+    const int b = (colours[i] >> 10) & 31;
+    const int y = (5 * r + 9 * g + 2 * b) >> 4;
+    colours[i] = static_cast<uint16_t>(y | (y << 5) | (y << 10));
+  }
+}
+
+// The compressed frames into the 8 KB scratch; a larger set is cut to it.
+void DecompressSprite(const void* source) {
+  std::memset(gSprites.scratch, 0, sizeof gSprites.scratch);
+  uint32_t header;
+  std::memcpy(&header, source, sizeof header);
+  const uint32_t size = header >> 8;
+  if (size <= kSpriteScratchBytes) {
+    Decompress(source, gSprites.scratch);
+    return;
+  }
+  LogWarning("second screen: map sprite graphics of %u bytes are cut to %d", size, kSpriteScratchBytes);
+  std::vector<uint8_t> whole(size + 4);
+  Decompress(source, whole.data());
+  std::memcpy(gSprites.scratch, whole.data(), kSpriteScratchBytes);
+}
 
 }  // namespace
 
@@ -48,6 +100,55 @@ void DrawOverlayMapTile(int x, int y, uint16_t entry) {
       origin[r * stride + c] = OverlayColour(palette[index]);
     }
   }
+}
+
+const uint32_t* BuildUnitSpriteTexture(int spriteId, int variant, int frame, int* width, int* height) {
+  if (frame < 0 || frame > 2 || variant < 0 || variant >= kSpriteVariants) return nullptr;
+  if (spriteId < 1 || spriteId >= kSpriteIds) return nullptr;
+  // Ids up to 127 are asked for, but the table ends before that.
+  if (!gMapSpriteTableFound || spriteId >= kMapSpriteTableCount) return nullptr;
+  const MapSpriteRecord& record = gMapSpriteTable[spriteId];
+  if (record.sizeKind > 2 || record.pictures == nullptr) return nullptr;
+  const int w = record.sizeKind == 2 ? 32 : 16;
+  const int h = record.sizeKind == 0 ? 16 : 32;
+  *width = w;
+  *height = h;
+  const uint32_t*& slot = gSprites.slots[spriteId][variant];
+  if (slot != nullptr) return slot + frame * w * h;
+
+  uint16_t colours[16];
+  LoadSpritePalette(variant, colours);
+  if (gSprites.pixels.empty()) gSprites.pixels.assign(kSpritePoolPixels, 0);
+  if (gSprites.used + 3 * w * h > kSpritePoolPixels) {
+    std::memset(gSprites.slots, 0, sizeof gSprites.slots);
+    gSprites.used = 0;
+  }
+  uint32_t* const texture = gSprites.pixels.data() + gSprites.used;
+  gSprites.used += 3 * w * h;
+  DecompressSprite(record.pictures);
+  const int tilesAcross = w / 8;
+  const int tilesPerFrame = tilesAcross * (h / 8);
+  for (int f = 0; f < 3; ++f) {
+    for (int j = 0; j < tilesPerFrame; ++j) {
+      const uint8_t* tile = gSprites.scratch + 32 * (f * tilesPerFrame + j);
+      const int left = 8 * (j % tilesAcross);
+      const int top = f * h + 8 * (j / tilesAcross);
+      for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+          const uint8_t byte = tile[4 * r + c / 2];
+          const int index = (c & 1) ? byte >> 4 : byte & 15;
+          texture[(top + r) * w + left + c] = index == 0 ? 0u : OverlayColour(colours[index]);
+        }
+      }
+    }
+  }
+  slot = texture;
+  return texture + frame * w * h;
+}
+
+void ClearUnitSpriteTextures() {
+  std::memset(gSprites.slots, 0, sizeof gSprites.slots);
+  gSprites.used = 0;
 }
 
 void TransliterateGameText(char* buffer, int length, int textId) {

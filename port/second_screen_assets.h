@@ -18,6 +18,12 @@ constexpr uint32_t OverlayColour(uint16_t bgr555) {
 // (palettes 0 to 5) draw black.
 void DrawOverlayMapTile(int x, int y, uint16_t entry);
 
+// Frame 0..2 of a unit's map sprite in palette variant 0 player, 1 other
+// army, 2 enemy, 3 fourth side, 4 grey: width x height pixels, or null.
+// Textures are cached per sprite id and variant until the pool fills.
+const uint32_t* BuildUnitSpriteTexture(int spriteId, int variant, int frame, int* width, int* height);
+void ClearUnitSpriteTextures();
+
 // At most length - 1 characters and a NUL; empty for ids of 0 or less.
 void TransliterateGameText(char* buffer, int length, int textId);
 

@@ -6,10 +6,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/text/messages.h"
 #include "port/second_screen_snapshot.h"
 #include "rules/map_grids.h"
+#include "rules/map_sprites.h"
+#include "tests/rules/rules_fixture.h"
 
 namespace {
 
@@ -159,6 +162,121 @@ TEST(SecondScreenColourTest, ChannelsWidenByRepeatingTheirTopBits) {
   EXPECT_EQ(OverlayColour(0x7FFF), 0xFFFFFFFFu);
   EXPECT_EQ(OverlayColour(0x0010), 0xFF000084u);  // red 16: 0x80 | 0x04
   EXPECT_EQ(OverlayColour(0x0200), 0xFF008400u);  // green 16
+}
+
+}  // namespace
+
+namespace {
+
+class SecondScreenSpriteTest : public RulesTest {
+ protected:
+  static constexpr uint32_t kPalettes = 0x087B13E4;
+
+  void SetUp() override {
+    RulesTest::SetUp();
+    ClearUnitSpriteTextures();
+    // ROM palettes 0, 1, 2: colour 1 of palette p is red 10 + p (5-bit).
+    for (int p = 0; p < 3; ++p) {
+      for (int i = 0; i < 16; ++i) rom_.Builder().Put16(kPalettes + 32 * p + 2 * i, 0);
+      rom_.Builder().Put16(kPalettes + 32 * p + 2, static_cast<uint16_t>(p + 10));
+    }
+    rom_.Builder().Put16(kPalettes + 4, 0x7C00);  // palette 0 colour 2: blue
+    // A 16 x 16 sprite: three frames of four tiles; frame f's first pixel
+    // takes colour index f + 1, everything else index 0.
+    std::vector<uint8_t> frames(3 * 4 * 32, 0);
+    for (int f = 0; f < 3; ++f) frames[static_cast<size_t>(f * 4 * 32)] = static_cast<uint8_t>(f + 1);
+    const uint32_t small = rom_.AddCompressed(frames);
+    const uint32_t large = rom_.AddCompressed(std::vector<uint8_t>(3 * 16 * 32, 0x11));
+    rom_.Install();
+    std::memset(gMapSpriteTable, 0, sizeof gMapSpriteTable);
+    gMapSpriteTableFound = 1;
+    gMapSpriteTable[1] = {0, 0, ConsoleAddress<const void>(small)};
+    gMapSpriteTable[2] = {0, 2, ConsoleAddress<const void>(large)};
+    gMapSpriteTable[3] = {0, 3, ConsoleAddress<const void>(small)};
+    gMapSpriteTable[4] = {0, 1, nullptr};
+  }
+  void TearDown() override {
+    std::memset(gMapSpriteTable, 0, sizeof gMapSpriteTable);
+    gMapSpriteTableFound = 0;
+    ClearUnitSpriteTextures();
+    RulesTest::TearDown();
+  }
+};
+
+TEST_F(SecondScreenSpriteTest, InvalidRequestsGiveNull) {
+  struct Case {
+    const char* name;
+    int id, variant, frame;
+  };
+  const Case cases[] = {
+      {"frame 3", 1, 0, 3},
+      {"variant 5", 1, 5, 0},
+      {"id 0", 0, 0, 0},
+      {"id 128", 128, 0, 0},
+      {"id past the table", 107, 0, 0},
+      {"size kind 3", 3, 0, 0},
+      {"no graphics address", 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int w = -1, h = -1;
+    EXPECT_EQ(BuildUnitSpriteTexture(c.id, c.variant, c.frame, &w, &h), nullptr);
+  }
+}
+
+TEST_F(SecondScreenSpriteTest, FramesStackAndIndexZeroIsTransparent) {
+  int w = 0, h = 0;
+  const uint32_t* frame0 = BuildUnitSpriteTexture(1, 0, 0, &w, &h);
+  ASSERT_NE(frame0, nullptr);
+  EXPECT_EQ(w, 16);
+  EXPECT_EQ(h, 16);
+  EXPECT_EQ(frame0[0], OverlayColour(10));
+  EXPECT_EQ(frame0[1], 0u);
+  const uint32_t* frame1 = BuildUnitSpriteTexture(1, 0, 1, &w, &h);
+  EXPECT_EQ(frame1, frame0 + 16 * 16);
+  EXPECT_EQ(frame1[0], OverlayColour(0x7C00));
+  const uint32_t* large = BuildUnitSpriteTexture(2, 0, 0, &w, &h);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 32);
+}
+
+TEST_F(SecondScreenSpriteTest, VariantsAreCachedApartAndVariant4IsGrey) {
+  struct Case {
+    int variant;
+    uint16_t colour;  // colour index 1 of frame 0
+  };
+  // Variants 0..3 use ROM palettes 0, 2, 1, 1; variant 4 palette 0 in grey:
+  // red 10 gives (5 x 10) >> 4 = 3 on every channel.
+  const Case cases[] = {{0, 10}, {1, 12}, {2, 11}, {3, 11}, {4, 3 | 3 << 5 | 3 << 10}};
+  std::vector<const uint32_t*> textures;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    int w = 0, h = 0;
+    const uint32_t* texture = BuildUnitSpriteTexture(1, c.variant, 0, &w, &h);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture[0], OverlayColour(c.colour));
+    for (const uint32_t* other : textures) EXPECT_NE(texture, other);
+    textures.push_back(texture);
+    EXPECT_EQ(BuildUnitSpriteTexture(1, c.variant, 0, &w, &h), texture) << "served from the cache";
+  }
+}
+
+TEST_F(SecondScreenSpriteTest, AFullPoolStartsOverFromItsBeginning) {
+  for (int id = 5; id < kMapSpriteTableCount; ++id) gMapSpriteTable[id] = gMapSpriteTable[2];
+  // 32 x 32 textures take 3,072 pixels: 170 fit in the pool of 0x80000.
+  int w = 0, h = 0;
+  std::vector<const uint32_t*> textures;
+  for (int n = 0; n < 171; ++n) {
+    const uint32_t* texture = BuildUnitSpriteTexture(5 + n / 5, n % 5, 0, &w, &h);
+    ASSERT_NE(texture, nullptr);
+    textures.push_back(texture);
+  }
+  for (int n = 1; n < 170; ++n) ASSERT_EQ(textures[n], textures[n - 1] + 3 * 32 * 32);
+  EXPECT_EQ(textures[170], textures[0]) << "the 171st starts the pool over";
+  // Every earlier slot was cleared: the first texture is decoded afresh after it.
+  EXPECT_EQ(BuildUnitSpriteTexture(5, 0, 0, &w, &h), textures[170] + 3 * 32 * 32);
+  EXPECT_EQ(BuildUnitSpriteTexture(5 + 170 / 5, 170 % 5, 0, &w, &h), textures[170]);
 }
 
 }  // namespace
