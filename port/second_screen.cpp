@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "port/second_screen_font.h"
+
 // NOT BUILT YET: a fixed canvas for every window.
 void SecondScreenLogicalSize(int, int, int* width, int* height) {
   *width = 256;
@@ -10,6 +12,7 @@ void SecondScreenLogicalSize(int, int, int* width, int* height) {
 
 // NOT BUILT YET: the views; the canvas shows the background colour only.
 void DrawSecondScreen(uint32_t* canvas, int width, int height, int) {
+  LoadSecondScreenFont();
   std::fill(canvas, canvas + width * height, 0xFF1E100Eu);
 }
 
