@@ -352,6 +352,30 @@ TEST_F(SecondScreenSnapshotTest, CursorJumpsAreConsumedAndAppliedOnlyWhileThePha
   }
 }
 
+TEST_F(SecondScreenSnapshotTest, ViewRectangleStaysOnTheMap) {
+  // Without a wide frame there are no extra columns: the view is the 240
+  // console pixels, cut where they leave the 480-pixel map.
+  struct Case {
+    const char* name;
+    int cameraX, cameraY;
+    int left, width, top;
+  };
+  const Case cases[] = {
+      {"inside", 32, 48, 32, 240, 48},
+      {"left of the map", -16, 0, 0, 224, 0},
+      {"past the right edge", 300, 16, 300, 180, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gMapScreenState.cameraX = static_cast<int16_t>(c.cameraX);
+    gMapScreenState.cameraY = static_cast<int16_t>(c.cameraY);
+    const OverlaySnapshot* s = BuildOverlaySnapshot();
+    EXPECT_EQ(s->viewLeft, c.left);
+    EXPECT_EQ(s->viewWidth, c.width);
+    EXPECT_EQ(s->viewTop, c.top);
+  }
+}
+
 TEST_F(SecondScreenSnapshotTest, ALaterRequestReplacesAnEarlierOne) {
   StartPlayerPhase(PlayerPhaseIdleRoutine, 0);
   SetCursorTile(0, 0);
