@@ -13,6 +13,7 @@
 #include "port/rom_chooser.h"
 #include "port/save_files.h"
 #include "port/second_screen.h"
+#include "port/second_screen_snapshot.h"
 #include "port/settings.h"
 #include "port/shell_audio.h"
 #include "port/shell_input.h"
@@ -44,6 +45,7 @@ void InstallHooks() {
   hooks.pumpEventsAndPresent = PumpEventsAndPresent;
   hooks.readBoundInputs = ReadBoundInputs;
   hooks.secondScreenHeldKeys = SecondScreenHeldKeys;
+  hooks.applyCursorJump = ApplyCursorJump;
   hooks.flushSaveRamIfDirty = FlushSaveRamIfDirty;
   hooks.clockNanoseconds = ClockNanoseconds;
   hooks.sleepUntilNanoseconds = SleepUntilNanoseconds;

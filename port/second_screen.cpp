@@ -2,14 +2,23 @@
 
 #include <algorithm>
 
-// NOT BUILT YET: a fixed canvas for every window.
-void SecondScreenLogicalSize(int, int, int* width, int* height) {
+#include "port/second_screen_font.h"
+
+// The canvas keeps 256 pixels across and follows the window's shape in
+// height, within what the views are laid out for.
+void SecondScreenLogicalSize(int windowWidth, int windowHeight, int* width, int* height) {
   *width = 256;
-  *height = 224;
+  if (windowWidth <= 0) {
+    *height = 224;
+    return;
+  }
+  const int64_t scaled = static_cast<int64_t>(windowHeight) * 256 / windowWidth;
+  *height = static_cast<int>(std::clamp<int64_t>(scaled, 192, 448));
 }
 
 // NOT BUILT YET: the views; the canvas shows the background colour only.
 void DrawSecondScreen(uint32_t* canvas, int width, int height, int) {
+  LoadSecondScreenFont();
   std::fill(canvas, canvas + width * height, 0xFF1E100Eu);
 }
 

@@ -1,0 +1,113 @@
+// The second screen's view of the game: a flat record of plain numbers and
+// short ASCII strings taken from the game's records once per drawn frame, so
+// the drawing never reads game globals. Also the one path back into the
+// game: a cursor jump the game loop applies between two frames.
+#pragma once
+
+#include <cstdint>
+
+struct MapUnit;
+struct BattleUnit;
+
+constexpr int kOverlayMaxUnits = 128;
+constexpr int kOverlayItemLines = 5;
+constexpr int kOverlayMapPictureSide = 1024;  // 64 cells of 16 pixels
+
+struct OverlayUnitRecord {
+  uint8_t id;
+  uint8_t side;  // 0 player, 1 other army, 2 enemy, 3 fourth side
+  uint8_t x;
+  uint8_t y;
+  uint8_t hp;
+  uint8_t maxHp;
+  uint8_t level;
+  uint8_t acted;
+  uint8_t boss;  // the ability word's 0x8000
+  uint8_t mapSpriteId;
+  uint8_t rescuing;
+  char name[16];
+  char className[16];
+};
+
+struct OverlayItemLine {
+  char name[16];
+  uint8_t uses;
+  uint8_t maxUses;  // 0: unbreakable
+  uint8_t icon;
+  uint8_t equipped;
+};
+
+struct OverlayBattleSide {
+  char name[16];
+  char weaponName[16];
+  uint8_t sideCode;  // as OverlayUnitRecord::side; 4 without a unit
+  int32_t hp;
+  int32_t maxHp;
+  int32_t damage;  // -1: cannot strike
+  int32_t hit;
+  int32_t critical;
+  int32_t attackSpeed;
+  int32_t defense;
+  int32_t strikes;
+  int32_t effective;
+};
+
+struct OverlaySnapshot {
+  int32_t valid;
+  char chapterTitle[32];
+  int32_t turn;
+  int32_t phaseSide;  // 0 player, 1 other army, 2 enemy
+  int32_t gold;
+  int32_t playerPhaseWaiting;
+  int32_t mapWidth;
+  int32_t mapHeight;
+  const uint32_t* mapPicture;  // 16 x 16 pixels a cell, stride mapWidth x 16
+  int32_t mapRevision;
+  int32_t cursorX;
+  int32_t cursorY;
+  int32_t viewLeft;  // map pixels; the view is 160 pixels high
+  int32_t viewTop;
+  int32_t viewWidth;
+  char terrainName[16];
+  int32_t unitCount;
+  OverlayUnitRecord units[kOverlayMaxUnits];
+  int32_t hoveredValid;
+  OverlayUnitRecord hovered;
+  uint8_t experience;
+  uint8_t power;
+  uint8_t skill;
+  uint8_t speed;
+  uint8_t luck;
+  uint8_t defense;
+  uint8_t resistance;
+  uint8_t constitution;
+  uint8_t movement;
+  uint8_t aid;
+  uint8_t usesMagic;
+  char statusName[16];
+  int32_t itemCount;
+  OverlayItemLine items[kOverlayItemLines];
+  int32_t forecastValid;
+  OverlayBattleSide forecast[2];  // actor, target
+};
+
+const OverlaySnapshot* BuildOverlaySnapshot();
+void FillOverlayUnitRecord(OverlayUnitRecord* record, MapUnit* unit);
+void FillOverlayBattleSide(OverlayBattleSide* side, const BattleUnit* self, const BattleUnit* opponent,
+                           int strikes, int effective);
+
+// A jump to a map cell, replacing any earlier request; the next pass of the
+// game loop consumes it whether or not it can apply it.
+void RequestCursorJump(int x, int y);
+void ApplyCursorJump();
+bool CursorJumpPending();
+
+// What the map picture is drawn from: the chapter's tile graphics (two 16 KB
+// halves) and its map palettes 6 to 15 as console colours.
+const uint8_t* OverlayTileGraphics();
+const uint16_t* OverlayMapColours();
+uint32_t* OverlayMapPixels();
+
+// Forgets the loaded chapter graphics, the picture's hash and any pending
+// jump, as at program start.
+void ResetOverlaySnapshot();
