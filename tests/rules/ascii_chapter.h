@@ -22,7 +22,8 @@ constexpr int kForest = 12;
 constexpr int kMountain = 15;
 constexpr int kWater = 21;
 constexpr int kDoor = 30;
-constexpr int kWall = 51;
+constexpr int kWall = 27;
+constexpr int kSnag = 51;
 }  // namespace ascii_terrain
 
 // A unit drawn on the map by its letter.
@@ -41,7 +42,7 @@ class AsciiChapterTest : public MapTest {
   static constexpr int kChapterRoom = 60;
 
   // Legend: '.' plain, 'f' forest, 'm' mountain, '~' water, 'd' door,
-  // '#' wall; a letter of `units` stands on plain ground.
+  // '#' wall, 's' snag; a letter of `units` stands on plain ground.
   static int TerrainOf(char c) {
     switch (c) {
       case 'f': return ascii_terrain::kForest;
@@ -49,6 +50,7 @@ class AsciiChapterTest : public MapTest {
       case '~': return ascii_terrain::kWater;
       case 'd': return ascii_terrain::kDoor;
       case '#': return ascii_terrain::kWall;
+      case 's': return ascii_terrain::kSnag;
       default: return ascii_terrain::kPlain;
     }
   }
