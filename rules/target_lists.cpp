@@ -1,10 +1,14 @@
 #include "rules/target_lists.h"
 
+#include "engine/core/play_state.h"
 #include "mapplay/target_candidates.h"
+#include "rules/active_unit.h"
 #include "rules/allegiance.h"
 #include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/movement_ranges.h"
+#include "rules/rom_address.h"
+#include "rules/supports.h"
 #include "rules/traps.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
@@ -14,6 +18,12 @@ MapUnit* gTargetListSubject;
 namespace {
 
 constexpr uint16_t kOneUse = 0x100;
+constexpr uint32_t kSupportPartnerAbsent = kUnitDead | kUnitUndeployed | kUnitCarried | kUnitGone;
+constexpr uint32_t kStaffTargetAbsent = kUnitDead | kUnitUndeployed | kUnitGone;
+constexpr int kStatusDanceBlockedA = 11;
+constexpr int kStatusDanceBlockedB = 13;
+constexpr uint16_t kResistanceCounterLimit = 0x6FFF;
+constexpr int kAreaRadius = 3;
 
 // Steps 1 and 2 of every painted builder.
 void BeginList(MapUnit* subject) {
@@ -47,6 +57,32 @@ void AddUnitsInRange(const MapUnit* subject, int extra, Qualifies qualifies) {
     if (other && other->character && qualifies(subject, other)) AddTargetCandidate(x, y, id, extra);
   });
 }
+
+// Radius `range` without the centre.
+void PaintRing(const MapUnit* subject, int range) {
+  MapAddInRange(subject->x, subject->y, range, 1);
+  MapAddInRange(subject->x, subject->y, 0, -1);
+}
+
+bool Visible(int x, int y) { return gPlayState.fogVision == 0 || gBattleMapGrids.FogMap[y][x] != 0; }
+
+// A trap entry on exactly this tile, other than `ignoredKind`.
+bool TrapOnTile(int x, int y, int ignoredKind) {
+  for (const TrapEntry& entry : gTrapList) {
+    if (entry.kind == kTrapEnd) break;
+    if (entry.x == x && entry.y == y && entry.kind != ignoredKind) return true;
+  }
+  return false;
+}
+
+template <typename Qualifies>
+void AddTilesInRange(Qualifies qualifies) {
+  ScanRange([&](int x, int y) {
+    if (qualifies(x, y)) AddTargetCandidate(x, y, 0, 0);
+  });
+}
+
+bool Allied(const MapUnit* subject, const MapUnit* other) { return AreUnitsAllied(subject->id, other->id); }
 
 bool NotAllied(const MapUnit* subject, const MapUnit* other) {
   return !AreUnitsAllied(subject->id, other->id);
@@ -128,5 +164,201 @@ void MakeTargetListForStatusCure(MapUnit* subject) {
   PaintAdjacent(subject);
   AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
     return AreUnitsAllied(s->id, other->id) && !(other->state & kUnitCarried) && UnitStatusKind(other) != 0;
+  });
+}
+
+void MakeTargetListForTake(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
+    if (!IsSameFaction(s->id, other->id) || !(other->state & kUnitCarrying)) return false;
+    if (UnitAbilities(other) & kAbilityNoTrade) return false;
+    const MapUnit* passenger = UnitBySlot(other->rescue);
+    return passenger && passenger->character && CanUnitRescue(s, passenger);
+  });
+}
+
+void MakeTargetListForGive(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  const MapUnit* passenger = UnitBySlot(subject->rescue);
+  if (!passenger || !passenger->character) return;
+  AddUnitsInRange(subject, 0, [passenger](const MapUnit* s, const MapUnit* other) {
+    const int status = UnitStatusKind(other);
+    return IsSameFaction(s->id, other->id) && !(other->state & kUnitCarrying) && status != kStatusSleep &&
+           status != kStatusBerserk && !(UnitAbilities(other) & kAbilityNoTrade) &&
+           CanUnitRescue(other, passenger);
+  });
+}
+
+void MakeTargetListForSupport(MapUnit* subject) {
+  gTargetListSubject = subject;
+  BeginTargetCandidates(subject->x, subject->y);
+  const int count = GetSupportPartnerCount(subject);
+  for (int slot = 0; slot < count && slot < kSupportSlots; ++slot) {
+    const MapUnit* partner = GetSupportPartnerUnit(subject, slot);
+    if (!partner) continue;
+    const int dx = partner->x - subject->x;
+    const int dy = partner->y - subject->y;
+    if ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) != 1) continue;
+    if (!CanRaiseSupportNow(subject, slot) || (partner->state & kSupportPartnerAbsent)) continue;
+    const int status = UnitStatusKind(partner);
+    if (status == kStatusSleep || status == kStatusBerserk) continue;
+    AddTargetCandidate(partner->x, partner->y, partner->id, slot);
+  }
+}
+
+void MakeTargetListForDance(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
+    const int status = UnitStatusKind(other);
+    return IsSameFaction(s->id, other->id) && (other->state & kUnitActed) && status != kStatusDanceBlockedA &&
+           status != kStatusDanceBlockedB;
+  });
+}
+
+void MakeTargetListForSteal(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  const MapUnit* thief = ActiveUnit();
+  AddUnitsInRange(subject, 0, [thief](const MapUnit*, const MapUnit* other) {
+    if (other->id < kSideEnemy || other->id >= kSideFourth) return false;
+    if (!thief || thief->speed < other->speed) return false;
+    for (uint16_t item : other->items) {
+      if (item == 0) break;
+      if (ItemWeaponType(item) == kWeaponTypeStealable) return true;
+    }
+    return false;
+  });
+}
+
+void MakeTargetListForSummon(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  AddTilesInRange([subject](int x, int y) {
+    return gBattleMapGrids.UnitMap[y][x] == 0 && Visible(x, y) &&
+           CanUnitEnterTerrain(subject, gBattleMapGrids.TerrainMap[y][x]);
+  });
+}
+
+void MakeTargetListForUnlock(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  ScanRange([](int x, int y) {
+    const int terrain = gBattleMapGrids.TerrainMap[y][x];
+    if (terrain == kTerrainDoor || terrain == kTerrainDoorOther) AddTargetCandidate(x, y, terrain, 0);
+  });
+  if (gBattleMapGrids.TerrainMap[subject->y][subject->x] == kTerrainChest)
+    AddTargetCandidate(subject->x, subject->y, kTerrainChest, 0);
+}
+
+void MakeTargetListForRangedHeal(MapUnit* subject) {
+  BeginList(subject);
+  MapAddInRange(subject->x, subject->y, UnitStaffRange(subject), 1);
+  AddUnitsInRange(subject, 0, HealableAlly);
+}
+
+void MakeTargetListForResistanceStaff(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
+    return Allied(s, other) && !(other->state & kUnitCarried) && other->status <= kResistanceCounterLimit;
+  });
+}
+
+void MakeTargetListForRangedAllyStaff(MapUnit* subject) {
+  BeginList(subject);
+  PaintRing(subject, UnitStaffRange(subject));
+  AddUnitsInRange(subject, 0, Allied);
+}
+
+void MakeTargetListForHostileStatusStaff(MapUnit* subject) {
+  BeginList(subject);
+  PaintRing(subject, UnitStaffRange(subject));
+  AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
+    const int status = UnitStatusKind(other);
+    return NotAllied(s, other) && (status == 0 || status == kStatusSilence);
+  });
+}
+
+void MakeTargetListForHostileStaff(MapUnit* subject) {
+  BeginList(subject);
+  PaintRing(subject, UnitStaffRange(subject));
+  AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
+    return NotAllied(s, other) && !(other->status & 0x0D);
+  });
+}
+
+void MakeTargetListForHostileStaffAlt(MapUnit* subject) {
+  BeginList(subject);
+  PaintRing(subject, UnitStaffRange(subject));
+  AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
+    return NotAllied(s, other) && !(other->status & 0x0B);
+  });
+}
+
+void MakeTargetListForTeleportStaff(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  AddUnitsInRange(subject, 0, Allied);
+}
+
+void MakeTargetListForRepairStaff(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
+    if (!IsSameFaction(s->id, other->id)) return false;
+    for (uint16_t item : other->items) {
+      if (item != 0 && IsItemWorn(item)) return true;
+    }
+    return false;
+  });
+}
+
+void FindHurtAllyForStaff(MapUnit* subject) {
+  gTargetListSubject = subject;
+  BeginTargetCandidates(subject->x, subject->y);
+  const int base = gPlayState.phase & kSideEnemy;
+  for (int id = base + 1; id < base + kSideEnemy; ++id) {
+    MapUnit* unit = UnitBySlot(id);
+    if (!unit || !unit->character || unit == subject || (unit->state & kStaffTargetAbsent)) continue;
+    if (unit->hp < UnitMaxHp(unit) || UnitStatusKind(unit) != 0) AddTargetCandidate(unit->x, unit->y, id, 0);
+  }
+}
+
+void MakeTargetListForOpenTiles(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  AddTilesInRange([subject](int x, int y) {
+    return gBattleMapGrids.UnitMap[y][x] == 0 && Visible(x, y) &&
+           CanUnitEnterTerrain(subject, gBattleMapGrids.TerrainMap[y][x]) && !TrapOnTile(x, y, kTrapLight);
+  });
+}
+
+void MakeTargetListForEmptyTiles(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  const int8_t* costs = WidenRomAddress<int8_t>(kDropSearchMoveCosts);
+  AddTilesInRange([costs](int x, int y) {
+    const int terrain = gBattleMapGrids.TerrainMap[y][x];
+    return gBattleMapGrids.UnitMap[y][x] == 0 && !TrapOnTile(x, y, -1) && terrain < kTerrainIdCount &&
+           costs[terrain] > 0;
+  });
+}
+
+void MakeTargetListForStatusItems(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  AddUnitsInRange(subject, 0, [](const MapUnit*, const MapUnit* other) {
+    return other->id < kSideOther && UnitStatusKind(other) == 0;
+  });
+}
+
+void MakeTargetListForAreaStatus(MapUnit* subject) {
+  BeginList(subject);
+  PaintRing(subject, kAreaRadius);
+  AddUnitsInRange(subject, 0, [](const MapUnit* s, const MapUnit* other) {
+    return NotAllied(s, other) && UnitStatusKind(other) == 0;
   });
 }

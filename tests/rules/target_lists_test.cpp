@@ -1,18 +1,23 @@
 #include "rules/target_lists.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/play_state.h"
 #include "mapplay/target_candidates.h"
+#include "rules/active_unit.h"
 #include "rules/items.h"
 #include "rules/traps.h"
+#include "rules/unit_states.h"
 #include "tests/rules/ascii_chapter.h"
 
 namespace {
 
 constexpr int kSword = 1;  // range 1-1
 constexpr int kSpear = 2;  // range 1-2
+constexpr int kLoot = 7;   // of the stealable type
 
 struct Candidate {
   int x, y, unitId, extra;
@@ -40,6 +45,12 @@ class TargetListsTest : public AsciiChapterTest {
     PutRangedItem(kSword, 0x11);
     PutRangedItem(kSpear, 0x12);
     rom_.PutClass(kClassNeverCarried, Class(kClassNeverCarried));
+    rom_.PutItem(kLoot, Item(kLoot, 0, kWeaponTypeStealable, 1, 100));
+    std::array<int8_t, rules_rom::kTerrainCount> dropCosts;
+    dropCosts.fill(-1);
+    dropCosts[ascii_terrain::kPlain] = 1;
+    dropCosts[ascii_terrain::kForest] = 0;
+    rom_.PutFixedCostTable(rules_rom::kDropSearchCostTable, dropCosts);
   }
 
   void PutRangedItem(int kind, int range) {
@@ -141,6 +152,104 @@ TEST_F(TargetListsTest, BuildersListTheirCandidatesBottomToTopRightToLeft) {
        [] { UnitBySlot(0x41)->status = kStatusSleep; },
        [](MapUnit* a) { MakeTargetListForStatusCure(a); },
        {{0, 0, 0x41, 0}}},
+      {"ranged heal lists the hurt user itself",
+       {"CA.B"},
+       {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}},
+       [] {
+         UnitBySlot(0x01)->hp = 5;
+         UnitBySlot(0x02)->hp = 5;
+         UnitBySlot(0x81)->hp = 5;
+       },
+       [](MapUnit* a) { MakeTargetListForRangedHeal(a); },
+       {{3, 0, 0x02, 0}, {1, 0, 0x01, 0}}},
+      {"ranged ally staff never lists the user",
+       {"CA.B"},
+       {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}},
+       [] { UnitBySlot(0x01)->hp = 5; },
+       [](MapUnit* a) { MakeTargetListForRangedAllyStaff(a); },
+       {{3, 0, 0x02, 0}}},
+      {"steal compares the active unit's speed",
+       {"AB.T"},
+       {{'A', 0x01}, {'B', 0x81}, {'T', 0x03}},
+       [] {
+         UnitBySlot(0x01)->speed = 5;
+         UnitBySlot(0x03)->speed = 10;
+         UnitBySlot(0x81)->speed = 8;
+         UnitBySlot(0x81)->items[0] = static_cast<uint16_t>(0x0100 | kLoot);
+         SetActiveUnit(UnitBySlot(0x03));
+       },
+       [](MapUnit* a) { MakeTargetListForSteal(a); },
+       {{1, 0, 0x81, 0}}},
+      {"steal: a faster target keeps its items",
+       {"AB.T"},
+       {{'A', 0x01}, {'B', 0x81}, {'T', 0x03}},
+       [] {
+         UnitBySlot(0x03)->speed = 7;
+         UnitBySlot(0x81)->speed = 8;
+         UnitBySlot(0x81)->items[0] = static_cast<uint16_t>(0x0100 | kLoot);
+         SetActiveUnit(UnitBySlot(0x03));
+       },
+       [](MapUnit* a) { MakeTargetListForSteal(a); },
+       {}},
+      {"summon skips tiles under fog",
+       {"...", ".A.", "..."},
+       {{'A', 0x01}},
+       [] {},
+       [](MapUnit* a) {
+         gPlayState.fogVision = 1;
+         FillMapGrid(gBattleMapGrids.FogMap, 0);
+         gBattleMapGrids.FogMap[1][2] = 1;
+         gBattleMapGrids.FogMap[0][1] = 1;
+         MakeTargetListForSummon(a);
+         gPlayState.fogVision = 0;
+       },
+       {{2, 1, 0, 0}, {1, 0, 0, 0}}},
+      {"open tiles: enterable, free, no trap but light",
+       {"...", "fA.", ".B."},
+       {{'A', 0x01}, {'B', 0x02}},
+       [] { AddTrap(1, 0, kTrapLight, 2); },
+       [](MapUnit* a) { MakeTargetListForOpenTiles(a); },
+       {{2, 1, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}}},
+      {"empty tiles: the fixed cost table, no trap at all",
+       {"...", "fA.", ".B."},
+       {{'A', 0x01}, {'B', 0x02}},
+       [] { AddTrap(1, 0, kTrapLight, 2); },
+       [](MapUnit* a) { MakeTargetListForEmptyTiles(a); },
+       {{2, 1, 0, 0}}},
+      {"lock picking: doors of both kinds and the chest underfoot",
+       {".A."},
+       {{'A', 0x01}},
+       [] {
+         gBattleMapGrids.TerrainMap[0][0] = kTerrainDoorOther;
+         gBattleMapGrids.TerrainMap[0][2] = kTerrainDoor;
+         gBattleMapGrids.TerrainMap[0][1] = kTerrainChest;
+       },
+       [](MapUnit* a) { MakeTargetListForUnlock(a); },
+       {{2, 0, kTerrainDoor, 0}, {0, 0, kTerrainDoorOther, 0}, {1, 0, kTerrainChest, 0}}},
+      {"hurt allies for the staff in the player phase",
+       {"ABCD"},
+       {{'A', 0x01}, {'B', 0x02}, {'C', 0x41}, {'D', 0x81}},
+       [] {
+         UnitBySlot(0x01)->hp = 5;
+         UnitBySlot(0x02)->hp = 5;
+         UnitBySlot(0x41)->status = kStatusSleep;
+         UnitBySlot(0x81)->hp = 5;
+       },
+       [](MapUnit* a) { FindHurtAllyForStaff(a); },
+       {{1, 0, 0x02, 0}, {2, 0, 0x41, 0}}},
+      {"hurt allies for the staff in the enemy phase",
+       {"ABCD"},
+       {{'A', 0x01}, {'B', 0x02}, {'C', 0x41}, {'D', 0x81}},
+       [] {
+         UnitBySlot(0x02)->hp = 5;
+         UnitBySlot(0x81)->hp = 5;
+       },
+       [](MapUnit* a) {
+         gPlayState.phase = 0x80;
+         FindHurtAllyForStaff(a);
+         gPlayState.phase = 0;
+       },
+       {{3, 0, 0x81, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
