@@ -132,6 +132,44 @@ void MakeTargetListForBallista(MapUnit* subject) {
   AddWallAndSnagTargets();
 }
 
+namespace {
+
+constexpr int kLastPlayerId = 0x3F;
+
+// The first trade rule, between the subject and another unit.
+bool TradesWith(const MapUnit* subject, const MapUnit* other) {
+  return IsSameFaction(subject->id, other->id) && UnitClassNumber(subject) != kClassNeverCarried &&
+         UnitClassNumber(other) != kClassNeverCarried && UnitStatusKind(other) != kStatusBerserk &&
+         (subject->items[0] != 0 || other->items[0] != 0) && !(UnitAbilities(other) & kAbilityNoTrade);
+}
+
+// The subject's own passenger, offered on the subject's tile.
+void AddPassengerTradeTarget(const MapUnit* subject) {
+  if (!(subject->state & kUnitCarrying)) return;
+  const MapUnit* passenger = UnitBySlot(subject->rescue);
+  if (passenger && passenger->character && TradesWith(subject, passenger))
+    AddTargetCandidate(subject->x, subject->y, passenger->id, 0);
+}
+
+}  // namespace
+
+void MakeTargetListForTrade(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  ScanRange([subject](int x, int y) {
+    const int id = gBattleMapGrids.UnitMap[y][x];
+    const MapUnit* other = id ? UnitBySlot(id) : nullptr;
+    if (!other || !other->character) return;
+    if (TradesWith(subject, other)) AddTargetCandidate(x, y, id, 0);
+    // A carried player-side unit trades from its carrier's tile.
+    if (!(other->state & kUnitCarrying) || other->rescue == 0 || other->rescue > kLastPlayerId) return;
+    const MapUnit* passenger = UnitBySlot(other->rescue);
+    if (passenger && passenger->character && (subject->items[0] != 0 || passenger->items[0] != 0))
+      AddTargetCandidate(x, y, passenger->id, 0);
+  });
+  AddPassengerTradeTarget(subject);
+}
+
 void MakeTargetListForRescue(MapUnit* subject) {
   BeginList(subject);
   PaintAdjacent(subject);

@@ -22,6 +22,7 @@ extern MapUnit* gTargetListSubject;
 void MakeTargetListForWeapon(MapUnit* subject, int item);
 void MakeTargetListForBallista(MapUnit* subject);
 void AddWallAndSnagTargets();
+void MakeTargetListForTrade(MapUnit* subject);
 void MakeTargetListForRescue(MapUnit* subject);
 void MakeTargetListForDrop(MapUnit* subject);
 void MakeTargetListForAdjacentHeal(MapUnit* subject);

@@ -29,6 +29,18 @@ std::ostream& operator<<(std::ostream& out, const Candidate& c) {
              << "}";
 }
 
+uint16_t Held(int kind) { return static_cast<uint16_t>(0x1E00 | kind); }
+
+// A unit carried by another: off the map grids.
+MapUnit* Offstage(int id) {
+  MapUnit* unit = UnitBySlot(id);
+  unit->character = CharacterSheetOf(1);
+  unit->unitClass = ClassSheetOf(1);
+  unit->state = kUnitCarried | kUnitHidden;
+  unit->x = unit->y = 255;
+  return unit;
+}
+
 std::vector<Candidate> Candidates() {
   std::vector<Candidate> list;
   for (int i = 0; i < GetTargetCandidateCount(); ++i) {
@@ -152,6 +164,27 @@ TEST_F(TargetListsTest, BuildersListTheirCandidatesBottomToTopRightToLeft) {
        [] { UnitBySlot(0x41)->status = kStatusSleep; },
        [](MapUnit* a) { MakeTargetListForStatusCure(a); },
        {{0, 0, 0x41, 0}}},
+      {"trade: a carrier and its passenger, and the subject's own passenger",
+       {"CAB", ".D."},
+       {{'A', 0x01, 1, 1, {Held(kSword)}}, {'B', 0x02}, {'C', 0x03, kClassNeverCarried}, {'D', 0x81}},
+       [] {
+         MapUnit* carried = Offstage(0x04);
+         UnitBySlot(0x02)->state = kUnitCarrying;
+         UnitBySlot(0x02)->rescue = 0x04;
+         carried->rescue = 0x02;
+         MapUnit* own = Offstage(0x05);
+         UnitBySlot(0x01)->state = kUnitCarrying;
+         UnitBySlot(0x01)->rescue = 0x05;
+         own->rescue = 0x01;
+       },
+       [](MapUnit* a) { MakeTargetListForTrade(a); },
+       {{2, 0, 0x02, 0}, {2, 0, 0x04, 0}, {1, 0, 0x05, 0}}},
+      {"trade: nobody holds an item",
+       {"AB"},
+       {{'A', 0x01}, {'B', 0x02}},
+       [] {},
+       [](MapUnit* a) { MakeTargetListForTrade(a); },
+       {}},
       {"ranged heal lists the hurt user itself",
        {"CA.B"},
        {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}},
