@@ -10,6 +10,7 @@
 #include "rules/action_data.h"
 #include "rules/flood_fill.h"
 #include "rules/items.h"
+#include "rules/traps.h"
 #include "tests/rules/ascii_chapter.h"
 
 namespace {
@@ -259,6 +260,37 @@ TEST_F(MovementRangesTest, ItemRangeShapeFromReachableTiles) {
       if (ch == '0') ch = '.';
     }
     EXPECT_EQ(rows[0], expected[0]) << GridText(gBattleMapGrids.RangeMap);
+  }
+}
+
+TEST_F(MovementRangesTest, BallistaUsersPaintTheReachOfBallistasInTheirArea) {
+  struct Case {
+    const char* name;
+    uint32_t abilities;
+    std::string expected;  // row 0 of the range map
+  };
+  const Case cases[] = {
+      {"ballista user", kAbilityBallistaUser, "11.11.."},
+      {"anyone else", 0, "......."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClassSheet sheet = Class(2);
+    sheet.abilities = c.abilities;
+    rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
+    rom_.PutClass(2, sheet);
+    BuildChapter({".A.....", "#######"}, {{'A', 0x01, 2}});
+    AddTrap(2, 0, kTrapBallista, kSpear)->data[3] = 5;  // uses left
+    const MapUnit* unit = UnitBySlot(0x01);
+    GenerateUnitMovementMapWithValue(unit, 1);
+    FillMapGrid(gBattleMapGrids.AuxMap, 0);
+    FillMapGrid(gBattleMapGrids.RangeMap, 0);
+    PaintItemRangeShape(unit);
+    std::string row = GridRows(gBattleMapGrids.RangeMap)[0];
+    for (char& ch : row) {
+      if (ch == '0') ch = '.';
+    }
+    EXPECT_EQ(row, c.expected) << GridText(gBattleMapGrids.RangeMap);
   }
 }
 
