@@ -12,6 +12,7 @@
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/map_screen_state.h"
+#include "rules/movement_ranges.h"
 #include "rules/rom_address.h"
 #include "rules/traps.h"
 #include "rules/unit_states.h"
@@ -351,23 +352,6 @@ void UndoMapChange(int id) {
       const int y = record->y + row;
       if (x < mapWidth && y < mapHeight) gMetatileMap[y][x] = MapDataValues()[y * gMap.mapBuffer[0] + x];
     }
-  }
-}
-
-// NOT BUILT YET: the rest of the range painting on the working grid (rings,
-// item and staff ranges); this one routine is whole.
-void MapAddInRange(int x, int y, int range, int value) {
-  uint8_t** grid = WorkingMap();
-  if (!grid || range < 0) return;
-  const int top = std::max(0, y - range);
-  const int bottom = std::min(Height() - 1, y + range);
-  for (int row = top; row <= bottom; ++row) {
-    const int span = range - (row > y ? row - y : y - row);
-    const int left = std::max(0, x - span);
-    const int right = std::min(Width() - 1, x + span);
-    uint8_t* cells = grid[row];
-    for (int column = left; column <= right; ++column)
-      cells[column] = static_cast<uint8_t>(cells[column] + value);
   }
 }
 

@@ -83,7 +83,6 @@ int GetMapChangeIdAt(int x, int y);  // the last record containing (x, y), or -1
 
 // The unit, fog and hidden grids from the units and light sources.
 void RefreshUnitAndFogMaps();
-void MapAddInRange(int x, int y, int range, int value);  // on the working grid
 
 // Terrain tables of the ROM.
 constexpr uint32_t kTerrainNameTable = 0x08F09610;  // 16-bit MessageIds

@@ -13,7 +13,7 @@
 #include "rules/map_layers.h"
 #include "rules/map_screen_state.h"
 #include "rules/map_sprites.h"
-#include "rules/movement_map.h"
+#include "rules/movement_ranges.h"
 #include "rules/play_records.h"
 #include "rules/rom_address.h"
 #include "rules/traps.h"
@@ -128,7 +128,7 @@ void SyncRescuedPosition(MapUnit* unit) {
 void PlaceRescuedUnitNearby(MapUnit* unit, int* x, int* y) {
   const MapUnit* carried = UnitBySlot(unit->rescue);
   if (!carried || !IsOnMap(unit->x, unit->y)) return;
-  FillMovementFromTile(unit->x, unit->y, WidenRomAddress<int8_t>(kDropSearchMoveCosts));
+  GenerateMovementMapFromTile(unit->x, unit->y, WidenRomAddress<int8_t>(kDropSearchMoveCosts));
 
   const MapUnit* active = ActiveUnit();
   if (active) SetUnitGridCell(active->x, active->y, kOffMapGridValue);

@@ -6,6 +6,8 @@
 #include "engine/core/ewram_data.h"
 #include "engine/core/play_state.h"
 #include "engine/text/messages.h"
+#include "port/core/log.h"
+#include "rules/chapter_data.h"
 #include "rules/items.h"
 #include "rules/rom_address.h"
 #include "rules/traps.h"
@@ -80,7 +82,14 @@ const CharacterSheet* CharacterSheetOf(int character) {
 }
 
 const CharacterSupports* CharacterSupportsOf(const CharacterSheet* character) {
-  return character ? WidenRomAddress<CharacterSupports>(character->supportList) : nullptr;
+  if (!character || character->supportList == 0) return nullptr;
+  // Support data must lie in the ROM; anything else means no supports.
+  if (!IsRomRange(character->supportList, sizeof(CharacterSupports))) {
+    LogWarning("character %d: support data at 0x%08X lies outside the ROM", character->number,
+               static_cast<unsigned>(character->supportList));
+    return nullptr;
+  }
+  return WidenRomAddress<CharacterSupports>(character->supportList);
 }
 
 void WipeAllUnitRecords() {
@@ -254,6 +263,3 @@ int UnitCharacterDescriptionId(const MapUnit* unit) {
 int UnitClassDescriptionId(const MapUnit* unit) {
   return unit && unit->unitClass ? unit->unitClass->descriptionTextId : 0;
 }
-
-// NOT BUILT YET: support levels come with the supports; no unit has any.
-int GetTotalSupportPoints(const MapUnit*) { return 0; }

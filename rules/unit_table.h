@@ -258,4 +258,3 @@ char* UnitStatusNameText(const MapUnit* unit);
 uint16_t UnitItemAt(const MapUnit* unit, int slot);   // 0 for an empty slot or null unit
 int UnitCharacterDescriptionId(const MapUnit* unit);  // 0 when the character has none
 int UnitClassDescriptionId(const MapUnit* unit);
-int GetTotalSupportPoints(const MapUnit* unit);

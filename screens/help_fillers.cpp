@@ -8,6 +8,7 @@
 #include "engine/text/messages.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
+#include "rules/supports.h"
 #include "rules/unit_table.h"
 #include "screens/save_menu.h"
 #include "screens/status_screen.h"
@@ -97,7 +98,7 @@ void HelpItemSkipEmptySlot(Proc* browser) {
 }
 
 void HelpItemSkipWithoutSupports(Proc* browser) {
-  if (GetTotalSupportPoints(StatusScreenUnit()) != 0) return;
+  if (GetTotalSupportLevels(StatusScreenUnit()) != 0) return;
   if (BrowserOf(browser)->arrival == kHelpArrivedDown) {
     HelpBrowserMoveDown(browser);
   } else {

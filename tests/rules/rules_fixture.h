@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/fast_routines.h"
+#include "rules/flood_fill.h"
 #include "rules/items.h"
 #include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
@@ -15,6 +16,8 @@ class RulesTest : public ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     InstallFastRoutines();
+    // The game fills the flood fill's slot at start; the drivers call it.
+    gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
     WipeAllUnitRecords();
   }
 

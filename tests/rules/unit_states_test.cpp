@@ -15,7 +15,7 @@
 #include "rules/map_layers.h"
 #include "rules/map_screen_state.h"
 #include "rules/map_sprites.h"
-#include "rules/movement_map.h"
+#include "rules/movement_ranges.h"
 #include "rules/traps.h"
 #include "tests/rules/rules_fixture.h"
 
@@ -360,7 +360,7 @@ TEST_F(UnitStatesTest, CostZeroIsEnterableOnlyForTheStillMovingTestAndTheFill) {
     map.Terrain(1, 0) = static_cast<uint8_t>(c.terrain);
     EXPECT_EQ(CanUnitEnterTerrain(unit, c.terrain), c.enter);
     EXPECT_EQ(CanActiveUnitStillMove(), c.stillMove);
-    FillMovementFromTile(0, 0, UnitMoveCostTable(unit));
+    GenerateMovementMapFromTile(0, 0, UnitMoveCostTable(unit));
     EXPECT_EQ(map.Movement(1, 0) != 0xFF, c.filled);
   }
 }
