@@ -189,6 +189,25 @@ uint32_t RulesRom::AddPalette(std::span<const uint16_t> colours) {
   return rom_.Add({reinterpret_cast<const uint8_t*>(colours.data()), colours.size() * 2});
 }
 
+void RulesRom::AddPlainChapter(int chapter, int width, int height, std::span<const uint16_t> values) {
+  std::vector<uint16_t> entries(256 * 4);
+  for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<uint16_t>(i);
+  const std::vector<uint8_t> terrains(256, 1);
+  PutChapterAsset(1, AddCompressed(std::vector<uint8_t>(64, 1)));
+  PutChapterAsset(2, AddPalette(std::vector<uint16_t>(160, 0)));
+  PutChapterAsset(3, AddTileConfig(entries, terrains));
+  PutChapterAsset(4, AddMap(width, height, values));
+  PutChapterAsset(5, AddMapChanges({}));
+  ChapterInfo info{};
+  info.tilesetAsset = 1;
+  info.paletteAsset = 2;
+  info.tileConfigAsset = 3;
+  info.mapAsset = 4;
+  info.mapChangesAsset = 5;
+  info.eventDataAsset = 5;
+  AddChapter(chapter, info);
+}
+
 uint32_t RulesRom::AddMapChanges(std::span<const MapChange> changes) {
   std::vector<uint8_t> list;
   for (const MapChange& change : changes) {

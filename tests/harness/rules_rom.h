@@ -105,6 +105,10 @@ class RulesRom {
   uint32_t AddCompressed(std::span<const uint8_t> bytes);                 // LZ77, e.g. tile graphics
   uint32_t AddPalette(std::span<const uint16_t> colours);                 // raw colours (a map's 160)
   uint32_t AddMapChanges(std::span<const rules_rom::MapChange> changes);  // with the end record
+  // A chapter of `width` x `height` metatile values whose 256 metatiles all
+  // have terrain 1, with blank graphics and palette and no map changes; its
+  // assets take entries 1..5 of the asset table.
+  void AddPlainChapter(int chapter, int width, int height, std::span<const uint16_t> values);
   void PutTerrainTables(std::span<const uint16_t> names, std::span<const int8_t> heal,
                         std::span<const uint8_t> cure);
 
