@@ -49,7 +49,7 @@ class SecondScreenSnapshotTest : public MapTest {
       item.nameTextId = static_cast<uint16_t>(30 + kind);
       rom_.PutItem(kind, item);
     }
-    const ChapterInfo info = AddChapterMap(1, ChapterSpec{.width = kWidth, .height = kHeight});
+    const ChapterInfo info = AddChapterMap(1, MapPlan{.width = kWidth, .height = kHeight});
     // Palette 6 and palette 11 differ, so the fog offset shows in the picture.
     std::vector<uint16_t> colours(160);
     for (int i = 0; i < 160; ++i) colours[i] = static_cast<uint16_t>(i);

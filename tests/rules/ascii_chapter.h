@@ -82,20 +82,20 @@ class AsciiChapterTest : public MapTest {
       rom_.PutCharacter(1, Character(1, kFootClass));
       footClassPut_ = true;
     }
-    ChapterSpec spec;
-    spec.height = static_cast<int>(rows.size());
-    spec.width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+    MapPlan plan;
+    plan.height = static_cast<int>(rows.size());
+    plan.width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
     for (const std::string& row : rows) {
-      for (char c : row) spec.numbers.push_back(TerrainOf(c));
+      for (char c : row) plan.numbers.push_back(TerrainOf(c));
     }
     // Each build is a chapter of its own: the chapter records are cached
     // once read, as the game reads them.
     const int chapter = kFirstChapter + builds_++ % kChapterRoom;
-    AddChapterMap(chapter, spec);
+    AddChapterMap(chapter, plan);
     LoadMap(chapter);
     WipeAllUnitRecords();
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < plan.height; ++y) {
+      for (int x = 0; x < plan.width; ++x) {
         for (const AsciiUnit& u : units) {
           if (u.letter != rows[y][x]) continue;
           MapUnit* unit = UnitBySlot(u.id);

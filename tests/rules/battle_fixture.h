@@ -168,7 +168,7 @@ class BattleTest : public MapTest {
     put(kNoCounterSword, kItemWeapon | kItemNoCounter, 0, none);
     put(kLongSword, kItemWeapon, 0, [](ItemSheet& s) { s.range = 0x12; });
     put(kBallistaItem, kItemWeapon, 3, [](ItemSheet& s) { s.range = 0x13; });
-    ChapterSpec map;
+    MapPlan map;
     map.width = kMapSide;
     map.height = kMapSide;
     map.wallHp = kWallHp;

@@ -28,7 +28,7 @@ class MapTest : public RulesTest {
     return values;
   }
 
-  struct ChapterSpec {
+  struct MapPlan {
     int width = 15;
     int height = 10;
     std::vector<int> numbers;    // width x height metatile numbers; empty: all 0
@@ -39,16 +39,16 @@ class MapTest : public RulesTest {
   };
 
   // Writes chapter `chapter` with its own assets; returns its record.
-  ChapterInfo AddChapterMap(int chapter, const ChapterSpec& spec) {
-    std::vector<int> numbers = spec.numbers;
-    if (numbers.empty()) numbers.assign(static_cast<size_t>(spec.width * spec.height), 0);
+  ChapterInfo AddChapterMap(int chapter, const MapPlan& plan) {
+    std::vector<int> numbers = plan.numbers;
+    if (numbers.empty()) numbers.assign(static_cast<size_t>(plan.width * plan.height), 0);
     std::vector<uint16_t> entries;
     for (int n = 0; n < kMetatiles; ++n)
       for (int corner = 0; corner < 4; ++corner) entries.push_back(Entry(n, corner));
     std::vector<uint8_t> terrains;
     for (int n = 0; n < kMetatiles; ++n)
       terrains.push_back(
-          static_cast<uint8_t>(n < static_cast<int>(spec.terrainOf.size()) ? spec.terrainOf[n] : n));
+          static_cast<uint8_t>(n < static_cast<int>(plan.terrainOf.size()) ? plan.terrainOf[n] : n));
     const std::vector<uint16_t> palette(160, 0x1234);
     const std::vector<uint8_t> tiles(64, 0x11);
 
@@ -56,11 +56,11 @@ class MapTest : public RulesTest {
     info.tilesetAsset = NextAsset(rom_.AddCompressed(tiles));
     info.tileset2Asset = 0;
     info.paletteAsset = NextAsset(rom_.AddPalette(palette));
-    info.tileConfigAsset = NextAsset(rom_.AddTileConfig(entries, terrains, spec.configBytes));
-    info.mapAsset = NextAsset(rom_.AddMap(spec.width, spec.height, Values(numbers)));
-    info.mapChangesAsset = NextAsset(rom_.AddMapChanges(spec.changes));
+    info.tileConfigAsset = NextAsset(rom_.AddTileConfig(entries, terrains, plan.configBytes));
+    info.mapAsset = NextAsset(rom_.AddMap(plan.width, plan.height, Values(numbers)));
+    info.mapChangesAsset = NextAsset(rom_.AddMapChanges(plan.changes));
     info.eventDataAsset = NextAsset(rom_.Builder().Add(std::vector<uint8_t>(4, 0)));
-    info.wallHp = static_cast<uint8_t>(spec.wallHp);
+    info.wallHp = static_cast<uint8_t>(plan.wallHp);
     rom_.AddChapter(chapter, info);
     return info;
   }

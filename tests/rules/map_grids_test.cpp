@@ -29,10 +29,10 @@ class MapGridsTest : public MapTest {
 };
 
 TEST_F(MapGridsTest, EveryGridAddressesItsMarginRowsAndFillsEveryByte) {
-  ChapterSpec spec;
-  spec.width = 7;
-  spec.height = 5;
-  AddChapterMap(0, spec);
+  MapPlan plan;
+  plan.width = 7;
+  plan.height = 5;
+  AddChapterMap(0, plan);
   LoadQuietly(0);
   ASSERT_EQ(gBattleMapGrids.width, 7);
   ASSERT_EQ(gBattleMapGrids.height, 5);
@@ -61,10 +61,10 @@ TEST_F(MapGridsTest, CameraLimitsFollowTheMapSize) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     ConsoleTest::SetUp();
     rom_ = RulesRom();
-    ChapterSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    AddChapterMap(1, spec);
+    MapPlan plan;
+    plan.width = c.width;
+    plan.height = c.height;
+    AddChapterMap(1, plan);
     LoadQuietly(1);
     EXPECT_EQ(gMapScreenState.cameraMaxX, c.maxX);
     EXPECT_EQ(gMapScreenState.cameraMaxY, c.maxY);
@@ -97,12 +97,12 @@ TEST_F(MapGridsTest, TileGraphicsAndPaletteLoadWithTheMap) {
 }
 
 TEST_F(MapGridsTest, MetatilesAndTerrainComeFromTheMapAndConfiguration) {
-  ChapterSpec spec;
-  spec.width = 16;
-  spec.height = 11;
-  spec.numbers = Numbered(16, 11);
-  for (int n = 0; n < kMetatiles; ++n) spec.terrainOf.push_back((n * 3 + 1) % 65);
-  AddChapterMap(2, spec);
+  MapPlan plan;
+  plan.width = 16;
+  plan.height = 11;
+  plan.numbers = Numbered(16, 11);
+  for (int n = 0; n < kMetatiles; ++n) plan.terrainOf.push_back((n * 3 + 1) % 65);
+  AddChapterMap(2, plan);
   LoadQuietly(2);
   for (int y = 0; y < 11; ++y) {
     for (int x = 0; x < 16; ++x) {
@@ -125,10 +125,10 @@ TEST_F(MapGridsTest, MetatilesAndTerrainComeFromTheMapAndConfiguration) {
 }
 
 TEST_F(MapGridsTest, BlockedCellsAndChangeMarkersApplyAtLoad) {
-  ChapterSpec spec;
-  spec.numbers = Numbered(15, 10);
-  spec.changes = {{4, 2, 3, 2, 1, Values({50, 51})}};
-  AddChapterMap(0, spec);
+  MapPlan plan;
+  plan.numbers = Numbered(15, 10);
+  plan.changes = {{4, 2, 3, 2, 1, Values({50, 51})}};
+  AddChapterMap(0, plan);
   rom_.Install();
   StderrCapture log;
   LoadChapterTable();
@@ -145,15 +145,15 @@ TEST_F(MapGridsTest, BlockedCellsAndChangeMarkersApplyAtLoad) {
 }
 
 TEST_F(MapGridsTest, MapChanges) {
-  ChapterSpec spec;
-  spec.numbers = Numbered(15, 10);
-  spec.changes = {
+  MapPlan plan;
+  plan.numbers = Numbered(15, 10);
+  plan.changes = {
       {1, 2, 2, 3, 2, Values({40, 0, 41, 42, 43, 0})},                             // zeros leave cells alone
       {2, 3, 2, 2, 2, Values({50, 51, 52, 53})},                                   // overlaps change 1
       {3, 13, 8, 4, 3, Values({60, 61, 62, 63, 60, 61, 62, 63, 60, 61, 62, 63})},  // past the edges
       {5, 0, 0, 1, 1, {}},                                                         // no data
   };
-  AddChapterMap(0, spec);
+  AddChapterMap(0, plan);
   LoadQuietly(0);
   const auto original = [](int x, int y) { return (x + 10 * y) % kMetatiles; };
 
@@ -241,11 +241,11 @@ TEST_F(MapGridsTest, EdgeFixUpTakesItsLookFromTheNeighbours) {
     SCOPED_TRACE(c.what);
     ConsoleTest::SetUp();
     rom_ = RulesRom();
-    ChapterSpec spec;
-    spec.width = 5;
-    spec.height = 4;
-    spec.numbers = c.numbers;
-    AddChapterMap(0, spec);
+    MapPlan plan;
+    plan.width = 5;
+    plan.height = 4;
+    plan.numbers = c.numbers;
+    AddChapterMap(0, plan);
     LoadQuietly(0);
     EXPECT_EQ(gMetatileMap[c.y][c.x], E * 4) << "only the reload fixes edges outside the one chapter";
     ReloadChapterMapLayout();
@@ -255,11 +255,11 @@ TEST_F(MapGridsTest, EdgeFixUpTakesItsLookFromTheNeighbours) {
 }
 
 TEST_F(MapGridsTest, ReloadAfterChangeRebuildsUnitAndTerrainGridsWithoutChanges) {
-  ChapterSpec spec;
-  spec.numbers = Numbered(15, 10);
-  spec.changes = {{1, 0, 0, 1, 1, Values({33})}};
-  AddChapterMap(0, spec);
-  ChapterSpec other;
+  MapPlan plan;
+  plan.numbers = Numbered(15, 10);
+  plan.changes = {{1, 0, 0, 1, 1, Values({33})}};
+  AddChapterMap(0, plan);
+  MapPlan other;
   other.width = 20;
   other.height = 12;
   AddChapterMap(1, other);
@@ -323,10 +323,10 @@ TEST_F(MapGridsTest, OversizedDataAreRefusedBeforeDecompressing) {
 }
 
 TEST_F(MapGridsTest, MetatilesPastAShortConfigurationReadAsZero) {
-  ChapterSpec spec;
-  spec.numbers = Numbered(15, 10);
-  spec.configBytes = 40 * 8;  // entries of metatiles 0..39, no terrain at all
-  AddChapterMap(0, spec);
+  MapPlan plan;
+  plan.numbers = Numbered(15, 10);
+  plan.configBytes = 40 * 8;  // entries of metatiles 0..39, no terrain at all
+  AddChapterMap(0, plan);
   LoadQuietly(0);
   EXPECT_EQ(GetTileConfigSize(), 40 * 8);
   EXPECT_EQ(TileConfigEntry(39 * 4, 3), Entry(39, 3));
@@ -338,9 +338,9 @@ TEST_F(MapGridsTest, MetatilesPastAShortConfigurationReadAsZero) {
 }
 
 TEST_F(MapGridsTest, MapChangeDataOutsideConsoleMemoryIsNotFollowed) {
-  ChapterSpec spec;
-  spec.changes = {{1, 0, 0, 2, 2, Values({9, 9, 9, 9})}};
-  AddChapterMap(0, spec);
+  MapPlan plan;
+  plan.changes = {{1, 0, 0, 2, 2, Values({9, 9, 9, 9})}};
+  AddChapterMap(0, plan);
   LoadQuietly(0);
   // Point the change's data word at unmapped space.
   const MapChangeRecord* record = GetMapChangeRecord(1);

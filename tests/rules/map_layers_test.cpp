@@ -23,12 +23,12 @@ class MapLayersTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
-    ChapterSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
+    MapPlan plan;
+    plan.width = kWidth;
+    plan.height = kHeight;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) spec.numbers.push_back(Number(x, y));
-    AddChapterMap(0, spec);
+      for (int x = 0; x < kWidth; ++x) plan.numbers.push_back(Number(x, y));
+    AddChapterMap(0, plan);
     StderrCapture log;
     LoadMap(0);
     gPlayState.fogVision = 0;

@@ -24,8 +24,8 @@ class TrapsTest : public MapTest {
     rom_.PutClass(1, Class(1));
   }
 
-  void Load(const ChapterSpec& spec) {
-    AddChapterMap(0, spec);
+  void Load(const MapPlan& plan) {
+    AddChapterMap(0, plan);
     StderrCapture log;
     LoadMap(0);
   }
@@ -127,13 +127,13 @@ TEST_F(TrapsTest, MapChangeMarkers) {
 }
 
 TEST_F(TrapsTest, WallsAreFoundFromAnyCellOfTheirColumn) {
-  ChapterSpec spec;
-  spec.numbers.assign(15 * 10, 1);
-  for (int y = 2; y <= 4; ++y) spec.numbers[y * 15 + 3] = kTerrainWall;
-  spec.numbers[8] = kTerrainWall;  // a one-cell wall in row 0
-  spec.numbers[15 + 9] = kTerrainSnag;
-  spec.wallHp = 25;
-  Load(spec);
+  MapPlan plan;
+  plan.numbers.assign(15 * 10, 1);
+  for (int y = 2; y <= 4; ++y) plan.numbers[y * 15 + 3] = kTerrainWall;
+  plan.numbers[8] = kTerrainWall;  // a one-cell wall in row 0
+  plan.numbers[15 + 9] = kTerrainSnag;
+  plan.wallHp = 25;
+  Load(plan);
   SetWallAndSnagHp();
   ASSERT_EQ(Kinds(), (std::vector<int>{kTrapWall, kTrapWall, kTrapWall}));
   // Rows from the last, columns from the last.
@@ -152,9 +152,9 @@ TEST_F(TrapsTest, WallsAreFoundFromAnyCellOfTheirColumn) {
 }
 
 TEST_F(TrapsTest, ABlockerHoldsTerrainZeroForThreeTicks) {
-  ChapterSpec spec;
-  spec.numbers.assign(15 * 10, 7);
-  Load(spec);
+  MapPlan plan;
+  plan.numbers.assign(15 * 10, 7);
+  Load(plan);
   AddBlocker(3, 3);
   EXPECT_EQ(TerrainAt(3, 3), 0);
   EXPECT_EQ(GetTrapEntry(0)->data[0], 7);
@@ -255,10 +255,10 @@ TEST_F(TrapsTest, TrapPhaseRaisesTheFlagWhenNoEnemyIsLeft) {
 }
 
 TEST_F(TrapsTest, UnitsLeaveTheObjectTerrainStateWhenTheMapChanges) {
-  ChapterSpec spec;
-  spec.numbers.assign(15 * 10, 5);
-  spec.numbers[2 * 15 + 2] = 34;
-  Load(spec);
+  MapPlan plan;
+  plan.numbers.assign(15 * 10, 5);
+  plan.numbers[2 * 15 + 2] = 34;
+  Load(plan);
   MapUnit* off = Place(1, 1, 1);
   off->state = 0x81 | 0x200;
   MapUnit* on = Place(2, 2, 2);

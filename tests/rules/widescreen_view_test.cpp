@@ -29,12 +29,12 @@ class WidescreenViewTest : public MapTest {
     MapTest::SetUp();
     ProcSystemInit();
     ConfigureBackgrounds(nullptr);
-    ChapterSpec spec;
-    spec.width = kCells;
-    spec.height = kRows;
+    MapPlan plan;
+    plan.width = kCells;
+    plan.height = kRows;
     for (int y = 0; y < kRows; ++y)
-      for (int x = 0; x < kCells; ++x) spec.numbers.push_back((x * 7 + y * 3) % kMetatiles);
-    AddChapterMap(0, spec);
+      for (int x = 0; x < kCells; ++x) plan.numbers.push_back((x * 7 + y * 3) % kMetatiles);
+    AddChapterMap(0, plan);
     {
       StderrCapture log;
       LoadMap(0);
