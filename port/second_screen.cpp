@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "port/second_screen_font.h"
+#include "port/second_screen_snapshot.h"
+#include "port/second_screen_views.h"
 
 // The canvas keeps 256 pixels across and follows the window's shape in
 // height, within what the views are laid out for.
@@ -16,14 +18,7 @@ void SecondScreenLogicalSize(int windowWidth, int windowHeight, int* width, int*
   *height = static_cast<int>(std::clamp<int64_t>(scaled, 192, 448));
 }
 
-// NOT BUILT YET: the views; the canvas shows the background colour only.
-void DrawSecondScreen(uint32_t* canvas, int width, int height, int) {
+void DrawSecondScreen(uint32_t* canvas, int width, int height, int view) {
   LoadSecondScreenFont();
-  std::fill(canvas, canvas + width * height, 0xFF1E100Eu);
+  DrawSecondScreenSnapshot(BuildOverlaySnapshot(), canvas, width, height, view);
 }
-
-// NOT BUILT YET: taps do nothing.
-int SecondScreenPointerEvent(int, int, int) { return -1; }
-
-// NOT BUILT YET: no on-screen keys.
-uint16_t SecondScreenHeldKeys() { return 0; }

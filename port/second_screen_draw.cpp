@@ -18,6 +18,12 @@ void SetSecondScreenCanvas(uint32_t* pixels, int width, int height) {
   gHeight = height;
 }
 
+void SecondScreenCanvas(uint32_t** pixels, int* width, int* height) {
+  *pixels = gCanvas;
+  *width = gWidth;
+  *height = gHeight;
+}
+
 void FillSecondScreenRect(int x, int y, int w, int h, uint32_t colour) {
   if (gCanvas == nullptr) return;
   const int left = std::max(x, 0);

@@ -7,6 +7,7 @@
 // The canvas the primitives draw into: width x height pixels, 0xAABBGGRR,
 // row stride width.
 void SetSecondScreenCanvas(uint32_t* pixels, int width, int height);
+void SecondScreenCanvas(uint32_t** pixels, int* width, int* height);
 
 void FillSecondScreenRect(int x, int y, int w, int h, uint32_t colour);
 // Whole glyphs only: drawing stops before a character that would end beyond

@@ -292,6 +292,12 @@ void RequestCursorJump(int x, int y) {
 
 bool CursorJumpPending() { return gPendingX >= 0; }
 
+bool PendingCursorJump(int* x, int* y) {
+  *x = gPendingX;
+  *y = gPendingY;
+  return gPendingX >= 0;
+}
+
 void ApplyCursorJump() {
   const int x = gPendingX;
   if (x < 0) return;

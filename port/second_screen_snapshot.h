@@ -101,6 +101,8 @@ void FillOverlayBattleSide(OverlayBattleSide* side, const BattleUnit* self, cons
 void RequestCursorJump(int x, int y);
 void ApplyCursorJump();
 bool CursorJumpPending();
+// The requested cell; false when none waits.
+bool PendingCursorJump(int* x, int* y);
 
 // What the map picture is drawn from: the chapter's tile graphics (two 16 KB
 // halves) and its map palettes 6 to 15 as console colours.
