@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/proc.h"
+#include "port/second_screen.h"
 #include "port/second_screen_assets.h"
 #include "port/second_screen_font.h"
 #include "port/second_screen_input.h"
@@ -433,6 +435,19 @@ TEST_F(SecondScreenViewTest, HeldKeysLightTheirButtons) {
   const int y = 224 - 10;
   EXPECT_EQ(At(44, y), kAccent) << "A, the second button, is held";
   EXPECT_EQ(At(4, y), kHighlight);
+}
+
+TEST_F(SecondScreenViewTest, DrawingTakesItsOwnSnapshotAndKeepsIt) {
+  // No battle map runs: the snapshot is not valid and the idle page shows.
+  ProcSystemInit();
+  ResetOverlaySnapshot();
+  std::vector<uint32_t> canvas(256 * 224, 0);
+  DrawSecondScreen(canvas.data(), 256, 224, 3);
+  EXPECT_EQ(gSecondScreenView.snapshot, BuildOverlaySnapshot());
+  EXPECT_FALSE(gSecondScreenView.snapshot->valid);
+  EXPECT_EQ(gSecondScreenView.regionCount, 3 + kSecondScreenButtonCount);
+  EXPECT_EQ(canvas[0], 0xFF4E261Eu) << "the tab bar";
+  EXPECT_EQ(canvas[100 * 256 + 4], kBackground);
 }
 
 // Whole frames, checked by eye once and pinned by their hash since. Set
