@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct UnitDefinition;
+
 void ArmScriptedEvent(const uint8_t* script, int triggerPoint);
 int GetRunListFlag(const uint8_t* script);  // 0 when the script is not in the run list
 
@@ -10,3 +12,6 @@ int GetRunListFlag(const uint8_t* script);  // 0 when the script is not in the r
 void RunCharacterEvent(int character, int other);
 void RunTileEvent(int x, int y);
 void StartSupportConversation(int character, int other, int level);
+
+// The chapter's player-unit list for the mode and route; null when none.
+const UnitDefinition* ChapterUnitGroup();
