@@ -3,5 +3,15 @@
 
 #include <cstdint>
 
+struct UnitDefinition;
+
 void ArmScriptedEvent(const uint8_t* script, int triggerPoint);
 int GetRunListFlag(const uint8_t* script);  // 0 when the script is not in the run list
+
+// Talk, location and support events.
+void RunCharacterEvent(int character, int other);
+void RunTileEvent(int x, int y);
+void StartSupportConversation(int character, int other, int level);
+
+// The chapter's player-unit list for the mode and route; null when none.
+const UnitDefinition* ChapterUnitGroup();

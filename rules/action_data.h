@@ -37,9 +37,20 @@ static_assert(offsetof(ActionData, targetDetail) == 0x15);
 static_assert(offsetof(ActionData, suspendPoint) == 0x16);
 static_assert(offsetof(ActionData, scriptedStrikes) == 0x18);
 
+// Where a resumed suspend save continues.
+constexpr int kSuspendPointPlayerIdle = 0;
+constexpr int kSuspendPointAfterAction = 1;  // also after a trap step
+constexpr int kSuspendPointComputerAction = 2;
+constexpr int kSuspendPointComputerForPlayer = 3;
 constexpr int kSuspendPointArena = 4;
+constexpr int kSuspendPointPhaseChange = 9;
 
 extern ActionData gActionData;
+
+// The item being discarded and its slot share their words with the arena's
+// parked state; the two are never needed at once.
+inline uint16_t& ActionDiscardItem() { return gActionData.secondRandom.s0; }
+inline uint16_t& ActionDiscardSlot() { return gActionData.secondRandom.s1; }
 
 // The main random state into the record's first saved state, or back, so
 // that a resumed suspend save rolls the same future.

@@ -1,21 +1,60 @@
 #include "rules/deployment.h"
 
 #include "engine/core/play_state.h"
+#include "events/event_triggers.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
 #include "rules/map_grids.h"
+#include "rules/map_screen_state.h"
 #include "rules/map_sprites.h"
 #include "rules/move_unit.h"
+#include "rules/movement_ranges.h"
+#include "rules/unit_create.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "screens/unit_list.h"
 
 namespace {
 
 constexpr int kSideSpan = 63;
 constexpr int kLastNonFourthId = 191;
 
+constexpr uint8_t kOffMap = 255;
+constexpr int kWarpBlocked = 255;
+constexpr uint8_t kDefinitionAutoLevelByte = 0x01;
+
 MapUnit* PlayerUnitInUse(int id) {
   MapUnit* unit = UnitBySlot(id);
   return unit && unit->character ? unit : nullptr;
+}
+
+bool HasFixedStart(const MapUnit* unit) { return UnitAbilities(unit) & kAbilityLord; }
+
+void PlaceOnFixedStart(MapUnit* unit) {
+  const ChapterInfo* chapter = GetChapterInfo(gPlayState.chapter);
+  if (!chapter) return;
+  unit->x = chapter->startX;
+  unit->y = chapter->startY;
+}
+
+void DefinitionDestination(const UnitDefinition* definition, int* x, int* y) {
+  GetUnitDefinitionDestination(definition, x, y, 0);
+}
+
+// Whether a counted player unit stands on the tile.
+bool IsStartTaken(int x, int y) {
+  for (int id = 1; id <= kSideSpan; ++id) {
+    const MapUnit* unit = PlayerUnitInUse(id);
+    if (unit && !(unit->state & kUnitsAbsentMask) && unit->x == x && unit->y == y) return true;
+  }
+  return false;
+}
+
+void FillDefinition(UnitDefinition* definition, const MapUnit* unit) {
+  definition->character = static_cast<uint8_t>(UnitCharacterNumber(unit));
+  definition->unitClass = static_cast<uint8_t>(UnitClassNumber(unit));
+  definition->word[0] &= static_cast<uint8_t>(~kDefinitionAutoLevelByte);
 }
 
 }  // namespace
@@ -34,7 +73,7 @@ void SaveDeploymentFlags() {
     unit->state = state;
   }
   if (gPlayState.flags & kPlayFlagFormationMade) SaveUnitPositions();
-  ResetPlayerUnitsForPreparations();
+  ResetPlayerUnitsBetweenChapters();
 }
 
 void ResetFlaggedUnits() {
@@ -50,7 +89,7 @@ void ResetFlaggedUnits() {
 }
 
 void RestorePlayerUnitsAfterDeployment() {
-  ResetPlayerUnitsForPreparations();
+  ResetPlayerUnitsBetweenChapters();
   ResetFlaggedUnits();
   for (int id = 1; id <= kSideSpan; ++id) {
     MapUnit* unit = PlayerUnitInUse(id);
@@ -80,15 +119,14 @@ void HideAllPlayerUnits() {
   RefreshUnitSprites();
 }
 
-// NOT BUILT YET: the preparations reset of the map-state services, exactly
-// as those services describe it.
-void ResetPlayerUnitsForPreparations() {
+void ResetPlayerUnitsBetweenChapters() {
   for (int id = 1; id <= kSideSpan; ++id) {
     MapUnit* unit = PlayerUnitInUse(id);
     if (!unit) continue;
     unit->hp = static_cast<int8_t>(UnitMaxHp(unit));
-    unit->status &= 0xF000;  // status kind, turns and torch
-    unit->x = 255;
+    ApplyUnitStatus(unit, 0);
+    unit->status &= 0x00FF;  // the torch and the timed effects end too
+    unit->x = kOffMap;
     unit->state = (unit->state & kPreparationsKeptState) | kUnitHidden;
     unit->rescue = 0;
   }
@@ -96,14 +134,15 @@ void ResetPlayerUnitsForPreparations() {
   MoveUnitEndAll();
 }
 
-// NOT BUILT YET: the position list of the map-state services, exactly as
-// those services describe it.
 void SaveUnitPositions() {
   SavedUnitPosition* entry = SavedUnitPositions();
   for (int id = 1; id <= kSideSpan; ++id) {
     const MapUnit* unit = PlayerUnitInUse(id);
     if (!unit) continue;
-    *entry++ = {static_cast<uint8_t>(UnitCharacterNumber(unit)), unit->x, unit->y, 0};
+    entry->character = static_cast<uint8_t>(UnitCharacterNumber(unit));
+    entry->x = unit->x;
+    entry->y = unit->y;
+    ++entry;  // the fourth byte keeps what it held
   }
   entry->character = 0;
 }
@@ -113,18 +152,113 @@ void RestoreUnitPositions() {
   // is read no further than that.
   const SavedUnitPosition* list = SavedUnitPositions();
   for (int n = 0; n < kSideSpan && list[n].character != 0; ++n) {
-    const SavedUnitPosition* entry = &list[n];
-    for (int id = 1; id <= kSideSpan; ++id) {
-      MapUnit* unit = PlayerUnitInUse(id);
-      if (!unit || UnitCharacterNumber(unit) != entry->character) continue;
-      unit->x = entry->x;
-      unit->y = entry->y;
-      if (entry->x & 0x80) {
-        unit->state |= kUnitUndeployed;
-      } else {
-        unit->state &= ~kUnitUndeployed;
-      }
-      break;
+    MapUnit* unit = FindUnitByCharacter(list[n].character);
+    if (!unit) continue;
+    unit->x = list[n].x;
+    unit->y = list[n].y;
+    if (list[n].x & 0x80) {
+      unit->state |= kUnitUndeployed;
+    } else {
+      unit->state &= ~kUnitUndeployed;
     }
+  }
+}
+
+int CountChapterPlayerUnits() {
+  const UnitDefinition* list = ChapterUnitGroup();
+  int count = 0;
+  while (list && count < kChapterPlayerUnitsMax && list[count].character != 0) ++count;
+  // Only 63 player units exist to take entries; a list without an end
+  // within them is read no further.
+  if (count == kChapterPlayerUnitsMax && list[count].character != 0) {
+    LogWarning("chapter %d: player-unit list has no end within %d entries", gPlayState.chapter, count);
+  }
+  return count;
+}
+
+void AssignStartingPositions() {
+  const UnitDefinition* list = ChapterUnitGroup();
+  const int count = CountChapterPlayerUnits();
+  int next = 0;
+  for (int id = 1; id <= kSideSpan; ++id) {
+    MapUnit* unit = PlayerUnitInUse(id);
+    if (!unit) continue;
+    if (next >= count) {
+      unit->x = kOffMap;
+    } else if (!(unit->state & kUnitsWithoutStartMask)) {
+      if (HasFixedStart(unit)) {
+        PlaceOnFixedStart(unit);
+      } else {
+        int x = 0;
+        int y = 0;
+        DefinitionDestination(&list[next++], &x, &y);
+        unit->x = static_cast<uint8_t>(x);
+        unit->y = static_cast<uint8_t>(y);
+      }
+    }
+  }
+}
+
+void GiveFreeStartingPosition(MapUnit* unit) {
+  if (HasFixedStart(unit)) {
+    PlaceOnFixedStart(unit);
+    return;
+  }
+  const UnitDefinition* list = ChapterUnitGroup();
+  const int count = CountChapterPlayerUnits();
+  for (int n = 0; n < count; ++n) {
+    int x = 0;
+    int y = 0;
+    DefinitionDestination(&list[n], &x, &y);
+    if (IsStartTaken(x, y)) continue;
+    unit->x = static_cast<uint8_t>(x);
+    unit->y = static_cast<uint8_t>(y);
+    return;
+  }
+}
+
+void RefreshDeployedUnits() {
+  for (int id = 1; id <= kSideSpan; ++id) {
+    MapUnit* unit = PlayerUnitInUse(id);
+    if (!unit || (unit->state & kUnitDead)) continue;
+    if (unit->state & (kUnitUndeployed | kUnitGone)) {
+      unit->x = kOffMap;
+      unit->state |= kUnitHidden;
+      continue;
+    }
+    unit->state &= ~kUnitHidden;
+    if (!(gMapScreenState.flags & kMapFlagLinkArena) && unit->x == kOffMap) GiveFreeStartingPosition(unit);
+  }
+}
+
+void ListDeployableUnitsLordFirst(UnitDefinition* list) {
+  int filled = 0;
+  MapUnit* leader = FindUnitByCharacter(GetPartyLeaderCharacter());
+  if (leader && !(leader->state & kUnitUndeployed) && list[0].character != 0)
+    FillDefinition(&list[filled++], leader);
+  for (int id = 1; id <= kSideSpan; ++id) {
+    const MapUnit* unit = PlayerUnitInUse(id);
+    if (!unit || unit == leader || (unit->state & kUnitsAbsentMask)) continue;
+    if (list[filled].character == 0) break;
+    FillDefinition(&list[filled++], unit);
+  }
+  list[filled].character = 0;
+}
+
+void BuildWarpDestinationArea(const MapUnit* user, const MapUnit* target) {
+  FillMapGrid(gBattleMapGrids.MovementMap, kWarpBlocked);
+  FillMapGrid(gBattleMapGrids.RangeMap, 0);
+  MapAddInBoundedRange(target->x, target->y, 1, UnitStaffRange(user));
+  const bool fog = gPlayState.fogVision != 0;
+  for (int y = 0; y < gBattleMapGrids.height; ++y) {
+    for (int x = 0; x < gBattleMapGrids.width; ++x) {
+      if (gBattleMapGrids.RangeMap[y][x] == 0) continue;
+      const bool open = CanUnitEnterTerrain(target, gBattleMapGrids.TerrainMap[y][x]) &&
+                        gBattleMapGrids.UnitMap[y][x] == 0 && !(fog && gBattleMapGrids.FogMap[y][x] == 0);
+      gBattleMapGrids.MovementMap[y][x] = open ? 0 : kWarpBlocked;
+    }
+  }
+  if (user->x < gBattleMapGrids.width && user->y < gBattleMapGrids.height) {
+    gBattleMapGrids.MovementMap[user->y][user->x] = kWarpBlocked;
   }
 }

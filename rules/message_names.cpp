@@ -7,7 +7,7 @@
 #include "rules/unit_table.h"
 
 const char* MessageCodeName(int code) {
-  if (code == kCodeActionItem) return ItemNameText(gActionData.secondRandom.s0);
+  if (code == kCodeActionItem) return ItemNameText(ActionDiscardItem());
   if (code < kCodeNameSlot0 || code >= kCodeNameSlot0 + kNameSlotCount) return nullptr;
   // The slots are never written and hold character 0, which has no record:
   // the console read its name through a null record; here it has none.

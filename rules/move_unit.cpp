@@ -8,6 +8,12 @@ void MoveUnitClearSlots() {}
 MoveUnit* MoveUnitSpawnForUnit(MapUnit*) { return nullptr; }
 void MoveUnitEndAll() {}
 bool IsMoveUnitDeathFadeActive() { return false; }
+MoveUnit* MoveUnitFindForUnit(const MapUnit*) { return nullptr; }
+void MoveUnitRunScript(MoveUnit*, const uint8_t*) {}
+void MoveUnitRunScriptOnActive(const uint8_t*) {}
+bool MoveUnitIsAnyMoving() { return false; }
+void MoveUnitStartDeathFade(MoveUnit*) {}
+void MoveUnitEnd(MoveUnit*) {}
 
 // NOT BUILT YET: the path walk; a path ends on its last point.
 void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int) {

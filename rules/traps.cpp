@@ -7,7 +7,9 @@
 #include "mapplay/target_candidates.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
+#include "rules/map_layers.h"
 #include "rules/map_sprites.h"
+#include "rules/move_unit.h"
 #include "rules/play_records.h"
 #include "rules/unit_table.h"
 
@@ -341,3 +343,28 @@ void RefreshUnitsAfterMapChange() {
   RefreshUnitAndFogMaps();
   RefreshUnitSprites();
 }
+
+namespace {
+
+void SettleLandedUnit(MapUnit* unit) {
+  MoveUnitEnd(MoveUnitFindForUnit(unit));
+  RenderMapBg3();
+  RefreshUnitAndFogMaps();
+  SyncMapSpriteAnimFrame();
+}
+
+}  // namespace
+
+// NOT BUILT YET: traps that fire under a dropped, thrown or moved unit; the
+// unit always lands safely.
+int CheckTrapAfterDrop(Proc*, MapUnit* unit) {
+  SettleLandedUnit(unit);
+  return 1;
+}
+
+int CheckTrapAfterThrow(Proc*, MapUnit* unit) {
+  SettleLandedUnit(unit);
+  return 1;
+}
+
+void CheckTrapUnderTarget(Proc*) {}

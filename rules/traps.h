@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct MapUnit;
 struct Proc;
 struct ProcCommand;
 
@@ -83,3 +84,9 @@ void TickTrapTimers();
 void RefreshUnitsAfterMapChange();
 extern const ProcCommand kTrapPhaseScript[];
 void StartTrapPhase(Proc* parent);  // blocking child of the parent
+
+// The trap a unit lands on after a drop or a throw (continue-or-yield steps:
+// 1 go on, 0 wait for the effect), and the trap under a unit an item moved.
+int CheckTrapAfterDrop(Proc* proc, MapUnit* unit);
+int CheckTrapAfterThrow(Proc* proc, MapUnit* unit);
+void CheckTrapUnderTarget(Proc* proc);

@@ -10,6 +10,7 @@
 #include "rules/chapter_data.h"
 #include "rules/items.h"
 #include "rules/rom_address.h"
+#include "rules/supports.h"
 #include "rules/traps.h"
 
 namespace {
@@ -262,4 +263,39 @@ int UnitCharacterDescriptionId(const MapUnit* unit) {
 
 int UnitClassDescriptionId(const MapUnit* unit) {
   return unit && unit->unitClass ? unit->unitClass->descriptionTextId : 0;
+}
+
+namespace {
+
+constexpr int kPhantomClass = 81;
+constexpr int kSideGroupSize = 64;
+
+// The unit's support points with every partner of its own side go to 0,
+// both ways.
+void ClearSupportsOnSide(MapUnit* unit) {
+  const int character = UnitCharacterNumber(unit);
+  for (int slot = 0; slot < kSupportSlots; ++slot) {
+    const int partnerCharacter = GetSupportPartner(unit, slot);
+    if (!partnerCharacter) continue;
+    const int base = unit->id & kSideMask;
+    for (int id = base + 1; id < base + kSideGroupSize; ++id) {
+      MapUnit* partner = UnitBySlot(id);
+      if (!partner || UnitCharacterNumber(partner) != partnerCharacter) continue;
+      unit->supports[slot] = 0;
+      const int back = GetSupportSlotOf(partner, character);
+      if (back >= 0) partner->supports[back] = 0;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void KillUnit(MapUnit* unit) {
+  if ((unit->id & kSideMask) == kSidePlayer && UnitClassNumber(unit) != kPhantomClass) {
+    unit->state |= kUnitHidden | kUnitDead;
+    ClearSupportsOnSide(unit);
+  } else {
+    unit->character = nullptr;
+  }
 }

@@ -220,10 +220,13 @@ void WipeAllUnitRecords();
 void WipeUnitRecord(MapUnit* unit);                           // zero, own id kept
 void CopyUnitRecordKeepId(const MapUnit* from, MapUnit* to);  // the destination's id kept
 MapUnit* FindUnitByCharacter(int character);                  // slots 1..255
-MapUnit* FindNextUnitByCharacter(int character, int id);      // the 63 slots after id
-int UnitCharacterNumber(const MapUnit* unit);                 // 0 for a free record
-int UnitClassNumber(const MapUnit* unit);                     // 0 without a class
-uint32_t UnitAbilities(const MapUnit* unit);                  // character's | class's
+// A fallen player unit stays dead and hidden (without supports on its side);
+// a phantom or any other unit is freed.
+void KillUnit(MapUnit* unit);
+MapUnit* FindNextUnitByCharacter(int character, int id);  // the 63 slots after id
+int UnitCharacterNumber(const MapUnit* unit);             // 0 for a free record
+int UnitClassNumber(const MapUnit* unit);                 // 0 without a class
+uint32_t UnitAbilities(const MapUnit* unit);              // character's | class's
 
 // Statistics with the stat bonuses of the active weapon.
 int UnitMaxHp(const MapUnit* unit);

@@ -2,6 +2,8 @@
 
 #include "engine/text/font.h"
 #include "port/core/memory_map.h"
+#include "rules/unit_states.h"
+#include "rules/unit_table.h"
 
 namespace {
 
@@ -22,5 +24,12 @@ int GetLanguageTableByte(int page, int column) {
   return adjust + static_cast<int>(kUnitListColumns[page][column].x);
 }
 
-// NOT BUILT YET: the party leader; the first character leads.
-int GetPartyLeaderCharacter() { return 1; }
+// NOT BUILT YET: the party leader; the first player unit present (not dead,
+// benched or gone) leads, and nobody when there is none.
+int GetPartyLeaderCharacter() {
+  for (int id = 1; id < kSideOther; ++id) {
+    const MapUnit* unit = UnitBySlot(id);
+    if (unit && unit->character && !(unit->state & kUnitsAbsentMask)) return UnitCharacterNumber(unit);
+  }
+  return 0;
+}

@@ -60,7 +60,7 @@ TEST_F(DeploymentTest, SavingKeepsTheDeploymentBitsAndResetsTheArmyForPreparatio
     EXPECT_EQ(e.unit->hp, 25);
     EXPECT_EQ(e.unit->rescue, 0);
   }
-  EXPECT_EQ(deployed->status, 0x7000) << "the barrier stays";
+  EXPECT_EQ(deployed->status, 0) << "the barrier and torch end with the rest";
 
   // The positions from before the reset, in id order.
   const SavedUnitPosition* list = SavedUnitPositions();

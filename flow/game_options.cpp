@@ -1,0 +1,17 @@
+#include "flow/game_options.h"
+
+#include "engine/core/play_state.h"
+#include "rules/save_memory.h"
+
+namespace {
+
+constexpr uint8_t kPlayFlagExtraMap = 0x80;
+constexpr uint32_t kOptionBit12 = 1u << 12;
+
+}  // namespace
+
+int IsOptionBit12Set() {
+  if (!IsHeaderCompletionBitSet()) return 1;
+  if (gPlayState.flags & kPlayFlagExtraMap) return 0;
+  return (GameOptions() & kOptionBit12) ? 1 : 0;
+}

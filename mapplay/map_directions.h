@@ -1,0 +1,18 @@
+// Step codes between two tiles, as movement scripts and moving-unit facings
+// use them: 0 left, 1 right, 2 down, 3 up.
+#pragma once
+
+constexpr int kStepLeft = 0;
+constexpr int kStepRight = 1;
+constexpr int kStepDown = 2;
+constexpr int kStepUp = 3;
+
+// The step that leads from tile (x2, y2) one tile towards (x1, y1) when the
+// two share a column or a row: up when the second lies below in the same
+// column, down when above, right when it lies left in the same row; left
+// for everything else (to the right, or not in line).
+int DirectionToTile(int x1, int y1, int x2, int y2);
+
+// The step from (x0, y0) towards (x1, y1): vertical when twice the column
+// distance is below the row distance, else horizontal.
+int DirectionTowards(int x0, int y0, int x1, int y1);

@@ -1,0 +1,126 @@
+// The flow, screen and map-play helpers unit actions rely on: the option
+// behind the A-button speed-up, the party leader, the item and gold popup
+// and the nearest free tile.
+#include <gtest/gtest.h>
+
+#include "engine/core/play_state.h"
+#include "flow/game_options.h"
+#include "mapplay/item_gain_popup.h"
+#include "mapplay/nearest_free_tile.h"
+#include "rules/convoy.h"
+#include "rules/items.h"
+#include "rules/unit_actions.h"
+#include "screens/unit_list.h"
+#include "tests/rules/ascii_chapter.h"
+#include "tests/rules/save_game_fixture.h"
+
+namespace {
+
+class OptionBit12Test : public SaveGameTest {};
+
+TEST_F(OptionBit12Test, TheBitCountsOnlyOnceTheGameIsCompletedAndNotOnAnExtraMap) {
+  struct Case {
+    const char* name;
+    bool completed;
+    uint8_t flags;
+    uint32_t options;
+    int result;
+  };
+  const Case cases[] = {
+      {"never completed", false, 0, 0, 1},
+      {"never completed, bit set", false, 0, 1u << 12, 1},
+      {"completed, bit clear", true, 0, 0, 0},
+      {"completed, bit set", true, 0, 1u << 12, 1},
+      {"completed, extra map", true, 0x80, 1u << 12, 0},
+      {"completed, other options only", true, 0x7F, ~(1u << 12), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveHeader header = Header();
+    header.completionMarks = c.completed ? 1 : 0;
+    WriteSaveHeader(&header);
+    gPlayState.flags = c.flags;
+    GameOptions() = c.options;
+    EXPECT_EQ(IsOptionBit12Set(), c.result);
+  }
+}
+
+class MapHelpersTest : public AsciiChapterTest {
+ protected:
+  static constexpr int kGold = 0x9A;
+  static constexpr int kLance = 2;
+
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    rom_.PutItem(kGold, Item(kGold, 0, 9, 1, 300));
+    rom_.PutItem(kLance, Item(kLance, 1, 1, 20, 10));
+  }
+};
+
+TEST_F(MapHelpersTest, TheNearestFreeTileIsTheTileItselfOrTheClosestClearOne) {
+  BuildChapter(
+      {
+          "#####",
+          "#.a.#",
+          "#~b~#",
+          "#...#",
+      },
+      {{'a', 1}, {'b', 2}});
+  struct Case {
+    const char* name;
+    int x, y;
+    bool found;
+    int freeX, freeY;
+  };
+  const Case cases[] = {
+      {"a free tile", 3, 3, true, 3, 3},
+      // Only the tile below is one step away; water and walls are closed.
+      {"an occupied tile", 2, 2, true, 2, 3},
+      // Two tiles one step away: the later in row order wins.
+      {"a tie", 2, 1, true, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int x = -1;
+    int y = -1;
+    EXPECT_EQ(FindNearestFreeTileForUnit(UnitBySlot(1), c.x, c.y, &x, &y), c.found);
+    EXPECT_EQ(x, c.freeX);
+    EXPECT_EQ(y, c.freeY);
+  }
+}
+
+TEST_F(MapHelpersTest, TheGainPopupGivesGoldToPlayersAndItemsToAnyone) {
+  BuildChapter({"ab."}, {{'a', 1}, {'b', 130}});
+  MapUnit* player = UnitBySlot(1);
+  MapUnit* enemy = UnitBySlot(130);
+  gPlayState.gold = 1000;
+  StartItemGainPopup(player, ItemWithFullUses(kGold), nullptr);
+  EXPECT_EQ(static_cast<int>(gPlayState.gold), 1300);
+  StartItemGainPopup(enemy, ItemWithFullUses(kGold), nullptr);
+  EXPECT_EQ(static_cast<int>(gPlayState.gold), 1300) << "other sides get no gold";
+  EXPECT_EQ(enemy->items[0], 0);
+
+  StartItemGainPopup(enemy, ItemWithFullUses(kLance), nullptr);
+  EXPECT_EQ(ItemIndexOf(enemy->items[0]), kLance);
+  EXPECT_EQ(enemy->state & kUnitDropsLastItem, kUnitDropsLastItem) << "an enemy drops what it got";
+  StartItemGainPopup(player, ItemWithFullUses(kLance), nullptr);
+  EXPECT_EQ(ItemIndexOf(player->items[0]), kLance);
+  EXPECT_EQ(player->state & kUnitDropsLastItem, 0u);
+}
+
+TEST_F(MapHelpersTest, TheLeaderIsTheFirstPresentPlayerUnit) {
+  BuildChapter({"abc"}, {{'a', 1}, {'b', 2}, {'c', 3}});
+  rom_.PutCharacter(2, Character(2, 1));
+  rom_.PutCharacter(3, Character(3, 1));
+  rom_.Install();
+  UnitBySlot(2)->character = CharacterSheetOf(2);
+  UnitBySlot(3)->character = CharacterSheetOf(3);
+  UnitBySlot(1)->state = kUnitDead;
+  EXPECT_EQ(GetPartyLeaderCharacter(), 2);
+  UnitBySlot(2)->state = 0x10000;  // gone
+  EXPECT_EQ(GetPartyLeaderCharacter(), 3);
+  UnitBySlot(3)->state = 0x8;  // benched
+  EXPECT_EQ(GetPartyLeaderCharacter(), 0);
+}
+
+}  // namespace
