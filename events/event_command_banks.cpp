@@ -2,12 +2,11 @@
 // (0x80-0xCF). Anything past either bank is a malformed command.
 #include "events/event_interpreter.h"
 #include "events/flow_commands.h"
+#include "events/world_map_commands.h"
 
 namespace {
 
 constexpr int kBank1Count = 0x46;
-constexpr int kBank2First = 0x80;
-constexpr int kBank2Count = 80;
 
 constexpr EventCommandHandler kBank1[kBank1Count] = {
     EvNop,         EvEnd,         EvSetFlag,     EvCheckFlag,   EvRandom,      EvSetSlot,     EvSlotArith,
@@ -27,6 +26,16 @@ constexpr EventCommandHandler kBank1[kBank1Count] = {
 int DispatchEventCommand(Proc* proc, uint16_t word) {
   const int opcode = EventOpcode(word);
   if (opcode < kBank1Count) return kBank1[opcode](proc);
-  if (opcode >= kBank2First && opcode < kBank2First + kBank2Count) return EvNotBuiltYet(proc);
+  if (opcode >= kWorldMapCommandFirst && opcode < kWorldMapCommandFirst + kWorldMapCommandCount) {
+    const WorldMapCommand& command = kEventCommandBank2[opcode - kWorldMapCommandFirst];
+    // The handler reads its arguments whatever length the word gives; they
+    // must still lie in console memory.
+    const uint8_t* pc = EventOf(proc)->pc;
+    if (!EventScriptFits(pc, command.bytes)) {
+      return EndEventForFault(proc, kEventFaultAddress, "command runs past console memory",
+                              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pc)));
+    }
+    return command.handler(proc);
+  }
   return kEventBadArgument;
 }
