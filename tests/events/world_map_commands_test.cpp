@@ -11,6 +11,7 @@
 
 #include "engine/display/shadows.h"
 #include "flow/world_map.h"
+#include "port/core/io_registers.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
 
@@ -584,6 +585,35 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   EXPECT_EQ(routines,
             (std::vector<std::string>{"CenterCameraOnWorldPoint", "StartWorldMapScroll", "StartGmapBaseEntry",
                                       "OpenWorldMapRoute", "StartGmapAutoMuDirect"}));
+}
+
+TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
+  // Skipping redraws the routes, and every wait ends its piece at once, so
+  // the rest of the scene runs within the frame.
+  const uint8_t* at = Place(EventScript()
+                                .Op(0x86, 0, {0, 0, 0, 100, 50, 30, 0})
+                                .Op(0x89, 0)
+                                .Op(0x90, 0, {0, 6, 0})
+                                .Op(0xAE, 0)
+                                .Op(0xC2, 0)
+                                .End());
+  StartEvent(at, kEventKindWorldMap);
+  gWorldMapStandIn.mainActive = 1;  // over the world map the skip needs no fade
+  gWorldMapStandIn.palFadeActive = 1;
+  for (int frame = 0; frame < 8 && gWorldMapStandIn.scrollActive == 0; ++frame) {
+    Frame();
+    if (gWorldMapStandIn.callCount > 0) gWorldMapStandIn.scrollActive = 1;  // the scroll started
+  }
+  ASSERT_TRUE(IsEventRunning());
+  gWorldMapStandIn.callCount = 0;
+  Frame(kKeyStart);
+  EXPECT_TRUE(RunToEnd(4));
+  std::vector<std::string> routines;
+  for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
+  EXPECT_EQ(routines, (std::vector<std::string>{"RedrawWorldMapRoutes", "EndWorldMapScroll",
+                                                "OpenWorldMapRoute", "EndGmapPalFade"}));
+  EXPECT_EQ(RecordedCalls()[2], (Call{"OpenWorldMapRoute", {6, 0}})) << "opened without its animation";
+  EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestB, kWorldMapLeaveRequestB);
 }
 
 }  // namespace
