@@ -2,3 +2,4 @@
 
 // NOT BUILT YET: the dialogue box.
 int GetDialogueChoice() { return 0; }
+void SetDialogueFlags(int flags) { (void)flags; }

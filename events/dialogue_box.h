@@ -2,3 +2,4 @@
 #pragma once
 
 int GetDialogueChoice();  // 1 first option, 2 second, 0 cancelled
+void SetDialogueFlags(int flags);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "data/native_functions.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
@@ -238,14 +237,6 @@ int EvIfGoto(Proc* proc) {
     default: return kEventBadArgument;
   }
   return holds ? Jump(proc, UHalf(event, 2)) : kEventAdvance;
-}
-
-int EvCallNative(Proc* proc) {
-  EventProc* event = EventOf(proc);
-  if (Variant(event) == 1 && (event->flags & kEventFlagSkipping)) return kEventAdvance;
-  // A miss has been logged by the lookup; the call is passed over.
-  if (NativeRoutine routine = LookupNativeFunction(Word32(event, 4))) routine(proc);
-  return kEventAdvanceYield;
 }
 
 int EvSleep(Proc* proc) {

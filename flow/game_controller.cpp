@@ -3,6 +3,7 @@
 #include "engine/core/interrupts.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
+#include "flow/world_map.h"
 #include "rules/game_slots.h"
 
 namespace {
@@ -26,5 +27,6 @@ void StartGameCtrl() {
 // NOT BUILT YET: the new-game flow that fills the player's name.
 char* GetTempStringBuffer() { return gPlayState.playerName; }
 
-// NOT BUILT YET: the controller's wait for a game-control event.
-void EndGameCtrlWait() {}
+// NOT BUILT YET: the controller's wait for a game-control event; the call
+// is recorded with the world map's stand-ins.
+void EndGameCtrlWait() { RecordWorldMapCall("EndGameCtrlWait", {}); }

@@ -1,23 +1,73 @@
-// The world map's state, locations and routes.
+// The world map's state, locations and routes, and the world-map operations
+// that the world-map event commands and the event engine drive.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/core/random.h"
 #include "port/core/memory_map.h"
 
-constexpr uint8_t kWorldMapActive = 0x1;  // flags: the world map is shown
+struct Proc;
 
-// The world map's record in internal RAM. Only the fields other subsystems
-// touch are named so far.
+constexpr uint8_t kWorldMapActive = 0x1;          // flags: the world map is shown
+constexpr uint8_t kWorldMapLeaveRequestA = 0x40;  // flags: leave once the scene's events end
+constexpr uint8_t kWorldMapLeaveRequestB = 0x80;  // the same, with the layers turned off
+
+constexpr uint8_t kWorldMapNodeShown = 0x1;   // node state bits
+constexpr uint8_t kWorldMapNodeMarked = 0x2;  // story destination, visited
+
+constexpr uint8_t kWorldMapUnitClassId = 0x2;  // unit slot flags: the id is a class
+
+constexpr int kWorldMapNodeCount = 29;
+constexpr int kWorldMapRouteCount = 32;
+constexpr int kWorldMapUnitSlotCount = 7;
+constexpr int kWorldMapOpenRouteCapacity = 32;
+
+struct WorldMapUnitSlot {
+  uint8_t flags;
+  uint8_t node;
+  int16_t id;  // 0: empty
+};
+static_assert(sizeof(WorldMapUnitSlot) == 4);
+
+// The world map's record in internal RAM.
 struct WorldMapState {
   uint8_t flags;
-  uint8_t unknown01[0x77];
+  int8_t cursorShown;
+  int16_t cameraX;
+  int16_t cameraY;
+  uint8_t unknown06[2];
+  int32_t cursorX;  // world pixels × 256
+  int32_t cursorY;
+  WorldMapUnitSlot units[kWorldMapUnitSlotCount];
+  uint8_t unknown2C[4];
+  uint8_t nodeStates[kWorldMapNodeCount];
+  uint8_t unknown4D[3];
+  uint8_t openRoutes[kWorldMapOpenRouteCapacity];
+  uint8_t openRouteCount;
+  uint8_t targetNode;  // the lord's node when the last story step started
+  uint8_t monsterVariants[3];
+  uint8_t activeVariantSlot;
+  uint8_t nodeMenuChoice;
+  uint8_t unknown77;
   RandomState savedRandom;  // saved with game slots
   uint8_t unknown7E[0x56];
 };
 static_assert(sizeof(WorldMapState) == 212);
+static_assert(offsetof(WorldMapState, cursorShown) == 0x01);
+static_assert(offsetof(WorldMapState, cameraX) == 0x02);
+static_assert(offsetof(WorldMapState, cameraY) == 0x04);
+static_assert(offsetof(WorldMapState, cursorX) == 0x08);
+static_assert(offsetof(WorldMapState, cursorY) == 0x0C);
+static_assert(offsetof(WorldMapState, units) == 0x10);
+static_assert(offsetof(WorldMapState, nodeStates) == 0x30);
+static_assert(offsetof(WorldMapState, openRoutes) == 0x50);
+static_assert(offsetof(WorldMapState, openRouteCount) == 0x70);
+static_assert(offsetof(WorldMapState, targetNode) == 0x71);
+static_assert(offsetof(WorldMapState, monsterVariants) == 0x72);
+static_assert(offsetof(WorldMapState, activeVariantSlot) == 0x75);
 static_assert(offsetof(WorldMapState, savedRandom) == 0x78);
 
 constexpr uint32_t kWorldMapStateAddress = 0x03005290;
@@ -38,3 +88,147 @@ void PackWorldMapState(uint32_t destination);
 void UnpackSaveFlagsAndUnit(uint32_t source);
 void SaveWorldMapRandomState(uint8_t out[6]);
 void LoadWorldMapRandomState(const uint8_t state[6]);
+
+// Locations and routes. Nodes outside 0..28 and routes outside 0..31 have
+// none; the lookups answer false.
+bool GetWorldMapNodePosition(int node, int* x, int* y);
+bool GetWorldMapRouteNodes(int route, int* nodeA, int* nodeB);
+int GetNextStoryNode(int node);  // negative: none
+void ClearNodeVisitFlags();      // bit 1 of every node state
+int FindCurrentWorldMapNode(const WorldMapState* state);
+void CenterCameraOnWorldPoint(int x, int y, int* cameraX, int* cameraY);
+
+// The world-map main process and the pieces it holds.
+Proc* FindWorldMapMainProc();                       // null when it does not run
+Proc* FindWorldMapUnitsProc();                      // its map-units process
+void RequestWorldMapRouteRedraw();                  // route drawing: flag bits 0-1
+void SetWorldMapNodeMarker(int node, bool change);  // change: bit 1 of the marker
+void SetupWorldMapMain(Proc* main);
+void SelectChapterOfCurrentNode(Proc* main);
+void LeaveWorldMapToChapter(Proc* main);
+void JumpWorldMapMain(int value);
+void EndWorldMapAndEvents();
+
+// Camera scroll.
+void StartWorldMapScroll(int startX, int startY, int targetX, int targetY, int duration, int delay);
+Proc* FindGmapScrollManage();
+void EndWorldMapScroll();
+
+// Routes and node appearances.
+void OpenWorldMapRoute(int route, int frames);
+bool AddOpenRouteAndRebuildGraph(WorldMapState* state, uint8_t* list, int route);  // true: list full
+bool RemoveOpenRoute(WorldMapState* state, uint8_t* list, int route);
+void StartGmapBaseEntry(int node, int kind, Proc* parent);
+bool IsGmapBaseEntryActive();
+void EndGmapBaseEntry();
+
+// Map units.
+void ShowWorldMapUnitAtNode(int a, int b, int c, int d);
+void ShowWorldMapUnitAtNodeAlt(int a, int b, int c, int d);
+void RefreshWorldMapUnit(int slot);
+void ShowWorldMapUnit(int slot);  // negative: all
+void HideWorldMapUnit(int slot);  // negative: all
+void PlaceWorldMapUnitAtNode(Proc* units, int slot, int node);
+void SetWorldMapUnitPosition(Proc* units, int slot, int x, int y);
+void SetWorldMapUnitBlink(Proc* units, int slot);
+void ClearWorldMapUnitBlink(Proc* units, int slot);
+void FadeInWorldMapUnit(Proc* units, int slot, int value);
+void FadeOutWorldMapUnit(Proc* units, int slot, int value);
+bool IsWorldMapUnitFading();
+void EndGmapUnitFade();
+
+// A map unit's walk along routes, and its direct walk to a node.
+struct GmapAutoMuPathRecord {
+  int16_t slot;
+  uint8_t b6;
+  uint32_t w8;
+  int16_t endX;
+  int16_t endY;
+  int16_t h16;
+  int16_t h20;
+};
+struct GmapAutoMuDirectRecord {
+  int16_t slot;
+  int16_t h8;
+  int16_t node;
+  int16_t h12;
+  int16_t h14;
+};
+void StartGmapAutoMuPath(const GmapAutoMuPathRecord* record, int flags, Proc* parent);
+void StartGmapAutoMuDirect(const GmapAutoMuDirectRecord* record, int flags, Proc* parent);
+bool IsGmapAutoMuActive(int slot);  // negative: any
+void EndGmapAutoMu(int slot);       // negative: all
+void PlayGmapMuEntryAppear(int a, int b);
+void PlayGmapMuEntryVanish(int a, int b);
+bool IsGmapMuEntryBusy();
+void EndGmapMuEntry();
+
+// Palette, line and sprite fades.
+void StartGmapPalFade(Proc* parent, int frames);  // 0 or less: restored at once
+bool IsGmapPalFadeActive();
+void EndGmapPalFade();
+void StartGmapLineFade(int value, Proc* parent);
+bool IsGmapLineFadeActive();
+void StartWorldMapSpriteFade(int fadeIn, int b);
+void StopWorldMapSpriteFade();
+void SetupWorldMapWindowBlend(int value);
+
+// Region maps, their borders and region effects.
+void StartGmapRm(int a, int b, int c, Proc* parent);
+void StartGmapRmUpdate(int a, int b, int c, int d, int e, int f, Proc* parent);
+void RequestGmapRmEnd();
+void EndGmapRm();
+bool IsGmapRmActive();
+void StartGmapRmBorder(int region, Proc* parent);
+void FadeGmapRmBorders(int region);     // negative: all
+void EndGmapRmBorder(int region);       // -1: all
+bool IsGmapRmBorderActive(int region);  // negative: any
+void StartGmapRmRegionEffect(int a, int b, int x, int y, int e, Proc* parent);
+void FinishGmapRmRegionEffects(int n);   // negative: all
+void EndGmapRmRegionEffect(int n);       // -1: all
+bool IsGmapRmRegionEffectActive(int n);  // negative: any
+
+// Portraits and talk.
+void StartWorldMapTalk(int talk, int kind, int a, int b, int c, int d, int e);
+void ShowWorldMapPortrait(int a, int b, int c);
+void HideWorldMapPortrait(int slot, int b);
+
+// Hooks the world-map commands call; they do nothing.
+void EmptyEventHookA();
+void EmptyEventHookB(int a, int b, int c);
+void EmptyEventHookC();
+
+// NOT BUILT YET: the world map's processes and tables. Until they exist each
+// operation above records its call here, and the queries answer from the
+// fields below, which tests set.
+struct WorldMapCall {
+  const char* routine;
+  int argumentCount;
+  int32_t arguments[8];
+};
+constexpr int kWorldMapCallCapacity = 32;
+
+struct WorldMapStandIn {
+  uint8_t mainActive;
+  uint8_t scrollActive;
+  uint8_t baseEntryActive;
+  uint8_t unitFading;
+  uint8_t muEntryBusy;
+  uint8_t palFadeActive;
+  uint8_t lineFadeActive;
+  uint8_t regionMapActive;
+  uint8_t autoMuActive;          // one bit per unit slot
+  uint32_t regionBordersActive;  // one bit per region 0..31
+  uint32_t regionEffectsActive;  // one bit per effect 0..31
+  uint8_t chapterNodeKind;
+  int8_t nextStoryNode[kWorldMapNodeCount];
+  int16_t nodeX[kWorldMapNodeCount];
+  int16_t nodeY[kWorldMapNodeCount];
+  uint8_t routeNodes[kWorldMapRouteCount][2];
+  int callCount;  // every call; the first kWorldMapCallCapacity are kept
+  WorldMapCall calls[kWorldMapCallCapacity];
+};
+extern WorldMapStandIn gWorldMapStandIn;
+void ResetWorldMapStandIn();  // no call recorded, nothing runs, no next story node
+// Records a call of a stand-in of the game flow.
+void RecordWorldMapCall(const char* routine, std::initializer_list<int32_t> arguments);

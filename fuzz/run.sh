@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets with clang++ (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) in build-fuzz/, or in the build FUZZ_BUILD
 # names when it was configured with KVD_FUZZ, and runs each for about
-# FUZZ_SECONDS (default 20). Corpora stay in <build>/corpus/<target>.
+# FUZZ_SECONDS (default 20). Corpora stay in <build>/corpus/<target>; a target
+# that writes its own seeds (KVD_FUZZ_SEEDS=<directory>) fills an empty one.
+# FUZZ_JOBS (default 2) caps the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
@@ -25,13 +27,16 @@ if [ -z "${FUZZ_BUILD:-}" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKVD_FUZZ=ON -DKVD_SANITIZE=ON -DKVD_BUILD_TESTS=OFF -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j "${FUZZ_JOBS:-2}" --target "${targets[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export KVD_FUZZ_TMP=$scratch
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
+  if [ "$target" = event_script_fuzz ] && [ -z "$(ls -A "$build/corpus/$target")" ]; then
+    KVD_FUZZ_SEEDS="$build/corpus/$target" "$build/fuzz/$target"
+  fi
   echo "== $target (${seconds}s)"
   log="$scratch/$target.log"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
