@@ -8,6 +8,8 @@ void MoveUnitClearSlots() {}
 MoveUnit* MoveUnitSpawnForUnit(MapUnit*) { return nullptr; }
 void MoveUnitEndAll() {}
 bool IsMoveUnitDeathFadeActive() { return false; }
+MoveUnit* MoveUnitFindForUnit(const MapUnit*) { return nullptr; }
+void MoveUnitEnd(MoveUnit*) {}
 
 // NOT BUILT YET: the path walk; a path ends on its last point.
 void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int) {

@@ -9,8 +9,10 @@ void MoveUnitClearSlots();  // all four moving-unit slots free
 // none could start.
 struct MoveUnit;
 MoveUnit* MoveUnitSpawnForUnit(MapUnit* unit);
-void MoveUnitEndAll();             // ends every moving-unit sprite
-bool IsMoveUnitDeathFadeActive();  // a defeated unit is fading out
+void MoveUnitEndAll();                               // ends every moving-unit sprite
+bool IsMoveUnitDeathFadeActive();                    // a defeated unit is fading out
+MoveUnit* MoveUnitFindForUnit(const MapUnit* unit);  // the first busy slot's of the unit; null none
+void MoveUnitEnd(MoveUnit* moveUnit);
 
 // Where a definition's unit stands: its x and y without path points, else
 // the end of its path.

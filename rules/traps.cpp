@@ -341,3 +341,6 @@ void RefreshUnitsAfterMapChange() {
   RefreshUnitAndFogMaps();
   RefreshUnitSprites();
 }
+
+// NOT BUILT YET: traps under moved units; nothing fires.
+void CheckTrapUnderTarget(Proc*) {}

@@ -83,3 +83,6 @@ void TickTrapTimers();
 void RefreshUnitsAfterMapChange();
 extern const ProcCommand kTrapPhaseScript[];
 void StartTrapPhase(Proc* parent);  // blocking child of the parent
+
+// The trap under the action's target after an item moved it.
+void CheckTrapUnderTarget(Proc* proc);
