@@ -382,7 +382,28 @@ TEST_F(ItemEffectsTest, EachIndexHasItsEffect) {
   }
 }
 
-TEST_F(ItemEffectsTest, TheUsedStaffWearsAndAnUnlistedItemIsNotSpent) {
+TEST_F(ItemEffectsTest, HealsStopAtTheMaximumWithTheWeaponsHpBonus) {
+  ItemSheet weapon = Item(1, kItemWeapon, 0, 30, 10);
+  weapon.statBonuses = rom_.AddStatBonuses({5, 0, 0, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(1, weapon);
+  BuildChapter({"AB"}, {{'A', kUser, 1, 1, {Held(77)}}, {'B', kAlly, 1, 1, {Held(1, 30)}}});
+  UnitBySlot(kAlly)->hp = 2;
+  Act(kUser, kAlly);
+  RunToEnd();
+  EXPECT_EQ(UnitBySlot(kAlly)->hp, 25);
+  EXPECT_EQ(StrikeHpChange(), -23);
+}
+
+TEST_F(ItemEffectsTest, ARepairOfASlotOutsideTheInventoryRepairsNothing) {
+  BuildChapter({"AB"}, {{'A', kUser, 1, 1, {Held(87)}}, {'B', kAlly, 1, 1, {Held(75, 2)}}});
+  Act(kUser, kAlly, 0, 0, 5);
+  StderrCapture log;
+  RunToEnd();
+  EXPECT_NE(log.Take().find("repair"), std::string::npos);
+  EXPECT_EQ(UnitBySlot(kAlly)->items[0], Held(75, 2));
+}
+
+TEST_F(ItemEffectsTest, TheUsedStaffLosesOneUse) {
   BuildChapter({"AB"}, {{'A', kUser, 1, 1, {Held(75, 3)}}, {'B', kAlly}});
   UnitBySlot(kAlly)->hp = 1;
   Act(kUser, kAlly);
