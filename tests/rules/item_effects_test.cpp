@@ -682,6 +682,17 @@ TEST_F(ItemEffectsTest, ActionsFromASaveWithoutTheirUnitsDoNothing) {
   }
 }
 
+TEST_F(ItemEffectsTest, TileItemsAimedOutsideTheMapStayWithinTheGrids) {
+  for (int index : {84, 86, 88, 105, 122, 123}) {
+    SCOPED_TRACE(index);
+    BuildChapter({"AB"}, {{'A', kUser, 1, 1, {Held(index)}}, {'B', kAlly}});
+    ClearTrapList();
+    Act(kUser, kAlly, 200, 230);
+    RunToEnd();
+    EXPECT_EQ(gBattleMapGrids.TerrainMap[0][0], ascii_terrain::kPlain);
+  }
+}
+
 TEST_F(ItemEffectsTest, UnlockingAtTheTargetTileClearsThePendingStatus) {
   BuildChapter({"A"}, {{'A', kUser}});
   gBattleTarget.statusInflicted = kStatusSleep;
