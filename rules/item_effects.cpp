@@ -546,12 +546,22 @@ void FindRescueLandingTile(MapUnit* user, const MapUnit* target, int* x, int* y)
   *x = -1;
   *y = -1;
   GenerateMovementMapIgnoringUnits(user);
-  if (OnMap(user->x, user->y)) gBattleMapGrids.UnitMap[user->y][user->x] = kUserTileMark;
-  if (ScanLandingTiles(user, target, x, y)) return;
-  GenerateMovementMapFromTile(user->x, user->y, WidenRomAddress<int8_t>(kDropSearchMoveCosts));
-  if (ScanLandingTiles(user, target, x, y)) return;
-  *x = target->x;
-  *y = target->y;
+  // The user's cell is marked so that it is never chosen, and given back
+  // afterwards: the grid is not rebuilt until the display has ended.
+  const bool onMap = OnMap(user->x, user->y);
+  uint8_t* userCell = onMap ? &gBattleMapGrids.UnitMap[user->y][user->x] : nullptr;
+  const uint8_t userCellBefore = onMap ? *userCell : 0;
+  if (userCell) *userCell = kUserTileMark;
+  bool found = ScanLandingTiles(user, target, x, y);
+  if (!found) {
+    GenerateMovementMapFromTile(user->x, user->y, WidenRomAddress<int8_t>(kDropSearchMoveCosts));
+    found = ScanLandingTiles(user, target, x, y);
+  }
+  if (!found) {
+    *x = target->x;
+    *y = target->y;
+  }
+  if (userCell) *userCell = userCellBefore;
 }
 
 namespace {

@@ -628,9 +628,11 @@ TEST_F(ItemEffectsTest, RescueLandingTiles) {
     BuildChapter(c.map, {{'A', kUser}, {'B', kFoe, c.targetClass}, {'C', kAlly}});
     int x = 0;
     int y = 0;
+    const MapUnit* user = UnitBySlot(kUser);
     FindRescueLandingTile(UnitBySlot(kUser), UnitBySlot(kFoe), &x, &y);
     EXPECT_EQ(x, c.x);
     EXPECT_EQ(y, c.y);
+    EXPECT_EQ(gBattleMapGrids.UnitMap[user->y][user->x], kUser) << "the user's cell is given back";
   }
 }
 
