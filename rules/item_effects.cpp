@@ -102,7 +102,7 @@ void SetPartyLeaderTarget(int index) {
     SetItemEffectTarget(leader);
     return;
   }
-  LogWarning("item %d: no party leader on the map; shown without a target", index);
+  LogWarning("item %d: the party leader has no unit; shown without a target", index);
 }
 
 void FinishStaffFrame(Proc* caller) {

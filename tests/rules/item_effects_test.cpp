@@ -435,7 +435,7 @@ TEST_F(ItemEffectsTest, AreaHealsWithoutAPartyLeaderRunWithoutATarget) {
     StderrCapture log;
     RunToEnd();
     const std::string text = log.Take();
-    EXPECT_NE(text.find("no party leader"), std::string::npos) << text;
+    EXPECT_NE(text.find("party leader has no unit"), std::string::npos) << text;
     EXPECT_EQ(gBattleActor.itemTargetSet, 0);
     EXPECT_GT(UnitBySlot(kAlly)->hp, 2) << "the allies are healed all the same";
   }
