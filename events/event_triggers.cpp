@@ -27,3 +27,6 @@ const UnitDefinition* ChapterUnitGroup() {
   if (address < kRomBase || address > kRomBase + kRomRegionSize - 64 * sizeof(UnitDefinition)) return nullptr;
   return WidenRomAddress<UnitDefinition>(address);
 }
+// NOT BUILT YET: location events of chests and doors; none runs.
+void RunTileEventIfChest(int, int) {}
+void RunTileEventIfKind18(int, int) {}

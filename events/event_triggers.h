@@ -15,3 +15,6 @@ void StartSupportConversation(int character, int other, int level);
 
 // The chapter's player-unit list for the mode and route; null when none.
 const UnitDefinition* ChapterUnitGroup();
+// The location event of a tile, run only when the tile is a chest, or a door.
+void RunTileEventIfChest(int x, int y);
+void RunTileEventIfKind18(int x, int y);

@@ -5,3 +5,6 @@ void EventEfxSequenceA(Proc*) {}
 void EventEfxSequenceB(Proc*) {}
 void EventEfxSequenceC(Proc*) {}
 void EventEfxSequenceD(Proc*) {}
+
+// NOT BUILT YET: the item tile effect; nothing is shown.
+void StartItemTileEffectA(Proc*, int, int) {}

@@ -1,0 +1,8 @@
+// Map popups, banners and notice windows.
+#pragma once
+
+struct Proc;
+
+// Notice windows; each returns its blocking notice proc (icon -1: none).
+Proc* StartMapNoticeWithIcon(Proc* parent, int icon, const char* text);
+Proc* ShowValueNoticeWindow(Proc* parent, int icon, const char* prefix, int number, const char* suffix);
