@@ -1,6 +1,8 @@
 #include "screens/unit_list.h"
 
+#include "engine/core/play_state.h"
 #include "engine/text/font.h"
+#include "flow/world_map.h"
 #include "port/core/memory_map.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
@@ -24,12 +26,18 @@ int GetLanguageTableByte(int page, int column) {
   return adjust + static_cast<int>(kUnitListColumns[page][column].x);
 }
 
-// NOT BUILT YET: the party leader; the first player unit present (not dead,
-// benched or gone) leads, and nobody when there is none.
+// The leader is the route's lord unless that lord is away from the field on
+// a chapter of the world map's nodes; then the first player unit present
+// leads.
 int GetPartyLeaderCharacter() {
+  const int lord = gPlayState.route == 3 ? 15 : 1;
+  if (gPlayState.chapter == 5) return 15;
+  if (GetChapterNodeKind() == 0) return lord;
+  const MapUnit* lordUnit = FindUnitByCharacter(lord);
+  if (lordUnit && !(lordUnit->state & kUnitUndeployed)) return lord;
   for (int id = 1; id < kSideOther; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (unit && unit->character && !(unit->state & kUnitsAbsentMask)) return UnitCharacterNumber(unit);
   }
-  return 0;
+  return lord;
 }

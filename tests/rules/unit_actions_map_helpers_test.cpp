@@ -5,6 +5,7 @@
 
 #include "engine/core/play_state.h"
 #include "flow/game_options.h"
+#include "flow/world_map.h"
 #include "mapplay/item_gain_popup.h"
 #include "mapplay/nearest_free_tile.h"
 #include "rules/convoy.h"
@@ -108,19 +109,39 @@ TEST_F(MapHelpersTest, TheGainPopupGivesGoldToPlayersAndItemsToAnyone) {
   EXPECT_EQ(player->state & kUnitDropsLastItem, 0u);
 }
 
-TEST_F(MapHelpersTest, TheLeaderIsTheFirstPresentPlayerUnit) {
+TEST_F(MapHelpersTest, TheLeaderIsTheRouteLordUnlessAwayOnANodeChapter) {
   BuildChapter({"abc"}, {{'a', 1}, {'b', 2}, {'c', 3}});
   rom_.PutCharacter(2, Character(2, 1));
   rom_.PutCharacter(3, Character(3, 1));
   rom_.Install();
   UnitBySlot(2)->character = CharacterSheetOf(2);
   UnitBySlot(3)->character = CharacterSheetOf(3);
-  UnitBySlot(1)->state = kUnitDead;
-  EXPECT_EQ(GetPartyLeaderCharacter(), 2);
-  UnitBySlot(2)->state = 0x10000;  // gone
-  EXPECT_EQ(GetPartyLeaderCharacter(), 3);
-  UnitBySlot(3)->state = 0x8;  // benched
-  EXPECT_EQ(GetPartyLeaderCharacter(), 0);
+  struct Case {
+    const char* name;
+    int route, chapter, nodeKind;
+    uint32_t state1, state2, state3;
+    int leader;
+  };
+  const Case cases[] = {
+      {"story chapter: the lord, even benched", 0, 1, 0, kUnitUndeployed, 0, 0, 1},
+      {"route 3 has its own lord", 3, 1, 0, 0, 0, 0, 15},
+      {"chapter 5 always", 0, 5, 1, 0, 0, 0, 15},
+      {"node chapter, lord deployed", 0, 1, 1, 0, 0, 0, 1},
+      {"node chapter, lord benched", 0, 1, 1, kUnitUndeployed, 0, 0, 2},
+      {"dead and gone units are passed over", 0, 1, 2, kUnitUndeployed, 0x10000, 0, 3},
+      {"nobody present: the lord", 0, 1, 2, kUnitUndeployed, 0x10000, kUnitUndeployed, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gPlayState.route = static_cast<uint8_t>(c.route);
+    gPlayState.chapter = static_cast<uint8_t>(c.chapter);
+    gWorldMapStandIn.chapterNodeKind = static_cast<uint8_t>(c.nodeKind);
+    UnitBySlot(1)->state = c.state1;
+    UnitBySlot(2)->state = c.state2;
+    UnitBySlot(3)->state = c.state3;
+    EXPECT_EQ(GetPartyLeaderCharacter(), c.leader);
+  }
+  gWorldMapStandIn.chapterNodeKind = 0;
 }
 
 }  // namespace
