@@ -108,7 +108,11 @@ MapUnit* LoadUnitDefinition(const UnitDefinition* definition) {
   UnitDefinition generic;
   if (UnitDefinitionWord(definition) & kDefinitionGeneric) {
     generic = *definition;
-    generic.unitClass = static_cast<uint8_t>(RandomClassOfGroup(generic.unitClass));
+    // A set that does not exist, or a draw that names no class, creates
+    // nothing rather than reading past the class sets.
+    const int drawn = PickGeneratedClass(generic.unitClass);
+    if (drawn == kGeneratedNoClass) return nullptr;
+    generic.unitClass = static_cast<uint8_t>(drawn);
     int level = RandomLevelBonus(UnitDefinitionLevel(&generic));
     level = level < 1 ? 1 : level > kMaxLevel ? kMaxLevel : level;
     generic.word[0] = static_cast<uint8_t>((generic.word[0] & 0x07) | level << 3 | kDefinitionAutoLevel);

@@ -1,5 +1,6 @@
 #include "rules/movement_ranges.h"
 
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -514,6 +515,179 @@ TEST_F(MovementRangesTest, DangerDisplayPaintsTheOtherSide) {
   }
   gPlayState.phase = 0;
   gPlayState.fogVision = 0;
+}
+
+// Weather picks the class's cost table; a ballista rider uses the ballista's.
+TEST_F(MovementRangesTest, WeatherAndBallistasChooseTheCostTable) {
+  auto forestAt = [](int cost) {
+    std::array<int8_t, rules_rom::kTerrainCount> costs = FootCosts();
+    costs[ascii_terrain::kForest] = static_cast<int8_t>(cost);
+    return costs;
+  };
+  ClassSheet sheet = Class(2);
+  sheet.movement = 5;
+  rom_.AddClassMoveCosts(sheet, forestAt(2), forestAt(3), forestAt(4));
+  rom_.PutClass(2, sheet);
+  std::array<int8_t, rules_rom::kTerrainCount> ballista;
+  ballista.fill(-1);
+  ballista[ascii_terrain::kForest] = 1;
+  rom_.PutFixedCostTable(rules_rom::kBallistaCostTable, ballista);
+  struct Case {
+    const char* name;
+    int weather;
+    bool onBallista;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"clear", 0, false, "024.."},         {"rain", 1, false, "04..."},
+      {"snow", 2, false, "04..."},          {"weather 3 walks as clear", 3, false, "024.."},
+      {"weather 4", 4, false, "03..."},     {"ballista, clear", 0, true, "01234"},
+      {"ballista, rain", 1, true, "01234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gPlayState.weather = static_cast<uint8_t>(c.weather);
+    BuildChapter({"Affff", "#####"}, {{'A', 0x01, 2}});
+    MapUnit* unit = UnitBySlot(0x01);
+    if (c.onBallista) unit->state |= kUnitOnBallista;
+    GenerateUnitMovementMap(unit);
+    EXPECT_EQ(GridRows(gBattleMapGrids.MovementMap)[0], c.expected) << GridText(gBattleMapGrids.MovementMap);
+  }
+  gPlayState.weather = 0;
+}
+
+// Tiles that other units stand on are passed but never painted from.
+TEST_F(MovementRangesTest, NoReachIsPaintedFromTilesOthersStandOn) {
+  struct Case {
+    const char* name;
+    int moverId;
+    int otherId;  // 0: nobody
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"enemy alone", 0x81, 0, "1211..."},
+      {"enemy passing another enemy", 0x81, 0x82, "111...."},
+      {"player passing the other army", 0x01, 0x41, "111...."},
+      {"player passing its own side", 0x01, 0x02, "111...."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<AsciiUnit> units = {{'A', c.moverId, 1, 1, {Held(kSword)}}};
+    if (c.otherId) units.push_back({'B', c.otherId});
+    BuildChapter({".AB....", "#######"}, units);
+    const MapUnit* unit = UnitBySlot(c.moverId);
+    GenerateUnitMovementMapWithValue(unit, 1);
+    ASSERT_EQ(gBattleMapGrids.MovementMap[0][2], 1) << "the other unit's tile is reached";
+    gBattleMapGrids.UnitMap[0][1] = 0;
+    FillMapGrid(gBattleMapGrids.AuxMap, 0);
+    FillMapGrid(gBattleMapGrids.RangeMap, 0);
+    PaintItemRangeShape(unit);
+    std::string row = GridRows(gBattleMapGrids.RangeMap)[0];
+    for (char& ch : row) {
+      if (ch == '0') ch = '.';
+    }
+    EXPECT_EQ(row, c.expected) << GridText(gBattleMapGrids.RangeMap);
+  }
+}
+
+// A ballista in a corner paints its rings clipped to the map.
+TEST_F(MovementRangesTest, BallistaRingsClipAtTheMapEdges) {
+  ClassSheet sheet = Class(2);
+  sheet.abilities = kAbilityBallistaUser;
+  rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
+  rom_.PutClass(2, sheet);
+  struct Case {
+    const char* name;
+    int ballistaX, ballistaY;
+    int unitX, unitY;
+  };
+  const Case cases[] = {
+      {"top left", 0, 0, 1, 0},
+      {"bottom right", 11, 11, 10, 11},
+      {"top right", 11, 0, 11, 1},
+  };
+  std::set<int> rings;
+  for (int d = 3; d <= 15; ++d) rings.insert(d);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> rows(12, std::string(12, '.'));
+    rows[static_cast<size_t>(c.unitY)][static_cast<size_t>(c.unitX)] = 'A';
+    BuildChapter(rows, {{'A', 0x01, 2}});
+    AddTrap(c.ballistaX, c.ballistaY, kTrapBallista, kSiege)->data[3] = 5;
+    const MapUnit* unit = UnitBySlot(0x01);
+    GenerateUnitMovementMapWithValue(unit, 1);
+    // Only the ballista's own tile paints: the aux map marks every other tile.
+    FillMapGrid(gBattleMapGrids.AuxMap, 1);
+    gBattleMapGrids.AuxMap[c.ballistaY][c.ballistaX] = 0;
+    FillMapGrid(gBattleMapGrids.RangeMap, 0);
+    PaintItemRangeShape(unit);
+    SetWorkingMap(gBattleMapGrids.RangeMap);
+    EXPECT_EQ(DistancesHolding(c.ballistaX, c.ballistaY, 1), rings) << GridText(gBattleMapGrids.RangeMap);
+    EXPECT_TRUE(DistancesHolding(c.ballistaX, c.ballistaY, 2).empty());
+  }
+}
+
+// A trap and an unseen unit on the same tile: the trap stops the unit unless
+// it walks over traps, and then it bumps into the unit.
+TEST_F(MovementRangesTest, BothHiddenBitsOnOneTile) {
+  struct Case {
+    const char* name;
+    uint32_t abilities;
+    std::vector<int> script;
+    int destX;
+  };
+  const Case cases[] = {
+      {"the trap comes first", 0, {kStepRight, kStepRight, kStepEnd, kStepEnd}, 2},
+      {"past the trap, the unit bumps", 0x800, {kStepRight, kStepBump, kStepEnd, kStepEnd}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharacterSheet walker = Character(3, kFootClass);
+    walker.abilities = c.abilities;
+    rom_.PutCharacter(3, walker);
+    BuildChapter({"A...", "####"}, {{'A', 0x01}});
+    MapUnit* unit = UnitBySlot(0x01);
+    unit->character = CharacterSheetOf(3);
+    gBattleMapGrids.HiddenMap[0][2] = kHiddenTileObject | kHiddenEnemy;
+    gActionData.actionId = 0;
+    const uint8_t script[] = {kStepRight, kStepRight, kStepRight, kStepEnd};
+    std::copy(std::begin(script), std::end(script), gBattleMapGrids.MoveScriptBuffer);
+    TraceMovementPath(unit, 0, 0);
+    EXPECT_EQ(std::vector<int>(gBattleMapGrids.MoveScriptBuffer, gBattleMapGrids.MoveScriptBuffer + 4),
+              c.script);
+    EXPECT_EQ(gActionData.destinationX, c.destX);
+    EXPECT_EQ(gActionData.actionId, kActionMoveInterrupted);
+  }
+}
+
+// The danger display in staff mode paints the staff users' reach only.
+TEST_F(MovementRangesTest, DangerDisplayStaffMode) {
+  struct Case {
+    const char* name;
+    uint16_t item;
+    uint8_t staffRank;
+    bool staffMode;
+    int farthest;  // the farthest painted column, -1 none
+  };
+  const Case cases[] = {
+      {"staff user in staff mode", Held(kHealStaff), 1, true, 6},
+      {"staff user in weapon mode", Held(kHealStaff), 1, false, -1},
+      {"sword user with a staff rank in staff mode", Held(kSword), 1, true, -1},
+      {"sword user in weapon mode", Held(kSword), 0, false, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gPlayState.phase = 0;
+    BuildChapter({"E..............P", "################"}, {{'E', 0x81, 1, 1, {c.item}}, {'P', 0x01}});
+    UnitBySlot(0x81)->weaponExp[4] = c.staffRank;
+    PaintEnemyAttackRanges(c.staffMode);
+    int farthest = -1;
+    for (int x = 0; x < 16; ++x) {
+      if (gBattleMapGrids.RangeMap[0][x]) farthest = x;
+    }
+    EXPECT_EQ(farthest, c.farthest) << GridText(gBattleMapGrids.RangeMap);
+    EXPECT_EQ(gBattleMapGrids.UnitMap[0][0], 0x81);
+  }
 }
 
 }  // namespace

@@ -296,4 +296,51 @@ TEST_F(TargetListsTest, BuildersListTheirCandidatesBottomToTopRightToLeft) {
   }
 }
 
+TEST_F(TargetListsTest, Class0x51NeitherTradesNorIsTradedWith) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> map;
+    std::vector<AsciiUnit> units;
+    std::function<void()> arrange;
+    std::vector<Candidate> expected;
+  };
+  const Case cases[] = {
+      {"a class 0x51 subject trades with nobody",
+       {"AB"},
+       {{'A', 0x01, kClassNeverCarried, 1, {Held(kSword)}}, {'B', 0x02, 1, 1, {Held(kSword)}}},
+       [] {},
+       {}},
+      {"its own passenger of class 0x51 is not offered",
+       {"A."},
+       {{'A', 0x01, 1, 1, {Held(kSword)}}},
+       [] {
+         MapUnit* own = Offstage(0x05);
+         own->unitClass = ClassSheetOf(kClassNeverCarried);
+         own->rescue = 0x01;
+         UnitBySlot(0x01)->state = kUnitCarrying;
+         UnitBySlot(0x01)->rescue = 0x05;
+       },
+       {}},
+      {"a carrier of class 0x51 still hands over its passenger",
+       {"AB"},
+       {{'A', 0x01, 1, 1, {Held(kSword)}}, {'B', 0x02, kClassNeverCarried}},
+       [] {
+         MapUnit* carried = Offstage(0x04);
+         carried->rescue = 0x02;
+         UnitBySlot(0x02)->state = kUnitCarrying;
+         UnitBySlot(0x02)->rescue = 0x04;
+       },
+       {{1, 0, 0x04, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildChapter(c.map, c.units);
+    c.arrange();
+    RefreshUnitAndFogMaps();
+    MapUnit* subject = UnitBySlot(0x01);
+    MakeTargetListForTrade(subject);
+    EXPECT_EQ(Candidates(), c.expected) << GridText(gBattleMapGrids.RangeMap);
+  }
+}
+
 }  // namespace

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/bit_field.h"
+#include "engine/core/random.h"
+#include "rules/generated_units.h"
 #include "rules/items.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
+#include "tests/harness/console_fixture.h"
 #include "tests/rules/rules_fixture.h"
 
 namespace {
@@ -334,35 +339,76 @@ TEST_F(UnitCreateTest, AutoLevelledEnemyFollowsItsLeader) {
 }
 
 TEST_F(UnitCreateTest, GenericUnitsAreAutoLevelledWithTheirOwnClassLevelAndItems) {
+  // Sets 23 and 24 always give classes 97 and 101; the level and the items
+  // are drawn after the class, in that order, from the same generator.
   struct Case {
     const char* name;
+    int set;
     int klass;
     int level;
-    int expectedLevel;
     uint16_t aiWord;
   };
   const Case cases[] = {
-      {"class using weapon type 3", 3, 7, 7, 0x072E},
-      {"other class", 1, 7, 7, 0x0706},
-      {"level 0 is raised to 1", 1, 0, 1, 0x0706},
+      {"class using weapon type 3", 23, 97, 7, 0x072E},
+      {"other class", 24, 101, 7, 0x0706},
+      {"level 0 is raised to at least 1", 24, 101, 0, 0x0706},
   };
-  ClassSheet lancer = Class(3);
-  lancer.weaponExp[3] = 1;
-  rom_.PutClass(3, lancer);
+  ClassSheet archer = Class(97);
+  archer.weaponExp[3] = 1;
+  rom_.PutClass(97, archer);
+  rom_.PutClass(101, Class(101));
   rom_.Install();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    for (int seed = 0; seed < 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+      WipeAllUnitRecords();
+      SeedRandom(seed);
+      RandomState start;
+      CaptureRandomState(&start);
+      RandomPercent();  // the class
+      const int level = RandomLevelBonus(c.level);
+      const uint32_t items = PickGeneratedItems(c.klass);
+      RestoreRandomState(&start);
+
+      const UnitDefinition definition =
+          Definition(kSoldier, c.set, 2, c.level, 0, 0, {kSword}, kDefinitionGeneric);
+      MapUnit* unit = LoadUnitDefinition(&definition);
+      ASSERT_NE(unit, nullptr);
+      EXPECT_EQ(UnitClassNumber(unit), c.klass);
+      EXPECT_EQ(unit->level, level);
+      EXPECT_GE(unit->level, 1);
+      const int first = static_cast<int>(items >> 16);
+      const int second = static_cast<int>(items & 0xFFFF);
+      EXPECT_EQ(unit->items[0] & 0xFF, first);
+      if (c.klass == 97 && (first == 172 || first == 181)) {
+        EXPECT_EQ(unit->items[1] & 0xFF, 171);
+        EXPECT_EQ(unit->items[2] & 0xFF, second);
+      } else {
+        EXPECT_EQ(unit->items[1] & 0xFF, second);
+        EXPECT_EQ(unit->items[2], 0);
+      }
+      EXPECT_EQ(unit->aiWord, c.aiWord);
+      EXPECT_EQ(UnitStatusExtra(unit), 61);  // auto-levelled: it follows its leader
+      EXPECT_EQ(unit->state & kUnitDefinitionFlag, second ? kUnitDefinitionFlag : 0u);
+    }
+  }
+}
+
+TEST_F(UnitCreateTest, GenericUnitWithoutAClassCreatesNothing) {
+  for (int set : {kGeneratedClassSetCount, 200}) {
+    SCOPED_TRACE(set);
     WipeAllUnitRecords();
-    const UnitDefinition definition =
-        Definition(kSoldier, c.klass, 2, c.level, 0, 0, {kSword}, kDefinitionGeneric);
-    MapUnit* unit = LoadUnitDefinition(&definition);
-    ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(UnitClassNumber(unit), c.klass);
-    EXPECT_EQ(unit->level, c.expectedLevel);
-    EXPECT_EQ(unit->items[0], 0x1E01);
-    EXPECT_EQ(unit->aiWord, c.aiWord);
-    EXPECT_EQ(UnitStatusExtra(unit), 61);  // auto-levelled: it follows its leader
-    EXPECT_EQ(unit->state & kUnitDefinitionFlag, 0u);
+    const UnitDefinition definition = Definition(kSoldier, set, 2, 5, 0, 0, {kSword}, kDefinitionGeneric);
+    StderrCapture log;
+    EXPECT_EQ(LoadUnitDefinition(&definition), nullptr);
+    const std::string text = log.Take();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    for (int id = 1; id < 256; ++id) {
+      const MapUnit* unit = UnitBySlot(id);
+      if (unit) {
+        EXPECT_EQ(unit->character, nullptr) << "slot " << id;
+      }
+    }
   }
 }
 

@@ -1,0 +1,59 @@
+// The step the battle scene runs after each exchange of an arena duel.
+#include <gtest/gtest.h>
+
+#include "rules/arena.h"
+#include "rules/play_records.h"
+#include "tests/rules/battle_fixture.h"
+#include "tests/rules/faulty_save_ram.h"
+
+namespace battle_test {
+namespace {
+
+class ArenaRoundTest : public BattleTest {};
+
+int BattlesOf(int character) {
+  return static_cast<int>(ReadRecordField(GetCharacterRecord(character), kRecordBattles));
+}
+
+TEST_F(ArenaRoundTest, EachExchangeParksTheOpponentAndWritesTheUnitBack) {
+  struct Case {
+    const char* name;
+    bool resumed;
+    int opponentHp;  // before the exchange
+    bool counted;
+  };
+  const Case cases[] = {
+      {"an exchange", false, 30, true},
+      {"first exchange after a resume, opponent stands", true, 30, false},
+      {"first exchange after a resume, opponent falls", true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    FaultySaveRam::Install();  // every exchange writes a suspend save
+    actor_->skill = 50;
+    gArenaState.unit = actor_;
+    gArenaState.opponentRecord = *target_;
+    gArenaState.opponent = &gArenaState.opponentRecord;
+    gArenaState.distance = 1;
+    gArenaState.unitWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
+    gArenaState.opponentWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
+    SetupArenaBattle(actor_);
+    ASSERT_NE(GetCharacterRecord(kHero), nullptr);
+    const int battlesBefore = BattlesOf(kHero);
+
+    gBattleTarget.unit.hp = static_cast<int8_t>(c.opponentHp);
+    gActionData.suspendPoint = 0;
+    gMapScreenState.resumed = c.resumed;
+    RunArenaBattleRound();
+    EXPECT_EQ(gActionData.targetDetail, c.opponentHp);
+    EXPECT_EQ(gActionData.suspendPoint, kSuspendPointArena);
+    EXPECT_EQ(gMapScreenState.resumed, 0);  // the suspend save clears it
+    EXPECT_EQ(c.opponentHp == 1, gBattleTarget.unit.hp == 0) << "a sure hit fells a one-HP opponent";
+    EXPECT_EQ(actor_->hp, gBattleActor.unit.hp);
+    EXPECT_EQ(BattlesOf(kHero), battlesBefore + (c.counted ? 1 : 0));
+  }
+}
+
+}  // namespace
+}  // namespace battle_test
