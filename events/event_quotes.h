@@ -12,6 +12,20 @@ constexpr uint32_t kForcedCharacterList = 0x090A7760;       // 4-byte entries
 constexpr uint32_t kLoadCharacterList = 0x090A7788;         // bytes ended by 0
 constexpr uint16_t kQuoteTableEnd = 0xFFFF;
 
+// Battle quotes between two characters (either may be 0 in an entry: any),
+// started when a battle begins; only while the action is an attack.
+bool HasBattleQuote(int characterA, int characterB);
+void RunBattleQuote(int characterA, int characterB);
+
+// Quotes of one character, by route and chapter.
+bool HasCharacterTableEvent(int character);
+void RunCharacterTableEvent(int character);
+
+// The characters the current route and chapter field, and those a
+// returning-unit load brings back.
+bool IsCharacterForcedForChapter(int character);
+bool IsCharacterInLoadList(int character);
+
 uint32_t SupportConversationTable();
 // Starts the pair's conversation of `level` (1..3) with its song and
 // records it as viewed.

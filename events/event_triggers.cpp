@@ -15,6 +15,7 @@
 #include "rules/active_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
+#include "rules/game_slots.h"
 #include "rules/map_grids.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
@@ -426,6 +427,55 @@ uint32_t GetChapterEventField(int offset) {
 uint32_t GetChapterEventList(int list) {
   const uint32_t address = GetChapterEventField(4 * list);
   return IsRomRange(address, 4) ? address : 0;
+}
+
+namespace {
+
+const uint8_t* RomRecordAt(uint32_t address) {
+  return IsRomRange(address, 4) ? ConsoleAddress<const uint8_t>(address) : nullptr;
+}
+
+// The world map's choice among the three skirmish groups: the byte at 0x72
+// plus the selector byte at 0x75 of its state.
+int SkirmishGroupChoice() {
+  constexpr int kChoiceBase = 0x72;
+  constexpr int kChoiceSelector = 0x75;
+  const uint8_t* state = reinterpret_cast<const uint8_t*>(&GetWorldMapState());
+  const int at = kChoiceBase + state[kChoiceSelector];
+  if (at >= static_cast<int>(sizeof(WorldMapState))) return -1;
+  const int choice = state[at];
+  return choice < kSkirmishGroupChoices ? choice : -1;
+}
+
+const uint8_t* SkirmishGroup(int firstOffset) {
+  const int choice = SkirmishGroupChoice();
+  return choice < 0 ? nullptr : RomRecordAt(GetChapterEventField(firstOffset + 4 * choice));
+}
+
+}  // namespace
+
+const uint8_t* GetChapterTrapList() { return RomRecordAt(GetChapterEventField(4 * kEventListTraps)); }
+
+const uint8_t* GetChapterHardModeTrapList() {
+  return IsHardMode() ? RomRecordAt(GetChapterEventField(4 * kEventListHardModeTraps)) : nullptr;
+}
+
+const uint8_t* ChapterUnitGroup() {
+  if (OnSkirmishNode()) return SkirmishGroup(kChapterSkirmishPlayerGroupOffset);
+  return RomRecordAt(
+      GetChapterEventField(IsHardMode() ? kChapterHardPlayerGroupOffset : kChapterPlayerGroupOffset));
+}
+
+const uint8_t* ChapterSkirmishUnitGroup() { return SkirmishGroup(kChapterSkirmishGroupOffset); }
+
+void GetChapterWorldMapBytes(int chapter, uint8_t out[kSkirmishGroupChoices]) {
+  const void* record = GetChapterEventData(chapter);
+  for (int i = 0; i < kSkirmishGroupChoices; ++i) {
+    out[i] = 0;
+    if (!record || ConsoleBytesToRegionEnd(record) < static_cast<size_t>(kChapterEventDataBytes)) continue;
+    const uint32_t group = Word(static_cast<const uint8_t*>(record), kChapterSkirmishGroupOffset + 4 * i);
+    if (IsRomRange(group, 2)) out[i] = ConsoleAddress<const uint8_t>(group)[1];
+  }
 }
 
 void ArmScriptedEvent(const uint8_t* script, int triggerPoint) {

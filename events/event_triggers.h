@@ -89,6 +89,22 @@ EventCheck* FindFirstTriggeredEvent(EventCheck* check);
 uint32_t GetChapterEventList(int list);
 uint32_t GetChapterEventField(int offset);
 
+// The chapter's other records: the trap lists (the hard-mode one only in
+// hard mode), the player unit group by mode or, on a skirmish node, by the
+// world map's choice, the three skirmish groups' group for the world map's
+// choice, and the class byte of each skirmish group. Null when absent or
+// outside the ROM.
+constexpr int kChapterPlayerGroupOffset = 40;
+constexpr int kChapterHardPlayerGroupOffset = 44;
+constexpr int kChapterSkirmishPlayerGroupOffset = 48;
+constexpr int kChapterSkirmishGroupOffset = 60;
+constexpr int kSkirmishGroupChoices = 3;
+const uint8_t* GetChapterTrapList();
+const uint8_t* GetChapterHardModeTrapList();
+const uint8_t* ChapterUnitGroup();
+const uint8_t* ChapterSkirmishUnitGroup();
+void GetChapterWorldMapBytes(int chapter, uint8_t out[kSkirmishGroupChoices]);
+
 // Trigger points of the armed scripted event.
 enum ScriptedEventPoint : int {
   kScriptedPointPhaseStart = 0,
