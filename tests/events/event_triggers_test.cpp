@@ -299,29 +299,50 @@ TEST_F(EventTriggersTest, AnArmedScriptStartsAtItsOwnPointOnce) {
 }
 
 TEST_F(EventTriggersTest, KillingTheLastEnemyOfADefeatAllChapterEndsIt) {
-  ChapterInfo info = AddChapterMap(1, {});
-  info.goalKind = 1;
-  rom_.AddChapter(1, info);
-  LoadMap(1);
-  const uint32_t ending = NewScript();
-  const uint32_t turn = NewScript();
-  SetOneList(kEventListTurn, AddList({te::Turn(5, turn, 1, 0, 0)}), ending);
-  PlainUnit(0x01)->state = kUnitActed;
-  MapUnit* enemy = PlainUnit(0x81);
+  struct Case {
+    int chapter;
+    int goal;
+    bool ends;
+  };
+  // Chapter 0 never ends this way: it is the prologue.
+  const Case cases[] = {{1, 1, true}, {2, 3, true}, {3, 2, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    EndAllEvents();
+    ClearChapterEventFlags();
+    ClearPermanentEventFlags();
+    WipeAllUnitRecords();
+    if (c.chapter == 0) {
+      // The set-up read chapter 0's record already: the game keeps the copy.
+      LoadMap(0);
+      const_cast<ChapterInfo*>(GetChapterInfo(0))->goalKind = static_cast<uint8_t>(c.goal);
+    } else {
+      ChapterInfo info = AddChapterMap(c.chapter, {});
+      info.goalKind = static_cast<uint8_t>(c.goal);
+      rom_.AddChapter(c.chapter, info);
+      LoadMap(c.chapter);
+    }
+    ASSERT_EQ(GetChapterInfo(c.chapter)->goalKind, c.goal);
+    const uint32_t ending = NewScript();
+    const uint32_t turn = NewScript();
+    SetOneList(kEventListTurn, AddList({te::Turn(5, turn, 1, 0, 0)}), ending);
+    PlainUnit(0x01)->state = kUnitActed;
+    MapUnit* enemy = PlainUnit(0x81);
 
-  EXPECT_TRUE(RunTurnEvents());
-  EXPECT_EQ(Started(), (std::vector<uint32_t>{turn})) << "an enemy lives";
-  EndAllEvents();
-  ClearEventFlag(5);
+    EXPECT_TRUE(RunTurnEvents());
+    EXPECT_EQ(Started(), (std::vector<uint32_t>{turn})) << "an enemy lives";
+    EndAllEvents();
+    ClearEventFlag(5);
 
-  enemy->state = kUnitDead;
-  EXPECT_TRUE(RunTurnEvents());
-  EXPECT_EQ(Started(), (std::vector<uint32_t>{ending}));
-  EXPECT_TRUE(EventFlagIsSet(kFlagChapterGoalReached));
-  EXPECT_TRUE(EventFlagIsSet(kFlagHideUnitSprites));
-  EXPECT_FALSE(UnitBySlot(0x01)->state & kUnitActed);
-  EXPECT_FALSE(EventFlagIsSet(5));
-  EXPECT_TRUE(IsChapterGoalReached());
+    enemy->state = kUnitDead;
+    EXPECT_TRUE(RunTurnEvents());
+    EXPECT_EQ(Started(), (std::vector<uint32_t>{c.ends ? ending : turn}));
+    EXPECT_EQ(EventFlagIsSet(kFlagChapterGoalReached), c.ends);
+    EXPECT_EQ(EventFlagIsSet(kFlagHideUnitSprites), c.ends);
+    EXPECT_EQ(!(UnitBySlot(0x01)->state & kUnitActed), c.ends);
+    EXPECT_EQ(EventFlagIsSet(5), !c.ends);
+    EXPECT_EQ(IsChapterGoalReached(), c.ends);
+  }
 }
 
 TEST_F(EventTriggersTest, AMatchThatReachesTheGoalResetsThePlayers) {
