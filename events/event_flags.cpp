@@ -45,7 +45,7 @@ void RaiseEventFlag(int flag) {
   if (uint8_t* byte = FlagByte(flag, &bit)) *byte |= bit;
 }
 
-void ClearEventFlag(int flag) {
+void LowerEventFlag(int flag) {
   uint8_t bit;
   if (uint8_t* byte = FlagByte(flag, &bit)) *byte &= static_cast<uint8_t>(~bit);
 }

@@ -22,7 +22,9 @@ constexpr int kFlagNormalModeOnly = 135;
 bool EventFlagIsSet(int flag);
 bool IsPermanentEventFlagSet(int flag);  // false below 101
 void RaiseEventFlag(int flag);
-void ClearEventFlag(int flag);
+void LowerEventFlag(int flag);
+// The earlier name, still used by the flow commands and older tests.
+inline void ClearEventFlag(int flag) { LowerEventFlag(flag); }
 uint8_t* PermanentEventFlagsBase();
 uint8_t* ChapterEventFlagsBase();
 void ClearPermanentEventFlags();

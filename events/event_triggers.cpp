@@ -558,7 +558,7 @@ bool UpdateNoEnemyFlag() {
   if (noEnemy) {
     RaiseEventFlag(kFlagNoEnemyLeft);
   } else {
-    ClearEventFlag(kFlagNoEnemyLeft);
+    LowerEventFlag(kFlagNoEnemyLeft);
   }
   return noEnemy && OnSkirmishNode();
 }

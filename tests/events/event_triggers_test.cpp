@@ -224,6 +224,15 @@ TEST_F(EventTriggersTest, TurnEventsStartEveryMatchInOrderAndRecordThem) {
   EXPECT_TRUE(Started().empty());
 }
 
+TEST_F(EventTriggersTest, AHostileScriptAddressEndsItsEventSafely) {
+  // An address in no console region, and one in the last bytes of the ROM.
+  const uint32_t tail = kRomBase + static_cast<uint32_t>(InstalledRomSize()) - 1;
+  SetOneList(kEventListTurn, AddList({te::Turn(5, 0x00001000, 1, 0, 0), te::Turn(6, tail, 1, 0, 0)}));
+  EXPECT_TRUE(RunTurnEvents());
+  EXPECT_EQ(Started(), (std::vector<uint32_t>{0x00001000, tail}));
+  EXPECT_TRUE(RunToEnd());
+}
+
 TEST_F(EventTriggersTest, MoreThanTenMatchesAllStartButTenAreRecorded) {
   std::vector<te::Words> entries;
   std::vector<uint32_t> scripts;
@@ -332,7 +341,7 @@ TEST_F(EventTriggersTest, KillingTheLastEnemyOfADefeatAllChapterEndsIt) {
     EXPECT_TRUE(RunTurnEvents());
     EXPECT_EQ(Started(), (std::vector<uint32_t>{turn})) << "an enemy lives";
     EndAllEvents();
-    ClearEventFlag(5);
+    LowerEventFlag(5);
 
     enemy->state = kUnitDead;
     EXPECT_TRUE(RunTurnEvents());
