@@ -272,9 +272,13 @@ void StartMatchedEvent(const EventCheck* check) {
 // Every match in list order; true when any entry matched.
 bool StartEveryMatch(EventCheck* check) {
   bool matched = false;
+  bool recorded = false;
   while (FindInList(check)) {
-    if (!matched) ClearRunList();
     matched = true;
+    if (!recorded && check->script != kEventMatchedWithoutScript) {
+      ClearRunList();  // only a recording match replaces the last scan's list
+      recorded = true;
+    }
     StartMatchedEvent(check);
     StepPastMatch(check);
     check->script = 0;

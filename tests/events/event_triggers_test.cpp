@@ -264,11 +264,16 @@ TEST_F(EventTriggersTest, ChoiceAndMenuPointsStartOnlyTheFirstMatch) {
   }
 }
 
-TEST_F(EventTriggersTest, SelectEventsClearTheRunListEvenWithoutAMatch) {
+TEST_F(EventTriggersTest, RunListSurvivesScansThatRecordNothingButSelection) {
   const uint32_t a = NewScript();
   SetOneList(kEventListTurn, AddList({te::Turn(5, a, 1, 0, 0)}));
   RunTurnEvents();
   ASSERT_EQ(GetRunListCount(), 1);
+  // A match without a script records nothing and keeps the list.
+  SetOneList(kEventListTurn, AddList({te::Turn(0, 1, 1, 255, 0)}));
+  EXPECT_TRUE(RunTurnEvents());
+  EXPECT_EQ(GetRunListFlag(At(a)), 5);
+
   SetOneList(kEventListUnitSelected, AddList({te::Flag(6, a, 9)}));
   EXPECT_FALSE(RunSelectEvents());
   EXPECT_EQ(GetRunListCount(), 0);
@@ -601,7 +606,13 @@ TEST_F(EventTriggersTest, SupportConversationsTakeTheLevelsTextAndSong) {
     EXPECT_EQ(Slot(kEventSlotSecondArgument), static_cast<uint32_t>(c.text));
   }
   EndAllEvents();
+  StartSupportViewerConversation(8, 3, 2);
+  EXPECT_EQ(Started(), (std::vector<uint32_t>{kFixedEventSupportViewerScript}));
+  EXPECT_EQ(Main()->kind, kEventKindScreen);
+  EXPECT_EQ(Slot(kEventSlotArgument), 0x22u);
+  EndAllEvents();
   EXPECT_EQ(SupportConversationSong(3, 9, 1), 0);
+  EXPECT_EQ(SupportConversationSong(3, 8, 4), 0) << "no fourth level";
   StartSupportConversation(3, 9, 1);
   EXPECT_TRUE(Started().empty());
 }
