@@ -85,8 +85,27 @@ bool ActiveUnitCarries(uint16_t item) {
   return false;
 }
 
+// Faults of the ROM's lists, each logged once.
+enum ListFault : int { kFaultListOutsideRom, kFaultKindPastLast, kFaultConditionRoutine };
+uint32_t gListFaultsLogged;
+
+void NoteListFault(int cause, const char* what, uint32_t address) {
+  const uint32_t bit = 1u << cause;
+  if (gListFaultsLogged & bit) return;
+  gListFaultsLogged |= bit;
+  LogWarning("event triggers: %s (0x%X); further cases are not logged", what, static_cast<unsigned>(address));
+}
+
 // The check of each kind; true ends the walk.
 bool CheckNever(EventCheck*, const uint8_t*) { return false; }
+
+// Kinds 4 and 14 name a condition routine by console address; no routine of
+// the program's native table is a condition (one would be handed this check
+// as an event process), so they never match and nothing is called.
+bool CheckRoutine(EventCheck*, const uint8_t* entry) {
+  NoteListFault(kFaultConditionRoutine, "condition-routine entries never match", Word(entry, 0) & 0xFFFF);
+  return false;
+}
 
 bool CheckEnd(EventCheck*, const uint8_t*) { return true; }
 
@@ -182,39 +201,25 @@ bool CheckLateFlag(EventCheck* check, const uint8_t* entry) {
 
 using EventCheckRoutine = bool (*)(EventCheck* check, const uint8_t* entry);
 
-// Kinds 4 and 14 name a condition routine by console address; no routine of
-// the program's native table is a condition, so they never match and
-// nothing is called.
 constexpr EventCheckRoutine kCheckRoutines[kEventCheckKindCount] = {
-    CheckEnd,
-    CheckFlagCondition,
-    CheckTurn,
-    CheckCharacters,
-    CheckNever,
-    CheckLocationPlain,
-    CheckLocationMapChange,
-    CheckLocationItem,
-    CheckLocationBytes,
-    CheckLocationBytes,
-    CheckLocationKeyed,
-    CheckArea,
-    CheckNever,
-    CheckNever,
-    CheckNever,
-    CheckLateFlag,
-    CheckLateFlag,
+    CheckEnd,                // 0
+    CheckFlagCondition,      // 1
+    CheckTurn,               // 2
+    CheckCharacters,         // 3
+    CheckRoutine,            // 4
+    CheckLocationPlain,      // 5
+    CheckLocationMapChange,  // 6
+    CheckLocationItem,       // 7
+    CheckLocationBytes,      // 8
+    CheckLocationBytes,      // 9
+    CheckLocationKeyed,      // 10
+    CheckArea,               // 11
+    CheckNever,              // 12
+    CheckNever,              // 13
+    CheckRoutine,            // 14
+    CheckLateFlag,           // 15
+    CheckLateFlag,           // 16
 };
-
-// Faults of the ROM's lists, each logged once.
-enum ListFault : int { kFaultListOutsideRom, kFaultKindPastLast };
-uint32_t gListFaultsLogged;
-
-void NoteListFault(int cause, const char* what, uint32_t address) {
-  const uint32_t bit = 1u << cause;
-  if (gListFaultsLogged & bit) return;
-  gListFaultsLogged |= bit;
-  LogWarning("event triggers: %s (0x%X); further cases are not logged", what, static_cast<unsigned>(address));
-}
 
 const uint8_t* ChapterEventRecord() {
   const void* record = GetChapterEventData(gPlayState.chapter);
