@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "engine/core/play_state.h"
 #include "port/core/memory_map.h"
+#include "rules/game_slots.h"
 
 namespace {
 
@@ -43,9 +45,22 @@ void RaiseEventFlag(int flag) {
   if (uint8_t* byte = FlagByte(flag, &bit)) *byte |= bit;
 }
 
-void ClearEventFlag(int flag) {
+void LowerEventFlag(int flag) {
   uint8_t bit;
   if (uint8_t* byte = FlagByte(flag, &bit)) *byte &= static_cast<uint8_t>(~bit);
+}
+
+bool IsPermanentEventFlagSet(int flag) { return flag >= kPermanentFlagFirst && EventFlagIsSet(flag); }
+
+int ChapterEventFlagsSize() { return kChapterEventFlagsSize; }
+int PermanentEventFlagsSize() { return kPermanentEventFlagsSize; }
+void SetPermanentFlag130() { RaiseEventFlag(kFlagBattleSound); }
+bool IsPermanentFlag130Set() { return EventFlagIsSet(kFlagBattleSound); }
+
+bool IsPermanentFlag135SetInNormalMode() {
+  constexpr uint32_t kOptionBit21 = 1u << 21;
+  if (IsHardMode() || (GameOptions() & kOptionBit21)) return false;
+  return EventFlagIsSet(kFlagNormalModeOnly);
 }
 
 void ClearPermanentEventFlags() { std::memset(PermanentEventFlagsBase(), 0, kPermanentEventFlagsSize); }

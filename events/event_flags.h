@@ -11,13 +11,28 @@ constexpr int kPermanentEventFlagsSize = 25;
 constexpr uint32_t kChapterEventFlagsAddress = 0x03005280;
 constexpr int kChapterEventFlagsSize = 5;
 
+// Flags with a fixed meaning.
+constexpr int kFlagChapterGoalReached = 3;
+constexpr int kFlagNoEnemyLeft = 6;
+constexpr int kFlagGameLost = 101;
+constexpr int kFlagBattleSound = 130;
+constexpr int kFlagHideUnitSprites = 132;
+constexpr int kFlagNormalModeOnly = 135;
+
 bool EventFlagIsSet(int flag);
+bool IsPermanentEventFlagSet(int flag);  // false below 101
 void RaiseEventFlag(int flag);
-void ClearEventFlag(int flag);
+void LowerEventFlag(int flag);
 uint8_t* PermanentEventFlagsBase();
 uint8_t* ChapterEventFlagsBase();
 void ClearPermanentEventFlags();
 void ClearChapterEventFlags();  // the saved part: flags 1..40
+int ChapterEventFlagsSize();
+int PermanentEventFlagsSize();
+void SetPermanentFlag130();
+bool IsPermanentFlag130Set();
+// Flag 135, outside hard mode and while GameOptions bit 21 is clear.
+bool IsPermanentFlag135SetInNormalMode();
 // A permanent flag's bit in a saved 25-byte copy; false below 101.
 bool IsPermanentFlagSetInBuffer(int flag, const uint8_t* buffer);
 void StartFixedEventDirect();  // the fixed event script, without the event queue

@@ -114,7 +114,7 @@ int EvSetFlag(Proc* proc) {
       if (set)
         RaiseEventFlag(flag);
       else
-        ClearEventFlag(flag);
+        LowerEventFlag(flag);
       break;
     default: break;
   }

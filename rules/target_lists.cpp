@@ -1,6 +1,7 @@
 #include "rules/target_lists.h"
 
 #include "engine/core/play_state.h"
+#include "events/event_triggers.h"
 #include "mapplay/target_candidates.h"
 #include "rules/active_unit.h"
 #include "rules/allegiance.h"
@@ -280,6 +281,30 @@ void MakeTargetListForSummon(MapUnit* subject) {
   });
 }
 
+void MakeTargetListForTalk(MapUnit* subject) {
+  BeginList(subject);
+  PaintAdjacent(subject);
+  ScanRange([subject](int x, int y) {
+    const int id = gBattleMapGrids.UnitMap[y][x];
+    const MapUnit* other = id ? UnitBySlot(id) : nullptr;
+    if (!other || !other->character || !subject->character) return;
+    const int status = UnitStatusKind(other);
+    if (status == kStatusSleep || status == kStatusBerserk) return;
+    if (HasTalkEvent(subject->character->number, other->character->number))
+      AddTargetCandidate(x, y, id, other->character->number);
+  });
+}
+
+void MakeTargetListForDoorKey(MapUnit* subject, int key) {
+  gTargetListSubject = subject;
+  if (key != kTerrainDoor && key != kTerrainDoorOther) return;
+  BeginList(subject);
+  PaintAdjacent(subject);
+  ScanRange([key](int x, int y) {
+    if (gBattleMapGrids.TerrainMap[y][x] == key && IsDoorEventAt(x, y)) AddTargetCandidate(x, y, key, 0);
+  });
+}
+
 void MakeTargetListForUnlock(MapUnit* subject) {
   BeginList(subject);
   PaintAdjacent(subject);
@@ -289,6 +314,16 @@ void MakeTargetListForUnlock(MapUnit* subject) {
   });
   if (gBattleMapGrids.TerrainMap[subject->y][subject->x] == kTerrainChest)
     AddTargetCandidate(subject->x, subject->y, kTerrainChest, 0);
+}
+
+void MakeTargetListForUnlockStaff(MapUnit* subject) {
+  constexpr int kUnlockStaffRadius = 2;
+  BeginList(subject);
+  PaintRing(subject, kUnlockStaffRadius);
+  ScanRange([](int x, int y) {
+    if (gBattleMapGrids.TerrainMap[y][x] == kTerrainDoor && IsDoorEventAt(x, y))
+      AddTargetCandidate(x, y, kTerrainDoor, 0);
+  });
 }
 
 void MakeTargetListForRangedHeal(MapUnit* subject) {

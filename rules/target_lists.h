@@ -33,7 +33,12 @@ void MakeTargetListForSupport(MapUnit* subject);
 void MakeTargetListForDance(MapUnit* subject);
 void MakeTargetListForSteal(MapUnit* subject);  // compares the active unit's speed
 void MakeTargetListForSummon(MapUnit* subject);
+void MakeTargetListForTalk(MapUnit* subject);  // extra: the other's character
+// Doors of the key's terrain (20 or 30) with a door event; any other key
+// leaves the list as it was.
+void MakeTargetListForDoorKey(MapUnit* subject, int key);
 void MakeTargetListForUnlock(MapUnit* subject);
+void MakeTargetListForUnlockStaff(MapUnit* subject);  // doors with a door event, two tiles out
 void MakeTargetListForRangedHeal(MapUnit* subject);
 void MakeTargetListForResistanceStaff(MapUnit* subject);
 void MakeTargetListForRangedAllyStaff(MapUnit* subject);

@@ -363,7 +363,7 @@ TEST_F(MapCameraTest, PhaseSongByPhaseFlagAndEnemiesLeft) {
     if (c.flag4) {
       RaiseEventFlag(4);
     } else {
-      ClearEventFlag(4);
+      LowerEventFlag(4);
     }
     EXPECT_EQ(PhaseMusicIdOf(&chapter), c.song);
   }

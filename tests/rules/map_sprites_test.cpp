@@ -617,7 +617,7 @@ TEST_F(MapSpritesTest, RescueBossAndProtectedMarksAndTheChapterMarker) {
   ResetSpriteTable();
   MapSpriteDrawTask();
   EXPECT_EQ(Written().size(), 1u);
-  ClearEventFlag(132);
+  LowerEventFlag(132);
 
   // The chapter's marker cell: visible, not under fog, not on terrain 34.
   WipeAllUnitRecords();

@@ -286,7 +286,7 @@ TEST_F(SuspendSaveTest, ResumingRestoresTheWholeChapter) {
   std::memset(gChapterClearRecords, 0, sizeof gChapterClearRecords);
   ClearPermanentEventFlags();
   ClearChapterEventFlags();
-  ClearEventFlag(41);
+  LowerEventFlag(41);
   SetEventCounter(0);
   const uint8_t noRecord[kPlayRecordBytes] = {};
   RestorePlayRecord(noRecord);

@@ -248,7 +248,7 @@ TEST_F(TrapsTest, TrapPhaseRaisesTheFlagWhenNoEnemyIsLeft) {
   Place(0x81, 3, 3)->state = kUnitDead;
   RunTrapPhase();
   EXPECT_TRUE(EventFlagIsSet(6));
-  ClearEventFlag(6);
+  LowerEventFlag(6);
   Place(0x82, 4, 4);
   RunTrapPhase();
   EXPECT_FALSE(EventFlagIsSet(6));

@@ -1,0 +1,11 @@
+// The shop screens a location opens for a unit: the armory, the vendor and
+// the secret shop, each with its item list (16-bit item kinds ended by 0).
+#pragma once
+
+#include <cstdint>
+
+struct MapUnit;
+
+void OpenArmoryShop(MapUnit* unit, const uint16_t* items);
+void OpenVendorShop(MapUnit* unit, const uint16_t* items);
+void OpenSecretShop(MapUnit* unit, const uint16_t* items);
