@@ -4,6 +4,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "rules/game_slots.h"
+#include "rules/save_memory.h"
 
 namespace {
 
@@ -28,3 +29,10 @@ char* GetTempStringBuffer() { return gPlayState.playerName; }
 
 // NOT BUILT YET: the controller's wait for a game-control event.
 void EndGameCtrlWait() {}
+
+// NOT BUILT YET: the options screen's side of this bit.
+int IsOptionBit12Set() {
+  if (!IsHeaderCompletionBitSet()) return 1;
+  if (gPlayState.flags & 0x80) return 0;
+  return GameOptions() >> 12 & 1;
+}
