@@ -21,15 +21,14 @@
 #include "mapplay/map_battle.h"
 #include "port/core/firmware.h"
 #include "port/core/lifecycle.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/battle_setup.h"
 #include "rules/map_camera.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
 #include "rules/map_sprites.h"
-#include "rules/rom_address.h"
 #include "rules/traps.h"
-#include "rules/unit_create.h"
 #include "rules/unit_table.h"
 
 MoveUnitSlot gMoveUnitSlots[kMoveUnitSlotCount];
@@ -94,15 +93,20 @@ const MoveUnitSpriteRecord* SpriteRecordOf(int klass) {
   return record->graphics && record->animation ? record : nullptr;
 }
 
+// Class ids past the table have no sheet.
+const ClassSheet* SheetOf(int klass) {
+  return klass > 0 && klass < kMoveUnitSpriteTableCount ? ClassSheetOf(klass) : nullptr;
+}
+
 int ClassWalkSpeed(int klass) {
-  const ClassSheet* sheet = ClassSheetOf(klass);
+  const ClassSheet* sheet = SheetOf(klass);
   // A walk-speed index the table does not hold walks at the first speed.
   const int index = sheet && sheet->walkSpeed < 2 ? sheet->walkSpeed : 0;
   return kWalkSpeedTable[index] * 16;
 }
 
 uint32_t ClassAbilities(int klass) {
-  const ClassSheet* sheet = ClassSheetOf(klass);
+  const ClassSheet* sheet = SheetOf(klass);
   return sheet ? sheet->abilities : 0;
 }
 
@@ -356,7 +360,11 @@ void StepSoundSecond(Proc* proc) {
 // reads as a stop past its end.
 int NextScriptByte(MoveUnit* mu) {
   MoveUnitSlot* slot = mu->slot;
-  if (slot->scriptPosition >= kMovementScriptBytes) return -1;
+  if (slot->scriptPosition >= kMovementScriptBytes) {
+    LogWarning("movement script of slot %d has no stop or end in its %d bytes; it stops", mu->slotNumber,
+               kMovementScriptBytes);
+    return -1;
+  }
   return slot->script[slot->scriptPosition++];
 }
 
@@ -463,7 +471,7 @@ void DrawStanding(MoveUnit* mu) {
   int sx = px;
   int sy = py;
   if (mu->state != kMoveUnitFixedOnScreen && !VisibleOnMap(mu, px, py, &sx, &sy)) return;
-  const ClassSheet* sheet = ClassSheetOf(mu->klass);
+  const ClassSheet* sheet = SheetOf(mu->klass);
   if (!sheet) return;
   LoadMoveSlotSprite(sheet->mapSprite, mu->slotNumber);
   CopyMoveSlotFrame(mu->slotNumber, ConsoleAddress<void>(kMoveUnitTileVram));
@@ -755,7 +763,7 @@ void MoveUnitSetLinkFlag(MoveUnit* mu) { mu->cameraFollow = 1; }
 void MoveUnitSetAnimation(MoveUnit* mu, int id) {
   mu->facing = static_cast<uint8_t>(id);
   if (id == kFacingStanding) {
-    const ClassSheet* sheet = ClassSheetOf(mu->klass);
+    const ClassSheet* sheet = SheetOf(mu->klass);
     if (sheet) LoadMoveSlotSprite(sheet->mapSprite, mu->slotNumber);
     QueueMoveSlotFrame(mu->slotNumber, ConsoleAddress<void>(kMoveUnitTileVram));
   } else {
@@ -892,7 +900,10 @@ MoveUnit* MoveUnitFindForUnit(const MapUnit* unit) {
 // --- Ending and holding -------------------------------------------------------------
 
 void MoveUnitEnd(MoveUnit* mu) {
-  if (mu && mu->proc && ProcIsLive(mu->proc)) ProcTerminate(mu->proc);
+  // The process may have ended already and its entry been taken by another.
+  if (mu && mu->proc && ProcIsLive(mu->proc) && mu->proc->scriptStart == kMoveUnitScript) {
+    ProcTerminate(mu->proc);
+  }
 }
 
 void MoveUnitEndAll() { ProcTerminateAllByScript(kMoveUnitScript); }
@@ -988,17 +999,4 @@ void MoveUnitNormalSpeedThenFreeze(MoveUnit* mu) {
 void MoveUnitQuarterSpeedThenFreeze(MoveUnit* mu) {
   SetSpriteSpeed(mu, kSpriteAnimNormalSpeed / 4);
   StartFreezeLater(mu, kFreezeAfter20Script);
-}
-
-// NOT BUILT YET: the path walk; a path ends on its last point.
-void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int) {
-  if (definition->pathCount == 0) {
-    *x = static_cast<int>(UnitDefinitionWord(definition) >> 8 & 0x3F);
-    *y = static_cast<int>(UnitDefinitionWord(definition) >> 14 & 0x3F);
-    return;
-  }
-  const uint8_t* last = WidenRomAddress(UnitDefinitionPath(definition)) + 8 * (definition->pathCount - 1);
-  const int word = last[0] | last[1] << 8;
-  *x = word & 0x3F;
-  *y = word >> 6 & 0x3F;
 }

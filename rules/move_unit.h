@@ -10,7 +10,6 @@ struct MapUnit;
 struct Proc;
 struct ProcCommand;
 struct SpriteAnimHandle;
-struct UnitDefinition;
 
 constexpr int kMoveUnitSlotCount = 4;
 constexpr int kMovementScriptBytes = 64;
@@ -187,7 +186,3 @@ void MoveUnitTick(Proc* proc);
 // Where the walking sprite goes this frame: false when it is not drawn;
 // else the SpriteAnimDisplay position (y with the semi-transparent bit).
 bool MoveUnitDrawPosition(const MoveUnit* mu, int* x, int* y);
-
-// Where a definition's unit stands: its x and y without path points, else
-// the end of its path.
-void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int flag);

@@ -183,6 +183,7 @@ TEST_F(MoveUnitTest, SpeedFollowsSettingOptionsAndKeys) {
       {0x4E, false, false, false, 1, false, 14}, {0x8E, false, false, false, 1, false, 14},
       {0x8E, true, false, false, 1, false, 56},  {12, false, true, false, 1, false, 48},
       {40, true, false, false, 1, false, 128},   {0x7F, false, false, false, 1, false, 63},
+      {0, false, false, false, 200, false, 32},  // past the class table: the first walk speed
       {8, false, false, false, 1, true, 256},    {0, false, false, false, 2, true, 256},
   };
   ProbeSaveRam();
