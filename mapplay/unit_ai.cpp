@@ -20,9 +20,10 @@ bool ItemHasUsableTargets(const MapUnit*, int) { return true; }
 // distance, rows from the top, stands in.
 bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, int* outY) {
   const BattleMapGrids& g = gBattleMapGrids;
-  auto free = [&g](int cx, int cy) {
-    return cx >= 0 && cy >= 0 && cx < g.width && cy < g.height && !g.UnitMap[cy][cx] &&
-           !g.HiddenMap[cy][cx] && !g.AuxMap[cy][cx];
+  auto free = [](int cx, int cy) {
+    const BattleMapGrids& grids = gBattleMapGrids;
+    return cx >= 0 && cy >= 0 && cx < grids.width && cy < grids.height && !grids.UnitMap[cy][cx] &&
+           !grids.HiddenMap[cy][cx] && !grids.AuxMap[cy][cx];
   };
   if (free(x, y)) {
     *outX = x;
