@@ -47,7 +47,9 @@ struct EventMoveControl {
   uint8_t atY;
   EventMovePoint inlinePoint;
   int8_t pathBuffer;  // -1: none
+  uint8_t unused[3];
 };
+static_assert(sizeof(EventMoveControl) == 48);
 
 extern const ProcCommand kEventMoveScript[];
 

@@ -88,6 +88,7 @@ struct MoveUnit {
   uint8_t unused[6];
   Proc* proc;  // its own process
 };
+static_assert(sizeof(MoveUnit) == 64);
 
 extern const ProcCommand kMoveUnitScript[];
 extern const ProcCommand kMoveUnitFadeOutScript[];

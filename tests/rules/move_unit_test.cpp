@@ -106,6 +106,7 @@ TEST_F(MoveUnitTest, ScriptsPlayFrameByFrame) {
     int dx, dy;  // in 1/16 pixel
     uint8_t state;
     uint8_t facing;
+    uint16_t keys = 0;
   };
   std::vector<uint8_t> noEnd(kMovementScriptBytes, kMoveNothing);
   noEnd[0] = kMoveStepRight;
@@ -123,6 +124,9 @@ TEST_F(MoveUnitTest, ScriptsPlayFrameByFrame) {
        2},
       {"a script without an end stops past its 64 bytes", noEnd, 0, false, 9, kTile, 0, kMoveUnitIdle, 1},
       {"hurry: a tile a frame", Script({1, 1, 1, 4}), 0, true, 4, 3 * kTile, 0, kMoveUnitIdle, 1},
+      {"A held: speed 8 four times", Script({12, 8, 1, 4}), 0, false, 9, kTile, 0, kMoveUnitIdle, 1, 1},
+      {"A held: the default speed unchanged before the game is completed", Script({1, 4}), 0, false, 9, kTile,
+       0, kMoveUnitIdle, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +136,7 @@ TEST_F(MoveUnitTest, ScriptsPlayFrameByFrame) {
     MoveUnit* mu = MoveUnitSpawn(5, 5, 1, 12);
     ASSERT_NE(mu, nullptr);
     mu->hurry = c.hurry;
+    gKeyState->held = c.keys;
     MoveUnitRunScript(mu, c.script.data());
     EXPECT_EQ(RunUntilIdle(mu), c.frames);
     EXPECT_EQ(mu->x, 5 * kTile + c.dx);
