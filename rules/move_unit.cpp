@@ -464,6 +464,20 @@ bool VisibleOnMap(const MoveUnit* mu, int px, int py, int* sx, int* sy) {
   return true;
 }
 
+// The class whose standing sprite each slot's cell holds (0 none), so that
+// its pictures are decompressed once rather than every frame.
+uint8_t gStandingClass[kMoveUnitSlotCount];
+
+bool LoadStandingSprite(MoveUnit* mu) {
+  const ClassSheet* sheet = SheetOf(mu->klass);
+  if (!sheet) return false;
+  if (gStandingClass[mu->slotNumber] != mu->klass) {
+    LoadMoveSlotSprite(sheet->mapSprite, mu->slotNumber);
+    gStandingClass[mu->slotNumber] = mu->klass;
+  }
+  return true;
+}
+
 void DrawStanding(MoveUnit* mu) {
   if (mu->hidden) return;
   const int px = (mu->x + mu->xOffset) / 16;
@@ -471,9 +485,7 @@ void DrawStanding(MoveUnit* mu) {
   int sx = px;
   int sy = py;
   if (mu->state != kMoveUnitFixedOnScreen && !VisibleOnMap(mu, px, py, &sx, &sy)) return;
-  const ClassSheet* sheet = SheetOf(mu->klass);
-  if (!sheet) return;
-  LoadMoveSlotSprite(sheet->mapSprite, mu->slotNumber);
+  if (!LoadStandingSprite(mu)) return;
   CopyMoveSlotFrame(mu->slotNumber, ConsoleAddress<void>(kMoveUnitTileVram));
   PutMoveSlotSprite(mu->sprite ? mu->sprite->drawList : kMoveUnitLayer, sx, sy,
                     mu->slot->paletteBank * 4096 + kMoveUnitVramTile + mu->attributes, mu->klass,
@@ -675,6 +687,7 @@ MoveUnit* MoveUnitSpawn(int x, int y, int klass, int paletteBank) {
   slot->scriptPosition = 0;
   slot->owner = proc;
 
+  gStandingClass[number] = 0;
   MoveUnit* mu = UserOf(proc);
   *mu = {};
   mu->proc = proc;
@@ -763,8 +776,7 @@ void MoveUnitSetLinkFlag(MoveUnit* mu) { mu->cameraFollow = 1; }
 void MoveUnitSetAnimation(MoveUnit* mu, int id) {
   mu->facing = static_cast<uint8_t>(id);
   if (id == kFacingStanding) {
-    const ClassSheet* sheet = SheetOf(mu->klass);
-    if (sheet) LoadMoveSlotSprite(sheet->mapSprite, mu->slotNumber);
+    LoadStandingSprite(mu);
     QueueMoveSlotFrame(mu->slotNumber, ConsoleAddress<void>(kMoveUnitTileVram));
   } else {
     SwitchAnimation(mu, id);
@@ -913,6 +925,7 @@ void MoveUnitClearSlots() {
     slot.inUse = 0;
     slot.owner = nullptr;
   }
+  for (uint8_t& klass : gStandingClass) klass = 0;
 }
 
 void MoveUnitPauseAll() { ProcHoldAllWithTag(kMoveUnitProcTag); }

@@ -14,8 +14,10 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "rules/map_sprites.h"
 #include "rules/save_memory.h"
 #include "rules/traps.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/move_unit_rom.h"
 #include "tests/rules/battle_map_fixture.h"
 
@@ -526,6 +528,27 @@ TEST_F(MoveUnitTest, RunScriptOnActiveTakesTheFirstLiveUnit) {
   EXPECT_EQ(mu->state, kMoveUnitMoving);
   EXPECT_EQ(RunUntilIdle(mu), 9);
   EXPECT_FALSE(MoveUnitIsAnyMoving());
+}
+
+TEST_F(MoveUnitTest, TheStandingPoseDrawsTheClassMapSpriteFromTheSlotsCell) {
+  constexpr uint32_t kMapSpriteTable = 0x08500000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kMapSpriteTable);
+  ClassSheet walker = Class(1);
+  walker.mapSprite = 1;  // a 16 x 16 sprite
+  rom_.PutClass(1, walker);
+  Install(true);
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kMapSpriteTable));
+  ResetMapSpriteCache();
+  MoveUnitHide(MoveUnitSpawn(0, 0, 1, 12));  // slot 0 taken, not drawn
+  MoveUnit* mu = MoveUnitSpawn(3, 3, 1, 13);
+  MoveUnitSetAnimation(mu, kFacingStanding);
+  EXPECT_EQ(mu->facing, kFacingStanding);
+  for (int frame = 0; frame < 2; ++frame) {
+    Frame();
+    const SpriteLayerNode* node = Queued(10);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->tileBase, 13 * 4096 + 0x380 + 0x800 + MapSpriteSlotTile(8) + 1) << "slot 1's cell";
+  }
 }
 
 }  // namespace
