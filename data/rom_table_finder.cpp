@@ -6,10 +6,13 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/map_sprites.h"
+#include "rules/move_unit.h"
 
 const RomTableRow kRomTableRows[] = {
     {"map sprites", kMapSpriteRecordSize, kMapSpriteTableCount, 4, MapSpriteTableFingerprint,
      BuildMapSpriteTable},
+    {"moving-unit sprites", kMoveUnitSpriteRecordSize, kMoveUnitSpriteTableCount, 4,
+     MoveUnitSpriteTableFingerprint, BuildMoveUnitSpriteTable},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

@@ -3,3 +3,4 @@
 #pragma once
 
 void BeginMapBattleAnimation();
+void FaceMapAnimActor();  // turns the map battle's actors towards each other again

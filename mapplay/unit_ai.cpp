@@ -1,6 +1,10 @@
 #include "mapplay/unit_ai.h"
 
+#include <initializer_list>
+
+#include "rules/map_grids.h"
 #include "rules/unit_create.h"
+#include "rules/unit_states.h"
 #include "rules/unit_table.h"
 
 void CopyAiFromUnitDefinition(MapUnit* unit, const UnitDefinition* definition) {
@@ -11,3 +15,36 @@ void CopyAiFromUnitDefinition(MapUnit* unit, const UnitDefinition* definition) {
 
 // NOT BUILT YET: target search; every item counts as having a target.
 bool ItemHasUsableTargets(const MapUnit*, int) { return true; }
+
+// NOT BUILT YET: the flooded search; the nearest free enterable tile by
+// distance stands in, ties going to the later tile in row order.
+bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, int* outY) {
+  const BattleMapGrids& g = gBattleMapGrids;
+  auto free = [](int cx, int cy) {
+    const BattleMapGrids& grids = gBattleMapGrids;
+    return cx >= 0 && cy >= 0 && cx < grids.width && cy < grids.height && !grids.UnitMap[cy][cx] &&
+           !grids.HiddenMap[cy][cx] && !grids.AuxMap[cy][cx];
+  };
+  if (free(x, y)) {
+    *outX = x;
+    *outY = y;
+    return true;
+  }
+  const int reach = g.width + g.height;
+  for (int distance = 1; distance <= reach; ++distance) {
+    bool found = false;
+    for (int cy = y - distance; cy <= y + distance; ++cy) {
+      const int dx = distance - (cy > y ? cy - y : y - cy);
+      for (int cx : {x - dx, x + dx}) {
+        if (free(cx, cy) && CanUnitEnterTerrain(unit, g.TerrainMap[cy][cx])) {
+          *outX = cx;
+          *outY = cy;
+          found = true;
+        }
+        if (dx == 0) break;
+      }
+    }
+    if (found) return true;
+  }
+  return false;
+}

@@ -5,6 +5,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
+#include "rules/event_unit_movement.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
 #include "rules/map_sprites.h"

@@ -4,11 +4,11 @@
 #include "mapplay/unit_ai.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"
+#include "rules/event_unit_movement.h"
 #include "rules/generated_units.h"
 #include "rules/items.h"
 #include "rules/level_ups.h"
 #include "rules/map_grids.h"
-#include "rules/move_unit.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 

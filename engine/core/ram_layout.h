@@ -61,3 +61,17 @@ inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(0x02020188);
 
 // The ROM's sine table: 256 signed 16-bit values, 4096 = 1.0 (cosine 64 entries on).
 inline const int16_t* RomSineTable() { return ConsoleAddress<const int16_t>(0x080D80DC); }
+
+// Path-driven unit movement: four path buffers of 16 eight-byte points, a
+// busy mask (bit n = buffer n), and the bytes one scan over all movement
+// controllers shares (result, awaited character, awaited point).
+struct EventMovePoint;
+constexpr int kEventMovePathBuffers = 4;
+constexpr int kEventMovePathPoints = 16;
+inline uint8_t& EventMovePathBusyMask() { return *ConsoleAddress<uint8_t>(0x03001A30); }
+inline EventMovePoint* EventMovePathBuffer(int n) {
+  return ConsoleAddress<EventMovePoint>(0x03001A34 + 128u * static_cast<uint32_t>(n));
+}
+inline uint8_t& EventMoveScanResult() { return *ConsoleAddress<uint8_t>(0x03001C34); }
+inline uint8_t& EventMoveScanCharacter() { return *ConsoleAddress<uint8_t>(0x03001C35); }
+inline uint16_t& EventMoveScanPoint() { return *ConsoleAddress<uint16_t>(0x03001C36); }

@@ -5,9 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "port/core/memory_map.h"
 #include "rules/map_sprites.h"
+#include "rules/move_unit.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/move_unit_rom.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {
@@ -17,19 +20,25 @@ using Records = std::array<Record, map_sprite_rom::kRecordCount>;
 
 constexpr uint32_t kTableAddress = 0x08200000;
 
-const RomTableRow& MapSpriteRow() {
+constexpr uint32_t kMoveTableAddress = 0x08400000;
+
+const RomTableRow& Row(const std::string& name) {
   for (int n = 0; n < kRomTableRowCount; ++n) {
-    if (std::string(kRomTableRows[n].name) == "map sprites") return kRomTableRows[n];
+    if (kRomTableRows[n].name == name) return kRomTableRows[n];
   }
-  ADD_FAILURE() << "no map-sprite row";
+  ADD_FAILURE() << "no row " << name;
   return kRomTableRows[0];
 }
+
+const RomTableRow& MapSpriteRow() { return Row("map sprites"); }
+const RomTableRow& MoveUnitRow() { return Row("moving-unit sprites"); }
 
 class RomTableFinderTest : public ConsoleTest {};
 
 TEST_F(RomTableFinderTest, OneTableIsFoundAndItsNativeRecordsBuilt) {
   RomBuilder rom;
   const Records records = map_sprite_rom::PutFullTable(rom, kTableAddress);
+  move_unit_rom::PutFullTable(rom, kMoveTableAddress);
   rom.Install();
 
   const RomTableResult result = FindRomTable(MapSpriteRow());
@@ -40,6 +49,7 @@ TEST_F(RomTableFinderTest, OneTableIsFoundAndItsNativeRecordsBuilt) {
   EXPECT_EQ(FindRomTables(), kRomTableRowCount);
   const std::string log = capture.Take();
   EXPECT_NE(log.find("map sprites at 0x08200000"), std::string::npos) << log;
+  EXPECT_NE(log.find("moving-unit sprites at 0x08400000"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 
   EXPECT_EQ(gMapSpriteTableFound, 1);
@@ -74,7 +84,7 @@ TEST_F(RomTableFinderTest, TwoCopiesOrNoneLeaveTheTableMissingWithOneLine) {
 
     EXPECT_EQ(FindRomTable(MapSpriteRow()).matches, c.matches);
     StderrCapture capture;
-    EXPECT_EQ(FindRomTables(), 0);
+    EXPECT_EQ(FindRomTables(), 0) << "neither table";
     const std::string log = capture.Take();
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -151,6 +161,127 @@ TEST_F(RomTableFinderTest, ATableEndingAtTheLastRomByteIsFound) {
   // The image ends right after the table: the last record is the ROM's end.
   ASSERT_EQ(rom.Bytes().size(), kTableAddress - 0x08000000u + 8u * map_sprite_rom::kRecordCount);
   EXPECT_EQ(FindRomTable(MapSpriteRow()).matches, 1);
+}
+
+// --- The moving units' walking graphics ------------------------------------
+
+using MoveRecords = move_unit_rom::Records;
+
+TEST_F(RomTableFinderTest, TheWalkingGraphicsTableIsFoundAndBuilt) {
+  RomBuilder rom;
+  const MoveRecords records = move_unit_rom::PutFullTable(rom, kMoveTableAddress);
+  rom.Install();
+  const RomTableResult result = FindRomTable(MoveUnitRow());
+  EXPECT_EQ(result.matches, 1);
+  EXPECT_EQ(result.address, kMoveTableAddress);
+
+  StderrCapture capture;
+  EXPECT_EQ(FindRomTables(), 1) << "only this table";
+  const std::string log = capture.Take();
+  EXPECT_NE(log.find("moving-unit sprites at 0x08400000"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(gMoveUnitSpriteTableFound, 1);
+  EXPECT_EQ(gMoveUnitSpriteTable[0].graphics, nullptr);
+  for (int klass = 1; klass < kMoveUnitSpriteTableCount; ++klass) {
+    SCOPED_TRACE(klass);
+    const move_unit_rom::Record& want = records[static_cast<size_t>(klass)];
+    EXPECT_EQ(gMoveUnitSpriteTable[klass].graphics, ConsoleAddress<const void>(want.graphics));
+    EXPECT_EQ(gMoveUnitSpriteTable[klass].animation, ConsoleAddress<const void>(want.animation));
+  }
+}
+
+TEST_F(RomTableFinderTest, NoWalkingGraphicsTableOrTwoLeaveNoneWithOneLine) {
+  struct Case {
+    const char* name;
+    int copies;
+    int matches;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no table", 0, 0, "moving-unit sprites not found"},
+      {"two copies", 2, 2, "moving-unit sprites ambiguous"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RomBuilder rom;
+    if (c.copies > 0) move_unit_rom::PutFullTable(rom, kMoveTableAddress);
+    if (c.copies > 1) move_unit_rom::PutFullTable(rom, kMoveTableAddress + 0x10000);
+    rom.Install();
+    gMoveUnitSpriteTableFound = 1;
+    gMoveUnitSpriteTable[5].graphics = &gMoveUnitSpriteTableFound;
+
+    EXPECT_EQ(FindRomTable(MoveUnitRow()).matches, c.matches);
+    StderrCapture capture;
+    FindRomTables();
+    const std::string log = capture.Take();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(gMoveUnitSpriteTableFound, 0);
+    EXPECT_EQ(gMoveUnitSpriteTable[5].graphics, nullptr) << "the native records are cleared";
+  }
+}
+
+TEST_F(RomTableFinderTest, WalkingGraphicsNearMissesAreNotTaken) {
+  struct Case {
+    const char* name;
+    std::function<void(RomBuilder&, MoveRecords&)> spoil;
+  };
+  const Case cases[] = {
+      {"entry 0 with graphics",
+       [](RomBuilder& rom, MoveRecords& r) {
+         r[0] = {move_unit_rom::AddGraphics(rom, 0), r[1].animation};
+       }},
+      {"class 1 without graphics",
+       [](RomBuilder&, MoveRecords& r) {
+         r[1] = {0, 0};
+       }},
+      {"graphics past the ROM", [](RomBuilder&, MoveRecords& r) { r[40].graphics = 0x09FFFFF0; }},
+      {"graphics outside the ROM region", [](RomBuilder&, MoveRecords& r) { r[40].graphics = 0x02000000; }},
+      {"animation outside the ROM region", [](RomBuilder&, MoveRecords& r) { r[40].animation = 0x03000000; }},
+      {"graphics without an animation", [](RomBuilder&, MoveRecords& r) { r[40].animation = 0; }},
+      {"graphics larger than a slot's buffer",
+       [](RomBuilder& rom, MoveRecords& r) { r[40].graphics = move_unit_rom::AddGraphics(rom, 40, 0x2204); }},
+      {"not a compression header",
+       [](RomBuilder& rom, MoveRecords& r) { rom.Put32(r[40].graphics, (0x400u << 8) | 0x40); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RomBuilder rom;
+    MoveRecords records = move_unit_rom::PutFullTable(rom, kMoveTableAddress);
+    c.spoil(rom, records);
+    move_unit_rom::PutTable(rom, kMoveTableAddress, records);
+    rom.Install();
+    // A copy shifted by one record may fit instead; the spoilt table never does.
+    const RomTableResult result = FindRomTable(MoveUnitRow());
+    EXPECT_TRUE(result.matches == 0 || result.address != kMoveTableAddress) << std::hex << result.address;
+  }
+}
+
+TEST_F(RomTableFinderTest, WalkingGraphicsRecordsTheFingerprintLeavesOpenDoNotSpoilIt) {
+  struct Case {
+    const char* name;
+    std::function<void(RomBuilder&, MoveRecords&)> change;
+  };
+  const Case cases[] = {
+      {"a class without graphics",
+       [](RomBuilder&, MoveRecords& r) {
+         r[127] = {0, 0};
+       }},
+      {"an animation without graphics", [](RomBuilder&, MoveRecords& r) { r[90].graphics = 0; }},
+      {"graphics of exactly a slot's buffer",
+       [](RomBuilder& rom, MoveRecords& r) { r[40].graphics = move_unit_rom::AddGraphics(rom, 40, 0x2200); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RomBuilder rom;
+    MoveRecords records = move_unit_rom::PutFullTable(rom, kMoveTableAddress);
+    c.change(rom, records);
+    move_unit_rom::PutTable(rom, kMoveTableAddress, records);
+    rom.Install();
+    const RomTableResult result = FindRomTable(MoveUnitRow());
+    EXPECT_EQ(result.matches, 1);
+    EXPECT_EQ(result.address, kMoveTableAddress);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "flow/game_options.h"
 #include "flow/world_map.h"
 #include "mapplay/item_gain_popup.h"
-#include "mapplay/nearest_free_tile.h"
+#include "mapplay/unit_ai.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
 #include "rules/unit_actions.h"

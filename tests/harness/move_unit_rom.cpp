@@ -1,0 +1,68 @@
+#include "tests/harness/move_unit_rom.h"
+
+#include "tests/harness/encoders.h"
+
+namespace move_unit_rom {
+
+namespace {
+
+void Put16(std::vector<uint8_t>& bytes, size_t at, int value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+std::vector<uint8_t> AnimationFile() {
+  // Header, frame table, frames of 5 halfwords, animation list, scripts of
+  // two pairs {duration, frame} and the loop.
+  constexpr size_t kFrameTable = 4;
+  constexpr size_t kFrames = kFrameTable + 2 * kAnimationCount;
+  constexpr size_t kFrameBytes = 10;
+  constexpr size_t kList = kFrames + kFrameBytes * kAnimationCount;
+  constexpr size_t kScripts = kList + 2 * kAnimationCount;
+  constexpr size_t kScriptBytes = 8;
+  std::vector<uint8_t> bytes(kScripts + kScriptBytes * kAnimationCount, 0);
+  Put16(bytes, 0, kFrameTable);
+  Put16(bytes, 2, kList);
+  for (int n = 0; n < kAnimationCount; ++n) {
+    const size_t frame = kFrames + kFrameBytes * static_cast<size_t>(n);
+    Put16(bytes, kFrameTable + 2 * static_cast<size_t>(n), static_cast<int>(frame - kFrameTable));
+    Put16(bytes, frame, 1);      // one sprite
+    Put16(bytes, frame + 6, n);  // its tile
+    Put16(bytes, frame + 8, 0);  // source tile
+    const size_t script = kScripts + kScriptBytes * static_cast<size_t>(n);
+    Put16(bytes, kList + 2 * static_cast<size_t>(n), static_cast<int>(script - kList));
+    Put16(bytes, script, 8);
+    Put16(bytes, script + 2, n);
+    Put16(bytes, script + 4, 0);
+    Put16(bytes, script + 6, 0xFFFF);
+  }
+  return bytes;
+}
+
+uint32_t AddAnimationFile(RomBuilder& rom) { return rom.Add(AnimationFile()); }
+
+uint32_t AddGraphics(RomBuilder& rom, int seed, int bytes) {
+  std::vector<uint8_t> graphics(static_cast<size_t>(bytes));
+  for (size_t i = 0; i < graphics.size(); ++i) graphics[i] = static_cast<uint8_t>(seed + static_cast<int>(i));
+  return rom.Add(EncodeLz77(graphics));
+}
+
+void PutTable(RomBuilder& rom, uint32_t address, const Records& records) {
+  for (int n = 0; n < kRecordCount; ++n) {
+    const uint32_t at = address + 8u * static_cast<uint32_t>(n);
+    rom.Put32(at, records[static_cast<size_t>(n)].graphics);
+    rom.Put32(at + 4, records[static_cast<size_t>(n)].animation);
+  }
+}
+
+Records PutFullTable(RomBuilder& rom, uint32_t address) {
+  Records records{};
+  const uint32_t animation = AddAnimationFile(rom);
+  for (int n = 1; n < kRecordCount; ++n) records[static_cast<size_t>(n)] = {AddGraphics(rom, n), animation};
+  PutTable(rom, address, records);
+  return records;
+}
+
+}  // namespace move_unit_rom

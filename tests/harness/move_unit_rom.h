@@ -1,0 +1,38 @@
+// Synthetic walking graphics for the moving units: the ROM table of two
+// 32-bit addresses per class id, compressed graphics and one animation file
+// whose animation n shows frame n, so a test can tell which animation a
+// sprite plays from the tile its sprite list names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tests/harness/rom_builder.h"
+
+namespace move_unit_rom {
+
+constexpr int kRecordCount = 128;  // class ids 0..127
+constexpr int kAnimationCount = 16;
+
+struct Record {
+  uint32_t graphics;   // 0: none
+  uint32_t animation;  // 0: none
+};
+using Records = std::array<Record, kRecordCount>;
+
+// Animation n: frame n forever; frame n is one 8 x 8 sprite whose third
+// attribute is n.
+std::vector<uint8_t> AnimationFile();
+uint32_t AddAnimationFile(RomBuilder& rom);
+
+// `bytes` of graphics, byte i = seed + i, LZ77-compressed; returns the address.
+uint32_t AddGraphics(RomBuilder& rom, int seed, int bytes = 0x400);
+
+void PutTable(RomBuilder& rom, uint32_t address, const Records& records);
+
+// Every class 1..127 with graphics (seed = class id) and the animation file;
+// entry 0 without. Returns the records written.
+Records PutFullTable(RomBuilder& rom, uint32_t address);
+
+}  // namespace move_unit_rom
