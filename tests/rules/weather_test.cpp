@@ -219,6 +219,42 @@ TEST_F(WeatherTest, FallingParticlesMoveHalfAFrameAndQueueWrappingSprites) {
   }
 }
 
+TEST_F(WeatherTest, GlowParticlesShowInTheirBandAndTheAnimatedRampFollows) {
+  SetWeather(5);
+  UploadSpriteHead();
+  for (int j = 0; j < kWeatherGlowColors; ++j) gPaletteBuffer[kWeatherGlowFirstColor + j] = 0x0300;
+  for (int i = 0; i < kWeatherColorTableSize; ++i) gWeatherColorTable[i] = 0x7FFF;
+  // Screen y by particle (camera 0, speed 0): only 64..160 are drawn.
+  const int ys[kWeatherGlowParticleCount] = {0,  63, 64, 100, 160, 161, 255, 120,
+                                             30, 30, 30, 30,  30,  30,  30,  30};
+  for (int i = 0; i < kWeatherGlowParticleCount; ++i) {
+    gWeather.particles[i] = {static_cast<int16_t>(i << 8), static_cast<int16_t>(ys[i] << 8), 0, 0, 0, 0};
+  }
+  WeatherParticleTask();
+  UploadSpriteHead();
+  struct Drawn {
+    int particle;
+    uint16_t tile;
+  };
+  // Tile 0xA01F - min(7, ((y + 192) / 8) mod 32).
+  const Drawn drawn[] = {{2, 0xA01F - 0}, {3, 0xA01F - 4}, {4, 0xA01F - 7}, {7, 0xA01F - 7}};
+  for (size_t e = 0; e < std::size(drawn); ++e) {
+    SCOPED_TRACE("entry " + std::to_string(e));
+    EXPECT_EQ(Oam()[e].attr2, drawn[e].tile);
+    EXPECT_EQ(Oam()[e].attr0 & 0xFF, ys[drawn[e].particle]);
+    EXPECT_EQ(Oam()[e].attr1 & 0x1FF, drawn[e].particle);
+  }
+  EXPECT_EQ(Oam()[std::size(drawn)].attr0 & 0xFF, kHiddenSpriteY) << "nothing more drawn";
+
+  EXPECT_EQ(PaletteRam()[kWeatherGlowFirstColor], 0x0300) << "colours 112..175 straight to palette memory";
+  EXPECT_EQ(PaletteRam()[175], 0x0300);
+  for (int j = 0; j < kWeatherGlowColors; ++j) {
+    SCOPED_TRACE("colour " + std::to_string(kWeatherGlowFirstColor + j));
+    const bool animated = j >= 44 && j < 48;
+    EXPECT_EQ(gWeatherColorTable[j], animated ? 0x0302 : 0x7FFF);
+  }
+}
+
 TEST_F(WeatherTest, ParticlesWaitForReservedSprites) {
   SetWeather(1);
   SplitSpriteBuffer(0);
