@@ -19,7 +19,7 @@ struct MapScreenState {
   uint8_t mode;                 // 0: the battle map's own
   uint8_t persistent;           // 1: kept across the clear at chapter start
   uint8_t flags;                // 2
-  uint8_t unused3;              // 3
+  uint8_t animationLockCount;   // 3: nested map-animation locks
   int16_t cameraX;              // 4: pixel position of the view's top-left corner
   int16_t cameraY;              // 6
   int16_t lastDrawnX;           // 8: camera when the layers were last scrolled
