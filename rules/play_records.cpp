@@ -6,15 +6,25 @@
 #include "engine/core/ewram_data.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/palette.h"
+#include "engine/sound/music_control.h"
 #include "events/event_flags.h"
+#include "events/event_interpreter.h"
+#include "events/game_end_scene.h"
+#include "flow/game_controller.h"
 #include "flow/world_map.h"
+#include "mapplay/map_popups.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
 #include "rules/game_slots.h"
 #include "rules/items.h"
 #include "rules/map_screen_state.h"
+#include "rules/move_unit.h"
 #include "rules/play_rank.h"
 #include "rules/save_memory.h"
+#include "rules/unit_create.h"
 #include "rules/unit_table.h"
 
 EWRAM_DATA CharacterRecord gCharacterRecords[kCharacterRecordCount + 1];
@@ -653,6 +663,62 @@ void RecordMapLoss(Proc* proc) {
   }
 }
 
-// NOT BUILT YET: the record screens and the record-mode ending.
+// NOT BUILT YET: the record screens.
 void StartPlayRecordScreenFromEvent(Proc*) {}
-void StartRecordModeEnding(Proc*) {}
+
+// ---- The record-mode ending ----
+
+namespace {
+
+constexpr int kEndingMusicFadeSpeed = 4;
+constexpr int kGameCtrlActionAfterRecordMode = 0;
+
+void FadeOutMusicForEnding(Proc*) {
+  if ((gPlayState.flags & kPlayStateSuspendOff) || !(GameOptions() & kMusicOffOption))
+    FadeOutMusic(kEndingMusicFadeSpeed);
+}
+
+void FadeToBlackForEnding(Proc*) { StartSlowFadeToBlack(); }
+
+// Hands the game back to the controller; ending every event also ends the
+// event that started this.
+void FinishRecordModeEnding(Proc* proc) {
+  MoveUnitEndAll();
+  if (!(gPlayState.flags & (kPlayStateSuspendOff | kPlayStateOnExtraMap))) StartGameEndScene(proc);
+  SetGameCtrlNextAction(kGameCtrlActionAfterRecordMode);
+  EndGameCtrlWait();
+  EndAllEvents();
+}
+
+constexpr ProcCommand kRecordModeEndingScript[] = {
+    ProcCmdName("RecordModeEnding"),     ProcCmdSleep(30),
+    ProcCmdCall(FadeOutMusicForEnding),  ProcCmdSleep(10),
+    ProcCmdCall(FadeToBlackForEnding),   ProcCmdSleep(80),
+    ProcCmdCall(FinishRecordModeEnding), ProcCmdEnd(),
+};
+
+// Ten 40-byte entries, each starting with the unit definition of a
+// character who joins in the post-game once flag 103 + k is raised.
+constexpr uint32_t kPostGameJoinDefinitions = 0x08FCE060;
+constexpr uint32_t kPostGameJoinStride = 40;
+constexpr int kPostGameJoinCount = 10;
+constexpr int kFlagPostGameJoin = 103;
+
+}  // namespace
+
+void StartRecordModeEnding(Proc* parent) { ProcSpawnBlocking(kRecordModeEndingScript, parent); }
+
+int JoinPostGameCharacters(Proc* proc) {
+  if (!IsPostGame()) return 0;
+  for (int k = 0; k < kPostGameJoinCount; ++k) {
+    if (!EventFlagIsSet(kFlagPostGameJoin + k)) continue;
+    const uint32_t address = kPostGameJoinDefinitions + kPostGameJoinStride * static_cast<uint32_t>(k);
+    if (!IsRomRange(address, sizeof(UnitDefinition))) return 0;
+    const UnitDefinition* definition = ConsoleAddress<const UnitDefinition>(address);
+    if (FindNextUnitByCharacter(definition->character, 0)) continue;
+    if (!LoadUnitDefinition(definition)) return 0;
+    StartCharacterNoticePopup(proc, definition->character);
+    return 1;
+  }
+  return 0;
+}

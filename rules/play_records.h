@@ -163,3 +163,5 @@ void RecordMapClear(Proc* proc);
 void RecordMapLoss(Proc* proc);
 void StartPlayRecordScreenFromEvent(Proc* parent);  // blocking child
 void StartRecordModeEnding(Proc* parent);           // blocking child
+// A step of the preparations: 1 when a post-game character joined.
+int JoinPostGameCharacters(Proc* proc);
