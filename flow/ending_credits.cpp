@@ -1,8 +1,12 @@
 #include "flow/ending_credits.h"
 
+#include "rules/play_records.h"
+
+// Event scripts choose the series of maps a play record follows.
+void ResetPlayRecordMode0() { ResetPlayRecordForMode(0); }
+void ResetPlayRecordMode1() { ResetPlayRecordForMode(1); }
+
 // NOT BUILT YET: the ending's routines.
-void ResetPlayRecordMode0() {}
-void ResetPlayRecordMode1() {}
 void StartEndingSlideshowA(Proc*) {}
 void StartEndingSlideshowB(Proc*) {}
 void BeginEndingCredits(Proc*) {}

@@ -30,3 +30,7 @@ char* GetTempStringBuffer() { return gPlayState.playerName; }
 // NOT BUILT YET: the controller's wait for a game-control event; the call
 // is recorded with the world map's stand-ins.
 void EndGameCtrlWait() { RecordWorldMapCall("EndGameCtrlWait", {}); }
+
+// NOT BUILT YET: the controller's next action; the call is recorded with
+// the world map's stand-ins.
+void SetGameCtrlNextAction(int action) { RecordWorldMapCall("SetGameCtrlNextAction", {action}); }

@@ -5,3 +5,4 @@
 void StartGameCtrl();         // installs the main loop and vertical-blank routines, starts "GAMECTRL"
 char* GetTempStringBuffer();  // the player's chosen name in the play state
 void EndGameCtrlWait();       // the controller goes on after a game-control event
+void SetGameCtrlNextAction(int action);  // what the controller does when its wait ends

@@ -6,3 +6,5 @@ struct Proc;
 // Notice windows; each returns its blocking notice proc (icon -1: none).
 Proc* StartMapNoticeWithIcon(Proc* parent, int icon, const char* text);
 Proc* ShowValueNoticeWindow(Proc* parent, int icon, const char* prefix, int number, const char* suffix);
+// Announces that the character's unit has arrived.
+void StartCharacterNoticePopup(Proc* parent, int character);

@@ -8,7 +8,6 @@
 #include "flow/new_game.h"
 #include "flow/world_map.h"
 #include "rules/convoy.h"
-#include "rules/play_rank.h"
 #include "rules/play_records.h"
 #include "rules/save_memory.h"
 #include "rules/suspend_save.h"
@@ -210,7 +209,7 @@ void SaveGame(int slot) {
   WriteSaveRamVerified(PermanentEventFlagsBase(), base + kSlotPermanentFlagsOffset, kPermanentEventFlagsSize);
   PackWorldMapState(base + kSlotWorldMapOffset);
   uint8_t best[kBestPlayRecordsBytes];
-  CaptureBestPlayRecords(best);
+  SaveBestPlayRecords(best);
   WriteSaveRamVerified(best, base + kSlotBestPlayRecordsOffset, sizeof best);
 
   WriteSlotEntry(slot, kGameSlotKind);
@@ -246,7 +245,7 @@ void LoadGame(int slot) {
   ReadSaveRam(base + kSlotBonusWordOffset, &gSaveExtraWord, sizeof gSaveExtraWord);
   UnpackSaveFlagsAndUnit(base + kSlotWorldMapOffset);
   uint8_t best[kBestPlayRecordsBytes];
-  if (ReadSaveRam(base + kSlotBestPlayRecordsOffset, best, sizeof best)) RestoreBestPlayRecords(best);
+  if (ReadSaveRam(base + kSlotBestPlayRecordsOffset, best, sizeof best)) LoadBestPlayRecords(best);
   SetLastSaveSlot(slot);
 }
 

@@ -6,11 +6,25 @@
 #include "engine/core/ewram_data.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/palette.h"
+#include "engine/sound/music_control.h"
+#include "events/event_flags.h"
+#include "events/event_interpreter.h"
+#include "events/game_end_scene.h"
+#include "flow/game_controller.h"
 #include "flow/world_map.h"
+#include "mapplay/map_popups.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
+#include "rules/game_slots.h"
 #include "rules/items.h"
 #include "rules/map_screen_state.h"
+#include "rules/move_unit.h"
+#include "rules/play_rank.h"
 #include "rules/save_memory.h"
+#include "rules/unit_create.h"
 #include "rules/unit_table.h"
 
 EWRAM_DATA CharacterRecord gCharacterRecords[kCharacterRecordCount + 1];
@@ -352,17 +366,19 @@ void ResetPlayRecords(uint32_t slotAddress) {
   SetSlotAddressOfRecords(slotAddress + kSlotCharacterRecordsOffset);
 }
 
-// The play-rank history: a 32-bit worth at byte 4 and the 64-bit history
-// word at byte 8 of the play state's 16 history bytes.
+// The play-rank history: the 32-bit worth at +0x30 and the 64-bit word of
+// counters after it at +0x34, whose low 60 bits are the three counters.
+// Mended: these were placed 4 bytes too far on, where the counters would
+// have run into the last chapter ranks at +0x3C.
 void ResetChapterRecordsAndHistory() {
   for (int character = 1; character <= kCharacterRecordCount; ++character) {
     std::memset(gCharacterRecords[character].bytes, 0, kCharacterRecordBytes);
   }
   uint8_t* history = gPlayState.playRankHistory;
-  WriteBitField(history + 8, 0, 32, 0);
-  WriteBitField(history + 12, 0, 28, 0);
+  WriteBitField(history + kHistoryCountersByte, 0, 32, 0);
+  WriteBitField(history + kHistoryCountersByte + 4, 0, 28, 0);
   const uint32_t worth = static_cast<uint32_t>(TotalArmyWorth());
-  std::memcpy(history + 4, &worth, sizeof worth);
+  std::memcpy(history + kHistoryWorthByte, &worth, sizeof worth);
 }
 
 void LoadCharacterRecords(uint32_t address) {
@@ -455,9 +471,254 @@ void SetHeaderCompletionBit() {
   WriteSaveHeader(&header);
 }
 
-// NOT BUILT YET: the play-record routines events call.
-void RecordMapEnd(Proc*) {}
-void RecordMapClear(Proc*) {}
-void RecordMapLoss(Proc*) {}
+// ---- Play records of a run ----
+
+EWRAM_DATA PlayRecord gCurrentPlayRecord;
+EWRAM_DATA PlayRecord gBestPlayRecords[kPlayRecordModes];
+EWRAM_DATA uint8_t gPlayRecordMode;
+
+namespace {
+
+constexpr int kFirstPlayerSlot = 1;
+constexpr int kLastPlayerSlot = 63;
+constexpr uint32_t kFramesPerSecondOfRecord = 60;
+// The post-game defeat flag reads the count through this mask (so 200..207
+// count as 200 and 199 does not), as the game always has.
+constexpr uint32_t kPostGameDefeatMask = 0x3F8;
+constexpr uint32_t kPostGameDefeatFlagAt = 200;
+constexpr uint32_t kPostGameClearFlagAt = 3;
+// Bits of the current record that a reset clears: points, units fielded,
+// turns and seconds, defeated and clears, post-game defeated and clears.
+constexpr RecordField kResetFields[] = {{0, 24}, {32, 27}, {64, 23}, {96, 14}};
+static_assert(sizeof kResetFields / sizeof kResetFields[0] == 4);
+
+EWRAM_DATA uint32_t gPlayRecordClock;
+
+bool IsPostGame() { return (gPlayState.flags & kPlayStatePostGame) != 0; }
+
+uint32_t AddCapped(uint32_t value, int64_t amount, uint32_t cap) {
+  int64_t sum = int64_t{value} + amount;
+  if (sum < 0) sum = 0;
+  return sum > cap ? cap : static_cast<uint32_t>(sum);
+}
+
+void AddToField(PlayRecord* record, RecordField field, int64_t amount, uint32_t cap) {
+  WritePlayRecordField(record, field, AddCapped(ReadPlayRecordField(record, field), amount, cap));
+}
+
+int CountFieldedUnits() {
+  int count = 0;
+  for (int slot = kFirstPlayerSlot; slot <= kLastPlayerSlot; ++slot) {
+    const MapUnit* unit = UnitBySlot(slot);
+    if (unit && unit->character && !(unit->state & (kUnitDead | kUnitUndeployed | kUnitGone))) ++count;
+  }
+  return count;
+}
+
+void RaiseDefeatFlags() {
+  if (!IsPostGame()) return;
+  const uint32_t defeated = ReadPlayRecordField(&gCurrentPlayRecord, kPlayPostGameDefeated);
+  if ((defeated & kPostGameDefeatMask) >= kPostGameDefeatFlagAt)
+    RaiseEventFlag(kFlagPostGameDefeats + gPlayRecordMode);
+}
+
+void RaiseClearFlags() {
+  if (!IsPostGame()) return;
+  if (ReadPlayRecordField(BestPlayRecordOfMode(), kPlayPostGameClears) >= kPostGameClearFlagAt)
+    RaiseEventFlag(kFlagPostGameClears + gPlayRecordMode);
+}
+
+uint32_t ValueOfKind(const PlayRecord* record, int kind) {
+  switch (kind) {
+    case 0: return ReadPlayRecordField(record, kPlayDefeated);
+    case 1: return ReadPlayRecordField(record, kPlayPoints);
+    case 2: return ReadPlayRecordField(record, kPlayUnitsFielded);
+    case 3: return ReadPlayRecordField(record, kPlayTurns);
+    case 4: return ReadPlayRecordField(record, kPlaySeconds);
+    default: return 0;
+  }
+}
+
+// A mode from a save that is neither 0 nor 1 has no best record: mode 0.
+uint8_t CheckedMode(uint32_t mode) {
+  if (mode < kPlayRecordModes) return static_cast<uint8_t>(mode);
+  LogWarning("play record: mode %u is not 0 or 1; mode 0 is used", static_cast<unsigned>(mode));
+  return 0;
+}
+
+}  // namespace
+
+uint32_t ReadPlayRecordField(const PlayRecord* record, RecordField field) {
+  return ReadBitField(record->bytes, field.first, field.width);
+}
+
+void WritePlayRecordField(PlayRecord* record, RecordField field, uint32_t value) {
+  WriteBitField(record->bytes, field.first, field.width, value);
+}
+
+PlayRecord* BestPlayRecordOfMode() {
+  return &gBestPlayRecords[gPlayRecordMode < kPlayRecordModes ? gPlayRecordMode : 0];
+}
+
+void ResetPlayRecordForMode(int mode) {
+  gPlayRecordMode = CheckedMode(static_cast<uint32_t>(mode));
+  for (RecordField field : kResetFields) WritePlayRecordField(&gCurrentPlayRecord, field, 0);
+}
+
+void AccumulatePlayRecordAt(PlayRecord* record, uint32_t clock) {
+  AddToField(record, kPlayPoints,
+             int64_t{TotalRecordExp()} - ReadBitField(gPlayState.playRankHistory + kHistoryCountersByte,
+                                                      kHistoryPointsFirst, kHistoryCounterWidth),
+             kPlayPointsMax);
+  WritePlayRecordField(
+      record, kPlayUnitsFielded,
+      (ReadPlayRecordField(record, kPlayUnitsFielded) + static_cast<uint32_t>(CountFieldedUnits())) & 0xFF);
+  AddToField(record, kPlayTurns, gPlayState.turn, kPlayTurnsMax);
+  AddToField(record, kPlaySeconds, (clock - gPlayState.chapterStartPlayFrames) / kFramesPerSecondOfRecord,
+             kPlaySecondsMax);
+  AddToField(record, kPlayDefeated, gPlayState.enemiesDefeated, kPlayDefeatedMax);
+  if (IsPostGame())
+    AddToField(record, kPlayPostGameDefeated, gPlayState.enemiesDefeated, kPlayPostGameDefeatedMax);
+}
+
+void AccumulatePlayRecord(PlayRecord* record) { AccumulatePlayRecordAt(record, ReadPlayFrameCounter()); }
+
+void MergeBestPlayRecord() {
+  PlayRecord* best = BestPlayRecordOfMode();
+  const PlayRecord* current = &gCurrentPlayRecord;
+  if (ReadPlayRecordField(best, kPlayClears) >= 1) {
+    const uint32_t points = ReadPlayRecordField(current, kPlayPoints);
+    if (points > ReadPlayRecordField(best, kPlayPoints)) WritePlayRecordField(best, kPlayPoints, points);
+    for (RecordField field : {kPlayUnitsFielded, kPlayTurns, kPlaySeconds}) {
+      const uint32_t value = ReadPlayRecordField(current, field);
+      if (value < ReadPlayRecordField(best, field)) WritePlayRecordField(best, field, value);
+    }
+  } else {
+    std::memcpy(best->bytes, current->bytes, 3);
+    WritePlayRecordField(best, kPlayTurns, ReadPlayRecordField(current, kPlayTurns));
+    WritePlayRecordField(best, kPlaySeconds, ReadPlayRecordField(current, kPlaySeconds));
+  }
+  AddToField(best, kPlayDefeated, ReadPlayRecordField(current, kPlayDefeated), kPlayDefeatedMax);
+  AddToField(best, kPlayClears, 1, kPlayClearsMax);
+  if (IsPostGame()) AddToField(best, kPlayPostGameClears, 1, kPlayPostGameClearsMax);
+}
+
+void SavePlayRecordClock() { gPlayRecordClock = ReadPlayFrameCounter(); }
+
+uint32_t GetCurrentPlayRecordValue(int kind) {
+  PlayRecord running = gCurrentPlayRecord;
+  AccumulatePlayRecordAt(&running, gPlayRecordClock);
+  return ValueOfKind(&running, kind);
+}
+
+bool IsNewPlayRecord(int kind) {
+  const PlayRecord* best = BestPlayRecordOfMode();
+  const uint32_t current = ValueOfKind(&gCurrentPlayRecord, kind);
+  switch (kind) {
+    case 0: return true;
+    case 1: return current > ValueOfKind(best, kind);
+    case 2:
+    case 3:
+    case 4: return ReadPlayRecordField(best, kPlayClears) == 0 || current < ValueOfKind(best, kind);
+    default: return false;
+  }
+}
+
+void SavePlayRecordToSuspend(uint8_t out[kPlayRecordBytes]) {
+  WritePlayRecordField(&gCurrentPlayRecord, kPlayMode, gPlayRecordMode);
+  std::memcpy(out, gCurrentPlayRecord.bytes, kPlayRecordBytes);
+}
+
+void LoadPlayRecordFromSuspend(const uint8_t record[kPlayRecordBytes]) {
+  std::memcpy(gCurrentPlayRecord.bytes, record, kPlayRecordBytes);
+  gPlayRecordMode = CheckedMode(ReadPlayRecordField(&gCurrentPlayRecord, kPlayMode));
+}
+
+void SaveBestPlayRecords(uint8_t out[kBestPlayRecordsBytes]) {
+  std::memcpy(out, gBestPlayRecords, kBestPlayRecordsBytes);
+}
+
+void LoadBestPlayRecords(const uint8_t records[kBestPlayRecordsBytes]) {
+  std::memcpy(gBestPlayRecords, records, kBestPlayRecordsBytes);
+}
+
+void RecordMapEnd(Proc*) {
+  AccumulatePlayRecord(&gCurrentPlayRecord);
+  RaiseDefeatFlags();
+}
+
+void RecordMapClear(Proc* proc) {
+  RecordMapEnd(proc);
+  MergeBestPlayRecord();
+  RaiseClearFlags();
+}
+
+void RecordMapLoss(Proc* proc) {
+  RecordMapEnd(proc);
+  PlayRecord* best = BestPlayRecordOfMode();
+  AddToField(best, kPlayDefeated, ReadPlayRecordField(&gCurrentPlayRecord, kPlayDefeated), kPlayDefeatedMax);
+  if (IsPostGame()) {
+    AddToField(best, kPlayPostGameDefeated, ReadPlayRecordField(&gCurrentPlayRecord, kPlayPostGameDefeated),
+               kPlayPostGameDefeatedMax);
+  }
+}
+
+// NOT BUILT YET: the record screens.
 void StartPlayRecordScreenFromEvent(Proc*) {}
-void StartRecordModeEnding(Proc*) {}
+
+// ---- The record-mode ending ----
+
+namespace {
+
+constexpr int kEndingMusicFadeSpeed = 4;
+constexpr int kGameCtrlActionAfterRecordMode = 0;
+
+void FadeOutMusicForEnding(Proc*) {
+  if ((gPlayState.flags & kPlayStateSuspendOff) || !(GameOptions() & kMusicOffOption))
+    FadeOutMusic(kEndingMusicFadeSpeed);
+}
+
+void FadeToBlackForEnding(Proc*) { StartSlowFadeToBlack(); }
+
+// Hands the game back to the controller; ending every event also ends the
+// event that started this.
+void FinishRecordModeEnding(Proc* proc) {
+  MoveUnitEndAll();
+  if (!(gPlayState.flags & (kPlayStateSuspendOff | kPlayStateOnExtraMap))) StartGameEndScene(proc);
+  SetGameCtrlNextAction(kGameCtrlActionAfterRecordMode);
+  EndGameCtrlWait();
+  EndAllEvents();
+}
+
+constexpr ProcCommand kRecordModeEndingScript[] = {
+    ProcCmdName("RecordModeEnding"),     ProcCmdSleep(30),
+    ProcCmdCall(FadeOutMusicForEnding),  ProcCmdSleep(10),
+    ProcCmdCall(FadeToBlackForEnding),   ProcCmdSleep(80),
+    ProcCmdCall(FinishRecordModeEnding), ProcCmdEnd(),
+};
+
+// Ten 40-byte entries, each starting with the unit definition of a
+// character who joins in the post-game once flag 103 + k is raised.
+constexpr uint32_t kPostGameJoinDefinitions = 0x08FCE060;
+constexpr uint32_t kPostGameJoinStride = 40;
+constexpr int kPostGameJoinCount = 10;
+constexpr int kFlagPostGameJoin = 103;
+
+}  // namespace
+
+void StartRecordModeEnding(Proc* parent) { ProcSpawnBlocking(kRecordModeEndingScript, parent); }
+
+int JoinPostGameCharacters(Proc* proc) {
+  if (!IsPostGame()) return 0;
+  for (int k = 0; k < kPostGameJoinCount; ++k) {
+    if (!EventFlagIsSet(kFlagPostGameJoin + k)) continue;
+    const uint32_t address = kPostGameJoinDefinitions + kPostGameJoinStride * static_cast<uint32_t>(k);
+    if (!IsRomRange(address, sizeof(UnitDefinition))) return 0;
+    const UnitDefinition* definition = ConsoleAddress<const UnitDefinition>(address);
+    if (FindNextUnitByCharacter(definition->character, 0)) continue;
+    if (!LoadUnitDefinition(definition)) return 0;
+    StartCharacterNoticePopup(proc, definition->character);
+    return 1;
+  }
+  return 0;
+}

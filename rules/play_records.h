@@ -99,8 +99,69 @@ void RecordGameClearInHeader();
 bool HasCompletedGameMark();
 void SetHeaderCompletionBit();
 
+// ---- Play records of a run ----
+
+// A play record: 16 bytes of little-endian bit fields (RecordField).
+constexpr int kPlayRecordBytes = 16;
+constexpr int kBestPlayRecordsBytes = 2 * kPlayRecordBytes;
+constexpr int kPlayRecordModes = 2;
+struct PlayRecord {
+  uint8_t bytes[kPlayRecordBytes];
+};
+constexpr RecordField kPlayPoints = {0, 16};
+constexpr RecordField kPlayUnitsFielded = {16, 8};  // a sum over maps; wraps as a byte
+constexpr RecordField kPlayTurns = {32, 9};
+constexpr RecordField kPlaySeconds = {41, 18};
+constexpr RecordField kPlayDefeated = {64, 16};
+constexpr RecordField kPlayClears = {80, 7};  // best records only
+constexpr RecordField kPlayPostGameDefeated = {96, 10};
+constexpr RecordField kPlayPostGameClears = {106, 4};  // best records only
+constexpr RecordField kPlayMode = {114, 4};            // written when a suspend save is made
+constexpr uint32_t kPlayPointsMax = 50000;
+constexpr uint32_t kPlayTurnsMax = 500;
+constexpr uint32_t kPlaySecondsMax = 216000;
+constexpr uint32_t kPlayDefeatedMax = 50000;
+constexpr uint32_t kPlayClearsMax = 100;
+constexpr uint32_t kPlayPostGameDefeatedMax = 1000;
+constexpr uint32_t kPlayPostGameClearsMax = 10;
+
+uint32_t ReadPlayRecordField(const PlayRecord* record, RecordField field);
+void WritePlayRecordField(PlayRecord* record, RecordField field, uint32_t value);
+
+extern PlayRecord gCurrentPlayRecord;
+extern PlayRecord gBestPlayRecords[kPlayRecordModes];
+extern uint8_t gPlayRecordMode;  // 0 or 1
+PlayRecord* BestPlayRecordOfMode();
+
+// Clears the current record (keeping its unused bits) and selects the mode.
+void ResetPlayRecordForMode(int mode);
+// Adds the running map to a record; `clock` is the play clock it counts to.
+void AccumulatePlayRecordAt(PlayRecord* record, uint32_t clock);
+void AccumulatePlayRecord(PlayRecord* record);  // to the live play clock
+void MergeBestPlayRecord();
+// Kinds 0 defeated, 1 points, 2 units fielded, 3 turns, 4 seconds.
+constexpr int kPlayRecordKinds = 5;
+// The current record with the running map added as of the clock the record
+// screens saved (SavePlayRecordClock).
+uint32_t GetCurrentPlayRecordValue(int kind);
+void SavePlayRecordClock();
+bool IsNewPlayRecord(int kind);
+
+// The suspend save carries the current record with its mode; game and
+// suspend saves carry both best records.
+void SavePlayRecordToSuspend(uint8_t out[kPlayRecordBytes]);
+void LoadPlayRecordFromSuspend(const uint8_t record[kPlayRecordBytes]);
+void SaveBestPlayRecords(uint8_t out[kBestPlayRecordsBytes]);
+void LoadBestPlayRecords(const uint8_t records[kBestPlayRecordsBytes]);
+
+// Permanent event flags raised in the post-game.
+constexpr int kFlagPostGameDefeats = 107;  // + mode
+constexpr int kFlagPostGameClears = 111;   // + mode
+
 void RecordMapEnd(Proc* proc);
 void RecordMapClear(Proc* proc);
 void RecordMapLoss(Proc* proc);
 void StartPlayRecordScreenFromEvent(Proc* parent);  // blocking child
 void StartRecordModeEnding(Proc* parent);           // blocking child
+// A step of the preparations: 1 when a post-game character joined.
+int JoinPostGameCharacters(Proc* proc);

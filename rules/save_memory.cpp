@@ -487,10 +487,12 @@ bool ReadCompletedGameRecords(uint8_t records[kCompletedGameRecordCount * kCompl
 
 void BuildCompletedGameRecord(uint8_t record[kCompletedGameRecordBytes]) {
   std::memset(record, 0, kCompletedGameRecordBytes);
-  const int values[5] = {PlayRankTurnsValue(), PlayRankSurvivalValue(), PlayRankFundsValue(),
-                         PlayRankTargetValue(), PlayRankRatioValue()};
+  const int values[5] = {RankTacticsOverall(), RankSurvivalOverall(), RankFundsOverall(),
+                         RankExperienceOverall(), RankCombatOverall()};
   WriteBitField(record, kRecValid, 1, 1);
-  WriteBitField(record, kRecOverallRank, 3, static_cast<uint32_t>(OverallPlayRank(values)));
+  WriteBitField(
+      record, kRecOverallRank, 3,
+      static_cast<uint32_t>(ComputePlayGrade(values[0], values[1], values[2], values[3], values[4])));
   for (int i = 0; i < 5; ++i)
     WriteBitField(record, kRecRankValues + 3 * i, 3, static_cast<uint32_t>(values[i]));
   WriteBitField(record, kRecRoute, 2, static_cast<uint32_t>(gPlayState.route - 1));

@@ -16,7 +16,6 @@
 #include "rules/extra_map.h"
 #include "rules/game_slots.h"
 #include "rules/map_screen_state.h"
-#include "rules/play_rank.h"
 #include "rules/play_records.h"
 #include "rules/save_memory.h"
 #include "rules/traps.h"
@@ -275,10 +274,10 @@ void SaveSuspendedGame(int entry) {
   WriteSaveRamVerified(hidden, base + kSuspendHiddenMenuOffset, sizeof hidden);
   PackWorldMapState(base + kSuspendWorldMapOffset);
   uint8_t best[kBestPlayRecordsBytes];
-  CaptureBestPlayRecords(best);
+  SaveBestPlayRecords(best);
   WriteSaveRamVerified(best, base + kSuspendBestPlayRecordsOffset, sizeof best);
   uint8_t record[kPlayRecordBytes];
-  CapturePlayRecord(record);
+  SavePlayRecordToSuspend(record);
   WriteSaveRamVerified(record, base + kSuspendPlayRecordOffset, sizeof record);
   const uint32_t counter = GetEventCounter();
   WriteSaveRamVerified(&counter, base + kSuspendEventCounterOffset, sizeof counter);
@@ -353,9 +352,9 @@ void LoadSuspendedGame(int entry) {
   if (ReadSaveRam(base + kSuspendHiddenMenuOffset, hidden, sizeof hidden)) LoadHiddenMenuItems(hidden);
   UnpackSaveFlagsAndUnit(base + kSuspendWorldMapOffset);
   uint8_t best[kBestPlayRecordsBytes];
-  if (ReadSaveRam(base + kSuspendBestPlayRecordsOffset, best, sizeof best)) RestoreBestPlayRecords(best);
+  if (ReadSaveRam(base + kSuspendBestPlayRecordsOffset, best, sizeof best)) LoadBestPlayRecords(best);
   uint8_t record[kPlayRecordBytes];
-  if (ReadSaveRam(base + kSuspendPlayRecordOffset, record, sizeof record)) RestorePlayRecord(record);
+  if (ReadSaveRam(base + kSuspendPlayRecordOffset, record, sizeof record)) LoadPlayRecordFromSuspend(record);
   uint32_t counter;
   if (ReadSaveRam(base + kSuspendEventCounterOffset, &counter, sizeof counter)) SetEventCounter(counter);
 

@@ -12,7 +12,6 @@
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "rules/convoy.h"
-#include "rules/play_rank.h"
 #include "rules/play_records.h"
 #include "rules/suspend_save.h"
 #include "tests/rules/save_game_fixture.h"
@@ -84,7 +83,7 @@ TEST_F(GameSlotsTest, SaveWipeAndLoadRoundTripTheGame) {
   LoadWorldMapRandomState(worldRandom);
   uint8_t best[kBestPlayRecordsBytes];
   for (int i = 0; i < kBestPlayRecordsBytes; ++i) best[i] = static_cast<uint8_t>(i * 7);
-  RestoreBestPlayRecords(best);
+  LoadBestPlayRecords(best);
   const PlayState played = gPlayState;
 
   SaveGame(1);
@@ -102,7 +101,7 @@ TEST_F(GameSlotsTest, SaveWipeAndLoadRoundTripTheGame) {
   std::memset(&gPlayState, 0, sizeof gPlayState);
   SetSaveExtraWord(0);
   const uint8_t zero[kBestPlayRecordsBytes] = {};
-  RestoreBestPlayRecords(zero);
+  LoadBestPlayRecords(zero);
   LoadWorldMapRandomState(zero);
   PlayFrameCounter() = 5;
 
@@ -143,7 +142,7 @@ TEST_F(GameSlotsTest, SaveWipeAndLoadRoundTripTheGame) {
   SaveWorldMapRandomState(random);
   EXPECT_EQ(std::memcmp(random, worldRandom, sizeof random), 0);
   uint8_t loaded[kBestPlayRecordsBytes];
-  CaptureBestPlayRecords(loaded);
+  SaveBestPlayRecords(loaded);
   EXPECT_EQ(std::memcmp(loaded, best, sizeof best), 0);
 }
 

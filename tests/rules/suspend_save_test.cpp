@@ -18,7 +18,6 @@
 #include "rules/convoy.h"
 #include "rules/game_slots.h"
 #include "rules/map_screen_state.h"
-#include "rules/play_rank.h"
 #include "rules/play_records.h"
 #include "rules/traps.h"
 #include "tests/rules/save_game_fixture.h"
@@ -265,7 +264,9 @@ TEST_F(SuspendSaveTest, ResumingRestoresTheWholeChapter) {
   SetEventCounter(0x01020304);
   uint8_t record[kPlayRecordBytes];
   for (int i = 0; i < kPlayRecordBytes; ++i) record[i] = static_cast<uint8_t>(0xA0 + i);
-  RestorePlayRecord(record);
+  // The record mode (bits 114..117) of a save is 0 or 1; anything else reads as 0.
+  record[14] = static_cast<uint8_t>((record[14] & ~0x3C) | 1 << 2);
+  LoadPlayRecordFromSuspend(record);
   SetMenuOverride(79, kMenuOverrideAvailability, {.availability = MenuItemHidden});
   gPlayState.chapter = 9;
   gPlayState.turn = 14;
@@ -289,7 +290,7 @@ TEST_F(SuspendSaveTest, ResumingRestoresTheWholeChapter) {
   LowerEventFlag(41);
   SetEventCounter(0);
   const uint8_t noRecord[kPlayRecordBytes] = {};
-  RestorePlayRecord(noRecord);
+  LoadPlayRecordFromSuspend(noRecord);
   ResetMenuOverrides();
   std::memset(&gPlayState, 0, sizeof gPlayState);
   SetSaveExtraWord(0);
@@ -318,7 +319,7 @@ TEST_F(SuspendSaveTest, ResumingRestoresTheWholeChapter) {
   EXPECT_TRUE(EventFlagIsSet(250));
   EXPECT_EQ(GetEventCounter(), 0x01020304u);
   uint8_t restored[kPlayRecordBytes];
-  CapturePlayRecord(restored);
+  SavePlayRecordToSuspend(restored);
   EXPECT_EQ(std::memcmp(restored, record, sizeof record), 0);
   uint8_t hidden[16];
   SaveHiddenMenuItems(hidden);
