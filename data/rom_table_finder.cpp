@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "events/face_portraits.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -10,6 +11,7 @@
 const RomTableRow kRomTableRows[] = {
     {"map sprites", kMapSpriteRecordSize, kMapSpriteTableCount, 4, MapSpriteTableFingerprint,
      BuildMapSpriteTable},
+    {"faces", kFaceRomRecordSize, kFaceIdCount, 4, FaceTableFingerprint, BuildFaceTable},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

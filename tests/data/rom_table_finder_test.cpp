@@ -37,7 +37,7 @@ TEST_F(RomTableFinderTest, OneTableIsFoundAndItsNativeRecordsBuilt) {
   EXPECT_EQ(result.address, kTableAddress);
 
   StderrCapture capture;
-  EXPECT_EQ(FindRomTables(), kRomTableRowCount);
+  EXPECT_EQ(FindRomTables(), 1) << "only the map-sprite table is placed";
   const std::string log = capture.Take();
   EXPECT_NE(log.find("map sprites at 0x08200000"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
