@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "events/face_portraits.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -13,6 +14,7 @@ const RomTableRow kRomTableRows[] = {
      BuildMapSpriteTable},
     {"moving-unit sprites", kMoveUnitSpriteRecordSize, kMoveUnitSpriteTableCount, 4,
      MoveUnitSpriteTableFingerprint, BuildMoveUnitSpriteTable},
+    {"faces", kFaceRomRecordSize, kFaceIdCount, 4, FaceTableFingerprint, BuildFaceTable},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

@@ -15,3 +15,9 @@ int IsOptionBit12Set() {
   if (gPlayState.flags & kPlayFlagExtraMap) return 0;
   return (GameOptions() & kOptionBit12) ? 1 : 0;
 }
+
+// NOT BUILT YET: the options screen's text speed; only its reading is here.
+int GetTextSpeedFrames() {
+  constexpr int kFrames[4] = {8, 4, 1, 0};
+  return kFrames[GameOptions() >> 5 & 3];
+}

@@ -5,3 +5,7 @@
 // option bit 12. Moving units take the A button's speed-up only while it is
 // 0.
 int IsOptionBit12Set();
+
+// Frames per character of the text engines by the text-speed option
+// (options bits 5-6: 8, 4, 1, 0).
+int GetTextSpeedFrames();

@@ -333,7 +333,7 @@ namespace {
 void ResetMapUi(void (*loadWindowSkin)()) {
   InitDefaultFont();
   loadWindowSkin();
-  RefreshFaceSlots();
+  UpdateFaceSlotsPerFrame();
   ResetIconSlots();
   LoadIconPalettes(4);
   LoadMapSpriteGraphics();

@@ -28,6 +28,8 @@ int AllocSpecialGlyphTile(int color, int index);  // the glyph's column, rendere
 void RenderSpecialGlyphTile(int column, int color, const FontGlyph* glyph);         // null: column zeroed
 int AllocSpecialGlyphRecord(SpecialGlyphCacheEntry* record, int color, int index);  // uncached column
 void PutSpecialGlyph(uint16_t* map, int color, int index);                          // map[0] and map[32]
+// The name later callers use for PutSpecialGlyph.
+inline void PutIcon(uint16_t* map, int color, int index) { PutSpecialGlyph(map, color, index); }
 void PutNumberGlyphs(uint16_t* map, int color, int n, int offset);  // right-aligned, ending at map[0]
 void PrintNumber(uint16_t* map, int color, int n);                  // first digit set
 void PutNumberGlyphsSet2(uint16_t* map, int color, int n);          // second digit set

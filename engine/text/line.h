@@ -50,8 +50,14 @@ int TextRunWidth(const char* text);                               // TextWidth
 int CenteringOffset(int width, const char* text);                 // (width - text width) / 2
 const char* FindTextLineEnd(const char* text);                    // the first byte 0 or 1
 void MeasureMessage(int* width, int* height);                     // the expanded message's lines
+// The name later callers use for DrawNextCharacter.
+inline const char* DrawTwoByteGlyph(TextLine* line, const char* text) {
+  return DrawNextCharacter(line, text);
+}
 
 void DrawNumberDigits(TextLine* line, int n);       // right to left from the cursor
 void DrawNumberLeftAligned(TextLine* line, int n);  // starting at the cursor, 8 pixels a digit
-void DrawNumberOrDashes(TextLine* line, int n);     // the dash text for 255 and -1
+// The name later callers use for DrawNumberLeftAligned.
+inline void NumberTextWidth(TextLine* line, int n) { DrawNumberLeftAligned(line, n); }
+void DrawNumberOrDashes(TextLine* line, int n);  // the dash text for 255 and -1
 void DrawNumberAt(TextLine* line, int x, int color, int n);

@@ -46,7 +46,7 @@ TEST_F(RomTableFinderTest, OneTableIsFoundAndItsNativeRecordsBuilt) {
   EXPECT_EQ(result.address, kTableAddress);
 
   StderrCapture capture;
-  EXPECT_EQ(FindRomTables(), kRomTableRowCount);
+  EXPECT_EQ(FindRomTables(), 2) << "the map-sprite and moving-unit tables are placed, no faces";
   const std::string log = capture.Take();
   EXPECT_NE(log.find("map sprites at 0x08200000"), std::string::npos) << log;
   EXPECT_NE(log.find("moving-unit sprites at 0x08400000"), std::string::npos) << log;

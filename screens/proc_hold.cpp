@@ -1,0 +1,12 @@
+#include "screens/proc_hold.h"
+
+#include "engine/core/proc.h"
+
+// NOT BUILT YET: the screens' process helpers; only the hold pair is here.
+void ProcHold(Proc* proc) {
+  if (proc && proc->holdCount < 0xFF) ++proc->holdCount;
+}
+
+void ProcRelease(Proc* proc) {
+  if (proc && proc->holdCount > 0) --proc->holdCount;
+}
