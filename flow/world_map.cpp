@@ -5,13 +5,10 @@
 
 #include "engine/core/proc.h"
 #include "port/core/memory_map.h"
-#include "rules/save_memory.h"
 
 WorldMapStandIn gWorldMapStandIn;
 
 namespace {
-
-uint8_t* WorldMapRecord() { return reinterpret_cast<uint8_t*>(&GetWorldMapState()); }
 
 // The stand-in for the processes the queries find while their pieces run.
 Proc gWorldMapStandInProc;
@@ -63,18 +60,15 @@ int GetChapterNodeKind() { return gWorldMapStandIn.chapterNodeKind; }
 bool IsWorldMapMainActive() { return gWorldMapStandIn.mainActive != 0; }
 void RedrawWorldMapRoutes() { Record("RedrawWorldMapRoutes", {}); }
 
-// NOT BUILT YET: the packed world map; until the world map exists its
-// packed form is the record's first 34 bytes as they are.
-void WriteEmptyWorldMapState(uint32_t destination) {
-  uint8_t packed[kPackedWorldMapBytes] = {};
-  WriteSaveRamVerified(packed, destination, kPackedWorldMapBytes);
+// NOT BUILT YET: the world map's own use of its unit bytes; the copies are
+// plain.
+void ReadWorldMapUnitBytes(WorldMapState* state, const uint8_t* area) {
+  std::memcpy(state->monsterVariants, area, kWorldMapUnitByteCount);
 }
 
-void PackWorldMapState(uint32_t destination) {
-  WriteSaveRamVerified(WorldMapRecord(), destination, kPackedWorldMapBytes);
+void WriteWorldMapUnitBytes(const WorldMapState* state, uint8_t* area) {
+  std::memcpy(area, state->monsterVariants, kWorldMapUnitByteCount);
 }
-
-void UnpackSaveFlagsAndUnit(uint32_t source) { ReadSaveRam(source, WorldMapRecord(), kPackedWorldMapBytes); }
 
 void SaveWorldMapRandomState(uint8_t out[6]) { std::memcpy(out, &GetWorldMapState().savedRandom, 6); }
 

@@ -82,10 +82,12 @@ int GetChapterNodeKind();       // 0 story, 1 special, 2 skirmish
 bool IsWorldMapMainActive();
 void RedrawWorldMapRoutes();
 
-// Save-memory destinations and sources (console addresses).
-void WriteEmptyWorldMapState(uint32_t destination);
-void PackWorldMapState(uint32_t destination);
-void UnpackSaveFlagsAndUnit(uint32_t source);
+// The world-map unit bytes (record +0x72..+0x74) in a save area, and their
+// copies out of and into one.
+constexpr int kWorldMapUnitByteCount = 3;
+void ReadWorldMapUnitBytes(WorldMapState* state, const uint8_t* area);
+void WriteWorldMapUnitBytes(const WorldMapState* state, uint8_t* area);
+
 void SaveWorldMapRandomState(uint8_t out[6]);
 void LoadWorldMapRandomState(const uint8_t state[6]);
 

@@ -3,9 +3,16 @@
 // checksum fixed up afterwards so that the damage reaches past the
 // checksums. The image then goes through start-up, the validity queries,
 // both loads, the extra-map loader and a map rebuild on a synthetic chapter.
-// The input is a list of patches: offset (16 bits), length, bytes.
+// The input is a list of patches: offset (16 bits), length, bytes. An input
+// that writes version 0x40603 at byte 8 turns the image into one of the
+// previous layout, which the start-up conversion rewrites first.
+//
+// Seeds: KVD_FUZZ_SEEDS=<directory> writes such previous-layout inputs there
+// and exits (fuzz/run.sh does it for an empty corpus).
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/play_state.h"
@@ -18,6 +25,7 @@
 #include "rules/game_slots.h"
 #include "rules/map_grids.h"
 #include "rules/save_memory.h"
+#include "rules/save_migrate.h"
 #include "rules/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
@@ -177,10 +185,58 @@ void FixChecksums() {
   }
 }
 
+// Seed inputs: game slot 0 and a list of patches.
+struct Patch {
+  uint16_t offset;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> SeedInput(uint8_t slot, const std::vector<Patch>& patches) {
+  std::vector<uint8_t> input = {slot};
+  for (const Patch& patch : patches) {
+    input.push_back(static_cast<uint8_t>(patch.offset));
+    input.push_back(static_cast<uint8_t>(patch.offset >> 8));
+    input.push_back(static_cast<uint8_t>(patch.bytes.size()));
+    input.insert(input.end(), patch.bytes.begin(), patch.bytes.end());
+  }
+  return input;
+}
+
+// Previous-layout images: the version alone; old chapter bytes on every
+// side of the renumbering in the five old play states; odd block kinds in
+// the old table; damaged old records; and a version next to the old one,
+// which is left alone.
+void WriteSeeds(const char* directory) {
+  const Patch oldVersion = {8, {0x03, 0x06, 0x04, 0x00}};
+  const std::vector<std::vector<uint8_t>> seeds = {
+      SeedInput(0, {oldVersion}),
+      SeedInput(1, {oldVersion,
+                    {212 + 14, {5}},
+                    {8236 + 14, {20}},
+                    {16260 + 14, {21}},
+                    {19752 + 14, {0x80}},
+                    {23244 + 14, {33}}}),
+      SeedInput(2, {oldVersion, {100 + 6, {255}}, {116 + 6, {7}}, {148 + 6, {0}}, {164 + 6, {3}}}),
+      SeedInput(0, {oldVersion, {28900, {1, 2, 3, 4, 5, 6, 7, 8}}, {29104, {0xFF, 0xFF, 0xFF, 0xFF}}}),
+      SeedInput(0, {{8, {0x02, 0x06, 0x04, 0x00}}}),
+  };
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const std::string path = std::string(directory) + "/previous-layout-" + std::to_string(i);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    std::fwrite(seeds[i].data(), 1, seeds[i].size(), file);
+    std::fclose(file);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!MapConsoleMemory()) std::abort();
+  if (const char* seeds = std::getenv("KVD_FUZZ_SEEDS")) {
+    WriteSeeds(seeds);
+    std::exit(0);
+  }
   BuildRom();
   if (LoadChapterTable() != 1) std::abort();
   BuildBaseImage();
@@ -202,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FixChecksums();
 
   ProbeSaveRam();
+  SaveMigrate();
   InitSaveRamFirstTime();
   for (int index = 0; index < kSaveBlockCount; ++index) IsSaveBlockValid(index);
   PlayState state;

@@ -12,6 +12,7 @@
 #include "rules/save_memory.h"
 #include "rules/suspend_save.h"
 #include "rules/unit_table.h"
+#include "rules/world_map_save.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ void SaveGame(int slot) {
   SetSlotAddressOfRecords(base + kSlotCharacterRecordsOffset);
   WriteSaveRamVerified(&gSaveExtraWord, base + kSlotBonusWordOffset, sizeof gSaveExtraWord);
   WriteSaveRamVerified(PermanentEventFlagsBase(), base + kSlotPermanentFlagsOffset, kPermanentEventFlagsSize);
-  PackWorldMapState(base + kSlotWorldMapOffset);
+  WriteWorldMapSaveBlock(base + kSlotWorldMapOffset, &GetWorldMapState());
   uint8_t best[kBestPlayRecordsBytes];
   SaveBestPlayRecords(best);
   WriteSaveRamVerified(best, base + kSlotBestPlayRecordsOffset, sizeof best);
@@ -243,7 +244,7 @@ void LoadGame(int slot) {
   // loss lands in the slot being played and not in the last one started.
   SetSlotAddressOfRecords(base + kSlotCharacterRecordsOffset);
   ReadSaveRam(base + kSlotBonusWordOffset, &gSaveExtraWord, sizeof gSaveExtraWord);
-  UnpackSaveFlagsAndUnit(base + kSlotWorldMapOffset);
+  UnpackWorldMapState(base + kSlotWorldMapOffset, &GetWorldMapState());
   uint8_t best[kBestPlayRecordsBytes];
   if (ReadSaveRam(base + kSlotBestPlayRecordsOffset, best, sizeof best)) LoadBestPlayRecords(best);
   SetLastSaveSlot(slot);
@@ -291,7 +292,7 @@ void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit) {
   WriteSaveRamVerified(convoy, base + kSlotConvoyOffset, sizeof convoy);
   ResetPlayRecords(base);
   WriteSaveRamVerified(PermanentEventFlagsBase(), base + kSlotPermanentFlagsOffset, kPermanentEventFlagsSize);
-  WriteEmptyWorldMapState(base + kSlotWorldMapOffset);
+  WriteBlankWorldMapSaveBlock(base + kSlotWorldMapOffset);
   const uint8_t noRecords[kBestPlayRecordsBytes] = {};
   WriteSaveRamVerified(noRecords, base + kSlotBestPlayRecordsOffset, sizeof noRecords);
   WriteSlotEntry(slot, kGameSlotKind);

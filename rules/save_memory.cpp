@@ -42,11 +42,11 @@ const ExclusivePair kExclusivePairs[] = {{256, 256}, {0, 0}};
 constexpr uint16_t kBlockSizeByKind[] = {3536, 8066, 2164, 3072};
 constexpr uint16_t kBlockOffsets[kSaveBlockCount] = {16360, 19896, 23432, 216, 8288, 26968, 0x7400};
 
-constexpr int kCompletedGameRecordsBytes = 148;
+constexpr int kCompletedGameRecordsBytes = kCompletedGameRecordsBlockBytes;
 constexpr int kCompletedGameChecksumAt = 144;
-constexpr int kHeardSongsBytes = 36;
+constexpr int kHeardSongsBytes = kUnlockBitsBytes;
 constexpr int kHeardSongsWords = 8;
-constexpr int kPicturesSeenBytes = 20;
+constexpr int kPicturesSeenBytes = kSmallRecordBytes;
 constexpr int kPicturesSeenWords = 4;
 constexpr int kBonusChecksumAt = 320;
 constexpr int kBonusEntryCount = 16;
@@ -623,6 +623,19 @@ bool VerifySaveAuxRecord(uint8_t* buffer) {
 
 void WriteSaveAuxRecord(uint8_t* buffer) {
   WriteAuxRecord(kBonusRecordsOffset, buffer, kBonusChecksumAt / 2, kBonusRecordBytes);
+}
+
+void WriteSaveRecordsBlock(uint8_t* buffer) {
+  WriteAuxRecord(kCompletedGameRecordsOffset, buffer, kCompletedGameChecksumAt / 2,
+                 kCompletedGameRecordsBytes);
+}
+
+void WriteSaveUnlockBits(uint8_t* buffer) {
+  WriteAuxRecord(kHeardSongsOffset, buffer, 2 * kHeardSongsWords, kHeardSongsBytes);
+}
+
+void WriteSaveSmallRecord(uint8_t* buffer) {
+  WriteAuxRecord(kPicturesSeenOffset, buffer, 2 * kPicturesSeenWords, kPicturesSeenBytes);
 }
 
 bool IsBonusRecordValid() {

@@ -128,6 +128,16 @@ bool ReadSmallAuxRecord(uint32_t* record);  // 5 words; null: scratch
 void SetSmallAuxRecordBit(uint32_t* record, int picture);
 bool IsSmallAuxRecordBitSet(const uint32_t* record, int picture);
 
+// Whole-record writers with a fresh checksum in the record's last halfword:
+// the completed-game records (148 bytes), heard songs (36) and pictures seen
+// (20). The start-up conversion of an older layout writes through them.
+constexpr int kCompletedGameRecordsBlockBytes = 148;
+constexpr int kUnlockBitsBytes = 36;
+constexpr int kSmallRecordBytes = 20;
+void WriteSaveRecordsBlock(uint8_t* buffer);
+void WriteSaveUnlockBits(uint8_t* buffer);
+void WriteSaveSmallRecord(uint8_t* buffer);
+
 // Bonus records: 16 entries of 20 bytes and a checksum.
 constexpr int kBonusRecordBytes = 322;
 bool IsBonusRecordValid();

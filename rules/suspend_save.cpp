@@ -20,6 +20,7 @@
 #include "rules/save_memory.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
+#include "rules/world_map_save.h"
 
 uint8_t gSelectedSuspendBlock = kNoSuspendBlock;
 
@@ -272,7 +273,7 @@ void SaveSuspendedGame(int entry) {
   uint8_t hidden[16];
   SaveHiddenMenuItems(hidden);
   WriteSaveRamVerified(hidden, base + kSuspendHiddenMenuOffset, sizeof hidden);
-  PackWorldMapState(base + kSuspendWorldMapOffset);
+  WriteWorldMapSaveBlock(base + kSuspendWorldMapOffset, &GetWorldMapState());
   uint8_t best[kBestPlayRecordsBytes];
   SaveBestPlayRecords(best);
   WriteSaveRamVerified(best, base + kSuspendBestPlayRecordsOffset, sizeof best);
@@ -350,7 +351,7 @@ void LoadSuspendedGame(int entry) {
   ReadSaveRam(base + kSuspendTrapsOffset, gTrapList, sizeof gTrapList);
   uint8_t hidden[16];
   if (ReadSaveRam(base + kSuspendHiddenMenuOffset, hidden, sizeof hidden)) LoadHiddenMenuItems(hidden);
-  UnpackSaveFlagsAndUnit(base + kSuspendWorldMapOffset);
+  UnpackWorldMapState(base + kSuspendWorldMapOffset, &GetWorldMapState());
   uint8_t best[kBestPlayRecordsBytes];
   if (ReadSaveRam(base + kSuspendBestPlayRecordsOffset, best, sizeof best)) LoadBestPlayRecords(best);
   uint8_t record[kPlayRecordBytes];
