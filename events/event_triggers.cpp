@@ -30,3 +30,24 @@ const UnitDefinition* ChapterUnitGroup() {
 // NOT BUILT YET: location events of chests and doors; none runs.
 void RunTileEventIfChest(int, int) {}
 void RunTileEventIfKind18(int, int) {}
+
+namespace {
+
+const uint8_t* ChapterEventDataField(int field) {
+  const auto* data = static_cast<const uint8_t*>(GetChapterEventData(gPlayState.chapter));
+  if (!data) return nullptr;
+  const uint8_t* bytes = data + 4 * field;
+  const uint32_t address = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  if (address < kRomBase || address >= kRomBase + kRomRegionSize) return nullptr;
+  return WidenRomAddress(address);
+}
+
+}  // namespace
+
+// NOT BUILT YET: the trap lists of the chapter's event data.
+const uint8_t* GetChapterTrapList() { return ChapterEventDataField(8); }
+const uint8_t* GetChapterHardModeTrapList() { return IsHardMode() ? ChapterEventDataField(9) : nullptr; }
+
+// NOT BUILT YET: after-action events; none is pending.
+bool MiscEventPending() { return false; }
+void RunMiscEvents() {}

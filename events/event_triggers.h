@@ -18,3 +18,11 @@ const UnitDefinition* ChapterUnitGroup();
 // The location event of a tile, run only when the tile is a chest, or a door.
 void RunTileEventIfChest(int x, int y);
 void RunTileEventIfKind18(int x, int y);
+
+// The chapter's trap records (fields 8 and 9 of its event data); the
+// hard-mode list is null outside hard mode.
+const uint8_t* GetChapterTrapList();
+const uint8_t* GetChapterHardModeTrapList();
+// The after-action events: whether one would run now, and running them.
+bool MiscEventPending();
+void RunMiscEvents();
