@@ -27,3 +27,6 @@ void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int*
   *x = word & 0x3F;
   *y = word >> 6 & 0x3F;
 }
+
+// NOT BUILT YET: facing of moving units; nothing turns.
+void MoveUnitFaceDefault() {}

@@ -23,3 +23,4 @@ void MoveUnitEnd(MoveUnit* moveUnit);
 // Where a definition's unit stands: its x and y without path points, else
 // the end of its path.
 void GetUnitDefinitionDestination(const UnitDefinition* definition, int* x, int* y, int flag);
+void MoveUnitFaceDefault();  // the first live moving unit faces its class's default way
