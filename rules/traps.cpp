@@ -3,14 +3,30 @@
 #include "engine/core/ewram_data.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/sound/music_player.h"
+#include "engine/text/messages.h"
 #include "events/event_flags.h"
+#include "events/event_triggers.h"
+#include "mapplay/map_popups.h"
 #include "mapplay/target_candidates.h"
+#include "mapplay/trap_damage_anims.h"
+#include "mapplay/trap_map_effects.h"
+#include "rules/action_data.h"
+#include "rules/active_unit.h"
+#include "rules/battle_setup.h"
+#include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
 #include "rules/chapter_data.h"
+#include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/map_layers.h"
 #include "rules/map_sprites.h"
 #include "rules/move_unit.h"
+#include "rules/phase_start_effects.h"
 #include "rules/play_records.h"
+#include "rules/suspend_save.h"
+#include "rules/unit_actions.h"
+#include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 
 EWRAM_DATA TrapEntry gTrapList[kTrapListSize];
@@ -111,13 +127,7 @@ void TrapPhaseStart(Proc*) {
     ForEachHazardVictim(entry,
                         [&](int x, int y, int id) { AddTargetCandidate(x, y, id, entry.data[kDamage]); });
   });
-  for (int n = 0; n < GetTargetCandidateCount(); ++n) {
-    const TargetCandidate* candidate = GetTargetCandidate(n);
-    MapUnit* unit = UnitBySlot(candidate->unitId);
-    if (candidate->unitId == 0 || !unit || !unit->character) continue;
-    if (candidate->extra >= UnitHp(unit))
-      AddDefeatToCharacterRecord(UnitCharacterNumber(unit), 0, kTrapDefeatCause);
-  }
+  RecordFatalListDamage(kTrapDefeatCause);
 
   BeginTargetCandidates(0, 0);
   ForEachTrap([](TrapEntry& entry) {
@@ -158,16 +168,11 @@ void TrapPhaseEnd(Proc*) {
   if (!AnyUnitWithout(0x81, 0xBF, kUnitDead)) RaiseEventFlag(kFlagNoEnemyLeft);
 }
 
-// NOT BUILT YET: the trap animation; it ends at once.
-const ProcCommand kTrapAnimationScript[] = {
-    ProcCmdEnd(),
-};
-
 }  // namespace
 
 const ProcCommand kTrapPhaseScript[] = {
     ProcCmdCall(TrapPhaseStart),
-    ProcCmdStartChildBlocking(kTrapAnimationScript),
+    ProcCmdStartChildBlocking(kTimedTrapProcScript),
     ProcCmdCall(TrapPhaseEnd),
     ProcCmdEnd(),
 };
@@ -306,6 +311,68 @@ int BallistaEntryDataByte(int n) {
   return entry ? entry->data[kData3] : 0;
 }
 
+namespace {
+
+// Chapter trap record kinds; the others are skipped.
+constexpr int kRecordBallista = 1;
+constexpr int kRecordTileHazard = 4;
+constexpr int kRecordLineHazard = 5;
+constexpr int kRecordColumnHazard = 7;
+constexpr int kRecordMapObject = 8;
+constexpr int kRecordValueObject = 9;
+constexpr int kRecordHiddenTile = 11;
+constexpr int kRecordTimedObject = 12;
+constexpr int kRecordSize = 6;
+
+// A kind-12 entry fills seven bytes: its running counter starts at 1.
+void AddTimedObject(const uint8_t* r) {
+  TrapEntry* entry = AddTrap(r[1], r[2], kTrapTimedObject, r[3]);
+  if (!entry) return;
+  entry->data[kFirstDelay] = r[4];
+  entry->data[kInterval] = 1;
+  entry->data[kCountdown] = r[5];
+}
+
+void AddBallistaFromRecord(const uint8_t* r) {
+  TrapEntry* entry = AddTrap(r[1], r[2], kTrapBallista, r[3]);
+  if (!entry) return;
+  entry->data[kInterval] = 0;  // no rider
+  entry->data[kCountdown] = static_cast<uint8_t>(ItemWithFullUses(r[3]) >> 8);
+}
+
+}  // namespace
+
+void LoadTrapsFromData(const uint8_t* records) {
+  if (!records) return;
+  for (const uint8_t* r = records; r[0] != kTrapEnd; r += kRecordSize) {
+    switch (r[0]) {
+      case kRecordBallista: AddBallistaFromRecord(r); break;
+      case kRecordTileHazard:
+        AddTrapFull(r[1], r[2], kTrapTileHazard, 0, r[4], r[5], kTileHazardDamage);
+        break;
+      case kRecordLineHazard:
+        AddTrapFull(r[1], r[2], kTrapLineHazard, r[3], r[4], r[5], kLineHazardDamage);
+        break;
+      case kRecordColumnHazard:
+        AddTrapFull(r[1], 0, kTrapColumnHazard, 0, r[4], r[5], kColumnHazardDamage);
+        // The record's row also describes a transformation tile: both
+        // entries come from the one record.
+        AddTimedObject(r);
+        break;
+      case kRecordTimedObject: AddTimedObject(r); break;
+      case kRecordMapObject: AddTrap(r[1], r[2], kTrapMapObject, 0); break;
+      case kRecordValueObject: AddTrap(r[1], r[2], kTrapValueObject, r[3]); break;
+      case kRecordHiddenTile: AddTrap(r[1], r[2], kTrapHiddenTile, 0); break;
+      default: break;
+    }
+  }
+}
+
+void LoadChapterTraps() {
+  LoadTrapsFromData(GetChapterTrapList());
+  LoadTrapsFromData(GetChapterHardModeTrapList());
+}
+
 void SetWallAndSnagHp() {
   const int wallHp = GetChapterInfo(gPlayState.chapter)->wallHp;
   uint8_t** terrain = gBattleMapGrids.TerrainMap;
@@ -346,6 +413,91 @@ void RefreshUnitsAfterMapChange() {
 
 namespace {
 
+constexpr uint32_t kAbilityCanto = 0x2;
+constexpr uint32_t kAbilityTrapImmune = 0x4;
+constexpr uint32_t kAbilityTrapCollector = 0x2000000;
+constexpr uint32_t kUnitCantoDone = 0x40;
+constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
+constexpr int kTrapRemovedSound = 177;
+constexpr int kDisarmedMessage = 70;
+constexpr int kCollectedMessage = 71;
+constexpr int kCollectedItem = 122;
+constexpr int kStepTrapDamage = 10;
+constexpr int kActionWait = 1;
+constexpr int kSuspendEntry = 3;
+
+bool IsHiddenTrapImmune(MapUnit* unit) {
+  const uint32_t abilities = UnitAbilities(unit);
+  if ((abilities & kAbilityTrapCollector) && UnitItemCount(unit) >= kUnitItemSlots) return true;
+  return (abilities & kAbilityTrapImmune) != 0;
+}
+
+void AnnounceRemovedTrap(Proc* proc, TrapEntry* entry, int message) {
+  RemoveTrap(entry);
+  if (!(GameOptions() & kOptionSoundEffectsOff)) StartSong(kTrapRemovedSound);
+  StartMapNoticeWithIcon(proc, -1, GetMessageText(message));
+}
+
+struct StepTrapState {
+  MapUnit* unit;
+  int16_t mode;
+  int16_t hidden;
+};
+
+void StartStepTrap(const ProcCommand* script, Proc* parent, MapUnit* unit, int mode) {
+  Proc* proc = ProcSpawnBlocking(script, parent);
+  if (!proc) return;
+  StepTrapState* state = ProcUserArea<StepTrapState>(proc);
+  state->unit = unit;
+  state->mode = static_cast<int16_t>(mode);
+  state->hidden = script == kHiddenTrapScript;
+}
+
+int AnyMoveUnitMoving(Proc*) { return MoveUnitIsAnyMoving() ? 1 : 0; }
+
+void StepTrapEffect(Proc* proc) {
+  const StepTrapState* state = ProcUserArea<StepTrapState>(proc);
+  MapUnit* unit = state->unit;
+  // Counted before the damage: the loss stands even if the unit survives
+  // through a later change.
+  if (unit->hp <= kStepTrapDamage) RecordCharacterLoss(UnitCharacterNumber(unit));
+  if (state->hidden)
+    StartMapEffectVariantB(proc, unit->x, unit->y);
+  else
+    StartMapEffectVariantA(proc, unit->x, unit->y);
+}
+
+void StepTrapShowDamage(Proc* proc) {
+  const StepTrapState* state = ProcUserArea<StepTrapState>(proc);
+  switch (state->mode) {
+    case kTrapStepDrop: MoveUnitEnd(MoveUnitFindForUnit(state->unit)); break;
+    case kTrapStepItemMove:
+      MoveUnitEndAll();
+      MoveUnitSpawnForUnit(ActiveUnit());
+      MoveUnitFaceDefault();
+      break;
+    case kTrapStepMove: MoveUnitEndAll(); break;
+    default: break;
+  }
+  gActionData.targetDetail = kStepTrapDamage;
+  TrapCriticalDamageDisplay(state->unit, kStepTrapDamage);
+}
+
+void StepTrapApply(Proc* proc) {
+  MapUnit* unit = ProcUserArea<StepTrapState>(proc)->unit;
+  AddUnitHp(unit, -kStepTrapDamage);
+  if (unit->hp < 0) unit->hp = 0;
+  if (unit->hp != 0) return;
+  const int character = UnitCharacterNumber(unit);
+  if (unit->state & kUnitCarrying) StartThrowCarriedUnit(unit, proc);
+  KillUnit(unit);
+  MapUnit* active = ActiveUnit();
+  SetActiveUnitPointer(unit);
+  AddDefeatToCharacterRecord(character, 0, kTrapDefeatCause);
+  if (MiscEventPending()) RunMiscEvents();
+  SetActiveUnitPointer(active);
+}
+
 void SettleLandedUnit(MapUnit* unit) {
   MoveUnitEnd(MoveUnitFindForUnit(unit));
   RenderMapBg3();
@@ -353,18 +505,133 @@ void SettleLandedUnit(MapUnit* unit) {
   SyncMapSpriteAnimFrame();
 }
 
+void ShowTrapDamage(MapUnit* unit, int amount, uint32_t fatalFlags) {
+  BeginItemEffect(unit, -1);
+  int hp = gBattleActor.unit.hp - amount;
+  if (hp < 0) hp = 0;
+  gBattleActor.unit.hp = static_cast<int8_t>(hp);
+  uint32_t& strike = gStrikeList.entries[gStrikeList.cursor % kStrikeListSize];
+  const int damage = gBattleActor.hpBefore - hp;
+  strike = (strike & ~(0xFFu << kStrikeDamageShift)) | static_cast<uint32_t>(damage & 0xFF)
+                                                           << kStrikeDamageShift;
+  if (hp == 0) strike |= fatalFlags;
+  AppendEndStrike();
+}
+
 }  // namespace
 
-// NOT BUILT YET: traps that fire under a dropped, thrown or moved unit; the
-// unit always lands safely.
-int CheckTrapAfterDrop(Proc*, MapUnit* unit) {
+const ProcCommand kTileTrapScript[] = {
+    ProcCmdSleep(1),
+    ProcCmdRepeatWhile(AnyMoveUnitMoving),
+    ProcCmdCall(StepTrapEffect),
+    ProcCmdYield(),
+    ProcCmdCall(StepTrapShowDamage),
+    ProcCmdYield(),
+    ProcCmdCall(StepTrapApply),
+    ProcCmdYield(),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kHiddenTrapScript[] = {
+    ProcCmdSleep(1),
+    ProcCmdRepeatWhile(AnyMoveUnitMoving),
+    ProcCmdCall(StepTrapEffect),
+    ProcCmdYield(),
+    ProcCmdCall(StepTrapShowDamage),
+    ProcCmdYield(),
+    ProcCmdCall(StepTrapApply),
+    ProcCmdYield(),
+    ProcCmdEnd(),
+};
+
+int TriggerTrapEffect(Proc* proc, MapUnit* unit, int mode) {
+  TrapEntry* entry = GetTrapAt(unit->x, unit->y);
+  if (!entry) return 0;
+  const uint32_t abilities = UnitAbilities(unit);
+  int kind = entry->kind;
+  if (kind == kTrapTileHazard) {
+    if (!(abilities & kAbilityThief)) return 0;
+    kind = kTrapStepObjectA;
+  } else if (kind == kTrapHiddenTile) {
+    if (abilities & kAbilityTrapCollector) {
+      if (UnitItemCount(unit) >= kUnitItemSlots) return 0;
+      kind = kTrapStepObjectB;
+    } else {
+      if (abilities & kAbilityTrapImmune) return 0;
+      RemoveTrap(FindTrapOfKindAt(unit->x, unit->y, kTrapHiddenTile));
+      StartStepTrap(kHiddenTrapScript, proc, unit, mode);
+      return 0;
+    }
+  }
+  switch (kind) {
+    case kTrapStepObjectA: AnnounceRemovedTrap(proc, entry, kDisarmedMessage); break;
+    case kTrapStepObjectB:
+      AnnounceRemovedTrap(proc, entry, kCollectedMessage);
+      GiveItemToUnit(unit, ItemWithFullUses(kCollectedItem));
+      break;
+    case kTrapMapObject: StartStepTrap(kTileTrapScript, proc, unit, mode); break;
+    default: break;
+  }
+  return 0;
+}
+
+int CheckTrapAfterMove(Proc* proc) {
+  MapUnit* unit = ActiveUnit();
+  if (!unit || unit->hp == 0) return 1;
+  if ((UnitAbilities(unit) & kAbilityCanto) && !(unit->state & kUnitCantoDone)) {
+    // A unit that may still move meets the trap where it finally stops.
+    const int action = gActionData.actionId;
+    if (action < 1 || action > 3) return 1;
+  }
+  const TrapEntry* entry = GetTrapAt(unit->x, unit->y);
+  if (!entry || entry->kind <= kTrapBallista) return 1;
+  if (entry->kind == kTrapHiddenTile && IsHiddenTrapImmune(unit)) return 1;
+  gActionData.suspendPoint = kSuspendPointAfterAction;
+  gActionData.actionId = kActionWait;
+  SaveSuspendedGame(kSuspendEntry);
+  if (GetBattleAnimationMode() == 1) RefreshUnitSprites();
+  TriggerTrapEffect(proc, unit, kTrapStepMove);
+  return 0;
+}
+
+namespace {
+
+bool LandsOnTrap(MapUnit* unit) {
+  const TrapEntry* entry = GetTrapAt(unit->x, unit->y);
+  return entry && entry->kind >= kTrapWall && !(entry->kind == kTrapHiddenTile && IsHiddenTrapImmune(unit));
+}
+
+}  // namespace
+
+int CheckTrapAfterDrop(Proc* proc, MapUnit* unit) {
+  if (LandsOnTrap(unit)) {
+    TriggerTrapEffect(proc, unit, kTrapStepDrop);
+    return 0;
+  }
   SettleLandedUnit(unit);
   return 1;
 }
 
-int CheckTrapAfterThrow(Proc*, MapUnit* unit) {
-  SettleLandedUnit(unit);
-  return 1;
+// A throw waits only when there is a trap to meet, as a drop does; the
+// thrown unit has no moving sprite to end.
+int CheckTrapAfterThrow(Proc* proc, MapUnit* unit) {
+  if (!LandsOnTrap(unit)) return 1;
+  return TriggerTrapEffect(proc, unit, kTrapStepThrow);
 }
 
-void CheckTrapUnderTarget(Proc*) {}
+void CheckTrapUnderTarget(Proc* proc) {
+  MapUnit* target = UnitBySlot(gActionData.target);
+  if (target && target->character) TriggerTrapEffect(proc, target, kTrapStepItemMove);
+}
+
+void TrapDamageDisplay(MapUnit* unit, int amount) {
+  ShowTrapDamage(unit, amount, kStrikeBattleEnds);
+  BeginTrapDamageAnimForUnit();
+  if (unit->hp == 0 && gPlayState.fogVision) RenderMapBg2();
+}
+
+void TrapCriticalDamageDisplay(MapUnit* unit, int amount) {
+  ShowTrapDamage(unit, amount, kStrikeCritical | kStrikeBattleEnds);
+  BeginTrapDamageAnimWithStatus();
+  if (unit->hp == 0 && gPlayState.fogVision) RenderMapBg2();
+}

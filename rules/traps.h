@@ -78,6 +78,11 @@ TrapEntry* FindTrapOfKindAt(int x, int y, int kind);
 int GetMapChangeAtWithWalls(int x, int y);  // data byte 3 of GetTrapAt, 0 for none
 int BallistaEntryDataByte(int entry);       // the item kind byte of trap entry `entry`
 
+// Chapter start: the chapter's trap records, then its hard-mode records.
+// Records are {kind, b1..b5}, ended by kind 0; a null list loads nothing.
+void LoadChapterTraps();
+void LoadTrapsFromData(const uint8_t* records);
+
 // Chapter start, timers and the trap phase.
 void SetWallAndSnagHp();
 void TickTrapTimers();
@@ -85,8 +90,29 @@ void RefreshUnitsAfterMapChange();
 extern const ProcCommand kTrapPhaseScript[];
 void StartTrapPhase(Proc* parent);  // blocking child of the parent
 
-// The trap a unit lands on after a drop or a throw (continue-or-yield steps:
-// 1 go on, 0 wait for the effect), and the trap under a unit an item moved.
+// Stepping on a trap. The mode says which moving sprites the effect ends:
+// 0 after the unit's own move, 1 after a move by an item or staff, 2 after
+// a drop, 3 after a throw. Always 0.
+constexpr int kTrapStepMove = 0;
+constexpr int kTrapStepItemMove = 1;
+constexpr int kTrapStepDrop = 2;
+constexpr int kTrapStepThrow = 3;
+int TriggerTrapEffect(Proc* proc, MapUnit* unit, int mode);
+
+// Continue-or-yield steps (1 go on, 0 wait for the effect): the active
+// unit after its move, a dropped unit and a thrown unit where they landed.
+int CheckTrapAfterMove(Proc* proc);
 int CheckTrapAfterDrop(Proc* proc, MapUnit* unit);
 int CheckTrapAfterThrow(Proc* proc, MapUnit* unit);
+// The trap under the action's target after an item moved it.
 void CheckTrapUnderTarget(Proc* proc);
+
+// The map display of a trap's HP loss: the actor battle record loses the
+// amount and a one-strike list is shown. The critical form marks a fatal
+// strike critical.
+void TrapDamageDisplay(MapUnit* unit, int amount);
+void TrapCriticalDamageDisplay(MapUnit* unit, int amount);
+
+// The step-on effects of tile traps (kind 8) and hidden traps (kind 11).
+extern const ProcCommand kTileTrapScript[];
+extern const ProcCommand kHiddenTrapScript[];

@@ -36,6 +36,7 @@ class MapTest : public RulesTest {
     std::vector<rules_rom::MapChange> changes;
     int configBytes = -1;  // cut the configuration short
     int wallHp = 0;
+    std::vector<uint8_t> eventData;  // the chapter's event data; empty: 4 zero bytes
   };
 
   // Writes chapter `chapter` with its own assets; returns its record.
@@ -59,7 +60,8 @@ class MapTest : public RulesTest {
     info.tileConfigAsset = NextAsset(rom_.AddTileConfig(entries, terrains, plan.configBytes));
     info.mapAsset = NextAsset(rom_.AddMap(plan.width, plan.height, Values(numbers)));
     info.mapChangesAsset = NextAsset(rom_.AddMapChanges(plan.changes));
-    info.eventDataAsset = NextAsset(rom_.Builder().Add(std::vector<uint8_t>(4, 0)));
+    info.eventDataAsset =
+        NextAsset(rom_.Builder().Add(plan.eventData.empty() ? std::vector<uint8_t>(4, 0) : plan.eventData));
     info.wallHp = static_cast<uint8_t>(plan.wallHp);
     rom_.AddChapter(chapter, info);
     return info;

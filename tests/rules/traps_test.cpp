@@ -41,10 +41,11 @@ class TrapsTest : public MapTest {
     return unit;
   }
 
-  // Runs one trap phase to its end in process tree 3.
+  // Runs one trap phase, with its effects on each unit hit, to its end in
+  // process tree 3.
   static void RunTrapPhase() {
     ProcSpawn(kTrapPhaseScript, 3);
-    for (int frame = 0; frame < 10 && ProcFindByScript(kTrapPhaseScript); ++frame)
+    for (int frame = 0; frame < 300 && ProcFindByScript(kTrapPhaseScript); ++frame)
       ProcRunTree(gProcTreeRoots[3]);
     ASSERT_EQ(ProcFindByScript(kTrapPhaseScript), nullptr);
   }
@@ -192,7 +193,7 @@ TEST_F(TrapsTest, ALightSourceShrinksEachTickAndGoes) {
 
 TEST_F(TrapsTest, AHazardFiresAfterItsDelayAndThenEveryInterval) {
   Load({});
-  Place(1, 5, 5);
+  Place(1, 5, 5, 100);  // survives all four hits
   Place(0x81, 12, 2);
   AddTileHazard(5, 5, 1, 3);
   std::vector<int> fired;

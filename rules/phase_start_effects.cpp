@@ -1,0 +1,458 @@
+#include "rules/phase_start_effects.h"
+
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/core/random.h"
+#include "engine/sound/music_player.h"
+#include "events/event_triggers.h"
+#include "mapplay/target_candidates.h"
+#include "mapplay/trap_damage_anims.h"
+#include "mapplay/trap_map_effects.h"
+#include "rules/action_data.h"
+#include "rules/active_unit.h"
+#include "rules/battle_setup.h"
+#include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
+#include "rules/map_camera.h"
+#include "rules/map_grids.h"
+#include "rules/map_sprites.h"
+#include "rules/move_unit.h"
+#include "rules/play_records.h"
+#include "rules/traps.h"
+#include "rules/unit_actions.h"
+#include "rules/unit_table.h"
+
+namespace {
+
+constexpr int kCure = 255;
+constexpr int kHealItem = 108;
+constexpr int kRecoverySound = 170;
+constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
+constexpr uint32_t kUnitsNotListed = 0x1002C;  // dead, undeployed, carried, gone
+constexpr uint32_t kUnitMayActAgain = 0x442;
+constexpr int kStatusPoison = 1;
+constexpr int kStatusTransformed = 10;
+constexpr int kStatusStone = 11;
+constexpr int kStatusStoneFresh = 13;
+constexpr int kTransformedClass = 52;
+constexpr int kTransformDamage = 5;
+constexpr int kPoisonDefeatCause = 4;
+constexpr int kTimedTrapPoisonLimit = 5;
+constexpr int kEffectTileFlash = 4;
+constexpr int kEffectMapChange = 6;
+constexpr int kEffectColumn = 7;
+constexpr int kEffectAtUnitFirst = 100;
+constexpr int kAtUnitMarkerTypes[] = {3, 2, 0, 1};
+
+constexpr int kLabelTake = 0;
+constexpr int kLabelApply = 1;
+constexpr int kLabelEnd = 2;
+
+bool SoundEffectsOn() { return !(GameOptions() & kOptionSoundEffectsOff); }
+
+struct PhaseListState {
+  int16_t index;
+  int16_t status;  // the status the expiry step cleared
+};
+
+PhaseListState* State(Proc* proc) { return ProcUserArea<PhaseListState>(proc); }
+const TargetCandidate* Candidate(Proc* proc) { return GetTargetCandidate(State(proc)->index); }
+MapUnit* CandidateUnit(Proc* proc) { return UnitBySlot(Candidate(proc)->unitId); }
+
+// The side whose phase starts: its ids phase + 1 .. phase + 63.
+template <typename F>
+void ForEachListedUnit(F f) {
+  const int phase = gPlayState.phase;
+  for (int id = phase + 1; id < phase + 0x40; ++id) {
+    MapUnit* unit = UnitBySlot(id);
+    if (unit && unit->character && !(unit->state & kUnitsNotListed)) f(unit);
+  }
+}
+
+void StartList(Proc* proc) {
+  State(proc)->index = 0;
+  if (GetTargetCandidateCount() == 0) ProcGotoLabel(proc, kLabelEnd);
+}
+
+bool IsShown(const MapUnit* unit) {
+  if (unit->hp <= 0) return false;
+  return !(gPlayState.fogVision != 0 && gBattleMapGrids.FogMap[unit->y][unit->x] == 0);
+}
+
+// Label 0: the next candidate, or the end; hidden and fallen units are
+// changed without being shown.
+void TakeCandidate(Proc* proc) {
+  if (State(proc)->index >= GetTargetCandidateCount()) {
+    ProcGotoLabel(proc, kLabelEnd);
+    return;
+  }
+  MapUnit* unit = CandidateUnit(proc);
+  gActionData.subject = Candidate(proc)->unitId;
+  if (!unit || !unit->character || !IsShown(unit)) ProcGotoLabel(proc, kLabelApply);
+}
+
+void ScrollToCandidate(Proc* proc) {
+  const TargetCandidate* candidate = Candidate(proc);
+  StartCameraScrollTo(proc, candidate->x, candidate->y);
+}
+
+void ShowSpriteAgain(Proc* proc) {
+  MoveUnitEndAll();
+  if (gBattleActor.unit.hp > 0) ShowUnitSprite(CandidateUnit(proc));
+}
+
+void NextCandidate(Proc* proc) { ++State(proc)->index; }
+
+void StartRecovery(Proc* proc, MapUnit* unit) {
+  SetActiveUnitPointer(unit);
+  StartStatusRecoveryEffect(proc, unit);
+  if (SoundEffectsOn()) StartSong(kRecoverySound);
+}
+
+// HP lost to an effect; a unit that falls is removed and throws its
+// passenger, and its fall may start the after-action events.
+void ApplyDamage(Proc* proc, MapUnit* unit, int damage, bool runEvents) {
+  AddUnitHp(unit, -damage);
+  if (unit->hp < 0) unit->hp = 0;
+  if (unit->hp != 0) return;
+  if (unit->state & kUnitCarrying) StartThrowCarriedUnit(unit, proc);
+  KillUnit(unit);
+  if (runEvents && MiscEventPending()) RunMiscEvents();
+  RefreshUnitSprites();
+}
+
+// The damage display of the transformation tile.
+void TrapListDamageDisplay(MapUnit* unit, int amount) {
+  BeginItemEffect(unit, -1);
+  int hp = gBattleActor.unit.hp - amount;
+  if (hp < 0) hp = 0;
+  gBattleActor.unit.hp = static_cast<int8_t>(hp);
+  uint32_t& strike = gStrikeList.entries[gStrikeList.cursor % kStrikeListSize];
+  const int damage = gBattleActor.hpBefore - hp;
+  strike = (strike & ~(0xFFu << kStrikeDamageShift)) | static_cast<uint32_t>(damage & 0xFF)
+                                                           << kStrikeDamageShift;
+  if (hp == 0) strike |= kStrikeBattleEnds;
+  AppendEndStrike();
+  BeginTrapDamageAnimFromList();
+}
+
+// ---- Status expiry ----
+
+constexpr bool IsRecoveryShown(int status) {
+  return status == 1 || status == 2 || status == 3 || status == 4 || status == 10 || status == 11 ||
+         status == 13;
+}
+
+void StatusExpiryShow(Proc* proc) {
+  MapUnit* unit = CandidateUnit(proc);
+  const int status = UnitStatusKind(unit);
+  State(proc)->status = static_cast<int16_t>(status);
+  ApplyUnitStatus(unit, 0);
+  if (IsRecoveryShown(status)) StartRecovery(proc, unit);
+}
+
+void StatusExpiryApply(Proc* proc) {
+  MapUnit* unit = CandidateUnit(proc);
+  if (unit && unit->character) {
+    // A unit that was not shown still holds its status.
+    const int status = UnitStatusKind(unit) ? UnitStatusKind(unit) : State(proc)->status;
+    if (status == kStatusStone || status == kStatusStoneFresh) {
+      unit->state &= ~kUnitMayActAgain;
+      RefreshUnitAndFogMaps();
+      RefreshUnitSprites();
+    }
+    ApplyUnitStatus(unit, 0);
+  }
+  State(proc)->status = 0;
+  NextCandidate(proc);
+}
+
+// ---- Terrain recovery ----
+
+void TerrainRecoveryBuild(Proc* proc) {
+  MakeTerrainRecoveryList();
+  StartList(proc);
+}
+
+void TerrainRecoveryShow(Proc* proc) {
+  MapUnit* unit = CandidateUnit(proc);
+  const int extra = Candidate(proc)->extra;
+  if (extra == kCure) {
+    StartRecovery(proc, unit);
+    return;
+  }
+  HideUnitSprite(unit);
+  BeginItemEffect(unit, -1);
+  gBattleActor.weapon = kHealItem;
+  gBattleActor.weaponBefore = kHealItem;
+  int hp = gBattleActor.unit.hp + extra;
+  if (hp > gBattleActor.unit.maxHp) hp = gBattleActor.unit.maxHp;
+  gBattleActor.unit.hp = static_cast<int8_t>(hp);
+  uint32_t& strike = gStrikeList.entries[gStrikeList.cursor % kStrikeListSize];
+  const int change = gBattleActor.hpBefore - hp;
+  strike = (strike & ~(0xFFu << kStrikeDamageShift)) | static_cast<uint32_t>(change & 0xFF)
+                                                           << kStrikeDamageShift;
+  AppendEndStrike();
+  StartBattleDisplay();
+}
+
+void TerrainRecoveryApply(Proc* proc) {
+  MapUnit* unit = CandidateUnit(proc);
+  if (unit && unit->character) {
+    const int extra = Candidate(proc)->extra;
+    if (extra == kCure) {
+      ApplyUnitStatus(unit, 0);
+    } else {
+      int hp = unit->hp + extra;
+      if (hp > UnitMaxHp(unit)) hp = UnitMaxHp(unit);
+      unit->hp = static_cast<int8_t>(hp);
+    }
+  }
+  NextCandidate(proc);
+}
+
+// ---- Poison ----
+
+void PoisonDamageBuild(Proc* proc) {
+  MakePoisonDamageList();
+  StartList(proc);
+}
+
+void PoisonDamageShow(Proc* proc) {
+  MapUnit* unit = CandidateUnit(proc);
+  HideUnitSprite(unit);
+  TrapDamageDisplay(unit, Candidate(proc)->extra);
+}
+
+void DamageApply(Proc* proc) {
+  MapUnit* unit = CandidateUnit(proc);
+  if (unit && unit->character) ApplyDamage(proc, unit, Candidate(proc)->extra, true);
+  NextCandidate(proc);
+}
+
+// ---- Transformation tile ----
+
+void TransformTileBuild(Proc* proc) {
+  MakeTransformTileList();
+  StartList(proc);
+}
+
+void TransformTileShow(Proc* proc) {
+  MapUnit* unit = CandidateUnit(proc);
+  HideUnitSprite(unit);
+  if (UnitClassNumber(unit) != kTransformedClass) {
+    unit->unitClass = ClassSheetOf(kTransformedClass);
+    RefreshUnitAndFogMaps();
+    RefreshUnitSprites();
+    MoveUnitEndAll();
+  }
+  TrapListDamageDisplay(unit, kTransformDamage);
+}
+
+// ---- Timed traps ----
+
+void TimedTrapStart(Proc* proc) { State(proc)->index = 0; }
+
+// Label 0 of the timed traps: markers skip the visibility test and never
+// scroll the camera for a map change.
+void TimedTrapTake(Proc* proc) {
+  if (State(proc)->index >= GetTargetCandidateCount()) {
+    ProcGotoLabel(proc, kLabelEnd);
+    return;
+  }
+  const TargetCandidate* candidate = Candidate(proc);
+  if (candidate->unitId == 0) {
+    if (candidate->extra != kEffectMapChange) StartCameraScrollTo(proc, candidate->x, candidate->y);
+    return;
+  }
+  MapUnit* unit = CandidateUnit(proc);
+  gActionData.subject = candidate->unitId;
+  if (!unit || !unit->character || !IsShown(unit)) {
+    ProcGotoLabel(proc, kLabelApply);
+    return;
+  }
+  StartCameraScrollTo(proc, candidate->x, candidate->y);
+}
+
+void TimedTrapShow(Proc* proc) {
+  const TargetCandidate* candidate = Candidate(proc);
+  if (candidate->unitId == 0) {
+    const int effect = candidate->extra;
+    if (effect == kEffectTileFlash) StartMapEffectVariantA(proc, candidate->x, candidate->y);
+    if (effect == kEffectMapChange) StartMapChangeEffect(proc, candidate->x, candidate->y);
+    if (effect == kEffectColumn) StartMapEffectTimed(proc, candidate->x);
+    if (effect >= kEffectAtUnitFirst && effect < kEffectAtUnitFirst + 4)
+      StartMapEffectAtUnit(proc, candidate->x, candidate->y, kAtUnitMarkerTypes[effect - kEffectAtUnitFirst]);
+    NextCandidate(proc);
+    ProcGotoLabel(proc, kLabelTake);
+    return;
+  }
+  MapUnit* unit = CandidateUnit(proc);
+  const int damage = candidate->extra;
+  gActionData.targetDetail = static_cast<uint8_t>(damage);
+  HideUnitSprite(unit);
+  if (damage > kTimedTrapPoisonLimit)
+    TrapCriticalDamageDisplay(unit, damage);
+  else
+    TrapDamageDisplay(unit, damage);
+}
+
+void TimedTrapApply(Proc* proc) {
+  MapUnit* unit = CandidateUnit(proc);
+  const int damage = Candidate(proc)->extra;
+  if (unit && unit->character) {
+    if (damage <= kTimedTrapPoisonLimit) ApplyUnitStatus(unit, kStatusPoison);
+    ApplyDamage(proc, unit, damage, false);
+  }
+  NextCandidate(proc);
+}
+
+// NOT BUILT YET: the cure display's graphics, glow and blending; it ends
+// at once.
+const ProcCommand kStatusRecoveryEffectScript[] = {
+    ProcCmdEnd(),
+};
+
+}  // namespace
+
+const ProcCommand kStatusExpiryProcScript[] = {
+    ProcCmdCall(StartList),
+    ProcCmdLabel(kLabelTake),
+    ProcCmdCall(TakeCandidate),
+    ProcCmdCall(ScrollToCandidate),
+    ProcCmdYield(),
+    ProcCmdCall(StatusExpiryShow),
+    ProcCmdYield(),
+    ProcCmdLabel(kLabelApply),
+    ProcCmdCall(StatusExpiryApply),
+    ProcCmdGoto(kLabelTake),
+    ProcCmdLabel(kLabelEnd),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kTerrainRecoveryProcScript[] = {
+    ProcCmdCall(TerrainRecoveryBuild),
+    ProcCmdLabel(kLabelTake),
+    ProcCmdCall(TakeCandidate),
+    ProcCmdCall(ScrollToCandidate),
+    ProcCmdYield(),
+    ProcCmdCall(TerrainRecoveryShow),
+    ProcCmdYield(),
+    ProcCmdCall(ShowSpriteAgain),
+    ProcCmdLabel(kLabelApply),
+    ProcCmdCall(TerrainRecoveryApply),
+    ProcCmdGoto(kLabelTake),
+    ProcCmdLabel(kLabelEnd),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kPoisonDamageProcScript[] = {
+    ProcCmdCall(PoisonDamageBuild),
+    ProcCmdLabel(kLabelTake),
+    ProcCmdCall(TakeCandidate),
+    ProcCmdCall(ScrollToCandidate),
+    ProcCmdYield(),
+    ProcCmdCall(PoisonDamageShow),
+    ProcCmdYield(),
+    ProcCmdCall(ShowSpriteAgain),
+    ProcCmdLabel(kLabelApply),
+    ProcCmdCall(DamageApply),
+    ProcCmdGoto(kLabelTake),
+    ProcCmdLabel(kLabelEnd),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kTransformTileProcScript[] = {
+    ProcCmdCall(TransformTileBuild),
+    ProcCmdLabel(kLabelTake),
+    ProcCmdCall(TakeCandidate),
+    ProcCmdCall(ScrollToCandidate),
+    ProcCmdYield(),
+    ProcCmdCall(TransformTileShow),
+    ProcCmdYield(),
+    ProcCmdCall(ShowSpriteAgain),
+    ProcCmdLabel(kLabelApply),
+    ProcCmdCall(DamageApply),
+    ProcCmdGoto(kLabelTake),
+    ProcCmdLabel(kLabelEnd),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kTimedTrapProcScript[] = {
+    ProcCmdCall(TimedTrapStart),
+    ProcCmdLabel(kLabelTake),
+    ProcCmdSleep(1),
+    ProcCmdCall(TimedTrapTake),
+    ProcCmdYield(),
+    ProcCmdCall(TimedTrapShow),
+    ProcCmdYield(),
+    ProcCmdCall(ShowSpriteAgain),
+    ProcCmdLabel(kLabelApply),
+    ProcCmdCall(TimedTrapApply),
+    ProcCmdGoto(kLabelTake),
+    ProcCmdLabel(kLabelEnd),
+    ProcCmdEnd(),
+};
+
+void MakeTerrainRecoveryList() {
+  BeginTargetCandidates(0, 0);
+  ForEachListedUnit([](MapUnit* unit) {
+    const int terrain = TerrainAt(unit->x, unit->y);
+    const int percent = TerrainHealPercent(terrain);
+    if (percent > 0 && unit->hp < UnitMaxHp(unit))
+      AddTargetCandidate(unit->x, unit->y, unit->id, percent * UnitMaxHp(unit) / 100);
+    if (TerrainCuresStatus(terrain) && UnitStatusKind(unit) != 0) {
+      // A fresh stone status ends like a settled one.
+      if (UnitStatusKind(unit) == kStatusStoneFresh) ApplyUnitStatus(unit, kStatusStone);
+      AddTargetCandidate(unit->x, unit->y, unit->id, kCure);
+    }
+  });
+}
+
+void MakePoisonDamageList() {
+  BeginTargetCandidates(0, 0);
+  ForEachListedUnit([](MapUnit* unit) {
+    if (UnitStatusKind(unit) == kStatusPoison)
+      AddTargetCandidate(unit->x, unit->y, unit->id, RandomBelow(3) + 1);
+  });
+  RecordFatalListDamage(kPoisonDefeatCause);
+}
+
+void MakeTransformTileList() {
+  BeginTargetCandidates(0, 0);
+  ForEachListedUnit([](MapUnit* unit) {
+    if (UnitStatusKind(unit) != kStatusTransformed) return;
+    TrapEntry* entry = FindTrapOfKindAt(unit->x, unit->y, kTrapTimedObject);
+    if (!entry) return;
+    uint8_t& delay = entry->data[1];
+    const uint8_t period = entry->data[2];
+    uint8_t& counter = entry->data[3];
+    // The counter restarts while the delay runs, so the tile first fires a
+    // full period after it. A counter already past the period (from the
+    // chapter data) fires at once rather than after wrapping round.
+    if (delay > 1) {
+      --delay;
+      counter = 0;
+      return;
+    }
+    delay = 0;
+    if (++counter < period) return;
+    counter = 0;
+    AddTargetCandidate(unit->x, unit->y, unit->id, kTransformDamage);
+  });
+}
+
+void RecordFatalListDamage(int cause) {
+  for (int n = 0; n < GetTargetCandidateCount(); ++n) {
+    const TargetCandidate* candidate = GetTargetCandidate(n);
+    if (candidate->unitId == 0) continue;  // an effect marker
+    MapUnit* unit = UnitBySlot(candidate->unitId);
+    if (!unit || !unit->character || candidate->extra < UnitHp(unit)) continue;
+    AddDefeatToCharacterRecord(UnitCharacterNumber(unit), 0, cause);
+    RecordCharacterLoss(UnitCharacterNumber(unit));
+  }
+}
+
+void StartStatusRecoveryEffect(Proc* parent, MapUnit*) {
+  ProcSpawnBlocking(kStatusRecoveryEffectScript, parent);
+}
