@@ -290,41 +290,26 @@ bool RunStaff(Proc* caller, MapUnit* user, int slot, int item, int index) {
   MapUnit* target = NeedsTarget(index) ? LiveUnit(gActionData.target) : nullptr;
   const int tx = gActionData.targetX;
   const int ty = gActionData.targetY;
-  switch (index) {
-    case 75:
-    case 76:
-    case 77:
-    case 78:
-    case 80:
-    case 81:
-    case 82:
-    case 83:
-    case 84:
-    case 85:
-    case 87:
-    case 89:
-    case 125:
-    case 126:
-    case 127:
-    case 128:
-    case 166:
-      BeginItemEffect(user, slot);
-      SetItemEffectTarget(target);
-      break;
-    case 79:
-    case 140:
-      BeginItemEffect(user, slot);
-      SetPartyLeaderTarget(index);
-      break;
-    case 86:
-    case 88:
-    case 108:
-    case 109:
-    case 110:
-    case 111:
-    case 112:
-    case 162: BeginItemEffect(user, slot); break;
-    default: return false;
+  if (NeedsTarget(index)) {
+    BeginItemEffect(user, slot);
+    SetItemEffectTarget(target);
+  } else {
+    switch (index) {
+      case 79:
+      case 140:
+        BeginItemEffect(user, slot);
+        SetPartyLeaderTarget(index);
+        break;
+      case 86:
+      case 88:
+      case 108:
+      case 109:
+      case 110:
+      case 111:
+      case 112:
+      case 162: BeginItemEffect(user, slot); break;
+      default: return false;
+    }
   }
 
   switch (index) {

@@ -123,16 +123,7 @@ void ApplyDamage(Proc* proc, MapUnit* unit, int damage, bool runEvents) {
 
 // The damage display of the transformation tile.
 void TrapListDamageDisplay(MapUnit* unit, int amount) {
-  BeginItemEffect(unit, -1);
-  int hp = gBattleActor.unit.hp - amount;
-  if (hp < 0) hp = 0;
-  gBattleActor.unit.hp = static_cast<int8_t>(hp);
-  uint32_t& strike = gStrikeList.entries[gStrikeList.cursor % kStrikeListSize];
-  const int damage = gBattleActor.hpBefore - hp;
-  strike = (strike & ~(0xFFu << kStrikeDamageShift)) | static_cast<uint32_t>(damage & 0xFF)
-                                                           << kStrikeDamageShift;
-  if (hp == 0) strike |= kStrikeBattleEnds;
-  AppendEndStrike();
+  SetupTrapDamageStrike(unit, amount, kStrikeBattleEnds);
   BeginTrapDamageAnimFromList();
 }
 

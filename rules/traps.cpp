@@ -505,7 +505,9 @@ void SettleLandedUnit(MapUnit* unit) {
   SyncMapSpriteAnimFrame();
 }
 
-void ShowTrapDamage(MapUnit* unit, int amount, uint32_t fatalFlags) {
+}  // namespace
+
+void SetupTrapDamageStrike(MapUnit* unit, int amount, uint32_t fatalFlags) {
   BeginItemEffect(unit, -1);
   int hp = gBattleActor.unit.hp - amount;
   if (hp < 0) hp = 0;
@@ -517,8 +519,6 @@ void ShowTrapDamage(MapUnit* unit, int amount, uint32_t fatalFlags) {
   if (hp == 0) strike |= fatalFlags;
   AppendEndStrike();
 }
-
-}  // namespace
 
 const ProcCommand kTileTrapScript[] = {
     ProcCmdSleep(1),
@@ -625,13 +625,13 @@ void CheckTrapUnderTarget(Proc* proc) {
 }
 
 void TrapDamageDisplay(MapUnit* unit, int amount) {
-  ShowTrapDamage(unit, amount, kStrikeBattleEnds);
+  SetupTrapDamageStrike(unit, amount, kStrikeBattleEnds);
   BeginTrapDamageAnimForUnit();
   if (unit->hp == 0 && gPlayState.fogVision) RenderMapBg2();
 }
 
 void TrapCriticalDamageDisplay(MapUnit* unit, int amount) {
-  ShowTrapDamage(unit, amount, kStrikeCritical | kStrikeBattleEnds);
+  SetupTrapDamageStrike(unit, amount, kStrikeCritical | kStrikeBattleEnds);
   BeginTrapDamageAnimWithStatus();
   if (unit->hp == 0 && gPlayState.fogVision) RenderMapBg2();
 }

@@ -110,6 +110,9 @@ void CheckTrapUnderTarget(Proc* proc);
 // The map display of a trap's HP loss: the actor battle record loses the
 // amount and a one-strike list is shown. The critical form marks a fatal
 // strike critical.
+// The item-effect actor takes `amount` damage as one strike; a fatal strike
+// also gets `fatalFlags`.
+void SetupTrapDamageStrike(MapUnit* unit, int amount, uint32_t fatalFlags);
 void TrapDamageDisplay(MapUnit* unit, int amount);
 void TrapCriticalDamageDisplay(MapUnit* unit, int amount);
 
