@@ -50,6 +50,7 @@ uint32_t ClearRegionBit(uint32_t mask, int index) {
 void ResetWorldMapStandIn() {
   std::memset(&gWorldMapStandIn, 0, sizeof gWorldMapStandIn);
   std::memset(gWorldMapStandIn.nextStoryNode, 0xFF, sizeof gWorldMapStandIn.nextStoryNode);
+  std::memset(gWorldMapStandIn.nodeChapter, 0xFF, sizeof gWorldMapStandIn.nodeChapter);
 }
 
 // NOT BUILT YET: the world map; only the stand-ins are reset.
@@ -107,6 +108,18 @@ int FindCurrentWorldMapNode(const WorldMapState* state) {
   for (int node = 0; node < kWorldMapNodeCount; ++node) {
     const uint8_t bits = kWorldMapNodeShown | kWorldMapNodeMarked;
     if ((state->nodeStates[node] & bits) == bits) return node;
+  }
+  return -1;
+}
+
+// NOT BUILT YET: the node table's chapter column for the current route; the
+// stand-in's nodeChapter answers. The chapters a node's later visits play
+// count as the node's first one.
+int FindNodeOfChapter(int chapter) {
+  if (chapter >= 37 && chapter <= 45) chapter = 36;
+  if (chapter >= 47 && chapter <= 55) chapter = 46;
+  for (int node = 0; node < kWorldMapNodeCount; ++node) {
+    if (gWorldMapStandIn.nodeChapter[node] == chapter) return node;
   }
   return -1;
 }

@@ -98,6 +98,7 @@ bool GetWorldMapRouteNodes(int route, int* nodeA, int* nodeB);
 int GetNextStoryNode(int node);  // negative: none
 void ClearNodeVisitFlags();      // bit 1 of every node state
 int FindCurrentWorldMapNode(const WorldMapState* state);
+int FindNodeOfChapter(int chapter);  // negative: none
 void CenterCameraOnWorldPoint(int x, int y, int* cameraX, int* cameraY);
 
 // The world-map main process and the pieces it holds.
@@ -224,6 +225,7 @@ struct WorldMapStandIn {
   uint32_t regionEffectsActive;  // one bit per effect 0..31
   uint8_t chapterNodeKind;
   int8_t nextStoryNode[kWorldMapNodeCount];
+  uint8_t nodeChapter[kWorldMapNodeCount];  // each node's chapter; 255: none
   int16_t nodeX[kWorldMapNodeCount];
   int16_t nodeY[kWorldMapNodeCount];
   uint8_t routeNodes[kWorldMapRouteCount][2];
@@ -231,6 +233,6 @@ struct WorldMapStandIn {
   WorldMapCall calls[kWorldMapCallCapacity];
 };
 extern WorldMapStandIn gWorldMapStandIn;
-void ResetWorldMapStandIn();  // no call recorded, nothing runs, no next story node
+void ResetWorldMapStandIn();  // no call recorded, nothing runs, no next story node or chapter
 // Records a call of a stand-in of the game flow.
 void RecordWorldMapCall(const char* routine, std::initializer_list<int32_t> arguments);
