@@ -34,3 +34,7 @@ void EndGameCtrlWait() { RecordWorldMapCall("EndGameCtrlWait", {}); }
 // NOT BUILT YET: the controller's next action; the call is recorded with
 // the world map's stand-ins.
 void SetGameCtrlNextAction(int action) { RecordWorldMapCall("SetGameCtrlNextAction", {action}); }
+
+// NOT BUILT YET: redraws BG3 and the unit sprites; the call is recorded
+// with the world map's stand-ins.
+void ReloadMapGraphics() { RecordWorldMapCall("ReloadMapGraphics", {}); }

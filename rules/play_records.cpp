@@ -663,9 +663,6 @@ void RecordMapLoss(Proc* proc) {
   }
 }
 
-// NOT BUILT YET: the record screens.
-void StartPlayRecordScreenFromEvent(Proc*) {}
-
 // ---- The record-mode ending ----
 
 namespace {

@@ -161,7 +161,7 @@ constexpr int kFlagPostGameClears = 111;   // + mode
 void RecordMapEnd(Proc* proc);
 void RecordMapClear(Proc* proc);
 void RecordMapLoss(Proc* proc);
-void StartPlayRecordScreenFromEvent(Proc* parent);  // blocking child
+void StartPlayRecordScreenFromEvent(Proc* parent);  // blocking child (play_record_screens.cpp)
 void StartRecordModeEnding(Proc* parent);           // blocking child
 // A step of the preparations: 1 when a post-game character joined.
 int JoinPostGameCharacters(Proc* proc);
