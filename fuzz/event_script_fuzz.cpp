@@ -1,11 +1,15 @@
-// The event-script interpreter and both command banks on arbitrary scripts.
-// The input gives the event's kind and frame count, the world map's answers,
-// the sixteen script slots, the event flags, the keys held each frame and a
-// script that is placed in the ROM (see Input below); the event then runs
-// for a bounded number of frames over a small synthetic chapter.
+// The event-script interpreter, both command banks and the chapter's trigger
+// lists on arbitrary data. The input gives the event's kind and frame count,
+// the world map's answers, the sixteen script slots, the event flags, the
+// keys held each frame, a trigger list that every list of the chapter's
+// event data names, and a script that is placed in the ROM (see Input
+// below). One trigger scan runs first, then the script's event joins
+// whatever the scan started and all run for a bounded number of frames over
+// a small synthetic chapter.
 //
-// Seeds: KVD_FUZZ_SEEDS=<directory> writes assembled scripts in this input
-// form there and exits (fuzz/run.sh does it for an empty corpus).
+// Seeds: KVD_FUZZ_SEEDS=<directory> writes assembled scripts and trigger
+// lists in this input form there and exits (fuzz/run.sh does it for an
+// empty corpus).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,48 +24,146 @@
 #include "engine/core/ram_layout.h"
 #include "events/event_flags.h"
 #include "events/event_interpreter.h"
+#include "events/event_triggers.h"
 #include "flow/world_map.h"
 #include "port/core/fresh_state.h"
 #include "port/core/memory_map.h"
+#include "rules/active_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/traps.h"
+#include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/rules_rom.h"
 
 namespace {
 
-// Input: a fixed header, then the script's bytes.
+// Input: a fixed header, then `triggerWords` 32-bit words of the trigger
+// list (fewer when the input ends first), then the script's bytes.
 struct Input {
-  uint8_t kind;       // mod 4: world map, map, system or screen event
-  uint8_t frames;     // 1..64
-  uint8_t worldMap;   // the world map's pieces that run (one bit each)
-  uint8_t nodeKind;   // GetChapterNodeKind's answer, mod 3
-  uint8_t nextStory;  // the next story node of every node (0xFF: none)
-  uint8_t unused[3];
+  uint8_t kind;          // mod 4: world map, map, system or screen event
+  uint8_t frames;        // 1..64
+  uint8_t worldMap;      // the world map's pieces that run (one bit each)
+  uint8_t nodeKind;      // GetChapterNodeKind's answer, mod 3
+  uint8_t nextStory;     // the next story node of every node (0xFF: none)
+  uint8_t triggerWords;  // length of the trigger list in the input
+  uint8_t scan;          // bits 0-2: the scan (Scan below); 3, 4: units; 6-7: the phase
+  uint8_t turn;
   uint32_t slots[kEventSlotCount];
   uint8_t chapterFlags[13];    // flags 1..99
   uint8_t permanentFlags[25];  // flags 101..300
-  uint8_t unused2[2];
+  uint8_t x;                   // the tile and the active unit's, and the talk's two characters
+  uint8_t y;
   uint16_t keys[16];  // held in frame n mod 16
 };
 static_assert(sizeof(Input) == 144);
 
+// The trigger scans, one per input.
+enum Scan : int {
+  kScanWalk,  // FindFirstTriggeredEvent to the end of the list
+  kScanTurn,
+  kScanSelect,
+  kScanMoveChoice,
+  kScanAfterMove,
+  kScanAfterAction,
+  kScanTalk,
+  kScanTile,
+};
+
+// Units on the map: the active player unit at the input's tile, an enemy.
+constexpr uint8_t kScanPlayerUnit = 1 << 3;
+constexpr uint8_t kScanEnemyUnit = 1 << 4;
+
 constexpr size_t kScriptRoom = 0x10000;
+// 255 input words and the zeros that end any list in them.
+constexpr size_t kTriggerRoom = 0x400;
 constexpr int kMaxFrames = 64;
+// The asset-table entry of the chapter's event data (1-5 hold the map's).
+constexpr int kEventDataAsset = 6;
 
 RulesRom* gRom;
-uint32_t gScriptAddress;  // the room the scripts are written into
+uint32_t gScriptAddress;   // the room the scripts are written into
+uint32_t gTriggerAddress;  // the room the trigger list is written into
 
 void BuildRom() {
   gRom = new RulesRom();
   const std::vector<uint16_t> values(15 * 10, 0);
   gRom->AddPlainChapter(0, 15, 10, values);
   EventScript().End().PlaceAt(gRom->Builder(), kEventEpilogueScript);
+  // Every list of the event data names the one trigger list (the scripted
+  // list reads it as script addresses); the trap lists stay empty so the
+  // chapter's set-up reads none, and the ending event is the input's script.
+  // A walk that runs past the trigger room goes on into the script room.
+  gTriggerAddress = gRom->Builder().Allocate(kTriggerRoom);
   // Zeros past a script read as length-0 commands.
   gScriptAddress = gRom->Builder().Allocate(kScriptRoom);
+  std::vector<uint8_t> record(kChapterEventDataBytes, 0);
+  auto put = [&record](int offset, uint32_t word) {
+    for (int i = 0; i < 4; ++i) record[static_cast<size_t>(offset + i)] = static_cast<uint8_t>(word >> 8 * i);
+  };
+  for (int list = kEventListTurn; list <= kEventListScripted; ++list) put(4 * list, gTriggerAddress);
+  put(kChapterEventEndingOffset, gScriptAddress);
+  gRom->PutChapterAsset(kEventDataAsset, gRom->Builder().Add(record));
+  ChapterInfo info{};
+  info.tilesetAsset = 1;
+  info.paletteAsset = 2;
+  info.tileConfigAsset = 3;
+  info.mapAsset = 4;
+  info.mapChangesAsset = 5;
+  info.eventDataAsset = kEventDataAsset;
+  gRom->AddChapter(0, info);
   gRom->Install();
+}
+
+MapUnit* PlaceUnit(int id, const Input& header) {
+  MapUnit* unit = UnitBySlot(id);
+  WipeUnitRecord(unit);
+  unit->character = CharacterSheetOf(1);
+  unit->unitClass = ClassSheetOf(1);
+  unit->x = header.x;
+  unit->y = header.y;
+  return unit;
+}
+
+// The scan the input names over the chapter's lists.
+void RunTriggerScan(const Input& header) {
+  switch (header.scan & 7) {
+    case kScanWalk: {
+      EventCheck check{};
+      check.entry = ConsoleAddress<const uint8_t>(gTriggerAddress);
+      check.x = static_cast<int8_t>(header.x);
+      check.y = static_cast<int8_t>(header.y);
+      check.characterA = header.x;
+      check.characterB = header.y;
+      // Each match restarts the walk after its entry, as the runners do.
+      for (int match = 0; match < 256 && FindFirstTriggeredEvent(&check); ++match) {
+        const int words = EventCheckEntryWords(check.entry[0]);
+        if (words == 0) break;
+        check.entry += 4 * words;
+        check.script = 0;
+      }
+      break;
+    }
+    case kScanTurn: RunTurnEvents(); break;
+    case kScanSelect: RunSelectEvents(); break;
+    case kScanMoveChoice: RunMoveChoiceEvents(); break;
+    case kScanAfterMove: RunAfterMoveEvents(); break;
+    case kScanAfterAction:
+      if (MiscEventPending()) RunMiscEvents();
+      RunPendingForecastEvent();
+      RunPlayerIdleEvents();
+      RunChapterEndEvent();
+      break;
+    case kScanTalk:
+      HasTalkEvent(header.x, header.y);
+      RunCharacterEvent(header.x, header.y);
+      break;
+    case kScanTile:
+      GetTileEventKind(header.x, header.y);
+      RunTileEvent(header.x, header.y);
+      break;
+  }
 }
 
 void PrepareFrame() {
@@ -74,7 +176,8 @@ void PrepareFrame() {
   InitKeyState(gKeyState);
 }
 
-void RunInput(const Input& header, const uint8_t* script, size_t scriptBytes) {
+void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes, const uint8_t* script,
+              size_t scriptBytes) {
   PrepareFrame();
   ResetWorldMapStandIn();
   gWorldMapStandIn.mainActive = header.worldMap & 1;
@@ -96,12 +199,25 @@ void RunInput(const Input& header, const uint8_t* script, size_t scriptBytes) {
   std::memcpy(ConsoleAddress(kPermanentEventFlagsAddress), header.permanentFlags,
               sizeof header.permanentFlags);
 
+  gPlayState.turn = header.turn;
+  gPlayState.phase = static_cast<uint8_t>(header.scan & 0xC0);
+
   uint8_t* room = ConsoleAddress<uint8_t>(gScriptAddress);
+  uint8_t* list = ConsoleAddress<uint8_t>(gTriggerAddress);
   SetRomReadOnly(false);
   std::memset(room, 0, kScriptRoom);
   std::memcpy(room, script, scriptBytes);
+  std::memset(list, 0, kTriggerRoom);
+  std::memcpy(list, triggers, triggerBytes);
   SetRomReadOnly(true);
 
+  if (header.scan & kScanPlayerUnit) {
+    MapUnit* unit = PlaceUnit(0x01, header);
+    SetActiveUnitPointer(unit);
+  }
+  if (header.scan & kScanEnemyUnit) PlaceUnit(0x81, header);
+  ClearRunList();
+  RunTriggerScan(header);
   StartEvent(room, header.kind % 4);
   const int frames = 1 + header.frames % kMaxFrames;
   for (int frame = 0; frame < frames; ++frame) {
@@ -113,7 +229,47 @@ void RunInput(const Input& header, const uint8_t* script, size_t scriptBytes) {
   ProcRunTree(gProcTreeRoots[3]);
 }
 
-// Seeds: assembled scripts of both banks in the input form.
+// Trigger entries in the ROM's form: a head of kind and flag, then words.
+uint32_t Head(int kind, int flag) { return static_cast<uint32_t>(kind) | static_cast<uint32_t>(flag) << 16; }
+uint32_t Bytes(int b0, int b1, int b2, int b3) {
+  return static_cast<uint32_t>(b0 & 0xFF) | static_cast<uint32_t>(b1 & 0xFF) << 8 |
+         static_cast<uint32_t>(b2 & 0xFF) << 16 | static_cast<uint32_t>(b3 & 0xFF) << 24;
+}
+
+struct Seed {
+  uint8_t scan;
+  std::vector<uint32_t> triggers;
+};
+
+// Trigger lists naming the input's script, one per scan.
+std::vector<Seed> TriggerSeeds() {
+  const uint32_t script = gScriptAddress;
+  const uint32_t table = gScriptAddress + 0x100;  // a random chest's table lies in the script room
+  return {
+      {kScanWalk, {Head(1, 5), script,           0,
+                   Head(2, 6), script,           Bytes(1, 255, 0, 0),
+                   Head(3, 7), script,           Bytes(3, 4, 0, 0),
+                   0,          Head(4, 8),       script,
+                   0,          0x080828F4,       Head(14, 9),
+                   script,     0x080C7548,       Head(11, 10),
+                   script,     Bytes(0, 0, 9, 9)}},
+      {kScanTurn,
+       {Head(2, 5), script, Bytes(1, 0, 0, 0), Head(2, 0), script, Bytes(1, 255, 0, 0), Head(2, 6), 1,
+        Bytes(1, 0, 0, 0)}},
+      {kScanSelect | kScanPlayerUnit, {Head(1, 5), script, 0, Head(1, 6), script, 3}},
+      {kScanMoveChoice, {Head(1, 5), script, 0}},
+      {kScanAfterMove, {Head(1, 100), script, 100}},
+      {kScanAfterAction | kScanPlayerUnit | kScanEnemyUnit,
+       {Head(5, 5), script, Bytes(3, 4, 17, 0), Head(1, 6), script, 0}},
+      {kScanTalk, {Head(3, 5), 1, Bytes(4, 3, 0, 0), 0, Head(3, 6), script, Bytes(0, 4, 0, 0), 0}},
+      {kScanTile,
+       {Head(7, 5), Bytes(119, 0, 0xBC, 2), Bytes(3, 4, 20, 0), Head(5, 6), table, Bytes(3, 4, 20, 0),
+        Head(5, 7), script, Bytes(3, 4, 16, 0), Head(8, 8), script, Bytes(3, 4, 17, 3), Head(5, 9), 1,
+        Bytes(3, 4, 18, 0)}},
+  };
+}
+
+// Seeds: assembled scripts of both banks and trigger lists in the input form.
 void WriteSeeds(const char* directory) {
   std::vector<EventScript> scripts;
   scripts.push_back(EventScript().SetSlot(1, 5).Label(1).Arith(1, 1, 1, 3).IfGoto(2, 1, 1, 0).End());
@@ -138,14 +294,25 @@ void WriteSeeds(const char* directory) {
   scripts.push_back(EventScript().Sleep(1, 4).Push(1).Pop(2).Op(0x0F, 0, {0}).Call(0x08000000).End());
   scripts.push_back(EventScript().OpWord(0x0D, 0, {0}, 0x080828F4).OpWord(0x0D, 0, {0}, 0x080C7548).End());
   scripts.push_back(EventScript().Op(0x03, 0, {0xFFFF}).Op(0x02, 8, {301}).Op(0x06, 3, {0x0321}).End());
-  for (size_t i = 0; i < scripts.size(); ++i) {
+  const std::vector<Seed> seeds = TriggerSeeds();
+  for (size_t i = 0; i < scripts.size() + seeds.size(); ++i) {
+    const Seed seed = i < scripts.size() ? Seed{kScanWalk, {}} : seeds[i - scripts.size()];
     Input header{};
     header.kind = static_cast<uint8_t>(i % 4);
     header.frames = 20;
     header.nextStory = 3;
+    header.triggerWords = static_cast<uint8_t>(seed.triggers.size());
+    header.scan = seed.scan;
+    header.turn = 1;
+    header.x = 3;
+    header.y = 4;
     std::vector<uint8_t> bytes(sizeof header);
     std::memcpy(bytes.data(), &header, sizeof header);
-    for (const uint16_t half : scripts[i].Halves()) {
+    for (const uint32_t word : seed.triggers) {
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(word >> 8 * b));
+    }
+    const EventScript& body = i < scripts.size() ? scripts[i] : scripts[0];
+    for (const uint16_t half : body.Halves()) {
       bytes.push_back(static_cast<uint8_t>(half));
       bytes.push_back(static_cast<uint8_t>(half >> 8));
     }
@@ -173,8 +340,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < sizeof(Input)) return 0;
   Input header;
   std::memcpy(&header, data, sizeof header);
-  size_t scriptBytes = size - sizeof header;
+  data += sizeof header;
+  size -= sizeof header;
+  size_t triggerBytes = 4 * static_cast<size_t>(header.triggerWords);
+  if (triggerBytes > size) triggerBytes = size;
+  size_t scriptBytes = size - triggerBytes;
   if (scriptBytes > kScriptRoom) scriptBytes = kScriptRoom;
-  RunInput(header, data + sizeof header, scriptBytes);
+  RunInput(header, data, triggerBytes, data + triggerBytes, scriptBytes);
   return 0;
 }

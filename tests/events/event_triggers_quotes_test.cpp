@@ -237,4 +237,64 @@ TEST_F(QuoteTablesTest, ChapterRecordsByModeAndWorldMapChoice) {
   EXPECT_EQ(classes[2], 0x47);
 }
 
+// Flag 101 is the defeat: away from a story node the chapter's own
+// character speaking a flag-101 quote must not end the game, though the
+// defeat's song and option still follow.
+class NodeKindQuoteTest : public QuoteTablesTest {
+ protected:
+  void SetUp() override {
+    QuoteTablesTest::SetUp();
+    info_ = const_cast<ChapterInfo*>(GetChapterInfo(gPlayState.chapter));
+    lord_ = info_->goalBytes[0];
+  }
+  void TearDown() override {
+    info_->goalBytes[0] = lord_;
+    gWorldMapStandIn.chapterNodeKind = 0;
+    QuoteTablesTest::TearDown();
+  }
+
+  ChapterInfo* info_ = nullptr;
+  uint8_t lord_ = 0;
+};
+
+TEST_F(NodeKindQuoteTest, ALordsDefeatQuoteOffAStoryNodeLeavesFlag101Clear) {
+  PutCharacterQuotes({
+      {9, 1, 255, kFlagGameLost, 0x202, 0},  // spoken
+      {8, 255, 255, kFlagGameLost, 0, 0},    // spent by the question
+  });
+  struct Case {
+    const char* name;
+    uint8_t nodeKind;
+    bool speakerIsTheLord;
+    bool raised;
+  };
+  const Case cases[] = {
+      {"story node", 0, true, true},
+      {"special node", 1, true, false},
+      {"skirmish node", 2, true, false},
+      {"skirmish node, another speaker", 2, false, true},
+  };
+  gPlayState.route = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gWorldMapStandIn.chapterNodeKind = c.nodeKind;
+
+    EndAllEvents();
+    ClearPermanentEventFlags();
+    GameOptions() = 0;
+    info_->goalBytes[0] = c.speakerIsTheLord ? 9 : 5;
+    ASSERT_TRUE(HasCharacterTableEvent(9));
+    RunCharacterTableEvent(9);
+    EXPECT_EQ(ParallelScript(), kFixedEventTextScript);
+    EXPECT_TRUE(GameOptions() & kOptionGameLost);
+    EXPECT_EQ(EventFlagIsSet(kFlagGameLost), c.raised);
+    EXPECT_EQ(HasCharacterTableEvent(9), !c.raised) << "an unraised flag leaves the quote waiting";
+
+    ClearPermanentEventFlags();
+    info_->goalBytes[0] = c.speakerIsTheLord ? 8 : 5;
+    EXPECT_FALSE(HasCharacterTableEvent(8));
+    EXPECT_EQ(EventFlagIsSet(kFlagGameLost), c.raised);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
 #include "events/event_flags.h"
+#include "flow/world_map.h"
 #include "port/core/lifecycle.h"
 #include "rules/active_unit.h"
 #include "rules/convoy.h"
@@ -636,6 +637,167 @@ TEST_F(EventTriggersTest, PermanentFlagQueries) {
   gPlayState.flags &= static_cast<uint8_t>(~0x40);
   EXPECT_EQ(ChapterEventFlagsSize(), 5);
   EXPECT_EQ(PermanentEventFlagsSize(), 25);
+}
+
+// On a world-map skirmish node the chapter's lists are silent: the map is
+// won by clearing it. The node kind is put back for the tests that follow.
+class SkirmishNodeTest : public TileEventsTest {
+ protected:
+  void SetUp() override {
+    TileEventsTest::SetUp();
+    gWorldMapStandIn.chapterNodeKind = kSkirmishNodeKind;
+  }
+  void TearDown() override {
+    gWorldMapStandIn.chapterNodeKind = 0;
+    TileEventsTest::TearDown();
+  }
+
+  static constexpr uint8_t kSkirmishNodeKind = 2;
+};
+
+TEST_F(SkirmishNodeTest, TheLastEnemyFallingWinsTheSkirmish) {
+  const uint32_t listed = NewScript();
+  const uint32_t ending = NewScript();
+  SetOneList(kEventListAfterAction, AddList({te::Flag(5, listed, 0)}), ending);
+  MapUnit* player = ActiveAt(0x01, 1, 4, 4);
+  player->state = kUnitActed;
+  MapUnit* enemy = PlainUnit(0x81);
+
+  EXPECT_FALSE(MiscEventPending()) << "the after-action list does not run here";
+  RunMiscEvents();
+  EXPECT_TRUE(Started().empty());
+  EXPECT_FALSE(EventFlagIsSet(5));
+
+  enemy->state = kUnitDead;
+  EXPECT_TRUE(MiscEventPending());
+  EXPECT_TRUE(EventFlagIsSet(kFlagNoEnemyLeft));
+  RunMiscEvents();
+  EXPECT_EQ(Started(), (std::vector<uint32_t>{kSkirmishVictoryScript}));
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_EQ(Main()->kind, kEventKindMap);
+  EXPECT_TRUE(EventFlagIsSet(kFlagHideUnitSprites));
+  EXPECT_FALSE(player->state & kUnitActed);
+  EXPECT_FALSE(EventFlagIsSet(kFlagChapterGoalReached)) << "a skirmish has no chapter goal";
+  EXPECT_FALSE(IsChapterGoalReached());
+
+  // The victory comes before the defeat when the last units fall together.
+  EndAllEvents();
+  player->state = kUnitDead;
+  EXPECT_TRUE(MiscEventPending());
+  RunMiscEvents();
+  EXPECT_EQ(Started(), (std::vector<uint32_t>{kSkirmishVictoryScript}));
+  EXPECT_FALSE(EventFlagIsSet(kFlagGameLost));
+
+  // With an enemy standing, losing the last player unit is still the defeat.
+  EndAllEvents();
+  enemy->state = 0;
+  GameOptions() = 0;
+  EXPECT_TRUE(MiscEventPending());
+  RunMiscEvents();
+  EXPECT_EQ(Started(), (std::vector<uint32_t>{kFixedEventDirectScript}));
+  EXPECT_TRUE(EventFlagIsSet(kFlagGameLost));
+  EXPECT_TRUE(GameOptions() & kOptionGameLost);
+}
+
+TEST_F(SkirmishNodeTest, NoListRunsOnASkirmishNodeButOnAnyOther) {
+  struct Case {
+    const char* name;
+    int list;
+    te::Words entry;
+    std::function<bool()> run;  // true when the runner says it started something
+  };
+  const uint32_t script = NewScript();
+  const Case cases[] = {
+      {"turn", kEventListTurn, te::Turn(5, script, 1, 0, 0), [] { return RunTurnEvents(); }},
+      {"unit selected", kEventListUnitSelected, te::Flag(5, script, 0), [] { return RunSelectEvents(); }},
+      {"move choice", kEventListMoveChoice, te::Flag(5, script, 0), [] { return RunMoveChoiceEvents(); }},
+      {"after move", kEventListAfterMove, te::Flag(5, script, 0), [] { return RunAfterMoveEvents(); }},
+      {"after action", kEventListAfterAction, te::Flag(5, script, 0),
+       [] {
+         if (!MiscEventPending()) return false;
+         RunMiscEvents();
+         return true;
+       }},
+      {"talk", kEventListTalk, te::Talk(5, script, 1, 9),
+       [] { return HasTalkEvent(1, 9) && RunCharacterEvent(1, 9); }},
+      {"visit", kEventListLocation, te::Location(5, 5, script, 4, 4, kLocationVisit),
+       [] {
+         const bool visit = GetTileEventKind(4, 4) == kLocationVisit;
+         RunTileEvent(4, 4);
+         return visit;
+       }},
+      {"gate", kEventListLocation, te::Location(5, 5, script, 4, 4, kLocationGate),
+       [] {
+         const bool gate = GetTileEventKind(4, 4) == kLocationGate;
+         RunTileEvent(4, 4);
+         return gate;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const uint8_t kind : {uint8_t{2}, uint8_t{1}, uint8_t{0}}) {
+      SCOPED_TRACE(std::string(c.name) + ", node kind " + std::to_string(kind));
+      EndAllEvents();
+      ClearChapterEventFlags();
+      ClearRunList();
+      WipeAllUnitRecords();
+      ActiveAt(0x01, 1, 4, 4);
+      PlainUnit(0x81);
+      gWorldMapStandIn.chapterNodeKind = kind;
+      SetOneList(c.list, AddList({c.entry}));
+      const bool skirmish = kind == kSkirmishNodeKind;
+      EXPECT_EQ(c.run(), !skirmish);
+      EXPECT_EQ(Started(), skirmish ? std::vector<uint32_t>{} : std::vector<uint32_t>{script});
+      EXPECT_EQ(EventFlagIsSet(5), !skirmish);
+      EXPECT_EQ(GetRunListFlag(At(script)), skirmish ? 0 : 5);
+    }
+  }
+}
+
+TEST_F(SkirmishNodeTest, ArmedEventsChestsAndTheEndingWaitForAStoryMap) {
+  const uint32_t armed = NewScript();
+  const uint32_t ending = NewScript();
+  std::array<uint32_t, 10> lists{};
+  lists[kEventListScripted] = AddList({{armed}});
+  lists[kEventListLocation] = AddList({te::Chest(40, kChestGold, 700, 2, 2)});
+  SetEventData(lists, ending);
+
+  ArmScriptedEvent(At(armed), kScriptedPointForecast);
+  EXPECT_FALSE(IsPendingChapterEventKind5());
+  RunPendingForecastEvent();
+  EXPECT_TRUE(Started().empty());
+  EXPECT_FALSE(IsChestEventAt(2, 2));
+  EXPECT_EQ(GetTileEventKind(2, 2), 0);
+  ActiveAt(0x01, 1, 2, 2);
+  RunTileEventIfChest(2, 2);
+  RunTileEvent(2, 2);
+  EXPECT_TRUE(Started().empty());
+  EXPECT_FALSE(EventFlagIsSet(40));
+
+  RaiseEventFlag(kFlagChapterGoalReached);
+  EXPECT_FALSE(IsChapterGoalReached());
+  RunChapterEndEvent();
+  EXPECT_TRUE(Started().empty());
+
+  // The same chapter on a story node.
+  gWorldMapStandIn.chapterNodeKind = 0;
+  EXPECT_TRUE(IsPendingChapterEventKind5());
+  RunPendingForecastEvent();
+  EXPECT_EQ(Started(), (std::vector<uint32_t>{armed}));
+  EndAllEvents();
+  EXPECT_TRUE(IsChestEventAt(2, 2));
+  EXPECT_TRUE(IsChapterGoalReached());
+  RunChapterEndEvent();
+  EXPECT_EQ(Started(), (std::vector<uint32_t>{ending}));
+}
+
+TEST_F(SkirmishNodeTest, AVillageOnASkirmishNodeOnlyMarksTheVisitor) {
+  const uint32_t script = NewScript();
+  SetOneList(kEventListLocation, AddList({te::Location(5, 40, script, 2, 2, kLocationVillage)}));
+  ActiveAt(0x01, 7, 2, 2);
+  RunTileEvent(2, 2);
+  EXPECT_EQ(gBattleMapGrids.UnitMap[2][2], 7);
+  EXPECT_TRUE(Started().empty());
+  EXPECT_FALSE(EventFlagIsSet(40));
 }
 
 }  // namespace
