@@ -8,13 +8,13 @@ jobs=$(nproc)
 
 # ctest starts every test in a process of its own, which hides state that one
 # test leaves to the next. So each test executable of a build also runs as a
-# single process per seed, in shuffled order (the end-to-end tests start their
-# own processes and stay out); the executables run side by side. Output is
-# shown only when a run fails.
+# single process per seed, in shuffled order (the end-to-end tests open their
+# own processes or windows and stay out); the executables run side by side.
+# Output is shown only when a run fails.
 shuffle_seeds=${SHUFFLE_SEEDS:-1}
 run_suites_shuffled() {
   local build=$1 suites
-  suites=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x -name '*_tests' ! -name e2e_tests | sort)
+  suites=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x -name '*_tests' ! -name '*e2e_tests' | sort)
   if [ -z "$suites" ]; then
     echo "no test executables in $build/tests" >&2
     return 1
