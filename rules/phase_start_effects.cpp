@@ -1,20 +1,31 @@
 #include "rules/phase_start_effects.h"
 
+#include <cstring>
+
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/random.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/window.h"
 #include "events/event_triggers.h"
 #include "mapplay/target_candidates.h"
 #include "mapplay/trap_damage_anims.h"
 #include "mapplay/trap_map_effects.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
+#include "rules/chapter_data.h"
 #include "rules/map_camera.h"
 #include "rules/map_grids.h"
+#include "rules/map_screen_state.h"
 #include "rules/map_sprites.h"
 #include "rules/move_unit.h"
 #include "rules/play_records.h"
@@ -298,9 +309,177 @@ void TimedTrapApply(Proc* proc) {
   NextCandidate(proc);
 }
 
-// NOT BUILT YET: the cure display's graphics, glow and blending; it ends
-// at once.
+// ---- The cure display ----
+
+// The glow's graphics in the user's ROM.
+constexpr uint32_t kGlowImage = 0x08A94868;    // compressed tiles
+constexpr uint32_t kGlowPalette = 0x08A948F0;  // 16 colours
+constexpr uint32_t kGlowTileMap = 0x08A94910;  // a 2 x 4 tile block
+constexpr uint32_t kGlowImageVram = 0x06005000;
+constexpr uint32_t kGlowImageCapacity = 0x06010000 - kGlowImageVram;  // the BG tile area left
+constexpr int kGlowBgPalette = 3;
+constexpr int kGlowBlocks = 7;  // stacked into a column the clock scrolls through
+constexpr int kGlowBlockRows = 4;
+constexpr int kGlowSpritePalette = 2;  // palette row 18
+constexpr int kGlowSpriteColor = 15;
+constexpr int kGlowSpriteFrames = 65;
+constexpr int kGlowRampFrames = 16;
+constexpr int kGlowHoldFrames = 32;
+constexpr int kGlowGreyFrames = 32;
+constexpr uint16_t kGreyStep = 0x0421;
+constexpr int kBlendAlpha = 1;
+constexpr int kBlendFullWeight = 16;
+constexpr int kGlowLayer = 4;
+
+struct GlowState {
+  MapUnit* unit;
+  int16_t frame;
+};
+
+// The unit of the display being started; the script's first step keeps it
+// before the children start and ask for it.
+MapUnit* gGlowStartingUnit;
+
+GlowState* Glow(Proc* proc) { return ProcUserArea<GlowState>(proc); }
+void GlowStart(Proc* proc) { Glow(proc)->unit = gGlowStartingUnit; }
+// The children share the unit their parent was started for.
+MapUnit* GlowUnit(Proc* child) { return Glow(child->parent)->unit; }
+
+int TileScreenX(const MapUnit* unit) { return unit->x * 16 - gMapScreenState.cameraX; }
+int TileScreenY(const MapUnit* unit) { return unit->y * 16 - gMapScreenState.cameraY; }
+
+void ScrollGlowImage(Proc* proc) {
+  SetBgScroll(0, -TileScreenX(GlowUnit(proc)), static_cast<int>(ReadPlayFrameCounter() & 0xFF));
+}
+
+// The image, its colours and the column of blocks on BG0. Data that does
+// not lie in the ROM (or would overrun video RAM) is left out.
+void LoadGlowGraphics(Proc* proc) {
+  if (IsRomRange(kGlowImage, 4)) {
+    const void* image = ConsoleAddress<const uint8_t>(kGlowImage);
+    if (CompressedDataSize(image) <= kGlowImageCapacity)
+      Decompress(image, ConsoleAddress<void>(kGlowImageVram));
+    else
+      LogWarning("cure glow: image at 0x%08X does not fit, not loaded", kGlowImage);
+  }
+  if (IsRomRange(kGlowPalette, 2 * kColorsPerPalette))
+    LoadPaletteData(ConsoleAddress<const uint8_t>(kGlowPalette), kGlowBgPalette * 2 * kColorsPerPalette,
+                    2 * kColorsPerPalette);
+  if (IsRomRange(kGlowTileMap, 2)) {
+    const uint8_t* block = ConsoleAddress<const uint8_t>(kGlowTileMap);
+    const uint32_t size = 2 + 2u * (block[0] + 1u) * (block[1] + 1u);
+    if (IsRomRange(kGlowTileMap, size)) {
+      const int added =
+          BgTileIndexOfAddress(0, static_cast<int>(kGlowImageVram - kVramBase)) + (kGlowBgPalette << 12);
+      for (int n = 0; n < kGlowBlocks; ++n)
+        StampTilemapBlock(BgMapBuffer(0), block, 0, n * kGlowBlockRows, added);
+    }
+  }
+  RequestBgMapUpload(1);
+  ScrollGlowImage(proc);
+}
+
+void GlowSpriteStart(Proc* proc) {
+  HideUnitSprite(GlowUnit(proc));
+  SetBlendFirstTargets(1, 0, 0, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 0, 1);
+  Glow(proc)->frame = 0;
+}
+
+void GlowSpriteStep(Proc* proc) {
+  MapUnit* unit = GlowUnit(proc);
+  if (Glow(proc)->frame++ >= kGlowSpriteFrames) {
+    ShowUnitSprite(unit);
+    ProcTerminate(proc);
+    return;
+  }
+  const int id = unit->unitClass ? unit->unitClass->mapSprite : -1;
+  const int attributes = GetMapSpriteTile(id) + kMapSpriteVramTile + 0x800 + (kGlowSpritePalette << 12);
+  PutClassSpriteClipped(UnitClassNumber(unit), kGlowLayer, TileScreenX(unit) + 8, TileScreenY(unit) + 16,
+                        attributes, true);
+}
+
+// Frame f of the blend: the first weight rises 1..16, holds, then falls
+// back to 0.
+int GlowBlendWeight(int frame) {
+  if (frame < kGlowRampFrames) return frame + 1;
+  if (frame < kGlowRampFrames + kGlowHoldFrames) return kBlendFullWeight;
+  return kBlendFullWeight - 1 - (frame - kGlowRampFrames - kGlowHoldFrames);
+}
+
+void GlowBlendStart(Proc* proc) { Glow(proc)->frame = 0; }
+
+void GlowBlendStep(Proc* proc) {
+  const int frame = Glow(proc)->frame++;
+  if (frame >= 2 * kGlowRampFrames + kGlowHoldFrames) {
+    ProcTerminate(proc);
+    return;
+  }
+  SetBlendEffect(kBlendAlpha, GlowBlendWeight(frame), kBlendFullWeight, 0);
+}
+
+uint16_t* GlowSpriteColors() { return gPaletteBuffer + (16 + kGlowSpritePalette) * kColorsPerPalette; }
+
+void GlowPaletteStart(Proc* proc) {
+  const int side = FactionMapPaletteIndex(GlowUnit(proc));
+  std::memcpy(GlowSpriteColors(), gPaletteBuffer + (16 + side) * kColorsPerPalette,
+              sizeof(uint16_t) * kColorsPerPalette);
+  Glow(proc)->frame = 0;
+}
+
+void GlowPaletteStep(Proc* proc) {
+  const int frame = Glow(proc)->frame++;
+  if (frame >= 2 * kGlowGreyFrames) {
+    ProcTerminate(proc);
+    return;
+  }
+  const int level = frame < kGlowGreyFrames ? frame : 2 * kGlowGreyFrames - 1 - frame;
+  GlowSpriteColors()[kGlowSpriteColor] = static_cast<uint16_t>(level * kGreyStep);
+  RequestPaletteUpload();
+}
+
+const ProcCommand kGlowGraphicsScript[] = {
+    ProcCmdCall(LoadGlowGraphics),
+    ProcCmdSetRoutine(ScrollGlowImage),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kGlowSpriteScript[] = {
+    ProcCmdCall(GlowSpriteStart),
+    ProcCmdSetRoutine(GlowSpriteStep),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kGlowBlendScript[] = {
+    ProcCmdCall(GlowBlendStart),
+    ProcCmdSetRoutine(GlowBlendStep),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kGlowPaletteScript[] = {
+    ProcCmdCall(GlowPaletteStart),
+    ProcCmdSetRoutine(GlowPaletteStep),
+    ProcCmdEnd(),
+};
+
+void GlowCleanUp(Proc*) {
+  ClearTextLayers();
+  ClearBlendEffect();
+  SetBlendFirstTargets(0, 0, 0, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 0, 0);
+  gDisplayRegisterShadow.windowIn = 0;
+  gDisplayRegisterShadow.windowOut = 0;
+}
+
 const ProcCommand kStatusRecoveryEffectScript[] = {
+    ProcCmdCall(GlowStart),
+    ProcCmdStartChild(kGlowGraphicsScript),
+    ProcCmdStartChild(kGlowSpriteScript),
+    ProcCmdStartChild(kGlowBlendScript),
+    ProcCmdStartChild(kGlowPaletteScript),
+    ProcCmdSleep(66),
+    ProcCmdEndAllOfScript(kGlowGraphicsScript),
+    ProcCmdCall(GlowCleanUp),
     ProcCmdEnd(),
 };
 
@@ -444,6 +623,8 @@ void RecordFatalListDamage(int cause) {
   }
 }
 
-void StartStatusRecoveryEffect(Proc* parent, MapUnit*) {
+void StartStatusRecoveryEffect(Proc* parent, MapUnit* unit) {
+  gGlowStartingUnit = unit;
   ProcSpawnBlocking(kStatusRecoveryEffectScript, parent);
+  gGlowStartingUnit = nullptr;
 }

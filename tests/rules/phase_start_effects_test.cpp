@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,10 +13,14 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/random.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "mapplay/target_candidates.h"
+#include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
+#include "rules/map_sprites.h"
 #include "rules/play_records.h"
 #include "rules/save_memory.h"
 #include "rules/traps.h"
@@ -274,3 +279,90 @@ TEST_F(PhaseStartTest, FoggedUnitsChangeWithoutBeingShown) {
 }
 
 }  // namespace
+
+// The cure display: the glow's graphics come from the ROM, the blend rises,
+// holds and falls, colour 15 of the glow palette ramps grey up and down, and
+// the display ends on its own with the blend cleared and the unit shown.
+TEST_F(PhaseStartTest, TheCureGlowRunsItsFrames) {
+  constexpr uint32_t kImage = 0x08A94868;
+  constexpr uint32_t kPalette = 0x08A948F0;
+  constexpr uint32_t kTileMap = 0x08A94910;
+  // A raw image of one tile: header (36 << 8) | kind 0 (the size counts the
+  // header), then the tile.
+  rom_.Builder().Put16(kImage, 0x2400);
+  rom_.Builder().Put16(kImage + 2, 0x0000);
+  for (int n = 0; n < 32; ++n) rom_.Builder().Put8(kImage + 4 + n, static_cast<uint8_t>(0x11 * (n % 15 + 1)));
+  for (int n = 0; n < 16; ++n) rom_.Builder().Put16(kPalette + 2 * n, static_cast<uint16_t>(0x100 + n));
+  rom_.Builder().Put8(kTileMap, 1);  // 2 x 4 tiles, stored bottom row first
+  rom_.Builder().Put8(kTileMap + 1, 3);
+  for (int n = 0; n < 8; ++n) rom_.Builder().Put16(kTileMap + 2 + 2 * n, static_cast<uint16_t>(n));
+  rom_.Install();
+  for (int n = 0; n < 16; ++n) gPaletteBuffer[(16 + 12) * 16 + n] = static_cast<uint16_t>(0x7000 + n);
+  SetBgTileBase(0, 0);
+  FillBgMap(BgMapBuffer(0), 0xFFFF);
+
+  MapUnit* unit = Place(1, 3, 3, 30);
+  RefreshUnitAndFogMaps();
+  RefreshUnitSprites();
+  ASSERT_NE(unit->mapSprite, nullptr);
+  Proc* parent = ProcSpawn(kIdleScript, 3);
+  StartStatusRecoveryEffect(parent, unit);
+
+  // Graphics, palette and tile map are in place at once.
+  const uint8_t* tile = ConsoleAddress<const uint8_t>(0x06005000);
+  for (int n = 0; n < 32; ++n) EXPECT_EQ(tile[n], 0x11 * (n % 15 + 1)) << n;
+  for (int n = 0; n < 16; ++n) EXPECT_EQ(gPaletteBuffer[3 * 16 + n], 0x100 + n) << n;
+  const uint16_t* map = BgMapBuffer(0);
+  for (int row = 0; row < 32; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+      const int stored = (3 - row % 4) * 2 + column;
+      EXPECT_EQ(map[row * 32 + column], row < 28 ? 0x3280 + stored : 0xFFFF);
+    }
+  }
+  EXPECT_EQ(map[2], 0xFFFF);
+
+  std::vector<int> weights;
+  std::vector<int> greys;
+  int frames = 0;
+  for (; frames < 200 && parent->holdCount; ++frames) {
+    ProcRunTree(gProcTreeRoots[3]);
+    weights.push_back(gDisplayRegisterShadow.blendAlpha[0]);
+    greys.push_back(gPaletteBuffer[18 * 16 + 15]);
+    if (frames == 10) {
+      EXPECT_TRUE(unit->mapSprite->kind & kMapSpriteHidden);
+      EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[1], 16);
+      EXPECT_EQ(gDisplayRegisterShadow.bgOffset[0].x, static_cast<uint16_t>(-3 * 16));
+      for (int n = 0; n < 15; ++n) EXPECT_EQ(gPaletteBuffer[18 * 16 + n], 0x7000 + n) << n;
+    }
+  }
+  EXPECT_EQ(frames, 67);
+  ASSERT_GE(weights.size(), 64u);
+  for (int f = 0; f < 64; ++f) {
+    SCOPED_TRACE(testing::Message() << "frame " << f);
+    const int weight = f < 16 ? f + 1 : f < 48 ? 16 : 63 - f;
+    EXPECT_EQ(weights[f], weight);
+    const int level = f < 32 ? f : 63 - f;
+    EXPECT_EQ(greys[f], level * 0x0421);
+  }
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x00C0, 0);
+  EXPECT_FALSE(unit->mapSprite->kind & kMapSpriteHidden);
+}
+
+// A glow image too large for video RAM is left out; the display still runs
+// its frames and ends.
+TEST_F(PhaseStartTest, TheCureGlowSkipsAnImageThatDoesNotFit) {
+  rom_.Builder().Put32(0x08A94868, 0xFFFFFF00);  // raw, far larger than video RAM
+  rom_.Install();
+  uint8_t* vram = ConsoleAddress<uint8_t>(0x06005000);
+  std::memset(vram, 0x5A, 64);
+  MapUnit* unit = Place(1, 3, 3, 30);
+  Proc* parent = ProcSpawn(kIdleScript, 3);
+  StderrCapture log;
+  StartStatusRecoveryEffect(parent, unit);
+  int frames = 0;
+  for (; frames < 200 && parent->holdCount; ++frames) ProcRunTree(gProcTreeRoots[3]);
+  EXPECT_EQ(frames, 67);
+  EXPECT_EQ(vram[0], 0x5A);
+  EXPECT_EQ(vram[63], 0x5A);
+}
