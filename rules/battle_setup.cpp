@@ -102,16 +102,6 @@ void ClearBattleCounters(BattleUnit* unit) {
 
 bool IsExtraMapPlayed() { return gPlayState.flags & kPlayStateExtraMap; }
 
-// Battle experience for both records, then their level-ups.
-void AwardBattleExperience() {
-  gBattleActor.expGained = static_cast<int8_t>(ComputeBattleExperience(&gBattleActor, &gBattleTarget));
-  gBattleActor.unit.exp = static_cast<uint8_t>(gBattleActor.unit.exp + gBattleActor.expGained);
-  gBattleTarget.expGained = static_cast<int8_t>(ComputeBattleExperience(&gBattleTarget, &gBattleActor));
-  gBattleTarget.unit.exp = static_cast<uint8_t>(gBattleTarget.unit.exp + gBattleTarget.expGained);
-  CheckBattleUnitLevelUp(&gBattleActor);
-  CheckBattleUnitLevelUp(&gBattleTarget);
-}
-
 // The kill and defeat records of a battle of the two records.
 void RecordBattleOutcome() {
   RecordBattleDeath(&gBattleActor.unit, &gBattleTarget.unit);

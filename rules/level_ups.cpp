@@ -160,14 +160,18 @@ int ScaledGrowthRoll(int growth, int levels) {
   return GrowthRoll(total);
 }
 
-void ApplyArenaBattleExperience() {
-  if ((IsPlayerId(gBattleActor.unit.id) && IsPlayerId(gBattleTarget.unit.id)) || IsExtraMapPlayed()) return;
+void AwardBattleExperience() {
   gBattleActor.expGained = static_cast<int8_t>(ComputeBattleExperience(&gBattleActor, &gBattleTarget));
   gBattleActor.unit.exp = static_cast<uint8_t>(gBattleActor.unit.exp + gBattleActor.expGained);
   gBattleTarget.expGained = static_cast<int8_t>(ComputeBattleExperience(&gBattleTarget, &gBattleActor));
   gBattleTarget.unit.exp = static_cast<uint8_t>(gBattleTarget.unit.exp + gBattleTarget.expGained);
   CheckBattleUnitLevelUp(&gBattleActor);
   CheckBattleUnitLevelUp(&gBattleTarget);
+}
+
+void ApplyArenaBattleExperience() {
+  if ((IsPlayerId(gBattleActor.unit.id) && IsPlayerId(gBattleTarget.unit.id)) || IsExtraMapPlayed()) return;
+  AwardBattleExperience();
 }
 
 void ApplyStaffExperience() {

@@ -9,6 +9,8 @@ int ComputeBattleExperience(const BattleUnit* unit, const BattleUnit* opponent);
 int ComputeKillBonus(const BattleUnit* unit, const BattleUnit* opponent);
 void CheckBattleUnitLevelUp(BattleUnit* unit);
 void ClampLevelUpGains(const MapUnit* unit, BattleUnit* battleUnit);
+// Battle experience for both records, then their level-ups.
+void AwardBattleExperience();
 void ApplyArenaBattleExperience();
 void ApplyStaffExperience();
 int ScaledGrowthRoll(int growth, int levels);
