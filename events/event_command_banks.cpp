@@ -12,10 +12,6 @@ int EvCallNative(Proc* proc) {
   const EventProc* event = EventOf(proc);
   if (EventVariant(ReadEventHalf(event->pc)) == 1 && (event->flags & kEventFlagSkipping))
     return kEventAdvance;
-  if (!EventScriptFits(event->pc, 8)) {
-    return EndEventForFault(proc, kEventFaultAddress, "command runs past console memory",
-                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event->pc)));
-  }
   if (NativeRoutine routine = LookupEventRoutine(ReadEventWord(event->pc + 4))) routine(proc);
   return kEventAdvanceYield;
 }
@@ -24,34 +20,98 @@ namespace {
 
 constexpr int kBank1Count = 0x46;
 
-constexpr EventCommandHandler kBank1[kBank1Count] = {
-    EvNop,         EvEnd,         EvSetFlag,     EvCheckFlag,   EvRandom,      EvSetSlot,     EvSlotArith,
-    EvSlotQueue,   EvLabel,       EvGoto,        EvCall,        EvStartEvent,  EvIfGoto,      EvCallNative,
-    EvSleep,       EvCounter,     EvSkipMode,    EvIgnoreKeys,  EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet,
-    EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvGetState,    EvNotBuiltYet, EvNotBuiltYet,
-    EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet,
-    EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet,
-    EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet,
-    EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet,
-    EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet,
-    EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet, EvNotBuiltYet,
+// One row per opcode.
+constexpr EventCommand kBank1[kBank1Count] = {
+    {EvNop, 2},          // 0x00
+    {EvEnd, 2},          // 0x01
+    {EvSetFlag, 4},      // 0x02
+    {EvCheckFlag, 4},    // 0x03
+    {EvRandom, 4},       // 0x04
+    {EvSetSlot, 8},      // 0x05
+    {EvSlotArith, 4},    // 0x06
+    {EvSlotQueue, 4},    // 0x07
+    {EvLabel, 4},        // 0x08
+    {EvGoto, 4},         // 0x09
+    {EvCall, 8},         // 0x0A
+    {EvStartEvent, 8},   // 0x0B
+    {EvIfGoto, 8},       // 0x0C
+    {EvCallNative, 8},   // 0x0D
+    {EvSleep, 4},        // 0x0E
+    {EvCounter, 4},      // 0x0F
+    {EvSkipMode, 4},     // 0x10
+    {EvIgnoreKeys, 4},   // 0x11
+    {EvNotBuiltYet, 2},  // 0x12
+    {EvNotBuiltYet, 2},  // 0x13
+    {EvNotBuiltYet, 2},  // 0x14
+    {EvNotBuiltYet, 2},  // 0x15
+    {EvNotBuiltYet, 2},  // 0x16
+    {EvNotBuiltYet, 2},  // 0x17
+    {EvNotBuiltYet, 2},  // 0x18
+    {EvGetState, 2},     // 0x19
+    {EvNotBuiltYet, 2},  // 0x1A
+    {EvNotBuiltYet, 2},  // 0x1B
+    {EvNotBuiltYet, 2},  // 0x1C
+    {EvNotBuiltYet, 2},  // 0x1D
+    {EvNotBuiltYet, 2},  // 0x1E
+    {EvNotBuiltYet, 2},  // 0x1F
+    {EvNotBuiltYet, 2},  // 0x20
+    {EvNotBuiltYet, 2},  // 0x21
+    {EvNotBuiltYet, 2},  // 0x22
+    {EvNotBuiltYet, 2},  // 0x23
+    {EvNotBuiltYet, 2},  // 0x24
+    {EvNotBuiltYet, 2},  // 0x25
+    {EvNotBuiltYet, 2},  // 0x26
+    {EvNotBuiltYet, 2},  // 0x27
+    {EvNotBuiltYet, 2},  // 0x28
+    {EvNotBuiltYet, 2},  // 0x29
+    {EvNotBuiltYet, 2},  // 0x2A
+    {EvNotBuiltYet, 2},  // 0x2B
+    {EvNotBuiltYet, 2},  // 0x2C
+    {EvNotBuiltYet, 2},  // 0x2D
+    {EvNotBuiltYet, 2},  // 0x2E
+    {EvNotBuiltYet, 2},  // 0x2F
+    {EvNotBuiltYet, 2},  // 0x30
+    {EvNotBuiltYet, 2},  // 0x31
+    {EvNotBuiltYet, 2},  // 0x32
+    {EvNotBuiltYet, 2},  // 0x33
+    {EvNotBuiltYet, 2},  // 0x34
+    {EvNotBuiltYet, 2},  // 0x35
+    {EvNotBuiltYet, 2},  // 0x36
+    {EvNotBuiltYet, 2},  // 0x37
+    {EvNotBuiltYet, 2},  // 0x38
+    {EvNotBuiltYet, 2},  // 0x39
+    {EvNotBuiltYet, 2},  // 0x3A
+    {EvNotBuiltYet, 2},  // 0x3B
+    {EvNotBuiltYet, 2},  // 0x3C
+    {EvNotBuiltYet, 2},  // 0x3D
+    {EvNotBuiltYet, 2},  // 0x3E
+    {EvNotBuiltYet, 2},  // 0x3F
+    {EvNotBuiltYet, 2},  // 0x40
+    {EvNotBuiltYet, 2},  // 0x41
+    {EvNotBuiltYet, 2},  // 0x42
+    {EvNotBuiltYet, 2},  // 0x43
+    {EvNotBuiltYet, 2},  // 0x44
+    {EvNotBuiltYet, 2},  // 0x45
 };
 
 }  // namespace
 
 int DispatchEventCommand(Proc* proc, uint16_t word) {
   const int opcode = EventOpcode(word);
-  if (opcode < kBank1Count) return kBank1[opcode](proc);
-  if (opcode >= kWorldMapCommandFirst && opcode < kWorldMapCommandFirst + kWorldMapCommandCount) {
-    const WorldMapCommand& command = kEventCommandBank2[opcode - kWorldMapCommandFirst];
-    // The handler reads its arguments whatever length the word gives; they
-    // must still lie in console memory.
-    const uint8_t* pc = EventOf(proc)->pc;
-    if (!EventScriptFits(pc, command.bytes)) {
-      return EndEventForFault(proc, kEventFaultAddress, "command runs past console memory",
-                              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pc)));
-    }
-    return command.handler(proc);
+  const EventCommand* command = nullptr;
+  if (opcode < kBank1Count) {
+    command = &kBank1[opcode];
+  } else if (opcode >= kWorldMapCommandFirst && opcode < kWorldMapCommandFirst + kWorldMapCommandCount) {
+    command = &kEventCommandBank2[opcode - kWorldMapCommandFirst];
+  } else {
+    return kEventBadArgument;
   }
-  return kEventBadArgument;
+  // The handler reads its arguments whatever length the word gives; they
+  // must still lie in console memory.
+  const uint8_t* pc = EventOf(proc)->pc;
+  if (!EventScriptFits(pc, command->bytes)) {
+    return EndEventForFault(proc, kEventFaultAddress, "command runs past console memory",
+                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pc)));
+  }
+  return command->handler(proc);
 }

@@ -150,6 +150,13 @@ void EndEventScript(Proc* proc);
 // For handlers: a script address usable for a command of `bytes` bytes, and
 // the end of an event for a script fault (logged once per cause).
 bool EventScriptFits(const uint8_t* at, size_t bytes);
+
+// A row of a command bank: the handler and the bytes of the command it reads,
+// word included, which must lie in console memory before it runs.
+struct EventCommand {
+  int (*handler)(Proc* proc);
+  size_t bytes;
+};
 int EndEventForFault(Proc* proc, int cause, const char* what, uint32_t value);
 uint16_t ReadEventHalf(const uint8_t* at);
 uint32_t ReadEventWord(const uint8_t* at);
@@ -167,5 +174,4 @@ enum EventFaultCause : int {
 void NoteEventFault(int cause, const char* what, uint32_t value);  // log once, go on
 
 // One command through the banks (the interpreter's dispatch).
-using EventCommandHandler = int (*)(Proc* proc);
 int DispatchEventCommand(Proc* proc, uint16_t word);

@@ -711,7 +711,7 @@ int WmUnused2(Proc* proc) {
 
 }  // namespace
 
-const WorldMapCommand kEventCommandBank2[kWorldMapCommandCount] = {
+const EventCommand kEventCommandBank2[kWorldMapCommandCount] = {
     {WmJumpMain, 8},             // 0x80
     {WmFadeToBlack, 2},          // 0x81
     {WmEndMain, 2},              // 0x82

@@ -3,16 +3,9 @@
 // locations, army figures, fades, region maps and portraits.
 #pragma once
 
-#include <cstddef>
-
-struct Proc;
-
-struct WorldMapCommand {
-  int (*handler)(Proc* proc);
-  size_t bytes;  // of the command the handler reads, word included
-};
+#include "events/event_interpreter.h"
 
 constexpr int kWorldMapCommandFirst = 0x80;
 constexpr int kWorldMapCommandCount = 80;
 
-extern const WorldMapCommand kEventCommandBank2[kWorldMapCommandCount];
+extern const EventCommand kEventCommandBank2[kWorldMapCommandCount];
