@@ -1,9 +1,8 @@
 #include "events/event_presentation.h"
 
-// NOT BUILT YET: the dialogue box, speech bubble and talk engines.
+// NOT BUILT YET: the dialogue box and speech bubble engines.
 void CloseDialogue() {}
 void EndBubbleText() {}
-void EndTalk() {}
 void EndDialogueBoxOpening() {}
 // NOT BUILT YET: event faces.
 void ClearEventFaces(Proc*) {}
