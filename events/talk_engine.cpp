@@ -560,6 +560,8 @@ void StartResize(Proc* proc, TalkTextProc* t, TalkReader* reader) {
   ProcGotoLabel(proc, kTextLabelResize);
 }
 
+// Kept: a line wider than the box is not wrapped; the text line's own
+// columns bound the drawing.
 void TypeCharacter(TalkTextProc* t, TalkReader* reader) {
   if (TextLine* line = TalkLine(t->currentLine)) {
     SetTextColor(line, IsPlain() ? kColorPlain : t->colorToggle ? kColorToggled : kColorNormal);

@@ -99,7 +99,9 @@ extern const ProcCommand kTalkTextStarterScript[];
 extern const ProcCommand kTalkTextScript[];
 extern const ProcCommand kTalkLockScript[];
 
-// Starts a talk on a message; x and y place the box (see StartTalkBox).
+// Starts a talk on a message as a blocking child of parent (null: in tree
+// 3); x and y place the box. Its processes run in trees 3 and 0: walking
+// both once a frame, after the keys are read, runs the talk frame by frame.
 void StartTalk(int x, int y, int messageId, Proc* parent);
 // The same on a text of the caller's, copied (cut to the talk's buffer).
 void StartTalkOnText(int x, int y, const char* text, Proc* parent);

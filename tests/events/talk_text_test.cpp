@@ -237,14 +237,33 @@ TEST_F(TalkTest, AMessageIdReadsTheExpandedMessage) {
   EXPECT_LT(FramesUntil([] { return !IsTalkRunning(); }), 100);
 }
 
-TEST_F(TalkTest, AParentWaitsForTheTalk) {
+TEST_F(TalkTest, AParentWaitsForTheTalkUntilItEndsOrIsEnded) {
   static const ProcCommand kParent[] = {ProcCmdHalt(), ProcCmdEnd()};
-  Proc* parent = ProcSpawn(kParent, 3);
+  for (const bool endEarly : {false, true}) {
+    SCOPED_TRACE(endEarly ? "ended" : "to its end");
+    EndTalk();
+    Proc* parent = ProcSpawn(kParent, 3);
+    SetTextSpeed(0);
+    StartTalkOnText(0, 0, "ABCDEFGH", parent);
+    EXPECT_EQ(parent->holdCount, 1);
+    Frames(20);
+    if (endEarly) EndTalk();
+    FramesUntil([] { return !IsTalkRunning(); });
+    EXPECT_EQ(parent->holdCount, 0);
+    ProcTerminate(parent);
+  }
+}
+
+TEST_F(TalkTest, AKeyWaitMeasuresTheLineOfTheNextWait) {
   SetTextSpeed(3);
-  StartTalkOnText(0, 0, "AB", parent);
-  EXPECT_EQ(parent->holdCount, 1);
-  FramesUntil([] { return !IsTalkRunning(); });
-  EXPECT_EQ(parent->holdCount, 0);
+  Start(
+      "AB\x03\x01"
+      "ABCD\x01"
+      "ABCi\x03\x01"
+      "A");
+  FramesUntil([] { return Read() >= 3; });
+  EXPECT_EQ(Read(), 3) << "the wait stops the frame";
+  EXPECT_EQ(Text()->lineWidth, 30) << "the line before the next wait, + 2";
 }
 
 TEST_F(TalkTest, HostileTextsStayInsideTheTalk) {
