@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/palette.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "events/talk_engine.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "tests/events/talk_fixture.h"
+#include "tests/harness/encoders.h"
 
 namespace {
 
@@ -296,6 +299,50 @@ TEST_F(TalkTest, TheBoxGrowsOverTwelveFramesAndShrinksOverFive) {
     EXPECT_FALSE(IsTalkLocked()) << "the lock ends with the box";
     EXPECT_EQ(TextProc(), nullptr);
   }
+}
+
+TEST_F(TalkTest, GraphicsAndColoursFollowTheStyle) {
+  const uint32_t altImage = 0x08A93F64;
+  const std::vector<uint8_t> alt = EncodeLz77(std::vector<uint8_t>(32, 0x55));
+  const uint32_t altImages[] = {0x08A93F64, 0x08A93FD8, 0x08A94050, 0x08A940F8, 0x08A94168};
+  for (const uint32_t at : altImages) rom_.PutBytes(at, alt);
+  ASSERT_LE(altImage + alt.size(), 0x08A93FD8u);
+  const uint32_t language2 = rom_.Add(EncodeLz77(std::vector<uint8_t>(32, 0x66)));
+  for (int k = 0; k < 5; ++k) rom_.Put32(talk_test::kFrameTable + 4 * (2 + 5 * k), language2);
+  const uint32_t palettes[] = {0x087B14C4, 0x087B1524, 0x087B1544};
+  for (int i = 0; i < 3; ++i) rom_.Put16(palettes[i] + 2, static_cast<uint16_t>(0x100 + i));
+  rom_.Install();
+
+  struct Case {
+    const char* name;
+    int flags, language;
+    uint8_t image;       // the first frame image's bytes
+    uint32_t lastImage;  // where the fifth image goes
+    uint16_t color;      // palette colour 1
+    int textColor;       // of the lines before typing
+  };
+  const Case cases[] = {
+      {"normal", 0, 0, 0x77, 0x1360, 0x101, 6},
+      {"normal, by language", 0, 2, 0x66, 0x1360, 0x101, 6},
+      {"alternative", kTalkAltStyle, 2, 0x55, 0x1380, 0x102, 6},
+      {"plain", 0x201, 0, 0x77, 0x1360, 0x100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndTalk();
+    SetLanguage(c.language);
+    uint8_t* vram = ConsoleAddress<uint8_t>(kTalkDefaultVram);
+    std::fill(vram, vram + 0x2000, 0);
+    Start("ABCD", c.flags);
+    Frame();
+    EXPECT_EQ(gTalk.attributeBase, 0x5180);
+    EXPECT_EQ(gPaletteBuffer[21 * 16 + 1], c.color);
+    for (const uint32_t offset : {0x360u, 0x760u, 0xB60u, c.lastImage})
+      EXPECT_EQ(vram[offset], c.image) << offset;
+    FramesUntil([] { return TextProc() != nullptr; });
+    for (int i = 0; i < gTalk.lineCount; ++i) EXPECT_EQ(gTalk.lines[i].color, c.textColor) << i;
+  }
+  SetLanguage(0);
 }
 
 }  // namespace

@@ -199,28 +199,77 @@ TEST_F(TalkTest, BAndStartSkipUnlessAFlagForbids) {
   }
 }
 
-TEST_F(TalkTest, AResizeCodeMovesTheBoxToTheRestOfTheText) {
-  SetTextSpeed(3);
-  Start(
-      "AB\x12\x01"
-      "ABCDEFGHIJKLMNOP\x01"
-      "A");
-  FramesUntil([] { return Read() >= 4; });
-  ASSERT_NE(Box(), nullptr);
-  EXPECT_EQ(Box()->targetWidth, 16);
-  EXPECT_EQ(Read(), 4) << "past the code and its newline";
-  std::vector<int> widths;
-  std::vector<int> heights;
-  for (int n = 0; n < 2; ++n) {
-    Frame();
-    widths.push_back(Box()->targetWidth);
-    heights.push_back(Box()->targetHeight);
+TEST_F(TalkTest, ResizeCodesMoveTheBoxToTheRestOfTheText) {
+  struct Case {
+    const char* name;
+    std::string code;
+    int startWidth;           // the box before the code
+    std::vector<int> widths;  // the box's target in the two frames after
+    std::vector<int> heights;
+  };
+  const Case cases[] = {
+      {"0x12", "\x12", 16, {72, 128}, {24, 32}},
+      {"0x14", "\x14", 16, {72, 128}, {24, 32}},
+      // Measuring reads past escapes: the box already holds the whole text.
+      {"an escape the talk does not read", "\x80\x99", 128, {128, 128}, {40, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndTalk();
+    SetTextSpeed(3);
+    const std::string text = "AB" + c.code + "\x01" + "ABCDEFGHIJKLMNOP\x01" + "A";
+    const int after = 3 + static_cast<int>(c.code.size());
+    Start(text.c_str());
+    FramesUntil([&] { return Read() >= after; });
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->targetWidth, c.startWidth);
+    EXPECT_EQ(Read(), after) << "past the code and its newline";
+    std::vector<int> widths;
+    std::vector<int> heights;
+    for (int n = 0; n < 2; ++n) {
+      Frame();
+      widths.push_back(Box()->targetWidth);
+      heights.push_back(Box()->targetHeight);
+    }
+    EXPECT_EQ(widths, c.widths);
+    EXPECT_EQ(heights, c.heights);
+    EXPECT_EQ(Text()->widthTiles, 16);
+    EXPECT_EQ(Text()->lines, 2);
+    EXPECT_EQ(Text()->currentLine, 0);
   }
-  EXPECT_EQ(widths, (std::vector<int>{72, 128}));
-  EXPECT_EQ(heights, (std::vector<int>{24, 32}));
-  EXPECT_EQ(Text()->widthTiles, 16);
-  EXPECT_EQ(Text()->lines, 2);
-  EXPECT_EQ(Text()->currentLine, 0);
+}
+
+TEST_F(TalkTest, CharactersTakeTheColourOfTheModeAndToggle) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int flags;
+    int color;  // of the line after typing
+  };
+  const Case cases[] = {
+      {"normal", "AB", 0, 6},
+      {"toggled",
+       "A\x80\x21"
+       "B",
+       0, 10},
+      {"toggled back",
+       "A\x80\x21"
+       "B\x80\x21"
+       "C",
+       0, 6},
+      {"plain ignores the toggle",
+       "A\x80\x21"
+       "B",
+       0x101, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndTalk();
+    SetTextSpeed(3);
+    Start(c.text.c_str(), c.flags | kTalkPauseAtEnd);
+    FramesUntil([] { return !IsTalkLocked(); });
+    EXPECT_EQ(gTalk.lines[0].color, c.color);
+  }
 }
 
 TEST_F(TalkTest, AMessageIdReadsTheExpandedMessage) {
