@@ -724,6 +724,10 @@ void EndTalkText(Proc*) {
 
 void StartTalkMain(int x, int y, int messageId, Proc* parent) {
   EndProcsOfScript(kTalkMainScript);
+  // A halted talk's text would see the new lock, resume and send the new
+  // main process past its start; the new talk's own start ends it anyway.
+  EndProcsOfScript(kTalkTextScript);
+  EndProcsOfScript(kTalkTextStarterScript);
   gTalkFlags = 0;
   Proc* proc = parent ? ProcSpawnBlocking(kTalkMainScript, parent) : ProcSpawn(kTalkMainScript, 3);
   if (proc) {
@@ -808,11 +812,11 @@ void StartTalk(int x, int y, int messageId, Proc* parent) {
 
 void StartTalkOnText(int x, int y, const char* text, Proc* parent) {
   const size_t length = strnlen(text, kTalkTextBytes);
-  if (length >= kExpandedMessageBytes) {
-    LogWarning("StartTalkOnText: the text is cut to %d bytes", kExpandedMessageBytes - 1);
+  if (length > kExpandedMessageBytes) {
+    LogWarning("StartTalkOnText: the text is cut to %d bytes", kExpandedMessageBytes);
   }
   std::memset(gTalk.text, 0, sizeof gTalk.text);
-  std::memcpy(gTalk.text, text, std::min(length, static_cast<size_t>(kExpandedMessageBytes - 1)));
+  std::memcpy(gTalk.text, text, std::min(length, static_cast<size_t>(kExpandedMessageBytes)));
   gTalk.textGiven = 1;
   StartTalkMain(x, y, 0, parent);
 }

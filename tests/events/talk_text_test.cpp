@@ -173,6 +173,23 @@ TEST_F(TalkTest, PausesHaltTheTalkUntilItEnds) {
   }
 }
 
+TEST_F(TalkTest, ANewTalkReplacesAHaltedOne) {
+  SetTextSpeed(3);
+  Start("AB", kTalkPauseAtEnd);
+  FramesUntil([] { return !IsTalkLocked(); });
+  Frames(5);
+  Start(
+      "ABCDEFGH\x01"
+      "ABCD");
+  Frame();
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->targetWidth, 64) << "the new text's box";
+  FramesUntil([] { return Read() == 13 || !IsTalkRunning(); });
+  EXPECT_EQ(Read(), 13) << "the new text typed to its end";
+  FramesUntil([] { return !IsTalkRunning(); });
+  EXPECT_FALSE(IsTalkLocked());
+}
+
 TEST_F(TalkTest, BAndStartSkipUnlessAFlagForbids) {
   struct Case {
     const char* name;
