@@ -723,11 +723,11 @@ void EndTalkText(Proc*) {
 }
 
 void StartTalkMain(int x, int y, int messageId, Proc* parent) {
-  EndProcsOfScript(kTalkMainScript);
-  // A halted talk's text would see the new lock, resume and send the new
-  // main process past its start; the new talk's own start ends it anyway.
-  EndProcsOfScript(kTalkTextScript);
-  EndProcsOfScript(kTalkTextStarterScript);
+  // The whole earlier talk ends, not only its main process: a halted talk's
+  // text would see the new lock, resume and send the new main process past
+  // its start, and a box shrinking away would end the new lock with its
+  // own. The new talk's first frame ends the box and text anyway.
+  EndTalk();
   gTalkFlags = 0;
   Proc* proc = parent ? ProcSpawnBlocking(kTalkMainScript, parent) : ProcSpawn(kTalkMainScript, 3);
   if (proc) {

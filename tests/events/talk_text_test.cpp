@@ -190,6 +190,21 @@ TEST_F(TalkTest, ANewTalkReplacesAHaltedOne) {
   EXPECT_FALSE(IsTalkLocked());
 }
 
+TEST_F(TalkTest, ANewTalkKeepsItsLockWhileTheOldBoxShrinks) {
+  for (int shrinkFrames = 0; shrinkFrames < 6; ++shrinkFrames) {
+    SCOPED_TRACE(shrinkFrames);
+    EndTalk();
+    SetTextSpeed(3);
+    Start("AB");
+    FramesUntil([] { return Box() && Box()->duration == 4; });
+    Frames(shrinkFrames);
+    Start("ABCD");
+    FramesUntil([] { return Read() > 0; });
+    EXPECT_TRUE(IsTalkLocked());
+    EXPECT_EQ(ProcCountByScript(kTalkLockScript), 1);
+  }
+}
+
 TEST_F(TalkTest, BAndStartSkipUnlessAFlagForbids) {
   struct Case {
     const char* name;
