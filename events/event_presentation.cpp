@@ -1,10 +1,8 @@
 #include "events/event_presentation.h"
 
-// NOT BUILT YET: the dialogue box, speech bubble and talk engines.
-void CloseDialogue() {}
+// NOT BUILT YET: the speech bubble and talk engines.
 void EndBubbleText() {}
 void EndTalk() {}
-void EndDialogueBoxOpening() {}
 // NOT BUILT YET: event faces.
 void ClearEventFaces(Proc*) {}
 // NOT BUILT YET: event unit palettes.
