@@ -258,7 +258,7 @@ struct ScrollProc {
 
 void BlankBelowText() {
   BlankBg0Block(gDialogue.textX, gDialogue.textY + 4, gDialogue.width - 1, 2 * gDialogue.lines + 1);
-  RequestOneBgMapUpload(0);
+  UploadBg0();
 }
 
 void SetBg0ScrollY(int y) { SetBgScroll(0, GetBgScrollWord(0), y); }
@@ -571,6 +571,48 @@ int InterpretEscape(Proc* main, bool* again) {
   return kDialogueEnd;
 }
 
+// Code 0x10 and the speakers and faces right after it. A group loads each
+// position at most once and ends after an exchange of portraits, so that a
+// hostile text cannot start waits and exchanges without bound in one frame;
+// the rest of the group is read at the next step.
+void LoadFaceGroup(Proc* main) {
+  unsigned loaded = 0;
+  for (;;) {
+    const uint8_t code = Peek(0);
+    if (code >= kCodeSpeaker0 && code <= kCodeSpeaker7) {
+      StopSpeakerTalking();
+      gDialogue.speaker = static_cast<uint8_t>(code - kCodeSpeaker0);
+      Advance(1);
+      continue;
+    }
+    if (code != kCodeFace) return;
+    if (gDialogue.textEnd && gDialogue.text + 3 > gDialogue.textEnd) {
+      LogWarning("dialogue: a face code is cut by the end of its buffer");
+      Advance(3);
+      return;
+    }
+    const int position = gDialogue.speaker < kDialogueSpeakerCount ? gDialogue.speaker : 1;
+    if (loaded & (1u << position)) {
+      LogWarning("dialogue: position %d gets a second face in one group; it waits a step", position);
+      return;
+    }
+    loaded |= 1u << position;
+    if (gDialogue.faces[position] && !FaceAt(position)) {
+      LogWarning("dialogue: the face at position %d had ended", position);
+      gDialogue.faces[position] = nullptr;
+    }
+    const bool exchange = gDialogue.faces[position] != nullptr;
+    // LoadDialogueFace reads the code at the text position.
+    const char face[3] = {static_cast<char>(code), static_cast<char>(Peek(1)), static_cast<char>(Peek(2))};
+    const char* at = gDialogue.text;
+    gDialogue.text = face;
+    LoadDialogueFace(main);
+    gDialogue.text = at;
+    Advance(3);
+    if (exchange) return;
+  }
+}
+
 int InterpretOnce(Proc* main, bool* again) {
   *again = false;
   while (Peek(0) >= kCodeRemeasureFirst && Peek(0) <= kCodeRemeasureLast) {
@@ -635,31 +677,7 @@ int InterpretOnce(Proc* main, bool* again) {
       if (gDialogue.fastForward) return kDialogueGoOn;
       StartPause(main, 8 << (code - kCodePause8));
       return kDialogueWait;
-    case kCodeFace:
-      // LoadDialogueFace reads the face bytes at the text position; they
-      // must lie within the text.
-      for (;;) {
-        if (Peek(0) == kCodeFace) {
-          if (gDialogue.textEnd && gDialogue.text + 3 > gDialogue.textEnd) {
-            LogWarning("dialogue: a face code is cut by the end of its buffer");
-            Advance(3);
-            break;
-          }
-          char face[3] = {static_cast<char>(Peek(0)), static_cast<char>(Peek(1)), static_cast<char>(Peek(2))};
-          const char* at = gDialogue.text;
-          gDialogue.text = face;
-          LoadDialogueFace(main);
-          gDialogue.text = at;
-          Advance(3);
-        } else if (Peek(0) >= kCodeSpeaker0 && Peek(0) <= kCodeSpeaker7) {
-          StopSpeakerTalking();
-          gDialogue.speaker = static_cast<uint8_t>(Peek(0) - kCodeSpeaker0);
-          Advance(1);
-        } else {
-          break;
-        }
-      }
-      return kDialogueWait;
+    case kCodeFace: LoadFaceGroup(main); return kDialogueWait;
     case kCodeRemoveFace: {
       Proc* face = SpeakerFace();
       if (!face) {

@@ -70,7 +70,7 @@ bool IsDialogueRunning();
 bool IsDialogueHalted();
 void ResumeDialogue();
 Proc* StartDialogueWaitKey(Proc* parent, int x, int y);
-Proc* StartDialogueWaitKeyAt(Proc* parent, int x, int y, int extra);
+Proc* StartDialogueWaitKeyAt(Proc* parent, int x, int y, int extra);  // extra: added to the arrow's base
 void StartDialogueChoice(const DialogueChoiceDef* def, TextLine* line, uint16_t* mapPosition, int preselected,
                          int color, Proc* parent);
 

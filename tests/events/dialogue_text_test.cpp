@@ -661,3 +661,81 @@ TEST_F(DialogueTest, AFaceCodeCutByItsControlString) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogueTest, FaceGroupsStayBounded) {
+  struct Case {
+    const char* name;
+    bool slotsFull;
+    std::string group;  // repeated
+  };
+  const Case cases[] = {
+      {"one position again and again", false, std::string("\x08\x10\x01\xff", 4)},
+      {"every position with no free slot", true,
+       std::string("\x08\x10\x01\xff\x09\x10\x01\xff\x0a\x10\x01\xff\x0b\x10\x01\xff"
+                   "\x0c\x10\x01\xff\x0d\x10\x01\xff\x0e\x10\x01\xff\x0f\x10\x01\xff",
+                   32)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    for (Proc*& slot : gFaceSlots) slot = nullptr;
+    ClearDialogueFaceSlots();
+    ClearDialogueLines();
+    if (c.slotsFull) {
+      for (int slot = 0; slot < kFaceSlotCount; ++slot) StartFace(slot, 1, 0, 0, 0);
+    }
+    std::string text;
+    for (int n = 0; n < 24; ++n) text += c.group;
+    StderrCapture capture;
+    Open(text + "A", 0, kDialogueNoSpeakerBoxes);
+    // A process pool run dry would end the program here.
+    for (int n = 0; n < 2000 && IsDialogueRunning(); ++n) Frame();
+    EXPECT_FALSE(IsDialogueRunning());
+    EXPECT_EQ(Typed(0), 1);
+    capture.Take();
+  }
+}
+
+TEST_F(DialogueTest, AnEndedFaceIsNotTouched) {
+  Open(std::string("\x08\x10\x01\xff"
+                   "AB\x03",
+                   7),
+       0, kDialogueNoSpeakerBoxes);
+  RunToWait();
+  ASSERT_NE(gDialogue.faces[0], nullptr);
+  EndAllFaces();  // ended elsewhere; the dialogue's pointer stays
+  CloseDialogue();
+  ClearDialogueLines();
+  StderrCapture capture;
+  Open(std::string("\x08"
+                   "A\x10\x02\xff"
+                   "B",
+                   6),
+       0, kDialogueNoSpeakerBoxes);
+  for (int n = 0; n < 30 && IsDialogueRunning(); ++n) Frame();
+  EXPECT_FALSE(IsDialogueRunning());
+  EXPECT_EQ(Typed(0), 2);
+  EXPECT_NE(capture.Take().find("had ended"), std::string::npos);
+}
+
+TEST_F(DialogueTest, DrawTextLinesFromString) {
+  TextLine lines[3];
+  for (TextLine& line : lines) InitTextLine(&line, 8);
+  uint16_t* map = BgMapBuffer(2);
+  FillBgMap(map, 0);
+  DrawTextLinesFromString(lines,
+                          "AB\x01"
+                          "C\x01"
+                          "DEF",
+                          map + 32 + 2, 2);
+  EXPECT_EQ(TextCursorX(&lines[0]), 16);
+  EXPECT_EQ(TextCursorX(&lines[1]), 8);
+  EXPECT_EQ(TextCursorX(&lines[2]), 0) << "two lines at most";
+  EXPECT_NE(map[32 + 2], 0);
+  EXPECT_NE(map[96 + 2], 0);
+  EXPECT_EQ(map[160 + 2], 0);
+}
+
+}  // namespace
