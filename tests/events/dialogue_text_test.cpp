@@ -739,3 +739,76 @@ TEST_F(DialogueTest, DrawTextLinesFromString) {
 }
 
 }  // namespace
+
+namespace {
+
+void CountCallback(Proc* main) {
+  ++gDialogue.numberArg;
+  EXPECT_EQ(main, ProcFindByScript(kDialogueMainScript));
+}
+
+TEST_F(DialogueTest, TheSpeakersMouthAndSmile) {
+  Open(std::string("\x08\x10\x01\xff"
+                   "AB\x16"
+                   "CD\x16\x17"
+                   "EF\x03",
+                   16),
+       1, kDialogueNoSpeakerBoxes);
+  // The talking bits of the speaker's face as each character is typed.
+  std::vector<uint32_t> bits;
+  int typed = 0;
+  for (int n = 0; n < 80 && !ProcFindByScript(kDialogueWaitKeyScript); ++n) {
+    Frame();
+    if (Typed(0) != typed) {
+      typed = Typed(0);
+      ASSERT_NE(gDialogue.faces[0], nullptr);
+      bits.push_back(GetFaceDisplayBits(gDialogue.faces[0]) & 0x38);
+    }
+  }
+  EXPECT_EQ(bits, (std::vector<uint32_t>{0x10, 0x10, 0, 0, 0x18, 0x18}));
+  Frame();
+  EXPECT_EQ(GetFaceDisplayBits(gDialogue.faces[0]) & 0x38, 0x08u) << "resting, smiling";
+}
+
+TEST_F(DialogueTest, CallbackBoxStyleAndRemeasure) {
+  Open(
+      "\x80\x24\x80\x25"
+      "A\x80\x24\x80\x25\x03");
+  gDialogue.callback = CountCallback;
+  gDialogue.numberArg = 0;
+  Frames(3);
+  EXPECT_EQ(gDialogue.numberArg, 1);
+  EXPECT_EQ(gDialogue.boxStyle, 3) << "the other style, graphics to reload";
+  RunToWait();
+  EXPECT_EQ(gDialogue.numberArg, 2);
+  EXPECT_EQ(gDialogue.boxStyle & 1, 0);
+
+  // A new measure point: the box opens again at the width of what follows.
+  ProcSystemInit();
+  ClearDialogueLines();
+  Open(
+      "\x08"
+      "AB\x12"
+      "CDEFGHIJKLMNOPQ\x03");
+  Frames(3);
+  EXPECT_EQ(gDialogue.width, 5);
+  for (int n = 0; n < 30 && gDialogue.width == 5; ++n) Frame();
+  EXPECT_EQ(gDialogue.width, (15 * 8 + 12 + 7) / 8 + 2);
+  RunToWait();
+  EXPECT_EQ(gDialogue.boxWidth, gDialogue.width);
+  EXPECT_EQ(Typed(0), 15);
+}
+
+TEST_F(DialogueTest, AFaceMovesToAnotherPosition) {
+  Open(std::string("\x08\x10\x01\xff\x80\x0f"
+                   "A\x03",
+                   8),
+       0, kDialogueNoSpeakerBoxes);
+  RunToWait(200);
+  EXPECT_EQ(gDialogue.speaker, 5);
+  EXPECT_EQ(gDialogue.faces[0], nullptr);
+  ASSERT_NE(gDialogue.faces[5], nullptr);
+  EXPECT_EQ(FaceOf(gDialogue.faces[5])->x, DialogueSpeakerPixelX(5));
+}
+
+}  // namespace
