@@ -7,6 +7,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/numbers.h"
 #include "engine/text/line.h"
+#include "events/dialogue_text.h"
 #include "events/face_slots.h"
 #include "flow/game_controller.h"
 #include "port/core/log.h"
@@ -54,9 +55,23 @@ int SubstitutedWidth(const char* text, int bytes) {
   return TextWidth(bounded);
 }
 
-// Walks until the end; false when the walk ended (the width is final).
+// The text read within its buffer: 0 at and past the end.
+struct BoundedText {
+  const uint8_t* p;
+  const uint8_t* end;
+  uint8_t operator[](int offset) const { return end && p + offset >= end ? 0 : p[offset]; }
+  uint8_t operator*() const { return (*this)[0]; }
+  BoundedText& operator+=(int n) {
+    p = end && p + n > end ? end : p + n;
+    return *this;
+  }
+  BoundedText& operator++() { return *this += 1; }
+};
+
+// Walks until the end of the text or of the walk.
 void Walk(WidthWalk& walk, const char* text) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  BoundedText p{reinterpret_cast<const uint8_t*>(text),
+                reinterpret_cast<const uint8_t*>(DialogueTextBufferEnd(text))};
   for (;;) {
     const uint8_t code = *p;
     switch (code) {
@@ -86,7 +101,8 @@ void Walk(WidthWalk& walk, const char* text) {
           if (*p == kCodeFace) {
             p += 3;
           } else {
-            walk.speaker = *p++ - kCodeSpeaker0;
+            walk.speaker = *p - kCodeSpeaker0;
+            ++p;
           }
         }
         continue;
@@ -150,9 +166,11 @@ void Walk(WidthWalk& walk, const char* text) {
       if (walk.changeSeen || walk.stopAtFirstChange) return;
       walk.changeSeen = true;
     }
+    const char glyph[2] = {static_cast<char>(code), 0};
     int width = 0;
-    p = reinterpret_cast<const uint8_t*>(DecodeGlyph(reinterpret_cast<const char*>(p), &width));
+    DecodeGlyph(glyph, &width);
     walk.line += width;
+    ++p;
   }
 }
 
@@ -216,7 +234,7 @@ void ResetDialogueBox() {
   gDialogue.soundPlayed = 0;
   gDialogue.lineStarted = 0;
   gDialogue.firstLine = 0;
-  // NOT BUILT YET: the dialogue's text lines, cleared and recoloured here.
+  ClearDialogueTextLines();
   gDisplayRegisterShadow.displayControl =
       static_cast<uint16_t>(gDisplayRegisterShadow.displayControl & ~0xE000);
 }

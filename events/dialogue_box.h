@@ -86,6 +86,11 @@ struct DialogueState {
   uint16_t flags;
   uint8_t soundPlayed;
   uint8_t boxStyle;
+  // The port reads a text no further than the buffer it lies in: the ends
+  // of the text position's and the return position's buffers (null: a
+  // caller's own string, ended by its zero).
+  const char* textEnd;
+  const char* resumeEnd;
 };
 
 extern DialogueState gDialogue;

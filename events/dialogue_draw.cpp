@@ -8,6 +8,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "events/dialogue_box.h"
+#include "events/event_presentation.h"
 #include "events/face_slots.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -303,7 +304,11 @@ void LoadDialogueFace(Proc* main) {
   if (tileX < 15) bits |= 1;
   Proc* face = StartFaceInFreeSlot(faceId, DialogueSpeakerPixelX(speaker), kFaceY, bits);
   gDialogue.faces[speaker] = face;
-  if (face) FadeInFace(face);
+  if (face) {
+    FadeInFace(face);
+  } else {
+    LogWarning("dialogue: no free face slot for face %d; the text goes on", faceId);
+  }
   if (!(gDialogue.flags & kDialogueKeepFacePriority)) SetDialogueSideLayers(speaker);
   if (main) StartWaitFrames(main, 8);
 }
@@ -318,5 +323,9 @@ void MoveDialogueFace(int from, int to) {
   gDialogue.faces[from] = gDialogue.faces[to];
   gDialogue.faces[to] = moved;
 }
+
+bool IsDialogueBoxOpening() { return ProcFindByScript(kBoxOpenScript) != nullptr; }
+
+void EndDialogueBoxOpening() { ProcTerminateAllByScript(kBoxOpenScript); }
 
 bool IsDialogueFaceSliding() { return ProcFindByScript(kFaceSlideScript) != nullptr; }

@@ -33,5 +33,6 @@ void LoadDialogueFace(Proc* main);
 // Faces at two positions exchange places, sliding.
 void MoveDialogueFace(int from, int to);
 bool IsDialogueFaceSliding();
+bool IsDialogueBoxOpening();
 // Faces of the speaker's side: the speaker's on layer 5, the others on 6.
 void SetDialogueSideLayers(int speaker);

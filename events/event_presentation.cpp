@@ -1,9 +1,7 @@
 #include "events/event_presentation.h"
 
-// NOT BUILT YET: the dialogue box and speech bubble engines.
-void CloseDialogue() {}
+// NOT BUILT YET: the speech bubble engine.
 void EndBubbleText() {}
-void EndDialogueBoxOpening() {}
 // NOT BUILT YET: event faces.
 void ClearEventFaces(Proc*) {}
 // NOT BUILT YET: event unit palettes.

@@ -35,6 +35,8 @@ constexpr MarkerShape kMarkers[2][kMapMarkerFrames] = {
     {Marker(-10), Marker(-9), Marker(-8)},
 };
 
+constexpr uint16_t kKeyArrow[4] = {1, Y(0), X(0), 0};
+
 }  // namespace
 
 const uint16_t* MapCursorStillShape() { return kCursorStill.list; }
@@ -48,3 +50,5 @@ const uint16_t* MapMarkerFrame(int alternate, int frame) {
   const int f = (frame % kMapMarkerFrames + kMapMarkerFrames) % kMapMarkerFrames;
   return kMarkers[alternate ? 1 : 0][f].list;
 }
+
+const uint16_t* DialogueKeyArrowShape() { return kKeyArrow; }

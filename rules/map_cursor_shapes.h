@@ -14,3 +14,6 @@ const uint16_t* MapCursorStillShape();
 const uint16_t* MapCursorFrame(int frame);  // frame mod 16
 // Two three-frame marker animations (alternate 0 or 1).
 const uint16_t* MapMarkerFrame(int alternate, int frame);  // frame mod 3
+
+// The dialogue's key-wait arrow: one 8 x 8 sprite at tile 0 of its base.
+const uint16_t* DialogueKeyArrowShape();

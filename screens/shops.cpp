@@ -4,3 +4,7 @@
 void OpenArmoryShop(MapUnit*, const uint16_t*) {}
 void OpenVendorShop(MapUnit*, const uint16_t*) {}
 void OpenSecretShop(MapUnit*, const uint16_t*) {}
+
+// NOT BUILT YET: the shop screen's pages; there is no shop screen to switch.
+void ShowShopFirstPage() {}
+void ShowShopSecondPage() {}

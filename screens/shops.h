@@ -9,3 +9,8 @@ struct MapUnit;
 void OpenArmoryShop(MapUnit* unit, const uint16_t* items);
 void OpenVendorShop(MapUnit* unit, const uint16_t* items);
 void OpenSecretShop(MapUnit* unit, const uint16_t* items);
+
+// The shop screen's pages, shown as the dialogue's shop choice highlights
+// its first or second option.
+void ShowShopFirstPage();
+void ShowShopSecondPage();
