@@ -286,14 +286,19 @@ void DrawLabels() {
   for (int n = 0; n < kMaxLabels; ++n) {
     const uint32_t entry = kLabelList + kLabelEntryBytes * static_cast<uint32_t>(n);
     if (!PieceInRom(kPieceLabels, entry, kLabelEntryBytes)) return;
-    const int message = static_cast<int>(ConsoleWord(entry));
+    const uint32_t message = ConsoleWord(entry);
     if (message == 0) return;
+    // An id past one language's messages would index past the message table.
+    if (message >= static_cast<uint32_t>(kMessagesPerLanguage)) {
+      ReportPiece(kPieceLabels, entry, "name no message");
+      continue;
+    }
     const auto* halves = ConsoleAddress<const int16_t>(entry + place);
     const int column = halves[0];
     const int row = halves[1];
     // Two map rows per label; a place off the map shows nothing.
     if (column < 0 || column >= kMapWidth || row < 0 || row >= kMapWidth - 1) continue;
-    const char* text = GetMessageText(message);
+    const char* text = GetMessageText(static_cast<int>(message));
     int width = (TextWidth(text) + 7) / 8;
     if (width < 1) width = 1;
     if (width > kMapWidth - column) width = kMapWidth - column;

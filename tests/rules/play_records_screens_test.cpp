@@ -293,6 +293,11 @@ TEST_F(PlayRecordScreenSetUpTest, APieceThatDoesNotFitIsLeftOutAndTheRestShown) 
          p.labels = {{900, 40, 7}, {901, 3, 31}, {902, 3, 9}, {0, 0, 0}};
        },
        [] { return !LabelAt(3, 7) && MapEntry(0, 3, 31) == 0 && LabelAt(3, 9); }},
+      {"label naming no message",
+       [](Pieces& p) {
+         p.labels = {{0x7FFFFFFF, 3, 7}, {902, 3, 9}, {0, 0, 0}};
+       },
+       [] { return !LabelAt(3, 7) && LabelAt(3, 9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
