@@ -147,6 +147,25 @@ TEST_F(PlayRecordScreenTest, MenuScreenKeepsTheClockAndRedrawsTheMap) {
   EXPECT_STREQ(gWorldMapStandIn.calls[0].routine, "ReloadMapGraphics");
 }
 
+TEST_F(PlayRecordScreenTest, TheMenuScreensColonsBlinkWithTheRunningMapsSeconds) {
+  StartPlayRecordScreenChild(ProcSpawn(kWaitingParent, 3));
+  for (int frame = 0; frame < 100; ++frame) Frame();
+  ASSERT_TRUE(Running(kPlayRecordMenuScreen));
+  int shown = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    Frame();
+    const uint32_t second = (ReadPlayFrameCounter() - kStartClock) % 60;
+    SCOPED_TRACE(second);
+    const uint16_t* row = BgMapBuffer(0) + 17 * 32;
+    const bool colons = second < 30;
+    EXPECT_EQ(row[14] != 0, colons) << "between minutes and seconds";
+    EXPECT_EQ(row[11] != 0, colons) << "between hours and minutes";
+    EXPECT_NE(row[16], 0) << "the seconds always shown";
+    shown += colons;
+  }
+  EXPECT_EQ(shown, 60);
+}
+
 }  // namespace
 
 namespace {
