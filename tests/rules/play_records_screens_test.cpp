@@ -421,11 +421,12 @@ TEST_F(PlayRecordFlightTest, TheClearsFlyInAndANewBestFliesAcross) {
     uint32_t best;
     int row;
     int sprites;  // the value's places: digits, or hh:mm:ss
+    int lastDigit;
   };
   const Case cases[] = {
-      {"more points", kPlayPoints, 300, 200, 11, 3},
-      {"fewer turns", kPlayTurns, 5, 20, 15, 1},
-      {"less time", kPlaySeconds, 100, 1000, 17, 8},
+      {"more points", kPlayPoints, 301, 200, 11, 3, 1},
+      {"fewer turns", kPlayTurns, 5, 20, 15, 1, 5},
+      {"less time", kPlaySeconds, 100, 1000, 17, 8, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,6 +457,14 @@ TEST_F(PlayRecordFlightTest, TheClearsFlyInAndANewBestFliesAcross) {
     EXPECT_EQ(best.back().x, (26 - 7) * 8) << "to the best column";
     EXPECT_EQ(best.back().y, c.row * 8);
     EXPECT_EQ(best.front().sprites, c.sprites);
+
+    // Landed values: clears + 1 in colour 2, the new best in colour 4.
+    const auto glyph = [](int color, int digit) {
+      return static_cast<uint16_t>(gDefaultFont.tileBase + 2 * AllocSpecialGlyphTile(color, digit));
+    };
+    EXPECT_EQ(BgMapBuffer(0)[7 * 32 + 26], glyph(2, 3));
+    EXPECT_EQ(BgMapBuffer(0)[7 * 32 + 25], glyph(2, 1));
+    EXPECT_EQ(BgMapBuffer(0)[c.row * 32 + 26], glyph(4, c.lastDigit));
 
     for (size_t n = 0; n < flights.size(); ++n) {
       SCOPED_TRACE(n);
