@@ -1,5 +1,6 @@
 #include "rules/play_record_screens.h"
 
+#include "engine/core/curves.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
@@ -8,11 +9,20 @@
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
+#include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/text/rom_tables.h"
 #include "flow/game_controller.h"
 #include "port/core/io_registers.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
 #include "rules/map_animations.h"
 #include "rules/move_unit.h"
 #include "rules/play_records.h"
@@ -126,6 +136,176 @@ void DrawDefeatedColumns() {
 
 bool ABPressed() { return (gKeyState->newPresses & (kKeyA | kKeyB)) != 0; }
 
+// ---- The backgrounds, colours and labels from the ROM ----
+
+// The backdrop is the one the ending's record roll shows: a picture on BG3
+// with a frame on BG2 blended over it.
+constexpr uint32_t kBackdropTiles = 0x08AEDE78;   // compressed, to BG3's tile base
+constexpr uint32_t kBackdropColors = 0x08AF25EC;  // BG palettes 8-15
+constexpr int kBackdropColorOffset = 256;
+constexpr int kBackdropColorBytes = 256;
+constexpr uint32_t kBackdropMap = 0x08AF26EC;  // a tile block
+constexpr int kBackdropMapBase = 0x8000;       // palette 8
+constexpr uint32_t kFrameTiles = 0x08AF2BA0;   // compressed, to BG2's tile base + 0x4C00
+constexpr uint32_t kFrameTileOffset = 0x4C00;
+constexpr uint32_t kFrameMap = 0x08AF3118;     // a compressed tile block
+constexpr uint32_t kFrameColors = 0x08AF30F8;  // BG palette 7
+constexpr int kFrameColorOffset = 224;
+constexpr int kFrameColorBytes = 32;
+constexpr int kFrameMapBase = 0x7260;  // palette 7, the tile at 0x4C00
+
+// The language's own title on BG1: one compressed tile set and one
+// compressed tile block per language.
+constexpr uint32_t kTitleTileTable = 0x087AFAF0;
+constexpr uint32_t kTitleMapTable = 0x087AFB04;
+constexpr uint32_t kTitleColors = 0x090A25C8;  // BG palettes 2-3
+constexpr int kTitleColorOffset = 64;
+constexpr int kTitleColorBytes = 64;
+// The title's tiles sit above the font's first 160 columns, more than the
+// labels and the digits take, and end where the frame's tiles start.
+constexpr uint32_t kTitleTileOffset = 0x3800;
+constexpr int kTitleMapBase = 0x2000 | kTitleTileOffset / 32;  // palette 2
+
+// Labels: a message id, then a column and a row for each language; the list
+// ends at message 0.
+constexpr uint32_t kLabelList = 0x080D8C98;
+constexpr uint32_t kLabelEntryBytes = 24;
+constexpr int kMaxLabels = 16;
+
+constexpr uint32_t kBgTileAreaEnd = 0x10000;
+constexpr uint32_t kMapBuffersStart = 0x6000;  // BG0-2 tiles end where the default maps begin
+constexpr uint16_t kAllLayersShown = 0x1F00;
+
+// The ROM pieces the set-up reads; each one missing from the ROM is logged once.
+enum RecordScreenPiece {
+  kPieceBackdropTiles,
+  kPieceBackdropColors,
+  kPieceBackdropMap,
+  kPieceFrameTiles,
+  kPieceFrameMap,
+  kPieceFrameColors,
+  kPieceTitleTiles,
+  kPieceTitleMap,
+  kPieceTitleColors,
+  kPieceLabels,
+  kPieceCount,
+};
+constexpr const char* kPieceNames[] = {
+    "backdrop tiles", "backdrop colours", "backdrop map", "frame tiles",   "frame map",
+    "frame colours",  "title tiles",      "title map",    "title colours", "labels",
+};
+static_assert(sizeof kPieceNames / sizeof kPieceNames[0] == kPieceCount);
+bool gPieceReported[kPieceCount];
+
+void ReportPiece(RecordScreenPiece piece, uint32_t address, const char* why) {
+  if (gPieceReported[piece]) return;
+  gPieceReported[piece] = true;
+  LogWarning("play record screen: %s at 0x%08X %s; left out, further cases not logged", kPieceNames[piece],
+             address, why);
+}
+
+// Whether the piece lies in the ROM; when not, it is left out.
+bool PieceInRom(RecordScreenPiece piece, uint32_t address, uint32_t bytes) {
+  if (IsRomRange(address, bytes)) return true;
+  ReportPiece(piece, address, "are not in the ROM");
+  return false;
+}
+
+// Compressed data whose header lies in the ROM and whose size fits the room.
+bool DecompressPiece(RecordScreenPiece piece, uint32_t address, void* destination, uint32_t room) {
+  if (!PieceInRom(piece, address, 4)) return false;
+  const void* source = ConsoleAddress<const void>(address);
+  if (CompressedDataSize(source) > room) {
+    ReportPiece(piece, address, "are larger than their room");
+    return false;
+  }
+  Decompress(source, destination);
+  return true;
+}
+
+void LoadColors(RecordScreenPiece piece, uint32_t address, int offset, int bytes) {
+  if (PieceInRom(piece, address, static_cast<uint32_t>(bytes)))
+    LoadPaletteData(ConsoleAddress<const void>(address), offset, bytes);
+}
+
+uint32_t TileBlockBytes(const uint8_t* block) { return 2u + 2u * (block[0] + 1u) * (block[1] + 1u); }
+
+// A tile block in the ROM, clipped to the 32 x 32 map.
+void StampRomBlock(RecordScreenPiece piece, uint32_t address, int bg, int base) {
+  if (!PieceInRom(piece, address, 2)) return;
+  if (!PieceInRom(piece, address, TileBlockBytes(ConsoleAddress<const uint8_t>(address)))) return;
+  StampTilemapBlock(BgMapBuffer(bg), ConsoleAddress<const void>(address), 0, 0, base);
+}
+
+// A compressed tile block, unpacked into the shared work buffer first.
+void StampCompressedBlock(RecordScreenPiece piece, uint32_t address, int bg, int base) {
+  uint8_t* work = SharedWorkBuffer();
+  if (!DecompressPiece(piece, address, work, kSharedWorkBufferSize)) return;
+  if (TileBlockBytes(work) > CompressedDataSize(ConsoleAddress<const void>(address))) {
+    ReportPiece(piece, address, "are cut short");
+    return;
+  }
+  StampTilemapBlock(BgMapBuffer(bg), work, 0, 0, base);
+}
+
+void* BgTiles(int bg, uint32_t offset) {
+  return ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg)) + offset);
+}
+
+// The language's entry of a table of ROM addresses; 0 when the table is not there.
+uint32_t LanguageEntry(RecordScreenPiece piece, uint32_t table) {
+  const uint32_t entry = table + 4u * static_cast<uint32_t>(TextLanguage());
+  return PieceInRom(piece, entry, 4) ? ConsoleWord(entry) : 0;
+}
+
+void LoadBackdrop() {
+  const uint32_t bg3Base = static_cast<uint32_t>(BgTileBaseOffset(3));
+  if (bg3Base < kBgTileAreaEnd)
+    DecompressPiece(kPieceBackdropTiles, kBackdropTiles, BgTiles(3, 0), kBgTileAreaEnd - bg3Base);
+  LoadColors(kPieceBackdropColors, kBackdropColors, kBackdropColorOffset, kBackdropColorBytes);
+  StampRomBlock(kPieceBackdropMap, kBackdropMap, 3, kBackdropMapBase);
+
+  DecompressPiece(kPieceFrameTiles, kFrameTiles, BgTiles(2, kFrameTileOffset),
+                  kMapBuffersStart - kFrameTileOffset);
+  StampCompressedBlock(kPieceFrameMap, kFrameMap, 2, kFrameMapBase);
+  LoadColors(kPieceFrameColors, kFrameColors, kFrameColorOffset, kFrameColorBytes);
+}
+
+void LoadTitle() {
+  const uint32_t tiles = LanguageEntry(kPieceTitleTiles, kTitleTileTable);
+  if (tiles)
+    DecompressPiece(kPieceTitleTiles, tiles, BgTiles(1, kTitleTileOffset),
+                    kFrameTileOffset - kTitleTileOffset);
+  const uint32_t map = LanguageEntry(kPieceTitleMap, kTitleMapTable);
+  if (map) StampCompressedBlock(kPieceTitleMap, map, 1, kTitleMapBase);
+  LoadColors(kPieceTitleColors, kTitleColors, kTitleColorOffset, kTitleColorBytes);
+}
+
+void DrawLabels() {
+  const uint32_t place = 4u + 4u * static_cast<uint32_t>(TextLanguage());
+  for (int n = 0; n < kMaxLabels; ++n) {
+    const uint32_t entry = kLabelList + kLabelEntryBytes * static_cast<uint32_t>(n);
+    if (!PieceInRom(kPieceLabels, entry, kLabelEntryBytes)) return;
+    const uint32_t message = ConsoleWord(entry);
+    if (message == 0) return;
+    // An id past one language's messages would index past the message table.
+    if (message >= static_cast<uint32_t>(kMessagesPerLanguage)) {
+      ReportPiece(kPieceLabels, entry, "name no message");
+      continue;
+    }
+    const auto* halves = ConsoleAddress<const int16_t>(entry + place);
+    const int column = halves[0];
+    const int row = halves[1];
+    // Two map rows per label; a place off the map shows nothing.
+    if (column < 0 || column >= kMapWidth || row < 0 || row >= kMapWidth - 1) continue;
+    const char* text = GetMessageText(static_cast<int>(message));
+    int width = (TextWidth(text) + 7) / 8;
+    if (width < 1) width = 1;
+    if (width > kMapWidth - column) width = kMapWidth - column;
+    PutStringAt(nullptr, MapPlace(column, row), kNormalColor, 0, width, text);
+  }
+}
+
 // ---- The screens' steps ----
 
 void SaveClockAndPause(Proc*) {
@@ -176,11 +356,147 @@ void ResumeAndRestoreClock(Proc*) {
 
 void StartUpdate(Proc* proc) { ProcSpawnBlocking(kPlayRecordUpdate, proc); }
 
+// ---- The flying digits ----
+
+// A value in flight: up to eight 8 x 16 sprites, digits or the time's
+// colons, whose glyphs are copied from the background font's columns.
+constexpr uint32_t kFlightTileVram = 0x06017800;  // sprite tile 0x3C0
+constexpr int kFlightTile = 0x3C0;
+constexpr uint32_t kSpriteTileRowBytes = 1024;  // the lower halves lie one tile row below
+constexpr uint32_t kSpriteTileBytes = 32;
+constexpr int kFlightPalette = 3;  // a sprite palette holding the font's colours
+constexpr int kFlightLayer = 13;
+constexpr int kFlightPlaces = 8;
+constexpr int kPlaceWidth = 8;
+constexpr int kRowHeight = 8;
+constexpr uint16_t kSpriteTall = 0x8000;  // with size 0: 8 x 16
+constexpr int kBlankPlace = -1;
+
+// A key of a flight path: its frame, how far along the way from the start
+// to the end (4096: all of it) and how many pixels above the straight line.
+struct FlightKey {
+  int16_t frame;
+  int16_t along;
+  int16_t lift;
+};
+constexpr int kMaxFlightKeys = 6;
+
+constexpr int kFlyFrames = 30;
+constexpr int kNewBestFlyFrames = 44;
+
+// The clears value comes in from the right edge in a low arc; a new best
+// rises from its column and drops into the best one.
+constexpr FlightKey kClearsFlight[] = {
+    {0, 0, 0}, {7, 1300, 20}, {15, 2700, 28}, {22, 3700, 16}, {29, 4096, 0}};
+constexpr FlightKey kNewBestFlight[] = {{0, 0, 0},      {8, 400, 14},   {17, 1500, 26},
+                                        {26, 2800, 26}, {35, 3800, 12}, {43, 4096, 0}};
+static_assert(sizeof kClearsFlight / sizeof kClearsFlight[0] == 5);
+static_assert(sizeof kNewBestFlight / sizeof kNewBestFlight[0] == 6);
+static_assert(kClearsFlight[4].frame == kFlyFrames - 1);
+static_assert(kNewBestFlight[5].frame == kNewBestFlyFrames - 1);
+
+constexpr int kFlightStartX = 240;  // just past the right edge
+
+struct FlightState {
+  int16_t frame;
+  int16_t lastFrame;
+  KeyframeCurve curve;
+  int16_t keyTimes[kMaxFlightKeys];
+  int32_t keyValues[2 * kMaxFlightKeys];  // x and y of each key
+  uint16_t sprites[1 + 3 * kFlightPlaces];
+};
+
+// The glyphs of a value as the screen draws it, right-aligned in the eight
+// places: digits without leading zeros, or the time as hh:mm:ss.
+void ValueGlyphs(bool asTime, uint32_t value, int (&glyphs)[kFlightPlaces]) {
+  for (int& glyph : glyphs) glyph = kBlankPlace;
+  if (asTime) {
+    const uint32_t parts[] = {value % 60, value / 60 % 60, value / 3600 % 100};
+    for (int part = 0; part < 3; ++part) {
+      const int last = kFlightPlaces - 1 - 3 * part;
+      glyphs[last] = static_cast<int>(parts[part] % 10);
+      glyphs[last - 1] = static_cast<int>(parts[part] / 10);
+      if (part < 2) glyphs[last - 2] = kColonGlyph;
+    }
+    return;
+  }
+  int place = kFlightPlaces - 1;
+  do {
+    glyphs[place--] = static_cast<int>(value % 10);
+    value /= 10;
+  } while (value && place >= 0);
+}
+
+// Copies each glyph's column into its place's sprite tiles and lists the
+// sprites; the font's colours go to the flight's sprite palette.
+void BuildFlightSprites(FlightState* f, bool asTime, uint32_t value) {
+  int glyphs[kFlightPlaces];
+  ValueGlyphs(asTime, value, glyphs);
+  int count = 0;
+  const GlyphFont* font = CurrentFont();
+  for (int place = 0; place < kFlightPlaces; ++place) {
+    if (glyphs[place] == kBlankPlace) continue;
+    const int column = AllocSpecialGlyphTile(kNormalColor, glyphs[place]);
+    if (column < 0) continue;
+    const uint32_t source = font->vramBase + kBgColumnBytes * static_cast<uint32_t>(column);
+    const uint32_t top = kFlightTileVram + kSpriteTileBytes * static_cast<uint32_t>(place);
+    if (!VramSpanFits(ConsoleAddress<void>(source), kBgColumnBytes)) continue;
+    CopyData(ConsoleAddress<const void>(source), ConsoleAddress<void>(top), kSpriteTileBytes);
+    CopyData(ConsoleAddress<const void>(source + kSpriteTileBytes),
+             ConsoleAddress<void>(top + kSpriteTileRowBytes), kSpriteTileBytes);
+    uint16_t* entry = f->sprites + 1 + 3 * count++;
+    entry[0] = kSpriteTall;
+    entry[1] = static_cast<uint16_t>(kPlaceWidth * place);
+    entry[2] = static_cast<uint16_t>(kFlightPalette << 12 | (kFlightTile + place));
+  }
+  f->sprites[0] = static_cast<uint16_t>(count);
+  LoadPaletteData(gPaletteBuffer, (16 + kFlightPalette) * 32, 32);
+}
+
+void FlightFrame(Proc* proc) {
+  FlightState* f = ProcUserArea<FlightState>(proc);
+  int32_t at[2];
+  EvalKeyframeCurve(&f->curve, f->frame * 4096, at);
+  QueueSprite(kFlightLayer, at[0] >> 12, at[1] >> 12, f->sprites, 0);
+  if (++f->frame > f->lastFrame) ProcStopRoutine(proc);
+}
+
+constexpr ProcCommand kPlayRecordFlight[] = {
+    ProcCmdName("PlayRecordFlight"),
+    ProcCmdSetRoutine(FlightFrame),
+    ProcCmdEnd(),
+};
+
+// The pixel place of a value whose last digit is in `column` on `row`.
+int PlaceX(int column) { return (column - (kFlightPlaces - 1)) * kPlaceWidth; }
+int PlaceY(int row) { return row * kRowHeight; }
+
+// Starts the flight as a blocking child, with the path's keys laid between
+// the start and the end.
+void StartFlight(Proc* parent, const FlightKey* keys, int keyCount, int fromX, int fromY, int toX, int toY,
+                 bool asTime, uint32_t value) {
+  Proc* proc = ProcSpawnBlocking(kPlayRecordFlight, parent);
+  if (!proc) return;
+  FlightState* f = ProcUserArea<FlightState>(proc);
+  f->frame = 0;
+  f->lastFrame = keys[keyCount - 1].frame;
+  for (int k = 0; k < keyCount; ++k) {
+    f->keyTimes[k] = keys[k].frame;
+    f->keyValues[2 * k] = (fromX + (toX - fromX) * keys[k].along / 4096) * 4096;
+    f->keyValues[2 * k + 1] = (fromY + (toY - fromY) * keys[k].along / 4096 - keys[k].lift) * 4096;
+  }
+  f->curve = {2, static_cast<int16_t>(keyCount), f->keyTimes, f->keyValues, nullptr, nullptr};
+  BuildFlightSprites(f, asTime, value);
+}
+
 // ---- PlayRecordUpdate ----
 
-// NOT BUILT YET: the flying digit sprites; the flight keeps its sound and
-// its frames.
-void FlyInBestClears(Proc*) { PlayRecordSound(kFlyInSound); }
+void FlyInBestClears(Proc* proc) {
+  PlayRecordSound(kFlyInSound);
+  const int y = PlaceY(kClearsRow);
+  StartFlight(proc, kClearsFlight, 5, kFlightStartX, y, PlaceX(kBestColumn), y, false,
+              ReadPlayRecordField(BestPlayRecordOfMode(), kPlayClears));
+}
 
 void DrawNextClears(Proc*) {
   const uint32_t clears = ReadPlayRecordField(BestPlayRecordOfMode(), kPlayClears);
@@ -230,8 +546,14 @@ struct NewBestState {
   int kind;
 };
 
-// NOT BUILT YET: the flying digit sprites, as for the clears.
-void FlyNewBest(Proc*) { PlayRecordSound(kFlyInSound); }
+// The current value flies from its column to the best one.
+void FlyNewBest(Proc* proc) {
+  const int kind = ProcUserArea<NewBestState>(proc)->kind;
+  PlayRecordSound(kFlyInSound);
+  const int y = PlaceY(kValuePlaces[kind].row);
+  StartFlight(proc, kNewBestFlight, 6, PlaceX(kCurrentColumn), y, PlaceX(kBestColumn), y,
+              kind == kKindSeconds, GetCurrentPlayRecordValue(kind));
+}
 
 void WriteNewBest(Proc* proc) {
   const int kind = ProcUserArea<NewBestState>(proc)->kind;
@@ -240,13 +562,9 @@ void WriteNewBest(Proc* proc) {
   PlayRecordSound(kValueWrittenSound);
 }
 
-constexpr int kFlyFrames = 30;
-constexpr int kNewBestFlyFrames = 44;
-
 constexpr ProcCommand kPlayRecordNewBest[] = {
     ProcCmdName("PlayRecordNewBest"),
-    ProcCmdCall(FlyNewBest),
-    ProcCmdSleep(kNewBestFlyFrames),
+    ProcCmdYield(),  // held while the digits fly
     ProcCmdCall(WriteNewBest),
     ProcCmdEnd(),
 };
@@ -254,10 +572,18 @@ constexpr ProcCommand kPlayRecordNewBest[] = {
 }  // namespace
 
 // The figures come from the record at the clock saved when the screen started.
-// NOT BUILT YET: the backgrounds, colours and labels from the ROM.
 void SetUpPlayRecordScreen(Proc*) {
-  FillBgMap(BgMapBuffer(0), 0);
+  ConfigureBackgrounds(nullptr);
+  for (int bg = 0; bg < kBgCount; ++bg) SetBgPriority(bg, bg);
+  gDisplayRegisterShadow.displayControl |= kAllLayersShown;
+  InitDefaultFont();
+  ResetFontTiles();
+  LoadBackdrop();
+  LoadTitle();
   SetBlendEffect(kBlendAlpha, kBlendFirstWeight, kBlendSecondWeight, 0);
+  SetBlendFirstTargets(0, 0, 1, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 1, 0);
+  DrawLabels();
   DrawValue(kBestColumn, kClearsRow, kClearsDigits, kNormalColor,
             ReadPlayRecordField(BestPlayRecordOfMode(), kPlayClears));
   for (int kind = kKindPoints; kind < kPlayRecordKinds; ++kind) {
@@ -268,10 +594,14 @@ void SetUpPlayRecordScreen(Proc*) {
   gPlayRecordScreen.bestDefeated = BestValue(kKindDefeated);
   gPlayRecordScreen.defeatedTarget = gPlayRecordScreen.bestDefeated;
   DrawDefeatedColumns();
+  RequestBgMapUpload(0xF);
 }
 
 void EndPlayRecordScreen(Proc*) {
   ClearBg0MapBuffer();
+  FillBgMap(BgMapBuffer(1), 0);
+  FillBgMap(BgMapBuffer(2), 0);
+  RequestBgMapUpload(0x6);
   ClearBlendEffect();
 }
 
@@ -320,7 +650,7 @@ const ProcCommand kPlayRecordEventScreen[] = {
 const ProcCommand kPlayRecordUpdate[] = {
     ProcCmdName("PlayRecordUpdate"),
     ProcCmdCall(FlyInBestClears),
-    ProcCmdSleep(kFlyFrames),
+    ProcCmdYield(),
     ProcCmdCall(DrawNextClears),
     ProcCmdSleep(30),
     ProcCmdCall(StartDefeatedMove),
@@ -339,7 +669,9 @@ const ProcCommand kPlayRecordUpdate[] = {
 
 void PlayRecordNewBest(Proc* parent, int kind) {
   Proc* proc = ProcSpawnBlocking(kPlayRecordNewBest, parent);
-  if (proc) ProcUserArea<NewBestState>(proc)->kind = kind;
+  if (!proc) return;
+  ProcUserArea<NewBestState>(proc)->kind = kind;
+  FlyNewBest(proc);
 }
 
 void StartPlayRecordScreenChild(Proc* parent) { ProcSpawnBlocking(kPlayRecordMenuScreen, parent); }

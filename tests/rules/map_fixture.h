@@ -5,13 +5,17 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
+#include <map>
 #include <vector>
 
 #include "engine/core/play_state.h"
+#include "engine/sound/music_player.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
 #include "rules/traps.h"
+#include "tests/harness/song_writer.h"
 #include "tests/rules/rules_fixture.h"
 
 class MapTest : public RulesTest {
@@ -67,10 +71,32 @@ class MapTest : public RulesTest {
     return info;
   }
 
+  // Sounds as silent songs, each on a player of its own so that a test can
+  // tell which started; LoadMap then starts the sound driver.
+  void AddSilentSounds(std::initializer_list<int> ids) {
+    SongWriter songs(rom_.Builder());
+    songs.SetAllPlayers();
+    const TrackWriter track = TrackWriter().End();
+    for (int id : ids) {
+      const int player = 1 + static_cast<int>(soundPlayers_.size());
+      songs.SetSong(id, songs.AddSong({&track, 1}, 0), player);
+      soundPlayers_[id] = player;
+    }
+  }
+
+  // Whether sound `id` (added by AddSilentSounds) started since the last call.
+  bool TakeSound(int id) {
+    MusicPlayer* player = GetMusicPlayer(soundPlayers_.at(id));
+    const bool started = player->song != 0;
+    player->song = 0;
+    return started;
+  }
+
   // Installs the ROM, fills the chapter table and loads the chapter's map
   // with an empty trap list.
   void LoadMap(int chapter) {
     rom_.Install();
+    if (!soundPlayers_.empty()) SoundInit();
     LoadChapterTable();
     gPlayState.chapter = static_cast<uint8_t>(chapter);
     ClearTrapList();
@@ -84,5 +110,6 @@ class MapTest : public RulesTest {
     rom_.PutChapterAsset(nextAsset_, address);
     return static_cast<uint8_t>(nextAsset_++);
   }
-  int nextAsset_ = 1;  // entry 0 stays 0: "none" for the second tile set
+  int nextAsset_ = 1;                // entry 0 stays 0: "none" for the second tile set
+  std::map<int, int> soundPlayers_;  // sound id to its player
 };

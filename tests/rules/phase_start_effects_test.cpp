@@ -36,6 +36,8 @@ constexpr uint32_t kCureTable = 0x08F08A21;
 constexpr int kHealTerrain = 3;
 constexpr int kCureTerrain = 4;
 constexpr int kHealAndCureTerrain = 5;
+constexpr int kRecoverySound = 170;
+constexpr uint32_t kSoundEffectsOff = 1u << 9;
 
 const ProcCommand kIdleScript[] = {ProcCmdHalt(), ProcCmdEnd()};
 
@@ -57,6 +59,7 @@ class PhaseStartTest : public MapTest {
     plan.width = 40;  // room for the camera to move
     plan.height = 30;
     AddChapterMap(0, plan);
+    AddSilentSounds({kRecoverySound});
     StderrCapture log;
     LoadMap(0);
     gPlayState.phase = 0;
@@ -117,6 +120,46 @@ TEST_F(PhaseStartTest, StoneEndingLetsTheUnitActAgain) {
     EXPECT_EQ(UnitStatusKind(unit), 0);
     EXPECT_EQ(unit->state & 0x442, c.actsAgain ? 0u : 0x442u);
   }
+}
+
+TEST_F(PhaseStartTest, ARecoveryPlaysItsSoundUnlessSoundEffectsAreOff) {
+  struct Case {
+    const char* name;
+    bool terrain;  // on cure or heal terrain; else the status runs out
+    int status;
+    int hp;
+    bool soundOff;
+    bool sound;
+  };
+  const std::vector<Case> cases = {
+      {"stone runs out", false, 11, 30, false, true},
+      {"sleep runs out", false, 2, 30, false, true},
+      {"poison runs out, sound effects off", false, 1, 30, true, false},
+      {"cured on terrain", true, 1, 40, false, true},
+      {"cured on terrain, sound effects off", true, 1, 40, true, false},
+      {"healed on terrain", true, 0, 30, false, false},
+  };
+  SetTerrain(2, 2, kCureTerrain);
+  SetTerrain(3, 3, kHealTerrain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameOptions() = c.soundOff ? kSoundEffectsOff : 0;
+    const int at = c.status ? 2 : 3;
+    MapUnit* unit = Place(1, c.terrain ? at : 5, c.terrain ? at : 5, c.hp, c.status);
+    TakeSound(kRecoverySound);
+    if (c.terrain) {
+      MakeTerrainRecoveryList();
+      ASSERT_EQ(GetTargetCandidateCount(), 1);
+      Run(kTerrainRecoveryProcScript);
+    } else {
+      BeginTargetCandidates(0, 0);
+      AddTargetCandidate(5, 5, 1, 0);
+      Run(kStatusExpiryProcScript);
+    }
+    EXPECT_EQ(UnitStatusKind(unit), 0);
+    EXPECT_EQ(TakeSound(kRecoverySound), c.sound);
+  }
+  GameOptions() = 0;
 }
 
 TEST_F(PhaseStartTest, TerrainRecoveryListsAUnitOnceForEachEffect) {

@@ -31,6 +31,8 @@ constexpr uint32_t kLockPicking = 0x8;
 constexpr uint32_t kImmune = 0x4;
 constexpr uint32_t kCollector = 0x2000000;
 constexpr uint32_t kCanto = 0x2;
+constexpr int kTrapRemovedSound = 177;
+constexpr uint32_t kSoundEffectsOff = 1u << 9;
 
 const ProcCommand kIdleScript[] = {ProcCmdHalt(), ProcCmdEnd()};
 
@@ -39,6 +41,7 @@ class TrapStepOnTest : public MapTest {
   void SetUp() override {
     MapTest::SetUp();
     ProcSystemInit();
+    AddSilentSounds({kTrapRemovedSound});
   }
 
   // Character 1 with `abilities`; character 2 plain, for passengers.
@@ -136,6 +139,7 @@ TEST_F(TrapStepOnTest, WhatEachUnitDoesToEachTrap) {
     // Tile traps stay for the next unit; the others go when they act.
     const bool removed = c.outcome != kNothing && c.kind != kTrapMapObject;
     EXPECT_EQ(GetTrapAt(4, 5) == nullptr, removed);
+    EXPECT_EQ(TakeSound(kTrapRemovedSound), c.outcome == kDisarmed || c.outcome == kCollected);
     EXPECT_NE(GetTrapAt(7, 7), nullptr);
     EXPECT_EQ(Notice(), c.outcome == kDisarmed ? "Disarmed" : c.outcome == kCollected ? "Collected" : "");
     EXPECT_EQ(UnitItemCount(unit), c.items + (c.outcome == kCollected ? 1 : 0));
@@ -148,6 +152,32 @@ TEST_F(TrapStepOnTest, WhatEachUnitDoesToEachTrap) {
       EXPECT_EQ(FirstStrike() >> kStrikeDamageShift, 10u);
       EXPECT_EQ(FirstStrike() & (kStrikeCritical | kStrikeBattleEnds), 0u);
     }
+  }
+}
+
+TEST_F(TrapStepOnTest, ARemovedTrapIsSilentWithSoundEffectsOff) {
+  struct Case {
+    const char* name;
+    int kind;
+    uint32_t abilities;
+  };
+  const Case cases[] = {{"disarmed", kTrapTileHazard, kLockPicking},
+                        {"collected", kTrapHiddenTile, kCollector}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    ProcSystemInit();
+    Load(c.abilities);
+    GameOptions() |= kSoundEffectsOff;
+    AddTrap(4, 5, c.kind, 0);
+    MapUnit* unit = Place(1, 1, 4, 5, 30);
+    SetActiveUnitPointer(unit);
+    Proc* parent = ProcSpawn(kIdleScript, 3);
+    TriggerTrapEffect(parent, unit, kTrapStepMove);
+    RunUntilSettled(parent);
+    EXPECT_EQ(GetTrapAt(4, 5), nullptr);
+    EXPECT_FALSE(TakeSound(kTrapRemovedSound));
+    GameOptions() &= ~kSoundEffectsOff;
   }
 }
 
