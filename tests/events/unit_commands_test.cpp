@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/play_state.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/sprite_layers.h"
@@ -13,6 +15,7 @@
 #include "rules/move_unit.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "tests/engine/interface_test_support.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/move_unit_rom.h"
@@ -418,6 +421,25 @@ TEST_F(UnitCommandsTest, RangesAndSelectionMoveTheActiveUnit) {
   EXPECT_EQ(ActiveUnit(), enemy_);
   EXPECT_EQ(Dispatch(EventScript().Op(0x38, 0, {U(kNobody)})), kEventBadArgument);
   EXPECT_EQ(ActiveUnit(), enemy_);
+}
+
+TEST_F(UnitCommandsTest, RangeViewPlaysItsSoundUnlessSoundsAreOff) {
+  InterfaceSoundProbe sounds{Rom()};
+  rom_.Install();
+  sounds.Boot();
+  struct Case {
+    const char* name;
+    uint32_t options;
+    std::vector<int> played;
+  };
+  const Case cases[] = {{"sounds on", 0, {104}}, {"sounds off", kSoundOffOption, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameOptions() = c.options;
+    sounds.Take();
+    EXPECT_EQ(Dispatch(EventScript().Op(0x31, 0, {kEnemy})), kEventAdvanceYield);
+    EXPECT_EQ(sounds.Take(), c.played);
+  }
 }
 
 TEST_F(UnitCommandsTest, AiChangesKeepScriptsByCode) {
