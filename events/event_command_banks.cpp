@@ -3,6 +3,7 @@
 #include "data/native_functions.h"
 #include "events/event_interpreter.h"
 #include "events/flow_commands.h"
+#include "events/unit_commands.h"
 #include "events/world_map_commands.h"
 
 // Calls a routine of the program by its console address. Only routines that
@@ -68,18 +69,18 @@ constexpr EventCommand kBank1[kBank1Count] = {
     {EvNotBuiltYet, 2},  // 0x2B
     {EvNotBuiltYet, 2},  // 0x2C
     {EvNotBuiltYet, 2},  // 0x2D
-    {EvNotBuiltYet, 2},  // 0x2E
+    {EvUnitAt, 4},       // 0x2E
     {EvNotBuiltYet, 2},  // 0x2F
     {EvNotBuiltYet, 2},  // 0x30
-    {EvNotBuiltYet, 2},  // 0x31
+    {EvShowRanges, 4},   // 0x31
     {EvNotBuiltYet, 2},  // 0x32
-    {EvNotBuiltYet, 2},  // 0x33
-    {EvNotBuiltYet, 2},  // 0x34
-    {EvNotBuiltYet, 2},  // 0x35
-    {EvNotBuiltYet, 2},  // 0x36
+    {EvUnitQuery, 4},    // 0x33
+    {EvUnitState, 4},    // 0x34
+    {EvChangeClass, 8},  // 0x35
+    {EvUnitInArea, 8},   // 0x36
     {EvNotBuiltYet, 2},  // 0x37
-    {EvNotBuiltYet, 2},  // 0x38
-    {EvNotBuiltYet, 2},  // 0x39
+    {EvSelectUnit, 4},   // 0x38
+    {EvChangeAi, 4},     // 0x39
     {EvNotBuiltYet, 2},  // 0x3A
     {EvNotBuiltYet, 2},  // 0x3B
     {EvNotBuiltYet, 2},  // 0x3C

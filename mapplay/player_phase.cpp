@@ -7,3 +7,8 @@ void ForceDestinationConfirm() {}
 // compare the installed routine with these, so each keeps its own address.
 [[gnu::noinline]] void PlayerPhaseIdleRoutine(Proc*) {}
 [[gnu::noinline]] void PlayerPhaseChooseDestination(Proc*) {}
+
+// NOT BUILT YET: the event selection and the range display; they do nothing yet.
+void PlayerPhaseSelectUnitByEvent(MapUnit*) {}
+void ShowUnitRanges(MapUnit*) {}
+void EndRangeDisplay() {}

@@ -10,3 +10,10 @@ void ForceDestinationConfirm();  // confirms the chosen destination from an even
 // tell the phase's state by comparing the installed routine with these.
 void PlayerPhaseIdleRoutine(Proc* proc);
 void PlayerPhaseChooseDestination(Proc* proc);
+
+struct MapUnit;
+
+// The player phase jumps to its unit-selected step with this unit.
+void PlayerPhaseSelectUnitByEvent(MapUnit* unit);
+void ShowUnitRanges(MapUnit* unit);  // movement and attack ranges of the unit
+void EndRangeDisplay();              // ends every range display
