@@ -1,8 +1,7 @@
 #include "events/event_presentation.h"
 
-// NOT BUILT YET: the dialogue box, speech bubble and talk engines.
+// NOT BUILT YET: the dialogue box and talk engines.
 void CloseDialogue() {}
-void EndBubbleText() {}
 void EndTalk() {}
 void EndDialogueBoxOpening() {}
 // NOT BUILT YET: event faces.
