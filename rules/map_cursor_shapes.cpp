@@ -35,6 +35,24 @@ constexpr MarkerShape kMarkers[2][kMapMarkerFrames] = {
     {Marker(-10), Marker(-9), Marker(-8)},
 };
 
+// The banner: eight 32 x 16 pieces side by side, tiles 0, 4, 8, 12 twice.
+struct BannerShape {
+  uint16_t list[1 + kIntroBannerPieces * 3];
+};
+constexpr uint16_t kWideShape = 0x4000;      // attribute 0
+constexpr uint16_t kSize32x16Wide = 0x8000;  // attribute 1
+constexpr BannerShape Banner() {
+  BannerShape shape{};
+  shape.list[0] = kIntroBannerPieces;
+  for (int i = 0; i < kIntroBannerPieces; ++i) {
+    shape.list[1 + 3 * i] = kWideShape | Y(0);
+    shape.list[2 + 3 * i] = static_cast<uint16_t>(kSize32x16Wide | X(32 * i));
+    shape.list[3 + 3 * i] = static_cast<uint16_t>(4 * (i % 4));
+  }
+  return shape;
+}
+constexpr BannerShape kBanner = Banner();
+
 }  // namespace
 
 const uint16_t* MapCursorStillShape() { return kCursorStill.list; }
@@ -48,3 +66,5 @@ const uint16_t* MapMarkerFrame(int alternate, int frame) {
   const int f = (frame % kMapMarkerFrames + kMapMarkerFrames) % kMapMarkerFrames;
   return kMarkers[alternate ? 1 : 0][f].list;
 }
+
+const uint16_t* IntroBannerShape() { return kBanner.list; }

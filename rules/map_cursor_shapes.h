@@ -14,3 +14,8 @@ const uint16_t* MapCursorStillShape();
 const uint16_t* MapCursorFrame(int frame);  // frame mod 16
 // Two three-frame marker animations (alternate 0 or 1).
 const uint16_t* MapMarkerFrame(int alternate, int frame);  // frame mod 3
+
+// The chapter intro's banner: a band of 32 x 16 pieces across the screen
+// (tiles 0-15 of two tile rows, repeated).
+constexpr int kIntroBannerPieces = 8;
+const uint16_t* IntroBannerShape();
