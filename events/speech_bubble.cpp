@@ -67,6 +67,7 @@ constexpr int16_t kPauseFrames[] = {8, 16, 32, 128};
 constexpr uint32_t kChoiceMessages[2][2] = {{0x825, 0x826}, {0x829, 0x82A}};
 constexpr int kChoiceFirstX = 16;
 constexpr int kChoiceSecondX = 56;
+constexpr int kChoicePointerOffset = 16;  // the first option's pixel x from the line's
 
 // Tail kinds: box right of the anchor, left of it, and the alternative.
 constexpr int kTailRight = 2;
@@ -502,8 +503,8 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
         LogWarning("speech bubble: a choice below the last line stays on line %d", b->currentLine);
       }
       const uint32_t* def = kChoiceMessages[(gBubble.flags & kBubbleAltChoice) ? 1 : 0];
-      StartBubbleChoice(def, &gBubble.lines[b->currentLine], 8 * b->x + kChoiceFirstX,
-                        8 * (b->y + 2 * b->currentLine), kTextColor, c == 0x18 ? 1 : 2, proc);
+      StartBubbleChoice(def, &gBubble.lines[b->currentLine], 8 * b->x, 8 * (b->y + 2 * b->currentLine),
+                        kTextColor, c == 0x18 ? 1 : 2, proc);
       ++b->text;
       return StepEnd::kStop;
     }
@@ -740,7 +741,7 @@ Proc* StartBubbleChoice(const uint32_t* def, TextLine* line, int x, int y, int c
   if (!proc) return nullptr;
   BubbleChoiceProc* choice = ProcUserArea<BubbleChoiceProc>(proc);
   choice->option = static_cast<int16_t>(preselected);
-  choice->x = static_cast<int16_t>(x);
+  choice->x = static_cast<int16_t>(x + kChoicePointerOffset);
   choice->y = static_cast<int16_t>(y);
   return proc;
 }

@@ -17,6 +17,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
+#include "events/dialogue_box.h"
 #include "events/speech_bubble.h"
 #include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr uint32_t kSecondGlyphs = 0x0879B248;
-constexpr uint32_t kGlyphRows = 0x55555555;  // colour 1 over the glyph's whole cell
 
 class BubbleTest : public ConsoleTest {
  protected:
@@ -41,7 +41,7 @@ class BubbleTest : public ConsoleTest {
     for (const int code : {static_cast<int>('A'), static_cast<int>('B'), kMissingGlyph}) {
       std::vector<uint8_t> record(72, 0);
       record[5] = code == 'A' ? 8 : code == 'B' ? 5 : 4;
-      for (size_t i = 8; i < record.size(); ++i) record[i] = 0x55;
+      for (size_t i = 8; i < record.size(); ++i) record[i] = 0x55;  // colour 1 over the whole cell
       rom.Put32(kSecondGlyphs + 4 * static_cast<uint32_t>(code), rom.Add(record));
     }
     PlaceMessageTable(
@@ -369,6 +369,48 @@ TEST_F(BubbleTest, SkipKeys) {
     Frame();
     EXPECT_EQ(ProcFindByScript(kBubbleTextScript) == nullptr, c.closes);
     EXPECT_EQ(gBubble.blendWeights, c.closes ? BubbleFadeWeights(15) : 0x0110);
+  }
+}
+
+// A choice code draws the two options on the next line and waits for its
+// answer: A takes the option pointed at, Left and Right move between them, B
+// cancels; the answer is the dialogue's choice result.
+TEST_F(BubbleTest, Choices) {
+  struct Case {
+    const char* name;
+    const char* text;
+    uint32_t flags;
+    std::vector<uint16_t> keys;
+    int result;
+    int secondOptionEnd;  // line 1's cursor after the options are drawn
+  };
+  const Case cases[] = {
+      {"first preselected", "A\x18", 0, {kKeyA}, 1, 56 + 5},
+      {"right to the second", "A\x18", 0, {kKeyRight, kKeyA}, 2, 56 + 5},
+      {"second preselected", "A\x19", 0, {kKeyA}, 2, 56 + 5},
+      {"left to the first", "A\x19", 0, {kKeyLeft, kKeyA}, 1, 56 + 5},
+      {"left at the first stays", "A\x18", 0, {kKeyLeft, kKeyA}, 1, 56 + 5},
+      {"B cancels", "A\x18", 0, {kKeyB}, 0, 56 + 5},
+      {"the other option texts", "A\x18", kBubbleAltChoice, {kKeyA}, 1, 56 + 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    SetDialogueChoice(-1);
+    Start(c.text);
+    SetBubbleTextAttr((c.flags | kBubbleNoFadeIn | kBubbleNoSkip | 1u << kBubbleLayerShift) >> 10);
+    Frame();
+    EXPECT_EQ(Cursor(1), c.secondOptionEnd);
+    EXPECT_NE(ProcFindByScript(kBubbleChoiceScript), nullptr);
+    Frames(9);
+    for (const uint16_t key : c.keys) {
+      Frame(key);
+      Frame();
+    }
+    EXPECT_EQ(GetDialogueChoice(), c.result);
+    Frames(6);
+    EXPECT_EQ(ProcFindByScript(kBubbleChoiceScript), nullptr);
+    EXPECT_EQ(ProcFindByScript(kBubbleTextScript), nullptr) << "the text goes on to its end";
   }
 }
 
