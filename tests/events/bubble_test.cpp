@@ -451,6 +451,75 @@ TEST_F(BubbleTest, TextSprites) {
   }
 }
 
+// A line break on the last row scrolls every line up a pixel row a frame
+// for 16 frames, then types on the emptied row.
+TEST_F(BubbleTest, ScrollOnTheLastRow) {
+  Start(
+      "A\x01"
+      "B",
+      3, 18, 20, 2);
+  SetBubbleTextAttr((kBubbleNoFadeIn | kBubbleHaltAtEnd | 1u << kBubbleLayerShift) >> 10);
+  // Set words of line 0's first column: its top tile, then its bottom one.
+  auto setWords = [](uint32_t tile) {
+    const uint32_t* words = ConsoleAddress<const uint32_t>(tile);
+    int count = 0;
+    for (int i = 0; i < 8; ++i) count += words[i] != 0;
+    return count;
+  };
+  const uint32_t top = 0x06013000;
+  const uint32_t bottom = top + kSpriteTileRowBytes;
+  struct Case {
+    int frame;
+    int topRows;
+    int bottomRows;
+    int cursor;
+  };
+  // The cursor goes back to 0 once the scroll is done; B then fills the
+  // column again.
+  const Case cases[] = {{1, 8, 8, 8},  {2, 8, 7, 8},  {9, 8, 0, 8},
+                        {16, 1, 0, 8}, {17, 0, 0, 0}, {18, 8, 8, 5}};
+  int frame = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    while (frame < c.frame) {
+      Frame();
+      ++frame;
+    }
+    EXPECT_EQ(setWords(top), c.topRows);
+    EXPECT_EQ(setWords(bottom), c.bottomRows);
+    EXPECT_EQ(Cursor(0), c.cursor);
+  }
+}
+
+// A text that starts with the name escape shows the name centred on a plate
+// above the frame; the plate goes when the bubble has faded out.
+TEST_F(BubbleTest, NamePlate) {
+  Start(
+      "\x80\x23"
+      "AB\x01"
+      "A");
+  SetBubbleTextAttr((kBubbleHaltAtEnd | 1u << kBubbleLayerShift) >> 10);
+  Frame();
+  EXPECT_TRUE(gBubble.flags & kBubbleNamePlate);
+  EXPECT_STREQ(gBubble.name, "AB");
+  EXPECT_EQ(gBubble.nameLine.cursorX, (48 - 13) / 2 + 13);
+  std::vector<std::vector<int>> pieces;
+  for (SpriteLayerNode* node = gSpriteLayers.heads[0].next; node && node->list; node = node->next) {
+    pieces.push_back({node->x, node->y, node->tileBase, node->list[0]});
+  }
+  const int ox = 8 * 5;
+  const int oy = 8 * 14;
+  const std::vector<std::vector<int>> expected = {{ox - 8, oy - 20, 0x23C0, 2},
+                                                  {ox - 16, oy - 24, 0x13C8, 6}};
+  EXPECT_EQ(pieces, expected);
+  // The frame's top row loses its first seven tiles under the plate.
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(BgMapBuffer(1)[32 * 13 + 4 + k], 0);
+  EXPECT_NE(BgMapBuffer(1)[32 * 13 + 4 + 7], 0);
+  EndBubbleText();
+  EXPECT_FALSE(IsBubbleRunning());
+  EXPECT_EQ(kHBlankHookB.Get(), nullptr);
+}
+
 // Hostile texts end cleanly, each guard with its warning.
 TEST_F(BubbleTest, HostileTexts) {
   std::string unended(2000, 'A');
