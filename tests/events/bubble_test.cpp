@@ -192,17 +192,21 @@ TEST_F(BubbleTest, SixteenFrameFades) {
 }
 
 // No fade: a text-only bubble and one that starts fully blended type on the
-// first frame; the text-only one ends on the next.
-TEST_F(BubbleTest, NoFadeAttributes) {
+// first frame, the text-only one ends on the next; without the line hook
+// the bubble fades as usual but its blend never reaches the registers.
+TEST_F(BubbleTest, FadeAndHookAttributes) {
   struct Case {
     const char* name;
     uint32_t flags;
+    int typedFrame;
+    bool hook;
     uint16_t weights;  // at the end
     int frames;        // to the end
   };
   const Case cases[] = {
-      {"no box: no fade, no hook", kBubbleNoBox, 0, 2},
-      {"no fade-in", kBubbleNoFadeIn, 0x1000, 19},
+      {"no box: no fade, no hook", kBubbleNoBox, 1, false, 0, 2},
+      {"no fade-in", kBubbleNoFadeIn, 1, true, 0x1000, 19},
+      {"no line hook", kBubbleNoHBlank, 17, false, 0x1000, 35},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,11 +214,16 @@ TEST_F(BubbleTest, NoFadeAttributes) {
     SetHBlankHookB(nullptr);
     gBubble.blendWeights = 0;
     Start("AB");
-    SetBubbleTextAttr(c.flags >> 10);
-    Frame();
+    SetBubbleTextAttr((c.flags | 1u << kBubbleLayerShift) >> 10);
+    int frame = 0;
+    while (frame < c.typedFrame) {
+      EXPECT_EQ(Cursor(0), 0);
+      Frame();
+      ++frame;
+    }
     EXPECT_EQ(Cursor(0), 13);
-    EXPECT_EQ(kHBlankHookB.Get() != nullptr, !(c.flags & kBubbleNoBox));
-    EXPECT_EQ(1 + FramesToEnd(), c.frames);
+    EXPECT_EQ(kHBlankHookB.Get() != nullptr, c.hook);
+    EXPECT_EQ(frame + FramesToEnd(), c.frames);
     EXPECT_EQ(gBubble.blendWeights, c.weights);
   }
 }
