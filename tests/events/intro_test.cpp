@@ -160,6 +160,45 @@ TEST_F(IntroTest, ChapterMusic) {
   }
 }
 
+// The title card stands at (3, 9) on a field of entry 0x1280: 64 entries of
+// palette 5 from tile 640. Thirty frames after the banner starts, the window
+// opens from the screen's middle over 41 steps, sprites hidden outside it.
+TEST_F(IntroTest, TitleCardAndWindowWipe) {
+  StartChapterIntro(nullptr);
+  struct Case {
+    int frame;
+    uint16_t windowH;
+  };
+  constexpr int kBannerStart = 60 + kFlight + 1 + 70 + 1;
+  const Case cases[] = {
+      {kBannerStart + 30, 120 << 8 | 120},
+      {kBannerStart + 50, 15 << 8 | 225},
+      {kBannerStart + 70, 0 << 8 | 240},
+  };
+  int frame = 0;
+  auto runTo = [&frame](int target) {
+    for (; frame < target; ++frame) {
+      FeedKeyState(gKeyState, 0);
+      ProcRunTree(gProcTreeRoots[3]);
+    }
+  };
+  runTo(60 + kFlight + 1);
+  const uint16_t* bg0 = BgMapBuffer(0);
+  EXPECT_EQ(bg0[0], 0x1280);
+  EXPECT_EQ(bg0[32 * 9 + 2], 0x1280);
+  EXPECT_EQ(bg0[32 * 9 + 3], 0x5000 | 640);
+  EXPECT_EQ(bg0[32 * 9 + 3 + 63], 0x5000 | 703);
+  EXPECT_EQ(bg0[32 * 9 + 3 + 64], 0x1280);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    runTo(c.frame);
+    EXPECT_EQ(gDisplayRegisterShadow.windowH[0], c.windowH);
+    EXPECT_EQ(gDisplayRegisterShadow.windowV[0], 160);
+    EXPECT_EQ(gDisplayRegisterShadow.windowOut & 0x3F, 0x0F);
+    EXPECT_TRUE(gDisplayRegisterShadow.displayControl & 0x2000);
+  }
+}
+
 // The map animations are locked through the title and unlocked for the map.
 TEST_F(IntroTest, MapAnimationLock) {
   for (const std::vector<int>& presses : {std::vector<int>{}, std::vector<int>{100, 110}}) {
