@@ -1,7 +1,5 @@
 #include "events/event_presentation.h"
 
-// NOT BUILT YET: the speech bubble engine.
-void EndBubbleText() {}
 // NOT BUILT YET: event faces.
 void ClearEventFaces(Proc*) {}
 // NOT BUILT YET: event unit palettes.

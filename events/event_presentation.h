@@ -6,7 +6,7 @@
 struct Proc;
 
 void CloseDialogue();
-void EndBubbleText();
+void EndBubbleText();  // events/speech_bubble.cpp
 void EndTalk();
 void EndDialogueBoxOpening();  // every box-opening process
 void ClearEventFaces(Proc* event);

@@ -36,6 +36,23 @@ constexpr MarkerShape kMarkers[2][kMapMarkerFrames] = {
 };
 
 constexpr uint16_t kKeyArrow[4] = {1, Y(0), X(0), 0};
+// The banner: eight 32 x 16 pieces side by side, tiles 0, 4, 8, 12 twice.
+struct BannerShape {
+  uint16_t list[1 + kIntroBannerPieces * 3];
+};
+constexpr uint16_t kWideShape = 0x4000;      // attribute 0
+constexpr uint16_t kSize32x16Wide = 0x8000;  // attribute 1
+constexpr BannerShape Banner() {
+  BannerShape shape{};
+  shape.list[0] = kIntroBannerPieces;
+  for (int i = 0; i < kIntroBannerPieces; ++i) {
+    shape.list[1 + 3 * i] = kWideShape | Y(0);
+    shape.list[2 + 3 * i] = static_cast<uint16_t>(kSize32x16Wide | X(32 * i));
+    shape.list[3 + 3 * i] = static_cast<uint16_t>(4 * (i % 4));
+  }
+  return shape;
+}
+constexpr BannerShape kBanner = Banner();
 
 }  // namespace
 
@@ -52,3 +69,4 @@ const uint16_t* MapMarkerFrame(int alternate, int frame) {
 }
 
 const uint16_t* DialogueKeyArrowShape() { return kKeyArrow; }
+const uint16_t* IntroBannerShape() { return kBanner.list; }

@@ -17,3 +17,7 @@ const uint16_t* MapMarkerFrame(int alternate, int frame);  // frame mod 3
 
 // The dialogue's key-wait arrow: one 8 x 8 sprite at tile 0 of its base.
 const uint16_t* DialogueKeyArrowShape();
+// The chapter intro's banner: a band of 32 x 16 pieces across the screen
+// (tiles 0-15 of two tile rows, repeated).
+constexpr int kIntroBannerPieces = 8;
+const uint16_t* IntroBannerShape();

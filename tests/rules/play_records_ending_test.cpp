@@ -11,6 +11,7 @@
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "rules/game_slots.h"
+#include "rules/map_screen_state.h"
 #include "rules/play_records.h"
 #include "rules/unit_create.h"
 #include "tests/rules/rules_fixture.h"
@@ -54,20 +55,23 @@ TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
     const char* name;
     uint8_t flags;
     std::vector<std::string> routines;
+    int animationLocks;  // the game-end scene locks the map's animations
   };
   const Case cases[] = {
-      {"the game-end scene plays", 0, {"StartGameEndScene", "SetGameCtrlNextAction", "EndGameCtrlWait"}},
-      {"flag bit 3: no scene", kPlayStateSuspendOff, {"SetGameCtrlNextAction", "EndGameCtrlWait"}},
-      {"flag bit 7: no scene", kPlayStateOnExtraMap, {"SetGameCtrlNextAction", "EndGameCtrlWait"}},
+      {"the game-end scene plays", 0, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 1},
+      {"flag bit 3: no scene", kPlayStateSuspendOff, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 0},
+      {"flag bit 7: no scene", kPlayStateOnExtraMap, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     gPlayState.flags = c.flags;
+    gMapScreenState.animationLockCount = 0;
     const int frames = FramesUntilHandedBack();
     EXPECT_GE(frames, 120) << "30 + 10 + 80 frames of waits";
     EXPECT_LE(frames, 124);
     EXPECT_EQ(RecordedRoutines(), c.routines);
+    EXPECT_EQ(gMapScreenState.animationLockCount, c.animationLocks);
     for (int i = 0; i < gWorldMapStandIn.callCount; ++i) {
       if (std::string(gWorldMapStandIn.calls[i].routine) != "SetGameCtrlNextAction") continue;
       ASSERT_EQ(gWorldMapStandIn.calls[i].argumentCount, 1);
