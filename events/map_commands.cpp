@@ -256,6 +256,8 @@ int BuildEventUnitList(const UnitDefinition* list, int count, int percent, bool 
     NoteGuard(kGuardListCut, "unit list cut to the working list's capacity", count, kEventUnitListCapacity);
     count = kEventUnitListCapacity;
   }
+  // Kept: only the first `count` definitions enter the list, so one refused
+  // at placement is not replaced by a later one.
   if (count > CountUnitDefinitions(list)) count = CountUnitDefinitions(list);
   if (count < 0) count = 0;
 
@@ -266,7 +268,8 @@ int BuildEventUnitList(const UnitDefinition* list, int count, int percent, bool 
     for (int n = 0; n < count && candidateCount < kMaxCandidates; ++n) {
       if (DefinitionChosen(&list[n])) candidates[candidateCount++] = n;
     }
-    const int wanted = (percent * candidateCount + 50) / 100;
+    int wanted = (percent * candidateCount + 50) / 100;
+    if (wanted > candidateCount) wanted = candidateCount;  // a share above 100 % draws them all
     for (int drawn = 0; drawn < wanted;) {
       const int pick = candidates[RandomBelow(candidateCount)];
       if (chosen[pick]) continue;

@@ -22,6 +22,7 @@
 #include "engine/core/random.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "events/event_interpreter.h"
 #include "mapplay/camera_glide.h"
@@ -213,7 +214,21 @@ TEST_F(MapCommandsTest, CommandsCompleteAtOnceWhileSkippingOrFaded) {
   auto load = [&walker] { return EventScript().OpWord(0x2C, 0, {0}, walker); };
   auto move = [] { return EventScript().Op(0x2F, 0, {0, 1, Tile(6, 2)}); };
   auto startWalk = [this] { ASSERT_NE(StartEventUnitMoveToTile(UnitBySlot(1), 6, 2, 0, 0), nullptr); };
+  // A fade first draws the old map into BG2, which starts out marked.
+  auto fog = [] { return EventScript().Op(0x29, 1, {3}); };
+  auto markBg2 = [] { FillBgMap(BgMapBuffer(2), 0xABCD); };
+  auto bg2Drawn = [] { return BgMapBuffer(2)[0] != 0xABCD; };
   const std::vector<Case> cases = {
+      {"fog vision fades", none, kEventAdvanceYield, fog, markBg2,
+       [&] {
+         EXPECT_TRUE(bg2Drawn());
+         EXPECT_EQ(gPlayState.fogVision, 3);
+       }},
+      {"fog vision drops the fade while skipping", skip, kEventAdvanceYield, fog, markBg2,
+       [&] {
+         EXPECT_FALSE(bg2Drawn());
+         EXPECT_EQ(gPlayState.fogVision, 3);
+       }},
       {"camera scrolls", none, kEventAdvanceYield, camera, [] {},
        [] {
          EXPECT_TRUE(Gliding());
