@@ -204,7 +204,7 @@ TEST_F(MapCommandsTest, CommandsCompleteAtOnceWhileSkippingOrFaded) {
   const uint16_t skip = kEventFlagSkipping;
   const uint16_t faded = kEventFlagScreenFaded;
   auto camera = [] { return EventScript().Op(0x26, 0, {Tile(30, 15)}); };
-  auto cameraJumped = [this] {
+  auto cameraJumped = [] {
     EXPECT_FALSE(Gliding());
     EXPECT_GT(gMapScreenState.cameraX, 0);
     EXPECT_EQ(gMapScreenState.cursorX, 30);
@@ -213,7 +213,7 @@ TEST_F(MapCommandsTest, CommandsCompleteAtOnceWhileSkippingOrFaded) {
   uint32_t walker = 0;
   auto load = [&walker] { return EventScript().OpWord(0x2C, 0, {0}, walker); };
   auto move = [] { return EventScript().Op(0x2F, 0, {0, 1, Tile(6, 2)}); };
-  auto startWalk = [this] { ASSERT_NE(StartEventUnitMoveToTile(UnitBySlot(1), 6, 2, 0, 0), nullptr); };
+  auto startWalk = [] { ASSERT_NE(StartEventUnitMoveToTile(UnitBySlot(1), 6, 2, 0, 0), nullptr); };
   // A fade first draws the old map into BG2, which starts out marked.
   auto fog = [] { return EventScript().Op(0x29, 1, {3}); };
   auto markBg2 = [] { FillBgMap(BgMapBuffer(2), 0xABCD); };
@@ -592,7 +592,7 @@ TEST_F(MapCommandsTest, FollowingCameraPlacesOneUnitPerScroll) {
 }
 
 TEST_F(MapCommandsTest, LoadOneUnitBuildsItsDefinition) {
-  rom_.PutCharacter(7, [this] {
+  rom_.PutCharacter(7, [] {
     CharacterSheet sheet = Character(7, kFootClass);
     sheet.baseLevel = 6;
     return sheet;
