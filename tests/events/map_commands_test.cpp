@@ -419,6 +419,81 @@ TEST_F(MapCommandsTest, UnitCountLimitsTheListAndRefusalsAreNotReplaced) {
   }
 }
 
+TEST_F(MapCommandsTest, LoadParametersSteerTheNextLoad) {
+  struct Case {
+    const char* name;
+    int variant;
+    uint16_t value;
+    uint32_t slot2;
+    int count;
+    int percentage;
+    int flags;
+  };
+  const Case cases[] = {
+      {"count", 0, 7, 0, 7, 0, 0},
+      {"count from slot 2", 0, 0x8000, 5, 5, 0, 0},
+      {"percentage", 1, 40, 0, 0, 40, 0},
+      {"percentage above 100", 1, 150, 0, 0, 100, 0},
+      {"negative percentage from slot 2", 1, 0xFFFF, 0xFFFFFFF6, 0, 0, 0},
+      {"paths dropped", 2, 0, 0, 0, 0, 0x80},
+      {"other variants", 3, 9, 0, 0, 0, 0},
+  };
+  Map(15, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    SetEventSlot(kEventSlotArgument, c.slot2);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x2B, c.variant, {c.value})), kEventAdvance);
+    const EventProc* event = EventOf(FindMainEventProc());
+    EXPECT_EQ(event->unitCount, c.count);
+    EXPECT_EQ(event->loadPercentage, c.percentage);
+    EXPECT_EQ(event->loadFlags, c.flags);
+  }
+}
+
+TEST_F(MapCommandsTest, DroppedPathsPlaceUnitsOnTheirOwnTiles) {
+  Map(15, 10);
+  const uint32_t list =
+      PlaceList({{.character = 3, .x = 2, .y = 5, .path = PlacePath({{2, 5}, {5, 5}}), .pathCount = 2}});
+  EXPECT_EQ(Dispatch(EventScript().Op(0x2B, 2, {0})), kEventAdvance);
+  EXPECT_EQ(Dispatch(EventScript().OpWord(0x2C, 0, {0}, list)), kEventAdvanceYield);
+  EXPECT_FALSE(IsEventUnitMovementRunning());
+  EXPECT_TRUE(Stands(FindUnitByCharacter(3), 2, 5));
+  EXPECT_EQ(EventOf(FindMainEventProc())->loadFlags & 0x80, 0);
+}
+
+TEST_F(MapCommandsTest, ReturningLoadBringsBackListedFallenUnits) {
+  rom_.PutBytes(kLoadCharacterList, std::vector<uint8_t>{4, 0});
+  struct Case {
+    const char* name;
+    int variant;
+    int mode;
+    bool back4;  // the fallen unit of character 4 returns
+  };
+  const Case cases[] = {
+      {"normal mode", 0, kPlaceNormal, false},
+      {"returning mode", 0, kPlaceReturning, true},
+      {"variant 1 returns whatever the mode", 1, kPlaceNormal, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Map(15, 10);
+    ProcSystemInit();
+    MapUnit* fallen4 = PutUnit(1, 4, 0, 0);
+    MapUnit* fallen5 = PutUnit(2, 5, 0, 0);
+    fallen4->state |= kUnitDead | kUnitHidden;
+    fallen5->state |= kUnitDead | kUnitHidden;
+    fallen4->x = fallen4->y = fallen5->x = fallen5->y = 255;
+    const uint32_t list = PlaceList({{.character = 4, .x = 4, .y = 1}, {.character = 5, .x = 5, .y = 1}});
+    EXPECT_EQ(Dispatch(EventScript().OpWord(0x2C, c.variant, {static_cast<uint16_t>(c.mode)}, list),
+                       kEventFlagScreenFaded),
+              kEventAdvanceYield);
+    EXPECT_EQ(fallen4->x == 4 && fallen4->y == 1, c.back4);
+    EXPECT_EQ((fallen4->state & kReturningState) != 0, c.back4);
+    EXPECT_EQ(fallen5->x, 255);
+  }
+}
+
 TEST_F(MapCommandsTest, ShouldPlaceUnitDefinitionByModeAndSide) {
   struct Case {
     const char* name;
