@@ -295,7 +295,8 @@ int BuildEventUnitList(const UnitDefinition* list, int count, int percent, bool 
   gEventUnitList[filled] = UnitDefinition{};
   if (deployable) {
     ListDeployableUnitsLordFirst(gEventUnitList);
-    filled = CountUnitDefinitions(gEventUnitList);
+    filled = 0;
+    while (gEventUnitList[filled].character) ++filled;
   }
   return filled;
 }

@@ -494,6 +494,19 @@ TEST_F(MapCommandsTest, ReturningLoadBringsBackListedFallenUnits) {
   }
 }
 
+TEST_F(MapCommandsTest, DeployableLoadPutsPresentPlayerUnitsOnTheListedTiles) {
+  Map(15, 10);
+  PutUnit(1, 5, 9, 8);
+  PutUnit(2, 6, 10, 8);
+  const uint32_t list = PlaceList(
+      {{.character = 7, .x = 1, .y = 1}, {.character = 7, .x = 2, .y = 1}, {.character = 7, .x = 3, .y = 1}});
+  EXPECT_EQ(Dispatch(EventScript().OpWord(0x2C, 2, {0}, list), kEventFlagScreenFaded), kEventAdvanceYield);
+  EXPECT_TRUE(Stands(FindUnitByCharacter(5), 1, 1));
+  EXPECT_TRUE(Stands(FindUnitByCharacter(6), 2, 1));
+  EXPECT_EQ(FindUnitByCharacter(7), nullptr);
+  EXPECT_EQ(gBattleMapGrids.UnitMap[1][3], 0);
+}
+
 TEST_F(MapCommandsTest, ShouldPlaceUnitDefinitionByModeAndSide) {
   struct Case {
     const char* name;
