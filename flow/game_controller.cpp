@@ -2,9 +2,11 @@
 
 #include "engine/core/interrupts.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "flow/world_map.h"
 #include "rules/game_slots.h"
+#include "rules/map_grids.h"
 
 namespace {
 
@@ -38,3 +40,7 @@ void SetGameCtrlNextAction(int action) { RecordWorldMapCall("SetGameCtrlNextActi
 // NOT BUILT YET: redraws BG3 and the unit sprites; the call is recorded
 // with the world map's stand-ins.
 void ReloadMapGraphics() { RecordWorldMapCall("ReloadMapGraphics", {}); }
+
+// NOT BUILT YET: the controller's own map switch; the chapter's map, grids
+// and tile set are loaded again as a chapter start loads them.
+void SwitchChapterMap() { InitChapterMap(gPlayState.chapter); }

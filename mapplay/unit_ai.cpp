@@ -2,7 +2,10 @@
 
 #include <initializer_list>
 
+#include "rules/action_data.h"
+#include "rules/active_unit.h"
 #include "rules/map_grids.h"
+#include "rules/map_sprites.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
@@ -47,4 +50,20 @@ bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, in
     if (found) return true;
   }
   return false;
+}
+
+// NOT BUILT YET: the computer players' closing sequence; the acting unit is
+// placed on the action's destination, off-map destinations left alone.
+void AiPlaceUnitAtDestination() {
+  MapUnit* unit = UnitBySlot(gActionData.subject);
+  if (!unit || !unit->character) return;
+  SetActiveUnitPointer(unit);
+  const int x = gActionData.destinationX;
+  const int y = gActionData.destinationY;
+  if (x < gBattleMapGrids.width && y < gBattleMapGrids.height) {
+    unit->x = static_cast<uint8_t>(x);
+    unit->y = static_cast<uint8_t>(y);
+  }
+  RefreshUnitAndFogMaps();
+  RefreshUnitSprites();
 }
