@@ -85,12 +85,6 @@ const void* ExtraChapterAddress(int n) {
 
 }  // namespace
 
-bool IsRomRange(uint32_t address, size_t size) {
-  const size_t installed = InstalledRomSize();
-  const size_t romSize = installed ? installed : kRomRegionSize;
-  return address >= kRomBase && uint64_t{address} - kRomBase + size <= romSize;
-}
-
 uint32_t GetChapterAssetAddress(int index) {
   if (index < 0 || index >= kChapterAssetCount) return 0;
   const uint32_t entry = kChapterAssetTable + 4 * static_cast<uint32_t>(index);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "port/core/memory_map.h"  // IsRomRange
+
 constexpr int kChapterCount = 79;      // chapters 0..78
 constexpr int kExtraMapChapter = 127;  // the extra map, described by save memory
 constexpr int kChapterCacheSize = 128;
@@ -119,7 +121,3 @@ const void* GetChapterMapChanges(int chapter);   // the map-change records
 const void* GetChapterEventData(int chapter);
 const void* GetChapterAsset(int index);  // the ROM data of asset entry `index`; null for 0
 uint32_t GetChapterAssetAddress(int index);
-
-// Whether [address, address + size) lies in the installed ROM; data the
-// chapter records point at is followed only then.
-bool IsRomRange(uint32_t address, size_t size);

@@ -37,8 +37,19 @@ uint16_t NodeChild(uint32_t node, int bit) {
   return static_cast<uint16_t>(at[0] | at[1] << 8);
 }
 
+// A message whose table entry or text lies outside the ROM
+// reads as empty, with one log line, rather than following a stray address.
+bool gWarnedBadMessage;
+
 void DecodeMessage(int localizedId, char* buffer) {
-  const uint32_t stream = ConsoleWord(kMessageTable + 4u * static_cast<uint32_t>(localizedId));
+  const uint32_t entry = kMessageTable + 4u * static_cast<uint32_t>(localizedId);
+  const uint32_t stream = IsRomRange(entry, 4) ? ConsoleWord(entry) : 0;
+  if (!IsRomRange(stream, 1)) {
+    if (!gWarnedBadMessage) LogWarning("message %d: not in the ROM, shown empty", localizedId);
+    gWarnedBadMessage = true;
+    buffer[0] = static_cast<char>(kTextEnd);
+    return;
+  }
   CallMessageDecode(ConsoleAddress<const uint8_t>(stream), reinterpret_cast<uint8_t*>(buffer));
   TrimMessagePadding(buffer);
 }
@@ -144,13 +155,24 @@ void TrimMessagePadding(char* buffer) {
   }
 }
 
+// Decoding stops at the end of the ROM and at the size of the message
+// buffers, so a damaged stream can neither run off the ROM nor overrun.
 void DecodeHuffmanText(const uint8_t* source, uint8_t* destination) {
   const uint32_t root = ConsoleWord(kDecodeTreeRoot);
+  uint8_t* const last = destination + kDecodedMessageBytes - 2;  // room for a pair and the end
+  if (!IsRomRange(root, 4)) {
+    *destination = kTextEnd;
+    return;
+  }
   uint32_t node = root;
   uint32_t bits = 0;
   int bitsLeft = 0;
   for (;;) {
     if (bitsLeft == 0) {
+      if (!IsRomRange(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(source)), 1)) {
+        *destination = kTextEnd;
+        return;
+      }
       bits = *source++;
       bitsLeft = 8;
     }
@@ -161,6 +183,10 @@ void DecodeHuffmanText(const uint8_t* source, uint8_t* destination) {
     if (static_cast<int32_t>(value) >= 0) continue;
     const uint8_t first = value & 0xFF;
     const uint8_t second = (value >> 8) & 0xFF;
+    if (destination >= last) {
+      *destination = kTextEnd;
+      return;
+    }
     *destination++ = first;
     if (second != 0) {
       *destination++ = second;

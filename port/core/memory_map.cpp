@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "port/core/io_registers.h"
+#include "port/core/lifecycle.h"
 #include "port/core/log.h"
 
 const ConsoleRegion kConsoleRegions[kConsoleRegionCount] = {
@@ -98,3 +99,9 @@ size_t ConsoleBytesToRegionEnd(const void* address) {
 void* SoundDriverRecordPointer() { return gSoundDriverRecord; }
 void SetSoundDriverRecordPointer(void* record) { gSoundDriverRecord = record; }
 uint16_t& InterruptCheckFlag() { return gInterruptCheckFlag; }
+
+bool IsRomRange(uint32_t address, size_t size) {
+  const size_t installed = InstalledRomSize();
+  const size_t romSize = installed ? installed : kRomRegionSize;
+  return address >= kRomBase && uint64_t{address} - kRomBase + size <= romSize;
+}

@@ -44,6 +44,11 @@ void ClearConsoleMemory();
 // size is the caller's to reset.
 void ClearRomRegion();
 
+// Whether [address, address + size) lies in the installed ROM (the whole
+// region while none is installed); data the ROM points at is followed only
+// then.
+bool IsRomRange(uint32_t address, size_t size);
+
 // Bytes from `address` to the end of the console region holding it (the
 // mapped size for work RAM), or 0 when the address is in none.
 size_t ConsoleBytesToRegionEnd(const void* address);

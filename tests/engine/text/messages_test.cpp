@@ -222,6 +222,25 @@ TEST_F(MessageTextTest, AnExpansionLongerThanItsBufferIsCut) {
   EXPECT_EQ(gMessageTextArea.nameSource[0], 0);
 }
 
+// Damaged ROM data: a table entry pointing outside the ROM reads as empty
+// (one log line), and a text longer than the buffer stops at its end.
+TEST_F(MessageTextTest, DamagedMessagesStayInsideTheRomAndTheBuffer) {
+  Install({{4, std::string(3000, 'x')}, {5, "fine"}});
+  const uint32_t entry6 = MessageTableLayout{}.table + 4 * 6;
+  rom_.Put32(entry6, 0x00000001);
+  rom_.Install();
+  StderrCapture capture;
+  EXPECT_EQ(Bytes(GetMessageText(6)), "");
+  EXPECT_NE(capture.Take().find("not in the ROM"), std::string::npos);
+  EXPECT_EQ(Bytes(GetMessageText(5)), "fine");
+
+  std::memset(gMessageTextArea.expandSource, 0x5A, sizeof gMessageTextArea.expandSource);
+  const size_t length = std::strlen(GetMessageText(4));
+  EXPECT_LT(length, static_cast<size_t>(kDecodedMessageBytes));
+  EXPECT_GE(length, static_cast<size_t>(kDecodedMessageBytes - 3));
+  EXPECT_EQ(gMessageTextArea.expandSource[0], 0x5A) << "the next buffer is untouched";
+}
+
 TEST_F(MessageTextTest, ArticlesFollowTheFirstLetter) {
   EXPECT_STREQ(ChooseArticle("egg", 0), "an ");
   EXPECT_STREQ(ChooseArticle("Egg", 1), "An ");
