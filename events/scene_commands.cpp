@@ -290,6 +290,7 @@ void ColFadeOutStep(Proc* proc) {
   AdvanceColFade(fade);
 }
 
+// The fade in took its colours when it started; its set-up has nothing left.
 void ColFadeInSetUp(Proc*) {}
 
 void ColFadeInStep(Proc* proc) {

@@ -15,6 +15,8 @@ int EvMusicVolume(Proc* proc);
 int EvSound(Proc* proc);
 int EvFade(Proc* proc);
 int EvPaletteBlend(Proc* proc);
+int EvBackground(Proc* proc);
+int EvClearBackground(Proc* proc);  // also the picture-to-map cross-fade while skipping
 int EvHideMap(Proc* proc);
 int EvShowMap(Proc* proc);
 
@@ -34,9 +36,6 @@ uint32_t TintBankMask(uint16_t range);
 
 // The tint proc's script (for waits and tests).
 extern const ProcCommand kEventTintScript[];
-
-int EvBackground(Proc* proc);
-int EvClearBackground(Proc* proc);
 
 // The full-screen pictures: a ROM table of 54 {graphics at a compression
 // header, tilemap with a size header, 8 palette banks}, found at start-up

@@ -335,4 +335,39 @@ TEST_F(ScenePicturesTest, CrossFadeBlendWeightsPerMode) {
   }
 }
 
+// --- Hostile arguments -----------------------------------------------------------
+
+// Each guard logs one line and leaves the event able to go on: whatever the
+// command started has ended within a few frames.
+TEST_F(ScenePicturesTest, GuardsLogOneLineAndEnd) {
+  struct Case {
+    const char* name;
+    int textType;
+    EventScript command;
+    int result;
+  };
+  const Case cases[] = {
+      {"tint banks past the 32", 1, EventScript().Op(0x18, 2, {0x0A1E, 16, 0, 0, 0}), 2},
+      {"tint level above white", 1, EventScript().Op(0x18, 2, {0x0101, 16, 600, 0, 0}), 2},
+      {"tint speed below 0", 1, EventScript().Op(0x18, 2, {0x0101, 0xFFFD, 0, 0, 0}), 2},
+      {"picture id past the table", 1, EventScript().Op(0x21, 0, {54, 0, 0}), 6},
+      {"picture id 0x7FFF", 1, EventScript().Op(0x21, 2, {0x7FFF, 0, 16}), 6},
+      {"colour fade step 0", 1, EventScript().Op(0x21, 3, {0, 0, 0}), 2},
+      {"colour fade step below 0", 1, EventScript().Op(0x21, 3, {0, 0, 0x8000}), 2},
+      {"cross-fade speed 0", 1, EventScript().Op(0x21, 1, {4, 1, 0}), 2},
+      {"cross-fade speed below 0", 0, EventScript().Op(0x21, 1, {4, 2, 0xFFFF}), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Proc* proc = Start(c.command, c.textType);
+    StderrCapture capture;
+    EXPECT_EQ(Step(proc), c.result);
+    for (int frame = 0; frame < 32 && proc->holdCount != 0; ++frame) Frame();
+    const std::string log = capture.Take();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(proc->holdCount, 0) << "the event waits no more";
+    EndAllEvents();
+  }
+}
+
 }  // namespace
