@@ -335,6 +335,58 @@ TEST_F(ScenePicturesTest, CrossFadeBlendWeightsPerMode) {
   }
 }
 
+// Kept: of the styles that are no picture, only 0 and 3-5 bring the map back;
+// any other leaves the picture in BG3 and the map hidden.
+TEST_F(ScenePicturesTest, PictureToMapRestoresTheMapOnlyForMapStyles) {
+  const struct {
+    uint16_t style;
+    bool restored;
+  } cases[] = {{0, true}, {3, true}, {5, true}, {6, false}, {0xFFFF, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int16_t>(c.style));
+    gMapScreenState.animationLockCount = 1;
+    Proc* proc = Start(EventScript().Op(0x21, 1, {0, c.style, 128}), 1, kEventFlagMapHidden);
+    LoadEventBackground(1, 20);
+    EXPECT_EQ(Step(proc), 2);
+    for (int frame = 0; frame < 32 && proc->holdCount != 0; ++frame) Frame();
+    EXPECT_EQ(proc->holdCount, 0);
+    EXPECT_EQ((EventOf(proc)->flags & kEventFlagMapHidden) == 0, c.restored);
+    EXPECT_EQ(gMapScreenState.animationLockCount, c.restored ? 0 : 1);
+    EXPECT_EQ(Bg3Seed() == 21, !c.restored) << "the picture stays in BG3";
+    EndAllEvents();
+  }
+}
+
+// The event goes on only once what a command started has ended.
+TEST_F(ScenePicturesTest, TheEventWaitsForFadesToEnd) {
+  struct Case {
+    const char* name;
+    int textType;
+    EventScript command;
+  };
+  const Case cases[] = {
+      {"screen fade", 0, EventScript().Op(0x17, 1, {64})},
+      {"tint", 0, EventScript().Op(0x18, 0).Op(0x18, 2, {0x0400, 32, 0, 0, 0})},
+      {"colour fade", 1, EventScript().Op(0x21, 3, {0, 0, 32})},
+      {"cross-fade", 0, EventScript().Op(0x21, 1, {2, 1, 32})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventScript script = c.command;
+    script.SetSlot(1, 7).End();
+    SetEventSlot(1, 0);
+    const uint8_t* at = Place(script);
+    BuildEventBackgroundTable(ConsoleAddress<const uint8_t>(kTableAddress));
+    StartEvent(at, kEventKindSystem);
+    EventOf(FindMainEventProc())->textType = static_cast<uint8_t>(c.textType);
+    int waited = 0;
+    for (; waited < 64 && GetEventSlot(1) == 0; ++waited) Frame();
+    EXPECT_GE(waited, 4) << "the command's child held the event";
+    EXPECT_EQ(GetEventSlot(1), 7u);
+    ASSERT_TRUE(RunToEnd());
+  }
+}
+
 // --- Hostile arguments -----------------------------------------------------------
 
 // Each guard logs one line and leaves the event able to go on: whatever the
