@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "events/face_portraits.h"
+#include "events/scene_commands.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -15,6 +16,10 @@ const RomTableRow kRomTableRows[] = {
     {"moving-unit sprites", kMoveUnitSpriteRecordSize, kMoveUnitSpriteTableCount, 4,
      MoveUnitSpriteTableFingerprint, BuildMoveUnitSpriteTable},
     {"faces", kFaceRomRecordSize, kFaceIdCount, 4, FaceTableFingerprint, BuildFaceTable},
+    {"event pictures", kEventBackgroundRecordSize, kEventBackgroundCount, 4, EventBackgroundTableFingerprint,
+     BuildEventBackgroundTable},
+    {"wide event picture", kEventWideBackgroundRecordSize, 1, 4, EventWideBackgroundFingerprint,
+     BuildEventWideBackground},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

@@ -4,6 +4,7 @@
 #include "events/event_interpreter.h"
 #include "events/flow_commands.h"
 #include "events/map_commands.h"
+#include "events/scene_commands.h"
 #include "events/unit_commands.h"
 #include "events/world_map_commands.h"
 
@@ -42,13 +43,13 @@ constexpr EventCommand kBank1[kBank1Count] = {
     {EvCounter, 4},          // 0x0F
     {EvSkipMode, 4},         // 0x10
     {EvIgnoreKeys, 4},       // 0x11
-    {EvNotBuiltYet, 2},      // 0x12
-    {EvNotBuiltYet, 2},      // 0x13
-    {EvNotBuiltYet, 2},      // 0x14
-    {EvNotBuiltYet, 2},      // 0x15
-    {EvNotBuiltYet, 2},      // 0x16
-    {EvNotBuiltYet, 2},      // 0x17
-    {EvNotBuiltYet, 2},      // 0x18
+    {EvMusic, 4},            // 0x12
+    {EvMusicFade, 4},        // 0x13
+    {EvMusicPush, 4},        // 0x14
+    {EvMusicVolume, 2},      // 0x15
+    {EvSound, 4},            // 0x16
+    {EvFade, 4},             // 0x17
+    {EvPaletteBlend, 12},    // 0x18
     {EvGetState, 2},         // 0x19
     {EvNotBuiltYet, 2},      // 0x1A
     {EvNotBuiltYet, 2},      // 0x1B
@@ -57,10 +58,10 @@ constexpr EventCommand kBank1[kBank1Count] = {
     {EvNotBuiltYet, 2},      // 0x1E
     {EvNotBuiltYet, 2},      // 0x1F
     {EvNotBuiltYet, 2},      // 0x20
-    {EvNotBuiltYet, 2},      // 0x21
-    {EvNotBuiltYet, 2},      // 0x22
-    {EvNotBuiltYet, 2},      // 0x23
-    {EvNotBuiltYet, 2},      // 0x24
+    {EvBackground, 8},       // 0x21
+    {EvClearBackground, 2},  // 0x22
+    {EvHideMap, 2},          // 0x23
+    {EvShowMap, 2},          // 0x24
     {EvLoadMap, 4},          // 0x25
     {EvCamera, 4},           // 0x26
     {EvMapChange, 4},        // 0x27
