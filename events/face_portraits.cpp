@@ -30,20 +30,10 @@ constexpr int kHighMouthFaces[] = {16, 25, 33, 35, 38};
 
 constexpr uint16_t kTileFlipH = 0x400;
 
-uint32_t Read32(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-bool InRom(uint32_t address, uint32_t size) {
-  return address >= kRomBase && uint64_t{address} + size <= uint64_t{kRomBase} + InstalledRomSize();
-}
-
 // Compressed data starts with a header of a known kind and a non-zero size.
 bool AtCompressionHeader(uint32_t address) {
-  if (!InRom(address, 4)) return false;
-  const uint32_t header = Read32(ConsoleAddress<const uint8_t>(address));
+  if (!IsInstalledRomRange(address, 4)) return false;
+  const uint32_t header = ReadUnaligned32(ConsoleAddress<const uint8_t>(address));
   return (header >> 4 & 0xF) <= kCompressionRunLength && (header >> 8) != 0;
 }
 
@@ -94,11 +84,11 @@ bool FaceTableFingerprint(const uint8_t* records, uint32_t) {
   for (int id = 1; id < kFaceIdCount; ++id) {
     const uint8_t* record = records + id * kFaceRomRecordSize;
     if (record[25] != 0 || record[26] != 0 || record[27] != 0) return false;
-    const uint32_t portrait = Read32(record);
-    const uint32_t palette = Read32(record + 8);
-    const uint32_t mouth = Read32(record + 12);
-    const uint32_t card = Read32(record + 16);
-    if (!InRom(palette, 32) || !InRom(mouth, 48 * 32)) return false;
+    const uint32_t portrait = ReadUnaligned32(record);
+    const uint32_t palette = ReadUnaligned32(record + 8);
+    const uint32_t mouth = ReadUnaligned32(record + 12);
+    const uint32_t card = ReadUnaligned32(record + 16);
+    if (!IsInstalledRomRange(palette, 32) || !IsInstalledRomRange(mouth, 48 * 32)) return false;
     if (!AtCompressionHeader(portrait ? portrait : card)) return false;
   }
   return true;
@@ -111,11 +101,11 @@ void BuildFaceTable(const uint8_t* records) {
   for (int id = 1; id < kFaceIdCount; ++id) {
     const uint8_t* record = records + id * kFaceRomRecordSize;
     FaceData& data = gFaceTable[id];
-    data.portrait = RomPointer(Read32(record));
-    data.smallPortrait = RomPointer(Read32(record + 4));
-    data.palette = RomPointer(Read32(record + 8));
-    data.mouthFrames = RomPointer(Read32(record + 12));
-    data.card = RomPointer(Read32(record + 16));
+    data.portrait = RomPointer(ReadUnaligned32(record));
+    data.smallPortrait = RomPointer(ReadUnaligned32(record + 4));
+    data.palette = RomPointer(ReadUnaligned32(record + 8));
+    data.mouthFrames = RomPointer(ReadUnaligned32(record + 12));
+    data.card = RomPointer(ReadUnaligned32(record + 16));
     data.mouthX = record[20];
     data.mouthY = record[21];
     data.eyesX = record[22];

@@ -157,36 +157,29 @@ constexpr int kTextTypeTable = 1;
 constexpr int kTextTypeWide = 2;
 constexpr int kLastTextType = 5;
 
-uint32_t Read32(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-bool InRom(uint32_t address, uint32_t size) {
-  return address >= kRomBase && uint64_t{address} + size <= uint64_t{kRomBase} + InstalledRomSize();
-}
-
 // Graphics start with the header of a compressed kind and a size that fits
 // where they are loaded; the tilemaps' and palettes' first words never look
 // like one.
 bool IsCompressedGraphics(uint32_t address, uint32_t limit) {
-  if (address % 4 != 0 || !InRom(address, 4)) return false;
-  const uint32_t header = Read32(ConsoleAddress<const uint8_t>(address));
+  if (address % 4 != 0 || !IsInstalledRomRange(address, 4)) return false;
+  const uint32_t header = ReadUnaligned32(ConsoleAddress<const uint8_t>(address));
   const uint32_t kind = header & 0xFF;
   const uint32_t size = header >> 8;
   return (kind == 0x10 || kind == 0x24 || kind == 0x28 || kind == 0x30) && size != 0 && size <= limit;
 }
 
 bool IsTilemap(uint32_t address) {
-  if (address % 2 != 0 || !InRom(address, 2)) return false;
+  if (address % 2 != 0 || !IsInstalledRomRange(address, 2)) return false;
   const uint8_t* header = ConsoleAddress<const uint8_t>(address);
   const uint32_t width = header[0] + 1u;
   const uint32_t height = header[1] + 1u;
-  return width <= kMapSizeLimit && height <= kMapSizeLimit && InRom(address, 2 + 2 * width * height);
+  return width <= kMapSizeLimit && height <= kMapSizeLimit &&
+         IsInstalledRomRange(address, 2 + 2 * width * height);
 }
 
-bool IsPalette(uint32_t address) { return address % 2 == 0 && InRom(address, kPictureBanks * kBytesPerBank); }
+bool IsPalette(uint32_t address) {
+  return address % 2 == 0 && IsInstalledRomRange(address, kPictureBanks * kBytesPerBank);
+}
 
 const uint8_t* RomBytes(uint32_t address) { return ConsoleAddress<const uint8_t>(address); }
 
@@ -667,8 +660,8 @@ int EvShowMap(Proc* proc) {
 bool EventBackgroundTableFingerprint(const uint8_t* records, uint32_t) {
   for (int id = 0; id < kEventBackgroundCount; ++id) {
     const uint8_t* record = records + id * kEventBackgroundRecordSize;
-    if (!IsCompressedGraphics(Read32(record), kPictureGraphicsLimit) || !IsTilemap(Read32(record + 4)) ||
-        !IsPalette(Read32(record + 8)))
+    if (!IsCompressedGraphics(ReadUnaligned32(record), kPictureGraphicsLimit) ||
+        !IsTilemap(ReadUnaligned32(record + 4)) || !IsPalette(ReadUnaligned32(record + 8)))
       return false;
   }
   return true;
@@ -680,17 +673,17 @@ void BuildEventBackgroundTable(const uint8_t* records) {
   if (!records) return;
   for (int id = 0; id < kEventBackgroundCount; ++id) {
     const uint8_t* record = records + id * kEventBackgroundRecordSize;
-    gEventBackgroundTable[id] = {RomBytes(Read32(record)), RomBytes(Read32(record + 4)),
-                                 ConsoleAddress<const uint16_t>(Read32(record + 8))};
+    gEventBackgroundTable[id] = {RomBytes(ReadUnaligned32(record)), RomBytes(ReadUnaligned32(record + 4)),
+                                 ConsoleAddress<const uint16_t>(ReadUnaligned32(record + 8))};
   }
 }
 
 bool EventWideBackgroundFingerprint(const uint8_t* records, uint32_t) {
   for (int block = 0; block < kEventWideBackgroundBlocks; ++block) {
-    if (!IsCompressedGraphics(Read32(records + 4 * block), kWideBlockStride)) return false;
+    if (!IsCompressedGraphics(ReadUnaligned32(records + 4 * block), kWideBlockStride)) return false;
   }
-  return IsTilemap(Read32(records + 4 * kEventWideBackgroundBlocks)) &&
-         IsPalette(Read32(records + 4 * kEventWideBackgroundBlocks + 4));
+  return IsTilemap(ReadUnaligned32(records + 4 * kEventWideBackgroundBlocks)) &&
+         IsPalette(ReadUnaligned32(records + 4 * kEventWideBackgroundBlocks + 4));
 }
 
 void BuildEventWideBackground(const uint8_t* records) {
@@ -698,10 +691,10 @@ void BuildEventWideBackground(const uint8_t* records) {
   gEventWideBackgroundFound = records != nullptr;
   if (!records) return;
   for (int block = 0; block < kEventWideBackgroundBlocks; ++block)
-    gEventWideBackground.graphics[block] = RomBytes(Read32(records + 4 * block));
-  gEventWideBackground.tilemap = RomBytes(Read32(records + 4 * kEventWideBackgroundBlocks));
+    gEventWideBackground.graphics[block] = RomBytes(ReadUnaligned32(records + 4 * block));
+  gEventWideBackground.tilemap = RomBytes(ReadUnaligned32(records + 4 * kEventWideBackgroundBlocks));
   gEventWideBackground.palette =
-      ConsoleAddress<const uint16_t>(Read32(records + 4 * kEventWideBackgroundBlocks + 4));
+      ConsoleAddress<const uint16_t>(ReadUnaligned32(records + 4 * kEventWideBackgroundBlocks + 4));
 }
 
 int LoadEventBackground(int type, int id) {

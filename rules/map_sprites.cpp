@@ -65,12 +65,6 @@ uint16_t Read16(const uint8_t* at) {
   return value;
 }
 
-uint32_t Read32(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
 int FramePictureBytes(int sizeKind) { return 128 << sizeKind; }
 
 // The moving-unit slots' 16 x 16 cells.
@@ -314,10 +308,10 @@ bool MapSpriteTableFingerprint(const uint8_t* records, uint32_t) {
   for (int id = 0; id < kMapSpriteTableCount; ++id) {
     const uint8_t* record = records + id * kMapSpriteRecordSize;
     const int kind = Read16(record + 2);
-    const uint32_t address = Read32(record + 4);
+    const uint32_t address = ReadUnaligned32(record + 4);
     if (kind > kMapSprite32x32 || address == 0) continue;
     if (address < kRomBase || uint64_t{address} + 4 > romEnd) return false;
-    const uint32_t header = Read32(ConsoleAddress<const uint8_t>(address));
+    const uint32_t header = ReadUnaligned32(ConsoleAddress<const uint8_t>(address));
     const uint32_t compression = header >> 4 & 0xF;
     if (compression > kCompressionRunLength) return false;
     uint32_t size = header >> 8;
@@ -333,7 +327,7 @@ void BuildMapSpriteTable(const uint8_t* records) {
   if (!records) return;
   for (int id = 0; id < kMapSpriteTableCount; ++id) {
     const uint8_t* record = records + id * kMapSpriteRecordSize;
-    const uint32_t address = Read32(record + 4);
+    const uint32_t address = ReadUnaligned32(record + 4);
     gMapSpriteTable[id] = {Read16(record), Read16(record + 2),
                            address ? ConsoleAddress<const void>(address) : nullptr};
   }

@@ -76,17 +76,6 @@ constexpr int kMarkerLastFrame = 40;
 
 bool SoundOff() { return GameOptions() & kOptionSoundOff; }
 
-uint32_t Read32(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-bool InsideRom(uint32_t address, uint32_t size) {
-  const uint64_t end = uint64_t{kRomBase} + InstalledRomSize();
-  return address >= kRomBase && uint64_t{address} + size <= end;
-}
-
 const MoveUnitSpriteRecord* SpriteRecordOf(int klass) {
   if (klass < 0 || klass >= kMoveUnitSpriteTableCount) return nullptr;
   const MoveUnitSpriteRecord* record = &gMoveUnitSpriteTable[klass];
@@ -319,7 +308,7 @@ void MarkerStart(Proc* proc) {
 void StartBlockedMarker(const MoveUnit* mu) {
   SpriteAnimHandle* sprite = nullptr;
   // The marker's pictures come from the user's ROM; without them it only counts.
-  if (InsideRom(kMarkerGraphics, 4) && InsideRom(kMarkerAnimation, 4)) {
+  if (IsInstalledRomRange(kMarkerGraphics, 4) && IsInstalledRomRange(kMarkerAnimation, 4)) {
     Decompress(ConsoleAddress<const void>(kMarkerGraphics), ConsoleAddress<void>(kMarkerVram));
     sprite = SpriteAnimCreate(ConsoleAddress<const void>(kMarkerAnimation), kMarkerLayer);
     if (sprite) {
@@ -639,15 +628,16 @@ void PlayMoveStepSound(MoveUnit* mu) {
 
 bool MoveUnitSpriteTableFingerprint(const uint8_t* records, uint32_t) {
   // Entry 0 is not a class and has no graphics; class 1 has some.
-  if (Read32(records) != 0 || Read32(records + kMoveUnitSpriteRecordSize) == 0) return false;
+  if (ReadUnaligned32(records) != 0 || ReadUnaligned32(records + kMoveUnitSpriteRecordSize) == 0)
+    return false;
   for (int klass = 0; klass < kMoveUnitSpriteTableCount; ++klass) {
     const uint8_t* record = records + klass * kMoveUnitSpriteRecordSize;
-    const uint32_t graphics = Read32(record);
-    const uint32_t animation = Read32(record + 4);
-    if (animation != 0 && !InsideRom(animation, 4)) return false;
+    const uint32_t graphics = ReadUnaligned32(record);
+    const uint32_t animation = ReadUnaligned32(record + 4);
+    if (animation != 0 && !IsInstalledRomRange(animation, 4)) return false;
     if (graphics == 0) continue;
-    if (animation == 0 || !InsideRom(graphics, 4)) return false;
-    const uint32_t header = Read32(ConsoleAddress<const uint8_t>(graphics));
+    if (animation == 0 || !IsInstalledRomRange(graphics, 4)) return false;
+    const uint32_t header = ReadUnaligned32(ConsoleAddress<const uint8_t>(graphics));
     const uint32_t compression = header >> 4 & 0xF;
     if (compression > 3 || (header & 0xF) != 0) return false;
     uint32_t size = header >> 8;
@@ -663,8 +653,8 @@ void BuildMoveUnitSpriteTable(const uint8_t* records) {
   if (!records) return;
   for (int klass = 0; klass < kMoveUnitSpriteTableCount; ++klass) {
     const uint8_t* record = records + klass * kMoveUnitSpriteRecordSize;
-    const uint32_t graphics = Read32(record);
-    const uint32_t animation = Read32(record + 4);
+    const uint32_t graphics = ReadUnaligned32(record);
+    const uint32_t animation = ReadUnaligned32(record + 4);
     if (!graphics || !animation) continue;
     gMoveUnitSpriteTable[klass] = {ConsoleAddress<const void>(graphics),
                                    ConsoleAddress<const void>(animation)};

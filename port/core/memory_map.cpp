@@ -105,3 +105,7 @@ bool IsRomRange(uint32_t address, size_t size) {
   const size_t romSize = installed ? installed : kRomRegionSize;
   return address >= kRomBase && uint64_t{address} - kRomBase + size <= romSize;
 }
+
+bool IsInstalledRomRange(uint32_t address, size_t size) {
+  return address >= kRomBase && uint64_t{address} - kRomBase + size <= InstalledRomSize();
+}

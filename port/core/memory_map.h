@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct ConsoleRegion {
   const char* name;
@@ -48,6 +49,15 @@ void ClearRomRegion();
 // region while none is installed); data the ROM points at is followed only
 // then.
 bool IsRomRange(uint32_t address, size_t size);
+// The same, but only within a ROM actually installed (nothing otherwise).
+bool IsInstalledRomRange(uint32_t address, size_t size);
+
+// A 32-bit little-endian value at any alignment (records in the ROM).
+inline uint32_t ReadUnaligned32(const uint8_t* at) {
+  uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
 
 // Bytes from `address` to the end of the console region holding it (the
 // mapped size for work RAM), or 0 when the address is in none.
