@@ -11,3 +11,12 @@ struct TextLine;
 // preselected 1 or 2.
 Proc* StartBubbleChoice(const uint32_t* def, TextLine* line, int x, int y, int color, int preselected,
                         Proc* parent);
+
+// A bubble on a message: x, y in tiles (the tail's anchor), width in tiles
+// and height in 8-pixel rows (negative: measured), the text tiles' VRAM
+// (0: the default), the palette (negative: the default), as a blocking
+// child of parent or in tree 3.
+void StartBubbleText(int x, int y, int width, int height, int messageId, uint32_t vram, int palette,
+                     Proc* parent);
+void SetBubbleTextAttr(int attributes);  // bits 10 and up of the bubble flags
+bool IsBubbleRunning();
