@@ -4,7 +4,5 @@
 void CloseDialogue() {}
 void EndBubbleText() {}
 void EndDialogueBoxOpening() {}
-// NOT BUILT YET: event faces.
-void ClearEventFaces(Proc*) {}
 // NOT BUILT YET: event unit palettes.
 void LoadEventUnitPalettes(uint16_t) {}
