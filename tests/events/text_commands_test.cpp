@@ -96,7 +96,8 @@ class TextCommandsTest : public EventTest {
   // Runs `prefix` then `command` between two markers in slot 1, with the
   // event flags or-ed in before its first frame, and reports what the
   // command returned in the frame it ran.
-  int RunCommand(const EventScript& prefix, const EventScript& command, uint16_t flags, int kind) {
+  int RunCommand(const EventScript& prefix, const EventScript& command, uint16_t flags, int kind,
+                 int textType = 0) {
     EventScript script;
     for (const uint16_t half : prefix.Halves()) script.Raw(half);
     script.SetSlot(1, 1);
@@ -109,6 +110,7 @@ class TextCommandsTest : public EventTest {
     EXPECT_NE(Main(), nullptr);
     if (!Main()) return -1;
     Main()->flags |= flags;
+    Main()->textType = static_cast<uint8_t>(textType);
     for (int frame = 0; frame < 8 && Slot(1) == 0 && IsEventRunning(); ++frame) Frame();
     if (Slot(1) == 2) return kContinued;
     // An event that ends stops its script routine at once and goes later.
@@ -363,6 +365,39 @@ TEST_F(TextCommandsTest, ClosingOverABlackScreenRemovesTheFacesAtOnce) {
   EXPECT_FALSE(IsAnyFaceActive());
   Frame();
   EXPECT_EQ(Slot(1), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// While an event waits on its text, the map behind the dialogue and the
+// bubble is blended; world-map events and the talk box leave the blend.
+TEST_F(TextCommandsTest, WaitBlendsByKindAndType) {
+  struct BlendCase {
+    const char* name;
+    int kind;
+    int type;
+    bool blended;
+  };
+  const BlendCase cases[] = {
+      {"map event, dialogue", kEventKindMap, 0, true},
+      {"system event, bubble", kEventKindSystem, 2, true},
+      {"map event, talk", kEventKindMap, 4, false},
+      {"world map", kEventKindWorldMap, 0, false},
+      {"world map ended", kEventKindWorldMapEnded, 1, false},
+  };
+  for (const BlendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCase();
+    SetBlendEffect(0, 0, 0, 0);
+    // A talk keeps the wait going whichever engine the type names.
+    StartTalk(8, 8, kMessage, nullptr);
+    EXPECT_EQ(RunCommand({}, EventScript().Op(0x1D, 0), 0, c.kind, c.type), kYielded);
+    EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], c.blended ? 16 : 0);
+    EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[1], c.blended ? 1 : 0);
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, c.blended ? 0x40 : 0);
+  }
 }
 
 }  // namespace
