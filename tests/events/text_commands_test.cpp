@@ -164,6 +164,11 @@ TEST_F(TextCommandsTest, EachCommandWithAndWithoutSkipping) {
       {"0x1A type 7 is stored and refused", {}, TextMode(7), 0, kEnded, {}},
       {"0x1B id 0 passes", TextMode(4), Text(0, 0), 0, kContinued, talkRuns(false)},
       {"0x1B new passage", TextMode(4), Text(0, kMessage), 0, kContinued, talkRuns(true)},
+      {"0x1B id from slot 2", TextMode(4).SetSlot(2, kMessage), Text(0, -1), 0, kContinued,
+       [] {
+         ASSERT_NE(TalkMain(), nullptr);
+         EXPECT_EQ(TalkMain()->messageId, kMessage);
+       }},
       {"0x1B new passage, skipping", TextMode(4), Text(0, kMessage), kSkip, kContinued, talkRuns(false)},
       {"0x1B new passage clears text skipped", TextMode(4), Text(0, kMessage), kTextSkip, kContinued,
        [] {
