@@ -118,7 +118,9 @@ void ClearEventFaces(Proc* event) {
   ResetDialogueBox();
   ProcForEachWithScript(kFaceScript, FadeOutFace);
   ProcForEachWithScript(kFaceNoAnimScript, FadeOutFace);
-  ProcSpawnBlocking(kWaitFacesGoneScript, event);
+  // An event that is ending (its end routine closes the text) has nothing
+  // left to hold: a child started under it would outlive it unreachable.
+  if (!(event->flags & kProcFlagEnded)) ProcSpawnBlocking(kWaitFacesGoneScript, event);
 }
 
 void CloseEventText(Proc* event) {

@@ -406,3 +406,26 @@ TEST_F(TextCommandsTest, WaitBlendsByKindAndType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every live process hangs from a tree or from a live parent.
+bool NoOrphans() {
+  for (const Proc& proc : gProcPool) {
+    if (ProcIsLive(&proc) && !ProcIsTree(proc.parent) && !ProcIsLive(proc.parent)) return false;
+  }
+  return true;
+}
+
+// The end routine closes the text of an ending event: the faces fade away
+// on their own and nothing is left waiting under the ended event.
+TEST_F(TextCommandsTest, AnEventEndingWithFacesLeavesNoWaiter) {
+  StartFace(0, 1, 40, 40, 0);
+  Run(EventScript().End());
+  EXPECT_TRUE(NoOrphans());
+  Frames(12);
+  EXPECT_FALSE(IsAnyFaceActive());
+  EXPECT_TRUE(NoOrphans());
+}
+
+}  // namespace
