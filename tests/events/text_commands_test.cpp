@@ -79,9 +79,11 @@ class TextCommandsTest : public EventTest {
 
   // What one case of a table leaves behind, cleared for the next.
   static void ResetCase() {
-    EndAllEvents();
-    EndTalk();
+    // Faces first: an event's end would otherwise fade them out with a
+    // delayed end that could catch the next case's face.
     EndAllFaces();
+    EndTalk();
+    EndAllEvents();
     gTalkFlags = 0;
     gDialogue.flags = 0;
     SetDialogueChoice(0);
@@ -273,7 +275,7 @@ TEST_F(TextCommandsTest, HidingTheMapTwiceLocksOnce) {
   EXPECT_EQ(gMapScreenState.animationLockCount, 1);
 }
 
-TEST_F(TextCommandsTest, ChangingTheTypeClosesTheTextExceptForType5) {
+TEST_F(TextCommandsTest, ChangingTheTypeClosesTextAndFacesExceptForType5) {
   struct ModeCase {
     const char* name;
     int from;
@@ -288,10 +290,11 @@ TEST_F(TextCommandsTest, ChangingTheTypeClosesTheTextExceptForType5) {
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCase();
-    EventScript prefix = TextMode(c.from);
-    prefix.Op(0x1B, 0, {kMessage});
-    RunCommand(prefix, TextMode(c.to), 0, kEventKindSystem);
+    StartFace(0, 1, 40, 40, 0);
+    RunCommand(Text(0, kMessage), TextMode(c.to), 0, kEventKindSystem, c.from);
     EXPECT_EQ(IsTalkRunning(), c.talkKept);
+    Frames(12);
+    EXPECT_EQ(IsAnyFaceActive(), c.talkKept);
   }
 }
 
