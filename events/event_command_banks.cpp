@@ -5,6 +5,7 @@
 #include "events/flow_commands.h"
 #include "events/map_commands.h"
 #include "events/scene_commands.h"
+#include "events/text_commands.h"
 #include "events/unit_commands.h"
 #include "events/world_map_commands.h"
 
@@ -51,13 +52,13 @@ constexpr EventCommand kBank1[kBank1Count] = {
     {EvFade, 4},             // 0x17
     {EvPaletteBlend, 12},    // 0x18
     {EvGetState, 2},         // 0x19
-    {EvNotBuiltYet, 2},      // 0x1A
-    {EvNotBuiltYet, 2},      // 0x1B
-    {EvNotBuiltYet, 2},      // 0x1C
-    {EvNotBuiltYet, 2},      // 0x1D
-    {EvNotBuiltYet, 2},      // 0x1E
-    {EvNotBuiltYet, 2},      // 0x1F
-    {EvNotBuiltYet, 2},      // 0x20
+    {EvTextMode, 2},         // 0x1A
+    {EvText, 4},             // 0x1B
+    {EvTextContinue, 2},     // 0x1C
+    {EvTextWait, 2},         // 0x1D
+    {EvFace, 4},             // 0x1E
+    {EvFaceMove, 4},         // 0x1F
+    {EvClearDialogue, 2},    // 0x20
     {EvBackground, 8},       // 0x21
     {EvClearBackground, 2},  // 0x22
     {EvHideMap, 2},          // 0x23

@@ -6,9 +6,6 @@
 #include "rules/chapter_data.h"
 #include "rules/map_sprites.h"
 
-// NOT BUILT YET: event faces.
-void ClearEventFaces(Proc*) {}
-
 namespace {
 
 // Map-sprite colourings; a style nibble of 1..4 picks one of them for sprite

@@ -13,6 +13,8 @@ constexpr uint32_t kBgMapUploadFlagsAddress = 0x0300000D;      // 8-bit, bit n =
 constexpr uint32_t kPaletteUploadRequestAddress = 0x0300000E;  // 8-bit, 1 = upload
 constexpr uint32_t kIgnoredKeysAddress = 0x03000010;           // 16-bit
 constexpr uint32_t kPlayFrameCounterAddress = 0x03000014;      // 32-bit
+constexpr uint32_t kEventFaceStringAddress = 0x03000428;       // 6 bytes: an event face control string
+constexpr uint32_t kEventFaceMoveStringAddress = 0x03000430;   // 4 bytes: an event face move string
 constexpr uint32_t kEventSlotsAddress = 0x030004B8;            // 16 x 32-bit script slots
 constexpr uint32_t kEventValueQueueAddress = 0x030004F0;       // 30 x 32-bit, count in slot 13
 constexpr uint32_t kRunListAddress = 0x03001C80;               // 10 scripts, 10 flags, count
