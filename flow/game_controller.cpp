@@ -38,3 +38,7 @@ void SetGameCtrlNextAction(int action) { RecordWorldMapCall("SetGameCtrlNextActi
 // NOT BUILT YET: redraws BG3 and the unit sprites; the call is recorded
 // with the world map's stand-ins.
 void ReloadMapGraphics() { RecordWorldMapCall("ReloadMapGraphics", {}); }
+
+// NOT BUILT YET: the controller's next chapter; the call is recorded with
+// the world map's stand-ins.
+void SetGameCtrlNextChapter(int chapter) { RecordWorldMapCall("SetGameCtrlNextChapter", {chapter}); }

@@ -7,3 +7,6 @@ char* GetTempStringBuffer();  // the player's chosen name in the play state
 void EndGameCtrlWait();       // the controller goes on after a game-control event
 void SetGameCtrlNextAction(int action);  // what the controller does when its wait ends
 void ReloadMapGraphics();                // the map's BG3 and unit sprites after a full-screen screen
+
+// Chapter moves an event asks for (game control).
+void SetGameCtrlNextChapter(int chapter);  // the chapter the controller goes to next

@@ -2,7 +2,10 @@
 
 #include <initializer_list>
 
+#include "rules/action_data.h"
 #include "rules/map_grids.h"
+#include "rules/map_sprites.h"
+#include "rules/move_unit.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
@@ -47,4 +50,16 @@ bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, in
     if (found) return true;
   }
   return false;
+}
+
+// NOT BUILT YET: the computer's decision record; the action's subject is
+// placed on the action's destination tile.
+void AiPlaceUnitAtDestination() {
+  MapUnit* unit = UnitBySlot(gActionData.subject);
+  if (!unit || !unit->character) return;
+  SetActiveUnit(unit);
+  MoveActiveUnitTo(gActionData.destinationX, gActionData.destinationY);
+  MoveUnitEndAll();
+  RefreshUnitAndFogMaps();
+  RefreshUnitSprites();
 }

@@ -14,3 +14,5 @@ const uint16_t* MapCursorStillShape();
 const uint16_t* MapCursorFrame(int frame);  // frame mod 16
 // Two three-frame marker animations (alternate 0 or 1).
 const uint16_t* MapMarkerFrame(int alternate, int frame);  // frame mod 3
+// The pulsing tile marker of the event cursor: one 16 x 16 square.
+const uint16_t* PulsingMarkerShape();
