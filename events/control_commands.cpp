@@ -207,7 +207,6 @@ constexpr uint32_t kRecordFirstStrike = 0x80000;  // bit 19
 constexpr uint32_t kRecordByTarget = 0x400000;    // bit 22
 constexpr uint32_t kRecordEnd = 0x800000;         // bit 23
 constexpr uint32_t kRecordMarkerBits = 0xF80000;  // bits 19-23
-constexpr int kSideActor = 0;
 constexpr int kSideTarget = 1;
 constexpr int kSideEnd = 255;
 
