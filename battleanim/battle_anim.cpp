@@ -7,3 +7,27 @@ void SetBattleAnimLinkMode(int) {}
 
 // NOT BUILT YET: the battle scene; none is ever shown.
 bool IsBattleAnimActive() { return false; }
+
+namespace {
+
+// NOT BUILT YET: the battle scene's own record; only the event mark is kept.
+uint8_t gEventBattleAnimFlag;
+
+constexpr int kBankColors = 16;
+
+int LightenChannel(int channel, int level) { return channel + (31 - channel) * 2 * level / 32; }
+
+}  // namespace
+
+void SetEventBattleAnimFlag() { gEventBattleAnimFlag = 1; }
+void ClearEventBattleAnimFlag() { gEventBattleAnimFlag = 0; }
+bool IsEventBattleAnimFlagSet() { return gEventBattleAnimFlag != 0; }
+
+void FadePaletteToWhite(uint16_t* palette, int firstBank, int count, int level) {
+  for (int i = firstBank * kBankColors; i < (firstBank + count) * kBankColors; ++i) {
+    const int color = palette[i];
+    palette[i] = static_cast<uint16_t>(LightenChannel(color & 31, level) |
+                                       LightenChannel(color >> 5 & 31, level) << 5 |
+                                       LightenChannel(color >> 10 & 31, level) << 10);
+  }
+}

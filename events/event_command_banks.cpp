@@ -1,6 +1,7 @@
 // The two command banks: bank 1 (opcodes 0x00-0x45) and the world-map bank
 // (0x80-0xCF). Anything past either bank is a malformed command.
 #include "data/native_functions.h"
+#include "events/control_commands.h"
 #include "events/event_interpreter.h"
 #include "events/flow_commands.h"
 #include "events/map_commands.h"
@@ -68,7 +69,7 @@ constexpr EventCommand kBank1[kBank1Count] = {
     {EvMapChange, 4},        // 0x27
     {EvWeather, 4},          // 0x28
     {EvFogVision, 4},        // 0x29
-    {EvNotBuiltYet, 2},      // 0x2A
+    {EvGameControl, 4},      // 0x2A
     {EvLoadUnitsParams, 4},  // 0x2B
     {EvLoadUnits, 8},        // 0x2C
     {EvUnitPalette, 4},      // 0x2D
@@ -81,21 +82,21 @@ constexpr EventCommand kBank1[kBank1Count] = {
     {EvUnitState, 4},        // 0x34
     {EvChangeClass, 8},      // 0x35
     {EvUnitInArea, 8},       // 0x36
-    {EvNotBuiltYet, 2},      // 0x37
+    {EvGive, 4},             // 0x37
     {EvSelectUnit, 4},       // 0x38
     {EvChangeAi, 4},         // 0x39
-    {EvNotBuiltYet, 2},      // 0x3A
-    {EvNotBuiltYet, 2},      // 0x3B
-    {EvNotBuiltYet, 2},      // 0x3C
-    {EvNotBuiltYet, 2},      // 0x3D
-    {EvNotBuiltYet, 2},      // 0x3E
-    {EvNotBuiltYet, 2},      // 0x3F
-    {EvNotBuiltYet, 2},      // 0x40
-    {EvNotBuiltYet, 2},      // 0x41
-    {EvNotBuiltYet, 2},      // 0x42
-    {EvNotBuiltYet, 2},      // 0x43
-    {EvNotBuiltYet, 2},      // 0x44
-    {EvNotBuiltYet, 2},      // 0x45
+    {EvNotice, 8},           // 0x3A
+    {EvCursor, 4},           // 0x3B
+    {EvCursorPos, 4},        // 0x3C
+    {EvMenuOverrides, 4},    // 0x3D
+    {EvPreparations, 2},     // 0x3E
+    {EvBattle, 8},           // 0x3F
+    {EvBattleFixed, 8},      // 0x40
+    {EvTileFlash, 4},        // 0x41
+    {EvShake, 4},            // 0x42
+    {EvUnitEffect, 4},       // 0x43
+    {EvUnitSparkle, 4},      // 0x44
+    {EvUnitWarp, 4},         // 0x45
 };
 
 }  // namespace

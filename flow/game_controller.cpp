@@ -44,3 +44,7 @@ void ReloadMapGraphics() { RecordWorldMapCall("ReloadMapGraphics", {}); }
 // NOT BUILT YET: the controller's own map switch; the chapter's map, grids
 // and tile set are loaded again as a chapter start loads them.
 void SwitchChapterMap() { InitChapterMap(gPlayState.chapter); }
+
+// NOT BUILT YET: the controller's next chapter; the call is recorded with
+// the world map's stand-ins.
+void SetGameCtrlNextChapter(int chapter) { RecordWorldMapCall("SetGameCtrlNextChapter", {chapter}); }

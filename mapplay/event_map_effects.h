@@ -1,6 +1,7 @@
 // Map tile effects and the effect sequences events start.
 #pragma once
 
+struct MapUnit;
 struct Proc;
 
 void EventEfxSequenceA(Proc* parent);
@@ -10,3 +11,11 @@ void EventEfxSequenceD(Proc* parent);
 
 // The background tile animation centred on a tile, as a blocking child.
 void StartItemTileEffectA(Proc* parent, int column, int row);
+
+// The event unit effects: the effect at a unit, after which the unit shows
+// (blocking); the warp's first frames at a unit; ending every warp; and the
+// blocking wait that fades the warp's last frame out over `frames` frames.
+void StartEventUnitEffect(Proc* parent, MapUnit* unit);
+void StartUnitWarpEffect(Proc* parent, MapUnit* unit);
+void EndUnitWarpEffect();
+void StartWarpEffectWait(Proc* parent, int frames);

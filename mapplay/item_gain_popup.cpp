@@ -23,3 +23,15 @@ void StartItemGainPopup(MapUnit* unit, int item, Proc*) {
   if ((unit->id & kSideMask) == kSideEnemy) unit->state |= kUnitDropsLastItem;
   GiveItemToUnit(unit, item);
 }
+
+// NOT BUILT YET: the item-received popup; the item is given at once with
+// full uses, and an item for a full inventory is lost.
+void StartItemReceivedPopup(Proc*, MapUnit* unit, int item) {
+  if ((unit->id & kSideMask) == kSideEnemy) unit->state |= kUnitDropsLastItem;
+  GiveItemToUnit(unit, ItemWithFullUses(ItemIndexOf(item)));
+}
+
+// NOT BUILT YET: the gold popup; a player unit's party gets the gold at once.
+void StartGoldReceivedPopup(Proc*, MapUnit* unit, int amount) {
+  if ((unit->id & kSideMask) == kSidePlayer) SetPartyGold(GetPartyGold() + amount);
+}

@@ -4,3 +4,7 @@
 Proc* StartMapNoticeWithIcon(Proc*, int, const char*) { return nullptr; }
 Proc* ShowValueNoticeWindow(Proc*, int, const char*, int, const char*) { return nullptr; }
 void StartCharacterNoticePopup(Proc*, int) {}
+
+// NOT BUILT YET: the event text popup and banner; nothing is shown.
+void StartEventTextPopup(int, int, Proc*) {}
+void StartEventBanner(int, int, int, Proc*) {}

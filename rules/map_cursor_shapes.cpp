@@ -70,3 +70,11 @@ const uint16_t* MapMarkerFrame(int alternate, int frame) {
 
 const uint16_t* DialogueKeyArrowShape() { return kKeyArrow; }
 const uint16_t* IntroBannerShape() { return kBanner.list; }
+namespace {
+
+constexpr uint16_t kSquare16 = 0x4000;  // attribute 1: size 1 of the square shape
+constexpr uint16_t kPulsingMarker[] = {1, Y(0), static_cast<uint16_t>(X(0) | kSquare16), 0};
+
+}  // namespace
+
+const uint16_t* PulsingMarkerShape() { return kPulsingMarker; }

@@ -21,3 +21,5 @@ const uint16_t* DialogueKeyArrowShape();
 // (tiles 0-15 of two tile rows, repeated).
 constexpr int kIntroBannerPieces = 8;
 const uint16_t* IntroBannerShape();
+// The pulsing tile marker of the event cursor: one 16 x 16 square.
+const uint16_t* PulsingMarkerShape();

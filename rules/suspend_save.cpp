@@ -6,6 +6,7 @@
 #include "engine/core/bit_field.h"
 #include "engine/core/ram_layout.h"
 #include "engine/ui/menu.h"
+#include "events/control_commands.h"
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "port/core/lifecycle.h"
@@ -316,8 +317,13 @@ bool ReadSuspendPlayState(int entry, PlayState* out) {
 bool IsScriptedStrikeListTrusted(const void* list) {
   if (!list) return true;
   const uintptr_t at = reinterpret_cast<uintptr_t>(list);
+  if (at % kStrikeListAlignment != 0) return false;
+  // An event's own records, or a list in the ROM.
+  const uintptr_t recordsStart = reinterpret_cast<uintptr_t>(gScriptedStrikeRecords);
+  const uintptr_t recordsEnd = recordsStart + sizeof gScriptedStrikeRecords;
+  if (at >= recordsStart && at < recordsEnd) return recordsEnd - at >= kStrikeListBytes;
   const uintptr_t romEnd = kRomBase + InstalledRomSize();
-  return at % kStrikeListAlignment == 0 && at >= kRomBase && at < romEnd && romEnd - at >= kStrikeListBytes;
+  return at >= kRomBase && at < romEnd && romEnd - at >= kStrikeListBytes;
 }
 
 void LoadSuspendedGame(int entry) {

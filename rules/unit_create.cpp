@@ -1,6 +1,6 @@
 #include "rules/unit_create.h"
 
-#include "events/promoted_auto_level.h"
+#include "events/event_effects.h"
 #include "mapplay/unit_ai.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"

@@ -12,6 +12,7 @@
 #include "engine/core/ram_layout.h"
 #include "engine/core/random.h"
 #include "engine/ui/menu.h"
+#include "events/control_commands.h"
 #include "events/event_flags.h"
 #include "port/core/lifecycle.h"
 #include "rules/action_data.h"
@@ -357,8 +358,9 @@ TEST_F(SuspendSaveTest, NothingIsSavedWhenSuspendsAreOffOrSaveMemoryIsAbsent) {
   EXPECT_FALSE(IsSuspendSaveValid(3));
 }
 
-// The strike list pointer is followed only inside the installed ROM,
-// 4-byte aligned and with room for 7 entries; anything else is cleared.
+// The strike list pointer is followed only inside the installed ROM or an
+// event's strike records, 4-byte aligned and with room for 7 entries;
+// anything else is cleared.
 TEST_F(SuspendSaveTest, OnlyANullOrRomStrikeListPointerIsKept) {
   const auto heap = std::make_unique<uint32_t[]>(8);
   const uintptr_t romEnd = kRomBase + InstalledRomSize();
@@ -378,6 +380,11 @@ TEST_F(SuspendSaveTest, OnlyANullOrRomStrikeListPointerIsKept) {
       {"external RAM", kEwramBase + 0x100, false},
       {"internal RAM", kIwramBase + 0x100, false},
       {"heap", reinterpret_cast<uintptr_t>(heap.get()), false},
+      {"an event's strike records", reinterpret_cast<uintptr_t>(gScriptedStrikeRecords), true},
+      {"the last 7 of the event's records",
+       reinterpret_cast<uintptr_t>(gScriptedStrikeRecords + kScriptedStrikeRecordCount - 7), true},
+      {"running past the event's records",
+       reinterpret_cast<uintptr_t>(gScriptedStrikeRecords + kScriptedStrikeRecordCount - 6), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,8 @@
+// The preparations screen before a chapter's battle.
+#pragma once
+
+#include "engine/core/proc.h"
+
+// Its process script ("SALLYCURSOR"); event command 0x3E starts it as a
+// blocking child of the event.
+extern const ProcCommand kSallyCursorScript[];
