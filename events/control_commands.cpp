@@ -17,6 +17,7 @@
 #include "events/event_flags.h"
 #include "events/event_interpreter.h"
 #include "events/event_presentation.h"
+#include "events/unit_commands.h"
 #include "flow/game_controller.h"
 #include "mapplay/event_map_effects.h"
 #include "mapplay/item_gain_popup.h"
@@ -181,13 +182,6 @@ int EvMenuOverrides(Proc* proc) {
     default: break;
   }
   return kEventAdvance;
-}
-
-void HideAllVisibleUnits() {
-  for (int id = 1; id < kSideOther; ++id) {
-    MapUnit* unit = UnitBySlot(id);
-    if (unit && unit->character && !(unit->state & kUnitDead)) unit->state |= kUnitHidden;
-  }
 }
 
 int EvPreparations(Proc* proc) {

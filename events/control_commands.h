@@ -20,9 +20,6 @@ int EvPreparations(Proc* proc);
 int ChapterEndKind();
 void SetChapterEndKind(int kind);
 
-// Every living player unit is hidden (the preparations place them again).
-void HideAllVisibleUnits();
-
 int EvBattle(Proc* proc);
 int EvBattleFixed(Proc* proc);
 

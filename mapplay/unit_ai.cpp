@@ -6,6 +6,7 @@
 #include "rules/active_unit.h"
 #include "rules/map_grids.h"
 #include "rules/map_sprites.h"
+#include "rules/move_unit.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
@@ -52,18 +53,21 @@ bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, in
   return false;
 }
 
-// NOT BUILT YET: the computer players' closing sequence; the acting unit is
-// placed on the action's destination, off-map destinations left alone.
+// NOT BUILT YET: the computer players' closing sequence; the action's
+// subject becomes the active unit and is put back on the map at the action's
+// destination (its own tile when that lies off the map).
 void AiPlaceUnitAtDestination() {
   MapUnit* unit = UnitBySlot(gActionData.subject);
   if (!unit || !unit->character) return;
-  SetActiveUnitPointer(unit);
+  SetActiveUnit(unit);
   const int x = gActionData.destinationX;
   const int y = gActionData.destinationY;
   if (x < gBattleMapGrids.width && y < gBattleMapGrids.height) {
-    unit->x = static_cast<uint8_t>(x);
-    unit->y = static_cast<uint8_t>(y);
+    MoveActiveUnitTo(x, y);
+  } else {
+    MoveActiveUnitTo(unit->x, unit->y);
   }
+  MoveUnitEndAll();
   RefreshUnitAndFogMaps();
   RefreshUnitSprites();
 }
