@@ -327,17 +327,3 @@ int EvGetState(Proc* proc) {
   SetEventResultSlot(value);
   return kEventAdvance;
 }
-
-namespace {
-uint32_t gUnbuiltCommandsLogged[8];
-}  // namespace
-
-int EvNotBuiltYet(Proc* proc) {
-  uint32_t* logged = gUnbuiltCommandsLogged;
-  const int opcode = EventOpcode(ReadEventHalf(EventOf(proc)->pc));
-  if (!(logged[opcode / 32] >> (opcode % 32) & 1)) {
-    logged[opcode / 32] |= 1u << (opcode % 32);
-    LogWarning("event script: command 0x%02X is not available yet and is passed over", opcode);
-  }
-  return kEventAdvance;
-}

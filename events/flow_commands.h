@@ -26,5 +26,3 @@ int EvSkipMode(Proc* proc);
 int EvIgnoreKeys(Proc* proc);
 int EvGetState(Proc* proc);
 
-// A command of a bank whose handler does not exist yet.
-int EvNotBuiltYet(Proc* proc);
