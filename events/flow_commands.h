@@ -25,4 +25,3 @@ int EvCounter(Proc* proc);
 int EvSkipMode(Proc* proc);
 int EvIgnoreKeys(Proc* proc);
 int EvGetState(Proc* proc);
-
