@@ -81,6 +81,7 @@ enum MapCommandGuard : int {
   kGuardListCut,
   kGuardQueueCount,
   kGuardChapter,
+  kGuardCharacter,
 };
 uint32_t gGuardsLogged;
 
@@ -659,6 +660,12 @@ int EvLoadOneUnit(Proc* proc) {
   int y;
   TileArgument(UHalf(event, 4), &x, &y);
   if (!ScriptTileOnMap(x, y)) return kEventAdvance;
+  // A definition holds the character in a byte; a larger number (from slot
+  // 2) would also name a sheet past the table.
+  if (character > 0xFF) {
+    NoteGuard(kGuardCharacter, "character past a definition's byte ignored", character, 0);
+    return kEventAdvance;
+  }
   const CharacterSheet* sheet = CharacterSheetOf(character);
   if (!sheet) return kEventAdvance;
 

@@ -6,6 +6,10 @@
 // arguments and the player's name), then the text, placed in the message
 // decode buffer without an end of its own. It runs for a bounded number of
 // frames over a synthetic font and face table, then is closed.
+//
+// The talk and the speech bubble: a header (place, flags or size, options,
+// frame count, the keys held each frame), then the text up to its end. Each
+// runs for a bounded number of frames and is then ended.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,15 +24,20 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
 #include "engine/text/messages.h"
+#include "engine/ui/common.h"
 #include "events/dialogue_box.h"
 #include "events/dialogue_text.h"
 #include "events/face_portraits.h"
 #include "events/face_slots.h"
+#include "events/speech_bubble.h"
+#include "events/talk_engine.h"
 #include "flow/game_options.h"
 #include "port/core/memory_map.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/rom_builder.h"
 
@@ -49,6 +58,22 @@ struct DialogueInput {
   uint8_t pad;
 };
 
+// The talk and the bubble: where and how, then the frames with their keys.
+struct TextBoxInput {
+  uint8_t x;
+  uint8_t y;
+  uint16_t flags;  // the talk's flags
+  int8_t width;    // the bubble's, in tiles (negative measures)
+  int8_t height;   // the bubble's, in rows (negative measures)
+  uint8_t mode;    // bits 0-1 the text-speed option; bit 2 sound effects off
+  uint8_t frames;  // 1..256
+  uint16_t keys[16];
+};
+
+// The talk's frame images.
+constexpr uint32_t kTalkFrameTable = 0x08A90AE4;
+constexpr int kTalkFrameCount = 25;
+
 void BuildRom() {
   static RomBuilder rom;
   face_rom::PutTable(rom);
@@ -59,6 +84,8 @@ void BuildRom() {
   for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
     for (int code = 0x20; code < 0x80; ++code) rom.Put32(table + 4 * static_cast<uint32_t>(code), glyph);
   }
+  const uint32_t image = rom.Add(EncodeLz77(std::vector<uint8_t>(32, 0x77)));
+  for (int i = 0; i < kTalkFrameCount; ++i) rom.Put32(kTalkFrameTable + 4 * static_cast<uint32_t>(i), image);
   PlaceMessageTable(rom, {{0x825, "Yes"}, {0x826, "No"}, {0x827, "Buy"}, {0x828, "Sell"}});
   rom.Put32(0x08C00000, 0);
   rom.Install();
@@ -113,11 +140,77 @@ void RunDialogue(const uint8_t* data, size_t size) {
   ClearTalkAndFaces();
 }
 
+// Reads the text-box header and copies the text after it, ended, to `text`;
+// false when the input is too short.
+bool ReadTextBoxInput(const uint8_t* data, size_t size, TextBoxInput* in, char* text, size_t room) {
+  if (size < sizeof *in) return false;
+  std::memcpy(in, data, sizeof *in);
+  data += sizeof *in;
+  size -= sizeof *in;
+  const size_t bytes = size < room - 1 ? size : room - 1;
+  std::memcpy(text, data, bytes);
+  text[bytes] = 0;
+  ProcSystemInit();
+  InitKeyState(gKeyState);
+  ResetSpriteLists();
+  InitDefaultFont();
+  GameOptions() = static_cast<uint32_t>((in->mode & 3) << 5) | (in->mode & 4 ? kOptionSoundEffectsOff : 0);
+  return true;
+}
+
+void RunTalk(const uint8_t* data, size_t size) {
+  TextBoxInput in;
+  static char text[kTalkTextBytes + 64];
+  if (!ReadTextBoxInput(data, size, &in, text, sizeof text)) return;
+  gTalkFlags = 0;
+  StartTalkOnText(in.x % 32, in.y % 32, text, nullptr);
+  SetTalkFlags(in.flags);
+  const int frames = 1 + in.frames;
+  for (int frame = 0; frame < frames; ++frame) {
+    FeedKeyState(gKeyState, in.keys[frame % 16]);
+    TickPlayFrameCounter();
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[0]);
+    ProcRunTree(gProcTreeRoots[3]);
+    if (!IsTalkRunning()) break;
+  }
+  EndTalk();
+}
+
+void RunBubble(const uint8_t* data, size_t size) {
+  TextBoxInput in;
+  // The bubble reads its text while it runs: it must outlive the run.
+  static char text[kDecodedMessageBytes + 64];
+  if (!ReadTextBoxInput(data, size, &in, text, sizeof text)) return;
+  gBubble = {};
+  StartBubbleTextString(in.x % 32, in.y % 32, in.width, in.height, text, 0, -1, nullptr);
+  const int frames = 1 + in.frames;
+  for (int frame = 0; frame < frames; ++frame) {
+    FeedKeyState(gKeyState, in.keys[frame % 16]);
+    TickPlayFrameCounter();
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[3]);
+    if (!IsBubbleRunning()) break;
+  }
+  EndBubbleText();
+  ProcRunTree(gProcTreeRoots[3]);
+}
+
 // The engines, picked by the first byte.
 using EngineRun = void (*)(const uint8_t* data, size_t size);
 constexpr EngineRun kEngines[] = {
     RunDialogue,  // 0
+    RunTalk,      // 1
+    RunBubble,    // 2
 };
+
+void WriteSeed(const char* directory, int n, const std::vector<uint8_t>& bytes) {
+  const std::string path = std::string(directory) + "/seed-" + std::to_string(n);
+  if (FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+}
 
 // Dialogue inputs whose texts use every code family, for an empty corpus.
 void WriteSeeds(const char* directory) {
@@ -153,10 +246,37 @@ void WriteSeeds(const char* directory) {
       const auto* header = reinterpret_cast<const uint8_t*>(&in);
       bytes.insert(bytes.end(), header, header + sizeof in);
       bytes.insert(bytes.end(), text.begin(), text.end());
-      const std::string path = std::string(directory) + "/seed-" + std::to_string(n++);
-      if (FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+      WriteSeed(directory, n++, bytes);
+    }
+  }
+
+  // The talk (engine 1) and the bubble (engine 2) on texts with key waits,
+  // colours, a name plate, pauses and long lines.
+  const std::string boxTexts[] = {
+      "Hello there\x01second line\x02"
+      "After\x03",
+      "\x80\x23Name\x01Spoken\x04\x05 slow\x80\x01\x04quick\x03\x02more\x01\x01\x01"
+      "end",
+      std::string(300, 'i') + "\x01" + std::string(80, 'W'),
+      "\x80\x20 \x80\x21\x80\x22\x10\x11\x18\x19\x12\x80\x04\x81\x40",
+  };
+  for (const uint8_t engine : {1, 2}) {
+    for (const std::string& text : boxTexts) {
+      for (const int variant : {0, 1}) {
+        TextBoxInput in{};
+        in.x = static_cast<uint8_t>(variant ? 2 : 12);
+        in.y = static_cast<uint8_t>(variant ? 18 : 4);
+        in.flags = static_cast<uint16_t>(variant ? 0x0007 : 0);
+        in.width = static_cast<int8_t>(variant ? -1 : 20);
+        in.height = static_cast<int8_t>(variant ? -1 : 4);
+        in.mode = static_cast<uint8_t>(variant ? 4 : 3);
+        in.frames = 250;
+        for (int k = 0; k < 16; ++k) in.keys[k] = k % 3 == 0 ? 0x01 : k == 7 ? 0x02 : 0;
+        std::vector<uint8_t> bytes(1, engine);
+        const auto* header = reinterpret_cast<const uint8_t*>(&in);
+        bytes.insert(bytes.end(), header, header + sizeof in);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        WriteSeed(directory, n++, bytes);
       }
     }
   }

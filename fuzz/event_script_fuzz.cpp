@@ -5,7 +5,10 @@
 // event data names, and a script that is placed in the ROM (see Input
 // below). One trigger scan runs first, then the script's event joins
 // whatever the scan started and all run for a bounded number of frames over
-// a small synthetic chapter.
+// a small synthetic chapter with characters 1-10, classes 1-20, walking
+// graphics and a few units of every side (see PlaceFixedUnits), so the
+// scene, map and unit commands do real work. The ROM also holds a unit list
+// of 300 entries and a short one (see kUnitListSeeds) for the load commands.
 //
 // Seeds: KVD_FUZZ_SEEDS=<directory> writes assembled scripts and trigger
 // lists in this input form there and exits (fuzz/run.sh does it for an
@@ -17,11 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/bit_field.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/sprite_layers.h"
 #include "events/event_flags.h"
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
@@ -31,10 +37,14 @@
 #include "rules/active_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
+#include "rules/move_unit.h"
 #include "rules/traps.h"
+#include "rules/unit_create.h"
+#include "rules/unit_states.h"
 #include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/move_unit_rom.h"
 #include "tests/harness/rules_rom.h"
 
 namespace {
@@ -85,6 +95,68 @@ constexpr int kEventDataAsset = 6;
 RulesRom* gRom;
 uint32_t gScriptAddress;   // the room the scripts are written into
 uint32_t gTriggerAddress;  // the room the trigger list is written into
+uint32_t gLongUnitList;    // 300 units over the whole map and past it
+uint32_t gShortUnitList;   // three units of three sides, one walking a path
+uint32_t gWalkingTable;    // the moving units' graphics
+
+constexpr int kCharacterCount = 10;
+constexpr int kClassCount = 20;
+constexpr int kLongUnitListEntries = 300;
+
+UnitDefinition Definition(int character, int side, int x, int y) {
+  UnitDefinition definition{};
+  definition.character = static_cast<uint8_t>(character);
+  definition.unitClass = static_cast<uint8_t>(1 + character % kClassCount);
+  WriteBitField(definition.word, 1, 2, static_cast<uint32_t>(side));
+  WriteBitField(definition.word, 3, 5, 1);
+  WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(x));
+  WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(y));
+  return definition;
+}
+
+uint32_t AddUnitList(const std::vector<UnitDefinition>& definitions) {
+  std::vector<uint8_t> bytes;
+  for (const UnitDefinition& definition : definitions) {
+    const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
+    bytes.insert(bytes.end(), raw, raw + sizeof definition);
+  }
+  bytes.resize(bytes.size() + sizeof(UnitDefinition), 0);  // the end
+  return gRom->Builder().Add(bytes);
+}
+
+void AddUnitsAndGraphics() {
+  for (int n = 1; n <= kClassCount; ++n) {
+    ClassSheet sheet{};
+    sheet.number = static_cast<uint8_t>(n);
+    sheet.constitution = 5;
+    sheet.movement = 5;
+    sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 30;
+    sheet.maxConstitution = 20;
+    gRom->PutClass(n, sheet);
+  }
+  for (int n = 1; n <= kCharacterCount; ++n) {
+    CharacterSheet sheet{};
+    sheet.number = static_cast<uint8_t>(n);
+    sheet.defaultClass = static_cast<uint8_t>(n + 10);
+    sheet.baseLevel = 1;
+    gRom->PutCharacter(n, sheet);
+  }
+  std::vector<UnitDefinition> many;
+  for (int i = 0; i < kLongUnitListEntries; ++i) {
+    // Characters 1..12 (11 and 12 have no sheet), every side, tiles on the
+    // map and off it (x and y to 63).
+    many.push_back(Definition(1 + i % 12, i % 3, (i * 7) % 64, (i * 5) % 64));
+  }
+  gLongUnitList = AddUnitList(many);
+  std::vector<UnitDefinition> few = {Definition(8, 0, 1, 1), Definition(9, 1, 13, 8),
+                                     Definition(10, 2, 6, 6)};
+  const std::vector<std::pair<int, int>> path = {{6, 6}, {6, 2}, {9, 2}};
+  few[2].pathCount = static_cast<uint8_t>(path.size());
+  WriteBitField(few[2].path, 0, 32, gRom->AddPath(path));
+  gShortUnitList = AddUnitList(few);
+  gWalkingTable = gRom->Builder().Allocate(8 * move_unit_rom::kRecordCount);
+  move_unit_rom::PutFullTable(gRom->Builder(), gWalkingTable);
+}
 
 void BuildRom() {
   gRom = new RulesRom();
@@ -113,7 +185,9 @@ void BuildRom() {
   info.mapChangesAsset = 5;
   info.eventDataAsset = kEventDataAsset;
   gRom->AddChapter(0, info);
+  AddUnitsAndGraphics();
   gRom->Install();
+  BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(gWalkingTable));
 }
 
 MapUnit* PlaceUnit(int id, const Input& header) {
@@ -124,6 +198,33 @@ MapUnit* PlaceUnit(int id, const Input& header) {
   unit->x = header.x;
   unit->y = header.y;
   return unit;
+}
+
+// Units every input starts with, besides the scan's two: a dead one, one
+// not deployed, one off the map, an other-side and a fourth-side unit.
+void PlaceFixedUnits() {
+  struct Fixed {
+    int id;
+    int character;
+    int x;
+    int y;
+    uint32_t state;
+  };
+  constexpr Fixed kFixed[] = {
+      {0x02, 3, 9, 9, kUnitDead}, {0x03, 4, 10, 9, kUnitUndeployed}, {0x04, 5, 255, 0, 0}, {0x41, 6, 7, 1, 0},
+      {0xC1, 7, 8, 1, 0},
+  };
+  for (const Fixed& f : kFixed) {
+    MapUnit* unit = UnitBySlot(f.id);
+    WipeUnitRecord(unit);
+    unit->character = CharacterSheetOf(f.character);
+    unit->unitClass = ClassSheetOf(f.character);
+    unit->x = static_cast<uint8_t>(f.x);
+    unit->y = static_cast<uint8_t>(f.y);
+    unit->maxHp = unit->hp = 20;
+    unit->level = 1;
+    unit->state = f.state;
+  }
 }
 
 // The scan the input names over the chapter's lists.
@@ -174,6 +275,10 @@ void PrepareFrame() {
   InitChapterMap(0);
   ProcSystemInit();
   InitKeyState(gKeyState);
+  ResetSpriteAnimPool();
+  ResetSpriteLists();
+  MoveUnitClearSlots();
+  EventMovePathBusyMask() = 0;
 }
 
 void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes, const uint8_t* script,
@@ -216,12 +321,16 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
     SetActiveUnitPointer(unit);
   }
   if (header.scan & kScanEnemyUnit) PlaceUnit(0x81, header);
+  PlaceFixedUnits();
+  RefreshUnitAndFogMaps();
   ClearRunList();
   RunTriggerScan(header);
   StartEvent(room, header.kind % 4);
   const int frames = 1 + header.frames % kMaxFrames;
   for (int frame = 0; frame < frames; ++frame) {
     FeedKeyState(gKeyState, header.keys[frame % 16]);
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[kMoveUnitProcTree]);
     ProcRunTree(gProcTreeRoots[3]);
     if (!IsEventRunning() && !IsParallelEventRunning()) break;
   }
@@ -294,6 +403,94 @@ void WriteSeeds(const char* directory) {
   scripts.push_back(EventScript().Sleep(1, 4).Push(1).Pop(2).Op(0x0F, 0, {0}).Call(0x08000000).End());
   scripts.push_back(EventScript().OpWord(0x0D, 0, {0}, 0x080828F4).OpWord(0x0D, 0, {0}, 0x080C7548).End());
   scripts.push_back(EventScript().Op(0x03, 0, {0xFFFF}).Op(0x02, 8, {301}).Op(0x06, 3, {0x0321}).End());
+  // Bank 1's scene, map and unit commands, with hostile arguments: the
+  // 300-entry unit list, class 0xFFFF, tile (255, 255), unknown units.
+  const uint16_t far = 0xFFFF;  // tile (255, 255); class, character or song 0xFFFF
+  scripts.push_back(EventScript()
+                        .Op(0x12, 0, {1})
+                        .Op(0x13, 2, {far})
+                        .Op(0x14, 0, {2})
+                        .Op(0x14, 1, {4})
+                        .Op(0x15, 0)
+                        .Op(0x15, 1)
+                        .Op(0x16, 0, {0x8000})
+                        .Op(0x16, 0, {far})
+                        .Op(0x17, 1, {16})
+                        .Op(0x17, 4, {0})
+                        .Op(0x18, 2, {0x0101, 0xFFFD, 0, far, far})
+                        .Op(0x18, 0)
+                        .Op(0x21, 0, {far, far, far})
+                        .Op(0x21, 0, {5, 0, 0})
+                        .Op(0x22, 0)
+                        .Op(0x23, 0)
+                        .Op(0x24, 0)
+                        .End());
+  scripts.push_back(EventScript()
+                        .Op(0x26, 0, {far})
+                        .Op(0x26, 0, {0x8080})
+                        .Op(0x27, 0, {far})
+                        .Op(0x27, 1, {1})
+                        .Op(0x28, 0, {far})
+                        .Op(0x28, 0, {3})
+                        .Op(0x29, 1, {3})
+                        .Op(0x29, 0, {far})
+                        .Op(0x2D, 0, {far})
+                        .Op(0x25, 0, {far})
+                        .Op(0x25, 0, {0})
+                        .End());
+  for (const uint32_t list : {gLongUnitList, gShortUnitList, gScriptAddress}) {
+    for (const int variant : {0, 1, 2}) {
+      scripts.push_back(EventScript()
+                            .Op(0x2B, 0, {far})
+                            .OpWord(0x2C, variant, {0}, list)
+                            .Op(0x30, 0)
+                            .Op(0x2B, 2, {0})
+                            .OpWord(0x2C, variant, {2}, list)
+                            .Op(0x30, 0)
+                            .End());
+    }
+  }
+  scripts.push_back(EventScript()
+                        .Op(0x2F, 0, {1, 1, far})
+                        .Op(0x2F, 1 | 8, {far, 1, 2})
+                        .Op(0x2F, 0, {0, 1, 0x0602})
+                        .Op(0x30, 0)
+                        .Op(0x32, 0, {7, far})
+                        .Op(0x32, 1, {far, 0x0403})
+                        .Op(0x32, 0, {2, 0x8080})
+                        .End());
+  scripts.push_back(EventScript()
+                        .Op(0x2E, 0, {far})
+                        .Op(0x2E, 1, {0x0302})
+                        .Op(0x31, 0, {2})
+                        .Op(0x31, 0, {far})
+                        .Op(0x35, 0, {1, far, 0})
+                        .Op(0x35, 1, {far, far, far})
+                        .Op(0x35, 0, {2, 0, far})
+                        .Op(0x36, 0, {1, far, far})
+                        .Op(0x36, 0, {far, 0, 0x0F0F})
+                        .Op(0x38, 0, {2})
+                        .Op(0x38, 0, {far})
+                        .End());
+  {
+    EventScript questions;
+    // Unknown units and variants end an event: they come last.
+    for (int variant = 0; variant < 8; ++variant)
+      questions.Op(0x33, variant, {1}).Op(0x33, variant, {0x0302});
+    for (int variant = 0; variant < 8; ++variant) questions.Op(0x39, variant, {1}).Op(0x39, variant, {far});
+    scripts.push_back(questions.Op(0x33, 6, {far}).Op(0x33, 15, {1}).End());
+    EventScript states;
+    for (int variant = 0; variant < 16; ++variant) states.Op(0x34, variant, {6});
+    scripts.push_back(states.Op(0x34, 0, {far}).End());
+  }
+  {
+    // Commands still being built, by opcode only.
+    EventScript others;
+    for (int opcode = 0x1A; opcode <= 0x20; ++opcode) others.Op(opcode, 0);
+    others.Op(0x2A, 0).Op(0x37, 0);
+    for (int opcode = 0x3A; opcode <= 0x45; ++opcode) others.Op(opcode, 0);
+    scripts.push_back(others.End());
+  }
   const std::vector<Seed> seeds = TriggerSeeds();
   for (size_t i = 0; i < scripts.size() + seeds.size(); ++i) {
     const Seed seed = i < scripts.size() ? Seed{kScanWalk, {}} : seeds[i - scripts.size()];

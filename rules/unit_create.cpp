@@ -2,6 +2,7 @@
 
 #include "events/event_effects.h"
 #include "mapplay/unit_ai.h"
+#include "port/core/log.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"
 #include "rules/event_unit_movement.h"
@@ -124,6 +125,13 @@ MapUnit* LoadUnitDefinition(const UnitDefinition* definition) {
 
   const int side = UnitDefinitionSide(definition);
   if (side == kSideFieldNone) return nullptr;
+  // Class 0 takes the character's default class; when that is 0 too the unit
+  // would have no class sheet, so nothing is created.
+  const CharacterSheet* character = CharacterSheetOf(definition->character);
+  if (definition->unitClass == 0 && (!character || character->defaultClass == 0)) {
+    LogWarning("unit definition of character %d names no class; no unit is created", definition->character);
+    return nullptr;
+  }
   MapUnit* unit = FreeUnitOfSide(kDefinitionSideBase[side]);
   if (!unit) return nullptr;
   // A unit that levels in a borrowed player record needs one; without it

@@ -36,8 +36,10 @@ void EndPlayerOperation(MusicPlayer* player) { player->ident = kSoundIdentIdle; 
 
 SongTrack* PlayerTracks(const MusicPlayer* player) { return SoundPointer<SongTrack>(player->tracks); }
 
+// Song numbers are 16 bits wide; wider values (an event's slot, say) keep
+// their low half rather than index past the table.
 const SongTableEntry& SongEntry(int id) {
-  return ConsoleAddress<const SongTableEntry>(kSongTableAddress)[id];
+  return ConsoleAddress<const SongTableEntry>(kSongTableAddress)[static_cast<uint16_t>(id)];
 }
 
 const PlayerTableEntry& PlayerEntry(int index) {

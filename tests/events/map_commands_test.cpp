@@ -710,6 +710,19 @@ TEST_F(MapCommandsTest, LoadOneUnitBuildsItsDefinition) {
   }
 }
 
+// Slot 2 can name any character; one past a definition's byte loads nothing
+// (and reads no sheet past the table).
+TEST_F(MapCommandsTest, LoadOneUnitIgnoresCharactersPastADefinitionsByte) {
+  for (const uint32_t character : {0x100u, 0x107u, 0x7FFFFFFFu, 0x12345678u}) {
+    SCOPED_TRACE(character);
+    Map(15, 10);
+    SetEventSlot(kEventSlotArgument, character);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x32, 0, {0xFFFF, Tile(4, 3)})), kEventAdvance);
+    EXPECT_EQ(gBattleMapGrids.UnitMap[3][4], 0);
+    EXPECT_EQ(FindUnitByCharacter(7), nullptr);
+  }
+}
+
 // --- Moving one unit ---------------------------------------------------------
 
 TEST_F(MapCommandsTest, MoveUnitDestinationKinds) {

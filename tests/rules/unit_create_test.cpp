@@ -412,6 +412,22 @@ TEST_F(UnitCreateTest, GenericUnitWithoutAClassCreatesNothing) {
   }
 }
 
+// Class 0 takes the character's default class; a character without one (or
+// without a sheet) leaves the unit classless, so nothing is created.
+TEST_F(UnitCreateTest, DefinitionWithoutAnyClassCreatesNothing) {
+  constexpr int kNoSheet = 90;
+  for (const int side : {0, 2}) {
+    SCOPED_TRACE(side);
+    WipeAllUnitRecords();
+    const UnitDefinition definition = Definition(kNoSheet, 0, side, 5, 0, 0, {kSword});
+    StderrCapture log;
+    EXPECT_EQ(LoadUnitDefinition(&definition), nullptr);
+    const std::string text = log.Take();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(FindUnitByCharacter(kNoSheet), nullptr);
+  }
+}
+
 TEST_F(UnitCreateTest, StartsAtTheEndOfItsPath) {
   const std::pair<int, int> points[] = {{1, 2}, {9, 33}, {40, 7}};
   UnitDefinition definition = Definition(kHero, 0, 0, 1, 3, 4, {});

@@ -250,6 +250,22 @@ TEST_F(MusicPlayerTest, SongsStartStopAndContinueById) {
   EXPECT_FALSE(Player(4)->status & kPlayerStopped);
 }
 
+// A song number is 16 bits wide: a wider id (from an event's slot) starts the
+// song of its low half instead of reading past the song table.
+TEST_F(MusicPlayerTest, SongIdsKeepTheirLowSixteenBits) {
+  const uint32_t first =
+      AddSong(1, 0, {TrackWriter().Command(kVoice, {kSampleVoice}).Note(0, 60, 100).Wait(400).End()});
+  Boot();
+  for (const int id : {0x10001, 0x7FFF0001, static_cast<int>(0xFFFF0001u)}) {
+    SCOPED_TRACE(id);
+    MusicPlayerStop(Player(0));
+    Player(0)->song = 0;
+    StartSong(id);
+    EXPECT_EQ(Player(0)->song, first);
+    EXPECT_EQ(SongHeaderAddress(id), first);
+  }
+}
+
 TEST_F(MusicPlayerTest, KeysBecomeSampleFrequencies) {
   Boot();
   EXPECT_EQ(KeyToFrequency(wave, 60, 0), 1000u);  // the base frequency / 1024
