@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/proc.h"
 #include "tests/rules/battle_fixture.h"
 
 namespace battle_test {
@@ -451,6 +452,7 @@ TEST_F(StrikeTest, WriteBack) {
 }
 
 TEST_F(StrikeTest, WallReachingZeroBreaks) {
+  ProcSystemInit();  // the broken wall starts the map fade
   gTrapList[0] = {3, 2, kTrapWall, {20, 0, 0, 0, 0}};
   gBattleMapGrids.TerrainMap[2][3] = kTerrainWall;
   gActionData.targetX = 3;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "engine/core/proc.h"
+#include "mapplay/koido.h"
 #include "rules/active_unit.h"
+#include "rules/move_unit.h"
 #include "rules/supports.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_states.h"
@@ -60,6 +62,7 @@ class UnitActionTest : public BattleTest {
   static int FramesUntilGone(const ProcCommand* script, int limit = 200) {
     for (int frame = 0; frame <= limit; ++frame) {
       if (!ProcFindByScript(script)) return frame;
+      ProcRunTree(gProcTreeRoots[kMoveUnitProcTree]);  // the sliding and walking sprites
       ProcRunTree(gProcTreeRoots[0]);
     }
     return -1;
@@ -89,7 +92,7 @@ TEST_F(UnitActionTest, EveryActionIdGivesItsResultAndEffect) {
   const Case cases[] = {
       {0, 0, 1, false, false},  {1, 0, 1, true, false},   {2, 129, 0, false, true},  {3, 2, 0, false, false},
       {4, 2, 0, false, false},  {5, 0, 1, false, false},  {6, 129, 0, false, false}, {7, 0, 0, false, false},
-      {8, 0, 0, false, false},  {9, 2, 0, false, false},  {10, 2, 0, false, false},  {11, 2, 1, false, false},
+      {8, 0, 0, false, false},  {9, 2, 0, false, true},   {10, 2, 0, false, true},   {11, 2, 1, false, false},
       {12, 2, 1, false, false}, {13, 0, 1, false, false}, {14, 2, 0, false, false},  {15, 2, 0, false, false},
       {16, 0, 0, false, false}, {17, 0, 0, false, false}, {18, 0, 0, false, false},  {19, 0, 1, false, false},
       {20, 0, 0, false, false}, {21, 0, 0, false, false}, {22, 0, 1, false, false},  {23, 0, 1, false, false},
@@ -277,6 +280,7 @@ TEST_F(UnitActionTest, ADropOntoAnUnseenUnitKeepsThePassenger) {
   EXPECT_EQ(friend_->x, 1);
   EXPECT_EQ(friend_->y, 2);
   EXPECT_GE(FramesUntilGone(kDropFollowUpScript), 0);
+  EXPECT_GE(FramesUntilGone(kKoidoScript), 0) << "the slide ends a frame after its sprite stops";
   EXPECT_EQ(caller_->holdCount, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/play_state.h"
+#include "engine/core/proc.h"
 #include "mapplay/map_fade.h"
 #include "mapplay/target_candidates.h"
 #include "rules/action_data.h"
@@ -84,6 +85,7 @@ class UnitStatesTest : public RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
+    ProcSystemInit();  // a torch's redraw starts the map fade
     ClassSheet foot = Class(1);
     CostTable clear = Costs(1), weather4 = Costs(1), rain = Costs(1);
     for (CostTable* table : {&clear, &weather4, &rain}) {
