@@ -74,12 +74,16 @@ bool GlideRunning() { return ProcFindByScript(kCameraGlideScript) != nullptr; }
 bool StartGlideTo(Proc* parent, int targetX, int targetY, int tileX, int tileY) {
   const MapScreenState& s = gMapScreenState;
   if ((s.cameraX == targetX && s.cameraY == targetY) || GlideRunning()) return false;
-  const CameraGlideState glide{s.cameraX,
-                               s.cameraY,
-                               static_cast<int16_t>(targetX),
-                               static_cast<int16_t>(targetY),
-                               static_cast<int16_t>(tileX),
-                               static_cast<int16_t>(tileY)};
+  const CameraGlideState glide{.targetX = static_cast<int16_t>(targetX),
+                               .targetY = static_cast<int16_t>(targetY),
+                               .startX = s.cameraX,
+                               .startY = s.cameraY,
+                               .tileX = static_cast<int16_t>(tileX),
+                               .tileY = static_cast<int16_t>(tileY),
+                               .distance = 0,
+                               .remaining = 0,
+                               .stepIndex = 0,
+                               .xMajor = 0};
   StartCameraGlide(parent, glide);
   return true;
 }

@@ -302,8 +302,13 @@ TEST_F(MapCameraTest, PansStartTheGlideOnceAndOnlyWhenTheCameraMoves) {
   EXPECT_EQ(state->tileY, 11);
   EXPECT_FALSE(StartCameraScrollTo(nullptr, 29, 19)) << "one glide at a time";
 
-  ProcRunTree(gProcTreeRoots[3]);
-  ProcRunTree(gProcTreeRoots[3]);
+  // The glide takes a frame per step, at most 8 pixels each.
+  auto finishGlide = [] {
+    for (int frame = 0; frame < 200 && ProcCountByScript(kCameraGlideScript) > 0; ++frame) {
+      ProcRunTree(gProcTreeRoots[3]);
+    }
+  };
+  finishGlide();
   EXPECT_EQ(ProcCountByScript(kCameraGlideScript), 0);
   EXPECT_EQ(gMapScreenState.cameraX, 192);
   EXPECT_EQ(gMapScreenState.cameraY, 96);
@@ -312,14 +317,12 @@ TEST_F(MapCameraTest, PansStartTheGlideOnceAndOnlyWhenTheCameraMoves) {
   state = ProcUserArea<CameraGlideState>(ProcFindByScript(kCameraGlideScript));
   EXPECT_EQ(state->targetX, 240) << "the maximum x, short of 29 * 16 - 176";
   EXPECT_EQ(state->targetY, 160) << "the maximum y, short of 19 * 16 - 112";
-  ProcRunTree(gProcTreeRoots[3]);
-  ProcRunTree(gProcTreeRoots[3]);
+  finishGlide();
 
   EXPECT_FALSE(StartCameraScrollDownIfNeeded(nullptr));
   gMapScreenState.cameraY = static_cast<int16_t>(gMapScreenState.cameraMaxY + 32);
   EXPECT_TRUE(StartCameraScrollDownIfNeeded(nullptr));
-  ProcRunTree(gProcTreeRoots[3]);
-  ProcRunTree(gProcTreeRoots[3]);
+  finishGlide();
   EXPECT_EQ(gMapScreenState.cameraY, gMapScreenState.cameraMaxY);
 }
 
