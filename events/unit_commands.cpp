@@ -3,6 +3,7 @@
 #include "engine/ui/common.h"
 #include "events/event_interpreter.h"
 #include "mapplay/player_phase.h"
+#include "mapplay/range_display.h"
 #include "port/core/log.h"
 #include "rules/active_unit.h"
 #include "rules/deployment.h"

@@ -8,7 +8,5 @@ void ForceDestinationConfirm() {}
 [[gnu::noinline]] void PlayerPhaseIdleRoutine(Proc*) {}
 [[gnu::noinline]] void PlayerPhaseChooseDestination(Proc*) {}
 
-// NOT BUILT YET: the event selection and the range display; they do nothing yet.
+// NOT BUILT YET: the event selection; it does nothing yet.
 void PlayerPhaseSelectUnitByEvent(MapUnit*) {}
-void ShowUnitRanges(MapUnit*) {}
-void EndRangeDisplay() {}

@@ -15,5 +15,3 @@ struct MapUnit;
 
 // The player phase jumps to its unit-selected step with this unit.
 void PlayerPhaseSelectUnitByEvent(MapUnit* unit);
-void ShowUnitRanges(MapUnit* unit);  // movement and attack ranges of the unit
-void EndRangeDisplay();              // ends every range display
