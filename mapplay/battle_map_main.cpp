@@ -1,5 +1,10 @@
 #include "mapplay/battle_map_main.h"
 
+#include "engine/sound/music_control.h"
+#include "rules/map_camera.h"
+
+void PlayPhaseMusic() { CrossFadeToSong(PhaseMusicId(), 3, nullptr); }
+
 // NOT BUILT YET: the battle map's main loop; the process only has to exist
 // (the widescreen view looks for it), and it waits at its labels.
 const ProcCommand kBattleMapMainScript[] = {

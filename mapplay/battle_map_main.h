@@ -8,5 +8,8 @@ extern const ProcCommand kPlayerPhaseScript[];    // "E_PLAYERPHASE"
 extern const ProcCommand kComputerPhaseScript[];  // "E_CPPHASE"
 extern const ProcCommand kBerserkPhaseScript[];   // "E_BSKPHASE"
 
+// Cross-fades to the current phase's song.
+void PlayPhaseMusic();
+
 // Label of the main process where play moves on to another chapter map.
 constexpr int kBattleMapMainChapterChange = 2;
