@@ -3,6 +3,23 @@
 
 struct Proc;
 
+// Labels of "E_PLAYERPHASE" that other steps jump to.
+enum PlayerPhaseLabel {
+  kPlayerPhaseIdleStart = 0,  // suspend save, events, automatic end
+  kPlayerPhaseChooseDestination = 1,
+  kPlayerPhaseActionMenu = 2,
+  kPlayerPhaseEnd = 3,
+  kPlayerPhaseAfterFade = 4,  // wait for the map fade, then 1
+  kPlayerPhaseFromStatus = 5,
+  kPlayerPhaseFromStatusDestination = 6,
+  kPlayerPhaseCarryOutAction = 7,
+  kPlayerPhaseAfterChapterEnd = 8,
+  kPlayerPhaseIdle = 9,
+  kPlayerPhaseAdjustCamera = 10,
+  kPlayerPhaseOtherUnitRanges = 11,
+  kPlayerPhaseAllEnemyRanges = 12,
+};
+
 void ForceDestinationConfirm();  // confirms the chosen destination from an event
 
 // Per-frame routines of the "E_PLAYERPHASE" process: the cursor moving

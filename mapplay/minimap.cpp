@@ -1,0 +1,5 @@
+#include "mapplay/minimap.h"
+
+// NOT BUILT YET: the map overview; nothing opens.
+void StartMinimap() {}
+void StartMinimapBlocking(Proc*) {}

@@ -1,0 +1,7 @@
+// The map overview opened from the idle cursor.
+#pragma once
+
+struct Proc;
+
+void StartMinimap();
+void StartMinimapBlocking(Proc* parent);

@@ -1,0 +1,5 @@
+#include "mapplay/side_windows.h"
+
+// NOT BUILT YET: the side windows; none show.
+void StartMapSideWindows() {}
+void EndMapSideWindows() {}
