@@ -5,3 +5,6 @@ const ProcCommand kSallyCursorScript[] = {
     ProcCmdName("SALLYCURSOR"),
     ProcCmdEnd(),
 };
+
+// NOT BUILT YET: no character is fixed in the formation.
+bool IsUnitFreeToSwap(int) { return true; }

@@ -6,3 +6,6 @@
 // Its process script ("SALLYCURSOR"); event command 0x3E starts it as a
 // blocking child of the event.
 extern const ProcCommand kSallyCursorScript[];
+
+// Whether the character may be moved on the preparations map.
+bool IsUnitFreeToSwap(int character);

@@ -1,0 +1,4 @@
+// The link arena: battles between players' armies on one map.
+#pragma once
+
+bool IsLinkArenaMode();  // the battle map runs a link-arena match
