@@ -44,7 +44,6 @@ constexpr int kPlayerSong = 30;
 constexpr int kEnemySong = 31;
 constexpr int kOtherSong = 32;
 constexpr int kSounds[] = {101, 103, 104, 105, 106, 107, 108, 115};
-constexpr int kSuspendEntry = 3;
 constexpr int kPlayerSide = 0;
 constexpr int kEnemySide = 2;
 constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
