@@ -44,8 +44,12 @@ void AddSilentSongs(RomBuilder& rom, std::initializer_list<int> ids) {
 
 int ProcScriptLabel(const Proc* proc) {
   if (!proc || !ProcIsLive(proc) || !proc->currentCommand) return -1;
+  // A routine runs in the section before its current command; without one
+  // the script goes on from its current command, which may be a label (as
+  // after a jump).
+  const ProcCommand* end = proc->routine ? proc->currentCommand : proc->currentCommand + 1;
   int label = -1;
-  for (const ProcCommand* command = proc->scriptStart; command < proc->currentCommand; ++command) {
+  for (const ProcCommand* command = proc->scriptStart; command < end; ++command) {
     if (command->opcode == PROC_END) break;
     if (command->opcode == PROC_LABEL) label = command->argument;
   }
@@ -174,9 +178,10 @@ std::vector<int> MapPlayRecorder::Values(MapPlayEvent kind) const {
   return values;
 }
 
-std::string MapPlayRecorder::Text(bool withFrames) const {
+std::string MapPlayRecorder::Text(bool withFrames, size_t first) const {
   std::string text;
-  for (const MapPlayEntry& entry : entries_) {
+  for (size_t i = first; i < entries_.size(); ++i) {
+    const MapPlayEntry& entry = entries_[i];
     if (withFrames) text += std::to_string(entry.frame) + ": ";
     text += entry.text + "\n";
   }

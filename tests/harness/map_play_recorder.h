@@ -8,10 +8,9 @@
 //   - suspend saves written: each suspend block whose play state or action
 //     record changed, with the suspend point and the phase and turn saved in
 //     it (both blocks in one frame: the older first);
-//   - the player phase process: its label, read from its script position
-//     (the last label command before its current command), and its
-//     per-frame routine by the name a test gave it ("none" when clear,
-//     "other" when unnamed), and its end;
+//   - the player phase process: its label, read from its script position,
+//     and its per-frame routine by the name a test gave it ("none" when
+//     clear, "other" when unnamed), and its end;
 //   - the tiles of the units it watches;
 //   - notes the test adds between its steps.
 #pragma once
@@ -40,8 +39,10 @@ struct MapPlayEntry {
 // start in one frame. Write before installing the ROM; SoundInit after.
 void AddSilentSongs(RomBuilder& rom, std::initializer_list<int> ids);
 
-// The label of `proc`'s script that its current command follows; -1 when
-// there is none (or the proc is not live).
+// The label of the section of its script that `proc` is in: with a routine
+// set, the last label before its current command; without one, its current
+// command when that is a label (the script goes on there, as after a jump),
+// else the last label before. -1 when there is none or the proc is not live.
 int ProcScriptLabel(const Proc* proc);
 
 class MapPlayRecorder {
@@ -66,8 +67,9 @@ class MapPlayRecorder {
 
   const std::vector<MapPlayEntry>& Entries() const { return entries_; }
   std::vector<int> Values(MapPlayEvent kind) const;  // in order
-  // The log, one entry a line; with frames: "frame: text".
-  std::string Text(bool withFrames = false) const;
+  // The log from entry `first` on, one entry a line; with frames:
+  // "frame: text".
+  std::string Text(bool withFrames = false, size_t first = 0) const;
   void Clear() { entries_.clear(); }
 
   // The current player phase label and routine name, as the log names them.
