@@ -16,6 +16,5 @@ const ProcCommand kBattleMapMainScript[] = {
 };
 
 // NOT BUILT YET: the phases; only their scripts' names exist.
-const ProcCommand kPlayerPhaseScript[] = {ProcCmdName("E_PLAYERPHASE"), ProcCmdHalt(), ProcCmdEnd()};
 const ProcCommand kComputerPhaseScript[] = {ProcCmdName("E_CPPHASE"), ProcCmdHalt(), ProcCmdEnd()};
 const ProcCommand kBerserkPhaseScript[] = {ProcCmdName("E_BSKPHASE"), ProcCmdHalt(), ProcCmdEnd()};
