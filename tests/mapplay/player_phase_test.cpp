@@ -15,6 +15,7 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/sprite_layers.h"
 #include "mapplay/battle_map_main.h"
+#include "mapplay/map_fade.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
@@ -26,6 +27,7 @@
 #include "rules/movement_ranges.h"
 #include "rules/save_memory.h"
 #include "rules/suspend_save.h"
+#include "rules/traps.h"
 #include "rules/unit_actions.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
@@ -182,12 +184,14 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
     uint16_t keys;
     bool cursorRemembered;
     std::string sounds;
+    bool fading = false;
   };
   const Case cases[] = {
       {"A on an empty tile: the map menu", 4, 6, kKeyA, true, ""},
       {"Start: the minimap", 4, 6, kKeyStart, false, ""},
       {"Start with Select held: nothing", 4, 6, kKeyStart | kKeySelect, false, ""},
       {"L: the next unit", 4, 6, kKeyL, false, "107"},
+      {"A while the map fades: nothing", 4, 6, kKeyA, false, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +201,7 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
     Sounds();
     gPlayState.cursorX = gPlayState.cursorY = 0;
     SetCursorTile(c.x, c.y);
+    if (c.fading) StartMapFade(0);
     Frame(c.keys);
     Frame();
     EXPECT_EQ(Sounds(), c.sounds);
@@ -217,7 +222,9 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
     bool confirmed;
     bool backToIdle;
     std::string sounds;
-    int cursorX, cursorY;  // afterwards
+    int cursorX, cursorY;       // afterwards
+    bool onBallista = false;    // the unit rides a ballista
+    bool ballistaTrap = false;  // another ballista stands at (5, 2)
   };
   const Case cases[] = {
       {"A on a reachable tile", false, 4, 2, kKeyA, true, false, "", 4, 2},
@@ -230,6 +237,9 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
       {"B while moving again: refused", true, 4, 2, kKeyB, false, false, "108", 4, 2},
       {"L: the cursor back on the unit", false, 4, 2, kKeyL, false, false, "107", 1, 1},
       {"A and B together: B wins", false, 4, 2, kKeyA | kKeyB, false, true, "107", 1, 1},
+      {"a ballista's tile, on foot", false, 5, 2, kKeyA, true, false, "", 5, 2, false, true},
+      {"riding a ballista: another ballista", false, 5, 2, kKeyA, false, false, "108", 5, 2, true, true},
+      {"riding a ballista: a plain tile", false, 4, 2, kKeyA, true, false, "", 4, 2, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,6 +251,8 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
     ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
     EXPECT_EQ(Sounds(), "105");  // the arrow starts on the unit
     if (c.movingAgain) unit->state |= kUnitDoneForTurn;
+    if (c.onBallista) unit->state |= kUnitOnBallista;
+    if (c.ballistaTrap) AddTrap(5, 2, kTrapBallista, 0);
 
     SetCursorTile(c.x, c.y);
     Frame();
