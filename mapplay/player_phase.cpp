@@ -178,8 +178,8 @@ bool OpenStatusFromDestination(Proc* proc) {
   return true;
 }
 
-DestinationFrame ChooseDestinationFrame(Proc* proc) {
-  MovePlayerCursorByKeys();
+// The keys of one frame of the destination choice.
+DestinationFrame ChooseDestinationKeys(Proc* proc) {
   MapUnit* unit = ActiveUnit();
   bool destination = false;
 
@@ -221,10 +221,7 @@ DestinationFrame ChooseDestinationFrame(Proc* proc) {
   if (Pressed(kKeyR) && !IsEventRunning() && OpenStatusFromDestination(proc)) return kDestinationLeft;
 
   if (Pressed(kKeyL)) {
-    if (!unit) {
-      DrawCursor(kCursorStyleDestination);
-      return kDestinationWaits;
-    }
+    if (!unit) return kDestinationWaits;
     StartCameraScrollTo(proc, gMoveOrigin.x, gMoveOrigin.y);
     SetCursorTile(gMoveOrigin.x, gMoveOrigin.y);
     PlayInterfaceSound(kSoundCancel);
@@ -237,10 +234,18 @@ DestinationFrame ChooseDestinationFrame(Proc* proc) {
     proc->routine = nullptr;
     return kDestinationLeft;
   }
-
-  if (IsControllable(unit)) PathArrowDraw();
-  DrawCursor(kCursorStyleDestination);
   return kDestinationWaits;
+}
+
+// The cursor, the keys, and while the choice goes on (also in a frame whose
+// input was refused) the arrow and the cursor sprite.
+DestinationFrame ChooseDestinationFrame(Proc* proc) {
+  MovePlayerCursorByKeys();
+  const DestinationFrame frame = ChooseDestinationKeys(proc);
+  if (frame == kDestinationLeft) return frame;
+  if (IsControllable(ActiveUnit())) PathArrowDraw();
+  DrawCursor(kCursorStyleDestination);
+  return frame;
 }
 
 // An event confirms the destination for the player. Mended: on a tile that
