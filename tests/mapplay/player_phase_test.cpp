@@ -213,6 +213,44 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
   }
 }
 
+TEST_F(PlayerPhaseTest, ReturnLabelsLeadBackToTheCursorOrTheDestinationChoice) {
+  struct Case {
+    const char* name;
+    int label;
+    bool activeUnit;
+    ProcRoutine routine;  // where the phase waits afterwards
+  };
+  const Case cases[] = {
+      {"back from the status screen", kPlayerPhaseFromStatus, false, PlayerPhaseIdleRoutine},
+      {"after the camera step", kPlayerPhaseAdjustCamera, false, PlayerPhaseIdleRoutine},
+      {"after the chapter-end event", kPlayerPhaseAfterChapterEnd, false, PlayerPhaseIdleRoutine},
+      {"after a map fade", kPlayerPhaseAfterFade, true, PlayerPhaseChooseDestination},
+      {"back to the destination choice", kPlayerPhaseFromStatusDestination, true,
+       PlayerPhaseChooseDestination},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MoveUnitClearSlots();
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    SetActiveUnitPointer(nullptr);
+    MapUnit* unit = UnitBySlot(1);
+    if (c.activeUnit) {
+      SetActiveUnit(unit);
+      GenerateUnitMovementMap(unit);
+    }
+    SetCursorTile(8, 6);
+    MoveUnitSpawnForUnit(UnitBySlot(2));
+    ProcGotoLabel(phase, static_cast<int16_t>(c.label));
+    for (int frame = 0; frame < 10 && phase->routine != c.routine; ++frame) Frame();
+    EXPECT_EQ(phase->routine, c.routine);
+    if (c.label == kPlayerPhaseAfterChapterEnd) {
+      EXPECT_FALSE(IsAnyMoveUnitActive());
+    }
+  }
+}
+
 TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
   struct Case {
     const char* name;
