@@ -69,6 +69,10 @@ constexpr int kCursorStyleOnSelectable = 3;
 
 constexpr int kLastPlayerId = 63;
 
+// State bit 6: here, a unit moving again after its action (its class may),
+// which can no longer cancel that move.
+constexpr uint32_t kUnitMovingAgain = kUnitDoneForTurn;
+
 // What one frame of the destination choice did: whether it went on waiting,
 // refused the tile under the cursor, or left the routine.
 enum DestinationFrame {
@@ -99,7 +103,7 @@ bool IsControllable(const MapUnit* unit) {
   return !IsOutOfControl(unit);
 }
 
-bool IsMovingAgain(const MapUnit* unit) { return unit && (unit->state & kUnitDoneForTurn); }
+bool IsMovingAgain(const MapUnit* unit) { return unit && (unit->state & kUnitMovingAgain); }
 
 MapUnit* UnitUnderCursor() {
   const int id = gBattleMapGrids.UnitMap[gMapScreenState.cursorY][gMapScreenState.cursorX];
