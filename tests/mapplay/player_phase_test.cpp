@@ -288,6 +288,8 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
     Proc* phase = StartChoosing(unit);
     ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
     EXPECT_EQ(Sounds(), "105");  // the arrow starts on the unit
+    EXPECT_NE(MoveUnitFindForUnit(unit), nullptr);
+    EXPECT_EQ(gMapScreenState.flags & kMapFlagCursorInRange, kMapFlagCursorInRange);
     if (c.movingAgain) unit->state |= kUnitDoneForTurn;
     if (c.onBallista) unit->state |= kUnitOnBallista;
     if (c.ballistaTrap) AddTrap(5, 2, kTrapBallista, 0);
