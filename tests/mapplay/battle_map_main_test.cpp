@@ -16,6 +16,8 @@
 #include "engine/sound/music_control.h"
 #include "events/chapter_intro.h"
 #include "events/event_flags.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
 #include "flow/chapter_start.h"
 #include "flow/world_map.h"
 #include "rules/action_data.h"
@@ -28,6 +30,7 @@
 #include "rules/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
+#include "tests/harness/event_script.h"
 #include "tests/rules/faulty_save_ram.h"
 #include "tests/rules/map_fixture.h"
 
@@ -52,6 +55,7 @@ struct Snapshot {
   int healedHp = 0;
   int poisonedHp = 0;
   int lightTurns = 0;
+  int turnEvents = 0;
   bool playerPhase = false;
   bool computerPhase = false;
 };
@@ -65,8 +69,15 @@ class BattleMapMainTest : public MapTest {
       rom_.PutCharacter(character, Character(character, 1));
     rom_.Builder().Put8(kHealTable + kHealTerrain, 5);
     MapPlan plan;
-    plan.eventData.assign(80, 0);  // no events
-    for (int chapter : {0, 6, 56, 7}) AddChapterMap(chapter, plan);
+    plan.eventData.assign(kChapterEventDataBytes, 0);  // no events
+    for (int chapter : {6, 56, 7}) AddChapterMap(chapter, plan);
+    // Chapter 0 has a turn event for every player phase; it marks event
+    // slot 4.
+    const uint32_t script = EventScript().SetSlot(4, 1).End().Place(rom_.Builder());
+    const uint32_t turnList = rom_.Builder().Add(Words({2, script, 1 | 255 << 8, 0}));
+    for (int i = 0; i < 4; ++i)
+      plan.eventData[static_cast<size_t>(i)] = static_cast<uint8_t>(turnList >> 8 * i);
+    AddChapterMap(0, plan);
     AddSilentSounds({kPlayerSong, kEnemySong, kOtherSong, kRecoverySound});
     LoadMap(0);
     for (int chapter : {0, 6, 56, 7}) {
@@ -84,6 +95,13 @@ class BattleMapMainTest : public MapTest {
     gActionData = {};
     gPlayState.phase = kSideOther;
     gPlayState.turn = 0;
+  }
+
+  static std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words)
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(w >> 8 * i));
+    return bytes;
   }
 
   static MapUnit* Place(int id, int x, int y, int hp, int status = 0, int turns = 0) {
@@ -143,6 +161,11 @@ class BattleMapMainTest : public MapTest {
     s.healedHp = healed_ ? healed_->hp : 0;
     s.poisonedHp = poisoned_ ? poisoned_->hp : 0;
     s.lightTurns = gTrapList[0].kind == kTrapLight ? gTrapList[0].data[0] : 0;
+    if (GetEventSlot(4) != 0) {
+      ++turnEvents_;
+      SetEventSlot(4, 0);
+    }
+    s.turnEvents = turnEvents_;
     s.playerPhase = ProcFindByScript(kPlayerPhaseScript) != nullptr;
     s.computerPhase = ProcFindByScript(kComputerPhaseScript) != nullptr;
     return s;
@@ -155,6 +178,7 @@ class BattleMapMainTest : public MapTest {
       snprintf(text, sizeof text, "phase %02X turn %d", b.phase, b.turn);
       marks->push_back(text);
     }
+    if (b.turnEvents != a.turnEvents) marks->push_back("turn event");
     if (b.saves != a.saves) marks->push_back("save");
     if (b.songs != a.songs) marks->push_back("song");
     if ((a.sleeperStatus & 0xF0) != (b.sleeperStatus & 0xF0)) marks->push_back("tick");
@@ -201,6 +225,7 @@ class BattleMapMainTest : public MapTest {
   int saves_ = 0;
   int songs_ = 0;
   int lastSong_ = 0;
+  int turnEvents_ = 0;
   bool anySave_ = false;
   bool lastNewerB_ = false;
 };
@@ -251,9 +276,19 @@ TEST_F(BattleMapMainTest, APhaseStartTakesItsStepsInOrder) {
   ASSERT_TRUE(RunToPlayerPhase(&marks));
   // The other army has no unit at all; its phase still passes, and the
   // timed traps act once, after it.
-  const std::vector<std::string> expected = {"phase 40 turn 1", "save", "song",   "traps",
-                                             "phase 00 turn 2", "save", "song",   "tick",
-                                             "expiry",          "heal", "poison", "player phase"};
+  const std::vector<std::string> expected = {"phase 40 turn 1",
+                                             "save",
+                                             "song",
+                                             "traps",
+                                             "phase 00 turn 2",
+                                             "turn event",
+                                             "save",
+                                             "song",
+                                             "tick",
+                                             "expiry",
+                                             "heal",
+                                             "poison",
+                                             "player phase"};
   EXPECT_EQ(marks, expected);
   EXPECT_EQ(gActionData.suspendPoint, kSuspendPointPhaseChange);
   PlayState saved{};
@@ -343,8 +378,8 @@ TEST_F(BattleMapMainTest, ResumingReplaysWhatTheSuspendPointLeftOpen) {
        2,
        0x80,
        4,
-       {"song", "phase 40 turn 1", "save", "song", "traps", "phase 00 turn 2", "save", "song", "tick",
-        "expiry", "heal", "poison", "player phase"}},
+       {"song", "phase 40 turn 1", "save", "song", "traps", "phase 00 turn 2", "turn event", "save", "song",
+        "tick", "expiry", "heal", "poison", "player phase"}},
       {"1: the chosen action is carried out, no second save", 1, 0x00, 6, {"song", "player phase"}},
       {"3: the berserk phase, then the next phase", 3, 0x00, 7, {"song", "phase 80 turn 1", "save", "song"}},
       {"9: the phase start again without its turn events",
