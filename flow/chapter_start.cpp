@@ -67,6 +67,8 @@ void SetUpFrame() {
   ClearMapScreenState();
 }
 
+// NOT BUILT YET: the map task "MAPTASK" in tree 4 does not exist, so it is
+// not started beside the loop.
 void StartBattleMapMain(Proc* controller) {
   Proc* loop = ProcSpawn(kBattleMapMainScript, 2);
   ProcUserArea<BattleMapMainState>(loop)->controller = controller;
@@ -100,6 +102,7 @@ void LiftSavedSubject() {
   MoveUnitFaceDefault();
 }
 
+// NOT BUILT YET: the arena's aftermath screen that follows the jump.
 void RestartArenaBout(Proc* loop) {
   MapUnit* unit = UnitBySlot(gActionData.subject);
   if (unit) {
