@@ -181,6 +181,7 @@ int ScrollToActiveUnit(Proc* proc) {
 
 void PlayerPhaseFinishAction(Proc* proc) {
   MapUnit* unit = ActiveUnit();
+  if (!unit) return;
   const bool fog = gPlayState.fogVision != 0;
   if (fog) {
     // The old picture stays on BG2 and fades into the new one.

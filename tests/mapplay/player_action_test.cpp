@@ -17,7 +17,9 @@
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/menu.h"
+#include "events/event_flags.h"
 #include "mapplay/battle_map_main.h"
+#include "mapplay/camera_glide.h"
 #include "mapplay/map_menu.h"
 #include "mapplay/player_phase.h"
 #include "mapplay/unit_action_menu.h"
@@ -386,6 +388,51 @@ TEST_F(PlayerActionTest, AMenuCancelWhileMovingAgainKeepsTheSpentCost) {
   EXPECT_EQ(unit->x, 4);
   EXPECT_TRUE(unit->state & kMovingAgain);
   EXPECT_EQ(gActionData.movementSpent, 3);
+}
+
+TEST_F(PlayerActionTest, ReachingTheChapterGoalWaitsForTheEndingEvent) {
+  MapUnit* unit = Arrive(kMoveAgainClass);
+  gActionData.actionId = kUnitActionAttack;
+  RaiseEventFlag(kFlagChapterGoalReached);
+  PlayerPhaseFinishAction(phase_);
+  EXPECT_EQ(Label(), kPlayerPhaseAfterChapterEnd);
+  EXPECT_EQ(unit->x, 4);
+
+  // Moving again comes first; the goal is tested after the second move.
+  LowerEventFlag(kFlagChapterGoalReached);
+  phase_->currentCommand = kPhaseStandInScript + 1;
+  unit = Arrive(kMoveAgainClass);
+  RaiseEventFlag(kFlagChapterGoalReached);
+  PlayerPhaseFinishAction(phase_);
+  EXPECT_EQ(Label(), kPlayerPhaseChooseDestination);
+  LowerEventFlag(kFlagChapterGoalReached);
+}
+
+TEST_F(PlayerActionTest, TheStepsWaitAFrameWhileTheCameraScrollsToTheUnit) {
+  const std::string row(40, '.');
+  std::string unitRow = row;
+  unitRow[35] = 'A';
+  BuildChapter({row, unitRow, row}, {{'A', kUnit}});
+  MapUnit* unit = UnitBySlot(kUnit);
+  SetActiveUnit(unit);
+  gMapScreenState.cameraX = 0;
+  gActionData.actionId = kUnitActionAttack;
+  gActionData.suspendPoint = kUnsetPoint;
+
+  EXPECT_EQ(PlayerPhaseHandleAction(phase_), 0);
+  EXPECT_NE(ProcFindByScript(kCameraGlideScript), nullptr);
+  EXPECT_EQ(gActionData.suspendPoint, kSuspendPointAfterAction);  // written before the wait
+
+  ProcTerminateAllByScript(kCameraGlideScript);
+  phase_->holdCount = 0;
+  EXPECT_EQ(ScrollToActiveUnit(phase_), 0);
+  EXPECT_NE(ProcFindByScript(kCameraGlideScript), nullptr);
+
+  ProcTerminateAllByScript(kCameraGlideScript);
+  phase_->holdCount = 0;
+  gMapScreenState.cameraX = gMapScreenState.cameraMaxX;
+  EXPECT_EQ(ScrollToActiveUnit(phase_), 1);
+  EXPECT_EQ(ProcFindByScript(kCameraGlideScript), nullptr);
 }
 
 TEST_F(PlayerActionTest, ReturnFromTheStatusScreenWithoutAUnitShowsEnemyRanges) {
