@@ -14,6 +14,7 @@
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/map_fade.h"
 #include "port/core/io_registers.h"
@@ -57,6 +58,7 @@ class PlayerPhaseTest : public AsciiChapterTest {
   void SetUp() override {
     AsciiChapterTest::SetUp();
     ProcSystemInit();
+    InitDefaultFont();
     ResetSpriteAnimPool();
     ResetSpriteLists();
     MoveUnitClearSlots();
