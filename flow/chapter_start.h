@@ -1,0 +1,16 @@
+// Putting a chapter's battle map on screen: a fresh chapter start, the
+// resume from a suspend save, and the reset of the army between chapters.
+#pragma once
+
+struct Proc;
+
+// Sets the chapter of the play state up on the battle map; with a
+// controller it also starts "E_BMAPMAIN", which holds the controller until
+// the chapter ends. Null sets the map up only.
+void StartChapter(Proc* controller);
+// The suspend save is already loaded: rebuilds its map and sends
+// "E_BMAPMAIN" to the label of its suspend point.
+void ResumeChapterFromSuspend(Proc* controller);
+// Between chapters: temporary and non-player units go, the party is healed
+// and hidden, and whether each unit sat the chapter out is remembered.
+void ResetUnitsForNextChapter();

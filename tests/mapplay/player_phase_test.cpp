@@ -1,0 +1,473 @@
+// The player phase on a small chapter driven by injected keys: the idle
+// cursor's suspend save and automatic end, the destination choice (a valid
+// tile, the unit's own tile, refused tiles, cancelling), the event's forced
+// confirmation and the event's unit selection.
+#include "mapplay/player_phase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
+#include "mapplay/battle_map_main.h"
+#include "mapplay/map_fade.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/action_data.h"
+#include "rules/active_unit.h"
+#include "rules/map_camera.h"
+#include "rules/map_grids.h"
+#include "rules/map_screen_state.h"
+#include "rules/move_unit.h"
+#include "rules/movement_ranges.h"
+#include "rules/save_memory.h"
+#include "rules/suspend_save.h"
+#include "rules/traps.h"
+#include "rules/unit_actions.h"
+#include "rules/unit_states.h"
+#include "rules/unit_table.h"
+#include "tests/harness/move_unit_rom.h"
+#include "tests/rules/ascii_chapter.h"
+#include "tests/rules/faulty_save_ram.h"
+
+namespace {
+
+constexpr uint32_t kWalkTableAddress = 0x08300000;
+constexpr uint32_t kOptionNoAutoEnd = 1u << 14;
+constexpr int kSoundRangeView = 104;
+constexpr int kSoundArrowStart = 105;
+constexpr int kSoundCancel = 107;
+constexpr int kSoundRefused = 108;
+constexpr int kPhaseTree = 3;
+constexpr int kEnemyId = 0x81;
+
+// A: unit 1, B: unit 2, E: an enemy; walls close part of the field.
+const std::vector<std::string> kField = {
+    "...............", ".A....B........", "...............", "..###..........", "...........E...",
+    "...............", "...............", "...............", "...............", "...............",
+};
+
+class PlayerPhaseTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    ProcSystemInit();
+    InitDefaultFont();
+    ResetSpriteAnimPool();
+    ResetSpriteLists();
+    MoveUnitClearSlots();
+    GameOptions() = 0;
+    gPlayState.phase = kSidePlayer;
+    gPlayState.flags = 0;
+    gMapScreenState.flags = 0;
+    gMapScreenState.resumed = 0;
+    AddSilentSounds({kSoundRangeView, kSoundArrowStart, kSoundCancel, kSoundRefused});
+    move_unit_rom::PutFullTable(rom_.Builder(), kWalkTableAddress);
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(kWalkTableAddress));
+    SetCameraLimitsForMap(gBattleMapGrids.width, gBattleMapGrids.height);
+    gMapScreenState.cameraX = 0;
+    gMapScreenState.cameraY = 0;
+    SetActiveUnitPointer(nullptr);
+    FeedKeyState(gKeyState, 0);
+  }
+
+  void TearDown() override {
+    SetActiveUnitPointer(nullptr);
+    AsciiChapterTest::TearDown();
+  }
+
+  // One frame: keys, then the moving units and the phase's tree.
+  static void Frame(uint16_t held = 0) {
+    FeedKeyState(gKeyState, held);
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[kMoveUnitProcTree]);
+    ProcRunTree(gProcTreeRoots[kPhaseTree]);
+  }
+
+  static Proc* Phase() { return ProcFindByScript(kPlayerPhaseScript); }
+
+  // The label of the script's part that runs: the last one before the
+  // command the phase will execute next, -1 before the first.
+  static int CurrentLabel() {
+    const Proc* phase = Phase();
+    if (!phase) return -1;
+    for (const ProcCommand* c = phase->currentCommand - 1; c >= phase->scriptStart; --c) {
+      if (c->opcode == PROC_LABEL) return c->argument;
+    }
+    return -1;
+  }
+
+  // The phase started and run to the free cursor.
+  static Proc* StartAtIdle() {
+    ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    Frame();
+    return Phase();
+  }
+
+  // The phase jumped to its destination choice with `unit` just selected,
+  // the cursor on it, run until the choice waits for keys.
+  static Proc* StartChoosing(MapUnit* unit) {
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    SetActiveUnit(unit);
+    GenerateUnitMovementMap(unit);
+    SetCursorTile(unit->x, unit->y);
+    ProcGotoLabel(phase, kPlayerPhaseChooseDestination);
+    for (int frame = 0; frame < 5 && phase->routine != PlayerPhaseChooseDestination; ++frame) Frame();
+    return phase;
+  }
+
+  // Sounds taken since the last call, in a fixed order.
+  std::string Sounds() {
+    std::string played;
+    for (int id : {kSoundRangeView, kSoundArrowStart, kSoundCancel, kSoundRefused}) {
+      if (TakeSound(id)) played += (played.empty() ? "" : " ") + std::to_string(id);
+    }
+    return played;
+  }
+
+  static std::vector<int> MoveScript() {
+    std::vector<int> codes;
+    for (int n = 0; n < kMoveScriptBufferSize; ++n) {
+      codes.push_back(gBattleMapGrids.MoveScriptBuffer[n]);
+      if (codes.back() == kStepEnd) break;
+    }
+    return codes;
+  }
+};
+
+TEST_F(PlayerPhaseTest, TheIdleStartWritesSuspendPointZeroAndEndsThePhaseWhenNobodyCanAct) {
+  struct Case {
+    const char* name;
+    bool everyoneActed;
+    uint32_t options;
+    bool phaseGoesOn;
+  };
+  const Case cases[] = {
+      {"units can act", false, 0, true},
+      {"nobody can act: the phase ends itself", true, 0, false},
+      {"nobody can act, automatic end off", true, kOptionNoAutoEnd, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    FaultySaveRam::Install();
+    InitSaveRamFirstTime();
+    GameOptions() = c.options;
+    UnitBySlot(1)->state = c.everyoneActed ? kUnitActed : 0;
+    UnitBySlot(2)->state = c.everyoneActed ? kUnitActed : 0;
+    gActionData.suspendPoint = kSuspendPointAfterAction;
+    gMapScreenState.resumed = 1;
+
+    Proc* phase = StartAtIdle();
+    EXPECT_EQ(gActionData.suspendPoint, kSuspendPointPlayerIdle);
+    EXPECT_TRUE(IsSuspendSaveValid(3));
+    EXPECT_EQ(gMapScreenState.resumed, 0);  // a suspend save was written
+    if (c.phaseGoesOn) {
+      ASSERT_NE(phase, nullptr);
+      EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);
+      EXPECT_EQ(CurrentLabel(), kPlayerPhaseIdle);
+    } else {
+      EXPECT_EQ(phase, nullptr);
+    }
+  }
+}
+
+TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL) {
+  struct Case {
+    const char* name;
+    int x, y;
+    uint16_t keys;
+    bool cursorRemembered;
+    std::string sounds;
+    bool fading = false;
+  };
+  const Case cases[] = {
+      {"A on an empty tile: the map menu", 4, 6, kKeyA, true, ""},
+      {"Start: the minimap", 4, 6, kKeyStart, false, ""},
+      {"Start with Select held: nothing", 4, 6, kKeyStart | kKeySelect, false, ""},
+      {"L: the next unit", 4, 6, kKeyL, false, "107"},
+      {"A while the map fades: nothing", 4, 6, kKeyA, false, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    Proc* phase = StartAtIdle();
+    ASSERT_NE(phase, nullptr);
+    Sounds();
+    gPlayState.cursorX = gPlayState.cursorY = 0;
+    SetCursorTile(c.x, c.y);
+    if (c.fading) StartMapFade(0);
+    Frame(c.keys);
+    Frame();
+    EXPECT_EQ(Sounds(), c.sounds);
+    EXPECT_EQ(gPlayState.cursorX, c.cursorRemembered ? c.x : 0);
+    EXPECT_EQ(gPlayState.cursorY, c.cursorRemembered ? c.y : 0);
+    EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);
+    EXPECT_EQ(CurrentLabel(), kPlayerPhaseIdle);
+    EXPECT_EQ(ActiveUnit(), nullptr);
+  }
+}
+
+TEST_F(PlayerPhaseTest, ReturnLabelsLeadBackToTheCursorOrTheDestinationChoice) {
+  struct Case {
+    const char* name;
+    int label;
+    bool activeUnit;
+    ProcRoutine routine;  // where the phase waits afterwards
+  };
+  const Case cases[] = {
+      {"back from the status screen", kPlayerPhaseFromStatus, false, PlayerPhaseIdleRoutine},
+      {"after the camera step", kPlayerPhaseAdjustCamera, false, PlayerPhaseIdleRoutine},
+      {"after the chapter-end event", kPlayerPhaseAfterChapterEnd, false, PlayerPhaseIdleRoutine},
+      {"after a map fade", kPlayerPhaseAfterFade, true, PlayerPhaseChooseDestination},
+      {"back to the destination choice", kPlayerPhaseFromStatusDestination, true,
+       PlayerPhaseChooseDestination},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MoveUnitClearSlots();
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    SetActiveUnitPointer(nullptr);
+    MapUnit* unit = UnitBySlot(1);
+    if (c.activeUnit) {
+      SetActiveUnit(unit);
+      GenerateUnitMovementMap(unit);
+    }
+    SetCursorTile(8, 6);
+    MoveUnitSpawnForUnit(UnitBySlot(2));
+    ProcGotoLabel(phase, static_cast<int16_t>(c.label));
+    for (int frame = 0; frame < 10 && phase->routine != c.routine; ++frame) Frame();
+    EXPECT_EQ(phase->routine, c.routine);
+    if (c.label == kPlayerPhaseAfterChapterEnd) {
+      EXPECT_FALSE(IsAnyMoveUnitActive());
+    }
+  }
+}
+
+TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
+  struct Case {
+    const char* name;
+    bool movingAgain;
+    int x, y;  // the cursor when the key goes down
+    uint16_t keys;
+    bool confirmed;
+    bool backToIdle;
+    std::string sounds;
+    int cursorX, cursorY;       // afterwards
+    bool onBallista = false;    // the unit rides a ballista
+    bool ballistaTrap = false;  // another ballista stands at (5, 2)
+  };
+  const Case cases[] = {
+      {"A on a reachable tile", false, 4, 2, kKeyA, true, false, "", 4, 2},
+      {"A on the unit's own tile", false, 1, 1, kKeyA, true, false, "", 1, 1},
+      {"A on another unit", false, 6, 1, kKeyA, false, false, "108", 6, 1},
+      {"A beyond the movement", false, 9, 1, kKeyA, false, false, "108", 9, 1},
+      {"A on a wall", false, 3, 3, kKeyA, false, false, "108", 3, 3},
+      {"no key: still choosing", false, 4, 2, 0, false, false, "", 4, 2},
+      {"B: back to the free cursor at the unit", false, 4, 2, kKeyB, false, true, "107", 1, 1},
+      {"B while moving again: refused", true, 4, 2, kKeyB, false, false, "108", 4, 2},
+      {"L: the cursor back on the unit", false, 4, 2, kKeyL, false, false, "107", 1, 1},
+      {"A and B together: B wins", false, 4, 2, kKeyA | kKeyB, false, true, "107", 1, 1},
+      {"a ballista's tile, on foot", false, 5, 2, kKeyA, true, false, "", 5, 2, false, true},
+      {"riding a ballista: another ballista", false, 5, 2, kKeyA, false, false, "108", 5, 2, true, true},
+      {"riding a ballista: a plain tile", false, 4, 2, kKeyA, true, false, "", 4, 2, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MoveUnitClearSlots();
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    MapUnit* unit = UnitBySlot(1);
+    Proc* phase = StartChoosing(unit);
+    ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
+    EXPECT_EQ(Sounds(), "105");  // the arrow starts on the unit
+    EXPECT_NE(MoveUnitFindForUnit(unit), nullptr);
+    EXPECT_EQ(gMapScreenState.flags & kMapFlagCursorInRange, kMapFlagCursorInRange);
+    if (c.movingAgain) unit->state |= kUnitDoneForTurn;
+    if (c.onBallista) unit->state |= kUnitOnBallista;
+    if (c.ballistaTrap) AddTrap(5, 2, kTrapBallista, 0);
+
+    SetCursorTile(c.x, c.y);
+    Frame();
+    Frame(c.keys);
+    EXPECT_EQ(Sounds(), c.sounds);
+    EXPECT_EQ(gMapScreenState.cursorX, c.cursorX);
+    EXPECT_EQ(gMapScreenState.cursorY, c.cursorY);
+    if (c.confirmed) {
+      EXPECT_EQ(phase->routine, nullptr);
+      EXPECT_EQ(CurrentLabel(), kPlayerPhaseChooseDestination);
+    } else if (c.backToIdle) {
+      Frame();
+      EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);
+      EXPECT_EQ(CurrentLabel(), kPlayerPhaseIdle);
+      EXPECT_EQ(unit->state & kUnitHidden, 0u);
+      EXPECT_EQ(gBattleMapGrids.UnitMap[1][1], 1);
+    } else {
+      EXPECT_EQ(phase->routine, PlayerPhaseChooseDestination);
+      EXPECT_EQ(unit->state & kUnitHidden, kUnitHidden);
+    }
+  }
+}
+
+TEST_F(PlayerPhaseTest, RangeViewsOfOtherUnitsEndOnAWithoutAMove) {
+  struct Case {
+    const char* name;
+    int label;
+    int viewed;  // 0: no active unit
+    std::string shownSounds;
+    uint8_t shownFlags;
+  };
+  const Case cases[] = {
+      {"an enemy's ranges", kPlayerPhaseOtherUnitRanges, kEnemyId, "104", 0x00},
+      {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0, "104", 0x08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MoveUnitClearSlots();
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    SetActiveUnitPointer(nullptr);
+    MapUnit* viewed = c.viewed ? UnitBySlot(c.viewed) : nullptr;
+    if (viewed) SetActiveUnit(viewed);
+    SetCursorTile(8, 6);
+    gMapScreenState.flags = kMapFlagCursorInRange;
+    ProcGotoLabel(phase, static_cast<int16_t>(c.label));
+    Frame();
+    EXPECT_EQ(Sounds(), c.shownSounds);
+    EXPECT_EQ(gMapScreenState.flags, c.shownFlags);
+    EXPECT_EQ(phase->routine, PlayerPhaseChooseDestination);
+
+    // A on a tile no one may stop on: the view ends where the cursor is.
+    Frame(kKeyA);
+    EXPECT_EQ(Sounds(), "107");
+    Frame();
+    EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);
+    EXPECT_EQ(gMapScreenState.flags, 0);
+    EXPECT_EQ(gMapScreenState.cursorX, 8);
+    EXPECT_EQ(gMapScreenState.cursorY, 6);
+    if (viewed) {
+      EXPECT_EQ(viewed->state & kUnitHidden, 0u);
+      EXPECT_EQ(gBattleMapGrids.UnitMap[viewed->y][viewed->x], kEnemyId);
+    }
+  }
+}
+
+TEST_F(PlayerPhaseTest, AConfirmedDestinationBecomesTheWalk) {
+  struct Case {
+    const char* name;
+    int x, y;
+    std::vector<int> script;
+  };
+  const Case cases[] = {
+      {"two steps right, one down", 3, 2, {kStepRight, kStepRight, kStepDown, kStepEnd}},
+      {"the unit's own tile: no step", 1, 1, {kStepEnd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MoveUnitClearSlots();
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    MapUnit* unit = UnitBySlot(1);
+    Proc* phase = StartChoosing(unit);
+    ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
+    // The arrow follows the cursor a tile at a time: right, right, down.
+    for (int x = 2; x <= c.x; ++x) {
+      SetCursorTile(x, 1);
+      Frame();
+    }
+    SetCursorTile(c.x, c.y);
+    Frame();
+    gActionData.actionId = 0;
+    Frame(kKeyA);
+    Frame();
+    EXPECT_EQ(MoveScript(), c.script);
+    EXPECT_EQ(gActionData.destinationX, c.x);
+    EXPECT_EQ(gActionData.destinationY, c.y);
+    EXPECT_EQ(gActionData.actionId, 0);
+    if (c.script.size() > 1) {
+      EXPECT_TRUE(MoveUnitIsAnyMoving());
+    }
+  }
+}
+
+TEST_F(PlayerPhaseTest, TheForcedConfirmTakesAGoodTileAndGivesUpOnABadOne) {
+  struct Case {
+    const char* name;
+    int x, y;
+    bool confirmed;
+    std::string sounds;
+  };
+  const Case cases[] = {
+      {"a reachable tile", 4, 2, true, ""},
+      {"another unit's tile: refused once", 6, 1, false, "108"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MoveUnitClearSlots();
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    Proc* phase = StartChoosing(UnitBySlot(1));
+    ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
+    Sounds();
+    SetCursorTile(c.x, c.y);
+    Frame();
+
+    ForceDestinationConfirm();
+    EXPECT_NE(phase->routine, PlayerPhaseChooseDestination);
+    Frame();
+    EXPECT_EQ(Sounds(), c.sounds);
+    if (c.confirmed) {
+      EXPECT_EQ(phase->routine, nullptr);
+    } else {
+      EXPECT_EQ(phase->routine, PlayerPhaseChooseDestination);
+      Frame();
+      Frame();
+      EXPECT_EQ(Sounds(), "");  // no refusal in every frame
+      EXPECT_EQ(phase->routine, PlayerPhaseChooseDestination);
+    }
+  }
+}
+
+TEST_F(PlayerPhaseTest, TheForcedConfirmWaitsForTheDestinationChoice) {
+  Proc* phase = StartAtIdle();
+  ASSERT_EQ(phase->routine, PlayerPhaseIdleRoutine);
+  ForceDestinationConfirm();
+  EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);
+}
+
+TEST_F(PlayerPhaseTest, AnEventSelectsAUnitForThePhase) {
+  MapUnit* first = UnitBySlot(1);
+  MapUnit* second = UnitBySlot(2);
+
+  PlayerPhaseSelectUnitByEvent(second);  // no phase: nothing
+  EXPECT_EQ(ActiveUnit(), nullptr);
+
+  Proc* phase = StartChoosing(first);
+  ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
+  gMapScreenState.flags |= 0x08;
+  PlayerPhaseSelectUnitByEvent(second);
+  EXPECT_EQ(ActiveUnit(), second);
+  EXPECT_EQ(first->state & kUnitHidden, 0u);
+  EXPECT_EQ(second->state & kUnitHidden, 0u);
+  EXPECT_EQ(gBattleMapGrids.UnitMap[first->y][first->x], 1);
+  EXPECT_EQ(gMoveOrigin.x, second->x);
+  EXPECT_EQ(gMoveOrigin.y, second->y);
+  EXPECT_EQ(gMapScreenState.cursorX, second->x);
+  EXPECT_EQ(gMapScreenState.cursorY, second->y);
+  EXPECT_EQ(gMapScreenState.flags & 0x08, 0);
+  EXPECT_EQ(MoveUnitFindForUnit(first), nullptr);
+  Frame();
+  EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);
+}
+
+}  // namespace
