@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/rom_table_finder.h"
@@ -132,6 +133,34 @@ TEST_F(RangeDisplayTest, KindsFollowWhatTheUnitCanUseAndTheViewCounter) {
       EXPECT_EQ(CountNonZero(gBattleMapGrids.RangeMap) != 0, c.mask != 0x1)
           << GridText(gBattleMapGrids.RangeMap);
     }
+  }
+}
+
+TEST_F(RangeDisplayTest, SealingZonesKeepAMagicUsersReachOut) {
+  constexpr int kSealer = 3;
+  constexpr uint32_t kSealsMagic = 0x4000000;
+  CharacterSheet sealer = Character(kSealer, kFootClass);
+  sealer.abilities = kSealsMagic;
+  rom_.PutCharacter(kSealer, sealer);
+  std::vector<std::string> rows = kOpen;
+  rows[0][4] = 'S';  // within 10 steps of every cell
+  MapUnit* unit = Build(rows);
+  MapUnit* enemy = UnitBySlot(0x81);
+  WipeUnitRecord(enemy);
+  enemy->character = CharacterSheetOf(kSealer);
+  enemy->unitClass = ClassSheetOf(kFootClass);
+  enemy->x = 4;
+  enemy->y = 0;
+  RefreshUnitAndFogMaps();
+  unit->items[0] = kWeapon;
+  const std::pair<const char*, int> cases[] = {{"no magic rank", 0}, {"an anima rank", 1}};
+  for (const auto& [name, anima] : cases) {
+    SCOPED_TRACE(name);
+    EndRangeDisplay();
+    unit->weaponExp[5] = static_cast<uint8_t>(anima);
+    ShowUnitRanges(unit);
+    EXPECT_EQ(ProcUserArea<RangeDisplayState>(Display())->mask, 0x3);
+    EXPECT_EQ(CountNonZero(gBattleMapGrids.RangeMap) == 0, anima != 0) << GridText(gBattleMapGrids.RangeMap);
   }
 }
 
