@@ -30,10 +30,6 @@ constexpr uint16_t kWindowEnableBits = 0xE000;
 constexpr int kFirstAnimatedFrame = 2;
 constexpr int kRampColors = 16;
 
-// Answers of UnitWeaponStaffUsability.
-constexpr int kUsableWeapon = 0x2;
-constexpr int kUsableStaff = 0x4;
-
 // State bit 6: the unit moves again after its action, with what is left of
 // its movement and no attack range.
 constexpr uint32_t kUnitMovingAgain = 0x40;
