@@ -327,8 +327,8 @@ TEST_F(PlayerPhaseTest, RangeViewsOfOtherUnitsEndOnAWithoutAMove) {
     uint8_t shownFlags;
   };
   const Case cases[] = {
-      {"an enemy's ranges", kPlayerPhaseOtherUnitRanges, kEnemyId, "104", 0x00},
-      {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0, "104", 0x08},
+      {"an enemy's ranges", kPlayerPhaseOtherUnitRanges, kEnemyId, "104", kMapFlagRangeSquares},
+      {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0, "104", kMapFlagRangeSquares | 0x08},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
