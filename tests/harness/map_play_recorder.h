@@ -3,8 +3,10 @@
 //   - phase and turn (`PlayState`);
 //   - songs and sounds started, for the ids it watches: a started song is
 //     told by the song header its player took (so every watched id needs a
-//     header of its own: AddSilentSongs); a player that starts two songs in
-//     one frame shows only the later;
+//     header of its own: AddSilentSongs); the recorder clears the player's
+//     song word once it has logged it (so a song that starts again shows
+//     again, and the priority test of a later start sees a free player);
+//     a player that starts two songs in one frame shows only the later;
 //   - suspend saves written: each suspend block whose play state or action
 //     record changed, with the suspend point and the phase and turn saved in
 //     it (both blocks in one frame: the older first);
