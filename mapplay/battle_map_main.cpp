@@ -244,4 +244,3 @@ const ProcCommand kBattleMapMainScript[] = {
 
     ProcCmdEnd(),
 };
-
