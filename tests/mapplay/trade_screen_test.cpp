@@ -18,6 +18,7 @@
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/map_screen_state.h"
+#include "tests/engine/interface_test_support.h"
 #include "tests/harness/event_script.h"
 #include "tests/rules/rules_fixture.h"
 
@@ -44,6 +45,7 @@ class TradeScreenTest : public RulesTest {
     for (uint32_t address : {kIntroEvent, kPickEvent, kPlaceEvent, kLeaveEvent}) {
       EventScript().Label(0).Yield().Goto(0).PlaceAt(rom_.Builder(), address);
     }
+    PutHelpBoxGraphics(rom_.Builder());
     rom_.Install();
     InitKeyState(gKeyState);
     InitDefaultFont();
@@ -252,6 +254,28 @@ TEST_F(TradeScreenTest, EmptyInventories) {
   EXPECT_EQ(Trade()->choosingSecond, 0);
   Press(kKeyB);
   EXPECT_FALSE(ProcIsLive(proc));
+}
+
+TEST_F(TradeScreenTest, TheItemHelpSkipsTheMarkedSlotAndTakesBAndR) {
+  Give(left_, {1, 2});
+  Give(right_, {4});
+  Proc* proc = Open();
+  Press(kKeyA);
+  ASSERT_EQ(Trade()->choosingSecond, 1);
+  EXPECT_EQ(Trade()->slot, 1);  // the marked free slot: no help there
+  Press(kKeyR);
+  EXPECT_EQ(proc->holdCount, 0);
+  Press(kKeyUp);
+  Press(kKeyR);
+  EXPECT_EQ(proc->holdCount, 1);
+  EXPECT_EQ(Trade()->presence[1][1], 0) << "the marked slot is hidden while the help runs";
+  Press(kKeyDown);
+  EXPECT_EQ(Trade()->slot, 0) << "the cursor does not reach the hidden slot";
+  Press(kKeyB);
+  EXPECT_EQ(proc->holdCount, 0);
+  EXPECT_EQ(Trade()->presence[1][1], 1);
+  EXPECT_EQ(Trade()->choosingSecond, 1) << "the B that ended the help leaves the choice alone";
+  EXPECT_EQ(Trade()->side, 1);
 }
 
 TEST_F(TradeScreenTest, TheTutorialFilterHoldsTheKeys) {
