@@ -1,5 +1,6 @@
 #include "mapplay/item_gain_popup.h"
 
+#include "mapplay/item_discard.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
 #include "rules/unit_inventory.h"
@@ -13,22 +14,22 @@ constexpr uint32_t kUnitDropsLastItem = 0x1000;
 
 bool IsGoldItemKind(int kind) { return (kind >= 154 && kind <= 160) || kind == 184 || kind == 185; }
 
-// NOT BUILT YET: the popups and the discard choice; the item or gold is
-// given at once, and an item for a full inventory is lost.
-void StartItemGainPopup(MapUnit* unit, int item, Proc*) {
+// NOT BUILT YET: the popups; the gold is given at once and the item goes
+// straight to the unit or, into a full inventory, through the discard screen.
+void StartItemGainPopup(MapUnit* unit, int item, Proc* parent) {
   if (IsGoldItemKind(ItemIndexOf(item))) {
     if ((unit->id & kSideMask) == kSidePlayer) SetPartyGold(GetPartyGold() + ItemSaleWorth(item));
     return;
   }
   if ((unit->id & kSideMask) == kSideEnemy) unit->state |= kUnitDropsLastItem;
-  GiveItemToUnit(unit, item);
+  StartItemDiscard(unit, item, parent);
 }
 
-// NOT BUILT YET: the item-received popup; the item is given at once with
-// full uses, and an item for a full inventory is lost.
-void StartItemReceivedPopup(Proc*, MapUnit* unit, int item) {
+// NOT BUILT YET: the item-received popup; the item with full uses goes
+// straight to the unit or, into a full inventory, through the discard screen.
+void StartItemReceivedPopup(Proc* parent, MapUnit* unit, int item) {
   if ((unit->id & kSideMask) == kSideEnemy) unit->state |= kUnitDropsLastItem;
-  GiveItemToUnit(unit, ItemWithFullUses(ItemIndexOf(item)));
+  StartItemDiscard(unit, ItemWithFullUses(ItemIndexOf(item)), parent);
 }
 
 // NOT BUILT YET: the gold popup; a player unit's party gets the gold at once.

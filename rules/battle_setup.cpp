@@ -24,7 +24,7 @@ EWRAM_DATA BattleUnit gBattleActor;
 EWRAM_DATA BattleUnit gBattleTarget;
 EWRAM_DATA uint16_t gBattleConfig;
 EWRAM_DATA uint8_t gBattleDistance;
-EWRAM_DATA uint16_t gUnitMenuSpecialItem;
+uint16_t& gUnitMenuSpecialItem = gMapScreenState.PendingNewItem;
 
 namespace {
 

@@ -110,7 +110,9 @@ extern BattleUnit gBattleTarget;
 extern uint16_t gBattleConfig;
 extern uint8_t gBattleDistance;
 // The item the unit menu stores for units with a special ability (slot 5).
-extern uint16_t gUnitMenuSpecialItem;
+// It is the map screen's PendingNewItem: the discard screen's row 5 reads
+// the same field.
+extern uint16_t& gUnitMenuSpecialItem;
 
 // StrikeEntry bits.
 constexpr uint32_t kStrikeCritical = 0x1;

@@ -90,9 +90,10 @@ class ItemEffectsTest : public AsciiChapterTest {
     Finish();
   }
 
-  // Runs the started acting process to its end.
+  // Runs the started acting process to its end; the item sparkle alone
+  // holds it for 32 frames.
   static void Finish() {
-    for (int frame = 0; frame < 30 && ProcFindByScript(kActingScript); ++frame)
+    for (int frame = 0; frame < 64 && ProcFindByScript(kActingScript); ++frame)
       ProcRunTree(gProcTreeRoots[3]);
     EXPECT_EQ(ProcFindByScript(kActingScript), nullptr) << "the acting process never ended";
   }
