@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "data/target_selection_defs.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/ui/common.h"
 #include "engine/ui/menu.h"
 #include "flow/world_map.h"
+#include "mapplay/item_menus.h"
 #include "mapplay/target_candidates.h"
+#include "mapplay/unit_action_menu.h"
 #include "port/core/io_registers.h"
 #include "tests/engine/interface_test_support.h"
 
@@ -344,6 +347,109 @@ TEST_F(TargetSelectionTest, ACallbackThatLeavesForAScreenGetsTheMapBackAFrameLat
   Frame(kKeyA);
   EXPECT_EQ(gLog, std::vector<std::string>{"select:2"}) << "the loop runs again";
   EXPECT_TRUE(ProcIsLive(proc));
+}
+
+// The game data holds the definitions in this order; each command starts
+// its own, and the cancels decide where B leads.
+TEST(TargetSelectionDefs, TheNineteenDefinitionsInOrderWithTheirCallbacks) {
+  struct Case {
+    const char* name;
+    const TargetSelectionTemplate& definition;
+    TargetSelectionTemplate callbacks;
+  };
+  const Case cases[] = {
+      {"HostileStaffTargetSel",
+       HostileStaffTargetSel,
+       {HostileStaffTargetSelStart, nullptr, nullptr, HostileStaffTargetSelSwitchIn, nullptr, StaffUnitChosen,
+        CancelToActionMenuWithCamera, nullptr}},
+      {"BarrierStaffTargetSel",
+       BarrierStaffTargetSel,
+       {BarrierStaffTargetSelStart, nullptr, nullptr, BarrierStaffTargetSelSwitchIn, nullptr, StaffUnitChosen,
+        CancelToActionMenu, nullptr}},
+      {"CureStaffTargetSel",
+       CureStaffTargetSel,
+       {CureStaffTargetSelStart, nullptr, nullptr, CureStaffTargetSelSwitchIn, nullptr, StaffUnitChosen,
+        CancelToActionMenu, nullptr}},
+      {"HealStaffTargetSel",
+       HealStaffTargetSel,
+       {HealStaffTargetSelStart, nullptr, nullptr, HealStaffTargetSelSwitchIn, nullptr, StaffUnitChosen,
+        CancelToActionMenuWithCamera, nullptr}},
+      {"RefreshTargetSel",
+       RefreshTargetSel,
+       {RefreshTargetSelStart, nullptr, nullptr, RefreshTargetSelSwitchIn, nullptr, RefreshTargetSelSelect,
+        CancelToActionMenu, nullptr}},
+      {"StaffTileTargetSel",
+       StaffTileTargetSel,
+       {nullptr, StaffTargetSelEnd, nullptr, nullptr, nullptr, nullptr, CancelToActionMenu, nullptr}},
+      {"StaffUnitTargetSel",
+       StaffUnitTargetSel,
+       {StaffUnitTargetSelStart, StaffTargetSelEnd, nullptr, StaffUnitTargetSelSwitchIn, nullptr, nullptr,
+        CancelToActionMenuWithCamera, nullptr}},
+      {"StealTargetSel",
+       StealTargetSel,
+       {StealTargetSelStart, nullptr, nullptr, StealTargetSelSwitchIn, nullptr, StealTargetSelSelect,
+        CancelToActionMenu, nullptr}},
+      {"SummonTargetSel",
+       SummonTargetSel,
+       {SummonTargetSelStart, nullptr, nullptr, nullptr, nullptr, SummonTargetSelSelect, CancelToActionMenu,
+        nullptr}},
+      {"UnlockTargetSel",
+       UnlockTargetSel,
+       {UnlockTargetSelStart, nullptr, nullptr, nullptr, nullptr, UnlockTargetSelSelect, CancelToActionMenu,
+        nullptr}},
+      {"SupportTargetSel",
+       SupportTargetSel,
+       {SupportTargetSelStart, nullptr, nullptr, SupportTargetSelSwitchIn, nullptr, SupportTargetSelSelect,
+        CancelToActionMenu, nullptr}},
+      {"TalkTargetSel",
+       TalkTargetSel,
+       {TalkTargetSelStart, nullptr, nullptr, TalkTargetSelSwitchIn, nullptr, TalkTargetSelSelect,
+        CancelToActionMenu, nullptr}},
+      {"RepairTargetSel",
+       RepairTargetSel,
+       {RepairTargetSelStart, nullptr, nullptr, RepairTargetSelSwitchIn, nullptr, RepairTargetSelSelect,
+        CancelToActionMenu, nullptr}},
+      {"TradeTargetSel",
+       TradeTargetSel,
+       {TradeTargetSelStart, nullptr, nullptr, TradeTargetSelSwitchIn, nullptr, TradeTargetSelSelect,
+        CancelToActionMenu, nullptr}},
+      {"AttackTargetSel",
+       AttackTargetSel,
+       {AttackTargetSelStart, AttackTargetSelEnd, nullptr, AttackTargetSelSwitchIn, nullptr,
+        AttackTargetSelSelect, AttackTargetSelCancel, AttackTargetSelHelp}},
+      {"GiveTargetSel",
+       GiveTargetSel,
+       {GiveTargetSelStart, nullptr, nullptr, GiveTargetSelSwitchIn, nullptr, GiveTargetSelSelect,
+        CancelToActionMenu, nullptr}},
+      {"TakeTargetSel",
+       TakeTargetSel,
+       {TakeTargetSelStart, nullptr, nullptr, TakeTargetSelSwitchIn, nullptr, TakeTargetSelSelect,
+        CancelToActionMenu, nullptr}},
+      {"DropTargetSel",
+       DropTargetSel,
+       {DropTargetSelStart, nullptr, nullptr, nullptr, nullptr, DropTargetSelSelect, CancelToActionMenu,
+        nullptr}},
+      {"RescueTargetSel",
+       RescueTargetSel,
+       {RescueTargetSelStart, nullptr, nullptr, RescueTargetSelSwitchIn, nullptr, RescueTargetSelSelect,
+        CancelToActionMenu, RescueTargetSelHelp}},
+  };
+  static_assert(std::size(cases) == kTargetSelectionDefCount);
+  for (int i = 0; i < kTargetSelectionDefCount; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const TargetSelectionTemplate& d = c.definition;
+    const TargetSelectionTemplate& want = c.callbacks;
+    EXPECT_EQ(&d, &kTargetSelectionDefs[i]) << "position in the data";
+    EXPECT_EQ(d.onStart, want.onStart);
+    EXPECT_EQ(d.onEnd, want.onEnd);
+    EXPECT_EQ(d.onStartLinked, want.onStartLinked);
+    EXPECT_EQ(d.onSwitchIn, want.onSwitchIn);
+    EXPECT_EQ(d.onSwitchOut, want.onSwitchOut);
+    EXPECT_EQ(d.onSelect, want.onSelect);
+    EXPECT_EQ(d.onCancel, want.onCancel);
+    EXPECT_EQ(d.onHelp, want.onHelp);
+  }
 }
 
 }  // namespace
