@@ -1,9 +1,8 @@
-// The help message box over the battle map.
+// The help message box: a line of help text scrolling along the bottom of
+// the battle map while a target or tile is picked.
 #pragma once
 
 struct Proc;
 
-// A message in the box, as a child of the parent proc; none while help
-// messages are switched off.
-void ShowHelpMessageBox(Proc* parent, int text);
-void EndHelpMessageBox();  // ends every box
+void ShowHelpMessageBox(Proc* parent, int messageId);  // ends with the parent
+void EndHelpMessageBox();                              // every box shown

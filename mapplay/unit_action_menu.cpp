@@ -50,3 +50,45 @@ void OpenActionMenu() {
   const int screenX = gMapScreenState.cursorX * kTilePixels - gMapScreenState.cameraX;
   OpenMenuCompact(&kActionMenu, screenX, kColumnLeft, kColumnRight);
 }
+
+// NOT BUILT YET: the target selections' callbacks of the commands; they
+// do nothing and answer 0.
+MenuAction CancelToActionMenu(Proc*, TargetCandidate*) { return 0; }
+MenuAction CancelToActionMenuWithCamera(Proc*, TargetCandidate*) { return 0; }
+void RefreshTargetSelStart(Proc*) {}
+void RefreshTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction RefreshTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void StealTargetSelStart(Proc*) {}
+void StealTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction StealTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void SummonTargetSelStart(Proc*) {}
+MenuAction SummonTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void UnlockTargetSelStart(Proc*) {}
+MenuAction UnlockTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void SupportTargetSelStart(Proc*) {}
+void SupportTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction SupportTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void TalkTargetSelStart(Proc*) {}
+void TalkTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction TalkTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void TradeTargetSelStart(Proc*) {}
+void TradeTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction TradeTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void AttackTargetSelStart(Proc*) {}
+void AttackTargetSelEnd(Proc*) {}
+void AttackTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction AttackTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+MenuAction AttackTargetSelCancel(Proc*, TargetCandidate*) { return 0; }
+MenuAction AttackTargetSelHelp(Proc*, TargetCandidate*) { return 0; }
+void GiveTargetSelStart(Proc*) {}
+void GiveTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction GiveTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void TakeTargetSelStart(Proc*) {}
+void TakeTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction TakeTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void DropTargetSelStart(Proc*) {}
+MenuAction DropTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+void RescueTargetSelStart(Proc*) {}
+void RescueTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+MenuAction RescueTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
+MenuAction RescueTargetSelHelp(Proc*, TargetCandidate*) { return 0; }

@@ -191,7 +191,7 @@ void RollAreaStatus(Proc*) {
   MapUnit* user = LiveUnit(gActionData.subject);
   if (!user) return;
   MakeTargetListForAreaStatus(user);
-  for (int n = 0; n < GetTargetCandidateCount(); ++n) {
+  for (int n = 0; n < CountTargetCandidates(); ++n) {
     MapUnit* candidate = LiveUnit(GetTargetCandidate(n)->unitId);
     if (!candidate) continue;
     if (RollPercent(ComputeOffensiveStaffHit(user, candidate)) && UnitStatusKind(candidate) == 0) {
@@ -319,7 +319,7 @@ bool RunStaff(Proc* caller, MapUnit* user, int slot, int item, int index) {
     case 78: HealTarget(user, item, target); break;
     case 79:
       MakeTargetListForRangedHeal(user);
-      for (int n = 0; n < GetTargetCandidateCount(); ++n) {
+      for (int n = 0; n < CountTargetCandidates(); ++n) {
         if (MapUnit* ally = LiveUnit(GetTargetCandidate(n)->unitId))
           AddUnitHp(ally, StaffHealAmount(user, item));
       }
@@ -380,7 +380,7 @@ bool RunStaff(Proc* caller, MapUnit* user, int slot, int item, int index) {
       break;
     case 140:
       FindHurtAllyForStaff(user);
-      for (int n = 0; n < GetTargetCandidateCount(); ++n) {
+      for (int n = 0; n < CountTargetCandidates(); ++n) {
         if (MapUnit* ally = LiveUnit(GetTargetCandidate(n)->unitId)) {
           AssignUnitHp(ally, UnitMaxHp(ally));
           ApplyUnitStatus(ally, 0);

@@ -82,7 +82,7 @@ void ForEachListedUnit(F f) {
 
 void StartList(Proc* proc) {
   State(proc)->index = 0;
-  if (GetTargetCandidateCount() == 0) ProcGotoLabel(proc, kLabelEnd);
+  if (CountTargetCandidates() == 0) ProcGotoLabel(proc, kLabelEnd);
 }
 
 bool IsShown(const MapUnit* unit) {
@@ -93,7 +93,7 @@ bool IsShown(const MapUnit* unit) {
 // Label 0: the next candidate, or the end; hidden and fallen units are
 // changed without being shown.
 void TakeCandidate(Proc* proc) {
-  if (State(proc)->index >= GetTargetCandidateCount()) {
+  if (State(proc)->index >= CountTargetCandidates()) {
     ProcGotoLabel(proc, kLabelEnd);
     return;
   }
@@ -258,7 +258,7 @@ void TimedTrapStart(Proc* proc) { State(proc)->index = 0; }
 // Label 0 of the timed traps: markers skip the visibility test and never
 // scroll the camera for a map change.
 void TimedTrapTake(Proc* proc) {
-  if (State(proc)->index >= GetTargetCandidateCount()) {
+  if (State(proc)->index >= CountTargetCandidates()) {
     ProcGotoLabel(proc, kLabelEnd);
     return;
   }
@@ -613,7 +613,7 @@ void MakeTransformTileList() {
 }
 
 void RecordFatalListDamage(int cause) {
-  for (int n = 0; n < GetTargetCandidateCount(); ++n) {
+  for (int n = 0; n < CountTargetCandidates(); ++n) {
     const TargetCandidate* candidate = GetTargetCandidate(n);
     if (candidate->unitId == 0) continue;  // an effect marker
     MapUnit* unit = UnitBySlot(candidate->unitId);

@@ -84,7 +84,7 @@ class PhaseStartTest : public MapTest {
 
   static std::vector<Candidate> Candidates() {
     std::vector<Candidate> list;
-    for (int n = 0; n < GetTargetCandidateCount(); ++n) {
+    for (int n = 0; n < CountTargetCandidates(); ++n) {
       const TargetCandidate* c = GetTargetCandidate(n);
       list.emplace_back(c->x, c->y, c->unitId, c->extra);
     }
@@ -149,7 +149,7 @@ TEST_F(PhaseStartTest, ARecoveryPlaysItsSoundUnlessSoundEffectsAreOff) {
     TakeSound(kRecoverySound);
     if (c.terrain) {
       MakeTerrainRecoveryList();
-      ASSERT_EQ(GetTargetCandidateCount(), 1);
+      ASSERT_EQ(CountTargetCandidates(), 1);
       Run(kTerrainRecoveryProcScript);
     } else {
       BeginTargetCandidates(0, 0);
@@ -265,7 +265,7 @@ TEST_F(PhaseStartTest, TheTransformationTileFiresAfterItsDelayAndThenEachPeriod)
   std::vector<int> fired;
   for (int turn = 1; turn <= 8; ++turn) {
     MakeTransformTileList();
-    if (GetTargetCandidateCount()) {
+    if (CountTargetCandidates()) {
       fired.push_back(turn);
       EXPECT_EQ(Candidates(), (std::vector<Candidate>{{3, 3, 1, 5}}));
     }

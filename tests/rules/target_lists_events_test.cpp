@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& out, const Candidate& c) {
 
 std::vector<Candidate> Candidates() {
   std::vector<Candidate> list;
-  for (int i = 0; i < GetTargetCandidateCount(); ++i) {
+  for (int i = 0; i < CountTargetCandidates(); ++i) {
     const TargetCandidate* c = GetTargetCandidate(i);
     list.push_back({c->x, c->y, c->unitId, c->extra});
   }

@@ -52,7 +52,7 @@ class TrapsTest : public MapTest {
 
   static std::vector<Candidate> Candidates() {
     std::vector<Candidate> list;
-    for (int n = 0; n < GetTargetCandidateCount(); ++n) {
+    for (int n = 0; n < CountTargetCandidates(); ++n) {
       const TargetCandidate* c = GetTargetCandidate(n);
       list.emplace_back(c->x, c->y, c->unitId, c->extra);
     }

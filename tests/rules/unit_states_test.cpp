@@ -559,7 +559,7 @@ TEST_F(UnitStatesTest, StatusesTickForTheMovingSideOnly) {
     AddTargetCandidate(1, 1, 1, 1);  // the tick starts a new list
     EXPECT_EQ(TickUnitStatuses(), c.expectRedraw);
     EXPECT_EQ(unit->status, c.expectStatus);
-    ASSERT_EQ(GetTargetCandidateCount(), c.expectCandidate ? 1 : 0);
+    ASSERT_EQ(CountTargetCandidates(), c.expectCandidate ? 1 : 0);
     if (c.expectCandidate) {
       const TargetCandidate* candidate = GetTargetCandidate(0);
       EXPECT_EQ(candidate->x, 6);
