@@ -50,3 +50,10 @@ void OpenActionMenu() {
   const int screenX = gMapScreenState.cursorX * kTilePixels - gMapScreenState.cameraX;
   OpenMenuCompact(&kActionMenu, screenX, kColumnLeft, kColumnRight);
 }
+
+// NOT BUILT YET: the lists' cancel reopens the action menu and does no more.
+MenuAction CancelToActionMenuFromList(MenuProc*, MenuItemProc*) {
+  OpenActionMenu();
+  return kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel | kMenuActionClearLayers |
+         kMenuActionEndFace;
+}
