@@ -13,3 +13,12 @@ const TargetSelectionTemplate GiveTargetSel = {};
 const TargetSelectionTemplate TakeTargetSel = {};
 const TargetSelectionTemplate DropTargetSel = {};
 const TargetSelectionTemplate RescueTargetSel = {};
+
+// NOT BUILT YET: the staff selections' callbacks; every slot is empty.
+const TargetSelectionTemplate HealStaffTargetSel = {};
+const TargetSelectionTemplate CureStaffTargetSel = {};
+const TargetSelectionTemplate HostileStaffTargetSel = {};
+const TargetSelectionTemplate StaffUnitTargetSel = {};
+const TargetSelectionTemplate RepairTargetSel = {};
+const TargetSelectionTemplate StaffTileTargetSel = {};
+const TargetSelectionTemplate BarrierStaffTargetSel = {};
