@@ -47,6 +47,25 @@ constexpr MenuItemDef kItemListItems[] = {
 };
 static_assert(std::size(kItemListItems) == 6);
 
+constexpr MenuItemDef StaffListSlot(int id) {
+  return {nullptr,
+          0,
+          0,
+          0,
+          static_cast<uint8_t>(id),
+          StaffListSlotAvailability,
+          DrawStaffListSlot,
+          StaffListSlotSelect,
+          nullptr,
+          StaffListSlotSwitchIn,
+          StaffListSlotSwitchOut};
+}
+constexpr MenuItemDef kStaffListItems[] = {
+    StaffListSlot(0x3E), StaffListSlot(0x3F), StaffListSlot(0x40),
+    StaffListSlot(0x41), StaffListSlot(0x42), {},
+};
+static_assert(std::size(kStaffListItems) == 6);
+
 constexpr MenuItemDef kItemSubMenuItems[] = {
     {"使う", 0x678, 0x6BD, 0, 0x34, ItemUseAvailability, nullptr, ItemUseSelect, nullptr, nullptr, nullptr},
     {"装備", 0x679, 0x6BC, 4, 0x35, ItemEquipAvailability, nullptr, ItemEquipSelect, nullptr, nullptr,
@@ -80,6 +99,18 @@ const MenuDef kItemListMenu = {1,
                                CancelToActionMenuFromList,
                                StartMenuHelpMode,
                                ShowItemListSlotHelp};
+const MenuDef kStaffListMenu = {1,
+                                1,
+                                14,
+                                0,
+                                0,
+                                kStaffListItems,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                CancelToActionMenuFromList,
+                                StartMenuHelpMode,
+                                ShowStaffListSlotHelp};
 // Placed beside the chosen item when opened.
 const MenuDef kItemSubMenu = {0,
                               0,

@@ -7,3 +7,4 @@ extern const MenuDef kMapMenu;
 extern const MenuDef kItemListMenu;
 extern const MenuDef kItemSubMenu;
 extern const MenuDef kDiscardQuestionMenu;
+extern const MenuDef kStaffListMenu;

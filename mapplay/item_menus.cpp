@@ -2,7 +2,10 @@
 
 #include "data/item_menu_data.h"
 #include "data/target_selection_defs.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/shadows.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
@@ -10,19 +13,28 @@
 #include "engine/ui/window.h"
 #include "events/event_triggers.h"
 #include "events/face_slots.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/help_box.h"
 #include "mapplay/item_discard.h"
+#include "mapplay/range_display.h"
 #include "mapplay/target_candidates.h"
 #include "mapplay/target_selection.h"
 #include "mapplay/unit_action_menu.h"
+#include "mapplay/unit_select.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
+#include "rules/deployment.h"
 #include "rules/item_effects.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
+#include "rules/map_camera.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
+#include "rules/movement_ranges.h"
 #include "rules/target_lists.h"
+#include "rules/unit_actions.h"
 #include "rules/unit_create.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
@@ -473,8 +485,332 @@ MenuAction CloseItemSubMenu(MenuProc*, MenuItemProc*) {
   return kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel;
 }
 
-// NOT BUILT YET: item uses by kind; nothing starts.
-void StartItemUse(MapUnit*, int) {}
+// Item and staff uses, the staff list and the staff callbacks.
+namespace {
 
-// NOT BUILT YET: the staff list; nothing opens.
-void OpenStaffList(MapUnit*) {}
+constexpr int kFirstStaffListId = 0x3E;
+constexpr uint16_t kGreenRange = 0x4;
+constexpr uint16_t kWarpRange = 0x1;
+constexpr int kRangeLayer = 2;
+
+constexpr MenuAction kStaffChosen =
+    kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm | kMenuActionClearLayers;
+
+// A staff selection: its list, the help that goes with it, whether sound
+// 106 follows the help, and its select override (null: the definition's).
+struct StaffUse {
+  uint8_t firstKind;
+  uint8_t lastKind;
+  void (*buildList)(MapUnit* subject);
+  const TargetSelectionTemplate* selection;
+  TargetAction selectOverride;
+  uint16_t help;
+  bool sound;
+};
+
+const StaffUse kStaffUses[] = {
+    {75, 77, MakeTargetListForAdjacentHeal, &HealStaffTargetSel, nullptr, 2134, false},
+    {78, 78, MakeTargetListForRangedHeal, &HealStaffTargetSel, nullptr, 2134, false},
+    {80, 80, MakeTargetListForStatusCure, &CureStaffTargetSel, nullptr, 2137, false},
+    {81, 81, MakeTargetListForHostileStatusStaff, &HostileStaffTargetSel, nullptr, 2141, false},
+    {82, 82, MakeTargetListForHostileStaff, &HostileStaffTargetSel, nullptr, 2141, false},
+    {83, 83, MakeTargetListForHostileStaffAlt, &HostileStaffTargetSel, nullptr, 2141, false},
+    {84, 84, MakeTargetListForTeleportStaff, &StaffUnitTargetSel, TeleportUnitChosen, 2135, true},
+    {85, 85, MakeTargetListForRangedAllyStaff, &StaffUnitTargetSel, StaffUnitChosen, 2136, false},
+    {87, 87, MakeTargetListForRepairStaff, &RepairTargetSel, nullptr, 2138, true},
+    {88, 88, MakeTargetListForUnlockStaff, &StaffTileTargetSel, StaffTileChosen, 2140, true},
+    {89, 89, MakeTargetListForResistanceStaff, &BarrierStaffTargetSel, nullptr, 2139, false},
+    {122, 122, MakeTargetListForOpenTiles, &StaffTileTargetSel, StaffTileChosen, 2143, true},
+    {123, 123, MakeTargetListForEmptyTiles, &StaffTileTargetSel, StaffTileChosen, 2144, true},
+    {125, 128, MakeTargetListForStatusItems, &StaffUnitTargetSel, StaffUnitChosen, 2145, false},
+};
+
+const StaffUse* StaffUseOf(int kind) {
+  for (const StaffUse& use : kStaffUses) {
+    if (kind >= use.firstKind && kind <= use.lastKind) return &use;
+  }
+  return nullptr;
+}
+
+void ClearRangeLayer() {
+  ClearMapRect(BgMapBuffer(kRangeLayer), 0, 0, kMapColumns, kMapColumns);
+  RequestBgMapUpload(1 << kRangeLayer);
+}
+
+// The staff is used at once on the chosen unit or tile.
+void CommitStaffUse() {
+  EndRangeDisplay();
+  ClearRangeLayer();
+  gActionData.actionId = kUnitActionUseItem;
+}
+
+void PaintSlotRange(MapUnit* unit, int slot) {
+  FillMapGrid(gBattleMapGrids.MovementMap, 255);
+  FillMapGrid(gBattleMapGrids.RangeMap, 0);
+  MapAddItemRange(unit, UnitMaxItemRange(unit, slot));
+}
+
+}  // namespace
+
+void StartItemUse(MapUnit* unit, int item) {
+  ClearTextLayers();
+  EndFaceSlot(0);
+  const int kind = ItemIndexOf(item);
+  if (const StaffUse* use = StaffUseOf(kind)) {
+    use->buildList(unit);
+    FillMapGrid(gBattleMapGrids.MovementMap, 255);
+    Proc* selection = use->selectOverride ? StartTargetSelectionEx(use->selection, use->selectOverride)
+                                          : StartTargetSelection(use->selection);
+    ShowHelpMessageBox(selection, use->help);
+    if (use->sound) PlayInterfaceSound(kSoundConfirm);
+    return;
+  }
+  switch (kind) {
+    case 79:
+    case 140: CommitStaffUse(); return;
+    case kItemTorchStaff:
+      ProcSpawn(kTorchTilePickScript, 3);
+      PlayInterfaceSound(kSoundConfirm);
+      return;
+    default: gActionData.actionId = kUnitActionUseItemNoTarget; return;
+  }
+}
+
+MenuAction StaffUnitChosen(Proc*, TargetCandidate* candidate) {
+  gActionData.target = candidate->unitId;
+  CommitStaffUse();
+  return kStaffChosen;
+}
+
+MenuAction StaffTileChosen(Proc*, TargetCandidate* candidate) {
+  gActionData.targetX = static_cast<uint8_t>(candidate->x);
+  gActionData.targetY = static_cast<uint8_t>(candidate->y);
+  CommitStaffUse();
+  return kStaffChosen;
+}
+
+MenuAction TeleportUnitChosen(Proc* selection, TargetCandidate* candidate) {
+  CloseTargetSelection(selection);
+  gActionData.target = candidate->unitId;
+  ProcSpawn(kTeleportTilePickScript, 3);
+  return kMenuActionSoundConfirm;
+}
+
+void OpenStaffList(MapUnit* unit) {
+  OpenMenuDefault(&kStaffListMenu);
+  StartFace(0, UnitPortraitId(unit), kListFaceX, kListFaceY, kListFaceBits);
+  StartItemStatWindow(ProcTree(3), unit, kStatWindowColumn, kStatWindowRow);
+}
+
+uint8_t StaffListSlotAvailability(const MenuItemDef* definition, int) {
+  const int item = ListUnit()->items[definition->itemId - kFirstStaffListId];
+  if (ItemWeaponType(item) != kWeaponTypeStaff || !ItemHasUsableTargets(ListUnit(), item))
+    return kMenuItemHidden;
+  return kMenuItemUsable;
+}
+
+void DrawStaffListSlot(MenuProc* menu, MenuItemProc* item) {
+  MapUnit* unit = ListUnit();
+  const int value = unit->items[item->definition->itemId - kFirstStaffListId];
+  DrawItemEntryWithUses(&item->textLine, value, UnitMayUseStaff(unit, value),
+                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapColumns + item->column);
+}
+
+void StaffListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
+  const int slot = item->definition->itemId - kFirstStaffListId;
+  DrawDiscardItemStats(slot);
+  PaintSlotRange(ListUnit(), slot);
+  ShowRangesInMode(kGreenRange);
+}
+
+void StaffListSlotSwitchOut(MenuProc*, MenuItemProc*) { EndRangeDisplay(); }
+
+void ShowStaffListSlotHelp(MenuProc* menu, MenuItemProc* item) {
+  int x;
+  int y;
+  MenuCursorPixelPos(menu, &x, &y);
+  PopUpItemHelpBox(x, y, ListUnit()->items[item->definition->itemId - kFirstStaffListId]);
+}
+
+MenuAction StaffListSlotSelect(MenuProc*, MenuItemProc* item) {
+  MapUnit* unit = ListUnit();
+  EquipInventorySlot(unit, item->definition->itemId - kFirstStaffListId);
+  gActionData.itemSlot = 0;
+  ClearTextLayers();
+  StartItemUse(unit, unit->items[0]);
+  return kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm;
+}
+
+// The teleport and torch tile picks.
+namespace {
+
+constexpr uint32_t kWarpMarkerAnimation = 0x087B7094;
+constexpr int kWarpHelp = 2131;
+constexpr int kTorchHelp = 2142;
+constexpr int kSoundRefused = 108;
+constexpr int kCursorStyleTorch = 1;
+constexpr uint16_t kPickAcceptLabel = 1;
+constexpr uint16_t kPickCancelLabel = 2;  // labels are found only before the script's end
+constexpr uint16_t kPickDoneLabel = 3;
+
+struct TilePickState {
+  SpriteAnimHandle* marker;
+};
+
+TilePickState* PickOf(Proc* proc) { return ProcUserArea<TilePickState>(proc); }
+
+void LockLogic(Proc*) { PauseLogicProcs(); }
+void UnlockLogic(Proc*) { ResumeLogicProcs(); }
+
+MapUnit* PickTarget() { return UnitBySlot(gActionData.target); }
+
+void ScrollToActiveUnit(Proc* proc) {
+  const MapUnit* unit = ActiveUnit();
+  SetCursorTile(unit->x, unit->y);
+  StartCameraScrollTo(proc, unit->x, unit->y);
+}
+
+void ReopenActionMenu(Proc*) { OpenActionMenu(); }
+
+// The camera back on the active unit, then the action menu.
+const ProcCommand kCameraThenActionMenuScript[] = {
+    ProcCmdCall(LockLogic),
+    ProcCmdCall(ScrollToActiveUnit),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdCall(ReopenActionMenu),
+    ProcCmdCall(UnlockLogic),
+    ProcCmdEnd(),
+};
+
+void EndTilePick(Proc* proc) {
+  EndRangeDisplay();
+  SpriteAnimFree(PickOf(proc)->marker);
+  PickOf(proc)->marker = nullptr;
+}
+
+// A on a valid tile chooses it; A elsewhere is refused; B cancels.
+template <bool (*ValidTile)(int x, int y)>
+bool StepTilePick(Proc* proc) {
+  MovePlayerCursorByKeys();
+  const uint16_t pressed = gKeyState->newPresses;
+  const int x = gMapScreenState.cursorX;
+  const int y = gMapScreenState.cursorY;
+  if (pressed & kKeyA) {
+    if (!ValidTile(x, y)) {
+      PlayInterfaceSound(kSoundRefused);
+      return false;
+    }
+    ProcStopRoutine(proc);
+    gActionData.targetX = static_cast<uint8_t>(x);
+    gActionData.targetY = static_cast<uint8_t>(y);
+    CommitStaffUse();
+    PlayInterfaceSound(kSoundConfirm);
+    return true;
+  }
+  if (pressed & kKeyB) {
+    ProcStopRoutine(proc);
+    ClearRangeLayer();
+    PlayInterfaceSound(kSoundCancel);
+    ProcGotoLabel(proc, kPickCancelLabel);
+    return true;
+  }
+  return ValidTile(x, y);
+}
+
+bool WarpTileValid(int x, int y) { return gBattleMapGrids.MovementMap[y][x] != 255; }
+bool TorchTileValid(int x, int y) { return gBattleMapGrids.RangeMap[y][x] != 0; }
+
+void WarpPickShowHelp(Proc* proc) {
+  PickOf(proc)->marker = nullptr;
+  ShowHelpMessageBox(proc, kWarpHelp);
+  const MapUnit* target = PickTarget();
+  if (target) StartCameraScrollTo(proc, target->x, target->y);
+}
+
+void WarpPickMarkTiles(Proc* proc) {
+  EndRangeDisplay();
+  const MapUnit* target = PickTarget();
+  if (target) BuildWarpDestinationArea(ActiveUnit(), target);
+  gMapScreenState.flags &= ~kMapFlagCursorInRange;
+  ShowRangesInMode(kWarpRange);
+  if (target) SetCursorTile(target->x, target->y);
+  if (IsRomRange(kWarpMarkerAnimation, 4)) {
+    PickOf(proc)->marker = SpriteAnimCreate(ConsoleAddress<const void>(kWarpMarkerAnimation), 0);
+  }
+}
+
+void WarpPickStep(Proc* proc) {
+  const bool valid = StepTilePick<WarpTileValid>(proc);
+  SpriteAnimHandle* marker = PickOf(proc)->marker;
+  if (!marker || !proc->routine) return;
+  SpriteAnimSetAnimation(marker, valid ? 1 : 0);
+  SpriteAnimDisplay(marker, gMapScreenState.cursorShownX - gMapScreenState.cameraX,
+                    gMapScreenState.cursorShownY - gMapScreenState.cameraY);
+}
+
+void TorchPickStart(Proc* proc) {
+  PickOf(proc)->marker = nullptr;
+  gMapScreenState.flags |= kMapFlagRangeSquares;
+  ShowHelpMessageBox(proc, kTorchHelp);
+  const MapUnit* unit = ActiveUnit();
+  StartCameraScrollTo(proc, unit->x, unit->y);
+}
+
+void TorchPickStep(Proc* proc) {
+  StepTilePick<TorchTileValid>(proc);
+  if (proc->routine)
+    DrawMapCursorSprite(gMapScreenState.cursorShownX, gMapScreenState.cursorShownY, kCursorStyleTorch);
+}
+
+void PickLeave(Proc*) {
+  ResetFontTiles();
+  EndRangeDisplay();
+  EndHelpMessageBox();
+}
+
+void PickAccept(Proc* proc) {
+  PickLeave(proc);
+  ScrollToActiveUnit(proc);
+}
+
+void PickCancel(Proc* proc) {
+  PickLeave(proc);
+  const MapUnit* unit = ActiveUnit();
+  SetCursorTile(unit->x, unit->y);
+  ProcSpawn(kCameraThenActionMenuScript, 3);
+}
+
+}  // namespace
+
+const ProcCommand kTeleportTilePickScript[] = {
+    ProcCmdSetOnEnd(EndTilePick),
+    ProcCmdCall(LockLogic),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdCall(WarpPickShowHelp),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdCall(WarpPickMarkTiles),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdSetRoutine(WarpPickStep),
+    ProcCmdGoto(kPickAcceptLabel),
+    ProcCmdLabel(kPickCancelLabel),
+    ProcCmdCall(PickCancel),
+    ProcCmdGoto(kPickDoneLabel),
+    ProcCmdLabel(kPickAcceptLabel),
+    ProcCmdCall(PickAccept),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdLabel(kPickDoneLabel),
+    ProcCmdYield(),
+    ProcCmdCall(UnlockLogic),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kTorchTilePickScript[] = {
+    ProcCmdSetOnEnd(EndTilePick),     ProcCmdCall(LockLogic),
+    ProcCmdCall(TorchPickStart),      ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdSetRoutine(TorchPickStep), ProcCmdGoto(kPickAcceptLabel),
+    ProcCmdLabel(kPickCancelLabel),   ProcCmdCall(PickCancel),
+    ProcCmdGoto(kPickDoneLabel),      ProcCmdLabel(kPickAcceptLabel),
+    ProcCmdCall(PickAccept),          ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdLabel(kPickDoneLabel),     ProcCmdYield(),
+    ProcCmdCall(UnlockLogic),         ProcCmdEnd(),
+};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/core/proc.h"
 #include "engine/ui/menu.h"
 
 struct MapUnit;
@@ -51,3 +52,21 @@ MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item);
 MenuAction DiscardYesSelect(MenuProc* menu, MenuItemProc* item);
 void SelectDefaultFont(MenuProc* menu);
 MenuAction CloseItemSubMenu(MenuProc* menu, MenuItemProc* item);  // the saved tiles back under it
+
+// The staff list.
+uint8_t StaffListSlotAvailability(const MenuItemDef* item, int index);
+void DrawStaffListSlot(MenuProc* menu, MenuItemProc* item);
+void StaffListSlotSwitchIn(MenuProc* menu, MenuItemProc* item);
+void StaffListSlotSwitchOut(MenuProc* menu, MenuItemProc* item);
+MenuAction StaffListSlotSelect(MenuProc* menu, MenuItemProc* item);
+void ShowStaffListSlotHelp(MenuProc* menu, MenuItemProc* item);
+
+// Select overrides of the staff selections.
+MenuAction StaffUnitChosen(Proc* selection, TargetCandidate* candidate);
+MenuAction StaffTileChosen(Proc* selection, TargetCandidate* candidate);
+MenuAction TeleportUnitChosen(Proc* selection, TargetCandidate* candidate);
+
+// The tile picks, in tree 3: where the teleport staff sends its target
+// (ActionData's target) and where the torch staff lights.
+extern const ProcCommand kTeleportTilePickScript[];
+extern const ProcCommand kTorchTilePickScript[];

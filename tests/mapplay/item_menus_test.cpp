@@ -21,14 +21,18 @@
 #include "engine/ui/menu.h"
 #include "events/event_triggers.h"
 #include "events/face_slots.h"
+#include "mapplay/target_candidates.h"
 #include "port/core/io_registers.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/item_effects.h"
 #include "rules/items.h"
+#include "rules/map_camera.h"
 #include "rules/map_grids.h"
+#include "rules/map_screen_state.h"
 #include "rules/target_lists.h"
+#include "rules/unit_actions.h"
 #include "rules/unit_table.h"
 #include "tests/engine/interface_test_support.h"
 #include "tests/rules/ascii_chapter.h"
@@ -42,7 +46,8 @@ constexpr int kLordPromotion = 152;
 constexpr int kOtherClass = 2;
 constexpr uint32_t kPromotionClasses = 0x08FAA1FA;
 constexpr uint32_t kLordPromotionClasses = 0x08FAA240;
-constexpr uint32_t kScript = 0x08123450;  // never run: the rules only ask
+constexpr uint32_t kScript = 0x08123450;
+constexpr int kSoundRefused = 108;  // never run: the rules only ask
 
 uint32_t Tile(int x, int y, int kind) { return static_cast<uint32_t>(x | y << 8 | kind << 16); }
 
@@ -69,6 +74,7 @@ class ItemMenusTest : public AsciiChapterTest {
     const uint8_t promotion[] = {kFootClass, 0};
     rom_.PutBytes(kPromotionClasses, promotion);
     rom_.PutBytes(kLordPromotionClasses, promotion);
+    AddSilentSounds({kSoundConfirm, kSoundCancel, kSoundRefused});
     BuildChapter(kField, {{'A', kUnit}});
     gPlayState.fogVision = 0;
     SetActiveUnitPointer(UnitBySlot(kUnit));
@@ -342,6 +348,146 @@ TEST_F(ItemSubMenuTest, DiscardingTheLastItemReturnsToTheActionMenu) {
     EXPECT_EQ(menu->definition->items[0].itemId == kWaitCommand, c.actionMenu);
     EXPECT_EQ(MenuOf(&kItemListMenu) != nullptr, !c.actionMenu);
   }
+}
+
+TEST_F(ItemSubMenuTest, StaffCallbacksRecordTheTargetAndTheStaffAction) {
+  TargetCandidate candidate{3, 2, 0x42, 0, nullptr, nullptr};
+  EXPECT_EQ(StaffUnitChosen(nullptr, &candidate), 0x17);
+  EXPECT_EQ(gActionData.target, 0x42);
+  EXPECT_EQ(gActionData.actionId, kUnitActionUseItem);
+  gActionData = {};
+  EXPECT_EQ(StaffTileChosen(nullptr, &candidate), 0x17);
+  EXPECT_EQ(gActionData.targetX, 3);
+  EXPECT_EQ(gActionData.targetY, 2);
+  EXPECT_EQ(gActionData.actionId, kUnitActionUseItem);
+}
+
+TEST_F(ItemSubMenuTest, ItemUsesStartByKind) {
+  struct Case {
+    const char* name;
+    int kind;
+    int action;
+    bool torchPick;
+  };
+  const Case cases[] = {
+      {"a plain item is used at once", kPlainItem, kUnitActionUseItemNoTarget, false},
+      {"the self-healing staff needs no target", 79, kUnitActionUseItem, false},
+      {"the torch picks a tile", kItemTorchStaff, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gActionData = {};
+    StartItemUse(Unit(), 0x0100 | c.kind);
+    EXPECT_EQ(gActionData.actionId, c.action);
+    EXPECT_EQ(ProcFindByScript(kTorchTilePickScript) != nullptr, c.torchPick);
+  }
+}
+
+TEST_F(ItemSubMenuTest, TheStaffListShowsTheTorchOnlyUnderFog) {
+  for (int fog : {0, 3}) {
+    SCOPED_TRACE(fog);
+    ProcSystemInit();
+    gPlayState.fogVision = static_cast<uint8_t>(fog);
+    Unit()->items[0] = 0x0500 | kItemTorchStaff;
+    Unit()->items[1] = 0x0300 | kPlainItem;
+    OpenStaffList(Unit());
+    const MenuProc* menu = MenuOf(&kStaffListMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->itemCount, fog ? 1 : 0);
+    if (fog) {
+      EXPECT_EQ(menu->items[0]->definition->itemId, 0x3E);
+    }
+  }
+}
+
+// The two tile picks, driven by keys with the sounds on.
+class TilePickTest : public ItemSubMenuTest {
+ protected:
+  static constexpr int kTarget = 2;
+
+  void SetUp() override {
+    ItemSubMenuTest::SetUp();
+    BuildChapter({".......", ".A.B...", "......."}, {{'A', kUnit}, {'B', kTarget}});
+    SetActiveUnitPointer(Unit());
+    Unit()->items[0] = 0x0500 | kItemTeleportStaff;
+    GameOptions() = 0;
+    gActionData = {};
+    gActionData.subject = kUnit;
+    gActionData.target = kTarget;
+    logicLock = 0;
+    for (int id : {kSoundConfirm, kSoundCancel, kSoundRefused}) TakeSound(id);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame(0);
+  }
+};
+
+TEST_F(TilePickTest, TeleportRefusesAnUnmarkedTileAndBReopensTheActionMenu) {
+  ProcSpawn(kTeleportTilePickScript, 3);
+  Frames(3);
+  EXPECT_EQ(logicLock, 1);
+  ASSERT_EQ(gMapScreenState.cursorX, 3);  // on the target
+  ASSERT_EQ(gBattleMapGrids.MovementMap[1][3], 255);
+  Press(kKeyA);
+  EXPECT_TRUE(TakeSound(kSoundRefused));
+  EXPECT_EQ(gActionData.actionId, 0);
+  EXPECT_NE(ProcFindByScript(kTeleportTilePickScript), nullptr);
+
+  Press(kKeyB);
+  EXPECT_TRUE(TakeSound(kSoundCancel));
+  Frames(40);
+  EXPECT_EQ(ProcFindByScript(kTeleportTilePickScript), nullptr);
+  const MenuProc* menu = FindMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->definition->items[0].itemId, kWaitCommand);
+  EXPECT_EQ(gMapScreenState.cursorX, 1);
+  CloseAllMenus();
+  EXPECT_EQ(logicLock, 0);  // the pick's own lock is lowered
+  EXPECT_EQ(gActionData.actionId, 0);
+}
+
+TEST_F(TilePickTest, TeleportSendsTheTargetToAMarkedTile) {
+  ProcSpawn(kTeleportTilePickScript, 3);
+  Frames(3);
+  int markedX = -1;
+  for (int x = 0; x < gBattleMapGrids.width && markedX < 0; ++x) {
+    if (gBattleMapGrids.MovementMap[1][x] != 255) markedX = x;
+  }
+  ASSERT_GE(markedX, 0);
+  SetCursorTile(markedX, 1);
+  Press(kKeyA);
+  EXPECT_TRUE(TakeSound(kSoundConfirm));
+  EXPECT_EQ(gActionData.actionId, kUnitActionUseItem);
+  EXPECT_EQ(gActionData.targetX, markedX);
+  EXPECT_EQ(gActionData.targetY, 1);
+  Frames(40);
+  EXPECT_EQ(ProcFindByScript(kTeleportTilePickScript), nullptr);
+  EXPECT_EQ(logicLock, 0);
+}
+
+TEST_F(TilePickTest, TheTorchLightsOnlyTilesInsideItsRange) {
+  FillMapGrid(gBattleMapGrids.RangeMap, 0);
+  gBattleMapGrids.RangeMap[1][4] = 1;
+  ProcSpawn(kTorchTilePickScript, 3);
+  Frames(3);
+  EXPECT_EQ(logicLock, 1);
+  for (int x : {2, 5}) {
+    SCOPED_TRACE(x);
+    SetCursorTile(x, 1);
+    Press(kKeyA);
+    EXPECT_TRUE(TakeSound(kSoundRefused));
+    EXPECT_EQ(gActionData.actionId, 0);
+  }
+  SetCursorTile(4, 1);
+  Press(kKeyA);
+  EXPECT_TRUE(TakeSound(kSoundConfirm));
+  EXPECT_EQ(gActionData.actionId, kUnitActionUseItem);
+  EXPECT_EQ(gActionData.targetX, 4);
+  Frames(40);
+  EXPECT_EQ(ProcFindByScript(kTorchTilePickScript), nullptr);
+  EXPECT_EQ(logicLock, 0);
 }
 
 }  // namespace
