@@ -5,6 +5,7 @@
 #include "engine/core/play_state.h"
 #include "port/core/memory_map.h"
 #include "rules/game_slots.h"
+#include "screens/guide.h"
 
 namespace {
 
@@ -81,4 +82,12 @@ uint32_t GetEventCounter() {
 
 void SetEventCounter(uint32_t value) {
   std::memcpy(ConsoleAddress<void>(kEventCounterAddress), &value, sizeof value);
+}
+
+bool AllListedEventFlagsClear() {
+  for (const uint8_t* entry = GuideEntryTable(); entry[0] != kGuideTableEnd; entry += kGuideEntryBytes) {
+    const int flag = entry[kGuideEntryFlagOffset] | entry[kGuideEntryFlagOffset + 1] << 8;
+    if (EventFlagIsSet(flag)) return false;
+  }
+  return true;
 }

@@ -37,6 +37,8 @@ bool IsPermanentFlag135SetInNormalMode();
 bool IsPermanentFlagSetInBuffer(int flag, const uint8_t* buffer);
 void StartFixedEventDirect();  // the fixed event script, without the event queue
 bool IsRunningEventFlagged();  // a running event has marked itself busy
+// True while no flag that unlocks a guide entry is set.
+bool AllListedEventFlagsClear();
 
 // The event counter, kept behind the suspend block.
 constexpr uint32_t kEventCounterAddress = 0x03000568;

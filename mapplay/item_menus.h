@@ -1,15 +1,77 @@
-// The item and staff menus that hang off the unit action menu, and the
-// staff target selections' callbacks.
+// The menus that hang off the unit action menu for items and staves (the
+// item list with its sub-menu and discard question, the staff list), the
+// rule that decides whether an item can be used now, the start of an item
+// or staff use, the staff selections' callbacks and the two tile picks.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/core/proc.h"
 #include "engine/ui/menu.h"
 
-struct Proc;
+struct MapUnit;
 
-// The staff on the candidate unit (action 3); the select of the staff
-// selections, and their override where a unit is chosen.
-MenuAction StaffUnitChosen(Proc* proc, TargetCandidate* candidate);
+// Item kinds the rules name.
+constexpr int kItemTorchStaff = 86;
+constexpr int kItemTeleportStaff = 84;
 
+// Message ids of the greyed "use" help.
+constexpr int kHelpUseNoEffect = 2107;
+constexpr int kHelpUseNotNow = 2108;
+constexpr int kHelpUseLevelTooLow = 2109;
+constexpr int kHelpUseLevelTooLowToLose = 2110;
+constexpr int kHelpUseNoDoor = 2111;
+constexpr int kHelpUseNoChest = 2112;
+constexpr int kHelpUseNeedsThief = 2113;
+constexpr int kHelpUseNothingToOpen = 2115;
+
+bool ItemHasUsableTargets(const MapUnit* unit, int item);       // usable on the map now
+bool IsItemUsableOutsideBattle(const MapUnit* unit, int item);  // boosters, promotions and the like
+bool PromotionItemUsable(const MapUnit* unit, int item);
+int UseGreyedHelpText(int item);             // for the active unit
+void StartItemUse(MapUnit* unit, int item);  // the item in the active unit's item slot
+
+// The lists the action menu opens, with the unit's portrait.
+void OpenItemList(MapUnit* unit);
+void OpenStaffList(MapUnit* unit);
+
+// The item list and its sub-menu.
+uint8_t ItemListSlotAvailability(const MenuItemDef* item, int index);
+void DrawItemListSlot(MenuProc* menu, MenuItemProc* item);
+void ItemListSlotSwitchIn(MenuProc* menu, MenuItemProc* item);
+MenuAction ItemListSlotSelect(MenuProc* menu, MenuItemProc* item);
+void ShowItemListSlotHelp(MenuProc* menu, MenuItemProc* item);
+uint8_t ItemUseAvailability(const MenuItemDef* item, int index);
+uint8_t ItemEquipAvailability(const MenuItemDef* item, int index);
+uint8_t ItemTradeAvailability(const MenuItemDef* item, int index);
+uint8_t ItemDiscardAvailability(const MenuItemDef* item, int index);
+MenuAction ItemUseSelect(MenuProc* menu, MenuItemProc* item);
+MenuAction ItemEquipSelect(MenuProc* menu, MenuItemProc* item);
+MenuAction ItemTradeSelect(MenuProc* menu, MenuItemProc* item);
+MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item);
+MenuAction DiscardYesSelect(MenuProc* menu, MenuItemProc* item);
+void SelectDefaultFont(MenuProc* menu);
+MenuAction CloseItemSubMenu(MenuProc* menu, MenuItemProc* item);  // the saved tiles back under it
+
+// The staff list.
+uint8_t StaffListSlotAvailability(const MenuItemDef* item, int index);
+void DrawStaffListSlot(MenuProc* menu, MenuItemProc* item);
+void StaffListSlotSwitchIn(MenuProc* menu, MenuItemProc* item);
+void StaffListSlotSwitchOut(MenuProc* menu, MenuItemProc* item);
+MenuAction StaffListSlotSelect(MenuProc* menu, MenuItemProc* item);
+void ShowStaffListSlotHelp(MenuProc* menu, MenuItemProc* item);
+
+// Select overrides of the staff selections.
+MenuAction StaffUnitChosen(Proc* selection, TargetCandidate* candidate);
+MenuAction StaffTileChosen(Proc* selection, TargetCandidate* candidate);
+MenuAction TeleportUnitChosen(Proc* selection, TargetCandidate* candidate);
+
+// The tile picks, in tree 3: where the teleport staff sends its target
+// (ActionData's target) and where the torch staff lights.
+extern const ProcCommand kTeleportTilePickScript[];
+extern const ProcCommand kTorchTilePickScript[];
+
+// The staff and repair selections' other callbacks.
 void HostileStaffTargetSelStart(Proc* proc);
 void HostileStaffTargetSelSwitchIn(Proc* proc, TargetCandidate* candidate);
 void BarrierStaffTargetSelStart(Proc* proc);

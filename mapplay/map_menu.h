@@ -1,4 +1,21 @@
 // The map menu that the idle cursor opens on an empty tile.
 #pragma once
 
+#include "engine/ui/menu.h"
+
 void OpenMapMenu(int column);  // text column of the menu's left edge
+
+// Its entries' callbacks.
+uint8_t MapMenuGuideAvailability(const MenuItemDef* item, int index);
+uint8_t MapMenuRecordsAvailability(const MenuItemDef* item, int index);
+uint8_t MapMenuRetreatAvailability(const MenuItemDef* item, int index);
+uint8_t MapMenuSuspendAvailability(const MenuItemDef* item, int index);
+void DrawMapMenuGuide(MenuProc* menu, MenuItemProc* item);
+MenuAction MapMenuUnitList(MenuProc* menu, MenuItemProc* item);
+MenuAction MapMenuStatus(MenuProc* menu, MenuItemProc* item);
+MenuAction MapMenuGuide(MenuProc* menu, MenuItemProc* item);
+MenuAction MapMenuRecords(MenuProc* menu, MenuItemProc* item);
+MenuAction MapMenuOptions(MenuProc* menu, MenuItemProc* item);
+MenuAction MapMenuRetreat(MenuProc* menu, MenuItemProc* item);
+MenuAction MapMenuSuspend(MenuProc* menu, MenuItemProc* item);
+MenuAction MapMenuEnd(MenuProc* menu, MenuItemProc* item);

@@ -92,3 +92,9 @@ void RescueTargetSelStart(Proc*) {}
 void RescueTargetSelSwitchIn(Proc*, TargetCandidate*) {}
 MenuAction RescueTargetSelSelect(Proc*, TargetCandidate*) { return 0; }
 MenuAction RescueTargetSelHelp(Proc*, TargetCandidate*) { return 0; }
+// NOT BUILT YET: the lists' cancel reopens the action menu and does no more.
+MenuAction CancelToActionMenuFromList(MenuProc*, MenuItemProc*) {
+  OpenActionMenu();
+  return kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel | kMenuActionClearLayers |
+         kMenuActionEndFace;
+}

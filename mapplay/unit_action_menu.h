@@ -51,3 +51,5 @@ void RescueTargetSelStart(Proc* proc);
 void RescueTargetSelSwitchIn(Proc* proc, TargetCandidate* candidate);
 MenuAction RescueTargetSelSelect(Proc* proc, TargetCandidate* candidate);
 MenuAction RescueTargetSelHelp(Proc* proc, TargetCandidate* candidate);
+// onCancel of the lists the action menu opens: back to the action menu.
+MenuAction CancelToActionMenuFromList(MenuProc* menu, MenuItemProc* item);

@@ -17,9 +17,6 @@ void CopyAiFromUnitDefinition(MapUnit* unit, const UnitDefinition* definition) {
   unit->aiWord = static_cast<uint16_t>((unit->aiWord & ~7) | definition->aiByte | definition->aiExtra << 8);
 }
 
-// NOT BUILT YET: target search; every item counts as having a target.
-bool ItemHasUsableTargets(const MapUnit*, int) { return true; }
-
 // NOT BUILT YET: the flooded search; the nearest free enterable tile by
 // distance stands in, ties going to the later tile in row order.
 bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, int* outY) {

@@ -5,7 +5,6 @@ struct MapUnit;
 struct UnitDefinition;
 
 void CopyAiFromUnitDefinition(MapUnit* unit, const UnitDefinition* definition);
-bool ItemHasUsableTargets(const MapUnit* unit, int item);  // a target in reach of the unit
 
 // The tile itself when no unit, hidden object or computer-player mark holds
 // it, else the nearest free tile the unit can enter; false when none.

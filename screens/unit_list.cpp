@@ -41,3 +41,7 @@ int GetPartyLeaderCharacter() {
   }
   return lord;
 }
+
+// NOT BUILT YET: the unit list screen; the call is recorded with the game
+// flow's stand-ins and nothing opens.
+void StartUnitListScreen() { RecordWorldMapCall("StartUnitListScreen", {}); }

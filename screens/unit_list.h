@@ -18,3 +18,4 @@ extern const UnitListPageColumn kUnitListColumns[kUnitListPages][kUnitListPageCo
 
 int GetLanguageTableByte(int page, int column);  // column x for the language; 0 = absent
 int GetPartyLeaderCharacter();                   // the character id leading the party
+void StartUnitListScreen();                      // opened from the map menu

@@ -498,6 +498,7 @@ TEST_F(PlayerActionTest, MapMenuEndEndsThePlayerPhaseAndBOnlyCloses) {
   EXPECT_EQ(FindMenu()->x, 1);
   Frame(0);
   Frame(0);
+  Press(kKeyUp);  // End, the last entry, one step up from the first
   Press(kKeyA);
   EXPECT_EQ(FindMenu(), nullptr);
   EXPECT_EQ(ProcFindByScript(kPlayerPhaseScript), nullptr);

@@ -192,6 +192,12 @@ TEST_F(ItemRulesTest, UnitRangeMasks) {
   put(5, kItemStaff, 0x12, 0);
   put(6, kItemStaff, 0x10, 0);  // maximum 0: the whole map
   put(166, kItemStaff, 0x12, 0);
+  // Healing items, usable only while the unit is hurt, for the ranges of
+  // items with usable targets.
+  put(108, 0, 0x11, 0);
+  put(109, 0, 0x22, 0);
+  put(162, 0, 0x3F, 0);
+  put(137, 0, 0x10, 0);
   rom_.Install();
   MapUnit* unit = PlainUnit(1);
 
@@ -200,15 +206,26 @@ TEST_F(ItemRulesTest, UnitRangeMasks) {
   unit->items[2] = 0x0103;
   EXPECT_EQ(UnitSlotRangeMask(unit, 2), 20);
   EXPECT_EQ(UnitSlotRangeMask(unit, -1), 3);
+  EXPECT_EQ(UnitMaxItemRange(unit, 0), 0);  // a weapon has no usable targets
+  EXPECT_EQ(UnitMaxItemRange(unit, -1), 0);
+
+  unit->maxHp = 20;
+  unit->hp = 10;
+  unit->items[0] = 0x016C;
+  unit->items[1] = 0x016D;
+  unit->items[2] = 0x01A2;
   EXPECT_EQ(UnitMaxItemRange(unit, 0), 1);
   EXPECT_EQ(UnitMaxItemRange(unit, 1), 3);
   EXPECT_EQ(UnitMaxItemRange(unit, 2), 0);   // maximum 15 has no mask
   EXPECT_EQ(UnitMaxItemRange(unit, -1), 0);  // the largest is 15
-  unit->items[2] = 0x0104;
+  unit->items[2] = 0x0103;
   EXPECT_EQ(UnitMaxItemRange(unit, -1), 3);
-  unit->items[3] = 0x0106;
+  unit->items[3] = 0x0189;
   EXPECT_EQ(UnitMaxItemRange(unit, 3), 32);
   EXPECT_EQ(UnitMaxItemRange(unit, -1), 32);
+  unit->hp = 20;
+  EXPECT_EQ(UnitMaxItemRange(unit, 0), 0);    // no longer hurt
+  EXPECT_EQ(UnitMaxItemRange(unit, -1), 32);  // item 137 still counts
 
   struct StaffCase {
     const char* name;

@@ -1,0 +1,4 @@
+// The chapter status screen, opened from the map menu.
+#pragma once
+
+void StartChapterStatus();
