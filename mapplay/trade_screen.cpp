@@ -1,5 +1,8 @@
 #include "mapplay/trade_screen.h"
 
+// NOT BUILT YET: the trade screen; nothing opens.
+void OpenTradeScreen(MapUnit*, MapUnit*) {}
+
 // NOT BUILT YET: the trade screen's tutorial routines.
 void StartTradeHand(Proc*) {}
 int TradeTutorialWait(Proc*) { return 0; }

@@ -1,7 +1,10 @@
 // The trade screen and its tutorial.
 #pragma once
 
+struct MapUnit;
 struct Proc;
+
+void OpenTradeScreen(MapUnit* unit, MapUnit* other);
 
 void StartTradeHand(Proc* proc);    // starts the pointing-hand proc
 int TradeTutorialWait(Proc* proc);  // the tutorial step at 3, 5 or 8, else waits
