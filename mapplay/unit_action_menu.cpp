@@ -285,13 +285,18 @@ int ForecastOrGlideRunning(Proc*) {
   return ProcFindByScript(kForecastWindowScript) || ProcFindByScript(kCameraGlideScript);
 }
 
+// Only a unit outside the standard margins moves the camera; a scroll still
+// running towards somewhere else gives way.
+void ShowActiveUnit(Proc* proc) {
+  const MapUnit* unit = Actor();
+  if (!unit || !CameraPositionForTile(unit->x, unit->y, nullptr, nullptr)) return;
+  EndProcsOfScript(kCameraGlideScript);
+  StartCameraScrollTo(proc, unit->x, unit->y);
+}
+
 const ProcCommand kCameraThenMenuScript[] = {
-    ProcCmdCall(LockLogic),
-    ProcCmdCall(ScrollToActiveUnit),
-    ProcCmdWaitWhileRunning(kCameraGlideScript),
-    ProcCmdCall(ReopenActionMenu),
-    ProcCmdCall(UnlockLogic),
-    ProcCmdEnd(),
+    ProcCmdCall(LockLogic),        ProcCmdCall(ShowActiveUnit), ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdCall(ReopenActionMenu), ProcCmdCall(UnlockLogic),    ProcCmdEnd(),
 };
 
 const ProcCommand kBackToWeaponListScript[] = {

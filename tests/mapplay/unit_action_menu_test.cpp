@@ -577,4 +577,31 @@ TEST_F(UnitActionMenuTest, TakeAndGiveHandTheCarriedUnitOver) {
   }
 }
 
+TEST_F(UnitActionMenuTest, EveryWayBackReopensTheActionMenu) {
+  struct Case {
+    const char* name;
+    std::function<MenuAction()> back;
+    MenuAction result;
+  };
+  const Case cases[] = {
+      {"from a selection", [] { return CancelToActionMenu(nullptr, nullptr); }, 0x19},
+      {"from a selection through the camera", [] { return CancelToActionMenuWithCamera(nullptr, nullptr); },
+       0x19},
+      {"from a list", [] { return CancelToActionMenuFromList(nullptr, nullptr); }, 0x3B},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Build({".....", "..A..", "....."}, kFootClass, {kSwordItem});
+
+    EXPECT_EQ(c.back(), c.result);
+    for (int frame = 0; frame < 4; ++frame) ProcRunTree(gProcTreeRoots[3]);
+    MenuProc* menu = FindMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->definition, &kUnitActionMenu);
+    EXPECT_EQ(logicLock, 1);  // the menu's own hold alone
+    CloseAllMenus();
+  }
+}
+
 }  // namespace
