@@ -577,6 +577,36 @@ TEST_F(UnitActionMenuTest, TakeAndGiveHandTheCarriedUnitOver) {
   }
 }
 
+TEST_F(UnitActionMenuTest, TheStealListOffersOnlyTheStealableItems) {
+  Build({".....", ".AE..", "....."}, kThiefClass, {kSwordItem});
+  MapUnit* enemy = UnitBySlot(kFirstEnemy);
+  enemy->items[0] = kSwordItem;
+  enemy->items[1] = kGemItem;
+  enemy->items[2] = 0;
+  TargetCandidate candidate{2, 1, kFirstEnemy, 0, nullptr, nullptr};
+
+  EXPECT_EQ(StealTargetSelSelect(nullptr, &candidate), 0);
+  EXPECT_EQ(gActionData.target, kFirstEnemy);
+  MenuProc* menu = FindMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->definition, &kStealListMenu);
+  ASSERT_EQ(menu->itemCount, 2);  // the empty slots are hidden
+  MenuItemProc* sword = menu->items[0];
+  MenuItemProc* gem = menu->items[1];
+  EXPECT_EQ(sword->availability, kGreyed);
+  EXPECT_EQ(gem->availability, kUsable);
+
+  EXPECT_EQ(StealListSelect(menu, sword), kMenuActionSoundCancel);
+  ASSERT_NE(FindHelpBox(), nullptr);
+  EXPECT_EQ(FindHelpBox()->textId, 2103);
+  EXPECT_EQ(gActionData.actionId, kUnitActionNone);
+
+  EXPECT_EQ(StealListSelect(menu, gem), 0x17);
+  EXPECT_EQ(gActionData.actionId, kUnitActionSteal);
+  EXPECT_EQ(gActionData.itemSlot, 1);
+  CloseAllMenus();
+}
+
 TEST_F(UnitActionMenuTest, EveryWayBackReopensTheActionMenu) {
   struct Case {
     const char* name;
