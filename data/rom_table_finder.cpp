@@ -4,6 +4,7 @@
 
 #include "events/face_portraits.h"
 #include "events/scene_commands.h"
+#include "mapplay/range_display.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -20,6 +21,8 @@ const RomTableRow kRomTableRows[] = {
      BuildEventBackgroundTable},
     {"wide event picture", kEventWideBackgroundRecordSize, 1, 4, EventWideBackgroundFingerprint,
      BuildEventWideBackground},
+    {"range square frames", 4, kRangeSquareFrameCount, 4, RangeSquareFrameTableFingerprint,
+     BuildRangeSquareFrameTable},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

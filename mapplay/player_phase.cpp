@@ -189,7 +189,7 @@ DestinationFrame ChooseDestinationKeys(Proc* proc) {
 
   if (Pressed(kKeyA)) {
     if (!unit) {
-      if (EnemyWeaponStaffUsability() == 3) {
+      if (EnemyWeaponStaffUsability() == kUsableWeaponAndStaff) {
         ToggleRangeView(proc);
       } else {
         EndRangeView(proc);
@@ -204,7 +204,7 @@ DestinationFrame ChooseDestinationKeys(Proc* proc) {
       }
       destination = true;
     } else {
-      if (UnitWeaponStaffUsability(unit) == 3) {
+      if (UnitWeaponStaffUsability(unit) == kUsableWeaponAndStaff) {
         ToggleRangeView(proc);
       } else {
         EndRangeView(proc);

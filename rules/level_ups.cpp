@@ -3,6 +3,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
 #include "port/core/firmware.h"
+#include "port/core/log.h"
 #include "rules/items.h"
 
 namespace {
@@ -242,6 +243,12 @@ void PromoteUnit(MapUnit* unit) { PromoteUnitToClass(unit, unit->unitClass->prom
 void PromoteUnitToClass(MapUnit* unit, int klass) {
   const ClassSheet* from = unit->unitClass;
   const ClassSheet* to = ClassSheetOf(klass);
+  if (!to) {
+    // A class the class table does not hold (a promotion byte of 0 among
+    // them) has no gains or maxima to apply: the unit stays as it is.
+    LogWarning("promotion to class %d: no such class; the unit is unchanged", klass);
+    return;
+  }
   const int8_t* gain = to->promotionGains;
   unit->maxHp = static_cast<int8_t>(Min(unit->maxHp + gain[0], to->maxHp));
   unit->power = static_cast<int8_t>(Min(unit->power + gain[1], to->maxPower));

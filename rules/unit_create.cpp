@@ -125,11 +125,34 @@ MapUnit* LoadUnitDefinition(const UnitDefinition* definition) {
 
   const int side = UnitDefinitionSide(definition);
   if (side == kSideFieldNone) return nullptr;
-  // Class 0 takes the character's default class; when that is 0 too the unit
-  // would have no class sheet, so nothing is created.
+  // A unit is in use while its character is set, and every step below reads
+  // the character and class sheets: a definition that leaves either missing
+  // creates nothing, and no record changes.
   const CharacterSheet* character = CharacterSheetOf(definition->character);
-  if (definition->unitClass == 0 && (!character || character->defaultClass == 0)) {
+  if (!character) {
+    LogWarning("unit definition of character %d: no such character; no unit is created",
+               definition->character);
+    return nullptr;
+  }
+  // Class 0 takes the character's default class; when that is 0 too the unit
+  // would have no class sheet.
+  const int classNumber = definition->unitClass ? definition->unitClass : character->defaultClass;
+  if (classNumber == 0) {
     LogWarning("unit definition of character %d names no class; no unit is created", definition->character);
+    return nullptr;
+  }
+  const ClassSheet* klass = ClassSheetOf(classNumber);
+  if (!klass) {
+    LogWarning("unit definition of character %d: class %d is not in the class table; no unit is created",
+               definition->character, classNumber);
+    return nullptr;
+  }
+  // The previous character's record is taken after levelling; below number 2
+  // there is none, and the unit would be left without a character.
+  if (((character->abilities | klass->abilities) & kAbilityPreviousCharacter) && character->number < 2) {
+    LogWarning(
+        "unit definition of character %d: no previous character to take the record of; no unit is created",
+        definition->character);
     return nullptr;
   }
   MapUnit* unit = FreeUnitOfSide(kDefinitionSideBase[side]);
@@ -149,8 +172,7 @@ MapUnit* LoadUnitDefinition(const UnitDefinition* definition) {
   if (word & kDefinitionAutoLevel) AutoLevelFromDefinition(unit, definition);
 
   if (UnitAbilities(unit) & kAbilityPreviousCharacter) {
-    const int number = unit->character->number;
-    unit->character = number < 2 ? nullptr : CharacterSheetOf(number - 1);
+    unit->character = CharacterSheetOf(unit->character->number - 1);  // number 2 or more, checked above
   }
   // After the leader: a non-player unit whose character has seven partners
   // keeps the seventh initial support value in its leader byte.

@@ -62,9 +62,14 @@ extern void (*const kTorchRedrawSteps[kTorchRedrawStepCount])();
 void StartLockedMapFade();
 
 // Rules.
-bool IsUnitSealed(const MapUnit* unit);             // may not use magic
-int UnitVisionRange(const MapUnit* unit);           // fog vision, + 5 with ability 0x8, + the torch nibble
-int UnitWeaponStaffUsability(const MapUnit* unit);  // bit 1 a usable weapon, bit 2 a usable staff
+bool IsUnitSealed(const MapUnit* unit);    // may not use magic
+int UnitVisionRange(const MapUnit* unit);  // fog vision, + 5 with ability 0x8, + the torch nibble
+// Answer bits of UnitWeaponStaffUsability and EnemyWeaponStaffUsability.
+constexpr int kUsableWeapon = 0x2;
+constexpr int kUsableStaff = 0x4;
+constexpr int kUsableWeaponAndStaff = kUsableWeapon | kUsableStaff;
+
+int UnitWeaponStaffUsability(const MapUnit* unit);  // kUsableWeapon and kUsableStaff bits
 int EnemyWeaponStaffUsability();
 int FindUnlockItemSlot(const MapUnit* unit, int terrain);  // -1 when none
 int RescueStateIconId(uint32_t abilities);

@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint32_t kCharacterSheets = 0x08F00000;
 constexpr uint32_t kClassSheets = 0x08F03400;
+constexpr uint32_t kItemSheets = 0x08F05DAC;
+static_assert(kCharacterSheets + sizeof(CharacterSheet) * kCharacterSheetCount == kClassSheets);
+static_assert(kClassSheets + sizeof(ClassSheet) * kClassSheetCount == kItemSheets);
 
 // Where each side's records start among the 137, in their order.
 constexpr int kPlayerFirst = 0;
@@ -71,13 +74,14 @@ int WeaponBonus(const MapUnit* unit, int (*bonus)(int)) { return bonus(UnitActiv
 MapUnit* UnitBySlot(int id) { return kUnitTable.slots[id & 0xFF]; }
 
 const ClassSheet* ClassSheetOf(int klass) {
-  if (klass <= 0) return nullptr;
+  // Past the last class the item sheets begin: no class there.
+  if (klass <= 0 || klass > kClassSheetCount) return nullptr;
   return ConsoleAddress<const ClassSheet>(kClassSheets +
                                           sizeof(ClassSheet) * static_cast<uint32_t>(klass - 1));
 }
 
 const CharacterSheet* CharacterSheetOf(int character) {
-  if (character <= 0) return nullptr;
+  if (character <= 0 || character > kCharacterSheetCount) return nullptr;
   return ConsoleAddress<const CharacterSheet>(kCharacterSheets +
                                               sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1));
 }
@@ -229,7 +233,10 @@ int UnitMapSpriteId(const MapUnit* unit) {
   return unit->unitClass->mapSprite;
 }
 
-int ClassMapSpriteId(int klass) { return ClassSheetOf(klass)->mapSprite; }
+int ClassMapSpriteId(int klass) {
+  const ClassSheet* sheet = ClassSheetOf(klass);
+  return sheet ? sheet->mapSprite : -1;
+}
 
 int UnitStatusKind(const MapUnit* unit) { return unit ? unit->status & 0xF : 0; }
 

@@ -211,10 +211,15 @@ static_assert(offsetof(MapUnit, aiCounter) == 86);
 // slot table behind UnitBySlot is fixed data pointing into them.
 extern MapUnit gUnitRecords[kUnitRecordCount];
 
+// The ROM's sheet tables: the character sheets fill the space up to the
+// class sheets, and the class sheets the space up to the item sheets.
+constexpr int kCharacterSheetCount = 256;  // numbers 1..256
+constexpr int kClassSheetCount = 127;      // numbers 1..127
+
 // Table and sheets.
 MapUnit* UnitBySlot(int id);                                                    // slot id & 0xFF
-const ClassSheet* ClassSheetOf(int klass);                                      // null for 0 or below
-const CharacterSheet* CharacterSheetOf(int character);                          // null for 0 or below
+const ClassSheet* ClassSheetOf(int klass);                                      // null outside 1..127
+const CharacterSheet* CharacterSheetOf(int character);                          // null outside 1..256
 const CharacterSupports* CharacterSupportsOf(const CharacterSheet* character);  // null: none
 void WipeAllUnitRecords();
 void WipeUnitRecord(MapUnit* unit);                           // zero, own id kept
@@ -249,7 +254,7 @@ bool UnitUsesMagic(const MapUnit* unit);
 int UnitPortraitId(const MapUnit* unit);
 int UnitSmallPortraitId(const MapUnit* unit);
 int UnitMapSpriteId(const MapUnit* unit);
-int ClassMapSpriteId(int klass);
+int ClassMapSpriteId(int klass);           // -1 for a class without a sheet
 int UnitStatusKind(const MapUnit* unit);   // status word bits 0-3; 0 for null
 int UnitStatusExtra(const MapUnit* unit);  // the leader of non-player units
 void ApplyUnitStatus(MapUnit* unit, int kind);

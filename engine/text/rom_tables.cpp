@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 
 namespace {
@@ -41,10 +42,20 @@ GlyphTable ConvertFontGlyphTable(uint32_t romTable, int count) {
   GlyphTableSlot& slot = SlotFor(romTable, fresh);
   if (!fresh) return slot.pointers;
   slot.source = romTable;
+  // The table and every glyph it points at are followed only inside the
+  // installed ROM: a damaged or foreign ROM leaves those glyphs out.
+  const bool tableInRom = IsInstalledRomRange(romTable, 4u * static_cast<uint32_t>(count));
+  if (!tableInRom && count > 0) {
+    LogWarning("glyph table at 0x%08X lies outside the ROM; its glyphs are left out",
+               static_cast<unsigned>(romTable));
+  }
   for (int i = 0; i < kGlyphTableEntries; ++i) {
-    const uint32_t record = i < count ? ConsoleWord(romTable + 4u * i) : 0;
-    if (record == 0) {
-      slot.pointers[i] = nullptr;
+    const uint32_t record = tableInRom && i < count ? ConsoleWord(romTable + 4u * i) : 0;
+    slot.pointers[i] = nullptr;
+    if (record == 0) continue;
+    if (!IsInstalledRomRange(record, kRomGlyphBytes)) {
+      LogWarning("glyph %d of the table at 0x%08X: its record at 0x%08X lies outside the ROM; left out", i,
+                 static_cast<unsigned>(romTable), static_cast<unsigned>(record));
       continue;
     }
     FontGlyph& glyph = slot.glyphs[i];

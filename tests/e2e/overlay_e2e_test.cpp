@@ -13,6 +13,8 @@ constexpr Point kSaveSlot1 = {497, 233};
 constexpr Point kLoadSlot1 = {577, 233};
 constexpr Point kControlsPage = {97, 161};
 constexpr Point kKeyboardBoxOfB = {553, 224};
+// The page's title row: away from every place the pointer goes.
+constexpr int kPageLeft = 200, kPageRight = 900, kPageTitleTop = 60, kPageTitleBottom = 110;
 
 // The active title bar of the overlay's window.
 constexpr uint32_t kTitleBar = 0x294A7A;
@@ -39,11 +41,22 @@ class OverlayEndToEndTest : public ProgramEndToEndTest {
     }
     return count;
   }
+  // The main window's title bar: shown while the overlay is open, except
+  // while a key capture takes the main window's place.
   bool OverlayShown() { return CountShown(kTitleBar, 0, 0, 960, 80) > 5000; }
-  void Click(Point at) {
-    screen_.Click(window_, at.x, at.y);
-    std::this_thread::sleep_for(200ms);  // a few overlay frames
+  // The row with the page's title, beside the list of pages.
+  std::vector<uint32_t> PageTitleRow() {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = screen_.Pixels(window_, &width, &height);
+    std::vector<uint32_t> row;
+    for (int y = kPageTitleTop; y < std::min(kPageTitleBottom, height); ++y) {
+      for (int x = kPageLeft; x < std::min(kPageRight, width); ++x) {
+        row.push_back(pixels[static_cast<size_t>(y) * width + x]);
+      }
+    }
+    return row;
   }
+  void Click(Point at) { screen_.Click(window_, at.x, at.y); }
 
   Window window_ = 0;
 };
@@ -61,28 +74,33 @@ TEST_F(OverlayEndToEndTest, QuickSavesLoadsAndRebindsThroughTheOverlay) {
   EXPECT_FALSE(OverlayShown());
 
   screen_.PressKey(window_, XK_Escape);
-  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 5s)) << "no overlay in the window\n" << Log();
+  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); })) << "no overlay in the window\n" << Log();
 
   // Quick saves is the first page.
   Click(kSaveSlot1);
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(PreferenceFile("state_eu_1.kvdstate")); }, 5s))
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(PreferenceFile("state_eu_1.kvdstate")); }))
       << Log();
   Click(kLoadSlot1);
-  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); }, 5s)) << "a successful load closes the overlay";
-  EXPECT_TRUE(WaitFor([&] { return CountShown(0xFFFFFF, 16, 16, 400, 48) > 20; }, 2s))
+  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); })) << "a successful load closes the overlay";
+  EXPECT_TRUE(WaitFor([&] { return CountShown(0xFFFFFF, 16, 16, 400, 48) > 20; }))
       << "the message of the load";
 
-  // Controls: B's keyboard box, then the X key, which A had.
+  // Controls: B's keyboard box, then the X key, which A had. Each step waits
+  // for what the one before shows: a key pressed before the capture has
+  // begun, or Escape before the key is taken, would go elsewhere.
   screen_.PressKey(window_, XK_Escape);
-  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 5s));
+  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }));
+  const std::vector<uint32_t> quickSavesTitle = PageTitleRow();
   Click(kControlsPage);
+  ASSERT_TRUE(WaitFor([&] { return PageTitleRow() != quickSavesTitle; })) << "no Controls page\n" << Log();
   Click(kKeyboardBoxOfB);
+  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); })) << "no key capture\n" << Log();
   screen_.PressKey(window_, XK_x);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); })) << "the capture does not end\n" << Log();
   screen_.PressKey(window_, XK_Escape);
-  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); }, 5s));
+  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); }));
   const auto settings = [&] { return temp_.Read("data/harrowport/kvd/settings.ini"); };
-  EXPECT_TRUE(WaitFor([&] { return settings().find("\nb = X\n") != std::string::npos; }, 5s)) << settings();
+  EXPECT_TRUE(WaitFor([&] { return settings().find("\nb = X\n") != std::string::npos; })) << settings();
   EXPECT_NE(settings().find("\na = none\n"), std::string::npos) << settings();
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();

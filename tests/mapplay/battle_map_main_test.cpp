@@ -39,17 +39,20 @@ namespace {
 constexpr int kPlayerSong = 11;
 constexpr int kEnemySong = 12;
 constexpr int kOtherSong = 13;
+constexpr int kResumeScreenSong = 14;  // what plays before a suspend save is resumed
 constexpr int kRecoverySound = 170;
 constexpr uint32_t kHealTable = 0x08F089E0;
 constexpr int kHealTerrain = 3;
 constexpr int kSleep = 2;
 constexpr int kPoison = 1;
+constexpr uint32_t kOptionNoAutoEndPhase = 1u << 14;
 
 // What the loop leaves behind after a frame.
 struct Snapshot {
   int phase = 0;
   int turn = 0;
   int saves = 0;  // suspend saves written so far
+  int savePoint = 0;
   int songs = 0;  // songs asked for so far
   int sleeperStatus = 0;
   int healedHp = 0;
@@ -78,7 +81,7 @@ class BattleMapMainTest : public MapTest {
     for (int i = 0; i < 4; ++i)
       plan.eventData[static_cast<size_t>(i)] = static_cast<uint8_t>(turnList >> 8 * i);
     AddChapterMap(0, plan);
-    AddSilentSounds({kPlayerSong, kEnemySong, kOtherSong, kRecoverySound});
+    AddSilentSounds({kPlayerSong, kEnemySong, kOtherSong, kResumeScreenSong, kRecoverySound});
     LoadMap(0);
     for (int chapter : {0, 6, 56, 7}) {
       ChapterInfo* info = const_cast<ChapterInfo*>(GetChapterInfo(chapter));
@@ -144,6 +147,7 @@ class BattleMapMainTest : public MapTest {
     anySave_ = IsSuspendSaveValid(3);
     lastNewerB_ = newerB;
     s.saves = saves_;
+    s.savePoint = gActionData.suspendPoint;
     // A song asked for while another plays waits for a cross-fade; the
     // wait is cut short so that every request shows on its own frame.
     bool requested = false;
@@ -171,7 +175,9 @@ class BattleMapMainTest : public MapTest {
     return s;
   }
 
-  // The steps a frame shows, in the order a phase takes them.
+  // The steps a frame shows, in the order a phase takes them. The player
+  // phase saves and asks for its song in the frame it starts, after every
+  // step of the loop, so its mark comes before those.
   static void Diff(const Snapshot& a, const Snapshot& b, std::vector<std::string>* marks) {
     if (a.phase != b.phase || a.turn != b.turn) {
       char text[32];
@@ -179,13 +185,13 @@ class BattleMapMainTest : public MapTest {
       marks->push_back(text);
     }
     if (b.turnEvents != a.turnEvents) marks->push_back("turn event");
-    if (b.saves != a.saves) marks->push_back("save");
+    if (b.playerPhase && !a.playerPhase) marks->push_back("player phase");
+    if (b.saves != a.saves) marks->push_back("save " + std::to_string(b.savePoint));
     if (b.songs != a.songs) marks->push_back("song");
     if ((a.sleeperStatus & 0xF0) != (b.sleeperStatus & 0xF0)) marks->push_back("tick");
     if ((a.sleeperStatus & 0x0F) != 0 && (b.sleeperStatus & 0x0F) == 0) marks->push_back("expiry");
     if (b.healedHp > a.healedHp) marks->push_back("heal");
     if (b.poisonedHp < a.poisonedHp) marks->push_back("poison");
-    if (b.playerPhase && !a.playerPhase) marks->push_back("player phase");
     if (b.lightTurns != a.lightTurns) marks->push_back("traps");
   }
 
@@ -276,21 +282,23 @@ TEST_F(BattleMapMainTest, APhaseStartTakesItsStepsInOrder) {
   ASSERT_TRUE(RunToPlayerPhase(&marks));
   // The other army has no unit at all; its phase still passes, and the
   // timed traps act once, after it.
+  // The player phase then writes its own idle save and plays its song.
   const std::vector<std::string> expected = {"phase 40 turn 1",
-                                             "save",
+                                             "save 9",
                                              "song",
                                              "traps",
                                              "phase 00 turn 2",
                                              "turn event",
-                                             "save",
+                                             "save 9",
                                              "song",
                                              "tick",
                                              "expiry",
                                              "heal",
                                              "poison",
-                                             "player phase"};
+                                             "player phase",
+                                             "save 0",
+                                             "song"};
   EXPECT_EQ(marks, expected);
-  EXPECT_EQ(gActionData.suspendPoint, kSuspendPointPhaseChange);
   PlayState saved{};
   ASSERT_TRUE(ReadSuspendPlayState(3, &saved));
   EXPECT_EQ(saved.phase, kSidePlayer);
@@ -373,20 +381,24 @@ TEST_F(BattleMapMainTest, ResumingReplaysWhatTheSuspendPointLeftOpen) {
     std::vector<std::string> marks;  // up to the player phase
   };
   const std::vector<Case> cases = {
-      {"0: the idle player phase goes on", 0, 0x00, 4, {"song", "player phase"}},
+      {"0: the idle player phase goes on", 0, 0x00, 4, {"song", "player phase", "save 0", "song"}},
       {"2: the computer player's phase ends, then the next starts",
        2,
        0x80,
        4,
-       {"song", "phase 40 turn 1", "save", "song", "traps", "phase 00 turn 2", "turn event", "save", "song",
-        "tick", "expiry", "heal", "poison", "player phase"}},
+       {"song", "phase 40 turn 1", "save 9", "song", "traps", "phase 00 turn 2", "turn event", "save 9",
+        "song", "tick", "expiry", "heal", "poison", "player phase", "save 0", "song"}},
       {"1: the chosen action is carried out, no second save", 1, 0x00, 6, {"song", "player phase"}},
-      {"3: the berserk phase, then the next phase", 3, 0x00, 7, {"song", "phase 80 turn 1", "save", "song"}},
+      {"3: the berserk phase, then the next phase",
+       3,
+       0x00,
+       7,
+       {"song", "phase 80 turn 1", "save 9", "song"}},
       {"9: the phase start again without its turn events",
        9,
        0x00,
        8,
-       {"song", "song", "tick", "expiry", "heal", "poison", "player phase"}},
+       {"song", "song", "tick", "expiry", "heal", "poison", "player phase", "save 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,11 +407,14 @@ TEST_F(BattleMapMainTest, ResumingReplaysWhatTheSuspendPointLeftOpen) {
     PlaceParty();
     saves_ = 0;
     songs_ = 0;
-    lastSong_ = 0;
     anySave_ = false;
     FaultySaveRam::Install();
     InitSaveRamFirstTime();
+    // The screen the save is resumed from plays a song of its own, so that
+    // every later request of a phase song shows.
     EndMusicNow();
+    PlaySongNow(kResumeScreenSong, nullptr);
+    lastSong_ = kResumeScreenSong;
     gPlayState.phase = static_cast<uint8_t>(c.phase);
     gPlayState.turn = 1;
     gPlayState.cursorX = 4;
@@ -446,6 +461,9 @@ TEST_F(BattleMapMainTest, ChapterChangeContinuesIntoTheNextChapterOnTheSameMap) 
   gPlayState.eventPending[0] = kPlayPreparationsFinished;
   RaiseEventFlag(kFlagChapterGoalReached);
   MapUnit* stranger = Place(0x81, 5, 5, 20);
+  // No player unit is on the map, nor is one after the move; the player
+  // phase waits for the player instead of ending itself.
+  GameOptions() = kOptionNoAutoEndPhase;
   Proc* loop = StartLoopAt(kBattleMapMainNextPhase);
   for (int frame = 0; frame < 100 && !ProcFindByScript(kPlayerPhaseScript); ++frame) RunFrame();
   ASSERT_NE(ProcFindByScript(kPlayerPhaseScript), nullptr);

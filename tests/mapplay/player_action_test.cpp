@@ -482,7 +482,9 @@ TEST_F(PlayerActionTest, ActionMenuOpensAwayFromTheCursorAndAnswersWaitAndB) {
 }
 
 TEST_F(PlayerActionTest, MapMenuEndEndsThePlayerPhaseAndBOnlyCloses) {
-  Proc* phase = ProcSpawn(kPlayerPhaseScript, 3);
+  // The phase lives in the logic tree under the turn loop, which the open
+  // menu holds; only the menu takes the keys.
+  Proc* phase = ProcSpawn(kPlayerPhaseScript, 2);
   OpenMapMenu(23);
   ASSERT_NE(FindMenu(), nullptr);
   EXPECT_EQ(FindMenu()->x, 23);

@@ -189,7 +189,7 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
     bool fading = false;
   };
   const Case cases[] = {
-      {"A on an empty tile: the map menu", 4, 6, kKeyA, true, ""},
+      {"A on an empty tile: the map menu, with its opening sound", 4, 6, kKeyA, true, "104"},
       {"Start: the minimap", 4, 6, kKeyStart, false, ""},
       {"Start with Select held: nothing", 4, 6, kKeyStart | kKeySelect, false, ""},
       {"L: the next unit", 4, 6, kKeyL, false, "107"},
@@ -327,8 +327,8 @@ TEST_F(PlayerPhaseTest, RangeViewsOfOtherUnitsEndOnAWithoutAMove) {
     uint8_t shownFlags;
   };
   const Case cases[] = {
-      {"an enemy's ranges", kPlayerPhaseOtherUnitRanges, kEnemyId, "104", 0x00},
-      {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0, "104", 0x08},
+      {"an enemy's ranges", kPlayerPhaseOtherUnitRanges, kEnemyId, "104", kMapFlagRangeSquares},
+      {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0, "104", kMapFlagRangeSquares | 0x08},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

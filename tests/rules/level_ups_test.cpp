@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/bit_field.h"
 #include "rules/unit_create.h"
+#include "tests/harness/console_fixture.h"
 #include "tests/rules/battle_fixture.h"
 
 namespace battle_test {
@@ -430,6 +433,19 @@ TEST_F(LevelTest, Promotion) {
   actor_->weaponExp[5] = 60;
   PromoteUnitToClass(actor_, 45);
   EXPECT_EQ(actor_->weaponExp[5], 0);
+}
+
+TEST_F(LevelTest, PromotionToAClassWithoutASheetChangesNothing) {
+  for (const int klass : {0, 128, 255}) {
+    SCOPED_TRACE(klass);
+    actor_->level = 15;
+    actor_->maxHp = 30;
+    const MapUnit before = *actor_;
+    StderrCapture capture;
+    PromoteUnitToClass(actor_, klass);
+    EXPECT_NE(capture.Take().find("no such class"), std::string::npos);
+    EXPECT_EQ(std::memcmp(&before, actor_, sizeof before), 0);
+  }
 }
 
 TEST_F(LevelTest, StatGainsOfTwoRecords) {

@@ -428,6 +428,54 @@ TEST_F(UnitCreateTest, DefinitionWithoutAnyClassCreatesNothing) {
   }
 }
 
+// Definitions that would leave the unit without a character or class sheet
+// create nothing, change no record and say why in one line.
+TEST_F(UnitCreateTest, DefinitionWithoutACharacterOrClassSheetCreatesNothing) {
+  constexpr int kShiftingClass = 3;
+  ClassSheet shifting = Class(kShiftingClass);
+  shifting.abilities = kAbilityPreviousCharacter;
+  rom_.PutClass(kShiftingClass, shifting);
+  constexpr int kFirstShifted = 74;  // a sheet numbered 1 that takes the record before it
+  CharacterSheet first = Character(kFirstShifted, 1);
+  first.number = 1;
+  first.abilities = kAbilityPreviousCharacter;
+  rom_.PutCharacter(kFirstShifted, first);
+  constexpr int kOddDefault = 75;
+  rom_.PutCharacter(kOddDefault, Character(kOddDefault, 200));
+  rom_.Install();
+  struct Case {
+    const char* name;
+    UnitDefinition definition;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"character 0 with a class", Definition(0, 1, 2, 5, 0, 0, {kSword}), "no such character"},
+      {"class past the class table", Definition(kHero, 128, 0, 5, 0, 0, {kSword}), "class 128"},
+      {"default class past the class table", Definition(kOddDefault, 0, 2, 5, 0, 0, {}), "class 200"},
+      {"previous character of number 1 by class", Definition(kHero, kShiftingClass, 0, 1, 0, 0, {}),
+       "no previous character"},
+      {"previous character of number 1 by character",
+       Definition(kFirstShifted, 0, 2, 3, 0, 0, {}, kDefinitionAutoLevel), "no previous character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    static MapUnit before[kUnitRecordCount];
+    std::memcpy(before, gUnitRecords, sizeof before);
+    StderrCapture log;
+    EXPECT_EQ(LoadUnitDefinition(&c.definition), nullptr);
+    const std::string text = log.Take();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find(c.log), std::string::npos) << text;
+    EXPECT_EQ(0, std::memcmp(before, gUnitRecords, sizeof before));
+  }
+  // Number 2 and above take the record before theirs.
+  const UnitDefinition shifted = Definition(kShifted, kShiftingClass, 2, 1, 0, 0, {});
+  const MapUnit* unit = LoadUnitDefinition(&shifted);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(UnitCharacterNumber(unit), kSoldier);
+}
+
 TEST_F(UnitCreateTest, StartsAtTheEndOfItsPath) {
   const std::pair<int, int> points[] = {{1, 2}, {9, 33}, {40, 7}};
   UnitDefinition definition = Definition(kHero, 0, 0, 1, 3, 4, {});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/core/play_state.h"
 #include "rules/items.h"
@@ -76,6 +77,28 @@ TEST_F(UnitTableTest, SheetsAreReadAtTheirRomAddresses) {
   EXPECT_EQ(CharacterSheetOf(0), nullptr);
   EXPECT_EQ(CharacterSheetOf(-1), nullptr);
   EXPECT_EQ(ClassSheetOf(0), nullptr);
+}
+
+TEST_F(UnitTableTest, SheetsEndWithTheirRomTables) {
+  // Past the tables lie the class sheets and the item sheets: no records.
+  const struct {
+    const char* name;
+    const void* (*sheet)(int);
+    int number;
+    bool present;
+  } cases[] = {
+      {"character", [](int n) -> const void* { return CharacterSheetOf(n); }, 256, true},
+      {"character", [](int n) -> const void* { return CharacterSheetOf(n); }, 257, false},
+      {"character", [](int n) -> const void* { return CharacterSheetOf(n); }, 1000, false},
+      {"class", [](int n) -> const void* { return ClassSheetOf(n); }, 127, true},
+      {"class", [](int n) -> const void* { return ClassSheetOf(n); }, 128, false},
+      {"class", [](int n) -> const void* { return ClassSheetOf(n); }, 255, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.number));
+    EXPECT_EQ(c.sheet(c.number) != nullptr, c.present);
+  }
+  EXPECT_EQ(ClassMapSpriteId(128), -1);
 }
 
 TEST_F(UnitTableTest, FindsUnitsByCharacter) {

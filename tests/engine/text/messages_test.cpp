@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -350,6 +351,41 @@ TEST_F(MessageTextTest, GlyphTablesAreConvertedOnceIntoSevenSlots) {
   // An eighth table takes slot 0 over.
   EXPECT_EQ(ConvertFontGlyphTable(tables[7], 256), first);
   EXPECT_EQ(first[100]->byte, 7);
+}
+
+TEST_F(MessageTextTest, GlyphRecordsOutsideTheRomAreLeftOutWithALogLine) {
+  const uint32_t table = PlaceGlyphTable(rom_, 8, 1);
+  // The ROM ends 8 bytes into the last record: too short for its 72 bytes.
+  const uint32_t romEnd = rom_.Allocate(16, 16) + 16;
+  rom_.Put8(romEnd - 1, 0);
+  rom_.Put32(table + 4 * 2, 0x02000100);   // console RAM
+  rom_.Put32(table + 4 * 3, romEnd - 8);   // runs past the ROM's end
+  rom_.Put32(table + 4 * 4, 0x09000000);   // in the ROM region, past the ROM
+  rom_.Put32(table + 4 * 5, romEnd - 72);  // exactly fits
+  rom_.Install();
+
+  StderrCapture stderrCapture;
+  GlyphTable glyphs = ConvertFontGlyphTable(table, 8);
+  const std::string log = stderrCapture.Take();
+  const struct {
+    int index;
+    bool kept;
+  } cases[] = {{1, true}, {2, false}, {3, false}, {4, false}, {5, true}, {6, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(glyphs[c.index] != nullptr, c.kept);
+  }
+  EXPECT_EQ(glyphs[6]->width, 6);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+  for (const char* glyph : {"glyph 2 ", "glyph 3 ", "glyph 4 "})
+    EXPECT_NE(log.find(glyph), std::string::npos) << log;
+
+  // A table that itself lies past the ROM gives no glyph at all, in one line.
+  StderrCapture again;
+  GlyphTable none = ConvertFontGlyphTable(romEnd - 4, 8);
+  const std::string tableLog = again.Take();
+  for (int i = 0; i < kGlyphTableEntries; ++i) EXPECT_EQ(none[i], nullptr) << i;
+  EXPECT_EQ(std::count(tableLog.begin(), tableLog.end(), '\n'), 1) << tableLog;
 }
 
 TEST_F(MessageTextTest, WidenedRecordsAndWordArrays) {

@@ -1,0 +1,104 @@
+// A recorder for the map-play tests, polled once after every game frame: it
+// logs what changed since the last poll, in the order it saw it.
+//   - phase and turn (`PlayState`);
+//   - songs and sounds started, for the ids it watches: a started song is
+//     told by the song header its player took (so every watched id needs a
+//     header of its own: AddSilentSongs); the recorder clears the player's
+//     song word once it has logged it (so a song that starts again shows
+//     again, and the priority test of a later start sees a free player);
+//     a player that starts two songs in one frame shows only the later;
+//   - suspend saves written: each suspend block whose play state or action
+//     record changed, with the suspend point and the phase and turn saved in
+//     it (both blocks in one frame: the older first);
+//   - the player phase process: its label, read from its script position,
+//     and its per-frame routine by the name a test gave it ("none" when
+//     clear, "other" when unnamed), and its end;
+//   - the tiles of the units it watches;
+//   - notes the test adds between its steps.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/proc.h"
+
+class RomBuilder;
+
+enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote };
+
+struct MapPlayEntry {
+  int frame;  // polls before this one
+  MapPlayEvent kind;
+  int value;  // phase; song id; suspend point; label (-1: the process ended); unit id; 0
+  std::string text;
+};
+
+// Silent songs for `ids` in the ROM's song and player tables, each with a
+// header of its own, spread over the players 1 to 8 so that up to eight can
+// start in one frame. Write before installing the ROM; SoundInit after.
+void AddSilentSongs(RomBuilder& rom, std::initializer_list<int> ids);
+
+// The label of the section of its script that `proc` is in: with a routine
+// set, the last label before its current command; without one, its current
+// command when that is a label (the script goes on there, as after a jump),
+// else the last label before. -1 when there is none or the proc is not live.
+int ProcScriptLabel(const Proc* proc);
+
+class MapPlayRecorder {
+ public:
+  // Watches "E_PLAYERPHASE" with its two shared routines named "idle" and
+  // "destination", and the sleep routine as "sleep".
+  MapPlayRecorder();
+
+  void WatchSongs(std::initializer_list<int> ids);  // after the ROM is installed
+  void WatchUnits(std::initializer_list<int> ids);
+  // Another process script in place of "E_PLAYERPHASE" (a small fixture).
+  void WatchPhaseScript(const ProcCommand* script) { phaseScript_ = script; }
+  void NameRoutine(ProcRoutine routine, const char* name) { routineNames_[routine] = name; }
+
+  // Takes the present state as the starting point without logging it.
+  void Start();
+  // Logs what changed since the last poll (or Start).
+  void Poll();
+  // A line of the test's own in the log ("> " and the text), e.g. what the
+  // keys that follow are meant to do.
+  void Note(const std::string& text) { Log(MapPlayEvent::kNote, 0, "> " + text); }
+
+  const std::vector<MapPlayEntry>& Entries() const { return entries_; }
+  std::vector<int> Values(MapPlayEvent kind) const;  // in order
+  // The log from entry `first` on, one entry a line; with frames:
+  // "frame: text".
+  std::string Text(bool withFrames = false, size_t first = 0) const;
+  void Clear() { entries_.clear(); }
+
+  // The current player phase label and routine name, as the log names them.
+  int PhaseLabel() const;
+  std::string PhaseRoutineName() const;
+
+ private:
+  struct PhaseView {
+    bool live;
+    int label;
+    ProcRoutine routine;
+  };
+  PhaseView ViewPhase() const;
+  std::string RoutineName(ProcRoutine routine) const;
+  void Log(MapPlayEvent kind, int value, const std::string& text);
+  std::vector<uint8_t> ReadSuspendBlock(int block) const;
+
+  const ProcCommand* phaseScript_;
+  std::map<ProcRoutine, std::string> routineNames_;
+  std::map<uint32_t, int> songOfHeader_;
+  std::vector<int> units_;
+
+  int frame_ = 0;
+  uint8_t phase_ = 0;
+  uint16_t turn_ = 0;
+  PhaseView phaseView_{};
+  std::vector<uint8_t> blocks_[2];
+  std::map<int, std::pair<int, int>> tiles_;
+  std::vector<MapPlayEntry> entries_;
+};

@@ -1,0 +1,383 @@
+// A chapter played headless by injected keys: a 15 x 10 map with two player
+// units and two enemies, from its opening event through three turns (a
+// selection, moves, Wait, a cancel, an L cycle, the map menu's End). The log
+// of phases, turns, suspend saves, sounds and unit tiles equals the pinned
+// log beside this file; a resume from the last idle suspend save, given the
+// keys that followed it, ends in the same state as the run that wrote it.
+//
+// To write the log anew after a deliberate change, run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/bit_field.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/sound/music_player.h"
+#include "engine/ui/menu.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
+#include "flow/chapter_start.h"
+#include "mapplay/battle_map_main.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/player_phase.h"
+#include "port/core/fresh_state.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/action_data.h"
+#include "rules/map_screen_state.h"
+#include "rules/move_unit.h"
+#include "rules/save_memory.h"
+#include "rules/suspend_save.h"
+#include "rules/unit_create.h"
+#include "rules/unit_table.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/rules/ascii_chapter.h"
+#include "tests/rules/faulty_save_ram.h"
+
+namespace {
+
+constexpr int kChapter = 5;
+constexpr int kPlayerSong = 30;
+constexpr int kEnemySong = 31;
+constexpr int kOtherSong = 32;
+constexpr int kSounds[] = {101, 103, 104, 105, 106, 107, 108, 115};
+constexpr int kSuspendEntry = 3;
+constexpr int kPlayerSide = 0;
+constexpr int kEnemySide = 2;
+constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
+
+struct Placement {
+  int id;  // the slot the loading gives it, watched by the recorder
+  int character;
+  int side;
+  int x, y;
+};
+constexpr Placement kUnits[] = {
+    {0x01, 1, kPlayerSide, 2, 3},
+    {0x02, 2, kPlayerSide, 3, 6},
+    {0x81, 3, kEnemySide, 12, 2},
+    {0x82, 4, kEnemySide, 12, 7},
+};
+
+const std::vector<std::string> kMap = {
+    "...............",  //
+    "..........f....",  //
+    "...............",  //
+    "......f........",  //
+    "...............",  //
+    "...............",  //
+    "...............",  //
+    "......f....f...",  //
+    "...............",  //
+    "...............",  //
+};
+
+// What a step waits for before its keys.
+enum class Wait {
+  kIdle,         // the player phase's free cursor, settled, the camera still
+  kDestination,  // the destination choice
+  kMenu,         // a menu open
+};
+
+// One step of play: a note for the log, a wait, the cursor walked to a
+// tile (x < 0: where it is), then keys.
+struct Step {
+  const char* note;
+  Wait wait;
+  int x, y;
+  KeyScript keys;
+};
+
+KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
+
+std::vector<Step> ThreeTurns() {
+  return {
+      // Turn 1.
+      {"select unit 1", Wait::kIdle, 2, 3, TapA()},
+      {"move it two tiles right", Wait::kDestination, 4, 3, TapA()},
+      {"Wait", Wait::kMenu, -1, -1, TapA()},
+      {"L cycles to unit 2", Wait::kIdle, -1, -1, KeyScript{}.Tap(kKeyL)},
+      {"select unit 2", Wait::kIdle, -1, -1, TapA()},
+      {"cancel the selection", Wait::kDestination, -1, -1, KeyScript{}.Tap(kKeyB)},
+      {"select unit 2 again", Wait::kIdle, -1, -1, TapA()},
+      {"move it down and right", Wait::kDestination, 5, 7, TapA()},
+      {"Wait; the phase ends itself", Wait::kMenu, -1, -1, TapA()},
+      // Turn 2.
+      {"select unit 1", Wait::kIdle, 4, 3, TapA()},
+      {"move it three tiles right", Wait::kDestination, 7, 3, TapA()},
+      {"Wait", Wait::kMenu, -1, -1, TapA()},
+      {"select unit 2", Wait::kIdle, 5, 7, TapA()},
+      {"move it up and right", Wait::kDestination, 8, 5, TapA()},
+      {"Wait; the phase ends itself", Wait::kMenu, -1, -1, TapA()},
+      // Turn 3.
+      {"select unit 1", Wait::kIdle, 7, 3, TapA()},
+      {"move it right and down", Wait::kDestination, 9, 4, TapA()},
+      {"Wait", Wait::kMenu, -1, -1, TapA()},
+      {"open the map menu on an empty tile", Wait::kIdle, 10, 9, TapA()},
+      {"End", Wait::kMenu, -1, -1, TapA()},
+  };
+}
+
+// The game controller that a chapter holds while it runs.
+const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+
+// The state a run ends in, as text for a readable difference.
+std::string EndState(const MapPlayRecorder& recorder) {
+  std::ostringstream text;
+  text << "phase " << int{gPlayState.phase} << " turn " << gPlayState.turn << "\n";
+  text << "player phase label " << recorder.PhaseLabel() << " " << recorder.PhaseRoutineName() << "\n";
+  for (const Placement& p : kUnits) {
+    const MapUnit* unit = UnitBySlot(p.id);
+    text << "unit " << p.id << " character " << (unit->character ? int{unit->character->number} : 0) << " at "
+         << int{unit->x} << "," << int{unit->y} << " state 0x" << std::hex << unit->state << std::dec
+         << " hp " << int{unit->hp} << "\n";
+  }
+  return text.str();
+}
+
+std::string GoldenPath() { return std::string(KVD_MAPPLAY_TEST_DIR) + "/chapter_e2e_golden.log"; }
+
+class ChapterEndToEndTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    PutWalkingClass(kFootClass, 5, FootCosts());
+    for (int character = 1; character <= 4; ++character) {
+      CharacterSheet sheet = Character(character, kFootClass);
+      sheet.baseHp = 18;
+      rom_.PutCharacter(character, sheet);
+    }
+    BuildRom();
+    rom_.Install();
+    BootGame();
+    recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong});
+    for (int id : kSounds) recorder_.WatchSongs({id});
+    for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
+  }
+
+  // What the game sets up at every start before the chapter: the fast
+  // routines, the chapter table, sound, save memory, an empty process
+  // engine and unit table, the options and the random numbers.
+  static void BootGame() {
+    InstallFastRoutines();
+    gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
+    LoadChapterTable();
+    SoundInit();
+    FaultySaveRam::Install();
+    InitSaveRamFirstTime();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    ResetSpriteAnimPool();
+    ResetSpriteLists();
+    MoveUnitClearSlots();
+    WipeAllUnitRecords();
+    GameOptions() = 0;
+    logicLock = 0;
+    SeedRandom(11);
+  }
+
+  // The chapter: its map, the phase songs, and event data whose opening
+  // event loads the four units where they stand.
+  void BuildRom() {
+    std::vector<uint8_t> list;
+    for (const Placement& p : kUnits) {
+      UnitDefinition definition{};
+      definition.character = static_cast<uint8_t>(p.character);
+      definition.unitClass = kFootClass;
+      WriteBitField(definition.word, 1, 2, static_cast<uint32_t>(p.side));
+      WriteBitField(definition.word, 3, 5, 1);
+      WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(p.x));
+      WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(p.y));
+      const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
+      list.insert(list.end(), raw, raw + sizeof definition);
+    }
+    list.resize(list.size() + sizeof(UnitDefinition), 0);
+    const uint32_t units = rom_.Builder().Add(list);
+    const uint32_t opening =
+        EventScript().OpWord(0x2C, 0, {0}, units).Op(0x30, 0).End().Place(rom_.Builder());
+    const uint32_t ending = EventScript().End().Place(rom_.Builder());
+    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
+    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
+    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
+    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
+    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
+
+    MapPlan plan;
+    plan.width = 15;
+    plan.height = 10;
+    for (const std::string& row : kMap)
+      for (char c : row) plan.numbers.push_back(TerrainOf(c));
+    plan.eventData = eventData;
+    ChapterInfo info = AddChapterMap(kChapter, plan);
+    info.playerSong = kPlayerSong;
+    info.enemySong = kEnemySong;
+    info.otherSong = kOtherSong;
+    info.introSong = 0xFFFF;
+    rom_.AddChapter(kChapter, info);
+
+    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    AddSilentSongs(rom_.Builder(), {101, 103, 104, 105, 106, 107, 108, 115});
+    // The menus' commands.
+    rom_.SetText(0x677, "Wait");
+    rom_.SetText(0x682, "End");
+    // Every event ends through the epilogue script.
+    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
+  }
+
+  void Frame(uint16_t keys = 0) {
+    RunMapPlayFrame(keys);
+    recorder_.Poll();
+    AfterPoll();
+  }
+
+  // Frames until `done`; fails the test on the limit.
+  void WaitUntil(const std::function<bool()>& done, const char* what) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n"
+                                    << recorder_.Text() << EndState(recorder_);
+      Frame();
+    }
+  }
+
+  static bool CursorSettled() {
+    return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
+           gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
+           gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
+  }
+
+  bool Waited(Wait wait) const {
+    switch (wait) {
+      case Wait::kIdle:
+        return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && CursorSettled() &&
+               !ProcFindByScript(kCameraGlideScript);
+      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && CursorSettled();
+      case Wait::kMenu: return FindMenu() != nullptr;
+    }
+    return false;
+  }
+
+  void PlaySteps(const std::vector<Step>& steps, size_t first) {
+    stepEntries_.resize(steps.size());
+    for (size_t i = first; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      WaitUntil([&] { return Waited(step.wait); }, step.note);
+      if (HasFatalFailure()) return;
+      stepEntries_[i] = recorder_.Entries().size();
+      recorder_.Note(step.note);
+      KeyScript keys;
+      if (step.x >= 0) keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, step.x, step.y);
+      keys.Then(step.keys);
+      stepsStarted_ = i + 1;
+      for (const KeyRow& row : keys.Rows())
+        for (int n = 0; n < row.frames; ++n) Frame(row.keys);
+    }
+  }
+
+  // The end of the run: the fourth turn's player phase at its free cursor.
+  void RunToTurnFour() {
+    WaitUntil([&] { return gPlayState.turn == 4 && Waited(Wait::kIdle); }, "the fourth turn");
+  }
+
+  // Keeps the save memory of the latest idle suspend save written while
+  // keys were still to come, and the steps that had begun by then.
+  void AfterPoll() {
+    const std::vector<MapPlayEntry>& entries = recorder_.Entries();
+    for (; seenEntries_ < entries.size(); ++seenEntries_) {
+      const MapPlayEntry& entry = entries[seenEntries_];
+      if (entry.kind != MapPlayEvent::kSuspend || entry.value != 0 || !keepSaves_) continue;
+      const uint8_t* save = ConsoleAddress<const uint8_t>(kSaveRamBase);
+      lastIdleSave_.assign(save, save + kSaveRamSize);
+      lastIdleSaveStep_ = stepsStarted_;
+    }
+  }
+
+  MapPlayRecorder recorder_;
+  size_t stepsStarted_ = 0;          // steps whose keys began
+  std::vector<size_t> stepEntries_;  // each step's first entry in the log
+  size_t seenEntries_ = 0;
+  bool keepSaves_ = true;
+  std::vector<uint8_t> lastIdleSave_;
+  size_t lastIdleSaveStep_ = 0;
+};
+
+TEST_F(ChapterEndToEndTest, TheOpeningEventLoadsTheFourUnits) {
+  LoadMap(kChapter);
+  uint32_t opening;
+  std::memcpy(&opening,
+              static_cast<const uint8_t*>(GetChapterEventData(kChapter)) + kChapterEventOpeningOffset,
+              sizeof opening);
+  StartEvent(ConsoleAddress<const uint8_t>(opening), kEventKindMap);
+  WaitUntil([] { return !IsEventRunning(); }, "the opening event");
+  for (const Placement& p : kUnits) {
+    SCOPED_TRACE(p.id);
+    const MapUnit* unit = UnitBySlot(p.id);
+    ASSERT_NE(unit->character, nullptr);
+    EXPECT_EQ(unit->character->number, p.character);
+    EXPECT_EQ(unit->x, p.x);
+    EXPECT_EQ(unit->y, p.y);
+    EXPECT_EQ(gBattleMapGrids.UnitMap[p.y][p.x], p.id);
+  }
+}
+
+TEST_F(ChapterEndToEndTest, ThreeTurnsMatchThePinnedLogAndAResumeEndsAlike) {
+  Proc* controller = ProcSpawn(kControllerScript, 1);
+  gPlayState.chapter = kChapter;
+  recorder_.Start();
+  StartChapter(controller);
+  const std::vector<Step> steps = ThreeTurns();
+  PlaySteps(steps, 0);
+  ASSERT_FALSE(HasFatalFailure());
+  keepSaves_ = false;
+  RunToTurnFour();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string log = recorder_.Text();
+  const std::string endState = EndState(recorder_);
+
+  if (std::getenv("KVD_UPDATE_GOLDEN")) {
+    std::ofstream(GoldenPath()) << log;
+  }
+  std::ifstream golden(GoldenPath());
+  ASSERT_TRUE(golden.good()) << "no pinned log at " << GoldenPath() << "; the run's log:\n" << log;
+  std::stringstream pinned;
+  pinned << golden.rdbuf();
+  EXPECT_EQ(log, pinned.str());
+
+  // The resume: the game starts afresh (as after a reset: the ROM and the
+  // save memory stay) on the save memory as the last idle save left it,
+  // and the steps that followed that save are played.
+  ASSERT_FALSE(lastIdleSave_.empty());
+  ASSERT_LT(lastIdleSaveStep_, steps.size());
+  const std::string resumedPart = recorder_.Text(false, stepEntries_[lastIdleSaveStep_]);
+  ResetGameState();
+  std::memcpy(ConsoleAddress<uint8_t>(kSaveRamBase), lastIdleSave_.data(), lastIdleSave_.size());
+  BootGame();
+  ASSERT_TRUE(IsSuspendSaveValid(kSuspendEntry));
+  LoadSuspendedGame(kSuspendEntry);
+  EXPECT_EQ(gActionData.suspendPoint, 0);
+  controller = ProcSpawn(kControllerScript, 1);
+  recorder_.Clear();
+  recorder_.Start();
+  ResumeChapterFromSuspend(controller);
+  PlaySteps(steps, lastIdleSaveStep_);
+  ASSERT_FALSE(HasFatalFailure());
+  RunToTurnFour();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(EndState(recorder_), endState) << "the resumed run's log:\n" << recorder_.Text();
+  // From the first step on, the resumed run logs what the first run did.
+  EXPECT_EQ(recorder_.Text(false, stepEntries_[lastIdleSaveStep_]), resumedPart);
+}
+
+}  // namespace
