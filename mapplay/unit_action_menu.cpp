@@ -909,7 +909,7 @@ MenuAction CancelToActionMenuFromList(MenuProc*, MenuItemProc*) {
 
 // --- Target selection callbacks ------------------------------------------------------
 
-void AttackTargetSelInit(Proc* selection) { OpenBattleForecast(selection); }
+void AttackTargetSelStart(Proc* selection) { OpenBattleForecast(selection); }
 
 void AttackTargetSelEnd(Proc*) {
   ClearRangeLayer();

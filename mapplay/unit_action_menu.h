@@ -109,7 +109,7 @@ MenuAction CancelToActionMenuWithCamera(Proc* selection, TargetCandidate* candid
 MenuAction CancelToActionMenuFromList(MenuProc* menu, MenuItemProc* item);             // 0x3B
 
 // Target selection callbacks of the commands.
-void AttackTargetSelInit(Proc* selection);
+void AttackTargetSelStart(Proc* selection);
 void AttackTargetSelEnd(Proc* selection);
 void AttackTargetSelSwitchIn(Proc* selection, TargetCandidate* candidate);
 MenuAction AttackTargetSelSelect(Proc* selection, TargetCandidate* candidate);
