@@ -5,6 +5,7 @@
 
 #include "engine/core/proc.h"
 #include "engine/text/font.h"
+#include "engine/ui/menu.h"
 
 // The user area of a "BKSEL" proc. The second screen reads the last four
 // fields each frame.
@@ -29,3 +30,10 @@ static_assert(sizeof(ForecastWindowProc) <= kProcUserAreaSize);
 extern const ProcCommand kForecastWindowScript[];  // "BKSEL"
 
 void LoadForecastWindowPalettes();  // both sides' palettes, when the window is open
+
+// The attack target selection's window: opened with the selection,
+// refreshed when the target changes, closed at its end.
+void OpenBattleForecast(Proc* selection);
+void SignalForecastRefresh();
+void CloseBattleForecast();
+MenuAction ShowForecastHelp(Proc* parent);  // R: the window's help; 0

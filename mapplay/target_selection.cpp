@@ -45,6 +45,7 @@ Proc* StartTargetSelectionEx(const TargetSelectionTemplate* definition, TargetAc
 }
 
 Proc* CloseTargetSelection(Proc* proc) {
+  if (!proc) return nullptr;  // a callback run outside a selection
   TargetSelectionState* s = TargetSelectionOf(proc);
   if (s->definition->onEnd) s->definition->onEnd(proc);
   if (s->flags & kTargetFlagPausedLogic) ResumeLogicProcs();

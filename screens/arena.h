@@ -2,3 +2,4 @@
 #pragma once
 
 void SuspendSaveFromEvent();  // suspend kind 0
+void StartArena();            // the arena screen for the active unit

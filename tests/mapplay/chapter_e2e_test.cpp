@@ -103,31 +103,35 @@ struct Step {
 
 KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
 
+// Wait and End are the last entries of their menus: Up wraps the hand to
+// them from the first.
+KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
+
 std::vector<Step> ThreeTurns() {
   return {
       // Turn 1.
       {"select unit 1", Wait::kIdle, 2, 3, TapA()},
       {"move it two tiles right", Wait::kDestination, 4, 3, TapA()},
-      {"Wait", Wait::kMenu, -1, -1, TapA()},
+      {"Wait", Wait::kMenu, -1, -1, LastEntry()},
       {"L cycles to unit 2", Wait::kIdle, -1, -1, KeyScript{}.Tap(kKeyL)},
       {"select unit 2", Wait::kIdle, -1, -1, TapA()},
       {"cancel the selection", Wait::kDestination, -1, -1, KeyScript{}.Tap(kKeyB)},
       {"select unit 2 again", Wait::kIdle, -1, -1, TapA()},
       {"move it down and right", Wait::kDestination, 5, 7, TapA()},
-      {"Wait; the phase ends itself", Wait::kMenu, -1, -1, TapA()},
+      {"Wait; the phase ends itself", Wait::kMenu, -1, -1, LastEntry()},
       // Turn 2.
       {"select unit 1", Wait::kIdle, 4, 3, TapA()},
       {"move it three tiles right", Wait::kDestination, 7, 3, TapA()},
-      {"Wait", Wait::kMenu, -1, -1, TapA()},
+      {"Wait", Wait::kMenu, -1, -1, LastEntry()},
       {"select unit 2", Wait::kIdle, 5, 7, TapA()},
       {"move it up and right", Wait::kDestination, 8, 5, TapA()},
-      {"Wait; the phase ends itself", Wait::kMenu, -1, -1, TapA()},
+      {"Wait; the phase ends itself", Wait::kMenu, -1, -1, LastEntry()},
       // Turn 3.
       {"select unit 1", Wait::kIdle, 7, 3, TapA()},
       {"move it right and down", Wait::kDestination, 9, 4, TapA()},
-      {"Wait", Wait::kMenu, -1, -1, TapA()},
+      {"Wait", Wait::kMenu, -1, -1, LastEntry()},
       {"open the map menu on an empty tile", Wait::kIdle, 10, 9, TapA()},
-      {"End", Wait::kMenu, -1, -1, TapA()},
+      {"End", Wait::kMenu, -1, -1, LastEntry()},
   };
 }
 

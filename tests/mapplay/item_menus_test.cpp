@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/item_menu_data.h"
+#include "data/unit_action_menu_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
@@ -232,7 +233,6 @@ class ItemSubMenuTest : public ItemMenusTest {
  protected:
   static constexpr int kPlainItem = 5;   // no use effect, not a weapon
   static constexpr int kLockedItem = 6;  // cannot be discarded
-  static constexpr int kWaitCommand = 0x6B;
 
   void SetUp() override {
     ItemMenusTest::SetUp();
@@ -345,7 +345,7 @@ TEST_F(ItemSubMenuTest, DiscardingTheLastItemReturnsToTheActionMenu) {
     EXPECT_EQ(Unit()->items[0], c.left);
     const MenuProc* menu = FindMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->definition->items[0].itemId == kWaitCommand, c.actionMenu);
+    EXPECT_EQ(menu->definition == &kUnitActionMenu, c.actionMenu);
     EXPECT_EQ(MenuOf(&kItemListMenu) != nullptr, !c.actionMenu);
   }
 }
@@ -441,7 +441,7 @@ TEST_F(TilePickTest, TeleportRefusesAnUnmarkedTileAndBReopensTheActionMenu) {
   EXPECT_EQ(ProcFindByScript(kTeleportTilePickScript), nullptr);
   const MenuProc* menu = FindMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->definition->items[0].itemId, kWaitCommand);
+  EXPECT_EQ(menu->definition, &kUnitActionMenu);
   EXPECT_EQ(gMapScreenState.cursorX, 1);
   CloseAllMenus();
   EXPECT_EQ(logicLock, 0);  // the pick's own lock is lowered

@@ -1,0 +1,6 @@
+// The convoy screen the supply command opens.
+#pragma once
+
+struct MapUnit;
+
+void StartConvoyScreen(MapUnit* unit, int mode);
