@@ -88,20 +88,10 @@ bool IsOutOfControl(const MapUnit* unit) {
 
 int PhaseFaction() { return gPlayState.phase; }
 
-// The selection rules of a commandable unit: its side has the phase (in the
-// preparations, a player unit that may be moved), it has not acted, it ever
-// acts and a status does not hold it.
-bool IsControllable(const MapUnit* unit) {
-  if (!unit) return false;
-  int faction = PhaseFaction();
-  if (gMapScreenState.flags & kMapFlagPreparations) {
-    if (!IsUnitFreeToSwap(UnitCharacterNumber(unit))) return false;
-    faction = kSidePlayer;
-  }
-  if ((unit->id & kSideMask) != faction) return false;
-  if ((unit->state & kUnitActed) || (UnitAbilities(unit) & kAbilityNeverActs)) return false;
-  return !IsOutOfControl(unit);
-}
+// A commandable unit: its side has the phase (in the preparations, a player
+// unit that may be moved), it has not acted, it ever acts and a status does
+// not hold it.
+bool IsControllable(const MapUnit* unit) { return UnitSelectKind(unit) == kSelectable; }
 
 bool IsMovingAgain(const MapUnit* unit) { return unit && (unit->state & kUnitMovingAgain); }
 

@@ -17,10 +17,12 @@
 #include "engine/text/font.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/map_fade.h"
+#include "mapplay/range_display.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
+#include "rules/items.h"
 #include "rules/map_camera.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
@@ -46,6 +48,8 @@ constexpr int kSoundCancel = 107;
 constexpr int kSoundRefused = 108;
 constexpr int kPhaseTree = 3;
 constexpr int kEnemyId = 0x81;
+constexpr uint16_t kWeapon = 1;
+constexpr uint16_t kStaff = 2;
 
 // A: unit 1, B: unit 2, E: an enemy; walls close part of the field.
 const std::vector<std::string> kField = {
@@ -69,6 +73,8 @@ class PlayerPhaseTest : public AsciiChapterTest {
     gMapScreenState.resumed = 0;
     AddSilentSounds({kSoundRangeView, kSoundArrowStart, kSoundCancel, kSoundRefused});
     move_unit_rom::PutFullTable(rom_.Builder(), kWalkTableAddress);
+    rom_.PutItem(kWeapon, Item(kWeapon, kItemWeapon, 0, 30, 10));
+    rom_.PutItem(kStaff, Item(kStaff, kItemStaff, 4, 10, 10));
     BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
     BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(kWalkTableAddress));
     SetCameraLimitsForMap(gBattleMapGrids.width, gBattleMapGrids.height);
@@ -323,18 +329,25 @@ TEST_F(PlayerPhaseTest, RangeViewsOfOtherUnitsEndOnAWithoutAMove) {
     const char* name;
     int label;
     int viewed;  // 0: no active unit
+    std::vector<uint16_t> enemyItems;
     std::string shownSounds;
     uint8_t shownFlags;
   };
   const Case cases[] = {
-      {"an enemy's ranges", kPlayerPhaseOtherUnitRanges, kEnemyId, "104", kMapFlagRangeSquares},
-      {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0, "104", kMapFlagRangeSquares | 0x08},
+      {"an enemy's ranges", kPlayerPhaseOtherUnitRanges, kEnemyId, {}, "104", kMapFlagRangeSquares},
+      {"an enemy with only a weapon",
+       kPlayerPhaseOtherUnitRanges,
+       kEnemyId,
+       {kWeapon},
+       "104",
+       kMapFlagRangeSquares},
+      {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0, {}, "104", kMapFlagRangeSquares | 0x08},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     MoveUnitClearSlots();
-    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId, 1, 1, c.enemyItems}});
     Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
     SetActiveUnitPointer(nullptr);
     MapUnit* viewed = c.viewed ? UnitBySlot(c.viewed) : nullptr;
@@ -358,6 +371,51 @@ TEST_F(PlayerPhaseTest, RangeViewsOfOtherUnitsEndOnAWithoutAMove) {
     if (viewed) {
       EXPECT_EQ(viewed->state & kUnitHidden, 0u);
       EXPECT_EQ(gBattleMapGrids.UnitMap[viewed->y][viewed->x], kEnemyId);
+    }
+  }
+}
+
+// With a usable weapon and a usable staff, A on a tile no one may stop on
+// flips the view between the attack and the staff ranges instead of ending it.
+TEST_F(PlayerPhaseTest, ARangeViewOfWeaponAndStaffTogglesBetweenThem) {
+  struct Case {
+    const char* name;
+    int label;
+    int viewed;  // 0: no active unit
+  };
+  const Case cases[] = {
+      {"an enemy's ranges", kPlayerPhaseOtherUnitRanges, kEnemyId},
+      {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0},
+  };
+  constexpr uint16_t kAttackView = kRangeKindMove | kRangeKindAttack;
+  constexpr uint16_t kStaffView = kRangeKindMove | kRangeKindStaff;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MoveUnitClearSlots();
+    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId, 1, 1, {kWeapon, kStaff}}});
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    SetActiveUnitPointer(nullptr);
+    if (c.viewed) SetActiveUnit(UnitBySlot(c.viewed));
+    SetCursorTile(8, 6);
+    gMapScreenState.flags = kMapFlagCursorInRange;
+    gMapScreenState.rangeViewCounter = 0;
+    ProcGotoLabel(phase, static_cast<int16_t>(c.label));
+    Frame();
+    EXPECT_EQ(Sounds(), "104");
+
+    int counter = 0;
+    for (uint16_t mask : {kAttackView, kStaffView, kAttackView}) {
+      SCOPED_TRACE(counter);
+      EXPECT_EQ(gMapScreenState.rangeViewCounter, counter);
+      EXPECT_EQ(phase->routine, PlayerPhaseChooseDestination);
+      Proc* display = ProcFindByScript(kRangeDisplayScript);
+      ASSERT_NE(display, nullptr);
+      EXPECT_EQ(ProcUserArea<RangeDisplayState>(display)->mask, mask);
+      Frame(kKeyA);
+      Frame();
+      EXPECT_EQ(Sounds(), "104");  // shown again, not cancelled
+      ++counter;
     }
   }
 }
