@@ -36,7 +36,6 @@
 #include "rules/unit_actions.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
-#include "screens/preparations.h"
 #include "screens/status_screen.h"
 
 namespace {
