@@ -12,6 +12,7 @@
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/battle_unit.h"
+#include "rules/item_effects.h"
 #include "rules/items.h"
 #include "rules/map_camera.h"
 #include "rules/map_grids.h"
@@ -55,26 +56,6 @@ int ReopeningDoneBit(int action) {
     case kUnitActionMountBallista:
     case kUnitActionDismountBallista: return kDoneBallista;
     default: return -1;
-  }
-}
-
-// Items whose use writes no suspend save when it is chosen: their effect
-// screens write it themselves, or leaving them must not be undone by a
-// resume.
-bool SkipsSuspendOnChoice(int kind) {
-  switch (kind) {
-    case 100:
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 136:
-    case 138:
-    case 151:
-    case 152:
-    case 153:
-    case 193: return true;
-    default: return false;
   }
 }
 
@@ -160,8 +141,8 @@ int PlayerPhaseHandleAction(Proc* proc) {
 
   gBattleActor.itemTargetSet = 0;
   const int kind = subject ? ItemIndexOf(ActionSlotItem(subject)) : 0;
-  if (!SkipsSuspendOnChoice(kind) && gActionData.actionId != kUnitActionWait &&
-      gMapScreenState.resumed == 0) {
+  // Choosing a promotion item writes no save: its screens follow at once.
+  if (!IsPromotionItem(kind) && gActionData.actionId != kUnitActionWait && gMapScreenState.resumed == 0) {
     gActionData.suspendPoint = kSuspendPointAfterAction;
     SaveSuspendedGame(kSuspendEntry);
   }

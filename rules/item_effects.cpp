@@ -127,23 +127,6 @@ int LevelsLostForDraw(int r) {
 
 bool IsBooster(int index) { return (index >= 91 && index <= 99) || index == kItemDarkBooster; }
 
-bool IsPromotionItem(int index) {
-  switch (index) {
-    case 100:
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 136:
-    case 138:
-    case 151:
-    case 152:
-    case 153:
-    case 193: return true;
-    default: return false;
-  }
-}
-
 bool IsKey(int index) { return (index >= 105 && index <= 107) || index == 121; }
 
 // The scan of FindRescueLandingTile over the movement map just built.
@@ -435,6 +418,23 @@ bool RunItem(Proc* caller, MapUnit* user, int slot, int item, int index) {
 }
 
 }  // namespace
+
+bool IsPromotionItem(int index) {
+  switch (index) {
+    case 100:
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 136:
+    case 138:
+    case 151:
+    case 152:
+    case 153:
+    case 193: return true;
+    default: return false;
+  }
+}
 
 const ProcCommand kItemEffectApplyStatusScript[] = {
     ProcCmdSleep(1),

@@ -26,6 +26,8 @@ void ExecuteItemEffect(Proc* caller);
 // The door or chest at the action's target tile opens (a lock pick).
 void UnlockAtTargetTile();
 
+bool IsPromotionItem(int kind);  // promotes the unit that uses it
+
 // A stat booster in the slot: the bonuses, one use; the notice's message id
 // (0 for an item without one).
 int ApplyStatBooster(MapUnit* unit, int slot);
