@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "bench/open_map_fixture.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kSide = 64;
 constexpr int kCentre = 32;
-constexpr int kWeapon = 1;
 
 // Unit 1 of a walking class of movement 15 with a 1-2 weapon, on an open
 // chapter 0 of plain tiles, active and lifted off the unit grid as the
@@ -40,44 +40,12 @@ MapUnit* LoadOpenMap() {
   EnsureConsoleReady();
   ResetGameState();
   ProcSystemInit();
-  InstallFastRoutines();
-  gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
   RulesRom rom;
-  CharacterSheet character{};
-  character.number = 1;
-  rom.PutCharacter(1, character);
-  ClassSheet sheet{};
-  sheet.number = 1;
-  sheet.movement = 15;
-  std::array<int8_t, rules_rom::kTerrainCount> costs;
-  costs.fill(-1);
-  costs[1] = 1;
-  rom.AddClassMoveCosts(sheet, costs, costs, costs);
-  rom.PutClass(1, sheet);
-  ItemSheet weapon{};
-  weapon.number = kWeapon;
-  weapon.attributes = kItemWeapon;
-  weapon.maxUses = 40;
-  weapon.range = 0x12;
-  rom.PutItem(kWeapon, weapon);
+  open_map::PutSheets(rom, 15, 0x12);
   rom.Builder().PutBytes(kRangeSquareFirstFrameRom, std::vector<uint8_t>(kRangeSquareFrameBytes, 0x11));
   rom.Builder().PutBytes(kRangeBlueRampRom, std::vector<uint8_t>(3 * 96, 0x22));
-  std::vector<uint16_t> values(static_cast<size_t>(kSide * kSide), 0);
-  rom.AddPlainChapter(0, kSide, kSide, values);
-  rom.Install();
-  LoadChapterTable();
-  gPlayState.chapter = 0;
-  gPlayState.phase = 0;
-  gPlayState.fogVision = 0;
-  ClearTrapList();
-  InitChapterMap(0);
-  WipeAllUnitRecords();
-  MapUnit* unit = UnitBySlot(1);
-  unit->character = CharacterSheetOf(1);
-  unit->unitClass = ClassSheetOf(1);
-  unit->x = kCentre;
-  unit->y = kCentre;
-  unit->items[0] = static_cast<uint16_t>(0x2800 | kWeapon);
+  open_map::LoadOpenMap(rom, kSide);
+  MapUnit* unit = open_map::PlaceUnit(1, kCentre, kCentre);
   unit->state = kUnitHidden;
   RefreshUnitAndFogMaps();
   SetActiveUnitPointer(unit);

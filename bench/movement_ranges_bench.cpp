@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "bench/open_map_fixture.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/play_state.h"
 #include "rules/chapter_data.h"
@@ -21,54 +22,17 @@
 
 namespace {
 
-constexpr int kWeapon = 1;
 constexpr int kWideReach = 0x1A;  // 1-10: mask 15
 
-// An open chapter 0 of side x side plain tiles (terrain 1) with one
-// character, a walking class of move 5 and a 1-10 weapon, loaded.
+// The open map of side x side with a walking class of move 5 and a 1-10
+// weapon, loaded.
 void LoadOpenMap(int side) {
-  EnsureConsoleReady();
-  InstallFastRoutines();
-  gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
   RulesRom rom;
-  CharacterSheet character{};
-  character.number = 1;
-  rom.PutCharacter(1, character);
-  ClassSheet sheet{};
-  sheet.number = 1;
-  sheet.movement = 5;
-  std::array<int8_t, rules_rom::kTerrainCount> costs;
-  costs.fill(-1);
-  costs[1] = 1;
-  rom.AddClassMoveCosts(sheet, costs, costs, costs);
-  rom.PutClass(1, sheet);
-  ItemSheet weapon{};
-  weapon.number = kWeapon;
-  weapon.attributes = kItemWeapon;
-  weapon.maxUses = 40;
-  weapon.range = kWideReach;
-  rom.PutItem(kWeapon, weapon);
-  std::vector<uint16_t> values(static_cast<size_t>(side * side), 0);
-  rom.AddPlainChapter(0, side, side, values);
-  rom.Install();
-  LoadChapterTable();
-  gPlayState.chapter = 0;
-  gPlayState.phase = 0;
-  gPlayState.fogVision = 0;
-  ClearTrapList();
-  InitChapterMap(0);
-  WipeAllUnitRecords();
+  open_map::PutSheets(rom, 5, kWideReach);
+  open_map::LoadOpenMap(rom, side);
 }
 
-MapUnit* PlaceUnit(int id, int x, int y) {
-  MapUnit* unit = UnitBySlot(id);
-  unit->character = CharacterSheetOf(1);
-  unit->unitClass = ClassSheetOf(1);
-  unit->x = static_cast<uint8_t>(x);
-  unit->y = static_cast<uint8_t>(y);
-  unit->items[0] = static_cast<uint16_t>(0x2800 | kWeapon);
-  return unit;
-}
+using open_map::PlaceUnit;
 
 void MovementAndReach(benchmark::State& state) {
   LoadOpenMap(64);
