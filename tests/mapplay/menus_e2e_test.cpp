@@ -1,0 +1,307 @@
+// The map menus played headless by injected keys on a small chapter of four
+// player units and two enemies: unit 1 attacks through the action menu, the
+// weapon list and the target selection. After every frame the action record
+// is logged when it changes, and the inventories and hit points of all units
+// at every step; the log equals the pinned log beside this file.
+//
+// To write the log anew after a deliberate change, run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/unit_action_menu_data.h"
+#include "engine/core/bit_field.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/sound/music_player.h"
+#include "engine/ui/menu.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
+#include "flow/chapter_start.h"
+#include "mapplay/battle_map_main.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/player_phase.h"
+#include "port/core/fresh_state.h"
+#include "port/core/memory_map.h"
+#include "rules/action_data.h"
+#include "rules/items.h"
+#include "rules/map_screen_state.h"
+#include "rules/move_unit.h"
+#include "rules/save_memory.h"
+#include "rules/unit_create.h"
+#include "rules/unit_table.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/rules/ascii_chapter.h"
+#include "tests/rules/faulty_save_ram.h"
+
+namespace {
+
+constexpr int kChapter = 5;
+constexpr int kPlayerSong = 30;
+constexpr int kEnemySong = 31;
+constexpr int kOtherSong = 32;
+constexpr int kPlayerSide = 0;
+constexpr int kEnemySide = 2;
+constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
+
+constexpr int kSword = 1;
+constexpr int kAttack = 0x4F;
+
+struct Placement {
+  int id;  // the slot the loading gives it
+  int character;
+  int side;
+  int x, y;
+  std::vector<int> items;
+};
+const Placement kUnits[] = {
+    {0x01, 1, kPlayerSide, 2, 3, {kSword}}, {0x02, 2, kPlayerSide, 2, 6, {}},
+    {0x03, 3, kPlayerSide, 3, 6, {}},       {0x04, 4, kPlayerSide, 8, 6, {}},
+    {0x81, 5, kEnemySide, 6, 2, {}},        {0x82, 6, kEnemySide, 6, 4, {}},
+};
+
+enum class Wait {
+  kIdle,         // the player phase's free cursor, settled, the camera still
+  kDestination,  // the destination choice
+  kMenu,         // a menu open
+  kSelection,    // a target selection running
+};
+
+// One step of play: a note for the log, a wait, the cursor walked to a
+// tile (x < 0: where it is), then keys made when the wait is over (a menu's
+// hand is where the game put it only then).
+struct Step {
+  const char* note;
+  Wait wait;
+  int x, y;
+  std::function<KeyScript()> keys;
+};
+
+KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
+
+// Moves the open menu's hand to the command `itemId` and presses A.
+KeyScript Pick(int itemId) {
+  KeyScript keys;
+  const MenuProc* menu = FindMenu();
+  if (!menu) return keys;
+  for (int i = 0; i < menu->itemCount; ++i) {
+    if (menu->items[i]->definition->itemId != itemId) continue;
+    for (int n = menu->current; n < i; ++n) keys.Tap(kKeyDown);
+    for (int n = menu->current; n > i; --n) keys.Tap(kKeyUp);
+    return keys.Tap(kKeyA);
+  }
+  ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
+  return keys;
+}
+
+std::vector<Step> Play() {
+  return {
+      {"select unit 1", Wait::kIdle, 2, 3, TapA},
+      {"move it between the enemies", Wait::kDestination, 6, 3, TapA},
+      {"Attack", Wait::kMenu, -1, -1, [] { return Pick(kAttack); }},
+      {"the sword", Wait::kMenu, -1, -1, TapA},
+      {"step to the other enemy and back, then A", Wait::kSelection, -1, -1,
+       [] { return KeyScript{}.Tap(kKeyDown, 4).Tap(kKeyUp, 4).Tap(kKeyA); }},
+  };
+}
+
+const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+
+std::string GoldenPath() { return std::string(KVD_MAPPLAY_TEST_DIR) + "/menus_e2e_golden.log"; }
+
+bool SelectionRunning() {
+  for (const Proc& proc : gProcPool)
+    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
+  return false;
+}
+
+// The fields of the action record a menu writes.
+std::string ActionText() {
+  const ActionData& a = gActionData;
+  std::ostringstream text;
+  text << "action " << int{a.actionId} << " subject " << int{a.subject} << " target " << int{a.target}
+       << " slot " << int{a.itemSlot} << " at " << int{a.targetX} << "," << int{a.targetY} << " detail "
+       << int{a.targetDetail};
+  return text.str();
+}
+
+std::string UnitsText() {
+  std::ostringstream text;
+  for (const Placement& p : kUnits) {
+    const MapUnit* unit = UnitBySlot(p.id);
+    text << "unit " << p.id << " hp " << int{unit->hp} << " items";
+    for (uint16_t item : unit->items) text << " " << (item & 0xFF) << "x" << (item >> 8);
+    text << "\n";
+  }
+  return text.str();
+}
+
+class MenusEndToEndTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    PutWalkingClass(kFootClass, 5, FootCosts());
+    for (int character = 1; character <= 6; ++character) {
+      CharacterSheet sheet = Character(character, kFootClass);
+      sheet.baseHp = 18;
+      rom_.PutCharacter(character, sheet);
+    }
+    ItemSheet sword = Item(kSword, kItemWeapon, 0, 40, 10);
+    sword.range = 0x11;
+    sword.might = 3;
+    rom_.PutItem(kSword, sword);
+    BuildRom();
+    rom_.Install();
+    BootGame();
+    for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
+  }
+
+  static void BootGame() {
+    InstallFastRoutines();
+    gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
+    LoadChapterTable();
+    SoundInit();
+    FaultySaveRam::Install();
+    InitSaveRamFirstTime();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    ResetSpriteAnimPool();
+    ResetSpriteLists();
+    MoveUnitClearSlots();
+    WipeAllUnitRecords();
+    GameOptions() = 0;
+    logicLock = 0;
+    SeedRandom(11);
+  }
+
+  void BuildRom() {
+    std::vector<uint8_t> list;
+    for (const Placement& p : kUnits) {
+      UnitDefinition definition{};
+      definition.character = static_cast<uint8_t>(p.character);
+      definition.unitClass = kFootClass;
+      WriteBitField(definition.word, 1, 2, static_cast<uint32_t>(p.side));
+      WriteBitField(definition.word, 3, 5, 1);
+      WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(p.x));
+      WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(p.y));
+      for (size_t i = 0; i < p.items.size(); ++i) definition.items[i] = static_cast<uint8_t>(p.items[i]);
+      const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
+      list.insert(list.end(), raw, raw + sizeof definition);
+    }
+    list.resize(list.size() + sizeof(UnitDefinition), 0);
+    const uint32_t units = rom_.Builder().Add(list);
+    const uint32_t opening =
+        EventScript().OpWord(0x2C, 0, {0}, units).Op(0x30, 0).End().Place(rom_.Builder());
+    const uint32_t ending = EventScript().End().Place(rom_.Builder());
+    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
+    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
+    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
+    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
+    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
+
+    MapPlan plan;
+    plan.width = 12;
+    plan.height = 9;
+    plan.numbers.assign(plan.width * plan.height, TerrainOf('.'));
+    plan.eventData = eventData;
+    ChapterInfo info = AddChapterMap(kChapter, plan);
+    info.playerSong = kPlayerSong;
+    info.enemySong = kEnemySong;
+    info.otherSong = kOtherSong;
+    info.introSong = 0xFFFF;
+    rom_.AddChapter(kChapter, info);
+    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    AddSilentSongs(rom_.Builder(), {101, 103, 104, 105, 106, 107, 108, 115});
+    rom_.SetText(0x65D, "Attack");
+    rom_.SetText(0x677, "Wait");
+    rom_.SetText(0x682, "End");
+    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
+  }
+
+  void Frame(uint16_t keys = 0) {
+    RunMapPlayFrame(keys);
+    recorder_.Poll();
+    const std::string action = ActionText();
+    if (action != lastAction_) {
+      recorder_.Note(action);
+      lastAction_ = action;
+    }
+  }
+
+  void WaitUntil(const std::function<bool()>& done, const char* what) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n" << recorder_.Text();
+      Frame();
+    }
+  }
+
+  static bool CursorSettled() {
+    return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
+           gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
+           gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
+  }
+
+  bool Waited(Wait wait) const {
+    switch (wait) {
+      case Wait::kIdle:
+        return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && CursorSettled() &&
+               !ProcFindByScript(kCameraGlideScript);
+      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && CursorSettled();
+      case Wait::kMenu: return FindMenu() != nullptr;
+      case Wait::kSelection: return SelectionRunning();
+    }
+    return false;
+  }
+
+  void PlaySteps(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      WaitUntil([&] { return Waited(step.wait); }, step.note);
+      if (HasFatalFailure()) return;
+      if (step.wait == Wait::kIdle) recorder_.Note("units\n" + UnitsText());
+      recorder_.Note(step.note);
+      KeyScript keys;
+      if (step.x >= 0) keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, step.x, step.y);
+      keys.Then(step.keys());
+      for (const KeyRow& row : keys.Rows())
+        for (int n = 0; n < row.frames; ++n) Frame(row.keys);
+    }
+  }
+
+  MapPlayRecorder recorder_;
+  std::string lastAction_;
+};
+
+TEST_F(MenusEndToEndTest, ActionsThroughTheMenusMatchThePinnedLog) {
+  Proc* controller = ProcSpawn(kControllerScript, 1);
+  gPlayState.chapter = kChapter;
+  recorder_.Start();
+  StartChapter(controller);
+  PlaySteps(Play());
+  ASSERT_FALSE(HasFatalFailure());
+  WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the last action");
+  ASSERT_FALSE(HasFatalFailure());
+  recorder_.Note("units\n" + UnitsText());
+  const std::string log = recorder_.Text();
+
+  if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(GoldenPath()) << log;
+  std::ifstream golden(GoldenPath());
+  ASSERT_TRUE(golden.good()) << "no pinned log at " << GoldenPath() << "; the run's log:\n" << log;
+  std::stringstream pinned;
+  pinned << golden.rdbuf();
+  EXPECT_EQ(log, pinned.str());
+}
+
+}  // namespace
