@@ -1,8 +1,11 @@
 // The map menus played headless by injected keys on a small chapter of four
 // player units and two enemies: unit 1 attacks through the action menu, the
-// weapon list and the target selection. After every frame the action record
-// is logged when it changes, and the inventories and hit points of all units
-// at every step; the log equals the pinned log beside this file.
+// weapon list and the target selection (stepping through both candidates);
+// unit 2 trades an item to unit 3; unit 3, given a sixth item, sends one to
+// the convoy from the discard screen; unit 4 heals unit 2 with a staff. The
+// action record is logged whenever it changes, and the inventories, hit
+// points and convoy at every free-cursor step; the log equals the pinned log
+// beside this file.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -31,16 +34,20 @@
 #include "flow/chapter_start.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
+#include "mapplay/item_discard.h"
 #include "mapplay/player_phase.h"
+#include "mapplay/trade_screen.h"
 #include "port/core/fresh_state.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
+#include "rules/convoy.h"
 #include "rules/items.h"
 #include "rules/map_screen_state.h"
 #include "rules/move_unit.h"
 #include "rules/save_memory.h"
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
+#include "tests/engine/interface_test_support.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -49,7 +56,7 @@
 
 namespace {
 
-constexpr int kChapter = 5;
+constexpr int kChapter = 3;  // one with the convoy
 constexpr int kPlayerSong = 30;
 constexpr int kEnemySong = 31;
 constexpr int kOtherSong = 32;
@@ -58,7 +65,12 @@ constexpr int kEnemySide = 2;
 constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
 
 constexpr int kSword = 1;
+constexpr int kHealStaff = 75;  // heals an adjacent unit
+constexpr int kNewItem = 7;     // the sixth item unit 3 is given
 constexpr int kAttack = 0x4F;
+constexpr int kStaff = 0x51;
+constexpr int kTrade = 0x68;
+constexpr int kWaitCommand = 0x6B;
 
 struct Placement {
   int id;  // the slot the loading gives it
@@ -68,9 +80,12 @@ struct Placement {
   std::vector<int> items;
 };
 const Placement kUnits[] = {
-    {0x01, 1, kPlayerSide, 2, 3, {kSword}}, {0x02, 2, kPlayerSide, 2, 6, {}},
-    {0x03, 3, kPlayerSide, 3, 6, {}},       {0x04, 4, kPlayerSide, 8, 6, {}},
-    {0x81, 5, kEnemySide, 6, 2, {}},        {0x82, 6, kEnemySide, 6, 4, {}},
+    {0x01, 1, kPlayerSide, 2, 3, {kSword}},      //
+    {0x02, 2, kPlayerSide, 2, 6, {2}},           //
+    {0x03, 3, kPlayerSide, 3, 6, {3, 4, 5, 6}},  //
+    {0x04, 4, kPlayerSide, 6, 7, {kHealStaff}},  //
+    {0x81, 5, kEnemySide, 6, 2, {}},             //
+    {0x82, 6, kEnemySide, 6, 4, {}},             //
 };
 
 enum class Wait {
@@ -78,6 +93,7 @@ enum class Wait {
   kDestination,  // the destination choice
   kMenu,         // a menu open
   kSelection,    // a target selection running
+  kTrade,        // the trade screen open
 };
 
 // One step of play: a note for the log, a wait, the cursor walked to a
@@ -115,6 +131,30 @@ std::vector<Step> Play() {
       {"the sword", Wait::kMenu, -1, -1, TapA},
       {"step to the other enemy and back, then A", Wait::kSelection, -1, -1,
        [] { return KeyScript{}.Tap(kKeyDown, 4).Tap(kKeyUp, 4).Tap(kKeyA); }},
+      {"select unit 2", Wait::kIdle, 2, 6, TapA},
+      {"stay", Wait::kDestination, -1, -1, TapA},
+      {"Trade", Wait::kMenu, -1, -1, [] { return Pick(kTrade); }},
+      {"trade with unit 3", Wait::kSelection, -1, -1, TapA},
+      {"hand unit 3 the first item and leave", Wait::kTrade, -1, -1,
+       [] { return KeyScript{}.Idle(30).Tap(kKeyA, 8).Tap(kKeyA, 8).Tap(kKeyB, 8); }},
+      {"Wait", Wait::kMenu, -1, -1, [] { return Pick(kWaitCommand); }},
+      {"unit 3 is given a sixth item", Wait::kIdle, -1, -1,
+       [] {
+         StartItemDiscard(UnitBySlot(3), kNewItem | 10 << 8, ProcFindByScript(kPlayerPhaseScript));
+         return KeyScript{};
+       }},
+      {"send its second item to the convoy", Wait::kMenu, -1, -1,
+       [] { return KeyScript{}.Tap(kKeyDown, 4).Tap(kKeyA).Idle(10); }},
+      {"unit 2 is wounded", Wait::kIdle, -1, -1,
+       [] {
+         UnitBySlot(2)->hp = 9;
+         return KeyScript{}.Idle(1);
+       }},
+      {"select unit 4", Wait::kIdle, 6, 7, TapA},
+      {"move it below unit 2", Wait::kDestination, 2, 7, TapA},
+      {"Staff", Wait::kMenu, -1, -1, [] { return Pick(kStaff); }},
+      {"the staff", Wait::kMenu, -1, -1, TapA},
+      {"heal unit 2", Wait::kSelection, -1, -1, TapA},
   };
 }
 
@@ -146,6 +186,10 @@ std::string UnitsText() {
     for (uint16_t item : unit->items) text << " " << (item & 0xFF) << "x" << (item >> 8);
     text << "\n";
   }
+  text << "convoy";
+  for (uint16_t item : gConvoy)
+    if (item) text << " " << (item & 0xFF) << "x" << (item >> 8);
+  text << "\n";
   return text.str();
 }
 
@@ -163,6 +207,9 @@ class MenusEndToEndTest : public AsciiChapterTest {
     sword.range = 0x11;
     sword.might = 3;
     rom_.PutItem(kSword, sword);
+    for (int kind = 2; kind <= kNewItem; ++kind) rom_.PutItem(kind, Item(kind, 0, 9, 10, 1));
+    rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
+    PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
     rom_.Install();
     BootGame();
@@ -243,7 +290,10 @@ class MenusEndToEndTest : public AsciiChapterTest {
 
   void WaitUntil(const std::function<bool()>& done, const char* what) {
     for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n" << recorder_.Text();
+      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << " cursor " << int{gMapScreenState.cursorX}
+                                    << "," << int{gMapScreenState.cursorY} << " menu "
+                                    << (FindMenu() != nullptr) << "\n"
+                                    << recorder_.Text();
       Frame();
     }
   }
@@ -262,6 +312,7 @@ class MenusEndToEndTest : public AsciiChapterTest {
       case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && CursorSettled();
       case Wait::kMenu: return FindMenu() != nullptr;
       case Wait::kSelection: return SelectionRunning();
+      case Wait::kTrade: return TradeScreenActive != nullptr;
     }
     return false;
   }
