@@ -45,23 +45,3 @@ const TargetSelectionTemplate kTargetSelectionDefs[kTargetSelectionDefCount] = {
     {RescueTargetSelStart, nullptr, nullptr, RescueTargetSelSwitchIn, nullptr, RescueTargetSelSelect,
      CancelToActionMenu, RescueTargetSelHelp},  // 18 RescueTargetSel
 };
-
-const TargetSelectionTemplate& HostileStaffTargetSel = kTargetSelectionDefs[0];
-const TargetSelectionTemplate& BarrierStaffTargetSel = kTargetSelectionDefs[1];
-const TargetSelectionTemplate& CureStaffTargetSel = kTargetSelectionDefs[2];
-const TargetSelectionTemplate& HealStaffTargetSel = kTargetSelectionDefs[3];
-const TargetSelectionTemplate& RefreshTargetSel = kTargetSelectionDefs[4];
-const TargetSelectionTemplate& StaffTileTargetSel = kTargetSelectionDefs[5];
-const TargetSelectionTemplate& StaffUnitTargetSel = kTargetSelectionDefs[6];
-const TargetSelectionTemplate& StealTargetSel = kTargetSelectionDefs[7];
-const TargetSelectionTemplate& SummonTargetSel = kTargetSelectionDefs[8];
-const TargetSelectionTemplate& UnlockTargetSel = kTargetSelectionDefs[9];
-const TargetSelectionTemplate& SupportTargetSel = kTargetSelectionDefs[10];
-const TargetSelectionTemplate& TalkTargetSel = kTargetSelectionDefs[11];
-const TargetSelectionTemplate& RepairTargetSel = kTargetSelectionDefs[12];
-const TargetSelectionTemplate& TradeTargetSel = kTargetSelectionDefs[13];
-const TargetSelectionTemplate& AttackTargetSel = kTargetSelectionDefs[14];
-const TargetSelectionTemplate& GiveTargetSel = kTargetSelectionDefs[15];
-const TargetSelectionTemplate& TakeTargetSel = kTargetSelectionDefs[16];
-const TargetSelectionTemplate& DropTargetSel = kTargetSelectionDefs[17];
-const TargetSelectionTemplate& RescueTargetSel = kTargetSelectionDefs[18];
