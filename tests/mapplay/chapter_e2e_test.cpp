@@ -44,6 +44,7 @@
 #include "tests/harness/event_script.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/mapplay/map_play_chapter.h"
 #include "tests/rules/ascii_chapter.h"
 #include "tests/rules/faulty_save_ram.h"
 
@@ -166,31 +167,10 @@ class ChapterEndToEndTest : public AsciiChapterTest {
     }
     BuildRom();
     rom_.Install();
-    BootGame();
+    BootMapPlayGame();
     recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong});
     for (int id : kSounds) recorder_.WatchSongs({id});
     for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
-  }
-
-  // What the game sets up at every start before the chapter: the fast
-  // routines, the chapter table, sound, save memory, an empty process
-  // engine and unit table, the options and the random numbers.
-  static void BootGame() {
-    InstallFastRoutines();
-    gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
-    LoadChapterTable();
-    SoundInit();
-    FaultySaveRam::Install();
-    InitSaveRamFirstTime();
-    ProcSystemInit();
-    InitKeyState(gKeyState);
-    ResetSpriteAnimPool();
-    ResetSpriteLists();
-    MoveUnitClearSlots();
-    WipeAllUnitRecords();
-    GameOptions() = 0;
-    logicLock = 0;
-    SeedRandom(11);
   }
 
   // The chapter: its map, the phase songs, and event data whose opening
@@ -198,15 +178,7 @@ class ChapterEndToEndTest : public AsciiChapterTest {
   void BuildRom() {
     std::vector<uint8_t> list;
     for (const Placement& p : kUnits) {
-      UnitDefinition definition{};
-      definition.character = static_cast<uint8_t>(p.character);
-      definition.unitClass = kFootClass;
-      WriteBitField(definition.word, 1, 2, static_cast<uint32_t>(p.side));
-      WriteBitField(definition.word, 3, 5, 1);
-      WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(p.x));
-      WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(p.y));
-      const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
-      list.insert(list.end(), raw, raw + sizeof definition);
+      AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y);
     }
     list.resize(list.size() + sizeof(UnitDefinition), 0);
     const uint32_t units = rom_.Builder().Add(list);
@@ -367,7 +339,7 @@ TEST_F(ChapterEndToEndTest, ThreeTurnsMatchThePinnedLogAndAResumeEndsAlike) {
   const std::string resumedPart = recorder_.Text(false, stepEntries_[lastIdleSaveStep_]);
   ResetGameState();
   std::memcpy(ConsoleAddress<uint8_t>(kSaveRamBase), lastIdleSave_.data(), lastIdleSave_.size());
-  BootGame();
+  BootMapPlayGame();
   ASSERT_TRUE(IsSuspendSaveValid(kSuspendEntry));
   LoadSuspendedGame(kSuspendEntry);
   EXPECT_EQ(gActionData.suspendPoint, 0);

@@ -51,6 +51,7 @@
 #include "tests/harness/event_script.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/mapplay/map_play_chapter.h"
 #include "tests/rules/ascii_chapter.h"
 #include "tests/rules/faulty_save_ram.h"
 
@@ -212,41 +213,14 @@ class MenusEndToEndTest : public AsciiChapterTest {
     PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
     rom_.Install();
-    BootGame();
+    BootMapPlayGame();
     for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
-  }
-
-  static void BootGame() {
-    InstallFastRoutines();
-    gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
-    LoadChapterTable();
-    SoundInit();
-    FaultySaveRam::Install();
-    InitSaveRamFirstTime();
-    ProcSystemInit();
-    InitKeyState(gKeyState);
-    ResetSpriteAnimPool();
-    ResetSpriteLists();
-    MoveUnitClearSlots();
-    WipeAllUnitRecords();
-    GameOptions() = 0;
-    logicLock = 0;
-    SeedRandom(11);
   }
 
   void BuildRom() {
     std::vector<uint8_t> list;
     for (const Placement& p : kUnits) {
-      UnitDefinition definition{};
-      definition.character = static_cast<uint8_t>(p.character);
-      definition.unitClass = kFootClass;
-      WriteBitField(definition.word, 1, 2, static_cast<uint32_t>(p.side));
-      WriteBitField(definition.word, 3, 5, 1);
-      WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(p.x));
-      WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(p.y));
-      for (size_t i = 0; i < p.items.size(); ++i) definition.items[i] = static_cast<uint8_t>(p.items[i]);
-      const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
-      list.insert(list.end(), raw, raw + sizeof definition);
+      AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
     list.resize(list.size() + sizeof(UnitDefinition), 0);
     const uint32_t units = rom_.Builder().Add(list);
