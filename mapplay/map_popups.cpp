@@ -23,3 +23,12 @@ Proc* ShowItemSentNotice(Proc*, int item) {
 // NOT BUILT YET: the event text popup and banner; nothing is shown.
 void StartEventTextPopup(int, int, Proc*) {}
 void StartEventBanner(int, int, int, Proc*) {}
+
+// NOT BUILT YET: the popups, banner and supply pieces; nothing is shown.
+Proc* StartMapPopup(const PopupCommand*, int, int, Proc*) { return nullptr; }
+void StartItemStolenPopup(int, Proc*) {}
+void StartWeaponBrokePopup(int, Proc*) {}
+void StartWeaponRankUpPopup(int, Proc*) {}
+Proc* StartMapBanner(int, int, int, int, int, Proc*) { return nullptr; }
+void ShowSupplyNoticeText(int, Proc*) {}
+void LoadConvoyPanelGraphics(int, int) {}

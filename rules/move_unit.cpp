@@ -234,7 +234,7 @@ struct FreezeLaterState {
 void FreezeLater(Proc* proc) { FreezeSprite(ProcUserArea<FreezeLaterState>(proc)->mu); }
 
 void FaceActorsThenFreeze(Proc* proc) {
-  FaceMapAnimActor();
+  FaceMapAnimStrikerAgain();
   FreezeLater(proc);
 }
 
