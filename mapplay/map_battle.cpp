@@ -1,13 +1,17 @@
 #include "mapplay/map_battle.h"
 
 #include "engine/core/ewram_data.h"
+#include "engine/core/main_loop.h"
 
 EWRAM_DATA MapAnimState gMapAnimState;
 
 // NOT BUILT YET: the map animation scripts; each ends at once.
 const ProcCommand kMapAnimBattleScript[] = {ProcCmdEnd()};
 const ProcCommand kMapAnimEventBattleScript[] = {ProcCmdEnd()};
-const ProcCommand kMapAnimEndScript[] = {ProcCmdEnd()};
+// NOT BUILT YET: the common ending only lowers the logic lock that the
+// scripts jumping to it raised.
+static void ResumeLogicAtEnd(Proc*) { ResumeLogicProcs(); }
+const ProcCommand kMapAnimEndScript[] = {ProcCmdCall(ResumeLogicAtEnd), ProcCmdEnd()};
 const ProcCommand kMapAnimDefaultStrikeScript[] = {ProcCmdEnd()};
 
 // NOT BUILT YET: the map battle; nothing is shown.
