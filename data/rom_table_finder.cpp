@@ -5,6 +5,7 @@
 #include "events/face_portraits.h"
 #include "events/scene_commands.h"
 #include "mapplay/range_display.h"
+#include "mapplay/trap_damage_anims.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -23,6 +24,8 @@ const RomTableRow kRomTableRows[] = {
      BuildEventWideBackground},
     {"range square frames", 4, kRangeSquareFrameCount, 4, RangeSquareFrameTableFingerprint,
      BuildRangeSquareFrameTable},
+    {"replace-effect frames", 4, kUnitReplaceFrameCount, 4, UnitReplaceFrameTableFingerprint,
+     BuildUnitReplaceFrameTable},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 
@@ -47,7 +50,7 @@ RomTableResult FindRomTable(const RomTableRow& row) {
 }
 
 int FindRomTables() {
-  char summary[256];
+  char summary[512];
   int used = std::snprintf(summary, sizeof summary, "ROM tables:");
   int found = 0;
   for (int n = 0; n < kRomTableRowCount; ++n) {
