@@ -36,6 +36,7 @@ namespace {
 
 constexpr uint32_t kSoundOffOption = 1u << 9;
 constexpr int kTransformTileKind = 12;
+constexpr uint32_t kFlashSheetRom = 0x087BDC58;
 
 class TrapStealAnimsTest : public BattleMapTest {
  protected:
@@ -361,6 +362,13 @@ TEST_F(TrapStealAnimsTest, OnlyConfig0x200FlashesTheTargetsTile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The flash's sheet: 32 x 18 entries, each its own index.
+    std::vector<uint8_t> sheet;
+    for (int n = 0; n < 32 * 18; ++n) {
+      sheet.push_back(static_cast<uint8_t>(n));
+      sheet.push_back(static_cast<uint8_t>(n >> 8));
+    }
+    rom_.Builder().PutBytes(kFlashSheetRom, EncodeLz77(sheet));
     rom_.Install();
     ProcSystemInit();
     MapUnit* target = PlainUnit(0x82);
@@ -378,8 +386,14 @@ TEST_F(TrapStealAnimsTest, OnlyConfig0x200FlashesTheTargetsTile) {
     if (!c.flash) continue;
     EXPECT_EQ(GetBgScrollWord(0), (32 - 6 * 16 + 16) & 0xFFFF);
     EXPECT_EQ(GetBgScrollY(0), (16 - 4 * 16 + 16) & 0xFFFF);
-    const int frames = RunWhile(kMapAnimTargetTileFlash);
-    EXPECT_EQ(frames, 26 + 25 + 18) << "13 frames of 2, a wait of 25, a fade of 17 steps";
+    // Frame k shows from the 2k-th frame on: frame 7 is the block at sheet
+    // column 12, row 6.
+    for (int frame = 1; frame <= 14; ++frame) Frame();
+    EXPECT_EQ(BgMapBuffer(0)[0], 0x2100 + 6 * 32 + 12);
+    EXPECT_EQ(BgMapBuffer(0)[5 * 32 + 5], 0x2100 + 11 * 32 + 17);
+    EXPECT_EQ(BgMapBuffer(0)[6], 0x100) << "the rest of the map keeps its fill";
+    const int frames = 14 + RunWhile(kMapAnimTargetTileFlash);
+    EXPECT_EQ(frames, 26 + 25 + 18) << "13 frames of 2, a wait of 25, 17 fading steps and the end";
     EXPECT_EQ(BgMapBuffer(0)[0], 0) << "cleared at the end";
     EXPECT_EQ(parent->holdCount, 0);
   }
