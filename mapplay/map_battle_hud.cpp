@@ -297,13 +297,14 @@ void HudDraw(Proc* proc) {
 
 void HudOpenStep(Proc* proc) {
   MapBattleHudProc* hud = HudOf(proc);
-  const int edge = hud->row * 8 + 16;
-  SetHudWindowLines(edge - hud->opening, edge + hud->opening);
-  hud->opening = static_cast<int16_t>(hud->opening + 2);
   if (hud->opening > kOpeningEnd) {
     gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindow0);
     ProcStopRoutine(proc);
+    return;
   }
+  const int edge = hud->row * 8 + 16;
+  SetHudWindowLines(edge - hud->opening, edge + hud->opening);
+  hud->opening = static_cast<int16_t>(hud->opening + 2);
 }
 
 // Damage runs down a whole HP a frame; healing climbs a quarter HP a frame
@@ -364,12 +365,13 @@ void ExpBarDraw(Proc* proc) {
 
 void ExpBarOpenStep(Proc* proc) {
   MapExpBarProc* bar = ExpBarOf(proc);
-  SetHudWindowLines(kExpCurtainMiddle - bar->opening, kExpCurtainMiddle + bar->opening);
-  bar->opening = static_cast<int16_t>(bar->opening + 2);
   if (bar->opening > kExpCurtainEnd) {
     gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindow0);
     ProcStopRoutine(proc);
+    return;
   }
+  SetHudWindowLines(kExpCurtainMiddle - bar->opening, kExpCurtainMiddle + bar->opening);
+  bar->opening = static_cast<int16_t>(bar->opening + 2);
 }
 
 void ExpBarStartSound(Proc*) { PlayHudSound(kExpFillSound); }

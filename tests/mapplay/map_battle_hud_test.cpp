@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/interrupts.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
@@ -22,6 +24,7 @@
 #include "engine/text/glyph_cache.h"
 #include "engine/ui/common.h"
 #include "mapplay/map_battle.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
 #include "rules/map_screen_state.h"
@@ -412,6 +415,48 @@ TEST_F(MapBattleHudTest, WindowsTakeTheirSidesColoursAndPlaces) {
   EXPECT_EQ(MapAt(0, 17, row + 3), 0);
 }
 
+TEST_F(MapBattleHudTest, CurtainOpensAndTheBackdropDarkensDownwards) {
+  RomBuilder& rom = rom_.Builder();
+  std::vector<uint8_t> player(32, 0), enemy(32, 0);
+  player[2] = 0xFF;  // colour 1: white
+  player[3] = 0x7F;
+  enemy[2] = 0x1F;  // colour 1: red
+  rom.PutBytes(0x08A53B3C, player);
+  rom.PutBytes(0x08A53B5C, enemy);
+  Boot();
+  SetActor(0, 1, 1, 3, 3, 10, 20);
+  SetActor(1, 0x81, 2, 4, 3, 10, 20);
+  gMapAnimState.actorCount = 2;
+  StartMapBattleHud(parent_);
+  const int row = ProcUserArea<MapBattleHudProc>(Hud())->row;
+  const int middle = row * 8 + 16;
+  std::vector<int> halfHeights;
+  for (int i = 0; i < 12; ++i) {
+    RunFrame();
+    const uint16_t vertical = gDisplayRegisterShadow.windowV[0];
+    if (gDisplayRegisterShadow.displayControl & kDisplayWindow0) {
+      EXPECT_EQ(middle - (vertical >> 8), (vertical & 0xFF) - middle);
+      halfHeights.push_back(middle - (vertical >> 8));
+    }
+  }
+  // The curtain widens by two lines a frame and lifts after 16 lines were open.
+  EXPECT_EQ(halfHeights, (std::vector<int>{2, 4, 6, 8, 10, 12, 14, 16}));
+  EXPECT_EQ(gDisplayRegisterShadow.windowIn & 0x1F, 0x1F);
+  EXPECT_EQ(gDisplayRegisterShadow.windowOut & 0x1F, 0x1C);
+
+  // Full colour above the windows, half from 32 lines below their top.
+  const int top = row * 8;
+  const uint16_t* table = gScanlineTables.front;
+  EXPECT_EQ(table[top - 1], 0x7FFF);
+  EXPECT_EQ(table[top + 32], 0x3DEF);
+  EXPECT_EQ(table[top + 40], 0x3DEF);
+  EXPECT_EQ(table[160 + top - 1], 0x001F);
+  EXPECT_EQ(table[160 + top + 40], 0x000F);
+  EXPECT_NE(kHBlankHookA.Get(), nullptr);
+  EndMapBattleHud();
+  EXPECT_EQ(kHBlankHookA.Get(), nullptr);
+}
+
 // --- The experience bar ----------------------------------------------------------
 
 TEST_F(MapBattleHudTest, ExperienceBarCountsToTheTargetAndLevelsUp) {
@@ -422,10 +467,21 @@ TEST_F(MapBattleHudTest, ExperienceBarCountsToTheTargetAndLevelsUp) {
     int gain;
     std::vector<int> counted;
     bool levelsUp;
+    std::vector<int> cells;  // (7, 9) to (15, 9) once the count ends: number, then the gauge
   };
   const Case cases[] = {
-      {"95 + 10 wraps at 100 and ends on 5", 95, 10, {96, 97, 98, 99, 0, 1, 2, 3, 4, 5}, true},
-      {"40 + 3 ends on 43", 40, 3, {41, 42, 43}, false},
+      {"95 + 10 wraps at 100 and ends on 5",
+       95,
+       10,
+       {96, 97, 98, 99, 0, 1, 2, 3, 4, 5},
+       true,
+       {0x522F, 0x522A, 0x5212, 0x5214, 0x5214, 0x5214, 0x5214, 0x5214, 0x5214}},
+      {"40 + 3 ends on 43",
+       40,
+       3,
+       {41, 42, 43},
+       false,
+       {0x5229, 0x5228, 0x5213, 0x521D, 0x521D, 0x521D, 0x521D, 0x521A, 0x5214}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -441,6 +497,7 @@ TEST_F(MapBattleHudTest, ExperienceBarCountsToTheTargetAndLevelsUp) {
     EXPECT_EQ(ProcUserArea<MapExpBarProc>(bar)->actor, 1);
     EXPECT_EQ(parent_->holdCount, 1);
     std::vector<int> counted;
+    std::vector<int> cells;
     int last = c.before;
     bool levelUpOpened = false;
     for (int i = 0; i < 400 && ProcFindByScript(kMapExpBarScript); ++i) {
@@ -452,10 +509,14 @@ TEST_F(MapBattleHudTest, ExperienceBarCountsToTheTargetAndLevelsUp) {
       if (Proc* live = ProcFindByScript(kMapExpBarScript)) {
         const int shown = ProcUserArea<MapExpBarProc>(live)->shown;
         if (shown != last) counted.push_back(shown);
+        if (shown != last && shown == (c.before + c.gain) % 100) {
+          for (int x = 7; x <= 15; ++x) cells.push_back(MapAt(0, x, 9));
+        }
         last = shown;
       }
     }
     EXPECT_EQ(counted, c.counted);
+    EXPECT_EQ(cells, c.cells);
     EXPECT_EQ(levelUpOpened, c.levelsUp);
     EXPECT_EQ(SoundsOf(kExpFill).size(), 1u);
     if (levelUpOpened) ProcTerminateAllByScript(kMapExpBarScript);
@@ -531,12 +592,18 @@ TEST_F(MapBattleHudTest, LevelUpRevealsEachGainInTurn) {
   StartMapLevelUpBox(0, parent_);
   std::vector<std::pair<int, int>> reveals;  // frame, line
   std::vector<uint16_t> shownMap;
+  int firstScroll = 0;
+  std::vector<StartedMarker> firstMarkers;
   int next = 0;
   for (int i = 0; i < 600 && ProcFindByScript(kMapLevelUpBoxScript); ++i) {
     RunFrame();
     if (Proc* box = ProcFindByScript(kMapLevelUpBoxScript)) {
       const int now = ProcUserArea<MapLevelUpBoxProc>(box)->nextStat;
       if (now != next) reveals.push_back({frame_, now - 1});
+      if (now == 1 && next == 0) {
+        firstScroll = static_cast<int16_t>(gDisplayRegisterShadow.bgOffset[0].y);
+        firstMarkers = StartedMarkers();
+      }
       if (now == 7 && next != 7) shownMap.assign(BgMapBuffer(0), BgMapBuffer(0) + kBgMapEntries);
       next = now;
     }
@@ -548,6 +615,11 @@ TEST_F(MapBattleHudTest, LevelUpRevealsEachGainInTurn) {
   // Twenty frames of pause after each reveal; lines without a gain cost none.
   EXPECT_EQ(reveals, (std::vector<std::pair<int, int>>{
                          {first, 0}, {first + 21, 1}, {first + 42, 3}, {first + 63, 6}}));
+  // The box has slid up to 48 lines from the top; the level's glow sits
+  // by its line.
+  EXPECT_EQ(firstScroll, -48);
+  EXPECT_EQ(firstMarkers,
+            (std::vector<StartedMarker>{{0, 9 * 8 + 62 - 18, 48 + 23 - 4, 512 + 3 * 4096 + 1024}}));
   EXPECT_EQ(SoundsOf(kLevelReveal), (std::vector<int>{first}));
   EXPECT_EQ(SoundsOf(kStatReveal), (std::vector<int>{first + 21, first + 42, first + 63}));
 
@@ -640,6 +712,31 @@ TEST_F(MapBattleHudTest, MarkersShowArrowsAndDigitsForTheGain) {
   EXPECT_TRUE(StartedMarkers().empty());
   EXPECT_EQ(ProcFindByScript(kStatGainArrowsScript), nullptr);
   EXPECT_EQ(ProcFindByScript(kStatGainArrowCycleScript), nullptr);
+}
+
+TEST_F(MapBattleHudTest, ArrowColoursCycleEveryFourFrames) {
+  RomBuilder& rom = rom_.Builder();
+  for (int i = 0; i < 32; ++i) {
+    rom.Put16(0x08A52148 + 2 * i, static_cast<uint16_t>(0x100 + i));
+    rom.Put16(0x08A52188 + 2 * i, static_cast<uint16_t>(0x200 + i));
+  }
+  Boot();
+  StartStatGainArrows(512, 3, 1, parent_);
+  std::vector<int> first, second;  // colour 9 of sprite palettes 3 and 4, as they change
+  for (int i = 0; i < 66; ++i) {
+    RunFrame();
+    const int a = gPaletteBuffer[(16 + 3) * 16 + 9];
+    const int b = gPaletteBuffer[(16 + 4) * 16 + 15];
+    if (first.empty() || first.back() != a) first.push_back(a);
+    if (second.empty() || second.back() != b) second.push_back(b);
+  }
+  std::vector<int> expectedFirst, expectedSecond;
+  for (int k = 0; k <= 16; ++k) {
+    expectedFirst.push_back(0x100 + k % 16);
+    expectedSecond.push_back(0x200 + k % 16 + 6);
+  }
+  EXPECT_EQ(first, expectedFirst);
+  EXPECT_EQ(second, expectedSecond);
 }
 
 }  // namespace
