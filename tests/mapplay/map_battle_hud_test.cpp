@@ -448,6 +448,8 @@ TEST_F(MapBattleHudTest, CurtainOpensAndTheBackdropDarkensDownwards) {
   const int top = row * 8;
   const uint16_t* table = gScanlineTables.front;
   EXPECT_EQ(table[top - 1], 0x7FFF);
+  EXPECT_NE(table[top + 16], 0x7FFF);
+  EXPECT_NE(table[top + 16], 0x3DEF);
   EXPECT_EQ(table[top + 32], 0x3DEF);
   EXPECT_EQ(table[top + 40], 0x3DEF);
   EXPECT_EQ(table[160 + top - 1], 0x001F);
