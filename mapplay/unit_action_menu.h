@@ -75,6 +75,10 @@ MenuAction WaitSelect(MenuProc* menu, MenuItemProc* item);
 void AttackSwitchIn(MenuProc* menu, MenuItemProc* item);
 void AttackSwitchOut(MenuProc* menu, MenuItemProc* item);
 
+// The staff command shows the reach of every usable staff the same way.
+void StaffSwitchIn(MenuProc* menu, MenuItemProc* item);
+void StaffSwitchOut(MenuProc* menu, MenuItemProc* item);
+
 // Weapon list: items 0x49 to 0x4D, inventory slots 0 to 4.
 uint8_t WeaponListAvailability(const MenuItemDef* item, int index);
 void WeaponListDraw(MenuProc* menu, MenuItemProc* item);
@@ -95,6 +99,7 @@ MenuAction RingListRefreshSelect(MenuProc* menu, MenuItemProc* item);
 uint8_t RingListAvailability(const MenuItemDef* item, int index);
 void RingListDraw(MenuProc* menu, MenuItemProc* item);
 MenuAction RingListSelect(MenuProc* menu, MenuItemProc* item);
+void RingListSwitchIn(MenuProc* menu, MenuItemProc* item);
 void RingListHelp(MenuProc* menu, MenuItemProc* item);
 
 // Steal list: items 0x1F to 0x23, the target's inventory slots 0 to 4.
