@@ -685,18 +685,6 @@ void ScrollToActiveUnit(Proc* proc) {
   StartCameraScrollTo(proc, unit->x, unit->y);
 }
 
-void ReopenActionMenu(Proc*) { OpenActionMenu(); }
-
-// The camera back on the active unit, then the action menu.
-const ProcCommand kCameraThenActionMenuScript[] = {
-    ProcCmdCall(LockLogic),
-    ProcCmdCall(ScrollToActiveUnit),
-    ProcCmdWaitWhileRunning(kCameraGlideScript),
-    ProcCmdCall(ReopenActionMenu),
-    ProcCmdCall(UnlockLogic),
-    ProcCmdEnd(),
-};
-
 void EndTilePick(Proc* proc) {
   EndRangeDisplay();
   SpriteAnimFree(PickOf(proc)->marker);

@@ -318,11 +318,6 @@ void ShowActiveUnit(Proc* proc) {
   StartCameraGlide(proc, glide);
 }
 
-const ProcCommand kCameraThenMenuScript[] = {
-    ProcCmdCall(LockLogic),        ProcCmdCall(ShowActiveUnit), ProcCmdWaitWhileRunning(kCameraGlideScript),
-    ProcCmdCall(ReopenActionMenu), ProcCmdCall(UnlockLogic),    ProcCmdEnd(),
-};
-
 const ProcCommand kBackToWeaponListScript[] = {
     ProcCmdCall(LockLogic),
     ProcCmdCall(ScrollToActiveUnit),
@@ -333,6 +328,11 @@ const ProcCommand kBackToWeaponListScript[] = {
 };
 
 }  // namespace
+
+const ProcCommand kCameraThenActionMenuScript[] = {
+    ProcCmdCall(LockLogic),        ProcCmdCall(ShowActiveUnit), ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdCall(ReopenActionMenu), ProcCmdCall(UnlockLogic),    ProcCmdEnd(),
+};
 
 void OpenActionMenu() {
   const int screenX = gMapScreenState.cursorX * kTilePixels - gMapScreenState.cameraX;
@@ -946,7 +946,7 @@ MenuAction CancelToActionMenu(Proc* selection, TargetCandidate*) {
 
 MenuAction CancelToActionMenuWithCamera(Proc* selection, TargetCandidate*) {
   CloseSelectionToMenu(selection);
-  ProcSpawn(kCameraThenMenuScript, 3);
+  ProcSpawn(kCameraThenActionMenuScript, 3);
   return kBackToMenu;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/core/proc.h"
 #include "engine/ui/menu.h"
 
 struct MapUnit;
@@ -13,6 +14,10 @@ struct Proc;
 
 // Opens on the side of the screen away from the cursor.
 void OpenActionMenu();
+
+// In tree 3: the camera brought back to the active unit when it is out of
+// view, then the action menu; the picks and selections cancel through it.
+extern const ProcCommand kCameraThenActionMenuScript[];
 
 // Availability of the commands, by item id.
 uint8_t SeizeAvailability(const MenuItemDef* item, int index);           // 0x4E

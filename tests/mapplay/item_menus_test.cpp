@@ -563,6 +563,27 @@ TEST_F(TilePickTest, TeleportRefusesAnUnmarkedTileAndBReopensTheActionMenu) {
   EXPECT_EQ(gActionData.actionId, 0);
 }
 
+TEST_F(TilePickTest, CancellingGivesWayToNoOtherScrollAndBringsTheUnitBack) {
+  BuildChapter({std::string(40, '.'), ".A.B" + std::string(36, '.'), std::string(40, '.')},
+               {{'A', kUnit}, {'B', kTarget}});
+  SetActiveUnitPointer(Unit());
+  Unit()->items[0] = 0x0500 | kItemTeleportStaff;
+  gMapScreenState.cameraX = 0;
+  ProcSpawn(kTeleportTilePickScript, 3);
+  Frames(3);
+  ASSERT_NE(ProcFindByScript(kTeleportTilePickScript), nullptr);
+  // A scroll towards the far end is still under way when B is pressed.
+  ASSERT_TRUE(StartCameraScrollTo(nullptr, 35, 1));
+  Frame(0);
+  Press(kKeyB);
+  Frames(80);
+  ASSERT_NE(FindMenu(), nullptr);
+  EXPECT_EQ(FindMenu()->definition, &kUnitActionMenu);
+  EXPECT_FALSE(CameraPositionForTile(Unit()->x, Unit()->y, nullptr, nullptr));
+  EXPECT_EQ(gMapScreenState.cameraX, 0);
+  CloseAllMenus();
+}
+
 TEST_F(TilePickTest, TeleportSendsTheTargetToAMarkedTile) {
   ProcSpawn(kTeleportTilePickScript, 3);
   Frames(3);
