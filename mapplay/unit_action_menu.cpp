@@ -292,9 +292,9 @@ int ForecastOrGlideRunning(Proc*) {
 }
 
 // Only a unit outside the standard margins moves the camera; a scroll still
-// running towards somewhere else gives way. Coming back from a pick, the
-// unit is brought up clear of the band the help box scrolls along, the
-// lower margin less that band's height.
+// running towards somewhere else gives way. Coming back from a pick or a
+// selection, the unit is brought up clear of the band the help box
+// scrolls along: the lower margin less that band's height.
 void ShowActiveUnit(Proc* proc) {
   const MapUnit* unit = Actor();
   int cameraX;
@@ -1022,7 +1022,7 @@ constexpr int kStealFrameTileBase = 0x1000;  // palette 1, the window tiles
 constexpr int kStealHeaderColumn = 14;
 constexpr int kStealHeaderRow = 0;
 constexpr int kStealPortraitColumn = kStealHeaderColumn + 1;
-constexpr int kStealPortraitTile = 0x280;
+constexpr int kStealPortraitTile = 0x300;  // 0x06006000, clear of the fonts and the range squares
 constexpr int kStealPortraitPalette = 2;
 constexpr int kStealNameColumn = kStealHeaderColumn + 5;
 constexpr int kStealNameRow = kStealHeaderRow + 1;
