@@ -27,12 +27,14 @@
 #include "engine/ui/menu.h"
 #include "events/event_interpreter.h"
 #include "mapplay/koido.h"
+#include "mapplay/range_display.h"
 #include "mapplay/target_candidates.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_unit.h"
 #include "rules/map_camera.h"
+#include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
 #include "rules/move_unit.h"
 #include "rules/movement_ranges.h"
@@ -608,6 +610,31 @@ TEST_F(UnitActionMenuTest, TheStealListOffersOnlyTheStealableItems) {
   EXPECT_EQ(gActionData.actionId, kUnitActionSteal);
   EXPECT_EQ(gActionData.itemSlot, 1);
   CloseAllMenus();
+}
+
+TEST_F(UnitActionMenuTest, TheStaffCommandShowsTheReachOfItsUsableStaves) {
+  constexpr int kTorch = 86;  // usable under fog
+  ItemSheet torch = Item(kTorch, kItemStaff, 4, 5, 0);
+  torch.range = 0x12;
+  rom_.PutItem(kTorch, torch);
+  rom_.Install();
+  MapUnit* unit = Build({".......", ".......", ".......", "...A...", ".......", ".......", "......."},
+                        kFootClass, {5 << 8 | kTorch});
+  gPlayState.fogVision = 3;
+  MenuItemProc item{};
+
+  StaffSwitchIn(nullptr, &item);
+  Proc* display = ProcFindByScript(kRangeDisplayScript);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(ProcUserArea<RangeDisplayState>(display)->mask, 0x5);
+  EXPECT_EQ(gBattleMapGrids.RangeMap[unit->y][unit->x], 0);
+  EXPECT_NE(gBattleMapGrids.RangeMap[unit->y][unit->x + 1], 0);
+  EXPECT_NE(gBattleMapGrids.RangeMap[unit->y - 2][unit->x], 0);
+  EXPECT_EQ(gBattleMapGrids.RangeMap[unit->y][unit->x + 3], 0);
+  EXPECT_EQ(gBattleMapGrids.MovementMap[unit->y][unit->x], 0xFF);
+
+  StaffSwitchOut(nullptr, &item);
+  EXPECT_EQ(ProcFindByScript(kRangeDisplayScript), nullptr);
 }
 
 TEST_F(UnitActionMenuTest, TheStealListIsHeadedByTheTargetsFrameAndName) {
