@@ -66,6 +66,25 @@ constexpr MenuItemDef kStaffListItems[] = {
 };
 static_assert(std::size(kStaffListItems) == 6);
 
+constexpr MenuItemDef RepairListSlot(int id) {
+  return {nullptr,
+          0,
+          0,
+          0,
+          static_cast<uint8_t>(id),
+          RepairListSlotAvailability,
+          DrawRepairListSlot,
+          RepairListSlotSelect,
+          nullptr,
+          RepairListSlotSwitchIn,
+          nullptr};
+}
+constexpr MenuItemDef kRepairListItems[] = {
+    RepairListSlot(0x1A), RepairListSlot(0x1B), RepairListSlot(0x1C),
+    RepairListSlot(0x1D), RepairListSlot(0x1E), {},
+};
+static_assert(std::size(kRepairListItems) == 6);
+
 constexpr MenuItemDef kItemSubMenuItems[] = {
     {"使う", 0x678, 0x6BD, 0, 0x34, ItemUseAvailability, nullptr, ItemUseSelect, nullptr, nullptr, nullptr},
     {"装備", 0x679, 0x6BC, 4, 0x35, ItemEquipAvailability, nullptr, ItemEquipSelect, nullptr, nullptr,
@@ -111,6 +130,19 @@ const MenuDef kStaffListMenu = {1,
                                 CancelToActionMenuFromList,
                                 StartMenuHelpMode,
                                 ShowStaffListSlotHelp};
+// Wider than the other lists: its lines show current and maximum uses.
+const MenuDef kRepairListMenu = {0,
+                                 1,
+                                 16,
+                                 0,
+                                 0,
+                                 kRepairListItems,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 CancelToActionMenuFromList,
+                                 StartMenuHelpMode,
+                                 ShowRepairListSlotHelp};
 // Placed beside the chosen item when opened.
 const MenuDef kItemSubMenu = {0,
                               0,

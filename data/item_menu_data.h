@@ -8,3 +8,4 @@ extern const MenuDef kItemListMenu;
 extern const MenuDef kItemSubMenu;
 extern const MenuDef kDiscardQuestionMenu;
 extern const MenuDef kStaffListMenu;
+extern const MenuDef kRepairListMenu;

@@ -16,7 +16,8 @@ constexpr MenuItemDef kUnitActionMenuItems[] = {
      AttackSwitchOut},
     {"　攻撃", 0x65D, 0x6A2, 0, 0x50, BallistaAttackAvailability, nullptr, AttackSelect, nullptr,
      AttackSwitchIn, AttackSwitchOut},
-    {"　杖", 0x65E, 0x6A3, 0, 0x51, StaffAvailability, nullptr, StaffSelect, nullptr, nullptr, nullptr},
+    {"　杖", 0x65E, 0x6A3, 0, 0x51, StaffAvailability, nullptr, StaffSelect, nullptr, StaffSwitchIn,
+     StaffSwitchOut},
     {"　乗る", 0x673, 0x6B8, kColorSecond, 0x52, MountAvailability, nullptr, MountSelect, nullptr, nullptr,
      nullptr},
     {"　降りる", 0x674, 0x6B9, kColorSecond, 0x53, LeaveBallistaAvailability, nullptr, LeaveBallistaSelect,
@@ -78,12 +79,17 @@ constexpr MenuItemDef kBallistaListItems[] = {
 // Row 0 is the refresh itself, rows 1 to 5 the inventory slots 0 to 4.
 constexpr MenuItemDef kRingListItems[] = {
     {nullptr, 0, 0, 0, 0x38, RingListRefreshAvailability, RingListRefreshDraw, RingListRefreshSelect, nullptr,
-     nullptr, nullptr},
-    {nullptr, 0, 0, 0, 0x39, RingListAvailability, RingListDraw, RingListSelect, nullptr, nullptr, nullptr},
-    {nullptr, 0, 0, 0, 0x3A, RingListAvailability, RingListDraw, RingListSelect, nullptr, nullptr, nullptr},
-    {nullptr, 0, 0, 0, 0x3B, RingListAvailability, RingListDraw, RingListSelect, nullptr, nullptr, nullptr},
-    {nullptr, 0, 0, 0, 0x3C, RingListAvailability, RingListDraw, RingListSelect, nullptr, nullptr, nullptr},
-    {nullptr, 0, 0, 0, 0x3D, RingListAvailability, RingListDraw, RingListSelect, nullptr, nullptr, nullptr},
+     RingListSwitchIn, nullptr},
+    {nullptr, 0, 0, 0, 0x39, RingListAvailability, RingListDraw, RingListSelect, nullptr, RingListSwitchIn,
+     nullptr},
+    {nullptr, 0, 0, 0, 0x3A, RingListAvailability, RingListDraw, RingListSelect, nullptr, RingListSwitchIn,
+     nullptr},
+    {nullptr, 0, 0, 0, 0x3B, RingListAvailability, RingListDraw, RingListSelect, nullptr, RingListSwitchIn,
+     nullptr},
+    {nullptr, 0, 0, 0, 0x3C, RingListAvailability, RingListDraw, RingListSelect, nullptr, RingListSwitchIn,
+     nullptr},
+    {nullptr, 0, 0, 0, 0x3D, RingListAvailability, RingListDraw, RingListSelect, nullptr, RingListSwitchIn,
+     nullptr},
     {},
 };
 

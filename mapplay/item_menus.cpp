@@ -247,6 +247,7 @@ constexpr int kHelpCannotDiscard = 2097;
 constexpr int kListFaceX = 176;
 constexpr int kListFaceY = 12;
 constexpr uint32_t kListFaceBits = 2;
+constexpr int kListFaceBlinkKind = 5;  // the eyes never blink
 constexpr int kStatWindowColumn = 15;
 constexpr int kStatWindowRow = 11;
 constexpr int kStatAreaRows = 13;
@@ -318,10 +319,24 @@ bool TradeCommandUsable(MapUnit* unit) {
 
 }  // namespace
 
+void StartListFace(const MapUnit* unit, int x, int y) {
+  const int portrait = UnitPortraitId(unit);
+  if (portrait == 0) return;
+  StartFace(0, portrait, x, y, kListFaceBits);
+  SetFaceSlotBlinkKind(0, kListFaceBlinkKind);
+}
+
+// Under the list, so that it ends when the list closes; a window left from
+// an earlier list would otherwise keep that list's unit.
+void StartListStatWindow(MenuProc* list, MapUnit* unit, int column, int row) {
+  EndItemStatWindow();
+  StartItemStatWindow(list->proc, unit, column, row);
+}
+
 void OpenItemList(MapUnit* unit) {
-  OpenMenuDefault(&kItemListMenu);
-  StartFace(0, UnitPortraitId(unit), kListFaceX, kListFaceY, kListFaceBits);
-  StartItemStatWindow(ProcTree(3), unit, kStatWindowColumn, kStatWindowRow);
+  MenuProc* list = OpenMenuDefault(&kItemListMenu);
+  StartListFace(unit, kListFaceX, kListFaceY);
+  StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
 }
 
 uint8_t ItemListSlotAvailability(const MenuItemDef* definition, int) {
@@ -597,9 +612,9 @@ MenuAction TeleportUnitChosen(Proc* selection, TargetCandidate* candidate) {
 }
 
 void OpenStaffList(MapUnit* unit) {
-  OpenMenuDefault(&kStaffListMenu);
-  StartFace(0, UnitPortraitId(unit), kListFaceX, kListFaceY, kListFaceBits);
-  StartItemStatWindow(ProcTree(3), unit, kStatWindowColumn, kStatWindowRow);
+  MenuProc* list = OpenMenuDefault(&kStaffListMenu);
+  StartListFace(unit, kListFaceX, kListFaceY);
+  StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
 }
 
 uint8_t StaffListSlotAvailability(const MenuItemDef* definition, int) {
@@ -669,18 +684,6 @@ void ScrollToActiveUnit(Proc* proc) {
   SetCursorTile(unit->x, unit->y);
   StartCameraScrollTo(proc, unit->x, unit->y);
 }
-
-void ReopenActionMenu(Proc*) { OpenActionMenu(); }
-
-// The camera back on the active unit, then the action menu.
-const ProcCommand kCameraThenActionMenuScript[] = {
-    ProcCmdCall(LockLogic),
-    ProcCmdCall(ScrollToActiveUnit),
-    ProcCmdWaitWhileRunning(kCameraGlideScript),
-    ProcCmdCall(ReopenActionMenu),
-    ProcCmdCall(UnlockLogic),
-    ProcCmdEnd(),
-};
 
 void EndTilePick(Proc* proc) {
   EndRangeDisplay();
@@ -815,8 +818,86 @@ const ProcCommand kTorchTilePickScript[] = {
     ProcCmdCall(UnlockLogic),         ProcCmdEnd(),
 };
 
+// The repair list of the unit chosen in the repair selection.
+namespace {
+
+constexpr int kFirstRepairListId = 0x1A;
+constexpr int kRepairFaceX = 184;
+constexpr int kRepairFaceY = 12;
+constexpr int kRepairStatColumn = 16;
+constexpr int kRepairStatRow = 11;
+
+// Items no repair reaches: unbreakable ones and those that never wear.
+constexpr uint32_t kItemNeverRepaired = kItemUnbreakable | kItemNeverWornA | kItemSpecialWeapon;
+constexpr int kHelpRepairNever = 2117;
+constexpr int kHelpRepairUnworn = 2104;
+constexpr int kHelpRepairNotEquipment = 2105;
+
+constexpr MenuAction kRepairChosen = kStaffChosen | kMenuActionEndFace;  // 0x37
+constexpr MenuAction kRepairTargetChosen = kStaffChosen;                 // 0x17
+
+MapUnit* RepairTarget() { return UnitBySlot(gActionData.target); }
+int RepairSlotOf(const MenuItemDef* definition) { return definition->itemId - kFirstRepairListId; }
+int RepairItemOf(const MenuItemDef* definition) {
+  return UnitItemAt(RepairTarget(), RepairSlotOf(definition));
+}
+
+}  // namespace
+
+uint8_t RepairListSlotAvailability(const MenuItemDef* definition, int) {
+  const int item = RepairItemOf(definition);
+  if (item == 0) return kMenuItemHidden;
+  return IsItemWorn(item) ? kMenuItemUsable : kMenuItemGreyed;
+}
+
+void DrawRepairListSlot(MenuProc* menu, MenuItemProc* item) {
+  DrawItemEntryWithUses(&item->textLine, RepairItemOf(item->definition),
+                        item->availability == kMenuItemUsable,
+                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapColumns + item->column);
+}
+
+void RepairListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
+  DrawDiscardItemStats(RepairSlotOf(item->definition));
+}
+
+void ShowRepairListSlotHelp(MenuProc* menu, MenuItemProc* item) {
+  int x;
+  int y;
+  MenuCursorPixelPos(menu, &x, &y);
+  PopUpItemHelpBox(x, y, RepairItemOf(item->definition));
+}
+
+MenuAction RepairListSlotSelect(MenuProc* menu, MenuItemProc* item) {
+  if (item->availability == kMenuItemGreyed) {
+    const int value = RepairItemOf(item->definition);
+    const uint32_t attributes = ItemAttributes(value);
+    if (attributes & kItemNeverRepaired) {
+      PinHandCursor(menu, kHelpRepairNever);
+    } else if (attributes & (kItemWeapon | kItemStaff)) {
+      // Kept: worn equipment that still came out greyed answers without help.
+      if (ItemUsesLeft(value) == ItemMaxUses(value)) PinHandCursor(menu, kHelpRepairUnworn);
+    } else {
+      PinHandCursor(menu, kHelpRepairNotEquipment);
+    }
+    return kMenuActionSoundCancel;
+  }
+  gActionData.targetDetail = static_cast<uint8_t>(RepairSlotOf(item->definition));
+  CommitStaffUse();
+  return kRepairChosen;
+}
+
+MenuAction RepairTargetSelSelect(Proc*, TargetCandidate* candidate) {
+  ResetFontTiles();
+  gActionData.target = candidate->unitId;
+  MapUnit* target = RepairTarget();
+  MenuProc* list = OpenMenuDefault(&kRepairListMenu);
+  StartListStatWindow(list, target, kRepairStatColumn, kRepairStatRow);
+  StartListFace(target, kRepairFaceX, kRepairFaceY);
+  return kRepairTargetChosen;
+}
+
 // NOT BUILT YET: the staff and repair selections' windows and help; they
-// show nothing, and the repair choice answers 0.
+// show nothing.
 void HostileStaffTargetSelStart(Proc*) {}
 void HostileStaffTargetSelSwitchIn(Proc*, TargetCandidate*) {}
 void BarrierStaffTargetSelStart(Proc*) {}
@@ -830,4 +911,3 @@ void StaffUnitTargetSelStart(Proc*) {}
 void StaffUnitTargetSelSwitchIn(Proc*, TargetCandidate*) {}
 void RepairTargetSelStart(Proc*) {}
 void RepairTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-MenuAction RepairTargetSelSelect(Proc*, TargetCandidate*) { return 0; }

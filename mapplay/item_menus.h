@@ -35,6 +35,11 @@ void StartItemUse(MapUnit* unit, int item);  // the item in the active unit's it
 void OpenItemList(MapUnit* unit);
 void OpenStaffList(MapUnit* unit);
 
+// A list's portrait in face slot 0 and the item stat window beside the
+// list, which ends with it.
+void StartListFace(const MapUnit* unit, int x, int y);
+void StartListStatWindow(MenuProc* list, MapUnit* unit, int column, int row);
+
 // The item list and its sub-menu.
 uint8_t ItemListSlotAvailability(const MenuItemDef* item, int index);
 void DrawItemListSlot(MenuProc* menu, MenuItemProc* item);
@@ -61,6 +66,13 @@ void StaffListSlotSwitchOut(MenuProc* menu, MenuItemProc* item);
 MenuAction StaffListSlotSelect(MenuProc* menu, MenuItemProc* item);
 void ShowStaffListSlotHelp(MenuProc* menu, MenuItemProc* item);
 
+// The repair list: items 0x1A to 0x1E, the repair target's slots 0 to 4.
+uint8_t RepairListSlotAvailability(const MenuItemDef* item, int index);
+void DrawRepairListSlot(MenuProc* menu, MenuItemProc* item);
+void RepairListSlotSwitchIn(MenuProc* menu, MenuItemProc* item);
+MenuAction RepairListSlotSelect(MenuProc* menu, MenuItemProc* item);
+void ShowRepairListSlotHelp(MenuProc* menu, MenuItemProc* item);
+
 // Select overrides of the staff selections.
 MenuAction StaffUnitChosen(Proc* selection, TargetCandidate* candidate);
 MenuAction StaffTileChosen(Proc* selection, TargetCandidate* candidate);
@@ -71,7 +83,8 @@ MenuAction TeleportUnitChosen(Proc* selection, TargetCandidate* candidate);
 extern const ProcCommand kTeleportTilePickScript[];
 extern const ProcCommand kTorchTilePickScript[];
 
-// The staff and repair selections' other callbacks.
+// The staff and repair selections' other callbacks; choosing the repair
+// target opens its repair list.
 void HostileStaffTargetSelStart(Proc* proc);
 void HostileStaffTargetSelSwitchIn(Proc* proc, TargetCandidate* candidate);
 void BarrierStaffTargetSelStart(Proc* proc);

@@ -1,5 +1,7 @@
 #include "mapplay/unit_action_menu.h"
 
+#include <algorithm>
+
 #include "data/target_selection_defs.h"
 #include "data/unit_action_menu_data.h"
 #include "engine/core/main_loop.h"
@@ -7,17 +9,21 @@
 #include "engine/core/proc.h"
 #include "engine/display/icons.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
+#include "engine/text/messages.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/event_effects.h"
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
+#include "events/face_portraits.h"
 #include "events/face_slots.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/forecast_window.h"
 #include "mapplay/help_box.h"
+#include "mapplay/item_discard.h"
 #include "mapplay/item_menus.h"
 #include "mapplay/koido.h"
 #include "mapplay/range_display.h"
@@ -25,6 +31,7 @@
 #include "mapplay/target_selection.h"
 #include "mapplay/trade_screen.h"
 #include "mapplay/unit_ai.h"
+#include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/arena.h"
@@ -53,6 +60,11 @@ namespace {
 constexpr int kColumnLeft = 1;
 constexpr int kColumnRight = 22;
 constexpr int kTilePixels = 16;
+
+// The lowest screen y of the unit's tile when the camera comes back to it
+// after a pick: the standard lower margin, 112, less the 16-pixel band of
+// the help box.
+constexpr int kLowestUnitAboveHelpBox = 112 - 16;
 
 // Results.
 constexpr MenuAction kEndMenu =
@@ -125,10 +137,11 @@ constexpr int kHelpArenaRefused = 2102;
 constexpr int kHelpStealRefused = 2103;
 constexpr int kHelpBallistaEmpty = 2106;
 
-// The list portrait: face slot 0 at (176, 12), display bits 2.
+// The lists' portrait in face slot 0 and their item stat window.
 constexpr int kListFaceX = 176;
 constexpr int kListFaceY = 12;
-constexpr uint32_t kListFaceBits = 2;
+constexpr int kStatWindowColumn = 15;
+constexpr int kStatWindowRow = 11;
 constexpr int kIconPaletteBank = 4;
 
 // The full ring around a ballista.
@@ -215,23 +228,16 @@ int CharacterAt(int x, int y) {
   return id ? UnitCharacterNumber(UnitBySlot(id)) : 0;
 }
 
-void StartListFace(const MapUnit* unit) {
-  StartFace(0, UnitPortraitId(unit), kListFaceX, kListFaceY, kListFaceBits);
-}
-
 // The attack command's lists: the ballista's while riding one, else the
 // weapons'.
 void OpenAttackList() {
   MapUnit* unit = Actor();
   ResetIconSlots();
   LoadIconPalettes(kIconPaletteBank);
-  if (unit->state & kUnitOnBallista) {
-    OpenMenuDefault(&kBallistaListMenu);
-    StartListFace(unit);
-    return;
-  }
-  OpenMenuDefault(&kWeaponListMenu);
-  if (ClassNumber(unit) != kClassNoShops) StartListFace(unit);
+  const bool ballista = unit->state & kUnitOnBallista;
+  MenuProc* list = OpenMenuDefault(ballista ? &kBallistaListMenu : &kWeaponListMenu);
+  if (ballista || ClassNumber(unit) != kClassNoShops) StartListFace(unit, kListFaceX, kListFaceY);
+  StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
 }
 
 // A weapon's reach in red: slot -1 every weapon the unit may wield, the
@@ -286,18 +292,31 @@ int ForecastOrGlideRunning(Proc*) {
 }
 
 // Only a unit outside the standard margins moves the camera; a scroll still
-// running towards somewhere else gives way.
+// running towards somewhere else gives way. Coming back from a pick or a
+// selection, the unit is brought up clear of the band the help box
+// scrolls along: the lower margin less that band's height.
 void ShowActiveUnit(Proc* proc) {
   const MapUnit* unit = Actor();
-  if (!unit || !CameraPositionForTile(unit->x, unit->y, nullptr, nullptr)) return;
+  int cameraX;
+  int cameraY;
+  if (!unit || !CameraPositionForTile(unit->x, unit->y, &cameraX, &cameraY)) return;
   EndProcsOfScript(kCameraGlideScript);
-  StartCameraScrollTo(proc, unit->x, unit->y);
+  const int unitY = kTilePixels * unit->y;
+  if (unitY - cameraY > kLowestUnitAboveHelpBox) {
+    cameraY =
+        std::max(0, std::min(unitY - kLowestUnitAboveHelpBox, static_cast<int>(gMapScreenState.cameraMaxY)));
+  }
+  const MapScreenState& s = gMapScreenState;
+  if (cameraX == s.cameraX && cameraY == s.cameraY) return;
+  CameraGlideState glide{};
+  glide.targetX = static_cast<int16_t>(cameraX);
+  glide.targetY = static_cast<int16_t>(cameraY);
+  glide.startX = s.cameraX;
+  glide.startY = s.cameraY;
+  glide.tileX = unit->x;
+  glide.tileY = unit->y;
+  StartCameraGlide(proc, glide);
 }
-
-const ProcCommand kCameraThenMenuScript[] = {
-    ProcCmdCall(LockLogic),        ProcCmdCall(ShowActiveUnit), ProcCmdWaitWhileRunning(kCameraGlideScript),
-    ProcCmdCall(ReopenActionMenu), ProcCmdCall(UnlockLogic),    ProcCmdEnd(),
-};
 
 const ProcCommand kBackToWeaponListScript[] = {
     ProcCmdCall(LockLogic),
@@ -309,6 +328,11 @@ const ProcCommand kBackToWeaponListScript[] = {
 };
 
 }  // namespace
+
+const ProcCommand kCameraThenActionMenuScript[] = {
+    ProcCmdCall(LockLogic),        ProcCmdCall(ShowActiveUnit), ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdCall(ReopenActionMenu), ProcCmdCall(UnlockLogic),    ProcCmdEnd(),
+};
 
 void OpenActionMenu() {
   const int screenX = gMapScreenState.cursorX * kTilePixels - gMapScreenState.cameraX;
@@ -602,6 +626,17 @@ void AttackSwitchIn(MenuProc*, MenuItemProc*) {
 
 void AttackSwitchOut(MenuProc*, MenuItemProc*) { EndRangeDisplay(); }
 
+// Every usable staff's reach, as the staff list paints a single one.
+void StaffSwitchIn(MenuProc*, MenuItemProc*) {
+  MapUnit* unit = Actor();
+  FillMapGrid(gBattleMapGrids.MovementMap, 0xFF);
+  FillMapGrid(gBattleMapGrids.RangeMap, 0);
+  MapAddItemRange(unit, UnitMaxItemRange(unit, -1));
+  ShowRangesInMode(kRangeKindMove | kRangeKindStaff);
+}
+
+void StaffSwitchOut(MenuProc*, MenuItemProc*) { EndRangeDisplay(); }
+
 MenuAction StaffSelect(MenuProc* menu, MenuItemProc* item) {
   if (item->availability == kMenuItemGreyed) return Refuse(menu, kHelpStaffSealed);
   OpenStaffList(Actor());
@@ -630,8 +665,9 @@ MenuAction RefreshCommand(MenuProc*, MenuItemProc* item) {
   MapUnit* unit = Actor();
   MakeTargetListForDance(unit);
   if (HasUsableRing(unit)) {
-    OpenMenuDefault(&kRingListMenu);
-    StartListFace(unit);
+    MenuProc* list = OpenMenuDefault(&kRingListMenu);
+    StartListFace(unit, kListFaceX, kListFaceY);
+    StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
     ResetIconSlots();
     return kEndMenu;
   }
@@ -784,7 +820,10 @@ MenuAction WeaponListSelect(MenuProc*, MenuItemProc* item) {
   return kToSelectionEndFace;
 }
 
-void WeaponListSwitchIn(MenuProc*, MenuItemProc* item) { ShowAttackRanges(Actor(), item->index); }
+void WeaponListSwitchIn(MenuProc*, MenuItemProc* item) {
+  DrawDiscardItemStats(item->index);
+  ShowAttackRanges(Actor(), item->index);
+}
 
 void WeaponListHelp(MenuProc*, MenuItemProc* item) {
   const MapUnit* unit = Actor();
@@ -811,7 +850,14 @@ MenuAction BallistaListSelect(MenuProc*, MenuItemProc*) {
   return kBallistaToSelection;
 }
 
-void BallistaListSwitchIn(MenuProc*, MenuItemProc*) { ShowAttackRanges(Actor(), kActionBallistaSlot); }
+// The ballista's item is shown as the stat window's pseudo-item; riding
+// the ballista, the unit's display stats are the ballista's anyway.
+void BallistaListSwitchIn(MenuProc*, MenuItemProc*) {
+  MapUnit* unit = Actor();
+  gMapScreenState.PendingNewItem = static_cast<uint16_t>(GetBallistaItemAt(unit->x, unit->y));
+  DrawDiscardItemStats(kDiscardNewItemRow);
+  ShowAttackRanges(unit, kActionBallistaSlot);
+}
 
 // --- Ring list -------------------------------------------------------------------
 
@@ -849,6 +895,11 @@ MenuAction RingListSelect(MenuProc*, MenuItemProc* item) {
   gActionData.itemSlot = static_cast<uint8_t>(item->index - 1);
   StartItemUse(unit, unit->items[item->index - 1]);
   return kToSelection;
+}
+
+// Row 0, the refresh, shows the pseudo-item.
+void RingListSwitchIn(MenuProc*, MenuItemProc* item) {
+  DrawDiscardItemStats(item->index == 0 ? kDiscardNewItemRow : item->index - 1);
 }
 
 void RingListHelp(MenuProc*, MenuItemProc* item) {
@@ -895,7 +946,7 @@ MenuAction CancelToActionMenu(Proc* selection, TargetCandidate*) {
 
 MenuAction CancelToActionMenuWithCamera(Proc* selection, TargetCandidate*) {
   CloseSelectionToMenu(selection);
-  ProcSpawn(kCameraThenMenuScript, 3);
+  ProcSpawn(kCameraThenActionMenuScript, 3);
   return kBackToMenu;
 }
 
@@ -962,12 +1013,53 @@ MenuAction SummonTargetSelSelect(Proc*, TargetCandidate* candidate) {
   return kEndMenu;
 }
 
+namespace {
+
+// The steal list's header above the list: a frame from the ROM with the
+// target's small portrait and its name centred beside it.
+constexpr uint32_t kStealFrameBlock = 0x087B6F40;
+constexpr int kStealFrameTileBase = 0x1000;  // palette 1, the window tiles
+constexpr int kStealHeaderColumn = 14;
+constexpr int kStealHeaderRow = 0;
+constexpr int kStealPortraitColumn = kStealHeaderColumn + 1;
+constexpr int kStealPortraitTile = 0x300;  // 0x06006000, clear of the fonts and the range squares
+constexpr int kStealPortraitPalette = 2;
+constexpr int kStealNameColumn = kStealHeaderColumn + 5;
+constexpr int kStealNameRow = kStealHeaderRow + 1;
+constexpr int kStealNamePixels = 56;
+constexpr int kMapColumns = 32;
+
+uint16_t* MapCell(int layer, int column, int row) { return BgMapBuffer(layer) + row * kMapColumns + column; }
+
+// The block's header holds its width and height less one.
+void CopyStealFrame() {
+  if (!IsRomRange(kStealFrameBlock, 2)) return;
+  const uint8_t* block = ConsoleAddress<const uint8_t>(kStealFrameBlock);
+  const uint32_t entries = (block[0] + 1u) * (block[1] + 1u);
+  if (!IsRomRange(kStealFrameBlock, 2 + 2 * entries)) return;
+  CopyTileBlockWithBase(MapCell(1, kStealHeaderColumn, kStealHeaderRow), block, kStealFrameTileBase);
+}
+
+void DrawStealHeader(const MapUnit* target) {
+  if (!target || !target->character) return;
+  CopyStealFrame();
+  LoadFaceToBg(UnitSmallPortraitId(target), MapCell(0, kStealPortraitColumn, kStealHeaderRow),
+               kStealPortraitTile, kStealPortraitPalette, 0);
+  const char* name = GetMessageText(target->character->nameTextId);
+  PutStringAt(nullptr, MapCell(0, kStealNameColumn, kStealNameRow), 0,
+              CenteringOffset(kStealNamePixels, name), kStealNamePixels / 8, name);
+  RequestBgMapUpload(1 << 0 | 1 << 1);
+}
+
+}  // namespace
+
 MenuAction StealTargetSelSelect(Proc* selection, TargetCandidate* candidate) {
   gActionData.target = candidate->unitId;
   ResetIconSlots();
   LoadIconPalettes(kIconPaletteBank);
   OpenMenuDefault(&kStealListMenu);
   CloseTargetSelection(selection);
+  DrawStealHeader(StealTarget());
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/core/proc.h"
 #include "engine/ui/menu.h"
 
 struct MapUnit;
@@ -13,6 +14,10 @@ struct Proc;
 
 // Opens on the side of the screen away from the cursor.
 void OpenActionMenu();
+
+// In tree 3: the camera brought back to the active unit when it is out of
+// view, then the action menu; the picks and selections cancel through it.
+extern const ProcCommand kCameraThenActionMenuScript[];
 
 // Availability of the commands, by item id.
 uint8_t SeizeAvailability(const MenuItemDef* item, int index);           // 0x4E
@@ -75,6 +80,10 @@ MenuAction WaitSelect(MenuProc* menu, MenuItemProc* item);
 void AttackSwitchIn(MenuProc* menu, MenuItemProc* item);
 void AttackSwitchOut(MenuProc* menu, MenuItemProc* item);
 
+// The staff command shows the reach of every usable staff the same way.
+void StaffSwitchIn(MenuProc* menu, MenuItemProc* item);
+void StaffSwitchOut(MenuProc* menu, MenuItemProc* item);
+
 // Weapon list: items 0x49 to 0x4D, inventory slots 0 to 4.
 uint8_t WeaponListAvailability(const MenuItemDef* item, int index);
 void WeaponListDraw(MenuProc* menu, MenuItemProc* item);
@@ -95,6 +104,7 @@ MenuAction RingListRefreshSelect(MenuProc* menu, MenuItemProc* item);
 uint8_t RingListAvailability(const MenuItemDef* item, int index);
 void RingListDraw(MenuProc* menu, MenuItemProc* item);
 MenuAction RingListSelect(MenuProc* menu, MenuItemProc* item);
+void RingListSwitchIn(MenuProc* menu, MenuItemProc* item);
 void RingListHelp(MenuProc* menu, MenuItemProc* item);
 
 // Steal list: items 0x1F to 0x23, the target's inventory slots 0 to 4.

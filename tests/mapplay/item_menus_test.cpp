@@ -19,10 +19,13 @@
 #include "engine/display/shadows.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
 #include "events/event_triggers.h"
 #include "events/face_slots.h"
+#include "mapplay/item_discard.h"
 #include "mapplay/target_candidates.h"
+#include "mapplay/unit_action_menu.h"
 #include "port/core/io_registers.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
@@ -401,6 +404,118 @@ TEST_F(ItemSubMenuTest, TheStaffListShowsTheTorchOnlyUnderFog) {
   }
 }
 
+// The repair list of a unit beside the staff's user.
+class RepairListTest : public ItemSubMenuTest {
+ protected:
+  static constexpr int kTarget = 2;
+  static constexpr int kLance = 7;      // a weapon of 30 uses
+  static constexpr int kHolyLance = 8;  // the same, but never breaks
+  static constexpr int kWornLance = 10 << 8 | kLance;
+  static constexpr int kFullLance = 30 << 8 | kLance;
+
+  void SetUp() override {
+    ItemSubMenuTest::SetUp();
+    rom_.PutItem(kLance, Item(kLance, kItemWeapon, 0, 30, 0));
+    rom_.PutItem(kHolyLance, Item(kHolyLance, kItemWeapon | kItemUnbreakable, 0, 30, 0));
+    rom_.Install();
+    BuildChapter({".....", ".AB..", "....."}, {{'A', kUnit}, {'B', kTarget}});
+    SetActiveUnitPointer(Unit());
+    MapUnit* target = UnitBySlot(kTarget);
+    const uint16_t items[kUnitItemSlots] = {kWornLance, kFullLance, 10 << 8 | kHolyLance, 3 << 8 | kPlainItem,
+                                            0};
+    for (int i = 0; i < kUnitItemSlots; ++i) target->items[i] = items[i];
+  }
+
+  // Chooses the target in the repair selection; the list it opens.
+  MenuProc* ChooseTarget() {
+    TargetCandidate candidate{2, 1, kTarget, 0, nullptr, nullptr};
+    EXPECT_EQ(RepairTargetSelSelect(nullptr, &candidate), 0x17);
+    EXPECT_EQ(gActionData.target, kTarget);
+    return MenuOf(&kRepairListMenu);
+  }
+};
+
+TEST_F(RepairListTest, OnlyWornEquipmentIsRepairedAndTheOthersSayWhyNot) {
+  struct Case {
+    const char* name;
+    int row;
+    uint8_t availability;
+    MenuAction result;
+    int help;  // 0: none
+  };
+  const Case cases[] = {
+      {"a worn weapon", 0, kMenuItemUsable, 0x37, 0},
+      {"a weapon with all its uses", 1, kMenuItemGreyed, 0x08, 2104},
+      {"an unbreakable weapon", 2, kMenuItemGreyed, 0x08, 2117},
+      {"not a weapon or staff", 3, kMenuItemGreyed, 0x08, 2105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gActionData = {};
+    MenuProc* list = ChooseTarget();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->itemCount, 4);  // the empty slot is hidden
+    MenuItemProc* row = list->items[c.row];
+    EXPECT_EQ(row->definition->itemId, 0x1A + c.row);
+    EXPECT_EQ(row->availability, c.availability);
+
+    EXPECT_EQ(row->definition->onSelect(list, row), c.result);
+    if (c.help) {
+      ASSERT_NE(FindHelpBox(), nullptr);
+      EXPECT_EQ(FindHelpBox()->textId, c.help);
+      EXPECT_EQ(gActionData.actionId, kUnitActionNone);
+    } else {
+      EXPECT_EQ(FindHelpBox(), nullptr);
+      EXPECT_EQ(gActionData.actionId, kUnitActionUseItem);
+      EXPECT_EQ(gActionData.targetDetail, c.row);
+      EXPECT_EQ(gActionData.target, kTarget);
+    }
+  }
+}
+
+TEST_F(RepairListTest, TheStatWindowOpensAndClosesWithEachList) {
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    const MenuDef* list;
+    int unit;
+    int column;
+  };
+  const Case cases[] = {
+      {"item list", [] { OpenItemList(Unit()); }, &kItemListMenu, kUnit, 15},
+      {"staff list", [] { OpenStaffList(Unit()); }, &kStaffListMenu, kUnit, 15},
+      {"weapon list",
+       [] {
+         MenuItemProc attack{};
+         attack.availability = kMenuItemUsable;
+         EXPECT_EQ(AttackSelect(nullptr, &attack), 0x17);
+       },
+       &kWeaponListMenu, kUnit, 15},
+      {"repair list", [this] { ChooseTarget(); }, &kRepairListMenu, kTarget, 16},
+  };
+  Unit()->items[0] = kWornLance;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    // A window left over from another unit's list must not stand in.
+    StartItemStatWindow(ProcTree(3), UnitBySlot(kTarget == c.unit ? kUnit : kTarget), 3, 3);
+    c.open();
+    ASSERT_NE(MenuOf(c.list), nullptr);
+    Frame(0);
+    Proc* window = ProcFindByScript(kItemStatWindowScript);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ProcFindNextByScript(kItemStatWindowScript, window), nullptr);
+    const ItemStatWindowProc* state = ProcUserArea<ItemStatWindowProc>(window);
+    EXPECT_EQ(state->unit, UnitBySlot(c.unit));
+    EXPECT_EQ(state->column, c.column);
+    EXPECT_EQ(state->row, 11);
+
+    CloseAllMenus();
+    EXPECT_EQ(ProcFindByScript(kItemStatWindowScript), nullptr);
+  }
+}
+
 // The two tile picks, driven by keys with the sounds on.
 class TilePickTest : public ItemSubMenuTest {
  protected:
@@ -446,6 +561,27 @@ TEST_F(TilePickTest, TeleportRefusesAnUnmarkedTileAndBReopensTheActionMenu) {
   CloseAllMenus();
   EXPECT_EQ(logicLock, 0);  // the pick's own lock is lowered
   EXPECT_EQ(gActionData.actionId, 0);
+}
+
+TEST_F(TilePickTest, CancellingGivesWayToNoOtherScrollAndBringsTheUnitBack) {
+  BuildChapter({std::string(40, '.'), ".A.B" + std::string(36, '.'), std::string(40, '.')},
+               {{'A', kUnit}, {'B', kTarget}});
+  SetActiveUnitPointer(Unit());
+  Unit()->items[0] = 0x0500 | kItemTeleportStaff;
+  gMapScreenState.cameraX = 0;
+  ProcSpawn(kTeleportTilePickScript, 3);
+  Frames(3);
+  ASSERT_NE(ProcFindByScript(kTeleportTilePickScript), nullptr);
+  // A scroll towards the far end is still under way when B is pressed.
+  ASSERT_TRUE(StartCameraScrollTo(nullptr, 35, 1));
+  Frame(0);
+  Press(kKeyB);
+  Frames(80);
+  ASSERT_NE(FindMenu(), nullptr);
+  EXPECT_EQ(FindMenu()->definition, &kUnitActionMenu);
+  EXPECT_FALSE(CameraPositionForTile(Unit()->x, Unit()->y, nullptr, nullptr));
+  EXPECT_EQ(gMapScreenState.cameraX, 0);
+  CloseAllMenus();
 }
 
 TEST_F(TilePickTest, TeleportSendsTheTargetToAMarkedTile) {

@@ -18,18 +18,23 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
+#include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
 #include "events/event_interpreter.h"
 #include "mapplay/koido.h"
+#include "mapplay/range_display.h"
 #include "mapplay/target_candidates.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_unit.h"
+#include "rules/map_camera.h"
+#include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
 #include "rules/move_unit.h"
 #include "rules/movement_ranges.h"
@@ -605,6 +610,89 @@ TEST_F(UnitActionMenuTest, TheStealListOffersOnlyTheStealableItems) {
   EXPECT_EQ(gActionData.actionId, kUnitActionSteal);
   EXPECT_EQ(gActionData.itemSlot, 1);
   CloseAllMenus();
+}
+
+TEST_F(UnitActionMenuTest, TheStaffCommandShowsTheReachOfItsUsableStaves) {
+  constexpr int kTorch = 86;  // usable under fog
+  ItemSheet torch = Item(kTorch, kItemStaff, 4, 5, 0);
+  torch.range = 0x12;
+  rom_.PutItem(kTorch, torch);
+  rom_.Install();
+  MapUnit* unit = Build({".......", ".......", ".......", "...A...", ".......", ".......", "......."},
+                        kFootClass, {5 << 8 | kTorch});
+  gPlayState.fogVision = 3;
+  MenuItemProc item{};
+
+  StaffSwitchIn(nullptr, &item);
+  Proc* display = ProcFindByScript(kRangeDisplayScript);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(ProcUserArea<RangeDisplayState>(display)->mask, 0x5);
+  EXPECT_EQ(gBattleMapGrids.RangeMap[unit->y][unit->x], 0);
+  EXPECT_NE(gBattleMapGrids.RangeMap[unit->y][unit->x + 1], 0);
+  EXPECT_NE(gBattleMapGrids.RangeMap[unit->y - 2][unit->x], 0);
+  EXPECT_EQ(gBattleMapGrids.RangeMap[unit->y][unit->x + 3], 0);
+  EXPECT_EQ(gBattleMapGrids.MovementMap[unit->y][unit->x], 0xFF);
+
+  StaffSwitchOut(nullptr, &item);
+  EXPECT_EQ(ProcFindByScript(kRangeDisplayScript), nullptr);
+}
+
+TEST_F(UnitActionMenuTest, TheStealListIsHeadedByTheTargetsFrameAndName) {
+  constexpr int kActorName = 0x700;
+  constexpr int kTargetName = 0x701;
+  CharacterSheet actor = Character(kPlainCharacter, 1);
+  actor.nameTextId = kActorName;
+  rom_.PutCharacter(kPlainCharacter, actor);
+  CharacterSheet target = Character(kRouteThreeOwner, 1);
+  target.nameTextId = kTargetName;
+  rom_.PutCharacter(kRouteThreeOwner, target);
+  rom_.SetText(kActorName, "Annabel");
+  rom_.SetText(kTargetName, "Ro");
+  const uint8_t frame[] = {1, 0, 0x05, 0x00, 0x06, 0x00};  // 2 x 1 tiles
+  rom_.PutBytes(0x087B6F40, frame);
+  rom_.Install();
+  Build({".....", ".AE..", "....."}, kThiefClass, {kSwordItem});
+  UnitBySlot(1)->character = CharacterSheetOf(kPlainCharacter);
+  UnitBySlot(kFirstEnemy)->character = CharacterSheetOf(kRouteThreeOwner);
+  for (int layer : {0, 1}) FillBgMap(BgMapBuffer(layer), 0);
+  TargetCandidate candidate{2, 1, kFirstEnemy, 0, nullptr, nullptr};
+
+  EXPECT_EQ(StealTargetSelSelect(nullptr, &candidate), 0);
+
+  // The frame block goes into the frame layer over the list, on the window
+  // tiles.
+  EXPECT_EQ(BgMapBuffer(1)[14], 0x1005);
+  EXPECT_EQ(BgMapBuffer(1)[15], 0x1006);
+  // The name field, 56 pixels at column 19 of rows 1 and 2, holds the
+  // target's name, the last text the header read.
+  EXPECT_STREQ(gMessageTextArea.decoded, "Ro");
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 7; ++column) {
+      SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+      EXPECT_NE(BgMapBuffer(0)[(1 + row) * 32 + 19 + column], 0);
+    }
+  }
+  CloseAllMenus();
+}
+
+TEST_F(UnitActionMenuTest, BackThroughTheCameraTheUnitStaysClearOfTheHelpBoxBand) {
+  // Sixteen rows: the camera may scroll down to 96.
+  std::vector<std::string> rows(16, ".....");
+  rows[9] = "..A..";
+  Build(rows, kFootClass, {kSwordItem});
+  SetCameraLimitsForMap(5, 16);
+  gMapScreenState.cameraY = 0;
+  // The standard margins alone would stop at 144 - 112 = 32.
+  ASSERT_TRUE(CameraPositionForTile(2, 9, nullptr, nullptr));
+
+  EXPECT_EQ(CancelToActionMenuWithCamera(nullptr, nullptr), 0x19);
+  for (int frame = 0; frame < 60 && !FindMenu(); ++frame) ProcRunTree(gProcTreeRoots[3]);
+  MenuProc* menu = FindMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->definition, &kUnitActionMenu);
+  EXPECT_EQ(gMapScreenState.cameraY, 144 - 96);
+  CloseAllMenus();
+  EXPECT_EQ(logicLock, 0);
 }
 
 TEST_F(UnitActionMenuTest, EveryWayBackReopensTheActionMenu) {
