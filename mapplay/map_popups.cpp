@@ -611,6 +611,10 @@ void ShowSupplyNoticeText(int index, Proc* parent) {
     LogWarning("ShowSupplyNoticeText: no text %d", index);
     return;
   }
+  if (!parent || ProcIsTree(parent)) {
+    LogWarning("ShowSupplyNoticeText: the ticker needs a parent process");
+    return;
+  }
   StartFrameCallback(SupplyNoticeFrame, parent);
   GetMessageTextInto(kSupplyNoticeTexts[index], gSupplyNoticeText);
   StartScrollingTextTicker(kSupplyTickerVram, kSupplyTickerPalette, gSupplyNoticeText, 1, 2, 3, parent);

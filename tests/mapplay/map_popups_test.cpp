@@ -11,6 +11,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_control.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/window.h"
 #include "mapplay/item_gain_popup.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/active_unit.h"
 #include "rules/items.h"
 #include "rules/unit_table.h"
@@ -77,6 +79,10 @@ class MapPopupTest : public RulesTest {
     rom_.SetText(25, "Sent");
     rom_.SetText(26, "off");
     AddSilentSongs(rom_.Builder(), {90, 92});
+    rom_.SetText(1416, "Stock");
+    PutCompressed(rom_.Builder(), 0x08ADF408, std::vector<uint8_t>(32, 0x11));
+    PutCompressed(rom_.Builder(), 0x08ADF5A0, std::vector<uint8_t>(32, 0x22));
+    rom_.Builder().PutBytes(0x08ADF760, std::vector<uint8_t>(32, 0x33));
     rom_.Install();
     SoundInit();
     InitKeyState(gKeyState);
@@ -235,7 +241,7 @@ TEST_F(MapPopupTest, TheParentWaitsAndTheWindowIsClearedAtTheEnd) {
   ASSERT_EQ(icon.size(), 1u);
   EXPECT_EQ(icon[0].tileBase, (20 << 12 | 576) & 0xFFFF) << "sprite palette 4";
   EXPECT_EQ(icon[0].y, 8 * 8 + 8);
-  EXPECT_EQ(FramesUntilGone(kMapPopupScript, 200) < 200, true);
+  EXPECT_LT(FramesUntilGone(kMapPopupScript, 200), 200);
   EXPECT_EQ(parent_->holdCount, 0);
   for (int row = 8; row < 12; ++row) {
     for (int column = 0; column < 31; ++column) {
@@ -543,6 +549,25 @@ TEST_F(MapPopupTest, TextsWiderThanTheScreenAreCutToIt) {
   const std::string logged = errors.Take();
   EXPECT_NE(logged.find("map popup"), std::string::npos);
   EXPECT_NE(logged.find("map notice"), std::string::npos);
+}
+
+TEST_F(MapPopupTest, TheSupplyPiecesShowTheirTextAndLoadThePanel) {
+  ShowSupplyNoticeText(1, parent_);
+  EXPECT_EQ(parent_->holdCount, 1) << "the ticker holds its parent";
+  Frame();
+  const std::vector<QueuedSprite> pieces = QueuedInLayer(4);
+  ASSERT_EQ(pieces.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(pieces[i].x, 48 + 32 * i);
+    EXPECT_EQ(pieces[i].y, 16);
+    EXPECT_EQ(pieces[i].tileBase, 0xDFC0 + 4 * i);
+  }
+
+  LoadConvoyPanelGraphics(0x4000, 3);
+  EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x06004000), 0x11);
+  EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x0600401F), 0x11);
+  EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x06004200), 0x22);
+  EXPECT_EQ(gPaletteBuffer[3 * 16 + 5], 0x3333);
 }
 
 }  // namespace
