@@ -17,6 +17,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
+#include "engine/text/font.h"
 #include "events/event_flags.h"
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
@@ -174,6 +175,13 @@ class MapBattleTest : public BattleMapTest {
     noDamageAnimation_ = move_unit_rom::AddAnimationFile(rom);
     rom.Put32(kMissMarkerGraphicsTable, move_unit_rom::AddGraphics(rom, 1, 0x100));
     rom.Put32(kMissMarkerAnimationTable, missAnimation_);
+    // Language 1 has a word of its own.
+    missAnimationLanguage1_ = move_unit_rom::AddAnimationFile(rom);
+    rom.Put32(kMissMarkerGraphicsTable + 4, move_unit_rom::AddGraphics(rom, 4, 0x100));
+    rom.Put32(kMissMarkerAnimationTable + 4, missAnimationLanguage1_);
+    // Column limits {left limit, right limit, left x, right x} by language.
+    const uint8_t limits[16] = {2, 20, 30, 0, 200, 0, 0, 0, 6, 16, 40, 0, 150, 0, 0, 0};
+    rom.PutBytes(kMissMarkerLimits, limits);
     rom.Put32(kNoDamageGraphicsTable, move_unit_rom::AddGraphics(rom, 2, 0x100));
     rom.Put32(kNoDamageAnimationTable, noDamageAnimation_);
     rom.PutBytes(kWallHitAnimation, move_unit_rom::AnimationFile());
@@ -237,6 +245,7 @@ class MapBattleTest : public BattleMapTest {
 
   MapPlayRecorder recorder_;
   uint32_t missAnimation_ = 0;
+  uint32_t missAnimationLanguage1_ = 0;
   uint32_t noDamageAnimation_ = 0;
 };
 
@@ -342,6 +351,42 @@ TEST_F(MapBattleTest, AStrikeLandsWithItsHpSoundMarkerAndFlash) {
     }
     EXPECT_EQ(ProcFindByScript(kMapCriticalShakeScript) != nullptr, c.flash == kSequence);
     EXPECT_EQ(LiveProcsNamed("MoveUnitQuarterSpeedThenFreeze"), c.flash == kSequence ? 1 : 0);
+  }
+}
+
+TEST_F(MapBattleTest, TheMissWordIsTheLanguagesOwnAndStaysOnScreen) {
+  struct Case {
+    const char* name;
+    int language;
+    int column, row;
+    int cameraX;
+    int x, y;  // where the word is drawn
+  };
+  const Case cases[] = {
+      {"inside the limits", 0, 5, 3, 0, 5 * 16 + 8, 3 * 16 + 16},
+      {"left of the left limit", 0, 0, 3, 0, 30, 3 * 16 + 16},
+      {"right of the right limit", 0, 11, 3, 0, 200, 3 * 16 + 16},
+      {"the camera counts", 0, 12, 2, 32, 10 * 16 + 8, 2 * 16 + 16},
+      {"language 1's own limits", 1, 2, 3, 0, 40, 3 * 16 + 16},
+      {"language 1 inside", 1, 6, 3, 0, 6 * 16 + 8, 3 * 16 + 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    MakeMap(30, 10);
+    SetLanguage(c.language);
+    gMapScreenState.cameraX = static_cast<int16_t>(c.cameraX);
+    MapUnit* unit = PlainUnit(5);
+    unit->x = static_cast<uint8_t>(c.column);
+    unit->y = static_cast<uint8_t>(c.row);
+    StartMissMarker(unit);
+    Frame();
+    EXPECT_TRUE(HasMarker(c.language == 0 ? missAnimation_ : missAnimationLanguage1_));
+    const SpriteLayerNode* node = gSpriteLayers.heads[2].next;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->x, c.x);
+    EXPECT_EQ(node->y, c.y);
+    SetLanguage(0);
   }
 }
 
