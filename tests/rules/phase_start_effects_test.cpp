@@ -10,11 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/random.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/text/font.h"
 #include "mapplay/target_candidates.h"
 #include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
@@ -46,6 +48,7 @@ class PhaseStartTest : public MapTest {
   void SetUp() override {
     MapTest::SetUp();
     ProcSystemInit();
+    InitDefaultFont();  // the trap hits show HP windows
     CharacterSheet sheet = Character(1, 1);
     sheet.affinity = 1;  // keeps a play record
     rom_.PutCharacter(1, sheet);
@@ -91,11 +94,17 @@ class PhaseStartTest : public MapTest {
     return list;
   }
 
-  // Runs a phase process as a blocking child until it ends.
+  // Runs a phase process as a blocking child in the logic tree until it
+  // ends, the trees stepped as the main loop steps them: the map
+  // animations it starts pause the logic tree while they play.
   static void Run(const ProcCommand* script) {
-    Proc* parent = ProcSpawn(kIdleScript, 3);
+    Proc* parent = ProcSpawn(kIdleScript, 2);
     ProcSpawnBlocking(script, parent);
-    for (int frame = 0; frame < 400 && parent->holdCount; ++frame) ProcRunTree(gProcTreeRoots[3]);
+    for (int frame = 0; frame < 10000 && parent->holdCount; ++frame) {
+      for (const int tree : {1, 2, 3, 5, 4, 0}) {
+        if (tree != 2 || logicLock == 0) ProcRunTree(gProcTreeRoots[tree]);
+      }
+    }
     ASSERT_EQ(parent->holdCount, 0);
   }
 
@@ -260,7 +269,8 @@ TEST_F(PhaseStartTest, TheTransformationTileFiresAfterItsDelayAndThenEachPeriod)
   entry->data[1] = 3;
   entry->data[2] = 2;
   entry->data[3] = 0;
-  MapUnit* unit = Place(1, 3, 3, 40, 10);
+  // Wounded: a transformed unit the tile leaves unhurt is replaced.
+  MapUnit* unit = Place(1, 3, 3, 30, 10);
   Place(2, 3, 4, 40, 10);  // not on the tile
   std::vector<int> fired;
   for (int turn = 1; turn <= 8; ++turn) {
@@ -274,7 +284,7 @@ TEST_F(PhaseStartTest, TheTransformationTileFiresAfterItsDelayAndThenEachPeriod)
 
   MakeTransformTileList();  // the process's own list is the one that fires
   Run(kTransformTileProcScript);
-  EXPECT_EQ(unit->hp, 35);
+  EXPECT_EQ(unit->hp, 25);
   EXPECT_EQ(UnitClassNumber(unit), 52);
 }
 

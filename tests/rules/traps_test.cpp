@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/proc.h"
+#include "engine/text/font.h"
 #include "events/event_flags.h"
 #include "mapplay/target_candidates.h"
 #include "tests/rules/map_fixture.h"
@@ -20,6 +21,7 @@ class TrapsTest : public MapTest {
   void SetUp() override {
     MapTest::SetUp();
     ProcSystemInit();
+    InitDefaultFont();  // the trap hits show HP windows
     rom_.PutCharacter(1, Character(1, 1));
     rom_.PutClass(1, Class(1));
   }
@@ -228,6 +230,7 @@ TEST_F(TrapsTest, TrapPhaseCandidates) {
     SCOPED_TRACE(c.what);
     ConsoleTest::SetUp();
     ProcSystemInit();
+    InitDefaultFont();  // the trap hits show HP windows
     rom_ = RulesRom();
     rom_.PutCharacter(1, Character(1, 1));
     rom_.PutClass(1, Class(1));
