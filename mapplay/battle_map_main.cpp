@@ -9,6 +9,7 @@
 #include "events/event_triggers.h"
 #include "flow/chapter_start.h"
 #include "flow/world_map.h"
+#include "mapplay/ai_phase.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/phase_display.h"
 #include "mapplay/player_phase.h"

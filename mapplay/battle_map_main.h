@@ -10,8 +10,6 @@
 
 extern const ProcCommand kBattleMapMainScript[];  // "E_BMAPMAIN"
 extern const ProcCommand kPlayerPhaseScript[];    // "E_PLAYERPHASE"
-extern const ProcCommand kComputerPhaseScript[];  // "E_CPPHASE"
-extern const ProcCommand kBerserkPhaseScript[];   // "E_BSKPHASE"
 
 // User area of "E_BMAPMAIN": the game controller the chapter holds; the
 // chapter's end releases it.

@@ -17,6 +17,7 @@
 #include "events/event_flags.h"
 #include "events/face_slots.h"
 #include "flow/world_map.h"
+#include "mapplay/ai_phase.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "port/core/lifecycle.h"

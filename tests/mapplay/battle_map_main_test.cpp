@@ -20,6 +20,7 @@
 #include "events/event_triggers.h"
 #include "flow/chapter_start.h"
 #include "flow/world_map.h"
+#include "mapplay/ai_phase.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/map_camera.h"

@@ -12,6 +12,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "events/event_flags.h"
+#include "mapplay/ai_phase.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "rules/chapter_data.h"

@@ -1,0 +1,16 @@
+// The computer players' goals: the threat map, the phase-start summary, the
+// planned moves and the searches for a tile to go to.
+#pragma once
+
+#include "mapplay/ai_scripts.h"
+
+void EnsureAiThreatMap();
+void BuildAiThreatMap();
+void PrepareAiUnits();
+// Record a move (decision `kind`) towards (x, y) to the best tile reachable
+// this turn; nothing when there is no candidate.
+void PlanAiMoveToward(int x, int y, int kind, int threatLimit, bool ignoreUnits);
+void PlanAiMoveTowardOverAll(int x, int y, int kind, int threatLimit, bool ignoreUnits);
+bool AiFindNearestFiltered(AiUnitFilter filter, int* x, int* y);
+bool AiFindNearestFilteredOverAll(AiUnitFilter filter, int* x, int* y);
+int AiCountEnemiesNear(int x, int y);
