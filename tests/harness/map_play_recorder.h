@@ -14,7 +14,8 @@
 //     and its per-frame routine by the name a test gave it ("none" when
 //     clear, "other" when unnamed), and its end;
 //   - the tiles of the units it watches;
-//   - notes the test adds between its steps.
+//   - notes the test adds between its steps, and state lines of its own
+//     (what it watches beyond the above, logged when it changes).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@
 
 class RomBuilder;
 
-enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote };
+enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote, kState };
 
 struct MapPlayEntry {
   int frame;  // polls before this one
@@ -66,6 +67,8 @@ class MapPlayRecorder {
   // A line of the test's own in the log ("> " and the text), e.g. what the
   // keys that follow are meant to do.
   void Note(const std::string& text) { Log(MapPlayEvent::kNote, 0, "> " + text); }
+  // A line of state the test watches itself, as it is.
+  void State(const std::string& text) { Log(MapPlayEvent::kState, 0, text); }
 
   const std::vector<MapPlayEntry>& Entries() const { return entries_; }
   std::vector<int> Values(MapPlayEvent kind) const;  // in order
