@@ -6,7 +6,8 @@
 //     a level and its two-use sword breaks on the kill: the experience bar,
 //     the level-up box and the broken-weapon popup follow;
 //   - the same strikes from an event's battle command while it runs;
-//   - a transformed unit hurt on a timed-object tile at its phase start.
+//   - a timed-object tile hitting its transformed unit at its phase start,
+//     the unit hurt, and unhurt (when it is replaced).
 // Every frame in which it changed, the log holds the map animation record
 // (mode, actor HP and shown HP, the HP-bars-busy flag), the hit points of
 // the units, the sounds started, the map animation, strike and popup
@@ -69,6 +70,9 @@ constexpr int kSword = 1;
 constexpr int kLance = 2;
 constexpr int kTransformedClass = 52;  // the class a timed-object tile turns its unit into
 constexpr int kTransformedStatus = 10;
+constexpr int kReplacement = 186;      // the character, and class, a timed-object tile's
+constexpr int kReplacementClass = 97;  // unhurt victim is replaced by
+constexpr int kReplacementLevel = 3;
 constexpr int kAttack = 0x4F;
 constexpr int kExpBefore = 80;  // the kill brings 30
 constexpr int kStrikeDamage = 9;
@@ -172,7 +176,7 @@ class MapBattleE2eTest : public AsciiChapterTest {
  protected:
   void SetUp() override {
     AsciiChapterTest::SetUp();
-    for (int number : {kFootClass, kTransformedClass}) {
+    for (int number : {kFootClass, kTransformedClass, kReplacementClass}) {
       ClassSheet sheet = Class(number);
       sheet.maxHp = 60;
       sheet.expFactor = 3;
@@ -186,6 +190,7 @@ class MapBattleE2eTest : public AsciiChapterTest {
       for (uint8_t& growth : sheet.growths) growth = 100;
       rom_.PutCharacter(character, sheet);
     }
+    rom_.PutCharacter(kReplacement, Character(kReplacement, kReplacementClass));
     ItemSheet sword = Item(kSword, kItemWeapon, 0, 2, 10);  // breaks on its second hit
     sword.range = 0x11;
     sword.might = 3;
@@ -276,8 +281,14 @@ class MapBattleE2eTest : public AsciiChapterTest {
       text << " | actor " << i << " hp " << int{anim.actors[i].hp} << " shown "
            << anim.actors[i].shownHp / 16;
     }
-    text << "\nunits hp";
-    for (const Placement& p : kUnits) text << " " << int{UnitBySlot(p.id)->hp};
+    // Every unit on the map: slot, character and HP (a unit may be
+    // replaced by another).
+    text << "\nunits";
+    for (int id = 1; id < 0xC0; ++id) {
+      const MapUnit* unit = UnitBySlot(id);
+      if (unit && unit->character)
+        text << " " << id << ":c" << int{unit->character->number} << ":" << int{unit->hp};
+    }
     text << "\nlogic paused " << int{LogicPauseDepth()} << "; running:";
     for (const auto& [script, name] : watched_) {
       const int length = ScriptLength(script);
@@ -410,26 +421,37 @@ TEST_F(MapBattleE2eTest, AnEventsBattleReplaysTheSameStrikesWhileTheEventRuns) {
   EXPECT_EQ(UnitBySlot(0x81)->hp, 0);
 }
 
-TEST_F(MapBattleE2eTest, ATimedTileHitsItsTransformedUnitAtThePhaseStart) {
-  const std::vector<Step> steps = {
-      {"unit 2 is transformed and hurt, on a timed-object tile", Wait::kIdle, -1, -1,
-       [] {
+// Unit 2, transformed and with `hp`, stands on a timed-object tile that
+// fires at its side's next phase start; the turn is ended.
+std::vector<Step> TimedTileSteps(int hp) {
+  return {
+      {"unit 2 is transformed, on a timed-object tile", Wait::kIdle, -1, -1,
+       [hp] {
          MapUnit* unit = UnitBySlot(2);
          SetUnitStatus(unit, kTransformedStatus, 5);
          unit->unitClass = ClassSheetOf(kTransformedClass);
-         unit->hp = 10;
+         unit->hp = static_cast<int8_t>(hp);
          // Disarmed, the enemies let their phase pass without a battle.
          for (int enemy : {0x81, 0x82}) UnitBySlot(enemy)->items[0] = 0;
          TrapEntry* tile = AddTrap(unit->x, unit->y, kTrapTimedObject, 0);
          tile->data[1] = 0;  // no delay
          tile->data[2] = 1;  // every phase of its side
          tile->data[3] = 0;
+         tile->data[4] = kReplacementLevel;
          return KeyScript{}.Idle(1);
        }},
       {"open the map menu on an empty tile", Wait::kIdle, 10, 9, TapA},
       {"End", Wait::kMenu, -1, -1, LastEntry},
   };
-  PlayAndCompare(steps, 2, "map_battle_e2e_trap.log");
+}
+
+TEST_F(MapBattleE2eTest, ATimedTileHitsItsHurtTransformedUnitAtThePhaseStart) {
+  PlayAndCompare(TimedTileSteps(10), 2, "map_battle_e2e_trap.log");
+}
+
+// Left at full HP by the hit, the unit is replaced by another on its tile.
+TEST_F(MapBattleE2eTest, ATimedTileHitsItsUnhurtTransformedUnitAtThePhaseStart) {
+  PlayAndCompare(TimedTileSteps(18), 2, "map_battle_e2e_trap_unhurt.log");
 }
 
 }  // namespace
