@@ -41,6 +41,8 @@
 #include "mapplay/map_popups.h"
 #include "mapplay/player_phase.h"
 #include "port/core/memory_map.h"
+#include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
 #include "rules/items.h"
 #include "rules/map_screen_state.h"
 #include "rules/traps.h"
@@ -155,6 +157,19 @@ KeyScript Pick(int itemId) {
   }
   ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
   return keys;
+}
+
+// The strike list of the battle that replayed the queued strikes.
+void ExpectTheQueuedStrikes() {
+  constexpr uint32_t kDamage = static_cast<uint32_t>(kStrikeDamage) << kStrikeDamageShift;
+  const std::vector<uint32_t> expected = {
+      kStrikeOpening | kStrikeCritical | kDamage,
+      kStrikeByTarget | kStrikeMiss,
+      kDamage | kStrikeBattleEnds | kStrikeTargetDied,
+      kStrikeListEnd,
+  };
+  const std::vector<uint32_t> list(gStrikeList.entries, gStrikeList.entries + expected.size());
+  EXPECT_EQ(list, expected);
 }
 
 const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
@@ -400,6 +415,7 @@ TEST_F(MapBattleE2eTest, AnAttackThroughTheMenusReplaysItsStrikesOnTheMap) {
       {"attack the enemy", Wait::kSelection, -1, -1, TapA},
   };
   PlayAndCompare(steps, 1, "map_battle_e2e_attack.log");
+  ExpectTheQueuedStrikes();
   const MapUnit* actor = UnitBySlot(1);
   EXPECT_EQ(actor->hp, 18);
   EXPECT_EQ(actor->level, 2);
@@ -417,6 +433,7 @@ TEST_F(MapBattleE2eTest, AnEventsBattleReplaysTheSameStrikesWhileTheEventRuns) {
        }},
   };
   PlayAndCompare(steps, 1, "map_battle_e2e_event.log");
+  ExpectTheQueuedStrikes();
   EXPECT_EQ(UnitBySlot(1)->hp, 18);
   EXPECT_EQ(UnitBySlot(0x81)->hp, 0);
 }
