@@ -41,6 +41,7 @@ struct MapPlayEntry {
 // header of its own, spread over the players 1 to 8 so that up to eight can
 // start in one frame. Write before installing the ROM; SoundInit after.
 void AddSilentSongs(RomBuilder& rom, std::initializer_list<int> ids);
+void AddSilentSongs(RomBuilder& rom, const std::vector<int>& ids);
 
 // The label of the section of its script that `proc` is in: with a routine
 // set, the last label before its current command; without one, its current

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -280,7 +281,8 @@ class MapBattleE2eTest : public AsciiChapterTest {
     rom_.AddChapter(kChapter, info);
 
     AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
-    for (int id : kSounds) AddSilentSongs(rom_.Builder(), {id});
+    // Spread over the sound players, so that sounds of one frame all show.
+    AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSounds), std::end(kSounds)));
     rom_.SetText(0x65D, "Attack");
     rom_.SetText(0x677, "Wait");
     rom_.SetText(0x682, "End");
