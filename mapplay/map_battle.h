@@ -56,6 +56,29 @@ extern const ProcCommand kMapAnimBattleScript[];
 extern const ProcCommand kMapAnimEventBattleScript[];
 extern const ProcCommand kMapAnimEndScript[];  // the common ending of every map animation
 extern const ProcCommand kMapAnimDefaultStrikeScript[];
+extern const ProcCommand kMapAnimWallHitScript[];
+extern const ProcCommand kMapAnimPoisonScript[];
+extern const ProcCommand kMapCriticalShakeScript[];
+
+// The other map-play pieces the map animation calls. They go through this
+// table so that a test can watch them or stand in for them; the game never
+// changes it.
+struct MapAnimServices {
+  int (*weaponKind)(int item);  // actor count
+  const ProcCommand* (*weaponScript)(int item);
+  int (*weaponHpFlag)(int item);
+  int (*weaponFacing)(int item);
+  int (*weaponFlash)(int item);
+  void (*startHud)(Proc* parent);
+  void (*endHud)();
+  void (*startExpBar)(Proc* parent);
+  void (*itemStolenPopup)(int item, Proc* parent);
+  void (*weaponBrokePopup)(int item, Proc* parent);
+  void (*weaponRankUpPopup)(int weaponType, Proc* parent);
+  void (*battleQuote)(int characterA, int characterB);
+};
+extern MapAnimServices gMapAnimServices;
+extern const MapAnimServices kMapAnimDefaultServices;
 
 // Starts the map battle of gBattleActor and gBattleTarget (the one-sided
 // display when the battle config carries 0x40 or 0x200). Returns at once.
@@ -65,9 +88,13 @@ void BeginMapBattleAnimation();
 void SetupMapAnimActors(BattleUnit* actor, BattleUnit* target);  // either may be null
 void ArrangeMapAnimActors();
 void ApplyMapAnimAppearances();
+void ApplyMapAnimTransformation(int actor);
 void ReadNextStrike();
 const ProcCommand* GetStrikeScript();  // the strike script, or the default strike
 void RunStrikeScript(Proc* proc);      // GetStrikeScript as a blocking child
+void MapAnimNextStrike(Proc* proc);    // to the ending at the end marker
+void MapAnimNextStrikeEvent(Proc* proc);
+void StartMapBattleQuote(Proc* proc);
 void MapAnimStrikeImpact(Proc* proc);
 void WaitMapHpBars(Proc* proc);  // routine: ends once the HP bars are still
 void CameraToFirstActor(Proc* proc);
@@ -86,6 +113,16 @@ void StartDefeatedActorFade(Proc* proc);
 void EndMapBattleAnim(Proc* proc);
 void EndMapBattleAnimEvent(Proc* proc);
 
+// The ending's steps.
+int DefeatedMapAnimActor();  // the actor whose HP fell to 0, or -1
+void RunDefeatQuote(Proc* proc);
+void ShowMapAnimStealPopup(Proc* proc);
+void ShowWeaponBrokePopupAfterMapBattle(Proc* proc);
+void ShowWeaponRankUpPopupAfterMapBattle(Proc* proc);
+// The player-side battle unit a popup is about: the target before the
+// actor; null when neither passes the test.
+BattleUnit* MapBattlePopupUnit(bool (*shows)(const BattleUnit* unit));
+
 // Turns actor i's sprite: mode 0 towards actor j, 1 the class's own facing,
 // 2 towards tile (0, 0); other modes leave it.
 void FaceMapAnimActor(int actor, int other, int mode);
@@ -98,3 +135,18 @@ void StartNoDamageMarker(const MapUnit* unit);
 void StartWallHitMarker(const MapUnit* unit, bool breaking);
 void StartPoisonMarker(const MapUnit* unit);
 void StartMapCriticalShake();
+
+// The markers' data in the user's ROM.
+constexpr uint32_t kMissMarkerGraphicsTable = 0x08A46628;  // a 4-byte address per language
+constexpr uint32_t kMissMarkerAnimationTable = 0x08A4663C;
+constexpr uint32_t kNoDamageGraphicsTable = 0x08A46650;
+constexpr uint32_t kNoDamageAnimationTable = 0x08A46664;
+constexpr uint32_t kMissMarkerLimits = 0x08410EB4;  // an 8-byte record per language
+constexpr uint32_t kNoDamageLimits = 0x08410EDC;
+constexpr uint32_t kWallHitGraphics = 0x08A53F74;
+constexpr uint32_t kWallHitPalette = 0x08A54200;
+constexpr uint32_t kWallHitAnimation = 0x08A4B524;
+constexpr uint32_t kPoisonMarkerGraphics = 0x08A543A4;
+constexpr uint32_t kPoisonMarkerPalette = 0x08A546F8;
+constexpr uint32_t kPoisonMarkerAnimation = 0x08A4B48C;
+constexpr uint32_t kTransformationPalette = 0x08A4D4C0;

@@ -12,6 +12,7 @@
 #include "engine/core/proc.h"
 #include "events/control_commands.h"
 #include "events/event_interpreter.h"
+#include "rules/move_unit.h"
 #include "tests/harness/event_script.h"
 #include "tests/rules/battle_fixture.h"
 
@@ -152,13 +153,17 @@ TEST_F(EventBattleTest, AnItemBattleCopiesTheRecordsAndASecondEnd) {
   EXPECT_EQ(gBattleActor.weapon, kStaff + 256);
 }
 
-// A shown battle runs on the map; when the display is over (at once here,
-// since the map battle does not pause the game logic) its results apply, a
+// A shown battle runs on the map; when the display is over (the map battle
+// holds the game logic until its fallen unit has faded) its results apply, a
 // fallen unit is hidden and dead, and the event's tag is back to 6.
 TEST_F(EventBattleTest, AShownBattleAppliesItsResultsWhenItEnds) {
+  MoveUnitClearSlots();
   PushEventQueueValue(Strike(0, 30));
   Start(EventScript().Op(0x3F, 0, {kHero, kFoe, 0}));
-  for (int i = 0; i < 4 && Slot(1) == 0; ++i) Frame();
+  for (int i = 0; i < 600 && Slot(1) == 0; ++i) {
+    ProcRunTree(gProcTreeRoots[kMoveUnitProcTree]);  // the fallen unit's fade
+    Frame();
+  }
   EXPECT_EQ(Slot(1), 1u);
   EXPECT_EQ(EventTag(), 6);
   EXPECT_TRUE(gBattleConfig & kBattleOnMap);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/proc.h"
+#include "mapplay/map_battle.h"
+#include "rules/move_unit.h"
 #include "tests/rules/battle_fixture.h"
 
 namespace battle_test {
@@ -497,9 +499,12 @@ TEST_F(StrikeTest, BattleAnimationMode) {
 }
 
 TEST_F(StrikeTest, StartBattleDisplayFallsBackToTheMap) {
+  ProcSystemInit();
+  MoveUnitClearSlots();
   gBattleConfig = kBattleReal;
   StartBattleDisplay();
   EXPECT_EQ(gBattleConfig, kBattleReal | kBattleOnMap);
+  EXPECT_NE(ProcFindByScript(kMapAnimBattleScript), nullptr) << "the map battle plays";
 }
 
 }  // namespace
