@@ -14,6 +14,7 @@
 #include "events/event_effects.h"
 #include "events/event_flags.h"
 #include "flow/world_map.h"
+#include "mapplay/item_gain_popup.h"
 #include "rules/convoy.h"
 #include "rules/map_grids.h"
 #include "rules/map_screen_state.h"
@@ -249,6 +250,8 @@ TEST_F(ControlCommandsTest, GiftsOfItemsAndGold) {
     gPlayState.gold = 500;
     SetEventSlot(3, c.amount);
     EXPECT_EQ(RunCommand(EventScript().Op(0x37, c.variant, {U(c.character)})), kAdvancedAndYielded);
+    // An item reaches the unit once its popup has gone.
+    for (int frame = 0; frame < 200 && ProcFindByScript(kItemReceivedScript); ++frame) Frame();
     EXPECT_EQ(static_cast<int>(gPlayState.gold), c.gold);
     EXPECT_EQ(unit->items[0], c.firstItem);
     EXPECT_EQ(unit->items[1], c.secondItem);

@@ -14,6 +14,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
@@ -40,6 +41,13 @@ constexpr int kReachableChapter = 3;
 constexpr int kNoConvoyChapter = 1;
 constexpr int kMarkerLayer = 4;
 constexpr int kStaffKind = 20;
+// The notices' messages and where their frames start.
+constexpr int kSentBefore = 25;
+constexpr int kSentAfter = 26;
+constexpr int kDiscardedBefore = 23;
+constexpr int kDiscardedAfter = 72;
+constexpr int kSentColumn = 7;
+constexpr int kDiscardedColumn = 5;
 
 const ProcCommand kHoldingParentScript[] = {
     ProcCmdName("PARENT"),
@@ -57,6 +65,11 @@ class ItemDiscardTest : public RulesTest {
     ResetSpriteLists();
     for (int kind = 1; kind <= 10; ++kind) rom_.PutItem(kind, Item(kind, 0, 9, 10, 1));
     PutHelpBoxGraphics(rom_.Builder());
+    PutTestFont(rom_.Builder());
+    rom_.SetText(kSentBefore, "Sent");
+    rom_.SetText(kSentAfter, "off");
+    rom_.SetText(kDiscardedBefore, "Dropped");
+    rom_.SetText(kDiscardedAfter, "away");
     rom_.Install();
     InitKeyState(gKeyState);
     InitDefaultFont();
@@ -65,7 +78,6 @@ class ItemDiscardTest : public RulesTest {
     gActionData = {};
     gActionData.subject = kUnitId;
     gMapScreenState.ConvoyOverflowItem = 0;
-    gItemNoticeStandIn = {};
     gConvoyDiscardStandIn = {};
     ClearConvoy();
     logicLock = 0;
@@ -103,6 +115,17 @@ class ItemDiscardTest : public RulesTest {
     Frame(0);
   }
   static bool DiscardRunning() { return ProcFindByScript(kItemDiscardScript) != nullptr; }
+  // The notice the discard ends with, told by its frame's left column on
+  // row 8 (8-pixel glyphs, an item named by the empty message 0): "Sent a
+  // ... off" starts at column 7, "Dropped a ... away" at column 5; -1: no
+  // notice.
+  static int NoticeColumn() {
+    if (!ProcFindByScript(kMapNoticeScript)) return -1;
+    for (int column = 0; column < 32; ++column) {
+      if (BgMapBuffer(1)[8 * 32 + column]) return column;
+    }
+    return -1;
+  }
 
   MapUnit* unit_ = nullptr;
   Proc* parent_ = nullptr;
@@ -137,7 +160,6 @@ TEST_F(ItemDiscardTest, TheChosenItemGoesToTheConvoyOrIsThrownAway) {
     ProcSystemInit();
     ResetFontTiles();
     ClearConvoy();
-    gItemNoticeStandIn = {};
     parent_ = ProcSpawn(kHoldingParentScript, 3);
     gPlayState.chapter = static_cast<uint8_t>(c.chapter);
     Fill({1, 2, 3, 4, 5});
@@ -158,15 +180,16 @@ TEST_F(ItemDiscardTest, TheChosenItemGoesToTheConvoyOrIsThrownAway) {
       EndTalk();
     }
     for (int i = 0; i < 4; ++i) Frame(0);
+    EXPECT_EQ(NoticeColumn(), c.answer ? kDiscardedColumn : kSentColumn);
+    EXPECT_TRUE(DiscardRunning()) << "until the notice closes";
+    Press(kKeyA);
+    Frame(0);
     EXPECT_FALSE(DiscardRunning());
     EXPECT_EQ(FindMenu(), nullptr);
     EXPECT_EQ(parent_->holdCount, 0);
     EXPECT_EQ(Kinds(), c.wantItems);
     EXPECT_EQ(ConvoyKinds(), c.wantConvoy);
     EXPECT_EQ(ActionDiscardItem() & 0xFF, c.wantGivenAway);
-    EXPECT_EQ(gItemNoticeStandIn.item & 0xFF, c.wantGivenAway);
-    EXPECT_EQ(gItemNoticeStandIn.sentCalls, c.answer ? 0 : 1);
-    EXPECT_EQ(gItemNoticeStandIn.discardedCalls, c.answer ? 1 : 0);
     EXPECT_EQ(gConvoyDiscardStandIn.calls, 0);
   }
 }
@@ -212,7 +235,6 @@ TEST_F(ItemDiscardTest, TheNoticeFollowsTheConvoyCountTakenAtOpening) {
     ProcSystemInit();
     ResetFontTiles();
     ClearConvoy();
-    gItemNoticeStandIn = {};
     parent_ = ProcSpawn(kHoldingParentScript, 3);
     for (int i = 0; i < c.stored; ++i) gConvoy[i] = Held(7);
     gPlayState.chapter = kReachableChapter;
@@ -227,9 +249,8 @@ TEST_F(ItemDiscardTest, TheNoticeFollowsTheConvoyCountTakenAtOpening) {
     }
     for (int i = 0; i < 4; ++i) Frame(0);
     EXPECT_EQ(CountConvoyItems(), 100);
-    EXPECT_EQ(gItemNoticeStandIn.sentCalls, c.sent ? 1 : 0);
-    EXPECT_EQ(gItemNoticeStandIn.discardedCalls, c.sent ? 0 : 1);
-    EXPECT_EQ(gItemNoticeStandIn.item & 0xFF, 1);
+    EXPECT_EQ(NoticeColumn(), c.sent ? kSentColumn : kDiscardedColumn);
+    EXPECT_EQ(ActionDiscardItem() & 0xFF, 1);
   }
 }
 

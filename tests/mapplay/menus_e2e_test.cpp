@@ -35,6 +35,7 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/item_discard.h"
+#include "mapplay/map_popups.h"
 #include "mapplay/player_phase.h"
 #include "mapplay/trade_screen.h"
 #include "port/core/fresh_state.h"
@@ -145,7 +146,7 @@ std::vector<Step> Play() {
          return KeyScript{};
        }},
       {"send its second item to the convoy", Wait::kMenu, -1, -1,
-       [] { return KeyScript{}.Tap(kKeyDown, 4).Tap(kKeyA).Idle(10); }},
+       [] { return KeyScript{}.Tap(kKeyDown, 4).Tap(kKeyA).Idle(10).Tap(kKeyA).Idle(2); }},
       {"unit 2 is wounded", Wait::kIdle, -1, -1,
        [] {
          UnitBySlot(2)->hp = 9;
@@ -260,6 +261,9 @@ class MenusEndToEndTest : public AsciiChapterTest {
       recorder_.Note(action);
       lastAction_ = action;
     }
+    const bool notice = ProcFindByScript(kMapNoticeScript) != nullptr;
+    if (notice != noticeShown_) recorder_.Note(notice ? "a notice opens" : "the notice closes");
+    noticeShown_ = notice;
   }
 
   void WaitUntil(const std::function<bool()>& done, const char* what) {
@@ -307,6 +311,7 @@ class MenusEndToEndTest : public AsciiChapterTest {
 
   MapPlayRecorder recorder_;
   std::string lastAction_;
+  bool noticeShown_ = false;
 };
 
 TEST_F(MenusEndToEndTest, ActionsThroughTheMenusMatchThePinnedLog) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/proc.h"
 #include "engine/core/random.h"
+#include "engine/text/font.h"
 #include "rules/action_data.h"
 #include "rules/battle_unit.h"
 #include "rules/traps.h"
@@ -42,6 +43,7 @@ class ItemEffectsTest : public AsciiChapterTest {
   void SetUp() override {
     AsciiChapterTest::SetUp();
     ProcSystemInit();
+    InitDefaultFont();  // the item notices draw their text
     std::memset(&gActionData, 0, sizeof gActionData);
     std::memset(&gBattleActor, 0, sizeof gBattleActor);
     std::memset(&gBattleTarget, 0, sizeof gBattleTarget);
@@ -91,9 +93,9 @@ class ItemEffectsTest : public AsciiChapterTest {
   }
 
   // Runs the started acting process to its end; the item sparkle alone
-  // holds it for 32 frames.
+  // holds it for 32 frames, a notice closes by itself within 240.
   static void Finish() {
-    for (int frame = 0; frame < 64 && ProcFindByScript(kActingScript); ++frame)
+    for (int frame = 0; frame < 300 && ProcFindByScript(kActingScript); ++frame)
       ProcRunTree(gProcTreeRoots[3]);
     EXPECT_EQ(ProcFindByScript(kActingScript), nullptr) << "the acting process never ended";
   }

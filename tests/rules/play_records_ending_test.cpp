@@ -94,6 +94,7 @@ class PostGameJoinTest : public RulesTest {
       rom_.Builder().PutRecord(kJoinDefinitions + 40 * static_cast<uint32_t>(k), definition);
     }
     rom_.Install();
+    ProcSystemInit();  // a joining unit is announced by a popup
     ClearPermanentEventFlags();
     gPlayState.flags = kPlayStatePostGame;
   }

@@ -11,6 +11,7 @@
 
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
@@ -41,6 +42,7 @@ class TrapStepOnTest : public MapTest {
   void SetUp() override {
     MapTest::SetUp();
     ProcSystemInit();
+    InitDefaultFont();  // the trap notices draw their text
     AddSilentSounds({kTrapRemovedSound});
   }
 
@@ -83,9 +85,10 @@ class TrapStepOnTest : public MapTest {
     for (int n = 0; n < count; ++n) unit->items[n] = static_cast<uint16_t>(ItemWithFullUses(1));
   }
 
-  // Runs process tree 3 until only the idle parent is left.
+  // Runs process tree 3 until only the idle parent is left; a notice closes
+  // by itself within 240 frames.
   static void RunUntilSettled(Proc* parent) {
-    for (int frame = 0; frame < 60 && parent->holdCount; ++frame) ProcRunTree(gProcTreeRoots[3]);
+    for (int frame = 0; frame < 300 && parent->holdCount; ++frame) ProcRunTree(gProcTreeRoots[3]);
     ASSERT_EQ(parent->holdCount, 0);
   }
 

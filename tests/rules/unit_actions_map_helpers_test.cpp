@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/play_state.h"
+#include "engine/core/proc.h"
 #include "flow/game_options.h"
 #include "flow/world_map.h"
 #include "mapplay/item_gain_popup.h"
@@ -92,6 +93,13 @@ TEST_F(MapHelpersTest, TheNearestFreeTileIsTheTileItselfOrTheClosestClearOne) {
 
 TEST_F(MapHelpersTest, TheGainPopupGivesGoldToPlayersAndItemsToAnyone) {
   BuildChapter({"ab."}, {{'a', 1}, {'b', 130}});
+  ProcSystemInit();
+  // An item reaches the unit once its popup has gone.
+  const auto showPopup = [] {
+    for (int frame = 0; frame < 200 && ProcFindByScript(kItemReceivedScript); ++frame) {
+      ProcRunTree(gProcTreeRoots[3]);
+    }
+  };
   MapUnit* player = UnitBySlot(1);
   MapUnit* enemy = UnitBySlot(130);
   gPlayState.gold = 1000;
@@ -102,9 +110,11 @@ TEST_F(MapHelpersTest, TheGainPopupGivesGoldToPlayersAndItemsToAnyone) {
   EXPECT_EQ(enemy->items[0], 0);
 
   StartItemGainPopup(enemy, ItemWithFullUses(kLance), nullptr);
+  showPopup();
   EXPECT_EQ(ItemIndexOf(enemy->items[0]), kLance);
   EXPECT_EQ(enemy->state & kUnitDropsLastItem, kUnitDropsLastItem) << "an enemy drops what it got";
   StartItemGainPopup(player, ItemWithFullUses(kLance), nullptr);
+  showPopup();
   EXPECT_EQ(ItemIndexOf(player->items[0]), kLance);
   EXPECT_EQ(player->state & kUnitDropsLastItem, 0u);
 }
