@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/proc.h"
+#include "engine/text/font.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/forecast_window.h"
@@ -305,6 +306,30 @@ TEST_F(SecondScreenSnapshotTest, ForecastReadsTheWindowsMarksWhileItRuns) {
   EXPECT_EQ(s->forecast[1].effective, 0);
   gBattleTarget.unit.character = nullptr;
   EXPECT_EQ(BuildOverlaySnapshot()->forecastValid, 0);
+}
+
+TEST_F(SecondScreenSnapshotTest, ForecastReadsTheMarksAnOpenWindowComputed) {
+  gBattleActor = BattleUnit{};
+  gBattleTarget = BattleUnit{};
+  for (BattleUnit* side : {&gBattleActor, &gBattleTarget}) {
+    side->unit.character = CharacterSheetOf(1);
+    side->unit.unitClass = ClassSheetOf(1);
+    side->weapon = side->weaponBefore = 0x1E01;
+  }
+  gBattleActor.attackSpeed = 20;  // strikes twice
+  gBattleTarget.attackSpeed = 5;
+  InitDefaultFont();
+  OpenBattleForecast(nullptr);
+  Proc* window = ProcFindByScript(kForecastWindowScript);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(BuildOverlaySnapshot()->forecast[0].strikes, 0)
+      << "nothing computed before the window is prepared";
+  InitForecastWindow(window);
+  PrepareForecastWindow(window);
+  const OverlaySnapshot* s = BuildOverlaySnapshot();
+  ASSERT_EQ(s->forecastValid, 1);
+  EXPECT_EQ(s->forecast[0].strikes, 2);
+  EXPECT_EQ(s->forecast[1].strikes, 1);
 }
 
 TEST_F(SecondScreenSnapshotTest, CursorJumpsAreConsumedAndAppliedOnlyWhileThePhaseWaits) {

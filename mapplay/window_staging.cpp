@@ -1,0 +1,3 @@
+#include "mapplay/window_staging.h"
+
+WindowStagingMaps gWindowStagingMaps;
