@@ -46,6 +46,7 @@
 #include "rules/battle_unit.h"
 #include "rules/items.h"
 #include "rules/map_screen_state.h"
+#include "rules/move_unit.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
 #include "tests/engine/interface_test_support.h"
@@ -206,7 +207,9 @@ class MapBattleE2eTest : public AsciiChapterTest {
       for (uint8_t& growth : sheet.growths) growth = 100;
       rom_.PutCharacter(character, sheet);
     }
-    rom_.PutCharacter(kReplacement, Character(kReplacement, kReplacementClass));
+    CharacterSheet replacement = Character(kReplacement, kReplacementClass);
+    replacement.baseHp = 20;
+    rom_.PutCharacter(kReplacement, replacement);
     ItemSheet sword = Item(kSword, kItemWeapon, 0, 2, 10);  // breaks on its second hit
     sword.range = 0x11;
     sword.might = 3;
@@ -229,7 +232,8 @@ class MapBattleE2eTest : public AsciiChapterTest {
                 {kMapAnimEventBattleScript, "map battle under an event"},
                 {kMapAnimSpecialScript, "one-sided display"},
                 {kMapAnimEndScript, "map animation ending"},
-                {kMapAnimDefaultStrikeScript, "strike"}};
+                {kMapAnimDefaultStrikeScript, "strike"},
+                {kMoveUnitFadeOutScript, "death fade"}};
     if (popupScript_) watched_.push_back({popupScript_, "popup"});
   }
 
@@ -306,14 +310,19 @@ class MapBattleE2eTest : public AsciiChapterTest {
       if (unit && unit->character)
         text << " " << id << ":c" << int{unit->character->number} << ":" << int{unit->hp};
     }
+    // Each live process once, by the watched script it is in (a map
+    // animation goes on in its common ending), else the one it started.
     text << "\nlogic paused " << int{LogicPauseDepth()} << "; running:";
-    for (const auto& [script, name] : watched_) {
-      const int length = ScriptLength(script);
-      for (const Proc& proc : gProcPool) {
-        if (!ProcIsLive(&proc)) continue;
-        const bool inside = proc.currentCommand >= script && proc.currentCommand < script + length;
-        if (proc.scriptStart == script || inside) text << " [" << name << "]";
+    for (const Proc& proc : gProcPool) {
+      if (!ProcIsLive(&proc)) continue;
+      const char* started = nullptr;
+      const char* inside = nullptr;
+      for (const auto& [script, name] : watched_) {
+        if (proc.scriptStart == script) started = name;
+        if (proc.currentCommand >= script && proc.currentCommand < script + ScriptLength(script))
+          inside = name;
       }
+      if (inside || started) text << " [" << (inside ? inside : started) << "]";
     }
     return text.str();
   }
