@@ -83,6 +83,14 @@ constexpr int kLordB = 15;
 
 MapAnimActor& Actor(int i) { return gMapAnimState.actors[i & 3]; }
 
+// An actor's sprite while it is still shown: a defeated actor's sprite ends
+// with its fade, and an actor may have had no free slot at all.
+MoveUnit* Sprite(int i) {
+  MoveUnit* mu = Actor(i).sprite;
+  if (!mu || !mu->proc || !ProcIsLive(mu->proc) || mu->proc->scriptStart != kMoveUnitScript) return nullptr;
+  return ProcUserArea<MoveUnit>(mu->proc) == mu ? mu : nullptr;
+}
+
 bool IsWallTerrain(int terrain) { return terrain == kWallTerrain || terrain == kSnagTerrain; }
 
 int StatusKind(const MapUnit* unit) { return unit ? unit->status & kStatusKindMask : 0; }
@@ -144,7 +152,7 @@ void SetupPartner(int i, MapUnit* partner, BattleUnit* actorSide) {
 // pincer the two partners.
 void StepTowardsStruck(int direction) {
   const MapAnimState& s = gMapAnimState;
-  const MoveUnit* struck = Actor(s.struck).sprite;
+  const MoveUnit* struck = Sprite(s.struck);
   if (!struck) return;
   const auto step = [&](MoveUnit* mu) {
     if (!mu) return;
@@ -153,10 +161,10 @@ void StepTowardsStruck(int direction) {
     if (mu->y != struck->y)
       mu->y = static_cast<int16_t>(mu->y + (mu->y < struck->y ? 1 : -1) * direction * kStepPixels);
   };
-  step(Actor(s.striker).sprite);
+  step(Sprite(s.striker));
   if (s.strikeAttributes & kStrikePincer) {
-    step(Actor(2).sprite);
-    step(Actor(3).sprite);
+    step(Sprite(2));
+    step(Sprite(3));
   }
 }
 
@@ -173,7 +181,8 @@ bool AtEndMarker() {
 }
 
 void StartFade(int i) {
-  if (i >= 0 && Actor(i).sprite) MoveUnitStartDeathFade(Actor(i).sprite);
+  if (i < 0) return;
+  if (MoveUnit* mu = Sprite(i)) MoveUnitStartDeathFade(mu);
 }
 
 void PauseLogic(Proc*) { PauseLogicProcs(); }
@@ -273,7 +282,7 @@ void ArrangeMapAnimActors() {
     }
   }
   for (int i = 0; i < count; ++i) {
-    MoveUnit* mu = Actor(order[i]).sprite;
+    MoveUnit* mu = Sprite(order[i]);
     if (mu && mu->sprite) mu->sprite->drawList = static_cast<uint16_t>(kFirstActorLayer - i);
   }
   if (s.actorCount == 1) {
@@ -289,7 +298,7 @@ void ArrangeMapAnimActors() {
 }
 
 void FaceMapAnimActor(int actor, int other, int mode) {
-  MoveUnit* mu = Actor(actor).sprite;
+  MoveUnit* mu = Sprite(actor);
   const MapUnit* self = Actor(actor).unit;
   if (!mu || !self) return;
   switch (mode) {
@@ -322,7 +331,8 @@ void ApplyMapAnimTransformation(int i) {
   const bool onWall = (Actor(0).battleUnit && IsWallTerrain(Actor(0).battleUnit->terrain)) ||
                       (Actor(1).battleUnit && IsWallTerrain(Actor(1).battleUnit->terrain));
   if (!sidesDiffer && !onWall) return;
-  if (!self.unit || !self.battleUnit || !self.sprite) return;
+  MoveUnit* sprite = Sprite(i);
+  if (!self.unit || !self.battleUnit || !sprite) return;
   if (UnitClassNumber(self.unit) != kShiftingClass) return;
   const int kind = StatusKind(self.unit);
   if (kind == kStatusSleep || kind == kStatusKindDarkA || kind == kStatusKindDarkB) return;
@@ -331,11 +341,11 @@ void ApplyMapAnimTransformation(int i) {
     if (against == item) return;
   }
   if (self.battleUnit->weaponBefore != kShiftingItem) return;
-  MoveUnitSetPalette(self.sprite, kShiftPaletteBase + i);
+  MoveUnitSetPalette(sprite, kShiftPaletteBase + i);
   const uint16_t* colours = IsInstalledRomRange(kTransformationPalette, 32)
                                 ? ConsoleAddress<const uint16_t>(kTransformationPalette)
                                 : nullptr;
-  MoveUnitChangeClass(self.sprite, kShiftedClass, colours);
+  MoveUnitChangeClass(sprite, kShiftedClass, colours);
 }
 
 // ---- Strikes ---------------------------------------------------------------------
@@ -423,12 +433,12 @@ void MapAnimStrikeImpact(Proc*) {
   }
   const int flash = gMapAnimServices.weaponFlash(weapon);
   if (s.strikeAttributes & kStrikeCritical) {
-    if (to.sprite) MoveUnitStartFlashSequence(to.sprite, flash);
+    if (MoveUnit* mu = Sprite(struck)) MoveUnitStartFlashSequence(mu, flash);
     StartMapCriticalShake();
     PlaySoundPanned(kSoundCritical, pan);
-    if (from.sprite) MoveUnitQuarterSpeedThenFreeze(from.sprite);
-  } else if (to.sprite) {
-    MoveUnitStartFlash(to.sprite, flash);
+    if (MoveUnit* mu = Sprite(striker)) MoveUnitQuarterSpeedThenFreeze(mu);
+  } else if (MoveUnit* mu = Sprite(struck)) {
+    MoveUnitStartFlash(mu, flash);
   }
 }
 
@@ -461,15 +471,15 @@ void CameraToEffectTile(Proc* proc) {
 }
 
 void MapAnimStrikerSwing(Proc*) {
-  if (MoveUnit* mu = Actor(gMapAnimState.striker).sprite) MoveUnitQuarterSpeedThenFreeze(mu);
+  if (MoveUnit* mu = Sprite(gMapAnimState.striker)) MoveUnitQuarterSpeedThenFreeze(mu);
 }
 
 void MapAnimStrikerUsePose(Proc*) {
-  if (MoveUnit* mu = Actor(gMapAnimState.striker).sprite) MoveUnitSpinAway(mu);
+  if (MoveUnit* mu = Sprite(gMapAnimState.striker)) MoveUnitSpinAway(mu);
 }
 
 void MapAnimStrikerEndPose(Proc*) {
-  if (MoveUnit* mu = Actor(gMapAnimState.striker).sprite) MoveUnitNormalSpeedThenFreeze(mu);
+  if (MoveUnit* mu = Sprite(gMapAnimState.striker)) MoveUnitNormalSpeedThenFreeze(mu);
 }
 
 void MapAnimLungeStep(Proc*) { StepTowardsStruck(1); }

@@ -598,6 +598,27 @@ TEST_F(MapBattleTest, AnActorWithoutAFreeSlotHasNoSprite) {
   EXPECT_EQ(gCalls.expBars, 1) << "and so does the ending";
 }
 
+TEST_F(MapBattleTest, ASpriteThatHasEndedIsLeftAlone) {
+  SetUpActors(2);
+  gStrikeList.entries[0] = Strike(kStrikeOpening | kStrikeCritical, 5);
+  gMapAnimState.strikeCursor = gStrikeList.entries;
+  ReadNextStrike();
+  MoveUnit* striker = gMapAnimState.actors[0].sprite;
+  MoveUnit* struck = gMapAnimState.actors[1].sprite;
+  MoveUnitEnd(struck);
+  const int x = striker->x;
+  MapAnimLungeStep(nullptr);
+  EXPECT_EQ(striker->x, x) << "no step towards a sprite that is gone";
+  MapAnimStrikeImpact(nullptr);
+  EXPECT_EQ(gMapAnimState.actors[1].hp, 15) << "the HP still changes";
+  EXPECT_EQ(LiveProcsNamed("MoveUnitFlashSequence"), 0);
+  MoveUnitEnd(striker);
+  FaceMapAnimActor(0, 1, 1);
+  gMapAnimState.actors[1].hp = 0;
+  StartDefeatedActorFade(nullptr);
+  EXPECT_EQ(ProcFindByScript(kMoveUnitFadeOutScript), nullptr);
+}
+
 TEST_F(MapBattleTest, FacingModes) {
   struct Case {
     const char* name;
