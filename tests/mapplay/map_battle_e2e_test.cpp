@@ -174,6 +174,14 @@ void ExpectTheQueuedStrikes() {
   EXPECT_EQ(list, expected);
 }
 
+// The sounds of the strikes and the popups, in the order they played.
+std::vector<int> StrikeAndPopupSounds(const MapPlayRecorder& recorder) {
+  std::vector<int> sounds;
+  for (int id : recorder.Values(MapPlayEvent::kSound))
+    if (id == 90 || id == 92 || id == 200 || id == 210 || id == 213 || id == 216) sounds.push_back(id);
+  return sounds;
+}
+
 const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
 
 bool SelectionRunning() {
@@ -427,6 +435,9 @@ TEST_F(MapBattleE2eTest, AnAttackThroughTheMenusReplaysItsStrikesOnTheMap) {
   };
   PlayAndCompare(steps, 1, "map_battle_e2e_attack.log");
   ExpectTheQueuedStrikes();
+  // A hit then the critical's own sound, the miss, the kill, and the
+  // broken sword's popup.
+  EXPECT_EQ(StrikeAndPopupSounds(recorder_), (std::vector<int>{210, 216, 200, 213, 92}));
   const MapUnit* actor = UnitBySlot(1);
   EXPECT_EQ(actor->hp, 18);
   EXPECT_EQ(actor->level, 2);
@@ -445,6 +456,8 @@ TEST_F(MapBattleE2eTest, AnEventsBattleReplaysTheSameStrikesWhileTheEventRuns) {
   };
   PlayAndCompare(steps, 1, "map_battle_e2e_event.log");
   ExpectTheQueuedStrikes();
+  EXPECT_EQ(StrikeAndPopupSounds(recorder_), (std::vector<int>{210, 216, 200, 213}))
+      << "no popup under an event";
   EXPECT_EQ(UnitBySlot(1)->hp, 18);
   EXPECT_EQ(UnitBySlot(0x81)->hp, 0);
 }
