@@ -78,8 +78,8 @@ constexpr int kStepPixels = 16;  // one pixel in 1/16 pixel
 constexpr int kPoisonWaitFrames = 100;
 
 // Characters whose defeat lowers the game-lost flag before their quote.
-constexpr int kLordA = 1;
-constexpr int kLordB = 15;
+constexpr int kLeadCharacterA = 1;
+constexpr int kLeadCharacterB = 15;
 
 MapAnimActor& Actor(int i) { return gMapAnimState.actors[i & 3]; }
 
@@ -498,7 +498,7 @@ void RunDefeatQuote(Proc*) {
   const int defeated = DefeatedMapAnimActor();
   if (defeated < 0) return;
   const int character = UnitCharacterNumber(Actor(defeated).unit);
-  if ((character == kLordA || character == kLordB) && EventFlagIsSet(kFlagGameLost)) {
+  if ((character == kLeadCharacterA || character == kLeadCharacterB) && EventFlagIsSet(kFlagGameLost)) {
     LowerEventFlag(kFlagGameLost);
   }
   if (HasCharacterTableEvent(character)) {

@@ -66,6 +66,7 @@ struct Calls {
   int expBars;
   std::vector<std::string> popups;
   std::vector<std::pair<int, int>> quotes;
+  std::vector<std::string> order;  // every call below, as it came
 };
 Calls gCalls;
 
@@ -78,13 +79,28 @@ const MapAnimServices kWatchingServices = {
     [](int) { return gCalls.hpFlag; },
     [](int) { return gCalls.facingMode; },
     [](int) { return kSwordFlash; },
-    [](Proc*) { ++gCalls.hudStarts; },
-    [] { ++gCalls.hudEnds; },
-    [](Proc*) { ++gCalls.expBars; },
+    [](Proc*) {
+      ++gCalls.hudStarts;
+      gCalls.order.push_back("hud");
+    },
+    [] {
+      ++gCalls.hudEnds;
+      gCalls.order.push_back("hud end");
+    },
+    [](Proc*) {
+      ++gCalls.expBars;
+      gCalls.order.push_back("exp");
+    },
     [](int item, Proc*) { gCalls.popups.push_back("stolen " + std::to_string(item)); },
-    [](int item, Proc*) { gCalls.popups.push_back("broke " + std::to_string(item)); },
+    [](int item, Proc*) {
+      gCalls.popups.push_back("broke " + std::to_string(item));
+      gCalls.order.push_back("broke");
+    },
     [](int type, Proc*) { gCalls.popups.push_back("rank " + std::to_string(type)); },
-    [](int a, int b) { gCalls.quotes.emplace_back(a, b); },
+    [](int a, int b) {
+      gCalls.quotes.emplace_back(a, b);
+      gCalls.order.push_back("quote");
+    },
 };
 
 // A strike script of a weapon's own: the impact alone.
@@ -517,6 +533,18 @@ TEST_F(MapBattleTest, ABattleReplaysItsStrikesAndEnds) {
     const size_t strikes = c.strikes.size() - 1;
     EXPECT_EQ(gCalls.scriptLookups.size(), 1 + strikes) << "the start and every strike";
   }
+}
+
+TEST_F(MapBattleTest, TheEndingComesInItsOrder) {
+  gBattleActor.weaponBefore = 5;
+  gBattleActor.weaponBroke = 1;
+  ASSERT_GT(RunBattle({Strike(kStrikeOpening, 5), Strike(kInfoDefeats, 15), kEnd}), 0);
+  // The HUD ends before the experience bar and once more when the battle
+  // is put away.
+  const std::vector<std::string> order = {"quote", "hud", "hud end", "exp", "broke", "hud end"};
+  EXPECT_EQ(gCalls.order, order);
+  EXPECT_EQ(gCalls.quotes, (std::vector<std::pair<int, int>>{{1, 70}}));
+  EXPECT_EQ(gCalls.popups, std::vector<std::string>{"broke 5"});
 }
 
 TEST_F(MapBattleTest, AWeaponsOwnStrikeScriptRunsForEachStrike) {
