@@ -33,6 +33,10 @@ std::string Hex2(int value) {
 }  // namespace
 
 void AddSilentSongs(RomBuilder& rom, std::initializer_list<int> ids) {
+  AddSilentSongs(rom, std::vector<int>(ids));
+}
+
+void AddSilentSongs(RomBuilder& rom, const std::vector<int>& ids) {
   SongWriter songs(rom);
   songs.SetAllPlayers();
   const TrackWriter track = TrackWriter().End();

@@ -14,7 +14,8 @@
 //     and its per-frame routine by the name a test gave it ("none" when
 //     clear, "other" when unnamed), and its end;
 //   - the tiles of the units it watches;
-//   - notes the test adds between its steps.
+//   - notes the test adds between its steps, and state lines of its own
+//     (what it watches beyond the above, logged when it changes).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@
 
 class RomBuilder;
 
-enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote };
+enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote, kState };
 
 struct MapPlayEntry {
   int frame;  // polls before this one
@@ -40,6 +41,7 @@ struct MapPlayEntry {
 // header of its own, spread over the players 1 to 8 so that up to eight can
 // start in one frame. Write before installing the ROM; SoundInit after.
 void AddSilentSongs(RomBuilder& rom, std::initializer_list<int> ids);
+void AddSilentSongs(RomBuilder& rom, const std::vector<int>& ids);
 
 // The label of the section of its script that `proc` is in: with a routine
 // set, the last label before its current command; without one, its current
@@ -66,6 +68,8 @@ class MapPlayRecorder {
   // A line of the test's own in the log ("> " and the text), e.g. what the
   // keys that follow are meant to do.
   void Note(const std::string& text) { Log(MapPlayEvent::kNote, 0, "> " + text); }
+  // A line of state the test watches itself, as it is.
+  void State(const std::string& text) { Log(MapPlayEvent::kState, 0, text); }
 
   const std::vector<MapPlayEntry>& Entries() const { return entries_; }
   std::vector<int> Values(MapPlayEvent kind) const;  // in order

@@ -1,0 +1,498 @@
+// Battles replayed on the battle map, played headless by injected keys on
+// the 15 x 10 chapter of two player units and two enemies:
+//   - unit 1 walks up to an enemy and attacks it through the action menu;
+//     the chapter's opening event has queued the strikes the battle replays
+//     (a critical, the enemy's miss, a kill), the actor stands 20 short of
+//     a level and its two-use sword breaks on the kill: the experience bar,
+//     the level-up box and the broken-weapon popup follow;
+//   - the same strikes from an event's battle command while it runs;
+//   - a timed-object tile hitting its transformed unit at its phase start,
+//     the unit hurt, and unhurt (when it is replaced).
+// Every frame in which it changed, the log holds the map animation record
+// (mode, actor HP and shown HP, the HP-bars-busy flag), the hit points of
+// the units, the sounds started, the map animation, strike and popup
+// processes alive and the depth of the logic pause; it equals the pinned
+// log of each case beside this file.
+//
+// To write the logs anew after a deliberate change, run the tests with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/ui/menu.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
+#include "flow/chapter_start.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/map_action_anims.h"
+#include "mapplay/map_battle.h"
+#include "mapplay/map_popups.h"
+#include "mapplay/player_phase.h"
+#include "port/core/memory_map.h"
+#include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
+#include "rules/items.h"
+#include "rules/map_screen_state.h"
+#include "rules/move_unit.h"
+#include "rules/traps.h"
+#include "rules/unit_table.h"
+#include "tests/engine/interface_test_support.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/mapplay/map_play_chapter.h"
+#include "tests/rules/ascii_chapter.h"
+
+namespace {
+
+constexpr int kChapter = 5;
+constexpr int kPlayerSong = 30;
+constexpr int kEnemySong = 31;
+constexpr int kOtherSong = 32;
+constexpr int kPlayerSide = 0;
+constexpr int kEnemySide = 2;
+constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
+
+// The sounds and jingles of the map, the map battle, its HUD and popups.
+constexpr int kSounds[] = {90,  91,  92,  101, 103, 104, 105, 106, 107, 108, 115, 116, 117, 118, 160,
+                           171, 175, 176, 183, 200, 210, 213, 216, 717, 718, 725, 726, 727, 969, 970};
+
+constexpr int kSword = 1;
+constexpr int kLance = 2;
+constexpr int kTransformedClass = 52;  // the class a timed-object tile turns its unit into
+constexpr int kTransformedStatus = 10;
+constexpr int kReplacement = 186;      // the character, and class, a timed-object tile's
+constexpr int kReplacementClass = 97;  // unhurt victim is replaced by
+constexpr int kReplacementLevel = 3;
+constexpr int kAttack = 0x4F;
+constexpr int kExpBefore = 80;  // the kill brings 30
+constexpr int kStrikeDamage = 9;
+
+struct Placement {
+  int id;  // the slot the loading gives it
+  int character;
+  int side;
+  int x, y;
+  std::vector<int> items;
+};
+const Placement kUnits[] = {
+    {0x01, 1, kPlayerSide, 2, 3, {kSword}},
+    {0x02, 2, kPlayerSide, 3, 6, {kLance}},
+    {0x81, 3, kEnemySide, 6, 4, {kLance}},
+    {0x82, 4, kEnemySide, 12, 7, {}},
+};
+
+const std::vector<std::string> kMap = {
+    "...............",  //
+    "..........f....",  //
+    "...............",  //
+    "......f........",  //
+    "...............",  //
+    "...............",  //
+    "...............",  //
+    "......f....f...",  //
+    "...............",  //
+    "...............",  //
+};
+
+// A value of the event value queue that the battle command turns into one
+// strike: side (1 the target's), HP change and attributes.
+uint32_t QueuedStrike(int side, int damage, int attributes) {
+  return static_cast<uint32_t>(side) | static_cast<uint32_t>(damage) << 8 |
+         static_cast<uint32_t>(attributes) << 16;
+}
+constexpr int kCritical = 0x0001;
+constexpr int kMiss = 0x0002;
+constexpr int kQueueEnd = 0xFF;
+
+// Queues a critical of unit 1, a miss of the enemy and unit 1's killing
+// strike.
+EventScript& QueueStrikes(EventScript& script) {
+  const uint32_t strikes[] = {QueuedStrike(0, kStrikeDamage, kCritical), QueuedStrike(1, 0, kMiss),
+                              QueuedStrike(0, kStrikeDamage, 0), kQueueEnd};
+  for (uint32_t strike : strikes) script.SetSlot(1, strike).Push(1);
+  return script;
+}
+
+enum class Wait {
+  kIdle,         // the player phase's free cursor, settled, the camera still
+  kDestination,  // the destination choice
+  kMenu,         // a menu open
+  kSelection,    // a target selection running
+};
+
+// One step of play: a note for the log, a wait, the cursor walked to a
+// tile (x < 0: where it is), then keys made when the wait is over.
+struct Step {
+  const char* note;
+  Wait wait;
+  int x, y;
+  std::function<KeyScript()> keys;
+};
+
+KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
+KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
+
+// Moves the open menu's hand to the command `itemId` and presses A.
+KeyScript Pick(int itemId) {
+  KeyScript keys;
+  const MenuProc* menu = FindMenu();
+  if (!menu) return keys;
+  for (int i = 0; i < menu->itemCount; ++i) {
+    if (menu->items[i]->definition->itemId != itemId) continue;
+    for (int n = menu->current; n < i; ++n) keys.Tap(kKeyDown);
+    for (int n = menu->current; n > i; --n) keys.Tap(kKeyUp);
+    return keys.Tap(kKeyA);
+  }
+  ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
+  return keys;
+}
+
+// The strike list of the battle that replayed the queued strikes.
+void ExpectTheQueuedStrikes() {
+  constexpr uint32_t kDamage = static_cast<uint32_t>(kStrikeDamage) << kStrikeDamageShift;
+  const std::vector<uint32_t> expected = {
+      kStrikeOpening | kStrikeCritical | kDamage,
+      kStrikeByTarget | kStrikeMiss,
+      kDamage | kStrikeBattleEnds | kStrikeTargetDied,
+      kStrikeListEnd,
+  };
+  const std::vector<uint32_t> list(gStrikeList.entries, gStrikeList.entries + expected.size());
+  EXPECT_EQ(list, expected);
+}
+
+// The sounds of the strikes and the popups, in the order they played.
+std::vector<int> StrikeAndPopupSounds(const MapPlayRecorder& recorder) {
+  std::vector<int> sounds;
+  for (int id : recorder.Values(MapPlayEvent::kSound))
+    if (id == 90 || id == 92 || id == 200 || id == 210 || id == 213 || id == 216) sounds.push_back(id);
+  return sounds;
+}
+
+const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+
+bool SelectionRunning() {
+  for (const Proc& proc : gProcPool)
+    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
+  return false;
+}
+
+// The commands of `script` up to its end command.
+int ScriptLength(const ProcCommand* script) {
+  int n = 0;
+  while (script[n].opcode != PROC_END) ++n;
+  return n + 1;
+}
+
+class MapBattleE2eTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    for (int number : {kFootClass, kTransformedClass, kReplacementClass}) {
+      ClassSheet sheet = Class(number);
+      sheet.maxHp = 60;
+      sheet.expFactor = 3;
+      rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
+      rom_.PutClass(number, sheet);
+    }
+    for (int character = 1; character <= 4; ++character) {
+      CharacterSheet sheet = Character(character, kFootClass);
+      sheet.baseHp = 18;
+      sheet.baseSkill = 5;
+      for (uint8_t& growth : sheet.growths) growth = 100;
+      rom_.PutCharacter(character, sheet);
+    }
+    CharacterSheet replacement = Character(kReplacement, kReplacementClass);
+    replacement.baseHp = 20;
+    rom_.PutCharacter(kReplacement, replacement);
+    ItemSheet sword = Item(kSword, kItemWeapon, 0, 2, 10);  // breaks on its second hit
+    sword.range = 0x11;
+    sword.might = 3;
+    sword.hit = 80;
+    rom_.PutItem(kSword, sword);
+    ItemSheet lance = Item(kLance, kItemWeapon, 1, 30, 10);
+    lance.range = 0x11;
+    lance.might = 2;
+    lance.hit = 70;
+    rom_.PutItem(kLance, lance);
+    PutHelpBoxGraphics(rom_.Builder());
+    BuildRom();
+    rom_.Install();
+    BootMapPlayGame();
+    FindPopupScript();
+    for (int id : kSounds) recorder_.WatchSongs({id});
+    recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong});
+    for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
+    watched_ = {{kMapAnimBattleScript, "map battle"},
+                {kMapAnimEventBattleScript, "map battle under an event"},
+                {kMapAnimSpecialScript, "one-sided display"},
+                {kMapAnimEndScript, "map animation ending"},
+                {kMapAnimDefaultStrikeScript, "strike"},
+                {kMoveUnitFadeOutScript, "death fade"}};
+    if (popupScript_) watched_.push_back({popupScript_, "popup"});
+  }
+
+  // The popup script is not published: a popup started and dropped at once
+  // shows which one it is. The process engine starts afresh behind it.
+  void FindPopupScript() {
+    static const PopupCommand kEmpty[] = {{0, 0}};
+    const Proc* popup = StartMapPopup(kEmpty, 1, 0, ProcTree(3));
+    popupScript_ = popup ? popup->scriptStart : nullptr;
+    ProcSystemInit();
+  }
+
+  // The chapter: its map, the phase songs, and event data whose opening
+  // event loads the four units and queues the strikes of the next battle.
+  void BuildRom() {
+    std::vector<uint8_t> list;
+    for (const Placement& p : kUnits) {
+      AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
+    }
+    list.resize(list.size() + sizeof(UnitDefinition), 0);
+    const uint32_t units = rom_.Builder().Add(list);
+    EventScript opening;
+    opening.OpWord(0x2C, 0, {0}, units).Op(0x30, 0);
+    QueueStrikes(opening).Op(0x3F, 2, {0, 0, 0}).End();
+    const uint32_t openingAt = opening.Place(rom_.Builder());
+    const uint32_t ending = EventScript().End().Place(rom_.Builder());
+    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
+    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
+    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
+    std::memcpy(&eventData[kChapterEventOpeningOffset], &openingAt, 4);
+    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
+
+    // The event battle: unit 1 against the enemy, shown on the map.
+    EventScript battle;
+    QueueStrikes(battle).Op(0x3F, 0, {1, 3, 0}).End();
+    eventBattle_ = battle.Place(rom_.Builder());
+
+    MapPlan plan;
+    plan.width = 15;
+    plan.height = 10;
+    for (const std::string& row : kMap)
+      for (char c : row) plan.numbers.push_back(TerrainOf(c));
+    plan.eventData = eventData;
+    ChapterInfo info = AddChapterMap(kChapter, plan);
+    info.playerSong = kPlayerSong;
+    info.enemySong = kEnemySong;
+    info.otherSong = kOtherSong;
+    info.introSong = 0xFFFF;
+    rom_.AddChapter(kChapter, info);
+
+    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    // Spread over the sound players, so that sounds of one frame all show.
+    AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSounds), std::end(kSounds)));
+    rom_.SetText(0x65D, "Attack");
+    rom_.SetText(0x677, "Wait");
+    rom_.SetText(0x682, "End");
+    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
+  }
+
+  // What the log watches beyond the recorder's own lines.
+  std::string StateText() const {
+    std::ostringstream text;
+    const MapAnimState& anim = gMapAnimState;
+    text << "anim mode " << int{anim.mode} << " busy " << int{anim.hpBarsBusy};
+    for (int i = 0; i < anim.actorCount && i < 2; ++i) {
+      text << " | actor " << i << " hp " << int{anim.actors[i].hp} << " shown "
+           << anim.actors[i].shownHp / 16;
+    }
+    // Every unit on the map: slot, character and HP (a unit may be
+    // replaced by another).
+    text << "\nunits";
+    for (int id = 1; id < 0xC0; ++id) {
+      const MapUnit* unit = UnitBySlot(id);
+      if (unit && unit->character)
+        text << " " << id << ":c" << int{unit->character->number} << ":" << int{unit->hp};
+    }
+    // Each live process once, by the watched script it is in (a map
+    // animation goes on in its common ending), else the one it started.
+    text << "\nlogic paused " << int{LogicPauseDepth()} << "; running:";
+    for (const Proc& proc : gProcPool) {
+      if (!ProcIsLive(&proc)) continue;
+      const char* started = nullptr;
+      const char* inside = nullptr;
+      for (const auto& [script, name] : watched_) {
+        if (proc.scriptStart == script) started = name;
+        if (proc.currentCommand >= script && proc.currentCommand < script + ScriptLength(script))
+          inside = name;
+      }
+      if (inside || started) text << " [" << (inside ? inside : started) << "]";
+    }
+    return text.str();
+  }
+
+  void Frame(uint16_t keys = 0) {
+    RunMapPlayFrame(keys);
+    recorder_.Poll();
+    const std::string state = StateText();
+    if (state == lastState_) return;
+    // Only the lines that changed.
+    std::istringstream now(state);
+    std::istringstream before(lastState_);
+    std::string line;
+    std::string old;
+    while (std::getline(now, line)) {
+      if (!std::getline(before, old)) old.clear();
+      if (line != old) recorder_.State(line);
+    }
+    lastState_ = state;
+  }
+
+  void WaitUntil(const std::function<bool()>& done, const char* what) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n" << recorder_.Text(true);
+      Frame();
+    }
+  }
+
+  static bool CursorSettled() {
+    return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
+           gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
+           gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
+  }
+
+  bool Waited(Wait wait) const {
+    switch (wait) {
+      case Wait::kIdle:
+        return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && CursorSettled() &&
+               !ProcFindByScript(kCameraGlideScript) && !IsEventRunning();
+      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && CursorSettled();
+      case Wait::kMenu: return FindMenu() != nullptr;
+      case Wait::kSelection: return SelectionRunning();
+    }
+    return false;
+  }
+
+  void PlaySteps(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      WaitUntil([&] { return Waited(step.wait); }, step.note);
+      if (HasFatalFailure()) return;
+      recorder_.Note(step.note);
+      KeyScript keys;
+      if (step.x >= 0) keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, step.x, step.y);
+      keys.Then(step.keys());
+      for (const KeyRow& row : keys.Rows())
+        for (int n = 0; n < row.frames; ++n) Frame(row.keys);
+    }
+  }
+
+  // Starts the chapter, plays `steps`, waits for the free cursor of turn
+  // `lastTurn` and compares the log with the pinned one.
+  void PlayAndCompare(const std::vector<Step>& steps, int lastTurn, const char* golden) {
+    Proc* controller = ProcSpawn(kControllerScript, 1);
+    gPlayState.chapter = kChapter;
+    recorder_.Start();
+    lastState_ = StateText();
+    StartChapter(controller);
+    PlaySteps(steps);
+    ASSERT_FALSE(HasFatalFailure());
+    WaitUntil([&] { return gPlayState.turn == lastTurn && Waited(Wait::kIdle); },
+              "the free cursor at the end");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string log = recorder_.Text(true);
+    const std::string path = std::string(KVD_MAPPLAY_TEST_DIR) + "/" + golden;
+    if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(path) << log;
+    std::ifstream file(path);
+    ASSERT_TRUE(file.good()) << "no pinned log at " << path << "; the run's log:\n" << log;
+    std::stringstream pinned;
+    pinned << file.rdbuf();
+    EXPECT_EQ(log, pinned.str());
+  }
+
+  MapPlayRecorder recorder_;
+  std::vector<std::pair<const ProcCommand*, const char*>> watched_;
+  const ProcCommand* popupScript_ = nullptr;
+  std::string lastState_;
+  uint32_t eventBattle_ = 0;
+};
+
+TEST_F(MapBattleE2eTest, AnAttackThroughTheMenusReplaysItsStrikesOnTheMap) {
+  const std::vector<Step> steps = {
+      {"unit 1 is 20 short of a level", Wait::kIdle, -1, -1,
+       [] {
+         UnitBySlot(1)->exp = kExpBefore;
+         return KeyScript{}.Idle(1);
+       }},
+      {"select unit 1", Wait::kIdle, 2, 3, TapA},
+      {"move it beside the enemy", Wait::kDestination, 5, 4, TapA},
+      {"Attack", Wait::kMenu, -1, -1, [] { return Pick(kAttack); }},
+      {"the sword", Wait::kMenu, -1, -1, TapA},
+      {"attack the enemy", Wait::kSelection, -1, -1, TapA},
+  };
+  PlayAndCompare(steps, 1, "map_battle_e2e_attack.log");
+  ExpectTheQueuedStrikes();
+  // A hit then the critical's own sound, the miss, the kill, and the
+  // broken sword's popup.
+  EXPECT_EQ(StrikeAndPopupSounds(recorder_), (std::vector<int>{210, 216, 200, 213, 92}));
+  const MapUnit* actor = UnitBySlot(1);
+  EXPECT_EQ(actor->hp, 18);
+  EXPECT_EQ(actor->level, 2);
+  EXPECT_EQ(actor->exp, kExpBefore + 30 - 100);
+  EXPECT_EQ(actor->items[0], 0) << "the sword broke";
+  EXPECT_EQ(UnitBySlot(0x81)->hp, 0);
+}
+
+TEST_F(MapBattleE2eTest, AnEventsBattleReplaysTheSameStrikesWhileTheEventRuns) {
+  const std::vector<Step> steps = {
+      {"an event makes unit 1 fight the enemy", Wait::kIdle, -1, -1,
+       [this] {
+         StartEvent(ConsoleAddress<const uint8_t>(eventBattle_), kEventKindMap);
+         return KeyScript{}.Idle(1);
+       }},
+  };
+  PlayAndCompare(steps, 1, "map_battle_e2e_event.log");
+  ExpectTheQueuedStrikes();
+  EXPECT_EQ(StrikeAndPopupSounds(recorder_), (std::vector<int>{210, 216, 200, 213}))
+      << "no popup under an event";
+  EXPECT_EQ(UnitBySlot(1)->hp, 18);
+  EXPECT_EQ(UnitBySlot(0x81)->hp, 0);
+}
+
+// Unit 2, transformed and with `hp`, stands on a timed-object tile that
+// fires at its side's next phase start; the turn is ended.
+std::vector<Step> TimedTileSteps(int hp) {
+  return {
+      {"unit 2 is transformed, on a timed-object tile", Wait::kIdle, -1, -1,
+       [hp] {
+         MapUnit* unit = UnitBySlot(2);
+         SetUnitStatus(unit, kTransformedStatus, 5);
+         unit->unitClass = ClassSheetOf(kTransformedClass);
+         unit->hp = static_cast<int8_t>(hp);
+         // Disarmed, the enemies let their phase pass without a battle.
+         for (int enemy : {0x81, 0x82}) UnitBySlot(enemy)->items[0] = 0;
+         TrapEntry* tile = AddTrap(unit->x, unit->y, kTrapTimedObject, 0);
+         tile->data[1] = 0;  // no delay
+         tile->data[2] = 1;  // every phase of its side
+         tile->data[3] = 0;
+         tile->data[4] = kReplacementLevel;
+         return KeyScript{}.Idle(1);
+       }},
+      {"open the map menu on an empty tile", Wait::kIdle, 10, 9, TapA},
+      {"End", Wait::kMenu, -1, -1, LastEntry},
+  };
+}
+
+TEST_F(MapBattleE2eTest, ATimedTileHitsItsHurtTransformedUnitAtThePhaseStart) {
+  PlayAndCompare(TimedTileSteps(10), 2, "map_battle_e2e_trap.log");
+}
+
+// Left at full HP by the hit, the unit is replaced by another on its tile.
+TEST_F(MapBattleE2eTest, ATimedTileHitsItsUnhurtTransformedUnitAtThePhaseStart) {
+  PlayAndCompare(TimedTileSteps(18), 2, "map_battle_e2e_trap_unhurt.log");
+}
+
+}  // namespace
