@@ -290,6 +290,31 @@ TEST_F(AiSpecialItemsTest, FullThiefTurnsToTheExitsBehindTheFlagGates) {
   }
 }
 
+TEST_F(AiSpecialItemsTest, DoorKeyStandsNextToTheNearestDoor) {
+  struct Case {
+    const char* name;
+    std::string row;
+    int standX;  // -1: none
+  };
+  const Case cases[] = {
+      {"the near side of the door", "K...d...", 3},
+      {"the nearer of two doors", "K...d..d", 3},
+      {"a door behind a wall", "K..#d...", -1},
+      {"no door", "K.......", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({c.row}, {{'K', kHealer}});
+    int x = -1;
+    int y = -1;
+    EXPECT_EQ(AiDoorKeyGoal(UnitBySlot(kHealer), &x, &y), c.standX >= 0);
+    if (c.standX >= 0) {
+      EXPECT_EQ(x, c.standX);
+      EXPECT_EQ(y, 0);
+    }
+  }
+}
+
 TEST_F(AiSpecialItemsTest, ThiefGoals) {
   struct Case {
     const char* name;
