@@ -9,3 +9,5 @@ void PlanAiMoveTowardOverAll(int, int, int, int, bool) {}
 bool AiFindNearestFiltered(AiUnitFilter, int*, int*) { return false; }
 bool AiFindNearestFilteredOverAll(AiUnitFilter, int*, int*) { return false; }
 int AiCountEnemiesNear(int, int) { return 0; }
+bool AiFindTerrainGoal(const uint8_t*, int, int*, int*) { return false; }
+bool AiFindLeastThreatTile(const MapUnit*, int*, int*) { return false; }
