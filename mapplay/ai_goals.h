@@ -2,7 +2,11 @@
 // planned moves and the searches for a tile to go to.
 #pragma once
 
+#include <cstdint>
+
 #include "mapplay/ai_scripts.h"
+
+struct MapUnit;
 
 void EnsureAiThreatMap();
 void BuildAiThreatMap();
@@ -14,3 +18,15 @@ void PlanAiMoveTowardOverAll(int x, int y, int kind, int threatLimit, bool ignor
 bool AiFindNearestFiltered(AiUnitFilter filter, int* x, int* y);
 bool AiFindNearestFilteredOverAll(AiUnitFilter filter, int* x, int* y);
 int AiCountEnemiesNear(int x, int y);
+// Goal searches over RangeMap; each returns the tile and whether one exists.
+bool AiFindCharacterGoal(int character, int* x, int* y);
+bool AiFindClassGoal(int klass, int* x, int* y);
+// `terrains` ends at 0; flag 1: empty or allied tiles only, flag 2: no
+// enemy within 3. Reads RangeMap as the caller flooded it.
+bool AiFindTerrainGoal(const uint8_t* terrains, int flags, int* x, int* y);
+bool AiFindLeastThreatTile(const MapUnit* unit, int* x, int* y);
+bool AiFindRaidTile(int* x, int* y, int* keySlot);
+void AiWanderTarget();  // records kind 0 itself
+bool AiIsRaidTile(int x, int y);
+bool AiHasOpeningItem(int* slot);
+bool AiWithinDistance(int x1, int y1, int x2, int y2, int distance);
