@@ -6,6 +6,8 @@
 
 #include "mapplay/ai_scripts.h"
 
+struct MapUnit;
+
 void EnsureAiThreatMap();
 void BuildAiThreatMap();
 void PrepareAiUnits();
@@ -16,8 +18,15 @@ void PlanAiMoveTowardOverAll(int x, int y, int kind, int threatLimit, bool ignor
 bool AiFindNearestFiltered(AiUnitFilter filter, int* x, int* y);
 bool AiFindNearestFilteredOverAll(AiUnitFilter filter, int* x, int* y);
 int AiCountEnemiesNear(int x, int y);
-// Over RangeMap as the caller flooded it: the cheapest tile (at most 120)
-// whose terrain is in the 0-ended list; flag 1 empty or allied, flag 2 no
-// enemies near.
+// Goal searches over RangeMap; each returns the tile and whether one exists.
+bool AiFindCharacterGoal(int character, int* x, int* y);
+bool AiFindClassGoal(int klass, int* x, int* y);
+// `terrains` ends at 0; flag 1: empty or allied tiles only, flag 2: no
+// enemy within 3. Reads RangeMap as the caller flooded it.
 bool AiFindTerrainGoal(const uint8_t* terrains, int flags, int* x, int* y);
 bool AiFindLeastThreatTile(const MapUnit* unit, int* x, int* y);
+bool AiFindRaidTile(int* x, int* y, int* keySlot);
+void AiWanderTarget();  // records kind 0 itself
+bool AiIsRaidTile(int x, int y);
+bool AiHasOpeningItem(int* slot);
+bool AiWithinDistance(int x1, int y1, int x2, int y2, int distance);

@@ -1,12 +1,11 @@
 #include "mapplay/unit_ai.h"
 
-#include <initializer_list>
-
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/map_grids.h"
 #include "rules/map_sprites.h"
 #include "rules/move_unit.h"
+#include "rules/movement_ranges.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
@@ -17,37 +16,31 @@ void CopyAiFromUnitDefinition(MapUnit* unit, const UnitDefinition* definition) {
   unit->aiWord = static_cast<uint16_t>((unit->aiWord & ~7) | definition->aiByte | definition->aiExtra << 8);
 }
 
-// NOT BUILT YET: the flooded search; the nearest free enterable tile by
-// distance stands in, ties going to the later tile in row order.
 bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, int* outY) {
   const BattleMapGrids& g = gBattleMapGrids;
-  auto free = [](int cx, int cy) {
-    const BattleMapGrids& grids = gBattleMapGrids;
-    return cx >= 0 && cy >= 0 && cx < grids.width && cy < grids.height && !grids.UnitMap[cy][cx] &&
-           !grids.HiddenMap[cy][cx] && !grids.AuxMap[cy][cx];
+  const auto free = [&g](int cx, int cy) {
+    return !g.AuxMap[cy][cx] && !g.UnitMap[cy][cx] && !g.HiddenMap[cy][cx];
   };
-  if (free(x, y)) {
+  if (x >= 0 && y >= 0 && x < g.width && y < g.height && free(x, y)) {
     *outX = x;
     *outY = y;
     return true;
   }
-  const int reach = g.width + g.height;
-  for (int distance = 1; distance <= reach; ++distance) {
-    bool found = false;
-    for (int cy = y - distance; cy <= y + distance; ++cy) {
-      const int dx = distance - (cy > y ? cy - y : y - cy);
-      for (int cx : {x - dx, x + dx}) {
-        if (free(cx, cy) && CanUnitEnterTerrain(unit, g.TerrainMap[cy][cx])) {
-          *outX = cx;
-          *outY = cy;
-          found = true;
-        }
-        if (dx == 0) break;
+  GenerateRangeMapWithCosts(x, y, UnitMoveCostTable(unit));
+  GenerateMovementMapIgnoringUnits(unit);
+  // Rows bottom up, columns right to left; the later of equal tiles wins.
+  int best = kIgnoringUnitsLimit + 1;
+  for (int cy = g.height - 1; cy >= 0; --cy) {
+    for (int cx = g.width - 1; cx >= 0; --cx) {
+      if (g.MovementMap[cy][cx] > kReachableCost || !free(cx, cy)) continue;
+      if (g.RangeMap[cy][cx] <= best) {
+        best = g.RangeMap[cy][cx];
+        *outX = cx;
+        *outY = cy;
       }
     }
-    if (found) return true;
   }
-  return false;
+  return best <= kIgnoringUnitsLimit;
 }
 
 // NOT BUILT YET: the computer players' closing sequence; the action's

@@ -78,8 +78,9 @@ TEST_F(MapHelpersTest, TheNearestFreeTileIsTheTileItselfOrTheClosestClearOne) {
       {"a free tile", 3, 3, true, 3, 3},
       // Only the tile below is one step away; water and walls are closed.
       {"an occupied tile", 2, 2, true, 2, 3},
-      // Two tiles one step away: the later in row order wins.
-      {"a tie", 2, 1, true, 3, 1},
+      // Two tiles one step away: rows bottom up, columns right to left, the
+      // later (left) one wins.
+      {"a tie", 2, 1, true, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
