@@ -4,3 +4,4 @@
 bool AiAttackBest(AiUnitFilter) { return false; }
 bool AiUnitCanReachWith(const MapUnit*, const MapUnit*, int) { return false; }
 bool AiUnitsCanMeetWith(const MapUnit*, const MapUnit*, int) { return false; }
+bool AiBestObjectAttackTile(int, int, int*, int*, int*) { return false; }

@@ -9,3 +9,6 @@ struct MapUnit;
 bool AiAttackBest(AiUnitFilter filter);  // records kind 1, or 3 for a steal
 bool AiUnitCanReachWith(const MapUnit* unit, const MapUnit* target, int item);
 bool AiUnitsCanMeetWith(const MapUnit* unit, const MapUnit* other, int item);
+// The best tile to strike the object at (x, y) from and the weapon slot;
+// false when none.
+bool AiBestObjectAttackTile(int x, int y, int* outX, int* outY, int* outSlot);

@@ -9,3 +9,7 @@ void PlanAiMoveTowardOverAll(int, int, int, int, bool) {}
 bool AiFindNearestFiltered(AiUnitFilter, int*, int*) { return false; }
 bool AiFindNearestFilteredOverAll(AiUnitFilter, int*, int*) { return false; }
 int AiCountEnemiesNear(int, int) { return 0; }
+bool AiFindRaidTile(int*, int*, int*) { return false; }
+bool AiIsRaidTile(int, int) { return false; }
+bool AiFindLeastThreatTile(const MapUnit*, int*, int*) { return false; }
+void AiWanderTarget() {}

@@ -5,3 +5,4 @@ void UpdateAiRetreatFlags() {}
 bool CheckAiRetreat(MapUnit*) { return false; }
 void AiStageRecovery() {}
 void AiEquipForCounter(Proc*) {}
+bool AiRetreatToPoints() { return false; }

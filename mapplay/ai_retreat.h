@@ -9,3 +9,4 @@ void UpdateAiRetreatFlags();
 bool CheckAiRetreat(MapUnit* unit);
 void AiStageRecovery();  // decision stage 0
 void AiEquipForCounter(Proc* proc);
+bool AiRetreatToPoints();  // a move towards the chapter's exit points; true when recorded
