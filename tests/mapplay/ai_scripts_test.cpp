@@ -1,0 +1,415 @@
+#include "mapplay/ai_scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/ai_script_data.h"
+#include "engine/core/random.h"
+#include "mapplay/ai_phase.h"
+#include "mapplay/ai_script_routines.h"
+#include "rules/unit_table.h"
+#include "tests/rules/ascii_chapter.h"
+
+namespace {
+
+constexpr int kDecider = 0x81;
+constexpr int kPartner = 1;
+
+AiScriptEntry ScriptOp(uint8_t opcode, uint8_t a = 0, uint8_t b = 255, uint8_t c = 0, uint32_t value = 0) {
+  return {opcode, a, b, c, value, {nullptr}, nullptr};
+}
+
+class AiScriptsTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    BuildChapter({"a.....", "......", "......", ".....b"}, {{'a', kDecider}, {'b', kPartner}});
+    gAiPhase = {};
+    gAiPhase.stageIndex = 1;
+    ClearAiDecision();
+    ClearAiScriptFaultLog();
+    gAiCurrentUnitId = kDecider;
+    saved_ = gAiScriptTables;
+  }
+  void TearDown() override {
+    gAiScriptTables = saved_;
+    AsciiChapterTest::TearDown();
+  }
+
+  static MapUnit* Decider() { return UnitBySlot(kDecider); }
+
+  // Runs the interpreter over the test's own scripts: action script 0 and
+  // movement script 0.
+  void UseScripts(const std::vector<AiScriptEntry>& action, const std::vector<AiScriptEntry>& movement) {
+    action_ = action;
+    movement_ = movement;
+    scripts_[0] = {action_.data(), static_cast<uint8_t>(action_.size())};
+    scripts_[1] = {movement_.data(), static_cast<uint8_t>(movement_.size())};
+    gAiScriptTables = {&scripts_[0], &scripts_[1], 1, 1};
+  }
+
+  // The next RandomPercent draws `percent`.
+  static void NextPercentIs(int percent) {
+    for (int i = 0; i < 1 << 20; ++i) {
+      const RandomState state = {static_cast<uint16_t>(i), static_cast<uint16_t>(i >> 8), 0x5678};
+      RestoreRandomState(&state);
+      if (RandomPercent() == percent) {
+        RestoreRandomState(&state);
+        return;
+      }
+    }
+    FAIL() << "no state draws " << percent;
+  }
+
+  std::vector<AiScriptEntry> action_;
+  std::vector<AiScriptEntry> movement_;
+  AiScript scripts_[2] = {};
+  AiScriptTables saved_ = {};
+};
+
+TEST_F(AiScriptsTest, OneStepOfEachEntryMovesThePositionAndStages) {
+  struct Case {
+    const char* name;
+    std::vector<AiScriptEntry> script;
+    int movement;  // 1: the entry runs as the movement script
+    int position;
+    int percent;  // -1: no draw set up
+    int wantPosition;
+    int wantStage;
+    int wantStep;
+    int wantAction = 0;  // scripts afterwards
+    int wantMovement = 0;
+    int wantFaults = 0;
+  };
+  const std::vector<Case> cases = {
+      {"chance 80 at 80 passes", {ScriptOp(kAiOpAttack, 80), ScriptOp(kAiOpJump)}, 0, 0, 80, 1, 1, 1},
+      {"chance 80 at 81 ends the stages",
+       {ScriptOp(kAiOpAttack, 80), ScriptOp(kAiOpJump)},
+       0,
+       0,
+       81,
+       1,
+       4,
+       1},
+      {"in place at 81 ends the stages",
+       {ScriptOp(kAiOpAttackInPlace, 80), ScriptOp(kAiOpJump)},
+       0,
+       0,
+       81,
+       1,
+       4,
+       1},
+      {"change 255 255 keeps, advances, reruns", {ScriptOp(kAiOpChangeScripts, 255, 255)}, 0, 0, -1, 1, 0, 1},
+      {"change of the other script advances",
+       {ScriptOp(kAiOpChangeScripts, 255, 0), ScriptOp(6)},
+       0,
+       0,
+       -1,
+       1,
+       0,
+       1},
+      {"opcode 29 attacks in place of it", {ScriptOp(29), ScriptOp(kAiOpJump)}, 0, 0, 99, 0, 1, 1},
+      {"opcode 29 of a movement script", {ScriptOp(6), ScriptOp(29)}, 1, 1, -1, 1, 1, 1},
+      {"jump to label 2",
+       {ScriptOp(kAiOpJump, 0, 255, 2), ScriptOp(kAiOpLabel, 0, 255, 1), ScriptOp(kAiOpLabel, 0, 255, 2)},
+       0,
+       0,
+       -1,
+       3,
+       1,
+       0},
+      {"jump to label 0", {ScriptOp(6), ScriptOp(kAiOpJump)}, 0, 1, -1, 0, 1, 0},
+      {"a label stepped onto steps on",
+       {ScriptOp(kAiOpLabel, 0, 255, 1), ScriptOp(6)},
+       0,
+       0,
+       -1,
+       1,
+       1,
+       0,
+       0,
+       0,
+       kAiFaultLabelStepped},
+      {"a missing label runs the default from 0",
+       {ScriptOp(6), ScriptOp(kAiOpJump, 0, 255, 7)},
+       1,
+       1,
+       -1,
+       0,
+       1,
+       1,
+       0,
+       0,
+       kAiFaultMissingLabel},
+      {"a position past the end runs the default",
+       {ScriptOp(6), ScriptOp(kAiOpJump)},
+       0,
+       9,
+       50,
+       0,
+       1,
+       1,
+       0,
+       0,
+       kAiFaultPastEnd},
+      {"opcode 27 steps on", {ScriptOp(kAiOpNothing), ScriptOp(6)}, 0, 0, -1, 1, 1, 0},
+      {"wait ends the stage", {ScriptOp(kAiOpWait), ScriptOp(6)}, 0, 0, -1, 1, 1, 1},
+      {"move to a tile not reached stays", {ScriptOp(kAiOpMoveToTile, 3, 255, 2)}, 1, 0, -1, 0, 1, 1},
+      {"raid without a raid tile steps on", {ScriptOp(kAiOpRaid), ScriptOp(6)}, 1, 0, -1, 1, 1, 0},
+      {"object attack without an object tile", {ScriptOp(kAiOpObjectAttack), ScriptOp(6)}, 1, 0, -1, 1, 1, 0},
+      {"terrain list without such a tile",
+       {ScriptOp(kAiOpTerrainInEntry, 0, 255, 63), ScriptOp(6)},
+       1,
+       0,
+       -1,
+       1,
+       1,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.movement) {
+      UseScripts({ScriptOp(6)}, c.script);
+    } else {
+      UseScripts(c.script, {ScriptOp(6)});
+    }
+    MapUnit* unit = Decider();
+    unit->ai1Script = unit->ai2Script = 0;
+    unit->ai1Position = unit->ai2Position = 0;
+    (c.movement ? unit->ai2Position : unit->ai1Position) = static_cast<uint8_t>(c.position);
+    gAiPhase.stageIndex = 1;
+    ClearAiScriptFaultLog();
+    if (c.percent >= 0) NextPercentIs(c.percent);
+    const int step = c.movement ? AiRunMovementScript() : AiRunActionScript();
+    EXPECT_EQ(c.movement ? unit->ai2Position : unit->ai1Position, c.wantPosition);
+    EXPECT_EQ(gAiPhase.stageIndex, c.wantStage);
+    EXPECT_EQ(step, c.wantStep);
+    EXPECT_EQ(unit->ai1Script, c.wantAction);
+    EXPECT_EQ(unit->ai2Script, c.wantMovement);
+    EXPECT_EQ(AiScriptFaultsLogged(kDecider), c.wantFaults);
+  }
+}
+
+TEST_F(AiScriptsTest, ChangeSetsBothScriptsAtTheirStart) {
+  UseScripts({ScriptOp(6), ScriptOp(kAiOpChangeScripts, 0, 0)}, {ScriptOp(6), ScriptOp(6)});
+  MapUnit* unit = Decider();
+  unit->ai1Position = 1;
+  unit->ai2Position = 1;
+  AiRunActionScript();
+  EXPECT_EQ(unit->ai1Position, 0);
+  EXPECT_EQ(unit->ai2Position, 0);
+  EXPECT_EQ(gAiPhase.stageIndex, 0);
+}
+
+TEST_F(AiScriptsTest, CompareKindsOfTheTestEntry) {
+  struct Case {
+    int kind;
+    int byte;
+    bool jumps;
+  };
+  const Case cases[] = {{0, 6, true},  {0, 5, false}, {1, 5, true},  {1, 4, false}, {2, 5, true},
+                        {2, 6, false}, {3, 5, true},  {3, 6, false}, {4, 4, true},  {4, 5, false},
+                        {5, 6, true},  {5, 5, false}, {6, 5, false}, {6, 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " byte " + std::to_string(c.byte));
+    AiScriptEntry test = {kAiOpTest, static_cast<uint8_t>(c.kind),  255,    1,
+                          5,         {.byte = &gAiPhase.result[2]}, nullptr};
+    UseScripts({test, ScriptOp(6), ScriptOp(kAiOpLabel, 0, 255, 1), ScriptOp(6)}, {ScriptOp(6)});
+    Decider()->ai1Position = 0;
+    gAiPhase.result[2] = static_cast<uint8_t>(c.byte);
+    EXPECT_EQ(AiRunActionScript(), 0);
+    EXPECT_EQ(Decider()->ai1Position, c.jumps ? 3 : 1);
+  }
+}
+
+TEST_F(AiScriptsTest, AJumpLoopIsCutAndTheDefaultAttackRuns) {
+  // Shipped action script 10: the character it seeks is never present.
+  MapUnit* unit = Decider();
+  unit->ai1Script = 10;
+  unit->ai1Position = 0;
+  AiStageFirstScript();
+  EXPECT_EQ(gAiPhase.result[0], 1);
+  EXPECT_EQ(gAiCurrentEntry, &kDefaultActionEntry);
+  EXPECT_EQ(unit->ai1Position, 1);  // the default entry advanced from 0
+  EXPECT_EQ(gAiPhase.stageIndex, 1);
+}
+
+TEST_F(AiScriptsTest, PositionsPersistFromTurnToTurn) {
+  {
+    SCOPED_TRACE("action script 15 alternates its two actions");
+    MapUnit* unit = Decider();
+    unit->ai1Script = 15;
+    unit->ai1Position = 0;
+    const int want[] = {1, 2, 1, 2};
+    for (int turn = 0; turn < 4; ++turn) {
+      gAiPhase.phaseFlags = 0;
+      AiStageFirstScript();
+      EXPECT_EQ(unit->ai1Position, want[turn]) << "turn " << turn;
+      EXPECT_EQ((gAiPhase.phaseFlags & kAiStayInPlace) != 0, turn % 2 == 1) << "turn " << turn;
+    }
+  }
+  {
+    SCOPED_TRACE("opcode 12 keeps its place until the tile is the destination");
+    UseScripts({ScriptOp(6)}, {ScriptOp(kAiOpMoveToTile, 4, 255, 2), ScriptOp(kAiOpStay)});
+    MapUnit* unit = Decider();
+    unit->ai2Script = 0;
+    unit->ai2Position = 0;
+    ClearAiDecision();
+    AiRunMovementScript();
+    EXPECT_EQ(unit->ai2Position, 0);
+    RecordAiDecision(3, 2, kAiDecisionMove, 0, 0, 0, 0);
+    AiRunMovementScript();
+    EXPECT_EQ(unit->ai2Position, 0);
+    RecordAiDecision(4, 2, kAiDecisionMove, 0, 0, 0, 0);
+    AiRunMovementScript();
+    EXPECT_EQ(unit->ai2Position, 1);
+  }
+  {
+    SCOPED_TRACE("opcode 16 counts its decisions against c; c 0 never advances");
+    struct Case {
+      int c;
+      int counter;
+      int wantPosition;
+      int wantCounter;
+      int wantStep;
+    };
+    const Case cases[] = {{0, 0, 0, 0, 1}, {0, 7, 0, 7, 1}, {2, 0, 0, 1, 1}, {2, 1, 1, 2, 0}};
+    for (const Case& c : cases) {
+      UseScripts({ScriptOp(6)},
+                 {ScriptOp(kAiOpRaid, 0, 255, static_cast<uint8_t>(c.c)), ScriptOp(kAiOpStay)});
+      MapUnit* unit = Decider();
+      unit->ai2Position = 0;
+      unit->aiCounter = static_cast<uint8_t>(c.counter);
+      // A special item decided this turn.
+      RecordAiDecision(1, 1, kAiDecisionUseItem, 0, 0, 0, 0);
+      EXPECT_EQ(AiRunMovementScript(), c.wantStep) << "c " << c.c << " counter " << c.counter;
+      EXPECT_EQ(unit->ai2Position, c.wantPosition) << "c " << c.c << " counter " << c.counter;
+      EXPECT_EQ(unit->aiCounter, c.wantCounter) << "c " << c.c << " counter " << c.counter;
+    }
+  }
+}
+
+TEST_F(AiScriptsTest, BadScriptIndicesRunTheDefaultEntryAndLogOnce) {
+  MapUnit* unit = Decider();
+  unit->ai1Script = kAiActionScriptCount;
+  unit->ai2Script = 200;
+  AiStageFirstScript();
+  EXPECT_EQ(gAiCurrentEntry, &kDefaultActionEntry);
+  EXPECT_EQ(AiScriptFaultsLogged(kDecider), kAiFaultBadIndex);
+  AiStageSecondScript();
+  EXPECT_EQ(gAiCurrentEntry, &kDefaultMovementEntry);
+  EXPECT_EQ(AiScriptFaultsLogged(kDecider), kAiFaultBadIndex);
+  EXPECT_EQ(AiScriptFaultsLogged(kPartner), 0);
+
+  SCOPED_TRACE("movement script 13 jumps to a label it lacks");
+  unit->ai2Script = 13;
+  unit->ai2Position = 1;
+  gAiPhase.result[0] = 4;
+  EXPECT_EQ(AiRunMovementScript(), 1);
+  EXPECT_EQ(gAiCurrentEntry, &kDefaultMovementEntry);
+  EXPECT_EQ(unit->ai2Position, 0);
+  EXPECT_EQ(AiScriptFaultsLogged(kDecider), kAiFaultBadIndex | kAiFaultMissingLabel);
+
+  SCOPED_TRACE("movement script 8 runs past its end");
+  unit->ai2Script = 8;
+  unit->ai2Position = 5;
+  EXPECT_EQ(AiRunMovementScript(), 1);
+  EXPECT_EQ(unit->ai2Position, 0);
+  EXPECT_NE(AiScriptFaultsLogged(kDecider) & kAiFaultPastEnd, 0);
+}
+
+// The game's own tables: every jump lands inside its script, every change
+// names a script, every call names a routine and every test an AiResult byte.
+TEST(AiScriptData, TablesHoldTogether) {
+  struct Table {
+    const char* name;
+    const AiScript* scripts;
+    int count;
+  };
+  const Table tables[] = {{"action", kAiActionScripts, kAiActionScriptCount},
+                          {"movement", kAiMovementScripts, kAiMovementScriptCount}};
+  for (const Table& t : tables) {
+    for (int s = 0; s < t.count; ++s) {
+      SCOPED_TRACE(std::string(t.name) + " script " + std::to_string(s));
+      const AiScript& script = t.scripts[s];
+      ASSERT_NE(script.entries, nullptr);
+      ASSERT_GT(script.length, 0);
+      const bool shippedGap = t.scripts == kAiMovementScripts && (s == 8 || s == 13);
+      const AiScriptEntry& last = script.entries[script.length - 1];
+      if (!shippedGap) {
+        EXPECT_EQ(last.opcode, kAiOpJump);
+      }
+      for (int i = 0; i < script.length; ++i) {
+        const AiScriptEntry& e = script.entries[i];
+        SCOPED_TRACE("entry " + std::to_string(i));
+        EXPECT_LE(e.opcode, kAiOpLabel);
+        if (e.opcode == kAiOpJump || e.opcode == kAiOpTest) {
+          bool found = e.c == 0;
+          for (int j = 0; j < script.length; ++j)
+            found |= script.entries[j].opcode == kAiOpLabel && script.entries[j].c == e.c;
+          EXPECT_TRUE(found || shippedGap);
+        }
+        if (e.opcode == kAiOpTest) {
+          EXPECT_GE(e.p.byte, &gAiPhase.result[0]);
+          EXPECT_LT(e.p.byte, &gAiPhase.result[8]);
+        }
+        if (e.opcode == kAiOpCall) {
+          EXPECT_NE(e.p.routine, nullptr);
+        }
+        if (e.opcode == kAiOpChangeScripts) {
+          EXPECT_TRUE(e.a == 255 || e.a < kAiActionScriptCount);
+          EXPECT_TRUE(e.b == 255 || e.b < kAiMovementScriptCount);
+        } else if (e.opcode != kAiOpMoveToTile) {
+          EXPECT_EQ(e.b, 255);  // no shipped entry names a threat limit
+        }
+      }
+    }
+  }
+  EXPECT_EQ(kDefaultActionEntry.opcode, kAiOpAttack);
+  EXPECT_EQ(kDefaultActionEntry.a, 100);
+  EXPECT_EQ(kDefaultActionEntry.b, 255);
+  EXPECT_EQ(kDefaultMovementEntry.opcode, kAiOpChase);
+  EXPECT_EQ(kDefaultMovementEntry.b, 255);
+  EXPECT_EQ(kDefaultMovementEntry.p.list, nullptr);
+
+  struct First {
+    bool movement;
+    int script;
+    uint8_t opcode;
+    uint8_t a;
+    uint32_t value;
+  };
+  const First firsts[] = {
+      {false, 1, kAiOpAttack, 80, 0},
+      {false, 2, kAiOpAttack, 50, 0},
+      {false, 4, kAiOpAttackInPlace, 80, 0},
+      {false, 6, kAiOpWait, 0, 0},
+      {false, 10, kAiOpAttackCharacter, 100, 256},
+      {false, 13, kAiOpCall, 0, 0},
+      {true, 3, kAiOpStay, 0, 0},
+      {true, 4, kAiOpRaid, 0, 0},
+      {true, 9, kAiOpWander, 0, 0},
+      {true, 11, kAiOpTalk, 0, 15},
+      {true, 12, kAiOpExitPoints, 0, 0},
+      {true, 13, kAiOpTerrainList, 0, 0},
+      {true, 14, kAiOpObjectAttack, 0, 0},
+      {true, 15, kAiOpChaseOverAll, 0, 0},
+      {true, 17, kAiOpStay, 0, 0},
+  };
+  for (const First& f : firsts) {
+    SCOPED_TRACE(std::string(f.movement ? "movement " : "action ") + std::to_string(f.script));
+    const AiScriptEntry& e = (f.movement ? kAiMovementScripts : kAiActionScripts)[f.script].entries[0];
+    EXPECT_EQ(e.opcode, f.opcode);
+    EXPECT_EQ(e.a, f.a);
+    EXPECT_EQ(e.value, f.value);
+  }
+  EXPECT_EQ(kAiActionScripts[7].entries[0].p.list[0], 13);
+  EXPECT_EQ(kAiActionScripts[8].entries[0].p.list[0], 252);
+  EXPECT_EQ(kAiActionScripts[16].entries[4].opcode, kAiOpChangeScripts);
+  EXPECT_EQ(kAiActionScripts[16].entries[4].a, 6);
+  EXPECT_EQ(kAiActionScripts[16].entries[4].b, 12);
+}
+
+}  // namespace
