@@ -18,6 +18,7 @@
 #include "rules/save_memory.h"
 #include "rules/suspend_save.h"
 #include "rules/unit_table.h"
+#include "tests/harness/ai_decision.h"
 #include "tests/rules/faulty_save_ram.h"
 #include "tests/rules/map_fixture.h"
 
@@ -375,6 +376,51 @@ TEST_F(AiPhaseTest, StageLoopStopsAtFourOrADecisionAndRestartsFromZero) {
     gAiPhase.stageIndex = 0;
     RunAiStages(stages);
     EXPECT_EQ(std::vector<int>(gAiStageTrail.stages, gAiStageTrail.stages + gAiStageTrail.count), c.trail);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AiPhaseTest, DecidingOneUnitNowRunsTheLoopsStepsAndLogs) {
+  std::string log;
+  StartAiDecisionLog(&log);
+  gPlayState.turn = 2;
+  MapUnit* unit = Enemy(0x81, 1, 3, 2);
+  unit->aiWord = 0x2000 | (5 << 3);
+  Enemy(0x82, 2, 4, 2)->state = kUnitDead;
+  const AiDecisionOutcome outcome = DecideUnitNow(0x81);
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.stages, (std::vector<int>{0, 1, 2, 3}));  // no stage records yet
+  EXPECT_FALSE(outcome.decision.decided);
+  EXPECT_EQ(ActiveUnit(), unit);
+  EXPECT_EQ(gAiCurrentUnitId, 0x81);
+  EXPECT_EQ(gAiPhase.weightRow, 5);
+  EXPECT_TRUE(gAiPhase.phaseFlags & kAiStayInPlace);
+  EXPECT_TRUE(unit->state & 0x400);
+  EXPECT_FALSE(DecideUnitNow(0x82).ran);
+  StopAiDecisionLog();
+  EXPECT_EQ(log, "turn 2 phase 128 unit 129 stages 0,1,2,3 none\n");
+  AiDecision attack{};
+  attack.kind = kAiDecisionAttack;
+  attack.x = 4;
+  attack.y = 5;
+  attack.target = 3;
+  attack.slot = 255;
+  attack.decided = 1;
+  EXPECT_EQ(FormatAiDecision(0x81, attack, {1}),
+            "turn 2 phase 128 unit 129 stages 1 kind 1 to 4,5 target 3 slot 255 tile 0,0");
+}
+
+TEST_F(AiPhaseTest, SeekRandomPercentMakesTheNextRollThatPercent) {
+  for (int percent : {0, 1, 50, 80, 81, 99}) {
+    SCOPED_TRACE(percent);
+    RandomState state;
+    ASSERT_TRUE(SeekRandomPercent(percent, &state));
+    EXPECT_EQ(RandomPercent(), percent);
+    RestoreRandomState(&state);
+    EXPECT_EQ(RandomPercent(), percent);
   }
 }
 
