@@ -68,7 +68,64 @@ extern uint8_t gAiCurrentUnitId;
 extern const ProcCommand kComputerPhaseScript[];  // "E_CPPHASE"
 extern const ProcCommand kBerserkPhaseScript[];   // "E_BSKPHASE"
 
+// The faction's units in acting order, ended by 0, with the sort keys and
+// the cursor at the next id.
+constexpr int kAiUnitOrderBytes = 120;
+struct AiUnitOrder {
+  uint8_t ids[kAiUnitOrderBytes];
+  uint32_t keys[kAiUnitOrderBytes];
+  uint8_t cursor;
+};
+extern AiUnitOrder gAiUnitOrder;
+
+// The routine "E_CPDECIDE" calls for each unit.
+using AiDecisionRoutineFn = void (*)();
+extern AiDecisionRoutineFn gAiDecisionRoutine;
+
+// The stages a unit's decision ran through, in order (a restart at stage 0
+// shows again); the count goes on past the kept entries.
+constexpr int kAiStageTrailBytes = 16;
+struct AiStageTrail {
+  uint8_t stages[kAiStageTrailBytes];
+  uint8_t count;
+};
+extern AiStageTrail gAiStageTrail;
+
+// Called after each unit has decided; null in the program (tests log with it).
+using AiDecisionObserverFn = void (*)(const MapUnit* unit, const AiDecision& decision,
+                                      const AiStageTrail& trail);
+extern AiDecisionObserverFn gAiDecisionObserver;
+
+extern const ProcCommand kAiOrderScript[];         // "E_CPORDER"
+extern const ProcCommand kAiBerserkOrderScript[];  // "E_BSKORDER"
+extern const ProcCommand kAiDecideScript[];        // "E_CPDECIDE"
+
+uint32_t ChapterAiFlagsOf(int chapter);
+
+void BeginAiPhase(Proc* proc);
+void BeginBerserkPhase(Proc* proc);
+void EndAiPhase(Proc* proc);
+void RunAiOrderStep(Proc* proc);
+void AiOrderUnits(Proc* proc);
+void AiOrderBerserkUnits(Proc* proc);
+void EndAiOrder(Proc* proc);
+void DecideEachAiUnit(Proc* proc);
+void SaveAfterAiAction(Proc* proc);
+
+// The sort key of a unit in the ordinary order.
+uint32_t AiOrderKey(const MapUnit* unit);
+// Lists the faction's units; false when none may act.
+bool BuildAiUnitOrder(bool berserk);
+
+// Refreshes the maps, builds the threat map and runs the decision routine
+// for unit `id`, which is marked decided; false (nothing run) when it is
+// dead, has acted or has no character.
+bool DecideAiUnit(int id);
+
 void RecordAiDecision(int x, int y, int kind, int target, int slot, int tileX, int tileY);
 void AmendAiDecision(int kind, int target, int slot, int tileX, int tileY);  // 255 keeps a field
 void ClearAiDecision();
 void RunAiDecisionStages();
+// The stage loop over a table of four stages.
+using AiStageFn = void (*)();
+void RunAiStages(const AiStageFn stages[4]);
