@@ -277,7 +277,9 @@ std::vector<uint32_t> PutFrameList(RomBuilder& rom, uint32_t list, uint32_t maps
   std::vector<uint32_t> frames;
   for (int n = 0; n < count; ++n) {
     const uint32_t at = maps + 16 * static_cast<uint32_t>(n);
+    // A 1 x 1 map: a flag byte of plain bytes, then sizes 0 and 0.
     rom.Put32(at, 4u << 8 | 0x10);
+    rom.Put32(at + 4, 0);
     rom.Put32(list + 4 * static_cast<uint32_t>(n), at);
     frames.push_back(at);
   }
@@ -330,6 +332,11 @@ TEST_F(ItemEffectAnimsTest, FrameMapListsAreFoundOnlyWhenSingle) {
       {"a Huffman header",
        [](RomBuilder& rom, const std::vector<uint32_t>& frames, int) {
          rom.Put32(frames[3], 14u << 8 | 0x28);
+       },
+       0},
+      {"a size that does not fit the map",
+       [](RomBuilder& rom, const std::vector<uint32_t>& frames, int) {
+         rom.Put32(frames[4], 8u << 8 | 0x10);
        },
        0},
       {"an odd size",
