@@ -4,6 +4,7 @@
 
 #include "events/face_portraits.h"
 #include "events/scene_commands.h"
+#include "mapplay/item_effect_anims.h"
 #include "mapplay/range_display.h"
 #include "mapplay/trap_damage_anims.h"
 #include "port/core/lifecycle.h"
@@ -26,6 +27,10 @@ const RomTableRow kRomTableRows[] = {
      BuildRangeSquareFrameTable},
     {"replace-effect frames", 4, kUnitReplaceFrameCount, 4, UnitReplaceFrameTableFingerprint,
      BuildUnitReplaceFrameTable},
+    {"frame-sequence effect frames", 4, kMapEfxFrameSeqMapCount, 4, MapEfxFrameSeqMapsFingerprint,
+     BuildMapEfxFrameSeqMaps},
+    {"ten-frame effect frames", 4, kMapEfxFrames10Count, 4, MapEfxFrames10MapsFingerprint,
+     BuildMapEfxFrames10Maps},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 
