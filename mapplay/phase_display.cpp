@@ -203,6 +203,8 @@ void SetUpPhaseBanner(Proc*) {
 }
 
 // Badge: a vertical zoom of the sprite at (0, 68), in, held, out.
+// NOT BUILT YET: the badge's sprite list is not known, so only its affine
+// group 0 is driven and no sprite is queued on layer 2.
 constexpr int kBadgeHoldFrames = 31;
 constexpr int kBadgeSteps = 15;
 
