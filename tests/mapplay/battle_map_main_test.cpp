@@ -281,24 +281,13 @@ TEST_F(BattleMapMainTest, APhaseStartTakesItsStepsInOrder) {
   StartLoopAt(kBattleMapMainNextPhase);
   std::vector<std::string> marks;
   ASSERT_TRUE(RunToPlayerPhase(&marks));
-  // The other army has no unit at all; its phase still passes, and the
-  // timed traps act once, after it.
-  // The player phase then writes its own idle save and plays its song.
-  const std::vector<std::string> expected = {"phase 40 turn 1",
-                                             "save 9",
-                                             "song",
-                                             "traps",
-                                             "phase 00 turn 2",
-                                             "turn event",
-                                             "save 9",
-                                             "song",
-                                             "tick",
-                                             "expiry",
-                                             "heal",
-                                             "poison",
-                                             "player phase",
-                                             "save 0",
-                                             "song"};
+  // The other army has no unit at all; its phase still passes, without a
+  // banner or a song, and the timed traps act once, after it.
+  // The player phase then writes its own idle save; its song already plays
+  // from the end of the banner.
+  const std::vector<std::string> expected = {
+      "phase 40 turn 1", "save 9", "traps",  "phase 00 turn 2", "turn event", "save 9", "song", "tick",
+      "expiry",          "heal",   "poison", "player phase",    "save 0"};
   EXPECT_EQ(marks, expected);
   PlayState saved{};
   ASSERT_TRUE(ReadSuspendPlayState(3, &saved));
@@ -387,14 +376,14 @@ TEST_F(BattleMapMainTest, ResumingReplaysWhatTheSuspendPointLeftOpen) {
        2,
        0x80,
        4,
-       {"song", "phase 40 turn 1", "save 9", "song", "traps", "phase 00 turn 2", "turn event", "save 9",
-        "song", "tick", "expiry", "heal", "poison", "player phase", "save 0", "song"}},
+       {"song", "phase 40 turn 1", "save 9", "traps", "phase 00 turn 2", "turn event", "save 9", "song",
+        "tick", "expiry", "heal", "poison", "player phase", "save 0"}},
       {"1: the chosen action is carried out, no second save", 1, 0x00, 6, {"song", "player phase"}},
       {"3: the berserk phase, then the next phase",
        3,
        0x00,
        7,
-       {"song", "phase 80 turn 1", "save 9", "song"}},
+       {"song", "phase 80 turn 1", "save 9", "phase 40 turn 1", "save 9"}},
       {"9: the phase start again without its turn events",
        9,
        0x00,
