@@ -229,13 +229,16 @@ void ResetCounter(Proc* proc) { StateOf(proc)->frame = 0; }
 
 // --- Frame sequence (item 166) ---------------------------------------------------
 
-void FrameSeqSetup(Proc* proc) {
+// The set-up of the effects that play a list of background frames.
+void FrameListSetup(Proc* proc, uint32_t tiles, uint32_t palette) {
   CommonSetup(proc);
-  LoadBgTiles(0x08A59AC4);
-  LoadRomPalette(0x08A5B0F0, kEffectPaletteBank);
+  LoadBgTiles(tiles);
+  LoadRomPalette(palette, kEffectPaletteBank);
   StateOf(proc)->frame = 0;
   StateOf(proc)->pause = 0;
 }
+
+void FrameSeqSetup(Proc* proc) { FrameListSetup(proc, 0x08A59AC4, 0x08A5B0F0); }
 
 void FrameSeqStep(Proc* proc) {
   MapEfxState* state = StateOf(proc);
@@ -628,13 +631,7 @@ void PillarBlend(Proc* proc) {
 
 // --- Ten frames (item 181) -------------------------------------------------------
 
-void Frames10Setup(Proc* proc) {
-  CommonSetup(proc);
-  LoadBgTiles(0x08A5CF94);
-  LoadRomPalette(0x08A5D8C8, kEffectPaletteBank);
-  StateOf(proc)->frame = 0;
-  StateOf(proc)->pause = 0;
-}
+void Frames10Setup(Proc* proc) { FrameListSetup(proc, 0x08A5CF94, 0x08A5D8C8); }
 
 void Frames10Step(Proc* proc) {
   MapEfxState* state = StateOf(proc);
