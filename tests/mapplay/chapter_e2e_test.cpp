@@ -228,18 +228,12 @@ class ChapterEndToEndTest : public AsciiChapterTest {
     }
   }
 
-  static bool CursorSettled() {
-    return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
-           gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
-           gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
-  }
-
   bool Waited(Wait wait) const {
     switch (wait) {
       case Wait::kIdle:
-        return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && CursorSettled() &&
+        return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && MapCursorSettled() &&
                !ProcFindByScript(kCameraGlideScript);
-      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && CursorSettled();
+      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && MapCursorSettled();
       case Wait::kMenu: return FindMenu() != nullptr;
     }
     return false;

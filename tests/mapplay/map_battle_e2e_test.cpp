@@ -359,18 +359,12 @@ class MapBattleE2eTest : public AsciiChapterTest {
     }
   }
 
-  static bool CursorSettled() {
-    return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
-           gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
-           gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
-  }
-
   bool Waited(Wait wait) const {
     switch (wait) {
       case Wait::kIdle:
-        return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && CursorSettled() &&
+        return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && MapCursorSettled() &&
                !ProcFindByScript(kCameraGlideScript) && !IsEventRunning();
-      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && CursorSettled();
+      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && MapCursorSettled();
       case Wait::kMenu: return FindMenu() != nullptr;
       case Wait::kSelection: return SelectionRunning();
     }

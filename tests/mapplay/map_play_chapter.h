@@ -18,6 +18,7 @@
 #include "engine/sound/music_player.h"
 #include "rules/chapter_data.h"
 #include "rules/flood_fill.h"
+#include "rules/map_screen_state.h"
 #include "rules/move_unit.h"
 #include "rules/save_memory.h"
 #include "rules/unit_create.h"
@@ -57,4 +58,11 @@ inline void AppendUnitDefinition(std::vector<uint8_t>& list, int character, int 
   for (size_t i = 0; i < items.size(); ++i) definition.items[i] = static_cast<uint8_t>(items[i]);
   const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
   list.insert(list.end(), raw, raw + sizeof definition);
+}
+
+// The map cursor has reached its target and stands on a tile.
+inline bool MapCursorSettled() {
+  return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
+         gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
+         gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
 }
