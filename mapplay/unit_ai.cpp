@@ -18,8 +18,9 @@ void CopyAiFromUnitDefinition(MapUnit* unit, const UnitDefinition* definition) {
 
 bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, int* outY) {
   const BattleMapGrids& g = gBattleMapGrids;
-  const auto free = [&g](int cx, int cy) {
-    return !g.AuxMap[cy][cx] && !g.UnitMap[cy][cx] && !g.HiddenMap[cy][cx];
+  const auto free = [](int cx, int cy) {
+    const BattleMapGrids& grids = gBattleMapGrids;
+    return !grids.AuxMap[cy][cx] && !grids.UnitMap[cy][cx] && !grids.HiddenMap[cy][cx];
   };
   if (x >= 0 && y >= 0 && x < g.width && y < g.height && free(x, y)) {
     *outX = x;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr uint32_t kTileSetAddress = 0x08AEC3A8;
 constexpr uint32_t kSineAddress = 0x080D80DC;
 constexpr int kPieces = 112;
 
