@@ -231,3 +231,12 @@ const AiScript kAiMovementScripts[kAiMovementScriptCount] = {
 
 const AiScriptEntry kDefaultActionEntry = {kAiOpAttack, 100, 255, 0, 0, {nullptr}, nullptr};
 const AiScriptEntry kDefaultMovementEntry = {kAiOpChase, 0, 255, 0, 0, {nullptr}, nullptr};
+
+namespace {
+
+constexpr AiPatrolPoint kRoute0[] = {{3, 1}, {3, 5}, {7, 5}, {7, 1}, {kAiPatrolEnd, 0}};
+constexpr AiPatrolPoint kRoute1[] = {{9, 9}, {13, 15}, {3, 18}, {kAiPatrolEnd, 0}};
+
+}  // namespace
+
+const AiPatrolPoint* const kAiPatrolRoutes[kAiPatrolRouteCount] = {kRoute0, kRoute1};

@@ -77,3 +77,13 @@ extern const AiScript kAiActionScripts[kAiActionScriptCount];
 extern const AiScript kAiMovementScripts[kAiMovementScriptCount];
 extern const AiScriptEntry kDefaultActionEntry;    // attack with any weapon
 extern const AiScriptEntry kDefaultMovementEntry;  // move towards the nearest enemy
+
+// Patrol routes, chosen by bits 8..12 of a unit's AI word: {column, row}
+// points ended by a column of -1; the unit's counter is the next point.
+struct AiPatrolPoint {
+  int16_t x;
+  int16_t y;
+};
+constexpr int16_t kAiPatrolEnd = -1;
+constexpr int kAiPatrolRouteCount = 2;
+extern const AiPatrolPoint* const kAiPatrolRoutes[kAiPatrolRouteCount];
