@@ -9,6 +9,8 @@
 #include "engine/core/random.h"
 #include "mapplay/ai_phase.h"
 #include "mapplay/ai_script_routines.h"
+#include "rules/active_unit.h"
+#include "rules/items.h"
 #include "rules/unit_table.h"
 #include "tests/rules/ascii_chapter.h"
 
@@ -16,6 +18,12 @@ namespace {
 
 constexpr int kDecider = 0x81;
 constexpr int kPartner = 1;
+constexpr int kSword = 1;             // range 1
+constexpr int kTalkCharacter = 2;     // the partner's character in the talk cases
+constexpr int kSparedCharacter = 13;  // listed by action script 7
+constexpr int kOtherCharacter = 3;
+constexpr int kSpareScript = 7;    // attack, sparing character 13
+constexpr int kNobodyScript = 19;  // attack with the list {256}
 
 AiScriptEntry ScriptOp(uint8_t opcode, uint8_t a = 0, uint8_t b = 255, uint8_t c = 0, uint32_t value = 0) {
   return {opcode, a, b, c, value, {nullptr}, nullptr};
@@ -25,13 +33,32 @@ class AiScriptsTest : public AsciiChapterTest {
  protected:
   void SetUp() override {
     AsciiChapterTest::SetUp();
-    BuildChapter({"a.....", "......", "......", ".....b"}, {{'a', kDecider}, {'b', kPartner}});
+    for (int c : {kTalkCharacter, kOtherCharacter, kSparedCharacter})
+      rom_.PutCharacter(c, Character(c, kFootClass));
+    for (int klass : {kObjectClassA, kObjectClassB}) PutWalkingClass(klass, 5, FootCosts());
+    ItemSheet sword = Item(kSword, kItemWeapon, 0, 40, 0);
+    sword.range = 0x11;
+    sword.might = 5;
+    sword.hit = 80;
+    rom_.PutItem(kSword, sword);
+    saved_ = gAiScriptTables;
+    Build({"a.....", "......", "......", ".....b"}, {{'a', kDecider}, {'b', kPartner}});
+  }
+
+  // A chapter of its own with nothing recorded; the decider is not yet the
+  // active unit, so the move planner records nothing until a test says so.
+  void Build(const std::vector<std::string>& rows, const std::vector<AsciiUnit>& units) {
+    BuildChapter(rows, units);
+    for (const AsciiUnit& u : units) {
+      MapUnit* unit = UnitBySlot(u.id);
+      unit->power = unit->skill = unit->speed = 5;
+    }
+    FillMapGrid(gBattleMapGrids.AuxMap, 0);
     gAiPhase = {};
     gAiPhase.stageIndex = 1;
     ClearAiDecision();
     ClearAiScriptFaultLog();
     gAiCurrentUnitId = kDecider;
-    saved_ = gAiScriptTables;
   }
   void TearDown() override {
     gAiScriptTables = saved_;
@@ -318,6 +345,134 @@ TEST_F(AiScriptsTest, BadScriptIndicesRunTheDefaultEntryAndLogOnce) {
   EXPECT_EQ(AiRunMovementScript(), 1);
   EXPECT_EQ(unit->ai2Position, 0);
   EXPECT_NE(AiScriptFaultsLogged(kDecider) & kAiFaultPastEnd, 0);
+}
+
+TEST_F(AiScriptsTest, TalkApproachesThePartnerAndAnswersWhereItStands) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    uint32_t partnerState;
+    bool partnerPresent;
+    int wantStep;
+    int wantResult;  // AiResult[0]; 9 untouched
+    bool wantDecided;
+    int wantTileY;  // the partner's id on the amended decision
+  };
+  const Case cases[] = {
+      {"beside the partner: the talk is noted, not decided",
+       {"a..b..", "......"},
+       0,
+       true,
+       0,
+       2,
+       false,
+       kPartner},
+      {"too far: the move stands", {"a.....", "......", "......", ".....b"}, 0, true, 1, 9, true, 0},
+      {"a carried partner: the move stands", {"a..b..", "......"}, kUnitCarried, true, 1, 3, true, 0},
+      {"a dead partner", {"a..b..", "......"}, kUnitDead, true, 0, 1, false, 0},
+      {"nobody of that character", {"a..b..", "......"}, 0, false, 0, 1, false, 0},
+      {"walled off: no tile", {"a..#b#", "....#."}, 0, true, 0, 4, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.rows, {{'a', kDecider}, {'b', kPartner}});
+    SetActiveUnitPointer(Decider());
+    MapUnit* partner = UnitBySlot(kPartner);
+    if (c.partnerPresent) partner->character = CharacterSheetOf(kTalkCharacter);
+    partner->state |= c.partnerState;
+    UseScripts({ScriptOp(6)}, {ScriptOp(kAiOpTalk, 0, 255, 0, kTalkCharacter), ScriptOp(kAiOpStay)});
+    MapUnit* unit = Decider();
+    unit->ai2Script = 0;
+    unit->ai2Position = 0;
+    gAiPhase.result[0] = 9;
+    EXPECT_EQ(AiRunMovementScript(), c.wantStep);
+    EXPECT_EQ(unit->ai2Position, 1);
+    EXPECT_EQ(gAiPhase.result[0], c.wantResult);
+    EXPECT_EQ(gAiDecision.decided, c.wantDecided);
+    EXPECT_EQ(gAiDecision.tileY, c.wantTileY);
+    if (c.wantTileY) {
+      EXPECT_EQ(gAiDecision.kind, kAiDecisionMove);
+      EXPECT_LE(std::abs(gAiDecision.x - partner->x) + std::abs(gAiDecision.y - partner->y), 1);
+    }
+  }
+}
+
+TEST_F(AiScriptsTest, ListFiltersSpareCharacterThirteenAndNobodyFor256) {
+  struct Case {
+    const char* name;
+    int script;
+    int leftCharacter, rightCharacter;  // of the enemies at (0, 1) and (2, 1)
+    int wantTarget;                     // 0: no attack
+  };
+  const Case cases[] = {
+      {"{13} spares 13 and attacks the other", kSpareScript, kSparedCharacter, kOtherCharacter, 2},
+      {"{13} spares 13 on either side", kSpareScript, kOtherCharacter, kSparedCharacter, 1},
+      {"{13} with only 13 in reach attacks nobody", kSpareScript, kSparedCharacter, kSparedCharacter, 0},
+      {"{256} lists nobody", kNobodyScript, kSparedCharacter, kSparedCharacter, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({"..a..", "l.#.r"}, {{'a', kDecider, kFootClass, 1, {kSword}},
+                               {'l', 1, kFootClass, 1, {kSword}},
+                               {'r', 2, kFootClass, 1, {kSword}}});
+    SetActiveUnitPointer(Decider());
+    UnitBySlot(1)->character = CharacterSheetOf(c.leftCharacter);
+    UnitBySlot(2)->character = CharacterSheetOf(c.rightCharacter);
+    MapUnit* unit = Decider();
+    unit->ai1Script = static_cast<uint8_t>(c.script);
+    unit->ai1Position = 0;
+    EXPECT_EQ(AiRunActionScript(), 1);
+    EXPECT_EQ(gAiDecision.decided, c.wantTarget != 0);
+    EXPECT_EQ(gAiDecision.target, c.wantTarget);
+  }
+
+  SCOPED_TRACE("the filters one by one");
+  const uint16_t spare13[] = {kSparedCharacter, 0};
+  const uint16_t nobody[] = {256, 0};
+  struct FilterCase {
+    const char* name;
+    const uint16_t* list;
+    int id;
+    int character;
+    bool enemyNotListed, listedOrEnemy;
+  };
+  const FilterCase filterCases[] = {
+      {"{13}: an enemy of 13", spare13, 1, kSparedCharacter, false, true},
+      {"{13}: another enemy", spare13, 1, kOtherCharacter, true, true},
+      {"{13}: an ally of 13 is a staff target", spare13, 0x82, kSparedCharacter, false, true},
+      {"{13}: another ally", spare13, 0x82, kOtherCharacter, false, false},
+      {"{256}: an enemy", nobody, 1, kSparedCharacter, true, true},
+      {"{256}: an ally", nobody, 0x82, kSparedCharacter, false, false},
+  };
+  for (const FilterCase& f : filterCases) {
+    SCOPED_TRACE(f.name);
+    MapUnit* other = UnitBySlot(f.id);
+    other->character = CharacterSheetOf(f.character);
+    other->id = static_cast<uint8_t>(f.id);
+    const AiScriptEntry entry = {kAiOpAttack, 100, 255, 0, 0, {.list = f.list}, nullptr};
+    gAiCurrentEntry = &entry;
+    EXPECT_EQ(AiFilterEnemyNotListed(other), f.enemyNotListed);
+    EXPECT_EQ(AiFilterListedOrEnemy(other), f.listedOrEnemy);
+  }
+}
+
+TEST_F(AiScriptsTest, ObjectClassesSkipTheActionScript) {
+  struct Case {
+    int klass;
+    bool attacks;
+  };
+  const Case cases[] = {{kFootClass, true}, {kObjectClassA, false}, {kObjectClassB, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("class " + std::to_string(c.klass));
+    Build({"a.b"}, {{'a', kDecider, c.klass, 1, {kSword}}, {'b', kPartner, kFootClass, 1, {kSword}}});
+    SetActiveUnitPointer(Decider());
+    MapUnit* unit = Decider();
+    unit->ai1Script = 0;
+    unit->ai1Position = 0;
+    AiStageFirstScript();
+    EXPECT_EQ(gAiDecision.decided, c.attacks);
+    EXPECT_EQ(unit->ai1Position, c.attacks ? 1 : 0);
+  }
 }
 
 // The game's own tables: every jump lands inside its script, every change
