@@ -475,6 +475,71 @@ TEST_F(AiScriptsTest, ObjectClassesSkipTheActionScript) {
   }
 }
 
+TEST_F(AiScriptsTest, GoalOpcodesPlanTowardsTheirGoal) {
+  static const uint8_t kForestList[] = {ascii_terrain::kForest, 0};
+  // Opcode 25's list fills c and all four value bytes; the forest is last.
+  const uint32_t forestLast = 40 | 41 << 8 | 42 << 16 | static_cast<uint32_t>(ascii_terrain::kForest) << 24;
+  struct Case {
+    const char* name;
+    AiScriptEntry entry;
+    std::vector<std::string> rows;
+    int wantX, wantY;  // -1: nothing recorded
+    int wantResult;
+  };
+  const Case cases[] = {
+      {"the nearest unit of a class",
+       ScriptOp(kAiOpMoveToClass, 0, 255, 0, kObjectClassA),
+       {"a....", ".....", "....c"},
+       4,
+       1,
+       9},
+      {"a class nobody has",
+       ScriptOp(kAiOpMoveToClass, 0, 255, 0, kObjectClassB),
+       {"a....", ".....", "....c"},
+       -1,
+       -1,
+       9},
+      {"a terrain listed in the entry's last byte",
+       ScriptOp(kAiOpTerrainInEntry, 0, 255, 31, forestLast),
+       {"a.....f", "......."},
+       5,
+       0,
+       9},
+      {"a terrain listed at the pointer",
+       {kAiOpTerrainList, 0, 255, 0, 0, {.byte = kForestList}, nullptr},
+       {"a...f..", "......f"},
+       4,
+       0,
+       9},
+      {"no listed terrain",
+       {kAiOpTerrainList, 0, 255, 0, 0, {.byte = kForestList}, nullptr},
+       {"a......", "......."},
+       -1,
+       -1,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.rows, {{'a', kDecider}, {'c', 2, kObjectClassA}});
+    SetActiveUnitPointer(Decider());
+    UseScripts({ScriptOp(6)}, {c.entry, ScriptOp(kAiOpStay)});
+    MapUnit* unit = Decider();
+    unit->ai2Script = 0;
+    unit->ai2Position = 0;
+    gAiPhase.result[0] = 9;
+    AiRunMovementScript();
+    EXPECT_EQ(unit->ai2Position, 1);
+    EXPECT_EQ(gAiPhase.result[0], c.wantResult);
+    if (c.wantX < 0) {
+      EXPECT_EQ(gAiDecision.decided, 0);
+      continue;
+    }
+    ASSERT_EQ(gAiDecision.decided, 1);
+    EXPECT_EQ(gAiDecision.x, c.wantX);
+    EXPECT_EQ(gAiDecision.y, c.wantY);
+  }
+}
+
 // The game's own tables: every jump lands inside its script, every change
 // names a script, every call names a routine and every test an AiResult byte.
 TEST(AiScriptData, TablesHoldTogether) {
