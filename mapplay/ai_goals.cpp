@@ -300,7 +300,7 @@ bool AiWithinDistance(int x1, int y1, int x2, int y2, int distance) {
   return Distance(x1, y1, x2, y2) <= distance;
 }
 
-bool AiFindCharacterGoal(int character, int* x, int* y) {
+bool AiFindCharacterGoal(int character, int* x, int* y, const MapUnit** goal) {
   const MapUnit* decider = ActiveUnit();
   if (!decider) return false;
   FloodFromUnit(decider);
@@ -317,6 +317,7 @@ bool AiFindCharacterGoal(int character, int* x, int* y) {
     if (unit->state & kUnitCarried) gAiPhase.result[0] = 3;
     *x = unit->x;
     *y = unit->y;
+    if (goal) *goal = unit;
     found = true;
   }
   return found;

@@ -19,7 +19,8 @@ bool AiFindNearestFiltered(AiUnitFilter filter, int* x, int* y);
 bool AiFindNearestFilteredOverAll(AiUnitFilter filter, int* x, int* y);
 int AiCountEnemiesNear(int x, int y);
 // Goal searches over RangeMap; each returns the tile and whether one exists.
-bool AiFindCharacterGoal(int character, int* x, int* y);
+// The character goal also hands back the goal's unit when `goal` is given.
+bool AiFindCharacterGoal(int character, int* x, int* y, const MapUnit** goal = nullptr);
 bool AiFindClassGoal(int klass, int* x, int* y);
 // `terrains` ends at 0; flag 1: empty or allied tiles only, flag 2: no
 // enemy within 3. Reads RangeMap as the caller flooded it.

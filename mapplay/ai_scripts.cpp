@@ -1,5 +1,7 @@
 #include "mapplay/ai_scripts.h"
 
+#include <cstring>
+
 #include "data/ai_script_data.h"
 #include "engine/core/random.h"
 #include "mapplay/ai_attack.h"
@@ -24,15 +26,12 @@ uint8_t gAiRunningScript;
 
 namespace {
 
-// Flooded costs at most this count as reachable for the searches.
-constexpr int kAiReachLimit = 120;
-constexpr int kAiLastUnitId = 191;
 constexpr uint32_t kAbsentStates = 0x10005;  // hidden, dead, gone
-constexpr uint32_t kClassGoalSkipStates = 0x10025;
 constexpr uint32_t kTalkAbsentStates = 0x1000C;
 constexpr int kObjectTerrainA = 27;
 constexpr int kObjectTerrainB = 51;
 constexpr int kTerrainCount = 65;
+constexpr int kInEntryTerrains = 5;
 
 uint8_t gFaultsLogged[256];
 
@@ -106,8 +105,6 @@ bool OnMap(const MapUnit* unit) {
 void FloodFromUnit(const MapUnit* unit, const int8_t* costs) {
   GenerateRangeMapWithCosts(unit->x, unit->y, costs ? costs : UnitMoveCostTable(unit));
 }
-
-int Reached(int x, int y) { return gBattleMapGrids.RangeMap[y][x]; }
 
 void PlanMove(int x, int y) { PlanAiMoveToward(x, y, kAiDecisionMove, gAiCurrentEntry->b, true); }
 
@@ -226,29 +223,16 @@ void OpMoveToTile(uint8_t* position) {
 void OpTalk(uint8_t* position) {
   const int character = static_cast<int>(gAiCurrentEntry->value);
   ++*position;
-  MapUnit* unit = CurrentUnit();
-  FloodFromUnit(unit, nullptr);
+  int x = 0, y = 0;
   const MapUnit* goal = nullptr;
-  for (int id = 1; id <= kAiLastUnitId; ++id) {
-    const MapUnit* other = UnitBySlot(id);
-    if (!other || !other->character || UnitCharacterNumber(other) != character || !OnMap(other)) continue;
-    if (Reached(other->x, other->y) > kAiReachLimit) continue;
-    if (other->state & kUnitDead) {
-      gAiPhase.result[0] = 1;
-      goal = nullptr;
-      break;
-    }
-    if (other->state & kUnitCarried) gAiPhase.result[0] = 3;
-    goal = other;
-  }
-  if (!goal) {
+  if (!AiFindCharacterGoal(character, &x, &y, &goal)) {
     const MapUnit* first = FindUnitByCharacter(character);
     gAiPhase.result[0] = (!first || (first->state & kTalkAbsentStates)) ? 1 : 4;
     gAiStepResult = 0;
     return;
   }
-  PlanMove(goal->x, goal->y);
-  if (!gAiDecision.decided || Distance(gAiDecision.x, gAiDecision.y, goal->x, goal->y) > 1) return;
+  PlanMove(x, y);
+  if (!gAiDecision.decided || Distance(gAiDecision.x, gAiDecision.y, x, y) > 1) return;
   if (goal->state & kUnitCarried) {
     gAiPhase.result[0] = 3;
     return;
@@ -261,21 +245,8 @@ void OpTalk(uint8_t* position) {
 
 void OpMoveToClass(uint8_t* position) {
   ++*position;
-  const MapUnit* unit = CurrentUnit();
-  FloodFromUnit(unit, nullptr);
-  const MapUnit* goal = nullptr;
-  int best = kAiReachLimit + 1;
-  for (int id = 1; id <= kAiLastUnitId; ++id) {
-    const MapUnit* other = UnitBySlot(id);
-    if (!other || !other->character || (other->state & kClassGoalSkipStates) || !OnMap(other)) continue;
-    if (UnitClassNumber(other) != static_cast<int>(gAiCurrentEntry->value)) continue;
-    const int cost = Reached(other->x, other->y);
-    if (cost <= best) {
-      best = cost;
-      goal = other;
-    }
-  }
-  if (goal) PlanMove(goal->x, goal->y);
+  int x = 0, y = 0;
+  if (AiFindClassGoal(static_cast<int>(gAiCurrentEntry->value), &x, &y)) PlanMove(x, y);
 }
 
 void OpRaid(uint8_t* position) {
@@ -341,19 +312,9 @@ void OpObjectAttack(uint8_t* position) {
   costs[kObjectTerrainA] = 1;
   costs[kObjectTerrainB] = 1;
   FloodFromUnit(unit, costs);
-  int tileX = -1, tileY = -1, best = kAiReachLimit + 1;
-  for (int y = 0; y < gBattleMapGrids.height; ++y) {
-    for (int x = 0; x < gBattleMapGrids.width; ++x) {
-      const int terrain = gBattleMapGrids.TerrainMap[y][x];
-      if (terrain != kObjectTerrainA && terrain != kObjectTerrainB) continue;
-      if (Reached(x, y) < best) {
-        best = Reached(x, y);
-        tileX = x;
-        tileY = y;
-      }
-    }
-  }
-  if (tileX < 0) {
+  static const uint8_t kObjectTerrains[] = {kObjectTerrainA, kObjectTerrainB, 0};
+  int tileX = 0, tileY = 0;
+  if (!AiFindTerrainGoal(kObjectTerrains, 0, &tileX, &tileY)) {
     gAiPhase.result[0] = 4;
     gAiStepResult = 0;
     ++*position;
@@ -370,39 +331,34 @@ void OpObjectAttack(uint8_t* position) {
   ++*position;
 }
 
-// The terrain goal of opcodes 25 and 26: the nearest tile whose terrain is
-// listed, scanning rows from the bottom and columns from the right.
-void MoveToTerrain(uint8_t* position, const uint8_t* list, int maxLength) {
+// The terrain goal of opcodes 25 and 26 over the unit's own flood.
+void MoveToTerrain(uint8_t* position, const uint8_t* terrains) {
   ++*position;
-  const MapUnit* unit = CurrentUnit();
-  FloodFromUnit(unit, nullptr);
-  int tileX = -1, tileY = -1, best = kAiReachLimit + 1;
-  for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
-    for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
-      const int terrain = gBattleMapGrids.TerrainMap[y][x];
-      bool listed = false;
-      for (int i = 0; list && i < maxLength && list[i]; ++i) listed |= list[i] == terrain;
-      if (listed && Reached(x, y) < best) {
-        best = Reached(x, y);
-        tileX = x;
-        tileY = y;
-      }
-    }
-  }
-  if (tileX < 0) {
+  FloodFromUnit(CurrentUnit(), nullptr);
+  int x = 0, y = 0;
+  if (!AiFindTerrainGoal(terrains, 0, &x, &y)) {
     gAiPhase.result[0] = 4;
     gAiStepResult = 0;
     return;
   }
-  PlanMove(tileX, tileY);
+  PlanMove(x, y);
 }
 
 void OpTerrainInEntry(uint8_t* position) {
-  // The list runs from byte c to the end of the entry's plain bytes.
-  MoveToTerrain(position, &gAiCurrentEntry->c, 5);
+  // The list runs from byte c through the compare value, the entry's plain
+  // bytes; a list that fills them all ends there.
+  const AiScriptEntry& e = *gAiCurrentEntry;
+  uint8_t terrains[kInEntryTerrains + 1] = {};
+  terrains[0] = e.c;
+  std::memcpy(terrains + 1, &e.value, sizeof e.value);
+  MoveToTerrain(position, terrains);
 }
 
-void OpTerrainList(uint8_t* position) { MoveToTerrain(position, gAiCurrentEntry->p.byte, 256); }
+void OpTerrainList(uint8_t* position) {
+  static const uint8_t kNoTerrains[] = {0};
+  const uint8_t* list = gAiCurrentEntry->p.byte;
+  MoveToTerrain(position, list ? list : kNoTerrains);
+}
 
 void OpLabel(uint8_t* position) {
   NoteFault(kAiFaultLabelStepped, "label entry stepped onto", gAiCurrentEntry->c, *position);

@@ -11,6 +11,7 @@
 #include "mapplay/ai_script_routines.h"
 #include "rules/active_unit.h"
 #include "rules/items.h"
+#include "rules/traps.h"
 #include "rules/unit_table.h"
 #include "tests/rules/ascii_chapter.h"
 
@@ -538,6 +539,26 @@ TEST_F(AiScriptsTest, GoalOpcodesPlanTowardsTheirGoal) {
     EXPECT_EQ(gAiDecision.x, c.wantX);
     EXPECT_EQ(gAiDecision.y, c.wantY);
   }
+}
+
+TEST_F(AiScriptsTest, ObjectAttackTakesTheFirstObjectInScanOrder) {
+  // Two walls 4 steps away on either side: the right one comes first
+  // scanning rows from the bottom and columns from the right.
+  Build({"#...a...#"}, {{'a', kDecider, kFootClass, 1, {kSword}}});
+  SetActiveUnitPointer(Decider());
+  AddTrap(0, 0, kTrapWall, 0);
+  AddTrap(8, 0, kTrapWall, 0);
+  UseScripts({ScriptOp(6)}, {ScriptOp(kAiOpObjectAttack), ScriptOp(kAiOpStay)});
+  MapUnit* unit = Decider();
+  unit->ai2Script = 0;
+  unit->ai2Position = 0;
+  EXPECT_EQ(AiRunMovementScript(), 1);
+  EXPECT_EQ(unit->ai2Position, 1);
+  ASSERT_EQ(gAiDecision.decided, 1);
+  EXPECT_EQ(gAiDecision.kind, kAiDecisionAttack);
+  EXPECT_EQ(gAiDecision.tileX, 8);
+  EXPECT_EQ(gAiDecision.tileY, 0);
+  EXPECT_EQ(gAiDecision.x, 7);
 }
 
 // The game's own tables: every jump lands inside its script, every change
