@@ -10,7 +10,9 @@
 #include "engine/core/play_state.h"
 #include "mapplay/ai_phase.h"
 #include "rules/active_unit.h"
+#include "rules/battle_setup.h"
 #include "rules/items.h"
+#include "rules/movement_ranges.h"
 #include "rules/traps.h"
 #include "tests/rules/ascii_chapter.h"
 
@@ -60,6 +62,9 @@ constexpr int kPlainWeapon = 3;  // range 1, might 0
 constexpr int kWalker = 2;       // moves 5, forest bonuses set per test
 constexpr int kThief = 3;        // moves 5, steals
 constexpr uint32_t kAbilitySteal = 0x4;
+constexpr int kRider = 4;           // moves 5, may ride ballistas
+constexpr int kBallista = 53;       // range 2-10
+constexpr int kSpentBallista = 54;  // no uses: no ballista stands there any more
 
 class AiAttackTest : public AsciiChapterTest {
  protected:
@@ -100,6 +105,14 @@ class AiAttackTest : public AsciiChapterTest {
     PutWeapons();
     PutClass(kWalker, forestBonus, 0);
     PutClass(kThief, 0, kAbilitySteal);
+    PutClass(kRider, 0, kAbilityBallistaUser);
+    ItemSheet ballista = Item(kBallista, kItemWeapon, 0, 5, 0);
+    ballista.range = 0x2A;
+    ballista.might = 8;
+    ballista.hit = 80;
+    rom_.PutItem(kBallista, ballista);
+    ballista.maxUses = 0;
+    rom_.PutItem(kSpentBallista, ballista);
     BuildChapter(rows, units);
     FillMapGrid(gBattleMapGrids.AuxMap, 0);
     for (const AsciiUnit& u : units) {
@@ -231,6 +244,49 @@ TEST_F(AiAttackTest, AnObjectNeedsItsTrapEntry) {
     EXPECT_EQ(x, 2);
     EXPECT_EQ(y, 0);
     EXPECT_EQ(slot, 1);
+  }
+}
+
+TEST_F(AiAttackTest, ARiderShootsOnlyTheBallistaUntilItHasGone) {
+  struct Case {
+    const char* name;
+    bool ballistaStays;  // false: the rider sits on a spent one
+    bool nearFoe;        // a foe beside the rider, which only the sword reaches
+    bool decides;
+    int target;
+    int slot;
+  };
+  // The rider at (0, 0) holds a sword; the far foe at (3, 0) is in the
+  // ballista's range only, or a step's walk for the sword.
+  const Case cases[] = {
+      {"on the ballista its own weapons are never tried", true, true, true, 2, 255},
+      {"with the ballista gone it strikes from its tile", false, true, true, 1, 0},
+      {"with the ballista gone it does not walk to strike", false, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<AsciiUnit> units = {{'R', 129, kRider, 1, {kShortWeapon}},
+                                    {'f', 2, kWalker, 1, {kShortWeapon}}};
+    if (c.nearFoe) units.push_back({'n', 1, kWalker, 1, {kShortWeapon}});
+    Build({c.nearFoe ? "Rn.f...." : "R..f...."}, units, 129);
+    ClearTrapList();
+    MapUnit* rider = UnitBySlot(129);
+    TrapEntry* entry = AddBallistaEntry(0, 0, c.ballistaStays ? kBallista : kSpentBallista);
+    ASSERT_NE(entry, nullptr);
+    rider->state |= kUnitOnBallista;
+    rider->ballistaEntry = static_cast<uint8_t>(entry - gTrapList);
+    EXPECT_EQ(AiAttackBest(AnyEnemy), c.decides);
+    // Either way it stays where it is, and only a ballista shot keeps it on.
+    EXPECT_EQ((rider->state & kUnitOnBallista) != 0, c.ballistaStays);
+    if (!c.decides) {
+      EXPECT_EQ(gAiDecision.decided, 0);
+      continue;
+    }
+    EXPECT_EQ(gAiDecision.kind, kAiDecisionAttack);
+    EXPECT_EQ(gAiDecision.target, c.target);
+    EXPECT_EQ(gAiDecision.slot, c.slot);
+    EXPECT_EQ(gAiDecision.x, 0);
+    EXPECT_EQ(gAiDecision.y, 0);
   }
 }
 
