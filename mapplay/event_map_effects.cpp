@@ -1,6 +1,8 @@
 #include "mapplay/event_map_effects.h"
 
 #include "engine/core/proc.h"
+#include "rules/map_grids.h"
+#include "rules/map_sprites.h"
 #include "rules/unit_table.h"
 
 // NOT BUILT YET: the event effect sequences.
@@ -43,4 +45,10 @@ constexpr ProcCommand kWarpWaitScript[] = {
 void StartWarpEffectWait(Proc* parent, int frames) {
   Proc* proc = ProcSpawnBlocking(kWarpWaitScript, parent);
   if (proc) *ProcUserArea<WarpWait>(proc) = {static_cast<int16_t>(frames), 0};
+}
+
+// NOT BUILT YET: the warp-in effect; the new unit shows at once.
+void StartWarpInEffect(Proc*, int, int) {
+  RefreshUnitAndFogMaps();
+  RefreshUnitSprites();
 }

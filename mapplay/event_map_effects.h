@@ -19,3 +19,7 @@ void StartEventUnitEffect(Proc* parent, MapUnit* unit);
 void StartUnitWarpEffect(Proc* parent, MapUnit* unit);
 void EndUnitWarpEffect();
 void StartWarpEffectWait(Proc* parent, int frames);
+
+// The warp-in effect at a tile (blocking): halfway the unit and fog maps and
+// the unit sprites are refreshed, so that a unit created before it shows.
+void StartWarpInEffect(Proc* parent, int column, int row);

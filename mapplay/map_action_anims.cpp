@@ -9,6 +9,7 @@
 #include "engine/graphics/copy.h"
 #include "engine/sound/shortcuts.h"
 #include "mapplay/map_battle.h"
+#include "mapplay/summoning.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/battle_unit.h"
@@ -214,14 +215,70 @@ const ProcCommand kMapAnimStealScript[] = {
     ProcCmdEnd(),
 };
 
-// NOT BUILT YET: the summons; only the logic pause and the common ending.
+namespace {
+
+// The second summon's four points, 4 tiles below, right, left and above the
+// summoner; a point without a free tile skips to the next one's label.
+constexpr int kSummonReach = 4;
+constexpr int kSummonLabelRight = 3;
+constexpr int kSummonLabelLeft = 4;
+constexpr int kSummonLabelAbove = 5;
+constexpr int kSummonLabelRepeat = 6;
+
+void SpawnBelow(Proc* proc) {
+  const MapUnit& summoner = gBattleActor.unit;
+  SpawnMonsterNearPoint(proc, summoner.x, summoner.y + kSummonReach, kSummonLabelRight);
+}
+void SpawnRight(Proc* proc) {
+  const MapUnit& summoner = gBattleActor.unit;
+  SpawnMonsterNearPoint(proc, summoner.x + kSummonReach, summoner.y, kSummonLabelLeft);
+}
+void SpawnLeft(Proc* proc) {
+  const MapUnit& summoner = gBattleActor.unit;
+  SpawnMonsterNearPoint(proc, summoner.x - kSummonReach, summoner.y, kSummonLabelAbove);
+}
+void SpawnAbove(Proc* proc) {
+  const MapUnit& summoner = gBattleActor.unit;
+  SpawnMonsterNearPoint(proc, summoner.x, summoner.y - kSummonReach, kSummonLabelRepeat);
+}
+
+}  // namespace
+
 const ProcCommand kMapAnimSummonScript[] = {
-    ProcCmdCall(PauseLogic),
-    ProcCmdJump(kMapAnimEndScript),
-    ProcCmdEnd(),
+    ProcCmdCall(PauseLogic), ProcCmdCall(SummonPhantom),     ProcCmdCall(WarpInPhantom),
+    ProcCmdSleep(5),         ProcCmdJump(kMapAnimEndScript), ProcCmdEnd(),
 };
+
 const ProcCommand kMapAnimSecondSummonScript[] = {
     ProcCmdCall(PauseLogic),
+    ProcCmdCall(StartSecondSummon),
+    ProcCmdLabel(0),
+    ProcCmdCall(SpawnBelow),
+    ProcCmdSleep(5),
+    ProcCmdCall(LoadRandomMonsterTemplate),
+    ProcCmdCall(SpawnMonsterEffect),
+    ProcCmdSleep(5),
+    ProcCmdLabel(kSummonLabelRight),
+    ProcCmdCall(SpawnRight),
+    ProcCmdSleep(5),
+    ProcCmdCall(LoadRandomMonsterTemplate),
+    ProcCmdCall(SpawnMonsterEffect),
+    ProcCmdSleep(5),
+    ProcCmdLabel(kSummonLabelLeft),
+    ProcCmdCall(SpawnLeft),
+    ProcCmdSleep(5),
+    ProcCmdCall(LoadRandomMonsterTemplate),
+    ProcCmdCall(SpawnMonsterEffect),
+    ProcCmdSleep(5),
+    ProcCmdLabel(kSummonLabelAbove),
+    ProcCmdCall(SpawnAbove),
+    ProcCmdSleep(5),
+    ProcCmdCall(LoadRandomMonsterTemplate),
+    ProcCmdCall(SpawnMonsterEffect),
+    ProcCmdSleep(5),
+    ProcCmdLabel(kSummonLabelRepeat),
+    ProcCmdCall(RepeatSecondSummon),
+    ProcCmdLabel(kSummonLabelEnd),
     ProcCmdJump(kMapAnimEndScript),
     ProcCmdEnd(),
 };

@@ -259,8 +259,8 @@ TEST_F(TrapStealAnimsTest, StealAndSummonStartsSetTheirModeAndSides) {
     EXPECT_EQ(gMapAnimState.striker, 0);
     EXPECT_EQ(gMapAnimState.struck, 1);
     EXPECT_EQ(gMapAnimState.hpBarsBusy, 0);
-    // The summons' own steps are still missing: they go straight to the
-    // common ending.
+    // The steal waits in tree 3 with the logic paused; the summons' own
+    // steps are tested with the summoning.
     if (c.mode == kMapAnimSteal) {
       EXPECT_EQ(logicLock, 1) << "the script started and paused the game logic";
       const Proc* proc = ProcFindByScript(c.script);
