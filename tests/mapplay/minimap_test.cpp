@@ -466,4 +466,32 @@ TEST_F(MinimapTest, TheLargestMapStaysWithinTheLayersCharacterSpace) {
   EXPECT_EQ(std::vector<uint8_t>(Tile(limit), Tile(limit) + 2048), pastTheSpace);
 }
 
+// A map past the layers' character space says so once, however often it is
+// drawn; one within it says nothing.
+TEST_F(MinimapTest, AMapPastTheCharacterSpaceIsReportedOnce) {
+  struct Case {
+    const char* name;
+    int size;
+    int reports;
+  };
+  const Case cases[] = {{"15 x 15 full of units", 15, 0}, {"64 x 64 full of units", 64, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetMap(c.size, c.size);
+    for (int y = 0; y < c.size; ++y) {
+      for (int x = 0; x < c.size; ++x)
+        gBattleMapGrids.UnitMap[y][x] = static_cast<uint8_t>(1 + (x + y) % 0xC0);
+    }
+    StderrCapture capture;
+    RenderMinimap(0, -1);
+    RenderMinimap(0, -1);
+    const std::string log = capture.Take();
+    int reports = 0;
+    for (size_t at = log.find("minimap:"); at != std::string::npos; at = log.find("minimap:", at + 1))
+      ++reports;
+    EXPECT_EQ(reports, c.reports) << log;
+  }
+}
+
 }  // namespace
