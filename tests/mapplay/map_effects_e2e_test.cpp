@@ -220,10 +220,10 @@ std::vector<std::string> DisplayLines() {
   return {window.str(), blend.str(), bg2.str(), minimap.str()};
 }
 
-class MapEffectsE2eTest : public AsciiChapterTest {
+class MapEffectsE2eTest : public MapPlayChapterTest {
  protected:
   void SetUp() override {
-    AsciiChapterTest::SetUp();
+    MapPlayChapterTest::SetUp();
     PutWalkingClass(kFootClass, 5, FootCosts());
     PutWalkingClass(kPhantomClass, 5, FootCosts());
     for (int character : {kSummoner, kHealer, kBystander, kEnemy}) {
@@ -254,36 +254,14 @@ class MapEffectsE2eTest : public AsciiChapterTest {
     for (const Placement& p : kUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
-    list.resize(list.size() + sizeof(UnitDefinition), 0);
-    const uint32_t units = rom_.Builder().Add(list);
-    const uint32_t opening =
-        EventScript().OpWord(0x2C, 0, {0}, units).Op(0x30, 0).End().Place(rom_.Builder());
-    const uint32_t ending = EventScript().End().Place(rom_.Builder());
-    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
-    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
-    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
-    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
-    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
-
-    MapPlan plan;
-    plan.width = static_cast<int>(kMap[0].size());
-    plan.height = static_cast<int>(kMap.size());
-    for (const std::string& row : kMap)
-      for (char c : row) plan.numbers.push_back(TerrainOf(c));
-    plan.eventData = eventData;
-    ChapterInfo info = AddChapterMap(kChapter, plan);
-    info.playerSong = kPlayerSong;
-    info.enemySong = kEnemySong;
-    info.otherSong = kOtherSong;
-    info.introSong = 0xFFFF;
-    rom_.AddChapter(kChapter, info);
-
-    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong, kBannerSound});
+    const uint32_t units = PlaceUnitList(list);
+    const uint32_t opening = LoadUnitsAndWait(units).End().Place(rom_.Builder());
+    AddMapPlayChapter(kChapter, kMap, opening, {kPlayerSong, kEnemySong, kOtherSong});
+    AddSilentSongs(rom_.Builder(), {kBannerSound});
     rom_.SetText(0x675, "Summon");
     rom_.SetText(0x65E, "Staff");
     rom_.SetText(0x677, "Wait");
     rom_.SetText(0x682, "End");
-    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
   }
 
   void Frame(uint16_t keys = 0) {
