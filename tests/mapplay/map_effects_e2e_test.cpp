@@ -1,13 +1,14 @@
 // The map's effects played headless by injected keys on a 20 x 14 chapter
-// of a summoner, a healer and one enemy, over two turns: every phase opens
-// with its camera and banner; in turn 1 the summoner calls up its phantom
-// and the healer heals the wounded summoner with a staff; in turn 2 the
-// minimap opens, scrolls (half-transparent while L is held) and closes.
-// Each step logs the frames it took and, every frame in which they changed,
-// the window, blend and background 2 state, the horizontal-blank hooks and
-// the minimap's zoom and camera; the log equals the pinned log beside this
-// file. After every step background 2, the blending and the windows are
-// clean again.
+// of a summoner, a healer, a bystander and one enemy, over two turns: every
+// phase opens with its camera and banner; in turn 1 the summoner calls up
+// its phantom and the healer heals the wounded summoner with a staff; in
+// turn 2 the minimap opens, scrolls (half-transparent while L is held) and
+// closes. Each step logs the frames it took and, every frame in which they
+// changed, the window, blend and background 2 state, the horizontal-blank
+// hooks and the minimap's zoom and camera; the log equals the pinned log
+// beside this file. After every step background 2 is empty and no hook is
+// left; after the player's effects the windows and the blending are clean
+// too.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -56,8 +57,8 @@ constexpr int kEnemySide = 2;
 constexpr int kFrameLimit = 3000;  // for any one step; a stuck chapter fails instead of hanging
 
 constexpr int kSummoner = 24;       // calls up character 63
-constexpr int kPhantom = 63;        // the summoned character, of class 81
-constexpr int kPhantomClass = 81;   //
+constexpr int kPhantom = 63;        // the summoned character,
+constexpr int kPhantomClass = 81;   // of this class
 constexpr int kPhantomWeapon = 31;  // the weapon a low-level summoner's phantom gets
 constexpr uint32_t kCanSummon = 0x8000000;
 constexpr int kHealer = 2;
