@@ -155,10 +155,10 @@ std::string EndState(const MapPlayRecorder& recorder) {
 
 std::string GoldenPath() { return std::string(KVD_MAPPLAY_TEST_DIR) + "/chapter_e2e_golden.log"; }
 
-class ChapterEndToEndTest : public AsciiChapterTest {
+class ChapterEndToEndTest : public MapPlayChapterTest {
  protected:
   void SetUp() override {
-    AsciiChapterTest::SetUp();
+    MapPlayChapterTest::SetUp();
     PutWalkingClass(kFootClass, 5, FootCosts());
     for (int character = 1; character <= 4; ++character) {
       CharacterSheet sheet = Character(character, kFootClass);
@@ -180,37 +180,13 @@ class ChapterEndToEndTest : public AsciiChapterTest {
     for (const Placement& p : kUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y);
     }
-    list.resize(list.size() + sizeof(UnitDefinition), 0);
-    const uint32_t units = rom_.Builder().Add(list);
-    const uint32_t opening =
-        EventScript().OpWord(0x2C, 0, {0}, units).Op(0x30, 0).End().Place(rom_.Builder());
-    const uint32_t ending = EventScript().End().Place(rom_.Builder());
-    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
-    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
-    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
-    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
-    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
-
-    MapPlan plan;
-    plan.width = 15;
-    plan.height = 10;
-    for (const std::string& row : kMap)
-      for (char c : row) plan.numbers.push_back(TerrainOf(c));
-    plan.eventData = eventData;
-    ChapterInfo info = AddChapterMap(kChapter, plan);
-    info.playerSong = kPlayerSong;
-    info.enemySong = kEnemySong;
-    info.otherSong = kOtherSong;
-    info.introSong = 0xFFFF;
-    rom_.AddChapter(kChapter, info);
-
-    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    const uint32_t units = PlaceUnitList(list);
+    const uint32_t opening = LoadUnitsAndWait(units).End().Place(rom_.Builder());
+    AddMapPlayChapter(kChapter, kMap, opening, {kPlayerSong, kEnemySong, kOtherSong});
     AddSilentSongs(rom_.Builder(), {101, 103, 104, 105, 106, 107, 108, 115});
     // The menus' commands.
     rom_.SetText(0x677, "Wait");
     rom_.SetText(0x682, "End");
-    // Every event ends through the epilogue script.
-    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
   }
 
   void Frame(uint16_t keys = 0) {

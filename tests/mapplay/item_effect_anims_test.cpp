@@ -17,6 +17,7 @@
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
+#include "engine/display/palette_cycle.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "mapplay/map_battle.h"
@@ -109,6 +110,14 @@ class ItemEffectAnimsTest : public BattleMapTest {
     return -1;
   }
 
+  // The script of the palette cycles, from one started and ended at once.
+  static const ProcCommand* PaletteCycleScript() {
+    static const uint16_t kColors[16] = {};
+    const ProcCommand* script = StartPaletteCycle(kColors, 0, 32, 1, ProcTree(3))->scriptStart;
+    EndPaletteCycles();
+    return script;
+  }
+
   static bool EffectMapClear() {
     const uint16_t* map = BgMapBuffer(2);
     for (int n = 0; n < kBgMapEntries; ++n) {
@@ -157,8 +166,10 @@ TEST_F(ItemEffectAnimsTest, ItemScriptsRunToTheirEndAndLeaveTheDisplayClean) {
     SCOPED_TRACE(c.name);
     SetUp();
     gDisplayRegisterShadow.displayControl = 0;
+    const ProcCommand* cycles = PaletteCycleScript();
     ProcSpawn(c.script, 3);
     EXPECT_EQ(RunWhile(c.script), c.waits + c.extra);
+    EXPECT_EQ(ProcFindByScript(cycles), nullptr) << "no palette cycle outlives the script";
     // Blank animation data never ends; real sprite animations end by
     // themselves.
     SpriteAnimEndAllProcs();

@@ -197,10 +197,10 @@ int ScriptLength(const ProcCommand* script) {
   return n + 1;
 }
 
-class MapBattleE2eTest : public AsciiChapterTest {
+class MapBattleE2eTest : public MapPlayChapterTest {
  protected:
   void SetUp() override {
-    AsciiChapterTest::SetUp();
+    MapPlayChapterTest::SetUp();
     for (int number : {kFootClass, kTransformedClass, kReplacementClass}) {
       ClassSheet sheet = Class(number);
       sheet.maxHp = 60;
@@ -261,44 +261,22 @@ class MapBattleE2eTest : public AsciiChapterTest {
     for (const Placement& p : kUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
-    list.resize(list.size() + sizeof(UnitDefinition), 0);
-    const uint32_t units = rom_.Builder().Add(list);
-    EventScript opening;
-    opening.OpWord(0x2C, 0, {0}, units).Op(0x30, 0);
+    const uint32_t units = PlaceUnitList(list);
+    EventScript opening = LoadUnitsAndWait(units);
     QueueStrikes(opening).Op(0x3F, 2, {0, 0, 0}).End();
     const uint32_t openingAt = opening.Place(rom_.Builder());
-    const uint32_t ending = EventScript().End().Place(rom_.Builder());
-    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
-    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
-    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
-    std::memcpy(&eventData[kChapterEventOpeningOffset], &openingAt, 4);
-    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
 
     // The event battle: unit 1 against the enemy, shown on the map.
     EventScript battle;
     QueueStrikes(battle).Op(0x3F, 0, {1, 3, 0}).End();
     eventBattle_ = battle.Place(rom_.Builder());
 
-    MapPlan plan;
-    plan.width = 15;
-    plan.height = 10;
-    for (const std::string& row : kMap)
-      for (char c : row) plan.numbers.push_back(TerrainOf(c));
-    plan.eventData = eventData;
-    ChapterInfo info = AddChapterMap(kChapter, plan);
-    info.playerSong = kPlayerSong;
-    info.enemySong = kEnemySong;
-    info.otherSong = kOtherSong;
-    info.introSong = 0xFFFF;
-    rom_.AddChapter(kChapter, info);
-
-    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    AddMapPlayChapter(kChapter, kMap, openingAt, {kPlayerSong, kEnemySong, kOtherSong});
     // Spread over the sound players, so that sounds of one frame all show.
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSounds), std::end(kSounds)));
     rom_.SetText(0x65D, "Attack");
     rom_.SetText(0x677, "Wait");
     rom_.SetText(0x682, "End");
-    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
   }
 
   // What the log watches beyond the recorder's own lines.

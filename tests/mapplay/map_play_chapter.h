@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "engine/core/bit_field.h"
@@ -16,6 +18,8 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
 #include "rules/chapter_data.h"
 #include "rules/flood_fill.h"
 #include "rules/map_screen_state.h"
@@ -23,6 +27,9 @@
 #include "rules/save_memory.h"
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/rules/ascii_chapter.h"
 #include "tests/rules/faulty_save_ram.h"
 
 // The fast routines, the chapter table, sound, save memory, an empty
@@ -66,3 +73,59 @@ inline bool MapCursorSettled() {
          gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
          gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
 }
+
+// The songs a map-play chapter plays at its phases' starts.
+struct MapPlaySongs {
+  int player;
+  int enemy;
+  int other;
+};
+
+// An event that loads the units of the list at `units` (PlaceUnitList) and
+// waits until they stand where they go; more commands may follow.
+inline EventScript LoadUnitsAndWait(uint32_t units) {
+  EventScript script;
+  script.OpWord(0x2C, 0, {0}, units).Op(0x30, 0);
+  return script;
+}
+
+// The chapter the map-play end-to-end tests play, built in the ROM.
+class MapPlayChapterTest : public AsciiChapterTest {
+ protected:
+  // The unit records of `list` and the empty record that ends them, in
+  // the ROM; returns their address.
+  uint32_t PlaceUnitList(std::vector<uint8_t> list) {
+    list.resize(list.size() + sizeof(UnitDefinition), 0);
+    return rom_.Builder().Add(list);
+  }
+
+  // Chapter `chapter`: its map drawn as `rows` (the legend of TerrainOf),
+  // event data whose opening event is the script at `opening`, whose
+  // ending event does nothing and whose ten trigger lists are empty, no
+  // intro song, and the phase songs `songs`, silent and each with a header
+  // of its own. Every event ends through an empty epilogue.
+  void AddMapPlayChapter(int chapter, const std::vector<std::string>& rows, uint32_t opening,
+                         const MapPlaySongs& songs) {
+    const uint32_t ending = EventScript().End().Place(rom_.Builder());
+    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
+    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
+    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
+    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
+    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
+
+    MapPlan plan;
+    plan.width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+    plan.height = static_cast<int>(rows.size());
+    for (const std::string& row : rows)
+      for (char c : row) plan.numbers.push_back(TerrainOf(c));
+    plan.eventData = eventData;
+    ChapterInfo info = AddChapterMap(chapter, plan);
+    info.playerSong = static_cast<uint16_t>(songs.player);
+    info.enemySong = static_cast<uint16_t>(songs.enemy);
+    info.otherSong = static_cast<uint16_t>(songs.other);
+    info.introSong = 0xFFFF;
+    rom_.AddChapter(chapter, info);
+    AddSilentSongs(rom_.Builder(), {songs.player, songs.enemy, songs.other});
+    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
+  }
+};

@@ -195,10 +195,10 @@ std::string UnitsText() {
   return text.str();
 }
 
-class MenusEndToEndTest : public AsciiChapterTest {
+class MenusEndToEndTest : public MapPlayChapterTest {
  protected:
   void SetUp() override {
-    AsciiChapterTest::SetUp();
+    MapPlayChapterTest::SetUp();
     PutWalkingClass(kFootClass, 5, FootCosts());
     for (int character = 1; character <= 6; ++character) {
       CharacterSheet sheet = Character(character, kFootClass);
@@ -223,34 +223,14 @@ class MenusEndToEndTest : public AsciiChapterTest {
     for (const Placement& p : kUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
-    list.resize(list.size() + sizeof(UnitDefinition), 0);
-    const uint32_t units = rom_.Builder().Add(list);
-    const uint32_t opening =
-        EventScript().OpWord(0x2C, 0, {0}, units).Op(0x30, 0).End().Place(rom_.Builder());
-    const uint32_t ending = EventScript().End().Place(rom_.Builder());
-    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
-    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
-    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
-    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
-    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
-
-    MapPlan plan;
-    plan.width = 12;
-    plan.height = 9;
-    plan.numbers.assign(plan.width * plan.height, TerrainOf('.'));
-    plan.eventData = eventData;
-    ChapterInfo info = AddChapterMap(kChapter, plan);
-    info.playerSong = kPlayerSong;
-    info.enemySong = kEnemySong;
-    info.otherSong = kOtherSong;
-    info.introSong = 0xFFFF;
-    rom_.AddChapter(kChapter, info);
-    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    const uint32_t units = PlaceUnitList(list);
+    const uint32_t opening = LoadUnitsAndWait(units).End().Place(rom_.Builder());
+    AddMapPlayChapter(kChapter, std::vector<std::string>(9, std::string(12, '.')), opening,
+                      {kPlayerSong, kEnemySong, kOtherSong});
     AddSilentSongs(rom_.Builder(), {101, 103, 104, 105, 106, 107, 108, 115});
     rom_.SetText(0x65D, "Attack");
     rom_.SetText(0x677, "Wait");
     rom_.SetText(0x682, "End");
-    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
   }
 
   void Frame(uint16_t keys = 0) {

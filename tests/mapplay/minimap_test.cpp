@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/ui/common.h"
@@ -464,6 +467,66 @@ TEST_F(MinimapTest, TheLargestMapStaysWithinTheLayersCharacterSpace) {
   EXPECT_EQ(dots[0], (4 << 12) + 2);
   EXPECT_EQ(std::vector<uint8_t>(Tile(blank), Tile(blank) + 32), std::vector<uint8_t>(32, 0));
   EXPECT_EQ(std::vector<uint8_t>(Tile(limit), Tile(limit) + 2048), pastTheSpace);
+}
+
+// A map past the layers' character space says so once, however often it is
+// drawn; one within it says nothing.
+TEST_F(MinimapTest, AMapPastTheCharacterSpaceIsReportedOnce) {
+  struct Case {
+    const char* name;
+    int size;
+    int reports;
+  };
+  const Case cases[] = {{"15 x 15 full of units", 15, 0}, {"64 x 64 full of units", 64, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetMap(c.size, c.size);
+    for (int y = 0; y < c.size; ++y) {
+      for (int x = 0; x < c.size; ++x)
+        gBattleMapGrids.UnitMap[y][x] = static_cast<uint8_t>(1 + (x + y) % 0xC0);
+    }
+    StderrCapture capture;
+    RenderMinimap(0, -1);
+    RenderMinimap(0, -1);
+    const std::string log = capture.Take();
+    int reports = 0;
+    for (size_t at = log.find("minimap:"); at != std::string::npos; at = log.find("minimap:", at + 1))
+      ++reports;
+    EXPECT_EQ(reports, c.reports) << log;
+  }
+}
+
+// Every frame the unit palette (background palette 4) takes the flash
+// variant the frame counter picks, each channel of colours 1 to 15 raised by
+// 3 per step and held at 31; the view frame's grey pulses with the counter.
+TEST_F(MinimapCameraTest, UnitDotsFlashAndTheViewFramePulsesWithTheFrameCounter) {
+  uint16_t* units = &gPaletteBuffer[4 * 16];
+  for (int color = 0; color < 16; ++color) {
+    const int v = 2 * color;  // 0..30 in each channel
+    units[color] = static_cast<uint16_t>(v | v << 5 | v << 10);
+  }
+  BuildMinimapFlashPalettes(proc_);
+  struct Case {
+    uint32_t frame;
+    int step;   // flash variant: 3 x step added
+    int pulse;  // the frame's grey is 16 + pulse
+  };
+  const Case cases[] = {
+      {0, 0, 0},  {4, 4, 4},  {8, 7, 8},  {13, 6, 13}, {20, 4, 11},
+      {31, 2, 0}, {60, 0, 3}, {64, 0, 0}, {72, 7, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("frame " + std::to_string(c.frame));
+    WritePlayFrameCounter(c.frame);
+    Frame();
+    for (int color = 0; color < 16; ++color) {
+      const int v = color == 0 ? 0 : std::min(31, 2 * color + 3 * c.step);
+      EXPECT_EQ(units[color], v | v << 5 | v << 10) << "colour " << color;
+    }
+    const int grey = 16 + c.pulse;
+    EXPECT_EQ(gPaletteBuffer[256 + 14], grey | grey << 5 | grey << 10);
+  }
 }
 
 }  // namespace

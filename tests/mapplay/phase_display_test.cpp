@@ -17,6 +17,7 @@
 #include "events/chapter_intro.h"
 #include "mapplay/camera_glide.h"
 #include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
 #include "rules/map_camera.h"
 #include "rules/map_screen_state.h"
 #include "tests/rules/ascii_chapter.h"
@@ -304,6 +305,26 @@ TEST_F(PhaseDisplayTest, BannerRunsToItsEndOrNotAtAll) {
     EXPECT_EQ(kHBlankHookA.Get(), nullptr);
     EXPECT_EQ(gDisplayRegisterShadow.bgOffset[0].x, 0);
     for (int i = 0; i < kBgMapEntries; ++i) ASSERT_EQ(BgMapBuffer(0)[i] | BgMapBuffer(1)[i], 0) << i;
+  }
+}
+
+// The phase's song starts as the banner ends; with nobody able to act the
+// banner ends before that and the song stays as it was.
+TEST_F(PhaseDisplayTest, TheBannerStartsThePhaseSongOnlyWhenSomebodyCanAct) {
+  constexpr int kEnemySong = 0x21;
+  AddSilentSounds({kBannerSound, kEnemySong});
+  soundsAdded_ = true;
+  for (bool nobody : {false, true}) {
+    SCOPED_TRACE(nobody ? "nobody able" : "units able");
+    Build();
+    const_cast<ChapterInfo*>(GetChapterInfo(gPlayState.chapter))->enemySong = kEnemySong;
+    gPlayState.phase = 0x80;
+    if (nobody)
+      for (int id = 0x81; id < 0xC0; ++id)
+        if (MapUnit* unit = UnitBySlot(id)) unit->state |= kUnitActed;
+    TakeSound(kEnemySong);
+    RunBanner();
+    EXPECT_EQ(TakeSound(kEnemySong), !nobody);
   }
 }
 

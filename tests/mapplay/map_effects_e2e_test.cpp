@@ -1,0 +1,360 @@
+// The map's effects played headless by injected keys on a 20 x 14 chapter
+// of a summoner, a healer, a bystander and one enemy, over two turns: every
+// phase opens with its camera and banner; in turn 1 the summoner calls up
+// its phantom and the healer heals the wounded summoner with a staff; in
+// turn 2 the minimap opens, scrolls (half-transparent while L is held) and
+// closes. Each step logs the frames it took and, every frame in which they
+// changed, the window, blend and background 2 state, the horizontal-blank
+// hooks and the minimap's zoom and camera; the log equals the pinned log
+// beside this file. After every step background 2 is empty and no hook is
+// left; after the player's effects the windows and the blending are clean
+// too.
+//
+// To write the log anew after a deliberate change, run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/interrupts.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/shadows.h"
+#include "engine/ui/menu.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
+#include "flow/chapter_start.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/minimap.h"
+#include "mapplay/player_phase.h"
+#include "rules/items.h"
+#include "rules/map_screen_state.h"
+#include "rules/unit_table.h"
+#include "tests/engine/interface_test_support.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/mapplay/map_play_chapter.h"
+#include "tests/rules/ascii_chapter.h"
+
+namespace {
+
+constexpr int kChapter = 5;
+constexpr int kPlayerSong = 30;
+constexpr int kEnemySong = 31;
+constexpr int kOtherSong = 32;
+constexpr int kBannerSound = 115;
+constexpr int kPlayerSide = 0;
+constexpr int kEnemySide = 2;
+constexpr int kFrameLimit = 3000;  // for any one step; a stuck chapter fails instead of hanging
+
+constexpr int kSummoner = 24;       // calls up character 63
+constexpr int kPhantom = 63;        // the summoned character,
+constexpr int kPhantomClass = 81;   // of this class
+constexpr int kPhantomWeapon = 31;  // the weapon a low-level summoner's phantom gets
+constexpr uint32_t kCanSummon = 0x8000000;
+constexpr int kHealer = 2;
+constexpr int kBystander = 3;
+constexpr int kEnemy = 4;
+constexpr int kHealStaff = 75;
+constexpr int kSummonCommand = 0x57;
+constexpr int kStaffCommand = 0x51;
+constexpr int kWoundedHp = 9;
+
+struct Placement {
+  int id;  // the slot the loading gives it
+  int character;
+  int side;
+  int x, y;
+  std::vector<int> items;
+};
+// The healer stands below the summoner; walls to its left and above leave
+// the phantom one tile, to its right. A third player unit never acts, so
+// that each player phase lasts until the map menu's End.
+const Placement kUnits[] = {
+    {0x01, kSummoner, kPlayerSide, 3, 4, {}},
+    {0x02, kHealer, kPlayerSide, 3, 5, {kHealStaff}},
+    {0x03, kBystander, kPlayerSide, 12, 12, {}},
+    {0x81, kEnemy, kEnemySide, 16, 10, {}},
+};
+
+const std::vector<std::string> kMap = {
+    "....................",  //
+    "....................",  //
+    "..........f.........",  //
+    "...#................",  //
+    "..#.................",  //
+    "....................",  //
+    "......f.............",  //
+    "....................",  //
+    "..............f.....",  //
+    "....................",  //
+    "....................",  //
+    "......f.............",  //
+    "....................",  //
+    "....................",  //
+};
+
+KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
+KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
+
+// Moves the open menu's hand to the command `itemId` and presses A.
+KeyScript Pick(int itemId) {
+  KeyScript keys;
+  const MenuProc* menu = FindMenu();
+  if (!menu) return keys;
+  for (int i = 0; i < menu->itemCount; ++i) {
+    if (menu->items[i]->definition->itemId != itemId) continue;
+    for (int n = menu->current; n < i; ++n) keys.Tap(kKeyDown);
+    for (int n = menu->current; n > i; --n) keys.Tap(kKeyUp);
+    return keys.Tap(kKeyA);
+  }
+  ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
+  return keys;
+}
+
+bool SelectionRunning() {
+  for (const Proc& proc : gProcPool)
+    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
+  return false;
+}
+
+enum class Until {
+  kIdle,         // the player phase's free cursor, settled, the camera still
+  kDestination,  // the destination choice
+  kMenu,         // a menu open
+  kSelection,    // a target selection running
+  kMinimapOpen,  // the minimap zoomed in and taking keys
+};
+
+// One step of play: a note for the log, the cursor walked to a tile (x < 0:
+// where it is), keys made when the step begins, and what ends the step.
+struct Step {
+  const char* note;
+  int x, y;
+  std::function<KeyScript()> keys;
+  Until until;
+  bool phaseStart = false;  // the step runs into a new phase
+};
+
+KeyScript NoKeys() { return KeyScript{}; }
+
+std::vector<Step> TwoTurns() {
+  return {
+      {"the chapter opens: turn 1's phase start", -1, -1, NoKeys, Until::kIdle, true},
+      // Turn 1.
+      {"select the summoner", 3, 4, TapA, Until::kDestination},
+      {"stay", -1, -1, TapA, Until::kMenu},
+      {"Summon", -1, -1, [] { return Pick(kSummonCommand); }, Until::kSelection},
+      {"summon on the free tile", -1, -1, TapA, Until::kIdle},
+      {"the summoner is wounded", -1, -1,
+       [] {
+         UnitBySlot(1)->hp = kWoundedHp;
+         return KeyScript{}.Idle(1);
+       },
+       Until::kIdle},
+      {"select the healer", 3, 5, TapA, Until::kDestination},
+      {"stay", -1, -1, TapA, Until::kMenu},
+      {"Staff", -1, -1, [] { return Pick(kStaffCommand); }, Until::kMenu},
+      {"the staff", -1, -1, TapA, Until::kSelection},
+      {"heal the summoner", -1, -1, TapA, Until::kIdle},
+      {"open the map menu on an empty tile", 8, 9, TapA, Until::kMenu},
+      {"End: the enemy phase, then turn 2's", -1, -1, LastEntry, Until::kIdle, true},
+      // Turn 2.
+      {"open the minimap", -1, -1, [] { return KeyScript{}.Tap(kKeyStart); }, Until::kMinimapOpen},
+      {"scroll left and up, L held on the way up", -1, -1,
+       [] { return KeyScript{}.Hold(4, kKeyLeft).Hold(4, kKeyUp | kKeyL).Idle(2); }, Until::kMinimapOpen},
+      {"close it", -1, -1, [] { return KeyScript{}.Tap(kKeyB); }, Until::kIdle},
+      {"open the map menu on an empty tile", 8, 9, TapA, Until::kMenu},
+      {"End: the enemy phase, then turn 3's", -1, -1, LastEntry, Until::kIdle, true},
+  };
+}
+
+const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+
+int Bg2EntriesInUse() {
+  const uint16_t* map = BgMapBuffer(2);
+  int used = 0;
+  for (int n = 0; n < kBgMapEntries; ++n) used += map[n] != 0;
+  return used;
+}
+
+// The display state the log follows, one line per part; each is logged
+// when it changes.
+std::vector<std::string> DisplayLines() {
+  const DisplayRegisterShadow& r = gDisplayRegisterShadow;
+  std::ostringstream window;
+  const int windows = r.displayControl >> 13 & 7;
+  window << "windows " << windows;
+  if (windows) {
+    window << std::hex << " h0 " << r.windowH[0] << " v0 " << r.windowV[0] << " in " << r.windowIn << " out "
+           << r.windowOut;
+  }
+  std::ostringstream blend;
+  const int effect = r.blendControl >> 6 & 3;
+  blend << "blend ";
+  if (effect) {
+    blend << std::hex << r.blendControl << std::dec << " " << int{r.blendAlpha[0]} << "/"
+          << int{r.blendAlpha[1]} << " y" << int{r.blendBrightness};
+  } else {
+    blend << "off";
+  }
+  std::ostringstream bg2;
+  bg2 << "bg2 " << Bg2EntriesInUse() << " entries; hooks " << (kHBlankHookA.Get() ? "A" : "-")
+      << (kHBlankHookB.Get() ? "B" : "-");
+  std::ostringstream minimap;
+  if (Proc* proc = ProcFindByScript(kMinimapScript)) {
+    const MinimapProc* map = ProcUserArea<MinimapProc>(proc);
+    minimap << "minimap zoom " << map->animStep << " camera " << gMapScreenState.cameraX << ","
+            << gMapScreenState.cameraY;
+  } else {
+    minimap << "no minimap";
+  }
+  return {window.str(), blend.str(), bg2.str(), minimap.str()};
+}
+
+class MapEffectsE2eTest : public MapPlayChapterTest {
+ protected:
+  void SetUp() override {
+    MapPlayChapterTest::SetUp();
+    PutWalkingClass(kFootClass, 5, FootCosts());
+    PutWalkingClass(kPhantomClass, 5, FootCosts());
+    for (int character : {kSummoner, kHealer, kBystander, kEnemy}) {
+      CharacterSheet sheet = Character(character, kFootClass);
+      sheet.baseHp = 18;
+      if (character == kSummoner) sheet.abilities = kCanSummon;
+      rom_.PutCharacter(character, sheet);
+    }
+    CharacterSheet phantom = Character(kPhantom, kPhantomClass);
+    phantom.baseHp = 10;
+    rom_.PutCharacter(kPhantom, phantom);
+    ItemSheet weapon = Item(kPhantomWeapon, kItemWeapon, 2, 40, 10);
+    weapon.range = 0x11;
+    rom_.PutItem(kPhantomWeapon, weapon);
+    rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
+    PutHelpBoxGraphics(rom_.Builder());
+    BuildRom();
+    rom_.Install();
+    BootMapPlayGame();
+    recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong, kBannerSound});
+    for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
+  }
+
+  // The chapter: its map, the phase songs, and event data whose opening
+  // event loads the three units where they stand.
+  void BuildRom() {
+    std::vector<uint8_t> list;
+    for (const Placement& p : kUnits) {
+      AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
+    }
+    const uint32_t units = PlaceUnitList(list);
+    const uint32_t opening = LoadUnitsAndWait(units).End().Place(rom_.Builder());
+    AddMapPlayChapter(kChapter, kMap, opening, {kPlayerSong, kEnemySong, kOtherSong});
+    AddSilentSongs(rom_.Builder(), {kBannerSound});
+    rom_.SetText(0x675, "Summon");
+    rom_.SetText(0x65E, "Staff");
+    rom_.SetText(0x677, "Wait");
+    rom_.SetText(0x682, "End");
+  }
+
+  void Frame(uint16_t keys = 0) {
+    RunMapPlayFrame(keys);
+    recorder_.Poll();
+    ++stepFrames_;
+    const std::vector<std::string> lines = DisplayLines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i < lastLines_.size() && lines[i] == lastLines_[i]) continue;
+      recorder_.State("+" + std::to_string(stepFrames_) + " " + lines[i]);
+    }
+    lastLines_ = lines;
+  }
+
+  bool Reached(Until until) const {
+    switch (until) {
+      case Until::kIdle:
+        return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && MapCursorSettled() &&
+               !ProcFindByScript(kCameraGlideScript) && !IsEventRunning();
+      case Until::kDestination: return recorder_.PhaseRoutineName() == "destination" && MapCursorSettled();
+      case Until::kMenu: return FindMenu() != nullptr;
+      case Until::kSelection: return SelectionRunning();
+      case Until::kMinimapOpen: {
+        const Proc* minimap = ProcFindByScript(kMinimapScript);
+        return minimap && minimap->routine == UpdateMinimap && gMapScreenState.cameraX % 16 == 0 &&
+               gMapScreenState.cameraY % 16 == 0;
+      }
+    }
+    return false;
+  }
+
+  // Nothing of an effect is left: background 2 is empty and no
+  // horizontal-blank hook runs; after an effect of the player's also the
+  // windows are off and no blend is left but the map windows' own (an
+  // alpha blend with BG1 alone as its first target). A phase's banner
+  // leaves its window and band blend for the map windows to switch off.
+  void ExpectCleanDisplay(const Step& step) const {
+    const DisplayRegisterShadow& r = gDisplayRegisterShadow;
+    EXPECT_EQ(Bg2EntriesInUse(), 0) << "background 2 after: " << step.note;
+    EXPECT_EQ(kHBlankHookA.Get(), nullptr) << "hook A after: " << step.note;
+    EXPECT_EQ(kHBlankHookB.Get(), nullptr) << "hook B after: " << step.note;
+    if (step.phaseStart) return;
+    EXPECT_EQ(r.displayControl & 0xE000, 0) << "windows after: " << step.note;
+    const int effect = r.blendControl & 0x00C0;
+    EXPECT_TRUE(effect == 0 || (effect == 0x40 && (r.blendControl & 0x3F) == 0x02))
+        << "blend 0x" << std::hex << r.blendControl << " after: " << step.note;
+  }
+
+  // Each step: its keys, then frames until it is over; the frames it took
+  // close it in the log.
+  void PlaySteps(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      recorder_.Note(step.note);
+      stepFrames_ = 0;
+      KeyScript keys;
+      if (step.x >= 0) keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, step.x, step.y);
+      keys.Then(step.keys());
+      for (const KeyRow& row : keys.Rows())
+        for (int n = 0; n < row.frames; ++n) Frame(row.keys);
+      while (!Reached(step.until)) {
+        ASSERT_LT(stepFrames_, kFrameLimit) << "still in: " << step.note << "\n" << recorder_.Text(true);
+        Frame();
+      }
+      recorder_.State("= " + std::to_string(stepFrames_) + " frames");
+      if (step.until == Until::kIdle) ExpectCleanDisplay(step);
+    }
+  }
+
+  MapPlayRecorder recorder_;
+  int stepFrames_ = 0;
+  std::vector<std::string> lastLines_;
+};
+
+TEST_F(MapEffectsE2eTest, TwoTurnsOfEffectsMatchThePinnedLogAndLeaveTheDisplayClean) {
+  Proc* controller = ProcSpawn(kControllerScript, 1);
+  gPlayState.chapter = kChapter;
+  recorder_.Start();
+  lastLines_ = DisplayLines();
+  StartChapter(controller);
+  PlaySteps(TwoTurns());
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(gPlayState.turn, 3);
+  EXPECT_EQ(UnitBySlot(1)->hp, 18) << "the staff healed the summoner";
+  const std::string log = recorder_.Text();
+
+  const std::string path = std::string(KVD_MAPPLAY_TEST_DIR) + "/map_effects_e2e_golden.log";
+  if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(path) << log;
+  std::ifstream golden(path);
+  ASSERT_TRUE(golden.good()) << "no pinned log at " << path << "; the run's log:\n" << log;
+  std::stringstream pinned;
+  pinned << golden.rdbuf();
+  EXPECT_EQ(log, pinned.str());
+}
+
+}  // namespace
