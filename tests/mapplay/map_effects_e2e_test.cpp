@@ -346,6 +346,11 @@ TEST_F(MapEffectsE2eTest, TwoTurnsOfEffectsMatchThePinnedLogAndLeaveTheDisplayCl
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(gPlayState.turn, 3);
   EXPECT_EQ(UnitBySlot(1)->hp, 18) << "the staff healed the summoner";
+  const MapUnit* phantom = FindUnitByCharacter(kPhantom);
+  ASSERT_NE(phantom, nullptr) << "the summon called up no phantom";
+  EXPECT_EQ(phantom->x, 4);
+  EXPECT_EQ(phantom->y, 4);
+  EXPECT_EQ(phantom->items[0] & 0xFF, kPhantomWeapon);
   const std::string log = recorder_.Text();
 
   const std::string path = std::string(KVD_MAPPLAY_TEST_DIR) + "/map_effects_e2e_golden.log";
