@@ -1,8 +1,11 @@
 #include "mapplay/unit_ai.h"
 
+#include "mapplay/map_fade.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
+#include "rules/map_camera.h"
 #include "rules/map_grids.h"
+#include "rules/map_layers.h"
 #include "rules/map_sprites.h"
 #include "rules/move_unit.h"
 #include "rules/movement_ranges.h"
@@ -44,21 +47,26 @@ bool FindNearestFreeTileForUnit(const MapUnit* unit, int x, int y, int* outX, in
   return best <= kIgnoringUnitsLimit;
 }
 
-// NOT BUILT YET: the computer players' closing sequence; the action's
-// subject becomes the active unit and is put back on the map at the action's
-// destination (its own tile when that lies off the map).
+// The subject stands on the action's destination (its own tile when that
+// lies off the map); the old picture on BG2 fades into the new one.
 void AiPlaceUnitAtDestination() {
   MapUnit* unit = UnitBySlot(gActionData.subject);
-  if (!unit || !unit->character) return;
-  SetActiveUnit(unit);
-  const int x = gActionData.destinationX;
-  const int y = gActionData.destinationY;
-  if (x < gBattleMapGrids.width && y < gBattleMapGrids.height) {
-    MoveActiveUnitTo(x, y);
-  } else {
-    MoveActiveUnitTo(unit->x, unit->y);
+  SetActiveUnitPointer(unit);
+  if (!unit) return;
+  int x = gActionData.destinationX;
+  int y = gActionData.destinationY;
+  if (x >= gBattleMapGrids.width || y >= gBattleMapGrids.height) {
+    x = unit->x;
+    y = unit->y;
   }
+  SetCursorTile(x, y);
+  RenderMapBg2();
+  MoveActiveUnitTo(x, y);
+  RefreshUnitAndFogMaps();
+  RenderMapBg3();
+  StartMapFade(1);
   MoveUnitEndAll();
   RefreshUnitAndFogMaps();
+  ShowUnitSprite(unit);
   RefreshUnitSprites();
 }

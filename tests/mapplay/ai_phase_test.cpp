@@ -19,6 +19,7 @@
 #include "rules/suspend_save.h"
 #include "rules/unit_table.h"
 #include "tests/harness/ai_decision.h"
+#include "tests/harness/map_play_keys.h"
 #include "tests/rules/faulty_save_ram.h"
 #include "tests/rules/map_fixture.h"
 
@@ -32,6 +33,7 @@ constexpr int kLockedAxe = 4;  // rank above anyone's
 constexpr int kVulnerary = 5;  // neither weapon nor staff
 constexpr int kSideEnemy = 0x80;
 constexpr uint8_t kNoSave = 0xEE;
+constexpr int kPerformFrameLimit = 2000;
 
 constexpr uint32_t Wrapped(int key) { return static_cast<uint32_t>(key); }
 
@@ -227,20 +229,31 @@ TEST_F(AiPhaseTest, LoopChainsUnitsThatDoNothingAndSavesAfterEachPerformedUnit) 
   gFrame = 0;
   gActionData.suspendPoint = kNoSave;
   ProcSpawn(kAiDecideScript, ProcTree(3));
-  for (gFrame = 1; gFrame <= 6 && ProcFindByScript(kAiDecideScript); ++gFrame) {
+  // Each performed unit plays out over many frames, with every tree
+  // stepped as the main loop steps them.
+  for (gFrame = 1; gFrame <= kPerformFrameLimit && ProcFindByScript(kAiDecideScript); ++gFrame) {
     gActionData.suspendPoint = kNoSave;
-    RunFrame();
+    RunMapPlayFrame(0);
     if (gActionData.suspendPoint != kNoSave)
       trail.push_back("frame " + std::to_string(gFrame) + " save " +
                       std::to_string(gActionData.suspendPoint));
   }
+  // Unit 130's perform ends; the frame after it saves, skips the dead unit
+  // and decides the next two; unit 133's perform saves once it has ended.
+  ASSERT_EQ(trail.size(), 6u) << ::testing::PrintToString(trail);
+  const auto frameOf = [](const std::string& line) { return std::stoi(line.substr(6)); };
+  const int resumed = frameOf(trail[2]);
+  const int last = frameOf(trail[5]);
+  EXPECT_GT(resumed, 1);
+  EXPECT_GT(last, resumed + 1);
+  const std::string at = "frame " + std::to_string(resumed);
   EXPECT_EQ(trail, (std::vector<std::string>{
                        "frame 0 unit 129 decided",
                        "frame 0 unit 130 decided",
-                       "frame 1 unit 132 none",
-                       "frame 1 unit 133 decided",
-                       "frame 1 save 2",
-                       "frame 2 save 2",
+                       at + " unit 132 none",
+                       at + " unit 133 decided",
+                       at + " save 2",
+                       "frame " + std::to_string(last) + " save 2",
                    }));
   EXPECT_FALSE(ProcFindByScript(kAiDecideScript));
   EXPECT_TRUE(IsSuspendSaveValid(3));
