@@ -73,7 +73,7 @@ void BuildAttackArea(const MapUnit* unit, int weapon, int limit) {
   for (int y = 0; y < g.height; ++y) {
     for (int x = 0; x < g.width; ++x) {
       if (g.MovementMap[y][x] > kReachableCost) continue;
-      ForRing(x, y, minRange, maxRange, [&g](int cx, int cy) { g.RangeMap[cy][cx] = 1; });
+      ForRing(x, y, minRange, maxRange, [](int cx, int cy) { gBattleMapGrids.RangeMap[cy][cx] = 1; });
     }
   }
 }
@@ -181,6 +181,7 @@ uint8_t AiCountEnemiesInReach(const uint8_t* args) {
       if (counts && id && ((id ^ unit->id) & 0x80)) ++count;
     }
   }
+  // The index comes from script data; it stays within the AiResult bytes.
   gAiPhase.result[args[2] % kAiResultBytes] = static_cast<uint8_t>(count);
   return 0;
 }

@@ -93,10 +93,6 @@ bool ListHolds(const uint16_t* list, int character) {
   return false;
 }
 
-int Distance(int x1, int y1, int x2, int y2) {
-  return (x1 > x2 ? x1 - x2 : x2 - x1) + (y1 > y2 ? y1 - y2 : y2 - y1);
-}
-
 bool OnMap(const MapUnit* unit) {
   return unit->x < gBattleMapGrids.width && unit->y < gBattleMapGrids.height;
 }
@@ -232,7 +228,7 @@ void OpTalk(uint8_t* position) {
     return;
   }
   PlanMove(x, y);
-  if (!gAiDecision.decided || Distance(gAiDecision.x, gAiDecision.y, x, y) > 1) return;
+  if (!gAiDecision.decided || !AiWithinDistance(gAiDecision.x, gAiDecision.y, x, y, 1)) return;
   if (goal->state & kUnitCarried) {
     gAiPhase.result[0] = 3;
     return;

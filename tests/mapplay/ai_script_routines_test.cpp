@@ -431,4 +431,81 @@ TEST_F(AiScriptRoutinesTest, AHealerDividesByAMaximumHpOfZero) {
   }
 }
 
+TEST_F(AiScriptRoutinesTest, ShippedScriptsThatCallTheRoutines) {
+  constexpr int kCautiousScript = 12;  // counts enemies in half a move
+  constexpr int kSummonerScript = 20;  // area item, summon, else attack
+  constexpr int kPatrolScript = 8;     // movement
+  struct Case {
+    const char* name;
+    int actionScript;  // -1: the movement script runs
+    std::vector<std::string> rows;
+    int turn;
+    int wantKind;  // -1: nothing recorded
+    int wantX, wantY;
+    bool wantStayInPlace;
+  };
+  const Case cases[] = {
+      {"the summoner summons in turn 1",
+       kSummonerScript,
+       {"a.....", "...p.q"},
+       1,
+       kAiDecisionSecondSummon,
+       0,
+       0,
+       false},
+      {"later, with too few targets, it attacks",
+       kSummonerScript,
+       {"a.....", "...p.q"},
+       2,
+       kAiDecisionAttack,
+       -1,
+       -1,
+       false},
+      {"the cautious one attacks what is near",
+       kCautiousScript,
+       {"a..p..", "......"},
+       2,
+       kAiDecisionAttack,
+       -1,
+       -1,
+       false},
+      {"the cautious one holds its tile otherwise", kCautiousScript, {"a....p", "......"}, 2, -1, 0, 0, true},
+      {"the patroller walks its route",
+       -1,
+       {"........", ".a......", "........"},
+       2,
+       kAiDecisionMove,
+       3,
+       1,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.rows, {{'a', 0x81, kFootClass, 1, {kSword, kAreaItemKind}}, {'p', 1}, {'q', 2}});
+    if (c.actionScript < 0) UnitBySlot(0x81)->items[0] = 0;
+    gPlayState.turn = static_cast<uint16_t>(c.turn);
+    MapUnit* unit = UnitBySlot(0x81);
+    unit->ai1Script = static_cast<uint8_t>(c.actionScript < 0 ? kAttackScript : c.actionScript);
+    unit->ai2Script = kPatrolScript;
+    unit->ai1Position = unit->ai2Position = 0;
+    Decide(0x81);
+    if (c.actionScript < 0) {
+      AiStageSecondScript();
+    } else {
+      AiStageFirstScript();
+    }
+    EXPECT_EQ((gAiPhase.phaseFlags & kAiStayInPlace) != 0, c.wantStayInPlace);
+    if (c.wantKind < 0) {
+      EXPECT_EQ(gAiDecision.decided, 0);
+      continue;
+    }
+    ASSERT_EQ(gAiDecision.decided, 1);
+    EXPECT_EQ(gAiDecision.kind, c.wantKind);
+    if (c.wantX >= 0) {
+      EXPECT_EQ(gAiDecision.x, c.wantX);
+      EXPECT_EQ(gAiDecision.y, c.wantY);
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/ai_script_data.h"
@@ -651,6 +652,22 @@ TEST(AiScriptData, TablesHoldTogether) {
   EXPECT_EQ(kAiActionScripts[16].entries[4].opcode, kAiOpChangeScripts);
   EXPECT_EQ(kAiActionScripts[16].entries[4].a, 6);
   EXPECT_EQ(kAiActionScripts[16].entries[4].b, 12);
+}
+
+// The two patrol routes, point by point, each ended by a column of -1.
+TEST(AiScriptData, PatrolRoutes) {
+  const std::vector<std::vector<std::pair<int, int>>> routes = {{{3, 1}, {3, 5}, {7, 5}, {7, 1}},
+                                                                {{9, 9}, {13, 15}, {3, 18}}};
+  ASSERT_EQ(static_cast<int>(routes.size()), kAiPatrolRouteCount);
+  for (int r = 0; r < kAiPatrolRouteCount; ++r) {
+    SCOPED_TRACE("route " + std::to_string(r));
+    const AiPatrolPoint* route = kAiPatrolRoutes[r];
+    for (size_t i = 0; i < routes[r].size(); ++i) {
+      EXPECT_EQ(route[i].x, routes[r][i].first) << "point " << i;
+      EXPECT_EQ(route[i].y, routes[r][i].second) << "point " << i;
+    }
+    EXPECT_EQ(route[routes[r].size()].x, kAiPatrolEnd);
+  }
 }
 
 }  // namespace
