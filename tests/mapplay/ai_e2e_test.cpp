@@ -63,7 +63,11 @@ constexpr int kPlayerSide = 0;
 constexpr int kOtherSide = 1;
 constexpr int kEnemySide = 2;
 constexpr int kLastTurn = 4;
-constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
+// Frames any one wait may take, so that a stuck chapter fails instead of
+// hanging: a step of the player's, and the computer phases between two
+// player phases (each computer unit may walk and fight in them).
+constexpr int kFrameLimit = 3000;
+constexpr int kPhasesFrameLimit = 30000;
 constexpr uint32_t kSeed = 29;
 constexpr uint32_t kDecidedThisPhase = 0x400;
 
@@ -103,7 +107,6 @@ struct Placement {
   int actionScript = kActAttack;
   int movementScript = kMoveChase;
   int leader = 0;  // character number
-  const char* role = "";
 };
 const Placement kUnits[] = {
     {0x01, 1, kFootClass, kPlayerSide, 3, 7, {kSword}},
@@ -111,14 +114,14 @@ const Placement kUnits[] = {
     {0x03, 3, kFootClass, kPlayerSide, 4, 11, {kSword}},
     {0x04, 4, kFootClass, kPlayerSide, 1, 5, {kLance}},
     // Patrols route 0 of the program's routes, (3, 1) (3, 5) (7, 5) (7, 1).
-    {0x81, 5, kFootClass, kEnemySide, 9, 2, {kLance}, kActAttack, kMovePatrol, 0, "patrols"},
-    {0x82, 6, kFootClass, kEnemySide, 8, 7, {kLance}, kActAttack, kMoveChase, 0, "attacks"},
-    {0x83, 7, kFootClass, kEnemySide, 12, 10, {kLance}, kActInPlace, kMoveStay, 0, "stays"},
-    {0x84, 8, kThiefClass, kEnemySide, 7, 11, {}, kActThief, kMoveChase, 0, "steals"},
-    {0x85, 9, kClericClass, kEnemySide, 12, 7, {kHealStaff}, kActStaffOrAttack, kMoveStay, 0, "heals"},
-    {0x86, 10, kFootClass, kEnemySide, 15, 4, {kLance}, kActAttack, kMoveChase, 0, "leads"},
-    {0x87, 11, kFootClass, kEnemySide, 16, 5, {kLance}, kActFollowLeader, kMoveChase, 10, "follows"},
-    {0x41, 12, kFootClass, kOtherSide, 18, 1, {kSword}, kActAttack, kMoveChase, 0, "other army"},
+    {0x81, 5, kFootClass, kEnemySide, 9, 2, {kLance}, kActAttack, kMovePatrol, 0},              // patrols
+    {0x82, 6, kFootClass, kEnemySide, 8, 7, {kLance}, kActAttack, kMoveChase, 0},               // attacks
+    {0x83, 7, kFootClass, kEnemySide, 12, 10, {kLance}, kActInPlace, kMoveStay, 0},             // stays
+    {0x84, 8, kThiefClass, kEnemySide, 7, 11, {}, kActThief, kMoveChase, 0},                    // steals
+    {0x85, 9, kClericClass, kEnemySide, 12, 7, {kHealStaff}, kActStaffOrAttack, kMoveStay, 0},  // heals
+    {0x86, 10, kFootClass, kEnemySide, 15, 4, {kLance}, kActAttack, kMoveChase, 0},             // leads
+    {0x87, 11, kFootClass, kEnemySide, 16, 5, {kLance}, kActFollowLeader, kMoveChase, 10},      // follows
+    {0x41, 12, kFootClass, kOtherSide, 18, 1, {kSword}, kActAttack, kMoveChase, 0},             // other army
 };
 
 // The corner tile (19, 14) is walled in: no unit ever stands there, so the
@@ -352,9 +355,9 @@ class AiChapterEndToEndTest : public AsciiChapterTest {
     KeepSaveAfterSecondEnemy();
   }
 
-  void WaitUntil(const std::function<bool()>& done, const char* what) {
+  void WaitUntil(const std::function<bool()>& done, const char* what, int limit = kFrameLimit) {
     for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n" << log_ << FinalState();
+      ASSERT_LT(frame, limit) << "still waiting: " << what << "\n" << log_ << FinalState();
       Frame();
     }
   }
@@ -373,7 +376,7 @@ class AiChapterEndToEndTest : public AsciiChapterTest {
   // phase is over (every unit having acted ends it by itself).
   bool WaitForPlayer(int turn) {
     WaitUntil([&] { return gPlayState.turn > turn || (gPlayState.turn == turn && PlayerIdle()); },
-              "the player's free cursor");
+              "the player's free cursor", kPhasesFrameLimit);
     return !HasFatalFailure() && gPlayState.turn == turn;
   }
 
@@ -441,7 +444,7 @@ class AiChapterEndToEndTest : public AsciiChapterTest {
       PlayStep(step);
       if (HasFatalFailure()) return;
     }
-    WaitUntil([] { return gPlayState.turn > kLastTurn; }, "the turn after the last");
+    WaitUntil([] { return gPlayState.turn > kLastTurn; }, "the turn after the last", kPhasesFrameLimit);
   }
 
   // Keeps the save memory of the second computer action saved in turn 2's
@@ -465,6 +468,28 @@ class AiChapterEndToEndTest : public AsciiChapterTest {
   int turnTwoEnemySaves_ = 0;
   std::vector<uint8_t> savedAfterSecondEnemy_;
 };
+
+// The units come from their records in the ROM, scripts and leader with
+// them.
+TEST_F(AiChapterEndToEndTest, TheOpeningEventLoadsEveryUnitWithItsScripts) {
+  LoadMap(kChapter);
+  uint32_t opening;
+  std::memcpy(&opening,
+              static_cast<const uint8_t*>(GetChapterEventData(kChapter)) + kChapterEventOpeningOffset,
+              sizeof opening);
+  StartEvent(ConsoleAddress<const uint8_t>(opening), kEventKindMap);
+  WaitUntil([] { return !IsEventRunning(); }, "the opening event");
+  for (const Placement& p : kUnits) {
+    SCOPED_TRACE(p.id);
+    const MapUnit* unit = UnitBySlot(p.id);
+    ASSERT_NE(unit->character, nullptr);
+    EXPECT_EQ(unit->character->number, p.character);
+    EXPECT_EQ(gBattleMapGrids.UnitMap[p.y][p.x], p.id);
+    EXPECT_EQ(unit->ai1Script, p.actionScript);
+    EXPECT_EQ(unit->ai2Script, p.movementScript);
+    EXPECT_EQ(unit->supports[kSupportSlots - 1], p.leader);
+  }
+}
 
 TEST_F(AiChapterEndToEndTest, FourTurnsMatchThePinnedLogAndAResumeDecidesAlike) {
   Proc* controller = ProcSpawn(kControllerScript, 1);
