@@ -31,21 +31,71 @@ bool OnMap(int x, int y) {
 
 int Distance(int x1, int y1, int x2, int y2) { return std::abs(x1 - x2) + std::abs(y1 - y2); }
 
-// Marks in RangeMap every cell at distance [minRange, maxRange] of (x, y).
-void MarkRing(int x, int y, int minRange, int maxRange) {
+// The rectangle of cells a threatening unit's reach was painted on.
+struct PaintedBox {
+  int top, bottom, left, right;
+};
+
+// Marks in RangeMap every cell within [minRange, maxRange] of some tile of
+// the run of tiles [first, last] on `row`. On a row dy away, one tile x
+// reaches the columns x - far .. x - near and x + near .. x + far (far =
+// maxRange - dy, near = minRange - dy, at least 0); over the whole run those
+// join into two spans, so the run is painted with two fills per row rather
+// than a ring per tile.
+void MarkRunReach(int row, int first, int last, int minRange, int maxRange, PaintedBox* box) {
   const BattleMapGrids& g = gBattleMapGrids;
-  const int top = std::max(0, y - maxRange);
-  const int bottom = std::min(g.height - 1, y + maxRange);
-  for (int row = top; row <= bottom; ++row) {
-    const int dy = std::abs(row - y);
-    const int span = maxRange - dy;
-    const int left = std::max(0, x - span);
-    const int right = std::min(g.width - 1, x + span);
-    uint8_t* cells = g.RangeMap[row];
-    for (int column = left; column <= right; ++column) {
-      if (dy + std::abs(column - x) >= minRange) cells[column] = 1;
+  for (int dy = -maxRange; dy <= maxRange; ++dy) {
+    const int y = row + dy;
+    if (y < 0 || y >= g.height) continue;
+    const int far = maxRange - std::abs(dy);
+    const int near = std::max(0, minRange - std::abs(dy));
+    if (near > far) continue;
+    const int spans[2][2] = {{first - far, last - near}, {first + near, last + far}};
+    for (const auto& span : spans) {
+      const int left = std::max(0, span[0]);
+      const int right = std::min(g.width - 1, span[1]);
+      if (left > right) continue;
+      std::memset(g.RangeMap[y] + left, 1, static_cast<size_t>(right - left + 1));
+      box->top = std::min(box->top, y);
+      box->bottom = std::max(box->bottom, y);
+      box->left = std::min(box->left, left);
+      box->right = std::max(box->right, right);
     }
   }
+}
+
+// Marks the runs of reachable tiles on `row`; false when it has none.
+bool MarkRowReach(int row, int minRange, int maxRange, PaintedBox* box) {
+  const BattleMapGrids& g = gBattleMapGrids;
+  const uint8_t* moves = g.MovementMap[row];
+  bool any = false;
+  for (int x = 0; x < g.width; ++x) {
+    if (moves[x] > kReachableCost) continue;
+    const int first = x;
+    while (x + 1 < g.width && moves[x + 1] <= kReachableCost) ++x;
+    MarkRunReach(row, first, x, minRange, maxRange, box);
+    any = true;
+  }
+  return any;
+}
+
+// The unit's attack area in RangeMap (the weapon's ring around every tile
+// it can reach, the unit's movement map being built); returns the rectangle
+// holding the marks. Every reached tile was reached from a neighbour that
+// costs no more, so the reachable tiles are joined to the unit's own tile
+// and their rows form one band around its row: the scan stops at the first
+// row without any.
+PaintedBox MarkAttackArea(const MapUnit* unit, int minRange, int maxRange) {
+  const BattleMapGrids& g = gBattleMapGrids;
+  PaintedBox box = {g.height, -1, g.width, -1};
+  if (!OnMap(unit->x, unit->y) || g.MovementMap[unit->y][unit->x] > kReachableCost) return box;
+  for (int y = unit->y; y >= 0;) {
+    if (!MarkRowReach(y--, minRange, maxRange, &box)) break;
+  }
+  for (int y = unit->y + 1; y < g.height;) {
+    if (!MarkRowReach(y++, minRange, maxRange, &box)) break;
+  }
+  return box;
 }
 
 int StrongestWeapon(const MapUnit* unit) {
@@ -136,18 +186,12 @@ void BuildAiThreatMap() {
     if (!weapon || !AiUnitsCanMeetWith(decider, unit, weapon)) continue;
     GenerateUnitMovementMap(unit);
     FillMapGrid(g.RangeMap, 0);
-    const int minRange = ItemMinRange(weapon);
-    const int maxRange = ItemMaxRange(weapon);
-    for (int y = 0; y < g.height; ++y) {
-      for (int x = 0; x < g.width; ++x) {
-        if (g.MovementMap[y][x] <= kReachableCost) MarkRing(x, y, minRange, maxRange);
-      }
-    }
+    const PaintedBox box = MarkAttackArea(unit, ItemMinRange(weapon), ItemMaxRange(weapon));
     const int threat = (UnitPower(unit) + ItemMight(weapon)) / 2;
-    for (int y = 0; y < g.height; ++y) {
-      uint8_t* marks = g.RangeMap[y];
+    for (int y = box.top; y <= box.bottom; ++y) {
+      const uint8_t* marks = g.RangeMap[y];
       uint8_t* cells = g.AuxMap[y];
-      for (int x = 0; x < g.width; ++x) {
+      for (int x = box.left; x <= box.right; ++x) {
         if (marks[x]) cells[x] = static_cast<uint8_t>(std::clamp(cells[x] + threat, 0, kThreatCap));
       }
     }
