@@ -192,7 +192,24 @@ int StealRank(int item) {
 
 }  // namespace
 
-int AiClassGroupValue(int row) { return row + 1 < kAiWeightRowCount ? kAiWeightRows[row + 1][0] : 1; }
+const uint8_t kAiClassGroups[kAiClassGroupCount][1] = {{0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}};
+
+int AiClassGroupOf(int klass) {
+  for (int group = 0; group < kAiClassGroupCount; ++group) {
+    for (const uint8_t* id = kAiClassGroups[group]; *id != 0; ++id) {
+      if (*id == klass) return group;
+    }
+  }
+  return kAiClassGroupCount;
+}
+
+// A class in no group reads the byte after the row's nine group values: the
+// next row's first weight, and 1 after the last row.
+int AiClassGroupValue(int row, int klass) {
+  const int group = AiClassGroupOf(klass);
+  if (group < kAiClassGroupCount) return kAiWeightRows[row][8 + group];
+  return row + 1 < kAiWeightRowCount ? kAiWeightRows[row + 1][0] : 1;
+}
 
 uint32_t AiComputeAttackScore(const AiScoreTerms& t) {
   const uint8_t* w = kAiWeightRows[t.row & (kAiWeightRowCount - 1)];
@@ -206,7 +223,7 @@ uint32_t AiComputeAttackScore(const AiScoreTerms& t) {
     k = std::min(w[0] * d, 40);
     r = 20 - t.targetHp;
   }
-  const int h = std::min(w[3] * AiClassGroupValue(t.row & (kAiWeightRowCount - 1)), 20);
+  const int h = std::min(w[3] * AiClassGroupValue(t.row & (kAiWeightRowCount - 1), t.targetClass), 20);
   const int p = w[4] * t.turn;
   int m = -10;
   if (t.targetHasWeapon) {
@@ -242,6 +259,7 @@ void AiScoreAttack(AiAttackOption* option) {
   }
   terms.threat = OnMap(ax, ay) ? gBattleMapGrids.AuxMap[ay][ax] : 0;
   terms.turn = gPlayState.turn;
+  terms.targetClass = UnitClassNumber(&t.unit);
   option->score = AiComputeAttackScore(terms);
 }
 

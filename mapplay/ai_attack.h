@@ -26,7 +26,11 @@ constexpr int kAiWeightColumns = 17;
 // values. No class is listed in a group, so the class term reads the byte
 // after the row.
 extern const uint8_t kAiWeightRows[kAiWeightRowCount][kAiWeightColumns];
-int AiClassGroupValue(int row);
+constexpr int kAiClassGroupCount = 9;
+// Nine lists of class ids, each ended by 0. All are empty.
+extern const uint8_t kAiClassGroups[kAiClassGroupCount][1];
+int AiClassGroupOf(int klass);  // the first list holding it; 9 when none does
+int AiClassGroupValue(int row, int klass);
 
 // What the score reads of the two forecast units and the map.
 struct AiScoreTerms {
@@ -41,6 +45,7 @@ struct AiScoreTerms {
   int support;  // weights of the allied cells around the attacker
   int threat;   // threat at the attacker's tile
   int turn;
+  int targetClass;
 };
 uint32_t AiComputeAttackScore(const AiScoreTerms& terms);
 

@@ -52,7 +52,14 @@ TEST(AiScoreTest, TheClassValueIsTheByteAfterTheRow) {
   const int expected[][2] = {{0, 1}, {1, 1}, {2, 2}, {29, 2}, {30, 1}, {31, 1}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e[0]);
-    EXPECT_EQ(AiClassGroupValue(e[0]), e[1]);
+    EXPECT_EQ(AiClassGroupValue(e[0], 52), e[1]);
+  }
+}
+
+TEST(AiScoreTest, EveryClassFallsInNoGroup) {
+  for (int klass = 0; klass < 256; ++klass) {
+    SCOPED_TRACE(klass);
+    ASSERT_EQ(AiClassGroupOf(klass), kAiClassGroupCount);
   }
 }
 
