@@ -354,24 +354,27 @@ TEST_F(SideWindowsTest, ThePreparationsBannerSlidesInWhereTheGoalWindowWouldBe) 
   gMapScreenState.flags = kMapFlagPreparations;
   PutCursor(3, 2);  // upper-left: top-right
   InitMapSideWindows();
-  Proc* banner = ProcFindByScript(kPrepBannerWindowScript);
-  ASSERT_NE(banner, nullptr);
+  ASSERT_NE(ProcFindByScript(kPrepBannerWindowScript), nullptr);
+  // The banner's y on each frame it is drawn, repeats left out.
   std::vector<int> ys;
-  for (int frame = 0; frame < 12; ++frame) {
-    Frame();
-    const std::vector<QueuedSprite> sprites = QueuedInLayer(kSpriteLayer);
-    for (const QueuedSprite& s : sprites) {
-      if (s.tileBase == 0x2280) {
-        ys.push_back(s.y);
+  const auto run = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      Frame();
+      for (const QueuedSprite& s : QueuedInLayer(kSpriteLayer)) {
+        if (s.tileBase != 0x2280) continue;
         EXPECT_EQ(s.x, 172);
+        if (ys.empty() || ys.back() != s.y) ys.push_back(s.y);
       }
     }
-  }
-  // It waits while the terrain window slides in, then comes down 4 pixels a
-  // frame and stays.
-  ASSERT_GE(ys.size(), 7u);
-  // Sprite y positions wrap at 256.
-  EXPECT_EQ(std::vector<int>(ys.begin(), ys.begin() + 7), (std::vector<int>{240, 244, 248, 252, 0, 4, 4}));
+  };
+  run(16);
+  PutCursor(12, 1);  // upper-right: bottom-right
+  run(24);
+  // In at the top 4 pixels a frame once the other windows rest (sprite y
+  // wraps at 256), out again, and in at the bottom.
+  EXPECT_EQ(ys, (std::vector<int>{240, 244, 248, 252, 0, 4,    //
+                                  0, 252, 248, 244, 240, 236,  //
+                                  160, 156, 152, 148, 144, 140}));
 }
 
 // --- Unit window -----------------------------------------------------------------------
