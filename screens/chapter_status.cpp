@@ -1,7 +1,19 @@
 #include "screens/chapter_status.h"
 
 #include "flow/world_map.h"
+#include "rules/unit_table.h"
 
 // NOT BUILT YET: the chapter status screen; the call is recorded with the
 // game flow's stand-ins and nothing opens.
 void StartChapterStatus() { RecordWorldMapCall("StartChapterStatus", {}); }
+
+// NOT BUILT YET: the screen's own counting rule; until then every unit of
+// the group that is neither dead, undeployed nor gone counts.
+int CountUnitsOfGroup(int base) {
+  int count = 0;
+  for (int id = base + 1; id < base + 64; ++id) {
+    const MapUnit* unit = UnitBySlot(id);
+    if (unit && unit->character && !(unit->state & (kUnitDead | kUnitUndeployed | kUnitGone))) ++count;
+  }
+  return count;
+}

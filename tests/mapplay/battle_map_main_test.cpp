@@ -14,6 +14,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/sound/music_control.h"
+#include "engine/text/font.h"
 #include "events/chapter_intro.h"
 #include "events/event_flags.h"
 #include "events/event_interpreter.h"
@@ -92,6 +93,7 @@ class BattleMapMainTest : public MapTest {
       info->introSong = 0xFFFF;
     }
     ProcSystemInit();
+    InitDefaultFont();  // the player phase's hover windows draw text
     ResetWorldMapStandIn();
     FaultySaveRam::Install();
     InitSaveRamFirstTime();

@@ -1,0 +1,267 @@
+// The hover windows played headless: a 15 x 10 chapter whose opening event
+// loads a player unit and an enemy; injected keys take the cursor over the
+// unit (upper-left), a wall (upper-right), a fort (lower-left) and empty
+// ground (lower-right), and back to the unit. Two logs equal the pinned
+// files beside this one: each frame's corner, slide step and sliding flag of
+// every window, and the BG0 and BG1 tile maps once the windows rest in each
+// quadrant.
+//
+// To write the logs anew after a deliberate change, run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/shadows.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
+#include "flow/chapter_start.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/side_windows.h"
+#include "port/core/memory_map.h"
+#include "rules/map_screen_state.h"
+#include "rules/unit_create.h"
+#include "rules/unit_table.h"
+#include "tests/engine/interface_test_support.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/mapplay/map_play_chapter.h"
+#include "tests/rules/ascii_chapter.h"
+
+namespace {
+
+constexpr int kChapter = 6;
+constexpr int kPlayerSong = 30;
+constexpr int kEnemySong = 31;
+constexpr int kOtherSong = 32;
+constexpr int kPlayerSide = 0;
+constexpr int kEnemySide = 2;
+constexpr int kFortTerrain = 17;
+constexpr int kFrameLimit = 3000;
+constexpr int kRestFrames = 40;
+
+const std::vector<std::string> kMap = {
+    "...............",  //
+    "...............",  //
+    "...........#...",  //
+    "...........#...",  //
+    "...............",  //
+    "...............",  //
+    "...F...........",  //
+    "...............",  //
+    "...............",  //
+    "...............",  //
+};
+
+struct Placement {
+  int character;
+  int side;
+  int x, y;
+};
+constexpr Placement kUnits[] = {
+    {1, kPlayerSide, 2, 1},
+    {2, kEnemySide, 13, 9},
+};
+
+// Where the cursor goes, and what lies there.
+struct Stop {
+  const char* what;
+  int x, y;
+};
+constexpr Stop kStops[] = {
+    {"the unit, upper-left", 2, 1},       {"a wall, upper-right", 11, 3}, {"a fort, lower-left", 3, 6},
+    {"empty ground, lower-right", 11, 8}, {"the unit again", 2, 1},
+};
+
+// A block of width x height entries, each the value.
+std::vector<uint8_t> Block(int width, int height, uint16_t value) {
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1)};
+  for (int i = 0; i < width * height; ++i) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+  }
+  return bytes;
+}
+
+const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+
+std::string GoldenPath(const char* name) { return std::string(KVD_MAPPLAY_TEST_DIR) + "/" + name; }
+
+// Compares a log with its pinned file, or writes the file when asked.
+void ExpectPinned(const std::string& log, const char* name) {
+  const std::string path = GoldenPath(name);
+  if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(path) << log;
+  std::ifstream golden(path);
+  ASSERT_TRUE(golden.good()) << "no pinned log at " << path << "; the run's log:\n" << log;
+  std::stringstream pinned;
+  pinned << golden.rdbuf();
+  EXPECT_EQ(log, pinned.str()) << name;
+}
+
+class MapWindowsEndToEndTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    PutWalkingClass(kFootClass, 5, FootCosts());
+    for (int character = 1; character <= 2; ++character) {
+      CharacterSheet sheet = Character(character, kFootClass);
+      sheet.baseHp = 18;
+      rom_.PutCharacter(character, sheet);
+    }
+    BuildRom();
+    rom_.Install();
+    BootMapPlayGame();
+  }
+
+  void BuildRom() {
+    std::vector<uint8_t> list;
+    for (const Placement& p : kUnits) AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y);
+    list.resize(list.size() + sizeof(UnitDefinition), 0);
+    const uint32_t units = rom_.Builder().Add(list);
+    const uint32_t opening =
+        EventScript().OpWord(0x2C, 0, {0}, units).Op(0x30, 0).End().Place(rom_.Builder());
+    const uint32_t ending = EventScript().End().Place(rom_.Builder());
+    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
+    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
+    for (int i = 0; i < 10; ++i) std::memcpy(&eventData[4 * i], &emptyList, 4);
+    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
+    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
+
+    MapPlan plan;
+    plan.width = 15;
+    plan.height = 10;
+    for (const std::string& row : kMap)
+      for (char c : row) plan.numbers.push_back(c == 'F' ? kFortTerrain : TerrainOf(c));
+    plan.eventData = eventData;
+    plan.wallHp = 30;
+    ChapterInfo info = AddChapterMap(kChapter, plan);
+    info.playerSong = kPlayerSong;
+    info.enemySong = kEnemySong;
+    info.otherSong = kOtherSong;
+    info.introSong = 0xFFFF;
+    info.goalKind = 1;  // rout: the goal window counts the enemies
+    rom_.AddChapter(kChapter, info);
+    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    AddSilentSongs(rom_.Builder(), {101, 103, 104, 105, 106, 107, 108, 115});
+    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
+
+    // The windows' frames and labels, each block of one value, and the
+    // fort's bonuses.
+    RomBuilder& rom = rom_.Builder();
+    PutTestFont(rom);
+    rom.PutBytes(0x08ADBDAC, Block(7, 6, 0x0011));   // terrain frame
+    rom.PutBytes(0x08ADBE04, Block(13, 6, 0x0022));  // unit frame
+    rom.PutBytes(0x08ADC0C4, Block(12, 5, 0x0031));  // goal frame, one line
+    rom.PutBytes(0x08ADC03C, Block(12, 5, 0x0032));  // goal frame, two lines
+    rom.PutBytes(0x08ADC00C, Block(4, 2, 0x0041));   // terrain labels
+    rom.PutBytes(0x08ADC024, Block(3, 2, 0x0043));   // wall labels
+    rom.PutBytes(0x08ADC034, Block(2, 1, 0x0044));   // 100
+    rom.Put8(0x08F07BA8 + kFortTerrain, 1);
+    rom.Put8(0x08F08756 + kFortTerrain, 20);
+    rom.Put8(0x08F08715 + kFortTerrain, 2);
+    rom_.SetText(419, "Left");
+  }
+
+  void Frame(uint16_t keys = 0) {
+    RunMapPlayFrame(keys);
+    recorder_.Poll();
+    LogWindows();
+  }
+
+  void WaitUntil(const std::function<bool()>& done, const char* what) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n" << recorder_.Text();
+      Frame();
+    }
+  }
+
+  bool Idle() const {
+    return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && MapCursorSettled() &&
+           !ProcFindByScript(kCameraGlideScript);
+  }
+
+  // One line per frame once the windows exist: each window's corner, step
+  // and sliding flag.
+  void LogWindows() {
+    struct Named {
+      const char* name;
+      const ProcCommand* script;
+    };
+    static constexpr Named kWindows[] = {
+        {"TI", kTerrainWindowScript}, {"UI1", kUnitWindowScript}, {"PI", kGoalWindowScript}};
+    std::ostringstream line;
+    bool any = false;
+    for (const Named& w : kWindows) {
+      Proc* proc = ProcFindByScript(w.script);
+      if (!proc) continue;
+      any = true;
+      const SideWindowProc* window = ProcUserArea<SideWindowProc>(proc);
+      line << " " << w.name << " " << int{window->corner} << "/" << window->step << "/"
+           << int{window->sliding};
+    }
+    if (!any) return;
+    const std::string text = line.str();
+    cornerLog_ << std::setw(4) << ++frames_ << " (" << gMapScreenState.cursorX << ","
+               << gMapScreenState.cursorY << ")" << text << "\n";
+  }
+
+  void DumpMaps(const char* what) {
+    mapLog_ << "== " << what << "\n";
+    for (int bg = 0; bg < 2; ++bg) {
+      mapLog_ << "BG" << bg << "\n";
+      const uint16_t* map = BgMapBuffer(bg);
+      for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x)
+          mapLog_ << std::hex << std::setw(4) << std::setfill('0') << map[y * 32 + x] << (x == 29 ? "" : " ");
+        mapLog_ << std::dec << std::setfill(' ') << "\n";
+      }
+    }
+  }
+
+  MapPlayRecorder recorder_;
+  std::ostringstream cornerLog_;
+  std::ostringstream mapLog_;
+  int frames_ = 0;
+};
+
+TEST_F(MapWindowsEndToEndTest, TheWindowsFollowTheCursorThroughTheFourQuadrants) {
+  Proc* controller = ProcSpawn(kControllerScript, 1);
+  gPlayState.chapter = kChapter;
+  recorder_.Start();
+  StartChapter(controller);
+  WaitUntil([&] { return Idle(); }, "the player phase");
+  ASSERT_FALSE(HasFatalFailure());
+  for (int i = 0; i < kRestFrames; ++i) Frame();
+  DumpMaps("start");
+  for (const Stop& stop : kStops) {
+    cornerLog_ << "-- " << stop.what << "\n";
+    const KeyScript keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, stop.x, stop.y);
+    for (const KeyRow& row : keys.Rows())
+      for (int n = 0; n < row.frames; ++n) Frame(row.keys);
+    for (int i = 0; i < kRestFrames; ++i) Frame();
+    ASSERT_EQ(gMapScreenState.cursorX, stop.x);
+    ASSERT_EQ(gMapScreenState.cursorY, stop.y);
+    for (const ProcCommand* script : {kTerrainWindowScript, kUnitWindowScript, kGoalWindowScript}) {
+      if (const Proc* proc = ProcFindByScript(script)) {
+        EXPECT_EQ(ProcUserArea<SideWindowProc>(const_cast<Proc*>(proc))->sliding, 0) << stop.what;
+      }
+    }
+    DumpMaps(stop.what);
+  }
+  ExpectPinned(cornerLog_.str(), "map_windows_e2e_corners.log");
+  ExpectPinned(mapLog_.str(), "map_windows_e2e_maps.log");
+}
+
+}  // namespace
