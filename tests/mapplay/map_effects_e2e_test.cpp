@@ -142,14 +142,13 @@ struct Step {
   int x, y;
   std::function<KeyScript()> keys;
   Until until;
-  bool phaseStart = false;  // the step runs into a new phase
 };
 
 KeyScript NoKeys() { return KeyScript{}; }
 
 std::vector<Step> TwoTurns() {
   return {
-      {"the chapter opens: turn 1's phase start", -1, -1, NoKeys, Until::kIdle, true},
+      {"the chapter opens: turn 1's phase start", -1, -1, NoKeys, Until::kIdle},
       // Turn 1.
       {"select the summoner", 3, 4, TapA, Until::kDestination},
       {"stay", -1, -1, TapA, Until::kMenu},
@@ -167,14 +166,14 @@ std::vector<Step> TwoTurns() {
       {"the staff", -1, -1, TapA, Until::kSelection},
       {"heal the summoner", -1, -1, TapA, Until::kIdle},
       {"open the map menu on an empty tile", 8, 9, TapA, Until::kMenu},
-      {"End: the enemy phase, then turn 2's", -1, -1, LastEntry, Until::kIdle, true},
+      {"End: the enemy phase, then turn 2's", -1, -1, LastEntry, Until::kIdle},
       // Turn 2.
       {"open the minimap", -1, -1, [] { return KeyScript{}.Tap(kKeyStart); }, Until::kMinimapOpen},
       {"scroll left and up, L held on the way up", -1, -1,
        [] { return KeyScript{}.Hold(4, kKeyLeft).Hold(4, kKeyUp | kKeyL).Idle(2); }, Until::kMinimapOpen},
       {"close it", -1, -1, [] { return KeyScript{}.Tap(kKeyB); }, Until::kIdle},
       {"open the map menu on an empty tile", 8, 9, TapA, Until::kMenu},
-      {"End: the enemy phase, then turn 3's", -1, -1, LastEntry, Until::kIdle, true},
+      {"End: the enemy phase, then turn 3's", -1, -1, LastEntry, Until::kIdle},
   };
 }
 
@@ -294,17 +293,15 @@ class MapEffectsE2eTest : public MapPlayChapterTest {
     return false;
   }
 
-  // Nothing of an effect is left: background 2 is empty and no
-  // horizontal-blank hook runs; after an effect of the player's also the
-  // windows are off and no blend is left but the map windows' own (an
-  // alpha blend with BG1 alone as its first target). A phase's banner
-  // leaves its window and band blend for the map windows to switch off.
+  // Nothing of an effect is left: background 2 is empty, no
+  // horizontal-blank hook runs, the windows are off and no blend is left
+  // but the map windows' own (an alpha blend with BG1 alone as its first
+  // target), which also replaces what a phase's banner left.
   void ExpectCleanDisplay(const Step& step) const {
     const DisplayRegisterShadow& r = gDisplayRegisterShadow;
     EXPECT_EQ(Bg2EntriesInUse(), 0) << "background 2 after: " << step.note;
     EXPECT_EQ(kHBlankHookA.Get(), nullptr) << "hook A after: " << step.note;
     EXPECT_EQ(kHBlankHookB.Get(), nullptr) << "hook B after: " << step.note;
-    if (step.phaseStart) return;
     EXPECT_EQ(r.displayControl & 0xE000, 0) << "windows after: " << step.note;
     const int effect = r.blendControl & 0x00C0;
     EXPECT_TRUE(effect == 0 || (effect == 0x40 && (r.blendControl & 0x3F) == 0x02))
