@@ -4,6 +4,7 @@
 
 #include "events/face_portraits.h"
 #include "events/scene_commands.h"
+#include "mapplay/event_map_effects.h"
 #include "mapplay/item_effect_anims.h"
 #include "mapplay/range_display.h"
 #include "mapplay/trap_damage_anims.h"
@@ -31,6 +32,8 @@ const RomTableRow kRomTableRows[] = {
      BuildMapEfxFrameSeqMaps},
     {"ten-frame effect frames", 4, kMapEfxFrames10Count, 4, MapEfxFrames10MapsFingerprint,
      BuildMapEfxFrames10Maps},
+    {"warp frames", 4, kWarpFrameMapCount, 4, WarpFrameMapsFingerprint, BuildWarpFrameMaps},
+    {"event effect frames", 12, kEventEfxFrameCount, 4, EventEfxFramesFingerprint, BuildEventEfxFrames},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

@@ -14,6 +14,7 @@
 #include "events/event_effects.h"
 #include "events/event_flags.h"
 #include "flow/world_map.h"
+#include "mapplay/event_map_effects.h"
 #include "mapplay/item_gain_popup.h"
 #include "rules/convoy.h"
 #include "rules/map_grids.h"
@@ -120,6 +121,15 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
   auto fifty = [] { SetEventSlot(3, 50); };
   auto friendNear = [this] { Unit(2, kFriend, 2, 1); };
   auto friendUnhurt = [] { EXPECT_EQ(UnitBySlot(2)->hp, 20); };
+  // The unit effect shows its unit halfway through the warp.
+  auto warpShowsHero = [] {
+    EXPECT_EQ(UnitBySlot(1)->state, kUnitHidden);
+    for (int frame = 0; frame < 200 && ProcFindByScript(kEventUnitEffectScript); ++frame) {
+      for (int tree = 0; tree < kProcTreeCount; ++tree) ProcRunTree(gProcTreeRoots[tree]);
+    }
+    EXPECT_EQ(ProcFindByScript(kEventUnitEffectScript), nullptr);
+    EXPECT_EQ(UnitBySlot(1)->state, 0u);
+  };
   auto held = [] { EXPECT_NE(FindMainEventProc()->holdCount, 0) << "held by the warp wait"; };
   const Case cases[] = {
       {"0x2A ends the chapter", EventScript().Op(0x2A, 1, {7}), false, {}, kContinued, calls(2)},
@@ -159,7 +169,7 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
       {"0x42 skipping", EventScript().Op(0x42, 0, {0x0100}), true, {}, kContinued, shake(false)},
       {"0x42 end", EventScript().Op(0x42, 15), false, startShake, kContinued, shake(false)},
       {"0x42 end while skipping", EventScript().Op(0x42, 15), true, startShake, kContinued, shake(false)},
-      {"0x43", EventScript().Op(0x43, 0, {kHero}), false, hideHero, kAdvancedAndYielded, heroState(0)},
+      {"0x43", EventScript().Op(0x43, 0, {kHero}), false, hideHero, kAdvancedAndYielded, warpShowsHero},
       {"0x43 skipping", EventScript().Op(0x43, 0, {kHero}), true, hideHero, kContinued,
        heroState(kUnitHidden)},
       {"0x43 missing unit: malformed", EventScript().Op(0x43, 0, {kFoe}), false, {}, kYielded, {}},

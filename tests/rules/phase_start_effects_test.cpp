@@ -26,6 +26,7 @@
 #include "rules/play_records.h"
 #include "rules/save_memory.h"
 #include "rules/traps.h"
+#include "tests/harness/map_effect_rom.h"
 #include "tests/rules/faulty_save_ram.h"
 #include "tests/rules/map_fixture.h"
 
@@ -63,6 +64,7 @@ class PhaseStartTest : public MapTest {
     plan.height = 30;
     AddChapterMap(0, plan);
     AddSilentSounds({kRecoverySound});
+    PutEndingTrapEffectAnimations(rom_.Builder());  // the trap effects wait for theirs
     StderrCapture log;
     LoadMap(0);
     gPlayState.phase = 0;

@@ -21,6 +21,7 @@
 #include "rules/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_inventory.h"
+#include "tests/harness/map_effect_rom.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/rules/faulty_save_ram.h"
 #include "tests/rules/map_fixture.h"
@@ -44,6 +45,7 @@ class TrapStepOnTest : public MapTest {
     ProcSystemInit();
     InitDefaultFont();  // the trap notices draw their text
     AddSilentSounds({kTrapRemovedSound});
+    PutEndingTrapEffectAnimations(rom_.Builder());  // the trap effects wait for theirs
   }
 
   // Character 1 with `abilities`; character 2 plain, for passengers.

@@ -10,6 +10,7 @@
 #include "engine/text/font.h"
 #include "events/event_flags.h"
 #include "mapplay/target_candidates.h"
+#include "tests/harness/map_effect_rom.h"
 #include "tests/rules/map_fixture.h"
 
 namespace {
@@ -24,6 +25,7 @@ class TrapsTest : public MapTest {
     InitDefaultFont();  // the trap hits show HP windows
     rom_.PutCharacter(1, Character(1, 1));
     rom_.PutClass(1, Class(1));
+    PutEndingTrapEffectAnimations(rom_.Builder());  // the trap effects wait for theirs
   }
 
   void Load(const MapPlan& plan) {
@@ -234,6 +236,7 @@ TEST_F(TrapsTest, TrapPhaseCandidates) {
     rom_ = RulesRom();
     rom_.PutCharacter(1, Character(1, 1));
     rom_.PutClass(1, Class(1));
+    PutEndingTrapEffectAnimations(rom_.Builder());
     Load({});
     for (size_t n = 0; n < c.units.size(); ++n)
       Place(static_cast<int>(n) + 1, c.units[n].first, c.units[n].second);
