@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data/target_selection_defs.h"
+#include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
@@ -17,6 +19,9 @@
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
+#include "mapplay/help_box.h"
+#include "mapplay/target_candidates.h"
+#include "mapplay/target_selection.h"
 #include "port/core/memory_map.h"
 #include "rules/active_unit.h"
 #include "rules/map_screen_state.h"
@@ -476,6 +481,90 @@ TEST_F(TargetInfoWindowsTest, ActorFacesEachCandidate) {
     FaceActorTowardTarget(c.x, c.y);
     EXPECT_EQ(mu->slot->script[0], 5 + c.facing);
     EXPECT_EQ(mu->slot->script[1], 4);
+  }
+}
+
+// The selections of the commands and staves open their windows and help
+// texts when they start and turn the user to the candidate. Each help text
+// has its own width, so the box's column count tells which one it shows.
+TEST_F(TargetInfoWindowsTest, SelectionsOpenTheirWindowsAndHints) {
+  struct Case {
+    const char* name;
+    const TargetSelectionTemplate* definition;
+    int windows;  // target info window processes
+    int help;     // the help text; 0: none (the staves show theirs when used)
+    bool onTile;  // the candidate is a tile
+  };
+  const Case cases[] = {
+      {"refresh", &RefreshTargetSel, 1, 2130, false},
+      {"steal", &StealTargetSel, 1, 2127, false},
+      {"summon", &SummonTargetSel, 0, 2146, true},
+      {"unlock", &UnlockTargetSel, 0, 2147, true},
+      {"support", &SupportTargetSel, 1, 2129, false},
+      {"talk", &TalkTargetSel, 1, 2129, false},
+      {"trade", &TradeTargetSel, 1, 2126, false},
+      {"give", &GiveTargetSel, 2, 2125, false},
+      {"take", &TakeTargetSel, 2, 2124, false},
+      {"drop", &DropTargetSel, 0, 2123, true},
+      {"rescue", &RescueTargetSel, 2, 2122, false},
+      {"hostile staff", &HostileStaffTargetSel, 1, 0, false},
+      {"barrier staff", &BarrierStaffTargetSel, 1, 0, false},
+      {"cure staff", &CureStaffTargetSel, 1, 0, false},
+      {"heal staff", &HealStaffTargetSel, 1, 0, false},
+      {"staff on a unit", &StaffUnitTargetSel, 1, 0, false},
+      {"repair", &RepairTargetSel, 1, 0, false},
+  };
+  const int helpTexts[] = {2122, 2123, 2124, 2125, 2126, 2127, 2129, 2130, 2146, 2147};
+  auto columnsOf = [&](int help) {
+    for (size_t k = 0; k < std::size(helpTexts); ++k)
+      if (helpTexts[k] == help) return static_cast<int>(k) + 2;  // 32 (k + 1) pixels
+    return 0;
+  };
+  for (size_t k = 0; k < std::size(helpTexts); ++k) rom_.SetText(helpTexts[k], std::string(4 * (k + 1), 'H'));
+  rom_.Install();
+  InitKeyState(gKeyState);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MoveUnitClearSlots();
+    MapUnit* actor = PlaceUnit(kActorId, 1, 5, 5);
+    MapUnit* candidate = PlaceUnit(kCandidateId, 2, 5, 4);
+    MapUnit* carriedByActor = PlaceUnit(3, 1, 5, 5);
+    MapUnit* carriedByCandidate = PlaceUnit(4, 1, 5, 4);
+    actor->rescue = 3;
+    carriedByActor->rescue = kActorId;
+    candidate->rescue = 4;
+    carriedByCandidate->rescue = kCandidateId;
+    carriedByActor->state = carriedByCandidate->state = kUnitCarried;
+    candidate->items[0] = kSword;
+    SetActiveUnitPointer(actor);
+    MoveUnit* mu = MoveUnitSpawnForUnit(actor);
+    ASSERT_NE(mu, nullptr);
+    BeginTargetCandidates(actor->x, actor->y);
+    AddTargetCandidate(candidate->x, candidate->y, c.onTile ? 0 : kCandidateId, 0);
+
+    Proc* selection = StartTargetSelection(c.definition);
+    EXPECT_EQ(ProcCountByScript(kTargetInfoWindowScript), c.windows);
+    if (c.windows == 1) {
+      EXPECT_EQ(Window()->unit, candidate);
+      EXPECT_EQ(mu->slot->script[0], 5 + 3);  // facing up, towards the candidate
+    }
+    if (c.windows == 2) {
+      EXPECT_NE(Window(CompareWindowA)->unit, nullptr);
+      EXPECT_NE(Window(CompareWindowB)->unit, nullptr);
+      EXPECT_NE(Window(CompareWindowA)->unit, Window(CompareWindowB)->unit);
+    }
+    Proc* box = ProcFindByScript(kHelpMessageBoxScript);
+    if (c.help == 0) {
+      EXPECT_EQ(box, nullptr);
+    } else {
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(ProcUserArea<HelpMessageBoxProc>(box)->columnCount, columnsOf(c.help));
+    }
+    CloseTargetSelection(selection);
+    EXPECT_EQ(ProcCountByScript(kTargetInfoWindowScript), 0);
+    EXPECT_FALSE(IsHelpMessageBoxShown());
   }
 }
 
