@@ -18,6 +18,7 @@
 #include "mapplay/item_discard.h"
 #include "mapplay/range_display.h"
 #include "mapplay/target_candidates.h"
+#include "mapplay/target_info_windows.h"
 #include "mapplay/target_selection.h"
 #include "mapplay/unit_action_menu.h"
 #include "mapplay/unit_select.h"
@@ -25,6 +26,7 @@
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
+#include "rules/battle_setup.h"
 #include "rules/deployment.h"
 #include "rules/item_effects.h"
 #include "rules/item_text.h"
@@ -896,18 +898,44 @@ MenuAction RepairTargetSelSelect(Proc*, TargetCandidate* candidate) {
   return kRepairTargetChosen;
 }
 
-// NOT BUILT YET: the staff and repair selections' windows and help; they
-// show nothing.
-void HostileStaffTargetSelStart(Proc*) {}
-void HostileStaffTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void BarrierStaffTargetSelStart(Proc*) {}
-void BarrierStaffTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void CureStaffTargetSelStart(Proc*) {}
-void CureStaffTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void HealStaffTargetSelStart(Proc*) {}
-void HealStaffTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void StaffTargetSelEnd(Proc*) {}
-void StaffUnitTargetSelStart(Proc*) {}
-void StaffUnitTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void RepairTargetSelStart(Proc*) {}
-void RepairTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+// The staff and repair selections' windows (StartItemUse shows their help
+// text): each change turns the user towards the candidate and fills the
+// window for it.
+namespace {
+
+MapUnit* FaceStaffCandidate(const TargetCandidate* candidate) {
+  FaceActorTowardTarget(candidate->x, candidate->y);
+  return UnitBySlot(candidate->unitId);
+}
+
+}  // namespace
+
+void HostileStaffTargetSelStart(Proc* proc) { StartTargetStatTwoLineWindow(proc); }
+void HostileStaffTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  MapUnit* target = FaceStaffCandidate(candidate);
+  ShowTargetStatGainWindow(target, ComputeOffensiveStaffHit(ActiveUnit(), target));
+}
+void BarrierStaffTargetSelStart(Proc* proc) { StartTargetStatWindow(proc); }
+void BarrierStaffTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetStatWindow(FaceStaffCandidate(candidate));
+}
+void CureStaffTargetSelStart(Proc* proc) { StartTargetTwoLineWindow(proc); }
+void CureStaffTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpAndStatWindow(FaceStaffCandidate(candidate));
+}
+void HealStaffTargetSelStart(Proc* proc) { StartTargetLineWindow(proc); }
+void HealStaffTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpWindow(FaceStaffCandidate(candidate));
+}
+void StaffTargetSelEnd(Proc*) {
+  EndHelpMessageBox();
+  ClearTextLayers();
+}
+void StaffUnitTargetSelStart(Proc* proc) { StartTargetLineWindow(proc); }
+void StaffUnitTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpWindow(FaceStaffCandidate(candidate));
+}
+void RepairTargetSelStart(Proc* proc) { StartTargetItemsWindow(proc); }
+void RepairTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetItemsWindowWide(FaceStaffCandidate(candidate));
+}

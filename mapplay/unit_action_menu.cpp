@@ -28,6 +28,7 @@
 #include "mapplay/koido.h"
 #include "mapplay/range_display.h"
 #include "mapplay/target_candidates.h"
+#include "mapplay/target_info_windows.h"
 #include "mapplay/target_selection.h"
 #include "mapplay/trade_screen.h"
 #include "mapplay/unit_ai.h"
@@ -969,6 +970,7 @@ void AttackTargetSelEnd(Proc*) {
 }
 
 void AttackTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  FaceActorTowardTarget(candidate->x, candidate->y);
   MapUnit* unit = Actor();
   MapUnit* target = CandidateUnit(candidate);
   if (!target) {
@@ -1140,24 +1142,85 @@ MenuAction GiveTargetSelSelect(Proc*, TargetCandidate* candidate) {
   return kEndMenu;
 }
 
-// NOT BUILT YET: the windows and help that the command selections show
-// when they start and at each candidate; nothing shows.
-void RefreshTargetSelStart(Proc*) {}
-void RefreshTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void StealTargetSelStart(Proc*) {}
-void StealTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void SummonTargetSelStart(Proc*) {}
-void UnlockTargetSelStart(Proc*) {}
-void SupportTargetSelStart(Proc*) {}
-void SupportTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void TalkTargetSelStart(Proc*) {}
-void TalkTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void TradeTargetSelStart(Proc*) {}
-void TradeTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void GiveTargetSelStart(Proc*) {}
-void GiveTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void TakeTargetSelStart(Proc*) {}
-void TakeTargetSelSwitchIn(Proc*, TargetCandidate*) {}
-void DropTargetSelStart(Proc*) {}
-void RescueTargetSelStart(Proc*) {}
-void RescueTargetSelSwitchIn(Proc*, TargetCandidate*) {}
+// The command selections' windows and hints: each start opens its window
+// and help text; each change turns the unit towards the candidate and fills
+// the window for it.
+namespace {
+
+constexpr int kHelpRescue = 2122;
+constexpr int kHelpDrop = 2123;
+constexpr int kHelpTake = 2124;
+constexpr int kHelpGive = 2125;
+constexpr int kHelpTrade = 2126;
+constexpr int kHelpSteal = 2127;
+constexpr int kHelpTalkOrSupport = 2129;
+constexpr int kHelpRefresh = 2130;
+constexpr int kHelpSummon = 2146;
+constexpr int kHelpUnlock = 2147;
+
+MapUnit* FaceCandidate(const TargetCandidate* candidate) {
+  FaceActorTowardTarget(candidate->x, candidate->y);
+  return CandidateUnit(candidate);
+}
+
+}  // namespace
+
+void RefreshTargetSelStart(Proc* proc) {
+  StartTargetLineWindow(proc);
+  ShowHelpMessageBox(proc, kHelpRefresh);
+}
+void RefreshTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpWindow(FaceCandidate(candidate));
+}
+void StealTargetSelStart(Proc* proc) {
+  StartTargetItemsWindow(proc);
+  ShowHelpMessageBox(proc, kHelpSteal);
+}
+void StealTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetItemsWindowAlt(FaceCandidate(candidate));
+}
+void SummonTargetSelStart(Proc* proc) { ShowHelpMessageBox(proc, kHelpSummon); }
+void UnlockTargetSelStart(Proc* proc) { ShowHelpMessageBox(proc, kHelpUnlock); }
+void SupportTargetSelStart(Proc* proc) {
+  StartTargetLineWindow(proc);
+  ShowHelpMessageBox(proc, kHelpTalkOrSupport);
+}
+void SupportTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpWindow(FaceCandidate(candidate));
+}
+void TalkTargetSelStart(Proc* proc) {
+  StartTargetLineWindow(proc);
+  ShowHelpMessageBox(proc, kHelpTalkOrSupport);
+}
+void TalkTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpWindow(FaceCandidate(candidate));
+}
+void TradeTargetSelStart(Proc* proc) {
+  StartTargetItemsWindow(proc);
+  ShowHelpMessageBox(proc, kHelpTrade);
+}
+void TradeTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetItemsWindow(FaceCandidate(candidate));
+}
+void GiveTargetSelStart(Proc* proc) {
+  StartTargetCompareWindowsAlt(proc);
+  ShowHelpMessageBox(proc, kHelpGive);
+}
+void GiveTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowCompareWindowsAlt(FaceCandidate(candidate));
+}
+void TakeTargetSelStart(Proc* proc) {
+  StartTargetCompareWindows(proc);
+  ShowHelpMessageBox(proc, kHelpTake);
+}
+void TakeTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTakeCompareWindows(FaceCandidate(candidate));
+}
+void DropTargetSelStart(Proc* proc) { ShowHelpMessageBox(proc, kHelpDrop); }
+void RescueTargetSelStart(Proc* proc) {
+  StartTargetCompareWindows(proc);
+  ShowHelpMessageBox(proc, kHelpRescue);
+}
+void RescueTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowRescueCompareWindows(FaceCandidate(candidate));
+}
