@@ -184,32 +184,6 @@ const PlayerStep kPlayerSteps[] = {
     {4, Act::kWait, 0x02, 0, 0},   {4, Act::kWait, 0x04, 0, 0}, {4, Act::kEnd, 0, 0, 0},
 };
 
-KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
-// Wait and End are the last entries of their menus: Up wraps the hand to
-// them from the first.
-KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
-
-// Moves the open menu's hand to the command `itemId` and presses A.
-KeyScript Pick(int itemId) {
-  KeyScript keys;
-  const MenuProc* menu = FindMenu();
-  if (!menu) return keys;
-  for (int i = 0; i < menu->itemCount; ++i) {
-    if (menu->items[i]->definition->itemId != itemId) continue;
-    for (int n = menu->current; n < i; ++n) keys.Tap(kKeyDown);
-    for (int n = menu->current; n > i; --n) keys.Tap(kKeyUp);
-    return keys.Tap(kKeyA);
-  }
-  ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
-  return keys;
-}
-
-bool SelectionRunning() {
-  for (const Proc& proc : gProcPool)
-    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
-  return false;
-}
-
 bool UnitMayStillAct(int id) {
   const MapUnit* unit = UnitBySlot(id);
   return unit && unit->character && unit->hp > 0 && !(unit->state & (kUnitDead | kUnitActed));

@@ -102,12 +102,6 @@ struct Step {
   KeyScript keys;
 };
 
-KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
-
-// Wait and End are the last entries of their menus: Up wraps the hand to
-// them from the first.
-KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
-
 std::vector<Step> ThreeTurns() {
   return {
       // Turn 1.

@@ -143,24 +143,6 @@ struct Step {
   std::function<KeyScript()> keys;
 };
 
-KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
-KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
-
-// Moves the open menu's hand to the command `itemId` and presses A.
-KeyScript Pick(int itemId) {
-  KeyScript keys;
-  const MenuProc* menu = FindMenu();
-  if (!menu) return keys;
-  for (int i = 0; i < menu->itemCount; ++i) {
-    if (menu->items[i]->definition->itemId != itemId) continue;
-    for (int n = menu->current; n < i; ++n) keys.Tap(kKeyDown);
-    for (int n = menu->current; n > i; --n) keys.Tap(kKeyUp);
-    return keys.Tap(kKeyA);
-  }
-  ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
-  return keys;
-}
-
 // The strike list of the battle that replayed the queued strikes.
 void ExpectTheQueuedStrikes() {
   constexpr uint32_t kDamage = static_cast<uint32_t>(kStrikeDamage) << kStrikeDamageShift;
@@ -183,12 +165,6 @@ std::vector<int> StrikeAndPopupSounds(const MapPlayRecorder& recorder) {
 }
 
 const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
-
-bool SelectionRunning() {
-  for (const Proc& proc : gProcPool)
-    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
-  return false;
-}
 
 // The commands of `script` up to its end command.
 int ScriptLength(const ProcCommand* script) {

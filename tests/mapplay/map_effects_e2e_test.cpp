@@ -103,30 +103,6 @@ const std::vector<std::string> kMap = {
     "....................",  //
 };
 
-KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
-KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
-
-// Moves the open menu's hand to the command `itemId` and presses A.
-KeyScript Pick(int itemId) {
-  KeyScript keys;
-  const MenuProc* menu = FindMenu();
-  if (!menu) return keys;
-  for (int i = 0; i < menu->itemCount; ++i) {
-    if (menu->items[i]->definition->itemId != itemId) continue;
-    for (int n = menu->current; n < i; ++n) keys.Tap(kKeyDown);
-    for (int n = menu->current; n > i; --n) keys.Tap(kKeyUp);
-    return keys.Tap(kKeyA);
-  }
-  ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
-  return keys;
-}
-
-bool SelectionRunning() {
-  for (const Proc& proc : gProcPool)
-    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
-  return false;
-}
-
 enum class Until {
   kIdle,         // the player phase's free cursor, settled, the camera still
   kDestination,  // the destination choice

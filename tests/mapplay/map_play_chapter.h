@@ -2,6 +2,8 @@
 // before a chapter, and the unit records a chapter's opening event loads.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -18,6 +20,7 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/menu.h"
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
 #include "rules/chapter_data.h"
@@ -28,6 +31,7 @@
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/rules/ascii_chapter.h"
 #include "tests/rules/faulty_save_ram.h"
@@ -65,6 +69,32 @@ inline void AppendUnitDefinition(std::vector<uint8_t>& list, int character, int 
   for (size_t i = 0; i < items.size(); ++i) definition.items[i] = static_cast<uint8_t>(items[i]);
   const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
   list.insert(list.end(), raw, raw + sizeof definition);
+}
+
+inline KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
+// Wait and End are the last entries of their menus: Up wraps the hand to
+// them from the first.
+inline KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
+
+// Moves the open menu's hand to the command `itemId` and presses A.
+inline KeyScript Pick(int itemId) {
+  KeyScript keys;
+  const MenuProc* menu = FindMenu();
+  if (!menu) return keys;
+  for (int i = 0; i < menu->itemCount; ++i) {
+    if (menu->items[i]->definition->itemId != itemId) continue;
+    for (int n = menu->current; n < i; ++n) keys.Tap(kKeyDown);
+    for (int n = menu->current; n > i; --n) keys.Tap(kKeyUp);
+    return keys.Tap(kKeyA);
+  }
+  ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
+  return keys;
+}
+
+inline bool SelectionRunning() {
+  for (const Proc& proc : gProcPool)
+    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
+  return false;
 }
 
 // The map cursor has reached its target and stands on a tile.

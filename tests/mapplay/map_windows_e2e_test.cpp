@@ -4,7 +4,8 @@
 // ground (lower-right), and back to the unit. Two logs equal the pinned
 // files beside this one: each frame's corner, slide step and sliding flag of
 // every window, and the BG0 and BG1 tile maps once the windows rest in each
-// quadrant.
+// quadrant. A second chapter opens a heal-staff and a rescue selection and
+// checks each shows its info windows and its hint.
 //
 // To write the logs anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -28,7 +29,9 @@
 #include "events/event_triggers.h"
 #include "flow/chapter_start.h"
 #include "mapplay/camera_glide.h"
+#include "mapplay/help_box.h"
 #include "mapplay/side_windows.h"
+#include "mapplay/target_info_windows.h"
 #include "port/core/memory_map.h"
 #include "rules/map_screen_state.h"
 #include "rules/unit_create.h"
@@ -75,6 +78,22 @@ constexpr Placement kUnits[] = {
     {2, kEnemySide, 13, 9},
 };
 
+// The selections' chapter: a healer and a strong rescuer beside a wounded
+// unit.
+constexpr int kHealer = 3;
+constexpr int kRescuer = 4;
+constexpr int kHealStaff = 75;
+constexpr int kStaffCommand = 0x51;
+constexpr int kRescueCommand = 0x63;
+constexpr int kHealHint = 2134;
+constexpr int kRescueHint = 2122;
+constexpr Placement kSelectionUnits[] = {
+    {1, kPlayerSide, 2, 1},
+    {2, kEnemySide, 13, 9},
+    {kHealer, kPlayerSide, 3, 1},
+    {kRescuer, kPlayerSide, 2, 2},
+};
+
 // Where the cursor goes, and what lies there.
 struct Stop {
   const char* what;
@@ -115,11 +134,13 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
   void SetUp() override {
     AsciiChapterTest::SetUp();
     PutWalkingClass(kFootClass, 5, FootCosts());
-    for (int character = 1; character <= 2; ++character) {
+    for (int character = 1; character <= 4; ++character) {
       CharacterSheet sheet = Character(character, kFootClass);
       sheet.baseHp = 18;
+      if (character == kRescuer) sheet.conBonus = 5;
       rom_.PutCharacter(character, sheet);
     }
+    rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
     BuildRom();
     rom_.Install();
     BootMapPlayGame();
@@ -127,7 +148,11 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
 
   void BuildRom() {
     std::vector<uint8_t> list;
-    for (const Placement& p : kUnits) AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y);
+    for (const Placement& p : units_) {
+      const std::vector<int> items =
+          p.character == kHealer ? std::vector<int>{kHealStaff} : std::vector<int>{};
+      AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, items);
+    }
     list.resize(list.size() + sizeof(UnitDefinition), 0);
     const uint32_t units = rom_.Builder().Add(list);
     const uint32_t opening =
@@ -172,6 +197,9 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     rom.Put8(0x08F08756 + kFortTerrain, 20);
     rom.Put8(0x08F08715 + kFortTerrain, 2);
     rom_.SetText(419, "Left");
+    rom_.SetText(kHealHint, std::string(4, 'H'));    // 32 pixels: two columns
+    rom_.SetText(kRescueHint, std::string(8, 'H'));  // 64 pixels: three
+    PutHelpBoxGraphics(rom);
   }
 
   void Frame(uint16_t keys = 0) {
@@ -230,6 +258,16 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     }
   }
 
+  // Walks the cursor to (x, y) and makes the keys there, then waits.
+  void At(int x, int y, const KeyScript& then, const std::function<bool()>& done, const char* what) {
+    KeyScript keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, x, y);
+    keys.Then(then);
+    for (const KeyRow& row : keys.Rows())
+      for (int n = 0; n < row.frames; ++n) Frame(row.keys);
+    WaitUntil(done, what);
+  }
+
+  std::vector<Placement> units_{std::begin(kUnits), std::end(kUnits)};
   MapPlayRecorder recorder_;
   std::ostringstream cornerLog_;
   std::ostringstream mapLog_;
@@ -262,6 +300,71 @@ TEST_F(MapWindowsEndToEndTest, TheWindowsFollowTheCursorThroughTheFourQuadrants)
   }
   ExpectPinned(cornerLog_.str(), "map_windows_e2e_corners.log");
   ExpectPinned(mapLog_.str(), "map_windows_e2e_maps.log");
+}
+
+class MapWindowsSelectionTest : public MapWindowsEndToEndTest {
+ protected:
+  void SetUp() override {
+    units_.assign(std::begin(kSelectionUnits), std::end(kSelectionUnits));
+    MapWindowsEndToEndTest::SetUp();
+    Proc* controller = ProcSpawn(kControllerScript, 1);
+    gPlayState.chapter = kChapter;
+    recorder_.Start();
+    StartChapter(controller);
+    WaitUntil([&] { return Idle(); }, "the player phase");
+    FindUnitByCharacter(1)->hp = 9;
+  }
+
+  // Selects the unit of `character` where it stands and opens its command.
+  void OpenCommand(int character, int command) {
+    const MapUnit* unit = FindUnitByCharacter(character);
+    ASSERT_NE(unit, nullptr);
+    const auto destination = [&] {
+      return recorder_.PhaseRoutineName() == "destination" && MapCursorSettled();
+    };
+    const auto menuOpen = [] { return FindMenu() != nullptr; };
+    At(unit->x, unit->y, TapA(), destination, "the move");
+    At(unit->x, unit->y, TapA(), menuOpen, "the action menu");
+    At(
+        unit->x, unit->y, Pick(command), [&] { return menuOpen() || SelectionRunning(); }, "the command");
+  }
+
+  // The selection's info windows and its hint (told by its column count),
+  // once it has rested on its first candidate; B then ends both.
+  void ExpectSelectionShows(int windows, int hintColumns) {
+    for (int i = 0; i < kRestFrames; ++i) Frame();
+    int running = 0;
+    for (const Proc& proc : gProcPool)
+      running += ProcIsLive(&proc) && proc.scriptStart == kTargetInfoWindowScript;
+    EXPECT_EQ(running, windows);
+    ASSERT_TRUE(IsHelpMessageBoxShown());
+    Proc* box = ProcFindByScript(kHelpMessageBoxScript);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ProcUserArea<HelpMessageBoxProc>(box)->columnCount, hintColumns);
+    Frame(kKeyB);
+    for (int i = 0; i < kRestFrames; ++i) Frame();
+    EXPECT_FALSE(SelectionRunning());
+    EXPECT_EQ(ProcFindByScript(kTargetInfoWindowScript), nullptr) << "the windows end with the selection";
+    EXPECT_FALSE(IsHelpMessageBoxShown()) << "the hint ends with the selection";
+  }
+};
+
+TEST_F(MapWindowsSelectionTest, AHealStaffSelectionShowsTheHpWindowAndItsHint) {
+  ASSERT_FALSE(HasFatalFailure());
+  OpenCommand(kHealer, kStaffCommand);
+  WaitUntil([] { return FindMenu() != nullptr; }, "the staff list");
+  Frame(kKeyA);
+  WaitUntil(SelectionRunning, "the heal selection");
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectSelectionShows(1, 2);
+}
+
+TEST_F(MapWindowsSelectionTest, ARescueSelectionShowsTheCompareWindowsAndItsHint) {
+  ASSERT_FALSE(HasFatalFailure());
+  OpenCommand(kRescuer, kRescueCommand);
+  WaitUntil(SelectionRunning, "the rescue selection");
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectSelectionShows(2, 3);
 }
 
 }  // namespace

@@ -108,23 +108,6 @@ struct Step {
   std::function<KeyScript()> keys;
 };
 
-KeyScript TapA() { return KeyScript{}.Tap(kKeyA); }
-
-// Moves the open menu's hand to the command `itemId` and presses A.
-KeyScript Pick(int itemId) {
-  KeyScript keys;
-  const MenuProc* menu = FindMenu();
-  if (!menu) return keys;
-  for (int i = 0; i < menu->itemCount; ++i) {
-    if (menu->items[i]->definition->itemId != itemId) continue;
-    for (int n = menu->current; n < i; ++n) keys.Tap(kKeyDown);
-    for (int n = menu->current; n > i; --n) keys.Tap(kKeyUp);
-    return keys.Tap(kKeyA);
-  }
-  ADD_FAILURE() << "no command 0x" << std::hex << itemId << " in the open menu";
-  return keys;
-}
-
 std::vector<Step> Play() {
   return {
       {"select unit 1", Wait::kIdle, 2, 3, TapA},
@@ -163,12 +146,6 @@ std::vector<Step> Play() {
 const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
 
 std::string GoldenPath() { return std::string(KVD_MAPPLAY_TEST_DIR) + "/menus_e2e_golden.log"; }
-
-bool SelectionRunning() {
-  for (const Proc& proc : gProcPool)
-    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
-  return false;
-}
 
 // The fields of the action record a menu writes.
 std::string ActionText() {
