@@ -222,6 +222,7 @@ void SpriteAnimDraw(SpriteAnimHandle* handle, int x, int y) {
 }
 
 void SpriteAnimSetAnimation(SpriteAnimHandle* handle, int index) {
+  if (!handle->file) return;  // freed: no file to find the animation in
   handle->scriptStart = handle->current = Animation(handle->file, index);
   handle->countdown = 0;
   StepAtNormalSpeed(handle);
@@ -242,7 +243,11 @@ void SpriteAnimReplaceData(SpriteAnimHandle* handle, const void* file) {
 Proc* SpriteAnimStartProc(const void* file, int x, int y, int tileBase, int animation, int drawList) {
   SpriteAnimHandle* handle = SpriteAnimCreate(file, drawList);
   if (!handle) return nullptr;
+  // Animation 0 can end at its first step and free the handle before the
+  // wanted one is chosen: take the handle back for that one.
+  if (!handle->file) SpriteAnimSetData(handle, file);
   SpriteAnimSetAnimation(handle, animation);
+  if (!handle->file) return nullptr;  // the wanted animation ended at once too
   handle->tileBase = static_cast<uint16_t>(tileBase);
   Proc* proc = ProcSpawn(kSpriteAnimScript, 3);
   *ProcUserArea<SpriteAnimProcState>(proc) = {handle, static_cast<int16_t>(x), static_cast<int16_t>(y)};

@@ -113,6 +113,22 @@ TEST_F(AnimSpriteTest, TheEndCodeFreesTheHandleAndEndsItsProcessWhileStopKeepsDr
   EXPECT_EQ(FindSpriteAnimHandle(file.data()), nullptr);  // its on-end freed the handle
 }
 
+// Creating a handle steps animation 0 at once; when that one ends there,
+// the wanted animation still plays, and one that ends at once starts nothing.
+TEST_F(AnimSpriteTest, AnAnimationEndingAtItsFirstStepStartsNoProcess) {
+  const Words file = BuildAnimFile({{0, 1}, {2, 0, 0, 0}}, {PlainFrame(0)});
+  Proc* wanted = SpriteAnimStartProc(file.data(), 10, 20, 0x40, 1, 5);
+  ASSERT_NE(wanted, nullptr);
+  RunFrame();
+  EXPECT_TRUE(ProcIsLive(wanted));
+  EXPECT_EQ(QueuedInLayer(5).size(), 1u);
+  SpriteAnimEndAllProcs();
+
+  EXPECT_EQ(SpriteAnimStartProc(file.data(), 10, 20, 0x40, 0, 5), nullptr);
+  EXPECT_FALSE(IsSpriteAnimProcRunning());
+  EXPECT_EQ(FindSpriteAnimHandle(file.data()), nullptr);
+}
+
 TEST_F(AnimSpriteTest, AffineFramesFillTheirGroupsAndCarryTheGroupInX) {
   RomBuilder rom;
   rom.Put16(0x080D80DC + 2 * 64, 4096);  // sine of a quarter turn
