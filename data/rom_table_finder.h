@@ -25,6 +25,12 @@ struct RomTableResult {
   uint32_t address;  // the first match, 0 without one
 };
 
+// Whether a compressed tile map starts at `address`: its stored size fits its
+// own width and height (the first two bytes, which the compressed stream
+// must carry as plain bytes), 2 + 2 x width x height rounded up to a word
+// at most. Fingerprints of frame-map tables use it.
+bool IsFrameMapHeader(uint32_t address);
+
 // Searches the installed ROM for one table. Exactly one match is required.
 RomTableResult FindRomTable(const RomTableRow& row);
 

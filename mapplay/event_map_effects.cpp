@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/rom_table_finder.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
@@ -301,38 +302,6 @@ void StartItemTileEffect(const ProcCommand* script, Proc* parent, int column, in
 }
 
 // --- The warp's frames in the ROM ---------------------------------------------------
-
-constexpr uint32_t kFrameMapMaxBytes = 2 + 2 * kBgMapEntries;
-constexpr uint32_t kFrameMapMinBytes = 2 + 2;
-
-// A compressed tile map whose stored size fits its own width and height
-// (the first two bytes, which the compressed stream must carry as plain
-// bytes): 2 + 2 x width x height, rounded up to a word at most.
-bool IsFrameMapHeader(uint32_t address) {
-  if (address % 4 != 0 || !IsInstalledRomRange(address, 8)) return false;
-  const uint8_t* at = ConsoleAddress<const uint8_t>(address);
-  const uint32_t header = ReadUnaligned32(at);
-  const uint32_t kind = header & 0xFF;
-  const uint32_t size = header >> 8;
-  if ((kind != 0x10 && kind != 0x30) || size % 2 != 0 || size < kFrameMapMinBytes || size > kFrameMapMaxBytes)
-    return false;
-  const uint8_t flags = at[4];
-  uint32_t widthByte = 0;
-  uint32_t heightByte = 0;
-  if (kind == 0x10) {
-    if (flags & 0xC0) return false;  // the first two bytes are references
-    widthByte = at[5];
-    heightByte = at[6];
-  } else if (flags & 0x80) {
-    widthByte = heightByte = at[5];  // a run of one byte
-  } else {
-    if ((flags & 0x7F) + 1 < 2) return false;
-    widthByte = at[5];
-    heightByte = at[6];
-  }
-  const uint32_t exact = 2 + 2 * (widthByte + 1) * (heightByte + 1);
-  return size >= exact && size <= (exact + 3) / 4 * 4;
-}
 
 }  // namespace
 

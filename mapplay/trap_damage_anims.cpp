@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/rom_table_finder.h"
 #include "engine/core/bit_field.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/ram_layout.h"
@@ -98,10 +99,6 @@ constexpr int kReplaceSound = 970;
 constexpr int kReplaceFramePause = 4;
 constexpr int kReplaceUnitFrame = 1;
 constexpr int kBlendAlpha = 1;
-// A frame is a tile map of at most one full background map: two size bytes
-// and the entries.
-constexpr uint32_t kFrameMapMaxBytes = 2 + 2 * kBgMapEntries;
-constexpr uint32_t kFrameMapMinBytes = 2 + 2;
 
 struct UnitReplaceState {
   MapUnit* unit;  // the record itself
@@ -110,15 +107,6 @@ struct UnitReplaceState {
   int16_t frame;  // next frame to show
   int16_t pause;  // frames left before it
 };
-
-bool IsFrameMapHeader(uint32_t address) {
-  if (address % 4 != 0 || !IsInstalledRomRange(address, 4)) return false;
-  const uint32_t header = ReadUnaligned32(ConsoleAddress<const uint8_t>(address));
-  const uint32_t kind = header & 0xFF;
-  const uint32_t size = header >> 8;
-  return (kind == 0x10 || kind == 0x30) && size % 2 == 0 && size >= kFrameMapMinBytes &&
-         size <= kFrameMapMaxBytes;
-}
 
 // Decompresses from a fixed ROM address only when it lies in the ROM.
 void DecompressRom(uint32_t address, void* destination) {
