@@ -228,10 +228,10 @@ size_t FindLine(const std::string& log, const std::string& start) {
 
 const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
 
-class AiChapterEndToEndTest : public AsciiChapterTest {
+class AiChapterEndToEndTest : public MapPlayChapterTest {
  protected:
   void SetUp() override {
-    AsciiChapterTest::SetUp();
+    MapPlayChapterTest::SetUp();
     PutClasses();
     for (const Placement& p : kUnits) {
       CharacterSheet sheet = Character(p.character, p.unitClass);
@@ -291,36 +291,12 @@ class AiChapterEndToEndTest : public AsciiChapterTest {
   void BuildRom() {
     std::vector<uint8_t> list;
     for (const Placement& p : kUnits) AppendUnit(list, p);
-    list.resize(list.size() + sizeof(UnitDefinition), 0);
-    const uint32_t units = rom_.Builder().Add(list);
-    const uint32_t opening =
-        EventScript().OpWord(0x2C, 0, {0}, units).Op(0x30, 0).End().Place(rom_.Builder());
-    const uint32_t ending = EventScript().End().Place(rom_.Builder());
-    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
-    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
-    for (int entry = 0; entry < 10; ++entry) std::memcpy(&eventData[4 * entry], &emptyList, 4);
-    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
-    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
-
-    MapPlan plan;
-    plan.width = 20;
-    plan.height = 15;
-    for (const std::string& row : kMap)
-      for (char c : row) plan.numbers.push_back(TerrainOf(c));
-    plan.eventData = eventData;
-    ChapterInfo info = AddChapterMap(kChapter, plan);
-    info.playerSong = kPlayerSong;
-    info.enemySong = kEnemySong;
-    info.otherSong = kOtherSong;
-    info.introSong = 0xFFFF;
-    rom_.AddChapter(kChapter, info);
-
-    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    const uint32_t opening = LoadUnitsAndWait(PlaceUnitList(list)).End().Place(rom_.Builder());
+    AddMapPlayChapter(kChapter, kMap, opening, {kPlayerSong, kEnemySong, kOtherSong});
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSounds), std::end(kSounds)));
     rom_.SetText(0x65D, "Attack");
     rom_.SetText(0x677, "Wait");
     rom_.SetText(0x682, "End");
-    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
   }
 
   void Frame(uint16_t keys = 0) {
