@@ -377,32 +377,48 @@ bool AiWarpDestination(int* outX, int* outY) {
   return found;
 }
 
-void AiStaffWarp(int slot, AiUnitFilter filter) {
-  if (Berserk()) return;
+namespace {
+
+bool WarpCandidate(const MapUnit* ally) { return !(ally->aiFlags & (kAiRetreating | kAiUsesExitPoints)); }
+bool RestoreCandidate(const MapUnit* ally) { return UnitStatusKind(ally) != 0; }
+
+// The staff's best target among the allies in reach that `wanted` accepts:
+// the highest level (the last of equals in the bottom-up, right-to-left
+// scan) with a tile to stand on beside it. Null when none has a level
+// above 0.
+const MapUnit* AiBestStaffAlly(AiUnitFilter filter, bool (*wanted)(const MapUnit*), int* standX,
+                               int* standY) {
   AiStaffMovementMap();
   CloseSealedZones();
   MarkMovementBorder();
   const MapUnit* best = nullptr;
   int bestLevel = 0;
-  int standX = 0;
-  int standY = 0;
   for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
     for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
       if (gBattleMapGrids.MovementMap[y][x] > kReachLimit) continue;
       const MapUnit* ally = UnitOnTile(x, y);
-      if (ally == nullptr || !IsAlly(ally, filter)) continue;
-      if (ally->aiFlags & (kAiRetreating | kAiUsesExitPoints)) continue;
+      if (ally == nullptr || !IsAlly(ally, filter) || !wanted(ally)) continue;
       if (ally->level < bestLevel) continue;
       int sx = 0;
       int sy = 0;
       if (!AiStaffStandTile(x, y, &sx, &sy)) continue;
       best = ally;
       bestLevel = ally->level;
-      standX = sx;
-      standY = sy;
+      *standX = sx;
+      *standY = sy;
     }
   }
-  if (best == nullptr || best->level <= 0) return;
+  return best != nullptr && best->level > 0 ? best : nullptr;
+}
+
+}  // namespace
+
+void AiStaffWarp(int slot, AiUnitFilter filter) {
+  if (Berserk()) return;
+  int standX = 0;
+  int standY = 0;
+  const MapUnit* best = AiBestStaffAlly(filter, WarpCandidate, &standX, &standY);
+  if (best == nullptr) return;
   int destX = 0;
   int destY = 0;
   if (AiWarpDestination(&destX, &destY))
@@ -411,29 +427,9 @@ void AiStaffWarp(int slot, AiUnitFilter filter) {
 
 void AiStaffRestore(int slot, AiUnitFilter filter) {
   if (Berserk()) return;
-  AiStaffMovementMap();
-  CloseSealedZones();
-  MarkMovementBorder();
-  const MapUnit* best = nullptr;
-  int bestLevel = 0;
   int standX = 0;
   int standY = 0;
-  for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
-    for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
-      if (gBattleMapGrids.MovementMap[y][x] > kReachLimit) continue;
-      const MapUnit* ally = UnitOnTile(x, y);
-      if (ally == nullptr || !IsAlly(ally, filter) || UnitStatusKind(ally) == 0) continue;
-      if (ally->level < bestLevel) continue;
-      int sx = 0;
-      int sy = 0;
-      if (!AiStaffStandTile(x, y, &sx, &sy)) continue;
-      best = ally;
-      bestLevel = ally->level;
-      standX = sx;
-      standY = sy;
-    }
-  }
-  if (best != nullptr && best->level > 0)
+  if (const MapUnit* best = AiBestStaffAlly(filter, RestoreCandidate, &standX, &standY))
     RecordAiDecision(standX, standY, kAiDecisionStaff, best->id, slot, 0, 0);
 }
 
