@@ -255,11 +255,7 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
 
 TEST_F(ChapterEndToEndTest, TheOpeningEventLoadsTheFourUnits) {
   LoadMap(kChapter);
-  uint32_t opening;
-  std::memcpy(&opening,
-              static_cast<const uint8_t*>(GetChapterEventData(kChapter)) + kChapterEventOpeningOffset,
-              sizeof opening);
-  StartEvent(ConsoleAddress<const uint8_t>(opening), kEventKindMap);
+  StartOpeningEvent(kChapter);
   WaitUntil([] { return !IsEventRunning(); }, "the opening event");
   for (const Placement& p : kUnits) {
     SCOPED_TRACE(p.id);

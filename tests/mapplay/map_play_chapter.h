@@ -23,6 +23,7 @@
 #include "engine/ui/menu.h"
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/flood_fill.h"
 #include "rules/map_screen_state.h"
@@ -95,6 +96,15 @@ inline bool SelectionRunning() {
   for (const Proc& proc : gProcPool)
     if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
   return false;
+}
+
+// Starts the opening event of chapter `chapter`, whose map is loaded.
+inline void StartOpeningEvent(int chapter) {
+  uint32_t opening;
+  std::memcpy(&opening,
+              static_cast<const uint8_t*>(GetChapterEventData(chapter)) + kChapterEventOpeningOffset,
+              sizeof opening);
+  StartEvent(ConsoleAddress<const uint8_t>(opening), kEventKindMap);
 }
 
 // The map cursor has reached its target and stands on a tile.
