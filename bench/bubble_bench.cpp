@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/display/shadows.h"
-#include "events/speech_bubble.h"
+#include "events/text/speech_bubble.h"
 #include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
 

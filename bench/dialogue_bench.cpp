@@ -10,8 +10,8 @@
 #include "engine/core/proc.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
-#include "events/dialogue_box.h"
-#include "events/dialogue_text.h"
+#include "events/text/dialogue_box.h"
+#include "events/text/dialogue_text.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/rom_builder.h"
 

@@ -21,7 +21,7 @@
 #include "rules/flood_fill.h"
 #include "rules/items.h"
 #include "rules/map_grids.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/movement_ranges.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/ram_layout.h"
 #include "engine/display/shadows.h"
-#include "mapplay/minimap.h"
+#include "mapplay/windows/minimap.h"
 #include "rules/map_grids.h"
 #include "tests/harness/console_fixture.h"
 

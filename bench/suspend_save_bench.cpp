@@ -5,8 +5,8 @@
 
 #include "engine/core/play_state.h"
 #include "port/core/memory_map.h"
-#include "rules/save_memory.h"
-#include "rules/suspend_save.h"
+#include "rules/save/save_memory.h"
+#include "rules/save/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"

@@ -11,8 +11,8 @@
 #include "engine/display/palette.h"
 #include "engine/display/sprite_buffer.h"
 #include "port/core/io_registers.h"
-#include "rules/map_screen_state.h"
-#include "rules/weather.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/weather.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {

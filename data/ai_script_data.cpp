@@ -1,7 +1,7 @@
 #include "data/ai_script_data.h"
 
-#include "mapplay/ai_phase.h"
-#include "mapplay/ai_script_routines.h"
+#include "mapplay/ai/ai_phase.h"
+#include "mapplay/ai/ai_script_routines.h"
 
 namespace {
 

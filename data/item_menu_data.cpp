@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "mapplay/item_menus.h"
-#include "mapplay/map_menu.h"
-#include "mapplay/unit_action_menu.h"
+#include "mapplay/menus/item_menus.h"
+#include "mapplay/menus/map_menu.h"
+#include "mapplay/menus/unit_action_menu.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <cstdio>
 
 #include "engine/display/shadows.h"
-#include "events/face_portraits.h"
-#include "events/scene_commands.h"
-#include "mapplay/event_map_effects.h"
-#include "mapplay/item_effect_anims.h"
+#include "events/commands/scene_commands.h"
+#include "events/text/face_portraits.h"
+#include "mapplay/anims/event_map_effects.h"
+#include "mapplay/anims/item_effect_anims.h"
+#include "mapplay/anims/trap_damage_anims.h"
 #include "mapplay/range_display.h"
-#include "mapplay/trap_damage_anims.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
-#include "rules/map_sprites.h"
-#include "rules/move_unit.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
 
 const RomTableRow kRomTableRows[] = {
     {"map sprites", kMapSpriteRecordSize, kMapSpriteTableCount, 4, MapSpriteTableFingerprint,

@@ -1,7 +1,7 @@
 #include "data/target_selection_defs.h"
 
-#include "mapplay/item_menus.h"
-#include "mapplay/unit_action_menu.h"
+#include "mapplay/menus/item_menus.h"
+#include "mapplay/menus/unit_action_menu.h"
 
 // Columns: onStart, onEnd, onStartLinked, onSwitchIn, onSwitchOut, onSelect,
 // onCancel, onHelp.

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "mapplay/unit_action_menu.h"
+#include "mapplay/menus/unit_action_menu.h"
 
 namespace {
 

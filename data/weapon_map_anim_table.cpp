@@ -1,6 +1,6 @@
 #include "data/weapon_map_anim_table.h"
 
-#include "mapplay/item_effect_anims.h"
+#include "mapplay/anims/item_effect_anims.h"
 #include "rules/items.h"
 
 // Fields: item, actors, 0, effect, 0, map script, HP flag, facing, flash, 0, 0.

@@ -21,14 +21,14 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
-#include "rules/map_animations.h"
-#include "rules/map_camera.h"
-#include "rules/map_cursor_shapes.h"
 #include "rules/map_grids.h"
-#include "rules/map_layers.h"
-#include "rules/map_screen_state.h"
-#include "rules/map_sprites.h"
-#include "rules/weather.h"
+#include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_cursor_shapes.h"
+#include "rules/mapview/map_layers.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/weather.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
-#include "rules/game_slots.h"
+#include "rules/save/game_slots.h"
 
 uint16_t gChapterTitleBaseTile;
 uint16_t gChapterTitlePlateBaseTile;

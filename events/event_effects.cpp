@@ -22,11 +22,11 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
-#include "rules/map_camera.h"
-#include "rules/map_cursor_shapes.h"
-#include "rules/map_layers.h"
-#include "rules/map_screen_state.h"
-#include "rules/map_sprites.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_cursor_shapes.h"
+#include "rules/mapview/map_layers.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/unit_table.h"
 
 namespace {

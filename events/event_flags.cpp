@@ -4,7 +4,7 @@
 
 #include "engine/core/play_state.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
+#include "rules/save/game_slots.h"
 #include "screens/guide.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/display/palette.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
-#include "rules/map_sprites.h"
+#include "rules/mapview/map_sprites.h"
 
 namespace {
 

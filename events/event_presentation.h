@@ -6,7 +6,7 @@
 struct Proc;
 
 void CloseDialogue();
-void EndBubbleText();  // events/speech_bubble.cpp
+void EndBubbleText();  // events/text/speech_bubble.cpp
 void EndTalk();
 void EndDialogueBoxOpening();  // every box-opening process
 void ClearEventFaces(Proc* event);

@@ -11,7 +11,7 @@
 #include "rules/action_data.h"
 #include "rules/battle_unit.h"
 #include "rules/chapter_data.h"
-#include "rules/save_memory.h"
+#include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
-#include "rules/map_animations.h"
+#include "rules/mapview/map_animations.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "flow/ending_credits.h"
 
-#include "rules/play_records.h"
+#include "rules/save/play_records.h"
 
 // Event scripts choose the series of maps a play record follows.
 void ResetPlayRecordMode0() { ResetPlayRecordForMode(0); }

@@ -5,8 +5,8 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "flow/world_map.h"
-#include "rules/game_slots.h"
 #include "rules/map_grids.h"
+#include "rules/save/game_slots.h"
 
 namespace {
 

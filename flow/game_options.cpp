@@ -1,7 +1,7 @@
 #include "flow/game_options.h"
 
 #include "engine/core/play_state.h"
-#include "rules/save_memory.h"
+#include "rules/save/save_memory.h"
 
 namespace {
 

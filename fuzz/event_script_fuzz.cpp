@@ -37,7 +37,7 @@
 #include "rules/active_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
-#include "rules/move_unit.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/traps.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "desktop/quick_save.h"
 #include "port/core/memory_map.h"
-#include "port/quick_save.h"
 
 namespace {
 std::vector<uint8_t> gValidBlob;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "desktop/rom_check.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
-#include "port/rom_check.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!MapConsoleMemory()) std::abort();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "port/settings.h"
+#include "desktop/settings.h"
 
 namespace {
 std::string gPath;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "port/core/log.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 
 uint8_t CameraScrollStepTable[kCameraScrollStepTableSize];
 

@@ -3,7 +3,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
-#include "rules/map_camera.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/unit_states.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/map_grids.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/movement_ranges.h"
 #include "rules/unit_table.h"
 

@@ -4,9 +4,9 @@
 #include "engine/core/play_state.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/io_registers.h"
-#include "rules/map_camera.h"
 #include "rules/map_grids.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "screens/preparations.h"
 

@@ -7,12 +7,12 @@
 #include "rules/action_data.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
-#include "rules/game_slots.h"
 #include "rules/items.h"
 #include "rules/level_ups.h"
-#include "rules/map_screen_state.h"
-#include "rules/play_records.h"
-#include "rules/suspend_save.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/play_records.h"
+#include "rules/save/suspend_save.h"
 #include "rules/unit_create.h"
 
 EWRAM_DATA ArenaState gArenaState;

@@ -4,7 +4,7 @@
 #include "engine/core/play_state.h"
 #include "flow/world_map.h"
 #include "port/core/memory_map.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 
 EWRAM_DATA uint16_t gConvoy[kConvoySize];

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "engine/core/play_state.h"
-#include "mapplay/item_menus.h"
+#include "mapplay/menus/item_menus.h"
 #include "rules/convoy.h"
 #include "rules/rom_address.h"
 #include "rules/unit_states.h"

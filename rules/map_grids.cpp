@@ -11,7 +11,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/movement_ranges.h"
 #include "rules/rom_address.h"
 #include "rules/traps.h"

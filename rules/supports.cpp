@@ -1,7 +1,7 @@
 #include "rules/supports.h"
 
 #include "engine/core/play_state.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/core/play_state.h"
 #include "events/event_triggers.h"
-#include "mapplay/target_candidates.h"
+#include "mapplay/menus/target_candidates.h"
 #include "rules/active_unit.h"
 #include "rules/allegiance.h"
 #include "rules/items.h"

@@ -1,15 +1,15 @@
 #include "rules/unit_create.h"
 
 #include "events/event_effects.h"
-#include "mapplay/unit_ai.h"
+#include "mapplay/ai/unit_ai.h"
 #include "port/core/log.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"
-#include "rules/event_unit_movement.h"
 #include "rules/generated_units.h"
 #include "rules/items.h"
 #include "rules/level_ups.h"
 #include "rules/map_grids.h"
+#include "rules/mapview/event_unit_movement.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 

@@ -1,8 +1,8 @@
 #include "screens/class_change.h"
 
-#include "mapplay/promotion_start.h"
-#include "rules/map_animations.h"
-#include "rules/map_sprites.h"
+#include "mapplay/anims/promotion_start.h"
+#include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_sprites.h"
 
 namespace {
 

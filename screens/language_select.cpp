@@ -17,7 +17,7 @@
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
-#include "rules/map_camera.h"
+#include "rules/mapview/map_camera.h"
 
 namespace {
 

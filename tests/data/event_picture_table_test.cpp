@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/rom_table_finder.h"
-#include "events/scene_commands.h"
+#include "events/commands/scene_commands.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"

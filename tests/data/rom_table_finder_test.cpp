@@ -6,8 +6,8 @@
 #include <string>
 
 #include "port/core/memory_map.h"
-#include "rules/map_sprites.h"
-#include "rules/move_unit.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/move_unit_rom.h"

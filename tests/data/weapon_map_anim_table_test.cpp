@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "mapplay/item_effect_anims.h"
+#include "mapplay/anims/item_effect_anims.h"
 
 namespace {
 

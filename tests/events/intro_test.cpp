@@ -16,7 +16,7 @@
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "rules/chapter_data.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "tests/rules/map_fixture.h"
 
 namespace {

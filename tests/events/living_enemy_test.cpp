@@ -1,7 +1,7 @@
 // The enemy count that the after-action and turn checks rely on.
 #include <gtest/gtest.h>
 
-#include "events/native_event_routines.h"
+#include "events/commands/native_event_routines.h"
 #include "rules/unit_table.h"
 #include "tests/rules/rules_fixture.h"
 

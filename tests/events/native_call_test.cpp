@@ -5,7 +5,7 @@
 
 #include "data/native_functions.h"
 #include "engine/display/shadows.h"
-#include "events/native_event_routines.h"
+#include "events/commands/native_event_routines.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
-#include "events/talk_engine.h"
+#include "events/text/talk_engine.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/rom_builder.h"

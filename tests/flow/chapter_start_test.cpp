@@ -12,7 +12,7 @@
 #include "engine/core/random.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"

@@ -24,7 +24,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
-#include "rules/map_sprites.h"
+#include "rules/mapview/map_sprites.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"

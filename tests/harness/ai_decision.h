@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/random.h"
-#include "mapplay/ai_phase.h"
+#include "mapplay/ai/ai_phase.h"
 
 struct AiDecisionOutcome {
   bool ran = false;  // false: the unit was dead, had acted or had no character

@@ -1,6 +1,6 @@
 #include "tests/harness/map_effect_rom.h"
 
-#include "mapplay/trap_map_effects.h"
+#include "mapplay/anims/trap_map_effects.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 //   1. the console layer (port/core, port/video, port/audio) knows nothing above it;
 //   2. the engine (engine/) knows the console layer;
 //   3. the game subsystems (rules/, events/, ...) know the engine and one another;
-//   4. game/ and the desktop shell (the files directly in port/) sit on top.
+//   4. game/ and the desktop shell (desktop/) sit on top.
 // SDL and ImGui belong to the desktop shell alone, and game/ is included by
 // nothing but the desktop and the tests. Every breach is reported with its
 // file and line.
@@ -47,7 +47,7 @@ Layer LayerOf(const std::string& path) {
     if (StartsWith(path, folder)) return Layer::kGame;
   }
   if (StartsWith(path, "game/")) return Layer::kSeam;
-  if (StartsWith(path, "port/") && path.find('/', 5) == std::string::npos) return Layer::kDesktop;
+  if (StartsWith(path, "desktop/")) return Layer::kDesktop;
   return Layer::kOther;
 }
 
@@ -149,22 +149,22 @@ struct RuleCase {
 constexpr RuleCase kRuleCases[] = {
     {"console within itself", "port/core/frame_driver.cpp", "port/video/ppu.h", true, false},
     {"console reaching the engine", "port/audio/sound_chip.cpp", "engine/sound/mixer.h", true, true},
-    {"console reaching the desktop", "port/core/dma.cpp", "port/settings.h", true, true},
+    {"console reaching the desktop", "port/core/dma.cpp", "desktop/settings.h", true, true},
     {"console using the media library", "port/video/ppu.cpp", "SDL3/SDL.h", false, true},
     {"console using the standard library", "port/video/ppu.cpp", "cstdint", false, false},
     {"engine on the console", "engine/core/proc.cpp", "port/core/memory_map.h", true, false},
-    {"engine reaching a game folder", "engine/ui/menu.cpp", "rules/map_camera.h", true, true},
+    {"engine reaching a game folder", "engine/ui/menu.cpp", "rules/mapview/map_camera.h", true, true},
     {"engine reaching the data tables", "engine/text/messages.cpp", "data/native_functions.h", true, true},
     {"engine reaching the seam", "engine/core/main_loop.cpp", "game/game_entry.h", true, true},
     {"engine using ImGui", "engine/ui/menu.cpp", "imgui.h", false, true},
-    {"game folders call one another", "mapplay/player_phase.cpp", "events/face_slots.h", true, false},
+    {"game folders call one another", "mapplay/player_phase.cpp", "events/text/face_slots.h", true, false},
     {"game folder on the engine", "screens/arena.cpp", "engine/ui/menu.h", true, false},
     {"game folder reaching the seam", "flow/opening.cpp", "game/game_entry.h", true, true},
-    {"game folder reaching the desktop", "rules/items.cpp", "port/settings.h", true, true},
+    {"game folder reaching the desktop", "rules/items.cpp", "desktop/settings.h", true, true},
     {"seam on the game", "game/game_entry.cpp", "flow/game_controller.h", true, false},
-    {"seam reaching the desktop", "game/game_entry.cpp", "port/program.h", true, true},
-    {"desktop on the seam", "port/program.cpp", "game/game_entry.h", true, false},
-    {"desktop using SDL", "port/shell_input.cpp", "SDL3/SDL.h", false, false},
+    {"seam reaching the desktop", "game/game_entry.cpp", "desktop/program.h", true, true},
+    {"desktop on the seam", "desktop/program.cpp", "game/game_entry.h", true, false},
+    {"desktop using SDL", "desktop/shell_input.cpp", "SDL3/SDL.h", false, false},
     {"tests reach anything", "tests/game/game_entry_test.cpp", "game/game_entry.h", true, false},
 };
 
@@ -181,13 +181,13 @@ TEST(IncludeRulesTest, ABreachIsReportedWithItsFileAndLine) {
   fs::create_directories(root / "engine/ui");
   fs::create_directories(root / "build/engine");
   std::ofstream(root / "engine/ui/menu.cpp")
-      << "// menu\n#include \"engine/ui/menu.h\"\n  #  include \"rules/map_camera.h\"\n";
-  std::ofstream(root / "build/engine/generated.cpp") << "#include \"rules/map_camera.h\"\n";
+      << "// menu\n#include \"engine/ui/menu.h\"\n  #  include \"rules/mapview/map_camera.h\"\n";
+  std::ofstream(root / "build/engine/generated.cpp") << "#include \"rules/mapview/map_camera.h\"\n";
   const std::vector<Finding> findings = CheckTree(root);
   fs::remove_all(root);
   ASSERT_EQ(findings.size(), 1u) << Report(findings);
   EXPECT_EQ(findings[0].where, "engine/ui/menu.cpp:3");
-  EXPECT_NE(findings[0].why.find("rules/map_camera.h"), std::string::npos);
+  EXPECT_NE(findings[0].why.find("rules/mapview/map_camera.h"), std::string::npos);
 }
 
 }  // namespace

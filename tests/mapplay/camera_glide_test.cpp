@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/proc.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "tests/harness/console_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/ui/common.h"
 #include "port/core/io_registers.h"
 #include "rules/action_data.h"
-#include "rules/suspend_save.h"
+#include "rules/save/suspend_save.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"

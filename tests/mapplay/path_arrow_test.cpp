@@ -9,7 +9,7 @@
 #include "engine/display/sprite_layers.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/movement_ranges.h"
 #include "tests/rules/ascii_chapter.h"
 

@@ -15,7 +15,7 @@
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/items.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/movement_ranges.h"
 #include "tests/rules/ascii_chapter.h"
 

@@ -11,8 +11,8 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "port/core/io_registers.h"
-#include "rules/map_camera.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_screen_state.h"
 #include "tests/rules/ascii_chapter.h"
 
 namespace {

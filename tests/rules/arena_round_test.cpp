@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/arena.h"
-#include "rules/play_records.h"
+#include "rules/save/play_records.h"
 #include "tests/rules/battle_fixture.h"
 #include "tests/rules/faulty_save_ram.h"
 

@@ -14,7 +14,7 @@
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
 #include "rules/map_grids.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
 #include "tests/rules/map_fixture.h"
 

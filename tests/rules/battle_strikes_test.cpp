@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/proc.h"
-#include "mapplay/map_battle.h"
-#include "rules/move_unit.h"
+#include "mapplay/anims/map_battle.h"
+#include "rules/mapview/move_unit.h"
 #include "tests/rules/battle_fixture.h"
 
 namespace battle_test {

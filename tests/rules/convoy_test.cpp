@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/play_state.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "tests/rules/rules_fixture.h"
 
 namespace {

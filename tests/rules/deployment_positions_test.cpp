@@ -7,7 +7,7 @@
 
 #include "engine/core/play_state.h"
 #include "rules/deployment.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"
 #include "tests/rules/ascii_chapter.h"

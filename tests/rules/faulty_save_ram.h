@@ -8,7 +8,7 @@
 
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
-#include "rules/save_memory.h"
+#include "rules/save/save_memory.h"
 
 struct SaveRamWrite {
   uint32_t address;

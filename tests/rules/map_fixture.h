@@ -13,7 +13,7 @@
 #include "engine/sound/music_player.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
-#include "rules/map_screen_state.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
 #include "tests/harness/song_writer.h"
 #include "tests/rules/rules_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/core/play_state.h"
-#include "rules/save_memory.h"
+#include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/rules/faulty_save_ram.h"
 #include "tests/rules/rules_fixture.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "events/event_triggers.h"
-#include "mapplay/target_candidates.h"
+#include "mapplay/menus/target_candidates.h"
 #include "rules/target_lists.h"
 #include "rules/unit_table.h"
 #include "tests/rules/ascii_chapter.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/play_state.h"
-#include "mapplay/target_candidates.h"
+#include "mapplay/menus/target_candidates.h"
 #include "rules/active_unit.h"
 #include "rules/items.h"
 #include "rules/traps.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/play_state.h"
-#include "rules/game_slots.h"
 #include "rules/items.h"
+#include "rules/save/game_slots.h"
 #include "rules/traps.h"
 #include "tests/rules/map_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/proc.h"
 #include "engine/text/font.h"
 #include "events/event_flags.h"
-#include "mapplay/target_candidates.h"
+#include "mapplay/menus/target_candidates.h"
 #include "tests/harness/map_effect_rom.h"
 #include "tests/rules/map_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "engine/core/proc.h"
-#include "mapplay/koido.h"
+#include "mapplay/anims/koido.h"
 #include "rules/active_unit.h"
-#include "rules/move_unit.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/supports.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_states.h"

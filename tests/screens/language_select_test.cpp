@@ -16,8 +16,8 @@
 #include "game/game_entry.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
-#include "rules/game_slots.h"
-#include "rules/save_memory.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/save_memory.h"
 #include "tests/engine/interface_test_support.h"
 
 namespace {

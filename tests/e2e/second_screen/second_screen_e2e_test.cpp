@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "desktop/platform.h"
+#include "desktop/second_screen.h"
+#include "desktop/second_screen_assets.h"
+#include "desktop/second_screen_snapshot.h"
+#include "desktop/second_screen_views.h"
+#include "desktop/settings.h"
+#include "desktop/shell_second_window.h"
 #include "engine/core/proc.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/player_phase.h"
 #include "port/core/frame_driver.h"
 #include "port/core/host_hooks.h"
 #include "port/core/memory_map.h"
-#include "port/platform.h"
-#include "port/second_screen.h"
-#include "port/second_screen_assets.h"
-#include "port/second_screen_snapshot.h"
-#include "port/second_screen_views.h"
-#include "port/settings.h"
-#include "port/shell_second_window.h"
-#include "rules/map_camera.h"
+#include "rules/mapview/map_camera.h"
 #include "tests/rules/map_fixture.h"
 
 // Last: the X headers' macros clash with names in the headers above.

@@ -1,0 +1,941 @@
+#include "mapplay/menus/item_menus.h"
+
+#include "data/item_menu_data.h"
+#include "data/target_selection_defs.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/shadows.h"
+#include "engine/text/font.h"
+#include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "events/event_triggers.h"
+#include "events/text/face_slots.h"
+#include "mapplay/camera_glide.h"
+#include "mapplay/menus/item_discard.h"
+#include "mapplay/menus/target_candidates.h"
+#include "mapplay/menus/target_selection.h"
+#include "mapplay/menus/unit_action_menu.h"
+#include "mapplay/range_display.h"
+#include "mapplay/unit_select.h"
+#include "mapplay/windows/help_box.h"
+#include "mapplay/windows/target_info_windows.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/action_data.h"
+#include "rules/active_unit.h"
+#include "rules/battle_setup.h"
+#include "rules/deployment.h"
+#include "rules/item_effects.h"
+#include "rules/item_text.h"
+#include "rules/items.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/movement_ranges.h"
+#include "rules/target_lists.h"
+#include "rules/unit_actions.h"
+#include "rules/unit_create.h"
+#include "rules/unit_inventory.h"
+#include "rules/unit_table.h"
+
+namespace {
+
+constexpr int kPromotionLevel = 10;
+constexpr int kMaxStatusCounter = 7;
+constexpr int kTorchVisionBonus = 4;
+
+// The classes each promotion item accepts (ROM byte lists ending with 0).
+struct PromotionClassList {
+  uint8_t kind;
+  uint32_t classes;
+};
+constexpr PromotionClassList kPromotionClassLists[] = {
+    {100, 0x08FAA1F3},  //
+    {101, 0x08FAA1FA},  //
+    {102, 0x08FAA200},  //
+    {103, 0x08FAA203},  //
+    {104, 0x08FAA207},  //
+    {136, 0x08FAA212},  //
+    {138, 0x08FAA232},  //
+    {151, 0x08FAA23A},  //
+    {152, 0x08FAA240},  //
+    {153, 0x08FAA242},  //
+    {193, 0x08FAA23F},  //
+};
+
+// The route lords take the two lord promotions at any level.
+constexpr int kLordCharacter = 1;
+constexpr int kOtherLordCharacter = 15;
+constexpr int kLordPromotion = 152;
+constexpr int kOtherLordPromotion = 153;
+
+uint32_t PromotionClassListOf(int kind) {
+  for (const PromotionClassList& list : kPromotionClassLists) {
+    if (list.kind == kind) return list.classes;
+  }
+  return 0;
+}
+
+bool IsPromotionKind(int kind) { return PromotionClassListOf(kind) != 0; }
+
+bool ClassInRomList(uint32_t list, int klass) {
+  for (uint32_t at = list; IsRomRange(at, 1); ++at) {
+    const int entry = *ConsoleAddress<const uint8_t>(at);
+    if (entry == 0) return false;
+    if (entry == klass) return true;
+  }
+  return false;
+}
+
+// The target builders fill the shared candidate list; they leave the unit
+// itself alone.
+bool ListFindsTargets(void (*build)(MapUnit*), const MapUnit* unit) {
+  build(const_cast<MapUnit*>(unit));
+  return GetTargetCandidateCount() != 0;
+}
+
+bool DoorListFindsTargets(const MapUnit* unit, int terrain) {
+  MakeTargetListForDoorKey(const_cast<MapUnit*>(unit), terrain);
+  return GetTargetCandidateCount() != 0;
+}
+
+bool StandsOnChestWithEvent(const MapUnit* unit) {
+  const BattleMapGrids& g = gBattleMapGrids;
+  if (unit->x >= g.width || unit->y >= g.height) return false;
+  return g.TerrainMap[unit->y][unit->x] == kTerrainChest && IsChestEventAt(unit->x, unit->y);
+}
+
+bool MapHasFog() { return gPlayState.fogVision != 0; }
+
+// A booster is worth using when, with the caps applied, it raises anything.
+bool BoosterChangesAStat(const MapUnit* unit, int item) {
+  const ItemStatBonuses* bonus = ItemStatBonusList(item);
+  if (!bonus) return false;
+  MapUnit copy = *unit;
+  auto add = [](int8_t& stat, int delta) { stat = static_cast<int8_t>(stat + delta); };
+  add(copy.maxHp, bonus->hp);
+  add(copy.power, bonus->power);
+  add(copy.skill, bonus->skill);
+  add(copy.speed, bonus->speed);
+  add(copy.defense, bonus->defense);
+  add(copy.resistance, bonus->resistance);
+  add(copy.luck, bonus->luck);
+  add(copy.moveBonus, bonus->movement);
+  add(copy.conBonus, bonus->constitution);
+  ClampUnitStats(&copy);
+  return copy.maxHp != unit->maxHp || copy.power != unit->power || copy.skill != unit->skill ||
+         copy.speed != unit->speed || copy.defense != unit->defense || copy.resistance != unit->resistance ||
+         copy.luck != unit->luck || copy.moveBonus != unit->moveBonus || copy.conBonus != unit->conBonus;
+}
+
+int StatusCounter(const MapUnit* unit) { return unit->status >> 12 & 0xF; }
+int StatusVisionBonus(const MapUnit* unit) { return unit->status >> 8 & 0xF; }
+
+}  // namespace
+
+bool PromotionItemUsable(const MapUnit* unit, int item) {
+  const int kind = ItemIndexOf(item);
+  const int character = UnitCharacterNumber(unit);
+  const int klass = UnitClassNumber(unit);
+  if ((character == kLordCharacter || character == kOtherLordCharacter) &&
+      (kind == kLordPromotion || kind == kOtherLordPromotion) &&
+      ClassInRomList(PromotionClassListOf(kind), klass)) {
+    return true;
+  }
+  if (unit->level < kPromotionLevel) return false;
+  const uint32_t list = PromotionClassListOf(kind);
+  return list != 0 && ClassInRomList(list, klass);
+}
+
+bool ItemHasUsableTargets(const MapUnit* unit, int item) {
+  if ((ItemAttributes(item) & kItemStaff) && !UnitMayUseStaff(unit, item)) return false;
+  const int kind = ItemIndexOf(item);
+  if (IsPromotionKind(kind)) return PromotionItemUsable(unit, item);
+  if (kind >= 91 && kind <= 99) return BoosterChangesAStat(unit, item);
+  switch (kind) {
+    case 75:
+    case 76:
+    case 77: return ListFindsTargets(MakeTargetListForAdjacentHeal, unit);
+    case 78:
+    case 79: return ListFindsTargets(MakeTargetListForRangedHeal, unit);
+    case 80: return ListFindsTargets(MakeTargetListForStatusCure, unit);
+    case 81: return ListFindsTargets(MakeTargetListForHostileStatusStaff, unit);
+    case 82: return ListFindsTargets(MakeTargetListForHostileStaff, unit);
+    case 83: return ListFindsTargets(MakeTargetListForHostileStaffAlt, unit);
+    case kItemTeleportStaff: return ListFindsTargets(MakeTargetListForTeleportStaff, unit);
+    case 85: return ListFindsTargets(MakeTargetListForRangedAllyStaff, unit);
+    case kItemTorchStaff: return MapHasFog();
+    case 87: return ListFindsTargets(MakeTargetListForRepairStaff, unit);
+    case 88: return ListFindsTargets(MakeTargetListForUnlockStaff, unit);
+    case 89: return ListFindsTargets(MakeTargetListForResistanceStaff, unit);
+    case 105:
+    case 121: return StandsOnChestWithEvent(unit);
+    case 106: return DoorListFindsTargets(unit, kTerrainDoor);
+    case 107:
+      if (!(UnitAbilities(unit) & kAbilityThief)) return false;
+      return StandsOnChestWithEvent(unit) || DoorListFindsTargets(unit, kTerrainDoor) ||
+             DoorListFindsTargets(unit, kTerrainDoorOther);
+    case 108:
+    case 109:
+    case 162: return unit->hp < unit->maxHp;
+    case 110: return StatusCounter(unit) < kMaxStatusCounter;
+    case 111: return UnitStatusKind(unit) == 1;
+    case 112: return MapHasFog() && StatusVisionBonus(unit) != kTorchVisionBonus;
+    case 122: return ListFindsTargets(MakeTargetListForOpenTiles, unit);
+    case 123: return ListFindsTargets(MakeTargetListForEmptyTiles, unit);
+    case 125:
+    case 126:
+    case 127:
+    case 128: return ListFindsTargets(MakeTargetListForStatusItems, unit);
+    case kItemDarkBooster: return !(unit->state & kUnitBoosted);
+    case 140: return ListFindsTargets(FindHurtAllyForStaff, unit);
+    case kItemLevelReduction: return unit->level >= kPromotionLevel;
+    default: return false;
+  }
+}
+
+bool IsItemUsableOutsideBattle(const MapUnit* unit, int item) {
+  if (ItemAttributes(item) & kItemStaff) return false;
+  const int kind = ItemIndexOf(item);
+  if ((kind >= 91 && kind <= 99) || IsPromotionKind(kind) || kind == kItemDarkBooster ||
+      kind == kItemLevelReduction) {
+    return ItemHasUsableTargets(unit, item);
+  }
+  return false;
+}
+
+int UseGreyedHelpText(int item) {
+  const int kind = ItemIndexOf(item);
+  if (IsPromotionKind(kind)) {
+    MapUnit atPromotionLevel = *ActiveUnit();
+    atPromotionLevel.level = kPromotionLevel;
+    return PromotionItemUsable(&atPromotionLevel, item) ? kHelpUseLevelTooLow : kHelpUseNotNow;
+  }
+  if ((kind >= 91 && kind <= 99) || (kind >= 108 && kind <= 112) || kind == kItemTorchStaff || kind == 162) {
+    return kHelpUseNoEffect;
+  }
+  switch (kind) {
+    case 105:
+    case 121: return kHelpUseNoChest;
+    case 106: return kHelpUseNoDoor;
+    case 107:
+      return (UnitAbilities(ActiveUnit()) & kAbilityThief) ? kHelpUseNothingToOpen : kHelpUseNeedsThief;
+    case kItemLevelReduction: return kHelpUseLevelTooLowToLose;
+    default: return kHelpUseNotNow;
+  }
+}
+
+// The item list, its sub-menu and the discard question.
+namespace {
+
+constexpr int kFirstItemListId = 0x43;
+constexpr int kWeaponTypeStaff = 4;
+constexpr int kWeaponTypeRing = 12;
+constexpr uint32_t kItemUndiscardable = 0x10;
+constexpr uint32_t kUnitMovingAgain = 0x40;
+constexpr uint8_t kDoneTrade = 0x02;
+constexpr uint32_t kSubMenuFontVram = 0x06004000;
+constexpr int kSubMenuFontTile = 0x200;
+constexpr int kSubMenuColumnOffset = 9;
+constexpr int kQuestionColumnOffset = 3;
+
+constexpr int kHelpCannotEquip = 2095;
+constexpr int kHelpCannotDiscard = 2097;
+
+// The portrait and the stat window beside the lists.
+constexpr int kListFaceX = 176;
+constexpr int kListFaceY = 12;
+constexpr uint32_t kListFaceBits = 2;
+constexpr int kListFaceBlinkKind = 5;  // the eyes never blink
+constexpr int kStatWindowColumn = 15;
+constexpr int kStatWindowRow = 11;
+constexpr int kStatAreaRows = 13;
+constexpr int kStatAreaColumnsFrame = 15;
+constexpr int kStatAreaColumnsText = 14;
+
+// The tiles of both menu layers under the sub-menu and the question.
+constexpr int kSavedColumns = 9;
+constexpr int kSavedRows = 19;
+constexpr int kMapColumns = 32;
+constexpr int kMenuLayers = 2;
+struct SavedMenuTiles {
+  int8_t column;
+  int8_t row;
+  uint16_t tiles[kMenuLayers][kSavedRows][kSavedColumns];
+};
+SavedMenuTiles gSavedMenuTiles;
+GlyphFont gSubMenuFont;
+
+MapUnit* ListUnit() { return ActiveUnit(); }
+int ChosenSlot() { return gActionData.itemSlot; }
+int ChosenItem() { return ListUnit()->items[ChosenSlot()]; }
+
+template <typename Visit>
+void ForEachSavedTile(Visit visit) {
+  for (int layer = 0; layer < kMenuLayers; ++layer) {
+    uint16_t* map = BgMapBuffer(layer);
+    for (int r = 0; r < kSavedRows; ++r) {
+      const int row = gSavedMenuTiles.row + r;
+      if (row < 0 || row >= kMapColumns) continue;
+      for (int c = 0; c < kSavedColumns; ++c) {
+        const int column = gSavedMenuTiles.column + c;
+        if (column < 0 || column >= kMapColumns) continue;
+        visit(map[row * kMapColumns + column], gSavedMenuTiles.tiles[layer][r][c]);
+      }
+    }
+  }
+}
+
+void SaveMenuTiles(int column, int row) {
+  gSavedMenuTiles.column = static_cast<int8_t>(column);
+  gSavedMenuTiles.row = static_cast<int8_t>(row);
+  ForEachSavedTile([](uint16_t& map, uint16_t& saved) { saved = map; });
+}
+
+void RestoreMenuTiles() {
+  ForEachSavedTile([](uint16_t& map, uint16_t& saved) { map = saved; });
+}
+
+void UploadMenuLayers() { RequestBgMapUpload(1 << 0 | 1 << 1); }
+
+void ClearStatArea() {
+  ClearMapRect(BgMapBuffer(0), kStatWindowColumn, kStatWindowRow, kStatAreaColumnsText, kStatAreaRows);
+  ClearMapRect(BgMapBuffer(1), kStatWindowColumn, kStatWindowRow, kStatAreaColumnsFrame, kStatAreaRows);
+}
+
+int TextLayerOf(const MenuProc* menu) { return menu->layers >> 2 & 3; }
+
+bool IsWeapon(int item) { return (ItemAttributes(item) & kItemWeapon) != 0; }
+
+// The rules of the action menu's trade command.
+bool TradeCommandUsable(MapUnit* unit) {
+  if (unit->state & kUnitMovingAgain) return false;
+  if (gMapScreenState.doneThisTurn & kDoneTrade) return false;
+  if (UnitAbilities(unit) & kAbilityNoTrade) return false;
+  MakeTargetListForTrade(unit);
+  return GetTargetCandidateCount() != 0;
+}
+
+}  // namespace
+
+void StartListFace(const MapUnit* unit, int x, int y) {
+  const int portrait = UnitPortraitId(unit);
+  if (portrait == 0) return;
+  StartFace(0, portrait, x, y, kListFaceBits);
+  SetFaceSlotBlinkKind(0, kListFaceBlinkKind);
+}
+
+// Under the list, so that it ends when the list closes; a window left from
+// an earlier list would otherwise keep that list's unit.
+void StartListStatWindow(MenuProc* list, MapUnit* unit, int column, int row) {
+  EndItemStatWindow();
+  StartItemStatWindow(list->proc, unit, column, row);
+}
+
+void OpenItemList(MapUnit* unit) {
+  MenuProc* list = OpenMenuDefault(&kItemListMenu);
+  StartListFace(unit, kListFaceX, kListFaceY);
+  StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
+}
+
+uint8_t ItemListSlotAvailability(const MenuItemDef* definition, int) {
+  const int item = ListUnit()->items[definition->itemId - kFirstItemListId];
+  if (item == 0) return kMenuItemHidden;
+  return ItemHasUsableTargets(ListUnit(), item) ? kMenuItemUsable : kMenuItemGreyed;
+}
+
+void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
+  MapUnit* unit = ListUnit();
+  const int value = unit->items[item->definition->itemId - kFirstItemListId];
+  const bool enabled = IsWeapon(value)
+                           ? UnitMayWieldWeapon(unit, value)
+                           : ItemWeaponType(value) != kWeaponTypeRing && ItemHasUsableTargets(unit, value);
+  DrawItemEntryWithUses(&item->textLine, value, enabled,
+                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapColumns + item->column);
+}
+
+void ItemListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
+  DrawDiscardItemStats(item->definition->itemId - kFirstItemListId);
+}
+
+void ShowItemListSlotHelp(MenuProc* menu, MenuItemProc* item) {
+  int x;
+  int y;
+  MenuCursorPixelPos(menu, &x, &y);
+  PopUpItemHelpBox(x, y, ListUnit()->items[item->definition->itemId - kFirstItemListId]);
+}
+
+MenuAction ItemListSlotSelect(MenuProc* menu, MenuItemProc* item) {
+  gActionData.itemSlot = static_cast<uint8_t>(item->definition->itemId - kFirstItemListId);
+  SetUpGlyphFont(&gSubMenuFont, kSubMenuFontVram, kSubMenuFontTile, 0);
+  SelectFont(&gSubMenuFont);
+  const int column = item->column + kSubMenuColumnOffset;
+  const int row = item->row - 1;
+  SaveMenuTiles(column, row);
+  OpenMenuAtWithParent(&kItemSubMenu, PackMenuRect(column, row, kItemSubMenu.width, kItemSubMenu.height),
+                       menu->proc);
+  return kMenuActionSoundConfirm;
+}
+
+void SelectDefaultFont(MenuProc*) { SelectFont(nullptr); }
+
+uint8_t ItemUseAvailability(const MenuItemDef*, int) {
+  MapUnit* unit = ListUnit();
+  const int item = ChosenItem();
+  const int type = ItemWeaponType(item);
+  if (ItemUseEffect(item) == 0 || type == kWeaponTypeStaff || type == kWeaponTypeRing) return kMenuItemHidden;
+  if (IsWeapon(item) && !UnitMayWieldWeapon(unit, item)) return kMenuItemHidden;
+  return ItemHasUsableTargets(unit, item) ? kMenuItemUsable : kMenuItemGreyed;
+}
+
+uint8_t ItemEquipAvailability(const MenuItemDef*, int) {
+  const int item = ChosenItem();
+  if (!IsWeapon(item)) return kMenuItemHidden;
+  return UnitMayWieldWeapon(ListUnit(), item) ? kMenuItemUsable : kMenuItemGreyed;
+}
+
+uint8_t ItemTradeAvailability(const MenuItemDef*, int) {
+  return TradeCommandUsable(ListUnit()) ? kMenuItemUsable : kMenuItemHidden;
+}
+
+uint8_t ItemDiscardAvailability(const MenuItemDef*, int) {
+  return (ItemAttributes(ChosenItem()) & kItemUndiscardable) ? kMenuItemGreyed : kMenuItemUsable;
+}
+
+MenuAction ItemUseSelect(MenuProc* menu, MenuItemProc* item) {
+  if (item->availability == kMenuItemGreyed) {
+    PinHandCursor(menu, UseGreyedHelpText(ChosenItem()));
+    return kMenuActionSoundCancel;
+  }
+  ClearTextLayers();
+  StartItemUse(ListUnit(), ChosenItem());
+  PlayInterfaceSound(kSoundConfirm);
+  SelectFont(nullptr);
+  ResetFontTiles();
+  CloseAllMenus();
+  return kMenuActionHandled | kMenuActionEndFace;
+}
+
+namespace {
+
+// Back to the item list, as it was before the sub-menu opened.
+void ReopenItemList() {
+  SelectFont(nullptr);
+  ResetFontTiles();
+  CloseAllMenus();
+  RestoreMenuTiles();
+  UploadMenuLayers();
+  OpenItemList(ListUnit());
+}
+
+MenuAction ReturnAfterDiscard() {
+  SelectFont(nullptr);
+  ResetFontTiles();
+  CloseAllMenus();
+  if (UnitItemCount(ListUnit()) != 0) {
+    RestoreMenuTiles();
+    ClearStatArea();
+    UploadMenuLayers();
+    OpenItemList(ListUnit());
+    return kMenuActionHandled;
+  }
+  ClearTextLayers();
+  EndFaceSlot(0);
+  OpenActionMenu();
+  return kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel | kMenuActionClearLayers;
+}
+
+}  // namespace
+
+MenuAction ItemEquipSelect(MenuProc* menu, MenuItemProc* item) {
+  if (item->availability == kMenuItemGreyed) {
+    PinHandCursor(menu, kHelpCannotEquip);
+    return kMenuActionSoundCancel;
+  }
+  EquipInventorySlot(ListUnit(), ChosenSlot());
+  ReopenItemList();
+  return kMenuActionHandled;
+}
+
+MenuAction ItemTradeSelect(MenuProc*, MenuItemProc*) {
+  gMapScreenState.TradePresetSlot = static_cast<uint8_t>(ChosenSlot());
+  SelectFont(nullptr);
+  ResetFontTiles();
+  CloseAllMenus();
+  EndFaceSlot(0);
+  ClearTextLayers();
+  MakeTargetListForTrade(ListUnit());
+  StartTargetSelection(&TradeTargetSel);
+  return kMenuActionHandled;
+}
+
+MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item) {
+  if (item->availability == kMenuItemGreyed) {
+    PinHandCursor(menu, kHelpCannotDiscard);
+    return kMenuActionSoundCancel;
+  }
+  // The question takes the sub-menu's place under the item list; the
+  // sub-menu closes on the next frame.
+  const int column = menu->x + kQuestionColumnOffset;
+  MenuProc* question = OpenMenuAtWithParent(
+      &kDiscardQuestionMenu,
+      PackMenuRect(column, menu->y, kDiscardQuestionMenu.width, kDiscardQuestionMenu.height),
+      menu->proc->parent);
+  question->current = 1;  // "no"
+  return kMenuActionCloseNextFrame | kMenuActionSoundConfirm;
+}
+
+MenuAction DiscardYesSelect(MenuProc*, MenuItemProc*) {
+  const int slot = ChosenSlot();
+  TakeItemFromSlot(ListUnit(), slot);
+  if (slot != 0) ClearMapRect(BgMapBuffer(0), 0, 0, kMapColumns, kMapColumns);
+  return ReturnAfterDiscard();
+}
+
+MenuAction CloseItemSubMenu(MenuProc*, MenuItemProc*) {
+  SelectFont(nullptr);
+  RestoreMenuTiles();
+  UploadMenuLayers();
+  return kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel;
+}
+
+// Item and staff uses, the staff list and the staff callbacks.
+namespace {
+
+constexpr int kFirstStaffListId = 0x3E;
+constexpr uint16_t kGreenRange = 0x4;
+constexpr uint16_t kWarpRange = 0x1;
+constexpr int kRangeLayer = 2;
+
+constexpr MenuAction kStaffChosen =
+    kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm | kMenuActionClearLayers;
+
+// A staff selection: its list, the help that goes with it, whether sound
+// 106 follows the help, and its select override (null: the definition's).
+struct StaffUse {
+  uint8_t firstKind;
+  uint8_t lastKind;
+  void (*buildList)(MapUnit* subject);
+  const TargetSelectionTemplate* selection;
+  TargetAction selectOverride;
+  uint16_t help;
+  bool sound;
+};
+
+const StaffUse kStaffUses[] = {
+    {75, 77, MakeTargetListForAdjacentHeal, &HealStaffTargetSel, nullptr, 2134, false},
+    {78, 78, MakeTargetListForRangedHeal, &HealStaffTargetSel, nullptr, 2134, false},
+    {80, 80, MakeTargetListForStatusCure, &CureStaffTargetSel, nullptr, 2137, false},
+    {81, 81, MakeTargetListForHostileStatusStaff, &HostileStaffTargetSel, nullptr, 2141, false},
+    {82, 82, MakeTargetListForHostileStaff, &HostileStaffTargetSel, nullptr, 2141, false},
+    {83, 83, MakeTargetListForHostileStaffAlt, &HostileStaffTargetSel, nullptr, 2141, false},
+    {84, 84, MakeTargetListForTeleportStaff, &StaffUnitTargetSel, TeleportUnitChosen, 2135, true},
+    {85, 85, MakeTargetListForRangedAllyStaff, &StaffUnitTargetSel, StaffUnitChosen, 2136, false},
+    {87, 87, MakeTargetListForRepairStaff, &RepairTargetSel, nullptr, 2138, true},
+    {88, 88, MakeTargetListForUnlockStaff, &StaffTileTargetSel, StaffTileChosen, 2140, true},
+    {89, 89, MakeTargetListForResistanceStaff, &BarrierStaffTargetSel, nullptr, 2139, false},
+    {122, 122, MakeTargetListForOpenTiles, &StaffTileTargetSel, StaffTileChosen, 2143, true},
+    {123, 123, MakeTargetListForEmptyTiles, &StaffTileTargetSel, StaffTileChosen, 2144, true},
+    {125, 128, MakeTargetListForStatusItems, &StaffUnitTargetSel, StaffUnitChosen, 2145, false},
+};
+
+const StaffUse* StaffUseOf(int kind) {
+  for (const StaffUse& use : kStaffUses) {
+    if (kind >= use.firstKind && kind <= use.lastKind) return &use;
+  }
+  return nullptr;
+}
+
+void ClearRangeLayer() {
+  ClearMapRect(BgMapBuffer(kRangeLayer), 0, 0, kMapColumns, kMapColumns);
+  RequestBgMapUpload(1 << kRangeLayer);
+}
+
+// The staff is used at once on the chosen unit or tile.
+void CommitStaffUse() {
+  EndRangeDisplay();
+  ClearRangeLayer();
+  gActionData.actionId = kUnitActionUseItem;
+}
+
+void PaintSlotRange(MapUnit* unit, int slot) {
+  FillMapGrid(gBattleMapGrids.MovementMap, 255);
+  FillMapGrid(gBattleMapGrids.RangeMap, 0);
+  MapAddItemRange(unit, UnitMaxItemRange(unit, slot));
+}
+
+}  // namespace
+
+void StartItemUse(MapUnit* unit, int item) {
+  ClearTextLayers();
+  EndFaceSlot(0);
+  const int kind = ItemIndexOf(item);
+  if (const StaffUse* use = StaffUseOf(kind)) {
+    use->buildList(unit);
+    FillMapGrid(gBattleMapGrids.MovementMap, 255);
+    Proc* selection = use->selectOverride ? StartTargetSelectionEx(use->selection, use->selectOverride)
+                                          : StartTargetSelection(use->selection);
+    ShowHelpMessageBox(selection, use->help);
+    if (use->sound) PlayInterfaceSound(kSoundConfirm);
+    return;
+  }
+  switch (kind) {
+    case 79:
+    case 140: CommitStaffUse(); return;
+    case kItemTorchStaff:
+      ProcSpawn(kTorchTilePickScript, 3);
+      PlayInterfaceSound(kSoundConfirm);
+      return;
+    default: gActionData.actionId = kUnitActionUseItemNoTarget; return;
+  }
+}
+
+MenuAction StaffUnitChosen(Proc*, TargetCandidate* candidate) {
+  gActionData.target = candidate->unitId;
+  CommitStaffUse();
+  return kStaffChosen;
+}
+
+MenuAction StaffTileChosen(Proc*, TargetCandidate* candidate) {
+  gActionData.targetX = static_cast<uint8_t>(candidate->x);
+  gActionData.targetY = static_cast<uint8_t>(candidate->y);
+  CommitStaffUse();
+  return kStaffChosen;
+}
+
+MenuAction TeleportUnitChosen(Proc* selection, TargetCandidate* candidate) {
+  CloseTargetSelection(selection);
+  gActionData.target = candidate->unitId;
+  ProcSpawn(kTeleportTilePickScript, 3);
+  return kMenuActionSoundConfirm;
+}
+
+void OpenStaffList(MapUnit* unit) {
+  MenuProc* list = OpenMenuDefault(&kStaffListMenu);
+  StartListFace(unit, kListFaceX, kListFaceY);
+  StartListStatWindow(list, unit, kStatWindowColumn, kStatWindowRow);
+}
+
+uint8_t StaffListSlotAvailability(const MenuItemDef* definition, int) {
+  const int item = ListUnit()->items[definition->itemId - kFirstStaffListId];
+  if (ItemWeaponType(item) != kWeaponTypeStaff || !ItemHasUsableTargets(ListUnit(), item))
+    return kMenuItemHidden;
+  return kMenuItemUsable;
+}
+
+void DrawStaffListSlot(MenuProc* menu, MenuItemProc* item) {
+  MapUnit* unit = ListUnit();
+  const int value = unit->items[item->definition->itemId - kFirstStaffListId];
+  DrawItemEntryWithUses(&item->textLine, value, UnitMayUseStaff(unit, value),
+                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapColumns + item->column);
+}
+
+void StaffListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
+  const int slot = item->definition->itemId - kFirstStaffListId;
+  DrawDiscardItemStats(slot);
+  PaintSlotRange(ListUnit(), slot);
+  ShowRangesInMode(kGreenRange);
+}
+
+void StaffListSlotSwitchOut(MenuProc*, MenuItemProc*) { EndRangeDisplay(); }
+
+void ShowStaffListSlotHelp(MenuProc* menu, MenuItemProc* item) {
+  int x;
+  int y;
+  MenuCursorPixelPos(menu, &x, &y);
+  PopUpItemHelpBox(x, y, ListUnit()->items[item->definition->itemId - kFirstStaffListId]);
+}
+
+MenuAction StaffListSlotSelect(MenuProc*, MenuItemProc* item) {
+  MapUnit* unit = ListUnit();
+  EquipInventorySlot(unit, item->definition->itemId - kFirstStaffListId);
+  gActionData.itemSlot = 0;
+  ClearTextLayers();
+  StartItemUse(unit, unit->items[0]);
+  return kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm;
+}
+
+// The teleport and torch tile picks.
+namespace {
+
+constexpr uint32_t kWarpMarkerAnimation = 0x087B7094;
+constexpr int kWarpHelp = 2131;
+constexpr int kTorchHelp = 2142;
+constexpr int kSoundRefused = 108;
+constexpr int kCursorStyleTorch = 1;
+constexpr uint16_t kPickAcceptLabel = 1;
+constexpr uint16_t kPickCancelLabel = 2;  // labels are found only before the script's end
+constexpr uint16_t kPickDoneLabel = 3;
+
+struct TilePickState {
+  SpriteAnimHandle* marker;
+};
+
+TilePickState* PickOf(Proc* proc) { return ProcUserArea<TilePickState>(proc); }
+
+void LockLogic(Proc*) { PauseLogicProcs(); }
+void UnlockLogic(Proc*) { ResumeLogicProcs(); }
+
+MapUnit* PickTarget() { return UnitBySlot(gActionData.target); }
+
+void ScrollToActiveUnit(Proc* proc) {
+  const MapUnit* unit = ActiveUnit();
+  SetCursorTile(unit->x, unit->y);
+  StartCameraScrollTo(proc, unit->x, unit->y);
+}
+
+void EndTilePick(Proc* proc) {
+  EndRangeDisplay();
+  SpriteAnimFree(PickOf(proc)->marker);
+  PickOf(proc)->marker = nullptr;
+}
+
+// A on a valid tile chooses it; A elsewhere is refused; B cancels.
+template <bool (*ValidTile)(int x, int y)>
+bool StepTilePick(Proc* proc) {
+  MovePlayerCursorByKeys();
+  const uint16_t pressed = gKeyState->newPresses;
+  const int x = gMapScreenState.cursorX;
+  const int y = gMapScreenState.cursorY;
+  if (pressed & kKeyA) {
+    if (!ValidTile(x, y)) {
+      PlayInterfaceSound(kSoundRefused);
+      return false;
+    }
+    ProcStopRoutine(proc);
+    gActionData.targetX = static_cast<uint8_t>(x);
+    gActionData.targetY = static_cast<uint8_t>(y);
+    CommitStaffUse();
+    PlayInterfaceSound(kSoundConfirm);
+    return true;
+  }
+  if (pressed & kKeyB) {
+    ProcStopRoutine(proc);
+    ClearRangeLayer();
+    PlayInterfaceSound(kSoundCancel);
+    ProcGotoLabel(proc, kPickCancelLabel);
+    return true;
+  }
+  return ValidTile(x, y);
+}
+
+bool WarpTileValid(int x, int y) { return gBattleMapGrids.MovementMap[y][x] != 255; }
+bool TorchTileValid(int x, int y) { return gBattleMapGrids.RangeMap[y][x] != 0; }
+
+void WarpPickShowHelp(Proc* proc) {
+  PickOf(proc)->marker = nullptr;
+  ShowHelpMessageBox(proc, kWarpHelp);
+  const MapUnit* target = PickTarget();
+  if (target) StartCameraScrollTo(proc, target->x, target->y);
+}
+
+void WarpPickMarkTiles(Proc* proc) {
+  EndRangeDisplay();
+  const MapUnit* target = PickTarget();
+  if (target) BuildWarpDestinationArea(ActiveUnit(), target);
+  gMapScreenState.flags &= ~kMapFlagCursorInRange;
+  ShowRangesInMode(kWarpRange);
+  if (target) SetCursorTile(target->x, target->y);
+  if (IsRomRange(kWarpMarkerAnimation, 4)) {
+    PickOf(proc)->marker = SpriteAnimCreate(ConsoleAddress<const void>(kWarpMarkerAnimation), 0);
+  }
+}
+
+void WarpPickStep(Proc* proc) {
+  const bool valid = StepTilePick<WarpTileValid>(proc);
+  SpriteAnimHandle* marker = PickOf(proc)->marker;
+  if (!marker || !proc->routine) return;
+  SpriteAnimSetAnimation(marker, valid ? 1 : 0);
+  SpriteAnimDisplay(marker, gMapScreenState.cursorShownX - gMapScreenState.cameraX,
+                    gMapScreenState.cursorShownY - gMapScreenState.cameraY);
+}
+
+void TorchPickStart(Proc* proc) {
+  PickOf(proc)->marker = nullptr;
+  gMapScreenState.flags |= kMapFlagRangeSquares;
+  ShowHelpMessageBox(proc, kTorchHelp);
+  const MapUnit* unit = ActiveUnit();
+  StartCameraScrollTo(proc, unit->x, unit->y);
+}
+
+void TorchPickStep(Proc* proc) {
+  StepTilePick<TorchTileValid>(proc);
+  if (proc->routine)
+    DrawMapCursorSprite(gMapScreenState.cursorShownX, gMapScreenState.cursorShownY, kCursorStyleTorch);
+}
+
+void PickLeave(Proc*) {
+  ResetFontTiles();
+  EndRangeDisplay();
+  EndHelpMessageBox();
+}
+
+void PickAccept(Proc* proc) {
+  PickLeave(proc);
+  ScrollToActiveUnit(proc);
+}
+
+void PickCancel(Proc* proc) {
+  PickLeave(proc);
+  const MapUnit* unit = ActiveUnit();
+  SetCursorTile(unit->x, unit->y);
+  ProcSpawn(kCameraThenActionMenuScript, 3);
+}
+
+}  // namespace
+
+const ProcCommand kTeleportTilePickScript[] = {
+    ProcCmdSetOnEnd(EndTilePick),
+    ProcCmdCall(LockLogic),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdCall(WarpPickShowHelp),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdCall(WarpPickMarkTiles),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdSetRoutine(WarpPickStep),
+    ProcCmdGoto(kPickAcceptLabel),
+    ProcCmdLabel(kPickCancelLabel),
+    ProcCmdCall(PickCancel),
+    ProcCmdGoto(kPickDoneLabel),
+    ProcCmdLabel(kPickAcceptLabel),
+    ProcCmdCall(PickAccept),
+    ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdLabel(kPickDoneLabel),
+    ProcCmdYield(),
+    ProcCmdCall(UnlockLogic),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kTorchTilePickScript[] = {
+    ProcCmdSetOnEnd(EndTilePick),     ProcCmdCall(LockLogic),
+    ProcCmdCall(TorchPickStart),      ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdSetRoutine(TorchPickStep), ProcCmdGoto(kPickAcceptLabel),
+    ProcCmdLabel(kPickCancelLabel),   ProcCmdCall(PickCancel),
+    ProcCmdGoto(kPickDoneLabel),      ProcCmdLabel(kPickAcceptLabel),
+    ProcCmdCall(PickAccept),          ProcCmdWaitWhileRunning(kCameraGlideScript),
+    ProcCmdLabel(kPickDoneLabel),     ProcCmdYield(),
+    ProcCmdCall(UnlockLogic),         ProcCmdEnd(),
+};
+
+// The repair list of the unit chosen in the repair selection.
+namespace {
+
+constexpr int kFirstRepairListId = 0x1A;
+constexpr int kRepairFaceX = 184;
+constexpr int kRepairFaceY = 12;
+constexpr int kRepairStatColumn = 16;
+constexpr int kRepairStatRow = 11;
+
+// Items no repair reaches: unbreakable ones and those that never wear.
+constexpr uint32_t kItemNeverRepaired = kItemUnbreakable | kItemNeverWornA | kItemSpecialWeapon;
+constexpr int kHelpRepairNever = 2117;
+constexpr int kHelpRepairUnworn = 2104;
+constexpr int kHelpRepairNotEquipment = 2105;
+
+constexpr MenuAction kRepairChosen = kStaffChosen | kMenuActionEndFace;  // 0x37
+constexpr MenuAction kRepairTargetChosen = kStaffChosen;                 // 0x17
+
+MapUnit* RepairTarget() { return UnitBySlot(gActionData.target); }
+int RepairSlotOf(const MenuItemDef* definition) { return definition->itemId - kFirstRepairListId; }
+int RepairItemOf(const MenuItemDef* definition) {
+  return UnitItemAt(RepairTarget(), RepairSlotOf(definition));
+}
+
+}  // namespace
+
+uint8_t RepairListSlotAvailability(const MenuItemDef* definition, int) {
+  const int item = RepairItemOf(definition);
+  if (item == 0) return kMenuItemHidden;
+  return IsItemWorn(item) ? kMenuItemUsable : kMenuItemGreyed;
+}
+
+void DrawRepairListSlot(MenuProc* menu, MenuItemProc* item) {
+  DrawItemEntryWithUses(&item->textLine, RepairItemOf(item->definition),
+                        item->availability == kMenuItemUsable,
+                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapColumns + item->column);
+}
+
+void RepairListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
+  DrawDiscardItemStats(RepairSlotOf(item->definition));
+}
+
+void ShowRepairListSlotHelp(MenuProc* menu, MenuItemProc* item) {
+  int x;
+  int y;
+  MenuCursorPixelPos(menu, &x, &y);
+  PopUpItemHelpBox(x, y, RepairItemOf(item->definition));
+}
+
+MenuAction RepairListSlotSelect(MenuProc* menu, MenuItemProc* item) {
+  if (item->availability == kMenuItemGreyed) {
+    const int value = RepairItemOf(item->definition);
+    const uint32_t attributes = ItemAttributes(value);
+    if (attributes & kItemNeverRepaired) {
+      PinHandCursor(menu, kHelpRepairNever);
+    } else if (attributes & (kItemWeapon | kItemStaff)) {
+      // Kept: worn equipment that still came out greyed answers without help.
+      if (ItemUsesLeft(value) == ItemMaxUses(value)) PinHandCursor(menu, kHelpRepairUnworn);
+    } else {
+      PinHandCursor(menu, kHelpRepairNotEquipment);
+    }
+    return kMenuActionSoundCancel;
+  }
+  gActionData.targetDetail = static_cast<uint8_t>(RepairSlotOf(item->definition));
+  CommitStaffUse();
+  return kRepairChosen;
+}
+
+MenuAction RepairTargetSelSelect(Proc*, TargetCandidate* candidate) {
+  ResetFontTiles();
+  gActionData.target = candidate->unitId;
+  MapUnit* target = RepairTarget();
+  MenuProc* list = OpenMenuDefault(&kRepairListMenu);
+  StartListStatWindow(list, target, kRepairStatColumn, kRepairStatRow);
+  StartListFace(target, kRepairFaceX, kRepairFaceY);
+  return kRepairTargetChosen;
+}
+
+// The staff and repair selections' windows (StartItemUse shows their help
+// text): each change turns the user towards the candidate and fills the
+// window for it.
+namespace {
+
+MapUnit* FaceStaffCandidate(const TargetCandidate* candidate) {
+  FaceActorTowardTarget(candidate->x, candidate->y);
+  return UnitBySlot(candidate->unitId);
+}
+
+}  // namespace
+
+void HostileStaffTargetSelStart(Proc* proc) { StartTargetStatTwoLineWindow(proc); }
+void HostileStaffTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  MapUnit* target = FaceStaffCandidate(candidate);
+  ShowTargetStatGainWindow(target, ComputeOffensiveStaffHit(ActiveUnit(), target));
+}
+void BarrierStaffTargetSelStart(Proc* proc) { StartTargetStatWindow(proc); }
+void BarrierStaffTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetStatWindow(FaceStaffCandidate(candidate));
+}
+void CureStaffTargetSelStart(Proc* proc) { StartTargetTwoLineWindow(proc); }
+void CureStaffTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpAndStatWindow(FaceStaffCandidate(candidate));
+}
+void HealStaffTargetSelStart(Proc* proc) { StartTargetLineWindow(proc); }
+void HealStaffTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpWindow(FaceStaffCandidate(candidate));
+}
+void StaffTargetSelEnd(Proc*) {
+  EndHelpMessageBox();
+  ClearTextLayers();
+}
+void StaffUnitTargetSelStart(Proc* proc) { StartTargetLineWindow(proc); }
+void StaffUnitTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetHpWindow(FaceStaffCandidate(candidate));
+}
+void RepairTargetSelStart(Proc* proc) { StartTargetItemsWindow(proc); }
+void RepairTargetSelSwitchIn(Proc*, TargetCandidate* candidate) {
+  ShowTargetItemsWindowWide(FaceStaffCandidate(candidate));
+}

@@ -1,3 +1,0 @@
-#include "mapplay/window_staging.h"
-
-WindowStagingMaps gWindowStagingMaps;

@@ -1,0 +1,599 @@
+#include "mapplay/windows/forecast_window.h"
+
+#include <cstring>
+
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/window.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
+#include "mapplay/windows/window_staging.h"
+#include "port/core/io_registers.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
+#include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
+#include "rules/item_text.h"
+#include "rules/items.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_screen_state.h"
+
+TextLine ForecastLabelDamage;
+TextLine ForecastLabelHit;
+TextLine ForecastLabelCrit;
+TextLine ForecastLabelAttack;
+TextLine ForecastLabelDefence;
+TextLine ForecastLabelSpeed;
+
+uint16_t ForecastFlashPalettes[kForecastFlashPaletteCount][16];
+
+const uint8_t ForecastFlashTable[kForecastFlashTableLength] = {
+    0, 1, 1, 2, 3, 4, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+namespace {
+
+// GameOptions bits 19-20: 0 compact, 1 detailed, 2 no window; 3 is taken
+// as compact.
+constexpr int kForecastSettingShift = 19;
+constexpr int kForecastSettingNone = 2;
+constexpr int kForecastSettingDetailed = 1;
+
+// The ROM's graphics and tile blocks.
+constexpr uint32_t kMarkTiles = 0x087B6E74;  // compressed: x2 and x4, 4 x 2 tiles
+constexpr uint32_t kMarkPalette = 0x087B6F20;
+constexpr uint32_t kCompactFrame = 0x087B6B9C;
+constexpr uint32_t kDetailedFrame = 0x087B6CE0;
+constexpr uint32_t kFactionPalettes[4] = {0x087D9428, 0x087D9468, 0x087D9448, 0x087D9488};
+constexpr int kWallFaction = 3;              // a wall or snag (unit id 0) shows in the last colours
+constexpr uint32_t kSineTable = 0x080D80DC;  // 256 signed sines, 4096 = 1.0
+constexpr int kSineEntries = 256 + 64;       // the cosine reads a quarter turn further on
+
+constexpr int kPaletteBytes = 32;
+constexpr uint32_t kMarkScratch = 0x02020188;
+constexpr uint32_t kMarkTileVram = 0x06015D00;
+constexpr int kMarkTileColumns = 4;
+constexpr int kMarkTileRows = 2;
+constexpr int kMarkPaletteOffset = (16 + 2) * kPaletteBytes;
+constexpr int kMarkLayer = 4;
+constexpr uint16_t kMarkTileBase = 0x22E6;  // + marks: 0x2E8 shows x2, 0x2EA x4; sprite palette 2
+
+constexpr uint16_t kFrameBase = 0x1000;
+constexpr uint16_t kActorIconBase = 0x3000;
+constexpr uint16_t kTargetIconBase = 0x4000;
+constexpr int kActorPalette = 1;
+constexpr int kTargetPalette = 2;
+constexpr int kActorFlashPalette = 3;
+constexpr int kTargetFlashPalette = 4;
+
+constexpr int kNumberColor = 2;
+constexpr int kLabelColor = 3;
+constexpr int kHpGlyphs = 34;  // and 35
+constexpr int kLabelColumns = 4;
+constexpr int kNamesColumns = 6;
+constexpr int kWeaponColumns = 7;
+constexpr int kNoWeaponKind = 181;  // shows no damage or critical chance
+
+constexpr int kScreenCentreX = 112;
+constexpr int kRightColumn = 20;
+constexpr int kScreenColumns = 30;
+constexpr int kSlideSteps = 4;
+constexpr int8_t kSlideInWidths[kSlideSteps] = {6, 8, 9, 10};
+constexpr int8_t kSlideOutWidths[kSlideSteps] = {9, 8, 6, 0};
+
+constexpr uint16_t kForecastWeaponHelpTexts[6] = {1357, 1359, 1361, 1358, 1360, 1361};
+
+// Each missing piece of the ROM is reported once; the window draws without it.
+enum MissingRomData : uint8_t {
+  kMissingMarkTiles,
+  kMissingMarkPalette,
+  kMissingCompactFrame,
+  kMissingDetailedFrame,
+  kMissingFactionPalette,
+  kMissingSine,
+};
+uint8_t gMissingRomLogged;
+
+bool RomHolds(uint32_t address, size_t bytes, MissingRomData which, const char* what) {
+  if (IsRomRange(address, bytes)) return true;
+  if (!(gMissingRomLogged & 1u << which)) {
+    gMissingRomLogged = static_cast<uint8_t>(gMissingRomLogged | 1u << which);
+    LogWarning("forecast window: %s at 0x%08X lies outside the ROM; drawn empty", what, address);
+  }
+  return false;
+}
+
+int ForecastSetting() { return static_cast<int>(GameOptions() >> kForecastSettingShift & 3); }
+
+ForecastWindowProc* WindowOf(Proc* proc) { return ProcUserArea<ForecastWindowProc>(proc); }
+
+int WindowRows(const ForecastWindowProc* window) { return window->layout == kForecastDetailed ? 20 : 16; }
+
+uint16_t* TextAt(int row, int column) { return &gWindowStagingMaps.text[row][column]; }
+
+int TargetScreenX() { return gBattleTarget.unit.x * 16 - gMapScreenState.cameraX; }
+
+int SideOfScreenX(int x) {
+  if (x < kScreenCentreX) return 1;
+  return x == kScreenCentreX ? 0 : -1;
+}
+
+bool HasWeapon(const BattleUnit& unit) { return unit.weapon != 0 || unit.weaponBroke != 0; }
+
+// Hit points of 100 or more do not fit two digits: dashes.
+int ShownHp(const BattleUnit& unit) {
+  const int hp = static_cast<int8_t>(unit.hpBefore);
+  return hp >= 100 ? kBattleNoValue : hp;
+}
+
+int AtLeastZero(int n) { return n < 0 ? 0 : n; }
+
+const char* NameOf(const BattleUnit& unit) {
+  return unit.unit.character ? GetMessageText(unit.unit.character->nameTextId) : "";
+}
+
+// Draws into the line's free half, centred in `width` pixels, and shows it;
+// the next text goes to the other half.
+void PutCentred(TextLine* line, uint16_t* map, int width, const char* text) {
+  ClearTextLine(line);
+  DrawTextAt(line, CenteringOffset(width, text), 0, text);
+  PutTextLineOnMap(line, map);
+}
+
+void ComputeSide(const BattleUnit* self, const BattleUnit* other, uint8_t* marks, uint8_t* effective) {
+  *marks = 0;
+  *effective = 0;
+  if (!HasWeapon(*self)) return;
+  int uses = ItemUsesLeft(self->weaponBefore);
+  const bool brave = self->weaponAttributes & kItemBrave;
+  if (uses > 0) {
+    // Kept: a brave weapon counts two uses for one attack even when one is left.
+    *marks = brave ? 2 : 1;
+    uses -= brave ? 2 : 1;
+    BattleUnit* faster;
+    BattleUnit* slower;
+    if (CanFollowUpStrike(&faster, &slower) && faster == self && uses > 0) *marks = brave ? 4 : 2;
+  }
+  if (HasEffectivenessProtection(&self->unit, &other->unit) ||
+      IsWeaponEffectiveAgainst(self->weaponBefore, &other->unit) ||
+      (self->triangleHitBonus > 0 && (self->weaponAttributes & kItemReverseTriangle))) {
+    *effective = 1;
+  }
+}
+
+// The frame block at `address` into the frame map with the window skin's
+// palette; nothing when it is missing or larger than the staging map.
+void StageFrame(uint32_t address, int rows, MissingRomData which, const char* what) {
+  uint16_t* frame = &gWindowStagingMaps.frame[0][0];
+  FillTileBlock(frame, kForecastWindowColumns, rows - 1, 0);
+  if (!RomHolds(address, 2, which, what)) return;
+  const uint8_t* block = ConsoleAddress<const uint8_t>(address);
+  const int width = block[0] + 1;
+  const int height = block[1] + 1;
+  if (width > kStagingColumns || height > kStagingRows) {
+    if (!(gMissingRomLogged & 1u << which)) {
+      gMissingRomLogged = static_cast<uint8_t>(gMissingRomLogged | 1u << which);
+      LogWarning("forecast window: %s is %d x %d tiles, larger than its map; drawn empty", what, width,
+                 height);
+    }
+    return;
+  }
+  if (!RomHolds(address, 2u + 2u * static_cast<size_t>(width * height), which, what)) return;
+  CopyTileBlockWithBase(frame, block, kFrameBase);
+}
+
+// Both units' weapon icons and names and the target's weapon name, at the
+// rows the layout gives the target.
+void StageNamesAndIcons(ForecastWindowProc* window, int targetRow) {
+  DrawIcon(TextAt(1, 1), ItemIconId(gBattleActor.weaponBefore), kActorIconBase);
+  PutCentred(&window->namesLine, TextAt(1, 3), kNamesColumns * 8, NameOf(gBattleActor));
+  PutCentred(&window->namesLine, TextAt(targetRow, 1), kNamesColumns * 8, NameOf(gBattleTarget));
+  DrawIcon(TextAt(targetRow, 7), ItemIconId(gBattleTarget.weaponBefore), kTargetIconBase);
+  PutCentred(&window->weaponLine, TextAt(targetRow + 2, 1), kWeaponColumns * 8,
+             ItemNameText(gBattleTarget.weaponBefore));
+}
+
+// A row of numbers: the target's in columns 1-2, the label from column 3,
+// the acting unit's in columns 7-8.
+void StageRow(int row, int target, TextLine* label, int actor) {
+  PrintRateOrDashes(TextAt(row, 2), kNumberColor, target);
+  if (label) PutTextLineOnMap(label, TextAt(row, 3));
+  PrintRateOrDashes(TextAt(row, 8), kNumberColor, actor);
+}
+
+void StageHpRow() {
+  StageRow(3, ShownHp(gBattleTarget), nullptr, ShownHp(gBattleActor));
+  PrintSpecialGlyphPair(TextAt(3, 4), kLabelColor, kHpGlyphs, kHpGlyphs + 1);
+}
+
+void DrawLayout(ForecastWindowProc* window) {
+  if (window->layout == kForecastDetailed) {
+    DrawForecastDetailedLayout(window);
+  } else {
+    DrawForecastCompactLayout(window);
+  }
+}
+
+void LoadSidePalette(int unitId, int bank) {
+  const int faction = unitId == 0 ? kWallFaction : unitId >> 6 & 3;
+  const uint32_t address = kFactionPalettes[faction];
+  if (RomHolds(address, kPaletteBytes, kMissingFactionPalette, "a side palette")) {
+    LoadPaletteData(ConsoleAddress<const void>(address), bank * kPaletteBytes, kPaletteBytes);
+  } else {
+    static constexpr uint16_t kEmpty[16] = {};
+    LoadPaletteData(kEmpty, bank * kPaletteBytes, kPaletteBytes);
+  }
+}
+
+// Copies `width` columns of the staged window to the screen maps: its first
+// columns at the right edge, or its last ones at the left edge.
+void ShowWindowStrip(const ForecastWindowProc* window, int width) {
+  uint16_t* bg0 = BgMapBuffer(0) + window->row * kMapBufferWidth;
+  uint16_t* bg1 = BgMapBuffer(1) + window->row * kMapBufferWidth;
+  const int rows = WindowRows(window);
+  if (window->side >= 0) {
+    CopyTilemapBlock(TextAt(0, 0), bg0 + kScreenColumns - width, width, rows);
+    CopyTilemapBlock(&gWindowStagingMaps.frame[0][0], bg1 + kScreenColumns - width, width, rows);
+  } else {
+    const int first = kForecastWindowColumns - width;
+    CopyTilemapBlock(TextAt(0, first), bg0, width, rows);
+    CopyTilemapBlock(&gWindowStagingMaps.frame[0][first], bg1, width, rows);
+  }
+}
+
+void SlideStep(Proc* proc, const int8_t* widths) {
+  ForecastWindowProc* window = WindowOf(proc);
+  FillBgMap(BgMapBuffer(0), 0);
+  FillBgMap(BgMapBuffer(1), 0);
+  RequestBgMapUpload(3);
+  const int step = window->slideStep >= 0 && window->slideStep < kSlideSteps ? window->slideStep : 0;
+  ShowWindowStrip(window, widths[step]);
+  window->slideStep = static_cast<int8_t>(step + 1);
+  if (window->slideStep >= kSlideSteps) {
+    window->slideStep = 0;
+    ProcStopRoutine(proc);
+  }
+}
+
+// Bobbing x2 and x4 marks, triangle arrows and the effective weapons' flash.
+void AnimateCompactWindow(const ForecastWindowProc* window) {
+  const int x = window->column * 8;
+  const int y = window->row * 8;
+  if (gBattleTarget.triangleHitBonus != 0)
+    DrawMapMarkerSprite(x + 67, y + 88, gBattleTarget.triangleHitBonus < 0 ? 1 : 0);
+  if (gBattleActor.triangleHitBonus != 0)
+    DrawMapMarkerSprite(x + 19, y + 8, gBattleActor.triangleHitBonus < 0 ? 1 : 0);
+
+  int dx = -3;
+  int dy = 0;
+  if (RomHolds(kSineTable, 2 * kSineEntries, kMissingSine, "the sine table")) {
+    const int16_t* sine = ConsoleAddress<const int16_t>(kSineTable);
+    const int angle = static_cast<int>((4u * static_cast<uint32_t>(window->frameCounter)) % 256u);
+    dx = (sine[angle] >> 10) - 3;
+    dy = sine[angle + 64] >> 11;
+  }
+  const uint16_t* piece = SpritePieceList(kPiece16x16, kFlipNone);
+  if (window->actorMarks >= 2) {
+    QueueSprite(kMarkLayer, x + dx + 72, y + dy + 40, piece, kMarkTileBase + window->actorMarks);
+  }
+  if (window->targetMarks >= 2) {
+    QueueSprite(kMarkLayer, x + dx + 24, y + dy + 40, piece, kMarkTileBase + window->targetMarks);
+  }
+
+  const int phase = static_cast<int>(static_cast<uint32_t>(window->frameCounter) % kForecastFlashTableLength);
+  const int actorFlash = window->actorEffective ? ForecastFlashTable[phase] : 0;
+  const int targetFlash = window->targetEffective ? ForecastFlashTable[phase] : 0;
+  LoadPaletteData(ForecastFlashPalettes[actorFlash], kActorFlashPalette * kPaletteBytes, kPaletteBytes);
+  LoadPaletteData(ForecastFlashPalettes[targetFlash], kTargetFlashPalette * kPaletteBytes, kPaletteBytes);
+}
+
+// Adds `step` to each channel of a colour; a channel at `limit` or above
+// becomes 31.
+uint16_t Brighter(uint16_t color, int step, int limit) {
+  uint16_t result = 0;
+  for (int shift = 0; shift < 15; shift += 5) {
+    const int channel = color >> shift & 31;
+    result = static_cast<uint16_t>(result | (channel >= limit ? 31 : channel + step) << shift);
+  }
+  return result;
+}
+
+void ClearTextLayersStep(Proc*) { ClearTextLayers(); }
+
+int WaitForecastEvents(Proc*) { return IsEventRunning() ? 1 : 0; }
+
+}  // namespace
+
+const ProcCommand kForecastWindowScript[] = {
+    ProcCmdName("BKSEL"),
+    ProcCmdSetOnEnd(RestoreForecastWindowSkin),
+    ProcCmdCall(ClearTextLayersStep),
+    ProcCmdYield(),
+    ProcCmdCall(InitForecastWindow),
+    ProcCmdLabel(0),
+    ProcCmdRepeatWhile(WaitForecastEvents),
+    ProcCmdCall(PrepareForecastWindow),
+    ProcCmdSetRoutine(SlideInForecastWindow),
+    ProcCmdCall(RunForecastTutorialEvent),
+    ProcCmdSetRoutine(UpdateForecastWindow),
+    ProcCmdSetRoutine(SlideOutForecastWindow),
+    ProcCmdGoto(0),
+    ProcCmdLabel(1),
+    ProcCmdSetRoutine(SlideOutForecastWindow),
+    ProcCmdEnd(),
+};
+
+const HelpItem kForecastCompactHelp[6] = {
+    {nullptr, &kForecastCompactHelp[1], nullptr, nullptr, 8, 8, 0, nullptr, ActorWeaponHelpText},
+    {&kForecastCompactHelp[0], &kForecastCompactHelp[2], nullptr, nullptr, 28, 24, 1318, nullptr, nullptr},
+    {&kForecastCompactHelp[1], &kForecastCompactHelp[3], nullptr, nullptr, 28, 40, 1363, nullptr, nullptr},
+    {&kForecastCompactHelp[2], &kForecastCompactHelp[4], nullptr, nullptr, 28, 56, 1343, nullptr, nullptr},
+    {&kForecastCompactHelp[3], &kForecastCompactHelp[5], nullptr, nullptr, 28, 72, 1345, nullptr, nullptr},
+    {&kForecastCompactHelp[4], nullptr, nullptr, nullptr, 56, 88, 0, nullptr, TargetWeaponHelpText},
+};
+
+const HelpItem kForecastDetailedHelp[8] = {
+    {nullptr, &kForecastDetailedHelp[1], nullptr, nullptr, 8, 8, 0, nullptr, ActorWeaponHelpText},
+    {&kForecastDetailedHelp[0], &kForecastDetailedHelp[2], nullptr, nullptr, 28, 24, 1318, nullptr, nullptr},
+    {&kForecastDetailedHelp[1], &kForecastDetailedHelp[3], nullptr, nullptr, 28, 40, 1342, nullptr, nullptr},
+    {&kForecastDetailedHelp[2], &kForecastDetailedHelp[4], nullptr, nullptr, 28, 56, 1365, nullptr, nullptr},
+    {&kForecastDetailedHelp[3], &kForecastDetailedHelp[5], nullptr, nullptr, 28, 72, 1343, nullptr, nullptr},
+    {&kForecastDetailedHelp[4], &kForecastDetailedHelp[6], nullptr, nullptr, 28, 88, 1345, nullptr, nullptr},
+    {&kForecastDetailedHelp[5], &kForecastDetailedHelp[7], nullptr, nullptr, 28, 104, 1364, nullptr, nullptr},
+    {&kForecastDetailedHelp[6], nullptr, nullptr, nullptr, 56, 120, 0, nullptr, TargetWeaponHelpText},
+};
+
+// --- Opening, refreshing and closing -------------------------------------------
+
+void OpenBattleForecast(Proc*) {
+  const int setting = ForecastSetting();
+  if (setting == kForecastSettingNone) {
+    ResetFontTiles();
+    return;
+  }
+  Proc* proc = ProcSpawn(kForecastWindowScript, 3);
+  ForecastWindowProc* window = WindowOf(proc);
+  // The second screen reads the marks at once: nothing from an earlier window.
+  std::memset(window, 0, sizeof *window);
+  if (IsPendingChapterEventKind5()) {
+    // A forecast tutorial is about to start: A waits until it has.
+    const uint16_t ignored = GetIgnoredKeys();
+    if (!(ignored & kKeyA)) {
+      SetIgnoredKeys(static_cast<uint16_t>(ignored | kKeyA));
+      window->ignoresA = 1;
+    }
+  }
+  window->layout = setting == kForecastSettingDetailed ? kForecastDetailed : kForecastCompact;
+  FillMapGrid(gBattleMapGrids.MovementMap, 0xFF);
+}
+
+void SignalForecastRefresh() {
+  Proc* proc = ProcFindByScript(kForecastWindowScript);
+  if (proc && WindowOf(proc)->open) WindowOf(proc)->refreshRequest = 1;
+}
+
+void CloseBattleForecast() {
+  Proc* proc = ProcFindByScript(kForecastWindowScript);
+  if (!proc) return;
+  if (WindowOf(proc)->open) {
+    ProcGotoLabel(proc, 1);
+  } else {
+    ClearTextLayers();
+    ProcTerminate(proc);
+  }
+}
+
+MenuAction ShowForecastHelp(Proc* parent) {
+  Proc* proc = ProcFindByScript(kForecastWindowScript);
+  if (!proc) return 0;
+  const ForecastWindowProc* window = WindowOf(proc);
+  if (window->refreshRequest) return 0;
+  LoadHelpBoxGfx(nullptr, -1);
+  const HelpItem* first =
+      window->layout == kForecastDetailed ? &kForecastDetailedHelp[1] : &kForecastCompactHelp[1];
+  StartHelpItemBrowserScrolled(first, parent, window->side < 0 ? 0 : kRightColumn, 0);
+  return 0;
+}
+
+void LoadForecastWindowPalettes() {
+  if (!ProcFindByScript(kForecastWindowScript)) return;
+  LoadSidePalette(gBattleActor.unit.id, kActorPalette);
+  LoadSidePalette(gBattleTarget.unit.id, kTargetPalette);
+}
+
+// --- The script's steps --------------------------------------------------------
+
+void RestoreForecastWindowSkin(Proc* proc) {
+  LoadWindowSkinByIndex(-1);
+  // Every way out gives A back: a window closed before its slide-in finished
+  // never reached the step that does it, and A stayed dead on the map.
+  ForecastWindowProc* window = WindowOf(proc);
+  if (window->ignoresA) {
+    SetIgnoredKeys(static_cast<uint16_t>(GetIgnoredKeys() & ~kKeyA));
+    window->ignoresA = 0;
+  }
+}
+
+void InitForecastWindow(Proc* proc) {
+  ForecastWindowProc* window = WindowOf(proc);
+  auto* scratch = ConsoleAddress<uint8_t>(kMarkScratch);
+  if (RomHolds(kMarkTiles, 4, kMissingMarkTiles, "the mark graphics")) {
+    Decompress(ConsoleAddress<const void>(kMarkTiles), scratch);
+  } else {
+    std::memset(scratch, 0, kMarkTileColumns * kMarkTileRows * 32);
+  }
+  CopyTileRowsFast(scratch, ConsoleAddress<void>(kMarkTileVram), kMarkTileColumns, kMarkTileRows);
+  if (RomHolds(kMarkPalette, kPaletteBytes, kMissingMarkPalette, "the mark palette")) {
+    LoadPaletteData(ConsoleAddress<const void>(kMarkPalette), kMarkPaletteOffset, kPaletteBytes);
+  }
+  ResetFontTiles();
+  ResetIconSlots();
+  BuildForecastFlashPalettes();
+  DrawForecastLabels();
+  InitDoubleBufferedTextLine(&window->namesLine, kNamesColumns);
+  InitDoubleBufferedTextLine(&window->weaponLine, kWeaponColumns);
+  // The frame layer sits one pixel below the text layer.
+  SetBgScroll(1, 0, -1);
+  window->open = 1;
+}
+
+void PrepareForecastWindow(Proc* proc) {
+  ForecastWindowProc* window = WindowOf(proc);
+  window->frameCounter = 0;
+  window->refreshRequest = 0;
+  ComputeForecastMarks(window);
+  DrawLayout(window);
+  const int x = TargetScreenX();
+  window->side = static_cast<int8_t>(SideOfScreenX(x));
+  window->column = static_cast<int8_t>(x <= kScreenCentreX ? kRightColumn : 0);
+  window->row = 0;
+  window->slideStep = 0;
+  LoadForecastWindowPalettes();
+}
+
+void SlideInForecastWindow(Proc* proc) { SlideStep(proc, kSlideInWidths); }
+
+void SlideOutForecastWindow(Proc* proc) { SlideStep(proc, kSlideOutWidths); }
+
+void RunForecastTutorialEvent(Proc* proc) {
+  if (!IsPendingChapterEventKind5()) return;
+  SetIgnoredKeys(static_cast<uint16_t>(GetIgnoredKeys() & ~kKeyA));
+  WindowOf(proc)->ignoresA = 0;
+  RunPendingForecastEvent();
+}
+
+void UpdateForecastWindow(Proc* proc) {
+  ForecastWindowProc* window = WindowOf(proc);
+  ++window->frameCounter;
+  if (window->refreshRequest) {
+    const int x = TargetScreenX();
+    if (x != kScreenCentreX && SideOfScreenX(x) != window->side) {
+      // The script slides the window out and back in on the other half.
+      ProcStopRoutine(proc);
+      return;
+    }
+    window->frameCounter = 0;
+    window->refreshRequest = 0;
+    ComputeForecastMarks(window);
+    DrawLayout(window);
+    const int rows = WindowRows(window);
+    const int column = window->side >= 0 ? kRightColumn : 0;
+    uint16_t* bg0 = BgMapBuffer(0) + window->row * kMapBufferWidth + column;
+    uint16_t* bg1 = BgMapBuffer(1) + window->row * kMapBufferWidth + column;
+    CopyTilemapBlock(TextAt(0, 0), bg0, kForecastWindowColumns, rows);
+    CopyTilemapBlock(&gWindowStagingMaps.frame[0][0], bg1, kForecastWindowColumns, rows);
+    RequestBgMapUpload(3);
+    LoadForecastWindowPalettes();
+  }
+  if (window->layout == kForecastCompact) AnimateCompactWindow(window);
+}
+
+// --- Drawing -------------------------------------------------------------------
+
+void BuildForecastFlashPalettes() {
+  LoadIconPalette(0, kActorFlashPalette);
+  const uint16_t* icon = &gPaletteBuffer[kActorFlashPalette * 16];
+  for (int color = 1; color < 16; ++color) {
+    ForecastFlashPalettes[0][color] = static_cast<uint16_t>(icon[color] & 0x7FFF);
+    for (int k = 1; k < kForecastFlashPaletteCount; ++k) {
+      // Odd variants brighten the one before by 3, even ones the one two
+      // before by 6.
+      ForecastFlashPalettes[k][color] = k % 2 ? Brighter(ForecastFlashPalettes[k - 1][color], 3, 28)
+                                              : Brighter(ForecastFlashPalettes[k - 2][color], 6, 25);
+    }
+  }
+}
+
+void DrawForecastLabels() {
+  struct Label {
+    TextLine* line;
+    int message;
+  };
+  static constexpr Label kLabels[] = {
+      {&ForecastLabelDamage, 1253}, {&ForecastLabelHit, 1238},     {&ForecastLabelCrit, 1251},
+      {&ForecastLabelAttack, 1237}, {&ForecastLabelDefence, 1233}, {&ForecastLabelSpeed, 1254},
+  };
+  for (const Label& label : kLabels) {
+    InitTextLine(label.line, kLabelColumns);
+    const char* text = GetMessageText(label.message);
+    DrawTextAt(label.line, CenteringOffset(kLabelColumns * 8, text), kLabelColor, text);
+  }
+}
+
+void ComputeForecastMarks(ForecastWindowProc* window) {
+  ComputeSide(&gBattleActor, &gBattleTarget, &window->actorMarks, &window->actorEffective);
+  ComputeSide(&gBattleTarget, &gBattleActor, &window->targetMarks, &window->targetEffective);
+}
+
+void DrawForecastCompactLayout(ForecastWindowProc* window) {
+  StageFrame(kCompactFrame, 16, kMissingCompactFrame, "the compact frame");
+  FillTileBlock(TextAt(0, 0), kForecastWindowColumns, 15, 0);
+  BattleUnit& actor = gBattleActor;
+  BattleUnit& target = gBattleTarget;
+  const bool actorShowsNoDamage = (actor.weapon & 0xFF) == kNoWeaponKind;
+  const int actorDamage = actorShowsNoDamage ? kBattleNoValue : AtLeastZero(actor.attack - target.defense);
+  const int actorCritical = actorShowsNoDamage ? kBattleNoValue : AtLeastZero(actor.battleCritical);
+  int targetDamage = kBattleNoValue;
+  if (HasWeapon(target)) {
+    targetDamage = AtLeastZero(target.attack - actor.defense);
+  } else {
+    target.battleHit = kBattleNoValue;
+    target.battleCritical = kBattleNoValue;
+  }
+  StageNamesAndIcons(window, 11);
+  StageHpRow();
+  StageRow(5, targetDamage, &ForecastLabelDamage, actorDamage);
+  StageRow(7, target.battleHit, &ForecastLabelHit, actor.battleHit);
+  StageRow(9, target.battleCritical, &ForecastLabelCrit, actorCritical);
+}
+
+void DrawForecastDetailedLayout(ForecastWindowProc* window) {
+  StageFrame(kDetailedFrame, 20, kMissingDetailedFrame, "the detailed frame");
+  FillTileBlock(TextAt(0, 0), kForecastWindowColumns, 19, 0);
+  BattleUnit& actor = gBattleActor;
+  BattleUnit& target = gBattleTarget;
+  if (!HasWeapon(target)) {
+    target.attack = kBattleNoValue;
+    target.battleHit = kBattleNoValue;
+    target.battleCritical = kBattleNoValue;
+  }
+  StageNamesAndIcons(window, 15);
+  StageHpRow();
+  StageRow(5, target.attack, &ForecastLabelAttack, actor.attack);
+  StageRow(7, target.defense, &ForecastLabelDefence, actor.defense);
+  StageRow(9, target.battleHit, &ForecastLabelHit, actor.battleHit);
+  StageRow(11, target.battleCritical, &ForecastLabelCrit, actor.battleCritical);
+  StageRow(13, target.attackSpeed, &ForecastLabelSpeed, actor.attackSpeed);
+}
+
+// --- Help ----------------------------------------------------------------------
+
+namespace {
+
+int WeaponHelpText(const BattleUnit& unit, int effective) {
+  const int triangle = unit.triangleHitBonus == 0 ? 0 : unit.triangleHitBonus > 0 ? 1 : 2;
+  return kForecastWeaponHelpTexts[3 * (effective ? 1 : 0) + triangle];
+}
+
+}  // namespace
+
+void ActorWeaponHelpText(HelpBoxProc* box) {
+  const ForecastWindowProc* window = FirstProcState<ForecastWindowProc>(kForecastWindowScript);
+  box->textId = static_cast<uint16_t>(WeaponHelpText(gBattleActor, window ? window->actorEffective : 0));
+}
+
+void TargetWeaponHelpText(HelpBoxProc* box) {
+  const ForecastWindowProc* window = FirstProcState<ForecastWindowProc>(kForecastWindowScript);
+  box->textId = static_cast<uint16_t>(WeaponHelpText(gBattleTarget, window ? window->targetEffective : 0));
+}

@@ -1,0 +1,3 @@
+#include "mapplay/windows/window_staging.h"
+
+WindowStagingMaps gWindowStagingMaps;

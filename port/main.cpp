@@ -1,3 +1,0 @@
-#include "port/program.h"
-
-int main(int argc, char** argv) { return ProgramEntry(argc, argv); }

@@ -1,0 +1,142 @@
+#include "rules/save/link_arena_save.h"
+
+#include <cstring>
+
+#include "engine/text/messages.h"
+#include "link/link_lobby.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+
+namespace {
+
+struct DefaultRankingRow {
+  uint32_t score;
+  uint16_t nameTextId;
+};
+const DefaultRankingRow kDefaultRanking[kLinkArenaRankingRows] = {
+    {3204, 673}, {2900, 686}, {2564, 707}, {2264, 675}, {1928, 702},
+    {1625, 703}, {1293, 677}, {989, 678},  {653, 685},  {349, 708},
+};
+
+constexpr int kRankingNameBytes = 16;
+// The default block clears only this much of each team's name.
+constexpr int kDefaultNameBytes = 14;
+
+// The arena block is read and written at its fixed place: the offset a bad
+// entry holds may point anywhere, even past save memory.
+uint32_t ArenaAddress(uint32_t offset) { return GetSaveBlockAddress(kLinkArenaBlock) + offset; }
+uint32_t TeamAddress(int slot) { return ArenaAddress(static_cast<uint32_t>(slot * kLinkArenaTeamBytes)); }
+bool IsTeamSlot(int slot) { return slot >= 0 && slot < kLinkArenaTeamSlots; }
+
+void RewriteArenaEntry() {
+  SaveBlockInfo info{};
+  info.magic = kLinkArenaBlockMagic;
+  info.kind = kSaveKindLinkArena;
+  WriteSaveBlockInfo(&info, kLinkArenaBlock);
+}
+
+}  // namespace
+
+void InitLinkArenaSave() {
+  // Without save memory there is nothing to write the default names into.
+  if (!IsSaveRamPresent()) return;
+  const uint8_t zero[kLinkArenaTeamBytes] = {};
+  for (int slot = 0; slot < kLinkArenaTeamSlots; ++slot) {
+    WriteSaveRamVerified(zero, TeamAddress(slot), kDefaultNameBytes);
+    WriteSaveRamVerified(zero, TeamAddress(slot) + kLinkArenaTeamUnitsOffset,
+                         kLinkArenaTeamUnits * kSavedUnitBytes);
+  }
+  const uint8_t settings[2] = {kLinkArenaDefaultSettings, 0};
+  WriteSaveRamVerified(settings, ArenaAddress(kLinkArenaSettingsOffset), sizeof settings);
+  uint8_t ranking[kLinkArenaRankingBytes] = {};
+  for (int row = 0; row < kLinkArenaRankingRows; ++row) {
+    uint8_t* at = ranking + row * kLinkArenaRankingRowBytes;
+    std::memcpy(at, &kDefaultRanking[row].score, sizeof kDefaultRanking[row].score);
+    // Bounded to the row's name field; the names of the game are shorter.
+    std::strncpy(reinterpret_cast<char*>(at + 4), GetMessageText(kDefaultRanking[row].nameTextId),
+                 kRankingNameBytes - 1);
+  }
+  WriteSaveRamVerified(ranking, ArenaAddress(kLinkArenaRankingOffset), sizeof ranking);
+  RewriteArenaEntry();
+}
+
+bool ReadLinkArenaTeamSlot(int slot, uint8_t out[kLinkArenaTeamBytes]) {
+  if (!IsTeamSlot(slot) || !ReadSaveRam(TeamAddress(slot), out, kLinkArenaTeamBytes)) return false;
+  return out[0] != 0;
+}
+
+bool ReadLinkArenaTeamName(int slot, char* out) {
+  uint8_t team[kLinkArenaTeamBytes];
+  if (!ReadLinkArenaTeamSlot(slot, team)) return false;
+  team[kLinkArenaNameBytes - 1] = 0;
+  CopyStringReturnLength(reinterpret_cast<const char*>(team), out);
+  return true;
+}
+
+bool FindFirstLinkArenaTeam(char* out) {
+  char scratch[kLinkArenaNameBytes];
+  if (!out) out = scratch;
+  if (!IsSaveBlockValid(kLinkArenaBlock)) return false;
+  for (int slot = 0; slot < kLinkArenaTeamSlots; ++slot) {
+    if (ReadLinkArenaTeamName(slot, out)) return true;
+  }
+  return false;
+}
+
+bool ReadLinkArenaTeam(int slot, MapUnit units[kLinkArenaTeamUnits], char name[kLinkArenaNameBytes]) {
+  uint8_t team[kLinkArenaTeamBytes] = {};
+  if (IsTeamSlot(slot)) ReadSaveRam(TeamAddress(slot), team, sizeof team);
+  std::memcpy(name, team, kLinkArenaNameBytes);
+  for (int i = 0; i < kLinkArenaTeamUnits; ++i) {
+    UnpackSavedUnit(team + kLinkArenaTeamUnitsOffset + i * kSavedUnitBytes, &units[i]);
+  }
+  return team[0] != 0;
+}
+
+void WriteLinkArenaTeam(int slot, const MapUnit units[kLinkArenaTeamUnits],
+                        const char name[kLinkArenaNameBytes]) {
+  if (!IsTeamSlot(slot)) return;
+  WriteSaveRamVerified(name, TeamAddress(slot), kLinkArenaNameBytes);
+  for (int i = 0; i < kLinkArenaTeamUnits; ++i) {
+    uint8_t packed[kSavedUnitBytes];
+    PackSavedUnit(&units[i], packed);
+    WriteSaveRamVerified(packed, TeamAddress(slot) + kLinkArenaTeamUnitsOffset + i * kSavedUnitBytes,
+                         sizeof packed);
+  }
+  RewriteArenaEntry();
+}
+
+void ClearLinkArenaTeam(int slot) {
+  if (!IsTeamSlot(slot)) return;
+  const uint8_t zero[kLinkArenaTeamBytes] = {};
+  WriteSaveRamVerified(zero, TeamAddress(slot), sizeof zero);
+  RewriteArenaEntry();
+}
+
+void SwapLinkArenaTeams(int a, int b) {
+  if (!IsTeamSlot(a) || !IsTeamSlot(b)) return;
+  uint8_t teamA[kLinkArenaTeamBytes];
+  uint8_t teamB[kLinkArenaTeamBytes];
+  if (!ReadSaveRam(TeamAddress(a), teamA, sizeof teamA) || !ReadSaveRam(TeamAddress(b), teamB, sizeof teamB))
+    return;
+  WriteSaveRamVerified(teamB, TeamAddress(a), sizeof teamB);
+  WriteSaveRamVerified(teamA, TeamAddress(b), sizeof teamA);
+  RewriteArenaEntry();
+}
+
+void ReadLinkArenaRanking(uint8_t out[kLinkArenaRankingBytes]) {
+  ReadSaveRam(ArenaAddress(kLinkArenaRankingOffset), out, kLinkArenaRankingBytes);
+}
+
+void WriteLinkArenaRanking(const uint8_t ranking[kLinkArenaRankingBytes]) {
+  WriteSaveRamVerified(ranking, ArenaAddress(kLinkArenaRankingOffset), kLinkArenaRankingBytes);
+  RewriteArenaEntry();
+}
+
+void ReadLinkArenaSettings(uint8_t out[2]) { ReadSaveRam(ArenaAddress(kLinkArenaSettingsOffset), out, 2); }
+
+void WriteLinkArenaSettings(const uint8_t settings[2]) {
+  WriteSaveRamVerified(settings, ArenaAddress(kLinkArenaSettingsOffset), 2);
+  RewriteArenaEntry();
+}

@@ -1,0 +1,379 @@
+#include "desktop/rom_loader.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desktop/file_paths.h"
+#include "desktop/last_frame.h"
+#include "desktop/rom_chooser.h"
+#include "desktop/settings.h"
+#include "tests/desktop/temp_dir.h"
+#include "tests/harness/console_fixture.h"
+
+namespace {
+
+std::string ImageText(size_t size, char fill) {
+  std::string image(size, fill);
+  std::memcpy(image.data() + 0xA0, "KESTRUNEHRW", 11);
+  return image;
+}
+
+std::string HexDigest(const std::string& bytes) {
+  char text[kSha1HexLength + 1];
+  Sha1HexDigest(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text);
+  return text;
+}
+
+std::string Bytes(uint8_t* bytes, size_t size) {
+  std::string text = bytes ? std::string(reinterpret_cast<char*>(bytes), size) : std::string();
+  std::free(bytes);
+  return text;
+}
+
+std::string Found(const char* reason) {
+  size_t size = 0;
+  uint8_t* bytes = FindOrChooseRom(&size, reason);
+  return Bytes(bytes, size);
+}
+
+// What the chooser does each frame, after it presented: the next step of a
+// test's script (pushing events, answering the dialog).
+std::deque<std::function<void()>> gFrameSteps;
+int gDialogsOpened = 0;
+std::function<void()> gDialogAnswer;
+
+void RunNextStep() {
+  if (gFrameSteps.empty()) {
+    // The script ran out: leave rather than hang.
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    ADD_FAILURE() << "the chooser outlived its script";
+    return;
+  }
+  auto step = std::move(gFrameSteps.front());
+  gFrameSteps.pop_front();
+  step();
+}
+
+void FakeDialog(SDL_Window*) {
+  ++gDialogsOpened;
+  if (gDialogAnswer) gDialogAnswer();
+}
+
+void Answer(const std::string& path) {
+  const char* files[] = {path.c_str(), nullptr};
+  OnRomDialogResult(nullptr, files, 0);
+}
+
+void PushKey(SDL_Keycode key) {
+  SDL_Event event{};
+  event.type = SDL_EVENT_KEY_DOWN;
+  event.key.key = key;
+  SDL_PushEvent(&event);
+}
+
+class RomLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy");
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) << SDL_GetError();
+    ASSERT_TRUE(SDL_CreateWindowAndRenderer("kvd test", 320, 200, 0, &window_, &renderer_)) << SDL_GetError();
+    SetPreferenceDirectory(dir_.Path().c_str());
+    SetCommandLineRomPath(nullptr);
+    unsetenv("APPIMAGE");
+    InitDefaultSettings(ActiveSettings());
+    gFrameSteps.clear();
+    gDialogsOpened = 0;
+    gDialogAnswer = nullptr;
+  }
+
+  void TearDown() override {
+    SetRomChooserHost({});
+    OverrideExpectedRomDigest(nullptr);
+    SetPreferenceDirectory("");
+    SetCommandLineRomPath(nullptr);
+    unsetenv("APPIMAGE");
+    if (gamepad_) SDL_CloseGamepad(gamepad_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  void UseChooserWindow() { SetRomChooserHost({window_, renderer_, &gamepad_, RunNextStep, FakeDialog}); }
+
+  TempDir dir_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Gamepad* gamepad_ = nullptr;
+};
+
+TEST_F(RomLoaderTest, AutomaticCandidatesComeInOrderWithoutACheck) {
+  const std::string commandLine = dir_.File("given.bin");
+  PathBuffer cached;
+  ASSERT_TRUE(CachedRomPath(cached));
+  EXPECT_EQ(std::string(cached), dir_.File("rom_eu.qvk"));
+  dir_.Write("rom_eu.qvk", "cached copy, never checked");
+  SetCommandLineRomPath(commandLine.c_str());
+
+  {
+    StderrCapture log;  // the command-line file is missing: skipped silently
+    EXPECT_EQ(Found(nullptr), "cached copy, never checked");
+    EXPECT_EQ(log.Take(), "ROM: " + std::string(cached) + "\n");
+  }
+  dir_.Write("given.bin", "from the command line");
+  {
+    StderrCapture log;
+    EXPECT_EQ(Found(nullptr), "from the command line");
+    EXPECT_EQ(log.Take(), "ROM: " + commandLine + "\n");
+  }
+  ASSERT_EQ(truncate(commandLine.c_str(), kMaxRomSize + 1), 0);
+  {
+    StderrCapture log;
+    EXPECT_EQ(Found(nullptr), "cached copy, never checked");
+    EXPECT_EQ(log.Take(), "ROM: " + commandLine + " is larger than 32 MB; skipped\nROM: " + cached + "\n");
+  }
+}
+
+TEST_F(RomLoaderTest, PackageDirectoryOffersTheFirstFileThatPasses) {
+  const std::string good = ImageText(1024, 'g');
+  const std::string digest = HexDigest(good);
+  OverrideExpectedRomDigest(digest.c_str());
+  std::filesystem::create_directory(dir_.File("app"));
+  dir_.Write("app/other.QVK", ImageText(1024, 'o'));
+  dir_.Write("app/short.qvk", "tiny");
+  dir_.Write("app/game.Qvk", good);
+  dir_.Write("app/game.bin", good);
+  setenv("APPIMAGE", dir_.File("app/Kestrune.AppImage").c_str(), 1);
+
+  StderrCapture log;
+  EXPECT_EQ(Found(nullptr), good);
+  EXPECT_NE(log.Take().find("ROM: " + dir_.File("app/game.Qvk") + "\n"), std::string::npos);
+}
+
+TEST_F(RomLoaderTest, NothingFoundAndNoWindowGivesUp) {
+  setenv("APPIMAGE", "no-slash-here", 1);
+  size_t size = 0;
+  StderrCapture log;
+  EXPECT_EQ(FindOrChooseRom(&size, nullptr), nullptr);
+  EXPECT_EQ(log.Take(), "no window for the ROM chooser\n");
+}
+
+TEST_F(RomLoaderTest, AfterARejectionOnlyTheChooserIsOffered) {
+  dir_.Write("rom_eu.qvk", ImageText(1024, 'w'));
+  UseChooserWindow();
+  size_t size = 0;
+  StderrCapture log;
+  uint8_t* bytes = FindOrChooseRom(&size, nullptr);
+  const int code = InstallRomImage(bytes, size);
+  std::free(bytes);
+  ASSERT_EQ(code, kRomWrongVersion);
+  log.Take();
+
+  StderrCapture again;
+  gFrameSteps = {[] { PushKey(SDLK_ESCAPE); }};
+  EXPECT_EQ(FindOrChooseRom(&size, RomCheckMessage(code)), nullptr);
+  EXPECT_EQ(again.Take(), "") << "the cached copy is not read again";
+}
+
+TEST_F(RomLoaderTest, ChooserReadsThePickedFile) {
+  dir_.Write("picked.qvk", "the dump");
+  const std::string picked = dir_.File("picked.qvk");
+  UseChooserWindow();
+  gDialogAnswer = [&] { Answer(picked); };
+  gFrameSteps = {[] { PushKey(SDLK_RETURN); }};
+  size_t size = 0;
+  StderrCapture log;
+  uint8_t* bytes = RunRomChooser("Wrong version", &size);
+  EXPECT_EQ(Bytes(bytes, size), "the dump");
+  EXPECT_EQ(log.Take(), "ROM picked: " + picked + "\n");
+  EXPECT_EQ(gDialogsOpened, 1);
+}
+
+TEST_F(RomLoaderTest, ChooserSurvivesCancelsFailuresAndBadPicks) {
+  UseChooserWindow();
+  const std::string missing = dir_.File("missing.qvk");
+  const std::string tooLong(3000, 'p');
+  std::deque<std::function<void()>> answers = {
+      [] { OnRomDialogResult(nullptr, nullptr, -1); },  // no dialog on this system
+      [] {
+        const char* none[] = {nullptr};
+        OnRomDialogResult(nullptr, none, -1);  // cancelled
+      },
+      [&] { Answer(missing); },
+      [&] { Answer(tooLong); },
+      [&] { Answer(dir_.Path()); },  // a directory
+  };
+  gDialogAnswer = [&] {
+    answers.front()();
+    answers.pop_front();
+  };
+  for (int i = 0; i < 5; ++i) gFrameSteps.push_back([] { PushKey(SDLK_SPACE); });
+  gFrameSteps.push_back([] { PushKey(SDLK_ESCAPE); });
+
+  SDL_SetError("no portal, no zenity");
+  size_t size = 0;
+  StderrCapture log;
+  EXPECT_EQ(RunRomChooser(nullptr, &size), nullptr);
+  EXPECT_EQ(gDialogsOpened, 5);
+  const std::string logged = log.Take();
+  EXPECT_NE(logged.find("file dialog: no portal, no zenity\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("can't read " + missing + ": No such file or directory\n"), std::string::npos);
+  EXPECT_NE(logged.find("chosen path too long (3000 bytes), not used\n"), std::string::npos);
+  EXPECT_NE(logged.find("can't read " + dir_.Path() + ": Is a directory\n"), std::string::npos);
+}
+
+TEST_F(RomLoaderTest, InputWhileTheDialogIsOpenIsIgnored) {
+  UseChooserWindow();
+  gDialogAnswer = [] {};  // stays open
+  gFrameSteps = {
+      [] { PushKey(SDLK_RETURN); },
+      [] {
+        PushKey(SDLK_ESCAPE);
+        PushKey(SDLK_RETURN);
+      },
+      [] {
+        SDL_Event quit{};
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
+      },
+  };
+  size_t size = 0;
+  EXPECT_EQ(RunRomChooser(nullptr, &size), nullptr);
+  EXPECT_EQ(gDialogsOpened, 1);
+  EXPECT_TRUE(gFrameSteps.empty());
+  // Let the open dialog finish so that later choosers start idle.
+  const char* none[] = {nullptr};
+  OnRomDialogResult(nullptr, none, -1);
+  gFrameSteps = {[] {}, [] { PushKey(SDLK_ESCAPE); }};
+  EXPECT_EQ(RunRomChooser(nullptr, &size), nullptr);
+}
+
+TEST_F(RomLoaderTest, GamepadIsOpenedAndItsBButtonQuits) {
+  SDL_VirtualJoystickDesc desc;
+  SDL_INIT_INTERFACE(&desc);
+  desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+  desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+  desc.name = "test pad";
+  const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+  ASSERT_NE(id, 0u) << SDL_GetError();
+  SDL_Joystick* joystick = SDL_OpenJoystick(id);
+  ASSERT_NE(joystick, nullptr);
+
+  UseChooserWindow();
+  gFrameSteps = {
+      [] {},  // the added event arrives
+      [&] { SDL_SetJoystickVirtualButton(joystick, SDL_GAMEPAD_BUTTON_SOUTH, true); },  // bound to B
+  };
+  size_t size = 0;
+  StderrCapture log;
+  EXPECT_EQ(RunRomChooser(nullptr, &size), nullptr);
+  EXPECT_EQ(log.Take(), "gamepad: test pad\n");
+  EXPECT_NE(gamepad_, nullptr);
+  SDL_CloseJoystick(joystick);
+  SDL_DetachVirtualJoystick(id);
+}
+
+TEST_F(RomLoaderTest, ScreenShowsTheReasonInRed) {
+  auto countReasonPixels = [&](const char* reason) {
+    DrawRomChooserScreen(renderer_, 200, reason);
+    SDL_Surface* pixels = SDL_RenderReadPixels(renderer_, nullptr);
+    EXPECT_NE(pixels, nullptr);
+    if (!pixels) return -1;
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_ReadSurfacePixel(pixels, 0, 0, &r, &g, &b, nullptr);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{8, 8, 24}));
+    int red = 0;
+    for (int y = 96; y < 104; ++y) {
+      for (int x = 0; x < pixels->w; ++x) {
+        SDL_ReadSurfacePixel(pixels, x, y, &r, &g, &b, nullptr);
+        red += r == 255 && g == 120 && b == 120;
+      }
+    }
+    SDL_DestroySurface(pixels);
+    return red;
+  };
+  EXPECT_EQ(countReasonPixels(nullptr), 0);
+  EXPECT_GT(countReasonPixels("The file is not a QVK ROM"), 50);
+}
+
+TEST_F(RomLoaderTest, DigestFitsTheSmallestAndTheDefaultWindow) {
+  // Pixels of the digest's colour on a chooser screen of the given size.
+  auto digestPixels = [](int width, int height) {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    EXPECT_TRUE(SDL_CreateWindowAndRenderer("kvd digest", width, height, 0, &window, &renderer))
+        << SDL_GetError();
+    int count = -1;
+    if (renderer) {
+      DrawRomChooserScreen(renderer, height, nullptr);
+      SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
+      SDL_Surface* pixels = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
+      EXPECT_NE(pixels, nullptr) << SDL_GetError();
+      if (pixels) {
+        count = 0;
+        for (int y = 0; y < pixels->h; ++y) {
+          const Uint8* row = static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch;
+          for (int x = 0; x < pixels->w; ++x) {
+            const Uint8* p = row + 4 * x;
+            count += p[0] == 120 && p[1] == 120 && p[2] == 140;
+          }
+        }
+      }
+      SDL_DestroySurface(pixels);
+      SDL_DestroySurface(read);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return count;
+  };
+  // The smallest window the settings open (240 by 160 units) and the
+  // default one (300 by 200 units, as every larger 3:2 window); at the same
+  // height a window twice as wide has the same layout scale and room for
+  // any line.
+  for (int scale : {1, ActiveSettings().window_scale}) {
+    SCOPED_TRACE(testing::Message() << "window scale " << scale);
+    const int width = scale * kConsoleFrameWidth;
+    const int height = scale * kFrameHeight;
+    const int shown = digestPixels(width, height);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(shown, digestPixels(2 * width, height));
+  }
+}
+
+TEST_F(RomLoaderTest, CachedCopyIsWrittenOnlyWhenItDiffers) {
+  const std::string dump = ImageText(2048, 'c');
+  auto cache = [](const std::string& bytes) {
+    CacheRomCopy(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  };
+  auto inode = [&] {
+    struct stat info {};
+    stat(dir_.File("rom_eu.qvk").c_str(), &info);
+    return info.st_ino;
+  };
+  cache(dump);
+  EXPECT_EQ(dir_.Read("rom_eu.qvk"), dump);
+  const ino_t first = inode();
+  cache(dump);
+  EXPECT_EQ(inode(), first) << "an identical copy is not rewritten";
+  cache(dump + "x");
+  EXPECT_EQ(dir_.Read("rom_eu.qvk"), dump + "x");
+  EXPECT_EQ(dir_.FileCount(), 1u);
+
+  SetPreferenceDirectory(dir_.File("missing/").c_str());
+  StderrCapture log;
+  cache(dump);
+  EXPECT_EQ(log.Take(),
+            "can't cache the ROM in " + dir_.File("missing/rom_eu.qvk") + ": No such file or directory\n");
+}
+
+}  // namespace

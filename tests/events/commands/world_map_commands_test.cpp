@@ -1,0 +1,619 @@
+// The world-map command bank, each command through an assembled script
+// against the world map's recording stand-ins.
+#include "events/commands/world_map_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/display/shadows.h"
+#include "flow/world_map.h"
+#include "port/core/io_registers.h"
+#include "tests/events/event_fixture.h"
+#include "tests/harness/console_fixture.h"
+
+namespace {
+
+struct Call {
+  std::string routine;
+  std::vector<int32_t> arguments;
+  bool operator==(const Call&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Call& call) {
+  out << call.routine << "(";
+  for (size_t i = 0; i < call.arguments.size(); ++i) out << (i ? ", " : "") << call.arguments[i];
+  return out << ")";
+}
+
+std::vector<Call> RecordedCalls() {
+  std::vector<Call> calls;
+  const int kept = std::min(gWorldMapStandIn.callCount, kWorldMapCallCapacity);
+  for (int i = 0; i < kept; ++i) {
+    const WorldMapCall& call = gWorldMapStandIn.calls[i];
+    calls.push_back(
+        {call.routine, std::vector<int32_t>(call.arguments, call.arguments + call.argumentCount)});
+  }
+  return calls;
+}
+
+// Halfwords of a 32-bit argument.
+uint16_t Lo(uint32_t value) { return static_cast<uint16_t>(value); }
+uint16_t Hi(uint32_t value) { return static_cast<uint16_t>(value >> 16); }
+uint16_t U(int value) { return static_cast<uint16_t>(value); }
+
+// How a command left the interpreter in the frame it ran.
+enum Outcome { kContinued = 0, kAdvancedAndYielded = 2, kYielded = 3, kEnded = 5 };
+
+const char* OutcomeName(int outcome) {
+  switch (outcome) {
+    case kContinued: return "advance and continue";
+    case kAdvancedAndYielded: return "advance and yield";
+    case kYielded: return "yield";
+    case kEnded: return "ended";
+  }
+  return "?";
+}
+
+class WorldMapCommandsTest : public EventTest {
+ protected:
+  void SetUp() override {
+    EventTest::SetUp();
+    std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
+    ResetWorldMapStandIn();
+  }
+
+  // Runs `command` between two markers in slot 1 and reports what it
+  // returned, from the frame in which it ran.
+  int RunCommand(const EventScript& command, bool skipping) {
+    EventScript script;
+    script.SetSlot(1, 1);
+    const size_t commandOffset = script.Bytes();
+    for (const uint16_t half : command.Halves()) script.Raw(half);
+    script.SetSlot(1, 2).Sleep(0, 100).End();
+    SetEventSlot(1, 0);
+    const uint8_t* at = Place(script);
+    StartEvent(at, kEventKindSystem);
+    EXPECT_NE(Main(), nullptr);
+    if (!Main()) return -1;
+    if (skipping) Main()->flags |= kEventFlagSkipping;
+    ResetWorldMapCallsKeepingState();
+    for (int frame = 0; frame < 8 && Slot(1) == 0 && IsEventRunning(); ++frame) Frame();
+    int outcome;
+    if (Slot(1) == 2) {
+      outcome = kContinued;
+    } else if (!IsEventRunning()) {
+      outcome = kEnded;
+    } else if (Main()->pc == at + commandOffset) {
+      outcome = kYielded;
+    } else if (Main()->pc == at + commandOffset + command.Bytes()) {
+      outcome = kAdvancedAndYielded;
+    } else {
+      outcome = -1;
+    }
+    return outcome;
+  }
+
+  static void ResetWorldMapCallsKeepingState() { gWorldMapStandIn.callCount = 0; }
+
+  static WorldMapState& State() { return GetWorldMapState(); }
+};
+
+struct Case {
+  const char* name;
+  EventScript command;
+  bool skipping;
+  std::function<void()> setup;  // may be empty
+  int outcome;
+  std::vector<Call> calls;
+  std::function<void()> check;  // may be empty
+};
+
+TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
+  auto node = [](int n, int x, int y) {
+    gWorldMapStandIn.nodeX[n] = static_cast<int16_t>(x);
+    gWorldMapStandIn.nodeY[n] = static_cast<int16_t>(y);
+  };
+  auto state = [] { return &GetWorldMapState(); };
+  const Case cases[] = {
+      {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2, {{"JumpWorldMapMain", {5}}}},
+      {"0x80 jump main, skipping", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), true, {}, 2,
+       {{"JumpWorldMapMain", {5}}}},
+      {"0x81 fade to black", EventScript().Op(0x81, 0), false, {}, 2, {}},
+      {"0x81 skipping turns the layers off", EventScript().Op(0x81, 0), true,
+       [] { gDisplayRegisterShadow.displayControl = 0x1F43; }, 0, {},
+       [] { EXPECT_EQ(gDisplayRegisterShadow.displayControl, 0x0043); }},
+      {"0x82 end main", EventScript().Op(0x82, 0), false, {}, 0, {{"EndWorldMapAndEvents", {}}}},
+      {"0x83 set camera", EventScript().Op(0x83, 0, {0, 100, U(-8)}), false, {}, 0, {},
+       [&] {
+         EXPECT_EQ(state()->cameraX, 100);
+         EXPECT_EQ(state()->cameraY, -8);
+       }},
+      {"0x84 camera to node", EventScript().Op(0x84, 0, {0, 3, 0}), false, [&] { node(3, 300, 90); }, 0,
+       {{"CenterCameraOnWorldPoint", {300, 90}}},
+       [&] {
+         EXPECT_EQ(state()->cameraX, 180);
+         EXPECT_EQ(state()->cameraY, 10);
+       }},
+      {"0x85 camera to a unit's node", EventScript().Op(0x85, 0, {0, 2, 0}), false,
+       [&] {
+         node(6, 200, 100);
+         state()->units[2].node = 6;
+       },
+       0, {{"CenterCameraOnWorldPoint", {200, 100}}}, [&] { EXPECT_EQ(state()->cameraX, 80); }},
+      {"0x86 scroll", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), false, {}, 2,
+       {{"StartWorldMapScroll", {10, 20, 30, 40, 16, 4}}}},
+      {"0x86 delay alone scrolls", EventScript().Op(0x86, 0, {0, U(-1), U(-1), 30, 40, 0, 4}), false, {}, 2,
+       {{"StartWorldMapScroll", {-1, -1, 30, 40, 0, 4}}}},
+      {"0x86 without duration or delay jumps", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 0, 0}), false, {}, 0,
+       {},
+       [&] {
+         EXPECT_EQ(state()->cameraX, 30);
+         EXPECT_EQ(state()->cameraY, 40);
+       }},
+      {"0x86 skipping jumps", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), true, {}, 0, {},
+       [&] { EXPECT_EQ(state()->cameraX, 30); }},
+      {"0x86 jump to the start x", EventScript().Op(0x86, 0, {0, 12, 20, 0x8000, 40, 0, 0}), false, {}, 0, {},
+       [&] { EXPECT_EQ(state()->cameraX, 12); }},
+      {"0x86 jump to the current camera x", EventScript().Op(0x86, 0, {0, U(-1), 0, 0x8000, 40, 0, 0}), false,
+       [&] { state()->cameraX = 77; }, 0, {}, [&] { EXPECT_EQ(state()->cameraX, 77); }},
+      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, U(-1), U(-1), 3, 10, 2}), false,
+       [&] { node(3, 200, 150); }, 2,
+       {{"CenterCameraOnWorldPoint", {200, 150}}, {"StartWorldMapScroll", {-1, -1, 80, 70, 10, 2}}}},
+      {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true,
+       [&] { node(3, 200, 150); }, 0, {{"CenterCameraOnWorldPoint", {200, 150}}},
+       [&] { EXPECT_EQ(state()->cameraY, 70); }},
+      {"0x88 scroll to a unit's node", EventScript().Op(0x88, 0, {0, 5, 6, 1, 10, 0}), false,
+       [&] {
+         node(9, 120, 80);
+         state()->units[1].node = 9;
+       },
+       2, {{"CenterCameraOnWorldPoint", {120, 80}}, {"StartWorldMapScroll", {5, 6, 0, 0, 10, 0}}}},
+      {"0x89 waits while scrolling", EventScript().Op(0x89, 0), false, [] { gWorldMapStandIn.scrollActive = 1; }, 3,
+       {}},
+      {"0x89 after the scroll", EventScript().Op(0x89, 0), false, {}, 2, {}},
+      {"0x89 skipping ends the scroll", EventScript().Op(0x89, 0), true, [] { gWorldMapStandIn.scrollActive = 1; },
+       0, {{"EndWorldMapScroll", {}}}},
+      {"0x89 skipping without a scroll", EventScript().Op(0x89, 0), true, {}, 0, {}},
+      {"0x8A shows the cursor", EventScript().Op(0x8A, 0), false, {}, 0, {},
+       [&] { EXPECT_EQ(state()->cursorShown, 1); }},
+      {"0x8B hides the cursor", EventScript().Op(0x8B, 0), false, [&] { state()->cursorShown = 1; }, 0, {},
+       [&] { EXPECT_EQ(state()->cursorShown, 0); }},
+      {"0x8C cursor point", EventScript().Op(0x8C, 0, {0, 300, U(-2)}), false, {}, 0, {},
+       [&] {
+         EXPECT_EQ(state()->cursorX, 300 * 256);
+         EXPECT_EQ(state()->cursorY, -2 * 256);
+       }},
+      {"0x8D yields", EventScript().Op(0x8D, 0), false, {}, 2, {}},
+      {"0x8F skipping", EventScript().Op(0x8F, 0), true, {}, 0, {}},
+      {"0xCE yields", EventScript().Op(0xCE, 0), false, {}, 2, {}},
+      {"0xCF skipping", EventScript().Op(0xCF, 0), true, {}, 0, {}},
+      {"0x90 open route", EventScript().Op(0x90, 0, {0, 7, 0}), false, {}, 2, {{"OpenWorldMapRoute", {7, 30}}}},
+      {"0x90 skipping opens at once", EventScript().Op(0x90, 0, {0, 7, 0}), true, {}, 0,
+       {{"OpenWorldMapRoute", {7, 0}}}},
+      {"0x91 add route", EventScript().Op(0x91, 0, {0, 7, 0}), false, [&] { state()->openRouteCount = 1; }, 0,
+       {{"AddOpenRouteAndRebuildGraph", {7}}, {"RequestWorldMapRouteRedraw", {}}},
+       [&] {
+         EXPECT_EQ(state()->openRouteCount, 2);
+         EXPECT_EQ(state()->openRoutes[1], 7);
+       }},
+      {"0x91 a full list takes no more", EventScript().Op(0x91, 0, {0, 7, 0}), false,
+       [&] { state()->openRouteCount = 32; }, 0,
+       {{"AddOpenRouteAndRebuildGraph", {7}}, {"RequestWorldMapRouteRedraw", {}}},
+       [&] {
+         EXPECT_EQ(state()->openRouteCount, 32);
+         EXPECT_EQ(state()->targetNode, 0) << "nothing written past the list";
+       }},
+      {"0x92 remove the last route", EventScript().Op(0x92, 0, {0, 0xFFFF, 0xFFFF}), false, {}, 0,
+       {{"RemoveOpenRoute", {-1}}, {"RequestWorldMapRouteRedraw", {}}}},
+      {"0x93 node shown", EventScript().Op(0x93, 0, {0, 28, 0}), false, {}, 0, {},
+       [&] { EXPECT_EQ(state()->nodeStates[28], 1); }},
+      {"0x94 node hidden", EventScript().Op(0x94, 0, {0, 4, 0}), false, [&] { state()->nodeStates[4] = 3; }, 0, {},
+       [&] { EXPECT_EQ(state()->nodeStates[4], 2); }},
+      {"0x95 a hidden node appears", EventScript().Op(0x95, 0, {0, 4, 0}), false, {}, 0,
+       {{"StartGmapBaseEntry", {4, 0, 0}}}},
+      {"0x95 a shown node stays", EventScript().Op(0x95, 0, {0, 4, 0}), false, [&] { state()->nodeStates[4] = 1; },
+       0, {}},
+      {"0x95 skipping shows it at once", EventScript().Op(0x95, 0, {0, 4, 0}), true, {}, 0, {},
+       [&] { EXPECT_EQ(state()->nodeStates[4], 1); }},
+      {"0x96 the hidden end of a route appears", EventScript().Op(0x96, 0, {0, 2, 0}), false,
+       [&] {
+         gWorldMapStandIn.routeNodes[2][0] = 5;
+         gWorldMapStandIn.routeNodes[2][1] = 6;
+         state()->nodeStates[5] = 1;
+       },
+       0, {{"StartGmapBaseEntry", {6, 0, 0}}}},
+      {"0x96 both ends shown", EventScript().Op(0x96, 0, {0, 2, 0}), false,
+       [&] {
+         gWorldMapStandIn.routeNodes[2][0] = 5;
+         gWorldMapStandIn.routeNodes[2][1] = 6;
+         state()->nodeStates[5] = 1;
+         state()->nodeStates[6] = 1;
+       },
+       0, {}},
+      {"0x96 skipping shows the first hidden end", EventScript().Op(0x96, 0, {0, 2, 0}), true,
+       [&] {
+         gWorldMapStandIn.routeNodes[2][0] = 5;
+         gWorldMapStandIn.routeNodes[2][1] = 6;
+       },
+       0, {},
+       [&] {
+         EXPECT_EQ(state()->nodeStates[5], 1);
+         EXPECT_EQ(state()->nodeStates[6], 0);
+       }},
+      {"0x97 the next story node appears", EventScript().Op(0x97, 0), false,
+       [&] {
+         state()->targetNode = 1;
+         state()->nodeStates[3] = 2;
+         gWorldMapStandIn.nextStoryNode[1] = 8;
+       },
+       0, {{"GetNextStoryNode", {1}}, {"StartGmapBaseEntry", {8, 0, 0}}, {"ClearNodeVisitFlags", {}}},
+       [&] {
+         EXPECT_EQ(state()->nodeStates[8], 2);
+         EXPECT_EQ(state()->nodeStates[3], 0);
+       }},
+      {"0x97 skipping shows and marks it", EventScript().Op(0x97, 0), true,
+       [&] {
+         state()->targetNode = 1;
+         gWorldMapStandIn.nextStoryNode[1] = 8;
+       },
+       0, {{"GetNextStoryNode", {1}}, {"ClearNodeVisitFlags", {}}, {"SetWorldMapNodeMarker", {8, 1}}},
+       [&] { EXPECT_EQ(state()->nodeStates[8], 3); }},
+      {"0x97 without a next story node", EventScript().Op(0x97, 0), false, [&] { state()->targetNode = 1; }, 0,
+       {{"GetNextStoryNode", {1}}}},
+      {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false,
+       [&] {
+         gWorldMapStandIn.routeNodes[2][0] = 5;
+         gWorldMapStandIn.routeNodes[2][1] = 6;
+       },
+       0, {{"StartGmapBaseEntry", {5, 0, 0}}, {"ClearNodeVisitFlags", {}}},
+       [&] { EXPECT_EQ(state()->nodeStates[5], 2); }},
+      {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true,
+       [&] {
+         gWorldMapStandIn.routeNodes[2][0] = 5;
+         gWorldMapStandIn.routeNodes[2][1] = 6;
+       },
+       0, {{"SetWorldMapNodeMarker", {5, 1}}}, [&] { EXPECT_EQ(state()->nodeStates[5], 3); }},
+      {"0x99 waits for the node entry", EventScript().Op(0x99, 0), false,
+       [] { gWorldMapStandIn.baseEntryActive = 1; }, 3, {}},
+      {"0x99 after the node entry", EventScript().Op(0x99, 0), false, {}, 2, {}},
+      {"0x99 skipping ends it", EventScript().Op(0x99, 0), true, [] { gWorldMapStandIn.baseEntryActive = 1; }, 0,
+       {{"EndGmapBaseEntry", {}}}},
+      {"0x9A mark node", EventScript().Op(0x9A, 0, {0, 11, 0}), false, {}, 2, {{"SetWorldMapNodeMarker", {11, 1}}},
+       [&] { EXPECT_EQ(state()->nodeStates[11], 2); }},
+      {"0x9A skipping", EventScript().Op(0x9A, 0, {0, 11, 0}), true, {}, 0, {{"SetWorldMapNodeMarker", {11, 1}}}},
+      {"0x9B node bit 1", EventScript().Op(0x9B, 0, {0, 11, 0}), false, {}, 0, {},
+       [&] { EXPECT_EQ(state()->nodeStates[11], 2); }},
+      {"0x9C mark the next story node", EventScript().Op(0x9C, 0), false,
+       [&] {
+         state()->targetNode = 2;
+         state()->nodeStates[0] = 3;
+         gWorldMapStandIn.nextStoryNode[2] = 12;
+       },
+       0, {{"GetNextStoryNode", {2}}, {"ClearNodeVisitFlags", {}}, {"SetWorldMapNodeMarker", {12, 0}}},
+       [&] {
+         EXPECT_EQ(state()->nodeStates[12], 2);
+         EXPECT_EQ(state()->nodeStates[0], 1);
+       }},
+      {"0x9D clears node bit 1", EventScript().Op(0x9D, 0, {0, 11, 0}), false, [&] { state()->nodeStates[11] = 3; }, 2,
+       {}, [&] { EXPECT_EQ(state()->nodeStates[11], 1); }},
+      {"0x9D skipping", EventScript().Op(0x9D, 0, {0, 11, 0}), true, {}, 0, {}},
+      {"0x9E place unit", EventScript().Op(0x9E, 0, {0, 1, 0xFFFF, 3, 4}), false, {}, 0,
+       {{"ShowWorldMapUnitAtNode", {1, 0xFFFF, 3, 4}}}},
+      {"0x9F place unit alt", EventScript().Op(0x9F, 0, {0, 1, 2, 0x8000, 4}), false, {}, 0,
+       {{"ShowWorldMapUnitAtNodeAlt", {1, 2, 0x8000, 4}}}},
+      {"0xA0 refresh", EventScript().Op(0xA0, 0, {0, 3, 0}), false, {}, 0, {{"RefreshWorldMapUnit", {3}}}},
+      {"0xA1 show all", EventScript().Op(0xA1, 0, {0, 0xFFFF, 0xFFFF}), false, {}, 0, {{"ShowWorldMapUnit", {-1}}}},
+      {"0xA2 hide", EventScript().Op(0xA2, 0, {0, 2, 0}), false, {}, 0, {{"HideWorldMapUnit", {2}}}},
+      {"0xA3 fade in", EventScript().Op(0xA3, 0, {0, 2, 9}), false, {}, 0, {{"FadeInWorldMapUnit", {2, 9}}}},
+      {"0xA3 skipping shows", EventScript().Op(0xA3, 0, {0, 2, 9}), true, {}, 0, {{"ShowWorldMapUnit", {2}}}},
+      {"0xA4 fade out", EventScript().Op(0xA4, 0, {0, 2, 9}), false, {}, 0, {{"FadeOutWorldMapUnit", {2, 9}}}},
+      {"0xA4 skipping hides", EventScript().Op(0xA4, 0, {0, 2, 9}), true, {}, 0, {{"HideWorldMapUnit", {2}}}},
+      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, [] { gWorldMapStandIn.unitFading = 1; }, 3,
+       {}},
+      {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true,
+       [] { gWorldMapStandIn.unitFading = 1; }, 2, {{"EndGmapUnitFade", {}}}},
+      {"0xA6 unit to node", EventScript().Op(0xA6, 0, {0, 3, 17}), false, {}, 0,
+       {{"PlaceWorldMapUnitAtNode", {3, 17}}}, [&] { EXPECT_EQ(state()->units[3].node, 17); }},
+      {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 3, 0, 200, 100}), false, {}, 0,
+       {{"SetWorldMapUnitPosition", {3, 200, 100}}}},
+      {"0xA8 walk a path", EventScript().Op(0xA8, 0, {0, 2, 0x0105, Lo(0x00120034), Hi(0x00120034), 90, 60, 7, 2, 5}),
+       false, {}, 0, {{"StartGmapAutoMuPath", {2, 5, 0x00120034, 90, 60, 7, 5, 2}}}},
+      {"0xA8 skipping places the unit and hides it", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 2, 5}),
+       true, {}, 0, {{"SetWorldMapUnitPosition", {2, 90, 60}}, {"HideWorldMapUnit", {2}}}},
+      {"0xA8 skipping without the hide flag", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 1, 5}), true, {},
+       0, {{"SetWorldMapUnitPosition", {2, 90, 60}}}},
+      {"0xA9 walk to a node", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), false, {}, 0,
+       {{"StartGmapAutoMuDirect", {1, 8, 14, 3, 4, 2}}}},
+      {"0xA9 skipping sets the node and hides", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), true, {}, 0,
+       {{"HideWorldMapUnit", {1}}}, [&] { EXPECT_EQ(state()->units[1].node, 14); }},
+      {"0xAA blink", EventScript().Op(0xAA, 0, {0, 4}), false, {}, 0, {{"SetWorldMapUnitBlink", {4}}}},
+      {"0xAA skipping", EventScript().Op(0xAA, 0, {0, 4}), true, {}, 0, {}},
+      {"0xAB stop blinking", EventScript().Op(0xAB, 0, {0, 4}), false, {}, 0, {{"ClearWorldMapUnitBlink", {4}}}},
+      {"0xAC waits for the slot's walk", EventScript().Op(0xAC, 0, {0, 3}), false,
+       [] { gWorldMapStandIn.autoMuActive = 1 << 3; }, 3, {}},
+      {"0xAC another slot's walk", EventScript().Op(0xAC, 0, {0, 2}), false,
+       [] { gWorldMapStandIn.autoMuActive = 1 << 3; }, 2, {}},
+      {"0xAC any walk", EventScript().Op(0xAC, 0, {0, 0xFFFF}), false, [] { gWorldMapStandIn.autoMuActive = 1 << 3; },
+       3, {}},
+      {"0xAC skipping ends the walk", EventScript().Op(0xAC, 0, {0, 3}), true,
+       [] { gWorldMapStandIn.autoMuActive = 1 << 3; }, 0, {{"EndGmapAutoMu", {3}}}},
+      {"0xAD palette fade", EventScript().Op(0xAD, 0, {0, 40, 0}), false, {}, 0, {{"StartGmapPalFade", {40}}}},
+      {"0xAD skipping restores at once", EventScript().Op(0xAD, 0, {0, 40, 0}), true, {}, 0,
+       {{"StartGmapPalFade", {0}}}},
+      {"0xAE waits for the palette fade", EventScript().Op(0xAE, 0), false,
+       [] { gWorldMapStandIn.palFadeActive = 1; }, 3, {}},
+      {"0xAE skipping ends it", EventScript().Op(0xAE, 0), true, [] { gWorldMapStandIn.palFadeActive = 1; }, 0,
+       {{"EndGmapPalFade", {}}}},
+      {"0xAF appear", EventScript().Op(0xAF, 0, {0, 1, 0xFFFE}), false, {}, 0, {{"PlayGmapMuEntryAppear", {1, 0xFFFE}}}},
+      {"0xAF skipping", EventScript().Op(0xAF, 0, {0, 1, 2}), true, {}, 0, {}},
+      {"0xB0 vanish", EventScript().Op(0xB0, 0, {0, 1, 2}), false, {}, 0, {{"PlayGmapMuEntryVanish", {1, 2}}}},
+      {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, [] { gWorldMapStandIn.muEntryBusy = 1; }, 3, {}},
+      {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, [] { gWorldMapStandIn.muEntryBusy = 1; }, 0,
+       {{"EndGmapMuEntry", {}}}},
+      {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, {{"StartGmapLineFade", {3}}}},
+      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, [] { gWorldMapStandIn.lineFadeActive = 1; },
+       3, {}},
+      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, [] { gWorldMapStandIn.lineFadeActive = 1; },
+       3, {}},
+      {"0xB3 after the line fade", EventScript().Op(0xB3, 0), true, {}, 2, {}},
+      {"0xB4 region map", EventScript().Op(0xB4, 0, {0, 1, 2, Lo(0x30004), Hi(0x30004)}), false, {}, 0,
+       {{"StartGmapRm", {1, 2, 0x30004}}}},
+      {"0xB4 skipping", EventScript().Op(0xB4, 0, {0, 1, 2, 3, 0}), true, {}, 0, {}},
+      {"0xB5 end region map", EventScript().Op(0xB5, 0), false, {}, 0, {{"RequestGmapRmEnd", {}}}},
+      {"0xB5 skipping closes at once", EventScript().Op(0xB5, 0), true, {}, 0, {{"EndGmapRm", {}}}},
+      {"0xB6 region map update", EventScript().Op(0xB6, 0, {0, 1, 2, 3, 4, 5, 6}), false, {}, 0,
+       {{"StartGmapRmUpdate", {1, 2, 3, 4, 5, 6}}}},
+      {"0xB7 waits for the region map", EventScript().Op(0xB7, 0), false,
+       [] { gWorldMapStandIn.regionMapActive = 1; }, 3, {}},
+      {"0xB7 goes on at once after it", EventScript().Op(0xB7, 0), false, {}, 0, {}},
+      {"0xB7 skipping closes it", EventScript().Op(0xB7, 0), true, [] { gWorldMapStandIn.regionMapActive = 1; }, 0,
+       {{"EndGmapRm", {}}}},
+      {"0xB8 border", EventScript().Op(0xB8, 0, {0, 5, 0}), false, {}, 0, {{"StartGmapRmBorder", {5}}}},
+      {"0xB9 fade borders", EventScript().Op(0xB9, 0, {0, 5, 0}), false, {}, 0, {{"FadeGmapRmBorders", {5}}}},
+      {"0xB9 skipping ends all borders", EventScript().Op(0xB9, 0, {0, 5, 0}), true, {}, 0,
+       {{"EndGmapRmBorder", {-1}}}},
+      {"0xBA waits for the border", EventScript().Op(0xBA, 0, {0, 5, 0}), false,
+       [] { gWorldMapStandIn.regionBordersActive = 1 << 5; }, 3, {}},
+      {"0xBA another border", EventScript().Op(0xBA, 0, {0, 4, 0}), false,
+       [] { gWorldMapStandIn.regionBordersActive = 1 << 5; }, 2, {}},
+      {"0xBA skipping ends it", EventScript().Op(0xBA, 0, {0, 0xFFFF, 0xFFFF}), true,
+       [] { gWorldMapStandIn.regionBordersActive = 1 << 5; }, 0, {{"EndGmapRmBorder", {-1}}}},
+      {"0xBB region effect", EventScript().Op(0xBB, 0, {0, 1, 2, 3, 4, Lo(0x10005), Hi(0x10005)}), false, {}, 0,
+       {{"StartGmapRmRegionEffect", {1, 2, 3, 4, 0x10005}}}},
+      {"0xBC region effect at a node", EventScript().Op(0xBC, 0, {0, 1, 2, 7, 9}), false, [&] { node(7, 301, 97); },
+       0, {{"StartGmapRmRegionEffect", {1, 2, 150, 48, 9}}}},
+      {"0xBD finish effects", EventScript().Op(0xBD, 0, {0, 2, 0}), false, {}, 0, {{"FinishGmapRmRegionEffects", {2}}}},
+      {"0xBD skipping ends all", EventScript().Op(0xBD, 0, {0, 2, 0}), true, {}, 0, {{"EndGmapRmRegionEffect", {-1}}}},
+      {"0xBE waits for the effect", EventScript().Op(0xBE, 0, {0, 2, 0}), false,
+       [] { gWorldMapStandIn.regionEffectsActive = 1 << 2; }, 3, {}},
+      {"0xBE skipping ends it", EventScript().Op(0xBE, 0, {0, 2, 0}), true,
+       [] { gWorldMapStandIn.regionEffectsActive = 1 << 2; }, 0, {{"EndGmapRmRegionEffect", {2}}}},
+      {"0xBF leave to the chapter", EventScript().Op(0xBF, 0), false, [] { gWorldMapStandIn.mainActive = 1; }, 2,
+       {{"SelectChapterOfCurrentNode", {1}}, {"LeaveWorldMapToChapter", {1}}}},
+      {"0xC0 set up main", EventScript().Op(0xC0, 0), false, [] { gWorldMapStandIn.mainActive = 1; }, 2,
+       {{"SetupWorldMapMain", {1}}}},
+      {"0xC1 leave request", EventScript().Op(0xC1, 0), false, [&] { state()->flags = 1; }, 0, {},
+       [&] { EXPECT_EQ(state()->flags, 0x41); }},
+      {"0xC2 leave request, layers off", EventScript().Op(0xC2, 0), false, {}, 0, {},
+       [&] { EXPECT_EQ(state()->flags, 0x80); }},
+      {"0xC3 a character slot with another id", EventScript().Op(0xC3, 0, {0, 2, 9, Lo(0x44), Hi(0x44)}), false,
+       [&] { state()->units[2].id = 8; }, 0, {{"ShowWorldMapUnitAtNodeAlt", {2, 9, -1, 0x44}}}},
+      {"0xC3 a character slot with the same id", EventScript().Op(0xC3, 0, {0, 2, 9, 0, 0}), false,
+       [&] { state()->units[2].id = 9; }, 0, {}},
+      {"0xC3 a class slot with a non-zero id", EventScript().Op(0xC3, 0, {0, 2, 9, 0, 0}), false,
+       [&] {
+         state()->units[2].flags = 2;
+         state()->units[2].id = 9;
+       },
+       0, {{"ShowWorldMapUnitAtNodeAlt", {2, 9, -1, 0}}}},
+      {"0xC3 a class slot with id 0", EventScript().Op(0xC3, 0, {0, 2, 0, 0, 0}), false,
+       [&] { state()->units[2].flags = 2; }, 0, {}},
+      {"0xC4 portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 0}), false, {}, 0,
+       {{"ShowWorldMapPortrait", {1, 30, 0x248}}}},
+      {"0xC4 portrait with talk", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 12}), false, {}, 0,
+       {{"StartWorldMapTalk", {12, 6, 1, 30, 0, 0, 0x248}}}},
+      {"0xC4 skipping", EventScript().Op(0xC4, 0, {0, 1, 30, 0x48, 12}), true, {}, 0, {}},
+      {"0xC5 hide portrait", EventScript().Op(0xC5, 0, {1, 5, 0}), false, {}, 0, {{"HideWorldMapPortrait", {1, 5}}}},
+      {"0xC5 hide with talk", EventScript().Op(0xC5, 0, {1, 5, 0x9000}), false, {}, 0,
+       {{"StartWorldMapTalk", {0x9000, 7, 1, 0, 0, 0, 5}}}},
+      {"0xC5 skipping", EventScript().Op(0xC5, 0, {1, 5, 3}), true, {}, 0, {}},
+      {"0xC6 text window", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), false, {}, 2,
+       {{"SetupWorldMapWindowBlend", {0x13}}}},
+      {"0xC6 skipping", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), true, {}, 0, {}},
+      {"0xC7 sprite fade in", EventScript().Op(0xC7, 0), false, {}, 2, {{"StartWorldMapSpriteFade", {1, 0}}}},
+      {"0xC7 skipping", EventScript().Op(0xC7, 0), true, {}, 0, {}},
+      {"0xC8 sprite fade out", EventScript().Op(0xC8, 0), false, {}, 2, {{"StartWorldMapSpriteFade", {0, 0}}}},
+      {"0xC9 stop sprite fade", EventScript().Op(0xC9, 0), false, {}, 2, {{"StopWorldMapSpriteFade", {}}}},
+      {"0xC9 skipping stops it too", EventScript().Op(0xC9, 0), true, {}, 0, {{"StopWorldMapSpriteFade", {}}}},
+      {"0xCA nothing", EventScript().Op(0xCA, 0), false, {}, 0, {}},
+      {"0xCB nothing", EventScript().Op(0xCB, 0), true, {}, 0, {}},
+      {"0xCC empty hook", EventScript().Op(0xCC, 0, {1, 2, 3}), false, {}, 0, {}},
+      {"0xCD empty hook", EventScript().Op(0xCD, 0), false, {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
+    ResetWorldMapStandIn();
+    if (c.setup) c.setup();
+    const int outcome = RunCommand(c.command, c.skipping);
+    EXPECT_EQ(outcome, c.outcome) << OutcomeName(outcome) << ", expected " << OutcomeName(c.outcome);
+    EXPECT_EQ(RecordedCalls(), c.calls);
+    if (c.check) c.check();
+    EndAllEvents();
+    Frame();
+  }
+}
+
+TEST_F(WorldMapCommandsTest, EveryOpcodeOfTheBankHasAHandlerThatReadsInsideItsCommand) {
+  for (int i = 0; i < kWorldMapCommandCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "opcode 0x" << std::hex << (kWorldMapCommandFirst + i));
+    EXPECT_NE(kEventCommandBank2[i].handler, nullptr);
+    EXPECT_GE(kEventCommandBank2[i].bytes, 2u);
+    EXPECT_EQ(kEventCommandBank2[i].bytes % 2, 0u);
+  }
+}
+
+TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
+  struct WaitCase {
+    const char* name;
+    int opcode;
+    uint8_t* flag;
+  };
+  const WaitCase cases[] = {
+      {"scroll", 0x89, &gWorldMapStandIn.scrollActive},
+      {"node entry", 0x99, &gWorldMapStandIn.baseEntryActive},
+      {"unit fade", 0xA5, &gWorldMapStandIn.unitFading},
+      {"palette fade", 0xAE, &gWorldMapStandIn.palFadeActive},
+      {"unit entry", 0xB1, &gWorldMapStandIn.muEntryBusy},
+      {"line fade", 0xB3, &gWorldMapStandIn.lineFadeActive},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetWorldMapStandIn();
+    *c.flag = 1;
+    StartEvent(Place(EventScript().SetSlot(1, 1).Op(c.opcode, 0).SetSlot(1, 2).Sleep(0, 100).End()),
+               kEventKindSystem);
+    SetEventSlot(1, 0);
+    int frames = 0;
+    while (Slot(1) == 0 && frames < 8) {
+      Frame();
+      ++frames;
+    }
+    const uint8_t* waiting = Main()->pc;
+    Frames(3);
+    EXPECT_EQ(Main()->pc, waiting) << "held on the wait";
+    EXPECT_EQ(Slot(1), 1u);
+    *c.flag = 0;
+    Frame();
+    EXPECT_NE(Main()->pc, waiting) << "stepped over the wait";
+    EXPECT_EQ(Slot(1), 1u) << "and stopped for the frame";
+    Frame();
+    EXPECT_EQ(Slot(1), 2u);
+    EndAllEvents();
+    Frame();
+  }
+}
+
+TEST_F(WorldMapCommandsTest, NodesAndSlotsOutsideTheRecordWriteNothing) {
+  struct Bad {
+    const char* name;
+    EventScript command;
+  };
+  const Bad cases[] = {
+      {"0x93 node 29", EventScript().Op(0x93, 0, {0, 29, 0})},
+      {"0x93 node -1", EventScript().Op(0x93, 0, {0, 0xFFFF, 0xFFFF})},
+      {"0x94 node 0x10000", EventScript().Op(0x94, 0, {0, 0, 1})},
+      {"0x9A node 200", EventScript().Op(0x9A, 0, {0, 200, 0})},
+      {"0x9B node 29", EventScript().Op(0x9B, 0, {0, 29, 0})},
+      {"0x9D node 40", EventScript().Op(0x9D, 0, {0, 40, 0})},
+      {"0x95 node 29 while skipping", EventScript().Op(0x95, 0, {0, 29, 0})},
+      {"0xA6 slot 7", EventScript().Op(0xA6, 0, {0, 7, 3})},
+      {"0xA6 slot -1", EventScript().Op(0xA6, 0, {0, 0xFFFF, 3})},
+      {"0xA9 slot 9 while skipping", EventScript().Op(0xA9, 0, {0, 9, 0, 0, 3, 0, 0})},
+      {"0x85 slot 7", EventScript().Op(0x85, 0, {0, 7, 0})},
+      {"0xC3 slot 8", EventScript().Op(0xC3, 0, {0, 8, 1, 0, 0})},
+      {"0x84 node 29", EventScript().Op(0x84, 0, {0, 29, 0})},
+      {"0x96 route 32", EventScript().Op(0x96, 0, {0, 32, 0})},
+  };
+  StderrCapture log;
+  uint8_t before[sizeof(WorldMapState) + 64];
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(&GetWorldMapState(), 0x5A, sizeof(WorldMapState));
+    std::memcpy(before, &GetWorldMapState(), sizeof before);
+    RunCommand(c.command, std::string(c.name).find("skipping") != std::string::npos);
+    EXPECT_EQ(std::memcmp(before, &GetWorldMapState(), sizeof before), 0);
+    EndAllEvents();
+    Frame();
+  }
+  const std::string text = log.Take();
+  EXPECT_NE(text.find("node 29 outside 0..28"), std::string::npos) << text;
+  EXPECT_NE(text.find("unit slot 7 outside 0..6"), std::string::npos) << text;
+  EXPECT_EQ(text.find("node -1"), std::string::npos) << "logged once per cause";
+}
+
+TEST_F(WorldMapCommandsTest, ACommandWhoseArgumentsLeaveConsoleMemoryEndsTheEvent) {
+  StderrCapture log;
+  // A scroll command claiming one halfword in the last halfword of external
+  // work RAM: its arguments would lie past the region.
+  constexpr uint32_t kLastHalf = kEwramBase + kEwramSize - 2;
+  EventScript().Raw(0x8610).WriteTo(kLastHalf);
+  StartEvent(ConsoleAddress<const uint8_t>(kLastHalf), kEventKindSystem);
+  EXPECT_TRUE(RunToEnd(8));
+  EXPECT_EQ(gWorldMapStandIn.callCount, 0);
+  EXPECT_NE(log.Take().find("command runs past console memory"), std::string::npos);
+}
+
+TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
+  // A small scene: the camera glides to a node, the node appears, a route
+  // opens and the unit walks; each wait holds the scene until its piece is
+  // done.
+  gWorldMapStandIn.nodeX[4] = 200;
+  gWorldMapStandIn.nodeY[4] = 120;
+  const uint8_t* at = Place(EventScript()
+                                .Op(0x87, 0, {0, U(-1), U(-1), 4, 20, 0})
+                                .Op(0x89, 0)
+                                .Op(0x95, 0, {0, 4, 0})
+                                .Op(0x99, 0)
+                                .Op(0x90, 0, {0, 3, 0})
+                                .Op(0xA9, 0, {0, 0, 0, 0, 4, 0, 0})
+                                .Op(0xAC, 0, {0, 0})
+                                .Op(0xC1, 0)
+                                .End());
+  StartEvent(at, kEventKindWorldMap);
+  gWorldMapStandIn.scrollActive = 1;
+  gWorldMapStandIn.baseEntryActive = 1;
+  gWorldMapStandIn.autoMuActive = 1;
+  Frames(4);
+  EXPECT_TRUE(IsEventRunning());
+  gWorldMapStandIn.scrollActive = 0;
+  Frames(4);
+  EXPECT_TRUE(IsEventRunning()) << "held by the node entry";
+  gWorldMapStandIn.baseEntryActive = 0;
+  Frames(4);
+  EXPECT_TRUE(IsEventRunning()) << "held by the walk";
+  EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, 0);
+  gWorldMapStandIn.autoMuActive = 0;
+  EXPECT_TRUE(RunToEnd(8)) << DisassembleEventScript(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)));
+  EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, kWorldMapLeaveRequestA);
+  std::vector<std::string> routines;
+  for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
+  EXPECT_EQ(routines,
+            (std::vector<std::string>{"CenterCameraOnWorldPoint", "StartWorldMapScroll", "StartGmapBaseEntry",
+                                      "OpenWorldMapRoute", "StartGmapAutoMuDirect"}));
+}
+
+TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
+  // Skipping redraws the routes, and every wait ends its piece at once, so
+  // the rest of the scene runs within the frame.
+  const uint8_t* at = Place(EventScript()
+                                .Op(0x86, 0, {0, 0, 0, 100, 50, 30, 0})
+                                .Op(0x89, 0)
+                                .Op(0x90, 0, {0, 6, 0})
+                                .Op(0xAE, 0)
+                                .Op(0xC2, 0)
+                                .End());
+  StartEvent(at, kEventKindWorldMap);
+  gWorldMapStandIn.mainActive = 1;  // over the world map the skip needs no fade
+  gWorldMapStandIn.palFadeActive = 1;
+  for (int frame = 0; frame < 8 && gWorldMapStandIn.scrollActive == 0; ++frame) {
+    Frame();
+    if (gWorldMapStandIn.callCount > 0) gWorldMapStandIn.scrollActive = 1;  // the scroll started
+  }
+  ASSERT_TRUE(IsEventRunning());
+  gWorldMapStandIn.callCount = 0;
+  Frame(kKeyStart);
+  EXPECT_TRUE(RunToEnd(4));
+  std::vector<std::string> routines;
+  for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
+  EXPECT_EQ(routines, (std::vector<std::string>{"RedrawWorldMapRoutes", "EndWorldMapScroll",
+                                                "OpenWorldMapRoute", "EndGmapPalFade"}));
+  EXPECT_EQ(RecordedCalls()[2], (Call{"OpenWorldMapRoute", {6, 0}})) << "opened without its animation";
+  EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestB, kWorldMapLeaveRequestB);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The inventory-full screen (to the convoy or thrown away, its notice) and
+// the item stat window's description, stats and arrows.
+#include "mapplay/menus/item_discard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
+#include "engine/ui/common.h"
+#include "engine/ui/menu.h"
+#include "events/text/dialogue_box.h"
+#include "events/text/talk_engine.h"
+#include "mapplay/windows/map_popups.h"
+#include "port/core/io_registers.h"
+#include "rules/action_data.h"
+#include "rules/active_unit.h"
+#include "rules/battle_unit.h"
+#include "rules/convoy.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_screen_state.h"
+#include "screens/convoy_discard.h"
+#include "tests/engine/interface_test_support.h"
+#include "tests/rules/rules_fixture.h"
+
+namespace {
+
+constexpr int kUnitId = 1;
+constexpr int kNewKind = 6;
+constexpr int kReachableChapter = 3;
+constexpr int kNoConvoyChapter = 1;
+constexpr int kMarkerLayer = 4;
+constexpr int kStaffKind = 20;
+// The notices' messages and where their frames start.
+constexpr int kSentBefore = 25;
+constexpr int kSentAfter = 26;
+constexpr int kDiscardedBefore = 23;
+constexpr int kDiscardedAfter = 72;
+constexpr int kSentColumn = 7;
+constexpr int kDiscardedColumn = 5;
+
+const ProcCommand kHoldingParentScript[] = {
+    ProcCmdName("PARENT"),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+uint16_t Held(int kind) { return static_cast<uint16_t>(kind | 10 << 8); }
+
+class ItemDiscardTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ProcSystemInit();
+    ResetSpriteLists();
+    for (int kind = 1; kind <= 10; ++kind) rom_.PutItem(kind, Item(kind, 0, 9, 10, 1));
+    PutHelpBoxGraphics(rom_.Builder());
+    PutTestFont(rom_.Builder());
+    rom_.SetText(kSentBefore, "Sent");
+    rom_.SetText(kSentAfter, "off");
+    rom_.SetText(kDiscardedBefore, "Dropped");
+    rom_.SetText(kDiscardedAfter, "away");
+    rom_.Install();
+    InitKeyState(gKeyState);
+    InitDefaultFont();
+    ResetMenuOverrides();
+    GameOptions() = kOptionSoundEffectsOff;
+    gActionData = {};
+    gActionData.subject = kUnitId;
+    gMapScreenState.ConvoyOverflowItem = 0;
+    gConvoyDiscardStandIn = {};
+    ClearConvoy();
+    logicLock = 0;
+    unit_ = PlainUnit(kUnitId);
+    unit_->id = kUnitId;
+    parent_ = ProcSpawn(kHoldingParentScript, 3);
+  }
+
+  void Fill(std::initializer_list<int> kinds) {
+    int slot = 0;
+    for (int kind : kinds) unit_->items[slot++] = Held(kind);
+  }
+  std::vector<int> Kinds() const {
+    std::vector<int> kinds;
+    for (uint16_t item : unit_->items) {
+      if (item) kinds.push_back(item & 0xFF);
+    }
+    return kinds;
+  }
+  static std::vector<int> ConvoyKinds() {
+    std::vector<int> kinds;
+    for (uint16_t item : gConvoy) {
+      if (item) kinds.push_back(item & 0xFF);
+    }
+    return kinds;
+  }
+
+  static void Frame(uint16_t held) {
+    FeedKeyState(gKeyState, held);
+    ProcRunTree(gProcTreeRoots[3]);
+    ProcRunTree(gProcTreeRoots[0]);
+  }
+  static void Press(uint16_t key) {
+    Frame(key);
+    Frame(0);
+  }
+  static bool DiscardRunning() { return ProcFindByScript(kItemDiscardScript) != nullptr; }
+  // The notice the discard ends with, told by its frame's left column on
+  // row 8 (8-pixel glyphs, an item named by the empty message 0): "Sent a
+  // ... off" starts at column 7, "Dropped a ... away" at column 5; -1: no
+  // notice.
+  static int NoticeColumn() {
+    if (!ProcFindByScript(kMapNoticeScript)) return -1;
+    for (int column = 0; column < 32; ++column) {
+      if (BgMapBuffer(1)[8 * 32 + column]) return column;
+    }
+    return -1;
+  }
+
+  MapUnit* unit_ = nullptr;
+  Proc* parent_ = nullptr;
+};
+
+TEST_F(ItemDiscardTest, AnItemThatFitsIsGivenAndNothingOpens) {
+  Fill({1, 2});
+  StartItemDiscard(unit_, Held(kNewKind), parent_);
+  EXPECT_EQ(Kinds(), (std::vector<int>{1, 2, kNewKind}));
+  EXPECT_FALSE(DiscardRunning());
+  EXPECT_EQ(parent_->holdCount, 0);
+}
+
+TEST_F(ItemDiscardTest, TheChosenItemGoesToTheConvoyOrIsThrownAway) {
+  struct Case {
+    const char* name;
+    int chapter;
+    int row;
+    int answer;  // 0: the convoy menu asks nothing
+    std::vector<int> wantItems;
+    std::vector<int> wantConvoy;
+    int wantGivenAway;
+  };
+  const Case cases[] = {
+      {"to the convoy", kReachableChapter, 2, 0, {1, 2, 4, 5, kNewKind}, {3}, 3},
+      {"the new item to the convoy", kReachableChapter, 5, 0, {1, 2, 3, 4, 5}, {kNewKind}, kNewKind},
+      {"thrown away", kNoConvoyChapter, 0, 1, {2, 3, 4, 5, kNewKind}, {}, 1},
+      {"the new item thrown away", kNoConvoyChapter, 5, 1, {1, 2, 3, 4, 5}, {}, kNewKind},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ResetFontTiles();
+    ClearConvoy();
+    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    gPlayState.chapter = static_cast<uint8_t>(c.chapter);
+    Fill({1, 2, 3, 4, 5});
+    StartItemDiscard(unit_, Held(kNewKind), parent_);
+    EXPECT_EQ(parent_->holdCount, 1);
+    EXPECT_EQ(ActiveUnit(), unit_);
+    EXPECT_EQ(gMapScreenState.PendingNewItem, Held(kNewKind));
+    Frame(0);
+    MenuProc* menu = FindMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->definition, c.answer ? &ThrowAwayMenu : &ConvoyDiscardMenu);
+    for (int i = 0; i < c.row; ++i) Press(kKeyDown);
+    Press(kKeyA);
+    if (c.answer) {
+      EXPECT_TRUE(IsTalkRunning());
+      EXPECT_EQ(ActionDiscardSlot(), c.row);
+      SetDialogueChoice(c.answer);
+      EndTalk();
+    }
+    for (int i = 0; i < 4; ++i) Frame(0);
+    EXPECT_EQ(NoticeColumn(), c.answer ? kDiscardedColumn : kSentColumn);
+    EXPECT_TRUE(DiscardRunning()) << "until the notice closes";
+    Press(kKeyA);
+    Frame(0);
+    EXPECT_FALSE(DiscardRunning());
+    EXPECT_EQ(FindMenu(), nullptr);
+    EXPECT_EQ(parent_->holdCount, 0);
+    EXPECT_EQ(Kinds(), c.wantItems);
+    EXPECT_EQ(ConvoyKinds(), c.wantConvoy);
+    EXPECT_EQ(ActionDiscardItem() & 0xFF, c.wantGivenAway);
+    EXPECT_EQ(gConvoyDiscardStandIn.calls, 0);
+  }
+}
+
+TEST_F(ItemDiscardTest, NoKeepsTheQuestionsMenuAndBNeverCloses) {
+  for (int chapter : {kReachableChapter, kNoConvoyChapter}) {
+    SCOPED_TRACE(chapter);
+    ProcSystemInit();
+    ResetFontTiles();
+    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    gPlayState.chapter = static_cast<uint8_t>(chapter);
+    Fill({1, 2, 3, 4, 5});
+    StartItemDiscard(unit_, Held(kNewKind), parent_);
+    Frame(0);
+    Press(kKeyB);
+    Press(kKeyB);
+    EXPECT_NE(FindMenu(), nullptr);
+    if (chapter == kNoConvoyChapter) {
+      Press(kKeyA);
+      ASSERT_TRUE(IsTalkRunning());
+      SetDialogueChoice(2);
+      EndTalk();
+      for (int i = 0; i < 4; ++i) Frame(0);
+      EXPECT_NE(FindMenu(), nullptr);
+    }
+    EXPECT_TRUE(DiscardRunning());
+    EXPECT_EQ(Kinds(), (std::vector<int>{1, 2, 3, 4, 5}));
+  }
+}
+
+TEST_F(ItemDiscardTest, TheNoticeFollowsTheConvoyCountTakenAtOpening) {
+  struct Case {
+    const char* name;
+    int stored;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"99 items: the last place is taken, still sent", 99, true},
+      {"100 items: thrown away", 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ResetFontTiles();
+    ClearConvoy();
+    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    for (int i = 0; i < c.stored; ++i) gConvoy[i] = Held(7);
+    gPlayState.chapter = kReachableChapter;
+    Fill({1, 2, 3, 4, 5});
+    StartItemDiscard(unit_, Held(kNewKind), parent_);
+    Frame(0);
+    EXPECT_EQ(DiscardConvoyCount, c.stored);
+    Press(kKeyA);
+    if (!c.sent) {
+      SetDialogueChoice(1);
+      EndTalk();
+    }
+    for (int i = 0; i < 4; ++i) Frame(0);
+    EXPECT_EQ(CountConvoyItems(), 100);
+    EXPECT_EQ(NoticeColumn(), c.sent ? kSentColumn : kDiscardedColumn);
+    EXPECT_EQ(ActionDiscardItem() & 0xFF, 1);
+  }
+}
+
+class ItemStatWindowTest : public ItemDiscardTest {
+ protected:
+  void SetUp() override {
+    ItemDiscardTest::SetUp();
+    ResetSpriteLists();
+    DrawMapMarkerSprite(0, 0, 0);
+    DrawMapMarkerSprite(0, 0, 1);
+    // Newest first.
+    falling_ = gSpriteLayers.heads[kMarkerLayer].next->list;
+    rising_ = gSpriteLayers.heads[kMarkerLayer].next->next->list;
+    ResetSpriteLists();
+  }
+
+  // The arrows drawn in one frame of the window: (x, y, rising).
+  std::vector<std::tuple<int, int, bool>> Arrows() {
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[3]);
+    std::vector<std::tuple<int, int, bool>> arrows;
+    // The next layer's head, without a list, ends the layer's compositions.
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[kMarkerLayer].next; node && node->list;
+         node = node->next) {
+      EXPECT_TRUE(node->list == rising_ || node->list == falling_);
+      arrows.emplace_back(node->x, node->y, node->list == rising_);
+    }
+    std::sort(arrows.begin(), arrows.end());
+    return arrows;
+  }
+
+  const uint16_t* rising_ = nullptr;
+  const uint16_t* falling_ = nullptr;
+};
+
+TEST_F(ItemStatWindowTest, ArrowsCompareTheRowsStatsWithTheBaseline) {
+  struct Case {
+    const char* name;
+    bool weapon;
+    int attack, hit, critical, avoid;  // against a baseline of 10 each
+    std::vector<std::tuple<int, int, bool>> want;
+  };
+  // The window at column 15, row 10: arrows at (120 + 51 or 99, 80 + 24 or 40).
+  const Case cases[] = {
+      {"all equal", true, 10, 10, 10, 10, {}},
+      {"attack up, hit down", true, 12, 8, 10, 10, {{171, 104, true}, {171, 120, false}}},
+      {"critical up, avoid down", true, 10, 10, 11, 9, {{219, 104, true}, {219, 120, false}}},
+      {"no active weapon", false, 12, 8, 11, 9, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ResetFontTiles();
+    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    unit_->items[0] = 0;
+    if (c.weapon) {
+      rom_.PutItem(9, Item(9, kItemWeapon, 0, 30, 1));
+      rom_.Install();
+      unit_->items[0] = Held(9);
+    }
+    StartItemStatWindow(parent_, unit_, 15, 10);
+    gBattleTarget.attack = gBattleTarget.hit = gBattleTarget.critical = gBattleTarget.avoid = 10;
+    gBattleActor.attack = static_cast<int16_t>(c.attack);
+    gBattleActor.hit = static_cast<int16_t>(c.hit);
+    gBattleActor.critical = static_cast<int16_t>(c.critical);
+    gBattleActor.avoid = static_cast<int16_t>(c.avoid);
+    auto want = c.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Arrows(), want);
+    EndItemStatWindow();
+    EXPECT_EQ(ProcFindByScript(kItemStatWindowScript), nullptr);
+  }
+}
+
+TEST_F(ItemStatWindowTest, DescribedKindsResetTheStatsAndWeaponsComputeThem) {
+  rom_.PutItem(9, Item(9, kItemWeapon, 0, 30, 1));
+  for (int type : {4, 9, 11, 12}) rom_.PutItem(kStaffKind + type, Item(kStaffKind + type, 0, type, 10, 1));
+  ItemSheet strong = Item(10, kItemWeapon, 0, 30, 1);
+  strong.might = 20;
+  rom_.PutItem(10, strong);
+  rom_.Install();
+  Fill({9, 10, kStaffKind + 4, kStaffKind + 9, kStaffKind + 11});
+  gMapScreenState.PendingNewItem = Held(kStaffKind + 12);
+  StartItemStatWindow(parent_, unit_, 15, 10);
+  const int baseline = gBattleTarget.attack;
+  for (int row : {2, 3, 4, 5}) {
+    SCOPED_TRACE(row);
+    gBattleActor.attack = static_cast<int16_t>(baseline + 5);
+    DrawDiscardItemStats(row);
+    EXPECT_EQ(gBattleActor.attack, baseline);
+    EXPECT_TRUE(Arrows().empty());
+  }
+  DrawDiscardItemStats(1);
+  EXPECT_EQ(gBattleActor.attack, baseline + 20);
+  EXPECT_EQ(Arrows(), (std::vector<std::tuple<int, int, bool>>{{171, 104, true}}));
+  DrawDiscardItemStats(0);
+  EXPECT_TRUE(Arrows().empty());
+}
+
+}  // namespace

@@ -1,0 +1,581 @@
+// The battle forecast window: strike marks and effective flags, the numbers
+// both layouts show, where the window goes and how it slides, the flash
+// palettes, the setting that turns it off, and A given back on every way
+// the window closes.
+#include "mapplay/windows/forecast_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/ui/common.h"
+#include "mapplay/windows/window_staging.h"
+#include "port/core/io_registers.h"
+#include "rules/battle_unit.h"
+#include "rules/mapview/map_screen_state.h"
+#include "tests/engine/interface_test_support.h"
+#include "tests/rules/map_fixture.h"
+
+namespace {
+
+constexpr uint32_t kCompactFrame = 0x087B6B9C;
+constexpr uint32_t kDetailedFrame = 0x087B6CE0;
+constexpr uint32_t kIconPalettes = 0x087AA9C0;
+
+constexpr int kSword = 1;
+constexpr int kBrave = 2;
+constexpr int kUnbreakable = 3;
+constexpr int kSlayer = 4;  // effective against class 5
+constexpr int kNoDamageKind = 181;
+constexpr int kPlainClass = 1;
+constexpr int kListedClass = 5;
+constexpr int kShieldingClass = 43;
+
+constexpr uint32_t kDetailedSetting = 1u << 19;
+constexpr uint32_t kNoWindowSetting = 2u << 19;
+constexpr uint32_t kThirdSetting = 3u << 19;
+
+constexpr int kNumberColor = 2;
+constexpr int kBlank = -1;
+
+// Icon palette 0's colours 1..15 as red, green and blue.
+constexpr int kIconChannels[15][3] = {{0, 0, 0},    {1, 2, 3},    {31, 31, 31}, {25, 26, 27}, {28, 29, 30},
+                                      {22, 23, 24}, {10, 20, 30}, {30, 20, 10}, {19, 0, 31},  {24, 25, 28},
+                                      {27, 28, 16}, {4, 9, 13},   {31, 0, 15},  {26, 18, 7},  {29, 5, 21}};
+
+std::vector<uint8_t> IconPalette() {
+  std::vector<uint8_t> bytes = {0, 0};
+  for (const auto& c : kIconChannels) {
+    const int color = c[0] | c[1] << 5 | c[2] << 10;
+    bytes.push_back(static_cast<uint8_t>(color));
+    bytes.push_back(static_cast<uint8_t>(color >> 8));
+  }
+  return bytes;
+}
+
+const ProcCommand kParentScript[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
+uint16_t Held(int kind, int uses) { return static_cast<uint16_t>(kind | uses << 8); }
+
+// A frame block of width x height entries, every one of them nonzero.
+std::vector<uint8_t> FrameBlock(int width, int height) {
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1)};
+  for (int i = 0; i < width * height; ++i) {
+    bytes.push_back(static_cast<uint8_t>(i + 1));
+    bytes.push_back(0);
+  }
+  return bytes;
+}
+
+// The two glyphs of a number's places: kBlank where nothing is drawn.
+struct Shown {
+  int tens;
+  int units;
+};
+constexpr Shown kDashes = {kDashGlyph, kDashGlyph};
+constexpr Shown kHundred = {kHundredGlyphs, kHundredGlyphs + 1};
+constexpr Shown Number(int n) { return n < 10 ? Shown{kBlank, n} : Shown{n / 10, n % 10}; }
+
+class ForecastWindowTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    ProcSystemInit();
+    ResetSpriteLists();
+    for (int number : {kPlainClass, kListedClass, kShieldingClass}) rom_.PutClass(number, Class(number));
+    rom_.PutCharacter(1, Character(1, kPlainClass));
+    rom_.PutCharacter(2, Character(2, kPlainClass));
+    rom_.PutItem(kSword, Item(kSword, kItemWeapon, 0, 40, 1));
+    rom_.PutItem(kBrave, Item(kBrave, kItemWeapon, 0, 40, 1));
+    rom_.PutItem(kUnbreakable, Item(kUnbreakable, kItemWeapon | kItemUnbreakable, 0, 40, 1));
+    ItemSheet slayer = Item(kSlayer, kItemWeapon, 0, 40, 1);
+    slayer.effectiveness = rom_.AddClassList({kListedClass});
+    rom_.PutItem(kSlayer, slayer);
+    rom_.PutItem(kNoDamageKind, Item(kNoDamageKind, kItemWeapon, 0, 40, 1));
+    rom_.PutSpecialClassList(rules_rom::kShieldedClasses, {kListedClass});
+    rom_.PutBytes(kCompactFrame, FrameBlock(10, 16));
+    rom_.PutBytes(kDetailedFrame, FrameBlock(10, 20));
+    rom_.PutBytes(kIconPalettes, IconPalette());
+    PutHelpBoxGraphics(rom_.Builder());
+    MapPlan plan;
+    plan.eventData.assign(256, 0);
+    AddChapterMap(1, plan);
+    LoadMap(1);
+    InitKeyState(gKeyState);
+    InitDefaultFont();
+    GameOptions() = kOptionSoundEffectsOff;
+    gPlayState.eventPending[0] = gPlayState.eventPending[1] = 0;
+    gMapScreenState.cameraX = 0;
+    SetUnits();
+  }
+
+  // An armed actor at (2, 2) against an armed enemy at (7, 2): screen x 112.
+  static void SetUnits() {
+    gBattleActor = BattleUnit{};
+    gBattleTarget = BattleUnit{};
+    BattleUnit* units[] = {&gBattleActor, &gBattleTarget};
+    for (int i = 0; i < 2; ++i) {
+      BattleUnit& u = *units[i];
+      u.unit.character = CharacterSheetOf(i + 1);
+      u.unit.unitClass = ClassSheetOf(kPlainClass);
+      u.weapon = u.weaponBefore = Held(kSword, 30);
+    }
+    gBattleActor.unit.id = 1;
+    gBattleActor.unit.x = 2;
+    gBattleTarget.unit.id = 0x81;
+    gBattleTarget.unit.x = 7;
+    gBattleActor.hpBefore = 25;
+    gBattleActor.attack = 12;
+    gBattleActor.defense = 4;
+    gBattleActor.attackSpeed = 10;
+    gBattleActor.battleHit = 85;
+    gBattleActor.battleCritical = 5;
+    gBattleTarget.hpBefore = 18;
+    gBattleTarget.attack = 9;
+    gBattleTarget.defense = 3;
+    gBattleTarget.attackSpeed = 8;
+    gBattleTarget.battleHit = 70;
+    gBattleTarget.battleCritical = 0;
+  }
+
+  static void RunFrame() {
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[3]);
+  }
+  static Proc* WindowProc() { return ProcFindByScript(kForecastWindowScript); }
+  static ForecastWindowProc* Window() { return FirstProcState<ForecastWindowProc>(kForecastWindowScript); }
+
+  // Opens the window and runs its set-up frame.
+  static void Open() {
+    OpenBattleForecast(nullptr);
+    RunFrame();
+  }
+
+  // The screen columns of BG1's row 0 that show the window's frame.
+  static std::string ShownColumns() {
+    const uint16_t* row = BgMapBuffer(1);
+    int first = -1;
+    int last = -1;
+    for (int column = 0; column < 32; ++column) {
+      if (row[column] == 0) continue;
+      if (first < 0) first = column;
+      last = column;
+    }
+    return first < 0 ? "none" : std::to_string(first) + "-" + std::to_string(last);
+  }
+
+  static uint16_t GlyphEntry(int color, int index) {
+    return static_cast<uint16_t>(CurrentFont()->tileBase + 2 * AllocSpecialGlyphTile(color, index));
+  }
+  static void ExpectShown(int row, int unitsColumn, Shown shown) {
+    SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(unitsColumn));
+    const uint16_t* text = gWindowStagingMaps.text[row];
+    EXPECT_EQ(text[unitsColumn - 1], shown.tens == kBlank ? 0 : GlyphEntry(kNumberColor, shown.tens));
+    EXPECT_EQ(text[unitsColumn], GlyphEntry(kNumberColor, shown.units));
+  }
+};
+
+TEST_F(ForecastWindowTest, MarksCountTheStrikesTheWeaponHasUsesFor) {
+  struct Case {
+    const char* name;
+    uint16_t weapon;  // before the battle; 0 with `broke` 0: no weapon
+    uint8_t broke;
+    uint32_t attributes;
+    int actorSpeed;  // the target's is 10
+    int wantMarks;
+  };
+  const Case cases[] = {
+      {"one use and a follow-up", Held(kSword, 1), 0, 0, 20, 1},
+      {"two uses and a follow-up", Held(kSword, 2), 0, 0, 20, 2},
+      {"many uses, no follow-up", Held(kSword, 30), 0, 0, 12, 1},
+      {"brave with two uses and a follow-up", Held(kBrave, 2), 0, kItemBrave, 20, 2},
+      {"brave, three uses and a follow-up", Held(kBrave, 3), 0, kItemBrave, 20, 4},
+      {"brave, three uses, no follow-up", Held(kBrave, 3), 0, kItemBrave, 10, 2},
+      {"brave with one use", Held(kBrave, 1), 0, kItemBrave, 20, 2},
+      {"unbreakable counts 255 uses", Held(kUnbreakable, 0), 0, 0, 20, 2},
+      {"no uses left", Held(kSword, 0), 0, 0, 20, 0},
+      {"no weapon", 0, 0, 0, 20, 0},
+      {"broke in the battle", Held(kSword, 2), 1, 0, 20, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUnits();
+    gBattleActor.weapon = c.broke ? 0 : c.weapon;
+    gBattleActor.weaponBefore = c.weapon;
+    gBattleActor.weaponBroke = c.broke;
+    gBattleActor.weaponAttributes = c.attributes;
+    gBattleActor.attackSpeed = static_cast<int16_t>(c.actorSpeed);
+    gBattleTarget.attackSpeed = 10;
+    ForecastWindowProc window{};
+    window.actorMarks = window.targetMarks = 9;
+    ComputeForecastMarks(&window);
+    EXPECT_EQ(window.actorMarks, c.wantMarks);
+    EXPECT_EQ(window.targetMarks, 1) << "the slower side strikes once";
+  }
+  // The roles swap for the target.
+  SetUnits();
+  gBattleActor.attackSpeed = 3;
+  ForecastWindowProc window{};
+  ComputeForecastMarks(&window);
+  EXPECT_EQ(window.actorMarks, 1);
+  EXPECT_EQ(window.targetMarks, 2);
+}
+
+TEST_F(ForecastWindowTest, EffectiveFlagsNeedAWeapon) {
+  struct Case {
+    const char* name;
+    int actorWeapon;  // kind; 0: none (the slayer held before the battle)
+    int actorClass;
+    int targetClass;
+    uint32_t attributes;
+    int triangleBonus;
+    int wantActor;
+  };
+  const Case cases[] = {
+      {"plain", kSword, kPlainClass, kPlainClass, 0, 0, 0},
+      {"a weapon effective against the class", kSlayer, kPlainClass, kListedClass, 0, 0, 1},
+      {"the same weapon against another class", kSlayer, kPlainClass, kPlainClass, 0, 0, 0},
+      {"a shielding class against a listed one", kSword, kShieldingClass, kListedClass, 0, 0, 1},
+      {"a reversed triangle with a hit bonus", kSword, kPlainClass, kPlainClass, kItemReverseTriangle, 15, 1},
+      {"a reversed triangle with a hit penalty", kSword, kPlainClass, kPlainClass, kItemReverseTriangle, -15,
+       0},
+      {"a hit bonus without the reversal", kSword, kPlainClass, kPlainClass, 0, 15, 0},
+      {"no weapon", 0, kPlainClass, kListedClass, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUnits();
+    gBattleActor.weapon = c.actorWeapon ? Held(c.actorWeapon, 30) : 0;
+    gBattleActor.weaponBefore = Held(c.actorWeapon ? c.actorWeapon : kSlayer, 30);
+    gBattleActor.weaponAttributes = c.attributes;
+    gBattleActor.triangleHitBonus = static_cast<int8_t>(c.triangleBonus);
+    gBattleActor.unit.unitClass = ClassSheetOf(c.actorClass);
+    gBattleTarget.unit.unitClass = ClassSheetOf(c.targetClass);
+    ForecastWindowProc window{};
+    window.actorEffective = window.targetEffective = 9;
+    ComputeForecastMarks(&window);
+    EXPECT_EQ(window.actorEffective, c.wantActor);
+    EXPECT_EQ(window.targetEffective, 0);
+  }
+  SetUnits();
+  gBattleTarget.weapon = gBattleTarget.weaponBefore = Held(kSlayer, 30);
+  gBattleActor.unit.unitClass = ClassSheetOf(kListedClass);
+  ForecastWindowProc window{};
+  ComputeForecastMarks(&window);
+  EXPECT_EQ(window.actorEffective, 0);
+  EXPECT_EQ(window.targetEffective, 1);
+}
+
+TEST_F(ForecastWindowTest, ATargetOnTheCentreKeepsTheWindowRightAndAMoveLeftSlidesItOutAndIn) {
+  Open();
+  std::vector<std::string> shown = {ShownColumns()};
+  for (int frame = 0; frame < 4; ++frame) {
+    RunFrame();
+    shown.push_back(ShownColumns());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"24-29", "22-29", "21-29", "20-29", "20-29"}));
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->side, 0);
+  EXPECT_EQ(Window()->column, 20);
+  EXPECT_EQ(Window()->layout, kForecastCompact);
+
+  // Left of the centre: side +1 differs from 0, so the window slides out and
+  // comes back on the same right half.
+  gBattleTarget.unit.x = 5;
+  SignalForecastRefresh();
+  shown.clear();
+  for (int frame = 0; frame < 10; ++frame) {
+    RunFrame();
+    shown.push_back(ShownColumns());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"20-29", "21-29", "22-29", "24-29", "none", "24-29", "22-29",
+                                             "21-29", "20-29", "20-29"}));
+  EXPECT_EQ(Window()->side, 1);
+  EXPECT_EQ(Window()->column, 20);
+  EXPECT_EQ(Window()->refreshRequest, 0);
+
+  // A refresh on the same side redraws in place.
+  gBattleTarget.unit.x = 4;
+  SignalForecastRefresh();
+  RunFrame();
+  EXPECT_EQ(ShownColumns(), "20-29");
+  EXPECT_EQ(Window()->refreshRequest, 0);
+  EXPECT_EQ(Window()->frameCounter, 0);
+
+  // Right of the centre: the window goes to the left half.
+  gBattleTarget.unit.x = 10;
+  SignalForecastRefresh();
+  for (int frame = 0; frame < 9; ++frame) RunFrame();
+  EXPECT_EQ(ShownColumns(), "0-9");
+  EXPECT_EQ(Window()->side, -1);
+  EXPECT_EQ(Window()->column, 0);
+
+  CloseBattleForecast();
+  for (int frame = 0; frame < 4; ++frame) RunFrame();
+  EXPECT_EQ(ShownColumns(), "none");
+  RunFrame();
+  EXPECT_EQ(WindowProc(), nullptr);
+}
+
+TEST_F(ForecastWindowTest, CompactNumbers) {
+  struct Case {
+    const char* name;
+    void (*change)();
+    Shown targetHp, actorHp;
+    Shown targetDamage, actorDamage;
+    Shown targetHit, actorHit;
+    Shown targetCrit, actorCrit;
+  };
+  const Case cases[] = {
+      {"plain", [] {}, Number(18), Number(25), Number(5), Number(9), Number(70), Number(85), Number(0),
+       Number(5)},
+      {"100 hit points show dashes", [] { gBattleTarget.hpBefore = 100; }, kDashes, Number(25), Number(5),
+       Number(9), Number(70), Number(85), Number(0), Number(5)},
+      {"a rate of 100 has its own glyphs", [] { gBattleActor.battleHit = 100; }, Number(18), Number(25),
+       Number(5), Number(9), Number(70), kHundred, Number(0), Number(5)},
+      {"no damage below zero, no negative critical",
+       [] {
+         gBattleActor.attack = 1;
+         gBattleActor.battleCritical = -7;
+       },
+       Number(18), Number(25), Number(5), Number(0), Number(70), Number(85), Number(0), Number(0)},
+      {"item 181 shows no damage or critical", [] { gBattleActor.weapon = Held(kNoDamageKind, 1); },
+       Number(18), Number(25), Number(5), kDashes, Number(70), Number(85), Number(0), kDashes},
+      {"a weaponless target", [] { gBattleTarget.weapon = 0; }, Number(18), Number(25), kDashes, Number(9),
+       kDashes, Number(85), kDashes, Number(5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    SetUnits();
+    c.change();
+    Open();
+    ExpectShown(3, 2, c.targetHp);
+    ExpectShown(3, 8, c.actorHp);
+    ExpectShown(5, 2, c.targetDamage);
+    ExpectShown(5, 8, c.actorDamage);
+    ExpectShown(7, 2, c.targetHit);
+    ExpectShown(7, 8, c.actorHit);
+    ExpectShown(9, 2, c.targetCrit);
+    ExpectShown(9, 8, c.actorCrit);
+    EXPECT_EQ(gWindowStagingMaps.text[3][4], GlyphEntry(3, 34));
+    EXPECT_EQ(gWindowStagingMaps.text[3][5], GlyphEntry(3, 35));
+  }
+  // The weaponless target keeps the dashes' 255s in its battle unit.
+  EXPECT_EQ(gBattleTarget.battleHit, 255);
+  EXPECT_EQ(gBattleTarget.battleCritical, 255);
+  EXPECT_EQ(gBattleTarget.attack, 9);
+}
+
+TEST_F(ForecastWindowTest, DetailedLayoutShowsEveryValueAndDashesForAWeaponlessTarget) {
+  GameOptions() |= kDetailedSetting;
+  gBattleTarget.weapon = 0;
+  gBattleActor.weapon = Held(kNoDamageKind, 1);  // no rule for it here
+  Open();
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->layout, kForecastDetailed);
+  EXPECT_EQ(gBattleTarget.attack, 255);
+  EXPECT_EQ(gBattleTarget.battleHit, 255);
+  EXPECT_EQ(gBattleTarget.battleCritical, 255);
+  ExpectShown(3, 2, Number(18));
+  ExpectShown(3, 8, Number(25));
+  ExpectShown(5, 2, kDashes);
+  ExpectShown(5, 8, Number(12));
+  ExpectShown(7, 2, Number(3));
+  ExpectShown(7, 8, Number(4));
+  ExpectShown(9, 2, kDashes);
+  ExpectShown(9, 8, Number(85));
+  ExpectShown(11, 2, kDashes);
+  ExpectShown(11, 8, Number(5));
+  ExpectShown(13, 2, Number(8));
+  ExpectShown(13, 8, Number(10));
+  for (int frame = 0; frame < 4; ++frame) RunFrame();
+  EXPECT_NE(BgMapBuffer(1)[19 * 32 + 25], 0) << "twenty rows shown";
+  EXPECT_TRUE(QueuedInLayer(4).empty()) << "no marks in the detailed layout";
+}
+
+TEST_F(ForecastWindowTest, AFrameBlockWiderThanItsMapIsDrawnEmptyAndReportedOnce) {
+  rom_.PutBytes(kCompactFrame, FrameBlock(33, 1));
+  rom_.Install();
+  StderrCapture log;
+  Open();
+  gBattleTarget.unit.x = 5;  // to the other side: the window is drawn again
+  SignalForecastRefresh();
+  for (int frame = 0; frame < 12; ++frame) RunFrame();
+  const std::string written = log.Take();
+  size_t reports = 0;
+  for (size_t at = written.find("forecast window"); at != std::string::npos;
+       at = written.find("forecast window", at + 1)) {
+    ++reports;
+  }
+  EXPECT_EQ(reports, 1u) << written;
+  EXPECT_EQ(ShownColumns(), "none");
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->side, 1);
+}
+
+TEST_F(ForecastWindowTest, FlashPalettesBrightenEachChannelByThreeASteps) {
+  BuildForecastFlashPalettes();
+  for (int k = 0; k < kForecastFlashPaletteCount; ++k) {
+    for (int i = 1; i < 16; ++i) {
+      SCOPED_TRACE("variant " + std::to_string(k) + " colour " + std::to_string(i));
+      const uint16_t got = ForecastFlashPalettes[k][i];
+      for (int channel = 0; channel < 3; ++channel) {
+        const int want = std::min(31, kIconChannels[i - 1][channel] + 3 * k);
+        EXPECT_EQ(got >> (5 * channel) & 31, want);
+      }
+    }
+  }
+  EXPECT_EQ(gPaletteBuffer[3 * 16 + 2], 1 | 2 << 5 | 3 << 10) << "icon palette 0 in background palette 3";
+}
+
+TEST_F(ForecastWindowTest, TheSettingChoosesTheLayoutOrNoWindowAtAll) {
+  struct Case {
+    const char* name;
+    uint32_t setting;
+    int wantLayout;  // 0: no window
+  };
+  const Case cases[] = {
+      {"compact", 0, kForecastCompact},
+      {"detailed", kDetailedSetting, kForecastDetailed},
+      {"none", kNoWindowSetting, 0},
+      {"the fourth value is compact", kThirdSetting, kForecastCompact},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    GameOptions() = kOptionSoundEffectsOff | c.setting;
+    Proc* parent = ProcSpawn(kParentScript, 3);
+    Open();
+    if (c.wantLayout == 0) {
+      EXPECT_EQ(WindowProc(), nullptr);
+      const int running = ProcCountByScript(nullptr);
+      SignalForecastRefresh();
+      CloseBattleForecast();
+      EXPECT_EQ(ShowForecastHelp(parent), 0);
+      EXPECT_EQ(ProcCountByScript(nullptr), running);
+      EXPECT_EQ(parent->holdCount, 0);
+      continue;
+    }
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->layout, c.wantLayout);
+    EXPECT_EQ(Window()->open, 1);
+  }
+}
+
+TEST_F(ForecastWindowTest, APendingTutorialIgnoresAUntilTheSlideInAndEveryCloseGivesItBack) {
+  struct Case {
+    const char* name;
+    int framesBeforeClose;
+    bool ignoredAtClose;
+  };
+  const Case cases[] = {
+      {"closed before the set-up", 0, true},
+      {"closed during the slide-in", 2, true},
+      {"closed after the slide-in", 6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    SetIgnoredKeys(kKeyB);
+    gPlayState.eventPending[1] = 1;       // armed, first scripted event
+    gPlayState.eventPending[0] = 5 << 4;  // for the forecast
+    OpenBattleForecast(nullptr);
+    EXPECT_EQ(GetIgnoredKeys(), kKeyA | kKeyB);
+    for (int frame = 0; frame < c.framesBeforeClose; ++frame) RunFrame();
+    EXPECT_EQ((GetIgnoredKeys() & kKeyA) != 0, c.ignoredAtClose);
+    CloseBattleForecast();
+    for (int frame = 0; frame < 6 && WindowProc(); ++frame) RunFrame();
+    EXPECT_EQ(WindowProc(), nullptr);
+    EXPECT_EQ(GetIgnoredKeys(), kKeyB);
+  }
+  // Without a pending tutorial A is left alone.
+  ProcSystemInit();
+  SetIgnoredKeys(kKeyA);
+  OpenBattleForecast(nullptr);
+  CloseBattleForecast();
+  EXPECT_EQ(GetIgnoredKeys(), kKeyA);
+}
+
+TEST_F(ForecastWindowTest, CompactWindowBobsItsMarksAndFlashesEffectiveWeapons) {
+  gBattleActor.attackSpeed = 20;  // a follow-up: x2
+  gBattleActor.triangleHitBonus = -15;
+  gBattleTarget.triangleHitBonus = 15;
+  gBattleTarget.weapon = gBattleTarget.weaponBefore = Held(kSlayer, 30);
+  gBattleActor.unit.unitClass = ClassSheetOf(kListedClass);
+  Open();
+  for (int frame = 0; frame < 4; ++frame) RunFrame();  // slid in; the first idle frame
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->actorMarks, 2);
+  EXPECT_EQ(Window()->targetMarks, 1);
+  EXPECT_EQ(Window()->targetEffective, 1);
+  EXPECT_EQ(Window()->frameCounter, 1);
+  // The triangle arrows, the target's first; then the actor's x2, which with
+  // the sine table all zeros sits at dx -3, dy 0.
+  const std::vector<QueuedSprite> queued = QueuedInLayer(4);
+  ASSERT_EQ(queued.size(), 3u);
+  EXPECT_EQ(queued[0].x, 160 + 67);
+  EXPECT_EQ(queued[0].y, 88);
+  EXPECT_EQ(queued[1].x, 160 + 19);
+  EXPECT_EQ(queued[1].y, 8);
+  EXPECT_EQ(queued[2].x, 160 - 3 + 72);
+  EXPECT_EQ(queued[2].y, 40);
+  EXPECT_EQ(queued[2].tileBase, 0x22E8);
+  // Frame 1 of the flash table: variant 1 in the target's icon palette, the
+  // actor's plain.
+  EXPECT_EQ(gPaletteBuffer[4 * 16 + 1], ForecastFlashPalettes[1][1]);
+  EXPECT_EQ(gPaletteBuffer[3 * 16 + 1], ForecastFlashPalettes[0][1]);
+}
+
+TEST_F(ForecastWindowTest, WeaponHelpTextsFollowTheTriangleAndTheEffectiveFlag) {
+  struct Case {
+    const char* name;
+    int bonus;
+    uint8_t effective;
+    int want;
+  };
+  const Case cases[] = {
+      {"neutral", 0, 0, 1357},
+      {"advantage", 15, 0, 1359},
+      {"disadvantage", -15, 0, 1361},
+      {"effective", 0, 1, 1358},
+      {"effective, advantage", 15, 1, 1360},
+      {"effective, disadvantage", -15, 1, 1361},
+  };
+  Open();
+  ASSERT_NE(Window(), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gBattleActor.triangleHitBonus = static_cast<int8_t>(c.bonus);
+    gBattleTarget.triangleHitBonus = static_cast<int8_t>(c.bonus);
+    Window()->actorEffective = c.effective;
+    Window()->targetEffective = c.effective;
+    HelpBoxProc box{};
+    ActorWeaponHelpText(&box);
+    EXPECT_EQ(box.textId, c.want);
+    box = HelpBoxProc{};
+    TargetWeaponHelpText(&box);
+    EXPECT_EQ(box.textId, c.want);
+  }
+  // R starts the browser under the selection, at the hit points.
+  Proc* parent = ProcSpawn(kParentScript, 3);
+  EXPECT_EQ(ShowForecastHelp(parent), 0);
+  EXPECT_EQ(parent->holdCount, 1);
+  Window()->refreshRequest = 1;
+  Proc* other = ProcSpawn(kParentScript, 3);
+  ShowForecastHelp(other);
+  EXPECT_EQ(other->holdCount, 0) << "nothing while a refresh is pending";
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The record-mode ending and the post-game joins.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/bit_field.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "events/event_flags.h"
+#include "flow/world_map.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/play_records.h"
+#include "rules/unit_create.h"
+#include "tests/rules/rules_fixture.h"
+
+namespace {
+
+constexpr uint32_t kJoinDefinitions = 0x08FCE060;
+
+std::vector<std::string> RecordedRoutines() {
+  std::vector<std::string> routines;
+  for (int i = 0; i < gWorldMapStandIn.callCount && i < kWorldMapCallCapacity; ++i)
+    routines.push_back(gWorldMapStandIn.calls[i].routine);
+  return routines;
+}
+
+constexpr ProcCommand kWaitingParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
+class RecordModeEndingTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ProcSystemInit();
+    ResetWorldMapStandIn();
+    gPlayState.flags = 0;
+  }
+
+  // Frames until the controller is handed its next action; -1 past 200.
+  static int FramesUntilHandedBack() {
+    Proc* parent = ProcSpawn(kWaitingParent, 3);
+    StartRecordModeEnding(parent);
+    for (int frame = 1; frame <= 200; ++frame) {
+      ProcRunTree(gProcTreeRoots[3]);
+      if (gWorldMapStandIn.callCount > 0) return frame;
+    }
+    return -1;
+  }
+};
+
+TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
+  struct Case {
+    const char* name;
+    uint8_t flags;
+    std::vector<std::string> routines;
+    int animationLocks;  // the game-end scene locks the map's animations
+  };
+  const Case cases[] = {
+      {"the game-end scene plays", 0, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 1},
+      {"flag bit 3: no scene", kPlayStateSuspendOff, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 0},
+      {"flag bit 7: no scene", kPlayStateOnExtraMap, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    gPlayState.flags = c.flags;
+    gMapScreenState.animationLockCount = 0;
+    const int frames = FramesUntilHandedBack();
+    EXPECT_GE(frames, 120) << "30 + 10 + 80 frames of waits";
+    EXPECT_LE(frames, 124);
+    EXPECT_EQ(RecordedRoutines(), c.routines);
+    EXPECT_EQ(gMapScreenState.animationLockCount, c.animationLocks);
+    for (int i = 0; i < gWorldMapStandIn.callCount; ++i) {
+      if (std::string(gWorldMapStandIn.calls[i].routine) != "SetGameCtrlNextAction") continue;
+      ASSERT_EQ(gWorldMapStandIn.calls[i].argumentCount, 1);
+      EXPECT_EQ(gWorldMapStandIn.calls[i].arguments[0], 0);
+    }
+  }
+}
+
+class PostGameJoinTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    for (int character = 1; character <= 12; ++character)
+      rom_.PutCharacter(character, Character(character, 1));
+    rom_.PutClass(1, Class(1));
+    for (int k = 0; k < 10; ++k) {
+      UnitDefinition definition{};
+      definition.character = static_cast<uint8_t>(1 + k);
+      WriteBitField(definition.word, 0, 32, static_cast<uint32_t>(1 << 3 | (1 + k) << 8 | 2 << 14));
+      rom_.Builder().PutRecord(kJoinDefinitions + 40 * static_cast<uint32_t>(k), definition);
+    }
+    rom_.Install();
+    ProcSystemInit();  // a joining unit is announced by a popup
+    ClearPermanentEventFlags();
+    gPlayState.flags = kPlayStatePostGame;
+  }
+
+  static int ArmySize() {
+    int count = 0;
+    for (int id = 1; id < 64; ++id) {
+      const MapUnit* unit = UnitBySlot(id);
+      count += unit && unit->character;
+    }
+    return count;
+  }
+};
+
+TEST_F(PostGameJoinTest, TheFirstFlaggedCharacterNotInTheArmyJoins) {
+  RaiseEventFlag(103 + 2);  // character 3
+  RaiseEventFlag(103 + 5);  // character 6
+  EXPECT_EQ(JoinPostGameCharacters(nullptr), 1);
+  ASSERT_NE(FindNextUnitByCharacter(3, 0), nullptr);
+  EXPECT_EQ(FindNextUnitByCharacter(6, 0), nullptr);
+  EXPECT_EQ(JoinPostGameCharacters(nullptr), 1) << "character 3 is in the army now";
+  EXPECT_NE(FindNextUnitByCharacter(6, 0), nullptr);
+  EXPECT_EQ(JoinPostGameCharacters(nullptr), 0);
+  EXPECT_EQ(ArmySize(), 2);
+}
+
+TEST_F(PostGameJoinTest, NobodyJoinsOutsideThePostGameOrWithoutAFlag) {
+  EXPECT_EQ(JoinPostGameCharacters(nullptr), 0) << "no flag";
+  RaiseEventFlag(103 + 9);
+  gPlayState.flags = 0;
+  EXPECT_EQ(JoinPostGameCharacters(nullptr), 0) << "not the post-game";
+  EXPECT_EQ(ArmySize(), 0);
+  gPlayState.flags = kPlayStatePostGame;
+  EXPECT_EQ(JoinPostGameCharacters(nullptr), 1);
+  EXPECT_NE(FindNextUnitByCharacter(10, 0), nullptr);
+}
+
+}  // namespace
