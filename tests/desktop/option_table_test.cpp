@@ -16,7 +16,7 @@
 #include "desktop/settings.h"
 #include "desktop/shell_menu.h"
 #include "tests/desktop/shell_fixture.h"
-#include "tests/desktop/temp_dir.h"
+#include "tests/harness/temp_dir.h"
 
 namespace {
 

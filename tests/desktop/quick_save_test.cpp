@@ -15,8 +15,8 @@
 #include "port/core/fresh_state.h"
 #include "port/core/hardware_state.h"
 #include "port/core/memory_map.h"
-#include "tests/desktop/temp_dir.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace {
 

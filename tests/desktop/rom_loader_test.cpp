@@ -16,8 +16,8 @@
 #include "desktop/last_frame.h"
 #include "desktop/rom_chooser.h"
 #include "desktop/settings.h"
-#include "tests/desktop/temp_dir.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "desktop/file_paths.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
-#include "tests/desktop/temp_dir.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace {
 

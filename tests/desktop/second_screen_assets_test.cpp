@@ -12,7 +12,7 @@
 #include "engine/text/messages.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_sprites.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

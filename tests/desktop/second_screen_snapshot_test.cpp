@@ -17,7 +17,7 @@
 #include "rules/active_unit.h"
 #include "rules/battle_unit.h"
 #include "rules/mapview/map_camera.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "desktop/second_screen_snapshot.h"
 #include "engine/core/proc.h"
 #include "rules/mapview/map_sprites.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "desktop/file_paths.h"
-#include "tests/desktop/temp_dir.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "desktop/shell_presentation.h"
 #include "port/core/host_hooks.h"
 #include "port/core/port_requests.h"
-#include "tests/desktop/temp_dir.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 class ShellTest : public ConsoleTest {
  protected:

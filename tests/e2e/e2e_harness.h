@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/desktop/temp_dir.h"
+#include "tests/harness/temp_dir.h"
 
 // Last: the X headers define macros (None, Status, True...) that clash with
 // names in the headers above.

@@ -11,7 +11,7 @@
 #include "events/event_interpreter.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/event_script.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 // A chapter map is loaded because a map event's end routine reapplies the
 // chapter's palette.

@@ -17,7 +17,7 @@
 #include "flow/world_map.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "events/commands/native_event_routines.h"
 #include "rules/unit_table.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

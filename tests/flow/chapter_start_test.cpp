@@ -16,7 +16,7 @@
 #include "rules/traps.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

@@ -43,13 +43,13 @@
 #include "rules/save/suspend_save.h"
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/harness/ai_decision.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/ui/interface_test_support.h"
 #include "tests/mapplay/map_play_chapter.h"
-#include "tests/rules/ascii_chapter.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include "rules/traps.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
-#include "tests/rules/faulty_save_ram.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

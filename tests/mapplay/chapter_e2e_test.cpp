@@ -42,11 +42,11 @@
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/save/faulty_save_ram.h"
 #include "tests/mapplay/map_play_chapter.h"
-#include "tests/rules/ascii_chapter.h"
-#include "tests/rules/faulty_save_ram.h"
 
 namespace {
 

@@ -38,12 +38,12 @@
 #include "rules/items.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/ui/interface_test_support.h"
 #include "tests/mapplay/map_play_chapter.h"
-#include "tests/rules/ascii_chapter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/core/ram_layout.h"
 #include "engine/display/shadows.h"
 #include "rules/unit_states.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/rules/ascii_chapter.h"
-#include "tests/rules/faulty_save_ram.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 // The fast routines, the chapter table, sound, save memory, an empty
 // process engine and unit table, the options and the random numbers.

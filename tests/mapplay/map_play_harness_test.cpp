@@ -15,7 +15,7 @@
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/rules/save_game_fixture.h"
+#include "tests/harness/save/save_game_fixture.h"
 
 namespace {
 

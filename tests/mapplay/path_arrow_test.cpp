@@ -11,7 +11,7 @@
 #include "rules/active_unit.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/movement_ranges.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

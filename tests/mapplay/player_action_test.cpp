@@ -31,8 +31,8 @@
 #include "rules/save/suspend_save.h"
 #include "rules/unit_actions.h"
 #include "rules/unit_states.h"
-#include "tests/rules/ascii_chapter.h"
-#include "tests/rules/faulty_save_ram.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

@@ -34,9 +34,9 @@
 #include "rules/unit_actions.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/move_unit_rom.h"
-#include "tests/rules/ascii_chapter.h"
-#include "tests/rules/faulty_save_ram.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "port/core/io_registers.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "rules/arena.h"
 #include "rules/save/play_records.h"
-#include "tests/rules/battle_fixture.h"
-#include "tests/rules/faulty_save_ram.h"
+#include "tests/harness/battle/battle_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace battle_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "flow/world_map.h"
 #include "rules/arena.h"
 #include "rules/supports.h"
-#include "tests/rules/battle_fixture.h"
-#include "tests/rules/faulty_save_ram.h"
+#include "tests/harness/battle/battle_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace battle_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/core/proc.h"
 #include "mapplay/anims/map_battle.h"
 #include "rules/mapview/move_unit.h"
-#include "tests/rules/battle_fixture.h"
+#include "tests/harness/battle/battle_fixture.h"
 
 namespace battle_test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/core/ram_layout.h"
 #include "port/core/data_areas.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

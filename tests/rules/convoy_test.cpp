@@ -4,7 +4,7 @@
 
 #include "engine/core/play_state.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

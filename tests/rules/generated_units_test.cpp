@@ -12,7 +12,7 @@
 #include "rules/items.h"
 #include "rules/unit_create.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

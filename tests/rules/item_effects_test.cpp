@@ -14,7 +14,7 @@
 #include "rules/action_data.h"
 #include "rules/battle_unit.h"
 #include "rules/traps.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

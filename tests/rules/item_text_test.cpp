@@ -17,7 +17,7 @@
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "rules/items.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

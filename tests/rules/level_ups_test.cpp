@@ -9,8 +9,8 @@
 
 #include "engine/core/bit_field.h"
 #include "rules/unit_create.h"
+#include "tests/harness/battle/battle_fixture.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/rules/battle_fixture.h"
 
 namespace battle_test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

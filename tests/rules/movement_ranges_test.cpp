@@ -12,7 +12,7 @@
 #include "rules/flood_fill.h"
 #include "rules/items.h"
 #include "rules/traps.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

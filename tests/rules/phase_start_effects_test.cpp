@@ -26,9 +26,9 @@
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
 #include "rules/traps.h"
+#include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_effect_rom.h"
-#include "tests/rules/faulty_save_ram.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

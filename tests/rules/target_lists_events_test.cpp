@@ -9,7 +9,7 @@
 #include "mapplay/menus/target_candidates.h"
 #include "rules/target_lists.h"
 #include "rules/unit_table.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "rules/items.h"
 #include "rules/traps.h"
 #include "rules/unit_states.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

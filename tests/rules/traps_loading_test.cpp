@@ -11,7 +11,7 @@
 #include "rules/items.h"
 #include "rules/save/game_slots.h"
 #include "rules/traps.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "rules/save/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_inventory.h"
+#include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_effect_rom.h"
 #include "tests/harness/message_encoder.h"
-#include "tests/rules/faulty_save_ram.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

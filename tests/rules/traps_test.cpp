@@ -10,8 +10,8 @@
 #include "engine/text/font.h"
 #include "events/event_flags.h"
 #include "mapplay/menus/target_candidates.h"
+#include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_effect_rom.h"
-#include "tests/rules/map_fixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "rules/items.h"
 #include "rules/unit_actions.h"
 #include "screens/unit_list.h"
-#include "tests/rules/ascii_chapter.h"
-#include "tests/rules/save_game_fixture.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/save/save_game_fixture.h"
 
 namespace {
 

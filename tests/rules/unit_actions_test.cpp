@@ -12,7 +12,7 @@
 #include "rules/supports.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_states.h"
-#include "tests/rules/battle_fixture.h"
+#include "tests/harness/battle/battle_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rules/unit_states.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

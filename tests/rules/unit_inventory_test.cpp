@@ -6,7 +6,7 @@
 
 #include "rules/items.h"
 #include "rules/unit_table.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/movement_ranges.h"
 #include "rules/traps.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/core/play_state.h"
 #include "rules/items.h"
 #include "rules/unit_inventory.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/text/font.h"
 #include "game/game_entry.h"
 #include "rules/items.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "port/core/memory_map.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
-#include "tests/engine/interface_test_support.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

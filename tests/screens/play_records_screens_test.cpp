@@ -24,8 +24,8 @@
 #include "screens/play_record_screens.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/rules_fixture.h"
 #include "tests/harness/song_writer.h"
-#include "tests/rules/rules_fixture.h"
 
 namespace {
 

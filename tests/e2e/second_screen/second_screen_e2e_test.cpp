@@ -25,7 +25,7 @@
 #include "port/core/host_hooks.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_camera.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 // Last: the X headers' macros clash with names in the headers above.
 #include "tests/e2e/e2e_harness.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/callback_procs.h"
 #include "engine/core/ram_layout.h"
-#include "tests/engine/interface_test_support.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

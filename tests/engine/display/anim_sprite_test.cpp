@@ -8,7 +8,7 @@
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/vram_queue.h"
 #include "port/core/memory_map.h"
-#include "tests/engine/interface_test_support.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
-#include "tests/engine/interface_test_support.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

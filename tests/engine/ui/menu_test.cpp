@@ -13,8 +13,8 @@
 #include "engine/text/font.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "events/commands/control_commands.h"
 #include "events/event_interpreter.h"
 #include "rules/mapview/move_unit.h"
+#include "tests/harness/battle/battle_fixture.h"
 #include "tests/harness/event_script.h"
-#include "tests/rules/battle_fixture.h"
 
 namespace {
 

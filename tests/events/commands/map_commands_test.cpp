@@ -35,7 +35,7 @@
 #include "rules/traps.h"
 #include "rules/unit_create.h"
 #include "tests/harness/event_script.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

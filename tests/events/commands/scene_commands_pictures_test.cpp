@@ -18,7 +18,7 @@
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/event_picture_rom.h"
-#include "tests/rules/faulty_save_ram.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

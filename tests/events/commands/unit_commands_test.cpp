@@ -15,10 +15,10 @@
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/move_unit_rom.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "rules/items.h"
 #include "rules/movement_ranges.h"
 #include "rules/traps.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

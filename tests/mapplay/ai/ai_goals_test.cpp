@@ -12,7 +12,7 @@
 #include "mapplay/ai/unit_ai.h"
 #include "rules/active_unit.h"
 #include "rules/items.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

@@ -38,9 +38,9 @@
 #include "rules/unit_actions.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/mapplay/map_play_chapter.h"
-#include "tests/rules/ascii_chapter.h"
 
 namespace {
 

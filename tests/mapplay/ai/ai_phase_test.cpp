@@ -19,9 +19,9 @@
 #include "rules/save/suspend_save.h"
 #include "rules/unit_table.h"
 #include "tests/harness/ai_decision.h"
+#include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_play_keys.h"
-#include "tests/rules/faulty_save_ram.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

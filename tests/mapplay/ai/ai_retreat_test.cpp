@@ -9,7 +9,7 @@
 #include "engine/core/play_state.h"
 #include "mapplay/ai/ai_phase.h"
 #include "rules/items.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "rules/items.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

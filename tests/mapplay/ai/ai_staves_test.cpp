@@ -10,7 +10,7 @@
 #include "mapplay/ai/ai_phase.h"
 #include "mapplay/ai/ai_retreat.h"
 #include "rules/items.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "rules/map_grids.h"
 #include "rules/movement_ranges.h"
 #include "rules/unit_table.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

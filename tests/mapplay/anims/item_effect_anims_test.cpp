@@ -29,7 +29,7 @@
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
 #include "tests/harness/encoders.h"
-#include "tests/rules/battle_map_fixture.h"
+#include "tests/harness/map/battle_map_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/display/sprite_layers.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/rules/battle_map_fixture.h"
+#include "tests/harness/map/battle_map_fixture.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/move_unit.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/map/battle_map_fixture.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/move_unit_rom.h"
-#include "tests/rules/battle_map_fixture.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/move_unit.h"
 #include "screens/class_change.h"
-#include "tests/rules/battle_map_fixture.h"
+#include "tests/harness/map/battle_map_fixture.h"
 
 namespace {
 

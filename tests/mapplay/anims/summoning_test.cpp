@@ -26,7 +26,7 @@
 #include "rules/mapview/move_unit.h"
 #include "rules/traps.h"
 #include "rules/unit_create.h"
-#include "tests/rules/battle_map_fixture.h"
+#include "tests/harness/map/battle_map_fixture.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

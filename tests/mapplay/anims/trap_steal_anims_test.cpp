@@ -29,8 +29,8 @@
 #include "rules/traps.h"
 #include "rules/unit_create.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/map/battle_map_fixture.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/rules/battle_map_fixture.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "screens/convoy_discard.h"
-#include "tests/engine/interface_test_support.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

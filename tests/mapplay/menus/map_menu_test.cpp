@@ -21,8 +21,8 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
-#include "tests/engine/interface_test_support.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "mapplay/menus/target_candidates.h"
 #include "mapplay/menus/unit_action_menu.h"
 #include "port/core/io_registers.h"
-#include "tests/engine/interface_test_support.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/harness/event_script.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -42,8 +42,8 @@
 #include "rules/unit_actions.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
-#include "tests/engine/interface_test_support.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "port/core/io_registers.h"
 #include "rules/battle_unit.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/engine/interface_test_support.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

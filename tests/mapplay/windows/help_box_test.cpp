@@ -21,8 +21,8 @@
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/engine/interface_test_support.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

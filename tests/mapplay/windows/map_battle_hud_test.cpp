@@ -28,10 +28,10 @@
 #include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/rules_fixture.h"
 #include "tests/harness/song_writer.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

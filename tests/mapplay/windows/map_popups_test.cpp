@@ -26,9 +26,9 @@
 #include "rules/active_unit.h"
 #include "rules/items.h"
 #include "rules/unit_table.h"
-#include "tests/engine/interface_test_support.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/harness/encoders.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

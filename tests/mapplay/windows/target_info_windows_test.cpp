@@ -27,8 +27,8 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
-#include "tests/engine/interface_test_support.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "port/core/lifecycle.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_create.h"
-#include "tests/rules/ascii_chapter.h"
+#include "tests/harness/map/ascii_chapter.h"
 
 namespace {
 

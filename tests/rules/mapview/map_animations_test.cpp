@@ -16,7 +16,7 @@
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/weather.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "mapplay/camera_glide.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_cursor_shapes.h"
-#include "tests/rules/battle_map_fixture.h"
+#include "tests/harness/map/battle_map_fixture.h"
 
 namespace {
 

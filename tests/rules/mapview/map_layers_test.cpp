@@ -12,7 +12,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/vram_queue.h"
 #include "port/core/io_registers.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

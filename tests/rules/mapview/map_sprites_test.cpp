@@ -15,8 +15,8 @@
 #include "events/event_flags.h"
 #include "rules/chapter_data.h"
 #include "rules/traps.h"
+#include "tests/harness/map/battle_map_fixture.h"
 #include "tests/harness/map_sprite_rom.h"
-#include "tests/rules/battle_map_fixture.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/save_memory.h"
 #include "rules/traps.h"
+#include "tests/harness/map/battle_map_fixture.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/move_unit_rom.h"
-#include "tests/rules/battle_map_fixture.h"
 
 namespace {
 

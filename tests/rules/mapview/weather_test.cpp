@@ -16,7 +16,7 @@
 #include "port/core/memory_map.h"
 #include "port/video/widescreen.h"
 #include "rules/mapview/map_screen_state.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "port/video/widescreen.h"
 #include "rules/mapview/map_layers.h"
 #include "rules/mapview/widescreen_map.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "rules/save/suspend_save.h"
 #include "rules/traps.h"
 #include "tests/harness/extra_map_block.h"
-#include "tests/rules/map_fixture.h"
-#include "tests/rules/save_game_fixture.h"
+#include "tests/harness/map/map_fixture.h"
+#include "tests/harness/save/save_game_fixture.h"
 
 namespace {
 

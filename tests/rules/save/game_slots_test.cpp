@@ -14,7 +14,7 @@
 #include "rules/convoy.h"
 #include "rules/save/play_records.h"
 #include "rules/save/suspend_save.h"
-#include "tests/rules/save_game_fixture.h"
+#include "tests/harness/save/save_game_fixture.h"
 
 namespace {
 

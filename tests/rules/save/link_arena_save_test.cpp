@@ -9,8 +9,8 @@
 
 #include "engine/text/messages.h"
 #include "rules/save/save_memory.h"
-#include "tests/rules/faulty_save_ram.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

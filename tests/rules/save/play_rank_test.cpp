@@ -10,7 +10,7 @@
 #include "engine/core/play_state.h"
 #include "rules/chapter_data.h"
 #include "rules/save/play_records.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/unit_create.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

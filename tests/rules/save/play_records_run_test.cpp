@@ -13,7 +13,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/play_rank.h"
 #include "rules/save/play_records.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

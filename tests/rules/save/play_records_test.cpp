@@ -10,8 +10,8 @@
 #include "engine/core/play_state.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/save_memory.h"
-#include "tests/rules/faulty_save_ram.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "rules/save/play_records.h"
 #include "rules/save/save_migrate.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/rules/faulty_save_ram.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 

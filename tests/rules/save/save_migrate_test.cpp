@@ -11,7 +11,7 @@
 
 #include "engine/core/save_header.h"
 #include "rules/save/save_memory.h"
-#include "tests/rules/save_game_fixture.h"
+#include "tests/harness/save/save_game_fixture.h"
 
 namespace {
 

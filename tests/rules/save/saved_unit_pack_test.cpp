@@ -5,7 +5,7 @@
 #include <random>
 
 #include "rules/save/game_slots.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
 
 namespace {
 

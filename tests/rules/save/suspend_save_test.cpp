@@ -21,7 +21,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/traps.h"
-#include "tests/rules/save_game_fixture.h"
+#include "tests/harness/save/save_game_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "flow/world_map.h"
 #include "rules/save/game_slots.h"
-#include "tests/rules/save_game_fixture.h"
+#include "tests/harness/save/save_game_fixture.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
+#include "tests/harness/rules_fixture.h"
 #include "tests/harness/song_writer.h"
-#include "tests/rules/rules_fixture.h"
 
 class MapTest : public RulesTest {
  protected:

@@ -8,8 +8,8 @@
 #include "engine/core/play_state.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
-#include "tests/rules/faulty_save_ram.h"
-#include "tests/rules/rules_fixture.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 class SaveGameTest : public RulesTest {
  protected:

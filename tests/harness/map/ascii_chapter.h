@@ -13,7 +13,7 @@
 
 #include "rules/map_grids.h"
 #include "rules/unit_table.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 // Terrain ids the legend uses.
 namespace ascii_terrain {

@@ -16,7 +16,7 @@
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
-#include "tests/rules/map_fixture.h"
+#include "tests/harness/map/map_fixture.h"
 
 namespace battle_test {
 

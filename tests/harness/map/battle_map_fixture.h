@@ -9,8 +9,8 @@
 #include "engine/sound/music_player.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
+#include "tests/harness/rules_fixture.h"
 #include "tests/harness/song_writer.h"
-#include "tests/rules/rules_fixture.h"
 
 class BattleMapTest : public RulesTest {
  protected:
