@@ -6,7 +6,7 @@
 // 3 waits; later, units 2 and 4 wait; every turn ends through the map menu.
 // Every computer decision (turn, phase, unit, stages, kind, destination,
 // target, slot, tile) and the state the chapter ends in equal the pinned
-// log beside this file. A resume from the suspend save written after the
+// log in golden/. A resume from the suspend save written after the
 // second enemy of turn 2 acted makes the remaining decisions again, the
 // same, and ends in the same state.
 //
@@ -14,9 +14,7 @@
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
@@ -45,6 +43,7 @@
 #include "rules/unit_table.h"
 #include "tests/harness/ai_decision.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/golden.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -205,8 +204,6 @@ std::string FinalState() {
   }
   return text.str();
 }
-
-std::string GoldenPath() { return std::string(KVD_MAPPLAY_TEST_DIR) + "/ai_e2e_golden.log"; }
 
 // The lines of a log from line `first` on.
 std::string LinesFrom(const std::string& log, size_t first) {
@@ -447,12 +444,7 @@ TEST_F(AiChapterEndToEndTest, FourTurnsMatchThePinnedLogAndAResumeDecidesAlike) 
   ASSERT_FALSE(HasFatalFailure());
   const std::string log = log_ + FinalState();
 
-  if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(GoldenPath()) << log;
-  std::ifstream golden(GoldenPath());
-  ASSERT_TRUE(golden.good()) << "no pinned log at " << GoldenPath() << "; the run's log:\n" << log;
-  std::stringstream pinned;
-  pinned << golden.rdbuf();
-  EXPECT_EQ(log, pinned.str());
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesGolden("mapplay", "ai_e2e.log", log));
 
   // The resume: the game starts afresh (as after a reset: the ROM and the
   // save memory stay) on the save memory as the save after turn 2's second

@@ -2,16 +2,14 @@
 // units and two enemies, from its opening event through three turns (a
 // selection, moves, Wait, a cancel, an L cycle, the map menu's End). The log
 // of phases, turns, suspend saves, sounds and unit tiles equals the pinned
-// log beside this file; a resume from the last idle suspend save, given the
+// log in golden/; a resume from the last idle suspend save, given the
 // keys that followed it, ends in the same state as the run that wrote it.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +40,7 @@
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/golden.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -146,8 +145,6 @@ std::string EndState(const MapPlayRecorder& recorder) {
   }
   return text.str();
 }
-
-std::string GoldenPath() { return std::string(KVD_MAPPLAY_TEST_DIR) + "/chapter_e2e_golden.log"; }
 
 class ChapterEndToEndTest : public MapPlayChapterTest {
  protected:
@@ -282,14 +279,7 @@ TEST_F(ChapterEndToEndTest, ThreeTurnsMatchThePinnedLogAndAResumeEndsAlike) {
   const std::string log = recorder_.Text();
   const std::string endState = EndState(recorder_);
 
-  if (std::getenv("KVD_UPDATE_GOLDEN")) {
-    std::ofstream(GoldenPath()) << log;
-  }
-  std::ifstream golden(GoldenPath());
-  ASSERT_TRUE(golden.good()) << "no pinned log at " << GoldenPath() << "; the run's log:\n" << log;
-  std::stringstream pinned;
-  pinned << golden.rdbuf();
-  EXPECT_EQ(log, pinned.str());
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesGolden("mapplay", "chapter_e2e.log", log));
 
   // The resume: the game starts afresh (as after a reset: the ROM and the
   // save memory stay) on the save memory as the last idle save left it,

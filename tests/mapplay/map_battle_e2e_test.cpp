@@ -12,15 +12,13 @@
 // (mode, actor HP and shown HP, the HP-bars-busy flag), the hit points of
 // the units, the sounds started, the map animation, strike and popup
 // processes alive and the depth of the logic pause; it equals the pinned
-// log of each case beside this file.
+// log of each case in golden/.
 //
 // To write the logs anew after a deliberate change, run the tests with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
@@ -50,6 +48,7 @@
 #include "rules/traps.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/golden.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -352,13 +351,7 @@ class MapBattleE2eTest : public MapPlayChapterTest {
               "the free cursor at the end");
     ASSERT_FALSE(HasFatalFailure());
     const std::string log = recorder_.Text(true);
-    const std::string path = std::string(KVD_MAPPLAY_TEST_DIR) + "/" + golden;
-    if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(path) << log;
-    std::ifstream file(path);
-    ASSERT_TRUE(file.good()) << "no pinned log at " << path << "; the run's log:\n" << log;
-    std::stringstream pinned;
-    pinned << file.rdbuf();
-    EXPECT_EQ(log, pinned.str());
+    ExpectMatchesGolden("mapplay", golden, log);
   }
 
   MapPlayRecorder recorder_;

@@ -6,7 +6,7 @@
 // closes. Each step logs the frames it took and, every frame in which they
 // changed, the window, blend and background 2 state, the horizontal-blank
 // hooks and the minimap's zoom and camera; the log equals the pinned log
-// beside this file. After every step background 2 is empty and no hook is
+// in golden/. After every step background 2 is empty and no hook is
 // left; after the player's effects the windows and the blending are clean
 // too.
 //
@@ -14,9 +14,7 @@
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -39,6 +37,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/golden.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -326,13 +325,7 @@ TEST_F(MapEffectsE2eTest, TwoTurnsOfEffectsMatchThePinnedLogAndLeaveTheDisplayCl
   EXPECT_EQ(phantom->items[0] & 0xFF, kPhantomWeapon);
   const std::string log = recorder_.Text();
 
-  const std::string path = std::string(KVD_MAPPLAY_TEST_DIR) + "/map_effects_e2e_golden.log";
-  if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(path) << log;
-  std::ifstream golden(path);
-  ASSERT_TRUE(golden.good()) << "no pinned log at " << path << "; the run's log:\n" << log;
-  std::stringstream pinned;
-  pinned << golden.rdbuf();
-  EXPECT_EQ(log, pinned.str());
+  ExpectMatchesGolden("mapplay", "map_effects_e2e.log", log);
 }
 
 }  // namespace

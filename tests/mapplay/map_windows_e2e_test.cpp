@@ -2,7 +2,7 @@
 // loads a player unit and an enemy; injected keys take the cursor over the
 // unit (upper-left), a wall (upper-right), a fort (lower-left) and empty
 // ground (lower-right), and back to the unit. Two logs equal the pinned
-// files beside this one: each frame's corner, slide step and sliding flag of
+// files in golden/: each frame's corner, slide step and sliding flag of
 // every window, and the BG0 and BG1 tile maps once the windows rest in each
 // quadrant. A second chapter opens a heal-staff and a rescue selection and
 // checks each shows its info windows and its hint.
@@ -11,9 +11,7 @@
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <sstream>
@@ -37,6 +35,7 @@
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/golden.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -115,19 +114,6 @@ std::vector<uint8_t> Block(int width, int height, uint16_t value) {
 }
 
 const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
-
-std::string GoldenPath(const char* name) { return std::string(KVD_MAPPLAY_TEST_DIR) + "/" + name; }
-
-// Compares a log with its pinned file, or writes the file when asked.
-void ExpectPinned(const std::string& log, const char* name) {
-  const std::string path = GoldenPath(name);
-  if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(path) << log;
-  std::ifstream golden(path);
-  ASSERT_TRUE(golden.good()) << "no pinned log at " << path << "; the run's log:\n" << log;
-  std::stringstream pinned;
-  pinned << golden.rdbuf();
-  EXPECT_EQ(log, pinned.str()) << name;
-}
 
 class MapWindowsEndToEndTest : public AsciiChapterTest {
  protected:
@@ -298,8 +284,8 @@ TEST_F(MapWindowsEndToEndTest, TheWindowsFollowTheCursorThroughTheFourQuadrants)
     }
     DumpMaps(stop.what);
   }
-  ExpectPinned(cornerLog_.str(), "map_windows_e2e_corners.log");
-  ExpectPinned(mapLog_.str(), "map_windows_e2e_maps.log");
+  ExpectMatchesGolden("mapplay", "map_windows_e2e_corners.log", cornerLog_.str());
+  ExpectMatchesGolden("mapplay", "map_windows_e2e_maps.log", mapLog_.str());
 }
 
 class MapWindowsSelectionTest : public MapWindowsEndToEndTest {

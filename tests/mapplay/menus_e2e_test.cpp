@@ -5,15 +5,13 @@
 // the convoy from the discard screen; unit 4 heals unit 2 with a staff. The
 // action record is logged whenever it changes, and the inventories, hit
 // points and convoy at every free-cursor step; the log equals the pinned log
-// beside this file.
+// in golden/.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -49,6 +47,7 @@
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/golden.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -144,8 +143,6 @@ std::vector<Step> Play() {
 }
 
 const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
-
-std::string GoldenPath() { return std::string(KVD_MAPPLAY_TEST_DIR) + "/menus_e2e_golden.log"; }
 
 // The fields of the action record a menu writes.
 std::string ActionText() {
@@ -277,12 +274,7 @@ TEST_F(MenusEndToEndTest, ActionsThroughTheMenusMatchThePinnedLog) {
   recorder_.Note("units\n" + UnitsText());
   const std::string log = recorder_.Text();
 
-  if (std::getenv("KVD_UPDATE_GOLDEN")) std::ofstream(GoldenPath()) << log;
-  std::ifstream golden(GoldenPath());
-  ASSERT_TRUE(golden.good()) << "no pinned log at " << GoldenPath() << "; the run's log:\n" << log;
-  std::stringstream pinned;
-  pinned << golden.rdbuf();
-  EXPECT_EQ(log, pinned.str());
+  ExpectMatchesGolden("mapplay", "menus_e2e.log", log);
 }
 
 }  // namespace
