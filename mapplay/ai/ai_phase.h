@@ -91,7 +91,8 @@ struct AiStageTrail {
 };
 extern AiStageTrail gAiStageTrail;
 
-// Called after each unit has decided; null in the program (tests log with it).
+// Called after each unit has decided: a test seam like gMapAnimServices,
+// null in the program (tests log with it).
 using AiDecisionObserverFn = void (*)(const MapUnit* unit, const AiDecision& decision,
                                       const AiStageTrail& trail);
 extern AiDecisionObserverFn gAiDecisionObserver;

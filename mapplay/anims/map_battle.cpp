@@ -35,9 +35,11 @@ const MapAnimServices kMapAnimDefaultServices = {
     GetWeaponMapAnimFlash, StartMapBattleHud,      EndMapBattleHud,        StartMapExpBar,
     StartItemStolenPopup,  StartWeaponBrokePopup,  StartWeaponRankUpPopup, RunBattleQuote,
 };
-MapAnimServices gMapAnimServices = kMapAnimDefaultServices;
+const MapAnimServices* gMapAnimServices = nullptr;
 
 namespace {
+
+const MapAnimServices& Services() { return gMapAnimServices ? *gMapAnimServices : kMapAnimDefaultServices; }
 
 constexpr int kMapAnimTree = 3;
 constexpr int kOneSidedItem = 79;
@@ -104,7 +106,7 @@ bool FirstStrikeHasPartners() { return (gStrikeList.entries[0] & kStrikePincer) 
 
 int WeaponBefore(const BattleUnit* unit) { return unit ? unit->weaponBefore : 0; }
 
-int FacingMode() { return gMapAnimServices.weaponFacing(WeaponBefore(Actor(0).battleUnit)); }
+int FacingMode() { return Services().weaponFacing(WeaponBefore(Actor(0).battleUnit)); }
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -188,9 +190,9 @@ void StartFade(int i) {
 void PauseLogic(Proc*) { PauseLogicProcs(); }
 void ResumeLogic(Proc*) { ResumeLogicProcs(); }
 void InitFont(Proc*) { InitDefaultFont(); }
-void StartHud(Proc* proc) { gMapAnimServices.startHud(proc); }
-void EndHud(Proc*) { gMapAnimServices.endHud(); }
-void StartExpBar(Proc* proc) { gMapAnimServices.startExpBar(proc); }
+void StartHud(Proc* proc) { Services().startHud(proc); }
+void EndHud(Proc*) { Services().endHud(); }
+void StartExpBar(Proc* proc) { Services().startExpBar(proc); }
 void Appearances(Proc*) { ApplyMapAnimAppearances(); }
 void Arrange(Proc*) { ArrangeMapAnimActors(); }
 int ParallelEventRunning(Proc*) { return IsParallelEventRunning() ? 1 : 0; }
@@ -221,9 +223,9 @@ void BeginMapBattleAnimation() {
     return;
   }
   s.mode = kMapAnimBattle;
-  s.actorCount = static_cast<uint8_t>(gMapAnimServices.weaponKind(gBattleActor.weaponBefore));
+  s.actorCount = static_cast<uint8_t>(Services().weaponKind(gBattleActor.weaponBefore));
   s.strikeCursor = gStrikeList.entries;
-  s.strikeScript = gMapAnimServices.weaponScript(gBattleActor.weaponBefore);
+  s.strikeScript = Services().weaponScript(gBattleActor.weaponBefore);
   SetupMapAnimActors(&gBattleActor, &gBattleTarget);
   ProcSpawn(IsEventRunning() ? kMapAnimEventBattleScript : kMapAnimBattleScript, kMapAnimTree);
 }
@@ -374,7 +376,7 @@ void MapAnimNextStrike(Proc* proc) {
     return;
   }
   ReadNextStrike();
-  s.strikeScript = gMapAnimServices.weaponScript(WeaponBefore(Actor(s.striker).battleUnit));
+  s.strikeScript = Services().weaponScript(WeaponBefore(Actor(s.striker).battleUnit));
 }
 
 void MapAnimNextStrikeEvent(Proc* proc) {
@@ -387,7 +389,7 @@ void MapAnimNextStrikeEvent(Proc* proc) {
 
 void StartMapBattleQuote(Proc*) {
   if (gMapAnimState.actorCount != 2) return;
-  gMapAnimServices.battleQuote(UnitCharacterNumber(Actor(0).unit), UnitCharacterNumber(Actor(1).unit));
+  Services().battleQuote(UnitCharacterNumber(Actor(0).unit), UnitCharacterNumber(Actor(1).unit));
 }
 
 void MapAnimStrikeImpact(Proc*) {
@@ -399,7 +401,7 @@ void MapAnimStrikeImpact(Proc*) {
   const int pan = (to.unit ? to.unit->x : 0) * 16 - gMapScreenState.cameraX;
   const bool miss = (s.strikeAttributes & kStrikeMiss) != 0;
   const int weapon = WeaponBefore(from.battleUnit);
-  if (!gMapAnimServices.weaponHpFlag(weapon)) {
+  if (!Services().weaponHpFlag(weapon)) {
     if (miss) StartMissMarker(to.unit);
     return;
   }
@@ -431,7 +433,7 @@ void MapAnimStrikeImpact(Proc*) {
   } else {
     PlaySoundPanned(healing ? kSoundHealing : defeats ? kSoundKill : kSoundHit, pan);
   }
-  const int flash = gMapAnimServices.weaponFlash(weapon);
+  const int flash = Services().weaponFlash(weapon);
   if (s.strikeAttributes & kStrikeCritical) {
     if (MoveUnit* mu = Sprite(struck)) MoveUnitStartFlashSequence(mu, flash);
     StartMapCriticalShake();
@@ -502,7 +504,7 @@ void RunDefeatQuote(Proc*) {
     LowerEventFlag(kFlagGameLost);
   }
   if (HasCharacterTableEvent(character)) {
-    gMapAnimServices.endHud();
+    Services().endHud();
     RunCharacterTableEvent(character);
   }
 }
@@ -512,7 +514,7 @@ void StartDefeatedActorFade(Proc*) { StartFade(DefeatedMapAnimActor()); }
 void ShowMapAnimStealPopup(Proc* proc) {
   if (gMapAnimState.mode != kMapAnimSteal) return;
   const BattleUnit* target = Actor(1).battleUnit;
-  gMapAnimServices.itemStolenPopup(target ? target->weapon : 0, proc);
+  Services().itemStolenPopup(target ? target->weapon : 0, proc);
 }
 
 BattleUnit* MapBattlePopupUnit(bool (*shows)(const BattleUnit* unit)) {
@@ -523,20 +525,20 @@ BattleUnit* MapBattlePopupUnit(bool (*shows)(const BattleUnit* unit)) {
 
 void ShowWeaponBrokePopupAfterMapBattle(Proc* proc) {
   if (const BattleUnit* unit = MapBattlePopupUnit(WeaponBroke)) {
-    gMapAnimServices.weaponBrokePopup(unit->weaponBefore, proc);
+    Services().weaponBrokePopup(unit->weaponBefore, proc);
   }
 }
 
 void ShowWeaponRankUpPopupAfterMapBattle(Proc* proc) {
   if (const BattleUnit* unit = MapBattlePopupUnit(RankUp)) {
-    gMapAnimServices.weaponRankUpPopup(unit->weaponType, proc);
+    Services().weaponRankUpPopup(unit->weaponType, proc);
   }
 }
 
 void EndMapBattleAnim(Proc*) {
   MoveUnitResetAnimSpeedAll();
   ResetFontTiles();
-  gMapAnimServices.endHud();
+  Services().endHud();
   SetMapBgPriorities();
   LoadWindowSkinSecondary();
   LoadMapSpriteGraphics();
@@ -547,7 +549,7 @@ void EndMapBattleAnim(Proc*) {
 void EndMapBattleAnimEvent(Proc*) {
   MoveUnitResetAnimSpeedAll();
   ResetFontTiles();
-  gMapAnimServices.endHud();
+  Services().endHud();
   SetMapBgPriorities();
   LoadWindowSkinPrimary();
   LoadMapSpriteGraphics();

@@ -60,9 +60,11 @@ extern const ProcCommand kMapAnimWallHitScript[];
 extern const ProcCommand kMapAnimPoisonScript[];
 extern const ProcCommand kMapCriticalShakeScript[];
 
-// The other map-play pieces the map animation calls. They go through this
-// table so that a test can watch them or stand in for them; the game never
-// changes it.
+// The other map-play pieces the map animation calls, behind a test seam.
+// Test seams in game code take one shape: a pointer (to one routine or to a
+// table of routines) that is null in the program and that a test installs to
+// watch the calls or stand in for them, and puts back to null when it ends.
+// The game never sets one; where it is null the game does its own work.
 struct MapAnimServices {
   int (*weaponKind)(int item);  // actor count
   const ProcCommand* (*weaponScript)(int item);
@@ -77,7 +79,7 @@ struct MapAnimServices {
   void (*weaponRankUpPopup)(int weaponType, Proc* parent);
   void (*battleQuote)(int characterA, int characterB);
 };
-extern MapAnimServices gMapAnimServices;
+extern const MapAnimServices* gMapAnimServices;  // null: kMapAnimDefaultServices
 extern const MapAnimServices kMapAnimDefaultServices;
 
 // Starts the map battle of gBattleActor and gBattleTarget (the one-sided

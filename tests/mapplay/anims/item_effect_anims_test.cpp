@@ -76,12 +76,13 @@ class ItemEffectAnimsTest : public BattleMapTest {
     gMapAnimState.striker = 0;
     gMapAnimState.struck = 1;
     // The HUD does not run here: strikes change no HP bar to wait for.
-    gMapAnimServices = kMapAnimDefaultServices;
-    gMapAnimServices.weaponHpFlag = [](int) { return 0; };
+    services_ = kMapAnimDefaultServices;
+    services_.weaponHpFlag = [](int) { return 0; };
+    gMapAnimServices = &services_;
   }
 
   void TearDown() override {
-    gMapAnimServices = kMapAnimDefaultServices;
+    gMapAnimServices = nullptr;
     BattleMapTest::TearDown();
   }
 
@@ -128,6 +129,7 @@ class ItemEffectAnimsTest : public BattleMapTest {
 
   MapUnit* striker_ = nullptr;
   MapUnit* struck_ = nullptr;
+  MapAnimServices services_{};
 };
 
 // Every script runs to its end on blank data with the sum of its waits, and

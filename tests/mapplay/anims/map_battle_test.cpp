@@ -142,7 +142,7 @@ class MapBattleTest : public BattleMapTest {
     gCalls = {};
     gCalls.actorCount = 2;
     gCalls.hpFlag = 1;
-    gMapAnimServices = kWatchingServices;
+    gMapAnimServices = &kWatchingServices;
 
     rom_.PutClass(1, Class(1));
     ClassSheet mounted = Class(2);
@@ -170,7 +170,7 @@ class MapBattleTest : public BattleMapTest {
   }
 
   void TearDown() override {
-    gMapAnimServices = kMapAnimDefaultServices;
+    gMapAnimServices = nullptr;
     BattleMapTest::TearDown();
   }
 

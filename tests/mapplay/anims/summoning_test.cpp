@@ -101,7 +101,7 @@ class SummoningTest : public BattleMapTest {
   }
 
   void TearDown() override {
-    gMapAnimServices = kMapAnimDefaultServices;
+    gMapAnimServices = nullptr;
     BattleMapTest::TearDown();
   }
 
@@ -158,11 +158,12 @@ class SummoningTest : public BattleMapTest {
   // (0 when it got there while starting), -1 when it never does. The state
   // it had then goes to `state`.
   static int RunSummon(const ProcCommand* script, SecondSummonState* state = nullptr) {
-    MapAnimServices services = kMapAnimDefaultServices;
+    static MapAnimServices services;
+    services = kMapAnimDefaultServices;
     services.endHud = [] { gSummonEnded = true; };
     services.startHud = [](Proc*) {};
     services.startExpBar = [](Proc*) {};
-    gMapAnimServices = services;
+    gMapAnimServices = &services;
     MapAnimActor& actor = gMapAnimState.actors[0];
     actor.unit = &gBattleActor.unit;
     actor.battleUnit = &gBattleActor;
