@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/layers/source_includes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,8 +35,6 @@ const char* LayerName(Layer layer) {
   }
   return "";
 }
-
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The layer of a path relative to the source root (a file or an include).
 Layer LayerOf(const std::string& path) {
@@ -96,32 +96,10 @@ struct Finding {
 // Every breach in the C++ sources under `root` (build folders left out).
 std::vector<Finding> CheckTree(const fs::path& root) {
   std::vector<Finding> findings;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory() && (StartsWith(name, "build") || StartsWith(name, "."))) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const std::string extension = it->path().extension().string();
-    if (!it->is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-    const std::string file = fs::relative(it->path(), root).generic_string();
-    std::ifstream in(it->path());
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-      size_t at = line.find_first_not_of(" \t");
-      if (at == std::string::npos || line[at] != '#') continue;
-      at = line.find_first_not_of(" \t", at + 1);
-      if (at == std::string::npos || line.compare(at, 7, "include") != 0) continue;
-      at = line.find_first_of("\"<", at + 7);
-      if (at == std::string::npos) continue;
-      const bool quoted = line[at] == '"';
-      const size_t end = line.find(quoted ? '"' : '>', at + 1);
-      if (end == std::string::npos) continue;
-      const std::string include = line.substr(at + 1, end - at - 1);
-      if (auto why = Breach(file, include, quoted)) {
-        findings.push_back(
-            {file + ":" + std::to_string(number), "#include " + line.substr(at, end - at + 1) + ": " + *why});
-      }
+  for (const SourceInclude& in : IncludesUnder(root)) {
+    if (auto why = Breach(in.file, in.include, in.quoted)) {
+      const std::string written = in.quoted ? '"' + in.include + '"' : '<' + in.include + '>';
+      findings.push_back({in.file + ":" + std::to_string(in.line), "#include " + written + ": " + *why});
     }
   }
   return findings;
