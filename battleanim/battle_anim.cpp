@@ -1,12 +1,16 @@
 #include "battleanim/battle_anim.h"
 
+#include "port/core/not_built.h"
+
 // NOT BUILT YET: the battle scene; every battle is shown on the map.
-bool PrepareBattleAnim() { return false; }
-void BeginBattleAnim() {}
-void SetBattleAnimLinkMode(int) {}
+bool PrepareBattleAnim() { return NotBuiltAnswer("battle scene", "PrepareBattleAnim", 0) != 0; }
+// NOT BUILT YET: the battle scene; nothing begins.
+void BeginBattleAnim() { NotBuilt("battle scene", "BeginBattleAnim"); }
+// NOT BUILT YET: the battle scene's link mode.
+void SetBattleAnimLinkMode(int mode) { NotBuilt("battle scene", "SetBattleAnimLinkMode", {mode}); }
 
 // NOT BUILT YET: the battle scene; none is ever shown.
-bool IsBattleAnimActive() { return false; }
+bool IsBattleAnimActive() { return NotBuiltAnswer("battle scene", "IsBattleAnimActive", 0) != 0; }
 
 namespace {
 

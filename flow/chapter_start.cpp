@@ -14,6 +14,7 @@
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
+#include "port/core/not_built.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/arena.h"
@@ -70,6 +71,7 @@ void SetUpFrame() {
 // NOT BUILT YET: the map task "MAPTASK" in tree 4 does not exist, so it is
 // not started beside the loop.
 void StartBattleMapMain(Proc* controller) {
+  NotBuilt("map task", "StartBattleMapMain");
   Proc* loop = ProcSpawn(kBattleMapMainScript, 2);
   ProcUserArea<BattleMapMainState>(loop)->controller = controller;
   ++controller->holdCount;
@@ -104,6 +106,7 @@ void LiftSavedSubject() {
 
 // NOT BUILT YET: the arena's aftermath screen that follows the jump.
 void RestartArenaBout(Proc* loop) {
+  NotBuilt("arena aftermath", "RestartArenaBout");
   MapUnit* unit = UnitBySlot(gActionData.subject);
   if (unit) {
     SetActiveUnitPointer(unit);

@@ -1,4 +1,6 @@
 #include "flow/ending_record_roll.h"
 
+#include "port/core/not_built.h"
+
 // NOT BUILT YET: the record roll.
-void StartEndingRecordRoll(Proc*) {}
+void StartEndingRecordRoll(Proc*) { NotBuilt("ending", "StartEndingRecordRoll"); }

@@ -1,4 +1,6 @@
 #include "flow/epilogue.h"
 
+#include "port/core/not_built.h"
+
 // NOT BUILT YET: the epilogue.
-void BeginEpilogue(Proc*) {}
+void BeginEpilogue(Proc*) { NotBuilt("epilogue", "BeginEpilogue"); }

@@ -4,7 +4,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
-#include "flow/world_map.h"
+#include "port/core/not_built.h"
 #include "rules/map_grids.h"
 #include "rules/save/game_slots.h"
 
@@ -29,22 +29,21 @@ void StartGameCtrl() {
 // NOT BUILT YET: the new-game flow that fills the player's name.
 char* GetTempStringBuffer() { return gPlayState.playerName; }
 
-// NOT BUILT YET: the controller's wait for a game-control event; the call
-// is recorded with the world map's stand-ins.
-void EndGameCtrlWait() { RecordWorldMapCall("EndGameCtrlWait", {}); }
+// NOT BUILT YET: the controller's wait for a game-control event.
+void EndGameCtrlWait() { NotBuilt("game controller", "EndGameCtrlWait"); }
 
-// NOT BUILT YET: the controller's next action; the call is recorded with
-// the world map's stand-ins.
-void SetGameCtrlNextAction(int action) { RecordWorldMapCall("SetGameCtrlNextAction", {action}); }
+// NOT BUILT YET: the controller's next action.
+void SetGameCtrlNextAction(int action) { NotBuilt("game controller", "SetGameCtrlNextAction", {action}); }
 
-// NOT BUILT YET: redraws BG3 and the unit sprites; the call is recorded
-// with the world map's stand-ins.
-void ReloadMapGraphics() { RecordWorldMapCall("ReloadMapGraphics", {}); }
+// NOT BUILT YET: redraws BG3 and the unit sprites.
+void ReloadMapGraphics() { NotBuilt("game controller", "ReloadMapGraphics"); }
 
 // NOT BUILT YET: the controller's own map switch; the chapter's map, grids
 // and tile set are loaded again as a chapter start loads them.
-void SwitchChapterMap() { InitChapterMap(gPlayState.chapter); }
+void SwitchChapterMap() {
+  NotBuilt("game controller", "SwitchChapterMap");
+  InitChapterMap(gPlayState.chapter);
+}
 
-// NOT BUILT YET: the controller's next chapter; the call is recorded with
-// the world map's stand-ins.
-void SetGameCtrlNextChapter(int chapter) { RecordWorldMapCall("SetGameCtrlNextChapter", {chapter}); }
+// NOT BUILT YET: the controller's next chapter.
+void SetGameCtrlNextChapter(int chapter) { NotBuilt("game controller", "SetGameCtrlNextChapter", {chapter}); }

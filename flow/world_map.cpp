@@ -5,60 +5,39 @@
 
 #include "engine/core/proc.h"
 #include "port/core/memory_map.h"
-
-WorldMapStandIn gWorldMapStandIn;
-
-namespace {
-
-// The stand-in for the processes the queries find while their pieces run.
-Proc gWorldMapStandInProc;
-
-}  // namespace
-
-void RecordWorldMapCall(const char* routine, std::initializer_list<int32_t> arguments) {
-  WorldMapStandIn& standIn = gWorldMapStandIn;
-  if (standIn.callCount >= 0 && standIn.callCount < kWorldMapCallCapacity) {
-    WorldMapCall& call = standIn.calls[standIn.callCount];
-    call.routine = routine;
-    call.argumentCount = 0;
-    for (const int32_t argument : arguments) {
-      if (call.argumentCount == 8) break;
-      call.arguments[call.argumentCount++] = argument;
-    }
-  }
-  if (standIn.callCount < 0x7FFFFFFF) ++standIn.callCount;
-}
+#include "port/core/not_built.h"
 
 namespace {
+
+constexpr const char* kFeature = "world map";
 
 void Record(const char* routine, std::initializer_list<int32_t> arguments) {
-  RecordWorldMapCall(routine, arguments);
+  NotBuilt(kFeature, routine, arguments);
 }
 
-bool RegionBit(uint32_t mask, int index) {
+// Whether a piece of the world map runs; until the pieces exist none does.
+bool Runs(const char* routine) { return NotBuiltAnswer(kFeature, routine, 0) != 0; }
+
+// The process the queries find while a piece "runs".
+Proc gWorldMapStandInProc;
+
+// A mask with one bit per unit slot, region or effect; negative: any.
+bool MaskBit(uint32_t mask, int index) {
   if (index < 0) return mask != 0;
   return index < 32 && (mask & (1u << index));
 }
 
-uint32_t ClearRegionBit(uint32_t mask, int index) {
-  if (index < 0) return 0;
-  return index < 32 ? mask & ~(1u << index) : mask;
-}
-
 }  // namespace
 
-void ResetWorldMapStandIn() {
-  std::memset(&gWorldMapStandIn, 0, sizeof gWorldMapStandIn);
-  std::memset(gWorldMapStandIn.nextStoryNode, 0xFF, sizeof gWorldMapStandIn.nextStoryNode);
-  std::memset(gWorldMapStandIn.nodeChapter, 0xFF, sizeof gWorldMapStandIn.nodeChapter);
-}
-
-// NOT BUILT YET: the world map; only the stand-ins are reset.
-void ResetWorldMapState() { ResetWorldMapStandIn(); }
+// NOT BUILT YET: the world map's starting state.
+void ResetWorldMapState() { Record("ResetWorldMapState", {}); }
 // NOT BUILT YET: world-map nodes; there is no current node.
-int GetChapterOfCurrentNode() { return -1; }
-int GetChapterNodeKind() { return gWorldMapStandIn.chapterNodeKind; }
-bool IsWorldMapMainActive() { return gWorldMapStandIn.mainActive != 0; }
+int GetChapterOfCurrentNode() { return NotBuiltAnswer(kFeature, "GetChapterOfCurrentNode", -1); }
+// NOT BUILT YET: the node table's kind column; every chapter is a story one.
+int GetChapterNodeKind() { return NotBuiltAnswer(kFeature, "GetChapterNodeKind", 0); }
+// NOT BUILT YET: the world-map main process never runs.
+bool IsWorldMapMainActive() { return Runs("IsWorldMapMainActive"); }
+// NOT BUILT YET: drawing the routes.
 void RedrawWorldMapRoutes() { Record("RedrawWorldMapRoutes", {}); }
 
 // NOT BUILT YET: the world map's own use of its unit bytes; the copies are
@@ -77,27 +56,34 @@ void LoadWorldMapRandomState(const uint8_t state[6]) {
   std::memcpy(&GetWorldMapState().savedRandom, state, 6);
 }
 
-// NOT BUILT YET: the node and route tables; the stand-in's fields answer.
+// NOT BUILT YET: the node table; every node lies at the origin.
 bool GetWorldMapNodePosition(int node, int* x, int* y) {
   if (node < 0 || node >= kWorldMapNodeCount) return false;
-  *x = gWorldMapStandIn.nodeX[node];
-  *y = gWorldMapStandIn.nodeY[node];
+  int32_t at[2] = {0, 0};
+  NotBuiltAnswers(kFeature, "GetWorldMapNodePosition", {node}, at, 2);
+  *x = at[0];
+  *y = at[1];
   return true;
 }
 
+// NOT BUILT YET: the route table; every route joins node 0 to itself.
 bool GetWorldMapRouteNodes(int route, int* nodeA, int* nodeB) {
   if (route < 0 || route >= kWorldMapRouteCount) return false;
-  *nodeA = gWorldMapStandIn.routeNodes[route][0];
-  *nodeB = gWorldMapStandIn.routeNodes[route][1];
+  int32_t ends[2] = {0, 0};
+  NotBuiltAnswers(kFeature, "GetWorldMapRouteNodes", {route}, ends, 2);
+  *nodeA = ends[0];
+  *nodeB = ends[1];
   return true;
 }
 
+// NOT BUILT YET: the story's node order; no node has a next one.
 int GetNextStoryNode(int node) {
   Record("GetNextStoryNode", {node});
   if (node < 0 || node >= kWorldMapNodeCount) return -1;
-  return gWorldMapStandIn.nextStoryNode[node];
+  return NotBuiltAnswer(kFeature, "GetNextStoryNode", -1, {node});
 }
 
+// NOT BUILT YET: the node graph; the marks are cleared in the record alone.
 void ClearNodeVisitFlags() {
   Record("ClearNodeVisitFlags", {});
   WorldMapState& state = GetWorldMapState();
@@ -112,16 +98,14 @@ int FindCurrentWorldMapNode(const WorldMapState* state) {
   return -1;
 }
 
-// NOT BUILT YET: the node table's chapter column for the current route; the
-// stand-in's nodeChapter answers. The chapters a node's later visits play
-// count as the node's first one.
+// NOT BUILT YET: the node table's chapter column for the current route; no
+// node has a chapter. The chapters a node's later visits play count as the
+// node's first one.
 int FindNodeOfChapter(int chapter) {
   if (chapter >= 37 && chapter <= 45) chapter = 36;
   if (chapter >= 47 && chapter <= 55) chapter = 46;
-  for (int node = 0; node < kWorldMapNodeCount; ++node) {
-    if (gWorldMapStandIn.nodeChapter[node] == chapter) return node;
-  }
-  return -1;
+  const int node = NotBuiltAnswer(kFeature, "FindNodeOfChapter", -1, {chapter});
+  return node >= 0 && node < kWorldMapNodeCount ? node : -1;
 }
 
 // NOT BUILT YET: the camera's own rules; the view is centred on the point
@@ -136,31 +120,39 @@ void CenterCameraOnWorldPoint(int x, int y, int* cameraX, int* cameraY) {
   *cameraY = cy;
 }
 
-// NOT BUILT YET: the world map's processes. Each records its call; the
-// pieces that "run" are the stand-in's flags, and ending a piece clears its
-// flag.
-Proc* FindWorldMapMainProc() { return gWorldMapStandIn.mainActive ? &gWorldMapStandInProc : nullptr; }
+// NOT BUILT YET: the main process; found only while it "runs".
+Proc* FindWorldMapMainProc() { return IsWorldMapMainActive() ? &gWorldMapStandInProc : nullptr; }
+// NOT BUILT YET: the map-units process; the main process stands for it.
 Proc* FindWorldMapUnitsProc() { return FindWorldMapMainProc(); }
+// NOT BUILT YET: drawing the routes.
 void RequestWorldMapRouteRedraw() { Record("RequestWorldMapRouteRedraw", {}); }
+// NOT BUILT YET: the node markers.
 void SetWorldMapNodeMarker(int node, bool change) { Record("SetWorldMapNodeMarker", {node, change ? 1 : 0}); }
+// NOT BUILT YET: the main process's set-up.
 void SetupWorldMapMain(Proc* main) { Record("SetupWorldMapMain", {main != nullptr}); }
+// NOT BUILT YET: choosing the current node's chapter.
 void SelectChapterOfCurrentNode(Proc* main) { Record("SelectChapterOfCurrentNode", {main != nullptr}); }
+// NOT BUILT YET: leaving the world map for a chapter.
 void LeaveWorldMapToChapter(Proc* main) { Record("LeaveWorldMapToChapter", {main != nullptr}); }
+// NOT BUILT YET: the main process's jumps.
 void JumpWorldMapMain(int value) { Record("JumpWorldMapMain", {value}); }
+// NOT BUILT YET: ending the world map with its events.
 void EndWorldMapAndEvents() { Record("EndWorldMapAndEvents", {}); }
 
+// NOT BUILT YET: the camera scroll.
 void StartWorldMapScroll(int startX, int startY, int targetX, int targetY, int duration, int delay) {
   Record("StartWorldMapScroll", {startX, startY, targetX, targetY, duration, delay});
 }
-Proc* FindGmapScrollManage() { return gWorldMapStandIn.scrollActive ? &gWorldMapStandInProc : nullptr; }
-void EndWorldMapScroll() {
-  Record("EndWorldMapScroll", {});
-  gWorldMapStandIn.scrollActive = 0;
-}
+// NOT BUILT YET: the camera scroll never runs.
+Proc* FindGmapScrollManage() { return Runs("FindGmapScrollManage") ? &gWorldMapStandInProc : nullptr; }
+// NOT BUILT YET: ending the camera scroll.
+void EndWorldMapScroll() { Record("EndWorldMapScroll", {}); }
 
+// NOT BUILT YET: a route's opening animation.
 void OpenWorldMapRoute(int route, int frames) { Record("OpenWorldMapRoute", {route, frames}); }
 
-// Appends without a duplicate test; the node graph is NOT BUILT YET.
+// NOT BUILT YET: the node graph; the route is appended without a duplicate
+// test.
 bool AddOpenRouteAndRebuildGraph(WorldMapState* state, uint8_t* list, int route) {
   Record("AddOpenRouteAndRebuildGraph", {route});
   if (state->openRouteCount >= kWorldMapOpenRouteCapacity) return true;
@@ -168,6 +160,7 @@ bool AddOpenRouteAndRebuildGraph(WorldMapState* state, uint8_t* list, int route)
   return false;
 }
 
+// NOT BUILT YET: removing an open route; the list stays as it is.
 bool RemoveOpenRoute(WorldMapState* state, uint8_t* list, int route) {
   (void)state;
   (void)list;
@@ -175,138 +168,164 @@ bool RemoveOpenRoute(WorldMapState* state, uint8_t* list, int route) {
   return true;
 }
 
+// NOT BUILT YET: a node's appearance.
 void StartGmapBaseEntry(int node, int kind, Proc* parent) {
   Record("StartGmapBaseEntry", {node, kind, parent != nullptr});
 }
-bool IsGmapBaseEntryActive() { return gWorldMapStandIn.baseEntryActive != 0; }
-void EndGmapBaseEntry() {
-  Record("EndGmapBaseEntry", {});
-  gWorldMapStandIn.baseEntryActive = 0;
-}
+// NOT BUILT YET: a node's appearance never runs.
+bool IsGmapBaseEntryActive() { return Runs("IsGmapBaseEntryActive"); }
+// NOT BUILT YET: ending a node's appearance.
+void EndGmapBaseEntry() { Record("EndGmapBaseEntry", {}); }
 
+// NOT BUILT YET: the map units.
 void ShowWorldMapUnitAtNode(int a, int b, int c, int d) { Record("ShowWorldMapUnitAtNode", {a, b, c, d}); }
+// NOT BUILT YET: the map units.
 void ShowWorldMapUnitAtNodeAlt(int a, int b, int c, int d) {
   Record("ShowWorldMapUnitAtNodeAlt", {a, b, c, d});
 }
+// NOT BUILT YET: the map units.
 void RefreshWorldMapUnit(int slot) { Record("RefreshWorldMapUnit", {slot}); }
+// NOT BUILT YET: the map units.
 void ShowWorldMapUnit(int slot) { Record("ShowWorldMapUnit", {slot}); }
+// NOT BUILT YET: the map units.
 void HideWorldMapUnit(int slot) { Record("HideWorldMapUnit", {slot}); }
+// NOT BUILT YET: the map units.
 void PlaceWorldMapUnitAtNode(Proc* units, int slot, int node) {
   (void)units;
   Record("PlaceWorldMapUnitAtNode", {slot, node});
 }
+// NOT BUILT YET: the map units.
 void SetWorldMapUnitPosition(Proc* units, int slot, int x, int y) {
   (void)units;
   Record("SetWorldMapUnitPosition", {slot, x, y});
 }
+// NOT BUILT YET: a map unit's blinking.
 void SetWorldMapUnitBlink(Proc* units, int slot) {
   (void)units;
   Record("SetWorldMapUnitBlink", {slot});
 }
+// NOT BUILT YET: a map unit's blinking.
 void ClearWorldMapUnitBlink(Proc* units, int slot) {
   (void)units;
   Record("ClearWorldMapUnitBlink", {slot});
 }
+// NOT BUILT YET: a map unit's fades.
 void FadeInWorldMapUnit(Proc* units, int slot, int value) {
   (void)units;
   Record("FadeInWorldMapUnit", {slot, value});
 }
+// NOT BUILT YET: a map unit's fades.
 void FadeOutWorldMapUnit(Proc* units, int slot, int value) {
   (void)units;
   Record("FadeOutWorldMapUnit", {slot, value});
 }
-bool IsWorldMapUnitFading() { return gWorldMapStandIn.unitFading != 0; }
-void EndGmapUnitFade() {
-  Record("EndGmapUnitFade", {});
-  gWorldMapStandIn.unitFading = 0;
-}
+// NOT BUILT YET: a map unit's fade never runs.
+bool IsWorldMapUnitFading() { return Runs("IsWorldMapUnitFading"); }
+// NOT BUILT YET: ending a map unit's fade.
+void EndGmapUnitFade() { Record("EndGmapUnitFade", {}); }
 
+// NOT BUILT YET: a map unit's walk along routes.
 void StartGmapAutoMuPath(const GmapAutoMuPathRecord* record, int flags, Proc* parent) {
   Record("StartGmapAutoMuPath", {record->slot, record->b6, static_cast<int32_t>(record->w8), record->endX,
                                  record->endY, record->h16, record->h20, flags});
   (void)parent;
 }
+// NOT BUILT YET: a map unit's direct walk.
 void StartGmapAutoMuDirect(const GmapAutoMuDirectRecord* record, int flags, Proc* parent) {
   Record("StartGmapAutoMuDirect", {record->slot, record->h8, record->node, record->h12, record->h14, flags});
   (void)parent;
 }
+// NOT BUILT YET: no walk runs; the answer is a mask, one bit per unit slot.
 bool IsGmapAutoMuActive(int slot) {
-  if (slot < 0) return gWorldMapStandIn.autoMuActive != 0;
-  return slot < 8 && (gWorldMapStandIn.autoMuActive & (1u << slot));
+  const uint32_t walking = static_cast<uint32_t>(NotBuiltAnswer(kFeature, "IsGmapAutoMuActive", 0)) & 0xFF;
+  return MaskBit(walking, slot);
 }
-void EndGmapAutoMu(int slot) {
-  Record("EndGmapAutoMu", {slot});
-  if (slot < 0) {
-    gWorldMapStandIn.autoMuActive = 0;
-  } else if (slot < 8) {
-    gWorldMapStandIn.autoMuActive &= static_cast<uint8_t>(~(1u << slot));
-  }
-}
+// NOT BUILT YET: ending a walk.
+void EndGmapAutoMu(int slot) { Record("EndGmapAutoMu", {slot}); }
+// NOT BUILT YET: a map unit's entry.
 void PlayGmapMuEntryAppear(int a, int b) { Record("PlayGmapMuEntryAppear", {a, b}); }
+// NOT BUILT YET: a map unit's exit.
 void PlayGmapMuEntryVanish(int a, int b) { Record("PlayGmapMuEntryVanish", {a, b}); }
-bool IsGmapMuEntryBusy() { return gWorldMapStandIn.muEntryBusy != 0; }
-void EndGmapMuEntry() {
-  Record("EndGmapMuEntry", {});
-  gWorldMapStandIn.muEntryBusy = 0;
-}
+// NOT BUILT YET: a map unit's entry never runs.
+bool IsGmapMuEntryBusy() { return Runs("IsGmapMuEntryBusy"); }
+// NOT BUILT YET: ending a map unit's entry.
+void EndGmapMuEntry() { Record("EndGmapMuEntry", {}); }
 
+// NOT BUILT YET: the palette fade.
 void StartGmapPalFade(Proc* parent, int frames) {
   (void)parent;
   Record("StartGmapPalFade", {frames});
 }
-bool IsGmapPalFadeActive() { return gWorldMapStandIn.palFadeActive != 0; }
-void EndGmapPalFade() {
-  Record("EndGmapPalFade", {});
-  gWorldMapStandIn.palFadeActive = 0;
-}
+// NOT BUILT YET: the palette fade never runs.
+bool IsGmapPalFadeActive() { return Runs("IsGmapPalFadeActive"); }
+// NOT BUILT YET: ending the palette fade.
+void EndGmapPalFade() { Record("EndGmapPalFade", {}); }
+// NOT BUILT YET: the line fade.
 void StartGmapLineFade(int value, Proc* parent) {
   (void)parent;
   Record("StartGmapLineFade", {value});
 }
-bool IsGmapLineFadeActive() { return gWorldMapStandIn.lineFadeActive != 0; }
+// NOT BUILT YET: the line fade never runs.
+bool IsGmapLineFadeActive() { return Runs("IsGmapLineFadeActive"); }
+// NOT BUILT YET: the sprite fade.
 void StartWorldMapSpriteFade(int fadeIn, int b) { Record("StartWorldMapSpriteFade", {fadeIn, b}); }
+// NOT BUILT YET: the sprite fade.
 void StopWorldMapSpriteFade() { Record("StopWorldMapSpriteFade", {}); }
+// NOT BUILT YET: the text window's blending over the world map.
 void SetupWorldMapWindowBlend(int value) { Record("SetupWorldMapWindowBlend", {value}); }
 
+// NOT BUILT YET: the region maps.
 void StartGmapRm(int a, int b, int c, Proc* parent) {
   (void)parent;
   Record("StartGmapRm", {a, b, c});
 }
+// NOT BUILT YET: the region maps.
 void StartGmapRmUpdate(int a, int b, int c, int d, int e, int f, Proc* parent) {
   (void)parent;
   Record("StartGmapRmUpdate", {a, b, c, d, e, f});
 }
+// NOT BUILT YET: the region maps.
 void RequestGmapRmEnd() { Record("RequestGmapRmEnd", {}); }
-void EndGmapRm() {
-  Record("EndGmapRm", {});
-  gWorldMapStandIn.regionMapActive = 0;
-}
-bool IsGmapRmActive() { return gWorldMapStandIn.regionMapActive != 0; }
+// NOT BUILT YET: the region maps.
+void EndGmapRm() { Record("EndGmapRm", {}); }
+// NOT BUILT YET: no region map is shown.
+bool IsGmapRmActive() { return Runs("IsGmapRmActive"); }
+// NOT BUILT YET: the region borders.
 void StartGmapRmBorder(int region, Proc* parent) {
   (void)parent;
   Record("StartGmapRmBorder", {region});
 }
+// NOT BUILT YET: the region borders.
 void FadeGmapRmBorders(int region) { Record("FadeGmapRmBorders", {region}); }
-void EndGmapRmBorder(int region) {
-  Record("EndGmapRmBorder", {region});
-  gWorldMapStandIn.regionBordersActive = ClearRegionBit(gWorldMapStandIn.regionBordersActive, region);
+// NOT BUILT YET: the region borders.
+void EndGmapRmBorder(int region) { Record("EndGmapRmBorder", {region}); }
+// NOT BUILT YET: no border is shown; the answer is a mask, one bit per
+// region.
+bool IsGmapRmBorderActive(int region) {
+  return MaskBit(static_cast<uint32_t>(NotBuiltAnswer(kFeature, "IsGmapRmBorderActive", 0)), region);
 }
-bool IsGmapRmBorderActive(int region) { return RegionBit(gWorldMapStandIn.regionBordersActive, region); }
+// NOT BUILT YET: the region effects.
 void StartGmapRmRegionEffect(int a, int b, int x, int y, int e, Proc* parent) {
   (void)parent;
   Record("StartGmapRmRegionEffect", {a, b, x, y, e});
 }
+// NOT BUILT YET: the region effects.
 void FinishGmapRmRegionEffects(int n) { Record("FinishGmapRmRegionEffects", {n}); }
-void EndGmapRmRegionEffect(int n) {
-  Record("EndGmapRmRegionEffect", {n});
-  gWorldMapStandIn.regionEffectsActive = ClearRegionBit(gWorldMapStandIn.regionEffectsActive, n);
+// NOT BUILT YET: the region effects.
+void EndGmapRmRegionEffect(int n) { Record("EndGmapRmRegionEffect", {n}); }
+// NOT BUILT YET: no region effect runs; the answer is a mask, one bit per
+// effect.
+bool IsGmapRmRegionEffectActive(int n) {
+  return MaskBit(static_cast<uint32_t>(NotBuiltAnswer(kFeature, "IsGmapRmRegionEffectActive", 0)), n);
 }
-bool IsGmapRmRegionEffectActive(int n) { return RegionBit(gWorldMapStandIn.regionEffectsActive, n); }
 
+// NOT BUILT YET: the world map's talk.
 void StartWorldMapTalk(int talk, int kind, int a, int b, int c, int d, int e) {
   Record("StartWorldMapTalk", {talk, kind, a, b, c, d, e});
 }
+// NOT BUILT YET: the world map's portraits.
 void ShowWorldMapPortrait(int a, int b, int c) { Record("ShowWorldMapPortrait", {a, b, c}); }
+// NOT BUILT YET: the world map's portraits.
 void HideWorldMapPortrait(int slot, int b) { Record("HideWorldMapPortrait", {slot, b}); }
 
 void EmptyEventHookA() {}

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 
 #include "engine/core/random.h"
 #include "port/core/memory_map.h"
@@ -76,6 +75,10 @@ inline WorldMapState& GetWorldMapState() { return *ConsoleAddress<WorldMapState>
 // The packed form in game slots and suspend blocks.
 constexpr int kPackedWorldMapBytes = 34;
 
+// NOT BUILT YET: the world map's processes and tables. Until they exist
+// the routines below are stand-ins that report as the feature "world map",
+// and its questions give the least answers: nothing runs, there is no node
+// and no chapter.
 void ResetWorldMapState();      // the starting world map
 int GetChapterOfCurrentNode();  // for the current route; -1 without one
 int GetChapterNodeKind();       // 0 story, 1 special, 2 skirmish
@@ -200,39 +203,3 @@ void HideWorldMapPortrait(int slot, int b);
 void EmptyEventHookA();
 void EmptyEventHookB(int a, int b, int c);
 void EmptyEventHookC();
-
-// NOT BUILT YET: the world map's processes and tables. Until they exist each
-// operation above records its call here, and the queries answer from the
-// fields below, which tests set.
-struct WorldMapCall {
-  const char* routine;
-  int argumentCount;
-  int32_t arguments[8];
-};
-constexpr int kWorldMapCallCapacity = 32;
-
-struct WorldMapStandIn {
-  uint8_t mainActive;
-  uint8_t scrollActive;
-  uint8_t baseEntryActive;
-  uint8_t unitFading;
-  uint8_t muEntryBusy;
-  uint8_t palFadeActive;
-  uint8_t lineFadeActive;
-  uint8_t regionMapActive;
-  uint8_t autoMuActive;          // one bit per unit slot
-  uint32_t regionBordersActive;  // one bit per region 0..31
-  uint32_t regionEffectsActive;  // one bit per effect 0..31
-  uint8_t chapterNodeKind;
-  int8_t nextStoryNode[kWorldMapNodeCount];
-  uint8_t nodeChapter[kWorldMapNodeCount];  // each node's chapter; 255: none
-  int16_t nodeX[kWorldMapNodeCount];
-  int16_t nodeY[kWorldMapNodeCount];
-  uint8_t routeNodes[kWorldMapRouteCount][2];
-  int callCount;  // every call; the first kWorldMapCallCapacity are kept
-  WorldMapCall calls[kWorldMapCallCapacity];
-};
-extern WorldMapStandIn gWorldMapStandIn;
-void ResetWorldMapStandIn();  // no call recorded, nothing runs, no next story node or chapter
-// Records a call of a stand-in of the game flow.
-void RecordWorldMapCall(const char* routine, std::initializer_list<int32_t> arguments);

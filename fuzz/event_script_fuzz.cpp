@@ -45,6 +45,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/move_unit_rom.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_rom.h"
 
 namespace {
@@ -284,20 +285,24 @@ void PrepareFrame() {
 void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes, const uint8_t* script,
               size_t scriptBytes) {
   PrepareFrame();
-  ResetWorldMapStandIn();
-  gWorldMapStandIn.mainActive = header.worldMap & 1;
-  gWorldMapStandIn.scrollActive = (header.worldMap >> 1) & 1;
-  gWorldMapStandIn.baseEntryActive = (header.worldMap >> 2) & 1;
-  gWorldMapStandIn.unitFading = (header.worldMap >> 3) & 1;
-  gWorldMapStandIn.palFadeActive = (header.worldMap >> 4) & 1;
-  gWorldMapStandIn.regionMapActive = (header.worldMap >> 5) & 1;
-  gWorldMapStandIn.autoMuActive = (header.worldMap >> 6) & 1 ? 0x7F : 0;
-  gWorldMapStandIn.lineFadeActive = (header.worldMap >> 7) & 1;
-  gWorldMapStandIn.chapterNodeKind = static_cast<uint8_t>(header.nodeKind % 3);
+  // The world map's pieces run as the header says, until the script ends
+  // them.
+  NotBuiltRecorder worldMap;
+  auto runs = [&](int bit, const char* question, const char* endedBy, int32_t running = 1) {
+    worldMap.Answer(question, {(header.worldMap >> bit) & 1 ? running : 0}, endedBy);
+  };
+  runs(0, "IsWorldMapMainActive", "");
+  runs(1, "FindGmapScrollManage", "EndWorldMapScroll");
+  runs(2, "IsGmapBaseEntryActive", "EndGmapBaseEntry");
+  runs(3, "IsWorldMapUnitFading", "EndGmapUnitFade");
+  runs(4, "IsGmapPalFadeActive", "EndGmapPalFade");
+  runs(5, "IsGmapRmActive", "EndGmapRm");
+  runs(6, "IsGmapAutoMuActive", "EndGmapAutoMu", 0x7F);
+  runs(7, "IsGmapLineFadeActive", "");
+  worldMap.Answer("GetChapterNodeKind", {header.nodeKind % 3});
+  worldMap.Answer("GetNextStoryNode", {static_cast<int8_t>(header.nextStory)});
   for (int node = 0; node < kWorldMapNodeCount; ++node) {
-    gWorldMapStandIn.nextStoryNode[node] = static_cast<int8_t>(header.nextStory);
-    gWorldMapStandIn.nodeX[node] = static_cast<int16_t>(16 * node);
-    gWorldMapStandIn.nodeY[node] = static_cast<int16_t>(8 * node);
+    worldMap.AnswerFor("GetWorldMapNodePosition", {node}, {16 * node, 8 * node});
   }
   for (int slot = 0; slot < kEventSlotCount; ++slot) SetEventSlot(slot, header.slots[slot]);
   std::memcpy(ConsoleAddress(kChapterEventFlagsAddress), header.chapterFlags, sizeof header.chapterFlags);

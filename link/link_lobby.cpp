@@ -1,7 +1,9 @@
 #include "link/link_lobby.h"
 
+#include "port/core/not_built.h"
+
 // NOT BUILT YET: erasing all save data.
-void EraseAllSaveData() {}
+void EraseAllSaveData() { NotBuilt("link lobby", "EraseAllSaveData"); }
 
 // NOT BUILT YET: the lobby's other shared helpers; this copy is complete.
 int CopyStringReturnLength(const char* source, char* destination) {

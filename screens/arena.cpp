@@ -1,10 +1,10 @@
 #include "screens/arena.h"
 
-#include "port/core/log.h"
+#include "port/core/not_built.h"
 
 // NOT BUILT YET: the suspend save from an event.
-void SuspendSaveFromEvent() {}
+void SuspendSaveFromEvent() { NotBuilt("suspend save", "SuspendSaveFromEvent"); }
 
 // NOT BUILT YET: the arena screen; the call is noted and the visit ends at
 // once.
-void StartArena() { LogWarning("arena screen: not built yet"); }
+void StartArena() { NotBuilt("arena screen", "StartArena"); }

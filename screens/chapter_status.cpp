@@ -1,15 +1,15 @@
 #include "screens/chapter_status.h"
 
-#include "flow/world_map.h"
+#include "port/core/not_built.h"
 #include "rules/unit_table.h"
 
-// NOT BUILT YET: the chapter status screen; the call is recorded with the
-// game flow's stand-ins and nothing opens.
-void StartChapterStatus() { RecordWorldMapCall("StartChapterStatus", {}); }
+// NOT BUILT YET: the chapter status screen; nothing opens.
+void StartChapterStatus() { NotBuilt("chapter status screen", "StartChapterStatus"); }
 
 // NOT BUILT YET: the screen's own counting rule; until then every unit of
 // the group that is neither dead, undeployed nor gone counts.
 int CountUnitsOfGroup(int base) {
+  NotBuilt("chapter status screen", "CountUnitsOfGroup", {base});
   int count = 0;
   for (int id = base + 1; id < base + 64; ++id) {
     const MapUnit* unit = UnitBySlot(id);

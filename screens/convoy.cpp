@@ -1,7 +1,7 @@
 #include "screens/convoy.h"
 
-#include "port/core/log.h"
+#include "port/core/not_built.h"
 
 // NOT BUILT YET: the convoy screen; the call is noted and the screen ends at
 // once.
-void StartConvoyScreen(MapUnit*, int) { LogWarning("convoy screen: not built yet"); }
+void StartConvoyScreen(MapUnit*, int mode) { NotBuilt("convoy screen", "StartConvoyScreen", {mode}); }

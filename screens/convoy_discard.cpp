@@ -1,9 +1,8 @@
 #include "screens/convoy_discard.h"
 
-ConvoyDiscardStandIn gConvoyDiscardStandIn;
+#include "port/core/not_built.h"
 
-// NOT BUILT YET: the convoy screen; the start is recorded and nothing opens.
+// NOT BUILT YET: the convoy screen; nothing opens.
 void StartConvoyFromDiscard(MapUnit*, Proc* caller) {
-  ++gConvoyDiscardStandIn.calls;
-  gConvoyDiscardStandIn.caller = caller;
+  NotBuilt("convoy screen", "StartConvoyFromDiscard", {caller != nullptr});
 }

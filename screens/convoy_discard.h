@@ -7,10 +7,3 @@ struct Proc;
 
 // Opened in root tree 3 by the item-discard screen.
 void StartConvoyFromDiscard(MapUnit* unit, Proc* caller);
-
-// NOT BUILT YET: the convoy screen. Its start records the call here.
-struct ConvoyDiscardStandIn {
-  int calls;
-  Proc* caller;
-};
-extern ConvoyDiscardStandIn gConvoyDiscardStandIn;

@@ -1,6 +1,6 @@
 #include "screens/guide.h"
 
-#include "flow/world_map.h"
+#include "port/core/not_built.h"
 
 namespace {
 
@@ -11,12 +11,11 @@ constexpr uint8_t kEmptyGuideTable[kGuideEntryBytes] = {kGuideTableEnd};
 
 const uint8_t* GuideEntryTable() { return kEmptyGuideTable; }
 
-// NOT BUILT YET: the guide.
-void UnlockAllGuideEntries() {}
+// NOT BUILT YET: the guide; no entry is locked.
+void UnlockAllGuideEntries() { NotBuilt("guide", "UnlockAllGuideEntries"); }
 
 // NOT BUILT YET: the guide keeps no read marks; every entry counts as read.
-bool AreAllGuideEntriesRead() { return true; }
+bool AreAllGuideEntriesRead() { return NotBuiltAnswer("guide", "AreAllGuideEntriesRead", 1) != 0; }
 
-// NOT BUILT YET: the guide screen; the call is recorded with the game
-// flow's stand-ins and nothing opens.
-void StartGuideScreen() { RecordWorldMapCall("StartGuideScreen", {}); }
+// NOT BUILT YET: the guide screen; nothing opens.
+void StartGuideScreen() { NotBuilt("guide", "StartGuideScreen"); }

@@ -1,7 +1,6 @@
 #include "screens/options_screen.h"
 
-#include "flow/world_map.h"
+#include "port/core/not_built.h"
 
-// NOT BUILT YET: the options screen; the call is recorded with the game
-// flow's stand-ins and nothing opens.
-void StartOptionsScreen() { RecordWorldMapCall("StartOptionsScreen", {}); }
+// NOT BUILT YET: the options screen; nothing opens.
+void StartOptionsScreen() { NotBuilt("options screen", "StartOptionsScreen"); }

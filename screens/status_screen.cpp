@@ -1,9 +1,21 @@
 #include "screens/status_screen.h"
 
-// NOT BUILT YET: the status screen; it shows no unit.
-const MapUnit* StatusScreenUnit() { return nullptr; }
+#include "port/core/not_built.h"
 
+// NOT BUILT YET: the status screen; it shows no unit.
+const MapUnit* StatusScreenUnit() {
+  NotBuilt("status screen", "StatusScreenUnit");
+  return nullptr;
+}
+
+// NOT BUILT YET: the status screen does not open.
+void OpenUnitStatusScreen(MapUnit*, Proc*) { NotBuilt("status screen", "OpenUnitStatusScreen"); }
+// NOT BUILT YET: the status screen's unit filter.
+void SetStatusScreenUnitFilter(int filter) {
+  NotBuilt("status screen", "SetStatusScreenUnitFilter", {filter});
+}
 // NOT BUILT YET: the status screen does not open; no unit was shown.
-void OpenUnitStatusScreen(MapUnit*, Proc*) {}
-void SetStatusScreenUnitFilter(int) {}
-MapUnit* GetStatusScreenLastUnit() { return nullptr; }
+MapUnit* GetStatusScreenLastUnit() {
+  NotBuilt("status screen", "GetStatusScreenLastUnit");
+  return nullptr;
+}

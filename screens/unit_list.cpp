@@ -4,6 +4,7 @@
 #include "engine/text/font.h"
 #include "flow/world_map.h"
 #include "port/core/memory_map.h"
+#include "port/core/not_built.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
 
@@ -42,6 +43,5 @@ int GetPartyLeaderCharacter() {
   return lord;
 }
 
-// NOT BUILT YET: the unit list screen; the call is recorded with the game
-// flow's stand-ins and nothing opens.
-void StartUnitListScreen() { RecordWorldMapCall("StartUnitListScreen", {}); }
+// NOT BUILT YET: the unit list screen; nothing opens.
+void StartUnitListScreen() { NotBuilt("unit list screen", "StartUnitListScreen"); }

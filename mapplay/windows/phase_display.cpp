@@ -18,6 +18,7 @@
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/not_built.h"
 #include "rules/allegiance.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
@@ -217,7 +218,9 @@ void SetBadgeScale(int b) {
 
 void BadgeStart(Proc* proc) { *ProcUserArea<BannerCounter>(proc) = {0, 0}; }
 
+// NOT BUILT YET: the badge's sprite; only its scale is driven.
 void BadgeStep(Proc* proc) {
+  NotBuilt("phase badge", "BadgeStep");
   BannerCounter* badge = ProcUserArea<BannerCounter>(proc);
   int b = 256;
   if (badge->step == 0) {

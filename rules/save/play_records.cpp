@@ -1,6 +1,7 @@
 #include "rules/save/play_records.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/bit_field.h"
 #include "engine/core/ewram_data.h"

@@ -18,6 +18,7 @@
 #include "rules/chapter_data.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {
@@ -32,7 +33,6 @@ class ChapterTitleTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    ResetWorldMapStandIn();
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
     SetLanguage(0);
   }
@@ -59,6 +59,7 @@ class ChapterTitleTest : public ConsoleTest {
   }
 
   RomBuilder rom_;
+  NotBuiltRecorder notBuilt;
 };
 
 // The palette source by flags: 0x80, then 0x08, then 0x10 choose a fixed
@@ -222,11 +223,11 @@ class ChapterTitleIdTest : public ChapterTitleTest {
       gChapterTable[chapter].titleId = static_cast<uint8_t>(title);
     }
     // Places (node: chapter): 4: 10, 22: 12, 15: 46, 28: 36; node 3 is no place.
-    gWorldMapStandIn.nodeChapter[4] = 10;
-    gWorldMapStandIn.nodeChapter[22] = 12;
-    gWorldMapStandIn.nodeChapter[15] = 46;
-    gWorldMapStandIn.nodeChapter[28] = 36;
-    gWorldMapStandIn.nodeChapter[3] = 7;
+    notBuilt.AnswerFor("FindNodeOfChapter", {10}, {4});
+    notBuilt.AnswerFor("FindNodeOfChapter", {12}, {22});
+    notBuilt.AnswerFor("FindNodeOfChapter", {46}, {15});
+    notBuilt.AnswerFor("FindNodeOfChapter", {36}, {28});
+    notBuilt.AnswerFor("FindNodeOfChapter", {7}, {3});
   }
 
   static void SetCurrentNode(int node) {

@@ -13,6 +13,7 @@
 #include "rules/battle_unit.h"
 #include "rules/unit_table.h"
 #include "tests/events/event_trigger_fixture.h"
+#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -249,12 +250,12 @@ class NodeKindQuoteTest : public QuoteTablesTest {
   }
   void TearDown() override {
     info_->goalBytes[0] = lord_;
-    gWorldMapStandIn.chapterNodeKind = 0;
     QuoteTablesTest::TearDown();
   }
 
   ChapterInfo* info_ = nullptr;
   uint8_t lord_ = 0;
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(NodeKindQuoteTest, ALordsDefeatQuoteOffAStoryNodeLeavesFlag101Clear) {
@@ -277,7 +278,7 @@ TEST_F(NodeKindQuoteTest, ALordsDefeatQuoteOffAStoryNodeLeavesFlag101Clear) {
   gPlayState.route = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gWorldMapStandIn.chapterNodeKind = c.nodeKind;
+    notBuilt.Answer("GetChapterNodeKind", {c.nodeKind});
 
     EndAllEvents();
     ClearPermanentEventFlags();

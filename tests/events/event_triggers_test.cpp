@@ -15,6 +15,7 @@
 #include "rules/map_grids.h"
 #include "rules/unit_table.h"
 #include "tests/events/event_trigger_fixture.h"
+#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -640,19 +641,16 @@ TEST_F(EventTriggersTest, PermanentFlagQueries) {
 }
 
 // On a world-map skirmish node the chapter's lists are silent: the map is
-// won by clearing it. The node kind is put back for the tests that follow.
+// won by clearing it.
 class SkirmishNodeTest : public TileEventsTest {
  protected:
   void SetUp() override {
     TileEventsTest::SetUp();
-    gWorldMapStandIn.chapterNodeKind = kSkirmishNodeKind;
-  }
-  void TearDown() override {
-    gWorldMapStandIn.chapterNodeKind = 0;
-    TileEventsTest::TearDown();
+    notBuilt.Answer("GetChapterNodeKind", {kSkirmishNodeKind});
   }
 
   static constexpr uint8_t kSkirmishNodeKind = 2;
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(SkirmishNodeTest, TheLastEnemyFallingWinsTheSkirmish) {
@@ -742,7 +740,7 @@ TEST_F(SkirmishNodeTest, NoListRunsOnASkirmishNodeButOnAnyOther) {
       WipeAllUnitRecords();
       ActiveAt(0x01, 1, 4, 4);
       PlainUnit(0x81);
-      gWorldMapStandIn.chapterNodeKind = kind;
+      notBuilt.Answer("GetChapterNodeKind", {kind});
       SetOneList(c.list, AddList({c.entry}));
       const bool skirmish = kind == kSkirmishNodeKind;
       EXPECT_EQ(c.run(), !skirmish);
@@ -779,7 +777,7 @@ TEST_F(SkirmishNodeTest, ArmedEventsChestsAndTheEndingWaitForAStoryMap) {
   EXPECT_TRUE(Started().empty());
 
   // The same chapter on a story node.
-  gWorldMapStandIn.chapterNodeKind = 0;
+  notBuilt.Answer("GetChapterNodeKind", {0});
   EXPECT_TRUE(IsPendingChapterEventKind5());
   RunPendingForecastEvent();
   EXPECT_EQ(Started(), (std::vector<uint32_t>{armed}));

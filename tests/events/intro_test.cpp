@@ -18,6 +18,7 @@
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/harness/map/map_fixture.h"
+#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ class IntroTest : public MapTest {
     LoadMap(0);
     ProcSystemInit();
     InitKeyState(gKeyState);
-    ResetWorldMapStandIn();
     GameOptions() = kOptionSoundEffectsOff;
     Chapter()->introSong = 33;
     Chapter()->skipIntroFade = 0;
@@ -85,6 +85,8 @@ class IntroTest : public MapTest {
     }
     return run;
   }
+
+  NotBuiltRecorder notBuilt;
 };
 
 // Presses against the skip label: the first press hurries the picture and
@@ -113,7 +115,7 @@ TEST_F(IntroTest, SkipWatcher) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    gWorldMapStandIn.chapterNodeKind = c.skirmish ? 2 : 0;
+    notBuilt.Answer("GetChapterNodeKind", {c.skirmish ? 2 : 0});
     const Run run = RunIntro(c.presses);
     EXPECT_EQ(run.frames, c.frames);
     EXPECT_EQ(run.skipped, c.skipped);
@@ -127,7 +129,7 @@ TEST_F(IntroTest, Byte139LikeASkirmish) {
   EXPECT_TRUE(IntroSkipsMapFade());
   EXPECT_EQ(RunIntro({}).frames, kFullPath - 30);
   Chapter()->skipIntroFade = 0;
-  gWorldMapStandIn.chapterNodeKind = 1;
+  notBuilt.Answer("GetChapterNodeKind", {1});
   EXPECT_FALSE(IntroSkipsMapFade());
 }
 
@@ -153,7 +155,7 @@ TEST_F(IntroTest, ChapterMusic) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     Chapter()->introSong = c.song;
-    gWorldMapStandIn.chapterNodeKind = c.skirmish ? 2 : 0;
+    notBuilt.Answer("GetChapterNodeKind", {c.skirmish ? 2 : 0});
     const Run run = RunIntro(c.presses);
     EXPECT_GT(run.frames, 0);
     EXPECT_EQ(run.musicFrame, c.musicFrame);

@@ -17,6 +17,7 @@
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map/map_fixture.h"
+#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ class ChapterStartTest : public MapTest {
     info->fogVision = 4;
     info->weather = 2;
     ProcSystemInit();
-    ResetWorldMapStandIn();
     gPlayState.chapter = kChapter;
   }
 
@@ -63,6 +63,8 @@ class ChapterStartTest : public MapTest {
     unit->hp = 12;
     return unit;
   }
+
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(ChapterStartTest, AStartWithoutControllerSetsTheMapUpOnly) {
@@ -109,7 +111,7 @@ TEST_F(ChapterStartTest, ASkirmishRollsItsFogUnlessTheFormationIsMade) {
   const Case cases[] = {{"fresh", false}, {"formation made", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gWorldMapStandIn.chapterNodeKind = 2;
+    notBuilt.Answer("GetChapterNodeKind", {2});
     gPlayState.flags = c.formationMade ? kPlayFlagFormationMade : 0;
     const RandomState seed = {0x1234, 0x5678, 0x9ABC};
     RestoreRandomState(&seed);

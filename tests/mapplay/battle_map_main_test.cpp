@@ -94,7 +94,6 @@ class BattleMapMainTest : public MapTest {
     }
     ProcSystemInit();
     InitDefaultFont();  // the player phase's hover windows draw text
-    ResetWorldMapStandIn();
     FaultySaveRam::Install();
     InitSaveRamFirstTime();
     GameOptions() = 0;

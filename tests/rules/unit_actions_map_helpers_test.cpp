@@ -14,6 +14,7 @@
 #include "rules/unit_actions.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/save_game_fixture.h"
 
 namespace {
@@ -57,6 +58,8 @@ class MapHelpersTest : public AsciiChapterTest {
     rom_.PutItem(kGold, Item(kGold, 0, 9, 1, 300));
     rom_.PutItem(kLance, Item(kLance, 1, 1, 20, 10));
   }
+
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(MapHelpersTest, TheNearestFreeTileIsTheTileItselfOrTheClosestClearOne) {
@@ -146,13 +149,12 @@ TEST_F(MapHelpersTest, TheLeaderIsTheRouteLordUnlessAwayOnANodeChapter) {
     SCOPED_TRACE(c.name);
     gPlayState.route = static_cast<uint8_t>(c.route);
     gPlayState.chapter = static_cast<uint8_t>(c.chapter);
-    gWorldMapStandIn.chapterNodeKind = static_cast<uint8_t>(c.nodeKind);
+    notBuilt.Answer("GetChapterNodeKind", {c.nodeKind});
     UnitBySlot(1)->state = c.state1;
     UnitBySlot(2)->state = c.state2;
     UnitBySlot(3)->state = c.state3;
     EXPECT_EQ(GetPartyLeaderCharacter(), c.leader);
   }
-  gWorldMapStandIn.chapterNodeKind = 0;
 }
 
 }  // namespace

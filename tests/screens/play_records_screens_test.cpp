@@ -24,6 +24,7 @@
 #include "screens/play_record_screens.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/song_writer.h"
 
@@ -38,7 +39,6 @@ class PlayRecordScreenTest : public RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     ProcSystemInit();
-    ResetWorldMapStandIn();
     InitKeyState(gKeyState);
     InitDefaultFont();
     ClearSpecialGlyphCache();
@@ -81,6 +81,8 @@ class PlayRecordScreenTest : public RulesTest {
     }
     return -1;
   }
+
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(PlayRecordScreenTest, DefeatedCountMovesTwoAtATimeUntilOneHundredRemain) {
@@ -143,8 +145,8 @@ TEST_F(PlayRecordScreenTest, MenuScreenKeepsTheClockAndRedrawsTheMap) {
   ASSERT_TRUE(Running(kPlayRecordMenuScreen)) << "the screen waits for A or B";
   ASSERT_GE(FramesWhile(kPlayRecordMenuScreen, kKeyA), 0);
   EXPECT_GT(ReadPlayFrameCounter(), kStartClock + 100);
-  ASSERT_GE(gWorldMapStandIn.callCount, 1);
-  EXPECT_STREQ(gWorldMapStandIn.calls[0].routine, "ReloadMapGraphics");
+  ASSERT_FALSE(notBuilt.Calls().empty());
+  EXPECT_EQ(notBuilt.Calls()[0].routine, "ReloadMapGraphics");
 }
 
 TEST_F(PlayRecordScreenTest, TheMenuScreensColonsBlinkWithTheRunningMapsSeconds) {

@@ -20,6 +20,7 @@
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/events/event_fixture.h"
+#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -34,17 +35,6 @@ constexpr int kFoe = 70;
 constexpr int kSword = 1;
 constexpr int kSwordUses = 30;
 
-std::vector<std::string> RecordedRoutines() {
-  std::vector<std::string> names;
-  for (int i = 0; i < std::min(gWorldMapStandIn.callCount, kWorldMapCallCapacity); ++i) {
-    const WorldMapCall& call = gWorldMapStandIn.calls[i];
-    std::string name = call.routine;
-    for (int a = 0; a < call.argumentCount; ++a) name += (a ? "," : "(") + std::to_string(call.arguments[a]);
-    names.push_back(call.argumentCount ? name + ")" : name);
-  }
-  return names;
-}
-
 class ControlCommandsTest : public EventTest {
  protected:
   void SetUp() override {
@@ -56,7 +46,18 @@ class ControlCommandsTest : public EventTest {
     std::memset(&gPlayState, 0, sizeof gPlayState);
     std::memset(&gMapScreenState, 0, sizeof gMapScreenState);
     ResetMenuOverrides();
-    ResetWorldMapStandIn();
+  }
+
+  // The stand-ins' calls, each with its arguments.
+  std::vector<std::string> RecordedRoutines() const {
+    std::vector<std::string> names;
+    for (const NotBuiltRecorder::Call& call : notBuilt.Calls()) {
+      std::string name = call.routine;
+      for (size_t a = 0; a < call.arguments.size(); ++a)
+        name += (a ? "," : "(") + std::to_string(call.arguments[a]);
+      names.push_back(call.arguments.empty() ? name : name + ")");
+    }
+    return names;
   }
 
   MapUnit* Unit(int id, int character, int x, int y) {
@@ -95,6 +96,8 @@ class ControlCommandsTest : public EventTest {
     EndAllEvents();
     EventTest::TearDown();
   }
+
+  NotBuiltRecorder notBuilt;
 };
 
 // What each command does and returns, with and without skipping.
@@ -107,7 +110,9 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
     int outcome;
     std::function<void()> check;
   };
-  auto calls = [](int count) { return [count] { EXPECT_EQ(gWorldMapStandIn.callCount, count); }; };
+  auto calls = [this](int count) {
+    return [this, count] { EXPECT_EQ(notBuilt.Calls().size(), size_t(count)); };
+  };
   auto goldIs = [](int gold) { return [gold] { EXPECT_EQ(static_cast<int>(gPlayState.gold), gold); }; };
   auto cursorAt = [](int x, int y) {
     return [x, y] { EXPECT_EQ(gMapScreenState.cursorX * 100 + gMapScreenState.cursorY, x * 100 + y); };
@@ -186,7 +191,7 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
     SCOPED_TRACE(c.name);
     EndAllEvents();
     EndScreenShake();
-    ResetWorldMapStandIn();
+    notBuilt.ClearCalls();
     ResetMenuOverrides();
     WipeAllUnitRecords();
     Unit(1, kHero, 1, 1);
@@ -218,7 +223,7 @@ TEST_F(ControlCommandsTest, GameControlVariants) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
     EndAllEvents();
-    ResetWorldMapStandIn();
+    notBuilt.ClearCalls();
     gPlayState.chapter = 0;
     gPlayState.eventPending[0] = 0xF1 | 5 << 1;  // the other bits are the armed trigger point
     SetEventSlot(2, 9);

@@ -14,31 +14,11 @@
 #include "port/core/io_registers.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
-struct Call {
-  std::string routine;
-  std::vector<int32_t> arguments;
-  bool operator==(const Call&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Call& call) {
-  out << call.routine << "(";
-  for (size_t i = 0; i < call.arguments.size(); ++i) out << (i ? ", " : "") << call.arguments[i];
-  return out << ")";
-}
-
-std::vector<Call> RecordedCalls() {
-  std::vector<Call> calls;
-  const int kept = std::min(gWorldMapStandIn.callCount, kWorldMapCallCapacity);
-  for (int i = 0; i < kept; ++i) {
-    const WorldMapCall& call = gWorldMapStandIn.calls[i];
-    calls.push_back(
-        {call.routine, std::vector<int32_t>(call.arguments, call.arguments + call.argumentCount)});
-  }
-  return calls;
-}
+using Call = NotBuiltRecorder::Call;
 
 // Halfwords of a 32-bit argument.
 uint16_t Lo(uint32_t value) { return static_cast<uint16_t>(value); }
@@ -63,8 +43,27 @@ class WorldMapCommandsTest : public EventTest {
   void SetUp() override {
     EventTest::SetUp();
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
-    ResetWorldMapStandIn();
+    ResetStandIns();
   }
+
+  void ResetStandIns() {
+    recorder.ClearCalls();
+    recorder.ForgetAnswers();
+  }
+
+  // The world map's calls the command made.
+  std::vector<Call> RecordedCalls() const { return recorder.CallsOf({"world map"}); }
+
+  // A piece of the world map that runs until its end routine is called; for
+  // walks, borders and effects the answer is a mask of the slots that run.
+  void Runs(const char* question, const char* endedBy, int32_t running = 1) {
+    recorder.Answer(question, {running}, endedBy);
+  }
+  void Node(int node, int x, int y) { recorder.AnswerFor("GetWorldMapNodePosition", {node}, {x, y}); }
+  void Route(int route, int nodeA, int nodeB) {
+    recorder.AnswerFor("GetWorldMapRouteNodes", {route}, {nodeA, nodeB});
+  }
+  void NextStoryNode(int node, int next) { recorder.AnswerFor("GetNextStoryNode", {node}, {next}); }
 
   // Runs `command` between two markers in slot 1 and reports what it
   // returned, from the frame in which it ran.
@@ -97,7 +96,9 @@ class WorldMapCommandsTest : public EventTest {
     return outcome;
   }
 
-  static void ResetWorldMapCallsKeepingState() { gWorldMapStandIn.callCount = 0; }
+  void ResetWorldMapCallsKeepingState() { recorder.ClearCalls(); }
+
+  NotBuiltRecorder recorder;
 
   static WorldMapState& State() { return GetWorldMapState(); }
 };
@@ -113,10 +114,7 @@ struct Case {
 };
 
 TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
-  auto node = [](int n, int x, int y) {
-    gWorldMapStandIn.nodeX[n] = static_cast<int16_t>(x);
-    gWorldMapStandIn.nodeY[n] = static_cast<int16_t>(y);
-  };
+  auto node = [this](int n, int x, int y) { Node(n, x, y); };
   auto state = [] { return &GetWorldMapState(); };
   const Case cases[] = {
       {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2, {{"JumpWorldMapMain", {5}}}},
@@ -172,10 +170,10 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->units[1].node = 9;
        },
        2, {{"CenterCameraOnWorldPoint", {120, 80}}, {"StartWorldMapScroll", {5, 6, 0, 0, 10, 0}}}},
-      {"0x89 waits while scrolling", EventScript().Op(0x89, 0), false, [] { gWorldMapStandIn.scrollActive = 1; }, 3,
+      {"0x89 waits while scrolling", EventScript().Op(0x89, 0), false, [this] { Runs("FindGmapScrollManage", "EndWorldMapScroll"); }, 3,
        {}},
       {"0x89 after the scroll", EventScript().Op(0x89, 0), false, {}, 2, {}},
-      {"0x89 skipping ends the scroll", EventScript().Op(0x89, 0), true, [] { gWorldMapStandIn.scrollActive = 1; },
+      {"0x89 skipping ends the scroll", EventScript().Op(0x89, 0), true, [this] { Runs("FindGmapScrollManage", "EndWorldMapScroll"); },
        0, {{"EndWorldMapScroll", {}}}},
       {"0x89 skipping without a scroll", EventScript().Op(0x89, 0), true, {}, 0, {}},
       {"0x8A shows the cursor", EventScript().Op(0x8A, 0), false, {}, 0, {},
@@ -221,23 +219,20 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->nodeStates[4], 1); }},
       {"0x96 the hidden end of a route appears", EventScript().Op(0x96, 0, {0, 2, 0}), false,
        [&] {
-         gWorldMapStandIn.routeNodes[2][0] = 5;
-         gWorldMapStandIn.routeNodes[2][1] = 6;
+         Route(2, 5, 6);
          state()->nodeStates[5] = 1;
        },
        0, {{"StartGmapBaseEntry", {6, 0, 0}}}},
       {"0x96 both ends shown", EventScript().Op(0x96, 0, {0, 2, 0}), false,
        [&] {
-         gWorldMapStandIn.routeNodes[2][0] = 5;
-         gWorldMapStandIn.routeNodes[2][1] = 6;
+         Route(2, 5, 6);
          state()->nodeStates[5] = 1;
          state()->nodeStates[6] = 1;
        },
        0, {}},
       {"0x96 skipping shows the first hidden end", EventScript().Op(0x96, 0, {0, 2, 0}), true,
        [&] {
-         gWorldMapStandIn.routeNodes[2][0] = 5;
-         gWorldMapStandIn.routeNodes[2][1] = 6;
+         Route(2, 5, 6);
        },
        0, {},
        [&] {
@@ -248,7 +243,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] {
          state()->targetNode = 1;
          state()->nodeStates[3] = 2;
-         gWorldMapStandIn.nextStoryNode[1] = 8;
+         NextStoryNode(1, 8);
        },
        0, {{"GetNextStoryNode", {1}}, {"StartGmapBaseEntry", {8, 0, 0}}, {"ClearNodeVisitFlags", {}}},
        [&] {
@@ -258,7 +253,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0x97 skipping shows and marks it", EventScript().Op(0x97, 0), true,
        [&] {
          state()->targetNode = 1;
-         gWorldMapStandIn.nextStoryNode[1] = 8;
+         NextStoryNode(1, 8);
        },
        0, {{"GetNextStoryNode", {1}}, {"ClearNodeVisitFlags", {}}, {"SetWorldMapNodeMarker", {8, 1}}},
        [&] { EXPECT_EQ(state()->nodeStates[8], 3); }},
@@ -266,21 +261,19 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        {{"GetNextStoryNode", {1}}}},
       {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false,
        [&] {
-         gWorldMapStandIn.routeNodes[2][0] = 5;
-         gWorldMapStandIn.routeNodes[2][1] = 6;
+         Route(2, 5, 6);
        },
        0, {{"StartGmapBaseEntry", {5, 0, 0}}, {"ClearNodeVisitFlags", {}}},
        [&] { EXPECT_EQ(state()->nodeStates[5], 2); }},
       {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true,
        [&] {
-         gWorldMapStandIn.routeNodes[2][0] = 5;
-         gWorldMapStandIn.routeNodes[2][1] = 6;
+         Route(2, 5, 6);
        },
        0, {{"SetWorldMapNodeMarker", {5, 1}}}, [&] { EXPECT_EQ(state()->nodeStates[5], 3); }},
       {"0x99 waits for the node entry", EventScript().Op(0x99, 0), false,
-       [] { gWorldMapStandIn.baseEntryActive = 1; }, 3, {}},
+       [this] { Runs("IsGmapBaseEntryActive", "EndGmapBaseEntry"); }, 3, {}},
       {"0x99 after the node entry", EventScript().Op(0x99, 0), false, {}, 2, {}},
-      {"0x99 skipping ends it", EventScript().Op(0x99, 0), true, [] { gWorldMapStandIn.baseEntryActive = 1; }, 0,
+      {"0x99 skipping ends it", EventScript().Op(0x99, 0), true, [this] { Runs("IsGmapBaseEntryActive", "EndGmapBaseEntry"); }, 0,
        {{"EndGmapBaseEntry", {}}}},
       {"0x9A mark node", EventScript().Op(0x9A, 0, {0, 11, 0}), false, {}, 2, {{"SetWorldMapNodeMarker", {11, 1}}},
        [&] { EXPECT_EQ(state()->nodeStates[11], 2); }},
@@ -291,7 +284,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] {
          state()->targetNode = 2;
          state()->nodeStates[0] = 3;
-         gWorldMapStandIn.nextStoryNode[2] = 12;
+         NextStoryNode(2, 12);
        },
        0, {{"GetNextStoryNode", {2}}, {"ClearNodeVisitFlags", {}}, {"SetWorldMapNodeMarker", {12, 0}}},
        [&] {
@@ -312,10 +305,10 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xA3 skipping shows", EventScript().Op(0xA3, 0, {0, 2, 9}), true, {}, 0, {{"ShowWorldMapUnit", {2}}}},
       {"0xA4 fade out", EventScript().Op(0xA4, 0, {0, 2, 9}), false, {}, 0, {{"FadeOutWorldMapUnit", {2, 9}}}},
       {"0xA4 skipping hides", EventScript().Op(0xA4, 0, {0, 2, 9}), true, {}, 0, {{"HideWorldMapUnit", {2}}}},
-      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, [] { gWorldMapStandIn.unitFading = 1; }, 3,
+      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, [this] { Runs("IsWorldMapUnitFading", "EndGmapUnitFade"); }, 3,
        {}},
       {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true,
-       [] { gWorldMapStandIn.unitFading = 1; }, 2, {{"EndGmapUnitFade", {}}}},
+       [this] { Runs("IsWorldMapUnitFading", "EndGmapUnitFade"); }, 2, {{"EndGmapUnitFade", {}}}},
       {"0xA6 unit to node", EventScript().Op(0xA6, 0, {0, 3, 17}), false, {}, 0,
        {{"PlaceWorldMapUnitAtNode", {3, 17}}}, [&] { EXPECT_EQ(state()->units[3].node, 17); }},
       {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 3, 0, 200, 100}), false, {}, 0,
@@ -334,30 +327,30 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xAA skipping", EventScript().Op(0xAA, 0, {0, 4}), true, {}, 0, {}},
       {"0xAB stop blinking", EventScript().Op(0xAB, 0, {0, 4}), false, {}, 0, {{"ClearWorldMapUnitBlink", {4}}}},
       {"0xAC waits for the slot's walk", EventScript().Op(0xAC, 0, {0, 3}), false,
-       [] { gWorldMapStandIn.autoMuActive = 1 << 3; }, 3, {}},
+       [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); }, 3, {}},
       {"0xAC another slot's walk", EventScript().Op(0xAC, 0, {0, 2}), false,
-       [] { gWorldMapStandIn.autoMuActive = 1 << 3; }, 2, {}},
-      {"0xAC any walk", EventScript().Op(0xAC, 0, {0, 0xFFFF}), false, [] { gWorldMapStandIn.autoMuActive = 1 << 3; },
+       [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); }, 2, {}},
+      {"0xAC any walk", EventScript().Op(0xAC, 0, {0, 0xFFFF}), false, [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); },
        3, {}},
       {"0xAC skipping ends the walk", EventScript().Op(0xAC, 0, {0, 3}), true,
-       [] { gWorldMapStandIn.autoMuActive = 1 << 3; }, 0, {{"EndGmapAutoMu", {3}}}},
+       [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); }, 0, {{"EndGmapAutoMu", {3}}}},
       {"0xAD palette fade", EventScript().Op(0xAD, 0, {0, 40, 0}), false, {}, 0, {{"StartGmapPalFade", {40}}}},
       {"0xAD skipping restores at once", EventScript().Op(0xAD, 0, {0, 40, 0}), true, {}, 0,
        {{"StartGmapPalFade", {0}}}},
       {"0xAE waits for the palette fade", EventScript().Op(0xAE, 0), false,
-       [] { gWorldMapStandIn.palFadeActive = 1; }, 3, {}},
-      {"0xAE skipping ends it", EventScript().Op(0xAE, 0), true, [] { gWorldMapStandIn.palFadeActive = 1; }, 0,
+       [this] { Runs("IsGmapPalFadeActive", "EndGmapPalFade"); }, 3, {}},
+      {"0xAE skipping ends it", EventScript().Op(0xAE, 0), true, [this] { Runs("IsGmapPalFadeActive", "EndGmapPalFade"); }, 0,
        {{"EndGmapPalFade", {}}}},
       {"0xAF appear", EventScript().Op(0xAF, 0, {0, 1, 0xFFFE}), false, {}, 0, {{"PlayGmapMuEntryAppear", {1, 0xFFFE}}}},
       {"0xAF skipping", EventScript().Op(0xAF, 0, {0, 1, 2}), true, {}, 0, {}},
       {"0xB0 vanish", EventScript().Op(0xB0, 0, {0, 1, 2}), false, {}, 0, {{"PlayGmapMuEntryVanish", {1, 2}}}},
-      {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, [] { gWorldMapStandIn.muEntryBusy = 1; }, 3, {}},
-      {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, [] { gWorldMapStandIn.muEntryBusy = 1; }, 0,
+      {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, [this] { Runs("IsGmapMuEntryBusy", "EndGmapMuEntry"); }, 3, {}},
+      {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, [this] { Runs("IsGmapMuEntryBusy", "EndGmapMuEntry"); }, 0,
        {{"EndGmapMuEntry", {}}}},
       {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, {{"StartGmapLineFade", {3}}}},
-      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, [] { gWorldMapStandIn.lineFadeActive = 1; },
+      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, [this] { Runs("IsGmapLineFadeActive", ""); },
        3, {}},
-      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, [] { gWorldMapStandIn.lineFadeActive = 1; },
+      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, [this] { Runs("IsGmapLineFadeActive", ""); },
        3, {}},
       {"0xB3 after the line fade", EventScript().Op(0xB3, 0), true, {}, 2, {}},
       {"0xB4 region map", EventScript().Op(0xB4, 0, {0, 1, 2, Lo(0x30004), Hi(0x30004)}), false, {}, 0,
@@ -368,20 +361,20 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xB6 region map update", EventScript().Op(0xB6, 0, {0, 1, 2, 3, 4, 5, 6}), false, {}, 0,
        {{"StartGmapRmUpdate", {1, 2, 3, 4, 5, 6}}}},
       {"0xB7 waits for the region map", EventScript().Op(0xB7, 0), false,
-       [] { gWorldMapStandIn.regionMapActive = 1; }, 3, {}},
+       [this] { Runs("IsGmapRmActive", "EndGmapRm"); }, 3, {}},
       {"0xB7 goes on at once after it", EventScript().Op(0xB7, 0), false, {}, 0, {}},
-      {"0xB7 skipping closes it", EventScript().Op(0xB7, 0), true, [] { gWorldMapStandIn.regionMapActive = 1; }, 0,
+      {"0xB7 skipping closes it", EventScript().Op(0xB7, 0), true, [this] { Runs("IsGmapRmActive", "EndGmapRm"); }, 0,
        {{"EndGmapRm", {}}}},
       {"0xB8 border", EventScript().Op(0xB8, 0, {0, 5, 0}), false, {}, 0, {{"StartGmapRmBorder", {5}}}},
       {"0xB9 fade borders", EventScript().Op(0xB9, 0, {0, 5, 0}), false, {}, 0, {{"FadeGmapRmBorders", {5}}}},
       {"0xB9 skipping ends all borders", EventScript().Op(0xB9, 0, {0, 5, 0}), true, {}, 0,
        {{"EndGmapRmBorder", {-1}}}},
       {"0xBA waits for the border", EventScript().Op(0xBA, 0, {0, 5, 0}), false,
-       [] { gWorldMapStandIn.regionBordersActive = 1 << 5; }, 3, {}},
+       [this] { Runs("IsGmapRmBorderActive", "EndGmapRmBorder", 1 << 5); }, 3, {}},
       {"0xBA another border", EventScript().Op(0xBA, 0, {0, 4, 0}), false,
-       [] { gWorldMapStandIn.regionBordersActive = 1 << 5; }, 2, {}},
+       [this] { Runs("IsGmapRmBorderActive", "EndGmapRmBorder", 1 << 5); }, 2, {}},
       {"0xBA skipping ends it", EventScript().Op(0xBA, 0, {0, 0xFFFF, 0xFFFF}), true,
-       [] { gWorldMapStandIn.regionBordersActive = 1 << 5; }, 0, {{"EndGmapRmBorder", {-1}}}},
+       [this] { Runs("IsGmapRmBorderActive", "EndGmapRmBorder", 1 << 5); }, 0, {{"EndGmapRmBorder", {-1}}}},
       {"0xBB region effect", EventScript().Op(0xBB, 0, {0, 1, 2, 3, 4, Lo(0x10005), Hi(0x10005)}), false, {}, 0,
        {{"StartGmapRmRegionEffect", {1, 2, 3, 4, 0x10005}}}},
       {"0xBC region effect at a node", EventScript().Op(0xBC, 0, {0, 1, 2, 7, 9}), false, [&] { node(7, 301, 97); },
@@ -389,12 +382,12 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xBD finish effects", EventScript().Op(0xBD, 0, {0, 2, 0}), false, {}, 0, {{"FinishGmapRmRegionEffects", {2}}}},
       {"0xBD skipping ends all", EventScript().Op(0xBD, 0, {0, 2, 0}), true, {}, 0, {{"EndGmapRmRegionEffect", {-1}}}},
       {"0xBE waits for the effect", EventScript().Op(0xBE, 0, {0, 2, 0}), false,
-       [] { gWorldMapStandIn.regionEffectsActive = 1 << 2; }, 3, {}},
+       [this] { Runs("IsGmapRmRegionEffectActive", "EndGmapRmRegionEffect", 1 << 2); }, 3, {}},
       {"0xBE skipping ends it", EventScript().Op(0xBE, 0, {0, 2, 0}), true,
-       [] { gWorldMapStandIn.regionEffectsActive = 1 << 2; }, 0, {{"EndGmapRmRegionEffect", {2}}}},
-      {"0xBF leave to the chapter", EventScript().Op(0xBF, 0), false, [] { gWorldMapStandIn.mainActive = 1; }, 2,
+       [this] { Runs("IsGmapRmRegionEffectActive", "EndGmapRmRegionEffect", 1 << 2); }, 0, {{"EndGmapRmRegionEffect", {2}}}},
+      {"0xBF leave to the chapter", EventScript().Op(0xBF, 0), false, [this] { recorder.Answer("IsWorldMapMainActive", {1}); }, 2,
        {{"SelectChapterOfCurrentNode", {1}}, {"LeaveWorldMapToChapter", {1}}}},
-      {"0xC0 set up main", EventScript().Op(0xC0, 0), false, [] { gWorldMapStandIn.mainActive = 1; }, 2,
+      {"0xC0 set up main", EventScript().Op(0xC0, 0), false, [this] { recorder.Answer("IsWorldMapMainActive", {1}); }, 2,
        {{"SetupWorldMapMain", {1}}}},
       {"0xC1 leave request", EventScript().Op(0xC1, 0), false, [&] { state()->flags = 1; }, 0, {},
        [&] { EXPECT_EQ(state()->flags, 0x41); }},
@@ -437,7 +430,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
-    ResetWorldMapStandIn();
+    ResetStandIns();
     if (c.setup) c.setup();
     const int outcome = RunCommand(c.command, c.skipping);
     EXPECT_EQ(outcome, c.outcome) << OutcomeName(outcome) << ", expected " << OutcomeName(c.outcome);
@@ -461,20 +454,17 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
   struct WaitCase {
     const char* name;
     int opcode;
-    uint8_t* flag;
+    const char* question;
   };
   const WaitCase cases[] = {
-      {"scroll", 0x89, &gWorldMapStandIn.scrollActive},
-      {"node entry", 0x99, &gWorldMapStandIn.baseEntryActive},
-      {"unit fade", 0xA5, &gWorldMapStandIn.unitFading},
-      {"palette fade", 0xAE, &gWorldMapStandIn.palFadeActive},
-      {"unit entry", 0xB1, &gWorldMapStandIn.muEntryBusy},
-      {"line fade", 0xB3, &gWorldMapStandIn.lineFadeActive},
+      {"scroll", 0x89, "FindGmapScrollManage"},    {"node entry", 0x99, "IsGmapBaseEntryActive"},
+      {"unit fade", 0xA5, "IsWorldMapUnitFading"}, {"palette fade", 0xAE, "IsGmapPalFadeActive"},
+      {"unit entry", 0xB1, "IsGmapMuEntryBusy"},   {"line fade", 0xB3, "IsGmapLineFadeActive"},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetWorldMapStandIn();
-    *c.flag = 1;
+    ResetStandIns();
+    recorder.Answer(c.question, {1});
     StartEvent(Place(EventScript().SetSlot(1, 1).Op(c.opcode, 0).SetSlot(1, 2).Sleep(0, 100).End()),
                kEventKindSystem);
     SetEventSlot(1, 0);
@@ -487,7 +477,7 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
     Frames(3);
     EXPECT_EQ(Main()->pc, waiting) << "held on the wait";
     EXPECT_EQ(Slot(1), 1u);
-    *c.flag = 0;
+    recorder.Answer(c.question, {0});  // the piece is done
     Frame();
     EXPECT_NE(Main()->pc, waiting) << "stepped over the wait";
     EXPECT_EQ(Slot(1), 1u) << "and stopped for the frame";
@@ -544,7 +534,7 @@ TEST_F(WorldMapCommandsTest, ACommandWhoseArgumentsLeaveConsoleMemoryEndsTheEven
   EventScript().Raw(0x8610).WriteTo(kLastHalf);
   StartEvent(ConsoleAddress<const uint8_t>(kLastHalf), kEventKindSystem);
   EXPECT_TRUE(RunToEnd(8));
-  EXPECT_EQ(gWorldMapStandIn.callCount, 0);
+  EXPECT_EQ(RecordedCalls(), std::vector<Call>{});
   EXPECT_NE(log.Take().find("command runs past console memory"), std::string::npos);
 }
 
@@ -552,8 +542,7 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   // A small scene: the camera glides to a node, the node appears, a route
   // opens and the unit walks; each wait holds the scene until its piece is
   // done.
-  gWorldMapStandIn.nodeX[4] = 200;
-  gWorldMapStandIn.nodeY[4] = 120;
+  Node(4, 200, 120);
   const uint8_t* at = Place(EventScript()
                                 .Op(0x87, 0, {0, U(-1), U(-1), 4, 20, 0})
                                 .Op(0x89, 0)
@@ -565,19 +554,19 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
                                 .Op(0xC1, 0)
                                 .End());
   StartEvent(at, kEventKindWorldMap);
-  gWorldMapStandIn.scrollActive = 1;
-  gWorldMapStandIn.baseEntryActive = 1;
-  gWorldMapStandIn.autoMuActive = 1;
+  recorder.Answer("FindGmapScrollManage", {1});
+  recorder.Answer("IsGmapBaseEntryActive", {1});
+  recorder.Answer("IsGmapAutoMuActive", {1});
   Frames(4);
   EXPECT_TRUE(IsEventRunning());
-  gWorldMapStandIn.scrollActive = 0;
+  recorder.Answer("FindGmapScrollManage", {0});
   Frames(4);
   EXPECT_TRUE(IsEventRunning()) << "held by the node entry";
-  gWorldMapStandIn.baseEntryActive = 0;
+  recorder.Answer("IsGmapBaseEntryActive", {0});
   Frames(4);
   EXPECT_TRUE(IsEventRunning()) << "held by the walk";
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, 0);
-  gWorldMapStandIn.autoMuActive = 0;
+  recorder.Answer("IsGmapAutoMuActive", {0});
   EXPECT_TRUE(RunToEnd(8)) << DisassembleEventScript(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)));
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, kWorldMapLeaveRequestA);
   std::vector<std::string> routines;
@@ -598,14 +587,18 @@ TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
                                 .Op(0xC2, 0)
                                 .End());
   StartEvent(at, kEventKindWorldMap);
-  gWorldMapStandIn.mainActive = 1;  // over the world map the skip needs no fade
-  gWorldMapStandIn.palFadeActive = 1;
-  for (int frame = 0; frame < 8 && gWorldMapStandIn.scrollActive == 0; ++frame) {
+  recorder.Answer("IsWorldMapMainActive", {1});  // over the world map the skip needs no fade
+  Runs("IsGmapPalFadeActive", "EndGmapPalFade");
+  bool scrolling = false;
+  for (int frame = 0; frame < 8 && !scrolling; ++frame) {
     Frame();
-    if (gWorldMapStandIn.callCount > 0) gWorldMapStandIn.scrollActive = 1;  // the scroll started
+    if (!RecordedCalls().empty()) {  // the scroll started
+      Runs("FindGmapScrollManage", "EndWorldMapScroll");
+      scrolling = true;
+    }
   }
   ASSERT_TRUE(IsEventRunning());
-  gWorldMapStandIn.callCount = 0;
+  recorder.ClearCalls();
   Frame(kKeyStart);
   EXPECT_TRUE(RunToEnd(4));
   std::vector<std::string> routines;

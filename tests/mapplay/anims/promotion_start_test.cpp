@@ -20,6 +20,7 @@
 #include "rules/mapview/move_unit.h"
 #include "screens/class_change.h"
 #include "tests/harness/map/battle_map_fixture.h"
+#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ constexpr Trainee kTraineeA = {7, 61};
 constexpr Trainee kTraineeB = {18, 71};
 constexpr Trainee kTraineeC = {24, 62};
 
-int ReloadMapGraphicsCalls() {
-  int count = 0;
-  for (int n = 0; n < gWorldMapStandIn.callCount && n < kWorldMapCallCapacity; ++n) {
-    if (std::string(gWorldMapStandIn.calls[n].routine) == "ReloadMapGraphics") ++count;
-  }
-  return count;
-}
-
 class PromotionStartTest : public BattleMapTest {
  protected:
   void SetUp() override {
@@ -53,7 +46,6 @@ class PromotionStartTest : public BattleMapTest {
     ProcSystemInit();
     MoveUnitClearSlots();
     MakeMap(10, 10);
-    ResetWorldMapStandIn();
     gPlayState = {};
     gMapScreenState.animationLockCount = 0;
     std::memset(&gBattleActor, 0, sizeof gBattleActor);
@@ -101,7 +93,10 @@ class PromotionStartTest : public BattleMapTest {
     return -1;
   }
 
+  int ReloadMapGraphicsCalls() const { return notBuilt.CountOf("ReloadMapGraphics"); }
+
   Proc* caller_ = nullptr;
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(PromotionStartTest, TheTableHasTheClassesOptions) {
@@ -136,7 +131,7 @@ TEST_F(PromotionStartTest, AMapItemOffersTheClassesPromotionsUnderTheAnimationLo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetWorldMapStandIn();
+    notBuilt.ClearCalls();
     Unit(0x02, 1, c.klass);
     gActionData.subject = 0x02;
     gActionData.itemSlot = 3;

@@ -30,6 +30,7 @@
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "screens/convoy_discard.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -78,7 +79,6 @@ class ItemDiscardTest : public RulesTest {
     gActionData = {};
     gActionData.subject = kUnitId;
     gMapScreenState.ConvoyOverflowItem = 0;
-    gConvoyDiscardStandIn = {};
     ClearConvoy();
     logicLock = 0;
     unit_ = PlainUnit(kUnitId);
@@ -129,6 +129,7 @@ class ItemDiscardTest : public RulesTest {
 
   MapUnit* unit_ = nullptr;
   Proc* parent_ = nullptr;
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(ItemDiscardTest, AnItemThatFitsIsGivenAndNothingOpens) {
@@ -190,7 +191,7 @@ TEST_F(ItemDiscardTest, TheChosenItemGoesToTheConvoyOrIsThrownAway) {
     EXPECT_EQ(Kinds(), c.wantItems);
     EXPECT_EQ(ConvoyKinds(), c.wantConvoy);
     EXPECT_EQ(ActionDiscardItem() & 0xFF, c.wantGivenAway);
-    EXPECT_EQ(gConvoyDiscardStandIn.calls, 0);
+    EXPECT_EQ(notBuilt.CountOf("StartConvoyFromDiscard"), 0);
   }
 }
 

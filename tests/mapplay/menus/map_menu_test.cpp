@@ -22,6 +22,7 @@
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -46,7 +47,6 @@ class MapMenuTest : public AsciiChapterTest {
     InitKeyState(gKeyState);
     InitDefaultFont();
     ResetMenuOverrides();
-    ResetWorldMapStandIn();
     ClearPermanentEventFlags();
     GameOptions() = kOptionSoundEffectsOff;
     gPlayState.flags = 0;
@@ -62,12 +62,7 @@ class MapMenuTest : public AsciiChapterTest {
     return entries;
   }
 
-  static std::vector<std::string> Calls() {
-    std::vector<std::string> calls;
-    for (int i = 0; i < gWorldMapStandIn.callCount && i < kWorldMapCallCapacity; ++i)
-      calls.push_back(gWorldMapStandIn.calls[i].routine);
-    return calls;
-  }
+  std::vector<std::string> Calls() const { return notBuilt.Routines(); }
 
   static void Frame(uint16_t held) {
     FeedKeyState(gKeyState, held);
@@ -85,6 +80,8 @@ class MapMenuTest : public AsciiChapterTest {
     for (int i = 0; i < downs; ++i) Press(kKeyDown);
     Press(kKeyA);
   }
+
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(MapMenuTest, EntriesFollowTheChapterTheFlagsAndTheSuspendRule) {
@@ -139,7 +136,7 @@ TEST_F(MapMenuTest, EntriesFollowTheChapterTheFlagsAndTheSuspendRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gWorldMapStandIn.chapterNodeKind = static_cast<uint8_t>(c.nodeKind);
+    notBuilt.Answer("GetChapterNodeKind", {c.nodeKind});
     gPlayState.chapter = static_cast<uint8_t>(c.chapter);
     gPlayState.flags = c.playFlags;
     ClearPermanentEventFlags();
@@ -172,7 +169,7 @@ TEST_F(MapMenuTest, ChosenEntriesStartTheirScreens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetWorldMapStandIn();
+    notBuilt.ClearCalls();
     Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
     Choose(c.downs);
     EXPECT_EQ(FindMenu(), nullptr);

@@ -20,6 +20,7 @@
 #include "mapplay/menus/target_candidates.h"
 #include "mapplay/menus/unit_action_menu.h"
 #include "port/core/io_registers.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -178,7 +179,6 @@ class TargetSelectionTest : public InterfaceTest {
     rom.Install();
     sounds.Boot();
     InitKeyState(gKeyState);
-    ResetWorldMapStandIn();
     gInterfaceHooks = {};
     logicLock = 0;
     gLog.clear();
@@ -192,15 +192,11 @@ class TargetSelectionTest : public InterfaceTest {
     Frame(key);
     Frame(0);
   }
-  bool MapGraphicsReloaded() const {
-    for (int i = 0; i < gWorldMapStandIn.callCount && i < kWorldMapCallCapacity; ++i) {
-      if (std::string(gWorldMapStandIn.calls[i].routine) == "ReloadMapGraphics") return true;
-    }
-    return false;
-  }
+  bool MapGraphicsReloaded() const { return notBuilt.CountOf("ReloadMapGraphics") > 0; }
 
   RomBuilder rom;
   InterfaceSoundProbe sounds{rom};
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(TargetSelectionTest, StartCallsItsCallbacksInOrderAndDoesNotSeeTheOpeningPress) {

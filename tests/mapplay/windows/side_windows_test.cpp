@@ -30,6 +30,7 @@
 #include "rules/traps.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -127,16 +128,10 @@ class SideWindowsTest : public AsciiChapterTest {
     GameOptions() = 0;
     gPlayState.fogVision = 0;
     gPlayState.turn = 1;
-    ResetWorldMapStandIn();
     BuildChapter(kMap, {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}, {'D', 0x82}});
     InitDefaultFont();  // on the installed ROM's glyphs
     gMapScreenState = MapScreenState{};
     ClearTrapList();
-  }
-
-  void TearDown() override {
-    ResetWorldMapStandIn();
-    AsciiChapterTest::TearDown();
   }
 
   static void Frame() {
@@ -728,6 +723,8 @@ class GoalWindowTest : public SideWindowsTest {
     Proc* proc = ProcSpawn(kGoalWindowScript, 3);
     return ProcUserArea<SideWindowProc>(proc);
   }
+
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(GoalWindowTest, GoalKinds) {
@@ -799,7 +796,7 @@ TEST_F(GoalWindowTest, SecondLines) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     ResetFontTiles();
-    gWorldMapStandIn.chapterNodeKind = static_cast<uint8_t>(c.nodeKind);
+    notBuilt.Answer("GetChapterNodeKind", {c.nodeKind});
     Info()->goalKind = static_cast<uint8_t>(c.kind);
     Info()->goalBytes[2] = 10;
     gPlayState.fogVision = static_cast<uint8_t>(c.fog);

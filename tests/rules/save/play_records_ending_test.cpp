@@ -14,18 +14,12 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/unit_create.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 
 namespace {
 
 constexpr uint32_t kJoinDefinitions = 0x08FCE060;
-
-std::vector<std::string> RecordedRoutines() {
-  std::vector<std::string> routines;
-  for (int i = 0; i < gWorldMapStandIn.callCount && i < kWorldMapCallCapacity; ++i)
-    routines.push_back(gWorldMapStandIn.calls[i].routine);
-  return routines;
-}
 
 constexpr ProcCommand kWaitingParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
@@ -34,20 +28,22 @@ class RecordModeEndingTest : public RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     ProcSystemInit();
-    ResetWorldMapStandIn();
+    notBuilt.ClearCalls();
     gPlayState.flags = 0;
   }
 
   // Frames until the controller is handed its next action; -1 past 200.
-  static int FramesUntilHandedBack() {
+  int FramesUntilHandedBack() {
     Proc* parent = ProcSpawn(kWaitingParent, 3);
     StartRecordModeEnding(parent);
     for (int frame = 1; frame <= 200; ++frame) {
       ProcRunTree(gProcTreeRoots[3]);
-      if (gWorldMapStandIn.callCount > 0) return frame;
+      if (!notBuilt.Calls().empty()) return frame;
     }
     return -1;
   }
+
+  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
@@ -70,12 +66,12 @@ TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
     const int frames = FramesUntilHandedBack();
     EXPECT_GE(frames, 120) << "30 + 10 + 80 frames of waits";
     EXPECT_LE(frames, 124);
-    EXPECT_EQ(RecordedRoutines(), c.routines);
+    EXPECT_EQ(notBuilt.Routines(), c.routines);
     EXPECT_EQ(gMapScreenState.animationLockCount, c.animationLocks);
-    for (int i = 0; i < gWorldMapStandIn.callCount; ++i) {
-      if (std::string(gWorldMapStandIn.calls[i].routine) != "SetGameCtrlNextAction") continue;
-      ASSERT_EQ(gWorldMapStandIn.calls[i].argumentCount, 1);
-      EXPECT_EQ(gWorldMapStandIn.calls[i].arguments[0], 0);
+    for (const NotBuiltRecorder::Call& call : notBuilt.Calls()) {
+      if (call.routine == "SetGameCtrlNextAction") {
+        EXPECT_EQ(call.arguments, std::vector<int32_t>{0});
+      }
     }
   }
 }

@@ -17,11 +17,6 @@ namespace {
 
 class WorldMapSaveTest : public SaveGameTest {
  protected:
-  void SetUp() override {
-    SaveGameTest::SetUp();
-    ResetWorldMapStandIn();
-  }
-
   static constexpr uint32_t kBlockOffset = 0x7000;  // a free stretch of save memory
   static uint32_t Block() { return SaveRamAddress(kBlockOffset); }
 
