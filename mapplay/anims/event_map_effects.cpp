@@ -149,8 +149,8 @@ void UnitWarpOnEnd(Proc*) {
 
 void StartWarp(const ProcCommand* script, Proc* parent, MapUnit* unit, int column, int row, WarpKind kind,
                bool blocking) {
-  Proc* proc = blocking && parent ? ProcSpawnBlocking(script, parent)
-                                  : ProcSpawn(script, parent ? parent : ProcTree(3));
+  Proc* proc =
+      blocking ? ProcSpawnBlockingOrTree3(script, parent) : ProcSpawn(script, parent ? parent : ProcTree(3));
   if (!proc) return;
   WarpState* state = WarpOf(proc);
   std::memset(state, 0, sizeof *state);
@@ -276,11 +276,7 @@ void ItemTileEnd(Proc*) {
 
 void StartItemTileEffect(const ProcCommand* script, Proc* parent, int column, int row) {
   gItemTileStart = {static_cast<int16_t>(column), static_cast<int16_t>(row), 0};
-  if (parent) {
-    ProcSpawnBlocking(script, parent);
-  } else {
-    ProcSpawn(script, 3);
-  }
+  ProcSpawnBlockingOrTree3(script, parent);
 }
 
 // --- The warp's frames in the ROM ---------------------------------------------------
@@ -351,8 +347,7 @@ void StartUnitWarpEffect(Proc* parent, MapUnit* unit) {
 void EndUnitWarpEffect() { ProcTerminateAllByScript(kUnitWarpEffectScript); }
 
 void StartWarpEffectWait(Proc* parent, int frames) {
-  Proc* proc =
-      parent ? ProcSpawnBlocking(kWarpEffectWaitScript, parent) : ProcSpawn(kWarpEffectWaitScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kWarpEffectWaitScript, parent);
   if (proc) ProcUserArea<WarpWaitState>(proc)->frames = static_cast<int16_t>(frames);
 }
 
@@ -840,13 +835,7 @@ void MapShakeEnd(Proc* proc) {
   gMapScreenState.cameraY = shake->savedY;
 }
 
-void StartSequence(const ProcCommand* script, Proc* parent) {
-  if (parent) {
-    ProcSpawnBlocking(script, parent);
-  } else {
-    ProcSpawn(script, 3);
-  }
-}
+void StartSequence(const ProcCommand* script, Proc* parent) { ProcSpawnBlockingOrTree3(script, parent); }
 
 }  // namespace
 

@@ -896,21 +896,9 @@ void EndMapAnimScanlineEffect() {
   EndMapAnimEffect();
 }
 
-void StartMapDarken(Proc* parent) {
-  if (parent) {
-    ProcSpawnBlocking(kMapDarkenScript, parent);
-  } else {
-    ProcSpawn(kMapDarkenScript, 3);
-  }
-}
+void StartMapDarken(Proc* parent) { ProcSpawnBlockingOrTree3(kMapDarkenScript, parent); }
 
-void StartMapUndarken(Proc* parent) {
-  if (parent) {
-    ProcSpawnBlocking(kMapUndarkenScript, parent);
-  } else {
-    ProcSpawn(kMapUndarkenScript, 3);
-  }
-}
+void StartMapUndarken(Proc* parent) { ProcSpawnBlockingOrTree3(kMapUndarkenScript, parent); }
 
 // --- The effect processes ----------------------------------------------------------
 
