@@ -1,16 +1,15 @@
 // The second screen's view of the game: a flat record of plain numbers and
-// short ASCII strings taken from the game's records once per drawn frame, so
-// the drawing never reads game globals. Also the one path back into the
-// game: a cursor jump the game loop applies between two frames.
+// short ASCII strings made once per drawn frame from the facts the game's
+// seam reads, so the drawing never reads game globals. Also the one path
+// back into the game: a cursor jump the game loop applies between two frames.
 #pragma once
 
 #include <cstdint>
 
-struct MapUnit;
-struct BattleUnit;
+#include "game/second_screen_source.h"
 
-constexpr int kOverlayMaxUnits = 128;
-constexpr int kOverlayItemLines = 5;
+constexpr int kOverlayMaxUnits = kSecondScreenMaxUnits;
+constexpr int kOverlayItemLines = kSecondScreenItemLines;
 constexpr int kOverlayMapPictureSide = 1024;  // 64 cells of 16 pixels
 
 struct OverlayUnitRecord {
@@ -92,7 +91,6 @@ struct OverlaySnapshot {
 };
 
 const OverlaySnapshot* BuildOverlaySnapshot();
-void FillOverlayUnitRecord(OverlayUnitRecord* record, MapUnit* unit);
 void FillOverlayBattleSide(OverlayBattleSide* side, const BattleUnit* self, const BattleUnit* opponent,
                            int strikes, int effective);
 
