@@ -66,17 +66,7 @@ void RedrawMapPicture(int width, int height) {
 }
 
 void MakeUnitRecord(OverlayUnitRecord* record, const SecondScreenUnitFacts& unit) {
-  record->id = unit.id;
-  record->side = unit.side;
-  record->x = unit.x;
-  record->y = unit.y;
-  record->hp = unit.hp;
-  record->maxHp = unit.maxHp;
-  record->level = unit.level;
-  record->acted = unit.acted;
-  record->boss = unit.boss;
-  record->mapSpriteId = unit.mapSpriteId;
-  record->rescuing = unit.rescuing;
+  static_cast<SecondScreenUnitNumbers&>(*record) = unit;
   TransliterateGameText(record->name, sizeof record->name, unit.nameTextId);
   TransliterateGameText(record->className, sizeof record->className, unit.classTextId);
 }
@@ -86,25 +76,14 @@ void MakeUnitRecord(OverlayUnitRecord* record, const SecondScreenUnitFacts& unit
 void MakeHoveredUnit(const SecondScreenFacts& f) {
   OverlaySnapshot& s = gSnapshot;
   std::memset(&s.hovered, 0, sizeof s.hovered);
-  s.experience = s.power = s.skill = s.speed = s.luck = s.defense = s.resistance = 0;
-  s.constitution = s.movement = s.aid = s.usesMagic = 0;
+  static_cast<SecondScreenUnitStats&>(s) = {};
   s.statusName[0] = '\0';
   s.itemCount = 0;
   std::memset(s.items, 0, sizeof s.items);
   if (!f.hoveredValid) return;
   s.hoveredValid = 1;
   MakeUnitRecord(&s.hovered, f.hovered);
-  s.experience = f.experience;
-  s.power = f.power;
-  s.skill = f.skill;
-  s.speed = f.speed;
-  s.luck = f.luck;
-  s.defense = f.defense;
-  s.resistance = f.resistance;
-  s.constitution = f.constitution;
-  s.movement = f.movement;
-  s.aid = f.aid;
-  s.usesMagic = f.usesMagic;
+  static_cast<SecondScreenUnitStats&>(s) = f.stats;
   TransliterateGameText(s.statusName, sizeof s.statusName, f.statusTextId);
   for (int n = 0; n < f.itemCount; ++n) {
     const SecondScreenItemFacts& item = f.items[n];

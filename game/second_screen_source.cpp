@@ -67,18 +67,19 @@ void ReadHoveredUnit(SecondScreenFacts* f, MapUnit* unit) {
   if (unit->character == nullptr || unit->unitClass == nullptr) return;
   f->hoveredValid = 1;
   ReadUnitFacts(&f->hovered, unit);
-  f->experience = unit->exp;
-  f->power = static_cast<uint8_t>(UnitPower(unit));
-  f->skill = static_cast<uint8_t>(UnitSkill(unit));
-  f->speed = static_cast<uint8_t>(UnitSpeed(unit));
-  f->luck = static_cast<uint8_t>(UnitLuck(unit));
-  f->defense = static_cast<uint8_t>(UnitDefense(unit));
-  f->resistance = static_cast<uint8_t>(UnitResistance(unit));
-  f->constitution =
+  SecondScreenUnitStats& stats = f->stats;
+  stats.experience = unit->exp;
+  stats.power = static_cast<uint8_t>(UnitPower(unit));
+  stats.skill = static_cast<uint8_t>(UnitSkill(unit));
+  stats.speed = static_cast<uint8_t>(UnitSpeed(unit));
+  stats.luck = static_cast<uint8_t>(UnitLuck(unit));
+  stats.defense = static_cast<uint8_t>(UnitDefense(unit));
+  stats.resistance = static_cast<uint8_t>(UnitResistance(unit));
+  stats.constitution =
       static_cast<uint8_t>(unit->character->conBonus + unit->unitClass->constitution + unit->conBonus);
-  f->movement = static_cast<uint8_t>(unit->unitClass->movement + unit->moveBonus);
-  f->aid = static_cast<uint8_t>(UnitAid(unit));
-  f->usesMagic = UnitUsesMagic(unit) ? 1 : 0;
+  stats.movement = static_cast<uint8_t>(unit->unitClass->movement + unit->moveBonus);
+  stats.aid = static_cast<uint8_t>(UnitAid(unit));
+  stats.usesMagic = UnitUsesMagic(unit) ? 1 : 0;
   const int status = unit->status & 15;
   f->statusTextId = status != 0 ? StatusNameTextId(status) : 0;
   const int equipped = UnitActiveWeaponSlot(unit);

@@ -12,7 +12,7 @@ struct BattleUnit;
 constexpr int kSecondScreenMaxUnits = 128;
 constexpr int kSecondScreenItemLines = 5;
 
-struct SecondScreenUnitFacts {
+struct SecondScreenUnitNumbers {
   uint8_t id;
   uint8_t side;  // 0 player, 1 other army, 2 enemy, 3 fourth side
   uint8_t x;
@@ -24,8 +24,26 @@ struct SecondScreenUnitFacts {
   uint8_t boss;  // the ability word's 0x8000
   uint8_t mapSpriteId;
   uint8_t rescuing;
+};
+
+struct SecondScreenUnitFacts : SecondScreenUnitNumbers {
   int32_t nameTextId;
   int32_t classTextId;
+};
+
+// The hovered unit's statistics with its weapon's bonuses.
+struct SecondScreenUnitStats {
+  uint8_t experience;
+  uint8_t power;
+  uint8_t skill;
+  uint8_t speed;
+  uint8_t luck;
+  uint8_t defense;
+  uint8_t resistance;
+  uint8_t constitution;
+  uint8_t movement;
+  uint8_t aid;
+  uint8_t usesMagic;
 };
 
 struct SecondScreenItemFacts {
@@ -75,17 +93,7 @@ struct SecondScreenFacts {
   int32_t hoveredRead;
   int32_t hoveredValid;
   SecondScreenUnitFacts hovered;
-  uint8_t experience;
-  uint8_t power;
-  uint8_t skill;
-  uint8_t speed;
-  uint8_t luck;
-  uint8_t defense;
-  uint8_t resistance;
-  uint8_t constitution;
-  uint8_t movement;
-  uint8_t aid;
-  uint8_t usesMagic;
+  SecondScreenUnitStats stats;
   int32_t statusTextId;  // 0 without a status
   int32_t itemCount;
   SecondScreenItemFacts items[kSecondScreenItemLines];
