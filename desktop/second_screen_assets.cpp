@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "desktop/second_screen_snapshot.h"
-#include "engine/graphics/copy.h"
-#include "engine/text/messages.h"
+#include "game/second_screen_source.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
-#include "rules/chapter_data.h"
-#include "rules/map_grids.h"
-#include "rules/mapview/map_sprites.h"
 
 namespace {
 
@@ -26,7 +22,7 @@ struct TextCacheEntry {
 
 TextCacheEntry gTextCache[kTextCacheSize];
 char gTextScratch[4096];
-OverlayTextDecoder gDecoder = GetMessageTextInto;
+OverlayTextDecoder gDecoder = DecodeGameText;
 
 constexpr int kSpritePoolPixels = 0x80000;
 constexpr int kSpriteIds = 128;
@@ -65,12 +61,12 @@ void DecompressSprite(const void* source) {
   std::memcpy(&header, source, sizeof header);
   const uint32_t size = header >> 8;
   if (size <= kSpriteScratchBytes) {
-    Decompress(source, gSprites.scratch);
+    DecompressGameData(source, gSprites.scratch);
     return;
   }
   LogWarning("second screen: map sprite graphics of %u bytes are cut to %d", size, kSpriteScratchBytes);
   std::vector<uint8_t> whole(size + 4);
-  Decompress(source, whole.data());
+  DecompressGameData(source, whole.data());
   std::memcpy(gSprites.scratch, whole.data(), kSpriteScratchBytes);
 }
 
@@ -78,7 +74,7 @@ void DecompressSprite(const void* source) {
 
 void DrawOverlayMapTile(int x, int y, uint16_t entry) {
   uint32_t* const pixels = OverlayMapPixels();
-  const int stride = 16 * gBattleMapGrids.width;
+  const int stride = 16 * SecondScreenMapWidth();
   if (stride <= 0 || stride > kOverlayMapPictureSide) return;
   if (x < 0 || y < 0 || x + 8 > stride || y + 8 > kOverlayMapPictureSide) return;
   uint32_t* const origin = pixels + y * stride + x;
@@ -105,12 +101,12 @@ void DrawOverlayMapTile(int x, int y, uint16_t entry) {
 const uint32_t* BuildUnitSpriteTexture(int spriteId, int variant, int frame, int* width, int* height) {
   if (frame < 0 || frame > 2 || variant < 0 || variant >= kSpriteVariants) return nullptr;
   if (spriteId < 1 || spriteId >= kSpriteIds) return nullptr;
-  // Ids up to 127 are asked for, but the table ends before that.
-  if (!gMapSpriteTableFound || spriteId >= kMapSpriteTableCount) return nullptr;
-  const MapSpriteRecord& record = gMapSpriteTable[spriteId];
-  if (record.sizeKind > 2 || record.pictures == nullptr) return nullptr;
-  const int w = record.sizeKind == 2 ? 32 : 16;
-  const int h = record.sizeKind == 0 ? 16 : 32;
+  int sizeKind = 0;
+  const void* pictures = nullptr;
+  if (!UnitMapSpriteSheet(spriteId, &sizeKind, &pictures)) return nullptr;
+  if (sizeKind > 2 || pictures == nullptr) return nullptr;
+  const int w = sizeKind == 2 ? 32 : 16;
+  const int h = sizeKind == 0 ? 16 : 32;
   *width = w;
   *height = h;
   const uint32_t*& slot = gSprites.slots[spriteId][variant];
@@ -125,7 +121,7 @@ const uint32_t* BuildUnitSpriteTexture(int spriteId, int variant, int frame, int
   }
   uint32_t* const texture = gSprites.pixels.data() + gSprites.used;
   gSprites.used += 3 * w * h;
-  DecompressSprite(record.pictures);
+  DecompressSprite(pictures);
   const int tilesAcross = w / 8;
   const int tilesPerFrame = tilesAcross * (h / 8);
   for (int f = 0; f < 3; ++f) {
@@ -155,7 +151,7 @@ void TransliterateGameText(char* buffer, int length, int textId) {
   if (length <= 0) return;
   buffer[0] = '\0';
   if (textId <= 0) return;
-  const int key = LocalizeTextId(textId);
+  const int key = LocalizedTextKey(textId);
   TextCacheEntry& entry = gTextCache[static_cast<unsigned>(key) % kTextCacheSize];
   if (entry.key == key) {
     // The first length asked for a text stays its cut: callers ask each
@@ -188,7 +184,7 @@ void TransliterateGameText(char* buffer, int length, int textId) {
 }
 
 void SetOverlayTextDecoder(OverlayTextDecoder decoder) {
-  gDecoder = decoder ? decoder : GetMessageTextInto;
+  gDecoder = decoder ? decoder : DecodeGameText;
   ClearOverlayTextCache();
 }
 

@@ -27,7 +27,7 @@ void ClearUnitSpriteTextures();
 // At most length - 1 characters and a NUL; empty for ids of 0 or less.
 void TransliterateGameText(char* buffer, int length, int textId);
 
-// The decoder behind TransliterateGameText (GetMessageTextInto unless a test
+// The decoder behind TransliterateGameText (the game's own unless a test
 // swaps it); null restores the game's own.
 using OverlayTextDecoder = char* (*)(int id, char* buffer);
 void SetOverlayTextDecoder(OverlayTextDecoder decoder);

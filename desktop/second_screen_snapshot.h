@@ -1,30 +1,19 @@
 // The second screen's view of the game: a flat record of plain numbers and
-// short ASCII strings taken from the game's records once per drawn frame, so
-// the drawing never reads game globals. Also the one path back into the
-// game: a cursor jump the game loop applies between two frames.
+// short ASCII strings made once per drawn frame from the facts the game's
+// seam reads, so the drawing never reads game globals. Also the one path
+// back into the game: a cursor jump the game loop applies between two frames.
 #pragma once
 
 #include <cstdint>
 
-struct MapUnit;
-struct BattleUnit;
+#include "game/second_screen_source.h"
 
-constexpr int kOverlayMaxUnits = 128;
-constexpr int kOverlayItemLines = 5;
+constexpr int kOverlayMaxUnits = kSecondScreenMaxUnits;
+constexpr int kOverlayItemLines = kSecondScreenItemLines;
 constexpr int kOverlayMapPictureSide = 1024;  // 64 cells of 16 pixels
 
-struct OverlayUnitRecord {
-  uint8_t id;
-  uint8_t side;  // 0 player, 1 other army, 2 enemy, 3 fourth side
-  uint8_t x;
-  uint8_t y;
-  uint8_t hp;
-  uint8_t maxHp;
-  uint8_t level;
-  uint8_t acted;
-  uint8_t boss;  // the ability word's 0x8000
-  uint8_t mapSpriteId;
-  uint8_t rescuing;
+// The unit's numbers as the game reads them, with its texts.
+struct OverlayUnitRecord : SecondScreenUnitNumbers {
   char name[16];
   char className[16];
 };
@@ -52,7 +41,8 @@ struct OverlayBattleSide {
   int32_t effective;
 };
 
-struct OverlaySnapshot {
+// The hovered unit's statistics come as the game reads them.
+struct OverlaySnapshot : SecondScreenUnitStats {
   int32_t valid;
   char chapterTitle[32];
   int32_t turn;
@@ -73,17 +63,6 @@ struct OverlaySnapshot {
   OverlayUnitRecord units[kOverlayMaxUnits];
   int32_t hoveredValid;
   OverlayUnitRecord hovered;
-  uint8_t experience;
-  uint8_t power;
-  uint8_t skill;
-  uint8_t speed;
-  uint8_t luck;
-  uint8_t defense;
-  uint8_t resistance;
-  uint8_t constitution;
-  uint8_t movement;
-  uint8_t aid;
-  uint8_t usesMagic;
   char statusName[16];
   int32_t itemCount;
   OverlayItemLine items[kOverlayItemLines];
@@ -92,7 +71,6 @@ struct OverlaySnapshot {
 };
 
 const OverlaySnapshot* BuildOverlaySnapshot();
-void FillOverlayUnitRecord(OverlayUnitRecord* record, MapUnit* unit);
 void FillOverlayBattleSide(OverlayBattleSide* side, const BattleUnit* self, const BattleUnit* opponent,
                            int strikes, int effective);
 

@@ -696,7 +696,7 @@ const ProcCommand kChapterIntroScript[] = {
 };
 
 Proc* StartChapterIntro(Proc* parent) {
-  Proc* proc = parent ? ProcSpawnBlocking(kChapterIntroScript, parent) : ProcSpawn(kChapterIntroScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kChapterIntroScript, parent);
   return proc;
 }
 

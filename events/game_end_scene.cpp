@@ -202,13 +202,7 @@ const ProcCommand kGameEndSceneScript[] = {
     ProcCmdSetRoutine(GameEndFadeOutStep), ProcCmdEnd(),
 };
 
-void StartGameEndScene(Proc* parent) {
-  if (parent) {
-    ProcSpawnBlocking(kGameEndSceneScript, parent);
-  } else {
-    ProcSpawn(kGameEndSceneScript, 3);
-  }
-}
+void StartGameEndScene(Proc* parent) { ProcSpawnBlockingOrTree3(kGameEndSceneScript, parent); }
 
 int GameEndLineWeight(int lineCounter) {
   int line = lineCounter + 1;

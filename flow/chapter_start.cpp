@@ -48,11 +48,6 @@ constexpr uint32_t kNextChapterKeptState = 0x0631E004;
 constexpr uint16_t kStatusKeptBits = 0x00FF;
 constexpr int kBlendDarken = 3;
 
-MapUnit* UnitWithCharacter(int id) {
-  MapUnit* unit = UnitBySlot(id);
-  return unit && unit->character ? unit : nullptr;
-}
-
 // The map screen's state starts empty; the logic-lock byte belongs to the
 // engine and survives.
 void ClearMapScreenState() {
@@ -155,7 +150,7 @@ void StartChapter(Proc* controller) {
 
   // A unit that sat the last chapter out sits out again until deployed.
   for (int id = 1; id <= kLastPlayerSlot; ++id) {
-    MapUnit* unit = UnitWithCharacter(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     unit->state &= ~kUnitUndeployed;
     if (unit->state & kUnitKeptUndeployed) unit->state |= kUnitUndeployed;
@@ -208,7 +203,7 @@ void ResumeChapterFromSuspend(Proc* controller) {
 // itself is complete.
 void ResetUnitsForNextChapter() {
   for (int id = 1; id <= kLastPlayerSlot; ++id) {
-    MapUnit* unit = UnitWithCharacter(id);
+    MapUnit* unit = UnitInUse(id);
     if (unit && UnitClassNumber(unit) == kTemporaryUnitClass) WipeUnitRecord(unit);
   }
   for (int id = kFirstArmySlot; id <= kLastArmySlot; ++id) {
@@ -216,7 +211,7 @@ void ResetUnitsForNextChapter() {
     if (unit && unit->character) WipeUnitRecord(unit);
   }
   for (int id = 1; id <= kLastPlayerSlot; ++id) {
-    MapUnit* unit = UnitWithCharacter(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     AssignUnitHp(unit, UnitMaxHp(unit));
     ApplyUnitStatus(unit, 0);

@@ -74,7 +74,7 @@ const ProcCommand kCameraGlideScript[] = {
 };
 
 Proc* StartCameraGlide(Proc* parent, const CameraGlideState& glide) {
-  Proc* proc = parent ? ProcSpawnBlocking(kCameraGlideScript, parent) : ProcSpawn(kCameraGlideScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kCameraGlideScript, parent);
   if (proc) *ProcUserArea<CameraGlideState>(proc) = glide;
   return proc;
 }

@@ -43,7 +43,7 @@ void MapFadeEnd(Proc* proc) {
 
 Proc* SpawnMapFade(int lock, Proc* parent) {
   sRequestedLock = lock ? 1 : 0;
-  Proc* proc = parent ? ProcSpawnBlocking(kMapFadeScript, parent) : ProcSpawn(kMapFadeScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kMapFadeScript, parent);
   sRequestedLock = 0;
   return proc;
 }

@@ -25,11 +25,6 @@ constexpr uint8_t kOffMap = 255;
 constexpr int kWarpBlocked = 255;
 constexpr uint8_t kDefinitionAutoLevelByte = 0x01;
 
-MapUnit* PlayerUnitInUse(int id) {
-  MapUnit* unit = UnitBySlot(id);
-  return unit && unit->character ? unit : nullptr;
-}
-
 bool HasFixedStart(const MapUnit* unit) { return UnitAbilities(unit) & kAbilityLord; }
 
 void PlaceOnFixedStart(MapUnit* unit) {
@@ -46,7 +41,7 @@ void DefinitionDestination(const UnitDefinition* definition, int* x, int* y) {
 // Whether a counted player unit stands on the tile.
 bool IsStartTaken(int x, int y) {
   for (int id = 1; id <= kSideSpan; ++id) {
-    const MapUnit* unit = PlayerUnitInUse(id);
+    const MapUnit* unit = UnitInUse(id);
     if (unit && !(unit->state & kUnitsAbsentMask) && unit->x == x && unit->y == y) return true;
   }
   return false;
@@ -66,7 +61,7 @@ SavedUnitPosition* SavedUnitPositions() {
 
 void SaveDeploymentFlags() {
   for (int id = 1; id <= kSideSpan; ++id) {
-    MapUnit* unit = PlayerUnitInUse(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     uint32_t state = unit->state & ~(kUnitKeptUndeployed | kUnitKeptGone);
     if (state & kUnitUndeployed) state |= kUnitKeptUndeployed;
@@ -79,7 +74,7 @@ void SaveDeploymentFlags() {
 
 void ResetFlaggedUnits() {
   for (int id = 1; id <= kSideSpan; ++id) {
-    MapUnit* unit = PlayerUnitInUse(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit || !(unit->state & kUnitRemovedAfterDeployment)) continue;
     if (unit->state & kUnitDead) {
       unit->state &= ~kUnitRemovedAfterDeployment;
@@ -93,7 +88,7 @@ void RestorePlayerUnitsAfterDeployment() {
   ResetPlayerUnitsBetweenChapters();
   ResetFlaggedUnits();
   for (int id = 1; id <= kSideSpan; ++id) {
-    MapUnit* unit = PlayerUnitInUse(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     uint32_t state = (unit->state & ~(kUnitGone | kUnitUndeployed | kUnitHidden)) | kUnitHidden;
     if (state & kUnitKeptUndeployed) state |= kUnitUndeployed;
@@ -105,7 +100,7 @@ void RestorePlayerUnitsAfterDeployment() {
 
 void HideAllPlayerUnits() {
   for (int id = 1; id <= kSideSpan; ++id) {
-    MapUnit* unit = PlayerUnitInUse(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     if (UnitClassNumber(unit) == kTemporaryUnitClass) {
       WipeUnitRecord(unit);
@@ -122,7 +117,7 @@ void HideAllPlayerUnits() {
 
 void ResetPlayerUnitsBetweenChapters() {
   for (int id = 1; id <= kSideSpan; ++id) {
-    MapUnit* unit = PlayerUnitInUse(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     unit->hp = static_cast<int8_t>(UnitMaxHp(unit));
     ApplyUnitStatus(unit, 0);
@@ -138,7 +133,7 @@ void ResetPlayerUnitsBetweenChapters() {
 void SaveUnitPositions() {
   SavedUnitPosition* entry = SavedUnitPositions();
   for (int id = 1; id <= kSideSpan; ++id) {
-    const MapUnit* unit = PlayerUnitInUse(id);
+    const MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     entry->character = static_cast<uint8_t>(UnitCharacterNumber(unit));
     entry->x = unit->x;
@@ -182,7 +177,7 @@ void AssignStartingPositions() {
   const int count = CountChapterPlayerUnits();
   int next = 0;
   for (int id = 1; id <= kSideSpan; ++id) {
-    MapUnit* unit = PlayerUnitInUse(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     if (next >= count) {
       unit->x = kOffMap;
@@ -220,7 +215,7 @@ void GiveFreeStartingPosition(MapUnit* unit) {
 
 void RefreshDeployedUnits() {
   for (int id = 1; id <= kSideSpan; ++id) {
-    MapUnit* unit = PlayerUnitInUse(id);
+    MapUnit* unit = UnitInUse(id);
     if (!unit || (unit->state & kUnitDead)) continue;
     if (unit->state & (kUnitUndeployed | kUnitGone)) {
       unit->x = kOffMap;
@@ -238,7 +233,7 @@ void ListDeployableUnitsLordFirst(UnitDefinition* list) {
   if (leader && !(leader->state & kUnitUndeployed) && list[0].character != 0)
     FillDefinition(&list[filled++], leader);
   for (int id = 1; id <= kSideSpan; ++id) {
-    const MapUnit* unit = PlayerUnitInUse(id);
+    const MapUnit* unit = UnitInUse(id);
     if (!unit || unit == leader || (unit->state & kUnitsAbsentMask)) continue;
     if (list[filled].character == 0) break;
     FillDefinition(&list[filled++], unit);

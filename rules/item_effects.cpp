@@ -58,11 +58,6 @@ constexpr uint32_t kUnitDoneForTurn = 0x40;  // also keeps the unit out of the d
 // The pending status of the target record, 255 when none.
 uint8_t& PendingStatus() { return gBattleTarget.statusInflicted; }
 
-MapUnit* LiveUnit(int id) {
-  MapUnit* unit = UnitBySlot(id);
-  return unit && unit->character ? unit : nullptr;
-}
-
 bool OnMap(int x, int y) {
   return x >= 0 && y >= 0 && x < gBattleMapGrids.width && y < gBattleMapGrids.height;
 }
@@ -154,14 +149,14 @@ bool ScanLandingTiles(const MapUnit* user, const MapUnit* target, int* x, int* y
 }
 
 void ApplyPendingStatus(Proc*) {
-  MapUnit* target = LiveUnit(gBattleTarget.unit.id);
+  MapUnit* target = UnitInUse(gBattleTarget.unit.id);
   if (target && PendingStatus() != kNoStatusInflicted) ApplyUnitStatus(target, PendingStatus());
   PendingStatus() = kNoStatusInflicted;
 }
 
 void FinishWarp(Proc* proc) {
   CheckTrapUnderTarget(proc);
-  if (MapUnit* target = LiveUnit(gActionData.target)) {
+  if (MapUnit* target = UnitInUse(gActionData.target)) {
     if (MoveUnit* moving = MoveUnitFindForUnit(target)) MoveUnitEnd(moving);
   }
   RefreshUnitAndFogMaps();
@@ -171,11 +166,11 @@ void FinishWarp(Proc* proc) {
 }
 
 void RollAreaStatus(Proc*) {
-  MapUnit* user = LiveUnit(gActionData.subject);
+  MapUnit* user = UnitInUse(gActionData.subject);
   if (!user) return;
   MakeTargetListForAreaStatus(user);
   for (int n = 0; n < CountTargetCandidates(); ++n) {
-    MapUnit* candidate = LiveUnit(GetTargetCandidate(n)->unitId);
+    MapUnit* candidate = UnitInUse(GetTargetCandidate(n)->unitId);
     if (!candidate) continue;
     if (RollPercent(ComputeOffensiveStaffHit(user, candidate)) && UnitStatusKind(candidate) == 0) {
       ApplyUnitStatus(candidate, kStatusSleep);
@@ -270,7 +265,7 @@ bool NeedsTarget(int index) {
 
 // The staff rows; false for an index without one.
 bool RunStaff(Proc* caller, MapUnit* user, int slot, int item, int index) {
-  MapUnit* target = NeedsTarget(index) ? LiveUnit(gActionData.target) : nullptr;
+  MapUnit* target = NeedsTarget(index) ? UnitInUse(gActionData.target) : nullptr;
   const int tx = gActionData.targetX;
   const int ty = gActionData.targetY;
   if (NeedsTarget(index)) {
@@ -303,7 +298,7 @@ bool RunStaff(Proc* caller, MapUnit* user, int slot, int item, int index) {
     case 79:
       MakeTargetListForRangedHeal(user);
       for (int n = 0; n < CountTargetCandidates(); ++n) {
-        if (MapUnit* ally = LiveUnit(GetTargetCandidate(n)->unitId))
+        if (MapUnit* ally = UnitInUse(GetTargetCandidate(n)->unitId))
           AddUnitHp(ally, StaffHealAmount(user, item));
       }
       KeepUserHpInRecord(user);
@@ -364,7 +359,7 @@ bool RunStaff(Proc* caller, MapUnit* user, int slot, int item, int index) {
     case 140:
       FindHurtAllyForStaff(user);
       for (int n = 0; n < CountTargetCandidates(); ++n) {
-        if (MapUnit* ally = LiveUnit(GetTargetCandidate(n)->unitId)) {
+        if (MapUnit* ally = UnitInUse(GetTargetCandidate(n)->unitId)) {
           AssignUnitHp(ally, UnitMaxHp(ally));
           ApplyUnitStatus(ally, 0);
         }
@@ -456,7 +451,7 @@ const ProcCommand kItemEffectAreaStatusScript[] = {
 
 void ExecuteItemEffect(Proc* caller) {
   gBattleActor.itemTargetSet = 0;
-  MapUnit* user = LiveUnit(gActionData.subject);
+  MapUnit* user = UnitInUse(gActionData.subject);
   const int slot = gActionData.itemSlot;
   // Action records come back from suspend saves: a subject slot without a
   // unit or a slot outside the inventory holds no item to use.
@@ -466,7 +461,7 @@ void ExecuteItemEffect(Proc* caller) {
   }
   const int item = user->items[slot];
   const int index = item & 0xFF;
-  if (NeedsTarget(index) && !LiveUnit(gActionData.target)) {
+  if (NeedsTarget(index) && !UnitInUse(gActionData.target)) {
     LogWarning("item effect: item %d has no target unit %d; nothing used", index, gActionData.target);
     return;
   }

@@ -444,13 +444,13 @@ struct StepTrapState {
   int16_t hidden;
 };
 
-void StartStepTrap(const ProcCommand* script, Proc* parent, MapUnit* unit, int mode) {
-  Proc* proc = ProcSpawnBlocking(script, parent);
+void StartStepTrap(Proc* parent, MapUnit* unit, int mode, bool hidden) {
+  Proc* proc = ProcSpawnBlocking(kStepTrapScript, parent);
   if (!proc) return;
   StepTrapState* state = ProcUserArea<StepTrapState>(proc);
   state->unit = unit;
   state->mode = static_cast<int16_t>(mode);
-  state->hidden = script == kHiddenTrapScript;
+  state->hidden = hidden;
 }
 
 int AnyMoveUnitMoving(Proc*) { return MoveUnitIsAnyMoving() ? 1 : 0; }
@@ -520,19 +520,7 @@ void SetupTrapDamageStrike(MapUnit* unit, int amount, uint32_t fatalFlags) {
   AppendEndStrike();
 }
 
-const ProcCommand kTileTrapScript[] = {
-    ProcCmdSleep(1),
-    ProcCmdRepeatWhile(AnyMoveUnitMoving),
-    ProcCmdCall(StepTrapEffect),
-    ProcCmdYield(),
-    ProcCmdCall(StepTrapShowDamage),
-    ProcCmdYield(),
-    ProcCmdCall(StepTrapApply),
-    ProcCmdYield(),
-    ProcCmdEnd(),
-};
-
-const ProcCommand kHiddenTrapScript[] = {
+const ProcCommand kStepTrapScript[] = {
     ProcCmdSleep(1),
     ProcCmdRepeatWhile(AnyMoveUnitMoving),
     ProcCmdCall(StepTrapEffect),
@@ -559,7 +547,7 @@ int TriggerTrapEffect(Proc* proc, MapUnit* unit, int mode) {
     } else {
       if (abilities & kAbilityTrapImmune) return 0;
       RemoveTrap(FindTrapOfKindAt(unit->x, unit->y, kTrapHiddenTile));
-      StartStepTrap(kHiddenTrapScript, proc, unit, mode);
+      StartStepTrap(proc, unit, mode, true);
       return 0;
     }
   }
@@ -569,7 +557,7 @@ int TriggerTrapEffect(Proc* proc, MapUnit* unit, int mode) {
       AnnounceRemovedTrap(proc, entry, kCollectedMessage);
       GiveItemToUnit(unit, ItemWithFullUses(kCollectedItem));
       break;
-    case kTrapMapObject: StartStepTrap(kTileTrapScript, proc, unit, mode); break;
+    case kTrapMapObject: StartStepTrap(proc, unit, mode, false); break;
     default: break;
   }
   return 0;

@@ -116,6 +116,6 @@ void SetupTrapDamageStrike(MapUnit* unit, int amount, uint32_t fatalFlags);
 void TrapDamageDisplay(MapUnit* unit, int amount);
 void TrapCriticalDamageDisplay(MapUnit* unit, int amount);
 
-// The step-on effects of tile traps (kind 8) and hidden traps (kind 11).
-extern const ProcCommand kTileTrapScript[];
-extern const ProcCommand kHiddenTrapScript[];
+// The step-on effect of tile traps (kind 8) and hidden traps (kind 11); the
+// two differ only in the map effect, chosen when the effect starts.
+extern const ProcCommand kStepTrapScript[];

@@ -48,11 +48,6 @@ constexpr uint16_t kBattleConfigDance = kBattleItemEffect;
 
 bool IsGoldKind(int kind) { return (kind >= 0x9A && kind <= 0xA0) || kind == 0xB8 || kind == 0xB9; }
 
-MapUnit* LiveUnit(int id) {
-  MapUnit* unit = UnitBySlot(id);
-  return unit && unit->character ? unit : nullptr;
-}
-
 bool IsOnMap(int x, int y) { return x < gBattleMapGrids.width && y < gBattleMapGrids.height; }
 
 bool SoundEffectsOn() { return !(GameOptions() & kOptionSoundEffectsOff); }
@@ -69,14 +64,14 @@ void StartDeathFades(Proc* proc) {
   FollowUpState* state = ProcUserArea<FollowUpState>(proc);
   state->fading[0] = state->fading[1] = nullptr;
   if (gBattleActor.unit.hp == 0) {
-    MapUnit* actor = LiveUnit(gBattleActor.unit.id);
+    MapUnit* actor = UnitInUse(gBattleActor.unit.id);
     // The actor walked onto its tile as a moving unit; that sprite fades.
     state->fading[0] = MoveUnitFindForUnit(actor);
     if (state->fading[0]) MoveUnitStartDeathFade(state->fading[0]);
     if (actor) UnmountBallista(actor);
   }
   if (gBattleTarget.unit.hp == 0) {
-    MapUnit* target = LiveUnit(gBattleTarget.unit.id);
+    MapUnit* target = UnitInUse(gBattleTarget.unit.id);
     if (target) {
       target->state |= kUnitHidden;
       UnmountBallista(target);
@@ -131,8 +126,8 @@ int BattleFollowUpDroppedItem(Proc* proc) {
     winnerId = state->targetId;
   }
   // A wall or snag (id 0) has no unit and so never drops anything.
-  MapUnit* defeated = defeatedId > 0 ? LiveUnit(defeatedId) : nullptr;
-  MapUnit* winner = LiveUnit(winnerId);
+  MapUnit* defeated = defeatedId > 0 ? UnitInUse(defeatedId) : nullptr;
+  MapUnit* winner = UnitInUse(winnerId);
   if (!defeated || !winner || !(defeated->state & kUnitDropsLastItem) || defeated->items[0] == 0 ||
       winnerId > kLastPlayerId) {
     return 1;
@@ -147,8 +142,8 @@ void ThrowIfCarrying(MapUnit* unit, Proc* parent) {
 
 void BattleFollowUpDefeats(Proc* proc) {
   const FollowUpState* state = ProcUserArea<FollowUpState>(proc);
-  MapUnit* actor = LiveUnit(state->actorId);
-  MapUnit* target = state->targetId ? LiveUnit(state->targetId) : nullptr;
+  MapUnit* actor = UnitInUse(state->actorId);
+  MapUnit* target = state->targetId ? UnitInUse(state->targetId) : nullptr;
   ThrowIfCarrying(actor, proc);
   ThrowIfCarrying(target, proc);
   if (!actor || !target) return;
@@ -196,7 +191,7 @@ MapUnit* sPendingCarrier;  // handed to the throw's first step at its start
 void ThrowStart(Proc* proc) {
   ThrowState* state = ProcUserArea<ThrowState>(proc);
   MapUnit* carrier = sPendingCarrier;
-  MapUnit* unit = carrier->rescue ? LiveUnit(carrier->rescue) : nullptr;
+  MapUnit* unit = carrier->rescue ? UnitInUse(carrier->rescue) : nullptr;
   int x = carrier->x;
   int y = carrier->y;
   if (unit) {
@@ -517,12 +512,13 @@ int ApplyUnitAction(Proc* caller) {
   const int id = gActionData.actionId;
   const ActionRule* rule = id < kActionRuleCount ? &kActionRules[id] : nullptr;
   const bool acts = rule && rule->run;
-  MapUnit* subject = LiveUnit(gActionData.subject);
+  MapUnit* subject = UnitInUse(gActionData.subject);
   if (!subject) {
     if (acts) LogWarning("unit action %d: subject %d has no unit; not carried out", id, gActionData.subject);
     return 1;
   }
-  const ActionContext action = {caller, subject, gActionData.target ? LiveUnit(gActionData.target) : nullptr};
+  const ActionContext action = {caller, subject,
+                                gActionData.target ? UnitInUse(gActionData.target) : nullptr};
   const bool itemAttack =
       id == kUnitActionAttack && ItemIndexOf(ActionSlotItem(subject)) == kItemEffectWeaponKind;
   if (acts && !itemAttack && !HasWhatItNeeds(rule->need, action)) {

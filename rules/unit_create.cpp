@@ -208,7 +208,8 @@ void InitUnitFromDefinition(MapUnit* unit, const UnitDefinition* definition) {
   CopyAiFromUnitDefinition(unit, definition);
 }
 
-void SetUnitBaseStats(MapUnit* unit) {
+// Class and character bases summed; luck comes from the character alone.
+static void SumBaseStats(MapUnit* unit) {
   const CharacterSheet* character = unit->character;
   const ClassSheet* klass = unit->unitClass;
   unit->maxHp = static_cast<int8_t>(klass->baseHp + character->baseHp);
@@ -218,6 +219,12 @@ void SetUnitBaseStats(MapUnit* unit) {
   unit->defense = static_cast<int8_t>(klass->baseDefense + character->baseDefense);
   unit->resistance = static_cast<int8_t>(klass->baseResistance + character->baseResistance);
   unit->luck = character->baseLuck;
+}
+
+void SetUnitBaseStats(MapUnit* unit) {
+  const CharacterSheet* character = unit->character;
+  const ClassSheet* klass = unit->unitClass;
+  SumBaseStats(unit);
   unit->conBonus = 0;
   for (int type = 0; type < kWeaponTypeCount; ++type) {
     unit->weaponExp[type] = character->weaponExp[type] ? character->weaponExp[type] : klass->weaponExp[type];
@@ -271,14 +278,7 @@ void AddAverageGrowth(MapUnit* unit, int levels) {
 void RemoveAverageGrowth(MapUnit* unit, int levels) {
   const CharacterSheet* character = unit->character;
   if (levels == 0 || character->baseLevel >= unit->level) return;
-  const ClassSheet* klass = unit->unitClass;
-  unit->maxHp = static_cast<int8_t>(klass->baseHp + character->baseHp);
-  unit->power = static_cast<int8_t>(klass->basePower + character->basePower);
-  unit->skill = static_cast<int8_t>(klass->baseSkill + character->baseSkill);
-  unit->speed = static_cast<int8_t>(klass->baseSpeed + character->baseSpeed);
-  unit->defense = static_cast<int8_t>(klass->baseDefense + character->baseDefense);
-  unit->resistance = static_cast<int8_t>(klass->baseResistance + character->baseResistance);
-  unit->luck = character->baseLuck;
+  SumBaseStats(unit);
   const int8_t level = unit->level;
   if (character->baseLevel < level - levels) {
     unit->level = static_cast<int8_t>(level - levels);

@@ -44,12 +44,6 @@ constexpr uint16_t kTorchStep = 0x100;
 constexpr uint16_t kBarrierStep = 0x1000;
 constexpr uint16_t kStatusKindAndTurns = 0x00FF;
 
-// The unit of id `id` when its record is in use.
-MapUnit* UnitInUse(int id) {
-  MapUnit* unit = UnitBySlot(id);
-  return unit && unit->character ? unit : nullptr;
-}
-
 bool IsOnMap(int x, int y) {
   return x >= 0 && y >= 0 && x < gBattleMapGrids.width && y < gBattleMapGrids.height;
 }

@@ -73,6 +73,11 @@ int WeaponBonus(const MapUnit* unit, int (*bonus)(int)) { return bonus(UnitActiv
 
 MapUnit* UnitBySlot(int id) { return kUnitTable.slots[id & 0xFF]; }
 
+MapUnit* UnitInUse(int id) {
+  MapUnit* unit = UnitBySlot(id);
+  return unit && unit->character ? unit : nullptr;
+}
+
 const ClassSheet* ClassSheetOf(int klass) {
   // Past the last class the item sheets begin: no class there.
   if (klass <= 0 || klass > kClassSheetCount) return nullptr;

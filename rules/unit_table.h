@@ -217,9 +217,10 @@ constexpr int kCharacterSheetCount = 256;  // numbers 1..256
 constexpr int kClassSheetCount = 127;      // numbers 1..127
 
 // Table and sheets.
-MapUnit* UnitBySlot(int id);                                                    // slot id & 0xFF
-const ClassSheet* ClassSheetOf(int klass);                                      // null outside 1..127
-const CharacterSheet* CharacterSheetOf(int character);                          // null outside 1..256
+MapUnit* UnitBySlot(int id);                            // slot id & 0xFF
+MapUnit* UnitInUse(int id);                             // null unless it has a character
+const ClassSheet* ClassSheetOf(int klass);              // null outside 1..127
+const CharacterSheet* CharacterSheetOf(int character);  // null outside 1..256
 const CharacterSupports* CharacterSupportsOf(const CharacterSheet* character);  // null: none
 void WipeAllUnitRecords();
 void WipeUnitRecord(MapUnit* unit);                           // zero, own id kept

@@ -364,6 +364,10 @@ Proc* ProcSpawnBlocking(const ProcCommand* script, Proc* parent) {
   return proc;
 }
 
+Proc* ProcSpawnBlockingOrTree3(const ProcCommand* script, Proc* parent) {
+  return parent ? ProcSpawnBlocking(script, parent) : ProcSpawn(script, 3);
+}
+
 void ProcTerminate(Proc* proc) {
   // Ending an ended proc has no effect at all: its sibling links may be stale.
   if (proc == nullptr || (proc->flags & kProcFlagEnded)) return;

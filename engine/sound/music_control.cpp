@@ -332,7 +332,7 @@ void CommitSavedSongId() {
 }
 
 Proc* StartMusicVolumeFade(int from, int to, int frames, Proc* parent) {
-  Proc* proc = parent ? ProcSpawnBlocking(kVolumeFadeScript, parent) : ProcSpawn(kVolumeFadeScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kVolumeFadeScript, parent);
   *ProcUserArea<VolumeFade>(proc) = {from, to, 0, frames};
   ProcSetOnEnd(proc, ForgetVolumeFadeProc);
   SetMusicPlayersVolume(from == 0 ? 1 : from);
@@ -343,7 +343,7 @@ Proc* StartMusicVolumeFade(int from, int to, int frames, Proc* parent) {
 void StartMusicSwitchProc(int song, int from, int to, int frames, Proc* parent) {
   const bool sameSongPlays = gMusic.playing && song == gMusic.currentSong;
   if (from == to && sameSongPlays) return;
-  Proc* proc = parent ? ProcSpawnBlocking(kMusicSwitchScript, parent) : ProcSpawn(kMusicSwitchScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kMusicSwitchScript, parent);
   *ProcUserArea<MusicSwitch>(proc) = {sameSongPlays ? -1 : song, from, to, frames};
 }
 

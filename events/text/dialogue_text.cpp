@@ -879,8 +879,7 @@ Proc* OpenDialogue(int x, int y, const char* text, Proc* parent) {
   gDialogue.callback = nullptr;
   gDialogue.boxStyle = 0;
   gDialogue.width = static_cast<uint8_t>(WidthTiles(gDialogue.text, false));
-  if (parent) return ProcSpawnBlocking(kDialogueMainScript, parent);
-  return ProcSpawn(kDialogueMainScript, 3);
+  return ProcSpawnBlockingOrTree3(kDialogueMainScript, parent);
 }
 
 Proc* OpenDialogueById(int x, int y, int messageId) {

@@ -640,7 +640,7 @@ Proc* StartBubble(int x, int y, int width, int height, const char* text, uint32_
   gBubble.flags = (gBubble.flags & 0x3FF) | 1u << kBubbleLayerShift;
   ClearDialogueFlags();
   CopyBubbleText(text);
-  Proc* proc = parent ? ProcSpawnBlocking(kBubbleMainScript, parent) : ProcSpawn(kBubbleMainScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kBubbleMainScript, parent);
   BubbleMainProc* b = MainOf(proc);
   *b = {};
   b->text = gBubble.text;

@@ -729,7 +729,7 @@ void StartTalkMain(int x, int y, int messageId, Proc* parent) {
   // own. The new talk's first frame ends the box and text anyway.
   EndTalk();
   gTalkFlags = 0;
-  Proc* proc = parent ? ProcSpawnBlocking(kTalkMainScript, parent) : ProcSpawn(kTalkMainScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kTalkMainScript, parent);
   if (proc) {
     TalkMainProc* main = ProcUserArea<TalkMainProc>(proc);
     *main = {};

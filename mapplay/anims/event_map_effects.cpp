@@ -14,6 +14,7 @@
 #include "engine/sound/music_player.h"
 #include "engine/sound/shortcuts.h"
 #include "engine/ui/common.h"
+#include "mapplay/anims/effect_map.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -45,10 +46,6 @@ const int8_t kMapShakeOffsets[3][8][2] = {
 
 namespace {
 
-constexpr int kEffectBg = 2;
-constexpr int kEffectTileOffset = 0x160 * 32;  // tile 0x160 of background 2
-constexpr int kEffectPaletteBank = 4;
-constexpr int kEffectEntryBase = 0x4160;  // palette 4, tile 0x160
 constexpr int kBankBytes = 32;
 constexpr int kBlendAlpha = 1;
 constexpr uint16_t kDisplayWindowBits = 0xE000;
@@ -64,22 +61,7 @@ void LoadRomPalette(uint32_t address, int palette) {
     LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kBankBytes, kBankBytes);
 }
 
-uint16_t* EffectMap() { return BgMapBuffer(kEffectBg); }
-void UploadEffectMap() { RequestBgMapUpload(1 << kEffectBg); }
-
-void ClearEffectMap() {
-  FillBgMap(EffectMap(), 0);
-  UploadEffectMap();
-}
-
 bool SoundEffectsAreOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }
-
-// A compressed tile map (two size bytes, then entries) stamped at a cell.
-void StampRomTilemap(uint32_t address, int x, int y) {
-  if (address == 0 || !RomHas(address, 4)) return;
-  Decompress(ConsoleAddress<const uint8_t>(address), SharedWorkBuffer());
-  StampTilemapBlock(EffectMap(), SharedWorkBuffer(), x, y, kEffectEntryBase);
-}
 
 // Screen pixels of a tile's centre.
 int TileCentreX(int column) { return (column - gMapScreenState.cameraX / 16) * 16 + 8; }
@@ -167,8 +149,8 @@ void UnitWarpOnEnd(Proc*) {
 
 void StartWarp(const ProcCommand* script, Proc* parent, MapUnit* unit, int column, int row, WarpKind kind,
                bool blocking) {
-  Proc* proc = blocking && parent ? ProcSpawnBlocking(script, parent)
-                                  : ProcSpawn(script, parent ? parent : ProcTree(3));
+  Proc* proc =
+      blocking ? ProcSpawnBlockingOrTree3(script, parent) : ProcSpawn(script, parent ? parent : ProcTree(3));
   if (!proc) return;
   WarpState* state = WarpOf(proc);
   std::memset(state, 0, sizeof *state);
@@ -294,11 +276,7 @@ void ItemTileEnd(Proc*) {
 
 void StartItemTileEffect(const ProcCommand* script, Proc* parent, int column, int row) {
   gItemTileStart = {static_cast<int16_t>(column), static_cast<int16_t>(row), 0};
-  if (parent) {
-    ProcSpawnBlocking(script, parent);
-  } else {
-    ProcSpawn(script, 3);
-  }
+  ProcSpawnBlockingOrTree3(script, parent);
 }
 
 // --- The warp's frames in the ROM ---------------------------------------------------
@@ -369,8 +347,7 @@ void StartUnitWarpEffect(Proc* parent, MapUnit* unit) {
 void EndUnitWarpEffect() { ProcTerminateAllByScript(kUnitWarpEffectScript); }
 
 void StartWarpEffectWait(Proc* parent, int frames) {
-  Proc* proc =
-      parent ? ProcSpawnBlocking(kWarpEffectWaitScript, parent) : ProcSpawn(kWarpEffectWaitScript, 3);
+  Proc* proc = ProcSpawnBlockingOrTree3(kWarpEffectWaitScript, parent);
   if (proc) ProcUserArea<WarpWaitState>(proc)->frames = static_cast<int16_t>(frames);
 }
 
@@ -538,8 +515,6 @@ void ClearBgs0And2(Proc*) {
   ClearBg(0);
   ClearBg(2);
 }
-
-void ClearEffectBgStep(Proc*) { ClearEffectMap(); }
 
 // Brightens the shown frame's palette by 4k, k = 0..7, one step a frame.
 void BrightenStep(Proc* proc) {
@@ -860,13 +835,7 @@ void MapShakeEnd(Proc* proc) {
   gMapScreenState.cameraY = shake->savedY;
 }
 
-void StartSequence(const ProcCommand* script, Proc* parent) {
-  if (parent) {
-    ProcSpawnBlocking(script, parent);
-  } else {
-    ProcSpawn(script, 3);
-  }
-}
+void StartSequence(const ProcCommand* script, Proc* parent) { ProcSpawnBlockingOrTree3(script, parent); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "engine/sound/shortcuts.h"
 #include "engine/ui/common.h"
 #include "events/event_triggers.h"
+#include "mapplay/anims/effect_map.h"
 #include "mapplay/anims/map_battle.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
@@ -63,11 +64,7 @@ namespace {
 constexpr int kTripleSquareCount = 3;
 const int8_t kMapEfxTripleSquaresOffsets[kTripleSquareCount][2] = {{1, -1}, {-2, 2}, {2, 1}};
 
-constexpr int kEffectBg = 2;
-constexpr int kEffectTileOffset = 0x160 * 32;  // tile 0x160 of background 2
-constexpr int kEffectPaletteBank = 4;
 constexpr int kEffectSpritePalette = 16 + 4;
-constexpr int kEffectEntryBase = 0x4160;   // palette 4, tile 0x160
 constexpr int kEffectSpriteBase = 0x41C0;  // sprite palette 4, sprite tile 0x1C0
 constexpr uint32_t kEffectSpriteVram = 0x06013800;
 constexpr int kEffectSpriteTile = 0x1C0;
@@ -126,26 +123,10 @@ const uint16_t* RomColors(uint32_t address) {
   return RomHas(address, kBankBytes) ? ConsoleAddress<const uint16_t>(address) : kNoColors;
 }
 
-uint16_t* EffectMap() { return BgMapBuffer(kEffectBg); }
-
-void UploadEffectMap() { RequestBgMapUpload(1 << kEffectBg); }
-
-void ClearEffectMap() {
-  FillBgMap(EffectMap(), 0);
-  UploadEffectMap();
-}
-
 bool SoundEffectsAreOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }
 
 void PlayUnpannedSound(int song) {
   if (!SoundEffectsAreOff()) StartSong(song);
-}
-
-// A compressed tile map (two size bytes, then entries) stamped at a cell.
-void StampRomTilemap(uint32_t address, int x, int y) {
-  if (address == 0 || !RomHas(address, 4)) return;
-  Decompress(ConsoleAddress<const uint8_t>(address), SharedWorkBuffer());
-  StampTilemapBlock(EffectMap(), SharedWorkBuffer(), x, y, kEffectEntryBase);
 }
 
 // Frame `frame` of a sheet of width x height entries per frame (each with a
@@ -214,7 +195,6 @@ void CommonSetup(Proc*) {
   SetBlendEffect(kBlendAlpha, 16, 16, 0);
 }
 
-void ClearEffectBgStep(Proc*) { ClearEffectMap(); }
 void EndEffectStep(Proc*) { EndMapAnimEffect(); }
 void EndScanlineEffectStep(Proc*) { EndMapAnimScanlineEffect(); }
 
@@ -916,21 +896,9 @@ void EndMapAnimScanlineEffect() {
   EndMapAnimEffect();
 }
 
-void StartMapDarken(Proc* parent) {
-  if (parent) {
-    ProcSpawnBlocking(kMapDarkenScript, parent);
-  } else {
-    ProcSpawn(kMapDarkenScript, 3);
-  }
-}
+void StartMapDarken(Proc* parent) { ProcSpawnBlockingOrTree3(kMapDarkenScript, parent); }
 
-void StartMapUndarken(Proc* parent) {
-  if (parent) {
-    ProcSpawnBlocking(kMapUndarkenScript, parent);
-  } else {
-    ProcSpawn(kMapUndarkenScript, 3);
-  }
-}
+void StartMapUndarken(Proc* parent) { ProcSpawnBlockingOrTree3(kMapUndarkenScript, parent); }
 
 // --- The effect processes ----------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/shortcuts.h"
+#include "mapplay/anims/effect_map.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "mapplay/anims/map_battle.h"
 #include "mapplay/windows/map_battle_hud.h"
@@ -91,10 +92,6 @@ void BeginTrapDamageAnim(const ProcCommand* script) {
 
 constexpr uint32_t kReplaceGraphicsRom = 0x08A5DB04;
 constexpr uint32_t kReplacePaletteRom = 0x08A5E5B8;
-constexpr int kEffectBg = 2;
-constexpr int kEffectTileOffset = 0x160 * 32;  // tile 0x160 of background 2
-constexpr int kEffectPaletteBank = 4;
-constexpr int kEffectEntryBase = 0x4160;  // palette 4, tile 0x160
 constexpr int kReplaceSound = 970;
 constexpr int kReplaceFramePause = 4;
 constexpr int kReplaceUnitFrame = 1;
@@ -136,9 +133,8 @@ void StampReplaceFrame(const UnitReplaceState* state) {
   const uint32_t frame = gUnitReplaceFrames[state->frame];
   if (frame == 0) return;
   Decompress(ConsoleAddress<const uint8_t>(frame), SharedWorkBuffer());
-  StampTilemapBlock(BgMapBuffer(kEffectBg), SharedWorkBuffer(), state->x / 8 - 8, state->y / 8 - 7,
-                    kEffectEntryBase);
-  RequestBgMapUpload(1 << kEffectBg);
+  StampTilemapBlock(EffectMap(), SharedWorkBuffer(), state->x / 8 - 8, state->y / 8 - 7, kEffectEntryBase);
+  UploadEffectMap();
 }
 
 void UnitReplaceFrameStep(Proc* proc) {
@@ -156,11 +152,6 @@ void UnitReplaceFrameStep(Proc* proc) {
   StampReplaceFrame(state);
   ++state->frame;
   state->pause = kReplaceFramePause - 1;
-}
-
-void ClearEffectBg(Proc*) {
-  FillBgMap(BgMapBuffer(kEffectBg), 0);
-  RequestBgMapUpload(1 << kEffectBg);
 }
 
 void EndUnitReplaceEffect(Proc*) { EndMapAnimEffect(); }
@@ -218,7 +209,7 @@ const ProcCommand kMapAnimUnitReplaceScript[] = {
     ProcCmdSleep(1),
     ProcCmdCall(UnitReplaceSetup),
     ProcCmdSetRoutine(UnitReplaceFrameStep),
-    ProcCmdCall(ClearEffectBg),
+    ProcCmdCall(ClearEffectBgStep),
     ProcCmdSleep(20),
     ProcCmdCall(EndUnitReplaceEffect),
     ProcCmdEnd(),

@@ -124,11 +124,7 @@ void StartTrapEffect(const ProcCommand* script, Proc* parent, int column, int ro
   start.row = static_cast<int16_t>(row);
   start.x = column * 16 + 8 - gMapScreenState.cameraX;
   start.y = row * 16 + 8 - gMapScreenState.cameraY;
-  if (parent) {
-    ProcSpawnBlocking(script, parent);
-  } else {
-    ProcSpawn(script, 3);
-  }
+  ProcSpawnBlockingOrTree3(script, parent);
   std::memset(&start, 0, sizeof start);
 }
 

@@ -322,11 +322,7 @@ void StartItemDiscard(MapUnit* unit, int item, Proc* parent) {
   StartItemStatWindow(parent, unit, 15, 10);
   ShowHelpMessageBox(parent, ConvoyTakesItems() ? kMessageConvoyReachable : kMessageConvoyOutOfReach);
   SetDialogueChoice(kDialogueChoiceNo);
-  if (parent) {
-    ProcSpawnBlocking(kItemDiscardScript, parent);
-  } else {
-    ProcSpawn(kItemDiscardScript, 3);
-  }
+  ProcSpawnBlockingOrTree3(kItemDiscardScript, parent);
 }
 
 void StartItemStatWindow(Proc* parent, MapUnit* unit, int column, int row) {

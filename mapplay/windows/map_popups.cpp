@@ -305,9 +305,8 @@ const ProcCommand kPopupIconSpriteScript[] = {
 };
 
 Proc* SpawnPopupUnder(const ProcCommand* script, Proc* parent) {
-  if (!parent) return ProcSpawn(script, 3);
-  if (ProcIsTree(parent)) return ProcSpawn(script, parent);
-  return ProcSpawnBlocking(script, parent);
+  if (parent && ProcIsTree(parent)) return ProcSpawn(script, parent);
+  return ProcSpawnBlockingOrTree3(script, parent);
 }
 
 int MeasureMapPopup(MapPopupProc* popup) {

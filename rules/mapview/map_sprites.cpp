@@ -203,8 +203,7 @@ uint8_t GridAt(uint8_t** grid, int x, int y) { return grid && CellOnMap(x, y) ? 
 MapUnit* UnitAtCell(int x, int y) {
   const int id = GridAt(gBattleMapGrids.UnitMap, x, y);
   if (!id) return nullptr;
-  MapUnit* unit = UnitBySlot(id);
-  return unit && unit->character ? unit : nullptr;
+  return UnitInUse(id);
 }
 
 // Status icon frames in the sprite-list format: {count, then count entries}.

@@ -2,7 +2,8 @@
 //   1. the console layer (port/core, port/video, port/audio) knows nothing above it;
 //   2. the engine (engine/) knows the console layer;
 //   3. the game subsystems (rules/, events/, ...) know the engine and one another;
-//   4. game/ and the desktop shell (desktop/) sit on top.
+//   4. game/ and the desktop shell (desktop/) sit on top; the desktop reaches
+//      the game only through game/, beside the console layer.
 // SDL and ImGui belong to the desktop shell alone, and game/ is included by
 // nothing but the desktop and the tests. Every breach is reported with its
 // file and line.
@@ -81,7 +82,7 @@ std::optional<std::string> Breach(const std::string& file, const std::string& in
     case Layer::kEngine: ok = allowed({Layer::kConsole, Layer::kEngine}); break;
     case Layer::kGame: ok = allowed({Layer::kConsole, Layer::kEngine, Layer::kGame}); break;
     case Layer::kSeam: ok = allowed({Layer::kConsole, Layer::kEngine, Layer::kGame, Layer::kSeam}); break;
-    case Layer::kDesktop:
+    case Layer::kDesktop: ok = allowed({Layer::kConsole, Layer::kSeam, Layer::kDesktop}); break;
     case Layer::kOther: ok = true; break;
   }
   if (ok || to == Layer::kOther) return std::nullopt;
@@ -143,6 +144,10 @@ constexpr RuleCase kRuleCases[] = {
     {"seam reaching the desktop", "game/game_entry.cpp", "desktop/program.h", true, true},
     {"desktop on the seam", "desktop/program.cpp", "game/game_entry.h", true, false},
     {"desktop using SDL", "desktop/shell_input.cpp", "SDL3/SDL.h", false, false},
+    {"desktop on the console", "desktop/second_screen_snapshot.cpp", "port/core/memory_map.h", true, false},
+    {"desktop reaching a game folder", "desktop/second_screen_snapshot.cpp", "rules/unit_table.h", true,
+     true},
+    {"desktop reaching the engine", "desktop/second_screen_assets.cpp", "engine/text/messages.h", true, true},
     {"tests reach anything", "tests/game/game_entry_test.cpp", "game/game_entry.h", true, false},
 };
 

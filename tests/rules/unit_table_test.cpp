@@ -116,6 +116,24 @@ TEST_F(UnitTableTest, FindsUnitsByCharacter) {
   EXPECT_EQ(FindNextUnitByCharacter(4, 140), nullptr);
 }
 
+TEST_F(UnitTableTest, AUnitIsInUseOnlyWithACharacter) {
+  rom_.PutCharacter(4, Character(4, 1));
+  rom_.Install();
+  WipeAllUnitRecords();
+  UnitBySlot(70)->character = CharacterSheetOf(4);
+  const struct {
+    int id;
+    MapUnit* expected;
+  } cases[] = {
+      {70, UnitBySlot(70)},        // a record with a character
+      {70 + 256, UnitBySlot(70)},  // ids wrap like the slot table
+      {71, nullptr},               // a wiped record
+      {0, nullptr},                // a slot without a record
+      {100, nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnitInUse(c.id), c.expected) << c.id;
+}
+
 class UnitStatsTest : public RulesTest {
  protected:
   void SetUp() override {

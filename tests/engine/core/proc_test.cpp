@@ -535,6 +535,21 @@ TEST_F(ProcTest, EndingABlockingChildReleasesItsParent) {
   EXPECT_EQ(parent->holdCount, 0);
 }
 
+TEST_F(ProcTest, BlockingOrTree3HoldsAGivenParentAndOtherwiseTopsTree3) {
+  Proc* parent = ProcSpawn(kHaltAfterA, 3);
+  Proc* child = ProcSpawnBlockingOrTree3(kHalt, parent);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->parent, parent);
+  EXPECT_EQ(child->flags, kProcFlagBlockingChild);
+  EXPECT_EQ(parent->holdCount, 1);
+
+  Proc* top = ProcSpawnBlockingOrTree3(kHalt, nullptr);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(gProcTreeRoots[3], top);
+  EXPECT_EQ(top->flags & kProcFlagBlockingChild, 0);
+  EXPECT_EQ(parent->holdCount, 1);
+}
+
 constexpr ProcCommand kOther[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ProcTest, SearchesGoInPoolOrder) {
