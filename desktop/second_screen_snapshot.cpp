@@ -27,7 +27,6 @@ namespace {
 constexpr int kTileHalfBytes = 0x4000;
 constexpr int kMapColours = 160;
 constexpr int kLargestMapSide = 64;
-constexpr uint32_t kTerrainNameTable = 0x08F09610;
 
 OverlaySnapshot gSnapshot;
 uint32_t gAssetAddresses[3];  // tile graphics 1 and 2, map palette
