@@ -28,7 +28,6 @@ constexpr int kSpritePoolPixels = 0x80000;
 constexpr int kSpriteIds = 128;
 constexpr int kSpriteVariants = 5;
 constexpr int kSpriteScratchBytes = 0x2000;
-constexpr uint32_t kMapSpritePalettes = 0x087B13E4;
 
 struct UnitSpritePool {
   std::vector<uint32_t> pixels;  // kSpritePoolPixels once the first texture is made
@@ -40,7 +39,7 @@ UnitSpritePool gSprites;
 
 void LoadSpritePalette(int variant, uint16_t* colours) {
   constexpr int kRomPaletteOf[kSpriteVariants] = {0, 2, 1, 1, 0};
-  const uint32_t address = kMapSpritePalettes + 32u * static_cast<uint32_t>(kRomPaletteOf[variant]);
+  const uint32_t address = kMapSpritePalettesRom + 32u * static_cast<uint32_t>(kRomPaletteOf[variant]);
   std::memset(colours, 0, 32);
   if (!IsRomRange(address, 32)) return;
   std::memcpy(colours, ConsoleAddress<const uint8_t>(address), 32);

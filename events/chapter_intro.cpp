@@ -7,6 +7,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
@@ -34,20 +35,16 @@ namespace {
 
 // Graphics of the title sequence.
 constexpr uint32_t kCrestTiles = 0x08B91BD8;
-constexpr uint32_t kCrestTilesVram = 0x06008000;
+constexpr uint32_t kCrestTilesVram = kVramBase + 0x8000;
 constexpr uint32_t kCrestPalettes = 0x08B92F48;  // BG palettes 0-2
 constexpr uint32_t kCrestByteMap = 0x08B92DDC;
 constexpr uint32_t kSpriteTiles = 0x08B938E8;
-constexpr uint32_t kSpriteTilesVram = 0x06014000;
-constexpr uint32_t kSpritePalette = 0x08B93E60;    // sprite palette 2
-constexpr uint32_t kPicturePalettes = 0x08B90778;  // BG palettes 14-15
-constexpr uint32_t kPictureTiles = 0x08B8BFE0;
-constexpr uint32_t kPictureTilesVram = 0x06000000;
+constexpr uint32_t kSpriteTilesVram = ObjTileAddress(0x200);
+constexpr uint32_t kSpritePalette = 0x08B93E60;  // sprite palette 2
+constexpr uint32_t kPictureTilesVram = kVramBase;
 constexpr uint32_t kSecondPictureTiles = 0x08B92FA8;
 constexpr uint32_t kSecondPicturePalette = 0x08B938C8;  // BG palette 4
 constexpr uint32_t kSecondPictureBlock = 0x08B9374C;
-constexpr uint32_t kRotationCos = 0x080D815C;
-constexpr uint32_t kRotationSin = 0x080D80DC;
 constexpr int kPaletteBytes = 32;
 
 constexpr int kFlightSound = 790;
@@ -158,8 +155,8 @@ void LoadRomPalettes(uint32_t source, int firstPalette, int count) {
 // Affine group `group` at scale g (256 = 1:1) from the ROM's rotation pair.
 void SetScaledAffine(int group, int scale) {
   if (scale == 0) return;
-  const int c = *ConsoleAddress<const int16_t>(kRotationCos);
-  const int s = *ConsoleAddress<const int16_t>(kRotationSin);
+  const int c = *RomCosineTable();
+  const int s = *RomSineTable();
   SetSpriteAffine(group, 16 * c / scale, -16 * s / scale, 16 * s / scale, 16 * c / scale);
 }
 
@@ -381,8 +378,8 @@ void ChapterIntroSetup(Proc* proc) {
   }
   DecompressToVram(kSpriteTiles, kSpriteTilesVram, "the sprites");
   LoadRomPalettes(kSpritePalette, 16 + 2, 1);
-  LoadRomPalettes(kPicturePalettes, 14, 2);
-  DecompressToVram(kPictureTiles, kPictureTilesVram, "the picture");
+  LoadRomPalettes(kBackdropPalettesRom, 14, 2);
+  DecompressToVram(kBackdropTilesRom, kPictureTilesVram, "the picture");
   uint16_t* bg1 = BgMapBuffer(1);
   for (int i = 0; i < kPictureEntries; ++i) {
     const int palette = (i >= kPictureBandStart && i < kPictureBandEnd) ? 15 : 14;

@@ -59,8 +59,8 @@ namespace {
 constexpr uint32_t kFlashTiles = 0x087BBC54;
 constexpr uint32_t kFlashPalette = 0x087BC39C;
 constexpr uint32_t kFlashFrameMap = 0x087BC3BC;
-constexpr uint32_t kFlashTilesVram = 0x06002000;
-constexpr size_t kFlashTilesRoom = 0x06010000 - kFlashTilesVram;  // to the end of background video RAM
+constexpr uint32_t kFlashTilesVram = kVramBase + 0x2000;
+constexpr size_t kFlashTilesRoom = kObjVramBase - kFlashTilesVram;  // to the end of background video RAM
 constexpr int kFlashPaletteBank = 5;
 constexpr int kFlashMapRows = 27;
 constexpr int kFlashMapEntries = 32 * kFlashMapRows;
@@ -136,7 +136,7 @@ void PlaySound(int sound) {
 
 // ROM graphics are followed only when they lie in the installed ROM.
 bool RomDataPresent(uint32_t address, size_t bytes, const char* what) {
-  if (IsRomRange(address, bytes)) return true;
+  if (RomData(address, bytes)) return true;
   LogWarning("event effects: the %s at 0x%08X are not in the ROM; not shown", what, address);
   return false;
 }

@@ -47,8 +47,7 @@ uint32_t gFaultsLogged;
 
 void FreezeMenuStep(Proc*) { FreezeMenu(); }
 
-uint32_t* Slots() { return ConsoleAddress<uint32_t>(kEventSlotsAddress); }
-uint8_t* QueueBase() { return ConsoleAddress<uint8_t>(kEventValueQueueAddress); }
+uint8_t* QueueBase() { return reinterpret_cast<uint8_t*>(EventValueQueue()); }
 
 }  // namespace
 
@@ -109,28 +108,28 @@ int EndEventForFault(Proc* proc, int cause, const char* what, uint32_t value) {
   return kEventEnd;
 }
 
-uint32_t GetEventSlot(int index) { return Slots()[index & 15]; }
-void SetEventSlot(int index, uint32_t value) { Slots()[index & 15] = value; }
-void SetEventResultSlot(uint32_t value) { Slots()[kEventSlotResult] = value; }
+uint32_t GetEventSlot(int index) { return EventSlots()[index & 15]; }
+void SetEventSlot(int index, uint32_t value) { EventSlots()[index & 15] = value; }
+void SetEventResultSlot(uint32_t value) { EventSlots()[kEventSlotResult] = value; }
 
 void PushEventQueueValue(uint32_t value) {
-  const uint32_t count = Slots()[kEventSlotQueueCount];
+  const uint32_t count = EventSlots()[kEventSlotQueueCount];
   if (count >= static_cast<uint32_t>(kEventValueQueueCapacity)) {
     NoteEventFault(kEventFaultQueueFull, "value queue full, value dropped", value);
     return;
   }
   std::memcpy(QueueBase() + 4 * count, &value, sizeof value);
-  Slots()[kEventSlotQueueCount] = count + 1;
+  EventSlots()[kEventSlotQueueCount] = count + 1;
 }
 
 uint32_t PopEventQueueValue() {
-  uint32_t count = Slots()[kEventSlotQueueCount];
+  uint32_t count = EventSlots()[kEventSlotQueueCount];
   if (count == 0) return 0;
   if (count > static_cast<uint32_t>(kEventValueQueueCapacity)) count = kEventValueQueueCapacity;
   uint32_t value;
   std::memcpy(&value, QueueBase(), sizeof value);
   std::memmove(QueueBase(), QueueBase() + 4, 4 * (count - 1));
-  Slots()[kEventSlotQueueCount] = count - 1;
+  EventSlots()[kEventSlotQueueCount] = count - 1;
   return value;
 }
 

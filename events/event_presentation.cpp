@@ -11,10 +11,10 @@ namespace {
 // Map-sprite colourings; a style nibble of 1..4 picks one of them for sprite
 // palettes 12, 13 and 14 in turn (nibble 0 the lowest).
 constexpr uint32_t kSideColouring[] = {
-    0x087B13E4,  // 1: sprite palette 12's standard
-    0x087B1404,  // 2: sprite palette 13's standard
-    0x087B1424,  // 3: sprite palette 14's standard
-    0x087B14A4,  // 4: the greyed colouring
+    kMapSpritePalettesRom,  // 1: sprite palette 12's standard
+    0x087B1404,             // 2: sprite palette 13's standard
+    0x087B1424,             // 3: sprite palette 14's standard
+    0x087B14A4,             // 4: the greyed colouring
 };
 constexpr int kFirstRecolouredPalette = 12;
 constexpr int kRecolouredPalettes = 3;

@@ -19,11 +19,11 @@
 namespace {
 
 constexpr uint32_t kPictureTable = 0x087AC674;  // one address per language
-constexpr uint32_t kPictureVram = 0x06001000;
+constexpr uint32_t kPictureVram = kVramBase + 0x1000;
 constexpr uint32_t kPicturePalette = 0x08A9D930;
 constexpr int kPictureBgPalette = 4;
 constexpr uint32_t kPatternGraphics = 0x08A99B60;
-constexpr uint32_t kPatternVram = 0x06002000;
+constexpr uint32_t kPatternVram = kVramBase + 0x2000;
 constexpr uint32_t kPatternPalette = 0x08A9D910;
 constexpr int kPatternBgPalette = 0;
 constexpr uint32_t kTextBlockTable = 0x080D8708;  // x, y, tile block per language

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kLargestMapSide = 64;
-constexpr uint32_t kTerrainNameTable = 0x08F09610;
 
 bool PlayerPhaseWaits(const Proc* phase) {
   return phase != nullptr && phase->holdCount == 0 &&

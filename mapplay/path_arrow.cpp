@@ -43,11 +43,6 @@ void LogOverflowOnce(const char* what) {
   LogWarning("path arrow: %s", what);
 }
 
-const void* RomData(uint32_t address, uint32_t size) {
-  if (address < kRomBase || address - kRomBase + size > InstalledRomSize()) return nullptr;
-  return ConsoleAddress<const void>(address);
-}
-
 int PointCost(int x, int y) {
   const int terrain = TerrainAt(x, y);
   if (terrain >= kTerrainIdCount) return kUnaffordable;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "port/core/memory_map.h"
+
 // Enough points for any movement a signed byte holds, plus the unit's tile.
 constexpr int kPathArrowMaxPoints = 128;
 
@@ -26,7 +28,7 @@ constexpr int kArrowDirections = 5;
 extern const uint16_t kArrowSpriteTable[kArrowDirections][kArrowDirections];
 constexpr int kArrowSpriteLayer = 11;
 constexpr uint32_t kArrowGraphicsRom = 0x08A94610;
-constexpr uint32_t kArrowGraphicsVram = 0x06015E00;
+constexpr uint32_t kArrowGraphicsVram = ObjTileAddress(0x2F0);
 constexpr uint32_t kArrowPaletteRom = 0x08A94848;
 constexpr int kArrowPaletteBank = 3;
 

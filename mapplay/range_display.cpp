@@ -54,8 +54,8 @@ constexpr RampRow kRampRows[] = {
 // every frame the colours cycle.
 uint8_t sMissingRomDataLogged;
 
-const uint8_t* RomBytes(uint32_t address, uint32_t size) {
-  if (IsInstalledRomRange(address, size)) return ConsoleAddress<const uint8_t>(address);
+const uint8_t* SquareData(uint32_t address, uint32_t size) {
+  if (const uint8_t* data = RomData(address, size)) return data;
   if (!sMissingRomDataLogged) {
     sMissingRomDataLogged = 1;
     LogWarning("range display: no square data at 0x%08X in this ROM", address);
@@ -64,7 +64,7 @@ const uint8_t* RomBytes(uint32_t address, uint32_t size) {
 }
 
 void CopyFrame(uint32_t frame, uint32_t vram) {
-  if (const uint8_t* tiles = RomBytes(frame, kRangeSquareFrameBytes))
+  if (const uint8_t* tiles = SquareData(frame, kRangeSquareFrameBytes))
     CopyData(tiles, ConsoleAddress<void>(vram), kRangeSquareFrameBytes);
 }
 
@@ -79,7 +79,7 @@ void RangePaletteCycle(Proc* proc) {
   const uint32_t t = ReadPlayFrameCounter() / 2 % 32;
   for (const RampRow& row : kRampRows) {
     if (!(mask & row.kind)) continue;
-    if (const uint8_t* colors = RomBytes(row.ramp + 2 * t, 2 * kRampColors))
+    if (const uint8_t* colors = SquareData(row.ramp + 2 * t, 2 * kRampColors))
       LoadPaletteData(colors, 2 * row.entry, 2 * kRampColors);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/proc.h"
+#include "port/core/memory_map.h"
 
 struct MapUnit;
 
@@ -25,8 +26,8 @@ constexpr uint32_t kRangeRedRampRom = 0x08A94550;
 constexpr uint32_t kRangeGreenRampRom = 0x08A945B0;
 // Where the squares' tiles go: the plain squares, and those drawn over an
 // entry that was already set.
-constexpr uint32_t kRangeSquareTilesVram = 0x06005000;
-constexpr uint32_t kRangeSquareOverTilesVram = 0x06005080;
+constexpr uint32_t kRangeSquareTilesVram = kVramBase + 0x5000;
+constexpr uint32_t kRangeSquareOverTilesVram = kVramBase + 0x5080;
 
 // User areas of the two processes.
 struct RangeDisplayState {

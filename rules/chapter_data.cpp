@@ -7,6 +7,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/rom_address.h"
+#include "rules/save/extra_map.h"
 
 // Initialised data, not zeroed data: the records are filled once the ROM is
 // installed and before the data snapshot, so every restart finds them filled.
@@ -16,9 +17,6 @@ CHAPTER_TABLE_DATA uint8_t gChapterAvailable[kChapterCount];
 
 namespace {
 
-// The first eight bytes of the extra chapter area hold the extra map's
-// record; then its map changes, event data and title text.
-constexpr uint32_t kExtraChapterArea = 0x0203F000;
 constexpr int kNameMin = 2;
 constexpr int kNameMax = 7;
 
@@ -71,15 +69,17 @@ bool RecordIsPlausible(const ChapterInfo& info, uint32_t nameAddress) {
   return true;
 }
 
+// The extra chapter area starts with pointers: the extra map's record, then
+// its map changes, event data and title text.
 const ChapterInfo* ExtraChapterRecord() {
   const ChapterInfo* info;
-  std::memcpy(&info, ConsoleAddress<const uint8_t>(kExtraChapterArea), sizeof info);
+  std::memcpy(&info, ExtraChapterArea(), sizeof info);
   return info;
 }
 
 const void* ExtraChapterAddress(int n) {
   const void* address;
-  std::memcpy(&address, ConsoleAddress<const uint8_t>(kExtraChapterArea + 8 * n), sizeof address);
+  std::memcpy(&address, ExtraChapterArea() + 8 * n, sizeof address);
   return address;
 }
 

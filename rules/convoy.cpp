@@ -3,7 +3,6 @@
 #include "engine/core/ewram_data.h"
 #include "engine/core/play_state.h"
 #include "flow/world_map.h"
-#include "port/core/memory_map.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 
@@ -11,9 +10,6 @@ EWRAM_DATA uint16_t gConvoy[kConvoySize];
 
 namespace {
 
-// The world-map state's first byte in internal RAM: bit 0 while the world
-// map is shown.
-constexpr uint32_t kWorldMapState = 0x03005290;
 constexpr uint32_t kAbilityLord = 0x200;
 // The chapters whose army has no convoy.
 constexpr int kNoConvoyChapterA = 5;
@@ -55,7 +51,7 @@ int FindInConvoy(uint16_t item) {
 
 bool CanAccessConvoy() {
   const int chapter =
-      (*ConsoleAddress<const uint8_t>(kWorldMapState) & 1) ? GetChapterOfCurrentNode() : gPlayState.chapter;
+      (GetWorldMapState().flags & kWorldMapActive) ? GetChapterOfCurrentNode() : gPlayState.chapter;
   return chapter > 1 && chapter != kNoConvoyChapterA && chapter != kNoConvoyChapterB;
 }
 

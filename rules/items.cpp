@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kItemSheets = 0x08F05DAC;
 // Effectiveness lists that an item with attribute 0x4000 protects from.
 constexpr uint32_t kProtectedListA = 0x08FAA18D;
 constexpr uint32_t kProtectedListB = 0x08FAA1C6;
@@ -81,7 +80,7 @@ bool ClassInList(const uint8_t* list, int klass) {
 int ItemIndexOf(int item) { return item & 0xFF; }
 
 const ItemSheet* ItemSheetOf(int item) {
-  return ConsoleAddress<const ItemSheet>(kItemSheets +
+  return ConsoleAddress<const ItemSheet>(kItemSheetsAddress +
                                          sizeof(ItemSheet) * static_cast<uint32_t>(item & 0xFF));
 }
 

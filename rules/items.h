@@ -55,6 +55,7 @@ static_assert(offsetof(ItemSheet, statBonuses) == 12);
 static_assert(offsetof(ItemSheet, maxUses) == 20);
 static_assert(offsetof(ItemSheet, costPerUse) == 26);
 static_assert(offsetof(ItemSheet, weaponExpGain) == 32);
+constexpr uint32_t kItemSheetsAddress = 0x08F05DAC;  // the ROM table of ItemSheet
 
 // The signed stat bonuses an item gives while it is the active weapon.
 struct ItemStatBonuses {

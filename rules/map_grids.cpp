@@ -32,8 +32,8 @@ constexpr int kGridStorageBytes = kGridBytes + 2;
 // the Huffman decoder writes them.
 constexpr int kMapBufferBytes = (2 + 2 * kMaxMapSide * kMaxMapSide + 3) & ~3;
 
-constexpr uint32_t kTilesetVram = 0x06008000;
-constexpr uint32_t kTileset2Vram = 0x0600C000;
+constexpr uint32_t kTilesetVram = kVramBase + 0x8000;
+constexpr uint32_t kTileset2Vram = kVramBase + 0xC000;
 constexpr int kMapPaletteOffset = 0xC0;  // palettes 6..15
 constexpr int kMapPaletteBytes = 320;
 

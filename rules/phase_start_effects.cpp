@@ -315,8 +315,8 @@ void TimedTrapApply(Proc* proc) {
 constexpr uint32_t kGlowImage = 0x08A94868;    // compressed tiles
 constexpr uint32_t kGlowPalette = 0x08A948F0;  // 16 colours
 constexpr uint32_t kGlowTileMap = 0x08A94910;  // a 2 x 4 tile block
-constexpr uint32_t kGlowImageVram = 0x06005000;
-constexpr uint32_t kGlowImageCapacity = 0x06010000 - kGlowImageVram;  // the BG tile area left
+constexpr uint32_t kGlowImageVram = kVramBase + 0x5000;
+constexpr uint32_t kGlowImageCapacity = kObjVramBase - kGlowImageVram;  // the BG tile area left
 constexpr int kGlowBgPalette = 3;
 constexpr int kGlowBlocks = 7;  // stacked into a column the clock scrolls through
 constexpr int kGlowBlockRows = 4;

@@ -17,9 +17,8 @@ namespace {
 
 constexpr uint32_t kCharacterSheets = 0x08F00000;
 constexpr uint32_t kClassSheets = 0x08F03400;
-constexpr uint32_t kItemSheets = 0x08F05DAC;
 static_assert(kCharacterSheets + sizeof(CharacterSheet) * kCharacterSheetCount == kClassSheets);
-static_assert(kClassSheets + sizeof(ClassSheet) * kClassSheetCount == kItemSheets);
+static_assert(kClassSheets + sizeof(ClassSheet) * kClassSheetCount == kItemSheetsAddress);
 
 // Where each side's records start among the 137, in their order.
 constexpr int kPlayerFirst = 0;

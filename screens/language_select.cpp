@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/key_state.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
@@ -32,10 +33,9 @@ constexpr int kSelectedColor = 0;
 constexpr int kOtherColor = 1;
 
 constexpr uint32_t kBackdropMap = 0x08B94610;
-constexpr uint32_t kWorkBuffer = 0x02020188;
 constexpr int kBackdropMapBase = 4096;
 constexpr uint32_t kPictureTiles = 0x08B941EC;
-constexpr uint32_t kPictureVram = 0x06011000;
+constexpr uint32_t kPictureVram = ObjTileAddress(0x80);
 constexpr uint32_t kPicturePalette = 0x08B945F0;
 constexpr int kPicturePaletteOffset = 576;        // sprite palette 2
 constexpr uint32_t kPictureSprites = 0x08B94174;  // one sprite list per language
@@ -101,7 +101,7 @@ void SetupLanguageSelect(Proc* proc) {
   DrawLanguageOptions(s);
   ReloadFontPalette();
 
-  uint8_t* work = ConsoleAddress<uint8_t>(kWorkBuffer);
+  uint8_t* work = SharedWorkBuffer();
   Decompress(ConsoleAddress<const void>(kBackdropMap), work);
   CopyTileBlockWithBase(BgMapBuffer(2), work, kBackdropMapBase);
   Decompress(ConsoleAddress<const void>(kPictureTiles), ConsoleAddress<void>(kPictureVram));

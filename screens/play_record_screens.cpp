@@ -360,7 +360,7 @@ void StartUpdate(Proc* proc) { ProcSpawnBlocking(kPlayRecordUpdate, proc); }
 
 // A value in flight: up to eight 8 x 16 sprites, digits or the time's
 // colons, whose glyphs are copied from the background font's columns.
-constexpr uint32_t kFlightTileVram = 0x06017800;  // sprite tile 0x3C0
+constexpr uint32_t kFlightTileVram = ObjTileAddress(0x3C0);  // sprite tile 0x3C0
 constexpr int kFlightTile = 0x3C0;
 constexpr uint32_t kSpriteTileRowBytes = 1024;  // the lower halves lie one tile row below
 constexpr uint32_t kSpriteTileBytes = 32;

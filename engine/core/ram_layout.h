@@ -7,6 +7,7 @@
 
 #include "port/core/console_cell.h"
 #include "port/core/memory_map.h"
+#include "port/video/widescreen.h"
 
 constexpr uint32_t kSoftResetEnableAddress = 0x0300000C;       // 8-bit
 constexpr uint32_t kBgMapUploadFlagsAddress = 0x0300000D;      // 8-bit, bit n = background n
@@ -19,11 +20,11 @@ constexpr uint32_t kEventSlotsAddress = 0x030004B8;            // 16 x 32-bit sc
 constexpr uint32_t kEventValueQueueAddress = 0x030004F0;       // 30 x 32-bit, count in slot 13
 constexpr uint32_t kRunListAddress = 0x03001C80;               // 10 scripts, 10 flags, count
 constexpr uint32_t kRunListBytes = 64;
-constexpr uint32_t kSoftResetHappenedAddress = 0x0300001A;   // signed 8-bit
-constexpr uint32_t kSecondSpriteWriterAddress = 0x03003080;  // pointer
-constexpr uint32_t kAnimRotationCountAddress = 0x0300313C;   // 16-bit
-constexpr uint32_t kHBlankHookAAddress = 0x03003144;         // pointer, 4-byte aligned only
-constexpr uint32_t kShadowSpriteTableAddress = 0x03003150;   // 128 entries of 8 bytes
+constexpr uint32_t kSoftResetHappenedAddress = 0x0300001A;               // signed 8-bit
+constexpr uint32_t kSecondSpriteWriterAddress = 0x03003080;              // pointer
+constexpr uint32_t kAnimRotationCountAddress = 0x0300313C;               // 16-bit
+constexpr uint32_t kHBlankHookAAddress = 0x03003144;                     // pointer, 4-byte aligned only
+constexpr uint32_t kShadowSpriteTableAddress = kWideSpriteTableAddress;  // 128 entries of 8 bytes
 constexpr uint32_t kShadowSpriteTableEnd = 0x03003550;
 constexpr uint32_t kHBlankHookBAddress = 0x03003758;           // pointer
 constexpr uint32_t kAnimRotationCursorAddress = 0x03004168;    // pointer
@@ -37,6 +38,8 @@ inline uint16_t& IgnoredKeysMask() { return *ConsoleAddress<uint16_t>(kIgnoredKe
 inline uint32_t& PlayFrameCounter() { return *ConsoleAddress<uint32_t>(kPlayFrameCounterAddress); }
 inline int8_t& SoftResetHappenedFlag() { return *ConsoleAddress<int8_t>(kSoftResetHappenedAddress); }
 inline uint16_t& AnimRotationGroupCount() { return *ConsoleAddress<uint16_t>(kAnimRotationCountAddress); }
+inline uint32_t* EventSlots() { return ConsoleAddress<uint32_t>(kEventSlotsAddress); }
+inline uint32_t* EventValueQueue() { return ConsoleAddress<uint32_t>(kEventValueQueueAddress); }
 
 // The movement flood fill's working grid, queues and cost table, the
 // external-RAM work buffer shared by the circle window builder and the gauge
@@ -59,10 +62,16 @@ inline uint8_t* MoveCostTable() { return ConsoleAddress<uint8_t>(0x03004BC0); }
 // bitmap and the save-memory block reads. Its largest user is the checksum
 // read of a suspend block (8,066 bytes); every user stays within this size.
 constexpr int kSharedWorkBufferSize = 8192;
-inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(0x02020188); }
+constexpr uint32_t kSharedWorkBufferAddress = 0x02020188;
+inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(kSharedWorkBufferAddress); }
 
-// The ROM's sine table: 256 signed 16-bit values, 4096 = 1.0 (cosine 64 entries on).
-inline const int16_t* RomSineTable() { return ConsoleAddress<const int16_t>(0x080D80DC); }
+// The ROM's sine table: 256 signed 16-bit values, 4096 = 1.0, 256 steps per
+// turn. The cosine is the same table read 64 entries on.
+constexpr int kRomSineEntries = 256;
+constexpr uint32_t kRomSineTableAddress = 0x080D80DC;
+constexpr uint32_t kRomCosineTableAddress = kRomSineTableAddress + 2 * 64;
+inline const int16_t* RomSineTable() { return ConsoleAddress<const int16_t>(kRomSineTableAddress); }
+inline const int16_t* RomCosineTable() { return ConsoleAddress<const int16_t>(kRomCosineTableAddress); }
 
 // Path-driven unit movement: four path buffers of 16 eight-byte points, a
 // busy mask (bit n = buffer n), and the bytes one scan over all movement

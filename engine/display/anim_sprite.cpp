@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
@@ -20,9 +21,7 @@ constexpr uint16_t kLoopCommand = 0xFFFF;
 constexpr uint16_t kStopCommand = 0;
 constexpr uint16_t kEndCommand = 1;
 constexpr uint16_t kAffineFrameFlag = 0x8000;
-constexpr uint32_t kSineTable = 0x080D80DC;  // 4096 = 1.0, 256 steps per turn
 constexpr int kCosineOffset = 64;
-constexpr uint32_t kObjVram = 0x06010000;
 constexpr uint16_t kOneDimensionalObjTiles = 0x0040;  // display control
 
 struct TileSize {
@@ -58,7 +57,7 @@ const uint16_t* Animation(const uint8_t* file, int index) {
   return reinterpret_cast<const uint16_t*>(Offset(list, Word(list + 2 * index)));
 }
 
-int32_t Sine(int angle) { return ConsoleAddress<const int16_t>(kSineTable)[angle]; }
+int32_t Sine(int angle) { return RomSineTable()[angle]; }
 
 // Runs one step as if at normal speed.
 void StepAtNormalSpeed(SpriteAnimHandle* handle) {
@@ -100,7 +99,7 @@ void UploadFrameTiles(SpriteAnimHandle* handle) {
   const int count = list[0];
   const uint16_t* sourceTiles = list + 1 + 3 * count;
   const bool oneDimensional = gDisplayRegisterShadow.displayControl & kOneDimensionalObjTiles;
-  uint8_t* destination = ConsoleAddress<uint8_t>(kObjVram + (handle->tileBase % 1024u) * 32);
+  uint8_t* destination = ConsoleAddress<uint8_t>(kObjVramBase + (handle->tileBase % 1024u) * 32);
   int offset = 0;
   for (int i = 0; i < count; ++i) {
     const uint16_t* sprite = list + 1 + 3 * i;
@@ -256,7 +255,8 @@ Proc* SpriteAnimStartProc(const void* file, int x, int y, int tileBase, int anim
 
 Proc* StartSpriteAnimWithGfx(const void* tiles, const void* palette, const void* file, int x, int y,
                              int animation, int paletteBank, int paletteCount, int objTile, int drawList) {
-  if (tiles) Decompress(tiles, ConsoleAddress<void>(kObjVram + static_cast<uint32_t>(objTile % 1024) * 32));
+  if (tiles)
+    Decompress(tiles, ConsoleAddress<void>(kObjVramBase + static_cast<uint32_t>(objTile % 1024) * 32));
   if (palette) LoadPaletteData(palette, (16 + paletteBank) * 32, paletteCount * 32);
   return SpriteAnimStartProc(file, x, y, objTile + paletteBank * 4096, animation, drawList);
 }

@@ -12,8 +12,7 @@ namespace {
 constexpr uint32_t kIconGraphics = 0x087A39C0;
 constexpr uint32_t kIconPalettes = 0x087AA9C0;
 constexpr int kPaletteBytes = 32;
-constexpr int kIconTopEnd = 768;  // background tile after the last slot's tiles
-constexpr uint32_t kObjVram = 0x06010000;
+constexpr int kIconTopEnd = 768;    // background tile after the last slot's tiles
 constexpr int kObjRowBytes = 1024;  // 32 tiles
 constexpr int kHalfIconBytes = 64;  // two tiles
 
@@ -94,7 +93,7 @@ void ReleaseIconSlot(int icon) {
 }
 
 void LoadIconToObjVram(int icon, int objTile) {
-  uint8_t* top = ConsoleAddress<uint8_t>(kObjVram + static_cast<uint32_t>(objTile % 1024) * 32);
+  uint8_t* top = ConsoleAddress<uint8_t>(kObjVramBase + static_cast<uint32_t>(objTile % 1024) * 32);
   if (icon < 0) {
     QueueVramFill(0, top, kHalfIconBytes);
     QueueVramFill(0, top + kObjRowBytes, kHalfIconBytes);

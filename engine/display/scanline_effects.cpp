@@ -23,8 +23,6 @@ constexpr uint32_t kRegBg3OffsetX = kRegBgOffset + 4 * 3;
 constexpr uint32_t kPaletteColor1Of1 = kPaletteBase + 0x22;
 constexpr uint32_t kPaletteColor1Of2 = kPaletteBase + 0x42;
 
-constexpr uint32_t kBackdropTilesRom = 0x08B8BFE0;
-constexpr uint32_t kBackdropPalettesRom = 0x08B90778;
 constexpr int kBackdropMapEntries = 640;  // 20 rows
 constexpr int kBackdropDefaultBank = 14;
 

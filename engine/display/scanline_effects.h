@@ -13,6 +13,11 @@ constexpr int kScanlineTableEntries = 320;
 constexpr int kScanlineLines = 160;
 constexpr uint16_t kScanlineWindowEmpty = 0xF0F0;  // left 240, right 240
 
+// The ROM's picture behind the scanline effects: compressed tiles and BG
+// palettes 14-15.
+constexpr uint32_t kBackdropTilesRom = 0x08B8BFE0;
+constexpr uint32_t kBackdropPalettesRom = 0x08B90778;
+
 struct ScanlineTables {
   uint16_t a[kScanlineTableEntries];
   uint16_t b[kScanlineTableEntries];

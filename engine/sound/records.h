@@ -47,7 +47,7 @@ inline Routine SoundRoutine(uint32_t address) {
 }
 
 // Song data below external RAM is not memory: it reads as zero.
-constexpr uint32_t kSongDataFloor = 0x02000000;
+constexpr uint32_t kSongDataFloor = kEwramBase;
 
 inline uint8_t ReadSongByte(uint32_t address) {
   return address < kSongDataFloor ? 0 : *SoundPointer<const uint8_t>(address);

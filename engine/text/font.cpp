@@ -17,9 +17,7 @@ namespace {
 
 constexpr uint32_t kMainGlyphTable = 0x08798340;
 constexpr uint32_t kSecondGlyphTable = 0x0879B248;
-constexpr uint32_t kFontPalette = 0x087B14C4;
-constexpr uint32_t kSecondFontPalette = 0x087B14E4;
-constexpr uint32_t kDefaultFontVram = 0x06001000;
+constexpr uint32_t kDefaultFontVram = kVramBase + 0x1000;
 constexpr int kDefaultFontFirstTile = 128;
 constexpr int kPaletteBytes = 32;
 constexpr uint32_t kBgVramEnd = kVramBase + 0x10000;
@@ -130,7 +128,7 @@ void InitDefaultFont() {
   font.tileAddress = TextLineTileAddress;
   font.columnLimit = ColumnLimit(font, false);
   gCurrentFont = &font;
-  LoadFontPalette(kFontPalette, 0);
+  LoadFontPalette(kFontPaletteRom, 0);
   font.glyphs = MainGlyphs();
   ClearSpecialGlyphCache();
 }
@@ -145,7 +143,7 @@ void SetUpGlyphFont(GlyphFont* font, uint32_t vramBase, int firstTile, int palet
   font->language = gTextLanguage;
   font->columnLimit = ColumnLimit(*font, false);
   gCurrentFont = font;
-  LoadFontPalette(kFontPalette, palette);
+  LoadFontPalette(kFontPaletteRom, palette);
   font->drawGlyph = DrawGlyphDefault;
   font->glyphs = MainGlyphs();
 }
@@ -165,7 +163,7 @@ void InitSpriteFont(GlyphFont* font, uint32_t vramBase, int palette) {
 
 void ReloadFontPalette() {
   GlyphFont* font = CurrentFont();
-  LoadFontPalette(kFontPalette, font->paletteIndex);
+  LoadFontPalette(kFontPaletteRom, font->paletteIndex);
   font->drawGlyph = DrawGlyphDefault;
   font->glyphs = MainGlyphs();
 }
@@ -174,7 +172,7 @@ void SelectGlyphSet(int flag) { CurrentFont()->glyphs = flag ? SecondGlyphs() : 
 
 void UseAltFontGlyphs() {
   GlyphFont* font = CurrentFont();
-  LoadFontPalette(kSecondFontPalette, font->paletteIndex);
+  LoadFontPalette(kSecondFontPaletteRom, font->paletteIndex);
   font->drawGlyph = DrawGlyphDefault;
   font->glyphs = SecondGlyphs();
 }

@@ -12,6 +12,11 @@ constexpr int kGlyphRows = 16;
 constexpr int kColorTableCount = 13;
 constexpr int kMissingGlyph = 63;  // drawn and measured for a code without a glyph
 
+// ROM text palettes of 16 colours each.
+constexpr uint32_t kFontPaletteRom = 0x087B14C4;        // the main font's plain text
+constexpr uint32_t kSecondFontPaletteRom = 0x087B14E4;  // the second font's
+constexpr uint32_t kTalkTextPaletteRom = 0x087B1524;    // speech text in its usual colours
+
 // A column is 8 pixels wide and 16 high: 64 bytes on a background, two
 // 32-byte sprite tiles (the bottom one 1,024 bytes further) as sprites.
 constexpr int kBgColumnBytes = 64;

@@ -11,10 +11,8 @@
 
 namespace {
 
-constexpr uint32_t kObjVram = 0x06010000;
 constexpr int kPaletteBytes = 32;
 
-constexpr uint32_t kScrollArrowPalette = 0x08AE90BC;
 constexpr uint32_t kScrollArrowTiles[] = {0x08AE5C2C, 0x08AE5B58};  // by style
 constexpr int kScrollArrowLayer = 13;
 constexpr int kScrollArrowCycle = 48;  // animation counter values; six frames of 8
@@ -22,7 +20,7 @@ constexpr int kScrollArrowCycle = 48;  // animation counter values; six frames o
 constexpr uint32_t kPageArrowTiles = 0x08AE3430;
 constexpr uint32_t kPageArrowPalette = 0x08AE34AC;
 
-void* ObjVram(int offset) { return ConsoleAddress<void>(kObjVram + static_cast<uint32_t>(offset)); }
+void* ObjVram(int offset) { return ConsoleAddress<void>(kObjVramBase + static_cast<uint32_t>(offset)); }
 
 void LoadObjPalette(uint32_t source, int palette) {
   LoadPaletteData(ConsoleAddress<const void>(source), (16 + palette) * kPaletteBytes, kPaletteBytes);
@@ -169,7 +167,7 @@ Proc* StartScrollArrows(Proc* parent) { return ProcSpawn(kScrollArrowsScript, pa
 void SetScrollArrowsGfx(int style, int objVramOffset, int palette) {
   ScrollArrowsState* s = FirstProcState<ScrollArrowsState>(kScrollArrowsScript);
   if (!s) return;
-  LoadObjPalette(kScrollArrowPalette, palette);
+  LoadObjPalette(kInterfaceSpritePalette, palette);
   Decompress(ConsoleAddress<const void>(kScrollArrowTiles[style & 1]), ObjVram(objVramOffset));
   s->tileBase = static_cast<uint16_t>(objVramOffset / 32 + palette * 4096);
   s->style = static_cast<uint8_t>(style);

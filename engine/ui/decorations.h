@@ -7,6 +7,10 @@
 
 struct Proc;
 
+// The ROM palette the interface sprites share: scroll arrows, hints and the
+// map's gauges.
+constexpr uint32_t kInterfaceSpritePalette = 0x08AE90BC;
+
 constexpr int kMenuCursorSpriteCount = 4;
 constexpr int kPageArrowCount = 4;
 constexpr int kMenuFrameSpriteCount = 4;

@@ -12,6 +12,7 @@
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -20,13 +21,11 @@ HelpBoxHooks gHelpBoxHooks;
 
 namespace {
 
-constexpr uint32_t kDefaultHelpVram = 0x06013000;
+constexpr uint32_t kDefaultHelpVram = ObjTileAddress(0x180);
 constexpr int kDefaultHelpPalette = 5;
-constexpr uint32_t kHelpGraphicsTable = 0x08A90AE4;  // five rows of one block per language
 constexpr int kHelpGraphicsBlocks = 5;
 constexpr int kLanguageCount = 5;
 constexpr uint32_t kHelpPalette = 0x087B1504;
-constexpr uint32_t kHintPalette = 0x08AE90BC;
 constexpr int kPaletteBytes = 32;
 
 constexpr int kSoundHelpOpen = 112;
@@ -712,7 +711,8 @@ Proc* ShowModalHelpBox(int x, int y, int textId, Proc* parent) {
 }
 
 void ShowHelpHintIcon(int x, int y, int palette, Proc* parent) {
-  LoadPaletteData(ConsoleAddress<const void>(kHintPalette), (16 + palette) * kPaletteBytes, kPaletteBytes);
+  LoadPaletteData(ConsoleAddress<const void>(kInterfaceSpritePalette), (16 + palette) * kPaletteBytes,
+                  kPaletteBytes);
   StartOrReuseHintIcon(x, y, palette * 4096, parent);
 }
 

@@ -10,6 +10,9 @@
 struct Proc;
 struct HelpBoxProc;
 
+// ROM table of the help box's graphics: five rows of one block per language.
+constexpr uint32_t kHelpGraphicsTable = 0x08A90AE4;
+
 using HelpItemRedirect = void (*)(Proc* browser);
 using HelpItemPopulate = void (*)(HelpBoxProc* box);
 

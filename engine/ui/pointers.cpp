@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kObjVram = 0x06010000;
 constexpr int kCursorLayer = 3;
 constexpr uint32_t kAltCursorTop = 0x087B1374;
 constexpr uint32_t kAltCursorBottom = 0x087B13B0;
@@ -28,7 +27,7 @@ constexpr uint32_t kPointerBarColors = 0x08AE832C;  // sixteen colours per windo
 constexpr int kPointerBarLayer = 4;
 constexpr int kBarColorIndex = 14;
 
-void* ObjVram(int offset) { return ConsoleAddress<void>(kObjVram + static_cast<uint32_t>(offset)); }
+void* ObjVram(int offset) { return ConsoleAddress<void>(kObjVramBase + static_cast<uint32_t>(offset)); }
 
 struct ClipBox {
   uint8_t x0, y0, x1, y1;

@@ -10,12 +10,11 @@
 
 namespace {
 
-constexpr uint32_t kObjVram = 0x06010000;
 constexpr uint32_t kMenuFrameSpriteTiles = 0x08B0B76C;
 constexpr int kMenuFrameSpriteLayer = 13;
 constexpr uint32_t kSpriteBoxTiles = 0x087DBB38;
 
-void* ObjVram(int offset) { return ConsoleAddress<void>(kObjVram + static_cast<uint32_t>(offset)); }
+void* ObjVram(int offset) { return ConsoleAddress<void>(kObjVramBase + static_cast<uint32_t>(offset)); }
 
 // A run of `tiles` 8-pixel columns in 32 x 8, then 16 x 8, then 8 x 8 pieces.
 void DrawTileRun(int layer, int x, int y, int tiles, int tile, int flips) {

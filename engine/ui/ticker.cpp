@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kObjVram = 0x06010000;
-constexpr uint32_t kFontPalette = 0x087B14C4;
 constexpr int kTickerMaxLines = 2;
 
 struct TextTickerState {
@@ -47,7 +45,7 @@ Proc* StartScrollingTextTicker(int objVramOffset, int palette, const char* text,
   Proc* proc = ProcFindByScript(kTickerScript);
   if (!proc) proc = ProcSpawnBlocking(kTickerScript, parent);
   TextTickerState* s = ProcUserArea<TextTickerState>(proc);
-  InitSpriteFont(&s->font, kObjVram + static_cast<uint32_t>(objVramOffset), palette);
+  InitSpriteFont(&s->font, kObjVramBase + static_cast<uint32_t>(objVramOffset), palette);
   s->typed = {text, s->lines, 0, lineCount < kTickerMaxLines ? lineCount : kTickerMaxLines};
   s->counter = 0;
   s->interval = static_cast<uint16_t>(interval);
@@ -56,7 +54,7 @@ Proc* StartScrollingTextTicker(int objVramOffset, int palette, const char* text,
     InitFullWidthTextLine(&s->lines[i]);
     ClearTextLineTiles(&s->lines[i]);
   }
-  LoadPaletteData(ConsoleAddress<const void>(kFontPalette), (16 + palette) * 32, 32);
+  LoadPaletteData(ConsoleAddress<const void>(kFontPaletteRom), (16 + palette) * 32, 32);
   SelectGlyphSet(0);
   SelectFont(nullptr);
   return proc;

@@ -9,6 +9,11 @@
 constexpr int kFrameStyleCount = 4;
 constexpr int kFrameTemplateEntries = 16;
 
+// The ROM palette of each window colour's frame (option order); the sides'
+// colours on the battle map reuse them.
+constexpr int kWindowColorCount = 4;
+constexpr uint32_t kWindowColorPalettes[kWindowColorCount] = {0x087D9428, 0x087D9448, 0x087D9468, 0x087D9488};
+
 // Background tile entries of the window skin (palette bank 1).
 constexpr uint16_t kWindowFillEntry = 0x1009;
 constexpr uint16_t kHighlightLeftEntry = 0x107A;

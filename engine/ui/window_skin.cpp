@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kWindowColorCount = 4;
 constexpr int kPaletteBytes = 32;
 constexpr int kDefaultSkinBank = 1;
 constexpr int kDefaultPaletteCBank = 6;
@@ -28,10 +27,10 @@ struct WindowSkinSet {
 };
 
 constexpr WindowSkinSet kWindowSkins[] = {
-    {0x087D9DD4, 0x087D9428, 0x087D9528, 0x087D8E34, 0x087D9DF4},  // 0
-    {0x087DA6C8, 0x087D9448, 0x087D9E14, 0x087D8E34, 0x087DA6E8},  // 1
-    {0x087DAF88, 0x087D9468, 0x087DA708, 0x087D8E34, 0x087DAFA8},  // 2
-    {0x087DB804, 0x087D9488, 0x087DAFC8, 0x087D8E34, 0x087DB824},  // 3
+    {0x087D9DD4, kWindowColorPalettes[0], 0x087D9528, 0x087D8E34, 0x087D9DF4},  // 0
+    {0x087DA6C8, kWindowColorPalettes[1], 0x087D9E14, 0x087D8E34, 0x087DA6E8},  // 1
+    {0x087DAF88, kWindowColorPalettes[2], 0x087DA708, 0x087D8E34, 0x087DAFA8},  // 2
+    {0x087DB804, kWindowColorPalettes[3], 0x087DAFC8, 0x087D8E34, 0x087DB824},  // 3
 };
 static_assert(std::size(kWindowSkins) == kWindowColorCount);
 

@@ -478,7 +478,7 @@ int EvMapChange(Proc* proc) {
                 kEventValueQueueCapacity);
       count = count < 0 ? 0 : kEventValueQueueCapacity;
     }
-    const uint32_t* queue = ConsoleAddress<const uint32_t>(kEventValueQueueAddress);
+    const uint32_t* queue = EventValueQueue();
     for (int n = 0; n < count; ++n) ids[n] = static_cast<int>(queue[n]);
   } else if (argument == kMapChangeAtActiveUnit || argument == kMapChangeAtSlotB) {
     int x = -1;
@@ -614,7 +614,7 @@ int EvMoveUnit(Proc* proc) {
                   kMaxQueuePoints);
         points = points < 0 ? 0 : kMaxQueuePoints;
       }
-      path = ConsoleAddress<const EventMovePoint>(kEventValueQueueAddress);
+      path = reinterpret_cast<const EventMovePoint*>(EventValueQueue());
       break;
     }
   }

@@ -181,8 +181,6 @@ bool IsPalette(uint32_t address) {
   return address % 2 == 0 && IsInstalledRomRange(address, kPictureBanks * kBytesPerBank);
 }
 
-const uint8_t* RomBytes(uint32_t address) { return ConsoleAddress<const uint8_t>(address); }
-
 void* BgCharacters(int bg, int offset) {
   return ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg) + offset));
 }
@@ -673,7 +671,7 @@ void BuildEventBackgroundTable(const uint8_t* records) {
   if (!records) return;
   for (int id = 0; id < kEventBackgroundCount; ++id) {
     const uint8_t* record = records + id * kEventBackgroundRecordSize;
-    gEventBackgroundTable[id] = {RomBytes(ReadUnaligned32(record)), RomBytes(ReadUnaligned32(record + 4)),
+    gEventBackgroundTable[id] = {RomData(ReadUnaligned32(record)), RomData(ReadUnaligned32(record + 4)),
                                  ConsoleAddress<const uint16_t>(ReadUnaligned32(record + 8))};
   }
 }
@@ -691,8 +689,8 @@ void BuildEventWideBackground(const uint8_t* records) {
   gEventWideBackgroundFound = records != nullptr;
   if (!records) return;
   for (int block = 0; block < kEventWideBackgroundBlocks; ++block)
-    gEventWideBackground.graphics[block] = RomBytes(ReadUnaligned32(records + 4 * block));
-  gEventWideBackground.tilemap = RomBytes(ReadUnaligned32(records + 4 * kEventWideBackgroundBlocks));
+    gEventWideBackground.graphics[block] = RomData(ReadUnaligned32(records + 4 * block));
+  gEventWideBackground.tilemap = RomData(ReadUnaligned32(records + 4 * kEventWideBackgroundBlocks));
   gEventWideBackground.palette =
       ConsoleAddress<const uint16_t>(ReadUnaligned32(records + 4 * kEventWideBackgroundBlocks + 4));
 }

@@ -13,6 +13,7 @@
 #include "events/text/speech_bubble.h"
 #include "events/text/talk_engine.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/move_unit.h"
@@ -48,7 +49,7 @@ constexpr int kBubbleX = 3;
 constexpr int kBubbleY = 18;
 constexpr int kBubbleWidth = 20;
 constexpr int kBubbleHeight = 4;
-constexpr uint32_t kBubbleVram = 0x06011000;
+constexpr uint32_t kBubbleVram = ObjTileAddress(0x80);
 constexpr int kBubbleAttrNoSkip = 0x40;
 constexpr int kBubbleAttrNoFastForward = 11296;
 constexpr int kBubbleAttrFastForward = 1024;

@@ -7,6 +7,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
+#include "engine/text/font.h"
 #include "events/event_presentation.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/face_slots.h"
@@ -30,9 +31,6 @@ constexpr uint16_t kTails[6][4] = {
     {0x3017, 0x3018, 0x3817, 0x3019}, {0x3C19, 0x3417, 0x3C18, 0x3C17}, {0x3017, 0x3819, 0x3817, 0x3818},
 };
 
-constexpr uint32_t kBoxFrames[6] = {0x08A8E978, 0x08A8E928, 0x08A8E8D4, 0x08A8E878, 0x08A8E7D4, 0x08A8E72C};
-constexpr uint32_t kBoxPalette = 0x08A8E9C8;
-constexpr uint32_t kBoxTextPalette = 0x087B14C4;
 constexpr uint32_t kAltBoxPalette = 0x087B15C4;
 constexpr uint32_t kAltBoxTextPalette = 0x087B15A4;
 
@@ -57,7 +55,7 @@ struct BoxTileAnimProc {
 void BoxTileAnimStep(Proc* proc) {
   BoxTileAnimProc* anim = ProcUserArea<BoxTileAnimProc>(proc);
   const int frame = anim->frame++;
-  if (frame % 2 == 0) Decompress(ConsoleAddress<const void>(kBoxFrames[frame / 2]), BoxTiles());
+  if (frame % 2 == 0) Decompress(ConsoleAddress<const void>(kDialogueBoxFrames[frame / 2]), BoxTiles());
   if (frame >= 10) ProcTerminate(proc);
 }
 
@@ -240,8 +238,9 @@ void DrawDialogueBox(int anchorX, int tailY, int width, int height) {
   DrawWindowFrameTiles(1, place.left, place.top, place.width, height);
   if (gDialogue.boxStyle & 2) {
     const bool alternative = gDialogue.boxStyle & 1;
-    LoadPaletteData(ConsoleAddress<const void>(alternative ? kAltBoxPalette : kBoxPalette), 3 * 32, 32);
-    LoadPaletteData(ConsoleAddress<const void>(alternative ? kAltBoxTextPalette : kBoxTextPalette), 2 * 32,
+    LoadPaletteData(ConsoleAddress<const void>(alternative ? kAltBoxPalette : kDialogueBoxPalette), 3 * 32,
+                    32);
+    LoadPaletteData(ConsoleAddress<const void>(alternative ? kAltBoxTextPalette : kFontPaletteRom), 2 * 32,
                     32);
     gDialogue.boxStyle = static_cast<uint8_t>(gDialogue.boxStyle & ~2);
   }

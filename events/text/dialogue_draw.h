@@ -6,6 +6,13 @@
 
 struct Proc;
 
+// The dialogue box's ROM graphics: the compressed steps of its frame (the
+// dialogue lines draw the last one) and its palette.
+constexpr int kDialogueBoxFrameSteps = 6;
+constexpr uint32_t kDialogueBoxFrames[kDialogueBoxFrameSteps] = {0x08A8E978, 0x08A8E928, 0x08A8E8D4,
+                                                                 0x08A8E878, 0x08A8E7D4, 0x08A8E72C};
+constexpr uint32_t kDialogueBoxPalette = 0x08A8E9C8;
+
 // Where a box goes for an anchor column.
 struct DialogueBoxPlace {
   int kind;  // tail kind: 0 left speaker, 1 right, 2 and 3 the same in a battle scene

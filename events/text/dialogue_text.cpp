@@ -6,6 +6,7 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/core/timed_procs.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -34,12 +35,7 @@ namespace {
 
 TextLine gDialogueLines[kDialogueMaxLines];
 GlyphFont gDialogueFont;
-
-constexpr uint32_t kBoxFrameGraphics = 0x08A8E72C;
-constexpr uint32_t kBoxPalette = 0x08A8E9C8;
-constexpr uint32_t kSpriteTextPalette = 0x087B14E4;
-constexpr uint32_t kSpriteFontVram = 0x06010000;
-constexpr uint32_t kSpriteTextSheet = 0x06014000;
+constexpr uint32_t kSpriteTextSheet = ObjTileAddress(0x200);
 constexpr int kBoxFrameTileOffset = 0x200;
 constexpr int kDialogueFontPalette = 2;
 constexpr int kBoxPaletteBank = 3;
@@ -47,9 +43,7 @@ constexpr int kSpriteLineCursor = 4;
 constexpr int kColorCount = 13;  // colour-expansion tables
 
 // The control strings the event face commands build in internal work RAM.
-constexpr uint32_t kFaceControlString = 0x03000428;
 constexpr int kFaceControlStringBytes = 6;
-constexpr uint32_t kMoveControlString = 0x03000430;
 constexpr int kMoveControlStringBytes = 4;
 
 // Keys.
@@ -96,8 +90,8 @@ const char* DialogueTextBufferEnd(const char* text) {
       {gDialogue.numberText, sizeof gDialogue.numberText},
       {gDialogue.stringArg, sizeof gDialogue.stringArg},
       {GetTempStringBuffer(), kPlayerNameBytes},
-      {ConsoleAddress<const char>(kFaceControlString), kFaceControlStringBytes},
-      {ConsoleAddress<const char>(kMoveControlString), kMoveControlStringBytes},
+      {ConsoleAddress<const char>(kEventFaceStringAddress), kFaceControlStringBytes},
+      {ConsoleAddress<const char>(kEventFaceMoveStringAddress), kMoveControlStringBytes},
   };
   const auto at = reinterpret_cast<uintptr_t>(text);
   for (const TextBuffer& buffer : buffers) {
@@ -817,19 +811,19 @@ void SetupDialogueLines(int tileBase, int lines, bool boxGraphics) {
   }
   if (boxGraphics) {
     Decompress(
-        ConsoleAddress<const void>(kBoxFrameGraphics),
+        ConsoleAddress<const void>(kDialogueBoxFrames[kDialogueBoxFrameSteps - 1]),
         ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1)) + kBoxFrameTileOffset));
-    LoadPaletteData(ConsoleAddress<const void>(kBoxPalette), kBoxPaletteBank * 32, 32);
+    LoadPaletteData(ConsoleAddress<const void>(kDialogueBoxPalette), kBoxPaletteBank * 32, 32);
   }
   ClearDialogueFaceSlots();
 }
 
 void SetupSpriteDialogueLines(int tileBase, int lines, int objPalette) {
-  InitSpriteFont(&gDialogueFont, kSpriteFontVram + static_cast<uint32_t>(tileBase & 0x3FF) * 32, objPalette);
+  InitSpriteFont(&gDialogueFont, kObjVramBase + static_cast<uint32_t>(tileBase & 0x3FF) * 32, objPalette);
   SelectFont(&gDialogueFont);
   SelectGlyphSet(1);
   const int bank = 16 + (objPalette & 15);
-  LoadPaletteData(ConsoleAddress<const void>(kSpriteTextPalette), bank * 32, 32);
+  LoadPaletteData(ConsoleAddress<const void>(kSecondFontPaletteRom), bank * 32, 32);
   gPaletteBuffer[bank * 16 + 4] = 0x7247;
   gPaletteBuffer[bank * 16 + 14] = 0x31AE;
   gPaletteBuffer[bank * 16 + 15] = 0x7FFF;

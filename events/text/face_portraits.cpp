@@ -37,8 +37,6 @@ bool AtCompressionHeader(uint32_t address) {
   return (header >> 4 & 0xF) <= kCompressionRunLength && (header >> 8) != 0;
 }
 
-const void* RomPointer(uint32_t address) { return address ? ConsoleAddress<const void>(address) : nullptr; }
-
 bool IsSmallPortraitId(int faceId) {
   return faceId >= kSmallPortraitFirst && faceId < kSmallPortraitFirst + kSmallPortraitCount;
 }
@@ -101,11 +99,11 @@ void BuildFaceTable(const uint8_t* records) {
   for (int id = 1; id < kFaceIdCount; ++id) {
     const uint8_t* record = records + id * kFaceRomRecordSize;
     FaceData& data = gFaceTable[id];
-    data.portrait = RomPointer(ReadUnaligned32(record));
-    data.smallPortrait = RomPointer(ReadUnaligned32(record + 4));
-    data.palette = RomPointer(ReadUnaligned32(record + 8));
-    data.mouthFrames = RomPointer(ReadUnaligned32(record + 12));
-    data.card = RomPointer(ReadUnaligned32(record + 16));
+    data.portrait = RomData(ReadUnaligned32(record));
+    data.smallPortrait = RomData(ReadUnaligned32(record + 4));
+    data.palette = RomData(ReadUnaligned32(record + 8));
+    data.mouthFrames = RomData(ReadUnaligned32(record + 12));
+    data.card = RomData(ReadUnaligned32(record + 16));
     data.mouthX = record[20];
     data.mouthY = record[21];
     data.eyesX = record[22];
@@ -147,7 +145,7 @@ void LoadMiniFaceToObj(int faceId, int tile, int objPalette) {
     Decompress(tiles, gMiniFaceTiles);
     source = gMiniFaceTiles;
   }
-  const uint32_t base = 0x06010000 + 32u * static_cast<uint32_t>(tile);
+  const uint32_t base = kObjVramBase + 32u * static_cast<uint32_t>(tile);
   constexpr uint32_t kRowOffsets[4] = {0, 0x400, 0x80, 0x480};
   for (int row = 0; row < 4; ++row) {
     QueueVramCopy(source + row * 128, ConsoleAddress<void>(base + kRowOffsets[row]), 128);

@@ -20,7 +20,6 @@ FaceSlotPlace gFaceSlotLayout[kFaceSlotCount] = {{0x6000, 6}, {0x5000, 7}, {0x40
 
 namespace {
 
-constexpr uint32_t kSpriteTiles = 0x06010000;
 constexpr int kFaceStartLayer = 5;
 constexpr int kFaceFadeFrames = 12;
 constexpr int kMouthSheetTile = 28;
@@ -105,7 +104,7 @@ void ApplyDisplayBits(FaceProc* face, uint32_t bits) {
 }
 
 void* SheetAt(const FaceProc* face, int tile) {
-  return ConsoleAddress<void>(kSpriteTiles + gFaceSlotLayout[face->slot].vramOffset +
+  return ConsoleAddress<void>(kObjVramBase + gFaceSlotLayout[face->slot].vramOffset +
                               32u * static_cast<uint32_t>(tile));
 }
 

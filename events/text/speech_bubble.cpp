@@ -10,6 +10,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
@@ -23,21 +24,20 @@
 #include "flow/game_options.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 
 BubbleState gBubble;
 
 namespace {
 
-constexpr uint32_t kDefaultTextVram = 0x06013000;
+constexpr uint32_t kDefaultTextVram = ObjTileAddress(0x180);
 constexpr int kDefaultPalette = 21;
-constexpr uint32_t kTextPaletteRom = 0x087B1524;
-constexpr uint32_t kNameVram = 0x06017800;
+constexpr uint32_t kNameVram = ObjTileAddress(0x3C0);
 constexpr int kNamePalette = 18;
-constexpr uint32_t kNamePaletteRom = 0x087B14C4;   // into sprite palette 2
 constexpr uint32_t kPlatePaletteRom = 0x087BC630;  // into sprite palette 1
 constexpr uint32_t kPlateGraphicsRom = 0x087BC580;
-constexpr uint32_t kPlateVram = 0x06017900;
+constexpr uint32_t kPlateVram = ObjTileAddress(0x3C8);
 constexpr int kNamePlateCenterWidth = 48;
 constexpr int kNameColumns = 8;
 constexpr int kPaletteBytes = 32;
@@ -228,7 +228,7 @@ void ShowNamePlate() {
   ClearTextLine(&gBubble.nameLine);
   DrawTextAt(&gBubble.nameLine, CenteringOffset(kNamePlateCenterWidth, gBubble.name), 0, gBubble.name);
   SelectFont(nullptr);
-  LoadRomPalette(kNamePaletteRom, 16 + 2);
+  LoadRomPalette(kFontPaletteRom, 16 + 2);
   LoadRomPalette(kPlatePaletteRom, 16 + 1);
   DecompressRomToVram(kPlateGraphicsRom, kPlateVram, "the name plate");
 }
@@ -655,7 +655,7 @@ Proc* StartBubble(int x, int y, int width, int height, const char* text, uint32_
   // sprite-text engines do.
   SelectGlyphSet(1);
   SelectFont(nullptr);
-  LoadRomPalette(kTextPaletteRom, gBubble.font.paletteIndex);
+  LoadRomPalette(kTalkTextPaletteRom, gBubble.font.paletteIndex);
   b->attributeBase = static_cast<uint16_t>((objPalette & 0xF) << 12 | (b->vram / 32 & kTileMask));
   return proc;
 }

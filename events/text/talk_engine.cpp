@@ -9,8 +9,10 @@
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
 #include "events/event_presentation.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
@@ -28,13 +30,10 @@ uint16_t gTalkFlags;
 namespace {
 
 // Graphics in the ROM.
-constexpr uint32_t kNormalFrameTable = 0x08A90AE4;  // entry language + 5k: image k
 constexpr uint32_t kAltFrameImages[] = {0x08A93F64, 0x08A93FD8, 0x08A94050, 0x08A940F8, 0x08A94168};
 constexpr uint32_t kNormalFrameOffsets[] = {0x360, 0x760, 0xB60, 0xF60, 0x1360};
 constexpr uint32_t kAltFrameOffsets[] = {0x360, 0x760, 0xB60, 0xF80, 0x1380};
 constexpr int kFrameImageCount = 5;
-constexpr uint32_t kPlainPalette = 0x087B14C4;
-constexpr uint32_t kNormalPalette = 0x087B1524;
 constexpr uint32_t kAltPalette = 0x087B1544;
 constexpr int kPaletteBytes = 32;
 
@@ -318,7 +317,7 @@ void LoadTalkGraphics(uint32_t vram, int palette) {
     const int language = TextLanguage() < kTextLanguageCount ? TextLanguage() : 0;
     for (int k = 0; k < kFrameImageCount; ++k) {
       const uint32_t entry =
-          kNormalFrameTable + 4u * static_cast<uint32_t>(language + kTextLanguageCount * k);
+          kHelpGraphicsTable + 4u * static_cast<uint32_t>(language + kTextLanguageCount * k);
       if (!IsRomRange(entry, 4)) {
         LogWarning("talk: no frame image %d for language %d", k, language);
         continue;
@@ -345,7 +344,7 @@ void LoadTalkGraphics(uint32_t vram, int palette) {
     SelectGlyphSet(1);
   });
   gTalk.lineCount = static_cast<uint8_t>(lines);
-  LoadTalkPalette(IsPlain() ? kPlainPalette : IsAltStyle() ? kAltPalette : kNormalPalette, p);
+  LoadTalkPalette(IsPlain() ? kFontPaletteRom : IsAltStyle() ? kAltPalette : kTalkTextPaletteRom, p);
   gTalk.attributeBase = static_cast<uint16_t>(p << 12 | ((vram / 32) & 0x3FF));
   if (IsAltStyle()) PlayInterfaceSound(kSoundAltOpen);
 }

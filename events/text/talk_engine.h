@@ -10,6 +10,7 @@
 #include "engine/core/proc.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
+#include "port/core/memory_map.h"
 
 // Talk flags (`SetTalkFlags`).
 constexpr uint16_t kTalkPlain = 0x0001;          // no frame; flags >> 8 lines; full size at once
@@ -26,7 +27,7 @@ constexpr int kTalkLineCount = 5;
 constexpr int kTalkMaxWidth = 192;  // pixels
 constexpr int kTalkMaxHeight = 80;
 constexpr int kTalkBurst = 128;  // characters a key press may print in one frame
-constexpr uint32_t kTalkDefaultVram = 0x06013000;
+constexpr uint32_t kTalkDefaultVram = ObjTileAddress(0x180);
 constexpr int kTalkDefaultPalette = 21;  // sprite palette 5
 constexpr int kTalkSpriteLayer = 2;
 // The talk's own copy of its text: the expanded message buffer and room for

@@ -15,7 +15,7 @@ void ClearEffectMap() {
 }
 
 void StampRomTilemap(uint32_t address, int x, int y) {
-  if (address == 0 || !IsInstalledRomRange(address, 4)) return;
+  if (address == 0 || !RomData(address, 4)) return;
   Decompress(ConsoleAddress<const uint8_t>(address), SharedWorkBuffer());
   StampTilemapBlock(EffectMap(), SharedWorkBuffer(), x, y, kEffectEntryBase);
 }

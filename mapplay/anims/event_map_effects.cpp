@@ -50,14 +50,12 @@ constexpr int kBankBytes = 32;
 constexpr int kBlendAlpha = 1;
 constexpr uint16_t kDisplayWindowBits = 0xE000;
 
-bool RomHas(uint32_t address, size_t size) { return IsInstalledRomRange(address, size); }
-
 void DecompressRom(uint32_t address, void* destination) {
-  if (RomHas(address, 4)) Decompress(ConsoleAddress<const uint8_t>(address), destination);
+  if (RomData(address, 4)) Decompress(ConsoleAddress<const uint8_t>(address), destination);
 }
 
 void LoadRomPalette(uint32_t address, int palette) {
-  if (RomHas(address, kBankBytes))
+  if (RomData(address, kBankBytes))
     LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kBankBytes, kBankBytes);
 }
 
@@ -190,7 +188,7 @@ void EndEffectStep(Proc*) { EndMapAnimEffect(); }
 constexpr uint32_t kItemTileTiles = 0x087BA230;
 constexpr uint32_t kItemTilePalette = 0x087BB954;
 constexpr uint32_t kItemTileSheet = 0x087BB974;
-constexpr uint32_t kItemTileVram = 0x06002000;
+constexpr uint32_t kItemTileVram = kVramBase + 0x2000;
 constexpr int kItemTilePaletteBank = 2;
 constexpr int kItemTileSong = 728;
 constexpr int kItemTileSheetWidth = 32;
@@ -219,7 +217,7 @@ ItemTileState gItemTileStart;
 
 void LoadItemTileSheet() {
   std::memset(gItemTileSheet, 0, sizeof gItemTileSheet);
-  if (!RomHas(kItemTileSheet, 4)) return;
+  if (!RomData(kItemTileSheet, 4)) return;
   const uint8_t* source = ConsoleAddress<const uint8_t>(kItemTileSheet);
   const uint32_t kind = source[0] >> 4;
   const uint32_t size = CompressedDataSize(source);
@@ -408,7 +406,7 @@ void SetColor(int palette, int color, uint16_t value) {
 // into a palette of the buffer.
 template <typename Channel>
 void LoadMappedPalette(uint32_t address, int palette, bool all, Channel channel) {
-  if (!RomHas(address, kBankBytes)) return;
+  if (!RomData(address, kBankBytes)) return;
   const uint8_t* source = ConsoleAddress<const uint8_t>(address);
   uint16_t* target = gPaletteBuffer + palette * 16;
   for (int n = 0; n < 16; ++n) {
@@ -436,7 +434,7 @@ int FrameTile(int bank, bool late) {
 }
 
 void DecompressInto(uint32_t address, uint32_t destination, uint32_t end) {
-  if (!RomHas(address, 4)) return;
+  if (!RomData(address, 4)) return;
   const uint8_t* source = ConsoleAddress<const uint8_t>(address);
   if (destination + CompressedDataSize(source) > end) return;
   Decompress(source, ConsoleAddress<uint8_t>(destination));
@@ -449,7 +447,7 @@ void DrawEventFrame(EventEfxState* state, int number, bool late) {
   const EventEfxFrame& frame = gEventEfxFrames[number];
   DecompressInto(frame.tiles, kVramBase + static_cast<uint32_t>(tile) * 32, kBgVramEnd);
   LoadRomPalette(frame.palette, palette);
-  if (frame.map != 0 && RomHas(frame.map, 4)) {
+  if (frame.map != 0 && RomData(frame.map, 4)) {
     const uint8_t* source = ConsoleAddress<const uint8_t>(frame.map);
     if (CompressedDataSize(source) <= static_cast<uint32_t>(kSharedWorkBufferSize)) {
       Decompress(source, SharedWorkBuffer());

@@ -66,7 +66,7 @@ const int8_t kMapEfxTripleSquaresOffsets[kTripleSquareCount][2] = {{1, -1}, {-2,
 
 constexpr int kEffectSpritePalette = 16 + 4;
 constexpr int kEffectSpriteBase = 0x41C0;  // sprite palette 4, sprite tile 0x1C0
-constexpr uint32_t kEffectSpriteVram = 0x06013800;
+constexpr uint32_t kEffectSpriteVram = ObjTileAddress(0x1C0);
 constexpr int kEffectSpriteTile = 0x1C0;
 constexpr int kEffectSpriteLayer = 2;
 constexpr int kBankBytes = 32;
@@ -100,10 +100,8 @@ MapEfxState* StateOf(Proc* proc) { return ProcUserArea<MapEfxState>(proc); }
 
 uint16_t Read16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 
-bool RomHas(uint32_t address, size_t size) { return IsInstalledRomRange(address, size); }
-
 void DecompressRom(uint32_t address, void* destination) {
-  if (RomHas(address, 4)) Decompress(ConsoleAddress<const uint8_t>(address), destination);
+  if (RomData(address, 4)) Decompress(ConsoleAddress<const uint8_t>(address), destination);
 }
 
 void LoadBgTiles(uint32_t address) {
@@ -114,13 +112,13 @@ void LoadBgTiles(uint32_t address) {
 void LoadSpriteTiles(uint32_t address) { DecompressRom(address, ConsoleAddress<uint8_t>(kEffectSpriteVram)); }
 
 void LoadRomPalette(uint32_t address, int palette) {
-  if (RomHas(address, kBankBytes))
+  if (RomData(address, kBankBytes))
     LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kBankBytes, kBankBytes);
 }
 
 const uint16_t* RomColors(uint32_t address) {
   static const uint16_t kNoColors[kColorsPerPalette] = {};
-  return RomHas(address, kBankBytes) ? ConsoleAddress<const uint16_t>(address) : kNoColors;
+  return RomData(address, kBankBytes) ? ConsoleAddress<const uint16_t>(address) : kNoColors;
 }
 
 bool SoundEffectsAreOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }
@@ -135,7 +133,7 @@ void StampSheetFrame(uint32_t sheet, int width, int height, int frame, bool head
   const int entries = width * height;
   const int frameBytes = 2 * entries + (header ? 2 : 0);
   const uint32_t address = sheet + static_cast<uint32_t>(frame * frameBytes) + (header ? 2 : 0);
-  if (!RomHas(address, static_cast<size_t>(2 * entries))) return;
+  if (!RomData(address, static_cast<size_t>(2 * entries))) return;
   const uint8_t* source = ConsoleAddress<const uint8_t>(address);
   uint16_t* map = EffectMap();
   for (int row = 0; row < height; ++row) {
@@ -178,7 +176,7 @@ MapUnit* StruckUnit() { return gMapAnimState.actors[gMapAnimState.struck].unit; 
 MoveUnit* StruckSprite() { return gMapAnimState.actors[gMapAnimState.struck].sprite; }
 
 Proc* StartEffectSprite(uint32_t tiles, uint32_t palette, uint32_t animation, int x, int y, int index) {
-  if (!RomHas(tiles, 4) || !RomHas(palette, kBankBytes) || !RomHas(animation, 4)) return nullptr;
+  if (!RomData(tiles, 4) || !RomData(palette, kBankBytes) || !RomData(animation, 4)) return nullptr;
   return StartSpriteAnimWithGfx(ConsoleAddress<const void>(tiles), ConsoleAddress<const void>(palette),
                                 ConsoleAddress<const void>(animation), x, y, index, kEffectSpritePalette - 16,
                                 1, kEffectSpriteTile, kEffectSpriteLayer);
@@ -457,12 +455,10 @@ void ColumnStep(Proc* proc) {
 // --- Star burst (the teleport) ---------------------------------------------------
 
 const uint16_t kStarParticle[] = {1, 0, 0, 0};
-constexpr uint32_t kSineTable = 0x080D80DC;
-constexpr uint32_t kCosineTable = 0x080D815C;
 
 int RomTrig(uint32_t table, int angle) {
   const uint32_t address = table + 2 * static_cast<uint32_t>(angle & 0xFF);
-  if (!RomHas(address, 2)) return 0;
+  if (!RomData(address, 2)) return 0;
   return static_cast<int16_t>(Read16(ConsoleAddress<const uint8_t>(address)));
 }
 
@@ -487,8 +483,8 @@ void StarBurstStep(Proc* proc) {
   const int v = Interpolate(kCurve, from, to, state->frame, length);
   for (int i = 0; i < 16; ++i) {
     const int angle = i * 16 + v / 2;
-    const int px = state->x + (1 + v) * RomTrig(kSineTable, angle) / 4096;
-    const int py = state->y + (1 + v) * RomTrig(kCosineTable, angle) / 4096;
+    const int px = state->x + (1 + v) * RomTrig(kRomSineTableAddress, angle) / 4096;
+    const int py = state->y + (1 + v) * RomTrig(kRomCosineTableAddress, angle) / 4096;
     if (px < -4 || px > 235 || py < -4 || py > 155) continue;
     QueueSprite(kEffectSpriteLayer, px, py, kStarParticle, kEffectSpriteBase);
   }

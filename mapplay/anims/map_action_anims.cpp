@@ -59,7 +59,7 @@ void PlayPoseSound(int32_t sound) {
 constexpr uint32_t kFlashTilesRom = 0x087BCE74;
 constexpr uint32_t kFlashPaletteRom = 0x087BDE94;
 constexpr uint32_t kFlashSheetRom = 0x087BDC58;
-constexpr uint32_t kFlashTilesVram = 0x06002000;
+constexpr uint32_t kFlashTilesVram = kVramBase + 0x2000;
 constexpr int kFlashPaletteBank = 2;
 constexpr int kFlashBg = 0;
 constexpr int kFlashSheetWidth = 32;

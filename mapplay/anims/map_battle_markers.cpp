@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMarkerTree = 3;
 constexpr int kMarkerLayer = 2;
-constexpr uint32_t kMarkerVram = 0x06013000;  // sprite tile 0x180
+constexpr uint32_t kMarkerVram = ObjTileAddress(0x180);  // sprite tile 0x180
 constexpr int kMarkerTile = 0x180;
 constexpr int kPoisonTile = 0x1C0;  // sprite VRAM 0x06013800
 constexpr int kWallHitPaletteBank = 3;
@@ -29,7 +29,7 @@ constexpr int kShakeRange = 9;  // offsets -4..4
 // Where a marker's ROM data is missing the marker is left out, once logged.
 bool RomHas(uint32_t address, uint32_t size) {
   static bool logged;
-  if (IsInstalledRomRange(address, size)) return true;
+  if (RomData(address, size)) return true;
   if (!logged)
     LogWarning("map animation: marker data at 0x%08X is not in the ROM; markers are not shown", address);
   logged = true;

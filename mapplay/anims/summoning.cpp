@@ -7,6 +7,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/random.h"
+#include "mapplay/ai/ai_script_routines.h"
 #include "mapplay/anims/event_map_effects.h"
 #include "port/core/firmware.h"
 #include "port/core/log.h"
@@ -84,7 +85,6 @@ uint32_t DefinitionWord(int side, int level, int column, int row) {
 
 // --- The monsters --------------------------------------------------------------
 
-constexpr uint32_t kMonsterTemplatesRom = 0x08FCE1F0;
 constexpr uint32_t kMonsterDefinitionAddress = 0x03001C50;  // the copy that is changed and created
 constexpr uint32_t kKeptTemplateBits = 0xFFF00000;          // bits 20..31
 constexpr int kEnemySide = 2;
@@ -204,7 +204,7 @@ int PickRandomFreeTileNear(int column, int row, int* outColumn, int* outRow) {
 void LoadRandomMonsterTemplate(Proc* proc) {
   const SecondSummonState* state = SpawnState(proc);
   const int r = BiosModulo(static_cast<int32_t>(NextSecondaryRandom()), kMonsterTemplateCount);
-  const uint32_t address = kMonsterTemplatesRom + static_cast<uint32_t>(r) * sizeof(UnitDefinition);
+  const uint32_t address = kSecondSummonTemplates + static_cast<uint32_t>(r) * sizeof(UnitDefinition);
   if (!IsInstalledRomRange(address, sizeof(UnitDefinition))) {
     static bool logged = false;
     if (!logged) LogWarning("summon: monster template %d lies outside the ROM; none is created", r);

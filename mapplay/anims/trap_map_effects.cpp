@@ -62,13 +62,12 @@ TrapEffectState gTrapEffectStart;
 
 TrapEffectState* StateOf(Proc* proc) { return ProcUserArea<TrapEffectState>(proc); }
 
-bool RomHas(uint32_t address, size_t size) { return IsInstalledRomRange(address, size); }
-
 void TakeStart(Proc* proc) { *StateOf(proc) = gTrapEffectStart; }
 
 void StartTrapSprite(uint32_t tiles, uint32_t palette, uint32_t animation, int x, int y, int index) {
-  if (!RomHas(tiles, 4) || !RomHas(animation, 4)) return;
-  const void* colors = palette && RomHas(palette, kBankBytes) ? ConsoleAddress<const void>(palette) : nullptr;
+  if (!RomData(tiles, 4) || !RomData(animation, 4)) return;
+  const void* colors =
+      palette && RomData(palette, kBankBytes) ? ConsoleAddress<const void>(palette) : nullptr;
   StartSpriteAnimWithGfx(ConsoleAddress<const void>(tiles), colors, ConsoleAddress<const void>(animation), x,
                          y, index, kTrapSpritePalette, 1, kTrapSpriteTile, kTrapSpriteLayer);
 }
@@ -129,7 +128,7 @@ void StartTrapEffect(const ProcCommand* script, Proc* parent, int column, int ro
 }
 
 void StartVariant(Proc* parent, int column, int row, uint32_t palette) {
-  if (RomHas(palette, kBankBytes))
+  if (RomData(palette, kBankBytes))
     LoadPaletteData(ConsoleAddress<const uint8_t>(palette), (16 + kTrapSpritePalette) * kBankBytes,
                     kBankBytes);
   StartTrapEffect(kMapEffectVariantScript, parent, column, row);

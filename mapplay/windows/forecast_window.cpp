@@ -4,6 +4,7 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/icons.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -55,14 +56,13 @@ constexpr uint32_t kMarkTiles = 0x087B6E74;  // compressed: x2 and x4, 4 x 2 til
 constexpr uint32_t kMarkPalette = 0x087B6F20;
 constexpr uint32_t kCompactFrame = 0x087B6B9C;
 constexpr uint32_t kDetailedFrame = 0x087B6CE0;
-constexpr uint32_t kFactionPalettes[4] = {0x087D9428, 0x087D9468, 0x087D9448, 0x087D9488};
-constexpr int kWallFaction = 3;              // a wall or snag (unit id 0) shows in the last colours
-constexpr uint32_t kSineTable = 0x080D80DC;  // 256 signed sines, 4096 = 1.0
-constexpr int kSineEntries = 256 + 64;       // the cosine reads a quarter turn further on
+constexpr uint32_t kFactionPalettes[4] = {kWindowColorPalettes[0], kWindowColorPalettes[2],
+                                          kWindowColorPalettes[1], kWindowColorPalettes[3]};
+constexpr int kWallFaction = 3;         // a wall or snag (unit id 0) shows in the last colours
+constexpr int kSineEntries = 256 + 64;  // the cosine reads a quarter turn further on
 
 constexpr int kPaletteBytes = 32;
-constexpr uint32_t kMarkScratch = 0x02020188;
-constexpr uint32_t kMarkTileVram = 0x06015D00;
+constexpr uint32_t kMarkTileVram = ObjTileAddress(0x2E8);
 constexpr int kMarkTileColumns = 4;
 constexpr int kMarkTileRows = 2;
 constexpr int kMarkPaletteOffset = (16 + 2) * kPaletteBytes;
@@ -106,7 +106,7 @@ enum MissingRomData : uint8_t {
 uint8_t gMissingRomLogged;
 
 bool RomHolds(uint32_t address, size_t bytes, MissingRomData which, const char* what) {
-  if (IsRomRange(address, bytes)) return true;
+  if (RomData(address, bytes)) return true;
   if (!(gMissingRomLogged & 1u << which)) {
     gMissingRomLogged = static_cast<uint8_t>(gMissingRomLogged | 1u << which);
     LogWarning("forecast window: %s at 0x%08X lies outside the ROM; drawn empty", what, address);
@@ -277,8 +277,8 @@ void AnimateCompactWindow(const ForecastWindowProc* window) {
 
   int dx = -3;
   int dy = 0;
-  if (RomHolds(kSineTable, 2 * kSineEntries, kMissingSine, "the sine table")) {
-    const int16_t* sine = ConsoleAddress<const int16_t>(kSineTable);
+  if (RomHolds(kRomSineTableAddress, 2 * kSineEntries, kMissingSine, "the sine table")) {
+    const int16_t* sine = RomSineTable();
     const int angle = static_cast<int>((4u * static_cast<uint32_t>(window->frameCounter)) % 256u);
     dx = (sine[angle] >> 10) - 3;
     dy = sine[angle + 64] >> 11;
@@ -427,7 +427,7 @@ void RestoreForecastWindowSkin(Proc* proc) {
 
 void InitForecastWindow(Proc* proc) {
   ForecastWindowProc* window = WindowOf(proc);
-  auto* scratch = ConsoleAddress<uint8_t>(kMarkScratch);
+  auto* scratch = SharedWorkBuffer();
   if (RomHolds(kMarkTiles, 4, kMissingMarkTiles, "the mark graphics")) {
     Decompress(ConsoleAddress<const void>(kMarkTiles), scratch);
   } else {

@@ -8,6 +8,7 @@
 
 #include "engine/core/proc.h"
 #include "engine/text/font.h"
+#include "port/core/memory_map.h"
 
 constexpr int kHelpBoxSlideSteps = 7;
 constexpr int kHelpBoxMaxColumns = 13;
@@ -16,8 +17,8 @@ constexpr int kHelpBoxLinePixels = 224;
 constexpr int kHelpBoxSprites = 9;
 constexpr int kHelpBoxSpriteLayer = 2;
 constexpr uint16_t kHelpBoxTileBase = 0x4240;  // sprite palette 4, tiles from 0x06014800
-constexpr uint32_t kHelpBoxFontVram = 0x06014800;
-constexpr uint32_t kHelpBoxPalette = 0x087B14E4;  // 16 colours into sprite palette 4
+constexpr uint32_t kHelpBoxFontVram = ObjTileAddress(0x240);
+constexpr uint32_t kHelpBoxPalette = kSecondFontPaletteRom;  // 16 colours into sprite palette 4
 constexpr int kHelpBoxSpritePalette = 4;
 constexpr int kHelpBoxCameraRoom = 16;  // pixels the camera may go further down
 

@@ -39,7 +39,7 @@ constexpr int kBg23AndSprites = 0x1C;
 constexpr uint32_t kBannerTileTable = 0x08A46CC8;  // one address per language
 constexpr uint32_t kBannerAnimTable = 0x08A46CDC;  // one address per language
 constexpr uint32_t kBannerPlaces = 0x08410FEC;     // four bytes per language
-constexpr uint32_t kBannerTileVram = 0x06013800;
+constexpr uint32_t kBannerTileVram = ObjTileAddress(0x1C0);
 constexpr uint32_t kArrowPalettes = 0x08A52E9C;  // also the banner's three palettes
 constexpr int kBannerPalette = 3;
 constexpr int kBannerPaletteCount = 3;
@@ -80,7 +80,6 @@ constexpr uint32_t kArrowRampB = 0x08A52188;
 constexpr uint32_t kMarkerAnimation = 0x08A48090;
 constexpr uint32_t kDigitGlyphs = 0x08A5318C;  // upper tiles; the lower ones 1024 bytes on
 constexpr uint32_t kMinusGlyph = 0x08A5358C;
-constexpr uint32_t kSpriteTiles = 0x06010000;
 constexpr uint32_t kSpriteTileRoom = 0x8000;
 constexpr uint32_t kLowerTileOffset = 1024;
 constexpr int kMarkerLayer = 2;
@@ -300,8 +299,8 @@ void ArrowCycleStep(Proc* proc) {
 // A glyph's upper and lower tiles copied into a sprite tile and the one 32
 // tiles below it.
 void CopyGlyph(uint32_t glyph, int tile) {
-  const uint32_t destination = kSpriteTiles + static_cast<uint32_t>(tile & 0x3FF) * 32;
-  if (destination + kLowerTileOffset + 32 > kSpriteTiles + kSpriteTileRoom) return;
+  const uint32_t destination = kObjVramBase + static_cast<uint32_t>(tile & 0x3FF) * 32;
+  if (destination + kLowerTileOffset + 32 > kObjVramBase + kSpriteTileRoom) return;
   CopyHudRomBytes(glyph, destination, 32);
   CopyHudRomBytes(glyph + kLowerTileOffset, destination + kLowerTileOffset, 32);
 }
@@ -376,8 +375,8 @@ void StartStatGainArrows(int tileBase, int palette, int priority, Proc* parent) 
   arrows->tileBase = static_cast<uint16_t>(tileBase);
   arrows->palette = static_cast<uint16_t>(palette);
   arrows->priority = static_cast<uint16_t>(priority);
-  const uint32_t tiles = kSpriteTiles + static_cast<uint32_t>(tileBase & 0x3FF) * 32;
-  LoadHudCompressed(kArrowTiles, tiles, kSpriteTiles + kSpriteTileRoom - tiles);
+  const uint32_t tiles = kObjVramBase + static_cast<uint32_t>(tileBase & 0x3FF) * 32;
+  LoadHudCompressed(kArrowTiles, tiles, kObjVramBase + kSpriteTileRoom - tiles);
   if (palette >= 0 && kSpritePaletteFirst + palette + 1 < kPaletteCount) {
     LoadHudPalettes(kArrowPalettes, kSpritePaletteFirst + palette, 2);
   }

@@ -15,6 +15,7 @@
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "mapplay/anims/map_battle.h"
 #include "mapplay/windows/level_up_box.h"
@@ -86,11 +87,9 @@ void LogHudDataMissing(uint32_t address) {
 }
 
 const uint8_t* HudRomData(uint32_t address, uint32_t size) {
-  if (!IsRomRange(address, size)) {
-    LogHudDataMissing(address);
-    return nullptr;
-  }
-  return ConsoleAddress<const uint8_t>(address);
+  const uint8_t* data = RomData(address, size);
+  if (!data) LogHudDataMissing(address);
+  return data;
 }
 
 bool LoadHudCompressed(uint32_t source, uint32_t destination, uint32_t capacity) {
@@ -168,13 +167,11 @@ constexpr int kOpeningEnd = 16;
 constexpr uint32_t kHudWindowTiles = 0x08A539F4;
 constexpr uint32_t kHudFontTiles = 0x08A53D5C;
 constexpr uint32_t kHudExtraTiles = 0x08A53C80;
-constexpr uint32_t kHudExtraTilesVram = 0x06000560;
-constexpr uint32_t kHudPalette = 0x08AE90BC;
+constexpr uint32_t kHudExtraTilesVram = kVramBase + 0x560;
 // By unit id bits 6-7: the player side, the other army, the enemy, the fourth group.
 constexpr uint32_t kFactionPalettes[4] = {0x08A53B3C, 0x08A53B7C, 0x08A53B5C, 0x08A53B9C};
 constexpr uint32_t kSingleWindowFrame = 0x08A53BBC;
 constexpr uint32_t kPairWindowFrames[2] = {0x08A53C40, 0x08A53C08};
-constexpr uint32_t kFrameBuffer = 0x02020188;  // the shared work buffer
 constexpr int kHpDigitTile = 0x5020;
 constexpr int kHpDashTile = 0x502A;
 constexpr int kShownHpOfHundred = 100 * 16;
@@ -228,7 +225,7 @@ void PutGauge(uint16_t* map, int x, int y, const MapGaugeCell* gauge, int cells,
 // A compressed tile map block stamped into a map; a block whose entries
 // would run past its data is not drawn.
 void StampCompressedTilemap(uint32_t source, uint16_t* map, int x, int y, int added) {
-  if (!LoadHudCompressed(source, kFrameBuffer, kSharedWorkBufferSize)) return;
+  if (!LoadHudCompressed(source, kSharedWorkBufferAddress, kSharedWorkBufferSize)) return;
   const uint8_t* block = SharedWorkBuffer();
   const uint32_t size = CompressedDataSize(ConsoleAddress<const void>(source));
   if (size < 2 || size < 2 + 2u * static_cast<uint32_t>((block[0] + 1) * (block[1] + 1))) {
@@ -280,7 +277,7 @@ void HudDraw(Proc* proc) {
   const uint32_t fontTiles = BgTileAddress(0, 0x400);
   LoadHudCompressed(kHudFontTiles, fontTiles, VramRoomFrom(fontTiles));
   LoadHudCompressed(kHudExtraTiles, kHudExtraTilesVram, VramRoomFrom(kHudExtraTilesVram));
-  LoadHudPalettes(kHudPalette, kMapGaugePalette, 1);
+  LoadHudPalettes(kInterfaceSpritePalette, kMapGaugePalette, 1);
   if (gMapAnimState.actorCount == 2) {
     DrawMapHpWindow(0, hud->baseColumn - 1, hud->row);
     DrawMapHpWindow(1, hud->baseColumn - 11, hud->row);

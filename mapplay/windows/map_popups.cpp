@@ -392,9 +392,7 @@ void StartEventTextPopup(int message, int song, Proc* parent) {
 namespace {
 
 constexpr uint32_t kBannerPalette = 0x090CF2A4;
-constexpr uint32_t kBannerTextPalette = 0x087B14C4;
 constexpr uint32_t kBannerFrameTiles = 0x090CF104;
-constexpr uint32_t kObjVramBase = 0x06010000;
 constexpr uint32_t kBannerTextOffset = 0x400;
 constexpr int kPaletteBytes = 32;
 constexpr int kBannerFrameLayer = 4;
@@ -521,7 +519,7 @@ Proc* StartMapBanner(int x, int y, int message, int vramOffset, int palette, Pro
   *BannerOf(proc) = {x, y, vramOffset, palette, message, textWidth / 8 + 5, 0};
 
   LoadRomPalette(kBannerPalette, palette, "StartMapBanner");
-  LoadRomPalette(kBannerTextPalette, palette + 1, "StartMapBanner");
+  LoadRomPalette(kFontPaletteRom, palette + 1, "StartMapBanner");
   const uint32_t tiles = kObjVramBase + static_cast<uint32_t>(vramOffset);
   DecompressFromRom(kBannerFrameTiles, tiles, "StartMapBanner");
 

@@ -37,10 +37,9 @@ namespace {
 constexpr uint32_t kMinimapTileSet = 0x08AEC3A8;  // compressed; piece n = top-left 4 x 4 of tile n
 constexpr uint32_t kMinimapTerrainPalette = 0x08AEC780;
 constexpr uint32_t kMinimapUnitPalette = 0x08AEC7A0;
-constexpr uint32_t kRomSine = 0x080D80DC;  // 4096 = 1.0, 256 steps per turn
 constexpr int kCosineOffset = 64;
-constexpr uint32_t kMinimapVramBase = 0x06000000;
-constexpr uint32_t kDefaultTileAddress = 0x06000020;  // tile 1 of character block 0
+constexpr uint32_t kMinimapVramBase = kVramBase;
+constexpr uint32_t kDefaultTileAddress = kVramBase + 0x20;  // tile 1 of character block 0
 
 constexpr int kOpenSound = 120;
 constexpr int kCloseSound = 121;
@@ -193,7 +192,7 @@ void ZoomStep(Proc* proc, bool zoomingIn) {
   const int32_t e =
       zoomingIn ? Interpolate(5, 0, 256, s, kMinimapZoomSteps) : Interpolate(2, 256, 0, s, kMinimapZoomSteps);
   const int angle = (zoomingIn ? e / 4 - 64 : 64 - e / 4) & 255;
-  const int16_t* sine = ConsoleAddress<const int16_t>(kRomSine);
+  const int16_t* sine = RomSineTable();
   const int32_t c = sine[angle + kCosineOffset];
   const int32_t n = sine[angle];
   const int w = map->halfWidth;

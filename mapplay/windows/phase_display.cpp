@@ -3,6 +3,7 @@
 #include "engine/core/curves.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
@@ -94,15 +95,13 @@ void AdjustCameraToLastStatusUnit(Proc* proc) {
 
 constexpr uint32_t kBadgeTilesRom = 0x087B15E4;
 constexpr uint32_t kWipeTilesRom = 0x087B684C;
-constexpr uint32_t kBadgeTilesVram = 0x06014000;
-constexpr uint32_t kWipeTilesVram = 0x06002000;
-constexpr uint32_t kBannerTextVram = 0x06002800;
+constexpr uint32_t kBadgeTilesVram = ObjTileAddress(0x200);
+constexpr uint32_t kWipeTilesVram = kVramBase + 0x2000;
+constexpr uint32_t kBannerTextVram = kVramBase + 0x2800;
 // Per phase (player, other army, enemy): the text images by language and
 // their 16 colours.
 constexpr uint32_t kBannerTextTables[] = {0x087AC260, 0x087AC288, 0x087AC274};
 constexpr uint32_t kBannerTextPalettes[] = {0x087B69AC, 0x087B69EC, 0x087B69CC};
-constexpr uint32_t kRomCosine = 0x080D815C;
-constexpr uint32_t kRomSine = 0x080D80DC;
 
 constexpr int kPaletteBytes = 32;
 constexpr int kBannerPalette = 5;
@@ -210,8 +209,8 @@ constexpr int kBadgeHoldFrames = 31;
 constexpr int kBadgeSteps = 15;
 
 void SetBadgeScale(int b) {
-  const int c = *ConsoleAddress<const int16_t>(kRomCosine);
-  const int sn = *ConsoleAddress<const int16_t>(kRomSine);
+  const int c = *RomCosineTable();
+  const int sn = *RomSineTable();
   SetSpriteAffine(0, BiosDivide(c * 16, 256), BiosDivide(-sn * 16, 256), BiosDivide(sn * 16, b),
                   BiosDivide(c * 16, b));
 }

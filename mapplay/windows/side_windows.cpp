@@ -80,15 +80,15 @@ constexpr uint32_t kTerrainSecondBonus = 0x08F08715;
 constexpr int kTerrainTableSize = 65;
 
 // Video memory.
-constexpr uint32_t kWindowGraphicsVram = 0x06002000;
+constexpr uint32_t kWindowGraphicsVram = kVramBase + 0x2000;
 constexpr uint32_t kWindowGraphicsRoom = 0x4000;
-constexpr uint32_t kHpDigitVram = 0x06015C00;
+constexpr uint32_t kHpDigitVram = ObjTileAddress(0x2E0);
 constexpr uint32_t kHpDigitRoom = 0x400;
-constexpr uint32_t kPlaceholderSource = 0x06002EA0;
-constexpr uint32_t kPlaceholderVram = 0x06015D40;
-constexpr uint32_t kStatusNameVram = 0x06002DE0;
+constexpr uint32_t kPlaceholderSource = kVramBase + 0x2EA0;
+constexpr uint32_t kPlaceholderVram = ObjTileAddress(0x2EA);
+constexpr uint32_t kStatusNameVram = kVramBase + 0x2DE0;
 constexpr int kStatusNameBytes = 160;
-constexpr uint32_t kBannerVram = 0x06015000;
+constexpr uint32_t kBannerVram = ObjTileAddress(0x280);
 constexpr uint32_t kBannerRoom = 0x800;
 constexpr int kTileBytes = 32;
 constexpr int kPaletteBytes = 32;
@@ -162,8 +162,8 @@ constexpr int kEnemyGroup = 128;
 // Each missing piece of the ROM is reported once; the windows draw without it.
 uint8_t gMissingDataLogged;
 
-const uint8_t* RomData(uint32_t address, size_t bytes) {
-  if (IsRomRange(address, bytes)) return ConsoleAddress<const uint8_t>(address);
+const uint8_t* WindowData(uint32_t address, size_t bytes) {
+  if (const uint8_t* data = RomData(address, bytes)) return data;
   if (!gMissingDataLogged) {
     gMissingDataLogged = 1;
     LogWarning("side windows: data at 0x%08X lies outside the ROM; drawn without it", address);
@@ -173,7 +173,7 @@ const uint8_t* RomData(uint32_t address, size_t bytes) {
 
 // The language's entry of a pointer table, when it points into the ROM.
 uint32_t LanguagePointer(uint32_t table) {
-  const uint8_t* entry = RomData(table + 4u * static_cast<uint32_t>(TextLanguage()), 4);
+  const uint8_t* entry = WindowData(table + 4u * static_cast<uint32_t>(TextLanguage()), 4);
   if (!entry) return 0;
   uint32_t address;
   std::memcpy(&address, entry, 4);
@@ -181,7 +181,7 @@ uint32_t LanguagePointer(uint32_t table) {
 }
 
 void DecompressFromRom(uint32_t source, uint32_t destination, uint32_t room) {
-  const uint8_t* data = RomData(source, 4);
+  const uint8_t* data = WindowData(source, 4);
   if (!data || CompressedDataSize(data) > room) return;
   Decompress(data, ConsoleAddress<void>(destination));
 }
@@ -189,11 +189,11 @@ void DecompressFromRom(uint32_t source, uint32_t destination, uint32_t room) {
 // A tile block with its header at `address`, stamped into a map of
 // `rows` x 32 entries at (x, y) and clipped to it.
 void StampRomBlock(uint16_t* map, int rows, int x, int y, uint32_t address, int added) {
-  const uint8_t* header = RomData(address, 2);
+  const uint8_t* header = WindowData(address, 2);
   if (!header) return;
   const int width = header[0] + 1;
   const int height = header[1] + 1;
-  const uint8_t* block = RomData(address, 2u + 2u * static_cast<size_t>(width * height));
+  const uint8_t* block = WindowData(address, 2u + 2u * static_cast<size_t>(width * height));
   if (!block) return;
   for (int row = 0; row < height; ++row) {
     if (y + row < 0 || y + row >= rows) continue;
@@ -304,7 +304,7 @@ void PutTwoDigits(uint16_t* map, int value) {
 }
 
 int TerrainByte(uint32_t table, int terrain) {
-  const uint8_t* data = RomData(table, kTerrainTableSize);
+  const uint8_t* data = WindowData(table, kTerrainTableSize);
   return data && terrain >= 0 && terrain < kTerrainTableSize ? data[terrain] : 0;
 }
 
@@ -859,7 +859,7 @@ uint32_t SideWindowFactionPalette(int unitId) {
 }
 
 void LoadSideWindowFactionPalette(int unitId) {
-  if (const uint8_t* palette = RomData(SideWindowFactionPalette(unitId), kPaletteBytes)) {
+  if (const uint8_t* palette = WindowData(SideWindowFactionPalette(unitId), kPaletteBytes)) {
     LoadPaletteData(palette, kWindowPalette * kPaletteBytes, kPaletteBytes);
   }
 }
@@ -894,7 +894,7 @@ void UpdateUnitHpDisplay(SideWindowProc* window, const MapUnit* unit) {
     if (statusPhase) {
       if (kind != kStatusNone && kind != kStatusNoName) {
         if (const uint32_t names = LanguagePointer(kStatusNameTable)) {
-          if (const uint8_t* name = RomData(names + StatusNameOffset(kind), kStatusNameBytes)) {
+          if (const uint8_t* name = WindowData(names + StatusNameOffset(kind), kStatusNameBytes)) {
             CopyData(name, ConsoleAddress<void>(kStatusNameVram), kStatusNameBytes);
           }
         }

@@ -24,6 +24,12 @@ constexpr uint32_t kPaletteBase = 0x05000000;
 constexpr uint32_t kPaletteSize = 0x400;
 constexpr uint32_t kVramBase = 0x06000000;
 constexpr uint32_t kVramSize = 0x18000;
+// Video RAM holds background tiles and maps in its first 64 KB and sprite
+// tiles, 32 bytes each in 4-bit colour, after them.
+constexpr uint32_t kBgVramSize = 0x10000;
+constexpr uint32_t kObjVramBase = kVramBase + kBgVramSize;
+constexpr uint32_t kObjTileBytes = 32;
+constexpr uint32_t ObjTileAddress(uint32_t tile) { return kObjVramBase + kObjTileBytes * tile; }
 constexpr uint32_t kOamBase = 0x07000000;
 constexpr uint32_t kOamSize = 0x400;
 constexpr uint32_t kRomBase = 0x08000000;
@@ -51,6 +57,13 @@ void ClearRomRegion();
 bool IsRomRange(uint32_t address, size_t size);
 // The same, but only within a ROM actually installed (nothing otherwise).
 bool IsInstalledRomRange(uint32_t address, size_t size);
+
+// The ROM data at `address` when its `size` bytes lie in the installed ROM,
+// else null: the one way code follows a ROM address it did not make itself.
+template <typename T = uint8_t>
+inline const T* RomData(uint32_t address, size_t size = sizeof(T)) {
+  return IsInstalledRomRange(address, size) ? ConsoleAddress<const T>(address) : nullptr;
+}
 
 // A 32-bit little-endian value at any alignment (records in the ROM).
 inline uint32_t ReadUnaligned32(const uint8_t* at) {

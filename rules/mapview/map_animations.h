@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "engine/core/proc.h"
+#include "port/core/memory_map.h"
 
 // The animated background tiles and the first colour of the palette frames.
-constexpr uint32_t kMapTileAnimVram = 0x0600A000;
+constexpr uint32_t kMapTileAnimVram = kVramBase + 0xA000;
 constexpr int kMapPaletteAnimFirstColor = 96;
 constexpr int kBgColorCount = 256;
 constexpr uint8_t kMapAnimProcTag = 1;  // shared with the map task; held by the lock

@@ -89,12 +89,6 @@ bool StartGlideTo(Proc* parent, int targetX, int targetY, int tileX, int tileY) 
   return true;
 }
 
-// A ROM address of the installed ROM, or null.
-const void* RomData(uint32_t address) {
-  if (address < kRomBase || address - kRomBase >= InstalledRomSize()) return nullptr;
-  return ConsoleAddress<const void>(address);
-}
-
 }  // namespace
 
 // --- Cursor -----------------------------------------------------------------
@@ -327,7 +321,7 @@ void LoadMapSpriteGraphics() {
                              static_cast<uint32_t>(entry[3]) << 24;
     if (const void* sheet = RomData(address)) {
       Decompress(sheet, SharedWorkBuffer());
-      CopyTileRowsFast(SharedWorkBuffer(), ConsoleAddress<void>(0x06010000), 18, 4);
+      CopyTileRowsFast(SharedWorkBuffer(), ConsoleAddress<void>(kObjVramBase), 18, 4);
     }
   }
   ReloadMapUiPalette();

@@ -351,10 +351,9 @@ int MapSpriteIdleFrame(int phase) {
 }
 
 void ApplyMapSpritePalettes() {
-  constexpr uint32_t kSidePalettes = 0x087B13E4;
   constexpr uint32_t kPalette11 = 0x087B1464;
   constexpr uint32_t kPalette11Link = 0x087B1484;
-  LoadPaletteData(ConsoleAddress<const void>(kSidePalettes), (16 + 12) * 32, 128);
+  LoadPaletteData(ConsoleAddress<const void>(kMapSpritePalettesRom), (16 + 12) * 32, 128);
   const uint32_t palette11 = gMapScreenState.flags & kMapFlagLinkArena ? kPalette11Link : kPalette11;
   LoadPaletteData(ConsoleAddress<const void>(palette11), (16 + 11) * 32, 32);
 }
@@ -665,8 +664,8 @@ void TickCursorUnitIdleAnim() {
 }
 
 int FactionMapPaletteIndex(const MapUnit* unit) {
-  constexpr int kSidePalettes[4] = {12, 14, 13, 11};
-  return kSidePalettes[(unit->id & kSideMask) >> 6];
+  constexpr int kMapSpritePalettesRom[4] = {12, 14, 13, 11};
+  return kMapSpritePalettesRom[(unit->id & kSideMask) >> 6];
 }
 
 int UnitMapPaletteIndex(const MapUnit* unit) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "port/core/memory_map.h"
+
 struct MapUnit;
 
 // The ROM's sprite table: 107 records of 8 bytes {value, size kind, address}.
@@ -37,7 +39,9 @@ void BuildMapSpriteTable(const uint8_t* records);  // null: no table
 // Frame buffers: three blocks of 256 tiles (8 rows of 32) for frames A, B, C.
 constexpr int kMapSpriteFrameBytes = 0x2000;
 constexpr int kMapSpriteRowBytes = 1024;
-constexpr uint32_t kMapSpriteVram = 0x06011000;  // sprite tile 128
+constexpr uint32_t kMapSpriteVram = ObjTileAddress(0x80);  // sprite tile 128
+// The ROM colours of map sprite palettes 12-15: one per side, then the greyed.
+constexpr uint32_t kMapSpritePalettesRom = 0x087B13E4;
 constexpr int kMapSpriteVramTile = 128;
 extern uint8_t gMapSpriteFrames[3][kMapSpriteFrameBytes];
 

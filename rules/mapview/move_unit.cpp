@@ -9,6 +9,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -40,7 +41,7 @@ namespace {
 // Each slot's walking graphics, decompressed once at spawn.
 EWRAM_DATA uint8_t gMoveUnitGraphics[kMoveUnitSlotCount][kMoveUnitGraphicsBytes];
 
-constexpr uint32_t kMoveUnitTileVram = 0x06017000;  // sprite tile 0x380
+constexpr uint32_t kMoveUnitTileVram = ObjTileAddress(0x380);  // sprite tile 0x380
 constexpr int kMoveUnitVramTile = 0x380;
 constexpr uint16_t kSlotTileBases[kMoveUnitSlotCount] = {0x380, 0x390, 0x388, 0x398};
 constexpr int kSlotGraphicsBuffers[kMoveUnitSlotCount] = {0, 2, 1, 3};
@@ -66,11 +67,9 @@ constexpr int kMarkerSound = 119;
 // The blocked marker's graphics and animation in the user's ROM.
 constexpr uint32_t kMarkerGraphics = 0x08A54240;
 constexpr uint32_t kMarkerAnimation = 0x08A4D444;
-constexpr uint32_t kMarkerVram = 0x06013000;
+constexpr uint32_t kMarkerVram = ObjTileAddress(0x180);
 constexpr int kMarkerTileAttribute = 0x1180;
 constexpr int kMarkerLayer = 2;
-constexpr uint32_t kRomCosine = 0x080D815C;
-constexpr uint32_t kRomSine = 0x080D80DC;
 constexpr int kMarkerShrinkFrames = 8;
 constexpr int kMarkerLastFrame = 40;
 
@@ -288,8 +287,8 @@ void MarkerStep(Proc* proc) {
   }
   const int scale =
       counter <= kMarkerShrinkFrames ? Interpolate(5, 512, 256, counter, kMarkerShrinkFrames) : 256;
-  const int c = ConsoleAddress<const int16_t>(kRomCosine)[0];
-  const int sn = ConsoleAddress<const int16_t>(kRomSine)[0];
+  const int c = RomCosineTable()[0];
+  const int sn = RomSineTable()[0];
   SetSpriteAffine(0, BiosDivide(c * 16, scale), BiosDivide(-sn * 16, scale), BiosDivide(sn * 16, scale),
                   BiosDivide(c * 16, scale));
   if (!s->sprite) return;

@@ -51,16 +51,16 @@ constexpr uint16_t kSprite8x16[] = {1, kShapeTall, 0, 0};
 constexpr uint16_t kSprite32x32[] = {1, 0, kSize32x32, 0};
 
 // Graphics and colours of the kinds in the user's ROM.
-constexpr uint32_t kRainGraphics = 0x087B9BE0;              // kind 2, compressed, 8 x 4 tiles
-constexpr uint32_t kGlowGraphics = 0x087B9C78;              // kind 5, compressed
-constexpr uint32_t kGlowColors = 0x087B9CB4;                // kind 5, 16 colours
-constexpr uint32_t kStreakGraphics = 0x087B9B58;            // kind 6, 4 x 4 tiles
-constexpr uint32_t kCloudGraphics = 0x087B9CF4;             // kind 7, compressed texture
-constexpr uint32_t kCloudColors = 0x087BA210;               // kind 7, 16 colours
-constexpr uint32_t kWeatherSpriteVram = 0x06010300;         // kinds 2 and 5
-constexpr uint32_t kStreakSpriteVram = 0x06010380;          // kind 6
-constexpr uint32_t kCloudSpriteVram = 0x06010240;           // kind 7
-constexpr int kWeatherSpritePaletteBytes = (16 + 10) * 32;  // sprite palette 10
+constexpr uint32_t kRainGraphics = 0x087B9BE0;                 // kind 2, compressed, 8 x 4 tiles
+constexpr uint32_t kGlowGraphics = 0x087B9C78;                 // kind 5, compressed
+constexpr uint32_t kGlowColors = 0x087B9CB4;                   // kind 5, 16 colours
+constexpr uint32_t kStreakGraphics = 0x087B9B58;               // kind 6, 4 x 4 tiles
+constexpr uint32_t kCloudGraphics = 0x087B9CF4;                // kind 7, compressed texture
+constexpr uint32_t kCloudColors = 0x087BA210;                  // kind 7, 16 colours
+constexpr uint32_t kWeatherSpriteVram = ObjTileAddress(0x18);  // kinds 2 and 5
+constexpr uint32_t kStreakSpriteVram = ObjTileAddress(0x1C);   // kind 6
+constexpr uint32_t kCloudSpriteVram = ObjTileAddress(0x12);    // kind 7
+constexpr int kWeatherSpritePaletteBytes = (16 + 10) * 32;     // sprite palette 10
 
 constexpr uint8_t kParticleTilesByLayer[] = {41, 9, 8};  // kind 1
 static_assert(std::size(kParticleTilesByLayer) == 3);

@@ -173,7 +173,7 @@ bool ReadValidExtraMapId(int* id) {
 }
 
 void LoadExtraMapBlock() {
-  uint8_t* area = ConsoleAddress<uint8_t>(kExtraChapterAreaAddress);
+  uint8_t* area = ExtraChapterArea();
   ExtraMapHeader header;
   const int unpacked = CheckBlock(&header);
   if (unpacked < 0) {

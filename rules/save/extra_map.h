@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "port/core/memory_map.h"
+
 constexpr uint32_t kExtraMapBlockBytes = 3072;
 constexpr uint32_t kExtraMapHeaderBytes = 40;
 constexpr uint32_t kExtraMapMaxLength = kExtraMapBlockBytes - 8;
@@ -39,6 +41,7 @@ static_assert(sizeof(ExtraMapHeader) == kExtraMapHeaderBytes);
 // the permanent and chapter event flags.
 constexpr uint32_t kExtraChapterAreaAddress = 0x0203F000;
 constexpr uint32_t kExtraChapterAreaBytes = 0x1000;
+inline uint8_t* ExtraChapterArea() { return ConsoleAddress<uint8_t>(kExtraChapterAreaAddress); }
 constexpr int kExtraAreaLeadingAddresses = 4;
 constexpr int kExtraAreaInterfaceFields = 10;
 constexpr uint32_t kExtraAreaHeaderBytes = 8 * (kExtraAreaLeadingAddresses + kExtraAreaInterfaceFields);

@@ -53,8 +53,6 @@ constexpr int kScoreLoss = -128;
 constexpr int kScoreRank = -256;
 
 constexpr int kSkirmishNode = 2;
-// The world-map state's byte at 0x11 in internal RAM: the current node.
-constexpr uint32_t kWorldMapNodeByte = 0x030052A1;
 
 // Clear records: chapter in bits 0-6, turns 7-15, play time 16-31.
 constexpr RecordField kClearChapter = {0, 7};
@@ -227,7 +225,8 @@ void AddDefeatToCharacterRecord(int character, int opponent, int cause) {
   CharacterRecord* record = GetCharacterRecord(character);
   if (!record) return;
   const bool skirmish = GetChapterNodeKind() == kSkirmishNode;
-  const uint32_t chapter = skirmish ? *ConsoleAddress<const uint8_t>(kWorldMapNodeByte) : gPlayState.chapter;
+  // In a skirmish the record keeps the node the first world-map unit stands on.
+  const uint32_t chapter = skirmish ? GetWorldMapState().units[0].node : gPlayState.chapter;
   WriteRecordField(record, kRecordDefeatChapter, chapter);
   WriteRecordField(record, kRecordDefeatInSkirmish, skirmish ? 1 : 0);
   WriteRecordField(record, kRecordDefeatTurn, gPlayState.turn);

@@ -6,6 +6,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/graphics/numbers.h"
+#include "events/event_quotes.h"
 #include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "rules/items.h"
@@ -26,7 +27,6 @@ constexpr int kFormatChunk = 64;
 
 // The support conversation table in the ROM: 16-byte entries led by the
 // pair's two 16-bit character ids; 0xFFFF ends it.
-constexpr uint32_t kSupportConversationTable = 0x090A7220;
 constexpr int kSupportEntryBytes = 16;
 constexpr uint16_t kSupportTableEnd = 0xFFFF;
 constexpr int kViewedPairCount = 128;  // 32 header bytes of 2-bit levels
