@@ -37,7 +37,7 @@ constexpr uint32_t kCrestTiles = 0x08B91BD8;
 constexpr uint32_t kCrestTilesVram = 0x06008000;
 constexpr uint32_t kCrestPalettes = 0x08B92F48;  // BG palettes 0-2
 constexpr uint32_t kCrestByteMap = 0x08B92DDC;
-constexpr uint32_t kSpriteTiles = 0x08B938E8;
+constexpr uint32_t kIntroSpriteTiles = 0x08B938E8;
 constexpr uint32_t kSpriteTilesVram = 0x06014000;
 constexpr uint32_t kSpritePalette = 0x08B93E60;    // sprite palette 2
 constexpr uint32_t kPicturePalettes = 0x08B90778;  // BG palettes 14-15
@@ -48,11 +48,9 @@ constexpr uint32_t kSecondPicturePalette = 0x08B938C8;  // BG palette 4
 constexpr uint32_t kSecondPictureBlock = 0x08B9374C;
 constexpr uint32_t kRotationCos = 0x080D815C;
 constexpr uint32_t kRotationSin = 0x080D80DC;
-constexpr int kPaletteBytes = 32;
 
 constexpr int kFlightSound = 790;
 constexpr int kNoSong = 0xFFFF;
-constexpr int kSkirmishNode = 2;
 constexpr int kGlowWeather = 5;
 constexpr int kIntroCameraY = 640;
 constexpr uint16_t kWatchKeys = kKeyA | kKeyB | kKeyStart;
@@ -61,11 +59,9 @@ constexpr uint16_t kWatchKeys = kKeyA | kKeyB | kKeyStart;
 constexpr uint16_t kDisplayModeMask = 0x0007;
 constexpr uint16_t kDisplayBg0 = 0x0100;
 constexpr uint16_t kDisplayBg1 = 0x0200;
-constexpr uint16_t kDisplayBg2 = 0x0400;
 constexpr uint16_t kDisplaySprites = 0x1000;
 constexpr uint16_t kDisplayLayers = 0x1F00;
 constexpr uint16_t kDisplayWindow0 = 0x2000;
-constexpr uint16_t kBgSizeMask = 0xC000;
 constexpr uint16_t kBgSizeOne = 0x4000;
 constexpr uint16_t kBgWrap = 0x2000;
 constexpr uint16_t kWindowAll = 0x3F;
@@ -353,7 +349,7 @@ void ChapterIntroSetup(Proc* proc) {
   }
   SetBgTileBase(2, 0x8000);
   uint16_t* bg2 = BgControlShadow(2);
-  *bg2 = static_cast<uint16_t>((*bg2 & ~kBgSizeMask) | kBgSizeOne | kBgWrap);
+  *bg2 = static_cast<uint16_t>((*bg2 & ~kBgScreenSizeMask) | kBgSizeOne | kBgWrap);
   DisplayRegisterShadow& s = gDisplayRegisterShadow;
   s.windowH[0] = 0;
   s.windowV[0] = 0;
@@ -379,7 +375,7 @@ void ChapterIntroSetup(Proc* proc) {
       LogWarning("chapter intro: the crest map does not fit its layer");
     }
   }
-  DecompressToVram(kSpriteTiles, kSpriteTilesVram, "the sprites");
+  DecompressToVram(kIntroSpriteTiles, kSpriteTilesVram, "the sprites");
   LoadRomPalettes(kSpritePalette, 16 + 2, 1);
   LoadRomPalettes(kPicturePalettes, 14, 2);
   DecompressToVram(kPictureTiles, kPictureTilesVram, "the picture");
@@ -470,7 +466,7 @@ void IntroBannerBegin(Proc* proc) {
   SetBgPriority(2, 1);
   SetBgPriority(3, 3);
   uint16_t* bg2 = BgControlShadow(2);
-  *bg2 = static_cast<uint16_t>(*bg2 & ~kBgSizeMask);
+  *bg2 = static_cast<uint16_t>(*bg2 & ~kBgScreenSizeMask);
   ProcSpawn(kIntroBg2DriftScript, proc);
   ProcSpawn(kIntroBannerScript, proc);
 }

@@ -34,10 +34,8 @@
 
 namespace {
 
-constexpr int kLastPlayerSlot = 63;
 constexpr int kFirstArmySlot = 65;
 constexpr int kLastArmySlot = 191;
-constexpr int kSkirmishNode = 2;
 constexpr uint8_t kSkirmishFog = 3;
 constexpr uint8_t kChapterEndKindBits = 0x0E;
 constexpr uint32_t kLayersEnabled = 0x1F00;
@@ -45,7 +43,6 @@ constexpr uint32_t kLayersEnabled = 0x1F00;
 constexpr uint32_t kNextChapterKeptState = 0x0631E004;
 // Status kind and turns; the torch and barrier nibbles end with the chapter.
 constexpr uint16_t kStatusKeptBits = 0x00FF;
-constexpr int kBlendDarken = 3;
 
 MapUnit* UnitWithCharacter(int id) {
   MapUnit* unit = UnitBySlot(id);
@@ -151,7 +148,7 @@ void StartChapter(Proc* controller) {
   gPlayState.eventPending[0] &= kChapterEndKindBits;
 
   // A unit that sat the last chapter out sits out again until deployed.
-  for (int id = 1; id <= kLastPlayerSlot; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitWithCharacter(id);
     if (!unit) continue;
     unit->state &= ~kUnitUndeployed;
@@ -204,7 +201,7 @@ void ResumeChapterFromSuspend(Proc* controller) {
 // NOT BUILT YET: the chapter flow between chapters calls this; the reset
 // itself is complete.
 void ResetUnitsForNextChapter() {
-  for (int id = 1; id <= kLastPlayerSlot; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitWithCharacter(id);
     if (unit && UnitClassNumber(unit) == kTemporaryUnitClass) WipeUnitRecord(unit);
   }
@@ -212,7 +209,7 @@ void ResetUnitsForNextChapter() {
     MapUnit* unit = UnitBySlot(id);
     if (unit && unit->character) WipeUnitRecord(unit);
   }
-  for (int id = 1; id <= kLastPlayerSlot; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitWithCharacter(id);
     if (!unit) continue;
     AssignUnitHp(unit, UnitMaxHp(unit));

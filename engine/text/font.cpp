@@ -21,7 +21,6 @@ constexpr uint32_t kFontPalette = 0x087B14C4;
 constexpr uint32_t kSecondFontPalette = 0x087B14E4;
 constexpr uint32_t kDefaultFontVram = 0x06001000;
 constexpr int kDefaultFontFirstTile = 128;
-constexpr int kPaletteBytes = 32;
 constexpr uint32_t kBgVramEnd = kVramBase + 0x10000;
 constexpr uint32_t kVramEnd = kVramBase + kVramSize;
 constexpr int kMapTileNumbers = 1024;

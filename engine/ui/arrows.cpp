@@ -12,7 +12,6 @@
 namespace {
 
 constexpr uint32_t kObjVram = 0x06010000;
-constexpr int kPaletteBytes = 32;
 
 constexpr uint32_t kScrollArrowPalette = 0x08AE90BC;
 constexpr uint32_t kScrollArrowTiles[] = {0x08AE5C2C, 0x08AE5B58};  // by style

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kWindowColorCount = 4;
-constexpr int kPaletteBytes = 32;
 constexpr int kDefaultSkinBank = 1;
 constexpr int kDefaultPaletteCBank = 6;
 

@@ -49,9 +49,6 @@ constexpr int kEffectBg = 2;
 constexpr int kEffectTileOffset = 0x160 * 32;  // tile 0x160 of background 2
 constexpr int kEffectPaletteBank = 4;
 constexpr int kEffectEntryBase = 0x4160;  // palette 4, tile 0x160
-constexpr int kBankBytes = 32;
-constexpr int kBlendAlpha = 1;
-constexpr uint16_t kDisplayWindowBits = 0xE000;
 
 bool RomHas(uint32_t address, size_t size) { return IsInstalledRomRange(address, size); }
 
@@ -60,8 +57,8 @@ void DecompressRom(uint32_t address, void* destination) {
 }
 
 void LoadRomPalette(uint32_t address, int palette) {
-  if (RomHas(address, kBankBytes))
-    LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kBankBytes, kBankBytes);
+  if (RomHas(address, kPaletteBytes))
+    LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kPaletteBytes, kPaletteBytes);
 }
 
 uint16_t* EffectMap() { return BgMapBuffer(kEffectBg); }
@@ -71,8 +68,6 @@ void ClearEffectMap() {
   FillBgMap(EffectMap(), 0);
   UploadEffectMap();
 }
-
-bool SoundEffectsAreOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }
 
 // A compressed tile map (two size bytes, then entries) stamped at a cell.
 void StampRomTilemap(uint32_t address, int x, int y) {
@@ -258,7 +253,7 @@ void ItemTileSetup(Proc* proc) {
   RequestBgMapUpload(1 << 0);
   SetBgScroll(0, gMapScreenState.cameraX - state->column * 16 + 24,
               gMapScreenState.cameraY - state->row * 16 + 40);
-  if (!SoundEffectsAreOff()) StartSong(kItemTileSong);
+  if (!SoundEffectsOff()) StartSong(kItemTileSong);
   SetBlendEffect(kBlendAlpha, 16, 16, 0);
   SetBlendFirstTargets(1, 0, 0, 0, 0);
   SetBlendSecondTargets(0, 1, 1, 1, 1);
@@ -396,7 +391,6 @@ namespace {
 // The sequences never place themselves: their sounds are panned at the
 // middle of the screen.
 constexpr int kEventEfxSoundX = 120;
-constexpr int kBlendBrighten = 2;
 constexpr uint32_t kBgVramEnd = kVramBase + 0x10000;
 
 struct EventEfxState {
@@ -431,7 +425,7 @@ void SetColor(int palette, int color, uint16_t value) {
 // into a palette of the buffer.
 template <typename Channel>
 void LoadMappedPalette(uint32_t address, int palette, bool all, Channel channel) {
-  if (!RomHas(address, kBankBytes)) return;
+  if (!RomHas(address, kPaletteBytes)) return;
   const uint8_t* source = ConsoleAddress<const uint8_t>(address);
   uint16_t* target = gPaletteBuffer + palette * 16;
   for (int n = 0; n < 16; ++n) {
@@ -1001,7 +995,7 @@ bool IsTileData(uint32_t address) {
   return (kind == 0x10 || kind == 0x30) && size != 0 && size % 32 == 0 && size <= 0x10000;
 }
 
-bool IsPalette(uint32_t address) { return address % 2 == 0 && IsInstalledRomRange(address, kBankBytes); }
+bool IsPalette(uint32_t address) { return address % 2 == 0 && IsInstalledRomRange(address, kPaletteBytes); }
 
 bool IsFrameTriple(const uint8_t* record) {
   return IsTileData(ReadUnaligned32(record)) && IsPalette(ReadUnaligned32(record + 4)) &&

@@ -22,6 +22,7 @@
 #include "engine/ui/common.h"
 #include "events/event_triggers.h"
 #include "mapplay/anims/map_battle.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/battle_unit.h"
@@ -72,11 +73,7 @@ constexpr int kEffectSpriteBase = 0x41C0;  // sprite palette 4, sprite tile 0x1C
 constexpr uint32_t kEffectSpriteVram = 0x06013800;
 constexpr int kEffectSpriteTile = 0x1C0;
 constexpr int kEffectSpriteLayer = 2;
-constexpr int kBankBytes = 32;
-constexpr int kBlendAlpha = 1;
-constexpr int kBlendBrighten = 2;
 constexpr int kCurve = 5;
-constexpr uint16_t kDisplayWindowBits = 0xE000;
 constexpr uint32_t kSubjectHidden = 0x1;
 
 // Per-effect record in the process's user area.
@@ -117,13 +114,13 @@ void LoadBgTiles(uint32_t address) {
 void LoadSpriteTiles(uint32_t address) { DecompressRom(address, ConsoleAddress<uint8_t>(kEffectSpriteVram)); }
 
 void LoadRomPalette(uint32_t address, int palette) {
-  if (RomHas(address, kBankBytes))
-    LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kBankBytes, kBankBytes);
+  if (RomHas(address, kPaletteBytes))
+    LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kPaletteBytes, kPaletteBytes);
 }
 
 const uint16_t* RomColors(uint32_t address) {
   static const uint16_t kNoColors[kColorsPerPalette] = {};
-  return RomHas(address, kBankBytes) ? ConsoleAddress<const uint16_t>(address) : kNoColors;
+  return RomHas(address, kPaletteBytes) ? ConsoleAddress<const uint16_t>(address) : kNoColors;
 }
 
 uint16_t* EffectMap() { return BgMapBuffer(kEffectBg); }
@@ -135,10 +132,8 @@ void ClearEffectMap() {
   UploadEffectMap();
 }
 
-bool SoundEffectsAreOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }
-
 void PlayUnpannedSound(int song) {
-  if (!SoundEffectsAreOff()) StartSong(song);
+  if (!SoundEffectsOff()) StartSong(song);
 }
 
 // A compressed tile map (two size bytes, then entries) stamped at a cell.
@@ -197,7 +192,7 @@ MapUnit* StruckUnit() { return gMapAnimState.actors[gMapAnimState.struck].unit; 
 MoveUnit* StruckSprite() { return gMapAnimState.actors[gMapAnimState.struck].sprite; }
 
 Proc* StartEffectSprite(uint32_t tiles, uint32_t palette, uint32_t animation, int x, int y, int index) {
-  if (!RomHas(tiles, 4) || !RomHas(palette, kBankBytes) || !RomHas(animation, 4)) return nullptr;
+  if (!RomHas(tiles, 4) || !RomHas(palette, kPaletteBytes) || !RomHas(animation, 4)) return nullptr;
   return StartSpriteAnimWithGfx(ConsoleAddress<const void>(tiles), ConsoleAddress<const void>(palette),
                                 ConsoleAddress<const void>(animation), x, y, index, kEffectSpritePalette - 16,
                                 1, kEffectSpriteTile, kEffectSpriteLayer);
@@ -355,7 +350,7 @@ const ProcCommand kMapEfxWhiteFadeScript[] = {
 void TripleSquaresSetup(Proc* proc) {
   CommonSetup(proc);
   LoadBgTiles(0x08A55E44);
-  StartPaletteCycle(RomColors(SquaresColors()), kEffectPaletteBank * kBankBytes, kBankBytes, 2, proc);
+  StartPaletteCycle(RomColors(SquaresColors()), kEffectPaletteBank * kPaletteBytes, kPaletteBytes, 2, proc);
   StateOf(proc)->frame = 0;
 }
 
@@ -370,9 +365,10 @@ void TripleSquaresNext(Proc* proc) {
   if (state->frame == kTripleSquareCount) {
     ++state->frame;
     EndPaletteCycles();
-    StartPaletteRotation(RomColors(kMapEfxSquaresColors), kEffectPaletteBank * kBankBytes, kBankBytes, 4,
+    StartPaletteRotation(RomColors(kMapEfxSquaresColors), kEffectPaletteBank * kPaletteBytes, kPaletteBytes,
+                         4, proc);
+    StartPaletteRotation(RomColors(SquaresColors()), kEffectPaletteBank * kPaletteBytes, kPaletteBytes, 4,
                          proc);
-    StartPaletteRotation(RomColors(SquaresColors()), kEffectPaletteBank * kBankBytes, kBankBytes, 4, proc);
     LoadBgTiles(0x08A564EC);
     StartSquareChild(proc, state->x / 8 - 4, state->y / 8 - 4, 8, 60, 0, 140);
     return;
@@ -424,7 +420,7 @@ void PulseSetup(Proc* proc) {
   FillBgMap(EffectMap(), 0);
   PutTileIndexRectClipped(EffectMap(), state->x - 2, state->y - 2, kEffectEntryBase, 6, 6);
   UploadEffectMap();
-  StartPaletteRotation(RomColors(state->palette), kEffectPaletteBank * kBankBytes, kBankBytes, 4, proc);
+  StartPaletteRotation(RomColors(state->palette), kEffectPaletteBank * kPaletteBytes, kPaletteBytes, 4, proc);
   PlaySoundPanned(state->sound, state->x * 8);
   state->frame = 0;
 }
@@ -715,7 +711,7 @@ void CircleRevealSetup(Proc* proc) {
   UploadEffectMap();
   LoadSpriteTiles(0x08A56BA0);
   LoadRomPalette(0x08A56BF4, kEffectSpritePalette);
-  StartPaletteCycle(RomColors(0x08A56D14), kEffectPaletteBank * kBankBytes, kBankBytes, 4, proc);
+  StartPaletteCycle(RomColors(0x08A56D14), kEffectPaletteBank * kPaletteBytes, kPaletteBytes, 4, proc);
   ResetScanlineTables();
   EnableScanlineWindow();
   state->frame = 0;

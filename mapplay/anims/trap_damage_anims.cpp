@@ -98,7 +98,6 @@ constexpr int kEffectEntryBase = 0x4160;  // palette 4, tile 0x160
 constexpr int kReplaceSound = 970;
 constexpr int kReplaceFramePause = 4;
 constexpr int kReplaceUnitFrame = 1;
-constexpr int kBlendAlpha = 1;
 
 struct UnitReplaceState {
   MapUnit* unit;  // the record itself

@@ -28,7 +28,6 @@ namespace {
 constexpr int kTrapSpriteTile = 0x240;
 constexpr int kTrapSpritePalette = 2;
 constexpr int kTrapSpriteLayer = 0;
-constexpr int kBankBytes = 32;
 
 constexpr uint32_t kAtUnitPalette = 0x087B8260;
 constexpr int kAtUnitSound = 186;
@@ -68,7 +67,8 @@ void TakeStart(Proc* proc) { *StateOf(proc) = gTrapEffectStart; }
 
 void StartTrapSprite(uint32_t tiles, uint32_t palette, uint32_t animation, int x, int y, int index) {
   if (!RomHas(tiles, 4) || !RomHas(animation, 4)) return;
-  const void* colors = palette && RomHas(palette, kBankBytes) ? ConsoleAddress<const void>(palette) : nullptr;
+  const void* colors =
+      palette && RomHas(palette, kPaletteBytes) ? ConsoleAddress<const void>(palette) : nullptr;
   StartSpriteAnimWithGfx(ConsoleAddress<const void>(tiles), colors, ConsoleAddress<const void>(animation), x,
                          y, index, kTrapSpritePalette, 1, kTrapSpriteTile, kTrapSpriteLayer);
 }
@@ -133,9 +133,9 @@ void StartTrapEffect(const ProcCommand* script, Proc* parent, int column, int ro
 }
 
 void StartVariant(Proc* parent, int column, int row, uint32_t palette) {
-  if (RomHas(palette, kBankBytes))
-    LoadPaletteData(ConsoleAddress<const uint8_t>(palette), (16 + kTrapSpritePalette) * kBankBytes,
-                    kBankBytes);
+  if (RomHas(palette, kPaletteBytes))
+    LoadPaletteData(ConsoleAddress<const uint8_t>(palette), (16 + kTrapSpritePalette) * kPaletteBytes,
+                    kPaletteBytes);
   StartTrapEffect(kMapEffectVariantScript, parent, column, row);
 }
 

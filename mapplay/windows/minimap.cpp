@@ -15,6 +15,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
@@ -49,7 +50,6 @@ constexpr int kUnitPalette = 4;
 constexpr int kFrameSpritePaletteColor = 256 + 14;  // sprite palette 0, colour 14
 constexpr int kFrameSpriteTile = 40;
 constexpr int kFrameSpriteLayer = 4;
-constexpr int kTileBytes = 32;
 constexpr int kTileFieldLimit = 1024;  // 10-bit tile numbers
 constexpr int kCameraStep = 8;
 constexpr int kCameraGrid = 16;
@@ -152,8 +152,6 @@ void NoteBudgetOverflow() {
   gMinimapBudgetLogged = true;
   LogWarning("minimap: the map needs more tiles than its layers can hold; the rest share a blank tile");
 }
-
-bool SoundEffectsOn() { return (GameOptions() & kOptionSoundEffectsOff) == 0; }
 
 void ClearMinimapLayers(Proc*) {
   FillBgMap(BgMapBuffer(0), 0);
@@ -385,7 +383,7 @@ void RenderMinimap(uint32_t vramAddress, int palette) {
 }
 
 void OpenMinimap(Proc* proc) {
-  if (SoundEffectsOn()) StartSong(kOpenSound);
+  if (!SoundEffectsOff()) StartSong(kOpenSound);
   MinimapProc* map = ProcUserArea<MinimapProc>(proc);
   map->cameraMoved = 0;
   map->halfWidth = static_cast<int16_t>(2 * gBattleMapGrids.width);
@@ -504,7 +502,7 @@ void UpdateMinimap(Proc* proc) {
 }
 
 void BeginMinimapZoomOut(Proc* proc) {
-  if (SoundEffectsOn()) StartSong(kCloseSound);
+  if (!SoundEffectsOff()) StartSong(kCloseSound);
   SetMinimapDarken(4);
   ResetMinimapLines();
   ProcUserArea<MinimapProc>(proc)->animStep = 0;

@@ -53,10 +53,7 @@ constexpr int kDirectionX[4] = {-1, 1, 0, 0};
 constexpr int kDirectionY[4] = {0, 0, 1, -1};
 constexpr int kWalkSpeedTable[2] = {2, 1};
 
-constexpr uint32_t kOptionFastUnits = 1u << 7;
-constexpr uint32_t kOptionSoundOff = 1u << 9;
-
-constexpr int kFadeOutFrames = 32;
+constexpr int kMoveFadeOutFrames = 32;
 constexpr int kFlashFadeFrames = 20;
 constexpr int kFlashRestoreFrames = 17;
 constexpr int kFlashToFrames = 8;
@@ -68,13 +65,11 @@ constexpr uint32_t kMarkerGraphics = 0x08A54240;
 constexpr uint32_t kMarkerAnimation = 0x08A4D444;
 constexpr uint32_t kMarkerVram = 0x06013000;
 constexpr int kMarkerTileAttribute = 0x1180;
-constexpr int kMarkerLayer = 2;
+constexpr int kMoveMarkerLayer = 2;
 constexpr uint32_t kRomCosine = 0x080D815C;
 constexpr uint32_t kRomSine = 0x080D80DC;
 constexpr int kMarkerShrinkFrames = 8;
 constexpr int kMarkerLastFrame = 40;
-
-bool SoundOff() { return GameOptions() & kOptionSoundOff; }
 
 const MoveUnitSpriteRecord* SpriteRecordOf(int klass) {
   if (klass < 0 || klass >= kMoveUnitSpriteTableCount) return nullptr;
@@ -301,7 +296,7 @@ void MarkerStep(Proc* proc) {
 void MarkerEnd(Proc* proc) { SpriteAnimFree(ProcUserArea<MarkerState>(proc)->sprite); }
 
 void MarkerStart(Proc* proc) {
-  if (!SoundOff()) StartSong(kMarkerSound);
+  if (!SoundEffectsOff()) StartSong(kMarkerSound);
   (void)proc;
 }
 
@@ -310,7 +305,7 @@ void StartBlockedMarker(const MoveUnit* mu) {
   // The marker's pictures come from the user's ROM; without them it only counts.
   if (IsInstalledRomRange(kMarkerGraphics, 4) && IsInstalledRomRange(kMarkerAnimation, 4)) {
     Decompress(ConsoleAddress<const void>(kMarkerGraphics), ConsoleAddress<void>(kMarkerVram));
-    sprite = SpriteAnimCreate(ConsoleAddress<const void>(kMarkerAnimation), kMarkerLayer);
+    sprite = SpriteAnimCreate(ConsoleAddress<const void>(kMarkerAnimation), kMoveMarkerLayer);
     if (sprite) {
       SpriteAnimSetAnimation(sprite, 0);
       sprite->tileBase = kMarkerTileAttribute;
@@ -807,7 +802,7 @@ int MoveUnitGetSpeed(const MoveUnit* mu) {
   if (mu->hurry) return 256;
   const int v = mu->speed & 0x7F;
   const bool aHeld = gKeyState && (gKeyState->held & kKeyA);
-  const bool fast = GameOptions() & kOptionFastUnits;
+  const bool fast = GameOptions() & kOptionFastSpeed;
   if (v == 0) {
     if (!IsOptionBit12Set() && aHeld) return 128;
     if (fast) return 64;
@@ -947,7 +942,7 @@ void MoveUnitSortPriorities() {
 void MoveUnitStartDeathFade(MoveUnit* mu) {
   mu->state = kMoveUnitFading;
   Proc* fade = ProcSpawn(kMoveUnitFadeOutScript, mu->proc);
-  if (fade) *ProcUserArea<FadeOutState>(fade) = {mu, kFadeOutFrames};
+  if (fade) *ProcUserArea<FadeOutState>(fade) = {mu, kMoveFadeOutFrames};
   SetBlendEffect(0, 16, 16, 0);
   FreezeSprite(mu);
   LoadFlashPalette(0);
@@ -955,7 +950,7 @@ void MoveUnitStartDeathFade(MoveUnit* mu) {
   StartPaletteFade(OwnColours(mu), 16 + kMoveUnitFlashPalette, kFlashFadeFrames, mu->proc);
   StartPaletteRestore(mu, kPaletteRestoreScript);
   if (mu->sprite) mu->sprite->drawList = kFadeLayer;
-  if (!SoundOff()) StartSong(kDeathSound);
+  if (!SoundEffectsOff()) StartSong(kDeathSound);
   if (mu->unit && (mu->unit->state & kUnitOnBallista)) {
     UnmountBallista(mu->unit);
     HideUnitSprite(mu->unit);
