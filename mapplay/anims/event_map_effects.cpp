@@ -45,11 +45,6 @@ const int8_t kMapShakeOffsets[3][8][2] = {
 
 namespace {
 
-constexpr int kEffectBg = 2;
-constexpr int kEffectTileOffset = 0x160 * 32;  // tile 0x160 of background 2
-constexpr int kEffectPaletteBank = 4;
-constexpr int kEffectEntryBase = 0x4160;  // palette 4, tile 0x160
-
 bool RomHas(uint32_t address, size_t size) { return IsInstalledRomRange(address, size); }
 
 void DecompressRom(uint32_t address, void* destination) {

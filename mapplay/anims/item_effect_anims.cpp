@@ -64,11 +64,7 @@ namespace {
 constexpr int kTripleSquareCount = 3;
 const int8_t kMapEfxTripleSquaresOffsets[kTripleSquareCount][2] = {{1, -1}, {-2, 2}, {2, 1}};
 
-constexpr int kEffectBg = 2;
-constexpr int kEffectTileOffset = 0x160 * 32;  // tile 0x160 of background 2
-constexpr int kEffectPaletteBank = 4;
 constexpr int kEffectSpritePalette = 16 + 4;
-constexpr int kEffectEntryBase = 0x4160;   // palette 4, tile 0x160
 constexpr int kEffectSpriteBase = 0x41C0;  // sprite palette 4, sprite tile 0x1C0
 constexpr uint32_t kEffectSpriteVram = 0x06013800;
 constexpr int kEffectSpriteTile = 0x1C0;

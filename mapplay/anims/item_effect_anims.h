@@ -31,6 +31,12 @@ extern const ProcCommand kMapItemAnim111[];
 extern const ProcCommand kMapItemAnim166[];
 extern const ProcCommand kMapItemAnim181[];
 
+// Where the map effects draw: background 2, from tile 0x160, palette 4.
+constexpr int kEffectBg = 2;
+constexpr int kEffectTileOffset = 0x160 * 32;  // tile 0x160 of background 2
+constexpr int kEffectPaletteBank = 4;
+constexpr int kEffectEntryBase = 0x4160;  // palette 4, tile 0x160
+
 // Layers and blending of background 2's effects.
 void MapAnimEffectBlendSetup();
 // Ends an effect: palette cycles, background 2, blending and windows.

@@ -91,10 +91,6 @@ void BeginTrapDamageAnim(const ProcCommand* script) {
 
 constexpr uint32_t kReplaceGraphicsRom = 0x08A5DB04;
 constexpr uint32_t kReplacePaletteRom = 0x08A5E5B8;
-constexpr int kEffectBg = 2;
-constexpr int kEffectTileOffset = 0x160 * 32;  // tile 0x160 of background 2
-constexpr int kEffectPaletteBank = 4;
-constexpr int kEffectEntryBase = 0x4160;  // palette 4, tile 0x160
 constexpr int kReplaceSound = 970;
 constexpr int kReplaceFramePause = 4;
 constexpr int kReplaceUnitFrame = 1;
