@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr float kThumbnailWidth = 96.0f;
-constexpr float kThumbnailHeight = 64.0f;
+constexpr float kOverlayThumbnailWidth = 96.0f;
+constexpr float kOverlayThumbnailHeight = 64.0f;
 constexpr size_t kSlotTextSize = 64;
 
 void DrawSlot(OverlayState& state, int slot) {
@@ -18,7 +18,7 @@ void DrawSlot(OverlayState& state, int slot) {
   char date[kSlotTextSize] = "";
   SDL_Texture* thumbnail = nullptr;
   const bool exists = host.slotInfo && host.slotInfo(slot, date, sizeof date, &thumbnail);
-  const ImVec2 size(kThumbnailWidth * state.uiScale, kThumbnailHeight * state.uiScale);
+  const ImVec2 size(kOverlayThumbnailWidth * state.uiScale, kOverlayThumbnailHeight * state.uiScale);
   ImGui::PushID(slot);
   if (exists && thumbnail) {
     ImGui::Image(ImTextureRef(static_cast<ImTextureID>(reinterpret_cast<uintptr_t>(thumbnail))), size);

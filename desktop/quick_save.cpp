@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'V', 'D', 'S', 'T', 'A', 'T', 'E'};
+constexpr char kQuickSaveMagic[8] = {'K', 'V', 'D', 'S', 'T', 'A', 'T', 'E'};
 constexpr uint32_t kStateVersion = 2;
 
 // Little-endian like the console; the program only runs on little-endian hosts.
@@ -68,7 +68,7 @@ uint64_t Address(const void* pointer) { return reinterpret_cast<uintptr_t>(point
 // Everything that ties a state to this build and this region.
 StateHeader ThisBuildsHeader() {
   StateHeader header{};
-  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  std::memcpy(header.magic, kQuickSaveMagic, sizeof kQuickSaveMagic);
   header.version = kStateVersion;
   header.headerSize = kStateHeaderSize;
   // The region code padded with zero bytes.
@@ -116,7 +116,7 @@ int ReadSaveStateBlob(const uint8_t* data, size_t length) {
   if (length != SaveStateBlobSize()) return length < kStateHeaderSize ? kStateNotAState : kStateOtherVersion;
   StateHeader header;
   std::memcpy(&header, data, sizeof header);
-  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) return kStateNotAState;
+  if (std::memcmp(header.magic, kQuickSaveMagic, sizeof kQuickSaveMagic) != 0) return kStateNotAState;
   // The stored areas hold raw host addresses: only a state of this very
   // build, loaded at the same addresses, can be taken back.
   StateHeader expected = ThisBuildsHeader();

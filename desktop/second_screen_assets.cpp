@@ -39,7 +39,8 @@ UnitSpritePool gSprites;
 
 void LoadSpritePalette(int variant, uint16_t* colours) {
   constexpr int kRomPaletteOf[kSpriteVariants] = {0, 2, 1, 1, 0};
-  const uint32_t address = kMapSpritePalettesRom + 32u * static_cast<uint32_t>(kRomPaletteOf[variant]);
+  const uint32_t address =
+      SecondScreenMapSpritePalettes() + 32u * static_cast<uint32_t>(kRomPaletteOf[variant]);
   std::memset(colours, 0, 32);
   if (!IsRomRange(address, 32)) return;
   std::memcpy(colours, ConsoleAddress<const uint8_t>(address), 32);

@@ -6,13 +6,13 @@
 #include "desktop/second_screen.h"
 #include "desktop/second_screen_snapshot.h"
 #include "desktop/second_screen_views.h"
+#include "port/core/io_registers.h"
 
 namespace {
 
 enum PointerKind { kPress = 0, kMove = 1, kRelease = 2 };
 
 constexpr int kDragThreshold = 6;
-constexpr uint16_t kKeyA = 0x001;
 constexpr uint64_t kHeldFrames = 3;
 
 struct PointerState {

@@ -38,7 +38,7 @@ constexpr uint32_t kSideColours[5] = {0xFFFFAA6E, 0xFF78E66E, 0xFF646EFF, 0xFFFF
 constexpr int kUnlimited = 4096;
 constexpr int kTabBarHeight = 16;
 constexpr int kListTop = 35;
-constexpr int kRowHeight = 14;
+constexpr int kViewRowHeight = 14;
 
 uint64_t (*gClock)() = nullptr;
 
@@ -381,7 +381,7 @@ void DrawArmyView(const OverlaySnapshot& s, int width, int height) {
   if (counts[2] > 0) DrawFactionTab(tabX, "OTHERS", counts[2], 2);
 
   const int visible = height - 57;
-  const int content = kRowHeight * counts[v.faction];
+  const int content = kViewRowHeight * counts[v.faction];
   v.listScroll = std::clamp(v.listScroll, 0, std::max(0, content - visible));
   AddRegion(0, kListTop, width, visible, kRegionListScroll, 0);
 
@@ -390,12 +390,12 @@ void DrawArmyView(const OverlaySnapshot& s, int width, int height) {
   for (int i = 0; i < units; ++i) {
     const OverlayUnitRecord& u = s.units[i];
     if (FactionOf(u.side) != v.faction) continue;
-    const int y = kListTop + kRowHeight * k++ - v.listScroll;
+    const int y = kListTop + kViewRowHeight * k++ - v.listScroll;
     if (y < 22 || y >= listBottom) continue;
     const int top = std::max(y, kListTop);
-    const int bottom = std::min(y + kRowHeight, listBottom);
+    const int bottom = std::min(y + kViewRowHeight, listBottom);
     if (u.x == s.cursorX && u.y == s.cursorY) FillSecondScreenRect(0, top, width, bottom - top, kHighlight);
-    if (y >= kListTop && y + kRowHeight <= listBottom) DrawArmyRow(u, y, width);
+    if (y >= kListTop && y + kViewRowHeight <= listBottom) DrawArmyRow(u, y, width);
     AddRegion(0, top, width, bottom - top, kRegionArmyRow, u.x, u.y);
   }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char kTitle[] = "Kestrune: Harrowdeep - second screen";
+constexpr char kSecondWindowTitle[] = "Kestrune: Harrowdeep - second screen";
 constexpr int kInitialWidth = 512;
 constexpr int kInitialHeight = 448;
 constexpr int kGapBesideMainWindow = 16;
@@ -56,7 +56,7 @@ void PlaceBesideMainWindow() {
 }
 
 void OpenSecondWindow() {
-  gWindow = SDL_CreateWindow(kTitle, kInitialWidth, kInitialHeight,
+  gWindow = SDL_CreateWindow(kSecondWindowTitle, kInitialWidth, kInitialHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
   if (gWindow) gRenderer = SDL_CreateRenderer(gWindow, nullptr);
   if (!gRenderer) {

@@ -38,18 +38,16 @@ constexpr uint32_t kCrestTiles = 0x08B91BD8;
 constexpr uint32_t kCrestTilesVram = kVramBase + 0x8000;
 constexpr uint32_t kCrestPalettes = 0x08B92F48;  // BG palettes 0-2
 constexpr uint32_t kCrestByteMap = 0x08B92DDC;
-constexpr uint32_t kSpriteTiles = 0x08B938E8;
 constexpr uint32_t kSpriteTilesVram = ObjTileAddress(0x200);
 constexpr uint32_t kSpritePalette = 0x08B93E60;  // sprite palette 2
 constexpr uint32_t kPictureTilesVram = kVramBase;
+constexpr uint32_t kIntroSpriteTiles = 0x08B938E8;
 constexpr uint32_t kSecondPictureTiles = 0x08B92FA8;
 constexpr uint32_t kSecondPicturePalette = 0x08B938C8;  // BG palette 4
 constexpr uint32_t kSecondPictureBlock = 0x08B9374C;
-constexpr int kPaletteBytes = 32;
 
 constexpr int kFlightSound = 790;
 constexpr int kNoSong = 0xFFFF;
-constexpr int kSkirmishNode = 2;
 constexpr int kGlowWeather = 5;
 constexpr int kIntroCameraY = 640;
 constexpr uint16_t kWatchKeys = kKeyA | kKeyB | kKeyStart;
@@ -58,11 +56,9 @@ constexpr uint16_t kWatchKeys = kKeyA | kKeyB | kKeyStart;
 constexpr uint16_t kDisplayModeMask = 0x0007;
 constexpr uint16_t kDisplayBg0 = 0x0100;
 constexpr uint16_t kDisplayBg1 = 0x0200;
-constexpr uint16_t kDisplayBg2 = 0x0400;
 constexpr uint16_t kDisplaySprites = 0x1000;
 constexpr uint16_t kDisplayLayers = 0x1F00;
 constexpr uint16_t kDisplayWindow0 = 0x2000;
-constexpr uint16_t kBgSizeMask = 0xC000;
 constexpr uint16_t kBgSizeOne = 0x4000;
 constexpr uint16_t kBgWrap = 0x2000;
 constexpr uint16_t kWindowAll = 0x3F;
@@ -350,7 +346,7 @@ void ChapterIntroSetup(Proc* proc) {
   }
   SetBgTileBase(2, 0x8000);
   uint16_t* bg2 = BgControlShadow(2);
-  *bg2 = static_cast<uint16_t>((*bg2 & ~kBgSizeMask) | kBgSizeOne | kBgWrap);
+  *bg2 = static_cast<uint16_t>((*bg2 & ~kBgScreenSizeMask) | kBgSizeOne | kBgWrap);
   DisplayRegisterShadow& s = gDisplayRegisterShadow;
   s.windowH[0] = 0;
   s.windowV[0] = 0;
@@ -376,7 +372,7 @@ void ChapterIntroSetup(Proc* proc) {
       LogWarning("chapter intro: the crest map does not fit its layer");
     }
   }
-  DecompressToVram(kSpriteTiles, kSpriteTilesVram, "the sprites");
+  DecompressToVram(kIntroSpriteTiles, kSpriteTilesVram, "the sprites");
   LoadRomPalettes(kSpritePalette, 16 + 2, 1);
   LoadRomPalettes(kBackdropPalettesRom, 14, 2);
   DecompressToVram(kBackdropTilesRom, kPictureTilesVram, "the picture");
@@ -467,7 +463,7 @@ void IntroBannerBegin(Proc* proc) {
   SetBgPriority(2, 1);
   SetBgPriority(3, 3);
   uint16_t* bg2 = BgControlShadow(2);
-  *bg2 = static_cast<uint16_t>(*bg2 & ~kBgSizeMask);
+  *bg2 = static_cast<uint16_t>(*bg2 & ~kBgScreenSizeMask);
   ProcSpawn(kIntroBg2DriftScript, proc);
   ProcSpawn(kIntroBannerScript, proc);
 }

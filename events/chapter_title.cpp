@@ -27,7 +27,6 @@ constexpr uint32_t kPaletteAltSource = 0x08A99B20;
 constexpr uint32_t kPaletteSetStride = 64;
 constexpr uint32_t kPaletteEarlierBytes = 384;
 constexpr uint32_t kPaletteNextBytes = 32;
-constexpr int kPaletteBytes = 32;
 constexpr int kPaletteBanks = 32;
 
 constexpr int kBaseTileMask = 0x3FF;

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr uint8_t kHardMode = 0x40;
 constexpr int kSecondRoute = 3;
 constexpr int kSecondLordChapter = 5;
 constexpr int kFirstLord = 1;
@@ -39,7 +38,7 @@ constexpr int kSecondLord = 15;
 
 }  // namespace
 
-int PromotedAutoLevelCount() { return gPlayState.flags & kHardMode ? 19 : 9; }
+int PromotedAutoLevelCount() { return gPlayState.flags & kPlayStateHard ? 19 : 9; }
 
 bool IsRouteLord(const MapUnit* unit) {
   if (!unit || !unit->character) return false;
@@ -59,8 +58,8 @@ namespace {
 constexpr uint32_t kFlashTiles = 0x087BBC54;
 constexpr uint32_t kFlashPalette = 0x087BC39C;
 constexpr uint32_t kFlashFrameMap = 0x087BC3BC;
-constexpr uint32_t kFlashTilesVram = kVramBase + 0x2000;
-constexpr size_t kFlashTilesRoom = kObjVramBase - kFlashTilesVram;  // to the end of background video RAM
+constexpr uint32_t kEventFlashTilesVram = kVramBase + 0x2000;
+constexpr size_t kFlashTilesRoom = kObjVramBase - kEventFlashTilesVram;  // to the end of background video RAM
 constexpr int kFlashPaletteBank = 5;
 constexpr int kFlashMapRows = 27;
 constexpr int kFlashMapEntries = 32 * kFlashMapRows;
@@ -71,7 +70,6 @@ constexpr int kFlashBlockRows = 7;
 constexpr int kFlashRefreshStep = 8;
 constexpr int kFlashStartSound = 180;
 constexpr int kFlashEndSound = 181;
-constexpr uint16_t kDisplayWindowBits = 0xE000;
 
 struct FlashFrame {
   uint8_t column;
@@ -129,9 +127,8 @@ struct TileFlash {
 // The frame map with its entries moved to the flash's tiles and palette.
 uint16_t gFlashFrameMap[32 * 32];
 
-bool SoundEffectsOn() { return !(GameOptions() & kOptionSoundEffectsOff); }
 void PlaySound(int sound) {
-  if (SoundEffectsOn()) StartSong(sound);
+  if (!SoundEffectsOff()) StartSong(sound);
 }
 
 // ROM graphics are followed only when they lie in the installed ROM.
@@ -155,7 +152,8 @@ bool DecompressFromRom(uint32_t address, void* destination, size_t room, const c
 }
 
 void BeginTileFlash(Proc* proc) {
-  DecompressFromRom(kFlashTiles, ConsoleAddress<uint8_t>(kFlashTilesVram), kFlashTilesRoom, "flash tiles");
+  DecompressFromRom(kFlashTiles, ConsoleAddress<uint8_t>(kEventFlashTilesVram), kFlashTilesRoom,
+                    "flash tiles");
   if (RomDataPresent(kFlashPalette, 32, "flash colours")) {
     LoadPaletteData(ConsoleAddress<const uint8_t>(kFlashPalette), kFlashPaletteBank * 32, 32);
   }
@@ -285,7 +283,7 @@ namespace {
 constexpr uint32_t kMarkerColours = 0x087BE0DC;
 constexpr int kMarkerPaletteBank = 16 + 2;  // sprite palette 2
 constexpr int kMarkerTileBase = 0x2822;
-constexpr int kMarkerLayer = 4;
+constexpr int kEventMarkerLayer = 4;
 constexpr int kMarkerCycle = 32;
 
 }  // namespace
@@ -297,7 +295,7 @@ int PulsingMarkerLevel(int counter) {
 }
 
 int DrawPulsingMarker(int tileX, int tileY, int counter) {
-  QueueSprite(kMarkerLayer, 16 * tileX - gMapScreenState.cameraX, 16 * tileY - gMapScreenState.cameraY,
+  QueueSprite(kEventMarkerLayer, 16 * tileX - gMapScreenState.cameraX, 16 * tileY - gMapScreenState.cameraY,
               PulsingMarkerShape(), kMarkerTileBase);
   if (RomDataPresent(kMarkerColours, 32, "marker colours")) {
     std::memcpy(&gPaletteBuffer[16 * kMarkerPaletteBank], ConsoleAddress<const uint8_t>(kMarkerColours), 32);

@@ -59,8 +59,7 @@ void SetPermanentFlag130() { RaiseEventFlag(kFlagBattleSound); }
 bool IsPermanentFlag130Set() { return EventFlagIsSet(kFlagBattleSound); }
 
 bool IsPermanentFlag135SetInNormalMode() {
-  constexpr uint32_t kOptionBit21 = 1u << 21;
-  if (IsHardMode() || (GameOptions() & kOptionBit21)) return false;
+  if (IsHardMode() || (GameOptions() & kOptionDifficulty)) return false;
   return EventFlagIsSet(kFlagNormalModeOnly);
 }
 

@@ -39,7 +39,6 @@ namespace {
 // The dialogue-box engine's processes carry this tag; a skip holds them.
 constexpr uint8_t kDialogueProcTag = 5;
 constexpr uint8_t kEventProcTag = 6;
-constexpr uint16_t kDisplayAllLayers = 0x1F00;  // BG0-BG3 and sprites
 constexpr int kSkipFadeSpeed = 64;
 constexpr int kFullBrightnessLevel = 16;
 

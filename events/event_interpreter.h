@@ -41,6 +41,8 @@ constexpr uint16_t kEventFlagScreenFaded = 0x0100;
 constexpr uint16_t kEventFlagCameraFollows = 0x0200;
 constexpr uint16_t kEventFlagGameControlPending = 0x0800;
 constexpr uint16_t kEventFlagMapHidden = 0x1000;
+// An event skipped or behind a faded screen does at once what it would show.
+constexpr uint16_t kAtOnceFlags = kEventFlagSkipping | kEventFlagScreenFaded;
 
 // Event kinds.
 constexpr int kEventKindWorldMap = 0;

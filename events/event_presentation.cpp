@@ -18,7 +18,6 @@ constexpr uint32_t kSideColouring[] = {
 };
 constexpr int kFirstRecolouredPalette = 12;
 constexpr int kRecolouredPalettes = 3;
-constexpr int kPaletteBytes = 32;
 
 }  // namespace
 

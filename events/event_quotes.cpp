@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kSupportEntryBytes = 16;
 constexpr int kSupportLevels = 3;
 constexpr int kSongCodeBits = 5;
 // Songs of the song codes 1..4.
@@ -30,10 +29,7 @@ constexpr int kAnyChapter = 255;
 constexpr int kAnyRoute = 255;
 constexpr int kChapterAfterFirstStrikeSkill = 254;
 constexpr int kActionAttack = 2;
-constexpr int kSkirmishNode = 2;
-constexpr int kStoryNode = 0;
 constexpr int kDefeatQuoteRoute = 1;
-constexpr int kLastPlayerUnit = 0x3F;
 
 uint16_t RomHalf(uint32_t address) {
   uint16_t value;
@@ -175,7 +171,7 @@ void RunCharacterTableEvent(int character) {
   if (RomByte(entry + 2) == kDefeatQuoteRoute && flag == kFlagGameLost) {
     ChangeMusic(kDefeatSong, nullptr);
     GameOptions() |= kOptionGameLost;
-  } else if (const MapUnit* unit = FindUnitByCharacter(character); unit && unit->id <= kLastPlayerUnit) {
+  } else if (const MapUnit* unit = FindUnitByCharacter(character); unit && unit->id <= kLastPlayerId) {
     ChangeMusic(kPlayerQuoteSong, nullptr);
   }
   StartQuote(RomHalf(entry + 6), RomWord(entry + 8));

@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr int kSkirmishNode = 2;
-constexpr int kStoryNode = 0;
-constexpr int kGoalDefeatAll = 1;
-constexpr int kGoalDefeatAllAlt = 3;
 constexpr uint32_t kExtraApplyMapChange = 3;
 constexpr int kTurnOnlyFirst = 0;
 constexpr int kTurnNoEnd = 255;
@@ -36,7 +32,6 @@ constexpr int kConditionNever1 = 1;
 constexpr int kConditionNever2 = 2;
 constexpr int kConditionFlag = 3;
 constexpr uint16_t kKeyItemValue = kUniqueChestItem;
-constexpr int kLastPlayerUnit = 0x3F;
 
 // Entry sizes in words, kinds 0..16.
 constexpr uint8_t kEntryWords[kEventCheckKindCount] = {1, 3, 3, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4};
@@ -338,7 +333,7 @@ bool PartyHoldsItemKind(int kind) {
   for (uint16_t item : gConvoy) {
     if ((item & 0xFF) == kind) return true;
   }
-  for (int id = 1; id <= kLastPlayerUnit; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (!unit || !unit->character) continue;
     for (uint16_t item : unit->items) {

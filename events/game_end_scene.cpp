@@ -28,11 +28,10 @@ constexpr uint32_t kPatternPalette = 0x08A9D910;
 constexpr int kPatternBgPalette = 0;
 constexpr uint32_t kTextBlockTable = 0x080D8708;  // x, y, tile block per language
 constexpr int kTextBlockBase = 0x80;
-constexpr int kPaletteBytes = 32;
 
 constexpr int kPatternFirstTile = 0x100;
 constexpr int kPatternAltTile = 0x110;
-constexpr uint16_t kHFlip = 0x400;
+constexpr uint16_t kMapEntryHFlip = 0x400;
 
 constexpr int kMusicFadeSpeed = 4;
 constexpr int kFadeInSteps = 32;
@@ -91,7 +90,7 @@ void FillPatternMaps() {
       const uint16_t entry =
           static_cast<uint16_t>(kPictureBgPalette << 12 | (first + 32 * (row % 8) + column % 16));
       bg3[32 * row + column] = entry;
-      bg2[32 * row + 31 - column] = static_cast<uint16_t>(entry | kHFlip);
+      bg2[32 * row + 31 - column] = static_cast<uint16_t>(entry | kMapEntryHFlip);
     }
   }
 }

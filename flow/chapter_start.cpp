@@ -35,10 +35,8 @@
 
 namespace {
 
-constexpr int kLastPlayerSlot = 63;
 constexpr int kFirstArmySlot = 65;
 constexpr int kLastArmySlot = 191;
-constexpr int kSkirmishNode = 2;
 constexpr uint8_t kSkirmishFog = 3;
 constexpr uint8_t kChapterEndKindBits = 0x0E;
 constexpr uint32_t kLayersEnabled = 0x1F00;
@@ -46,7 +44,6 @@ constexpr uint32_t kLayersEnabled = 0x1F00;
 constexpr uint32_t kNextChapterKeptState = 0x0631E004;
 // Status kind and turns; the torch and barrier nibbles end with the chapter.
 constexpr uint16_t kStatusKeptBits = 0x00FF;
-constexpr int kBlendDarken = 3;
 
 // The map screen's state starts empty; the logic-lock byte belongs to the
 // engine and survives.
@@ -149,7 +146,7 @@ void StartChapter(Proc* controller) {
   gPlayState.eventPending[0] &= kChapterEndKindBits;
 
   // A unit that sat the last chapter out sits out again until deployed.
-  for (int id = 1; id <= kLastPlayerSlot; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     unit->state &= ~kUnitUndeployed;
@@ -202,7 +199,7 @@ void ResumeChapterFromSuspend(Proc* controller) {
 // NOT BUILT YET: the chapter flow between chapters calls this; the reset
 // itself is complete.
 void ResetUnitsForNextChapter() {
-  for (int id = 1; id <= kLastPlayerSlot; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (unit && UnitClassNumber(unit) == kTemporaryUnitClass) WipeUnitRecord(unit);
   }
@@ -210,7 +207,7 @@ void ResetUnitsForNextChapter() {
     MapUnit* unit = UnitBySlot(id);
     if (unit && unit->character) WipeUnitRecord(unit);
   }
-  for (int id = 1; id <= kLastPlayerSlot; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     AssignUnitHp(unit, UnitMaxHp(unit));

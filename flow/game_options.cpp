@@ -5,14 +5,13 @@
 
 namespace {
 
-constexpr uint8_t kPlayFlagExtraMap = 0x80;
 constexpr uint32_t kOptionBit12 = 1u << 12;
 
 }  // namespace
 
 int IsOptionBit12Set() {
   if (!IsHeaderCompletionBitSet()) return 1;
-  if (gPlayState.flags & kPlayFlagExtraMap) return 0;
+  if (gPlayState.flags & kPlayStateOnExtraMap) return 0;
   return (GameOptions() & kOptionBit12) ? 1 : 0;
 }
 

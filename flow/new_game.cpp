@@ -6,9 +6,7 @@
 
 namespace {
 
-constexpr uint8_t kPlayStateHardMode = 0x40;
 constexpr uint32_t kStartingOptions = 0x20;
-constexpr int kOptionDifficultyBit = 21;
 
 }  // namespace
 
@@ -17,7 +15,7 @@ constexpr int kOptionDifficultyBit = 21;
 void ResetPlayStateForNewGame(bool hardMode, int difficultyBit) {
   std::memset(&gPlayState, 0, sizeof gPlayState);
   gPlayState.chapter = 0;
-  if (hardMode) gPlayState.flags |= kPlayStateHardMode;
+  if (hardMode) gPlayState.flags |= kPlayStateHard;
   gPlayState.gameOptions = kStartingOptions | static_cast<uint32_t>(difficultyBit & 1)
                                                   << kOptionDifficultyBit;
 }

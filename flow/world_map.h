@@ -81,7 +81,11 @@ constexpr int kPackedWorldMapBytes = 34;
 // and no chapter.
 void ResetWorldMapState();      // the starting world map
 int GetChapterOfCurrentNode();  // for the current route; -1 without one
-int GetChapterNodeKind();       // 0 story, 1 special, 2 skirmish
+// The kinds of chapter node, as GetChapterNodeKind answers.
+constexpr int kStoryNode = 0;
+constexpr int kSpecialNode = 1;
+constexpr int kSkirmishNode = 2;
+int GetChapterNodeKind();  // one of the node kinds above
 bool IsWorldMapMainActive();
 void RedrawWorldMapRoutes();
 

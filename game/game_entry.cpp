@@ -49,7 +49,6 @@ constexpr uint16_t kWaitControlValue = 0x45B4;
 // Every region but internal work RAM.
 constexpr uint32_t kResetAllButIwram = 0xFD;
 constexpr uint32_t kSecondaryRandomSeed = 0x42D690E9;
-constexpr int kLanguageCount = 5;
 
 }  // namespace
 

@@ -241,3 +241,5 @@ void JumpSecondScreenCursor(int x, int y) {
   StartCameraScrollTo(phase, x, y);
   SetCursorTile(x, y);
 }
+
+uint32_t SecondScreenMapSpritePalettes() { return kMapSpritePalettesRom; }

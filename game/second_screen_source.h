@@ -110,6 +110,8 @@ void ReadBattleSideFacts(SecondScreenBattleFacts* side, const BattleUnit* self, 
 int SecondScreenMapWidth();
 uint32_t SecondScreenMapLookHash(int width, int height);
 uint16_t SecondScreenMapEntry(int x, int y, int corner);
+// ROM address of the map sprites' palettes (player, enemy, other army, ...).
+uint32_t SecondScreenMapSpritePalettes();
 
 // A unit map sprite's size kind and compressed frames; false past the table
 // or before it is found.

@@ -22,6 +22,7 @@
 #include "rules/phase_start_effects.h"
 #include "rules/save/play_rank.h"
 #include "rules/save/play_records.h"
+#include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "rules/supports.h"
 #include "rules/traps.h"
@@ -30,13 +31,10 @@
 
 namespace {
 
-constexpr int kLastPlayerSlot = 63;
 constexpr uint16_t kLastTurn = 999;
-constexpr int kSuspendEntry = 3;
 constexpr int kNoIntroChapter = 56;
 constexpr int kIntroOnceChapter = 6;
 constexpr int kIntroSeenFlag = 136;
-constexpr int kSkirmishNode = 2;
 constexpr uint8_t kLoopTag = 2;
 
 // Label 0: the title card, except where the chapter has none.
@@ -64,7 +62,7 @@ int StartOpeningEvent(Proc*) {
 void FinishOpeningEvent(Proc*) {
   LowerEventFlag(kFlagHideUnitSprites);
   if (gPlayState.eventPending[0] & kPlayPreparationsFinished) return;
-  for (int id = 1; id <= kLastPlayerSlot; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitBySlot(id);
     if (unit && unit->character) unit->state &= ~kUnitUndeployed;
   }
@@ -90,7 +88,7 @@ int AdvancePhase(Proc*) {
 
 void SavePhaseStartSuspend(Proc*) {
   gActionData.suspendPoint = kSuspendPointPhaseChange;
-  SaveSuspendedGame(kSuspendEntry);
+  SaveSuspendedGame(kSuspendBlockA);
 }
 
 void TickPhaseUnitStatuses(Proc*) { TickUnitStatuses(); }

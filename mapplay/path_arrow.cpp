@@ -134,7 +134,6 @@ void LoadArrowGraphics() {
       LogWarning("path arrow: graphics larger than their video memory; not loaded");
     }
   }
-  constexpr int kPaletteBytes = 16 * 2;
   if (const void* palette = RomData(kArrowPaletteRom, kPaletteBytes)) {
     LoadPaletteData(palette, (16 + kArrowPaletteBank) * kPaletteBytes, kPaletteBytes);
   }

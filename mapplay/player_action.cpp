@@ -20,6 +20,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
+#include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "rules/unit_actions.h"
 #include "rules/unit_states.h"
@@ -27,11 +28,6 @@
 
 namespace {
 
-constexpr int kSuspendEntry = 3;
-
-// State bit 0x40 here means the unit moves again after its action: the
-// same bit that keeps a unit done for the turn elsewhere.
-constexpr uint32_t kUnitMovingAgain = kUnitDoneForTurn;
 // Ability bit 0x2: the class may move on with what is left of its movement
 // after acting.
 constexpr uint32_t kAbilityMovesAfterAction = 0x2;
@@ -39,10 +35,7 @@ constexpr uint32_t kAbilityMovesAfterAction = 0x2;
 constexpr uint32_t kNoMoveAgainStates = 0x10044;
 
 // Done-this-turn bits: actions taken before the unit's final one.
-constexpr uint8_t kDoneTakeOrGive = 0x1;
-constexpr uint8_t kDoneTrade = 0x2;
 constexpr uint8_t kDoneSupply = 0x4;
-constexpr uint8_t kDoneBallista = 0x8;
 
 // The done-this-turn bit of an action after which the menu opens again, or
 // -1 for an action that ends the unit's turn.
@@ -79,7 +72,7 @@ void CancelMoveToOrigin(Proc* proc) {
   unit->state &= ~kUnitHidden;
   RefreshMapsAndSprites();
   // A unit moving again keeps what it spent on its first move.
-  if (unit->state & kUnitMovingAgain) {
+  if (unit->state & kUnitDoneForTurn) {
     LiftUnitForMove(unit);
   } else {
     SetActiveUnit(unit);
@@ -108,7 +101,7 @@ void PlayerPhaseOpenActionMenu(Proc* proc) {
   PlaceUnitAt(unit, x, y);
   // Only the unit's first move of the turn counts: a move again, a cut move
   // and a menu reopened after a take keep what was stored.
-  if (!(unit->state & kUnitMovingAgain) && gActionData.actionId == kUnitActionNone &&
+  if (!(unit->state & kUnitDoneForTurn) && gActionData.actionId == kUnitActionNone &&
       gMapScreenState.doneThisTurn == 0)
     gActionData.movementSpent = gBattleMapGrids.MovementMap[y][x];
   ResetFontTiles();
@@ -144,7 +137,7 @@ int PlayerPhaseHandleAction(Proc* proc) {
   // Choosing a promotion item writes no save: its screens follow at once.
   if (!IsPromotionItem(kind) && gActionData.actionId != kUnitActionWait && gMapScreenState.resumed == 0) {
     gActionData.suspendPoint = kSuspendPointAfterAction;
-    SaveSuspendedGame(kSuspendEntry);
+    SaveSuspendedGame(kSuspendBlockA);
   }
   return scrolled ? 0 : 1;
 }
@@ -185,7 +178,7 @@ void PlayerPhaseFinishAction(Proc* proc) {
   if (MayMoveAgain(unit)) {
     FillMapGrid(gBattleMapGrids.RangeMap, 0);
     LiftUnitForMove(unit);
-    unit->state = (unit->state & ~kUnitActed) | kUnitMovingAgain;
+    unit->state = (unit->state & ~kUnitActed) | kUnitDoneForTurn;
     MoveUnitEndAll();
     MoveUnitSpawnForUnit(unit);
     MoveUnitFaceDefault();

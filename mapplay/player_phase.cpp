@@ -31,6 +31,7 @@
 #include "rules/mapview/move_unit.h"
 #include "rules/movement_ranges.h"
 #include "rules/save/play_records.h"
+#include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_actions.h"
@@ -39,9 +40,6 @@
 #include "screens/status_screen.h"
 
 namespace {
-
-// The pair of suspend blocks, the only entry the suspend save takes.
-constexpr int kSuspendEntry = 3;
 
 // Option word bit 14: the phase goes on until the player ends it, even when
 // nobody can act any more.
@@ -52,25 +50,17 @@ constexpr uint32_t kOptionNoAutoEndPhase = 1u << 14;
 constexpr uint8_t kMapFlagAllEnemyView = 0x08;
 
 constexpr int kSoundArrowStart = 105;
-constexpr int kSoundRefused = 108;
 
 // The status screen pages through every unit of the map.
 constexpr int kStatusFilterAllUnits = 31;
 
 // The map menu opens on the side away from the cursor.
-constexpr int kScreenMiddleX = 120;
 constexpr int kIdleMenuLeftColumn = 1;
 constexpr int kIdleMenuRightColumn = 23;
 
 constexpr int kCursorStyleFree = 0;
 constexpr int kCursorStyleDestination = 1;
 constexpr int kCursorStyleOnSelectable = 3;
-
-constexpr int kLastPlayerId = 63;
-
-// State bit 6: here, a unit moving again after its action (its class may),
-// which can no longer cancel that move.
-constexpr uint32_t kUnitMovingAgain = kUnitDoneForTurn;
 
 // What one frame of the destination choice did: whether it went on waiting,
 // refused the tile under the cursor, or left the routine.
@@ -92,7 +82,7 @@ int PhaseFaction() { return gPlayState.phase; }
 // not hold it.
 bool IsControllable(const MapUnit* unit) { return UnitSelectKind(unit) == kSelectable; }
 
-bool IsMovingAgain(const MapUnit* unit) { return unit && (unit->state & kUnitMovingAgain); }
+bool IsMovingAgain(const MapUnit* unit) { return unit && (unit->state & kUnitDoneForTurn); }
 
 MapUnit* UnitUnderCursor() {
   const int id = gBattleMapGrids.UnitMap[gMapScreenState.cursorY][gMapScreenState.cursorX];
@@ -261,7 +251,7 @@ void ForcedConfirmRoutine(Proc* proc) {
 
 void SavePlayerIdleSuspend(Proc*) {
   gActionData.suspendPoint = kSuspendPointPlayerIdle;
-  SaveSuspendedGame(kSuspendEntry);
+  SaveSuspendedGame(kSuspendBlockA);
 }
 
 void RefreshMapAndSprites(Proc*) {

@@ -14,6 +14,7 @@
 #include "rules/mapview/map_layers.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/movement_ranges.h"
+#include "rules/unit_actions.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
 
@@ -21,18 +22,12 @@ uint32_t gRangeSquareFrames[kRangeSquareFrameCount];
 
 namespace {
 
-constexpr int kBg2 = 2;
+constexpr int kRangeBg = 2;
 constexpr int kRangeDisplayTree = 4;
 constexpr uint8_t kRangeProcTag = 1;
-constexpr int kViewColumns = 15;
-constexpr int kViewRows = 10;
 constexpr uint16_t kWindowEnableBits = 0xE000;
 constexpr int kFirstAnimatedFrame = 2;
 constexpr int kRampColors = 16;
-
-// State bit 6: the unit moves again after its action, with what is left of
-// its movement and no attack range.
-constexpr uint32_t kUnitMovingAgain = 0x40;
 
 // Palette entries the ramps go to.
 constexpr int kSlot8Entry = 0x82;
@@ -86,8 +81,8 @@ void RangePaletteCycle(Proc* proc) {
 
 void ClearRangeDisplay(Proc* proc) {
   if (DisplayOf(proc)->mask & (kRangeKindMove | kRangeKindBlueInSlot10)) {
-    FillBgMap(BgMapBuffer(kBg2), 0);
-    RequestOneBgMapUpload(kBg2);
+    FillBgMap(BgMapBuffer(kRangeBg), 0);
+    RequestOneBgMapUpload(kRangeBg);
   }
   gMapScreenState.flags &= static_cast<uint8_t>(~(kMapFlagRangeSquares | kMapFlagCursorInRange));
   SetMapBgPriorities();
@@ -134,7 +129,7 @@ void ShowUnitRanges(MapUnit* unit) {
   const int move = (unit->unitClass ? unit->unitClass->movement : 0) + unit->moveBonus;
   GenerateUnitMovementMapWithValue(unit, move - gActionData.movementSpent);
   uint16_t mask = kRangeKindMove;
-  if (!(unit->state & kUnitMovingAgain)) {
+  if (!(unit->state & kUnitDoneForTurn)) {
     FillMapGrid(gBattleMapGrids.AuxMap, 0);
     if (UnitUsesMagic(unit)) MarkRangeOfFlaggedEnemies(1);
     FillMapGrid(gBattleMapGrids.RangeMap, 0);
@@ -172,13 +167,13 @@ void DrawRangeDisplay() {
   gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kWindowEnableBits);
   s.flags |= kMapFlagRangeSquares;
   RenderMapBg3();
-  uint16_t* buffer = BgMapBuffer(kBg2);
+  uint16_t* buffer = BgMapBuffer(kRangeBg);
   for (int row = kViewRows - 1; row >= 0; --row) {
     for (int column = kViewColumns - 1; column >= 0; --column)
       DrawRangeSquareTiles(buffer, s.drawOriginX + column, s.drawOriginY + row, column, row);
   }
-  RequestOneBgMapUpload(kBg2);
-  SetBgScroll(kBg2, 0, 0);
+  RequestOneBgMapUpload(kRangeBg);
+  SetBgScroll(kRangeBg, 0, 0);
   SetBlendEffect(1, 10, 6, 0);
   SetBlendFirstTargets(0, 0, 1, 0, 0);
   SetBlendSecondTargets(0, 0, 0, 1, 1);

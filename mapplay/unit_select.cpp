@@ -21,7 +21,6 @@ constexpr uint16_t kKeysBetweenTiles = 0xFCF4;
 constexpr uint32_t kAbilityNeverActs = 0x100000;
 // Hidden, acted, dead or gone: nobody the L key stops at.
 constexpr uint32_t kNotCyclable = kUnitHidden | kUnitActed | kUnitDead | kUnitGone;
-constexpr int kLastPlayerId = 63;
 // Kept: the search stops at 62, the last player record, though ids go to 63.
 constexpr int kLastCycledId = 62;
 

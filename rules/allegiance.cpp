@@ -3,11 +3,7 @@
 #include "engine/core/play_state.h"
 #include "rules/unit_table.h"
 
-namespace {
-
-constexpr int kSideGroupSize = 64;  // ids base+1..base+63
-
-}  // namespace
+namespace {}  // namespace
 
 bool AreUnitsAllied(int a, int b) { return ((a ^ b) & kSideEnemy) == 0; }
 
@@ -19,7 +15,7 @@ int GetOpposingSideBase() { return ~gPlayState.phase & kSideEnemy; }
 
 int CountActiveUnitsInFaction(int base) {
   int count = 0;
-  for (int id = base + 1; id < base + kSideGroupSize; ++id) {
+  for (int id = base + 1; id < base + kSideSize; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (!unit || !unit->character) continue;
     if (unit->state & kUnitCannotAct) continue;
@@ -33,7 +29,7 @@ int CountActiveUnitsInFaction(int base) {
 
 int CountUnitsWithStateClear(int base, uint32_t mask) {
   int count = 0;
-  for (int id = base + 1; id < base + kSideGroupSize; ++id) {
+  for (int id = base + 1; id < base + kSideSize; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (unit && unit->character && !(unit->state & mask)) ++count;
   }

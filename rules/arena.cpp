@@ -36,7 +36,6 @@ constexpr int kStaffType = 4;
 constexpr int kBowType = 3;
 constexpr int kFirstMagicType = 5;
 constexpr int kArenaRank = 181;
-constexpr int kMaxLevel = 20;
 constexpr int kLevelSpread = 9;  // levels unit - 4 .. unit + 4
 constexpr int kVeteranMatches = 5;
 constexpr int kVeteranLevels = 7;

@@ -19,6 +19,7 @@
 #include "rules/supports.h"
 #include "rules/traps.h"
 #include "rules/unit_inventory.h"
+#include "rules/unit_table.h"
 
 EWRAM_DATA BattleUnit gBattleActor;
 EWRAM_DATA BattleUnit gBattleTarget;
@@ -34,13 +35,10 @@ constexpr int kSlotArenaOpponent = 7;
 constexpr int kSlotBallista = 8;
 constexpr uint8_t kNoSlot = 255;
 
-constexpr int kStatusBerserkKind = 4;
 constexpr int kStatusAttackUp = 5;
 constexpr int kStatusDefenseUp = 6;
 constexpr int kStatusCriticalUp = 7;
 constexpr int kStatusAvoidUp = 8;
-constexpr int kStatusStoneA = 11;
-constexpr int kStatusStoneB = 13;
 
 constexpr int kClassCannotCounterA = 52;
 constexpr int kClassCannotCounterB = 98;
@@ -51,14 +49,12 @@ constexpr int kCharacterStaffImmuneB = 108;
 constexpr int kMagicSwordRanged = 16;    // type 6 at distance 2
 constexpr int kMagicSwordAlways = 17;    // type 7 at any distance
 constexpr int kMagicSwordRanged5 = 161;  // type 5 at distance 2
-constexpr int kNoDamageItem = 181;
 
 constexpr int kRankSExp = 251;
 constexpr int kArenaTerrain = 8;
 constexpr int kWallCharacter = 254;
 constexpr int kSnagCharacter = 255;
 constexpr int kSnagMaxHp = 20;
-constexpr uint8_t kPlayStateExtraMap = 0x80;
 
 // Ballista entry bytes: data[0] is byte 3 of the record.
 constexpr int kBallistaItem = 0;
@@ -100,7 +96,7 @@ void ClearBattleCounters(BattleUnit* unit) {
   unit->expGained = 0;
 }
 
-bool IsExtraMapPlayed() { return gPlayState.flags & kPlayStateExtraMap; }
+bool IsExtraMapPlayed() { return gPlayState.flags & kPlayStateOnExtraMap; }
 
 // The kill and defeat records of a battle of the two records.
 void RecordBattleOutcome() {
@@ -254,7 +250,7 @@ void ApplyNoCounterRules() {
   const bool noCounter =
       targetClass == kClassCannotCounterA || targetClass == kClassCannotCounterB ||
       ((gBattleActor.weaponAttributes | gBattleTarget.weaponAttributes) & kItemNoCounter) ||
-      (UnitStatusKind(&gBattleActor.unit) == kStatusBerserkKind && IsPlayerId(gBattleActor.unit.id) &&
+      (UnitStatusKind(&gBattleActor.unit) == kStatusBerserk && IsPlayerId(gBattleActor.unit.id) &&
        IsPlayerId(gBattleTarget.unit.id));
   if (noCounter) {
     gBattleTarget.weapon = 0;

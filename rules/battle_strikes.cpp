@@ -23,6 +23,7 @@
 #include "rules/traps.h"
 #include "rules/unit_create.h"
 #include "rules/unit_inventory.h"
+#include "rules/unit_table.h"
 
 EWRAM_DATA StrikeList gStrikeList;
 EWRAM_DATA CurrentStrikeValues gCurrentStrike;
@@ -39,10 +40,6 @@ constexpr int kClassPierceB = 36;
 constexpr int kClassNoPincer = 36;
 constexpr int kClassImmune = 102;
 constexpr int kClassNoLethalInChapter = 79;
-constexpr int kNoDamageItem = 181;
-constexpr int kStatusStoneA = 11;
-constexpr int kStatusStoneB = 13;
-constexpr int kStatusBerserkKind = 4;
 constexpr int kMaxDamage = 127;
 constexpr int kLethalDamage = 127;
 constexpr int kFollowUpGap = 4;
@@ -213,7 +210,7 @@ bool Strike(BattleUnit* striker, BattleUnit* victim) {
   if (striker == &gBattleTarget) entry |= kStrikeByTarget;
   LoadCurrentValues(striker, victim);
   if ((BattleUnitAbilities(striker) & kAbilityPincer) && gBattleDistance == 1 && (entry & kStrikeOpening) &&
-      UnitStatusKind(&striker->unit) != kStatusBerserkKind && !(gBattleConfig & kBattleArena) &&
+      UnitStatusKind(&striker->unit) != kStatusBerserk && !(gBattleConfig & kBattleArena) &&
       PincerTest(striker, victim)) {
     entry |= kStrikePincer;
     gCurrentStrike.hit = 100;
@@ -462,12 +459,11 @@ const ProcCommand kItemBattleEndScript[] = {
     ProcCmdEnd(),
 };
 
-constexpr uint8_t kExtraMap = 0x80;
-
 }  // namespace
 
 void FinishItemEffectWithExp(Proc* proc) {
-  if (IsPlayerId(gBattleActor.unit.id) && gBattleActor.unit.exp != 255 && !(gPlayState.flags & kExtraMap)) {
+  if (IsPlayerId(gBattleActor.unit.id) && gBattleActor.unit.exp != 255 &&
+      !(gPlayState.flags & kPlayStateOnExtraMap)) {
     gBattleActor.expGained = 10;
     gBattleActor.unit.exp = static_cast<uint8_t>(gBattleActor.unit.exp + 10);
   }

@@ -25,6 +25,11 @@ constexpr uint32_t kChapterAssetTable = 0x08FAF8D8;
 constexpr int kChapterAssetCount = 256;
 
 // A chapter's record (152 bytes).
+// Chapter goal kinds.
+constexpr int kGoalDefeatAll = 1;
+constexpr int kGoalHoldOut = 2;
+constexpr int kGoalDefeatAllAlt = 3;
+
 struct ChapterInfo {
   const char* name;            // 0: internal chapter name, 2 to 7 printable characters
   uint8_t tilesetAsset;        // 8: first tile-graphics set
@@ -78,7 +83,7 @@ struct ChapterInfo {
   uint8_t skipIntroFade;       // 139
   uint16_t textField140;       // 140 (from the ROM)
   uint16_t textField142;       // 142 (from the ROM)
-  uint8_t goalKind;            // 144
+  uint8_t goalKind;            // 144: kGoal...
   uint8_t goalCount;           // 145
   uint8_t goalBytes[3];        // 146..148: a character, the goal message, the turn-limit byte
   uint8_t unknown149[3];       // 149..151

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int kSideSpan = 63;
-constexpr int kLastNonFourthId = 191;
-
 constexpr uint8_t kOffMap = 255;
 constexpr int kWarpBlocked = 255;
 constexpr uint8_t kDefinitionAutoLevelByte = 0x01;
@@ -40,7 +37,7 @@ void DefinitionDestination(const UnitDefinition* definition, int* x, int* y) {
 
 // Whether a counted player unit stands on the tile.
 bool IsStartTaken(int x, int y) {
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     const MapUnit* unit = UnitInUse(id);
     if (unit && !(unit->state & kUnitsAbsentMask) && unit->x == x && unit->y == y) return true;
   }
@@ -60,7 +57,7 @@ SavedUnitPosition* SavedUnitPositions() {
 }
 
 void SaveDeploymentFlags() {
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     uint32_t state = unit->state & ~(kUnitKeptUndeployed | kUnitKeptGone);
@@ -73,7 +70,7 @@ void SaveDeploymentFlags() {
 }
 
 void ResetFlaggedUnits() {
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit || !(unit->state & kUnitRemovedAfterDeployment)) continue;
     if (unit->state & kUnitDead) {
@@ -87,7 +84,7 @@ void ResetFlaggedUnits() {
 void RestorePlayerUnitsAfterDeployment() {
   ResetPlayerUnitsBetweenChapters();
   ResetFlaggedUnits();
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     uint32_t state = (unit->state & ~(kUnitGone | kUnitUndeployed | kUnitHidden)) | kUnitHidden;
@@ -99,7 +96,7 @@ void RestorePlayerUnitsAfterDeployment() {
 }
 
 void HideAllPlayerUnits() {
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     if (UnitClassNumber(unit) == kTemporaryUnitClass) {
@@ -108,7 +105,7 @@ void HideAllPlayerUnits() {
       unit->state = kUnitHidden;
     }
   }
-  for (int id = kSideOther + 1; id <= kLastNonFourthId; ++id) {
+  for (int id = kSideOther + 1; id <= kLastEnemyId; ++id) {
     if (MapUnit* unit = UnitBySlot(id)) WipeUnitRecord(unit);
   }
   RefreshUnitAndFogMaps();
@@ -116,7 +113,7 @@ void HideAllPlayerUnits() {
 }
 
 void ResetPlayerUnitsBetweenChapters() {
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     unit->hp = static_cast<int8_t>(UnitMaxHp(unit));
@@ -132,7 +129,7 @@ void ResetPlayerUnitsBetweenChapters() {
 
 void SaveUnitPositions() {
   SavedUnitPosition* entry = SavedUnitPositions();
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     const MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     entry->character = static_cast<uint8_t>(UnitCharacterNumber(unit));
@@ -147,7 +144,7 @@ void RestoreUnitPositions() {
   // The list holds at most one entry per player id; a list without its end
   // is read no further than that.
   const SavedUnitPosition* list = SavedUnitPositions();
-  for (int n = 0; n < kSideSpan && list[n].character != 0; ++n) {
+  for (int n = 0; n < kSideLastSlot && list[n].character != 0; ++n) {
     MapUnit* unit = FindUnitByCharacter(list[n].character);
     if (!unit) continue;
     unit->x = list[n].x;
@@ -176,7 +173,7 @@ void AssignStartingPositions() {
   const UnitDefinition* list = ChapterUnitGroup();
   const int count = CountChapterPlayerUnits();
   int next = 0;
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit) continue;
     if (next >= count) {
@@ -214,7 +211,7 @@ void GiveFreeStartingPosition(MapUnit* unit) {
 }
 
 void RefreshDeployedUnits() {
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit || (unit->state & kUnitDead)) continue;
     if (unit->state & (kUnitUndeployed | kUnitGone)) {
@@ -232,7 +229,7 @@ void ListDeployableUnitsLordFirst(UnitDefinition* list) {
   MapUnit* leader = FindUnitByCharacter(GetPartyLeaderCharacter());
   if (leader && !(leader->state & kUnitUndeployed) && list[0].character != 0)
     FillDefinition(&list[filled++], leader);
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     const MapUnit* unit = UnitInUse(id);
     if (!unit || unit == leader || (unit->state & kUnitsAbsentMask)) continue;
     if (list[filled].character == 0) break;

@@ -3,6 +3,7 @@
 #include "engine/core/random.h"
 #include "port/core/log.h"
 #include "rules/items.h"
+#include "rules/level_ups.h"
 #include "rules/unit_create.h"
 
 // clang-format off
@@ -195,7 +196,6 @@ const uint8_t kGeneratedPositionWeights[kGeneratedWeightRowCount + 1][kGenerated
 
 namespace {
 
-constexpr int kMaxLevel = 20;
 constexpr uint8_t kEndClass = 255;
 // Level offsets by percent roll: the roll stays in the first band whose
 // bound it does not pass (the first band includes its bound).

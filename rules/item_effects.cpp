@@ -51,7 +51,6 @@ constexpr int kTrapHidden = 11;
 
 constexpr int kSelfHealAmount = 10;
 constexpr int kLevelFloor = 1;
-constexpr int kNoDistance = 9999;
 constexpr uint8_t kUserTileMark = 255;
 constexpr uint32_t kUnitDoneForTurn = 0x40;  // also keeps the unit out of the display
 

@@ -42,7 +42,6 @@ constexpr int kFirstRankText = 1295;
 constexpr int kFirstWeaponTypeText = 1255;
 
 constexpr int kIconTileBase = 0x4000;
-constexpr int kSlashGlyph = 22;
 
 bool KindIn(const uint8_t* kinds, size_t count, int kind) {
   for (size_t i = 0; i < count; ++i) {

@@ -19,7 +19,6 @@ constexpr uint32_t kShieldedClasses = 0x08FAA1D5;
 
 constexpr int kWeaponTypeLockBase = 0x1C;  // PlayState byte of weapon type 0's lock
 constexpr int kReservedLockTypes = 4;      // types whose lock bytes are the reserved ones
-constexpr int kLongRangeStaff = 166;
 constexpr int kThiefItem = 107;
 constexpr int kRestrictedFirst = 124;
 constexpr int kRestrictedLast = 128;

@@ -24,6 +24,12 @@ constexpr uint32_t kItemLockBits = 0x3D3C00;
 
 constexpr int kWeaponRankMax = 6;
 
+// Item kinds the rules single out.
+constexpr int kDoorKey = 106;
+constexpr int kLockpick = 107;
+constexpr int kLongRangeStaff = 166;  // reaches any distance
+constexpr int kNoDamageItem = 181;
+
 // An item kind's record in the ROM (36 bytes), read in place.
 struct ItemSheet {
   uint16_t nameTextId;

@@ -5,17 +5,14 @@
 #include "port/core/firmware.h"
 #include "port/core/log.h"
 #include "rules/items.h"
+#include "rules/unit_table.h"
 
 namespace {
 
-constexpr uint8_t kNoExp = 255;
-constexpr uint8_t kExtraMap = 0x80;
 constexpr uint8_t kRouteOne = 1;
-constexpr uint32_t kStateGrowthBoost = 0x2000;
 constexpr int kPromotedLevelOffset = 20;
 constexpr int kLevelGap = 31;
 constexpr int kTraineeLevelCap = 10;
-constexpr int kLevelCap = 20;
 constexpr int kEnemyHpCap = 120;
 constexpr int kOtherHpCap = 60;
 constexpr int kLuckCap = 30;
@@ -32,7 +29,7 @@ constexpr int kClassBonusKill = 83;
 constexpr int kClassRetiredFrom = 62;
 constexpr int kClassRetiredTo = 45;
 
-bool IsExtraMapPlayed() { return gPlayState.flags & kExtraMap; }
+bool IsExtraMapPlayed() { return gPlayState.flags & kPlayStateOnExtraMap; }
 bool IsPromoted(const BattleUnit* unit) { return BattleUnitAbilities(unit) & kAbilityPromoted; }
 
 int EffectiveLevel(const BattleUnit* unit) {
@@ -130,12 +127,12 @@ void CheckBattleUnitLevelUp(BattleUnit* unit) {
   if (self.exp == kNoExp || !IsPlayerId(self.id) || self.exp < 100) return;
   self.exp = static_cast<uint8_t>(self.exp - 100);
   self.level = static_cast<int8_t>(self.level + 1);
-  const int cap = BattleUnitAbilities(unit) & kAbilityTrainee ? kTraineeLevelCap : kLevelCap;
+  const int cap = BattleUnitAbilities(unit) & kAbilityTrainee ? kTraineeLevelCap : kMaxLevel;
   if (self.level == cap) {
     unit->expGained = static_cast<int8_t>(unit->expGained - self.exp);
     self.exp = kNoExp;
   }
-  RollGains(unit, self.state & kStateGrowthBoost ? 5 : 0, false);
+  RollGains(unit, self.state & kUnitGrowthBoost ? 5 : 0, false);
   if (HasNoGains(unit)) {
     RollGains(unit, 0, true);
     if (HasNoGains(unit)) RollGains(unit, 0, true);

@@ -2,7 +2,13 @@
 // the battle records until the end-of-battle write-back.
 #pragma once
 
+#include <cstdint>
+
 #include "rules/battle_unit.h"
+
+// The level cap, and the experience byte of a unit that gains none.
+constexpr int kMaxLevel = 20;
+constexpr uint8_t kNoExp = 255;
 
 int GrowthRoll(int growth);  // growth / 100, plus one on a roll of growth mod 100
 int ComputeBattleExperience(const BattleUnit* unit, const BattleUnit* opponent);  // 0..100

@@ -44,8 +44,6 @@ constexpr int kMaxMapChangeRecords = 128;
 constexpr uint32_t kAbilityDarkens = 0x4000000;
 constexpr int kDarkenRange = 10;
 constexpr uint32_t kUnitFogHidden = 0x200;
-constexpr uint32_t kUnitFogSeen = 0x100;
-constexpr int kEnemyPhase = 0x80;
 
 struct MapStorage {
   uint8_t grids[kGridCount][kGridStorageBytes];
@@ -200,7 +198,7 @@ void RefreshGrids(int phase) {
     if (UnitAbilities(unit) & kAbilityDarkens) MapAddInRange(unit->x, unit->y, kDarkenRange, -1);
     const bool onMap = OnMap(unit->x, unit->y);
     const bool unseen = fog && onMap && fogMap[unit->y][unit->x] == 0;
-    if (phase == kEnemyPhase) {
+    if (phase == kSideEnemy) {
       if (fog) unit->state = unseen ? unit->state | kUnitFogHidden : unit->state & ~kUnitFogHidden;
       if (onMap) units[unit->y][unit->x] = static_cast<uint8_t>(id);
     } else if (unseen) {

@@ -14,6 +14,7 @@ struct MapUnit;
 // Movement-map values.
 constexpr int kReachableCost = 120;  // a tile at most this is reachable; also the first ring
 constexpr int kIgnoringUnitsLimit = 124;
+constexpr int kNoDistance = 9999;  // farther than any map
 
 // Step codes of a path, as the movement scripts use them.
 enum StepCode : uint8_t {

@@ -38,13 +38,9 @@ namespace {
 constexpr int kCure = 255;
 constexpr int kHealItem = 108;
 constexpr int kRecoverySound = 170;
-constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
 constexpr uint32_t kUnitsNotListed = 0x1002C;  // dead, undeployed, carried, gone
 constexpr uint32_t kUnitMayActAgain = 0x442;
-constexpr int kStatusPoison = 1;
 constexpr int kStatusTransformed = 10;
-constexpr int kStatusStone = 11;
-constexpr int kStatusStoneFresh = 13;
 constexpr int kTransformedClass = 52;
 constexpr int kTransformDamage = 5;
 constexpr int kPoisonDefeatCause = 4;
@@ -57,9 +53,7 @@ constexpr int kAtUnitMarkerTypes[] = {3, 2, 0, 1};
 
 constexpr int kLabelTake = 0;
 constexpr int kLabelApply = 1;
-constexpr int kLabelEnd = 2;
-
-bool SoundEffectsOn() { return !(GameOptions() & kOptionSoundEffectsOff); }
+constexpr int kStatusLabelEnd = 2;
 
 struct PhaseListState {
   int16_t index;
@@ -82,7 +76,7 @@ void ForEachListedUnit(F f) {
 
 void StartList(Proc* proc) {
   State(proc)->index = 0;
-  if (CountTargetCandidates() == 0) ProcGotoLabel(proc, kLabelEnd);
+  if (CountTargetCandidates() == 0) ProcGotoLabel(proc, kStatusLabelEnd);
 }
 
 bool IsShown(const MapUnit* unit) {
@@ -94,7 +88,7 @@ bool IsShown(const MapUnit* unit) {
 // changed without being shown.
 void TakeCandidate(Proc* proc) {
   if (State(proc)->index >= CountTargetCandidates()) {
-    ProcGotoLabel(proc, kLabelEnd);
+    ProcGotoLabel(proc, kStatusLabelEnd);
     return;
   }
   MapUnit* unit = CandidateUnit(proc);
@@ -117,7 +111,7 @@ void NextCandidate(Proc* proc) { ++State(proc)->index; }
 void StartRecovery(Proc* proc, MapUnit* unit) {
   SetActiveUnitPointer(unit);
   StartStatusRecoveryEffect(proc, unit);
-  if (SoundEffectsOn()) StartSong(kRecoverySound);
+  if (!SoundEffectsOff()) StartSong(kRecoverySound);
 }
 
 // HP lost to an effect; a unit that falls is removed and throws its
@@ -158,7 +152,7 @@ void StatusExpiryApply(Proc* proc) {
   if (unit && unit->character) {
     // A unit that was not shown still holds its status.
     const int status = UnitStatusKind(unit) ? UnitStatusKind(unit) : State(proc)->status;
-    if (status == kStatusStone || status == kStatusStoneFresh) {
+    if (status == kStatusStoneA || status == kStatusStoneB) {
       unit->state &= ~kUnitMayActAgain;
       RefreshUnitAndFogMaps();
       RefreshUnitSprites();
@@ -259,7 +253,7 @@ void TimedTrapStart(Proc* proc) { State(proc)->index = 0; }
 // scroll the camera for a map change.
 void TimedTrapTake(Proc* proc) {
   if (State(proc)->index >= CountTargetCandidates()) {
-    ProcGotoLabel(proc, kLabelEnd);
+    ProcGotoLabel(proc, kStatusLabelEnd);
     return;
   }
   const TargetCandidate* candidate = Candidate(proc);
@@ -327,7 +321,6 @@ constexpr int kGlowRampFrames = 16;
 constexpr int kGlowHoldFrames = 32;
 constexpr int kGlowGreyFrames = 32;
 constexpr uint16_t kGreyStep = 0x0421;
-constexpr int kBlendAlpha = 1;
 constexpr int kBlendFullWeight = 16;
 constexpr int kGlowLayer = 4;
 
@@ -496,7 +489,7 @@ const ProcCommand kStatusExpiryProcScript[] = {
     ProcCmdLabel(kLabelApply),
     ProcCmdCall(StatusExpiryApply),
     ProcCmdGoto(kLabelTake),
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kStatusLabelEnd),
     ProcCmdEnd(),
 };
 
@@ -512,7 +505,7 @@ const ProcCommand kTerrainRecoveryProcScript[] = {
     ProcCmdLabel(kLabelApply),
     ProcCmdCall(TerrainRecoveryApply),
     ProcCmdGoto(kLabelTake),
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kStatusLabelEnd),
     ProcCmdEnd(),
 };
 
@@ -528,7 +521,7 @@ const ProcCommand kPoisonDamageProcScript[] = {
     ProcCmdLabel(kLabelApply),
     ProcCmdCall(DamageApply),
     ProcCmdGoto(kLabelTake),
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kStatusLabelEnd),
     ProcCmdEnd(),
 };
 
@@ -544,7 +537,7 @@ const ProcCommand kTransformTileProcScript[] = {
     ProcCmdLabel(kLabelApply),
     ProcCmdCall(DamageApply),
     ProcCmdGoto(kLabelTake),
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kStatusLabelEnd),
     ProcCmdEnd(),
 };
 
@@ -560,7 +553,7 @@ const ProcCommand kTimedTrapProcScript[] = {
     ProcCmdLabel(kLabelApply),
     ProcCmdCall(TimedTrapApply),
     ProcCmdGoto(kLabelTake),
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kStatusLabelEnd),
     ProcCmdEnd(),
 };
 
@@ -573,7 +566,7 @@ void MakeTerrainRecoveryList() {
       AddTargetCandidate(unit->x, unit->y, unit->id, percent * UnitMaxHp(unit) / 100);
     if (TerrainCuresStatus(terrain) && UnitStatusKind(unit) != 0) {
       // A fresh stone status ends like a settled one.
-      if (UnitStatusKind(unit) == kStatusStoneFresh) ApplyUnitStatus(unit, kStatusStone);
+      if (UnitStatusKind(unit) == kStatusStoneB) ApplyUnitStatus(unit, kStatusStoneA);
       AddTargetCandidate(unit->x, unit->y, unit->id, kCure);
     }
   });

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int kSupportReach = 3;
-constexpr int kSideGroupSize = 64;
 // Play-state flags that stop raises (bit 3) and growth too (bit 7).
 constexpr uint8_t kFlagNoSupportRaise = 0x08;
 constexpr uint8_t kFlagNoSupports = 0x80;
@@ -37,7 +36,7 @@ const AffinityRow& AffinityRowOf(const MapUnit* unit) {
 // The first unit of the unit's side group with the character.
 const MapUnit* PartnerUnit(const MapUnit* unit, int character) {
   const int base = unit->id & kSideMask;
-  for (int id = base + 1; id < base + kSideGroupSize; ++id) {
+  for (int id = base + 1; id < base + kSideSize; ++id) {
     const MapUnit* other = UnitBySlot(id);
     if (other && UnitCharacterNumber(other) == character) return other;
   }
@@ -165,7 +164,7 @@ void RaiseSupportLevel(MapUnit* unit, int slot) {
   // The partner's unit marks its own slot of this character.
   const int base = unit->id & kSideMask;
   const int partnerCharacter = GetSupportPartner(unit, slot);
-  for (int id = base + 1; id < base + kSideGroupSize; ++id) {
+  for (int id = base + 1; id < base + kSideSize; ++id) {
     MapUnit* partner = UnitBySlot(id);
     if (!partner || UnitCharacterNumber(partner) != partnerCharacter) continue;
     const int back = GetSupportSlotOf(partner, UnitCharacterNumber(unit));

@@ -135,8 +135,6 @@ void MakeTargetListForBallista(MapUnit* subject) {
 
 namespace {
 
-constexpr int kLastPlayerId = 0x3F;
-
 // The first trade rule, between the subject and another unit.
 bool TradesWith(const MapUnit* subject, const MapUnit* other) {
   return IsSameFaction(subject->id, other->id) && UnitClassNumber(subject) != kClassNeverCarried &&

@@ -24,6 +24,7 @@
 #include "rules/mapview/move_unit.h"
 #include "rules/phase_start_effects.h"
 #include "rules/save/play_records.h"
+#include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "rules/unit_actions.h"
 #include "rules/unit_inventory.h"
@@ -48,9 +49,7 @@ constexpr int kBlockerTurns = 3;
 constexpr int kTerrainOfUnitOnObject = 34;
 constexpr int kTrapDefeatCause = 3;
 
-constexpr uint32_t kUnitFogSeen = 0x100;
 constexpr uint32_t kUnitsNotAvailable = kUnitDead | kUnitUndeployed | kUnitGone;
-constexpr int kEnemyPhase = 0x80;
 constexpr int kFlagTrapPhaseEvent = 101;
 constexpr int kFlagNoEnemyLeft = 6;
 
@@ -115,7 +114,7 @@ void TrapPhaseStart(Proc*) {
   ForEachTrap([](TrapEntry& entry) {
     if (IsHazard(entry)) --entry.data[kCountdown];
   });
-  RefreshUnitAndFogMapsAsPhase(kEnemyPhase);
+  RefreshUnitAndFogMapsAsPhase(kSideEnemy);
 
   BeginTargetCandidates(0, 0);
   ForEachTrap([](TrapEntry& entry) {
@@ -417,14 +416,12 @@ constexpr uint32_t kAbilityCanto = 0x2;
 constexpr uint32_t kAbilityTrapImmune = 0x4;
 constexpr uint32_t kAbilityTrapCollector = 0x2000000;
 constexpr uint32_t kUnitCantoDone = 0x40;
-constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
 constexpr int kTrapRemovedSound = 177;
 constexpr int kDisarmedMessage = 70;
 constexpr int kCollectedMessage = 71;
 constexpr int kCollectedItem = 122;
 constexpr int kStepTrapDamage = 10;
 constexpr int kActionWait = 1;
-constexpr int kSuspendEntry = 3;
 
 bool IsHiddenTrapImmune(MapUnit* unit) {
   const uint32_t abilities = UnitAbilities(unit);
@@ -434,7 +431,7 @@ bool IsHiddenTrapImmune(MapUnit* unit) {
 
 void AnnounceRemovedTrap(Proc* proc, TrapEntry* entry, int message) {
   RemoveTrap(entry);
-  if (!(GameOptions() & kOptionSoundEffectsOff)) StartSong(kTrapRemovedSound);
+  if (!SoundEffectsOff()) StartSong(kTrapRemovedSound);
   StartMapNoticeWithIcon(proc, -1, GetMessageText(message));
 }
 
@@ -576,7 +573,7 @@ int CheckTrapAfterMove(Proc* proc) {
   if (entry->kind == kTrapHiddenTile && IsHiddenTrapImmune(unit)) return 1;
   gActionData.suspendPoint = kSuspendPointAfterAction;
   gActionData.actionId = kActionWait;
-  SaveSuspendedGame(kSuspendEntry);
+  SaveSuspendedGame(kSuspendBlockA);
   if (GetBattleAnimationMode() == 1) RefreshUnitSprites();
   TriggerTrapEffect(proc, unit, kTrapStepMove);
   return 0;

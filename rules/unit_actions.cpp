@@ -34,14 +34,12 @@
 namespace {
 
 constexpr uint32_t kUnitRefreshedByDance = 0x442;  // acted, done for the turn, 0x400
-constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
 constexpr int kThrowSound = 172;
 constexpr int kThrowSpriteLayer = 7;
 constexpr int kThrowStartSpeed = -5;
 constexpr int kDeathFadeFrames = 32;
 constexpr int kDefeatCauseBattle = 2;
 constexpr int kDefeatCauseArena = 6;
-constexpr int kLastPlayerId = 0x3F;
 constexpr uint8_t kScriptBlocked = 10;
 constexpr uint8_t kScriptStop = 4;
 constexpr uint16_t kBattleConfigDance = kBattleItemEffect;
@@ -49,8 +47,6 @@ constexpr uint16_t kBattleConfigDance = kBattleItemEffect;
 bool IsGoldKind(int kind) { return (kind >= 0x9A && kind <= 0xA0) || kind == 0xB8 || kind == 0xB9; }
 
 bool IsOnMap(int x, int y) { return x < gBattleMapGrids.width && y < gBattleMapGrids.height; }
-
-bool SoundEffectsOn() { return !(GameOptions() & kOptionSoundEffectsOff); }
 
 // ---- Death fades shared by the battle and arena follow-ups ----
 
@@ -208,7 +204,7 @@ void ThrowStart(Proc* proc) {
   state->frame = 0;
   if (unit) GetMapSpriteTile(UnitMapSpriteId(unit));
   SyncMapSpriteAnimFrame();
-  if (SoundEffectsOn()) StartSong(kThrowSound);
+  if (!SoundEffectsOff()) StartSong(kThrowSound);
 }
 
 void ThrowStep(Proc* proc) {

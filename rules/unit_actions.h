@@ -46,7 +46,7 @@ enum UnitActionId : uint8_t {
 constexpr int kActionBallistaSlot = 8;
 // The one weapon kind whose attack is an item effect.
 constexpr int kItemEffectWeaponKind = 0xA6;
-// State bit 0x40: the unit is done for the turn.
+// State bit 0x40: the unit is done for the turn, or moving again after its action.
 constexpr uint32_t kUnitDoneForTurn = 0x40;
 // State bit 0x1000: the unit drops its last item when defeated.
 constexpr uint32_t kUnitDropsLastItem = 0x1000;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kSideFieldNone = 3;
 constexpr int kHiddenTerrain = 34;
-constexpr int kMaxLevel = 20;
 constexpr int kEnemyMaxHp = 120;
 constexpr int kOtherMaxHp = 60;
 constexpr int kMaxLuck = 30;

@@ -9,6 +9,7 @@
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/items.h"
+#include "rules/level_ups.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_layers.h"
 #include "rules/mapview/map_screen_state.h"
@@ -16,25 +17,16 @@
 #include "rules/movement_ranges.h"
 #include "rules/rom_address.h"
 #include "rules/save/play_records.h"
+#include "rules/target_lists.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
 
 namespace {
 
 constexpr int kNoPartnerText = 1304;
-constexpr int kSideSpan = 63;  // ids side + 1 .. side + 63
-constexpr int kLastNonFourthId = 191;
-constexpr int kMaxLevel = 20;
-constexpr uint8_t kNoExp = 255;
 constexpr uint8_t kOffMapGridValue = 255;
-constexpr int kNoDistance = 9999;
-constexpr int kReachLimit = 120;
 
 // Terrain ids and items of the lock rules.
-constexpr int kTerrainDoor = 30;
-constexpr int kTerrainChest = 33;
-constexpr int kLockpick = 107;
-constexpr int kDoorKey = 106;
 constexpr int kChestKey = 105;
 constexpr int kChestKeyAlt = 121;
 
@@ -133,7 +125,7 @@ void PlaceRescuedUnitNearby(MapUnit* unit, int* x, int* y) {
   int best = kNoDistance;
   for (int cy = gBattleMapGrids.height - 1; cy >= 0; --cy) {
     for (int cx = gBattleMapGrids.width - 1; cx >= 0; --cx) {
-      if (gBattleMapGrids.MovementMap[cy][cx] > kReachLimit) continue;
+      if (gBattleMapGrids.MovementMap[cy][cx] > kReachableCost) continue;
       if (gBattleMapGrids.UnitMap[cy][cx] != 0) continue;
       if (gBattleMapGrids.HiddenMap[cy][cx] & kHiddenEnemy) continue;
       if (!CanUnitEnterTerrain(carried, gBattleMapGrids.TerrainMap[cy][cx])) continue;
@@ -172,7 +164,7 @@ void MoveActiveUnitTo(int x, int y) {
 
 MapUnit* CopyUnitToFreeSlot(MapUnit* unit, int base) {
   MapUnit* destination = nullptr;
-  for (int id = base + 1; id <= base + kSideSpan && !destination; ++id) {
+  for (int id = base + 1; id <= base + kSideLastSlot && !destination; ++id) {
     MapUnit* candidate = UnitBySlot(id);
     if (candidate && !candidate->character) destination = candidate;
   }
@@ -233,14 +225,14 @@ bool CanActiveUnitStillMove() {
 
 void MarkDeployedCharactersForRecords() {
   if (gPlayState.phase == kSidePlayer) {
-    for (int id = 1; id <= kSideSpan; ++id) {
+    for (int id = 1; id <= kSideLastSlot; ++id) {
       const MapUnit* unit = UnitInUse(id);
       if (!unit || (UnitAbilities(unit) & kAbilityLord)) continue;
       if (unit->state & (kUnitsAbsentMask | kUnitActed)) continue;
       DecayCharacterRecordScore(UnitCharacterNumber(unit));
     }
   }
-  for (int id = gPlayState.phase + 1; id <= gPlayState.phase + kSideSpan; ++id) {
+  for (int id = gPlayState.phase + 1; id <= gPlayState.phase + kSideLastSlot; ++id) {
     if (MapUnit* unit = UnitInUse(id)) unit->state &= ~kUnitPhaseBits;
   }
 }
@@ -254,7 +246,7 @@ void (*const kTorchRedrawSteps[kTorchRedrawStepCount])() = {
 bool TickUnitStatuses() {
   BeginTargetCandidates(0, 0);
   bool torchChanged = false;
-  for (int id = gPlayState.phase + 1; id <= gPlayState.phase + kSideSpan; ++id) {
+  for (int id = gPlayState.phase + 1; id <= gPlayState.phase + kSideLastSlot; ++id) {
     MapUnit* unit = UnitInUse(id);
     if (!unit || (unit->state & kUnitsNotTickedMask)) continue;
     if (unit->status & 0xF000) unit->status = static_cast<uint16_t>(unit->status - kBarrierStep);
@@ -275,13 +267,13 @@ bool TickUnitStatuses() {
 }
 
 void ClearAllUnitsHiddenBit() {
-  for (int id = 1; id <= kLastNonFourthId; ++id) {
+  for (int id = 1; id <= kLastEnemyId; ++id) {
     if (MapUnit* unit = UnitBySlot(id)) unit->state &= ~kUnitJustRevealed;
   }
 }
 
 void ResetPlayerUnitStates() {
-  for (int id = 1; id <= kSideSpan; ++id) {
+  for (int id = 1; id <= kSideLastSlot; ++id) {
     MapUnit* unit = UnitBySlot(id);
     if (!unit) continue;
     unit->state &= ~(kUnitActed | kUnitCarrying | kUnitCarried);
@@ -296,7 +288,7 @@ void ResetPlayerUnitStates() {
 
 bool IsUnitSealed(const MapUnit* unit) {
   if (UnitStatusKind(unit) == kStatusSilence) return true;
-  for (int id = kSideEnemy + 1; id <= kSideEnemy + kSideSpan; ++id) {
+  for (int id = kSideEnemy + 1; id <= kSideEnemy + kSideLastSlot; ++id) {
     const MapUnit* enemy = UnitInUse(id);
     if (enemy && (UnitAbilities(enemy) & kAbilitySealsMagic) &&
         Distance(unit, enemy->x, enemy->y) <= kSealRange) {
@@ -328,7 +320,7 @@ int UnitWeaponStaffUsability(const MapUnit* unit) {
 
 int EnemyWeaponStaffUsability() {
   int result = 0;
-  for (int id = kSideEnemy + 1; id <= kSideEnemy + kSideSpan; ++id) {
+  for (int id = kSideEnemy + 1; id <= kSideEnemy + kSideLastSlot; ++id) {
     if (const MapUnit* unit = UnitInUse(id)) result |= UnitWeaponStaffUsability(unit);
   }
   return result;
@@ -360,7 +352,7 @@ namespace {
 
 int CountUnitsWithout(int side, uint32_t mask) {
   int count = 0;
-  for (int id = side + 1; id <= side + kSideSpan; ++id) {
+  for (int id = side + 1; id <= side + kSideLastSlot; ++id) {
     const MapUnit* unit = UnitInUse(id);
     if (unit && !(unit->state & mask)) ++count;
   }
@@ -375,7 +367,7 @@ int CountLivingOtherUnits() { return CountUnitsWithout(kSideOther, kUnitDead); }
 
 bool HasFreeUnitSlotAfter(int base) {
   // Ids without a record are not free.
-  for (int id = base + 1; id <= base + kSideSpan; ++id) {
+  for (int id = base + 1; id <= base + kSideLastSlot; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (unit && !unit->character) return true;
   }

@@ -31,7 +31,6 @@ constexpr int kStatusNames[] = {1304, 1270, 1271, 1272, 1273, 1277, 1278,
                                 1279, 1280, 1274, 1275, 1276, 0,    1276};
 
 constexpr int kStaffRangeCharacter = 190;
-constexpr int kLongRangeStaff = 166;
 constexpr int kPortraitSwapChapter = 34;
 
 // The record behind a slot, -1 for slots without one.
@@ -279,7 +278,6 @@ int UnitClassDescriptionId(const MapUnit* unit) {
 namespace {
 
 constexpr int kPhantomClass = 81;
-constexpr int kSideGroupSize = 64;
 
 // The unit's support points with every partner of its own side go to 0,
 // both ways.
@@ -289,7 +287,7 @@ void ClearSupportsOnSide(MapUnit* unit) {
     const int partnerCharacter = GetSupportPartner(unit, slot);
     if (!partnerCharacter) continue;
     const int base = unit->id & kSideMask;
-    for (int id = base + 1; id < base + kSideGroupSize; ++id) {
+    for (int id = base + 1; id < base + kSideSize; ++id) {
       MapUnit* partner = UnitBySlot(id);
       if (!partner || UnitCharacterNumber(partner) != partnerCharacter) continue;
       unit->supports[slot] = 0;

@@ -13,6 +13,15 @@ constexpr int kSideEnemy = 0x80;
 constexpr int kSideFourth = 0xC0;
 constexpr int kSideMask = 0xC0;
 
+// Unit ids: each side owns the ids side + 1 .. side + kSideLastSlot.
+constexpr int kSideSize = 64;
+constexpr int kSideLastSlot = 63;
+constexpr int kFirstPlayerId = kSidePlayer + 1;
+constexpr int kLastPlayerId = kSidePlayer + kSideLastSlot;
+constexpr int kFirstOtherId = kSideOther + 1;
+constexpr int kFirstEnemyId = kSideEnemy + 1;
+constexpr int kLastEnemyId = kSideEnemy + kSideLastSlot;  // the last id before the fourth side
+
 constexpr int kUnitSlotCount = 256;
 constexpr int kUnitRecordCount = 137;
 constexpr int kPlayerRecordCount = 62;
@@ -24,6 +33,10 @@ constexpr int kUnitItemSlots = 5;
 constexpr int kWeaponTypeCount = 8;
 constexpr int kSupportSlots = 7;
 
+// Weapon types read beside the eight weapon ranks.
+constexpr int kWeaponTypeStaff = 4;
+constexpr int kWeaponTypeRing = 12;
+
 // Unit state bits.
 constexpr uint32_t kUnitHidden = 0x1;
 constexpr uint32_t kUnitActed = 0x2;
@@ -32,8 +45,10 @@ constexpr uint32_t kUnitUndeployed = 0x8;
 constexpr uint32_t kUnitCarrying = 0x10;
 constexpr uint32_t kUnitCarried = 0x20;
 constexpr uint32_t kUnitOnTerrain34 = 0x80;
+constexpr uint32_t kUnitFogSeen = 0x100;
 constexpr uint32_t kUnitOnBallista = 0x800;
 constexpr uint32_t kUnitDefinitionFlag = 0x1000;
+constexpr uint32_t kUnitGrowthBoost = 0x2000;
 constexpr uint32_t kUnitGone = 0x10000;
 
 // Ability bits (character word ORed with class word).
@@ -49,10 +64,13 @@ constexpr int kObjectClassA = 52;
 constexpr int kObjectClassB = 98;
 
 // Status kinds (status word bits 0-3).
+constexpr int kStatusPoison = 1;
 constexpr int kStatusSleep = 2;
 constexpr int kStatusSilence = 3;
 constexpr int kStatusBerserk = 4;
 constexpr int kStatusPetrify = 10;
+constexpr int kStatusStoneA = 11;
+constexpr int kStatusStoneB = 13;  // freshly turned; becomes kStatusStoneA at the next phase
 
 // A character's record in the ROM (52 bytes), read in place.
 struct CharacterSheet {

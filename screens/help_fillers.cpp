@@ -33,7 +33,7 @@ constexpr uint16_t kTextNoCharacterHelp = 0x6A0;
 constexpr uint16_t kTextPower = 0x528;
 constexpr uint16_t kTextMagic = 0x529;
 constexpr uint8_t kHeaderColor = 8;
-constexpr uint8_t kValueColor = 7;
+constexpr uint8_t kFillerValueColor = 7;
 
 constexpr uint16_t kStatusTexts[] = {0x534, 0x535, 0x536, 0x538, 0x537, 0x53A, 0x53B, 0x53C, 0x53D};
 constexpr uint16_t kMagicVariantTexts[] = {0x543, 0x544, 0x545, 0x546, 0x547, 0x548, 0x549, 0x54A};
@@ -132,9 +132,9 @@ void DrawHelpBoxHeaders(int item, TextLine* lines) {
       break;
     case kHelpKindStaff:
       DrawMessageAt(lines, 0, 0, kHeaderColor, kTextStaffRank);
-      DrawMessageAt(lines, 0, 30, kValueColor, ItemRankText(item));
+      DrawMessageAt(lines, 0, 30, kFillerValueColor, ItemRankText(item));
       DrawMessageAt(lines, 0, 48, kHeaderColor, kTextRange);
-      DrawMessageAt(lines, 0, 70, kValueColor, ItemRangeText(item));
+      DrawMessageAt(lines, 0, 70, kFillerValueColor, ItemRangeText(item));
       break;
     case kHelpKindSaveSlot:
       DrawMessageAt(lines, 0, 0, kHeaderColor, kTextSaveLocation);
@@ -147,23 +147,23 @@ void DrawHelpBoxHeaders(int item, TextLine* lines) {
 void DrawHelpBoxValues(int item, TextLine* lines) {
   switch (HelpBoxItemKind(item)) {
     case kHelpKindWeapon: {
-      DrawMessageAt(lines, 0, 32, kValueColor, ItemRankText(item));
-      DrawMessageAt(lines, 0, 67, kValueColor, ItemRangeText(item));
+      DrawMessageAt(lines, 0, 32, kFillerValueColor, ItemRankText(item));
+      DrawMessageAt(lines, 0, 67, kFillerValueColor, ItemRangeText(item));
       const ItemSheet* sheet = ItemSheetOf(item);
-      DrawNumberAt(&lines[0], 129, kValueColor, sheet->weight);
-      DrawNumberAt(&lines[1], 32, kValueColor, sheet->might);
-      DrawNumberAt(&lines[1], 81, kValueColor, sheet->hit);
-      DrawNumberAt(&lines[1], 129, kValueColor, sheet->critical);
+      DrawNumberAt(&lines[0], 129, kFillerValueColor, sheet->weight);
+      DrawNumberAt(&lines[1], 32, kFillerValueColor, sheet->might);
+      DrawNumberAt(&lines[1], 81, kFillerValueColor, sheet->hit);
+      DrawNumberAt(&lines[1], 129, kFillerValueColor, sheet->critical);
       break;
     }
     case kHelpKindSaveSlot: {
       const char* location = GetSaveSlotLocationName();
-      DrawTextAt(&lines[0], 26, kValueColor, location ? location : GetMessageText(kTextNoLocation));
+      DrawTextAt(&lines[0], 26, kFillerValueColor, location ? location : GetMessageText(kTextNoLocation));
       const int level = GetSaveSlotLeaderLevel();
       if (level < 0) {
-        DrawMessageAt(lines, 0, 108, kValueColor, kTextNoLeader);
+        DrawMessageAt(lines, 0, 108, kFillerValueColor, kTextNoLeader);
       } else {
-        DrawNumberAt(&lines[0], 116, kValueColor, level);
+        DrawNumberAt(&lines[0], 116, kFillerValueColor, level);
       }
       break;
     }

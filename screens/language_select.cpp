@@ -32,18 +32,17 @@ constexpr int kLabelRowStep = 3;
 constexpr int kSelectedColor = 0;
 constexpr int kOtherColor = 1;
 
-constexpr uint32_t kBackdropMap = 0x08B94610;
-constexpr int kBackdropMapBase = 4096;
-constexpr uint32_t kPictureTiles = 0x08B941EC;
-constexpr uint32_t kPictureVram = ObjTileAddress(0x80);
-constexpr uint32_t kPicturePalette = 0x08B945F0;
+constexpr uint32_t kLanguageBackdropMap = 0x08B94610;
+constexpr int kLanguageBackdropMapBase = 4096;
+constexpr uint32_t kLanguagePictureTiles = 0x08B941EC;
+constexpr uint32_t kLanguagePictureVram = ObjTileAddress(0x80);
+constexpr uint32_t kLanguagePicturePalette = 0x08B945F0;
 constexpr int kPicturePaletteOffset = 576;        // sprite palette 2
 constexpr uint32_t kPictureSprites = 0x08B94174;  // one sprite list per language
 constexpr int kPictureLayer = 4;
 constexpr int kPictureX = 48;
 constexpr int kPictureY = 44;
 constexpr int kPictureTileBase = 8192;
-constexpr uint16_t kAllLayersShown = 0x1F00;
 
 constexpr int kHandX = 144;
 constexpr int kHandFirstY = 24;
@@ -94,7 +93,7 @@ void SetupLanguageSelect(Proc* proc) {
   ResetIconSlots();
   LoadWindowSkinSecondary();
   LoadMapSpriteGraphics();
-  gDisplayRegisterShadow.displayControl |= kAllLayersShown;
+  gDisplayRegisterShadow.displayControl |= kDisplayAllLayers;
   FillBgMap(BgMapBuffer(0), 0);
   FillBgMap(BgMapBuffer(1), 0);
   for (TextLine& line : s->lines) InitTextLine(&line, kLabelWidth);
@@ -102,10 +101,10 @@ void SetupLanguageSelect(Proc* proc) {
   ReloadFontPalette();
 
   uint8_t* work = SharedWorkBuffer();
-  Decompress(ConsoleAddress<const void>(kBackdropMap), work);
-  CopyTileBlockWithBase(BgMapBuffer(2), work, kBackdropMapBase);
-  Decompress(ConsoleAddress<const void>(kPictureTiles), ConsoleAddress<void>(kPictureVram));
-  LoadPaletteData(ConsoleAddress<const void>(kPicturePalette), kPicturePaletteOffset, 32);
+  Decompress(ConsoleAddress<const void>(kLanguageBackdropMap), work);
+  CopyTileBlockWithBase(BgMapBuffer(2), work, kLanguageBackdropMapBase);
+  Decompress(ConsoleAddress<const void>(kLanguagePictureTiles), ConsoleAddress<void>(kLanguagePictureVram));
+  LoadPaletteData(ConsoleAddress<const void>(kLanguagePicturePalette), kPicturePaletteOffset, 32);
   StartScrollingBackdropBanded(proc, nullptr, kBackdropFirstBand, kBackdropSecondBand, 0);
   RequestBgMapUpload(0xF);
   ProcSpawn(kLanguagePictureScript, proc);

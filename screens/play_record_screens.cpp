@@ -11,6 +11,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
@@ -31,7 +32,6 @@ EWRAM_DATA PlayRecordScreenState gPlayRecordScreen;
 
 namespace {
 
-constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
 constexpr int kRecordScreenMusic = 64;
 constexpr int kFlyInSound = 128;
 constexpr int kValueWrittenSound = 118;
@@ -42,7 +42,6 @@ constexpr int kEventFadeInSpeed = 4;
 constexpr int kEventFadeOutSpeed = 8;
 
 // Blend mode 1 (alpha) over the record backgrounds.
-constexpr int kBlendAlpha = 1;
 constexpr int kBlendFirstWeight = 6;
 constexpr int kBlendSecondWeight = 16;
 
@@ -55,9 +54,7 @@ constexpr int kPointsRow = 11;
 constexpr int kUnitsRow = 13;
 constexpr int kTurnsRow = 15;
 constexpr int kTimeRow = 17;
-constexpr int kMapWidth = 32;
 
-constexpr int kNormalColor = 0;
 constexpr int kClearsColor = 2;   // best clears + 1 after a clear
 constexpr int kNewBestColor = 4;  // a value that has just become the best
 
@@ -71,7 +68,6 @@ constexpr int kLastNewBestKind = kKindSeconds;
 
 // Above this many left to move, the defeated count moves two a frame.
 constexpr uint32_t kFastMoveAbove = 100;
-constexpr int kFramesPerSecond = 60;
 constexpr int kColonShownFrames = 30;
 
 // Per kind: the row and the number of digit places.
@@ -86,10 +82,10 @@ static_assert(sizeof kValuePlaces / sizeof kValuePlaces[0] == kPlayRecordKinds);
 constexpr int kClearsDigits = 3;
 
 void PlayRecordSound(int song) {
-  if (!(GameOptions() & kOptionSoundEffectsOff)) StartSong(song);
+  if (!SoundEffectsOff()) StartSong(song);
 }
 
-uint16_t* MapPlace(int column, int row) { return BgMapBuffer(0) + row * kMapWidth + column; }
+uint16_t* MapPlace(int column, int row) { return BgMapBuffer(0) + row * kMapBufferWidth + column; }
 
 // Digits without leading zeros, the last digit always shown.
 void DrawValue(int column, int row, int digits, int color, uint32_t value) {
@@ -129,8 +125,8 @@ void DrawKind(int kind, int column, int color, uint32_t value) {
 }
 
 void DrawDefeatedColumns() {
-  DrawKind(kKindDefeated, kCurrentColumn, kNormalColor, gPlayRecordScreen.currentDefeated);
-  DrawKind(kKindDefeated, kBestColumn, kNormalColor, gPlayRecordScreen.bestDefeated);
+  DrawKind(kKindDefeated, kCurrentColumn, kTextColorNormal, gPlayRecordScreen.currentDefeated);
+  DrawKind(kKindDefeated, kBestColumn, kTextColorNormal, gPlayRecordScreen.bestDefeated);
   RequestOneBgMapUpload(0);
 }
 
@@ -174,7 +170,6 @@ constexpr int kMaxLabels = 16;
 
 constexpr uint32_t kBgTileAreaEnd = 0x10000;
 constexpr uint32_t kMapBuffersStart = 0x6000;  // BG0-2 tiles end where the default maps begin
-constexpr uint16_t kAllLayersShown = 0x1F00;
 
 // The ROM pieces the set-up reads; each one missing from the ROM is logged once.
 enum RecordScreenPiece {
@@ -297,12 +292,12 @@ void DrawLabels() {
     const int column = halves[0];
     const int row = halves[1];
     // Two map rows per label; a place off the map shows nothing.
-    if (column < 0 || column >= kMapWidth || row < 0 || row >= kMapWidth - 1) continue;
+    if (column < 0 || column >= kMapBufferWidth || row < 0 || row >= kMapBufferWidth - 1) continue;
     const char* text = GetMessageText(static_cast<int>(message));
     int width = (TextWidth(text) + 7) / 8;
     if (width < 1) width = 1;
-    if (width > kMapWidth - column) width = kMapWidth - column;
-    PutStringAt(nullptr, MapPlace(column, row), kNormalColor, 0, width, text);
+    if (width > kMapBufferWidth - column) width = kMapBufferWidth - column;
+    PutStringAt(nullptr, MapPlace(column, row), kTextColorNormal, 0, width, text);
   }
 }
 
@@ -339,7 +334,7 @@ void MenuScreenFrame(Proc* proc) {
   PlayRecord running = gCurrentPlayRecord;
   AccumulatePlayRecordAt(&running, clock);
   const bool colons = (clock - gPlayState.chapterStartPlayFrames) % kFramesPerSecond < kColonShownFrames;
-  DrawTime(kCurrentColumn, kTimeRow, kNormalColor, ReadPlayRecordField(&running, kPlaySeconds), colons);
+  DrawTime(kCurrentColumn, kTimeRow, kTextColorNormal, ReadPlayRecordField(&running, kPlaySeconds), colons);
   RequestOneBgMapUpload(0);
   if (ABPressed()) ProcStopRoutine(proc);
 }
@@ -436,7 +431,7 @@ void BuildFlightSprites(FlightState* f, bool asTime, uint32_t value) {
   const GlyphFont* font = CurrentFont();
   for (int place = 0; place < kFlightPlaces; ++place) {
     if (glyphs[place] == kBlankPlace) continue;
-    const int column = AllocSpecialGlyphTile(kNormalColor, glyphs[place]);
+    const int column = AllocSpecialGlyphTile(kTextColorNormal, glyphs[place]);
     if (column < 0) continue;
     const uint32_t source = font->vramBase + kBgColumnBytes * static_cast<uint32_t>(column);
     const uint32_t top = kFlightTileVram + kSpriteTileBytes * static_cast<uint32_t>(place);
@@ -575,7 +570,7 @@ constexpr ProcCommand kPlayRecordNewBest[] = {
 void SetUpPlayRecordScreen(Proc*) {
   ConfigureBackgrounds(nullptr);
   for (int bg = 0; bg < kBgCount; ++bg) SetBgPriority(bg, bg);
-  gDisplayRegisterShadow.displayControl |= kAllLayersShown;
+  gDisplayRegisterShadow.displayControl |= kDisplayAllLayers;
   InitDefaultFont();
   ResetFontTiles();
   LoadBackdrop();
@@ -584,11 +579,11 @@ void SetUpPlayRecordScreen(Proc*) {
   SetBlendFirstTargets(0, 0, 1, 0, 0);
   SetBlendSecondTargets(0, 0, 0, 1, 0);
   DrawLabels();
-  DrawValue(kBestColumn, kClearsRow, kClearsDigits, kNormalColor,
+  DrawValue(kBestColumn, kClearsRow, kClearsDigits, kTextColorNormal,
             ReadPlayRecordField(BestPlayRecordOfMode(), kPlayClears));
   for (int kind = kKindPoints; kind < kPlayRecordKinds; ++kind) {
-    DrawKind(kind, kCurrentColumn, kNormalColor, GetCurrentPlayRecordValue(kind));
-    DrawKind(kind, kBestColumn, kNormalColor, BestValue(kind));
+    DrawKind(kind, kCurrentColumn, kTextColorNormal, GetCurrentPlayRecordValue(kind));
+    DrawKind(kind, kBestColumn, kTextColorNormal, BestValue(kind));
   }
   gPlayRecordScreen.currentDefeated = GetCurrentPlayRecordValue(kKindDefeated);
   gPlayRecordScreen.bestDefeated = BestValue(kKindDefeated);

@@ -33,7 +33,7 @@ int GetLanguageTableByte(int page, int column) {
 int GetPartyLeaderCharacter() {
   const int lord = gPlayState.route == 3 ? 15 : 1;
   if (gPlayState.chapter == 5) return 15;
-  if (GetChapterNodeKind() == 0) return lord;
+  if (GetChapterNodeKind() == kStoryNode) return lord;
   const MapUnit* lordUnit = FindUnitByCharacter(lord);
   if (lordUnit && !(lordUnit->state & kUnitUndeployed)) return lord;
   for (int id = 1; id < kSideOther; ++id) {

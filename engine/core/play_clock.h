@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kPlayClockLimit = 216000000;     // 1000 hours of frames
 constexpr uint32_t kPlayClockFallback = 213840000;  // 990 hours
 

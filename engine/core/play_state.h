@@ -43,4 +43,19 @@ static_assert(offsetof(PlayState, gameOptions) == 0x40);
 
 extern PlayState gPlayState;
 
+// Bits of the flags byte.
+constexpr uint8_t kPlayStatePostGame = 0x04;
+constexpr uint8_t kPlayStateSuspendOff = 0x08;
+constexpr uint8_t kPlayStateCompleted = 0x20;
+constexpr uint8_t kPlayStateHard = 0x40;
+constexpr uint8_t kPlayStateOnExtraMap = 0x80;
+
 uint32_t& GameOptions();  // the options word of PlayState
+
+// Bits of the options word.
+constexpr uint32_t kOptionFastSpeed = 1u << 7;  // units move faster, timed waits end at once
+constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
+constexpr int kOptionDifficultyBit = 21;
+constexpr uint32_t kOptionDifficulty = 1u << kOptionDifficultyBit;  // the easier enemies
+
+inline bool SoundEffectsOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }

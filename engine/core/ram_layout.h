@@ -69,7 +69,9 @@ inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(kSharedWorkB
 // turn. The cosine is the same table read 64 entries on.
 constexpr int kRomSineEntries = 256;
 constexpr uint32_t kRomSineTableAddress = 0x080D80DC;
-constexpr uint32_t kRomCosineTableAddress = kRomSineTableAddress + 2 * 64;
+// A quarter turn into the sine table gives the cosine.
+constexpr int kRomCosineOffset = 64;
+constexpr uint32_t kRomCosineTableAddress = kRomSineTableAddress + 2 * kRomCosineOffset;
 inline const int16_t* RomSineTable() { return ConsoleAddress<const int16_t>(kRomSineTableAddress); }
 inline const int16_t* RomCosineTable() { return ConsoleAddress<const int16_t>(kRomCosineTableAddress); }
 

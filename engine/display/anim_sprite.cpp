@@ -21,7 +21,6 @@ constexpr uint16_t kLoopCommand = 0xFFFF;
 constexpr uint16_t kStopCommand = 0;
 constexpr uint16_t kEndCommand = 1;
 constexpr uint16_t kAffineFrameFlag = 0x8000;
-constexpr int kCosineOffset = 64;
 constexpr uint16_t kOneDimensionalObjTiles = 0x0040;  // display control
 
 struct TileSize {
@@ -86,7 +85,7 @@ void WriteAffineGroups(const SpriteAnimHandle* handle) {
     const uint16_t* entry = handle->affineEntries + 3 * i;
     const int angle = entry[0] & 0xFF;
     const int32_t s = Sine(angle) * 16;
-    const int32_t c = Sine(angle + kCosineOffset) * 16;
+    const int32_t c = Sine(angle + kRomCosineOffset) * 16;
     const int32_t scaleX = static_cast<int16_t>(entry[1]);
     const int32_t scaleY = static_cast<int16_t>(entry[2]);
     SetSpriteAffine(handle->firstAffineGroup + i, BiosDivide(c, scaleX), BiosDivide(-s, scaleY),

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kIconGraphics = 0x087A39C0;
 constexpr uint32_t kIconPalettes = 0x087AA9C0;
-constexpr int kPaletteBytes = 32;
 constexpr int kIconTopEnd = 768;    // background tile after the last slot's tiles
 constexpr int kObjRowBytes = 1024;  // 32 tiles
 constexpr int kHalfIconBytes = 64;  // two tiles

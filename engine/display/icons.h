@@ -8,6 +8,8 @@
 constexpr int kIconCount = 224;
 constexpr int kIconSlotCount = 32;
 constexpr int kIconBytes = 128;
+constexpr int kIconPaletteBank = 4;
+constexpr int kWeaponTypeIconBase = 112;  // + weapon type
 
 struct IconCache {
   uint8_t slotOfIcon[kIconCount];      // slot + 1; 0 = not loaded

@@ -180,8 +180,6 @@ struct BlendFadeProc {
   int16_t level;  // 0..256, shown as brightness 0..16
 };
 
-constexpr int kBlendDarken = 3;
-constexpr int kBlendBrighten = 2;
 constexpr uint16_t kWindowEffectBits = 0x2020;  // the colour-effect bit of both layer bytes
 
 void InitBlendFade(Proc* proc, bool fromFaded, bool white) {

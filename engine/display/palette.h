@@ -11,6 +11,7 @@ struct Proc;
 constexpr int kPaletteBufferColors = 512;
 constexpr int kPaletteCount = 32;
 constexpr int kColorsPerPalette = 16;
+constexpr int kPaletteBytes = kColorsPerPalette * 2;
 constexpr uint8_t kPaletteFadeTag = 10;
 
 extern uint16_t gPaletteBuffer[kPaletteBufferColors];

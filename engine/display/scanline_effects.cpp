@@ -17,7 +17,6 @@ ScanlineTables gScanlineTables;
 
 namespace {
 
-constexpr int kScreenWidth = 240;
 constexpr uint32_t kRegBg2OffsetX = kRegBgOffset + 4 * 2;
 constexpr uint32_t kRegBg3OffsetX = kRegBgOffset + 4 * 3;
 constexpr uint32_t kPaletteColor1Of1 = kPaletteBase + 0x22;

@@ -9,12 +9,11 @@
 #include "engine/graphics/copy.h"
 #include "engine/graphics/tilemaps.h"
 #include "port/core/firmware.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 
 namespace {
 
-constexpr uint16_t kAllLayers = 0x1F00;  // display control: backgrounds 0-3 and sprites
-constexpr uint16_t kSpriteLayer = 0x1000;
 constexpr int kFadeEndLevel = 128;
 
 // ---- Brightness fades ----
@@ -22,7 +21,7 @@ constexpr int kFadeEndLevel = 128;
 void HideLayersForFade(uint32_t paletteMask) {
   HideAllLayers();
   // A background-only fade keeps the sprites on.
-  if (paletteMask == kBackgroundPalettesMask) gDisplayRegisterShadow.displayControl |= kSpriteLayer;
+  if (paletteMask == kBackgroundPalettesMask) gDisplayRegisterShadow.displayControl |= kDisplaySprites;
 }
 
 // Mended: a speed that does not divide 128 ran past 128, never ended and
@@ -169,7 +168,7 @@ struct BgAnimPlayer {
   int16_t scrollY;
 };
 
-constexpr uint32_t kWordUnits = 1u << 26;
+constexpr uint32_t kFillWordUnits = 1u << 26;
 // A loop without any command that takes a frame would spin for ever within
 // one step; a step gives up after this many commands.
 constexpr int kMaxCommandsPerStep = 4096;
@@ -185,7 +184,7 @@ void PerformBgAnimCommand(BgAnimPlayer* player, const BgAnimCommand& command) {
       uint8_t* tiles = ConsoleAddress<uint8_t>(kVramBase + player->tileBaseOffset + player->startOffset +
                                                player->writeOffset + player->page * player->pageSize);
       if (command.opcode == kBgAnimTiles) {
-        BiosBlockCopy(command.data, tiles, (command.size / 4) | kWordUnits);
+        BiosBlockCopy(command.data, tiles, (command.size / 4) | kFillWordUnits);
       } else {
         Decompress(command.data, tiles);
       }
@@ -335,8 +334,8 @@ void ClearPaletteBuffer() {
   RequestPaletteUpload();
 }
 
-void HideAllLayers() { gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kAllLayers); }
-void ShowAllLayers() { gDisplayRegisterShadow.displayControl |= kAllLayers; }
+void HideAllLayers() { gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayAllLayers); }
+void ShowAllLayers() { gDisplayRegisterShadow.displayControl |= kDisplayAllLayers; }
 
 void SetBackdropColor(int red, int green, int blue) {
   gPaletteBuffer[0] = static_cast<uint16_t>((red & 31) + 32 * (green & 31) + 1024 * (blue & 31));

@@ -78,6 +78,11 @@ void RequestOneBgMapUpload(int bg);
 void CancelBgMapUpload(int mask);
 void RequestPaletteUpload();
 void CancelPaletteUpload();
+// Blend effects.
+constexpr int kBlendNone = 0;
+constexpr int kBlendAlpha = 1;
+constexpr int kBlendBrighten = 2;
+constexpr int kBlendDarken = 3;
 void SetBlendEffect(int effect, int firstWeight, int secondWeight, int brightness);
 void SetBlendFirstTargets(int bg0, int bg1, int bg2, int bg3, int sprites);
 void SetBlendSecondTargets(int bg0, int bg1, int bg2, int bg3, int sprites);

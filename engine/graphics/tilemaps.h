@@ -6,6 +6,7 @@
 #include <cstdint>
 
 constexpr int kMapBufferWidth = 32;
+constexpr int kTileBytes = 32;  // one 16-colour tile
 
 // `added` is added to each entry with 16-bit wrap.
 void PutTileIndexRect(uint16_t* map, int firstTile, int width, int height);

@@ -17,8 +17,7 @@ uint32_t gChunkCursor;
 
 constexpr uint32_t kChunkSize = 16;
 constexpr uint32_t kLastChunkOffset = 1568;
-constexpr uint16_t kSamplesPerFrame[12] = {96, 132, 176, 224, 264, 304, 352, 448, 528, 608, 672, 704};
-constexpr uint32_t kCyclesPerFrame = 280896;
+constexpr uint16_t kSamplesPerFrameOfRate[12] = {96, 132, 176, 224, 264, 304, 352, 448, 528, 608, 672, 704};
 constexpr uint32_t kSetUpFrequencyMode = 0x40000;  // index 4: 224 samples per frame
 
 constexpr uint32_t kDmaRepeatBit = 1u << 25;
@@ -55,7 +54,7 @@ void ClearMixBuffers(SoundArea* area) {
 void ApplySoundFrequency(SoundArea* area, uint32_t mode, bool restartDma) {
   // Kept within the table: an index of 0 or above 12 has no rate.
   const int index = std::clamp<int>((mode >> 16) & 0xF, 1, 12);
-  const uint32_t samplesPerFrame = kSamplesPerFrame[index - 1];
+  const uint32_t samplesPerFrame = kSamplesPerFrameOfRate[index - 1];
   area->frequencyIndex = static_cast<uint8_t>(index);
   area->samplesPerFrame = samplesPerFrame;
   area->framesPerBuffer = static_cast<uint8_t>(kMixBufferSize / samplesPerFrame);

@@ -36,9 +36,8 @@ constexpr int kFramesPerFadeStep = 16;
 constexpr uint8_t kEightChannels = 8;
 constexpr uint8_t kSevenChannels = 7;
 constexpr uint8_t kSevenChannelsSet = 255;
-constexpr int kFullVolume = 256;
-constexpr int kLinearCurve = 0;
-constexpr int kEaseOutCurve = 4;
+constexpr int kVolumeLinearCurve = 0;
+constexpr int kVolumeEaseOutCurve = 4;
 constexpr int kSwitchEndLabel = 0;
 
 // Songs that need eight sample channels; every other song gets seven.
@@ -99,13 +98,13 @@ void ForgetVolumeFadeProc(Proc* proc) {
 
 void MusicFadeInStep(Proc* proc) {
   FadeInRamp* ramp = ProcUserArea<FadeInRamp>(proc);
-  SetMusicPlayersVolume(Interpolate(kLinearCurve, 0, kFullVolume, ramp->step, ramp->total));
+  SetMusicPlayersVolume(Interpolate(kVolumeLinearCurve, 0, kFullVolume, ramp->step, ramp->total));
   if (++ramp->step >= ramp->total) ProcTerminate(proc);
 }
 
 void MusicVolumeFadeStep(Proc* proc) {
   VolumeFade* fade = ProcUserArea<VolumeFade>(proc);
-  SetMusicPlayersVolume(Interpolate(kEaseOutCurve, fade->from, fade->to, fade->count, fade->total));
+  SetMusicPlayersVolume(Interpolate(kVolumeEaseOutCurve, fade->from, fade->to, fade->count, fade->total));
   if (++fade->count < fade->total) return;
   if (fade->to != 0) {
     gMusic.playing = 1;

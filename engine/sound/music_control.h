@@ -10,6 +10,7 @@
 #include "engine/sound/records.h"
 
 constexpr int kMusicOffOption = 0x100;  // GameOptions bit 8
+constexpr int kFullVolume = 256;
 
 int GetPlayingSongId();
 bool IsMusicPlaying();                                  // currentSong is the song that plays

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/sound/mixer.h"
+#include "engine/sound/records.h"
 #include "engine/sound/sequencer.h"
 #include "engine/sound/tone_channels.h"
 
@@ -11,8 +12,6 @@ namespace {
 SoundArea gSoundArea;
 
 constexpr uint32_t kSetUpSoundMode = 0x0094D700;  // 7 channels, volume 13, index 4, bias 01
-constexpr int kCommandMemoryAccess = 0xB9 - kFirstTrackCommand;
-constexpr int kCommandExtended = 0xCD - kFirstTrackCommand;
 constexpr uint16_t kTempoAtStart = 150;
 constexpr uint16_t kTempoScaleNormal = 256;
 constexpr uint16_t kFadeOutThenStop = 256;

@@ -310,6 +310,8 @@ static_assert(offsetof(SoundArea, mixBufferB) == offsetof(SoundArea, mixBufferA)
 // routines other routines call through it.
 constexpr int kTrackCommandCount = 30;
 constexpr uint8_t kFirstTrackCommand = 0xB1;
+constexpr int kCommandMemoryAccess = 0xB9 - kFirstTrackCommand;
+constexpr int kCommandExtended = 0xCD - kFirstTrackCommand;
 struct SoundCommandTable {
   TrackCommand commands[kTrackCommandCount];   // 0..29
   void (*setSoundFrequency)(uint32_t mode);    // 30

@@ -6,6 +6,7 @@
 
 #include "engine/sound/mixer.h"
 #include "engine/sound/music_player.h"
+#include "engine/sound/records.h"
 
 const uint8_t kSongWaitTicks[kSongWaitCount] = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
@@ -17,8 +18,6 @@ namespace {
 constexpr uint8_t kFirstStatus = 0x80;
 constexpr uint8_t kFirstRepeatedStatus = 0xBD;  // running status covers 0xBD and above
 constexpr uint8_t kFirstNote = 0xCF;
-constexpr int kCommandMemoryAccess = 0xB9 - kFirstTrackCommand;
-constexpr int kCommandExtended = 0xCD - kFirstTrackCommand;
 constexpr uint32_t kOperandSize = 4;
 constexpr int kPanCentre = 64;
 constexpr int kModulationPitch = 0;

@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kSoundEffectsOffOption = 0x200;  // GameOptions bit 9
-
-bool SoundEffectsOff() { return GameOptions() & kSoundEffectsOffOption; }
-
 // Tested when the sound plays, not when it is queued.
 void PlaySoundUnlessOff(int32_t song) {
   if (!SoundEffectsOff()) StartSong(song);

@@ -40,7 +40,7 @@ constexpr uint8_t kNoiseFrequencies[60] = {
 constexpr uint8_t kWaveVolumes[16] = {0, 0, 96, 96, 96, 96, 64, 64, 64, 64, 128, 128, 128, 128, 32, 32};
 
 constexpr uint8_t kEnvelopeRegisterSilent = 8;
-constexpr uint8_t kRestart = 0x80;
+constexpr uint8_t kToneRestart = 0x80;
 constexpr uint8_t kSustainCounter = 7;
 constexpr uint8_t kToneFramesPerCycle = 15;
 
@@ -202,18 +202,18 @@ void ToneUpdateRegisters(ToneFrame& tone) {
     if (IsWave(tone)) {
       // The level can pass 15 (a goal is not always limited): the table has 16 rows.
       Reg8(tone.registers.envelope) = kWaveVolumes[std::min<int>(tone.channel.envelope, 15)];
-      if (tone.channel.psgControl & kRestart) {
+      if (tone.channel.psgControl & kToneRestart) {
         Reg8(tone.registers.control) = 0x80;
         Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl;
-        tone.channel.psgControl &= static_cast<uint8_t>(~kRestart);
+        tone.channel.psgControl &= static_cast<uint8_t>(~kToneRestart);
       }
     } else {
       // Kept: a level above 15 spills into the envelope byte's other bits.
       Reg8(tone.registers.envelope) =
           static_cast<uint8_t>(tone.channel.envelope * 16 | (tone.envelopeByte & 15));
-      Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl | kRestart;
+      Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl | kToneRestart;
       if (tone.number == 1 && !(Reg8(tone.registers.control) & 0x08)) {
-        Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl | kRestart;
+        Reg8(tone.registers.frequencyHigh) = tone.channel.psgControl | kToneRestart;
       }
     }
   }
@@ -262,7 +262,7 @@ void SoundInitPsgChannels(MixChannel* records) {
   Reg16(kRegToneMixing) = 0;
   for (int number : {1, 2, kNoiseChannel}) {
     Reg8(kToneRegisters[number - 1].envelope) = kEnvelopeRegisterSilent;
-    Reg8(kToneRegisters[number - 1].frequencyHigh) = kRestart;
+    Reg8(kToneRegisters[number - 1].frequencyHigh) = kToneRestart;
   }
   Reg8(kToneRegisters[kWaveChannel - 1].control) = 0;
   Reg8(kRegToneMixing) = 0x77;
@@ -302,7 +302,7 @@ void PsgChannelOff(int toneChannel) {
     return;
   }
   Reg8(registers.envelope) = kEnvelopeRegisterSilent;
-  Reg8(registers.frequencyHigh) = kRestart;
+  Reg8(registers.frequencyHigh) = kToneRestart;
 }
 
 uint32_t PsgKeyToFrequency(int toneChannel, int key, int fine) {

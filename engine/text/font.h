@@ -10,6 +10,10 @@ constexpr int kGlyphTableEntries = 256;
 constexpr int kSpecialGlyphTableEntries = 64;
 constexpr int kGlyphRows = 16;
 constexpr int kColorTableCount = 13;
+// Text colours the windows use.
+constexpr int kTextColorNormal = 0;
+constexpr int kTextColorValue = 2;
+constexpr int kTextColorLabel = 3;
 constexpr int kMissingGlyph = 63;  // drawn and measured for a code without a glyph
 
 // ROM text palettes of 16 colours each.
@@ -61,6 +65,7 @@ struct GlyphFont {
 
 extern GlyphFont gDefaultFont;
 
+constexpr int kLanguageCount = 5;
 int TextLanguage();                          // the current language 0..4
 void SetLanguage(int language);              // stores it
 GlyphFont* CurrentFont();                    // the font every text operation works on

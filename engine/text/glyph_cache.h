@@ -12,6 +12,7 @@ constexpr int kNoSpecialGlyph = 255;  // as an index: clears the place
 constexpr int kSecondDigitSet = 10;   // offset of the second set of digit glyphs
 constexpr int kDashGlyph = 20;
 constexpr int kPlusGlyph = 21;
+constexpr int kSlashGlyph = 22;
 constexpr int kColonGlyph = 32;
 constexpr int kHundredGlyphs = 40;  // and 41
 

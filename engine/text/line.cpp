@@ -14,7 +14,6 @@ constexpr int kSpriteLineFillWords = 216;  // 27 tiles
 constexpr int kFullLineFillWords = 512;
 constexpr int kFullWidthColumns = 32;
 constexpr uint32_t kBackgroundColor4 = 0x44444444;
-constexpr int kLineHeight = 16;
 constexpr int kDigitStep = 8;       // pixels per digit
 constexpr int kDigitMoveBack = 15;  // a 7-pixel digit and the step back
 
@@ -215,7 +214,7 @@ void MeasureMessage(int* width, int* height) {
   *height = 0;
   while (static_cast<uint8_t>(*text) >= 2) {
     *width = std::max(*width, TextWidth(text));
-    *height += kLineHeight;
+    *height += kTextLineHeight;
     text = FindTextLineEnd(text);
     if (*text == kTextEnd) break;
     ++text;

@@ -8,6 +8,7 @@
 #include "engine/text/font.h"
 
 constexpr int kDashMessage = 1303;
+constexpr int kTextLineHeight = 16;  // pixels from one text line to the next
 
 // One entry of an InitTextLines list, which a null line ends.
 struct TextLineInit {

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kPaletteBytes = 32;
-
 constexpr uint32_t kScrollArrowTiles[] = {0x08AE5C2C, 0x08AE5B58};  // by style
 constexpr int kScrollArrowLayer = 13;
 constexpr int kScrollArrowCycle = 48;  // animation counter values; six frames of 8

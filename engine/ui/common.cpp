@@ -50,7 +50,7 @@ constexpr PieceLists kPieceLists = BuildPieceLists();
 const uint16_t* SpritePieceList(SpritePiece piece, int flips) { return kPieceLists.lists[piece][flips & 3]; }
 
 void PlayInterfaceSound(int song) {
-  if (GameOptions() & kOptionSoundEffectsOff) return;
+  if (SoundEffectsOff()) return;
   StartSong(song);
 }
 

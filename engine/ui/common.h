@@ -41,9 +41,7 @@ constexpr int kSoundTargetChange = 103;
 constexpr int kSoundMenuOpen = 104;
 constexpr int kSoundConfirm = 106;
 constexpr int kSoundCancel = 107;
-
-// GameOptions bits the interface reads.
-constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
+constexpr int kSoundRefused = 108;
 
 // The state of the first process running the script, or null.
 template <typename T>

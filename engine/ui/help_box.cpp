@@ -9,6 +9,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
@@ -24,16 +25,12 @@ namespace {
 constexpr uint32_t kDefaultHelpVram = ObjTileAddress(0x180);
 constexpr int kDefaultHelpPalette = 5;
 constexpr int kHelpGraphicsBlocks = 5;
-constexpr int kLanguageCount = 5;
 constexpr uint32_t kHelpPalette = 0x087B1504;
-constexpr int kPaletteBytes = 32;
 
 constexpr int kSoundHelpOpen = 112;
 constexpr int kSoundHelpClose = 113;
 constexpr int kClosingLabel = 99;
 constexpr int kShrinkStride = 3;
-constexpr int kStartWidth = 32;
-constexpr int kStartHeight = 16;
 constexpr int kEaseOutCurve = 5;
 constexpr int kLinearCurve = 0;
 constexpr int kFrameLayer = 0;
@@ -42,15 +39,7 @@ constexpr uint16_t kModalKeys = kKeyA | kKeyB | kKeyStart | kKeyR | kKeyL;
 constexpr int kSkippedCode = 4;  // passed over by the typewriter
 
 // Tiles of the frame pieces, from the attribute base.
-constexpr int kTileTopEdge = 27;
-constexpr int kTileBottomEdge = 59;
-constexpr int kTileLeftEdge = 95;
-constexpr int kTileRightEdge = 31;
 constexpr int kTileInnerRightEdge = 26;
-constexpr int kTileTopLeft = 91;
-constexpr int kTileTopRight = 92;
-constexpr int kTileBottomLeft = 93;
-constexpr int kTileBottomRight = 94;
 constexpr int kTileLabel = 123;
 
 constexpr uint8_t kBodyColor = 6;
@@ -496,30 +485,30 @@ void DrawHelpBoxFrame(int x, int y, int width, int height, int noLabel) {
 
   const SpritePiece endPiece = narrow ? kPiece16x8 : kPiece32x8;
   const int endX = narrow ? x + 32 * (columns - 1) : x + std::min(32 * columns, w) - 32;
-  QueueHelpPiece(endPiece, endX, y - 8, kTileTopEdge);
-  QueueHelpPiece(endPiece, endX, y + h, kTileBottomEdge);
+  QueueHelpPiece(endPiece, endX, y - 8, kBoxTileTopEdge);
+  QueueHelpPiece(endPiece, endX, y + h, kBoxTileBottomEdge);
   if (w > 32) {
     for (int k = columns - 1; k >= 1; --k) {
       const int px = x + std::min(32 * k, w) - 32;
-      QueueHelpPiece(kPiece32x8, px, y - 8, kTileTopEdge);
-      QueueHelpPiece(kPiece32x8, px, y + h, kTileBottomEdge);
+      QueueHelpPiece(kPiece32x8, px, y - 8, kBoxTileTopEdge);
+      QueueHelpPiece(kPiece32x8, px, y + h, kBoxTileBottomEdge);
     }
   }
 
   for (int j = rows; j >= 0; --j) {
     const int py = y + std::min(16 * j + 16, h) - 16;
-    QueueHelpPiece(kPiece8x16, x - 8, py, kTileLeftEdge);
-    QueueHelpPiece(kPiece8x16, x + w, py, kTileRightEdge);
+    QueueHelpPiece(kPiece8x16, x - 8, py, kBoxTileLeftEdge);
+    QueueHelpPiece(kPiece8x16, x + w, py, kBoxTileRightEdge);
     if (oddWidth) QueueHelpPiece(kPiece8x16, x + w - 8, py, kTileInnerRightEdge);
   }
 
-  QueueHelpPiece(kPiece8x8, x - 8, y - 8, kTileTopLeft);
-  QueueHelpPiece(kPiece8x8, x + w, y - 8, kTileTopRight);
-  QueueHelpPiece(kPiece8x8, x - 8, y + h, kTileBottomLeft);
-  QueueHelpPiece(kPiece8x8, x + w, y + h, kTileBottomRight);
+  QueueHelpPiece(kPiece8x8, x - 8, y - 8, kBoxTileTopLeft);
+  QueueHelpPiece(kPiece8x8, x + w, y - 8, kBoxTileTopRight);
+  QueueHelpPiece(kPiece8x8, x - 8, y + h, kBoxTileBottomLeft);
+  QueueHelpPiece(kPiece8x8, x + w, y + h, kBoxTileBottomRight);
   if (oddWidth) {
-    QueueHelpPiece(kPiece8x8, x + w - 8, y - 8, kTileTopEdge);
-    QueueHelpPiece(kPiece8x8, x + w - 8, y + h, kTileBottomEdge);
+    QueueHelpPiece(kPiece8x8, x + w - 8, y - 8, kBoxTileTopEdge);
+    QueueHelpPiece(kPiece8x8, x + w - 8, y + h, kBoxTileBottomEdge);
   }
 
   if (!noLabel) {
@@ -616,8 +605,8 @@ void DismissHelpBoxAndEnd(Proc* proc) {
 HelpBoxProc* FindHelpBox() { return FirstProcState<HelpBoxProc>(kHelpBoxScript); }
 
 void ResetHelpBoxRectSize(HelpBoxProc* box) {
-  box->startWidth = kStartWidth;
-  box->startHeight = kStartHeight;
+  box->startWidth = kBoxStartWidth;
+  box->startHeight = kBoxStartHeight;
 }
 
 void SetHelpBoxAnchorScrolled(HelpBoxProc* box, int x, int y) {

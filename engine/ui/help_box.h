@@ -32,6 +32,19 @@ struct HelpItem {
 constexpr int kHelpBoxSteps = 12;
 constexpr int kHelpTextLineCount = 3;
 
+// A box's size when it starts to open, and the tiles of its frame (the talk
+// box shares them).
+constexpr int kBoxStartWidth = 32;
+constexpr int kBoxStartHeight = 16;
+constexpr int kBoxTileTopEdge = 27;
+constexpr int kBoxTileBottomEdge = 59;
+constexpr int kBoxTileLeftEdge = 95;
+constexpr int kBoxTileRightEdge = 31;
+constexpr int kBoxTileTopLeft = 91;
+constexpr int kBoxTileTopRight = 92;
+constexpr int kBoxTileBottomLeft = 93;
+constexpr int kBoxTileBottomRight = 94;
+
 // Layouts of a help box, from the box's item: the size of the box and the
 // lines above the text (weapon 2, staff 1, save slot 1).
 constexpr int kHelpKindPlain = 0;

@@ -2,12 +2,12 @@
 #include "engine/core/proc.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
+#include "port/core/io_registers.h"
 
 namespace {
 
 constexpr int kDefaultFrameLayer = 1;
 constexpr int kDefaultTextLayer = 0;
-constexpr int kScreenMiddleX = 120;
 
 uint32_t DefinitionRect(const MenuDef* d) { return PackMenuRect(d->x, d->y, d->width, d->height); }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/ui/window.h"
 
 const uint16_t kFrameTemplates[kFrameStyleCount][kFrameTemplateEntries] = {
@@ -17,7 +18,6 @@ const uint16_t kFrameTemplates[kFrameStyleCount][kFrameTemplateEntries] = {
 
 namespace {
 
-constexpr int kMapWidth = 32;
 constexpr int kTitleBandStyle = 3;
 
 // Writes template entries plus a tile base into one map buffer and, for the
@@ -30,7 +30,7 @@ struct FrameWriter {
   void Put(int row, int column, uint16_t entry) const {
     // The console wrote whatever the rectangle named; cells outside the
     // buffer would land in neighbouring memory and are dropped instead.
-    const int index = row * kMapWidth + column;
+    const int index = row * kMapBufferWidth + column;
     if (index < 0 || index >= kBgMapEntries) return;
     map[index] = static_cast<uint16_t>(entry + tileBase);
     if (cleared) cleared[index] = 0;

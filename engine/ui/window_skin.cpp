@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kPaletteBytes = 32;
 constexpr int kDefaultSkinBank = 1;
 constexpr int kDefaultPaletteCBank = 6;
 

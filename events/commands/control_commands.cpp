@@ -24,6 +24,7 @@
 #include "mapplay/anims/map_battle.h"
 #include "mapplay/windows/item_gain_popup.h"
 #include "mapplay/windows/map_popups.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "rules/action_data.h"
 #include "rules/battle_setup.h"
@@ -45,7 +46,7 @@
 namespace {
 
 constexpr uint8_t kChapterEndKindMask = 0x0E;
-constexpr int kMusicFadeSpeed = 4;
+constexpr int kEventMusicFadeSpeed = 4;
 constexpr int kPreparationsFlag = 132;
 
 uint16_t Word(const EventProc* event) { return ReadEventHalf(event->pc); }
@@ -102,7 +103,7 @@ int EvGameControl(Proc* proc) {
   }
   if (ending) event->flags |= kEventFlagGameControlPending;
   CancelDelayedSongStart();
-  FadeOutMusic(kMusicFadeSpeed);
+  FadeOutMusic(kEventMusicFadeSpeed);
   return kEventAdvance;
 }
 
@@ -204,16 +205,13 @@ constexpr uint32_t kRecordMarkerBits = 0xF80000;  // bits 19-23
 constexpr int kSideTarget = 1;
 constexpr int kSideEnd = 255;
 
-constexpr uint16_t kAtOnceFlags = kEventFlagSkipping | kEventFlagScreenFaded;
 constexpr uint8_t kEventTag = 6;
 constexpr uint8_t kEventTagInBattle = 7;
 constexpr uint16_t kEventBattleConfig = kBattleReal;
 constexpr uint16_t kEventBallistaConfig = kBattleReal | kBattleBallista;
 constexpr uint16_t kFixedDamageConfig = 0x110;
 constexpr uint16_t kNoBattleConfig = 0x200;
-constexpr int kWeaponTypeStaff = 4;
 constexpr int kEventBattleAction = 2;
-constexpr uint16_t kDisplayWindowBits = 0xE000;
 constexpr int kWeaponTypeNone = 255;
 constexpr int kFirstStaffBattleItem = 125;
 constexpr int kLastStaffBattleItem = 128;

@@ -19,10 +19,6 @@ namespace {
 constexpr int kFlagTargetLocal = 0;
 constexpr int kFlagTargetEvent = 1;
 constexpr int kVariantSetFlag = 0x8;
-constexpr uint8_t kHardModeBit = 0x40;
-constexpr uint8_t kPlayStateBit5 = 0x20;
-constexpr uint32_t kOptionFastSleep = 1u << 7;
-constexpr uint32_t kOptionBit21 = 1u << 21;
 
 uint16_t Word(const EventProc* event) { return ReadEventHalf(event->pc); }
 int16_t Half(const EventProc* event, int offset) {
@@ -258,7 +254,7 @@ int EvSleep(Proc* proc) {
   }
   int step = -1;
   if (!(event->flags & kEventFlagTextOptionB) && (variant & 2) &&
-      ((gPlayState.gameOptions & kOptionFastSleep) || (gKeyState->held & kKeyA)))
+      ((gPlayState.gameOptions & kOptionFastSpeed) || (gKeyState->held & kKeyA)))
     step = -4;
   const int counter = event->sleepCounter + step;
   if (counter <= 0) {
@@ -311,17 +307,17 @@ int EvGetState(Proc* proc) {
   switch (Variant(event)) {
     case 0: value = gPlayState.route; break;
     case 1: value = event->chapterAtStart; break;
-    case 2: value = (gPlayState.flags & kHardModeBit) ? 1 : 0; break;
+    case 2: value = (gPlayState.flags & kPlayStateHard) ? 1 : 0; break;
     case 3: value = gPlayState.turn; break;
     case 4: value = static_cast<uint32_t>(CountLivingEnemyUnits()); break;
     case 5: value = static_cast<uint32_t>(CountLivingOtherUnits()); break;
     case 6: value = static_cast<uint32_t>(GetChapterNodeKind()); break;
     case 7:
-      value = !(gPlayState.gameOptions & kOptionBit21) && !(gPlayState.flags & kHardModeBit) ? 1 : 0;
+      value = !(gPlayState.gameOptions & kOptionDifficulty) && !(gPlayState.flags & kPlayStateHard) ? 1 : 0;
       break;
     case 8: value = static_cast<uint32_t>(GetPartyGold()); break;
     case 9: value = static_cast<uint32_t>(GetRunListFlag(event->originScript)); break;
-    case 10: value = (gPlayState.flags & kPlayStateBit5) ? 1 : 0; break;
+    case 10: value = (gPlayState.flags & kPlayStateCompleted) ? 1 : 0; break;
     default: return kEventAdvance;
   }
   SetEventResultSlot(value);

@@ -40,7 +40,6 @@ EWRAM_DATA UnitDefinition gEventUnitList[kEventUnitListCapacity + 1];
 
 namespace {
 
-constexpr uint16_t kAtOnceFlags = kEventFlagSkipping | kEventFlagScreenFaded;
 constexpr uint16_t kEventFlagFixedSpeed = 0x0040;  // bit 6: moves keep their speed
 constexpr uint16_t kTileFromSlotB = 0x8080;
 constexpr int kVisionChapterDefault = 0x8000;
@@ -70,7 +69,6 @@ constexpr uint32_t kUnitStateWalksAtOnce = 0x80;
 constexpr int kLevellingCharacters = 60;  // characters from here on are levelled by difficulty
 constexpr int kSideEnemyDefinition = 2;
 constexpr int kSidePlayerDefinition = 0;
-constexpr uint32_t kOptionEasierEnemies = 1u << 21;
 
 // Guards against script values that would reach outside the map or a
 // buffer; each logs its first case only.
@@ -179,7 +177,7 @@ int DifficultyLevels() {
   const ChapterInfo* chapter = GetChapterInfo(gPlayState.chapter);
   if (!chapter) return 0;
   if (IsHardMode()) return chapter->unitLoadBytes[0] >> 4;
-  if (GameOptions() & kOptionEasierEnemies) return -(chapter->unitLoadBytes[1] & 15);
+  if (GameOptions() & kOptionDifficulty) return -(chapter->unitLoadBytes[1] & 15);
   return -(chapter->unitLoadBytes[0] & 15);
 }
 

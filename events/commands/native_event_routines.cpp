@@ -8,6 +8,7 @@
 #include "engine/text/messages.h"
 #include "engine/ui/window.h"
 #include "events/event_interpreter.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/battle_setup.h"
@@ -21,8 +22,6 @@
 #include "rules/unit_table.h"
 
 namespace {
-
-constexpr int kPlayerSlots = 63;
 
 // Characters that stay with the army when it splits: the three lords and
 // the guest that leaves again afterwards.
@@ -48,7 +47,6 @@ constexpr uint8_t kBoostedRank = 71;
 constexpr int kExpPerLevel = 100;
 constexpr uint8_t kNoWeaponType = 0xFF;
 
-constexpr uint32_t kDisplayAllLayers = 0x1F00;  // BG0-BG3 and sprites
 constexpr int kRouteMessageA = 0xC15;
 constexpr int kRouteMessageB = 0xC16;
 constexpr uint32_t kRouteSlotA = 0x0C01;
@@ -73,7 +71,7 @@ bool IsSplitLord(int character) {
 
 template <typename Routine>
 void ForPlayerUnits(Routine routine) {
-  for (int id = 1; id <= kPlayerSlots; ++id) {
+  for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitBySlot(id);
     if (unit && unit->character) routine(unit);
   }

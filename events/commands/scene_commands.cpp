@@ -45,7 +45,6 @@ constexpr int kVolumeFull = 256;
 constexpr int kVolumeDipped = 144;
 constexpr int kVolumeFadeFrames = 10;
 constexpr uint16_t kSoundFromSlot2 = 0x8000;
-constexpr uint16_t kDisplayAllLayers = 0x1F00;  // BG0-BG3 and sprites
 constexpr int kTintFull = 256;
 constexpr int kTintLevelMax = 512;  // white
 constexpr uint16_t kTintInstantFlags = kEventFlagSkipping | kEventFlagScreenFaded;
@@ -337,7 +336,6 @@ constexpr int kCopyBg = 2;
 constexpr int kSavedBanks = 6;
 constexpr int kCopiedBlocks = 10;
 constexpr int kCopiedBlockBytes = 0x800;
-constexpr uint16_t kDisplayBg2 = kDisplayBg0 << 2;
 constexpr uint16_t kDisplayBg3 = kDisplayBg0 << 3;
 
 uint16_t gSavedPaletteBanks[kSavedBanks * kColorsPerPalette];
@@ -600,7 +598,7 @@ int EvMusicVolume(Proc* proc) {
 
 int EvSound(Proc* proc) {
   const EventProc* event = Event(proc);
-  if (Skipping(event) || TextSkipped(event) || (GameOptions() & kOptionSoundEffectsOff)) return kEventAdvance;
+  if (Skipping(event) || TextSkipped(event) || SoundEffectsOff()) return kEventAdvance;
   const uint16_t sound = ReadEventHalf(event->pc + 2);
   StartSong((sound & kSoundFromSlot2) ? static_cast<int>(GetEventSlot(kEventSlotArgument)) : sound);
   return kEventAdvance;

@@ -68,7 +68,6 @@ constexpr uint8_t kFaceCodeArgument = 1;
 constexpr uint8_t kFaceMoveBase = 10;
 
 // The blend the text engines need over the map while an event waits on them.
-constexpr int kBlendAlpha = 1;
 constexpr int kTextBlendFirst = 16;
 constexpr int kTextBlendSecond = 1;
 

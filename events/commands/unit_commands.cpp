@@ -23,7 +23,6 @@ constexpr uint32_t kUnitHiddenOrDead = kUnitHidden | kUnitDead;
 constexpr uint32_t kPlayerClearedByRemoval = 0x33;  // acted, carrying and carried cleared
 constexpr uint8_t kAiStatusExitPoints = 0x8;
 constexpr int kLastClassId = 127;
-constexpr int kSideSlots = 63;
 constexpr int kLastAiSlot = 191;
 
 uint16_t Word(const EventProc* event) { return ReadEventHalf(event->pc); }
@@ -206,7 +205,7 @@ int EvUnitState(Proc* proc) {
     case 9: break;
     case 10:
       MoveUnitEndAll();
-      ForUnitsInSlots(kSidePlayer + 1, kSidePlayer + kSideSlots, [](MapUnit* each) {
+      ForUnitsInSlots(kSidePlayer + 1, kSidePlayer + kSideLastSlot, [](MapUnit* each) {
         each->state = (each->state & ~kPlayerClearedByRemoval) | kUnitHidden;
       });
       ResetFlaggedUnits();
@@ -215,7 +214,7 @@ int EvUnitState(Proc* proc) {
     case 12:
       MoveUnitEndAll();
       ForUnitsInSlots((change == 11 ? kSideOther : kSideEnemy) + 1,
-                      (change == 11 ? kSideOther : kSideEnemy) + kSideSlots, WipeUnitRecord);
+                      (change == 11 ? kSideOther : kSideEnemy) + kSideLastSlot, WipeUnitRecord);
       break;
     case 13: {
       if (Skipping(event)) return kEventAdvance;
@@ -323,7 +322,7 @@ void ChangeAiByCharacter(int character, int ai1, int ai2) {
 }
 
 void HideAllVisibleUnits() {
-  ForUnitsInSlots(kSidePlayer + 1, kSidePlayer + kSideSlots, [](MapUnit* unit) {
+  ForUnitsInSlots(kSidePlayer + 1, kSidePlayer + kSideLastSlot, [](MapUnit* unit) {
     if (!(unit->state & kUnitDead)) unit->state |= kUnitHidden;
   });
 }

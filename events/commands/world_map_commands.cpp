@@ -8,12 +8,12 @@
 #include "events/text/dialogue_box.h"
 #include "events/text/face_slots.h"
 #include "flow/world_map.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "screens/save_menu.h"
 
 namespace {
 
-constexpr uint16_t kDisplayLayerBits = 0x1F00;  // BG0-BG3 and sprites
 constexpr int kOpenRouteFrames = 30;
 constexpr int kTalkShow = 6;
 constexpr int kTalkHide = 7;
@@ -130,7 +130,7 @@ int WmJumpMain(Proc* proc) {
 
 int WmFadeToBlack(Proc* proc) {
   if (Skipping(EventOf(proc))) {
-    gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayLayerBits);
+    gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayAllLayers);
     return kEventAdvance;
   }
   StartChildSlowFadeToBlack(proc);

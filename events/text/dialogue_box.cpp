@@ -24,7 +24,6 @@ constexpr int kBattleRightX = 26;
 
 constexpr int kKeyArrowRoom = 12;
 constexpr int kChoiceRoom = 128;
-constexpr int kHalfSpace = 6;
 
 bool IsEscapeWithOneByte(uint8_t n) { return (n >= 0x12 && n <= 0x15) || n == 0x22 || n == 0x23; }
 

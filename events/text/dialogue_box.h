@@ -7,6 +7,7 @@
 struct Proc;
 
 constexpr int kDialogueSpeakerCount = 8;
+constexpr int kHalfSpace = 6;  // pixels a half-width space advances
 constexpr int kDialogueNoSpeaker = 255;
 constexpr int kDialogueNumberTextBytes = 24;  // a formatted 32-bit number with room to spare
 constexpr int kDialogueStringArgBytes = 32;   // a caller's string argument, zero-ended

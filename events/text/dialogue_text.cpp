@@ -25,6 +25,7 @@
 #include "events/text/face_slots.h"
 #include "flow/game_controller.h"
 #include "flow/game_options.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_camera.h"
@@ -47,12 +48,10 @@ constexpr int kFaceControlStringBytes = 6;
 constexpr int kMoveControlStringBytes = 4;
 
 // Keys.
-constexpr uint16_t kKeyA = 0x001;
 constexpr uint16_t kKeyB = 0x002;
 constexpr uint16_t kKeyStart = 0x008;
 constexpr uint16_t kKeyRight = 0x010;
 constexpr uint16_t kKeyLeft = 0x020;
-constexpr uint16_t kFastForwardKeys = 0x0F3;  // A, B, Right, Left, Up, Down
 
 constexpr int kSoundChoiceMove = 103;
 constexpr int kSoundChoiceTake = 106;
@@ -65,8 +64,6 @@ constexpr int kSpriteBoxArrowLayer = 0;
 
 constexpr int kBoxTailY = 8;
 constexpr int kBoxHeight = 6;
-constexpr int kLineHeight = 16;
-constexpr int kHalfSpace = 6;
 
 // --- Text reading within its buffer -----------------------------------------
 
@@ -262,7 +259,8 @@ void ClearPageStart(Proc* proc) {
   ScrollProc* scroll = ProcUserArea<ScrollProc>(proc);
   scroll->scroll = 0;
   const int shown = gDialogue.currentLine + 1 < gDialogue.lines ? gDialogue.currentLine + 1 : gDialogue.lines;
-  scroll->distance = static_cast<int16_t>(gDialogue.currentLine == 0 ? kLineHeight : kLineHeight * shown);
+  scroll->distance =
+      static_cast<int16_t>(gDialogue.currentLine == 0 ? kTextLineHeight : kTextLineHeight * shown);
 }
 
 void ClearPageStep(Proc* proc) {
@@ -287,7 +285,7 @@ void ScrollLineStep(Proc* proc) {
   ScrollProc* scroll = ProcUserArea<ScrollProc>(proc);
   ++scroll->scroll;
   SetBg0ScrollY(scroll->scroll);
-  if (scroll->scroll < kLineHeight) return;
+  if (scroll->scroll < kTextLineHeight) return;
   if (gDialogue.currentLine > 0) --gDialogue.currentLine;
   ++gDialogue.firstLine;
   SetBg0ScrollY(0);
@@ -658,7 +656,7 @@ int InterpretOnce(Proc* main, bool* again) {
     case kCodeWaitKey: {
       const TextLine* line = LineForRow(gDialogue.currentLine);
       const int x = (line ? TextCursorX(line) : 0) + 8 * gDialogue.textX + 4;
-      const int y = kLineHeight * gDialogue.currentLine + 8 * gDialogue.textY + 8;
+      const int y = kTextLineHeight * gDialogue.currentLine + 8 * gDialogue.textY + 8;
       Advance(1);
       StartDialogueWaitKey(main, x, y);
       return kDialogueWait;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "port/core/io_registers.h"
+
 struct Proc;
 struct ProcCommand;
 struct TextLine;
@@ -13,6 +15,10 @@ struct TextLine;
 constexpr int kDialogueMaxLines = 4;
 constexpr int kDialogueLineTiles = 30;
 constexpr int kDialogueProcTag = 5;
+
+// Keys held to type a text at once, and keys that skip it.
+constexpr uint16_t kFastForwardKeys = kKeyA | kKeyB | kKeyRight | kKeyLeft | kKeyUp | kKeyDown;
+constexpr uint16_t kSkipKeys = kKeyB | kKeyStart;
 
 // Results of InterpretDialogueCode.
 constexpr int kDialogueEnd = 0;

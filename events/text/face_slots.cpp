@@ -38,7 +38,7 @@ struct PieceSize {
   uint16_t shape;
   uint16_t size;
 };
-constexpr PieceSize kSizes[] = {
+constexpr PieceSize kFaceSizes[] = {
     {64, 32, 0x4000, 0xC000}, {32, 16, 0x4000, 0x8000}, {16, 32, 0x8000, 0x8000}, {32, 8, 0x4000, 0x4000},
     {8, 16, 0x8000, 0x0000},  {8, 8, 0x0000, 0x0000},   {16, 16, 0x0000, 0x4000}, {16, 8, 0x4000, 0x0000},
 };
@@ -59,7 +59,7 @@ constexpr SpriteList MakeList(const Piece (&pieces)[N], bool mirrored) {
   SpriteList list{};
   list[0] = N;
   for (size_t n = 0; n < N; ++n) {
-    const PieceSize& size = kSizes[pieces[n].size];
+    const PieceSize& size = kFaceSizes[pieces[n].size];
     // Mirroring flips each piece and exchanges the left and right ones.
     const int x = mirrored ? -pieces[n].x - size.width : pieces[n].x;
     list[1 + 3 * n] = static_cast<uint16_t>(size.shape | (pieces[n].y & 0xFF));

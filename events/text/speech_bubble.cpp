@@ -40,7 +40,6 @@ constexpr uint32_t kPlateGraphicsRom = 0x087BC580;
 constexpr uint32_t kPlateVram = ObjTileAddress(0x3C8);
 constexpr int kNamePlateCenterWidth = 48;
 constexpr int kNameColumns = 8;
-constexpr int kPaletteBytes = 32;
 constexpr int kTileMask = 0x3FF;
 
 constexpr int kTextColor = 11;
@@ -48,13 +47,9 @@ constexpr int kTextColorAlt = 12;
 constexpr int kTypingSound = 110;
 constexpr int kTextSpeedSilentOption = 1;
 constexpr int kFastPerStep = 127;
-constexpr int kLineHeight = 16;
 constexpr int kHighTileOffset = 1024;
 constexpr int kTalkerBlinkKind = 3;
 constexpr int kListenerBlinkKind = 1;
-
-constexpr uint16_t kFastForwardKeys = kKeyA | kKeyB | kKeyRight | kKeyLeft | kKeyUp | kKeyDown;
-constexpr uint16_t kSkipKeys = kKeyB | kKeyStart;
 
 constexpr uint8_t kEscapeName = 0x23;
 constexpr uint8_t kEscapeColorToggle = 0x21;
@@ -76,12 +71,12 @@ constexpr int kTailAlt = 5;
 constexpr int kPlateClearedTiles = 7;
 
 // Labels of BubbleMainProc.
-constexpr int kLabelClose = 0;
+constexpr int kBubbleLabelClose = 0;
 constexpr int kLabelFadeStart = 1;
 constexpr int kLabelFadeIn = 2;
 constexpr int kLabelText = 3;
 constexpr int kLabelHalt = 4;
-constexpr int kLabelEnd = 5;
+constexpr int kBubbleLabelEnd = 5;
 // Labels of BubbleTextProc.
 constexpr int kLabelType = 0;
 constexpr int kLabelScroll = 1;
@@ -89,16 +84,16 @@ constexpr int kLabelClearLines = 2;
 
 // The name plate: six 32 x 8 pieces of the plate graphics (three across,
 // two down) and two 32 x 16 pieces of the name's text line.
-constexpr uint16_t kShapeWide = 0x4000;  // attribute 0
 constexpr uint16_t kSize32x8 = 0x4000;   // attribute 1, wide shape
 constexpr uint16_t kSize32x16 = 0x8000;  // attribute 1, wide shape
 constexpr uint16_t kPlateFrameShape[] = {
-    6,  kShapeWide | 0, kSize32x8 | 0, 0,  kShapeWide | 0, kSize32x8 | 32, 4,  kShapeWide | 0, kSize32x8 | 64,
-    8,  kShapeWide | 8, kSize32x8 | 0, 32, kShapeWide | 8, kSize32x8 | 32, 36, kShapeWide | 8, kSize32x8 | 64,
+    6,  kSpriteShapeWide | 0, kSize32x8 | 0,  0,  kSpriteShapeWide | 0, kSize32x8 | 32,
+    4,  kSpriteShapeWide | 0, kSize32x8 | 64, 8,  kSpriteShapeWide | 8, kSize32x8 | 0,
+    32, kSpriteShapeWide | 8, kSize32x8 | 32, 36, kSpriteShapeWide | 8, kSize32x8 | 64,
     40,
 };
 constexpr uint16_t kPlateNameShape[] = {
-    2, kShapeWide | 0, kSize32x16 | 0, 0, kShapeWide | 0, kSize32x16 | 32, 4,
+    2, kSpriteShapeWide | 0, kSize32x16 | 0, 0, kSpriteShapeWide | 0, kSize32x16 | 32, 4,
 };
 constexpr int kPlateX = -16;
 constexpr int kPlateY = -24;
@@ -109,7 +104,7 @@ constexpr uint16_t kPlateNameAttribute = 0x23C0;
 constexpr int kPlateSpriteLayer = 0;
 constexpr int kTextSpriteLayer = 2;
 
-constexpr int kLastLine = 160;
+constexpr int kBubbleLastLine = 160;
 constexpr int kBlendStartLead = 32;
 constexpr int kBlendEndLag = 4;
 constexpr int kNamePlateRows = 28;  // four rows up, modulo 32
@@ -177,12 +172,12 @@ void ClearLine(TextLine* line) {
 void MeasureBubbleLine(BubbleMainProc* b) {
   SelectFont(&gBubble.font);
   int width = 0;
-  int y = kLineHeight * b->currentLine;
+  int y = kTextLineHeight * b->currentLine;
   for (const char* p = b->text;;) {
     const uint8_t c = static_cast<uint8_t>(*p);
     if (c == kCodeEnd || c == kCodeWaitKey || c == 0x18 || c == 0x19) break;
     if (c == kCodeNewline) {
-      y += kLineHeight;
+      y += kTextLineHeight;
       width = 0;
       ++p;
     } else if (c == kCodeNewPage || (c >= 0x04 && c <= 0x07) || c == 0x16 || c == 0x17) {
@@ -393,7 +388,7 @@ void BubbleSkipCheck(Proc* proc) {
   if (!(gKeyState->newPresses & kSkipKeys) || (gBubble.flags & kBubbleNoSkip)) return;
   SetEventSkipFlag();
   ProcTerminate(FindBubbleText());
-  ProcGotoLabel(proc, kLabelClose);
+  ProcGotoLabel(proc, kBubbleLabelClose);
 }
 
 void CloseBubble(Proc* proc) {
@@ -402,7 +397,7 @@ void CloseBubble(Proc* proc) {
   FaceSlotNotTalking(0);
   ProcTerminate(FindBubbleText());
   if (gBubble.flags & kBubbleNoBox) {
-    ProcGotoLabel(proc, kLabelEnd);
+    ProcGotoLabel(proc, kBubbleLabelEnd);
     return;
   }
   b->fadeLevel = kBubbleFadeSteps;
@@ -445,7 +440,7 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
         gBubble.flags &= ~kBubbleHaltAtEnd;
         ProcGotoLabel(main, kLabelHalt);
       } else {
-        ProcGotoLabel(main, kLabelClose);
+        ProcGotoLabel(main, kBubbleLabelClose);
       }
       ProcTerminate(proc);
       return StepEnd::kStopQuiet;
@@ -579,7 +574,7 @@ void BubbleScrollBegin(Proc* proc) { MainOf(proc->parent)->scrollFrame = 0; }
 void BubbleScrollStep(Proc* proc) {
   BubbleMainProc* b = MainOf(proc->parent);
   ShiftLinesUp(b);
-  if (++b->scrollFrame < kLineHeight * b->scrollCount) return;
+  if (++b->scrollFrame < kTextLineHeight * b->scrollCount) return;
   for (int i = 0; i < LineCount(b); ++i) gBubble.lines[i].cursorX = 0;
   b->currentLine = static_cast<int8_t>(b->currentLine + 1 - b->scrollCount);
   if (b->currentLine < 0) b->currentLine = 0;
@@ -676,12 +671,12 @@ const ProcCommand kBubbleMainScript[] = {
     ProcCmdSetRoutine(BubbleSkipCheck),
     ProcCmdLabel(kLabelHalt),
     ProcCmdHalt(),
-    ProcCmdLabel(kLabelClose),
+    ProcCmdLabel(kBubbleLabelClose),
     ProcCmdCall(CloseBubble),
     ProcCmdSetRoutine(BubbleFadeOutStep),
     ProcCmdCall(ClearBubbleBox),
     ProcCmdYield(),
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kBubbleLabelEnd),
     ProcCmdEnd(),
 };
 
@@ -789,7 +784,7 @@ void MeasureBubbleText(const char* text, int* width, int* height) {
 
 void BubbleHBlank() {
   int line = Reg16(kRegLineCounter) + 1;
-  if (line > kLastLine) line = 0;
+  if (line > kBubbleLastLine) line = 0;
   const uint32_t flags = gBubble.flags;
   const int start = static_cast<int>(flags & kBubbleBlendStartMask);
   const int end = static_cast<int>(flags >> kBubbleBlendEndShift & kBubbleBlendStartMask);

@@ -35,7 +35,6 @@ constexpr uint32_t kNormalFrameOffsets[] = {0x360, 0x760, 0xB60, 0xF60, 0x1360};
 constexpr uint32_t kAltFrameOffsets[] = {0x360, 0x760, 0xB60, 0xF80, 0x1380};
 constexpr int kFrameImageCount = 5;
 constexpr uint32_t kAltPalette = 0x087B1544;
-constexpr int kPaletteBytes = 32;
 
 // The talk choice: its two options' message ids.
 constexpr uint32_t kTalkChoice[] = {0x825, 0x826};
@@ -45,13 +44,7 @@ constexpr int kSoundAltTyping = 741;
 constexpr int kSoundAltOpen = 742;
 constexpr int kSoundAltClose = 743;
 
-constexpr uint16_t kFastForwardKeys = kKeyA | kKeyB | kKeyRight | kKeyLeft | kKeyUp | kKeyDown;
-constexpr uint16_t kSkipKeys = kKeyB | kKeyStart;
-
-constexpr int kStartWidth = 32;
-constexpr int kStartHeight = 16;
 constexpr int kGrowFrames = 12;
-constexpr int kLineHeight = 16;
 constexpr int kScrollFrames = 16;
 constexpr int kLinePixelRows = 16;
 constexpr int kLineColumns = 32;
@@ -74,16 +67,8 @@ constexpr int kTextLabelScrollPage = 5;
 constexpr int kTextLabelResize = 6;
 
 // Tile offsets of the frame pieces from the attribute base.
-constexpr int kTileTopEdge = 27;
 constexpr int kTileTopEdgeMark = 29;
-constexpr int kTileBottomEdge = 59;
 constexpr int kTileBottomEdgeMark = 61;
-constexpr int kTileTopLeft = 91;
-constexpr int kTileTopRight = 92;
-constexpr int kTileBottomLeft = 93;
-constexpr int kTileBottomRight = 94;
-constexpr int kTileLeftEdge = 95;
-constexpr int kTileRightEdge = 31;
 constexpr int kTileAltRightEdgeMark = 126;
 
 // Escapes (0x80 n) the talk reads; every other one resizes the box.
@@ -203,7 +188,7 @@ void MeasureBounded(TalkReader reader, int* width, int* height) {
   int maxWidth = 0;
   int maxHeight = 0;
   int line = 0;
-  int h = kLineHeight;
+  int h = kTextLineHeight;
   for (;;) {
     const bool atEnd = reader.end && reader.at >= reader.end;
     const uint8_t code = reader.Peek(0);
@@ -215,7 +200,7 @@ void MeasureBounded(TalkReader reader, int* width, int* height) {
     }
     switch (code) {
       case kCodeNewline:
-        h += kLineHeight;
+        h += kTextLineHeight;
         maxWidth = std::max(maxWidth, line);
         line = 0;
         reader.Skip(1);
@@ -439,8 +424,8 @@ void StartTalkBox(int x, int y, int messageId) {
   Proc* proc = ProcSpawn(kTalkBoxScript, 3);
   TalkBoxProc* box = ProcUserArea<TalkBoxProc>(proc);
   *box = {};
-  box->startWidth = kStartWidth;
-  box->startHeight = kStartHeight;
+  box->startWidth = kBoxStartWidth;
+  box->startHeight = kBoxStartHeight;
   box->duration = static_cast<int16_t>(IsPlain() ? 0 : kGrowFrames);
   box->messageId = messageId;
 
@@ -475,7 +460,7 @@ void StartTalkBox(int x, int y, int messageId) {
   TalkTextStarterProc* starter = ProcUserArea<TalkTextStarterProc>(starterProc);
   starter->messageId = messageId;
   starter->widthTiles = static_cast<uint8_t>(std::clamp(w / 8, 0, 255));
-  starter->lines = static_cast<uint8_t>(std::min(h / kLineHeight, kTalkLineCount));
+  starter->lines = static_cast<uint8_t>(std::min(h / kTextLineHeight, kTalkLineCount));
 }
 
 // --- Main process -------------------------------------------------------------
@@ -608,7 +593,8 @@ void InterpretTalkText(Proc* proc, TalkTextProc* t, int allowed) {
         return stop();
       case kCodeWaitKey: {
         reader.Skip(1);
-        StartDialogueWaitKey(proc, TalkBoxX() + t->lineWidth, TalkBoxY() + kLineHeight * t->currentLine + 8);
+        StartDialogueWaitKey(proc, TalkBoxX() + t->lineWidth,
+                             TalkBoxY() + kTextLineHeight * t->currentLine + 8);
         t->lineWidth = static_cast<int16_t>(LineWidthBounded(reader));
         return stop();
       }
@@ -628,7 +614,7 @@ void InterpretTalkText(Proc* proc, TalkTextProc* t, int allowed) {
       case kCodeChoiceFirst:
       case kCodeChoiceFirst + 1: {
         if (TextLine* line = TalkLine(t->currentLine)) {
-          StartBubbleChoice(kTalkChoice, line, TalkBoxX(), TalkBoxY() + kLineHeight * t->currentLine,
+          StartBubbleChoice(kTalkChoice, line, TalkBoxX(), TalkBoxY() + kTextLineHeight * t->currentLine,
                             kColorNormal, code == kCodeChoiceFirst ? 1 : 2, proc);
         } else {
           LogWarning("talk: a choice on line %d, which does not exist", t->currentLine);
@@ -713,7 +699,7 @@ void TalkResizeStep(Proc* proc) {
     box->targetHeight = t->newHeight;
   }
   t->widthTiles = static_cast<uint8_t>(t->newWidth / 8);
-  t->lines = UsableLines(t->newHeight >= kTalkMaxHeight ? kTalkLineCount : t->newHeight / kLineHeight);
+  t->lines = UsableLines(t->newHeight >= kTalkMaxHeight ? kTalkLineCount : t->newHeight / kTextLineHeight);
   ProcStopRoutine(proc);
 }
 
@@ -870,24 +856,24 @@ void DrawTalkBox(int x, int y, int width, int height) {
 
   int j = 0;
   for (; j + 2 <= columns; j += 2) {
-    QueueTalkPiece(kPiece16x8, x + 8 * j, y - 8, (j + 6) % 10 == 0 ? kTileTopEdgeMark : kTileTopEdge);
-    QueueTalkPiece(kPiece16x8, x + 8 * j, y + h, j % 8 == 2 ? kTileBottomEdgeMark : kTileBottomEdge);
+    QueueTalkPiece(kPiece16x8, x + 8 * j, y - 8, (j + 6) % 10 == 0 ? kTileTopEdgeMark : kBoxTileTopEdge);
+    QueueTalkPiece(kPiece16x8, x + 8 * j, y + h, j % 8 == 2 ? kTileBottomEdgeMark : kBoxTileBottomEdge);
   }
   if (j < columns) {
-    QueueTalkPiece(kPiece8x8, x + 8 * j, y - 8, kTileTopEdge);
-    QueueTalkPiece(kPiece8x8, x + 8 * j, y + h, kTileBottomEdge);
+    QueueTalkPiece(kPiece8x8, x + 8 * j, y - 8, kBoxTileTopEdge);
+    QueueTalkPiece(kPiece8x8, x + 8 * j, y + h, kBoxTileBottomEdge);
   }
 
   const int right = x + 8 * columns;
   for (int row = rows; row >= 0; --row) {
     const int py = y - 16 + std::min(h, 16 * (row + 1));
     const bool alt = IsAltStyle();
-    QueueTalkPiece(kPiece8x16, x - 8, py, alt ? kTileLeftEdge + 32 * (row & 1) : kTileLeftEdge);
-    QueueTalkPiece(kPiece8x16, right, py, alt && row == h / 32 ? kTileAltRightEdgeMark : kTileRightEdge);
+    QueueTalkPiece(kPiece8x16, x - 8, py, alt ? kBoxTileLeftEdge + 32 * (row & 1) : kBoxTileLeftEdge);
+    QueueTalkPiece(kPiece8x16, right, py, alt && row == h / 32 ? kTileAltRightEdgeMark : kBoxTileRightEdge);
   }
 
-  QueueTalkPiece(kPiece8x8, x - 8, y - 8, kTileTopLeft);
-  QueueTalkPiece(kPiece8x8, right, y - 8, kTileTopRight);
-  QueueTalkPiece(kPiece8x8, x - 8, y + h, kTileBottomLeft);
-  QueueTalkPiece(kPiece8x8, right, y + h, kTileBottomRight);
+  QueueTalkPiece(kPiece8x8, x - 8, y - 8, kBoxTileTopLeft);
+  QueueTalkPiece(kPiece8x8, right, y - 8, kBoxTileTopRight);
+  QueueTalkPiece(kPiece8x8, x - 8, y + h, kBoxTileBottomLeft);
+  QueueTalkPiece(kPiece8x8, right, y + h, kBoxTileBottomRight);
 }

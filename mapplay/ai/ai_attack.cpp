@@ -82,8 +82,6 @@ constexpr int kNotStealable = 255;
 constexpr uint32_t kUnitsNotTargeted = 0x10025;
 constexpr uint32_t kAbilitySteals = 0x4;
 constexpr int kSkippedItemKind = 166;
-constexpr int kUnitFirstId = 1;
-constexpr int kUnitLastId = 191;
 constexpr int kStealFullInventory = 5;
 constexpr uint32_t kTileBase = 0x7FFFFFFF;
 constexpr uint32_t kUncounteredBonus = 50;
@@ -364,7 +362,7 @@ bool AiBestBallistaOption(AiUnitFilter filter, AiAttackOption* option) {
   *option = AiAttackOption{0, 0, 0, kAiBallistaSlot, 0};
   for (int kind : kBallistaKinds) {
     const int move = UnitMove(decider);
-    for (int id = kUnitFirstId; id <= kUnitLastId; ++id) {
+    for (int id = kFirstPlayerId; id <= kLastEnemyId; ++id) {
       const MapUnit* target = UnitBySlot(id);
       if (!IsCandidateTarget(target) || (filter && !filter(target))) continue;
       if (move + ItemMaxRange(kind) < Distance(decider->x, decider->y, target->x, target->y)) continue;
@@ -406,7 +404,7 @@ bool AiAttackBest(AiUnitFilter filter) {
     const int item = unit->items[slot];
     if (!item) break;
     if ((item & 0xFF) == kSkippedItemKind || !UnitMayWieldWeapon(unit, item)) continue;
-    for (int id = kUnitFirstId; id <= kUnitLastId; ++id) {
+    for (int id = kFirstPlayerId; id <= kLastEnemyId; ++id) {
       const MapUnit* target = UnitBySlot(id);
       if (!IsCandidateTarget(target) || (filter && !filter(target))) continue;
       if (!AiUnitCanReachWith(unit, target, item)) continue;

@@ -18,9 +18,6 @@ namespace {
 
 constexpr uint32_t kUnitsNotThreatening = 0x1000D;
 constexpr uint32_t kUnitsNotSummarised = 0x10005;
-constexpr int kUnitFirstId = 1;
-constexpr int kUnitLastId = 191;
-constexpr int kPlayerLastId = 63;
 constexpr int kThreatCap = 255;
 constexpr int kSummaryRadius = 8;
 constexpr int kTerrainEntries = 65;
@@ -178,7 +175,7 @@ void BuildAiThreatMap() {
   FillMapGrid(g.AuxMap, 0);
   const MapUnit* decider = ActiveUnit();
   if (!decider) return;
-  for (int id = kUnitFirstId; id <= kUnitLastId; ++id) {
+  for (int id = kFirstPlayerId; id <= kLastEnemyId; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (!unit || !unit->character || (unit->state & kUnitsNotThreatening)) continue;
     if (AreUnitsAllied(unit->id, decider->id)) continue;
@@ -206,7 +203,7 @@ void EnsureAiThreatMap() {
 
 void PrepareAiUnits() {
   gAiPhase.maxPlayerMove = 0;
-  for (int id = kUnitFirstId; id <= kPlayerLastId; ++id) {
+  for (int id = kFirstPlayerId; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitBySlot(id);
     if (!unit || !unit->character || (unit->state & kUnitsNotSummarised)) continue;
     const int move = (unit->unitClass ? unit->unitClass->movement : 0) + unit->moveBonus;
@@ -234,7 +231,7 @@ void PrepareAiUnits() {
       unit->aiFlags |= bits;
     }
     int near = 0;
-    for (int other = kUnitFirstId; other <= kUnitLastId; ++other) {
+    for (int other = kFirstPlayerId; other <= kLastEnemyId; ++other) {
       const MapUnit* them = UnitBySlot(other);
       if (!them || !them->character || AreUnitsAllied(them->id, unit->id)) continue;
       const int distance = Distance(them->x, them->y, unit->x, unit->y);
@@ -350,7 +347,7 @@ bool AiFindCharacterGoal(int character, int* x, int* y, const MapUnit** goal) {
   FloodFromUnit(decider);
   const BattleMapGrids& g = gBattleMapGrids;
   bool found = false;
-  for (int id = kUnitFirstId; id <= kUnitLastId; ++id) {
+  for (int id = kFirstPlayerId; id <= kLastEnemyId; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (!unit || !unit->character || UnitCharacterNumber(unit) != character) continue;
     if (!OnMap(unit->x, unit->y) || g.RangeMap[unit->y][unit->x] > kReachableCost) continue;
@@ -373,7 +370,7 @@ bool AiFindClassGoal(int klass, int* x, int* y) {
   FloodFromUnit(decider);
   const BattleMapGrids& g = gBattleMapGrids;
   int best = kReachableCost + 1;
-  for (int id = kUnitFirstId; id <= kUnitLastId; ++id) {
+  for (int id = kFirstPlayerId; id <= kLastEnemyId; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (!unit || !unit->character || (unit->state & 0x10025) || UnitClassNumber(unit) != klass) continue;
     if (!OnMap(unit->x, unit->y)) continue;

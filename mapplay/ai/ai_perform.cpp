@@ -24,6 +24,7 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/movement_ranges.h"
+#include "rules/target_lists.h"
 #include "rules/traps.h"
 #include "rules/unit_actions.h"
 #include "rules/unit_inventory.h"
@@ -36,9 +37,7 @@ constexpr int kSkipEquipLabel = 1;
 constexpr int kBallistaItemSlot = 8;
 constexpr int kLastCursorFrame = kAiTargetCursorFrames - 1;
 constexpr uint16_t kCursorEndKeys = kKeyA | kKeyStart;
-constexpr uint8_t kEnemyPhase = 0x80;
 constexpr uint8_t kNoWalkOff = 5;
-constexpr int kTerrainChest = 33;
 constexpr int kRaidSound = 171;
 constexpr int kRaidPopupFrames = 96;
 constexpr int kStolenPopupFrames = 5;
@@ -249,7 +248,7 @@ void AiPerformCamera(Proc* proc) {
   const MapUnit* unit = PerformingUnit();
   perform->shown = 1;
   uint8_t** fog = gBattleMapGrids.FogMap;
-  if (gPlayState.fogVision && gPlayState.phase == kEnemyPhase && !fog[unit->y][unit->x] &&
+  if (gPlayState.fogVision && gPlayState.phase == kSideEnemy && !fog[unit->y][unit->x] &&
       !fog[gAiDecision.y][gAiDecision.x]) {
     // A walk between unseen tiles stays unseen.
     perform->shown = 0;

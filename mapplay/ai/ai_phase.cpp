@@ -43,7 +43,6 @@ constexpr uint32_t kAiOrderSkipStates = 0x427;
 constexpr uint32_t kAiDecidedThisPhase = 0x400;
 constexpr int kStatusKindBerserk = 4;
 constexpr int kStatusKindSkipped = 2;
-constexpr int kLeaderByte = kSupportSlots - 1;
 
 constexpr uint32_t kAbilityActsLast = 0x30;
 constexpr uint32_t kAbilityOrder60 = 0x4;

@@ -6,6 +6,10 @@
 #include <cstdint>
 
 #include "engine/core/proc.h"
+#include "rules/unit_table.h"
+
+// A computer-player unit keeps its leader in its last support byte.
+constexpr int kLeaderByte = kSupportSlots - 1;
 
 struct MapUnit;
 

@@ -12,14 +12,12 @@
 
 namespace {
 
-constexpr int kReachLimit = 120;
 constexpr int kFarMoveLimit = 124;
 constexpr uint32_t kAbilityStealer = 0x4;
 constexpr uint32_t kAbilityPointsAtAllies = 0x30;
 constexpr uint32_t kAbilityNeverRetreats = 0x2000;
 constexpr uint32_t kStateStayedArmed = 0x40;  // keeps its weapon after acting
 constexpr uint32_t kStateNoCounterThreat = 0x21;
-constexpr int kLastUnitId = 191;
 constexpr int kHealingItemA = 108;
 constexpr int kHealingItemB = 109;
 constexpr int kHealingStaffFirst = 75;
@@ -189,7 +187,7 @@ bool AiRetreatToPoints() {
   if (points == nullptr) return false;
   GenerateUnitMovementMapWithValue(unit, kFarMoveLimit);
   const AiExitPoint* best = nullptr;
-  int bestCost = kReachLimit + 1;
+  int bestCost = kReachableCost + 1;
   for (const AiExitPoint* point = points; point->x != kAiExitListEnd; ++point) {
     if (!OnMap(point->x, point->y)) continue;
     const int cost = gBattleMapGrids.MovementMap[point->y][point->x];
@@ -218,7 +216,7 @@ bool AiFindRetreatTile(int* outX, int* outY) {
   for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
     for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
       const int cost = gBattleMapGrids.MovementMap[y][x];
-      if (cost > kReachLimit || !IsRetreatCandidate(unit, x, y)) continue;
+      if (cost > kReachableCost || !IsRetreatCandidate(unit, x, y)) continue;
       const int enemies = AiCountEnemiesNear(x, y);
       if (enemies > bestEnemies || cost > bestCost) continue;
       bestEnemies = enemies;
@@ -331,13 +329,13 @@ void AiCounterThreat(const MapUnit* unit, int x, int y, int* ranged, int* melee,
   *melee = 0;
   *total = 0;
   FillMapGrid(gBattleMapGrids.AuxMap, 0);
-  for (int id = 1; id <= kLastUnitId; ++id) {
+  for (int id = 1; id <= kLastEnemyId; ++id) {
     const MapUnit* other = UnitBySlot(id);
     if (other == nullptr || other->character == nullptr) continue;
     if ((other->state & kStateNoCounterThreat) || AreUnitsAllied(id, unit->id)) continue;
     if (UnitMovement(other) < Distance(other->x, other->y, x, y)) continue;
     GenerateUnitMovementMap(other);
-    if (gBattleMapGrids.MovementMap[y][x] > kReachLimit) continue;
+    if (gBattleMapGrids.MovementMap[y][x] > kReachableCost) continue;
     const int weapon = UnitActiveWeapon(other);
     const int strength = UnitPower(other) + (weapon != 0 ? ItemMight(weapon) : 0);
     if (weapon != 0 && ItemMinRange(weapon) >= 2) *ranged += strength;
@@ -345,7 +343,7 @@ void AiCounterThreat(const MapUnit* unit, int x, int y, int* ranged, int* melee,
     *total += strength;
     for (int ty = 0; ty < gBattleMapGrids.height; ++ty) {
       for (int tx = 0; tx < gBattleMapGrids.width; ++tx) {
-        if (gBattleMapGrids.MovementMap[ty][tx] > kReachLimit) continue;
+        if (gBattleMapGrids.MovementMap[ty][tx] > kReachableCost) continue;
         const int sum = gBattleMapGrids.AuxMap[ty][tx] + strength;
         gBattleMapGrids.AuxMap[ty][tx] = static_cast<uint8_t>(sum > 255 ? 255 : sum < 0 ? 0 : sum);
       }

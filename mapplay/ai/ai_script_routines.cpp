@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kLeaderByte = kSupportSlots - 1;  // non-player units: the last support byte
-
 // Units whose action script runs for a follower's query; a leader already
 // among them answers at once, so that a self-leader or a ring of leaders ends.
 uint8_t gLeaderQueried[256];

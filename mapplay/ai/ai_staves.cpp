@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr int kReachLimit = 120;
 constexpr int kStandLimit = 119;
-constexpr int kLastUnitId = 191;
 constexpr uint32_t kStateNotPresent = 0x10005;
 constexpr uint32_t kStateNoWarpFlood = 0x10025;
 constexpr int kFirstStaffKind = 75;
@@ -144,7 +142,7 @@ int EnemyReachCost(const MapUnit* unit, int x, int y) {
   for (const auto& offset : kAiStandOffsets) {
     const int tx = x + offset[0];
     const int ty = y + offset[1];
-    if (!OnMap(tx, ty) || gBattleMapGrids.RangeMap[ty][tx] > kReachLimit) continue;
+    if (!OnMap(tx, ty) || gBattleMapGrids.RangeMap[ty][tx] > kReachableCost) continue;
     if (gBattleMapGrids.RangeMap[ty][tx] < best) best = gBattleMapGrids.RangeMap[ty][tx];
   }
   return best;
@@ -211,7 +209,7 @@ bool AiBestStaffStandTile(int* outX, int* outY) {
   int best = 0;
   for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
     for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
-      if (gBattleMapGrids.MovementMap[y][x] > kReachLimit || gBattleMapGrids.RangeMap[y][x] == 0) continue;
+      if (gBattleMapGrids.MovementMap[y][x] > kReachableCost || gBattleMapGrids.RangeMap[y][x] == 0) continue;
       if (!EmptyOrUser(x, y)) continue;
       const int value = StandValue(x, y);
       if (!found || value > best) {
@@ -236,7 +234,7 @@ void AiStaffHealAdjacent(int slot, AiUnitFilter filter) {
   int bestId = 0;
   for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
     for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
-      if (gBattleMapGrids.MovementMap[y][x] > kReachLimit) continue;
+      if (gBattleMapGrids.MovementMap[y][x] > kReachableCost) continue;
       const MapUnit* ally = UnitOnTile(x, y);
       if (ally == nullptr || ally->id == gAiCurrentUnitId || !IsAlly(ally, filter)) continue;
       if (gAiPhase.unitScratch == 0 && !IsRetreating(ally)) continue;
@@ -266,7 +264,7 @@ void AiStaffHealAtRange(int slot, AiUnitFilter filter) {
   int bestX = 0;
   int bestY = 0;
   int bestId = 0;
-  for (int id = 1; id <= kLastUnitId; ++id) {
+  for (int id = 1; id <= kLastEnemyId; ++id) {
     const MapUnit* ally = UnitBySlot(id);
     if (ally == nullptr || ally->character == nullptr || id == gAiCurrentUnitId) continue;
     if ((ally->state & kStateNotPresent) || !IsAlly(ally, filter)) continue;
@@ -304,7 +302,7 @@ int AiCountRetreatingAllies(int x, int y) {
   const MapUnit* user = User();
   const int range = UnitStaffRange(user);
   int count = 0;
-  for (int id = 1; id <= kLastUnitId; ++id) {
+  for (int id = 1; id <= kLastEnemyId; ++id) {
     const MapUnit* unit = UnitBySlot(id);
     if (unit == nullptr || unit->character == nullptr || (unit->state & kStateNotPresent)) continue;
     if (!AreUnitsAllied(id, gAiCurrentUnitId) || !IsRetreating(unit)) continue;
@@ -321,7 +319,7 @@ void AiStaffHealArea(int slot, AiUnitFilter) {
   int bestY = 0;
   for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
     for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
-      if (gBattleMapGrids.MovementMap[y][x] > kReachLimit || !EmptyOrUser(x, y)) continue;
+      if (gBattleMapGrids.MovementMap[y][x] > kReachableCost || !EmptyOrUser(x, y)) continue;
       const int count = AiCountRetreatingAllies(x, y);
       if (count > best) {
         best = count;
@@ -355,11 +353,11 @@ bool AiWarpDestination(int* outX, int* outY) {
         const int enemy = EnemyReachCost(unit, x, y);
         if (enemy < nearestEnemy) nearestEnemy = enemy;
         const int cost = gBattleMapGrids.RangeMap[y][x];
-        if (cost > kReachLimit) continue;
+        if (cost > kReachableCost) continue;
         const int id = gBattleMapGrids.UnitMap[y][x];
         if (id != 0) continue;
         const int entry = userCosts[gBattleMapGrids.TerrainMap[y][x]];
-        if (entry < 1 || entry > 127 || gBattleMapGrids.MovementMap[y][x] <= kReachLimit) continue;
+        if (entry < 1 || entry > 127 || gBattleMapGrids.MovementMap[y][x] <= kReachableCost) continue;
         if (cost < freeCost) {
           freeCost = cost;
           freeX = x;
@@ -395,7 +393,7 @@ const MapUnit* AiBestStaffAlly(AiUnitFilter filter, bool (*wanted)(const MapUnit
   int bestLevel = 0;
   for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
     for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
-      if (gBattleMapGrids.MovementMap[y][x] > kReachLimit) continue;
+      if (gBattleMapGrids.MovementMap[y][x] > kReachableCost) continue;
       const MapUnit* ally = UnitOnTile(x, y);
       if (ally == nullptr || !IsAlly(ally, filter) || !wanted(ally)) continue;
       if (ally->level < bestLevel) continue;
@@ -466,7 +464,7 @@ void OffensiveStaff(int slot, AiUnitFilter filter, bool silence) {
   int bestX = 0;
   int bestY = 0;
   int bestId = 0;
-  for (int id = 1; id <= kLastUnitId; ++id) {
+  for (int id = 1; id <= kLastEnemyId; ++id) {
     MapUnit* target = UnitBySlot(id);
     if (target == nullptr || target->character == nullptr || (target->state & kStateNotPresent)) continue;
     if (!IsTarget(target, filter)) continue;
@@ -508,8 +506,6 @@ void AiStaffNone(int, AiUnitFilter) {}
 
 namespace {
 
-constexpr int kDoorKey = 106;
-constexpr int kLockpick = 107;
 constexpr int kAntidote = 111;
 constexpr int kTerrainDoorTile = 30;
 constexpr int kTerrainChestTile = 33;
@@ -518,7 +514,6 @@ constexpr uint32_t kAbilityOpensLocks = 0x4;
 constexpr int kLockpickClass = 28;
 constexpr int kChestSkillClass = 51;
 constexpr int kChestSkillChapter = 14;
-constexpr int kStatusPoison = 1;
 constexpr uint8_t kDoorList[] = {kTerrainDoorTile, 0};
 constexpr uint8_t kChestList[] = {kTerrainChestTile, 0};
 
@@ -550,7 +545,7 @@ void FloodThroughDoors(const MapUnit* unit, int blocker) {
 // The cheapest of a tile's four neighbours on RangeMap (below 120, empty or
 // holding the user); ties to the first.
 bool CheapestNeighbour(int x, int y, int* outX, int* outY) {
-  int best = kReachLimit;
+  int best = kReachableCost;
   bool found = false;
   for (const auto& offset : kAiStandOffsets) {
     const int tx = x + offset[0];
@@ -581,7 +576,7 @@ bool AiFindDoorStand(const uint8_t* terrains, int flags, int* outX, int* outY) {
   bool found = false;
   for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
     for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
-      if (gBattleMapGrids.RangeMap[y][x] > kReachLimit) continue;
+      if (gBattleMapGrids.RangeMap[y][x] > kReachableCost) continue;
       bool listed = false;
       for (const uint8_t* t = terrains; *t != 0; ++t)
         listed = listed || *t == gBattleMapGrids.TerrainMap[y][x];
@@ -607,7 +602,7 @@ bool AiDoorKeyGoal(const MapUnit* unit, int* outX, int* outY) {
   if (!AiFindDoorStand(kDoorList, 0, outX, outY)) return false;
   SetWorkingMap(gBattleMapGrids.RangeMap);
   GenerateUnitMovementMapFrom(unit, unit->x, unit->y, kFarLimit);
-  return gBattleMapGrids.RangeMap[*outY][*outX] < kReachLimit;
+  return gBattleMapGrids.RangeMap[*outY][*outX] < kReachableCost;
 }
 
 bool AiFindThiefGoal(int flags, int* standX, int* standY, int* goalX, int* goalY) {
@@ -618,7 +613,7 @@ bool AiFindThiefGoal(int flags, int* standX, int* standY, int* goalX, int* goalY
   int best = 256;
   for (int y = gBattleMapGrids.height - 1; y >= 0; --y) {
     for (int x = gBattleMapGrids.width - 1; x >= 0; --x) {
-      if (gBattleMapGrids.RangeMap[y][x] > kReachLimit) continue;
+      if (gBattleMapGrids.RangeMap[y][x] > kReachableCost) continue;
       const int terrain = gBattleMapGrids.TerrainMap[y][x];
       int sx = x;
       int sy = y;
@@ -660,7 +655,7 @@ bool AiThiefGoalTwoPass(const MapUnit* unit, int flags, int* standX, int* standY
   GenerateUnitMovementMapWithValue(unit, kFarLimit);
   FloodThroughDoors(unit, unit->id);
   if (AiFindThiefGoal(flags + 1, standX, standY, goalX, goalY) &&
-      gBattleMapGrids.MovementMap[*standY][*standX] < kReachLimit)
+      gBattleMapGrids.MovementMap[*standY][*standX] < kReachableCost)
     return true;
   FloodThroughDoors(unit, 0);
   if (!AiFindThiefGoal(flags, standX, standY, goalX, goalY)) return false;

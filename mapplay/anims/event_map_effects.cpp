@@ -46,20 +46,14 @@ const int8_t kMapShakeOffsets[3][8][2] = {
 
 namespace {
 
-constexpr int kBankBytes = 32;
-constexpr int kBlendAlpha = 1;
-constexpr uint16_t kDisplayWindowBits = 0xE000;
-
 void DecompressRom(uint32_t address, void* destination) {
   if (RomData(address, 4)) Decompress(ConsoleAddress<const uint8_t>(address), destination);
 }
 
 void LoadRomPalette(uint32_t address, int palette) {
-  if (RomData(address, kBankBytes))
-    LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kBankBytes, kBankBytes);
+  if (RomData(address, kPaletteBytes))
+    LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kPaletteBytes, kPaletteBytes);
 }
-
-bool SoundEffectsAreOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }
 
 // Screen pixels of a tile's centre.
 int TileCentreX(int column) { return (column - gMapScreenState.cameraX / 16) * 16 + 8; }
@@ -238,7 +232,7 @@ void ItemTileSetup(Proc* proc) {
   RequestBgMapUpload(1 << 0);
   SetBgScroll(0, gMapScreenState.cameraX - state->column * 16 + 24,
               gMapScreenState.cameraY - state->row * 16 + 40);
-  if (!SoundEffectsAreOff()) StartSong(kItemTileSong);
+  if (!SoundEffectsOff()) StartSong(kItemTileSong);
   SetBlendEffect(kBlendAlpha, 16, 16, 0);
   SetBlendFirstTargets(1, 0, 0, 0, 0);
   SetBlendSecondTargets(0, 1, 1, 1, 1);
@@ -371,8 +365,6 @@ namespace {
 // The sequences never place themselves: their sounds are panned at the
 // middle of the screen.
 constexpr int kEventEfxSoundX = 120;
-constexpr int kBlendBrighten = 2;
-constexpr uint32_t kBgVramEnd = kVramBase + 0x10000;
 
 struct EventEfxState {
   int32_t x;           // the sounds' pan
@@ -406,7 +398,7 @@ void SetColor(int palette, int color, uint16_t value) {
 // into a palette of the buffer.
 template <typename Channel>
 void LoadMappedPalette(uint32_t address, int palette, bool all, Channel channel) {
-  if (!RomData(address, kBankBytes)) return;
+  if (!RomData(address, kPaletteBytes)) return;
   const uint8_t* source = ConsoleAddress<const uint8_t>(address);
   uint16_t* target = gPaletteBuffer + palette * 16;
   for (int n = 0; n < 16; ++n) {
@@ -968,7 +960,7 @@ bool IsTileData(uint32_t address) {
   return (kind == 0x10 || kind == 0x30) && size != 0 && size % 32 == 0 && size <= 0x10000;
 }
 
-bool IsPalette(uint32_t address) { return address % 2 == 0 && IsInstalledRomRange(address, kBankBytes); }
+bool IsPalette(uint32_t address) { return address % 2 == 0 && IsInstalledRomRange(address, kPaletteBytes); }
 
 bool IsFrameTriple(const uint8_t* record) {
   return IsTileData(ReadUnaligned32(record)) && IsPalette(ReadUnaligned32(record + 4)) &&

@@ -23,6 +23,7 @@
 #include "events/event_triggers.h"
 #include "mapplay/anims/effect_map.h"
 #include "mapplay/anims/map_battle.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/battle_unit.h"
@@ -69,11 +70,7 @@ constexpr int kEffectSpriteBase = 0x41C0;  // sprite palette 4, sprite tile 0x1C
 constexpr uint32_t kEffectSpriteVram = ObjTileAddress(0x1C0);
 constexpr int kEffectSpriteTile = 0x1C0;
 constexpr int kEffectSpriteLayer = 2;
-constexpr int kBankBytes = 32;
-constexpr int kBlendAlpha = 1;
-constexpr int kBlendBrighten = 2;
 constexpr int kCurve = 5;
-constexpr uint16_t kDisplayWindowBits = 0xE000;
 constexpr uint32_t kSubjectHidden = 0x1;
 
 // Per-effect record in the process's user area.
@@ -112,19 +109,17 @@ void LoadBgTiles(uint32_t address) {
 void LoadSpriteTiles(uint32_t address) { DecompressRom(address, ConsoleAddress<uint8_t>(kEffectSpriteVram)); }
 
 void LoadRomPalette(uint32_t address, int palette) {
-  if (RomData(address, kBankBytes))
-    LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kBankBytes, kBankBytes);
+  if (RomData(address, kPaletteBytes))
+    LoadPaletteData(ConsoleAddress<const uint8_t>(address), palette * kPaletteBytes, kPaletteBytes);
 }
 
 const uint16_t* RomColors(uint32_t address) {
   static const uint16_t kNoColors[kColorsPerPalette] = {};
-  return RomData(address, kBankBytes) ? ConsoleAddress<const uint16_t>(address) : kNoColors;
+  return RomData(address, kPaletteBytes) ? ConsoleAddress<const uint16_t>(address) : kNoColors;
 }
 
-bool SoundEffectsAreOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }
-
 void PlayUnpannedSound(int song) {
-  if (!SoundEffectsAreOff()) StartSong(song);
+  if (!SoundEffectsOff()) StartSong(song);
 }
 
 // Frame `frame` of a sheet of width x height entries per frame (each with a
@@ -176,7 +171,7 @@ MapUnit* StruckUnit() { return gMapAnimState.actors[gMapAnimState.struck].unit; 
 MoveUnit* StruckSprite() { return gMapAnimState.actors[gMapAnimState.struck].sprite; }
 
 Proc* StartEffectSprite(uint32_t tiles, uint32_t palette, uint32_t animation, int x, int y, int index) {
-  if (!RomData(tiles, 4) || !RomData(palette, kBankBytes) || !RomData(animation, 4)) return nullptr;
+  if (!RomData(tiles, 4) || !RomData(palette, kPaletteBytes) || !RomData(animation, 4)) return nullptr;
   return StartSpriteAnimWithGfx(ConsoleAddress<const void>(tiles), ConsoleAddress<const void>(palette),
                                 ConsoleAddress<const void>(animation), x, y, index, kEffectSpritePalette - 16,
                                 1, kEffectSpriteTile, kEffectSpriteLayer);
@@ -333,7 +328,7 @@ const ProcCommand kMapEfxWhiteFadeScript[] = {
 void TripleSquaresSetup(Proc* proc) {
   CommonSetup(proc);
   LoadBgTiles(0x08A55E44);
-  StartPaletteCycle(RomColors(SquaresColors()), kEffectPaletteBank * kBankBytes, kBankBytes, 2, proc);
+  StartPaletteCycle(RomColors(SquaresColors()), kEffectPaletteBank * kPaletteBytes, kPaletteBytes, 2, proc);
   StateOf(proc)->frame = 0;
 }
 
@@ -348,9 +343,10 @@ void TripleSquaresNext(Proc* proc) {
   if (state->frame == kTripleSquareCount) {
     ++state->frame;
     EndPaletteCycles();
-    StartPaletteRotation(RomColors(kMapEfxSquaresColors), kEffectPaletteBank * kBankBytes, kBankBytes, 4,
+    StartPaletteRotation(RomColors(kMapEfxSquaresColors), kEffectPaletteBank * kPaletteBytes, kPaletteBytes,
+                         4, proc);
+    StartPaletteRotation(RomColors(SquaresColors()), kEffectPaletteBank * kPaletteBytes, kPaletteBytes, 4,
                          proc);
-    StartPaletteRotation(RomColors(SquaresColors()), kEffectPaletteBank * kBankBytes, kBankBytes, 4, proc);
     LoadBgTiles(0x08A564EC);
     StartSquareChild(proc, state->x / 8 - 4, state->y / 8 - 4, 8, 60, 0, 140);
     return;
@@ -402,7 +398,7 @@ void PulseSetup(Proc* proc) {
   FillBgMap(EffectMap(), 0);
   PutTileIndexRectClipped(EffectMap(), state->x - 2, state->y - 2, kEffectEntryBase, 6, 6);
   UploadEffectMap();
-  StartPaletteRotation(RomColors(state->palette), kEffectPaletteBank * kBankBytes, kBankBytes, 4, proc);
+  StartPaletteRotation(RomColors(state->palette), kEffectPaletteBank * kPaletteBytes, kPaletteBytes, 4, proc);
   PlaySoundPanned(state->sound, state->x * 8);
   state->frame = 0;
 }
@@ -691,7 +687,7 @@ void CircleRevealSetup(Proc* proc) {
   UploadEffectMap();
   LoadSpriteTiles(0x08A56BA0);
   LoadRomPalette(0x08A56BF4, kEffectSpritePalette);
-  StartPaletteCycle(RomColors(0x08A56D14), kEffectPaletteBank * kBankBytes, kBankBytes, 4, proc);
+  StartPaletteCycle(RomColors(0x08A56D14), kEffectPaletteBank * kPaletteBytes, kPaletteBytes, 4, proc);
   ResetScanlineTables();
   EnableScanlineWindow();
   state->frame = 0;

@@ -59,8 +59,8 @@ void PlayPoseSound(int32_t sound) {
 constexpr uint32_t kFlashTilesRom = 0x087BCE74;
 constexpr uint32_t kFlashPaletteRom = 0x087BDE94;
 constexpr uint32_t kFlashSheetRom = 0x087BDC58;
-constexpr uint32_t kFlashTilesVram = kVramBase + 0x2000;
-constexpr int kFlashPaletteBank = 2;
+constexpr uint32_t kActionFlashTilesVram = kVramBase + 0x2000;
+constexpr int kActionFlashPaletteBank = 2;
 constexpr int kFlashBg = 0;
 constexpr int kFlashSheetWidth = 32;
 constexpr int kFlashSheetEntries = 576;        // 18 rows of the sheet
@@ -69,7 +69,6 @@ constexpr uint16_t kFlashMapFill = 0x100;
 constexpr int kFlashFrameCount = 13;
 constexpr int kFlashFramesPerRow = 5;
 constexpr int kFlashBlock = 6;
-constexpr int kBlendAlpha = 1;
 
 struct TileFlashState {
   int16_t counter;
@@ -80,9 +79,9 @@ uint16_t* FlashSheet() { return reinterpret_cast<uint16_t*>(SharedWorkBuffer());
 
 void TileFlashSetup(Proc* proc) {
   if (IsInstalledRomRange(kFlashTilesRom, 4))
-    Decompress(ConsoleAddress<const uint8_t>(kFlashTilesRom), ConsoleAddress<void>(kFlashTilesVram));
+    Decompress(ConsoleAddress<const uint8_t>(kFlashTilesRom), ConsoleAddress<void>(kActionFlashTilesVram));
   if (IsInstalledRomRange(kFlashPaletteRom, 32))
-    LoadPaletteData(ConsoleAddress<const uint8_t>(kFlashPaletteRom), kFlashPaletteBank * 32, 32);
+    LoadPaletteData(ConsoleAddress<const uint8_t>(kFlashPaletteRom), kActionFlashPaletteBank * 32, 32);
   uint16_t* sheet = FlashSheet();
   FillU16(sheet, kFlashSheetEntries, 0);
   if (IsInstalledRomRange(kFlashSheetRom, 4))

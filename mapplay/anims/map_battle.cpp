@@ -26,6 +26,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
+#include "rules/traps.h"
 #include "rules/unit_table.h"
 
 EWRAM_DATA MapAnimState gMapAnimState;
@@ -44,10 +45,6 @@ const MapAnimServices& Services() { return gMapAnimServices ? *gMapAnimServices 
 constexpr int kMapAnimTree = 3;
 constexpr int kOneSidedItem = 79;
 constexpr uint16_t kOneSidedConfig = kBattleItemEffect | kBattleNoRealBattle;
-
-// Terrains of a breakable wall and a snag: no unit sprite stands there.
-constexpr int kWallTerrain = 27;
-constexpr int kSnagTerrain = 51;
 
 // Status kinds.
 constexpr int kStatusKindMask = 0xF;
@@ -93,7 +90,7 @@ MoveUnit* Sprite(int i) {
   return ProcUserArea<MoveUnit>(mu->proc) == mu ? mu : nullptr;
 }
 
-bool IsWallTerrain(int terrain) { return terrain == kWallTerrain || terrain == kSnagTerrain; }
+bool IsWallTerrain(int terrain) { return terrain == kTerrainWall || terrain == kTerrainSnag; }
 
 int StatusKind(const MapUnit* unit) { return unit ? unit->status & kStatusKindMask : 0; }
 

@@ -23,7 +23,7 @@ constexpr int kPoisonTile = 0x1C0;  // sprite VRAM 0x06013800
 constexpr int kWallHitPaletteBank = 3;
 constexpr int kPoisonPaletteBank = 4;
 constexpr int kSoundPoison = 183;
-constexpr int kShakeFrames = 16;
+constexpr int kMarkerShakeFrames = 16;
 constexpr int kShakeRange = 9;  // offsets -4..4
 
 // Where a marker's ROM data is missing the marker is left out, once logged.
@@ -114,7 +114,7 @@ void ShakeStart(Proc* proc) { ProcUserArea<ShakeState>(proc)->frame = 0; }
 
 void ShakeStep(Proc* proc) {
   ShakeState* s = ProcUserArea<ShakeState>(proc);
-  if (s->frame++ >= kShakeFrames) {
+  if (s->frame++ >= kMarkerShakeFrames) {
     SetBgScroll(0, 0, 0);
     SetBgScroll(1, 0, 0);
     ProcTerminate(proc);

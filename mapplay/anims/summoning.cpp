@@ -88,8 +88,6 @@ uint32_t DefinitionWord(int side, int level, int column, int row) {
 constexpr uint32_t kMonsterDefinitionAddress = 0x03001C50;  // the copy that is changed and created
 constexpr uint32_t kKeptTemplateBits = 0xFFF00000;          // bits 20..31
 constexpr int kEnemySide = 2;
-constexpr int kFirstEnemyId = 0x81;
-constexpr int kLastEnemyId = 0xBF;
 
 UnitDefinition* MonsterDefinition() { return ConsoleAddress<UnitDefinition>(kMonsterDefinitionAddress); }
 

@@ -95,7 +95,6 @@ constexpr uint32_t kReplacePaletteRom = 0x08A5E5B8;
 constexpr int kReplaceSound = 970;
 constexpr int kReplaceFramePause = 4;
 constexpr int kReplaceUnitFrame = 1;
-constexpr int kBlendAlpha = 1;
 
 struct UnitReplaceState {
   MapUnit* unit;  // the record itself

@@ -28,7 +28,6 @@ namespace {
 constexpr int kTrapSpriteTile = 0x240;
 constexpr int kTrapSpritePalette = 2;
 constexpr int kTrapSpriteLayer = 0;
-constexpr int kBankBytes = 32;
 
 constexpr uint32_t kAtUnitPalette = 0x087B8260;
 constexpr int kAtUnitSound = 186;
@@ -67,7 +66,7 @@ void TakeStart(Proc* proc) { *StateOf(proc) = gTrapEffectStart; }
 void StartTrapSprite(uint32_t tiles, uint32_t palette, uint32_t animation, int x, int y, int index) {
   if (!RomData(tiles, 4) || !RomData(animation, 4)) return;
   const void* colors =
-      palette && RomData(palette, kBankBytes) ? ConsoleAddress<const void>(palette) : nullptr;
+      palette && RomData(palette, kPaletteBytes) ? ConsoleAddress<const void>(palette) : nullptr;
   StartSpriteAnimWithGfx(ConsoleAddress<const void>(tiles), colors, ConsoleAddress<const void>(animation), x,
                          y, index, kTrapSpritePalette, 1, kTrapSpriteTile, kTrapSpriteLayer);
 }
@@ -128,9 +127,9 @@ void StartTrapEffect(const ProcCommand* script, Proc* parent, int column, int ro
 }
 
 void StartVariant(Proc* parent, int column, int row, uint32_t palette) {
-  if (RomData(palette, kBankBytes))
-    LoadPaletteData(ConsoleAddress<const uint8_t>(palette), (16 + kTrapSpritePalette) * kBankBytes,
-                    kBankBytes);
+  if (RomData(palette, kPaletteBytes))
+    LoadPaletteData(ConsoleAddress<const uint8_t>(palette), (16 + kTrapSpritePalette) * kPaletteBytes,
+                    kPaletteBytes);
   StartTrapEffect(kMapEffectVariantScript, parent, column, row);
 }
 

@@ -48,7 +48,6 @@ constexpr int kStatWindowWidth = 14;
 constexpr int kStatWindowHeight = 8;
 constexpr int kStatLineWidth = 12;
 constexpr int kStatIconBank = 3;
-constexpr int kWeaponTypeIconBase = 112;
 constexpr int kMessageStatHeader = 1235;
 constexpr int kMessageAttack = 1237;
 constexpr int kMessageCritical = 1251;
@@ -58,16 +57,16 @@ constexpr int8_t kSlotEquipped = -1;
 constexpr int8_t kSlotNoItem = 8;
 
 // The sparkle's graphics and animation in the ROM.
-constexpr uint32_t kSparkleTiles = 0x087BDEB4;
-constexpr uint32_t kSparklePalette = 0x087BE0BC;
+constexpr uint32_t kDiscardSparkleTiles = 0x087BDEB4;
+constexpr uint32_t kDiscardSparklePalette = 0x087BE0BC;
 constexpr uint32_t kSparkleAnimation = 0x087BE028;
 constexpr uint32_t kSparkleTileVram = ObjTileAddress(0x180);
-constexpr int kSparklePaletteBank = 5;
+constexpr int kDiscardSparklePaletteBank = 5;
 constexpr int kSparkleTileBase = 0x5180;  // palette 5, the tiles at 0x06013000
 constexpr int kSparkleDrawList = 2;
 constexpr int kSparkleWaitFrames = 32;
 constexpr int kSparkleSoundDelay = 24;
-constexpr int kSparkleSound = 761;
+constexpr int kDiscardSparkleSound = 761;
 
 constexpr MenuAction kDiscardChosen = kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm |
                                       kMenuActionClearLayers | kMenuActionEndFace;
@@ -258,7 +257,7 @@ void ShowDiscardNotice(Proc* proc) {
   }
 }
 
-void PlaySparkleSound(Proc*) { PlayInterfaceSound(kSparkleSound); }
+void PlaySparkleSound(Proc*) { PlayInterfaceSound(kDiscardSparkleSound); }
 
 const ProcCommand kSparkleSoundScript[] = {
     ProcCmdName("SPARKLE_SE"),
@@ -389,8 +388,9 @@ void EndItemStatWindow() {
 
 void StartItemSparkle(Proc* parent, int x, int y) {
   if (parent) StartWaitFrames(parent, kSparkleWaitFrames);
-  Decompress(ConsoleAddress<const void>(kSparkleTiles), ConsoleAddress<void>(kSparkleTileVram));
-  LoadPaletteData(ConsoleAddress<const void>(kSparklePalette), (16 + kSparklePaletteBank) * 32, 32);
+  Decompress(ConsoleAddress<const void>(kDiscardSparkleTiles), ConsoleAddress<void>(kSparkleTileVram));
+  LoadPaletteData(ConsoleAddress<const void>(kDiscardSparklePalette), (16 + kDiscardSparklePaletteBank) * 32,
+                  32);
   SpriteAnimStartProc(ConsoleAddress<const void>(kSparkleAnimation), x * 16 - gMapScreenState.cameraX + 8,
                       y * 16 - gMapScreenState.cameraY + 4, kSparkleTileBase, 0, kSparkleDrawList);
   if (parent) {

@@ -7,6 +7,7 @@
 #include "engine/core/play_state.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
@@ -232,11 +233,7 @@ int UseGreyedHelpText(int item) {
 namespace {
 
 constexpr int kFirstItemListId = 0x43;
-constexpr int kWeaponTypeStaff = 4;
-constexpr int kWeaponTypeRing = 12;
 constexpr uint32_t kItemUndiscardable = 0x10;
-constexpr uint32_t kUnitMovingAgain = 0x40;
-constexpr uint8_t kDoneTrade = 0x02;
 constexpr uint32_t kSubMenuFontVram = kVramBase + 0x4000;
 constexpr int kSubMenuFontTile = 0x200;
 constexpr int kSubMenuColumnOffset = 9;
@@ -246,12 +243,8 @@ constexpr int kHelpCannotEquip = 2095;
 constexpr int kHelpCannotDiscard = 2097;
 
 // The portrait and the stat window beside the lists.
-constexpr int kListFaceX = 176;
-constexpr int kListFaceY = 12;
 constexpr uint32_t kListFaceBits = 2;
 constexpr int kListFaceBlinkKind = 5;  // the eyes never blink
-constexpr int kStatWindowColumn = 15;
-constexpr int kStatWindowRow = 11;
 constexpr int kStatAreaRows = 13;
 constexpr int kStatAreaColumnsFrame = 15;
 constexpr int kStatAreaColumnsText = 14;
@@ -259,7 +252,6 @@ constexpr int kStatAreaColumnsText = 14;
 // The tiles of both menu layers under the sub-menu and the question.
 constexpr int kSavedColumns = 9;
 constexpr int kSavedRows = 19;
-constexpr int kMapColumns = 32;
 constexpr int kMenuLayers = 2;
 struct SavedMenuTiles {
   int8_t column;
@@ -279,11 +271,11 @@ void ForEachSavedTile(Visit visit) {
     uint16_t* map = BgMapBuffer(layer);
     for (int r = 0; r < kSavedRows; ++r) {
       const int row = gSavedMenuTiles.row + r;
-      if (row < 0 || row >= kMapColumns) continue;
+      if (row < 0 || row >= kMapBufferWidth) continue;
       for (int c = 0; c < kSavedColumns; ++c) {
         const int column = gSavedMenuTiles.column + c;
-        if (column < 0 || column >= kMapColumns) continue;
-        visit(map[row * kMapColumns + column], gSavedMenuTiles.tiles[layer][r][c]);
+        if (column < 0 || column >= kMapBufferWidth) continue;
+        visit(map[row * kMapBufferWidth + column], gSavedMenuTiles.tiles[layer][r][c]);
       }
     }
   }
@@ -312,7 +304,7 @@ bool IsWeapon(int item) { return (ItemAttributes(item) & kItemWeapon) != 0; }
 
 // The rules of the action menu's trade command.
 bool TradeCommandUsable(MapUnit* unit) {
-  if (unit->state & kUnitMovingAgain) return false;
+  if (unit->state & kUnitDoneForTurn) return false;
   if (gMapScreenState.doneThisTurn & kDoneTrade) return false;
   if (UnitAbilities(unit) & kAbilityNoTrade) return false;
   MakeTargetListForTrade(unit);
@@ -354,7 +346,7 @@ void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
                            ? UnitMayWieldWeapon(unit, value)
                            : ItemWeaponType(value) != kWeaponTypeRing && ItemHasUsableTargets(unit, value);
   DrawItemEntryWithUses(&item->textLine, value, enabled,
-                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapColumns + item->column);
+                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
 }
 
 void ItemListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
@@ -491,7 +483,7 @@ MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item) {
 MenuAction DiscardYesSelect(MenuProc*, MenuItemProc*) {
   const int slot = ChosenSlot();
   TakeItemFromSlot(ListUnit(), slot);
-  if (slot != 0) ClearMapRect(BgMapBuffer(0), 0, 0, kMapColumns, kMapColumns);
+  if (slot != 0) ClearMapRect(BgMapBuffer(0), 0, 0, kMapBufferWidth, kMapBufferWidth);
   return ReturnAfterDiscard();
 }
 
@@ -550,7 +542,7 @@ const StaffUse* StaffUseOf(int kind) {
 }
 
 void ClearRangeLayer() {
-  ClearMapRect(BgMapBuffer(kRangeLayer), 0, 0, kMapColumns, kMapColumns);
+  ClearMapRect(BgMapBuffer(kRangeLayer), 0, 0, kMapBufferWidth, kMapBufferWidth);
   RequestBgMapUpload(1 << kRangeLayer);
 }
 
@@ -630,7 +622,7 @@ void DrawStaffListSlot(MenuProc* menu, MenuItemProc* item) {
   MapUnit* unit = ListUnit();
   const int value = unit->items[item->definition->itemId - kFirstStaffListId];
   DrawItemEntryWithUses(&item->textLine, value, UnitMayUseStaff(unit, value),
-                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapColumns + item->column);
+                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
 }
 
 void StaffListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
@@ -664,7 +656,6 @@ namespace {
 constexpr uint32_t kWarpMarkerAnimation = 0x087B7094;
 constexpr int kWarpHelp = 2131;
 constexpr int kTorchHelp = 2142;
-constexpr int kSoundRefused = 108;
 constexpr int kCursorStyleTorch = 1;
 constexpr uint16_t kPickAcceptLabel = 1;
 constexpr uint16_t kPickCancelLabel = 2;  // labels are found only before the script's end
@@ -855,7 +846,7 @@ uint8_t RepairListSlotAvailability(const MenuItemDef* definition, int) {
 void DrawRepairListSlot(MenuProc* menu, MenuItemProc* item) {
   DrawItemEntryWithUses(&item->textLine, RepairItemOf(item->definition),
                         item->availability == kMenuItemUsable,
-                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapColumns + item->column);
+                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
 }
 
 void RepairListSlotSwitchIn(MenuProc*, MenuItemProc* item) {

@@ -33,7 +33,6 @@ constexpr int kRecordsLockedLastChapter = 45;
 constexpr int kRecordsFirstFlag = 113;
 constexpr int kRecordsLastFlag = 119;
 
-constexpr uint8_t kPlayStateNoSuspend = 0x08;
 constexpr int kHelpNoSuspend = 2118;
 
 constexpr int kColorGreyed = 1;
@@ -76,7 +75,7 @@ uint8_t MapMenuRetreatAvailability(const MenuItemDef*, int) {
 }
 
 uint8_t MapMenuSuspendAvailability(const MenuItemDef*, int) {
-  return (gPlayState.flags & kPlayStateNoSuspend) ? kMenuItemGreyed : kMenuItemUsable;
+  return (gPlayState.flags & kPlayStateSuspendOff) ? kMenuItemGreyed : kMenuItemUsable;
 }
 
 void DrawMapMenuGuide(MenuProc* menu, MenuItemProc* item) {

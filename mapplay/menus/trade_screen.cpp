@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kTradeTree = 3;
 constexpr int kEventKindSystem = 3;
-constexpr int kSoundRefused = 108;
 constexpr int kTitleBarWidth = 12;
 constexpr int kItemLineWidth = 7;
 constexpr int kTutorialWaitFrames = 20;
@@ -48,7 +47,7 @@ constexpr uint32_t kTutorialLeaveEvent = 0x087AD070;
 // Labels of the trade script.
 constexpr uint16_t kLabelFirstChoice = 0;
 constexpr uint16_t kLabelSecondChoice = 1;
-constexpr uint16_t kLabelClose = 2;
+constexpr uint16_t kTradeLabelClose = 2;
 constexpr uint16_t kLabelTutorial = 101;
 
 // Tile column and row of each slot's hand and title bar, side x 5 + slot.
@@ -412,7 +411,7 @@ void TradeFirstChoice(Proc* proc) {
   }
   if (pressed & kKeyB) {
     PlayInterfaceSound(kSoundCancel);
-    ProcGotoLabel(proc, kLabelClose);
+    ProcGotoLabel(proc, kTradeLabelClose);
     return;
   }
   if (pressed & kKeyR) StartTradeItemHelp(proc);
@@ -509,7 +508,7 @@ const ProcCommand kTradeScreenScript[] = {
     ProcCmdSetRoutine(TradeSecondChoice),
     ProcCmdCall(EndSecondChoice),
     ProcCmdGoto(kLabelFirstChoice),
-    ProcCmdLabel(kLabelClose),
+    ProcCmdLabel(kTradeLabelClose),
     ProcCmdCall(TradeClose),
     ProcCmdEnd(),
 };

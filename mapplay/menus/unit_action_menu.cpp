@@ -95,18 +95,11 @@ constexpr uint32_t kAttrPlay = 0x20;
 constexpr uint32_t kAttrBallista = 0x80;
 constexpr uint32_t kAttrSummon = 0x8000000;
 
-// Done-this-turn bits.
-constexpr uint8_t kDoneTakeOrGive = 0x1;
-constexpr uint8_t kDoneTrade = 0x2;
-constexpr uint8_t kDoneBallista = 0x8;
-
 // Class numbers.
 constexpr int kClassNoShops = 0x51;
 constexpr int kClassSecondSummoner = 0x66;
 constexpr int kClassLockpick = 0x33;
 
-constexpr int kWeaponTypeStaff = 4;
-constexpr int kWeaponTypeRing = 12;
 constexpr int kTerrainArena = 8;
 constexpr int kStatusSilenced = 3;
 constexpr int kFullInventory = 5;
@@ -119,9 +112,6 @@ constexpr uint16_t kDancePseudoItem = 165;
 constexpr int kFirstEnemySlot = 129;
 constexpr int kLastEnemySlot = 191;
 constexpr int kSecondSummonEnemyLimit = 40;
-
-constexpr int kFirstPlayerSlot = 1;
-constexpr int kLastPlayerSlot = 63;
 
 // The supply's owner by route.
 constexpr int kSupplyOwnerRoute3 = 15;
@@ -137,13 +127,6 @@ constexpr int kHelpArenaSealed = 2101;
 constexpr int kHelpArenaRefused = 2102;
 constexpr int kHelpStealRefused = 2103;
 constexpr int kHelpBallistaEmpty = 2106;
-
-// The lists' portrait in face slot 0 and their item stat window.
-constexpr int kListFaceX = 176;
-constexpr int kListFaceY = 12;
-constexpr int kStatWindowColumn = 15;
-constexpr int kStatWindowRow = 11;
-constexpr int kIconPaletteBank = 4;
 
 // The full ring around a ballista.
 constexpr int kBallistaMinRange = 1;
@@ -438,7 +421,7 @@ uint8_t SummonAvailability(const MenuItemDef*, int) {
     }
   }
   if (!summoned) return kMenuItemHidden;
-  for (int id = kFirstPlayerSlot; id <= kLastPlayerSlot; ++id) {
+  for (int id = kFirstPlayerId; id <= kLastPlayerId; ++id) {
     MapUnit* other = UnitBySlot(id);
     if (!other || UnitCharacterNumber(other) != summoned) continue;
     // Kept: asking repairs a fallen or absent phantom so that it can be
@@ -1029,9 +1012,10 @@ constexpr int kStealPortraitPalette = 2;
 constexpr int kStealNameColumn = kStealHeaderColumn + 5;
 constexpr int kStealNameRow = kStealHeaderRow + 1;
 constexpr int kStealNamePixels = 56;
-constexpr int kMapColumns = 32;
 
-uint16_t* MapCell(int layer, int column, int row) { return BgMapBuffer(layer) + row * kMapColumns + column; }
+uint16_t* MapCell(int layer, int column, int row) {
+  return BgMapBuffer(layer) + row * kMapBufferWidth + column;
+}
 
 // The block's header holds its width and height less one.
 void CopyStealFrame() {

@@ -9,6 +9,12 @@
 #include "engine/core/proc.h"
 #include "engine/ui/menu.h"
 
+// Where the item lists put the unit's face and its stat window.
+constexpr int kListFaceX = 176;
+constexpr int kListFaceY = 12;
+constexpr int kStatWindowColumn = 15;
+constexpr int kStatWindowRow = 11;
+
 struct MapUnit;
 struct Proc;
 

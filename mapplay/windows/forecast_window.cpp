@@ -11,6 +11,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -61,7 +62,6 @@ constexpr uint32_t kFactionPalettes[4] = {kWindowColorPalettes[0], kWindowColorP
 constexpr int kWallFaction = 3;         // a wall or snag (unit id 0) shows in the last colours
 constexpr int kSineEntries = 256 + 64;  // the cosine reads a quarter turn further on
 
-constexpr int kPaletteBytes = 32;
 constexpr uint32_t kMarkTileVram = ObjTileAddress(0x2E8);
 constexpr int kMarkTileColumns = 4;
 constexpr int kMarkTileRows = 2;
@@ -78,7 +78,6 @@ constexpr int kActorFlashPalette = 3;
 constexpr int kTargetFlashPalette = 4;
 
 constexpr int kNumberColor = 2;
-constexpr int kLabelColor = 3;
 constexpr int kHpGlyphs = 34;  // and 35
 constexpr int kLabelColumns = 4;
 constexpr int kNamesColumns = 6;
@@ -87,7 +86,6 @@ constexpr int kNoWeaponKind = 181;  // shows no damage or critical chance
 
 constexpr int kScreenCentreX = 112;
 constexpr int kRightColumn = 20;
-constexpr int kScreenColumns = 30;
 constexpr int kSlideSteps = 4;
 constexpr int8_t kSlideInWidths[kSlideSteps] = {6, 8, 9, 10};
 constexpr int8_t kSlideOutWidths[kSlideSteps] = {9, 8, 6, 0};
@@ -214,7 +212,7 @@ void StageRow(int row, int target, TextLine* label, int actor) {
 
 void StageHpRow() {
   StageRow(3, ShownHp(gBattleTarget), nullptr, ShownHp(gBattleActor));
-  PrintSpecialGlyphPair(TextAt(3, 4), kLabelColor, kHpGlyphs, kHpGlyphs + 1);
+  PrintSpecialGlyphPair(TextAt(3, 4), kTextColorLabel, kHpGlyphs, kHpGlyphs + 1);
 }
 
 void DrawLayout(ForecastWindowProc* window) {
@@ -527,7 +525,7 @@ void DrawForecastLabels() {
   for (const Label& label : kLabels) {
     InitTextLine(label.line, kLabelColumns);
     const char* text = GetMessageText(label.message);
-    DrawTextAt(label.line, CenteringOffset(kLabelColumns * 8, text), kLabelColor, text);
+    DrawTextAt(label.line, CenteringOffset(kLabelColumns * 8, text), kTextColorLabel, text);
   }
 }
 

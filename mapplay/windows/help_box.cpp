@@ -30,7 +30,6 @@ const uint8_t HelpBandDarkenTable[kHelpBandLines] = {1, 2, 3, 4, 5, 6, 7, 7, 7, 
 namespace {
 
 constexpr uint32_t kOptionHelpMessagesOff = 1u << 15;
-constexpr int kPaletteBytes = 32;
 constexpr int kLastScrollX = kHelpBoxColumnPixels - 1;
 // The second line's pixel 0 stands for pixel 192 of the text: its columns
 // 4 and on continue where the first line's 28 shown columns end.

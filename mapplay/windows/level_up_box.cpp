@@ -32,20 +32,17 @@ constexpr LevelUpStatLine LevelUpStatLayout[kLevelUpStatLines] = {
 
 namespace {
 
-constexpr int kAllLayers = 0x1F;
-constexpr int kBg23AndSprites = 0x1C;
-
 // The banner.
 constexpr uint32_t kBannerTileTable = 0x08A46CC8;  // one address per language
 constexpr uint32_t kBannerAnimTable = 0x08A46CDC;  // one address per language
 constexpr uint32_t kBannerPlaces = 0x08410FEC;     // four bytes per language
 constexpr uint32_t kBannerTileVram = ObjTileAddress(0x1C0);
 constexpr uint32_t kArrowPalettes = 0x08A52E9C;  // also the banner's three palettes
-constexpr int kBannerPalette = 3;
+constexpr int kBoxBannerPalette = 3;
 constexpr int kBannerPaletteCount = 3;
 constexpr int kBannerTileBase = 0x31C0;
 constexpr int kBannerLayer = 2;
-constexpr int kBannerSound = 91;
+constexpr int kBoxBannerSound = 91;
 constexpr int kMusicFull = 256;
 constexpr int kMusicHalf = 128;
 constexpr int kMusicFadeFrames = 16;
@@ -54,11 +51,9 @@ constexpr int kMusicFadeFrames = 16;
 constexpr uint32_t kBoxTiles = 0x08A44E70;
 constexpr uint32_t kBoxMap = 0x08A452A8;
 constexpr int kBoxMapEntries = 448;
-constexpr uint32_t kBoxPalette = 0x08A453D0;
+constexpr uint32_t kLevelBoxPalette = 0x08A453D0;
 constexpr int kBoxBase = 0x5200;
-constexpr int kBoxPaletteBank = 5;
-constexpr int kLabelColor = 3;
-constexpr int kValueColor = 2;
+constexpr int kLevelBoxPaletteBank = 5;
 constexpr int kLabelCells = 3;
 constexpr int kScrollHidden = -144;
 constexpr int kScrollShown = -48;
@@ -77,12 +72,12 @@ constexpr int kArrowPriority = 1;
 constexpr uint32_t kArrowTiles = 0x08A52EFC;
 constexpr uint32_t kArrowRampA = 0x08A52148;
 constexpr uint32_t kArrowRampB = 0x08A52188;
-constexpr uint32_t kMarkerAnimation = 0x08A48090;
+constexpr uint32_t kBoxMarkerAnimation = 0x08A48090;
 constexpr uint32_t kDigitGlyphs = 0x08A5318C;  // upper tiles; the lower ones 1024 bytes on
 constexpr uint32_t kMinusGlyph = 0x08A5358C;
 constexpr uint32_t kSpriteTileRoom = 0x8000;
 constexpr uint32_t kLowerTileOffset = 1024;
-constexpr int kMarkerLayer = 2;
+constexpr int kBoxMarkerLayer = 2;
 constexpr int kCycleColorFirst = 9;
 constexpr int kCycleColors = 7;
 constexpr int kSpritePaletteFirst = 16;
@@ -134,7 +129,7 @@ uint32_t BgTileAddress(int bg, uint32_t offset) {
 
 void PrintStatValue(int x, int y, int line, int value) {
   const LevelUpStatLine& place = LevelUpStatLayout[line];
-  PrintNumberOrDashes(BgMapBuffer(0) + (y + place.row) * 32 + x + place.column + 4, kValueColor, value);
+  PrintNumberOrDashes(BgMapBuffer(0) + (y + place.row) * 32 + x + place.column + 4, kTextColorValue, value);
 }
 
 void DrawLevelUpBox(int actor, int x, int y) {
@@ -144,7 +139,7 @@ void DrawLevelUpBox(int actor, int x, int y) {
     CopyTilemapAddingBase(reinterpret_cast<const uint16_t*>(map), BgMapBuffer(1), 2 * kBoxMapEntries,
                           kBoxBase);
   }
-  LoadHudPalettes(kBoxPalette, kBoxPaletteBank, 1);
+  LoadHudPalettes(kLevelBoxPalette, kLevelBoxPaletteBank, 1);
   const MapUnit* unit = LiveUnit(actor);
   const BattleUnit* battleUnit = ActorBattleUnit(actor);
   if (unit && battleUnit) {
@@ -154,7 +149,7 @@ void DrawLevelUpBox(int actor, int x, int y) {
     for (int line = 0; line < kLevelUpStatLines; ++line) {
       const LevelUpStatLine& place = LevelUpStatLayout[line];
       const char* label = GetMessageText(magic ? place.magicLabel : place.label);
-      PutStringAt(nullptr, BgMapBuffer(0) + (y + place.row) * 32 + x + place.column, kLabelColor,
+      PutStringAt(nullptr, BgMapBuffer(0) + (y + place.row) * 32 + x + place.column, kTextColorLabel,
                   CenteringOffset(kLabelCells * 8, label), kLabelCells, label);
       PrintStatValue(x, y, line, StatValue(unit, battleUnit, line));
     }
@@ -168,7 +163,7 @@ void SetBoxScroll(int scroll) {
   SetFacePosition(0, kFaceX, kFaceTop - scroll);
 }
 
-void BoxWindowInit(Proc*) { SetHudWindow(0, 48, kBg23AndSprites, kAllLayers); }
+void BoxWindowInit(Proc*) { SetHudWindow(0, 48, kHudBg23AndSprites, kHudAllLayers); }
 
 void BoxMusicDown(Proc* proc) { StartMusicVolumeFade(kMusicFull, kMusicHalf, kMusicFadeFrames, proc); }
 
@@ -177,7 +172,7 @@ void BoxMusicUp(Proc* proc) { StartMusicVolumeFade(kMusicHalf, kMusicFull, kMusi
 void BoxBanner(Proc* proc) {
   const uint32_t tiles = HudLanguageWord(kBannerTileTable);
   if (tiles) LoadHudCompressed(tiles, kBannerTileVram, kVramBase + kVramSize - kBannerTileVram);
-  LoadHudPalettes(kArrowPalettes, kSpritePaletteFirst + kBannerPalette, kBannerPaletteCount);
+  LoadHudPalettes(kArrowPalettes, kSpritePaletteFirst + kBoxBannerPalette, kBannerPaletteCount);
   const uint8_t* places = HudRomData(kBannerPlaces + 4u * static_cast<uint32_t>(TextLanguage()), 4);
   const int actor = BoxOf(proc)->actor;
   const MapUnit* unit = actor >= 0 && actor < 4 ? gMapAnimState.actors[actor].unit : nullptr;
@@ -192,7 +187,7 @@ void BoxBanner(Proc* proc) {
     if (row < 2) y += 32;
     SpriteAnimStartProc(ConsoleAddress<const void>(animation), x, y, kBannerTileBase, 0, kBannerLayer);
   }
-  PlayHudSound(kBannerSound);
+  PlayHudSound(kBoxBannerSound);
 }
 
 void BoxBannerEnd(Proc*) { SpriteAnimEndAllProcs(); }
@@ -312,8 +307,9 @@ void CopyNumberGlyphs(int value, int tile) {
 }
 
 void StartMarkerAnim(int x, int y, int tileBase, int animation) {
-  if (!HudRomData(kMarkerAnimation, 4)) return;
-  SpriteAnimStartProc(ConsoleAddress<const void>(kMarkerAnimation), x, y, tileBase, animation, kMarkerLayer);
+  if (!HudRomData(kBoxMarkerAnimation, 4)) return;
+  SpriteAnimStartProc(ConsoleAddress<const void>(kBoxMarkerAnimation), x, y, tileBase, animation,
+                      kBoxMarkerLayer);
 }
 
 }  // namespace

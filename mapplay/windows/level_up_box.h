@@ -29,6 +29,9 @@ void ClearMapHudLayers(Proc* proc);
 
 // Window 0 over the full width between two lines, with the layers inside
 // and outside it; and window 0 off.
+// Layer masks for the window's inside and outside: bit n background n, bit 4 sprites.
+constexpr int kHudAllLayers = 0x1F;
+constexpr int kHudBg23AndSprites = 0x1C;
 void SetHudWindow(int top, int bottom, int inside, int outside);
 void SetHudWindowLines(int top, int bottom);
 void HudWindowsOff();

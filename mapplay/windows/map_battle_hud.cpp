@@ -152,10 +152,6 @@ void HudWindowsOff() {
 
 namespace {
 
-// Layers of window control: backgrounds 0-3 and sprites.
-constexpr int kAllLayers = 0x1F;
-constexpr int kBg23AndSprites = 0x1C;
-
 constexpr int kHudBaseColumn = 15;
 constexpr int kHudTree = 3;
 constexpr int kMiddleOfScreenY = 64;
@@ -169,7 +165,7 @@ constexpr uint32_t kHudFontTiles = 0x08A53D5C;
 constexpr uint32_t kHudExtraTiles = 0x08A53C80;
 constexpr uint32_t kHudExtraTilesVram = kVramBase + 0x560;
 // By unit id bits 6-7: the player side, the other army, the enemy, the fourth group.
-constexpr uint32_t kFactionPalettes[4] = {0x08A53B3C, 0x08A53B7C, 0x08A53B5C, 0x08A53B9C};
+constexpr uint32_t kHudFactionPalettes[4] = {0x08A53B3C, 0x08A53B7C, 0x08A53B5C, 0x08A53B9C};
 constexpr uint32_t kSingleWindowFrame = 0x08A53BBC;
 constexpr uint32_t kPairWindowFrames[2] = {0x08A53C40, 0x08A53C08};
 constexpr int kHpDigitTile = 0x5020;
@@ -247,7 +243,7 @@ int ActorScreenY(int actor) {
 void HudWindowSetUp(Proc* proc) {
   MapBattleHudProc* hud = HudOf(proc);
   const int edge = hud->row * 8 + 16;
-  SetHudWindow(edge, edge, kAllLayers, kBg23AndSprites);
+  SetHudWindow(edge, edge, kHudAllLayers, kHudBg23AndSprites);
   hud->opening = 2;
 }
 
@@ -256,7 +252,7 @@ void DrawMapHpWindow(int actor, int column, int row) {
   a.hudX = static_cast<uint8_t>(column);
   a.hudY = static_cast<uint8_t>(row);
   const MapUnit* unit = a.unit;
-  if (unit) LoadHudPalettes(kFactionPalettes[unit->id >> 6 & 3], actor + 1, 1);
+  if (unit) LoadHudPalettes(kHudFactionPalettes[unit->id >> 6 & 3], actor + 1, 1);
   const uint32_t frame = gMapAnimState.actorCount == 1 ? kSingleWindowFrame : kPairWindowFrames[actor];
   StampCompressedTilemap(frame, BgMapBuffer(1), column, row, (actor + 1) * 4096 + 1);
   if (unit && unit->character && row + 2 < 32 && column + 2 + kNameCells <= 32) {
@@ -357,7 +353,7 @@ void ExpBarDraw(Proc* proc) {
   DrawExpNumberAndGauge(ExpBarOf(proc)->shown);
   MapExpBarProc* bar = ExpBarOf(proc);
   bar->opening = 2;
-  SetHudWindow(kExpCurtainMiddle - 2, kExpCurtainMiddle + 2, kAllLayers, kBg23AndSprites);
+  SetHudWindow(kExpCurtainMiddle - 2, kExpCurtainMiddle + 2, kHudAllLayers, kHudBg23AndSprites);
 }
 
 void ExpBarOpenStep(Proc* proc) {

@@ -21,6 +21,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/active_unit.h"
@@ -40,20 +41,14 @@ constexpr int kDefaultIconTile = 576;
 constexpr int kDefaultIconPalette = 20;
 constexpr int kDefaultRow = 8;
 constexpr uint8_t kRowDefault = 255;
-constexpr int kScreenColumns = 30;
 constexpr int kMaxPopupTiles = kScreenColumns - 2;  // the frame takes a column each side
-constexpr int kWeaponTypeIconBase = 112;
 constexpr int kIconSpriteLayer = 4;
 constexpr int kSongFadeFrames = 16;
 constexpr int kQuietVolume = 128;
-constexpr int kFullVolume = 256;
 
 // The popup's own font on background 0's tiles.
 constexpr uint32_t kPopupFontOffset = 0x2000;
 constexpr int kPopupFontFirstTile = 0x100;
-
-// Display control: window 0, window 1 and the object window.
-constexpr uint16_t kDisplayWindowBits = 0xE000;
 
 constexpr uint64_t ValueOf(int n) { return static_cast<uint64_t>(static_cast<int64_t>(n)); }
 constexpr PopupCommand Song(int id) { return {kPopupSong, ValueOf(id)}; }
@@ -122,8 +117,6 @@ void DrawMapPopupText(MapPopupProc* popup, TextLine* line, int limit) {
   }
 }
 
-bool SoundEffectsOn() { return (GameOptions() & kOptionSoundEffectsOff) == 0; }
-
 // The icon sprite proc's user area.
 struct PopupIconSprite {
   int16_t x, y;
@@ -177,7 +170,7 @@ void LowerMusicForPopup(Proc* proc) {
 
 void PlayPopupSong(Proc* proc) {
   const int song = ProcUserArea<MapPopupProc>(proc)->song;
-  if (song && SoundEffectsOn()) StartSong(song);
+  if (song && !SoundEffectsOff()) StartSong(song);
 }
 
 void ShowMapPopupWindow(Proc* proc) {
@@ -394,7 +387,6 @@ namespace {
 constexpr uint32_t kBannerPalette = 0x090CF2A4;
 constexpr uint32_t kBannerFrameTiles = 0x090CF104;
 constexpr uint32_t kBannerTextOffset = 0x400;
-constexpr int kPaletteBytes = 32;
 constexpr int kBannerFrameLayer = 4;
 constexpr int kBannerTextLayer = 0;
 constexpr int kEventBannerVram = 0x5000;

@@ -15,6 +15,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr uint32_t kMinimapTileSet = 0x08AEC3A8;  // compressed; piece n = top-left 4 x 4 of tile n
 constexpr uint32_t kMinimapTerrainPalette = 0x08AEC780;
 constexpr uint32_t kMinimapUnitPalette = 0x08AEC7A0;
-constexpr int kCosineOffset = 64;
 constexpr uint32_t kMinimapVramBase = kVramBase;
 constexpr uint32_t kDefaultTileAddress = kVramBase + 0x20;  // tile 1 of character block 0
 
@@ -48,7 +48,6 @@ constexpr int kUnitPalette = 4;
 constexpr int kFrameSpritePaletteColor = 256 + 14;  // sprite palette 0, colour 14
 constexpr int kFrameSpriteTile = 40;
 constexpr int kFrameSpriteLayer = 4;
-constexpr int kTileBytes = 32;
 constexpr int kTileFieldLimit = 1024;  // 10-bit tile numbers
 constexpr int kCameraStep = 8;
 constexpr int kCameraGrid = 16;
@@ -152,8 +151,6 @@ void NoteBudgetOverflow() {
   LogWarning("minimap: the map needs more tiles than its layers can hold; the rest share a blank tile");
 }
 
-bool SoundEffectsOn() { return (GameOptions() & kOptionSoundEffectsOff) == 0; }
-
 void ClearMinimapLayers(Proc*) {
   FillBgMap(BgMapBuffer(0), 0);
   FillBgMap(BgMapBuffer(1), 0);
@@ -193,7 +190,7 @@ void ZoomStep(Proc* proc, bool zoomingIn) {
       zoomingIn ? Interpolate(5, 0, 256, s, kMinimapZoomSteps) : Interpolate(2, 256, 0, s, kMinimapZoomSteps);
   const int angle = (zoomingIn ? e / 4 - 64 : 64 - e / 4) & 255;
   const int16_t* sine = RomSineTable();
-  const int32_t c = sine[angle + kCosineOffset];
+  const int32_t c = sine[angle + kRomCosineOffset];
   const int32_t n = sine[angle];
   const int w = map->halfWidth;
   const int h = map->halfHeight;
@@ -384,7 +381,7 @@ void RenderMinimap(uint32_t vramAddress, int palette) {
 }
 
 void OpenMinimap(Proc* proc) {
-  if (SoundEffectsOn()) StartSong(kOpenSound);
+  if (!SoundEffectsOff()) StartSong(kOpenSound);
   MinimapProc* map = ProcUserArea<MinimapProc>(proc);
   map->cameraMoved = 0;
   map->halfWidth = static_cast<int16_t>(2 * gBattleMapGrids.width);
@@ -503,7 +500,7 @@ void UpdateMinimap(Proc* proc) {
 }
 
 void BeginMinimapZoomOut(Proc* proc) {
-  if (SoundEffectsOn()) StartSong(kCloseSound);
+  if (!SoundEffectsOff()) StartSong(kCloseSound);
   SetMinimapDarken(4);
   ResetMinimapLines();
   ProcUserArea<MinimapProc>(proc)->animStep = 0;

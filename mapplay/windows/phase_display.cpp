@@ -103,10 +103,9 @@ constexpr uint32_t kBannerTextVram = kVramBase + 0x2800;
 constexpr uint32_t kBannerTextTables[] = {0x087AC260, 0x087AC288, 0x087AC274};
 constexpr uint32_t kBannerTextPalettes[] = {0x087B69AC, 0x087B69EC, 0x087B69CC};
 
-constexpr int kPaletteBytes = 32;
-constexpr int kBannerPalette = 5;
+constexpr int kPhaseBannerPalette = 5;
 constexpr int kBannerSpritePalette = 2;
-constexpr int kBannerSound = 0x73;
+constexpr int kPhaseBannerSound = 0x73;
 constexpr int kBannerMusicFadeSpeed = 4;
 constexpr int kBandFirstRow = 9;
 constexpr int kBandEntries = 96;  // rows 9 to 11
@@ -159,7 +158,7 @@ void LoadPhaseBannerGraphics(Proc*) {
   if (IsInstalledRomRange(entry, 4)) DecompressRom(*ConsoleAddress<const uint32_t>(entry), kBannerTextVram);
   const uint32_t palette = kBannerTextPalettes[phase];
   if (!IsInstalledRomRange(palette, kPaletteBytes)) return;
-  LoadPaletteData(ConsoleAddress<const void>(palette), kBannerPalette * kPaletteBytes, kPaletteBytes);
+  LoadPaletteData(ConsoleAddress<const void>(palette), kPhaseBannerPalette * kPaletteBytes, kPaletteBytes);
   LoadPaletteData(ConsoleAddress<const void>(palette), (16 + kBannerSpritePalette) * kPaletteBytes,
                   kPaletteBytes);
 }
@@ -241,7 +240,7 @@ const ProcCommand kBannerBadgeScript[] = {ProcCmdCall(BadgeStart), ProcCmdSetRou
 constexpr int kSlideFrames = 16;
 
 void BannerTextStart(Proc* proc) {
-  PlayInterfaceSound(kBannerSound);
+  PlayInterfaceSound(kPhaseBannerSound);
   if (GetPlayingSongId() != PhaseMusicId()) FadeOutMusic(kBannerMusicFadeSpeed);
   ProcUserArea<BannerCounter>(proc)->counter = kSlideFrames - 1;
 }
@@ -249,7 +248,7 @@ void BannerTextStart(Proc* proc) {
 void BannerTextShow(Proc* proc) {
   uint16_t* map = BgMapBuffer(0) + 32 * kBandFirstRow;
   for (int i = 0; i < kBandEntries; ++i)
-    map[i] = static_cast<uint16_t>((kBannerTextFirstTile + i) | kBannerPalette << 12);
+    map[i] = static_cast<uint16_t>((kBannerTextFirstTile + i) | kPhaseBannerPalette << 12);
   RequestBgMapUpload(1 << 0);
   ProcSpawn(kBannerBadgeScript, proc);
 }
@@ -292,7 +291,7 @@ void FillWipe(int counter, bool out) {
       int k = 21 + c - r - counter;
       k = k < 0 ? 0 : (k > 16 ? 16 : k);
       const int v = (out ? k : 16 - k) & ~1;
-      const uint16_t base = static_cast<uint16_t>(kBannerPalette << 12 | (out ? kMapFlipX : 0));
+      const uint16_t base = static_cast<uint16_t>(kPhaseBannerPalette << 12 | (out ? kMapFlipX : 0));
       uint16_t* upper = map + 64 * r + 2 * c;
       uint16_t* lower = upper + 32;
       const int left = out ? 1 : 0;
@@ -384,13 +383,12 @@ constexpr int kTitleFirstRow = 9;
 constexpr int kTitleFirstColumn = 3;
 constexpr int kUntitledChapterA = 22;
 constexpr int kUntitledChapterB = 35;
-constexpr uint16_t kDisplayLayerBits = 0x1F00;
 
 ChapterIntroProc* TitleOf(Proc* proc) { return ProcUserArea<ChapterIntroProc>(proc); }
 
 void ShowDisplayLayers(uint16_t layers) {
   uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~kDisplayLayerBits) | layers);
+  control = static_cast<uint16_t>((control & ~kDisplayAllLayers) | layers);
 }
 
 void TitleLock(Proc* proc) {

@@ -21,6 +21,7 @@
 #include "mapplay/camera_glide.h"
 #include "mapplay/map_fade.h"
 #include "mapplay/windows/window_staging.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
@@ -49,7 +50,6 @@ constexpr uint32_t kOptionNoGoalWindow = 1u << 16;
 constexpr int kNoGoalWindowFlag = 102;  // permanent event flag
 
 // Display set-up.
-constexpr uint16_t kDisplayWindowBits = 0xE000;
 constexpr uint16_t kWindowOutsideAll = 0x3F;
 constexpr int kAlphaEffect = 1;
 constexpr int kFrameWeight = 13;
@@ -90,15 +90,13 @@ constexpr uint32_t kStatusNameVram = kVramBase + 0x2DE0;
 constexpr int kStatusNameBytes = 160;
 constexpr uint32_t kBannerVram = ObjTileAddress(0x280);
 constexpr uint32_t kBannerRoom = 0x800;
-constexpr int kTileBytes = 32;
-constexpr int kPaletteBytes = 32;
 constexpr int kWindowPalette = 3;
 constexpr int kDigitSpritePalette = 8;
 constexpr int kPortraitTile = 0x300;
 constexpr int kPortraitPalette = 4;
 
 // Tile bases.
-constexpr uint16_t kFrameBase = 0x1000;
+constexpr uint16_t kSideFrameBase = 0x1000;
 constexpr uint16_t kLabelBase = 0x2100;
 constexpr uint16_t kPlainBase = 0x100;
 constexpr uint16_t kDigitBase = 0x2128;
@@ -108,7 +106,7 @@ constexpr uint16_t kGaugeBase = 0x1140;
 constexpr uint16_t kDigitSpriteBase = 0x82E0;
 constexpr uint16_t kBannerTileLeft = 0x2280;
 constexpr uint16_t kBannerTileRight = 0x2284;
-constexpr int kSpriteLayer = 4;
+constexpr int kSideSpriteLayer = 4;
 
 // The HP and status entries.
 constexpr uint16_t kHpEntries[7] = {0x2120, 0x2121, 0, 0, 0x213E, 0, 0};
@@ -116,18 +114,14 @@ constexpr uint16_t kStatusEntries[5] = {0x016F, 0x0170, 0x0171, 0x0172, 0x0173};
 constexpr uint16_t kStatusTurnsBase = 0x1128;
 constexpr int kStatusNone = 0;
 constexpr int kStatusNoName = 9;
-constexpr int kStatusStone = 10;
 constexpr int kHpPeriod = 64;
 
 // Terrains with their own lines.
-constexpr int kWallTerrain = 27;
-constexpr int kSnagTerrain = 51;
 constexpr int kFirstValueTerrain = 39;
 constexpr int kLastValueTerrain = 41;
 constexpr int kHundred = 100;
 
 // Layout on screen and in the staging maps.
-constexpr int kScreenColumns = 30;
 constexpr int kTerrainRow = 13;
 constexpr int kTerrainRightColumn = 23;
 constexpr int kTerrainSize = 7;
@@ -154,9 +148,6 @@ constexpr int kTurnsMessage = 420;
 constexpr int kHoldDoneMessage = 421;
 constexpr int kEnemiesLeftMessage = 419;
 constexpr int kTurnSeparatorMessage = 1307;
-constexpr int kSkirmishNodeKind = 2;
-constexpr int kGoalDefeatAll = 1;
-constexpr int kGoalHoldOut = 2;
 constexpr int kEnemyGroup = 128;
 
 // Each missing piece of the ROM is reported once; the windows draw without it.
@@ -538,7 +529,7 @@ void FollowBurstWindow(Proc* proc) {
 void DrawGoalTexts(SideWindowProc* window) {
   const ChapterInfo* chapter =
       IsChapterAvailable(gPlayState.chapter) ? GetChapterInfo(gPlayState.chapter) : nullptr;
-  const bool skirmish = GetChapterNodeKind() == kSkirmishNodeKind;
+  const bool skirmish = GetChapterNodeKind() == kSkirmishNode;
   const int language = TextLanguage();
   TextLine* first = &window->lines[0];
   TextLine* second = &window->lines[1];
@@ -627,8 +618,8 @@ void SlideOutGoalWindow(Proc* proc) {
 
 void DrawBanner(const SideWindowProc* banner) {
   const uint16_t* piece = SpritePieceList(kPiece32x16, 0);
-  QueueSprite(kSpriteLayer, banner->spriteX, banner->spriteY, piece, kBannerTileLeft);
-  QueueSprite(kSpriteLayer, banner->spriteX + 32, banner->spriteY, piece, kBannerTileRight);
+  QueueSprite(kSideSpriteLayer, banner->spriteX, banner->spriteY, piece, kBannerTileLeft);
+  QueueSprite(kSideSpriteLayer, banner->spriteX + 32, banner->spriteY, piece, kBannerTileRight);
 }
 
 bool BannerAtTop(const SideWindowProc* banner) { return !IsBottom(banner->quadrant, kSideGoalX); }
@@ -888,7 +879,7 @@ uint32_t StatusNameOffset(int kind) {
 void UpdateUnitHpDisplay(SideWindowProc* window, const MapUnit* unit) {
   const int kind = StatusKind(unit);
   // A petrified unit's counter is taken as 0: it never leaves the HP phase.
-  const int counter = kind == kStatusStone ? 0 : window->counter;
+  const int counter = kind == kStatusPetrify ? 0 : window->counter;
   const bool statusPhase = counter & kHpPeriod;
   if (counter % kHpPeriod == 0) {
     if (statusPhase) {
@@ -914,7 +905,7 @@ void UpdateUnitHpDisplay(SideWindowProc* window, const MapUnit* unit) {
   const uint16_t* piece = SpritePieceList(kPiece8x8, 0);
   for (int i = 0; i < 4; ++i) {
     if (window->digits[i] == kBlankDigit) continue;
-    QueueSprite(kSpriteLayer, 8 * window->spriteX + kDigitOffsets[i], 8 * window->spriteY, piece,
+    QueueSprite(kSideSpriteLayer, 8 * window->spriteX + kDigitOffsets[i], 8 * window->spriteY, piece,
                 kDigitSpriteBase + window->digits[i]);
   }
 }
@@ -927,7 +918,7 @@ void DrawTerrainWindow(SideWindowProc* window) {
   FillTileBlock(TextAt(top, 0), kTerrainSize - 1, kTerrainSize - 1, 0);
   FillTileBlock(FrameAt(top, 0), kTerrainSize - 1, kTerrainSize - 1, 0);
   PutCentred(&window->lines[0], TextAt(top + 2, 1), 40, 0, GetMessageText(TerrainNameText(terrain)));
-  if (terrain == kWallTerrain || terrain == kSnagTerrain) {
+  if (terrain == kTerrainWall || terrain == kTerrainSnag) {
     StageText(top + 4, 1, kWallLabels, kLabelBase);
     const int hp = GetMapChangeAtWithWalls(x, y);
     // Kept: exactly 100 shows the block; other values show their digits.
@@ -946,7 +937,7 @@ void DrawTerrainWindow(SideWindowProc* window) {
       PutTwoDigits(TextAt(top + 5, 5), TerrainByte(kTerrainSecondBonus, terrain));
     }
   }
-  StageFrame(top + 1, 0, kTerrainFrame, kFrameBase);
+  StageFrame(top + 1, 0, kTerrainFrame, kSideFrameBase);
 }
 
 void DrawUnitWindow(SideWindowProc* window, const MapUnit* unit) {
@@ -1008,7 +999,7 @@ void DrawGoalWindow(SideWindowProc* window) {
   FillTileBlock(FrameAt(0, kGoalStageColumn), kGoalColumns - 1, 1, 0);
   FillTileBlock(FrameAt(kGoalFrameStageRow, kGoalStageColumn), kGoalColumns - 1, 9, 0);
   StageFrame(kGoalFrameStageRow, kGoalStageColumn, window->counter ? kGoalFrameTwoLines : kGoalFrameOneLine,
-             kFrameBase);
+             kSideFrameBase);
   PutTextLineOnMap(&window->lines[0], TextAt(kGoalTextStageRow + 1, kGoalStageColumn + 1));
   if (window->counter)
     PutTextLineOnMap(&window->lines[1], TextAt(kGoalTextStageRow + 3, kGoalStageColumn + 1));

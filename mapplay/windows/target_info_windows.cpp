@@ -5,12 +5,14 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "mapplay/map_directions.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/active_unit.h"
@@ -34,15 +36,12 @@ const uint16_t NameTabWidePattern[3][kNameTabWidePatternColumns] = {
 
 namespace {
 
-constexpr int kMapColumns = 32;
-constexpr int kScreenMiddleX = 120;
 constexpr int kNarrowNamePixels = 40;
 constexpr int kPlainWindowColumns = 10;
 constexpr int kFrameStyle = 3;
 constexpr uint16_t kNameTabBase = 0x1000;
 constexpr uint16_t kItemIconBase = 0x4000;
 constexpr uint16_t kRescueIconBase = 0x5000;
-constexpr int kIconPaletteBank = 4;
 
 // Window places: the column on the right side of the screen (the left one is
 // column 0), and the widths.
@@ -72,11 +71,7 @@ constexpr int kHitText = 1238;
 constexpr int kConstitutionText = 1241;
 constexpr int kAidText = 1242;
 
-constexpr int kLabelColor = 3;
-constexpr int kValueColor = 2;
-constexpr int kNormalColor = 0;
 constexpr int kGreyColor = 1;
-constexpr int kSlashGlyph = 22;
 
 constexpr int kBarrierResistance = 7;  // what the resistance staff sets the barrier to
 constexpr int kBarrierShift = 12;
@@ -98,7 +93,7 @@ bool gNameTabMissingLogged;
 
 TargetInfoWindowProc* WindowOf(Proc* proc) { return ProcUserArea<TargetInfoWindowProc>(proc); }
 
-uint16_t* MapAt(int bg, int column, int row) { return BgMapBuffer(bg) + row * kMapColumns + column; }
+uint16_t* MapAt(int bg, int column, int row) { return BgMapBuffer(bg) + row * kMapBufferWidth + column; }
 
 // The window goes to the right when the unit stands in the screen's left
 // part.
@@ -155,7 +150,7 @@ void PutNameTab(int column, int row) {
     const uint8_t* block = ConsoleAddress<const uint8_t>(kNameTabBlock);
     const int width = block[0] + 1;
     const int height = block[1] + 1;
-    if (column + width <= kMapColumns && row + height <= kMapColumns &&
+    if (column + width <= kMapBufferWidth && row + height <= kMapBufferWidth &&
         IsRomRange(kNameTabBlock, 2u + 2u * static_cast<size_t>(width * height))) {
       CopyTileBlockWithBase(MapAt(1, column, row), block, kNameTabBase);
       return;
@@ -197,7 +192,7 @@ void PutName(TargetInfoWindowProc* w) {
   w->nameOffset = static_cast<int8_t>(nameOffset);
   w->spriteOffset = static_cast<int8_t>(spriteOffset);
   ClearTextLine(&w->nameLine);
-  DrawTextAt(&w->nameLine, nameOffset, kNormalColor, name);
+  DrawTextAt(&w->nameLine, nameOffset, kTextColorNormal, name);
   PutTextLineOnMap(&w->nameLine, MapAt(0, w->column + 3, w->row + 1));
 }
 
@@ -229,8 +224,8 @@ void ShowItems(MapUnit* unit, ItemsVariant variant) {
   for (int i = 0; i < count && i < kTargetWindowMaxLines; ++i) {
     const int item = unit->items[i];
     const int row = w->row + 3 + 2 * i;
-    int nameColor = kNormalColor;
-    int numberColor = kValueColor;
+    int nameColor = kTextColorNormal;
+    int numberColor = kTextColorValue;
     if (variant == kItemsStealable && !IsItemWeaponType9(item)) nameColor = numberColor = kGreyColor;
     if (wide && !IsItemWorn(item)) nameColor = numberColor = kGreyColor;
     DrawIcon(MapAt(0, column + 1, row), ItemIconId(item), kItemIconBase);
@@ -252,18 +247,18 @@ TargetInfoWindowProc* StatWindow(MapUnit* unit, int lines) {
 
 void DrawHpLine(TargetInfoWindowProc* w, MapUnit* unit) {
   TextLine* line = StartLine(w, 0);
-  DrawTextAt(line, 0, kLabelColor, GetMessageText(kHpText));
-  DrawNumberAt(line, 32, kValueColor, UnitHp(unit));
-  DrawTextAt(line, 40, kLabelColor, GetMessageText(kSlashText));
-  DrawNumberAt(line, 56, kValueColor, UnitMaxHp(unit));
+  DrawTextAt(line, 0, kTextColorLabel, GetMessageText(kHpText));
+  DrawNumberAt(line, 32, kTextColorValue, UnitHp(unit));
+  DrawTextAt(line, 40, kTextColorLabel, GetMessageText(kSlashText));
+  DrawNumberAt(line, 56, kTextColorValue, UnitMaxHp(unit));
   ShowLine(w, 0);
 }
 
 // A label and a value at x 56 on content line i.
 void DrawLabelledValue(TargetInfoWindowProc* w, int i, int label, int value) {
   TextLine* line = StartLine(w, i);
-  DrawTextAt(line, 0, kLabelColor, GetMessageText(label));
-  DrawNumberAt(line, 56, kValueColor, value);
+  DrawTextAt(line, 0, kTextColorLabel, GetMessageText(label));
+  DrawNumberAt(line, 56, kTextColorValue, value);
   ShowLine(w, i);
 }
 
@@ -361,8 +356,8 @@ void ShowTargetHpAndStatWindow(MapUnit* unit) {
   if (!w) return;
   DrawHpLine(w, unit);
   TextLine* line = StartLine(w, 1);
-  DrawTextAt(line, 0, kLabelColor, GetMessageText(kConditionText));
-  DrawTextAt(line, 24, kValueColor, UnitStatusNameText(unit));
+  DrawTextAt(line, 0, kTextColorLabel, GetMessageText(kConditionText));
+  DrawTextAt(line, 24, kTextColorValue, UnitStatusNameText(unit));
   ShowLine(w, 1);
 }
 
@@ -372,10 +367,10 @@ void ShowTargetStatWindow(MapUnit* unit) {
   if (!w) return;
   const int resistance = UnitResistance(unit);
   TextLine* line = StartLine(w, 0);
-  DrawTextAt(line, 0, kLabelColor, GetMessageText(kResistanceText));
-  DrawNumberAt(line, 32, kValueColor, resistance);
-  DrawTextAt(line, 40, kLabelColor, GetMessageText(kArrowText));
-  DrawNumberAt(line, 56, kValueColor, resistance - (unit->status >> kBarrierShift) + kBarrierResistance);
+  DrawTextAt(line, 0, kTextColorLabel, GetMessageText(kResistanceText));
+  DrawNumberAt(line, 32, kTextColorValue, resistance);
+  DrawTextAt(line, 40, kTextColorLabel, GetMessageText(kArrowText));
+  DrawNumberAt(line, 56, kTextColorValue, resistance - (unit->status >> kBarrierShift) + kBarrierResistance);
   ShowLine(w, 0);
 }
 

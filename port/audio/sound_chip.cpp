@@ -16,7 +16,6 @@ constexpr uint16_t kLengthEnable = 0x4000;
 constexpr uint16_t kFrequencyMask = 0x07FF;
 constexpr int kFrequencyLimit = 2048;
 
-constexpr double kCyclesPerFrame = 280896.0;
 // 48,000 x 280,896 / 2^24: output samples per console frame.
 constexpr double kSamplesPerFrame = 803.64990234375;
 constexpr int kMaxDirectSamples = 2048;
@@ -112,7 +111,7 @@ int FetchDirectSound() {
   const uint16_t reload = Reg16(kRegTimer0Reload);
   // Kept: the timer's prescaler is not consulted; the game runs it at 1.
   if ((Reg8(kRegTimer0Control) & 0x80) && reload != 0) {
-    const double samples = kCyclesPerFrame / (65536 - reload) + direct.timerFraction;
+    const double samples = static_cast<double>(kCyclesPerFrame) / (65536 - reload) + direct.timerFraction;
     const double whole = std::floor(samples);
     direct.timerFraction = samples - whole;
     count = static_cast<int>(std::min(whole, static_cast<double>(kMaxDirectSamples)));

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+constexpr uint32_t kCyclesPerFrame = 280896;  // processor cycles in one console frame
+
 // Zeroes the chip's state, then primes the chunk position and the noise register.
 void ResetSoundChipState();
 // Synthesises one console frame of sound and queues it (QueueAudioSamples).

@@ -70,6 +70,12 @@ constexpr uint32_t kRegInterruptEnable = 0x200;
 constexpr uint32_t kRegWaitControl = 0x204;
 constexpr uint32_t kRegInterruptMasterEnable = 0x208;
 
+// The screen: 240 by 160 pixels, 30 tiles across.
+constexpr int kScreenWidth = 240;
+constexpr int kScreenHeight = 160;
+constexpr int kScreenColumns = kScreenWidth / 8;
+constexpr int kScreenMiddleX = kScreenWidth / 2;
+
 // Display control.
 constexpr uint16_t kDisplayModeMask = 0x0007;
 constexpr uint16_t kDisplayOneDimensionalSprites = 1 << 6;
@@ -79,6 +85,9 @@ constexpr uint16_t kDisplaySprites = 1 << 12;
 constexpr uint16_t kDisplayWindow0 = 1 << 13;
 constexpr uint16_t kDisplayWindow1 = 1 << 14;
 constexpr uint16_t kDisplaySpriteWindow = 1 << 15;
+constexpr uint16_t kDisplayBg2 = kDisplayBg0 << 2;
+constexpr uint16_t kDisplayAllLayers = 0x1F00;  // backgrounds 0-3 and sprites
+constexpr uint16_t kDisplayWindowBits = kDisplayWindow0 | kDisplayWindow1 | kDisplaySpriteWindow;
 
 // Display status: flags, interrupt enables and the line-match setting.
 constexpr uint16_t kStatusVBlankFlag = 0x0001;

@@ -27,7 +27,8 @@ constexpr uint32_t kVramSize = 0x18000;
 // Video RAM holds background tiles and maps in its first 64 KB and sprite
 // tiles, 32 bytes each in 4-bit colour, after them.
 constexpr uint32_t kBgVramSize = 0x10000;
-constexpr uint32_t kObjVramBase = kVramBase + kBgVramSize;
+constexpr uint32_t kBgVramEnd = kVramBase + kBgVramSize;
+constexpr uint32_t kObjVramBase = kBgVramEnd;
 constexpr uint32_t kObjTileBytes = 32;
 constexpr uint32_t ObjTileAddress(uint32_t tile) { return kObjVramBase + kObjTileBytes * tile; }
 constexpr uint32_t kOamBase = 0x07000000;

@@ -11,7 +11,7 @@ namespace {
 // Window layer-set bits: 0-3 backgrounds, 4 sprites, 5 colour effects.
 constexpr uint8_t kLayerSprites = 1 << 4;
 constexpr uint8_t kEffectsAllowed = 1 << 5;
-constexpr uint8_t kAllLayers = 0x3F;
+constexpr uint8_t kEveryLayerSet = 0x3F;
 constexpr int kBackdropLayer = 5;
 
 // Packed pixels carry the key in the top byte (ppu_internal.h) and, in the
@@ -216,8 +216,8 @@ void ComposeScanline(int line, const uint32_t* const bgLines[4], const uint32_t*
   const int width = gPpuWidth;
   const int count = (width + kLanes - 1) / kLanes * kLanes;
   const bool windowed = displayControl & (kDisplayWindow0 | kDisplayWindow1 | kDisplaySpriteWindow);
-  const LayerSetSummary sets =
-      windowed ? BuildLayerSets(regs, line, displayControl, width) : LayerSetSummary{kAllLayers, kAllLayers};
+  const LayerSetSummary sets = windowed ? BuildLayerSets(regs, line, displayControl, width)
+                                        : LayerSetSummary{kEveryLayerSet, kEveryLayerSet};
   const uint8_t used = sets.any;
   const bool spritesShown = sprites.drawn && (displayControl & kDisplaySprites) && (used & kLayerSprites);
 

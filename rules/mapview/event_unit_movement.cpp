@@ -25,7 +25,7 @@ namespace {
 constexpr uint16_t kHeldA = 0x1;
 constexpr uint32_t kStateStaysHidden = 0x80;
 constexpr int kEventMoveTree = 5;
-constexpr int kLabelEnd = 1;
+constexpr int kMoveLabelEnd = 1;
 constexpr int kSingleSpeedFixed = 0x40;
 
 uint16_t Read16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
@@ -171,7 +171,7 @@ int WaitAndStart(Proc* proc) {
   EventMoveControl* ctl = ControlOf(proc);
   MoveUnitSortPriorities();
   if (ctl->mu->hurry) {
-    ProcGotoLabel(proc, kLabelEnd);
+    ProcGotoLabel(proc, kMoveLabelEnd);
     return 0;
   }
   if (AwaitIsOver(PointAt(ctl, ctl->index))) {
@@ -200,7 +200,7 @@ int WaitLegEnd(Proc* proc) {
   ctl->unit->y = ctl->atY;
   ++ctl->index;
   if (ctl->index >= ctl->count || ctl->mu->hurry) {
-    ProcGotoLabel(proc, kLabelEnd);
+    ProcGotoLabel(proc, kMoveLabelEnd);
     return 0;
   }
   ctl->delay = static_cast<int16_t>(EventMovePointDelay(PointAt(ctl, ctl->index)));
@@ -268,7 +268,7 @@ const ProcCommand kEventMoveScript[] = {
     ProcCmdRepeatWhile(WaitLegEnd),
     ProcCmdRepeatWhile(WaitAndStart),
     ProcCmdGoto(0),
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kMoveLabelEnd),
     ProcCmdEnd(),
 };
 

@@ -44,10 +44,10 @@ constexpr int kMarginRight = 176;
 constexpr int kMarginTop = 32;
 constexpr int kMarginBottom = 112;
 
-constexpr int kCursorLayer = 4;
+constexpr int kMapCursorLayer = 4;
 constexpr int kCursorTileBase = 2;
 constexpr int kTrailTileBase = 36;
-constexpr int kMarkerTileBase = 0;
+constexpr int kCursorMarkerTileBase = 0;
 
 // Where style 2 last drew the cursor, and on which play frame.
 struct CursorTrail {
@@ -176,17 +176,17 @@ void DrawMapCursorSprite(int x, int y, int style) {
       break;
     default: break;
   }
-  QueueSprite(kCursorLayer, x - gMapScreenState.cameraX, y - gMapScreenState.cameraY, shape, tileBase);
+  QueueSprite(kMapCursorLayer, x - gMapScreenState.cameraX, y - gMapScreenState.cameraY, shape, tileBase);
 }
 
 void DrawBlinkingMapArrow(int x, int y) {
   const int frame = static_cast<int>(ReadPlayFrameCounter() / 2 % kMapCursorFrames);
-  QueueSprite(kCursorLayer, x, y, MapCursorFrame(frame), kCursorTileBase);
+  QueueSprite(kMapCursorLayer, x, y, MapCursorFrame(frame), kCursorTileBase);
 }
 
 void DrawMapMarkerSprite(int x, int y, int alternate) {
   const int frame = static_cast<int>(ReadPlayFrameCounter() / 8 % kMapMarkerFrames);
-  QueueSprite(kCursorLayer, x, y, MapMarkerFrame(alternate, frame), kMarkerTileBase);
+  QueueSprite(kMapCursorLayer, x, y, MapMarkerFrame(alternate, frame), kCursorMarkerTileBase);
 }
 
 // --- Camera -----------------------------------------------------------------
@@ -356,7 +356,6 @@ void EndPhaseProcsForType(int chapter) {
 int PhaseMusicIdOf(const ChapterInfo* chapter) {
   constexpr int kSongFlag = 4;
   constexpr int kFewEnemiesSong = 16;
-  constexpr int kSkirmishNode = 2;
   const bool flag4 = EventFlagIsSet(kSongFlag);
   switch (gPlayState.phase) {
     case kSideOther: return flag4 ? chapter->playerSongFlag4 : chapter->otherSong;

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr uint16_t kHFlip = 0x1000;
+constexpr uint16_t kCursorHFlip = 0x1000;
 constexpr uint16_t kVFlip = 0x2000;
 
 // Four 8 x 8 corners around a 16 x 16 cell, each `out` pixels outward.
@@ -14,9 +14,9 @@ constexpr uint16_t Y(int y) { return static_cast<uint16_t>(y & 0xFF); }
 constexpr uint16_t X(int x) { return static_cast<uint16_t>(x & 0x1FF); }
 
 constexpr CornerShape Corners(int out) {
-  return {{4, Y(-out), X(-out), 0, Y(-out), static_cast<uint16_t>(X(8 + out) | kHFlip), 0, Y(8 + out),
+  return {{4, Y(-out), X(-out), 0, Y(-out), static_cast<uint16_t>(X(8 + out) | kCursorHFlip), 0, Y(8 + out),
            static_cast<uint16_t>(X(-out) | kVFlip), 0, Y(8 + out),
-           static_cast<uint16_t>(X(8 + out) | kHFlip | kVFlip), 0}};
+           static_cast<uint16_t>(X(8 + out) | kCursorHFlip | kVFlip), 0}};
 }
 
 // The pulse: the corners stand one pixel out for the second half of the cycle.

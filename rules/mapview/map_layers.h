@@ -7,6 +7,9 @@
 #include <cstdint>
 
 // Palette banks added to a cell's tile entries.
+// The map tiles one screen shows.
+constexpr int kViewColumns = 15;
+constexpr int kViewRows = 10;
 constexpr uint16_t kMapVisiblePalette = 0x6000;
 constexpr uint16_t kMapFoggedPalette = 0xB000;
 

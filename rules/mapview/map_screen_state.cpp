@@ -1,15 +1,11 @@
 #include "rules/mapview/map_screen_state.h"
 
 #include "engine/core/ewram_data.h"
+#include "port/core/io_registers.h"
 
 EWRAM_DATA MapScreenState gMapScreenState;
 
-namespace {
-
-constexpr int kScreenWidth = 240;
-constexpr int kScreenHeight = 160;
-
-}  // namespace
+namespace {}  // namespace
 
 void SetCameraLimitsForMap(int width, int height) {
   gMapScreenState.cameraMaxX = static_cast<int16_t>(width * 16 - kScreenWidth);

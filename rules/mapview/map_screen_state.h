@@ -15,6 +15,11 @@ constexpr uint8_t kMapFlagPreparations = 0x10;
 constexpr uint8_t kMapFlagBit5 = 0x20;
 constexpr uint8_t kMapFlagLinkArena = 0x40;
 
+// Bits of doneThisTurn: what the active unit has done already.
+constexpr uint8_t kDoneTakeOrGive = 0x1;
+constexpr uint8_t kDoneTrade = 0x2;
+constexpr uint8_t kDoneBallista = 0x8;
+
 struct MapScreenState {
   uint8_t mode;                 // 0: the battle map's own
   uint8_t persistent;           // 1: kept across the clear at chapter start
@@ -44,7 +49,7 @@ struct MapScreenState {
   uint8_t resumed;              // 44: 1 when the chapter was resumed from a suspend save
   uint8_t unused45;             // 45
   int16_t cameraMinY;           // 46: camera lower limit
-  uint8_t doneThisTurn;         // 48: 0 when a unit becomes active
+  uint8_t doneThisTurn;         // 48: kDone bits, 0 when a unit becomes active
   uint8_t rangeViewCounter;     // 49
   uint16_t PendingNewItem;      // 50
   uint8_t blend[4];             // 52..55

@@ -83,7 +83,6 @@ constexpr uint16_t kSizeLists[3][3][4] = {
      {1, kSpriteModeWindow | 0x8000, 0x8000, 0},
      {1, kSpriteModeWindow | 0x0000, 0x8000, 0}},
 };
-constexpr uint16_t kSprite8x8[] = {1, 0, 0, 0};
 
 // Where a sprite of each size kind sits relative to its 16 x 16 foot cell.
 constexpr int kFootOffsetX[3] = {0, 0, -8};
@@ -292,7 +291,6 @@ constexpr int kBossMark = 0x810;
 constexpr int kProtectedMark = 0x811;
 constexpr int kChapterMarker = 0xC51;
 constexpr int kTerrainNoMarker = 34;
-constexpr int kProtectedHiddenNodeKind = 2;
 constexpr int kMarksOffFlag = 132;
 
 }  // namespace
@@ -575,7 +573,7 @@ void MapSpriteDrawTask() {
 void DrawUnitStatusMarks() {
   const ChapterInfo* chapter = GetChapterInfo(gPlayState.chapter);
   const int protectedCharacter =
-      !chapter || GetChapterNodeKind() == kProtectedHiddenNodeKind ? 0 : chapter->goalBytes[0];
+      !chapter || GetChapterNodeKind() == kSkirmishNode ? 0 : chapter->goalBytes[0];
   if (EventFlagIsSet(kMarksOffFlag)) return;
 
   const uint32_t t = ReadPlayFrameCounter();

@@ -79,6 +79,8 @@ void QueueMoveSlotFrame(int moveSlot, void* destination);
 constexpr int kMapSpriteHandleCount = 99;
 constexpr int kMapSpriteHeadY = 1024;
 constexpr uint8_t kMapSpriteKindMask = 0x0F;
+// A sprite list of one 8x8 piece.
+constexpr uint16_t kSprite8x8[] = {1, 0, 0, 0};
 constexpr uint8_t kMapSpriteShake = 0x40;
 constexpr uint8_t kMapSpriteHidden = 0x80;
 

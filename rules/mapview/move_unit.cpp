@@ -54,10 +54,7 @@ constexpr int kDirectionX[4] = {-1, 1, 0, 0};
 constexpr int kDirectionY[4] = {0, 0, 1, -1};
 constexpr int kWalkSpeedTable[2] = {2, 1};
 
-constexpr uint32_t kOptionFastUnits = 1u << 7;
-constexpr uint32_t kOptionSoundOff = 1u << 9;
-
-constexpr int kFadeOutFrames = 32;
+constexpr int kMoveFadeOutFrames = 32;
 constexpr int kFlashFadeFrames = 20;
 constexpr int kFlashRestoreFrames = 17;
 constexpr int kFlashToFrames = 8;
@@ -67,13 +64,11 @@ constexpr int kMarkerSound = 119;
 // The blocked marker's graphics and animation in the user's ROM.
 constexpr uint32_t kMarkerGraphics = 0x08A54240;
 constexpr uint32_t kMarkerAnimation = 0x08A4D444;
-constexpr uint32_t kMarkerVram = ObjTileAddress(0x180);
+constexpr uint32_t kBlockedMarkerVram = ObjTileAddress(0x180);
 constexpr int kMarkerTileAttribute = 0x1180;
-constexpr int kMarkerLayer = 2;
+constexpr int kMoveMarkerLayer = 2;
 constexpr int kMarkerShrinkFrames = 8;
 constexpr int kMarkerLastFrame = 40;
-
-bool SoundOff() { return GameOptions() & kOptionSoundOff; }
 
 const MoveUnitSpriteRecord* SpriteRecordOf(int klass) {
   if (klass < 0 || klass >= kMoveUnitSpriteTableCount) return nullptr;
@@ -300,7 +295,7 @@ void MarkerStep(Proc* proc) {
 void MarkerEnd(Proc* proc) { SpriteAnimFree(ProcUserArea<MarkerState>(proc)->sprite); }
 
 void MarkerStart(Proc* proc) {
-  if (!SoundOff()) StartSong(kMarkerSound);
+  if (!SoundEffectsOff()) StartSong(kMarkerSound);
   (void)proc;
 }
 
@@ -308,8 +303,8 @@ void StartBlockedMarker(const MoveUnit* mu) {
   SpriteAnimHandle* sprite = nullptr;
   // The marker's pictures come from the user's ROM; without them it only counts.
   if (IsInstalledRomRange(kMarkerGraphics, 4) && IsInstalledRomRange(kMarkerAnimation, 4)) {
-    Decompress(ConsoleAddress<const void>(kMarkerGraphics), ConsoleAddress<void>(kMarkerVram));
-    sprite = SpriteAnimCreate(ConsoleAddress<const void>(kMarkerAnimation), kMarkerLayer);
+    Decompress(ConsoleAddress<const void>(kMarkerGraphics), ConsoleAddress<void>(kBlockedMarkerVram));
+    sprite = SpriteAnimCreate(ConsoleAddress<const void>(kMarkerAnimation), kMoveMarkerLayer);
     if (sprite) {
       SpriteAnimSetAnimation(sprite, 0);
       sprite->tileBase = kMarkerTileAttribute;
@@ -806,7 +801,7 @@ int MoveUnitGetSpeed(const MoveUnit* mu) {
   if (mu->hurry) return 256;
   const int v = mu->speed & 0x7F;
   const bool aHeld = gKeyState && (gKeyState->held & kKeyA);
-  const bool fast = GameOptions() & kOptionFastUnits;
+  const bool fast = GameOptions() & kOptionFastSpeed;
   if (v == 0) {
     if (!IsOptionBit12Set() && aHeld) return 128;
     if (fast) return 64;
@@ -946,7 +941,7 @@ void MoveUnitSortPriorities() {
 void MoveUnitStartDeathFade(MoveUnit* mu) {
   mu->state = kMoveUnitFading;
   Proc* fade = ProcSpawn(kMoveUnitFadeOutScript, mu->proc);
-  if (fade) *ProcUserArea<FadeOutState>(fade) = {mu, kFadeOutFrames};
+  if (fade) *ProcUserArea<FadeOutState>(fade) = {mu, kMoveFadeOutFrames};
   SetBlendEffect(0, 16, 16, 0);
   FreezeSprite(mu);
   LoadFlashPalette(0);
@@ -954,7 +949,7 @@ void MoveUnitStartDeathFade(MoveUnit* mu) {
   StartPaletteFade(OwnColours(mu), 16 + kMoveUnitFlashPalette, kFlashFadeFrames, mu->proc);
   StartPaletteRestore(mu, kPaletteRestoreScript);
   if (mu->sprite) mu->sprite->drawList = kFadeLayer;
-  if (!SoundOff()) StartSong(kDeathSound);
+  if (!SoundEffectsOff()) StartSong(kDeathSound);
   if (mu->unit && (mu->unit->state & kUnitOnBallista)) {
     UnmountBallista(mu->unit);
     HideUnitSprite(mu->unit);

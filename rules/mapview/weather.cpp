@@ -15,6 +15,7 @@
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/ui/common.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -22,6 +23,7 @@
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
 
 EWRAM_DATA WeatherWorkArea gWeather;
 EWRAM_DATA uint16_t gWeatherColorTable[kWeatherColorTableSize];
@@ -40,13 +42,11 @@ namespace {
 
 // Sprite shapes and sizes of the weather's sprites (attribute 0 shape,
 // attribute 1 size).
-constexpr uint16_t kShapeWide = 0x4000;
 constexpr uint16_t kShapeTall = 0x8000;
 constexpr uint16_t kSize16x32 = 0x8000;  // with kShapeTall
 constexpr uint16_t kSize32x32 = 0x8000;
-constexpr uint16_t kSize64x32 = 0xC000;  // with kShapeWide
+constexpr uint16_t kSize64x32 = 0xC000;  // with kSpriteShapeWide
 
-constexpr uint16_t kSprite8x8[] = {1, 0, 0, 0};
 constexpr uint16_t kSprite8x16[] = {1, kShapeTall, 0, 0};
 constexpr uint16_t kSprite32x32[] = {1, 0, kSize32x32, 0};
 
@@ -279,7 +279,7 @@ constexpr uint16_t CloudAttr1(int x, uint16_t size) { return static_cast<uint16_
 
 }  // namespace
 
-#define CLOUD_64x32(x, y, tile) CloudAttr0(y, kShapeWide), CloudAttr1(x, kSize64x32), tile
+#define CLOUD_64x32(x, y, tile) CloudAttr0(y, kSpriteShapeWide), CloudAttr1(x, kSize64x32), tile
 const uint16_t kCloudLayerSprites[] = {
     kCloudLayerSpriteCount,
     CLOUD_64x32(0, 0, 0),

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/bit_field.h"
+#include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "events/event_flags.h"
 #include "flow/new_game.h"
@@ -30,7 +31,6 @@ constexpr SavedField kMaxHp = {44, 6};
 constexpr SavedField kStats[] = {{50, 5}, {55, 5}, {60, 5}, {65, 5}, {70, 5}, {75, 5}, {80, 5}, {85, 5}};
 constexpr int kStateBitsFirst = 31;
 constexpr int kItemsFirst = 90;
-constexpr int kItemBits = 14;
 constexpr int kCharacterByte = 20;
 constexpr int kWeaponExpByte = 21;
 constexpr int kSupportsByte = 29;
@@ -45,10 +45,7 @@ constexpr SavedState kSavedStates[] = {
     {0x2000, 0x2000}, {0x10000, 0x10000}, {0x2000000, 0x2000000}, {0x200000, 0x200000},
 };
 
-// A coordinate or experience at the field's all-ones value means "none".
-constexpr uint32_t kNoCoordinate = 63;
 constexpr uint32_t kExpLimit = 100;
-constexpr uint8_t kNone = 255;
 
 // The stats and bonuses, in the order of kStats.
 int8_t MapUnit::*const kStatMembers[] = {&MapUnit::power,    &MapUnit::skill,      &MapUnit::speed,
@@ -74,7 +71,7 @@ void PackSavedUnit(const MapUnit* unit, uint8_t destination[kSavedUnitBytes]) {
   put(kMaxHp, static_cast<uint32_t>(unit->maxHp));
   for (int i = 0; i < 8; ++i) put(kStats[i], static_cast<uint32_t>(unit->*kStatMembers[i]));
   for (int i = 0; i < kUnitItemSlots; ++i) {
-    WriteBitField(destination, kItemsFirst + kItemBits * i, kItemBits, unit->items[i]);
+    WriteBitField(destination, kItemsFirst + kPackedItemBits * i, kPackedItemBits, unit->items[i]);
   }
   destination[kCharacterByte] = static_cast<uint8_t>(unit->character->number);
   std::memcpy(destination + kWeaponExpByte, unit->weaponExp, kWeaponTypeCount);
@@ -89,11 +86,11 @@ void UnpackSavedUnit(const uint8_t source[kSavedUnitBytes], MapUnit* unit) {
   unit->unitClass = ClassSheetOf(static_cast<int>(get(kClass)));
   unit->level = static_cast<int8_t>(get(kLevel));
   const uint32_t exp = get(kExp);
-  unit->exp = exp >= kExpLimit ? kNone : static_cast<uint8_t>(exp);
+  unit->exp = exp >= kExpLimit ? kUnpackedNone : static_cast<uint8_t>(exp);
   const uint32_t x = get(kX);
   const uint32_t y = get(kY);
-  unit->x = x == kNoCoordinate ? kNone : static_cast<uint8_t>(x);
-  unit->y = y == kNoCoordinate ? kNone : static_cast<uint8_t>(y);
+  unit->x = x == kPackedNoCoordinate ? kUnpackedNone : static_cast<uint8_t>(x);
+  unit->y = y == kPackedNoCoordinate ? kUnpackedNone : static_cast<uint8_t>(y);
   for (int i = 0; i < 8; ++i) {
     if (ReadBitField(source, kStateBitsFirst + i, 1)) unit->state |= kSavedStates[i].restored;
   }
@@ -101,7 +98,8 @@ void UnpackSavedUnit(const uint8_t source[kSavedUnitBytes], MapUnit* unit) {
   unit->hp = unit->maxHp;
   for (int i = 0; i < 8; ++i) unit->*kStatMembers[i] = static_cast<int8_t>(get(kStats[i]));
   for (int i = 0; i < kUnitItemSlots; ++i) {
-    unit->items[i] = static_cast<uint16_t>(ReadBitField(source, kItemsFirst + kItemBits * i, kItemBits));
+    unit->items[i] =
+        static_cast<uint16_t>(ReadBitField(source, kItemsFirst + kPackedItemBits * i, kPackedItemBits));
   }
   std::memcpy(unit->weaponExp, source + kWeaponExpByte, kWeaponTypeCount);
   std::memcpy(unit->supports, source + kSupportsByte, kSupportSlots);
@@ -138,7 +136,6 @@ namespace {
 constexpr int kGameSlotKind = kSaveKindGameSlot;
 constexpr int kZeroBytesAtNewGame = 36;  // the world map's random state and the 28 bytes after it
 constexpr int kFlag138 = 138;
-constexpr int kOptionDifficultyBit = 21;
 
 // The slot bonus word held in memory (subsystem 9 owns its meaning).
 uint32_t gSaveExtraWord;

@@ -31,14 +31,13 @@ constexpr uint32_t kSlotBonusWordOffset = 3464;
 constexpr uint32_t kSlotWorldMapOffset = 3468;
 constexpr uint32_t kSlotBestPlayRecordsOffset = 3504;
 
-// PlayState flag bits.
-constexpr uint8_t kPlayStatePostGame = 0x04;
-constexpr uint8_t kPlayStateSuspendOff = 0x08;
-constexpr uint8_t kPlayStateCompleted = 0x20;
-constexpr uint8_t kPlayStateHard = 0x40;
-constexpr uint8_t kPlayStateOnExtraMap = 0x80;
-
 // PlayState's packed word: first bit and width of its fields.
+// Packed units: an item takes 14 bits; a coordinate or experience at the
+// field's all-ones value means "none", 255 in the unit record.
+constexpr int kPackedItemBits = 14;
+constexpr uint32_t kPackedNoCoordinate = 63;
+constexpr uint8_t kUnpackedNone = 255;
+
 constexpr int kPackedNewGameBit = 0;
 constexpr int kPackedBit8 = 8;
 constexpr int kPackedEvaluationFirst = 12;

@@ -26,9 +26,6 @@ static_assert(sizeof kPlayRankWeights / sizeof kPlayRankWeights[0] == kPlayRankC
 constexpr uint16_t kPlayGradeThresholds[] = {100, 200, 300, 450, 550};
 static_assert(sizeof kPlayGradeThresholds / sizeof kPlayGradeThresholds[0] == kPlayGradeMax);
 
-constexpr int kFirstPlayerSlot = 1;
-constexpr int kLastPlayerSlot = 63;
-
 uint8_t* History() { return gPlayState.playRankHistory; }
 
 // The difficulty column of the chapter thresholds.
@@ -95,7 +92,7 @@ int ChapterTactics() {
 
 int ChapterSurvival() {
   int lost = 0;
-  for (int slot = kFirstPlayerSlot; slot <= kLastPlayerSlot; ++slot) {
+  for (int slot = kFirstPlayerId; slot <= kLastPlayerId; ++slot) {
     const MapUnit* unit = UnitBySlot(slot);
     if (!IsLostPlayerUnit(unit)) continue;
     const CharacterRecord* record = GetCharacterRecord(UnitCharacterNumber(unit));
@@ -211,8 +208,7 @@ int RankTacticsOverall() {
 
 int RankSurvivalOverall() {
   int lost = 0;
-  for (int slot = kFirstPlayerSlot; slot <= kLastPlayerSlot; ++slot)
-    lost += IsLostPlayerUnit(UnitBySlot(slot));
+  for (int slot = kFirstPlayerId; slot <= kLastPlayerId; ++slot) lost += IsLostPlayerUnit(UnitBySlot(slot));
   if (lost > 5) return 0;
   if (lost > 3) return 1;
   if (lost > 1) return 2;

@@ -52,8 +52,6 @@ constexpr int kScoreDecay = -8;
 constexpr int kScoreLoss = -128;
 constexpr int kScoreRank = -256;
 
-constexpr int kSkirmishNode = 2;
-
 // Clear records: chapter in bits 0-6, turns 7-15, play time 16-31.
 constexpr RecordField kClearChapter = {0, 7};
 constexpr RecordField kClearTurns = {7, 9};
@@ -62,16 +60,11 @@ constexpr uint32_t kMaxClearTurns = 500;
 constexpr uint32_t kMaxClearTime = 60000;
 constexpr uint32_t kFramesPerClearTimeUnit = 180;
 
-// Guards of the persisted loss record.
-constexpr uint8_t kPlayStateNoSuspend = 0x08;
-constexpr uint8_t kPlayStateExtraMap = 0x80;
 // The loss copies: the first byte into the suspend block, the first three
 // into the game slot; both address character c at the saved entry c - 1.
 constexpr uint32_t kSuspendLossOffset = 6640;
 constexpr uint32_t kSlotLossOffset = 2108;
 constexpr int kSlotLossBytes = 3;
-constexpr uint32_t kOptionDifficulty = 1u << 21;
-constexpr uint8_t kPlayStateHardMode = 0x40;
 
 uint32_t SlotAddressOfRecords() {
   uint32_t address;
@@ -118,7 +111,7 @@ int EntryChapter(uint32_t entry) { return static_cast<int>(ClearField(entry, kCl
 
 bool IsLossRecordAllowed() {
   return IsSaveRamPresent() && gMapScreenState.resumed != 1 &&
-         !(gPlayState.flags & (kPlayStateNoSuspend | kPlayStateExtraMap)) &&
+         !(gPlayState.flags & (kPlayStateSuspendOff | kPlayStateOnExtraMap)) &&
          !(gMapScreenState.flags & (kMapFlagBit5 | kMapFlagLinkArena));
 }
 
@@ -452,7 +445,7 @@ void RecordGameClearInHeader() {
   IsNewClearMark(&header, gPlayState.playThroughId);
   header.completionMarks |= 1;
   const bool difficult = GameOptions() & kOptionDifficulty;
-  const bool hard = gPlayState.flags & kPlayStateHardMode;
+  const bool hard = gPlayState.flags & kPlayStateHard;
   const int level = !difficult ? 0 : hard ? 2 : 1;
   if (gPlayState.route == 2) header.completionMarks |= static_cast<uint8_t>(1 << (2 + level));
   if (gPlayState.route == 3) header.completionMarks |= static_cast<uint8_t>(1 << (5 + level));
@@ -479,8 +472,6 @@ EWRAM_DATA uint8_t gPlayRecordMode;
 
 namespace {
 
-constexpr int kFirstPlayerSlot = 1;
-constexpr int kLastPlayerSlot = 63;
 constexpr uint32_t kFramesPerSecondOfRecord = 60;
 // The post-game defeat flag reads the count through this mask (so 200..207
 // count as 200 and 199 does not), as the game always has.
@@ -508,7 +499,7 @@ void AddToField(PlayRecord* record, RecordField field, int64_t amount, uint32_t 
 
 int CountFieldedUnits() {
   int count = 0;
-  for (int slot = kFirstPlayerSlot; slot <= kLastPlayerSlot; ++slot) {
+  for (int slot = kFirstPlayerId; slot <= kLastPlayerId; ++slot) {
     const MapUnit* unit = UnitBySlot(slot);
     if (unit && unit->character && !(unit->state & (kUnitDead | kUnitUndeployed | kUnitGone))) ++count;
   }

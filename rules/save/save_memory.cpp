@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/bit_field.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/graphics/numbers.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr char kSignature[8] = "QVK-KVD";
 constexpr int kHeaderChecksummedHalfwords = 40;
 constexpr uint16_t kSaveRamWaitBits = 0x3;
 constexpr uint8_t kProbePattern[4] = {0x78, 0x56, 0x34, 0x12};
@@ -27,7 +27,6 @@ constexpr int kFormatChunk = 64;
 
 // The support conversation table in the ROM: 16-byte entries led by the
 // pair's two 16-bit character ids; 0xFFFF ends it.
-constexpr int kSupportEntryBytes = 16;
 constexpr uint16_t kSupportTableEnd = 0xFFFF;
 constexpr int kViewedPairCount = 128;  // 32 header bytes of 2-bit levels
 
@@ -53,7 +52,6 @@ constexpr int kBonusEntryCount = 16;
 constexpr int kBonusEntryBytes = 20;
 
 constexpr uint8_t kPlayStateGameCompleted = 0x20;
-constexpr uint32_t kStateGrowthBoost = 0x2000;
 
 SaveRamRoutines gSaveRam;
 
@@ -193,7 +191,6 @@ constexpr int kRecChaptersCleared = 64 + 21;
 constexpr int kRecNameByte = 12;
 constexpr int kRecBoostedCharacterByte = 23;
 constexpr int kMaxArmyWorth = 9999999;
-constexpr int kFramesPerSecond = 60;
 
 uint32_t RecordWorth(const uint8_t* record) {
   return ReadBitField(record, kRecWorthLow, 3) | ReadBitField(record, kRecWorthHigh, 21) << 3;
@@ -222,7 +219,7 @@ int BestRecordCharacter() {
 int FirstBoostedCharacter() {
   for (int id = 1; id < 64; ++id) {
     const MapUnit* unit = UnitBySlot(id);
-    if (unit && unit->character && (unit->state & kStateGrowthBoost) && !(unit->state & kUnitDead)) {
+    if (unit && unit->character && (unit->state & kUnitGrowthBoost) && !(unit->state & kUnitDead)) {
       return unit->character->number;
     }
   }
@@ -288,7 +285,7 @@ bool ReadSaveHeader(SaveHeader* header) {
   SaveHeader scratch;
   if (!header) header = &scratch;
   if (!ReadSaveRam(SaveRamAddress(kSaveHeaderOffset), header, sizeof *header)) return false;
-  return std::memcmp(header->signature, kSignature, sizeof kSignature) == 0 &&
+  return std::memcmp(header->signature, kSaveSignature, sizeof kSaveSignature) == 0 &&
          header->version == kSaveVersion && header->marker == kSaveMarker &&
          header->checksum == HeaderChecksum(*header);
 }
@@ -325,7 +322,7 @@ void FormatSaveRam() {
   // save memory as this one leaves it.
   WriteSaveRamVerified(kProbePattern, SaveRamAddress(kSaveProbeOffset), sizeof kProbePattern);
   SaveHeader header{};
-  std::memcpy(header.signature, kSignature, sizeof kSignature);
+  std::memcpy(header.signature, kSaveSignature, sizeof kSaveSignature);
   header.version = kSaveVersion;
   header.marker = kSaveMarker;
   WriteSaveHeader(&header);

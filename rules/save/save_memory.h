@@ -33,6 +33,9 @@ constexpr int kSuspendBlockB = 4;
 constexpr int kLinkArenaBlock = 5;
 constexpr int kExtraMapBlock = 6;
 
+constexpr int kSupportEntryBytes = 16;  // one record of the support block
+constexpr char kSaveSignature[8] = "QVK-KVD";
+
 constexpr uint32_t kLinkArenaBlockMagic = 0x20112;
 constexpr uint32_t kExtraMapBlockMagic = 0x20223;
 

@@ -13,7 +13,6 @@ namespace {
 constexpr int kHeaderBytes = 100;
 constexpr int kVersionAt = 8;
 constexpr int kMarkerAt = 12;
-constexpr char kSignature[8] = "QVK-KVD";
 constexpr int kBlockEntryBytes = 16;
 constexpr int kPlayStateBytes = 76;
 constexpr int kPlayStateChapterAt = 0x0E;
@@ -60,7 +59,7 @@ void ConvertHeader(const uint8_t* old) {
   SaveHeader header;
   std::memcpy(&header, old, kHeaderBytes);
   static_assert(offsetof(SaveHeader, version) == kVersionAt && offsetof(SaveHeader, marker) == kMarkerAt);
-  std::memcpy(header.signature, kSignature, sizeof kSignature);
+  std::memcpy(header.signature, kSaveSignature, sizeof kSaveSignature);
   header.version = kSaveVersion;
   header.marker = kSaveMarker;
   WriteSaveHeader(&header);

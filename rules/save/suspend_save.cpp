@@ -27,15 +27,8 @@ uint8_t gSelectedSuspendBlock = kNoSuspendBlock;
 
 namespace {
 
-constexpr int kSuspendEntry = kSuspendBlockA;
-
-// The unit ids each part of a block holds, in order.
-constexpr int kFirstPlayerId = 1;
-constexpr int kFirstEnemyId = 0x81;
-constexpr int kFirstOtherId = 0x41;
-
 // SuspendUnit byte places.
-constexpr int kCharacterByte = 0;
+constexpr int kSuspendCharacterByte = 0;
 constexpr int kClassByte = 1;
 constexpr int kAi1ScriptByte = 2;
 constexpr int kRescueByte = 3;
@@ -45,8 +38,8 @@ constexpr int kMaxHpByte = 14;
 constexpr int kHpByte = 15;
 constexpr int kExpByte = 16;
 constexpr int kFlagsByte = 17;
-constexpr int kWeaponExpByte = 18;
-constexpr int kSupportsByte = 26;
+constexpr int kSuspendWeaponExpByte = 18;
+constexpr int kSuspendSupportsByte = 26;
 constexpr int kAiPlacesByte = 33;
 constexpr int kPackedStatsByte = 36;  // a 64-bit field
 constexpr int kPackedItemsByte = 44;  // a 32-bit field
@@ -54,10 +47,7 @@ constexpr int kBallistaByte = 48;
 constexpr int kAiCounterByte = 49;
 constexpr int kAiWordByte = 50;
 
-constexpr int kItemBits = 14;
 constexpr uint8_t kLow7 = 0x7F;
-constexpr uint32_t kNoCoordinate = 63;
-constexpr uint8_t kNone = 255;
 
 struct StatField {
   int first;
@@ -149,7 +139,7 @@ void Store16(uint8_t* bytes, uint32_t value) {
 void PackSuspendUnit(const MapUnit* unit, uint8_t destination[kSuspendUnitBytes]) {
   std::memset(destination, 0, kSuspendUnitBytes);
   if (!unit->character) return;
-  destination[kCharacterByte] = static_cast<uint8_t>(unit->character->number);
+  destination[kSuspendCharacterByte] = static_cast<uint8_t>(unit->character->number);
   destination[kClassByte] = static_cast<uint8_t>(UnitClassNumber(unit));
   destination[kAi1ScriptByte] =
       static_cast<uint8_t>((unit->status >> kStatusBit3 & 1) << 7 | (unit->ai1Script & kLow7));
@@ -157,14 +147,14 @@ void PackSuspendUnit(const MapUnit* unit, uint8_t destination[kSuspendUnitBytes]
   std::memcpy(destination + kStateByte, &unit->state, sizeof unit->state);
   for (int i = 0; i < 3; ++i) {
     const uint32_t marks = unit->supportMarks >> (1 + 2 * i) & 3;
-    Store16(destination + kItemWordsByte + 2 * i, (unit->items[i] & 0x3FFFu) | marks << kItemBits);
+    Store16(destination + kItemWordsByte + 2 * i, (unit->items[i] & 0x3FFFu) | marks << kPackedItemBits);
   }
   destination[kMaxHpByte] = static_cast<uint8_t>(unit->maxHp);
   destination[kHpByte] = static_cast<uint8_t>(unit->hp);
   destination[kExpByte] = static_cast<uint8_t>(unit->exp & kLow7);
   destination[kFlagsByte] = unit->aiFlags;
-  std::memcpy(destination + kWeaponExpByte, unit->weaponExp, kWeaponTypeCount);
-  std::memcpy(destination + kSupportsByte, unit->supports, kSupportSlots);
+  std::memcpy(destination + kSuspendWeaponExpByte, unit->weaponExp, kWeaponTypeCount);
+  std::memcpy(destination + kSuspendSupportsByte, unit->supports, kSupportSlots);
   destination[kAiPlacesByte] = unit->ai1Position;
   destination[kAiPlacesByte + 1] = unit->ai2Script;
   destination[kAiPlacesByte + 2] = unit->ai2Position;
@@ -180,8 +170,8 @@ void PackSuspendUnit(const MapUnit* unit, uint8_t destination[kSuspendUnitBytes]
   }
   uint8_t* items = destination + kPackedItemsByte;
   WriteBitField(items, 0, kMoveBonusBits, static_cast<uint32_t>(unit->moveBonus));
-  WriteBitField(items, kMoveBonusBits, kItemBits, unit->items[3]);
-  WriteBitField(items, kMoveBonusBits + kItemBits, kItemBits, unit->items[4]);
+  WriteBitField(items, kMoveBonusBits, kPackedItemBits, unit->items[3]);
+  WriteBitField(items, kMoveBonusBits + kPackedItemBits, kPackedItemBits, unit->items[4]);
 
   destination[kBallistaByte] =
       static_cast<uint8_t>((unit->supportMarks & 1) << 7 | (unit->ballistaEntry & kLow7));
@@ -191,8 +181,8 @@ void PackSuspendUnit(const MapUnit* unit, uint8_t destination[kSuspendUnitBytes]
 
 void UnpackSuspendUnit(const uint8_t source[kSuspendUnitBytes], MapUnit* unit) {
   WipeUnitRecord(unit);
-  if (source[kCharacterByte] == 0) return;
-  unit->character = CharacterSheetOf(source[kCharacterByte]);
+  if (source[kSuspendCharacterByte] == 0) return;
+  unit->character = CharacterSheetOf(source[kSuspendCharacterByte]);
   unit->unitClass = ClassSheetOf(source[kClassByte]);
   unit->ai1Script = source[kAi1ScriptByte] & kLow7;
   uint16_t status = static_cast<uint16_t>((source[kAi1ScriptByte] >> 7) << kStatusBit3);
@@ -202,15 +192,15 @@ void UnpackSuspendUnit(const uint8_t source[kSuspendUnitBytes], MapUnit* unit) {
   for (int i = 0; i < 3; ++i) {
     const uint16_t word = Load16(source + kItemWordsByte + 2 * i);
     unit->items[i] = word & 0x3FFF;
-    marks = static_cast<uint8_t>(marks | (word >> kItemBits) << (1 + 2 * i));
+    marks = static_cast<uint8_t>(marks | (word >> kPackedItemBits) << (1 + 2 * i));
   }
   unit->supportMarks = marks;
   unit->maxHp = static_cast<int8_t>(source[kMaxHpByte]);
   unit->hp = static_cast<int8_t>(source[kHpByte]);
-  unit->exp = source[kExpByte] == kLow7 ? kNone : source[kExpByte];
+  unit->exp = source[kExpByte] == kLow7 ? kUnpackedNone : source[kExpByte];
   unit->aiFlags = source[kFlagsByte];
-  std::memcpy(unit->weaponExp, source + kWeaponExpByte, kWeaponTypeCount);
-  std::memcpy(unit->supports, source + kSupportsByte, kSupportSlots);
+  std::memcpy(unit->weaponExp, source + kSuspendWeaponExpByte, kWeaponTypeCount);
+  std::memcpy(unit->supports, source + kSuspendSupportsByte, kSupportSlots);
   unit->ai1Position = source[kAiPlacesByte];
   unit->ai2Script = source[kAiPlacesByte + 1];
   unit->ai2Position = source[kAiPlacesByte + 2];
@@ -221,16 +211,17 @@ void UnpackSuspendUnit(const uint8_t source[kSuspendUnitBytes], MapUnit* unit) {
   }
   const uint32_t x = ReadBitField(stats, kXFirst, kCoordinateBits);
   const uint32_t y = ReadBitField(stats, kYFirst, kCoordinateBits);
-  unit->x = x == kNoCoordinate ? kNone : static_cast<uint8_t>(x);
-  unit->y = y == kNoCoordinate ? kNone : static_cast<uint8_t>(y);
+  unit->x = x == kPackedNoCoordinate ? kUnpackedNone : static_cast<uint8_t>(x);
+  unit->y = y == kPackedNoCoordinate ? kUnpackedNone : static_cast<uint8_t>(y);
   for (int group = 0; group < kStatusGroups; ++group) {
     status = static_cast<uint16_t>(status | ReadBitField(stats, kStatusFirst + 3 * group, 3) << (4 * group));
   }
   unit->status = status;
   const uint8_t* items = source + kPackedItemsByte;
   unit->moveBonus = static_cast<int8_t>(ReadBitField(items, 0, kMoveBonusBits));
-  unit->items[3] = static_cast<uint16_t>(ReadBitField(items, kMoveBonusBits, kItemBits));
-  unit->items[4] = static_cast<uint16_t>(ReadBitField(items, kMoveBonusBits + kItemBits, kItemBits));
+  unit->items[3] = static_cast<uint16_t>(ReadBitField(items, kMoveBonusBits, kPackedItemBits));
+  unit->items[4] =
+      static_cast<uint16_t>(ReadBitField(items, kMoveBonusBits + kPackedItemBits, kPackedItemBits));
   unit->ballistaEntry = source[kBallistaByte] & kLow7;
   unit->aiCounter = source[kAiCounterByte];
   unit->aiWord = Load16(source + kAiWordByte);
@@ -241,7 +232,7 @@ void UnpackSuspendUnit(const uint8_t source[kSuspendUnitBytes], MapUnit* unit) {
 bool IsNewerSuspendInBlockB() { return IsSaveRamPresent() && HeaderByte99() == 1; }
 
 void SaveSuspendedGame(int entry) {
-  if (entry != kSuspendEntry || (gPlayState.flags & kPlayStateSuspendOff) || !IsSaveRamPresent()) return;
+  if (entry != kSuspendBlockA || (gPlayState.flags & kPlayStateSuspendOff) || !IsSaveRamPresent()) return;
   SaveHeader header{};
   ReadSaveRam(SaveRamAddress(kSaveHeaderOffset), &header, sizeof header);
   const int block = header.suspendToggle == 1 ? 0 : 1;  // the older one
@@ -296,7 +287,7 @@ void SaveSuspendedGame(int entry) {
 
 bool IsSuspendSaveValid(int entry) {
   gSelectedSuspendBlock = kNoSuspendBlock;
-  if (entry != kSuspendEntry || !IsSaveRamPresent()) return false;
+  if (entry != kSuspendBlockA || !IsSaveRamPresent()) return false;
   const int newer = HeaderByte99() == 1 ? 1 : 0;
   // Only the newest sound block counts: a newer one made on an extra map
   // that is gone means no suspend at all, not the older one.
@@ -327,7 +318,7 @@ bool IsScriptedStrikeListTrusted(const void* list) {
 }
 
 void LoadSuspendedGame(int entry) {
-  if (entry != kSuspendEntry || gSelectedSuspendBlock > 1) return;
+  if (entry != kSuspendBlockA || gSelectedSuspendBlock > 1) return;
   const uint32_t base = BlockAddress(gSelectedSuspendBlock);
   if (!ReadSaveRam(base, &gPlayState, sizeof gPlayState)) return;
   PlayFrameCounter() = gPlayState.savedPlayFrames;

@@ -15,6 +15,7 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
+#include "engine/ui/common.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/map_fade.h"
 #include "mapplay/range_display.h"
@@ -45,7 +46,6 @@ constexpr uint32_t kOptionNoAutoEnd = 1u << 14;
 constexpr int kSoundRangeView = 104;
 constexpr int kSoundArrowStart = 105;
 constexpr int kSoundCancel = 107;
-constexpr int kSoundRefused = 108;
 constexpr int kPhaseTree = 3;
 constexpr int kEnemyId = 0x81;
 constexpr uint16_t kWeapon = 1;

@@ -210,7 +210,7 @@ namespace {
 constexpr int kRaider = 2;  // walks plain, villages and chests
 constexpr int kVillage = 3;
 constexpr int kChest = 33;
-constexpr int kDoorKey = 105;
+constexpr int kChestKey = 105;
 
 class AiRaidTest : public AiGoalsTest {
  protected:
@@ -220,7 +220,7 @@ class AiRaidTest : public AiGoalsTest {
     std::array<int8_t, rules_rom::kTerrainCount> costs = FootCosts();
     costs[kVillage] = costs[kChest] = 1;
     PutWalkingClass(kRaider, 5, costs);
-    rom_.PutItem(kDoorKey, Item(kDoorKey, 0, 0, 1, 0));
+    rom_.PutItem(kChestKey, Item(kChestKey, 0, 0, 1, 0));
     Build(rows, units, 129);
     for (const auto& [x, y] : villages) gBattleMapGrids.TerrainMap[y][x] = kVillage;
     for (const auto& [x, y] : chests) gBattleMapGrids.TerrainMap[y][x] = kChest;
@@ -237,8 +237,8 @@ TEST_F(AiRaidTest, RaidTilesTakeChestsOnlyWithAKey) {
   };
   const Case cases[] = {
       {"no key: the village", {}, 0, 0, false},
-      {"a key: the nearer chest", {kSword, kDoorKey}, 2, 1, false},
-      {"a full inventory turns to the exits", {kSword, kSword, kSword, kSword, kDoorKey}, 0, 0, true},
+      {"a key: the nearer chest", {kSword, kChestKey}, 2, 1, false},
+      {"a full inventory turns to the exits", {kSword, kSword, kSword, kSword, kChestKey}, 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

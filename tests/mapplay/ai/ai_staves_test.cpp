@@ -234,7 +234,6 @@ TEST_F(AiStavesTest, WarpSendsAnAllyTowardsAnySideNotItsOwn) {
   }
 }
 
-constexpr int kLockpick = 107;
 constexpr int kThiefClass = 3;  // ability 4, walks onto chests
 constexpr int kChestSkillClass = 51;
 constexpr int kChest = 33;

@@ -51,7 +51,6 @@ constexpr int kOtherClass = 2;
 constexpr uint32_t kPromotionClasses = 0x08FAA1FA;
 constexpr uint32_t kLordPromotionClasses = 0x08FAA240;
 constexpr uint32_t kScript = 0x08123450;
-constexpr int kSoundRefused = 108;  // never run: the rules only ask
 
 uint32_t Tile(int x, int y, int kind) { return static_cast<uint32_t>(x | y << 8 | kind << 16); }
 
