@@ -78,11 +78,12 @@ void ClearConsoleMemory() {
 }
 
 void ClearRomRegion() {
-  SetRomReadOnly(false);
-  // Private anonymous pages read back as zeros once dropped, without
-  // writing 32 MB.
-  if (madvise(ConsoleAddress<void>(kRomBase), kRomRegionSize, MADV_DONTNEED) != 0) {
-    std::memset(ConsoleAddress<void>(kRomBase), 0, kRomRegionSize);
+  // Fresh anonymous pages read as zeros without writing 32 MB, and replace
+  // whatever an installed ROM mapped there (dropping the pages of a private
+  // file mapping would bring back the file's bytes, not zeros).
+  if (mmap(ConsoleAddress<void>(kRomBase), kRomRegionSize, PROT_READ | PROT_WRITE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
+    LogFatal("cannot map the QVK ROM (%s)", std::strerror(errno));
   }
 }
 

@@ -31,12 +31,20 @@ class RomBuilder {
   // Allocates and writes in one step.
   uint32_t Add(std::span<const uint8_t> bytes, uint32_t alignment = 4);
 
-  const std::vector<uint8_t>& Bytes() const { return image_; }
-  // Installs the image into the ROM region, bypassing the ROM check.
+  // The image: zeros up to its highest write wherever nothing was placed.
+  std::vector<uint8_t> Bytes() const;
+  size_t Size() const { return size_; }
+  // Installs the image into the ROM region, bypassing the ROM check. Only
+  // the pages written are copied.
   void Install() const;
 
  private:
-  uint8_t* At(uint32_t address, size_t size);
-  std::vector<uint8_t> image_;
+  static constexpr size_t kPageSize = 0x1000;
+  bool Reach(uint32_t address, size_t size);
+  void Write(uint32_t address, const void* bytes, size_t size);
+  // The image in pages, an empty one where nothing was written: tables at
+  // the top of the region cost no more than the bytes they hold.
+  std::vector<std::vector<uint8_t>> pages_;
+  size_t size_;
   uint32_t next_;
 };

@@ -96,6 +96,38 @@ TEST_F(RestartTest, InstalledRomIsReadOnlyWithOpenBusBeyondTheDump) {
   EXPECT_DEATH(*ConsoleAddress<volatile uint8_t>(0x08000010) = 1, "");
 }
 
+// Installs one after another, each of a ROM whose last byte is 0xA5 and
+// whose other bytes are zeros: no byte of an earlier ROM may show through,
+// and the open bus must be right on both sides of every page edge (the fill
+// is mapped page by page from a 128 KB period).
+TEST_F(RestartTest, EveryInstallShowsOnlyItsOwnBytesAndTheOpenBus) {
+  for (const uint32_t size : {0x01FFFFFFu, 0x00FFF002u, 0x0001FFFEu, 0x00020002u, 0x00001001u, 0x00000204u}) {
+    SCOPED_TRACE(size);
+    RomBuilder rom;
+    rom.Put8(kRomBase + size - 1, 0xA5);
+    rom.Install();
+    const uint8_t* bytes = ConsoleAddress(kRomBase);
+    auto expected = [&](uint32_t offset) -> int {
+      if (offset >= (rom.Size() & ~1u)) return offset % 2 ? (offset / 2) >> 8 & 0xFF : (offset / 2) & 0xFF;
+      if (offset == size - 1) return 0xA5;
+      constexpr char kTitle[] = "KESTRUNEHRW";
+      return offset >= 0xA0 && offset < 0xA0 + sizeof kTitle - 1 ? kTitle[offset - 0xA0] : 0;
+    };
+    for (uint32_t page = 0; page < kRomRegionSize; page += 0x1000) {
+      for (const uint32_t offset : {page, page + 1, page + 0xFFE, page + 0xFFF}) {
+        ASSERT_EQ(bytes[offset], expected(offset)) << std::hex << "offset 0x" << offset;
+      }
+    }
+    for (uint32_t offset = size > 8 ? size - 8 : 0; offset < size + 8 && offset < kRomRegionSize; ++offset) {
+      ASSERT_EQ(bytes[offset], expected(offset)) << std::hex << "offset 0x" << offset;
+    }
+  }
+  ClearRomRegion();
+  for (const uint32_t offset : {0x0u, 0x204u, 0x1FFFEu, 0x20000u, 0x01FFFFFFu}) {
+    EXPECT_EQ(*ConsoleAddress(kRomBase + offset), 0) << std::hex << "offset 0x" << offset;
+  }
+}
+
 TEST_F(RestartTest, SoftResetJumpReturnsToTheRecordedPoint) {
   volatile int passes = 0;
   if (setjmp(SoftResetPoint()) == 0) {
