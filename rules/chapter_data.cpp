@@ -7,6 +7,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/rom_address.h"
+#include "rules/save/extra_map.h"
 
 // Initialised data, not zeroed data: the records are filled once the ROM is
 // installed and before the data snapshot, so every restart finds them filled.
@@ -156,7 +157,12 @@ const ChapterInfo* GetChapterInfo(int chapter) {
 }
 
 const void* GetChapterMapData(int chapter) {
-  if (static_cast<int8_t>(chapter) == kExtraMapChapter) return SharedWorkBuffer();
+  if (static_cast<int8_t>(chapter) == kExtraMapChapter) {
+    // The work buffer is shared with sprite sheets, saves and checksums, so
+    // the map is fetched from save memory each time it is asked for.
+    CopyExtraMapDataToWorkBuffer();
+    return SharedWorkBuffer();
+  }
   return GetChapterAsset(GetChapterInfo(chapter)->mapAsset);
 }
 

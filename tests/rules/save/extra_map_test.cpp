@@ -302,7 +302,11 @@ TEST_F(ExtraMapChapterTest, TheLoadedBlockIsChapter127) {
   EXPECT_EQ(GetChapterMapChanges(kExtraMapChapter),
             ConsoleAddress<void>(kExtraChapterAreaAddress + ExtraMapBlockBuilder::kChangesAt));
 
+  // The resume order: the interface sheet and a suspend save use the work
+  // buffer between the load and the map build.
   gPlayState.chapter = kExtraMapChapter;
+  std::memset(SharedWorkBuffer(), 0xA5, 0x4000);
+  SaveSuspendedGame(3);
   ClearTrapList();
   InitChapterMap(kExtraMapChapter);
   EXPECT_EQ(gBattleMapGrids.width, 5);
