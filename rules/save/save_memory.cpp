@@ -145,9 +145,12 @@ bool ReadAuxRecord(uint32_t offset, void* buffer, int dataHalfwords) {
   return Load16(bytes + 2 * dataHalfwords) == SumPlusXorHalfwords(bytes, dataHalfwords);
 }
 
+// `buffer` holds `totalBytes`; the bytes after the checksum are written as 0
+// whatever the caller left there.
 void WriteAuxRecord(uint32_t offset, void* buffer, int dataHalfwords, int totalBytes) {
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   Store16(bytes + 2 * dataHalfwords, SumPlusXorHalfwords(bytes, dataHalfwords));
+  std::memset(bytes + 2 * dataHalfwords + 2, 0, static_cast<size_t>(totalBytes - 2 * dataHalfwords - 2));
   WriteSaveRamVerified(bytes, SaveRamAddress(offset), totalBytes);
 }
 
