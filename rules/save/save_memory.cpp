@@ -173,10 +173,9 @@ int LinkedSong(int song) {
 bool BitOfWords(const uint32_t* words, int n) { return words[n / 32] >> (n % 32) & 1; }
 void SetBitOfWords(uint32_t* words, int n) { words[n / 32] |= 1u << (n % 32); }
 
-bool ReadSlotPlayState(int slot, PlayState* state) {
-  if (!IsSaveBlockValid(slot)) return false;
-  return ReadSaveRam(GetSaveBlockData(slot), state, sizeof *state);
-}
+// Through the slot loaders' own check, so that no slot counts here that
+// they would refuse.
+bool ReadSlotPlayState(int slot, PlayState* state) { return ReadSavedPlayState(slot, state); }
 
 // Completed-game record fields.
 constexpr int kRecValid = 0;

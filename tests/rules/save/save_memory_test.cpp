@@ -761,6 +761,18 @@ TEST_F(SaveRamTest, ASlotHoldsAStartedGameWithProgress) {
   EXPECT_TRUE(AnyGameSlotStarted());
   InvalidateSaveBlock(1);
   EXPECT_FALSE(AnySaveExists());
+
+  // Slot 1's entry naming slot 0's bytes, checksum and all: no loader takes
+  // it, so neither does the title screen.
+  std::memcpy(ConsoleAddress<void>(GetSaveBlockAddress(0)), &state, sizeof state);
+  WriteEntry(0, 0x40624, kSaveKindGameSlot);
+  SaveBlockInfo info;
+  ASSERT_TRUE(ReadSaveBlockInfo(&info, 0));
+  WriteSaveRamVerified(&info, SaveRamAddress(kSaveBlockTableOffset + 16), sizeof info);
+  InvalidateSaveBlock(0);
+  ASSERT_TRUE(IsSaveBlockValid(1));
+  EXPECT_FALSE(AnySaveExists());
+  EXPECT_FALSE(AnyGameSlotStarted());
 }
 
 }  // namespace
