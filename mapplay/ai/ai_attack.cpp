@@ -456,5 +456,6 @@ bool AiBestObjectAttackTile(int x, int y, int* outX, int* outY, int* outSlot) {
       }
     }
   }
-  return found && GetTrapAt(x, y) != nullptr;
+  // Whether the object's trap entry exists is opcode 24's question, not this one's.
+  return found;
 }

@@ -236,7 +236,7 @@ TEST_F(AiAttackTest, AThiefTakesTheBestListedItemFromUnitsNoFaster) {
   }
 }
 
-TEST_F(AiAttackTest, AnObjectNeedsItsTrapEntry) {
+TEST_F(AiAttackTest, AnObjectsAttackTileIsFoundWithOrWithoutItsTrapEntry) {
   for (bool withTrap : {false, true}) {
     SCOPED_TRACE(withTrap ? "with the entry" : "without");
     Build({"#....A"}, {{'A', 129, kWalker, 1, {kPlainWeapon, kLongWeapon}}}, 129);
@@ -245,7 +245,7 @@ TEST_F(AiAttackTest, AnObjectNeedsItsTrapEntry) {
     int x = -1;
     int y = -1;
     int slot = -1;
-    EXPECT_EQ(AiBestObjectAttackTile(0, 0, &x, &y, &slot), withTrap);
+    EXPECT_TRUE(AiBestObjectAttackTile(0, 0, &x, &y, &slot));
     // The long weapon's might outweighs the plain one's, and its far tile
     // costs one less.
     EXPECT_EQ(x, 2);
