@@ -559,12 +559,13 @@ TEST_F(AiScriptsTest, ObjectAttackTakesTheFirstObjectInScanOrder) {
     unit->ai2Script = 0;
     unit->ai2Position = 0;
     gAiDecision = {};
-    AiRunMovementScript();
+    const int result = AiRunMovementScript();
     EXPECT_EQ(unit->ai2Position, withTrap ? 1 : 0);
     if (!withTrap) {
       EXPECT_EQ(gAiDecision.decided, 0);
       continue;
     }
+    EXPECT_EQ(result, 1);
     ASSERT_EQ(gAiDecision.decided, 1);
     EXPECT_EQ(gAiDecision.kind, kAiDecisionAttack);
     EXPECT_EQ(gAiDecision.tileX, 8);
