@@ -59,8 +59,10 @@ const char* PreferenceDirectory() { return gPreferenceDirectory.c_str(); }
 
 const char* FileNameSuffix() {
   // The "US" edition's files carry no suffix; every other region its code.
+  // Appended, not "_" + string: GCC 12 at -O3 takes that operator's insert
+  // at the front for an overlapping copy (-Wrestrict).
   static const std::string suffix =
-      std::string(RequiredRomRegion()) == "US" ? "" : "_" + LowerCase(RequiredRomRegion());
+      std::string(RequiredRomRegion()) == "US" ? "" : std::string("_").append(LowerCase(RequiredRomRegion()));
   return suffix.c_str();
 }
 

@@ -85,12 +85,18 @@ void RestoreUnitsOnMap() {
   HideLayers();
 }
 
+// Positions read back from save memory may name any cell: the grids have
+// rows only for the map the chapter loaded.
+bool OnLoadedMap(int x, int y) {
+  return x >= 0 && y >= 0 && x < gBattleMapGrids.width && y < gBattleMapGrids.height;
+}
+
 // The acting unit of a saved action stands as a moving sprite.
 void LiftSavedSubject() {
   MapUnit* unit = UnitBySlot(gActionData.subject);
   if (!unit) return;
   SetActiveUnitPointer(unit);
-  gBattleMapGrids.UnitMap[unit->y][unit->x] = 0;
+  if (OnLoadedMap(unit->x, unit->y)) gBattleMapGrids.UnitMap[unit->y][unit->x] = 0;
   HideUnitSprite(unit);
   MoveUnitSpawnForUnit(unit);
   MoveUnitFaceDefault();
@@ -108,7 +114,8 @@ void RestartArenaBout(Proc* loop) {
   }
   HideLayers();
   RefreshUnitAndFogMaps();
-  gBattleMapGrids.UnitMap[gActionData.destinationY][gActionData.destinationX] = 0;
+  if (OnLoadedMap(gActionData.destinationX, gActionData.destinationY))
+    gBattleMapGrids.UnitMap[gActionData.destinationY][gActionData.destinationX] = 0;
   RefreshUnitSprites();
   ProcGotoLabel(loop, kBattleMapMainResumeArena);
 }

@@ -2,7 +2,9 @@
 // two suspend blocks, an extra map) patched by the input, with every block
 // checksum fixed up afterwards so that the damage reaches past the
 // checksums. The image then goes through start-up, the validity queries,
-// both loads, the extra-map loader and a map rebuild on a synthetic chapter.
+// both loads, the extra-map loader, a map rebuild on a synthetic chapter,
+// a chapter resumed from the suspend (on the synthetic chapter or the extra
+// map) and chapter 127's map built after other users of the work buffer.
 // The input is a list of patches: offset (16 bits), length, bytes. An input
 // that writes version 0x40603 at byte 8 turns the image into one of the
 // previous layout, which the start-up conversion rewrites first.
@@ -16,8 +18,11 @@
 #include <vector>
 
 #include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/core/save_header.h"
 #include "engine/graphics/numbers.h"
+#include "flow/chapter_start.h"
 #include "port/core/memory_map.h"
 #include "port/core/rom_image.h"
 #include "rules/chapter_data.h"
@@ -36,6 +41,10 @@ constexpr uint32_t kRomBytes = 0x00FB0000;
 constexpr uint32_t kFreeSpace = 0x08100000;
 constexpr uint32_t kMapWidth = 15;
 constexpr uint32_t kMapHeight = 10;
+// The map interface sheets, one address per language: the sheet is unpacked
+// into the work buffer, as on a resume.
+constexpr uint32_t kMapUiSheets = 0x087AB704;
+constexpr uint32_t kMapUiSheetBytes = 0x2400;
 
 std::vector<uint8_t> gRom;
 uint32_t gRomCursor = kFreeSpace;
@@ -86,6 +95,8 @@ void BuildRom() {
   PutAsset(4, Add(Raw(MapBytes(kMapWidth, kMapHeight))));
   PutAsset(5, Add({0xFF, 0, 0, 0}));
   PutAsset(6, Add({0, 0, 0, 0}));
+  const uint32_t sheet = Add(Raw(std::vector<uint8_t>(kMapUiSheetBytes, 0xA5)));
+  for (uint32_t language = 0; language < 8; ++language) Put(kMapUiSheets + 4 * language, &sheet, 4);
   gChapter0 = {};
   gChapter0.tilesetAsset = 1;
   gChapter0.paletteAsset = 2;
@@ -283,5 +294,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The units and traps a load left, on the synthetic chapter's map.
   if (IsSuspendSaveValid(3)) LoadSuspendedGame(3);
   RefreshUnitAndFogMaps();
+
+  // The suspend resumed as the game controller does it. The ROM holds only
+  // chapter 0, so any other chapter but the extra map stands for it.
+  ProcSystemInit();
+  if (IsSuspendSaveValid(3)) {
+    LoadSuspendedGame(3);
+    if (gPlayState.chapter != kExtraMapChapter) gPlayState.chapter = 0;
+    static const ProcCommand kController[] = {ProcCmdHalt(), ProcCmdEnd()};
+    ResumeChapterFromSuspend(ProcSpawn(kController, 3));
+    ProcSystemInit();
+  }
+
+  // Chapter 127's map after the work buffer served others in between.
+  LoadExtraMapBlock();
+  if (ExtraMapDataAddress() != 0) {
+    std::memset(SharedWorkBuffer(), size > 1 ? data[1] : 0xA5, kMapUiSheetBytes);
+    gPlayState.chapter = kExtraMapChapter;
+    SaveSuspendedGame(3);
+    ClearTrapList();
+    InitChapterMap(kExtraMapChapter);
+  }
   return 0;
 }

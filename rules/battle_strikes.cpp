@@ -139,7 +139,8 @@ int RollStrikeDamage(BattleUnit* striker, const BattleUnit* victim, uint32_t& en
 }
 
 void WearWeapon(BattleUnit* unit) {
-  if (unit->weaponAttributes & kItemUnbreakable) return;
+  // No weapon (a scripted strike by an unarmed unit) has nothing to wear.
+  if (unit->weapon == 0 || (unit->weaponAttributes & kItemUnbreakable)) return;
   if ((unit->weapon >> 8) >= 2) {
     unit->weapon = static_cast<uint16_t>(unit->weapon - 0x100);
   } else {

@@ -156,7 +156,12 @@ const ChapterInfo* GetChapterInfo(int chapter) {
 }
 
 const void* GetChapterMapData(int chapter) {
-  if (static_cast<int8_t>(chapter) == kExtraMapChapter) return SharedWorkBuffer();
+  if (static_cast<int8_t>(chapter) == kExtraMapChapter) {
+    // The work buffer is shared with sprite sheets, saves and checksums, so
+    // the map is fetched from save memory each time it is asked for.
+    CopyExtraMapDataToWorkBuffer();
+    return SharedWorkBuffer();
+  }
   return GetChapterAsset(GetChapterInfo(chapter)->mapAsset);
 }
 

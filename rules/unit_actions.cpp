@@ -143,12 +143,16 @@ void BattleFollowUpDefeats(Proc* proc) {
   ThrowIfCarrying(actor, proc);
   ThrowIfCarrying(target, proc);
   if (!actor || !target) return;
+  // Both ids first: killing a non-player actor clears its character before
+  // a falling target's record would name it.
+  const int actorCharacter = UnitCharacterNumber(actor);
+  const int targetCharacter = UnitCharacterNumber(target);
   if (actor->hp == 0) {
-    AddDefeatToCharacterRecord(UnitCharacterNumber(actor), UnitCharacterNumber(target), kDefeatCauseBattle);
+    AddDefeatToCharacterRecord(actorCharacter, targetCharacter, kDefeatCauseBattle);
     KillUnit(actor);
   }
   if (target->hp == 0) {
-    AddDefeatToCharacterRecord(UnitCharacterNumber(target), UnitCharacterNumber(actor), kDefeatCauseBattle);
+    AddDefeatToCharacterRecord(targetCharacter, actorCharacter, kDefeatCauseBattle);
     KillUnit(target);
   }
 }

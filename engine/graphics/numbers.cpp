@@ -79,12 +79,13 @@ void PutNumberStringTilesOrDashes(uint16_t* map, const char* lastChar, int tileB
 }
 
 uint32_t SumAndXorHalfwords(const void* data, int byteCount) {
-  // Mended: the console read one halfword even for a length of 0 (or 1);
-  // such data now read nothing.
+  // One halfword is read even for a length of 0 or 1: stored checksums of
+  // empty blocks depend on it, so every caller passes at least two bytes.
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   uint16_t sum = 0;
   uint16_t parity = 0;
-  for (int i = 0; i < byteCount / 2; ++i) {
+  const int halfwords = byteCount < 2 ? 1 : byteCount / 2;
+  for (int i = 0; i < halfwords; ++i) {
     const uint16_t halfword = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     sum = static_cast<uint16_t>(sum + halfword);
     parity ^= halfword;

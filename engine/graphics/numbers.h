@@ -10,5 +10,6 @@ void PutNumberStringTiles(uint16_t* map, const char* lastChar, int tileBase, int
 void PutNumberStringTilesOrDashes(uint16_t* map, const char* lastChar, int tileBase, int fieldWidth,
                                   bool dashes);
 
-// (16-bit xor << 16) | 16-bit sum of the little-endian halfwords of the data.
+// (16-bit xor << 16) | 16-bit sum of the little-endian halfwords of the data;
+// at least one halfword is read, so the data hold at least two bytes.
 uint32_t SumAndXorHalfwords(const void* data, int byteCount);

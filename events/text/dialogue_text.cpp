@@ -563,10 +563,10 @@ int InterpretEscape(Proc* main, bool* again) {
   return kDialogueEnd;
 }
 
-// Code 0x10 and the speakers and faces right after it. A group loads each
-// position at most once and ends after an exchange of portraits, so that a
-// hostile text cannot start waits and exchanges without bound in one frame;
-// the rest of the group is read at the next step.
+// Code 0x10 and the speakers and faces right after it, all in one call,
+// exchanges of portraits included. A group loads each position at most once,
+// so that a hostile text cannot start waits and exchanges without bound in
+// one frame; a second face for a position is read at the next step.
 void LoadFaceGroup(Proc* main) {
   unsigned loaded = 0;
   for (;;) {
@@ -593,7 +593,6 @@ void LoadFaceGroup(Proc* main) {
       LogWarning("dialogue: the face at position %d had ended", position);
       gDialogue.faces[position] = nullptr;
     }
-    const bool exchange = gDialogue.faces[position] != nullptr;
     // LoadDialogueFace reads the code at the text position.
     const char face[3] = {static_cast<char>(code), static_cast<char>(Peek(1)), static_cast<char>(Peek(2))};
     const char* at = gDialogue.text;
@@ -601,7 +600,6 @@ void LoadFaceGroup(Proc* main) {
     LoadDialogueFace(main);
     gDialogue.text = at;
     Advance(3);
-    if (exchange) return;
   }
 }
 

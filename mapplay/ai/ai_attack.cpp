@@ -298,8 +298,9 @@ bool AiTrySteal() {
   int bestSlot = 0;
   int bestX = 0;
   int bestY = 0;
-  for (int y = 0; y < g.height; ++y) {
-    for (int x = 0; x < g.width; ++x) {
+  // The computer players' scan order: bottom row up, right to left.
+  for (int y = g.height - 1; y >= 0; --y) {
+    for (int x = g.width - 1; x >= 0; --x) {
       if (g.MovementMap[y][x] > kReachableCost) continue;
       const int id = g.UnitMap[y][x];
       if (!id || AreUnitsAllied(id, thief->id)) continue;
@@ -453,5 +454,6 @@ bool AiBestObjectAttackTile(int x, int y, int* outX, int* outY, int* outSlot) {
       }
     }
   }
-  return found && GetTrapAt(x, y) != nullptr;
+  // Whether the object's trap entry exists is opcode 24's question, not this one's.
+  return found;
 }

@@ -227,15 +227,20 @@ void PrepareAiUnits() {
       }
       const int effect = ItemUseEffect(item);
       if ((effect >= 1 && effect <= 5) || effect == 33 || effect == 34) bits |= 0x4;
-      if (ItemMaxRange(item) >= 2) bits |= 0x40;
+      if (UnitMayWieldWeapon(unit, item) && ItemMaxRange(item) >= 2) bits |= 0x40;
       unit->aiFlags |= bits;
     }
+    // The units standing on the map: carried and dead ones are not counted.
     int near = 0;
-    for (int other = kFirstPlayerId; other <= kLastEnemyId; ++other) {
-      const MapUnit* them = UnitBySlot(other);
-      if (!them || !them->character || AreUnitsAllied(them->id, unit->id)) continue;
-      const int distance = Distance(them->x, them->y, unit->x, unit->y);
-      if (distance >= 1 && distance <= kSummaryRadius && OnMap(them->x, them->y)) ++near;
+    for (int dy = -kSummaryRadius; dy <= kSummaryRadius; ++dy) {
+      for (int dx = -kSummaryRadius; dx <= kSummaryRadius; ++dx) {
+        const int distance = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+        const int x = unit->x + dx;
+        const int y = unit->y + dy;
+        if (distance < 1 || distance > kSummaryRadius || !OnMap(x, y)) continue;
+        const int id = gBattleMapGrids.UnitMap[y][x];
+        if (id && !AreUnitsAllied(id, unit->id)) ++near;
+      }
     }
     unit->aiCounter = static_cast<uint8_t>(near);
   }

@@ -34,14 +34,18 @@ constexpr RegisterRange kResetRegisterRanges[] = {
 };
 
 constexpr uint32_t kTypeLz77 = 1;
+constexpr uint32_t kTypeHuffman = 2;
+constexpr uint32_t kTypeRunLength = 3;
 
 // The compressed data as far as they may be read: up to the end of the
 // console region holding them, or without a known end for memory outside
 // the console's (the caller vouches for it).
 struct Source {
-  explicit Source(const void* data)
+  // `limit`: bytes the caller allows to be read, whatever the region holds.
+  Source(const void* data, size_t limit)
       : bytes(static_cast<const uint8_t*>(data)), readable(ConsoleBytesToRegionEnd(data)) {
     if (readable == 0) readable = SIZE_MAX;
+    if (limit < readable) readable = limit;
   }
   // Bytes that can be read from `offset` on.
   size_t From(size_t offset) const { return offset < readable ? readable - offset : 0; }
@@ -56,9 +60,10 @@ struct Source {
   size_t readable;
 };
 
-void LogSourceEnd(const char* decoder, const void* source, uint32_t written) {
+bool LogSourceEnd(const char* decoder, const void* source, uint32_t written) {
   LogWarning("%s: data at %p run past the end of their memory region after %u output bytes", decoder, source,
              written);
+  return false;
 }
 
 uint32_t HeaderType(uint32_t header) { return (header >> 4) & 0x0F; }
@@ -118,18 +123,19 @@ uint32_t OctantArcTan(int32_t n, int32_t d) {
   return static_cast<uint32_t>(t * b) >> 16;
 }
 
-void DecompressLz77(const void* source, void* destination, size_t capacity) {
-  const Source in(source);
+// Each decoder answers whether it output the whole size its header names.
+bool DecompressLz77(const void* source, void* destination, size_t capacity, size_t limit) {
+  const Source in(source, limit);
   if (!in.Has(0, 4)) return LogSourceEnd("LZ77", source, 0);
   const uint32_t header = in.Word(0);
   if (HeaderType(header) != kTypeLz77) {
     LogWarning("LZ77: bad header %08X at %p", header, source);
-    return;
+    return false;
   }
   const uint32_t size = HeaderSize(header);
   if (size > capacity) {
     LogWarning("LZ77: %u bytes do not fit in %zu at %p", size, capacity, source);
-    return;
+    return false;
   }
   size_t at = 4;
   uint8_t* out = static_cast<uint8_t*>(destination);
@@ -151,22 +157,23 @@ void DecompressLz77(const void* source, void* destination, size_t capacity) {
       const uint32_t distance = (((first & 0x0F) << 8) | second) + 1;
       if (distance > written) {
         LogWarning("LZ77: reference %u bytes back at output byte %u at %p", distance, written, source);
-        return;
+        return false;
       }
       if (length > size - written) length = size - written;
       // Byte by byte: an overlapping reference repeats its pattern.
       for (uint32_t i = 0; i < length; ++i, ++written) out[written] = out[written - distance];
     }
   }
+  return true;
 }
 
-void DecompressRunLength(const void* source, void* destination, size_t capacity) {
-  const Source in(source);
+bool DecompressRunLength(const void* source, void* destination, size_t capacity, size_t limit) {
+  const Source in(source, limit);
   if (!in.Has(0, 4)) return LogSourceEnd("RunLength", source, 0);
   const uint32_t size = HeaderSize(in.Word(0));
   if (size > capacity) {
     LogWarning("RunLength: %u bytes do not fit in %zu at %p", size, capacity, source);
-    return;
+    return false;
   }
   size_t at = 4;
   uint8_t* out = static_cast<uint8_t*>(destination);
@@ -192,6 +199,68 @@ void DecompressRunLength(const void* source, void* destination, size_t capacity)
       at += (flag & 0x7Fu) + 1;
     }
   }
+  return true;
+}
+
+bool DecompressHuffman(const void* source, void* destination, size_t capacity, size_t limit) {
+  const Source in(source, limit);
+  if (!in.Has(0, 4)) return LogSourceEnd("HuffUnComp", source, 0);
+  const uint32_t header = in.Word(0);
+  const unsigned bitsPerSymbol = header & 0x0F;
+  if (bitsPerSymbol != 4 && bitsPerSymbol != 8) {
+    LogWarning("HuffUnComp: unsupported %u bits per symbol", bitsPerSymbol);
+    return false;
+  }
+  const uint32_t size = HeaderSize(header);
+  if (size == 0) return true;
+  const size_t wholeWords = (size_t{size} + 3) & ~size_t{3};
+  if (wholeWords > capacity) {
+    LogWarning("HuffUnComp: %zu bytes do not fit in %zu at %p", wholeWords, capacity, source);
+    return false;
+  }
+  if (!in.Has(4, 1)) return LogSourceEnd("HuffUnComp", source, 0);
+  const uint8_t* base = in.bytes;
+  constexpr size_t kRootOffset = 5;
+  // Tree nodes live between the root and the bit stream; a child pointing
+  // past them is a damaged tree. The stream follows the tree, so once a
+  // stream word could be read the whole tree can be too.
+  const size_t treeEnd = 4 + 2 * (size_t{base[4]} + 1);
+  size_t streamAt = treeEnd;
+  const uint32_t symbolMask = (1u << bitsPerSymbol) - 1;
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  uint32_t written = 0;
+  uint32_t word = 0;
+  unsigned wordBits = 0;
+  size_t node = kRootOffset;  // offsets from the header, whose address is word-aligned on the console
+  while (written < size) {
+    if (!in.Has(streamAt, 4)) return LogSourceEnd("HuffUnComp", source, written);
+    const uint32_t bits = in.Word(streamAt);
+    streamAt += 4;
+    for (int bit = 31; bit >= 0 && written < size; --bit) {
+      const unsigned right = (bits >> bit) & 1;
+      const uint8_t value = base[node];
+      const size_t child = ((node + 2) & ~size_t{1}) + (value & 0x3Fu) * 2 + right;
+      if (child >= treeEnd) {
+        LogWarning("HuffUnComp: tree node outside the tree at %p", source);
+        return false;
+      }
+      const bool isData = right ? (value & 0x40) : (value & 0x80);
+      if (!isData) {
+        node = child;
+        continue;
+      }
+      word |= (base[child] & symbolMask) << wordBits;
+      wordBits += bitsPerSymbol;
+      node = kRootOffset;
+      if (wordBits == 32) {
+        std::memcpy(out + written, &word, sizeof word);
+        written += 4;
+        word = 0;
+        wordBits = 0;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -319,78 +388,34 @@ void BiosObjAffineSetup(const void* sources, void* destination, int32_t count, i
 }
 
 void Lz77DecompressToRam(const void* source, void* destination, size_t capacity) {
-  DecompressLz77(source, destination, capacity);
+  DecompressLz77(source, destination, capacity, SIZE_MAX);
 }
 
 void Lz77DecompressToVram(const void* source, void* destination, size_t capacity) {
-  DecompressLz77(source, destination, capacity);
+  DecompressLz77(source, destination, capacity, SIZE_MAX);
 }
 
 void RunLengthDecompressToRam(const void* source, void* destination, size_t capacity) {
-  DecompressRunLength(source, destination, capacity);
+  DecompressRunLength(source, destination, capacity, SIZE_MAX);
 }
 
 void RunLengthDecompressToVram(const void* source, void* destination, size_t capacity) {
-  DecompressRunLength(source, destination, capacity);
+  DecompressRunLength(source, destination, capacity, SIZE_MAX);
 }
 
 void HuffUnComp(const void* source, void* destination, size_t capacity) {
-  const Source in(source);
-  if (!in.Has(0, 4)) return LogSourceEnd("HuffUnComp", source, 0);
-  const uint32_t header = in.Word(0);
-  const unsigned bitsPerSymbol = header & 0x0F;
-  if (bitsPerSymbol != 4 && bitsPerSymbol != 8) {
-    LogWarning("HuffUnComp: unsupported %u bits per symbol", bitsPerSymbol);
-    return;
-  }
-  const uint32_t size = HeaderSize(header);
-  if (size == 0) return;
-  const size_t wholeWords = (size_t{size} + 3) & ~size_t{3};
-  if (wholeWords > capacity) {
-    LogWarning("HuffUnComp: %zu bytes do not fit in %zu at %p", wholeWords, capacity, source);
-    return;
-  }
-  if (!in.Has(4, 1)) return LogSourceEnd("HuffUnComp", source, 0);
-  const uint8_t* base = in.bytes;
-  constexpr size_t kRootOffset = 5;
-  // Tree nodes live between the root and the bit stream; a child pointing
-  // past them is a damaged tree. The stream follows the tree, so once a
-  // stream word could be read the whole tree can be too.
-  const size_t treeEnd = 4 + 2 * (size_t{base[4]} + 1);
-  size_t streamAt = treeEnd;
-  const uint32_t symbolMask = (1u << bitsPerSymbol) - 1;
-  uint8_t* out = static_cast<uint8_t*>(destination);
-  uint32_t written = 0;
-  uint32_t word = 0;
-  unsigned wordBits = 0;
-  size_t node = kRootOffset;  // offsets from the header, whose address is word-aligned on the console
-  while (written < size) {
-    if (!in.Has(streamAt, 4)) return LogSourceEnd("HuffUnComp", source, written);
-    const uint32_t bits = in.Word(streamAt);
-    streamAt += 4;
-    for (int bit = 31; bit >= 0 && written < size; --bit) {
-      const unsigned right = (bits >> bit) & 1;
-      const uint8_t value = base[node];
-      const size_t child = ((node + 2) & ~size_t{1}) + (value & 0x3Fu) * 2 + right;
-      if (child >= treeEnd) {
-        LogWarning("HuffUnComp: tree node outside the tree at %p", source);
-        return;
-      }
-      const bool isData = right ? (value & 0x40) : (value & 0x80);
-      if (!isData) {
-        node = child;
-        continue;
-      }
-      word |= (base[child] & symbolMask) << wordBits;
-      wordBits += bitsPerSymbol;
-      node = kRootOffset;
-      if (wordBits == 32) {
-        std::memcpy(out + written, &word, sizeof word);
-        written += 4;
-        word = 0;
-        wordBits = 0;
-      }
-    }
+  DecompressHuffman(source, destination, capacity, SIZE_MAX);
+}
+
+bool DecompressWithin(const void* source, size_t sourceBytes, void* destination, size_t capacity) {
+  if (sourceBytes < 4) return LogSourceEnd("Decompress", source, 0);
+  uint32_t header;
+  std::memcpy(&header, source, sizeof header);
+  switch (HeaderType(header)) {
+    case kTypeLz77: return DecompressLz77(source, destination, capacity, sourceBytes);
+    case kTypeHuffman: return DecompressHuffman(source, destination, capacity, sourceBytes);
+    case kTypeRunLength: return DecompressRunLength(source, destination, capacity, sourceBytes);
+    default: return false;
   }
 }
 

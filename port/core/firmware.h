@@ -84,6 +84,11 @@ void RunLengthDecompressToVram(const void* source, void* destination, size_t cap
 // Huffman with 4 or 8 bits per symbol (header bits 0-3); writes whole 32-bit
 // words, so the size rounded up to a multiple of 4 must fit in `capacity`.
 void HuffUnComp(const void* source, void* destination, size_t capacity);
+// Any of the three types, reading no more than `sourceBytes` bytes of the
+// data (nor past their region's end): for data whose stored length is all
+// that may be trusted. True when the whole size the header names was output;
+// any other type answers false.
+bool DecompressWithin(const void* source, size_t sourceBytes, void* destination, size_t capacity);
 
 // Runs one console frame (Port_RunFrame).
 void WaitForVBlank();

@@ -52,8 +52,9 @@ bool RangeInside(uint32_t offset, uint32_t length, uint32_t size) {
 }
 
 // Decompresses `length` bytes of compressed data into `destination`, which
-// holds `capacity` bytes: the size the header promises must fit, and raw
-// data must lie inside `length`. The size unpacked, or -1.
+// holds `capacity` bytes: the size the header promises must fit, and the
+// stream must end inside `length`, so that what is checked is all that is
+// ever read. The size unpacked, or -1.
 int DecompressBounded(const uint8_t* source, uint32_t length, uint8_t* destination, uint32_t capacity) {
   if (length < kCompressedHeaderBytes) return -1;
   const uint32_t header = Load32(source);
@@ -66,17 +67,12 @@ int DecompressBounded(const uint8_t* source, uint32_t length, uint8_t* destinati
       std::memcpy(destination, source + kCompressedHeaderBytes, size - kCompressedHeaderBytes);
       return static_cast<int>(size - kCompressedHeaderBytes);
     case kCompressionLz77:
-      if (size == 0 || size > capacity) return -1;
-      Lz77DecompressToRam(source, destination, capacity);
-      return static_cast<int>(size);
-    case kCompressionHuffman:
-      if (size == 0 || ((size + 3) & ~3u) > capacity) return -1;
-      HuffUnComp(source, destination, capacity);
-      return static_cast<int>(size);
     case kCompressionRunLength:
       if (size == 0 || size > capacity) return -1;
-      RunLengthDecompressToRam(source, destination, capacity);
-      return static_cast<int>(size);
+      return DecompressWithin(source, length, destination, capacity) ? static_cast<int>(size) : -1;
+    case kCompressionHuffman:
+      if (size == 0 || ((size + 3) & ~3u) > capacity) return -1;
+      return DecompressWithin(source, length, destination, capacity) ? static_cast<int>(size) : -1;
     default: return -1;
   }
 }

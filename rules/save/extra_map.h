@@ -58,7 +58,7 @@ void LoadExtraMapBlock();
 // on an extra map that is no longer stored.
 void IsSuspendOnExtraMap();
 // Copies the loaded extra map's compressed map data into the work buffer,
-// where chapter 127's map data is read.
+// where chapter 127's map data is read (GetChapterMapData does so each time).
 void CopyExtraMapDataToWorkBuffer();
 
 // The loaded header's places, as save-memory addresses; null and 0 unless

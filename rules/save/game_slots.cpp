@@ -8,6 +8,7 @@
 #include "events/event_flags.h"
 #include "flow/new_game.h"
 #include "flow/world_map.h"
+#include "port/core/log.h"
 #include "rules/convoy.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
@@ -153,13 +154,63 @@ void WriteSlotEntry(int slot, int kind) {
 
 uint32_t BlockSizeOfKind(int kind) { return kind == kSaveKindSuspend ? 8066 : kGameSlotBytes; }
 
+// Blocks already reported as holding a unit without a class, so that a
+// refused block is named once and not on every query.
+uint32_t gReportedClasslessBlocks;
+
+// The first unit record (a character with no class the game has) a resumed
+// chapter could not draw, or -1. Records are read through the loaders' own
+// unpacking so that the check and the load agree.
+int FirstClasslessUnit(int index, int kind) {
+  struct Run {
+    uint32_t offset;
+    int count;
+  };
+  const uint32_t base = GetSaveBlockAddress(index);
+  const bool suspend = kind == kSaveKindSuspend;
+  const Run runs[] = {
+      {suspend ? kSuspendPlayerUnitsOffset : kSlotUnitsOffset,
+       suspend ? kSuspendPlayerUnits : kSavedPlayerUnits},
+      {suspend ? kSuspendArmyUnitsOffset : 0, suspend ? kSuspendEnemyUnits + kSuspendOtherUnits : 0},
+  };
+  const int stride = suspend ? kSuspendUnitBytes : kSavedUnitBytes;
+  int record = 0;
+  for (const Run& run : runs) {
+    for (int i = 0; i < run.count; ++i, ++record) {
+      uint8_t bytes[kSuspendUnitBytes];
+      if (!ReadSaveRam(base + run.offset + static_cast<uint32_t>(stride * i), bytes, stride)) return record;
+      MapUnit unit{};
+      if (suspend) {
+        UnpackSuspendUnit(bytes, &unit);
+      } else {
+        UnpackSavedUnit(bytes, &unit);
+      }
+      if (unit.character && !unit.unitClass) return record;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool IsSaveBlockInPlace(int index, int kind) {
   SaveBlockInfo info;
   if (!ReadSaveBlockInfo(&info, index)) return false;
-  return info.kind == kind && SaveRamAddress(info.offset) == GetSaveBlockAddress(index) &&
-         info.size == BlockSizeOfKind(kind);
+  if (info.kind != kind || SaveRamAddress(info.offset) != GetSaveBlockAddress(index) ||
+      info.size != BlockSizeOfKind(kind)) {
+    return false;
+  }
+  const int classless = FirstClasslessUnit(index, kind);
+  const uint32_t bit = 1u << index;
+  if (classless < 0) {
+    gReportedClasslessBlocks &= ~bit;
+    return true;
+  }
+  if (!(gReportedClasslessBlocks & bit)) {
+    LogWarning("save block %d: unit record %d has no class; the block is not used", index, classless);
+    gReportedClasslessBlocks |= bit;
+  }
+  return false;
 }
 
 bool PlayStateHasProgress(const PlayState& state) {

@@ -72,5 +72,6 @@ bool IsHardMode();
 
 // Whether a game slot or suspend block entry is valid and where the fixed
 // layout puts a block of its kind: an entry that points elsewhere, or at a
-// block of another size, is not trusted.
+// block of another size, is not trusted; nor is a block with a unit record
+// whose class the game does not have (logged once).
 bool IsSaveBlockInPlace(int index, int kind);

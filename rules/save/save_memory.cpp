@@ -143,9 +143,12 @@ bool ReadAuxRecord(uint32_t offset, void* buffer, int dataHalfwords) {
   return Load16(bytes + 2 * dataHalfwords) == SumPlusXorHalfwords(bytes, dataHalfwords);
 }
 
+// `buffer` holds `totalBytes`; the bytes after the checksum are written as 0
+// whatever the caller left there.
 void WriteAuxRecord(uint32_t offset, void* buffer, int dataHalfwords, int totalBytes) {
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   Store16(bytes + 2 * dataHalfwords, SumPlusXorHalfwords(bytes, dataHalfwords));
+  std::memset(bytes + 2 * dataHalfwords + 2, 0, static_cast<size_t>(totalBytes - 2 * dataHalfwords - 2));
   WriteSaveRamVerified(bytes, SaveRamAddress(offset), totalBytes);
 }
 
@@ -168,10 +171,9 @@ int LinkedSong(int song) {
 bool BitOfWords(const uint32_t* words, int n) { return words[n / 32] >> (n % 32) & 1; }
 void SetBitOfWords(uint32_t* words, int n) { words[n / 32] |= 1u << (n % 32); }
 
-bool ReadSlotPlayState(int slot, PlayState* state) {
-  if (!IsSaveBlockValid(slot)) return false;
-  return ReadSaveRam(GetSaveBlockData(slot), state, sizeof *state);
-}
+// Through the slot loaders' own check, so that no slot counts here that
+// they would refuse.
+bool ReadSlotPlayState(int slot, PlayState* state) { return ReadSavedPlayState(slot, state); }
 
 // Completed-game record fields.
 constexpr int kRecValid = 0;

@@ -30,11 +30,16 @@ AiDecisionOutcome DecideUnitNow(int id) {
 }
 
 std::string FormatAiDecision(int unit, const AiDecision& decision, const std::vector<int>& stages) {
+  // Built by appending: "text" + a temporary string trips GCC 12's -Wrestrict
+  // at -O3 inside that operator's insert at the front.
   std::string stageText;
-  for (int stage : stages) stageText += (stageText.empty() ? "" : ",") + std::to_string(stage);
-  std::string line = "turn " + std::to_string(gPlayState.turn) + " phase " +
-                     std::to_string(gPlayState.phase) + " unit " + std::to_string(unit) + " stages " +
-                     (stageText.empty() ? "-" : stageText);
+  for (int stage : stages) {
+    if (!stageText.empty()) stageText += ',';
+    stageText += std::to_string(stage);
+  }
+  std::string line = "turn ";
+  line += std::to_string(gPlayState.turn) + " phase " + std::to_string(gPlayState.phase) + " unit " +
+          std::to_string(unit) + " stages " + (stageText.empty() ? "-" : stageText);
   if (!decision.decided) return line + " none";
   return line + " kind " + std::to_string(decision.kind) + " to " + std::to_string(decision.x) + "," +
          std::to_string(decision.y) + " target " + std::to_string(decision.target) + " slot " +

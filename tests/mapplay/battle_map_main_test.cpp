@@ -445,6 +445,36 @@ TEST_F(BattleMapMainTest, ResumingReplaysWhatTheSuspendPointLeftOpen) {
   }
 }
 
+// The acting unit's place comes from save memory: one the 15 x 10 map does
+// not hold is lifted as a sprite without touching the grids.
+TEST_F(BattleMapMainTest, AResumedSubjectOffTheMapTouchesNoGrid) {
+  struct Case {
+    const char* name;
+    int x;
+    int y;
+  };
+  const Case cases[] = {
+      {"below the last row", 4, 40}, {"past the last column", 60, 2}, {"no place", 255, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    LoadMap(0);
+    PlaceParty();
+    healed_->x = static_cast<uint8_t>(c.x);
+    healed_->y = static_cast<uint8_t>(c.y);
+    gPlayState.phase = 0;
+    gPlayState.turn = 1;
+    gActionData = {};
+    gActionData.suspendPoint = 1;
+    gActionData.subject = 2;
+    const ProcCommand kController[] = {ProcCmdHalt(), ProcCmdEnd()};
+    ResumeChapterFromSuspend(ProcSpawn(kController, 3));
+    EXPECT_EQ(ActiveUnit(), healed_);
+    EXPECT_EQ(gBattleMapGrids.UnitMap[2][2], 1) << "the others stand where they were";
+    EXPECT_EQ(gBattleMapGrids.UnitMap[2][6], 3);
+  }
+}
+
 TEST_F(BattleMapMainTest, ChapterChangeContinuesIntoTheNextChapterOnTheSameMap) {
   gPlayState.chapter = 0;
   gPlayState.turn = 7;

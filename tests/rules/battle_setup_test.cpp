@@ -89,6 +89,20 @@ TEST_F(BattleStatsTest, GoldenStatistics) {
          t.battleHit = 100;
        },
        nullptr},
+      {"axe against lance",
+       [](BattleStatsTest&, MapUnit* a, MapUnit* t) {
+         Arm(a, kAxe);
+         Arm(t, kLance);
+       },
+       [](Shown& a, Shown& t) {
+         a.attack = 11;
+         a.hit = 117;
+         a.battleHit = 97;
+         t.attack = 9;
+         t.hit = 87;
+         t.battleHit = 67;
+       },
+       nullptr},
       {"triangle with two reversers",
        [](BattleStatsTest&, MapUnit* a, MapUnit* t) {
          Arm(a, kReverseLance);

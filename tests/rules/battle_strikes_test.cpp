@@ -322,6 +322,7 @@ TEST_F(StrikeTest, Wear) {
       {"uncounterable weapon miss", kNoCounterSword, 30, false, 29, false},
       {"unbreakable", kUnbreakableSword, 30, true, 30, false},
       {"last use", kSword, 1, true, 0, true},
+      {"two uses", kSword, 2, true, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -403,6 +404,17 @@ TEST_F(StrikeTest, ScriptedLists) {
     EXPECT_EQ(gBattleTarget.unit.hp, c.targetHpAfter);
     EXPECT_EQ(gActionData.scriptedStrikes, nullptr);
   }
+
+  // A scripted counter by a target with nothing in its hands: no weapon,
+  // so none breaks.
+  SetUp();
+  for (uint16_t& item : target_->items) item = 0;
+  const std::vector<uint8_t> script = Script({kStrikeByTarget | kStrikeCounter | Damage(5), kEnd});
+  SetScriptedStrikeList(script.data());
+  gBattleConfig = kBattleReal;
+  SetupBattle(actor_, target_, actor_->x, actor_->y, -1);
+  EXPECT_EQ(gBattleTarget.weapon, 0);
+  EXPECT_FALSE(DidBattleUnitWeaponBreak(&gBattleTarget));
 }
 
 TEST_F(StrikeTest, FollowUpRule) {

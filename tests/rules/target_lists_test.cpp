@@ -213,6 +213,17 @@ TEST_F(TargetListsTest, BuildersListTheirCandidatesBottomToTopRightToLeft) {
        },
        [](MapUnit* a) { MakeTargetListForSteal(a); },
        {{1, 0, 0x81, 0}}},
+      {"steal: a target of equal speed is robbed",
+       {"AB.T"},
+       {{'A', 0x01}, {'B', 0x81}, {'T', 0x03}},
+       [] {
+         UnitBySlot(0x03)->speed = 8;
+         UnitBySlot(0x81)->speed = 8;
+         UnitBySlot(0x81)->items[0] = static_cast<uint16_t>(0x0100 | kLoot);
+         SetActiveUnit(UnitBySlot(0x03));
+       },
+       [](MapUnit* a) { MakeTargetListForSteal(a); },
+       {{1, 0, 0x81, 0}}},
       {"steal: a faster target keeps its items",
        {"AB.T"},
        {{'A', 0x01}, {'B', 0x81}, {'T', 0x03}},

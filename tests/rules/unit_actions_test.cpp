@@ -9,6 +9,7 @@
 #include "mapplay/anims/koido.h"
 #include "rules/active_unit.h"
 #include "rules/mapview/move_unit.h"
+#include "rules/save/play_records.h"
 #include "rules/supports.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_states.h"
@@ -178,6 +179,26 @@ TEST_F(UnitActionTest, WhenBothFallTheTargetDropsItsItemAndBothAreRecordedAndRem
   EXPECT_EQ(actor_->state & (kUnitDead | kUnitHidden), kUnitDead | kUnitHidden);
   EXPECT_EQ(target_->character, nullptr);
   EXPECT_EQ(caller_->holdCount, 0);
+}
+
+// When both fall, each defeat record names the other, whichever side
+// attacked: a non-player unit's character is gone once it is killed.
+TEST_F(UnitActionTest, WhenBothFallEachRecordNamesTheOther) {
+  for (bool enemyAttacks : {false, true}) {
+    SCOPED_TRACE(enemyAttacks ? "an enemy attacker" : "a player attacker");
+    ProcSystemInit();
+    caller_ = ProcSpawn(kCallerScript, 0);
+    MapUnit* hero = Fighter(1, kHero, 2, 2);
+    MapUnit* foe = Fighter(129, kFoe, 3, 2);
+    actor_ = enemyAttacks ? foe : hero;
+    target_ = enemyAttacks ? hero : foe;
+    WriteRecordField(GetCharacterRecord(kHero), kRecordDefeatOpponent, 0);
+    FinishedBattle(0, 0);
+    ProcSpawnBlocking(kActionBattleFollowUpScript, caller_);
+    EXPECT_GE(FramesUntilGone(kActionBattleFollowUpScript), 0);
+    ASSERT_NE(GetCharacterRecord(kHero), nullptr);
+    EXPECT_EQ(ReadRecordField(GetCharacterRecord(kHero), kRecordDefeatOpponent), static_cast<uint32_t>(kFoe));
+  }
 }
 
 TEST_F(UnitActionTest, OnlyAPlayerWinnerGetsTheDroppedItem) {

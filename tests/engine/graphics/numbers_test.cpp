@@ -61,8 +61,9 @@ TEST_F(NumbersTest, ChecksumSumsAndXorsHalfwords) {
   const uint8_t data[] = {0x01, 0x00, 0x02, 0x00, 0xFF, 0xFF, 0x7F};
   EXPECT_EQ(SumAndXorHalfwords(data, 4), 0x00030003u);
   EXPECT_EQ(SumAndXorHalfwords(data, 7), (0xFFFCu << 16) | 0x0002u);  // the odd byte is not read
-  EXPECT_EQ(SumAndXorHalfwords(data, 0), 0u);                         // mended: reads nothing
-  EXPECT_EQ(SumAndXorHalfwords(data + 1, 2), 0x02000200u);            // unaligned
+  EXPECT_EQ(SumAndXorHalfwords(data, 0), 0x00010001u);                // one halfword still read
+  EXPECT_EQ(SumAndXorHalfwords(data, 1), 0x00010001u);
+  EXPECT_EQ(SumAndXorHalfwords(data + 1, 2), 0x02000200u);  // unaligned
 }
 
 TEST_F(NumbersTest, DecimalDigitsIgnoreTheSign) {

@@ -698,6 +698,27 @@ TEST_F(DialogueTest, FaceGroupsStayBounded) {
   }
 }
 
+// One face code runs its whole group: after an exchange of portraits the
+// speaker byte and the next face that follow are read in the same step.
+TEST_F(DialogueTest, AFaceGroupRunsOnAfterAnExchange) {
+  Open(std::string("\x08\x10\x01\xff"
+                   "A\x10\x01\xff\x09\x10\x01\xff"
+                   "B",
+                   14),
+       0, kDialogueNoSpeakerBoxes);
+  bool stoppedInside = false;
+  bool secondFace = false;
+  for (int n = 0; n < 200 && IsDialogueRunning(); ++n) {
+    Frame();
+    if (!IsDialogueRunning()) break;
+    stoppedInside = stoppedInside || *gDialogue.text == 0x09;
+    secondFace = secondFace || gDialogue.faces[1] != nullptr;
+  }
+  EXPECT_FALSE(stoppedInside);
+  EXPECT_TRUE(secondFace);
+  EXPECT_EQ(Typed(0), 2);
+}
+
 TEST_F(DialogueTest, AnEndedFaceIsNotTouched) {
   Open(std::string("\x08\x10\x01\xff"
                    "AB\x03",

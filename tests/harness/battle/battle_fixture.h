@@ -39,6 +39,7 @@ constexpr int kPincerClass = 7;
 // Items (kinds).
 constexpr int kSword = 1;  // type 0, might 5, hit 80, weight 5, range 1, 30 uses
 constexpr int kLance = 2;  // type 1
+constexpr int kAxe = 27;   // type 2
 constexpr int kReverseLance = 4;
 constexpr int kReverseSword = 25;
 constexpr int kBraveSword = 5;
@@ -141,6 +142,7 @@ class BattleTest : public MapTest {
     auto none = [](ItemSheet&) {};
     put(kSword, kItemWeapon, 0, none);
     put(kLance, kItemWeapon, 1, none);
+    put(kAxe, kItemWeapon, 2, none);
     put(kReverseLance, kItemWeapon | kItemReverseTriangle, 1, none);
     put(kReverseSword, kItemWeapon | kItemReverseTriangle, 0, none);
     put(kBraveSword, kItemWeapon | kItemBrave, 0, none);

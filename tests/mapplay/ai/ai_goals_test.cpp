@@ -96,6 +96,36 @@ TEST_F(AiGoalsTest, ThreatSaturatesAt255) {
   EXPECT_EQ(gBattleMapGrids.AuxMap[0][4], 255);
 }
 
+// The player summary at a computer phase's start: the far-reach bit is for
+// weapons only, and the count of other units near takes those on the map.
+TEST_F(AiGoalsTest, ThePlayerSummaryMarksFarWeaponsAndCountsUnitsOnTheMap) {
+  constexpr int kFarStaff = 5;
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> items;
+    bool carriedFoe;  // the foe at 3 is lifted off the unit map
+    uint8_t farBit;
+    int near;
+  };
+  const Case cases[] = {
+      {"a bow", {kBow}, false, 0x40, 2},
+      {"a staff of range 2", {kFarStaff}, false, 0, 2},
+      {"a carried foe", {kSword}, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemSheet staff = Item(kFarStaff, kItemStaff, 4, 10, 0);
+    staff.range = 0x22;
+    rom_.PutItem(kFarStaff, staff);
+    Build({"pA.B"}, {{'p', 1, 1, 1, c.items}, {'A', 129, 1, 1, {}}, {'B', 130, 1, 1, {}}}, 129);
+    if (c.carriedFoe) gBattleMapGrids.UnitMap[0][3] = 0;
+    UnitBySlot(1)->aiFlags = 0;
+    PrepareAiUnits();
+    EXPECT_EQ(UnitBySlot(1)->aiFlags & 0x40, c.farBit);
+    EXPECT_EQ(UnitBySlot(1)->aiCounter, c.near);
+  }
+}
+
 TEST_F(AiGoalsTest, EnsureBuildsOncePerDecision) {
   Build({"p..A"}, {{'p', 1, 1, 1, {kSword}}, {'A', 129, 1, 1, {}}}, 129);
   EnsureAiThreatMap();

@@ -544,22 +544,34 @@ TEST_F(AiScriptsTest, GoalOpcodesPlanTowardsTheirGoal) {
 
 TEST_F(AiScriptsTest, ObjectAttackTakesTheFirstObjectInScanOrder) {
   // Two walls 4 steps away on either side: the right one comes first
-  // scanning rows from the bottom and columns from the right.
-  Build({"#...a...#"}, {{'a', kDecider, kFootClass, 1, {kSword}}});
-  SetActiveUnitPointer(Decider());
-  AddTrap(0, 0, kTrapWall, 0);
-  AddTrap(8, 0, kTrapWall, 0);
-  UseScripts({ScriptOp(6)}, {ScriptOp(kAiOpObjectAttack), ScriptOp(kAiOpStay)});
-  MapUnit* unit = Decider();
-  unit->ai2Script = 0;
-  unit->ai2Position = 0;
-  EXPECT_EQ(AiRunMovementScript(), 1);
-  EXPECT_EQ(unit->ai2Position, 1);
-  ASSERT_EQ(gAiDecision.decided, 1);
-  EXPECT_EQ(gAiDecision.kind, kAiDecisionAttack);
-  EXPECT_EQ(gAiDecision.tileX, 8);
-  EXPECT_EQ(gAiDecision.tileY, 0);
-  EXPECT_EQ(gAiDecision.x, 7);
+  // scanning rows from the bottom and columns from the right. Without its
+  // trap entry the wall is no object: nothing is recorded and the script
+  // stays on the entry.
+  for (bool withTrap : {true, false}) {
+    SCOPED_TRACE(withTrap ? "with the entry" : "without");
+    Build({"#...a...#"}, {{'a', kDecider, kFootClass, 1, {kSword}}});
+    SetActiveUnitPointer(Decider());
+    ClearTrapList();
+    AddTrap(0, 0, kTrapWall, 0);
+    if (withTrap) AddTrap(8, 0, kTrapWall, 0);
+    UseScripts({ScriptOp(6)}, {ScriptOp(kAiOpObjectAttack), ScriptOp(kAiOpStay)});
+    MapUnit* unit = Decider();
+    unit->ai2Script = 0;
+    unit->ai2Position = 0;
+    gAiDecision = {};
+    const int result = AiRunMovementScript();
+    EXPECT_EQ(unit->ai2Position, withTrap ? 1 : 0);
+    if (!withTrap) {
+      EXPECT_EQ(gAiDecision.decided, 0);
+      continue;
+    }
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(gAiDecision.decided, 1);
+    EXPECT_EQ(gAiDecision.kind, kAiDecisionAttack);
+    EXPECT_EQ(gAiDecision.tileX, 8);
+    EXPECT_EQ(gAiDecision.tileY, 0);
+    EXPECT_EQ(gAiDecision.x, 7);
+  }
 }
 
 // The game's own tables: every jump lands inside its script, every change

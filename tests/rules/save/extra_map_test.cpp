@@ -217,6 +217,48 @@ TEST_F(ExtraMapTest, AHostileBlockLoadsNothing) {
   }
 }
 
+// A compressed stream is read only within the length the header declares
+// for it: what lies past it (the rest of the block, or the work buffer
+// behind the block) never decides whether the block is sound.
+TEST_F(ExtraMapTest, AStreamRunningPastItsLengthIsRefused) {
+  using B = ExtraMapBlockBuilder;
+  struct Case {
+    const char* name;
+    uint32_t offsetAt;  // header fields of the stream
+    uint32_t lengthAt;
+    uint32_t newOffset;  // 0: stays
+    uint16_t newLength;
+  };
+  const Case cases[] = {
+      {"map stream past its declared 4 bytes", B::kMapOffsetAt, B::kMapLengthAt, 0, 4},
+      {"record stream past the block's end", B::kRecordOffsetAt, B::kRecordLengthAt, 3064, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> block = B().Build();
+    uint32_t offset;
+    uint16_t length;
+    std::memcpy(&offset, &block[c.offsetAt], 4);
+    std::memcpy(&length, &block[c.lengthAt], 2);
+    const std::vector<uint8_t> stream(block.begin() + offset, block.begin() + offset + length);
+    if (c.newOffset) {
+      // The stream's head ends the block; its rest lies in the work buffer
+      // behind the block, as an earlier use of the buffer may leave it.
+      std::memcpy(&block[c.newOffset], stream.data(), c.newLength);
+      Put32(block, c.offsetAt, c.newOffset);
+      Put16(block, B::kLengthAt, static_cast<uint16_t>(c.newOffset + c.newLength - 8));
+      std::memcpy(SharedWorkBuffer() + kExtraMapBlockBytes, stream.data() + c.newLength,
+                  stream.size() - c.newLength);
+    }
+    Put16(block, c.lengthAt, c.newLength);
+    B::FixChecksum(block);
+    B::Store(block);
+    EXPECT_FALSE(IsExtraMapBlockValid());
+    LoadExtraMapBlock();
+    EXPECT_EQ(ExtraMapDataAddress(), 0u);
+  }
+}
+
 // Saves a suspend on the extra map `id` (or on chapter 3 for -1).
 void SaveSuspendOn(int id) {
   gPlayState.chapter = static_cast<uint8_t>(id < 0 ? 3 : kExtraMapChapter);
@@ -302,7 +344,11 @@ TEST_F(ExtraMapChapterTest, TheLoadedBlockIsChapter127) {
   EXPECT_EQ(GetChapterMapChanges(kExtraMapChapter),
             ConsoleAddress<void>(kExtraChapterAreaAddress + ExtraMapBlockBuilder::kChangesAt));
 
+  // The resume order: the interface sheet and a suspend save use the work
+  // buffer between the load and the map build.
   gPlayState.chapter = kExtraMapChapter;
+  std::memset(SharedWorkBuffer(), 0xA5, 0x4000);
+  SaveSuspendedGame(3);
   ClearTrapList();
   InitChapterMap(kExtraMapChapter);
   EXPECT_EQ(gBattleMapGrids.width, 5);

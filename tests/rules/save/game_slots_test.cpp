@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/bit_field.h"
@@ -317,6 +318,52 @@ TEST_F(GameSlotsTest, AnEntryOutOfPlaceIsNotTrusted) {
   ASSERT_TRUE(IsSaveBlockValid(1));
   EXPECT_FALSE(IsSaveBlockInPlace(1, kSaveKindGameSlot));
   EXPECT_FALSE(ReadSavedPlayState(1, &state));
+}
+
+// A unit record naming a character but no class the game has would leave a
+// resumed chapter drawing a null class: the block is refused when read, and
+// named once in the log.
+TEST_F(GameSlotsTest, ABlockWithAClasslessUnitIsRefused) {
+  struct Case {
+    const char* name;
+    int kind;
+    uint32_t classByte;  // from the block start
+    uint8_t mask;        // bits of the class kept
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"slot unit with class 0", kSaveKindGameSlot, kSlotUnitsOffset + 2 * kSavedUnitBytes, 0x80, 0},
+      {"suspend player unit with class 0", kSaveKindSuspend, kSuspendPlayerUnitsOffset + 2 * 52 + 1, 0, 0},
+      {"suspend enemy past the class table", kSaveKindSuspend, kSuspendArmyUnitsOffset + 1, 0, 200},
+      {"suspend other-army unit with class 0", kSaveKindSuspend, kSuspendArmyUnitsOffset + 50 * 52 + 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormatSaveRam();
+    for (int id : {1, 2, 3}) ArmyUnit(id, id);
+    ArmyUnit(0x81, 100);
+    ArmyUnit(0x41, 150);
+    gPlayState.chapter = 3;
+    SaveGame(1);
+    SaveSuspendedGame(3);
+    const int block = c.kind == kSaveKindGameSlot ? 1 : (IsSaveBlockValid(3) ? 3 : 4);
+    ASSERT_TRUE(IsSaveBlockInPlace(block, c.kind));
+    uint8_t* classByte = ConsoleAddress<uint8_t>(GetSaveBlockAddress(block) + c.classByte);
+    *classByte = static_cast<uint8_t>((*classByte & c.mask) | c.value);
+    SaveBlockInfo info{};
+    info.magic = kSaveVersion;
+    info.kind = static_cast<uint8_t>(c.kind);
+    WriteSaveBlockInfo(&info, block);
+    ASSERT_TRUE(IsSaveBlockValid(block)) << "the checksum agrees";
+
+    StderrCapture log;
+    EXPECT_FALSE(IsSaveBlockInPlace(block, c.kind));
+    PlayState state;
+    EXPECT_FALSE(c.kind == kSaveKindGameSlot ? ReadSavedPlayState(1, &state) : IsSuspendSaveValid(3));
+    const std::string text = log.Take();
+    EXPECT_NE(text.find("has no class"), std::string::npos);
+    EXPECT_EQ(text.find("has no class"), text.rfind("has no class")) << "one line";
+  }
 }
 
 // A loss is copied into the game slot being played at once; after loading

@@ -588,6 +588,34 @@ TEST_F(SaveRamTest, PicturesSeenAreMarkedOnce) {
   EXPECT_TRUE(Faults().writes.empty());
 }
 
+// The two bytes after a record's checksum are stored as 0, whatever the
+// buffer handed in holds there.
+TEST_F(SaveRamTest, BytesAfterARecordsChecksumAreZero) {
+  struct Case {
+    const char* name;
+    uint32_t offset;
+    int totalBytes;
+    void (*write)(uint8_t* buffer);
+  };
+  const Case cases[] = {
+      {"completed games", kCompletedGameRecordsOffset, 148, [](uint8_t* b) { WriteSaveRecordsBlock(b); }},
+      {"heard songs", kHeardSongsOffset, 36, [](uint8_t* b) { WriteSaveUnlockBits(b); }},
+      {"pictures seen", kPicturesSeenOffset, 20, [](uint8_t* b) { WriteSaveSmallRecord(b); }},
+      {"a first song", kHeardSongsOffset, 36,
+       [](uint8_t* b) { SetUnlockRecordBit(reinterpret_cast<uint32_t*>(b), 5); }},
+      {"a first picture", kPicturesSeenOffset, 20,
+       [](uint8_t* b) { SetSmallAuxRecordBit(reinterpret_cast<uint32_t*>(b), 5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    alignas(4) uint8_t buffer[148] = {};
+    std::memset(buffer + c.totalBytes - 2, 0xEE, 2);
+    c.write(buffer);
+    EXPECT_EQ(Image(c.offset)[c.totalBytes - 2], 0);
+    EXPECT_EQ(Image(c.offset)[c.totalBytes - 1], 0);
+  }
+}
+
 TEST_F(SaveRamTest, ABonusRecordIsValidWithAnUnclaimedItem) {
   struct Case {
     const char* name;
@@ -733,6 +761,18 @@ TEST_F(SaveRamTest, ASlotHoldsAStartedGameWithProgress) {
   EXPECT_TRUE(AnyGameSlotStarted());
   InvalidateSaveBlock(1);
   EXPECT_FALSE(AnySaveExists());
+
+  // Slot 1's entry naming slot 0's bytes, checksum and all: no loader takes
+  // it, so neither does the title screen.
+  std::memcpy(ConsoleAddress<void>(GetSaveBlockAddress(0)), &state, sizeof state);
+  WriteEntry(0, 0x40624, kSaveKindGameSlot);
+  SaveBlockInfo info;
+  ASSERT_TRUE(ReadSaveBlockInfo(&info, 0));
+  WriteSaveRamVerified(&info, SaveRamAddress(kSaveBlockTableOffset + 16), sizeof info);
+  InvalidateSaveBlock(0);
+  ASSERT_TRUE(IsSaveBlockValid(1));
+  EXPECT_FALSE(AnySaveExists());
+  EXPECT_FALSE(AnyGameSlotStarted());
 }
 
 }  // namespace
