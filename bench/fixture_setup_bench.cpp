@@ -10,10 +10,10 @@
 
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/battle/battle_fixture.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/rom_builder.h"
-#include "tests/rules/ascii_chapter.h"
-#include "tests/rules/battle_fixture.h"
 
 namespace {
 
