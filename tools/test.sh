@@ -6,6 +6,13 @@ cd "$(dirname "$0")/.."
 bash tools/setup-deps.sh
 jobs=$(nproc)
 
+# Each stage's wall time, printed as it ends, so a slow run shows where.
+stage_name="" stage_start=$SECONDS
+stage() {
+  [ -n "$stage_name" ] && echo "stage: $stage_name took $((SECONDS - stage_start)) s"
+  stage_name=$1 stage_start=$SECONDS
+}
+
 # ctest starts every test in a process of its own, which hides state that one
 # test leaves to the next. So each test executable of a build also runs as a
 # single process per seed, in shuffled order (the end-to-end tests open their
@@ -35,21 +42,29 @@ run_suites_shuffled() {
 }
 
 # Every C++ file is formatted as .clang-format says.
+stage format
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
+stage "plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+stage "plain tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
+stage "plain shuffled"
 run_suites_shuffled build
 
 # The sanitizer build is Clang's, with libFuzzer's coverage, so the fuzz
 # targets come from it too. Every test already ran in a process of its own
 # above; here the suites run whole, and the end-to-end tests through ctest.
+stage "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKVD_SANITIZE=ON -DKVD_FUZZ=ON -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
+stage "sanitizer tests"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L e2e
 run_suites_shuffled build-asan
 
 # A short libFuzzer run over the file and save readers.
+stage fuzz
 FUZZ_BUILD=build-asan FUZZ_SECONDS=${FUZZ_SECONDS:-10} bash fuzz/run.sh
+stage done
