@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -456,6 +458,37 @@ TEST_F(PlayerPhaseTest, AConfirmedDestinationBecomesTheWalk) {
       EXPECT_TRUE(MoveUnitIsAnyMoving());
     }
   }
+}
+
+TEST_F(PlayerPhaseTest, BInTheActionMenuKeepsTheDrawnRoute) {
+  // A detour (down, right, up) where one step right is the shortest path:
+  // coming back from the action menu, the same detour is walked again.
+  MapUnit* unit = UnitBySlot(1);
+  Proc* phase = StartChoosing(unit);
+  ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
+  for (const auto& [x, y] : {std::pair{1, 2}, std::pair{2, 2}, std::pair{2, 1}}) {
+    SetCursorTile(x, y);
+    Frame();
+  }
+  const std::vector<int> detour = {kStepDown, kStepRight, kStepUp, kStepEnd};
+  gActionData.actionId = 0;
+  Frame(kKeyA);
+  Frame();
+  ASSERT_EQ(MoveScript(), detour);
+  MoveUnitEndAll();
+
+  // B in the action menu: no action, nothing done this turn.
+  gActionData.actionId = kUnitActionNone;
+  gMapScreenState.doneThisTurn = 0;
+  ProcGotoLabel(phase, kPlayerPhaseCarryOutAction);
+  for (int frame = 0; frame < 8 && phase->routine != PlayerPhaseChooseDestination; ++frame) Frame();
+  ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
+  EXPECT_EQ(unit->x, 1);
+  EXPECT_EQ(unit->y, 1);
+  std::fill(std::begin(gBattleMapGrids.MoveScriptBuffer), std::end(gBattleMapGrids.MoveScriptBuffer), 0);
+  Frame(kKeyA);
+  Frame();
+  EXPECT_EQ(MoveScript(), detour);
 }
 
 TEST_F(PlayerPhaseTest, TheForcedConfirmTakesAGoodTileAndGivesUpOnABadOne) {
