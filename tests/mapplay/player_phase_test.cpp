@@ -135,7 +135,9 @@ class PlayerPhaseTest : public AsciiChapterTest {
   std::string Sounds() {
     std::string played;
     for (int id : {kSoundRangeView, kSoundArrowStart, kSoundCancel, kSoundRefused}) {
-      if (TakeSound(id)) played += (played.empty() ? "" : " ") + std::to_string(id);
+      if (!TakeSound(id)) continue;
+      if (!played.empty()) played += ' ';
+      played += std::to_string(id);
     }
     return played;
   }

@@ -772,7 +772,7 @@ TEST_F(DialogueTest, TheSpeakersMouthAndSmile) {
   Open(std::string("\x08\x10\x01\xff"
                    "AB\x16"
                    "CD\x16\x17"
-                   "EF\x03",
+                   "EF\x03\0",
                    16),
        1, kDialogueNoSpeakerBoxes);
   // The talking bits of the speaker's face as each character is typed.
