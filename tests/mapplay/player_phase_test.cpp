@@ -275,6 +275,7 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
     int cursorX, cursorY;       // afterwards
     bool onBallista = false;    // the unit rides a ballista
     bool ballistaTrap = false;  // another ballista stands at (5, 2)
+    bool ring = false;          // the cursor's tile holds the first ring's value
   };
   const Case cases[] = {
       {"A on a reachable tile", false, 4, 2, kKeyA, true, false, "", 4, 2},
@@ -290,6 +291,8 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
       {"a ballista's tile, on foot", false, 5, 2, kKeyA, true, false, "", 5, 2, false, true},
       {"riding a ballista: another ballista", false, 5, 2, kKeyA, false, false, "108", 5, 2, true, true},
       {"riding a ballista: a plain tile", false, 4, 2, kKeyA, true, false, "", 4, 2, true, true},
+      {"A on the ring around the movement", false, 4, 2, kKeyA, false, false, "108", 4, 2, false, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,6 +308,7 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
     if (c.movingAgain) unit->state |= kUnitDoneForTurn;
     if (c.onBallista) unit->state |= kUnitOnBallista;
     if (c.ballistaTrap) AddTrap(5, 2, kTrapBallista, 0);
+    if (c.ring) gBattleMapGrids.MovementMap[c.y][c.x] = kReachableCost;
 
     SetCursorTile(c.x, c.y);
     Frame();
