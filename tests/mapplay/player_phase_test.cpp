@@ -18,6 +18,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
+#include "engine/ui/menu.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/map_fade.h"
 #include "mapplay/range_display.h"
@@ -197,9 +198,12 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
     bool cursorRemembered;
     std::string sounds;
     bool fading = false;
+    int menuColumn = -1;  // -1: no menu
   };
   const Case cases[] = {
-      {"A on an empty tile: the map menu, with its opening sound", 4, 6, kKeyA, true, "104"},
+      {"A on an empty tile: the map menu on the right, with its opening sound", 4, 6, kKeyA, true, "104",
+       false, 23},
+      {"A right of the middle: the map menu on the left", 8, 6, kKeyA, true, "104", false, 1},
       {"Start: the minimap", 4, 6, kKeyStart, false, ""},
       {"Start with Select held: nothing", 4, 6, kKeyStart | kKeySelect, false, ""},
       {"L: the next unit", 4, 6, kKeyL, false, "107"},
@@ -217,6 +221,8 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
     Frame(c.keys);
     Frame();
     EXPECT_EQ(Sounds(), c.sounds);
+    const MenuProc* menu = FindMenu();
+    EXPECT_EQ(menu ? menu->x : -1, c.menuColumn);
     EXPECT_EQ(gPlayState.cursorX, c.cursorRemembered ? c.x : 0);
     EXPECT_EQ(gPlayState.cursorY, c.cursorRemembered ? c.y : 0);
     EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);
