@@ -19,6 +19,9 @@ struct MoveArrowPath {
   int8_t x[kPathArrowMaxPoints];
   int8_t y[kPathArrowMaxPoints];
   int8_t remaining[kPathArrowMaxPoints];  // movement left on arrival
+  // Set by a unit coming back from its action menu: the next start of the
+  // destination choice shows the route the player drew, not a new one.
+  uint8_t keepOnNextStart;
 };
 extern MoveArrowPath gMoveArrowPath;
 

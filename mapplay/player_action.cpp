@@ -7,6 +7,7 @@
 #include "flow/game_controller.h"
 #include "mapplay/map_fade.h"
 #include "mapplay/menus/unit_action_menu.h"
+#include "mapplay/path_arrow.h"
 #include "mapplay/player_phase.h"
 #include "mapplay/unit_select.h"
 #include "rules/action_data.h"
@@ -80,6 +81,7 @@ void CancelMoveToOrigin(Proc* proc) {
   HideUnitSprite(unit);
   MoveUnitEndAll();
   MoveUnitSpawnForUnit(unit);
+  gMoveArrowPath.keepOnNextStart = 1;
   ProcGotoLabel(proc, kPlayerPhaseChooseDestination);
 }
 

@@ -298,7 +298,9 @@ void PlayerPhaseShowRanges(Proc*) {
   ShowUnitRanges(unit);
   if (gMapScreenState.cursorX == unit->x && gMapScreenState.cursorY == unit->y)
     PlayInterfaceSound(kSoundArrowStart);
-  PathArrowInit(0);
+  const int keep = gMoveArrowPath.keepOnNextStart;
+  gMoveArrowPath.keepOnNextStart = 0;
+  PathArrowInit(keep);
 }
 
 void PlayerPhaseCommitMove(Proc*) {

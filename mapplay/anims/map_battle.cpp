@@ -237,8 +237,10 @@ void SetupMapAnimActors(BattleUnit* actor, BattleUnit* target) {
     HideUnitSprite(target ? &target->unit : nullptr);
     if (target) SetupSide(1, target);
   } else {
-    // A one-sided display still faces its target and compares sides with
-    // it; it only has no sprite or HP window of its own.
+    // A one-sided display still faces its target, and the transformation's
+    // side test compares with actor 1: it is set to the target here rather
+    // than left holding whatever unit the previous animation put there,
+    // which would be stale. It has no sprite or HP window of its own.
     Actor(1).unit = target ? &target->unit : nullptr;
     Actor(1).battleUnit = target;
     Actor(1).sprite = nullptr;
@@ -641,17 +643,16 @@ const ProcCommand kMapAnimEndScript[] = {
     ProcCmdWaitWhileRunning(kMoveUnitFadeOutScript),
     ProcCmdCall(EndHud),
     ProcCmdSleep(1),
+    // A popup call holds the process from the next stopping command on,
+    // so it takes no frame of its own when it shows nothing.
     ProcCmdCall(ShowMapAnimStealPopup),
     ProcCmdYield(),
-    ProcCmdYield(),
     ProcCmdCall(StartExpBar),
-    ProcCmdYield(),
+    ProcCmdYield(),  // the bar holds the process from here
     ProcCmdYield(),
     ProcCmdCall(ShowWeaponBrokePopupAfterMapBattle),
-    ProcCmdYield(),
     ProcCmdSleep(8),
     ProcCmdCall(ShowWeaponRankUpPopupAfterMapBattle),
-    ProcCmdYield(),
     ProcCmdYield(),
     ProcCmdCall(CameraToFirstActor),
     ProcCmdSleep(2),

@@ -163,6 +163,31 @@ TEST_F(RomTableFinderTest, ATableEndingAtTheLastRomByteIsFound) {
   EXPECT_EQ(FindRomTable(MapSpriteRow()).matches, 1);
 }
 
+// A compressed frame map's header declares the size of what it unpacks to:
+// the map's two size bytes and its entries, padded to a whole word at most.
+TEST_F(RomTableFinderTest, AFrameMapHeaderDeclaresItsMapsSizeUpToTheNextWord) {
+  struct Case {
+    const char* name;
+    uint32_t size;
+    bool taken;
+  };
+  // 2 x 3 entries: 2 + 2 * 6 = 14 bytes.
+  const Case cases[] = {
+      {"exact", 14, true},
+      {"padded to the word", 16, true},
+      {"short of the map", 12, false},
+      {"past the padding", 18, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RomBuilder rom;
+    rom.Put32(kTableAddress, 0x10 | c.size << 8);
+    rom.Put32(kTableAddress + 4, 0x00020100);  // flags 0, width byte 1, height byte 2
+    rom.Install();
+    EXPECT_EQ(IsFrameMapHeader(kTableAddress), c.taken);
+  }
+}
+
 // --- The moving units' walking graphics ------------------------------------
 
 using MoveRecords = move_unit_rom::Records;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,7 +131,10 @@ class SecondScreenViewTest : public RulesTest {
     u.maxHp = 24;
     u.level = static_cast<uint8_t>(1 + id % 20);
     u.mapSpriteId = static_cast<uint8_t>(sprite);
-    std::snprintf(u.name, sizeof u.name, "%s", name);
+    // Names longer than the record are cut to it, as the seam stores them.
+    const size_t length = std::min(std::strlen(name), sizeof u.name - 1);
+    std::memcpy(u.name, name, length);
+    u.name[length] = '\0';
     std::strcpy(u.className, "Lancer");
     return u;
   }

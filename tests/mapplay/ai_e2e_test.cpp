@@ -113,14 +113,14 @@ const Placement kUnits[] = {
     {0x03, 3, kFootClass, kPlayerSide, 4, 11, {kSword}},
     {0x04, 4, kFootClass, kPlayerSide, 1, 5, {kLance}},
     // Patrols route 0 of the program's routes, (3, 1) (3, 5) (7, 5) (7, 1).
-    {0x81, 5, kFootClass, kEnemySide, 9, 2, {kLance}, kActAttack, kMovePatrol, 0},              // patrols
-    {0x82, 6, kFootClass, kEnemySide, 8, 7, {kLance}, kActAttack, kMoveChase, 0},               // attacks
-    {0x83, 7, kFootClass, kEnemySide, 12, 10, {kLance}, kActInPlace, kMoveStay, 0},             // stays
-    {0x84, 8, kThiefClass, kEnemySide, 7, 11, {}, kActThief, kMoveChase, 0},                    // steals
-    {0x85, 9, kClericClass, kEnemySide, 12, 7, {kHealStaff}, kActStaffOrAttack, kMoveStay, 0},  // heals
-    {0x86, 10, kFootClass, kEnemySide, 15, 4, {kLance}, kActAttack, kMoveChase, 0},             // leads
-    {0x87, 11, kFootClass, kEnemySide, 16, 5, {kLance}, kActFollowLeader, kMoveChase, 10},      // follows
-    {0x41, 12, kFootClass, kOtherSide, 18, 1, {kSword}, kActAttack, kMoveChase, 0},             // other army
+    {0x81, 5, kFootClass, kEnemySide, 9, 2, {kLance}, kActAttack, kMovePatrol, 0},             // patrols
+    {0x82, 6, kFootClass, kEnemySide, 8, 7, {kLance}, kActAttack, kMoveChase, 0},              // attacks
+    {0x83, 7, kFootClass, kEnemySide, 12, 10, {kLance}, kActInPlace, kMoveStay, 0},            // stays
+    {0x84, 8, kThiefClass, kEnemySide, 7, 11, {}, kActThief, kMoveChase, 0},                   // steals
+    {0x85, 9, kClericClass, kEnemySide, 8, 9, {kHealStaff}, kActStaffOrAttack, kMoveStay, 0},  // heals 0x82
+    {0x86, 10, kFootClass, kEnemySide, 15, 4, {kLance}, kActAttack, kMoveChase, 0},            // leads
+    {0x87, 11, kFootClass, kEnemySide, 16, 5, {kLance}, kActFollowLeader, kMoveChase, 10},     // follows
+    {0x41, 12, kFootClass, kOtherSide, 18, 1, {kSword}, kActAttack, kMoveChase, 0},            // other army
 };
 
 // The corner tile (19, 14) is walled in: no unit ever stands there, so the
@@ -233,9 +233,10 @@ class AiChapterEndToEndTest : public MapPlayChapterTest {
     for (const Placement& p : kUnits) {
       CharacterSheet sheet = Character(p.character, p.unitClass);
       sheet.baseHp = 20;
-      // Unit 1 hits the attacking enemy once for 11 of its 20 HP, surely
-      // and without a critical, which leaves it for the healer.
-      if (p.id == 0x01) sheet.basePower = 6;
+      // Unit 1 hits the attacking enemy for 7 of its 20 HP, surely and
+      // without a critical, so that it lives through the counter of its
+      // own attack and the healer beside it has a wounded ally.
+      if (p.id == 0x01) sheet.basePower = 2;
       rom_.PutCharacter(p.character, sheet);
     }
     PutItems();

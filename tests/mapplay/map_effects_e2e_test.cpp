@@ -246,7 +246,11 @@ class MapEffectsE2eTest : public MapPlayChapterTest {
     const std::vector<std::string> lines = DisplayLines();
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i < lastLines_.size() && lines[i] == lastLines_[i]) continue;
-      recorder_.State("+" + std::to_string(stepFrames_) + " " + lines[i]);
+      std::string line = "+";
+      line += std::to_string(stepFrames_);
+      line += ' ';
+      line += lines[i];
+      recorder_.State(line);
     }
     lastLines_ = lines;
   }

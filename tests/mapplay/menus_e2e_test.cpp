@@ -1,11 +1,12 @@
 // The map menus played headless by injected keys on a small chapter of four
 // player units and two enemies: unit 1 attacks through the action menu, the
-// weapon list and the target selection (stepping through both candidates);
-// unit 2 trades an item to unit 3; unit 3, given a sixth item, sends one to
-// the convoy from the discard screen; unit 4 heals unit 2 with a staff. The
-// action record is logged whenever it changes, and the inventories, hit
-// points and convoy at every free-cursor step; the log equals the pinned log
-// in golden/.
+// weapon list and the target selection (stepping through both candidates),
+// with a sword that always hits; unit 2 trades an item to unit 3; unit 3,
+// given a sixth item, sends one to the convoy from the discard screen; unit 4
+// heals unit 2 with a staff. The action record is logged whenever it changes,
+// and the inventories, hit points and convoy at every free-cursor step, so
+// the attack's damage and the sword's wear show; the log equals the pinned
+// log in golden/.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -182,6 +183,7 @@ class MenusEndToEndTest : public MapPlayChapterTest {
     ItemSheet sword = Item(kSword, kItemWeapon, 0, 40, 10);
     sword.range = 0x11;
     sword.might = 3;
+    sword.hit = 100;  // the attack always lands, so the log shows what it did
     rom_.PutItem(kSword, sword);
     for (int kind = 2; kind <= kNewItem; ++kind) rom_.PutItem(kind, Item(kind, 0, 9, 10, 1));
     rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -16,6 +18,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
+#include "engine/ui/menu.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/map_fade.h"
 #include "mapplay/range_display.h"
@@ -133,7 +136,9 @@ class PlayerPhaseTest : public AsciiChapterTest {
   std::string Sounds() {
     std::string played;
     for (int id : {kSoundRangeView, kSoundArrowStart, kSoundCancel, kSoundRefused}) {
-      if (TakeSound(id)) played += (played.empty() ? "" : " ") + std::to_string(id);
+      if (!TakeSound(id)) continue;
+      if (!played.empty()) played += ' ';
+      played += std::to_string(id);
     }
     return played;
   }
@@ -193,9 +198,12 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
     bool cursorRemembered;
     std::string sounds;
     bool fading = false;
+    int menuColumn = -1;  // -1: no menu
   };
   const Case cases[] = {
-      {"A on an empty tile: the map menu, with its opening sound", 4, 6, kKeyA, true, "104"},
+      {"A on an empty tile: the map menu on the right, with its opening sound", 4, 6, kKeyA, true, "104",
+       false, 23},
+      {"A right of the middle: the map menu on the left", 8, 6, kKeyA, true, "104", false, 1},
       {"Start: the minimap", 4, 6, kKeyStart, false, ""},
       {"Start with Select held: nothing", 4, 6, kKeyStart | kKeySelect, false, ""},
       {"L: the next unit", 4, 6, kKeyL, false, "107"},
@@ -213,6 +221,8 @@ TEST_F(PlayerPhaseTest, TheIdleCursorOpensTheMapMenuAndTheMinimapAndCyclesWithL)
     Frame(c.keys);
     Frame();
     EXPECT_EQ(Sounds(), c.sounds);
+    const MenuProc* menu = FindMenu();
+    EXPECT_EQ(menu ? menu->x : -1, c.menuColumn);
     EXPECT_EQ(gPlayState.cursorX, c.cursorRemembered ? c.x : 0);
     EXPECT_EQ(gPlayState.cursorY, c.cursorRemembered ? c.y : 0);
     EXPECT_EQ(phase->routine, PlayerPhaseIdleRoutine);
@@ -271,6 +281,7 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
     int cursorX, cursorY;       // afterwards
     bool onBallista = false;    // the unit rides a ballista
     bool ballistaTrap = false;  // another ballista stands at (5, 2)
+    bool ring = false;          // the cursor's tile holds the first ring's value
   };
   const Case cases[] = {
       {"A on a reachable tile", false, 4, 2, kKeyA, true, false, "", 4, 2},
@@ -286,6 +297,8 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
       {"a ballista's tile, on foot", false, 5, 2, kKeyA, true, false, "", 5, 2, false, true},
       {"riding a ballista: another ballista", false, 5, 2, kKeyA, false, false, "108", 5, 2, true, true},
       {"riding a ballista: a plain tile", false, 4, 2, kKeyA, true, false, "", 4, 2, true, true},
+      {"A on the ring around the movement", false, 4, 2, kKeyA, false, false, "108", 4, 2, false, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,6 +314,7 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
     if (c.movingAgain) unit->state |= kUnitDoneForTurn;
     if (c.onBallista) unit->state |= kUnitOnBallista;
     if (c.ballistaTrap) AddTrap(5, 2, kTrapBallista, 0);
+    if (c.ring) gBattleMapGrids.MovementMap[c.y][c.x] = kReachableCost;
 
     SetCursorTile(c.x, c.y);
     Frame();
@@ -456,6 +470,37 @@ TEST_F(PlayerPhaseTest, AConfirmedDestinationBecomesTheWalk) {
       EXPECT_TRUE(MoveUnitIsAnyMoving());
     }
   }
+}
+
+TEST_F(PlayerPhaseTest, BInTheActionMenuKeepsTheDrawnRoute) {
+  // A detour (down, right, up) where one step right is the shortest path:
+  // coming back from the action menu, the same detour is walked again.
+  MapUnit* unit = UnitBySlot(1);
+  Proc* phase = StartChoosing(unit);
+  ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
+  for (const auto& [x, y] : {std::pair{1, 2}, std::pair{2, 2}, std::pair{2, 1}}) {
+    SetCursorTile(x, y);
+    Frame();
+  }
+  const std::vector<int> detour = {kStepDown, kStepRight, kStepUp, kStepEnd};
+  gActionData.actionId = 0;
+  Frame(kKeyA);
+  Frame();
+  ASSERT_EQ(MoveScript(), detour);
+  MoveUnitEndAll();
+
+  // B in the action menu: no action, nothing done this turn.
+  gActionData.actionId = kUnitActionNone;
+  gMapScreenState.doneThisTurn = 0;
+  ProcGotoLabel(phase, kPlayerPhaseCarryOutAction);
+  for (int frame = 0; frame < 8 && phase->routine != PlayerPhaseChooseDestination; ++frame) Frame();
+  ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
+  EXPECT_EQ(unit->x, 1);
+  EXPECT_EQ(unit->y, 1);
+  std::fill(std::begin(gBattleMapGrids.MoveScriptBuffer), std::end(gBattleMapGrids.MoveScriptBuffer), 0);
+  Frame(kKeyA);
+  Frame();
+  EXPECT_EQ(MoveScript(), detour);
 }
 
 TEST_F(PlayerPhaseTest, TheForcedConfirmTakesAGoodTileAndGivesUpOnABadOne) {

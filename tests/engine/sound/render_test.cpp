@@ -19,12 +19,15 @@ namespace {
 constexpr int kFrames = 120;
 constexpr int kWavHeaderSize = 44;
 
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-  out.insert(out.end(), {uint8_t(value), uint8_t(value >> 8)});
+// Little-endian fields written in place: the whole file is sized up front,
+// so no append reallocates while the header is filled in.
+void Put16(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
 }
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  Put16(out, static_cast<uint16_t>(value));
-  Put16(out, static_cast<uint16_t>(value >> 16));
+void Put32(uint8_t* at, uint32_t value) {
+  Put16(at, static_cast<uint16_t>(value));
+  Put16(at + 2, static_cast<uint16_t>(value >> 16));
 }
 uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
   uint32_t value;
@@ -35,22 +38,23 @@ uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
 // 8-bit unsigned stereo: buffer B plays on the left, buffer A on the right.
 void WriteWav(const std::filesystem::path& path, const std::vector<int8_t>& left,
               const std::vector<int8_t>& right, uint32_t rate) {
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
   const uint32_t dataSize = static_cast<uint32_t>(2 * left.size());
-  Put32(out, 36 + dataSize);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(out, 16);
-  Put16(out, 1);  // PCM
-  Put16(out, 2);
-  Put32(out, rate);
-  Put32(out, rate * 2);
-  Put16(out, 2);
-  Put16(out, 8);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  Put32(out, dataSize);
+  std::vector<uint8_t> out(kWavHeaderSize + dataSize);
+  std::memcpy(&out[0], "RIFF", 4);
+  Put32(&out[4], 36 + dataSize);
+  std::memcpy(&out[8], "WAVEfmt ", 8);
+  Put32(&out[16], 16);
+  Put16(&out[20], 1);  // PCM
+  Put16(&out[22], 2);
+  Put32(&out[24], rate);
+  Put32(&out[28], rate * 2);
+  Put16(&out[32], 2);
+  Put16(&out[34], 8);
+  std::memcpy(&out[36], "data", 4);
+  Put32(&out[40], dataSize);
   for (size_t i = 0; i < left.size(); ++i) {
-    out.push_back(static_cast<uint8_t>(left[i] + 128));
-    out.push_back(static_cast<uint8_t>(right[i] + 128));
+    out[kWavHeaderSize + 2 * i] = static_cast<uint8_t>(left[i] + 128);
+    out[kWavHeaderSize + 2 * i + 1] = static_cast<uint8_t>(right[i] + 128);
   }
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
 }

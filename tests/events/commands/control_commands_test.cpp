@@ -53,8 +53,10 @@ class ControlCommandsTest : public EventTest {
     std::vector<std::string> names;
     for (const NotBuiltRecorder::Call& call : notBuilt.Calls()) {
       std::string name = call.routine;
-      for (size_t a = 0; a < call.arguments.size(); ++a)
-        name += (a ? "," : "(") + std::to_string(call.arguments[a]);
+      for (size_t a = 0; a < call.arguments.size(); ++a) {
+        name += a ? ',' : '(';
+        name += std::to_string(call.arguments[a]);
+      }
       names.push_back(call.arguments.empty() ? name : name + ")");
     }
     return names;

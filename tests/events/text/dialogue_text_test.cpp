@@ -23,6 +23,7 @@
 #include "flow/game_options.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/song_writer.h"
 
 namespace {
@@ -380,6 +381,7 @@ TEST_F(DialogueTest, Choices) {
     std::vector<uint16_t> keys;
     int result;
     std::vector<int> sounds;
+    std::vector<std::string> shopPages;  // shown as each shop option is highlighted
   };
   const Case cases[] = {
       {"first preselected", '\x18', {kA}, 1, {106}},
@@ -388,10 +390,16 @@ TEST_F(DialogueTest, Choices) {
       {"left on the first does nothing", '\x18', {kLeft, kA}, 1, {106}},
       {"right on the second does nothing", '\x19', {kRight, kA}, 2, {106}},
       {"B cancels", '\x19', {kB}, 0, {107}},
-      {"shop choice", '\x1a', {kRight, kLeft, kA}, 1, {103, 103, 106}},
+      {"shop choice",
+       '\x1a',
+       {kRight, kLeft, kA},
+       1,
+       {103, 103, 106},
+       {"ShowShopFirstPage", "ShowShopSecondPage", "ShowShopFirstPage"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    NotBuiltRecorder notBuilt;
     ProcSystemInit();
     ClearDialogueLines();
     SetDialogueChoice(9);
@@ -409,6 +417,7 @@ TEST_F(DialogueTest, Choices) {
     }
     EXPECT_EQ(GetDialogueChoice(), c.result);
     EXPECT_EQ(sounds, c.sounds);
+    EXPECT_EQ(notBuilt.Routines(), c.shopPages);
     Frames(2);
     EXPECT_FALSE(IsDialogueRunning());
   }
@@ -772,7 +781,7 @@ TEST_F(DialogueTest, TheSpeakersMouthAndSmile) {
   Open(std::string("\x08\x10\x01\xff"
                    "AB\x16"
                    "CD\x16\x17"
-                   "EF\x03",
+                   "EF\x03\0",
                    16),
        1, kDialogueNoSpeakerBoxes);
   // The talking bits of the speaker's face as each character is typed.

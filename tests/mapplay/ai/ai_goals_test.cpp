@@ -158,6 +158,7 @@ TEST_F(AiGoalsTest, ThePlannerMovesToTheClosestReachableTile) {
       {"a goal beyond 124", 0, 0, 255, false, true, 2, 0},
       {"limit 0 with every tile threatened", 0, 2, 0, true, false, 0, 0},
       {"limit 255 accepts every threat", 0, 2, 255, true, true, 2, 2},
+      {"a threat equal to the limit is accepted", 0, 2, 3, true, true, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -799,6 +799,38 @@ TEST_F(MapBattleTest, PopupsArePlayerSideOnlyTargetFirstAtMostOne) {
   }
 }
 
+TEST_F(MapBattleTest, TheEndingWaitsOnlyItsOwnFramesWhetherOrNotAPopupCallShowsOne) {
+  // Wait 1, a frame on each side of the experience bar plus the bar's own,
+  // wait 8, a frame after the rank-up call, wait 2: 16 frames; the popup
+  // calls add none of their own.
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<std::string> popups;
+  };
+  const Case cases[] = {
+      {"a battle: no popup", kMapAnimBattle, {}},
+      {"a steal: its popup", kMapAnimSteal, {"stolen 42"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    gMapAnimState.mode = static_cast<uint8_t>(c.mode);
+    SetUpActors(2);
+    gBattleTarget.weapon = 42;
+    PauseLogicProcs();
+    ProcSpawn(kMapAnimEndScript, 3);
+    int frames = 0;
+    while (ProcFindByScript(kMapAnimEndScript) && frames < 100) {
+      Frame();
+      ++frames;
+    }
+    EXPECT_EQ(frames, 16);
+    EXPECT_EQ(gCalls.popups, c.popups);
+    EXPECT_EQ(gCalls.expBars, 1);
+  }
+}
+
 TEST_F(MapBattleTest, AStealShowsTheStolenItem) {
   gMapAnimState.mode = kMapAnimSteal;
   SetUpActors(2);

@@ -116,7 +116,7 @@ class HelpBoxTest : public AsciiChapterTest {
     return lines;
   }
 
-  static constexpr int kWidths[] = {40, 100, 223, 225, 400, 448};
+  static constexpr int kWidths[] = {16, 40, 100, 223, 225, 400, 448};
   Proc* parent_ = nullptr;
 };
 
@@ -127,6 +127,7 @@ TEST_F(HelpBoxTest, TextWidthGivesTheColumnsAndTheSecondLine) {
     bool secondLine;
   };
   const Case cases[] = {
+      {16, 2, false},  // 16 pixels of margin make a second column
       {40, 2, false}, {223, 8, false}, {225, 8, true}, {400, 13, true}, {448, 13, true},
   };
   for (const Case& c : cases) {

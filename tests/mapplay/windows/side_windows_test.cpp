@@ -650,6 +650,7 @@ TEST_F(SideWindowsTest, WallsAndValueTerrainsShowTheirMapChangeValue) {
   const Case cases[] = {
       {"wall 25", 27, 25, 14, 0x2143, 15, 0x212A, 0x212D, 0x212A},
       {"snag 7", 51, 7, 14, 0x2143, 15, 0, 0x212F, 0},
+      {"wall 10: its tens digit", 27, 10, 14, 0x2143, 15, 0x2129, 0x2128, 0x2129},
       {"wall 100", 27, 100, 14, 0x2143, 15, 0, 0, 0x0144},
       {"terrain 39", 39, 12, 14, 0x0142, 14, 0x2129, 0x212A, 0x2129},
       {"terrain 41", 41, 3, 14, 0x0142, 14, 0, 0x212B, 0},
