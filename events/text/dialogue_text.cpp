@@ -848,6 +848,10 @@ TextLine* DialogueTextLine(int index) {
 // --- Starting and ending --------------------------------------------------------
 
 Proc* OpenDialogue(int x, int y, const char* text, Proc* parent) {
+  // One dialogue at a time: its state is the one gDialogue record, so a new
+  // dialogue ends one still running instead of piling up beside it (an
+  // event that opens dialogues without waiting would fill the process pool).
+  CloseDialogue();
   gDialogue.textX = static_cast<uint8_t>(x);
   gDialogue.textY = static_cast<uint8_t>(y);
   SetTextPosition(text ? text : "");

@@ -109,6 +109,19 @@ class DialogueTest : public FaceTest {
   std::string text_;
 };
 
+// The dialogue's state is one record: opening another ends the one running,
+// so an event that opens dialogues without waiting cannot fill the process
+// pool (40 dialogues of two processes each would).
+TEST_F(DialogueTest, OpeningADialogueEndsTheOneRunning) {
+  for (int i = 0; i < 40; ++i) Open("Hello");
+  Frame();
+  int mains = 0;
+  ProcIterator it;
+  ProcIteratorBegin(&it, kDialogueMainScript);
+  while (ProcIteratorNext(&it)) ++mains;
+  EXPECT_EQ(mains, 1);
+}
+
 TEST_F(DialogueTest, SpeedZeroTypesAPageInOneFrame) {
   Open(
       "ABC\x01"
