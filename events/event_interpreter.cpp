@@ -354,6 +354,12 @@ void RunEventScript(Proc* proc) {
   event->flags |= kEventFlagRunning;
   for (int budget = 0; budget < kEventCommandBudget; ++budget) {
     SetEventSlot(0, 0);
+    if (ProcFreeCount() < kEventProcessReserve) {
+      EndEventForFault(proc, kEventFaultProcessPool, "the process pool is nearly full; the event ends",
+                       static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event->pc)));
+      ProcStopRoutine(proc);
+      return;
+    }
     if (!EventScriptFits(event->pc, 2)) {
       EndEventForFault(proc, kEventFaultAddress, "pc outside console memory",
                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event->pc)));

@@ -112,6 +112,10 @@ extern PendingEvent gPendingEvents[kPendingEventCount];  // entry 0 oldest
 // Most commands one event runs in one frame; a jump or call loop within a
 // frame ends the event rather than hang the game.
 constexpr int kEventCommandBudget = 65536;
+// Processes left free before each command: one command starts a few at most,
+// so a script that keeps starting them (a loop of cursors or dialogues) is
+// ended before the pool runs out, as the command budget ends a loop.
+constexpr int kEventProcessReserve = 8;
 
 extern const ProcCommand kMainEventProcScript[];
 extern const ProcCommand kParallelEventProcScript[];
@@ -171,6 +175,7 @@ enum EventFaultCause : int {
   kEventFaultLabel,
   kEventFaultQueueFull,
   kEventFaultSlotIndex,
+  kEventFaultProcessPool,
   kEventFaultCauseCount,
 };
 void NoteEventFault(int cause, const char* what, uint32_t value);  // log once, go on

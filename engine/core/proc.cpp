@@ -364,6 +364,8 @@ Proc* ProcSpawnBlocking(const ProcCommand* script, Proc* parent) {
   return proc;
 }
 
+int ProcFreeCount() { return kMaxProcs - sProcFreeTop; }
+
 Proc* ProcSpawnBlockingOrTree3(const ProcCommand* script, Proc* parent) {
   return parent ? ProcSpawnBlocking(script, parent) : ProcSpawn(script, 3);
 }

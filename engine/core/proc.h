@@ -186,6 +186,7 @@ Proc* ProcSpawn(const ProcCommand* script, Proc* parent);                 // sta
 Proc* ProcSpawn(const ProcCommand* script, int tree);                     // start at the top of tree 0..7
 Proc* ProcSpawnBlocking(const ProcCommand* script, Proc* parent);         // blocking child; null if it ended
 Proc* ProcSpawnBlockingOrTree3(const ProcCommand* script, Proc* parent);  // no parent: top of tree 3
+int ProcFreeCount();                                                      // processes that can still start
 void ProcTerminate(Proc* proc);                        // end the proc and its subtree (null ignored)
 void ProcRunTree(Proc* root);                          // one walk of the tree with that head
 void ProcSleepRoutine(Proc* proc);                     // PROC_SLEEP's routine

@@ -328,6 +328,15 @@ TEST_F(ControlCommandsTest, CursorPositionIntoSlotCAndFromSlotB) {
   EXPECT_EQ(gMapScreenState.cursorY, 5);
 }
 
+// A script that keeps starting cursors in one frame is ended before the
+// process pool runs out, as a loop past the command budget is.
+TEST_F(ControlCommandsTest, AScriptThatKeepsStartingProcessesEndsBeforeThePoolIsFull) {
+  StderrCapture errors;
+  Run(EventScript().Label(1).Op(0x3B, 4, {0x0203}).Goto(1));
+  EXPECT_NE(errors.Take().find("the process pool is nearly full"), std::string::npos);
+  EXPECT_GE(ProcFreeCount(), kEventProcessReserve - 1);
+}
+
 // Living player units are hidden, the others and the dead are left; the
 // preparations flag is lowered and the screen runs as a blocking child.
 TEST_F(ControlCommandsTest, PreparationsHideThePlayerArmy) {
