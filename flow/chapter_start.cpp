@@ -12,6 +12,7 @@
 #include "engine/display/shadows.h"
 #include "engine/ui/menu.h"
 #include "events/event_flags.h"
+#include "flow/game_controller.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/not_built.h"
@@ -230,4 +231,20 @@ void ResetUnitsForNextChapter() {
     unit->supportMarks = 0;
   }
   gPlayState.flags &= static_cast<uint8_t>(~kPlayFlagFormationMade);
+}
+
+// NOT BUILT YET: the new-game flow that fills the player's name.
+char* GetTempStringBuffer() { return gPlayState.playerName; }
+
+// NOT BUILT YET: the controller's wait for a game-control event.
+void EndGameCtrlWait() { NotBuilt("game controller", "EndGameCtrlWait"); }
+
+// NOT BUILT YET: redraws BG3 and the unit sprites.
+void ReloadMapGraphics() { NotBuilt("game controller", "ReloadMapGraphics"); }
+
+// NOT BUILT YET: the controller's own map switch; the chapter's map, grids
+// and tile set are loaded again as a chapter start loads them.
+void SwitchChapterMap() {
+  NotBuilt("game controller", "SwitchChapterMap");
+  InitChapterMap(gPlayState.chapter);
 }

@@ -26,24 +26,8 @@ void StartGameCtrl() {
   ProcSpawn(kGameCtrlScript, 3);
 }
 
-// NOT BUILT YET: the new-game flow that fills the player's name.
-char* GetTempStringBuffer() { return gPlayState.playerName; }
-
-// NOT BUILT YET: the controller's wait for a game-control event.
-void EndGameCtrlWait() { NotBuilt("game controller", "EndGameCtrlWait"); }
-
 // NOT BUILT YET: the controller's next action.
 void SetGameCtrlNextAction(int action) { NotBuilt("game controller", "SetGameCtrlNextAction", {action}); }
-
-// NOT BUILT YET: redraws BG3 and the unit sprites.
-void ReloadMapGraphics() { NotBuilt("game controller", "ReloadMapGraphics"); }
-
-// NOT BUILT YET: the controller's own map switch; the chapter's map, grids
-// and tile set are loaded again as a chapter start loads them.
-void SwitchChapterMap() {
-  NotBuilt("game controller", "SwitchChapterMap");
-  InitChapterMap(gPlayState.chapter);
-}
 
 // NOT BUILT YET: the controller's next chapter.
 void SetGameCtrlNextChapter(int chapter) { NotBuilt("game controller", "SetGameCtrlNextChapter", {chapter}); }
