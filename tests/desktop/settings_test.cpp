@@ -323,7 +323,8 @@ struct LenientCase {
 };
 
 TEST(SettingsFileTest, BadValuesKeepWhatWasThereAndNothingAborts) {
-  const std::string longLine = std::string(511, 'x') + "window_scale = 9\n";
+  std::string longLine(511, 'x');
+  longLine += "window_scale = 9\n";
   const LenientCase cases[] = {
       {"scale 0", "[video]\nwindow_scale = 0\n", [](auto& s) { EXPECT_EQ(s.window_scale, 4); }},
       {"scale 11", "[video]\nwindow_scale = 11\n", [](auto& s) { EXPECT_EQ(s.window_scale, 4); }},

@@ -1,6 +1,7 @@
 #include "tests/harness/encoders.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <queue>
 #include <stdexcept>
@@ -26,12 +27,16 @@ void PadToWord(std::vector<uint8_t>& out) {
 constexpr size_t kLzWindow = 4096;
 constexpr size_t kLzMinLength = 3;
 constexpr size_t kLzMaxLength = 18;
-constexpr size_t kLzHashBits = 15;
+constexpr int kLzMaxHashBits = 15;
 constexpr int kLzChainLimit = 512;
 
-size_t LzHash(const uint8_t* p) {
+// The hash table grows with the input: most fixtures compress a few dozen
+// bytes, and clearing a table sized for 32 KB cost more than the encoding.
+int LzHashBits(size_t n) { return std::clamp(static_cast<int>(std::bit_width(n)), 4, kLzMaxHashBits); }
+
+size_t LzHash(const uint8_t* p, int bits) {
   const uint32_t key = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-  return (key * 2654435761u) >> (32 - kLzHashBits);
+  return (key * 2654435761u) >> (32 - bits);
 }
 
 // ---- Huffman ----
@@ -182,11 +187,12 @@ std::vector<uint8_t> EncodeRaw(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> EncodeLz77(std::span<const uint8_t> bytes) {
   const size_t n = bytes.size();
   std::vector<uint8_t> out = StartWithHeader(1, n);
-  std::vector<int64_t> head(size_t{1} << kLzHashBits, -1);
+  const int hashBits = LzHashBits(n);
+  std::vector<int64_t> head(size_t{1} << hashBits, -1);
   std::vector<int64_t> previous(n, -1);
   auto insert = [&](size_t position) {
     if (position + kLzMinLength > n) return;
-    const size_t h = LzHash(&bytes[position]);
+    const size_t h = LzHash(&bytes[position], hashBits);
     previous[position] = head[h];
     head[h] = static_cast<int64_t>(position);
   };
@@ -205,7 +211,8 @@ std::vector<uint8_t> EncodeLz77(std::span<const uint8_t> bytes) {
     if (position + kLzMinLength <= n) {
       const size_t limit = std::min(kLzMaxLength, n - position);
       int chain = 0;
-      for (int64_t candidate = head[LzHash(&bytes[position])]; candidate >= 0 && chain < kLzChainLimit;
+      for (int64_t candidate = head[LzHash(&bytes[position], hashBits)];
+           candidate >= 0 && chain < kLzChainLimit;
            candidate = previous[static_cast<size_t>(candidate)], ++chain) {
         const size_t distance = position - static_cast<size_t>(candidate);
         if (distance > kLzWindow) break;

@@ -96,8 +96,9 @@ TEST_F(MessageTextTest, RandomTextsSurviveEncodingDecodingAndTrimming) {
       texts[localized] = text + std::string(pads, '\x1F');
       expected[localized] = text;
     }
-    texts[5 * kMessagesPerLanguage - 1] = std::string(1360, 'W') + "\x80\x1F\x1F";
-    expected[5 * kMessagesPerLanguage - 1] = std::string(1360, 'W') + "\x80\x1F";
+    const std::string longest(1360, 'W');
+    texts[5 * kMessagesPerLanguage - 1] = longest + "\x80\x1F\x1F";
+    expected[5 * kMessagesPerLanguage - 1] = longest + "\x80\x1F";
     Install(texts, pairLeaves);
     for (const auto& [localized, text] : expected) {
       SetLanguage(localized / kMessagesPerLanguage);
