@@ -1,9 +1,10 @@
 // A chapter played headless by injected keys: a 15 x 10 map with two player
 // units and two enemies, from its opening event through three turns (a
 // selection, moves, Wait, a cancel, an L cycle, the map menu's End). The log
-// of phases, turns, suspend saves, sounds and unit tiles equals the pinned
-// log in golden/; a resume from the last idle suspend save, given the
-// keys that followed it, ends in the same state as the run that wrote it.
+// of phases, turns, suspend saves, sounds, unit tiles, the range squares and
+// the drawn path equals the pinned log in golden/; a resume from the last
+// idle suspend save, given the keys that followed it, ends in the same state
+// as the run that wrote it.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -157,8 +158,10 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
       rom_.PutCharacter(character, sheet);
     }
     BuildRom();
+    range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
+    recorder_.WatchRangesAndPath();
     recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong});
     for (int id : kSounds) recorder_.WatchSongs({id});
     for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
