@@ -31,6 +31,8 @@ TEST_F(ProgramEndToEndTest, RunsASyntheticRomQuickSavesAndQuitsOnWindowClose) {
   EXPECT_EQ(CloseAndWait(window), 0) << Log();
   const std::string log = Log();
   EXPECT_NE(log.find("ROM EU OK"), std::string::npos) << log;
+  EXPECT_NE(log.find("range square frames at 0x"), std::string::npos)
+      << "the synthetic table is found: " << log;
   EXPECT_NE(log.find("save loaded: " + PreferenceFile("kvd_eu.sav")), std::string::npos) << log;
   const std::string saved = temp_.Read("data/harrowport/kvd/kvd_eu.sav");
   ASSERT_EQ(saved.size(), save.size());

@@ -5,10 +5,14 @@
 
 #include "engine/core/play_state.h"
 #include "engine/core/save_header.h"
+#include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "mapplay/battle_map_main.h"
+#include "mapplay/path_arrow.h"
 #include "mapplay/player_phase.h"
+#include "mapplay/range_display.h"
 #include "rules/action_data.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "rules/unit_table.h"
@@ -27,6 +31,20 @@ constexpr int kWatchedBlockBytes = static_cast<int>(kSuspendActionOffset + sizeo
 std::string Hex2(int value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+  return text;
+}
+
+// 32-bit FNV-1a, continued from `hash`.
+uint32_t HashBytes(uint32_t hash, const void* bytes, size_t size) {
+  const uint8_t* at = static_cast<const uint8_t*>(bytes);
+  for (size_t n = 0; n < size; ++n) hash = (hash ^ at[n]) * 16777619u;
+  return hash;
+}
+constexpr uint32_t kHashStart = 2166136261u;
+
+std::string Hex8(uint32_t value) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08X", value);
   return text;
 }
 
@@ -95,6 +113,23 @@ std::vector<uint8_t> MapPlayRecorder::ReadSuspendBlock(int block) const {
   return bytes;
 }
 
+std::string MapPlayRecorder::RangeText() {
+  if (!(gMapScreenState.flags & kMapFlagRangeSquares)) return "range off";
+  uint32_t hash = HashBytes(kHashStart, BgMapBuffer(2), 2 * kBgMapEntries);
+  // Both sets of square tiles: the appear animation's frames show here.
+  hash = HashBytes(hash, ConsoleAddress<const uint8_t>(kRangeSquareTilesVram), 2 * kRangeSquareFrameBytes);
+  return "range " + Hex8(hash);
+}
+
+std::string MapPlayRecorder::PathText() {
+  const MoveArrowPath& path = gMoveArrowPath;
+  if (path.lastIndex < 0) return "path none";
+  const size_t points = static_cast<size_t>(path.lastIndex) + 1;
+  uint32_t hash = HashBytes(kHashStart, path.x, points);
+  hash = HashBytes(hash, path.y, points);
+  return "path " + std::to_string(points) + " " + Hex8(hash);
+}
+
 void MapPlayRecorder::Start() {
   frame_ = 0;
   phase_ = gPlayState.phase;
@@ -110,6 +145,8 @@ void MapPlayRecorder::Start() {
     const MapUnit* unit = UnitBySlot(id);
     tiles_[id] = {unit->x, unit->y};
   }
+  range_ = RangeText();
+  path_ = PathText();
 }
 
 void MapPlayRecorder::Log(MapPlayEvent kind, int value, const std::string& text) {
@@ -173,6 +210,17 @@ void MapPlayRecorder::Poll() {
         "unit " + std::to_string(id) + " at " + std::to_string(tile.first) + "," +
             std::to_string(tile.second));
   }
+
+  if (ranges_) {
+    LogStateChange(RangeText(), range_);
+    LogStateChange(PathText(), path_);
+  }
+}
+
+void MapPlayRecorder::LogStateChange(const std::string& now, std::string& last) {
+  if (now == last) return;
+  last = now;
+  Log(MapPlayEvent::kState, 0, now);
 }
 
 std::vector<int> MapPlayRecorder::Values(MapPlayEvent kind) const {

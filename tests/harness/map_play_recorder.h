@@ -14,6 +14,10 @@
 //     and its per-frame routine by the name a test gave it ("none" when
 //     clear, "other" when unnamed), and its end;
 //   - the tiles of the units it watches;
+//   - when asked (WatchRangesAndPath): the range squares as a short hash of
+//     what they put on screen (BG2's map and the squares' tiles; "range off"
+//     while none are shown), and the movement arrow's path as its point
+//     count and a short hash of its points, the route the unit walks;
 //   - notes the test adds between its steps, and state lines of its own
 //     (what it watches beyond the above, logged when it changes).
 #pragma once
@@ -57,6 +61,7 @@ class MapPlayRecorder {
 
   void WatchSongs(std::initializer_list<int> ids);  // after the ROM is installed
   void WatchUnits(std::initializer_list<int> ids);
+  void WatchRangesAndPath() { ranges_ = true; }
   // Another process script in place of "E_PLAYERPHASE" (a small fixture).
   void WatchPhaseScript(const ProcCommand* script) { phaseScript_ = script; }
   void NameRoutine(ProcRoutine routine, const char* name) { routineNames_[routine] = name; }
@@ -92,11 +97,15 @@ class MapPlayRecorder {
   std::string RoutineName(ProcRoutine routine) const;
   void Log(MapPlayEvent kind, int value, const std::string& text);
   std::vector<uint8_t> ReadSuspendBlock(int block) const;
+  void LogStateChange(const std::string& now, std::string& last);
+  static std::string RangeText();
+  static std::string PathText();
 
   const ProcCommand* phaseScript_;
   std::map<ProcRoutine, std::string> routineNames_;
   std::map<uint32_t, int> songOfHeader_;
   std::vector<int> units_;
+  bool ranges_ = false;
 
   int frame_ = 0;
   uint8_t phase_ = 0;
@@ -104,5 +113,7 @@ class MapPlayRecorder {
   PhaseView phaseView_{};
   std::vector<uint8_t> blocks_[2];
   std::map<int, std::pair<int, int>> tiles_;
+  std::string range_;
+  std::string path_;
   std::vector<MapPlayEntry> entries_;
 };

@@ -242,6 +242,7 @@ class AiChapterEndToEndTest : public MapPlayChapterTest {
     PutItems();
     PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
+    range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
     SeedRandom(kSeed);

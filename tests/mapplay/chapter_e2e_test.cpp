@@ -1,15 +1,20 @@
 // A chapter played headless by injected keys: a 15 x 10 map with two player
-// units and two enemies, from its opening event through three turns (a
-// selection, moves, Wait, a cancel, an L cycle, the map menu's End). The log
-// of phases, turns, suspend saves, sounds and unit tiles equals the pinned
-// log in golden/; a resume from the last idle suspend save, given the
-// keys that followed it, ends in the same state as the run that wrote it.
+// units and three enemies, from its opening event through three turns (a
+// selection, moves, Wait, a cancel, an L cycle, the map menu's End), the
+// enemies' phase starts showing each of their effects. The log of phases,
+// turns, suspend saves, sounds, unit tiles, the range squares, the drawn
+// path and the units' HP, status and class (named by the phase-start effect
+// that changed them) equals the pinned log in golden/; a resume from the
+// last idle suspend save, given the keys that followed it, ends in the same
+// state as the run that wrote it.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,8 +40,10 @@
 #include "rules/action_data.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/move_unit.h"
+#include "rules/phase_start_effects.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
+#include "rules/traps.h"
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
@@ -66,16 +73,32 @@ struct Placement {
   int x, y;
 };
 constexpr Placement kUnits[] = {
-    {0x01, 1, kPlayerSide, 2, 3},
-    {0x02, 2, kPlayerSide, 3, 6},
-    {0x81, 3, kEnemySide, 12, 2},
-    {0x82, 4, kEnemySide, 12, 7},
+    {0x01, 1, kPlayerSide, 2, 3},  //
+    {0x02, 2, kPlayerSide, 3, 6},  //
+    {0x81, 3, kEnemySide, 12, 2},  // on a forest
+    {0x82, 4, kEnemySide, 12, 7},  //
+    {0x83, 5, kEnemySide, 14, 0},  // on the timed-object tile
 };
+
+// The enemies' first phase start has one effect of each kind, in the order
+// the phase start runs them: enemy 0x81 wakes up and heals on its forest
+// (forests heal here), 0x82 takes poison, 0x83 stands transformed on a
+// timed-object tile that fires every second phase of its side, the first
+// time at once (and, its scripts changed, stays there).
+constexpr int kForestHealPercent = 20;
+constexpr int kSleepTurns = 1;
+constexpr int kPoisonTurns = 2;  // expires at the second enemy phase start
+constexpr int kHurtHp = 10;
+constexpr int kTransformedClass = 52;
+constexpr int kTransformedStatus = 10;
+constexpr int kTransformedHp = 12;
+constexpr int kActInPlace = 3;  // action and movement scripts of the program's tables
+constexpr int kMoveStay = 3;
 
 const std::vector<std::string> kMap = {
     "...............",  //
     "..........f....",  //
-    "...............",  //
+    "............f..",  //
     "......f........",  //
     "...............",  //
     "...............",  //
@@ -99,11 +122,31 @@ struct Step {
   Wait wait;
   int x, y;
   KeyScript keys;
+  void (*setUp)() = nullptr;  // run before the keys
 };
+
+void SetUpPhaseStartEffects() {
+  MapUnit* sleeper = UnitBySlot(0x81);
+  SetUnitStatus(sleeper, kStatusSleep, kSleepTurns);
+  sleeper->hp = kHurtHp;
+  SetUnitStatus(UnitBySlot(0x82), kStatusPoison, kPoisonTurns);
+  MapUnit* transformed = UnitBySlot(0x83);
+  SetUnitStatus(transformed, kTransformedStatus, 0);
+  transformed->unitClass = ClassSheetOf(kTransformedClass);
+  transformed->hp = kTransformedHp;
+  transformed->ai1Script = kActInPlace;
+  transformed->ai2Script = kMoveStay;
+  TrapEntry* tile = AddTrap(transformed->x, transformed->y, kTrapTimedObject, 0);
+  tile->data[1] = 0;  // no delay
+  tile->data[2] = 2;  // every second phase of its side
+  tile->data[3] = 1;  // the first at once
+}
 
 std::vector<Step> ThreeTurns() {
   return {
       // Turn 1.
+      {"the enemies' phase-start effects are set", Wait::kIdle, -1, -1, KeyScript{}.Idle(1),
+       SetUpPhaseStartEffects},
       {"select unit 1", Wait::kIdle, 2, 3, TapA()},
       {"move it two tiles right", Wait::kDestination, 4, 3, TapA()},
       {"Wait", Wait::kMenu, -1, -1, LastEntry()},
@@ -151,14 +194,21 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
   void SetUp() override {
     MapPlayChapterTest::SetUp();
     PutWalkingClass(kFootClass, 5, FootCosts());
-    for (int character = 1; character <= 4; ++character) {
+    PutWalkingClass(kTransformedClass, 5, FootCosts());
+    std::array<int8_t, rules_rom::kTerrainCount> heal{};
+    heal[ascii_terrain::kForest] = kForestHealPercent;
+    const std::array<uint8_t, rules_rom::kTerrainCount> cure{};
+    rom_.PutTerrainTables({}, heal, cure);
+    for (int character = 1; character <= 5; ++character) {
       CharacterSheet sheet = Character(character, kFootClass);
       sheet.baseHp = 18;
       rom_.PutCharacter(character, sheet);
     }
     BuildRom();
+    range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
+    recorder_.WatchRangesAndPath();
     recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong});
     for (int id : kSounds) recorder_.WatchSongs({id});
     for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
@@ -183,7 +233,46 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
   void Frame(uint16_t keys = 0) {
     RunMapPlayFrame(keys);
     recorder_.Poll();
+    LogUnitChanges();
     AfterPoll();
+  }
+
+  // HP, status and class of every unit, each when it changes, named by the
+  // phase-start effect running then.
+  void LogUnitChanges() {
+    static const std::pair<const ProcCommand*, const char*> kEffects[] = {
+        {kStatusExpiryProcScript, "status expiry"},
+        {kTerrainRecoveryProcScript, "terrain recovery"},
+        {kPoisonDamageProcScript, "poison"},
+        {kTransformTileProcScript, "transformation"},
+    };
+    // An effect may end in the frame that changes its last unit: changes
+    // seen while none runs are named by the effect that ran the frame before.
+    std::string running;
+    for (const auto& [script, name] : kEffects)
+      if (ProcFindByScript(script)) running = std::string(name) + ": ";
+    const std::string effect = running.empty() ? effectBefore_ : running;
+    effectBefore_ = running;
+    for (const Placement& p : kUnits) {
+      const std::string now = UnitLine(p.id);
+      std::string& last = unitLines_[p.id];
+      if (now == last) continue;
+      last = now;
+      recorder_.State(effect + now);
+    }
+  }
+
+  static std::string UnitLine(int id) {
+    const MapUnit* unit = UnitBySlot(id);
+    return "unit " + std::to_string(id) + " hp " + std::to_string(unit->hp) + " status " +
+           std::to_string(UnitStatusKind(unit)) + " class " + std::to_string(UnitClassNumber(unit));
+  }
+
+  // The recorder and the unit lines start from the present state.
+  void StartRecording() {
+    recorder_.Start();
+    for (const Placement& p : kUnits) unitLines_[p.id] = UnitLine(p.id);
+    effectBefore_.clear();
   }
 
   // Frames until `done`; fails the test on the limit.
@@ -214,6 +303,7 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
       if (HasFatalFailure()) return;
       stepEntries_[i] = recorder_.Entries().size();
       recorder_.Note(step.note);
+      if (step.setUp) step.setUp();
       KeyScript keys;
       if (step.x >= 0) keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, step.x, step.y);
       keys.Then(step.keys);
@@ -242,6 +332,8 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
   }
 
   MapPlayRecorder recorder_;
+  std::map<int, std::string> unitLines_;
+  std::string effectBefore_;
   size_t stepsStarted_ = 0;          // steps whose keys began
   std::vector<size_t> stepEntries_;  // each step's first entry in the log
   size_t seenEntries_ = 0;
@@ -268,7 +360,7 @@ TEST_F(ChapterEndToEndTest, TheOpeningEventLoadsTheFourUnits) {
 TEST_F(ChapterEndToEndTest, ThreeTurnsMatchThePinnedLogAndAResumeEndsAlike) {
   Proc* controller = ProcSpawn(kControllerScript, 1);
   gPlayState.chapter = kChapter;
-  recorder_.Start();
+  StartRecording();
   StartChapter(controller);
   const std::vector<Step> steps = ThreeTurns();
   PlaySteps(steps, 0);
@@ -295,7 +387,7 @@ TEST_F(ChapterEndToEndTest, ThreeTurnsMatchThePinnedLogAndAResumeEndsAlike) {
   EXPECT_EQ(gActionData.suspendPoint, 0);
   controller = ProcSpawn(kControllerScript, 1);
   recorder_.Clear();
-  recorder_.Start();
+  StartRecording();
   ResumeChapterFromSuspend(controller);
   PlaySteps(steps, lastIdleSaveStep_);
   ASSERT_FALSE(HasFatalFailure());

@@ -205,8 +205,10 @@ class MapBattleE2eTest : public MapPlayChapterTest {
     rom_.PutItem(kLance, lance);
     PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
+    range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
+    recorder_.WatchRangesAndPath();
     FindPopupScript();
     for (int id : kSounds) recorder_.WatchSongs({id});
     recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong});

@@ -216,8 +216,10 @@ class MapEffectsE2eTest : public MapPlayChapterTest {
     rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
     PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
+    range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
+    recorder_.WatchRangesAndPath();
     recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong, kBannerSound});
     for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/rom_table_finder.h"
 #include "engine/core/bit_field.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/menu.h"
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
+#include "mapplay/range_display.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/flood_fill.h"
@@ -35,14 +37,28 @@
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/range_square_rom.h"
 #include "tests/harness/save/faulty_save_ram.h"
 
-// The fast routines, the chapter table, sound, save memory, an empty
+// The range squares' frame table, searched for as the program does at start
+// (range_square_rom::PutSquares places one); without a single match the
+// squares' appear animation has no frames.
+inline void FindRangeSquareFrameTable() {
+  for (int n = 0; n < kRomTableRowCount; ++n) {
+    const RomTableRow& row = kRomTableRows[n];
+    if (row.build != BuildRangeSquareFrameTable) continue;
+    const RomTableResult found = FindRomTable(row);
+    row.build(found.matches == 1 ? ConsoleAddress<const uint8_t>(found.address) : nullptr);
+  }
+}
+
+// The fast routines, the chapter table and the range squares' frames, sound, save memory, an empty
 // process engine and unit table, the options and the random numbers.
 inline void BootMapPlayGame() {
   InstallFastRoutines();
   gFastRoutineSlots.movementFill = FillMoveMapFromQueue;
   LoadChapterTable();
+  FindRangeSquareFrameTable();
   SoundInit();
   FaultySaveRam::Install();
   InitSaveRamFirstTime();

@@ -128,6 +128,7 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     }
     rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
     BuildRom();
+    range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
   }

@@ -189,8 +189,10 @@ class MenusEndToEndTest : public MapPlayChapterTest {
     rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
     PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
+    range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
+    recorder_.WatchRangesAndPath();
     for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
   }
 

@@ -18,6 +18,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/movement_ranges.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/range_square_rom.h"
 
 namespace {
 
@@ -25,11 +26,8 @@ constexpr int kWeapon = 1;  // range 1-2
 constexpr int kStaff = 2;   // range 1
 constexpr uint32_t kMovingAgain = 0x40;
 
-// The synthetic squares: frame n is 128 bytes of n + 0x10; ramp r's colour
-// i is r * 0x100 + i.
-uint8_t FrameByte(int frame) { return static_cast<uint8_t>(0x10 + frame); }
-uint16_t RampColor(int ramp, int i) { return static_cast<uint16_t>(ramp * 0x100 + i); }
-constexpr uint32_t kRamps[] = {kRangeBlueRampRom, kRangeRedRampRom, kRangeGreenRampRom};
+using range_square_rom::FrameByte;
+using range_square_rom::RampColor;
 constexpr int kBlue = 0;
 constexpr int kRed = 1;
 constexpr int kGreen = 2;
@@ -44,18 +42,7 @@ class RangeDisplayTest : public AsciiChapterTest {
 
   // Puts the squares' frames, their table and the ramps into the ROM; the
   // next chapter build installs them.
-  uint32_t PutSquareData() {
-    RomBuilder& rom = rom_.Builder();
-    rom.PutBytes(kRangeSquareFirstFrameRom, std::vector<uint8_t>(kRangeSquareFrameBytes, FrameByte(0)));
-    std::vector<uint32_t> frames = {kRangeSquareFirstFrameRom};
-    for (int n = 1; n < kRangeSquareFrameCount; ++n)
-      frames.push_back(rom.Add(std::vector<uint8_t>(kRangeSquareFrameBytes, FrameByte(n))));
-    const uint32_t table = rom.Allocate(4 * kRangeSquareFrameCount);
-    for (int n = 0; n < kRangeSquareFrameCount; ++n) rom.Put32(table + 4 * n, frames[n]);
-    for (int r = 0; r < 3; ++r)
-      for (int i = 0; i < 48; ++i) rom.Put16(kRamps[r] + 2 * i, RampColor(r, i));
-    return table;
-  }
+  uint32_t PutSquareData() { return range_square_rom::PutSquares(rom_.Builder()); }
 
   // Unit 1 at 'A' with the foot class (move 5), a 1-2 weapon and a staff in
   // the ROM; the display's data installed and its frame table known.

@@ -26,6 +26,7 @@
 #include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
 #include "events/event_interpreter.h"
+#include "events/event_triggers.h"
 #include "mapplay/anims/koido.h"
 #include "mapplay/menus/target_candidates.h"
 #include "mapplay/range_display.h"
@@ -60,6 +61,8 @@ constexpr int kLeave = 0x53;
 constexpr int kSteal = 0x56;
 constexpr int kSummon = 0x57;
 constexpr int kSecondSummon = 0x58;
+constexpr int kTalk = 0x5A;
+constexpr int kSupport = 0x5B;
 constexpr int kTake = 0x65;
 constexpr int kGive = 0x66;
 constexpr int kItems = 0x67;
@@ -87,6 +90,12 @@ constexpr int kRouteThreeOwner = 15;
 constexpr int kSummoner = 24;
 constexpr int kPhantom = 63;
 constexpr int kPlainCharacter = 2;  // neither lord nor supply owner
+// Support partners of one another: the first with each of the other two,
+// and the convoy chapter has a talk event for the first and the second.
+constexpr int kSupporter = 30;
+constexpr int kTalkingPartner = 31;
+constexpr int kQuietPartner = 32;
+constexpr int kSupportReady = 80;  // the points at which level C can be raised
 
 constexpr int kConvoyChapter = 3;
 constexpr uint32_t kMovingAgain = 0x40;
@@ -113,14 +122,40 @@ class UnitActionMenuTest : public AsciiChapterTest {
     rom_.PutClass(kLightClass, light);
     for (int c : {kPlainCharacter, kRouteThreeOwner, kSummoner, kPhantom})
       rom_.PutCharacter(c, Character(c, 1));
+    PutSupportPartners(kSupporter, {kTalkingPartner, kQuietPartner});
+    PutSupportPartners(kTalkingPartner, {kSupporter});
+    PutSupportPartners(kQuietPartner, {kSupporter});
     PutHelpBoxGraphics(rom_.Builder());
     BuildMoveUnitSpriteTable(nullptr);
     InitKeyState(gKeyState);
     InitDefaultFont();
     // Chapters 1 to 3 are built first, so that chapter 3, which offers the
-    // convoy, exists (with no events) whatever map a case builds later.
+    // convoy, exists (its only event a talk) whatever map a case builds
+    // later.
     for (int chapter = 1; chapter <= kConvoyChapter; ++chapter) BuildChapter({"."}, {});
+    PutTalkEvent(kConvoyChapter, kSupporter, kTalkingPartner);
     Reset();
+  }
+
+  void PutSupportPartners(int character, std::initializer_list<int> partners) {
+    CharacterSupports supports{};
+    for (int partner : partners) supports.partners[supports.partnerCount++] = static_cast<uint8_t>(partner);
+    CharacterSheet sheet = Character(character, 1);
+    sheet.supportList = rom_.AddSupportList(supports);
+    rom_.PutCharacter(character, sheet);
+  }
+
+  // The chapter's event data: a talk list of one entry, `a` to `b`, with
+  // a script that is never run (the menu only asks), and no other event.
+  void PutTalkEvent(int chapter, int a, int b) {
+    constexpr uint32_t kNeverRun = 0x08123450;
+    const uint32_t entry[] = {3, kNeverRun, static_cast<uint32_t>(a | b << 8), 0, 0};
+    const uint32_t talks = rom_.Builder().Add({reinterpret_cast<const uint8_t*>(entry), sizeof entry});
+    const uint32_t none = rom_.Builder().Add(std::vector<uint8_t>(4, 0));
+    std::vector<uint8_t> record(kChapterEventDataBytes, 0);
+    for (int list = 0; list < 10; ++list) std::memcpy(&record[4 * list], list == 1 ? &talks : &none, 4);
+    rom_.PutChapterAsset(GetChapterInfo(chapter)->eventDataAsset, rom_.Builder().Add(record));
+    rom_.Install();
   }
 
   // The state one case leaves behind, cleared for the next.
@@ -357,6 +392,28 @@ TEST_F(UnitActionMenuTest, EachSituationOffersItsCommands) {
        {},
        [&](MapUnit*) { character(1, kPlainCharacter); },
        {{kSeize, kHidden}},
+       false},
+      {"support beside a partner it has no talk with",
+       {".....", ".AB..", "....."},
+       kFootClass,
+       {},
+       [&](MapUnit* a) {
+         character(1, kSupporter);
+         character(2, kQuietPartner);
+         a->supports[1] = kSupportReady;
+       },
+       {{kSupport, kUsable}, {kTalk, kHidden}},
+       false},
+      {"a talk with the partner hides Support",
+       {".....", ".AB..", "....."},
+       kFootClass,
+       {},
+       [&](MapUnit* a) {
+         character(1, kSupporter);
+         character(2, kTalkingPartner);
+         a->supports[0] = kSupportReady;
+       },
+       {{kTalk, kUsable}, {kSupport, kHidden}},
        false},
       {"steal with room for the item",
        {".....", ".AE..", "....."},
