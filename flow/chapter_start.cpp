@@ -134,7 +134,7 @@ void UnlockMapAnimationsStep(Proc*) { UnlockMapAnimations(); }
 // The battle scene locked the map's animations; they go on a frame after the
 // map sprites are back.
 const ProcCommand kMapAnimUnlockScript[] = {
-    ProcCmdSleep(1),
+    ProcCmdYield(),
     ProcCmdCall(UnlockMapAnimationsStep),
     ProcCmdEnd(),
 };

@@ -21,11 +21,14 @@ void MapTaskFrame(Proc*) {
 
 }  // namespace
 
+// A map switch in the middle of a chapter starts the task again while the
+// chapter's own still runs; one task draws the units once.
 const ProcCommand kMapTaskScript[] = {
     ProcCmdName("MAPTASK"),
+    ProcCmdEndIfDuplicate(),
     ProcCmdSetTag(kMapAnimProcTag),
     ProcCmdSetRoutine(MapTaskFrame),
     ProcCmdEnd(),
 };
 
-Proc* StartMapTask() { return ProcSpawn(kMapTaskScript, kMapTaskTree); }
+void StartMapTask() { ProcSpawn(kMapTaskScript, kMapTaskTree); }

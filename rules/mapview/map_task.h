@@ -8,4 +8,4 @@
 
 extern const ProcCommand kMapTaskScript[];  // "MAPTASK"
 
-Proc* StartMapTask();  // in tree 4
+void StartMapTask();  // in tree 4, unless one runs already
