@@ -62,10 +62,16 @@ void ClearMapScreenState() {
   gMapScreenState.persistent = lock;
 }
 
-void SetUpFrame() {
+// The map's frame: the default background layout, the game's main loop and
+// its vertical-blank routine.
+void InstallMapFrame() {
   ConfigureBackgrounds(nullptr);
   InstallMainLoopRoutine(MainLoopFrame);
   InstallVBlankHandler(VBlankInterruptHandler);
+}
+
+void SetUpFrame() {
+  InstallMapFrame();
   ClearMapScreenState();
 }
 
@@ -281,9 +287,7 @@ void EndGameCtrlWait() {
 }
 
 void SwitchChapterMap() {
-  ConfigureBackgrounds(nullptr);
-  InstallMainLoopRoutine(MainLoopFrame);
-  InstallVBlankHandler(VBlankInterruptHandler);
+  InstallMapFrame();
   ResetMapUiGraphics();
   ApplyMapSpritePalettes();
   ResetMapSpriteCache();

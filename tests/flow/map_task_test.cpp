@@ -17,6 +17,7 @@
 #include "engine/display/sprite_layers.h"
 #include "flow/chapter_start.h"
 #include "flow/game_controller.h"
+#include "port/video/widescreen.h"
 #include "rules/action_data.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
@@ -158,7 +159,13 @@ TEST_F(MapTaskTest, EachWayOntoTheMapDrawsTheUnitsAndScrollsEveryFrame) {
     }
     gMapScreenState.cameraX = 0;
     gMapScreenState.cameraY = 0;
-    EXPECT_TRUE(Same(TaskFrame(), expected));
+    const std::vector<SpriteEntry> drawn = TaskFrame();
+    EXPECT_TRUE(Same(drawn, expected));
+    // The widescreen view tells the map's sprites by their tag.
+    UploadSpriteTail();
+    const int first = GetSpriteHeadCount();
+    for (int i = 0; i < static_cast<int>(drawn.size()); ++i)
+      EXPECT_EQ(PresentedSpriteTag(first + i), kSpriteTagMap) << "entry " << i;
   }
 }
 
