@@ -10,29 +10,38 @@
 #include "engine/core/random.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/display/vram_queue.h"
+#include "engine/text/font.h"
 #include "engine/ui/menu.h"
+#include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "flow/game_controller.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
-#include "port/core/not_built.h"
+#include "port/core/io_registers.h"
+#include "port/core/log.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/arena.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/deployment.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_layers.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
+#include "rules/mapview/map_task.h"
 #include "rules/mapview/move_unit.h"
+#include "rules/mapview/weather.h"
 #include "rules/save/extra_map.h"
 #include "rules/traps.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "screens/arena.h"
 
 namespace {
 
@@ -40,7 +49,6 @@ constexpr int kFirstArmySlot = 65;
 constexpr int kLastArmySlot = 191;
 constexpr uint8_t kSkirmishFog = 3;
 constexpr uint8_t kChapterEndKindBits = 0x0E;
-constexpr uint32_t kLayersEnabled = 0x1F00;
 // State bits a unit keeps into the next chapter: dead, 13-16, 20, 21, 25, 26.
 constexpr uint32_t kNextChapterKeptState = 0x0631E004;
 // Status kind and turns; the torch and barrier nibbles end with the chapter.
@@ -54,21 +62,26 @@ void ClearMapScreenState() {
   gMapScreenState.persistent = lock;
 }
 
-void SetUpFrame() {
+// The map's frame: the default background layout, the game's main loop and
+// its vertical-blank routine.
+void InstallMapFrame() {
   ConfigureBackgrounds(nullptr);
   InstallMainLoopRoutine(MainLoopFrame);
   InstallVBlankHandler(VBlankInterruptHandler);
+}
+
+void SetUpFrame() {
+  InstallMapFrame();
   ClearMapScreenState();
 }
 
-// NOT BUILT YET: the map task "MAPTASK" in tree 4 does not exist, so it is
-// not started beside the loop.
-void StartBattleMapMain(Proc* controller) {
-  NotBuilt("map task", "StartBattleMapMain");
+Proc* StartBattleMapMain(Proc* controller) {
   Proc* loop = ProcSpawn(kBattleMapMainScript, 2);
   ProcUserArea<BattleMapMainState>(loop)->controller = controller;
   ++controller->holdCount;
   StartMapTileAnimations();
+  StartMapTask();
+  return loop;
 }
 
 // Everything black until the loop fades the map in.
@@ -78,7 +91,7 @@ void DarkenEverything() {
   SetBlendEffect(kBlendDarken, 0, 0, 16);
 }
 
-void HideLayers() { gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kLayersEnabled); }
+void HideLayers() { gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayAllLayers); }
 
 void RestoreUnitsOnMap() {
   RefreshUnitAndFogMaps();
@@ -103,9 +116,9 @@ void LiftSavedSubject() {
   MoveUnitFaceDefault();
 }
 
-// NOT BUILT YET: the arena's aftermath screen that follows the jump.
+// The duel that was running when the game was suspended starts again, and
+// the arena's aftermath screen takes it from there.
 void RestartArenaBout(Proc* loop) {
-  NotBuilt("arena aftermath", "RestartArenaBout");
   MapUnit* unit = UnitBySlot(gActionData.subject);
   if (unit) {
     SetActiveUnitPointer(unit);
@@ -118,8 +131,19 @@ void RestartArenaBout(Proc* loop) {
   if (OnLoadedMap(gActionData.destinationX, gActionData.destinationY))
     gBattleMapGrids.UnitMap[gActionData.destinationY][gActionData.destinationX] = 0;
   RefreshUnitSprites();
-  ProcGotoLabel(loop, kBattleMapMainResumeArena);
+  if (loop) ProcGotoLabel(loop, kBattleMapMainResumeArena);
+  StartArenaResume();
 }
+
+void UnlockMapAnimationsStep(Proc*) { UnlockMapAnimations(); }
+
+// The battle scene locked the map's animations; they go on a frame after the
+// map sprites are back.
+const ProcCommand kMapAnimUnlockScript[] = {
+    ProcCmdYield(),
+    ProcCmdCall(UnlockMapAnimationsStep),
+    ProcCmdEnd(),
+};
 
 }  // namespace
 
@@ -179,8 +203,9 @@ void ResumeChapterFromSuspend(Proc* controller) {
   InitChapterMap(gPlayState.chapter);
   gMapScreenState.resumed = 1;
 
-  StartBattleMapMain(controller);
-  Proc* loop = ProcFindByScript(kBattleMapMainScript);
+  // Without a controller the map is set up but nothing runs on it, as for a
+  // chapter start.
+  Proc* loop = controller ? StartBattleMapMain(controller) : nullptr;
   gMapScreenState.cameraX = static_cast<int16_t>(CameraCentreOnX(gPlayState.cursorX * 16));
   gMapScreenState.cameraY = static_cast<int16_t>(CameraCentreOnY(gPlayState.cursorY * 16));
 
@@ -191,11 +216,11 @@ void ResumeChapterFromSuspend(Proc* controller) {
     case kSuspendPointComputerForPlayer:
     case kSuspendPointPhaseChange:
       RestoreUnitsOnMap();
-      ProcGotoLabel(loop, static_cast<int16_t>(BattleMapMainResumeLabel(point)));
+      if (loop) ProcGotoLabel(loop, static_cast<int16_t>(BattleMapMainResumeLabel(point)));
       break;
     case kSuspendPointAfterAction:
       RestoreUnitsOnMap();
-      ProcGotoLabel(loop, kBattleMapMainResumeAction);
+      if (loop) ProcGotoLabel(loop, kBattleMapMainResumeAction);
       LiftSavedSubject();
       break;
     case kSuspendPointArena: RestartArenaBout(loop); break;
@@ -204,8 +229,6 @@ void ResumeChapterFromSuspend(Proc* controller) {
   DarkenEverything();
 }
 
-// NOT BUILT YET: the chapter flow between chapters calls this; the reset
-// itself is complete.
 void ResetUnitsForNextChapter() {
   for (int id = 1; id <= kLastPlayerId; ++id) {
     MapUnit* unit = UnitInUse(id);
@@ -233,18 +256,89 @@ void ResetUnitsForNextChapter() {
   gPlayState.flags &= static_cast<uint8_t>(~kPlayFlagFormationMade);
 }
 
-// NOT BUILT YET: the new-game flow that fills the player's name.
 char* GetTempStringBuffer() { return gPlayState.playerName; }
 
-// NOT BUILT YET: the controller's wait for a game-control event.
-void EndGameCtrlWait() { NotBuilt("game controller", "EndGameCtrlWait"); }
+void CopyToTempStringBuffer(const char* text) {
+  constexpr int kLongest = kPlayerNameBytes - 1;
+  static bool warned = false;
+  int length = 0;
+  while (length < kLongest && text[length]) ++length;
+  // The field after the name starts right behind its terminator, so a longer
+  // text is cut rather than let run on.
+  if (text[length] && !warned) {
+    warned = true;
+    LogWarning("name \"%.*s...\" is longer than %d characters; cut", kLongest, text, kLongest);
+  }
+  std::memcpy(gPlayState.playerName, text, static_cast<size_t>(length));
+  gPlayState.playerName[length] = 0;
+}
 
-// NOT BUILT YET: redraws BG3 and the unit sprites.
-void ReloadMapGraphics() { NotBuilt("game controller", "ReloadMapGraphics"); }
+void EndGameCtrlWait() {
+  Proc* loop = ProcFindByScript(kBattleMapMainScript);
+  Proc* controller = loop ? ProcUserArea<BattleMapMainState>(loop)->controller : nullptr;
+  if (!controller) {
+    LogWarning("EndGameCtrlWait: no battle map linked to a controller is running");
+    return;
+  }
+  // The map task and the tile animations carry the map-animation tag.
+  ProcTerminateAllWithTag(kMapAnimProcTag);
+  if (controller->holdCount) --controller->holdCount;
+  ProcTerminate(loop);
+}
 
-// NOT BUILT YET: the controller's own map switch; the chapter's map, grids
-// and tile set are loaded again as a chapter start loads them.
 void SwitchChapterMap() {
-  NotBuilt("game controller", "SwitchChapterMap");
+  InstallMapFrame();
+  ResetMapUiGraphics();
+  ApplyMapSpritePalettes();
+  ResetMapSpriteCache();
+  ClearTrapList();
+  const ChapterInfo* chapter = GetChapterInfo(gPlayState.chapter);
+  gPlayState.weather = chapter ? chapter->weather : 0;
+  SetMapBgPriorities();
   InitChapterMap(gPlayState.chapter);
+  SetWallAndSnagHp();
+  LoadChapterTraps();
+  EndMapTileAnimations();
+  StartMapTileAnimations();
+  StartMapTask();
+  gPaletteBuffer[0] = 0;
+  RequestPaletteUpload();
+  // The loop's map change brings BG3 and the units back once it has faded.
+  const uint16_t shown = kDisplayBg0 | kDisplayBg0 << 1 | kDisplayBg2;
+  const uint16_t hidden = kDisplayBg0 << 3 | kDisplaySprites;
+  uint16_t& control = gDisplayRegisterShadow.displayControl;
+  control = static_cast<uint16_t>((control | shown) & ~hidden);
+}
+
+void ReloadMapGraphics() {
+  ConfigureBackgrounds(nullptr);
+  ResetMapUiGraphicsAlt();
+  LoadChapterTileset(gPlayState.chapter);
+  // The weather's particles keep the head of the sprite table.
+  ReserveWeatherSprites(gPlayState.weather);
+  RenderMapBg3();
+  RefreshUnitSprites();
+  ApplyMapSpritePalettes();
+  SyncMapSpriteAnimFrame();
+  ReloadFontPalette();
+}
+
+void RestoreMapDisplayAfterBattleAnim() {
+  InstallMainLoopRoutine(MainLoopFrame);
+  InstallVBlankHandler(VBlankInterruptHandler);
+  ResetMapUiGraphicsAlt();
+  ApplyMapSpritePalettes();
+  ClearTextLayers();
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindowBits);
+  ClearBlendEffect();
+  QueueTileClear(0);
+  FillBgMap(BgMapBuffer(2), 0);
+  RequestOneBgMapUpload(2);
+}
+
+void RestoreMapUnitAfterBattleAnim() {
+  LoadMapSpriteGraphics();
+  MoveUnitSpawnForUnit(&gBattleActor.unit);
+  MoveUnitFaceDefault();
+  ProcSpawn(kMapAnimUnlockScript, 3);
 }

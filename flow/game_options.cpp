@@ -15,7 +15,6 @@ int IsOptionBit12Set() {
   return (GameOptions() & kOptionBit12) ? 1 : 0;
 }
 
-// NOT BUILT YET: the options screen's text speed; only its reading is here.
 int GetTextSpeedFrames() {
   constexpr int kFrames[4] = {8, 4, 1, 0};
   return kFrames[GameOptions() >> 5 & 3];

@@ -10,8 +10,6 @@ constexpr uint32_t kStartingOptions = 0x20;
 
 }  // namespace
 
-// NOT BUILT YET: the game controller's new-game step, exactly as its
-// services describe it.
 void ResetPlayStateForNewGame(bool hardMode, int difficultyBit) {
   std::memset(&gPlayState, 0, sizeof gPlayState);
   gPlayState.chapter = 0;

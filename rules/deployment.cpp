@@ -102,7 +102,9 @@ void HideAllPlayerUnits() {
     if (UnitClassNumber(unit) == kTemporaryUnitClass) {
       WipeUnitRecord(unit);
     } else {
-      unit->state = kUnitHidden;
+      // Only hidden is added: the undeployed bit the chapter start has just
+      // restored must survive, or a unit that sat out would be deployed.
+      unit->state |= kUnitHidden;
     }
   }
   for (int id = kSideOther + 1; id <= kLastEnemyId; ++id) {

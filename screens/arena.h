@@ -3,3 +3,4 @@
 
 void SuspendSaveFromEvent();  // suspend kind 0
 void StartArena();            // the arena screen for the active unit
+void StartArenaResume();      // the aftermath of a duel restarted from a suspend save

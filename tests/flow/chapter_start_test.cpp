@@ -1,23 +1,46 @@
 // Putting a chapter on the battle map: what a fresh start sets up, the loop
-// it starts and the controller it holds, the skirmish fog, and the army's
-// reset between chapters.
+// it starts and the controller it holds, the skirmish fog, the army's reset
+// between chapters, the resume at each suspend point, the map switch and
+// reload, the controller's release and the shared name buffer.
 #include "flow/chapter_start.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/random.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "flow/game_controller.h"
+#include "flow/new_game.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
+#include "port/core/io_registers.h"
+#include "rules/action_data.h"
+#include "rules/active_unit.h"
+#include "rules/battle_unit.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/map_task.h"
+#include "rules/mapview/move_unit.h"
+#include "rules/save/extra_map.h"
+#include "rules/save/save_memory.h"
 #include "rules/traps.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/extra_map_block.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/save/faulty_save_ram.h"
 
 namespace {
 
@@ -62,6 +85,33 @@ class ChapterStartTest : public MapTest {
     unit->maxHp = 30;
     unit->hp = 12;
     return unit;
+  }
+
+  // The label whose commands the loop runs next; -1 when none is ahead.
+  static int LabelAhead(const Proc* loop) {
+    const ProcCommand* command = loop->currentCommand;
+    return command->opcode == PROC_LABEL ? command->argument : -1;
+  }
+  // Whether the loop still stands before its first label.
+  static bool AtTop(const Proc* loop) {
+    for (const ProcCommand* c = loop->scriptStart; c < loop->currentCommand; ++c)
+      if (c->opcode == PROC_LABEL) return false;
+    return LabelAhead(loop) == -1;
+  }
+
+  // A resume at the suspend point with a party of three (the subject is
+  // unit 2) standing on the map.
+  Proc* Resume(int point, Proc* controller) {
+    for (int id = 1; id <= 3; ++id) Place(id, id);
+    gPlayState.cursorX = 4;
+    gPlayState.cursorY = 2;
+    gActionData = {};
+    gActionData.suspendPoint = static_cast<uint8_t>(point);
+    gActionData.subject = 2;
+    gActionData.destinationX = 6;
+    gActionData.destinationY = 1;
+    ResumeChapterFromSuspend(controller);
+    return ProcFindByScript(kBattleMapMainScript);
   }
 
   NotBuiltRecorder notBuilt;
@@ -171,6 +221,249 @@ TEST_F(ChapterStartTest, ResetForTheNextChapterKeepsWhoSatOutAndRevivesLords) {
     EXPECT_EQ(unit->rescue, 0);
     EXPECT_EQ(unit->supportMarks, 0);
   }
+}
+
+TEST_F(ChapterStartTest, AUnitThatSatOutIsUndeployedAgainAndKeepsItsOtherBits) {
+  MapUnit* satOut = Place(1, 1);
+  MapUnit* fought = Place(2, 2);
+  satOut->state = kUnitKeptUndeployed | 0x2000;
+  fought->state = kUnitUndeployed | 0x2000;  // deployed last time: bit 21 clear
+  StartChapter(nullptr);
+  EXPECT_EQ(satOut->state, kUnitKeptUndeployed | 0x2000 | kUnitUndeployed | kUnitHidden);
+  EXPECT_EQ(fought->state, 0x2000u | kUnitHidden);
+}
+
+// Beyond the labels the battle map's own tests resume at: the arena, the
+// points that start at the top, and what the lifted subject looks like.
+TEST_F(ChapterStartTest, EachSuspendPointResumesWhereItShould) {
+  struct Case {
+    const char* name;
+    int point;
+    int label;  // -1: the loop stays at its start
+    bool arena;
+  };
+  const Case cases[] = {
+      {"4: the arena's duel", kSuspendPointArena, kBattleMapMainResumeArena, true},
+      {"5: the top", 5, -1, false},
+      {"8: the top", 8, -1, false},
+      {"12: the top", 12, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    notBuilt.ClearCalls();
+    gDisplayRegisterShadow.displayControl = kDisplayAllLayers;
+    Proc* controller = ProcSpawn(kControllerScript, 3);
+    Proc* loop = Resume(c.point, controller);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(controller->holdCount, 1);
+    EXPECT_EQ(gMapScreenState.resumed, 1);
+    EXPECT_NE(ProcFindByScript(kMapTaskScript), nullptr);
+    if (c.label >= 0) {
+      EXPECT_EQ(LabelAhead(loop), c.label);
+    } else {
+      EXPECT_TRUE(AtTop(loop));
+    }
+    EXPECT_EQ(notBuilt.CountOf("StartArenaResume"), c.arena ? 1 : 0);
+    if (c.arena) {
+      EXPECT_EQ(ActiveUnit(), UnitBySlot(2));
+      EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, 0) << "layers hidden";
+      EXPECT_EQ(gBattleMapGrids.UnitMap[1][6], 0) << "the destination's cell is cleared";
+      EXPECT_EQ(gBattleMapGrids.UnitMap[1][3], 1) << "the others stand on the map";
+    }
+  }
+}
+
+TEST_F(ChapterStartTest, AtPointOneTheSubjectStandsAsAMovingSprite) {
+  Proc* loop = Resume(kSuspendPointAfterAction, ProcSpawn(kControllerScript, 3));
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(LabelAhead(loop), kBattleMapMainResumeAction);
+  MapUnit* subject = UnitBySlot(2);
+  EXPECT_EQ(ActiveUnit(), subject);
+  EXPECT_EQ(gBattleMapGrids.UnitMap[subject->y][subject->x], 0) << "its cell is cleared";
+  ASSERT_NE(subject->mapSprite, nullptr);
+  EXPECT_NE(subject->mapSprite->kind & kMapSpriteHidden, 0) << "its map sprite is hidden";
+  ASSERT_NE(UnitBySlot(3)->mapSprite, nullptr);
+  EXPECT_EQ(UnitBySlot(3)->mapSprite->kind & kMapSpriteHidden, 0);
+  EXPECT_NE(MoveUnitFindForUnit(subject), nullptr);
+  EXPECT_EQ(MoveUnitFindForUnit(UnitBySlot(3)), nullptr);
+}
+
+TEST_F(ChapterStartTest, WithoutAControllerNothingRunsOnTheMap) {
+  StartChapter(nullptr);
+  Resume(kSuspendPointAfterAction, nullptr);
+  EXPECT_EQ(ProcFindByScript(kBattleMapMainScript), nullptr);
+  EXPECT_EQ(ProcFindByScript(kMapTaskScript), nullptr);
+  EXPECT_EQ(ProcFindByScript(kMapTileAnimScript), nullptr);
+  EXPECT_EQ(ActiveUnit(), UnitBySlot(2)) << "the map itself is set up";
+}
+
+// The map switch of an event: the new chapter's map, traps and weather,
+// the units as they stand, one map task and fresh tile animations.
+TEST_F(ChapterStartTest, AMapSwitchLoadsTheMapAndLeavesTheUnits) {
+  Proc* controller = ProcSpawn(kControllerScript, 3);
+  StartChapter(controller);
+  MapUnit* unit = Place(1, 1);
+  unit->state = 0x2000;
+  Proc* animations = ProcFindByScript(kMapTileAnimScript);
+  ASSERT_NE(animations, nullptr);
+  ProcUserArea<MapTileAnimTask>(animations)->tileTimer = 99;
+  gPlayState.weather = 5;
+  gTrapList[0].kind = 0;
+  gDisplayRegisterShadow.displayControl = kDisplayBg0 << 3 | kDisplaySprites;
+  SwitchChapterMap();
+  EXPECT_EQ(gPlayState.weather, 2) << "the chapter's weather";
+  EXPECT_EQ(gTrapList[0].kind, kTrapMapObject) << "the chapter's traps again";
+  EXPECT_EQ(unit->state, 0x2000u);
+  EXPECT_EQ(unit->x, 3);
+  EXPECT_EQ(ProcCountByScript(kMapTaskScript), 1);
+  EXPECT_EQ(ProcCountByScript(kMapTileAnimScript), 1);
+  EXPECT_EQ(ProcUserArea<MapTileAnimTask>(ProcFindByScript(kMapTileAnimScript))->tileTimer, 0)
+      << "started anew";
+  EXPECT_EQ(controller->holdCount, 1);
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, kDisplayBg0 * 7)
+      << "backgrounds 0-2 on, 3 and the sprites off";
+}
+
+TEST_F(ChapterStartTest, AReloadReservesTheWeathersSpriteHead) {
+  const int heads[] = {0, 32, 32, 0, 32, 16, 32, 0, 0, 0};  // weather 0..9
+  for (int weather = 0; weather < static_cast<int>(std::size(heads)); ++weather) {
+    SCOPED_TRACE(weather);
+    gPlayState.weather = static_cast<uint8_t>(weather);
+    SplitSpriteBuffer(99);
+    ReloadMapGraphics();
+    EXPECT_EQ(GetSpriteHeadCount(), heads[weather]);
+  }
+}
+
+TEST_F(ChapterStartTest, TheEndOfAChapterReleasesTheController) {
+  Proc* controller = ProcSpawn(kControllerScript, 3);
+  controller->holdCount = 1;  // a blocking child of its own
+  StartChapter(controller);
+  ASSERT_EQ(controller->holdCount, 2);
+  EndGameCtrlWait();
+  EXPECT_EQ(controller->holdCount, 1);
+  EXPECT_TRUE(ProcIsLive(controller));
+  EXPECT_EQ(ProcFindByScript(kBattleMapMainScript), nullptr);
+  EXPECT_EQ(ProcFindByScript(kMapTaskScript), nullptr);
+  EXPECT_EQ(ProcFindByScript(kMapTileAnimScript), nullptr);
+}
+
+TEST_F(ChapterStartTest, AReleaseWithNothingToReleaseDoesNothingButSaySo) {
+  struct Case {
+    const char* name;
+    bool loop;
+  };
+  const Case cases[] = {{"no battle map", false}, {"a battle map with no controller", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    StartChapter(nullptr);
+    StartMapTask();
+    Proc* loop = nullptr;
+    if (c.loop) {
+      loop = ProcSpawn(kBattleMapMainScript, 2);
+      ProcUserArea<BattleMapMainState>(loop)->controller = nullptr;
+    }
+    StderrCapture capture;
+    EndGameCtrlWait();
+    const std::string log = capture.Take();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(ProcFindByScript(kMapTaskScript), nullptr);
+    EXPECT_EQ(ProcFindByScript(kBattleMapMainScript), loop);
+  }
+}
+
+TEST_F(ChapterStartTest, AfterABattleSceneTheMapAnimationsGoOnAFrameLater) {
+  StartChapter(ProcSpawn(kControllerScript, 3));
+  LockMapAnimations();
+  gBattleActor.unit = *Place(1, 1);
+  gDisplayRegisterShadow.displayControl = kDisplayWindowBits | kDisplayAllLayers;
+  RestoreMapUnitAfterBattleAnim();
+  EXPECT_NE(MoveUnitFindForUnit(&gBattleActor.unit), nullptr);
+  EXPECT_EQ(gMapScreenState.animationLockCount, 1) << "not in the same frame";
+  ProcRunTree(gProcTreeRoots[3]);
+  EXPECT_EQ(gMapScreenState.animationLockCount, 0);
+  RestoreMapDisplayAfterBattleAnim();
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl, kDisplayAllLayers) << "the windows are off";
+}
+
+TEST_F(ChapterStartTest, ANewGameStartsFromAnEmptyPlayState) {
+  struct Case {
+    bool hard;
+    int bit;
+    uint8_t flags;
+    uint32_t options;
+  };
+  const Case cases[] = {{false, 0, 0, 0x20},
+                        {true, 0, kPlayStateHard, 0x20},
+                        {false, 1, 0, 0x200020},
+                        {true, 3, kPlayStateHard, 0x200020},
+                        {false, 2, 0, 0x20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hard << " " << c.bit);
+    std::memset(&gPlayState, 0x5A, sizeof gPlayState);
+    ResetPlayStateForNewGame(c.hard, c.bit);
+    EXPECT_EQ(gPlayState.chapter, 0);
+    EXPECT_EQ(gPlayState.flags, c.flags);
+    EXPECT_EQ(gPlayState.gameOptions, c.options);
+    EXPECT_EQ(gPlayState.playerName[0], 0);
+    EXPECT_EQ(gPlayState.turn, 0);
+  }
+}
+
+TEST_F(ChapterStartTest, ANameIsCutToTenCharactersAndTheNextFieldStays) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"ten", "Abcdefghij", "Abcdefghij"},
+      {"eleven", "Abcdefghijk", "Abcdefghij"},
+      {"two hundred", std::string(200, 'x'), std::string(10, 'x')},
+  };
+  uint8_t* nextField = reinterpret_cast<uint8_t*>(&gPlayState) + 0x2B;
+  StderrCapture capture;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(gPlayState.playerName, 0x77, sizeof gPlayState.playerName);
+    *nextField = 0xC3;
+    CopyToTempStringBuffer(c.text.c_str());
+    EXPECT_EQ(std::string(GetTempStringBuffer()), c.kept);
+    EXPECT_EQ(GetTempStringBuffer(), reinterpret_cast<char*>(&gPlayState) + 0x20);
+    EXPECT_EQ(*nextField, 0xC3);
+  }
+  const std::string log = capture.Take();
+  EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 1) << "a cut is told once: " << log;
+}
+
+// Chapter 127 resumes on the extra map kept in save memory.
+TEST_F(ChapterStartTest, TheExtraMapResumesFromSaveMemory) {
+  FaultySaveRam::Install();
+  InitSaveRamFirstTime();
+  ExtraMapBlockBuilder builder;
+  builder.mapWidth = 5;
+  builder.mapHeight = 2;
+  const ChapterInfo* ordinary = GetChapterInfo(kChapter);
+  ChapterInfo assets{};
+  std::memcpy(&assets, ordinary, sizeof assets);
+  builder.editArea = [assets](std::vector<uint8_t>& area) {
+    std::memcpy(&area[ExtraMapBlockBuilder::kRecordAt + 8], reinterpret_cast<const uint8_t*>(&assets) + 8, 8);
+  };
+  ExtraMapBlockBuilder::Store(builder.Build());
+  gPlayState.chapter = kExtraMapChapter;
+  gActionData = {};
+  Proc* controller = ProcSpawn(kControllerScript, 3);
+  ResumeChapterFromSuspend(controller);
+  EXPECT_STREQ(GetChapterInfo(kExtraMapChapter)->name, "X01");
+  EXPECT_EQ(gBattleMapGrids.width, 5);
+  EXPECT_EQ(gBattleMapGrids.height, 2);
+  Proc* loop = ProcFindByScript(kBattleMapMainScript);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(LabelAhead(loop), kBattleMapMainResumeIdle);
+  EXPECT_NE(ProcFindByScript(kMapTaskScript), nullptr);
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST_F(DeploymentTest, ChapterStartHidesThePlayersAndWipesEveryoneElse) {
   Put(178, 0);
   MapUnit* fourth = Put(193, 0);
   HideAllPlayerUnits();
-  EXPECT_EQ(player->state, kUnitHidden);
+  EXPECT_EQ(player->state, kUnitHidden | kUnitActed | kUnitUndeployed | kUnitGone)
+      << "hidden is added and the other state bits stay";
   EXPECT_EQ(player->x, 1);
   EXPECT_EQ(temporary->character, nullptr);
   EXPECT_EQ(UnitBySlot(65)->character, nullptr);

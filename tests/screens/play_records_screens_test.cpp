@@ -23,6 +23,7 @@
 #include "rules/save/play_records.h"
 #include "screens/play_record_screens.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/map/map_reload_probe.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
@@ -140,13 +141,15 @@ TEST_F(PlayRecordScreenTest, EventScreenRestoresTheClock) {
 }
 
 TEST_F(PlayRecordScreenTest, MenuScreenKeepsTheClockAndRedrawsTheMap) {
+  MapReloadProbe mapReload;
+  mapReload.Arm();
   StartPlayRecordScreenChild(ProcSpawn(kWaitingParent, 3));
   for (int frame = 0; frame < 100; ++frame) Frame();
   ASSERT_TRUE(Running(kPlayRecordMenuScreen)) << "the screen waits for A or B";
+  EXPECT_FALSE(mapReload.Reloaded());
   ASSERT_GE(FramesWhile(kPlayRecordMenuScreen, kKeyA), 0);
   EXPECT_GT(ReadPlayFrameCounter(), kStartClock + 100);
-  ASSERT_FALSE(notBuilt.Calls().empty());
-  EXPECT_EQ(notBuilt.Calls()[0].routine, "ReloadMapGraphics");
+  EXPECT_TRUE(mapReload.Reloaded());
 }
 
 TEST_F(PlayRecordScreenTest, TheMenuScreensColonsBlinkWithTheRunningMapsSeconds) {

@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/play_state.h"
 #include "engine/core/random.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "events/commands/scene_commands.h"
 #include "port/core/memory_map.h"
+#include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/save_memory.h"
 #include "tests/events/event_fixture.h"
@@ -26,6 +28,7 @@ constexpr uint32_t kTableAddress = 0x08300000;
 constexpr uint32_t kWideAddress = 0x08310000;
 constexpr int kPictureColor = 128;  // first colour of palette bank 8
 constexpr int kWideSeed = 100;
+constexpr int kMapSeed = -1;
 
 class ScenePicturesTest : public EventTest {
  protected:
@@ -168,7 +171,7 @@ TEST_F(ScenePicturesTest, SkippingPassesOverFadesButLoadsAndClears) {
     int textType;
     EventScript command;
     int result;
-    int seed;             // BG3's picture afterwards
+    int seed;             // BG3's picture afterwards; kMapSeed: the map's colours
     bool waits;           // a child blocks the event
     bool mapHiddenAfter;  // the event starts with the map hidden
   };
@@ -176,12 +179,16 @@ TEST_F(ScenePicturesTest, SkippingPassesOverFadesButLoadsAndClears) {
       {"load", 1, EventScript().Op(0x21, 0, {5, 0, 0}), 2, 6, false, true},
       {"cross-fade map to picture", 0, EventScript().Op(0x21, 1, {5, 1, 16}), 0, 0, false, true},
       {"cross-fade picture to picture", 1, EventScript().Op(0x21, 1, {5, 1, 16}), 0, 0, false, true},
-      {"cross-fade picture to map clears at once", 1, EventScript().Op(0x21, 1, {5, 0, 16}), 2, 0, false,
-       false},
+      {"cross-fade picture to map clears at once", 1, EventScript().Op(0x21, 1, {5, 0, 16}), 2, kMapSeed,
+       false, false},
       {"load with a colour fade", 1, EventScript().Op(0x21, 2, {5, 0, 16}), 0, 0, false, true},
       {"colour fade out", 1, EventScript().Op(0x21, 3, {5, 0, 16}), 0, 0, false, true},
-      {"clear", 1, EventScript().Op(0x22, 0), 2, 0, false, false},
+      {"clear", 1, EventScript().Op(0x22, 0), 2, kMapSeed, false, false},
   };
+  // Clearing gives BG3 back to the map, whose own colours return.
+  LoadChapterTileset(gPlayState.chapter);
+  const int mapSeed = Bg3Seed();
+  ASSERT_NE(mapSeed, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(gPaletteBuffer, 0, sizeof gPaletteBuffer);
@@ -189,7 +196,7 @@ TEST_F(ScenePicturesTest, SkippingPassesOverFadesButLoadsAndClears) {
     Proc* proc = Start(c.command, c.textType, kEventFlagSkipping | kEventFlagMapHidden);
     BgMapBuffer(0)[4] = 0x55;
     EXPECT_EQ(Step(proc), c.result);
-    EXPECT_EQ(Bg3Seed(), c.seed);
+    EXPECT_EQ(Bg3Seed(), c.seed == kMapSeed ? mapSeed : c.seed);
     EXPECT_EQ(proc->holdCount != 0, c.waits);
     EXPECT_EQ((EventOf(proc)->flags & kEventFlagMapHidden) != 0, c.mapHiddenAfter);
     EXPECT_EQ(gMapScreenState.animationLockCount, c.mapHiddenAfter ? 1 : 0);

@@ -18,7 +18,8 @@ class BattleMapTest : public RulesTest {
   static constexpr int kGridCount = 7;
 
   // Grids of width x height cells: no units, terrain 1, unreached movement
-  // (255), no range, every cell visible (fog count 1), nothing hidden.
+  // (255), no range, every cell visible (fog count 1), nothing hidden; every
+  // cell shows metatile 0.
   void MakeMap(int width, int height) {
     constexpr int kFill[kGridCount] = {0, 1, 255, 0, 1, 0, 0};
     uint8_t*** handles[kGridCount] = {&gBattleMapGrids.UnitMap,     &gBattleMapGrids.TerrainMap,
@@ -32,6 +33,10 @@ class BattleMapTest : public RulesTest {
       }
       *handles[g] = rows_[g].data() + kGridMarginRows;
     }
+    metatiles_.assign(static_cast<size_t>(width * height), 0);
+    metatileRows_.resize(static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) metatileRows_[row] = metatiles_.data() + row * width;
+    gMetatileMap = metatileRows_.data();
     gBattleMapGrids.width = static_cast<int16_t>(width);
     gBattleMapGrids.height = static_cast<int16_t>(height);
     gMapScreenState.cameraMaxX = static_cast<int16_t>(width * 16 - 240);
@@ -58,4 +63,6 @@ class BattleMapTest : public RulesTest {
 
   std::array<std::vector<uint8_t>, kGridCount> storage_;
   std::array<std::array<uint8_t*, kGridRows>, kGridCount> rows_{};
+  std::vector<uint16_t> metatiles_;
+  std::vector<uint16_t*> metatileRows_;
 };

@@ -20,6 +20,7 @@
 #include "rules/mapview/move_unit.h"
 #include "screens/class_change.h"
 #include "tests/harness/map/battle_map_fixture.h"
+#include "tests/harness/map/map_reload_probe.h"
 #include "tests/harness/not_built_recorder.h"
 
 namespace {
@@ -93,10 +94,11 @@ class PromotionStartTest : public BattleMapTest {
     return -1;
   }
 
-  int ReloadMapGraphicsCalls() const { return notBuilt.CountOf("ReloadMapGraphics"); }
+  bool MapGraphicsReloaded() const { return mapReload.Reloaded(); }
 
   Proc* caller_ = nullptr;
   NotBuiltRecorder notBuilt;
+  MapReloadProbe mapReload;
 };
 
 TEST_F(PromotionStartTest, TheTableHasTheClassesOptions) {
@@ -132,6 +134,7 @@ TEST_F(PromotionStartTest, AMapItemOffersTheClassesPromotionsUnderTheAnimationLo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     notBuilt.ClearCalls();
+    mapReload.Arm();
     Unit(0x02, 1, c.klass);
     gActionData.subject = 0x02;
     gActionData.itemSlot = 3;
@@ -155,14 +158,14 @@ TEST_F(PromotionStartTest, AMapItemOffersTheClassesPromotionsUnderTheAnimationLo
       const ClassChangeFlowProc* flow = ProcUserArea<ClassChangeFlowProc>(Flow());
       EXPECT_EQ(flow->character, 1);
       EXPECT_EQ(flow->value, 1);
-      EXPECT_EQ(ReloadMapGraphicsCalls(), 0);
+      EXPECT_FALSE(MapGraphicsReloaded());
     }
     // The flow (or, without a promotion, the decision) gives the map back.
     EXPECT_GT(RunUntilDone(), 0);
     EXPECT_EQ(gMapScreenState.animationLockCount, 0);
     EXPECT_EQ(caller_->holdCount, 0);
     if (!c.flow) {
-      EXPECT_EQ(ReloadMapGraphicsCalls(), 1) << "the decision itself restores the map";
+      EXPECT_TRUE(MapGraphicsReloaded()) << "the decision itself restores the map";
     }
   }
 }

@@ -20,7 +20,7 @@
 #include "mapplay/menus/target_candidates.h"
 #include "mapplay/menus/unit_action_menu.h"
 #include "port/core/io_registers.h"
-#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/map/map_reload_probe.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -183,6 +183,7 @@ class TargetSelectionTest : public InterfaceTest {
     logicLock = 0;
     gLog.clear();
     gSelectResult = 0;
+    mapReload.Arm();
   }
   void Frame(uint16_t held) {
     FeedKeyState(gKeyState, held);
@@ -192,11 +193,11 @@ class TargetSelectionTest : public InterfaceTest {
     Frame(key);
     Frame(0);
   }
-  bool MapGraphicsReloaded() const { return notBuilt.CountOf("ReloadMapGraphics") > 0; }
+  bool MapGraphicsReloaded() const { return mapReload.Reloaded(); }
 
   RomBuilder rom;
   InterfaceSoundProbe sounds{rom};
-  NotBuiltRecorder notBuilt;
+  MapReloadProbe mapReload;
 };
 
 TEST_F(TargetSelectionTest, StartCallsItsCallbacksInOrderAndDoesNotSeeTheOpeningPress) {

@@ -10,6 +10,7 @@
 #include "engine/core/proc.h"
 #include "events/event_flags.h"
 #include "flow/world_map.h"
+#include "mapplay/battle_map_main.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
@@ -32,13 +33,21 @@ class RecordModeEndingTest : public RulesTest {
     gPlayState.flags = 0;
   }
 
-  // Frames until the controller is handed its next action; -1 past 200.
+  // Frames until the chapter's battle map lets the controller go; -1 past
+  // 200. The map's loop is linked to the controller but never stepped.
   int FramesUntilHandedBack() {
+    Proc* controller = ProcSpawn(kWaitingParent, 5);
+    Proc* loop = ProcSpawn(kBattleMapMainScript, 2);
+    ProcUserArea<BattleMapMainState>(loop)->controller = controller;
+    ++controller->holdCount;
     Proc* parent = ProcSpawn(kWaitingParent, 3);
     StartRecordModeEnding(parent);
     for (int frame = 1; frame <= 200; ++frame) {
       ProcRunTree(gProcTreeRoots[3]);
-      if (!notBuilt.Calls().empty()) return frame;
+      if (controller->holdCount == 0) {
+        EXPECT_EQ(ProcFindByScript(kBattleMapMainScript), nullptr) << "the battle map ends";
+        return frame;
+      }
     }
     return -1;
   }
@@ -54,9 +63,9 @@ TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
     int animationLocks;  // the game-end scene locks the map's animations
   };
   const Case cases[] = {
-      {"the game-end scene plays", 0, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 1},
-      {"flag bit 3: no scene", kPlayStateSuspendOff, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 0},
-      {"flag bit 7: no scene", kPlayStateOnExtraMap, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 0},
+      {"the game-end scene plays", 0, {"SetGameCtrlNextAction"}, 1},
+      {"flag bit 3: no scene", kPlayStateSuspendOff, {"SetGameCtrlNextAction"}, 0},
+      {"flag bit 7: no scene", kPlayStateOnExtraMap, {"SetGameCtrlNextAction"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
