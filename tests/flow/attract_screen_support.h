@@ -26,6 +26,7 @@ class AttractScreenTest : public InterfaceTest {
     InterfaceTest::SetUp();
     InitKeyState(gKeyState);
     SetSoftResetFlag(0);
+    ForgetNextActions();
   }
 
   // One frame: the keys held now, fresh sprite layers, process tree 3.

@@ -1,0 +1,306 @@
+// The title screen: its time-out, the keys on the finished title, the
+// animation and what cuts it short, the prompt's colours and the sparkles.
+#include "flow/title_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/play_state.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/sound/music_control.h"
+#include "engine/sound/music_player.h"
+#include "engine/text/font.h"
+#include "port/core/memory_map.h"
+#include "tests/flow/attract_screen_support.h"
+#include "tests/harness/song_writer.h"
+
+namespace {
+
+constexpr uint16_t kBackColor = Rgb(8, 16, 24);   // bank 14
+constexpr uint16_t kFrontColor = Rgb(24, 16, 8);  // bank 15
+constexpr uint32_t kPromptShades = 0x08B21F84;
+constexpr int kPromptColor = 256 + 8;
+constexpr uint16_t Shade(int i) { return Rgb(i, 1, 0); }
+constexpr uint16_t kAllLayers = 0x1F00;
+constexpr uint16_t kBg0 = 0x100, kBg1 = 0x200, kBg2 = 0x400, kSprites = 0x1000;
+
+// Songs and sounds, each alone on a player so that a test sees it start.
+constexpr int kSoundStart = 109;
+constexpr int kSoundCrossFade = 791;
+constexpr int kSoundStartPlayer = 3;
+constexpr int kSoundCrossFadePlayer = 4;
+
+enum class Start { Title, Animated, Quiet };
+
+class TitleScreenTest : public AttractScreenTest {
+ protected:
+  void SetUp() override {
+    AttractScreenTest::SetUp();
+    SetLanguage(1);
+    for (const uint32_t tiles :
+         {0x08B18958u, 0x08B1A900u, 0x08B1C60Cu, 0x08B1D7A4u, 0x08B240B0u, 0x08B242ACu, 0x08B21FA4u,
+          0x08B22C88u, 0x08B25FC0u, 0x08B26508u, 0x08B24EE0u, 0x08B244D0u})
+      PutPicture(tiles, 64, 0x11);
+    for (const uint32_t map : {0x08B1C088u, 0x08B1D49Cu, 0x08B229B8u, 0x08B23CC4u, 0x08B25C2Cu, 0x08B24DBCu})
+      PutPicture(map, 64, 0x05);
+    PutColors(0x08B1C5EC, 16, kBackColor);
+    PutColors(0x08B1D784, 16, kFrontColor);
+    for (const uint32_t colors : {0x08B244B0u, 0x08B22C68u, 0x08B24090u, 0x08B25FA0u, 0x08B24EC0u})
+      PutColors(colors, 16, Rgb(3, 3, 3));
+    PutColors(0x08B264A8, 48, Rgb(4, 4, 4));
+    PutColors(0x08B26554, 16, Rgb(5, 5, 5));
+    PutColors(0x08B21F04, 64, Rgb(6, 6, 6));
+    for (int i = 0; i < 16; ++i) rom.Put16(kPromptShades + 2 * i, Shade(i));
+    const uint32_t prompt = rom.Add(EncodeLz77(std::vector<uint8_t>(32, 0x77)));
+    rom.Put32(0x08B179C0 + 4 * 1, prompt);
+
+    SongWriter songs(rom);
+    songs.SetAllPlayers();
+    const TrackWriter track = TrackWriter().Command(song::kEnd);
+    const uint32_t silent = songs.AddSong({&track, 1}, 0);
+    songs.SetSong(67, silent, 0);
+    songs.SetSong(2, silent, 0);
+    songs.SetSong(kSoundStart, silent, kSoundStartPlayer);
+    songs.SetSong(kSoundCrossFade, silent, kSoundCrossFadePlayer);
+    ExtendRomPastTables(rom);
+    rom.Install();
+    SoundInit();
+  }
+
+  Proc* StartTitle(Start how) {
+    controller = ProcSpawn(kEmptyScript, 3);
+    switch (how) {
+      case Start::Title: StartTitleScreen(controller); break;
+      case Start::Animated: StartTitleScreenAnimated(controller); break;
+      case Start::Quiet: StartTitleScreenQuiet(controller); break;
+    }
+    title = ProcFindByScript(kTitleScreenScript);
+    return title;
+  }
+
+  TitleScreenState* State() const { return ProcUserArea<TitleScreenState>(title); }
+  bool TitleLive() const { return ProcIsLive(title) && title->scriptStart == kTitleScreenScript; }
+  uint32_t WaitCounter() const { return TitleLive() ? State()->waitCounter : 0; }
+  static bool Played(int player) { return GetMusicPlayer(player)->song != 0; }
+  static uint16_t Layers() { return gDisplayRegisterShadow.displayControl & kAllLayers; }
+  static int Bg2ScreenSize() { return gDisplayRegisterShadow.bgControl[2] >> 14; }
+  static int DisplayMode() { return gDisplayRegisterShadow.displayControl & 7; }
+
+  // Frames until the condition holds (checked after each frame); false
+  // when it never did within `limit`.
+  bool RunUntil(const std::function<bool()>& done, int limit = 2000) {
+    for (int i = 0; i < limit; ++i) {
+      Frame();
+      if (done()) return true;
+    }
+    return false;
+  }
+  bool RunUntilWaiting() {
+    return RunUntil([this] { return WaitCounter() > 0; });
+  }
+
+  static constexpr ProcCommand kEmptyScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+  Proc* controller = nullptr;
+  Proc* title = nullptr;
+};
+
+TEST_F(TitleScreenTest, NobodyPressingAnythingTimesOutOnThe815thWaitFrame) {
+  for (const Start how : {Start::Title, Start::Animated}) {
+    SCOPED_TRACE(how == Start::Title ? "static" : "animated");
+    SetUp();
+    StartTitle(how);
+    int frames = 0;
+    ASSERT_TRUE(RunUntil([&] {
+      ++frames;
+      return !NextActions().empty();
+    }));
+    EXPECT_EQ(NextActions(), std::vector<int>{1});
+    EXPECT_EQ(WaitCounter(), 815u) << "the animation's frames do not count";
+    // Before the wait: 5 loading frames, the frame that starts the fade
+    // from black and its 15 more; or 5 + 1 + 5 + 91 + 49 + 13 + 13 + 1 +
+    // 8 + 2 + 8 + 17 + 25 frames of animation.
+    EXPECT_EQ(frames - 815, how == Start::Title ? 21 : 238);
+    ASSERT_TRUE(RunUntil([&] { return controller->holdCount == 0; }, 40))
+        << "the fade to black, then the end";
+    EXPECT_FALSE(TitleLive());
+    EXPECT_EQ(ProcCountByScript(kTitlePromptScript), 0);
+  }
+}
+
+TEST_F(TitleScreenTest, AOrStartChoosesAndSoundsUnlessSoundEffectsAreOffAndBDoesNothing) {
+  struct Case {
+    uint16_t key;
+    bool soundEffectsOff;
+    std::vector<int> actions;
+    bool sound;
+  };
+  const Case cases[] = {
+      {kKeyA, false, {0}, true},     {kKeyStart, false, {0}, true}, {kKeyA, true, {0}, false},
+      {kKeyStart, true, {0}, false}, {kKeyB, false, {}, false},     {kKeySelect, false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << (c.soundEffectsOff ? ", sound effects off" : ""));
+    SetUp();
+    GameOptions() = c.soundEffectsOff ? kOptionSoundEffectsOff : 0;
+    StartTitle(Start::Title);
+    ASSERT_TRUE(RunUntilWaiting());
+    Frame(c.key);
+    EXPECT_EQ(NextActions(), c.actions);
+    EXPECT_EQ(Played(kSoundStartPlayer), c.sound);
+    Frame();
+    EXPECT_EQ(WaitCounter(), c.actions.empty() ? 3u : 2u) << "the wait goes on only without a choice";
+  }
+}
+
+TEST_F(TitleScreenTest, OnlyTheTitleStartChangesTheMusic) {
+  const struct {
+    Start how;
+    int song;
+  } cases[] = {{Start::Title, 67}, {Start::Animated, 0}, {Start::Quiet, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    StartTitle(c.how);
+    EXPECT_EQ(GetPlayingSongId(), c.song);
+    EXPECT_EQ(State()->mode, c.how == Start::Animated ? kTitleAnimated : kTitleStatic);
+  }
+}
+
+TEST_F(TitleScreenTest, KeysCutTheAnimationShortUntilTheFinalZoom) {
+  struct Case {
+    const char* name;
+    std::function<bool()> phase;  // the frame at which the key is pressed
+    uint16_t key;
+    bool restarts;
+  };
+  int frame = 0;
+  const Case cases[] = {
+      {"loading", [&] { return ++frame == 8; }, kKeyA, true},
+      {"zoom", [] { return DisplayMode() == 1 && Bg2ScreenSize() == 2; }, kKeyB, true},
+      {"split", [] { return DisplayMode() == 0 && Layers() == (kBg1 | kSprites); }, kKeyStart, true},
+      {"crest alone", [] { return Layers() == kBg2; }, kKeyA, true},
+      {"final zoom", [] { return DisplayMode() == 1 && Bg2ScreenSize() == 1; }, kKeyA, false},
+      {"sparkles", [] { return !QueuedInLayer(4).empty(); }, kKeyStart, false},
+      {"zoom, Select", [] { return DisplayMode() == 1 && Bg2ScreenSize() == 2; }, kKeySelect, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    frame = 0;
+    StartTitle(Start::Animated);
+    ASSERT_TRUE(RunUntil(c.phase, 400));
+    Frame(c.key);
+    Frame();
+    if (c.restarts) {
+      EXPECT_EQ(Layers(), 0);
+      EXPECT_EQ(State()->mode, kTitleStatic);
+      EXPECT_EQ(gPaletteBuffer[0], 0) << "black backdrop";
+      ASSERT_TRUE(RunUntilWaiting());
+      EXPECT_EQ(ProcCountByScript(kTitlePromptScript), 1);
+      EXPECT_EQ(Layers(), kBg0 | kBg1 | kSprites);
+      RunUntil([] { return GetPlayingSongId() == 67; }, 300);
+      EXPECT_EQ(GetPlayingSongId(), 67);
+    } else {
+      EXPECT_NE(Layers(), 0);
+      EXPECT_EQ(State()->mode, kTitleAnimated);
+      EXPECT_EQ(ProcCountByScript(kTitlePromptScript), 0);
+      ASSERT_TRUE(RunUntilWaiting());
+      EXPECT_EQ(ProcCountByScript(kTitlePromptScript), 1);
+    }
+    EXPECT_TRUE(NextActions().empty()) << "neither key chose anything";
+    Frame(kKeyA);
+    EXPECT_EQ(NextActions(), std::vector<int>{0});
+  }
+}
+
+TEST_F(TitleScreenTest, ThePromptColourFallsAndRisesEveryThirdFrameOver96Frames) {
+  StartTitle(Start::Quiet);
+  // Once the fade from black no longer writes the palette.
+  ASSERT_TRUE(RunUntil([this] { return WaitCounter() > 0 && title->holdCount == 0; }));
+  Proc* prompt = ProcFindByScript(kTitlePromptScript);
+  ASSERT_NE(prompt, nullptr);
+  const std::vector<QueuedSprite> front = QueuedInLayer(0), middle = QueuedInLayer(1),
+                                  back = QueuedInLayer(2);
+  ASSERT_EQ(front.size(), 2u);
+  EXPECT_EQ(middle.size(), 3u);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].list[1] & 0x0C00, 0x0400) << "the shadow copy of layout A is semi-transparent";
+  EXPECT_EQ(front[0].list[1] & 0x0C00, 0);
+
+  std::vector<uint16_t> colors;
+  for (int n = 0; n < 192; ++n) {
+    const int counter = ProcUserArea<TitlePromptState>(prompt)->frameCounter;
+    Frame();
+    colors.push_back(gPaletteBuffer[kPromptColor]);
+    // The phase after a frame counted n moves on at n = 0, 3, 6, ...
+    const int phase = (counter / 3 + 1) % 32;
+    const int shade = phase >= 16 ? phase - 16 : 15 - phase;
+    EXPECT_EQ(colors.back(), Shade(shade)) << "counter " << counter;
+  }
+  for (int n = 0; n < 96; ++n) EXPECT_EQ(colors[n], colors[n + 96]);
+  int changes = 0;
+  for (int n = 1; n < 97; ++n) changes += colors[n] != colors[n - 1];
+  EXPECT_EQ(changes, 30) << "the triangle's two ends each hold their shade for two phases";
+}
+
+TEST_F(TitleScreenTest, SparklesFlyFromTheirStartToTheirEndRadiusOver24Frames) {
+  StartTitle(Start::Animated);
+  ASSERT_TRUE(RunUntil([] { return !QueuedInLayer(4).empty(); }));
+  struct Expect {
+    int entry;
+    int x;
+    int y;
+    int tile;
+  };
+  // Entry 0 on ray (104, -60) from radius 96 to 256; entry 21 on ray 5
+  // (116, -31) from 96; entry 31 is entry 0 flying the other way.
+  const Expect atStart[] = {
+      {0, 116 + 39, 56 - 23, 0}, {21, 116 + 43, 56 - 12, 1}, {31, 116 - 39, 56 + 22, 0}};
+  const Expect atEnd[] = {{0, 116 + 104, (56 - 60) & 255, 0}, {31, 116 - 104, 56 + 60, 0}};
+  const auto check = [](const Expect& e) {
+    const std::vector<QueuedSprite> sparkles = QueuedInLayer(4);
+    ASSERT_EQ(sparkles.size(), 62u);
+    const QueuedSprite& s = sparkles[e.entry];
+    EXPECT_EQ(s.x, e.x) << "entry " << e.entry;
+    EXPECT_EQ(s.y, e.y) << "entry " << e.entry;
+    EXPECT_EQ(s.tileBase, 0x76A0 + e.tile);
+    EXPECT_EQ(s.list[1] & 0x0C00, 0x0400) << "semi-transparent";
+  };
+  for (const Expect& e : atStart) check(e);
+  EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], 16);
+  EXPECT_EQ(gPaletteBuffer[14 * 16 + 1], 0x7FFF) << "bank 14 starts white";
+  ASSERT_EQ(QueuedInLayer(1).size(), 1u);
+  EXPECT_EQ(QueuedInLayer(1)[0].x, 16);
+  for (int t = 1; t <= 24; ++t) Frame();
+  for (const Expect& e : atEnd) check(e);
+  EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], 0);
+  EXPECT_EQ(gPaletteBuffer[14 * 16 + 1], kBackColor);
+  EXPECT_EQ(gPaletteBuffer[15 * 16 + 1], kFrontColor);
+  Frame();
+  EXPECT_TRUE(QueuedInLayer(4).empty()) << "the prompt took over";
+  EXPECT_EQ(ProcCountByScript(kTitlePromptScript), 1);
+}
+
+TEST_F(TitleScreenTest, TheAnimationPlaysTheCrossFadeSoundAndTheTitleSong) {
+  StartTitle(Start::Animated);
+  ASSERT_TRUE(RunUntilWaiting());
+  EXPECT_TRUE(Played(kSoundCrossFadePlayer));
+  EXPECT_EQ(GetPlayingSongId(), 2);
+  EXPECT_EQ(Layers(), kBg0 | kBg1 | kSprites);
+  EXPECT_EQ(DisplayMode(), 0);
+}
+
+TEST_F(TitleScreenTest, WithoutAControllerTheTitleRunsInTree3) {
+  title = nullptr;
+  StartTitleScreenQuiet(nullptr);
+  title = ProcFindByScript(kTitleScreenScript);
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(RunUntilWaiting());
+  Frame(kKeyStart);
+  EXPECT_EQ(NextActions(), std::vector<int>{0});
+  EXPECT_TRUE(RunUntil([this] { return !TitleLive(); }, 40));
+}
+
+}  // namespace
