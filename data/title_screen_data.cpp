@@ -6,13 +6,13 @@
 namespace {
 
 // Object mode "semi-transparent" in the shape word.
-constexpr uint16_t kSemiTransparent = 0x0400;
+constexpr uint16_t kObjModeSemiTransparent = 0x0400;
 
 template <int N>
 constexpr std::array<uint16_t, N> SemiTransparent(const uint16_t (&layout)[N]) {
   std::array<uint16_t, N> result{};
   for (int i = 0; i < N; ++i) result[i] = layout[i];
-  for (int sprite = 0; sprite < layout[0]; ++sprite) result[1 + 3 * sprite] |= kSemiTransparent;
+  for (int sprite = 0; sprite < layout[0]; ++sprite) result[1 + 3 * sprite] |= kObjModeSemiTransparent;
   return result;
 }
 
@@ -34,12 +34,12 @@ static_assert(2 * kOutwardCount == kTitleSparkleCount);
 // Sparkles 21..30 take the middle rays again.
 constexpr int kFirstRepeatedRay = 21;
 constexpr int kRepeatedRayShift = 16;
-constexpr int kSparkleTiles = 4;
+constexpr int kTitleSparkleTiles = 4;
 
 constexpr TitleSparkle Outward(int n) {
   const int direction = n < kFirstRepeatedRay ? n : n - kRepeatedRayShift;
   return {kOutwardRadii[n].start, kOutwardRadii[n].end, static_cast<uint8_t>(direction),
-          static_cast<uint8_t>(n % kSparkleTiles)};
+          static_cast<uint8_t>(n % kTitleSparkleTiles)};
 }
 
 constexpr std::array<TitleSparkle, kTitleSparkleCount + 1> BuildSparkles() {
@@ -91,7 +91,7 @@ const uint16_t kTitleLayoutD[kTitleLayoutDWords] = {
 
 const uint16_t kTitleSprite16x16[kTitleOneSpriteWords] = {1, 0, 0x4000, 0};
 const uint16_t kTitleSprite32x32[kTitleOneSpriteWords] = {1, 0, 0x8000, 0};
-const uint16_t kTitleSprite8x8SemiTransparent[kTitleOneSpriteWords] = {1, kSemiTransparent, 0, 0};
+const uint16_t kTitleSprite8x8SemiTransparent[kTitleOneSpriteWords] = {1, kObjModeSemiTransparent, 0, 0};
 constexpr std::array<uint16_t, kTitleLayoutAWords> kTitleLayoutASemiTransparent =
     SemiTransparent(kTitleLayoutA);
 

@@ -37,17 +37,17 @@ constexpr uint32_t kLogoSecondColors = 0x08B87544;
 // The skip fade works from a copy of the whole palette at the start of
 // external work RAM.
 constexpr uint32_t kSkipFadePaletteCopy = kEwramBase;
-constexpr int kSkipFadeSteps = 4;
+constexpr int kBootSkipFadeSteps = 4;
 
 constexpr uint16_t kAllTenKeys = 0x3FF;
 constexpr uint16_t kSkipKeys = kKeyB | kKeyStart;
 constexpr int kPromptGiveUpFrames = 3600;
 constexpr int kPromptPeriodFrames = 64;
-constexpr int kMusicFadeSpeed = 1;
+constexpr int kBootMusicFadeSpeed = 1;
 
-constexpr int kLabelSkip = 0;
-constexpr int kLabelEnd = 1;
-constexpr int kLabelLogoScreen = 999;
+constexpr int kBootLabelSkip = 0;
+constexpr int kBootLabelEnd = 1;
+constexpr int kBootLabelLogoScreen = 999;
 
 BootScreensState* StateOf(Proc* proc) { return ProcUserArea<BootScreensState>(proc); }
 
@@ -94,7 +94,7 @@ static_assert(std::size(kBootFades) == kBootFadeCount);
 // second picture on, or at once after a soft reset.
 void CheckBootSkip(Proc* proc) {
   if (StateOf(proc)->mode != kBootScreenModeSkippable && !WasSoftReset()) return;
-  if (gKeyState->newPresses & kSkipKeys) ProcGotoLabel(proc, kLabelSkip);
+  if (gKeyState->newPresses & kSkipKeys) ProcGotoLabel(proc, kBootLabelSkip);
 }
 
 void StepBootFade(Proc* proc, BootFadeIndex index) {
@@ -132,7 +132,7 @@ void EnableSoftResetStep(Proc*) { EnableSoftReset(); }
 // What both screens start from: music fading, the default layout, no line
 // hook, nothing shown, every colour black.
 void ClearBootDisplay() {
-  FadeOutMusic(kMusicFadeSpeed);
+  FadeOutMusic(kBootMusicFadeSpeed);
   ConfigureBackgrounds(nullptr);
   SetHBlankHookA(nullptr);
   ShowOnlyLayers(0);
@@ -141,7 +141,7 @@ void ClearBootDisplay() {
 void ShowLocalizedBootScreen(Proc* proc) {
   // After a soft reset the player has seen this screen already.
   if (WasSoftReset()) {
-    ProcGotoLabel(proc, kLabelLogoScreen);
+    ProcGotoLabel(proc, kBootLabelLogoScreen);
     return;
   }
   const int language = TextLanguage();
@@ -213,7 +213,7 @@ uint16_t* SkipFadePaletteCopy() { return ConsoleAddress<uint16_t>(kSkipFadePalet
 
 void StartBootScreensFadeOut(Proc* proc) {
   CopyData(gPaletteBuffer, SkipFadePaletteCopy(), sizeof gPaletteBuffer);
-  StateOf(proc)->fadeOutCounter = kSkipFadeSteps;
+  StateOf(proc)->fadeOutCounter = kBootSkipFadeSteps;
 }
 
 void StepBootScreensFadeOut(Proc* proc) {
@@ -221,7 +221,7 @@ void StepBootScreensFadeOut(Proc* proc) {
   if (k > 0) {
     const uint16_t* saved = SkipFadePaletteCopy();
     for (int i = 0; i < kPaletteBufferColors; ++i)
-      gPaletteBuffer[i] = ScaleColor(saved[i], k, kSkipFadeSteps);
+      gPaletteBuffer[i] = ScaleColor(saved[i], k, kBootSkipFadeSteps);
   } else {
     SetAllPalettesBlack();
     ProcStopRoutine(proc);
@@ -241,7 +241,7 @@ const ProcCommand kBootScreensScript[] = {
     ProcCmdSetRoutine(FadeOutBootPrompt),
     ProcCmdSetRoutine(WaitBootScreenOrSkip),
 
-    ProcCmdLabel(kLabelLogoScreen),
+    ProcCmdLabel(kBootLabelLogoScreen),
     ProcCmdCall(ShowBootLogoScreen),
     ProcCmdCall(SetBootScreenModeLogo),
     ProcCmdSetRoutine(FadeInBootLogoFirst),
@@ -254,15 +254,15 @@ const ProcCommand kBootScreensScript[] = {
     ProcCmdSetRoutine(WaitBootScreenOrSkip),
     ProcCmdSetRoutine(FadeOutBootLogoSecond),
     ProcCmdSetRoutine(WaitBootScreenOrSkip),
-    ProcCmdGoto(kLabelEnd),
+    ProcCmdGoto(kBootLabelEnd),
 
     // A skip: the soft reset is enabled even when the skip came before the
     // second picture (after a soft reset).
-    ProcCmdLabel(kLabelSkip),
+    ProcCmdLabel(kBootLabelSkip),
     ProcCmdCall(EnableSoftResetStep),
     ProcCmdCall(StartBootScreensFadeOut),
     ProcCmdSetRoutine(StepBootScreensFadeOut),
 
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kBootLabelEnd),
     ProcCmdEnd(),
 };

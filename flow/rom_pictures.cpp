@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kCompressedHeaderBytes = 4;
-constexpr int kMapBufferBytes = kBgMapEntries * 2;
-constexpr int kMapRows = 32;
+constexpr int kPictureHeaderBytes = 4;
+constexpr int kPictureMapBytes = kBgMapEntries * 2;
+constexpr int kPictureMapRows = 32;
 
 bool sMissingLogged;
 
@@ -28,7 +28,7 @@ void LogMissing(uint32_t address) {
 }
 
 const uint8_t* CompressedAt(uint32_t address) {
-  const uint8_t* data = RomData(address, kCompressedHeaderBytes);
+  const uint8_t* data = RomData(address, kPictureHeaderBytes);
   if (!data) LogMissing(address);
   return data;
 }
@@ -65,7 +65,7 @@ void LoadRomTileBlock(uint32_t address, int bg, int added) {
   if (!DecompressRomData(address, kSharedWorkBufferAddress)) return;
   const uint8_t* block = SharedWorkBuffer();
   // A block larger than the map would be written past the map buffer.
-  if (block[0] >= kMapBufferWidth || block[1] >= kMapRows) {
+  if (block[0] >= kMapBufferWidth || block[1] >= kPictureMapRows) {
     LogWarning("attract screens: the tile block at 0x%08X is %dx%d, larger than a map", address, block[0] + 1,
                block[1] + 1);
     return;
@@ -77,6 +77,6 @@ void LoadRomBgMap(uint32_t address, int bg) {
   const uint8_t* data = CompressedAt(address);
   if (!data) return;
   Decompress(data, SharedWorkBuffer());
-  const int size = std::min<int>(static_cast<int>(CompressedDataSize(data)), kMapBufferBytes);
+  const int size = std::min<int>(static_cast<int>(CompressedDataSize(data)), kPictureMapBytes);
   std::memcpy(BgMapBuffer(bg), SharedWorkBuffer(), static_cast<size_t>(size));
 }

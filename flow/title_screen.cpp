@@ -45,19 +45,19 @@ constexpr uint32_t kSplitTiles = 0x08B21FA4;
 constexpr uint32_t kSplitTilesVram = kVramBase + 0xC000;
 constexpr uint32_t kSplitMap = 0x08B229B8;
 constexpr uint32_t kSplitColors = 0x08B22C68;
-constexpr uint32_t kFlashTiles = 0x08B22C88;
-constexpr uint32_t kFlashTilesVram = kVramBase + 0xD000;
-constexpr uint32_t kFlashMap = 0x08B23CC4;
-constexpr uint32_t kFlashColors = 0x08B24090;
+constexpr uint32_t kTitleFlashTiles = 0x08B22C88;
+constexpr uint32_t kTitleFlashTilesVram = kVramBase + 0xD000;
+constexpr uint32_t kTitleFlashMap = 0x08B23CC4;
+constexpr uint32_t kTitleFlashColors = 0x08B24090;
 constexpr uint32_t kHalvesTiles = 0x08B25FC0;
 constexpr uint32_t kHalvesTilesVram = kObjVramBase + 0x4400;
 constexpr uint32_t kHalvesColors = 0x08B264A8;
-constexpr uint32_t kGlowTiles = 0x08B26508;
-constexpr uint32_t kGlowTilesVram = kObjVramBase + 0x5400;
-constexpr uint32_t kGlowColors = 0x08B26554;
-constexpr uint32_t kCrestTiles = 0x08B24EE0;
-constexpr uint32_t kCrestMap = 0x08B25C2C;
-constexpr uint32_t kCrestColors = 0x08B25FA0;
+constexpr uint32_t kTitleGlowTiles = 0x08B26508;
+constexpr uint32_t kTitleGlowTilesVram = kObjVramBase + 0x5400;
+constexpr uint32_t kTitleGlowColors = 0x08B26554;
+constexpr uint32_t kTitleCrestTiles = 0x08B24EE0;
+constexpr uint32_t kTitleCrestMap = 0x08B25C2C;
+constexpr uint32_t kTitleCrestColors = 0x08B25FA0;
 constexpr uint32_t kFinalTiles = 0x08B244D0;
 constexpr uint32_t kFinalMap = 0x08B24DBC;
 constexpr uint32_t kFinalColors = 0x08B24EC0;
@@ -67,19 +67,19 @@ constexpr int kSongTitleAnimation = 2;
 constexpr int kSoundStart = 109;
 constexpr int kSoundCrossFade = 791;
 constexpr int kTimeOutFrames = 815;
-constexpr int kMusicChangeSpeed = 0;
+constexpr int kTitleMusicSpeed = 0;
 
 constexpr int kActionStart = 0;
 constexpr int kActionTimeOut = 1;
 
-constexpr int kLabelAnimation = 0;
-constexpr int kLabelWait = 1;
-constexpr int kLabelLeave = 2;
-constexpr int kLabelRestart = 3;
-constexpr int kLabelTop = 4;
-constexpr int kLabelEnd = 5;
+constexpr int kTitleScreenLabelAnimation = 0;
+constexpr int kTitleScreenLabelWait = 1;
+constexpr int kTitleScreenLabelLeave = 2;
+constexpr int kTitleScreenLabelRestart = 3;
+constexpr int kTitleScreenLabelTop = 4;
+constexpr int kTitleScreenLabelEnd = 5;
 
-constexpr uint16_t kWhite = 0x7FFF;
+constexpr uint16_t kTitleWhite = 0x7FFF;
 constexpr int kMapEntriesWithPicture = 640;  // 20 rows of 32
 constexpr int kBgWrapAround = 0x2000;
 constexpr int kCurveLinear = 0;
@@ -95,9 +95,9 @@ constexpr int kSparkleTile = 0x76A0;
 constexpr int kCrestSpriteX = 104;
 constexpr int kCrestSpriteY = 64;
 
-constexpr uint16_t kBg0 = kDisplayBg0;
-constexpr uint16_t kBg1 = kDisplayBg0 << 1;
-constexpr uint16_t kBg2 = kDisplayBg0 << 2;
+constexpr uint16_t kLayerBg0 = kDisplayBg0;
+constexpr uint16_t kLayerBg1 = kDisplayBg0 << 1;
+constexpr uint16_t kLayerBg2 = kDisplayBg0 << 2;
 
 TitleScreenState* StateOf(Proc* proc) { return ProcUserArea<TitleScreenState>(proc); }
 
@@ -217,7 +217,7 @@ void LoadTitleGraphicsStep(Proc* proc) {
 
 void StartTitleAnimationOrPrompt(Proc* proc) {
   if (StateOf(proc)->mode == kTitleAnimated) {
-    ProcGotoLabel(proc, kLabelAnimation);
+    ProcGotoLabel(proc, kTitleScreenLabelAnimation);
   } else {
     ProcSpawn(kTitlePromptScript, proc);
   }
@@ -232,7 +232,7 @@ void BlendPromptOverBackgrounds() {
 
 void ShowStaticTitleLayers(Proc*) {
   RequestBgMapUpload(0xF);
-  ShowOnlyLayers(kBg0 | kBg1 | kDisplaySprites);
+  ShowOnlyLayers(kLayerBg0 | kLayerBg1 | kDisplaySprites);
   BlendPromptOverBackgrounds();
 }
 
@@ -280,7 +280,8 @@ void DrawTitlePrompt(Proc* proc) {
 // ---- The skip watcher ----
 
 void WatchTitleSkipKeys(Proc* proc) {
-  if (gKeyState->newPresses & (kKeyA | kKeyB | kKeyStart)) ProcGotoLabel(proc->parent, kLabelRestart);
+  if (gKeyState->newPresses & (kKeyA | kKeyB | kKeyStart))
+    ProcGotoLabel(proc->parent, kTitleScreenLabelRestart);
 }
 
 constexpr ProcCommand kTitleSkipWatcherScript[] = {
@@ -297,7 +298,7 @@ void RestartTitleScreen(Proc* proc) {
   SetBackdropColor(0, 0, 0);
   StateOf(proc)->mode = kTitleStatic;
   ShowOnlyLayers(0);
-  ChangeMusicWithFade(kSongTitle, kMusicChangeSpeed, nullptr);
+  ChangeMusicWithFade(kSongTitle, kTitleMusicSpeed, nullptr);
 }
 
 // ---- The animation ----
@@ -320,14 +321,14 @@ void LoadTitleAnimationGraphicsStep(Proc* proc) {
       break;
     case 2:
       // Kept in BG0's buffer, unshown, until the white flash.
-      DecompressRomData(kFlashTiles, kFlashTilesVram);
-      LoadTitleMap(0, kFlashMap, kFlashColors, 2, 0x2080);
+      DecompressRomData(kTitleFlashTiles, kTitleFlashTilesVram);
+      LoadTitleMap(0, kTitleFlashMap, kTitleFlashColors, 2, 0x2080);
       break;
     case 3:
       DecompressRomData(kHalvesTiles, kHalvesTilesVram);
       LoadRomColors(kHalvesColors, kBankOffsetSprites + 4 * kPaletteBytes, 3 * kColorsPerPalette);
-      DecompressRomData(kGlowTiles, kGlowTilesVram);
-      LoadRomColors(kGlowColors, kBankOffsetSprites + 7 * kPaletteBytes, kColorsPerPalette);
+      DecompressRomData(kTitleGlowTiles, kTitleGlowTilesVram);
+      LoadRomColors(kTitleGlowColors, kBankOffsetSprites + 7 * kPaletteBytes, kColorsPerPalette);
       break;
     default:
       s->stepCounter = 0;
@@ -341,7 +342,7 @@ void BeginTitleLogoZoom(Proc*) {
   SetDisplayMode(1);
   SetBgScreenSize(2, 2);
   SetTitleBg2Affine(8, 0);
-  ShowOnlyLayers(kBg2 | kDisplaySprites);
+  ShowOnlyLayers(kLayerBg2 | kDisplaySprites);
   SetBgPriority(0, 1);
   SetBgPriority(1, 2);
   SetBgPriority(2, 0);
@@ -376,12 +377,12 @@ void StepTitleLogoZoom(Proc* proc) {
 
 void BeginTitleLogoSplit(Proc*) {
   FillBgMap(BgMapBuffer(2), 0);
-  RequestBgMapUpload(kBg1 >> 8 | kBg2 >> 8);
+  RequestBgMapUpload(kLayerBg1 >> 8 | kLayerBg2 >> 8);
   SetDisplayMode(0);
   SetBlendEffect(kBlendAlpha, 16, 16, 16);
   SetBlendFirstTargets(0, 0, 0, 0, 1);
   SetBlendSecondTargets(0, 1, 0, 0, 0);
-  ShowOnlyLayers(kBg1 | kDisplaySprites);
+  ShowOnlyLayers(kLayerBg1 | kDisplaySprites);
   SetPaletteBlack(14);
   RequestPaletteUpload();
 }
@@ -395,7 +396,7 @@ void StepTitleLogoSplit(Proc* proc) {
   constexpr int kFlyFrames = 8;
   const int t = StateOf(proc)->stepCounter;
   LoadBlendedBank(kTitleBackColors, 14, 0, Interpolate(kCurveLinear, 16, 0, t, kFrames));
-  if (t == kSongAt) ChangeMusicWithFade(kSongTitleAnimation, kMusicChangeSpeed, nullptr);
+  if (t == kSongAt) ChangeMusicWithFade(kSongTitleAnimation, kTitleMusicSpeed, nullptr);
   if (t < kSongAt) {
     QueueSprite(0, kCrestSpriteX, kCrestSpriteY, kTitleSprite32x32, kCrestSpriteTile);
   } else if (t <= kFlyFrom + kFlyFrames) {
@@ -409,7 +410,7 @@ void StepTitleLogoSplit(Proc* proc) {
 }
 
 void BeginTitleCrossFade(Proc*) {
-  ShowOnlyLayers(kBg0 | kBg1 | kDisplaySprites);
+  ShowOnlyLayers(kLayerBg0 | kLayerBg1 | kDisplaySprites);
   SetBlendEffect(kBlendAlpha, 0, 16, 0);
   SetBlendFirstTargets(1, 0, 0, 0, 0);
   SetBlendSecondTargets(0, 1, 0, 0, 0);
@@ -426,24 +427,24 @@ void StepTitleWhiteFlash(Proc* proc) {
   const int t = StateOf(proc)->stepCounter;
   const int w = Interpolate(kCurveLinear, 0, 16, t, 12);
   if (t == 0) RequestBgMapUpload(1);
-  LoadBlendedBank(kFlashColors, 2, kWhite, w);
-  LoadBlendedBank(kTitleBackColors, 14, kWhite, w);
+  LoadBlendedBank(kTitleFlashColors, 2, kTitleWhite, w);
+  LoadBlendedBank(kTitleBackColors, 14, kTitleWhite, w);
   FinishStepAt(proc, 12);
 }
 
 void LoadTitleCrestPicture(Proc*) {
-  DecompressRomData(kCrestTiles, kCrestBackTilesVram);
-  LoadTitleMap(2, kCrestMap, kCrestColors, 3, 0x3000);
-  RequestBgMapUpload(kBg2 >> 8);
+  DecompressRomData(kTitleCrestTiles, kCrestBackTilesVram);
+  LoadTitleMap(2, kTitleCrestMap, kTitleCrestColors, 3, 0x3000);
+  RequestBgMapUpload(kLayerBg2 >> 8);
 }
 
 void ShowTitleCrestOnly(Proc*) {
-  ShowOnlyLayers(kBg2);
+  ShowOnlyLayers(kLayerBg2);
   SetBlendEffect(kBlendNone, 0, 0, 0);
 }
 
 void ShowTitleBackLayers(Proc*) {
-  gDisplayRegisterShadow.displayControl |= kBg1 | kDisplaySprites;
+  gDisplayRegisterShadow.displayControl |= kLayerBg1 | kDisplaySprites;
   const DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
   SetBlendEffect(kBlendAlpha, shadow.blendAlpha[0], shadow.blendAlpha[1], shadow.blendBrightness);
 }
@@ -458,13 +459,13 @@ void BeginTitleFinalZoom(Proc*) {
   DecompressRomData(kFinalTiles, kCrestBackTilesVram);
   LoadRomBgMap(kFinalMap, 2);
   LoadRomColors(kFinalColors, 0, kColorsPerPalette);
-  RequestBgMapUpload(kBg2 >> 8);
+  RequestBgMapUpload(kLayerBg2 >> 8);
   SetPaletteWhite(14);
   SetPaletteWhite(15);
   RequestPaletteUpload();
   SetBgTileBase(0, 0);
   SetBgMapBase(0, 0x6800);
-  ShowOnlyLayers(kBg0 | kBg1 | kBg2 | kDisplaySprites);
+  ShowOnlyLayers(kLayerBg0 | kLayerBg1 | kLayerBg2 | kDisplaySprites);
 }
 
 void StepTitleFinalZoom(Proc* proc) {
@@ -500,8 +501,8 @@ void StepTitleSparkles(Proc* proc) {
   const int t = StateOf(proc)->stepCounter;
   const int w = Interpolate(kCurveLinear, 16, 0, t, kSparkleFrames);
   gDisplayRegisterShadow.blendAlpha[0] = static_cast<uint8_t>(w);
-  LoadBlendedBank(kTitleBackColors, 14, kWhite, w);
-  LoadBlendedBank(kTitleFrontColors, 15, kWhite, w);
+  LoadBlendedBank(kTitleBackColors, 14, kTitleWhite, w);
+  LoadBlendedBank(kTitleFrontColors, 15, kTitleWhite, w);
   QueueSprite(1, 16, 85, kTitleLayoutB, kSubtitleTile);
   DrawTitleSparkles(t);
   FinishStepAt(proc, kSparkleFrames);
@@ -510,7 +511,7 @@ void StepTitleSparkles(Proc* proc) {
 void ShowTitlePrompt(Proc* proc) {
   SetDisplayMode(0);
   SetBgScreenSize(2, 0);
-  ShowOnlyLayers(kBg0 | kBg1 | kDisplaySprites);
+  ShowOnlyLayers(kLayerBg0 | kLayerBg1 | kDisplaySprites);
   ProcSpawn(kTitlePromptScript, proc);
   BlendPromptOverBackgrounds();
 }
@@ -530,7 +531,7 @@ const ProcCommand kTitlePromptScript[] = {
 };
 
 const ProcCommand kTitleScreenScript[] = {
-    ProcCmdLabel(kLabelTop),
+    ProcCmdLabel(kTitleScreenLabelTop),
     ProcCmdYield(),
     ProcCmdCall(ResetTitleDisplay),
     ProcCmdSetRoutine(LoadTitleGraphicsStep),
@@ -538,9 +539,9 @@ const ProcCommand kTitleScreenScript[] = {
     ProcCmdCall(ShowStaticTitleLayers),
     ProcCmdCall(FadeTitleInFromBlack),
     ProcCmdYield(),
-    ProcCmdGoto(kLabelWait),
+    ProcCmdGoto(kTitleScreenLabelWait),
 
-    ProcCmdLabel(kLabelAnimation),
+    ProcCmdLabel(kTitleScreenLabelAnimation),
     ProcCmdYield(),
     ProcCmdCall(StartTitleSkipWatcher),
     ProcCmdSetRoutine(LoadTitleAnimationGraphicsStep),
@@ -565,26 +566,26 @@ const ProcCommand kTitleScreenScript[] = {
     ProcCmdSetRoutine(StepTitleSparkles),
     ProcCmdCall(ShowTitlePrompt),
 
-    ProcCmdLabel(kLabelWait),
+    ProcCmdLabel(kTitleScreenLabelWait),
     ProcCmdSetRoutine(WaitTitleInput),
 
-    ProcCmdLabel(kLabelLeave),
+    ProcCmdLabel(kTitleScreenLabelLeave),
     ProcCmdCall(FadeTitleOutToBlack),
     ProcCmdYield(),
     ProcCmdCall(EndTitleChildren),
-    ProcCmdGoto(kLabelEnd),
+    ProcCmdGoto(kTitleScreenLabelEnd),
 
-    ProcCmdLabel(kLabelRestart),
+    ProcCmdLabel(kTitleScreenLabelRestart),
     ProcCmdCall(RestartTitleScreen),
-    ProcCmdGoto(kLabelTop),
+    ProcCmdGoto(kTitleScreenLabelTop),
 
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdLabel(kTitleScreenLabelEnd),
     ProcCmdEnd(),
 };
 
 void StartTitleScreen(Proc* controller) {
   StartTitle(controller, kTitleStatic);
-  ChangeMusicWithFade(kSongTitle, kMusicChangeSpeed, nullptr);
+  ChangeMusicWithFade(kSongTitle, kTitleMusicSpeed, nullptr);
 }
 
 void StartTitleScreenAnimated(Proc* controller) { StartTitle(controller, kTitleAnimated); }
