@@ -283,6 +283,93 @@ TEST_F(TitleScreenTest, SparklesFlyFromTheirStartToTheirEndRadiusOver24Frames) {
   EXPECT_EQ(ProcCountByScript(kTitlePromptScript), 1);
 }
 
+TEST_F(TitleScreenTest, TheCrestZoomsInTurningAQuarterTurnOutOfWhiteThenDarkens) {
+  StartTitle(Start::Animated);
+  // The zoom's first frame (t = 0) is the one that shows only BG2 and sprites.
+  ASSERT_TRUE(RunUntil([] { return DisplayMode() == 1 && Bg2ScreenSize() == 2; }, 400));
+  EXPECT_EQ(gDisplayRegisterShadow.bgControl[2] & 0x2003, 0) << "priority 0, no wrap-around";
+  struct Expect {
+    int t;
+    int pa, pb, pc;  // BG2's matrix: scale x cosine and sine
+    bool crestSprite;
+    int effect;  // 2 brighten, 3 darken
+    int brightness;
+  };
+  const Expect table[] = {
+      {0, 64, 0, 0, false, 2, 16},        // scale 64, angle 0, all white
+      {11, 108, -18, 18, false, 2, 8},    // scale 110, angle 7 of 256
+      {22, 146, -56, 56, false, 2, 0},    // scale 157, angle 15
+      {44, 181, -173, 173, false, 2, 0},  // scale 251, angle 31
+      {45, 181, -181, 181, true, 2, 0},   // scale 256, a 1/8 turn: the sprite joins
+      {67, 141, -319, 319, true, 2, 0},   //
+      {68, 135, -327, 327, true, 3, 0},   // darkening begins
+      {79, 78, -393, 393, true, 3, 8},    //
+      {90, 0, -448, 448, true, 3, 16},    // scale 448, a quarter turn, dark
+  };
+  int t = 0;
+  for (const Expect& e : table) {
+    while (t < e.t) {
+      Frame();
+      ++t;
+    }
+    SCOPED_TRACE(testing::Message() << "t = " << t);
+    const AffineShadow& m = gDisplayRegisterShadow.bg2Affine;
+    EXPECT_NEAR(m.pa, e.pa, 1);
+    EXPECT_NEAR(m.pb, e.pb, 1);
+    EXPECT_NEAR(m.pc, e.pc, 1);
+    const std::vector<QueuedSprite> crest = QueuedInLayer(0);
+    ASSERT_EQ(crest.size(), e.crestSprite ? 1u : 0u);
+    if (e.crestSprite) {
+      EXPECT_EQ(crest[0].x, 104);
+      EXPECT_EQ(crest[0].tileBase, 0x4220);
+    }
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl >> 6 & 3, e.effect);
+    EXPECT_EQ(gDisplayRegisterShadow.blendBrightness, e.brightness);
+  }
+  Frame();
+  EXPECT_EQ(DisplayMode(), 0) << "the split began after 91 frames";
+}
+
+TEST_F(TitleScreenTest, TheCrestSplitsIntoHalvesThatFlyApartAsTheSongStarts) {
+  StartTitle(Start::Animated);
+  ASSERT_TRUE(RunUntil([] { return DisplayMode() == 0 && Layers() == (kBg1 | kSprites); }, 400));
+  struct Expect {
+    int t;
+    int song;
+    uint16_t back;            // bank 14 coming out of black
+    std::vector<int> layer0;  // tile word, x
+    std::vector<int> layer1;
+  };
+  const Expect table[] = {
+      {0, 0, 0, {0x4220, 104}, {}},                          // all black
+      {19, 0, Rgb(3, 6, 9), {0x4220, 104}, {}},              // 10 of 16 toward black
+      {20, 2, Rgb(3, 6, 9), {0x5224, 104}, {0x6228, 104}},   //
+      {21, 2, Rgb(3, 7, 10), {0x6228, 104}, {0x5224, 104}},  // the layers swap
+      {24, 2, Rgb(4, 8, 12), {0x5224, 104}, {0x6228, 104}},
+      {28, 2, Rgb(4, 9, 13), {0x5224, 136}, {0x6228, 72}},    // 128 x (4/8)^2 apart
+      {32, 2, Rgb(5, 10, 15), {0x5224, 232}, {0x6228, 488}},  // x modulo 512
+      {33, 2, Rgb(5, 11, 16), {}, {}},
+      {48, 2, kBackColor, {}, {}},
+  };
+  const auto sprites = [](int layer) {
+    std::vector<int> found;
+    for (const QueuedSprite& s : QueuedInLayer(layer)) found.insert(found.end(), {s.tileBase, s.x});
+    return found;
+  };
+  int t = 0;
+  for (const Expect& e : table) {
+    while (t < e.t) {
+      Frame();
+      ++t;
+    }
+    SCOPED_TRACE(testing::Message() << "t = " << t);
+    EXPECT_EQ(GetPlayingSongId(), e.song);
+    EXPECT_EQ(gPaletteBuffer[14 * 16 + 1], e.back);
+    EXPECT_EQ(sprites(0), e.layer0);
+    EXPECT_EQ(sprites(1), e.layer1);
+  }
+}
+
 TEST_F(TitleScreenTest, TheAnimationPlaysTheCrossFadeSoundAndTheTitleSong) {
   StartTitle(Start::Animated);
   ASSERT_TRUE(RunUntilWaiting());
