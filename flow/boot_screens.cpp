@@ -11,7 +11,7 @@
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "flow/palette_blend.h"
-#include "flow/rom_pictures.h"
+#include "flow/screen_display.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 
@@ -50,11 +50,6 @@ constexpr int kBootLabelEnd = 1;
 constexpr int kBootLabelLogoScreen = 999;
 
 BootScreensState* StateOf(Proc* proc) { return ProcUserArea<BootScreensState>(proc); }
-
-void ShowOnlyLayers(uint16_t layers) {
-  uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~kDisplayAllLayers) | layers);
-}
 
 // One fade of some ROM colours into the palette buffer: t / frames going in,
 // (frames - 1 - s) / frames going out (s the step counter before it moves),

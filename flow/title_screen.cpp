@@ -12,7 +12,7 @@
 #include "engine/ui/common.h"
 #include "flow/game_controller.h"
 #include "flow/palette_blend.h"
-#include "flow/rom_pictures.h"
+#include "flow/screen_display.h"
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -100,16 +100,6 @@ constexpr uint16_t kLayerBg1 = kDisplayBg0 << 1;
 constexpr uint16_t kLayerBg2 = kDisplayBg0 << 2;
 
 TitleScreenState* StateOf(Proc* proc) { return ProcUserArea<TitleScreenState>(proc); }
-
-void SetDisplayMode(int mode) {
-  uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~kDisplayModeMask) | mode);
-}
-
-void ShowOnlyLayers(uint16_t layers) {
-  uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~kDisplayAllLayers) | layers);
-}
 
 void SetBrightness(int level) { gDisplayRegisterShadow.blendBrightness = static_cast<uint8_t>(level); }
 

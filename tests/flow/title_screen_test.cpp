@@ -98,6 +98,10 @@ class TitleScreenTest : public AttractScreenTest {
     }
     return false;
   }
+  // Frames of a multi-frame step until its step t reaches `target`.
+  void FramesUntil(int& t, int target) {
+    for (; t < target; ++t) Frame();
+  }
   bool RunUntilWaiting() {
     return RunUntil([this] { return WaitCounter() > 0; });
   }
@@ -308,10 +312,7 @@ TEST_F(TitleScreenTest, TheCrestZoomsInTurningAQuarterTurnOutOfWhiteThenDarkens)
   };
   int t = 0;
   for (const Expect& e : table) {
-    while (t < e.t) {
-      Frame();
-      ++t;
-    }
+    FramesUntil(t, e.t);
     SCOPED_TRACE(testing::Message() << "t = " << t);
     const AffineShadow& m = gDisplayRegisterShadow.bg2Affine;
     EXPECT_NEAR(m.pa, e.pa, 1);
@@ -358,10 +359,7 @@ TEST_F(TitleScreenTest, TheCrestSplitsIntoHalvesThatFlyApartAsTheSongStarts) {
   };
   int t = 0;
   for (const Expect& e : table) {
-    while (t < e.t) {
-      Frame();
-      ++t;
-    }
+    FramesUntil(t, e.t);
     SCOPED_TRACE(testing::Message() << "t = " << t);
     EXPECT_EQ(GetPlayingSongId(), e.song);
     EXPECT_EQ(gPaletteBuffer[14 * 16 + 1], e.back);

@@ -1,4 +1,4 @@
-#include "flow/rom_pictures.h"
+#include "flow/screen_display.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/graphics/tilemaps.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 
@@ -34,6 +35,16 @@ const uint8_t* CompressedAt(uint32_t address) {
 }
 
 }  // namespace
+
+void SetDisplayMode(int mode) {
+  uint16_t& control = gDisplayRegisterShadow.displayControl;
+  control = static_cast<uint16_t>((control & ~kDisplayModeMask) | mode);
+}
+
+void ShowOnlyLayers(uint16_t layers) {
+  uint16_t& control = gDisplayRegisterShadow.displayControl;
+  control = static_cast<uint16_t>((control & ~kDisplayAllLayers) | layers);
+}
 
 const uint16_t* RomColors(uint32_t address, int count) {
   const uint16_t* colors = RomData<uint16_t>(address, sizeof(uint16_t) * static_cast<size_t>(count));
