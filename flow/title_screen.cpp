@@ -37,7 +37,7 @@ constexpr uint32_t kTitlePromptShades = 0x08B21F84;  // 16 shades of the prompt'
 
 // The animation's pictures.
 constexpr uint32_t kCrestBackTiles = 0x08B240B0;
-constexpr uint32_t kCrestBackTilesVram = kVramBase + 0x8000;
+constexpr uint32_t kTitleBg2TilesVram = kVramBase + 0x8000;
 constexpr uint32_t kCrestZoomTiles = 0x08B242AC;
 constexpr uint32_t kCrestZoomTilesVram = kVramBase + 0xB000;
 constexpr uint32_t kCrestZoomColors = 0x08B244B0;
@@ -299,7 +299,7 @@ void LoadTitleAnimationGraphicsStep(Proc* proc) {
     case 0:
       SetBgTileBase(0, 0xC000);
       SetBgMapBase(0, 0x7800);
-      DecompressRomData(kCrestBackTiles, kCrestBackTilesVram);
+      DecompressRomData(kCrestBackTiles, kTitleBg2TilesVram);
       DecompressRomData(kCrestZoomTiles, kCrestZoomTilesVram);
       LoadRomColors(kCrestZoomColors, 0, kColorsPerPalette);
       SetBackdropColor(31, 31, 31);
@@ -423,7 +423,7 @@ void StepTitleWhiteFlash(Proc* proc) {
 }
 
 void LoadTitleCrestPicture(Proc*) {
-  DecompressRomData(kTitleCrestTiles, kCrestBackTilesVram);
+  DecompressRomData(kTitleCrestTiles, kTitleBg2TilesVram);
   LoadTitleMap(2, kTitleCrestMap, kTitleCrestColors, 3, 0x3000);
   RequestBgMapUpload(kLayerBg2 >> 8);
 }
@@ -446,7 +446,7 @@ void BeginTitleFinalZoom(Proc*) {
   SetDisplayMode(1);
   SetBgScreenSize(2, 1);
   SetFinalZoom(0x40);
-  DecompressRomData(kFinalTiles, kCrestBackTilesVram);
+  DecompressRomData(kFinalTiles, kTitleBg2TilesVram);
   LoadRomBgMap(kFinalMap, 2);
   LoadRomColors(kFinalColors, 0, kColorsPerPalette);
   RequestBgMapUpload(kLayerBg2 >> 8);

@@ -377,6 +377,19 @@ TEST_F(TitleScreenTest, TheAnimationPlaysTheCrossFadeSoundAndTheTitleSong) {
   EXPECT_EQ(DisplayMode(), 0);
 }
 
+TEST_F(TitleScreenTest, WithoutItsPicturesTheAnimatedTitleStillPlaysAndTimesOut) {
+  ClearRomRegion();
+  // Only the sound tables stay: the title's pictures, colours and tables are gone.
+  RomBuilder empty;
+  SongWriter(empty).SetAllPlayers();
+  ExtendRomPastTables(empty);
+  empty.Install();
+  StartTitle(Start::Animated);
+  ASSERT_TRUE(RunUntil([this] { return !NextActions().empty(); }, 1200));
+  EXPECT_EQ(NextActions(), std::vector<int>{1});
+  EXPECT_EQ(gPaletteBuffer[kPromptColor], 0);
+}
+
 TEST_F(TitleScreenTest, WithoutAControllerTheTitleRunsInTree3) {
   title = nullptr;
   StartTitleScreenQuiet(nullptr);
