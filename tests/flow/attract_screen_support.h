@@ -1,24 +1,21 @@
 // Shared by the tests of the attract-loop screens: frames as the main loop
 // runs them (keys read through the key register, so ignored keys stay
 // out), a controller that starts a screen as its blocking child, the next
-// actions the screens report, and small synthetic pictures placed at the
-// ROM addresses the screens read.
+// actions the screens report.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "port/core/io_registers.h"
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 constexpr uint16_t kTenKeys[] = {kKeyA,    kKeyB,  kKeySelect, kKeyStart, kKeyRight,
                                  kKeyLeft, kKeyUp, kKeyDown,   kKeyR,     kKeyL};
-
-constexpr uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
 
 class AttractScreenTest : public InterfaceTest {
  protected:
@@ -53,23 +50,6 @@ class AttractScreenTest : public InterfaceTest {
     return actions;
   }
   void ForgetNextActions() { recorder_.ClearCalls(); }
-
-  // `size` bytes of one value, compressed, at a ROM address.
-  void PutPicture(uint32_t address, size_t size, uint8_t value) {
-    PutCompressed(rom, address, std::vector<uint8_t>(size, value));
-  }
-  // A compressed tile block (width x 1) of the given entries.
-  void PutTileBlock(uint32_t address, std::initializer_list<uint16_t> entries) {
-    std::vector<uint8_t> block = {static_cast<uint8_t>(entries.size() - 1), 0};
-    for (const uint16_t entry : entries) {
-      block.push_back(static_cast<uint8_t>(entry));
-      block.push_back(static_cast<uint8_t>(entry >> 8));
-    }
-    PutCompressed(rom, address, block);
-  }
-  void PutColors(uint32_t address, int count, uint16_t color) {
-    for (int i = 0; i < count; ++i) rom.Put16(address + 2 * static_cast<uint32_t>(i), color);
-  }
 
   RomBuilder rom;
 

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr uint16_t kFirstScreenColor = Rgb(31, 17, 5);
-constexpr uint16_t kLogoFirstColor = Rgb(5, 31, 17);
-constexpr uint16_t kLogoSecondColor = Rgb(17, 5, 31);
+constexpr uint16_t kFirstScreenColor = kBootFirstScreenColor;
+constexpr uint16_t kLogoFirstColor = kBootLogoFirstColor;
+constexpr uint16_t kLogoSecondColor = kBootLogoSecondColor;
 constexpr uint16_t kBg0 = 0x100;
 constexpr uint16_t kBg1 = 0x200;
 
@@ -46,23 +46,7 @@ class BootScreensTest : public AttractScreenTest {
  protected:
   void SetUp() override {
     AttractScreenTest::SetUp();
-    for (uint32_t l = 0; l < 5; ++l) {
-      const uint32_t tiles = rom.Add(EncodeLz77(std::vector<uint8_t>(32, static_cast<uint8_t>(0x10 + l))));
-      rom.Put32(0x08B1891C + 4 * l, tiles);
-      const uint32_t back = rom.Allocate(64);
-      PutTileBlock(back, {static_cast<uint16_t>(0x100 + l), static_cast<uint16_t>(0x180 + l)});
-      rom.Put32(0x08B18930 + 8 * l, back);
-      const uint32_t front = rom.Allocate(64);
-      PutTileBlock(front, {static_cast<uint16_t>(0x300 + l)});
-      rom.Put32(0x08B18930 + 8 * l + 4, front);
-    }
-    PutColors(0x08B8B7F8, 16, kFirstScreenColor);
-    PutPicture(0x08B86310, 64, 0x21);
-    PutTileBlock(0x08B861B8, {0x41, 0x42});
-    PutPicture(0x08B86984, 64, 0x43);
-    PutTileBlock(0x08B867BC, {0x44});
-    PutColors(0x08B8679C, 16, kLogoFirstColor);
-    PutColors(0x08B87544, 48, kLogoSecondColor);
+    PutBootScreenPictures(rom);
     ExtendRomPastTables(rom);
     rom.Install();
   }

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace {
+#include "tests/harness/attract_screen_rom.h"
 
-constexpr uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
+namespace {
 
 TEST(PaletteBlendTest, EachChannelMovesTowardTheTargetByTheWeight) {
   struct Case {

@@ -19,11 +19,10 @@
 
 namespace {
 
-constexpr uint16_t kBackColor = Rgb(8, 16, 24);   // bank 14
-constexpr uint16_t kFrontColor = Rgb(24, 16, 8);  // bank 15
-constexpr uint32_t kPromptShades = 0x08B21F84;
+constexpr uint16_t kBackColor = kTitleBackColor;
+constexpr uint16_t kFrontColor = kTitleFrontColor;
 constexpr int kPromptColor = 256 + 8;
-constexpr uint16_t Shade(int i) { return Rgb(i, 1, 0); }
+constexpr uint16_t Shade(int i) { return TitlePromptShade(i); }
 constexpr uint16_t kAllLayers = 0x1F00;
 constexpr uint16_t kBg0 = 0x100, kBg1 = 0x200, kBg2 = 0x400, kSprites = 0x1000;
 
@@ -40,23 +39,7 @@ class TitleScreenTest : public AttractScreenTest {
   void SetUp() override {
     AttractScreenTest::SetUp();
     SetLanguage(1);
-    for (const uint32_t tiles :
-         {0x08B18958u, 0x08B1A900u, 0x08B1C60Cu, 0x08B1D7A4u, 0x08B240B0u, 0x08B242ACu, 0x08B21FA4u,
-          0x08B22C88u, 0x08B25FC0u, 0x08B26508u, 0x08B24EE0u, 0x08B244D0u})
-      PutPicture(tiles, 64, 0x11);
-    for (const uint32_t map : {0x08B1C088u, 0x08B1D49Cu, 0x08B229B8u, 0x08B23CC4u, 0x08B25C2Cu, 0x08B24DBCu})
-      PutPicture(map, 64, 0x05);
-    PutColors(0x08B1C5EC, 16, kBackColor);
-    PutColors(0x08B1D784, 16, kFrontColor);
-    for (const uint32_t colors : {0x08B244B0u, 0x08B22C68u, 0x08B24090u, 0x08B25FA0u, 0x08B24EC0u})
-      PutColors(colors, 16, Rgb(3, 3, 3));
-    PutColors(0x08B264A8, 48, Rgb(4, 4, 4));
-    PutColors(0x08B26554, 16, Rgb(5, 5, 5));
-    PutColors(0x08B21F04, 64, Rgb(6, 6, 6));
-    for (int i = 0; i < 16; ++i) rom.Put16(kPromptShades + 2 * i, Shade(i));
-    const uint32_t prompt = rom.Add(EncodeLz77(std::vector<uint8_t>(32, 0x77)));
-    rom.Put32(0x08B179C0 + 4 * 1, prompt);
-
+    PutTitleScreenPictures(rom);
     SongWriter songs(rom);
     songs.SetAllPlayers();
     const TrackWriter track = TrackWriter().Command(song::kEnd);
