@@ -1,0 +1,93 @@
+#include "flow/screen_display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
+#include "port/core/io_registers.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
+
+namespace {
+
+constexpr int kPictureHeaderBytes = 4;
+constexpr int kPictureMapBytes = kBgMapEntries * 2;
+constexpr int kPictureMapRows = 32;
+
+bool sMissingLogged;
+
+// Logged for the first missing piece only: a ROM without the screens'
+// data would otherwise log every frame of every fade.
+void LogMissing(uint32_t address) {
+  if (sMissingLogged) return;
+  sMissingLogged = true;
+  LogWarning("attract screens: no ROM data at 0x%08X; that picture is left out", address);
+}
+
+const uint8_t* CompressedAt(uint32_t address) {
+  const uint8_t* data = RomData(address, kPictureHeaderBytes);
+  if (!data) LogMissing(address);
+  return data;
+}
+
+}  // namespace
+
+void SetDisplayMode(int mode) {
+  uint16_t& control = gDisplayRegisterShadow.displayControl;
+  control = static_cast<uint16_t>((control & ~kDisplayModeMask) | mode);
+}
+
+void ShowOnlyLayers(uint16_t layers) {
+  uint16_t& control = gDisplayRegisterShadow.displayControl;
+  control = static_cast<uint16_t>((control & ~kDisplayAllLayers) | layers);
+}
+
+const uint16_t* RomColors(uint32_t address, int count) {
+  const uint16_t* colors = RomData<uint16_t>(address, sizeof(uint16_t) * static_cast<size_t>(count));
+  if (!colors) LogMissing(address);
+  return colors;
+}
+
+void LoadRomColors(uint32_t address, int byteOffset, int count) {
+  if (const uint16_t* colors = RomColors(address, count)) LoadPaletteData(colors, byteOffset, 2 * count);
+}
+
+uint32_t RomAddressAt(uint32_t entry) {
+  const uint8_t* at = RomData(entry, 4);
+  if (!at) {
+    LogMissing(entry);
+    return 0;
+  }
+  return ReadUnaligned32(at);
+}
+
+bool DecompressRomData(uint32_t address, uint32_t destination) {
+  const uint8_t* data = CompressedAt(address);
+  if (!data) return false;
+  Decompress(data, ConsoleAddress<void>(destination));
+  return true;
+}
+
+void LoadRomTileBlock(uint32_t address, int bg, int added) {
+  if (!DecompressRomData(address, kSharedWorkBufferAddress)) return;
+  const uint8_t* block = SharedWorkBuffer();
+  // A block larger than the map would be written past the map buffer.
+  if (block[0] >= kMapBufferWidth || block[1] >= kPictureMapRows) {
+    LogWarning("attract screens: the tile block at 0x%08X is %dx%d, larger than a map", address, block[0] + 1,
+               block[1] + 1);
+    return;
+  }
+  CopyTileBlockWithBase(BgMapBuffer(bg), block, added);
+}
+
+void LoadRomBgMap(uint32_t address, int bg) {
+  const uint8_t* data = CompressedAt(address);
+  if (!data) return;
+  Decompress(data, SharedWorkBuffer());
+  const int size = std::min<int>(static_cast<int>(CompressedDataSize(data)), kPictureMapBytes);
+  std::memcpy(BgMapBuffer(bg), SharedWorkBuffer(), static_cast<size_t>(size));
+}

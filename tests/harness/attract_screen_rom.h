@@ -1,0 +1,28 @@
+// Synthetic pictures of the boot and title screens, placed at the ROM
+// addresses those screens read: small compressed tiles and maps of known
+// values and palettes of one colour each, so that a test sees what was
+// loaded where. No data of any real cartridge is used.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/harness/rom_builder.h"
+
+constexpr uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
+
+// The boot screens: language l's tiles are 32 bytes of 0x10 + l; its BG1
+// block holds 0x100 + l, 0x180 + l and its BG0 block 0x300 + l. The second
+// screen's first picture: tiles of 0x21, BG0 block 0x41, 0x42; its second:
+// tiles of 0x43, BG1 block 0x44.
+constexpr uint16_t kBootFirstScreenColor = Rgb(31, 17, 5);
+constexpr uint16_t kBootLogoFirstColor = Rgb(5, 31, 17);
+constexpr uint16_t kBootLogoSecondColor = Rgb(17, 5, 31);
+void PutBootScreenPictures(RomBuilder& rom);
+
+// The title: every picture's tiles are bytes of 0x11, every map's entries
+// 0x0505, every language's prompt tiles bytes of 0x77; shade i of the
+// prompt's colour is TitlePromptShade(i).
+constexpr uint16_t kTitleBackColor = Rgb(8, 16, 24);   // bank 14
+constexpr uint16_t kTitleFrontColor = Rgb(24, 16, 8);  // bank 15
+constexpr uint16_t TitlePromptShade(int i) { return Rgb(i, 1, 0); }
+void PutTitleScreenPictures(RomBuilder& rom);
