@@ -19,7 +19,7 @@
 
 namespace {
 
-// The 256 background colours kept while the fourth hold's fade-out runs.
+// The 256 background colours, kept while they fade out before the last page.
 constexpr uint32_t kSavedColorsAddress = 0x0201CDD4;
 uint16_t* SavedColors() { return ConsoleAddress<uint16_t>(kSavedColorsAddress); }
 
@@ -59,7 +59,7 @@ constexpr int kLastCrossFadedPage = 5;
 
 // Where the pages go: tiles and the map entries' base (palette | first tile).
 constexpr int kPagePalette = 3;
-constexpr int kShadowPalette = 14;  // one colour: the drop shadow, and the shade's unused bank
+constexpr int kShadowPalette = 14;  // the drop shadow's one colour
 constexpr int kShadePalette = 15;
 constexpr uint16_t kShadowColor = 0x08A7;
 constexpr uint32_t kPageTilesVram = kVramBase + 0x1000;
@@ -403,7 +403,7 @@ void ShowNewGameIntroShadowLayer(Proc*) {
 
 void LoadNewGameIntroPageTwoLayers(Proc* proc) {
   const NewGameIntroPage page = ReadPage(IntroOf(proc)->page);
-  // Kept: the shadow reads the same tiles, so they come with the page.
+  // Each page brings its own tiles, which its drop shadow reads too.
   LoadPageTiles(page, kPageTilesVram);
   const uint8_t* block = UnpackPageBlock(page);
   StampPageBlock(block, 0, kPageBase);
@@ -540,4 +540,5 @@ constexpr ProcCommand kNewGameIntroScript[] = {
     ProcCmdEnd(),
 };
 
-void StartNewGameIntro(Proc* controller) { ProcSpawnBlocking(kNewGameIntroScript, controller); }
+// Without a controller (tests, tools) the intro runs on its own in tree 3.
+void StartNewGameIntro(Proc* controller) { ProcSpawnBlockingOrTree3(kNewGameIntroScript, controller); }

@@ -22,4 +22,4 @@ constexpr int kNewGameIntroPages = 7;
 
 extern const ProcCommand kNewGameIntroScript[];
 
-void StartNewGameIntro(Proc* controller);  // as the controller's blocking child
+void StartNewGameIntro(Proc* controller);  // as the controller's blocking child; null: in tree 3

@@ -343,6 +343,25 @@ TEST_F(NewGameIntroTest, MusicOfTheIntro) {
   EXPECT_FALSE(IsMusicPlaying());
 }
 
+// Without a controller the intro runs on its own and ends as it would
+// under one.
+TEST_F(NewGameIntroTest, WithoutAController) {
+  Holds ones;
+  ones.fill(1);
+  BuildRom(ones);
+  const int underController = RunIntro().frames;
+  ProcSystemInit();
+  StartNewGameIntro(nullptr);
+  int frames = 0;
+  while (ProcFindByScript(kNewGameIntroScript) && frames < 5000) {
+    FeedKeyState(gKeyState, 0);
+    ProcRunTree(gProcTreeRoots[3]);
+    ProcRunTree(gProcTreeRoots[4]);
+    ++frames;
+  }
+  EXPECT_EQ(frames, underController);
+}
+
 // A page fades in over 80 frames from black to its colours, each channel
 // scaled by t / 80, the last frame showing the colours exactly.
 TEST_F(NewGameIntroTest, PageColoursFadeIn) {
