@@ -279,13 +279,20 @@ void StepNewGameIntroFade(Proc* proc) {
   ProcStopRoutine(proc);
 }
 
-void FadeOutNewGameIntroPage(Proc* proc) {
-  if (SkipOnStart(proc)) return;
+// One frame of a page's fade-out; true once it is black and the next page is due.
+bool PageFadedOut(Proc* proc) {
+  if (SkipOnStart(proc)) return false;
   NewGameIntroProc* intro = IntroOf(proc);
   PutPageColors(FadeOutValue(intro->step, kPageFadeFrames));
-  if (!FadeFinished(intro, kPageFadeFrames)) return;
+  if (!FadeFinished(intro, kPageFadeFrames)) return false;
   PutPageColors(0);
   ++intro->page;
+  return true;
+}
+
+void FadeOutNewGameIntroPage(Proc* proc) {
+  if (!PageFadedOut(proc)) return;
+  NewGameIntroProc* intro = IntroOf(proc);
   if (intro->page == kCrestPage) {
     HideAllLayers();
     ProcGotoLabel(proc, kLabelCrest);
@@ -445,13 +452,8 @@ void FadeOutNewGameIntroAll(Proc* proc) {
 }
 
 void FadeOutNewGameIntroLast(Proc* proc) {
-  if (SkipOnStart(proc)) return;
-  NewGameIntroProc* intro = IntroOf(proc);
-  PutPageColors(FadeOutValue(intro->step, kPageFadeFrames));
-  if (!FadeFinished(intro, kPageFadeFrames)) return;
-  PutPageColors(0);
-  ++intro->page;
-  intro->hold = kAfterLastPageHold;
+  if (!PageFadedOut(proc)) return;
+  IntroOf(proc)->hold = kAfterLastPageHold;
   ShowOnlyLayers(Bg(2));
   ProcStopRoutine(proc);
 }
