@@ -16,6 +16,7 @@
 #include "engine/ui/common.h"
 #include "events/chapter_title.h"
 #include "events/event_flags.h"
+#include "flow/crest_spin.h"
 #include "flow/game_controller.h"
 #include "flow/world_map.h"
 #include "port/core/io_registers.h"
@@ -34,10 +35,7 @@
 namespace {
 
 // Graphics of the title sequence.
-constexpr uint32_t kCrestTiles = 0x08B91BD8;
 constexpr uint32_t kCrestTilesVram = kVramBase + 0x8000;
-constexpr uint32_t kCrestPalettes = 0x08B92F48;  // BG palettes 0-2
-constexpr uint32_t kCrestByteMap = 0x08B92DDC;
 constexpr uint32_t kSpriteTilesVram = ObjTileAddress(0x200);
 constexpr uint32_t kSpritePalette = 0x08B93E60;  // sprite palette 2
 constexpr uint32_t kPictureTilesVram = kVramBase;
@@ -361,17 +359,8 @@ void ChapterIntroSetup(Proc* proc) {
   StepPaletteBankFades();
   RequestPaletteUpload();
 
-  DecompressToVram(kCrestTiles, kCrestTilesVram, "the crest");
-  LoadRomPalettes(kCrestPalettes, 0, 3);
-  if (IsRomRange(kCrestByteMap, 2)) {
-    const uint8_t* block = ConsoleAddress<const uint8_t>(kCrestByteMap);
-    // The affine map holds 32 x 64 bytes at most.
-    if (block[0] < 32 && block[1] < 64 && IsRomRange(kCrestByteMap, 2u + (block[0] + 1u) * (block[1] + 1u))) {
-      StampByteTilemap(reinterpret_cast<uint8_t*>(BgMapBuffer(2)), block, 0, 5);
-    } else {
-      LogWarning("chapter intro: the crest map does not fit its layer");
-    }
-  }
+  LoadCrestPicture();
+  StampCrestMap();
   DecompressToVram(kIntroSpriteTiles, kSpriteTilesVram, "the sprites");
   LoadRomPalettes(kSpritePalette, 16 + 2, 1);
   LoadRomPalettes(kBackdropPalettesRom, 14, 2);

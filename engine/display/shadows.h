@@ -83,6 +83,7 @@ constexpr int kBlendNone = 0;
 constexpr int kBlendAlpha = 1;
 constexpr int kBlendBrighten = 2;
 constexpr int kBlendDarken = 3;
+constexpr int kBlendWeightMax = 16;  // an alpha weight of 16 takes a target whole
 void SetBlendEffect(int effect, int firstWeight, int secondWeight, int brightness);
 void SetBlendFirstTargets(int bg0, int bg1, int bg2, int bg3, int sprites);
 void SetBlendSecondTargets(int bg0, int bg1, int bg2, int bg3, int sprites);
