@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kCurveLinear = 0;
 constexpr int kCurveEaseOut = 4;
 constexpr int kCurveCubicEaseOut = 5;
 

@@ -82,7 +82,6 @@ constexpr int kTitleScreenLabelEnd = 5;
 constexpr uint16_t kTitleWhite = 0x7FFF;
 constexpr int kMapEntriesWithPicture = 640;  // 20 rows of 32
 constexpr int kBgWrapAround = 0x2000;
-constexpr int kCurveLinear = 0;
 constexpr int kCurveQuadratic = 1;
 constexpr int kBankOffsetSprites = kPaletteBytes * 16;
 

@@ -38,5 +38,6 @@ int EvalKeyframeCurve(const KeyframeCurve* curve, int32_t time, int32_t* out);
 
 // Easing from start to end over total steps: 0 linear, 1-3 ease-in of power
 // 2-4, 4-5 ease-out of power 2-3.
+constexpr int kCurveLinear = 0;
 int32_t Interpolate(int kind, int32_t start, int32_t end, int32_t step, int32_t total);
 int32_t EvalAccelCurveFraction(int32_t step, int32_t total, int32_t accel, int32_t decel);
