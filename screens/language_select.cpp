@@ -17,6 +17,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_camera.h"
 
@@ -101,8 +102,14 @@ void SetupLanguageSelect(Proc* proc) {
   ReloadFontPalette();
 
   uint8_t* work = SharedWorkBuffer();
-  Decompress(ConsoleAddress<const void>(kLanguageBackdropMap), work);
-  CopyTileBlockWithBase(BgMapBuffer(2), work, kLanguageBackdropMapBase);
+  // The block's first two bytes size the copy: without the ROM's map the
+  // work buffer holds whatever came before, so nothing is copied.
+  if (RomData(kLanguageBackdropMap)) {
+    Decompress(ConsoleAddress<const void>(kLanguageBackdropMap), work);
+    CopyTileBlockWithBase(BgMapBuffer(2), work, kLanguageBackdropMapBase);
+  } else {
+    LogWarning("the language screen's backdrop map is not in the ROM");
+  }
   Decompress(ConsoleAddress<const void>(kLanguagePictureTiles), ConsoleAddress<void>(kLanguagePictureVram));
   LoadPaletteData(ConsoleAddress<const void>(kLanguagePicturePalette), kPicturePaletteOffset, 32);
   StartScrollingBackdropBanded(proc, nullptr, kBackdropFirstBand, kBackdropSecondBand, 0);

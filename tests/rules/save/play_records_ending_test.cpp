@@ -14,6 +14,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/unit_create.h"
+#include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 
@@ -34,14 +35,17 @@ class RecordModeEndingTest : public RulesTest {
 
   // Frames until the controller is handed its next action; -1 past 200.
   int FramesUntilHandedBack() {
+    controller = StartHeldGameCtrl();
     Proc* parent = ProcSpawn(kWaitingParent, 3);
     StartRecordModeEnding(parent);
     for (int frame = 1; frame <= 200; ++frame) {
       ProcRunTree(gProcTreeRoots[3]);
-      if (!notBuilt.Calls().empty()) return frame;
+      if (GameCtrlStateOf(controller)->nextAction != kUntouchedCtrlByte) return frame;
     }
     return -1;
   }
+
+  Proc* controller = nullptr;
 
   NotBuiltRecorder notBuilt;
 };
@@ -54,9 +58,9 @@ TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
     int animationLocks;  // the game-end scene locks the map's animations
   };
   const Case cases[] = {
-      {"the game-end scene plays", 0, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 1},
-      {"flag bit 3: no scene", kPlayStateSuspendOff, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 0},
-      {"flag bit 7: no scene", kPlayStateOnExtraMap, {"SetGameCtrlNextAction", "EndGameCtrlWait"}, 0},
+      {"the game-end scene plays", 0, {"EndGameCtrlWait"}, 1},
+      {"flag bit 3: no scene", kPlayStateSuspendOff, {"EndGameCtrlWait"}, 0},
+      {"flag bit 7: no scene", kPlayStateOnExtraMap, {"EndGameCtrlWait"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,11 +72,7 @@ TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
     EXPECT_LE(frames, 124);
     EXPECT_EQ(notBuilt.Routines(), c.routines);
     EXPECT_EQ(gMapScreenState.animationLockCount, c.animationLocks);
-    for (const NotBuiltRecorder::Call& call : notBuilt.Calls()) {
-      if (call.routine == "SetGameCtrlNextAction") {
-        EXPECT_EQ(call.arguments, std::vector<int32_t>{0});
-      }
-    }
+    EXPECT_EQ(GameCtrlStateOf(controller)->nextAction, 0) << "back to the title";
   }
 }
 
