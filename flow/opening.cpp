@@ -7,7 +7,10 @@ namespace {
 
 // NOT BUILT YET: the opening; it tells the controller it played (3), or
 // that it was skipped (2) when a test answers so, and ends a frame later.
-void StandInOpening(Proc*) { SetGameCtrlNextAction(NotBuiltAnswer("opening", "kOpeningScript", 3)); }
+void StandInOpening(Proc*) {
+  NotBuilt("opening", "kOpeningScript");
+  SetGameCtrlNextAction(NotBuiltAnswer("opening", "OpeningNextAction", 3));
+}
 
 }  // namespace
 
