@@ -17,7 +17,6 @@
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
-#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_camera.h"
 
@@ -102,14 +101,11 @@ void SetupLanguageSelect(Proc* proc) {
   ReloadFontPalette();
 
   uint8_t* work = SharedWorkBuffer();
-  // The block's first two bytes size the copy: without the ROM's map the
-  // work buffer holds whatever came before, so nothing is copied.
-  if (RomData(kLanguageBackdropMap)) {
-    Decompress(ConsoleAddress<const void>(kLanguageBackdropMap), work);
-    CopyTileBlockWithBase(BgMapBuffer(2), work, kLanguageBackdropMapBase);
-  } else {
-    LogWarning("the language screen's backdrop map is not in the ROM");
-  }
+  // The block's first two bytes size the copy: a map the ROM lacks leaves
+  // a blank 1 by 1 block, not whatever the buffer held before.
+  work[0] = work[1] = work[2] = work[3] = 0;
+  Decompress(ConsoleAddress<const void>(kLanguageBackdropMap), work);
+  CopyTileBlockWithBase(BgMapBuffer(2), work, kLanguageBackdropMapBase);
   Decompress(ConsoleAddress<const void>(kLanguagePictureTiles), ConsoleAddress<void>(kLanguagePictureVram));
   LoadPaletteData(ConsoleAddress<const void>(kLanguagePicturePalette), kPicturePaletteOffset, 32);
   StartScrollingBackdropBanded(proc, nullptr, kBackdropFirstBand, kBackdropSecondBand, 0);
