@@ -287,22 +287,25 @@ int GetGameCtrlLabel(const Proc* controller) {
   return -1;
 }
 
-void SetGameCtrlNextAction(int action) {
+namespace {
+
+// The live controller's bytes; null, with a log line, when none runs.
+GameCtrlState* LiveStateFor(const char* what, int value) {
   Proc* controller = FindGameCtrl();
-  if (!controller) {
-    LogWarning("next action %d without a game controller: ignored", action);
-    return;
-  }
-  StateOf(controller)->nextAction = static_cast<uint8_t>(action);
+  if (!controller) LogWarning("%s %d without a game controller: ignored", what, value);
+  return controller ? StateOf(controller) : nullptr;
+}
+
+}  // namespace
+
+void SetGameCtrlNextAction(int action) {
+  if (GameCtrlState* state = LiveStateFor("next action", action))
+    state->nextAction = static_cast<uint8_t>(action);
 }
 
 void SetGameCtrlNextChapter(int chapter) {
-  Proc* controller = FindGameCtrl();
-  if (!controller) {
-    LogWarning("next chapter %d without a game controller: ignored", chapter);
-    return;
-  }
-  StateOf(controller)->nextChapter = static_cast<uint8_t>(chapter);
+  if (GameCtrlState* state = LiveStateFor("next chapter", chapter))
+    state->nextChapter = static_cast<uint8_t>(chapter);
 }
 
 namespace {
