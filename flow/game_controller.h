@@ -37,8 +37,8 @@ extern const ProcCommand kGameCtrlScript[];  // "GAMECTRL", tree 3
 
 Proc* FindGameCtrl();  // the live controller; null when none runs
 GameCtrlState* GameCtrlStateOf(Proc* controller);
-// The label the controller's script last passed (the one at or before its
-// next command); -1 before the first label.
+// The label whose part of the script holds the controller's next command
+// (a label command counts as its own part); -1 before the first label.
 int GetGameCtrlLabel(const Proc* controller);
 
 // The development menus' restarts: a new controller at label 8 (resume) or

@@ -190,6 +190,47 @@ TEST_F(GameCtrlTest, FileMenuCodesWithoutAJumpLeadIntoTheChapterLoop) {
   }
 }
 
+// The file menu's choices as the controller takes them up.
+TEST_F(GameCtrlTest, FileMenuChoicesLeadOn) {
+  struct Case {
+    const char* name;
+    int kind;
+    int slot;  // or the code
+    int nextAction;
+    int label;  // where the controller first rests after the choice
+  };
+  const Case cases[] = {
+      {"new game in slot 1", kTitleMenuNewGame, 1, 0, 7},
+      {"continue slot 0", kTitleMenuContinue, 0, 1, 7},
+      {"continue slot 2", kTitleMenuContinue, 2, 3, 7},
+      {"resume", kTitleMenuResume, 0, 4, 8},
+      {"back", kTitleMenuBack, 0, 5, 26},
+      {"extra map: label 14 yields before 10", kTitleMenuCode, 7, 7, 10},
+      {"post-game map", kTitleMenuCode, 12, 12, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gPlayState = {};
+    notBuilt.ClearCalls();
+    notBuilt.Answer("TitleSaveMenuChoice", {c.kind, c.slot});
+    ControllerAt(5);
+    ASSERT_TRUE(FramesUntil([&] { return Label() != 5; }, 4));
+    EXPECT_EQ(State()->nextAction, c.nextAction);
+    EXPECT_EQ(Label(), c.label);
+    if (c.kind == kTitleMenuNewGame) {
+      EXPECT_EQ(gPlayState.slot, c.slot);
+    }
+  }
+}
+
+TEST_F(GameCtrlTest, TheLinkArenaReturnsToTheFileMenu) {
+  notBuilt.Answer("TitleSaveMenuChoice", {kTitleMenuCode, 6});
+  ControllerAt(5);
+  ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf("StartLinkArena") == 1; }, 4));
+  ASSERT_TRUE(FramesUntil([&] { return Label() == 5; }, 4));
+}
+
 // ---- Attract loop ----
 
 TEST_F(GameCtrlTest, TitleTimeOutsAlternateClassReelAndOpening) {
