@@ -177,6 +177,24 @@ TEST_F(GameCtrlTest, APreparationsSaveStartsItsChapterDirectly) {
   }
 }
 
+// Kept as the game has it: a cleared game loaded from the file menu plays
+// the ending again, unless it has gone on into the post-game.
+TEST_F(GameCtrlTest, ALoadedClearedGameReplaysTheEnding) {
+  struct Case {
+    uint8_t flags;
+    int label;
+  };
+  const Case cases[] = {{0, 7}, {kPlayStateCompleted, 17}, {kPlayStateCompleted | kPlayStatePostGame, 7}};
+  Proc* controller = ControllerAt(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    gPlayState.flags = c.flags;
+    ProcGotoLabel(controller, 7);
+    CheckEndingPending(controller);
+    EXPECT_EQ(Label(), c.label);
+  }
+}
+
 TEST_F(GameCtrlTest, FileMenuCodesWithoutAJumpLeadIntoTheChapterLoop) {
   for (const int code : {8, 9, 10, 11, 13, 255}) {
     SCOPED_TRACE(code);
