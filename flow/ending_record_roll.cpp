@@ -4,3 +4,5 @@
 
 // NOT BUILT YET: the record roll.
 void StartEndingRecordRoll(Proc*) { NotBuilt("ending", "StartEndingRecordRoll"); }
+// NOT BUILT YET: the final screen; it ends at once.
+void StartEndingFinalScreen(Proc*) { NotBuilt("ending", "StartEndingFinalScreen"); }

@@ -3,4 +3,5 @@
 
 struct Proc;
 
-void StartEndingRecordRoll(Proc* parent);  // blocking child
+void StartEndingRecordRoll(Proc* parent);   // blocking child
+void StartEndingFinalScreen(Proc* parent);  // blocking child: the last picture of the ending

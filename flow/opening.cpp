@@ -1,6 +1,25 @@
 #include "flow/opening.h"
 
+#include "flow/game_controller.h"
 #include "port/core/not_built.h"
+
+namespace {
+
+// NOT BUILT YET: the opening; it tells the controller it played (3), or
+// that it was skipped (2) when a test answers so, and ends a frame later.
+void StandInOpening(Proc*) {
+  NotBuilt("opening", "kOpeningScript");
+  SetGameCtrlNextAction(NotBuiltAnswer("opening", "OpeningNextAction", 3));
+}
+
+}  // namespace
+
+const ProcCommand kOpeningScript[] = {
+    ProcCmdName("OPENING"),
+    ProcCmdCall(StandInOpening),
+    ProcCmdYield(),
+    ProcCmdEnd(),
+};
 
 // The opening sequence's scene steps, each a stand-in until the opening is
 // built.

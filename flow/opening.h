@@ -1,7 +1,11 @@
 // The opening sequence: its scene steps, which ROM scripts name by console address.
 #pragma once
 
-struct Proc;
+#include "engine/core/proc.h"
+
+// The whole opening, the controller's blocking child: it tells the
+// controller 3 when it starts and 2 when the player skips it.
+extern const ProcCommand kOpeningScript[];
 
 void SetupOpeningScene(Proc* proc);
 int IsPrologueFadeRunning(Proc* proc);

@@ -37,6 +37,11 @@ int GetChapterOfCurrentNode() { return NotBuiltAnswer(kFeature, "GetChapterOfCur
 int GetChapterNodeKind() { return NotBuiltAnswer(kFeature, "GetChapterNodeKind", 0); }
 // NOT BUILT YET: the world-map main process never runs.
 bool IsWorldMapMainActive() { return Runs("IsWorldMapMainActive"); }
+// NOT BUILT YET: the node table's chapter column; no node has a chapter.
+int GetNodeChapter(int node) { return NotBuiltAnswer(kFeature, "GetNodeChapter", -1, {node}); }
+// NOT BUILT YET: the world map's main process; nothing starts, so the
+// controller's wait for it ends at once.
+void StartWorldMapFromGameCtrl(Proc*) { Record("StartWorldMapFromGameCtrl", {}); }
 // NOT BUILT YET: drawing the routes.
 void RedrawWorldMapRoutes() { Record("RedrawWorldMapRoutes", {}); }
 

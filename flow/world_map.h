@@ -51,8 +51,9 @@ struct WorldMapState {
   uint8_t activeVariantSlot;
   uint8_t nodeMenuChoice;
   uint8_t unknown77;
-  RandomState savedRandom;  // saved with game slots
-  uint8_t unknown7E[0x56];
+  RandomState savedRandom;    // saved with game slots
+  RandomState monsterRandom;  // the monsters' draws, captured between chapters
+  uint8_t unknown84[0x50];
 };
 static_assert(sizeof(WorldMapState) == 212);
 static_assert(offsetof(WorldMapState, cursorShown) == 0x01);
@@ -68,6 +69,7 @@ static_assert(offsetof(WorldMapState, targetNode) == 0x71);
 static_assert(offsetof(WorldMapState, monsterVariants) == 0x72);
 static_assert(offsetof(WorldMapState, activeVariantSlot) == 0x75);
 static_assert(offsetof(WorldMapState, savedRandom) == 0x78);
+static_assert(offsetof(WorldMapState, monsterRandom) == 0x7E);
 
 constexpr uint32_t kWorldMapStateAddress = 0x03005290;
 inline WorldMapState& GetWorldMapState() { return *ConsoleAddress<WorldMapState>(kWorldMapStateAddress); }
@@ -87,6 +89,11 @@ constexpr int kSpecialNode = 1;
 constexpr int kSkirmishNode = 2;
 int GetChapterNodeKind();  // one of the node kinds above
 bool IsWorldMapMainActive();
+// The chapter a node plays on the current route; negative: none.
+int GetNodeChapter(int node);
+// Starts the world map's main process in tree 3 for the controller's
+// world-map step.
+void StartWorldMapFromGameCtrl(Proc* parent);
 void RedrawWorldMapRoutes();
 
 // The world-map unit bytes (record +0x72..+0x74) in a save area, and their

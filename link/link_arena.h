@@ -2,3 +2,10 @@
 #pragma once
 
 bool IsLinkArenaMode();  // the battle map runs a link-arena match
+
+struct Proc;
+
+// The link arena's menus as the controller's blocking child.
+void StartLinkArena(Proc* controller);
+// The erase-save dialogue, run as an event.
+void StartEraseSaveEvent();

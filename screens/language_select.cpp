@@ -101,6 +101,9 @@ void SetupLanguageSelect(Proc* proc) {
   ReloadFontPalette();
 
   uint8_t* work = SharedWorkBuffer();
+  // The block's first two bytes size the copy: a map the ROM lacks leaves
+  // a blank 1 by 1 block, not whatever the buffer held before.
+  work[0] = work[1] = work[2] = work[3] = 0;
   Decompress(ConsoleAddress<const void>(kLanguageBackdropMap), work);
   CopyTileBlockWithBase(BgMapBuffer(2), work, kLanguageBackdropMapBase);
   Decompress(ConsoleAddress<const void>(kLanguagePictureTiles), ConsoleAddress<void>(kLanguagePictureVram));

@@ -58,4 +58,10 @@ constexpr uint32_t kOptionSoundEffectsOff = 1u << 9;
 constexpr int kOptionDifficultyBit = 21;
 constexpr uint32_t kOptionDifficulty = 1u << kOptionDifficultyBit;  // the easier enemies
 
+constexpr int kOptionTextSpeedFirst = 5;  // bits 5-6: the text speed, 0..3
+constexpr uint32_t kOptionTextSpeed = 3u << kOptionTextSpeedFirst;
+inline void SetTextSpeedOption(uint32_t speed) {
+  GameOptions() = (GameOptions() & ~kOptionTextSpeed) | (speed << kOptionTextSpeedFirst & kOptionTextSpeed);
+}
+
 inline bool SoundEffectsOff() { return (GameOptions() & kOptionSoundEffectsOff) != 0; }

@@ -585,6 +585,8 @@ void StartChildFastFadeFromBlack(Proc* parent) { StartChildFadeFromBlack(64, par
 void StartChildSlowFadeToWhite(Proc* parent) { StartChildFadeToWhite(4, parent); }
 void StartChildSlowFadeFromWhite(Proc* parent) { StartChildFadeFromWhite(4, parent); }
 
+void EndFadesFromBlack() { ProcTerminateAllByScript(kFadeFromBlackScript); }
+
 bool IsScreenFadeRunning() {
   for (const ProcCommand* script :
        {kFadeToBlackScript, kFadeFromBlackScript, kFadeToWhiteScript, kFadeFromWhiteScript}) {

@@ -125,4 +125,5 @@ void StartChildFastFadeFromBlack(Proc* parent);
 void StartChildSlowFadeToWhite(Proc* parent);
 void StartChildSlowFadeFromWhite(Proc* parent);
 bool IsScreenFadeRunning();
+void EndFadesFromBlack();            // every fade from black ends where it is
 void WaitForScreenFade(Proc* proc);  // a routine: clears itself once no screen fade runs

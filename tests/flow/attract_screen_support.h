@@ -1,7 +1,7 @@
 // Shared by the tests of the attract-loop screens: frames as the main loop
 // runs them (keys read through the key register, so ignored keys stay
-// out), a controller that starts a screen as its blocking child, the next
-// actions the screens report.
+// out), a parent that starts a screen as its blocking child, and the game
+// controller, held, which takes the next action the screens report.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "engine/core/proc.h"
 #include "port/core/io_registers.h"
 #include "tests/harness/attract_screen_rom.h"
-#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 constexpr uint16_t kTenKeys[] = {kKeyA,    kKeyB,  kKeySelect, kKeyStart, kKeyRight,
@@ -23,7 +23,7 @@ class AttractScreenTest : public InterfaceTest {
     InterfaceTest::SetUp();
     InitKeyState(gKeyState);
     SetSoftResetFlag(0);
-    ForgetNextActions();
+    gameCtrl_ = StartHeldGameCtrl();
   }
 
   // One frame: the keys held now, fresh sprite layers, process tree 3.
@@ -33,7 +33,7 @@ class AttractScreenTest : public InterfaceTest {
     RunFrame();
   }
 
-  // A controller in tree 3 that starts the screen as its blocking child.
+  // A parent in tree 3 that starts the screen as its blocking child.
   Proc* StartUnderController(const ProcCommand* script) {
     controllerScript_[0] = ProcCmdStartChildBlocking(script);
     controllerScript_[1] = ProcCmdHalt();
@@ -41,19 +41,17 @@ class AttractScreenTest : public InterfaceTest {
     return ProcSpawn(controllerScript_, 3);
   }
 
-  // The next actions the screens reported to the controller, in order.
+  // The next action the screens reported to the controller, if any.
   std::vector<int> NextActions() const {
-    std::vector<int> actions;
-    for (const NotBuiltRecorder::Call& call : recorder_.CallsOf({"game controller"})) {
-      if (call.routine == "SetGameCtrlNextAction") actions.push_back(call.arguments.at(0));
-    }
-    return actions;
+    const uint8_t action = GameCtrlStateOf(gameCtrl_)->nextAction;
+    if (action == kUntouchedCtrlByte) return {};
+    return {action};
   }
-  void ForgetNextActions() { recorder_.ClearCalls(); }
+  void ForgetNextActions() { ResetHeldGameCtrl(gameCtrl_); }
 
   RomBuilder rom;
 
  private:
   ProcCommand controllerScript_[3] = {};
-  NotBuiltRecorder recorder_;
+  Proc* gameCtrl_ = nullptr;
 };

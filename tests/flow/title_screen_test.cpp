@@ -373,7 +373,7 @@ TEST_F(TitleScreenTest, WithoutItsPicturesTheAnimatedTitleStillPlaysAndTimesOut)
   EXPECT_EQ(gPaletteBuffer[kPromptColor], 0);
 }
 
-TEST_F(TitleScreenTest, WithoutAControllerTheTitleRunsInTree3) {
+TEST_F(TitleScreenTest, WithoutAParentTheTitleRunsInTree3) {
   title = nullptr;
   StartTitleScreenQuiet(nullptr);
   title = ProcFindByScript(kTitleScreenScript);

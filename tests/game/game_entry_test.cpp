@@ -17,6 +17,7 @@
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
+#include "flow/game_controller.h"
 #include "port/core/firmware.h"
 #include "port/core/frame_driver.h"
 #include "port/core/fresh_state.h"
@@ -25,6 +26,7 @@
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_sprites.h"
+#include "screens/language_select.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
@@ -93,7 +95,9 @@ TEST_F(GameEntryTest, ResetKeysRestartTheGameFresh) {
   EXPECT_EQ(FrameCounter() - before, 3u);  // the frame counter runs on across the reset
   EXPECT_EQ(SoftResetEnableFlag(), 0);
   EXPECT_EQ(WasSoftReset(), 0);  // every start clears the registers first
-  EXPECT_EQ(ProcCountByScript(nullptr), 1);
+  // One controller, back at the language choice that only a start shows.
+  EXPECT_EQ(ProcCountByScript(kGameCtrlScript), 1);
+  EXPECT_EQ(ProcCountByScript(LanguageSelectScript), 1);
   EXPECT_TRUE(GameControllerRuns());
 }
 

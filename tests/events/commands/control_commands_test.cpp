@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/play_state.h"
@@ -20,6 +21,7 @@
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/events/event_fixture.h"
+#include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/not_built_recorder.h"
 
 namespace {
@@ -46,21 +48,17 @@ class ControlCommandsTest : public EventTest {
     std::memset(&gPlayState, 0, sizeof gPlayState);
     std::memset(&gMapScreenState, 0, sizeof gMapScreenState);
     ResetMenuOverrides();
+    controller = StartHeldGameCtrl();
   }
 
-  // The stand-ins' calls, each with its arguments.
-  std::vector<std::string> RecordedRoutines() const {
-    std::vector<std::string> names;
-    for (const NotBuiltRecorder::Call& call : notBuilt.Calls()) {
-      std::string name = call.routine;
-      for (size_t a = 0; a < call.arguments.size(); ++a) {
-        name += a ? ',' : '(';
-        name += std::to_string(call.arguments[a]);
-      }
-      names.push_back(call.arguments.empty() ? name : name + ")");
-    }
-    return names;
+  // What the controller was told: -1 for a byte left alone.
+  std::pair<int, int> Told() const {
+    const GameCtrlState* state = GameCtrlStateOf(controller);
+    auto told = [](uint8_t byte) { return byte == kUntouchedCtrlByte ? -1 : byte; };
+    return {told(state->nextAction), told(state->nextChapter)};
   }
+
+  Proc* controller = nullptr;
 
   MapUnit* Unit(int id, int character, int x, int y) {
     MapUnit* unit = PlainUnit(id);
@@ -112,8 +110,8 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
     int outcome;
     std::function<void()> check;
   };
-  auto calls = [this](int count) {
-    return [this, count] { EXPECT_EQ(notBuilt.Calls().size(), size_t(count)); };
+  auto toldNextChapter = [this](int chapter) {
+    return [this, chapter] { EXPECT_EQ(Told(), std::make_pair(1, chapter)); };
   };
   auto goldIs = [](int gold) { return [gold] { EXPECT_EQ(static_cast<int>(gPlayState.gold), gold); }; };
   auto cursorAt = [](int x, int y) {
@@ -139,8 +137,8 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
   };
   auto held = [] { EXPECT_NE(FindMainEventProc()->holdCount, 0) << "held by the warp wait"; };
   const Case cases[] = {
-      {"0x2A ends the chapter", EventScript().Op(0x2A, 1, {7}), false, {}, kContinued, calls(2)},
-      {"0x2A skipping ends it too", EventScript().Op(0x2A, 1, {7}), true, {}, kContinued, calls(2)},
+      {"0x2A ends the chapter", EventScript().Op(0x2A, 1, {7}), false, {}, kContinued, toldNextChapter(7)},
+      {"0x2A skipping ends it too", EventScript().Op(0x2A, 1, {7}), true, {}, kContinued, toldNextChapter(7)},
       {"0x37 gold", EventScript().Op(0x37, 1, {kHero}), false, fifty, kAdvancedAndYielded, goldIs(150)},
       {"0x37 skipping gives gold too", EventScript().Op(0x37, 1, {kHero}), true, fifty, kAdvancedAndYielded,
        goldIs(150)},
@@ -194,6 +192,7 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
     EndAllEvents();
     EndScreenShake();
     notBuilt.ClearCalls();
+    ResetHeldGameCtrl(controller);
     ResetMenuOverrides();
     WipeAllUnitRecords();
     Unit(1, kHero, 1, 1);
@@ -209,28 +208,25 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
 TEST_F(ControlCommandsTest, GameControlVariants) {
   struct Case {
     int variant;
-    std::vector<std::string> calls;
+    int nextAction;  // -1: not told
+    int nextChapter;
     bool pending;
     int endKind;
     int chapter;
   };
   const Case cases[] = {
-      {0, {"SetGameCtrlNextAction(0)"}, true, 5, 0},
-      {1, {"SetGameCtrlNextChapter(9)", "SetGameCtrlNextAction(1)"}, true, 1, 0},
-      {2, {"SetGameCtrlNextChapter(9)", "SetGameCtrlNextAction(2)"}, true, 2, 0},
-      {3, {}, false, 5, 9},
-      {4, {"SetGameCtrlNextAction(3)"}, true, 3, 0},
-      {5, {}, false, 5, 0},
+      {0, 0, -1, true, 5, 0},   {1, 1, 9, true, 1, 0},  {2, 2, 9, true, 2, 0},
+      {3, -1, -1, false, 5, 9}, {4, 3, -1, true, 3, 0}, {5, -1, -1, false, 5, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
     EndAllEvents();
-    notBuilt.ClearCalls();
+    ResetHeldGameCtrl(controller);
     gPlayState.chapter = 0;
     gPlayState.eventPending[0] = 0xF1 | 5 << 1;  // the other bits are the armed trigger point
     SetEventSlot(2, 9);
     ASSERT_EQ(RunCommand(EventScript().Op(0x2A, c.variant, {U(-1)})), kContinued);
-    EXPECT_EQ(RecordedRoutines(), c.calls);
+    EXPECT_EQ(Told(), std::make_pair(c.nextAction, c.nextChapter));
     EXPECT_EQ((Main()->flags & kEventFlagGameControlPending) != 0, c.pending);
     EXPECT_EQ(Main()->flags & ~(kEventFlagGameControlPending | kEventFlagRunning | kEventFlagScreenFaded), 0);
     EXPECT_EQ(ChapterEndKind(), c.endKind);

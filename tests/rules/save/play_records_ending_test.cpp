@@ -15,6 +15,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/unit_create.h"
+#include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 
@@ -36,10 +37,9 @@ class RecordModeEndingTest : public RulesTest {
   // Frames until the chapter's battle map lets the controller go; -1 past
   // 200. The map's loop is linked to the controller but never stepped.
   int FramesUntilHandedBack() {
-    Proc* controller = ProcSpawn(kWaitingParent, 5);
+    controller = StartHeldGameCtrl();
     Proc* loop = ProcSpawn(kBattleMapMainScript, 2);
     ProcUserArea<BattleMapMainState>(loop)->controller = controller;
-    ++controller->holdCount;
     Proc* parent = ProcSpawn(kWaitingParent, 3);
     StartRecordModeEnding(parent);
     for (int frame = 1; frame <= 200; ++frame) {
@@ -52,6 +52,8 @@ class RecordModeEndingTest : public RulesTest {
     return -1;
   }
 
+  Proc* controller = nullptr;
+
   NotBuiltRecorder notBuilt;
 };
 
@@ -63,9 +65,9 @@ TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
     int animationLocks;  // the game-end scene locks the map's animations
   };
   const Case cases[] = {
-      {"the game-end scene plays", 0, {"SetGameCtrlNextAction"}, 1},
-      {"flag bit 3: no scene", kPlayStateSuspendOff, {"SetGameCtrlNextAction"}, 0},
-      {"flag bit 7: no scene", kPlayStateOnExtraMap, {"SetGameCtrlNextAction"}, 0},
+      {"the game-end scene plays", 0, {}, 1},
+      {"flag bit 3: no scene", kPlayStateSuspendOff, {}, 0},
+      {"flag bit 7: no scene", kPlayStateOnExtraMap, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,11 +79,7 @@ TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
     EXPECT_LE(frames, 124);
     EXPECT_EQ(notBuilt.Routines(), c.routines);
     EXPECT_EQ(gMapScreenState.animationLockCount, c.animationLocks);
-    for (const NotBuiltRecorder::Call& call : notBuilt.Calls()) {
-      if (call.routine == "SetGameCtrlNextAction") {
-        EXPECT_EQ(call.arguments, std::vector<int32_t>{0});
-      }
-    }
+    EXPECT_EQ(GameCtrlStateOf(controller)->nextAction, 0) << "back to the title";
   }
 }
 

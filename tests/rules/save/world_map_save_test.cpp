@@ -87,7 +87,8 @@ TEST_F(WorldMapSaveTest, PackedThenUnpackedRestoresTheNamedBitsAndKeepsTheRest) 
     EXPECT_EQ(loaded.targetNode, before.targetNode);
     EXPECT_EQ(loaded.nodeMenuChoice, before.nodeMenuChoice);
     EXPECT_EQ(0, std::memcmp(&loaded.savedRandom, &before.savedRandom, sizeof before.savedRandom));
-    EXPECT_EQ(0, std::memcmp(loaded.unknown7E, before.unknown7E, sizeof before.unknown7E));
+    EXPECT_EQ(0, std::memcmp(&loaded.monsterRandom, &before.monsterRandom, sizeof before.monsterRandom));
+    EXPECT_EQ(0, std::memcmp(loaded.unknown84, before.unknown84, sizeof before.unknown84));
   }
 }
 

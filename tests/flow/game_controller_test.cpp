@@ -1,0 +1,590 @@
+// The game controller: its dispatch steps, the attract loop, the boot-time
+// erase check, the development warp, the class reel's tier, the chapter loop
+// from a chapter's end to the next chapter or the ending, and the calls that
+// find no controller.
+#include "flow/game_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/bit_field.h"
+#include "engine/core/play_state.h"
+#include "engine/core/random.h"
+#include "engine/display/scanline_effects.h"
+#include "events/commands/control_commands.h"
+#include "events/event_flags.h"
+#include "flow/world_map.h"
+#include "mapplay/battle_map_main.h"
+#include "port/core/fresh_state.h"
+#include "port/core/io_registers.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/play_records.h"
+#include "rules/save/save_memory.h"
+#include "screens/language_select.h"
+#include "screens/save_menu.h"
+#include "tests/events/event_fixture.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/save/faulty_save_ram.h"
+
+namespace {
+
+constexpr uint32_t kRoute2EndingEvent = 0x090BA508;
+constexpr ProcCommand kIdleScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+
+class GameCtrlTest : public EventTest {
+ protected:
+  void SetUp() override {
+    EventTest::SetUp();
+    for (int chapter : {2, 56}) AddChapterMap(chapter, {});
+    LoadMap(0);
+    FaultySaveRam::Install();
+    InitSaveRamFirstTime();
+    ProcSystemInit();
+    gPlayState.chapter = 0;
+    notBuilt.ClearCalls();
+    notBuilt.ForgetAnswers();
+    releases_ = 0;
+  }
+
+  void TearDown() override {
+    unsetenv("KVD_WARP");
+    EventTest::TearDown();
+  }
+
+  // A controller as the game starts it, moved to `label`.
+  Proc* ControllerAt(int label) {
+    StartGameCtrl();
+    Proc* controller = FindGameCtrl();
+    ProcGotoLabel(controller, static_cast<int16_t>(label));
+    return controller;
+  }
+
+  GameCtrlState* State() { return GameCtrlStateOf(FindGameCtrl()); }
+  int Label() { return GetGameCtrlLabel(FindGameCtrl()); }
+
+  // Until the chapter end's release is built, its stand-in's calls are
+  // played here: the battle map ends and the controller goes on.
+  void PlayChapterEndReleases() {
+    while (notBuilt.CountOf("EndGameCtrlWait") > releases_) {
+      ++releases_;
+      Proc* loop = ProcFindByScript(kBattleMapMainScript);
+      if (!loop) continue;
+      Proc* controller = ProcUserArea<BattleMapMainState>(loop)->controller;
+      ProcTerminate(loop);
+      if (controller && controller->holdCount) --controller->holdCount;
+    }
+  }
+
+  // Frames until `done` holds, at most `limit`; the chapter ends as its
+  // events end. The number of frames run, or nullopt.
+  template <typename Done>
+  std::optional<int> FramesUntil(Done done, int limit = 400) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      Frame();
+      PlayChapterEndReleases();
+      if (done()) return frame;
+    }
+    return std::nullopt;
+  }
+
+  NotBuiltRecorder notBuilt;
+
+ private:
+  int releases_ = 0;
+};
+
+// ---- Dispatch ----
+
+TEST_F(GameCtrlTest, DispatchStepsTurnCodesIntoLabels) {
+  struct Case {
+    const char* step;
+    ProcRoutine routine;
+    int from;  // the label the controller stands at: "continue" stays there
+    int code;
+    int label;
+  };
+  const Case cases[] = {
+      {"after title", DispatchAfterTitle, 26, 0, 5},
+      {"after title", DispatchAfterTitle, 26, 2, 4},
+      {"after title", DispatchAfterTitle, 26, 3, 24},
+      {"after title", DispatchAfterTitle, 26, 4, 26},
+      {"after title", DispatchAfterTitle, 26, 255, 26},
+      {"after class reel", DispatchAfterClassReel, 2, 0, 4},
+      {"after class reel", DispatchAfterClassReel, 2, 1, 1},
+      {"after class reel", DispatchAfterClassReel, 2, 2, 2},
+      {"file menu", DispatchMainMenuChoice, 5, 0, 7},
+      {"file menu", DispatchMainMenuChoice, 5, 1, 7},
+      {"file menu", DispatchMainMenuChoice, 5, 2, 7},
+      {"file menu", DispatchMainMenuChoice, 5, 3, 7},
+      {"file menu", DispatchMainMenuChoice, 5, 4, 8},
+      {"file menu", DispatchMainMenuChoice, 5, 5, 25},
+      {"file menu", DispatchMainMenuChoice, 5, 6, 12},
+      {"file menu", DispatchMainMenuChoice, 5, 7, 14},
+      {"file menu", DispatchMainMenuChoice, 5, 8, 5},
+      {"file menu", DispatchMainMenuChoice, 5, 9, 5},
+      {"file menu", DispatchMainMenuChoice, 5, 10, 5},
+      {"file menu", DispatchMainMenuChoice, 5, 11, 5},
+      {"file menu", DispatchMainMenuChoice, 5, 12, 15},
+      {"file menu", DispatchMainMenuChoice, 5, 13, 5},
+      {"file menu", DispatchMainMenuChoice, 5, 200, 5},
+      {"after chapter", DispatchAfterChapter, 9, 0, 4},
+      {"after chapter", DispatchAfterChapter, 9, 1, 9},
+      {"after chapter", DispatchAfterChapter, 9, 2, 9},
+      {"after chapter", DispatchAfterChapter, 9, 3, 16},
+  };
+  Proc* controller = ControllerAt(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.step << ", code " << c.code);
+    notBuilt.ClearCalls();
+    ProcGotoLabel(controller, static_cast<int16_t>(c.from));
+    State()->nextAction = static_cast<uint8_t>(c.code);
+    c.routine(controller);
+    EXPECT_EQ(Label(), c.label);
+    if (c.routine == DispatchMainMenuChoice) {
+      EXPECT_EQ(notBuilt.CountOf("ResetWorldMapState"), c.code == 0 ? 1 : 0) << "a new game's world map";
+    }
+  }
+}
+
+TEST_F(GameCtrlTest, AfterAResumeTheExtraMapGoesBackToTheTitle) {
+  Proc* controller = ControllerAt(8);
+  for (const uint8_t flags : {uint8_t{0}, kPlayStateOnExtraMap}) {
+    gPlayState.flags = flags;
+    DispatchAfterResume(controller);
+    EXPECT_EQ(Label(), flags ? 10 : 9);
+  }
+}
+
+TEST_F(GameCtrlTest, APreparationsSaveStartsItsChapterDirectly) {
+  struct Case {
+    int endKind;
+    int label;
+  };
+  const Case cases[] = {{0, 7}, {1, 7}, {2, 6}, {3, 7}, {4, 6}};
+  Proc* controller = ControllerAt(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.endKind);
+    gPlayState.chapter = 5;
+    SetChapterEndKind(c.endKind);
+    ProcGotoLabel(controller, 7);
+    ApplyWarpOrSkipWorldMap(controller);
+    EXPECT_EQ(Label(), c.label);
+  }
+}
+
+// Kept as the game has it: a cleared game loaded from the file menu plays
+// the ending again, unless it has gone on into the post-game.
+TEST_F(GameCtrlTest, ALoadedClearedGameReplaysTheEnding) {
+  struct Case {
+    uint8_t flags;
+    int label;
+  };
+  const Case cases[] = {{0, 7}, {kPlayStateCompleted, 17}, {kPlayStateCompleted | kPlayStatePostGame, 7}};
+  Proc* controller = ControllerAt(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    gPlayState.flags = c.flags;
+    ProcGotoLabel(controller, 7);
+    CheckEndingPending(controller);
+    EXPECT_EQ(Label(), c.label);
+  }
+}
+
+TEST_F(GameCtrlTest, FileMenuCodesWithoutAJumpLeadIntoTheChapterLoop) {
+  for (const int code : {8, 9, 10, 11, 13, 255}) {
+    SCOPED_TRACE(code);
+    ProcSystemInit();
+    gPlayState = {};
+    notBuilt.Answer("TitleSaveMenuChoice", {kTitleMenuCode, code});
+    ControllerAt(5);
+    ASSERT_TRUE(FramesUntil([&] { return Label() == 7; }, 4));
+    EXPECT_EQ(State()->nextAction, code);
+    EXPECT_EQ(GameOptions() >> kOptionTextSpeedFirst & 3, 2u) << "the file menu's text speed";
+  }
+}
+
+// The file menu's choices as the controller takes them up.
+TEST_F(GameCtrlTest, FileMenuChoicesLeadOn) {
+  struct Case {
+    const char* name;
+    int kind;
+    int slot;  // or the code
+    int nextAction;
+    int label;  // where the controller first rests after the choice
+  };
+  const Case cases[] = {
+      {"new game in slot 1", kTitleMenuNewGame, 1, 0, 7},
+      {"continue slot 0", kTitleMenuContinue, 0, 1, 7},
+      {"continue slot 2", kTitleMenuContinue, 2, 3, 7},
+      {"resume", kTitleMenuResume, 0, 4, 8},
+      {"back", kTitleMenuBack, 0, 5, 26},
+      {"extra map: label 14 yields before 10", kTitleMenuCode, 7, 7, 10},
+      {"post-game map", kTitleMenuCode, 12, 12, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gPlayState = {};
+    notBuilt.ClearCalls();
+    notBuilt.Answer("TitleSaveMenuChoice", {c.kind, c.slot});
+    ControllerAt(5);
+    ASSERT_TRUE(FramesUntil([&] { return Label() != 5; }, 4));
+    EXPECT_EQ(State()->nextAction, c.nextAction);
+    EXPECT_EQ(Label(), c.label);
+    if (c.kind == kTitleMenuNewGame) {
+      EXPECT_EQ(gPlayState.slot, c.slot);
+    }
+  }
+}
+
+TEST_F(GameCtrlTest, TheLinkArenaReturnsToTheFileMenu) {
+  notBuilt.Answer("TitleSaveMenuChoice", {kTitleMenuCode, 6});
+  ControllerAt(5);
+  ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf("StartLinkArena") == 1; }, 4));
+  ASSERT_TRUE(FramesUntil([&] { return Label() == 5; }, 4));
+}
+
+// ---- Attract loop ----
+
+TEST_F(GameCtrlTest, TitleTimeOutsAlternateClassReelAndOpening) {
+  Proc* controller = ControllerAt(26);
+  State()->attractCounter = 0;
+  const int expected[] = {2, 1, 2, 1};
+  for (int timeOut = 0; timeOut < 4; ++timeOut) {
+    ProcGotoLabel(controller, 26);
+    State()->nextAction = 1;
+    DispatchAfterTitle(controller);
+    EXPECT_EQ(Label(), expected[timeOut]);
+    EXPECT_EQ(State()->attractCounter, timeOut + 1);
+  }
+}
+
+// Frame by frame: the title's time-outs lead to the class reel, the opening,
+// then the class reel again; the class reel's own end always leads on to the
+// opening.
+TEST_F(GameCtrlTest, ATitleThatAlwaysTimesOutShowsReelOpeningReel) {
+  ControllerAt(26);
+  State()->nextAction = 1;
+  State()->attractCounter = 0;
+  std::vector<std::string> afterTimeOuts;
+  size_t seen = 0;
+  for (int frame = 0; frame < 3000 && notBuilt.CountOf("StartClassReel") < 2; ++frame) {
+    Frame();
+    const std::vector<NotBuiltRecorder::Call> screens = notBuilt.CallsOf({"class reel", "opening"});
+    if (screens.size() > seen && afterTimeOuts.size() < State()->attractCounter)
+      afterTimeOuts.push_back(screens[seen].routine);
+    seen = screens.size();
+    // The title ends with a time-out whenever it has let the controller go.
+    if (Label() == 26 && FindGameCtrl()->holdCount == 0) State()->nextAction = 1;
+  }
+  EXPECT_EQ(afterTimeOuts, (std::vector<std::string>{"StartClassReel", "kOpeningScript", "StartClassReel"}));
+  EXPECT_EQ(State()->attractCounter, 3);
+  for (const NotBuiltRecorder::Call& call : notBuilt.CallsOf({"class reel"}))
+    EXPECT_EQ(call.arguments, std::vector<int32_t>{0}) << "no save: tier 0";
+}
+
+TEST_F(GameCtrlTest, TheOpeningsCodeChoosesTheTitle) {
+  struct Case {
+    int opening;
+    int label;
+  };
+  // Skipped: the title with its song; played to the end: the animated title.
+  const Case cases[] = {{2, 4}, {3, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opening);
+    ProcSystemInit();
+    notBuilt.Answer("OpeningNextAction", {c.opening});
+    Proc* controller = ControllerAt(1);
+    ASSERT_TRUE(FramesUntil([&] { return controller->holdCount == 0 && Label() == 1; }, 4));
+    EXPECT_EQ(State()->nextAction, c.opening);
+    DispatchAfterTitle(controller);
+    EXPECT_EQ(Label(), c.label);
+  }
+}
+
+// ---- Boot ----
+
+TEST_F(GameCtrlTest, TheEraseKeysAtPowerOnLeadToTheEraseScreenThenTheBootScreens) {
+  struct Case {
+    uint16_t held;
+    int label;
+  };
+  const uint16_t eraseKeys = kKeyL | kKeyRight | kKeySelect;
+  const Case cases[] = {{eraseKeys, 18}, {eraseKeys | kKeyA, -1}, {kKeyL | kKeySelect, -1}, {0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    ProcSystemInit();
+    FeedKeyState(gKeyState, c.held);
+    StartGameCtrl();
+    EXPECT_EQ(Label(), c.label);
+  }
+  // The erase screen fades in over its backdrop, then the boot screens
+  // follow without the language choice.
+  ProcSystemInit();
+  FeedKeyState(gKeyState, eraseKeys);
+  StartGameCtrl();
+  FeedKeyState(gKeyState, 0);
+  Frame();
+  EXPECT_EQ(GameOptions() >> kOptionTextSpeedFirst & 3, 1u);
+  EXPECT_TRUE(FramesUntil([&] {
+    EXPECT_EQ(ProcFindByScript(LanguageSelectScript), nullptr);
+    return Label() != 18;
+  }));
+  EXPECT_LE(Label(), 1) << "the boot screens, or the attract loop behind them";
+}
+
+// ---- The development warp ----
+
+TEST_F(GameCtrlTest, TheWarpIsReadOnceAndOnlyForANewGame) {
+  struct Case {
+    const char* value;  // null: unset
+    int chapter;        // the new game's chapter after the step
+    int route;
+    std::vector<int> marked;  // nodes
+  };
+  constexpr int kRouteBefore = 1;
+  const Case cases[] = {
+      {nullptr, 0, kRouteBefore, {}}, {"23", 23, 3, {3, 9}},        {"23abc", 23, 3, {3, 9}},
+      {"abc", 0, kRouteBefore, {}},   {"0", 0, kRouteBefore, {}},   {"300", 44, kRouteBefore, {7}},
+      {"200", 0, kRouteBefore, {}},   {"127", 0, kRouteBefore, {}}, {"12", 12, 2, {}},
+  };
+  notBuilt.AnswerFor("GetNodeChapter", {3}, {23});
+  notBuilt.AnswerFor("GetNodeChapter", {9}, {23});
+  notBuilt.AnswerFor("GetNodeChapter", {7}, {44});
+  for (const Case& c : cases) {
+    for (const int startChapter : {0, 5}) {
+      SCOPED_TRACE(testing::Message() << (c.value ? c.value : "unset") << ", at chapter " << startChapter);
+      ResetGameState();  // the warp's once-per-run mark with the rest of the game's data
+      ProcSystemInit();
+      if (c.value)
+        setenv("KVD_WARP", c.value, 1);
+      else
+        unsetenv("KVD_WARP");
+      gPlayState.chapter = static_cast<uint8_t>(startChapter);
+      gPlayState.route = kRouteBefore;
+      Proc* controller = ControllerAt(7);
+      StderrCapture capture;
+      ApplyWarpOrSkipWorldMap(controller);
+      const std::string log = capture.Take();
+      const bool warped = startChapter == 0 && c.chapter != 0;
+      EXPECT_EQ(gPlayState.chapter, warped ? c.chapter : startChapter);
+      EXPECT_EQ(gPlayState.route, warped ? c.route : kRouteBefore);
+      EXPECT_EQ(Label(), warped ? 6 : 7) << "6: the chapter at once; 7: on to the world map";
+      for (int node = 0; node < kWorldMapNodeCount; ++node) {
+        const bool marked = warped && std::find(c.marked.begin(), c.marked.end(), node) != c.marked.end();
+        EXPECT_EQ((GetWorldMapState().nodeStates[node] & kWorldMapNodeMarked) != 0, marked)
+            << "node " << node;
+      }
+      const bool ignored =
+          startChapter == 0 && c.value && (std::string(c.value) == "200" || std::string(c.value) == "127");
+      EXPECT_EQ(log.find("KVD_WARP") != std::string::npos, ignored) << log;
+
+      // A second pass of the chapter loop ignores the variable.
+      gPlayState.chapter = 0;
+      ProcGotoLabel(controller, 7);
+      ApplyWarpOrSkipWorldMap(controller);
+      EXPECT_EQ(gPlayState.chapter, 0);
+      EXPECT_EQ(Label(), 7);
+    }
+  }
+}
+
+// ---- Save-progress tier ----
+
+TEST(ChapterProgressTest, ValuesFollowTheStory) {
+  struct Case {
+    int chapter;
+    int value;
+  };
+  const Case cases[] = {{-1, 0},  {0, 0},   {1, 0},  {2, 1},   {5, 4},   {6, 4},  {7, 5},
+                        {21, 19}, {22, 19}, {23, 8}, {34, 19}, {35, 19}, {36, 0}, {55, 0},
+                        {56, 7},  {57, 0},  {60, 0}, {61, 10}, {62, 10}, {63, 0}, {127, 0}};
+  for (const Case& c : cases) EXPECT_EQ(GetChapterProgressValue(c.chapter), c.value) << c.chapter;
+}
+
+TEST_F(GameCtrlTest, TheTierFollowsTheFurthestSlotOrAnyClearMark) {
+  struct Slot {
+    int slot;
+    int chapter;
+    int clearCount;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Slot> slots;
+    bool headerMark;
+    int tier;
+  };
+  const Case cases[] = {
+      {"no slot", {}, false, 0},
+      {"chapter 22", {{1, 22, 0}}, false, 8},
+      {"chapter 56", {{0, 56, 0}}, false, 2},
+      {"chapter 36", {{2, 36, 0}}, false, 0},
+      {"the furthest of three", {{0, 4, 0}, {1, 10, 0}, {2, 6, 0}}, false, 3},
+      {"a slot begun after a clear", {{2, 3, 9}}, false, 9},
+      {"a clear mark in the header", {}, true, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormatSaveRam();
+    for (const Slot& s : c.slots) {
+      gPlayState = {};
+      gPlayState.chapter = static_cast<uint8_t>(s.chapter);
+      WriteBitField(gPlayState.packedWord, 31, 5, static_cast<uint32_t>(s.clearCount));
+      gPlayState.slot = static_cast<uint8_t>(s.slot);
+      SaveGame(s.slot);
+    }
+    if (c.headerMark) {
+      gPlayState = {};
+      gPlayState.playThroughId = 5;
+      RecordGameClearInHeader();
+    }
+    EXPECT_EQ(GetSaveProgressTier(), c.tier);
+  }
+}
+
+// ---- The chapter loop ----
+
+class ChapterLoopTest : public GameCtrlTest {
+ protected:
+  // The controller starts chapter 0 directly and holds until an event with
+  // game control `variant` (argument `argument`) has run to its end.
+  Proc* PlayChapterEndingWith(int variant, int argument) {
+    Proc* controller = ControllerAt(6);
+    EXPECT_TRUE(FramesUntil([&] { return controller->holdCount != 0; }, 3));
+    EXPECT_NE(ProcFindByScript(kBattleMapMainScript), nullptr);
+    Run(EventScript().Op(0x2A, variant, {static_cast<uint16_t>(argument)}).End(), kEventKindMap);
+    PlayChapterEndReleases();
+    return controller;
+  }
+
+  bool Saved(int chapter) {
+    PlayState saved;
+    return ReadSavedPlayState(0, &saved) && saved.chapter == chapter;
+  }
+};
+
+TEST_F(ChapterLoopTest, BackToTheTitle) {
+  PlayChapterEndingWith(0, 0);
+  EXPECT_TRUE(FramesUntil([&] { return Label() == 26; }, 4)) << "the title";
+  EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 0);
+  EXPECT_EQ(gPlayState.chapter, 0);
+}
+
+TEST_F(ChapterLoopTest, OnToChapter56ThroughTheWorldMapWithoutASave) {
+  const RandomState seed = {0x1234, 0x5678, 0x9ABC};
+  RestoreRandomState(&seed);
+  for (int draw = 0; draw < 3; ++draw) NextRandom();
+  RandomState afterThree;
+  CaptureRandomState(&afterThree);
+  Proc* controller = PlayChapterEndingWith(1, 56);
+  RestoreRandomState(&seed);
+  ASSERT_TRUE(FramesUntil([&] { return gPlayState.chapter == 56; }, 4));
+  const RandomState& captured = GetWorldMapState().monsterRandom;
+  EXPECT_EQ(std::vector<uint16_t>({captured.s0, captured.s1, captured.s2}),
+            std::vector<uint16_t>({afterThree.s0, afterThree.s1, afterThree.s2}))
+      << "three draws, then the capture";
+  ASSERT_TRUE(
+      FramesUntil([&] { return controller->holdCount != 0 && ProcFindByScript(kBattleMapMainScript); }));
+  EXPECT_EQ(Label(), 9) << "held before the chapter's end";
+  EXPECT_EQ(notBuilt.CountOf("StartWorldMapFromGameCtrl"), 1);
+  EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 0);
+  EXPECT_FALSE(Saved(56));
+}
+
+TEST_F(ChapterLoopTest, ADirectNextChapterIsSavedAndStartsAtOnce) {
+  Proc* controller = PlayChapterEndingWith(2, 2);
+  ASSERT_TRUE(
+      FramesUntil([&] { return controller->holdCount != 0 && ProcFindByScript(kBattleMapMainScript); }));
+  EXPECT_EQ(Label(), 6);
+  EXPECT_EQ(gPlayState.chapter, 2);
+  EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 1);
+  EXPECT_TRUE(Saved(2));
+  EXPECT_EQ(notBuilt.CountOf("StartWorldMapFromGameCtrl"), 0);
+}
+
+TEST_F(ChapterLoopTest, AChapterMoveKeepsTheControllerHeld) {
+  Proc* controller = ControllerAt(6);
+  ASSERT_TRUE(FramesUntil([&] { return controller->holdCount != 0; }, 3));
+  Run(EventScript().Op(0x2A, 3, {2}).End(), kEventKindMap);
+  for (int frame = 0; frame < 10; ++frame) Frame();
+  EXPECT_EQ(controller->holdCount, 1);
+  EXPECT_NE(ProcFindByScript(kBattleMapMainScript), nullptr);
+  EXPECT_EQ(Label(), 6);
+}
+
+TEST_F(ChapterLoopTest, TheGameEndSavesThePlayThroughAndPlaysTheEnding) {
+  struct Case {
+    int route;
+    bool endingEvent;
+  };
+  const Case cases[] = {{2, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    SetUp();
+    // The route's ending event ends the final chapter.
+    EventScript().Op(0x2A, 0, {0}).End().PlaceAt(Rom(), kRoute2EndingEvent);
+    rom_.Install();
+    gPlayState.route = static_cast<uint8_t>(c.route);
+    gPlayState.playThroughId = 7;
+    StderrCapture capture;
+    PlayChapterEndingWith(4, 0);
+    ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf("StartEndingFinalScreen") == 1; }));
+    EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 1);
+    EXPECT_TRUE(gPlayState.flags & kPlayStateCompleted);
+    EXPECT_TRUE(Saved(0)) << "the cleared game";
+    EXPECT_GT(CountHeaderClearMarks(), 0);
+    EXPECT_TRUE(IsHeaderCompletionBitSet());
+    EXPECT_TRUE(HasCompletedGameMark());
+    EXPECT_TRUE(EventFlagIsSet(132));
+    const std::optional<int> toTitle = FramesUntil([&] { return Label() == 26; }, 60);
+    EXPECT_EQ(toTitle, 30);
+    EXPECT_EQ(capture.Take().find("no ending event") != std::string::npos, !c.endingEvent);
+  }
+}
+
+// ---- Without a controller ----
+
+TEST_F(GameCtrlTest, CallsWithoutAControllerOnlyLog) {
+  gPlayState.chapter = 3;
+  StderrCapture capture;
+  SetGameCtrlNextAction(3);
+  SetGameCtrlNextChapter(9);
+  EndAllProcsButGameCtrl();
+  const std::string log = capture.Take();
+  EXPECT_NE(log.find("next action 3"), std::string::npos);
+  EXPECT_NE(log.find("next chapter 9"), std::string::npos);
+  EXPECT_EQ(gPlayState.chapter, 3);
+  EXPECT_EQ(ProcCountByScript(nullptr), 0);
+}
+
+TEST_F(GameCtrlTest, EndingAllButTheControllerSparesItsTag) {
+  Proc* controller = ControllerAt(0);
+  ProcSpawn(kIdleScript, controller);
+  ProcSpawn(kIdleScript, 4);
+  EndAllProcsButGameCtrl();
+  EXPECT_EQ(ProcCountByScript(nullptr), 1);
+  EXPECT_TRUE(ProcIsLive(controller));
+  EXPECT_EQ(controller->tag, kGameCtrlTag);
+}
+
+TEST_F(GameCtrlTest, RestartsReplaceTheControllerAtTheirLabel) {
+  struct Case {
+    void (*restart)();
+    int label;
+  };
+  const Case cases[] = {{RestartGameCtrlAtLabel8, 8}, {RestartGameCtrlAtLabel18, 18}};
+  for (const Case& c : cases) {
+    ProcSystemInit();
+    StartGameCtrl();
+    c.restart();
+    EXPECT_EQ(ProcCountByScript(kGameCtrlScript), 1);
+    EXPECT_EQ(Label(), c.label);
+  }
+}
+
+}  // namespace
