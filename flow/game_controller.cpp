@@ -102,15 +102,18 @@ const ProcCommand kWorldMapChildScript[] = {
     ProcCmdEnd(),
 };
 
-// The warp's chapter, from the low 8 bits of KVD_WARP as a signed byte; 0:
-// no warp. A chapter the table lacks is ignored.
+constexpr int kNoWarp = -1;
+
+// The warp's chapter, from the low 8 bits of KVD_WARP as a signed byte, or
+// kNoWarp. "256" warps to chapter 0 (straight in, without the intro); a
+// chapter the table lacks is ignored.
 int WarpChapter() {
   const long value = WarpChapterFromEnv();
-  if (value == 0) return 0;
+  if (value == 0) return kNoWarp;
   const int chapter = static_cast<int8_t>(value & 0xFF);
   if (chapter < 0 || chapter >= kChapterCount) {
     LogWarning("KVD_WARP=%ld names chapter %d, which is not in the chapter table: ignored", value, chapter);
-    return 0;
+    return kNoWarp;
   }
   return chapter;
 }
@@ -422,7 +425,7 @@ void ApplyWarpOrSkipWorldMap(Proc* controller) {
   if (!gWarpDone && gPlayState.chapter == 0) {
     const int chapter = WarpChapter();
     gWarpDone = 1;
-    if (chapter != 0) {
+    if (chapter != kNoWarp) {
       WarpToChapter(controller, chapter);
       return;
     }

@@ -346,12 +346,14 @@ TEST_F(GameCtrlTest, TheWarpIsReadOnceAndOnlyForANewGame) {
     int chapter;        // the new game's chapter after the step
     int route;
     std::vector<int> marked;  // nodes
+    bool warpsToChapter0 = false;
   };
   constexpr int kRouteBefore = 1;
   const Case cases[] = {
-      {nullptr, 0, kRouteBefore, {}}, {"23", 23, 3, {3, 9}},        {"23abc", 23, 3, {3, 9}},
-      {"abc", 0, kRouteBefore, {}},   {"0", 0, kRouteBefore, {}},   {"300", 44, kRouteBefore, {7}},
-      {"200", 0, kRouteBefore, {}},   {"127", 0, kRouteBefore, {}}, {"12", 12, 2, {}},
+      {nullptr, 0, kRouteBefore, {}},     {"23", 23, 3, {3, 9}},        {"23abc", 23, 3, {3, 9}},
+      {"abc", 0, kRouteBefore, {}},       {"0", 0, kRouteBefore, {}},   {"300", 44, kRouteBefore, {7}},
+      {"200", 0, kRouteBefore, {}},       {"127", 0, kRouteBefore, {}}, {"12", 12, 2, {}},
+      {"256", 0, kRouteBefore, {}, true},
   };
   notBuilt.AnswerFor("GetNodeChapter", {3}, {23});
   notBuilt.AnswerFor("GetNodeChapter", {9}, {23});
@@ -371,7 +373,7 @@ TEST_F(GameCtrlTest, TheWarpIsReadOnceAndOnlyForANewGame) {
       StderrCapture capture;
       ApplyWarpOrSkipWorldMap(controller);
       const std::string log = capture.Take();
-      const bool warped = startChapter == 0 && c.chapter != 0;
+      const bool warped = startChapter == 0 && (c.chapter != 0 || c.warpsToChapter0);
       EXPECT_EQ(gPlayState.chapter, warped ? c.chapter : startChapter);
       EXPECT_EQ(gPlayState.route, warped ? c.route : kRouteBefore);
       EXPECT_EQ(Label(), warped ? 6 : 7) << "6: the chapter at once; 7: on to the world map";
