@@ -137,7 +137,10 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
   std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
 
   ChapterInfo info{};
-  info.tilesetAsset = asset(rom.AddCompressed(std::vector<uint8_t>(64, 0x11)));
+  // Every tile the configuration names is filled with colour 1: the map
+  // shows one colour, the units' sprites stand out on it.
+  constexpr size_t kTileBytes = 32;
+  info.tilesetAsset = asset(rom.AddCompressed(std::vector<uint8_t>(kTileBytes * (4 * kMetatiles + 1), 0x11)));
   info.tileset2Asset = 0;
   info.paletteAsset = asset(rom.AddPalette(std::vector<uint16_t>(160, kMapColor)));
   info.tileConfigAsset = asset(rom.AddTileConfig(entries, terrains));
