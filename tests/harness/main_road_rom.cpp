@@ -122,9 +122,9 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
     terrains.push_back(static_cast<uint8_t>(n));
   }
   std::vector<uint16_t> values;
-  for (const char* row : MapRows())
-    for (const char* c = row; *c; ++c)
-      values.push_back(static_cast<uint16_t>(4 * (*c == 'f' ? kForestTerrain : kPlainTerrain)));
+  for (const std::string& row : MapRows())
+    for (const char c : row)
+      values.push_back(static_cast<uint16_t>(4 * (c == 'f' ? kForestTerrain : kPlainTerrain)));
 
   const uint32_t emptyList = builder.Add(std::vector<uint8_t>(16, 0));
   const uint32_t opening =
@@ -157,8 +157,8 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
 
 }  // namespace
 
-const std::vector<const char*>& MapRows() {
-  static const std::vector<const char*> rows = {
+const std::vector<std::string>& MapRows() {
+  static const std::vector<std::string> rows = {
       "...............",  //
       "..........f....",  //
       "............f..",  //

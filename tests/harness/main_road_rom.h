@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/text/font.h"
@@ -51,8 +52,9 @@ inline constexpr Placement kNextChapterUnits[] = {
     {3, kEnemySide, 11, 2},
 };
 
-// The map both chapters are drawn on ('.' plain, 'f' forest).
-const std::vector<const char*>& MapRows();
+// The map both chapters are drawn on ('.' plain, 'f' forest): the map-play
+// chapter's, so the road plays where the map-play tests do.
+const std::vector<std::string>& MapRows();
 
 // Every song and sound the road plays, silent, each with a header of its own.
 const std::vector<int>& Songs();
