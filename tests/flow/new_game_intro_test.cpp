@@ -25,13 +25,13 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/harness/encoders.h"
+#include "tests/harness/main_road_rom.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/song_writer.h"
 
 namespace {
 
-using Holds = std::array<int, kNewGameIntroPages>;
+using Holds = main_road::IntroHolds;
 
 constexpr int kIntroSong = 3;
 constexpr uint16_t kWhite = 0x7FFF;
@@ -41,7 +41,6 @@ constexpr uint16_t kShadowBase = 0xE080;
 constexpr uint32_t kPageTiles = kVramBase + 0x1000;
 constexpr uint32_t kCrestPageTiles = kVramBase + 0x5000;
 // The crest's 2 x 2 byte map {1, 2} over {3, 4} is stored bottom row first.
-const std::vector<uint8_t> kCrestByteMap = {1, 1, 1, 2, 3, 4};
 constexpr uint16_t kCrestFirstBytes = 3 | 4 << 8;
 
 // The tile block entry (and tile byte) that marks page p of language l.
@@ -131,30 +130,7 @@ class NewGameIntroTest : public ConsoleTest {
   // Every language's seven pages with their hold times, the page, crest and
   // shade pictures and colours, and the intro's song.
   void BuildRom(const std::array<Holds, kLanguageCount>& holds) {
-    for (int language = 0; language < kLanguageCount; ++language) {
-      std::vector<uint8_t> list;
-      for (int page = 0; page < kNewGameIntroPages; ++page) {
-        const uint16_t marker = Marker(language, page);
-        const std::vector<uint8_t> tiles(32, static_cast<uint8_t>(marker));
-        const std::vector<uint8_t> block = {
-            1, 0, static_cast<uint8_t>(marker), 0, static_cast<uint8_t>(marker), 0};
-        NewGameIntroPage record = {};
-        record.tiles = rom_.Add(EncodeLz77(tiles));
-        record.tileBlock = rom_.Add(EncodeLz77(block));
-        record.holdFrames = static_cast<int16_t>(holds[language][page]);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-        list.insert(list.end(), bytes, bytes + sizeof record);
-      }
-      rom_.Put32(kNewGameIntroPageListsRom + 4u * language, rom_.Add(list));
-    }
-    for (int i = 0; i < kColorsPerPalette; ++i) {
-      rom_.Put16(kNewGameIntroPageColorsRom + 2u * i, i == 1 ? kWhite : static_cast<uint16_t>(i * 0x0421));
-      rom_.Put16(kBackdropPalettesRom + kPaletteBytes + 2u * i, static_cast<uint16_t>(0x1000 + i));
-    }
-    rom_.PutBytes(kCrestTilesRom, EncodeLz77(std::vector<uint8_t>(32, 0x55)));
-    for (int i = 0; i < 48; ++i) rom_.Put16(kCrestColorsRom + 2u * i, static_cast<uint16_t>(0x2000 + i));
-    rom_.PutBytes(kCrestByteMapRom, kCrestByteMap);
-    rom_.PutBytes(kBackdropTilesRom, EncodeLz77(std::vector<uint8_t>(64, 0x66)));
+    main_road::PutNewGameIntroPictures(rom_, holds);
     InstallWithSong();
   }
 

@@ -244,7 +244,9 @@ void RulesRom::PutBytes(uint32_t address, std::span<const uint8_t> bytes) {
   rom_.PutBytes(address, bytes);
 }
 
-void RulesRom::Install() {
+RomBuilder& RulesRom::Finish() {
   if (!texts_.empty()) PlaceMessageTable(rom_, texts_);
-  rom_.Install();
+  return rom_;
 }
+
+void RulesRom::Install() { Finish().Install(); }

@@ -120,6 +120,9 @@ class RulesRom {
 
   // Places the message table (when texts were set) and installs the ROM.
   void Install();
+  // Places the message table (when texts were set); the image is then
+  // complete, e.g. for a file.
+  RomBuilder& Finish();
 
   RomBuilder& Builder() { return rom_; }
 

@@ -48,6 +48,7 @@
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/main_road_rom.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -95,18 +96,7 @@ constexpr int kTransformedHp = 12;
 constexpr int kActInPlace = 3;  // action and movement scripts of the program's tables
 constexpr int kMoveStay = 3;
 
-const std::vector<std::string> kMap = {
-    "...............",  //
-    "..........f....",  //
-    "............f..",  //
-    "......f........",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "......f....f...",  //
-    "...............",  //
-    "...............",  //
-};
+const std::vector<std::string>& kMap = main_road::MapRows();
 
 // What a step waits for before its keys.
 enum class Wait {

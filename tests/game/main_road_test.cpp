@@ -1,0 +1,347 @@
+// The main road, headless, from power-on: the language choice, the boot
+// screens, the title, a new game from the file menu, the intro, two turns of
+// chapter 0 whose second turn's event ends it, the save, chapter 2 started
+// at once, an action that writes a suspend save, a soft reset, the way back
+// through the language choice, boot screens and title to the resume, and
+// the keys that remain. The whole game runs as the program runs it, its
+// keys read from the key register. What the log shows (frame, controller
+// label, its blocking child, next action, chapter, phase, turn, game saves,
+// suspend saves, the song last started and the map sprites queued) equals
+// the pinned log in golden/; the end state equals that of the same keys
+// played without the reset.
+//
+// To write the log anew after a deliberate change (the opening and the
+// world map replacing their stand-ins), run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/ui/menu.h"
+#include "flow/boot_screens.h"
+#include "flow/game_controller.h"
+#include "flow/new_game_intro.h"
+#include "flow/title_screen.h"
+#include "game/game_entry.h"
+#include "mapplay/camera_glide.h"
+#include "port/core/fresh_state.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "port/video/widescreen.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "screens/language_select.h"
+#include "screens/save_menu.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
+#include "tests/harness/golden.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/not_built_recorder.h"
+
+namespace {
+
+constexpr int kFrameLimit = 4000;  // for any one wait; a stuck road fails instead of hanging
+constexpr uint16_t kResetKeys = kKeyA | kKeyB | kKeySelect | kKeyStart;
+constexpr int kSpriteEntries = 128;
+constexpr int kUnitIds[] = {0x01, 0x02, 0x81};
+
+// What a step waits for before its keys.
+enum class Wait {
+  kLanguage,    // the language choice
+  kBootPrompt,  // the first boot screen's prompt, taking keys
+  kTitle,       // the title, waiting for a key
+  kIdle,        // the player phase's free cursor, settled, the camera still
+  kDestination,
+  kMenu,
+};
+
+// One step of play: a note for the log, a wait, the map cursor walked to a
+// tile (x < 0: where it is), then keys.
+struct Step {
+  const char* note;
+  Wait wait;
+  int x, y;
+  KeyScript keys;
+};
+
+KeyScript Tap(uint16_t keys) { return KeyScript{}.Tap(keys); }
+// Wait and End are the last entries of their menus: Up wraps the hand there.
+KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
+
+std::vector<Step> ToTheTitle() {
+  return {
+      {"A at the language choice", Wait::kLanguage, -1, -1, Tap(kKeyA)},
+      {"a key at the boot prompt", Wait::kBootPrompt, -1, -1, Tap(kKeyA)},
+      {"Start at the title", Wait::kTitle, -1, -1, Tap(kKeyStart)},
+  };
+}
+
+// From the title's Start to the suspend save in chapter 2.
+std::vector<Step> ToTheSuspend() {
+  return {
+      {"chapter 0: select unit 1", Wait::kIdle, 2, 3, Tap(kKeyA)},
+      {"move it two tiles right", Wait::kDestination, 4, 3, Tap(kKeyA)},
+      {"Wait", Wait::kMenu, -1, -1, LastEntry()},
+      {"select unit 2", Wait::kIdle, 3, 6, Tap(kKeyA)},
+      {"move it down and right", Wait::kDestination, 5, 7, Tap(kKeyA)},
+      {"Wait; the phase ends, turn 2 ends the chapter", Wait::kMenu, -1, -1, LastEntry()},
+      {"chapter 2: select unit 1", Wait::kIdle, 4, 4, Tap(kKeyA)},
+      {"move it two tiles right", Wait::kDestination, 6, 4, Tap(kKeyA)},
+      {"Wait writes a suspend save", Wait::kMenu, -1, -1, LastEntry()},
+  };
+}
+
+std::vector<Step> TheRest() {
+  return {
+      {"select unit 2", Wait::kIdle, 4, 5, Tap(kKeyA)},
+      {"move it down and right", Wait::kDestination, 6, 6, Tap(kKeyA)},
+      {"Wait; the phase ends", Wait::kMenu, -1, -1, LastEntry()},
+  };
+}
+
+Proc* BlockingChild(const Proc* parent) {
+  if (!parent) return nullptr;
+  for (Proc& proc : gProcPool)
+    if (ProcIsLive(&proc) && proc.parent == parent && (proc.flags & kProcFlagBlockingChild)) return &proc;
+  return nullptr;
+}
+
+// A blocking child by its script: the name its script gives itself, or
+// what it is; a proc's own name field may be left from an earlier one in
+// the same entry of the pool.
+std::string ScriptName(const Proc* proc) {
+  if (!proc) return "none";
+  if (proc->scriptStart->opcode == PROC_NAME) return proc->scriptStart->pointer.name;
+  const std::pair<const ProcCommand*, const char*> known[] = {
+      {kBootScreensScript, "boot screens"},
+      {kTitleScreenScript, "title"},
+  };
+  for (const auto& [script, name] : known)
+    if (proc->scriptStart == script) return name;
+  return "unnamed";
+}
+
+bool MapCursorSettled() {
+  return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
+         gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
+         gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
+}
+
+// A short hash of save memory bytes: a change tells a write.
+uint32_t Hash(uint32_t address, uint32_t size) {
+  const uint8_t* bytes = ConsoleAddress<const uint8_t>(address);
+  uint32_t h = 2166136261u;
+  for (uint32_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 16777619u;
+  return h;
+}
+
+int QueuedMapSprites() {
+  int count = 0;
+  for (int i = 0; i < kSpriteEntries; ++i) count += PresentedSpriteTag(i) == kSpriteTagMap;
+  return count;
+}
+
+// Where the play stands: the chapter, phase, turn and units. (The
+// controller's label differs by the way into the chapter: a resume or a
+// start.)
+std::string EndState() {
+  std::ostringstream text;
+  text << "chapter " << int{gPlayState.chapter} << " phase " << int{gPlayState.phase} << " turn "
+       << gPlayState.turn << "\n";
+  for (const int id : kUnitIds) {
+    const MapUnit* unit = UnitBySlot(id);
+    text << "unit " << id << " character " << (unit->character ? int{unit->character->number} : 0) << " at "
+         << int{unit->x} << "," << int{unit->y} << " state 0x" << std::hex << unit->state << std::dec
+         << " hp " << int{unit->hp} << "\n";
+  }
+  return text.str();
+}
+
+// The whole game's loop on the road's ROM. The program prepares the game
+// data it finds in the ROM once, before the snapshot every start (soft
+// resets included) begins from; the tests' snapshot holds an empty ROM's,
+// so every start here prepares them first.
+GameLoop RoadLoop() {
+  GameLoop loop = WholeGameLoop();
+  static void (*start)() = loop.start;
+  loop.start = [] {
+    PrepareGameData();
+    start();
+  };
+  return loop;
+}
+
+class MainRoadTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    main_road::PutMainRoadContent(rom_);
+    rom_.Install();
+    stepper_.SetPaced(false);
+  }
+
+  // The game from power-on on a fresh save memory; the log starts empty.
+  void PowerOn() {
+    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+    log_.clear();
+    last_.clear();
+    frame_ = 0;
+    saves_ = suspends_ = 0;
+    suspendPoint_ = -1;
+    song_ = -1;
+    stepper_.StartGame();
+    recorder_ = std::make_unique<MapPlayRecorder>();
+    for (const int id : main_road::Songs()) recorder_->WatchSongs({id});
+    recorder_->Start();
+    slotHash_ = Hash(GetSaveBlockAddress(0), kGameSlotBytes);
+  }
+
+  void Frame(uint16_t keys = 0) {
+    stepper_.Host().boundKeys = keys;
+    ASSERT_TRUE(stepper_.RunGameFrames(1));
+    ++frame_;
+    recorder_->Poll();
+    for (const MapPlayEntry& entry : recorder_->Entries()) {
+      if (entry.kind == MapPlayEvent::kSound) song_ = entry.value;
+      if (entry.kind == MapPlayEvent::kSuspend) {
+        ++suspends_;
+        suspendPoint_ = entry.value;
+      }
+    }
+    recorder_->Clear();
+    const uint32_t slot = Hash(GetSaveBlockAddress(0), kGameSlotBytes);
+    if (slot != slotHash_) ++saves_;
+    slotHash_ = slot;
+    LogLine();
+  }
+
+  void LogLine() {
+    Proc* controller = FindGameCtrl();
+    const Proc* child = BlockingChild(controller);
+    std::ostringstream line;
+    line << "label " << (controller ? GetGameCtrlLabel(controller) : -1) << " child " << ScriptName(child)
+         << " next " << (controller ? int{GameCtrlStateOf(controller)->nextAction} : -1) << " chapter "
+         << int{gPlayState.chapter} << " phase " << int{gPlayState.phase} << " turn " << gPlayState.turn
+         << " saves " << saves_ << " suspends " << suspends_ << " (point " << suspendPoint_ << ") song "
+         << song_ << " sprites " << QueuedMapSprites();
+    if (line.str() == last_) return;
+    last_ = line.str();
+    log_ += std::to_string(frame_) + ": " + last_ + "\n";
+  }
+
+  void Note(const std::string& text) { log_ += std::to_string(frame_) + ": > " + text + "\n"; }
+
+  bool Waited(Wait wait) const {
+    switch (wait) {
+      case Wait::kLanguage: return ProcFindByScript(LanguageSelectScript) != nullptr;
+      case Wait::kBootPrompt: {
+        Proc* boot = ProcFindByScript(kBootScreensScript);
+        return boot && GetIgnoredKeys() == 0 && ProcUserArea<BootScreensState>(boot)->stepCounter > 0;
+      }
+      case Wait::kTitle: {
+        Proc* title = ProcFindByScript(kTitleScreenScript);
+        return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
+      }
+      case Wait::kIdle:
+        return recorder_->PhaseRoutineName() == "idle" && logicLock == 0 && MapCursorSettled() &&
+               !ProcFindByScript(kCameraGlideScript);
+      case Wait::kDestination: return recorder_->PhaseRoutineName() == "destination" && MapCursorSettled();
+      case Wait::kMenu: return FindMenu() != nullptr;
+    }
+    return false;
+  }
+
+  // Frames until `done`; fails the test on the limit.
+  void WaitUntil(const std::function<bool()>& done, const std::string& what) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n" << log_ << EndState();
+      ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+
+  void Play(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(step.wait); }, step.note));
+      Note(step.note);
+      KeyScript keys;
+      if (step.x >= 0) keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, step.x, step.y);
+      keys.Then(step.keys);
+      for (const KeyRow& row : keys.Rows())
+        for (int n = 0; n < row.frames; ++n) ASSERT_NO_FATAL_FAILURE(Frame(row.keys));
+    }
+  }
+
+  // The reset keys held until the game starts again.
+  void SoftReset() {
+    Note("soft reset");
+    const int before = stepper_.SoftResets();
+    for (int frame = 0; stepper_.SoftResets() == before; ++frame) {
+      ASSERT_LT(frame, kFrameLimit) << "no soft reset";
+      ASSERT_NO_FATAL_FAILURE(Frame(kResetKeys));
+    }
+  }
+
+  // The end of a run: the second turn's player phase of chapter 2 at its free cursor.
+  void RunToTheNextTurn() {
+    WaitUntil([&] { return gPlayState.turn == 2 && Waited(Wait::kIdle); }, "chapter 2's second turn");
+  }
+
+  RulesRom rom_;
+  FrameStepper stepper_{RoadLoop()};
+  NotBuiltRecorder notBuilt_;
+  std::unique_ptr<MapPlayRecorder> recorder_;
+  std::string log_;
+  std::string last_;
+  int frame_ = 0;
+  int saves_ = 0;
+  int suspends_ = 0;
+  int suspendPoint_ = -1;
+  int song_ = -1;
+  uint32_t slotHash_ = 0;
+};
+
+TEST_F(MainRoadTest, FromPowerOnThroughAResumeMatchesThePinnedLogAndEndsAsWithoutTheReset) {
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  Note("the file menu starts a new game in slot 0; the intro plays");
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheSuspend()));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the save"));
+  ASSERT_NO_FATAL_FAILURE(SoftReset());
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  notBuilt_.Answer("TitleSaveMenuChoice", {kTitleMenuResume, 0});
+  Note("the file menu resumes the suspended chapter");
+  ASSERT_NO_FATAL_FAILURE(Play(TheRest()));
+  ASSERT_NO_FATAL_FAILURE(RunToTheNextTurn());
+  const std::string log = log_;
+  const std::string resumed = EndState();
+
+  EXPECT_EQ(stepper_.SoftResets(), 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesGolden("game", "main_road.log", log));
+
+  // The same keys without the reset and the way back to the resume.
+  notBuilt_.ForgetAnswers();
+  ResetGameState();
+  Reg16(kRegWaitControl) = 0;
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheSuspend()));
+  ASSERT_NO_FATAL_FAILURE(Play(TheRest()));
+  ASSERT_NO_FATAL_FAILURE(RunToTheNextTurn());
+  EXPECT_EQ(EndState(), resumed);
+}
+
+}  // namespace

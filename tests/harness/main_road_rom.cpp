@@ -1,0 +1,245 @@
+#include "tests/harness/main_road_rom.h"
+
+#include <cstring>
+#include <map>
+#include <span>
+#include <string>
+
+#include "engine/core/bit_field.h"
+#include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
+#include "events/event_interpreter.h"
+#include "events/event_triggers.h"
+#include "flow/crest_spin.h"
+#include "rules/chapter_data.h"
+#include "rules/unit_create.h"
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/range_square_rom.h"
+#include "tests/harness/song_writer.h"
+
+namespace main_road {
+namespace {
+
+constexpr int kPlainTerrain = 1;
+constexpr int kForestTerrain = 12;
+constexpr int kMapSpriteId = 2;  // a 16 x 16 sprite of the example table
+constexpr int kEndingFlag = 5;   // a chapter flag: the turn event runs once
+constexpr int kMetatiles = 64;
+constexpr int kWaitText = 0x677;
+constexpr int kEndText = 0x682;
+constexpr uint32_t kTitlePromptTable = 0x08B179C0;
+constexpr int kSoundPlayers = 8;  // players 1..8; the title and intro songs use player 0
+
+// Songs the attract screens, the intro and the map play start, and the
+// sounds of the menus, the title's Start and the map.
+constexpr int kTitleSong = 67;
+constexpr int kIntroSong = 3;
+constexpr int kSounds[] = {101, 103, 104, 105, 106, 107, 108, 109, 115};
+
+void PutSilentSongs(RomBuilder& rom) {
+  SongWriter songs(rom);
+  songs.SetAllPlayers();
+  const TrackWriter track = TrackWriter().End();
+  int n = 0;
+  for (const int id : Songs()) {
+    const bool music = id == kTitleSong || id == kIntroSong;
+    songs.SetSong(id, songs.AddSong({&track, 1}, 0), music ? 0 : 1 + n++ % kSoundPlayers);
+  }
+}
+
+// The foot soldiers walk plain ground at 1 and forests at 2; everything
+// else, the map's margins included, is closed to them.
+std::array<int8_t, rules_rom::kTerrainCount> FootCosts() {
+  std::array<int8_t, rules_rom::kTerrainCount> costs;
+  costs.fill(-1);
+  costs[kPlainTerrain] = 1;
+  costs[kForestTerrain] = 2;
+  return costs;
+}
+
+void PutUnitsAndClass(RulesRom& rom) {
+  ClassSheet sheet{};
+  sheet.number = kFootClass;
+  sheet.constitution = 5;
+  sheet.movement = 5;
+  sheet.mapSprite = kMapSpriteId;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 100;
+  sheet.maxConstitution = 20;
+  const auto costs = FootCosts();
+  rom.AddClassMoveCosts(sheet, costs, costs, costs);
+  rom.PutClass(kFootClass, sheet);
+  for (int character = 1; character <= 3; ++character) {
+    CharacterSheet person{};
+    person.number = static_cast<uint8_t>(character);
+    person.defaultClass = kFootClass;
+    person.baseHp = 18;
+    rom.PutCharacter(character, person);
+  }
+}
+
+// The units' records and the empty one that ends them.
+uint32_t PlaceUnitList(RomBuilder& rom, std::span<const Placement> units) {
+  std::vector<uint8_t> list;
+  for (const Placement& p : units) {
+    UnitDefinition definition{};
+    definition.character = static_cast<uint8_t>(p.character);
+    definition.unitClass = kFootClass;
+    WriteBitField(definition.word, 1, 2, static_cast<uint32_t>(p.side));
+    WriteBitField(definition.word, 3, 5, 1);
+    WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(p.x));
+    WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(p.y));
+    const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
+    list.insert(list.end(), raw, raw + sizeof definition);
+  }
+  list.resize(list.size() + sizeof(UnitDefinition), 0);
+  return rom.Add(list);
+}
+
+uint32_t AddWords(RomBuilder& rom, const std::vector<uint32_t>& words) {
+  std::vector<uint8_t> bytes(4 * words.size());
+  std::memcpy(bytes.data(), words.data(), bytes.size());
+  return rom.Add(bytes);
+}
+
+// A chapter on the shared map: its own graphics, palette, tile
+// configuration (metatile n is terrain n) and map assets from `nextAsset`
+// on, the phase songs, and event data whose opening event loads `units`
+// and waits for them and whose turn list is `turnList` (0: empty).
+void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Placement> units,
+                uint32_t turnList) {
+  RomBuilder& builder = rom.Builder();
+  auto asset = [&](uint32_t address) {
+    rom.PutChapterAsset(nextAsset, address);
+    return static_cast<uint8_t>(nextAsset++);
+  };
+  std::vector<uint16_t> entries;
+  std::vector<uint8_t> terrains;
+  for (int n = 0; n < kMetatiles; ++n) {
+    for (int corner = 0; corner < 4; ++corner) entries.push_back(static_cast<uint16_t>(n * 4 + corner + 1));
+    terrains.push_back(static_cast<uint8_t>(n));
+  }
+  std::vector<uint16_t> values;
+  for (const std::string& row : MapRows())
+    for (const char c : row)
+      values.push_back(static_cast<uint16_t>(4 * (c == 'f' ? kForestTerrain : kPlainTerrain)));
+
+  const uint32_t emptyList = builder.Add(std::vector<uint8_t>(16, 0));
+  const uint32_t opening =
+      EventScript().OpWord(0x2C, 0, {0}, PlaceUnitList(builder, units)).Op(0x30, 0).End().Place(builder);
+  const uint32_t ending = EventScript().End().Place(builder);
+  std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
+  for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
+  if (turnList) std::memcpy(&eventData[4 * kEventListTurn], &turnList, 4);
+  std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
+  std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
+
+  ChapterInfo info{};
+  // Every tile the configuration names is filled with colour 1: the map
+  // shows one colour, the units' sprites stand out on it.
+  constexpr size_t kTileBytes = 32;
+  info.tilesetAsset = asset(rom.AddCompressed(std::vector<uint8_t>(kTileBytes * (4 * kMetatiles + 1), 0x11)));
+  info.tileset2Asset = 0;
+  info.paletteAsset = asset(rom.AddPalette(std::vector<uint16_t>(160, kMapColor)));
+  info.tileConfigAsset = asset(rom.AddTileConfig(entries, terrains));
+  info.mapAsset = asset(rom.AddMap(15, static_cast<int>(MapRows().size()), values));
+  info.mapChangesAsset = asset(rom.AddMapChanges({}));
+  info.eventDataAsset = asset(builder.Add(eventData));
+  info.playerSong = kPlayerSong;
+  info.enemySong = kEnemySong;
+  info.otherSong = kOtherSong;
+  info.introSong = 0xFFFF;
+  info.goalBytes[1] = 255;  // no goal tile is marked
+  rom.AddChapter(chapter, info);
+}
+
+}  // namespace
+
+const std::vector<std::string>& MapRows() {
+  static const std::vector<std::string> rows = {
+      "...............",  //
+      "..........f....",  //
+      "............f..",  //
+      "......f........",  //
+      "...............",  //
+      "...............",  //
+      "...............",  //
+      "......f....f...",  //
+      "...............",  //
+      "...............",  //
+  };
+  return rows;
+}
+
+const std::vector<int>& Songs() {
+  static const std::vector<int> songs = [] {
+    std::vector<int> ids = {kTitleSong, kIntroSong, kPlayerSong, kEnemySong, kOtherSong};
+    for (const int id : kSounds) ids.push_back(id);
+    return ids;
+  }();
+  return songs;
+}
+
+void PutNewGameIntroPictures(RomBuilder& rom, const std::array<IntroHolds, kLanguageCount>& holds) {
+  for (int language = 0; language < kLanguageCount; ++language) {
+    std::vector<uint8_t> list;
+    for (int page = 0; page < kNewGameIntroPages; ++page) {
+      const auto marker = static_cast<uint8_t>(0x10 * language + page + 1);
+      const std::vector<uint8_t> block = {1, 0, marker, 0, marker, 0};
+      NewGameIntroPage record = {};
+      record.tiles = rom.Add(EncodeLz77(std::vector<uint8_t>(32, marker)));
+      record.tileBlock = rom.Add(EncodeLz77(block));
+      record.holdFrames = static_cast<int16_t>(holds[language][page]);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+      list.insert(list.end(), bytes, bytes + sizeof record);
+    }
+    rom.Put32(kNewGameIntroPageListsRom + 4u * language, rom.Add(list));
+  }
+  constexpr uint16_t kWhite = 0x7FFF;
+  for (int i = 0; i < kColorsPerPalette; ++i) {
+    rom.Put16(kNewGameIntroPageColorsRom + 2u * i, i == 1 ? kWhite : static_cast<uint16_t>(i * 0x0421));
+    rom.Put16(kBackdropPalettesRom + kPaletteBytes + 2u * i, static_cast<uint16_t>(0x1000 + i));
+  }
+  rom.PutBytes(kCrestTilesRom, EncodeLz77(std::vector<uint8_t>(32, 0x55)));
+  for (int i = 0; i < 48; ++i) rom.Put16(kCrestColorsRom + 2u * i, static_cast<uint16_t>(0x2000 + i));
+  // The crest's 2 x 2 byte map {1, 2} over {3, 4}, stored bottom row first.
+  rom.PutBytes(kCrestByteMapRom, std::vector<uint8_t>{1, 1, 1, 2, 3, 4});
+  rom.PutBytes(kBackdropTilesRom, EncodeLz77(std::vector<uint8_t>(64, 0x66)));
+}
+
+void PutMainRoadContent(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  PutBootScreenPictures(builder);
+  PutTitleScreenPictures(builder);
+  // The title prompt's five equal pointers read, one word earlier, as a
+  // moving-unit sprite table to the program's start-up search; a word
+  // that is no ROM address before them keeps the search from taking them.
+  builder.Put32(kTitlePromptTable - 4, 0xFFFFFFFF);
+  IntroHolds holds;
+  holds.fill(1);
+  std::array<IntroHolds, kLanguageCount> all;
+  all.fill(holds);
+  PutNewGameIntroPictures(builder, all);
+  PutSilentSongs(builder);
+  PutUnitsAndClass(rom);
+  map_sprite_rom::PutFullTable(builder, kMapSpriteTable);
+  range_square_rom::PutSquares(builder);
+  rom.SetText(kWaitText, "Wait");
+  rom.SetText(kEndText, "End");
+  // Every map event ends through the epilogue: here, nothing more.
+  EventScript().End().PlaceAt(builder, kEventEpilogueScript);
+
+  // Chapter 0 ends at its second player phase: it is won, and chapter 2
+  // follows at once, after the save.
+  const uint32_t ending = EventScript().Op(0x2A, 2, {kNextChapter}).End().Place(builder);
+  std::vector<uint32_t> turnList = {2u | kEndingFlag << 16, ending,
+                                    static_cast<uint32_t>(kEndingTurn | kEndingTurn << 8)};
+  turnList.push_back(0);
+  int nextAsset = 1;  // entry 0 stays 0: "none" for the second tile set
+  PutChapter(rom, kFirstChapter, nextAsset, kFirstChapterUnits, AddWords(builder, turnList));
+  PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0);
+}
+
+}  // namespace main_road

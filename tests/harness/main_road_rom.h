@@ -1,0 +1,72 @@
+// The synthetic content of the main road, from power-on to the second
+// chapter: the boot, title and new-game intro pictures, the game's songs as
+// silent ones, the foot soldiers' class with a map sprite, and chapters 0
+// and 2 on the 15 x 10 map of the map-play fixtures. Chapter 0's opening
+// loads two player units and one enemy; at the start of its second player
+// phase an event ends it and moves on to chapter 2 directly (0x2A variant
+// 2). The headless main-road test and the ROM of the end-to-end runs both
+// write it, so that what a person sees in the window is what the test plays.
+// No data of any real cartridge is used.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/text/font.h"
+#include "flow/new_game_intro.h"
+#include "tests/harness/rom_builder.h"
+#include "tests/harness/rules_rom.h"
+
+namespace main_road {
+
+constexpr int kFirstChapter = 0;
+constexpr int kNextChapter = 2;
+constexpr int kFootClass = 1;
+constexpr int kPlayerSong = 30;
+constexpr int kEnemySong = 31;
+constexpr int kOtherSong = 32;
+constexpr int kEndingTurn = 2;  // chapter 0 ends at this turn's player phase start
+constexpr uint32_t kMapSpriteTable = 0x08300000;
+constexpr uint16_t kMapColor = 0x1234;  // every colour of the chapters' map palette
+
+constexpr int kPlayerSide = 0;
+constexpr int kEnemySide = 2;
+
+// A unit a chapter's opening loads: its character (also its place in the
+// unit table within its side), side and tile.
+struct Placement {
+  int character;
+  int side;
+  int x, y;
+};
+inline constexpr Placement kFirstChapterUnits[] = {
+    {1, kPlayerSide, 2, 3},
+    {2, kPlayerSide, 3, 6},
+    {3, kEnemySide, 12, 7},
+};
+inline constexpr Placement kNextChapterUnits[] = {
+    {1, kPlayerSide, 4, 4},
+    {2, kPlayerSide, 4, 5},
+    {3, kEnemySide, 11, 2},
+};
+
+// The map both chapters are drawn on ('.' plain, 'f' forest): the map-play
+// chapter's, so the road plays where the map-play tests do.
+const std::vector<std::string>& MapRows();
+
+// Every song and sound the road plays, silent, each with a header of its own.
+const std::vector<int>& Songs();
+
+// The seven pages of each language's new-game intro with their hold times
+// (page p of language l shows tiles and a block entry of 0x10 l + p + 1),
+// the page, crest and shade pictures and colours.
+using IntroHolds = std::array<int, kNewGameIntroPages>;
+void PutNewGameIntroPictures(RomBuilder& rom, const std::array<IntroHolds, kLanguageCount>& holds);
+
+// All of it: pictures, songs, class, characters, map sprites, the range
+// squares, the menus' texts and the two chapters.
+void PutMainRoadContent(RulesRom& rom);
+
+}  // namespace main_road
