@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "port/core/firmware.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 
 VramTransferQueue gVramTransferQueue;
@@ -16,6 +17,14 @@ void Add(uint64_t source, void* destination, int size, uint16_t mode) {
   // The console's queue left the count unchecked; a 33rd transfer would
   // overwrite the globals behind it, so it is dropped instead.
   if (queue.count >= kVramQueueCapacity) return;
+  // A transfer reaching past video memory would write into whatever the
+  // host maps there (or nothing, and fault): it is dropped, with a line.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(destination);
+  if (size < 0 || start < kVramBase || start + static_cast<uintptr_t>(size) > kVramBase + kVramSize) {
+    LogWarning("video memory transfer of %d bytes to 0x%08lX is outside video memory: dropped", size,
+               static_cast<unsigned long>(start));
+    return;
+  }
   queue.entries[queue.count++] = {source, reinterpret_cast<uintptr_t>(destination),
                                   static_cast<uint16_t>(size), mode};
 }

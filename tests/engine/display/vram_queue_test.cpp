@@ -46,6 +46,16 @@ TEST_F(VramQueueTest, AFullQueueDropsFurtherTransfers) {
   EXPECT_EQ(*Vram(32 * kVramQueueCapacity), 0);
 }
 
+TEST_F(VramQueueTest, ATransferReachingPastVideoMemoryIsDropped) {
+  const uint8_t source[64] = {7};
+  QueueVramCopy(source, Vram(kVramSize - 32), 64);  // half of it past the end
+  QueueVramFill(0x11111111, Vram(kVramSize), 32);   // wholly past the end
+  QueueVramCopy(source, Vram(kVramSize - 32), 32);  // the last 32 bytes: fine
+  EXPECT_EQ(gVramTransferQueue.count, 1u);
+  RunVramTransferQueue();
+  EXPECT_EQ(*Vram(kVramSize - 32), 7);
+}
+
 TEST_F(VramQueueTest, ClearingEmptiesWithoutRunning) {
   QueueVramFill(0xFFFFFFFF, Vram(0), 32);
   ClearVramTransferQueue();
