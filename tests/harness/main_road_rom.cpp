@@ -12,6 +12,7 @@
 #include "events/event_triggers.h"
 #include "flow/crest_spin.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/unit_create.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/encoders.h"
@@ -225,6 +226,10 @@ void PutMainRoadContent(RulesRom& rom) {
   PutSilentSongs(builder);
   PutUnitsAndClass(rom);
   map_sprite_rom::PutFullTable(builder, kMapSpriteTable);
+  // The four map-sprite palettes: every colour but the transparent one is
+  // the units' colour, so a window shows where units stand.
+  for (int i = 0; i < 4 * kColorsPerPalette; ++i)
+    builder.Put16(kMapSpritePalettesRom + 2u * i, i % kColorsPerPalette == 0 ? 0 : kUnitColor);
   range_square_rom::PutSquares(builder);
   rom.SetText(kWaitText, "Wait");
   rom.SetText(kEndText, "End");

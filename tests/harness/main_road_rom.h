@@ -29,7 +29,8 @@ constexpr int kEnemySong = 31;
 constexpr int kOtherSong = 32;
 constexpr int kEndingTurn = 2;  // chapter 0 ends at this turn's player phase start
 constexpr uint32_t kMapSpriteTable = 0x08300000;
-constexpr uint16_t kMapColor = 0x1234;  // every colour of the chapters' map palette
+constexpr uint16_t kMapColor = 0x1234;   // every colour of the chapters' map palette
+constexpr uint16_t kUnitColor = 0x7C1F;  // every colour of the map sprites' palettes
 
 constexpr int kPlayerSide = 0;
 constexpr int kEnemySide = 2;
