@@ -24,9 +24,11 @@ DataArea HardwareStateArea() { return {"kvd_state", __start_kvd_state, __stop_kv
 void TakeGameDataSnapshot() {
   if (gSnapshot) return;
   const DataArea data = GameDataArea();
-  gSnapshot = static_cast<uint8_t*>(std::malloc(data.Size() ? data.Size() : 1));
+  const DataArea bss = GameBssArea();
+  gSnapshot = static_cast<uint8_t*>(std::malloc(data.Size() + bss.Size() + 1));
   if (!gSnapshot) LogFatal("out of memory");
   std::memcpy(gSnapshot, data.begin, data.Size());
+  std::memcpy(gSnapshot + data.Size(), bss.begin, bss.Size());
 }
 
 bool HasGameDataSnapshot() { return gSnapshot != nullptr; }
@@ -34,8 +36,11 @@ bool HasGameDataSnapshot() { return gSnapshot != nullptr; }
 void RestoreGameDataAreas() {
   const DataArea data = GameDataArea();
   std::memcpy(data.begin, gSnapshot, data.Size());
+  // What the program found in the ROM before the snapshot (its tables'
+  // places, say) lives in zero-initialised globals too: they come back as
+  // they were then, everything else as zero.
   const DataArea bss = GameBssArea();
-  std::memset(bss.begin, 0, bss.Size());
+  std::memcpy(bss.begin, gSnapshot + data.Size(), bss.Size());
   const DataArea ewram = EwramDataArea();
   std::memset(ewram.begin, 0, ewram.Size());
 }

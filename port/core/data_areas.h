@@ -17,8 +17,9 @@ DataArea GameBssArea();        // kvd_bss: zero-initialised game data
 DataArea EwramDataArea();      // ewram_data: the game's external-RAM globals
 DataArea HardwareStateArea();  // kvd_state: DMA and sound-chip state
 
-// Takes the copy of kvd_data that every start begins from; once per run.
+// Takes the copy of kvd_data and kvd_bss that every start begins from: once
+// per run, after the program has prepared what it reads from the ROM.
 void TakeGameDataSnapshot();
 bool HasGameDataSnapshot();
-// kvd_data from the snapshot, kvd_bss and ewram_data zeroed.
+// kvd_data and kvd_bss from the snapshot, ewram_data zeroed.
 void RestoreGameDataAreas();

@@ -1,7 +1,7 @@
 // The main road in a real window: the program on the synthetic ROM of the
 // main road, driven by key presses sent to its window, read back from the
 // window's pixels. The title shows its colours; a new game shows the
-// intro, and Start skips it to chapter 0's map in its colour.
+// intro, and Start skips it to chapter 0's map in its colour, with its units.
 #include <algorithm>
 #include <fstream>
 
@@ -19,6 +19,7 @@ constexpr uint32_t Shown(uint16_t colour) {
 // road's ROM.
 constexpr uint32_t kTitleFront = Shown(Rgb(24, 16, 8));
 constexpr uint32_t kMapColor = Shown(main_road::kMapColor);
+constexpr uint32_t kUnitColor = Shown(main_road::kUnitColor);
 // The new-game intro's shade behind its pages.
 constexpr uint32_t kIntroShade = 0x000040;
 
@@ -112,6 +113,11 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroAndChapterZerosMap) {
   const bool mapped = WaitFor([&] { return mapShown(Capture()); }, 30s);
   Keep(Capture(), "chapter0");
   EXPECT_TRUE(mapped) << "chapter 0's map; " << Log();
+  // Its units stand on it once the chapter's opening has brought them in.
+  const auto unitsShown = [](const Picture& p) { return p.Count(kUnitColor) > p.width * p.height / 200; };
+  const bool units = WaitFor([&] { return unitsShown(Capture()); }, 30s);
+  Keep(Capture(), "units");
+  EXPECT_TRUE(units) << "chapter 0's units; " << Log();
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }

@@ -54,6 +54,29 @@ TEST(DataAreasTest, GameGlobalsLiveInTheirAreas) {
   EXPECT_TRUE(AreaContains(HardwareStateArea(), &gHardwareState));
 }
 
+// The program prepares what it finds in the ROM, then takes the snapshot
+// every start begins from: what it found, even in zero-initialised globals,
+// is there again after a restart. Run in a fresh process, which has no
+// snapshot yet.
+TEST(DataAreasDeathTest, ARestartKeepsWhatWasPreparedBeforeTheSnapshot) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!MapConsoleMemory() || HasGameDataSnapshot()) std::exit(1);
+        gFixtureZero[1] = 7;  // found in the ROM at start-up
+        gFixtureInitialised[2] = 5;
+        gFixtureEwram[3] = 9;
+        TakeGameDataSnapshot();
+        gFixtureZero[1] = 8;
+        gFixtureZero[2] = 3;  // set by the game after the start
+        gFixtureInitialised[2] = 6;
+        ResetGameState();
+        const bool kept = gFixtureZero[1] == 7 && gFixtureZero[2] == 0 && gFixtureInitialised[2] == 5;
+        std::exit(kept && gFixtureEwram[3] == 0 ? 42 : 2);
+      },
+      testing::ExitedWithCode(42), "");
+}
+
 class RestartTest : public ConsoleTest {};
 
 TEST_F(RestartTest, RestartRestoresGameDataAndClearsRamButKeepsSaveAndRom) {
