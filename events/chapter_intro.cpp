@@ -51,11 +51,9 @@ constexpr int kIntroCameraY = 640;
 constexpr uint16_t kWatchKeys = kKeyA | kKeyB | kKeyStart;
 
 // Display control.
-constexpr uint16_t kDisplayModeMask = 0x0007;
 constexpr uint16_t kDisplayBg0 = 0x0100;
 constexpr uint16_t kDisplayBg1 = 0x0200;
 constexpr uint16_t kDisplaySprites = 0x1000;
-constexpr uint16_t kDisplayLayers = 0x1F00;
 constexpr uint16_t kDisplayWindow0 = 0x2000;
 constexpr uint16_t kBgSizeOne = 0x4000;
 constexpr uint16_t kBgWrap = 0x2000;
@@ -101,16 +99,6 @@ constexpr uint16_t kSparkleShapes[3][4] = {
 };
 
 ChapterIntroProc* IntroOf(Proc* proc) { return ProcUserArea<ChapterIntroProc>(proc); }
-
-void SetDisplayLayers(uint16_t layers) {
-  uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~kDisplayLayers) | layers);
-}
-
-void SetDisplayMode(int mode) {
-  uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~kDisplayModeMask) | mode);
-}
 
 void SetBlendWeights(int first, int second) {
   gDisplayRegisterShadow.blendAlpha[0] = static_cast<uint8_t>(first);
@@ -337,7 +325,7 @@ void ChapterIntroSetup(Proc* proc) {
   SetBgPriority(2, 1);
   SetBgPriority(3, 2);
   SetDisplayMode(1);
-  SetDisplayLayers(kDisplaySprites);
+  ShowOnlyLayers(kDisplaySprites);
   for (int bg = 0; bg < 3; ++bg) {
     SetBgScroll(bg, 0, 0);
     FillBgMap(BgMapBuffer(bg), 0);
@@ -409,7 +397,7 @@ void IntroFlightStep(Proc* proc) {
 }
 
 void IntroShowCrest(Proc* proc) {
-  SetDisplayLayers(kDisplayBg1 | kDisplayBg2 | kDisplaySprites);
+  ShowOnlyLayers(kDisplayBg1 | kDisplayBg2 | kDisplaySprites);
   SetBlendEffect(1, 16, 0, 0);
   SetBlendFirstTargets(0, 0, 1, 0, 0);
   SetBlendSecondTargets(0, 1, 0, 0, 0);
@@ -426,7 +414,7 @@ void IntroTitleCard(Proc*) {
 }
 
 void IntroSparklesBegin(Proc* proc) {
-  SetDisplayLayers(kDisplayBg0 | kDisplayBg1 | kDisplayBg2 | kDisplaySprites);
+  ShowOnlyLayers(kDisplayBg0 | kDisplayBg1 | kDisplayBg2 | kDisplaySprites);
   IntroOf(proc)->step = 0;
 }
 
@@ -458,7 +446,7 @@ void IntroBannerBegin(Proc* proc) {
 }
 
 void IntroPictureSetup(Proc*) {
-  SetDisplayLayers(kDisplayBg0 | kDisplayBg1 | kDisplayBg2 | kDisplaySprites);
+  ShowOnlyLayers(kDisplayBg0 | kDisplayBg1 | kDisplayBg2 | kDisplaySprites);
   SetBlendFirstTargets(0, 0, 1, 0, 0);
   SetBlendSecondTargets(0, 1, 0, 0, 0);
   DecompressToVram(kSecondPictureTiles, kCrestTilesVram, "the second picture");
@@ -509,7 +497,7 @@ void IntroFadeBlackStep(Proc* proc) {
   StepPaletteBankFades();
   RequestPaletteUpload();
   if (++intro->step < kBlackSteps) return;
-  SetDisplayLayers(kDisplayBg0 | kDisplaySprites);
+  ShowOnlyLayers(kDisplayBg0 | kDisplaySprites);
   SetBgTileBase(2, 0);
   SetBackdropBlack();
   ProcStopRoutine(proc);
@@ -527,7 +515,7 @@ void IntroEndDrifts(Proc* proc) {
 }
 
 void SetupIntroMap() {
-  SetDisplayLayers(kDisplayLayers);
+  ShowOnlyLayers(kDisplayAllLayers);
   SetBlendEffect(1, 16, 0, 0);
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 0, 1, 1);
@@ -562,7 +550,7 @@ void IntroMapFadeStep(Proc* proc) {
   if (intro->frame++ % 2 == 0) MapFadeStep();
   if (IntroSkipsMapFade()) {
     StartChapterMusic();
-    SetDisplayLayers(kDisplayBg0 | kDisplayBg1 | kDisplayBg2);
+    ShowOnlyLayers(kDisplayBg0 | kDisplayBg1 | kDisplayBg2);
     RestartMapPaletteAnimation();
     ProcStopRoutine(proc);
     return;
@@ -595,7 +583,7 @@ void IntroSkipFadeStep(Proc* proc) {
   StepPaletteBankFades();
   RequestPaletteUpload();
   if (++IntroOf(proc)->step < kSkipFadeSteps) return;
-  SetDisplayLayers(0);
+  ShowOnlyLayers(0);
   SetBgTileBase(2, 0);
   ProcStopRoutine(proc);
 }

@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t kLocalizedTilesTable = 0x08B1891C;
 constexpr uint32_t kLocalizedMapsTable = 0x08B18930;
 constexpr uint32_t kLocalizedColors = 0x08B8B7F8;
-constexpr int kLanguages = 5;
 
 // The second screen: one picture on each of BG0 and BG1.
 constexpr uint32_t kLogoFirstTiles = 0x08B86310;
@@ -140,7 +139,7 @@ void ShowLocalizedBootScreen(Proc* proc) {
     return;
   }
   const int language = TextLanguage();
-  const uint32_t l = static_cast<uint32_t>(language >= 0 && language < kLanguages ? language : 0);
+  const uint32_t l = static_cast<uint32_t>(language >= 0 && language < kLanguageCount ? language : 0);
   ClearBootDisplay();
   SetBlendEffect(kBlendBrighten, 0, 0, 0);
   if (const uint32_t tiles = RomAddressAt(kLocalizedTilesTable + 4 * l)) DecompressRomData(tiles, kVramBase);

@@ -36,16 +36,6 @@ const uint8_t* CompressedAt(uint32_t address) {
 
 }  // namespace
 
-void SetDisplayMode(int mode) {
-  uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~kDisplayModeMask) | mode);
-}
-
-void ShowOnlyLayers(uint16_t layers) {
-  uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~kDisplayAllLayers) | layers);
-}
-
 const uint16_t* RomColors(uint32_t address, int count) {
   const uint16_t* colors = RomData<uint16_t>(address, sizeof(uint16_t) * static_cast<size_t>(count));
   if (!colors) LogMissing(address);

@@ -1,13 +1,9 @@
 // What the attract-loop screens share to set up their display: pictures,
-// tile maps and colours read from the user's ROM by address, the display
-// mode and the layers shown. Data the ROM does not hold are left out
+// tile maps and colours read from the user's ROM by address. Data the ROM does not hold are left out
 // (logged once): the screen then shows nothing there, and goes on.
 #pragma once
 
 #include <cstdint>
-
-void SetDisplayMode(int mode);         // 0..5
-void ShowOnlyLayers(uint16_t layers);  // display-control layer bits; the others hidden
 
 const uint16_t* RomColors(uint32_t address, int count);  // null when missing
 // `count` colours into the palette buffer at a byte offset, upload requested;

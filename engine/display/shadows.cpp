@@ -236,3 +236,13 @@ void ClearBg0MapBuffer() {
 int GetBgScrollWord(int bg) { return bg >= 0 && bg < kBgCount ? gDisplayRegisterShadow.bgOffset[bg].x : 0; }
 
 int GetBgScrollY(int bg) { return bg >= 0 && bg < kBgCount ? gDisplayRegisterShadow.bgOffset[bg].y : 0; }
+
+void SetDisplayMode(int mode) {
+  uint16_t& control = gDisplayRegisterShadow.displayControl;
+  control = static_cast<uint16_t>((control & ~kDisplayModeMask) | mode);
+}
+
+void ShowOnlyLayers(uint16_t layers) {
+  uint16_t& control = gDisplayRegisterShadow.displayControl;
+  control = static_cast<uint16_t>((control & ~kDisplayAllLayers) | layers);
+}

@@ -62,6 +62,8 @@ uint16_t* BgControlShadow(int bg);                 // null above 3
 int BgTileBaseOffset(int bg);                      // tile-data base in bytes
 int BgTileIndexOfAddress(int bg, int vramOffset);  // tile number from the tile-data base
 int BgMapBaseOffset(int bg);                       // map base in bytes
+void SetDisplayMode(int mode);                     // 0..5
+void ShowOnlyLayers(uint16_t layers);              // display-control layer bits; the others hidden
 void SetBgTileBase(int bg, int offset);
 void SetBgMapBase(int bg, int offset);  // only multiples of 0x800
 void SetBgScreenSize(int bg, int size);
