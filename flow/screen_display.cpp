@@ -62,16 +62,18 @@ bool DecompressRomData(uint32_t address, uint32_t destination) {
   return true;
 }
 
-void LoadRomTileBlock(uint32_t address, int bg, int added) {
+void LoadRomTileBlock(uint32_t address, int bg, int added) { LoadRomTileBlockAt(address, bg, 0, added); }
+
+void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added) {
   if (!DecompressRomData(address, kSharedWorkBufferAddress)) return;
   const uint8_t* block = SharedWorkBuffer();
   // A block larger than the map would be written past the map buffer.
-  if (block[0] >= kMapBufferWidth || block[1] >= kPictureMapRows) {
+  if (block[0] >= kMapBufferWidth || block[1] + row >= kPictureMapRows) {
     LogWarning("attract screens: the tile block at 0x%08X is %dx%d, larger than a map", address, block[0] + 1,
                block[1] + 1);
     return;
   }
-  CopyTileBlockWithBase(BgMapBuffer(bg), block, added);
+  CopyTileBlockWithBase(BgMapBuffer(bg) + row * kMapBufferWidth, block, added);
 }
 
 void LoadRomBgMap(uint32_t address, int bg) {
