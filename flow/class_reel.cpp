@@ -40,6 +40,9 @@ constexpr int kActionListEnd = 1;
 
 ClassReelState* ReelOf(Proc* proc) { return ProcUserArea<ClassReelState>(proc); }
 
+// A name too long for the letters is logged once a reel.
+bool sLongNameLogged;
+
 // The reel is the entrance's and the stats view's parent.
 const ClassReelEntry* CurrentEntry(Proc* child) {
   Proc* reel = child->parent;
@@ -57,6 +60,7 @@ void InitClassReel(Proc* proc) {
   reel->state = kClassReelPickNext;
   reel->next = 0;
   reel->entry = nullptr;
+  sLongNameLogged = false;
 }
 
 const ClassReelEntry* ListEntry(int tier, int index) {
@@ -267,8 +271,6 @@ void LoadLetterGlyph(int slot, int character) {
                 SharedWorkBuffer() + row * kLetterRowBytes, kLetterRowBytes);
   }
 }
-
-bool sLongNameLogged;
 
 // ---- Weapon icons ----
 
@@ -548,7 +550,7 @@ int IsEnterFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
 
 void EndClassReelEntry(Proc* proc) {
   EndChildProcs(proc);
-  SetClassReelState(kClassReelShowStats);
+  SetClassReelStateOf(proc->parent, kClassReelShowStats);
 }
 
 }  // namespace
@@ -594,8 +596,8 @@ void StartClassReel(int tier, Proc* controller) {
 
 Proc* FindClassReel() { return ProcFindByScript(kClassReelScript); }
 
-void SetClassReelState(uint8_t state) {
-  if (Proc* reel = FindClassReel()) ReelOf(reel)->state = state;
+void SetClassReelStateOf(Proc* reel, uint8_t state) {
+  if (!ProcIsTree(reel)) ReelOf(reel)->state = state;
 }
 
 // ---- Names ----

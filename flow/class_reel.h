@@ -29,8 +29,8 @@ struct ClassReelState {
   const ClassReelEntry* entry;
 };
 
-Proc* FindClassReel();  // null when none runs
-void SetClassReelState(uint8_t state);
+Proc* FindClassReel();                                // null when none runs
+void SetClassReelStateOf(Proc* reel, uint8_t state);  // the entrance and the stats view tell their reel
 
 // Class names: the name message with "Kn." written out as "Knight" (the
 // rest of the name after it is dropped), cut to the buffer.

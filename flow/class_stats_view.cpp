@@ -37,6 +37,7 @@ constexpr int kLabelNextClass = 4;
 constexpr int kLabelLastClass = 7;
 constexpr int kLabelDemo = 9;
 constexpr int kLabelDemoEnd = 10;
+constexpr int kLabelFadeOut = 11;
 
 constexpr int kOpenFadeSpeed = 8;
 constexpr int kNextClassFadeSpeed = 8;
@@ -421,7 +422,7 @@ void EndClassStatsView(Proc* proc) {
   EndBattlePlatformProcs(&gClassStatsPlatforms);
   EndMiniUnitAnim(&gClassStatsMiniAnim);
   ProcTerminate(ViewOf(proc)->timer);
-  SetClassReelState(kClassReelPickNext);
+  SetClassReelStateOf(proc->parent, kClassReelPickNext);
 }
 
 }  // namespace
@@ -454,13 +455,15 @@ constexpr ProcCommand kClassStatsViewScript[] = {
     ProcCmdLabel(kLabelDemoEnd),
     ProcCmdHalt(),
 
+    // A label search stops at the first end command: one end serves both.
     ProcCmdLabel(kLabelLastClass),
     ProcCmdCall(FadeOutAfterLastClass),
-    ProcCmdRepeatWhile(IsStatsFadeOutRunning),
-    ProcCmdEnd(),
+    ProcCmdGoto(kLabelFadeOut),
 
     ProcCmdLabel(kLabelNextClass),
     ProcCmdCall(FadeOutToNextClass),
+
+    ProcCmdLabel(kLabelFadeOut),
     ProcCmdRepeatWhile(IsStatsFadeOutRunning),
     ProcCmdEnd(),
 };
