@@ -31,12 +31,14 @@ namespace {
 // ---- The reel ----
 
 constexpr int kLabelListEnd = 4;
-constexpr int kLabelClose = 5;
+constexpr int kReelLabelClose = 5;
 constexpr uint16_t kAbortKeys = kKeyA | kKeyB | kKeyStart;
 constexpr int kMusicFadeListEnd = 3;
 constexpr int kMusicFadeAbort = 1;
 constexpr int kActionAborted = 0;
 constexpr int kActionListEnd = 1;
+constexpr int kReelMusicFadeFrames = 60;
+constexpr int kCloseFrames = 30;
 
 ClassReelState* ReelOf(Proc* proc) { return ProcUserArea<ClassReelState>(proc); }
 
@@ -90,7 +92,7 @@ void ClassReelStep(Proc* proc) {
         FadeOutMusic(kMusicFadeAbort);
         HideAllLayers();
         SetGameCtrlNextAction(kActionAborted);
-        ProcGotoLabel(proc, kLabelClose);
+        ProcGotoLabel(proc, kReelLabelClose);
       }
       break;
     case kClassReelShowStats:
@@ -131,7 +133,7 @@ constexpr int kFullScale = 256;
 constexpr int kSmallestShownHeight = 9;
 constexpr int kSmallestWidth = 8;
 constexpr int kSweepColors = 15;
-constexpr int kSpritePaletteFirst = 16;  // sprite palettes follow the 16 background ones
+constexpr int kFirstSpritePalette = 16;  // sprite palettes follow the 16 background ones
 
 // The large font has the space, '-', '.' and the letters.
 constexpr bool HasLargeGlyph(int c) {
@@ -147,7 +149,7 @@ bool AtCompressionHeader(uint32_t address) {
 }
 
 uint16_t* SpritePalette(int palette) {
-  return &gPaletteBuffer[(kSpritePaletteFirst + palette) * kColorsPerPalette];
+  return &gPaletteBuffer[(kFirstSpritePalette + palette) * kColorsPerPalette];
 }
 
 // Colours 1-14 of `palette` taken from `source` shifted by the sweep: the
@@ -282,7 +284,7 @@ constexpr int kIconSourcePalette = 15;
 constexpr int kIconCentreX = 120;
 constexpr int kIconY = 80;
 constexpr int kIconStep = 16;
-constexpr int kIconTileBase = 0x300;  // sprite VRAM 0x06016000
+constexpr int kWeaponIconTileBase = 0x300;  // sprite VRAM 0x06016000
 constexpr int kIconTiles = 2;
 constexpr int kIconLayer = 4;
 constexpr int kWeaponKindBytes = 7;        // class bytes 44..50
@@ -312,7 +314,7 @@ void DrawClassWeaponIcons(int sweep, int count, int flags) {
   for (int kind = 0; kind < 8; ++kind) {
     if (!(flags & 1 << kind)) continue;
     QueueSprite(kIconLayer, x, kIconY, kClassReelIconSprite,
-                kIconSourcePalette << 12 | (kIconTileBase + kind * kIconTiles));
+                kIconSourcePalette << 12 | (kWeaponIconTileBase + kind * kIconTiles));
     x += kIconStep;
   }
 }
@@ -358,15 +360,13 @@ constexpr ProcCommand kClassReelIconScript[] = {
 
 constexpr int kCrestAfterFrames = 30;
 constexpr int kSparkFrames = 70;
-constexpr int kCurveCubicEaseOut = 5;
+constexpr int kSparkCurve = 5;  // cubic ease-out
 constexpr int kSparkFromX = 120;
 constexpr int kSparkFromY = 80;
 constexpr int kSparkToX = 169;
 constexpr int kSparkToY = 47;
 constexpr int kSparkLayer = 3;
 constexpr int kStarAffineFirst = kClassReelLetterSlots;
-constexpr uint32_t kSineTableRom = 0x080D80DC;
-constexpr int kSineEntries = 256;
 constexpr int kStarTurnPerFrame = 4;  // of 256 to a turn
 
 void ShowCrestLayers(Proc* proc) {
@@ -389,9 +389,9 @@ struct SparkState {
 // Sine of `angle` (256 to a turn) in 12-bit fixed point from the ROM's
 // table; without it the stars stay upright.
 int SineOf(int angle) {
-  const uint8_t* table = RomData(kSineTableRom, kSineEntries * 2);
-  if (!table) return angle % kSineEntries == kSineEntries / 4 ? 4096 : 0;
-  const int at = angle & (kSineEntries - 1);
+  const uint8_t* table = RomData(kRomSineTableAddress, kRomSineEntries * 2);
+  if (!table) return angle % kRomSineEntries == kRomSineEntries / 4 ? 4096 : 0;
+  const int at = angle & (kRomSineEntries - 1);
   return static_cast<int16_t>(table[2 * at] | table[2 * at + 1] << 8);
 }
 
@@ -409,12 +409,12 @@ void BeginSparks(Proc* proc) {
 void StepSparks(Proc* proc) {
   SparkState* sparks = ProcUserArea<SparkState>(proc);
   const int t = sparks->t;
-  const int x = Interpolate(kCurveCubicEaseOut, kSparkFromX, kSparkToX, t, kSparkFrames);
-  const int y = Interpolate(kCurveCubicEaseOut, kSparkFromY, kSparkToY, t, kSparkFrames);
+  const int x = Interpolate(kSparkCurve, kSparkFromX, kSparkToX, t, kSparkFrames);
+  const int y = Interpolate(kSparkCurve, kSparkFromY, kSparkToY, t, kSparkFrames);
   QueueSprite(kSparkLayer, x, y, kClassReelSparkSprite, 0);
   QueueSprite(kSparkLayer, 2 * kSparkFromX - x, y, kClassReelSparkSprite, 0);
   const int angle = t * kStarTurnPerFrame;
-  const int cosine = SineOf(angle + kSineEntries / 4) >> 4;
+  const int cosine = SineOf(angle + kRomSineEntries / 4) >> 4;
   const int sine = SineOf(angle) >> 4;
   for (int star = 0; star < kClassReelStarCount; ++star) {
     SetSpriteAffine(kStarAffineFirst + star, cosine, -sine, sine, cosine);
@@ -441,6 +441,7 @@ constexpr int kIconsAndCrestFrame = 60;
 constexpr int kFirstLetterFrame = 16;
 constexpr int kIconsFadeOutFrame = 20;
 constexpr int kLetterReleaseEvery = 3;
+constexpr int kLettersHoldFrames = 60;
 constexpr int kEnterLabelEnd = 4;
 
 constexpr BgLayoutEntry kEnterLayout[kBgCount] = {
@@ -498,9 +499,9 @@ void SetupClassReelEntry(Proc* proc) {
   enter->crest = nullptr;
   enter->icons = nullptr;
   FillBgMap(BgMapBuffer(0), 0);
-  LoadRomColors(kLetterColorsRom, kSpritePaletteFirst * kPaletteBytes, kColorsPerPalette);
+  LoadRomColors(kLetterColorsRom, kFirstSpritePalette * kPaletteBytes, kColorsPerPalette);
   LoadEnterName(proc);
-  LoadRomColors(kIconColorsRom, (kSpritePaletteFirst + 14) * kPaletteBytes, 2 * kColorsPerPalette);
+  LoadRomColors(kIconColorsRom, (kFirstSpritePalette + 14) * kPaletteBytes, 2 * kColorsPerPalette);
   DecompressRomData(kIconTilesRom, kIconTilesVram);
   StartLetter(proc, 0);
   DecompressRomData(kBg0TilesRom, kVramBase);
@@ -562,7 +563,7 @@ constexpr ProcCommand kClassReelEnterScript[] = {
     ProcCmdSleep(1),
     ProcCmdCall(SetupClassReelEntry),
     ProcCmdSetRoutine(StepLettersIn),
-    ProcCmdSleep(60),
+    ProcCmdSleep(kLettersHoldFrames),
     ProcCmdSetRoutine(StepLettersOut),
     ProcCmdCall(FadeEnterToBlack),
     ProcCmdRepeatWhile(IsEnterFadeOutRunning),
@@ -581,11 +582,11 @@ constexpr ProcCommand kClassReelScript[] = {
 
     ProcCmdLabel(kLabelListEnd),
     ProcCmdCall(FadeOutReelMusic),
-    ProcCmdSleep(60),
+    ProcCmdSleep(kReelMusicFadeFrames),
 
-    ProcCmdLabel(kLabelClose),
+    ProcCmdLabel(kReelLabelClose),
     ProcCmdCall(EndClassReel),
-    ProcCmdSleep(30),
+    ProcCmdSleep(kCloseFrames),
     ProcCmdEnd(),
 };
 

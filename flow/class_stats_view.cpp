@@ -19,6 +19,7 @@
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "engine/ui/window.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
 #include "flow/class_reel.h"
@@ -56,7 +57,7 @@ constexpr int kBg3Colors = 128;
 constexpr uint32_t kBg3BlockRom = 0x08B12874;
 constexpr int kBg3BlockBase = 0x7000;
 constexpr uint32_t kBg2TilesRom = 0x08B0DBEC;
-constexpr uint32_t kBg2ColorsRom = 0x087D9428;
+constexpr uint32_t kBg2ColorsRom = kWindowColorPalettes[0];
 constexpr int kBg2Palette = 6;
 constexpr uint32_t kBg2BlockRom = 0x08B0DD64;
 constexpr int kBg2BlockBase = 0x6000;
@@ -68,8 +69,8 @@ constexpr int kLabelSkill = 1230;
 constexpr int kLabelSpeed = 1231;
 constexpr int kLabelDefence = 1233;
 constexpr int kLabelResistance = 1234;
-constexpr int kLabelColumn = 1;
-constexpr int kLabelWidth = 6;  // tiles
+constexpr int kStatLabelColumn = 1;
+constexpr int kStatLabelWidth = 6;  // tiles
 constexpr int kNumberColumn = 9;
 constexpr int kFirstStatRow = 2;
 constexpr int kStatRowStep = 2;
@@ -96,7 +97,7 @@ void PutStatLabels(const ClassStatsViewState* view, const ClassSheet* sheet) {
   uint16_t* map = BgMapBuffer(0);
   for (int stat = 0; stat < kClassStatCount; ++stat) {
     const int row = kFirstStatRow + stat * kStatRowStep;
-    PutStringAt(nullptr, map + row * kMapBufferWidth + kLabelColumn, kStatTextColor, 0, kLabelWidth,
+    PutStringAt(nullptr, map + row * kMapBufferWidth + kStatLabelColumn, kStatTextColor, 0, kStatLabelWidth,
                 GetMessageText(labels[stat]));
     PrintNumber(map + row * kMapBufferWidth + kNumberColumn, kStatTextColor, view->stats[stat]);
   }
@@ -244,7 +245,7 @@ int IsStatsFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
 
 constexpr BgLayoutEntry* kDefaultLayout = nullptr;
 constexpr int kDialogueTile = 256;
-constexpr int kDialogueLines = 2;
+constexpr int kStatsDialogueLines = 2;
 constexpr int kDialogueX = 2;
 constexpr int kDialogueY = 15;
 constexpr int kDialogueColor = 0;
@@ -289,7 +290,7 @@ void SetupClassStatsView(Proc* proc) {
   PutStatLabels(view, sheet);
   ProcSpawn(kClassGaugeScript, proc);
 
-  SetupDialogueLines(kDialogueTile, kDialogueLines, false);
+  SetupDialogueLines(kDialogueTile, kStatsDialogueLines, false);
   SelectDialogueFont();
   ClearDialogueLines();
   CloseDialogue();
@@ -309,7 +310,15 @@ constexpr int kWindowStep = 4;
 constexpr int kWindowCentre = 80;
 constexpr int kScreenWidth = 240;
 constexpr int kAnimRestX = 180;
+constexpr int kSlideDivisor = 14;  // the slide slows as the window opens
 constexpr uint16_t kWindowInsideAll = 0x3F;
+
+// The upper part of the screen (stats) and the lower one (the description)
+// order BG0 and BG2 differently against the other layers.
+constexpr int kStatsVisibleLines = 160;
+constexpr int kStatsSplitLine = 110;
+constexpr uint16_t kAboveSplitPriority = 1;
+constexpr uint16_t kBelowSplitPriority = 2;
 
 void CountStatsTimer(Proc* proc) {
   int16_t& frames = *ProcUserArea<int16_t>(proc);
@@ -351,7 +360,8 @@ void OpenClassStatsWindow(Proc* proc) {
   shadow.windowH[0] = kScreenWidth;
   shadow.windowV[0] = static_cast<uint16_t>((kWindowCentre - a) << 8 | (kWindowCentre + a));
   shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF00) | kWindowInsideAll);
-  view->animX = static_cast<int16_t>(std::max(view->animX - ((kWindowHalfHeight - a) / 14 + 1), kAnimRestX));
+  view->animX =
+      static_cast<int16_t>(std::max(view->animX - ((kWindowHalfHeight - a) / kSlideDivisor + 1), kAnimRestX));
   MoveStatsAnim(view->animX);
   if (a >= kWindowHalfHeight) {
     view->timer = ProcSpawn(kClassStatsTimerScript, proc);
@@ -430,8 +440,8 @@ void EndClassStatsView(Proc* proc) {
 void ClassStatsLineHook() {
   const int line = Reg16(kRegLineCounter);
   // A write lands in the next line drawn; in the blanking period, in line 0.
-  const int next = line >= 160 ? 0 : line + 1;
-  const uint16_t priority = next < 110 ? 1 : 2;
+  const int next = line >= kStatsVisibleLines ? 0 : line + 1;
+  const uint16_t priority = next < kStatsSplitLine ? kAboveSplitPriority : kBelowSplitPriority;
   for (const int bg : {0, 2}) {
     uint16_t& control = Reg16(kRegBgControl + 2 * static_cast<uint32_t>(bg));
     control = static_cast<uint16_t>((control & ~kBgPriorityMask) | priority);
