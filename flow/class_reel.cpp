@@ -117,8 +117,7 @@ void EndClassReel(Proc* proc) {
 constexpr uint32_t kSpaceGlyphRom = 0x08A39148;
 constexpr uint32_t kLetterAGlyphRom = 0x08A37320;
 constexpr uint32_t kLetterXGlyphRom = 0x08A37F1C;
-constexpr int kLetterGlyphBytes = 2 * 4 * kTileBytes;  // 16 x 32 pixels
-constexpr int kLetterRowBytes = 2 * kTileBytes;
+constexpr int kLetterRowBytes = 2 * kTileBytes;   // a glyph is 2 x 4 tiles, 16 x 32 pixels
 constexpr int kSpriteRowBytes = 32 * kTileBytes;  // sprite tiles are laid out 32 to a row
 constexpr int kLetterRows = 4;
 constexpr int kLetterTiles = 2;  // tiles between two letters' first tiles

@@ -116,10 +116,10 @@ TEST_F(ClassNameLetterTableTest, ThePlacedTableIsFoundAndEveryCodeBuilt) {
   FindRomTables();
   const std::string log = capture.Take();
   EXPECT_NE(log.find("class name letters at 0x08A40000"), std::string::npos) << log;
-  EXPECT_EQ(gClassNameLetterGlyphs[' '], class_reel_rom::kSpaceGlyph);
-  EXPECT_EQ(gClassNameLetterGlyphs['A'], class_reel_rom::kLetterAGlyph);
+  EXPECT_EQ(gClassNameLetterGlyphs[int{' '}], class_reel_rom::kSpaceGlyph);
+  EXPECT_EQ(gClassNameLetterGlyphs[int{'A'}], class_reel_rom::kLetterAGlyph);
   EXPECT_EQ(ClassNameLetterGlyph('#'), class_reel_rom::kLetterXGlyph);
-  const uint32_t b = gClassNameLetterGlyphs['b'];
+  const uint32_t b = gClassNameLetterGlyphs[int{'b'}];
   EXPECT_EQ(ClassNameLetterGlyph('b'), b);
   EXPECT_NE(b, class_reel_rom::kLetterXGlyph);
 }
@@ -141,13 +141,13 @@ TEST_F(ClassNameLetterTableTest, TwoCopiesOrNoneLeaveNoLettersWithOneLine) {
     if (c.copies > 0) class_reel_rom::PutLetterTable(rom);
     if (c.copies > 1) class_reel_rom::PutLetterTable(rom, class_reel_rom::kLetterTable + 0x1000);
     rom.Install();
-    gClassNameLetterGlyphs['A'] = 1;
+    gClassNameLetterGlyphs[int{'A'}] = 1;
     StderrCapture capture;
     FindRomTables();
     const std::string log = capture.Take();
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_EQ(gClassNameLetterGlyphs['A'], 0u);
+    EXPECT_EQ(gClassNameLetterGlyphs[int{'A'}], 0u);
     EXPECT_EQ(ClassNameLetterGlyph('A'), 0u) << "no letters";
   }
 }

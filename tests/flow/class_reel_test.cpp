@@ -259,7 +259,7 @@ TEST_F(ClassReelTest, LargeLettersSpellTheWrittenOutNameWithXForCharactersWithou
   EXPECT_EQ(LetterByte(static_cast<int>(want.size()), 0), 0);
   EXPECT_EQ(ClassNameLetterGlyph('8'), class_reel_rom::kLetterXGlyph);
   EXPECT_EQ(ClassNameLetterGlyph(200), class_reel_rom::kLetterXGlyph);
-  EXPECT_EQ(ClassNameLetterGlyph('-'), gClassNameLetterGlyphs['-']);
+  EXPECT_EQ(ClassNameLetterGlyph('-'), gClassNameLetterGlyphs[int{'-'}]);
 
   ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 1000));
   const ClassStatsViewState* view =
