@@ -17,6 +17,7 @@ namespace {
 constexpr int kPictureHeaderBytes = 4;
 constexpr int kPictureMapBytes = kBgMapEntries * 2;
 constexpr int kPictureMapRows = 32;
+constexpr uint32_t kBlockSizeBytes = 2;  // a tile block starts with its width and height less one
 
 bool sMissingLogged;
 
@@ -62,16 +63,31 @@ bool DecompressRomData(uint32_t address, uint32_t destination) {
   return true;
 }
 
-void LoadRomTileBlock(uint32_t address, int bg, int added) {
-  if (!DecompressRomData(address, kSharedWorkBufferAddress)) return;
+void LoadRomTileBlock(uint32_t address, int bg, int added) { LoadRomTileBlockAt(address, bg, 0, added); }
+
+void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added) {
+  const uint8_t* packed = CompressedAt(address);
+  if (!packed) return;
+  // What does not fit the work area, or unpacks to less than a block's
+  // size bytes, would leave the block to whatever the work area held.
+  const uint32_t size = CompressedDataSize(packed);
+  if (size < kBlockSizeBytes || size > static_cast<uint32_t>(kSharedWorkBufferSize)) {
+    LogMissing(address);
+    return;
+  }
+  Decompress(packed, SharedWorkBuffer());
   const uint8_t* block = SharedWorkBuffer();
   // A block larger than the map would be written past the map buffer.
-  if (block[0] >= kMapBufferWidth || block[1] >= kPictureMapRows) {
+  if (block[0] >= kMapBufferWidth || block[1] + row >= kPictureMapRows) {
     LogWarning("attract screens: the tile block at 0x%08X is %dx%d, larger than a map", address, block[0] + 1,
                block[1] + 1);
     return;
   }
-  CopyTileBlockWithBase(BgMapBuffer(bg), block, added);
+  if (size < kBlockSizeBytes + 2u * (block[0] + 1u) * (block[1] + 1u)) {
+    LogMissing(address);
+    return;
+  }
+  CopyTileBlockWithBase(BgMapBuffer(bg) + row * kMapBufferWidth, block, added);
 }
 
 void LoadRomBgMap(uint32_t address, int bg) {

@@ -16,5 +16,7 @@ bool DecompressRomData(uint32_t address, uint32_t destination);
 // A compressed tile block through the decompression work area onto a
 // background's map buffer, every entry plus `added`.
 void LoadRomTileBlock(uint32_t address, int bg, int added);
+// The same from map row `row` on.
+void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added);
 // A compressed whole map (32 columns) into a background's map buffer.
 void LoadRomBgMap(uint32_t address, int bg);

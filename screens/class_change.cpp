@@ -1,6 +1,7 @@
 #include "screens/class_change.h"
 
 #include "mapplay/anims/promotion_start.h"
+#include "port/core/not_built.h"
 #include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_sprites.h"
 
@@ -30,4 +31,10 @@ void StartPromotionFromItem(Proc* requester, int character, int value) {
   if (!flow) return;
   *ProcUserArea<ClassChangeFlowProc>(flow) = {0, static_cast<uint8_t>(character), static_cast<uint8_t>(value),
                                               0};
+}
+
+// NOT BUILT YET: the class-name sprite font; no character has a glyph.
+const ClassNameGlyph* FindClassNameGlyph(int character) {
+  NotBuiltAnswer("screens", "FindClassNameGlyph", 0, {character});
+  return nullptr;
 }

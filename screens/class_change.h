@@ -18,3 +18,13 @@ extern const ProcCommand kClassChangeFlowScript[];
 // Clears the requester's state and runs the flow as its blocking child; when
 // the flow ends the requester's state is 2.
 void StartPromotionFromItem(Proc* requester, int character, int value);
+
+// A glyph of the small sprite font that class names are written in.
+struct ClassNameGlyph {
+  const uint16_t* sprites;  // a sprite list; null for none
+  int8_t left;              // edges in pixels
+  int8_t right;
+  uint8_t top;  // y offset
+};
+
+const ClassNameGlyph* FindClassNameGlyph(int character);  // null without a glyph

@@ -18,6 +18,7 @@
 #include "engine/display/scanline_effects.h"
 #include "events/commands/control_commands.h"
 #include "events/event_flags.h"
+#include "flow/class_reel.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/fresh_state.h"
@@ -266,26 +267,40 @@ TEST_F(GameCtrlTest, TitleTimeOutsAlternateClassReelAndOpening) {
 
 // Frame by frame: the title's time-outs lead to the class reel, the opening,
 // then the class reel again; the class reel's own end always leads on to the
-// opening.
+// opening. The reel's classes take minutes; here its list runs out as soon
+// as it has started.
 TEST_F(GameCtrlTest, ATitleThatAlwaysTimesOutShowsReelOpeningReel) {
   ControllerAt(26);
   State()->nextAction = 1;
   State()->attractCounter = 0;
+  std::vector<std::string> screens;
   std::vector<std::string> afterTimeOuts;
+  std::vector<int> reelTiers;
+  size_t seenOpenings = 0;
   size_t seen = 0;
-  for (int frame = 0; frame < 3000 && notBuilt.CountOf("StartClassReel") < 2; ++frame) {
+  int reels = 0;
+  for (int frame = 0; frame < 3000 && reels < 2; ++frame) {
     Frame();
-    const std::vector<NotBuiltRecorder::Call> screens = notBuilt.CallsOf({"class reel", "opening"});
+    if (Proc* reel = FindClassReel()) {
+      ++reels;
+      screens.push_back("class reel");
+      reelTiers.push_back(ProcUserArea<ClassReelState>(reel)->tier);
+      SetGameCtrlNextAction(1);
+      ProcTerminate(reel);
+    }
+    const std::vector<NotBuiltRecorder::Call> openings = notBuilt.CallsOf({"opening"});
+    for (; seenOpenings < openings.size(); ++seenOpenings) {
+      if (openings[seenOpenings].routine == "kOpeningScript") screens.push_back("opening");
+    }
     if (screens.size() > seen && afterTimeOuts.size() < State()->attractCounter)
-      afterTimeOuts.push_back(screens[seen].routine);
+      afterTimeOuts.push_back(screens[seen]);
     seen = screens.size();
     // The title ends with a time-out whenever it has let the controller go.
     if (Label() == 26 && FindGameCtrl()->holdCount == 0) State()->nextAction = 1;
   }
-  EXPECT_EQ(afterTimeOuts, (std::vector<std::string>{"StartClassReel", "kOpeningScript", "StartClassReel"}));
+  EXPECT_EQ(afterTimeOuts, (std::vector<std::string>{"class reel", "opening", "class reel"}));
   EXPECT_EQ(State()->attractCounter, 3);
-  for (const NotBuiltRecorder::Call& call : notBuilt.CallsOf({"class reel"}))
-    EXPECT_EQ(call.arguments, std::vector<int32_t>{0}) << "no save: tier 0";
+  EXPECT_EQ(reelTiers, (std::vector<int>{0, 0})) << "no save: tier 0";
 }
 
 TEST_F(GameCtrlTest, TheOpeningsCodeChoosesTheTitle) {

@@ -1,0 +1,472 @@
+// The class reel: which classes each tier shows, how the list's end and a
+// held key end it, class names with their abbreviation written out and
+// their letters, the demo scripts against the stand-in animation, the stats
+// view's timer and gauges, and the per-line priorities.
+#include "flow/class_reel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/class_reel_data.h"
+#include "engine/core/fast_routines.h"
+#include "engine/display/shadows.h"
+#include "engine/sound/music_player.h"
+#include "engine/sound/records.h"
+#include "port/core/memory_map.h"
+#include "rules/unit_table.h"
+#include "tests/flow/attract_screen_support.h"
+#include "tests/harness/class_reel_rom.h"
+#include "tests/harness/message_encoder.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/song_writer.h"
+
+namespace {
+
+constexpr uint32_t kClassSheets = 0x08F03400;
+constexpr int kNameMessages = 0x900;
+
+// The reel's frames run every tree, as the main loop and its vertical blank do.
+constexpr int kTreeOrder[] = {1, 2, 3, 5, 4, 0};
+
+class ClassReelTest : public AttractScreenTest {
+ protected:
+  void SetUp() override {
+    AttractScreenTest::SetUp();
+    notBuilt.ClearCalls();
+    frame_ = 0;
+    InstallFastRoutines();
+    for (int n = 0; n < kClassReelEntryCount; ++n) {
+      const int klass = ClassReelEntries[n].classId;
+      names_[klass] = "Class" + std::to_string(klass);
+    }
+  }
+
+  // The classes of the list, each with a name and its stats; `names`
+  // replaces the names of some.
+  void InstallRom(const std::map<int, std::string>& names = {},
+                  const std::map<int, std::vector<int>>& stats = {}) {
+    for (const auto& [klass, name] : names) names_[klass] = name;
+    std::map<int, std::string> texts;
+    for (const auto& [klass, name] : names_) {
+      ClassSheet sheet = {};
+      sheet.nameTextId = static_cast<uint16_t>(kNameMessages + klass);
+      sheet.number = static_cast<uint8_t>(klass);
+      sheet.baseHp = 18;
+      sheet.basePower = 5;
+      sheet.weaponExp[0] = 1;
+      if (auto it = stats.find(klass); it != stats.end()) {
+        int8_t* base = &sheet.baseHp;
+        for (size_t i = 0; i < it->second.size(); ++i) base[i] = static_cast<int8_t>(it->second[i]);
+      }
+      rom.PutRecord(kClassSheets + sizeof(ClassSheet) * static_cast<uint32_t>(klass - 1), sheet);
+      texts[kNameMessages + klass] = name;
+    }
+    PlaceMessageTable(rom, texts);
+    SongWriter songs(rom);
+    songs.SetAllPlayers();
+    class_reel_rom::PutLetterGlyphs(rom);
+    class_reel_rom::PutLetterTable(rom);
+    ExtendRomPastTables(rom);
+    rom.Install();
+    SoundInit();
+    BuildClassNameLetterGlyphs(ConsoleAddress<const uint8_t>(class_reel_rom::kLetterTable));
+  }
+
+  void Frame(uint16_t held = 0) {
+    Reg16(kRegKeyInput) = static_cast<uint16_t>(~held & 0x3FF);
+    RefreshKeyState(gKeyState);
+    ResetSpriteLists();
+    for (int tree : kTreeOrder) RunTree(tree);
+  }
+
+  // Frames until the condition holds after one; false after `limit`.
+  bool RunUntil(const std::function<bool()>& done, int limit, uint16_t held = 0) {
+    for (int i = 0; i < limit; ++i) {
+      Frame(held);
+      ++frame_;
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  Proc* StartReel(int tier) {
+    controller_ = FindGameCtrl();
+    StartClassReel(tier, controller_);
+    return FindClassReel();
+  }
+
+  // The list entries the reel picked, in order, until it ended.
+  std::vector<int> RunReelToItsEnd(int limit) {
+    std::vector<int> shown;
+    const ClassReelEntry* last = nullptr;
+    RunUntil(
+        [&] {
+          Proc* reel = FindClassReel();
+          if (!reel) return true;
+          const ClassReelEntry* entry = ProcUserArea<ClassReelState>(reel)->entry;
+          if (entry && entry != last) shown.push_back(static_cast<int>(entry - ClassReelEntries));
+          last = entry;
+          return false;
+        },
+        limit);
+    return shown;
+  }
+
+  // A stats view under a stand-in reel that has `entry` as its current
+  // class and `next` as its next index into tier 9's list.
+  Proc* StartStatsView(int entry, int next) {
+    Proc* reel = ProcSpawn(kHoldScript, 3);
+    *ProcUserArea<ClassReelState>(reel) = {kClassReelWaiting, 9, static_cast<uint8_t>(next),
+                                           &ClassReelEntries[entry]};
+    return ProcSpawn(kClassStatsViewScript, reel);
+  }
+
+  static Proc* Timer() {
+    for (Proc& proc : gProcPool) {
+      if (ProcIsLive(&proc) && proc.name && std::strcmp(proc.name, "opinfotimer") == 0) return &proc;
+    }
+    return nullptr;
+  }
+
+  static int LiveProcs() { return ProcCountByScript(nullptr); }
+
+  static constexpr ProcCommand kHoldScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+  NotBuiltRecorder notBuilt;
+  Proc* controller_ = nullptr;
+  int frame_ = 0;
+
+ private:
+  std::map<int, std::string> names_;
+};
+
+// ---- The list ----
+
+TEST_F(ClassReelTest, EachTierStartsAtItsPlaceAndRunsToTheListsEnd) {
+  struct Case {
+    int tier;
+    int first;
+    int count;
+  };
+  const Case cases[] = {{0, 53, 11}, {5, 24, 40}, {9, 0, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tier);
+    SetUp();
+    InstallRom();
+    ASSERT_NE(StartReel(c.tier), nullptr);
+    const std::vector<int> shown = RunReelToItsEnd(1000 * c.count);
+    ASSERT_EQ(static_cast<int>(shown.size()), c.count);
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(shown[static_cast<size_t>(i)], c.first + i);
+    EXPECT_EQ(NextActions(), std::vector<int>{1});
+    EXPECT_EQ(GetMusicPlayer(0)->fadeInterval, 3) << "the list's end fades the music out with speed 3";
+    EXPECT_EQ(controller_->holdCount, 1) << "the controller goes on (the test itself holds it)";
+    EXPECT_EQ(notBuilt.CountOf("StartMiniUnitAnim"), c.count);
+    EXPECT_EQ(notBuilt.CountOf("EndMiniUnitAnim"), c.count);
+    EXPECT_EQ(notBuilt.CountOf("EndAnimDriver"), 1);
+  }
+}
+
+// A, B or Start held when the reel starts ends it: only the controller
+// remains. Other keys do nothing.
+TEST_F(ClassReelTest, AKeyHeldFromTheFirstFrameAbortsWithNextAction0) {
+  struct Case {
+    uint16_t key;
+    bool aborts;
+  };
+  const Case cases[] = {{kKeyA, true}, {kKeyB, true}, {kKeyStart, true}, {kKeySelect, false}, {kKeyL, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    SetUp();
+    InstallRom();
+    StartReel(0);
+    const bool ended = RunUntil([] { return FindClassReel() == nullptr; }, 200, c.key);
+    EXPECT_EQ(ended, c.aborts);
+    if (!c.aborts) continue;
+    EXPECT_EQ(NextActions(), std::vector<int>{0});
+    EXPECT_EQ(GetMusicPlayer(0)->fadeInterval, 1);
+    EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, 0) << "all layers hidden";
+    ASSERT_EQ(LiveProcs(), 1);
+    EXPECT_EQ(FindGameCtrl() != nullptr, true);
+    EXPECT_STREQ(FindGameCtrl()->name, "GAMECTRL");
+  }
+}
+
+// A key pressed while a class's stats show ends the reel there, and
+// everything that class started is ended.
+TEST_F(ClassReelTest, AbortingDuringTheStatsViewEndsTheAnimationAndPlatforms) {
+  InstallRom();
+  StartReel(9);
+  ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 1000));
+  ASSERT_TRUE(RunUntil([] { return FindClassReel() == nullptr; }, 100, kKeyB));
+  EXPECT_EQ(NextActions(), std::vector<int>{0});
+  EXPECT_EQ(notBuilt.CountOf("EndMiniUnitAnim"), 1);
+  EXPECT_EQ(notBuilt.CountOf("EndBattlePlatformProcs"), 1);
+  ASSERT_EQ(LiveProcs(), 1);
+  EXPECT_STREQ(FindGameCtrl()->name, "GAMECTRL");
+}
+
+// ---- Names ----
+
+TEST_F(ClassReelTest, TheAbbreviationIsWrittenOutAndCutToTheBuffer) {
+  struct Case {
+    const char* text;
+    int size;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Kn.", 32, "Knight"},
+      {"Kn. Lord", 32, "Knight"},
+      {"Great Kn.", 32, "Great Knight"},
+      {"Pal Kn. X", 32, "Pal Knight"},
+      {"Archer", 32, "Archer"},
+      {"", 32, ""},
+      {"Great Kn.", 10, "Great Kni"},
+      {"Archers all", 7, "Archer"},
+      {"Kn.", 1, ""},
+      {"Kn", 32, "Kn"},
+      {"kn.", 32, "kn."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char name[40];
+    std::memset(name, '#', sizeof name);
+    ExpandClassNameAbbreviation(c.text, name, c.size);
+    EXPECT_STREQ(name, c.name);
+    EXPECT_EQ(name[c.size], '#') << "nothing written past the buffer";
+  }
+}
+
+// Letter slot i's glyph sits in two tile columns from sprite tile 2i, in
+// rows of 32 tiles; the test glyphs are bytes of their character code.
+uint8_t LetterByte(int slot, int row) {
+  return *ConsoleAddress<uint8_t>(kObjVramBase + static_cast<uint32_t>(slot * 64 + row * 1024));
+}
+
+TEST_F(ClassReelTest, LargeLettersSpellTheWrittenOutNameWithXForCharactersWithoutAGlyph) {
+  const int klass = ClassReelEntries[53].classId;
+  InstallRom({{klass, "Gr8 Kn."}});
+  StartReel(0);
+  ASSERT_TRUE(RunUntil([] { return ProcFindByScript(kClassReelEnterScript) && LetterByte(0, 0) != 0; }, 100));
+  const std::string want = "GrX Knight";
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(LetterByte(static_cast<int>(i), row), want[i]);
+  }
+  EXPECT_EQ(LetterByte(static_cast<int>(want.size()), 0), 0);
+  EXPECT_EQ(ClassNameLetterGlyph('8'), class_reel_rom::kLetterXGlyph);
+  EXPECT_EQ(ClassNameLetterGlyph(200), class_reel_rom::kLetterXGlyph);
+  EXPECT_EQ(ClassNameLetterGlyph('-'), gClassNameLetterGlyphs[int{'-'}]);
+
+  ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 1000));
+  const ClassStatsViewState* view =
+      ProcUserArea<ClassStatsViewState>(ProcFindByScript(kClassStatsViewScript));
+  EXPECT_STREQ(view->name, "Gr8 Knight") << "the gauge view shows the written-out name too";
+  EXPECT_EQ(view->nameWidth, 10 * 4) << "no small glyphs yet: 4 pixels a character";
+}
+
+TEST_F(ClassReelTest, WithoutTheLetterTableNoLettersAreDrawn) {
+  InstallRom();
+  BuildClassNameLetterGlyphs(nullptr);
+  StartReel(0);
+  ASSERT_TRUE(RunUntil([] { return QueuedInLayer(4).size() >= 1; }, 200));
+  for (int slot = 0; slot < kClassReelLetterSlots; ++slot) EXPECT_EQ(LetterByte(slot, 0), 0);
+}
+
+// A name longer than the letter slots: 14 letters, one log line, and the
+// rest is left alone (the sanitizer build checks nothing is written past).
+TEST_F(ClassReelTest, ATwentyLetterNameShowsFourteenLettersAndLogsOnce) {
+  const int klass = ClassReelEntries[53].classId;
+  const int secondClass = ClassReelEntries[54].classId;
+  InstallRom({{klass, "Abcdefghijklmnopqrst"}, {secondClass, "Tuvwxyzabcdefghijklm"}});
+  StderrCapture capture;
+  StartReel(0);
+  int mostLetters = 0;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        int letters = 0;
+        for (Proc& proc : gProcPool)
+          letters += ProcIsLive(&proc) && proc.name && std::strcmp(proc.name, "opinfoview") == 0;
+        mostLetters = std::max(mostLetters, letters);
+        Proc* reel = FindClassReel();
+        return reel && ProcUserArea<ClassReelState>(reel)->next == 2 &&
+               ProcFindByScript(kClassReelEnterScript) && LetterByte(0, 0) == 'T';
+      },
+      2000));
+  EXPECT_EQ(mostLetters, kClassReelLetterSlots);
+  EXPECT_EQ(LetterByte(13, 0), 'g');
+  EXPECT_EQ(LetterByte(14, 0), 0) << "no 15th letter was ever loaded";
+  const std::string log = capture.Take();
+  size_t lines = 0;
+  for (size_t at = log.find("class reel:"); at != std::string::npos; at = log.find("class reel:", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+}
+
+// ---- The stats view ----
+
+struct DemoEvent {
+  std::string routine;  // LoadMiniAnimModeSheets (an action's start) or ReleaseMiniAnim
+  int mode;
+  int gap;  // frames since the previous event, or since the timer's start for the first
+  bool operator==(const DemoEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const DemoEvent& e) {
+  return out << e.routine << "(" << e.mode << ") +" << e.gap;
+}
+
+// Each wait takes its frames; a start or a release one frame; the stand-in
+// animation reports its action done at the 31st frame after its start.
+TEST_F(ClassReelTest, DemoScriptsDriveTheAnimationInOrderWithTheirWaits) {
+  const std::string kStart = "LoadMiniAnimModeSheets";
+  const std::string kRelease = "ReleaseMiniAnim";
+  struct Case {
+    char letter;
+    std::vector<DemoEvent> events;
+  };
+  const Case cases[] = {
+      {'A', {{kStart, 0, 31}, {kRelease, 0, 71}, {kStart, 0, 81}, {kRelease, 0, 71}}},
+      {'B', {{kStart, 0, 41}, {kRelease, 0, 71}, {kStart, 0, 101}, {kRelease, 0, 71}}},
+      {'C', {{kStart, 0, 41}, {kRelease, 0, 121}}},
+      {'D', {{kStart, 2, 61}, {kRelease, 2, 101}}},
+      {'E', {{kStart, 0, 61}, {kRelease, 0, 71}}},
+      {'F', {{kStart, 2, 41}, {kRelease, 2, 71}, {kStart, 2, 73}, {kRelease, 2, 71}}},
+      {'G', {{kStart, 2, 41}, {kRelease, 2, 71}}},
+      {'H', {{kStart, 2, 81}, {kRelease, 2, 121}}},
+      {'I', {{kStart, 2, 81}, {kRelease, 2, 121}}},
+      {'J', {{kStart, 0, 81}, {kRelease, 0, 131}}},
+      {'K', {{kStart, 0, 121}, {kRelease, 0, 71}}},
+      {'L', {{kStart, 2, 41}, {kRelease, 2, 201}}},
+      {'M', {{kStart, 2, 61}, {kRelease, 2, 127}}},
+      {'N', {{kStart, 2, 41}, {kRelease, 2, 231}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    const ClassReelDemoCommand* script = ClassReelDemoScripts[c.letter - 'A'];
+    int entry = -1;
+    for (int n = 0; n < kClassReelEntryCount && entry < 0; ++n) {
+      if (ClassReelEntries[n].demoScript == script) entry = n;
+    }
+    ASSERT_GE(entry, 0);
+    SetUp();
+    InstallRom();
+    StartStatsView(entry, entry + 1);
+    ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+    notBuilt.ClearCalls();
+    std::vector<DemoEvent> events;
+    int last = 0;
+    for (int frame = 1; frame <= 390; ++frame) {
+      const size_t before = notBuilt.Calls().size();
+      Frame();
+      const std::vector<NotBuiltRecorder::Call> calls = notBuilt.Calls();
+      for (size_t i = before; i < calls.size(); ++i) {
+        if (calls[i].routine != kStart && calls[i].routine != kRelease) continue;
+        events.push_back(
+            {calls[i].routine, calls[i].routine == kStart ? calls[i].arguments[0] : 0, frame - last});
+        last = frame;
+      }
+    }
+    std::vector<DemoEvent> want = c.events;
+    for (DemoEvent& e : want) {
+      if (e.routine == kRelease) e.mode = 0;
+    }
+    EXPECT_EQ(events, want);
+  }
+}
+
+// 400 frames after the window has opened the view fades out: quickly to
+// the next class, slowly with the music after the last one.
+TEST_F(ClassReelTest, TheTimerEndsTheViewAfter400Frames) {
+  struct Case {
+    int entry;
+    int next;
+    int fadeFrames;
+    int musicFade;
+  };
+  const Case cases[] = {{10, 11, 16, 0}, {63, 64, 64, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    SetUp();
+    InstallRom();
+    Proc* view = StartStatsView(c.entry, c.next);
+    ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+    int frames = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          ++frames;
+          return !ProcIsLive(view) || view->scriptStart != kClassStatsViewScript;
+        },
+        600));
+    EXPECT_EQ(frames, 400 + c.fadeFrames);
+    EXPECT_EQ(GetMusicPlayer(0)->fadeInterval, c.musicFade);
+    Proc* reel = ProcFindByScript(kHoldScript);
+    ASSERT_NE(reel, nullptr);
+    EXPECT_EQ(ProcUserArea<ClassReelState>(reel)->state, kClassReelPickNext);
+    EXPECT_EQ(Timer(), nullptr);
+    EXPECT_EQ(notBuilt.CountOf("EndMiniUnitAnim"), 1);
+  }
+}
+
+TEST_F(ClassReelTest, TheFirstTwoGaugesStopAt30) {
+  const int klass = ClassReelEntries[20].classId;
+  InstallRom({}, {{klass, {45, 31, 33, 20, 50, -3}}});
+  Proc* view = StartStatsView(20, 21);
+  ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+  const ClassStatsViewState* state = ProcUserArea<ClassStatsViewState>(view);
+  const uint8_t want[kClassStatCount] = {30, 30, 33, 20, 50, 0};
+  for (int stat = 0; stat < kClassStatCount; ++stat) {
+    SCOPED_TRACE(stat);
+    EXPECT_EQ(state->gauges[stat], want[stat]);
+  }
+  EXPECT_EQ(state->stats[0], 45) << "the number stays as it is";
+}
+
+// The animation and the platforms slide in from the right as the window
+// opens, and rest at x 180.
+TEST_F(ClassReelTest, TheWindowOpensAndTheAnimationComesToRestAt180) {
+  InstallRom();
+  Proc* view = StartStatsView(2, 3);
+  ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
+  EXPECT_EQ(ProcUserArea<ClassStatsViewState>(view)->animX, 180);
+  EXPECT_EQ(gClassStatsMiniAnim.x, 180);
+  EXPECT_EQ(gDisplayRegisterShadow.windowV[0], 0 << 8 | 160);
+  const std::vector<NotBuiltRecorder::Call> calls = notBuilt.Calls();
+  std::vector<int32_t> lastPlatforms;
+  for (const NotBuiltRecorder::Call& call : calls) {
+    if (call.routine == "SetBattlePlatformPositions") lastPlatforms = call.arguments;
+  }
+  EXPECT_EQ(lastPlatforms, (std::vector<int32_t>{132, 104, 228, 104}));
+  const ClassReelEntry& entry = ClassReelEntries[2];
+  for (const NotBuiltRecorder::Call& call : calls) {
+    if (call.routine == "LoadBattlePlatforms") {
+      EXPECT_EQ(call.arguments, (std::vector<int32_t>{entry.platformLeft, entry.platformRight, -1}));
+    }
+    if (call.routine == "StartMiniUnitAnim") {
+      EXPECT_EQ(call.arguments, (std::vector<int32_t>{entry.battleAnim, 6, 260, 88}));
+    }
+  }
+}
+
+// The hook's write lands in the next line: the priority of line 110 on is 2.
+TEST_F(ClassReelTest, TheLineHookLowersBg0AndBg2FromLine110) {
+  struct Case {
+    int counter;
+    int priority;
+  };
+  const Case cases[] = {{0, 1}, {108, 1}, {109, 2}, {159, 2}, {160, 1}, {227, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counter);
+    Reg16(kRegLineCounter) = static_cast<uint16_t>(c.counter);
+    Reg16(kRegBgControl + 2) = 3;
+    ClassStatsLineHook();
+    EXPECT_EQ(Reg16(kRegBgControl) & 3, c.priority);
+    EXPECT_EQ(Reg16(kRegBgControl + 4) & 3, c.priority);
+    EXPECT_EQ(Reg16(kRegBgControl + 2) & 3, 3) << "BG1 untouched";
+  }
+}
+
+}  // namespace
