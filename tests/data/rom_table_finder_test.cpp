@@ -9,6 +9,7 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/rom_builder.h"
@@ -212,6 +213,24 @@ TEST_F(RomTableFinderTest, TheWalkingGraphicsTableIsFoundAndBuilt) {
     const move_unit_rom::Record& want = records[static_cast<size_t>(klass)];
     EXPECT_EQ(gMoveUnitSpriteTable[klass].graphics, ConsoleAddress<const void>(want.graphics));
     EXPECT_EQ(gMoveUnitSpriteTable[klass].animation, ConsoleAddress<const void>(want.animation));
+  }
+}
+
+// The main road's ROM, also the window tests': its other content must not
+// read as a second copy of either table, or the units would not be drawn.
+TEST_F(RomTableFinderTest, TheMainRoadsSpriteTablesAreEachFoundOnce) {
+  RulesRom rom;
+  main_road::PutMainRoadContent(rom);
+  rom.Install();
+  const std::pair<const RomTableRow*, uint32_t> tables[] = {
+      {&MapSpriteRow(), main_road::kMapSpriteTable},
+      {&MoveUnitRow(), main_road::kMoveUnitSpriteTable},
+  };
+  for (const auto& [row, address] : tables) {
+    SCOPED_TRACE(row->name);
+    const RomTableResult result = FindRomTable(*row);
+    EXPECT_EQ(result.matches, 1);
+    EXPECT_EQ(result.address, address);
   }
 }
 

@@ -1,9 +1,11 @@
 // The main road in a real window: the program on the synthetic ROM of the
 // main road, driven by key presses sent to its window, read back from the
 // window's pixels. The title shows its colours; a new game shows the
-// intro, and Start skips it to chapter 0's map in its colour, with its units.
+// intro, and Start skips it to chapter 0's map in its colour, with its units;
+// a unit given a move command walks there and stays.
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "tests/e2e/e2e_harness.h"
 #include "tests/harness/attract_screen_rom.h"
@@ -31,6 +33,16 @@ bool Near(uint32_t a, uint32_t b) {
   return true;
 }
 
+// A cell of chapter 0's map; the map fills the picture, the camera never moves.
+struct Cell {
+  int x, y;
+  auto operator<=>(const Cell&) const = default;
+};
+using Cells = std::set<Cell>;
+// The road's map, 15 x 10 cells of 16 pixels: the console's whole picture.
+constexpr int kMapWidth = 15;
+constexpr int kMapHeight = 10;
+
 // The window's picture.
 struct Picture {
   std::vector<uint32_t> pixels;
@@ -40,7 +52,39 @@ struct Picture {
     return static_cast<int>(
         std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return Near(p, colour); }));
   }
+
+  // The share of a map cell's pixels in `colour`.
+  double CellShare(Cell cell, uint32_t colour) const {
+    const int left = cell.x * width / kMapWidth, right = (cell.x + 1) * width / kMapWidth;
+    const int top = cell.y * height / kMapHeight, bottom = (cell.y + 1) * height / kMapHeight;
+    int in = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) in += Near(pixels[static_cast<size_t>(y) * width + x], colour);
+    return static_cast<double>(in) / ((right - left) * (bottom - top));
+  }
+
+  // The cells at least `share` of which show `colour`.
+  Cells CellsIn(uint32_t colour, double share) const {
+    Cells cells;
+    if (pixels.empty()) return cells;
+    for (int y = 0; y < kMapHeight; ++y)
+      for (int x = 0; x < kMapWidth; ++x)
+        if (CellShare({x, y}, colour) >= share) cells.insert({x, y});
+    return cells;
+  }
 };
+
+// Where the units stand: a standing unit's picture covers over half its cell
+// in the units' colour. Its frames leave gaps; a unit drawn walking (under
+// the cursor, or on its way) is a square that fills its cell.
+Cells UnitCells(const Picture& p) { return p.CellsIn(kUnitColor, 0.4); }
+Cells WalkingUnitCells(const Picture& p) { return p.CellsIn(kUnitColor, 0.99); }
+
+std::string Describe(const Cells& cells) {
+  std::string text;
+  for (const Cell& c : cells) text += "(" + std::to_string(c.x) + "," + std::to_string(c.y) + ") ";
+  return text;
+}
 
 class MainRoadEndToEndTest : public ProgramEndToEndTest {
  protected:
@@ -50,16 +94,29 @@ class MainRoadEndToEndTest : public ProgramEndToEndTest {
     return p;
   }
 
-  // A key held long enough for the game to see it in a frame of its own.
-  void Tap(KeySym key) const {
+  // A key held long enough for the game to see it in a frame of its own
+  // (and, by default, too short for it to repeat).
+  void Tap(KeySym key, std::chrono::milliseconds held = 120ms) const {
     XSetInputFocus(screen_.X(), window_, RevertToPointerRoot, CurrentTime);
     const KeyCode code = XKeysymToKeycode(screen_.X(), key);
     XTestFakeKeyEvent(screen_.X(), code, True, CurrentTime);
     XSync(screen_.X(), False);
-    std::this_thread::sleep_for(120ms);
+    std::this_thread::sleep_for(held);
     XTestFakeKeyEvent(screen_.X(), code, False, CurrentTime);
     XSync(screen_.X(), False);
     std::this_thread::sleep_for(200ms);
+  }
+
+  // Taps `key` until the picture satisfies `done`, waiting `each` for it
+  // after every tap: long enough that a tap the game took has shown, so
+  // that a second one is only sent for a tap it missed.
+  bool TapOnceUntil(KeySym key, const std::function<bool(const Picture&)>& done,
+                    std::chrono::milliseconds each = 8s, int taps = 3) {
+    for (int n = 0; n < taps; ++n) {
+      Tap(key);
+      if (WaitFor([&] { return done(Capture()); }, each)) return true;
+    }
+    return false;
   }
 
   // Taps `key` every so often until the picture satisfies `done`.
@@ -92,7 +149,7 @@ class MainRoadEndToEndTest : public ProgramEndToEndTest {
   Window window_ = 0;
 };
 
-TEST_F(MainRoadEndToEndTest, TheTitleTheIntroAndChapterZerosMap) {
+TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const std::string rom = WriteSyntheticRom();
   ASSERT_FALSE(HasFailure());
   StartProgram({rom});
@@ -118,6 +175,52 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroAndChapterZerosMap) {
   const bool units = WaitFor([&] { return unitsShown(Capture()); }, 30s);
   Keep(Capture(), "units");
   EXPECT_TRUE(units) << "chapter 0's units; " << Log();
+
+  // The player phase waits at its free cursor, which starts on the first
+  // unit: once it has rested there a few frames that unit is drawn walking
+  // on the spot. Keys sent before would fall into the phase's opening.
+  Cells standing;
+  for (const main_road::Placement& unit : main_road::kFirstChapterUnits) standing.insert({unit.x, unit.y});
+  const Cell first = {main_road::kFirstChapterUnits[0].x, main_road::kFirstChapterUnits[0].y};
+  const auto idle = [&](const Picture& p) {
+    return UnitCells(p) == standing && WalkingUnitCells(p) == Cells{first};
+  };
+  const bool ready = WaitFor([&] { return idle(Capture()); }, 30s);
+  Keep(Capture(), "free_cursor");
+  ASSERT_TRUE(ready) << "the free cursor on the first unit; units at " << Describe(UnitCells(Capture()))
+                     << Log();
+
+  // A selects it: the squares it can reach darken the map.
+  const auto rangeShown = [](const Picture& p) { return p.Count(kMapColor) < p.width * p.height * 17 / 20; };
+  const bool selected = TapOnceUntil(XK_x, rangeShown);
+  Keep(Capture(), "range");
+  ASSERT_TRUE(selected) << "no range after A; " << Log();
+
+  // Up held runs the cursor to the map's top edge, three cells above the
+  // unit and within its reach: neither a missed repeat nor an extra one
+  // changes where it stops. A sends the unit there; it walks, and the
+  // action menu opens with it drawn walking on its new cell.
+  Tap(XK_Up, 1500ms);
+  const Cell destination = {first.x, 0};
+  Cells moved = standing;
+  moved.erase(first);
+  moved.insert(destination);
+  const auto arrived = [&](const Picture& p) {
+    return !rangeShown(p) && UnitCells(p) == moved && WalkingUnitCells(p) == Cells{destination};
+  };
+  const bool walked = TapOnceUntil(XK_x, arrived);
+  Keep(Capture(), "moved");
+  ASSERT_TRUE(walked) << "the unit did not walk from " << Describe({first}) << "to "
+                      << Describe({destination}) << "; units at " << Describe(UnitCells(Capture())) << Log();
+
+  // Wait, the menu's last entry (Up wraps the hand there): the unit stays,
+  // standing on its new cell; the others have not moved.
+  Tap(XK_Up);
+  const auto waited = [&](const Picture& p) { return UnitCells(p) == moved && WalkingUnitCells(p).empty(); };
+  const bool stayed = TapOnceUntil(XK_x, waited);
+  Keep(Capture(), "waited");
+  EXPECT_TRUE(stayed) << "after Wait; units at " << Describe(UnitCells(Capture())) << ", walking "
+                      << Describe(WalkingUnitCells(Capture())) << Log();
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }

@@ -18,6 +18,7 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/move_unit_rom.h"
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/song_writer.h"
 
@@ -230,6 +231,10 @@ void PutMainRoadContent(RulesRom& rom) {
   // the units' colour, so a window shows where units stand.
   for (int i = 0; i < 4 * kColorsPerPalette; ++i)
     builder.Put16(kMapSpritePalettesRom + 2u * i, i % kColorsPerPalette == 0 ? 0 : kUnitColor);
+  // A unit under the cursor or on its way is drawn from its class's walking
+  // pictures, in the same palettes: without them it would vanish. A square
+  // over its cell in the units' colour shows where it is.
+  move_unit_rom::PutSolidCellTable(builder, kMoveUnitSpriteTable, 1);
   range_square_rom::PutSquares(builder);
   rom.SetText(kWaitText, "Wait");
   rom.SetText(kEndText, "End");

@@ -1,11 +1,12 @@
 // The synthetic content of the main road, from power-on to the second
 // chapter: the boot, title and new-game intro pictures, the game's songs as
-// silent ones, the foot soldiers' class with a map sprite, and chapters 0
-// and 2 on the 15 x 10 map of the map-play fixtures. Chapter 0's opening
-// loads two player units and one enemy; at the start of its second player
-// phase an event ends it and moves on to chapter 2 directly (0x2A variant
-// 2). The headless main-road test and the ROM of the end-to-end runs both
-// write it, so that what a person sees in the window is what the test plays.
+// silent ones, the foot soldiers' class with a map sprite and walking
+// pictures, and chapters 0 and 2 on the 15 x 10 map of the map-play
+// fixtures. Chapter 0's opening loads two player units and one enemy; at
+// the start of its second player phase an event ends it and moves on to
+// chapter 2 directly (0x2A variant 2). The headless main-road test and the
+// ROM of the end-to-end runs both write it, so that what a person sees in
+// the window is what the test plays.
 // No data of any real cartridge is used.
 #pragma once
 
@@ -29,8 +30,9 @@ constexpr int kEnemySong = 31;
 constexpr int kOtherSong = 32;
 constexpr int kEndingTurn = 2;  // chapter 0 ends at this turn's player phase start
 constexpr uint32_t kMapSpriteTable = 0x08300000;
-constexpr uint16_t kMapColor = 0x1234;   // every colour of the chapters' map palette
-constexpr uint16_t kUnitColor = 0x7C1F;  // every colour of the map sprites' palettes
+constexpr uint32_t kMoveUnitSpriteTable = 0x08300400;  // past the map sprites' 856 bytes
+constexpr uint16_t kMapColor = 0x1234;                 // every colour of the chapters' map palette
+constexpr uint16_t kUnitColor = 0x7C1F;                // every colour of the map sprites' palettes
 
 constexpr int kPlayerSide = 0;
 constexpr int kEnemySide = 2;
@@ -66,8 +68,8 @@ const std::vector<int>& Songs();
 using IntroHolds = std::array<int, kNewGameIntroPages>;
 void PutNewGameIntroPictures(RomBuilder& rom, const std::array<IntroHolds, kLanguageCount>& holds);
 
-// All of it: pictures, songs, class, characters, map sprites, the range
-// squares, the menus' texts and the two chapters.
+// All of it: pictures, songs, class, characters, map sprites, the moving
+// units' pictures, the range squares, the menus' texts and the two chapters.
 void PutMainRoadContent(RulesRom& rom);
 
 }  // namespace main_road

@@ -11,9 +11,13 @@ void Put16(std::vector<uint8_t>& bytes, size_t at, int value) {
   bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-}  // namespace
+// The one sprite of an animation's frame: its three attributes and the
+// graphics' tile it shows.
+struct FrameSprite {
+  int attribute0, attribute1, attribute2, sourceTile;
+};
 
-std::vector<uint8_t> AnimationFile() {
+std::vector<uint8_t> AnimationFileOf(FrameSprite (*spriteOf)(int animation)) {
   // Header, frame table, frames of 5 halfwords, animation list, scripts of
   // two pairs {duration, frame} and the loop.
   constexpr size_t kFrameTable = 4;
@@ -28,9 +32,12 @@ std::vector<uint8_t> AnimationFile() {
   for (int n = 0; n < kAnimationCount; ++n) {
     const size_t frame = kFrames + kFrameBytes * static_cast<size_t>(n);
     Put16(bytes, kFrameTable + 2 * static_cast<size_t>(n), static_cast<int>(frame - kFrameTable));
-    Put16(bytes, frame, 1);      // one sprite
-    Put16(bytes, frame + 6, n);  // its tile
-    Put16(bytes, frame + 8, 0);  // source tile
+    const FrameSprite sprite = spriteOf(n);
+    Put16(bytes, frame, 1);  // one sprite
+    Put16(bytes, frame + 2, sprite.attribute0);
+    Put16(bytes, frame + 4, sprite.attribute1);
+    Put16(bytes, frame + 6, sprite.attribute2);
+    Put16(bytes, frame + 8, sprite.sourceTile);
     const size_t script = kScripts + kScriptBytes * static_cast<size_t>(n);
     Put16(bytes, kList + 2 * static_cast<size_t>(n), static_cast<int>(script - kList));
     Put16(bytes, script, 8);
@@ -39,6 +46,21 @@ std::vector<uint8_t> AnimationFile() {
     Put16(bytes, script + 6, 0xFFFF);
   }
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> AnimationFile() {
+  return AnimationFileOf([](int n) { return FrameSprite{0, 0, n, 0}; });
+}
+
+std::vector<uint8_t> CellAnimationFile() {
+  // A moving unit is drawn 8 pixels right of and 16 below its cell's
+  // corner: the sprite goes back by that (y in 8 bits, x in 9).
+  constexpr int kUp16 = 0x100 - 16;
+  constexpr int kLeft8 = 0x200 - 8;
+  constexpr int kSize16 = 0x4000;
+  return AnimationFileOf([](int) { return FrameSprite{kUp16, kSize16 | kLeft8, 0, 0}; });
 }
 
 uint32_t AddAnimationFile(RomBuilder& rom) { return rom.Add(AnimationFile()); }
@@ -61,6 +83,17 @@ Records PutFullTable(RomBuilder& rom, uint32_t address) {
   Records records{};
   const uint32_t animation = AddAnimationFile(rom);
   for (int n = 1; n < kRecordCount; ++n) records[static_cast<size_t>(n)] = {AddGraphics(rom, n), animation};
+  PutTable(rom, address, records);
+  return records;
+}
+
+Records PutSolidCellTable(RomBuilder& rom, uint32_t address, int colour) {
+  constexpr size_t kFourTiles = 4 * 32;
+  const auto pixels = static_cast<uint8_t>(colour * 0x11);
+  const Record record = {rom.Add(EncodeLz77(std::vector<uint8_t>(kFourTiles, pixels))),
+                         rom.Add(CellAnimationFile())};
+  Records records{};
+  for (int n = 1; n < kRecordCount; ++n) records[static_cast<size_t>(n)] = record;
   PutTable(rom, address, records);
   return records;
 }

@@ -1,7 +1,8 @@
 // Synthetic walking graphics for the moving units: the ROM table of two
 // 32-bit addresses per class id, compressed graphics and one animation file
 // whose animation n shows frame n, so a test can tell which animation a
-// sprite plays from the tile its sprite list names.
+// sprite plays from the tile its sprite list names. A second kind of table
+// is for the eye: every animation covers the unit's cell with one picture.
 #pragma once
 
 #include <array>
@@ -34,5 +35,14 @@ void PutTable(RomBuilder& rom, uint32_t address, const Records& records);
 // Every class 1..127 with graphics (seed = class id) and the animation file;
 // entry 0 without. Returns the records written.
 Records PutFullTable(RomBuilder& rom, uint32_t address);
+
+// Every animation: one 16 x 16 sprite from the graphics' first four tiles,
+// over the 16 x 16 cell of the unit it draws.
+std::vector<uint8_t> CellAnimationFile();
+
+// Every class 1..127 with the same 16 x 16 picture, all of it colour
+// `colour` (1..15), and the cell animation file; entry 0 without. A window
+// shows a moving unit as a square of that colour where it stands.
+Records PutSolidCellTable(RomBuilder& rom, uint32_t address, int colour);
 
 }  // namespace move_unit_rom
