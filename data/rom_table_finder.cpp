@@ -5,6 +5,7 @@
 #include "engine/display/shadows.h"
 #include "events/commands/scene_commands.h"
 #include "events/text/face_portraits.h"
+#include "flow/opening.h"
 #include "mapplay/anims/event_map_effects.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "mapplay/anims/trap_damage_anims.h"
@@ -35,6 +36,10 @@ const RomTableRow kRomTableRows[] = {
      BuildMapEfxFrames10Maps},
     {"warp frames", 4, kWarpFrameMapCount, 4, WarpFrameMapsFingerprint, BuildWarpFrameMaps},
     {"event effect frames", 12, kEventEfxFrameCount, 4, EventEfxFramesFingerprint, BuildEventEfxFrames},
+    {"opening backdrop row tiles", 4, kOpeningBackdropRows, 4, OpeningBackdropRowTilesFingerprint,
+     BuildOpeningBackdropRowTiles},
+    {"opening backdrop row maps", 4, kOpeningBackdropRows, 4, OpeningBackdropRowMapsFingerprint,
+     BuildOpeningBackdropRowMaps},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

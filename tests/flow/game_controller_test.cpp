@@ -18,6 +18,7 @@
 #include "engine/display/scanline_effects.h"
 #include "events/commands/control_commands.h"
 #include "events/event_flags.h"
+#include "flow/opening.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/fresh_state.h"
@@ -272,17 +273,22 @@ TEST_F(GameCtrlTest, ATitleThatAlwaysTimesOutShowsReelOpeningReel) {
   State()->nextAction = 1;
   State()->attractCounter = 0;
   std::vector<std::string> afterTimeOuts;
-  size_t seen = 0;
+  int reels = 0;
+  bool openingLive = false;
   for (int frame = 0; frame < 3000 && notBuilt.CountOf("StartClassReel") < 2; ++frame) {
-    Frame();
-    const std::vector<NotBuiltRecorder::Call> screens = notBuilt.CallsOf({"class reel", "opening"});
-    if (screens.size() > seen && afterTimeOuts.size() < State()->attractCounter)
-      afterTimeOuts.push_back(screens[seen].routine);
-    seen = screens.size();
+    // B, newly pressed every other frame, skips the opening.
+    Frame(openingLive && frame % 2 ? kKeyB : 0);
+    std::string started;
+    if (notBuilt.CountOf("StartClassReel") > reels) started = "StartClassReel";
+    reels = notBuilt.CountOf("StartClassReel");
+    const bool live = ProcFindByScript(kOpeningScript) != nullptr;
+    if (live && !openingLive) started = "opening";
+    openingLive = live;
+    if (!started.empty() && afterTimeOuts.size() < State()->attractCounter) afterTimeOuts.push_back(started);
     // The title ends with a time-out whenever it has let the controller go.
     if (Label() == 26 && FindGameCtrl()->holdCount == 0) State()->nextAction = 1;
   }
-  EXPECT_EQ(afterTimeOuts, (std::vector<std::string>{"StartClassReel", "kOpeningScript", "StartClassReel"}));
+  EXPECT_EQ(afterTimeOuts, (std::vector<std::string>{"StartClassReel", "opening", "StartClassReel"}));
   EXPECT_EQ(State()->attractCounter, 3);
   for (const NotBuiltRecorder::Call& call : notBuilt.CallsOf({"class reel"}))
     EXPECT_EQ(call.arguments, std::vector<int32_t>{0}) << "no save: tier 0";
@@ -290,17 +296,23 @@ TEST_F(GameCtrlTest, ATitleThatAlwaysTimesOutShowsReelOpeningReel) {
 
 TEST_F(GameCtrlTest, TheOpeningsCodeChoosesTheTitle) {
   struct Case {
+    const char* name;
+    int skipAt;  // the frame B is pressed on; -1: never
     int opening;
     int label;
   };
   // Skipped: the title with its song; played to the end: the animated title.
-  const Case cases[] = {{2, 4}, {3, 24}};
+  const Case cases[] = {{"skipped", 10, 2, 4}, {"played to the end", -1, 3, 24}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.opening);
+    SCOPED_TRACE(c.name);
     ProcSystemInit();
-    notBuilt.Answer("OpeningNextAction", {c.opening});
     Proc* controller = ControllerAt(1);
-    ASSERT_TRUE(FramesUntil([&] { return controller->holdCount == 0 && Label() == 1; }, 4));
+    bool back = false;
+    for (int frame = 0; frame < 4000 && !back; ++frame) {
+      Frame(frame == c.skipAt ? kKeyB : 0);
+      back = controller->holdCount == 0 && Label() == 1 && !ProcFindByScript(kOpeningScript);
+    }
+    ASSERT_TRUE(back);
     EXPECT_EQ(State()->nextAction, c.opening);
     DispatchAfterTitle(controller);
     EXPECT_EQ(Label(), c.label);
