@@ -446,6 +446,81 @@ TEST_F(OpeningRunTest, TheBlinkCounterRunsOnAcrossTheTextScenes) {
   EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], 7);
 }
 
+// ---- Text scenes ----
+
+// A step routine run frame by frame on a held process until it clears
+// itself; the frames it took.
+int RunStep(Proc* proc, ProcRoutine step, const std::function<void(int)>& afterFrame) {
+  proc->routine = step;
+  for (int t = 0; t < 1000; ++t) {
+    ResetSpriteLists();
+    step(proc);
+    afterFrame(t);
+    if (proc->routine != step) return t + 1;
+  }
+  return -1;
+}
+
+TEST_F(OpeningRunTest, ATextScenesPortraitsLoadOneSlotAFrameFromItsSecondFrame) {
+  Proc* proc = ProcSpawn(kHeldScript, 3);
+  *OpeningStateOf(proc) = {};
+  for (const OpeningPortraitSlot& slot : kOpeningPortraitSlots) {
+    std::memset(ConsoleAddress<void>(slot.sheet1), 0xAA, kOpeningPortraitSheetBytes);
+    std::memset(ConsoleAddress<void>(slot.sheet2), 0xAA, kOpeningPortraitSheetBytes);
+  }
+  const int frames = RunStep(proc, LoadOpeningTextScene2, [](int t) {
+    for (int slot = 0; slot < 4; ++slot) {
+      SCOPED_TRACE(testing::Message() << "t " << t << " slot " << slot);
+      const OpeningPortraitSlot& place = kOpeningPortraitSlots[slot];
+      const bool loaded = t >= slot + 1;
+      const uint8_t* sheet1 = ConsoleAddress<uint8_t>(place.sheet1);
+      const uint8_t* sheet2 = ConsoleAddress<uint8_t>(place.sheet2);
+      EXPECT_EQ(sheet1[0], loaded ? opening_rom::SheetByte(2, slot, 0) : 0xAA);
+      EXPECT_EQ(sheet1[kOpeningPortraitSheetBytes - 1], loaded ? opening_rom::SheetByte(2, slot, 0) : 0xAA);
+      EXPECT_EQ(sheet2[0], loaded ? opening_rom::SheetByte(2, slot, 1) : 0xAA);
+      EXPECT_EQ(sheet2[kOpeningPortraitSheetBytes],
+                slot == 3 ? 0 : (t >= slot + 2 ? opening_rom::SheetByte(2, slot + 1, 0) : 0xAA))
+          << "nothing past the sheet";
+    }
+  });
+  EXPECT_EQ(frames, 8);
+}
+
+TEST_F(OpeningRunTest, PlatesComeInOneAfterTheOtherWithTheirSlotsTiles) {
+  Proc* proc = ProcSpawn(kHeldScript, 3);
+  *OpeningStateOf(proc) = {};
+  for (const int n : {1, 2, 3, 12}) {
+    SCOPED_TRACE(n);
+    const OpeningTextScene& scene = kOpeningTextScenes[n - 1];
+    const ProcRoutine steps[] = {SlideOpeningPlates1, SlideOpeningPlates2, SlideOpeningPlates3,
+                                 SlideOpeningPlates12};
+    const ProcRoutine step = steps[n == 12 ? 3 : n - 1];
+    std::vector<int> shownPerFrame;
+    const int frames = RunStep(proc, step, [&](int) {
+      const std::vector<QueuedSprite> frames = QueuedInLayer(1);
+      const std::vector<QueuedSprite> shadows = QueuedInLayer(2);
+      const std::vector<QueuedSprite> windows = QueuedInLayer(0);
+      ASSERT_EQ(shadows.size(), frames.size());
+      ASSERT_EQ(windows.size(), frames.size());
+      for (size_t s = 0; s < frames.size(); ++s) {
+        const int slot = static_cast<int>(s);
+        EXPECT_EQ(frames[s].tileBase, (2 * slot) << 12 | 240 * slot);
+        EXPECT_EQ(shadows[s].tileBase, (2 * slot + 1) << 12 | (240 * slot + 120));
+        EXPECT_EQ(windows[s].tileBase, frames[s].tileBase);
+        EXPECT_EQ(shadows[s].list[1] & 0x0C00, 0x0400) << "semi-transparent";
+        EXPECT_EQ(windows[s].list[1] & 0x0C00, 0x0800) << "a sprite-window shape";
+        EXPECT_EQ(shadows[s].x, frames[s].x);
+      }
+      shownPerFrame.push_back(static_cast<int>(frames.size()));
+    });
+    EXPECT_EQ(frames, scene.plateFrames);
+    for (int t = 0; t < frames; ++t)
+      EXPECT_EQ(shownPerFrame[static_cast<size_t>(t)],
+                std::min<int>(scene.plates, t / kOpeningPlateStagger + 1))
+          << "t " << t;
+  }
+}
+
 // ---- The native routine table ----
 
 class OpeningNativeTableTest : public OpeningRunTest {};

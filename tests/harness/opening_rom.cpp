@@ -79,6 +79,19 @@ void PutOpeningPictures(RomBuilder& rom) {
   rom.PutBytes(0x08B35C14, Page(0));
   rom.PutBytes(0x08B35F34, Page(1));
   rom.PutBytes(0x08B30410, Page(2));
+  for (const uint32_t layout :
+       {0x08B18258u, 0x08B18278u, 0x08B182A6u, 0x08B182E6u, 0x08B18318u, 0x08B18350u}) {
+    rom.Put16(layout, 1);
+    rom.Put16(layout + 2, 0x0000);
+    rom.Put16(layout + 4, 0xC000);
+    rom.Put16(layout + 6, 0);
+  }
+  // Scene 2's four portraits.
+  const uint32_t sheets[4][2] = {
+      {0x08B51E10, 0x08B5241C}, {0x08B53290, 0x08B53928}, {0x08B52838, 0x08B52EB8}, {0x08B53DC4, 0x08B54480}};
+  for (int slot = 0; slot < 4; ++slot)
+    for (int sheet = 0; sheet < 2; ++sheet)
+      rom.PutBytes(sheets[slot][sheet], EncodeLz77(std::vector<uint8_t>(0xF00, SheetByte(2, slot, sheet))));
 }
 
 }  // namespace opening_rom

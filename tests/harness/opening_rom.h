@@ -35,6 +35,12 @@ constexpr uint16_t kPictureColor = 0x0421;
 constexpr uint16_t PageEntry(int page, int column) {
   return static_cast<uint16_t>(0x100 * (page + 1) + column);
 }
+// The text scenes' plate layouts are one 64 x 64 sprite each (the frame,
+// and each of the five window shapes); the portrait sheets of scene n,
+// slot s are 0xF00 bytes of SheetByte(n, s, sheet 0 or 1).
+constexpr uint8_t SheetByte(int scene, int slot, int sheet) {
+  return static_cast<uint8_t>(scene << 4 | slot << 1 | sheet);
+}
 void PutOpeningPictures(RomBuilder& rom);
 
 }  // namespace opening_rom
