@@ -5,7 +5,6 @@
 #include "flow/opening.h"
 
 const ProcCommand kOpeningScript[] = {
-    ProcCmdName("OPENING"),
     ProcCmdYield(),
     ProcCmdCall(InitOpeningSequence),
     ProcCmdYield(),
@@ -187,4 +186,4 @@ const ProcCommand kOpeningScript[] = {
     ProcCmdSleep(1),
     ProcCmdEnd(),
 };
-static_assert(std::size(kOpeningScript) == 152);
+static_assert(std::size(kOpeningScript) == 151);

@@ -23,25 +23,17 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 
-namespace {
+static_assert(kOpeningBg0 == kDisplayBg0 && kOpeningBg2 == kDisplayBg2 && kOpeningBg3 == kDisplayBg0 << 3);
 
-constexpr int kCurveQuadratic = 1;
-constexpr int kCurveEaseOut = 4;
+namespace {
 
 constexpr int kActionPlayed = 3;
 constexpr int kActionSkipped = 2;
 constexpr int kSongPrologue = 1;
-constexpr uint16_t kWhite = 0x7FFF;
-
-constexpr uint16_t kBg0 = kDisplayBg0;
-constexpr uint16_t kBg1 = kDisplayBg0 << 1;
-constexpr uint16_t kBg2 = kDisplayBg0 << 2;
-constexpr uint16_t kBg3 = kDisplayBg0 << 3;
 
 constexpr int kPictureRows = 20;
 constexpr int kPageColumns = 32;
 constexpr int kPictureColumns = 64;
-constexpr int kMapEntriesWithPicture = kPictureRows * kPageColumns;
 constexpr uint16_t kPalette15 = 0xF000;
 
 constexpr uint32_t kPage0 = kOpeningPageAddress;
@@ -127,22 +119,10 @@ struct OpeningChildState {
 OpeningChildState* ChildOf(Proc* proc) { return ProcUserArea<OpeningChildState>(proc); }
 
 bool FinishChildStepAt(Proc* proc, int last) {
-  OpeningChildState* c = ChildOf(proc);
-  if (c->stepCounter >= last) {
-    c->stepCounter = 0;
-    ProcStopRoutine(proc);
-    return true;
-  }
-  ++c->stepCounter;
-  return false;
+  return FinishOpeningCounterAt(proc, ChildOf(proc)->stepCounter, last);
 }
 
 void StartChildCounter(Proc* proc) { ChildOf(proc)->stepCounter = 0; }
-
-void SetAlpha(int first, int second) {
-  gDisplayRegisterShadow.blendAlpha[0] = static_cast<uint8_t>(first);
-  gDisplayRegisterShadow.blendAlpha[1] = static_cast<uint8_t>(second);
-}
 
 void SetLayersAndWindows(uint16_t bits) {
   uint16_t& control = gDisplayRegisterShadow.displayControl;
@@ -160,8 +140,6 @@ void SetOpeningBgLayout(const int (&tileBases)[kBgCount], const int (&mapBases)[
     SetBgPriority(bg, bg);
   }
 }
-
-uint32_t BgTiles(int bg) { return kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg)); }
 
 void AddToEntries(uint16_t* entries, int count, int added) {
   for (int i = 0; i < count; ++i) entries[i] = static_cast<uint16_t>(entries[i] + added);
@@ -198,13 +176,13 @@ void LoadWipeSceneStep(Proc* proc, bool mirrored) {
   switch (s->stepCounter) {
     case 0:
       if (!mirrored) {
-        DecompressRomData(kWipeBg3Tiles, BgTiles(3) + 0x2000);
+        DecompressRomData(kWipeBg3Tiles, OpeningBgTiles(3) + 0x2000);
         LoadRomBgMap(kWipeBg3Map, 3);
-        SetColors(14, 1, 15, kWhite);
-        AddToEntries(BgMapBuffer(3), kMapEntriesWithPicture, -0x1F00);
+        SetColors(14, 1, 15, kOpeningWhite);
+        AddToEntries(BgMapBuffer(3), kOpeningPictureMapEntries, -0x1F00);
         RequestBgMapUpload(1 << 3);
       } else {
-        ShowOnlyLayers(kBg3 | kDisplaySprites);
+        ShowOnlyLayers(kOpeningBg3 | kDisplaySprites);
         SetBgMapBase(2, 0xE800);
         for (int bg = 0; bg < 3; ++bg) {
           SetBgScroll(bg, 0, 0);
@@ -219,15 +197,15 @@ void LoadWipeSceneStep(Proc* proc, bool mirrored) {
       }
       break;
     case 1:
-      DecompressRomData(scene.bg0TilesLow, BgTiles(0));
+      DecompressRomData(scene.bg0TilesLow, OpeningBgTiles(0));
       LoadOpeningData(scene.pageA, kPage0, kOpeningPageBytes);
       break;
     case 2:
-      DecompressRomData(scene.bg0TilesHigh, BgTiles(0) + 0x2000);
+      DecompressRomData(scene.bg0TilesHigh, OpeningBgTiles(0) + 0x2000);
       LoadOpeningData(scene.pageB, kPage1, kOpeningPageBytes);
       break;
     case 3:
-      DecompressRomData(scene.bg2Tiles, BgTiles(2));
+      DecompressRomData(scene.bg2Tiles, OpeningBgTiles(2));
       LoadOpeningData(scene.bg2Page, kPage2, kOpeningPageBytes);
       LoadPaletteKeepBackdrop(scene.colors, 0, 11 * kPaletteBytes);
       break;
@@ -238,7 +216,7 @@ void LoadWipeSceneStep(Proc* proc, bool mirrored) {
     case 5:
       DecompressRomData(scene.tilesA000, kVramBase + 0xA000);
       DecompressRomData(scene.mapC800, kMapPageHigh);
-      AddToEntries(ConsoleAddress<uint16_t>(kMapPageHigh), kMapEntriesWithPicture, 0x100);
+      AddToEntries(ConsoleAddress<uint16_t>(kMapPageHigh), kOpeningPictureMapEntries, 0x100);
       break;
     default: {
       if (!mirrored) SetColors(15, 1, 15, 0);
@@ -246,7 +224,7 @@ void LoadWipeSceneStep(Proc* proc, bool mirrored) {
       uint16_t* copy = ConsoleAddress<uint16_t>(kPage3);
       for (int i = 0; i < kOpeningPageBytes / 2; ++i) copy[i] = static_cast<uint16_t>(page[i] | kPalette15);
       std::memcpy(ConsoleAddress<void>(kVramBase + 0xF000), copy, kOpeningPageBytes);
-      ShowOnlyLayers(kBg1 | kBg2 | kBg3 | kDisplaySprites);
+      ShowOnlyLayers(kOpeningBg1 | kOpeningBg2 | kOpeningBg3 | kDisplaySprites);
       s->streamFirst = 0;
       s->streamSecond = 0;
       OpeningWindowRightEdge() = static_cast<int16_t>(mirrored ? kScreenWidth : 0);
@@ -292,7 +270,7 @@ void StreamWipeSceneStep(Proc* proc, bool mirrored) {
   const int t = s->stepCounter;
   RequestBgMapUpload(7);
   if (t <= kFirstFrames) {
-    const int position = Interpolate(kCurveEaseOut, 0, scene.firstDistance, t, kFirstFrames);
+    const int position = Interpolate(kOpeningCurveEaseOut, 0, scene.firstDistance, t, kFirstFrames);
     uint32_t page = kMapPageLow;
     int previous = s->streamFirst;
     if (t == 12) {
@@ -313,7 +291,8 @@ void StreamWipeSceneStep(Proc* proc, bool mirrored) {
     StreamFirstPicture(s, mirrored, position, previous, page, false);
   }
   if (t >= kSecondFrom) {
-    const int position = Interpolate(kCurveEaseOut, 0, scene.secondDistance, t - kSecondFrom, kFirstFrames);
+    const int position =
+        Interpolate(kOpeningCurveEaseOut, 0, scene.secondDistance, t - kSecondFrom, kFirstFrames);
     StreamSecondPicture(s, mirrored, 1, position, t == kLast ? 0 : s->streamSecond, t != kLast);
   }
   FinishOpeningStepAt(proc, kLast);
@@ -339,9 +318,9 @@ void OpenWipeWindow(Proc* proc, bool mirrored) {
 void GrowWipeWindow(Proc* proc, bool mirrored) {
   constexpr int kFrames = 16;
   const int t = OpeningStateOf(proc)->stepCounter;
-  const int edge = mirrored ? Interpolate(kCurveEaseOut, kScreenWidth, 0, t, kFrames)
-                            : Interpolate(kCurveEaseOut, 0, kScreenWidth, t, kFrames);
-  const int line = Interpolate(kCurveEaseOut, 0, kScreenHeight, t, kFrames);
+  const int edge = mirrored ? Interpolate(kOpeningCurveEaseOut, kScreenWidth, 0, t, kFrames)
+                            : Interpolate(kOpeningCurveEaseOut, 0, kScreenWidth, t, kFrames);
+  const int line = Interpolate(kOpeningCurveEaseOut, 0, kScreenHeight, t, kFrames);
   OpeningWindowRightEdge() = static_cast<int16_t>(edge);
   OpeningSplitLineRequested() = static_cast<int16_t>(line);
   SetWipeWindow(mirrored, edge);
@@ -360,7 +339,7 @@ void LowerDarkLine(Proc* proc, bool mirrored) {
   constexpr int kFrames = 16;
   const int t = OpeningStateOf(proc)->stepCounter;
   OpeningDarkLineRequested() =
-      static_cast<int16_t>(Interpolate(kCurveEaseOut, kScreenHeight, kDarkBandTop, t, kFrames));
+      static_cast<int16_t>(Interpolate(kOpeningCurveEaseOut, kScreenHeight, kDarkBandTop, t, kFrames));
   DrawWipeFrameBars(mirrored ? kMirroredBarsX : kBarsX, kBarsY);
   if (t >= 15) DrawNamePlate(mirrored, SceneOf(mirrored).plateTile);
   FinishOpeningStepAt(proc, kFrames);
@@ -381,7 +360,7 @@ void HoldWipeScene(Proc* proc, bool mirrored) {
   if (t == kLast) {
     s->storedStream = static_cast<uint16_t>(s->streamFirst) |
                       static_cast<uint32_t>(static_cast<uint16_t>(s->streamSecond)) << 16;
-    ShowOnlyLayers(kBg0 | kBg2 | kBg3 | kDisplaySprites);
+    ShowOnlyLayers(kOpeningBg0 | kOpeningBg2 | kOpeningBg3 | kDisplaySprites);
     uint16_t* map = BgMapBuffer(2);
     for (int i = 0; i < kBgMapEntries; ++i) map[i] |= kPalette15;
   }
@@ -401,16 +380,17 @@ void CloseWipeScene(Proc* proc, bool mirrored) {
   RequestBgMapUpload(1 | 1 << 2);
   if (t < 2) DrawNamePlate(mirrored, scene.plateTile);
   if (t <= kLineFrames) {
-    const int line = Interpolate(kCurveQuadratic, kDarkBandTop, kScreenHeight, t, kLineFrames);
+    const int line = Interpolate(kOpeningCurveQuadratic, kDarkBandTop, kScreenHeight, t, kLineFrames);
     OpeningDarkLineRequested() = static_cast<int16_t>(line);
-    const int x = mirrored ? Interpolate(kCurveQuadratic, kMirroredBarsX, 0, t, kLineFrames)
-                           : Interpolate(kCurveQuadratic, kBarsX, 256, t, kLineFrames);
+    const int x = mirrored ? Interpolate(kOpeningCurveQuadratic, kMirroredBarsX, 0, t, kLineFrames)
+                           : Interpolate(kOpeningCurveQuadratic, kBarsX, 256, t, kLineFrames);
     DrawWipeFrameBars(x, line + 16);
   }
   if (t == kLineFrames) ClearHBlankHook();
   if (t >= kFirstFrom && t <= kFirstFrom + kStreamFrames) {
     const int from = static_cast<int16_t>(s->storedStream & 0xFFFF);
-    const int position = Interpolate(kCurveQuadratic, from, scene.closeFirst, t - kFirstFrom, kStreamFrames);
+    const int position =
+        Interpolate(kOpeningCurveQuadratic, from, scene.closeFirst, t - kFirstFrom, kStreamFrames);
     StreamFirstPicture(s, mirrored, position, s->streamFirst, kPage2, true);
   }
   if (t == kFadeFrom) {
@@ -424,7 +404,7 @@ void CloseWipeScene(Proc* proc, bool mirrored) {
   if (t >= kSecondFrom) {
     const int from = static_cast<int16_t>(s->storedStream >> 16);
     const int position =
-        Interpolate(kCurveQuadratic, from, scene.closeSecond, t - kSecondFrom, kStreamFrames);
+        Interpolate(kOpeningCurveQuadratic, from, scene.closeSecond, t - kSecondFrom, kStreamFrames);
     StreamSecondPicture(s, mirrored, 0, position, s->streamSecond, false);
   }
   if (t == kLast && mirrored) ClearHBlankHook();
@@ -446,7 +426,7 @@ void StepPrologueFadeToWhite(Proc* proc) {
   const int level = Interpolate(kCurveLinear, 0, 31, t, kFrames);
   SetColors(0, 0, kColorsPerPalette - 1, static_cast<uint16_t>(level | level << 5 | level << 10));
   if (t == kFrames) {
-    OpeningBackdropColor() = kWhite;
+    OpeningBackdropColor() = kOpeningWhite;
     SetBlendFirstTargets(0, 0, 0, 0, 1);
   }
   FinishChildStepAt(proc, kFrames);
@@ -455,7 +435,7 @@ void StepPrologueFadeToWhite(Proc* proc) {
 void StepPrologueCrossFade(Proc* proc) {
   constexpr int kFrames = 16;
   const int first = Interpolate(kCurveLinear, 16, 0, ChildOf(proc)->stepCounter, kFrames);
-  SetAlpha(first, 16 - first);
+  SetOpeningAlpha(first, 16 - first);
   FinishChildStepAt(proc, kFrames);
 }
 
@@ -477,7 +457,7 @@ void StepOpeningWhitening(Proc* proc) {
   constexpr int kFrames = 32;
   constexpr int kBank = 14;
   LoadPaletteKeepBackdrop(kWhiteningColors, kBank * kPaletteBytes, kPaletteBytes);
-  BlendPaletteTowardColor(gPaletteBuffer + kBank * kColorsPerPalette, kWhite,
+  BlendPaletteTowardColor(gPaletteBuffer + kBank * kColorsPerPalette, kOpeningWhite,
                           Interpolate(kCurveLinear, 16, 0, ChildOf(proc)->stepCounter, kFrames));
   RequestPaletteUpload();
   FinishChildStepAt(proc, kFrames);
@@ -519,16 +499,26 @@ const ProcCommand kWipeLineCopierScript[] = {
 
 OpeningState* OpeningStateOf(Proc* proc) { return ProcUserArea<OpeningState>(proc); }
 
-bool FinishOpeningStepAt(Proc* proc, int last) {
-  OpeningState* s = OpeningStateOf(proc);
-  if (s->stepCounter >= last) {
-    s->stepCounter = 0;
+bool FinishOpeningCounterAt(Proc* proc, uint16_t& counter, int last) {
+  if (counter >= last) {
+    counter = 0;
     ProcStopRoutine(proc);
     return true;
   }
-  ++s->stepCounter;
+  ++counter;
   return false;
 }
+
+bool FinishOpeningStepAt(Proc* proc, int last) {
+  return FinishOpeningCounterAt(proc, OpeningStateOf(proc)->stepCounter, last);
+}
+
+void SetOpeningAlpha(int first, int second) {
+  gDisplayRegisterShadow.blendAlpha[0] = static_cast<uint8_t>(first);
+  gDisplayRegisterShadow.blendAlpha[1] = static_cast<uint8_t>(second);
+}
+
+uint32_t OpeningBgTiles(int bg) { return kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg)); }
 
 void LoadOpeningData(uint32_t address, uint32_t destination, int capacity) {
   if (const uint8_t* data = RomData(address, 4)) {
@@ -629,12 +619,12 @@ void EndOpeningSequence(Proc* proc) {
 void SetupOpeningScene(Proc*) {
   SetOpeningBgLayout({0, 0x4000, 0x8000, 0}, {0xD800, 0xE800, 0xF000, 0xF800});
   SetLayersAndWindows(gDisplayRegisterShadow.displayControl & kDisplayAllLayers);
-  DecompressRomData(kPrologueBg2Tiles, BgTiles(2));
+  DecompressRomData(kPrologueBg2Tiles, OpeningBgTiles(2));
   DecompressRomData(kPrologueBg2Map, kVramBase + 0xF000);
   SetPaletteBlack(0);
   FillBgMap(BgMapBuffer(0), 0);
   RequestBgMapUpload(1);
-  DecompressRomData(kPrologueBg1Tiles, BgTiles(1));
+  DecompressRomData(kPrologueBg1Tiles, OpeningBgTiles(1));
   LoadPaletteKeepBackdrop(kPrologueBg1Colors, 2 * kPaletteBytes, kPaletteBytes);
   DecompressRomData(kPrologueBg1Map, kVramBase + 0xE800);
   AddToEntries(ConsoleAddress<uint16_t>(kVramBase + 0xE800), kBgMapEntries, 0x2000);
@@ -642,7 +632,7 @@ void SetupOpeningScene(Proc*) {
   SetBlendEffect(kBlendAlpha, 0, 16, 8);
   SetBlendFirstTargets(0, 0, 0, 0, 1);
   SetBlendSecondTargets(1, 1, 1, 1, 0);
-  ShowOnlyLayers(kBg2 | kDisplaySprites);
+  ShowOnlyLayers(kOpeningBg2 | kDisplaySprites);
   ChangeMusicWithFade(kSongPrologue, 0, nullptr);
 }
 
@@ -652,7 +642,7 @@ void SetOpeningPrologueBlend(Proc* proc) {
   SetBlendEffect(kBlendAlpha, 8, 16, 8);
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 0, 0);
-  ShowOnlyLayers(kBg1 | kBg2 | kDisplaySprites);
+  ShowOnlyLayers(kOpeningBg1 | kOpeningBg2 | kDisplaySprites);
   OpeningState* s = OpeningStateOf(proc);
   s->bg1ScrollX = 0;
   s->bg1ScrollY = 0;
@@ -671,14 +661,14 @@ void StepOpeningPrologueDrift(Proc* proc) {
   SetBgScroll(1, s->bg1ScrollX, s->bg1ScrollY);
   if (t <= kWhiteFrames) {
     LoadPaletteKeepBackdrop(kPrologueBank0Colors, 0, kPaletteBytes);
-    BlendPaletteTowardColor(gPaletteBuffer, kWhite, Interpolate(kCurveLinear, 16, 0, t, kWhiteFrames));
+    BlendPaletteTowardColor(gPaletteBuffer, kOpeningWhite, Interpolate(kCurveLinear, 16, 0, t, kWhiteFrames));
     RequestPaletteUpload();
   }
   if (t >= kFadeFrom && t <= kFadeFrom + kWhiteFrames)
     gDisplayRegisterShadow.blendAlpha[0] =
         static_cast<uint8_t>(Interpolate(kCurveLinear, 8, 0, t - kFadeFrom, kWhiteFrames));
   if (t == kBrightenAt) {
-    ShowOnlyLayers(kBg2 | kDisplaySprites);
+    ShowOnlyLayers(kOpeningBg2 | kDisplaySprites);
     ProcSpawn(kOpeningBrightenScript, proc);
   }
   FinishOpeningStepAt(proc, kLast);
@@ -723,7 +713,7 @@ void DarkenAfterWipeScenes(Proc* proc) {
   constexpr int kFrames = 8;
   const int t = OpeningStateOf(proc)->stepCounter;
   if (t == 0) {
-    ShowOnlyLayers(kBg3 | kDisplaySprites);
+    ShowOnlyLayers(kOpeningBg3 | kDisplaySprites);
     SetBlendEffect(kBlendDarken, 0, 0, 0);
     SetBlendFirstTargets(1, 1, 1, 1, 1);
   }

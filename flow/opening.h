@@ -55,7 +55,20 @@ bool OpeningBackdropRowMapsFingerprint(const uint8_t* records, uint32_t address)
 void BuildOpeningBackdropRowMaps(const uint8_t* records);
 
 // Shared steps of the opening's scenes.
+constexpr int kOpeningCurveQuadratic = 1;  // the curves of Interpolate the scenes use
+constexpr int kOpeningCurveEaseOut = 4;
+constexpr uint16_t kOpeningWhite = 0x7FFF;
+constexpr int kOpeningPictureMapEntries = 640;  // 20 rows of 32
+constexpr uint16_t kOpeningBg0 = 0x0100;        // display-control bits of the backgrounds
+constexpr uint16_t kOpeningBg1 = 0x0200;
+constexpr uint16_t kOpeningBg2 = 0x0400;
+constexpr uint16_t kOpeningBg3 = 0x0800;
 OpeningState* OpeningStateOf(Proc* proc);
+// Counts a multi-frame step's frame; after frame `last` the counter goes
+// back to 0 and the process's routine is cleared (true then).
+bool FinishOpeningCounterAt(Proc* proc, uint16_t& counter, int last);
+void SetOpeningAlpha(int first, int second);  // the two blend weights
+uint32_t OpeningBgTiles(int bg);              // console address of a background's tiles
 // Compressed data from the ROM into a buffer of `capacity` bytes; a
 // missing address is logged once.
 void LoadOpeningData(uint32_t address, uint32_t destination, int capacity);

@@ -23,15 +23,6 @@ uint32_t OpeningBackdropRowMaps[kOpeningBackdropRows];
 
 namespace {
 
-constexpr int kCurveQuadratic = 1;
-constexpr int kCurveEaseOut = 4;
-
-constexpr uint16_t kBg0 = kDisplayBg0;
-constexpr uint16_t kBg1 = kDisplayBg0 << 1;
-constexpr uint16_t kBg2 = kDisplayBg0 << 2;
-constexpr uint16_t kBg3 = kDisplayBg0 << 3;
-constexpr uint16_t kWhite = 0x7FFF;
-
 // The backdrop.
 constexpr uint32_t kFirstRowTiles = 0x08B6A550;
 constexpr uint32_t kLastRowTiles = 0x08B85C4C;
@@ -43,9 +34,9 @@ constexpr uint32_t kRowTilesVram = kVramBase + 0x8000;
 constexpr uint32_t kBackdropMapVram = kVramBase + 0xE800;
 constexpr int kBackdropEnd = 624;
 constexpr int kBackdropFrames = 1072;
-constexpr uint32_t kBackdropColors = 0x08B860B8;  // palettes 0-7
-constexpr int kBackdropColorBytes = 8 * kPaletteBytes;
-constexpr uint32_t kCloudColors = 0x08B6A4D0;  // palettes 8-11
+constexpr uint32_t kOpeningBackdropColors = 0x08B860B8;  // palettes 0-7
+constexpr int kOpeningBackdropColorBytes = 8 * kPaletteBytes;
+constexpr uint32_t kOpeningCloudColors = 0x08B6A4D0;  // palettes 8-11
 
 // The portrait scenes.
 constexpr uint32_t kPortrait1Bg3Tiles = 0x08B2D068;
@@ -55,8 +46,7 @@ constexpr uint32_t kPortrait1CloudMap = 0x08B69D2C;
 constexpr uint32_t kFinalCloudMap = 0x08B6A010;
 constexpr uint32_t kPageA = kOpeningPageAddress;
 constexpr uint32_t kPageB = kOpeningPageAddress + kOpeningPageBytes;
-constexpr int kMapEntriesWithPicture = 640;
-constexpr int kSlideFrames = 30;
+constexpr int kPortraitSlideFrames = 30;
 
 // The text scenes.
 constexpr uint32_t kPlateFrameLayout = 0x08B18258;
@@ -65,16 +55,11 @@ constexpr uint32_t kWindowShapeLayouts[kOpeningWindowShapeCount] = {0x08B18278, 
 constexpr uint32_t kShadowColors = 0x08B50214;
 constexpr int kSpritePaletteOffset = kPaletteCount / 2 * kPaletteBytes;
 constexpr int kMaxLayoutPieces = 32;
-constexpr uint16_t kObjModeMask = 0x0C00;
-constexpr uint16_t kObjModeSemiTransparent = 0x0400;
-constexpr uint16_t kObjModeWindow = 0x0800;
+constexpr uint16_t kPlateModeMask = 0x0C00;
+constexpr uint16_t kPlateShadowMode = 0x0400;
+constexpr uint16_t kPlateWindowMode = 0x0800;
 constexpr int kSheetTiles = kOpeningPortraitSheetBytes / 32;
 constexpr int kSlotTiles = 2 * kSheetTiles;
-
-void SetAlpha(int first, int second) {
-  gDisplayRegisterShadow.blendAlpha[0] = static_cast<uint8_t>(first);
-  gDisplayRegisterShadow.blendAlpha[1] = static_cast<uint8_t>(second);
-}
 
 void SetPriorities(int bg0, int bg1, int bg2, int bg3) {
   SetBgPriority(0, bg0);
@@ -83,8 +68,6 @@ void SetPriorities(int bg0, int bg1, int bg2, int bg3) {
   SetBgPriority(3, bg3);
 }
 
-uint32_t BgTiles(int bg) { return kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg)); }
-
 void LowerEntries(uint32_t map, int count, int amount) {
   uint16_t* entries = ConsoleAddress<uint16_t>(map);
   for (int i = 0; i < count; ++i) entries[i] = static_cast<uint16_t>(entries[i] - amount);
@@ -92,7 +75,7 @@ void LowerEntries(uint32_t map, int count, int amount) {
 
 // Palettes 0-7 from the ROM, then blended toward a colour.
 void LoadBackdropColorsBlended(uint16_t target, int weight) {
-  LoadPaletteKeepBackdrop(kBackdropColors, 0, kBackdropColorBytes);
+  LoadPaletteKeepBackdrop(kOpeningBackdropColors, 0, kOpeningBackdropColorBytes);
   for (int bank = 0; bank < 8; ++bank)
     BlendPaletteTowardColor(gPaletteBuffer + bank * kColorsPerPalette, target, weight);
   RequestPaletteUpload();
@@ -133,10 +116,10 @@ void StreamPortrait(OpeningState* s, bool silhouette, int position, int previous
 
 // The silhouette and the weights of the slide's middle part at frame t (0..40).
 void SlideSilhouetteOn(OpeningState* s, int t) {
-  const int first = Interpolate(kCurveQuadratic, 8, 0, t, 40);
+  const int first = Interpolate(kOpeningCurveQuadratic, 8, 0, t, 40);
   SetBlendEffect(kBlendAlpha, first, 16 - first, 8);
   const int position = s->slideFar - s->slideNear + kScreenWidth + Interpolate(kCurveLinear, 0, 96, t, 60) +
-                       Interpolate(kCurveQuadratic, 0, 96, t, 60);
+                       Interpolate(kOpeningCurveQuadratic, 0, 96, t, 60);
   StreamPortrait(s, true, position, s->streamSecond);
   RequestBgMapUpload(1 << 1);
 }
@@ -149,19 +132,19 @@ void LoadPortraitStep(Proc* proc, int k) {
   // Portrait 1 loads the clouds first, so its pictures come a frame later.
   const int t = s->stepCounter - (k == 1 ? 1 : 0);
   if (k == 1 && s->stepCounter == 1) {
-    DecompressRomData(kPortrait1Bg3Tiles, BgTiles(3) + 0x2000);
+    DecompressRomData(kPortrait1Bg3Tiles, OpeningBgTiles(3) + 0x2000);
     LoadRomBgMap(kPortrait1Bg3Map, 3);
     uint16_t* map = BgMapBuffer(3);
-    for (int i = 0; i < kMapEntriesWithPicture; ++i) map[i] = static_cast<uint16_t>(map[i] - 0x1F00);
+    for (int i = 0; i < kOpeningPictureMapEntries; ++i) map[i] = static_cast<uint16_t>(map[i] - 0x1F00);
     RequestBgMapUpload(1 << 3);
   }
   switch (t) {
     case 1:
-      DecompressRomData(pictures.tilesA, BgTiles(0));
+      DecompressRomData(pictures.tilesA, OpeningBgTiles(0));
       LoadOpeningData(pictures.pageA, kPageA, kOpeningPageBytes);
       break;
     case 2:
-      DecompressRomData(pictures.tilesB, BgTiles(0) + 0x2000);
+      DecompressRomData(pictures.tilesB, OpeningBgTiles(0) + 0x2000);
       LoadOpeningData(pictures.pageB, kPageB, kOpeningPageBytes);
       break;
     case 3:
@@ -173,7 +156,7 @@ void LoadPortraitStep(Proc* proc, int k) {
   }
   if (k == 1 && s->stepCounter == 5) DecompressRomData(kPortrait1CloudTiles, kVramBase + 0x4000);
   if (k == 1 && s->stepCounter == 6 && DecompressRomData(kPortrait1CloudMap, kVramBase + 0xF000))
-    LowerEntries(kVramBase + 0xF000, kMapEntriesWithPicture, 0x8000);
+    LowerEntries(kVramBase + 0xF000, kOpeningPictureMapEntries, 0x8000);
   if (s->stepCounter == kLast) {
     if (k == 1) ProcTerminateAllByScript(kBackdropDarkenInScript);
     if (k <= 2) ProcTerminateAllByScript(kBackdropDarkenOutScript);
@@ -187,7 +170,7 @@ void SetupPortrait(int k, Proc* proc) {
   SetBlendEffect(kBlendAlpha, 16, 0, 8);
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 0, 1, 0);
-  ShowOnlyLayers(kBg0 | kBg1 | kBg3 | kDisplaySprites);
+  ShowOnlyLayers(kOpeningBg0 | kOpeningBg1 | kOpeningBg3 | kDisplaySprites);
   SetBgTileBase(1, 0);
   SetBgMapBase(1, 0xE000);
   LoadPaletteKeepBackdrop(slide.colors, 0, 11 * kPaletteBytes);
@@ -219,11 +202,7 @@ void StepDarken(Proc* proc, int from, int to) {
   DarkenState* d = ProcUserArea<DarkenState>(proc);
   gDisplayRegisterShadow.blendBrightness =
       static_cast<uint8_t>(Interpolate(kCurveLinear, from, to, d->stepCounter, kFrames));
-  if (d->stepCounter >= kFrames) {
-    ProcStopRoutine(proc);
-    return;
-  }
-  ++d->stepCounter;
+  FinishOpeningCounterAt(proc, d->stepCounter, kFrames);
 }
 
 // ---- Text scenes ----
@@ -243,7 +222,7 @@ bool CopyLayoutWithMode(uint32_t address, uint16_t mode, uint16_t (&copy)[1 + 3 
   }
   std::memcpy(copy, layout, 2 * (1 + 3 * static_cast<size_t>(layout[0])));
   for (int piece = 0; piece < layout[0]; ++piece)
-    copy[1 + 3 * piece] = static_cast<uint16_t>((copy[1 + 3 * piece] & ~kObjModeMask) | mode);
+    copy[1 + 3 * piece] = static_cast<uint16_t>((copy[1 + 3 * piece] & ~kPlateModeMask) | mode);
   return true;
 }
 
@@ -251,8 +230,8 @@ void DrawPlate(int slot, int x, int y, int shape) {
   static uint16_t sShadow[1 + 3 * kMaxLayoutPieces];
   static uint16_t sWindows[kOpeningWindowShapeCount][1 + 3 * kMaxLayoutPieces];
   const uint16_t* frame = RomData<uint16_t>(kPlateFrameLayout, 2);
-  if (!frame || !CopyLayoutWithMode(kPlateFrameLayout, kObjModeSemiTransparent, sShadow) ||
-      !CopyLayoutWithMode(kWindowShapeLayouts[shape], kObjModeWindow, sWindows[shape]))
+  if (!frame || !CopyLayoutWithMode(kPlateFrameLayout, kPlateShadowMode, sShadow) ||
+      !CopyLayoutWithMode(kWindowShapeLayouts[shape], kPlateWindowMode, sWindows[shape]))
     return;
   const int palette = kOpeningPortraitSlots[slot].palette;
   const int tile = palette << 12 | kSlotTiles * slot;
@@ -297,11 +276,11 @@ void SlidePlatesStep(Proc* proc, int n) {
     if (t < start) continue;
     const OpeningPlatePlace& place = places[plate];
     const int step = std::min(t - start, kOpeningPlateSlideFrames);
-    const int x = Interpolate(kCurveEaseOut, place.startX, place.endX, step, kOpeningPlateSlideFrames);
+    const int x = Interpolate(kOpeningCurveEaseOut, place.startX, place.endX, step, kOpeningPlateSlideFrames);
     DrawPlate(plate, x, place.y, place.shape);
   }
   if (n == kOpeningTextSceneCount && t == 1 && DecompressRomData(kFinalCloudMap, kVramBase + 0xF000))
-    LowerEntries(kVramBase + 0xF000, kMapEntriesWithPicture, 0x8000);
+    LowerEntries(kVramBase + 0xF000, kOpeningPictureMapEntries, 0x8000);
   FinishOpeningStepAt(proc, scene.plateFrames - 1);
 }
 
@@ -386,20 +365,20 @@ void SetupOpeningBackdropLayers(bool withRows) {
   ClearBlendEffect();
   if (withRows) {
     SetPriorities(0, 1, 2, 3);
-    ShowOnlyLayers(kBg0);
+    ShowOnlyLayers(kOpeningBg0);
     SetBgTileBase(1, 0x4000);
     SetBgMapBase(1, 0xF000);
     SetBlendFirstTargets(0, 1, 0, 0, 0);
     SetBlendSecondTargets(0, 0, 1, 0, 0);
-    LoadPaletteKeepBackdrop(kCloudColors, 8 * kPaletteBytes, 4 * kPaletteBytes);
+    LoadPaletteKeepBackdrop(kOpeningCloudColors, 8 * kPaletteBytes, 4 * kPaletteBytes);
     SetBgScroll(1, 0, 0);
     gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindowBits);
   } else {
-    ShowOnlyLayers(kBg2);
+    ShowOnlyLayers(kOpeningBg2);
   }
   SetBgTileBase(2, 0x8000);
   SetBgMapBase(2, 0xE800);
-  LoadPaletteKeepBackdrop(kBackdropColors, 0, kBackdropColorBytes);
+  LoadPaletteKeepBackdrop(kOpeningBackdropColors, 0, kOpeningBackdropColorBytes);
 }
 
 void ApplyOpeningScroll(Proc* proc) {
@@ -448,7 +427,7 @@ void BeginPortraitFadeIn(Proc*) {
 void StepPortraitFadeIn(Proc* proc) {
   StepOpeningBackdropScroll(proc);
   const int first = Interpolate(kCurveLinear, 16, 0, OpeningStateOf(proc)->stepCounter, 16);
-  SetAlpha(first, 16 - first);
+  SetOpeningAlpha(first, 16 - first);
   FinishOpeningStepAt(proc, 16);
 }
 
@@ -457,12 +436,13 @@ void SlidePortraitIn(Proc* proc) {
   const int t = s->stepCounter;
   StepOpeningBackdropScroll(proc);
   RequestBgMapUpload(1);
-  StreamPortrait(s, false, Interpolate(kCurveEaseOut, 0, s->slideNear, t, kSlideFrames), s->streamFirst);
-  if (t == kSlideFrames) {
+  StreamPortrait(s, false, Interpolate(kOpeningCurveEaseOut, 0, s->slideNear, t, kPortraitSlideFrames),
+                 s->streamFirst);
+  if (t == kPortraitSlideFrames) {
     RequestBgMapUpload(1 << 1);
     StreamPortrait(s, true, s->slideFar - s->slideNear + kScreenWidth, 0);
   }
-  FinishOpeningStepAt(proc, kSlideFrames);
+  FinishOpeningStepAt(proc, kPortraitSlideFrames);
 }
 
 void SlidePortraitOn(Proc* proc) {
@@ -471,45 +451,47 @@ void SlidePortraitOn(Proc* proc) {
   StepOpeningBackdropScroll(proc);
   SlideSilhouetteOn(s, t);
   RequestBgMapUpload(1);
-  StreamPortrait(s, false, s->slideNear + Interpolate(kCurveLinear, 0, 16, t, kSlideFrames), s->streamFirst);
-  FinishOpeningStepAt(proc, kSlideFrames);
+  StreamPortrait(s, false, s->slideNear + Interpolate(kCurveLinear, 0, 16, t, kPortraitSlideFrames),
+                 s->streamFirst);
+  FinishOpeningStepAt(proc, kPortraitSlideFrames);
 }
 
 void SlidePortraitOut(Proc* proc) {
   OpeningState* s = OpeningStateOf(proc);
   const int t = s->stepCounter;
   StepOpeningBackdropScroll(proc);
-  if (t <= 10) SlideSilhouetteOn(s, t + kSlideFrames);
+  if (t <= 10) SlideSilhouetteOn(s, t + kPortraitSlideFrames);
   if (t == 11) {
-    ShowOnlyLayers(kBg0 | kBg3 | kDisplaySprites);
+    ShowOnlyLayers(kOpeningBg0 | kOpeningBg3 | kDisplaySprites);
     SetBlendFirstTargets(1, 0, 0, 0, 0);
     SetBlendSecondTargets(0, 0, 0, 1, 0);
     SetBlendEffect(kBlendAlpha, 16, 0, 8);
   }
   if (t > 14) {
     const int first = Interpolate(kCurveLinear, 16, 0, t - 15, 15);
-    SetAlpha(first, 16 - first);
+    SetOpeningAlpha(first, 16 - first);
   }
   RequestBgMapUpload(1);
   const int from = s->slideNear + 16;
-  StreamPortrait(s, false, Interpolate(kCurveQuadratic, from, from + s->slideNear, t, kSlideFrames),
+  StreamPortrait(s, false,
+                 Interpolate(kOpeningCurveQuadratic, from, from + s->slideNear, t, kPortraitSlideFrames),
                  s->streamFirst);
-  FinishOpeningStepAt(proc, kSlideFrames);
+  FinishOpeningStepAt(proc, kPortraitSlideFrames);
 }
 
 void BeginPortraitFadeOut(Proc*) {
-  LoadPaletteKeepBackdrop(kBackdropColors, 0, kBackdropColorBytes);
+  LoadPaletteKeepBackdrop(kOpeningBackdropColors, 0, kOpeningBackdropColorBytes);
   SetBlendEffect(kBlendAlpha, 0, 16, 8);
   SetBlendFirstTargets(0, 0, 1, 0, 0);
   SetBlendSecondTargets(0, 0, 0, 1, 0);
-  ShowOnlyLayers(kBg2 | kBg3 | kDisplaySprites);
+  ShowOnlyLayers(kOpeningBg2 | kOpeningBg3 | kDisplaySprites);
   SetPriorities(1, 2, 0, 3);
 }
 
 void StepPortraitFadeOut(Proc* proc) {
   StepOpeningBackdropScroll(proc);
   const int first = Interpolate(kCurveLinear, 0, 16, OpeningStateOf(proc)->stepCounter, 16);
-  SetAlpha(first, 16 - first);
+  SetOpeningAlpha(first, 16 - first);
   FinishOpeningStepAt(proc, 16);
 }
 
@@ -554,12 +536,12 @@ void LoadOpeningBackdropRows(Proc* proc) {
   for (const OpeningStar& star : OpeningStarList)
     if (star.frame < t) DrawOpeningStar(star.x, star.y, star.type, star.variant);
   if (t == kShowAt) {
-    ShowOnlyLayers(kBg2 | kDisplaySprites);
+    ShowOnlyLayers(kOpeningBg2 | kDisplaySprites);
     SetBgTileBase(2, 0x8000);
     SetBgMapBase(2, 0xE800);
   }
   if (t >= kShowAt && t <= kFadeAt)
-    LoadBackdropColorsBlended(0, Interpolate(kCurveEaseOut, 16, 12, t - kShowAt, kDimFrames));
+    LoadBackdropColorsBlended(0, Interpolate(kOpeningCurveEaseOut, 16, 12, t - kShowAt, kDimFrames));
   if (t == kFadeAt) {
     SetBlendEffect(kBlendAlpha, 16, 0, 0);
     SetBlendFirstTargets(0, 0, 0, 0, 1);
@@ -567,7 +549,7 @@ void LoadOpeningBackdropRows(Proc* proc) {
   }
   if (t >= kFadeAt) {
     const int first = Interpolate(kCurveLinear, 16, 0, t - kFadeAt, 32);
-    SetAlpha(first, 16 - first);
+    SetOpeningAlpha(first, 16 - first);
   }
   FinishOpeningStepAt(proc, kLast);
 }
@@ -596,7 +578,7 @@ void SetupOpeningTextScene(Proc*) {
   ProcTerminateAllByScript(kBackdropDarkenInScript);
   SetBgScroll(3, 0, 0);
   uint16_t& control = gDisplayRegisterShadow.displayControl;
-  control = static_cast<uint16_t>((control & ~(kDisplayAllLayers | kDisplayWindowBits)) | kBg2 |
+  control = static_cast<uint16_t>((control & ~(kDisplayAllLayers | kDisplayWindowBits)) | kOpeningBg2 |
                                   kDisplaySprites | kDisplaySpriteWindow);
   // Outside every window nothing; inside the sprite window BG2, sprites and
   // blending.
@@ -622,14 +604,14 @@ void SlideOpeningPlates12(Proc* proc) { SlidePlatesStep(proc, 12); }
 
 void FadeInOpeningFinalLayers(Proc* proc) {
   const int t = OpeningStateOf(proc)->stepCounter;
-  ShowOnlyLayers(kBg1 | kBg2);
+  ShowOnlyLayers(kOpeningBg1 | kOpeningBg2);
   SetBlendEffect(kBlendAlpha, Interpolate(kCurveLinear, 0, 13, t, 48), 16, 8);
   FinishOpeningStepAt(proc, 48);
 }
 
 void FadeOpeningToWhite(Proc* proc) {
   const int t = OpeningStateOf(proc)->stepCounter;
-  LoadBackdropColorsBlended(kWhite, Interpolate(kCurveLinear, 0, 16, t, 48));
-  if (t == 48) OpeningBackdropColor() = kWhite;
+  LoadBackdropColorsBlended(kOpeningWhite, Interpolate(kCurveLinear, 0, 16, t, 48));
+  if (t == 48) OpeningBackdropColor() = kOpeningWhite;
   FinishOpeningStepAt(proc, 48);
 }

@@ -133,6 +133,7 @@ std::string ScriptName(const Proc* proc) {
   const std::pair<const ProcCommand*, const char*> known[] = {
       {kBootScreensScript, "boot screens"},
       {kTitleScreenScript, "title"},
+      {kOpeningScript, "opening"},
   };
   for (const auto& [script, name] : known)
     if (proc->scriptStart == script) return name;
