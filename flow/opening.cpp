@@ -36,11 +36,6 @@ constexpr int kPageColumns = 32;
 constexpr int kPictureColumns = 64;
 constexpr uint16_t kPalette15 = 0xF000;
 
-constexpr uint32_t kPage0 = kOpeningPageAddress;
-constexpr uint32_t kPage1 = kOpeningPageAddress + kOpeningPageBytes;
-constexpr uint32_t kPage2 = kOpeningPageAddress + 2 * kOpeningPageBytes;
-constexpr uint32_t kPage3 = kOpeningPageAddress + 3 * kOpeningPageBytes;
-
 // The sprites every scene uses.
 constexpr uint32_t kSpriteTilesA = 0x08B65E84;
 constexpr uint32_t kSpriteTilesB = 0x08B65ED4;
@@ -152,6 +147,15 @@ void SetColors(int bank, int first, int last, uint16_t color) {
 
 void DrawWipeFrameBars(int x, int y) { QueueSprite(1, x, y, kOpeningFrameBars, kFrameBarTile); }
 
+// BG1 over BG2 and BG3, half and half; the backdrop takes no part.
+void SetWipeSceneBlend() {
+  SetBlendBackdropFirst(0);
+  SetBlendBackdropSecond(0);
+  SetBlendEffect(kBlendAlpha, 8, 8, 8);
+  SetBlendFirstTargets(0, 1, 0, 0, 0);
+  SetBlendSecondTargets(0, 0, 1, 1, 0);
+}
+
 uint16_t ColumnEntry(int column, int row, uint32_t pageA, uint32_t pageB, bool palette15) {
   if (column < 0 || column >= kPictureColumns || (column >= kPageColumns && pageB == 0)) return 0;
   const uint32_t page = column < kPageColumns ? pageA : pageB;
@@ -189,24 +193,20 @@ void LoadWipeSceneStep(Proc* proc, bool mirrored) {
           FillBgMap(BgMapBuffer(bg), 0);
         }
         RequestBgMapUpload(7);
-        SetBlendBackdropFirst(0);
-        SetBlendBackdropSecond(0);
-        SetBlendEffect(kBlendAlpha, 8, 8, 8);
-        SetBlendFirstTargets(0, 1, 0, 0, 0);
-        SetBlendSecondTargets(0, 0, 1, 1, 0);
+        SetWipeSceneBlend();
       }
       break;
     case 1:
       DecompressRomData(scene.bg0TilesLow, OpeningBgTiles(0));
-      LoadOpeningData(scene.pageA, kPage0, kOpeningPageBytes);
+      LoadOpeningData(scene.pageA, OpeningPage(0), kOpeningPageBytes);
       break;
     case 2:
       DecompressRomData(scene.bg0TilesHigh, OpeningBgTiles(0) + 0x2000);
-      LoadOpeningData(scene.pageB, kPage1, kOpeningPageBytes);
+      LoadOpeningData(scene.pageB, OpeningPage(1), kOpeningPageBytes);
       break;
     case 3:
       DecompressRomData(scene.bg2Tiles, OpeningBgTiles(2));
-      LoadOpeningData(scene.bg2Page, kPage2, kOpeningPageBytes);
+      LoadOpeningData(scene.bg2Page, OpeningPage(2), kOpeningPageBytes);
       LoadPaletteKeepBackdrop(scene.colors, 0, 11 * kPaletteBytes);
       break;
     case 4:
@@ -220,8 +220,8 @@ void LoadWipeSceneStep(Proc* proc, bool mirrored) {
       break;
     default: {
       if (!mirrored) SetColors(15, 1, 15, 0);
-      const uint16_t* page = ConsoleAddress<const uint16_t>(kPage2);
-      uint16_t* copy = ConsoleAddress<uint16_t>(kPage3);
+      const uint16_t* page = ConsoleAddress<const uint16_t>(OpeningPage(2));
+      uint16_t* copy = ConsoleAddress<uint16_t>(OpeningPage(3));
       for (int i = 0; i < kOpeningPageBytes / 2; ++i) copy[i] = static_cast<uint16_t>(page[i] | kPalette15);
       std::memcpy(ConsoleAddress<void>(kVramBase + 0xF000), copy, kOpeningPageBytes);
       ShowOnlyLayers(kOpeningBg1 | kOpeningBg2 | kOpeningBg3 | kDisplaySprites);
@@ -254,9 +254,11 @@ void StreamFirstPicture(OpeningState* s, bool mirrored, int position, int previo
 void StreamSecondPicture(OpeningState* s, bool mirrored, int bg, int position, int previous, bool palette15) {
   const WipeScene& scene = SceneOf(mirrored);
   if (mirrored) {
-    StreamBgColumnsForward(position, previous, scene.secondWidth, bg, kPage0, kPage1, palette15);
+    StreamBgColumnsForward(position, previous, scene.secondWidth, bg, OpeningPage(0), OpeningPage(1),
+                           palette15);
   } else {
-    StreamBgColumnsBackward(position, previous, scene.secondWidth, bg, kPage0, kPage1, palette15);
+    StreamBgColumnsBackward(position, previous, scene.secondWidth, bg, OpeningPage(0), OpeningPage(1),
+                            palette15);
   }
   s->streamSecond = static_cast<int16_t>(position);
 }
@@ -283,7 +285,7 @@ void StreamWipeSceneStep(Proc* proc, bool mirrored) {
       DecompressRomData(scene.mapAt14, kMapPageLow);
       previous = 0;
     } else if (t == kFirstFrames) {
-      page = kPage2;
+      page = OpeningPage(2);
       previous = 0;
       SetBgTileBase(2, 0x4000);
       if (!mirrored) ProcSpawn(kOpeningWhiteningScript, proc);
@@ -391,7 +393,7 @@ void CloseWipeScene(Proc* proc, bool mirrored) {
     const int from = static_cast<int16_t>(s->storedStream & 0xFFFF);
     const int position =
         Interpolate(kOpeningCurveQuadratic, from, scene.closeFirst, t - kFirstFrom, kStreamFrames);
-    StreamFirstPicture(s, mirrored, position, s->streamFirst, kPage2, true);
+    StreamFirstPicture(s, mirrored, position, s->streamFirst, OpeningPage(2), true);
   }
   if (t == kFadeFrom) {
     SetBlendFirstTargets(1, 0, 0, 0, 0);
@@ -681,11 +683,7 @@ void SetupOpeningWipeScenes(Proc* proc) {
   SetLayersAndWindows(0);
   for (int bg = 0; bg < kBgCount; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   RequestBgMapUpload(0xF);
-  SetBlendBackdropFirst(0);
-  SetBlendBackdropSecond(0);
-  SetBlendEffect(kBlendAlpha, 8, 8, 8);
-  SetBlendFirstTargets(0, 1, 0, 0, 0);
-  SetBlendSecondTargets(0, 0, 1, 1, 0);
+  SetWipeSceneBlend();
   OpeningState* s = OpeningStateOf(proc);
   s->stepCounter = 0;
   s->backdropRowsFlag = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 
 // The whole opening, the controller's blocking child: it tells the
 // controller 3 when it starts and 2 when the player skips it.
@@ -58,6 +59,10 @@ void BuildOpeningBackdropRowMaps(const uint8_t* records);
 constexpr int kOpeningCurveQuadratic = 1;  // the curves of Interpolate the scenes use
 constexpr int kOpeningCurveEaseOut = 4;
 constexpr uint16_t kOpeningWhite = 0x7FFF;
+// The console address of work page n (0..3) of the decompression area.
+constexpr uint32_t OpeningPage(int n) {
+  return kOpeningPageAddress + static_cast<uint32_t>(n * kOpeningPageBytes);
+}
 constexpr int kOpeningPictureMapEntries = 640;  // 20 rows of 32
 constexpr uint16_t kOpeningBg0 = 0x0100;        // display-control bits of the backgrounds
 constexpr uint16_t kOpeningBg1 = 0x0200;

@@ -44,8 +44,6 @@ constexpr uint32_t kPortrait1Bg3Map = 0x08B2D7C8;
 constexpr uint32_t kPortrait1CloudTiles = 0x08B68E0C;
 constexpr uint32_t kPortrait1CloudMap = 0x08B69D2C;
 constexpr uint32_t kFinalCloudMap = 0x08B6A010;
-constexpr uint32_t kPageA = kOpeningPageAddress;
-constexpr uint32_t kPageB = kOpeningPageAddress + kOpeningPageBytes;
 constexpr int kPortraitSlideFrames = 30;
 
 // The text scenes.
@@ -141,11 +139,11 @@ void LoadPortraitStep(Proc* proc, int k) {
   switch (t) {
     case 1:
       DecompressRomData(pictures.tilesA, OpeningBgTiles(0));
-      LoadOpeningData(pictures.pageA, kPageA, kOpeningPageBytes);
+      LoadOpeningData(pictures.pageA, OpeningPage(0), kOpeningPageBytes);
       break;
     case 2:
       DecompressRomData(pictures.tilesB, OpeningBgTiles(0) + 0x2000);
-      LoadOpeningData(pictures.pageB, kPageB, kOpeningPageBytes);
+      LoadOpeningData(pictures.pageB, OpeningPage(1), kOpeningPageBytes);
       break;
     case 3:
       FillBgMap(BgMapBuffer(0), 0);
@@ -177,8 +175,8 @@ void SetupPortrait(int k, Proc* proc) {
   OpeningState* s = OpeningStateOf(proc);
   s->slideBackward = slide.backward;
   s->slideWidth = slide.width;
-  s->slidePageA = kPageA;
-  s->slidePageB = kPageB;
+  s->slidePageA = OpeningPage(0);
+  s->slidePageB = OpeningPage(1);
   s->slideNear = slide.nearDistance;
   s->slideFar = slide.farDistance;
   s->streamFirst = 0;
