@@ -6,6 +6,7 @@
 #include "events/commands/scene_commands.h"
 #include "events/text/face_portraits.h"
 #include "flow/class_reel.h"
+#include "flow/opening.h"
 #include "mapplay/anims/event_map_effects.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "mapplay/anims/trap_damage_anims.h"
@@ -38,6 +39,10 @@ const RomTableRow kRomTableRows[] = {
     {"event effect frames", 12, kEventEfxFrameCount, 4, EventEfxFramesFingerprint, BuildEventEfxFrames},
     {"class name letters", kClassNameLetterRecordSize, kClassNameLetterGlyphCount, 4,
      ClassNameLetterGlyphsFingerprint, BuildClassNameLetterGlyphs},
+    {"opening backdrop row tiles", 4, kOpeningBackdropRows, 4, OpeningBackdropRowTilesFingerprint,
+     BuildOpeningBackdropRowTiles},
+    {"opening backdrop row maps", 4, kOpeningBackdropRows, 4, OpeningBackdropRowMapsFingerprint,
+     BuildOpeningBackdropRowMaps},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

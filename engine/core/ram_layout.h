@@ -65,6 +65,20 @@ constexpr int kSharedWorkBufferSize = 8192;
 constexpr uint32_t kSharedWorkBufferAddress = 0x02020188;
 inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(kSharedWorkBufferAddress); }
 
+// The opening's use of the same area: four 2 KB pages of tile maps, then the
+// words its line hooks and end step share. The hooks read the split and
+// dark-band lines that the vertical-blank copier took from the requested
+// ones, so a line never changes in the middle of a frame.
+constexpr int kOpeningPageBytes = 0x800;
+constexpr uint32_t kOpeningPageAddress = kSharedWorkBufferAddress;  // + n x kOpeningPageBytes, n = 0..3
+inline int16_t& OpeningWindowRightEdge() { return *ConsoleAddress<int16_t>(0x02022188); }
+inline int16_t& OpeningSplitLineRequested() { return *ConsoleAddress<int16_t>(0x0202218A); }
+inline int16_t& OpeningDarkLineRequested() { return *ConsoleAddress<int16_t>(0x0202218E); }
+inline int16_t& OpeningSplitLine() { return *ConsoleAddress<int16_t>(0x02022190); }
+inline int16_t& OpeningDarkLine() { return *ConsoleAddress<int16_t>(0x02022192); }
+// Written back into palette entry 0 after every palette load of the opening.
+inline uint16_t& OpeningBackdropColor() { return *ConsoleAddress<uint16_t>(0x02022194); }
+
 // The ROM's sine table: 256 signed 16-bit values, 4096 = 1.0, 256 steps per
 // turn. The cosine is the same table read 64 entries on.
 constexpr int kRomSineEntries = 256;

@@ -61,7 +61,9 @@ bool InVram(const void* address) {
 
 }  // namespace
 
-void Decompress(const void* source, void* destination) {
+void Decompress(const void* source, void* destination) { DecompressBounded(source, destination, SIZE_MAX); }
+
+void DecompressBounded(const void* source, void* destination, size_t capacity) {
   uint32_t header;
   std::memcpy(&header, source, sizeof header);
   const unsigned kind = (header >> 4) & 0xF;
@@ -69,8 +71,9 @@ void Decompress(const void* source, void* destination) {
     LogWarning("Decompress: unknown kind %u at %p", kind, source);
     return;
   }
+  const size_t room = DestinationCapacity(destination);
   const DecompressEntry& entry = kDecompressors[kind];
-  (InVram(destination) ? entry.toVram : entry.toRam)(source, destination, DestinationCapacity(destination));
+  (InVram(destination) ? entry.toVram : entry.toRam)(source, destination, capacity < room ? capacity : room);
 }
 
 uint32_t CompressedDataSize(const void* source) {

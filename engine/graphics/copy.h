@@ -2,6 +2,7 @@
 // tile-row copies into video RAM, and bitmap-to-tile conversion.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Kinds of compressed data (header bits 4-7).
@@ -12,7 +13,10 @@ enum CompressionKind : uint8_t {
   kCompressionRunLength = 3,
 };
 
-void Decompress(const void* source, void* destination);              // by the header's kind
+void Decompress(const void* source, void* destination);  // by the header's kind
+// The same into a buffer of `capacity` bytes: data that would not fit are
+// refused with a warning, as at the end of a console region.
+void DecompressBounded(const void* source, void* destination, size_t capacity);
 uint32_t CompressedDataSize(const void* source);                     // header >> 8
 void CopyData(const void* source, void* destination, int size);      // halfword or fast word copy
 void CopyByteRun(const void* source, void* destination, int count);  // byte copy

@@ -19,6 +19,7 @@
 #include "events/commands/control_commands.h"
 #include "events/event_flags.h"
 #include "flow/class_reel.h"
+#include "flow/opening.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/fresh_state.h"
@@ -273,28 +274,25 @@ TEST_F(GameCtrlTest, ATitleThatAlwaysTimesOutShowsReelOpeningReel) {
   ControllerAt(26);
   State()->nextAction = 1;
   State()->attractCounter = 0;
-  std::vector<std::string> screens;
   std::vector<std::string> afterTimeOuts;
   std::vector<int> reelTiers;
-  size_t seenOpenings = 0;
-  size_t seen = 0;
   int reels = 0;
+  bool openingLive = false;
   for (int frame = 0; frame < 3000 && reels < 2; ++frame) {
-    Frame();
+    // B, newly pressed every other frame, skips the opening.
+    Frame(openingLive && frame % 2 ? kKeyB : 0);
+    std::string started;
     if (Proc* reel = FindClassReel()) {
       ++reels;
-      screens.push_back("class reel");
+      started = "class reel";
       reelTiers.push_back(ProcUserArea<ClassReelState>(reel)->tier);
       SetGameCtrlNextAction(1);
       ProcTerminate(reel);
     }
-    const std::vector<NotBuiltRecorder::Call> openings = notBuilt.CallsOf({"opening"});
-    for (; seenOpenings < openings.size(); ++seenOpenings) {
-      if (openings[seenOpenings].routine == "kOpeningScript") screens.push_back("opening");
-    }
-    if (screens.size() > seen && afterTimeOuts.size() < State()->attractCounter)
-      afterTimeOuts.push_back(screens[seen]);
-    seen = screens.size();
+    const bool live = ProcFindByScript(kOpeningScript) != nullptr;
+    if (live && !openingLive) started = "opening";
+    openingLive = live;
+    if (!started.empty() && afterTimeOuts.size() < State()->attractCounter) afterTimeOuts.push_back(started);
     // The title ends with a time-out whenever it has let the controller go.
     if (Label() == 26 && FindGameCtrl()->holdCount == 0) State()->nextAction = 1;
   }
@@ -305,17 +303,23 @@ TEST_F(GameCtrlTest, ATitleThatAlwaysTimesOutShowsReelOpeningReel) {
 
 TEST_F(GameCtrlTest, TheOpeningsCodeChoosesTheTitle) {
   struct Case {
+    const char* name;
+    int skipAt;  // the frame B is pressed on; -1: never
     int opening;
     int label;
   };
   // Skipped: the title with its song; played to the end: the animated title.
-  const Case cases[] = {{2, 4}, {3, 24}};
+  const Case cases[] = {{"skipped", 10, 2, 4}, {"played to the end", -1, 3, 24}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.opening);
+    SCOPED_TRACE(c.name);
     ProcSystemInit();
-    notBuilt.Answer("OpeningNextAction", {c.opening});
     Proc* controller = ControllerAt(1);
-    ASSERT_TRUE(FramesUntil([&] { return controller->holdCount == 0 && Label() == 1; }, 4));
+    bool back = false;
+    for (int frame = 0; frame < 4000 && !back; ++frame) {
+      Frame(frame == c.skipAt ? kKeyB : 0);
+      back = controller->holdCount == 0 && Label() == 1 && !ProcFindByScript(kOpeningScript);
+    }
+    ASSERT_TRUE(back);
     EXPECT_EQ(State()->nextAction, c.opening);
     DispatchAfterTitle(controller);
     EXPECT_EQ(Label(), c.label);

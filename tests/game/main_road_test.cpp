@@ -1,8 +1,8 @@
 // The main road, headless, from power-on: the language choice, the boot
-// screens, the title, a new game from the file menu, the intro, two turns of
+// screens, the opening skipped with B, the title, a new game from the file menu, the intro, two turns of
 // chapter 0 whose second turn's event ends it, the save, chapter 2 started
 // at once, an action that writes a suspend save, a soft reset, the way back
-// through the language choice, boot screens and title to the resume, and
+// through the language choice, boot screens, opening and title to the resume, and
 // the keys that remain. The whole game runs as the program runs it, its
 // keys read from the key register. What the log shows (frame, controller
 // label, its blocking child, next action, chapter, phase, turn, game saves,
@@ -10,8 +10,8 @@
 // the pinned log in golden/; the end state equals that of the same keys
 // played without the reset.
 //
-// To write the log anew after a deliberate change (the opening and the
-// world map replacing their stand-ins), run the test with
+// To write the log anew after a deliberate change (the world map replacing
+// its stand-in), run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@
 #include "flow/boot_screens.h"
 #include "flow/game_controller.h"
 #include "flow/new_game_intro.h"
+#include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "game/game_entry.h"
 #include "mapplay/camera_glide.h"
@@ -54,7 +55,8 @@
 
 namespace {
 
-constexpr int kFrameLimit = 4000;  // for any one wait; a stuck road fails instead of hanging
+constexpr int kFrameLimit = 4000;
+constexpr int kOpeningFramesBeforeSkip = 60;  // for any one wait; a stuck road fails instead of hanging
 constexpr uint16_t kResetKeys = kKeyA | kKeyB | kKeySelect | kKeyStart;
 constexpr int kSpriteEntries = 128;
 constexpr int kUnitIds[] = {0x01, 0x02, 0x81};
@@ -63,6 +65,7 @@ constexpr int kUnitIds[] = {0x01, 0x02, 0x81};
 enum class Wait {
   kLanguage,    // the language choice
   kBootPrompt,  // the first boot screen's prompt, taking keys
+  kOpening,     // the opening, 60 frames into it
   kTitle,       // the title, waiting for a key
   kIdle,        // the player phase's free cursor, settled, the camera still
   kDestination,
@@ -86,6 +89,7 @@ std::vector<Step> ToTheTitle() {
   return {
       {"A at the language choice", Wait::kLanguage, -1, -1, Tap(kKeyA)},
       {"a key at the boot prompt", Wait::kBootPrompt, -1, -1, Tap(kKeyA)},
+      {"B skips the opening", Wait::kOpening, -1, -1, Tap(kKeyB)},
       {"Start at the title", Wait::kTitle, -1, -1, Tap(kKeyStart)},
   };
 }
@@ -129,6 +133,7 @@ std::string ScriptName(const Proc* proc) {
   const std::pair<const ProcCommand*, const char*> known[] = {
       {kBootScreensScript, "boot screens"},
       {kTitleScreenScript, "title"},
+      {kOpeningScript, "opening"},
   };
   for (const auto& [script, name] : known)
     if (proc->scriptStart == script) return name;
@@ -223,6 +228,7 @@ class MainRoadTest : public ConsoleTest {
       }
     }
     recorder_->Clear();
+    openingFrames_ = ProcFindByScript(kOpeningScript) ? openingFrames_ + 1 : 0;
     const uint32_t slot = Hash(GetSaveBlockAddress(0), kGameSlotBytes);
     if (slot != slotHash_) ++saves_;
     slotHash_ = slot;
@@ -252,6 +258,7 @@ class MainRoadTest : public ConsoleTest {
         Proc* boot = ProcFindByScript(kBootScreensScript);
         return boot && GetIgnoredKeys() == 0 && ProcUserArea<BootScreensState>(boot)->stepCounter > 0;
       }
+      case Wait::kOpening: return openingFrames_ >= kOpeningFramesBeforeSkip;
       case Wait::kTitle: {
         Proc* title = ProcFindByScript(kTitleScreenScript);
         return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
@@ -307,6 +314,7 @@ class MainRoadTest : public ConsoleTest {
   std::string log_;
   std::string last_;
   int frame_ = 0;
+  int openingFrames_ = 0;  // frames of the opening running now
   int saves_ = 0;
   int suspends_ = 0;
   int suspendPoint_ = -1;
