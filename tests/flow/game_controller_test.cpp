@@ -353,9 +353,9 @@ TEST_F(GameCtrlTest, TheWarpIsReadOnceAndOnlyForANewGame) {
   };
   constexpr int kRouteBefore = 1;
   const Case cases[] = {
-      {nullptr, 0, kRouteBefore, {}},     {"23", 23, 3, {14}},          {"23abc", 23, 3, {14}},
-      {"abc", 0, kRouteBefore, {}},       {"0", 0, kRouteBefore, {}},   {"300", 44, kRouteBefore, {}},
-      {"200", 0, kRouteBefore, {}},       {"127", 0, kRouteBefore, {}}, {"12", 12, 2, {}},
+      {nullptr, 0, kRouteBefore, {}},      {"23", 23, 3, {14}},          {"23abc", 23, 3, {14}},
+      {"abc", 0, kRouteBefore, {}},        {"0", 0, kRouteBefore, {}},   {"300", 44, kRouteBefore, {}},
+      {"200", 0, kRouteBefore, {}},        {"127", 0, kRouteBefore, {}}, {"12", 12, 2, {}},
       {"256", 0, kRouteBefore, {0}, true},
   };
   for (const Case& c : cases) {
