@@ -69,326 +69,70 @@ constexpr WorldMapRoutePoint kRoute30Bends[] = {
     {942, 248, 56}, {1638, 264, 40}, {kWorldMapRoutePointEnd, 0, 0}};
 constexpr WorldMapRoutePoint kRoute31Bends[] = {{1351, 344, 88}, {kWorldMapRoutePointEnd, 0, 0}};
 
+// One node record; the zero bytes stay zero.
+constexpr WorldMapNodeDef Node(uint8_t kindMarked, uint8_t kind, uint8_t iconMarked, uint8_t icon,
+                               uint8_t chapter, uint8_t chapterRoute3, int16_t eventFlag, int8_t next,
+                               int8_t nextRoute3, int8_t nextSet, int8_t nextSetRoute3, ShopItemList armory,
+                               ShopItemList vendor, ShopItemList secretShop, int16_t x, int16_t y,
+                               uint16_t name, uint16_t flags) {
+  return {{kindMarked, kind},
+          {iconMarked, icon},
+          {chapter, chapterRoute3},
+          eventFlag,
+          {next, nextRoute3},
+          {nextSet, nextSetRoute3},
+          {},
+          armory,
+          vendor,
+          secretShop,
+          x,
+          y,
+          name,
+          flags};
+}
+
 }  // namespace
 
 const WorldMapNodeDef kWorldMapNodeTable[kWorldMapNodeCount] = {
-    // kind, icon kind, chapter, event flag, next story (flag clear, set), zero,
-    // armory, vendor, secret shop, x, y, name, flags
-    {{0, 1}, {11, 11}, {0, 0}, 137, {0, 0}, {1, 1}, {}, kNoShop, kNoShop, kNoShop, 152, 88, 1586, 0},  // 0
-    {{1, 1}, {2, 2}, {56, 56}, 136, {2, 2}, {9, 14}, {}, kNoShop, kNoShop, kNoShop, 88, 72, 1587, 0},  // 1
-    {{0, 2},
-     {10, 10},
-     {2, 2},
-     -1,
-     {3, 3},
-     {3, 3},
-     {},
-     kNode2Armory,
-     kNoShop,
-     kNoShop,
-     120,
-     120,
-     1588,
-     0},                                                                                               // 2
-    {{0, 2}, {11, 11}, {3, 3}, -1, {4, 4}, {4, 4}, {}, kNoShop, kNoShop, kNoShop, 120, 152, 1589, 0},  // 3
-    {{0, 2}, {15, 15}, {4, 4}, -1, {5, 5}, {5, 5}, {}, kNoShop, kNoShop, kNoShop, 152, 152, 1590, 0},  // 4
-    {{0, 1},
-     {10, 10},
-     {6, 6},
-     136,
-     {6, 6},
-     {1, 1},
-     {},
-     kNode5Armory,
-     kNode5Vendor,
-     kNoShop,
-     152,
-     183,
-     1591,
-     0},                                                                                               // 5
-    {{0, 2}, {15, 15}, {7, 7}, -1, {7, 7}, {7, 7}, {}, kNoShop, kNoShop, kNoShop, 184, 200, 1592, 0},  // 6
-    {{0, 1}, {5, 5}, {8, 8}, -1, {8, 8}, {8, 8}, {}, kNoShop, kNoShop, kNoShop, 216, 216, 1593, 0},    // 7
-    {{0, 1}, {5, 5}, {9, 9}, -1, {5, 5}, {5, 5}, {}, kNoShop, kNoShop, kNoShop, 216, 216, 1594, 0},    // 8
-    {{0, 1},
-     {10, 10},
-     {10, 10},
-     -1,
-     {10, 10},
-     {10, 10},
-     {},
-     kNode9Armory,
-     kNode9Vendor,
-     kNoShop,
-     216,
-     56,
-     1595,
-     1},  // 9
-    {{0, 2},
-     {15, 15},
-     {11, 11},
-     -1,
-     {11, 11},
-     {11, 11},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     216,
-     104,
-     1596,
-     0},  // 10
-    {{0, 1},
-     {9, 9},
-     {61, 61},
-     -1,
-     {12, 12},
-     {12, 12},
-     {},
-     kNoShop,
-     kNode11Vendor,
-     kNoShop,
-     264,
-     104,
-     1597,
-     0},  // 11
-    {{0, 2},
-     {15, 15},
-     {13, 13},
-     -1,
-     {13, 13},
-     {13, 13},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     312,
-     136,
-     1598,
-     0},  // 12
-    {{0, 1},
-     {7, 7},
-     {14, 14},
-     -1,
-     {19, 19},
-     {19, 19},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     312,
-     200,
-     1599,
-     0},  // 13
-    {{0, 2},
-     {11, 11},
-     {23, 23},
-     -1,
-     {15, 15},
-     {15, 15},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     72,
-     152,
-     1600,
-     0},  // 14
-    {{0, 2},
-     {15, 15},
-     {24, 24},
-     -1,
-     {16, 16},
-     {16, 16},
-     {},
-     kNode15Armory,
-     kNode15Vendor,
-     kNoShop,
-     72,
-     232,
-     1601,
-     1},  // 15
-    {{0, 1},
-     {10, 10},
-     {62, 62},
-     -1,
-     {17, 17},
-     {17, 17},
-     {},
-     kNoShop,
-     kNode16Vendor,
-     kNoShop,
-     152,
-     248,
-     1602,
-     1},  // 16
-    {{0, 2},
-     {15, 15},
-     {26, 26},
-     -1,
-     {18, 18},
-     {18, 18},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     200,
-     264,
-     1603,
-     0},  // 17
-    {{0, 1},
-     {8, 8},
-     {27, 27},
-     -1,
-     {19, 19},
-     {19, 19},
-     {},
-     kNoShop,
-     kNoShop,
-     kNode18SecretShop,
-     264,
-     264,
-     1604,
-     0},  // 18
-    {{0, 1},
-     {7, 7},
-     {15, 28},
-     -1,
-     {20, 20},
-     {20, 20},
-     {},
-     kNoShop,
-     kNode19Vendor,
-     kNode19SecretShop,
-     312,
-     200,
-     1605,
-     0},  // 19
-    {{0, 1},
-     {6, 6},
-     {16, 29},
-     -1,
-     {21, 21},
-     {21, 21},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     216,
-     152,
-     1606,
-     0},  // 20
-    {{0, 2},
-     {15, 15},
-     {17, 30},
-     -1,
-     {22, 22},
-     {22, 22},
-     {},
-     kNode21Armory,
-     kNode21Vendor,
-     kNoShop,
-     360,
-     168,
-     1607,
-     0},  // 21
-    {{0, 2},
-     {15, 15},
-     {18, 31},
-     -1,
-     {23, 23},
-     {23, 23},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     360,
-     120,
-     1608,
-     0},  // 22
-    {{0, 1},
-     {3, 3},
-     {19, 32},
-     -1,
-     {25, 25},
-     {25, 25},
-     {},
-     kNode23Armory,
-     kNode23Vendor,
-     kNode23SecretShop,
-     392,
-     88,
-     1609,
-     0},  // 23
-    {{0, 2},
-     {15, 15},
-     {kWorldMapNoChapter, kWorldMapNoChapter},
-     -1,
-     {-1, -1},
-     {-1, -1},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     344,
-     72,
-     1610,
-     0},  // 24
-    {{0, 1},
-     {12, 12},
-     {20, 33},
-     -1,
-     {-1, -1},
-     {-1, -1},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     312,
-     88,
-     1611,
-     0},  // 25
-    {{3, 3},
-     {13, 13},
-     {36, 36},
-     -1,
-     {-1, -1},
-     {-1, -1},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     152,
-     56,
-     1612,
-     0},  // 26
-    {{3, 3},
-     {14, 14},
-     {46, 46},
-     -1,
-     {-1, -1},
-     {-1, -1},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     408,
-     184,
-     1613,
-     0},  // 27
-    {{2, 2},
-     {15, 15},
-     {57, 57},
-     -1,
-     {-1, -1},
-     {-1, -1},
-     {},
-     kNoShop,
-     kNoShop,
-     kNoShop,
-     344,
-     40,
-     1614,
-     1},  // 28
+    // kind, icon kind (marked, unmarked); chapter, next story node while the
+    // flag is clear, once it is set (other routes, route 3); event flag;
+    // armory, vendor, secret shop; x, y; name text; flags
+    Node(0, 1, 11, 11, 0, 0, 137, 0, 0, 1, 1, kNoShop, kNoShop, kNoShop, 152, 88, 1586, 0),             // 0
+    Node(1, 1, 2, 2, 56, 56, 136, 2, 2, 9, 14, kNoShop, kNoShop, kNoShop, 88, 72, 1587, 0),             // 1
+    Node(0, 2, 10, 10, 2, 2, -1, 3, 3, 3, 3, kNode2Armory, kNoShop, kNoShop, 120, 120, 1588, 0),        // 2
+    Node(0, 2, 11, 11, 3, 3, -1, 4, 4, 4, 4, kNoShop, kNoShop, kNoShop, 120, 152, 1589, 0),             // 3
+    Node(0, 2, 15, 15, 4, 4, -1, 5, 5, 5, 5, kNoShop, kNoShop, kNoShop, 152, 152, 1590, 0),             // 4
+    Node(0, 1, 10, 10, 6, 6, 136, 6, 6, 1, 1, kNode5Armory, kNode5Vendor, kNoShop, 152, 183, 1591, 0),  // 5
+    Node(0, 2, 15, 15, 7, 7, -1, 7, 7, 7, 7, kNoShop, kNoShop, kNoShop, 184, 200, 1592, 0),             // 6
+    Node(0, 1, 5, 5, 8, 8, -1, 8, 8, 8, 8, kNoShop, kNoShop, kNoShop, 216, 216, 1593, 0),               // 7
+    Node(0, 1, 5, 5, 9, 9, -1, 5, 5, 5, 5, kNoShop, kNoShop, kNoShop, 216, 216, 1594, 0),               // 8
+    Node(0, 1, 10, 10, 10, 10, -1, 10, 10, 10, 10, kNode9Armory, kNode9Vendor, kNoShop, 216, 56, 1595,
+         1),                                                                                           // 9
+    Node(0, 2, 15, 15, 11, 11, -1, 11, 11, 11, 11, kNoShop, kNoShop, kNoShop, 216, 104, 1596, 0),      // 10
+    Node(0, 1, 9, 9, 61, 61, -1, 12, 12, 12, 12, kNoShop, kNode11Vendor, kNoShop, 264, 104, 1597, 0),  // 11
+    Node(0, 2, 15, 15, 13, 13, -1, 13, 13, 13, 13, kNoShop, kNoShop, kNoShop, 312, 136, 1598, 0),      // 12
+    Node(0, 1, 7, 7, 14, 14, -1, 19, 19, 19, 19, kNoShop, kNoShop, kNoShop, 312, 200, 1599, 0),        // 13
+    Node(0, 2, 11, 11, 23, 23, -1, 15, 15, 15, 15, kNoShop, kNoShop, kNoShop, 72, 152, 1600, 0),       // 14
+    Node(0, 2, 15, 15, 24, 24, -1, 16, 16, 16, 16, kNode15Armory, kNode15Vendor, kNoShop, 72, 232, 1601,
+         1),                                                                                             // 15
+    Node(0, 1, 10, 10, 62, 62, -1, 17, 17, 17, 17, kNoShop, kNode16Vendor, kNoShop, 152, 248, 1602, 1),  // 16
+    Node(0, 2, 15, 15, 26, 26, -1, 18, 18, 18, 18, kNoShop, kNoShop, kNoShop, 200, 264, 1603, 0),        // 17
+    Node(0, 1, 8, 8, 27, 27, -1, 19, 19, 19, 19, kNoShop, kNoShop, kNode18SecretShop, 264, 264, 1604,
+         0),  // 18
+    Node(0, 1, 7, 7, 15, 28, -1, 20, 20, 20, 20, kNoShop, kNode19Vendor, kNode19SecretShop, 312, 200, 1605,
+         0),                                                                                     // 19
+    Node(0, 1, 6, 6, 16, 29, -1, 21, 21, 21, 21, kNoShop, kNoShop, kNoShop, 216, 152, 1606, 0),  // 20
+    Node(0, 2, 15, 15, 17, 30, -1, 22, 22, 22, 22, kNode21Armory, kNode21Vendor, kNoShop, 360, 168, 1607,
+         0),                                                                                       // 21
+    Node(0, 2, 15, 15, 18, 31, -1, 23, 23, 23, 23, kNoShop, kNoShop, kNoShop, 360, 120, 1608, 0),  // 22
+    Node(0, 1, 3, 3, 19, 32, -1, 25, 25, 25, 25, kNode23Armory, kNode23Vendor, kNode23SecretShop, 392, 88,
+         1609, 0),  // 23
+    Node(0, 2, 15, 15, kWorldMapNoChapter, kWorldMapNoChapter, -1, -1, -1, -1, -1, kNoShop, kNoShop, kNoShop,
+         344, 72, 1610, 0),                                                                        // 24
+    Node(0, 1, 12, 12, 20, 33, -1, -1, -1, -1, -1, kNoShop, kNoShop, kNoShop, 312, 88, 1611, 0),   // 25
+    Node(3, 3, 13, 13, 36, 36, -1, -1, -1, -1, -1, kNoShop, kNoShop, kNoShop, 152, 56, 1612, 0),   // 26
+    Node(3, 3, 14, 14, 46, 46, -1, -1, -1, -1, -1, kNoShop, kNoShop, kNoShop, 408, 184, 1613, 0),  // 27
+    Node(2, 2, 15, 15, 57, 57, -1, -1, -1, -1, -1, kNoShop, kNoShop, kNoShop, 344, 40, 1614, 1),   // 28
 };
 
 const WorldMapRouteDef kWorldMapRouteTable[kWorldMapRouteCount] = {

@@ -40,29 +40,21 @@ void TakePath(int depth) {
   gNodePathSearch.bestLength = depth;
 }
 
-// Depth-first search under the bound of the best length found so far.
-// Only the node just left is excluded, so a branch may pass a node twice;
-// the bound ends every branch.
-void SearchAvoiding(int node, int depth, int predecessor, int to) {
-  if (depth >= gNodePathSearch.bestLength) return;
-  const WorldMapGraphRow& row = gWorldMapGraph.rows[node];
-  for (int i = 0; i < row.count; ++i) {
-    const int next = row.neighbours[i];
-    if (next == predecessor) continue;
-    gNodePathSearch.currentPath[depth] = static_cast<uint8_t>(next);
-    if (next == to) {
-      if (depth < gNodePathSearch.bestLength) TakePath(depth);
-      return;
-    }
-    if (IsBlocked(next)) continue;
-    SearchAvoiding(next, depth + 1, node, to);
-  }
+// Whether a path ending at `depth` beats the best one. `crossing` is -1
+// until the path enters its first monster's node, 0 at that node, and one
+// more for every step after it: among paths that cross a monster, the fewer
+// steps between the first monster and the end the better, then the shorter.
+bool IsBetterPath(int depth, int crossing) {
+  if (crossing < 0) return depth < gNodePathSearch.bestLength;
+  return crossing < gNodePathSearch.bestCrossing ||
+         (crossing == gNodePathSearch.bestCrossing && depth < gNodePathSearch.bestLength);
 }
 
-// `crossing` is -1 until the branch enters its first monster's node, 0 below
-// that node, and one more for every step after it: the fewer steps between
-// the first monster and the end, the better, then the shorter path.
-void SearchCrossing(int node, int depth, int predecessor, int to, int crossing) {
+// Depth-first search under the bound of the best length found so far.
+// Only the node just left is excluded, so a branch may pass a node twice;
+// the bound ends every branch. Avoiding monsters, a branch never enters
+// their nodes, so its crossing stays -1.
+void SearchFrom(int node, int depth, int predecessor, int to, int mode, int crossing) {
   if (depth >= gNodePathSearch.bestLength) return;
   const WorldMapGraphRow& row = gWorldMapGraph.rows[node];
   for (int i = 0; i < row.count; ++i) {
@@ -70,22 +62,16 @@ void SearchCrossing(int node, int depth, int predecessor, int to, int crossing) 
     if (next == predecessor) continue;
     gNodePathSearch.currentPath[depth] = static_cast<uint8_t>(next);
     if (next == to) {
-      if (crossing < 0) {
-        if (depth < gNodePathSearch.bestLength) TakePath(depth);
-      } else if (crossing < gNodePathSearch.bestCrossing ||
-                 (crossing == gNodePathSearch.bestCrossing && depth < gNodePathSearch.bestLength)) {
-        gNodePathSearch.bestCrossing = crossing;
+      if (IsBetterPath(depth, crossing)) {
+        if (crossing >= 0) gNodePathSearch.bestCrossing = crossing;
         TakePath(depth);
       }
       return;
     }
-    int below = crossing;
-    if (crossing >= 0) {
-      below = crossing + 1;
-    } else if (IsBlocked(next)) {
-      below = 0;
-    }
-    SearchCrossing(next, depth + 1, node, to, below);
+    const bool blocked = IsBlocked(next);
+    if (blocked && mode != kNodePathCrossMonsters) continue;
+    const int below = crossing >= 0 ? crossing + 1 : (blocked ? 0 : -1);
+    SearchFrom(next, depth + 1, node, to, mode, below);
   }
 }
 
@@ -117,11 +103,7 @@ bool FindShortestNodePath(int from, int to, int mode) {
   if (from < 0 || from >= kWorldMapNodeCount || to < 0 || to >= kWorldMapNodeCount) return false;
   search.bestPath[0] = static_cast<uint8_t>(from);
   search.currentPath[0] = static_cast<uint8_t>(from);
-  if (mode == kNodePathCrossMonsters) {
-    SearchCrossing(from, 1, -1, to, -1);
-  } else {
-    SearchAvoiding(from, 1, -1, to);
-  }
+  SearchFrom(from, 1, -1, to, mode, -1);
   return search.bestLength < kNodePathNone;
 }
 
