@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fast_routines.h"
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "rules/save/world_map_save.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/rules_rom.h"
 
 namespace {
 
@@ -302,6 +304,20 @@ TEST_F(WorldMapGraphTest, PointsFindTheShownNodesIconBox) {
                                     << c.marginY);
     EXPECT_EQ(FindNodeAtPoint(c.x, c.y, c.marginX, c.marginY), c.node);
   }
+}
+
+TEST_F(WorldMapGraphTest, NodeNamesComeFromTheTableAndEveryOtherNumberHasTheFallback) {
+  InstallFastRoutines();  // the message decoder
+  RulesRom rom;
+  rom.SetText(1586, "Harbour");
+  rom.SetText(1614, "Spire");
+  rom.SetText(1615, "Nowhere");
+  rom.Install();
+  EXPECT_STREQ(GetNodeName(0), "Harbour");
+  EXPECT_STREQ(GetNodeName(28), "Spire");
+  EXPECT_STREQ(GetNodeName(29), "Nowhere");
+  EXPECT_STREQ(GetNodeName(40), "Nowhere");
+  EXPECT_STREQ(GetNodeName(-1), "Nowhere");
 }
 
 TEST_F(WorldMapGraphTest, SlotPaletteTypesAndPathEntriesStayInTheirTables) {
