@@ -26,6 +26,7 @@ constexpr int kWindowColumns = 31;
 constexpr int kRecordHeaderBytes = 4;
 constexpr int kRevealLabel = 1;
 constexpr int kLayerLabel = 0;
+constexpr int kEndLabel = 2;  // labels are looked up only before the script's first end
 constexpr uint16_t kBlendEffectBits = 0x00C0;
 constexpr uint16_t kBlendFirstBg1 = 0x0002;
 constexpr uint16_t kBlendSecondBg3 = 0x0800;
@@ -236,7 +237,7 @@ const ProcCommand kGmapRouteScript[] = {
     ProcCmdCall(InitWorldMapRouteLayer),
     ProcCmdLabel(kLayerLabel),
     ProcCmdSetRoutine(StepWorldMapRouteLayer),
-    ProcCmdEnd(),
+    ProcCmdGoto(kEndLabel),
     ProcCmdLabel(kRevealLabel),
     ProcCmdCall(BeginRouteReveal),
     ProcCmdYield(),
@@ -248,6 +249,7 @@ const ProcCommand kGmapRouteScript[] = {
     ProcCmdCall(EndRouteReveal),
     ProcCmdYield(),
     ProcCmdGoto(kLayerLabel),
+    ProcCmdLabel(kEndLabel),
     ProcCmdEnd(),
 };
 
