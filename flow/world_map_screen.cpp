@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kWindowBytesPerRow = kWorldMapWindowTiles * kWorldTileBytes;
 constexpr int kPictureRowBytes = kWorldPictureColumns * kWorldTileBytes;
-constexpr int kPicturePaletteOffset = kWorldPictureFirstBank * kPaletteBytes;
+constexpr int kPictureBanksByteOffset = kWorldPictureFirstBank * kPaletteBytes;
 constexpr int kColumnJobRows = 21;
 constexpr int kRowJobWidth = 31;
 constexpr int kScreenRoutePalette = 14;
@@ -82,7 +82,7 @@ void LoadPicturePalette() {
     LogMissingPicture(kWorldPicturePaletteAddress);
     return;
   }
-  LoadPaletteData(colors, kPicturePaletteOffset, 2 * kWorldPictureColors);
+  LoadPaletteData(colors, kPictureBanksByteOffset, 2 * kWorldPictureColors);
 }
 
 // `width` tiles of one picture row into one window row; clipped at the
@@ -159,6 +159,17 @@ void ReloadPictureIfAsked(Proc* screen) {
     ApplyWorldMapTilePalettes(screen, s->tileX, s->tileY);
     s->redraw &= static_cast<uint8_t>(~kWorldMapRedrawMap);
   }
+}
+
+// A change of more than one tile copies the whole window again and takes
+// both positions as seen; true when it did.
+bool QueueWindowOnJump(Proc* screen, int change) {
+  if (change >= -1 && change <= 1) return false;
+  WorldMapScreen* s = WorldMapScreenOf(screen);
+  QueueWorldMapScreenWindow(screen, s->tileX, s->tileY);
+  s->previousTileX = s->tileX;
+  s->previousTileY = s->tileY;
+  return true;
 }
 
 void RunWorldMapScreen(Proc* proc) {
@@ -330,12 +341,7 @@ void QueueWorldMapScreenEdges(Proc* screen) {
   const int dx = tx - s->previousTileX;
   if (dx != 0) {
     ApplyWorldMapTilePalettes(screen, tx, ty);
-    if (dx > 1 || dx < -1) {
-      QueueWorldMapScreenWindow(screen, tx, ty);
-      s->previousTileX = static_cast<int8_t>(tx);
-      s->previousTileY = static_cast<int8_t>(ty);
-      return;
-    }
+    if (QueueWindowOnJump(screen, dx)) return;
     const int column = dx > 0 ? tx + 30 : tx;
     const int row = Mod(ty, kWorldPictureRows);
     const int rows = row >= 19 ? kWorldPictureRows - row : kColumnJobRows;
@@ -345,12 +351,7 @@ void QueueWorldMapScreenEdges(Proc* screen) {
   const int dy = ty - s->previousTileY;
   if (dy != 0) {
     ApplyWorldMapTilePalettes(screen, tx, ty);
-    if (dy > 1 || dy < -1) {
-      QueueWorldMapScreenWindow(screen, tx, ty);
-      s->previousTileX = static_cast<int8_t>(tx);
-      s->previousTileY = static_cast<int8_t>(ty);
-      return;
-    }
+    if (QueueWindowOnJump(screen, dy)) return;
     const int row = dy < 0 ? ty : ty + 20;
     const int sourceRow = Mod(row, kWorldPictureRows);
     const int e = Mod(tx, kWorldMapWindowTiles);

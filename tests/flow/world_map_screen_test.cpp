@@ -249,6 +249,12 @@ class WorldMapScrollTest : public WorldMapScreenTest {
   static void Step() { ProcRunTree(gProcTreeRoots[3]); }
   static int CameraX() { return GetWorldMapState().cameraX; }
   static int CameraY() { return GetWorldMapState().cameraY; }
+  static void ExpectEndedOn(int x, int y) {
+    EXPECT_EQ(CameraX(), x);
+    EXPECT_EQ(CameraY(), y);
+    EXPECT_FALSE(IsWorldMapScrollRunning());
+    EXPECT_EQ(FindGmapScrollManage(), nullptr);
+  }
 };
 
 TEST_F(WorldMapScrollTest, AGlideWaitsItsDelayThenEasesInAndOutToItsTarget) {
@@ -268,10 +274,7 @@ TEST_F(WorldMapScrollTest, AGlideWaitsItsDelayThenEasesInAndOutToItsTarget) {
     EXPECT_EQ(CameraY(), 60 * f / 4096) << elapsed;
   }
   Step();
-  EXPECT_EQ(CameraX(), 100);
-  EXPECT_EQ(CameraY(), 60);
-  EXPECT_FALSE(IsWorldMapScrollRunning());
-  EXPECT_EQ(FindGmapScrollManage(), nullptr);
+  ExpectEndedOn(100, 60);
 }
 
 TEST_F(WorldMapScrollTest, HalfWayTheGlideIsHalfWay) {
@@ -286,10 +289,7 @@ TEST_F(WorldMapScrollTest, EndingAGlideEarlyPutsTheCameraOnItsTarget) {
   for (int frame = 0; frame < 7; ++frame) Step();
   EXPECT_NE(CameraX(), 200);
   EndWorldMapScroll();
-  EXPECT_EQ(CameraX(), 200);
-  EXPECT_EQ(CameraY(), 150);
-  EXPECT_FALSE(IsWorldMapScrollRunning());
-  EXPECT_EQ(FindGmapScrollManage(), nullptr);
+  ExpectEndedOn(200, 150);
 }
 
 TEST_F(WorldMapScrollTest, NegativeStartsTakeTheCameraAndANegativeTargetXTheStartX) {
