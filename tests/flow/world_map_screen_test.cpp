@@ -13,6 +13,7 @@
 #include "data/world_map_tables.h"
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "flow/world_map.h"
@@ -231,8 +232,13 @@ TEST_F(WorldMapScreenTest, AFullCopyQueueDropsTheJobAndSaysSoOnce) {
 
 TEST_F(WorldMapScreenTest, ACameraFarBelowThePictureReadsNothingPastIt) {
   // Rows are taken as they come; tiles past the picture are not in the ROM
-  // image and are left out, and the palette map is read mod 40.
+  // image and are left out, and the palette map is read mod 40. The route
+  // layer and the icons follow the same camera.
   Start();
+  StartWorldMapNodeIcons(5, 0, 3, 10, screen);
+  for (int route = 0; route < kWorldMapRouteCount; ++route) GetWorldMapState().openRoutes[route] = route;
+  GetWorldMapState().openRouteCount = kWorldMapRouteCount;
+  std::memset(GetWorldMapState().nodeStates, kWorldMapNodeShown, kWorldMapNodeCount);
   Frame();
   StderrCapture log;
   for (const int y : {300, 164, 300, 0}) {
@@ -372,6 +378,42 @@ TEST_F(WorldMapNodeIconsTest, TheMarkerCommandsMoveTheMarker) {
   SetWorldMapNodeMarker(9, true);
   EXPECT_EQ(Icons()->markedNode, 9);
   EXPECT_EQ(Icons()->flags & kNodeIconsDrawMarker, kNodeIconsDrawMarker);
+}
+
+TEST_F(WorldMapNodeIconsTest, TheMarkerIsAnimatedOnItsNodesIconUntilTheIconsEnd) {
+  // An animation of one frame, one sprite, looping.
+  const std::vector<uint8_t> animation = {4, 0, 8, 0, 8, 0, 0, 0, 12, 0, 12, 0, 1,    0,
+                                          0, 0, 0, 0, 0, 0, 4, 0, 0,  0, 0,  0, 0xFF, 0xFF};
+  rom.PutBytes(kWorldMapMarkerAnimationAddress, animation);
+  rom.Install();
+  StartIcons();
+  ASSERT_NE(Icons()->marker, nullptr);
+  EXPECT_EQ(Icons()->marker->tileBase, 128 + 3 * 4096 + 0x800) << "tile 128, palette 3, priority 2";
+  GetWorldMapState().nodeStates[0] = kWorldMapNodeShown | kWorldMapNodeMarked;
+  Frame();
+  EXPECT_TRUE(QueuedInLayer(kWorldMapMarkerLayer).empty()) << "off at the start";
+  SetWorldMapNodeMarker(0, true);
+  Icons()->translucentNodes = 1;
+  // Node 0 at (152, 88): a 16 by 16 icon anchored at (8, 8), its marker at
+  // (10, 2) from the icon's corner.
+  struct Case {
+    int cameraX, cameraY;
+    bool drawn;
+  };
+  for (const Case& c : {Case{0, 0, true}, Case{0, 114, true}, Case{0, 115, false}, Case{186, 0, true},
+                        Case{187, 0, false}, Case{-117, 0, true}, Case{-118, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << "camera " << c.cameraX << ", " << c.cameraY);
+    SetCamera(c.cameraX, c.cameraY);
+    Frame();
+    const std::vector<QueuedSprite> queued = QueuedInLayer(kWorldMapMarkerLayer);
+    ASSERT_EQ(queued.size(), c.drawn ? 1u : 0u);
+    if (!c.drawn) continue;
+    EXPECT_EQ(queued[0].x, (154 - c.cameraX) & 0x1FF);
+    EXPECT_EQ(queued[0].y, ((82 - c.cameraY) & 0xFF) | 0x400) << "translucent with its node";
+  }
+  SpriteAnimHandle* marker = Icons()->marker;
+  ProcTerminate(icons);
+  EXPECT_EQ(marker->file, nullptr) << "freed";
 }
 
 TEST_F(WorldMapNodeIconsTest, IconsFollowTheScreensDrawingCamera) {
