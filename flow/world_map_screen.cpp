@@ -419,6 +419,7 @@ Proc* StartWorldMapNodeIcons(int tree, int tileValue, int palette, int secondPar
   icons->tileValue = tileValue;
   icons->palette = static_cast<uint8_t>(palette);
   icons->secondParameter = static_cast<uint8_t>(secondParameter);
+  // The icons draw from the start; only the region map turns them off and on.
   icons->flags = kNodeIconsDraw;
   icons->screen = screen;
   if (RomData(kWorldMapMarkerAnimationAddress, 4)) {
