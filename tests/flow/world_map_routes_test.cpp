@@ -355,6 +355,9 @@ TEST_F(WorldMapPalFadeTest, NoFramesOrAnEarlyEndSetTheTargetAtOnce) {
   EndGmapPalFade();
   EXPECT_FALSE(IsGmapPalFadeActive());
   EXPECT_EQ(Color(9), WorldPictureFadeColor(9));
+  gPaletteBuffer[kGmapPalFadeFirstColor + 9] = 0;
+  EndGmapPalFade();
+  EXPECT_EQ(Color(9), 0) << "without a fade there is nothing to end";
 }
 
 TEST_F(WorldMapPalFadeTest, AParentWaitsForTheFade) {
