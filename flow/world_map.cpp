@@ -1,6 +1,5 @@
 #include "flow/world_map.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "engine/core/proc.h"
@@ -29,87 +28,11 @@ bool MaskBit(uint32_t mask, int index) {
 
 }  // namespace
 
-// NOT BUILT YET: the world map's starting state.
-void ResetWorldMapState() { Record("ResetWorldMapState", {}); }
-// NOT BUILT YET: world-map nodes; there is no current node.
-int GetChapterOfCurrentNode() { return NotBuiltAnswer(kFeature, "GetChapterOfCurrentNode", -1); }
-// NOT BUILT YET: the node table's kind column; every chapter is a story one.
-int GetChapterNodeKind() { return NotBuiltAnswer(kFeature, "GetChapterNodeKind", 0); }
 // NOT BUILT YET: the world-map main process never runs.
 bool IsWorldMapMainActive() { return Runs("IsWorldMapMainActive"); }
-// NOT BUILT YET: the node table's chapter column; no node has a chapter.
-int GetNodeChapter(int node) { return NotBuiltAnswer(kFeature, "GetNodeChapter", -1, {node}); }
 // NOT BUILT YET: the world map's main process; nothing starts, so the
 // controller's wait for it ends at once.
 void StartWorldMapFromGameCtrl(Proc*) { Record("StartWorldMapFromGameCtrl", {}); }
-
-// NOT BUILT YET: the world map's own use of its unit bytes; the copies are
-// plain.
-void ReadWorldMapUnitBytes(WorldMapState* state, const uint8_t* area) {
-  std::memcpy(state->monsterVariants, area, kWorldMapUnitByteCount);
-}
-
-void WriteWorldMapUnitBytes(const WorldMapState* state, uint8_t* area) {
-  std::memcpy(area, state->monsterVariants, kWorldMapUnitByteCount);
-}
-
-void SaveWorldMapRandomState(uint8_t out[6]) { std::memcpy(out, &GetWorldMapState().savedRandom, 6); }
-
-void LoadWorldMapRandomState(const uint8_t state[6]) {
-  std::memcpy(&GetWorldMapState().savedRandom, state, 6);
-}
-
-// NOT BUILT YET: the node table; every node lies at the origin.
-bool GetWorldMapNodePosition(int node, int* x, int* y) {
-  if (node < 0 || node >= kWorldMapNodeCount) return false;
-  int32_t at[2] = {0, 0};
-  NotBuiltAnswers(kFeature, "GetWorldMapNodePosition", {node}, at, 2);
-  *x = at[0];
-  *y = at[1];
-  return true;
-}
-
-// NOT BUILT YET: the route table; every route joins node 0 to itself.
-bool GetWorldMapRouteNodes(int route, int* nodeA, int* nodeB) {
-  if (route < 0 || route >= kWorldMapRouteCount) return false;
-  int32_t ends[2] = {0, 0};
-  NotBuiltAnswers(kFeature, "GetWorldMapRouteNodes", {route}, ends, 2);
-  *nodeA = ends[0];
-  *nodeB = ends[1];
-  return true;
-}
-
-// NOT BUILT YET: the story's node order; no node has a next one.
-int GetNextStoryNode(int node) {
-  Record("GetNextStoryNode", {node});
-  if (node < 0 || node >= kWorldMapNodeCount) return -1;
-  return NotBuiltAnswer(kFeature, "GetNextStoryNode", -1, {node});
-}
-
-// NOT BUILT YET: the node graph; the marks are cleared in the record alone.
-void ClearNodeVisitFlags() {
-  Record("ClearNodeVisitFlags", {});
-  WorldMapState& state = GetWorldMapState();
-  for (uint8_t& node : state.nodeStates) node &= static_cast<uint8_t>(~kWorldMapNodeMarked);
-}
-
-int FindCurrentWorldMapNode(const WorldMapState* state) {
-  for (int node = 0; node < kWorldMapNodeCount; ++node) {
-    const uint8_t bits = kWorldMapNodeShown | kWorldMapNodeMarked;
-    if ((state->nodeStates[node] & bits) == bits) return node;
-  }
-  return -1;
-}
-
-// NOT BUILT YET: the node table's chapter column for the current route; no
-// node has a chapter. The chapters a node's later visits play count as the
-// node's first one.
-int FindNodeOfChapter(int chapter) {
-  if (chapter >= 37 && chapter <= 45) chapter = 36;
-  if (chapter >= 47 && chapter <= 55) chapter = 46;
-  const int node = NotBuiltAnswer(kFeature, "FindNodeOfChapter", -1, {chapter});
-  return node >= 0 && node < kWorldMapNodeCount ? node : -1;
-}
 
 // NOT BUILT YET: the main process; found only while it "runs".
 Proc* FindWorldMapMainProc() { return IsWorldMapMainActive() ? &gWorldMapStandInProc : nullptr; }
@@ -118,7 +41,7 @@ Proc* FindWorldMapUnitsProc() { return FindWorldMapMainProc(); }
 // NOT BUILT YET: the main process's set-up.
 void SetupWorldMapMain(Proc* main) { Record("SetupWorldMapMain", {main != nullptr}); }
 // NOT BUILT YET: choosing the current node's chapter.
-void SelectChapterOfCurrentNode(Proc* main) { Record("SelectChapterOfCurrentNode", {main != nullptr}); }
+void SelectChapterOfCurrentNode() { Record("SelectChapterOfCurrentNode", {}); }
 // NOT BUILT YET: leaving the world map for a chapter.
 void LeaveWorldMapToChapter(Proc* main) { Record("LeaveWorldMapToChapter", {main != nullptr}); }
 // NOT BUILT YET: the main process's jumps.
@@ -126,22 +49,6 @@ void JumpWorldMapMain(int value) { Record("JumpWorldMapMain", {value}); }
 // NOT BUILT YET: ending the world map with its events.
 void EndWorldMapAndEvents() { Record("EndWorldMapAndEvents", {}); }
 
-// NOT BUILT YET: the node graph; the route is appended without a duplicate
-// test.
-bool AddOpenRouteAndRebuildGraph(WorldMapState* state, uint8_t* list, int route) {
-  Record("AddOpenRouteAndRebuildGraph", {route});
-  if (state->openRouteCount >= kWorldMapOpenRouteCapacity) return true;
-  list[state->openRouteCount++] = static_cast<uint8_t>(route);
-  return false;
-}
-
-// NOT BUILT YET: removing an open route; the list stays as it is.
-bool RemoveOpenRoute(WorldMapState* state, uint8_t* list, int route) {
-  (void)state;
-  (void)list;
-  Record("RemoveOpenRoute", {route});
-  return true;
-}
 
 // NOT BUILT YET: a node's appearance.
 void StartGmapBaseEntry(int node, int kind, Proc* parent) {

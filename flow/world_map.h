@@ -76,23 +76,24 @@ inline WorldMapState& GetWorldMapState() { return *ConsoleAddress<WorldMapState>
 // The packed form in game slots and suspend blocks.
 constexpr int kPackedWorldMapBytes = 34;
 
-// NOT BUILT YET: the world map's processes and tables. Until they exist
-// the routines below are stand-ins that report as the feature "world map",
-// and its questions give the least answers: nothing runs, there is no node
-// and no chapter.
-void ResetWorldMapState();      // the starting world map
-int GetChapterOfCurrentNode();  // for the current route; -1 without one
-// The kinds of chapter node, as GetChapterNodeKind answers.
-constexpr int kStoryNode = 0;
-constexpr int kSpecialNode = 1;
-constexpr int kSkirmishNode = 2;
-int GetChapterNodeKind();  // one of the node kinds above
-bool IsWorldMapMainActive();
-// The chapter a node plays on the current route; negative: none.
-int GetNodeChapter(int node);
-// Starts the world map's main process in tree 3 for the controller's
-// world-map step.
-void StartWorldMapFromGameCtrl(Proc* parent);
+// The record's new-game form: the lord (character 1) in slot 0 at node 0,
+// node 0 the story destination but not shown, no route open, the minimap
+// shown in corner 3.
+void ResetWorldMapState();
+constexpr uint8_t kWorldMapNewGameFlags = 0x34;
+constexpr uint8_t kWorldMapNoRoute = 0xFF;  // list entries past the count after a reset
+
+// The open-route list, in opening order, and the graph built from it. Both
+// answer true when they changed nothing: adding to a full list, a route
+// already open or outside the table; removing from an empty list or a route
+// that is not open. A negative route removes the last one.
+bool AddOpenRouteAndRebuildGraph(WorldMapState* state, int route);
+bool RemoveOpenRoute(WorldMapState* state, int route);
+
+// The random capture that travels in game saves: three 16-bit words.
+constexpr int kWorldMapRandomCaptureBytes = 6;
+void CopyWorldMapRandomCaptureOut(const WorldMapState* state, uint8_t out[kWorldMapRandomCaptureBytes]);
+void CopyWorldMapRandomCaptureIn(WorldMapState* state, const uint8_t in[kWorldMapRandomCaptureBytes]);
 
 // The world-map unit bytes (record +0x72..+0x74) in a save area, and their
 // copies out of and into one.
@@ -100,30 +101,47 @@ constexpr int kWorldMapUnitByteCount = 3;
 void ReadWorldMapUnitBytes(WorldMapState* state, const uint8_t* area);
 void WriteWorldMapUnitBytes(const WorldMapState* state, uint8_t* area);
 
-void SaveWorldMapRandomState(uint8_t out[6]);
-void LoadWorldMapRandomState(const uint8_t state[6]);
+// Nodes and chapters. The chapter columns and story orders follow the
+// play state's route; nodes outside 0..28 have no chapter and no next node.
+int GetNodeChapter(int node);        // kWorldMapNoChapter: none
+int GetNextStoryNode(int node);      // -1: none
+int FindNodeOfChapter(int chapter);  // -1: none; a special node's later chapters count as its first
+int FindCurrentWorldMapNode(const WorldMapState* state);  // shown and marked; -1: none
+int GetChapterOfCurrentNode();                            // -1: none
+// The chapter a world-map save goes on with.
+int GetNextChapterFromNode(const WorldMapState* state);
+// The kinds of chapter node, as GetChapterNodeKind answers.
+constexpr int kStoryNode = 0;
+constexpr int kSpecialNode = 1;
+constexpr int kSkirmishNode = 2;
+int GetChapterNodeKind();                // of the play state's chapter
+bool IsStoryNodeOfChapter(int chapter);  // a skirmish at one of the nine story nodes
+void ClearStoryDestinationMarks();
+// The first shown node whose icon box, widened by the margins, holds the
+// world point; -1: none.
+int FindNodeAtPoint(int x, int y, int marginX, int marginY);
+const char* GetNodeName(int node);
+int GetNodeJumpOrderEntry(int index);  // -1 outside the order
+int DefaultWorldMapSlotPaletteType(int slot);
 
-// Locations and routes. Nodes outside 0..28 and routes outside 0..31 have
-// none; the lookups answer false.
-bool GetWorldMapNodePosition(int node, int* x, int* y);
-bool GetWorldMapRouteNodes(int route, int* nodeA, int* nodeB);
-int GetNextStoryNode(int node);  // negative: none
-void ClearNodeVisitFlags();      // bit 1 of every node state
-int FindCurrentWorldMapNode(const WorldMapState* state);
-int FindNodeOfChapter(int chapter);  // negative: none
+// NOT BUILT YET: the world map's processes. Until they exist the routines
+// below are stand-ins that report as the feature "world map", and its
+// questions give the least answers: nothing runs.
+bool IsWorldMapMainActive();
+// Starts the world map's main process in tree 3 for the controller's
+// world-map step.
+void StartWorldMapFromGameCtrl(Proc* parent);
 
 // The world-map main process and the pieces it holds.
 Proc* FindWorldMapMainProc();   // null when it does not run
 Proc* FindWorldMapUnitsProc();  // its map-units process
 void SetupWorldMapMain(Proc* main);
-void SelectChapterOfCurrentNode(Proc* main);
+void SelectChapterOfCurrentNode();
 void LeaveWorldMapToChapter(Proc* main);
 void JumpWorldMapMain(int value);
 void EndWorldMapAndEvents();
 
 // Routes and node appearances.
-bool AddOpenRouteAndRebuildGraph(WorldMapState* state, uint8_t* list, int route);  // true: list full
-bool RemoveOpenRoute(WorldMapState* state, uint8_t* list, int route);
 void StartGmapBaseEntry(int node, int kind, Proc* parent);
 bool IsGmapBaseEntryActive();
 void EndGmapBaseEntry();

@@ -369,7 +369,7 @@ void FinishRouteOpening(Proc* routes) {
 
 void OpenWorldMapRoute(int route, int frames) {
   WorldMapState& state = GetWorldMapState();
-  if (AddOpenRouteAndRebuildGraph(&state, state.openRoutes, route)) return;
+  if (AddOpenRouteAndRebuildGraph(&state, route)) return;
   if (Proc* routes = FindRouteLayer()) AnimateRouteOpening(routes, frames);
 }
 

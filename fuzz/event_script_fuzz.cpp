@@ -58,8 +58,8 @@ struct Input {
   uint8_t kind;          // mod 4: world map, map, system or screen event
   uint8_t frames;        // 1..64
   uint8_t worldMap;      // the world map's pieces that run (one bit each)
-  uint8_t nodeKind;      // GetChapterNodeKind's answer, mod 3
-  uint8_t nextStory;     // the next story node of every node (0xFF: none)
+  uint8_t destination;   // mod 29: the shown story destination; / 29 mod 4: the story route
+  uint8_t storyOrigin;   // the node the story step started from (0xFF: none)
   uint8_t triggerWords;  // length of the trigger list in the input
   uint8_t scan;          // bits 0-2: the scan (Scan below); 3, 4: units; 6-7: the phase
   uint8_t turn;
@@ -301,11 +301,10 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
   runs(5, "IsGmapRmActive", "EndGmapRm");
   runs(6, "IsGmapAutoMuActive", "EndGmapAutoMu", 0x7F);
   runs(7, "IsGmapLineFadeActive", "");
-  worldMap.Answer("GetChapterNodeKind", {header.nodeKind % 3});
-  worldMap.Answer("GetNextStoryNode", {static_cast<int8_t>(header.nextStory)});
-  for (int node = 0; node < kWorldMapNodeCount; ++node) {
-    worldMap.AnswerFor("GetWorldMapNodePosition", {node}, {16 * node, 8 * node});
-  }
+  WorldMapState& map = GetWorldMapState();
+  map.nodeStates[header.destination % kWorldMapNodeCount] = kWorldMapNodeShown | kWorldMapNodeMarked;
+  map.targetNode = header.storyOrigin;
+  gPlayState.route = static_cast<uint8_t>(header.destination / kWorldMapNodeCount % 4);
   for (int slot = 0; slot < kEventSlotCount; ++slot) SetEventSlot(slot, header.slots[slot]);
   std::memcpy(ConsoleAddress(kChapterEventFlagsAddress), header.chapterFlags, sizeof header.chapterFlags);
   std::memcpy(ConsoleAddress(kPermanentEventFlagsAddress), header.permanentFlags,
@@ -504,7 +503,7 @@ void WriteSeeds(const char* directory) {
     Input header{};
     header.kind = static_cast<uint8_t>(i % 4);
     header.frames = 20;
-    header.nextStory = 3;
+    header.storyOrigin = 3;
     header.triggerWords = static_cast<uint8_t>(seed.triggers.size());
     header.scan = seed.scan;
     header.turn = 1;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "data/world_map_tables.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "events/event_interpreter.h"
@@ -75,10 +76,9 @@ bool NodeShown(int node) { return (State().nodeStates[node] & kWorldMapNodeShown
 
 // The camera position that centres the view on a node; false for no node.
 bool CameraForNode(int node, int* cameraX, int* cameraY) {
-  int x;
-  int y;
-  if (!ValidNode(node) || !GetWorldMapNodePosition(node, &x, &y)) return false;
-  CenterCameraOnWorldPoint(x, y, cameraX, cameraY);
+  if (!ValidNode(node)) return false;
+  const WorldMapNodeDef& def = kWorldMapNodeTable[node];
+  CenterCameraOnWorldPoint(def.x, def.y, cameraX, cameraY);
   return true;
 }
 
@@ -116,11 +116,10 @@ int ScrollToNode(const EventProc* event, int node, int duration, int delay) {
 // The end node of a route whose location is not shown yet (A before B);
 // -1 when both are shown.
 int HiddenEndNode(int route) {
-  int a;
-  int b;
-  if (!ValidRoute(route) || !GetWorldMapRouteNodes(route, &a, &b)) return -1;
-  if (ValidNode(a) && !NodeShown(a)) return a;
-  if (ValidNode(b) && !NodeShown(b)) return b;
+  if (!ValidRoute(route)) return -1;
+  const WorldMapRouteDef& def = kWorldMapRouteTable[route];
+  if (!NodeShown(def.nodeA)) return def.nodeA;
+  if (!NodeShown(def.nodeB)) return def.nodeB;
   return -1;
 }
 
@@ -218,14 +217,14 @@ int WmOpenRoute(Proc* proc) {
 
 int WmAddRoute(Proc* proc) {
   WorldMapState& state = State();
-  AddOpenRouteAndRebuildGraph(&state, state.openRoutes, Word(EventOf(proc), 4));
+  AddOpenRouteAndRebuildGraph(&state, Word(EventOf(proc), 4));
   RequestWorldMapRouteRedraw();
   return kEventAdvance;
 }
 
 int WmRemoveRoute(Proc* proc) {
   WorldMapState& state = State();
-  RemoveOpenRoute(&state, state.openRoutes, Word(EventOf(proc), 4));
+  RemoveOpenRoute(&state, Word(EventOf(proc), 4));
   RequestWorldMapRouteRedraw();
   return kEventAdvance;
 }
@@ -276,12 +275,12 @@ int WmShowFlagNode(Proc* proc) {
   const int node = NextStoryNode();
   if (node < 0) return kEventAdvance;
   if (Skipping(EventOf(proc))) {
-    ClearNodeVisitFlags();
+    ClearStoryDestinationMarks();
     SetNodeBits(node, kWorldMapNodeShown | kWorldMapNodeMarked);
     SetWorldMapNodeMarker(node, true);
   } else if (!NodeShown(node)) {
     StartGmapBaseEntry(node, 0, nullptr);
-    ClearNodeVisitFlags();
+    ClearStoryDestinationMarks();
     SetNodeBits(node, kWorldMapNodeMarked);
   }
   return kEventAdvance;
@@ -295,7 +294,7 @@ int WmShowAndMarkPairNode(Proc* proc) {
     SetWorldMapNodeMarker(node, true);
   } else {
     StartGmapBaseEntry(node, 0, nullptr);
-    ClearNodeVisitFlags();
+    ClearStoryDestinationMarks();
     SetNodeBits(node, kWorldMapNodeMarked);
   }
   return kEventAdvance;
@@ -328,7 +327,7 @@ int WmSetNodeBit1(Proc* proc) {
 int WmMarkFlagNode(Proc*) {
   const int node = NextStoryNode();
   if (node < 0) return kEventAdvance;
-  ClearNodeVisitFlags();
+  ClearStoryDestinationMarks();
   SetNodeBits(node, kWorldMapNodeMarked);
   SetWorldMapNodeMarker(node, false);
   return kEventAdvance;
@@ -583,10 +582,10 @@ int WmRegionEffect(Proc* proc) {
 
 int WmRegionEffectAtNode(Proc* proc) {
   const EventProc* event = EventOf(proc);
-  int x;
-  int y;
-  if (!Skipping(event) && ValidNode(Half(event, 8)) && GetWorldMapNodePosition(Half(event, 8), &x, &y)) {
-    StartGmapRmRegionEffect(Half(event, 4), Half(event, 6), x / 2, y / 2, Half(event, 10), nullptr);
+  const int node = Half(event, 8);
+  if (!Skipping(event) && ValidNode(node)) {
+    const WorldMapNodeDef& def = kWorldMapNodeTable[node];
+    StartGmapRmRegionEffect(Half(event, 4), Half(event, 6), def.x / 2, def.y / 2, Half(event, 10), nullptr);
   }
   return kEventAdvance;
 }
@@ -613,7 +612,7 @@ int WmWaitRegionEffect(Proc* proc) {
 
 int WmLeaveToChapter(Proc* proc) {
   Proc* main = FindWorldMapMainProc();
-  SelectChapterOfCurrentNode(main);
+  SelectChapterOfCurrentNode();
   LeaveWorldMapToChapter(main);
   StartSaveSlotPicker(proc);
   return kEventAdvanceYield;

@@ -246,7 +246,7 @@ void SaveGame(int slot) {
   }
 
   uint8_t random[8] = {};
-  SaveWorldMapRandomState(random);
+  CopyWorldMapRandomCaptureOut(&GetWorldMapState(), random);
   WriteSaveRamVerified(random, base + kSlotWorldMapRandomOffset, sizeof random);
   uint8_t convoy[kPackedConvoyBytes];
   PackConvoy(convoy);
@@ -282,7 +282,8 @@ void LoadGame(int slot) {
   }
 
   uint8_t random[8];
-  if (ReadSaveRam(base + kSlotWorldMapRandomOffset, random, sizeof random)) LoadWorldMapRandomState(random);
+  if (ReadSaveRam(base + kSlotWorldMapRandomOffset, random, sizeof random))
+    CopyWorldMapRandomCaptureIn(&GetWorldMapState(), random);
   uint8_t convoy[kPackedConvoyBytes];
   if (ReadSaveRam(base + kSlotConvoyOffset, convoy, sizeof convoy)) UnpackConvoy(convoy);
   ReadSaveRam(base + kSlotPermanentFlagsOffset, PermanentEventFlagsBase(), kPermanentEventFlagsSize);

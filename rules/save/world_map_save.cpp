@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "flow/world_map_graph.h"
 #include "port/core/log.h"
 #include "rules/save/save_memory.h"
 
@@ -80,8 +81,10 @@ void UnpackWorldMapBytes(const uint8_t packed[kPackedWorldMapBytes], WorldMapSta
   std::memcpy(&routes, packed + kPackedRouteSetAt, sizeof routes);
   state->openRouteCount = 0;
   for (int route = 0; route < kWorldMapRouteCount; ++route) {
-    if (routes >> route & 1) AddOpenRouteAndRebuildGraph(state, state->openRoutes, route);
+    if (routes >> route & 1) AddOpenRouteAndRebuildGraph(state, route);
   }
+  // Also with no route open, so the graph never keeps the last game's roads.
+  RebuildNodeGraphFromState(state);
   for (int slot = 0; slot < kWorldMapUnitSlotCount; ++slot) {
     uint16_t unit;
     std::memcpy(&unit, packed + kPackedUnitSlotsAt + 2 * slot, sizeof unit);

@@ -222,12 +222,6 @@ class ChapterTitleIdTest : public ChapterTitleTest {
       gChapterAvailable[chapter] = 1;
       gChapterTable[chapter].titleId = static_cast<uint8_t>(title);
     }
-    // Places (node: chapter): 4: 10, 22: 12, 15: 46, 28: 36; node 3 is no place.
-    notBuilt.AnswerFor("FindNodeOfChapter", {10}, {4});
-    notBuilt.AnswerFor("FindNodeOfChapter", {12}, {22});
-    notBuilt.AnswerFor("FindNodeOfChapter", {46}, {15});
-    notBuilt.AnswerFor("FindNodeOfChapter", {36}, {28});
-    notBuilt.AnswerFor("FindNodeOfChapter", {7}, {3});
   }
 
   static void SetCurrentNode(int node) {
@@ -235,8 +229,11 @@ class ChapterTitleIdTest : public ChapterTitleTest {
     if (node >= 0) GetWorldMapState().nodeStates[node] = kWorldMapNodeShown | kWorldMapNodeMarked;
   }
 
-  static constexpr std::pair<int, int> kTitles[] = {{7, 17},  {10, 20}, {12, 22},
-                                                    {20, 30}, {40, 50}, {50, 60}};
+  // Chapters 4, 7, 24, 18 and 57 play at the first, second, fifth, eighth
+  // and ninth places (nodes 4, 6, 15, 22, 28); 10 at node 9, no place; 40
+  // and 50 at the special nodes; 12 at no node.
+  static constexpr std::pair<int, int> kTitles[] = {{4, 14},  {7, 17},  {10, 20}, {12, 22}, {18, 28},
+                                                    {20, 30}, {24, 34}, {40, 50}, {50, 60}, {57, 67}};
 };
 
 TEST_F(ChapterTitleIdTest, SaveTitleByFlags) {
@@ -266,18 +263,20 @@ TEST_F(ChapterTitleIdTest, PlaceTitlesAgainstTheCurrentNode) {
     int chapter, flags, current, want;
   };
   const Case cases[] = {
-      {"place, no current node", 10, 0x00, -1, 70},
-      {"place, another node current", 10, 0x00, 6, 70},
-      {"place on the current node", 10, 0x00, 4, 20},
-      {"post-game place on the current node", 10, 0x04, 4, 70},
-      {"ending state is no post-game", 10, 0x20, 4, 20},
-      {"eighth place", 12, 0x00, -1, 77},
-      {"chapters 37-45 count as 36", 40, 0x00, -1, 78},
-      {"chapters 37-45 on the current node", 40, 0x00, 28, 50},
-      {"chapters 47-55 count as 46", 50, 0x04, 15, 74},
-      {"node that is no place", 7, 0x04, -1, 17},
-      {"chapter without a node", 20, 0x00, -1, 30},
-      {"chapter without a node, post-game", 20, 0x04, 4, 30},
+      {"place, no current node", 4, 0x00, -1, 70},
+      {"place, another node current", 4, 0x00, 6, 70},
+      {"place on the current node", 4, 0x00, 4, 14},
+      {"post-game place on the current node", 4, 0x04, 4, 70},
+      {"ending state is no post-game", 4, 0x20, 4, 14},
+      {"second place", 7, 0x00, -1, 71},
+      {"fifth place, post-game on the current node", 24, 0x04, 15, 74},
+      {"eighth place", 18, 0x00, -1, 77},
+      {"ninth place", 57, 0x00, 4, 78},
+      {"chapters 37-45 play at a special node, no place", 40, 0x00, -1, 50},
+      {"chapters 47-55 likewise", 50, 0x04, 27, 60},
+      {"node that is no place", 10, 0x04, -1, 20},
+      {"chapter without a node", 12, 0x00, -1, 22},
+      {"chapter without a node, post-game", 12, 0x04, 4, 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

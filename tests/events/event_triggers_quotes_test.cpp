@@ -14,6 +14,7 @@
 #include "rules/unit_table.h"
 #include "tests/events/event_trigger_fixture.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -245,17 +246,22 @@ class NodeKindQuoteTest : public QuoteTablesTest {
  protected:
   void SetUp() override {
     QuoteTablesTest::SetUp();
-    info_ = const_cast<ChapterInfo*>(GetChapterInfo(gPlayState.chapter));
-    lord_ = info_->goalBytes[0];
-  }
-  void TearDown() override {
-    info_->goalBytes[0] = lord_;
-    QuoteTablesTest::TearDown();
+    // Chapter 4 is a story chapter or a skirmish by its node's mark; 36 a
+    // special node's.
+    for (const int chapter : {kChapter, kSpecialChapter}) AddChapterMap(chapter, {});
+    rom_.Install();
+    LoadChapterTable();
   }
 
+  void PlayChapter(int chapter) {
+    gPlayState.chapter = static_cast<uint8_t>(chapter);
+    info_ = const_cast<ChapterInfo*>(GetChapterInfo(chapter));
+  }
+
+  static constexpr int kChapter = 4;
+  static constexpr int kSpecialChapter = 36;
+
   ChapterInfo* info_ = nullptr;
-  uint8_t lord_ = 0;
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(NodeKindQuoteTest, ALordsDefeatQuoteOffAStoryNodeLeavesFlag101Clear) {
@@ -278,7 +284,8 @@ TEST_F(NodeKindQuoteTest, ALordsDefeatQuoteOffAStoryNodeLeavesFlag101Clear) {
   gPlayState.route = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notBuilt.Answer("GetChapterNodeKind", {c.nodeKind});
+    PlayChapter(c.nodeKind == kSpecialNode ? kSpecialChapter : kChapter);
+    ASSERT_TRUE(ArrangeChapterNodeKind(c.nodeKind));
 
     EndAllEvents();
     ClearPermanentEventFlags();

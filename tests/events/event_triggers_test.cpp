@@ -16,6 +16,7 @@
 #include "rules/unit_table.h"
 #include "tests/events/event_trigger_fixture.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -437,9 +438,14 @@ class TileEventsTest : public EventTriggersTest {
     // Map changes 3 and 4 cover the chest and the door.
     MapPlan plan;
     plan.changes = {{3, 2, 2, 1, 1, {4}}, {4, 5, 2, 1, 1, {8}}};
-    AddChapterMap(2, plan);
-    LoadMap(2);
+    AddChapterMap(kChapter, plan);
+    // A special node's chapter on the same map.
+    AddChapterMap(kSpecialChapter, plan);
+    LoadMap(kChapter);
   }
+
+  static constexpr int kChapter = 2;
+  static constexpr int kSpecialChapter = 36;
 };
 
 TEST_F(TileEventsTest, LocationsAnswerTheirKind) {
@@ -646,7 +652,7 @@ class SkirmishNodeTest : public TileEventsTest {
  protected:
   void SetUp() override {
     TileEventsTest::SetUp();
-    notBuilt.Answer("GetChapterNodeKind", {kSkirmishNodeKind});
+    ASSERT_TRUE(ArrangeChapterNodeKind(kSkirmishNodeKind));
   }
 
   static constexpr uint8_t kSkirmishNodeKind = 2;
@@ -740,7 +746,8 @@ TEST_F(SkirmishNodeTest, NoListRunsOnASkirmishNodeButOnAnyOther) {
       WipeAllUnitRecords();
       ActiveAt(0x01, 1, 4, 4);
       PlainUnit(0x81);
-      notBuilt.Answer("GetChapterNodeKind", {kind});
+      gPlayState.chapter = kind == kSpecialNode ? kSpecialChapter : kChapter;
+      ASSERT_TRUE(ArrangeChapterNodeKind(kind));
       SetOneList(c.list, AddList({c.entry}));
       const bool skirmish = kind == kSkirmishNodeKind;
       EXPECT_EQ(c.run(), !skirmish);
@@ -777,7 +784,7 @@ TEST_F(SkirmishNodeTest, ArmedEventsChestsAndTheEndingWaitForAStoryMap) {
   EXPECT_TRUE(Started().empty());
 
   // The same chapter on a story node.
-  notBuilt.Answer("GetChapterNodeKind", {0});
+  ASSERT_TRUE(ArrangeChapterNodeKind(0));
   EXPECT_TRUE(IsPendingChapterEventKind5());
   RunPendingForecastEvent();
   EXPECT_EQ(Started(), (std::vector<uint32_t>{armed}));

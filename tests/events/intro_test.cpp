@@ -19,6 +19,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ class IntroTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
-    AddChapterMap(0, {});
-    LoadMap(0);
+    // Chapter 4 can be a story chapter or a skirmish; 36 is a special node's.
+    AddChapterMap(kSpecialChapter, {});
+    AddChapterMap(kChapter, {});
+    LoadMap(kChapter);
     ProcSystemInit();
     InitKeyState(gKeyState);
     GameOptions() = kOptionSoundEffectsOff;
@@ -51,7 +54,9 @@ class IntroTest : public MapTest {
     Chapter()->skipIntroFade = 0;
   }
 
-  static ChapterInfo* Chapter() { return const_cast<ChapterInfo*>(GetChapterInfo(0)); }
+  static ChapterInfo* Chapter() { return const_cast<ChapterInfo*>(GetChapterInfo(kChapter)); }
+  static constexpr int kChapter = 4;
+  static constexpr int kSpecialChapter = 36;
 
   struct Run {
     int frames = -1;       // to the end
@@ -115,7 +120,7 @@ TEST_F(IntroTest, SkipWatcher) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    notBuilt.Answer("GetChapterNodeKind", {c.skirmish ? 2 : 0});
+    ASSERT_TRUE(ArrangeChapterNodeKind(c.skirmish ? 2 : 0));
     const Run run = RunIntro(c.presses);
     EXPECT_EQ(run.frames, c.frames);
     EXPECT_EQ(run.skipped, c.skipped);
@@ -129,7 +134,8 @@ TEST_F(IntroTest, Byte139LikeASkirmish) {
   EXPECT_TRUE(IntroSkipsMapFade());
   EXPECT_EQ(RunIntro({}).frames, kFullPath - 30);
   Chapter()->skipIntroFade = 0;
-  notBuilt.Answer("GetChapterNodeKind", {1});
+  gPlayState.chapter = kSpecialChapter;
+  ASSERT_TRUE(ArrangeChapterNodeKind(kSpecialNode));
   EXPECT_FALSE(IntroSkipsMapFade());
 }
 
@@ -155,7 +161,7 @@ TEST_F(IntroTest, ChapterMusic) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     Chapter()->introSong = c.song;
-    notBuilt.Answer("GetChapterNodeKind", {c.skirmish ? 2 : 0});
+    ASSERT_TRUE(ArrangeChapterNodeKind(c.skirmish ? 2 : 0));
     const Run run = RunIntro(c.presses);
     EXPECT_GT(run.frames, 0);
     EXPECT_EQ(run.musicFrame, c.musicFrame);

@@ -41,6 +41,7 @@
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(ChapterStartTest, ASkirmishRollsItsFogUnlessTheFormationIsMade) {
   const Case cases[] = {{"fresh", false}, {"formation made", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notBuilt.Answer("GetChapterNodeKind", {2});
+    ASSERT_TRUE(ArrangeChapterNodeKind(kSkirmishNode));
     gPlayState.flags = c.formationMade ? kPlayFlagFormationMade : 0;
     const RandomState seed = {0x1234, 0x5678, 0x9ABC};
     RestoreRandomState(&seed);

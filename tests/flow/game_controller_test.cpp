@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,12 +142,14 @@ TEST_F(GameCtrlTest, DispatchStepsTurnCodesIntoLabels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.step << ", code " << c.code);
     notBuilt.ClearCalls();
+    std::memset(&GetWorldMapState(), 0xAA, sizeof(WorldMapState));
     ProcGotoLabel(controller, static_cast<int16_t>(c.from));
     State()->nextAction = static_cast<uint8_t>(c.code);
     c.routine(controller);
     EXPECT_EQ(Label(), c.label);
     if (c.routine == DispatchMainMenuChoice) {
-      EXPECT_EQ(notBuilt.CountOf("ResetWorldMapState"), c.code == 0 ? 1 : 0) << "a new game's world map";
+      const bool reset = GetWorldMapState().flags == kWorldMapNewGameFlags;
+      EXPECT_EQ(reset, c.code == 0) << "a new game's world map";
     }
   }
 }
@@ -350,14 +353,11 @@ TEST_F(GameCtrlTest, TheWarpIsReadOnceAndOnlyForANewGame) {
   };
   constexpr int kRouteBefore = 1;
   const Case cases[] = {
-      {nullptr, 0, kRouteBefore, {}},     {"23", 23, 3, {3, 9}},        {"23abc", 23, 3, {3, 9}},
-      {"abc", 0, kRouteBefore, {}},       {"0", 0, kRouteBefore, {}},   {"300", 44, kRouteBefore, {7}},
-      {"200", 0, kRouteBefore, {}},       {"127", 0, kRouteBefore, {}}, {"12", 12, 2, {}},
-      {"256", 0, kRouteBefore, {}, true},
+      {nullptr, 0, kRouteBefore, {}},      {"23", 23, 3, {14}},          {"23abc", 23, 3, {14}},
+      {"abc", 0, kRouteBefore, {}},        {"0", 0, kRouteBefore, {}},   {"300", 44, kRouteBefore, {}},
+      {"200", 0, kRouteBefore, {}},        {"127", 0, kRouteBefore, {}}, {"12", 12, 2, {}},
+      {"256", 0, kRouteBefore, {0}, true},
   };
-  notBuilt.AnswerFor("GetNodeChapter", {3}, {23});
-  notBuilt.AnswerFor("GetNodeChapter", {9}, {23});
-  notBuilt.AnswerFor("GetNodeChapter", {7}, {44});
   for (const Case& c : cases) {
     for (const int startChapter : {0, 5}) {
       SCOPED_TRACE(testing::Message() << (c.value ? c.value : "unset") << ", at chapter " << startChapter);

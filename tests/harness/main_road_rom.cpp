@@ -26,8 +26,9 @@ namespace {
 
 constexpr int kPlainTerrain = 1;
 constexpr int kForestTerrain = 12;
-constexpr int kMapSpriteId = 2;  // a 16 x 16 sprite of the example table
-constexpr int kEndingFlag = 5;   // a chapter flag: the turn event runs once
+constexpr int kMapSpriteId = 2;      // a 16 x 16 sprite of the example table
+constexpr int kNextChapterNode = 2;  // the world-map node that plays chapter 2
+constexpr int kEndingFlag = 5;       // a chapter flag: the turn event runs once
 constexpr int kMetatiles = 64;
 constexpr int kWaitText = 0x677;
 constexpr int kEndText = 0x682;
@@ -237,8 +238,15 @@ void PutMainRoadContent(RulesRom& rom) {
   EventScript().End().PlaceAt(builder, kEventEpilogueScript);
 
   // Chapter 0 ends at its second player phase: it is won, and chapter 2
-  // follows at once, after the save.
-  const uint32_t ending = EventScript().Op(0x2A, 2, {kNextChapter}).End().Place(builder);
+  // follows at once, after the save. The world map is passed by, so the
+  // ending shows chapter 2's node and makes it the story destination, as
+  // the story scene there would.
+  const uint32_t ending = EventScript()
+                              .Op(0x93, 0, {0, kNextChapterNode, 0})
+                              .Op(0x9B, 0, {0, kNextChapterNode, 0})
+                              .Op(0x2A, 2, {kNextChapter})
+                              .End()
+                              .Place(builder);
   std::vector<uint32_t> turnList = {2u | kEndingFlag << 16, ending,
                                     static_cast<uint32_t>(kEndingTurn | kEndingTurn << 8)};
   turnList.push_back(0);

@@ -40,6 +40,7 @@
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/world_map_nodes.h"
 #include "tests/mapplay/map_play_chapter.h"
 
 namespace {
@@ -264,6 +265,7 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
 TEST_F(MapWindowsEndToEndTest, TheWindowsFollowTheCursorThroughTheFourQuadrants) {
   Proc* controller = ProcSpawn(kControllerScript, 1);
   gPlayState.chapter = kChapter;
+  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
   recorder_.Start();
   StartChapter(controller);
   WaitUntil([&] { return Idle(); }, "the player phase");
@@ -296,6 +298,7 @@ class MapWindowsSelectionTest : public MapWindowsEndToEndTest {
     MapWindowsEndToEndTest::SetUp();
     Proc* controller = ProcSpawn(kControllerScript, 1);
     gPlayState.chapter = kChapter;
+    ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
     recorder_.Start();
     StartChapter(controller);
     WaitUntil([&] { return Idle(); }, "the player phase");

@@ -54,6 +54,7 @@
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/world_map_nodes.h"
 #include "tests/mapplay/map_play_chapter.h"
 
 namespace {
@@ -269,6 +270,7 @@ class MenusEndToEndTest : public MapPlayChapterTest {
 TEST_F(MenusEndToEndTest, ActionsThroughTheMenusMatchThePinnedLog) {
   Proc* controller = ProcSpawn(kControllerScript, 1);
   gPlayState.chapter = kChapter;
+  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
   recorder_.Start();
   StartChapter(controller);
   PlaySteps(Play());

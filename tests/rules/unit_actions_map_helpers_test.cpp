@@ -16,6 +16,7 @@
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/save_game_fixture.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -139,17 +140,17 @@ TEST_F(MapHelpersTest, TheLeaderIsTheRouteLordUnlessAwayOnANodeChapter) {
   const Case cases[] = {
       {"story chapter: the lord, even benched", 0, 1, 0, kUnitUndeployed, 0, 0, 1},
       {"route 3 has its own lord", 3, 1, 0, 0, 0, 0, 15},
-      {"chapter 5 always", 0, 5, 1, 0, 0, 0, 15},
-      {"node chapter, lord deployed", 0, 1, 1, 0, 0, 0, 1},
-      {"node chapter, lord benched", 0, 1, 1, kUnitUndeployed, 0, 0, 2},
-      {"dead and gone units are passed over", 0, 1, 2, kUnitUndeployed, 0x10000, 0, 3},
-      {"nobody present: the lord", 0, 1, 2, kUnitUndeployed, 0x10000, kUnitUndeployed, 1},
+      {"chapter 5 always", 0, 5, 0, 0, 0, 0, 15},
+      {"node chapter, lord deployed", 0, 36, 1, 0, 0, 0, 1},
+      {"node chapter, lord benched", 0, 36, 1, kUnitUndeployed, 0, 0, 2},
+      {"dead and gone units are passed over", 0, 4, 2, kUnitUndeployed, 0x10000, 0, 3},
+      {"nobody present: the lord", 0, 4, 2, kUnitUndeployed, 0x10000, kUnitUndeployed, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gPlayState.route = static_cast<uint8_t>(c.route);
     gPlayState.chapter = static_cast<uint8_t>(c.chapter);
-    notBuilt.Answer("GetChapterNodeKind", {c.nodeKind});
+    ASSERT_TRUE(ArrangeChapterNodeKind(c.nodeKind));
     UnitBySlot(1)->state = c.state1;
     UnitBySlot(2)->state = c.state2;
     UnitBySlot(3)->state = c.state3;

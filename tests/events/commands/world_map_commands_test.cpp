@@ -62,11 +62,6 @@ class WorldMapCommandsTest : public EventTest {
   void Runs(const char* question, const char* endedBy, int32_t running = 1) {
     recorder.Answer(question, {running}, endedBy);
   }
-  void Node(int node, int x, int y) { recorder.AnswerFor("GetWorldMapNodePosition", {node}, {x, y}); }
-  void Route(int route, int nodeA, int nodeB) {
-    recorder.AnswerFor("GetWorldMapRouteNodes", {route}, {nodeA, nodeB});
-  }
-  void NextStoryNode(int node, int next) { recorder.AnswerFor("GetNextStoryNode", {node}, {next}); }
 
   // Runs `command` between two markers in slot 1 and reports what it
   // returned, from the frame in which it ran.
@@ -165,7 +160,9 @@ struct Case {
 };
 
 TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
-  auto node = [this](int n, int x, int y) { Node(n, x, y); };
+  // Node positions: 3 at (120, 152), 6 at (184, 200), 7 at (216, 216), 9 at
+  // (216, 56). Route 2 joins nodes 2 and 3. The story goes from node 1 to 2
+  // (while flag 136 is clear), from 2 to 3, and nowhere from 24.
   auto state = [] { return &GetWorldMapState(); };
   const Case cases[] = {
       {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2, {{"JumpWorldMapMain", {5}}}},
@@ -181,18 +178,15 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          EXPECT_EQ(state()->cameraX, 100);
          EXPECT_EQ(state()->cameraY, -8);
        }},
-      {"0x84 camera to node", EventScript().Op(0x84, 0, {0, 3, 0}), false, [&] { node(3, 300, 90); }, 0,
+      {"0x84 camera to node", EventScript().Op(0x84, 0, {0, 3, 0}), false, {}, 0,
        {},
        [&] {
-         EXPECT_EQ(state()->cameraX, 180);
-         EXPECT_EQ(state()->cameraY, 10);
+         EXPECT_EQ(state()->cameraX, 0);
+         EXPECT_EQ(state()->cameraY, 72);
        }},
       {"0x85 camera to a unit's node", EventScript().Op(0x85, 0, {0, 2, 0}), false,
-       [&] {
-         node(6, 200, 100);
-         state()->units[2].node = 6;
-       },
-       0, {}, [&] { EXPECT_EQ(state()->cameraX, 80); }},
+       [&] { state()->units[2].node = 6; }, 0, {},
+       [&] { EXPECT_EQ(state()->cameraX, 64); }},
       {"0x86 scroll", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), false, {}, 2, {},
        [&] {
          ExpectScroll(10, 20, 30, 40, 16, 4);
@@ -212,17 +206,12 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->cameraX, 12); }},
       {"0x86 jump to the current camera x", EventScript().Op(0x86, 0, {0, U(-1), 0, 0x8000, 40, 0, 0}), false,
        [&] { state()->cameraX = 77; }, 0, {}, [&] { EXPECT_EQ(state()->cameraX, 77); }},
-      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, U(-1), U(-1), 3, 10, 2}), false,
-       [&] { node(3, 200, 150); }, 2, {}, [&] { ExpectScroll(0, 0, 80, 70, 10, 2); }},
-      {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true,
-       [&] { node(3, 200, 150); }, 0, {},
-       [&] { EXPECT_EQ(state()->cameraY, 70); }},
+      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, U(-1), U(-1), 3, 10, 2}), false, {}, 2, {},
+       [&] { ExpectScroll(0, 0, 0, 72, 10, 2); }},
+      {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true, {}, 0, {},
+       [&] { EXPECT_EQ(state()->cameraY, 72); }},
       {"0x88 scroll to a unit's node", EventScript().Op(0x88, 0, {0, 5, 6, 1, 10, 0}), false,
-       [&] {
-         node(9, 120, 80);
-         state()->units[1].node = 9;
-       },
-       2, {}, [&] { ExpectScroll(5, 6, 0, 0, 10, 0); }},
+       [&] { state()->units[1].node = 9; }, 2, {}, [&] { ExpectScroll(5, 6, 96, 0, 10, 0); }},
       {"0x89 waits while scrolling", EventScript().Op(0x89, 0), false, Scrolling, 3, {}},
       {"0x89 after the scroll", EventScript().Op(0x89, 0), false, {}, 2, {}},
       {"0x89 skipping ends the scroll", EventScript().Op(0x89, 0), true, Scrolling, 0, {},
@@ -245,40 +234,54 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0x8F skipping", EventScript().Op(0x8F, 0), true, {}, 0, {}},
       {"0xCE yields", EventScript().Op(0xCE, 0), false, {}, 2, {}},
       {"0xCF skipping", EventScript().Op(0xCF, 0), true, {}, 0, {}},
-      {"0x90 open route", EventScript().Op(0x90, 0, {0, 7, 0}), false, [] { Routes(); }, 2,
-       {{"AddOpenRouteAndRebuildGraph", {7}}},
+      {"0x90 open route", EventScript().Op(0x90, 0, {0, 7, 0}), false, [] { Routes(); }, 2, {},
        [&] {
          EXPECT_EQ(state()->openRoutes[0], 7);
          EXPECT_EQ(Routes()->animation, kRouteLayerRevealRuns) << "faded in";
          EXPECT_EQ(Routes()->revealLength, 30);
        }},
-      {"0x90 skipping opens at once", EventScript().Op(0x90, 0, {0, 7, 0}), true, [] { Routes(); }, 0,
-       {{"AddOpenRouteAndRebuildGraph", {7}}},
+      {"0x90 skipping opens at once", EventScript().Op(0x90, 0, {0, 7, 0}), true, [] { Routes(); }, 0, {},
        [&] {
+         EXPECT_EQ(state()->openRoutes[0], 7);
          EXPECT_EQ(Routes()->animation, 0);
          EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "drawn at the next frame";
        }},
+      {"0x90 a route already open is not drawn again", EventScript().Op(0x90, 0, {0, 7, 0}), false,
+       [&] {
+         state()->openRoutes[0] = 7;
+         state()->openRouteCount = 1;
+         Routes();
+       },
+       2, {}, [&] { EXPECT_EQ(Routes()->animation, 0); }},
       {"0x91 add route", EventScript().Op(0x91, 0, {0, 7, 0}), false,
        [&] {
          state()->openRouteCount = 1;
          Routes();
        },
-       0, {{"AddOpenRouteAndRebuildGraph", {7}}},
+       0, {},
        [&] {
          EXPECT_EQ(state()->openRouteCount, 2);
          EXPECT_EQ(state()->openRoutes[1], 7);
          EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "redraw requested";
        }},
       {"0x91 a full list takes no more", EventScript().Op(0x91, 0, {0, 7, 0}), false,
-       [&] { state()->openRouteCount = 32; }, 0,
-       {{"AddOpenRouteAndRebuildGraph", {7}}},
+       [&] { state()->openRouteCount = 32; }, 0, {},
        [&] {
          EXPECT_EQ(state()->openRouteCount, 32);
          EXPECT_EQ(state()->targetNode, 0) << "nothing written past the list";
        }},
-      {"0x92 remove the last route", EventScript().Op(0x92, 0, {0, 0xFFFF, 0xFFFF}), false, [] { Routes(); }, 0,
-       {{"RemoveOpenRoute", {-1}}},
-       [&] { EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "redraw requested"; }},
+      {"0x92 remove the last route", EventScript().Op(0x92, 0, {0, 0xFFFF, 0xFFFF}), false,
+       [&] {
+         state()->openRoutes[1] = 7;
+         state()->openRouteCount = 2;
+         Routes();
+       },
+       0, {},
+       [&] {
+         EXPECT_EQ(state()->openRouteCount, 1);
+         EXPECT_EQ(state()->openRoutes[1], kWorldMapNoRoute);
+         EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "redraw requested";
+       }},
       {"0x93 node shown", EventScript().Op(0x93, 0, {0, 28, 0}), false, {}, 0, {},
        [&] { EXPECT_EQ(state()->nodeStates[28], 1); }},
       {"0x94 node hidden", EventScript().Op(0x94, 0, {0, 4, 0}), false, [&] { state()->nodeStates[4] = 3; }, 0, {},
@@ -290,66 +293,50 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0x95 skipping shows it at once", EventScript().Op(0x95, 0, {0, 4, 0}), true, {}, 0, {},
        [&] { EXPECT_EQ(state()->nodeStates[4], 1); }},
       {"0x96 the hidden end of a route appears", EventScript().Op(0x96, 0, {0, 2, 0}), false,
-       [&] {
-         Route(2, 5, 6);
-         state()->nodeStates[5] = 1;
-       },
-       0, {{"StartGmapBaseEntry", {6, 0, 0}}}},
+       [&] { state()->nodeStates[2] = 1; }, 0, {{"StartGmapBaseEntry", {3, 0, 0}}}},
       {"0x96 both ends shown", EventScript().Op(0x96, 0, {0, 2, 0}), false,
        [&] {
-         Route(2, 5, 6);
-         state()->nodeStates[5] = 1;
-         state()->nodeStates[6] = 1;
+         state()->nodeStates[2] = 1;
+         state()->nodeStates[3] = 1;
        },
        0, {}},
-      {"0x96 skipping shows the first hidden end", EventScript().Op(0x96, 0, {0, 2, 0}), true,
+      {"0x96 skipping shows the first hidden end", EventScript().Op(0x96, 0, {0, 2, 0}), true, {}, 0, {},
        [&] {
-         Route(2, 5, 6);
-       },
-       0, {},
-       [&] {
-         EXPECT_EQ(state()->nodeStates[5], 1);
-         EXPECT_EQ(state()->nodeStates[6], 0);
+         EXPECT_EQ(state()->nodeStates[2], 1);
+         EXPECT_EQ(state()->nodeStates[3], 0);
        }},
       {"0x97 the next story node appears", EventScript().Op(0x97, 0), false,
        [&] {
          state()->targetNode = 1;
          state()->nodeStates[3] = 2;
-         NextStoryNode(1, 8);
        },
-       0, {{"GetNextStoryNode", {1}}, {"StartGmapBaseEntry", {8, 0, 0}}, {"ClearNodeVisitFlags", {}}},
+       0, {{"StartGmapBaseEntry", {2, 0, 0}}},
        [&] {
-         EXPECT_EQ(state()->nodeStates[8], 2);
+         EXPECT_EQ(state()->nodeStates[2], 2);
          EXPECT_EQ(state()->nodeStates[3], 0);
        }},
       {"0x97 skipping shows and marks it", EventScript().Op(0x97, 0), true,
        [&] {
          Icons();
          state()->targetNode = 1;
-         NextStoryNode(1, 8);
-       },
-       0, {{"GetNextStoryNode", {1}}, {"ClearNodeVisitFlags", {}}},
-       [&] {
-         EXPECT_EQ(state()->nodeStates[8], 3);
-         ExpectMarker(8, true);
-       }},
-      {"0x97 without a next story node", EventScript().Op(0x97, 0), false, [&] { state()->targetNode = 1; }, 0,
-       {{"GetNextStoryNode", {1}}}},
-      {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false,
-       [&] {
-         Route(2, 5, 6);
-       },
-       0, {{"StartGmapBaseEntry", {5, 0, 0}}, {"ClearNodeVisitFlags", {}}},
-       [&] { EXPECT_EQ(state()->nodeStates[5], 2); }},
-      {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true,
-       [&] {
-         Icons();
-         Route(2, 5, 6);
        },
        0, {},
        [&] {
-         EXPECT_EQ(state()->nodeStates[5], 3);
-         ExpectMarker(5, true);
+         EXPECT_EQ(state()->nodeStates[2], 3);
+         ExpectMarker(2, true);
+       }},
+      {"0x97 without a next story node", EventScript().Op(0x97, 0), false,
+       [&] {
+         state()->targetNode = 24;
+         state()->nodeStates[3] = 2;
+       },
+       0, {}, [&] { EXPECT_EQ(state()->nodeStates[3], 2) << "no mark cleared"; }},
+      {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false, {}, 0,
+       {{"StartGmapBaseEntry", {2, 0, 0}}}, [&] { EXPECT_EQ(state()->nodeStates[2], 2); }},
+      {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true, [] { Icons(); }, 0, {},
+       [&] {
+         EXPECT_EQ(state()->nodeStates[2], 3);
+         ExpectMarker(2, true);
        }},
       {"0x99 waits for the node entry", EventScript().Op(0x99, 0), false,
        [this] { Runs("IsGmapBaseEntryActive", "EndGmapBaseEntry"); }, 3, {}},
@@ -370,13 +357,12 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          Icons();
          state()->targetNode = 2;
          state()->nodeStates[0] = 3;
-         NextStoryNode(2, 12);
        },
-       0, {{"GetNextStoryNode", {2}}, {"ClearNodeVisitFlags", {}}},
+       0, {},
        [&] {
-         EXPECT_EQ(state()->nodeStates[12], 2);
+         EXPECT_EQ(state()->nodeStates[3], 2);
          EXPECT_EQ(state()->nodeStates[0], 1);
-         ExpectMarker(12, false);
+         ExpectMarker(3, false);
        }},
       {"0x9D clears node bit 1", EventScript().Op(0x9D, 0, {0, 11, 0}), false, [&] { state()->nodeStates[11] = 3; }, 2,
        {}, [&] { EXPECT_EQ(state()->nodeStates[11], 1); }},
@@ -468,8 +454,8 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [this] { Runs("IsGmapRmBorderActive", "EndGmapRmBorder", 1 << 5); }, 0, {{"EndGmapRmBorder", {-1}}}},
       {"0xBB region effect", EventScript().Op(0xBB, 0, {0, 1, 2, 3, 4, Lo(0x10005), Hi(0x10005)}), false, {}, 0,
        {{"StartGmapRmRegionEffect", {1, 2, 3, 4, 0x10005}}}},
-      {"0xBC region effect at a node", EventScript().Op(0xBC, 0, {0, 1, 2, 7, 9}), false, [&] { node(7, 301, 97); },
-       0, {{"StartGmapRmRegionEffect", {1, 2, 150, 48, 9}}}},
+      {"0xBC region effect at a node", EventScript().Op(0xBC, 0, {0, 1, 2, 7, 9}), false, {}, 0,
+       {{"StartGmapRmRegionEffect", {1, 2, 108, 108, 9}}}},
       {"0xBD finish effects", EventScript().Op(0xBD, 0, {0, 2, 0}), false, {}, 0, {{"FinishGmapRmRegionEffects", {2}}}},
       {"0xBD skipping ends all", EventScript().Op(0xBD, 0, {0, 2, 0}), true, {}, 0, {{"EndGmapRmRegionEffect", {-1}}}},
       {"0xBE waits for the effect", EventScript().Op(0xBE, 0, {0, 2, 0}), false,
@@ -477,7 +463,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xBE skipping ends it", EventScript().Op(0xBE, 0, {0, 2, 0}), true,
        [this] { Runs("IsGmapRmRegionEffectActive", "EndGmapRmRegionEffect", 1 << 2); }, 0, {{"EndGmapRmRegionEffect", {2}}}},
       {"0xBF leave to the chapter", EventScript().Op(0xBF, 0), false, [this] { recorder.Answer("IsWorldMapMainActive", {1}); }, 2,
-       {{"SelectChapterOfCurrentNode", {1}}, {"LeaveWorldMapToChapter", {1}}}},
+       {{"SelectChapterOfCurrentNode", {}}, {"LeaveWorldMapToChapter", {1}}}},
       {"0xC0 set up main", EventScript().Op(0xC0, 0), false, [this] { recorder.Answer("IsWorldMapMainActive", {1}); }, 2,
        {{"SetupWorldMapMain", {1}}}},
       {"0xC1 leave request", EventScript().Op(0xC1, 0), false, [&] { state()->flags = 1; }, 0, {},
@@ -647,7 +633,6 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   // A small scene: the camera glides to a node, the node appears, a route
   // opens and the unit walks; each wait holds the scene until its piece is
   // done.
-  Node(4, 200, 120);
   const uint8_t* at = Place(EventScript()
                                 .Op(0x87, 0, {0, U(-1), U(-1), 4, 20, 0})
                                 .Op(0x89, 0)
@@ -663,10 +648,10 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   recorder.Answer("IsGmapAutoMuActive", {1});
   Frames(4);
   EXPECT_TRUE(IsEventRunning());
-  ExpectScroll(0, 0, 80, 40, 20, 0);
+  ExpectScroll(0, 0, 32, 72, 20, 0);
   Frames(20);
   EXPECT_EQ(Scroll(), nullptr) << "the glide took its 20 frames";
-  EXPECT_EQ(GetWorldMapState().cameraX, 80);
+  EXPECT_EQ(GetWorldMapState().cameraX, 32);
   Frames(4);
   EXPECT_TRUE(IsEventRunning()) << "held by the node entry";
   recorder.Answer("IsGmapBaseEntryActive", {0});
@@ -678,8 +663,8 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, kWorldMapLeaveRequestA);
   std::vector<std::string> routines;
   for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
-  EXPECT_EQ(routines, (std::vector<std::string>{"StartGmapBaseEntry", "AddOpenRouteAndRebuildGraph",
-                                                "StartGmapAutoMuDirect"}));
+  EXPECT_EQ(routines, (std::vector<std::string>{"StartGmapBaseEntry", "StartGmapAutoMuDirect"}));
+  EXPECT_EQ(GetWorldMapState().openRoutes[0], 3);
 }
 
 TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
@@ -703,10 +688,11 @@ TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
   recorder.ClearCalls();
   Frame(kKeyStart);
   EXPECT_TRUE(RunToEnd(4));
-  EXPECT_EQ(RecordedCalls(), (std::vector<Call>{{"AddOpenRouteAndRebuildGraph", {6}}}));
+  EXPECT_EQ(RecordedCalls(), std::vector<Call>{});
   EXPECT_EQ(Scroll(), nullptr);
   EXPECT_EQ(GetWorldMapState().cameraX, 100) << "the scroll ended on its target";
   EXPECT_FALSE(IsGmapPalFadeActive());
+  EXPECT_EQ(GetWorldMapState().openRoutes[0], 6);
   EXPECT_EQ(routes->animation, 0) << "the fade-in completed, and the route opened without one";
   EXPECT_EQ(routes->flags & (kRouteLayerCopyWindow | kRouteLayerRedrawMap),
             kRouteLayerCopyWindow | kRouteLayerRedrawMap);

@@ -17,6 +17,7 @@
 #include "rules/traps.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/song_writer.h"
+#include "tests/harness/world_map_nodes.h"
 
 class MapTest : public RulesTest {
  protected:
@@ -99,6 +100,8 @@ class MapTest : public RulesTest {
     if (!soundPlayers_.empty()) SoundInit();
     LoadChapterTable();
     gPlayState.chapter = static_cast<uint8_t>(chapter);
+    // Played as the story's next chapter: its node is the story destination.
+    ArrangeChapterNodeKind(kStoryNode);
     ClearTrapList();
     InitChapterMap(chapter);
   }

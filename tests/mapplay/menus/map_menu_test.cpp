@@ -24,6 +24,7 @@
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -99,13 +100,13 @@ TEST_F(MapMenuTest, EntriesFollowTheChapterTheFlagsAndTheSuspendRule) {
       {"story node", 0, 5, false, 0, {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kSuspend, U}, {kEnd, U}}},
       {"special node",
        1,
-       5,
+       50,
        false,
        0,
        {{kUnitList, U}, {kStatus, U}, {kRecords, U}, {kOptions, U}, {kRetreat, U}, {kSuspend, U}, {kEnd, U}}},
       {"skirmish node: no records",
        2,
-       5,
+       4,
        false,
        0,
        {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kRetreat, U}, {kSuspend, U}, {kEnd, U}}},
@@ -136,8 +137,8 @@ TEST_F(MapMenuTest, EntriesFollowTheChapterTheFlagsAndTheSuspendRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notBuilt.Answer("GetChapterNodeKind", {c.nodeKind});
     gPlayState.chapter = static_cast<uint8_t>(c.chapter);
+    ASSERT_TRUE(ArrangeChapterNodeKind(c.nodeKind));
     gPlayState.flags = c.playFlags;
     ClearPermanentEventFlags();
     for (int flag = 113; flag <= 119; ++flag) {

@@ -45,6 +45,7 @@
 #include "rules/unit_table.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ class UnitActionMenuTest : public AsciiChapterTest {
                         {'E', kFirstEnemy, kFootClass, 1, {kGemItem}},
                         {'F', kFirstEnemy + 1, kFootClass, 1, {kGemItem}}});
     gPlayState.chapter = kConvoyChapter;
+    ArrangeChapterNodeKind(kStoryNode);
     MapUnit* unit = UnitBySlot(1);
     SetActiveUnit(unit);
     return unit;

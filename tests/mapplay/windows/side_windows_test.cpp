@@ -32,6 +32,7 @@
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -687,6 +688,9 @@ class GoalWindowTest : public SideWindowsTest {
                                                                            {900, "Rout"}}) {
       rom_.SetText(id, text);
     }
+    // A second build plays chapter 2, which is a story chapter or a
+    // skirmish by its node's mark.
+    BuildChapter(kMap, {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}, {'D', 0x82}});
     rom_.Install();
     Info()->textField140 = 900;
   }
@@ -797,7 +801,7 @@ TEST_F(GoalWindowTest, SecondLines) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     ResetFontTiles();
-    notBuilt.Answer("GetChapterNodeKind", {c.nodeKind});
+    ASSERT_TRUE(ArrangeChapterNodeKind(c.nodeKind));
     Info()->goalKind = static_cast<uint8_t>(c.kind);
     Info()->goalBytes[2] = 10;
     gPlayState.fogVision = static_cast<uint8_t>(c.fog);

@@ -81,7 +81,7 @@ TEST_F(GameSlotsTest, SaveWipeAndLoadRoundTripTheGame) {
   PlayFrameCounter() = 98765;
   SetSaveExtraWord(0xCAFEF00D);
   const uint8_t worldRandom[6] = {1, 2, 3, 4, 5, 6};
-  LoadWorldMapRandomState(worldRandom);
+  CopyWorldMapRandomCaptureIn(&GetWorldMapState(), worldRandom);
   uint8_t best[kBestPlayRecordsBytes];
   for (int i = 0; i < kBestPlayRecordsBytes; ++i) best[i] = static_cast<uint8_t>(i * 7);
   LoadBestPlayRecords(best);
@@ -103,7 +103,7 @@ TEST_F(GameSlotsTest, SaveWipeAndLoadRoundTripTheGame) {
   SetSaveExtraWord(0);
   const uint8_t zero[kBestPlayRecordsBytes] = {};
   LoadBestPlayRecords(zero);
-  LoadWorldMapRandomState(zero);
+  CopyWorldMapRandomCaptureIn(&GetWorldMapState(), zero);
   PlayFrameCounter() = 5;
 
   LoadGame(1);
@@ -140,7 +140,7 @@ TEST_F(GameSlotsTest, SaveWipeAndLoadRoundTripTheGame) {
   EXPECT_EQ(PlayFrameCounter(), 98765u);
   EXPECT_EQ(GetSaveExtraWord(), 0xCAFEF00Du);
   uint8_t random[6];
-  SaveWorldMapRandomState(random);
+  CopyWorldMapRandomCaptureOut(&GetWorldMapState(), random);
   EXPECT_EQ(std::memcmp(random, worldRandom, sizeof random), 0);
   uint8_t loaded[kBestPlayRecordsBytes];
   SaveBestPlayRecords(loaded);

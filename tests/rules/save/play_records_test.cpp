@@ -12,6 +12,7 @@
 #include "rules/save/save_memory.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
+#include "tests/harness/world_map_nodes.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ TEST_F(PlayRecordsTest, ABattleDeathCountsTheKillAndTheLoss) {
 
 TEST_F(PlayRecordsTest, ADefeatRecordsWhereWhenAndByWhom) {
   gPlayState.chapter = 17;
+  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
   gPlayState.turn = 999;
   std::memset(Record(kRecorded)->bytes, 0xFF, kCharacterRecordBytes);
   AddDefeatToCharacterRecord(kRecorded, 200, 3);
