@@ -49,7 +49,6 @@ void JumpWorldMapMain(int value) { Record("JumpWorldMapMain", {value}); }
 // NOT BUILT YET: ending the world map with its events.
 void EndWorldMapAndEvents() { Record("EndWorldMapAndEvents", {}); }
 
-
 // NOT BUILT YET: a node's appearance.
 void StartGmapBaseEntry(int node, int kind, Proc* parent) {
   Record("StartGmapBaseEntry", {node, kind, parent != nullptr});
