@@ -33,29 +33,11 @@ bool IsWorldMapMainActive() { return Runs("IsWorldMapMainActive"); }
 // NOT BUILT YET: the world map's main process; nothing starts, so the
 // controller's wait for it ends at once.
 void StartWorldMapFromGameCtrl(Proc*) { Record("StartWorldMapFromGameCtrl", {}); }
-// NOT BUILT YET: drawing the routes.
-void RedrawWorldMapRoutes() { Record("RedrawWorldMapRoutes", {}); }
-
-// NOT BUILT YET: the camera's own rules; the view is centred on the point
-// and kept on the 480 by 320 picture.
-void CenterCameraOnWorldPoint(int x, int y, int* cameraX, int* cameraY) {
-  Record("CenterCameraOnWorldPoint", {x, y});
-  int cx = x - 120;
-  int cy = y - 80;
-  cx = cx < 0 ? 0 : (cx > 240 ? 240 : cx);
-  cy = cy < 0 ? 0 : (cy > 160 ? 160 : cy);
-  *cameraX = cx;
-  *cameraY = cy;
-}
 
 // NOT BUILT YET: the main process; found only while it "runs".
 Proc* FindWorldMapMainProc() { return IsWorldMapMainActive() ? &gWorldMapStandInProc : nullptr; }
 // NOT BUILT YET: the map-units process; the main process stands for it.
 Proc* FindWorldMapUnitsProc() { return FindWorldMapMainProc(); }
-// NOT BUILT YET: drawing the routes.
-void RequestWorldMapRouteRedraw() { Record("RequestWorldMapRouteRedraw", {}); }
-// NOT BUILT YET: the node markers.
-void SetWorldMapNodeMarker(int node, bool change) { Record("SetWorldMapNodeMarker", {node, change ? 1 : 0}); }
 // NOT BUILT YET: the main process's set-up.
 void SetupWorldMapMain(Proc* main) { Record("SetupWorldMapMain", {main != nullptr}); }
 // NOT BUILT YET: choosing the current node's chapter.
@@ -66,18 +48,6 @@ void LeaveWorldMapToChapter(Proc* main) { Record("LeaveWorldMapToChapter", {main
 void JumpWorldMapMain(int value) { Record("JumpWorldMapMain", {value}); }
 // NOT BUILT YET: ending the world map with its events.
 void EndWorldMapAndEvents() { Record("EndWorldMapAndEvents", {}); }
-
-// NOT BUILT YET: the camera scroll.
-void StartWorldMapScroll(int startX, int startY, int targetX, int targetY, int duration, int delay) {
-  Record("StartWorldMapScroll", {startX, startY, targetX, targetY, duration, delay});
-}
-// NOT BUILT YET: the camera scroll never runs.
-Proc* FindGmapScrollManage() { return Runs("FindGmapScrollManage") ? &gWorldMapStandInProc : nullptr; }
-// NOT BUILT YET: ending the camera scroll.
-void EndWorldMapScroll() { Record("EndWorldMapScroll", {}); }
-
-// NOT BUILT YET: a route's opening animation.
-void OpenWorldMapRoute(int route, int frames) { Record("OpenWorldMapRoute", {route, frames}); }
 
 // NOT BUILT YET: a node's appearance.
 void StartGmapBaseEntry(int node, int kind, Proc* parent) {
@@ -162,15 +132,6 @@ bool IsGmapMuEntryBusy() { return Runs("IsGmapMuEntryBusy"); }
 // NOT BUILT YET: ending a map unit's entry.
 void EndGmapMuEntry() { Record("EndGmapMuEntry", {}); }
 
-// NOT BUILT YET: the palette fade.
-void StartGmapPalFade(Proc* parent, int frames) {
-  (void)parent;
-  Record("StartGmapPalFade", {frames});
-}
-// NOT BUILT YET: the palette fade never runs.
-bool IsGmapPalFadeActive() { return Runs("IsGmapPalFadeActive"); }
-// NOT BUILT YET: ending the palette fade.
-void EndGmapPalFade() { Record("EndGmapPalFade", {}); }
 // NOT BUILT YET: the line fade.
 void StartGmapLineFade(int value, Proc* parent) {
   (void)parent;

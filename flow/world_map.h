@@ -131,27 +131,17 @@ bool IsWorldMapMainActive();
 // Starts the world map's main process in tree 3 for the controller's
 // world-map step.
 void StartWorldMapFromGameCtrl(Proc* parent);
-void RedrawWorldMapRoutes();
-void CenterCameraOnWorldPoint(int x, int y, int* cameraX, int* cameraY);
 
 // The world-map main process and the pieces it holds.
-Proc* FindWorldMapMainProc();                       // null when it does not run
-Proc* FindWorldMapUnitsProc();                      // its map-units process
-void RequestWorldMapRouteRedraw();                  // route drawing: flag bits 0-1
-void SetWorldMapNodeMarker(int node, bool change);  // change: bit 1 of the marker
+Proc* FindWorldMapMainProc();   // null when it does not run
+Proc* FindWorldMapUnitsProc();  // its map-units process
 void SetupWorldMapMain(Proc* main);
 void SelectChapterOfCurrentNode();
 void LeaveWorldMapToChapter(Proc* main);
 void JumpWorldMapMain(int value);
 void EndWorldMapAndEvents();
 
-// Camera scroll.
-void StartWorldMapScroll(int startX, int startY, int targetX, int targetY, int duration, int delay);
-Proc* FindGmapScrollManage();
-void EndWorldMapScroll();
-
 // Routes and node appearances.
-void OpenWorldMapRoute(int route, int frames);
 void StartGmapBaseEntry(int node, int kind, Proc* parent);
 bool IsGmapBaseEntryActive();
 void EndGmapBaseEntry();
@@ -197,10 +187,7 @@ void PlayGmapMuEntryVanish(int a, int b);
 bool IsGmapMuEntryBusy();
 void EndGmapMuEntry();
 
-// Palette, line and sprite fades.
-void StartGmapPalFade(Proc* parent, int frames);  // 0 or less: restored at once
-bool IsGmapPalFadeActive();
-void EndGmapPalFade();
+// Line and sprite fades.
 void StartGmapLineFade(int value, Proc* parent);
 bool IsGmapLineFadeActive();
 void StartWorldMapSpriteFade(int fadeIn, int b);

@@ -32,6 +32,8 @@
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
 #include "flow/world_map.h"
+#include "flow/world_map_routes.h"
+#include "flow/world_map_screen.h"
 #include "port/core/fresh_state.h"
 #include "port/core/memory_map.h"
 #include "rules/active_unit.h"
@@ -292,10 +294,10 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
     worldMap.Answer(question, {(header.worldMap >> bit) & 1 ? running : 0}, endedBy);
   };
   runs(0, "IsWorldMapMainActive", "");
-  runs(1, "FindGmapScrollManage", "EndWorldMapScroll");
+  if ((header.worldMap >> 1) & 1) StartWorldMapScroll(0, 0, 120, 80, 60, 0);
   runs(2, "IsGmapBaseEntryActive", "EndGmapBaseEntry");
   runs(3, "IsWorldMapUnitFading", "EndGmapUnitFade");
-  runs(4, "IsGmapPalFadeActive", "EndGmapPalFade");
+  if ((header.worldMap >> 4) & 1) StartGmapPalFade(nullptr, 60);
   runs(5, "IsGmapRmActive", "EndGmapRm");
   runs(6, "IsGmapAutoMuActive", "EndGmapAutoMu", 0x7F);
   runs(7, "IsGmapLineFadeActive", "");

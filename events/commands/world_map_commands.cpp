@@ -9,6 +9,8 @@
 #include "events/text/dialogue_box.h"
 #include "events/text/face_slots.h"
 #include "flow/world_map.h"
+#include "flow/world_map_routes.h"
+#include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "screens/save_menu.h"

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/proc.h"
 #include "engine/display/shadows.h"
 #include "flow/world_map.h"
+#include "flow/world_map_routes.h"
+#include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
@@ -93,6 +96,54 @@ class WorldMapCommandsTest : public EventTest {
 
   void ResetWorldMapCallsKeepingState() { recorder.ClearCalls(); }
 
+  // The camera glide that runs, or null.
+  static const WorldMapScroll* Scroll() {
+    Proc* proc = FindGmapScrollManage();
+    return proc ? ProcUserArea<WorldMapScroll>(proc) : nullptr;
+  }
+  static void ExpectScroll(int fromX, int fromY, int toX, int toY, int frames, int delay) {
+    const WorldMapScroll* scroll = Scroll();
+    ASSERT_NE(scroll, nullptr) << "a glide runs";
+    EXPECT_EQ(scroll->fromX, fromX);
+    EXPECT_EQ(scroll->fromY, fromY);
+    EXPECT_EQ(scroll->toX, toX);
+    EXPECT_EQ(scroll->toY, toY);
+    EXPECT_EQ(scroll->duration, frames * 4096);
+    EXPECT_EQ(scroll->delay, delay);
+  }
+  // A glide that runs until the command ends it.
+  static void Scrolling() { StartWorldMapScroll(0, 0, 90, 60, 100, 50); }
+
+  // A route layer in a tree the frames leave alone, so that the requests the
+  // route commands leave in it stay to be read.
+  static WorldMapRouteLayer* Routes() {
+    Proc* proc = ProcFindByScript(kGmapRouteScript);
+    if (!proc) proc = StartGmapRoute(ProcTree(6), &GetWorldMapState(), 0, 0);
+    return WorldMapRouteLayerOf(proc);
+  }
+
+  // A palette fade that runs until the command ends it.
+  static void PaletteFading() { StartGmapPalFade(nullptr, 200); }
+
+  // The node icons, in a tree the frames leave alone; the marker commands
+  // write into them.
+  static WorldMapNodeIcons* Icons() {
+    Proc* proc = ProcFindByScript(kWorldMapNodeIconsScript);
+    if (!proc) proc = StartWorldMapNodeIcons(6, 0, 3, 10, nullptr);
+    return ProcUserArea<WorldMapNodeIcons>(proc);
+  }
+  static void ExpectMarker(int node, bool shown) {
+    EXPECT_EQ(Icons()->markedNode, node);
+    EXPECT_EQ((Icons()->flags & kNodeIconsDrawMarker) != 0, shown);
+  }
+
+  static void EndWorldMapPieces() {
+    for (const ProcCommand* script :
+         {kGmapRouteScript, kGmapScrollManageScript, kGmapPalFadeScript, kWorldMapNodeIconsScript}) {
+      ProcTerminateAllByScript(script);
+    }
+  }
+
   NotBuiltRecorder recorder;
 
   static WorldMapState& State() { return GetWorldMapState(); }
@@ -128,18 +179,21 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          EXPECT_EQ(state()->cameraY, -8);
        }},
       {"0x84 camera to node", EventScript().Op(0x84, 0, {0, 3, 0}), false, {}, 0,
-       {{"CenterCameraOnWorldPoint", {120, 152}}},
+       {},
        [&] {
          EXPECT_EQ(state()->cameraX, 0);
          EXPECT_EQ(state()->cameraY, 72);
        }},
       {"0x85 camera to a unit's node", EventScript().Op(0x85, 0, {0, 2, 0}), false,
-       [&] { state()->units[2].node = 6; }, 0, {{"CenterCameraOnWorldPoint", {184, 200}}},
+       [&] { state()->units[2].node = 6; }, 0, {},
        [&] { EXPECT_EQ(state()->cameraX, 64); }},
-      {"0x86 scroll", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), false, {}, 2,
-       {{"StartWorldMapScroll", {10, 20, 30, 40, 16, 4}}}},
-      {"0x86 delay alone scrolls", EventScript().Op(0x86, 0, {0, U(-1), U(-1), 30, 40, 0, 4}), false, {}, 2,
-       {{"StartWorldMapScroll", {-1, -1, 30, 40, 0, 4}}}},
+      {"0x86 scroll", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), false, {}, 2, {},
+       [&] {
+         ExpectScroll(10, 20, 30, 40, 16, 4);
+         EXPECT_EQ(state()->cameraX, 10) << "the camera starts at the start";
+       }},
+      {"0x86 delay alone scrolls", EventScript().Op(0x86, 0, {0, U(-1), U(-1), 30, 40, 0, 4}), false,
+       [&] { state()->cameraX = 7; }, 2, {}, [&] { ExpectScroll(7, 0, 30, 40, 0, 4); }},
       {"0x86 without duration or delay jumps", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 0, 0}), false, {}, 0,
        {},
        [&] {
@@ -152,18 +206,20 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->cameraX, 12); }},
       {"0x86 jump to the current camera x", EventScript().Op(0x86, 0, {0, U(-1), 0, 0x8000, 40, 0, 0}), false,
        [&] { state()->cameraX = 77; }, 0, {}, [&] { EXPECT_EQ(state()->cameraX, 77); }},
-      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, U(-1), U(-1), 3, 10, 2}), false, {}, 2,
-       {{"CenterCameraOnWorldPoint", {120, 152}}, {"StartWorldMapScroll", {-1, -1, 0, 72, 10, 2}}}},
-      {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true, {}, 0,
-       {{"CenterCameraOnWorldPoint", {120, 152}}}, [&] { EXPECT_EQ(state()->cameraY, 72); }},
+      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, U(-1), U(-1), 3, 10, 2}), false, {}, 2, {},
+       [&] { ExpectScroll(0, 0, 0, 72, 10, 2); }},
+      {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true, {}, 0, {},
+       [&] { EXPECT_EQ(state()->cameraY, 72); }},
       {"0x88 scroll to a unit's node", EventScript().Op(0x88, 0, {0, 5, 6, 1, 10, 0}), false,
-       [&] { state()->units[1].node = 9; }, 2,
-       {{"CenterCameraOnWorldPoint", {216, 56}}, {"StartWorldMapScroll", {5, 6, 96, 0, 10, 0}}}},
-      {"0x89 waits while scrolling", EventScript().Op(0x89, 0), false, [this] { Runs("FindGmapScrollManage", "EndWorldMapScroll"); }, 3,
-       {}},
+       [&] { state()->units[1].node = 9; }, 2, {}, [&] { ExpectScroll(5, 6, 96, 0, 10, 0); }},
+      {"0x89 waits while scrolling", EventScript().Op(0x89, 0), false, Scrolling, 3, {}},
       {"0x89 after the scroll", EventScript().Op(0x89, 0), false, {}, 2, {}},
-      {"0x89 skipping ends the scroll", EventScript().Op(0x89, 0), true, [this] { Runs("FindGmapScrollManage", "EndWorldMapScroll"); },
-       0, {{"EndWorldMapScroll", {}}}},
+      {"0x89 skipping ends the scroll", EventScript().Op(0x89, 0), true, Scrolling, 0, {},
+       [&] {
+         EXPECT_EQ(Scroll(), nullptr);
+         EXPECT_EQ(state()->cameraX, 90) << "on the glide's target";
+         EXPECT_EQ(state()->cameraY, 60);
+       }},
       {"0x89 skipping without a scroll", EventScript().Op(0x89, 0), true, {}, 0, {}},
       {"0x8A shows the cursor", EventScript().Op(0x8A, 0), false, {}, 0, {},
        [&] { EXPECT_EQ(state()->cursorShown, 1); }},
@@ -178,17 +234,38 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0x8F skipping", EventScript().Op(0x8F, 0), true, {}, 0, {}},
       {"0xCE yields", EventScript().Op(0xCE, 0), false, {}, 2, {}},
       {"0xCF skipping", EventScript().Op(0xCF, 0), true, {}, 0, {}},
-      {"0x90 open route", EventScript().Op(0x90, 0, {0, 7, 0}), false, {}, 2, {{"OpenWorldMapRoute", {7, 30}}}},
-      {"0x90 skipping opens at once", EventScript().Op(0x90, 0, {0, 7, 0}), true, {}, 0,
-       {{"OpenWorldMapRoute", {7, 0}}}},
-      {"0x91 add route", EventScript().Op(0x91, 0, {0, 7, 0}), false, [&] { state()->openRouteCount = 1; }, 0,
-       {{"RequestWorldMapRouteRedraw", {}}},
+      {"0x90 open route", EventScript().Op(0x90, 0, {0, 7, 0}), false, [] { Routes(); }, 2, {},
+       [&] {
+         EXPECT_EQ(state()->openRoutes[0], 7);
+         EXPECT_EQ(Routes()->animation, kRouteLayerRevealRuns) << "faded in";
+         EXPECT_EQ(Routes()->revealLength, 30);
+       }},
+      {"0x90 skipping opens at once", EventScript().Op(0x90, 0, {0, 7, 0}), true, [] { Routes(); }, 0, {},
+       [&] {
+         EXPECT_EQ(state()->openRoutes[0], 7);
+         EXPECT_EQ(Routes()->animation, 0);
+         EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "drawn at the next frame";
+       }},
+      {"0x90 a route already open is not drawn again", EventScript().Op(0x90, 0, {0, 7, 0}), false,
+       [&] {
+         state()->openRoutes[0] = 7;
+         state()->openRouteCount = 1;
+         Routes();
+       },
+       2, {}, [&] { EXPECT_EQ(Routes()->animation, 0); }},
+      {"0x91 add route", EventScript().Op(0x91, 0, {0, 7, 0}), false,
+       [&] {
+         state()->openRouteCount = 1;
+         Routes();
+       },
+       0, {},
        [&] {
          EXPECT_EQ(state()->openRouteCount, 2);
          EXPECT_EQ(state()->openRoutes[1], 7);
+         EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "redraw requested";
        }},
       {"0x91 a full list takes no more", EventScript().Op(0x91, 0, {0, 7, 0}), false,
-       [&] { state()->openRouteCount = 32; }, 0, {{"RequestWorldMapRouteRedraw", {}}},
+       [&] { state()->openRouteCount = 32; }, 0, {},
        [&] {
          EXPECT_EQ(state()->openRouteCount, 32);
          EXPECT_EQ(state()->targetNode, 0) << "nothing written past the list";
@@ -197,11 +274,13 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] {
          state()->openRoutes[1] = 7;
          state()->openRouteCount = 2;
+         Routes();
        },
-       0, {{"RequestWorldMapRouteRedraw", {}}},
+       0, {},
        [&] {
          EXPECT_EQ(state()->openRouteCount, 1);
          EXPECT_EQ(state()->openRoutes[1], kWorldMapNoRoute);
+         EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "redraw requested";
        }},
       {"0x93 node shown", EventScript().Op(0x93, 0, {0, 28, 0}), false, {}, 0, {},
        [&] { EXPECT_EQ(state()->nodeStates[28], 1); }},
@@ -236,8 +315,16 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          EXPECT_EQ(state()->nodeStates[2], 2);
          EXPECT_EQ(state()->nodeStates[3], 0);
        }},
-      {"0x97 skipping shows and marks it", EventScript().Op(0x97, 0), true, [&] { state()->targetNode = 1; }, 0,
-       {{"SetWorldMapNodeMarker", {2, 1}}}, [&] { EXPECT_EQ(state()->nodeStates[2], 3); }},
+      {"0x97 skipping shows and marks it", EventScript().Op(0x97, 0), true,
+       [&] {
+         Icons();
+         state()->targetNode = 1;
+       },
+       0, {},
+       [&] {
+         EXPECT_EQ(state()->nodeStates[2], 3);
+         ExpectMarker(2, true);
+       }},
       {"0x97 without a next story node", EventScript().Op(0x97, 0), false,
        [&] {
          state()->targetNode = 24;
@@ -246,27 +333,36 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        0, {}, [&] { EXPECT_EQ(state()->nodeStates[3], 2) << "no mark cleared"; }},
       {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false, {}, 0,
        {{"StartGmapBaseEntry", {2, 0, 0}}}, [&] { EXPECT_EQ(state()->nodeStates[2], 2); }},
-      {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true, {}, 0, {{"SetWorldMapNodeMarker", {2, 1}}},
-       [&] { EXPECT_EQ(state()->nodeStates[2], 3); }},
+      {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true, [] { Icons(); }, 0, {},
+       [&] {
+         EXPECT_EQ(state()->nodeStates[2], 3);
+         ExpectMarker(2, true);
+       }},
       {"0x99 waits for the node entry", EventScript().Op(0x99, 0), false,
        [this] { Runs("IsGmapBaseEntryActive", "EndGmapBaseEntry"); }, 3, {}},
       {"0x99 after the node entry", EventScript().Op(0x99, 0), false, {}, 2, {}},
       {"0x99 skipping ends it", EventScript().Op(0x99, 0), true, [this] { Runs("IsGmapBaseEntryActive", "EndGmapBaseEntry"); }, 0,
        {{"EndGmapBaseEntry", {}}}},
-      {"0x9A mark node", EventScript().Op(0x9A, 0, {0, 11, 0}), false, {}, 2, {{"SetWorldMapNodeMarker", {11, 1}}},
-       [&] { EXPECT_EQ(state()->nodeStates[11], 2); }},
-      {"0x9A skipping", EventScript().Op(0x9A, 0, {0, 11, 0}), true, {}, 0, {{"SetWorldMapNodeMarker", {11, 1}}}},
+      {"0x9A mark node", EventScript().Op(0x9A, 0, {0, 11, 0}), false, [] { Icons(); }, 2, {},
+       [&] {
+         EXPECT_EQ(state()->nodeStates[11], 2);
+         ExpectMarker(11, true);
+       }},
+      {"0x9A skipping", EventScript().Op(0x9A, 0, {0, 11, 0}), true, [] { Icons(); }, 0, {},
+       [&] { ExpectMarker(11, true); }},
       {"0x9B node bit 1", EventScript().Op(0x9B, 0, {0, 11, 0}), false, {}, 0, {},
        [&] { EXPECT_EQ(state()->nodeStates[11], 2); }},
       {"0x9C mark the next story node", EventScript().Op(0x9C, 0), false,
        [&] {
+         Icons();
          state()->targetNode = 2;
          state()->nodeStates[0] = 3;
        },
-       0, {{"SetWorldMapNodeMarker", {3, 0}}},
+       0, {},
        [&] {
          EXPECT_EQ(state()->nodeStates[3], 2);
          EXPECT_EQ(state()->nodeStates[0], 1);
+         ExpectMarker(3, false);
        }},
       {"0x9D clears node bit 1", EventScript().Op(0x9D, 0, {0, 11, 0}), false, [&] { state()->nodeStates[11] = 3; }, 2,
        {}, [&] { EXPECT_EQ(state()->nodeStates[11], 1); }},
@@ -311,13 +407,17 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        3, {}},
       {"0xAC skipping ends the walk", EventScript().Op(0xAC, 0, {0, 3}), true,
        [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); }, 0, {{"EndGmapAutoMu", {3}}}},
-      {"0xAD palette fade", EventScript().Op(0xAD, 0, {0, 40, 0}), false, {}, 0, {{"StartGmapPalFade", {40}}}},
-      {"0xAD skipping restores at once", EventScript().Op(0xAD, 0, {0, 40, 0}), true, {}, 0,
-       {{"StartGmapPalFade", {0}}}},
-      {"0xAE waits for the palette fade", EventScript().Op(0xAE, 0), false,
-       [this] { Runs("IsGmapPalFadeActive", "EndGmapPalFade"); }, 3, {}},
-      {"0xAE skipping ends it", EventScript().Op(0xAE, 0), true, [this] { Runs("IsGmapPalFadeActive", "EndGmapPalFade"); }, 0,
-       {{"EndGmapPalFade", {}}}},
+      {"0xAD palette fade", EventScript().Op(0xAD, 0, {0, 40, 0}), false, {}, 0, {},
+       [] {
+         Proc* fade = ProcFindByScript(kGmapPalFadeScript);
+         ASSERT_NE(fade, nullptr);
+         EXPECT_EQ(ProcUserArea<WorldMapPalFade>(fade)->length, 40);
+       }},
+      {"0xAD skipping restores at once", EventScript().Op(0xAD, 0, {0, 40, 0}), true, {}, 0, {},
+       [] { EXPECT_FALSE(IsGmapPalFadeActive()); }},
+      {"0xAE waits for the palette fade", EventScript().Op(0xAE, 0), false, PaletteFading, 3, {}},
+      {"0xAE skipping ends it", EventScript().Op(0xAE, 0), true, PaletteFading, 0, {},
+       [] { EXPECT_FALSE(IsGmapPalFadeActive()); }},
       {"0xAF appear", EventScript().Op(0xAF, 0, {0, 1, 0xFFFE}), false, {}, 0, {{"PlayGmapMuEntryAppear", {1, 0xFFFE}}}},
       {"0xAF skipping", EventScript().Op(0xAF, 0, {0, 1, 2}), true, {}, 0, {}},
       {"0xB0 vanish", EventScript().Op(0xB0, 0, {0, 1, 2}), false, {}, 0, {{"PlayGmapMuEntryVanish", {1, 2}}}},
@@ -406,6 +506,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    EndWorldMapPieces();
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
     ResetStandIns();
     if (c.setup) c.setup();
@@ -431,17 +532,26 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
   struct WaitCase {
     const char* name;
     int opcode;
-    const char* question;
+    const char* question;  // of a stand-in; null: a piece of its own
+    void (*start)();
+    void (*end)();
   };
   const WaitCase cases[] = {
-      {"scroll", 0x89, "FindGmapScrollManage"},    {"node entry", 0x99, "IsGmapBaseEntryActive"},
-      {"unit fade", 0xA5, "IsWorldMapUnitFading"}, {"palette fade", 0xAE, "IsGmapPalFadeActive"},
-      {"unit entry", 0xB1, "IsGmapMuEntryBusy"},   {"line fade", 0xB3, "IsGmapLineFadeActive"},
+      {"scroll", 0x89, nullptr, Scrolling, EndWorldMapScroll},
+      {"node entry", 0x99, "IsGmapBaseEntryActive"},
+      {"unit fade", 0xA5, "IsWorldMapUnitFading"},
+      {"palette fade", 0xAE, nullptr, PaletteFading, EndGmapPalFade},
+      {"unit entry", 0xB1, "IsGmapMuEntryBusy"},
+      {"line fade", 0xB3, "IsGmapLineFadeActive"},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetStandIns();
-    recorder.Answer(c.question, {1});
+    if (c.question) {
+      recorder.Answer(c.question, {1});
+    } else {
+      c.start();
+    }
     StartEvent(Place(EventScript().SetSlot(1, 1).Op(c.opcode, 0).SetSlot(1, 2).Sleep(0, 100).End()),
                kEventKindSystem);
     SetEventSlot(1, 0);
@@ -454,7 +564,11 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
     Frames(3);
     EXPECT_EQ(Main()->pc, waiting) << "held on the wait";
     EXPECT_EQ(Slot(1), 1u);
-    recorder.Answer(c.question, {0});  // the piece is done
+    if (c.question) {  // the piece is done
+      recorder.Answer(c.question, {0});
+    } else {
+      c.end();
+    }
     Frame();
     EXPECT_NE(Main()->pc, waiting) << "stepped over the wait";
     EXPECT_EQ(Slot(1), 1u) << "and stopped for the frame";
@@ -530,12 +644,14 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
                                 .Op(0xC1, 0)
                                 .End());
   StartEvent(at, kEventKindWorldMap);
-  recorder.Answer("FindGmapScrollManage", {1});
   recorder.Answer("IsGmapBaseEntryActive", {1});
   recorder.Answer("IsGmapAutoMuActive", {1});
   Frames(4);
   EXPECT_TRUE(IsEventRunning());
-  recorder.Answer("FindGmapScrollManage", {0});
+  ExpectScroll(0, 0, 32, 72, 20, 0);
+  Frames(20);
+  EXPECT_EQ(Scroll(), nullptr) << "the glide took its 20 frames";
+  EXPECT_EQ(GetWorldMapState().cameraX, 32);
   Frames(4);
   EXPECT_TRUE(IsEventRunning()) << "held by the node entry";
   recorder.Answer("IsGmapBaseEntryActive", {0});
@@ -547,9 +663,8 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, kWorldMapLeaveRequestA);
   std::vector<std::string> routines;
   for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
-  EXPECT_EQ(routines,
-            (std::vector<std::string>{"CenterCameraOnWorldPoint", "StartWorldMapScroll", "StartGmapBaseEntry",
-                                      "OpenWorldMapRoute", "StartGmapAutoMuDirect"}));
+  EXPECT_EQ(routines, (std::vector<std::string>{"StartGmapBaseEntry", "StartGmapAutoMuDirect"}));
+  EXPECT_EQ(GetWorldMapState().openRoutes[0], 3);
 }
 
 TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
@@ -564,24 +679,23 @@ TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
                                 .End());
   StartEvent(at, kEventKindWorldMap);
   recorder.Answer("IsWorldMapMainActive", {1});  // over the world map the skip needs no fade
-  Runs("IsGmapPalFadeActive", "EndGmapPalFade");
-  bool scrolling = false;
-  for (int frame = 0; frame < 8 && !scrolling; ++frame) {
-    Frame();
-    if (!RecordedCalls().empty()) {  // the scroll started
-      Runs("FindGmapScrollManage", "EndWorldMapScroll");
-      scrolling = true;
-    }
-  }
+  WorldMapRouteLayer* routes = Routes();
+  routes->animation = kRouteLayerRevealRuns;  // a route still fading in
+  PaletteFading();
+  for (int frame = 0; frame < 8 && !Scroll(); ++frame) Frame();
+  ASSERT_NE(Scroll(), nullptr) << "the scroll started";
   ASSERT_TRUE(IsEventRunning());
   recorder.ClearCalls();
   Frame(kKeyStart);
   EXPECT_TRUE(RunToEnd(4));
-  std::vector<std::string> routines;
-  for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
-  EXPECT_EQ(routines, (std::vector<std::string>{"RedrawWorldMapRoutes", "EndWorldMapScroll",
-                                                "OpenWorldMapRoute", "EndGmapPalFade"}));
-  EXPECT_EQ(RecordedCalls()[2], (Call{"OpenWorldMapRoute", {6, 0}})) << "opened without its animation";
+  EXPECT_EQ(RecordedCalls(), std::vector<Call>{});
+  EXPECT_EQ(Scroll(), nullptr);
+  EXPECT_EQ(GetWorldMapState().cameraX, 100) << "the scroll ended on its target";
+  EXPECT_FALSE(IsGmapPalFadeActive());
+  EXPECT_EQ(GetWorldMapState().openRoutes[0], 6);
+  EXPECT_EQ(routes->animation, 0) << "the fade-in completed, and the route opened without one";
+  EXPECT_EQ(routes->flags & (kRouteLayerCopyWindow | kRouteLayerRedrawMap),
+            kRouteLayerCopyWindow | kRouteLayerRedrawMap);
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestB, kWorldMapLeaveRequestB);
 }
 
