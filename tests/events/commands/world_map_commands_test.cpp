@@ -23,17 +23,22 @@ using Call = NotBuiltRecorder::Call;
 // Halfwords of a 32-bit argument.
 uint16_t Lo(uint32_t value) { return static_cast<uint16_t>(value); }
 uint16_t Hi(uint32_t value) { return static_cast<uint16_t>(value >> 16); }
-uint16_t U(int value) { return static_cast<uint16_t>(value); }
+uint16_t WorldMapCommandsU(int value) { return static_cast<uint16_t>(value); }
 
 // How a command left the interpreter in the frame it ran.
-enum Outcome { kContinued = 0, kAdvancedAndYielded = 2, kYielded = 3, kEnded = 5 };
+enum WorldMapCommandsOutcome {
+  kWorldMapCommandsContinued = 0,
+  kWorldMapCommandsAdvancedAndYielded = 2,
+  kWorldMapCommandsYielded = 3,
+  kWorldMapCommandsEnded = 5
+};
 
 const char* OutcomeName(int outcome) {
   switch (outcome) {
-    case kContinued: return "advance and continue";
-    case kAdvancedAndYielded: return "advance and yield";
-    case kYielded: return "yield";
-    case kEnded: return "ended";
+    case kWorldMapCommandsContinued: return "advance and continue";
+    case kWorldMapCommandsAdvancedAndYielded: return "advance and yield";
+    case kWorldMapCommandsYielded: return "yield";
+    case kWorldMapCommandsEnded: return "ended";
   }
   return "?";
 }
@@ -83,13 +88,13 @@ class WorldMapCommandsTest : public EventTest {
     for (int frame = 0; frame < 8 && Slot(1) == 0 && IsEventRunning(); ++frame) Frame();
     int outcome;
     if (Slot(1) == 2) {
-      outcome = kContinued;
+      outcome = kWorldMapCommandsContinued;
     } else if (!IsEventRunning()) {
-      outcome = kEnded;
+      outcome = kWorldMapCommandsEnded;
     } else if (Main()->pc == at + commandOffset) {
-      outcome = kYielded;
+      outcome = kWorldMapCommandsYielded;
     } else if (Main()->pc == at + commandOffset + command.Bytes()) {
-      outcome = kAdvancedAndYielded;
+      outcome = kWorldMapCommandsAdvancedAndYielded;
     } else {
       outcome = -1;
     }
@@ -103,7 +108,7 @@ class WorldMapCommandsTest : public EventTest {
   static WorldMapState& State() { return GetWorldMapState(); }
 };
 
-struct Case {
+struct WorldMapCommandsCase {
   const char* name;
   EventScript command;
   bool skipping;
@@ -116,7 +121,7 @@ struct Case {
 TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
   auto node = [this](int n, int x, int y) { Node(n, x, y); };
   auto state = [] { return &GetWorldMapState(); };
-  const Case cases[] = {
+  const WorldMapCommandsCase cases[] = {
       {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2, {{"JumpWorldMapMain", {5}}}},
       {"0x80 jump main, skipping", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), true, {}, 2,
        {{"JumpWorldMapMain", {5}}}},
@@ -125,7 +130,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [] { gDisplayRegisterShadow.displayControl = 0x1F43; }, 0, {},
        [] { EXPECT_EQ(gDisplayRegisterShadow.displayControl, 0x0043); }},
       {"0x82 end main", EventScript().Op(0x82, 0), false, {}, 0, {{"EndWorldMapAndEvents", {}}}},
-      {"0x83 set camera", EventScript().Op(0x83, 0, {0, 100, U(-8)}), false, {}, 0, {},
+      {"0x83 set camera", EventScript().Op(0x83, 0, {0, 100, WorldMapCommandsU(-8)}), false, {}, 0, {},
        [&] {
          EXPECT_EQ(state()->cameraX, 100);
          EXPECT_EQ(state()->cameraY, -8);
@@ -144,7 +149,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        0, {{"CenterCameraOnWorldPoint", {200, 100}}}, [&] { EXPECT_EQ(state()->cameraX, 80); }},
       {"0x86 scroll", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), false, {}, 2,
        {{"StartWorldMapScroll", {10, 20, 30, 40, 16, 4}}}},
-      {"0x86 delay alone scrolls", EventScript().Op(0x86, 0, {0, U(-1), U(-1), 30, 40, 0, 4}), false, {}, 2,
+      {"0x86 delay alone scrolls", EventScript().Op(0x86, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 30, 40, 0, 4}), false, {}, 2,
        {{"StartWorldMapScroll", {-1, -1, 30, 40, 0, 4}}}},
       {"0x86 without duration or delay jumps", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 0, 0}), false, {}, 0,
        {},
@@ -156,9 +161,9 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->cameraX, 30); }},
       {"0x86 jump to the start x", EventScript().Op(0x86, 0, {0, 12, 20, 0x8000, 40, 0, 0}), false, {}, 0, {},
        [&] { EXPECT_EQ(state()->cameraX, 12); }},
-      {"0x86 jump to the current camera x", EventScript().Op(0x86, 0, {0, U(-1), 0, 0x8000, 40, 0, 0}), false,
+      {"0x86 jump to the current camera x", EventScript().Op(0x86, 0, {0, WorldMapCommandsU(-1), 0, 0x8000, 40, 0, 0}), false,
        [&] { state()->cameraX = 77; }, 0, {}, [&] { EXPECT_EQ(state()->cameraX, 77); }},
-      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, U(-1), U(-1), 3, 10, 2}), false,
+      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 3, 10, 2}), false,
        [&] { node(3, 200, 150); }, 2,
        {{"CenterCameraOnWorldPoint", {200, 150}}, {"StartWorldMapScroll", {-1, -1, 80, 70, 10, 2}}}},
       {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true,
@@ -180,7 +185,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->cursorShown, 1); }},
       {"0x8B hides the cursor", EventScript().Op(0x8B, 0), false, [&] { state()->cursorShown = 1; }, 0, {},
        [&] { EXPECT_EQ(state()->cursorShown, 0); }},
-      {"0x8C cursor point", EventScript().Op(0x8C, 0, {0, 300, U(-2)}), false, {}, 0, {},
+      {"0x8C cursor point", EventScript().Op(0x8C, 0, {0, 300, WorldMapCommandsU(-2)}), false, {}, 0, {},
        [&] {
          EXPECT_EQ(state()->cursorX, 300 * 256);
          EXPECT_EQ(state()->cursorY, -2 * 256);
@@ -427,7 +432,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xCC empty hook", EventScript().Op(0xCC, 0, {1, 2, 3}), false, {}, 0, {}},
       {"0xCD empty hook", EventScript().Op(0xCD, 0), false, {}, 0, {}},
   };
-  for (const Case& c : cases) {
+  for (const WorldMapCommandsCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
     ResetStandIns();
@@ -544,7 +549,7 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   // done.
   Node(4, 200, 120);
   const uint8_t* at = Place(EventScript()
-                                .Op(0x87, 0, {0, U(-1), U(-1), 4, 20, 0})
+                                .Op(0x87, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 4, 20, 0})
                                 .Op(0x89, 0)
                                 .Op(0x95, 0, {0, 4, 0})
                                 .Op(0x99, 0)
