@@ -1,11 +1,8 @@
 // Step codes between two tiles, as movement scripts and moving-unit facings
-// use them: 0 left, 1 right, 2 down, 3 up.
+// use them: 0 left, 1 right, 2 down, 3 up (the path's own codes).
 #pragma once
 
-constexpr int kStepLeft = 0;
-constexpr int kStepRight = 1;
-constexpr int kStepDown = 2;
-constexpr int kStepUp = 3;
+#include "rules/movement_ranges.h"
 
 // The step that leads from tile (x2, y2) one tile towards (x1, y1) when the
 // two share a column or a row: up when the second lies below in the same

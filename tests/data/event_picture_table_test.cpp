@@ -19,7 +19,7 @@ namespace {
 using event_picture_rom::Records;
 using event_picture_rom::Wide;
 
-constexpr uint32_t kTableAddress = 0x08300000;
+constexpr uint32_t kEventPictureTableTableAddress = 0x08300000;
 constexpr uint32_t kWideAddress = 0x08310000;
 
 const RomTableRow& Row(const std::string& name) {
@@ -37,7 +37,7 @@ class EventPictureTableTest : public ConsoleTest {};
 
 TEST_F(EventPictureTableTest, BothAreFoundAndTheirNativeRecordsBuilt) {
   RomBuilder rom;
-  const Records records = event_picture_rom::PutFullTable(rom, kTableAddress);
+  const Records records = event_picture_rom::PutFullTable(rom, kEventPictureTableTableAddress);
   const Wide wide = event_picture_rom::PutFullWide(rom, kWideAddress);
   rom.Install();
 
@@ -80,7 +80,8 @@ TEST_F(EventPictureTableTest, TwoCopiesOrNoneLeaveNoPictureWithOneLine) {
     SCOPED_TRACE(c.name);
     RomBuilder rom;
     for (int copy = 0; copy < c.copies; ++copy) {
-      event_picture_rom::PutFullTable(rom, kTableAddress + 0x1000u * static_cast<uint32_t>(copy));
+      event_picture_rom::PutFullTable(rom,
+                                      kEventPictureTableTableAddress + 0x1000u * static_cast<uint32_t>(copy));
       event_picture_rom::PutFullWide(rom, kWideAddress + 0x1000u * static_cast<uint32_t>(copy));
     }
     rom.Install();
@@ -138,9 +139,9 @@ TEST_F(EventPictureTableTest, TableNearMissesAreNotTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RomBuilder rom;
-    Records records = event_picture_rom::PutFullTable(rom, kTableAddress);
+    Records records = event_picture_rom::PutFullTable(rom, kEventPictureTableTableAddress);
     c.spoil(rom, records);
-    event_picture_rom::PutTable(rom, kTableAddress, records);
+    event_picture_rom::PutTable(rom, kEventPictureTableTableAddress, records);
     rom.Install();
     EXPECT_EQ(FindRomTable(TableRow()).matches, 0);
   }
@@ -148,14 +149,14 @@ TEST_F(EventPictureTableTest, TableNearMissesAreNotTaken) {
 
 TEST_F(EventPictureTableTest, TilemapsUpToAFullMapBufferAreTaken) {
   RomBuilder rom;
-  Records records = event_picture_rom::PutFullTable(rom, kTableAddress);
+  Records records = event_picture_rom::PutFullTable(rom, kEventPictureTableTableAddress);
   records[3].tilemap = event_picture_rom::AddTilemap(rom, 3, 32, 32);
   records[4].graphics = event_picture_rom::AddGraphics(rom, 4, 0x8000);
-  event_picture_rom::PutTable(rom, kTableAddress, records);
+  event_picture_rom::PutTable(rom, kEventPictureTableTableAddress, records);
   rom.Install();
   const RomTableResult result = FindRomTable(TableRow());
   EXPECT_EQ(result.matches, 1);
-  EXPECT_EQ(result.address, kTableAddress);
+  EXPECT_EQ(result.address, kEventPictureTableTableAddress);
 }
 
 TEST_F(EventPictureTableTest, WideNearMissesAreNotTaken) {

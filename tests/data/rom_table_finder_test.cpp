@@ -17,13 +17,13 @@
 namespace {
 
 using map_sprite_rom::Record;
-using Records = std::array<Record, map_sprite_rom::kRecordCount>;
+using RomTableFinderRecords = std::array<Record, map_sprite_rom::kRecordCount>;
 
-constexpr uint32_t kTableAddress = 0x08200000;
+constexpr uint32_t kRomTableFinderTableAddress = 0x08200000;
 
 constexpr uint32_t kMoveTableAddress = 0x08400000;
 
-const RomTableRow& Row(const std::string& name) {
+const RomTableRow& RomTableFinderRow(const std::string& name) {
   for (int n = 0; n < kRomTableRowCount; ++n) {
     if (kRomTableRows[n].name == name) return kRomTableRows[n];
   }
@@ -31,20 +31,20 @@ const RomTableRow& Row(const std::string& name) {
   return kRomTableRows[0];
 }
 
-const RomTableRow& MapSpriteRow() { return Row("map sprites"); }
-const RomTableRow& MoveUnitRow() { return Row("moving-unit sprites"); }
+const RomTableRow& MapSpriteRow() { return RomTableFinderRow("map sprites"); }
+const RomTableRow& MoveUnitRow() { return RomTableFinderRow("moving-unit sprites"); }
 
 class RomTableFinderTest : public ConsoleTest {};
 
 TEST_F(RomTableFinderTest, OneTableIsFoundAndItsNativeRecordsBuilt) {
   RomBuilder rom;
-  const Records records = map_sprite_rom::PutFullTable(rom, kTableAddress);
+  const RomTableFinderRecords records = map_sprite_rom::PutFullTable(rom, kRomTableFinderTableAddress);
   move_unit_rom::PutFullTable(rom, kMoveTableAddress);
   rom.Install();
 
   const RomTableResult result = FindRomTable(MapSpriteRow());
   EXPECT_EQ(result.matches, 1);
-  EXPECT_EQ(result.address, kTableAddress);
+  EXPECT_EQ(result.address, kRomTableFinderTableAddress);
 
   StderrCapture capture;
   EXPECT_EQ(FindRomTables(), 2) << "the map-sprite and moving-unit tables are placed, no faces";
@@ -77,8 +77,8 @@ TEST_F(RomTableFinderTest, TwoCopiesOrNoneLeaveTheTableMissingWithOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RomBuilder rom;
-    if (c.copies > 0) map_sprite_rom::PutFullTable(rom, kTableAddress);
-    if (c.copies > 1) map_sprite_rom::PutFullTable(rom, kTableAddress + 0x10000);
+    if (c.copies > 0) map_sprite_rom::PutFullTable(rom, kRomTableFinderTableAddress);
+    if (c.copies > 1) map_sprite_rom::PutFullTable(rom, kRomTableFinderTableAddress + 0x10000);
     rom.Install();
     gMapSpriteTableFound = 1;
     gMapSpriteTable[5].sizeKind = 7;
@@ -99,29 +99,32 @@ TEST_F(RomTableFinderTest, TwoCopiesOrNoneLeaveTheTableMissingWithOneLine) {
 TEST_F(RomTableFinderTest, NearMissesAreNotTaken) {
   struct Case {
     const char* name;
-    std::function<void(RomBuilder&, Records&)> spoil;
+    std::function<void(RomBuilder&, RomTableFinderRecords&)> spoil;
   };
   const Case cases[] = {
-      {"id 0 is not 16x32", [](RomBuilder&, Records& r) { r[0].sizeKind = 0; }},
-      {"id 1 is not 16x16", [](RomBuilder&, Records& r) { r[1].sizeKind = 2; }},
-      {"id 11 is not 32x32", [](RomBuilder&, Records& r) { r[11].sizeKind = 1; }},
-      {"id 93 is not 16x32", [](RomBuilder&, Records& r) { r[93].sizeKind = 0; }},
-      {"id 102 is not 16x16", [](RomBuilder&, Records& r) { r[102].sizeKind = 3; }},
-      {"address past the ROM", [](RomBuilder&, Records& r) { r[40].address = 0x09FFFFF0; }},
-      {"address outside the ROM region", [](RomBuilder&, Records& r) { r[40].address = 0x02000000; }},
+      {"id 0 is not 16x32", [](RomBuilder&, RomTableFinderRecords& r) { r[0].sizeKind = 0; }},
+      {"id 1 is not 16x16", [](RomBuilder&, RomTableFinderRecords& r) { r[1].sizeKind = 2; }},
+      {"id 11 is not 32x32", [](RomBuilder&, RomTableFinderRecords& r) { r[11].sizeKind = 1; }},
+      {"id 93 is not 16x32", [](RomBuilder&, RomTableFinderRecords& r) { r[93].sizeKind = 0; }},
+      {"id 102 is not 16x16", [](RomBuilder&, RomTableFinderRecords& r) { r[102].sizeKind = 3; }},
+      {"address past the ROM", [](RomBuilder&, RomTableFinderRecords& r) { r[40].address = 0x09FFFFF0; }},
+      {"address outside the ROM region",
+       [](RomBuilder&, RomTableFinderRecords& r) { r[40].address = 0x02000000; }},
       {"pictures of the wrong size for their kind",
-       [](RomBuilder& rom, Records& r) { r[11].address = map_sprite_rom::AddPictures(rom, 1, 11); }},
+       [](RomBuilder& rom, RomTableFinderRecords& r) {
+         r[11].address = map_sprite_rom::AddPictures(rom, 1, 11);
+       }},
       {"not a compression header",
-       [](RomBuilder& rom, Records& r) {
+       [](RomBuilder& rom, RomTableFinderRecords& r) {
          rom.Put32(r[40].address, (3u * 128 << 8) | 0x40);  // kind 4
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RomBuilder rom;
-    Records records = map_sprite_rom::PutFullTable(rom, kTableAddress);
+    RomTableFinderRecords records = map_sprite_rom::PutFullTable(rom, kRomTableFinderTableAddress);
     c.spoil(rom, records);
-    map_sprite_rom::PutTable(rom, kTableAddress, records);
+    map_sprite_rom::PutTable(rom, kRomTableFinderTableAddress, records);
     rom.Install();
     EXPECT_EQ(FindRomTable(MapSpriteRow()).matches, 0);
   }
@@ -130,37 +133,40 @@ TEST_F(RomTableFinderTest, NearMissesAreNotTaken) {
 TEST_F(RomTableFinderTest, RecordsTheFingerprintLeavesOpenDoNotSpoilIt) {
   struct Case {
     const char* name;
-    std::function<void(RomBuilder&, Records&)> change;
+    std::function<void(RomBuilder&, RomTableFinderRecords&)> change;
   };
   const Case cases[] = {
-      {"a record without pictures", [](RomBuilder&, Records& r) { r[40].address = 0; }},
+      {"a record without pictures", [](RomBuilder&, RomTableFinderRecords& r) { r[40].address = 0; }},
       {"an unknown kind pointing anywhere",
-       [](RomBuilder&, Records& r) {
+       [](RomBuilder&, RomTableFinderRecords& r) {
          r[40].sizeKind = 9;
          r[40].address = 0x02000000;
        }},
       {"raw pictures",
-       [](RomBuilder& rom, Records& r) { r[40].address = map_sprite_rom::AddPictures(rom, 0, 40, true); }},
+       [](RomBuilder& rom, RomTableFinderRecords& r) {
+         r[40].address = map_sprite_rom::AddPictures(rom, 0, 40, true);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RomBuilder rom;
-    Records records = map_sprite_rom::PutFullTable(rom, kTableAddress);
+    RomTableFinderRecords records = map_sprite_rom::PutFullTable(rom, kRomTableFinderTableAddress);
     c.change(rom, records);
-    map_sprite_rom::PutTable(rom, kTableAddress, records);
+    map_sprite_rom::PutTable(rom, kRomTableFinderTableAddress, records);
     rom.Install();
     const RomTableResult result = FindRomTable(MapSpriteRow());
     EXPECT_EQ(result.matches, 1);
-    EXPECT_EQ(result.address, kTableAddress);
+    EXPECT_EQ(result.address, kRomTableFinderTableAddress);
   }
 }
 
 TEST_F(RomTableFinderTest, ATableEndingAtTheLastRomByteIsFound) {
   RomBuilder rom;
-  map_sprite_rom::PutFullTable(rom, kTableAddress);
+  map_sprite_rom::PutFullTable(rom, kRomTableFinderTableAddress);
   rom.Install();
   // The image ends right after the table: the last record is the ROM's end.
-  ASSERT_EQ(rom.Bytes().size(), kTableAddress - 0x08000000u + 8u * map_sprite_rom::kRecordCount);
+  ASSERT_EQ(rom.Bytes().size(),
+            kRomTableFinderTableAddress - 0x08000000u + 8u * map_sprite_rom::kRecordCount);
   EXPECT_EQ(FindRomTable(MapSpriteRow()).matches, 1);
 }
 
@@ -182,10 +188,10 @@ TEST_F(RomTableFinderTest, AFrameMapHeaderDeclaresItsMapsSizeUpToTheNextWord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RomBuilder rom;
-    rom.Put32(kTableAddress, 0x10 | c.size << 8);
-    rom.Put32(kTableAddress + 4, 0x00020100);  // flags 0, width byte 1, height byte 2
+    rom.Put32(kRomTableFinderTableAddress, 0x10 | c.size << 8);
+    rom.Put32(kRomTableFinderTableAddress + 4, 0x00020100);  // flags 0, width byte 1, height byte 2
     rom.Install();
-    EXPECT_EQ(IsFrameMapHeader(kTableAddress), c.taken);
+    EXPECT_EQ(IsFrameMapHeader(kRomTableFinderTableAddress), c.taken);
   }
 }
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-int gApplied;
+int gOverlayMenuApplied;
 
-void Applied() { ++gApplied; }
+void Applied() { ++gOverlayMenuApplied; }
 
 // The shell's own host, but counting the settings-applied calls.
 class OverlayMenuTest : public ShellTest {
@@ -27,7 +27,7 @@ class OverlayMenuTest : public ShellTest {
     host.settingsApplied = Applied;
     ShutdownOptionsMenu();
     ASSERT_TRUE(InitOptionsMenu(host));
-    gApplied = 0;
+    gOverlayMenuApplied = 0;
   }
   void Route(const SDL_Event& event) { RouteMenuEvent(event); }
   SDL_Event Key(SDL_Scancode scancode) {
@@ -63,7 +63,7 @@ TEST_F(OverlayMenuTest, EscapeLeavesTheTouchEditorFirstThenCloses) {
   Route(Key(SDL_SCANCODE_ESCAPE));
   EXPECT_FALSE(IsTouchEditorActive());
   EXPECT_TRUE(IsOptionsMenuOpen());
-  EXPECT_EQ(gApplied, 1);
+  EXPECT_EQ(gOverlayMenuApplied, 1);
   Route(Key(SDL_SCANCODE_ESCAPE));
   EXPECT_FALSE(IsOptionsMenuOpen());
   Route(Key(SDL_SCANCODE_ESCAPE));
@@ -77,7 +77,7 @@ TEST_F(OverlayMenuTest, CapturesRebindAndApplyTheSettings) {
   EXPECT_EQ(Settings().bindings[kBindB].scancode, SDL_SCANCODE_X);
   EXPECT_EQ(Settings().bindings[kBindA].scancode, 0);
   EXPECT_EQ(Overlay().capture, kCaptureNone);
-  EXPECT_EQ(gApplied, 1);
+  EXPECT_EQ(gOverlayMenuApplied, 1);
 
   StartCapture(kCaptureKey, kBindStart);
   Route(Key(SDL_SCANCODE_ESCAPE));
@@ -95,7 +95,7 @@ TEST_F(OverlayMenuTest, CapturesRebindAndApplyTheSettings) {
   axis.gaxis.value = 30000;
   Route(axis);
   EXPECT_EQ(Settings().bindings[kBindL], (InputBinding{SDL_SCANCODE_A, -1, SDL_GAMEPAD_AXIS_RIGHTY, 1}));
-  EXPECT_EQ(gApplied, 2);
+  EXPECT_EQ(gOverlayMenuApplied, 2);
   EXPECT_TRUE(IsOptionsMenuOpen());
 }
 

@@ -80,14 +80,14 @@ TEST(OverlayRoutingTest, EveryCaptureStateRoutesEventsAsDocumented) {
   }
 }
 
-PortSettings Defaults() {
+PortSettings OverlayRoutingDefaults() {
   PortSettings settings;
   InitDefaultSettings(settings);
   return settings;
 }
 
 TEST(OverlayBindingsTest, CapturedKeyLeavesTheBindingThatHadIt) {
-  PortSettings settings = Defaults();
+  PortSettings settings = OverlayRoutingDefaults();
   ASSERT_EQ(settings.bindings[kBindA].scancode, SDL_SCANCODE_X);
   BindCapturedKey(settings, kBindB, SDL_SCANCODE_X);
   EXPECT_EQ(settings.bindings[kBindB].scancode, SDL_SCANCODE_X);
@@ -98,7 +98,7 @@ TEST(OverlayBindingsTest, CapturedKeyLeavesTheBindingThatHadIt) {
 }
 
 TEST(OverlayBindingsTest, GamepadCaptureHoldsEitherAButtonOrAnAxis) {
-  PortSettings settings = Defaults();
+  PortSettings settings = OverlayRoutingDefaults();
   BindCapturedAxis(settings, kBindRight, SDL_GAMEPAD_AXIS_RIGHTX, 30000);
   EXPECT_EQ(settings.bindings[kBindRight],
             (InputBinding{SDL_SCANCODE_RIGHT, -1, SDL_GAMEPAD_AXIS_RIGHTX, 1}));
@@ -112,7 +112,7 @@ TEST(OverlayBindingsTest, GamepadCaptureHoldsEitherAButtonOrAnAxis) {
 }
 
 TEST(OverlayBindingsTest, LabelsNameButtonsAndAxes) {
-  const PortSettings defaults = Defaults();
+  const PortSettings defaults = OverlayRoutingDefaults();
   const struct {
     InputBinding binding;
     const char* label;

@@ -27,13 +27,13 @@ std::string ImageText(size_t size, char fill) {
   return image;
 }
 
-std::string HexDigest(const std::string& bytes) {
+std::string RomLoaderHexDigest(const std::string& bytes) {
   char text[kSha1HexLength + 1];
   Sha1HexDigest(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text);
   return text;
 }
 
-std::string Bytes(uint8_t* bytes, size_t size) {
+std::string RomLoaderBytes(uint8_t* bytes, size_t size) {
   std::string text = bytes ? std::string(reinterpret_cast<char*>(bytes), size) : std::string();
   std::free(bytes);
   return text;
@@ -42,7 +42,7 @@ std::string Bytes(uint8_t* bytes, size_t size) {
 std::string Found(const char* reason) {
   size_t size = 0;
   uint8_t* bytes = FindOrChooseRom(&size, reason);
-  return Bytes(bytes, size);
+  return RomLoaderBytes(bytes, size);
 }
 
 // What the chooser does each frame, after it presented: the next step of a
@@ -146,7 +146,7 @@ TEST_F(RomLoaderTest, AutomaticCandidatesComeInOrderWithoutACheck) {
 
 TEST_F(RomLoaderTest, PackageDirectoryOffersTheFirstFileThatPasses) {
   const std::string good = ImageText(1024, 'g');
-  const std::string digest = HexDigest(good);
+  const std::string digest = RomLoaderHexDigest(good);
   OverrideExpectedRomDigest(digest.c_str());
   std::filesystem::create_directory(dir_.File("app"));
   dir_.Write("app/other.QVK", ImageText(1024, 'o'));
@@ -194,7 +194,7 @@ TEST_F(RomLoaderTest, ChooserReadsThePickedFile) {
   size_t size = 0;
   StderrCapture log;
   uint8_t* bytes = RunRomChooser("Wrong version", &size);
-  EXPECT_EQ(Bytes(bytes, size), "the dump");
+  EXPECT_EQ(RomLoaderBytes(bytes, size), "the dump");
   EXPECT_EQ(log.Take(), "ROM picked: " + picked + "\n");
   EXPECT_EQ(gDialogsOpened, 1);
 }

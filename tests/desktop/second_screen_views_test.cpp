@@ -33,8 +33,8 @@ constexpr uint32_t kFalls = 0xFF465AFA;
 constexpr uint32_t kEnemyColour = 0xFF646EFF;
 constexpr uint32_t kSpritePalettes = 0x087B13E4;
 
-uint64_t gNow = 0;
-uint64_t TestClock() { return gNow; }
+uint64_t gSecondScreenViewsNow = 0;
+uint64_t SecondScreenViewsTestClock() { return gSecondScreenViewsNow; }
 
 class SecondScreenViewTest : public RulesTest {
  protected:
@@ -44,8 +44,8 @@ class SecondScreenViewTest : public RulesTest {
     ResetSecondScreenView();
     ResetSecondScreenInput();
     ClearUnitSpriteTextures();
-    gNow = 0;
-    SetSecondScreenClock(TestClock);
+    gSecondScreenViewsNow = 0;
+    SetSecondScreenClock(SecondScreenViewsTestClock);
     snapshot_ = std::make_unique<OverlaySnapshot>();
     InstallSprites();
   }
@@ -309,7 +309,7 @@ TEST_F(SecondScreenViewTest, CursorHidesSixteenFramesOfEverySixtyFour) {
     OverlaySnapshot& s = Map(8, 8);
     s.cursorX = 3;
     s.cursorY = 2;
-    gNow = c.frame;
+    gSecondScreenViewsNow = c.frame;
     Draw(448, 1);
     const int x = gSecondScreenView.mapOriginX + 3 * 32;
     const int y = gSecondScreenView.mapOriginY + 2 * 32;
@@ -502,7 +502,7 @@ TEST_F(SecondScreenViewTest, GoldenCanvases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetSecondScreenView();
-    gNow = 5;
+    gSecondScreenViewsNow = 5;
     OverlaySnapshot& s = Map(c.scene == kMapWindowed ? 60 : 12, c.scene == kMapWindowed ? 40 : 9);
     AddUnit(1, 0, 2, 3, "Ardent");
     AddUnit(2, 0, 4, 3, "Bryn", 2).acted = 1;

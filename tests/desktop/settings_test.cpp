@@ -12,13 +12,13 @@
 
 namespace {
 
-PortSettings Defaults() {
+PortSettings SettingsDefaults() {
   PortSettings settings;
   InitDefaultSettings(settings);
   return settings;
 }
 
-PortSettings ReadText(const std::string& text, PortSettings settings = Defaults()) {
+PortSettings SettingsReadText(const std::string& text, PortSettings settings = SettingsDefaults()) {
   FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   EXPECT_NE(stream, nullptr);
   if (stream) {
@@ -30,7 +30,7 @@ PortSettings ReadText(const std::string& text, PortSettings settings = Defaults(
 
 TEST(SettingsFileTest, DefaultsAreWrittenAsDocumented) {
   TempDir dir;
-  ASSERT_TRUE(SaveSettingsFile(Defaults(), dir.File("settings.ini").c_str()));
+  ASSERT_TRUE(SaveSettingsFile(SettingsDefaults(), dir.File("settings.ini").c_str()));
   const std::string text = dir.Read("settings.ini");
   EXPECT_EQ(text.rfind("; Kestrune: Harrowdeep (harrowport) settings\n\n[video]\nwindow_scale = 4\n", 0), 0u);
   EXPECT_NE(text.find("\nwidescreen = auto ; off | auto | 16:10 | 16:9 | 2:1\n"), std::string::npos);
@@ -48,7 +48,7 @@ TEST(SettingsFileTest, DefaultsAreWrittenAsDocumented) {
 }
 
 TEST(SettingsFileTest, WrittenRecordsReadBackUnchanged) {
-  PortSettings changed = Defaults();
+  PortSettings changed = SettingsDefaults();
   changed.window_scale = 7;
   changed.fullscreen = changed.vsync = changed.integer_scaling = changed.smooth_scaling = true;
   changed.filter = kFilterCrt;
@@ -67,8 +67,8 @@ TEST(SettingsFileTest, WrittenRecordsReadBackUnchanged) {
   changed.touch[kTouchA] = {kAnchorCenter, -0.98765f, 0.123456f, 0.29999f, kBindL};
 
   TempDir dir;
-  for (const PortSettings& written : {Defaults(), changed}) {
-    SCOPED_TRACE(written == Defaults() ? "defaults" : "changed settings");
+  for (const PortSettings& written : {SettingsDefaults(), changed}) {
+    SCOPED_TRACE(written == SettingsDefaults() ? "defaults" : "changed settings");
     ASSERT_TRUE(SaveSettingsFile(written, dir.File("settings.ini").c_str()));
     PortSettings read;
     InitDefaultSettings(read);
@@ -80,7 +80,7 @@ TEST(SettingsFileTest, WrittenRecordsReadBackUnchanged) {
 // The file's exact text, byte for byte, as users' files and their comments
 // have it: section and key order, comments, blank lines and number forms.
 TEST(SettingsFileTest, WrittenTextIsExactlyTheFileFormat) {
-  PortSettings defaults = Defaults();
+  PortSettings defaults = SettingsDefaults();
   defaults.fullscreen = false;  // the default follows the environment
 
   PortSettings changed = defaults;
@@ -373,13 +373,13 @@ TEST(SettingsFileTest, BadValuesKeepWhatWasThereAndNothingAborts) {
          EXPECT_EQ(s.bindings[kBindL].scancode, SDL_SCANCODE_SPACE);
        }},
       {"touch size too big", "[touch]\nup = right 0.3 0.4 0.5 a\n",
-       [](auto& s) { EXPECT_EQ(s.touch[kTouchUp], Defaults().touch[kTouchUp]); }},
+       [](auto& s) { EXPECT_EQ(s.touch[kTouchUp], SettingsDefaults().touch[kTouchUp]); }},
       {"touch three numbers short", "[touch]\nup = right 0.3 0.4\n",
-       [](auto& s) { EXPECT_EQ(s.touch[kTouchUp], Defaults().touch[kTouchUp]); }},
+       [](auto& s) { EXPECT_EQ(s.touch[kTouchUp], SettingsDefaults().touch[kTouchUp]); }},
       {"touch not a number", "[touch]\nup = right nan 0.4 0.1\nb = left 0.1 0.2 0.1x\n",
        [](auto& s) {
-         EXPECT_EQ(s.touch[kTouchUp], Defaults().touch[kTouchUp]);
-         EXPECT_EQ(s.touch[kTouchB], Defaults().touch[kTouchB]);
+         EXPECT_EQ(s.touch[kTouchUp], SettingsDefaults().touch[kTouchUp]);
+         EXPECT_EQ(s.touch[kTouchB], SettingsDefaults().touch[kTouchB]);
        }},
       {"touch keys",
        "[touch]\nUP = Center 0.5 0.5 0.1 fast_forward\nmenu = left 0 0 0.01 a\nb = left 0 0 0.01 L\n",
@@ -392,11 +392,11 @@ TEST(SettingsFileTest, BadValuesKeepWhatWasThereAndNothingAborts) {
        [](auto& s) { EXPECT_EQ(s.window_scale, 3); }},
       {"over-long line alone", "[video]\n" + longLine, [](auto& s) { EXPECT_EQ(s.window_scale, 4); }},
       {"garbage", std::string("[video\n==\n=5\nwindow_scale\n\x01\xff[]\n\0window_scale = 2\n[", 48),
-       [](auto& s) { EXPECT_TRUE(s == Defaults()); }},
+       [](auto& s) { EXPECT_TRUE(s == SettingsDefaults()); }},
   };
   for (const LenientCase& c : cases) {
     SCOPED_TRACE(c.name);
-    c.check(ReadText(c.text));
+    c.check(SettingsReadText(c.text));
   }
 }
 
@@ -411,7 +411,7 @@ TEST(SettingsFileTest, WordsAndNames) {
 TEST(SettingsFileTest, MissingFileGetsTheDefaultsWritten) {
   TempDir dir;
   SetPreferenceDirectory(dir.Path().c_str());
-  PortSettings probe = Defaults();
+  PortSettings probe = SettingsDefaults();
   EXPECT_FALSE(LoadSettingsFile(probe, dir.File("settings.ini").c_str()));
   EXPECT_FALSE(LoadSettingsFile(probe, dir.Path().c_str())) << "a directory is no settings file";
 
@@ -419,7 +419,7 @@ TEST(SettingsFileTest, MissingFileGetsTheDefaultsWritten) {
   StderrCapture log;
   LoadStartupSettings();
   EXPECT_EQ(log.Take(), "settings: " + dir.File("settings.ini") + "\n");
-  EXPECT_TRUE(ActiveSettings() == Defaults());
+  EXPECT_TRUE(ActiveSettings() == SettingsDefaults());
   EXPECT_TRUE(dir.Exists("settings.ini"));
 
   ActiveSettings().volume = 30;
@@ -433,7 +433,7 @@ TEST(SettingsFileTest, MissingFileGetsTheDefaultsWritten) {
 TEST(SettingsFileTest, UnwritablePlaceFailsQuietly) {
   TempDir dir;
   StderrCapture log;
-  EXPECT_FALSE(SaveSettingsFile(Defaults(), dir.File("missing/settings.ini").c_str()));
+  EXPECT_FALSE(SaveSettingsFile(SettingsDefaults(), dir.File("missing/settings.ini").c_str()));
   EXPECT_EQ(log.Take(), "");
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kShellPresentationWhite = 0xFFFFFFFF;
 
 uint8_t Red(uint32_t pixel) { return pixel & 0xFF; }
 
@@ -53,7 +53,7 @@ TEST(LetterboxRectTest, ScalesToFitCentredAndRoundsDownForIntegerScaling) {
   }
 }
 
-std::vector<uint32_t> Overlay(int filter, int frameWidth, int width, int height) {
+std::vector<uint32_t> ShellPresentationOverlay(int filter, int frameWidth, int width, int height) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   BuildFilterOverlay(filter, frameWidth, width, height, pixels.data());
   return pixels;
@@ -61,26 +61,27 @@ std::vector<uint32_t> Overlay(int filter, int frameWidth, int width, int height)
 
 TEST(FilterOverlayTest, LcdDarkensTheGridBetweenConsolePixelsFromTwiceTheSize) {
   // Magnification 3: the last third of each console pixel, both ways.
-  const std::vector<uint32_t> three = Overlay(kFilterLcd, 240, 720, 480);
+  const std::vector<uint32_t> three = ShellPresentationOverlay(kFilterLcd, 240, 720, 480);
   const uint32_t grid = 0xFFB7B7B7;  // 0.72 x 255 = 183
-  EXPECT_EQ(three[0], kWhite);
-  EXPECT_EQ(three[1], kWhite);
+  EXPECT_EQ(three[0], kShellPresentationWhite);
+  EXPECT_EQ(three[1], kShellPresentationWhite);
   EXPECT_EQ(three[2], grid);
   EXPECT_EQ(three[2 * 720], grid);
-  EXPECT_EQ(three[1 * 720 + 4], kWhite);
+  EXPECT_EQ(three[1 * 720 + 4], kShellPresentationWhite);
   EXPECT_EQ(three[479 * 720 + 719], grid);
 
   // From 4x on the grid keeps to the last fifth.
-  const std::vector<uint32_t> four = Overlay(kFilterLcd, 240, 960, 640);
-  EXPECT_EQ(four[2], kWhite);
+  const std::vector<uint32_t> four = ShellPresentationOverlay(kFilterLcd, 240, 960, 640);
+  EXPECT_EQ(four[2], kShellPresentationWhite);
   EXPECT_EQ(four[3], grid);
 
   // Below 2x nothing is darkened.
-  for (uint32_t pixel : Overlay(kFilterLcd, 240, 360, 240)) ASSERT_EQ(pixel, kWhite);
+  for (uint32_t pixel : ShellPresentationOverlay(kFilterLcd, 240, 360, 240))
+    ASSERT_EQ(pixel, kShellPresentationWhite);
 }
 
 TEST(FilterOverlayTest, CrtDimsBetweenLinesAndTintsColumnsInTurn) {
-  const std::vector<uint32_t> crt = Overlay(kFilterCrt, 240, 720, 480);
+  const std::vector<uint32_t> crt = ShellPresentationOverlay(kFilterCrt, 240, 720, 480);
   // Row 1 is the middle of console line 0: full brightness there.
   EXPECT_EQ(crt[720 + 0], 0xFFE5E5FFu);  // red 255, green and blue 0.9 x 255 = 229
   EXPECT_EQ(crt[720 + 1], 0xFFE5FFE5u);
@@ -129,7 +130,7 @@ TEST_F(PresentationTest, PictureIsLetterboxedPixelForPixel) {
 TEST_F(PresentationTest, FilterOverlayMultipliesThePicture) {
   Start("[video]\nwindow_scale = 3\nfilter = lcd\n");
   ResizeMainWindow(720, 480);
-  const std::vector<uint32_t> white(240 * kFrameHeight, kWhite);
+  const std::vector<uint32_t> white(240 * kFrameHeight, kShellPresentationWhite);
   PresentFrame(white, 240);
   int width = 0;
   const std::vector<uint32_t> drawn = ReadMainWindow(&width);
@@ -143,7 +144,7 @@ TEST_F(PresentationTest, OnScreenMessageSitsInADimmedBoxAtTheTopLeft) {
   Start("[video]\nwindow_scale = 3\n");
   ResizeMainWindow(720, 480);  // k = 2
   ShowOsdMessage("State 1 saved");
-  const std::vector<uint32_t> white(240 * kFrameHeight, kWhite);
+  const std::vector<uint32_t> white(240 * kFrameHeight, kShellPresentationWhite);
   PresentFrame(white, 240);
   int width = 0;
   const std::vector<uint32_t> drawn = ReadMainWindow(&width);
@@ -162,14 +163,14 @@ TEST_F(PresentationTest, OnScreenMessageSitsInADimmedBoxAtTheTopLeft) {
 
 TEST_F(PresentationTest, NewFrameWidthKeepsThePictureCentred) {
   Start();
-  const std::vector<uint32_t> white(240 * kFrameHeight, kWhite);
+  const std::vector<uint32_t> white(240 * kFrameHeight, kShellPresentationWhite);
   PresentFrame(white, 240);
   ASSERT_TRUE(EnsureFrameTexture(320));
   ASSERT_EQ(LastFrameWidth(), 320);
   const uint32_t* row = LastFramePixels() + 80 * 320;
   EXPECT_EQ(row[39], kOpaqueBlack);
-  EXPECT_EQ(row[40], kWhite);
-  EXPECT_EQ(row[279], kWhite);
+  EXPECT_EQ(row[40], kShellPresentationWhite);
+  EXPECT_EQ(row[279], kShellPresentationWhite);
   EXPECT_EQ(row[280], kOpaqueBlack);
 }
 
@@ -177,7 +178,7 @@ TEST_F(PresentationTest, AutoWidescreenFollowsTheWindowShapeFromTheNextFrame) {
   Start("[video]\nwindow_scale = 1\nwidescreen = auto\n");
   EXPECT_EQ(FrameWidth(), 240);
   ResizeMainWindow(1280, 720);
-  const std::vector<uint32_t> frame(240 * kFrameHeight, kWhite);
+  const std::vector<uint32_t> frame(240 * kFrameHeight, kShellPresentationWhite);
   PresentFrame(frame, 240);
   EXPECT_EQ(FrameWidth(), 284);
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr float kW = 1600, kH = 900;
+constexpr float kTouchButtonsW = 1600, kTouchButtonsH = 900;
 
-PortSettings Defaults() {
+PortSettings TouchButtonsDefaults() {
   PortSettings settings;
   InitDefaultSettings(settings);
   return settings;
@@ -30,7 +30,7 @@ TEST(TouchLayoutTest, AnchorsMeasureFromTheirEdge) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << &c - cases);
-    const TouchCircle circle = TouchButtonCircle(c.button, kW, kH);
+    const TouchCircle circle = TouchButtonCircle(c.button, kTouchButtonsW, kTouchButtonsH);
     EXPECT_FLOAT_EQ(circle.x, c.circle.x);
     EXPECT_FLOAT_EQ(circle.y, c.circle.y);
     EXPECT_FLOAT_EQ(circle.radius, c.circle.radius);
@@ -44,67 +44,72 @@ TEST(TouchLayoutTest, MovedButtonsAnchorToTheNearestThird) {
     float storedX, storedY;
   } cases[] = {
       {800, 450, kAnchorCenter, 0.0f, 0.5f},  // the middle third counts from the middle
-      {1000, 90, kAnchorCenter, 200.0f / kH, 0.1f},
-      {500, 900, kAnchorLeft, 500.0f / kH, 1.0f},
-      {1100, 0, kAnchorRight, 500.0f / kH, 0.0f},
+      {1000, 90, kAnchorCenter, 200.0f / kTouchButtonsH, 0.1f},
+      {500, 900, kAnchorLeft, 500.0f / kTouchButtonsH, 1.0f},
+      {1100, 0, kAnchorRight, 500.0f / kTouchButtonsH, 0.0f},
       {-50, 2000, kAnchorLeft, 0.0f, 1.0f},  // clamped into the output
       {1700, -5, kAnchorRight, 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "moved to " << c.x << "," << c.y);
     TouchButtonLayout button{kAnchorLeft, 0.3f, 0.3f, 0.06f, kBindL};
-    PlaceTouchButton(button, c.x, c.y, kW, kH);
+    PlaceTouchButton(button, c.x, c.y, kTouchButtonsW, kTouchButtonsH);
     EXPECT_EQ(button.anchor, c.anchor) << c.x;
     EXPECT_FLOAT_EQ(button.x, c.storedX) << c.x;
     EXPECT_FLOAT_EQ(button.y, c.storedY) << c.x;
     EXPECT_FLOAT_EQ(button.size, 0.06f);
     EXPECT_EQ(button.key, kBindL);
-    const TouchCircle circle = TouchButtonCircle(button, kW, kH);
-    EXPECT_NEAR(circle.x, std::clamp(c.x, 0.0f, kW), 1e-3) << "the button lands where it was put";
+    const TouchCircle circle = TouchButtonCircle(button, kTouchButtonsW, kTouchButtonsH);
+    EXPECT_NEAR(circle.x, std::clamp(c.x, 0.0f, kTouchButtonsW), 1e-3) << "the button lands where it was put";
   }
   TouchButtonLayout button{kAnchorLeft, 0.3f, 0.3f, 0.06f, kBindL};
-  PlaceTouchButton(button, 800, 450, kW, 0.5f);
+  PlaceTouchButton(button, 800, 450, kTouchButtonsW, 0.5f);
   EXPECT_EQ(button, (TouchButtonLayout{kAnchorLeft, 0.3f, 0.3f, 0.06f, kBindL})) << "no output, no move";
 }
 
 // A finger at `radii` radii to the right of button `index`'s centre.
 TouchFingerSlots OneFingerNear(const PortSettings& settings, int index, float radii) {
-  const TouchCircle c = TouchButtonCircle(settings.touch[index], kW, kH);
+  const TouchCircle c = TouchButtonCircle(settings.touch[index], kTouchButtonsW, kTouchButtonsH);
   TouchFingerSlots slots{};
   slots.finger[3] = {7, true, c.x + radii * c.radius, c.y};
   return slots;
 }
 
 TEST(TouchFoldingTest, FingersHoldKeysWithinReach) {
-  const PortSettings settings = Defaults();
-  EXPECT_EQ(TouchKeysHeld(OneFingerNear(settings, kTouchA, 1.3f), settings, kW, kH), 1u << kBindA);
-  EXPECT_EQ(TouchKeysHeld(OneFingerNear(settings, kTouchA, 1.4f), settings, kW, kH), 0u);
-  EXPECT_EQ(TouchKeysHeld(OneFingerNear(settings, kTouchMenu, 0.0f), settings, kW, kH), 0u)
+  const PortSettings settings = TouchButtonsDefaults();
+  EXPECT_EQ(TouchKeysHeld(OneFingerNear(settings, kTouchA, 1.3f), settings, kTouchButtonsW, kTouchButtonsH),
+            1u << kBindA);
+  EXPECT_EQ(TouchKeysHeld(OneFingerNear(settings, kTouchA, 1.4f), settings, kTouchButtonsW, kTouchButtonsH),
+            0u);
+  EXPECT_EQ(
+      TouchKeysHeld(OneFingerNear(settings, kTouchMenu, 0.0f), settings, kTouchButtonsW, kTouchButtonsH), 0u)
       << "the menu button holds no key";
   TouchFingerSlots lifted = OneFingerNear(settings, kTouchA, 0.0f);
   lifted.finger[3].pressed = false;
-  EXPECT_EQ(TouchKeysHeld(lifted, settings, kW, kH), 0u);
+  EXPECT_EQ(TouchKeysHeld(lifted, settings, kTouchButtonsW, kTouchButtonsH), 0u);
 
   // Up and Right moved so that their reaches overlap; fingers combine.
   PortSettings overlapping = settings;
   overlapping.touch[kTouchRight] = {kAnchorLeft, 0.255f + 0.15f, 0.55f, 0.075f, kBindRight};
   TouchFingerSlots slots{};
-  slots.finger[0] = {1, true, (0.255f + 0.075f) * kH, 0.55f * kH};  // between the two
-  slots.finger[9] = {2, true, TouchButtonCircle(overlapping.touch[kTouchB], kW, kH).x, 0.78f * kH};
-  EXPECT_EQ(TouchKeysHeld(slots, overlapping, kW, kH), (1u << kBindUp) | (1u << kBindRight) | (1u << kBindB));
+  slots.finger[0] = {1, true, (0.255f + 0.075f) * kTouchButtonsH, 0.55f * kTouchButtonsH};  // between the two
+  slots.finger[9] = {2, true, TouchButtonCircle(overlapping.touch[kTouchB], kTouchButtonsW, kTouchButtonsH).x,
+                     0.78f * kTouchButtonsH};
+  EXPECT_EQ(TouchKeysHeld(slots, overlapping, kTouchButtonsW, kTouchButtonsH),
+            (1u << kBindUp) | (1u << kBindRight) | (1u << kBindB));
   // A button given another function holds that key instead.
   overlapping.touch[kTouchB].key = kBindStart;
-  EXPECT_EQ(TouchKeysHeld(slots, overlapping, kW, kH),
+  EXPECT_EQ(TouchKeysHeld(slots, overlapping, kTouchButtonsW, kTouchButtonsH),
             (1u << kBindUp) | (1u << kBindRight) | (1u << kBindStart));
 }
 
 FingerResult Finger(TouchFingerSlots& slots, const PortSettings& settings, SDL_FingerID id, float fx,
                     float fy, bool pressed, bool down) {
-  return FollowTouchFinger(slots, settings, id, fx, fy, pressed, down, kW, kH);
+  return FollowTouchFinger(slots, settings, id, fx, fy, pressed, down, kTouchButtonsW, kTouchButtonsH);
 }
 
 TEST(TouchFoldingTest, TenFingersAreFollowedAndAnEleventhWaits) {
-  const PortSettings settings = Defaults();
+  const PortSettings settings = TouchButtonsDefaults();
   TouchFingerSlots slots{};
   for (int id = 100; id < 110; ++id) {
     EXPECT_EQ(Finger(slots, settings, id, 0.5f, 0.5f, true, true), FingerResult::kTracked);
@@ -121,14 +126,14 @@ TEST(TouchFoldingTest, TenFingersAreFollowedAndAnEleventhWaits) {
 }
 
 TEST(TouchFoldingTest, OnlyAFingerPutDownOnTheMenuButtonTapsIt) {
-  const PortSettings settings = Defaults();
-  const TouchCircle menu = TouchButtonCircle(settings.touch[kTouchMenu], kW, kH);
-  const float mx = menu.x / kW, my = menu.y / kH;
+  const PortSettings settings = TouchButtonsDefaults();
+  const TouchCircle menu = TouchButtonCircle(settings.touch[kTouchMenu], kTouchButtonsW, kTouchButtonsH);
+  const float mx = menu.x / kTouchButtonsW, my = menu.y / kTouchButtonsH;
   TouchFingerSlots slots{};
   EXPECT_EQ(Finger(slots, settings, 1, mx, my, true, true), FingerResult::kMenuTapped);
   EXPECT_EQ(Finger(slots, settings, 2, 0.1f, 0.5f, true, true), FingerResult::kTracked);
   EXPECT_EQ(Finger(slots, settings, 2, mx, my, true, false), FingerResult::kTracked) << "motion onto it";
-  const float edge = (menu.x + 1.34f * menu.radius) / kW;
+  const float edge = (menu.x + 1.34f * menu.radius) / kTouchButtonsW;
   EXPECT_EQ(Finger(slots, settings, 3, edge, my, true, true), FingerResult::kMenuTapped);
 }
 

@@ -19,7 +19,7 @@ constexpr int kPageLeft = 200, kPageRight = 900, kPageTitleTop = 60, kPageTitleB
 // The active title bar of the overlay's window.
 constexpr uint32_t kTitleBar = 0x294A7A;
 
-bool Near(uint32_t a, uint32_t b) {
+bool OverlayE2eNear(uint32_t a, uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
     if (d < -3 || d > 3) return false;
@@ -36,7 +36,7 @@ class OverlayEndToEndTest : public ProgramEndToEndTest {
     size_t count = 0;
     for (int y = top; y < std::min(bottom, height); ++y) {
       for (int x = left; x < std::min(right, width); ++x) {
-        if (Near(pixels[static_cast<size_t>(y) * width + x], colour)) ++count;
+        if (OverlayE2eNear(pixels[static_cast<size_t>(y) * width + x], colour)) ++count;
       }
     }
     return count;

@@ -82,7 +82,7 @@ inline std::vector<Face> PutTable(RomBuilder& rom, uint32_t table = kTableAddres
 
 }  // namespace face_rom
 
-struct QueuedSprite {
+struct QueuedFaceSprite {
   int x;
   int y;
   const uint16_t* list;
@@ -90,8 +90,8 @@ struct QueuedSprite {
 };
 
 // The compositions queued on a layer this frame, newest first.
-inline std::vector<QueuedSprite> QueuedOnLayer(int layer) {
-  std::vector<QueuedSprite> out;
+inline std::vector<QueuedFaceSprite> QueuedOnLayer(int layer) {
+  std::vector<QueuedFaceSprite> out;
   for (const SpriteLayerNode* node = gSpriteLayers.heads[layer].next; node && node->list; node = node->next) {
     out.push_back({node->x, node->y, node->list, node->tileBase});
   }
@@ -123,7 +123,7 @@ class FaceTest : public ConsoleTest {
     for (int n = 0; n < count; ++n) Frame();
   }
 
-  static std::vector<QueuedSprite> Layer(int layer) { return QueuedOnLayer(layer); }
+  static std::vector<QueuedFaceSprite> Layer(int layer) { return QueuedOnLayer(layer); }
 
   RomBuilder rom_;
   std::vector<face_rom::Face> faces_;

@@ -13,9 +13,9 @@ namespace {
 
 using NativeCallTest = EventTest;
 
-constexpr uint32_t kEnableScanlineWindow = 0x080828F4;    // takes nothing
-constexpr uint32_t kHideNonLordPlayerUnits = 0x08086744;  // takes the event process
-constexpr uint32_t kSetupOpeningScene = 0x080C7548;       // takes the opening's process
+constexpr uint32_t kEnableScanlineWindow = 0x080828F4;              // takes nothing
+constexpr uint32_t kNativeCallHideNonLordPlayerUnits = 0x08086744;  // takes the event process
+constexpr uint32_t kSetupOpeningScene = 0x080C7548;                 // takes the opening's process
 
 TEST_F(NativeCallTest, ScriptsReachOnlyRoutinesTakingTheirProcessOrNothing) {
   struct Case {
@@ -26,7 +26,7 @@ TEST_F(NativeCallTest, ScriptsReachOnlyRoutinesTakingTheirProcessOrNothing) {
   const Case cases[] = {
       {"takes nothing", kEnableScanlineWindow, true},
       {"takes nothing, with the instruction-set bit", kEnableScanlineWindow | 1, true},
-      {"takes the event process", kHideNonLordPlayerUnits, true},
+      {"takes the event process", kNativeCallHideNonLordPlayerUnits, true},
       {"takes the opening's process", kSetupOpeningScene, false},
       {"last opening step", 0x080CCB10, false},
       {"no row", 0x08000100, false},
@@ -36,7 +36,7 @@ TEST_F(NativeCallTest, ScriptsReachOnlyRoutinesTakingTheirProcessOrNothing) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LookupEventRoutine(c.address) != nullptr, c.found);
   }
-  EXPECT_EQ(LookupEventRoutine(kHideNonLordPlayerUnits), NativeThunk<HideNonLordPlayerUnits>);
+  EXPECT_EQ(LookupEventRoutine(kNativeCallHideNonLordPlayerUnits), NativeThunk<HideNonLordPlayerUnits>);
   log.Take();
 }
 

@@ -32,12 +32,12 @@
 
 namespace {
 
-constexpr int kChapter = 3;
+constexpr int kMapTaskChapter = 3;
 constexpr int kCloudLayer = 14;
 constexpr uint32_t kSpriteTable = 0x08200000;
 constexpr int kSmallSprite = 1;  // a 16 x 16 sprite in the example table
 
-const ProcCommand kControllerScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kMapTaskControllerScript[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 class MapTaskTest : public MapTest {
  protected:
@@ -52,12 +52,12 @@ class MapTaskTest : public MapTest {
     MapPlan plan;
     plan.width = 30;
     plan.height = 20;
-    AddChapterMap(kChapter, plan);
-    LoadMap(kChapter);
+    AddChapterMap(kMapTaskChapter, plan);
+    LoadMap(kMapTaskChapter);
     BuildMapSpriteTable(reinterpret_cast<const uint8_t*>(uintptr_t{kSpriteTable}));
     ProcSystemInit();
-    gPlayState.chapter = kChapter;
-    controller_ = ProcSpawn(kControllerScript, 3);
+    gPlayState.chapter = kMapTaskChapter;
+    controller_ = ProcSpawn(kMapTaskControllerScript, 3);
   }
 
   // Three units in the first screen, one further right.
@@ -137,7 +137,7 @@ TEST_F(MapTaskTest, EachWayOntoTheMapDrawsTheUnitsAndScrollsEveryFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    controller_ = ProcSpawn(kControllerScript, 3);
+    controller_ = ProcSpawn(kMapTaskControllerScript, 3);
     PlaceUnits();
     c.start(controller_);
     ASSERT_EQ(ProcCountByScript(kMapTaskScript), 1);
@@ -192,7 +192,7 @@ TEST_F(MapTaskTest, TheCloudLayerIsDrawnUnderCloudWeatherOnly) {
   for (int weather = 0; weather < 10; ++weather) {
     SCOPED_TRACE(weather);
     ProcSystemInit();
-    StartChapter(ProcSpawn(kControllerScript, 3));
+    StartChapter(ProcSpawn(kMapTaskControllerScript, 3));
     gPlayState.weather = static_cast<uint8_t>(weather);
     TaskFrame();
     const bool queued = gSpriteLayers.heads[kCloudLayer].next != &gSpriteLayers.heads[kCloudLayer + 1];

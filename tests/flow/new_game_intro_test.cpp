@@ -117,7 +117,7 @@ int ScreenFadeFrames(void (*start)()) {
 // sleep, the scroll reset's frame of sleep and the frame the script ends in.
 int ClosingFrames(int fadeFrames, int sleep) { return 1 + fadeFrames + 1 + sleep + 1 + 1; }
 
-const ProcCommand kControllerScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kNewGameIntroControllerScript[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 class NewGameIntroTest : public ConsoleTest {
  protected:
@@ -193,7 +193,7 @@ class NewGameIntroTest : public ConsoleTest {
   // (0: never); frames count from the start.
   Run RunIntro(int startAt = 0) {
     Run run;
-    Proc* controller = ProcSpawn(kControllerScript, 3);
+    Proc* controller = ProcSpawn(kNewGameIntroControllerScript, 3);
     StartNewGameIntro(controller);
     run.controllerHeld = controller->holdCount == 1;
     for (int frame = 1; frame <= 40000; ++frame) {
@@ -308,7 +308,7 @@ TEST_F(NewGameIntroTest, MusicOfTheIntro) {
   Holds ones;
   ones.fill(1);
   BuildRom(ones);
-  Proc* controller = ProcSpawn(kControllerScript, 3);
+  Proc* controller = ProcSpawn(kNewGameIntroControllerScript, 3);
   StartNewGameIntro(controller);
   ProcRunTree(gProcTreeRoots[3]);
   EXPECT_EQ(GetPlayingSongId(), kIntroSong);
@@ -344,7 +344,7 @@ TEST_F(NewGameIntroTest, PageColoursFadeIn) {
   Holds ones;
   ones.fill(1);
   BuildRom(ones);
-  Proc* controller = ProcSpawn(kControllerScript, 3);
+  Proc* controller = ProcSpawn(kNewGameIntroControllerScript, 3);
   StartNewGameIntro(controller);
   // The first page's fade-in starts after the set-up, the screen's fade-in
   // and the first hold.

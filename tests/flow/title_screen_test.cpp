@@ -24,7 +24,7 @@ constexpr uint16_t kFrontColor = kTitleFrontColor;
 constexpr int kPromptColor = 256 + 8;
 constexpr uint16_t Shade(int i) { return TitlePromptShade(i); }
 constexpr uint16_t kAllLayers = 0x1F00;
-constexpr uint16_t kBg0 = 0x100, kBg1 = 0x200, kBg2 = 0x400, kSprites = 0x1000;
+constexpr uint16_t kTitleScreenBg0 = 0x100, kTitleScreenBg1 = 0x200, kBg2 = 0x400, kSprites = 0x1000;
 
 // Songs and sounds, each alone on a player so that a test sees it start.
 constexpr int kSoundStart = 109;
@@ -166,7 +166,8 @@ TEST_F(TitleScreenTest, KeysCutTheAnimationShortUntilTheFinalZoom) {
   const Case cases[] = {
       {"loading", [&] { return ++frame == 8; }, kKeyA, true},
       {"zoom", [] { return DisplayMode() == 1 && Bg2ScreenSize() == 2; }, kKeyB, true},
-      {"split", [] { return DisplayMode() == 0 && Layers() == (kBg1 | kSprites); }, kKeyStart, true},
+      {"split", [] { return DisplayMode() == 0 && Layers() == (kTitleScreenBg1 | kSprites); }, kKeyStart,
+       true},
       {"crest alone", [] { return Layers() == kBg2; }, kKeyA, true},
       {"final zoom", [] { return DisplayMode() == 1 && Bg2ScreenSize() == 1; }, kKeyA, false},
       {"sparkles", [] { return !QueuedInLayer(4).empty(); }, kKeyStart, false},
@@ -186,7 +187,7 @@ TEST_F(TitleScreenTest, KeysCutTheAnimationShortUntilTheFinalZoom) {
       EXPECT_EQ(gPaletteBuffer[0], 0) << "black backdrop";
       ASSERT_TRUE(RunUntilWaiting());
       EXPECT_EQ(ProcCountByScript(kTitlePromptScript), 1);
-      EXPECT_EQ(Layers(), kBg0 | kBg1 | kSprites);
+      EXPECT_EQ(Layers(), kTitleScreenBg0 | kTitleScreenBg1 | kSprites);
       RunUntil([] { return GetPlayingSongId() == 67; }, 300);
       EXPECT_EQ(GetPlayingSongId(), 67);
     } else {
@@ -316,7 +317,7 @@ TEST_F(TitleScreenTest, TheCrestZoomsInTurningAQuarterTurnOutOfWhiteThenDarkens)
 
 TEST_F(TitleScreenTest, TheCrestSplitsIntoHalvesThatFlyApartAsTheSongStarts) {
   StartTitle(Start::Animated);
-  ASSERT_TRUE(RunUntil([] { return DisplayMode() == 0 && Layers() == (kBg1 | kSprites); }, 400));
+  ASSERT_TRUE(RunUntil([] { return DisplayMode() == 0 && Layers() == (kTitleScreenBg1 | kSprites); }, 400));
   struct Expect {
     int t;
     int song;
@@ -356,7 +357,7 @@ TEST_F(TitleScreenTest, TheAnimationPlaysTheCrossFadeSoundAndTheTitleSong) {
   ASSERT_TRUE(RunUntilWaiting());
   EXPECT_TRUE(Played(kSoundCrossFadePlayer));
   EXPECT_EQ(GetPlayingSongId(), 2);
-  EXPECT_EQ(Layers(), kBg0 | kBg1 | kSprites);
+  EXPECT_EQ(Layers(), kTitleScreenBg0 | kTitleScreenBg1 | kSprites);
   EXPECT_EQ(DisplayMode(), 0);
 }
 

@@ -83,7 +83,7 @@ struct Step {
 
 KeyScript Tap(uint16_t keys) { return KeyScript{}.Tap(keys); }
 // Wait and End are the last entries of their menus: Up wraps the hand there.
-KeyScript LastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
+KeyScript MainRoadLastEntry() { return KeyScript{}.Tap(kKeyUp).Tap(kKeyA); }
 
 std::vector<Step> ToTheTitle() {
   return {
@@ -99,13 +99,13 @@ std::vector<Step> ToTheSuspend() {
   return {
       {"chapter 0: select unit 1", Wait::kIdle, 2, 3, Tap(kKeyA)},
       {"move it two tiles right", Wait::kDestination, 4, 3, Tap(kKeyA)},
-      {"Wait", Wait::kMenu, -1, -1, LastEntry()},
+      {"Wait", Wait::kMenu, -1, -1, MainRoadLastEntry()},
       {"select unit 2", Wait::kIdle, 3, 6, Tap(kKeyA)},
       {"move it down and right", Wait::kDestination, 5, 7, Tap(kKeyA)},
-      {"Wait; the phase ends, turn 2 ends the chapter", Wait::kMenu, -1, -1, LastEntry()},
+      {"Wait; the phase ends, turn 2 ends the chapter", Wait::kMenu, -1, -1, MainRoadLastEntry()},
       {"chapter 2: select unit 1", Wait::kIdle, 4, 4, Tap(kKeyA)},
       {"move it two tiles right", Wait::kDestination, 6, 4, Tap(kKeyA)},
-      {"Wait writes a suspend save", Wait::kMenu, -1, -1, LastEntry()},
+      {"Wait writes a suspend save", Wait::kMenu, -1, -1, MainRoadLastEntry()},
   };
 }
 
@@ -113,7 +113,7 @@ std::vector<Step> TheRest() {
   return {
       {"select unit 2", Wait::kIdle, 4, 5, Tap(kKeyA)},
       {"move it down and right", Wait::kDestination, 6, 6, Tap(kKeyA)},
-      {"Wait; the phase ends", Wait::kMenu, -1, -1, LastEntry()},
+      {"Wait; the phase ends", Wait::kMenu, -1, -1, MainRoadLastEntry()},
   };
 }
 
@@ -140,7 +140,7 @@ std::string ScriptName(const Proc* proc) {
   return "unnamed";
 }
 
-bool MapCursorSettled() {
+bool MainRoadMapCursorSettled() {
   return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
          gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
          gMapScreenState.cursorShownY == gMapScreenState.cursorTargetY;
@@ -264,9 +264,10 @@ class MainRoadTest : public ConsoleTest {
         return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
       }
       case Wait::kIdle:
-        return recorder_->PhaseRoutineName() == "idle" && logicLock == 0 && MapCursorSettled() &&
+        return recorder_->PhaseRoutineName() == "idle" && logicLock == 0 && MainRoadMapCursorSettled() &&
                !ProcFindByScript(kCameraGlideScript);
-      case Wait::kDestination: return recorder_->PhaseRoutineName() == "destination" && MapCursorSettled();
+      case Wait::kDestination:
+        return recorder_->PhaseRoutineName() == "destination" && MainRoadMapCursorSettled();
       case Wait::kMenu: return FindMenu() != nullptr;
     }
     return false;

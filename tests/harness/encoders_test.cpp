@@ -16,9 +16,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using EncodersBytes = std::vector<uint8_t>;
 
-uint32_t HeaderOf(const Bytes& stream) {
+uint32_t HeaderOf(const EncodersBytes& stream) {
   uint32_t header;
   std::memcpy(&header, stream.data(), 4);
   return header;
@@ -26,10 +26,10 @@ uint32_t HeaderOf(const Bytes& stream) {
 
 // Decodes with the firmware routines into a buffer of exactly the size
 // rounded up to a word, and insists on a silent decode.
-Bytes Decode(const Bytes& stream) {
+EncodersBytes Decode(const EncodersBytes& stream) {
   const uint32_t header = HeaderOf(stream);
   const size_t size = header >> 8;
-  Bytes out((size + 3) & ~size_t{3}, 0xEE);
+  EncodersBytes out((size + 3) & ~size_t{3}, 0xEE);
   StderrCapture capture;
   switch ((header >> 4) & 0xF) {
     case 1: Lz77DecompressToRam(stream.data(), out.data(), out.size()); break;
@@ -43,7 +43,7 @@ Bytes Decode(const Bytes& stream) {
 }
 
 // Walks an LZ77 stream and counts its back-references, checking each one's fields.
-int CountLzReferences(const Bytes& stream) {
+int CountLzReferences(const EncodersBytes& stream) {
   const size_t size = HeaderOf(stream) >> 8;
   size_t at = 4, produced = 0;
   int references = 0;
@@ -67,25 +67,25 @@ int CountLzReferences(const Bytes& stream) {
   return references;
 }
 
-Bytes Pattern(size_t size, size_t period) {
-  Bytes bytes(size);
+EncodersBytes Pattern(size_t size, size_t period) {
+  EncodersBytes bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i % period) * 37 + 11);
   return bytes;
 }
 
-Bytes Random(size_t size, uint32_t seed) {
+EncodersBytes Random(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);
-  Bytes bytes(size);
+  EncodersBytes bytes(size);
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
   return bytes;
 }
 
-Bytes EncodeHuffman4(std::span<const uint8_t> b) { return EncodeHuffman(b, 4); }
-Bytes EncodeHuffman8(std::span<const uint8_t> b) { return EncodeHuffman(b, 8); }
+EncodersBytes EncodeHuffman4(std::span<const uint8_t> b) { return EncodeHuffman(b, 4); }
+EncodersBytes EncodeHuffman8(std::span<const uint8_t> b) { return EncodeHuffman(b, 8); }
 
 struct Encoder {
   const char* name;
-  Bytes (*encode)(std::span<const uint8_t>);
+  EncodersBytes (*encode)(std::span<const uint8_t>);
   uint32_t headerLow;  // type and bits per symbol
 };
 const Encoder kEncoders[] = {
@@ -99,85 +99,85 @@ TEST(Encoders, HeadersSizesAndWordPadding) {
   for (const Encoder& e : kEncoders) {
     for (size_t size : {0u, 1u, 6u, 777u}) {
       SCOPED_TRACE(testing::Message() << e.name << " " << size);
-      const Bytes stream = e.encode(Random(size, 5));
+      const EncodersBytes stream = e.encode(Random(size, 5));
       EXPECT_EQ(HeaderOf(stream), static_cast<uint32_t>(size) << 8 | e.headerLow);
       EXPECT_EQ(stream.size() % 4, 0u);
     }
   }
-  const Bytes raw = EncodeRaw(Bytes{1, 2, 3, 4, 5});
-  EXPECT_EQ(raw, (Bytes{0x00, 9, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0}));
+  const EncodersBytes raw = EncodeRaw(EncodersBytes{1, 2, 3, 4, 5});
+  EXPECT_EQ(raw, (EncodersBytes{0x00, 9, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0}));
 }
 
 TEST(Encoders, RefuseWhatTheFormatsCannotHold) {
-  const Bytes tooLarge(size_t{1} << 24);
+  const EncodersBytes tooLarge(size_t{1} << 24);
   EXPECT_THROW(EncodeLz77(tooLarge), std::length_error);
   EXPECT_THROW(EncodeRunLength(tooLarge), std::length_error);
   EXPECT_THROW(EncodeRaw(tooLarge), std::length_error);
-  EXPECT_THROW(EncodeHuffman(Bytes{1, 2}, 2), std::invalid_argument);
+  EXPECT_THROW(EncodeHuffman(EncodersBytes{1, 2}, 2), std::invalid_argument);
 }
 
 TEST(Encoders, Lz77FindsReferencesWithinTheWindow) {
   struct Case {
     const char* name;
-    Bytes data;
+    EncodersBytes data;
     size_t maxEncoded;  // bound showing the repeats were found
   };
   // 32 bytes that repeat exactly 4096 back (the farthest reference), then 32
   // whose only earlier copy lies 4097 back, out of reach.
-  Bytes farRepeat = Random(5000, 1);
-  const Bytes near(farRepeat.begin() + 904, farRepeat.begin() + 936);
-  const Bytes far(farRepeat.begin() + 935, farRepeat.begin() + 967);
+  EncodersBytes farRepeat = Random(5000, 1);
+  const EncodersBytes near(farRepeat.begin() + 904, farRepeat.begin() + 936);
+  const EncodersBytes far(farRepeat.begin() + 935, farRepeat.begin() + 967);
   farRepeat.insert(farRepeat.end(), near.begin(), near.end());
   farRepeat.insert(farRepeat.end(), far.begin(), far.end());
   const Case cases[] = {
-      {"one byte repeated", Bytes(5000, 0x42), 700},
+      {"one byte repeated", EncodersBytes(5000, 0x42), 700},
       {"short period", Pattern(3000, 7), 500},
       {"period longer than a reference", Pattern(3000, 50), 600},
       {"repeats at the window's edge", farRepeat, 5064 * 9 / 8 - 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes stream = EncodeLz77(c.data);
+    const EncodersBytes stream = EncodeLz77(c.data);
     EXPECT_GT(CountLzReferences(stream), 0);
     EXPECT_LE(stream.size(), c.maxEncoded);
     EXPECT_EQ(Decode(stream), c.data);
   }
   // Incompressible data comes through as literals.
-  const Bytes noise = Random(3000, 3);
+  const EncodersBytes noise = Random(3000, 3);
   EXPECT_EQ(Decode(EncodeLz77(noise)), noise);
 }
 
 TEST(Encoders, RunLengthRunBoundaries) {
   struct Case {
     const char* name;
-    Bytes data;
+    EncodersBytes data;
     size_t encodedBody;  // bytes after the header, before padding
   };
-  auto concat = [](std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  auto concat = [](std::initializer_list<EncodersBytes> parts) {
+    EncodersBytes out;
+    for (const EncodersBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
   };
   const Case cases[] = {
-      {"pairs stay literal", concat({Bytes(2, 1), Bytes(2, 2), Bytes(2, 3)}), 7},
-      {"three make a run", Bytes(3, 9), 2},
-      {"longest run", Bytes(130, 9), 2},
-      {"one past the longest run", Bytes(131, 9), 4},
-      {"long run", Bytes(1000, 0), 16},
+      {"pairs stay literal", concat({EncodersBytes(2, 1), EncodersBytes(2, 2), EncodersBytes(2, 3)}), 7},
+      {"three make a run", EncodersBytes(3, 9), 2},
+      {"longest run", EncodersBytes(130, 9), 2},
+      {"one past the longest run", EncodersBytes(131, 9), 4},
+      {"long run", EncodersBytes(1000, 0), 16},
       {"128 literals per block", Pattern(129, 2), 131},
-      {"literals around a run", concat({Bytes{1, 2}, Bytes(5, 7), Bytes{3}}), 7},
+      {"literals around a run", concat({EncodersBytes{1, 2}, EncodersBytes(5, 7), EncodersBytes{3}}), 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes stream = EncodeRunLength(c.data);
+    const EncodersBytes stream = EncodeRunLength(c.data);
     EXPECT_EQ(stream.size(), (4 + c.encodedBody + 3) & ~size_t{3});
     EXPECT_EQ(Decode(stream), c.data);
   }
 }
 
 // Symbol counts the tree is built from; the data is those symbols shuffled.
-Bytes FromCounts(const std::vector<size_t>& counts, uint32_t seed) {
-  Bytes data;
+EncodersBytes FromCounts(const std::vector<size_t>& counts, uint32_t seed) {
+  EncodersBytes data;
   for (size_t s = 0; s < counts.size(); ++s) data.insert(data.end(), counts[s], static_cast<uint8_t>(s));
   std::shuffle(data.begin(), data.end(), std::mt19937(seed));
   return data;
@@ -198,7 +198,7 @@ TEST(Encoders, HuffmanTreesOfEveryShapeDecode) {
 
   struct Case {
     const char* name;
-    Bytes data;
+    EncodersBytes data;
     unsigned bits;
     size_t maxEncoded;
   };
@@ -215,7 +215,7 @@ TEST(Encoders, HuffmanTreesOfEveryShapeDecode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes stream = EncodeHuffman(c.data, c.bits);
+    const EncodersBytes stream = EncodeHuffman(c.data, c.bits);
     EXPECT_LE(stream.size(), c.maxEncoded);
     EXPECT_EQ((4 + 2 * (stream.at(4) + 1)) % 4, 0u) << "bit stream starts on a word";
     EXPECT_EQ(Decode(stream), c.data);
@@ -235,7 +235,7 @@ TEST(Encoders, HuffmanLayoutHoldsForManyRandomAlphabets) {
                        : skew == 2 ? 1 + (1u << (rng() % 12))
                                    : 1 + 1000 / (s + 1);
     }
-    const Bytes data = FromCounts(counts, static_cast<uint32_t>(i));
+    const EncodersBytes data = FromCounts(counts, static_cast<uint32_t>(i));
     SCOPED_TRACE(testing::Message() << "alphabet " << i << " of " << data.size() << " bytes");
     ASSERT_EQ(Decode(EncodeHuffman(data, 8)), data);
   }

@@ -106,7 +106,7 @@ std::vector<Finding> CheckTree(const fs::path& root) {
   return findings;
 }
 
-std::string Report(const std::vector<Finding>& findings) {
+std::string IncludeRulesReport(const std::vector<Finding>& findings) {
   std::string text;
   for (const Finding& finding : findings) text += finding.where + ": " + finding.why + "\n";
   return text;
@@ -114,7 +114,7 @@ std::string Report(const std::vector<Finding>& findings) {
 
 TEST(IncludeRulesTest, TheTreeKeepsItsLayers) {
   const std::vector<Finding> findings = CheckTree(KVD_SOURCE_DIR);
-  EXPECT_TRUE(findings.empty()) << Report(findings);
+  EXPECT_TRUE(findings.empty()) << IncludeRulesReport(findings);
 }
 
 struct RuleCase {
@@ -168,7 +168,7 @@ TEST(IncludeRulesTest, ABreachIsReportedWithItsFileAndLine) {
   std::ofstream(root / "build/engine/generated.cpp") << "#include \"rules/mapview/map_camera.h\"\n";
   const std::vector<Finding> findings = CheckTree(root);
   fs::remove_all(root);
-  ASSERT_EQ(findings.size(), 1u) << Report(findings);
+  ASSERT_EQ(findings.size(), 1u) << IncludeRulesReport(findings);
   EXPECT_EQ(findings[0].where, "engine/ui/menu.cpp:3");
   EXPECT_NE(findings[0].why.find("rules/mapview/map_camera.h"), std::string::npos);
 }

@@ -193,7 +193,7 @@ std::map<std::string, std::vector<std::string>> SharedConstants(const fs::path& 
   return places;
 }
 
-std::string Report(const std::map<std::string, std::vector<std::string>>& shared) {
+std::string SharedConstantsReport(const std::map<std::string, std::vector<std::string>>& shared) {
   std::string text;
   for (const auto& [name, where] : shared) {
     text += name + " is defined in";
@@ -205,7 +205,7 @@ std::string Report(const std::map<std::string, std::vector<std::string>>& shared
 
 TEST(SharedConstantsTest, EachConstantIsDefinedInOneSourceFile) {
   const auto shared = SharedConstants(KVD_SOURCE_DIR);
-  EXPECT_TRUE(shared.empty()) << Report(shared);
+  EXPECT_TRUE(shared.empty()) << SharedConstantsReport(shared);
 }
 
 struct ScopeCase {
@@ -266,7 +266,7 @@ TEST(SharedConstantsTest, ASharedNameIsReportedWithEachPlace) {
   fs::remove_all(root);
   const std::map<std::string, std::vector<std::string>> expected = {
       {"kLastId", {"mapplay/phase.cpp:3", "rules/save/records.cpp:3"}}};
-  EXPECT_EQ(shared, expected) << Report(shared);
+  EXPECT_EQ(shared, expected) << SharedConstantsReport(shared);
 }
 
 }  // namespace

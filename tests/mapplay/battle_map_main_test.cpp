@@ -38,15 +38,15 @@
 
 namespace {
 
-constexpr int kPlayerSong = 11;
-constexpr int kEnemySong = 12;
-constexpr int kOtherSong = 13;
+constexpr int kBattleMapMainPlayerSong = 11;
+constexpr int kBattleMapMainEnemySong = 12;
+constexpr int kBattleMapMainOtherSong = 13;
 constexpr int kResumeScreenSong = 14;  // what plays before a suspend save is resumed
 constexpr int kRecoverySound = 170;
 constexpr uint32_t kHealTable = 0x08F089E0;
 constexpr int kHealTerrain = 3;
 constexpr int kSleep = 2;
-constexpr int kPoison = 1;
+constexpr int kBattleMapMainPoison = 1;
 constexpr uint32_t kOptionNoAutoEndPhase = 1u << 14;
 
 // What the loop leaves behind after a frame.
@@ -83,13 +83,14 @@ class BattleMapMainTest : public MapTest {
     for (int i = 0; i < 4; ++i)
       plan.eventData[static_cast<size_t>(i)] = static_cast<uint8_t>(turnList >> 8 * i);
     AddChapterMap(0, plan);
-    AddSilentSounds({kPlayerSong, kEnemySong, kOtherSong, kResumeScreenSong, kRecoverySound});
+    AddSilentSounds({kBattleMapMainPlayerSong, kBattleMapMainEnemySong, kBattleMapMainOtherSong,
+                     kResumeScreenSong, kRecoverySound});
     LoadMap(0);
     for (int chapter : {0, 6, 56, 7}) {
       ChapterInfo* info = const_cast<ChapterInfo*>(GetChapterInfo(chapter));
-      info->playerSong = kPlayerSong;
-      info->enemySong = kEnemySong;
-      info->otherSong = kOtherSong;
+      info->playerSong = kBattleMapMainPlayerSong;
+      info->enemySong = kBattleMapMainEnemySong;
+      info->otherSong = kBattleMapMainOtherSong;
       info->introSong = 0xFFFF;
     }
     ProcSystemInit();
@@ -128,7 +129,7 @@ class BattleMapMainTest : public MapTest {
     sleeper_ = Place(1, 2, 2, 30, kSleep, 1);
     healed_ = Place(2, 4, 2, 10);
     gBattleMapGrids.TerrainMap[2][4] = kHealTerrain;
-    poisoned_ = Place(3, 6, 2, 30, kPoison, 5);
+    poisoned_ = Place(3, 6, 2, 30, kBattleMapMainPoison, 5);
     RefreshUnitAndFogMaps();
     AddTrap(10, 8, kTrapLight, 5);
   }

@@ -57,28 +57,28 @@
 
 namespace {
 
-constexpr int kChapter = 5;
-constexpr int kPlayerSong = 30;
-constexpr int kEnemySong = 31;
-constexpr int kOtherSong = 32;
-constexpr int kSounds[] = {101, 103, 104, 105, 106, 107, 108, 115};
+constexpr int kChapterE2eChapter = 5;
+constexpr int kChapterE2ePlayerSong = 30;
+constexpr int kChapterE2eEnemySong = 31;
+constexpr int kChapterE2eOtherSong = 32;
+constexpr int kChapterE2eSounds[] = {101, 103, 104, 105, 106, 107, 108, 115};
 constexpr int kSuspendEntry = 3;
-constexpr int kPlayerSide = 0;
-constexpr int kEnemySide = 2;
-constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
+constexpr int kChapterE2ePlayerSide = 0;
+constexpr int kChapterE2eEnemySide = 2;
+constexpr int kChapterE2eFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
 
-struct Placement {
+struct ChapterE2ePlacement {
   int id;  // the slot the loading gives it, watched by the recorder
   int character;
   int side;
   int x, y;
 };
-constexpr Placement kUnits[] = {
-    {0x01, 1, kPlayerSide, 2, 3},  //
-    {0x02, 2, kPlayerSide, 3, 6},  //
-    {0x81, 3, kEnemySide, 12, 2},  // on a forest
-    {0x82, 4, kEnemySide, 12, 7},  //
-    {0x83, 5, kEnemySide, 14, 0},  // on the timed-object tile
+constexpr ChapterE2ePlacement kUnits[] = {
+    {0x01, 1, kChapterE2ePlayerSide, 2, 3},  //
+    {0x02, 2, kChapterE2ePlayerSide, 3, 6},  //
+    {0x81, 3, kChapterE2eEnemySide, 12, 2},  // on a forest
+    {0x82, 4, kChapterE2eEnemySide, 12, 7},  //
+    {0x83, 5, kChapterE2eEnemySide, 14, 0},  // on the timed-object tile
 };
 
 // The enemies' first phase start has one effect of each kind, in the order
@@ -170,7 +170,7 @@ std::string EndState(const MapPlayRecorder& recorder) {
   std::ostringstream text;
   text << "phase " << int{gPlayState.phase} << " turn " << gPlayState.turn << "\n";
   text << "player phase label " << recorder.PhaseLabel() << " " << recorder.PhaseRoutineName() << "\n";
-  for (const Placement& p : kUnits) {
+  for (const ChapterE2ePlacement& p : kUnits) {
     const MapUnit* unit = UnitBySlot(p.id);
     text << "unit " << p.id << " character " << (unit->character ? int{unit->character->number} : 0) << " at "
          << int{unit->x} << "," << int{unit->y} << " state 0x" << std::hex << unit->state << std::dec
@@ -199,21 +199,22 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
     rom_.Install();
     BootMapPlayGame();
     recorder_.WatchRangesAndPath();
-    recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong});
-    for (int id : kSounds) recorder_.WatchSongs({id});
-    for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
+    recorder_.WatchSongs({kChapterE2ePlayerSong, kChapterE2eEnemySong, kChapterE2eOtherSong});
+    for (int id : kChapterE2eSounds) recorder_.WatchSongs({id});
+    for (const ChapterE2ePlacement& p : kUnits) recorder_.WatchUnits({p.id});
   }
 
   // The chapter: its map, the phase songs, and event data whose opening
   // event loads the four units where they stand.
   void BuildRom() {
     std::vector<uint8_t> list;
-    for (const Placement& p : kUnits) {
+    for (const ChapterE2ePlacement& p : kUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y);
     }
     const uint32_t units = PlaceUnitList(list);
     const uint32_t opening = LoadUnitsAndWait(units).End().Place(rom_.Builder());
-    AddMapPlayChapter(kChapter, kMap, opening, {kPlayerSong, kEnemySong, kOtherSong});
+    AddMapPlayChapter(kChapterE2eChapter, kMap, opening,
+                      {kChapterE2ePlayerSong, kChapterE2eEnemySong, kChapterE2eOtherSong});
     AddSilentSongs(rom_.Builder(), {101, 103, 104, 105, 106, 107, 108, 115});
     // The menus' commands.
     rom_.SetText(0x677, "Wait");
@@ -243,7 +244,7 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
       if (ProcFindByScript(script)) running = std::string(name) + ": ";
     const std::string effect = running.empty() ? effectBefore_ : running;
     effectBefore_ = running;
-    for (const Placement& p : kUnits) {
+    for (const ChapterE2ePlacement& p : kUnits) {
       const std::string now = UnitLine(p.id);
       std::string& last = unitLines_[p.id];
       if (now == last) continue;
@@ -261,15 +262,15 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
   // The recorder and the unit lines start from the present state.
   void StartRecording() {
     recorder_.Start();
-    for (const Placement& p : kUnits) unitLines_[p.id] = UnitLine(p.id);
+    for (const ChapterE2ePlacement& p : kUnits) unitLines_[p.id] = UnitLine(p.id);
     effectBefore_.clear();
   }
 
   // Frames until `done`; fails the test on the limit.
   void WaitUntil(const std::function<bool()>& done, const char* what) {
     for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n"
-                                    << recorder_.Text() << EndState(recorder_);
+      ASSERT_LT(frame, kChapterE2eFrameLimit) << "still waiting: " << what << "\n"
+                                              << recorder_.Text() << EndState(recorder_);
       Frame();
     }
   }
@@ -333,10 +334,10 @@ class ChapterEndToEndTest : public MapPlayChapterTest {
 };
 
 TEST_F(ChapterEndToEndTest, TheOpeningEventLoadsTheFourUnits) {
-  LoadMap(kChapter);
-  StartOpeningEvent(kChapter);
+  LoadMap(kChapterE2eChapter);
+  StartOpeningEvent(kChapterE2eChapter);
   WaitUntil([] { return !IsEventRunning(); }, "the opening event");
-  for (const Placement& p : kUnits) {
+  for (const ChapterE2ePlacement& p : kUnits) {
     SCOPED_TRACE(p.id);
     const MapUnit* unit = UnitBySlot(p.id);
     ASSERT_NE(unit->character, nullptr);
@@ -349,7 +350,7 @@ TEST_F(ChapterEndToEndTest, TheOpeningEventLoadsTheFourUnits) {
 
 TEST_F(ChapterEndToEndTest, ThreeTurnsMatchThePinnedLogAndAResumeEndsAlike) {
   Proc* controller = ProcSpawn(kControllerScript, 1);
-  gPlayState.chapter = kChapter;
+  gPlayState.chapter = kChapterE2eChapter;
   StartRecording();
   StartChapter(controller);
   const std::vector<Step> steps = ThreeTurns();

@@ -57,22 +57,23 @@
 
 namespace {
 
-constexpr int kChapter = 5;
-constexpr int kPlayerSong = 30;
-constexpr int kEnemySong = 31;
-constexpr int kOtherSong = 32;
-constexpr int kPlayerSide = 0;
-constexpr int kEnemySide = 2;
-constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
+constexpr int kMapBattleE2eChapter = 5;
+constexpr int kMapBattleE2ePlayerSong = 30;
+constexpr int kMapBattleE2eEnemySong = 31;
+constexpr int kMapBattleE2eOtherSong = 32;
+constexpr int kMapBattleE2ePlayerSide = 0;
+constexpr int kMapBattleE2eEnemySide = 2;
+constexpr int kMapBattleE2eFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
 
 // The sounds and jingles of the map, the map battle, its HUD and popups.
-constexpr int kSounds[] = {90,  91,  92,  101, 103, 104, 105, 106, 107, 108, 115, 116, 117, 118, 160,
-                           171, 175, 176, 183, 200, 210, 213, 216, 717, 718, 725, 726, 727, 969, 970};
+constexpr int kMapBattleE2eSounds[] = {90,  91,  92,  101, 103, 104, 105, 106, 107, 108,
+                                       115, 116, 117, 118, 160, 171, 175, 176, 183, 200,
+                                       210, 213, 216, 717, 718, 725, 726, 727, 969, 970};
 
-constexpr int kSword = 1;
-constexpr int kLance = 2;
-constexpr int kTransformedClass = 52;  // the class a timed-object tile turns its unit into
-constexpr int kTransformedStatus = 10;
+constexpr int kMapBattleE2eSword = 1;
+constexpr int kMapBattleE2eLance = 2;
+constexpr int kMapBattleE2eTransformedClass = 52;  // the class a timed-object tile turns its unit into
+constexpr int kMapBattleE2eTransformedStatus = 10;
 constexpr int kReplacement = 186;      // the character, and class, a timed-object tile's
 constexpr int kReplacementClass = 97;  // unhurt victim is replaced by
 constexpr int kReplacementLevel = 3;
@@ -80,21 +81,21 @@ constexpr int kAttack = 0x4F;
 constexpr int kExpBefore = 80;  // the kill brings 30
 constexpr int kStrikeDamage = 9;
 
-struct Placement {
+struct MapBattleE2ePlacement {
   int id;  // the slot the loading gives it
   int character;
   int side;
   int x, y;
   std::vector<int> items;
 };
-const Placement kUnits[] = {
-    {0x01, 1, kPlayerSide, 2, 3, {kSword}},
-    {0x02, 2, kPlayerSide, 3, 6, {kLance}},
-    {0x81, 3, kEnemySide, 6, 4, {kLance}},
-    {0x82, 4, kEnemySide, 12, 7, {}},
+const MapBattleE2ePlacement kMapBattleE2eUnits[] = {
+    {0x01, 1, kMapBattleE2ePlayerSide, 2, 3, {kMapBattleE2eSword}},
+    {0x02, 2, kMapBattleE2ePlayerSide, 3, 6, {kMapBattleE2eLance}},
+    {0x81, 3, kMapBattleE2eEnemySide, 6, 4, {kMapBattleE2eLance}},
+    {0x82, 4, kMapBattleE2eEnemySide, 12, 7, {}},
 };
 
-const std::vector<std::string> kMap = {
+const std::vector<std::string> kMapBattleE2eMap = {
     "...............",  //
     "..........f....",  //
     "...............",  //
@@ -113,20 +114,21 @@ uint32_t QueuedStrike(int side, int damage, int attributes) {
   return static_cast<uint32_t>(side) | static_cast<uint32_t>(damage) << 8 |
          static_cast<uint32_t>(attributes) << 16;
 }
-constexpr int kCritical = 0x0001;
-constexpr int kMiss = 0x0002;
+constexpr int kMapBattleE2eCritical = 0x0001;
+constexpr int kMapBattleE2eMiss = 0x0002;
 constexpr int kQueueEnd = 0xFF;
 
 // Queues a critical of unit 1, a miss of the enemy and unit 1's killing
 // strike.
 EventScript& QueueStrikes(EventScript& script) {
-  const uint32_t strikes[] = {QueuedStrike(0, kStrikeDamage, kCritical), QueuedStrike(1, 0, kMiss),
-                              QueuedStrike(0, kStrikeDamage, 0), kQueueEnd};
+  const uint32_t strikes[] = {QueuedStrike(0, kStrikeDamage, kMapBattleE2eCritical),
+                              QueuedStrike(1, 0, kMapBattleE2eMiss), QueuedStrike(0, kStrikeDamage, 0),
+                              kQueueEnd};
   for (uint32_t strike : strikes) script.SetSlot(1, strike).Push(1);
   return script;
 }
 
-enum class Wait {
+enum class MapBattleE2eWait {
   kIdle,         // the player phase's free cursor, settled, the camera still
   kDestination,  // the destination choice
   kMenu,         // a menu open
@@ -135,9 +137,9 @@ enum class Wait {
 
 // One step of play: a note for the log, a wait, the cursor walked to a
 // tile (x < 0: where it is), then keys made when the wait is over.
-struct Step {
+struct MapBattleE2eStep {
   const char* note;
-  Wait wait;
+  MapBattleE2eWait wait;
   int x, y;
   std::function<KeyScript()> keys;
 };
@@ -163,7 +165,7 @@ std::vector<int> StrikeAndPopupSounds(const MapPlayRecorder& recorder) {
   return sounds;
 }
 
-const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kMapBattleE2eControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
 
 // The commands of `script` up to its end command.
 int ScriptLength(const ProcCommand* script) {
@@ -176,7 +178,7 @@ class MapBattleE2eTest : public MapPlayChapterTest {
  protected:
   void SetUp() override {
     MapPlayChapterTest::SetUp();
-    for (int number : {kFootClass, kTransformedClass, kReplacementClass}) {
+    for (int number : {kFootClass, kMapBattleE2eTransformedClass, kReplacementClass}) {
       ClassSheet sheet = Class(number);
       sheet.maxHp = 60;
       sheet.expFactor = 3;
@@ -193,16 +195,16 @@ class MapBattleE2eTest : public MapPlayChapterTest {
     CharacterSheet replacement = Character(kReplacement, kReplacementClass);
     replacement.baseHp = 20;
     rom_.PutCharacter(kReplacement, replacement);
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 2, 10);  // breaks on its second hit
+    ItemSheet sword = Item(kMapBattleE2eSword, kItemWeapon, 0, 2, 10);  // breaks on its second hit
     sword.range = 0x11;
     sword.might = 3;
     sword.hit = 80;
-    rom_.PutItem(kSword, sword);
-    ItemSheet lance = Item(kLance, kItemWeapon, 1, 30, 10);
+    rom_.PutItem(kMapBattleE2eSword, sword);
+    ItemSheet lance = Item(kMapBattleE2eLance, kItemWeapon, 1, 30, 10);
     lance.range = 0x11;
     lance.might = 2;
     lance.hit = 70;
-    rom_.PutItem(kLance, lance);
+    rom_.PutItem(kMapBattleE2eLance, lance);
     PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
     range_square_rom::PutSquares(rom_.Builder());
@@ -210,9 +212,9 @@ class MapBattleE2eTest : public MapPlayChapterTest {
     BootMapPlayGame();
     recorder_.WatchRangesAndPath();
     FindPopupScript();
-    for (int id : kSounds) recorder_.WatchSongs({id});
-    recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong});
-    for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
+    for (int id : kMapBattleE2eSounds) recorder_.WatchSongs({id});
+    recorder_.WatchSongs({kMapBattleE2ePlayerSong, kMapBattleE2eEnemySong, kMapBattleE2eOtherSong});
+    for (const MapBattleE2ePlacement& p : kMapBattleE2eUnits) recorder_.WatchUnits({p.id});
     watched_ = {{kMapAnimBattleScript, "map battle"},
                 {kMapAnimEventBattleScript, "map battle under an event"},
                 {kMapAnimSpecialScript, "one-sided display"},
@@ -235,7 +237,7 @@ class MapBattleE2eTest : public MapPlayChapterTest {
   // event loads the four units and queues the strikes of the next battle.
   void BuildRom() {
     std::vector<uint8_t> list;
-    for (const Placement& p : kUnits) {
+    for (const MapBattleE2ePlacement& p : kMapBattleE2eUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
     const uint32_t units = PlaceUnitList(list);
@@ -248,9 +250,11 @@ class MapBattleE2eTest : public MapPlayChapterTest {
     QueueStrikes(battle).Op(0x3F, 0, {1, 3, 0}).End();
     eventBattle_ = battle.Place(rom_.Builder());
 
-    AddMapPlayChapter(kChapter, kMap, openingAt, {kPlayerSong, kEnemySong, kOtherSong});
+    AddMapPlayChapter(kMapBattleE2eChapter, kMapBattleE2eMap, openingAt,
+                      {kMapBattleE2ePlayerSong, kMapBattleE2eEnemySong, kMapBattleE2eOtherSong});
     // Spread over the sound players, so that sounds of one frame all show.
-    AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSounds), std::end(kSounds)));
+    AddSilentSongs(rom_.Builder(),
+                   std::vector<int>(std::begin(kMapBattleE2eSounds), std::end(kMapBattleE2eSounds)));
     rom_.SetText(0x65D, "Attack");
     rom_.SetText(0x677, "Wait");
     rom_.SetText(0x682, "End");
@@ -309,25 +313,26 @@ class MapBattleE2eTest : public MapPlayChapterTest {
 
   void WaitUntil(const std::function<bool()>& done, const char* what) {
     for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n" << recorder_.Text(true);
+      ASSERT_LT(frame, kMapBattleE2eFrameLimit) << "still waiting: " << what << "\n" << recorder_.Text(true);
       Frame();
     }
   }
 
-  bool Waited(Wait wait) const {
+  bool Waited(MapBattleE2eWait wait) const {
     switch (wait) {
-      case Wait::kIdle:
+      case MapBattleE2eWait::kIdle:
         return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && MapCursorSettled() &&
                !ProcFindByScript(kCameraGlideScript) && !IsEventRunning();
-      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && MapCursorSettled();
-      case Wait::kMenu: return FindMenu() != nullptr;
-      case Wait::kSelection: return SelectionRunning();
+      case MapBattleE2eWait::kDestination:
+        return recorder_.PhaseRoutineName() == "destination" && MapCursorSettled();
+      case MapBattleE2eWait::kMenu: return FindMenu() != nullptr;
+      case MapBattleE2eWait::kSelection: return SelectionRunning();
     }
     return false;
   }
 
-  void PlaySteps(const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
+  void PlaySteps(const std::vector<MapBattleE2eStep>& steps) {
+    for (const MapBattleE2eStep& step : steps) {
       WaitUntil([&] { return Waited(step.wait); }, step.note);
       if (HasFatalFailure()) return;
       recorder_.Note(step.note);
@@ -341,15 +346,15 @@ class MapBattleE2eTest : public MapPlayChapterTest {
 
   // Starts the chapter, plays `steps`, waits for the free cursor of turn
   // `lastTurn` and compares the log with the pinned one.
-  void PlayAndCompare(const std::vector<Step>& steps, int lastTurn, const char* golden) {
-    Proc* controller = ProcSpawn(kControllerScript, 1);
-    gPlayState.chapter = kChapter;
+  void PlayAndCompare(const std::vector<MapBattleE2eStep>& steps, int lastTurn, const char* golden) {
+    Proc* controller = ProcSpawn(kMapBattleE2eControllerScript, 1);
+    gPlayState.chapter = kMapBattleE2eChapter;
     recorder_.Start();
     lastState_ = StateText();
     StartChapter(controller);
     PlaySteps(steps);
     ASSERT_FALSE(HasFatalFailure());
-    WaitUntil([&] { return gPlayState.turn == lastTurn && Waited(Wait::kIdle); },
+    WaitUntil([&] { return gPlayState.turn == lastTurn && Waited(MapBattleE2eWait::kIdle); },
               "the free cursor at the end");
     ASSERT_FALSE(HasFatalFailure());
     const std::string log = recorder_.Text(true);
@@ -364,17 +369,17 @@ class MapBattleE2eTest : public MapPlayChapterTest {
 };
 
 TEST_F(MapBattleE2eTest, AnAttackThroughTheMenusReplaysItsStrikesOnTheMap) {
-  const std::vector<Step> steps = {
-      {"unit 1 is 20 short of a level", Wait::kIdle, -1, -1,
+  const std::vector<MapBattleE2eStep> steps = {
+      {"unit 1 is 20 short of a level", MapBattleE2eWait::kIdle, -1, -1,
        [] {
          UnitBySlot(1)->exp = kExpBefore;
          return KeyScript{}.Idle(1);
        }},
-      {"select unit 1", Wait::kIdle, 2, 3, TapA},
-      {"move it beside the enemy", Wait::kDestination, 5, 4, TapA},
-      {"Attack", Wait::kMenu, -1, -1, [] { return Pick(kAttack); }},
-      {"the sword", Wait::kMenu, -1, -1, TapA},
-      {"attack the enemy", Wait::kSelection, -1, -1, TapA},
+      {"select unit 1", MapBattleE2eWait::kIdle, 2, 3, TapA},
+      {"move it beside the enemy", MapBattleE2eWait::kDestination, 5, 4, TapA},
+      {"Attack", MapBattleE2eWait::kMenu, -1, -1, [] { return Pick(kAttack); }},
+      {"the sword", MapBattleE2eWait::kMenu, -1, -1, TapA},
+      {"attack the enemy", MapBattleE2eWait::kSelection, -1, -1, TapA},
   };
   PlayAndCompare(steps, 1, "map_battle_e2e_attack.log");
   ExpectTheQueuedStrikes();
@@ -390,8 +395,8 @@ TEST_F(MapBattleE2eTest, AnAttackThroughTheMenusReplaysItsStrikesOnTheMap) {
 }
 
 TEST_F(MapBattleE2eTest, AnEventsBattleReplaysTheSameStrikesWhileTheEventRuns) {
-  const std::vector<Step> steps = {
-      {"an event makes unit 1 fight the enemy", Wait::kIdle, -1, -1,
+  const std::vector<MapBattleE2eStep> steps = {
+      {"an event makes unit 1 fight the enemy", MapBattleE2eWait::kIdle, -1, -1,
        [this] {
          StartEvent(ConsoleAddress<const uint8_t>(eventBattle_), kEventKindMap);
          return KeyScript{}.Idle(1);
@@ -407,13 +412,13 @@ TEST_F(MapBattleE2eTest, AnEventsBattleReplaysTheSameStrikesWhileTheEventRuns) {
 
 // Unit 2, transformed and with `hp`, stands on a timed-object tile that
 // fires at its side's next phase start; the turn is ended.
-std::vector<Step> TimedTileSteps(int hp) {
+std::vector<MapBattleE2eStep> TimedTileSteps(int hp) {
   return {
-      {"unit 2 is transformed, on a timed-object tile", Wait::kIdle, -1, -1,
+      {"unit 2 is transformed, on a timed-object tile", MapBattleE2eWait::kIdle, -1, -1,
        [hp] {
          MapUnit* unit = UnitBySlot(2);
-         SetUnitStatus(unit, kTransformedStatus, 5);
-         unit->unitClass = ClassSheetOf(kTransformedClass);
+         SetUnitStatus(unit, kMapBattleE2eTransformedStatus, 5);
+         unit->unitClass = ClassSheetOf(kMapBattleE2eTransformedClass);
          unit->hp = static_cast<int8_t>(hp);
          // Disarmed, the enemies let their phase pass without a battle.
          for (int enemy : {0x81, 0x82}) UnitBySlot(enemy)->items[0] = 0;
@@ -424,8 +429,8 @@ std::vector<Step> TimedTileSteps(int hp) {
          tile->data[4] = kReplacementLevel;
          return KeyScript{}.Idle(1);
        }},
-      {"open the map menu on an empty tile", Wait::kIdle, 10, 9, TapA},
-      {"End", Wait::kMenu, -1, -1, LastEntry},
+      {"open the map menu on an empty tile", MapBattleE2eWait::kIdle, 10, 9, TapA},
+      {"End", MapBattleE2eWait::kMenu, -1, -1, LastEntry},
   };
 }
 

@@ -46,29 +46,29 @@
 
 namespace {
 
-constexpr int kChapter = 5;
-constexpr int kPlayerSong = 30;
-constexpr int kEnemySong = 31;
-constexpr int kOtherSong = 32;
+constexpr int kMapEffectsE2eChapter = 5;
+constexpr int kMapEffectsE2ePlayerSong = 30;
+constexpr int kMapEffectsE2eEnemySong = 31;
+constexpr int kMapEffectsE2eOtherSong = 32;
 constexpr int kBannerSound = 115;
-constexpr int kPlayerSide = 0;
-constexpr int kEnemySide = 2;
-constexpr int kFrameLimit = 3000;  // for any one step; a stuck chapter fails instead of hanging
+constexpr int kMapEffectsE2ePlayerSide = 0;
+constexpr int kMapEffectsE2eEnemySide = 2;
+constexpr int kMapEffectsE2eFrameLimit = 3000;  // for any one step; a stuck chapter fails instead of hanging
 
-constexpr int kSummoner = 24;       // calls up character 63
-constexpr int kPhantom = 63;        // the summoned character,
-constexpr int kPhantomClass = 81;   // of this class
-constexpr int kPhantomWeapon = 31;  // the weapon a low-level summoner's phantom gets
+constexpr int kMapEffectsE2eSummoner = 24;      // calls up character 63
+constexpr int kMapEffectsE2ePhantom = 63;       // the summoned character,
+constexpr int kMapEffectsE2ePhantomClass = 81;  // of this class
+constexpr int kPhantomWeapon = 31;              // the weapon a low-level summoner's phantom gets
 constexpr uint32_t kCanSummon = 0x8000000;
-constexpr int kHealer = 2;
+constexpr int kMapEffectsE2eHealer = 2;
 constexpr int kBystander = 3;
-constexpr int kEnemy = 4;
-constexpr int kHealStaff = 75;
+constexpr int kMapEffectsE2eEnemy = 4;
+constexpr int kMapEffectsE2eHealStaff = 75;
 constexpr int kSummonCommand = 0x57;
 constexpr int kStaffCommand = 0x51;
 constexpr int kWoundedHp = 9;
 
-struct Placement {
+struct MapEffectsE2ePlacement {
   int id;  // the slot the loading gives it
   int character;
   int side;
@@ -78,14 +78,14 @@ struct Placement {
 // The healer stands below the summoner; walls to its left and above leave
 // the phantom one tile, to its right. A third player unit never acts, so
 // that each player phase lasts until the map menu's End.
-const Placement kUnits[] = {
-    {0x01, kSummoner, kPlayerSide, 3, 4, {}},
-    {0x02, kHealer, kPlayerSide, 3, 5, {kHealStaff}},
-    {0x03, kBystander, kPlayerSide, 12, 12, {}},
-    {0x81, kEnemy, kEnemySide, 16, 10, {}},
+const MapEffectsE2ePlacement kMapEffectsE2eUnits[] = {
+    {0x01, kMapEffectsE2eSummoner, kMapEffectsE2ePlayerSide, 3, 4, {}},
+    {0x02, kMapEffectsE2eHealer, kMapEffectsE2ePlayerSide, 3, 5, {kMapEffectsE2eHealStaff}},
+    {0x03, kBystander, kMapEffectsE2ePlayerSide, 12, 12, {}},
+    {0x81, kMapEffectsE2eEnemy, kMapEffectsE2eEnemySide, 16, 10, {}},
 };
 
-const std::vector<std::string> kMap = {
+const std::vector<std::string> kMapEffectsE2eMap = {
     "....................",  //
     "....................",  //
     "..........f.........",  //
@@ -112,7 +112,7 @@ enum class Until {
 
 // One step of play: a note for the log, the cursor walked to a tile (x < 0:
 // where it is), keys made when the step begins, and what ends the step.
-struct Step {
+struct MapEffectsE2eStep {
   const char* note;
   int x, y;
   std::function<KeyScript()> keys;
@@ -121,7 +121,7 @@ struct Step {
 
 KeyScript NoKeys() { return KeyScript{}; }
 
-std::vector<Step> TwoTurns() {
+std::vector<MapEffectsE2eStep> TwoTurns() {
   return {
       {"the chapter opens: turn 1's phase start", -1, -1, NoKeys, Until::kIdle},
       // Turn 1.
@@ -152,7 +152,7 @@ std::vector<Step> TwoTurns() {
   };
 }
 
-const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kMapEffectsE2eControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
 
 int Bg2EntriesInUse() {
   const uint16_t* map = BgMapBuffer(2);
@@ -200,40 +200,42 @@ class MapEffectsE2eTest : public MapPlayChapterTest {
   void SetUp() override {
     MapPlayChapterTest::SetUp();
     PutWalkingClass(kFootClass, 5, FootCosts());
-    PutWalkingClass(kPhantomClass, 5, FootCosts());
-    for (int character : {kSummoner, kHealer, kBystander, kEnemy}) {
+    PutWalkingClass(kMapEffectsE2ePhantomClass, 5, FootCosts());
+    for (int character : {kMapEffectsE2eSummoner, kMapEffectsE2eHealer, kBystander, kMapEffectsE2eEnemy}) {
       CharacterSheet sheet = Character(character, kFootClass);
       sheet.baseHp = 18;
-      if (character == kSummoner) sheet.abilities = kCanSummon;
+      if (character == kMapEffectsE2eSummoner) sheet.abilities = kCanSummon;
       rom_.PutCharacter(character, sheet);
     }
-    CharacterSheet phantom = Character(kPhantom, kPhantomClass);
+    CharacterSheet phantom = Character(kMapEffectsE2ePhantom, kMapEffectsE2ePhantomClass);
     phantom.baseHp = 10;
-    rom_.PutCharacter(kPhantom, phantom);
+    rom_.PutCharacter(kMapEffectsE2ePhantom, phantom);
     ItemSheet weapon = Item(kPhantomWeapon, kItemWeapon, 2, 40, 10);
     weapon.range = 0x11;
     rom_.PutItem(kPhantomWeapon, weapon);
-    rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
+    rom_.PutItem(kMapEffectsE2eHealStaff, Item(kMapEffectsE2eHealStaff, kItemStaff, 4, 5, 0));
     PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
     range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
     recorder_.WatchRangesAndPath();
-    recorder_.WatchSongs({kPlayerSong, kEnemySong, kOtherSong, kBannerSound});
-    for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
+    recorder_.WatchSongs(
+        {kMapEffectsE2ePlayerSong, kMapEffectsE2eEnemySong, kMapEffectsE2eOtherSong, kBannerSound});
+    for (const MapEffectsE2ePlacement& p : kMapEffectsE2eUnits) recorder_.WatchUnits({p.id});
   }
 
   // The chapter: its map, the phase songs, and event data whose opening
   // event loads the three units where they stand.
   void BuildRom() {
     std::vector<uint8_t> list;
-    for (const Placement& p : kUnits) {
+    for (const MapEffectsE2ePlacement& p : kMapEffectsE2eUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
     const uint32_t units = PlaceUnitList(list);
     const uint32_t opening = LoadUnitsAndWait(units).End().Place(rom_.Builder());
-    AddMapPlayChapter(kChapter, kMap, opening, {kPlayerSong, kEnemySong, kOtherSong});
+    AddMapPlayChapter(kMapEffectsE2eChapter, kMapEffectsE2eMap, opening,
+                      {kMapEffectsE2ePlayerSong, kMapEffectsE2eEnemySong, kMapEffectsE2eOtherSong});
     AddSilentSongs(rom_.Builder(), {kBannerSound});
     rom_.SetText(0x675, "Summon");
     rom_.SetText(0x65E, "Staff");
@@ -278,7 +280,7 @@ class MapEffectsE2eTest : public MapPlayChapterTest {
   // horizontal-blank hook runs, the windows are off and no blend is left
   // but the map windows' own (an alpha blend with BG1 alone as its first
   // target), which also replaces what a phase's banner left.
-  void ExpectCleanDisplay(const Step& step) const {
+  void ExpectCleanDisplay(const MapEffectsE2eStep& step) const {
     const DisplayRegisterShadow& r = gDisplayRegisterShadow;
     EXPECT_EQ(Bg2EntriesInUse(), 0) << "background 2 after: " << step.note;
     EXPECT_EQ(kHBlankHookA.Get(), nullptr) << "hook A after: " << step.note;
@@ -291,8 +293,8 @@ class MapEffectsE2eTest : public MapPlayChapterTest {
 
   // Each step: its keys, then frames until it is over; the frames it took
   // close it in the log.
-  void PlaySteps(const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
+  void PlaySteps(const std::vector<MapEffectsE2eStep>& steps) {
+    for (const MapEffectsE2eStep& step : steps) {
       recorder_.Note(step.note);
       stepFrames_ = 0;
       KeyScript keys;
@@ -301,7 +303,8 @@ class MapEffectsE2eTest : public MapPlayChapterTest {
       for (const KeyRow& row : keys.Rows())
         for (int n = 0; n < row.frames; ++n) Frame(row.keys);
       while (!Reached(step.until)) {
-        ASSERT_LT(stepFrames_, kFrameLimit) << "still in: " << step.note << "\n" << recorder_.Text(true);
+        ASSERT_LT(stepFrames_, kMapEffectsE2eFrameLimit) << "still in: " << step.note << "\n"
+                                                         << recorder_.Text(true);
         Frame();
       }
       recorder_.State("= " + std::to_string(stepFrames_) + " frames");
@@ -315,8 +318,8 @@ class MapEffectsE2eTest : public MapPlayChapterTest {
 };
 
 TEST_F(MapEffectsE2eTest, TwoTurnsOfEffectsMatchThePinnedLogAndLeaveTheDisplayClean) {
-  Proc* controller = ProcSpawn(kControllerScript, 1);
-  gPlayState.chapter = kChapter;
+  Proc* controller = ProcSpawn(kMapEffectsE2eControllerScript, 1);
+  gPlayState.chapter = kMapEffectsE2eChapter;
   recorder_.Start();
   lastLines_ = DisplayLines();
   StartChapter(controller);
@@ -324,7 +327,7 @@ TEST_F(MapEffectsE2eTest, TwoTurnsOfEffectsMatchThePinnedLogAndLeaveTheDisplayCl
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(gPlayState.turn, 3);
   EXPECT_EQ(UnitBySlot(1)->hp, 18) << "the staff healed the summoner";
-  const MapUnit* phantom = FindUnitByCharacter(kPhantom);
+  const MapUnit* phantom = FindUnitByCharacter(kMapEffectsE2ePhantom);
   ASSERT_NE(phantom, nullptr) << "the summon called up no phantom";
   EXPECT_EQ(phantom->x, 4);
   EXPECT_EQ(phantom->y, 4);

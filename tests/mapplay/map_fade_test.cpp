@@ -20,7 +20,7 @@ constexpr uint16_t kFirstTargetsBg2 = 0x0004;
 constexpr uint16_t kSecondTargetsBg3AndSprites = 0x1800;
 constexpr uint16_t kOldPicture = 0x1234;
 
-const ProcCommand kHoldingParentScript[] = {
+const ProcCommand kMapFadeHoldingParentScript[] = {
     ProcCmdName("PARENT"),
     ProcCmdHalt(),
     ProcCmdEnd(),
@@ -96,7 +96,7 @@ TEST_F(MapFadeTest, ASecondFadeIsRefusedAndTheLockFallsBackToZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    Proc* parent = c.blocking ? ProcSpawn(kHoldingParentScript, 3) : nullptr;
+    Proc* parent = c.blocking ? ProcSpawn(kMapFadeHoldingParentScript, 3) : nullptr;
     if (c.blocking) {
       StartMapFadeBlocking(c.firstLock, parent);
     } else {

@@ -22,11 +22,11 @@ namespace {
 constexpr int kSelectSound = 106;
 constexpr int kBackSound = 107;
 constexpr int kPhaseSong = 20;
-constexpr int kSuspendEntry = 3;
+constexpr int kMapPlayHarnessSuspendEntry = 3;
 
 void SaveWithPoint(int point) {
   gActionData.suspendPoint = static_cast<uint8_t>(point);
-  SaveSuspendedGame(kSuspendEntry);
+  SaveSuspendedGame(kMapPlayHarnessSuspendEntry);
 }
 
 // A phase process in miniature: label 0 writes a point-0 save; at label 9

@@ -45,17 +45,17 @@
 
 namespace {
 
-constexpr int kChapter = 6;
-constexpr int kPlayerSong = 30;
-constexpr int kEnemySong = 31;
-constexpr int kOtherSong = 32;
-constexpr int kPlayerSide = 0;
-constexpr int kEnemySide = 2;
+constexpr int kMapWindowsE2eChapter = 6;
+constexpr int kMapWindowsE2ePlayerSong = 30;
+constexpr int kMapWindowsE2eEnemySong = 31;
+constexpr int kMapWindowsE2eOtherSong = 32;
+constexpr int kMapWindowsE2ePlayerSide = 0;
+constexpr int kMapWindowsE2eEnemySide = 2;
 constexpr int kFortTerrain = 17;
-constexpr int kFrameLimit = 3000;
+constexpr int kMapWindowsE2eFrameLimit = 3000;
 constexpr int kRestFrames = 40;
 
-const std::vector<std::string> kMap = {
+const std::vector<std::string> kMapWindowsE2eMap = {
     "...............",  //
     "...............",  //
     "...........#...",  //
@@ -68,30 +68,30 @@ const std::vector<std::string> kMap = {
     "...............",  //
 };
 
-struct Placement {
+struct MapWindowsE2ePlacement {
   int character;
   int side;
   int x, y;
 };
-constexpr Placement kUnits[] = {
-    {1, kPlayerSide, 2, 1},
-    {2, kEnemySide, 13, 9},
+constexpr MapWindowsE2ePlacement kMapWindowsE2eUnits[] = {
+    {1, kMapWindowsE2ePlayerSide, 2, 1},
+    {2, kMapWindowsE2eEnemySide, 13, 9},
 };
 
 // The selections' chapter: a healer and a strong rescuer beside a wounded
 // unit.
-constexpr int kHealer = 3;
+constexpr int kMapWindowsE2eHealer = 3;
 constexpr int kRescuer = 4;
-constexpr int kHealStaff = 75;
-constexpr int kStaffCommand = 0x51;
+constexpr int kMapWindowsE2eHealStaff = 75;
+constexpr int kMapWindowsE2eStaffCommand = 0x51;
 constexpr int kRescueCommand = 0x63;
 constexpr int kHealHint = 2134;
 constexpr int kRescueHint = 2122;
-constexpr Placement kSelectionUnits[] = {
-    {1, kPlayerSide, 2, 1},
-    {2, kEnemySide, 13, 9},
-    {kHealer, kPlayerSide, 3, 1},
-    {kRescuer, kPlayerSide, 2, 2},
+constexpr MapWindowsE2ePlacement kSelectionUnits[] = {
+    {1, kMapWindowsE2ePlayerSide, 2, 1},
+    {2, kMapWindowsE2eEnemySide, 13, 9},
+    {kMapWindowsE2eHealer, kMapWindowsE2ePlayerSide, 3, 1},
+    {kRescuer, kMapWindowsE2ePlayerSide, 2, 2},
 };
 
 // Where the cursor goes, and what lies there.
@@ -114,7 +114,7 @@ std::vector<uint8_t> Block(int width, int height, uint16_t value) {
   return bytes;
 }
 
-const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kMapWindowsE2eControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
 
 class MapWindowsEndToEndTest : public AsciiChapterTest {
  protected:
@@ -127,7 +127,7 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
       if (character == kRescuer) sheet.conBonus = 5;
       rom_.PutCharacter(character, sheet);
     }
-    rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
+    rom_.PutItem(kMapWindowsE2eHealStaff, Item(kMapWindowsE2eHealStaff, kItemStaff, 4, 5, 0));
     BuildRom();
     range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
@@ -136,9 +136,10 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
 
   void BuildRom() {
     std::vector<uint8_t> list;
-    for (const Placement& p : units_) {
-      const std::vector<int> items =
-          p.character == kHealer ? std::vector<int>{kHealStaff} : std::vector<int>{};
+    for (const MapWindowsE2ePlacement& p : units_) {
+      const std::vector<int> items = p.character == kMapWindowsE2eHealer
+                                         ? std::vector<int>{kMapWindowsE2eHealStaff}
+                                         : std::vector<int>{};
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, items);
     }
     list.resize(list.size() + sizeof(UnitDefinition), 0);
@@ -155,18 +156,19 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     MapPlan plan;
     plan.width = 15;
     plan.height = 10;
-    for (const std::string& row : kMap)
+    for (const std::string& row : kMapWindowsE2eMap)
       for (char c : row) plan.numbers.push_back(c == 'F' ? kFortTerrain : TerrainOf(c));
     plan.eventData = eventData;
     plan.wallHp = 30;
-    ChapterInfo info = AddChapterMap(kChapter, plan);
-    info.playerSong = kPlayerSong;
-    info.enemySong = kEnemySong;
-    info.otherSong = kOtherSong;
+    ChapterInfo info = AddChapterMap(kMapWindowsE2eChapter, plan);
+    info.playerSong = kMapWindowsE2ePlayerSong;
+    info.enemySong = kMapWindowsE2eEnemySong;
+    info.otherSong = kMapWindowsE2eOtherSong;
     info.introSong = 0xFFFF;
     info.goalKind = 1;  // rout: the goal window counts the enemies
-    rom_.AddChapter(kChapter, info);
-    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
+    rom_.AddChapter(kMapWindowsE2eChapter, info);
+    AddSilentSongs(rom_.Builder(),
+                   {kMapWindowsE2ePlayerSong, kMapWindowsE2eEnemySong, kMapWindowsE2eOtherSong});
     AddSilentSongs(rom_.Builder(), {101, 103, 104, 105, 106, 107, 108, 115});
     EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
 
@@ -198,7 +200,7 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
 
   void WaitUntil(const std::function<bool()>& done, const char* what) {
     for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << "\n" << recorder_.Text();
+      ASSERT_LT(frame, kMapWindowsE2eFrameLimit) << "still waiting: " << what << "\n" << recorder_.Text();
       Frame();
     }
   }
@@ -255,7 +257,7 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     WaitUntil(done, what);
   }
 
-  std::vector<Placement> units_{std::begin(kUnits), std::end(kUnits)};
+  std::vector<MapWindowsE2ePlacement> units_{std::begin(kMapWindowsE2eUnits), std::end(kMapWindowsE2eUnits)};
   MapPlayRecorder recorder_;
   std::ostringstream cornerLog_;
   std::ostringstream mapLog_;
@@ -263,8 +265,8 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
 };
 
 TEST_F(MapWindowsEndToEndTest, TheWindowsFollowTheCursorThroughTheFourQuadrants) {
-  Proc* controller = ProcSpawn(kControllerScript, 1);
-  gPlayState.chapter = kChapter;
+  Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
+  gPlayState.chapter = kMapWindowsE2eChapter;
   ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
   recorder_.Start();
   StartChapter(controller);
@@ -296,8 +298,8 @@ class MapWindowsSelectionTest : public MapWindowsEndToEndTest {
   void SetUp() override {
     units_.assign(std::begin(kSelectionUnits), std::end(kSelectionUnits));
     MapWindowsEndToEndTest::SetUp();
-    Proc* controller = ProcSpawn(kControllerScript, 1);
-    gPlayState.chapter = kChapter;
+    Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
+    gPlayState.chapter = kMapWindowsE2eChapter;
     ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
     recorder_.Start();
     StartChapter(controller);
@@ -341,7 +343,7 @@ class MapWindowsSelectionTest : public MapWindowsEndToEndTest {
 
 TEST_F(MapWindowsSelectionTest, AHealStaffSelectionShowsTheHpWindowAndItsHint) {
   ASSERT_FALSE(HasFatalFailure());
-  OpenCommand(kHealer, kStaffCommand);
+  OpenCommand(kMapWindowsE2eHealer, kMapWindowsE2eStaffCommand);
   WaitUntil([] { return FindMenu() != nullptr; }, "the staff list");
   Frame(kKeyA);
   WaitUntil(SelectionRunning, "the heal selection");

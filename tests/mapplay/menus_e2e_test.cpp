@@ -59,39 +59,39 @@
 
 namespace {
 
-constexpr int kChapter = 3;  // one with the convoy
-constexpr int kPlayerSong = 30;
-constexpr int kEnemySong = 31;
-constexpr int kOtherSong = 32;
-constexpr int kPlayerSide = 0;
-constexpr int kEnemySide = 2;
-constexpr int kFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
+constexpr int kMenusE2eChapter = 3;  // one with the convoy
+constexpr int kMenusE2ePlayerSong = 30;
+constexpr int kMenusE2eEnemySong = 31;
+constexpr int kMenusE2eOtherSong = 32;
+constexpr int kMenusE2ePlayerSide = 0;
+constexpr int kMenusE2eEnemySide = 2;
+constexpr int kMenusE2eFrameLimit = 3000;  // for any one wait; a stuck chapter fails instead of hanging
 
-constexpr int kSword = 1;
-constexpr int kHealStaff = 75;  // heals an adjacent unit
-constexpr int kNewItem = 7;     // the sixth item unit 3 is given
-constexpr int kAttack = 0x4F;
-constexpr int kStaff = 0x51;
+constexpr int kMenusE2eSword = 1;
+constexpr int kMenusE2eHealStaff = 75;  // heals an adjacent unit
+constexpr int kNewItem = 7;             // the sixth item unit 3 is given
+constexpr int kMenusE2eAttack = 0x4F;
+constexpr int kMenusE2eStaff = 0x51;
 constexpr int kTrade = 0x68;
 constexpr int kWaitCommand = 0x6B;
 
-struct Placement {
+struct MenusE2ePlacement {
   int id;  // the slot the loading gives it
   int character;
   int side;
   int x, y;
   std::vector<int> items;
 };
-const Placement kUnits[] = {
-    {0x01, 1, kPlayerSide, 2, 3, {kSword}},      //
-    {0x02, 2, kPlayerSide, 2, 6, {2}},           //
-    {0x03, 3, kPlayerSide, 3, 6, {3, 4, 5, 6}},  //
-    {0x04, 4, kPlayerSide, 6, 7, {kHealStaff}},  //
-    {0x81, 5, kEnemySide, 6, 2, {}},             //
-    {0x82, 6, kEnemySide, 6, 4, {}},             //
+const MenusE2ePlacement kMenusE2eUnits[] = {
+    {0x01, 1, kMenusE2ePlayerSide, 2, 3, {kMenusE2eSword}},      //
+    {0x02, 2, kMenusE2ePlayerSide, 2, 6, {2}},                   //
+    {0x03, 3, kMenusE2ePlayerSide, 3, 6, {3, 4, 5, 6}},          //
+    {0x04, 4, kMenusE2ePlayerSide, 6, 7, {kMenusE2eHealStaff}},  //
+    {0x81, 5, kMenusE2eEnemySide, 6, 2, {}},                     //
+    {0x82, 6, kMenusE2eEnemySide, 6, 4, {}},                     //
 };
 
-enum class Wait {
+enum class MenusE2eWait {
   kIdle,         // the player phase's free cursor, settled, the camera still
   kDestination,  // the destination choice
   kMenu,         // a menu open
@@ -102,49 +102,49 @@ enum class Wait {
 // One step of play: a note for the log, a wait, the cursor walked to a
 // tile (x < 0: where it is), then keys made when the wait is over (a menu's
 // hand is where the game put it only then).
-struct Step {
+struct MenusE2eStep {
   const char* note;
-  Wait wait;
+  MenusE2eWait wait;
   int x, y;
   std::function<KeyScript()> keys;
 };
 
-std::vector<Step> Play() {
+std::vector<MenusE2eStep> Play() {
   return {
-      {"select unit 1", Wait::kIdle, 2, 3, TapA},
-      {"move it between the enemies", Wait::kDestination, 6, 3, TapA},
-      {"Attack", Wait::kMenu, -1, -1, [] { return Pick(kAttack); }},
-      {"the sword", Wait::kMenu, -1, -1, TapA},
-      {"step to the other enemy and back, then A", Wait::kSelection, -1, -1,
+      {"select unit 1", MenusE2eWait::kIdle, 2, 3, TapA},
+      {"move it between the enemies", MenusE2eWait::kDestination, 6, 3, TapA},
+      {"Attack", MenusE2eWait::kMenu, -1, -1, [] { return Pick(kMenusE2eAttack); }},
+      {"the sword", MenusE2eWait::kMenu, -1, -1, TapA},
+      {"step to the other enemy and back, then A", MenusE2eWait::kSelection, -1, -1,
        [] { return KeyScript{}.Tap(kKeyDown, 4).Tap(kKeyUp, 4).Tap(kKeyA); }},
-      {"select unit 2", Wait::kIdle, 2, 6, TapA},
-      {"stay", Wait::kDestination, -1, -1, TapA},
-      {"Trade", Wait::kMenu, -1, -1, [] { return Pick(kTrade); }},
-      {"trade with unit 3", Wait::kSelection, -1, -1, TapA},
-      {"hand unit 3 the first item and leave", Wait::kTrade, -1, -1,
+      {"select unit 2", MenusE2eWait::kIdle, 2, 6, TapA},
+      {"stay", MenusE2eWait::kDestination, -1, -1, TapA},
+      {"Trade", MenusE2eWait::kMenu, -1, -1, [] { return Pick(kTrade); }},
+      {"trade with unit 3", MenusE2eWait::kSelection, -1, -1, TapA},
+      {"hand unit 3 the first item and leave", MenusE2eWait::kTrade, -1, -1,
        [] { return KeyScript{}.Idle(30).Tap(kKeyA, 8).Tap(kKeyA, 8).Tap(kKeyB, 8); }},
-      {"Wait", Wait::kMenu, -1, -1, [] { return Pick(kWaitCommand); }},
-      {"unit 3 is given a sixth item", Wait::kIdle, -1, -1,
+      {"Wait", MenusE2eWait::kMenu, -1, -1, [] { return Pick(kWaitCommand); }},
+      {"unit 3 is given a sixth item", MenusE2eWait::kIdle, -1, -1,
        [] {
          StartItemDiscard(UnitBySlot(3), kNewItem | 10 << 8, ProcFindByScript(kPlayerPhaseScript));
          return KeyScript{};
        }},
-      {"send its second item to the convoy", Wait::kMenu, -1, -1,
+      {"send its second item to the convoy", MenusE2eWait::kMenu, -1, -1,
        [] { return KeyScript{}.Tap(kKeyDown, 4).Tap(kKeyA).Idle(10).Tap(kKeyA).Idle(2); }},
-      {"unit 2 is wounded", Wait::kIdle, -1, -1,
+      {"unit 2 is wounded", MenusE2eWait::kIdle, -1, -1,
        [] {
          UnitBySlot(2)->hp = 9;
          return KeyScript{}.Idle(1);
        }},
-      {"select unit 4", Wait::kIdle, 6, 7, TapA},
-      {"move it below unit 2", Wait::kDestination, 2, 7, TapA},
-      {"Staff", Wait::kMenu, -1, -1, [] { return Pick(kStaff); }},
-      {"the staff", Wait::kMenu, -1, -1, TapA},
-      {"heal unit 2", Wait::kSelection, -1, -1, TapA},
+      {"select unit 4", MenusE2eWait::kIdle, 6, 7, TapA},
+      {"move it below unit 2", MenusE2eWait::kDestination, 2, 7, TapA},
+      {"Staff", MenusE2eWait::kMenu, -1, -1, [] { return Pick(kMenusE2eStaff); }},
+      {"the staff", MenusE2eWait::kMenu, -1, -1, TapA},
+      {"heal unit 2", MenusE2eWait::kSelection, -1, -1, TapA},
   };
 }
 
-const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kMenusE2eControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
 
 // The fields of the action record a menu writes.
 std::string ActionText() {
@@ -158,7 +158,7 @@ std::string ActionText() {
 
 std::string UnitsText() {
   std::ostringstream text;
-  for (const Placement& p : kUnits) {
+  for (const MenusE2ePlacement& p : kMenusE2eUnits) {
     const MapUnit* unit = UnitBySlot(p.id);
     text << "unit " << p.id << " hp " << int{unit->hp} << " items";
     for (uint16_t item : unit->items) text << " " << (item & 0xFF) << "x" << (item >> 8);
@@ -181,31 +181,31 @@ class MenusEndToEndTest : public MapPlayChapterTest {
       sheet.baseHp = 18;
       rom_.PutCharacter(character, sheet);
     }
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 40, 10);
+    ItemSheet sword = Item(kMenusE2eSword, kItemWeapon, 0, 40, 10);
     sword.range = 0x11;
     sword.might = 3;
     sword.hit = 100;  // the attack always lands, so the log shows what it did
-    rom_.PutItem(kSword, sword);
+    rom_.PutItem(kMenusE2eSword, sword);
     for (int kind = 2; kind <= kNewItem; ++kind) rom_.PutItem(kind, Item(kind, 0, 9, 10, 1));
-    rom_.PutItem(kHealStaff, Item(kHealStaff, kItemStaff, 4, 5, 0));
+    rom_.PutItem(kMenusE2eHealStaff, Item(kMenusE2eHealStaff, kItemStaff, 4, 5, 0));
     PutHelpBoxGraphics(rom_.Builder());
     BuildRom();
     range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
     recorder_.WatchRangesAndPath();
-    for (const Placement& p : kUnits) recorder_.WatchUnits({p.id});
+    for (const MenusE2ePlacement& p : kMenusE2eUnits) recorder_.WatchUnits({p.id});
   }
 
   void BuildRom() {
     std::vector<uint8_t> list;
-    for (const Placement& p : kUnits) {
+    for (const MenusE2ePlacement& p : kMenusE2eUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
     const uint32_t units = PlaceUnitList(list);
     const uint32_t opening = LoadUnitsAndWait(units).End().Place(rom_.Builder());
-    AddMapPlayChapter(kChapter, std::vector<std::string>(9, std::string(12, '.')), opening,
-                      {kPlayerSong, kEnemySong, kOtherSong});
+    AddMapPlayChapter(kMenusE2eChapter, std::vector<std::string>(9, std::string(12, '.')), opening,
+                      {kMenusE2ePlayerSong, kMenusE2eEnemySong, kMenusE2eOtherSong});
     AddSilentSongs(rom_.Builder(), {101, 103, 104, 105, 106, 107, 108, 115});
     rom_.SetText(0x65D, "Attack");
     rom_.SetText(0x677, "Wait");
@@ -227,32 +227,33 @@ class MenusEndToEndTest : public MapPlayChapterTest {
 
   void WaitUntil(const std::function<bool()>& done, const char* what) {
     for (int frame = 0; !done(); ++frame) {
-      ASSERT_LT(frame, kFrameLimit) << "still waiting: " << what << " cursor " << int{gMapScreenState.cursorX}
-                                    << "," << int{gMapScreenState.cursorY} << " menu "
-                                    << (FindMenu() != nullptr) << "\n"
-                                    << recorder_.Text();
+      ASSERT_LT(frame, kMenusE2eFrameLimit)
+          << "still waiting: " << what << " cursor " << int{gMapScreenState.cursorX} << ","
+          << int{gMapScreenState.cursorY} << " menu " << (FindMenu() != nullptr) << "\n"
+          << recorder_.Text();
       Frame();
     }
   }
 
-  bool Waited(Wait wait) const {
+  bool Waited(MenusE2eWait wait) const {
     switch (wait) {
-      case Wait::kIdle:
+      case MenusE2eWait::kIdle:
         return recorder_.PhaseRoutineName() == "idle" && logicLock == 0 && MapCursorSettled() &&
                !ProcFindByScript(kCameraGlideScript);
-      case Wait::kDestination: return recorder_.PhaseRoutineName() == "destination" && MapCursorSettled();
-      case Wait::kMenu: return FindMenu() != nullptr;
-      case Wait::kSelection: return SelectionRunning();
-      case Wait::kTrade: return TradeScreenActive != nullptr;
+      case MenusE2eWait::kDestination:
+        return recorder_.PhaseRoutineName() == "destination" && MapCursorSettled();
+      case MenusE2eWait::kMenu: return FindMenu() != nullptr;
+      case MenusE2eWait::kSelection: return SelectionRunning();
+      case MenusE2eWait::kTrade: return TradeScreenActive != nullptr;
     }
     return false;
   }
 
-  void PlaySteps(const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
+  void PlaySteps(const std::vector<MenusE2eStep>& steps) {
+    for (const MenusE2eStep& step : steps) {
       WaitUntil([&] { return Waited(step.wait); }, step.note);
       if (HasFatalFailure()) return;
-      if (step.wait == Wait::kIdle) recorder_.Note("units\n" + UnitsText());
+      if (step.wait == MenusE2eWait::kIdle) recorder_.Note("units\n" + UnitsText());
       recorder_.Note(step.note);
       KeyScript keys;
       if (step.x >= 0) keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, step.x, step.y);
@@ -268,14 +269,14 @@ class MenusEndToEndTest : public MapPlayChapterTest {
 };
 
 TEST_F(MenusEndToEndTest, ActionsThroughTheMenusMatchThePinnedLog) {
-  Proc* controller = ProcSpawn(kControllerScript, 1);
-  gPlayState.chapter = kChapter;
+  Proc* controller = ProcSpawn(kMenusE2eControllerScript, 1);
+  gPlayState.chapter = kMenusE2eChapter;
   ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
   recorder_.Start();
   StartChapter(controller);
   PlaySteps(Play());
   ASSERT_FALSE(HasFatalFailure());
-  WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the last action");
+  WaitUntil([&] { return Waited(MenusE2eWait::kIdle); }, "the free cursor after the last action");
   ASSERT_FALSE(HasFatalFailure());
   recorder_.Note("units\n" + UnitsText());
   const std::string log = recorder_.Text();

@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr int kWalker = 2;
+constexpr int kPathArrowWalker = 2;
 
-using Tile = std::pair<int, int>;
+using PathArrowTile = std::pair<int, int>;
 
 class PathArrowTest : public AsciiChapterTest {
  protected:
   // Builds the map with unit 1 at 'A' moving `move`, its movement map, and
   // a new path with the cursor on the unit.
   MapUnit* Start(const std::vector<std::string>& rows, int move) {
-    PutWalkingClass(kWalker, move, FootCosts());
-    BuildChapter(rows, {{'A', 1, kWalker}});
+    PutWalkingClass(kPathArrowWalker, move, FootCosts());
+    BuildChapter(rows, {{'A', 1, kPathArrowWalker}});
     MapUnit* unit = UnitBySlot(1);
     SetActiveUnitPointer(unit);
     gActionData.movementSpent = 0;
@@ -38,8 +38,8 @@ class PathArrowTest : public AsciiChapterTest {
     return unit;
   }
 
-  static void MoveCursor(const std::vector<Tile>& tiles) {
-    for (const Tile& t : tiles) {
+  static void MoveCursor(const std::vector<PathArrowTile>& tiles) {
+    for (const PathArrowTile& t : tiles) {
       gMapScreenState.cursorX = static_cast<int16_t>(t.first);
       gMapScreenState.cursorY = static_cast<int16_t>(t.second);
       PathArrowUpdate();
@@ -101,7 +101,7 @@ TEST_F(PathArrowTest, ThePathFollowsTheCursorOrIsRebuilt) {
     const char* name;
     const std::vector<std::string>* map;
     int move;
-    std::vector<Tile> cursor;
+    std::vector<PathArrowTile> cursor;
     std::string points;
   };
   const Case cases[] = {
@@ -138,7 +138,7 @@ TEST_F(PathArrowTest, AMovementBeyondTwentyKeepsEveryPoint) {
   std::vector<std::string> rows = {std::string(40, '#'), "#A" + std::string(37, '.') + "#",
                                    std::string(40, '#')};
   Start(rows, 30);
-  std::vector<Tile> walk;
+  std::vector<PathArrowTile> walk;
   for (int x = 2; x <= 32; ++x) walk.push_back({x, 1});
   MoveCursor(walk);
   ASSERT_EQ(gMoveArrowPath.lastIndex, 30) << "the 31st step is out of reach";
@@ -159,7 +159,7 @@ TEST_F(PathArrowTest, TheMoveScriptSpellsEachStep) {
   };
   struct Case {
     const char* name;
-    std::vector<Tile> cursor;
+    std::vector<PathArrowTile> cursor;
     std::vector<int> script;
   };
   const Case cases[] = {

@@ -36,10 +36,10 @@
 
 namespace {
 
-constexpr int kUnit = 1;
+constexpr int kPlayerActionUnit = 1;
 constexpr int kMoveAgainClass = 3;  // ability 0x2: moves on after acting
 constexpr uint32_t kMovesAfterAction = 0x2;
-constexpr uint32_t kMovingAgain = 0x40;
+constexpr uint32_t kPlayerActionMovingAgain = 0x40;
 constexpr uint8_t kUnsetPoint = 0xEE;
 
 // Stands in for the player phase: the labels the steps jump to, each a halt
@@ -63,7 +63,7 @@ const ProcCommand kPhaseStandInScript[] = {
 };
 
 // The unit 'A' walked from its tile to 'D'.
-const std::vector<std::string> kField = {
+const std::vector<std::string> kPlayerActionField = {
     "...........",
     ".A..D......",
     "...........",
@@ -83,7 +83,7 @@ class PlayerActionTest : public AsciiChapterTest {
     moveAgain.movement = 5;
     rom_.AddClassMoveCosts(moveAgain, FootCosts(), FootCosts(), FootCosts());
     rom_.PutClass(kMoveAgainClass, moveAgain);
-    BuildChapter(kField, {{'A', kUnit}});
+    BuildChapter(kPlayerActionField, {{'A', kPlayerActionUnit}});
     BuildMoveUnitSpriteTable(nullptr);
     FaultySaveRam::Install();
     InitSaveRamFirstTime();
@@ -105,7 +105,7 @@ class PlayerActionTest : public AsciiChapterTest {
   // The unit made active on its tile with its destination at 'D' (4, 1),
   // three movement away.
   MapUnit* Select(int klass = kFootClass) {
-    MapUnit* unit = UnitBySlot(kUnit);
+    MapUnit* unit = UnitBySlot(kPlayerActionUnit);
     unit->unitClass = ClassSheetOf(klass);
     SetActiveUnit(unit);
     gActionData.destinationX = 4;
@@ -152,7 +152,7 @@ TEST_F(PlayerActionTest, OpeningTheMenuStoresTheFirstMoveOnly) {
   };
   const Case cases[] = {
       {"first move", 0, kUnitActionNone, 0, 3, true},
-      {"moving again keeps the first move's cost", kMovingAgain, kUnitActionNone, 0, 1, true},
+      {"moving again keeps the first move's cost", kPlayerActionMovingAgain, kUnitActionNone, 0, 1, true},
       {"reopened after a take", 0, kUnitActionNone, 0x1, 1, true},
       {"a cut move opens no menu", 0, kUnitActionMoveInterrupted, 0, 1, false},
   };
@@ -331,14 +331,15 @@ TEST_F(PlayerActionTest, MovingAgainAfterActingNeedsEveryCondition) {
       {"under fog waits for the fade", kMoveAgainClass, 0, kUnitActionVisit, 3, false, 3,
        kPlayerPhaseAfterFade},
       {"a class without the ability", kFootClass, 0, kUnitActionVisit, 3, false, 0, -1},
-      {"already moved again", kMoveAgainClass, kMovingAgain, kUnitActionVisit, 3, false, 0, -1},
+      {"already moved again", kMoveAgainClass, kPlayerActionMovingAgain, kUnitActionVisit, 3, false, 0, -1},
       {"all movement spent", kMoveAgainClass, 0, kUnitActionVisit, 5, false, 0, -1},
       {"no tile to step onto", kMoveAgainClass, 0, kUnitActionVisit, 3, true, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BuildChapter(c.walled ? std::vector<std::string>{".....#.....", ".A..#D#....", ".....#....."} : kField,
-                 {{'A', kUnit}});
+    BuildChapter(
+        c.walled ? std::vector<std::string>{".....#.....", ".A..#D#....", ".....#....."} : kPlayerActionField,
+        {{'A', kPlayerActionUnit}});
     MapUnit* unit = Select(c.klass);
     gActionData.destinationX = 5;
     gBattleMapGrids.MovementMap[1][5] = static_cast<uint8_t>(c.spent);
@@ -356,7 +357,7 @@ TEST_F(PlayerActionTest, MovingAgainAfterActingNeedsEveryCondition) {
     EXPECT_EQ(gPlayState.cursorX, 5);
     EXPECT_EQ(gPlayState.cursorY, 1);
     if (c.label >= 0) {
-      EXPECT_EQ(unit->state & (kMovingAgain | kUnitActed), kMovingAgain);
+      EXPECT_EQ(unit->state & (kPlayerActionMovingAgain | kUnitActed), kPlayerActionMovingAgain);
       EXPECT_EQ(ActiveUnit(), unit);
       EXPECT_EQ(gMoveOrigin.x, 5);
       EXPECT_EQ(gActionData.movementSpent, c.spent);  // the rest of the movement is left
@@ -374,7 +375,7 @@ TEST_F(PlayerActionTest, AMenuCancelWhileMovingAgainKeepsTheSpentCost) {
   MapUnit* unit = Arrive(kMoveAgainClass);
   PlayerPhaseFinishAction(phase_);
   ASSERT_EQ(Label(), kPlayerPhaseChooseDestination);
-  ASSERT_TRUE(unit->state & kMovingAgain);
+  ASSERT_TRUE(unit->state & kPlayerActionMovingAgain);
 
   // The second move ends one tile on; the menu is cancelled.
   gActionData.destinationX = 5;
@@ -386,7 +387,7 @@ TEST_F(PlayerActionTest, AMenuCancelWhileMovingAgainKeepsTheSpentCost) {
   EXPECT_EQ(PlayerPhaseHandleAction(phase_), 1);
   EXPECT_EQ(Label(), kPlayerPhaseChooseDestination);
   EXPECT_EQ(unit->x, 4);
-  EXPECT_TRUE(unit->state & kMovingAgain);
+  EXPECT_TRUE(unit->state & kPlayerActionMovingAgain);
   EXPECT_EQ(gActionData.movementSpent, 3);
 }
 
@@ -412,8 +413,8 @@ TEST_F(PlayerActionTest, TheStepsWaitAFrameWhileTheCameraScrollsToTheUnit) {
   const std::string row(40, '.');
   std::string unitRow = row;
   unitRow[35] = 'A';
-  BuildChapter({row, unitRow, row}, {{'A', kUnit}});
-  MapUnit* unit = UnitBySlot(kUnit);
+  BuildChapter({row, unitRow, row}, {{'A', kPlayerActionUnit}});
+  MapUnit* unit = UnitBySlot(kPlayerActionUnit);
   SetActiveUnit(unit);
   gMapScreenState.cameraX = 0;
   gActionData.actionId = kUnitActionAttack;

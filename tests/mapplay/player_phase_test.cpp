@@ -48,14 +48,14 @@ constexpr uint32_t kWalkTableAddress = 0x08300000;
 constexpr uint32_t kOptionNoAutoEnd = 1u << 14;
 constexpr int kSoundRangeView = 104;
 constexpr int kSoundArrowStart = 105;
-constexpr int kSoundCancel = 107;
-constexpr int kPhaseTree = 3;
+constexpr int kPlayerPhaseSoundCancel = 107;
+constexpr int kPlayerPhasePhaseTree = 3;
 constexpr int kEnemyId = 0x81;
-constexpr uint16_t kWeapon = 1;
-constexpr uint16_t kStaff = 2;
+constexpr uint16_t kPlayerPhaseWeapon = 1;
+constexpr uint16_t kPlayerPhaseStaff = 2;
 
 // A: unit 1, B: unit 2, E: an enemy; walls close part of the field.
-const std::vector<std::string> kField = {
+const std::vector<std::string> kPlayerPhaseField = {
     "...............", ".A....B........", "...............", "..###..........", "...........E...",
     "...............", "...............", "...............", "...............", "...............",
 };
@@ -74,11 +74,11 @@ class PlayerPhaseTest : public AsciiChapterTest {
     gPlayState.flags = 0;
     gMapScreenState.flags = 0;
     gMapScreenState.resumed = 0;
-    AddSilentSounds({kSoundRangeView, kSoundArrowStart, kSoundCancel, kSoundRefused});
+    AddSilentSounds({kSoundRangeView, kSoundArrowStart, kPlayerPhaseSoundCancel, kSoundRefused});
     move_unit_rom::PutFullTable(rom_.Builder(), kWalkTableAddress);
-    rom_.PutItem(kWeapon, Item(kWeapon, kItemWeapon, 0, 30, 10));
-    rom_.PutItem(kStaff, Item(kStaff, kItemStaff, 4, 10, 10));
-    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    rom_.PutItem(kPlayerPhaseWeapon, Item(kPlayerPhaseWeapon, kItemWeapon, 0, 30, 10));
+    rom_.PutItem(kPlayerPhaseStaff, Item(kPlayerPhaseStaff, kItemStaff, 4, 10, 10));
+    BuildChapter(kPlayerPhaseField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
     BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(kWalkTableAddress));
     SetCameraLimitsForMap(gBattleMapGrids.width, gBattleMapGrids.height);
     gMapScreenState.cameraX = 0;
@@ -97,7 +97,7 @@ class PlayerPhaseTest : public AsciiChapterTest {
     FeedKeyState(gKeyState, held);
     ResetSpriteLists();
     ProcRunTree(gProcTreeRoots[kMoveUnitProcTree]);
-    ProcRunTree(gProcTreeRoots[kPhaseTree]);
+    ProcRunTree(gProcTreeRoots[kPlayerPhasePhaseTree]);
   }
 
   static Proc* Phase() { return ProcFindByScript(kPlayerPhaseScript); }
@@ -115,7 +115,7 @@ class PlayerPhaseTest : public AsciiChapterTest {
 
   // The phase started and run to the free cursor.
   static Proc* StartAtIdle() {
-    ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    ProcSpawn(kPlayerPhaseScript, kPlayerPhasePhaseTree);
     Frame();
     return Phase();
   }
@@ -123,7 +123,7 @@ class PlayerPhaseTest : public AsciiChapterTest {
   // The phase jumped to its destination choice with `unit` just selected,
   // the cursor on it, run until the choice waits for keys.
   static Proc* StartChoosing(MapUnit* unit) {
-    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPlayerPhasePhaseTree);
     SetActiveUnit(unit);
     GenerateUnitMovementMap(unit);
     SetCursorTile(unit->x, unit->y);
@@ -135,7 +135,7 @@ class PlayerPhaseTest : public AsciiChapterTest {
   // Sounds taken since the last call, in a fixed order.
   std::string Sounds() {
     std::string played;
-    for (int id : {kSoundRangeView, kSoundArrowStart, kSoundCancel, kSoundRefused}) {
+    for (int id : {kSoundRangeView, kSoundArrowStart, kPlayerPhaseSoundCancel, kSoundRefused}) {
       if (!TakeSound(id)) continue;
       if (!played.empty()) played += ' ';
       played += std::to_string(id);
@@ -250,8 +250,8 @@ TEST_F(PlayerPhaseTest, ReturnLabelsLeadBackToTheCursorOrTheDestinationChoice) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     MoveUnitClearSlots();
-    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
-    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    BuildChapter(kPlayerPhaseField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPlayerPhasePhaseTree);
     SetActiveUnitPointer(nullptr);
     MapUnit* unit = UnitBySlot(1);
     if (c.activeUnit) {
@@ -304,7 +304,7 @@ TEST_F(PlayerPhaseTest, TheDestinationChoiceConfirmsRefusesAndCancels) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     MoveUnitClearSlots();
-    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    BuildChapter(kPlayerPhaseField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
     MapUnit* unit = UnitBySlot(1);
     Proc* phase = StartChoosing(unit);
     ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
@@ -352,7 +352,7 @@ TEST_F(PlayerPhaseTest, RangeViewsOfOtherUnitsEndOnAWithoutAMove) {
       {"an enemy with only a weapon",
        kPlayerPhaseOtherUnitRanges,
        kEnemyId,
-       {kWeapon},
+       {kPlayerPhaseWeapon},
        "104",
        kMapFlagRangeSquares},
       {"every enemy's ranges", kPlayerPhaseAllEnemyRanges, 0, {}, "104", kMapFlagRangeSquares | 0x08},
@@ -361,8 +361,8 @@ TEST_F(PlayerPhaseTest, RangeViewsOfOtherUnitsEndOnAWithoutAMove) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     MoveUnitClearSlots();
-    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId, 1, 1, c.enemyItems}});
-    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    BuildChapter(kPlayerPhaseField, {{'A', 1}, {'B', 2}, {'E', kEnemyId, 1, 1, c.enemyItems}});
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPlayerPhasePhaseTree);
     SetActiveUnitPointer(nullptr);
     MapUnit* viewed = c.viewed ? UnitBySlot(c.viewed) : nullptr;
     if (viewed) SetActiveUnit(viewed);
@@ -407,8 +407,9 @@ TEST_F(PlayerPhaseTest, ARangeViewOfWeaponAndStaffTogglesBetweenThem) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     MoveUnitClearSlots();
-    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId, 1, 1, {kWeapon, kStaff}}});
-    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
+    BuildChapter(kPlayerPhaseField,
+                 {{'A', 1}, {'B', 2}, {'E', kEnemyId, 1, 1, {kPlayerPhaseWeapon, kPlayerPhaseStaff}}});
+    Proc* phase = ProcSpawn(kPlayerPhaseScript, kPlayerPhasePhaseTree);
     SetActiveUnitPointer(nullptr);
     if (c.viewed) SetActiveUnit(UnitBySlot(c.viewed));
     SetCursorTile(8, 6);
@@ -448,7 +449,7 @@ TEST_F(PlayerPhaseTest, AConfirmedDestinationBecomesTheWalk) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     MoveUnitClearSlots();
-    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    BuildChapter(kPlayerPhaseField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
     MapUnit* unit = UnitBySlot(1);
     Proc* phase = StartChoosing(unit);
     ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
@@ -518,7 +519,7 @@ TEST_F(PlayerPhaseTest, TheForcedConfirmTakesAGoodTileAndGivesUpOnABadOne) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     MoveUnitClearSlots();
-    BuildChapter(kField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
+    BuildChapter(kPlayerPhaseField, {{'A', 1}, {'B', 2}, {'E', kEnemyId}});
     Proc* phase = StartChoosing(UnitBySlot(1));
     ASSERT_EQ(phase->routine, PlayerPhaseChooseDestination);
     Sounds();

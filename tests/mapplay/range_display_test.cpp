@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int kWeapon = 1;  // range 1-2
-constexpr int kStaff = 2;   // range 1
-constexpr uint32_t kMovingAgain = 0x40;
+constexpr int kRangeDisplayWeapon = 1;  // range 1-2
+constexpr int kRangeDisplayStaff = 2;   // range 1
+constexpr uint32_t kRangeDisplayMovingAgain = 0x40;
 
 using range_square_rom::FrameByte;
 using range_square_rom::RampColor;
@@ -47,12 +47,12 @@ class RangeDisplayTest : public AsciiChapterTest {
   // Unit 1 at 'A' with the foot class (move 5), a 1-2 weapon and a staff in
   // the ROM; the display's data installed and its frame table known.
   MapUnit* Build(const std::vector<std::string>& rows) {
-    ItemSheet weapon = Item(kWeapon, kItemWeapon, 0, 30, 10);
+    ItemSheet weapon = Item(kRangeDisplayWeapon, kItemWeapon, 0, 30, 10);
     weapon.range = 0x12;
-    rom_.PutItem(kWeapon, weapon);
-    ItemSheet staff = Item(kStaff, kItemStaff, 4, 10, 10);
+    rom_.PutItem(kRangeDisplayWeapon, weapon);
+    ItemSheet staff = Item(kRangeDisplayStaff, kItemStaff, 4, 10, 10);
     staff.range = 0x11;
-    rom_.PutItem(kStaff, staff);
+    rom_.PutItem(kRangeDisplayStaff, staff);
     const uint32_t table = PutSquareData();
     BuildChapter(rows, {{'A', 1}});
     BuildRangeSquareFrameTable(ConsoleAddress<const uint8_t>(table));
@@ -95,11 +95,11 @@ TEST_F(RangeDisplayTest, KindsFollowWhatTheUnitCanUseAndTheViewCounter) {
   };
   const Case cases[] = {
       {"nothing usable", {}, 0, 0, 0x1},
-      {"a weapon", {kWeapon}, 0, 0, 0x3},
-      {"a staff", {kStaff}, 0, 0, 0x5},
-      {"both, even counter: weapons", {kWeapon, kStaff}, 2, 0, 0x3},
-      {"both, odd counter: staves", {kStaff, kWeapon}, 1, 0, 0x5},
-      {"moving again: movement only", {kWeapon}, 0, kMovingAgain, 0x1},
+      {"a weapon", {kRangeDisplayWeapon}, 0, 0, 0x3},
+      {"a staff", {kRangeDisplayStaff}, 0, 0, 0x5},
+      {"both, even counter: weapons", {kRangeDisplayWeapon, kRangeDisplayStaff}, 2, 0, 0x3},
+      {"both, odd counter: staves", {kRangeDisplayStaff, kRangeDisplayWeapon}, 1, 0, 0x5},
+      {"moving again: movement only", {kRangeDisplayWeapon}, 0, kRangeDisplayMovingAgain, 0x1},
   };
   MapUnit* unit = Build(kOpen);
   for (const Case& c : cases) {
@@ -113,7 +113,7 @@ TEST_F(RangeDisplayTest, KindsFollowWhatTheUnitCanUseAndTheViewCounter) {
     ShowUnitRanges(unit);
     ASSERT_NE(Display(), nullptr);
     EXPECT_EQ(ProcUserArea<RangeDisplayState>(Display())->mask, c.mask);
-    if (c.state & kMovingAgain) {
+    if (c.state & kRangeDisplayMovingAgain) {
       // The range grid is left as the action left it.
       EXPECT_EQ(gBattleMapGrids.RangeMap[0][0], 7);
     } else {
@@ -139,7 +139,7 @@ TEST_F(RangeDisplayTest, SealingZonesKeepAMagicUsersReachOut) {
   enemy->x = 4;
   enemy->y = 0;
   RefreshUnitAndFogMaps();
-  unit->items[0] = kWeapon;
+  unit->items[0] = kRangeDisplayWeapon;
   const std::pair<const char*, int> cases[] = {{"no magic rank", 0}, {"an anima rank", 1}};
   for (const auto& [name, anima] : cases) {
     SCOPED_TRACE(name);
@@ -163,7 +163,7 @@ TEST_F(RangeDisplayTest, SquaresCoverTheVisibleCellsFromTheCamera) {
   std::vector<std::string> rows(14, std::string(20, '.'));
   rows[6][8] = 'A';
   MapUnit* unit = Build(rows);
-  unit->items[0] = kWeapon;
+  unit->items[0] = kRangeDisplayWeapon;
   gActionData.movementSpent = 3;  // 2 steps, then a 1-2 reach
   gMapScreenState.cameraX = 3 * 16;
   gMapScreenState.cameraY = 2 * 16;
@@ -252,7 +252,7 @@ TEST_F(RangeDisplayTest, EndingClearsTheSquaresOfMovementKinds) {
       {"attack only", 0x2, false},
   };
   MapUnit* unit = Build(kOpen);
-  unit->items[0] = kWeapon;
+  unit->items[0] = kRangeDisplayWeapon;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShowUnitRanges(unit);

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kNeverActsCharacter = 2;
-constexpr uint32_t kAbilityNeverActs = 0x100000;
+constexpr uint32_t kUnitSelectAbilityNeverActs = 0x100000;
 
 class UnitSelectTest : public AsciiChapterTest {
  protected:
@@ -27,7 +27,7 @@ class UnitSelectTest : public AsciiChapterTest {
     ProcSystemInit();
     InitKeyState(gKeyState);
     CharacterSheet idle = Character(kNeverActsCharacter, kFootClass);
-    idle.abilities = kAbilityNeverActs;
+    idle.abilities = kUnitSelectAbilityNeverActs;
     rom_.PutCharacter(kNeverActsCharacter, idle);
     ClassSheet object = Class(kObjectClassA);
     rom_.PutClass(kObjectClassA, object);
@@ -36,7 +36,7 @@ class UnitSelectTest : public AsciiChapterTest {
 };
 
 // Player units 1-9 in a row at y = 1 (x = id), one enemy, one other-army unit.
-const std::vector<std::string> kRow = {
+const std::vector<std::string> kUnitSelectRow = {
     "............",
     ".123456789..",
     "............",
@@ -44,7 +44,7 @@ const std::vector<std::string> kRow = {
 };
 
 TEST_F(UnitSelectTest, KindsOfUnitsUnderTheCursor) {
-  BuildChapter(kRow, {{'1', 1}, {'E', 0x81}, {'O', 0x41}});
+  BuildChapter(kUnitSelectRow, {{'1', 1}, {'E', 0x81}, {'O', 0x41}});
   struct Case {
     const char* name;
     int id;  // 0: no unit
@@ -86,7 +86,7 @@ TEST_F(UnitSelectTest, KindsOfUnitsUnderTheCursor) {
 }
 
 TEST_F(UnitSelectTest, ObjectClassesHaveNoStatusScreen) {
-  BuildChapter(kRow, {{'1', 1}});
+  BuildChapter(kUnitSelectRow, {{'1', 1}});
   MapUnit* unit = UnitBySlot(1);
   const std::pair<int, bool> cases[] = {{kFootClass, true}, {kObjectClassA, false}, {kObjectClassB, false}};
   for (const auto& [klass, regular] : cases) {
@@ -97,7 +97,7 @@ TEST_F(UnitSelectTest, ObjectClassesHaveNoStatusScreen) {
 }
 
 TEST_F(UnitSelectTest, TheLCycleSkipsUnitsThatCannotActAndWraps) {
-  BuildChapter(kRow,
+  BuildChapter(kUnitSelectRow,
                {{'1', 1}, {'2', 2}, {'3', 3}, {'4', 4}, {'5', 5}, {'6', 6}, {'7', 7}, {'8', 8}, {'9', 9}});
   UnitBySlot(2)->state = kUnitActed;
   UnitBySlot(3)->status = kStatusSleep;
@@ -140,7 +140,7 @@ TEST_F(UnitSelectTest, TheLCycleSkipsUnitsThatCannotActAndWraps) {
 }
 
 TEST_F(UnitSelectTest, TheLCycleWithNobodyAbleLeavesTheCursor) {
-  BuildChapter(kRow, {{'1', 1}});
+  BuildChapter(kUnitSelectRow, {{'1', 1}});
   UnitBySlot(1)->state = kUnitActed;
   SetCursorTile(3, 2);
   SelectNextUnitFromTile();
@@ -185,7 +185,7 @@ TEST_F(UnitSelectTest, TheCursorMovesByKeys) {
        {36, 40, 44, 48, 48},
        {false, false, false, false, true}},
   };
-  BuildChapter(kRow, {});
+  BuildChapter(kUnitSelectRow, {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InitKeyState(gKeyState);
@@ -208,7 +208,7 @@ TEST_F(UnitSelectTest, TheCursorMovesByKeys) {
 }
 
 TEST_F(UnitSelectTest, BetweenTilesOnlySelectAndTheDirectionsStay) {
-  BuildChapter(kRow, {});
+  BuildChapter(kUnitSelectRow, {});
   InitKeyState(gKeyState);
   SetCursorTile(2, 2);
   FeedKeyState(gKeyState, kKeyRight);

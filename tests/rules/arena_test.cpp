@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kHero = 1;
+constexpr int kArenaHero = 1;
 constexpr int kHeroClass = 1;
 constexpr int kPromotedClass = 2;
 // The bow users' opponent list; 43 and 76 are promoted in this ROM.
@@ -42,7 +42,7 @@ class ArenaTest : public RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
-    rom_.PutCharacter(kHero, Character(kHero, kHeroClass));
+    rom_.PutCharacter(kArenaHero, Character(kArenaHero, kHeroClass));
     rom_.PutCharacter(kArenaOpponentCharacter, Character(kArenaOpponentCharacter, 0));
     ClassSheet hero = Class(kHeroClass);
     hero.weaponExp[0] = 31;
@@ -140,9 +140,9 @@ TEST_F(ArenaTest, OpponentClassComesFromTheUnitsTierWithOneDraw) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CharacterSheet hero = Character(kHero, kHeroClass);
+    CharacterSheet hero = Character(kArenaHero, kHeroClass);
     hero.abilities = c.characterAbilities;
-    rom_.PutCharacter(kHero, hero);
+    rom_.PutCharacter(kArenaHero, hero);
     rom_.Install();
     MapUnit* unit = Visitor({0, 0, 0, 31});
     unit->unitClass = ClassSheetOf(c.unitClass);
@@ -303,14 +303,14 @@ TEST_F(ArenaTest, ScoreCountsTheStatsAndTheRightDefence) {
   unit->defense = 9;
   unit->resistance = 3;
   // class con 5 (the fixture's classes) + character con 2
-  CharacterSheet hero = Character(kHero, kHeroClass);
+  CharacterSheet hero = Character(kArenaHero, kHeroClass);
   hero.conBonus = 2;
-  rom_.PutCharacter(kHero, hero);
+  rom_.PutCharacter(kArenaHero, hero);
   rom_.Install();
   EXPECT_EQ(ArenaScore(unit, false), 2 * (20 + 5 + 6 + 7) + 8 + 5 + 2 + 2 * 9);
   EXPECT_EQ(ArenaScore(unit, true), 2 * (20 + 5 + 6 + 7) + 8 + 5 + 2 + 2 * 3);
   hero.abilities = 0x40;
-  rom_.PutCharacter(kHero, hero);
+  rom_.PutCharacter(kArenaHero, hero);
   rom_.Install();
   EXPECT_EQ(ArenaScore(unit, false), 2 * (20 + 5 + 6 + 7) + 8 + 5 + 2 + 2 * 9 + 5);
 }

@@ -46,7 +46,7 @@ class StrikeTest : public BattleTest {
 };
 
 constexpr uint32_t Damage(int damage) { return static_cast<uint32_t>(damage) << kStrikeDamageShift; }
-constexpr uint32_t kEnd = kStrikeListEnd;
+constexpr uint32_t kBattleStrikesEnd = kStrikeListEnd;
 
 struct StrikeCase {
   const char* name;
@@ -68,12 +68,12 @@ TEST_F(StrikeTest, StrikeList) {
        },
        nullptr,
        {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kStrikeFollowUp | Damage(7),
-        kEnd},
+        kBattleStrikesEnd},
        9},
       {"AS 8 vs 5: nobody follows up",
        [](StrikeTest& t) { t.target_->speed = 5; },
        nullptr,
-       {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kBattleStrikesEnd},
        6},
       {"AS 5 vs 9: the target follows up",
        [](StrikeTest& t) {
@@ -82,39 +82,41 @@ TEST_F(StrikeTest, StrikeList) {
        },
        nullptr,
        {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7),
-        kStrikeByTarget | kStrikeFollowUp | Damage(7), kEnd},
+        kStrikeByTarget | kStrikeFollowUp | Damage(7), kBattleStrikesEnd},
        9},
       {"brave actor",
        [](StrikeTest& t) { Arm(t.actor_, kBraveSword); },
        nullptr,
        {kStrikeOpening | kStrikeBraveFirst | Damage(7), Damage(7),
-        kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+        kStrikeByTarget | kStrikeCounter | Damage(7), kBattleStrikesEnd},
        9},
       {"brave target",
        [](StrikeTest& t) { Arm(t.target_, kBraveSword); },
        nullptr,
        {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | kStrikeBraveFirst | Damage(7),
-        kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+        kStrikeByTarget | kStrikeCounter | Damage(7), kBattleStrikesEnd},
        9},
       {"a kill",
        [](StrikeTest& t) { t.target_->hp = 7; },
        nullptr,
-       {kStrikeOpening | kStrikeBattleEnds | kStrikeTargetDied | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeBattleEnds | kStrikeTargetDied | Damage(7), kBattleStrikesEnd},
        3},
       {"a counter that kills the actor",
        [](StrikeTest& t) { t.actor_->hp = 7; },
        nullptr,
-       {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | kStrikeBattleEnds | Damage(7), kEnd},
+       {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | kStrikeBattleEnds | Damage(7),
+        kBattleStrikesEnd},
        6},
       {"backfire hurts the striker",
        [](StrikeTest& t) { Arm(t.actor_, kBackfireSword); },
        [] { gBattleActor.unit.luck = -69; },  // 31 - luck: a sure backfire
-       {kStrikeOpening | kStrikeBackfire | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeBackfire | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7),
+        kBattleStrikesEnd},
        7},
       {"no backfire at luck 31",
        [](StrikeTest& t) { Arm(t.actor_, kBackfireSword); },
        [] { gBattleActor.unit.luck = 31; },
-       {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kBattleStrikesEnd},
        7},
       {"a backfire that kills the striker",
        [](StrikeTest& t) {
@@ -122,7 +124,7 @@ TEST_F(StrikeTest, StrikeList) {
          t.actor_->hp = 5;
        },
        [] { gBattleActor.unit.luck = -69; },
-       {kStrikeOpening | kStrikeBackfire | kStrikeBattleEnds | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeBackfire | kStrikeBattleEnds | Damage(7), kBattleStrikesEnd},
        4},
       {"drain",
        [](StrikeTest& t) {
@@ -130,17 +132,19 @@ TEST_F(StrikeTest, StrikeList) {
          t.actor_->hp = 20;
        },
        nullptr,
-       {kStrikeOpening | kStrikeDrain | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeDrain | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7),
+        kBattleStrikesEnd},
        6},
       {"poison",
        [](StrikeTest& t) { Arm(t.actor_, kPoisonSword); },
        nullptr,
-       {kStrikeOpening | kStrikePoison | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikePoison | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7),
+        kBattleStrikesEnd},
        6},
       {"petrification ends the battle",
        [](StrikeTest& t) { Arm(t.actor_, kStoneSword); },
        nullptr,
-       {kStrikeOpening | kStrikePetrify | kStrikeBattleEnds | Damage(7), kEnd},
+       {kStrikeOpening | kStrikePetrify | kStrikeBattleEnds | Damage(7), kBattleStrikesEnd},
        3},
       {"a lethal strike on a shield",
        [](StrikeTest& t) { t.target_->unitClass = ClassSheetOf(11); },
@@ -152,12 +156,13 @@ TEST_F(StrikeTest, StrikeList) {
          gBattleTarget.unit.maxHp = 127;
        },
        // hit 2, shield 1, critical 1, lethal 1; then the counter
-       {kStrikeOpening | kStrikeLethal | Damage(127) | kStrikeBattleEnds | kStrikeTargetDied, kEnd},
+       {kStrikeOpening | kStrikeLethal | Damage(127) | kStrikeBattleEnds | kStrikeTargetDied,
+        kBattleStrikesEnd},
        5},
       {"a shield holds",
        [](StrikeTest& t) { t.target_->unitClass = ClassSheetOf(11); },
        [] { gBattleActor.unit.level = 100; },
-       {kStrikeOpening | kStrikeShield, kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeShield, kStrikeByTarget | kStrikeCounter | Damage(7), kBattleStrikesEnd},
        7},
       {"a critical on 10",
        nullptr,
@@ -168,7 +173,8 @@ TEST_F(StrikeTest, StrikeList) {
          gBattleTarget.unit.maxHp = 127;
        },
        // the lethal roll at chance 0 still draws
-       {kStrikeOpening | kStrikeCritical | Damage(30), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeCritical | Damage(30), kStrikeByTarget | kStrikeCounter | Damage(7),
+        kBattleStrikesEnd},
        7},
       {"a critical on 50",
        nullptr,
@@ -178,7 +184,8 @@ TEST_F(StrikeTest, StrikeList) {
          gBattleTarget.unit.hp = 127;
          gBattleTarget.unit.maxHp = 127;
        },
-       {kStrikeOpening | kStrikeCritical | Damage(127) | kStrikeBattleEnds | kStrikeTargetDied, kEnd},
+       {kStrikeOpening | kStrikeCritical | Damage(127) | kStrikeBattleEnds | kStrikeTargetDied,
+        kBattleStrikesEnd},
        4},
       {"a critical on class 102 is never lethal",
        [](StrikeTest& t) { t.target_->unitClass = ClassSheetOf(102); },
@@ -186,12 +193,13 @@ TEST_F(StrikeTest, StrikeList) {
          gBattleActor.battleCritical = 100;
          gBattleActor.lethalChance = 100;
        },
-       {kStrikeOpening | kStrikeCritical | Damage(21), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeCritical | Damage(21), kStrikeByTarget | kStrikeCounter | Damage(7),
+        kBattleStrikesEnd},
        6},
       {"a miss",
        nullptr,
        [] { gBattleActor.battleHit = 0; },
-       {kStrikeOpening | kStrikeMiss, kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeMiss, kStrikeByTarget | kStrikeCounter | Damage(7), kBattleStrikesEnd},
        5},
       {"sure hit",
        [](StrikeTest& t) { t.actor_->unitClass = ClassSheetOf(27); },
@@ -199,12 +207,14 @@ TEST_F(StrikeTest, StrikeList) {
          gBattleActor.unit.level = 100;
          gBattleActor.battleHit = 0;
        },
-       {kStrikeOpening | kStrikeSureHit | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeSureHit | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7),
+        kBattleStrikesEnd},
        5},
       {"piercing",
        [](StrikeTest& t) { t.actor_->unitClass = ClassSheetOf(35); },
        [] { gBattleActor.unit.level = 100; },
-       {kStrikeOpening | kStrikePierce | Damage(10), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikePierce | Damage(10), kStrikeByTarget | kStrikeCounter | Damage(7),
+        kBattleStrikesEnd},
        7},
       {"a pincer",
        [](StrikeTest& t) {
@@ -218,22 +228,22 @@ TEST_F(StrikeTest, StrikeList) {
          gBattleTarget.unit.maxHp = 127;
        },
        {kStrikeOpening | kStrikePincer | kStrikeCritical | Damage(21),
-        kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+        kStrikeByTarget | kStrikeCounter | Damage(7), kBattleStrikesEnd},
        7},
       {"no pincer without a second partner",
        [](StrikeTest& t) { t.actor_->unitClass = ClassSheetOf(kPincerClass); },
        nullptr,
-       {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | Damage(7), kStrikeByTarget | kStrikeCounter | Damage(7), kBattleStrikesEnd},
        6},
       {"no counter from class 52",
        [](StrikeTest& t) { t.target_->unitClass = ClassSheetOf(52); },
        nullptr,
-       {kStrikeOpening | Damage(7), kStrikeCounter | kEnd},
+       {kStrikeOpening | Damage(7), kStrikeCounter | kBattleStrikesEnd},
        3},
       {"no counter against an uncounterable weapon",
        [](StrikeTest& t) { Arm(t.actor_, kNoCounterSword); },
        nullptr,
-       {kStrikeOpening | Damage(7), kStrikeCounter | kEnd},
+       {kStrikeOpening | Damage(7), kStrikeCounter | kBattleStrikesEnd},
        3},
       {"no counter between player units when the actor is berserk",
        [](StrikeTest& t) {
@@ -241,12 +251,12 @@ TEST_F(StrikeTest, StrikeList) {
          t.target_ = t.Fighter(2, kFriend, 3, 2);
        },
        nullptr,
-       {kStrikeOpening | Damage(7), kStrikeCounter | kEnd},
+       {kStrikeOpening | Damage(7), kStrikeCounter | kBattleStrikesEnd},
        3},
       {"an actor without a weapon",
        [](StrikeTest& t) { t.actor_->items[0] = 0; },
        nullptr,
-       {kStrikeOpening | kStrikeCounter | kStrikeByTarget | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeCounter | kStrikeByTarget | Damage(7), kBattleStrikesEnd},
        3},
       {"a halving weapon never follows up",
        [](StrikeTest& t) {
@@ -254,7 +264,8 @@ TEST_F(StrikeTest, StrikeList) {
          t.actor_->speed = 20;
        },
        nullptr,
-       {kStrikeOpening | kStrikeHalve | Damage(15), kStrikeByTarget | kStrikeCounter | Damage(7), kEnd},
+       {kStrikeOpening | kStrikeHalve | Damage(15), kStrikeByTarget | kStrikeCounter | Damage(7),
+        kBattleStrikesEnd},
        6},
   };
   for (const StrikeCase& c : cases) {
@@ -356,34 +367,35 @@ TEST_F(StrikeTest, ScriptedLists) {
   };
   const Case cases[] = {
       {"signed damage",
-       Script({kStrikeOpening | Damage(0xF6), kStrikeByTarget | kStrikeCounter | Damage(5), kEnd}),
+       Script(
+           {kStrikeOpening | Damage(0xF6), kStrikeByTarget | kStrikeCounter | Damage(5), kBattleStrikesEnd}),
        30,
-       {kStrikeOpening, kStrikeByTarget | kStrikeCounter | Damage(5), kEnd},
+       {kStrikeOpening, kStrikeByTarget | kStrikeCounter | Damage(5), kBattleStrikesEnd},
        25,
        30},
       {"computed damage, tripled",
-       Script({kStrikeOpening | kStrikeCritical, kEnd}),
+       Script({kStrikeOpening | kStrikeCritical, kBattleStrikesEnd}),
        30,
-       {kStrikeOpening | kStrikeCritical | Damage(21), kEnd},
+       {kStrikeOpening | kStrikeCritical | Damage(21), kBattleStrikesEnd},
        30,
        9},
       {"a miss deals nothing",
-       Script({kStrikeOpening | kStrikeMiss | Damage(9), kEnd}),
+       Script({kStrikeOpening | kStrikeMiss | Damage(9), kBattleStrikesEnd}),
        30,
-       {kStrikeOpening | kStrikeMiss, kEnd},
+       {kStrikeOpening | kStrikeMiss, kBattleStrikesEnd},
        30,
        30},
       {"early end",
-       Script({kStrikeOpening | Damage(50), kStrikeByTarget | kStrikeCounter | Damage(5), kEnd}),
+       Script({kStrikeOpening | Damage(50), kStrikeByTarget | kStrikeCounter | Damage(5), kBattleStrikesEnd}),
        30,
        {kStrikeOpening | kStrikeBattleEnds | kStrikeTargetDied | Damage(30),
-        kStrikeCounter | kEnd | Damage(5)},
+        kStrikeCounter | kBattleStrikesEnd | Damage(5)},
        30,
        0},
       {"an over-long script ends at the seventh entry",
        Script({Damage(1), Damage(1), Damage(1), Damage(1), Damage(1), Damage(1), Damage(1), Damage(1)}),
        30,
-       {Damage(1), Damage(1), Damage(1), Damage(1), Damage(1), Damage(1), kEnd | Damage(1)},
+       {Damage(1), Damage(1), Damage(1), Damage(1), Damage(1), Damage(1), kBattleStrikesEnd | Damage(1)},
        30,
        24},
   };
@@ -409,7 +421,8 @@ TEST_F(StrikeTest, ScriptedLists) {
   // so none breaks.
   SetUp();
   for (uint16_t& item : target_->items) item = 0;
-  const std::vector<uint8_t> script = Script({kStrikeByTarget | kStrikeCounter | Damage(5), kEnd});
+  const std::vector<uint8_t> script =
+      Script({kStrikeByTarget | kStrikeCounter | Damage(5), kBattleStrikesEnd});
   SetScriptedStrikeList(script.data());
   gBattleConfig = kBattleReal;
   SetupBattle(actor_, target_, actor_->x, actor_->y, -1);

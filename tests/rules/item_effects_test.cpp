@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kUser = 0x01;
 constexpr int kAlly = 0x02;
-constexpr int kFoe = 0x81;
+constexpr int kItemEffectsFoe = 0x81;
 constexpr int kFoe2 = 0x82;
 constexpr int kOtherCharacter = 2;
 constexpr int kSwimmerClass = 2;
@@ -262,20 +262,20 @@ TEST_F(ItemEffectsTest, EachIndexHasItsEffect) {
        }},
       {"125 gives kind 5 for one turn as a status display",
        {"AB"},
-       {{'A', kUser, 1, 1, {Held(125)}}, {'B', kFoe}},
-       [] { Act(kUser, kFoe); },
+       {{'A', kUser, 1, 1, {Held(125)}}, {'B', kItemEffectsFoe}},
+       [] { Act(kUser, kItemEffectsFoe); },
        [] {
-         EXPECT_EQ(UnitBySlot(kFoe)->status, 0x15);
+         EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->status, 0x15);
          EXPECT_TRUE(gBattleConfig & kBattleNoRealBattle);
        }},
       {"128 gives kind 8",
        {"AB"},
-       {{'A', kUser, 1, 1, {Held(128)}}, {'B', kFoe}},
+       {{'A', kUser, 1, 1, {Held(128)}}, {'B', kItemEffectsFoe}},
        [] {
-         UnitBySlot(kFoe)->status = 0x7000;
-         Act(kUser, kFoe);
+         UnitBySlot(kItemEffectsFoe)->status = 0x7000;
+         Act(kUser, kItemEffectsFoe);
        },
-       [] { EXPECT_EQ(UnitBySlot(kFoe)->status, 0x18) << "the whole word"; }},
+       [] { EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->status, 0x18) << "the whole word"; }},
       {"86 lights the target tile",
        {"A.."},
        {{'A', kUser, 1, 1, {Held(86)}}},
@@ -320,11 +320,11 @@ TEST_F(ItemEffectsTest, EachIndexHasItsEffect) {
        }},
       {"85 lands the target next to the user, the upper tile first",
        {".....", "..A..", ".....", "....B"},
-       {{'A', kUser, 1, 1, {Held(85)}}, {'B', kFoe}},
-       [] { Act(kUser, kFoe); },
+       {{'A', kUser, 1, 1, {Held(85)}}, {'B', kItemEffectsFoe}},
+       [] { Act(kUser, kItemEffectsFoe); },
        [] {
-         EXPECT_EQ(UnitBySlot(kFoe)->x, 2);
-         EXPECT_EQ(UnitBySlot(kFoe)->y, 0);
+         EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->x, 2);
+         EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->y, 0);
          EXPECT_EQ(gBattleTarget.gains[0], 2);
          EXPECT_EQ(gBattleTarget.gains[1], 0);
        }},
@@ -415,13 +415,14 @@ TEST_F(ItemEffectsTest, TheUsedStaffLosesOneUse) {
 }
 
 TEST_F(ItemEffectsTest, AreaHealsReachEveryHurtAllyAroundTheUser) {
-  BuildChapter({"CA.B", "...D"}, {{'A', kUser, 1, 1, {Held(79)}}, {'B', kAlly}, {'C', 0x03}, {'D', kFoe}});
-  for (int id : {kUser, kAlly, 0x03, kFoe}) UnitBySlot(id)->hp = 4;
+  BuildChapter({"CA.B", "...D"},
+               {{'A', kUser, 1, 1, {Held(79)}}, {'B', kAlly}, {'C', 0x03}, {'D', kItemEffectsFoe}});
+  for (int id : {kUser, kAlly, 0x03, kItemEffectsFoe}) UnitBySlot(id)->hp = 4;
   Act(kUser, 0);
   RunToEnd();
   EXPECT_EQ(UnitBySlot(kAlly)->hp, 14);
   EXPECT_EQ(UnitBySlot(0x03)->hp, 14);
-  EXPECT_EQ(UnitBySlot(kFoe)->hp, 4) << "not an ally";
+  EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->hp, 4) << "not an ally";
   EXPECT_EQ(UnitBySlot(kUser)->hp, 14) << "the user heals itself and keeps it past the write-back";
   EXPECT_EQ(gBattleActor.itemTargetSet, 1) << "the party leader stands as the target";
   EXPECT_EQ(gBattleTarget.unit.id, kUser) << "character 1 leads; the user is its first unit";
@@ -445,15 +446,16 @@ TEST_F(ItemEffectsTest, AreaHealsWithoutAPartyLeaderRunWithoutATarget) {
 }
 
 TEST_F(ItemEffectsTest, FullRecoveryRestoresHurtAndAfflictedAlliesOfThePhase) {
-  BuildChapter({"A..B", "C..D"}, {{'A', kUser, 1, 1, {Held(140)}}, {'B', kAlly}, {'C', 0x03}, {'D', kFoe}});
+  BuildChapter({"A..B", "C..D"},
+               {{'A', kUser, 1, 1, {Held(140)}}, {'B', kAlly}, {'C', 0x03}, {'D', kItemEffectsFoe}});
   UnitBySlot(kAlly)->hp = 1;
   UnitBySlot(0x03)->status = 0x0452;
-  UnitBySlot(kFoe)->hp = 1;
+  UnitBySlot(kItemEffectsFoe)->hp = 1;
   Act(kUser, 0);
   RunToEnd();
   EXPECT_EQ(UnitBySlot(kAlly)->hp, 20);
   EXPECT_EQ(UnitBySlot(0x03)->status, 0x0400);
-  EXPECT_EQ(UnitBySlot(kFoe)->hp, 1);
+  EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->hp, 1);
 }
 
 TEST_F(ItemEffectsTest, OffensiveStavesHitAtChance100AndMissAtChance0) {
@@ -470,44 +472,45 @@ TEST_F(ItemEffectsTest, OffensiveStavesHitAtChance100AndMissAtChance0) {
                         {83, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.index) + (c.sure ? " at 100" : " at 0"));
-    BuildChapter({"AB"}, {{'A', kUser, 1, 1, {Held(c.index)}}, {'B', kFoe}});
+    BuildChapter({"AB"}, {{'A', kUser, 1, 1, {Held(c.index)}}, {'B', kItemEffectsFoe}});
     std::memset(&gStrikeList, 0, sizeof gStrikeList);
     if (c.sure) {
       UnitBySlot(kUser)->power = 20;
     } else {
-      UnitBySlot(kFoe)->resistance = 20;
+      UnitBySlot(kItemEffectsFoe)->resistance = 20;
     }
-    Act(kUser, kFoe);
+    Act(kUser, kItemEffectsFoe);
     Start();
     EXPECT_EQ(gBattleActor.battleHit, c.sure ? 100 : 0);
-    EXPECT_EQ(UnitBySlot(kFoe)->status, 0) << "the status waits a frame";
+    EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->status, 0) << "the status waits a frame";
     EXPECT_EQ(gBattleTarget.statusInflicted, c.sure ? c.status : kNoStatusInflicted);
     EXPECT_EQ((gStrikeList.entries[0] & kStrikeMiss) != 0, !c.sure);
     Finish();
-    EXPECT_EQ(UnitBySlot(kFoe)->status, c.sure ? 0x50 | c.status : 0);
+    EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->status, c.sure ? 0x50 | c.status : 0);
     EXPECT_EQ(gBattleTarget.statusInflicted, kNoStatusInflicted);
   }
 }
 
 TEST_F(ItemEffectsTest, AreaSleepRollsEveryFoeAroundTheUserAFrameLater) {
-  BuildChapter({"AB.C.", "..D.."}, {{'A', kUser, 1, 1, {Held(166)}}, {'B', kFoe}, {'C', kFoe2}, {'D', 0x83}});
+  BuildChapter({"AB.C.", "..D.."},
+               {{'A', kUser, 1, 1, {Held(166)}}, {'B', kItemEffectsFoe}, {'C', kFoe2}, {'D', 0x83}});
   UnitBySlot(kUser)->power = 30;
   UnitBySlot(0x83)->status = 0x0053;  // already silenced: not listed
-  Act(kUser, kFoe);
+  Act(kUser, kItemEffectsFoe);
   Start();
-  EXPECT_EQ(UnitBySlot(kFoe)->status, 0);
+  EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->status, 0);
   Finish();
-  EXPECT_EQ(UnitBySlot(kFoe)->status, 0x52);
+  EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->status, 0x52);
   EXPECT_EQ(UnitBySlot(kFoe2)->status, 0x52);
   EXPECT_EQ(UnitBySlot(0x83)->status, 0x53);
 }
 
 TEST_F(ItemEffectsTest, AreaSleepNeverHitsAtChance0) {
-  BuildChapter({"AB."}, {{'A', kUser, 1, 1, {Held(166)}}, {'B', kFoe}});
-  UnitBySlot(kFoe)->resistance = 30;
-  Act(kUser, kFoe);
+  BuildChapter({"AB."}, {{'A', kUser, 1, 1, {Held(166)}}, {'B', kItemEffectsFoe}});
+  UnitBySlot(kItemEffectsFoe)->resistance = 30;
+  Act(kUser, kItemEffectsFoe);
   RunToEnd();
-  EXPECT_EQ(UnitBySlot(kFoe)->status, 0);
+  EXPECT_EQ(UnitBySlot(kItemEffectsFoe)->status, 0);
 }
 
 TEST_F(ItemEffectsTest, BoostersAddTheirListAndNameTheirNotice) {
@@ -628,11 +631,11 @@ TEST_F(ItemEffectsTest, RescueLandingTiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BuildChapter(c.map, {{'A', kUser}, {'B', kFoe, c.targetClass}, {'C', kAlly}});
+    BuildChapter(c.map, {{'A', kUser}, {'B', kItemEffectsFoe, c.targetClass}, {'C', kAlly}});
     int x = 0;
     int y = 0;
     const MapUnit* user = UnitBySlot(kUser);
-    FindRescueLandingTile(UnitBySlot(kUser), UnitBySlot(kFoe), &x, &y);
+    FindRescueLandingTile(UnitBySlot(kUser), UnitBySlot(kItemEffectsFoe), &x, &y);
     EXPECT_EQ(x, c.x);
     EXPECT_EQ(y, c.y);
     EXPECT_EQ(gBattleMapGrids.UnitMap[user->y][user->x], kUser) << "the user's cell is given back";

@@ -26,8 +26,8 @@ constexpr uint32_t kSpecialTables = 0x08793DDC;
 constexpr uint32_t kFontVram = 0x06001000;
 constexpr int kFontVramBytes = 64 * 64;
 
-constexpr int kSword = 5;  // weapon, 30 uses, icon 7, name "AB"
-constexpr int kRing = 6;   // unbreakable, icon 9, name "BA"
+constexpr int kItemTextSword = 5;  // weapon, 30 uses, icon 7, name "AB"
+constexpr int kRing = 6;           // unbreakable, icon 9, name "BA"
 constexpr int kSwordName = 40;
 constexpr int kRingName = 41;
 
@@ -59,10 +59,10 @@ class ItemTextTest : public RulesTest {
   }
 
   void InstallItems() {
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 30, 1);
+    ItemSheet sword = Item(kItemTextSword, kItemWeapon, 0, 30, 1);
     sword.nameTextId = kSwordName;
     sword.iconId = 7;
-    rom_.PutItem(kSword, sword);
+    rom_.PutItem(kItemTextSword, sword);
     ItemSheet ring = Item(kRing, kItemUnbreakable, 9, 0, 1);
     ring.nameTextId = kRingName;
     ring.iconId = 9;
@@ -99,7 +99,7 @@ TEST_F(ItemTextTest, ItemLinesDrawIconNameAndUses) {
   };
   const Case cases[] = {
       {"usable, worn",
-       [](TextLine* line, uint16_t* map) { PrintItemEntry(line, kSword | 12 << 8, true, map); },
+       [](TextLine* line, uint16_t* map) { PrintItemEntry(line, kItemTextSword | 12 << 8, true, map); },
        "0:42FC 1:42FD 2:80 3:82 4:84 5:86 10:8A 11:88 32:42FE 33:42FF 34:81 35:83 36:85 37:87 42:8B 43:89",
        0x000FECDB},
       {"not usable, unbreakable",
@@ -107,7 +107,9 @@ TEST_F(ItemTextTest, ItemLinesDrawIconNameAndUses) {
        "0:42FC 1:42FD 2:80 3:82 4:84 5:86 10:88 11:88 32:42FE 33:42FF 34:81 35:83 36:85 37:87 42:89 43:89",
        0x6426FE3E},
       {"with maximum uses",
-       [](TextLine* line, uint16_t* map) { DrawItemEntryWithUses(line, kSword | 12 << 8, true, map); },
+       [](TextLine* line, uint16_t* map) {
+         DrawItemEntryWithUses(line, kItemTextSword | 12 << 8, true, map);
+       },
        "0:42FC 1:42FD 2:80 3:82 4:84 5:86 9:8A 10:88 11:8C 12:90 13:8E 32:42FE 33:42FF 34:81 35:83 36:85 "
        "37:87 41:8B 42:89 43:8D 44:91 45:8F",
        0x31143DF6},
@@ -120,11 +122,11 @@ TEST_F(ItemTextTest, ItemLinesDrawIconNameAndUses) {
        [](TextLine* line, uint16_t* map) {
          SetTextColor(line, 3);
          SetTextCursorX(line, 20);
-         DrawItemEntryShort(line, kSword | 9 << 8, map);
+         DrawItemEntryShort(line, kItemTextSword | 9 << 8, map);
        },
        "0:42FC 1:42FD 2:80 3:82 4:84 5:86 11:88 32:42FE 33:42FF 34:81 35:83 36:85 37:87 43:89", 0xC0BAF3EA},
       {"for the status screen, colour 1",
-       [](TextLine* line, uint16_t* map) { DrawItemEntryForStatus(line, kSword | 30 << 8, 1, map); },
+       [](TextLine* line, uint16_t* map) { DrawItemEntryForStatus(line, kItemTextSword | 30 << 8, 1, map); },
        "0:42FC 1:42FD 2:80 3:82 4:84 5:86 10:8C 11:8A 12:88 13:8C 14:8A 32:42FE 33:42FF 34:81 35:83 36:85 "
        "37:87 42:8D 43:8B 44:89 45:8D 46:8B",
        0x6443BDE3},

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kItemSheets = 0x08F05DAC;
+constexpr uint32_t kItemsItemSheets = 0x08F05DAC;
 constexpr uint32_t kItemPrefixTable = 0x087A2AC0;
 
 class ItemsTest : public ConsoleTest {
@@ -35,7 +35,7 @@ class ItemsTest : public ConsoleTest {
     ItemSheet sheet{};
     sheet.nameTextId = nameId;
     sheet.altPrefixForms = altPrefixForms;
-    rom_.PutRecord(kItemSheets + 36 * kind, sheet);
+    rom_.PutRecord(kItemsItemSheets + 36 * kind, sheet);
   }
 
   RomBuilder rom_;

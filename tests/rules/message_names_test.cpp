@@ -22,8 +22,8 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr uint32_t kCharacterSheets = 0x08F00000;
-constexpr uint32_t kItemSheets = 0x08F05DAC;
+constexpr uint32_t kMessageNamesCharacterSheets = 0x08F00000;
+constexpr uint32_t kMessageNamesItemSheets = 0x08F05DAC;
 
 // Message expansion with the names of the game's characters and items, as
 // the game installs them.
@@ -44,13 +44,13 @@ class MessageNamesTest : public ConsoleTest {
   void PutItem(int kind, uint16_t nameId) {
     ItemSheet sheet{};
     sheet.nameTextId = nameId;
-    rom_.PutRecord(kItemSheets + 36 * kind, sheet);
+    rom_.PutRecord(kMessageNamesItemSheets + 36 * kind, sheet);
   }
 
   RomBuilder rom_;
 };
 
-std::string Bytes(const char* text) { return {text, std::strlen(text)}; }
+std::string MessageNamesBytes(const char* text) { return {text, std::strlen(text)}; }
 
 TEST_F(MessageNamesTest, RandomTextsExpandEveryNameCodeAndTakeTheirArticle) {
   constexpr int kFirstName = 100;  // characters 1..4 are named by messages 101..104
@@ -61,7 +61,7 @@ TEST_F(MessageNamesTest, RandomTextsExpandEveryNameCodeAndTakeTheirArticle) {
     texts[kFirstName + c] = names[c - 1];
     CharacterSheet sheet{};
     sheet.nameTextId = static_cast<uint16_t>(kFirstName + c);
-    rom_.PutRecord(kCharacterSheets + 52 * (c - 1), sheet);
+    rom_.PutRecord(kMessageNamesCharacterSheets + 52 * (c - 1), sheet);
   }
   PutItem(9, kItemName);
   std::strcpy(gPlayState.playerName, "Eira");
@@ -110,12 +110,12 @@ TEST_F(MessageNamesTest, RandomTextsExpandEveryNameCodeAndTakeTheirArticle) {
   for (const auto& [id, expansion] : expected) {
     GetMessageText(id);
     char* expanded = ExpandMessageCodes();
-    ASSERT_EQ(Bytes(expanded), expansion) << "message " << id;
+    ASSERT_EQ(MessageNamesBytes(expanded), expansion) << "message " << id;
     const int capital = id & 1;
     const bool vowel = !expansion.empty() && std::strchr("AEIOUaeiou", expansion[0]) != nullptr;
     InsertArticle(expanded, nullptr, capital);
     const std::string article = std::string(capital ? "A" : "a") + (vowel ? "n " : " ");
-    EXPECT_EQ(Bytes(expanded), article + expansion) << "message " << id;
+    EXPECT_EQ(MessageNamesBytes(expanded), article + expansion) << "message " << id;
   }
 }
 
@@ -129,23 +129,23 @@ TEST_F(MessageNamesTest, ExpansionReplacesNameCodesAndKeepsOthers) {
   PutItem(0x17, kItemName);
   CharacterSheet sheet{};
   sheet.nameTextId = kCharacterName;
-  rom_.PutRecord(kCharacterSheets + 52 * (3 - 1), sheet);
+  rom_.PutRecord(kMessageNamesCharacterSheets + 52 * (3 - 1), sheet);
   rom_.Install();
   std::strcpy(gPlayState.playerName, "Tam");
   gPlayState.nameSlots[1] = 3;  // slot 0 holds character 0, which has no record
   gActionData.secondRandom.s0 = 0x0317;
 
   GetMessageText(1);
-  EXPECT_EQ(Bytes(ExpandMessageCodes()), "Hi Tam, take Tam's blade from Oriel!\x80\x05.");
+  EXPECT_EQ(MessageNamesBytes(ExpandMessageCodes()), "Hi Tam, take Tam's blade from Oriel!\x80\x05.");
   // The names went through the shared buffer, which now holds the last one.
   EXPECT_STREQ(gMessageTextArea.decoded, "Oriel");
 
   GetMessageText(2);
-  EXPECT_EQ(Bytes(ExpandPlayerNameCode()), "by \x80\x22 and Tam");
+  EXPECT_EQ(MessageNamesBytes(ExpandPlayerNameCode()), "by \x80\x22 and Tam");
 
   // A code byte cut off by the end of the text.
   std::strcpy(gMessageTextArea.decoded, "end\x80");
-  EXPECT_EQ(Bytes(ExpandMessageCodes()), "end\x80");
+  EXPECT_EQ(MessageNamesBytes(ExpandMessageCodes()), "end\x80");
 }
 
 }  // namespace

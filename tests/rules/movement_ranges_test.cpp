@@ -16,20 +16,20 @@
 
 namespace {
 
-constexpr int kSword = 1;      // range 1-1
-constexpr int kSpear = 2;      // range 1-2
-constexpr int kLongBow = 3;    // range 1-4
-constexpr int kSiege = 4;      // range 3-15
-constexpr int kHealStaff = 5;  // range 1-1
-constexpr int kFarStaff = 6;   // range 0: the unit's staff range
+constexpr int kMovementRangesSword = 1;  // range 1-1
+constexpr int kSpear = 2;                // range 1-2
+constexpr int kLongBow = 3;              // range 1-4
+constexpr int kSiege = 4;                // range 3-15
+constexpr int kHealStaff = 5;            // range 1-1
+constexpr int kFarStaff = 6;             // range 0: the unit's staff range
 
-uint16_t Held(int kind) { return static_cast<uint16_t>(0x1E00 | kind); }
+uint16_t MovementRangesHeld(int kind) { return static_cast<uint16_t>(0x1E00 | kind); }
 
 class MovementRangesTest : public AsciiChapterTest {
  protected:
   void SetUp() override {
     AsciiChapterTest::SetUp();
-    PutRangedItem(kSword, kItemWeapon, 0x11);
+    PutRangedItem(kMovementRangesSword, kItemWeapon, 0x11);
     PutRangedItem(kSpear, kItemWeapon, 0x12);
     PutRangedItem(kLongBow, kItemWeapon, 0x14);
     PutRangedItem(kSiege, kItemWeapon, 0x3F);
@@ -228,16 +228,28 @@ TEST_F(MovementRangesTest, ItemRangeShapeFromReachableTiles) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"sword, unit in place", {Held(kSword)}, false, false, {".2.1...", "#######"}},
-      {"sword, unit lifted", {Held(kSword)}, true, false, {"1211...", "#######"}},
-      {"spear", {Held(kSpear)}, true, false, {"22221..", "#######"}},
+      {"sword, unit in place",
+       {MovementRangesHeld(kMovementRangesSword)},
+       false,
+       false,
+       {".2.1...", "#######"}},
+      {"sword, unit lifted", {MovementRangesHeld(kMovementRangesSword)}, true, false, {"1211...", "#######"}},
+      {"spear", {MovementRangesHeld(kSpear)}, true, false, {"22221..", "#######"}},
       {"spear and long bow paint nothing",
-       {Held(kSpear), Held(kLongBow)},
+       {MovementRangesHeld(kSpear), MovementRangesHeld(kLongBow)},
        true,
        false,
        {".......", "#######"}},
-      {"siege weapon alone paints nothing", {Held(kSiege)}, true, false, {".......", "#######"}},
-      {"zone keeps the far tile from painting", {Held(kSword)}, true, true, {"111....", "#######"}},
+      {"siege weapon alone paints nothing",
+       {MovementRangesHeld(kSiege)},
+       true,
+       false,
+       {".......", "#######"}},
+      {"zone keeps the far tile from painting",
+       {MovementRangesHeld(kMovementRangesSword)},
+       true,
+       true,
+       {"111....", "#######"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,8 +314,8 @@ TEST_F(MovementRangesTest, StaffRangeByKind) {
     std::set<int> painted;  // distances from the lone reachable tile
   };
   const Case cases[] = {
-      {"adjacent staff", {Held(kHealStaff)}, {1}},
-      {"no staff", {Held(kSword)}, {}},
+      {"adjacent staff", {MovementRangesHeld(kHealStaff)}, {1}},
+      {"no staff", {MovementRangesHeld(kMovementRangesSword)}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,7 +330,7 @@ TEST_F(MovementRangesTest, StaffRangeByKind) {
     EXPECT_EQ(DistancesHolding(4, 4, 1), c.painted);
   }
   // A staff of range 0 reaches the unit's staff range.
-  BuildChapter(OpenRows(25, 25, 12, 12), {{'A', 0x01, 1, 1, {Held(kFarStaff)}}});
+  BuildChapter(OpenRows(25, 25, 12, 12), {{'A', 0x01, 1, 1, {MovementRangesHeld(kFarStaff)}}});
   const MapUnit* unit = UnitBySlot(0x01);
   GenerateUnitMovementMapWithValue(unit, 0);
   gBattleMapGrids.UnitMap[12][12] = 0;
@@ -496,7 +508,8 @@ TEST_F(MovementRangesTest, DangerDisplayPaintsTheOtherSide) {
     gPlayState.phase = static_cast<uint8_t>(c.phase);
     gPlayState.fogVision = 0;
     BuildChapter({"E..............P", "################"},
-                 {{'E', 0x81, 1, 1, {Held(kSword)}}, {'P', 0x01, 1, 1, {Held(kSword)}}});
+                 {{'E', 0x81, 1, 1, {MovementRangesHeld(kMovementRangesSword)}},
+                  {'P', 0x01, 1, 1, {MovementRangesHeld(kMovementRangesSword)}}});
     UnitBySlot(0x81)->state = c.enemyState;
     if (c.fog) {
       gPlayState.fogVision = 1;
@@ -572,7 +585,7 @@ TEST_F(MovementRangesTest, NoReachIsPaintedFromTilesOthersStandOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<AsciiUnit> units = {{'A', c.moverId, 1, 1, {Held(kSword)}}};
+    std::vector<AsciiUnit> units = {{'A', c.moverId, 1, 1, {MovementRangesHeld(kMovementRangesSword)}}};
     if (c.otherId) units.push_back({'B', c.otherId});
     BuildChapter({".AB....", "#######"}, units);
     const MapUnit* unit = UnitBySlot(c.moverId);
@@ -670,10 +683,10 @@ TEST_F(MovementRangesTest, DangerDisplayStaffMode) {
     int farthest;  // the farthest painted column, -1 none
   };
   const Case cases[] = {
-      {"staff user in staff mode", Held(kHealStaff), 1, true, 6},
-      {"staff user in weapon mode", Held(kHealStaff), 1, false, -1},
-      {"sword user with a staff rank in staff mode", Held(kSword), 1, true, -1},
-      {"sword user in weapon mode", Held(kSword), 0, false, 6},
+      {"staff user in staff mode", MovementRangesHeld(kHealStaff), 1, true, 6},
+      {"staff user in weapon mode", MovementRangesHeld(kHealStaff), 1, false, -1},
+      {"sword user with a staff rank in staff mode", MovementRangesHeld(kMovementRangesSword), 1, true, -1},
+      {"sword user in weapon mode", MovementRangesHeld(kMovementRangesSword), 0, false, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

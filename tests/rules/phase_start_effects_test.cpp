@@ -333,8 +333,6 @@ TEST_F(PhaseStartTest, FoggedUnitsChangeWithoutBeingShown) {
   }
 }
 
-}  // namespace
-
 // The cure display: the glow's graphics come from the ROM, the blend rises,
 // holds and falls, colour 15 of the glow palette ramps grey up and down, and
 // the display ends on its own with the blend cleared and the unit shown.
@@ -421,3 +419,5 @@ TEST_F(PhaseStartTest, TheCureGlowSkipsAnImageThatDoesNotFit) {
   EXPECT_EQ(vram[0], 0x5A);
   EXPECT_EQ(vram[63], 0x5A);
 }
+
+}  // namespace

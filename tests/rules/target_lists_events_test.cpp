@@ -13,18 +13,18 @@
 
 namespace {
 
-struct Candidate {
+struct TargetListsEventsCandidate {
   int x, y, unitId, extra;
-  bool operator==(const Candidate&) const = default;
+  bool operator==(const TargetListsEventsCandidate&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Candidate& c) {
+std::ostream& operator<<(std::ostream& out, const TargetListsEventsCandidate& c) {
   return out << "{" << c.x << ", " << c.y << ", 0x" << std::hex << c.unitId << std::dec << ", " << c.extra
              << "}";
 }
 
-std::vector<Candidate> Candidates() {
-  std::vector<Candidate> list;
+std::vector<TargetListsEventsCandidate> Candidates() {
+  std::vector<TargetListsEventsCandidate> list;
   for (int i = 0; i < CountTargetCandidates(); ++i) {
     const TargetCandidate* c = GetTargetCandidate(i);
     list.push_back({c->x, c->y, c->unitId, c->extra});
@@ -34,7 +34,7 @@ std::vector<Candidate> Candidates() {
 
 constexpr uint32_t kScript = 0x08123450;  // never run: the builders only ask
 
-uint32_t Talk(int a, int b) { return static_cast<uint32_t>(a | b << 8); }
+uint32_t TargetListsEventsTalk(int a, int b) { return static_cast<uint32_t>(a | b << 8); }
 uint32_t Tile(int x, int y, int kind) { return static_cast<uint32_t>(x | y << 8 | kind << 16); }
 
 class EventTargetListsTest : public AsciiChapterTest {
@@ -86,17 +86,17 @@ TEST_F(EventTargetListsTest, TalkAndDoorBuildersAskTheChapterEvents) {
     std::vector<std::vector<uint32_t>> locations;
     std::function<void()> arrange;  // after the chapter is built
     std::function<void(MapUnit*)> build;
-    std::vector<Candidate> expected;
+    std::vector<TargetListsEventsCandidate> expected;
   };
   const Case cases[] = {
       {"talk: partners with a talk event, awake and calm",
        {"CAB", "EDF"},
        {{'A', 0x01}, {'B', 0x02}, {'C', 0x03}, {'D', 0x81}, {'E', 0x04}, {'F', 0x05}},
-       {{3, kScript, Talk(1, 2), 0},
-        {3, kScript, Talk(1, 3), 0},
-        {3, kScript, Talk(0, 4), 0},
-        {3, kScript, Talk(1, 5), 0},
-        {3, 1, Talk(1, 3), 0}},
+       {{3, kScript, TargetListsEventsTalk(1, 2), 0},
+        {3, kScript, TargetListsEventsTalk(1, 3), 0},
+        {3, kScript, TargetListsEventsTalk(0, 4), 0},
+        {3, kScript, TargetListsEventsTalk(1, 5), 0},
+        {3, 1, TargetListsEventsTalk(1, 3), 0}},
        {},
        [] {
          SetCharacter(0x02, 2);
@@ -110,7 +110,7 @@ TEST_F(EventTargetListsTest, TalkAndDoorBuildersAskTheChapterEvents) {
       {"talk: a berserk partner and a match without a script",
        {"CAB"},
        {{'A', 0x01}, {'B', 0x02}, {'C', 0x03}},
-       {{3, 1, Talk(1, 3), 0}, {3, kScript, Talk(1, 2), 0}},
+       {{3, 1, TargetListsEventsTalk(1, 3), 0}, {3, kScript, TargetListsEventsTalk(1, 2), 0}},
        {},
        [] {
          SetCharacter(0x02, 2);

@@ -15,21 +15,21 @@
 
 namespace {
 
-constexpr int kSword = 1;  // range 1-1
-constexpr int kSpear = 2;  // range 1-2
-constexpr int kLoot = 7;   // of the stealable type
+constexpr int kTargetListsSword = 1;  // range 1-1
+constexpr int kTargetListsSpear = 2;  // range 1-2
+constexpr int kLoot = 7;              // of the stealable type
 
-struct Candidate {
+struct TargetListsCandidate {
   int x, y, unitId, extra;
-  bool operator==(const Candidate&) const = default;
+  bool operator==(const TargetListsCandidate&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Candidate& c) {
+std::ostream& operator<<(std::ostream& out, const TargetListsCandidate& c) {
   return out << "{" << c.x << ", " << c.y << ", 0x" << std::hex << c.unitId << std::dec << ", " << c.extra
              << "}";
 }
 
-uint16_t Held(int kind) { return static_cast<uint16_t>(0x1E00 | kind); }
+uint16_t TargetListsHeld(int kind) { return static_cast<uint16_t>(0x1E00 | kind); }
 
 // A unit carried by another: off the map grids.
 MapUnit* Offstage(int id) {
@@ -41,8 +41,8 @@ MapUnit* Offstage(int id) {
   return unit;
 }
 
-std::vector<Candidate> Candidates() {
-  std::vector<Candidate> list;
+std::vector<TargetListsCandidate> TargetListsCandidates() {
+  std::vector<TargetListsCandidate> list;
   for (int i = 0; i < CountTargetCandidates(); ++i) {
     const TargetCandidate* c = GetTargetCandidate(i);
     list.push_back({c->x, c->y, c->unitId, c->extra});
@@ -54,8 +54,8 @@ class TargetListsTest : public AsciiChapterTest {
  protected:
   void SetUp() override {
     AsciiChapterTest::SetUp();
-    PutRangedItem(kSword, 0x11);
-    PutRangedItem(kSpear, 0x12);
+    PutRangedItem(kTargetListsSword, 0x11);
+    PutRangedItem(kTargetListsSpear, 0x12);
     rom_.PutClass(kClassNeverCarried, Class(kClassNeverCarried));
     rom_.PutItem(kLoot, Item(kLoot, 0, kWeaponTypeStealable, 1, 100));
     std::array<int8_t, rules_rom::kTerrainCount> dropCosts;
@@ -79,14 +79,14 @@ TEST_F(TargetListsTest, BuildersListTheirCandidatesBottomToTopRightToLeft) {
     std::vector<AsciiUnit> units;
     std::function<void()> arrange;  // after the chapter is built
     std::function<void(MapUnit*)> build;
-    std::vector<Candidate> expected;
+    std::vector<TargetListsCandidate> expected;
   };
   const Case cases[] = {
       {"sword: every unit not allied",
        {".B.", "CAF", ".D."},
        {{'A', 0x01}, {'B', 0x81}, {'C', 0x82}, {'D', 0x83}, {'F', 0x41}},
        [] {},
-       [](MapUnit* a) { MakeTargetListForWeapon(a, 0x1E00 | kSword); },
+       [](MapUnit* a) { MakeTargetListForWeapon(a, 0x1E00 | kTargetListsSword); },
        {{1, 2, 0x83, 0}, {0, 1, 0x82, 0}, {1, 0, 0x81, 0}}},
       {"spear: a two-row wall and a snag",
        {".A#", "s.#"},
@@ -95,19 +95,19 @@ TEST_F(TargetListsTest, BuildersListTheirCandidatesBottomToTopRightToLeft) {
          AddTrap(2, 0, kTrapWall, 20);
          AddTrap(0, 1, kTrapWall, 7);
        },
-       [](MapUnit* a) { MakeTargetListForWeapon(a, 0x1E00 | kSpear); },
+       [](MapUnit* a) { MakeTargetListForWeapon(a, 0x1E00 | kTargetListsSpear); },
        {{2, 0, 0, 20}, {2, 1, 0, 20}, {0, 1, 0, 7}}},
       {"a wall out of reach is not listed",
        {"A.#", "..#"},
        {{'A', 0x01}},
        [] { AddTrap(2, 0, kTrapWall, 20); },
-       [](MapUnit* a) { MakeTargetListForWeapon(a, 0x1E00 | kSword); },
+       [](MapUnit* a) { MakeTargetListForWeapon(a, 0x1E00 | kTargetListsSword); },
        {}},
       {"ballista: extra 1 for units, snags still listed",
        {".F...", ".A.B.", "s...."},
        {{'A', 0x01}, {'B', 0x81}, {'F', 0x41}},
        [] {
-         AddTrap(1, 1, kTrapBallista, kSpear);
+         AddTrap(1, 1, kTrapBallista, kTargetListsSpear);
          AddTrap(0, 2, kTrapWall, 5);
        },
        [](MapUnit* a) { MakeTargetListForBallista(a); },
@@ -166,7 +166,10 @@ TEST_F(TargetListsTest, BuildersListTheirCandidatesBottomToTopRightToLeft) {
        {{0, 0, 0x41, 0}}},
       {"trade: a carrier and its passenger, and the subject's own passenger",
        {"CAB", ".D."},
-       {{'A', 0x01, 1, 1, {Held(kSword)}}, {'B', 0x02}, {'C', 0x03, kClassNeverCarried}, {'D', 0x81}},
+       {{'A', 0x01, 1, 1, {TargetListsHeld(kTargetListsSword)}},
+        {'B', 0x02},
+        {'C', 0x03, kClassNeverCarried},
+        {'D', 0x81}},
        [] {
          MapUnit* carried = Offstage(0x04);
          UnitBySlot(0x02)->state = kUnitCarrying;
@@ -303,7 +306,7 @@ TEST_F(TargetListsTest, BuildersListTheirCandidatesBottomToTopRightToLeft) {
     MapUnit* subject = UnitBySlot(0x01);
     c.build(subject);
     EXPECT_EQ(gTargetListSubject, subject);
-    EXPECT_EQ(Candidates(), c.expected) << GridText(gBattleMapGrids.RangeMap);
+    EXPECT_EQ(TargetListsCandidates(), c.expected) << GridText(gBattleMapGrids.RangeMap);
   }
 }
 
@@ -313,17 +316,18 @@ TEST_F(TargetListsTest, Class0x51NeitherTradesNorIsTradedWith) {
     std::vector<std::string> map;
     std::vector<AsciiUnit> units;
     std::function<void()> arrange;
-    std::vector<Candidate> expected;
+    std::vector<TargetListsCandidate> expected;
   };
   const Case cases[] = {
       {"a class 0x51 subject trades with nobody",
        {"AB"},
-       {{'A', 0x01, kClassNeverCarried, 1, {Held(kSword)}}, {'B', 0x02, 1, 1, {Held(kSword)}}},
+       {{'A', 0x01, kClassNeverCarried, 1, {TargetListsHeld(kTargetListsSword)}},
+        {'B', 0x02, 1, 1, {TargetListsHeld(kTargetListsSword)}}},
        [] {},
        {}},
       {"its own passenger of class 0x51 is not offered",
        {"A."},
-       {{'A', 0x01, 1, 1, {Held(kSword)}}},
+       {{'A', 0x01, 1, 1, {TargetListsHeld(kTargetListsSword)}}},
        [] {
          MapUnit* own = Offstage(0x05);
          own->unitClass = ClassSheetOf(kClassNeverCarried);
@@ -334,7 +338,7 @@ TEST_F(TargetListsTest, Class0x51NeitherTradesNorIsTradedWith) {
        {}},
       {"a carrier of class 0x51 still hands over its passenger",
        {"AB"},
-       {{'A', 0x01, 1, 1, {Held(kSword)}}, {'B', 0x02, kClassNeverCarried}},
+       {{'A', 0x01, 1, 1, {TargetListsHeld(kTargetListsSword)}}, {'B', 0x02, kClassNeverCarried}},
        [] {
          MapUnit* carried = Offstage(0x04);
          carried->rescue = 0x02;
@@ -350,7 +354,7 @@ TEST_F(TargetListsTest, Class0x51NeitherTradesNorIsTradedWith) {
     RefreshUnitAndFogMaps();
     MapUnit* subject = UnitBySlot(0x01);
     MakeTargetListForTrade(subject);
-    EXPECT_EQ(Candidates(), c.expected) << GridText(gBattleMapGrids.RangeMap);
+    EXPECT_EQ(TargetListsCandidates(), c.expected) << GridText(gBattleMapGrids.RangeMap);
   }
 }
 

@@ -16,11 +16,11 @@
 namespace {
 
 using TrapBytes = std::array<int, 8>;  // x, y, kind, d3..d7
-using Record = std::array<uint8_t, 6>;
+using TrapsLoadingRecord = std::array<uint8_t, 6>;
 
-std::vector<uint8_t> Records(const std::vector<Record>& records) {
+std::vector<uint8_t> TrapsLoadingRecords(const std::vector<TrapsLoadingRecord>& records) {
   std::vector<uint8_t> bytes;
-  for (const Record& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
+  for (const TrapsLoadingRecord& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
   bytes.insert(bytes.end(), 6, 0);
   return bytes;
 }
@@ -52,7 +52,7 @@ class TrapLoadingTest : public MapTest {
 TEST_F(TrapLoadingTest, EachRecordKind) {
   struct Case {
     const char* name;
-    Record record;
+    TrapsLoadingRecord record;
     std::vector<TrapBytes> expected;
   };
   const std::vector<Case> cases = {
@@ -71,7 +71,7 @@ TEST_F(TrapLoadingTest, EachRecordKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetList();
-    const std::vector<uint8_t> bytes = Records({c.record});
+    const std::vector<uint8_t> bytes = TrapsLoadingRecords({c.record});
     LoadTrapsFromData(bytes.data());
     EXPECT_EQ(Entries(), c.expected);
   }
@@ -80,7 +80,7 @@ TEST_F(TrapLoadingTest, EachRecordKind) {
 TEST_F(TrapLoadingTest, ABallistaRecordCarriesItsItemAndFullUses) {
   rom_.PutItem(40, Item(40, 0, 0, /*uses=*/6, 100));
   rom_.Install();
-  const std::vector<uint8_t> bytes = Records({{1, 4, 5, 40, 9, 9}});
+  const std::vector<uint8_t> bytes = TrapsLoadingRecords({{1, 4, 5, 40, 9, 9}});
   LoadTrapsFromData(bytes.data());
   ASSERT_EQ(Entries().size(), 1u);
   EXPECT_EQ(Entries()[0], (TrapBytes{4, 5, 1, 40, 0xEE, 0, ItemWithFullUses(40) >> 8, 0xEE}));
@@ -90,8 +90,8 @@ TEST_F(TrapLoadingTest, ABallistaRecordCarriesItsItemAndFullUses) {
 TEST_F(TrapLoadingTest, RecordsAfterTheEndAndNullListsLoadNothing) {
   LoadTrapsFromData(nullptr);
   EXPECT_TRUE(Entries().empty());
-  std::vector<uint8_t> bytes = Records({});
-  const std::vector<uint8_t> after = Records({{8, 1, 1, 0, 0, 0}});
+  std::vector<uint8_t> bytes = TrapsLoadingRecords({});
+  const std::vector<uint8_t> after = TrapsLoadingRecords({{8, 1, 1, 0, 0, 0}});
   bytes.insert(bytes.end(), after.begin(), after.end());
   LoadTrapsFromData(bytes.data());
   EXPECT_TRUE(Entries().empty());
@@ -99,9 +99,9 @@ TEST_F(TrapLoadingTest, RecordsAfterTheEndAndNullListsLoadNothing) {
 
 TEST_F(TrapLoadingTest, RecordsAppendAfterExistingEntriesUntilTheListIsFull) {
   AddMapChangeMarker(1);
-  std::vector<Record> many;
+  std::vector<TrapsLoadingRecord> many;
   for (int n = 0; n < 70; ++n) many.push_back({8, static_cast<uint8_t>(n), 1, 0, 0, 0});
-  const std::vector<uint8_t> bytes = Records(many);
+  const std::vector<uint8_t> bytes = TrapsLoadingRecords(many);
   LoadTrapsFromData(bytes.data());
   const std::vector<TrapBytes> list = Entries();
   ASSERT_EQ(list.size(), static_cast<size_t>(kTrapListSize));
@@ -114,8 +114,8 @@ class ChapterTrapsTest : public TrapLoadingTest {
  protected:
   // A chapter whose event data points at a normal and a hard-mode list.
   void LoadChapter(bool hard) {
-    const std::vector<uint8_t> normal = Records({{8, 1, 1, 0, 0, 0}});
-    const std::vector<uint8_t> extra = Records({{11, 2, 2, 0, 0, 0}});
+    const std::vector<uint8_t> normal = TrapsLoadingRecords({{8, 1, 1, 0, 0, 0}});
+    const std::vector<uint8_t> extra = TrapsLoadingRecords({{11, 2, 2, 0, 0, 0}});
     std::vector<uint8_t> eventData(80, 0);
     Put32(eventData, 8, rom_.Builder().Add(normal));
     Put32(eventData, 9, rom_.Builder().Add(extra));

@@ -34,9 +34,9 @@ constexpr uint32_t kImmune = 0x4;
 constexpr uint32_t kCollector = 0x2000000;
 constexpr uint32_t kCanto = 0x2;
 constexpr int kTrapRemovedSound = 177;
-constexpr uint32_t kSoundEffectsOff = 1u << 9;
+constexpr uint32_t kTrapsStepOnSoundEffectsOff = 1u << 9;
 
-const ProcCommand kIdleScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kTrapsStepOnIdleScript[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 class TrapStepOnTest : public MapTest {
  protected:
@@ -137,7 +137,7 @@ TEST_F(TrapStepOnTest, WhatEachUnitDoesToEachTrap) {
     MapUnit* unit = Place(1, 1, 4, 5, 30);
     GiveItems(unit, c.items);
     SetActiveUnitPointer(unit);
-    Proc* parent = ProcSpawn(kIdleScript, 3);
+    Proc* parent = ProcSpawn(kTrapsStepOnIdleScript, 3);
     EXPECT_EQ(TriggerTrapEffect(parent, unit, c.mode), 0);
     RunUntilSettled(parent);
 
@@ -173,16 +173,16 @@ TEST_F(TrapStepOnTest, ARemovedTrapIsSilentWithSoundEffectsOff) {
     WipeAllUnitRecords();
     ProcSystemInit();
     Load(c.abilities);
-    GameOptions() |= kSoundEffectsOff;
+    GameOptions() |= kTrapsStepOnSoundEffectsOff;
     AddTrap(4, 5, c.kind, 0);
     MapUnit* unit = Place(1, 1, 4, 5, 30);
     SetActiveUnitPointer(unit);
-    Proc* parent = ProcSpawn(kIdleScript, 3);
+    Proc* parent = ProcSpawn(kTrapsStepOnIdleScript, 3);
     TriggerTrapEffect(parent, unit, kTrapStepMove);
     RunUntilSettled(parent);
     EXPECT_EQ(GetTrapAt(4, 5), nullptr);
     EXPECT_FALSE(TakeSound(kTrapRemovedSound));
-    GameOptions() &= ~kSoundEffectsOff;
+    GameOptions() &= ~kTrapsStepOnSoundEffectsOff;
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(TrapStepOnTest, TenHpOrLessFallsWithACriticalStrike) {
     MapUnit* other = Place(3, 2, 0, 0, 20);
     RefreshUnitAndFogMaps();
     SetActiveUnitPointer(other);
-    Proc* parent = ProcSpawn(kIdleScript, 3);
+    Proc* parent = ProcSpawn(kTrapsStepOnIdleScript, 3);
     TriggerTrapEffect(parent, unit, kTrapStepMove);
     RunUntilSettled(parent);
 
@@ -221,7 +221,7 @@ TEST_F(TrapStepOnTest, AFallenCarriersPassengerIsThrownOntoTheSameTrap) {
   passenger->state |= kUnitCarried | kUnitHidden;
   passenger->rescue = 1;
   RefreshUnitAndFogMaps();
-  Proc* parent = ProcSpawn(kIdleScript, 3);
+  Proc* parent = ProcSpawn(kTrapsStepOnIdleScript, 3);
   TriggerTrapEffect(parent, unit, kTrapStepMove);
   RunUntilSettled(parent);
   EXPECT_NE(unit->state & kUnitDead, 0u);
@@ -277,7 +277,7 @@ TEST_F(TrapAfterMoveTest, WhenTheActiveUnitMeetsItsTrap) {
     SetActiveUnitPointer(unit);
     gActionData = ActionData{};
     gActionData.actionId = static_cast<uint8_t>(c.action);
-    Proc* parent = ProcSpawn(kIdleScript, 3);
+    Proc* parent = ProcSpawn(kTrapsStepOnIdleScript, 3);
     FaultySaveRam::ResetLog();
     EXPECT_EQ(CheckTrapAfterMove(parent), c.fires ? 0 : 1);
     EXPECT_EQ(gActionData.suspendPoint, c.fires ? kSuspendPointAfterAction : 0);
@@ -292,7 +292,7 @@ TEST_F(TrapAfterMoveTest, TheSuspendSaveIsTakenBeforeTheDamage) {
   MapUnit* unit = Place(1, 1, 4, 5, 30);
   SetActiveUnitPointer(unit);
   gActionData = ActionData{};
-  Proc* parent = ProcSpawn(kIdleScript, 3);
+  Proc* parent = ProcSpawn(kTrapsStepOnIdleScript, 3);
   ASSERT_EQ(CheckTrapAfterMove(parent), 0);
   RunUntilSettled(parent);
   ASSERT_EQ(unit->hp, 20);
@@ -328,7 +328,7 @@ TEST_F(TrapStepOnTest, DropsAndThrowsLandOnTraps) {
     Load(c.abilities);
     if (c.kind) AddTrap(4, 5, c.kind, 0);
     MapUnit* unit = Place(1, 1, 4, 5, 30);
-    Proc* parent = ProcSpawn(kIdleScript, 3);
+    Proc* parent = ProcSpawn(kTrapsStepOnIdleScript, 3);
     EXPECT_EQ(c.drop ? CheckTrapAfterDrop(parent, unit) : CheckTrapAfterThrow(parent, unit), c.expected);
     RunUntilSettled(parent);
     EXPECT_EQ(unit->hp, c.hp);
@@ -343,7 +343,7 @@ TEST_F(TrapStepOnTest, AnItemMovedTargetMeetsTheTrapUnderIt) {
   gActionData = ActionData{};
   gActionData.subject = 1;
   gActionData.target = 2;
-  Proc* parent = ProcSpawn(kIdleScript, 3);
+  Proc* parent = ProcSpawn(kTrapsStepOnIdleScript, 3);
   CheckTrapUnderTarget(parent);
   RunUntilSettled(parent);
   EXPECT_EQ(target->hp, 20);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Candidate = std::tuple<int, int, int, int>;  // x, y, unit id, extra
+using TrapsCandidate = std::tuple<int, int, int, int>;  // x, y, unit id, extra
 
 class TrapsTest : public MapTest {
  protected:
@@ -54,8 +54,8 @@ class TrapsTest : public MapTest {
     ASSERT_EQ(ProcFindByScript(kTrapPhaseScript), nullptr);
   }
 
-  static std::vector<Candidate> Candidates() {
-    std::vector<Candidate> list;
+  static std::vector<TrapsCandidate> Candidates() {
+    std::vector<TrapsCandidate> list;
     for (int n = 0; n < CountTargetCandidates(); ++n) {
       const TargetCandidate* c = GetTargetCandidate(n);
       list.emplace_back(c->x, c->y, c->unitId, c->extra);
@@ -206,7 +206,7 @@ TEST_F(TrapsTest, AHazardFiresAfterItsDelayAndThenEveryInterval) {
     if (!Candidates().empty()) fired.push_back(phase);
   }
   EXPECT_EQ(fired, (std::vector<int>{1, 4, 7, 10}));
-  EXPECT_EQ(Candidates(), (std::vector<Candidate>{{5, 5, 0, 4}, {5, 5, 1, 10}}));
+  EXPECT_EQ(Candidates(), (std::vector<TrapsCandidate>{{5, 5, 0, 4}, {5, 5, 1, 10}}));
 }
 
 TEST_F(TrapsTest, TrapPhaseCandidates) {
@@ -214,7 +214,7 @@ TEST_F(TrapsTest, TrapPhaseCandidates) {
     const char* what;
     int kind, x, y, direction;
     std::vector<std::pair<int, int>> units;  // ids 1, 2, ... in order
-    std::vector<Candidate> expected;
+    std::vector<TrapsCandidate> expected;
   };
   const std::vector<Case> cases = {
       {"tile with a unit", kTrapTileHazard, 4, 4, 0, {{4, 4}}, {{4, 4, 0, 4}, {4, 4, 1, 10}}},

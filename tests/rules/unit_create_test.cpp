@@ -20,18 +20,18 @@
 
 namespace {
 
-constexpr int kHero = 1;       // story character, player side
-constexpr int kSoldier = 70;   // generic character
-constexpr int kShifted = 71;   // uses the record of character 70
-constexpr int kFriendly = 72;  // seven support partners
+constexpr int kUnitCreateHero = 1;  // story character, player side
+constexpr int kSoldier = 70;        // generic character
+constexpr int kShifted = 71;        // uses the record of character 70
+constexpr int kFriendly = 72;       // seven support partners
 constexpr int kBoss = 73;
 
-constexpr int kSword = 1;  // 30 uses, HP bonus 2
-constexpr int kRing = 2;   // unbreakable
-constexpr int kTome = 3;   // 12 uses
+constexpr int kUnitCreateSword = 1;  // 30 uses, HP bonus 2
+constexpr int kUnitCreateRing = 2;   // unbreakable
+constexpr int kUnitCreateTome = 3;   // 12 uses
 
-UnitDefinition Definition(int character, int klass, int side, int level, int x, int y,
-                          std::initializer_list<uint8_t> items, uint32_t extra = 0) {
+UnitDefinition UnitCreateDefinition(int character, int klass, int side, int level, int x, int y,
+                                    std::initializer_list<uint8_t> items, uint32_t extra = 0) {
   UnitDefinition definition{};
   definition.character = static_cast<uint8_t>(character);
   definition.unitClass = static_cast<uint8_t>(klass);
@@ -51,7 +51,7 @@ class UnitCreateTest : public RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
-    CharacterSheet hero = Character(kHero, 1);
+    CharacterSheet hero = Character(kUnitCreateHero, 1);
     hero.baseHp = 10;
     hero.basePower = 3;
     hero.baseSkill = 4;
@@ -60,7 +60,7 @@ class UnitCreateTest : public RulesTest {
     hero.baseResistance = 7;
     hero.baseLuck = 8;
     hero.weaponExp[1] = 5;
-    rom_.PutCharacter(kHero, hero);
+    rom_.PutCharacter(kUnitCreateHero, hero);
     CharacterSheet soldier = Character(kSoldier, 2);
     soldier.baseHp = 50;
     soldier.baseLuck = 40;
@@ -97,11 +97,11 @@ class UnitCreateTest : public RulesTest {
       rom_.PutClass(object, sheet);
     }
 
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 30, 10);
+    ItemSheet sword = Item(kUnitCreateSword, kItemWeapon, 0, 30, 10);
     sword.statBonuses = rom_.AddStatBonuses({2, 0, 0, 0, 0, 0, 0, 0, 0});
-    rom_.PutItem(kSword, sword);
-    rom_.PutItem(kRing, Item(kRing, kItemUnbreakable, 9, 0, 10));
-    rom_.PutItem(kTome, Item(kTome, kItemWeapon | kItemMagic, 5, 12, 10));
+    rom_.PutItem(kUnitCreateSword, sword);
+    rom_.PutItem(kUnitCreateRing, Item(kUnitCreateRing, kItemUnbreakable, 9, 0, 10));
+    rom_.PutItem(kUnitCreateTome, Item(kUnitCreateTome, kItemWeapon | kItemMagic, 5, 12, 10));
     rom_.Install();
   }
 };
@@ -123,10 +123,11 @@ struct CreateCase {
 TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
   const CreateCase cases[] = {
       {"player, default class",
-       Definition(kHero, 0, 0, 5, 3, 4, {kSword, kRing, kTome}),
+       UnitCreateDefinition(kUnitCreateHero, 0, 0, 5, 3, 4,
+                            {kUnitCreateSword, kUnitCreateRing, kUnitCreateTome}),
        1,
        1,
-       kHero,
+       kUnitCreateHero,
        5,
        0,
        18,
@@ -134,10 +135,10 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0,
        {0x1E01, 0x0002, 0x0C03, 0, 0}},
       {"player at level 20 gains no exp",
-       Definition(kHero, 1, 0, 20, 0, 0, {}),
+       UnitCreateDefinition(kUnitCreateHero, 1, 0, 20, 0, 0, {}),
        1,
        1,
-       kHero,
+       kUnitCreateHero,
        20,
        255,
        18,
@@ -145,10 +146,10 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0,
        {0, 0, 0, 0, 0}},
       {"other army",
-       Definition(kHero, 1, 1, 3, 0, 0, {kTome}),
+       UnitCreateDefinition(kUnitCreateHero, 1, 1, 3, 0, 0, {kUnitCreateTome}),
        65,
        1,
-       kHero,
+       kUnitCreateHero,
        3,
        255,
        18,
@@ -156,7 +157,7 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0,
        {0x0C03, 0, 0, 0, 0}},
       {"enemy, clamped max HP",
-       Definition(kSoldier, 0, 2, 9, 0, 0, {kSword}),
+       UnitCreateDefinition(kSoldier, 0, 2, 9, 0, 0, {kUnitCreateSword}),
        129,
        2,
        kSoldier,
@@ -167,7 +168,7 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0,
        {0x1E01, 0, 0, 0, 0}},
       {"player max HP clamped at 60",
-       Definition(kSoldier, 0, 0, 9, 0, 0, {}),
+       UnitCreateDefinition(kSoldier, 0, 0, 9, 0, 0, {}),
        1,
        2,
        kSoldier,
@@ -178,7 +179,7 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0,
        {0, 0, 0, 0, 0}},
       {"other army max HP clamped at 60",
-       Definition(kSoldier, 0, 1, 9, 0, 0, {}),
+       UnitCreateDefinition(kSoldier, 0, 1, 9, 0, 0, {}),
        65,
        2,
        kSoldier,
@@ -189,10 +190,10 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0,
        {0, 0, 0, 0, 0}},
       {"items stop at the first 0",
-       Definition(kHero, 1, 0, 1, 0, 0, {kSword, 0, kTome}),
+       UnitCreateDefinition(kUnitCreateHero, 1, 0, 1, 0, 0, {kUnitCreateSword, 0, kUnitCreateTome}),
        1,
        1,
-       kHero,
+       kUnitCreateHero,
        1,
        0,
        18,
@@ -200,7 +201,7 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0,
        {0x1E01, 0, 0, 0, 0}},
       {"class 52 keeps bare kinds from slot 1",
-       Definition(kBoss, kObjectClassA, 2, 4, 0, 0, {kRing, kTome}),
+       UnitCreateDefinition(kBoss, kObjectClassA, 2, 4, 0, 0, {kUnitCreateRing, kUnitCreateTome}),
        129,
        kObjectClassA,
        kBoss,
@@ -209,12 +210,12 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        3,
        3,
        0x5A,
-       {0, kRing, kTome, 0, 0}},
+       {0, kUnitCreateRing, kUnitCreateTome, 0, 0}},
       {"class 52 above 4 HP gets 5",
-       Definition(kHero, kObjectClassA, 2, 4, 0, 0, {}),
+       UnitCreateDefinition(kUnitCreateHero, kObjectClassA, 2, 4, 0, 0, {}),
        129,
        kObjectClassA,
-       kHero,
+       kUnitCreateHero,
        4,
        255,
        13,
@@ -222,10 +223,10 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0x5A,
        {0, 0, 0, 0, 0}},
       {"class 98 auto-levelled: HP 5",
-       Definition(kHero, kObjectClassB, 2, 4, 0, 0, {}, kDefinitionAutoLevel),
+       UnitCreateDefinition(kUnitCreateHero, kObjectClassB, 2, 4, 0, 0, {}, kDefinitionAutoLevel),
        129,
        kObjectClassB,
-       kHero,
+       kUnitCreateHero,
        4,
        255,
        25,
@@ -233,7 +234,7 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
        0x5A,
        {0, 0, 0, 0, 0}},
       {"ability 0x800000 takes the character before",
-       Definition(kShifted, 0, 2, 2, 0, 0, {}),
+       UnitCreateDefinition(kShifted, 0, 2, 2, 0, 0, {}),
        129,
        2,
        kSoldier,
@@ -266,7 +267,7 @@ TEST_F(UnitCreateTest, CreatesUnitsFromDefinitions) {
 }
 
 TEST_F(UnitCreateTest, BaseStatsComeFromClassAndCharacter) {
-  const UnitDefinition definition = Definition(kHero, 0, 0, 5, 3, 4, {}, kDefinitionDrop);
+  const UnitDefinition definition = UnitCreateDefinition(kUnitCreateHero, 0, 0, 5, 3, 4, {}, kDefinitionDrop);
   MapUnit* unit = LoadUnitDefinition(&definition);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->power, 4);
@@ -284,7 +285,7 @@ TEST_F(UnitCreateTest, BaseStatsComeFromClassAndCharacter) {
 }
 
 TEST_F(UnitCreateTest, LuckAndStatsAreClampedToTheClass) {
-  const UnitDefinition definition = Definition(kSoldier, 0, 2, 1, 0, 0, {});
+  const UnitDefinition definition = UnitCreateDefinition(kSoldier, 0, 2, 1, 0, 0, {});
   MapUnit* unit = LoadUnitDefinition(&definition);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->luck, 30);
@@ -321,7 +322,7 @@ TEST_F(UnitCreateTest, SeventhSupportValueLandsInTheLeaderByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WipeAllUnitRecords();
-    const UnitDefinition definition = Definition(kFriendly, 0, c.side, 1, 0, 0, {}, c.extra);
+    const UnitDefinition definition = UnitCreateDefinition(kFriendly, 0, c.side, 1, 0, 0, {}, c.extra);
     MapUnit* unit = LoadUnitDefinition(&definition);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->id, c.id);
@@ -332,7 +333,7 @@ TEST_F(UnitCreateTest, SeventhSupportValueLandsInTheLeaderByte) {
 }
 
 TEST_F(UnitCreateTest, AutoLevelledEnemyFollowsItsLeader) {
-  const UnitDefinition definition = Definition(kSoldier, 0, 2, 1, 0, 0, {}, kDefinitionAutoLevel);
+  const UnitDefinition definition = UnitCreateDefinition(kSoldier, 0, 2, 1, 0, 0, {}, kDefinitionAutoLevel);
   MapUnit* unit = LoadUnitDefinition(&definition);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(UnitStatusExtra(unit), 61);
@@ -371,7 +372,7 @@ TEST_F(UnitCreateTest, GenericUnitsAreAutoLevelledWithTheirOwnClassLevelAndItems
       RestoreRandomState(&start);
 
       const UnitDefinition definition =
-          Definition(kSoldier, c.set, 2, c.level, 0, 0, {kSword}, kDefinitionGeneric);
+          UnitCreateDefinition(kSoldier, c.set, 2, c.level, 0, 0, {kUnitCreateSword}, kDefinitionGeneric);
       MapUnit* unit = LoadUnitDefinition(&definition);
       ASSERT_NE(unit, nullptr);
       EXPECT_EQ(UnitClassNumber(unit), c.klass);
@@ -398,7 +399,8 @@ TEST_F(UnitCreateTest, GenericUnitWithoutAClassCreatesNothing) {
   for (int set : {kGeneratedClassSetCount, 200}) {
     SCOPED_TRACE(set);
     WipeAllUnitRecords();
-    const UnitDefinition definition = Definition(kSoldier, set, 2, 5, 0, 0, {kSword}, kDefinitionGeneric);
+    const UnitDefinition definition =
+        UnitCreateDefinition(kSoldier, set, 2, 5, 0, 0, {kUnitCreateSword}, kDefinitionGeneric);
     StderrCapture log;
     EXPECT_EQ(LoadUnitDefinition(&definition), nullptr);
     const std::string text = log.Take();
@@ -419,7 +421,7 @@ TEST_F(UnitCreateTest, DefinitionWithoutAnyClassCreatesNothing) {
   for (const int side : {0, 2}) {
     SCOPED_TRACE(side);
     WipeAllUnitRecords();
-    const UnitDefinition definition = Definition(kNoSheet, 0, side, 5, 0, 0, {kSword});
+    const UnitDefinition definition = UnitCreateDefinition(kNoSheet, 0, side, 5, 0, 0, {kUnitCreateSword});
     StderrCapture log;
     EXPECT_EQ(LoadUnitDefinition(&definition), nullptr);
     const std::string text = log.Take();
@@ -449,13 +451,16 @@ TEST_F(UnitCreateTest, DefinitionWithoutACharacterOrClassSheetCreatesNothing) {
     const char* log;
   };
   const Case cases[] = {
-      {"character 0 with a class", Definition(0, 1, 2, 5, 0, 0, {kSword}), "no such character"},
-      {"class past the class table", Definition(kHero, 128, 0, 5, 0, 0, {kSword}), "class 128"},
-      {"default class past the class table", Definition(kOddDefault, 0, 2, 5, 0, 0, {}), "class 200"},
-      {"previous character of number 1 by class", Definition(kHero, kShiftingClass, 0, 1, 0, 0, {}),
-       "no previous character"},
+      {"character 0 with a class", UnitCreateDefinition(0, 1, 2, 5, 0, 0, {kUnitCreateSword}),
+       "no such character"},
+      {"class past the class table",
+       UnitCreateDefinition(kUnitCreateHero, 128, 0, 5, 0, 0, {kUnitCreateSword}), "class 128"},
+      {"default class past the class table", UnitCreateDefinition(kOddDefault, 0, 2, 5, 0, 0, {}),
+       "class 200"},
+      {"previous character of number 1 by class",
+       UnitCreateDefinition(kUnitCreateHero, kShiftingClass, 0, 1, 0, 0, {}), "no previous character"},
       {"previous character of number 1 by character",
-       Definition(kFirstShifted, 0, 2, 3, 0, 0, {}, kDefinitionAutoLevel), "no previous character"},
+       UnitCreateDefinition(kFirstShifted, 0, 2, 3, 0, 0, {}, kDefinitionAutoLevel), "no previous character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,7 +475,7 @@ TEST_F(UnitCreateTest, DefinitionWithoutACharacterOrClassSheetCreatesNothing) {
     EXPECT_EQ(0, std::memcmp(before, gUnitRecords, sizeof before));
   }
   // Number 2 and above take the record before theirs.
-  const UnitDefinition shifted = Definition(kShifted, kShiftingClass, 2, 1, 0, 0, {});
+  const UnitDefinition shifted = UnitCreateDefinition(kShifted, kShiftingClass, 2, 1, 0, 0, {});
   const MapUnit* unit = LoadUnitDefinition(&shifted);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(UnitCharacterNumber(unit), kSoldier);
@@ -478,7 +483,7 @@ TEST_F(UnitCreateTest, DefinitionWithoutACharacterOrClassSheetCreatesNothing) {
 
 TEST_F(UnitCreateTest, StartsAtTheEndOfItsPath) {
   const std::pair<int, int> points[] = {{1, 2}, {9, 33}, {40, 7}};
-  UnitDefinition definition = Definition(kHero, 0, 0, 1, 3, 4, {});
+  UnitDefinition definition = UnitCreateDefinition(kUnitCreateHero, 0, 0, 1, 3, 4, {});
   definition.pathCount = 3;
   WriteBitField(definition.path, 0, 32, rom_.AddPath(points));
   rom_.Install();
@@ -489,11 +494,11 @@ TEST_F(UnitCreateTest, StartsAtTheEndOfItsPath) {
 }
 
 TEST_F(UnitCreateTest, ListsEndAtCharacterZero) {
-  const UnitDefinition list[] = {Definition(kHero, 0, 0, 1, 0, 0, {}),
-                                 Definition(kSoldier, 0, 2, 1, 0, 0, {}),
-                                 Definition(kHero, 0, 3, 1, 0, 0, {}), UnitDefinition{}};
+  const UnitDefinition list[] = {UnitCreateDefinition(kUnitCreateHero, 0, 0, 1, 0, 0, {}),
+                                 UnitCreateDefinition(kSoldier, 0, 2, 1, 0, 0, {}),
+                                 UnitCreateDefinition(kUnitCreateHero, 0, 3, 1, 0, 0, {}), UnitDefinition{}};
   EXPECT_EQ(LoadUnitDefinitions(list), 3);
-  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(1)), kHero);
+  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(1)), kUnitCreateHero);
   EXPECT_EQ(UnitCharacterNumber(UnitBySlot(129)), kSoldier);
   EXPECT_EQ(UnitCharacterNumber(UnitBySlot(2)), 0);
 }
@@ -505,14 +510,14 @@ TEST_F(UnitCreateTest, NoUnitAndNoChangeWithoutARecord) {
     UnitDefinition definition;
   };
   const Case cases[] = {
-      {"21st other-army unit", 0x40, Definition(kSoldier, 0, 1, 1, 0, 0, {kSword})},
-      {"51st enemy", 0x80, Definition(kSoldier, 0, 2, 1, 0, 0, {kSword})},
-      {"63rd player unit", 0x00, Definition(kHero, 0, 0, 1, 0, 0, {kSword})},
-      {"side 3", -1, Definition(kHero, 0, 3, 1, 0, 0, {kSword})},
+      {"21st other-army unit", 0x40, UnitCreateDefinition(kSoldier, 0, 1, 1, 0, 0, {kUnitCreateSword})},
+      {"51st enemy", 0x80, UnitCreateDefinition(kSoldier, 0, 2, 1, 0, 0, {kUnitCreateSword})},
+      {"63rd player unit", 0x00, UnitCreateDefinition(kUnitCreateHero, 0, 0, 1, 0, 0, {kUnitCreateSword})},
+      {"side 3", -1, UnitCreateDefinition(kUnitCreateHero, 0, 3, 1, 0, 0, {kUnitCreateSword})},
       {"boss without a player record to borrow", 0x00,
-       Definition(kBoss, 0, 2, 5, 0, 0, {}, kDefinitionAutoLevel)},
+       UnitCreateDefinition(kBoss, 0, 2, 5, 0, 0, {}, kDefinitionAutoLevel)},
       {"story character without a player record", 0x00,
-       Definition(kHero, 0, 1, 5, 0, 0, {}, kDefinitionAutoLevel)},
+       UnitCreateDefinition(kUnitCreateHero, 0, 1, 5, 0, 0, {}, kDefinitionAutoLevel)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -523,7 +528,7 @@ TEST_F(UnitCreateTest, NoUnitAndNoChangeWithoutARecord) {
       unit.items[2] = 0x0F0F;
     }
     if (c.fillSide >= 0) {
-      const UnitDefinition filler = Definition(kSoldier, 0, c.fillSide >> 6, 1, 0, 0, {});
+      const UnitDefinition filler = UnitCreateDefinition(kSoldier, 0, c.fillSide >> 6, 1, 0, 0, {});
       while (LoadUnitDefinition(&filler)) {
       }
     }
@@ -541,7 +546,7 @@ TEST_F(UnitCreateTest, SidesFillTheirOwnRecords) {
   for (const Case& c : {Case{0, 1, 62}, Case{1, 65, 20}, Case{2, 129, 50}}) {
     SCOPED_TRACE(c.side);
     WipeAllUnitRecords();
-    const UnitDefinition definition = Definition(kSoldier, 0, c.side, 1, 0, 0, {});
+    const UnitDefinition definition = UnitCreateDefinition(kSoldier, 0, c.side, 1, 0, 0, {});
     for (int i = 0; i < c.count; ++i) {
       const MapUnit* unit = LoadUnitDefinition(&definition);
       ASSERT_NE(unit, nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kPlain = 1;
+constexpr int kUnitFogPlain = 1;
 constexpr int kDarkener = 2;
 constexpr int kThief = 3;
 constexpr int kEnemy = 0x81;
@@ -18,7 +18,7 @@ class UnitFogTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
-    rom_.PutCharacter(kPlain, Character(kPlain, 1));
+    rom_.PutCharacter(kUnitFogPlain, Character(kUnitFogPlain, 1));
     CharacterSheet darkener = Character(kDarkener, 1);
     darkener.abilities = 0x4000000;
     rom_.PutCharacter(kDarkener, darkener);
@@ -61,17 +61,17 @@ TEST_F(UnitFogTest, EnemiesUnderFog) {
     uint32_t stateAfter;
   };
   const Case cases[] = {
-      {"no fog, far away", 0, 0x00, 12, 8, kPlain, 0, 0, true, false, 0},
-      {"no fog, marked before", 0, 0x00, 12, 8, kPlain, 0x200, 0, true, false, 0x100},
-      {"fog, far away", 3, 0x00, 12, 8, kPlain, 0, 0, false, true, 0x200},
-      {"fog, in sight", 3, 0x00, 4, 3, kPlain, 0, 0, true, false, 0},
-      {"fog, just out of sight", 3, 0x00, 4, 4, kPlain, 0, 0, false, true, 0x200},
-      {"fog, other-army phase", 3, 0x40, 12, 8, kPlain, 0, 0, false, true, 0x200},
-      {"enemy phase, far away", 3, 0x80, 12, 8, kPlain, 0, 0, true, false, 0x200},
-      {"enemy phase, in sight", 3, 0x80, 4, 3, kPlain, 0x200, 0, true, false, 0},
-      {"no fog, enemy phase", 0, 0x80, 12, 8, kPlain, 0x200, 0, true, false, 0x200},
-      {"light source", 3, 0x00, 12, 8, kPlain, 0, 1, true, false, 0},
-      {"fogged before, seen now", 3, 0x00, 4, 3, kPlain, 0x200 | 0x400, 0, true, false, 0x500},
+      {"no fog, far away", 0, 0x00, 12, 8, kUnitFogPlain, 0, 0, true, false, 0},
+      {"no fog, marked before", 0, 0x00, 12, 8, kUnitFogPlain, 0x200, 0, true, false, 0x100},
+      {"fog, far away", 3, 0x00, 12, 8, kUnitFogPlain, 0, 0, false, true, 0x200},
+      {"fog, in sight", 3, 0x00, 4, 3, kUnitFogPlain, 0, 0, true, false, 0},
+      {"fog, just out of sight", 3, 0x00, 4, 4, kUnitFogPlain, 0, 0, false, true, 0x200},
+      {"fog, other-army phase", 3, 0x40, 12, 8, kUnitFogPlain, 0, 0, false, true, 0x200},
+      {"enemy phase, far away", 3, 0x80, 12, 8, kUnitFogPlain, 0, 0, true, false, 0x200},
+      {"enemy phase, in sight", 3, 0x80, 4, 3, kUnitFogPlain, 0x200, 0, true, false, 0},
+      {"no fog, enemy phase", 0, 0x80, 12, 8, kUnitFogPlain, 0x200, 0, true, false, 0x200},
+      {"light source", 3, 0x00, 12, 8, kUnitFogPlain, 0, 1, true, false, 0},
+      {"fogged before, seen now", 3, 0x00, 4, 3, kUnitFogPlain, 0x200 | 0x400, 0, true, false, 0x500},
       {"darkens its own tile", 3, 0x00, 4, 2, kDarkener, 0, 0, false, true, 0x200},
       {"darkener under a light", 3, 0x00, 12, 8, kDarkener, 0, 1, false, true, 0x200},
   };
@@ -81,7 +81,7 @@ TEST_F(UnitFogTest, EnemiesUnderFog) {
     WipeAllUnitRecords();
     gPlayState.fogVision = static_cast<uint8_t>(c.fog);
     gPlayState.phase = static_cast<uint8_t>(c.phase);
-    Place(1, kPlain, 2, 2);
+    Place(1, kUnitFogPlain, 2, 2);
     MapUnit* enemy = Place(kEnemy, c.character, c.enemyX, c.enemyY, c.stateBefore);
     if (c.lightRadius) AddTrap(c.enemyX, c.enemyY, kTrapLight, c.lightRadius);
     RefreshUnitAndFogMaps();
@@ -104,8 +104,8 @@ TEST_F(UnitFogTest, FogCountsVisionAndLight) {
   EXPECT_EQ(gBattleMapGrids.FogMap[-1][10], 1) << "the fill covers the margins";
 
   gPlayState.fogVision = 3;
-  Place(1, kPlain, 2, 2);
-  Place(2, kPlain, 3, 2);
+  Place(1, kUnitFogPlain, 2, 2);
+  Place(2, kUnitFogPlain, 3, 2);
   RefreshUnitAndFogMaps();
   EXPECT_EQ(Fog(2, 2), 2);
   EXPECT_EQ(Fog(5, 2), 2);
@@ -118,11 +118,11 @@ TEST_F(UnitFogTest, FogCountsVisionAndLight) {
 
 TEST_F(UnitFogTest, HiddenUnitsAndUnitsOffTheMapLeaveNoMark) {
   gPlayState.fogVision = 3;
-  Place(1, kPlain, 2, 2, kUnitHidden);
-  Place(2, kPlain, 255, 0);
-  Place(kEnemy, kPlain, 4, 3);
-  Place(kEnemy + 1, kPlain, 255, 255);
-  Place(kEnemy + 2, kPlain, 6, 6, kUnitHidden);
+  Place(1, kUnitFogPlain, 2, 2, kUnitHidden);
+  Place(2, kUnitFogPlain, 255, 0);
+  Place(kEnemy, kUnitFogPlain, 4, 3);
+  Place(kEnemy + 1, kUnitFogPlain, 255, 255);
+  Place(kEnemy + 2, kUnitFogPlain, 6, 6, kUnitHidden);
   RefreshUnitAndFogMaps();
   EXPECT_EQ(UnitAt(2, 2), 0);
   EXPECT_EQ(Fog(2, 2), 0);
@@ -136,7 +136,7 @@ TEST_F(UnitFogTest, HiddenTileObjectsAreMarkedWhereNobodyStands) {
   AddTrap(7, 7, kTrapHiddenTile, 0);
   AddTrap(2, 2, kTrapHiddenTile, 0);
   AddTrap(200, 2, kTrapHiddenTile, 0);
-  Place(1, kPlain, 2, 2);
+  Place(1, kUnitFogPlain, 2, 2);
   RefreshUnitAndFogMaps();
   EXPECT_EQ(HiddenAt(7, 7), kHiddenTileObject);
   EXPECT_EQ(HiddenAt(2, 2), 0);
@@ -151,11 +151,11 @@ TEST_F(UnitFogTest, VisionRange) {
     int range;
   };
   const Case cases[] = {
-      {"the chapter's vision", 3, kPlain, 0, 3},
+      {"the chapter's vision", 3, kUnitFogPlain, 0, 3},
       {"thieves see 5 further", 3, kThief, 0, 8},
-      {"a torch nibble", 3, kPlain, 0x0400, 7},
+      {"a torch nibble", 3, kUnitFogPlain, 0x0400, 7},
       {"torch and thief", 2, kThief, 0x0F23, 22},
-      {"no fog", 0, kPlain, 0, 0},
+      {"no fog", 0, kUnitFogPlain, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

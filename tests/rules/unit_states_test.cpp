@@ -32,8 +32,8 @@ CostTable Costs(int8_t value) {
 
 // A byte grid in the battle map's layout: height + 8 rows of width + 2
 // bytes, the handle pointing at the fifth row pointer.
-struct TestGrid {
-  TestGrid(int width, int height, uint8_t value)
+struct UnitStatesTestGrid {
+  UnitStatesTestGrid(int width, int height, uint8_t value)
       : bytes((height + 8) * (width + 2), value), rows(height + 8) {
     for (int r = 0; r < height + 8; ++r) rows[r] = &bytes[r * (width + 2)];
   }
@@ -69,15 +69,15 @@ struct TestMap {
   uint8_t& Movement(int x, int y) { return movement.Handle()[y][x]; }
   uint8_t& Hidden(int x, int y) { return hidden.Handle()[y][x]; }
 
-  TestGrid units, terrain, movement, range, fog, hidden, aux;
+  UnitStatesTestGrid units, terrain, movement, range, fog, hidden, aux;
 };
 
 // Terrain ids of the fixture's cost tables.
-constexpr int kPlain = 0;
-constexpr int kFree = 1;     // cost 0 for class 1
-constexpr int kWall = 2;     // cost -1 everywhere
-constexpr int kWater = 3;    // only the drop search and the flier enter it
-constexpr int kWeather = 4;  // its cost tells the table apart
+constexpr int kUnitStatesPlain = 0;
+constexpr int kFree = 1;             // cost 0 for class 1
+constexpr int kUnitStatesWall = 2;   // cost -1 everywhere
+constexpr int kUnitStatesWater = 3;  // only the drop search and the flier enter it
+constexpr int kWeather = 4;          // its cost tells the table apart
 
 constexpr int kFlierClass = 2;
 
@@ -90,8 +90,8 @@ class UnitStatesTest : public RulesTest {
     CostTable clear = Costs(1), weather4 = Costs(1), rain = Costs(1);
     for (CostTable* table : {&clear, &weather4, &rain}) {
       (*table)[kFree] = 0;
-      (*table)[kWall] = -1;
-      (*table)[kWater] = -1;
+      (*table)[kUnitStatesWall] = -1;
+      (*table)[kUnitStatesWater] = -1;
     }
     clear[kWeather] = 1;
     weather4[kWeather] = 2;
@@ -100,7 +100,7 @@ class UnitStatesTest : public RulesTest {
     rom_.PutClass(1, foot);
     ClassSheet flier = Class(kFlierClass);
     CostTable air = Costs(1);
-    air[kWall] = -1;
+    air[kUnitStatesWall] = -1;
     rom_.AddClassMoveCosts(flier, air, air, air);
     rom_.PutClass(kFlierClass, flier);
     for (int c = 1; c <= 12; ++c) rom_.PutCharacter(c, Character(c, 1));
@@ -108,7 +108,7 @@ class UnitStatesTest : public RulesTest {
     ballista[kWeather] = 9;
     rom_.PutFixedCostTable(rules_rom::kBallistaCostTable, ballista);
     CostTable search = Costs(1);
-    search[kWall] = -1;
+    search[kUnitStatesWall] = -1;
     rom_.PutFixedCostTable(rules_rom::kDropSearchCostTable, search);
   }
 
@@ -278,11 +278,11 @@ TEST_F(UnitStatesTest, ACarriedUnitIsPlacedOnTheNearestFreeCellWithTiesToTheLowe
     SetActiveUnitPointer(active);
     map.Unit(3, 3) = 1;
     map.Unit(3, 2) = 3;
-    map.Terrain(3, 3) = kWater;
+    map.Terrain(3, 3) = kUnitStatesWater;
     for (auto [x, y] : c.units) map.Unit(x, y) = 9;
     for (auto [x, y] : c.hidden) map.Hidden(x, y) = kHiddenEnemy;
-    for (auto [x, y] : c.water) map.Terrain(x, y) = kWater;
-    for (auto [x, y] : c.walls) map.Terrain(x, y) = kWall;
+    for (auto [x, y] : c.water) map.Terrain(x, y) = kUnitStatesWater;
+    for (auto [x, y] : c.walls) map.Terrain(x, y) = kUnitStatesWall;
     int x = -5, y = -5;
     PlaceRescuedUnitNearby(carrier, &x, &y);
     EXPECT_EQ(x, c.expectX);
@@ -309,7 +309,7 @@ TEST_F(UnitStatesTest, WithNoFreeCellTheOutputsKeepTheirValues) {
   rom_.Install();
   TestMap map(3, 3);
   for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 3; ++x) map.Terrain(x, y) = kWater;
+    for (int x = 0; x < 3; ++x) map.Terrain(x, y) = kUnitStatesWater;
   }
   MapUnit* carrier = Put(1, 1, 1, 1);
   carrier->unitClass = ClassSheetOf(kFlierClass);
@@ -338,7 +338,7 @@ TEST_F(UnitStatesTest, MovementCostTablesFollowTheWeatherAndTheBallista) {
     const int8_t* table = UnitMoveCostTable(unit);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table[kWeather], c.expectCost);
-    EXPECT_EQ(table[kPlain], c.ballista ? -1 : 1);
+    EXPECT_EQ(table[kUnitStatesPlain], c.ballista ? -1 : 1);
   }
 }
 
@@ -355,8 +355,9 @@ TEST_F(UnitStatesTest, CostZeroIsEnterableOnlyForTheStillMovingTestAndTheFill) {
     int terrain;
     bool enter, stillMove, filled;
   };
-  const Case cases[] = {
-      {kFree, false, true, true}, {kWall, false, false, false}, {kPlain, true, false, true}};
+  const Case cases[] = {{kFree, false, true, true},
+                        {kUnitStatesWall, false, false, false},
+                        {kUnitStatesPlain, true, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "terrain " << c.terrain);
     map.Terrain(1, 0) = static_cast<uint8_t>(c.terrain);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kItemSheets = 0x08F05DAC;
+constexpr uint32_t kHelpFillersItemSheets = 0x08F05DAC;
 constexpr int kDescription = 1;          // 4 characters of 8 pixels
 constexpr int kNoCharacterHelp = 0x6A0;  // the character's help when the unit has none of its own
 
@@ -53,7 +53,7 @@ class HelpFillersTest : public InterfaceTest {
     ItemSheet sheet{};
     sheet.descriptionTextId = kDescription;
     sheet.attributes = attributes;
-    rom.PutRecord(kItemSheets + 36 * kind, sheet);
+    rom.PutRecord(kHelpFillersItemSheets + 36 * kind, sheet);
   }
 
   void Frame(uint16_t held = 0) {

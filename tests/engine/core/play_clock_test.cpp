@@ -12,8 +12,8 @@ namespace {
 
 class UiCallbacksTest : public InterfaceTest {};
 
-std::vector<Proc*> gCalls;
-void RecordCall(Proc* parent) { gCalls.push_back(parent); }
+std::vector<Proc*> gPlayClockCalls;
+void RecordCall(Proc* parent) { gPlayClockCalls.push_back(parent); }
 void OtherCall(Proc*) {}
 
 constexpr ProcCommand kParentScript[] = {ProcCmdHalt(), ProcCmdEnd()};
@@ -45,28 +45,28 @@ TEST_F(UiCallbacksTest, ThePlayClockStopsShortOfAThousandHours) {
 TEST_F(UiCallbacksTest, TimedCallbacksFireOnceAfterTheirFrames) {
   for (const int frames : {0, 3}) {
     SCOPED_TRACE(testing::Message() << frames << " frames");
-    gCalls.clear();
+    gPlayClockCalls.clear();
     Proc* parent = ProcSpawn(kParentScript, 3);
     StartTimedCallback(RecordCall, frames, parent);
     int walks = 0;
-    while (gCalls.empty() && walks < 10) {
+    while (gPlayClockCalls.empty() && walks < 10) {
       RunTree(3);
       ++walks;
     }
     // The first walk after the start runs the routine for the first time.
     EXPECT_EQ(walks, frames + 1) << frames;
-    ASSERT_EQ(gCalls.size(), 1u);
-    EXPECT_EQ(gCalls[0], parent);
+    ASSERT_EQ(gPlayClockCalls.size(), 1u);
+    EXPECT_EQ(gPlayClockCalls[0], parent);
     RunTree(3);
     RunTree(3);
-    EXPECT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gPlayClockCalls.size(), 1u);
     EXPECT_EQ(ProcCountByScript(nullptr), 1) << "the callback process ended";
     ProcTerminate(parent);
   }
 }
 
 TEST_F(UiCallbacksTest, FrameCallbacksRunEveryFrameOncePerCallback) {
-  gCalls.clear();
+  gPlayClockCalls.clear();
   Proc* parent = ProcSpawn(kParentScript, 3);
   Proc* first = StartFrameCallback(RecordCall, parent);
   EXPECT_EQ(StartFrameCallback(RecordCall, ProcTree(3)), first);
@@ -74,11 +74,11 @@ TEST_F(UiCallbacksTest, FrameCallbacksRunEveryFrameOncePerCallback) {
   EXPECT_EQ(FindFrameCallback(RecordCall), first);
   RunTree(3);
   RunTree(3);
-  EXPECT_EQ(gCalls, (std::vector<Proc*>{parent, parent}));
+  EXPECT_EQ(gPlayClockCalls, (std::vector<Proc*>{parent, parent}));
   EndAllFrameCallbacks();
   EXPECT_EQ(FindFrameCallback(OtherCall), nullptr);
   RunTree(3);
-  EXPECT_EQ(gCalls.size(), 2u);
+  EXPECT_EQ(gPlayClockCalls.size(), 2u);
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 namespace {
 
 // What the procs did, as "frame:event" words; frame 0 is the start.
-std::string gTrace;
+std::string gProcTrace;
 int gFrame;
 int gCounter;
 
 void Note(const std::string& what) {
-  if (!gTrace.empty()) gTrace += ' ';
-  gTrace += std::to_string(gFrame) + ":" + what;
+  if (!gProcTrace.empty()) gProcTrace += ' ';
+  gProcTrace += std::to_string(gFrame) + ":" + what;
 }
 
 const char* NameOf(const Proc* proc) { return proc->name ? proc->name : "?"; }
@@ -27,7 +27,7 @@ void NoteC(Proc*) { Note("c"); }
 void NoteD(Proc*) { Note("d"); }
 void NoteName(Proc* proc) { Note(NameOf(proc)); }
 void NoteEnd(Proc* proc) { Note(std::string("end:") + NameOf(proc)); }
-void DoNothing(Proc*) {}
+void ProcDoNothing(Proc*) {}
 
 int ReturnZero(Proc*) { return 0; }
 int ReturnOne(Proc*) { return 1; }
@@ -174,7 +174,7 @@ class ProcTest : public ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     ProcSystemInit();
-    gTrace.clear();
+    gProcTrace.clear();
     gFrame = 0;
     gCounter = 0;
   }
@@ -225,12 +225,12 @@ TEST_F(ProcTest, ScriptTiming) {
   for (const TimingCase& c : kTimingCases) {
     SCOPED_TRACE(c.what);
     ProcSystemInit();
-    gTrace.clear();
+    gProcTrace.clear();
     gFrame = 0;
     gCounter = 0;
     for (int i = 0; i < c.starts; ++i) ProcSpawn(c.script, 3);
     RunFrames(c.frames);
-    EXPECT_EQ(gTrace, c.trace);
+    EXPECT_EQ(gProcTrace, c.trace);
   }
 }
 
@@ -248,9 +248,9 @@ constexpr ProcCommand kCountThenHalt[] = {ProcCmdCall(CountCall), ProcCmdHalt(),
 const ContinueCase kContinueCases[] = {
     {"end", ProcCmdEnd(), false},
     {"name", ProcCmdName("N"), true},
-    {"call", ProcCmdCall(DoNothing), true},
-    {"set routine", ProcCmdSetRoutine(DoNothing), false},
-    {"set on-end", ProcCmdSetOnEnd(DoNothing), true},
+    {"call", ProcCmdCall(ProcDoNothing), true},
+    {"set routine", ProcCmdSetRoutine(ProcDoNothing), false},
+    {"set on-end", ProcCmdSetOnEnd(ProcDoNothing), true},
     {"start child", ProcCmdStartChild(kHalt), true},
     {"start blocking child", ProcCmdStartChildBlocking(kHalt), false},
     {"start in tree", ProcCmdStartInTree(kHalt), true},
@@ -325,9 +325,9 @@ TEST_F(ProcTest, CommandsSetTheirFields) {
   EXPECT_EQ(proc->newestChild, nullptr);
 
   // Goto and jump drop an installed routine; a missing label changes nothing.
-  ProcSetRoutine(proc, DoNothing);
+  ProcSetRoutine(proc, ProcDoNothing);
   ProcGotoLabel(proc, 3);
-  EXPECT_EQ(proc->routine, DoNothing);
+  EXPECT_EQ(proc->routine, ProcDoNothing);
   EXPECT_EQ(proc->currentCommand, &kFieldCommands[6]);
   ProcJumpToScript(proc, kCountThenHalt);
   EXPECT_EQ(proc->routine, nullptr);
@@ -341,7 +341,7 @@ TEST_F(ProcTest, GotoWithoutItsLabelWarnsAndGoesOn) {
   StderrCapture capture;
   ProcSpawn(kGotoNowhere, 3);
   EXPECT_EQ(capture.Take(), "PROC_GOTO in \"LOST\": no label 8\n");
-  EXPECT_EQ(gTrace, "0:b");
+  EXPECT_EQ(gProcTrace, "0:b");
 }
 
 TEST_F(ProcTest, SleepRoutineCountsDownThenClearsItself) {
@@ -375,7 +375,7 @@ TEST_F(ProcTest, EndingTwiceHasNoEffect) {
   ProcSpawn(kHalt, parent);
   ProcTerminate(parent);
   ProcTerminate(parent);
-  EXPECT_EQ(gTrace, "0:end:H 0:end:H 0:end:H");
+  EXPECT_EQ(gProcTrace, "0:end:H 0:end:H 0:end:H");
   EXPECT_EQ(ProcCountByScript(nullptr), 0);
 
   // The older child's stale links name entries that are handed out again;
@@ -386,7 +386,7 @@ TEST_F(ProcTest, EndingTwiceHasNoEffect) {
   ASSERT_NE(second, older);
   ProcTerminate(older);
   RunFrames(1);
-  EXPECT_EQ(gTrace, "0:end:H 0:end:H 0:end:H 1:N0 1:N1");
+  EXPECT_EQ(gProcTrace, "0:end:H 0:end:H 0:end:H 1:N0 1:N1");
   EXPECT_NE(ProcSpawn(kHalt, 3), ProcSpawn(kHalt, 3));
 }
 
@@ -399,7 +399,7 @@ TEST_F(ProcTest, OnEndThatEndsItsOwnProcRunsOnce) {
   Proc* proc = ProcSpawn(kHalt, 3);
   ProcSetOnEnd(proc, EndOwnScriptOnEnd);
   ProcTerminate(proc);
-  EXPECT_EQ(gTrace, "0:end:H");
+  EXPECT_EQ(gProcTrace, "0:end:H");
   EXPECT_EQ(ProcCountByScript(nullptr), 0);
 }
 
@@ -425,7 +425,7 @@ TEST_F(ProcTest, EndingASubtreeEndsChildrenOldestFirstEachAfterItsOwn) {
     StartLabelled(proc, (std::string(child) + "1").c_str());
   }
   ProcTerminate(top);
-  EXPECT_EQ(gTrace, "0:A1 0:A 0:B1 0:B 0:C1 0:C 0:P");
+  EXPECT_EQ(gProcTrace, "0:A1 0:A 0:B1 0:B 0:C1 0:C 0:P");
   EXPECT_EQ(gProcTreeRoots[3], sibling);
   EXPECT_EQ(sibling->olderSibling, nullptr);
   EXPECT_EQ(ProcCountByScript(nullptr), 1);
@@ -439,16 +439,16 @@ TEST_F(ProcTest, WalkStepsOldestSiblingFirstParentsBeforeChildrenAndHeldProcsChi
   StartNamed(c1a, "G");
   StartNamed(ProcTree(2), "other");
   RunFrames(1);
-  EXPECT_EQ(gTrace, "1:P1 1:C1a 1:G 1:C1b 1:P2");
+  EXPECT_EQ(gProcTrace, "1:P1 1:C1a 1:G 1:C1b 1:P2");
 
-  gTrace.clear();
+  gProcTrace.clear();
   ProcSpawnBlocking(kHalt, p1);
   RunFrames(1);
-  EXPECT_EQ(gTrace, "2:C1a 2:G 2:C1b 2:P2");
+  EXPECT_EQ(gProcTrace, "2:C1a 2:G 2:C1b 2:P2");
   ProcTerminate(p1->newestChild);
-  gTrace.clear();
+  gProcTrace.clear();
   RunFrames(1);
-  EXPECT_EQ(gTrace, "3:P1 3:C1a 3:G 3:C1b 3:P2");
+  EXPECT_EQ(gProcTrace, "3:P1 3:C1a 3:G 3:C1b 3:P2");
 }
 
 // Ending from inside a walk: the actor's routine ends the victim at frame 1.
@@ -480,7 +480,7 @@ TEST_F(ProcTest, EndingProcsFromInsideTheWalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.actor) + " ends " + c.victim);
     ProcSystemInit();
-    gTrace.clear();
+    gProcTrace.clear();
     gFrame = 0;
     Proc* procs[4];
     procs[0] = ProcSpawn(kActor, 3);
@@ -494,7 +494,7 @@ TEST_F(ProcTest, EndingProcsFromInsideTheWalk) {
       if (c.victim == std::string(names[i])) gVictim = procs[i];
     }
     RunFrames(2);
-    EXPECT_EQ(gTrace, c.trace);
+    EXPECT_EQ(gProcTrace, c.trace);
   }
 }
 
@@ -515,7 +515,7 @@ TEST_F(ProcTest, ASuccessorStartedByTheEndingProcTakesItsEntryAndStepsNextWalk) 
   Proc* proc = ProcSpawn(kHalt, 3);
   ProcSetRoutine(proc, EndSelfAndStartSuccessor);
   RunFrames(2);
-  EXPECT_EQ(gTrace, "1:O 1:replace 1:end:H 1:b 2:O 2:S");
+  EXPECT_EQ(gProcTrace, "1:O 1:replace 1:end:H 1:b 2:O 2:S");
   EXPECT_EQ(gProcTreeRoots[3], proc);
   EXPECT_EQ(proc->scriptStart, kSuccessor);
 }
@@ -550,14 +550,14 @@ TEST_F(ProcTest, BlockingOrTree3HoldsAGivenParentAndOtherwiseTopsTree3) {
   EXPECT_EQ(parent->holdCount, 1);
 }
 
-constexpr ProcCommand kOther[] = {ProcCmdHalt(), ProcCmdEnd()};
+constexpr ProcCommand kProcOther[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ProcTest, SearchesGoInPoolOrder) {
   Proc* a0 = ProcSpawn(kHalt, 3);
-  Proc* b = ProcSpawn(kOther, a0);
+  Proc* b = ProcSpawn(kProcOther, a0);
   Proc* a2 = ProcSpawn(kHalt, a0);
   ProcTerminate(a0);  // b, a2 and a0 end in this order, so a0 is handed out first
-  Proc* n1 = ProcSpawn(kOther, 3);
+  Proc* n1 = ProcSpawn(kProcOther, 3);
   Proc* n2 = ProcSpawn(kHalt, n1);
   Proc* n3 = ProcSpawn(kHalt, n1);
   ASSERT_EQ(n1, a0);
@@ -585,7 +585,7 @@ TEST_F(ProcTest, SearchesGoInPoolOrder) {
 
   // Ending by script in pool order: the newest one ends first.
   EndProcsOfScript(kHalt);
-  EXPECT_EQ(gTrace, "0:end:H 0:end:H 0:end:H 0:end:H");  // a2 and a0 earlier, then n3 and n2
+  EXPECT_EQ(gProcTrace, "0:end:H 0:end:H 0:end:H 0:end:H");  // a2 and a0 earlier, then n3 and n2
   EXPECT_EQ(ProcCountByScript(nullptr), 1);
   EXPECT_EQ(n1->newestChild, nullptr);
 }
@@ -597,7 +597,7 @@ TEST_F(ProcTest, TagAndScriptOperationsTouchLiveProcsOnly) {
   Proc* live = ProcSpawn(kTagged, 3);
   Proc* untagged = ProcSpawn(kHalt, 3);
   ProcTerminate(ended);
-  gTrace.clear();
+  gProcTrace.clear();
   ASSERT_EQ(ended->tag, 5);
 
   ProcHoldAllWithTag(5);
@@ -617,12 +617,12 @@ TEST_F(ProcTest, TagAndScriptOperationsTouchLiveProcsOnly) {
   ProcForEachWithScript(kTagged, CountCall);
   EXPECT_EQ(gCounter, 4);
 
-  ProcSetRoutine(live, DoNothing);
+  ProcSetRoutine(live, ProcDoNothing);
   ProcStopRoutineAllByScript(kTagged);
   EXPECT_EQ(live->routine, nullptr);
 
   ProcTerminateAllWithTag(5);
-  EXPECT_EQ(gTrace, "0:end:?");
+  EXPECT_EQ(gProcTrace, "0:end:?");
   EXPECT_EQ(ProcCountByScript(nullptr), 1);
 
   // A null script names no proc: the free entries are not ended again.
@@ -640,7 +640,7 @@ TEST_F(ProcTest, EndChildProcsKeepsTheParentAndOtherProcs) {
   StartLabelled(first, "A1");
   StartLabelled(parent, "B");
   EndChildProcs(parent);
-  EXPECT_EQ(gTrace, "0:A1 0:A 0:B");
+  EXPECT_EQ(gProcTrace, "0:A1 0:A 0:B");
   EXPECT_TRUE(ProcIsLive(parent));
   EXPECT_TRUE(ProcIsLive(outsider));
   EXPECT_EQ(parent->newestChild, nullptr);

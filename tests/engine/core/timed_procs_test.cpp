@@ -9,24 +9,24 @@
 
 namespace {
 
-constexpr ProcCommand kParentScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+constexpr ProcCommand kTimedProcsParentScript[] = {ProcCmdHalt(), ProcCmdEnd()};
 
-std::vector<int> gCalls;
-void RecordCallback(Proc*) { gCalls.push_back(-1); }
-void RecordCall(int32_t argument) { gCalls.push_back(argument); }
+std::vector<int> gTimedProcsCalls;
+void RecordCallback(Proc*) { gTimedProcsCalls.push_back(-1); }
+void TimedProcsRecordCall(int32_t argument) { gTimedProcsCalls.push_back(argument); }
 
 class GraphicsProcsTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
     ProcSystemInit();
-    gCalls.clear();
+    gTimedProcsCalls.clear();
   }
   static void Frame() { ProcRunTree(gProcTreeRoots[3]); }
 };
 
 TEST_F(GraphicsProcsTest, WaitFramesHoldsItsParent) {
-  Proc* parent = ProcSpawn(kParentScript, 3);
+  Proc* parent = ProcSpawn(kTimedProcsParentScript, 3);
   StartWaitFrames(parent, 3);
   int frames = 0;
   while (parent->holdCount != 0 && frames < 20) {
@@ -38,19 +38,19 @@ TEST_F(GraphicsProcsTest, WaitFramesHoldsItsParent) {
 
 TEST_F(GraphicsProcsTest, DelayedCallsFireAtTheStepAfterTheirDelay) {
   StartDelayedCallback(RecordCallback, 2);
-  StartDelayedCall(RecordCall, 77, 0);
+  StartDelayedCall(TimedProcsRecordCall, 77, 0);
   Frame();
-  EXPECT_EQ(gCalls, std::vector<int>{77});
+  EXPECT_EQ(gTimedProcsCalls, std::vector<int>{77});
   Frame();
-  EXPECT_EQ(gCalls, std::vector<int>{77});
+  EXPECT_EQ(gTimedProcsCalls, std::vector<int>{77});
   Frame();
-  EXPECT_EQ(gCalls, (std::vector<int>{77, -1}));
+  EXPECT_EQ(gTimedProcsCalls, (std::vector<int>{77, -1}));
   Frame();
   EXPECT_EQ(ProcCountByScript(nullptr), 0);
 }
 
 TEST_F(GraphicsProcsTest, LogicUnpauseWaitEndsWhenTheLockIsBack) {
-  Proc* parent = ProcSpawn(kParentScript, 3);
+  Proc* parent = ProcSpawn(kTimedProcsParentScript, 3);
   PauseLogicProcs();
   WaitForLogicUnpause(parent);
   PauseLogicProcs();

@@ -12,16 +12,17 @@
 
 namespace {
 
-using Words = std::vector<uint16_t>;
+using AnimSpriteWords = std::vector<uint16_t>;
 
 // An animation file: header, frame table, animation list, scripts, frames.
-Words BuildAnimFile(const std::vector<Words>& scripts, const std::vector<Words>& frames) {
+AnimSpriteWords BuildAnimFile(const std::vector<AnimSpriteWords>& scripts,
+                              const std::vector<AnimSpriteWords>& frames) {
   const size_t frameTable = 2;
   const size_t animList = frameTable + frames.size();
   size_t at = animList + scripts.size();
-  Words file = {static_cast<uint16_t>(2 * frameTable), static_cast<uint16_t>(2 * animList)};
+  AnimSpriteWords file = {static_cast<uint16_t>(2 * frameTable), static_cast<uint16_t>(2 * animList)};
   file.resize(at);
-  Words body;
+  AnimSpriteWords body;
   for (size_t i = 0; i < scripts.size(); ++i) {
     file[animList + i] = static_cast<uint16_t>(2 * (at + body.size() - animList));
     body.insert(body.end(), scripts[i].begin(), scripts[i].end());
@@ -35,7 +36,7 @@ Words BuildAnimFile(const std::vector<Words>& scripts, const std::vector<Words>&
 }
 
 // Frame n: one 8 x 8 sprite showing tile n, its source tile n.
-Words PlainFrame(uint16_t n) { return {1, 0, 0, n, n}; }
+AnimSpriteWords PlainFrame(uint16_t n) { return {1, 0, 0, n, n}; }
 
 class AnimSpriteTest : public InterfaceTest {
  protected:
@@ -56,7 +57,7 @@ class AnimSpriteTest : public InterfaceTest {
 };
 
 TEST_F(AnimSpriteTest, ALoopingScriptAlternatesItsFrames) {
-  const Words file = BuildAnimFile({{5, 0, 5, 1, 0, 0xFFFF}}, {PlainFrame(0), PlainFrame(1)});
+  const AnimSpriteWords file = BuildAnimFile({{5, 0, 5, 1, 0, 0xFFFF}}, {PlainFrame(0), PlainFrame(1)});
   SpriteAnimHandle* handle = SpriteAnimCreate(file.data(), 6);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(Play(handle, 22),
@@ -69,7 +70,7 @@ TEST_F(AnimSpriteTest, ALoopingScriptAlternatesItsFrames) {
 TEST_F(AnimSpriteTest, SpeedScalesDurationsAndCarriesFractions) {
   struct Case {
     uint16_t speed;
-    Words script;
+    AnimSpriteWords script;
     std::vector<int> shown;
   };
   // Selecting the animation reads its first command at normal speed.
@@ -82,7 +83,7 @@ TEST_F(AnimSpriteTest, SpeedScalesDurationsAndCarriesFractions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << &c - cases << ", speed " << c.speed);
-    const Words file =
+    const AnimSpriteWords file =
         BuildAnimFile({c.script}, {PlainFrame(0), PlainFrame(1), PlainFrame(2), PlainFrame(3)});
     SpriteAnimHandle* handle = SpriteAnimCreate(file.data(), 0);
     handle->speed = c.speed;
@@ -94,7 +95,7 @@ TEST_F(AnimSpriteTest, SpeedScalesDurationsAndCarriesFractions) {
 }
 
 TEST_F(AnimSpriteTest, TheEndCodeFreesTheHandleAndEndsItsProcessWhileStopKeepsDrawing) {
-  const Words file = BuildAnimFile({{2, 0, 0, 1}, {2, 1, 0, 0}}, {PlainFrame(0), PlainFrame(1)});
+  const AnimSpriteWords file = BuildAnimFile({{2, 0, 0, 1}, {2, 1, 0, 0}}, {PlainFrame(0), PlainFrame(1)});
   Proc* ending = SpriteAnimStartProc(file.data(), 10, 20, 0x40, 0, 5);
   Proc* stopping = SpriteAnimStartProc(file.data(), 30, 40, 0x1080, 1, 7);
   ASSERT_NE(ending, nullptr);
@@ -116,7 +117,7 @@ TEST_F(AnimSpriteTest, TheEndCodeFreesTheHandleAndEndsItsProcessWhileStopKeepsDr
 // Creating a handle steps animation 0 at once; when that one ends there,
 // the wanted animation still plays, and one that ends at once starts nothing.
 TEST_F(AnimSpriteTest, AnAnimationEndingAtItsFirstStepStartsNoProcess) {
-  const Words file = BuildAnimFile({{0, 1}, {2, 0, 0, 0}}, {PlainFrame(0)});
+  const AnimSpriteWords file = BuildAnimFile({{0, 1}, {2, 0, 0, 0}}, {PlainFrame(0)});
   Proc* wanted = SpriteAnimStartProc(file.data(), 10, 20, 0x40, 1, 5);
   ASSERT_NE(wanted, nullptr);
   RunFrame();
@@ -134,7 +135,7 @@ TEST_F(AnimSpriteTest, AffineFramesFillTheirGroupsAndCarryTheGroupInX) {
   rom.Put16(0x080D80DC + 2 * 64, 4096);  // sine of a quarter turn
   rom.Put16(0x080D80DC + 2 * 128, 0);    // its cosine
   rom.Install();
-  const Words file = BuildAnimFile({{4, 0, 0, 0}}, {{0x8001, 64, 256, 256, 1, 0, 0x0100, 0, 0}});
+  const AnimSpriteWords file = BuildAnimFile({{4, 0, 0, 0}}, {{0x8001, 64, 256, 256, 1, 0, 0x0100, 0, 0}});
   SpriteAnimHandle* handle = SpriteAnimCreate(file.data(), 3);
   handle->firstAffineGroup = 2;
   SpriteAnimDraw(handle, 40, 50);
@@ -150,7 +151,7 @@ TEST_F(AnimSpriteTest, AffineFramesFillTheirGroupsAndCarryTheGroupInX) {
 }
 
 TEST_F(AnimSpriteTest, APoolOfTwentyReportsExhaustion) {
-  const Words file = BuildAnimFile({{1, 0, 0, 0}}, {PlainFrame(0)});
+  const AnimSpriteWords file = BuildAnimFile({{1, 0, 0, 0}}, {PlainFrame(0)});
   for (int i = 0; i < kSpriteAnimHandleCount; ++i) ASSERT_NE(SpriteAnimCreate(file.data(), 0), nullptr);
   StderrCapture capture;
   EXPECT_EQ(SpriteAnimCreate(file.data(), 0), nullptr);
@@ -163,8 +164,8 @@ TEST_F(AnimSpriteTest, APoolOfTwentyReportsExhaustion) {
 
 TEST_F(AnimSpriteTest, TileUploadsFollowTheSpriteTileMapping) {
   // A 16 x 16 sprite (source tile 3) and a 32 x 8 one (source tile 10).
-  const Words frame = {2, 0, 0x4000, 0, 0x4000, 0x4000, 4, 3, 10};
-  const Words file = BuildAnimFile({{1, 0, 0, 0}}, {frame});
+  const AnimSpriteWords frame = {2, 0, 0x4000, 0, 0x4000, 0x4000, 4, 3, 10};
+  const AnimSpriteWords file = BuildAnimFile({{1, 0, 0, 0}}, {frame});
   static uint8_t tiles[32 * 16];
   for (const bool oneDimensional : {false, true}) {
     SCOPED_TRACE(oneDimensional ? "one-dimensional tiles" : "two-dimensional tiles");

@@ -10,17 +10,19 @@
 
 namespace {
 
-constexpr ProcCommand kParentScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+constexpr ProcCommand kPaletteParentScript[] = {ProcCmdHalt(), ProcCmdEnd()};
 
-struct Rgb {
+struct PaletteRgb {
   int r, g, b;
-  bool operator==(const Rgb&) const = default;
+  bool operator==(const PaletteRgb&) const = default;
 };
 
-Rgb Split(uint16_t color) { return {color & 31, color >> 5 & 31, color >> 10 & 31}; }
-uint16_t Join(Rgb c) { return static_cast<uint16_t>(c.r | c.g << 5 | c.b << 10); }
+PaletteRgb Split(uint16_t color) { return {color & 31, color >> 5 & 31, color >> 10 & 31}; }
+uint16_t Join(PaletteRgb c) { return static_cast<uint16_t>(c.r | c.g << 5 | c.b << 10); }
 
-void PrintTo(const Rgb& c, std::ostream* os) { *os << "{" << c.r << ", " << c.g << ", " << c.b << "}"; }
+void PrintTo(const PaletteRgb& c, std::ostream* os) {
+  *os << "{" << c.r << ", " << c.g << ", " << c.b << "}";
+}
 
 class PaletteTest : public ConsoleTest {
  protected:
@@ -32,15 +34,15 @@ class PaletteTest : public ConsoleTest {
     ProcRunTree(gProcTreeRoots[3]);
     ProcRunTree(gProcTreeRoots[4]);
   }
-  static Proc* Parent() { return ProcSpawn(kParentScript, 3); }
+  static Proc* Parent() { return ProcSpawn(kPaletteParentScript, 3); }
   static int LiveProcs() { return ProcCountByScript(nullptr); }
 };
 
 TEST_F(PaletteTest, PerPaletteFadeToBlackShowsEachStepAndEnds) {
   SetPaletteWhite(3);
   StartPaletteFadeToBlack(3, 4, ProcTree(3));
-  const Rgb expected[] = {{31, 31, 31}, {24, 23, 23}, {16, 15, 15}, {8, 7, 7}, {0, 0, 0}};
-  for (const Rgb& colors : expected) {
+  const PaletteRgb expected[] = {{31, 31, 31}, {24, 23, 23}, {16, 15, 15}, {8, 7, 7}, {0, 0, 0}};
+  for (const PaletteRgb& colors : expected) {
     SCOPED_TRACE(testing::Message() << "step " << &colors - expected);
     PaletteUploadRequest() = 0;
     Frame();
@@ -74,13 +76,13 @@ TEST_F(PaletteTest, ChannelLevelsDarkenAndBrightenCapturedColours) {
   SnapshotPalettesForFade();
   EXPECT_EQ(GetFadeChannelLevelA(), 256);
   ApplyPaletteFade(128, 256, 384, 0x1);
-  EXPECT_EQ(Split(gPaletteBuffer[7]), (Rgb{10, 20, 25}));
-  EXPECT_EQ(Split(gPaletteBuffer[16 + 7]), (Rgb{20, 20, 20}));  // not in the mask
+  EXPECT_EQ(Split(gPaletteBuffer[7]), (PaletteRgb{10, 20, 25}));
+  EXPECT_EQ(Split(gPaletteBuffer[16 + 7]), (PaletteRgb{20, 20, 20}));  // not in the mask
   EXPECT_EQ(GetFadeChannelLevelA(), 128);
   EXPECT_EQ(GetFadeChannelLevelB(), 256);
   EXPECT_EQ(GetFadeChannelLevelC(), 384);
   ApplyPaletteFade(0, 512, 256, 0x1);
-  EXPECT_EQ(Split(gPaletteBuffer[7]), (Rgb{0, 31, 20}));
+  EXPECT_EQ(Split(gPaletteBuffer[7]), (PaletteRgb{0, 31, 20}));
 }
 
 TEST_F(PaletteTest, ChannelLevelsAreKeptApartFromFadeDurations) {
@@ -103,7 +105,7 @@ TEST_F(PaletteTest, ChannelFadeStepsByItsSpeedAndEnds) {
     EXPECT_EQ(GetFadeChannelLevelA(), red);
   }
   EXPECT_EQ(GetFadeChannelLevelB(), 512);
-  EXPECT_EQ(Split(gPaletteBuffer[16]), (Rgb{0, 31, 31}));
+  EXPECT_EQ(Split(gPaletteBuffer[16]), (PaletteRgb{0, 31, 31}));
   EXPECT_TRUE(IsChannelFadeRunning());
   Frame();
   EXPECT_FALSE(IsChannelFadeRunning());
@@ -124,7 +126,7 @@ TEST_F(PaletteTest, ChannelFadeSpeedNotDividing256StopsAtTheEndLevel) {
 // Steps a bank fade started by `start` to its end; returns the red value of
 // palette 1's colour 2 after each frame.
 std::vector<int> RunBankFade(void (*start)(Proc*), bool blocking) {
-  Proc* parent = blocking ? ProcSpawn(kParentScript, 3) : ProcTree(3);
+  Proc* parent = blocking ? ProcSpawn(kPaletteParentScript, 3) : ProcTree(3);
   start(parent);
   const ProcCommand* bankScript = nullptr;
   for (Proc& proc : gProcPool) {
@@ -186,7 +188,7 @@ TEST_F(PaletteTest, ExcludingSpritePalettesKeepsThemAndDropsTheEndCallback) {
   ExcludeSpritePalettesFromFade();
   for (int frame = 0; frame < 10; ++frame) Frame();
   EXPECT_EQ(gPaletteBuffer[3], 0);
-  EXPECT_EQ(Split(gPaletteBuffer[16 * 20 + 3]), (Rgb{10, 10, 10}));
+  EXPECT_EQ(Split(gPaletteBuffer[16 * 20 + 3]), (PaletteRgb{10, 10, 10}));
   EXPECT_EQ(gDisplayRegisterShadow.displayControl, 0x1F00);
 }
 
@@ -210,14 +212,14 @@ TEST_F(PaletteTest, LoadedFadeColoursFadeOutOrIn) {
   ClearPaletteFadeSteps();
   LoadPaletteFadeColors(source, 2, 2, -1);  // start at the colours, fade to black
   StepPaletteBankFades();
-  EXPECT_EQ(Split(gPaletteBuffer[2 * 16]), (Rgb{5, 5, 5}));
-  EXPECT_EQ(Split(gPaletteBuffer[3 * 16 + 15]), (Rgb{5, 5, 5}));
+  EXPECT_EQ(Split(gPaletteBuffer[2 * 16]), (PaletteRgb{5, 5, 5}));
+  EXPECT_EQ(Split(gPaletteBuffer[3 * 16 + 15]), (PaletteRgb{5, 5, 5}));
   EXPECT_EQ(gPaletteBuffer[4 * 16], 0);    // outside the range: no step
   LoadPaletteFadeColors(source, 2, 1, 1);  // start at black, rise to the colours
   for (int i = 0; i < 27; ++i) StepPaletteBankFades();
-  EXPECT_EQ(Split(gPaletteBuffer[2 * 16]), (Rgb{1, 1, 1}));
+  EXPECT_EQ(Split(gPaletteBuffer[2 * 16]), (PaletteRgb{1, 1, 1}));
   for (int i = 0; i < 5; ++i) StepPaletteBankFades();
-  EXPECT_EQ(Split(gPaletteBuffer[2 * 16]), (Rgb{6, 6, 6}));
+  EXPECT_EQ(Split(gPaletteBuffer[2 * 16]), (PaletteRgb{6, 6, 6}));
 }
 
 TEST_F(PaletteTest, ScreenFadesStepTheBrightness) {
@@ -290,9 +292,9 @@ TEST_F(PaletteTest, PaletteLoadsCopyScaleAndRequestTheUpload) {
   LoadPaletteScaled(source, 64, 0, 32);
   EXPECT_EQ(PaletteUploadRequest(), 1);  // even for no colours
   LoadPaletteScaled(source, 64, 2, 32);
-  EXPECT_EQ(Split(gPaletteBuffer[33]), (Rgb{10, 5, 0}));
+  EXPECT_EQ(Split(gPaletteBuffer[33]), (PaletteRgb{10, 5, 0}));
   LoadPaletteScaled(source, 64, 2, 128);  // factors above 64 wrap inside each channel
-  EXPECT_EQ(Split(gPaletteBuffer[32]), (Rgb{8, 20, 0}));
+  EXPECT_EQ(Split(gPaletteBuffer[32]), (PaletteRgb{8, 20, 0}));
   SetAllPalettesBlack();
   EXPECT_EQ(gPaletteBuffer[33], 0);
 }

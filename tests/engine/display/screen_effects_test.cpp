@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr ProcCommand kParentScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+constexpr ProcCommand kScreenEffectsParentScript[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 class ScreenEffectsTest : public ConsoleTest {
  protected:
@@ -73,7 +73,7 @@ TEST_F(ScreenEffectsTest, WhiteFadesAndSpeedsThatDoNotDivide128EndAtTheirLevel) 
   }
   EXPECT_EQ(reds, (std::vector<int>{11, 23, 31}));
   gPaletteBuffer[7] = 0x7FFF;
-  StartChildBrightnessFadeInFromWhite(64, ProcSpawn(kParentScript, 3));
+  StartChildBrightnessFadeInFromWhite(64, ProcSpawn(kScreenEffectsParentScript, 3));
   Frame();
   EXPECT_EQ(Red(7), 31);
   gPaletteBuffer[8] = 0;

@@ -13,23 +13,23 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using CopyBytes = std::vector<uint8_t>;
 
 class CopyTest : public ConsoleTest {};
 
 // Tiles with runs and repeats, so every encoder has something to do.
-Bytes TileData(size_t size, uint32_t seed) {
+CopyBytes TileData(size_t size, uint32_t seed) {
   std::mt19937 random(seed);
-  Bytes bytes(size);
+  CopyBytes bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = i % 64 < 24 ? 0x11 : static_cast<uint8_t>(random() % 6);
   return bytes;
 }
 
 TEST_F(CopyTest, DecompressesEveryKindIntoRamAndVram) {
-  const Bytes plain = TileData(1536, 3);
+  const CopyBytes plain = TileData(1536, 3);
   struct Kind {
     const char* name;
-    Bytes stream;
+    CopyBytes stream;
     size_t size;         // bytes produced
     uint32_t sizeField;  // the header's size: raw data count their header
   };
@@ -66,8 +66,8 @@ TEST_F(CopyTest, DecompressesEveryKindIntoRamAndVram) {
 }
 
 TEST_F(CopyTest, DecompressionThatWouldLeaveVideoRamIsRefused) {
-  const Bytes plain = TileData(256, 5);
-  for (const Bytes& stream : {EncodeRaw(plain), EncodeLz77(plain), EncodeRunLength(plain)}) {
+  const CopyBytes plain = TileData(256, 5);
+  for (const CopyBytes& stream : {EncodeRaw(plain), EncodeLz77(plain), EncodeRunLength(plain)}) {
     SCOPED_TRACE(testing::Message() << "stream type " << (stream[0] >> 4));
     uint8_t* out = ConsoleAddress(kVramBase + kVramSize - 128);
     std::memset(out, 0xEE, 128);
@@ -88,7 +88,7 @@ TEST_F(CopyTest, UnknownKindWritesNothing) {
 }
 
 TEST_F(CopyTest, CopyDataTakesHalfwordsUnlessTheSizeIsAWholeBlock) {
-  Bytes source(64);
+  CopyBytes source(64);
   for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i + 1);
   uint8_t* out = ConsoleAddress(kEwramBase);
   CopyData(source.data(), out, 7);  // three halfwords: the odd byte is left
@@ -99,7 +99,7 @@ TEST_F(CopyTest, CopyDataTakesHalfwordsUnlessTheSizeIsAWholeBlock) {
 }
 
 TEST_F(CopyTest, TileRowsLandInVideoRamRowsOf32Tiles) {
-  Bytes tiles(2 * 3 * 32);
+  CopyBytes tiles(2 * 3 * 32);
   for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(i * 7 + 1);
   uint8_t* vram = ConsoleAddress(kVramBase);
   CopyTileRowsFast(tiles.data(), vram, 3, 2);
@@ -110,11 +110,11 @@ TEST_F(CopyTest, TileRowsLandInVideoRamRowsOf32Tiles) {
 
 TEST_F(CopyTest, BitmapBecomesFourBitTilesRowOfTilesByRowOfTiles) {
   // 2 x 2 tiles: pixel (x, y) = (x + 3y) & 15, with high bits that must be dropped.
-  Bytes bitmap(16 * 16);
+  CopyBytes bitmap(16 * 16);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) bitmap[y * 16 + x] = static_cast<uint8_t>(0x30 | ((x + 3 * y) & 15));
   }
-  Bytes tiles(4 * 32);
+  CopyBytes tiles(4 * 32);
   ConvertBitmapToTiles(bitmap.data(), tiles.data(), 2, 2);
   for (int tile = 0; tile < 4; ++tile) {
     for (int row = 0; row < 8; ++row) {

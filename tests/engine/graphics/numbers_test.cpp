@@ -9,7 +9,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using NumbersBytes = std::vector<uint8_t>;
 
 class NumbersTest : public ConsoleTest {};
 

@@ -9,11 +9,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using TilemapsBytes = std::vector<uint8_t>;
 
 class TilemapsTest : public ConsoleTest {};
 
-struct MapBuffer {
+struct TilemapsMapBuffer {
   uint16_t entries[32 * 32] = {};
   uint16_t At(int x, int y) const { return entries[y * 32 + x]; }
 };
@@ -31,7 +31,7 @@ TEST_F(TilemapsTest, ClippedTileNumbersSkipCellsOutsideTheMap) {
       {32, 5, 0, 0, 0, 0, 0},   {-1, -1, 0, 0, 105, 3, 2},
   };
   for (const Case& c : cases) {
-    MapBuffer map;
+    TilemapsMapBuffer map;
     PutTileIndexRectClipped(map.entries, c.x, c.y, 100, 4, 3);
     int written = 0;
     for (uint16_t entry : map.entries) written += entry != 0;
@@ -40,7 +40,7 @@ TEST_F(TilemapsTest, ClippedTileNumbersSkipCellsOutsideTheMap) {
       EXPECT_EQ(map.At(c.firstVisibleX, c.firstVisibleY), c.firstTile) << c.x << "," << c.y;
     }
   }
-  MapBuffer plain;
+  TilemapsMapBuffer plain;
   PutTileIndexRect(plain.entries, 7, 3, 2);
   EXPECT_EQ(plain.At(2, 1), 7 + 3 + 2);
 }
@@ -52,7 +52,7 @@ TEST_F(TilemapsTest, SpriteSheetFramesArePickedByColumnAndRowAndClipped) {
     for (int column = 0; column < 32; ++column)
       sheet[row * 32 + column] = static_cast<uint16_t>(column + 100 * row);
   }
-  MapBuffer map;
+  TilemapsMapBuffer map;
   PutTilemapClipped(map.entries, 30, -1, 0x1000, 4, 2, sheet.data(), 10);  // column 2, row 1
   EXPECT_EQ(map.At(30, 0), 0x1000 + 8 + 100 * 3);  // the frame's second row, first columns
   EXPECT_EQ(map.At(31, 0), 0x1000 + 9 + 100 * 3);
@@ -72,7 +72,7 @@ TEST_F(TilemapsTest, HeaderSheetFramesAreReadBottomUp) {
       std::memcpy(&sheet[2 + 2 * (s * 32 + column)], &value, 2);
     }
   }
-  MapBuffer map;
+  TilemapsMapBuffer map;
   PutTilemapWithHeaderClipped(map.entries, 5, 6, 1, 2, 2, sheet.data(), 17);  // column 1, row 1
   // Frame start: entry 2 + 32 x 2 = stored row 2, column 2; its last row (stored 3) goes on top.
   EXPECT_EQ(map.At(5, 6), 1 + 3000 + 2);
@@ -81,7 +81,7 @@ TEST_F(TilemapsTest, HeaderSheetFramesAreReadBottomUp) {
 }
 
 TEST_F(TilemapsTest, BlocksFillCopyAndStampIntoThirtyTwoWideMaps) {
-  MapBuffer map;
+  TilemapsMapBuffer map;
   FillTileBlock(&map.entries[33], 0, 0, 9);
   int filled = 0;
   for (uint16_t entry : map.entries) filled += entry == 9;
@@ -90,7 +90,7 @@ TEST_F(TilemapsTest, BlocksFillCopyAndStampIntoThirtyTwoWideMaps) {
   EXPECT_EQ(map.At(2, 1), 4);
   EXPECT_EQ(map.At(3, 1), 0);
 
-  MapBuffer copy;
+  TilemapsMapBuffer copy;
   CopyTilemapBlock(map.entries, copy.entries, 0, 5);
   CopyTilemapBlock(map.entries, copy.entries, 5, -1);
   EXPECT_EQ(copy.At(0, 0), 0);
@@ -100,7 +100,7 @@ TEST_F(TilemapsTest, BlocksFillCopyAndStampIntoThirtyTwoWideMaps) {
 
   // A 2 x 3 block stored bottom row first: stored row s, column c = 10 s + c.
   const uint8_t block[2 + 12] = {1, 2, 0, 0, 1, 0, 10, 0, 11, 0, 20, 0, 21, 0};
-  MapBuffer stamped;
+  TilemapsMapBuffer stamped;
   CopyTileBlockWithBase(&stamped.entries[32 * 4 + 3], block, 0xFFFF);
   EXPECT_EQ(stamped.At(3, 6), 0xFFFF);  // bottom row: stored 0, column 0, plus -1 wrapping
   EXPECT_EQ(stamped.At(4, 4), 21 - 1);  // top row: stored row 2

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kCoinSound = 7;    // on player 3
-constexpr int kFieldSong = 10;   // on player 1
-constexpr int kBattleSong = 20;  // on player 1
+constexpr int kCoinSound = 7;             // on player 3
+constexpr int kShortcutsFieldSong = 10;   // on player 1
+constexpr int kShortcutsBattleSong = 20;  // on player 1
 constexpr uint32_t kSoundEffectsOff = 0x200;
 
 class SoundShortcutsTest : public SoundDriverTest {
@@ -26,7 +26,8 @@ class SoundShortcutsTest : public SoundDriverTest {
     const uint32_t wave = songs.AddWave(std::vector<int8_t>(500, 20), 13379, true);
     const VoiceRecord table[] = {SampleVoice(wave)};
     voices = songs.AddVoices(table);
-    for (const auto& [id, player] : {std::pair{kCoinSound, 3}, {kFieldSong, 1}, {kBattleSong, 1}}) {
+    for (const auto& [id, player] :
+         {std::pair{kCoinSound, 3}, {kShortcutsFieldSong, 1}, {kShortcutsBattleSong, 1}}) {
       headers[id] = AddSong(id, player, {TrackWriter(), TrackWriter()}, 0);
     }
     Boot();
@@ -69,13 +70,13 @@ TEST_F(SoundShortcutsTest, PannedSoundPansEveryTrackOfItsPlayer) {
 }
 
 TEST_F(SoundShortcutsTest, MusicCallbacksAndShortcutsReachTheMusicControl) {
-  EXPECT_EQ(ScriptChangeMusic(kFieldSong, nullptr), 1);
+  EXPECT_EQ(ScriptChangeMusic(kShortcutsFieldSong, nullptr), 1);
   for (int frame = 0; frame < 4; ++frame) GameFrame();
-  EXPECT_EQ(GetPlayingSongId(), kFieldSong);
-  SwitchMusicQuick(kBattleSong);
+  EXPECT_EQ(GetPlayingSongId(), kShortcutsFieldSong);
+  SwitchMusicQuick(kShortcutsBattleSong);
   EXPECT_TRUE(IsMusicSwitchRunning());
   for (int frame = 0; frame < 40; ++frame) GameFrame();
-  EXPECT_EQ(GetPlayingSongId(), kBattleSong);
+  EXPECT_EQ(GetPlayingSongId(), kShortcutsBattleSong);
   FadeOutMusicOver(8);
   EXPECT_TRUE(IsMusicSwitchRunning());
   EXPECT_EQ(ScriptFadeOutMusic(2, nullptr), 1);

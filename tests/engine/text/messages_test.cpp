@@ -47,7 +47,7 @@ class MessageTextTest : public ConsoleTest {
   RomBuilder rom_;
 };
 
-std::string Bytes(const char* text) { return {text, std::strlen(text)}; }
+std::string MessagesBytes(const char* text) { return {text, std::strlen(text)}; }
 
 // A random well-formed text: characters, line breaks, control bytes, pad
 // bytes inside, 3-byte codes (a 0 argument only where a byte follows it)
@@ -162,7 +162,7 @@ TEST_F(MessageTextTest, TrimmingClearsTrailingPadsButNotACodeArgument) {
     char buffer[16] = {};
     std::memcpy(buffer, c.text.data(), c.text.size());
     TrimMessagePadding(buffer);
-    EXPECT_EQ(Bytes(buffer), c.trimmed) << c.text;
+    EXPECT_EQ(MessagesBytes(buffer), c.trimmed) << c.text;
   }
 }
 
@@ -201,10 +201,10 @@ TEST_F(MessageTextTest, NameCodesAskTheGameWhileThePlayerNameIsThePlayStates) {
     gMessageNameHook = c.hook;
     gNamesAsked.clear();
     GetMessageText(1);
-    EXPECT_EQ(Bytes(ExpandMessageCodes()), c.expanded);
+    EXPECT_EQ(MessagesBytes(ExpandMessageCodes()), c.expanded);
     EXPECT_EQ(gNamesAsked, c.asked);
     gNamesAsked.clear();
-    EXPECT_EQ(Bytes(ExpandPlayerNameCode()),
+    EXPECT_EQ(MessagesBytes(ExpandPlayerNameCode()),
               "\x80\x12\x80\x13\x80\x14\x80\x15|Eira|\x80\x22|\x80\x21\x80\x16");
     EXPECT_EQ(gNamesAsked, std::vector<int>{}) << "only the player's name is expanded";
   }
@@ -232,9 +232,9 @@ TEST_F(MessageTextTest, DamagedMessagesStayInsideTheRomAndTheBuffer) {
   rom_.Put32(entry6, 0x00000001);
   rom_.Install();
   StderrCapture capture;
-  EXPECT_EQ(Bytes(GetMessageText(6)), "");
+  EXPECT_EQ(MessagesBytes(GetMessageText(6)), "");
   EXPECT_NE(capture.Take().find("not in the ROM"), std::string::npos);
-  EXPECT_EQ(Bytes(GetMessageText(5)), "fine");
+  EXPECT_EQ(MessagesBytes(GetMessageText(5)), "fine");
 
   std::memset(gMessageTextArea.expandSource, 0x5A, sizeof gMessageTextArea.expandSource);
   const size_t length = std::strlen(GetMessageText(4));

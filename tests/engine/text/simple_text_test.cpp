@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kMainGlyphs = 0x08798340;
+constexpr uint32_t kSimpleTextMainGlyphs = 0x08798340;
 
 // 'A' is 10 pixels wide; its row 0 is 16 pixels of colour 3.
 class GraphicsTextTest : public ConsoleTest {
@@ -29,12 +29,12 @@ class GraphicsTextTest : public ConsoleTest {
     InstallFastRoutines();
     ProcSystemInit();
     RomBuilder rom;
-    rom.Put32(kMainGlyphs + 4 * 255, 0);  // the whole table inside the image: no glyph elsewhere
+    rom.Put32(kSimpleTextMainGlyphs + 4 * 255, 0);  // the whole table inside the image: no glyph elsewhere
     for (int code : {static_cast<int>('A'), kMissingGlyph}) {
       std::vector<uint8_t> record(72, 0);
       record[5] = 10;
       std::memset(record.data() + 8, 0xFF, 4);
-      rom.Put32(kMainGlyphs + 4 * code, rom.Add(record));
+      rom.Put32(kSimpleTextMainGlyphs + 4 * code, rom.Add(record));
     }
     rom.Install();
     InitDefaultFont();

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using StringsBytes = std::vector<uint8_t>;
 
 class StringsTest : public ConsoleTest {};
 

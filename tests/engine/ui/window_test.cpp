@@ -47,7 +47,7 @@ class WindowTest : public InterfaceTest {
   }
 };
 
-using Rows = std::vector<std::string>;
+using WindowRows = std::vector<std::string>;
 
 // Cells read as the lowest template index of their entry, since templates
 // repeat some entries. Style 1 tells the edges, corners and interior apart,
@@ -59,7 +59,7 @@ TEST_F(WindowTest, FramesWriteInOrderSoThatEdgesAndCornersWin) {
     int height;
     int style;
     bool window;  // PaintWindowFrame instead of PaintMenuFrame
-    Rows expected;
+    WindowRows expected;
   };
   const Case cases[] = {
       {"2x2 keeps its four corners", 2, 2, 1, false, {"03", "cf"}},
@@ -77,7 +77,7 @@ TEST_F(WindowTest, FramesWriteInOrderSoThatEdgesAndCornersWin) {
       PaintMenuFrame(BgMapBuffer(1), 3, 4, c.width, c.height, tileBase, c.style);
     }
     EXPECT_EQ(Cells(BgMapBuffer(1), 3, 4, c.width, c.height, c.style, tileBase), c.expected) << c.name;
-    EXPECT_EQ(Cells(BgMapBuffer(1), 2, 3, c.width + 2, 1, c.style), Rows{std::string(c.width + 2, '.')})
+    EXPECT_EQ(Cells(BgMapBuffer(1), 2, 3, c.width + 2, 1, c.style), WindowRows{std::string(c.width + 2, '.')})
         << c.name;
   }
 }

@@ -26,24 +26,25 @@
 
 namespace {
 
-uint16_t U(int value) { return static_cast<uint16_t>(value); }
+uint16_t ControlCommandsU(int value) { return static_cast<uint16_t>(value); }
 
 // How a command left the interpreter in the frame it ran.
 enum Outcome { kContinued = 0, kAdvancedAndYielded = 2, kYielded = 3, kEnded = 5 };
 
-constexpr int kHero = 1;
-constexpr int kFriend = 2;
-constexpr int kFoe = 70;
-constexpr int kSword = 1;
+constexpr int kControlCommandsHero = 1;
+constexpr int kControlCommandsFriend = 2;
+constexpr int kControlCommandsFoe = 70;
+constexpr int kControlCommandsSword = 1;
 constexpr int kSwordUses = 30;
 
 class ControlCommandsTest : public EventTest {
  protected:
   void SetUp() override {
     EventTest::SetUp();
-    for (int character : {kHero, kFriend, kFoe}) rom_.PutCharacter(character, Character(character, 1));
+    for (int character : {kControlCommandsHero, kControlCommandsFriend, kControlCommandsFoe})
+      rom_.PutCharacter(character, Character(character, 1));
     rom_.PutClass(1, Class(1));
-    rom_.PutItem(kSword, Item(kSword, 1, 0, kSwordUses, 100));
+    rom_.PutItem(kControlCommandsSword, Item(kControlCommandsSword, 1, 0, kSwordUses, 100));
     rom_.Install();
     std::memset(&gPlayState, 0, sizeof gPlayState);
     std::memset(&gMapScreenState, 0, sizeof gMapScreenState);
@@ -124,7 +125,7 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
   auto shake = [](bool on) { return [on] { EXPECT_EQ(IsScreenShakeRunning(), on); }; };
   auto startShake = [] { StartScreenShake(0, 0, false); };
   auto fifty = [] { SetEventSlot(3, 50); };
-  auto friendNear = [this] { Unit(2, kFriend, 2, 1); };
+  auto friendNear = [this] { Unit(2, kControlCommandsFriend, 2, 1); };
   auto friendUnhurt = [] { EXPECT_EQ(UnitBySlot(2)->hp, 20); };
   // The unit effect shows its unit halfway through the warp.
   auto warpShowsHero = [] {
@@ -139,16 +140,22 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
   const Case cases[] = {
       {"0x2A ends the chapter", EventScript().Op(0x2A, 1, {7}), false, {}, kContinued, toldNextChapter(7)},
       {"0x2A skipping ends it too", EventScript().Op(0x2A, 1, {7}), true, {}, kContinued, toldNextChapter(7)},
-      {"0x37 gold", EventScript().Op(0x37, 1, {kHero}), false, fifty, kAdvancedAndYielded, goldIs(150)},
-      {"0x37 skipping gives gold too", EventScript().Op(0x37, 1, {kHero}), true, fifty, kAdvancedAndYielded,
+      {"0x37 gold", EventScript().Op(0x37, 1, {kControlCommandsHero}), false, fifty, kAdvancedAndYielded,
        goldIs(150)},
-      {"0x37 missing unit: malformed", EventScript().Op(0x37, 1, {kFoe}), false, fifty, kYielded,
-       goldIs(100)},
+      {"0x37 skipping gives gold too", EventScript().Op(0x37, 1, {kControlCommandsHero}), true, fifty,
+       kAdvancedAndYielded, goldIs(150)},
+      {"0x37 missing unit: malformed", EventScript().Op(0x37, 1, {kControlCommandsFoe}), false, fifty,
+       kYielded, goldIs(100)},
       {"0x3A", EventScript().Op(0x3A, 0, {5, 6, 7}), false, {}, kAdvancedAndYielded, {}},
       {"0x3A skipping", EventScript().Op(0x3A, 1, {5, 6, 7}), true, {}, kContinued, {}},
       {"0x3B tile", EventScript().Op(0x3B, 4, {0x0203}), false, {}, kContinued, {}},
-      {"0x3B unit", EventScript().Op(0x3B, 1, {kHero}), false, {}, kContinued, {}},
-      {"0x3B missing unit: malformed", EventScript().Op(0x3B, 1, {kFoe}), false, {}, kYielded, {}},
+      {"0x3B unit", EventScript().Op(0x3B, 1, {kControlCommandsHero}), false, {}, kContinued, {}},
+      {"0x3B missing unit: malformed",
+       EventScript().Op(0x3B, 1, {kControlCommandsFoe}),
+       false,
+       {},
+       kYielded,
+       {}},
       {"0x3B remove", EventScript().Op(0x3B, 2), false, {}, kAdvancedAndYielded, {}},
       {"0x3B skipping removes", EventScript().Op(0x3B, 0, {0x0203}), true, {}, kContinued, {}},
       {"0x3C", EventScript().Op(0x3C, 1, {0x0304}), false, {}, kContinued, cursorAt(4, 3)},
@@ -157,12 +164,13 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
       {"0x3D skipping", EventScript().Op(0x3D, 0, {1}), true, {}, kContinued, firstOverride},
       {"0x3E", EventScript().Op(0x3E, 0), false, {}, kAdvancedAndYielded, heroState(kUnitHidden)},
       {"0x3E skipping", EventScript().Op(0x3E, 0), true, {}, kAdvancedAndYielded, heroState(kUnitHidden)},
-      {"0x3F at once while skipping", EventScript().Op(0x3F, 0, {kHero, kFriend, 0}), true, friendNear,
+      {"0x3F at once while skipping",
+       EventScript().Op(0x3F, 0, {kControlCommandsHero, kControlCommandsFriend, 0}), true, friendNear,
        kAdvancedAndYielded, friendUnhurt},
       {"0x3F variant 2 while skipping", EventScript().Op(0x3F, 2, {0, 0, 0}), true, {}, kContinued, {}},
       {"0x3F variant 3: malformed", EventScript().Op(0x3F, 3, {0, 0, 0}), false, {}, kYielded, {}},
       {"0x40 while skipping",
-       EventScript().Op(0x40, 0, {kHero, kSword, 5}),
+       EventScript().Op(0x40, 0, {kControlCommandsHero, kControlCommandsSword, 5}),
        true,
        {},
        kAdvancedAndYielded,
@@ -174,16 +182,37 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
       {"0x42 skipping", EventScript().Op(0x42, 0, {0x0100}), true, {}, kContinued, shake(false)},
       {"0x42 end", EventScript().Op(0x42, 15), false, startShake, kContinued, shake(false)},
       {"0x42 end while skipping", EventScript().Op(0x42, 15), true, startShake, kContinued, shake(false)},
-      {"0x43", EventScript().Op(0x43, 0, {kHero}), false, hideHero, kAdvancedAndYielded, warpShowsHero},
-      {"0x43 skipping", EventScript().Op(0x43, 0, {kHero}), true, hideHero, kContinued,
+      {"0x43", EventScript().Op(0x43, 0, {kControlCommandsHero}), false, hideHero, kAdvancedAndYielded,
+       warpShowsHero},
+      {"0x43 skipping", EventScript().Op(0x43, 0, {kControlCommandsHero}), true, hideHero, kContinued,
        heroState(kUnitHidden)},
-      {"0x43 missing unit: malformed", EventScript().Op(0x43, 0, {kFoe}), false, {}, kYielded, {}},
-      {"0x44 without its graphics", EventScript().Op(0x44, 0, {kHero}), false, {}, kAdvancedAndYielded, {}},
-      {"0x44 skipping", EventScript().Op(0x44, 0, {kHero}), true, {}, kContinued, {}},
-      {"0x44 missing unit: malformed", EventScript().Op(0x44, 0, {kFoe}), false, {}, kYielded, {}},
-      {"0x45 warp", EventScript().Op(0x45, 0, {kHero}), false, {}, kContinued, {}},
-      {"0x45 warp skipping", EventScript().Op(0x45, 0, {kFoe}), true, {}, kContinued, {}},
-      {"0x45 missing unit: malformed", EventScript().Op(0x45, 0, {kFoe}), false, {}, kYielded, {}},
+      {"0x43 missing unit: malformed",
+       EventScript().Op(0x43, 0, {kControlCommandsFoe}),
+       false,
+       {},
+       kYielded,
+       {}},
+      {"0x44 without its graphics",
+       EventScript().Op(0x44, 0, {kControlCommandsHero}),
+       false,
+       {},
+       kAdvancedAndYielded,
+       {}},
+      {"0x44 skipping", EventScript().Op(0x44, 0, {kControlCommandsHero}), true, {}, kContinued, {}},
+      {"0x44 missing unit: malformed",
+       EventScript().Op(0x44, 0, {kControlCommandsFoe}),
+       false,
+       {},
+       kYielded,
+       {}},
+      {"0x45 warp", EventScript().Op(0x45, 0, {kControlCommandsHero}), false, {}, kContinued, {}},
+      {"0x45 warp skipping", EventScript().Op(0x45, 0, {kControlCommandsFoe}), true, {}, kContinued, {}},
+      {"0x45 missing unit: malformed",
+       EventScript().Op(0x45, 0, {kControlCommandsFoe}),
+       false,
+       {},
+       kYielded,
+       {}},
       {"0x45 wait", EventScript().Op(0x45, 15), false, {}, kAdvancedAndYielded, held},
       {"0x45 wait skipping", EventScript().Op(0x45, 15), true, {}, kContinued, {}},
   };
@@ -195,7 +224,7 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
     ResetHeldGameCtrl(controller);
     ResetMenuOverrides();
     WipeAllUnitRecords();
-    Unit(1, kHero, 1, 1);
+    Unit(1, kControlCommandsHero, 1, 1);
     gPlayState.gold = 100;
     if (c.setup) c.setup();
     EXPECT_EQ(RunCommand(c.command, c.skipping), c.outcome);
@@ -225,7 +254,7 @@ TEST_F(ControlCommandsTest, GameControlVariants) {
     gPlayState.chapter = 0;
     gPlayState.eventPending[0] = 0xF1 | 5 << 1;  // the other bits are the armed trigger point
     SetEventSlot(2, 9);
-    ASSERT_EQ(RunCommand(EventScript().Op(0x2A, c.variant, {U(-1)})), kContinued);
+    ASSERT_EQ(RunCommand(EventScript().Op(0x2A, c.variant, {ControlCommandsU(-1)})), kContinued);
     EXPECT_EQ(Told(), std::make_pair(c.nextAction, c.nextChapter));
     EXPECT_EQ((Main()->flags & kEventFlagGameControlPending) != 0, c.pending);
     EXPECT_EQ(Main()->flags & ~(kEventFlagGameControlPending | kEventFlagRunning | kEventFlagScreenFaded), 0);
@@ -246,14 +275,16 @@ TEST_F(ControlCommandsTest, GiftsOfItemsAndGold) {
     uint16_t firstItem;
     uint16_t secondItem;
   };
-  const uint16_t fullSword = kSword | kSwordUses << 8;
+  const uint16_t fullSword = kControlCommandsSword | kSwordUses << 8;
   const Case cases[] = {
-      {"item to a player unit, at full uses", 0, 1, kHero, 0x7FFF0000u | kSword, 500, fullSword, 0},
-      {"item to an enemy, who drops it", 0, 0x81, kFoe, kSword, 500, fullSword, 0},
-      {"gold to a player unit", 1, 1, kHero, 250, 750, 0, 0},
-      {"gold to an enemy adds nothing", 1, 0x81, kFoe, 250, 500, 0, 0},
-      {"gold taken", 2, 1, kHero, 200, 300, 0, 0},
-      {"more gold taken than there is", 2, 1, kHero, 900, 0, 0, 0},
+      {"item to a player unit, at full uses", 0, 1, kControlCommandsHero, 0x7FFF0000u | kControlCommandsSword,
+       500, fullSword, 0},
+      {"item to an enemy, who drops it", 0, 0x81, kControlCommandsFoe, kControlCommandsSword, 500, fullSword,
+       0},
+      {"gold to a player unit", 1, 1, kControlCommandsHero, 250, 750, 0, 0},
+      {"gold to an enemy adds nothing", 1, 0x81, kControlCommandsFoe, 250, 500, 0, 0},
+      {"gold taken", 2, 1, kControlCommandsHero, 200, 300, 0, 0},
+      {"more gold taken than there is", 2, 1, kControlCommandsHero, 900, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,7 +293,8 @@ TEST_F(ControlCommandsTest, GiftsOfItemsAndGold) {
     MapUnit* unit = Unit(c.unitId, c.character, 2, 2);
     gPlayState.gold = 500;
     SetEventSlot(3, c.amount);
-    EXPECT_EQ(RunCommand(EventScript().Op(0x37, c.variant, {U(c.character)})), kAdvancedAndYielded);
+    EXPECT_EQ(RunCommand(EventScript().Op(0x37, c.variant, {ControlCommandsU(c.character)})),
+              kAdvancedAndYielded);
     // An item reaches the unit once its popup has gone.
     for (int frame = 0; frame < 200 && ProcFindByScript(kItemReceivedScript); ++frame) Frame();
     EXPECT_EQ(static_cast<int>(gPlayState.gold), c.gold);
@@ -336,10 +368,10 @@ TEST_F(ControlCommandsTest, AScriptThatKeepsStartingProcessesEndsBeforeThePoolIs
 // Living player units are hidden, the others and the dead are left; the
 // preparations flag is lowered and the screen runs as a blocking child.
 TEST_F(ControlCommandsTest, PreparationsHideThePlayerArmy) {
-  MapUnit* hero = Unit(1, kHero, 1, 1);
-  MapUnit* fallen = Unit(2, kFriend, 2, 1);
+  MapUnit* hero = Unit(1, kControlCommandsHero, 1, 1);
+  MapUnit* fallen = Unit(2, kControlCommandsFriend, 2, 1);
   fallen->state = kUnitDead;
-  MapUnit* foe = Unit(0x81, kFoe, 3, 1);
+  MapUnit* foe = Unit(0x81, kControlCommandsFoe, 3, 1);
   RaiseEventFlag(132);
   ASSERT_EQ(RunCommand(EventScript().Op(0x3E, 0)), kAdvancedAndYielded);
   EXPECT_EQ(hero->state, kUnitHidden);

@@ -42,9 +42,9 @@ namespace {
 constexpr uint32_t kSoundOffOption = 1u << 9;
 constexpr uint32_t kEasierEnemiesOption = 1u << 21;
 constexpr uint32_t kReturningState = 1u << 22;
-constexpr uint32_t kLoadCharacterList = 0x090A7788;
+constexpr uint32_t kMapCommandsLoadCharacterList = 0x090A7788;
 constexpr int kPlayer = 0;
-constexpr int kOther = 1;
+constexpr int kMapCommandsOther = 1;
 constexpr int kEnemy = 2;
 
 struct Def {
@@ -463,7 +463,7 @@ TEST_F(MapCommandsTest, DroppedPathsPlaceUnitsOnTheirOwnTiles) {
 }
 
 TEST_F(MapCommandsTest, ReturningLoadBringsBackListedFallenUnits) {
-  rom_.PutBytes(kLoadCharacterList, std::vector<uint8_t>{4, 0});
+  rom_.PutBytes(kMapCommandsLoadCharacterList, std::vector<uint8_t>{4, 0});
   struct Case {
     const char* name;
     int variant;
@@ -565,9 +565,15 @@ TEST_F(MapCommandsTest, ShouldPlaceUnitDefinitionByModeAndSide) {
        true,
        false},
       {"enemy on a free tile", {.character = 4, .side = kEnemy}, kPlaceNormal, false, false, false, true},
-      {"other army on a held tile", {.character = 4, .side = kOther}, kPlaceNormal, false, true, false, true},
+      {"other army on a held tile",
+       {.character = 4, .side = kMapCommandsOther},
+       kPlaceNormal,
+       false,
+       true,
+       false,
+       true},
   };
-  rom_.PutBytes(kLoadCharacterList, std::vector<uint8_t>{4, 0});
+  rom_.PutBytes(kMapCommandsLoadCharacterList, std::vector<uint8_t>{4, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Map(15, 10);

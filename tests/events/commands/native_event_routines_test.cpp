@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kHideNonLordPlayerUnits = 0x08086744;
 constexpr uint32_t kRestorePlayerUnitsAfterSplit = 0x08086794;
 constexpr uint32_t kOpenRouteChoiceMenu = 0x080867FC;
-constexpr uint32_t kSoundOffOption = 1u << 9;
+constexpr uint32_t kNativeEventRoutinesSoundOffOption = 1u << 9;
 constexpr int kRouteItemA = 22;
 constexpr int kRouteItemB = 3;
 constexpr int kItemUses = 40;
@@ -33,7 +33,7 @@ class NativeRoutinesTest : public EventTest {
  protected:
   void SetUp() override {
     EventTest::SetUp();
-    GameOptions() = kSoundOffOption;
+    GameOptions() = kNativeEventRoutinesSoundOffOption;
     rom_.PutClass(1, Class(1));
     for (int character : {1, 15, 16, 17, 20, 21, 22, 66})
       rom_.PutCharacter(character, Character(character, 1));

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kTableAddress = 0x08300000;
+constexpr uint32_t kSceneCommandsPicturesTableAddress = 0x08300000;
 constexpr uint32_t kWideAddress = 0x08310000;
 constexpr int kPictureColor = 128;  // first colour of palette bank 8
 constexpr int kWideSeed = 100;
@@ -34,7 +34,7 @@ class ScenePicturesTest : public EventTest {
  protected:
   void SetUp() override {
     EventTest::SetUp();
-    event_picture_rom::PutFullTable(Rom(), kTableAddress);
+    event_picture_rom::PutFullTable(Rom(), kSceneCommandsPicturesTableAddress);
     event_picture_rom::PutFullWide(Rom(), kWideAddress, kWideSeed);
   }
 
@@ -44,7 +44,7 @@ class ScenePicturesTest : public EventTest {
     EventScript script = commands;
     script.Sleep(0, 1000).End();
     const uint8_t* at = Place(script);
-    BuildEventBackgroundTable(ConsoleAddress<const uint8_t>(kTableAddress));
+    BuildEventBackgroundTable(ConsoleAddress<const uint8_t>(kSceneCommandsPicturesTableAddress));
     BuildEventWideBackground(ConsoleAddress<const uint8_t>(kWideAddress));
     StartEvent(at, kEventKindSystem);
     Proc* proc = FindMainEventProc();
@@ -383,7 +383,7 @@ TEST_F(ScenePicturesTest, TheEventWaitsForFadesToEnd) {
     script.SetSlot(1, 7).End();
     SetEventSlot(1, 0);
     const uint8_t* at = Place(script);
-    BuildEventBackgroundTable(ConsoleAddress<const uint8_t>(kTableAddress));
+    BuildEventBackgroundTable(ConsoleAddress<const uint8_t>(kSceneCommandsPicturesTableAddress));
     StartEvent(at, kEventKindSystem);
     EventOf(FindMainEventProc())->textType = static_cast<uint8_t>(c.textType);
     int waited = 0;

@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr int kFieldSong = 10;  // music, player 1
-constexpr int kJingle = 30;     // music, player 0
-constexpr int kSound = 40;      // a sound effect, player 3
+constexpr int kFieldSong = 10;           // music, player 1
+constexpr int kJingle = 30;              // music, player 0
+constexpr int kSceneCommandsSound = 40;  // a sound effect, player 3
 constexpr int kSoundPlayer = 3;
 constexpr int kSleepOpcode = 0x0E;
 
@@ -41,7 +41,9 @@ class SceneCommandsTest : public EventTest {
     const uint32_t wave = songs.AddWave(std::vector<int8_t>(500, 20), 13379, true);
     const VoiceRecord table[] = {SampleVoice(wave)};
     const uint32_t voices = songs.AddVoices(table);
-    const struct { int id, player; } songTable[] = {{kFieldSong, 1}, {kJingle, 0}, {kSound, kSoundPlayer}};
+    const struct {
+      int id, player;
+    } songTable[] = {{kFieldSong, 1}, {kJingle, 0}, {kSceneCommandsSound, kSoundPlayer}};
     for (const auto& entry : songTable) {
       const TrackWriter track[] = {TrackWriter()
                                        .Command(song::kVoice, {0})
@@ -166,17 +168,17 @@ std::vector<SkipCase> SkipCases() {
          EXPECT_FALSE(IsMusicVolumeFadeRunning());
          EXPECT_EQ(MusicPlayerTrackRecords(1)[0].volumeAdjust, 256 >> 2);
        }},
-      {"sound", 0, Nothing, EventScript().Op(0x16, 0, {kSound}), 0,
+      {"sound", 0, Nothing, EventScript().Op(0x16, 0, {kSceneCommandsSound}), 0,
        [](Proc*) { EXPECT_NE(MusicPlayerRecord(kSoundPlayer)->song, 0u); }},
-      {"sound from slot 2", 0, [] { SetEventSlot(kEventSlotArgument, kSound); },
+      {"sound from slot 2", 0, [] { SetEventSlot(kEventSlotArgument, kSceneCommandsSound); },
        EventScript().Op(0x16, 0, {0x8000}), 0,
        [](Proc*) { EXPECT_NE(MusicPlayerRecord(kSoundPlayer)->song, 0u); }},
-      {"sound skipped", kSkip, Nothing, EventScript().Op(0x16, 0, {kSound}), 0,
+      {"sound skipped", kSkip, Nothing, EventScript().Op(0x16, 0, {kSceneCommandsSound}), 0,
        [](Proc*) { EXPECT_EQ(MusicPlayerRecord(kSoundPlayer)->song, 0u); }},
-      {"sound with text skipped", kTextSkip, Nothing, EventScript().Op(0x16, 0, {kSound}), 0,
+      {"sound with text skipped", kTextSkip, Nothing, EventScript().Op(0x16, 0, {kSceneCommandsSound}), 0,
        [](Proc*) { EXPECT_EQ(MusicPlayerRecord(kSoundPlayer)->song, 0u); }},
       {"sound with sound effects off", 0, [] { GameOptions() |= kOptionSoundEffectsOff; },
-       EventScript().Op(0x16, 0, {kSound}), 0,
+       EventScript().Op(0x16, 0, {kSceneCommandsSound}), 0,
        [](Proc*) { EXPECT_EQ(MusicPlayerRecord(kSoundPlayer)->song, 0u); }},
       {"fade to black", 0, Nothing, EventScript().Op(0x17, 1, {16}), 2,
        [](Proc* proc) {

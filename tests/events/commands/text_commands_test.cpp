@@ -30,17 +30,22 @@
 
 namespace {
 
-constexpr uint32_t kGlyphTables[] = {0x08798340, 0x0879B248};
+constexpr uint32_t kTextCommandsGlyphTables[] = {0x08798340, 0x0879B248};
 constexpr uint32_t kTalkFrameTable = 0x08A90AE4;
 constexpr int kTalkSounds[] = {110, 741, 742, 743};
 constexpr int kMessage = 5;
 constexpr const char* kMessageText = "Hello there";
 constexpr uint8_t kUntouched = 0xEE;
 
-uint16_t U(int value) { return static_cast<uint16_t>(value); }
+uint16_t TextCommandsU(int value) { return static_cast<uint16_t>(value); }
 
 // How a command left the interpreter in the frame it ran.
-enum Outcome { kContinued = 0, kAdvancedAndYielded = 2, kYielded = 3, kEnded = 5 };
+enum TextCommandsOutcome {
+  kTextCommandsContinued = 0,
+  kTextCommandsAdvancedAndYielded = 2,
+  kTextCommandsYielded = 3,
+  kTextCommandsEnded = 5
+};
 
 class TextCommandsTest : public EventTest {
  protected:
@@ -52,7 +57,7 @@ class TextCommandsTest : public EventTest {
     std::vector<uint8_t> glyph(72, 0);
     glyph[5] = 8;
     const uint32_t wide = Rom().Add(glyph);
-    for (const uint32_t table : kGlyphTables) {
+    for (const uint32_t table : kTextCommandsGlyphTables) {
       for (int code = 0x20; code < 0x80; ++code) Rom().Put32(table + 4 * code, wide);
     }
     const uint32_t image = Rom().Add(EncodeLz77(std::vector<uint8_t>(32, 0x77)));
@@ -114,11 +119,11 @@ class TextCommandsTest : public EventTest {
     Main()->flags |= flags;
     Main()->textType = static_cast<uint8_t>(textType);
     for (int frame = 0; frame < 8 && Slot(1) == 0 && IsEventRunning(); ++frame) Frame();
-    if (Slot(1) == 2) return kContinued;
+    if (Slot(1) == 2) return kTextCommandsContinued;
     // An event that ends stops its script routine at once and goes later.
-    if (!IsEventRunning() || FindMainEventProc()->routine == nullptr) return kEnded;
-    if (Main()->pc == at + commandOffset) return kYielded;
-    if (Main()->pc == at + commandOffset + command.Bytes()) return kAdvancedAndYielded;
+    if (!IsEventRunning() || FindMainEventProc()->routine == nullptr) return kTextCommandsEnded;
+    if (Main()->pc == at + commandOffset) return kTextCommandsYielded;
+    if (Main()->pc == at + commandOffset + command.Bytes()) return kTextCommandsAdvancedAndYielded;
     return -1;
   }
 
@@ -129,12 +134,14 @@ class TextCommandsTest : public EventTest {
 };
 
 EventScript TextMode(int type) { return EventScript().Op(0x1A, type); }
-EventScript Text(int variant, int id) { return EventScript().Op(0x1B, variant, {U(id)}); }
-EventScript Face(int slot, int id) { return EventScript().Op(0x1E, slot, {U(id)}); }
-EventScript FaceMove(int slot, int position) { return EventScript().Op(0x1F, 0, {U(slot | position << 8)}); }
+EventScript Text(int variant, int id) { return EventScript().Op(0x1B, variant, {TextCommandsU(id)}); }
+EventScript TextCommandsFace(int slot, int id) { return EventScript().Op(0x1E, slot, {TextCommandsU(id)}); }
+EventScript FaceMove(int slot, int position) {
+  return EventScript().Op(0x1F, 0, {TextCommandsU(slot | position << 8)});
+}
 
-constexpr uint16_t kSkip = kEventFlagSkipping;
-constexpr uint16_t kTextSkip = kEventFlagTextSkipped;
+constexpr uint16_t kTextCommandsSkip = kEventFlagSkipping;
+constexpr uint16_t kTextCommandsTextSkip = kEventFlagTextSkipped;
 constexpr uint16_t kOptA = kEventFlagTextOptionA;
 constexpr uint16_t kOptB = kEventFlagTextOptionB;
 
@@ -162,62 +169,111 @@ TEST_F(TextCommandsTest, EachCommandWithAndWithoutSkipping) {
   };
   auto talkRuns = [](bool runs) { return [runs] { EXPECT_EQ(IsTalkRunning(), runs); }; };
   const Case cases[] = {
-      {"0x1A type 3", {}, TextMode(3), 0, kAdvancedAndYielded, [] { EXPECT_EQ(Main()->textType, 3); }},
-      {"0x1A type 7 is stored and refused", {}, TextMode(7), 0, kEnded, {}},
-      {"0x1B id 0 passes", TextMode(4), Text(0, 0), 0, kContinued, talkRuns(false)},
-      {"0x1B new passage", TextMode(4), Text(0, kMessage), 0, kContinued, talkRuns(true)},
-      {"0x1B id from slot 2", TextMode(4).SetSlot(2, kMessage), Text(0, -1), 0, kContinued,
+      {"0x1A type 3",
+       {},
+       TextMode(3),
+       0,
+       kTextCommandsAdvancedAndYielded,
+       [] { EXPECT_EQ(Main()->textType, 3); }},
+      {"0x1A type 7 is stored and refused", {}, TextMode(7), 0, kTextCommandsEnded, {}},
+      {"0x1B id 0 passes", TextMode(4), Text(0, 0), 0, kTextCommandsContinued, talkRuns(false)},
+      {"0x1B new passage", TextMode(4), Text(0, kMessage), 0, kTextCommandsContinued, talkRuns(true)},
+      {"0x1B id from slot 2", TextMode(4).SetSlot(2, kMessage), Text(0, -1), 0, kTextCommandsContinued,
        [] {
          ASSERT_NE(TalkMain(), nullptr);
          EXPECT_EQ(TalkMain()->messageId, kMessage);
        }},
-      {"0x1B new passage, skipping", TextMode(4), Text(0, kMessage), kSkip, kContinued, talkRuns(false)},
-      {"0x1B new passage clears text skipped", TextMode(4), Text(0, kMessage), kTextSkip, kContinued,
+      {"0x1B new passage, skipping", TextMode(4), Text(0, kMessage), kTextCommandsSkip,
+       kTextCommandsContinued, talkRuns(false)},
+      {"0x1B new passage clears text skipped", TextMode(4), Text(0, kMessage), kTextCommandsTextSkip,
+       kTextCommandsContinued,
        [] {
          EXPECT_TRUE(IsTalkRunning());
-         EXPECT_FALSE(Main()->flags & kTextSkip);
+         EXPECT_FALSE(Main()->flags & kTextCommandsTextSkip);
        }},
-      {"0x1B added passage", TextMode(4), Text(1, kMessage), 0, kContinued, talkRuns(true)},
-      {"0x1B added passage, text skipped", TextMode(4), Text(1, kMessage), kTextSkip, kContinued,
-       talkRuns(false)},
-      {"0x1B added passage, skipping", TextMode(4), Text(1, kMessage), kSkip, kContinued, talkRuns(false)},
-      {"0x1B other variants start nothing", TextMode(4), Text(3, kMessage), 0, kContinued, talkRuns(true)},
-      {"0x1B close", TextMode(4), Text(2, 0), kTextSkip, kAdvancedAndYielded,
-       [] { EXPECT_FALSE(Main()->flags & kTextSkip); }},
-      {"0x1C", {}, EventScript().Op(0x1C, 0), 0, kAdvancedAndYielded, {}},
-      {"0x1C skipping closes the text", {}, EventScript().Op(0x1C, 0), kSkip, kAdvancedAndYielded, {}},
-      {"0x1D nothing runs", {}, EventScript().Op(0x1D, 0), 0, kAdvancedAndYielded, {}},
-      {"0x1D skipping", {}, EventScript().Op(0x1D, 0), kSkip, kAdvancedAndYielded, {}},
-      {"0x1E face", {}, Face(3, 0x1234), 0, kContinued, faceString({0x0B, 0x10, 0x34, 1, 1, 0})},
-      {"0x1E face from slot 2", EventScript().SetSlot(2, 0x1C7), Face(0, -1), 0, kContinued,
-       faceString({0x08, 0x10, 0xC7, 1, 1, 0})},
-      {"0x1E face, skipping", {}, Face(3, 0x12), kSkip, kContinued, ExpectNoStrings},
+      {"0x1B added passage", TextMode(4), Text(1, kMessage), 0, kTextCommandsContinued, talkRuns(true)},
+      {"0x1B added passage, text skipped", TextMode(4), Text(1, kMessage), kTextCommandsTextSkip,
+       kTextCommandsContinued, talkRuns(false)},
+      {"0x1B added passage, skipping", TextMode(4), Text(1, kMessage), kTextCommandsSkip,
+       kTextCommandsContinued, talkRuns(false)},
+      {"0x1B other variants start nothing", TextMode(4), Text(3, kMessage), 0, kTextCommandsContinued,
+       talkRuns(true)},
+      {"0x1B close", TextMode(4), Text(2, 0), kTextCommandsTextSkip, kTextCommandsAdvancedAndYielded,
+       [] { EXPECT_FALSE(Main()->flags & kTextCommandsTextSkip); }},
+      {"0x1C", {}, EventScript().Op(0x1C, 0), 0, kTextCommandsAdvancedAndYielded, {}},
+      {"0x1C skipping closes the text",
+       {},
+       EventScript().Op(0x1C, 0),
+       kTextCommandsSkip,
+       kTextCommandsAdvancedAndYielded,
+       {}},
+      {"0x1D nothing runs", {}, EventScript().Op(0x1D, 0), 0, kTextCommandsAdvancedAndYielded, {}},
+      {"0x1D skipping",
+       {},
+       EventScript().Op(0x1D, 0),
+       kTextCommandsSkip,
+       kTextCommandsAdvancedAndYielded,
+       {}},
+      {"0x1E face",
+       {},
+       TextCommandsFace(3, 0x1234),
+       0,
+       kTextCommandsContinued,
+       faceString({0x0B, 0x10, 0x34, 1, 1, 0})},
+      {"0x1E face from slot 2", EventScript().SetSlot(2, 0x1C7), TextCommandsFace(0, -1), 0,
+       kTextCommandsContinued, faceString({0x08, 0x10, 0xC7, 1, 1, 0})},
+      {"0x1E face, skipping",
+       {},
+       TextCommandsFace(3, 0x12),
+       kTextCommandsSkip,
+       kTextCommandsContinued,
+       ExpectNoStrings},
       {"0x1E face, text skipped",
        {},
-       Face(3, 0x12),
-       kTextSkip,
-       kContinued,
+       TextCommandsFace(3, 0x12),
+       kTextCommandsTextSkip,
+       kTextCommandsContinued,
        faceString({0x0B, 0x10, 0x12, 1, 1, 0})},
-      {"0x1E remove", {}, Face(7, -2), 0, kContinued, faceString({0x0F, 0x11, 1, 0})},
-      {"0x1E remove, skipping", {}, Face(7, -2), kSkip, kContinued, faceString({0x0F, 0x11, 1, 0})},
-      {"0x1E close", {}, Face(2, -3), 0, kAdvancedAndYielded, ExpectNoStrings},
-      {"0x1E close, skipping", {}, Face(2, -3), kSkip, kAdvancedAndYielded, ExpectNoStrings},
+      {"0x1E remove", {}, TextCommandsFace(7, -2), 0, kTextCommandsContinued, faceString({0x0F, 0x11, 1, 0})},
+      {"0x1E remove, skipping",
+       {},
+       TextCommandsFace(7, -2),
+       kTextCommandsSkip,
+       kTextCommandsContinued,
+       faceString({0x0F, 0x11, 1, 0})},
+      {"0x1E close", {}, TextCommandsFace(2, -3), 0, kTextCommandsAdvancedAndYielded, ExpectNoStrings},
+      {"0x1E close, skipping",
+       {},
+       TextCommandsFace(2, -3),
+       kTextCommandsSkip,
+       kTextCommandsAdvancedAndYielded,
+       ExpectNoStrings},
       {"0x1F move",
        {},
        FaceMove(2, 3),
        0,
-       kContinued,
+       kTextCommandsContinued,
        [] {
          EXPECT_EQ(Bytes(MoveString(), 4), (std::vector<uint8_t>{0x0A, 0x80, 13, 0}));
        }},
-      {"0x1F move, skipping", {}, FaceMove(2, 3), kSkip, kContinued, ExpectNoStrings},
-      {"0x1F move, text skipped", {}, FaceMove(2, 3), kTextSkip, kContinued, ExpectNoStrings},
-      {"0x20", {}, EventScript().Op(0x20, 0), 0, kContinued, [] { EXPECT_EQ(gDialogue.boxOwner, -1); }},
+      {"0x1F move, skipping", {}, FaceMove(2, 3), kTextCommandsSkip, kTextCommandsContinued, ExpectNoStrings},
+      {"0x1F move, text skipped",
+       {},
+       FaceMove(2, 3),
+       kTextCommandsTextSkip,
+       kTextCommandsContinued,
+       ExpectNoStrings},
+      {"0x20",
+       {},
+       EventScript().Op(0x20, 0),
+       0,
+       kTextCommandsContinued,
+       [] { EXPECT_EQ(gDialogue.boxOwner, -1); }},
       {"0x20, skipping",
        {},
        EventScript().Op(0x20, 0),
-       kSkip,
-       kContinued,
+       kTextCommandsSkip,
+       kTextCommandsContinued,
        [] { EXPECT_EQ(gDialogue.boxOwner, -1); }},
   };
   for (const Case& c : cases) {
@@ -255,7 +311,7 @@ TEST_F(TextCommandsTest, TextTypeChoosesTheEngineAndItsFlags) {
     SetEventSlot(kEventSlotTile, 0x00100020);
     gDisplayRegisterShadow.displayControl = 0xFF00;
     EventScript prefix = TextMode(c.type);
-    EXPECT_EQ(RunCommand(prefix, Text(0, kMessage), c.flags, kEventKindSystem), kContinued);
+    EXPECT_EQ(RunCommand(prefix, Text(0, kMessage), c.flags, kEventKindSystem), kTextCommandsContinued);
     ASSERT_TRUE(IsEventRunning());
     EXPECT_EQ(Main()->textType, c.type);
     EXPECT_EQ(IsTalkRunning(), c.talk);
@@ -303,7 +359,7 @@ TEST_F(TextCommandsTest, WaitHoldsWhileTheTalkRunsThenTakesTheChoice) {
   SetEventSlot(kEventSlotResult, 9);
   EventScript prefix = TextMode(4);
   prefix.Op(0x1B, 0, {kMessage});
-  EXPECT_EQ(RunCommand(prefix, EventScript().Op(0x1D, 0), 0, kEventKindMap), kYielded);
+  EXPECT_EQ(RunCommand(prefix, EventScript().Op(0x1D, 0), 0, kEventKindMap), kTextCommandsYielded);
   EXPECT_EQ(Slot(kEventSlotResult), 9u);
   EndTalk();
   Frame();
@@ -316,7 +372,8 @@ TEST_F(TextCommandsTest, SkippedWaitClosesTheTalkAndClearsTheChoice) {
   SetDialogueChoice(2);
   EventScript prefix = TextMode(4);
   prefix.Op(0x1B, 0, {kMessage});
-  EXPECT_EQ(RunCommand(prefix, EventScript().Op(0x1D, 0), kSkip, kEventKindSystem), kAdvancedAndYielded);
+  EXPECT_EQ(RunCommand(prefix, EventScript().Op(0x1D, 0), kTextCommandsSkip, kEventKindSystem),
+            kTextCommandsAdvancedAndYielded);
   EXPECT_FALSE(IsTalkRunning());
   EXPECT_EQ(Slot(kEventSlotResult), 0u);
 }
@@ -358,7 +415,7 @@ TEST_F(TextCommandsTest, TalkBoxPlacedBySlotB) {
 TEST_F(TextCommandsTest, ClosingFadesTheFacesAndTheEventWaits) {
   StartFace(0, 1, 40, 40, 0);
   ASSERT_TRUE(IsAnyFaceActive());
-  RunCommand({}, Face(0, -3), 0, kEventKindSystem);
+  RunCommand({}, TextCommandsFace(0, -3), 0, kEventKindSystem);
   // The faces fade for 8 frames; the event does not reach the marker before.
   EXPECT_EQ(Slot(1), 1u);
   for (int frame = 0; frame < 20 && Slot(1) != 2; ++frame) Frame();
@@ -369,7 +426,7 @@ TEST_F(TextCommandsTest, ClosingFadesTheFacesAndTheEventWaits) {
 TEST_F(TextCommandsTest, ClosingOverABlackScreenRemovesTheFacesAtOnce) {
   StartFace(0, 1, 40, 40, 0);
   StartFace(1, 1, 80, 40, 0);
-  RunCommand({}, Face(0, -3), kEventFlagScreenFaded, kEventKindSystem);
+  RunCommand({}, TextCommandsFace(0, -3), kEventFlagScreenFaded, kEventKindSystem);
   EXPECT_FALSE(IsAnyFaceActive());
   Frame();
   EXPECT_EQ(Slot(1), 2u);
@@ -401,7 +458,7 @@ TEST_F(TextCommandsTest, WaitBlendsByKindAndType) {
     SetBlendEffect(0, 0, 0, 0);
     // A talk keeps the wait going whichever engine the type names.
     StartTalk(8, 8, kMessage, nullptr);
-    EXPECT_EQ(RunCommand({}, EventScript().Op(0x1D, 0), 0, c.kind, c.type), kYielded);
+    EXPECT_EQ(RunCommand({}, EventScript().Op(0x1D, 0), 0, c.kind, c.type), kTextCommandsYielded);
     EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], c.blended ? 16 : 0);
     EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[1], c.blended ? 1 : 0);
     EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, c.blended ? 0x40 : 0);

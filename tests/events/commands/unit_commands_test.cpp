@@ -23,22 +23,22 @@
 namespace {
 
 constexpr uint32_t kWalkingTable = 0x08300000;
-constexpr uint32_t kSoundOffOption = 1u << 9;
+constexpr uint32_t kUnitCommandsSoundOffOption = 1u << 9;
 constexpr int kCharacterByte48 = 0x5A;
 
 // Characters of the fixture: n has default class n + 10.
-constexpr int kLord = 1;     // slot 1 at (2, 3)
-constexpr int kEnemy = 2;    // slot 0x81 at (5, 6)
-constexpr int kFallen = 3;   // slot 2, dead
-constexpr int kReserve = 4;  // slot 3, not deployed
-constexpr int kOffMap = 5;   // slot 4, x 255
-constexpr int kGuest = 6;    // slot 0x41 at (7, 1)
-constexpr int kFourth = 7;   // slot 0xC1 at (8, 1)
-constexpr int kNobody = 9;   // no unit
+constexpr int kLord = 1;               // slot 1 at (2, 3)
+constexpr int kUnitCommandsEnemy = 2;  // slot 0x81 at (5, 6)
+constexpr int kFallen = 3;             // slot 2, dead
+constexpr int kReserve = 4;            // slot 3, not deployed
+constexpr int kOffMap = 5;             // slot 4, x 255
+constexpr int kGuest = 6;              // slot 0x41 at (7, 1)
+constexpr int kFourth = 7;             // slot 0xC1 at (8, 1)
+constexpr int kNobody = 9;             // no unit
 constexpr int kWithoutSheet = 0x7FFF;
 
-uint16_t U(int value) { return static_cast<uint16_t>(value); }
-uint16_t Tile(int x, int y) { return static_cast<uint16_t>(x | y << 8); }
+uint16_t UnitCommandsU(int value) { return static_cast<uint16_t>(value); }
+uint16_t UnitCommandsTile(int x, int y) { return static_cast<uint16_t>(x | y << 8); }
 
 class UnitCommandsTest : public EventTest {
  protected:
@@ -47,7 +47,7 @@ class UnitCommandsTest : public EventTest {
     ResetSpriteAnimPool();
     ResetSpriteLists();
     MoveUnitClearSlots();
-    GameOptions() = kSoundOffOption;
+    GameOptions() = kUnitCommandsSoundOffOption;
     for (int n = 1; n <= 20; ++n) rom_.PutClass(n, Class(n));
     for (int n = 1; n <= 10; ++n) {
       CharacterSheet sheet = Character(n, n + 10);
@@ -64,7 +64,7 @@ class UnitCommandsTest : public EventTest {
     lord_ = Unit(0x01, kLord, 2, 3);
     lord_->luck = 7;
     lord_->unitClass = ClassSheetOf(3);
-    enemy_ = Unit(0x81, kEnemy, 5, 6);
+    enemy_ = Unit(0x81, kUnitCommandsEnemy, 5, 6);
     Unit(0x02, kFallen, 9, 9)->state = kUnitDead;
     Unit(0x03, kReserve, 10, 9)->state = kUnitUndeployed;
     Unit(0x04, kOffMap, 255, 0);
@@ -120,17 +120,20 @@ TEST_F(UnitCommandsTest, SkippingPassesOverOnlyTheVisibleCommands) {
     bool done;
   };
   const Case cases[] = {
-      {"ranges", EventScript().Op(0x31, 0, {kEnemy}), 0, kEventAdvanceYield, true},
-      {"ranges, skipping", EventScript().Op(0x31, 0, {kEnemy}), kEventFlagSkipping, kEventAdvance, false},
-      {"ranges, text skipped", EventScript().Op(0x31, 0, {kEnemy}), kEventFlagTextSkipped, kEventAdvanceYield,
-       true},
-      {"death fade", EventScript().Op(0x34, 13, {kEnemy}), 0, kEventAdvanceYield, true},
-      {"death fade, skipping", EventScript().Op(0x34, 13, {kEnemy}), kEventFlagSkipping, kEventAdvance,
+      {"ranges", EventScript().Op(0x31, 0, {kUnitCommandsEnemy}), 0, kEventAdvanceYield, true},
+      {"ranges, skipping", EventScript().Op(0x31, 0, {kUnitCommandsEnemy}), kEventFlagSkipping, kEventAdvance,
        false},
-      {"death fade, text skipped", EventScript().Op(0x34, 13, {kEnemy}), kEventFlagTextSkipped,
+      {"ranges, text skipped", EventScript().Op(0x31, 0, {kUnitCommandsEnemy}), kEventFlagTextSkipped,
        kEventAdvanceYield, true},
-      {"hide, skipping", EventScript().Op(0x34, 0, {kEnemy}), kEventFlagSkipping, kEventAdvance, true},
-      {"select, skipping", EventScript().Op(0x38, 0, {kEnemy}), kEventFlagSkipping, kEventAdvance, true},
+      {"death fade", EventScript().Op(0x34, 13, {kUnitCommandsEnemy}), 0, kEventAdvanceYield, true},
+      {"death fade, skipping", EventScript().Op(0x34, 13, {kUnitCommandsEnemy}), kEventFlagSkipping,
+       kEventAdvance, false},
+      {"death fade, text skipped", EventScript().Op(0x34, 13, {kUnitCommandsEnemy}), kEventFlagTextSkipped,
+       kEventAdvanceYield, true},
+      {"hide, skipping", EventScript().Op(0x34, 0, {kUnitCommandsEnemy}), kEventFlagSkipping, kEventAdvance,
+       true},
+      {"select, skipping", EventScript().Op(0x38, 0, {kUnitCommandsEnemy}), kEventFlagSkipping, kEventAdvance,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,11 +167,11 @@ TEST_F(UnitCommandsTest, QueriesAnswerInSlotC) {
       {"off the map", 3, kOffMap, kEventAdvance, 0},
       {"missing: on the map", 3, kNobody, kEventBadArgument, 0xAAAA},
       {"active unit is the character", 4, kLord, kEventAdvance, 1},
-      {"active unit is another", 4, kEnemy, kEventAdvance, 0},
+      {"active unit is another", 4, kUnitCommandsEnemy, kEventAdvance, 0},
       {"missing: active unit", 4, kNobody, kEventBadArgument, 0xAAAA},
       {"player army", 5, kLord, kEventAdvance, 0},
       {"other army", 5, kGuest, kEventAdvance, 1},
-      {"enemy army", 5, kEnemy, kEventAdvance, 2},
+      {"enemy army", 5, kUnitCommandsEnemy, kEventAdvance, 2},
       {"fourth side counts as the other army", 5, kFourth, kEventAdvance, 1},
       {"missing: army", 5, kNobody, kEventBadArgument, 0xAAAA},
       {"position", 6, kLord, kEventAdvance, 2 | 3 << 16},
@@ -183,7 +186,7 @@ TEST_F(UnitCommandsTest, QueriesAnswerInSlotC) {
     SCOPED_TRACE(c.name);
     SetActiveUnitPointer(lord_);
     SetEventSlot(kEventSlotResult, 0xAAAA);
-    EXPECT_EQ(Dispatch(EventScript().Op(0x33, c.question, {U(c.argument)})), c.result);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x33, c.question, {UnitCommandsU(c.argument)})), c.result);
     EXPECT_EQ(Slot(kEventSlotResult), c.answer);
   }
 }
@@ -197,12 +200,12 @@ TEST_F(UnitCommandsTest, UnitOnTileGivesItsCharacter) {
     uint32_t answer;
   };
   const Case cases[] = {
-      {"unit on the tile", 0, Tile(5, 6), nullptr, kEnemy},
-      {"empty tile", 0, Tile(0, 0), nullptr, 0},
-      {"tile off the map", 0, Tile(255, 255), nullptr, 0},
-      {"column past the edge", 0, Tile(15, 0), nullptr, 0},
-      {"active unit", 1, Tile(5, 6), lord_, kLord},
-      {"no active unit", 1, Tile(5, 6), nullptr, 0},
+      {"unit on the tile", 0, UnitCommandsTile(5, 6), nullptr, kUnitCommandsEnemy},
+      {"empty tile", 0, UnitCommandsTile(0, 0), nullptr, 0},
+      {"tile off the map", 0, UnitCommandsTile(255, 255), nullptr, 0},
+      {"column past the edge", 0, UnitCommandsTile(15, 0), nullptr, 0},
+      {"active unit", 1, UnitCommandsTile(5, 6), lord_, kLord},
+      {"no active unit", 1, UnitCommandsTile(5, 6), nullptr, 0},
   };
   StderrCapture log;
   for (const Case& c : cases) {
@@ -241,7 +244,7 @@ TEST_F(UnitCommandsTest, StateChangesSetTheirMasks) {
     SCOPED_TRACE(c.name);
     enemy_->state = c.before;
     SetEventSlot(1, static_cast<uint32_t>(c.slot1));
-    EXPECT_EQ(Dispatch(EventScript().Op(0x34, c.change, {kEnemy})), kEventAdvance);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x34, c.change, {kUnitCommandsEnemy})), kEventAdvance);
     EXPECT_EQ(enemy_->state, c.after);
   }
 }
@@ -254,7 +257,7 @@ TEST_F(UnitCommandsTest, HpChangeIsClampedToTheMaximum) {
   for (const Case& c : {Case{7, 7}, Case{20, 20}, Case{50, 20}}) {
     SCOPED_TRACE(c.hp);
     SetEventSlot(1, static_cast<uint32_t>(c.hp));
-    EXPECT_EQ(Dispatch(EventScript().Op(0x34, 5, {kEnemy})), kEventAdvance);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x34, 5, {kUnitCommandsEnemy})), kEventAdvance);
     EXPECT_EQ(enemy_->hp, c.expected);
   }
 }
@@ -295,7 +298,7 @@ TEST_F(UnitCommandsTest, ArmyChangesNeedNoUnit) {
     SCOPED_TRACE(c.name);
     PlaceUnits();
     lord_->state = 0x33 | kUnitDead;
-    EXPECT_EQ(Dispatch(EventScript().Op(0x34, c.change, {U(kNobody)})), kEventAdvance);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x34, c.change, {UnitCommandsU(kNobody)})), kEventAdvance);
     EXPECT_EQ(lord_->state, c.lordCleared ? kUnitDead | kUnitHidden : 0x33 | kUnitDead);
     EXPECT_EQ(UnitBySlot(0x41)->character == nullptr, c.guestGone);
     EXPECT_EQ(UnitBySlot(0xC1)->character == nullptr, false) << "the fourth side stays";
@@ -306,13 +309,17 @@ TEST_F(UnitCommandsTest, ArmyChangesNeedNoUnit) {
 TEST_F(UnitCommandsTest, UnitChangesFailWithoutTheUnit) {
   for (int change : {0, 1, 2, 5, 8, 9, 13, 14, 15}) {
     SCOPED_TRACE(change);
-    EXPECT_EQ(Dispatch(EventScript().Op(0x34, change, {U(kNobody)})), kEventBadArgument);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x34, change, {UnitCommandsU(kNobody)})), kEventBadArgument);
   }
 }
 
 TEST_F(UnitCommandsTest, DeathFadeThenRemovalHoldsTheScript) {
-  const uint8_t* at =
-      Place(EventScript().Op(0x34, 13, {kEnemy}).Op(0x34, 14, {kEnemy}).SetSlot(1, 7).Sleep(0, 100).End());
+  const uint8_t* at = Place(EventScript()
+                                .Op(0x34, 13, {kUnitCommandsEnemy})
+                                .Op(0x34, 14, {kUnitCommandsEnemy})
+                                .SetSlot(1, 7)
+                                .Sleep(0, 100)
+                                .End());
   SetEventSlot(1, 0);
   StartEvent(at, kEventKindSystem);
   UnitFrame();  // the event's first frame only yields
@@ -333,7 +340,11 @@ TEST_F(UnitCommandsTest, DeathFadeThenRemovalHoldsTheScript) {
 }
 
 TEST_F(UnitCommandsTest, SkippedDeathFadeStillRemovesTheUnit) {
-  const uint8_t* at = Place(EventScript().Op(0x34, 13, {kEnemy}).Op(0x34, 14, {kEnemy}).SetSlot(1, 7).End());
+  const uint8_t* at = Place(EventScript()
+                                .Op(0x34, 13, {kUnitCommandsEnemy})
+                                .Op(0x34, 14, {kUnitCommandsEnemy})
+                                .SetSlot(1, 7)
+                                .End());
   SetEventSlot(1, 0);
   StartEvent(at, kEventKindSystem);
   Main()->flags |= kEventFlagSkipping;
@@ -360,7 +371,7 @@ TEST_F(UnitCommandsTest, ClassChanges) {
       {"class 0xFFFF changes nothing", 0, kLord, 0xFFFF, kGuest, 3, 1},
       {"class past the table changes nothing", 0, kLord, 200, 0, 3, 1},
       {"character without a class changes nothing", 0, kLord, 0, kWithoutSheet, 3, 1},
-      {"swap with a character's unit", 1, kLord, kEnemy, 0, kEnemy + 10, 3},
+      {"swap with a character's unit", 1, kLord, kUnitCommandsEnemy, 0, kUnitCommandsEnemy + 10, 3},
       {"default class of a character without a unit", 1, kLord, kNobody, 0, kNobody + 10, 1},
       {"missing unit", 0, kNobody, 5, 0, 3, 1},
       {"other variants", 2, kLord, 5, 0, 3, 1},
@@ -371,7 +382,8 @@ TEST_F(UnitCommandsTest, ClassChanges) {
     lord_->unitClass = ClassSheetOf(3);
     enemy_->unitClass = ClassSheetOf(1);
     EXPECT_EQ(Dispatch(EventScript().Op(0x35, c.variant,
-                                        {U(c.unitArgument), U(c.classArgument), U(c.characterArgument)})),
+                                        {UnitCommandsU(c.unitArgument), UnitCommandsU(c.classArgument),
+                                         UnitCommandsU(c.characterArgument)})),
               kEventAdvance);
     EXPECT_EQ(UnitClassNumber(lord_), c.lordClass);
     EXPECT_EQ(UnitClassNumber(enemy_), c.enemyClass);
@@ -389,18 +401,19 @@ TEST_F(UnitCommandsTest, AreaTestIsInclusive) {
   };
   // The enemy stands on (5, 6).
   const Case cases[] = {
-      {"one tile", kEnemy, Tile(5, 6), Tile(1, 1), 1},
-      {"last column and row", kEnemy, Tile(3, 4), Tile(3, 3), 1},
-      {"one column short", kEnemy, Tile(3, 4), Tile(2, 3), 0},
-      {"one row short", kEnemy, Tile(3, 4), Tile(3, 2), 0},
-      {"starts past it", kEnemy, Tile(6, 6), Tile(4, 4), 0},
-      {"empty area", kEnemy, Tile(5, 6), Tile(0, 0), 0},
-      {"missing unit", kNobody, Tile(0, 0), Tile(30, 30), 0},
+      {"one tile", kUnitCommandsEnemy, UnitCommandsTile(5, 6), UnitCommandsTile(1, 1), 1},
+      {"last column and row", kUnitCommandsEnemy, UnitCommandsTile(3, 4), UnitCommandsTile(3, 3), 1},
+      {"one column short", kUnitCommandsEnemy, UnitCommandsTile(3, 4), UnitCommandsTile(2, 3), 0},
+      {"one row short", kUnitCommandsEnemy, UnitCommandsTile(3, 4), UnitCommandsTile(3, 2), 0},
+      {"starts past it", kUnitCommandsEnemy, UnitCommandsTile(6, 6), UnitCommandsTile(4, 4), 0},
+      {"empty area", kUnitCommandsEnemy, UnitCommandsTile(5, 6), UnitCommandsTile(0, 0), 0},
+      {"missing unit", kNobody, UnitCommandsTile(0, 0), UnitCommandsTile(30, 30), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetEventSlot(kEventSlotResult, 0xAAAA);
-    EXPECT_EQ(Dispatch(EventScript().Op(0x36, 0, {U(c.argument), c.corner, c.size})), kEventAdvance);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x36, 0, {UnitCommandsU(c.argument), c.corner, c.size})),
+              kEventAdvance);
     EXPECT_EQ(Slot(kEventSlotResult), c.answer);
   }
 }
@@ -409,17 +422,17 @@ TEST_F(UnitCommandsTest, RangesAndSelectionMoveTheActiveUnit) {
   SetActiveUnitPointer(lord_);
   EXPECT_EQ(Dispatch(EventScript().Op(0x31, 1, {0})), kEventAdvanceYield);
   EXPECT_EQ(ActiveUnit(), lord_) << "nothing remembered yet";
-  EXPECT_EQ(Dispatch(EventScript().Op(0x31, 0, {kEnemy})), kEventAdvanceYield);
+  EXPECT_EQ(Dispatch(EventScript().Op(0x31, 0, {kUnitCommandsEnemy})), kEventAdvanceYield);
   EXPECT_EQ(ActiveUnit(), enemy_);
   EXPECT_EQ(Dispatch(EventScript().Op(0x31, 1, {0})), kEventAdvanceYield);
   EXPECT_EQ(ActiveUnit(), lord_);
-  EXPECT_EQ(Dispatch(EventScript().Op(0x31, 0, {U(kNobody)})), kEventBadArgument);
-  EXPECT_EQ(Dispatch(EventScript().Op(0x31, 2, {kEnemy})), kEventAdvanceYield);
+  EXPECT_EQ(Dispatch(EventScript().Op(0x31, 0, {UnitCommandsU(kNobody)})), kEventBadArgument);
+  EXPECT_EQ(Dispatch(EventScript().Op(0x31, 2, {kUnitCommandsEnemy})), kEventAdvanceYield);
   EXPECT_EQ(ActiveUnit(), lord_);
 
-  EXPECT_EQ(Dispatch(EventScript().Op(0x38, 0, {kEnemy})), kEventAdvance);
+  EXPECT_EQ(Dispatch(EventScript().Op(0x38, 0, {kUnitCommandsEnemy})), kEventAdvance);
   EXPECT_EQ(ActiveUnit(), enemy_);
-  EXPECT_EQ(Dispatch(EventScript().Op(0x38, 0, {U(kNobody)})), kEventBadArgument);
+  EXPECT_EQ(Dispatch(EventScript().Op(0x38, 0, {UnitCommandsU(kNobody)})), kEventBadArgument);
   EXPECT_EQ(ActiveUnit(), enemy_);
 }
 
@@ -432,12 +445,12 @@ TEST_F(UnitCommandsTest, RangeViewPlaysItsSoundUnlessSoundsAreOff) {
     uint32_t options;
     std::vector<int> played;
   };
-  const Case cases[] = {{"sounds on", 0, {104}}, {"sounds off", kSoundOffOption, {}}};
+  const Case cases[] = {{"sounds on", 0, {104}}, {"sounds off", kUnitCommandsSoundOffOption, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameOptions() = c.options;
     sounds.Take();
-    EXPECT_EQ(Dispatch(EventScript().Op(0x31, 0, {kEnemy})), kEventAdvanceYield);
+    EXPECT_EQ(Dispatch(EventScript().Op(0x31, 0, {kUnitCommandsEnemy})), kEventAdvanceYield);
     EXPECT_EQ(sounds.Take(), c.played);
   }
 }
@@ -456,17 +469,17 @@ TEST_F(UnitCommandsTest, AiChangesKeepScriptsByCode) {
   };
   // The enemy starts with scripts 3 and 5 at positions 4 and 6.
   const Case cases[] = {
-      {"21 and 19 keep both", 0, kEnemy, 21, 19, 0, 3, 4, 5, 6, 0},
-      {"21 keeps the action script", 0, kEnemy, 21, 8, 0, 3, 4, 8, 0, 0},
-      {"19 keeps the movement script", 0, kEnemy, 7, 19, 0, 7, 0, 5, 6, 0},
-      {"by character: 21 with 12 keeps the position", 0, kEnemy, 21, 12, 0, 3, 4, 12, 6, 0x8},
-      {"by character: 12 otherwise restarts", 0, kEnemy, 7, 12, 0, 7, 0, 12, 0, 0x8},
-      {"by tile: 21 with 12 restarts", 1, Tile(5, 6), 21, 12, 0, 3, 4, 12, 0, 0x8},
+      {"21 and 19 keep both", 0, kUnitCommandsEnemy, 21, 19, 0, 3, 4, 5, 6, 0},
+      {"21 keeps the action script", 0, kUnitCommandsEnemy, 21, 8, 0, 3, 4, 8, 0, 0},
+      {"19 keeps the movement script", 0, kUnitCommandsEnemy, 7, 19, 0, 7, 0, 5, 6, 0},
+      {"by character: 21 with 12 keeps the position", 0, kUnitCommandsEnemy, 21, 12, 0, 3, 4, 12, 6, 0x8},
+      {"by character: 12 otherwise restarts", 0, kUnitCommandsEnemy, 7, 12, 0, 7, 0, 12, 0, 0x8},
+      {"by tile: 21 with 12 restarts", 1, UnitCommandsTile(5, 6), 21, 12, 0, 3, 4, 12, 0, 0x8},
       {"by tile in slot B", 1, 0x8080, 7, 8, 0, 7, 0, 8, 0, 0},
-      {"hidden unit by character", 0, kEnemy, 7, 8, kUnitHidden, 3, 4, 5, 6, 0},
-      {"dead unit by tile", 1, Tile(5, 6), 7, 8, kUnitDead, 3, 4, 5, 6, 0},
-      {"empty tile", 1, Tile(0, 0), 7, 8, 0, 3, 4, 5, 6, 0},
-      {"tile off the map", 1, Tile(100, 3), 7, 8, 0, 3, 4, 5, 6, 0},
+      {"hidden unit by character", 0, kUnitCommandsEnemy, 7, 8, kUnitHidden, 3, 4, 5, 6, 0},
+      {"dead unit by tile", 1, UnitCommandsTile(5, 6), 7, 8, kUnitDead, 3, 4, 5, 6, 0},
+      {"empty tile", 1, UnitCommandsTile(0, 0), 7, 8, 0, 3, 4, 5, 6, 0},
+      {"tile off the map", 1, UnitCommandsTile(100, 3), 7, 8, 0, 3, 4, 5, 6, 0},
       {"slot B off the map", 1, 0x8080, 7, 8, 0, 3, 4, 5, 6, 0, 255 | 255 << 16},
       {"slot B with a negative column", 1, 0x8080, 7, 8, 0, 3, 4, 5, 6, 0, 0xFFFF | 6 << 16},
       {"character from slot 2", 0, 0xFFFF, 7, 8, 0, 7, 0, 8, 0, 0},
@@ -482,7 +495,7 @@ TEST_F(UnitCommandsTest, AiChangesKeepScriptsByCode) {
     enemy_->aiFlags = 0;
     SetEventSlot(1, static_cast<uint32_t>(c.ai1 | c.ai2 << 8));
     SetEventSlot(kEventSlotTile, c.slotB);
-    SetEventSlot(kEventSlotArgument, kEnemy);
+    SetEventSlot(kEventSlotArgument, kUnitCommandsEnemy);
     EXPECT_EQ(Dispatch(EventScript().Op(0x39, c.variant, {c.argument})), kEventAdvance);
     EXPECT_EQ(enemy_->ai1Script, c.ai1Script);
     EXPECT_EQ(enemy_->ai1Position, c.ai1Position);
@@ -494,10 +507,10 @@ TEST_F(UnitCommandsTest, AiChangesKeepScriptsByCode) {
 }
 
 TEST_F(UnitCommandsTest, AiChangeByCharacterReachesEveryMatchingUnit) {
-  MapUnit* second = Unit(0x82, kEnemy, 1, 1);
-  MapUnit* player = Unit(0x05, kEnemy, 1, 2);
-  MapUnit* fourth = Unit(0xC2, kEnemy, 1, 3);
-  ChangeAiByCharacter(kEnemy, 9, 10);
+  MapUnit* second = Unit(0x82, kUnitCommandsEnemy, 1, 1);
+  MapUnit* player = Unit(0x05, kUnitCommandsEnemy, 1, 2);
+  MapUnit* fourth = Unit(0xC2, kUnitCommandsEnemy, 1, 3);
+  ChangeAiByCharacter(kUnitCommandsEnemy, 9, 10);
   for (const MapUnit* unit : {enemy_, second, player}) EXPECT_EQ(unit->ai1Script, 9);
   EXPECT_EQ(fourth->ai1Script, 0) << "slots past 191 are left";
 }

@@ -26,17 +26,22 @@ using Call = NotBuiltRecorder::Call;
 // Halfwords of a 32-bit argument.
 uint16_t Lo(uint32_t value) { return static_cast<uint16_t>(value); }
 uint16_t Hi(uint32_t value) { return static_cast<uint16_t>(value >> 16); }
-uint16_t U(int value) { return static_cast<uint16_t>(value); }
+uint16_t WorldMapCommandsU(int value) { return static_cast<uint16_t>(value); }
 
 // How a command left the interpreter in the frame it ran.
-enum Outcome { kContinued = 0, kAdvancedAndYielded = 2, kYielded = 3, kEnded = 5 };
+enum WorldMapCommandsOutcome {
+  kWorldMapCommandsContinued = 0,
+  kWorldMapCommandsAdvancedAndYielded = 2,
+  kWorldMapCommandsYielded = 3,
+  kWorldMapCommandsEnded = 5
+};
 
 const char* OutcomeName(int outcome) {
   switch (outcome) {
-    case kContinued: return "advance and continue";
-    case kAdvancedAndYielded: return "advance and yield";
-    case kYielded: return "yield";
-    case kEnded: return "ended";
+    case kWorldMapCommandsContinued: return "advance and continue";
+    case kWorldMapCommandsAdvancedAndYielded: return "advance and yield";
+    case kWorldMapCommandsYielded: return "yield";
+    case kWorldMapCommandsEnded: return "ended";
   }
   return "?";
 }
@@ -81,13 +86,13 @@ class WorldMapCommandsTest : public EventTest {
     for (int frame = 0; frame < 8 && Slot(1) == 0 && IsEventRunning(); ++frame) Frame();
     int outcome;
     if (Slot(1) == 2) {
-      outcome = kContinued;
+      outcome = kWorldMapCommandsContinued;
     } else if (!IsEventRunning()) {
-      outcome = kEnded;
+      outcome = kWorldMapCommandsEnded;
     } else if (Main()->pc == at + commandOffset) {
-      outcome = kYielded;
+      outcome = kWorldMapCommandsYielded;
     } else if (Main()->pc == at + commandOffset + command.Bytes()) {
-      outcome = kAdvancedAndYielded;
+      outcome = kWorldMapCommandsAdvancedAndYielded;
     } else {
       outcome = -1;
     }
@@ -149,7 +154,7 @@ class WorldMapCommandsTest : public EventTest {
   static WorldMapState& State() { return GetWorldMapState(); }
 };
 
-struct Case {
+struct WorldMapCommandsCase {
   const char* name;
   EventScript command;
   bool skipping;
@@ -164,7 +169,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
   // (216, 56). Route 2 joins nodes 2 and 3. The story goes from node 1 to 2
   // (while flag 136 is clear), from 2 to 3, and nowhere from 24.
   auto state = [] { return &GetWorldMapState(); };
-  const Case cases[] = {
+  const WorldMapCommandsCase cases[] = {
       {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2, {{"JumpWorldMapMain", {5}}}},
       {"0x80 jump main, skipping", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), true, {}, 2,
        {{"JumpWorldMapMain", {5}}}},
@@ -173,7 +178,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [] { gDisplayRegisterShadow.displayControl = 0x1F43; }, 0, {},
        [] { EXPECT_EQ(gDisplayRegisterShadow.displayControl, 0x0043); }},
       {"0x82 end main", EventScript().Op(0x82, 0), false, {}, 0, {{"EndWorldMapAndEvents", {}}}},
-      {"0x83 set camera", EventScript().Op(0x83, 0, {0, 100, U(-8)}), false, {}, 0, {},
+      {"0x83 set camera", EventScript().Op(0x83, 0, {0, 100, WorldMapCommandsU(-8)}), false, {}, 0, {},
        [&] {
          EXPECT_EQ(state()->cameraX, 100);
          EXPECT_EQ(state()->cameraY, -8);
@@ -192,7 +197,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          ExpectScroll(10, 20, 30, 40, 16, 4);
          EXPECT_EQ(state()->cameraX, 10) << "the camera starts at the start";
        }},
-      {"0x86 delay alone scrolls", EventScript().Op(0x86, 0, {0, U(-1), U(-1), 30, 40, 0, 4}), false,
+      {"0x86 delay alone scrolls", EventScript().Op(0x86, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 30, 40, 0, 4}), false,
        [&] { state()->cameraX = 7; }, 2, {}, [&] { ExpectScroll(7, 0, 30, 40, 0, 4); }},
       {"0x86 without duration or delay jumps", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 0, 0}), false, {}, 0,
        {},
@@ -204,9 +209,9 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->cameraX, 30); }},
       {"0x86 jump to the start x", EventScript().Op(0x86, 0, {0, 12, 20, 0x8000, 40, 0, 0}), false, {}, 0, {},
        [&] { EXPECT_EQ(state()->cameraX, 12); }},
-      {"0x86 jump to the current camera x", EventScript().Op(0x86, 0, {0, U(-1), 0, 0x8000, 40, 0, 0}), false,
+      {"0x86 jump to the current camera x", EventScript().Op(0x86, 0, {0, WorldMapCommandsU(-1), 0, 0x8000, 40, 0, 0}), false,
        [&] { state()->cameraX = 77; }, 0, {}, [&] { EXPECT_EQ(state()->cameraX, 77); }},
-      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, U(-1), U(-1), 3, 10, 2}), false, {}, 2, {},
+      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 3, 10, 2}), false, {}, 2, {},
        [&] { ExpectScroll(0, 0, 0, 72, 10, 2); }},
       {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true, {}, 0, {},
        [&] { EXPECT_EQ(state()->cameraY, 72); }},
@@ -225,7 +230,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->cursorShown, 1); }},
       {"0x8B hides the cursor", EventScript().Op(0x8B, 0), false, [&] { state()->cursorShown = 1; }, 0, {},
        [&] { EXPECT_EQ(state()->cursorShown, 0); }},
-      {"0x8C cursor point", EventScript().Op(0x8C, 0, {0, 300, U(-2)}), false, {}, 0, {},
+      {"0x8C cursor point", EventScript().Op(0x8C, 0, {0, 300, WorldMapCommandsU(-2)}), false, {}, 0, {},
        [&] {
          EXPECT_EQ(state()->cursorX, 300 * 256);
          EXPECT_EQ(state()->cursorY, -2 * 256);
@@ -504,7 +509,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xCC empty hook", EventScript().Op(0xCC, 0, {1, 2, 3}), false, {}, 0, {}},
       {"0xCD empty hook", EventScript().Op(0xCD, 0), false, {}, 0, {}},
   };
-  for (const Case& c : cases) {
+  for (const WorldMapCommandsCase& c : cases) {
     SCOPED_TRACE(c.name);
     EndWorldMapPieces();
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
@@ -634,7 +639,7 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   // opens and the unit walks; each wait holds the scene until its piece is
   // done.
   const uint8_t* at = Place(EventScript()
-                                .Op(0x87, 0, {0, U(-1), U(-1), 4, 20, 0})
+                                .Op(0x87, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 4, 20, 0})
                                 .Op(0x89, 0)
                                 .Op(0x95, 0, {0, 4, 0})
                                 .Op(0x99, 0)

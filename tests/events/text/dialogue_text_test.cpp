@@ -34,7 +34,7 @@ constexpr uint16_t kStart = 0x008;
 constexpr uint16_t kRight = 0x010;
 constexpr uint16_t kLeft = 0x020;
 
-constexpr int kSounds[] = {103, 106, 107, 110, 122};
+constexpr int kDialogueTextSounds[] = {103, 106, 107, 110, 122};
 
 class DialogueTest : public FaceTest {
  protected:
@@ -53,8 +53,8 @@ class DialogueTest : public FaceTest {
     SongWriter songs(rom_);
     songs.SetAllPlayers();
     const TrackWriter track = TrackWriter().Command(song::kEnd);
-    for (int i = 0; i < static_cast<int>(std::size(kSounds)); ++i) {
-      songs.SetSong(kSounds[i], songs.AddSong({&track, 1}, 0), i);
+    for (int i = 0; i < static_cast<int>(std::size(kDialogueTextSounds)); ++i) {
+      songs.SetSong(kDialogueTextSounds[i], songs.AddSong({&track, 1}, 0), i);
     }
     rom_.Put32(0x08C00000, 0);
     rom_.Install();
@@ -98,9 +98,9 @@ class DialogueTest : public FaceTest {
   int Offset() const { return static_cast<int>(gDialogue.text - text_.c_str()); }
   static std::vector<int> Sounds() {
     std::vector<int> played;
-    for (int i = 0; i < static_cast<int>(std::size(kSounds)); ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(kDialogueTextSounds)); ++i) {
       MusicPlayer* player = GetMusicPlayer(i);
-      if (player->song != 0) played.push_back(kSounds[i]);
+      if (player->song != 0) played.push_back(kDialogueTextSounds[i]);
       player->song = 0;
     }
     return played;
@@ -565,7 +565,7 @@ TEST_F(DialogueTest, KeyArrowPlacementAndBob) {
   std::vector<int> ys;
   for (int n = 0; n < 32; ++n) {
     Frame();
-    const std::vector<QueuedSprite> arrows = QueuedOnLayer(2);
+    const std::vector<QueuedFaceSprite> arrows = QueuedOnLayer(2);
     ASSERT_EQ(arrows.size(), 1u);
     EXPECT_EQ(arrows[0].x, 16 + 8 + 4);
     EXPECT_EQ(arrows[0].tileBase, 4);

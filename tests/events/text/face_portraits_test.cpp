@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr uint16_t kUntouched = 0xEEEE;
+constexpr uint16_t kFacePortraitsUntouched = 0xEEEE;
 
 std::array<uint16_t, 32 * 12> FreshMap() {
   std::array<uint16_t, 32 * 12> map;
-  map.fill(kUntouched);
+  map.fill(kFacePortraitsUntouched);
   return map;
 }
 
@@ -32,12 +32,12 @@ TEST(FaceTileLayout, NormalAndMirroredMaps) {
   BuildFaceTileLayout(map.data(), 0x1200, 0);
   for (const Cell& c : normal) {
     SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
-    const uint16_t want = c.tile == -1   ? kUntouched
+    const uint16_t want = c.tile == -1   ? kFacePortraitsUntouched
                           : c.tile == -2 ? 0
                                          : static_cast<uint16_t>(0x1200 + c.tile);
     EXPECT_EQ(map[static_cast<size_t>(c.row * 32 + c.column)], want);
   }
-  EXPECT_EQ(map[12], kUntouched) << "nothing past column 11";
+  EXPECT_EQ(map[12], kFacePortraitsUntouched) << "nothing past column 11";
 
   const Cell mirrored[] = {
       {0, 2, 7},  {0, 8, 1},   {0, 9, -1}, {0, 0, -2}, {1, 2, 39}, {1, 9, 32},
@@ -47,7 +47,7 @@ TEST(FaceTileLayout, NormalAndMirroredMaps) {
   BuildFaceTileLayout(map.data(), 0x1200, 1);
   for (const Cell& c : mirrored) {
     SCOPED_TRACE(testing::Message() << "mirrored row " << c.row << " column " << c.column);
-    const uint16_t want = c.tile == -1   ? kUntouched
+    const uint16_t want = c.tile == -1   ? kFacePortraitsUntouched
                           : c.tile == -2 ? 0
                                          : static_cast<uint16_t>((0x1200 + c.tile) | 0x400);
     EXPECT_EQ(map[static_cast<size_t>(c.row * 32 + c.column)], want);
@@ -69,7 +69,7 @@ TEST_F(FacePortraitsTest, SmallPortraitOnABackgroundMap) {
         EXPECT_EQ(map[static_cast<size_t>(row * 32 + column)],
                   (5 << 12 | (0x140 + tile)) | (mirrored ? 0x400 : 0));
       }
-      EXPECT_EQ(map[static_cast<size_t>(row * 32 + 4)], kUntouched);
+      EXPECT_EQ(map[static_cast<size_t>(row * 32 + 4)], kFacePortraitsUntouched);
     }
   }
 }
@@ -93,7 +93,7 @@ TEST_F(FacePortraitsTest, SpecialSmallPortraitsAndBadIds) {
     StderrCapture capture;
     LoadFaceToBg(id, map.data(), 0x140, 5, 0);
     EXPECT_NE(capture.Take().find("outside"), std::string::npos);
-    EXPECT_EQ(map[0], kUntouched);
+    EXPECT_EQ(map[0], kFacePortraitsUntouched);
   }
 }
 
@@ -122,7 +122,7 @@ TEST_F(FacePortraitsTest, APortraitOnABackgroundMap) {
 
   map = FreshMap();
   DrawFaceOnBg(map.data(), 0, 0x100, 3);
-  EXPECT_EQ(map[0], kUntouched);
+  EXPECT_EQ(map[0], kFacePortraitsUntouched);
 }
 
 }  // namespace

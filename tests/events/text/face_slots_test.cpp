@@ -118,7 +118,7 @@ TEST_F(FaceSlotsTest, AFaceLoadsItsSheetAndPaletteAndDrawsAfterTheLayout) {
   EXPECT_EQ(*ConsoleAddress<uint8_t>(0x06010000 + 0x6000 + 32 * 100), 3) << "sheet at the slot's tiles";
   const auto layer = Layer(5);
   ASSERT_FALSE(layer.empty());
-  const QueuedSprite& body = layer.back();
+  const QueuedFaceSprite& body = layer.back();
   EXPECT_EQ(body.x, 100);
   EXPECT_EQ(body.y, 16 | 0x400) << "translucency reaches the first attribute";
   EXPECT_EQ(body.list, FaceSpriteLayout(2));
@@ -181,7 +181,7 @@ TEST_F(FaceSlotsTest, BlinkDelaysFollowTheKind) {
 
 // The eye overlay tile drawn this frame (24 half, 88 closed), or 0.
 int EyeTile(Proc* face) {
-  for (const QueuedSprite& s : QueuedOnLayer(5)) {
+  for (const QueuedFaceSprite& s : QueuedOnLayer(5)) {
     const int tile = s.tileBase - FaceOf(face)->attributeBase;
     if (tile == 24 || tile == 88 || tile == 26 || tile == 90) return tile;
   }
@@ -297,7 +297,7 @@ TEST_F(FaceSlotsTest, MouthPhasesCycleWhileTalking) {
     SetFaceDisplayBits(face, bits);
     Frame();
     bool found = false;
-    for (const QueuedSprite& s : Layer(5)) {
+    for (const QueuedFaceSprite& s : Layer(5)) {
       if (s.tileBase != FaceOf(face)->attributeBase + 28) continue;
       found = true;
       EXPECT_EQ(s.x, 120 - 16);

@@ -140,19 +140,19 @@ TEST_F(TalkTest, LinesFollowTheStyleFlags) {
   }
 }
 
-struct Piece {
+struct TalkBoxPiece {
   int x, y, tile;
   SpritePiece shape;
-  bool operator==(const Piece&) const = default;
+  bool operator==(const TalkBoxPiece&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Piece& p) {
+std::ostream& operator<<(std::ostream& out, const TalkBoxPiece& p) {
   return out << "{" << p.x << ", " << p.y << ", " << p.tile << ", " << static_cast<int>(p.shape) << "}";
 }
 
 // The compositions queued on the talk's layer, oldest first, as pieces.
-std::vector<Piece> QueuedPieces() {
-  std::vector<Piece> pieces;
+std::vector<TalkBoxPiece> QueuedPieces() {
+  std::vector<TalkBoxPiece> pieces;
   for (const SpriteLayerNode* node = gSpriteLayers.heads[kTalkSpriteLayer].next; node && node->list;
        node = node->next) {
     SpritePiece shape = kSpritePieceCount;
@@ -174,7 +174,7 @@ TEST_F(TalkTest, DrawTalkBoxPieceLists) {
   struct Case {
     const char* name;
     int flags, x, y, width, height;
-    std::vector<Piece> pieces;
+    std::vector<TalkBoxPiece> pieces;
   };
   const Case cases[] = {
       {"framed 48 x 32: seven columns",
@@ -257,7 +257,7 @@ TEST_F(TalkTest, TheWideBoxMarksItsEdgesEveryFewColumns) {
   DrawTalkBox(0, 0, 192, 16);
   std::vector<int> top;
   std::vector<int> bottom;
-  for (const Piece& p : QueuedPieces()) {
+  for (const TalkBoxPiece& p : QueuedPieces()) {
     if (p.shape == kPiece16x8 && p.y == -8) top.push_back(p.tile);
     if (p.shape == kPiece16x8 && p.y == 16) bottom.push_back(p.tile);
   }

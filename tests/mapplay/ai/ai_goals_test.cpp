@@ -16,23 +16,23 @@
 
 namespace {
 
-constexpr int kSword = 1;  // range 1, might 5
-constexpr int kBow = 2;    // range 2, might 7
-constexpr int kStaff = 3;  // not a weapon
-constexpr int kHeavy = 4;  // range 1, might 127
+constexpr int kAiGoalsSword = 1;  // range 1, might 5
+constexpr int kBow = 2;           // range 2, might 7
+constexpr int kAiGoalsStaff = 3;  // not a weapon
+constexpr int kHeavy = 4;         // range 1, might 127
 
 class AiGoalsTest : public AsciiChapterTest {
  protected:
   void Build(const std::vector<std::string>& rows, const std::vector<AsciiUnit>& units, int decider) {
-    ItemSheet sheet = Item(kSword, kItemWeapon, 0, 40, 0);
+    ItemSheet sheet = Item(kAiGoalsSword, kItemWeapon, 0, 40, 0);
     sheet.range = 0x11;
     sheet.might = 5;
-    rom_.PutItem(kSword, sheet);
+    rom_.PutItem(kAiGoalsSword, sheet);
     sheet = Item(kBow, kItemWeapon, 0, 40, 0);
     sheet.range = 0x22;
     sheet.might = 7;
     rom_.PutItem(kBow, sheet);
-    rom_.PutItem(kStaff, Item(kStaff, kItemStaff, 4, 10, 0));
+    rom_.PutItem(kAiGoalsStaff, Item(kAiGoalsStaff, kItemStaff, 4, 10, 0));
     sheet = Item(kHeavy, kItemWeapon, 0, 40, 0);
     sheet.range = 0x11;
     sheet.might = 127;
@@ -59,18 +59,23 @@ TEST_F(AiGoalsTest, TheThreatMapSumsTheReachOfTheOtherSide) {
       // allied unit adds nothing.
       {"one sword",
        {"p....#..Ae"},
-       {{'p', 1, 1, 1, {kSword}}, {'A', 129, 1, 1, {kSword}}, {'e', 130, 1, 1, {kSword}}},
+       {{'p', 1, 1, 1, {kAiGoalsSword}},
+        {'A', 129, 1, 1, {kAiGoalsSword}},
+        {'e', 130, 1, 1, {kAiGoalsSword}}},
        {"5555550000"}},
       // The bow (might 7, the stronger) marks distance 2 only; its own
       // tile is hit from the tiles two away.
       {"the strongest weapon",
        {"p......A"},
-       {{'p', 1, 1, 1, {kSword, kBow}}, {'A', 129, 1, 1, {kSword}}},
+       {{'p', 1, 1, 1, {kAiGoalsSword, kBow}}, {'A', 129, 1, 1, {kAiGoalsSword}}},
        {"66666666"}},
-      {"no weapon", {"p...A"}, {{'p', 1, 1, 1, {kStaff}}, {'A', 129, 1, 1, {kSword}}}, {"00000"}},
+      {"no weapon",
+       {"p...A"},
+       {{'p', 1, 1, 1, {kAiGoalsStaff}}, {'A', 129, 1, 1, {kAiGoalsSword}}},
+       {"00000"}},
       {"too far to meet",
        {"p...........A"},
-       {{'p', 1, 1, 1, {kSword}}, {'A', 129, 1, 1, {}}},
+       {{'p', 1, 1, 1, {kAiGoalsSword}}, {'A', 129, 1, 1, {}}},
        {"0000000000000"}},
   };
   for (const Case& c : cases) {
@@ -110,7 +115,7 @@ TEST_F(AiGoalsTest, ThePlayerSummaryMarksFarWeaponsAndCountsUnitsOnTheMap) {
   const Case cases[] = {
       {"a bow", {kBow}, false, 0x40, 2},
       {"a staff of range 2", {kFarStaff}, false, 0, 2},
-      {"a carried foe", {kSword}, true, 0, 1},
+      {"a carried foe", {kAiGoalsSword}, true, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +132,7 @@ TEST_F(AiGoalsTest, ThePlayerSummaryMarksFarWeaponsAndCountsUnitsOnTheMap) {
 }
 
 TEST_F(AiGoalsTest, EnsureBuildsOncePerDecision) {
-  Build({"p..A"}, {{'p', 1, 1, 1, {kSword}}, {'A', 129, 1, 1, {}}}, 129);
+  Build({"p..A"}, {{'p', 1, 1, 1, {kAiGoalsSword}}, {'A', 129, 1, 1, {}}}, 129);
   EnsureAiThreatMap();
   EXPECT_EQ(gAiPhase.threatMapReady, 1);
   EXPECT_EQ(gBattleMapGrids.AuxMap[0][3], 5);
@@ -268,8 +273,12 @@ TEST_F(AiRaidTest, RaidTilesTakeChestsOnlyWithAKey) {
   };
   const Case cases[] = {
       {"no key: the village", {}, 0, 0, false},
-      {"a key: the nearer chest", {kSword, kChestKey}, 2, 1, false},
-      {"a full inventory turns to the exits", {kSword, kSword, kSword, kSword, kChestKey}, 0, 0, true},
+      {"a key: the nearer chest", {kAiGoalsSword, kChestKey}, 2, 1, false},
+      {"a full inventory turns to the exits",
+       {kAiGoalsSword, kAiGoalsSword, kAiGoalsSword, kAiGoalsSword, kChestKey},
+       0,
+       0,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -44,9 +44,9 @@
 
 namespace {
 
-constexpr int kSword = 1;
-constexpr int kLance = 2;
-constexpr int kBallista = 53;
+constexpr int kAiPerformSword = 1;
+constexpr int kAiPerformLance = 2;
+constexpr int kAiPerformBallista = 53;
 constexpr int kHealStaff = 75;
 constexpr int kVulnerary = 108;
 constexpr int kEnemy = 0x81;
@@ -86,9 +86,9 @@ class AiPerformTest : public AsciiChapterTest {
     PutWalkingClass(kFootClass, 5, FootCosts());
     rom_.PutCharacter(1, Character(1, kFootClass));
     rom_.PutCharacter(2, Character(2, kFootClass));
-    PutWeapon(kSword, 0, 3, 0x11);
-    PutWeapon(kLance, 1, 8, 0x11);
-    PutWeapon(kBallista, 3, 10, 0x3A);
+    PutWeapon(kAiPerformSword, 0, 3, 0x11);
+    PutWeapon(kAiPerformLance, 1, 8, 0x11);
+    PutWeapon(kAiPerformBallista, 3, 10, 0x3A);
     ItemSheet staff = Item(kHealStaff, kItemStaff, 4, 20, 10);
     staff.range = 0x11;
     rom_.PutItem(kHealStaff, staff);
@@ -216,10 +216,13 @@ TEST_F(AiPerformTest, EachKindFillsTheActionDataAndPlacesTheUnit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build(kRow,
-          {{'E', kEnemy, kFootClass, 1, {Full(kLance), Full(kSword), Full(kHealStaff), Full(kVulnerary)}},
-           {'A', kAlly},
-           {'P', kPlayer, kFootClass, 1, {Full(kLance)}}});
+    Build(kRow, {{'E',
+                  kEnemy,
+                  kFootClass,
+                  1,
+                  {Full(kAiPerformLance), Full(kAiPerformSword), Full(kHealStaff), Full(kVulnerary)}},
+                 {'A', kAlly},
+                 {'P', kPlayer, kFootClass, 1, {Full(kAiPerformLance)}}});
     UnitBySlot(kAlly)->hp = 10;
     SetScriptedStrikeList(reinterpret_cast<const uint8_t*>(kAllMiss));
     Decide(kEnemy, c.kind, c.x, c.y, c.target, c.slot, c.tileX, c.tileY);
@@ -242,26 +245,26 @@ TEST_F(AiPerformTest, EachKindFillsTheActionDataAndPlacesTheUnit) {
 }
 
 TEST_F(AiPerformTest, AnAttackEquipsTheDecidedSlot) {
-  Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kLance), Full(kSword)}}, {'P', kPlayer}});
+  Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformLance), Full(kAiPerformSword)}}, {'P', kPlayer}});
   SetScriptedStrikeList(reinterpret_cast<const uint8_t*>(kAllMiss));
   Decide(kEnemy, kAiDecisionAttack, 7, 1, kPlayer, 1);
   ASSERT_TRUE(Perform().ended);
-  EXPECT_EQ(UnitBySlot(kEnemy)->items[0], Full(kSword));
-  EXPECT_EQ(UnitBySlot(kEnemy)->items[1], Full(kLance));
+  EXPECT_EQ(UnitBySlot(kEnemy)->items[0], Full(kAiPerformSword));
+  EXPECT_EQ(UnitBySlot(kEnemy)->items[1], Full(kAiPerformLance));
 }
 
 TEST_F(AiPerformTest, AStealMovesTheItemAndAWallAttackNamesItsTileAndTrapKind) {
   {
     SCOPED_TRACE("steal");
-    Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kSword)}},
-                 {'P', kPlayer, kFootClass, 1, {Full(kLance), Full(kVulnerary)}}});
+    Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword)}},
+                 {'P', kPlayer, kFootClass, 1, {Full(kAiPerformLance), Full(kVulnerary)}}});
     Decide(kEnemy, kAiDecisionSteal, 7, 1, kPlayer, 1);
     const Watched watched = Perform();
     ASSERT_TRUE(watched.ended);
     EXPECT_TRUE(watched.cursorShown);
     EXPECT_EQ(UnitBySlot(kEnemy)->items[1], Full(kVulnerary));
     EXPECT_EQ(UnitBySlot(kPlayer)->items[1], 0);
-    EXPECT_EQ(UnitBySlot(kPlayer)->items[0], Full(kLance));
+    EXPECT_EQ(UnitBySlot(kPlayer)->items[0], Full(kAiPerformLance));
     EXPECT_EQ(UnitBySlot(kEnemy)->x, 7);
   }
   {
@@ -270,7 +273,7 @@ TEST_F(AiPerformTest, AStealMovesTheItemAndAWallAttackNamesItsTileAndTrapKind) {
            "..E.....#.....",  //
            "..............",  //
            ".............."},
-          {{'E', kEnemy, kFootClass, 1, {Full(kSword)}}});
+          {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword)}}});
     ClearTrapList();
     AddTrap(8, 1, kTrapWall, 0);
     GetTrapAt(8, 1)->data[0] = 20;  // the wall's hit points
@@ -300,10 +303,10 @@ TEST_F(AiPerformTest, ABallistaShotMountsTheBallistaAtTheDestinationFirst) {
            "..............",  //
            "..............",  //
            ".........P...."},
-          {{'E', kEnemy, kFootClass, 1, {Full(kSword)}}, {'P', kPlayer}});
+          {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword)}}, {'P', kPlayer}});
     ClearTrapList();
     const int bx = c.alreadyMounted ? 2 : 4;
-    TrapEntry* ballista = AddBallistaEntry(bx, 1, kBallista);
+    TrapEntry* ballista = AddBallistaEntry(bx, 1, kAiPerformBallista);
     ASSERT_NE(ballista, nullptr);
     MapUnit* unit = UnitBySlot(kEnemy);
     if (c.alreadyMounted) MountBallista(unit);
@@ -318,14 +321,14 @@ TEST_F(AiPerformTest, ABallistaShotMountsTheBallistaAtTheDestinationFirst) {
     EXPECT_EQ(GetTrapEntry(unit->ballistaEntry), ballista);
     EXPECT_EQ(unit->x, bx);
     // The sword stays where it was: a ballista shot equips nothing.
-    EXPECT_EQ(unit->items[0], Full(kSword));
+    EXPECT_EQ(unit->items[0], Full(kAiPerformSword));
   }
 }
 
 TEST_F(AiPerformTest, MountAndUnmountDecisionsUseTheBallistaAtTheDestination) {
-  Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kSword)}}});
+  Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword)}}});
   ClearTrapList();
-  AddBallistaEntry(4, 1, kBallista);
+  AddBallistaEntry(4, 1, kAiPerformBallista);
   MapUnit* unit = UnitBySlot(kEnemy);
   Decide(kEnemy, kAiDecisionMountBallista, 4, 1);
   ASSERT_TRUE(Perform().ended);
@@ -366,7 +369,7 @@ TEST_F(AiPerformTest, AWalkBetweenUnseenTilesIsHiddenInTheEnemyPhase) {
       map[1][1] = '.';
       map[15][18] = 'P';
     }
-    Build(map, {{'E', kEnemy, kFootClass, 1, {Full(kSword)}}, {'P', kPlayer}});
+    Build(map, {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword)}}, {'P', kPlayer}});
     gPlayState.phase = static_cast<uint8_t>(c.phase);
     gPlayState.fogVision = static_cast<uint8_t>(c.fog);
     RefreshUnitAndFogMaps();
@@ -383,7 +386,8 @@ TEST_F(AiPerformTest, AWalkBetweenUnseenTilesIsHiddenInTheEnemyPhase) {
 }
 
 TEST_F(AiPerformTest, AWalkCutByAnUnseenUnitStopsWithoutCursorOrAction) {
-  Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kSword)}}, {'P', kPlayer, kFootClass, 1, {Full(kLance)}}});
+  Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword)}},
+               {'P', kPlayer, kFootClass, 1, {Full(kAiPerformLance)}}});
   gBattleMapGrids.HiddenMap[1][5] |= kHiddenEnemy;
   Decide(kEnemy, kAiDecisionAttack, 7, 1, kPlayer, 0);
   const Watched watched = Perform();
@@ -436,7 +440,7 @@ TEST_F(AiPerformTest, ALeaveMapDecisionWalksOffOrVanishesInPlace) {
   };
   for (const Case& c : {Case{"walks two steps left", kMoveStepLeft, true}, Case{"direction 5", 5, false}}) {
     SCOPED_TRACE(c.name);
-    Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kSword)}}});
+    Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword)}}});
     Decide(kEnemy, kAiDecisionExit, 2, 1, 0, 1, c.direction);
     const Watched watched = Perform();
     ASSERT_TRUE(watched.ended);
@@ -461,7 +465,7 @@ TEST_F(AiPerformTest, ARaidRunsTheLocationEventOneRowAboveItsDestination) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kSword), Full(kVulnerary)}}});
+    Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword), Full(kVulnerary)}}});
     const uint32_t script = EventScript().SetSlot(4, 77).End().Place(rom_.Builder());
     SetLocationEvent(script, 5, c.eventY);
     if (c.chest) gBattleMapGrids.TerrainMap[2][5] = kChestTerrain;
@@ -507,8 +511,8 @@ TEST_F(AiPerformTest, AUnitKilledInItsOwnAttackSkipsTheCounterWeapon) {
   };
   for (const Case& c : {Case{"survives", kAllMiss, false}, Case{"dies", kAttackerDies, true}}) {
     SCOPED_TRACE(c.name);
-    Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kSword), Full(kHealStaff)}},
-                 {'P', kPlayer, kFootClass, 1, {Full(kLance)}}});
+    Build(kRow, {{'E', kEnemy, kFootClass, 1, {Full(kAiPerformSword), Full(kHealStaff)}},
+                 {'P', kPlayer, kFootClass, 1, {Full(kAiPerformLance)}}});
     SetScriptedStrikeList(reinterpret_cast<const uint8_t*>(c.strikes));
     Decide(kEnemy, kAiDecisionAttackWithSlot, 7, 1, kPlayer, 0);
     ASSERT_TRUE(Perform().ended);

@@ -26,12 +26,12 @@
 namespace {
 
 constexpr int kChapter = 5;
-constexpr int kSword = 1;      // range 1
-constexpr int kBow = 2;        // range 2
-constexpr int kStaff = 3;      // a staff anyone may use
-constexpr int kLockedAxe = 4;  // rank above anyone's
-constexpr int kVulnerary = 5;  // neither weapon nor staff
-constexpr int kSideEnemy = 0x80;
+constexpr int kAiPhaseSword = 1;      // range 1
+constexpr int kAiPhaseBow = 2;        // range 2
+constexpr int kAiPhaseStaff = 3;      // a staff anyone may use
+constexpr int kLockedAxe = 4;         // rank above anyone's
+constexpr int kAiPhaseVulnerary = 5;  // neither weapon nor staff
+constexpr int kAiPhaseSideEnemy = 0x80;
 constexpr uint8_t kNoSave = 0xEE;
 constexpr int kPerformFrameLimit = 2000;
 
@@ -50,20 +50,20 @@ class AiPhaseTest : public MapTest {
     rom_.PutClass(2, late);
     for (int character = 1; character <= 12; ++character)
       rom_.PutCharacter(character, Character(character, 1));
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 40, 1);
+    ItemSheet sword = Item(kAiPhaseSword, kItemWeapon, 0, 40, 1);
     sword.range = 0x11;
-    rom_.PutItem(kSword, sword);
-    ItemSheet bow = Item(kBow, kItemWeapon, 4, 40, 1);
+    rom_.PutItem(kAiPhaseSword, sword);
+    ItemSheet bow = Item(kAiPhaseBow, kItemWeapon, 4, 40, 1);
     bow.range = 0x22;
-    rom_.PutItem(kBow, bow);
-    ItemSheet staff = Item(kStaff, kItemStaff, 5, 20, 1);
+    rom_.PutItem(kAiPhaseBow, bow);
+    ItemSheet staff = Item(kAiPhaseStaff, kItemStaff, 5, 20, 1);
     staff.range = 0x11;
-    rom_.PutItem(kStaff, staff);
+    rom_.PutItem(kAiPhaseStaff, staff);
     ItemSheet axe = Item(kLockedAxe, kItemWeapon, 2, 40, 1);
     axe.range = 0x12;
     axe.requiredRank = 200;
     rom_.PutItem(kLockedAxe, axe);
-    rom_.PutItem(kVulnerary, Item(kVulnerary, 0, 9, 3, 1));
+    rom_.PutItem(kAiPhaseVulnerary, Item(kAiPhaseVulnerary, 0, 9, 3, 1));
     MapPlan plan;
     plan.eventData.assign(kChapterEventDataBytes, 0);
     AddChapterMap(kChapter, plan);
@@ -71,7 +71,7 @@ class AiPhaseTest : public MapTest {
     LoadMap(kChapter);
     FaultySaveRam::Install();
     InitSaveRamFirstTime();
-    gPlayState.phase = kSideEnemy;
+    gPlayState.phase = kAiPhaseSideEnemy;
     gAiDecisionObserver = nullptr;
   }
 
@@ -111,17 +111,17 @@ TEST_F(AiPhaseTest, OrderKeyFollowsAbilitiesLeaderAndWeapons) {
     uint32_t key;
   };
   const Case cases[] = {
-      {"acts last by class ability 0x10, even retreating", 2, 0, 1, 3, {kSword}, Wrapped(6 - 149)},
+      {"acts last by class ability 0x10, even retreating", 2, 0, 1, 3, {kAiPhaseSword}, Wrapped(6 - 149)},
       {"acts last by character ability 0x20", 1, 0x20, 0, 0, {}, Wrapped(5 - 149)},
-      {"retreating: movement alone", 1, 0, 1, 3, {kStaff}, 5},
-      {"ability 4 before the leader's own check", 1, 0x4, 0, 7, {kSword}, 5 + 256 * 7 + 60},
-      {"leads itself", 1, 0, 0, 7, {kSword}, 5 + 256 * 7 + 87},
-      {"ability 0x2000", 1, 0x2000, 0, 2, {kStaff}, 5 + 256 * 2 + 87},
-      {"staff after a sword still counts first", 1, 0, 0, 0, {kSword, kStaff}, 5 + 72},
-      {"a bow reaches two tiles", 1, 0, 0, 0, {kSword, kBow}, 5 + 40},
-      {"a sword only", 1, 0, 0, 0, {kVulnerary, kSword}, 5 + 20},
+      {"retreating: movement alone", 1, 0, 1, 3, {kAiPhaseStaff}, 5},
+      {"ability 4 before the leader's own check", 1, 0x4, 0, 7, {kAiPhaseSword}, 5 + 256 * 7 + 60},
+      {"leads itself", 1, 0, 0, 7, {kAiPhaseSword}, 5 + 256 * 7 + 87},
+      {"ability 0x2000", 1, 0x2000, 0, 2, {kAiPhaseStaff}, 5 + 256 * 2 + 87},
+      {"staff after a sword still counts first", 1, 0, 0, 0, {kAiPhaseSword, kAiPhaseStaff}, 5 + 72},
+      {"a bow reaches two tiles", 1, 0, 0, 0, {kAiPhaseSword, kAiPhaseBow}, 5 + 40},
+      {"a sword only", 1, 0, 0, 0, {kAiPhaseVulnerary, kAiPhaseSword}, 5 + 20},
       {"a weapon out of rank does not count", 1, 0, 0, 0, {kLockedAxe}, 5 + 87},
-      {"empty first slot hides the rest", 1, 0, 0, 0, {0, kBow}, 5 + 87},
+      {"empty first slot hides the rest", 1, 0, 0, 0, {0, kAiPhaseBow}, 5 + 87},
       {"no items", 1, 0, 0, 0, {}, 5 + 87},
   };
   for (const Case& c : cases) {
@@ -141,15 +141,15 @@ TEST_F(AiPhaseTest, OrderKeyFollowsAbilitiesLeaderAndWeapons) {
 }
 
 TEST_F(AiPhaseTest, OrderSortsUnsignedKeysStablyAndSkipsUnitsThatCannotAct) {
-  Enemy(0x81, 1, 1, 1)->items[0] = kSword;            // 25
+  Enemy(0x81, 1, 1, 1)->items[0] = kAiPhaseSword;     // 25
   Enemy(0x82, 2, 2, 1)->unitClass = ClassSheetOf(2);  // acts last
   Enemy(0x83, 3, 3, 1);                               // 92
-  Enemy(0x84, 4, 4, 1)->items[0] = kSword;            // 25, after 0x81
+  Enemy(0x84, 4, 4, 1)->items[0] = kAiPhaseSword;     // 25, after 0x81
   Enemy(0x85, 5, 5, 1)->state = kUnitDead;
   Enemy(0x86, 6, 6, 1)->status = 2;
-  Enemy(0x87, 7, 7, 1)->status = 4;       // berserk
-  Enemy(0x88, 8, 8, 1)->items[0] = kBow;  // 45
-  Enemy(0x89, 9, 9, 1)->state = 0x400;    // decided already
+  Enemy(0x87, 7, 7, 1)->status = 4;              // berserk
+  Enemy(0x88, 8, 8, 1)->items[0] = kAiPhaseBow;  // 45
+  Enemy(0x89, 9, 9, 1)->state = 0x400;           // decided already
   Enemy(0x8A, 10, 10, 1)->state = kUnitHidden;
   Enemy(0x8B, 11, 11, 1)->moveBonus = -6;  // key 86: a negative movement adds in
   Enemy(0x33, 12, 12, 1);                  // a player unit
@@ -218,7 +218,7 @@ TEST_F(AiPhaseTest, LoopChainsUnitsThatDoNothingAndSavesAfterEachPerformedUnit) 
       {0x84, -1, 0, 0, 0},
       {0x85, kAiDecisionAttack, 6, 6, 0},
   };
-  for (int id = 0x81; id <= 0x85; ++id) Enemy(id, id - 0x80, id - 0x80, 1)->items[0] = kSword;
+  for (int id = 0x81; id <= 0x85; ++id) Enemy(id, id - 0x80, id - 0x80, 1)->items[0] = kAiPhaseSword;
   gPlans = plans;
   gPlanCount = 5;
   std::vector<std::string> trail;

@@ -13,24 +13,24 @@
 
 namespace {
 
-constexpr int kSword = 1;    // range 1, might 5
-constexpr int kLance = 2;    // range 1, might 8
-constexpr int kBow = 3;      // range 2, might 6
-constexpr int kJavelin = 4;  // range 1-2, might 4
+constexpr int kAiRetreatSword = 1;  // range 1, might 5
+constexpr int kAiRetreatLance = 2;  // range 1, might 8
+constexpr int kAiRetreatBow = 3;    // range 2, might 6
+constexpr int kJavelin = 4;         // range 1-2, might 4
 constexpr int kElixir = 108;
 constexpr int kFortClass = 2;  // walks like the foot class, forts cost 1
 constexpr int kFort = 10;
 constexpr int kDecider = 0x81;
 
-uint16_t Full(int kind) { return static_cast<uint16_t>(kind | 30 << 8); }
+uint16_t AiRetreatFull(int kind) { return static_cast<uint16_t>(kind | 30 << 8); }
 
 class AiRetreatTest : public AsciiChapterTest {
  protected:
   void SetUp() override {
     AsciiChapterTest::SetUp();
-    PutWeapon(kSword, 0x11, 5);
-    PutWeapon(kLance, 0x11, 8);
-    PutWeapon(kBow, 0x22, 6);
+    PutWeapon(kAiRetreatSword, 0x11, 5);
+    PutWeapon(kAiRetreatLance, 0x11, 8);
+    PutWeapon(kAiRetreatBow, 0x22, 6);
     PutWeapon(kJavelin, 0x12, 4);
     rom_.PutItem(kElixir, Item(kElixir, 0, 0, 3, 10));
     std::array<int8_t, rules_rom::kTerrainCount> costs = FootCosts();
@@ -232,7 +232,7 @@ TEST_F(AiRetreatTest, NoRetreatTileForAUnitHeldToItsTile) {
 }
 
 TEST_F(AiRetreatTest, HealingItemWhenStayingOnTheTile) {
-  BuildChapter({"E...."}, {{'E', kDecider, 1, 1, {Full(kSword), Full(kElixir)}}});
+  BuildChapter({"E...."}, {{'E', kDecider, 1, 1, {AiRetreatFull(kAiRetreatSword), AiRetreatFull(kElixir)}}});
   MapUnit* unit = UnitBySlot(kDecider);
   unit->hp = 2;
   unit->aiWord = kAiWordStayOnTile;
@@ -254,10 +254,10 @@ TEST_F(AiRetreatTest, StrikesOnlyAUnitThatCannotAnswer) {
     int expectedTarget;  // 0: nothing recorded
   };
   const Case cases[] = {
-      {"a bow against a sword", Full(kBow), Full(kSword), 1},
-      {"a bow against a bow", Full(kBow), Full(kBow), 0},
-      {"a bow against an unarmed unit", Full(kBow), 0, 0},
-      {"no weapon", 0, Full(kSword), 0},
+      {"a bow against a sword", AiRetreatFull(kAiRetreatBow), AiRetreatFull(kAiRetreatSword), 1},
+      {"a bow against a bow", AiRetreatFull(kAiRetreatBow), AiRetreatFull(kAiRetreatBow), 0},
+      {"a bow against an unarmed unit", AiRetreatFull(kAiRetreatBow), 0, 0},
+      {"no weapon", 0, AiRetreatFull(kAiRetreatSword), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,15 +284,24 @@ TEST_F(AiRetreatTest, CounterWeaponFollowsTheHeavierThreat) {
     uint16_t front;  // the item in slot 0 afterwards
   };
   const Case cases[] = {
-      {"melee-heavy threat takes the strongest melee weapon", Full(kSword), kAiDecisionMove, 0, Full(kLance)},
-      {"ranged-heavy threat takes the ranged weapon", Full(kBow), kAiDecisionMove, 0, Full(kBow)},
-      {"skipped after an attack", Full(kBow), kAiDecisionAttack, 0, Full(kSword)},
-      {"skipped for a berserk unit", Full(kBow), kAiDecisionMove, kStatusBerserk, Full(kSword)},
+      {"melee-heavy threat takes the strongest melee weapon", AiRetreatFull(kAiRetreatSword), kAiDecisionMove,
+       0, AiRetreatFull(kAiRetreatLance)},
+      {"ranged-heavy threat takes the ranged weapon", AiRetreatFull(kAiRetreatBow), kAiDecisionMove, 0,
+       AiRetreatFull(kAiRetreatBow)},
+      {"skipped after an attack", AiRetreatFull(kAiRetreatBow), kAiDecisionAttack, 0,
+       AiRetreatFull(kAiRetreatSword)},
+      {"skipped for a berserk unit", AiRetreatFull(kAiRetreatBow), kAiDecisionMove, kStatusBerserk,
+       AiRetreatFull(kAiRetreatSword)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BuildChapter({"E......", "...PP..", "......."},
-                 {{'E', kDecider, 1, 1, {Full(kSword), Full(kJavelin), Full(kBow), Full(kLance)}},
+                 {{'E',
+                   kDecider,
+                   1,
+                   1,
+                   {AiRetreatFull(kAiRetreatSword), AiRetreatFull(kJavelin), AiRetreatFull(kAiRetreatBow),
+                    AiRetreatFull(kAiRetreatLance)}},
                   {'P', 1, 1, 1, {c.threat}}});
     // The second player unit.
     MapUnit* other = UnitBySlot(2);
@@ -307,22 +316,23 @@ TEST_F(AiRetreatTest, CounterWeaponFollowsTheHeavierThreat) {
     gAiDecision.unit = kDecider;
     AiEquipForCounter(nullptr);
     EXPECT_EQ(unit->items[0], c.front);
-    if (c.front == Full(kLance)) {
+    if (c.front == AiRetreatFull(kAiRetreatLance)) {
       // The items before it shift down one place.
-      EXPECT_EQ(unit->items[1], Full(kSword));
-      EXPECT_EQ(unit->items[2], Full(kJavelin));
-      EXPECT_EQ(unit->items[3], Full(kBow));
+      EXPECT_EQ(unit->items[1], AiRetreatFull(kAiRetreatSword));
+      EXPECT_EQ(unit->items[2], AiRetreatFull(kJavelin));
+      EXPECT_EQ(unit->items[3], AiRetreatFull(kAiRetreatBow));
     }
   }
 }
 
 TEST_F(AiRetreatTest, CounterThreatSumsAndSaturatesTheAuxMap) {
-  BuildChapter({"E......", "...PP..", "......."}, {{'E', kDecider}, {'P', 1, 1, 1, {Full(kLance)}}});
+  BuildChapter({"E......", "...PP..", "......."},
+               {{'E', kDecider}, {'P', 1, 1, 1, {AiRetreatFull(kAiRetreatLance)}}});
   MapUnit* other = UnitBySlot(2);
   *other = *UnitBySlot(1);
   other->id = 2;
   other->x = 4;
-  other->items[0] = Full(kBow);
+  other->items[0] = AiRetreatFull(kAiRetreatBow);
   gBattleMapGrids.UnitMap[1][4] = 2;
   UnitBySlot(1)->power = 127;
   other->power = 127;

@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kFollowLeaderScript = 13;
 constexpr int kAttackScript = 0;
-constexpr int kSword = 1;  // range 1
-constexpr int kHealStaff = 75;
+constexpr int kAiScriptRoutinesSword = 1;  // range 1
+constexpr int kAiScriptRoutinesHealStaff = 75;
 constexpr int kStaffType = 4;
 constexpr int kLastCharacter = 8;  // characters 1..8 are in the ROM
 constexpr int kSleepStatus = 2;    // one of the kinds the area item skips
@@ -35,17 +35,17 @@ class AiScriptRoutinesTest : public AsciiChapterTest {
     // Units find each other by character number, so every character they
     // name must be in the ROM.
     for (int c = 2; c <= kLastCharacter; ++c) rom_.PutCharacter(c, Character(c, kFootClass));
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 40, 0);
+    ItemSheet sword = Item(kAiScriptRoutinesSword, kItemWeapon, 0, 40, 0);
     sword.range = 0x11;
     sword.might = 5;
     sword.hit = 80;
-    rom_.PutItem(kSword, sword);
+    rom_.PutItem(kAiScriptRoutinesSword, sword);
     ItemSheet area = Item(kAreaItemKind, kItemStaff, kStaffType, 5, 0);
     area.range = 0x12;
     rom_.PutItem(kAreaItemKind, area);
-    ItemSheet heal = Item(kHealStaff, kItemStaff, kStaffType, 20, 0);
+    ItemSheet heal = Item(kAiScriptRoutinesHealStaff, kItemStaff, kStaffType, 20, 0);
     heal.range = 0x11;
-    rom_.PutItem(kHealStaff, heal);
+    rom_.PutItem(kAiScriptRoutinesHealStaff, heal);
     Build({"a.....", "..b...", "......", ".....p"}, {{'a', 0x81}, {'b', 0x82}, {'p', 1}});
     UnitBySlot(0x81)->character = CharacterSheetOf(2);
     UnitBySlot(0x82)->character = CharacterSheetOf(3);
@@ -145,7 +145,7 @@ TEST_F(AiScriptRoutinesTest, CountEnemiesInReachScalesTheMove) {
     SCOPED_TRACE(c.name);
     Build({"a..pq..r...", "..b........"},
           {{'a', 0x81, kFootClass, 1, {}}, {'b', 0x82}, {'p', 1}, {'q', 2}, {'r', 3}});
-    if (c.armed) UnitBySlot(0x81)->items[0] = kSword;
+    if (c.armed) UnitBySlot(0x81)->items[0] = kAiScriptRoutinesSword;
     Decide(0x81);
     gAiPhase.result[c.args[2]] = 99;
     EXPECT_EQ(AiCountEnemiesInReach(c.args), 0);
@@ -188,7 +188,7 @@ TEST_F(AiScriptRoutinesTest, PatrolWalksRouteZeroAndStartsItAgain) {
     MapUnit* unit = UnitBySlot(0x81);
     unit->aiWord = static_cast<uint16_t>(c.route << 8);
     unit->aiCounter = static_cast<uint8_t>(c.counter);
-    if (c.armed) unit->items[0] = kSword;
+    if (c.armed) unit->items[0] = kAiScriptRoutinesSword;
     Decide(0x81);
     EXPECT_EQ(AiPatrol(nullptr), c.wantStep);
     EXPECT_EQ(unit->aiCounter, c.wantCounter);
@@ -225,9 +225,9 @@ TEST_F(AiScriptRoutinesTest, AttackOnTheLeadersTarget) {
     std::vector<std::string> rows = {"............", "..a.........", "............"};
     rows[1][c.targetX] = 't';
     rows[1][c.otherX] = 'o';
-    Build(rows, {{'a', 0x81, kFootClass, 1, {kSword}},
-                 {'t', 1, kFootClass, 1, {kSword}},
-                 {'o', 2, kFootClass, 1, {kSword}}});
+    Build(rows, {{'a', 0x81, kFootClass, 1, {kAiScriptRoutinesSword}},
+                 {'t', 1, kFootClass, 1, {kAiScriptRoutinesSword}},
+                 {'o', 2, kFootClass, 1, {kAiScriptRoutinesSword}}});
     Decide(0x81);
     gAiPhase.result[0] = static_cast<uint8_t>(c.target);
     EXPECT_EQ(AiAttackLeaderTarget(nullptr), 1);
@@ -260,9 +260,9 @@ TEST_F(AiScriptRoutinesTest, LeaderQueriesEndOnSelfLeadersAndCyclesAndStillNest)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build({"a.b.c", "..p.."}, {{'a', 0x81, kFootClass, 1, {kSword}},
-                               {'b', 0x82, kFootClass, 1, {kSword}},
-                               {'c', 0x83, kFootClass, 1, {kSword}},
+    Build({"a.b.c", "..p.."}, {{'a', 0x81, kFootClass, 1, {kAiScriptRoutinesSword}},
+                               {'b', 0x82, kFootClass, 1, {kAiScriptRoutinesSword}},
+                               {'c', 0x83, kFootClass, 1, {kAiScriptRoutinesSword}},
                                {'p', 1}});
     for (int i = 0; i < 3; ++i) {
       MapUnit* unit = UnitBySlot(0x81 + i);
@@ -322,7 +322,7 @@ TEST_F(AiScriptRoutinesTest, AreaItemTileNeedsEnoughTargetsAndSureHits) {
     SCOPED_TRACE(c.name);
     Build({"a.....", "...p.q"}, {{'a', 0x81}, {'p', 1}, {'q', 2}});
     MapUnit* unit = UnitBySlot(0x81);
-    unit->items[0] = kSword;
+    unit->items[0] = kAiScriptRoutinesSword;
     if (c.carried) unit->items[1] = kAreaItemKind;
     UnitBySlot(1)->resistance = static_cast<int8_t>(c.pResistance);
     UnitBySlot(2)->resistance = static_cast<int8_t>(c.qResistance);
@@ -416,7 +416,7 @@ TEST_F(AiScriptRoutinesTest, AHealerDividesByAMaximumHpOfZero) {
   const uint8_t args[] = {100, 50};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build({"h.A...p"}, {{'h', 0x81, kFootClass, 1, {kHealStaff}}, {'A', 0x82}, {'p', 1}});
+    Build({"h.A...p"}, {{'h', 0x81, kFootClass, 1, {kAiScriptRoutinesHealStaff}}, {'A', 0x82}, {'p', 1}});
     UnitBySlot(0x81)->weaponExp[kStaffType] = 100;
     MapUnit* ally = UnitBySlot(0x82);
     ally->hp = static_cast<int8_t>(c.hp);
@@ -481,7 +481,7 @@ TEST_F(AiScriptRoutinesTest, ShippedScriptsThatCallTheRoutines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build(c.rows, {{'a', 0x81, kFootClass, 1, {kSword, kAreaItemKind}}, {'p', 1}, {'q', 2}});
+    Build(c.rows, {{'a', 0x81, kFootClass, 1, {kAiScriptRoutinesSword, kAreaItemKind}}, {'p', 1}, {'q', 2}});
     if (c.actionScript < 0) UnitBySlot(0x81)->items[0] = 0;
     gPlayState.turn = static_cast<uint16_t>(c.turn);
     MapUnit* unit = UnitBySlot(0x81);

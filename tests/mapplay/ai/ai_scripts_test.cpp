@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int kDecider = 0x81;
-constexpr int kPartner = 1;
-constexpr int kSword = 1;             // range 1
+constexpr int kAiScriptsDecider = 0x81;
+constexpr int kAiScriptsPartner = 1;
+constexpr int kAiScriptsSword = 1;    // range 1
 constexpr int kTalkCharacter = 2;     // the partner's character in the talk cases
 constexpr int kSparedCharacter = 13;  // listed by action script 7
 constexpr int kOtherCharacter = 3;
@@ -38,13 +38,13 @@ class AiScriptsTest : public AsciiChapterTest {
     for (int c : {kTalkCharacter, kOtherCharacter, kSparedCharacter})
       rom_.PutCharacter(c, Character(c, kFootClass));
     for (int klass : {kObjectClassA, kObjectClassB}) PutWalkingClass(klass, 5, FootCosts());
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 40, 0);
+    ItemSheet sword = Item(kAiScriptsSword, kItemWeapon, 0, 40, 0);
     sword.range = 0x11;
     sword.might = 5;
     sword.hit = 80;
-    rom_.PutItem(kSword, sword);
+    rom_.PutItem(kAiScriptsSword, sword);
     saved_ = gAiScriptTables;
-    Build({"a.....", "......", "......", ".....b"}, {{'a', kDecider}, {'b', kPartner}});
+    Build({"a.....", "......", "......", ".....b"}, {{'a', kAiScriptsDecider}, {'b', kAiScriptsPartner}});
   }
 
   // A chapter of its own with nothing recorded; the decider is not yet the
@@ -60,14 +60,14 @@ class AiScriptsTest : public AsciiChapterTest {
     gAiPhase.stageIndex = 1;
     ClearAiDecision();
     ClearAiScriptFaultLog();
-    gAiCurrentUnitId = kDecider;
+    gAiCurrentUnitId = kAiScriptsDecider;
   }
   void TearDown() override {
     gAiScriptTables = saved_;
     AsciiChapterTest::TearDown();
   }
 
-  static MapUnit* Decider() { return UnitBySlot(kDecider); }
+  static MapUnit* Decider() { return UnitBySlot(kAiScriptsDecider); }
 
   // Runs the interpreter over the test's own scripts: action script 0 and
   // movement script 0.
@@ -217,7 +217,7 @@ TEST_F(AiScriptsTest, OneStepOfEachEntryMovesThePositionAndStages) {
     EXPECT_EQ(step, c.wantStep);
     EXPECT_EQ(unit->ai1Script, c.wantAction);
     EXPECT_EQ(unit->ai2Script, c.wantMovement);
-    EXPECT_EQ(AiScriptFaultsLogged(kDecider), c.wantFaults);
+    EXPECT_EQ(AiScriptFaultsLogged(kAiScriptsDecider), c.wantFaults);
   }
 }
 
@@ -326,11 +326,11 @@ TEST_F(AiScriptsTest, BadScriptIndicesRunTheDefaultEntryAndLogOnce) {
   unit->ai2Script = 200;
   AiStageFirstScript();
   EXPECT_EQ(gAiCurrentEntry, &kDefaultActionEntry);
-  EXPECT_EQ(AiScriptFaultsLogged(kDecider), kAiFaultBadIndex);
+  EXPECT_EQ(AiScriptFaultsLogged(kAiScriptsDecider), kAiFaultBadIndex);
   AiStageSecondScript();
   EXPECT_EQ(gAiCurrentEntry, &kDefaultMovementEntry);
-  EXPECT_EQ(AiScriptFaultsLogged(kDecider), kAiFaultBadIndex);
-  EXPECT_EQ(AiScriptFaultsLogged(kPartner), 0);
+  EXPECT_EQ(AiScriptFaultsLogged(kAiScriptsDecider), kAiFaultBadIndex);
+  EXPECT_EQ(AiScriptFaultsLogged(kAiScriptsPartner), 0);
 
   SCOPED_TRACE("movement script 13 jumps to a label it lacks");
   unit->ai2Script = 13;
@@ -339,14 +339,14 @@ TEST_F(AiScriptsTest, BadScriptIndicesRunTheDefaultEntryAndLogOnce) {
   EXPECT_EQ(AiRunMovementScript(), 1);
   EXPECT_EQ(gAiCurrentEntry, &kDefaultMovementEntry);
   EXPECT_EQ(unit->ai2Position, 0);
-  EXPECT_EQ(AiScriptFaultsLogged(kDecider), kAiFaultBadIndex | kAiFaultMissingLabel);
+  EXPECT_EQ(AiScriptFaultsLogged(kAiScriptsDecider), kAiFaultBadIndex | kAiFaultMissingLabel);
 
   SCOPED_TRACE("movement script 8 runs past its end");
   unit->ai2Script = 8;
   unit->ai2Position = 5;
   EXPECT_EQ(AiRunMovementScript(), 1);
   EXPECT_EQ(unit->ai2Position, 0);
-  EXPECT_NE(AiScriptFaultsLogged(kDecider) & kAiFaultPastEnd, 0);
+  EXPECT_NE(AiScriptFaultsLogged(kAiScriptsDecider) & kAiFaultPastEnd, 0);
 }
 
 TEST_F(AiScriptsTest, TalkApproachesThePartnerAndAnswersWhereItStands) {
@@ -368,7 +368,7 @@ TEST_F(AiScriptsTest, TalkApproachesThePartnerAndAnswersWhereItStands) {
        0,
        2,
        false,
-       kPartner},
+       kAiScriptsPartner},
       {"too far: the move stands", {"a.....", "......", "......", ".....b"}, 0, true, 1, 9, true, 0},
       {"a carried partner: the move stands", {"a..b..", "......"}, kUnitCarried, true, 1, 3, true, 0},
       {"a dead partner", {"a..b..", "......"}, kUnitDead, true, 0, 1, false, 0},
@@ -377,9 +377,9 @@ TEST_F(AiScriptsTest, TalkApproachesThePartnerAndAnswersWhereItStands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build(c.rows, {{'a', kDecider}, {'b', kPartner}});
+    Build(c.rows, {{'a', kAiScriptsDecider}, {'b', kAiScriptsPartner}});
     SetActiveUnitPointer(Decider());
-    MapUnit* partner = UnitBySlot(kPartner);
+    MapUnit* partner = UnitBySlot(kAiScriptsPartner);
     if (c.partnerPresent) partner->character = CharacterSheetOf(kTalkCharacter);
     partner->state |= c.partnerState;
     UseScripts({ScriptOp(6)}, {ScriptOp(kAiOpTalk, 0, 255, 0, kTalkCharacter), ScriptOp(kAiOpStay)});
@@ -414,9 +414,9 @@ TEST_F(AiScriptsTest, ListFiltersSpareCharacterThirteenAndNobodyFor256) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build({"..a..", "l.#.r"}, {{'a', kDecider, kFootClass, 1, {kSword}},
-                               {'l', 1, kFootClass, 1, {kSword}},
-                               {'r', 2, kFootClass, 1, {kSword}}});
+    Build({"..a..", "l.#.r"}, {{'a', kAiScriptsDecider, kFootClass, 1, {kAiScriptsSword}},
+                               {'l', 1, kFootClass, 1, {kAiScriptsSword}},
+                               {'r', 2, kFootClass, 1, {kAiScriptsSword}}});
     SetActiveUnitPointer(Decider());
     UnitBySlot(1)->character = CharacterSheetOf(c.leftCharacter);
     UnitBySlot(2)->character = CharacterSheetOf(c.rightCharacter);
@@ -466,7 +466,8 @@ TEST_F(AiScriptsTest, ObjectClassesSkipTheActionScript) {
   const Case cases[] = {{kFootClass, true}, {kObjectClassA, false}, {kObjectClassB, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE("class " + std::to_string(c.klass));
-    Build({"a.b"}, {{'a', kDecider, c.klass, 1, {kSword}}, {'b', kPartner, kFootClass, 1, {kSword}}});
+    Build({"a.b"}, {{'a', kAiScriptsDecider, c.klass, 1, {kAiScriptsSword}},
+                    {'b', kAiScriptsPartner, kFootClass, 1, {kAiScriptsSword}}});
     SetActiveUnitPointer(Decider());
     MapUnit* unit = Decider();
     unit->ai1Script = 0;
@@ -522,7 +523,7 @@ TEST_F(AiScriptsTest, GoalOpcodesPlanTowardsTheirGoal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build(c.rows, {{'a', kDecider}, {'c', 2, kObjectClassA}});
+    Build(c.rows, {{'a', kAiScriptsDecider}, {'c', 2, kObjectClassA}});
     SetActiveUnitPointer(Decider());
     UseScripts({ScriptOp(6)}, {c.entry, ScriptOp(kAiOpStay)});
     MapUnit* unit = Decider();
@@ -549,7 +550,7 @@ TEST_F(AiScriptsTest, ObjectAttackTakesTheFirstObjectInScanOrder) {
   // stays on the entry.
   for (bool withTrap : {true, false}) {
     SCOPED_TRACE(withTrap ? "with the entry" : "without");
-    Build({"#...a...#"}, {{'a', kDecider, kFootClass, 1, {kSword}}});
+    Build({"#...a...#"}, {{'a', kAiScriptsDecider, kFootClass, 1, {kAiScriptsSword}}});
     SetActiveUnitPointer(Decider());
     ClearTrapList();
     AddTrap(0, 0, kTrapWall, 0);

@@ -14,20 +14,20 @@
 
 namespace {
 
-constexpr int kSword = 1;
-constexpr int kTome = 5;  // magic, range 1-2
-constexpr int kHealStaff = 75;
+constexpr int kAiStavesSword = 1;
+constexpr int kAiStavesTome = 5;  // magic, range 1-2
+constexpr int kAiStavesHealStaff = 75;
 constexpr int kRangeHealStaff = 78;
 constexpr int kAreaHealStaff = 79;
 constexpr int kSilenceStaff = 81;
 constexpr int kSleepStaff = 82;
 constexpr int kWarpStaff = 84;
 constexpr int kUnusedStaff = 86;  // outside the used kinds
-constexpr int kStaffType = 4;
+constexpr int kAiStavesStaffType = 4;
 constexpr int kTomeType = 5;
 constexpr int kHealer = 0x81;
 
-uint16_t Full(int kind) { return static_cast<uint16_t>(kind | 20 << 8); }
+uint16_t AiStavesFull(int kind) { return static_cast<uint16_t>(kind | 20 << 8); }
 
 bool AcceptsPlayerUnits(const MapUnit* unit) { return (unit->id & kSideMask) == kSidePlayer; }
 
@@ -35,14 +35,14 @@ class AiStavesTest : public AsciiChapterTest {
  protected:
   void SetUp() override {
     AsciiChapterTest::SetUp();
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 30, 10);
+    ItemSheet sword = Item(kAiStavesSword, kItemWeapon, 0, 30, 10);
     sword.range = 0x11;
-    rom_.PutItem(kSword, sword);
-    ItemSheet tome = Item(kTome, kItemWeapon | kItemMagic, kTomeType, 30, 10);
+    rom_.PutItem(kAiStavesSword, sword);
+    ItemSheet tome = Item(kAiStavesTome, kItemWeapon | kItemMagic, kTomeType, 30, 10);
     tome.range = 0x12;
-    rom_.PutItem(kTome, tome);
-    for (int kind :
-         {kHealStaff, kRangeHealStaff, kAreaHealStaff, kSilenceStaff, kSleepStaff, kWarpStaff, kUnusedStaff})
+    rom_.PutItem(kAiStavesTome, tome);
+    for (int kind : {kAiStavesHealStaff, kRangeHealStaff, kAreaHealStaff, kSilenceStaff, kSleepStaff,
+                     kWarpStaff, kUnusedStaff})
       PutStaff(kind, 0);
     gAiPhase = AiPhaseState{};
     ClearAiDecision();
@@ -51,7 +51,7 @@ class AiStavesTest : public AsciiChapterTest {
   }
 
   void PutStaff(int kind, int rank) {
-    ItemSheet staff = Item(kind, kItemStaff, kStaffType, 20, 10);
+    ItemSheet staff = Item(kind, kItemStaff, kAiStavesStaffType, 20, 10);
     staff.range = 0x11;
     staff.requiredRank = static_cast<uint8_t>(rank);
     rom_.PutItem(kind, staff);
@@ -60,7 +60,7 @@ class AiStavesTest : public AsciiChapterTest {
   // The healer can use every staff; the aux map (the threat) is clear.
   void Build(const std::vector<std::string>& rows, const std::vector<AsciiUnit>& units) {
     BuildChapter(rows, units);
-    UnitBySlot(kHealer)->weaponExp[kStaffType] = 100;
+    UnitBySlot(kHealer)->weaponExp[kAiStavesStaffType] = 100;
     FillMapGrid(gBattleMapGrids.AuxMap, 0);
     ClearAiDecision();
   }
@@ -83,7 +83,7 @@ TEST_F(AiStavesTest, HealerThresholdFollowsUnitScratch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build({"E.A..", "....."}, {{'E', kHealer, 1, 1, {Full(kHealStaff)}}, {'A', 0x82}});
+    Build({"E.A..", "....."}, {{'E', kHealer, 1, 1, {AiStavesFull(kAiStavesHealStaff)}}, {'A', 0x82}});
     MapUnit* ally = UnitBySlot(0x82);
     ally->hp = static_cast<int8_t>(c.hp);
     ally->aiFlags = c.retreating ? kAiRetreating : 0;
@@ -118,9 +118,11 @@ TEST_F(AiStavesTest, LaterStaffOfLowerRankKeepsTheEarlierChoice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PutStaff(kHealStaff, c.firstRank);
+    PutStaff(kAiStavesHealStaff, c.firstRank);
     PutStaff(c.secondKind, c.secondRank);
-    Build({"E.A..", "....."}, {{'E', kHealer, 1, 1, {Full(kHealStaff), Full(c.secondKind)}}, {'A', 0x82}});
+    Build(
+        {"E.A..", "....."},
+        {{'E', kHealer, 1, 1, {AiStavesFull(kAiStavesHealStaff), AiStavesFull(c.secondKind)}}, {'A', 0x82}});
     UnitBySlot(0x82)->hp = 3;
     UnitBySlot(0x82)->aiFlags = kAiRetreating;
     UnitBySlot(kHealer)->status = static_cast<uint16_t>(c.status);
@@ -145,7 +147,8 @@ TEST_F(AiStavesTest, AreaHealNeedsThreeRetreatingAndTwoInRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build({c.row}, {{'E', kHealer, 1, 1, {Full(kAreaHealStaff)}}, {'A', 0x82}, {'B', 0x83}, {'C', 0x84}});
+    Build({c.row},
+          {{'E', kHealer, 1, 1, {AiStavesFull(kAreaHealStaff)}}, {'A', 0x82}, {'B', 0x83}, {'C', 0x84}});
     for (int i = 0; i < c.retreating; ++i) UnitBySlot(0x82 + i)->aiFlags = kAiRetreating;
     EXPECT_EQ(AiFindTargetWithFilter(nullptr), c.heals);
     if (c.heals) {
@@ -170,9 +173,9 @@ TEST_F(AiStavesTest, OffensiveStaffKeysWrapAtEightBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build({"E....PQ", "......."}, {{'E', kHealer, 1, 1, {Full(c.staff)}},
-                                   {'P', 1, 1, 1, {Full(kTome)}},
-                                   {'Q', 2, 1, 1, {Full(kTome)}}});
+    Build({"E....PQ", "......."}, {{'E', kHealer, 1, 1, {AiStavesFull(c.staff)}},
+                                   {'P', 1, 1, 1, {AiStavesFull(kAiStavesTome)}},
+                                   {'Q', 2, 1, 1, {AiStavesFull(kAiStavesTome)}}});
     UnitBySlot(kHealer)->power = 20;  // hit capped at 100 at these distances
     UnitBySlot(1)->power = static_cast<int8_t>(c.powerP);
     UnitBySlot(1)->level = static_cast<int8_t>(static_cast<uint8_t>(c.levelP));
@@ -189,7 +192,8 @@ TEST_F(AiStavesTest, OffensiveStaffKeysWrapAtEightBits) {
 }
 
 TEST_F(AiStavesTest, OffensiveStavesSkipTargetsAlreadyAffected) {
-  Build({"E....P.", "......."}, {{'E', kHealer, 1, 1, {Full(kSleepStaff)}}, {'P', 1, 1, 1, {Full(kSword)}}});
+  Build({"E....P.", "......."},
+        {{'E', kHealer, 1, 1, {AiStavesFull(kSleepStaff)}}, {'P', 1, 1, 1, {AiStavesFull(kAiStavesSword)}}});
   UnitBySlot(kHealer)->power = 20;
   UnitBySlot(1)->status = kStatusSleep;
   EXPECT_FALSE(AiFindTargetWithFilter(AcceptsPlayerUnits));
@@ -197,7 +201,7 @@ TEST_F(AiStavesTest, OffensiveStavesSkipTargetsAlreadyAffected) {
   EXPECT_TRUE(AiFindTargetWithFilter(AcceptsPlayerUnits));
   // A unit without magic is no silence target.
   ClearAiDecision();
-  UnitBySlot(kHealer)->items[0] = Full(kSilenceStaff);
+  UnitBySlot(kHealer)->items[0] = AiStavesFull(kSilenceStaff);
   EXPECT_FALSE(AiFindTargetWithFilter(AcceptsPlayerUnits));
 }
 
@@ -219,7 +223,7 @@ TEST_F(AiStavesTest, WarpSendsAnAllyTowardsAnySideNotItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Build({"E.G.....X..........."},
-          {{'E', kHealer, 1, 0, {Full(kWarpStaff)}}, {'G', 0x82, 1, c.allyLevel}, {'X', c.otherId}});
+          {{'E', kHealer, 1, 0, {AiStavesFull(kWarpStaff)}}, {'G', 0x82, 1, c.allyLevel}, {'X', c.otherId}});
     // The healer itself, of level 0, is never the one warped.
     UnitBySlot(0x82)->aiFlags = c.allyFlags;
     EXPECT_EQ(AiFindTargetWithFilter(nullptr), c.warps);
@@ -236,14 +240,14 @@ TEST_F(AiStavesTest, WarpSendsAnAllyTowardsAnySideNotItsOwn) {
 
 constexpr int kThiefClass = 3;  // ability 4, walks onto chests
 constexpr int kChestSkillClass = 51;
-constexpr int kChest = 33;
+constexpr int kAiStavesChest = 33;
 
 class AiSpecialItemsTest : public AiStavesTest {
  protected:
   void SetUp() override {
     AiStavesTest::SetUp();
     std::array<int8_t, rules_rom::kTerrainCount> costs = FootCosts();
-    costs[kChest] = 1;
+    costs[kAiStavesChest] = 1;
     for (int number : {kThiefClass, kChestSkillClass}) {
       ClassSheet sheet = Class(number);
       sheet.movement = 5;
@@ -252,7 +256,7 @@ class AiSpecialItemsTest : public AiStavesTest {
       rom_.PutClass(number, sheet);
     }
     rom_.PutItem(kLockpick, Item(kLockpick, 0, 9, 20, 10));
-    rom_.PutItem(kSword + 1, Item(kSword + 1, 0, 0, 20, 10));  // weapon type 0
+    rom_.PutItem(kAiStavesSword + 1, Item(kAiStavesSword + 1, 0, 0, 20, 10));  // weapon type 0
   }
 };
 
@@ -271,13 +275,13 @@ TEST_F(AiSpecialItemsTest, FullThiefTurnsToTheExitsBehindTheFlagGates) {
       {"the lockpick gate closed", kThiefClass, 0x5, 5, kLockpick, 0, false},
       {"a thief with room left", kThiefClass, 0x2, 4, kLockpick, 0, false},
       {"already heading for the exits", kThiefClass, 0x2, 5, kLockpick, kAiUsesExitPoints, false},
-      {"an item of weapon type 0 is no special item", kThiefClass, 0x2, 5, kSword + 1, 0, false},
-      {"the chest skill needs no flag", kChestSkillClass, 0, 5, kSword, 0, true},
+      {"an item of weapon type 0 is no special item", kThiefClass, 0x2, 5, kAiStavesSword + 1, 0, false},
+      {"the chest skill needs no flag", kChestSkillClass, 0, 5, kAiStavesSword, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint16_t> items(static_cast<size_t>(c.items), Full(kSword));
-    items[0] = Full(c.lockpick);
+    std::vector<uint16_t> items(static_cast<size_t>(c.items), AiStavesFull(kAiStavesSword));
+    items[0] = AiStavesFull(c.lockpick);
     Build({"T....", "....."}, {{'T', kHealer, c.klass, 1, items}});
     MapUnit* unit = UnitBySlot(kHealer);
     unit->aiFlags = c.flagsBefore;
@@ -333,9 +337,9 @@ TEST_F(AiSpecialItemsTest, ThiefGoals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build({c.row}, {{'T', kHealer, kThiefClass, 1, {Full(kLockpick)}}});
+    Build({c.row}, {{'T', kHealer, kThiefClass, 1, {AiStavesFull(kLockpick)}}});
     for (int x = 0; x < static_cast<int>(c.row.size()); ++x) {
-      if (c.row[static_cast<size_t>(x)] == 'c') gBattleMapGrids.TerrainMap[0][x] = kChest;
+      if (c.row[static_cast<size_t>(x)] == 'c') gBattleMapGrids.TerrainMap[0][x] = kAiStavesChest;
     }
     gAiPhase.result[0] = gAiPhase.result[1] = 0;
     int sx = -1;

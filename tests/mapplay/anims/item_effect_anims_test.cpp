@@ -33,9 +33,9 @@
 
 namespace {
 
-constexpr uint32_t kSoundOffOption = 1u << 9;
-constexpr uint16_t kWindowBits = 0xE000;
-constexpr uint16_t kBlendEffectBits = 0x00C0;
+constexpr uint32_t kItemEffectAnimsSoundOffOption = 1u << 9;
+constexpr uint16_t kItemEffectAnimsWindowBits = 0xE000;
+constexpr uint16_t kItemEffectAnimsBlendEffectBits = 0x00C0;
 
 class ItemEffectAnimsTest : public BattleMapTest {
  protected:
@@ -53,7 +53,7 @@ class ItemEffectAnimsTest : public BattleMapTest {
     MakeMap(15, 10);
     gMapScreenState.cameraX = 0;
     gMapScreenState.cameraY = 0;
-    GameOptions() = kSoundOffOption;
+    GameOptions() = kItemEffectAnimsSoundOffOption;
     logicLock = 0;
     std::memset(&gMapAnimState, 0, sizeof gMapAnimState);
     std::memset(&gBattleActor, 0, sizeof gBattleActor);
@@ -177,8 +177,8 @@ TEST_F(ItemEffectAnimsTest, ItemScriptsRunToTheirEndAndLeaveTheDisplayClean) {
     SpriteAnimEndAllProcs();
     EXPECT_GE(RunUntilIdle(), 0) << "the effects end by themselves";
     EXPECT_TRUE(EffectMapClear());
-    EXPECT_EQ(gDisplayRegisterShadow.blendControl & kBlendEffectBits, 0);
-    EXPECT_EQ(gDisplayRegisterShadow.displayControl & kWindowBits, 0);
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl & kItemEffectAnimsBlendEffectBits, 0);
+    EXPECT_EQ(gDisplayRegisterShadow.displayControl & kItemEffectAnimsWindowBits, 0);
     EXPECT_EQ(logicLock, 0) << "the star burst resumes the logic";
   }
 }
@@ -299,7 +299,7 @@ std::vector<uint32_t> PutFrameList(RomBuilder& rom, uint32_t list, uint32_t maps
   return frames;
 }
 
-const RomTableRow& RowNamed(const char* name) {
+const RomTableRow& ItemEffectAnimsRowNamed(const char* name) {
   for (int n = 0; n < kRomTableRowCount; ++n) {
     if (std::strcmp(kRomTableRows[n].name, name) == 0) return kRomTableRows[n];
   }
@@ -365,7 +365,7 @@ TEST_F(ItemEffectAnimsTest, FrameMapListsAreFoundOnlyWhenSingle) {
       const std::vector<uint32_t> frames = PutFrameList(rom, kListAddress, kMapsAddress, t.count);
       c.change(rom, frames, t.count);
       rom.Install();
-      const RomTableRow& row = RowNamed(t.row);
+      const RomTableRow& row = ItemEffectAnimsRowNamed(t.row);
       ASSERT_STREQ(row.name, t.row);
       const RomTableResult result = FindRomTable(row);
       EXPECT_EQ(result.matches, c.matches);

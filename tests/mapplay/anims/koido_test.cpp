@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kTile = 256;
-constexpr uint32_t kSoundOffOption = 1u << 9;
+constexpr uint32_t kKoidoSoundOffOption = 1u << 9;
 
 const ProcCommand kHoldingParentScript[] = {
     ProcCmdName("PARENT"),
@@ -35,7 +35,7 @@ class KoidoTest : public BattleMapTest {
     MakeMap(15, 10);
     gMapScreenState.cameraX = 0;
     gMapScreenState.cameraY = 0;
-    GameOptions() = kSoundOffOption;
+    GameOptions() = kKoidoSoundOffOption;
     logicLock = 0;
     gPlayState.phase = 0;
     rom_.PutClass(1, Class(1));

@@ -42,7 +42,7 @@ constexpr int kHit = 210;
 constexpr int kKill = 213;
 constexpr int kCritical = 216;
 constexpr int kMiss = 200;
-constexpr int kNoDamage = 718;
+constexpr int kMapBattleNoDamage = 718;
 constexpr int kWallBreaks = 175;
 constexpr int kWallHolds = 176;
 constexpr int kHealing = 969;
@@ -52,7 +52,7 @@ constexpr uint32_t Strike(uint32_t bits, int damage) {
   return bits | static_cast<uint32_t>(static_cast<uint8_t>(damage)) << kStrikeDamageShift;
 }
 constexpr uint32_t kInfoDefeats = kStrikeBattleEnds;
-constexpr uint32_t kEnd = kStrikeListEnd;
+constexpr uint32_t kMapBattleEnd = kStrikeListEnd;
 
 // What the map battle asked of the pieces around it.
 struct Calls {
@@ -156,13 +156,13 @@ class MapBattleTest : public BattleMapTest {
     rom_.Builder().Put16(kCharacterQuoteTable, kQuoteTableEnd);
     PutMarkers();
     PutWalkingGraphics({1, 2, 14, 60});
-    AddSilentSongs(rom_.Builder(),
-                   {kHit, kKill, kCritical, kMiss, kNoDamage, kWallBreaks, kWallHolds, kHealing, kPoison});
+    AddSilentSongs(rom_.Builder(), {kHit, kKill, kCritical, kMiss, kMapBattleNoDamage, kWallBreaks,
+                                    kWallHolds, kHealing, kPoison});
     rom_.Install();
     SoundInit();
     BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
     recorder_.WatchSongs(
-        {kHit, kKill, kCritical, kMiss, kNoDamage, kWallBreaks, kWallHolds, kHealing, kPoison});
+        {kHit, kKill, kCritical, kMiss, kMapBattleNoDamage, kWallBreaks, kWallHolds, kHealing, kPoison});
     recorder_.Start();
 
     Fighter(&gBattleActor, 1, 1, 3, 4);
@@ -312,7 +312,7 @@ TEST_F(MapBattleTest, AStrikeLandsWithItsHpSoundMarkerAndFlash) {
        kSingle},
       {"0x100 below the cap", Strike(kStrikeDrain, 5), 1, 0, 1, 10, 15, 15, {kHit}, kNone, kSingle},
       {"a miss", Strike(kStrikeMiss, 0), 1, 0, 1, 20, 20, 20, {kMiss}, kMissWord},
-      {"zero damage", Strike(0, 0), 1, 0, 1, 20, 20, 20, {kNoDamage}, kNoDamageWord},
+      {"zero damage", Strike(0, 0), 1, 0, 1, 20, 20, 20, {kMapBattleNoDamage}, kNoDamageWord},
       {"zero damage, petrifying: silent", Strike(kStrikePetrify, 0), 1, 0, 1, 20, 20, 20, {}, kNone},
       {"a wall that breaks", Strike(kInfoDefeats, 20), 1, 0, 27, 20, 20, 0, {kWallBreaks}, kWall, kSingle},
       {"a snag that holds", Strike(0, 5), 1, 0, 51, 20, 20, 15, {kWallHolds}, kWall, kSingle},
@@ -469,7 +469,7 @@ TEST_F(MapBattleTest, EachStrikeIsReadFromTheList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint32_t list[2] = {c.strike, kEnd};
+    const uint32_t list[2] = {c.strike, kMapBattleEnd};
     gMapAnimState.actorCount = static_cast<uint8_t>(c.actorCount);
     gMapAnimState.strikeCursor = list;
     ReadNextStrike();
@@ -493,15 +493,16 @@ TEST_F(MapBattleTest, ABattleReplaysItsStrikesAndEnds) {
   };
   const Case cases[] = {
       {"a hit, a counter miss, a kill",
-       {Strike(kStrikeOpening, 5), Strike(kStrikeByTarget | kStrikeMiss, 0), Strike(kInfoDefeats, 15), kEnd},
+       {Strike(kStrikeOpening, 5), Strike(kStrikeByTarget | kStrikeMiss, 0), Strike(kInfoDefeats, 15),
+        kMapBattleEnd},
        2,
        20,
        0,
        {kHit, kMiss, kKill},
        1},
-      {"a list that starts with the end marker", {kEnd}, 2, 20, 20, {}, 2},
-      {"one actor: the actor is struck", {Strike(kStrikeOpening, 4), kEnd}, 1, 16, 0, {kHit}, 1},
-      {"poison", {Strike(kStrikeOpening | kStrikePoison, 2), kEnd}, 2, 20, 18, {kHit, kPoison}, 2},
+      {"a list that starts with the end marker", {kMapBattleEnd}, 2, 20, 20, {}, 2},
+      {"one actor: the actor is struck", {Strike(kStrikeOpening, 4), kMapBattleEnd}, 1, 16, 0, {kHit}, 1},
+      {"poison", {Strike(kStrikeOpening | kStrikePoison, 2), kMapBattleEnd}, 2, 20, 18, {kHit, kPoison}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -538,7 +539,7 @@ TEST_F(MapBattleTest, ABattleReplaysItsStrikesAndEnds) {
 TEST_F(MapBattleTest, TheEndingComesInItsOrder) {
   gBattleActor.weaponBefore = 5;
   gBattleActor.weaponBroke = 1;
-  ASSERT_GT(RunBattle({Strike(kStrikeOpening, 5), Strike(kInfoDefeats, 15), kEnd}), 0);
+  ASSERT_GT(RunBattle({Strike(kStrikeOpening, 5), Strike(kInfoDefeats, 15), kMapBattleEnd}), 0);
   // The HUD ends before the experience bar and once more when the battle
   // is put away.
   const std::vector<std::string> order = {"quote", "hud", "hud end", "exp", "broke", "hud end"};
@@ -549,7 +550,7 @@ TEST_F(MapBattleTest, TheEndingComesInItsOrder) {
 
 TEST_F(MapBattleTest, AWeaponsOwnStrikeScriptRunsForEachStrike) {
   gCalls.weaponScript = kOwnStrikeScript;
-  ASSERT_GT(RunBattle({Strike(kStrikeOpening, 5), Strike(kStrikeByTarget, 3), kEnd}), 0);
+  ASSERT_GT(RunBattle({Strike(kStrikeOpening, 5), Strike(kStrikeByTarget, 3), kMapBattleEnd}), 0);
   EXPECT_EQ(gMapAnimState.actors[0].hp, 17);
   EXPECT_EQ(gMapAnimState.actors[1].hp, 15);
   EXPECT_EQ(GetStrikeScript(), kOwnStrikeScript);
@@ -560,7 +561,7 @@ TEST_F(MapBattleTest, AWeaponsOwnStrikeScriptRunsForEachStrike) {
 TEST_F(MapBattleTest, TheDefaultStrikeLungesAndReturns) {
   SetUpActors(2);
   gStrikeList.entries[0] = Strike(kStrikeOpening, 1);
-  gStrikeList.entries[1] = kEnd;
+  gStrikeList.entries[1] = kMapBattleEnd;
   gMapAnimState.strikeCursor = gStrikeList.entries;
   gMapAnimState.strikeScript = nullptr;
   ReadNextStrike();
@@ -594,7 +595,7 @@ TEST_F(MapBattleTest, FourActorsAreDrawnLowerOverHigher) {
   gBattleTarget.unit.x = 5;
   gBattleTarget.unit.y = 4;
   gStrikeList.entries[0] = Strike(kStrikeOpening | kStrikePincer, 5);
-  gStrikeList.entries[1] = kEnd;
+  gStrikeList.entries[1] = kMapBattleEnd;
   SetUpActors(2);
   // Rows first, then columns: partner 2 (row 3), the target (row 4), then
   // partner 1 and the actor on row 5, left to right.
@@ -617,7 +618,7 @@ TEST_F(MapBattleTest, FourActorsAreDrawnLowerOverHigher) {
 TEST_F(MapBattleTest, AnActorWithoutAFreeSlotHasNoSprite) {
   for (int i = 0; i < kMoveUnitSlotCount - 1; ++i) ASSERT_NE(MoveUnitSpawn(0, 0, 1, 0), nullptr);
   ASSERT_GT(RunBattle({Strike(kStrikeOpening | kStrikeCritical, 5), Strike(kStrikeByTarget, 2),
-                       Strike(kInfoDefeats, 15), kEnd}),
+                       Strike(kInfoDefeats, 15), kMapBattleEnd}),
             0);
   EXPECT_NE(gMapAnimState.actors[0].sprite, nullptr);
   EXPECT_EQ(gMapAnimState.actors[1].sprite, nullptr);
@@ -849,8 +850,9 @@ TEST_F(MapBattleTest, UnderAnEventTheActorsScriptPlaysEveryStrikeAndNothingElse)
   gBattleActor.weaponBroke = 1;
   gBattleTarget.unit.character = CharacterSheetOf(15);
   gCalls.weaponScript = kOwnStrikeScript;
-  ASSERT_GT(
-      RunBattle({Strike(kStrikeOpening, 5), Strike(kStrikeByTarget, 3), Strike(kInfoDefeats, 15), kEnd}), 0);
+  ASSERT_GT(RunBattle({Strike(kStrikeOpening, 5), Strike(kStrikeByTarget, 3), Strike(kInfoDefeats, 15),
+                       kMapBattleEnd}),
+            0);
   EXPECT_EQ(gCalls.scriptLookups, std::vector<int>{7}) << "only the start asks, for the actor's weapon";
   EXPECT_EQ(gMapAnimState.actors[0].hp, 17);
   EXPECT_EQ(gMapAnimState.actors[1].hp, 0);

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kMapSide = 20;
+constexpr int kSummoningMapSide = 20;
 constexpr int kOpenTerrain = 1;
 constexpr int kWallTerrain = 2;
 constexpr int kSummonerClass = 1;
@@ -72,7 +72,7 @@ class SummoningTest : public BattleMapTest {
     ResetSpriteLists();
     MoveUnitClearSlots();
     ClearTrapList();
-    MakeMap(kMapSide, kMapSide);
+    MakeMap(kSummoningMapSide, kSummoningMapSide);
     gPlayState = {};
     logicLock = 0;
     std::memset(&gMapAnimState, 0, sizeof gMapAnimState);
@@ -302,7 +302,7 @@ TEST_F(SummoningTest, TheSummonScriptShowsThePhantomAtTheTargetTile) {
 }
 
 TEST_F(SummoningTest, AFreeTileIsOnTheMapEmptyVisibleAndPassable) {
-  enum Blocker { kUnit, kWall, kFog, kNone };
+  enum Blocker { kUnit, kSummoningWall, kFog, kSummoningNone };
   struct Case {
     const char* name;
     int x, y;  // the point
@@ -312,24 +312,27 @@ TEST_F(SummoningTest, AFreeTileIsOnTheMapEmptyVisibleAndPassable) {
   };
   const Case cases[] = {
       {"units", 5, 5, kUnit, false, 6, 6},
-      {"walls", 5, 5, kWall, false, 4, 4},
+      {"walls", 5, 5, kSummoningWall, false, 4, 4},
       {"fog", 5, 5, kFog, true, 5, 6},
       {"an unseen cell without fog", 5, 5, kFog, false, -2, -2},
       {"top left corner", 0, 0, kUnit, false, 1, 1},
-      {"bottom right corner", kMapSide - 1, kMapSide - 1, kUnit, false, kMapSide - 2, kMapSide - 2},
-      {"all blocked", 5, 5, kWall, false, -1, -1},
+      {"bottom right corner", kSummoningMapSide - 1, kSummoningMapSide - 1, kUnit, false,
+       kSummoningMapSide - 2, kSummoningMapSide - 2},
+      {"all blocked", 5, 5, kSummoningWall, false, -1, -1},
   };
   rom_.Install();
   gBattleActor.unit.unitClass = ClassSheetOf(kSummonerClass);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MakeMap(kMapSide, kMapSide);
+    MakeMap(kSummoningMapSide, kSummoningMapSide);
     gPlayState.fogVision = c.fog ? 3 : 0;
     for (int y = c.y - 1; y <= c.y + 1; ++y) {
       for (int x = c.x - 1; x <= c.x + 1; ++x) {
-        if (x < 0 || y < 0 || x >= kMapSide || y >= kMapSide || (x == c.freeX && y == c.freeY)) continue;
+        if (x < 0 || y < 0 || x >= kSummoningMapSide || y >= kSummoningMapSide ||
+            (x == c.freeX && y == c.freeY))
+          continue;
         if (c.blocker == kUnit) gBattleMapGrids.UnitMap[y][x] = 0x41;
-        if (c.blocker == kWall) gBattleMapGrids.TerrainMap[y][x] = kWallTerrain;
+        if (c.blocker == kSummoningWall) gBattleMapGrids.TerrainMap[y][x] = kWallTerrain;
         if (c.blocker == kFog) gBattleMapGrids.FogMap[y][x] = 0;
       }
     }
@@ -376,7 +379,7 @@ TEST_F(SummoningTest, TheSecondSummonEndsAtEightMonstersFourFailuresOrPastFortyE
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     WipeAllUnitRecords();
-    MakeMap(kMapSide, kMapSide);
+    MakeMap(kSummoningMapSide, kSummoningMapSide);
     logicLock = 0;
     gSummonEnded = false;
     if (c.ground != kOpen) {

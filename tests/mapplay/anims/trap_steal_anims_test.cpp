@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr uint32_t kSoundOffOption = 1u << 9;
+constexpr uint32_t kTrapStealAnimsSoundOffOption = 1u << 9;
 constexpr int kTransformTileKind = 12;
 constexpr uint32_t kFlashSheetRom = 0x087BDC58;
 
@@ -54,7 +54,7 @@ class TrapStealAnimsTest : public BattleMapTest {
     gMetatileMap = metatileRows_.data();
     gMapScreenState.cameraX = 0;
     gMapScreenState.cameraY = 0;
-    GameOptions() = kSoundOffOption;
+    GameOptions() = kTrapStealAnimsSoundOffOption;
     logicLock = 0;
     std::memset(&gMapAnimState, 0, sizeof gMapAnimState);
     std::memset(&gBattleActor, 0, sizeof gBattleActor);

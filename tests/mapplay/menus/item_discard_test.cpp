@@ -50,7 +50,7 @@ constexpr int kDiscardedAfter = 72;
 constexpr int kSentColumn = 7;
 constexpr int kDiscardedColumn = 5;
 
-const ProcCommand kHoldingParentScript[] = {
+const ProcCommand kItemDiscardHoldingParentScript[] = {
     ProcCmdName("PARENT"),
     ProcCmdHalt(),
     ProcCmdEnd(),
@@ -83,7 +83,7 @@ class ItemDiscardTest : public RulesTest {
     logicLock = 0;
     unit_ = PlainUnit(kUnitId);
     unit_->id = kUnitId;
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    parent_ = ProcSpawn(kItemDiscardHoldingParentScript, 3);
   }
 
   void Fill(std::initializer_list<int> kinds) {
@@ -161,7 +161,7 @@ TEST_F(ItemDiscardTest, TheChosenItemGoesToTheConvoyOrIsThrownAway) {
     ProcSystemInit();
     ResetFontTiles();
     ClearConvoy();
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    parent_ = ProcSpawn(kItemDiscardHoldingParentScript, 3);
     gPlayState.chapter = static_cast<uint8_t>(c.chapter);
     Fill({1, 2, 3, 4, 5});
     StartItemDiscard(unit_, Held(kNewKind), parent_);
@@ -200,7 +200,7 @@ TEST_F(ItemDiscardTest, NoKeepsTheQuestionsMenuAndBNeverCloses) {
     SCOPED_TRACE(chapter);
     ProcSystemInit();
     ResetFontTiles();
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    parent_ = ProcSpawn(kItemDiscardHoldingParentScript, 3);
     gPlayState.chapter = static_cast<uint8_t>(chapter);
     Fill({1, 2, 3, 4, 5});
     StartItemDiscard(unit_, Held(kNewKind), parent_);
@@ -236,7 +236,7 @@ TEST_F(ItemDiscardTest, TheNoticeFollowsTheConvoyCountTakenAtOpening) {
     ProcSystemInit();
     ResetFontTiles();
     ClearConvoy();
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    parent_ = ProcSpawn(kItemDiscardHoldingParentScript, 3);
     for (int i = 0; i < c.stored; ++i) gConvoy[i] = Held(7);
     gPlayState.chapter = kReachableChapter;
     Fill({1, 2, 3, 4, 5});
@@ -305,7 +305,7 @@ TEST_F(ItemStatWindowTest, ArrowsCompareTheRowsStatsWithTheBaseline) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     ResetFontTiles();
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    parent_ = ProcSpawn(kItemDiscardHoldingParentScript, 3);
     unit_->items[0] = 0;
     if (c.weapon) {
       rom_.PutItem(9, Item(9, kItemWeapon, 0, 30, 1));

@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr int kUnit = 1;
+constexpr int kItemMenusUnit = 1;
 constexpr int kBooster = 92;
 constexpr int kPromotion = 101;
 constexpr int kLordPromotion = 152;
@@ -78,9 +78,9 @@ class ItemMenusTest : public AsciiChapterTest {
     rom_.PutBytes(kPromotionClasses, promotion);
     rom_.PutBytes(kLordPromotionClasses, promotion);
     AddSilentSounds({kSoundConfirm, kSoundCancel, kSoundRefused});
-    BuildChapter(kField, {{'A', kUnit}});
+    BuildChapter(kField, {{'A', kItemMenusUnit}});
     gPlayState.fogVision = 0;
-    SetActiveUnitPointer(UnitBySlot(kUnit));
+    SetActiveUnitPointer(UnitBySlot(kItemMenusUnit));
   }
 
   // A chest event (flag 50, still clear) on the tile; the cases call it.
@@ -98,7 +98,7 @@ class ItemMenusTest : public AsciiChapterTest {
     rom_.Install();
   }
 
-  static MapUnit* Unit() { return UnitBySlot(kUnit); }
+  static MapUnit* Unit() { return UnitBySlot(kItemMenusUnit); }
 };
 
 struct UsableCase {
@@ -174,7 +174,7 @@ TEST_F(ItemMenusTest, ItemHasUsableTargetsByKind) {
   };
   for (const UsableCase& c : cases) {
     SCOPED_TRACE(c.name);
-    BuildChapter(kField, {{'A', kUnit}});
+    BuildChapter(kField, {{'A', kItemMenusUnit}});
     gPlayState.fogVision = 0;
     Unit()->power = 50;
     c.setUp(this, Unit());
@@ -417,7 +417,7 @@ class RepairListTest : public ItemSubMenuTest {
     rom_.PutItem(kLance, Item(kLance, kItemWeapon, 0, 30, 0));
     rom_.PutItem(kHolyLance, Item(kHolyLance, kItemWeapon | kItemUnbreakable, 0, 30, 0));
     rom_.Install();
-    BuildChapter({".....", ".AB..", "....."}, {{'A', kUnit}, {'B', kTarget}});
+    BuildChapter({".....", ".AB..", "....."}, {{'A', kItemMenusUnit}, {'B', kTarget}});
     SetActiveUnitPointer(Unit());
     MapUnit* target = UnitBySlot(kTarget);
     const uint16_t items[kUnitItemSlots] = {kWornLance, kFullLance, 10 << 8 | kHolyLance, 3 << 8 | kPlainItem,
@@ -482,15 +482,15 @@ TEST_F(RepairListTest, TheStatWindowOpensAndClosesWithEachList) {
     int column;
   };
   const Case cases[] = {
-      {"item list", [] { OpenItemList(Unit()); }, &kItemListMenu, kUnit, 15},
-      {"staff list", [] { OpenStaffList(Unit()); }, &kStaffListMenu, kUnit, 15},
+      {"item list", [] { OpenItemList(Unit()); }, &kItemListMenu, kItemMenusUnit, 15},
+      {"staff list", [] { OpenStaffList(Unit()); }, &kStaffListMenu, kItemMenusUnit, 15},
       {"weapon list",
        [] {
          MenuItemProc attack{};
          attack.availability = kMenuItemUsable;
          EXPECT_EQ(AttackSelect(nullptr, &attack), 0x17);
        },
-       &kWeaponListMenu, kUnit, 15},
+       &kWeaponListMenu, kItemMenusUnit, 15},
       {"repair list", [this] { ChooseTarget(); }, &kRepairListMenu, kTarget, 16},
   };
   Unit()->items[0] = kWornLance;
@@ -498,7 +498,7 @@ TEST_F(RepairListTest, TheStatWindowOpensAndClosesWithEachList) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     // A window left over from another unit's list must not stand in.
-    StartItemStatWindow(ProcTree(3), UnitBySlot(kTarget == c.unit ? kUnit : kTarget), 3, 3);
+    StartItemStatWindow(ProcTree(3), UnitBySlot(kTarget == c.unit ? kItemMenusUnit : kTarget), 3, 3);
     c.open();
     ASSERT_NE(MenuOf(c.list), nullptr);
     Frame(0);
@@ -522,12 +522,12 @@ class TilePickTest : public ItemSubMenuTest {
 
   void SetUp() override {
     ItemSubMenuTest::SetUp();
-    BuildChapter({".......", ".A.B...", "......."}, {{'A', kUnit}, {'B', kTarget}});
+    BuildChapter({".......", ".A.B...", "......."}, {{'A', kItemMenusUnit}, {'B', kTarget}});
     SetActiveUnitPointer(Unit());
     Unit()->items[0] = 0x0500 | kItemTeleportStaff;
     GameOptions() = 0;
     gActionData = {};
-    gActionData.subject = kUnit;
+    gActionData.subject = kItemMenusUnit;
     gActionData.target = kTarget;
     logicLock = 0;
     for (int id : {kSoundConfirm, kSoundCancel, kSoundRefused}) TakeSound(id);
@@ -564,7 +564,7 @@ TEST_F(TilePickTest, TeleportRefusesAnUnmarkedTileAndBReopensTheActionMenu) {
 
 TEST_F(TilePickTest, CancellingGivesWayToNoOtherScrollAndBringsTheUnitBack) {
   BuildChapter({std::string(40, '.'), ".A.B" + std::string(36, '.'), std::string(40, '.')},
-               {{'A', kUnit}, {'B', kTarget}});
+               {{'A', kItemMenusUnit}, {'B', kTarget}});
   SetActiveUnitPointer(Unit());
   Unit()->items[0] = 0x0500 | kItemTeleportStaff;
   gMapScreenState.cameraX = 0;

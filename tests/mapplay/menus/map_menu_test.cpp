@@ -33,8 +33,8 @@ constexpr int kStatus = 0x6F;
 constexpr int kRecords = 0x70;
 constexpr int kOptions = 0x71;
 constexpr int kRetreat = 0x72;
-constexpr int kSuspend = 0x73;
-constexpr int kEnd = 0x78;
+constexpr int kMapMenuSuspend = 0x73;
+constexpr int kMapMenuEnd = 0x78;
 constexpr uint8_t kNoSuspend = 0x08;
 constexpr int kPhaseTree = 5;  // kept off the frames the test runs
 
@@ -97,43 +97,66 @@ TEST_F(MapMenuTest, EntriesFollowTheChapterTheFlagsAndTheSuspendRule) {
     std::vector<std::pair<int, int>> entries;
   };
   const Case cases[] = {
-      {"story node", 0, 5, false, 0, {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kSuspend, U}, {kEnd, U}}},
+      {"story node",
+       0,
+       5,
+       false,
+       0,
+       {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kMapMenuSuspend, U}, {kMapMenuEnd, U}}},
       {"special node",
        1,
        50,
        false,
        0,
-       {{kUnitList, U}, {kStatus, U}, {kRecords, U}, {kOptions, U}, {kRetreat, U}, {kSuspend, U}, {kEnd, U}}},
+       {{kUnitList, U},
+        {kStatus, U},
+        {kRecords, U},
+        {kOptions, U},
+        {kRetreat, U},
+        {kMapMenuSuspend, U},
+        {kMapMenuEnd, U}}},
       {"skirmish node: no records",
        2,
        4,
        false,
        0,
-       {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kRetreat, U}, {kSuspend, U}, {kEnd, U}}},
+       {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kRetreat, U}, {kMapMenuSuspend, U}, {kMapMenuEnd, U}}},
       {"chapter 36 before its flags",
        1,
        36,
        false,
        0,
-       {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kRetreat, U}, {kSuspend, U}, {kEnd, U}}},
+       {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kRetreat, U}, {kMapMenuSuspend, U}, {kMapMenuEnd, U}}},
       {"chapter 45 with its flags",
        1,
        45,
        true,
        0,
-       {{kUnitList, U}, {kStatus, U}, {kRecords, U}, {kOptions, U}, {kRetreat, U}, {kSuspend, U}, {kEnd, U}}},
+       {{kUnitList, U},
+        {kStatus, U},
+        {kRecords, U},
+        {kOptions, U},
+        {kRetreat, U},
+        {kMapMenuSuspend, U},
+        {kMapMenuEnd, U}}},
       {"chapter 46 before the flags",
        1,
        46,
        false,
        0,
-       {{kUnitList, U}, {kStatus, U}, {kRecords, U}, {kOptions, U}, {kRetreat, U}, {kSuspend, U}, {kEnd, U}}},
+       {{kUnitList, U},
+        {kStatus, U},
+        {kRecords, U},
+        {kOptions, U},
+        {kRetreat, U},
+        {kMapMenuSuspend, U},
+        {kMapMenuEnd, U}}},
       {"suspending forbidden",
        0,
        5,
        false,
        kNoSuspend,
-       {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kSuspend, G}, {kEnd, U}}},
+       {{kUnitList, U}, {kStatus, U}, {kOptions, U}, {kMapMenuSuspend, G}, {kMapMenuEnd, U}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +210,7 @@ TEST_F(MapMenuTest, AGreyedSuspendAnswersWithHelpAndStaysOpen) {
   gPlayState.flags = kNoSuspend;
   Choose(3);
   ASSERT_NE(FindMenu(), nullptr);
-  EXPECT_EQ(Entries()[FindMenu()->current].first, kSuspend);
+  EXPECT_EQ(Entries()[FindMenu()->current].first, kMapMenuSuspend);
   EXPECT_TRUE(Calls().empty());
 }
 

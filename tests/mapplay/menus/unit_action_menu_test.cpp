@@ -55,7 +55,7 @@ constexpr int kHidden = kMenuItemHidden;
 
 // Command item ids.
 constexpr int kSeize = 0x4E;
-constexpr int kAttack = 0x4F;
+constexpr int kUnitActionMenuAttack = 0x4F;
 constexpr int kBallistaAttack = 0x50;
 constexpr int kMount = 0x52;
 constexpr int kLeave = 0x53;
@@ -71,26 +71,26 @@ constexpr int kSupply = 0x69;
 constexpr int kWait = 0x6B;
 
 // Items.
-constexpr int kSword = 1;     // range 1
-constexpr int kBow = 2;       // range 2
-constexpr int kBallista = 3;  // range 2 to 10, no uses
-constexpr int kGem = 4;       // stealable
-constexpr int kSwordItem = 40 << 8 | kSword;
-constexpr int kBowItem = 40 << 8 | kBow;
+constexpr int kUnitActionMenuSword = 1;     // range 1
+constexpr int kUnitActionMenuBow = 2;       // range 2
+constexpr int kUnitActionMenuBallista = 3;  // range 2 to 10, no uses
+constexpr int kGem = 4;                     // stealable
+constexpr int kUnitActionMenuSwordItem = 40 << 8 | kUnitActionMenuSword;
+constexpr int kBowItem = 40 << 8 | kUnitActionMenuBow;
 constexpr int kGemItem = 1 << 8 | kGem;
 
 // Classes.
-constexpr int kBallistaClass = 2;  // ability 0x80
-constexpr int kThiefClass = 3;     // ability 0x4
-constexpr int kSummonerClass = 4;  // ability 0x8000000
-constexpr int kLightClass = 5;     // constitution 1: anyone can carry it
+constexpr int kBallistaClass = 2;                // ability 0x80
+constexpr int kUnitActionMenuThiefClass = 3;     // ability 0x4
+constexpr int kUnitActionMenuSummonerClass = 4;  // ability 0x8000000
+constexpr int kLightClass = 5;                   // constitution 1: anyone can carry it
 constexpr int kSecondSummonerClass = 0x66;
 
 // Characters.
 constexpr int kRouteThreeOwner = 15;
-constexpr int kSummoner = 24;
-constexpr int kPhantom = 63;
-constexpr int kPlainCharacter = 2;  // neither lord nor supply owner
+constexpr int kUnitActionMenuSummoner = 24;
+constexpr int kUnitActionMenuPhantom = 63;
+constexpr int kUnitActionMenuPlainCharacter = 2;  // neither lord nor supply owner
 // Support partners of one another: the first with each of the other two,
 // and the convoy chapter has a talk event for the first and the second.
 constexpr int kSupporter = 30;
@@ -108,20 +108,21 @@ class UnitActionMenuTest : public AsciiChapterTest {
  protected:
   void SetUp() override {
     AsciiChapterTest::SetUp();
-    PutItem(kSword, 0x11);
-    PutItem(kBow, 0x22);
-    PutItem(kBallista, 0x2A, 0);
+    PutItem(kUnitActionMenuSword, 0x11);
+    PutItem(kUnitActionMenuBow, 0x22);
+    PutItem(kUnitActionMenuBallista, 0x2A, 0);
     ItemSheet gem = Item(kGem, 0, 9, 1, 100);
     rom_.PutItem(kGem, gem);
     PutClassWithAbilities(kBallistaClass, 0x80);
-    PutClassWithAbilities(kThiefClass, 0x4);
-    PutClassWithAbilities(kSummonerClass, 0x8000000);
+    PutClassWithAbilities(kUnitActionMenuThiefClass, 0x4);
+    PutClassWithAbilities(kUnitActionMenuSummonerClass, 0x8000000);
     PutClassWithAbilities(kSecondSummonerClass, 0);
     ClassSheet light = Class(kLightClass);
     light.constitution = 1;
     rom_.AddClassMoveCosts(light, FootCosts(), FootCosts(), FootCosts());
     rom_.PutClass(kLightClass, light);
-    for (int c : {kPlainCharacter, kRouteThreeOwner, kSummoner, kPhantom})
+    for (int c :
+         {kUnitActionMenuPlainCharacter, kRouteThreeOwner, kUnitActionMenuSummoner, kUnitActionMenuPhantom})
       rom_.PutCharacter(c, Character(c, 1));
     PutSupportPartners(kSupporter, {kTalkingPartner, kQuietPartner});
     PutSupportPartners(kTalkingPartner, {kSupporter});
@@ -249,26 +250,26 @@ TEST_F(UnitActionMenuTest, EachSituationOffersItsCommands) {
       {"standing beside an enemy with a sword",
        {".....", ".AE..", "....."},
        kFootClass,
-       {kSwordItem},
+       {kUnitActionMenuSwordItem},
        [](MapUnit*) {},
-       {{kAttack, kUsable}, {kItems, kUsable}, {kSupply, kUsable}, {kWait, kUsable}},
+       {{kUnitActionMenuAttack, kUsable}, {kItems, kUsable}, {kSupply, kUsable}, {kWait, kUsable}},
        true},
       {"moving again: only the ballista, the supply and Wait",
        {".....", ".AE..", "....."},
        kBallistaClass,
-       {kSwordItem},
+       {kUnitActionMenuSwordItem},
        [](MapUnit* a) {
          a->state |= kMovingAgain;
-         AddBallistaEntry(a->x, a->y, kBallista);
+         AddBallistaEntry(a->x, a->y, kUnitActionMenuBallista);
        },
        {{kMount, kUsable}, {kSupply, kUsable}, {kWait, kUsable}},
        true},
       {"moving again on a ballista with no uses left",
        {".....", ".A..E", "....."},
        kBallistaClass,
-       {kSwordItem},
+       {kUnitActionMenuSwordItem},
        [](MapUnit* a) {
-         AddBallistaEntry(a->x, a->y, kBallista);
+         AddBallistaEntry(a->x, a->y, kUnitActionMenuBallista);
          a->state |= kMovingAgain | kUnitOnBallista;
        },
        {{kBallistaAttack, kGreyed}, {kLeave, kUsable}, {kSupply, kUsable}, {kWait, kUsable}},
@@ -392,7 +393,7 @@ TEST_F(UnitActionMenuTest, EachSituationOffersItsCommands) {
        {".....", "..A..", "....."},
        kFootClass,
        {},
-       [&](MapUnit*) { character(1, kPlainCharacter); },
+       [&](MapUnit*) { character(1, kUnitActionMenuPlainCharacter); },
        {{kSeize, kHidden}},
        false},
       {"support beside a partner it has no talk with",
@@ -419,15 +420,16 @@ TEST_F(UnitActionMenuTest, EachSituationOffersItsCommands) {
        false},
       {"steal with room for the item",
        {".....", ".AE..", "....."},
-       kThiefClass,
-       {kSwordItem},
+       kUnitActionMenuThiefClass,
+       {kUnitActionMenuSwordItem},
        [](MapUnit*) {},
        {{kSteal, kUsable}},
        false},
       {"steal with five items",
        {".....", ".AE..", "....."},
-       kThiefClass,
-       {kSwordItem, kSwordItem, kSwordItem, kSwordItem, kSwordItem},
+       kUnitActionMenuThiefClass,
+       {kUnitActionMenuSwordItem, kUnitActionMenuSwordItem, kUnitActionMenuSwordItem,
+        kUnitActionMenuSwordItem, kUnitActionMenuSwordItem},
        [](MapUnit*) {},
        {{kSteal, kGreyed}},
        false},
@@ -467,15 +469,16 @@ TEST_F(UnitActionMenuTest, AGreyedCommandShowsItsHelpAndLeavesTheActionAlone) {
        kBallistaClass,
        {},
        [](MapUnit* a) {
-         AddBallistaEntry(a->x, a->y, kBallista);
+         AddBallistaEntry(a->x, a->y, kUnitActionMenuBallista);
          a->state |= kUnitOnBallista;
        },
        kBallistaAttack,
        2106},
       {"stealing with five items",
        {".....", ".AE..", "....."},
-       kThiefClass,
-       {kSwordItem, kSwordItem, kSwordItem, kSwordItem, kSwordItem},
+       kUnitActionMenuThiefClass,
+       {kUnitActionMenuSwordItem, kUnitActionMenuSwordItem, kUnitActionMenuSwordItem,
+        kUnitActionMenuSwordItem, kUnitActionMenuSwordItem},
        [](MapUnit*) {},
        kSteal,
        2116},
@@ -511,22 +514,22 @@ TEST_F(UnitActionMenuTest, SummonRepairsAFallenPhantomAndHidesALiveOne) {
     uint32_t stateAfter;
   };
   const Case cases[] = {
-      {"a dead phantom is brought back", kSummoner, 0x4, kUsable, 0},
-      {"an undeployed and gone phantom is brought back", kSummoner, 0x10008, kUsable, 0},
-      {"a live phantom is already summoned", kSummoner, 0, kHidden, 0},
-      {"no phantom yet", kSummoner, -1, kUsable, 0},
-      {"not a summoner", kPlainCharacter, -1, kHidden, 0},
+      {"a dead phantom is brought back", kUnitActionMenuSummoner, 0x4, kUsable, 0},
+      {"an undeployed and gone phantom is brought back", kUnitActionMenuSummoner, 0x10008, kUsable, 0},
+      {"a live phantom is already summoned", kUnitActionMenuSummoner, 0, kHidden, 0},
+      {"no phantom yet", kUnitActionMenuSummoner, -1, kUsable, 0},
+      {"not a summoner", kUnitActionMenuPlainCharacter, -1, kHidden, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    MapUnit* unit = Build({".....", "..A..", "....B"}, kSummonerClass);
+    MapUnit* unit = Build({".....", "..A..", "....B"}, kUnitActionMenuSummonerClass);
     unit->character = CharacterSheetOf(c.summoner);
     MapUnit* phantom = UnitBySlot(2);
     if (c.phantomState < 0) {
       WipeUnitRecord(phantom);
     } else {
-      phantom->character = CharacterSheetOf(kPhantom);
+      phantom->character = CharacterSheetOf(kUnitActionMenuPhantom);
       phantom->state = static_cast<uint32_t>(c.phantomState);
     }
     const MenuItemDef* item = kUnitActionMenu.items;
@@ -541,7 +544,7 @@ TEST_F(UnitActionMenuTest, SummonRepairsAFallenPhantomAndHidesALiveOne) {
 
 TEST_F(UnitActionMenuTest, ChoosingAWeaponPutsItFirstAndAimsWithIt) {
   // The bow reaches F two tiles away, the sword E beside the unit.
-  MapUnit* unit = Build({"......", ".AEF..", "......"}, kFootClass, {kBowItem, kSwordItem});
+  MapUnit* unit = Build({"......", ".AEF..", "......"}, kFootClass, {kBowItem, kUnitActionMenuSwordItem});
   const MenuItemDef* swordRow = &kWeaponListMenu.items[1];
   ASSERT_EQ(swordRow->isAvailable(swordRow, 1), kUsable);
   MenuItemProc item{};
@@ -550,7 +553,7 @@ TEST_F(UnitActionMenuTest, ChoosingAWeaponPutsItFirstAndAimsWithIt) {
   gActionData.itemSlot = 3;
 
   EXPECT_EQ(WeaponListSelect(nullptr, &item), 0x27);
-  EXPECT_EQ(unit->items[0], kSwordItem);
+  EXPECT_EQ(unit->items[0], kUnitActionMenuSwordItem);
   EXPECT_EQ(unit->items[1], kBowItem);
   EXPECT_EQ(gActionData.itemSlot, 0);
   ASSERT_EQ(GetTargetCandidateCount(), 1);
@@ -558,7 +561,7 @@ TEST_F(UnitActionMenuTest, ChoosingAWeaponPutsItFirstAndAimsWithIt) {
 }
 
 TEST_F(UnitActionMenuTest, AWallCandidateIsAimedAtByItsTile) {
-  MapUnit* unit = Build({".....", ".A...", "....."}, kFootClass, {kSwordItem});
+  MapUnit* unit = Build({".....", ".A...", "....."}, kFootClass, {kUnitActionMenuSwordItem});
   TargetCandidate wall{2, 1, 0, 7, nullptr, nullptr};
 
   AttackTargetSelSwitchIn(nullptr, &wall);
@@ -580,7 +583,7 @@ TEST_F(UnitActionMenuTest, AWallCandidateIsAimedAtByItsTile) {
 }
 
 TEST_F(UnitActionMenuTest, AttackSelectAndCancelWaitForARunningEvent) {
-  Build({".....", ".AE..", "....."}, kFootClass, {kSwordItem});
+  Build({".....", ".AE..", "....."}, kFootClass, {kUnitActionMenuSwordItem});
   TargetCandidate enemy{2, 1, kFirstEnemy, 0, nullptr, nullptr};
   ProcSpawn(kMainEventProcScript, 5);
   ASSERT_TRUE(IsEventRunning());
@@ -642,9 +645,9 @@ TEST_F(UnitActionMenuTest, TakeAndGiveHandTheCarriedUnitOver) {
 }
 
 TEST_F(UnitActionMenuTest, TheStealListOffersOnlyTheStealableItems) {
-  Build({".....", ".AE..", "....."}, kThiefClass, {kSwordItem});
+  Build({".....", ".AE..", "....."}, kUnitActionMenuThiefClass, {kUnitActionMenuSwordItem});
   MapUnit* enemy = UnitBySlot(kFirstEnemy);
-  enemy->items[0] = kSwordItem;
+  enemy->items[0] = kUnitActionMenuSwordItem;
   enemy->items[1] = kGemItem;
   enemy->items[2] = 0;
   TargetCandidate candidate{2, 1, kFirstEnemy, 0, nullptr, nullptr};
@@ -699,9 +702,9 @@ TEST_F(UnitActionMenuTest, TheStaffCommandShowsTheReachOfItsUsableStaves) {
 TEST_F(UnitActionMenuTest, TheStealListIsHeadedByTheTargetsFrameAndName) {
   constexpr int kActorName = 0x700;
   constexpr int kTargetName = 0x701;
-  CharacterSheet actor = Character(kPlainCharacter, 1);
+  CharacterSheet actor = Character(kUnitActionMenuPlainCharacter, 1);
   actor.nameTextId = kActorName;
-  rom_.PutCharacter(kPlainCharacter, actor);
+  rom_.PutCharacter(kUnitActionMenuPlainCharacter, actor);
   CharacterSheet target = Character(kRouteThreeOwner, 1);
   target.nameTextId = kTargetName;
   rom_.PutCharacter(kRouteThreeOwner, target);
@@ -710,8 +713,8 @@ TEST_F(UnitActionMenuTest, TheStealListIsHeadedByTheTargetsFrameAndName) {
   const uint8_t frame[] = {1, 0, 0x05, 0x00, 0x06, 0x00};  // 2 x 1 tiles
   rom_.PutBytes(0x087B6F40, frame);
   rom_.Install();
-  Build({".....", ".AE..", "....."}, kThiefClass, {kSwordItem});
-  UnitBySlot(1)->character = CharacterSheetOf(kPlainCharacter);
+  Build({".....", ".AE..", "....."}, kUnitActionMenuThiefClass, {kUnitActionMenuSwordItem});
+  UnitBySlot(1)->character = CharacterSheetOf(kUnitActionMenuPlainCharacter);
   UnitBySlot(kFirstEnemy)->character = CharacterSheetOf(kRouteThreeOwner);
   for (int layer : {0, 1}) FillBgMap(BgMapBuffer(layer), 0);
   TargetCandidate candidate{2, 1, kFirstEnemy, 0, nullptr, nullptr};
@@ -738,7 +741,7 @@ TEST_F(UnitActionMenuTest, BackThroughTheCameraTheUnitStaysClearOfTheHelpBoxBand
   // Sixteen rows: the camera may scroll down to 96.
   std::vector<std::string> rows(16, ".....");
   rows[9] = "..A..";
-  Build(rows, kFootClass, {kSwordItem});
+  Build(rows, kFootClass, {kUnitActionMenuSwordItem});
   SetCameraLimitsForMap(5, 16);
   gMapScreenState.cameraY = 0;
   // The standard margins alone would stop at 144 - 112 = 32.
@@ -769,7 +772,7 @@ TEST_F(UnitActionMenuTest, EveryWayBackReopensTheActionMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    Build({".....", "..A..", "....."}, kFootClass, {kSwordItem});
+    Build({".....", "..A..", "....."}, kFootClass, {kUnitActionMenuSwordItem});
 
     EXPECT_EQ(c.back(), c.result);
     for (int frame = 0; frame < 4; ++frame) ProcRunTree(gProcTreeRoots[3]);

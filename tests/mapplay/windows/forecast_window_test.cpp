@@ -33,10 +33,10 @@ constexpr uint32_t kCompactFrame = 0x087B6B9C;
 constexpr uint32_t kDetailedFrame = 0x087B6CE0;
 constexpr uint32_t kIconPalettes = 0x087AA9C0;
 
-constexpr int kSword = 1;
+constexpr int kForecastWindowSword = 1;
 constexpr int kBrave = 2;
 constexpr int kUnbreakable = 3;
-constexpr int kSlayer = 4;  // effective against class 5
+constexpr int kForecastWindowSlayer = 4;  // effective against class 5
 constexpr int kNoDamageKind = 181;
 constexpr int kPlainClass = 1;
 constexpr int kListedClass = 5;
@@ -64,9 +64,9 @@ std::vector<uint8_t> IconPalette() {
   return bytes;
 }
 
-const ProcCommand kParentScript[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kForecastWindowParentScript[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
-uint16_t Held(int kind, int uses) { return static_cast<uint16_t>(kind | uses << 8); }
+uint16_t ForecastWindowHeld(int kind, int uses) { return static_cast<uint16_t>(kind | uses << 8); }
 
 // A frame block of width x height entries, every one of them nonzero.
 std::vector<uint8_t> FrameBlock(int width, int height) {
@@ -96,12 +96,12 @@ class ForecastWindowTest : public MapTest {
     for (int number : {kPlainClass, kListedClass, kShieldingClass}) rom_.PutClass(number, Class(number));
     rom_.PutCharacter(1, Character(1, kPlainClass));
     rom_.PutCharacter(2, Character(2, kPlainClass));
-    rom_.PutItem(kSword, Item(kSword, kItemWeapon, 0, 40, 1));
+    rom_.PutItem(kForecastWindowSword, Item(kForecastWindowSword, kItemWeapon, 0, 40, 1));
     rom_.PutItem(kBrave, Item(kBrave, kItemWeapon, 0, 40, 1));
     rom_.PutItem(kUnbreakable, Item(kUnbreakable, kItemWeapon | kItemUnbreakable, 0, 40, 1));
-    ItemSheet slayer = Item(kSlayer, kItemWeapon, 0, 40, 1);
+    ItemSheet slayer = Item(kForecastWindowSlayer, kItemWeapon, 0, 40, 1);
     slayer.effectiveness = rom_.AddClassList({kListedClass});
-    rom_.PutItem(kSlayer, slayer);
+    rom_.PutItem(kForecastWindowSlayer, slayer);
     rom_.PutItem(kNoDamageKind, Item(kNoDamageKind, kItemWeapon, 0, 40, 1));
     rom_.PutSpecialClassList(rules_rom::kShieldedClasses, {kListedClass});
     rom_.PutBytes(kCompactFrame, FrameBlock(10, 16));
@@ -129,7 +129,7 @@ class ForecastWindowTest : public MapTest {
       BattleUnit& u = *units[i];
       u.unit.character = CharacterSheetOf(i + 1);
       u.unit.unitClass = ClassSheetOf(kPlainClass);
-      u.weapon = u.weaponBefore = Held(kSword, 30);
+      u.weapon = u.weaponBefore = ForecastWindowHeld(kForecastWindowSword, 30);
     }
     gBattleActor.unit.id = 1;
     gBattleActor.unit.x = 2;
@@ -196,17 +196,17 @@ TEST_F(ForecastWindowTest, MarksCountTheStrikesTheWeaponHasUsesFor) {
     int wantMarks;
   };
   const Case cases[] = {
-      {"one use and a follow-up", Held(kSword, 1), 0, 0, 20, 1},
-      {"two uses and a follow-up", Held(kSword, 2), 0, 0, 20, 2},
-      {"many uses, no follow-up", Held(kSword, 30), 0, 0, 12, 1},
-      {"brave with two uses and a follow-up", Held(kBrave, 2), 0, kItemBrave, 20, 2},
-      {"brave, three uses and a follow-up", Held(kBrave, 3), 0, kItemBrave, 20, 4},
-      {"brave, three uses, no follow-up", Held(kBrave, 3), 0, kItemBrave, 10, 2},
-      {"brave with one use", Held(kBrave, 1), 0, kItemBrave, 20, 2},
-      {"unbreakable counts 255 uses", Held(kUnbreakable, 0), 0, 0, 20, 2},
-      {"no uses left", Held(kSword, 0), 0, 0, 20, 0},
+      {"one use and a follow-up", ForecastWindowHeld(kForecastWindowSword, 1), 0, 0, 20, 1},
+      {"two uses and a follow-up", ForecastWindowHeld(kForecastWindowSword, 2), 0, 0, 20, 2},
+      {"many uses, no follow-up", ForecastWindowHeld(kForecastWindowSword, 30), 0, 0, 12, 1},
+      {"brave with two uses and a follow-up", ForecastWindowHeld(kBrave, 2), 0, kItemBrave, 20, 2},
+      {"brave, three uses and a follow-up", ForecastWindowHeld(kBrave, 3), 0, kItemBrave, 20, 4},
+      {"brave, three uses, no follow-up", ForecastWindowHeld(kBrave, 3), 0, kItemBrave, 10, 2},
+      {"brave with one use", ForecastWindowHeld(kBrave, 1), 0, kItemBrave, 20, 2},
+      {"unbreakable counts 255 uses", ForecastWindowHeld(kUnbreakable, 0), 0, 0, 20, 2},
+      {"no uses left", ForecastWindowHeld(kForecastWindowSword, 0), 0, 0, 20, 0},
       {"no weapon", 0, 0, 0, 20, 0},
-      {"broke in the battle", Held(kSword, 2), 1, 0, 20, 2},
+      {"broke in the battle", ForecastWindowHeld(kForecastWindowSword, 2), 1, 0, 20, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,21 +243,23 @@ TEST_F(ForecastWindowTest, EffectiveFlagsNeedAWeapon) {
     int wantActor;
   };
   const Case cases[] = {
-      {"plain", kSword, kPlainClass, kPlainClass, 0, 0, 0},
-      {"a weapon effective against the class", kSlayer, kPlainClass, kListedClass, 0, 0, 1},
-      {"the same weapon against another class", kSlayer, kPlainClass, kPlainClass, 0, 0, 0},
-      {"a shielding class against a listed one", kSword, kShieldingClass, kListedClass, 0, 0, 1},
-      {"a reversed triangle with a hit bonus", kSword, kPlainClass, kPlainClass, kItemReverseTriangle, 15, 1},
-      {"a reversed triangle with a hit penalty", kSword, kPlainClass, kPlainClass, kItemReverseTriangle, -15,
-       0},
-      {"a hit bonus without the reversal", kSword, kPlainClass, kPlainClass, 0, 15, 0},
+      {"plain", kForecastWindowSword, kPlainClass, kPlainClass, 0, 0, 0},
+      {"a weapon effective against the class", kForecastWindowSlayer, kPlainClass, kListedClass, 0, 0, 1},
+      {"the same weapon against another class", kForecastWindowSlayer, kPlainClass, kPlainClass, 0, 0, 0},
+      {"a shielding class against a listed one", kForecastWindowSword, kShieldingClass, kListedClass, 0, 0,
+       1},
+      {"a reversed triangle with a hit bonus", kForecastWindowSword, kPlainClass, kPlainClass,
+       kItemReverseTriangle, 15, 1},
+      {"a reversed triangle with a hit penalty", kForecastWindowSword, kPlainClass, kPlainClass,
+       kItemReverseTriangle, -15, 0},
+      {"a hit bonus without the reversal", kForecastWindowSword, kPlainClass, kPlainClass, 0, 15, 0},
       {"no weapon", 0, kPlainClass, kListedClass, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUnits();
-    gBattleActor.weapon = c.actorWeapon ? Held(c.actorWeapon, 30) : 0;
-    gBattleActor.weaponBefore = Held(c.actorWeapon ? c.actorWeapon : kSlayer, 30);
+    gBattleActor.weapon = c.actorWeapon ? ForecastWindowHeld(c.actorWeapon, 30) : 0;
+    gBattleActor.weaponBefore = ForecastWindowHeld(c.actorWeapon ? c.actorWeapon : kForecastWindowSlayer, 30);
     gBattleActor.weaponAttributes = c.attributes;
     gBattleActor.triangleHitBonus = static_cast<int8_t>(c.triangleBonus);
     gBattleActor.unit.unitClass = ClassSheetOf(c.actorClass);
@@ -269,7 +271,7 @@ TEST_F(ForecastWindowTest, EffectiveFlagsNeedAWeapon) {
     EXPECT_EQ(window.targetEffective, 0);
   }
   SetUnits();
-  gBattleTarget.weapon = gBattleTarget.weaponBefore = Held(kSlayer, 30);
+  gBattleTarget.weapon = gBattleTarget.weaponBefore = ForecastWindowHeld(kForecastWindowSlayer, 30);
   gBattleActor.unit.unitClass = ClassSheetOf(kListedClass);
   ForecastWindowProc window{};
   ComputeForecastMarks(&window);
@@ -350,8 +352,9 @@ TEST_F(ForecastWindowTest, CompactNumbers) {
          gBattleActor.battleCritical = -7;
        },
        Number(18), Number(25), Number(5), Number(0), Number(70), Number(85), Number(0), Number(0)},
-      {"item 181 shows no damage or critical", [] { gBattleActor.weapon = Held(kNoDamageKind, 1); },
-       Number(18), Number(25), Number(5), kDashes, Number(70), Number(85), Number(0), kDashes},
+      {"item 181 shows no damage or critical",
+       [] { gBattleActor.weapon = ForecastWindowHeld(kNoDamageKind, 1); }, Number(18), Number(25), Number(5),
+       kDashes, Number(70), Number(85), Number(0), kDashes},
       {"a weaponless target", [] { gBattleTarget.weapon = 0; }, Number(18), Number(25), kDashes, Number(9),
        kDashes, Number(85), kDashes, Number(5)},
   };
@@ -381,7 +384,7 @@ TEST_F(ForecastWindowTest, CompactNumbers) {
 TEST_F(ForecastWindowTest, DetailedLayoutShowsEveryValueAndDashesForAWeaponlessTarget) {
   GameOptions() |= kDetailedSetting;
   gBattleTarget.weapon = 0;
-  gBattleActor.weapon = Held(kNoDamageKind, 1);  // no rule for it here
+  gBattleActor.weapon = ForecastWindowHeld(kNoDamageKind, 1);  // no rule for it here
   Open();
   ASSERT_NE(Window(), nullptr);
   EXPECT_EQ(Window()->layout, kForecastDetailed);
@@ -456,7 +459,7 @@ TEST_F(ForecastWindowTest, TheSettingChoosesTheLayoutOrNoWindowAtAll) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     GameOptions() = kOptionSoundEffectsOff | c.setting;
-    Proc* parent = ProcSpawn(kParentScript, 3);
+    Proc* parent = ProcSpawn(kForecastWindowParentScript, 3);
     Open();
     if (c.wantLayout == 0) {
       EXPECT_EQ(WindowProc(), nullptr);
@@ -512,7 +515,7 @@ TEST_F(ForecastWindowTest, CompactWindowBobsItsMarksAndFlashesEffectiveWeapons) 
   gBattleActor.attackSpeed = 20;  // a follow-up: x2
   gBattleActor.triangleHitBonus = -15;
   gBattleTarget.triangleHitBonus = 15;
-  gBattleTarget.weapon = gBattleTarget.weaponBefore = Held(kSlayer, 30);
+  gBattleTarget.weapon = gBattleTarget.weaponBefore = ForecastWindowHeld(kForecastWindowSlayer, 30);
   gBattleActor.unit.unitClass = ClassSheetOf(kListedClass);
   Open();
   for (int frame = 0; frame < 4; ++frame) RunFrame();  // slid in; the first idle frame
@@ -569,11 +572,11 @@ TEST_F(ForecastWindowTest, WeaponHelpTextsFollowTheTriangleAndTheEffectiveFlag) 
     EXPECT_EQ(box.textId, c.want);
   }
   // R starts the browser under the selection, at the hit points.
-  Proc* parent = ProcSpawn(kParentScript, 3);
+  Proc* parent = ProcSpawn(kForecastWindowParentScript, 3);
   EXPECT_EQ(ShowForecastHelp(parent), 0);
   EXPECT_EQ(parent->holdCount, 1);
   Window()->refreshRequest = 1;
-  Proc* other = ProcSpawn(kParentScript, 3);
+  Proc* other = ProcSpawn(kForecastWindowParentScript, 3);
   ShowForecastHelp(other);
   EXPECT_EQ(other->holdCount, 0) << "nothing while a refresh is pending";
 }

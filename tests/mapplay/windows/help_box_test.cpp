@@ -27,11 +27,11 @@
 namespace {
 
 constexpr uint32_t kHelpOff = 1u << 15;
-constexpr uint32_t kGlyphTables[] = {0x08798340u, 0x0879B248u};
+constexpr uint32_t kHelpBoxGlyphTables[] = {0x08798340u, 0x0879B248u};
 constexpr uint32_t kSecondLineVram = kHelpBoxFontVram + 64 * 32;  // its top tiles, 32 columns
 constexpr int kFirstTextId = 0x900;
 
-const ProcCommand kParentScript[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kHelpBoxParentScript[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 // Text of `width` pixels in the test font: '8' is 8 pixels wide, '1' one.
 std::string TextOfWidth(int width) { return std::string(width / 8, '8') + std::string(width % 8, '1'); }
@@ -59,7 +59,7 @@ class HelpBoxTest : public AsciiChapterTest {
     GameOptions() = kOptionSoundEffectsOff;
     SetCursorTile(0, 0);
     gMapScreenState.cameraX = gMapScreenState.cameraY = 0;
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kHelpBoxParentScript, 3);
   }
 
   // Glyphs '1' (1 pixel) and '8' (8 pixels) in both glyph sets, each with a
@@ -70,7 +70,7 @@ class HelpBoxTest : public AsciiChapterTest {
       record[5] = static_cast<uint8_t>(width);
       record[8] = 3;
       const uint32_t glyph = rom_.Builder().Add(record);
-      for (uint32_t table : kGlyphTables) rom_.Builder().Put32(table + 4 * ('0' + width), glyph);
+      for (uint32_t table : kHelpBoxGlyphTables) rom_.Builder().Put32(table + 4 * ('0' + width), glyph);
     }
   }
 
@@ -133,7 +133,7 @@ TEST_F(HelpBoxTest, TextWidthGivesTheColumnsAndTheSecondLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kHelpBoxParentScript, 3);
     ShowHelpMessageBox(parent_, TextId(c.width));
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(Box()->columnCount, c.columns);
@@ -204,7 +204,7 @@ TEST_F(HelpBoxTest, EndingGivesTheCameraRoomBackAndScrollsUp) {
   for (const Case& c : {Case{"EndHelpMessageBox", false}, Case{"the parent ends", true}}) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kHelpBoxParentScript, 3);
     gMapScreenState.cameraY = 32;
     ASSERT_EQ(gMapScreenState.cameraMaxY, 32);
 

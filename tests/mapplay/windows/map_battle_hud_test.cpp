@@ -47,7 +47,7 @@ constexpr uint32_t kMinusGlyph = 0x08A5358C;
 constexpr uint32_t kSpriteTiles = 0x06010000;
 constexpr int kMarkerAnimations = 7;
 
-const ProcCommand kHoldingParentScript[] = {
+const ProcCommand kMapBattleHudHoldingParentScript[] = {
     ProcCmdName("PARENT"),
     ProcCmdHalt(),
     ProcCmdEnd(),
@@ -143,7 +143,7 @@ class MapBattleHudTest : public RulesTest {
     SoundInit();
     InitDefaultFont();
     GameOptions() = 0;
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    parent_ = ProcSpawn(kMapBattleHudHoldingParentScript, 3);
   }
 
   // Unit `id` of character `character` at tile (x, y) as the battle unit

@@ -32,16 +32,16 @@
 
 namespace {
 
-constexpr int kSword = 3;  // name "Sword", icon 7
+constexpr int kMapPopupsSword = 3;  // name "Sword", icon 7
 constexpr int kSwordIcon = 7;
 constexpr int kApple = 4;  // name "Apple": takes "an"
 constexpr int kGoldKind = 154;
 constexpr int kMessageAbc = 300;
 constexpr int kCharacterNumber = 5;  // name "Nell"
 constexpr int kPlayerId = 1;
-constexpr int kEnemyId = 0x81;
+constexpr int kMapPopupsEnemyId = 0x81;
 
-const ProcCommand kHoldingParentScript[] = {
+const ProcCommand kMapPopupsHoldingParentScript[] = {
     ProcCmdName("PARENT"),
     ProcCmdHalt(),
     ProcCmdEnd(),
@@ -56,10 +56,10 @@ class MapPopupTest : public RulesTest {
     ProcSystemInit();
     ResetSpriteLists();
     PutTestFont(rom_.Builder());
-    ItemSheet sword = Item(kSword, kItemWeapon, 0, 40, 10);
+    ItemSheet sword = Item(kMapPopupsSword, kItemWeapon, 0, 40, 10);
     sword.nameTextId = 301;
     sword.iconId = kSwordIcon;
-    rom_.PutItem(kSword, sword);
+    rom_.PutItem(kMapPopupsSword, sword);
     ItemSheet apple = Item(kApple, 0, 9, 3, 10);
     apple.nameTextId = 302;
     rom_.PutItem(kApple, apple);
@@ -91,9 +91,9 @@ class MapPopupTest : public RulesTest {
     gPlayState.chapter = 1;
     player_ = PlainUnit(kPlayerId);
     player_->id = kPlayerId;
-    enemy_ = PlainUnit(kEnemyId);
-    enemy_->id = kEnemyId;
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    enemy_ = PlainUnit(kMapPopupsEnemyId);
+    enemy_->id = kMapPopupsEnemyId;
+    parent_ = ProcSpawn(kMapPopupsHoldingParentScript, 3);
   }
 
   static void Frame(uint16_t held = 0) {
@@ -143,11 +143,11 @@ TEST_F(MapPopupTest, EachKindMeasuresItsPart) {
       {"gaps add their pixels", {{1, 5}, {1, 3}}, 0, 8, -1, 0, 0},
       {"a message", {{6, kMessageAbc}}, 0, 24, -1, 0, 0},
       {"a string", {{7, StringValue(kTwo)}}, 0, 16, -1, 0, 0},
-      {"the item's name", {{2, 0}}, kSword, 40, -1, 0, 0},
+      {"the item's name", {{2, 0}}, kMapPopupsSword, 40, -1, 0, 0},
       {"the name with a capital article", {{3, 0}}, kApple, 64, -1, 0, 0},
-      {"the name with a small article", {{4, 0}}, kSword, 56, -1, 0, 0},
+      {"the name with a small article", {{4, 0}}, kMapPopupsSword, 56, -1, 0, 0},
       {"the unit's name", {{5, 0}}, 0, 32, -1, 0, 0},
-      {"an item icon after a gap", {{1, 4}, {9, 0}, {1, 2}}, kSword, 22, kSwordIcon, 4, 0},
+      {"an item icon after a gap", {{1, 4}, {9, 0}, {1, 2}}, kMapPopupsSword, 22, kSwordIcon, 4, 0},
       {"a weapon-type icon", {{6, kMessageAbc}, {10, 0}}, 5, 40, 117, 24, 0},
       {"four digits", {{11, 0}}, 0, 32, -1, 0, 0},
       {"colours add nothing", {{8, 2}, {6, kMessageAbc}, {8, 0}}, 0, 24, -1, 0, 0},
@@ -229,7 +229,7 @@ TEST_F(MapPopupTest, TheDurationCountsFramesWaitsForAKeyOrForEver) {
 }
 
 TEST_F(MapPopupTest, TheParentWaitsAndTheWindowIsClearedAtTheEnd) {
-  StartWeaponBrokePopup(kSword | 10 << 8, parent_);
+  StartWeaponBrokePopup(kMapPopupsSword | 10 << 8, parent_);
   EXPECT_EQ(parent_->holdCount, 1);
   for (int i = 0; i < 12; ++i) Frame();
   const MapPopupProc* popup = Popup();
@@ -302,7 +302,7 @@ TEST_F(MapPopupTest, GoldGoesToThePlayersPartyUpToTheCap) {
   const Case cases[] = {
       {"a player unit", kPlayerId, 1000, 250, 1250, GoldGotPopup},
       {"a player unit at the cap", kPlayerId, 999'900, 250, 999'999, GoldGotPopup},
-      {"an enemy", kEnemyId, 1000, 250, 1000, GoldGotOtherPopup},
+      {"an enemy", kMapPopupsEnemyId, 1000, 250, 1000, GoldGotOtherPopup},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -331,16 +331,16 @@ TEST_F(MapPopupTest, AReceivedItemComesAfterThePopupAndAnEnemyWillDropIt) {
   };
   const Case cases[] = {
       {"a player unit", kPlayerId, ItemGotPopup, 0},
-      {"an enemy", kEnemyId, ItemGotOtherPopup, 0x1000},
+      {"an enemy", kMapPopupsEnemyId, ItemGotOtherPopup, 0x1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    parent_ = ProcSpawn(kMapPopupsHoldingParentScript, 3);
     MapUnit* unit = UnitBySlot(c.unitId);
     unit->items[0] = 0;
     unit->state = 0;
-    StartItemReceivedPopup(parent_, unit, kSword | 3 << 8);
+    StartItemReceivedPopup(parent_, unit, kMapPopupsSword | 3 << 8);
     EXPECT_EQ(unit->state & 0x1000, c.dropBit);
     EXPECT_EQ(parent_->holdCount, 1);
     Frame();
@@ -349,7 +349,7 @@ TEST_F(MapPopupTest, AReceivedItemComesAfterThePopupAndAnEnemyWillDropIt) {
     EXPECT_EQ(Popup()->definition, c.definition);
     EXPECT_EQ(unit->items[0], 0) << "not before the popup has gone";
     EXPECT_LT(FramesUntilGone(kItemReceivedScript, 200), 200);
-    EXPECT_EQ(unit->items[0], kSword | 40 << 8) << "at full uses";
+    EXPECT_EQ(unit->items[0], kMapPopupsSword | 40 << 8) << "at full uses";
     EXPECT_EQ(parent_->holdCount, 0);
   }
 }
@@ -364,16 +364,16 @@ TEST_F(MapPopupTest, StolenBrokenRankAndArrivalPopupsPickTheirDefinitions) {
       {"stolen by the player's side",
        [](Proc* p) {
          SetActiveUnitPointer(UnitBySlot(kPlayerId));
-         StartItemStolenPopup(kSword, p);
+         StartItemStolenPopup(kMapPopupsSword, p);
        },
        ItemStolenByPlayerPopup},
       {"stolen from the player's side",
        [](Proc* p) {
-         SetActiveUnitPointer(UnitBySlot(kEnemyId));
-         StartItemStolenPopup(kSword, p);
+         SetActiveUnitPointer(UnitBySlot(kMapPopupsEnemyId));
+         StartItemStolenPopup(kMapPopupsSword, p);
        },
        ItemStolenFromPlayerPopup},
-      {"weapon broke", [](Proc* p) { StartWeaponBrokePopup(kSword, p); }, WeaponBrokePopup},
+      {"weapon broke", [](Proc* p) { StartWeaponBrokePopup(kMapPopupsSword, p); }, WeaponBrokePopup},
       {"rank up", [](Proc* p) { StartWeaponRankUpPopup(2, p); }, WeaponRankUpPopup},
       {"arrival", [](Proc* p) { StartCharacterNoticePopup(p, kCharacterNumber); }, CharacterArrivedPopup},
   };
@@ -474,7 +474,7 @@ TEST_F(MapPopupTest, NoticesCloseOnAOrBOnlyOrAfter240Frames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    parent_ = ProcSpawn(kHoldingParentScript, 3);
+    parent_ = ProcSpawn(kMapPopupsHoldingParentScript, 3);
     Proc* notice = StartMapNoticeWithIcon(parent_, -1, "Trap!");
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(parent_->holdCount, 1);
@@ -485,7 +485,7 @@ TEST_F(MapPopupTest, NoticesCloseOnAOrBOnlyOrAfter240Frames) {
     EXPECT_EQ(ProcFindByScript(kMapNoticeScript) == nullptr, c.closes);
   }
   ProcSystemInit();
-  parent_ = ProcSpawn(kHoldingParentScript, 3);
+  parent_ = ProcSpawn(kMapPopupsHoldingParentScript, 3);
   StartMapNoticeWithIcon(parent_, -1, "Trap!");
   for (int i = 0; i < 239; ++i) Frame();
   EXPECT_NE(ProcFindByScript(kMapNoticeScript), nullptr);
@@ -508,7 +508,7 @@ TEST_F(MapPopupTest, NoticeWindowsAreCentredOnRowEight) {
       // c = 3 * 8 + 3 (prefix) + 2 * 8 + 2 (suffix) = 45, two digits.
       {"value", [] { return ShowValueNoticeWindow(nullptr, -1, "Lvl", 12, "up"); }, 10, 10},
       // "Sent" 32 + 2, "a Sword" 56 -> 90, rounded up to 112, "off" 24 -> 136.
-      {"item sent", [] { return ShowItemSentNotice(nullptr, kSword); }, 5, 20},
+      {"item sent", [] { return ShowItemSentNotice(nullptr, kMapPopupsSword); }, 5, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,7 +34,7 @@ namespace {
 constexpr uint32_t kSineAddress = 0x080D80DC;
 constexpr int kPieces = 112;
 
-const ProcCommand kHolderScript[] = {ProcCmdName("HOLDER"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kMinimapHolderScript[] = {ProcCmdName("HOLDER"), ProcCmdHalt(), ProcCmdEnd()};
 
 class MinimapTest : public RulesTest {
  protected:
@@ -110,7 +110,7 @@ class MinimapTest : public RulesTest {
   }
 
   static Proc* Holder() {
-    Proc* proc = ProcSpawn(kHolderScript, 3);
+    Proc* proc = ProcSpawn(kMinimapHolderScript, 3);
     *ProcUserArea<MinimapProc>(proc) = MinimapProc{};
     return proc;
   }

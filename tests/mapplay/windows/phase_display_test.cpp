@@ -27,7 +27,7 @@ namespace {
 constexpr int kBossCharacter = 2;
 constexpr uint32_t kRememberCursor = 0x10;
 constexpr uint32_t kStateBit9 = 0x200;
-constexpr int kBannerSound = 0x73;
+constexpr int kPhaseDisplayBannerSound = 0x73;
 constexpr uint16_t kWipePalette = 0x5000;
 constexpr uint16_t kFlipX = 0x400;
 
@@ -41,7 +41,7 @@ class PhaseDisplayTest : public AsciiChapterTest {
   // Player 1 (the lord) at 'L', player 2 at 'P'; other-army 0x41 at 'O';
   // enemies 0x81..0x83 at 'a', 'b', 'c' on a map wider than the screen.
   void Build() {
-    if (!soundsAdded_) AddSilentSounds({kBannerSound});
+    if (!soundsAdded_) AddSilentSounds({kPhaseDisplayBannerSound});
     soundsAdded_ = true;
     CharacterSheet boss = Character(kBossCharacter, 1);
     boss.abilities = 0x8000;
@@ -225,7 +225,7 @@ TEST_F(PhaseDisplayTest, BannerTextSlidesInAndOutOnTheBand) {
     EXPECT_EQ(out.blend[1], i + 1);
   }
   for (int i = 16; i < 46; ++i) EXPECT_EQ(frames[first + i].scroll, frames[first + 15].scroll) << i;
-  EXPECT_TRUE(TakeSound(kBannerSound));
+  EXPECT_TRUE(TakeSound(kPhaseDisplayBannerSound));
 }
 
 // The window narrows from counter 4 to 31, then widens from 32 to 0; the
@@ -296,11 +296,11 @@ TEST_F(PhaseDisplayTest, BannerRunsToItsEndOrNotAtAll) {
     if (nobody)
       for (int id = 0x81; id < 0xC0; ++id)
         if (MapUnit* unit = UnitBySlot(id)) unit->state |= kUnitActed;
-    TakeSound(kBannerSound);
+    TakeSound(kPhaseDisplayBannerSound);
     SetHBlankHookA(nullptr);
     const std::vector<BannerFrame> frames = RunBanner();
     EXPECT_EQ(ProcFindByScript(kPhaseBannerScript), nullptr);
-    EXPECT_EQ(TakeSound(kBannerSound), !nobody);
+    EXPECT_EQ(TakeSound(kPhaseDisplayBannerSound), !nobody);
     EXPECT_EQ(frames.size(), nobody ? 0u : 71u);  // the text's 6 + 16 + 30 + 16 frames and its ends
     EXPECT_EQ(kHBlankHookA.Get(), nullptr);
     EXPECT_EQ(gDisplayRegisterShadow.bgOffset[0].x, 0);
@@ -312,7 +312,7 @@ TEST_F(PhaseDisplayTest, BannerRunsToItsEndOrNotAtAll) {
 // banner ends before that and the song stays as it was.
 TEST_F(PhaseDisplayTest, TheBannerStartsThePhaseSongOnlyWhenSomebodyCanAct) {
   constexpr int kEnemySong = 0x21;
-  AddSilentSounds({kBannerSound, kEnemySong});
+  AddSilentSounds({kPhaseDisplayBannerSound, kEnemySong});
   soundsAdded_ = true;
   for (bool nobody : {false, true}) {
     SCOPED_TRACE(nobody ? "nobody able" : "units able");

@@ -61,7 +61,7 @@ constexpr uint32_t kFirstBonus = 0x08F08756;
 constexpr uint32_t kSecondBonus = 0x08F08715;
 
 // A width x height block whose entries are all `value`.
-std::vector<uint8_t> Block(int width, int height, uint16_t value) {
+std::vector<uint8_t> SideWindowsBlock(int width, int height, uint16_t value) {
   std::vector<uint8_t> bytes = {static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1)};
   for (int i = 0; i < width * height; ++i) {
     bytes.push_back(static_cast<uint8_t>(value));
@@ -72,7 +72,7 @@ std::vector<uint8_t> Block(int width, int height, uint16_t value) {
 
 // Quadrants of a 15 x 10 map with the camera at 0: x up to 7 left, y up
 // to 4 upper.
-const std::vector<std::string> kMap = {
+const std::vector<std::string> kSideWindowsMap = {
     "...............",  //
     "............f..",  //
     "...A......B....",  //
@@ -107,21 +107,21 @@ class SideWindowsTest : public AsciiChapterTest {
     PutTestFont(rom_.Builder());
     ExtendRomPastTables(rom_.Builder());
     RomBuilder& rom = rom_.Builder();
-    rom.PutBytes(kTerrainFrame, Block(7, 6, 0x0011));
-    rom.PutBytes(kUnitFrame, Block(13, 6, 0x0022));
+    rom.PutBytes(kTerrainFrame, SideWindowsBlock(7, 6, 0x0011));
+    rom.PutBytes(kUnitFrame, SideWindowsBlock(13, 6, 0x0022));
     // The goal frames have room for 12 x 5 entries: the window's sixth row
     // stays empty.
-    rom.PutBytes(kGoalFrameOneLine, Block(12, 5, 0x0031));
-    rom.PutBytes(kGoalFrameTwoLines, Block(12, 5, 0x0032));
-    rom.PutBytes(kTerrainLabels, Block(1, 1, 0x0041));
-    rom.PutBytes(kValueLabels, Block(1, 1, 0x0042));
-    rom.PutBytes(kWallLabels, Block(1, 1, 0x0043));
-    rom.PutBytes(kHundredBlock, Block(1, 1, 0x0044));
+    rom.PutBytes(kGoalFrameOneLine, SideWindowsBlock(12, 5, 0x0031));
+    rom.PutBytes(kGoalFrameTwoLines, SideWindowsBlock(12, 5, 0x0032));
+    rom.PutBytes(kTerrainLabels, SideWindowsBlock(1, 1, 0x0041));
+    rom.PutBytes(kValueLabels, SideWindowsBlock(1, 1, 0x0042));
+    rom.PutBytes(kWallLabels, SideWindowsBlock(1, 1, 0x0043));
+    rom.PutBytes(kHundredBlock, SideWindowsBlock(1, 1, 0x0044));
     for (int i = 0; i < 4; ++i) {
-      rom.PutBytes(kBurstTops[i], Block(8, 1, static_cast<uint16_t>(0x50 + i)));
-      rom.PutBytes(kBurstBottoms[i], Block(8, 1, static_cast<uint16_t>(0x60 + i)));
+      rom.PutBytes(kBurstTops[i], SideWindowsBlock(8, 1, static_cast<uint16_t>(0x50 + i)));
+      rom.PutBytes(kBurstBottoms[i], SideWindowsBlock(8, 1, static_cast<uint16_t>(0x60 + i)));
     }
-    rom.PutBytes(kBurstMiddle, Block(8, 3, 0x0070));
+    rom.PutBytes(kBurstMiddle, SideWindowsBlock(8, 3, 0x0070));
     for (const auto& [address, color] : {std::pair{kPlayerPalette, 0x0101}, std::pair{kAllyPalette, 0x0202},
                                          std::pair{kEnemyPalette, 0x0303}}) {
       for (int i = 0; i < 16; ++i) rom.Put16(address + 2 * i, static_cast<uint16_t>(color));
@@ -129,7 +129,7 @@ class SideWindowsTest : public AsciiChapterTest {
     GameOptions() = 0;
     gPlayState.fogVision = 0;
     gPlayState.turn = 1;
-    BuildChapter(kMap, {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}, {'D', 0x82}});
+    BuildChapter(kSideWindowsMap, {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}, {'D', 0x82}});
     InitDefaultFont();  // on the installed ROM's glyphs
     gMapScreenState = MapScreenState{};
     ClearTrapList();

@@ -32,13 +32,13 @@
 
 namespace {
 
-constexpr uint32_t kGlyphTables[] = {0x08798340u, 0x0879B248u};
+constexpr uint32_t kTargetInfoWindowsGlyphTables[] = {0x08798340u, 0x0879B248u};
 constexpr int kTabWidth = 10;
 constexpr int kTabHeight = 3;
 constexpr uint16_t kTabEntry = 0x1100;  // + index: what the tab block shows with its base
 
-constexpr int kSword = 1;
-constexpr int kLance = 2;
+constexpr int kTargetInfoWindowsSword = 1;
+constexpr int kTargetInfoWindowsLance = 2;
 constexpr int kNoItemsText = 1418;
 constexpr int kNarrowName = 0x800;  // 32 pixels
 constexpr int kWideName = 0x801;    // 40 pixels
@@ -46,7 +46,7 @@ constexpr int kWideName = 0x801;    // 40 pixels
 constexpr int kActorId = 1;
 constexpr int kCandidateId = 2;
 
-const ProcCommand kParentScript[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+const ProcCommand kTargetInfoWindowsParentScript[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 using ShowRoutine = void (*)(MapUnit*);
 using StartRoutine = void (*)(Proc*);
@@ -72,8 +72,8 @@ class TargetInfoWindowsTest : public AsciiChapterTest {
     rom_.SetText(kNoItemsText, "NONE");
     rom_.SetText(kNarrowName, "ABCD");
     rom_.SetText(kWideName, "ABCDE");
-    rom_.PutItem(kSword, Item(kSword, kItemWeapon, 0, 40, 1));
-    rom_.PutItem(kLance, Item(kLance, kItemWeapon, 1, 30, 1));
+    rom_.PutItem(kTargetInfoWindowsSword, Item(kTargetInfoWindowsSword, kItemWeapon, 0, 40, 1));
+    rom_.PutItem(kTargetInfoWindowsLance, Item(kTargetInfoWindowsLance, kItemWeapon, 1, 30, 1));
     for (int klass : {59, 102}) {
       ClassSheet sheet = Class(klass);
       rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
@@ -93,7 +93,7 @@ class TargetInfoWindowsTest : public AsciiChapterTest {
     InitDefaultFont();
     GameOptions() = kOptionSoundEffectsOff;
     gMapScreenState.cameraX = gMapScreenState.cameraY = 0;
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
   }
 
   // Every printable character is 8 pixels wide with a dot in its second
@@ -109,7 +109,7 @@ class TargetInfoWindowsTest : public AsciiChapterTest {
     const uint32_t letterGlyph = glyph(1);
     uint32_t digitGlyphs[10];
     for (int d = 0; d < 10; ++d) digitGlyphs[d] = glyph(d + 2);
-    for (uint32_t table : kGlyphTables) {
+    for (uint32_t table : kTargetInfoWindowsGlyphTables) {
       for (int code = 0x20; code < 0x80; ++code) {
         const bool isDigit = code >= '0' && code <= '9';
         rom_.Builder().Put32(table + 4 * code, isDigit ? digitGlyphs[code - '0'] : letterGlyph);
@@ -188,10 +188,10 @@ TEST_F(TargetInfoWindowsTest, WindowTakesTheSideAwayFromTheCandidate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
     gMapScreenState.cameraX = static_cast<int16_t>(c.cameraX);
     MapUnit* unit = PlaceUnit(kCandidateId, 2, c.unitX, 4);
-    unit->items[0] = kSword;
+    unit->items[0] = kTargetInfoWindowsSword;
     c.start(parent_);
     c.show(unit);
     ASSERT_NE(Window(), nullptr);
@@ -212,13 +212,16 @@ TEST_F(TargetInfoWindowsTest, ItemWindowsListTheItemsOrSayThereAreNone) {
   };
   const Case cases[] = {
       {"no items: one line", {}, 4},
-      {"one item", {kSword | 12 << 8}, 4},
-      {"three items", {kSword | 12 << 8, kLance | 7 << 8, kSword | 40 << 8}, 8},
+      {"one item", {kTargetInfoWindowsSword | 12 << 8}, 4},
+      {"three items",
+       {kTargetInfoWindowsSword | 12 << 8, kTargetInfoWindowsLance | 7 << 8,
+        kTargetInfoWindowsSword | 40 << 8},
+       8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
     MapUnit* unit = PlaceUnit(kCandidateId, 2, 2, 4);
     for (size_t i = 0; i < c.items.size(); ++i) unit->items[i] = c.items[i];
     StartTargetItemsWindow(parent_);
@@ -254,7 +257,7 @@ TEST_F(TargetInfoWindowsTest, ResistanceWindowShowsTheStaffReplacingTheBarrier) 
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.resistance << " with barrier " << c.barrier);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
     MapUnit* unit = PlaceUnit(kCandidateId, 2, 2, 4);
     unit->resistance = static_cast<int8_t>(c.resistance);
     unit->status = static_cast<uint16_t>(c.barrier << 12);
@@ -278,7 +281,7 @@ TEST_F(TargetInfoWindowsTest, HpAndChanceWindowsShowTheirNumbers) {
   EXPECT_EQ(NumberAt(Window()->lines[0], 7), 31);
 
   ProcSystemInit();
-  parent_ = ProcSpawn(kParentScript, 3);
+  parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
   StartTargetStatTwoLineWindow(parent_);
   ShowTargetStatGainWindow(unit, 45);
   EXPECT_EQ(NumberAt(Window()->lines[0], 7), 6);
@@ -295,7 +298,7 @@ TEST_F(TargetInfoWindowsTest, CarriedCandidateBlinksInItsCarriersColours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.carrier);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
     MapUnit* unit = PlaceUnit(kCandidateId, 1, 2, 4);  // a narrow name: sprite offset 12
     unit->state = kUnitCarried;
     unit->rescue = static_cast<uint8_t>(c.carrier);
@@ -336,7 +339,7 @@ TEST_F(TargetInfoWindowsTest, CompareArrowSitsBetweenTheWindowsFlippedOrNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
     MapUnit* actor = PlaceUnit(kActorId, 1, 5, 5);
     SetActiveUnitPointer(actor);
     MapUnit* candidate = PlaceUnit(kCandidateId, 2, c.candidateX, 5);
@@ -379,7 +382,7 @@ TEST_F(TargetInfoWindowsTest, CompareWindowsPairAidWithConstitution) {
   EXPECT_EQ(UnitConstitution(carried), 9);
 
   ProcSystemInit();
-  parent_ = ProcSpawn(kParentScript, 3);
+  parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
   candidate->rescue = 0;
   actor->rescue = 3;
   carried->rescue = kActorId;
@@ -406,7 +409,7 @@ TEST_F(TargetInfoWindowsTest, NameAndSpriteOffsetsFollowTheNameAndClass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "character " << c.character << " class " << c.klass);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
     MapUnit* unit = PlaceUnit(kCandidateId, c.character, 2, 4, c.klass);
     unit->state = kUnitCarried;
     unit->rescue = 0x01;
@@ -443,9 +446,9 @@ TEST_F(TargetInfoWindowsTest, WideWindowsStretchTheNameTab) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    parent_ = ProcSpawn(kParentScript, 3);
+    parent_ = ProcSpawn(kTargetInfoWindowsParentScript, 3);
     MapUnit* unit = PlaceUnit(kCandidateId, 2, 2, 4);
-    unit->items[0] = kSword;
+    unit->items[0] = kTargetInfoWindowsSword;
     StartTargetItemsWindow(parent_);
     c.show(unit);
     for (int r = 0; r < 3; ++r) {
@@ -537,7 +540,7 @@ TEST_F(TargetInfoWindowsTest, SelectionsOpenTheirWindowsAndHints) {
     candidate->rescue = 4;
     carriedByCandidate->rescue = kCandidateId;
     carriedByActor->state = carriedByCandidate->state = kUnitCarried;
-    candidate->items[0] = kSword;
+    candidate->items[0] = kTargetInfoWindowsSword;
     SetActiveUnitPointer(actor);
     MoveUnit* mu = MoveUnitSpawnForUnit(actor);
     ASSERT_NE(mu, nullptr);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t kEnable = 0x80000000;
 constexpr uint32_t kWords = 0x04000000;
-constexpr uint32_t kRepeat = 0x02000000;
+constexpr uint32_t kDmaRepeat = 0x02000000;
 constexpr uint32_t kSourceFixed = 0x01000000;
 constexpr uint32_t kSourceDecrement = 0x00800000;
 constexpr uint32_t kDestDecrement = 0x00200000;
@@ -48,7 +48,7 @@ TEST_F(DmaTest, RepeatingHBlankTransferReloadsItsDestination) {
   uint16_t* source = Ewram16(0x1000);
   for (int i = 0; i < 8; ++i) source[i] = static_cast<uint16_t>(100 + i);
   uint16_t* destination = Ewram16(0x2000);
-  StartDmaTransfer(0, source, destination, kEnable | kAtHBlank | kRepeat | kDestReload | 2);
+  StartDmaTransfer(0, source, destination, kEnable | kAtHBlank | kDmaRepeat | kDestReload | 2);
   EXPECT_EQ(destination[0], 0);  // armed, nothing copied yet
   RunVBlankDmas();
   EXPECT_EQ(destination[0], 0);  // wrong timing
@@ -107,7 +107,7 @@ TEST_F(DmaTest, OverlappingIncrementingBlockIsMovedSafely) {
 }
 
 TEST_F(DmaTest, NullAddressCopiesNothing) {
-  StartDmaTransfer(0, nullptr, Ewram16(0), kEnable | kAtVBlank | kRepeat | 1);
+  StartDmaTransfer(0, nullptr, Ewram16(0), kEnable | kAtVBlank | kDmaRepeat | 1);
   RunVBlankDmas();
   EXPECT_EQ(DmaChannel(0).destination, reinterpret_cast<uintptr_t>(Ewram16(0)));
   EXPECT_EQ(DmaChannel(0).armed, 1);

@@ -21,22 +21,22 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using FirmwareBytes = std::vector<uint8_t>;
 
 class FirmwareTest : public ConsoleTest {};
 
-Bytes RandomBytes(size_t size, uint32_t seed, unsigned alphabet = 256) {
+FirmwareBytes RandomBytes(size_t size, uint32_t seed, unsigned alphabet = 256) {
   std::mt19937 rng(seed);
-  Bytes bytes(size);
+  FirmwareBytes bytes(size);
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng() % alphabet);
   return bytes;
 }
 
 // Short random stretches repeated at random distances with random runs: the
 // kind of data LZ77 and run-length coding have something to find in.
-Bytes PatternedBytes(size_t size, uint32_t seed) {
+FirmwareBytes PatternedBytes(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);
-  Bytes bytes;
+  FirmwareBytes bytes;
   while (bytes.size() < size) {
     const unsigned kind = rng() % 3;
     if (kind == 0 || bytes.empty()) {
@@ -54,8 +54,8 @@ Bytes PatternedBytes(size_t size, uint32_t seed) {
 
 uint32_t Header(uint32_t type, uint32_t size, uint32_t low = 0) { return size << 8 | type << 4 | low; }
 
-Bytes WithHeader(uint32_t header, std::initializer_list<uint8_t> body) {
-  Bytes bytes(4 + body.size());
+FirmwareBytes WithHeader(uint32_t header, std::initializer_list<uint8_t> body) {
+  FirmwareBytes bytes(4 + body.size());
   std::memcpy(bytes.data(), &header, 4);
   std::copy(body.begin(), body.end(), bytes.begin() + 4);
   return bytes;
@@ -163,7 +163,7 @@ TEST(FirmwareCopy, BlockCopyMovesUnitsAndFillsFromTheSource) {
     uint32_t control;
     size_t sourceAt;
     size_t destinationAt;
-    Bytes expected;  // the first 12 bytes of a buffer holding 0..11
+    FirmwareBytes expected;  // the first 12 bytes of a buffer holding 0..11
   };
   const Case cases[] = {
       {"three halfwords", 0x00000003, 0, 6, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5}},
@@ -178,10 +178,10 @@ TEST(FirmwareCopy, BlockCopyMovesUnitsAndFillsFromTheSource) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes buffer(16);
+    FirmwareBytes buffer(16);
     for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i);
     BiosBlockCopy(buffer.data() + c.sourceAt, buffer.data() + c.destinationAt, c.control);
-    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 12), c.expected);
+    EXPECT_EQ(FirmwareBytes(buffer.begin(), buffer.begin() + 12), c.expected);
     EXPECT_EQ(buffer[12], 12);  // nothing past the units
   }
 }
@@ -345,7 +345,7 @@ TEST(FirmwareAffine, SpriteSetUpWritesAtTheStride) {
   for (int32_t stride : {2, 8}) {
     SCOPED_TRACE(stride);
     const size_t bytes = static_cast<size_t>(4 * stride * 4);
-    Bytes out(bytes, 0x77);
+    FirmwareBytes out(bytes, 0x77);
     BiosObjAffineSetup(sources, out.data(), 3, stride);
     for (int record = 0; record < 4; ++record) {
       const ExpectedAffine want =
@@ -367,9 +367,9 @@ TEST(FirmwareAffine, SpriteSetUpWritesAtTheStride) {
       }
     }
   }
-  Bytes out(8, 0x77);
+  FirmwareBytes out(8, 0x77);
   BiosObjAffineSetup(sources, out.data(), 0, 2);
-  EXPECT_EQ(out, Bytes(8, 0x77));
+  EXPECT_EQ(out, FirmwareBytes(8, 0x77));
 }
 
 // ---- Decompression of hand-made streams ----
@@ -378,7 +378,7 @@ TEST_F(FirmwareTest, HandMadeStreamsDecodeToTheirBytes) {
   struct Case {
     const char* name;
     void (*decode)(const void*, void*, size_t);
-    Bytes stream;
+    FirmwareBytes stream;
     std::string expected;  // then the destination's fill byte '.'
   };
   const Case cases[] = {
@@ -431,8 +431,8 @@ struct Format {
   size_t wordRounding;
 };
 
-Bytes EncodeHuffman4(std::span<const uint8_t> b) { return EncodeHuffman(b, 4); }
-Bytes EncodeHuffman8(std::span<const uint8_t> b) { return EncodeHuffman(b, 8); }
+FirmwareBytes EncodeHuffman4(std::span<const uint8_t> b) { return EncodeHuffman(b, 4); }
+FirmwareBytes EncodeHuffman8(std::span<const uint8_t> b) { return EncodeHuffman(b, 8); }
 
 const Format kFormats[] = {
     {"lz77", EncodeLz77, Lz77DecompressToRam, Lz77DecompressToVram, 1},
@@ -448,10 +448,10 @@ TEST_F(FirmwareTest, EncodedDataRoundTripIntoRamAndVram) {
     for (size_t size : sizes) {
       for (int kind = 0; kind < 3; ++kind) {
         ++seed;
-        const Bytes data = kind == 0   ? RandomBytes(size, seed)
-                           : kind == 1 ? PatternedBytes(size, seed)
-                                       : RandomBytes(size, seed, 3);
-        const Bytes stream = format.encode(data);
+        const FirmwareBytes data = kind == 0   ? RandomBytes(size, seed)
+                                   : kind == 1 ? PatternedBytes(size, seed)
+                                               : RandomBytes(size, seed, 3);
+        const FirmwareBytes stream = format.encode(data);
         const size_t written = (size + format.wordRounding - 1) / format.wordRounding * format.wordRounding;
         for (uint32_t base : {kEwramBase + 0x1000, kVramBase + 0x20}) {
           SCOPED_TRACE(testing::Message()
@@ -474,16 +474,16 @@ TEST_F(FirmwareTest, EncodedDataRoundTripIntoRamAndVram) {
 
 TEST_F(FirmwareTest, DecompressionFillsADestinationExactly) {
   // Whole VRAM, and the exact capacity of a native buffer.
-  const Bytes data = PatternedBytes(kVramSize, 99);
+  const FirmwareBytes data = PatternedBytes(kVramSize, 99);
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.name);
-    const Bytes stream = format.encode(data);
+    const FirmwareBytes stream = format.encode(data);
     std::memset(ConsoleAddress(kVramBase), 0, kVramSize);
     format.toVram(stream.data(), ConsoleAddress(kVramBase),
                   ConsoleBytesToRegionEnd(ConsoleAddress(kVramBase)));
     EXPECT_EQ(std::memcmp(ConsoleAddress(kVramBase), data.data(), kVramSize), 0);
 
-    Bytes native(1000);
+    FirmwareBytes native(1000);
     format.toRam(format.encode(std::span(data).first(1000)).data(), native.data(), native.size());
     EXPECT_TRUE(std::equal(native.begin(), native.end(), data.begin()));
   }
@@ -495,12 +495,12 @@ TEST_F(FirmwareTest, RefusedHeadersWriteNothingAndLogOnce) {
   struct Case {
     const char* name;
     void (*decode)(const void*, void*, size_t);
-    Bytes stream;
+    FirmwareBytes stream;
     size_t capacity;
     std::string messageStart;
   };
-  const Bytes validLz = WithHeader(Header(1, 10), {0x20, 'A', 'B', 0x50, 0x01});
-  Bytes wrongType = validLz;
+  const FirmwareBytes validLz = WithHeader(Header(1, 10), {0x20, 'A', 'B', 0x50, 0x01});
+  FirmwareBytes wrongType = validLz;
   wrongType[0] = 0x20;
   const Case cases[] = {
       {"lz77 wrong type", Lz77DecompressToRam, wrongType, 64, "LZ77: bad header 00000A20 at "},
@@ -520,13 +520,13 @@ TEST_F(FirmwareTest, RefusedHeadersWriteNothingAndLogOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes destination(64, 0xEE);
+    FirmwareBytes destination(64, 0xEE);
     StderrCapture capture;
     c.decode(c.stream.data(), destination.data(), c.capacity);
     const std::string log = capture.Take();
     EXPECT_EQ(log.rfind(c.messageStart, 0), 0u) << log;
     EXPECT_EQ(CountLines(log), 1);
-    EXPECT_EQ(destination, Bytes(64, 0xEE));
+    EXPECT_EQ(destination, FirmwareBytes(64, 0xEE));
   }
 }
 
@@ -534,7 +534,7 @@ TEST_F(FirmwareTest, DamagedStreamsStopWithAWarning) {
   struct Case {
     const char* name;
     void (*decode)(const void*, void*, size_t);
-    Bytes stream;
+    FirmwareBytes stream;
     std::string written;
     std::string messageStart;
   };
@@ -552,7 +552,7 @@ TEST_F(FirmwareTest, DamagedStreamsStopWithAWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes destination(16, '.');
+    FirmwareBytes destination(16, '.');
     StderrCapture capture;
     c.decode(c.stream.data(), destination.data(), destination.size());
     const std::string log = capture.Take();
@@ -567,11 +567,11 @@ TEST_F(FirmwareTest, StreamsEndingAtTheirRegionsEndStopThere) {
   struct Case {
     const char* name;
     void (*decode)(const void*, void*, size_t);
-    Bytes blob;  // placed so that its last byte is the region's last
+    FirmwareBytes blob;  // placed so that its last byte is the region's last
     std::string written;
     const char* decoder;  // as the warning names it
   };
-  auto first = [](Bytes bytes, size_t count) {
+  auto first = [](FirmwareBytes bytes, size_t count) {
     bytes.resize(count);
     return bytes;
   };
@@ -611,8 +611,8 @@ TEST_F(FirmwareTest, StreamsEndingAtTheirRegionsEndStopThere) {
   // Nothing is mapped right after these regions: a read past their end faults.
   const uint32_t regionEnds[] = {kEwramBase + kEwramSize, kVramBase + kVramSize, kRomBase + kRomRegionSize};
   uint8_t* romTail = ConsoleAddress(kRomBase + kRomRegionSize - 64);
-  Bytes savedRomTail(romTail, romTail + 64);
-  auto writeRom = [](uint8_t* at, const Bytes& bytes) {
+  FirmwareBytes savedRomTail(romTail, romTail + 64);
+  auto writeRom = [](uint8_t* at, const FirmwareBytes& bytes) {
     SetRomReadOnly(false);
     std::memcpy(at, bytes.data(), bytes.size());
     SetRomReadOnly(true);
@@ -649,9 +649,9 @@ TEST_F(FirmwareTest, RandomStreamsNeverWritePastTheSize) {
     const uint32_t size = rng() % 64;
     const unsigned which = i % 3;
     uint32_t header = Header(which == 0 ? 1 : which == 1 ? 3 : 2, size, which == 2 ? (rng() % 2 ? 4 : 8) : 0);
-    Bytes stream = RandomBytes(8192, rng());
+    FirmwareBytes stream = RandomBytes(8192, rng());
     std::memcpy(stream.data(), &header, 4);
-    Bytes destination(80, 0xEE);
+    FirmwareBytes destination(80, 0xEE);
     StderrCapture capture;
     if (which == 0) Lz77DecompressToRam(stream.data(), destination.data(), 64);
     if (which == 1) RunLengthDecompressToRam(stream.data(), destination.data(), 64);

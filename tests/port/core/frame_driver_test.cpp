@@ -26,10 +26,12 @@ std::vector<InterruptEvent> gEvents;
 // The tests' own handler table, put in the cell as the game puts its own.
 InterruptHandlerTable gHandlers;
 
-void Record(char kind) { gEvents.push_back({kind, Reg16(kRegLineCounter), Reg16(kRegDisplayStatus)}); }
-void OnVBlank() { Record('V'); }
-void OnHBlank() { Record('H'); }
-void OnLineMatch() { Record('M'); }
+void FrameDriverRecord(char kind) {
+  gEvents.push_back({kind, Reg16(kRegLineCounter), Reg16(kRegDisplayStatus)});
+}
+void OnVBlank() { FrameDriverRecord('V'); }
+void OnHBlank() { FrameDriverRecord('H'); }
+void OnLineMatch() { FrameDriverRecord('M'); }
 
 int Count(char kind) {
   int n = 0;

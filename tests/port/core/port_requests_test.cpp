@@ -40,7 +40,7 @@ void MenuPass() {
   --gMenuPasses;
   if (gQuitInMenu) RequestQuit();
 }
-void CloseMenu() { gCalls.push_back("close"); }
+void PortRequestsCloseMenu() { gCalls.push_back("close"); }
 
 class PortRequestsTest : public ConsoleTest {
  protected:
@@ -58,7 +58,7 @@ class PortRequestsTest : public ConsoleTest {
     hooks.openOptionsMenu = OpenMenu;
     hooks.isOptionsMenuOpen = MenuOpen;
     hooks.runOptionsMenuPass = MenuPass;
-    hooks.closeOptionsMenu = CloseMenu;
+    hooks.closeOptionsMenu = PortRequestsCloseMenu;
     SetPortHostHooks(hooks);
     SetOptionsMenuAvailable(true);
   }

@@ -5,20 +5,20 @@ namespace {
 constexpr uint32_t kScreenBase = 0x8000;
 constexpr uint16_t kScreenBaseBits = (kScreenBase / 0x800) << 8;
 
-uint16_t Colour(int i) { return Rgb15(i % 32, i / 32, 7); }
+uint16_t BgTextColour(int i) { return Rgb15(i % 32, i / 32, 7); }
 
 class TextBgTest : public VideoTest {
  protected:
   void SetUp() override {
     VideoTest::SetUp();
-    for (int i = 1; i < 256; ++i) BgColour(i, Colour(i));
+    for (int i = 1; i < 256; ++i) BgColour(i, BgTextColour(i));
     BgColour(0, Rgb15(0, 0, 1));
   }
 };
 
 // Solid 256-colour tiles: tile t has colour t. Map cell (col, row) shows a
 // tile that tells the cell apart from its neighbours.
-int TileFor(int col, int row) { return (col * 7 + row * 13) % 200 + 1; }
+int BgTextTileFor(int col, int row) { return (col * 7 + row * 13) % 200 + 1; }
 
 TEST_F(TextBgTest, ScrollsAndWrapsEveryMapSize) {
   for (int t = 1; t <= 200; ++t) SolidTile8(t * 64, t);
@@ -34,7 +34,7 @@ TEST_F(TextBgTest, ScrollsAndWrapsEveryMapSize) {
     const int mapWidth = (c.size & 1) ? 512 : 256, mapHeight = (c.size & 2) ? 512 : 256;
     for (int row = 0; row < mapHeight / 8; ++row)
       for (int col = 0; col < mapWidth / 8; ++col)
-        TextMapEntry(kScreenBase, c.size, col, row, static_cast<uint16_t>(TileFor(col, row)));
+        TextMapEntry(kScreenBase, c.size, col, row, static_cast<uint16_t>(BgTextTileFor(col, row)));
     Display(1 << 8);
     BgControl(0, static_cast<uint16_t>(c.size << 14 | kScreenBaseBits | 0x80));
     BgOffset(0, static_cast<uint16_t>(c.h), static_cast<uint16_t>(c.v));
@@ -44,7 +44,7 @@ TEST_F(TextBgTest, ScrollsAndWrapsEveryMapSize) {
       for (int x = 0; x < c.width; ++x) {
         const int mx = (x + c.h) % mapWidth, my = (line + c.v) % mapHeight;
         const uint32_t expected =
-            x < drawn ? PixelOf(Colour(TileFor(mx / 8, my / 8))) : PixelOf(Rgb15(0, 0, 1));
+            x < drawn ? PixelOf(BgTextColour(BgTextTileFor(mx / 8, my / 8))) : PixelOf(Rgb15(0, 0, 1));
         ASSERT_EQ(At(x, line), expected)
             << "size " << c.size << " h " << c.h << " x " << x << " line " << line;
       }
@@ -74,7 +74,8 @@ TEST_F(TextBgTest, DecodesTilePixelsWithFlipsAndPaletteBanks) {
       for (int x = 0; x < 8; ++x) {
         const int fx = c.hflip ? 7 - x : x, fy = c.vflip ? 7 - y : y;
         const int colour = c.bpp8 ? index8(fx, fy) : c.bank * 16 + index4(fx, fy);
-        ASSERT_EQ(At(x, y), PixelOf(Colour(colour))) << c.bpp8 << c.hflip << c.vflip << " " << x << "," << y;
+        ASSERT_EQ(At(x, y), PixelOf(BgTextColour(colour)))
+            << c.bpp8 << c.hflip << c.vflip << " " << x << "," << y;
       }
     }
   }
@@ -104,7 +105,7 @@ TEST_F(TextBgTest, MosaicRepeatsTheFirstPixelOfEachBlock) {
     for (int line : {0, 1, 2, 3, 4, 5, 100}) {
       for (int x = 0; x < 240; ++x) {
         const int mx = x - x % c.blockWidth + c.h, my = line - line % c.blockHeight + c.v;
-        ASSERT_EQ(At(x, line), PixelOf(Colour((my % 8) * 8 + mx % 8 + 1)))
+        ASSERT_EQ(At(x, line), PixelOf(BgTextColour((my % 8) * 8 + mx % 8 + 1)))
             << c.mosaic << " " << x << "," << line;
       }
     }
@@ -120,8 +121,8 @@ TEST_F(TextBgTest, TilesPastTheEndOfVramAreTransparent) {
   Display(1 << 8);
   BgControl(0, kScreenBaseBits | 0x80 | 3 << 2);
   Render();
-  EXPECT_EQ(At(0, 0), PixelOf(Colour(9)));
-  EXPECT_EQ(At(7, 7), PixelOf(Colour(9)));
+  EXPECT_EQ(At(0, 0), PixelOf(BgTextColour(9)));
+  EXPECT_EQ(At(7, 7), PixelOf(BgTextColour(9)));
   for (int x = 8; x < 16; ++x) EXPECT_EQ(At(x, 3), PixelOf(Rgb15(0, 0, 1))) << x;
 }
 

@@ -16,7 +16,7 @@ constexpr uint16_t kBackdropColour = Rgb15(1, 1, 1);
 constexpr uint16_t First(int layers) { return static_cast<uint16_t>(layers); }
 constexpr uint16_t Second(int layers) { return static_cast<uint16_t>(layers << 8); }
 constexpr uint16_t kAlpha = 1 << 6, kBrighten = 2 << 6, kDarken = 3 << 6;
-constexpr int kBg0 = 1, kBg1 = 2, kBg2 = 4, kBg3 = 8, kObj = 16, kBackdrop = 32;
+constexpr int kBg0 = 1, kBg1 = 2, kBg2 = 4, kBg3 = 8, kObj = 16, kComposeBackdrop = 32;
 
 // Every background opaque over the whole screen in its own colour; one 64x64
 // sprite at (100, 40) when placed.
@@ -120,12 +120,12 @@ TEST_F(ComposeTest, BlendsAndFadesWithTheConsolesArithmetic) {
 TEST_F(ComposeTest, TheBackdropTakesPartInEffects) {
   BgColour(0, Rgb15(10, 10, 10));
   Display(1 << 8);
-  Blend(kAlpha | First(kBg0) | Second(kBackdrop), 8, 8);
+  Blend(kAlpha | First(kBg0) | Second(kComposeBackdrop), 8, 8);
   BgColour(1, Rgb15(30, 0, 0));
   Render();
   EXPECT_EQ(At(0, 0), Pixel(20, 5, 5));
   Display(0);
-  Blend(kBrighten | First(kBackdrop), 0, 0, 16);
+  Blend(kBrighten | First(kComposeBackdrop), 0, 0, 16);
   Render();
   EXPECT_EQ(At(0, 0), Pixel(31, 31, 31));
 }

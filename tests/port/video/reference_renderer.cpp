@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint32_t kVramBytes = 0x18000;
-constexpr uint32_t kSpriteTileBase = 0x10000;
+constexpr uint32_t kReferenceRendererSpriteTileBase = 0x10000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 constexpr int kLayerSprites = 4;
@@ -18,18 +18,18 @@ constexpr int kLayerBackdrop = 5;
 constexpr uint16_t kOneDimensionalSprites = 0x0040;
 constexpr uint16_t kForcedBlank = 0x0080;
 constexpr uint16_t kBackground0On = 0x0100;
-constexpr uint16_t kSpritesOn = 0x1000;
+constexpr uint16_t kReferenceRendererSpritesOn = 0x1000;
 constexpr uint16_t kWindow0On = 0x2000;
 constexpr uint16_t kSpriteWindowOn = 0x8000;
 
 // Register offsets in the I/O block.
-constexpr int kDisplayControl = 0x000;
+constexpr int kReferenceRendererDisplayControl = 0x000;
 constexpr int kAffineA = 0x020;
 constexpr int kAffineB = 0x022;
 constexpr int kAffineC = 0x024;
 constexpr int kAffineD = 0x026;
-constexpr int kAffineX = 0x028;
-constexpr int kAffineY = 0x02C;
+constexpr int kReferenceRendererAffineX = 0x028;
+constexpr int kReferenceRendererAffineY = 0x02C;
 constexpr int kWindowInside = 0x048;
 constexpr int kWindowOutside = 0x04A;
 constexpr int kMosaic = 0x04C;
@@ -247,7 +247,7 @@ int SpritePaletteEntry(const Line& line, const Sprite& s, int x) {
   const int tileStep = colour256 ? 2 : 1;
   const int tilesPerRow = line.flags & kOneDimensionalSprites ? s.width / 8 * tileStep : 32;
   const uint32_t t = tile + (ty / 8) * tilesPerRow + (tx / 8) * tileStep;
-  const uint32_t tileAddress = kSpriteTileBase + (t % 65536) * 32;
+  const uint32_t tileAddress = kReferenceRendererSpriteTileBase + (t % 65536) * 32;
   int index;
   if (colour256) {
     const uint32_t address = tileAddress + (ty % 8) * 8 + tx % 8;
@@ -357,7 +357,8 @@ uint32_t ComposePixel(const Line& line, int x, const uint32_t (&backgrounds)[4],
 
   LayerPixel visible[6];
   int count = 0;
-  bool spritePending = (line.flags & kSpritesOn) && (allowed & (1 << kLayerSprites)) && sprite.colour != 0;
+  bool spritePending =
+      (line.flags & kReferenceRendererSpritesOn) && (allowed & (1 << kLayerSprites)) && sprite.colour != 0;
   for (int bg : order) {
     if (spritePending && priority(bg) >= sprite.priority) {
       visible[count++] = {kLayerSprites, sprite.colour};
@@ -396,7 +397,8 @@ uint32_t ComposePixel(const Line& line, int x, const uint32_t (&backgrounds)[4],
 }
 
 void DrawLine(const Line& line, uint32_t* out) {
-  const std::vector<Sprite> sprites = line.flags & kSpritesOn ? SpritesOnLine(line) : std::vector<Sprite>{};
+  const std::vector<Sprite> sprites =
+      line.flags & kReferenceRendererSpritesOn ? SpritesOnLine(line) : std::vector<Sprite>{};
   for (int x = 0; x < line.width; ++x) {
     const uint32_t backgrounds[4] = {BackgroundPixel(line, 0, x), BackgroundPixel(line, 1, x),
                                      BackgroundPixel(line, 2, x), BackgroundPixel(line, 3, x)};
@@ -417,7 +419,7 @@ int RenderReferenceFrame(const PpuMemoryBinding& memory, int width, uint8_t laye
                          PpuLineCallback lineCallback, uint32_t* out) {
   const int lineWidth = width >= 1 && width <= 319 ? width : 320;
   // Forced blank is decided once, before the first line's callback.
-  const uint16_t frameControl = Read16(memory.io, kDisplayControl);
+  const uint16_t frameControl = Read16(memory.io, kReferenceRendererDisplayControl);
   if (frameControl & kForcedBlank) {
     std::fill(out, out + kReferenceLines * lineWidth, kWhite);
     return lineWidth;
@@ -426,8 +428,8 @@ int RenderReferenceFrame(const PpuMemoryBinding& memory, int width, uint8_t laye
   // All callbacks run before any line is drawn; each line keeps its own copy
   // of the registers and palettes. (Without a callback nothing changes
   // between lines, so the copies all equal the live memory.)
-  const int32_t frameX = ReadReferencePoint(memory.io, kAffineX);
-  const int32_t frameY = ReadReferencePoint(memory.io, kAffineY);
+  const int32_t frameX = ReadReferencePoint(memory.io, kReferenceRendererAffineX);
+  const int32_t frameY = ReadReferencePoint(memory.io, kReferenceRendererAffineY);
   std::vector<LineState> states(kReferenceLines);
   for (int number = 0; number < kReferenceLines; ++number) {
     if (lineCallback) lineCallback(number);
@@ -442,8 +444,8 @@ int RenderReferenceFrame(const PpuMemoryBinding& memory, int width, uint8_t laye
   int32_t previousX = frameX, currentX = frameX;
   int32_t previousY = frameY, currentY = frameY;
   for (LineState& state : states) {
-    const int32_t registerX = ReadReferencePoint(state.io.data(), kAffineX);
-    const int32_t registerY = ReadReferencePoint(state.io.data(), kAffineY);
+    const int32_t registerX = ReadReferencePoint(state.io.data(), kReferenceRendererAffineX);
+    const int32_t registerY = ReadReferencePoint(state.io.data(), kReferenceRendererAffineY);
     if (registerX != previousX) currentX = registerX;
     if (registerY != previousY) currentY = registerY;
     state.affineX = currentX;
@@ -458,8 +460,9 @@ int RenderReferenceFrame(const PpuMemoryBinding& memory, int width, uint8_t laye
     const LineState& state = states[number];
     // With an affine layer set the frame-start value switches the layers
     // for the whole frame.
-    const uint16_t flags =
-        layerSet == kPpuLayersAffineBg2 ? frameControl : Read16(state.io.data(), kDisplayControl);
+    const uint16_t flags = layerSet == kPpuLayersAffineBg2
+                               ? frameControl
+                               : Read16(state.io.data(), kReferenceRendererDisplayControl);
     const Line line{&state, memory.vram, memory.oam, number, lineWidth, layerSet, flags};
     DrawLine(line, out + number * lineWidth);
   }

@@ -11,18 +11,22 @@
 namespace {
 
 constexpr uint16_t Bgr(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
-constexpr uint32_t Rgb(int r, int g, int b) { return 0xFF000000u | r << 3 | g << 11 | b << 19; }
+constexpr uint32_t ReferenceRendererRgb(int r, int g, int b) {
+  return 0xFF000000u | r << 3 | g << 11 | b << 19;
+}
 
 constexpr uint16_t kRed = Bgr(31, 0, 0);
 constexpr uint16_t kGreen = Bgr(0, 31, 0);
 constexpr uint16_t kBlue = Bgr(0, 0, 31);
-constexpr uint32_t kBlackPixel = Rgb(0, 0, 0);
+constexpr uint32_t kBlackPixel = ReferenceRendererRgb(0, 0, 0);
 
 // Display control bits.
-constexpr uint16_t kBg0 = 0x0100, kBg1 = 0x0200, kBg2 = 0x0400, kBg3 = 0x0800;
-constexpr uint16_t kSprites = 0x1000, kWindow0 = 0x2000, kSpriteWindow = 0x8000;
+constexpr uint16_t kReferenceRendererBg0 = 0x0100, kReferenceRendererBg1 = 0x0200,
+                   kReferenceRendererBg2 = 0x0400, kReferenceRendererBg3 = 0x0800;
+constexpr uint16_t kSprites = 0x1000, kReferenceRendererWindow0 = 0x2000,
+                   kReferenceRendererSpriteWindow = 0x8000;
 
-struct VideoMemory {
+struct ReferenceRendererVideoMemory {
   uint8_t io[0x400];
   uint8_t vram[0x18000];
   uint16_t backgroundPalette[256];
@@ -30,7 +34,7 @@ struct VideoMemory {
   uint8_t oam[0x400];
 };
 
-void Put16(uint8_t* bytes, int offset, uint16_t value) {
+void ReferenceRendererPut16(uint8_t* bytes, int offset, uint16_t value) {
   bytes[offset] = static_cast<uint8_t>(value);
   bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
@@ -40,22 +44,23 @@ class ReferenceRendererTest : public ::testing::Test {
   void SetUp() override { current_ = memory_.get(); }
   void TearDown() override { current_ = nullptr; }
 
-  void Io(int offset, uint16_t value) { Put16(memory_->io, offset, value); }
+  void Io(int offset, uint16_t value) { ReferenceRendererPut16(memory_->io, offset, value); }
   void Io32(int offset, uint32_t value) {
     Io(offset, static_cast<uint16_t>(value));
     Io(offset + 2, static_cast<uint16_t>(value >> 16));
   }
   void Oam(int entry, uint16_t attr0, uint16_t attr1, uint16_t attr2) {
-    Put16(memory_->oam, entry * 8, attr0);
-    Put16(memory_->oam, entry * 8 + 2, attr1);
-    Put16(memory_->oam, entry * 8 + 4, attr2);
+    ReferenceRendererPut16(memory_->oam, entry * 8, attr0);
+    ReferenceRendererPut16(memory_->oam, entry * 8 + 2, attr1);
+    ReferenceRendererPut16(memory_->oam, entry * 8 + 4, attr2);
   }
 
   // Background `bg` covered with 16-colour tile 1 (character base 0), all of
   // colour 1 of bank bg + 1; its map at screen block 28 + bg.
   void SolidBackground(int bg, uint16_t colour, int priority) {
     std::memset(memory_->vram + 32, 0x11, 32);
-    for (int i = 0; i < 1024; ++i) Put16(memory_->vram, (28 + bg) * 0x800 + 2 * i, (bg + 1) << 12 | 1);
+    for (int i = 0; i < 1024; ++i)
+      ReferenceRendererPut16(memory_->vram, (28 + bg) * 0x800 + 2 * i, (bg + 1) << 12 | 1);
     memory_->backgroundPalette[(bg + 1) * 16 + 1] = colour;
     Io(0x08 + 2 * bg, static_cast<uint16_t>((28 + bg) << 8 | priority));
   }
@@ -76,8 +81,8 @@ class ReferenceRendererTest : public ::testing::Test {
   }
   uint32_t At(int x, int y) const { return pixels_[y * width_ + x]; }
 
-  static inline VideoMemory* current_ = nullptr;  // for line callbacks
-  std::unique_ptr<VideoMemory> memory_ = std::make_unique<VideoMemory>();
+  static inline ReferenceRendererVideoMemory* current_ = nullptr;  // for line callbacks
+  std::unique_ptr<ReferenceRendererVideoMemory> memory_ = std::make_unique<ReferenceRendererVideoMemory>();
   std::vector<uint32_t> pixels_;
   int width_ = 0;
 };
@@ -91,10 +96,10 @@ TEST(ReferenceColourTest, WidensWithoutFillingTheLowBits) {
 TEST_F(ReferenceRendererTest, ForcedBlankAtFrameStartPaintsWhiteWithoutVisitingLines) {
   static int calls;
   calls = 0;
-  Io(0, 0x0080 | kBg0);
+  Io(0, 0x0080 | kReferenceRendererBg0);
   Render(240, kPpuLayersAllText, [](int) {
     ++calls;
-    Put16(current_->io, 0, kBg0);
+    ReferenceRendererPut16(current_->io, 0, kReferenceRendererBg0);
   });
   EXPECT_EQ(calls, 0);
   for (int y = 0; y < kReferenceLines; ++y) ASSERT_EQ(At(239, y), 0xFFFFFFFFu) << y;
@@ -130,18 +135,19 @@ TEST_F(ReferenceRendererTest, TextMapWrapsAndANarrowMapCoversOnly240Columns) {
   std::memset(memory_->vram + 32, 0x11, 32);
   for (int block = 0; block < 2; ++block) {
     for (int i = 0; i < 1024; ++i) {
-      Put16(memory_->vram, (30 + block) * 0x800 + 2 * i,
-            static_cast<uint16_t>((i % 32 + 5 * block) % 16 << 12 | 1));
+      ReferenceRendererPut16(memory_->vram, (30 + block) * 0x800 + 2 * i,
+                             static_cast<uint16_t>((i % 32 + 5 * block) % 16 << 12 | 1));
     }
   }
   for (int bank = 0; bank < 16; ++bank) memory_->backgroundPalette[bank * 16 + 1] = Bgr(bank + 1, 0, 0);
   memory_->backgroundPalette[0] = kGreen;
-  Io(0, kBg0);
+  Io(0, kReferenceRendererBg0);
   Io(0x10, 250);
   for (const Case& c : cases) {
     Io(0x08, static_cast<uint16_t>(c.size << 14 | 30 << 8));
     Render(320);
-    EXPECT_EQ(At(c.x, 7), c.expectedRed ? Rgb(c.expectedRed, 0, 0) : Rgb(0, 31, 0))
+    EXPECT_EQ(At(c.x, 7),
+              c.expectedRed ? ReferenceRendererRgb(c.expectedRed, 0, 0) : ReferenceRendererRgb(0, 31, 0))
         << "size " << c.size << " x " << c.x;
   }
 }
@@ -149,31 +155,31 @@ TEST_F(ReferenceRendererTest, TextMapWrapsAndANarrowMapCoversOnly240Columns) {
 TEST_F(ReferenceRendererTest, OffsetWrittenBeforeLine80MovesOnlyLines80On) {
   std::memset(memory_->vram + 32, 0x11, 32);
   for (int i = 0; i < 1024; ++i)
-    Put16(memory_->vram, 30 * 0x800 + 2 * i, static_cast<uint16_t>(i % 16 << 12 | 1));
+    ReferenceRendererPut16(memory_->vram, 30 * 0x800 + 2 * i, static_cast<uint16_t>(i % 16 << 12 | 1));
   for (int bank = 0; bank < 16; ++bank) memory_->backgroundPalette[bank * 16 + 1] = Bgr(bank + 1, 0, 0);
-  Io(0, kBg0);
+  Io(0, kReferenceRendererBg0);
   Io(0x08, 30 << 8);
   Render(240, kPpuLayersAllText, [](int line) {
-    if (line == 80) Put16(current_->io, 0x10, 8);
+    if (line == 80) ReferenceRendererPut16(current_->io, 0x10, 8);
   });
-  EXPECT_EQ(At(0, 79), Rgb(1, 0, 0));
-  EXPECT_EQ(At(0, 80), Rgb(2, 0, 0));
-  EXPECT_EQ(At(0, 159), Rgb(2, 0, 0));
+  EXPECT_EQ(At(0, 79), ReferenceRendererRgb(1, 0, 0));
+  EXPECT_EQ(At(0, 80), ReferenceRendererRgb(2, 0, 0));
+  EXPECT_EQ(At(0, 159), ReferenceRendererRgb(2, 0, 0));
 }
 
 TEST_F(ReferenceRendererTest, AffineLayerSetTakesLayerSwitchesFromTheFrameStart) {
   SolidBackground(0, kRed, 0);
   memory_->backgroundPalette[0] = kGreen;
-  Io(0, kBg0);
+  Io(0, kReferenceRendererBg0);
   const PpuLineCallback switchOff = [](int line) {
-    if (line == 50) Put16(current_->io, 0, 0);
+    if (line == 50) ReferenceRendererPut16(current_->io, 0, 0);
   };
   Render(240, kPpuLayersAllText, switchOff);
-  EXPECT_EQ(At(0, 49), Rgb(31, 0, 0));
-  EXPECT_EQ(At(0, 50), Rgb(0, 31, 0));
-  Io(0, kBg0);
+  EXPECT_EQ(At(0, 49), ReferenceRendererRgb(31, 0, 0));
+  EXPECT_EQ(At(0, 50), ReferenceRendererRgb(0, 31, 0));
+  Io(0, kReferenceRendererBg0);
   Render(240, kPpuLayersAffineBg2, switchOff);
-  EXPECT_EQ(At(0, 50), Rgb(31, 0, 0));
+  EXPECT_EQ(At(0, 50), ReferenceRendererRgb(31, 0, 0));
 }
 
 // Affine background 2 of size 128 without wrap-around over tile 0, whose
@@ -184,7 +190,7 @@ class AffineBackgroundTest : public ReferenceRendererTest {
     ReferenceRendererTest::SetUp();
     for (int i = 0; i < 64; ++i) memory_->vram[i] = static_cast<uint8_t>(i + 1);
     for (int i = 1; i <= 64; ++i) memory_->backgroundPalette[i] = static_cast<uint16_t>(i);
-    Io(0, 1 | kBg2);
+    Io(0, 1 | kReferenceRendererBg2);
     Io(0x0C, 16 << 8);  // map at 0x8000: all tile 0
     Io(0x20, 256);      // A = 1.0
     Io(0x26, 256);      // D = 1.0
@@ -199,8 +205,8 @@ TEST_F(AffineBackgroundTest, ReferencePointRestartsOnlyWhenItsValueChanges) {
     // Same value on lines 0..49, 3.0 from line 50, 3.0 again with junk in
     // the bits above the 28 read on line 100.
     const uint32_t y = line < 50 ? 0 : line == 100 ? 0xF0000300 : 0x300;
-    Put16(current_->io, 0x2C, static_cast<uint16_t>(y));
-    Put16(current_->io, 0x2E, static_cast<uint16_t>(y >> 16));
+    ReferenceRendererPut16(current_->io, 0x2C, static_cast<uint16_t>(y));
+    ReferenceRendererPut16(current_->io, 0x2E, static_cast<uint16_t>(y >> 16));
   });
   EXPECT_EQ(At(2, 10), TilePixel(2, 10));
   EXPECT_EQ(At(2, 50), TilePixel(2, 3));
@@ -220,9 +226,9 @@ TEST_F(AffineBackgroundTest, WithoutWrapAroundPointsOffTheMapAreTransparent) {
 TEST_F(ReferenceRendererTest, BackgroundMosaicRepeatsTheBlocksFirstColumn) {
   const uint8_t row[4] = {0x21, 0x43, 0x65, 0x87};  // indexes 1..8 left to right
   for (int y = 0; y < 8; ++y) std::memcpy(memory_->vram + 32 + 4 * y, row, 4);
-  for (int i = 0; i < 1024; ++i) Put16(memory_->vram, 30 * 0x800 + 2 * i, 1);
+  for (int i = 0; i < 1024; ++i) ReferenceRendererPut16(memory_->vram, 30 * 0x800 + 2 * i, 1);
   for (int i = 1; i <= 8; ++i) memory_->backgroundPalette[i] = static_cast<uint16_t>(i);
-  Io(0, kBg0);
+  Io(0, kReferenceRendererBg0);
   Io(0x08, 30 << 8 | 0x40);
   Io(0x4C, 3);
   Render();
@@ -234,12 +240,13 @@ TEST_F(ReferenceRendererTest, BackgroundMosaicRepeatsTheBlocksFirstColumn) {
 TEST_F(ReferenceRendererTest, TilesPastTheEndOfVramAreTransparent) {
   std::memset(memory_->vram, 0x11, sizeof(memory_->vram));
   memory_->backgroundPalette[0x11] = kRed;
-  Io(0, kBg0);
+  Io(0, kReferenceRendererBg0);
   Io(0x08, 3 << 2 | 0x80 | 30 << 8);  // 256 colours from 0xC000
   for (const int tile : {767, 768}) {
-    for (int i = 0; i < 1024; ++i) Put16(memory_->vram, 30 * 0x800 + 2 * i, static_cast<uint16_t>(tile));
+    for (int i = 0; i < 1024; ++i)
+      ReferenceRendererPut16(memory_->vram, 30 * 0x800 + 2 * i, static_cast<uint16_t>(tile));
     Render();
-    EXPECT_EQ(At(0, 0), tile == 767 ? Rgb(31, 0, 0) : kBlackPixel) << tile;
+    EXPECT_EQ(At(0, 0), tile == 767 ? ReferenceRendererRgb(31, 0, 0) : kBlackPixel) << tile;
   }
 }
 
@@ -269,12 +276,12 @@ TEST_F(ReferenceRendererTest, DoubleSizeAffineSpriteIsCentredInItsBox) {
   memory_->spritePalette[2] = kBlue;
   Io(0, kSprites | 0x40);
   Oam(0, 0x0300 | 0x2000, 2 << 14, 64);
-  Put16(memory_->oam, 0 * 8 + 6, 256);
-  Put16(memory_->oam, 3 * 8 + 6, 256);
+  ReferenceRendererPut16(memory_->oam, 0 * 8 + 6, 256);
+  ReferenceRendererPut16(memory_->oam, 3 * 8 + 6, 256);
   Render();
-  EXPECT_EQ(At(16, 16), Rgb(0, 0, 31));
-  EXPECT_EQ(At(17, 16), Rgb(31, 0, 0));
-  EXPECT_EQ(At(47, 47), Rgb(31, 0, 0));
+  EXPECT_EQ(At(16, 16), ReferenceRendererRgb(0, 0, 31));
+  EXPECT_EQ(At(17, 16), ReferenceRendererRgb(31, 0, 0));
+  EXPECT_EQ(At(47, 47), ReferenceRendererRgb(31, 0, 0));
   EXPECT_EQ(At(15, 16), kBlackPixel);
   EXPECT_EQ(At(16, 15), kBlackPixel);
   EXPECT_EQ(At(48, 47), kBlackPixel);
@@ -286,14 +293,14 @@ TEST_F(ReferenceRendererTest, LowestEntryWinsAndWindowSpritesOnlySwitchLayers) {
   SolidSprite(7, 20, 0, kBlue, 0);
   SolidSprite(0, 0, 0, kBlue, 0, 0x0800);  // sprite window over 0..7
   SolidSprite(1, 4, 0, kBlue, 0);
-  Io(0, kBg0 | kSprites | kSpriteWindow);
+  Io(0, kReferenceRendererBg0 | kSprites | kReferenceRendererSpriteWindow);
   Io(0x4A, 0x01 << 8 | 0x3F);  // the sprite window shows background 0 only
   Render();
-  EXPECT_EQ(At(20, 0), Rgb(31, 0, 0));  // entry 3 (behind background 0) beats entry 7
-  EXPECT_EQ(At(0, 0), Rgb(31, 0, 0));
-  EXPECT_EQ(At(7, 0), Rgb(31, 0, 0));
-  EXPECT_EQ(At(8, 0), Rgb(0, 0, 31));
-  EXPECT_EQ(At(12, 0), Rgb(31, 0, 0));
+  EXPECT_EQ(At(20, 0), ReferenceRendererRgb(31, 0, 0));  // entry 3 (behind background 0) beats entry 7
+  EXPECT_EQ(At(0, 0), ReferenceRendererRgb(31, 0, 0));
+  EXPECT_EQ(At(7, 0), ReferenceRendererRgb(31, 0, 0));
+  EXPECT_EQ(At(8, 0), ReferenceRendererRgb(0, 0, 31));
+  EXPECT_EQ(At(12, 0), ReferenceRendererRgb(31, 0, 0));
 }
 
 // Backgrounds n of solid colour level n + 1 (red, 1 to 4), a sprite of blue;
@@ -307,12 +314,28 @@ TEST_F(ReferenceRendererTest, LayersStackByPriorityThenNumber) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {"equal priorities: lower number", {1, 1, 2, 3}, kBg0 | kBg1, -1, Rgb(1, 0, 0)},
-      {"priority before number", {1, 2, 2, 0}, kBg0 | kBg3, -1, Rgb(4, 0, 0)},
-      {"sprite behind a lower priority", {3, 0, 1, 3}, kBg1 | kBg2, 1, Rgb(2, 0, 0)},
-      {"sprite before an equal priority", {3, 0, 1, 3}, kBg2, 1, Rgb(0, 0, 31)},
-      {"sprite under everything, all off", {0, 1, 2, 2}, 0, 3, Rgb(0, 0, 31)},
-      {"sprite under everything", {0, 1, 2, 2}, kBg2, 3, Rgb(3, 0, 0)},
+      {"equal priorities: lower number",
+       {1, 1, 2, 3},
+       kReferenceRendererBg0 | kReferenceRendererBg1,
+       -1,
+       ReferenceRendererRgb(1, 0, 0)},
+      {"priority before number",
+       {1, 2, 2, 0},
+       kReferenceRendererBg0 | kReferenceRendererBg3,
+       -1,
+       ReferenceRendererRgb(4, 0, 0)},
+      {"sprite behind a lower priority",
+       {3, 0, 1, 3},
+       kReferenceRendererBg1 | kReferenceRendererBg2,
+       1,
+       ReferenceRendererRgb(2, 0, 0)},
+      {"sprite before an equal priority",
+       {3, 0, 1, 3},
+       kReferenceRendererBg2,
+       1,
+       ReferenceRendererRgb(0, 0, 31)},
+      {"sprite under everything, all off", {0, 1, 2, 2}, 0, 3, ReferenceRendererRgb(0, 0, 31)},
+      {"sprite under everything", {0, 1, 2, 2}, kReferenceRendererBg2, 3, ReferenceRendererRgb(3, 0, 0)},
   };
   for (const Case& c : cases) {
     for (int bg = 0; bg < 4; ++bg) SolidBackground(bg, Bgr(bg + 1, 0, 0), c.priority[bg]);
@@ -326,7 +349,7 @@ TEST_F(ReferenceRendererTest, LayersStackByPriorityThenNumber) {
 
 TEST_F(ReferenceRendererTest, ThirdBackgroundIsNeverDrawnWithTheAffineLayerSet) {
   SolidBackground(3, kRed, 0);
-  Io(0, 1 | kBg3);
+  Io(0, 1 | kReferenceRendererBg3);
   Render(240, kPpuLayersAffineBg2);
   EXPECT_EQ(At(0, 0), kBlackPixel);
 }
@@ -343,24 +366,27 @@ TEST_F(ReferenceRendererTest, BlendsBrightensAndDarkens) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {"white plus white saturates", 0x0201 | 1 << 6, 0x1010, 0, 0x7FFF, 0x7FFF, Rgb(31, 31, 31)},
-      {"half red, half blue", 0x0201 | 1 << 6, 0x0808, 0, kRed, kBlue, Rgb(15, 0, 15)},
-      {"weights above 16 act as 16", 0x0201 | 1 << 6, 0x0414, 0, Bgr(10, 10, 10), kBlue, Rgb(10, 10, 17)},
-      {"top not a first target", 0x0202 | 1 << 6, 0x0808, 0, kRed, kBlue, Rgb(31, 0, 0)},
-      {"below not a second target", 0x0101 | 1 << 6, 0x0808, 0, kRed, kBlue, Rgb(31, 0, 0)},
-      {"no effect", 0x0201, 0x0808, 0, kRed, kBlue, Rgb(31, 0, 0)},
-      {"brighten 16", 0x0001 | 2 << 6, 0, 16, kRed, kBlue, Rgb(31, 31, 31)},
-      {"brighten 20 acts as 16", 0x0001 | 2 << 6, 0, 20, kRed, kBlue, Rgb(31, 31, 31)},
-      {"brighten 8", 0x0001 | 2 << 6, 0, 8, Bgr(0, 16, 31), kBlue, Rgb(15, 23, 31)},
+      {"white plus white saturates", 0x0201 | 1 << 6, 0x1010, 0, 0x7FFF, 0x7FFF,
+       ReferenceRendererRgb(31, 31, 31)},
+      {"half red, half blue", 0x0201 | 1 << 6, 0x0808, 0, kRed, kBlue, ReferenceRendererRgb(15, 0, 15)},
+      {"weights above 16 act as 16", 0x0201 | 1 << 6, 0x0414, 0, Bgr(10, 10, 10), kBlue,
+       ReferenceRendererRgb(10, 10, 17)},
+      {"top not a first target", 0x0202 | 1 << 6, 0x0808, 0, kRed, kBlue, ReferenceRendererRgb(31, 0, 0)},
+      {"below not a second target", 0x0101 | 1 << 6, 0x0808, 0, kRed, kBlue, ReferenceRendererRgb(31, 0, 0)},
+      {"no effect", 0x0201, 0x0808, 0, kRed, kBlue, ReferenceRendererRgb(31, 0, 0)},
+      {"brighten 16", 0x0001 | 2 << 6, 0, 16, kRed, kBlue, ReferenceRendererRgb(31, 31, 31)},
+      {"brighten 20 acts as 16", 0x0001 | 2 << 6, 0, 20, kRed, kBlue, ReferenceRendererRgb(31, 31, 31)},
+      {"brighten 8", 0x0001 | 2 << 6, 0, 8, Bgr(0, 16, 31), kBlue, ReferenceRendererRgb(15, 23, 31)},
       {"darken 16", 0x0001 | 3 << 6, 0, 16, kRed, kBlue, kBlackPixel},
-      {"darken 8", 0x0001 | 3 << 6, 0, 8, Bgr(31, 16, 1), kBlue, Rgb(16, 8, 1)},
-      {"backdrop blended with itself", 0x2020 | 1 << 6, 0x1010, 0, Bgr(20, 20, 20), 0, Rgb(31, 31, 31)},
+      {"darken 8", 0x0001 | 3 << 6, 0, 8, Bgr(31, 16, 1), kBlue, ReferenceRendererRgb(16, 8, 1)},
+      {"backdrop blended with itself", 0x2020 | 1 << 6, 0x1010, 0, Bgr(20, 20, 20), 0,
+       ReferenceRendererRgb(31, 31, 31)},
   };
   for (const Case& c : cases) {
     if (c.below) {
       SolidBackground(0, c.top, 0);
       SolidBackground(1, c.below, 1);
-      Io(0, kBg0 | kBg1);
+      Io(0, kReferenceRendererBg0 | kReferenceRendererBg1);
     } else {
       memory_->backgroundPalette[0] = c.top;
       Io(0, 0);
@@ -388,13 +414,13 @@ TEST_F(ReferenceRendererTest, WindowEdgesWrapAround) {
       {50 << 8 | 50, 160, 50, 0, false},   {10 << 8 | 255, 200 << 8 | 255, 239, 159, true},
   };
   SolidBackground(0, kRed, 0);
-  Io(0, kBg0 | kWindow0);
+  Io(0, kReferenceRendererBg0 | kReferenceRendererWindow0);
   Io(0x48, 0x01);
   for (const Case& c : cases) {
     Io(0x40, c.horizontal);
     Io(0x44, c.vertical);
     Render();
-    EXPECT_EQ(At(c.x, c.y), c.inside ? Rgb(31, 0, 0) : kBlackPixel)
+    EXPECT_EQ(At(c.x, c.y), c.inside ? ReferenceRendererRgb(31, 0, 0) : kBlackPixel)
         << std::hex << c.horizontal << " " << c.vertical << std::dec << " at " << c.x << "," << c.y;
   }
 }
@@ -409,12 +435,12 @@ TEST_F(ReferenceRendererTest, SemiTransparentSpritesBlendOnTheirOwnTerms) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {"over a second target, no effect", 0x0100, false, Rgb(15, 0, 15)},
-      {"over a second target, brighten", 0x0100 | 2 << 6, false, Rgb(15, 0, 15)},
-      {"effects not allowed here", 0x0100, true, Rgb(31, 0, 0)},
-      {"brightened though not a first target", 2 << 6, false, Rgb(31, 31, 31)},
+      {"over a second target, no effect", 0x0100, false, ReferenceRendererRgb(15, 0, 15)},
+      {"over a second target, brighten", 0x0100 | 2 << 6, false, ReferenceRendererRgb(15, 0, 15)},
+      {"effects not allowed here", 0x0100, true, ReferenceRendererRgb(31, 0, 0)},
+      {"brightened though not a first target", 2 << 6, false, ReferenceRendererRgb(31, 31, 31)},
       {"darkened though not a first target", 3 << 6, false, kBlackPixel},
-      {"alpha effect, nothing to blend with", 1 << 6 | 0x0010, false, Rgb(31, 0, 0)},
+      {"alpha effect, nothing to blend with", 1 << 6 | 0x0010, false, ReferenceRendererRgb(31, 0, 0)},
   };
   SolidBackground(0, kBlue, 0);
   SolidSprite(0, 0, 0, kRed, 0, 0x0400);
@@ -422,7 +448,7 @@ TEST_F(ReferenceRendererTest, SemiTransparentSpritesBlendOnTheirOwnTerms) {
   Io(0x54, 16);
   Io(0x4A, 0x1F);  // outside: every layer, no effects
   for (const Case& c : cases) {
-    Io(0, kBg0 | kSprites | (c.effectsOff ? kWindow0 : 0));
+    Io(0, kReferenceRendererBg0 | kSprites | (c.effectsOff ? kReferenceRendererWindow0 : 0));
     Io(0x50, c.blendControl);
     Render();
     EXPECT_EQ(At(0, 0), c.expected) << c.name;
@@ -434,8 +460,8 @@ TEST_F(ReferenceRendererTest, PaletteWrittenBetweenLinesShowsFromTheNextLine) {
   Render(240, kPpuLayersAllText, [](int line) {
     if (line == 11) current_->backgroundPalette[0] = kBlue;
   });
-  EXPECT_EQ(At(0, 10), Rgb(31, 0, 0));
-  EXPECT_EQ(At(0, 11), Rgb(0, 0, 31));
+  EXPECT_EQ(At(0, 10), ReferenceRendererRgb(31, 0, 0));
+  EXPECT_EQ(At(0, 11), ReferenceRendererRgb(0, 0, 31));
 }
 
 }  // namespace

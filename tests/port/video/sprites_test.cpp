@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr uint16_t kSpritesOn = 1 << 12;
+constexpr uint16_t kSpritesSpritesOn = 1 << 12;
 constexpr uint16_t kOneDimensional = 1 << 6;
-constexpr uint32_t kBackdrop = PixelOf(0);
+constexpr uint32_t kSpritesBackdrop = PixelOf(0);
 
-uint16_t Colour(int i) { return Rgb15(i % 32, i / 32, 5); }
+uint16_t SpritesColour(int i) { return Rgb15(i % 32, i / 32, 5); }
 
 uint16_t Attr0(int y, int shape, bool bpp8 = false, int mode = 0) {
   return static_cast<uint16_t>(y | mode << 10 | bpp8 << 13 | shape << 14);
@@ -25,8 +25,8 @@ class SpriteTest : public VideoTest {
  protected:
   void SetUp() override {
     VideoTest::SetUp();
-    for (int i = 1; i < 256; ++i) SpriteColour(i, Colour(i));
-    Display(kSpritesOn);
+    for (int i = 1; i < 256; ++i) SpriteColour(i, SpritesColour(i));
+    Display(kSpritesSpritesOn);
   }
   // Writes a w x h picture whose pixel (x, y) has index f(x, y), laid out in
   // sprite VRAM from `tile` for the given mapping.
@@ -61,13 +61,13 @@ TEST_F(SpriteTest, ShapesAndSizesGiveTheBoundingBox) {
       const int w = sizes[shape][size][0], h = sizes[shape][size][1];
       Sprite(0, Attr0(20, shape), Attr1(10, size), Attr2(0));
       Render();
-      const uint32_t on = PixelOf(Colour(1));
+      const uint32_t on = PixelOf(SpritesColour(1));
       EXPECT_EQ(At(10, 20), on);
       EXPECT_EQ(At(10 + w - 1, 20 + h - 1), on) << shape << "/" << size;
-      EXPECT_EQ(At(10 + w, 20), kBackdrop) << shape << "/" << size;
-      EXPECT_EQ(At(10, 20 + h), kBackdrop) << shape << "/" << size;
-      EXPECT_EQ(At(9, 20), kBackdrop);
-      EXPECT_EQ(At(10, 19), kBackdrop);
+      EXPECT_EQ(At(10 + w, 20), kSpritesBackdrop) << shape << "/" << size;
+      EXPECT_EQ(At(10, 20 + h), kSpritesBackdrop) << shape << "/" << size;
+      EXPECT_EQ(At(9, 20), kSpritesBackdrop);
+      EXPECT_EQ(At(10, 19), kSpritesBackdrop);
     }
   }
 }
@@ -78,9 +78,9 @@ TEST_F(SpriteTest, HiddenAndShapeThreeEntriesAreNotDrawnAndModeThreeIsNormal) {
   Sprite(1, Attr0(30, 3), Attr1(30, 0), Attr2(0));            // shape 3
   Sprite(2, Attr0(50, 0, false, 3), Attr1(50, 0), Attr2(0));  // mode 3
   Render();
-  EXPECT_EQ(At(12, 12), kBackdrop);
-  EXPECT_EQ(At(32, 32), kBackdrop);
-  EXPECT_EQ(At(52, 52), PixelOf(Colour(1)));
+  EXPECT_EQ(At(12, 12), kSpritesBackdrop);
+  EXPECT_EQ(At(32, 32), kSpritesBackdrop);
+  EXPECT_EQ(At(52, 52), PixelOf(SpritesColour(1)));
 }
 
 TEST_F(SpriteTest, WrapsAroundTheTopAndLeftEdges) {
@@ -90,18 +90,19 @@ TEST_F(SpriteTest, WrapsAroundTheTopAndLeftEdges) {
   Sprite(0, Attr0(250, 0, true), Attr1(100, 1), Attr2(0));
   Sprite(1, Attr0(100, 0, true), Attr1(500, 1), Attr2(0));
   Render();
-  for (int line = 0; line < 10; ++line) EXPECT_EQ(At(100, line), PixelOf(Colour(index(0, line + 6)))) << line;
-  EXPECT_EQ(At(100, 10), kBackdrop);
-  for (int x = 0; x < 4; ++x) EXPECT_EQ(At(x, 100), PixelOf(Colour(index(12 + x, 0)))) << x;
-  EXPECT_EQ(At(4, 100), kBackdrop);
+  for (int line = 0; line < 10; ++line)
+    EXPECT_EQ(At(100, line), PixelOf(SpritesColour(index(0, line + 6)))) << line;
+  EXPECT_EQ(At(100, 10), kSpritesBackdrop);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(At(x, 100), PixelOf(SpritesColour(index(12 + x, 0)))) << x;
+  EXPECT_EQ(At(4, 100), kSpritesBackdrop);
 
   // X wraps at the line width: 300 is on screen in a 320-wide frame.
   Sprite(1, Attr0(100, 0, true), Attr1(300, 1), Attr2(0));
   Render(320);
-  EXPECT_EQ(At(300, 100), PixelOf(Colour(index(0, 0))));
-  EXPECT_EQ(At(0, 100), kBackdrop);
+  EXPECT_EQ(At(300, 100), PixelOf(SpritesColour(index(0, 0))));
+  EXPECT_EQ(At(0, 100), kSpritesBackdrop);
   Render(240);
-  for (int x = 0; x < 240; ++x) ASSERT_EQ(At(x, 100), kBackdrop) << x;
+  for (int x = 0; x < 240; ++x) ASSERT_EQ(At(x, 100), kSpritesBackdrop) << x;
 }
 
 TEST_F(SpriteTest, FlipsAndTileMappingsPlaceEveryPixel) {
@@ -118,14 +119,14 @@ TEST_F(SpriteTest, FlipsAndTileMappingsPlaceEveryPixel) {
       return c.bpp8 ? (y * 32 + x) % 255 + 1 : (x * 5 + y * 3) % 15 + 1;
     };
     Picture(6, 32, 16, c.bpp8, c.oneDimensional, index);
-    Display(kSpritesOn | (c.oneDimensional ? kOneDimensional : 0));
+    Display(kSpritesSpritesOn | (c.oneDimensional ? kOneDimensional : 0));
     Sprite(0, Attr0(40, 1, c.bpp8), Attr1(60, 2, c.hflip, c.vflip), Attr2(6, 0, 4));
     Render();
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 32; ++x) {
         const int px = c.hflip ? 31 - x : x, py = c.vflip ? 15 - y : y;
         const int colour = c.bpp8 ? index(px, py) : 4 * 16 + index(px, py);
-        ASSERT_EQ(At(60 + x, 40 + y), PixelOf(Colour(colour)))
+        ASSERT_EQ(At(60 + x, 40 + y), PixelOf(SpritesColour(colour)))
             << c.bpp8 << c.oneDimensional << c.hflip << c.vflip << " " << x << "," << y;
       }
     }
@@ -141,7 +142,7 @@ TEST_F(SpriteTest, LowestEntryWinsWhateverThePriorities) {
   for (int i = 0; i < 32 * 32; ++i) Vram16(0x4000 + i * 2, 1);
   BgControl(0, 1 | 8 << 8);
   BgColour(1, Rgb15(0, 0, 31));
-  Display(kSpritesOn | 1 << 8);
+  Display(kSpritesSpritesOn | 1 << 8);
   Sprite(3, Attr0(50, 0), Attr1(50, 0), Attr2(0, 3, 1));
   Sprite(7, Attr0(54, 0), Attr1(54, 0), Attr2(0, 0, 2));
   Render();
@@ -155,7 +156,7 @@ TEST_F(SpriteTest, LowestEntryWinsWhateverThePriorities) {
 TEST_F(SpriteTest, AffineSpritesSampleThroughTheirParameters) {
   const auto index = [](int x, int y) { return (y * 32 + x) % 255 + 1; };
   Picture(0, 32, 32, true, true, index);
-  Display(kSpritesOn | kOneDimensional);
+  Display(kSpritesSpritesOn | kOneDimensional);
   struct Case {
     bool doubleSize;
     int16_t a, b, c, d;
@@ -174,11 +175,11 @@ TEST_F(SpriteTest, AffineSpritesSampleThroughTheirParameters) {
     const int box = c.doubleSize ? 64 : 32;
     for (int y = -1; y <= box; ++y) {
       for (int x = -1; x <= box; ++x) {
-        uint32_t expected = kBackdrop;
+        uint32_t expected = kSpritesBackdrop;
         if (x >= 0 && y >= 0 && x < box && y < box) {
           const int dx = x - box / 2, dy = y - box / 2;
           const int tx = ((dx * c.a + dy * c.b) >> 8) + 16, ty = ((dx * c.c + dy * c.d) >> 8) + 16;
-          if (tx >= 0 && tx < 32 && ty >= 0 && ty < 32) expected = PixelOf(Colour(index(tx, ty)));
+          if (tx >= 0 && tx < 32 && ty >= 0 && ty < 32) expected = PixelOf(SpritesColour(index(tx, ty)));
         }
         ASSERT_EQ(At(100 + x, 30 + y), expected) << c.a << " " << c.b << " " << x << "," << y;
       }
@@ -188,16 +189,16 @@ TEST_F(SpriteTest, AffineSpritesSampleThroughTheirParameters) {
   AffineGroup(5, 256, 0, 0, 256);
   Sprite(0, Attr0(30, 0, true) | 0x300, Attr1(100, 2) | 5 << 9, Attr2(0));
   Render();
-  EXPECT_EQ(At(116, 46), PixelOf(Colour(index(0, 0))));
-  EXPECT_EQ(At(147, 77), PixelOf(Colour(index(31, 31))));
-  EXPECT_EQ(At(115, 46), kBackdrop);
-  EXPECT_EQ(At(148, 77), kBackdrop);
+  EXPECT_EQ(At(116, 46), PixelOf(SpritesColour(index(0, 0))));
+  EXPECT_EQ(At(147, 77), PixelOf(SpritesColour(index(31, 31))));
+  EXPECT_EQ(At(115, 46), kSpritesBackdrop);
+  EXPECT_EQ(At(148, 77), kSpritesBackdrop);
 }
 
 TEST_F(SpriteTest, MosaicSnapsToBlocksOfTheScreen) {
   const auto index = [](int x, int y) { return (y * 16 + x) % 255 + 1; };
   Picture(0, 16, 16, true, true, index);
-  Display(kSpritesOn | kOneDimensional);
+  Display(kSpritesSpritesOn | kOneDimensional);
   Set16(0x4C, 3 << 8 | 1 << 12);  // sprite blocks 4 wide, 2 high
   // A regular sprite and an identity affine one with the mosaic bit.
   Sprite(0, Attr0(21, 0, true) | 0x1000, Attr1(10, 1), Attr2(0));
@@ -206,12 +207,13 @@ TEST_F(SpriteTest, MosaicSnapsToBlocksOfTheScreen) {
   Render();
   for (int top : {21, 61}) {
     SCOPED_TRACE(testing::Message() << "sprite from line " << top);
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(At(10 + x, top), kBackdrop) << x;  // line above its first block
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(At(10 + x, top), kSpritesBackdrop) << x;  // line above its first block
     for (int line = top + 1; line < top + 15; ++line) {
       const int row = line - line % 2 - top;
       for (int c = 0; c < 16; ++c) {
         const int source = c - (10 + c) % 4;
-        const uint32_t expected = source < 0 ? kBackdrop : PixelOf(Colour(index(source, row)));
+        const uint32_t expected = source < 0 ? kSpritesBackdrop : PixelOf(SpritesColour(index(source, row)));
         ASSERT_EQ(At(10 + c, line), expected) << top << " " << c << "," << line;
       }
     }
@@ -221,15 +223,15 @@ TEST_F(SpriteTest, MosaicSnapsToBlocksOfTheScreen) {
   AllSpriteTilesOpaque();
   Sprite(0, Attr0(21, 0, true) | 0x1000, Attr1(10, 1, false, true), Attr2(0));
   Render();
-  EXPECT_EQ(At(12, 21), kBackdrop);
-  EXPECT_EQ(At(12, 22), PixelOf(Colour(0x11)));
+  EXPECT_EQ(At(12, 21), kSpritesBackdrop);
+  EXPECT_EQ(At(12, 22), PixelOf(SpritesColour(0x11)));
   Picture(0, 16, 16, true, true, index);
   Sprite(0, Attr0(21, 0, true) | 0x1000, Attr1(10, 1), Attr2(0));
   // A zero sprite-mosaic register leaves mosaic sprites untouched.
   Set16(0x4C, 0x00FF);
   Render();
-  EXPECT_EQ(At(10, 21), PixelOf(Colour(index(0, 0))));
-  EXPECT_EQ(At(11, 22), PixelOf(Colour(index(1, 1))));
+  EXPECT_EQ(At(10, 21), PixelOf(SpritesColour(index(0, 0))));
+  EXPECT_EQ(At(11, 22), PixelOf(SpritesColour(index(1, 1))));
 }
 
 TEST_F(SpriteTest, TilesPastTheEndOfVramAreTransparent) {
@@ -239,10 +241,10 @@ TEST_F(SpriteTest, TilesPastTheEndOfVramAreTransparent) {
   // 256-colour tile 1023: its rows 4-7 lie past the end.
   Sprite(1, Attr0(100, 0, true), Attr1(100, 0), Attr2(1023));
   Render();
-  EXPECT_EQ(At(10 + 63, 17), PixelOf(Colour(1)));
-  EXPECT_EQ(At(10, 18), kBackdrop);
-  EXPECT_EQ(At(100, 103), PixelOf(Colour(0x11)));
-  EXPECT_EQ(At(100, 104), kBackdrop);
+  EXPECT_EQ(At(10 + 63, 17), PixelOf(SpritesColour(1)));
+  EXPECT_EQ(At(10, 18), kSpritesBackdrop);
+  EXPECT_EQ(At(100, 103), PixelOf(SpritesColour(0x11)));
+  EXPECT_EQ(At(100, 104), kSpritesBackdrop);
 }
 
 }  // namespace

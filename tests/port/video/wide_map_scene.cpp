@@ -4,11 +4,11 @@
 
 namespace {
 
-WideMapTest* gScene = nullptr;
+WideMapTest* gWideMapScene = nullptr;
 
 bool SceneFacts(WidescreenMapFacts* facts) {
-  if (!gScene || !gScene->sourceAnswers_) return false;
-  *facts = gScene->facts_;
+  if (!gWideMapScene || !gWideMapScene->sourceAnswers_) return false;
+  *facts = gWideMapScene->facts_;
   return true;
 }
 
@@ -19,7 +19,7 @@ uint16_t SceneColour(int i) { return Rgb15(1 + (i * 7) % 30, 1 + (i * 13) % 30, 
 
 void WideMapTest::SetUp() {
   VideoTest::SetUp();
-  gScene = this;
+  gWideMapScene = this;
   SetWidescreenMapSource(SceneFacts);
   SetCurrentSpriteTag(kSpriteTagInterface);
   CommitSpriteTags(kWideSpriteTableAddress, kWideSpriteEntries);
@@ -43,7 +43,7 @@ void WideMapTest::TearDown() {
   SetCurrentSpriteTag(kSpriteTagInterface);
   CommitSpriteTags(kWideSpriteTableAddress, kWideSpriteEntries);
   CommitSpriteTags(kWideSpriteTableAddress, kWideSpriteEntries);
-  gScene = nullptr;
+  gWideMapScene = nullptr;
   VideoTest::TearDown();
 }
 

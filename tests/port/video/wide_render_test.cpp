@@ -8,9 +8,10 @@
 
 namespace {
 
-constexpr uint16_t kBg0On = 1 << 8, kBg1On = 1 << 9, kBg2On = 1 << 10, kSpritesOn = 1 << 12;
-constexpr uint16_t kWindow0On = 1 << 13;
-constexpr uint32_t kBackdrop = PixelOf(Rgb15(2, 2, 2));
+constexpr uint16_t kWideRenderBg0On = 1 << 8, kBg1On = 1 << 9, kWideRenderBg2On = 1 << 10,
+                   kWideRenderSpritesOn = 1 << 12;
+constexpr uint16_t kWideRenderWindow0On = 1 << 13;
+constexpr uint32_t kWideRenderBackdrop = PixelOf(Rgb15(2, 2, 2));
 
 uint16_t TileColour(int t) { return Rgb15(t % 32, 31 - t % 32, 10 + t % 16); }
 
@@ -47,7 +48,7 @@ class WideRenderTest : public VideoTest {
 TEST_F(WideRenderTest, SideColumnsComeFromTheSourceMovedByTheScrollSinceItsOrigin) {
   // BG0 in VRAM: tile 1 everywhere. Its source: 40 x 30 entries, column k
   // showing colour 2 + k % 5, origin (0, -3).
-  Display(kBg0On);
+  Display(kWideRenderBg0On);
   BgControl(0, 0x1F00);
   for (int i = 0; i < 32 * 32; ++i) Vram16(0xF800 + i * 2, Solid(1));
   std::vector<uint16_t> source(40 * 30);
@@ -71,7 +72,7 @@ TEST_F(WideRenderTest, SideColumnsComeFromTheSourceMovedByTheScrollSinceItsOrigi
         if (x < 20 || x >= 260) {
           const int sx = x - 20 + c.dH, sy = line - 3;
           const bool inside = sx >= 0 && sx < 320 && sy >= 0;
-          expected = inside ? PixelOf(TileColour(2 + (sx / 8) % 5)) : kBackdrop;
+          expected = inside ? PixelOf(TileColour(2 + (sx / 8) % 5)) : kWideRenderBackdrop;
         }
         ASSERT_EQ(At(x, line), expected) << "column " << x << ", line " << line;
       }
@@ -82,7 +83,7 @@ TEST_F(WideRenderTest, SideColumnsComeFromTheSourceMovedByTheScrollSinceItsOrigi
 TEST_F(WideRenderTest, TheShiftedPictureKeepsTilesAndMosaicBlocksInPlace) {
   // Tile column j shows colour 1 + j % 30; with a horizontal offset of 3 and
   // mosaic blocks of 4 aligned to the picture's column 0.
-  Display(kBg0On | kBg1On);
+  Display(kWideRenderBg0On | kBg1On);
   BgControl(0, 0x1F01);
   BgControl(1, 0x1E40);
   for (int row = 0; row < 32; ++row) {
@@ -97,7 +98,7 @@ TEST_F(WideRenderTest, TheShiftedPictureKeepsTilesAndMosaicBlocksInPlace) {
   Wide(30);
   Render(300);
   for (int x = 0; x < 300; ++x) {
-    uint32_t expected = kBackdrop;
+    uint32_t expected = kWideRenderBackdrop;
     if (x >= 30 && x < 270) {
       const int p = x - 30;
       const int mosaicColumn = p - p % 4;
@@ -111,7 +112,7 @@ TEST_F(WideRenderTest, TheShiftedPictureKeepsTilesAndMosaicBlocksInPlace) {
 TEST_F(WideRenderTest, TheAffineBackgroundStartsTheLeftExtraEarlier) {
   // 128-pixel map without wrap-around; map column j names 256-colour tile
   // j + 1, all of colour j + 1.
-  Display(1 | kBg2On);
+  Display(1 | kWideRenderBg2On);
   BgControl(2, 0x1F00 | 1 << 2);
   for (int j = 0; j < 16; ++j) {
     for (int row = 0; row < 16; ++row) mem_->vram[0xF800 + row * 16 + j] = static_cast<uint8_t>(j + 1);
@@ -120,17 +121,17 @@ TEST_F(WideRenderTest, TheAffineBackgroundStartsTheLeftExtraEarlier) {
   Set16(0x20, 256);  // A
   Wide(16);
   Render(272, kPpuLayersAffineBg2);
-  EXPECT_EQ(At(15, 5), kBackdrop);
+  EXPECT_EQ(At(15, 5), kWideRenderBackdrop);
   EXPECT_EQ(At(16, 5), PixelOf(TileColour(1)));
   EXPECT_EQ(At(23, 5), PixelOf(TileColour(1)));
   EXPECT_EQ(At(24, 5), PixelOf(TileColour(2)));
   EXPECT_EQ(At(143, 5), PixelOf(TileColour(16)));
-  EXPECT_EQ(At(144, 5), kBackdrop);
+  EXPECT_EQ(At(144, 5), kWideRenderBackdrop);
 }
 
 TEST_F(WideRenderTest, SpritePlacementsOffsetClipAndRepeat) {
   // An 8 x 8 sprite of sprite colour 1 in entry 0.
-  Display(kSpritesOn);
+  Display(kWideRenderSpritesOn);
   std::memset(mem_->vram + 0x10000, 0x11, 32);
   SpriteColour(1, Rgb15(31, 0, 31));
   const uint32_t sprite = PixelOf(Rgb15(31, 0, 31));
@@ -156,14 +157,14 @@ TEST_F(WideRenderTest, SpritePlacementsOffsetClipAndRepeat) {
     for (int x = 0; x < 284; ++x) {
       bool inside = false;
       for (size_t k = 0; k < c.columns.size(); k += 2) inside |= x >= c.columns[k] && x < c.columns[k + 1];
-      ASSERT_EQ(At(x, 12), inside ? sprite : kBackdrop) << "column " << x;
+      ASSERT_EQ(At(x, 12), inside ? sprite : kWideRenderBackdrop) << "column " << x;
     }
   }
 }
 
 TEST_F(WideRenderTest, WindowsTouchingThePictureEdgesReachTheFrameEdges) {
   // BG0 everywhere, shown only inside window 0.
-  Display(kBg0On | kWindow0On);
+  Display(kWideRenderBg0On | kWideRenderWindow0On);
   BgControl(0, 0x1F00);
   for (int i = 0; i < 32 * 32; ++i) Vram16(0xF800 + i * 2, Solid(1));
   Set16(0x44, 160);  // window 0 lines 0..159
@@ -186,7 +187,7 @@ TEST_F(WideRenderTest, WindowsTouchingThePictureEdgesReachTheFrameEdges) {
     for (int x = 0; x < 284; ++x) {
       bool inside = false;
       for (size_t k = 0; k < c.columns.size(); k += 2) inside |= x >= c.columns[k] && x < c.columns[k + 1];
-      ASSERT_EQ(At(x, 50), inside ? PixelOf(TileColour(1)) : kBackdrop) << "column " << x;
+      ASSERT_EQ(At(x, 50), inside ? PixelOf(TileColour(1)) : kWideRenderBackdrop) << "column " << x;
     }
   }
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kChapter = 1;
+constexpr int kMapAnimationsChapter = 1;
 constexpr int kTileListAsset = 200;
 constexpr int kPaletteListAsset = 201;
 
@@ -78,7 +78,7 @@ class MapAnimationsTest : public MapTest {
 
   // Chapter 1 with the given lists (0: none), loaded and current.
   void LoadChapterWithLists(uint32_t tileList, uint32_t paletteList, int weather = 0) {
-    ChapterInfo info = AddChapterMap(kChapter, MapPlan{});
+    ChapterInfo info = AddChapterMap(kMapAnimationsChapter, MapPlan{});
     if (tileList) {
       rom_.PutChapterAsset(kTileListAsset, tileList);
       info.tileAnimAsset = kTileListAsset;
@@ -87,8 +87,8 @@ class MapAnimationsTest : public MapTest {
       rom_.PutChapterAsset(kPaletteListAsset, paletteList);
       info.paletteAnimAsset = kPaletteListAsset;
     }
-    rom_.AddChapter(kChapter, info);
-    LoadMap(kChapter);
+    rom_.AddChapter(kMapAnimationsChapter, info);
+    LoadMap(kMapAnimationsChapter);
     gPlayState.weather = static_cast<uint8_t>(weather);
   }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kTableAddress = 0x08200000;
+constexpr uint32_t kMapSpritesTableAddress = 0x08200000;
 
 // Sprite ids by size kind in the test table: besides the examples, 20..39
 // are 16 x 32 and 40..59 are 32 x 32; the rest are 16 x 16.
@@ -74,7 +74,7 @@ class MapSpritesTest : public BattleMapTest {
       records[static_cast<size_t>(id)].address =
           map_sprite_rom::AddPictures(rom_.Builder(), records[static_cast<size_t>(id)].sizeKind, id);
     }
-    map_sprite_rom::PutTable(rom_.Builder(), kTableAddress, records);
+    map_sprite_rom::PutTable(rom_.Builder(), kMapSpritesTableAddress, records);
     for (int klass = 1; klass <= kClassPastCache; ++klass) {
       ClassSheet sheet = Class(klass);
       sheet.mapSprite = static_cast<uint8_t>(SpriteOfClass(klass));
@@ -83,7 +83,7 @@ class MapSpritesTest : public BattleMapTest {
     rom_.PutCharacter(1, Character(1, 1));
     rom_.PutCharacter(2, Character(2, 1));
     rom_.Install();
-    BuildMapSpriteTable(reinterpret_cast<const uint8_t*>(uintptr_t{kTableAddress}));
+    BuildMapSpriteTable(reinterpret_cast<const uint8_t*>(uintptr_t{kMapSpritesTableAddress}));
     ResetMapSpriteCache();
   }
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr uint32_t kTableAddress = 0x08300000;
+constexpr uint32_t kMoveUnitTableAddress = 0x08300000;
 constexpr uint32_t kFastOption = 1u << 7;
-constexpr uint32_t kSoundOffOption = 1u << 9;
+constexpr uint32_t kMoveUnitSoundOffOption = 1u << 9;
 constexpr uint32_t kOptionBit12 = 1u << 12;
 constexpr int kTile = 256;
 
@@ -40,7 +40,7 @@ class MoveUnitTest : public BattleMapTest {
     MakeMap(30, 20);
     gMapScreenState.cameraX = 0;
     gMapScreenState.cameraY = 0;
-    GameOptions() = kSoundOffOption;
+    GameOptions() = kMoveUnitSoundOffOption;
     gKeyState->held = 0;
     ClassSheet walker = Class(1);
     walker.walkSpeed = 0;  // 32 per frame
@@ -56,9 +56,9 @@ class MoveUnitTest : public BattleMapTest {
 
   // Installs the ROM, with the walking-graphics table when asked.
   void Install(bool withGraphics = false) {
-    if (withGraphics) move_unit_rom::PutFullTable(rom_.Builder(), kTableAddress);
+    if (withGraphics) move_unit_rom::PutFullTable(rom_.Builder(), kMoveUnitTableAddress);
     rom_.Install();
-    BuildMoveUnitSpriteTable(withGraphics ? ConsoleAddress<const uint8_t>(kTableAddress) : nullptr);
+    BuildMoveUnitSpriteTable(withGraphics ? ConsoleAddress<const uint8_t>(kMoveUnitTableAddress) : nullptr);
   }
 
   static void Frame() {
@@ -134,7 +134,7 @@ TEST_F(MoveUnitTest, ScriptsPlayFrameByFrame) {
     SCOPED_TRACE(c.name);
     Install();
     MoveUnitEndAll();
-    GameOptions() = kSoundOffOption | c.options;
+    GameOptions() = kMoveUnitSoundOffOption | c.options;
     MoveUnit* mu = MoveUnitSpawn(5, 5, 1, 12);
     ASSERT_NE(mu, nullptr);
     mu->hurry = c.hurry;
@@ -203,7 +203,7 @@ TEST_F(MoveUnitTest, SpeedFollowsSettingOptionsAndKeys) {
     ASSERT_TRUE(ReadSaveHeader(&header));
     header.completionMarks = c.completed ? 1 : 0;
     WriteSaveHeader(&header);
-    GameOptions() = kSoundOffOption | (c.fast ? kFastOption : 0);
+    GameOptions() = kMoveUnitSoundOffOption | (c.fast ? kFastOption : 0);
     gKeyState->held = c.aHeld ? 1 : 0;
     MoveUnit mu{};
     mu.klass = static_cast<uint8_t>(c.klass);

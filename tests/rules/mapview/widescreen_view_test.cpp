@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kCells = 30, kRows = 20;
-constexpr int kWidth = 320;
+constexpr int kWidescreenViewWidth = 320;
 constexpr int kMaxCameraX = kCells * 16 - 240, kMaxCameraY = kRows * 16 - 160;
 
 class WidescreenViewTest : public MapTest {
@@ -151,16 +151,16 @@ TEST_F(WidescreenViewTest, SideColumnsMatchTheCameraMovedByTheExtras) {
     }
     MoveCamera(cameraX, cameraY);
     MapScrollTask();
-    const std::vector<uint32_t> wide = Frame(kWidth);
+    const std::vector<uint32_t> wide = Frame(kWidescreenViewWidth);
     ASSERT_NE(SubmittedWidescreenDescriptor(), nullptr);
     EXPECT_EQ(SubmittedWidescreenDescriptor()->source[2].tileMap != nullptr, ranges);
     const int lx = WidescreenLeftExtra(), rx = WidescreenRightExtra();
-    ASSERT_EQ(lx + rx, kWidth - 240);
+    ASSERT_EQ(lx + rx, kWidescreenViewWidth - 240);
     if (lx > 0 && cameraX - lx >= 0) {
       const std::vector<uint32_t> narrow = ReferenceFrame(cameraX - lx, cameraY);
       for (int line = 0; line < 160; ++line)
         for (int c = 0; c < lx; ++c)
-          ASSERT_EQ(wide[line * kWidth + c], narrow[line * 240 + c])
+          ASSERT_EQ(wide[line * kWidescreenViewWidth + c], narrow[line * 240 + c])
               << "left column " << c << ", line " << line;
       ++checkedLeft;
     }
@@ -168,7 +168,7 @@ TEST_F(WidescreenViewTest, SideColumnsMatchTheCameraMovedByTheExtras) {
       const std::vector<uint32_t> narrow = ReferenceFrame(cameraX + rx, cameraY);
       for (int line = 0; line < 160; ++line)
         for (int c = 0; c < rx; ++c)
-          ASSERT_EQ(wide[line * kWidth + lx + 240 + c], narrow[line * 240 + 240 - rx + c])
+          ASSERT_EQ(wide[line * kWidescreenViewWidth + lx + 240 + c], narrow[line * 240 + 240 - rx + c])
               << "right column " << c << ", line " << line;
       ++checkedRight;
     }

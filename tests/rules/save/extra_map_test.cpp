@@ -27,11 +27,11 @@ namespace {
 
 using ExtraMapTest = SaveGameTest;
 
-uint8_t* Area() { return ConsoleAddress<uint8_t>(kExtraChapterAreaAddress); }
+uint8_t* ExtraMapArea() { return ConsoleAddress<uint8_t>(kExtraChapterAreaAddress); }
 
 uint64_t AreaWord(uint32_t at) {
   uint64_t value;
-  std::memcpy(&value, Area() + at, sizeof value);
+  std::memcpy(&value, ExtraMapArea() + at, sizeof value);
   return value;
 }
 
@@ -206,7 +206,7 @@ TEST_F(ExtraMapTest, AHostileBlockLoadsNothing) {
     std::vector<uint8_t> block = builder.Build();
     if (c.damage) c.damage(block);
     B::Store(block);
-    std::memset(Area(), 0x5A, 32);
+    std::memset(ExtraMapArea(), 0x5A, 32);
     EXPECT_FALSE(IsExtraMapBlockValid());
     int id = -1;
     EXPECT_FALSE(ReadValidExtraMapId(&id));
