@@ -17,7 +17,7 @@
 
 namespace {
 
-const RomTableRow& Row(const std::string& name) {
+const RomTableRow& OpeningFinderRow(const std::string& name) {
   for (int n = 0; n < kRomTableRowCount; ++n) {
     if (kRomTableRows[n].name == name) return kRomTableRows[n];
   }
@@ -25,8 +25,8 @@ const RomTableRow& Row(const std::string& name) {
   return kRomTableRows[0];
 }
 
-const RomTableRow& TilesRow() { return Row("opening backdrop row tiles"); }
-const RomTableRow& MapsRow() { return Row("opening backdrop row maps"); }
+const RomTableRow& TilesRow() { return OpeningFinderRow("opening backdrop row tiles"); }
+const RomTableRow& MapsRow() { return OpeningFinderRow("opening backdrop row maps"); }
 
 TEST(OpeningDataTest, StarsComeInAppearanceOrderWithVariantsTheirTypeHas) {
   int previous = 0;

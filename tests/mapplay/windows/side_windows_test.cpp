@@ -690,7 +690,7 @@ class GoalWindowTest : public SideWindowsTest {
     }
     // A second build plays chapter 2, which is a story chapter or a
     // skirmish by its node's mark.
-    BuildChapter(kMap, {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}, {'D', 0x82}});
+    BuildChapter(kSideWindowsMap, {{'A', 0x01}, {'B', 0x02}, {'C', 0x81}, {'D', 0x82}});
     rom_.Install();
     Info()->textField140 = 900;
   }
