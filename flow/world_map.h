@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/world_map_tables.h"
 #include "engine/core/random.h"
 #include "port/core/memory_map.h"
 
@@ -19,9 +20,6 @@ constexpr uint8_t kWorldMapNodeMarked = 0x2;  // story destination, visited
 
 constexpr uint8_t kWorldMapUnitClassId = 0x2;  // unit slot flags: the id is a class
 
-constexpr int kWorldMapNodeCount = 29;
-constexpr int kWorldMapRouteCount = 32;
-constexpr int kWorldMapUnitSlotCount = 7;
 constexpr int kWorldMapOpenRouteCapacity = 32;
 
 struct WorldMapUnitSlot {
@@ -68,6 +66,7 @@ static_assert(offsetof(WorldMapState, openRouteCount) == 0x70);
 static_assert(offsetof(WorldMapState, targetNode) == 0x71);
 static_assert(offsetof(WorldMapState, monsterVariants) == 0x72);
 static_assert(offsetof(WorldMapState, activeVariantSlot) == 0x75);
+static_assert(offsetof(WorldMapState, nodeMenuChoice) == 0x76);
 static_assert(offsetof(WorldMapState, savedRandom) == 0x78);
 static_assert(offsetof(WorldMapState, monsterRandom) == 0x7E);
 
