@@ -294,11 +294,13 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
   runs(0, "IsWorldMapMainActive", "");
   runs(1, "FindGmapScrollManage", "EndWorldMapScroll");
   runs(2, "IsGmapBaseEntryActive", "EndGmapBaseEntry");
-  runs(3, "IsWorldMapUnitFading", "EndGmapUnitFade");
+  // The unit and line fades are real processes: the unit fade is started
+  // long enough to outlast the run, the line fade runs its 100 frames.
+  if ((header.worldMap >> 3) & 1) StartGmapUnitFade(0, -1, 12, 0xFFFF, nullptr);
   runs(4, "IsGmapPalFadeActive", "EndGmapPalFade");
   runs(5, "IsGmapRmActive", "EndGmapRm");
   runs(6, "IsGmapAutoMuActive", "EndGmapAutoMu", 0x7F);
-  runs(7, "IsGmapLineFadeActive", "");
+  if ((header.worldMap >> 7) & 1) StartGmapLineFade(2, nullptr);
   worldMap.Answer("GetChapterNodeKind", {header.nodeKind % 3});
   worldMap.Answer("GetNextStoryNode", {static_cast<int8_t>(header.nextStory)});
   for (int node = 0; node < kWorldMapNodeCount; ++node) {

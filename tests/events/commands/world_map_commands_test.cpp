@@ -103,6 +103,15 @@ class WorldMapCommandsTest : public EventTest {
   static WorldMapState& State() { return GetWorldMapState(); }
 };
 
+// The unit and line fades are real processes; these start them for the
+// waits and end them after a case.
+void StartLongUnitFade() { StartGmapUnitFade(0, -1, 12, 1000, nullptr); }
+void StartLineFade() { StartGmapLineFade(0, nullptr); }
+void ExpectLineFadeAndEndIt() {
+  EXPECT_TRUE(IsGmapLineFadeActive());
+  EndGmapLineFade();
+}
+
 struct Case {
   const char* name;
   EventScript command;
@@ -305,10 +314,13 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xA3 skipping shows", EventScript().Op(0xA3, 0, {0, 2, 9}), true, {}, 0, {{"ShowWorldMapUnit", {2}}}},
       {"0xA4 fade out", EventScript().Op(0xA4, 0, {0, 2, 9}), false, {}, 0, {{"FadeOutWorldMapUnit", {2, 9}}}},
       {"0xA4 skipping hides", EventScript().Op(0xA4, 0, {0, 2, 9}), true, {}, 0, {{"HideWorldMapUnit", {2}}}},
-      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, [this] { Runs("IsWorldMapUnitFading", "EndGmapUnitFade"); }, 3,
-       {}},
-      {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true,
-       [this] { Runs("IsWorldMapUnitFading", "EndGmapUnitFade"); }, 2, {{"EndGmapUnitFade", {}}}},
+      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, StartLongUnitFade, 3, {},
+       [] {
+         EXPECT_NE(FindGmapUnitFade(), nullptr);
+         EndGmapUnitFade();
+       }},
+      {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true, StartLongUnitFade, 2, {},
+       [] { EXPECT_EQ(FindGmapUnitFade(), nullptr); }},
       {"0xA6 unit to node", EventScript().Op(0xA6, 0, {0, 3, 17}), false, {}, 0,
        {{"PlaceWorldMapUnitAtNode", {3, 17}}}, [&] { EXPECT_EQ(state()->units[3].node, 17); }},
       {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 3, 0, 200, 100}), false, {}, 0,
@@ -347,11 +359,10 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, [this] { Runs("IsGmapMuEntryBusy", "EndGmapMuEntry"); }, 3, {}},
       {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, [this] { Runs("IsGmapMuEntryBusy", "EndGmapMuEntry"); }, 0,
        {{"EndGmapMuEntry", {}}}},
-      {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, {{"StartGmapLineFade", {3}}}},
-      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, [this] { Runs("IsGmapLineFadeActive", ""); },
-       3, {}},
-      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, [this] { Runs("IsGmapLineFadeActive", ""); },
-       3, {}},
+      {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, {}, ExpectLineFadeAndEndIt},
+      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, StartLineFade, 3, {}, ExpectLineFadeAndEndIt},
+      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, StartLineFade, 3, {},
+       ExpectLineFadeAndEndIt},
       {"0xB3 after the line fade", EventScript().Op(0xB3, 0), true, {}, 2, {}},
       {"0xB4 region map", EventScript().Op(0xB4, 0, {0, 1, 2, Lo(0x30004), Hi(0x30004)}), false, {}, 0,
        {{"StartGmapRm", {1, 2, 0x30004}}}},
@@ -454,17 +465,26 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
   struct WaitCase {
     const char* name;
     int opcode;
-    const char* question;
+    const char* question;  // of a stand-in; null: the piece is a real process
+    void (*start)();       // the real piece
+    void (*end)();
   };
   const WaitCase cases[] = {
-      {"scroll", 0x89, "FindGmapScrollManage"},    {"node entry", 0x99, "IsGmapBaseEntryActive"},
-      {"unit fade", 0xA5, "IsWorldMapUnitFading"}, {"palette fade", 0xAE, "IsGmapPalFadeActive"},
-      {"unit entry", 0xB1, "IsGmapMuEntryBusy"},   {"line fade", 0xB3, "IsGmapLineFadeActive"},
+      {"scroll", 0x89, "FindGmapScrollManage", nullptr, nullptr},
+      {"node entry", 0x99, "IsGmapBaseEntryActive", nullptr, nullptr},
+      {"unit fade", 0xA5, nullptr, StartLongUnitFade, EndGmapUnitFade},
+      {"palette fade", 0xAE, "IsGmapPalFadeActive", nullptr, nullptr},
+      {"unit entry", 0xB1, "IsGmapMuEntryBusy", nullptr, nullptr},
+      {"line fade", 0xB3, nullptr, StartLineFade, EndGmapLineFade},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetStandIns();
-    recorder.Answer(c.question, {1});
+    if (c.question) {
+      recorder.Answer(c.question, {1});
+    } else {
+      c.start();
+    }
     StartEvent(Place(EventScript().SetSlot(1, 1).Op(c.opcode, 0).SetSlot(1, 2).Sleep(0, 100).End()),
                kEventKindSystem);
     SetEventSlot(1, 0);
@@ -477,7 +497,12 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
     Frames(3);
     EXPECT_EQ(Main()->pc, waiting) << "held on the wait";
     EXPECT_EQ(Slot(1), 1u);
-    recorder.Answer(c.question, {0});  // the piece is done
+    // The piece is done.
+    if (c.question) {
+      recorder.Answer(c.question, {0});
+    } else {
+      c.end();
+    }
     Frame();
     EXPECT_NE(Main()->pc, waiting) << "stepped over the wait";
     EXPECT_EQ(Slot(1), 1u) << "and stopped for the frame";
