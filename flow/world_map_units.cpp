@@ -138,30 +138,12 @@ bool ValidClass(int classId) {
   return false;
 }
 
-// The source bytes the current frame's tiles take from the slot's buffer.
-int FrameSourceEnd(const SpriteAnimHandle* handle) {
-  struct TileSize {
-    int width;
-    int height;
-  };
-  constexpr TileSize kSizes[4][4] = {
-      {{1, 1}, {2, 2}, {4, 4}, {8, 8}},
-      {{2, 1}, {4, 1}, {4, 2}, {8, 4}},
-      {{1, 2}, {1, 4}, {2, 4}, {4, 8}},
-      {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
-  };
-  const uint16_t* list = handle->spriteList;
-  if (!list) return 0;
-  const int count = list[0];
-  const uint16_t* sourceTiles = list + 1 + 3 * count;
-  int end = 0;
-  for (int i = 0; i < count; ++i) {
-    const uint16_t* sprite = list + 1 + 3 * i;
-    const TileSize size = kSizes[sprite[0] >> 14][sprite[1] >> 14];
-    const int last = 32 * (sourceTiles[i] % 1024) + 32 * size.width * size.height;
-    if (last > end) end = last;
+void SetFlag(GmapUnitSprite* unit, uint16_t flag, bool on) {
+  if (on) {
+    unit->flags |= flag;
+  } else {
+    unit->flags &= static_cast<uint16_t>(~flag);
   }
-  return end;
 }
 
 // --- Container --------------------------------------------------------------
@@ -230,7 +212,7 @@ void UnitDraw(Proc* proc) {
     unit->handle->uploadPending = 1;
     unit->flags &= static_cast<uint16_t>(~kGmapUnitRefreshTiles);
   }
-  if (unit->handle->uploadPending && FrameSourceEnd(unit->handle) > kGmapUnitGfxBufferBytes) {
+  if (unit->handle->uploadPending && SpriteAnimFrameSourceBytes(unit->handle) > kGmapUnitGfxBufferBytes) {
     static bool logged;
     if (!logged) {
       logged = true;
@@ -274,7 +256,7 @@ void FadeOnEnd(Proc* proc) {
   for (int i = 0; i < fade->slotCount && i < kGmapUnitSlotCount; ++i) {
     GmapUnitSprite* unit = GmapUnitOf(container, fade->slots[i]);
     if (!unit) continue;
-    if (fade->destinationBank < 0) unit->flags &= static_cast<uint16_t>(~kGmapUnitVisible);
+    if (fade->destinationBank < 0) SetFlag(unit, kGmapUnitVisible, false);
     unit->paletteBank = static_cast<uint8_t>(GmapUnitPaletteBankOfType(unit->paletteType));
     RebuildAttributes(unit);
   }
@@ -446,12 +428,7 @@ void GmapUnitSetAnim(Proc* container, int slot, int animation) {
 
 void GmapUnitSetVisible(Proc* container, int slot, bool on) {
   GmapUnitSprite* unit = PresentUnit(container, slot, "GmapUnitSetVisible");
-  if (!unit) return;
-  if (on) {
-    unit->flags |= kGmapUnitVisible;
-  } else {
-    unit->flags &= static_cast<uint16_t>(~kGmapUnitVisible);
-  }
+  if (unit) SetFlag(unit, kGmapUnitVisible, on);
 }
 
 bool GmapUnitIsTranslucent(Proc* container, int slot) {
@@ -461,12 +438,7 @@ bool GmapUnitIsTranslucent(Proc* container, int slot) {
 
 void GmapUnitSetTranslucent(Proc* container, int slot, bool on) {
   GmapUnitSprite* unit = PresentUnit(container, slot, "GmapUnitSetTranslucent");
-  if (!unit) return;
-  if (on) {
-    unit->flags |= kGmapUnitTranslucent;
-  } else {
-    unit->flags &= static_cast<uint16_t>(~kGmapUnitTranslucent);
-  }
+  if (unit) SetFlag(unit, kGmapUnitTranslucent, on);
 }
 
 int GmapUnitGetLayer(Proc* container, int slot) {
@@ -519,11 +491,7 @@ void GmapUnitSetBlink(Proc* container, int slot, bool on) {
   GmapUnitSprite* unit = PresentUnit(container, slot, "GmapUnitSetBlink");
   if (!unit) return;
   unit->blinkTimer = 0;
-  if (on) {
-    unit->flags |= kGmapUnitBlinking;
-  } else {
-    unit->flags &= static_cast<uint16_t>(~kGmapUnitBlinking);
-  }
+  SetFlag(unit, kGmapUnitBlinking, on);
 }
 
 int GmapUnitChangeClass(Proc* container, int slot, int classId) {

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kTileBase = 640;
+constexpr int kFarClass = 4;
+constexpr int kOversizedClass = 5;
 constexpr uint32_t kBrightness = kIoBase + kRegBlendBrightness;
 constexpr uint32_t kMosaic = kIoBase + 0x04C;
 
@@ -36,7 +38,7 @@ class WorldMapUnitsTest : public RulesTest {
     ResetSpriteLists();
     ResetSpriteAnimPool();
     ClearVramTransferQueue();
-    world_map_units_rom::Install(rom_, {1, 2, 3});
+    world_map_units_rom::Install(rom_, {1, 2, 3, kFarClass, kOversizedClass}, kFarClass, kOversizedClass);
     container_ = StartGmapUnitContainer(ProcTree(3), kTileBase, 12);
   }
 
@@ -223,6 +225,26 @@ TEST_F(WorldMapUnitsTest, SlotsAndClassesOutsideTheTablesDoNothing) {
   EXPECT_EQ(std::memcmp(Unit(0), &before, sizeof before), 0);
   EXPECT_EQ(GmapUnitSpriteGfx(200), 0u);
   EXPECT_EQ(GmapUnitSpriteAnim(-1), 0u);
+}
+
+// In the last slot, whose buffer ends the area, so that a read or write
+// past it would leave the area.
+TEST_F(WorldMapUnitsTest, GraphicsStayInsideTheSlotsBuffer) {
+  for (int k = 0; k < kGmapUnitSlotCount - 1; ++k) ASSERT_EQ(Create(1), k);
+  std::memset(GmapUnitGfxBuffer(6), 0xEE, kGmapUnitGfxBufferBytes);
+  ASSERT_EQ(Create(kOversizedClass), 6);
+  EXPECT_EQ(GmapUnitGfxBuffer(6)[0], 0xEE);  // refused whole
+  EXPECT_EQ(GmapUnitChangeClass(container_, 6, kFarClass), 1);
+  EXPECT_EQ(GmapUnitGfxBuffer(6)[0], world_map_units_rom::GraphicsByte(kFarClass, 0));
+  GmapUnitSetVisible(container_, 6, true);
+  GmapUnitSetPosition(container_, 6, 40, 40);
+  GmapUnitSetAnim(container_, 6, 0);  // its frame reads past the buffer
+  RunFrame();
+  EXPECT_EQ(Drawn(), 1u);
+  EXPECT_EQ(gVramTransferQueue.count, 0u);
+  GmapUnitSetAnim(container_, 6, 1);
+  RunFrame();
+  EXPECT_GT(gVramTransferQueue.count, 0u);
 }
 
 TEST_F(WorldMapUnitsTest, EndingTheContainerEndsItsUnitsAndFreesTheirHandles) {

@@ -17,7 +17,7 @@ using Words = std::vector<uint16_t>;
 
 // Header, frame table, animation list, scripts, frames: offsets in bytes
 // from the tables they start.
-Words AnimationFile() {
+Words AnimationFile(int firstWalkTile) {
   constexpr size_t kFrameTable = 2;
   constexpr size_t kAnimList = kFrameTable + kAnimationCount;
   size_t at = kAnimList + kAnimationCount;
@@ -34,7 +34,8 @@ Words AnimationFile() {
     // One square sprite of size 1 at (-8, -16), source tile 4 a.
     const uint16_t y = static_cast<uint16_t>(-16 & 0xFF);
     const uint16_t x = static_cast<uint16_t>(-8 & 0x1FF);
-    body.insert(body.end(), {1, y, static_cast<uint16_t>(x | 1 << 14), 0, static_cast<uint16_t>(4 * a)});
+    body.insert(body.end(), {1, y, static_cast<uint16_t>(x | 1 << 14), 0,
+                             static_cast<uint16_t>(a == 0 ? firstWalkTile : 4 * a)});
   }
   file.insert(file.end(), body.begin(), body.end());
   return file;
@@ -44,11 +45,11 @@ Words AnimationFile() {
 
 uint8_t GraphicsByte(int classId, int tile) { return static_cast<uint8_t>(classId + tile); }
 
-void Install(RulesRom& rom, std::initializer_list<int> classes) {
+void Install(RulesRom& rom, std::initializer_list<int> classes, int farClass, int oversizedClass) {
   RomBuilder& builder = rom.Builder();
   std::array<map_sprite_rom::Record, map_sprite_rom::kRecordCount> records = map_sprite_rom::ExampleRecords();
-  const Words animation = AnimationFile();
   for (int klass : classes) {
+    const Words animation = AnimationFile(klass == farClass ? kFarTile : 0);
     const int sprite = klass - 1;  // a 16 x 16 example record
     records[static_cast<size_t>(sprite)].sizeKind = 0;
     records[static_cast<size_t>(sprite)].address = map_sprite_rom::AddPictures(builder, 0, sprite);
@@ -59,7 +60,7 @@ void Install(RulesRom& rom, std::initializer_list<int> classes) {
     const WorldMapClassSprite& entry = kWorldMapClassSpriteTable[klass - 1];
     builder.PutBytes(entry.animation, {reinterpret_cast<const uint8_t*>(animation.data()),
                                        animation.size() * sizeof(uint16_t)});
-    std::vector<uint8_t> tiles(32 * kGraphicsTiles);
+    std::vector<uint8_t> tiles(klass == oversizedClass ? 0x2201 : 32 * kGraphicsTiles);
     for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = GraphicsByte(klass, static_cast<int>(i / 32));
     builder.PutBytes(entry.graphics, EncodeLz77(tiles));
   }

@@ -22,8 +22,13 @@ constexpr int kGraphicsTiles = kAnimationCount * kTilesPerFrame;
 // Byte i of source tile t of class c: c + t (so classes and tiles differ).
 uint8_t GraphicsByte(int classId, int tile);
 
+// Walk 0 of the far class reads source tiles 270..273, past a slot's
+// graphics buffer; the oversized class's graphics decompress to one byte
+// more than the buffer holds.
+constexpr int kFarTile = 270;
+
 // Classes, their animations and graphics; then installs the ROM and builds
 // the map-sprite table.
-void Install(RulesRom& rom, std::initializer_list<int> classes);
+void Install(RulesRom& rom, std::initializer_list<int> classes, int farClass = 0, int oversizedClass = 0);
 
 }  // namespace world_map_units_rom
