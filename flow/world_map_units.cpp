@@ -93,7 +93,9 @@ GmapUnitSprite* PresentUnit(Proc* container, int slot, const char* routine) {
 
 uint16_t* SpriteBank(int bank) { return &gPaletteBuffer[(kFirstSpritePalette + bank) * kColorsPerPalette]; }
 
+// A unit whose class change found no handle has none until the next change.
 void RebuildAttributes(GmapUnitSprite* unit) {
+  if (!unit->handle) return;
   unit->handle->tileBase = static_cast<uint16_t>((unit->paletteBank << 12) + unit->tileBase +
                                                  kGmapUnitTilesPerSlot * unit->slot + unit->attributeBase);
 }
@@ -208,6 +210,7 @@ void UnitDraw(Proc* proc) {
                           translucent);
     return;
   }
+  if (!unit->handle) return;
   if (unit->flags & kGmapUnitRefreshTiles) {
     unit->handle->uploadPending = 1;
     unit->flags &= static_cast<uint16_t>(~kGmapUnitRefreshTiles);
@@ -423,7 +426,7 @@ void GmapUnitSetAnim(Proc* container, int slot, int animation) {
   GmapUnitSprite* unit = GmapUnitOf(container, slot);
   if (!unit) return;
   unit->animation = static_cast<int8_t>(animation);
-  SpriteAnimSetAnimation(unit->handle, animation);
+  if (unit->handle) SpriteAnimSetAnimation(unit->handle, animation);
 }
 
 void GmapUnitSetVisible(Proc* container, int slot, bool on) {
@@ -443,14 +446,14 @@ void GmapUnitSetTranslucent(Proc* container, int slot, bool on) {
 
 int GmapUnitGetLayer(Proc* container, int slot) {
   const GmapUnitSprite* unit = PresentUnit(container, slot, "GmapUnitGetLayer");
-  return unit ? unit->handle->drawList : kGmapUnitLayer;
+  return unit ? unit->layer : kGmapUnitLayer;
 }
 
 void GmapUnitSetLayer(Proc* container, int slot, int layer) {
   GmapUnitSprite* unit = PresentUnit(container, slot, "GmapUnitSetLayer");
   if (!unit) return;
   unit->layer = static_cast<uint16_t>(layer);
-  unit->handle->drawList = static_cast<uint16_t>(layer);
+  if (unit->handle) unit->handle->drawList = static_cast<uint16_t>(layer);
 }
 
 int GmapUnitGetPaletteType(Proc* container, int slot) {
@@ -498,17 +501,14 @@ int GmapUnitChangeClass(Proc* container, int slot, int classId) {
   GmapUnitSprite* unit = PresentUnit(container, slot, "GmapUnitChangeClass");
   if (!unit) return 0;
   if (classId == 0) classId = unit->baseClass;
-  if (classId == unit->shownClass) return 1;
+  // A unit left without a handle by a failed change may try the same class
+  // again.
+  if (classId == unit->shownClass && unit->handle) return 1;
   if (!ValidClass(classId)) return 0;
   SpriteAnimFree(unit->handle);
   unit->shownClass = static_cast<uint16_t>(classId);
   unit->handle = CreateWalkingHandle(classId, unit->layer);
-  if (!unit->handle) {
-    // Kept drawable: the old handle is gone, so the unit shows its
-    // standing pose until a class can be loaded again.
-    unit->animation = kGmapUnitStanding;
-    return 0;
-  }
+  if (!unit->handle) return 0;  // drawn standing only, until a class can be loaded again
   SpriteAnimSetAnimation(unit->handle, unit->animation);
   LoadWalkingGraphics(container, unit, classId);
   return 1;

@@ -200,6 +200,23 @@ TEST_F(WorldMapUnitsTest, ChangingTheClassSwapsTheWalkingGraphicsOnly) {
   EXPECT_EQ(GmapUnitGfxBuffer(0)[0], world_map_units_rom::GraphicsByte(1, 0));
 }
 
+TEST_F(WorldMapUnitsTest, WithoutAFreeAnimationHandleNothingIsLeftBehind) {
+  ASSERT_EQ(Create(1), 0);
+  std::vector<SpriteAnimHandle*> taken;
+  while (SpriteAnimHandle* handle = FindSpriteAnimHandle(nullptr)) {
+    SpriteAnimInitAt(handle, Unit(0)->handle->file, 0);
+    taken.push_back(handle);
+  }
+  const int freeProcs = ProcFreeCount();
+  EXPECT_EQ(Create(2), kGmapUnitNoHandle);
+  EXPECT_EQ(ProcFreeCount(), freeProcs);
+  EXPECT_EQ(Unit(1), nullptr);
+  // A change of class gives its own handle back first, so it finds one.
+  EXPECT_EQ(GmapUnitChangeClass(container_, 0, 2), 1);
+  SpriteAnimFree(taken.back());
+  EXPECT_EQ(Create(3), 1);
+}
+
 TEST_F(WorldMapUnitsTest, SlotsAndClassesOutsideTheTablesDoNothing) {
   ASSERT_EQ(Create(1), 0);
   const GmapUnitSprite before = *Unit(0);
