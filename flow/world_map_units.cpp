@@ -22,7 +22,6 @@ EWRAM_DATA GmapLineTables gGmapLineTables;
 
 namespace {
 
-constexpr int kFirstSpritePalette = 16;  // sprite bank b is palette 16 + b of the buffer
 constexpr int kScreenLeft = -16;
 constexpr int kScreenRight = 255;
 constexpr int kScreenTop = -32;
