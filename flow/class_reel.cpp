@@ -132,7 +132,6 @@ constexpr int kFullScale = 256;
 constexpr int kSmallestShownHeight = 9;
 constexpr int kSmallestWidth = 8;
 constexpr int kSweepColors = 15;
-constexpr int kFirstSpritePalette = 16;  // sprite palettes follow the 16 background ones
 
 // The large font has the space, '-', '.' and the letters.
 constexpr bool HasLargeGlyph(int c) {

@@ -100,10 +100,7 @@ void FadeOutWorldMapUnit(Proc* units, int slot, int value) {
   (void)units;
   Record("FadeOutWorldMapUnit", {slot, value});
 }
-// NOT BUILT YET: a map unit's fade never runs.
-bool IsWorldMapUnitFading() { return Runs("IsWorldMapUnitFading"); }
-// NOT BUILT YET: ending a map unit's fade.
-void EndGmapUnitFade() { Record("EndGmapUnitFade", {}); }
+bool IsWorldMapUnitFading() { return FindGmapUnitFade() != nullptr; }
 
 // NOT BUILT YET: a map unit's walk along routes.
 void StartGmapAutoMuPath(const GmapAutoMuPathRecord* record, int flags, Proc* parent) {
@@ -132,13 +129,6 @@ bool IsGmapMuEntryBusy() { return Runs("IsGmapMuEntryBusy"); }
 // NOT BUILT YET: ending a map unit's entry.
 void EndGmapMuEntry() { Record("EndGmapMuEntry", {}); }
 
-// NOT BUILT YET: the line fade.
-void StartGmapLineFade(int value, Proc* parent) {
-  (void)parent;
-  Record("StartGmapLineFade", {value});
-}
-// NOT BUILT YET: the line fade never runs.
-bool IsGmapLineFadeActive() { return Runs("IsGmapLineFadeActive"); }
 // NOT BUILT YET: the sprite fade.
 void StartWorldMapSpriteFade(int fadeIn, int b) { Record("StartWorldMapSpriteFade", {fadeIn, b}); }
 // NOT BUILT YET: the sprite fade.

@@ -7,6 +7,7 @@
 
 #include "data/world_map_tables.h"
 #include "engine/core/random.h"
+#include "flow/world_map_units.h"
 #include "port/core/memory_map.h"
 
 struct Proc;
@@ -158,8 +159,7 @@ void SetWorldMapUnitBlink(Proc* units, int slot);
 void ClearWorldMapUnitBlink(Proc* units, int slot);
 void FadeInWorldMapUnit(Proc* units, int slot, int value);
 void FadeOutWorldMapUnit(Proc* units, int slot, int value);
-bool IsWorldMapUnitFading();
-void EndGmapUnitFade();
+bool IsWorldMapUnitFading();  // a unit fade runs
 
 // A map unit's walk along routes, and its direct walk to a node.
 struct GmapAutoMuPathRecord {
@@ -187,9 +187,7 @@ void PlayGmapMuEntryVanish(int a, int b);
 bool IsGmapMuEntryBusy();
 void EndGmapMuEntry();
 
-// Line and sprite fades.
-void StartGmapLineFade(int value, Proc* parent);
-bool IsGmapLineFadeActive();
+// Sprite fades.
 void StartWorldMapSpriteFade(int fadeIn, int b);
 void StopWorldMapSpriteFade();
 void SetupWorldMapWindowBlend(int value);

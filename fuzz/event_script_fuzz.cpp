@@ -296,11 +296,13 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
   runs(0, "IsWorldMapMainActive", "");
   if ((header.worldMap >> 1) & 1) StartWorldMapScroll(0, 0, 120, 80, 60, 0);
   runs(2, "IsGmapBaseEntryActive", "EndGmapBaseEntry");
-  runs(3, "IsWorldMapUnitFading", "EndGmapUnitFade");
+  // The unit and line fades are real processes: the unit fade is started
+  // long enough to outlast the run, the line fade runs its 100 frames.
+  if ((header.worldMap >> 3) & 1) StartGmapUnitFade(0, -1, 12, 0xFFFF, nullptr);
   if ((header.worldMap >> 4) & 1) StartGmapPalFade(nullptr, 60);
   runs(5, "IsGmapRmActive", "EndGmapRm");
   runs(6, "IsGmapAutoMuActive", "EndGmapAutoMu", 0x7F);
-  runs(7, "IsGmapLineFadeActive", "");
+  if ((header.worldMap >> 7) & 1) StartGmapLineFade(2, nullptr);
   WorldMapState& map = GetWorldMapState();
   map.nodeStates[header.destination % kWorldMapNodeCount] = kWorldMapNodeShown | kWorldMapNodeMarked;
   map.targetNode = header.storyOrigin;

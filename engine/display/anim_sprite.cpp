@@ -93,6 +93,25 @@ void WriteAffineGroups(const SpriteAnimHandle* handle) {
   }
 }
 
+}  // namespace
+
+int SpriteAnimFrameSourceBytes(const SpriteAnimHandle* handle) {
+  const uint16_t* list = handle->spriteList;
+  if (!list) return 0;
+  const int count = list[0];
+  const uint16_t* sourceTiles = list + 1 + 3 * count;
+  int end = 0;
+  for (int i = 0; i < count; ++i) {
+    const uint16_t* sprite = list + 1 + 3 * i;
+    const TileSize size = kSpriteTileSizes[sprite[0] >> 14][sprite[1] >> 14];
+    const int last = 32 * (sourceTiles[i] % 1024 + size.width * size.height);
+    if (last > end) end = last;
+  }
+  return end;
+}
+
+namespace {
+
 void UploadFrameTiles(SpriteAnimHandle* handle) {
   const uint16_t* list = handle->spriteList;
   const int count = list[0];

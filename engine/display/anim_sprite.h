@@ -44,6 +44,7 @@ void SpriteAnimDraw(SpriteAnimHandle* handle, int x, int y);         // draw and
 void SpriteAnimSetAnimation(SpriteAnimHandle* handle, int index);    // its first frame at once
 void SpriteAnimRefresh(SpriteAnimHandle* handle);                    // the current command again
 void SpriteAnimReplaceData(SpriteAnimHandle* handle, const void* file);
+int SpriteAnimFrameSourceBytes(const SpriteAnimHandle* handle);  // tile source bytes the frame's upload reads
 
 // The animated-sprite process (tree 3); null when no handle is free.
 Proc* SpriteAnimStartProc(const void* file, int x, int y, int tileBase, int animation, int drawList);

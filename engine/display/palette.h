@@ -10,6 +10,7 @@ struct Proc;
 
 constexpr int kPaletteBufferColors = 512;
 constexpr int kPaletteCount = 32;
+constexpr int kFirstSpritePalette = 16;  // sprite palettes follow the 16 background ones
 constexpr int kColorsPerPalette = 16;
 constexpr int kPaletteBytes = kColorsPerPalette * 2;
 constexpr uint8_t kPaletteFadeTag = 10;

@@ -154,6 +154,15 @@ class WorldMapCommandsTest : public EventTest {
   static WorldMapState& State() { return GetWorldMapState(); }
 };
 
+// The unit and line fades are real processes; these start them for the
+// waits and end them after a case.
+void StartLongUnitFade() { StartGmapUnitFade(0, -1, 12, 1000, nullptr); }
+void StartLineFade() { StartGmapLineFade(0, nullptr); }
+void ExpectLineFadeAndEndIt() {
+  EXPECT_TRUE(IsGmapLineFadeActive());
+  EndGmapLineFade();
+}
+
 struct WorldMapCommandsCase {
   const char* name;
   EventScript command;
@@ -383,10 +392,13 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xA3 skipping shows", EventScript().Op(0xA3, 0, {0, 2, 9}), true, {}, 0, {{"ShowWorldMapUnit", {2}}}},
       {"0xA4 fade out", EventScript().Op(0xA4, 0, {0, 2, 9}), false, {}, 0, {{"FadeOutWorldMapUnit", {2, 9}}}},
       {"0xA4 skipping hides", EventScript().Op(0xA4, 0, {0, 2, 9}), true, {}, 0, {{"HideWorldMapUnit", {2}}}},
-      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, [this] { Runs("IsWorldMapUnitFading", "EndGmapUnitFade"); }, 3,
-       {}},
-      {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true,
-       [this] { Runs("IsWorldMapUnitFading", "EndGmapUnitFade"); }, 2, {{"EndGmapUnitFade", {}}}},
+      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, StartLongUnitFade, 3, {},
+       [] {
+         EXPECT_NE(FindGmapUnitFade(), nullptr);
+         EndGmapUnitFade();
+       }},
+      {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true, StartLongUnitFade, 2, {},
+       [] { EXPECT_EQ(FindGmapUnitFade(), nullptr); }},
       {"0xA6 unit to node", EventScript().Op(0xA6, 0, {0, 3, 17}), false, {}, 0,
        {{"PlaceWorldMapUnitAtNode", {3, 17}}}, [&] { EXPECT_EQ(state()->units[3].node, 17); }},
       {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 3, 0, 200, 100}), false, {}, 0,
@@ -429,11 +441,10 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, [this] { Runs("IsGmapMuEntryBusy", "EndGmapMuEntry"); }, 3, {}},
       {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, [this] { Runs("IsGmapMuEntryBusy", "EndGmapMuEntry"); }, 0,
        {{"EndGmapMuEntry", {}}}},
-      {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, {{"StartGmapLineFade", {3}}}},
-      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, [this] { Runs("IsGmapLineFadeActive", ""); },
-       3, {}},
-      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, [this] { Runs("IsGmapLineFadeActive", ""); },
-       3, {}},
+      {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, {}, ExpectLineFadeAndEndIt},
+      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, StartLineFade, 3, {}, ExpectLineFadeAndEndIt},
+      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, StartLineFade, 3, {},
+       ExpectLineFadeAndEndIt},
       {"0xB3 after the line fade", EventScript().Op(0xB3, 0), true, {}, 2, {}},
       {"0xB4 region map", EventScript().Op(0xB4, 0, {0, 1, 2, Lo(0x30004), Hi(0x30004)}), false, {}, 0,
        {{"StartGmapRm", {1, 2, 0x30004}}}},
@@ -537,17 +548,17 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
   struct WaitCase {
     const char* name;
     int opcode;
-    const char* question;  // of a stand-in; null: a piece of its own
-    void (*start)();
+    const char* question;  // of a stand-in; null: the piece is a real process
+    void (*start)();       // the real piece
     void (*end)();
   };
   const WaitCase cases[] = {
       {"scroll", 0x89, nullptr, Scrolling, EndWorldMapScroll},
       {"node entry", 0x99, "IsGmapBaseEntryActive"},
-      {"unit fade", 0xA5, "IsWorldMapUnitFading"},
+      {"unit fade", 0xA5, nullptr, StartLongUnitFade, EndGmapUnitFade},
       {"palette fade", 0xAE, nullptr, PaletteFading, EndGmapPalFade},
       {"unit entry", 0xB1, "IsGmapMuEntryBusy"},
-      {"line fade", 0xB3, "IsGmapLineFadeActive"},
+      {"line fade", 0xB3, nullptr, StartLineFade, EndGmapLineFade},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
