@@ -12,11 +12,17 @@ namespace {
 
 constexpr uint32_t kFill = 0x01000000;
 
+bool sFullLogged;  // a full queue is said once a run: it can repeat every frame
+
 void Add(uint64_t source, void* destination, int size, uint16_t mode) {
   VramTransferQueue& queue = gVramTransferQueue;
   // The console's queue left the count unchecked; a 33rd transfer would
   // overwrite the globals behind it, so it is dropped instead.
-  if (queue.count >= kVramQueueCapacity) return;
+  if (queue.count >= kVramQueueCapacity) {
+    if (!sFullLogged) LogWarning("video memory transfer queue is full: a transfer was dropped");
+    sFullLogged = true;
+    return;
+  }
   // A transfer reaching past video memory would write into whatever the
   // host maps there (or nothing, and fault): it is dropped, with a line.
   const uintptr_t start = reinterpret_cast<uintptr_t>(destination);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
@@ -39,8 +40,14 @@ TEST_F(VramQueueTest, SizesPickTheCopyModeAndTheQueueRunsInOrder) {
 }
 
 TEST_F(VramQueueTest, AFullQueueDropsFurtherTransfers) {
+  StderrCapture capture;
   for (int i = 0; i <= kVramQueueCapacity; ++i) QueueVramFill(static_cast<uint32_t>(i + 1), Vram(32 * i), 32);
+  QueueVramFill(0, Vram(0), 32);
   EXPECT_EQ(gVramTransferQueue.count, static_cast<uint32_t>(kVramQueueCapacity));
+  const std::string log = capture.Take();
+  const size_t line = log.find("transfer queue is full");
+  EXPECT_NE(line, std::string::npos) << log;
+  EXPECT_EQ(log.find("transfer queue is full", line + 1), std::string::npos) << "said once: " << log;
   RunVramTransferQueue();
   EXPECT_EQ(*Vram(32 * (kVramQueueCapacity - 1)), kVramQueueCapacity);
   EXPECT_EQ(*Vram(32 * kVramQueueCapacity), 0);
