@@ -253,7 +253,7 @@ uint32_t LanguageEntry(RecordScreenPiece piece, uint32_t table) {
   return PieceInRom(piece, entry, 4) ? ConsoleWord(entry) : 0;
 }
 
-void LoadBackdrop() {
+void LoadBackdropPieces() {
   const uint32_t bg3Base = static_cast<uint32_t>(BgTileBaseOffset(3));
   if (bg3Base < kBgTileAreaEnd)
     DecompressPiece(kPieceBackdropTiles, kBackdropTiles, BgTiles(3, 0), kBgTileAreaEnd - bg3Base);
@@ -573,7 +573,7 @@ void SetUpPlayRecordScreen(Proc*) {
   gDisplayRegisterShadow.displayControl |= kDisplayAllLayers;
   InitDefaultFont();
   ResetFontTiles();
-  LoadBackdrop();
+  LoadBackdropPieces();
   LoadTitle();
   SetBlendEffect(kBlendAlpha, kBlendFirstWeight, kBlendSecondWeight, 0);
   SetBlendFirstTargets(0, 0, 1, 0, 0);
@@ -672,3 +672,5 @@ void PlayRecordNewBest(Proc* parent, int kind) {
 void StartPlayRecordScreenChild(Proc* parent) { ProcSpawnBlocking(kPlayRecordMenuScreen, parent); }
 
 void StartPlayRecordScreenFromEvent(Proc* parent) { ProcSpawnBlocking(kPlayRecordEventScreen, parent); }
+
+void LoadRecordBackdrop() { LoadBackdropPieces(); }

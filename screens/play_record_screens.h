@@ -17,6 +17,10 @@ struct PlayRecordScreenState {
 };
 extern PlayRecordScreenState gPlayRecordScreen;
 
+// The records' backdrop, which the ending's record roll shows too: a
+// picture on BG3 (palettes 8-15) with a frame on BG2 (palette 7) to blend
+// over it; the map buffers are filled, their upload is left to the caller.
+void LoadRecordBackdrop();
 void SetUpPlayRecordScreen(Proc* proc);
 void EndPlayRecordScreen(Proc* proc);
 void StartPlayRecordScreenChild(Proc* parent);   // the map menu's screen, blocking

@@ -1,5 +1,6 @@
 #include "screens/save_menu.h"
 
+#include "engine/core/interrupts.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "flow/game_controller.h"
@@ -61,3 +62,8 @@ void StartTitleSaveMenu(Proc* controller) {
   SetTextSpeedOption(2);
   ProcSpawnBlocking(kTitleSaveMenuScript, controller);
 }
+
+// NOT BUILT YET: the save menu's background; nothing is shown.
+void StartSaveMenuBackground() {}
+
+void EndSaveMenuBackground() { ClearHBlankHook(); }

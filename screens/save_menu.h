@@ -17,3 +17,7 @@ constexpr int kTitleMenuContinue = 1;  // slot
 constexpr int kTitleMenuResume = 2;
 constexpr int kTitleMenuBack = 3;
 constexpr int kTitleMenuCode = 4;  // any next action, as given
+
+// The save menu's moving background with its per-line colour effect.
+void StartSaveMenuBackground();
+void EndSaveMenuBackground();  // removes its horizontal-blank hook

@@ -20,6 +20,7 @@
 #include "events/commands/control_commands.h"
 #include "events/event_flags.h"
 #include "flow/class_reel.h"
+#include "flow/ending_record_roll.h"
 #include "flow/opening.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
@@ -554,7 +555,7 @@ TEST_F(ChapterLoopTest, TheGameEndSavesThePlayThroughAndPlaysTheEnding) {
     gPlayState.playThroughId = 7;
     StderrCapture capture;
     PlayChapterEndingWith(4, 0);
-    ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf("StartEndingFinalScreen") == 1; }));
+    ASSERT_TRUE(FramesUntil([&] { return ProcFindByScript(kEndingFinalScreenScript) != nullptr; }));
     EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 1);
     EXPECT_TRUE(gPlayState.flags & kPlayStateCompleted);
     EXPECT_TRUE(Saved(0)) << "the cleared game";
@@ -562,8 +563,19 @@ TEST_F(ChapterLoopTest, TheGameEndSavesThePlayThroughAndPlaysTheEnding) {
     EXPECT_TRUE(IsHeaderCompletionBitSet());
     EXPECT_TRUE(HasCompletedGameMark());
     EXPECT_TRUE(EventFlagIsSet(132));
-    const std::optional<int> toTitle = FramesUntil([&] { return Label() == 26; }, 60);
-    EXPECT_EQ(toTitle, 30);
+    // The final screen (its fades run in tree 4) waits for a key; the
+    // title follows once it has darkened.
+    const auto frameWithFades = [&](uint16_t held) {
+      Frame(held);
+      ProcRunTree(gProcTreeRoots[4]);
+    };
+    for (int frame = 0; frame < 300; ++frame) frameWithFades(0);
+    EXPECT_NE(ProcFindByScript(kEndingFinalScreenScript), nullptr);
+    EXPECT_EQ(Label(), 17) << "held at the ending";
+    frameWithFades(kKeyA);
+    int toTitle = 1;
+    for (; Label() != 26 && toTitle < 400; ++toTitle) frameWithFades(0);
+    EXPECT_EQ(toTitle, 124) << "the fade-out of 32 frames, 60 more, then the controller's 30";
     EXPECT_EQ(capture.Take().find("no ending event") != std::string::npos, !c.endingEvent);
   }
 }
