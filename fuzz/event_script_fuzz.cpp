@@ -28,6 +28,7 @@
 #include "engine/core/ram_layout.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
 #include "events/event_flags.h"
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
@@ -272,6 +273,7 @@ void RunTriggerScan(const Input& header) {
 
 void PrepareFrame() {
   ResetGameState();
+  InitDefaultFont();  // as the game's entry does before any text
   LoadChapterTable();
   gPlayState.chapter = 0;
   ClearTrapList();
