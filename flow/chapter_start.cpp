@@ -105,9 +105,16 @@ bool OnLoadedMap(int x, int y) {
   return x >= 0 && y >= 0 && x < gBattleMapGrids.width && y < gBattleMapGrids.height;
 }
 
+// The acting unit of a saved action. Save memory may name an empty slot,
+// whose unit has no character or class to stand or fight with: none then.
+MapUnit* SavedSubject() {
+  MapUnit* unit = UnitBySlot(gActionData.subject);
+  return unit && unit->character && unit->unitClass ? unit : nullptr;
+}
+
 // The acting unit of a saved action stands as a moving sprite.
 void LiftSavedSubject() {
-  MapUnit* unit = UnitBySlot(gActionData.subject);
+  MapUnit* unit = SavedSubject();
   if (!unit) return;
   SetActiveUnitPointer(unit);
   if (OnLoadedMap(unit->x, unit->y)) gBattleMapGrids.UnitMap[unit->y][unit->x] = 0;
@@ -119,7 +126,7 @@ void LiftSavedSubject() {
 // The duel that was running when the game was suspended starts again, and
 // the arena's aftermath screen takes it from there.
 void RestartArenaBout(Proc* loop) {
-  MapUnit* unit = UnitBySlot(gActionData.subject);
+  MapUnit* unit = SavedSubject();
   if (unit) {
     SetActiveUnitPointer(unit);
     PrepareArenaMatch(unit);

@@ -290,6 +290,38 @@ TEST_F(ChapterStartTest, AtPointOneTheSubjectStandsAsAMovingSprite) {
   EXPECT_EQ(MoveUnitFindForUnit(UnitBySlot(3)), nullptr);
 }
 
+// Save memory may name an empty slot as the subject: it has no class to
+// fight or stand with, so the resume goes on without lifting or duelling it.
+TEST_F(ChapterStartTest, AnEmptySubjectSlotIsLeftAlone) {
+  struct Case {
+    const char* name;
+    int point;
+    int label;
+    bool arena;
+  };
+  const Case cases[] = {
+      {"1: after an action", kSuspendPointAfterAction, kBattleMapMainResumeAction, false},
+      {"4: the arena's duel", kSuspendPointArena, kBattleMapMainResumeArena, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    notBuilt.ClearCalls();
+    for (int id = 1; id <= 3; ++id) Place(id, id);
+    gActionData = {};
+    gActionData.suspendPoint = static_cast<uint8_t>(c.point);
+    gActionData.subject = 7;  // nobody
+    ASSERT_EQ(UnitBySlot(7)->character, nullptr);
+    ResumeChapterFromSuspend(ProcSpawn(kControllerScript, 3));
+    Proc* loop = ProcFindByScript(kBattleMapMainScript);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(LabelAhead(loop), c.label);
+    EXPECT_NE(ActiveUnit(), UnitBySlot(7));
+    EXPECT_EQ(MoveUnitFindForUnit(UnitBySlot(7)), nullptr);
+    EXPECT_EQ(notBuilt.CountOf("StartArenaResume"), c.arena ? 1 : 0);
+  }
+}
+
 TEST_F(ChapterStartTest, WithoutAControllerNothingRunsOnTheMap) {
   StartChapter(nullptr);
   Resume(kSuspendPointAfterAction, nullptr);
