@@ -139,12 +139,7 @@ constexpr bool HasLargeGlyph(int c) {
 }
 
 // Compressed data of a known kind and a non-zero size starts here.
-bool AtCompressionHeader(uint32_t address) {
-  if (!IsInstalledRomRange(address, 4)) return false;
-  const uint32_t header = ReadUnaligned32(ConsoleAddress<const uint8_t>(address));
-  const uint32_t kind = header & 0xFF;
-  return (kind == 0x10 || kind == 0x24 || kind == 0x28 || kind == 0x30) && (header >> 8) != 0;
-}
+bool AtCompressionHeader(uint32_t address) { return RomCompressedSizeAt(address) != 0; }
 
 uint16_t* SpritePalette(int palette) {
   return &gPaletteBuffer[(kFirstSpritePalette + palette) * kColorsPerPalette];

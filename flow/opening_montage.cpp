@@ -80,12 +80,9 @@ void LoadBackdropColorsBlended(uint16_t target, int weight) {
 }
 
 bool IsRowTilesHeader(uint32_t address) {
-  if (address % 4 != 0 || !IsInstalledRomRange(address, 4)) return false;
-  const uint32_t header = ReadUnaligned32(ConsoleAddress<const uint8_t>(address));
-  const uint32_t kind = header & 0xFF;
-  const uint32_t size = header >> 8;
-  return (kind == 0x10 || kind == 0x24 || kind == 0x28 || kind == 0x30) && size != 0 &&
-         size <= static_cast<uint32_t>(kRowSlotBytes);
+  if (address % 4 != 0) return false;
+  const uint32_t size = RomCompressedSizeAt(address);
+  return size != 0 && size <= static_cast<uint32_t>(kRowSlotBytes);
 }
 
 bool RowTableEnds(const uint8_t* records, uint32_t first, uint32_t last) {

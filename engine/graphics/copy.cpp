@@ -10,6 +10,7 @@
 #include "port/core/firmware.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/rom_image.h"
 
 namespace {
 
@@ -137,4 +138,12 @@ void CopyTileRowsToVram(const void* source, void* destination, int width, int ro
     QueueVramCopy(from, to + row * 1024, width * 32);
     from += width * 32;
   }
+}
+
+uint32_t RomCompressedSizeAt(uint32_t address) {
+  if (!IsInstalledRomRange(address, 4)) return 0;
+  const uint32_t header = ReadUnaligned32(ConsoleAddress<const uint8_t>(address));
+  const uint32_t kind = header & 0xFF;
+  if (kind != 0x10 && kind != 0x24 && kind != 0x28 && kind != 0x30) return 0;
+  return header >> 8;
 }

@@ -17,7 +17,11 @@ void Decompress(const void* source, void* destination);  // by the header's kind
 // The same into a buffer of `capacity` bytes: data that would not fit are
 // refused with a warning, as at the end of a console region.
 void DecompressBounded(const void* source, void* destination, size_t capacity);
-uint32_t CompressedDataSize(const void* source);                     // header >> 8
+uint32_t CompressedDataSize(const void* source);  // header >> 8
+// The declared size of the compressed data a ROM address starts with, when
+// it starts with the header of a known kind; 0 otherwise. For start-up
+// searches that must tell pictures from other data.
+uint32_t RomCompressedSizeAt(uint32_t address);
 void CopyData(const void* source, void* destination, int size);      // halfword or fast word copy
 void CopyByteRun(const void* source, void* destination, int count);  // byte copy
 void FillU16(uint16_t* destination, int count, uint16_t value);      // count halfwords
