@@ -55,18 +55,9 @@ bool AssetIsPlausible(int index, bool optional) {
 }
 
 bool RecordIsPlausible(const ChapterInfo& info, uint32_t nameAddress) {
-  if (!NameIsPlausible(nameAddress)) return false;
-  const struct {
-    int index;
-    bool optional;
-  } assets[] = {
-      {info.tilesetAsset, false},    {info.tileset2Asset, true},    {info.paletteAsset, false},
-      {info.tileConfigAsset, false}, {info.mapAsset, false},        {info.tileAnimAsset, true},
-      {info.paletteAnimAsset, true}, {info.mapChangesAsset, false}, {info.eventDataAsset, false},
-  };
-  for (const auto& asset : assets)
-    if (!AssetIsPlausible(asset.index, asset.optional)) return false;
-  return true;
+  return NameIsPlausible(nameAddress) && ChapterGraphicsAssetsArePlausible(info) &&
+         AssetIsPlausible(info.mapAsset, false) && AssetIsPlausible(info.mapChangesAsset, false) &&
+         AssetIsPlausible(info.eventDataAsset, false);
 }
 
 // The extra chapter area starts with pointers: the extra map's record, then
@@ -84,6 +75,19 @@ const void* ExtraChapterAddress(int n) {
 }
 
 }  // namespace
+
+bool ChapterGraphicsAssetsArePlausible(const ChapterInfo& info) {
+  const struct {
+    int index;
+    bool optional;
+  } assets[] = {
+      {info.tilesetAsset, false},    {info.tileset2Asset, true}, {info.paletteAsset, false},
+      {info.tileConfigAsset, false}, {info.tileAnimAsset, true}, {info.paletteAnimAsset, true},
+  };
+  for (const auto& asset : assets)
+    if (!AssetIsPlausible(asset.index, asset.optional)) return false;
+  return true;
+}
 
 uint32_t GetChapterAssetAddress(int index) {
   if (index < 0 || index >= kChapterAssetCount) return 0;

@@ -126,3 +126,7 @@ const void* GetChapterMapChanges(int chapter);   // the map-change records
 const void* GetChapterEventData(int chapter);
 const void* GetChapterAsset(int index);  // the ROM data of asset entry `index`; null for 0
 uint32_t GetChapterAssetAddress(int index);
+// Whether the tile sets, palette, tile configuration and animations a
+// record names are entries the ROM holds; the extra map's record, which
+// comes from save memory, is held to the same test as the ROM's own.
+bool ChapterGraphicsAssetsArePlausible(const ChapterInfo& info);

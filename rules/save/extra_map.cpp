@@ -102,13 +102,17 @@ bool ChangeListEndsInside(const uint8_t* area, int64_t offset, uint32_t size) {
 }
 
 // The chapter data unpacked into `area`: the four leading addresses and the
-// record's name must lie in the data with room for what they name.
+// record's name must lie in the data with room for what they name, and the
+// ROM must hold the map graphics the record names, or the map cannot load.
 bool CheckChapterArea(const uint8_t* area, int unpacked) {
   if (unpacked < static_cast<int>(kExtraAreaHeaderBytes)) return false;
   const uint32_t size = static_cast<uint32_t>(unpacked);
   const int64_t record = AreaOffset(area, 0, size);
   if (record < 0 || !RangeInside(static_cast<uint32_t>(record), kChapterRecordBytes, size)) return false;
   if (!TerminatedAt(area, AreaOffset(area, static_cast<uint32_t>(record), size), size)) return false;
+  ChapterInfo info;
+  std::memcpy(&info, area + record, sizeof info);
+  if (!ChapterGraphicsAssetsArePlausible(info)) return false;
   if (!ChangeListEndsInside(area, AreaOffset(area, 8, size), size)) return false;
   if (AreaOffset(area, 16, size) < 0) return false;  // event data: left to the event engine's own checks
   return TerminatedAt(area, AreaOffset(area, 24, size), size);

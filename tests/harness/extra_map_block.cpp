@@ -25,6 +25,9 @@ std::vector<uint8_t> ExtraMapBlockBuilder::Area() const {
   Put64(area, 16, kAreaAddress + kEventsAt);
   Put64(area, 24, kAreaAddress + kTitleAt);
   Put64(area, kRecordAt, kAreaAddress + kNameAt);
+  area[kRecordAt + 8] = tilesetAsset;
+  area[kRecordAt + 10] = paletteAsset;
+  area[kRecordAt + 11] = tileConfigAsset;
   area[kRecordAt + 22] = weather;
   std::memcpy(&area[kNameAt], name.c_str(), name.size() + 1);
   std::memcpy(&area[kTitleAt], title.c_str(), title.size() + 1);

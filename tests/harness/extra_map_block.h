@@ -24,6 +24,11 @@ class ExtraMapBlockBuilder {
   uint8_t weather = 2;  // the record's byte 22, to tell the record apart
   std::string name = "X01";
   std::string title = "Far shore";
+  // The ROM's asset entries the record names for its map graphics; the
+  // fixture's ROM must hold them (ExtraMapTest places them).
+  uint8_t tilesetAsset = 1;
+  uint8_t paletteAsset = 2;
+  uint8_t tileConfigAsset = 3;
   // Run on the unpacked chapter data and the unpacked map before they are
   // compressed.
   std::function<void(std::vector<uint8_t>& area)> editArea;

@@ -25,7 +25,17 @@
 
 namespace {
 
-using ExtraMapTest = SaveGameTest;
+// Save memory and a ROM holding the asset entries the builder's record
+// names (1, 2 and 3); entry 40 stays empty.
+class ExtraMapTest : public SaveGameTest {
+ protected:
+  void SetUp() override {
+    SaveGameTest::SetUp();
+    const uint32_t graphics = rom_.AddCompressed(std::vector<uint8_t>(64, 0x11));
+    for (int asset = 1; asset <= 3; ++asset) rom_.PutChapterAsset(asset, graphics);
+    rom_.Install();
+  }
+};
 
 uint8_t* ExtraMapArea() { return ConsoleAddress<uint8_t>(kExtraChapterAreaAddress); }
 
@@ -185,6 +195,10 @@ TEST_F(ExtraMapTest, AHostileBlockLoadsNothing) {
       {"data too short for the area's addresses",
        [](B& b) { b.editArea = [](auto& area) { area.resize(100); }; },
        {}},
+      {"tile set the ROM lacks", [](B& b) { b.tilesetAsset = 40; }, {}},
+      {"palette the ROM lacks", [](B& b) { b.paletteAsset = 40; }, {}},
+      {"tile configuration the ROM lacks", [](B& b) { b.tileConfigAsset = 40; }, {}},
+      {"no tile configuration", [](B& b) { b.tileConfigAsset = 0; }, {}},
       {"map 65 wide", [](B& b) { b.mapWidth = 65; }, {}},
       {"map 0 high", [](B& b) { b.mapHeight = 0; }, {}},
       {"map data short of its cells",
