@@ -7,6 +7,7 @@
 #include "engine/sound/mixer.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/records.h"
+#include "port/core/log.h"
 
 const uint8_t kSongWaitTicks[kSongWaitCount] = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
@@ -24,6 +25,8 @@ constexpr int kModulationPitch = 0;
 constexpr int kModulationVolume = 1;
 constexpr int kModulationPan = 2;
 constexpr uint16_t kFadeStep = 16;
+constexpr int kMaxEventsPerTick = 4096;
+bool sEndlessTickLogged;  // said once a run: a broken song repeats it every tick
 constexpr uint16_t kFadeFull = 256;
 
 uint32_t KeySplitTable(const VoiceRecord& voice) {
@@ -236,7 +239,16 @@ void RunTrackTick(MusicPlayer* player, SongTrack* track, const SoundArea* area) 
 
   const SoundCommandTable* table = SoundPointer<const SoundCommandTable>(area->commandTable);
   const NoteOnRoutine noteOn = SoundRoutine<NoteOnRoutine>(area->noteOn);
-  for (;;) {
+  for (int events = 0;; ++events) {
+    // A loop of notes and jumps with no wait in it would never give the tick
+    // back; no real song comes near this many events in one tick.
+    if (events == kMaxEventsPerTick) {
+      if (!sEndlessTickLogged)
+        LogWarning("sound: a track ran %d events in one tick without a wait; it ends", events);
+      sEndlessTickLogged = true;
+      EndTrack(player, track);
+      return;
+    }
     if (track->wait != 0) {
       --track->wait;
       LfoStep(track);

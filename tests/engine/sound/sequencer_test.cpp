@@ -494,6 +494,25 @@ TEST_F(SoundSequencerTest, ATrackSentBelowExternalRamEndsAndAVoiceWithoutAWaveIs
   }
 }
 
+// A looping track that never waits gives the tick back by ending; the
+// other tracks of the song play on.
+TEST_F(SoundSequencerTest, ALoopWithoutAWaitEndsItsTrack) {
+  TrackWriter endless = Sustained();
+  const TrackWriter::Label top = endless.Here();
+  endless.Note(0, 60, 100).Jump(top);
+  TrackWriter steady;
+  const TrackWriter::Label loop = steady.Here();
+  steady.MemoryAccess(1, 0, 1).Wait(1).Jump(loop);
+  AddSong(1, 0, {endless, steady});
+  Boot();
+  std::memset(Memory(), 0, kMemoryAccessSize);
+  StartSong(1);
+  RunFrames(10);
+  EXPECT_EQ(Track(0, 0).flags, 0);
+  EXPECT_EQ(Track(0, 1).flags & kTrackEnabled, kTrackEnabled);
+  EXPECT_GE(Memory()[0], 9);
+}
+
 TEST_F(SoundSequencerTest, ExtendedCommandsChangeTheVoice) {
   AddSong(1, 0,
           {Sustained()
