@@ -165,20 +165,6 @@ bool AcceptEpilogueEntry(EpilogueState* s, const EpilogueEntry* entry) {
   return !ListHasPair(s->listStart, entry->characterA, partner);
 }
 
-// From the current entry on; false at the list's end. The current entry
-// stays on the one selected.
-bool SelectEpilogueEntry(EpilogueState* s) {
-  for (;; ++s->current) {
-    s->unitA = nullptr;
-    s->unitB = nullptr;
-    if (s->current->kind == kEpilogueEnd) return false;
-    if (AcceptEpilogueEntry(s, s->current)) break;
-  }
-  MarkShown(s, s->current->characterA);
-  if (s->current->characterB) MarkShown(s, s->current->characterB);
-  return true;
-}
-
 // ---- The main proc ----
 
 void LoadEpilogueBackground() {
@@ -198,20 +184,7 @@ void SetupEpilogue(Proc* proc) {
   DecompressRomData(kFrameTiles, kFrameTilesVram);
   DecompressRomData(kBackdropTiles, kBackdropTilesVram);
   ClearBlendEffect();
-  std::memset(s->shown, 0, sizeof s->shown);
-  const int route = gPlayState.route;
-  if (route < 1 || route > 3) {
-    // The ending event runs only once a route is chosen.
-    static bool sLogged;
-    if (!sLogged) {
-      sLogged = true;
-      LogWarning("epilogue: route byte %d; list A is taken", route);
-    }
-  }
-  s->listStart = route == 3 ? EpilogueListB.data() : EpilogueListA.data();
-  s->current = s->listStart;
-  s->unitA = nullptr;
-  s->unitB = nullptr;
+  ResetEpilogueSelection(s);
 }
 
 void RunEpilogueList(Proc* proc) {
@@ -558,6 +531,37 @@ const ProcCommand kEpilogueTextScript[] = {
 };
 
 void BeginEpilogue(Proc* parent) { ProcSpawnBlocking(kEpilogueScript, parent); }
+
+void ResetEpilogueSelection(EpilogueState* s) {
+  std::memset(s->shown, 0, sizeof s->shown);
+  const int route = gPlayState.route;
+  if (route < 1 || route > 3) {
+    // The ending event runs only once a route is chosen.
+    static bool sLogged;
+    if (!sLogged) {
+      sLogged = true;
+      LogWarning("epilogue: route byte %d; list A is taken", route);
+    }
+  }
+  s->listStart = route == 3 ? EpilogueListB.data() : EpilogueListA.data();
+  s->current = s->listStart;
+  s->unitA = nullptr;
+  s->unitB = nullptr;
+}
+
+// From the current entry on; false at the list's end. The current entry
+// stays on the one selected.
+bool SelectEpilogueEntry(EpilogueState* s) {
+  for (;; ++s->current) {
+    s->unitA = nullptr;
+    s->unitB = nullptr;
+    if (s->current->kind == kEpilogueEnd) return false;
+    if (AcceptEpilogueEntry(s, s->current)) break;
+  }
+  MarkShown(s, s->current->characterA);
+  if (s->current->characterB) MarkShown(s, s->current->characterB);
+  return true;
+}
 
 int GetEpiloguePartner(const MapUnit* unit) {
   if (!unit) return 0;

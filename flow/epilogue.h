@@ -75,6 +75,10 @@ extern const ProcCommand kPairedEpiloguePageScript[];
 extern const ProcCommand kEpilogueTextScript[];
 
 void BeginEpilogue(Proc* parent);  // blocking child of the event proc
+// The list of the route played, from its start, nothing shown yet.
+void ResetEpilogueSelection(EpilogueState* state);
+// The next entry to show, from the current one on; false at the list's end.
+bool SelectEpilogueEntry(EpilogueState* state);
 // The partner in the unit's first support slot at level 3; 0 when none or no unit.
 int GetEpiloguePartner(const MapUnit* unit);
 int GetEpilogueTitleMessage(int character);  // 0 for a character without a title
