@@ -107,12 +107,12 @@ const std::array<FallenTextKind, kFallenTextKindCount + 1> FallenTextKindTable =
 
 namespace {
 
-constexpr std::array<uint8_t, kEpilogueSlideSteps> kSlideSteps = {
+constexpr std::array<uint8_t, kEpilogueSlideSteps> kEpilogueSlideStepList = {
     0, 3, 6, 8, 10, 12, 14, 16, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
 };
-static_assert(kSlideSteps[kEpilogueSlideSteps - 1] == kEpilogueSlideInPlace);
-static_assert(kSlideSteps[kEpilogueSlideSteps - 2] != 0, "no step left out");
+static_assert(kEpilogueSlideStepList[kEpilogueSlideSteps - 1] == kEpilogueSlideInPlace);
+static_assert(kEpilogueSlideStepList[kEpilogueSlideSteps - 2] != 0, "no step left out");
 
 }  // namespace
 
-const std::array<uint8_t, kEpilogueSlideSteps> EpilogueSlideTable = kSlideSteps;
+const std::array<uint8_t, kEpilogueSlideSteps> EpilogueSlideTable = kEpilogueSlideStepList;

@@ -5,6 +5,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/numbers.h"
@@ -18,6 +19,7 @@
 #include "flow/screen_display.h"
 #include "flow/world_map.h"
 #include "port/core/log.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/save/play_records.h"
 #include "rules/supports.h"
@@ -30,12 +32,11 @@ char gFallenTextBuffer[kFallenTextBufferSize];
 namespace {
 
 // Pictures.
-constexpr uint32_t kFrameTiles = 0x090C08EC;
-constexpr uint32_t kFrameTilesVram = 0x06004C00;
-constexpr uint32_t kBackdropTiles = 0x08B8BFE0;
-constexpr uint32_t kBackdropTilesVram = 0x06008000;
-constexpr uint32_t kFrameColors = 0x090C08AC;     // banks 12-13
-constexpr uint32_t kBackdropColors = 0x08B90778;  // banks 14-15
+constexpr uint32_t kEpilogueFrameTiles = 0x090C08EC;
+constexpr uint32_t kEpilogueFrameTilesVram = kVramBase + 0x4C00;
+constexpr uint32_t kEpilogueBackdropVram = kVramBase + 0x8000;  // background 3's tiles
+constexpr uint32_t kEpilogueFrameColors = 0x090C08AC;           // banks 12-13
+// The backdrop is the scanline effects' picture, its colours in banks 14-15.
 constexpr uint32_t kTopBar = 0x090C1188;
 constexpr uint32_t kBottomBar = 0x090C1204;
 constexpr uint32_t kSingleFrame = 0x090C13A0;  // buffer C
@@ -58,12 +59,12 @@ constexpr int kMsgFallenAltPrefix = 1973;
 constexpr int kMsgFallenAltSuffix = 1974;
 
 // Script labels of the main proc.
-constexpr uint16_t kLabelNextPage = 0;
-constexpr uint16_t kLabelAfterPage = 99;
-constexpr uint16_t kLabelEnd = 100;
+constexpr uint16_t kEpilogueLabelNextPage = 0;
+constexpr uint16_t kEpilogueLabelAfterPage = 99;
+constexpr uint16_t kEpilogueLabelEnd = 100;
 
-constexpr int kFadeSpeed = 4;
-constexpr int kEndFadeSpeed = 2;
+constexpr int kEpilogueFadeSpeed = 4;
+constexpr int kEpilogueEndFadeSpeed = 2;
 constexpr int kEndMusicFadeSpeed = 7;
 constexpr int kGlyphDelay = 4;
 constexpr int kCounterCap = 999;
@@ -77,9 +78,9 @@ constexpr int kTextColumn = 2;
 constexpr int kFirstTextRow = 6;
 constexpr int kLabelSpacing = 32;  // pixels from one label to the next
 constexpr int kNumberSpacing = 4;  // columns
-constexpr int kTitleColor = 0;
-constexpr int kNumberColor = 2;
-constexpr int kLabelColor = 3;
+constexpr int kEpilogueTitleColor = 0;
+constexpr int kEpilogueNumberColor = 2;
+constexpr int kEpilogueLabelColor = 3;
 
 // Portraits.
 constexpr int kSingleFaceX = 416;
@@ -168,9 +169,9 @@ bool AcceptEpilogueEntry(EpilogueState* s, const EpilogueEntry* entry) {
 // ---- The main proc ----
 
 void LoadEpilogueBackground() {
-  LoadRomColors(kFrameColors, kPaletteBytes * 12, 2 * kColorsPerPalette);
-  LoadRomColors(kBackdropColors, kPaletteBytes * kBackdropPalette, 2 * kColorsPerPalette);
-  const int firstTile = BgTileIndexOfAddress(3, static_cast<int>(kBackdropTilesVram - kVramBase));
+  LoadRomColors(kEpilogueFrameColors, kPaletteBytes * 12, 2 * kColorsPerPalette);
+  LoadRomColors(kBackdropPalettesRom, kPaletteBytes * kBackdropPalette, 2 * kColorsPerPalette);
+  const int firstTile = BgTileIndexOfAddress(3, static_cast<int>(kEpilogueBackdropVram - kVramBase));
   PutTileIndexRect(BgMapBuffer(3), kBackdropPalette << 12 | firstTile, kMapBufferWidth, kBackdropRows);
   LoadRomTileBlockAt(kTopBar, 2, kTopBarRow, kFrameTileBase);
   LoadRomTileBlockAt(kBottomBar, 2, kBottomBarRow, kFrameTileBase);
@@ -181,14 +182,14 @@ void SetupEpilogue(Proc* proc) {
   EpilogueState* s = StateOf(proc);
   ConfigureBackgrounds(nullptr);
   UpdateFaceSlotsPerFrame();
-  DecompressRomData(kFrameTiles, kFrameTilesVram);
-  DecompressRomData(kBackdropTiles, kBackdropTilesVram);
+  DecompressRomData(kEpilogueFrameTiles, kEpilogueFrameTilesVram);
+  DecompressRomData(kBackdropTilesRom, kEpilogueBackdropVram);
   ClearBlendEffect();
   ResetEpilogueSelection(s);
 }
 
 void RunEpilogueList(Proc* proc) {
-  if (!SelectEpilogueEntry(StateOf(proc))) ProcGotoLabel(proc, kLabelEnd);
+  if (!SelectEpilogueEntry(StateOf(proc))) ProcGotoLabel(proc, kEpilogueLabelEnd);
 }
 
 void ClearEpiloguePage(Proc*) {
@@ -221,14 +222,14 @@ void StartEpilogueText(Proc* proc) {
   t->unitB = s->unitB;
 }
 
-void FadeIn(Proc*) { StartBrightnessFadeIn(kFadeSpeed); }
-void FadeOut(Proc*) { StartBrightnessFadeOut(kFadeSpeed); }
+void FadeIn(Proc*) { StartBrightnessFadeIn(kEpilogueFadeSpeed); }
+void FadeOut(Proc*) { StartBrightnessFadeOut(kEpilogueFadeSpeed); }
 int IsFadeInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
 int IsFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
 
 void FadeOutToEnd(Proc*) {
   FadeOutMusic(kEndMusicFadeSpeed);
-  StartBrightnessFadeOut(kEndFadeSpeed);
+  StartBrightnessFadeOut(kEpilogueEndFadeSpeed);
 }
 
 // Darkened to black, so that the screen stays black for what follows.
@@ -265,20 +266,20 @@ EpilogueCounters ReadEpilogueCounters(const MapUnit* unit) {
 
 void PutEpilogueTitle(int line, uint16_t* map, int character) {
   const char* text = GetMessageText(GetEpilogueTitleMessage(character));
-  DrawTextAt(&gEpilogueLines[line], CenteringOffset(kTitleWidth, text), kTitleColor, text);
+  DrawTextAt(&gEpilogueLines[line], CenteringOffset(kTitleWidth, text), kEpilogueTitleColor, text);
   PutTextLineOnMap(&gEpilogueLines[line], map);
 }
 
 // The three labels, and each number right after its label's first column.
 void PutEpilogueCounters(int line, uint16_t* map, const EpilogueCounters& counters) {
   TextLine* labels = &gEpilogueLines[line];
-  DrawTextAt(labels, 0, kLabelColor, GetMessageText(kMsgBattlesLabel));
-  DrawTextAt(labels, kLabelSpacing, kLabelColor, GetMessageText(kMsgWinsLabel));
-  DrawTextAt(labels, 2 * kLabelSpacing, kLabelColor, GetMessageText(kMsgThirdLabel));
+  DrawTextAt(labels, 0, kEpilogueLabelColor, GetMessageText(kMsgBattlesLabel));
+  DrawTextAt(labels, kLabelSpacing, kEpilogueLabelColor, GetMessageText(kMsgWinsLabel));
+  DrawTextAt(labels, 2 * kLabelSpacing, kEpilogueLabelColor, GetMessageText(kMsgThirdLabel));
   PutTextLineOnMap(labels, map);
   const int values[] = {counters.battles, counters.wins, counters.third};
   for (int i = 0; i < 3; ++i)
-    PrintNumber(map + kNumberSpacing * i + CountDecimalDigits(values[i]), kNumberColor, values[i]);
+    PrintNumber(map + kNumberSpacing * i + CountDecimalDigits(values[i]), kEpilogueNumberColor, values[i]);
 }
 
 void LoadEpiloguePageBuffers(uint32_t frame, uint32_t panel) {
@@ -401,7 +402,7 @@ void NextEpilogueTextLine(EpilogueTextState* t) {
 void TypeEpilogueText(Proc* proc) {
   EpilogueTextState* t = TextOf(proc);
   if ((gKeyState->newPresses & kKeyStart) && HasCompletedGameMark()) {
-    ProcGotoLabel(proc->parent, kLabelEnd);
+    ProcGotoLabel(proc->parent, kEpilogueLabelEnd);
     ProcStopRoutine(proc);
     return;
   }
@@ -486,7 +487,7 @@ const ProcCommand kEpilogueScript[] = {
     ProcCmdYield(),
     ProcCmdCall(SetupEpilogue),
     ProcCmdCall(RunEpilogueList),
-    ProcCmdLabel(kLabelNextPage),
+    ProcCmdLabel(kEpilogueLabelNextPage),
     ProcCmdCall(ClearEpiloguePage),
     ProcCmdCall(FadeIn),
     ProcCmdRepeatWhile(IsFadeInRunning),
@@ -494,12 +495,12 @@ const ProcCommand kEpilogueScript[] = {
     ProcCmdSleep(30),
     ProcCmdCall(StartEpilogueText),
     ProcCmdSleep(114),
-    ProcCmdLabel(kLabelAfterPage),
+    ProcCmdLabel(kEpilogueLabelAfterPage),
     ProcCmdCall(RunEpilogueList),
     ProcCmdCall(FadeOut),
     ProcCmdRepeatWhile(IsFadeOutRunning),
-    ProcCmdGoto(kLabelNextPage),
-    ProcCmdLabel(kLabelEnd),
+    ProcCmdGoto(kEpilogueLabelNextPage),
+    ProcCmdLabel(kEpilogueLabelEnd),
     ProcCmdCall(FadeOutToEnd),
     ProcCmdRepeatWhile(IsFadeOutRunning),
     ProcCmdCall(FinishEpilogue),
