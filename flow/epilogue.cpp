@@ -401,6 +401,7 @@ void NextEpilogueTextLine(EpilogueTextState* t) {
 
 void TypeEpilogueText(Proc* proc) {
   EpilogueTextState* t = TextOf(proc);
+  // Kept: during the first play-through Start does nothing.
   if ((gKeyState->newPresses & kKeyStart) && HasCompletedGameMark()) {
     ProcGotoLabel(proc->parent, kEpilogueLabelEnd);
     ProcStopRoutine(proc);
@@ -460,7 +461,8 @@ const char* ComposeFallenEpilogueText(int prefix, const CharacterRecord* record,
                          ? GetNodeName(place)
                          : GetMessageText(GetChapterInfo(place)->titleTextId);
   // The suffix starts with the title's full stop: an exclamation mark ends
-  // the sentence instead.
+  // the sentence instead. Kept: only the "!" right before the title's end
+  // counts, so "!!" also skips one.
   int skip = 0;
   for (const char* c = name; *c; ++c) {
     if (c[0] == '!' && c[1] == 0) ++skip;
@@ -572,6 +574,7 @@ int GetEpiloguePartner(const MapUnit* unit) {
   return 0;
 }
 
+// Kept: a character without a title decodes message 0.
 int GetEpilogueTitleMessage(int character) {
   for (const EpilogueTitle& entry : EpilogueTitleTable) {
     if (entry.character == 0) break;
