@@ -66,6 +66,10 @@ bool DecompressRomData(uint32_t address, uint32_t destination) {
 void LoadRomTileBlock(uint32_t address, int bg, int added) { LoadRomTileBlockAt(address, bg, 0, added); }
 
 void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added) {
+  LoadRomTileBlockInto(address, BgMapBuffer(bg) + row * kMapBufferWidth, kPictureMapRows - row, added);
+}
+
+void LoadRomTileBlockInto(uint32_t address, uint16_t* map, int rows, int added) {
   const uint8_t* packed = CompressedAt(address);
   if (!packed) return;
   // What does not fit the work area, or unpacks to less than a block's
@@ -78,7 +82,7 @@ void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added) {
   Decompress(packed, SharedWorkBuffer());
   const uint8_t* block = SharedWorkBuffer();
   // A block larger than the map would be written past the map buffer.
-  if (block[0] >= kMapBufferWidth || block[1] + row >= kPictureMapRows) {
+  if (block[0] >= kMapBufferWidth || block[1] >= rows) {
     LogWarning("attract screens: the tile block at 0x%08X is %dx%d, larger than a map", address, block[0] + 1,
                block[1] + 1);
     return;
@@ -87,7 +91,7 @@ void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added) {
     LogMissing(address);
     return;
   }
-  CopyTileBlockWithBase(BgMapBuffer(bg) + row * kMapBufferWidth, block, added);
+  CopyTileBlockWithBase(map, block, added);
 }
 
 void LoadRomBgMap(uint32_t address, int bg) {
