@@ -349,7 +349,7 @@ void LoadCreditsSectionPicture(int section) {
     return;
   }
   DecompressRomData(picture->tiles, kVramBase + offset);
-  LoadRomTileBlockInto(picture->map, CreditsSectionMap(), kMapBufferWidth, base);
+  LoadRomTileBlockToMap(picture->map, CreditsSectionMap(), kMapBufferWidth, base);
 }
 
 void LoadCreditsScene(CreditsState* s) {

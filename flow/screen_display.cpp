@@ -66,10 +66,10 @@ bool DecompressRomData(uint32_t address, uint32_t destination) {
 void LoadRomTileBlock(uint32_t address, int bg, int added) { LoadRomTileBlockAt(address, bg, 0, added); }
 
 void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added) {
-  LoadRomTileBlockInto(address, BgMapBuffer(bg) + row * kMapBufferWidth, kPictureMapRows - row, added);
+  LoadRomTileBlockToMap(address, BgMapBuffer(bg) + row * kMapBufferWidth, kPictureMapRows - row, added);
 }
 
-void LoadRomTileBlockInto(uint32_t address, uint16_t* map, int rows, int added) {
+void LoadRomTileBlockToMap(uint32_t address, uint16_t* map, int rows, int added) {
   const uint8_t* packed = CompressedAt(address);
   if (!packed) return;
   // What does not fit the work area, or unpacks to less than a block's

@@ -18,7 +18,7 @@ bool DecompressRomData(uint32_t address, uint32_t destination);
 void LoadRomTileBlock(uint32_t address, int bg, int added);
 // The same from map row `row` on.
 void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added);
-// The same into any 32-column map of `rows` rows.
-void LoadRomTileBlockInto(uint32_t address, uint16_t* map, int rows, int added);
+// The same into any 32-wide map of `rows` rows.
+void LoadRomTileBlockToMap(uint32_t address, uint16_t* map, int rows, int added);
 // A compressed whole map (32 columns) into a background's map buffer.
 void LoadRomBgMap(uint32_t address, int bg);
