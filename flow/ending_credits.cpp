@@ -21,6 +21,7 @@
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "flow/screen_display.h"
+#include "mapplay/windows/phase_display.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/save/play_records.h"
@@ -33,10 +34,10 @@ namespace {
 
 // ---- The logo sequence's pictures ----
 
-constexpr uint32_t kBandTiles = 0x087B684C;
+// The bands use the map's wipe tiles and the player phase's band colours.
 constexpr uint32_t kBandTilesVram = kVramBase + 0x2000;  // tile 0x100
-constexpr uint32_t kBandColors = 0x087B69AC;             // BG palette 5
-constexpr uint32_t kLogoPictureColors = 0x0909DB64;      // BG palette 0
+constexpr int kBandPaletteBank = 5;
+constexpr uint32_t kLogoPictureColors = 0x0909DB64;  // BG palette 0
 constexpr uint32_t kLogoPictureTiles[] = {0x0909996C, 0x0909A434, 0x0909AFD4,
                                           0x0909BA64, 0x0909C3E4, 0x0909CAF4};
 constexpr uint32_t kLogoPictureMaps[] = {0x0909D114, 0x0909D2E0, 0x0909D4B8,
@@ -50,7 +51,7 @@ constexpr uint32_t kEvenPictureTilesVram = kVramBase + 0x2800;
 constexpr uint32_t kOddPictureTilesVram = kVramBase + 0x4000;
 constexpr int kEvenPictureTile = 0x140;
 constexpr int kOddPictureTile = 0x200;
-constexpr int kPictureEntries = 11 * kMapBufferWidth;
+constexpr int kLogoPictureEntries = 11 * kMapBufferWidth;
 constexpr int kPictureScrollY = -44;
 
 // Per variant (0, 1): the logo's tiles by language, its colours, its song.
@@ -63,11 +64,11 @@ constexpr int kLogoPalette = kFirstSpritePalette + 2;
 // Bands: three rows of 15 blocks of 2 x 2 tiles, each a step later than the one above.
 constexpr int kBandCount = 3;
 constexpr int kBandBlocks = 15;
-constexpr int kBandFirstRow = 7;
+constexpr int kLogoBandFirstRow = 7;
 constexpr int kBandFirstOffset = 28;
 constexpr int kBandFrames = 28;
 constexpr int kBandLevels = 16;
-constexpr uint16_t kBandPalette = 5 << 12;
+constexpr uint16_t kBandPalette = kBandPaletteBank << 12;
 constexpr uint16_t kHorizontalFlip = 0x400;
 constexpr int kBandTile = 0x100;
 constexpr int kBandTileBelow = 0x120;
@@ -80,10 +81,9 @@ constexpr int kZoomFirstHeight = 2;
 constexpr int kAffineOne = 256;
 constexpr int kFlashFrames = 8;
 constexpr int kWhiteLevel = 16;
-constexpr int kHoldFrames = 32;
+constexpr int kLogoHoldFrames = 32;
 
-constexpr uint16_t kLayerBg1 = kDisplayBg0 << 1;
-constexpr uint16_t kLayerBg3 = kDisplayBg0 << 3;
+constexpr uint16_t kDisplayBg3Layer = kDisplayBg0 << 3;
 constexpr uint16_t kWindowOutsideEffect = 0x0020;
 
 EndingLogoSequenceState* SequenceOf(Proc* proc) { return ProcUserArea<EndingLogoSequenceState>(proc); }
@@ -92,7 +92,7 @@ int VariantIndex(int variant) { return variant != 0 ? 1 : 0; }
 
 void PrepareEndingLogoDisplay(int variant) {
   const int v = VariantIndex(variant);
-  ShowOnlyLayers(kDisplayBg2 | kLayerBg3 | kDisplaySprites);
+  ShowOnlyLayers(kDisplayBg2 | kDisplayBg3Layer | kDisplaySprites);
   FlushDisplayRegisters();
   SetBgScroll(0, 0, kPictureScrollY);
   SetBgScroll(1, 0, 0);
@@ -104,8 +104,8 @@ void PrepareEndingLogoDisplay(int variant) {
   SetBlendEffect(kBlendAlpha, 4, 12, 0);
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 1, 1);
-  DecompressRomData(kBandTiles, kBandTilesVram);
-  LoadRomColors(kBandColors, kPaletteBytes * 5, kColorsPerPalette);
+  DecompressRomData(kWipeBandTilesRom, kBandTilesVram);
+  LoadRomColors(kWipeBandColorsRom, kPaletteBytes * kBandPaletteBank, kColorsPerPalette);
   DecompressRomData(kLogoPictureTiles[0], kEvenPictureTilesVram);
   LoadRomColors(kLogoPictureColors, 0, kColorsPerPalette);
   const uint32_t language = static_cast<uint32_t>(TextLanguage());
@@ -129,7 +129,7 @@ void BeginEndingLogoSequence(Proc* proc) {
 void DrawEndingLogoBands(int t, bool wipingOut) {
   uint16_t* map = BgMapBuffer(1);
   for (int band = 0; band < kBandCount; ++band) {
-    uint16_t* top = map + (kBandFirstRow + 2 * band) * kMapBufferWidth;
+    uint16_t* top = map + (kLogoBandFirstRow + 2 * band) * kMapBufferWidth;
     uint16_t* bottom = top + kMapBufferWidth;
     for (int k = 0; k < kBandBlocks; ++k) {
       const int value = std::clamp(kBandFirstOffset - band - k - t, 0, kBandLevels);
@@ -188,7 +188,7 @@ void PlayEndingLogoAnimation(Proc* proc) {
     LoadRomBgMap(kLogoPictureMaps[k], 0);
     const int tile = k % 2 == 0 ? kEvenPictureTile : kOddPictureTile;
     uint16_t* entries = BgMapBuffer(0);
-    for (int i = 0; i < kPictureEntries; ++i) entries[i] = static_cast<uint16_t>(entries[i] + tile);
+    for (int i = 0; i < kLogoPictureEntries; ++i) entries[i] = static_cast<uint16_t>(entries[i] + tile);
     RequestOneBgMapUpload(0);
     ++s->pictureCounter;
   } else if (k == kLogoPictureCount) {
@@ -258,7 +258,7 @@ void HoldEndingLogo(Proc* proc) {
   EndingLogoState* logo = LogoOf(proc);
   SetSpriteAffine(0, kAffineOne, 0, 0, kAffineOne);
   QueueEndingLogo(kLogoX);
-  if (++logo->counter == kHoldFrames) ProcStopRoutineAllByScript(kEndingLogoSequenceScript);
+  if (++logo->counter == kLogoHoldFrames) ProcStopRoutineAllByScript(kEndingLogoSequenceScript);
 }
 
 // ---- The credits ----
@@ -286,7 +286,7 @@ constexpr uint8_t kNoSection = 255;
 constexpr int kLastSection = 21;
 constexpr int kRowsAheadPixels = 240;  // 80 pixels below the bottom edge
 constexpr int kEndCardFrames = 240;
-constexpr int kFadeSpeed = 16;
+constexpr int kCreditsFadeSpeed = 16;
 constexpr int kIllustrationFadeFrames = 120;
 constexpr int kRoute2 = 2;
 
@@ -315,7 +315,7 @@ void SetupEndingCredits(Proc* proc) {
   for (int bg = 1; bg < kBgCount; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   RequestBgMapUpload(0xF);
   RequestPaletteUpload();
-  shadow.displayControl |= kDisplayBg0 | kLayerBg3;
+  shadow.displayControl |= kDisplayBg0 | kDisplayBg3Layer;
   SetBgScroll(3, 0, 0);
   CreditsState* s = CreditsOf(proc);
   *s = {};
@@ -421,8 +421,8 @@ void ScrollEndingCredits(Proc* proc) {
 
 void EndCreditsIllustrations(Proc* proc) { EndChildProcs(proc); }
 
-void FadeOutCredits(Proc*) { StartBrightnessFadeOut(kFadeSpeed); }
-void FadeInCredits(Proc*) { StartBrightnessFadeIn(kFadeSpeed); }
+void FadeOutCredits(Proc*) { StartBrightnessFadeOut(kCreditsFadeSpeed); }
+void FadeInCredits(Proc*) { StartBrightnessFadeIn(kCreditsFadeSpeed); }
 int IsCreditsFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
 int IsCreditsFadeInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
 void FadeCreditsToBlack(Proc*) { StartSlowFadeToBlack(); }
