@@ -24,6 +24,7 @@
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
 #include "tests/harness/ending_credits_rom.h"
+#include "tests/harness/map_play_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace ending_credits_test {
@@ -42,12 +43,7 @@ class EndingCreditsTest : public InterfaceTest {
     SetLanguage(kLanguage);
     PutEndingLogoPictures(rom_);
     PutCreditsPictures(rom_);
-    SongWriter songs(rom_);
-    songs.SetAllPlayers();
-    const TrackWriter track = TrackWriter().Command(song::kEnd);
-    const uint32_t silent = songs.AddSong({&track, 1}, 0);
-    songs.SetSong(60, silent, 0);
-    songs.SetSong(61, silent, 1);
+    AddSilentSongs(rom_, {60, 61});
     rom_.Put32(0x09200000, 0);  // every table and picture lies below
     rom_.Install();
     SoundInit();
