@@ -7,6 +7,7 @@
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_buffer.h"
+#include "engine/graphics/tilemaps.h"
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
 
@@ -214,6 +215,30 @@ void StampTilemapBlock(uint16_t* map, const void* block, int x, int y, int added
       out[column] = static_cast<uint16_t>(ReadHalfword(stored + 2 * column) + added);
     }
   }
+}
+
+uint16_t* BlitTileRectToBgMap(const uint16_t* source, int sourceColumn, int sourceRow, int bg, int x, int y,
+                              int width, int height) {
+  uint16_t* map = BgMapBuffer(bg & (kBgCount - 1));
+  // Above or left of the map: those source rows and columns are skipped.
+  if (y < 0) {
+    sourceRow -= y;
+    height += y;
+    y = 0;
+  }
+  if (x < 0) {
+    sourceColumn -= x;
+    width += x;
+    x = 0;
+  }
+  if (height <= 0 || width <= 0 || x >= kMapBufferWidth || y >= kMapBufferWidth) return map;
+  width = std::min(width, kMapBufferWidth - x);
+  height = std::min(height, kMapBufferWidth - y);
+  for (int row = 0; row < height; ++row) {
+    const uint16_t* from = source + (sourceRow + row) * kMapBufferWidth + sourceColumn;
+    std::copy(from, from + width, map + (y + row) * kMapBufferWidth + x);
+  }
+  return map;
 }
 
 void StampByteTilemap(uint8_t* destination, const void* block, int added, int rowShift) {

@@ -93,6 +93,11 @@ void SetBlendBackdropFirst(int flag);
 void SetBlendBackdropSecond(int flag);
 void ClearBlendEffect();  // no effect, weights 16 and 0, brightness 0
 void StampTilemapBlock(uint16_t* map, const void* block, int x, int y, int added);  // clipped to 32 x 32
+// A width x height block of a 32-wide source from (sourceColumn, sourceRow)
+// into background (bg & 3)'s map buffer at (x, y), clipped to the map on
+// every side; returns that map buffer.
+uint16_t* BlitTileRectToBgMap(const uint16_t* source, int sourceColumn, int sourceRow, int bg, int x, int y,
+                              int width, int height);
 void StampByteTilemap(uint8_t* destination, const void* block, int added, int rowShift);
 void ClearBg0MapBuffer();  // zeroed and its upload requested
 

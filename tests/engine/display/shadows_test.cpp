@@ -194,4 +194,53 @@ TEST_F(DisplayTest, ScrollGettersReadTheShadow) {
   EXPECT_EQ(GetBgScrollY(-1), 0);
 }
 
+struct BlitCase {
+  const char* name;
+  int sourceColumn, sourceRow, bg, x, y, width, height;
+  int written;  // cells the block covers on the map
+};
+
+// Each destination cell, worked out alone: inside the block's rectangle
+// and the map, it holds the source entry at the same offset.
+TEST_F(DisplayTest, BlitTileRectClipsToTheMapOnEverySide) {
+  std::vector<uint16_t> source(kBgMapEntries);
+  for (int i = 0; i < kBgMapEntries; ++i) source[static_cast<size_t>(i)] = static_cast<uint16_t>(0x4000 + i);
+  const BlitCase cases[] = {
+      {"inside", 1, 2, 1, 3, 4, 5, 6, 30},
+      {"negative x skips source columns", 0, 0, 1, -3, 2, 5, 2, 4},
+      {"negative y skips source rows", 2, 1, 1, 4, -2, 3, 5, 9},
+      {"both negative", 0, 0, 1, -1, -1, 3, 3, 4},
+      {"widths past column 32 are cut", 0, 1, 1, 30, 0, 30, 2, 4},
+      {"rows past 32 are cut", 0, 0, 1, 0, 30, 2, 18, 4},
+      {"a first column of 32 writes nothing", 0, 0, 1, 32, 0, 4, 4, 0},
+      {"a first row of 32 writes nothing", 0, 0, 1, 0, 32, 4, 4, 0},
+      {"clipped to nothing on the left", 0, 0, 1, -4, 0, 4, 4, 0},
+      {"clipped to nothing above", 0, 0, 1, 0, -5, 4, 4, 0},
+      {"background taken modulo 4", 0, 0, 5, 0, 0, 2, 2, 4},
+  };
+  for (const BlitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int bg = 0; bg < kBgCount; ++bg) FillBgMap(BgMapBuffer(bg), 0xFFFF);
+    uint16_t* returned =
+        BlitTileRectToBgMap(source.data(), c.sourceColumn, c.sourceRow, c.bg, c.x, c.y, c.width, c.height);
+    const int bg = c.bg & 3;
+    EXPECT_EQ(returned, BgMapBuffer(bg));
+    int written = 0;
+    for (int row = 0; row < 32; ++row) {
+      for (int column = 0; column < 32; ++column) {
+        const bool inside = column >= c.x && column < c.x + c.width && row >= c.y && row < c.y + c.height;
+        const int from = (c.sourceRow + row - c.y) * 32 + c.sourceColumn + column - c.x;
+        const uint16_t expected = inside ? source[static_cast<size_t>(from)] : 0xFFFF;
+        ASSERT_EQ(BgMapBuffer(bg)[row * 32 + column], expected) << "column " << column << " row " << row;
+        written += inside;
+      }
+    }
+    EXPECT_EQ(written, c.written);
+    for (int other = 0; other < kBgCount; ++other) {
+      if (other == bg) continue;
+      EXPECT_EQ(BgMapBuffer(other)[0], 0xFFFF) << "background " << other;
+    }
+  }
+}
+
 }  // namespace
