@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/epilogue_data.h"
 #include "engine/core/bit_field.h"
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
@@ -21,9 +22,12 @@
 #include "engine/display/sprite_layers.h"
 #include "events/commands/control_commands.h"
 #include "events/event_flags.h"
+#include "events/text/face_portraits.h"
+#include "events/text/face_slots.h"
 #include "flow/class_reel.h"
 #include "flow/ending_credits.h"
 #include "flow/ending_record_roll.h"
+#include "flow/epilogue.h"
 #include "flow/opening.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
@@ -35,10 +39,12 @@
 #include "screens/language_select.h"
 #include "screens/save_menu.h"
 #include "tests/events/event_fixture.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/ending_credits_rom.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -597,7 +603,9 @@ class EndingRunTest : public ChapterLoopTest {
   static constexpr uint32_t kCreditsEntry = 0x080C516C;        // 38
   static constexpr uint32_t kRecordRollEntry = 0x080B8B28;     // 37
   static constexpr int kFramesBeforeA = 100;
+  static constexpr int kCreditsFramesBeforeStart = 60;
   static constexpr int kFrameLimit = 40000;
+  static constexpr int kArmy[] = {6, 15};
 
   void SetUp() override {
     ChapterLoopTest::SetUp();
@@ -612,18 +620,35 @@ class EndingRunTest : public ChapterLoopTest {
     PutEndingLogoPictures(Rom());
     PutCreditsPictures(Rom());
     Rom().Put32(0x09200000, 0);  // the ending's pictures lie below
+    // Two of the army get epilogue pages of their own.
+    rom_.PutClass(1, Class(1));
+    for (int character : kArmy) {
+      CharacterSheet sheet = Character(character, 1);
+      sheet.portraitId = static_cast<uint16_t>(1 + character % 4);
+      rom_.PutCharacter(character, sheet);
+    }
+    for (const EpilogueEntry& entry : EpilogueListA) rom_.SetText(static_cast<int>(entry.message), "Ab");
+    for (const EpilogueTitle& title : EpilogueTitleTable) rom_.SetText(static_cast<int>(title.message), "Tt");
+    face_rom::PutTable(Rom());
+    PutTestFont(Rom());
     rom_.Install();
+    BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+    for (Proc*& slot : gFaceSlots) slot = nullptr;
+    for (size_t i = 0; i < std::size(kArmy); ++i)
+      PlainUnit(static_cast<int>(i) + 1)->character = CharacterSheetOf(kArmy[i]);
     gPlayState.route = 2;
     gPlayState.playThroughId = 7;
   }
 
-  // The screen of the ending that runs now.
+  // The screen of the ending that runs now; the epilogue while it types.
   static const char* Screen() {
+    if (ProcFindByScript(kEpilogueTextScript)) return "epilogue text";
     struct Named {
       const ProcCommand* script;
       const char* name;
     };
     const Named screens[] = {
+        {kEpilogueScript, "epilogue"},
         {kEndingLogoSequenceScript, "logo"},
         {kEndingCreditsScript, "credits"},
         {kEndingRecordRollScript, "record roll"},
@@ -651,15 +676,16 @@ class EndingRunTest : public ChapterLoopTest {
 
   void Note(const char* note) { log_ += std::to_string(frame_) + ": > " + note + "\n"; }
 
-  // From the last chapter's end to the title. With `skipAfter` >= 0, Start
-  // is pressed that many frames into the epilogue and into the credits.
-  std::string PlayTheEnding(int skipAfter) {
+  // From the last chapter's end to the title. Start is pressed while the
+  // epilogue's first text is typed and 60 frames into the credits.
+  std::string PlayTheEnding() {
     log_.clear();
     last_.clear();
     frame_ = 0;
     PlayChapterEndingWith(4, 0);
     Observe();
     bool pressedA = false;
+    bool pressedInEpilogue = false;
     while (Label() != 26 && frame_ < kFrameLimit) {
       ++frame_;
       ++screenFrames_;
@@ -669,14 +695,18 @@ class EndingRunTest : public ChapterLoopTest {
         Note("A at the final screen");
         keys = kKeyA;
         pressedA = true;
-      } else if (skipAfter >= 0 && screenFrames_ == skipAfter &&
-                 (screen == "epilogue" || screen == "credits")) {
-        Note(screen == "epilogue" ? "Start in the epilogue" : "Start in the credits");
+      } else if (screen == "epilogue text" && !pressedInEpilogue) {
+        Note("Start while the epilogue types");
+        keys = kKeyStart;
+        pressedInEpilogue = true;
+      } else if (screen == "credits" && screenFrames_ == kCreditsFramesBeforeStart) {
+        Note("Start in the credits");
         keys = kKeyStart;
       }
       ResetSpriteLists();
       Frame(keys);
-      ProcRunTree(gProcTreeRoots[4]);
+      for (int tree : {4, 5})
+        if (gProcTreeRoots[tree]) ProcRunTree(gProcTreeRoots[tree]);
       PlayChapterEndReleases();
       Observe();
     }
@@ -690,7 +720,7 @@ class EndingRunTest : public ChapterLoopTest {
 };
 
 TEST_F(EndingRunTest, TheEndingPlaysThroughAndWithTheCompletedMarkItsSkipsMatchThePinnedLog) {
-  const std::string firstTime = PlayTheEnding(-1);
+  const std::string firstTime = PlayTheEnding();
   ASSERT_EQ(Label(), 26) << firstTime;
   EXPECT_TRUE(HasCompletedGameMark());
   EXPECT_TRUE(EventFlagIsSet(132));
@@ -699,10 +729,11 @@ TEST_F(EndingRunTest, TheEndingPlaysThroughAndWithTheCompletedMarkItsSkipsMatchT
   SetUp();
   SetHeaderCompletionBit();
   ASSERT_TRUE(HasCompletedGameMark());
-  const std::string again = PlayTheEnding(60);
+  const std::string again = PlayTheEnding();
   ASSERT_EQ(Label(), 26) << again;
   ExpectMatchesGolden("flow", "ending_e2e.log",
-                      "# The first time\n" + firstTime + "# With the completed mark, Start skips\n" + again);
+                      "# The first time: Start does nothing\n" + firstTime +
+                          "# With the completed mark Start skips\n" + again);
 }
 
 // ---- Without a controller ----
