@@ -49,8 +49,8 @@ constexpr NativeFunctionEntry kNativeFunctionTable[kNativeFunctionCount] = {
     NativeRow<kNativeArgumentEventProc, StartRecordModeEnding>(0x0808568C),           // 25
     NativeRow<kNativeArgumentNone, ResetPlayRecordMode0>(0x08085F64),                 // 26
     NativeRow<kNativeArgumentNone, ResetPlayRecordMode1>(0x08085F70),                 // 27
-    NativeRow<kNativeArgumentEventProc, StartEndingSlideshowA>(0x08085F7C),           // 28
-    NativeRow<kNativeArgumentEventProc, StartEndingSlideshowB>(0x08085F88),           // 29
+    NativeRow<kNativeArgumentEventProc, StartEndingLogoSequenceA>(0x08085F7C),        // 28
+    NativeRow<kNativeArgumentEventProc, StartEndingLogoSequenceB>(0x08085F88),        // 29
     NativeRow<kNativeArgumentEventProc, HideNonLordPlayerUnits>(0x08086744),          // 30
     NativeRow<kNativeArgumentEventProc, RestorePlayerUnitsAfterSplit>(0x08086794),    // 31
     NativeRow<kNativeArgumentEventProc, OpenRouteChoiceMenu>(0x080867FC),             // 32

@@ -65,6 +65,13 @@ constexpr int kSharedWorkBufferSize = 8192;
 constexpr uint32_t kSharedWorkBufferAddress = 0x02020188;
 inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(kSharedWorkBufferAddress); }
 
+// The credits roll's section map: the picture of the section being rolled,
+// 32 x 32 map entries, from which rows are streamed into BG0 as they near
+// the bottom edge.
+constexpr uint32_t kCreditsSectionMapAddress = 0x0201C5D4;
+constexpr int kCreditsSectionMapEntries = 32 * 32;
+inline uint16_t* CreditsSectionMap() { return ConsoleAddress<uint16_t>(kCreditsSectionMapAddress); }
+
 // The opening's use of the same area: four 2 KB pages of tile maps, then the
 // words its line hooks and end step share. The hooks read the split and
 // dark-band lines that the vertical-blank copier took from the requested

@@ -94,14 +94,13 @@ void AdjustCameraToLastStatusUnit(Proc* proc) {
 // --- Phase banner -------------------------------------------------------------
 
 constexpr uint32_t kBadgeTilesRom = 0x087B15E4;
-constexpr uint32_t kWipeTilesRom = 0x087B684C;
 constexpr uint32_t kBadgeTilesVram = ObjTileAddress(0x200);
 constexpr uint32_t kWipeTilesVram = kVramBase + 0x2000;
 constexpr uint32_t kBannerTextVram = kVramBase + 0x2800;
 // Per phase (player, other army, enemy): the text images by language and
 // their 16 colours.
 constexpr uint32_t kBannerTextTables[] = {0x087AC260, 0x087AC288, 0x087AC274};
-constexpr uint32_t kBannerTextPalettes[] = {0x087B69AC, 0x087B69EC, 0x087B69CC};
+constexpr uint32_t kBannerTextPalettes[] = {kWipeBandColorsRom, 0x087B69EC, 0x087B69CC};
 
 constexpr int kPhaseBannerPalette = 5;
 constexpr int kBannerSpritePalette = 2;
@@ -151,7 +150,7 @@ void EndBannerIfNoUnit(Proc* proc) {
 
 void LoadPhaseBannerGraphics(Proc*) {
   DecompressRom(kBadgeTilesRom, kBadgeTilesVram);
-  DecompressRom(kWipeTilesRom, kWipeTilesVram);
+  DecompressRom(kWipeBandTilesRom, kWipeTilesVram);
   for (int bg = 0; bg <= 2; ++bg) SetBgScroll(bg, 0, 0);
   const int phase = PhaseIndex();
   const uint32_t entry = kBannerTextTables[phase] + 4u * static_cast<uint32_t>(TextLanguage());

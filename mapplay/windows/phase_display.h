@@ -3,7 +3,14 @@
 // chapter; also the camera step after the status screen.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/proc.h"
+
+// The soft-edged band tiles that wipe over the map, and the player phase's
+// band colours; the ending's logo bands use them as well.
+constexpr uint32_t kWipeBandTilesRom = 0x087B684C;
+constexpr uint32_t kWipeBandColorsRom = 0x087B69AC;
 
 extern const ProcCommand kPhaseStartCameraScript[];
 extern const ProcCommand kPhaseBannerScript[];  // plays the phase's music at its end

@@ -7,20 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/epilogue_data.h"
 #include "engine/core/bit_field.h"
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
 #include "engine/display/scanline_effects.h"
+#include "engine/display/sprite_layers.h"
 #include "events/commands/control_commands.h"
 #include "events/event_flags.h"
+#include "events/text/face_portraits.h"
+#include "events/text/face_slots.h"
 #include "flow/class_reel.h"
+#include "flow/ending_credits.h"
 #include "flow/ending_record_roll.h"
+#include "flow/epilogue.h"
 #include "flow/opening.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
@@ -32,8 +39,12 @@
 #include "screens/language_select.h"
 #include "screens/save_menu.h"
 #include "tests/events/event_fixture.h"
+#include "tests/events/face_fixture.h"
+#include "tests/harness/ending_credits_rom.h"
+#include "tests/harness/golden.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -578,6 +589,151 @@ TEST_F(ChapterLoopTest, TheGameEndSavesThePlayThroughAndPlaysTheEnding) {
     EXPECT_EQ(toTitle, 124) << "the fade-out of 32 frames, 60 more, then the controller's 30";
     EXPECT_EQ(capture.Take().find("no ending event") != std::string::npos, !c.endingEvent);
   }
+}
+
+// ---- The whole ending ----
+
+// A route-2 game's last chapter ends; its ending event stages the epilogue,
+// the logo, the credits and the record roll, and ends the chapter; the
+// final screen waits for A and the title follows.
+class EndingRunTest : public ChapterLoopTest {
+ protected:
+  static constexpr uint32_t kEpilogueEntry = 0x080B7638;       // native entry 36
+  static constexpr uint32_t kLogoSequenceAEntry = 0x08085F7C;  // 28
+  static constexpr uint32_t kCreditsEntry = 0x080C516C;        // 38
+  static constexpr uint32_t kRecordRollEntry = 0x080B8B28;     // 37
+  static constexpr int kFramesBeforeA = 100;
+  static constexpr int kCreditsFramesBeforeStart = 60;
+  static constexpr int kFrameLimit = 40000;
+  static constexpr int kArmy[] = {6, 15};
+
+  void SetUp() override {
+    ChapterLoopTest::SetUp();
+    EventScript()
+        .OpWord(0x0D, 0, {0}, kEpilogueEntry)
+        .OpWord(0x0D, 0, {0}, kLogoSequenceAEntry)
+        .OpWord(0x0D, 0, {0}, kCreditsEntry)
+        .OpWord(0x0D, 0, {0}, kRecordRollEntry)
+        .Op(0x2A, 0, {0})
+        .End()
+        .PlaceAt(Rom(), kRoute2EndingEvent);
+    PutEndingLogoPictures(Rom());
+    PutCreditsPictures(Rom());
+    Rom().Put32(0x09200000, 0);  // the ending's pictures lie below
+    // Two of the army get epilogue pages of their own.
+    rom_.PutClass(1, Class(1));
+    for (int character : kArmy) {
+      CharacterSheet sheet = Character(character, 1);
+      sheet.portraitId = static_cast<uint16_t>(1 + character % 4);
+      rom_.PutCharacter(character, sheet);
+    }
+    for (const EpilogueEntry& entry : EpilogueListA) rom_.SetText(static_cast<int>(entry.message), "Ab");
+    for (const EpilogueTitle& title : EpilogueTitleTable) rom_.SetText(static_cast<int>(title.message), "Tt");
+    face_rom::PutTable(Rom());
+    PutTestFont(Rom());
+    rom_.Install();
+    BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+    for (Proc*& slot : gFaceSlots) slot = nullptr;
+    for (size_t i = 0; i < std::size(kArmy); ++i)
+      PlainUnit(static_cast<int>(i) + 1)->character = CharacterSheetOf(kArmy[i]);
+    gPlayState.route = 2;
+    gPlayState.playThroughId = 7;
+  }
+
+  // The screen of the ending that runs now; the epilogue while it types.
+  static const char* Screen() {
+    if (ProcFindByScript(kEpilogueTextScript)) return "epilogue text";
+    struct Named {
+      const ProcCommand* script;
+      const char* name;
+    };
+    const Named screens[] = {
+        {kEpilogueScript, "epilogue"},
+        {kEndingLogoSequenceScript, "logo"},
+        {kEndingCreditsScript, "credits"},
+        {kEndingRecordRollScript, "record roll"},
+        {kEndingFinalScreenScript, "final screen"},
+    };
+    for (const Named& screen : screens)
+      if (ProcFindByScript(screen.script)) return screen.name;
+    return IsEventRunning() ? "event" : "none";
+  }
+
+  // Adds a line whenever the label, the screen or a flag changes.
+  void Observe() {
+    // Cleared: the play-through's mark; then the header's cleared bit (byte
+    // 14) and completed mark (byte 15); then the ending's permanent flag.
+    char line[160];
+    std::snprintf(line, sizeof line, "label %d screen %s cleared %d header %d%d flag132 %d", Label(),
+                  Screen(), (gPlayState.flags & kPlayStateCompleted) ? 1 : 0,
+                  IsHeaderCompletionBitSet() ? 1 : 0, HasCompletedGameMark() ? 1 : 0,
+                  EventFlagIsSet(132) ? 1 : 0);
+    if (line == last_) return;
+    last_ = line;
+    log_ += std::to_string(frame_) + ": " + line + "\n";
+    screenFrames_ = 0;
+  }
+
+  void Note(const char* note) { log_ += std::to_string(frame_) + ": > " + note + "\n"; }
+
+  // From the last chapter's end to the title. Start is pressed while the
+  // epilogue's first text is typed and 60 frames into the credits.
+  std::string PlayTheEnding() {
+    log_.clear();
+    last_.clear();
+    frame_ = 0;
+    PlayChapterEndingWith(4, 0);
+    Observe();
+    bool pressedA = false;
+    bool pressedInEpilogue = false;
+    while (Label() != 26 && frame_ < kFrameLimit) {
+      ++frame_;
+      ++screenFrames_;
+      uint16_t keys = 0;
+      const std::string screen = Screen();
+      if (screen == "final screen" && screenFrames_ == kFramesBeforeA && !pressedA) {
+        Note("A at the final screen");
+        keys = kKeyA;
+        pressedA = true;
+      } else if (screen == "epilogue text" && !pressedInEpilogue) {
+        Note("Start while the epilogue types");
+        keys = kKeyStart;
+        pressedInEpilogue = true;
+      } else if (screen == "credits" && screenFrames_ == kCreditsFramesBeforeStart) {
+        Note("Start in the credits");
+        keys = kKeyStart;
+      }
+      ResetSpriteLists();
+      Frame(keys);
+      for (int tree : {4, 5})
+        if (gProcTreeRoots[tree]) ProcRunTree(gProcTreeRoots[tree]);
+      PlayChapterEndReleases();
+      Observe();
+    }
+    return log_;
+  }
+
+  std::string log_;
+  std::string last_;
+  int frame_ = 0;
+  int screenFrames_ = 0;
+};
+
+TEST_F(EndingRunTest, TheEndingPlaysThroughAndWithTheCompletedMarkItsSkipsMatchThePinnedLog) {
+  const std::string firstTime = PlayTheEnding();
+  ASSERT_EQ(Label(), 26) << firstTime;
+  EXPECT_TRUE(HasCompletedGameMark());
+  EXPECT_TRUE(EventFlagIsSet(132));
+  EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 1);
+  // A second play-through ends with the game completed once already.
+  SetUp();
+  SetHeaderCompletionBit();
+  ASSERT_TRUE(HasCompletedGameMark());
+  const std::string again = PlayTheEnding();
+  ASSERT_EQ(Label(), 26) << again;
+  ExpectMatchesGolden("flow", "ending_e2e.log",
+                      "# The first time: Start does nothing\n" + firstTime +
+                          "# With the completed mark Start skips\n" + again);
 }
 
 // ---- Without a controller ----
