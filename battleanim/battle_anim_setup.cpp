@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_scene.h"
 #include "data/battle_anim_lists.h"
 #include "data/weapon_map_anim_table.h"
@@ -116,9 +117,6 @@ int ChooseDistance() {
   return d <= 1 ? kDistanceNear : d <= 3 ? kDistanceMiddle : kDistanceFar;
 }
 
-// The character palette of a unit in its current class.
-int16_t CharacterPaletteOf(const MapUnit*) { return kNoCharacterPalette; }
-
 void SetPlatformsAndTerrains(int tileset) {
   BattleAnimSetup& setup = gBattleAnimSetup;
   for (int side = 0; side < kBattleSides; ++side) {
@@ -206,10 +204,12 @@ bool RefusesTransformingUnit(const BattleUnit* unit, const BattleUnit* other) {
          IsOneOf(ItemIndexOf(other->weaponBefore), {82, 83, 81, kNoDamageItem});
 }
 
-bool HasAnimationRow(int animId) { return animId != kNoBattleAnim; }
+// A ROM's class list may name any id; only the catalogue's rows can play.
+bool HasAnimationRow(int animId) { return animId < kBattleAnimEntryCount; }
 
 bool AcceptsScene(int mapKind, bool show) {
   const BattleAnimSetup& setup = gBattleAnimSetup;
+  if (!AreBattleAnimTablesFound()) return false;
   const BattleUnit* left = setup.leftUnit;
   const BattleUnit* right = setup.rightUnit;
   if (setup.state.distanceMode != kDistanceOneSided &&
@@ -278,7 +278,9 @@ bool PrepareBattleAnimData() {
 
   for (int side = 0; side < kBattleSides; ++side) {
     if (!setup.sideAnimated[side]) continue;
-    setup.characterPalette[side] = CharacterPaletteOf(&BattleAnimUnit(side)->unit);
+    const MapUnit& unit = BattleAnimUnit(side)->unit;
+    setup.characterPalette[side] =
+        static_cast<int16_t>(FindCharacterPaletteIndex(UnitCharacterNumber(&unit), UnitClassNumber(&unit)));
     setup.secondPalette[side] = GetWeaponSecondPalette(setup.animId[side], shownWeapon[side]);
   }
 
