@@ -185,7 +185,7 @@ NativeRoutine LookupNativeFunction(uint32_t address) {
 
 namespace {
 
-bool gWrongArgumentLogged[2];
+bool gWrongArgumentLogged[3];
 
 NativeRoutine Refused(int caller, const char* what, uint32_t address) {
   if (!gWrongArgumentLogged[caller]) {
@@ -212,5 +212,14 @@ NativeRoutine LookupConditionRoutine(uint32_t address) {
   const NativeFunctionEntry* entry = FindNativeFunction(address);
   if (!entry) return nullptr;
   if (entry->argument != kNativeArgumentEventCheck) return Refused(1, "an event check", address);
+  return entry->routine;
+}
+
+NativeRoutine LookupAnimRoutine(uint32_t address) {
+  const NativeFunctionEntry* entry = FindNativeFunction(address);
+  if (!entry) return nullptr;
+  if (entry->argument != kNativeArgumentNone && entry->argument != kNativeArgumentAnimInstance) {
+    return Refused(2, "an animation instance", address);
+  }
   return entry->routine;
 }

@@ -15,10 +15,11 @@ using NativeRoutine = int (*)(void* context);
 // What a routine's one pointer is, as the code that owns the routine names it.
 // Callers only call routines that take what they pass.
 enum NativeArgument : uint8_t {
-  kNativeArgumentNone,         // nothing; any caller may call it
-  kNativeArgumentEventProc,    // the calling event process
-  kNativeArgumentOpeningProc,  // the opening sequence's own process
-  kNativeArgumentEventCheck,   // a trigger entry's check record
+  kNativeArgumentNone,          // nothing; any caller may call it
+  kNativeArgumentEventProc,     // the calling event process
+  kNativeArgumentOpeningProc,   // the opening sequence's own process
+  kNativeArgumentEventCheck,    // a trigger entry's check record
+  kNativeArgumentAnimInstance,  // the animation instance whose script calls it
 };
 
 struct NativeFunctionEntry {
@@ -39,9 +40,12 @@ NativeRoutine LookupNativeFunction(uint32_t address);
 // The routine an event script may call with its event process (it takes the
 // process or nothing), and the condition routine a trigger entry may call
 // with its check record. A row that takes something else gives null after a
-// log line (once for each of the two).
+// log line (once for each kind of caller).
 NativeRoutine LookupEventRoutine(uint32_t address);
 NativeRoutine LookupConditionRoutine(uint32_t address);
+// The routine an animation script's call word may call with its instance
+// (it takes the instance or nothing); anything else gives null as above.
+NativeRoutine LookupAnimRoutine(uint32_t address);
 
 // Calls a routine of its own signature (no argument or one pointer; any
 // result) as a NativeRoutine.
