@@ -67,11 +67,7 @@ size_t RoomAt(const void* at) {
 
 bool Readable(uint32_t address, size_t size) { return RoomAt(ConsoleAddress<const void>(address)) >= size; }
 
-uint32_t Load32(const void* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
+uint32_t Load32(const void* at) { return ReadUnaligned32(static_cast<const uint8_t*>(at)); }
 
 uint16_t Load16(const uint8_t* at) {
   uint16_t value;

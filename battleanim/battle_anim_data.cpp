@@ -2,12 +2,24 @@
 
 #include <cstring>
 
+#include "battleanim/anim_instance.h"
+#include "battleanim/anim_script.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
+#include "data/battle_anim_modes.h"
+#include "engine/display/palette.h"
+#include "port/core/firmware.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "rules/battle_unit.h"
 
 BattleAnimEntry gBattleAnimEntries[kBattleAnimEntryCount];
 BattleAnimPaletteEntry gBattleAnimPaletteTable[kBattleAnimPaletteCount];
 uint8_t gCharacterPaletteClasses[kCharacterPaletteRows][kCharacterPaletteSlots];
 uint8_t gCharacterPaletteIndexes[kCharacterPaletteRows][kCharacterPaletteSlots];
+const uint32_t* gBattleAnimSectionTable[2];
+uint32_t gBattleAnimScriptBytes[2];
+const uint16_t* gBattleAnimCurrentPalette[2];
 
 namespace {
 
@@ -16,10 +28,9 @@ uint8_t gBattleAnimPaletteTableFound;
 
 // --- Reading the ROM's tables ----------------------------------------------------
 
-// The side buffers the compressed data are unpacked into.
-constexpr uint32_t kScriptBufferBytes = 0x2A00;
-constexpr uint32_t kSpriteBufferBytes = 0x5800;
-constexpr uint32_t kPaletteBufferBytes = 160;
+constexpr uint32_t kScriptBufferBytes = kBattleScriptBufferBytes;
+constexpr uint32_t kSpriteBufferBytes = kBattleSpriteBufferBytes;
+constexpr uint32_t kPaletteBufferBytes = kBattlePaletteBufferBytes;
 
 constexpr int kLabelFieldMinBytes = 12;
 constexpr int kLabelFieldMaxBytes = 32;
@@ -262,4 +273,224 @@ int FindCharacterPaletteIndex(int characterNumber, int classNumber) {
     return number >= 1 && number <= kBattleAnimPaletteCount ? number - 1 : -1;
   }
   return -1;
+}
+
+// --- Loading ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int kBankBytes = 2 * kBattlePaletteColors;
+constexpr int kObjPaletteByteOffset = 16 * kBankBytes;  // sprite banks follow the 16 background banks
+constexpr uint32_t kEmptySpriteListWord = 1;
+constexpr int kNoAnimPalette = -1;
+constexpr int kWithoutItem = 0;
+
+constexpr uint16_t kAnimControlKeptBySetMode = 0x0700;  // layer, side and battle-unit bits
+
+const BattleAnimEntry* AnimEntryOf(int animId) {
+  if (!gBattleAnimEntriesFound || animId < 0 || animId >= kBattleAnimEntryCount) return nullptr;
+  return &gBattleAnimEntries[animId];
+}
+
+const uint8_t* AnimPaletteSetOf(int paletteIndex) {
+  if (!gBattleAnimPaletteTableFound || paletteIndex < 0 || paletteIndex >= kBattleAnimPaletteCount) {
+    return nullptr;
+  }
+  return gBattleAnimPaletteTable[paletteIndex].palettes;
+}
+
+// Unpacks LZ77 data of the ROM into a buffer of `capacity` bytes. Returns
+// the bytes unpacked; 0 when nothing was (no data, another kind, too large
+// for the buffer, a stream cut short), which the unpacker has logged.
+uint32_t UnpackAnimData(const uint8_t* source, void* destination, uint32_t capacity) {
+  if (!source) return 0;
+  const size_t readable = ConsoleBytesToRegionEnd(source);
+  if (readable < 4 || (ReadUnaligned32(source) >> 4 & 0xF) != 1) {
+    LogWarning("battle animation data at %p: not LZ77", static_cast<const void*>(source));
+    return 0;
+  }
+  if (!DecompressWithin(source, readable, destination, capacity)) return 0;
+  return ReadUnaligned32(source) >> 8;
+}
+
+int ClassNumberOf(const MapUnit* unit) { return unit && unit->unitClass ? unit->unitClass->number : 0; }
+int CharacterNumberOf(const MapUnit* unit) { return unit && unit->character ? unit->character->number : 0; }
+
+void LoadSidePalettes(int side, const BattleAnimEntry& entry, const MapUnit* unit) {
+  const BattleAnimSetup& setup = gBattleAnimSetup;
+  uint16_t* palettes = BattlePaletteBuffer(side);
+  const int classNumber = ClassNumberOf(unit);
+  const BattleAnimEntry* source = &entry;
+  if (classNumber >= kClassPaletteClassFirst && classNumber <= kClassPaletteClassLast) {
+    source = AnimEntryOf(kClassPaletteAnimFirst + 2 * (classNumber - kClassPaletteClassFirst));
+  }
+  if (source) UnpackAnimData(source->palettes, palettes, kBattlePaletteBufferBytes);
+  if (setup.characterPalette[side] != kNoAnimPalette) {
+    UnpackAnimData(AnimPaletteSetOf(setup.characterPalette[side]), palettes, kBattlePaletteBufferBytes);
+    if (setup.paletteSwap[side]) {
+      std::memcpy(palettes, palettes + kBattleAltPaletteBank * kBattlePaletteColors, kBankBytes);
+    }
+  }
+  const int faction = setup.factionPalette[side] < kBattlePaletteBanks ? setup.factionPalette[side] : 0;
+  gBattleAnimCurrentPalette[side] = palettes + faction * kBattlePaletteColors;
+  const int bank = BattleAnimPaletteBank(side);
+  LoadPaletteData(gBattleAnimCurrentPalette[side], kObjPaletteByteOffset + bank * kBankBytes, kBankBytes);
+  const uint32_t second = setup.secondPalette[side];
+  if (second == 0) return;
+  if (ConsoleBytesToRegionEnd(ConsoleAddress<const void>(second)) < kBankBytes) {
+    LogWarning("battle animation: second palette 0x%08X of side %d is outside the console's memory", second,
+               side);
+    return;
+  }
+  LoadPaletteData(ConsoleAddress<const void>(second), kObjPaletteByteOffset + (bank + 1) * kBankBytes,
+                  kBankBytes);
+}
+
+void LoadSide(int side) {
+  const int animId = gBattleAnimSetup.animId[side];
+  gBattleAnimSectionTable[side] = nullptr;
+  gBattleAnimScriptBytes[side] = 0;
+  const BattleAnimEntry* entry = AnimEntryOf(animId);
+  if (!entry) {
+    LogWarning("battle animation %d of side %d: no such animation", animId, side);
+    return;
+  }
+  gBattleAnimScriptBytes[side] =
+      UnpackAnimData(entry->script, BattleScriptBuffer(side), kBattleScriptBufferBytes);
+  gBattleAnimSectionTable[side] = entry->sectionOffsets;
+  const BattleUnit* unit = BattleAnimUnit(side);
+  LoadSidePalettes(side, *entry, unit ? &unit->unit : nullptr);
+  UnpackAnimData(side ? entry->rightSprites : entry->leftSprites, BattleSpriteBuffer(side),
+                 kBattleSpriteBufferBytes);
+  std::memcpy(BattleSpriteBuffer(side) + kAnimEmptySpriteOffset, &kEmptySpriteListWord,
+              sizeof kEmptySpriteListWord);
+}
+
+// A triangle attack's partner: the palettes of its own animation without an
+// item, or of its character's palette set in its class.
+uint32_t PartnerPalettes(const MapUnit* partner) {
+  const uint8_t* palettes = nullptr;
+  const BattleAnimEntry* entry =
+      AnimEntryOf(FindBattleAnimIdForUnit(partner, ClassBattleAnimList(partner), kWithoutItem, nullptr));
+  if (entry) palettes = entry->palettes;
+  const int own = FindCharacterPaletteIndex(CharacterNumberOf(partner), ClassNumberOf(partner));
+  if (own != kNoAnimPalette && AnimPaletteSetOf(own)) palettes = AnimPaletteSetOf(own);
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palettes));
+}
+
+// The script a layer of side `side` starts at for `section`: the empty
+// script for none, or for an offset the unpacked script does not reach.
+const uint32_t* SectionScript(int side, int section) {
+  const uint32_t* table = gBattleAnimSectionTable[side];
+  if (section == kAnimSectionEmpty || !table) return kAnimEmptyScript;
+  const uint32_t offset = table[section];
+  if (offset % 4 != 0 || offset >= gBattleAnimScriptBytes[side]) {
+    LogWarning("battle animation of side %d: section %d at 0x%X is past its script of 0x%X bytes", side,
+               section, offset, gBattleAnimScriptBytes[side]);
+    return kAnimEmptyScript;
+  }
+  return reinterpret_cast<const uint32_t*>(BattleScriptBuffer(side) + offset);
+}
+
+int DistanceModeRow() {
+  const int mode = BattleAnimDistanceMode();
+  return mode >= 0 && mode < kBattleDistanceModes ? mode : kDistanceNear;
+}
+
+AnimInstance* CreateBattleAnim(int side, bool second, int mode, int x) {
+  const AnimModeRow& row = kAnimModeTable[mode];
+  const int section =
+      second ? (mode >= kAnimModeAttackFar ? kAnimSectionEmpty : row.secondSection) : row.mainSection;
+  AnimInstance* anim =
+      CreateAnim(SectionScript(side, section), second ? row.secondPriority : row.mainPriority);
+  if (!anim) return nullptr;
+  anim->x = static_cast<int16_t>(x - gBattleScreenScrollX);
+  anim->y = kBattleAnimBaseY;
+  anim->oamBase = side ? kRightAnimOamBase : kLeftAnimOamBase;
+  anim->control = static_cast<uint16_t>(kAnimControlBattleUnit | (side ? kAnimControlRight : 0) |
+                                        (second ? kAnimControlSecondLayer : 0));
+  anim->round = 0;
+  anim->mode = static_cast<uint8_t>(mode);
+  anim->sheetBuffer = BattleSheetBuffer(side);
+  anim->spriteBase = BattleSpriteBufferAddress(side);
+  return anim;
+}
+
+}  // namespace
+
+void LoadBattleAnimData() {
+  BattleAnimSetup& setup = gBattleAnimSetup;
+  for (int side = 0; side < kBattleSides; ++side) {
+    if (setup.sideAnimated[side]) LoadSide(side);
+  }
+  for (int n = 0; n < kBattleSides; ++n) {
+    if (setup.trianglePartner[n]) setup.secondPalette[n] = PartnerPalettes(setup.trianglePartner[n]);
+  }
+}
+
+void CreateBattleAnims(int leftMode, int rightMode) {
+  for (AnimInstance*& slot : gBattleAnimSlots) slot = nullptr;
+  const BattleAnimPosition& at = kBattleAnimPositions[DistanceModeRow()];
+  const int modes[kBattleSides] = {leftMode, rightMode};
+  const int x[kBattleSides] = {at.leftX - at.leftShift, at.rightX};
+  for (int side = 0; side < kBattleSides; ++side) {
+    if (!gBattleAnimSetup.sideAnimated[side]) continue;
+    const int mode = modes[side] >= 0 && modes[side] < kAnimModeCount ? modes[side] : kAnimModeStandbyNear;
+    gBattleAnimSlots[2 * side] = CreateBattleAnim(side, false, mode, x[side]);
+    gBattleAnimSlots[2 * side + 1] = CreateBattleAnim(side, true, mode, x[side]);
+  }
+  if (BattleAnimDistanceMode() == kDistanceOneSided) HideSideAnims(0);
+}
+
+void SetBattleAnimPositions() {
+  switch (BattleAnimDistanceMode()) {
+    case kDistanceMiddle: CreateBattleAnims(kAnimModeStandbyFar, kAnimModeStandbyFar); break;
+    case kDistanceFar: {
+      CreateBattleAnims(kAnimModeStandbyFar, kAnimModeStandbyFar);
+      const int away = 1 - GetInitialCameraSide();
+      for (int i = 0; i < 2; ++i) {
+        if (AnimInstance* anim = gBattleAnimSlots[2 * away + i]) anim->x = kOffCameraAnimX;
+      }
+      break;
+    }
+    default: CreateBattleAnims(kAnimModeStandbyNear, kAnimModeStandbyNear); break;
+  }
+  gBattleAnimSetup.hpIndex[0] = 0;
+  gBattleAnimSetup.hpIndex[1] = 0;
+}
+
+void SetAnimMode(AnimInstance* anim, int mode) {
+  if (!anim || mode < 0 || mode >= kAnimModeCount) return;
+  const int side = IsAnimOnRight(anim);
+  const AnimModeRow& row = kAnimModeTable[mode];
+  const bool second = IsAnimSecondLayer(anim) != 0;
+  if (second && mode >= kAnimModeAttackFar) {
+    anim->pc = anim->loopStart = kAnimEmptyScript;
+    anim->roundState = 0;
+  } else {
+    anim->pc = anim->loopStart = SectionScript(side, second ? row.secondSection : row.mainSection);
+  }
+  anim->priority = second ? row.secondPriority : row.mainPriority;
+  anim->oamBase = static_cast<uint16_t>((anim->oamBase & ~kAnimOamPriorityMask) | kAnimOamPriorityBattle);
+  anim->timer = 0;
+  anim->control &= kAnimControlKeptBySetMode;
+  anim->mode = static_cast<uint8_t>(mode);
+  anim->commandCount = 0;
+  anim->spriteBase = BattleSpriteBufferAddress(side);
+  ResortAnimList();
+}
+
+void ReloadAnimForWeapon(AnimInstance* anim, int animId) {
+  if (!anim) return;
+  gBattleAnimSetup.animId[IsAnimOnRight(anim)] = static_cast<uint16_t>(animId);
+  LoadBattleAnimData();
+  SetAnimMode(anim, kAnimModeStandbyNear);
+}
+
+bool IsAttackAnimMode(int mode) {
+  return (mode >= kAnimModeAttackNear && mode <= kAnimModeCriticalFar) || mode == kAnimModeAttackNoHit;
+}
+
+bool IsCriticalAnimMode(const AnimInstance* anim) {
+  return anim && (anim->mode == kAnimModeCriticalNear || anim->mode == kAnimModeCriticalFar);
 }

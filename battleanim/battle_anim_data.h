@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "port/core/memory_map.h"
+
+struct AnimInstance;
+
 // --- The catalogue ------------------------------------------------------------
 
 constexpr int kBattleAnimEntryCount = 201;
@@ -80,3 +84,68 @@ constexpr int kCharacterPaletteIndexesOffset = kCharacterPaletteRows * kCharacte
 constexpr int kCharacterPaletteRomBytes = 2 * kCharacterPaletteIndexesOffset;
 bool CharacterPaletteTableFingerprint(const uint8_t* records, uint32_t address);
 void BuildCharacterPaletteTable(const uint8_t* records);  // null: classes' own palettes
+
+// --- Each side's buffers ----------------------------------------------------------
+
+// In external work RAM: the instances name sprite lists by console address.
+// The two sheet buffers lie side by side, as their sprite tiles do (the
+// opening zoom queues both at once).
+constexpr uint32_t kBattleScriptBufferBytes = 0x2A00;
+constexpr uint32_t kBattleSpriteBufferBytes = 0x5800;
+constexpr uint32_t kBattleSheetBufferBytes = 0x2000;
+constexpr int kBattlePaletteBanks = 5;  // factions 0..3, then the alternate first bank
+constexpr int kBattlePaletteColors = 16;
+constexpr uint32_t kBattlePaletteBufferBytes = 2 * kBattlePaletteBanks * kBattlePaletteColors;
+constexpr int kBattleAltPaletteBank = 4;
+
+struct BattleAnimBuffers {
+  uint8_t sheets[2][kBattleSheetBufferBytes];  // left, right
+  uint8_t scripts[2][kBattleScriptBufferBytes];
+  uint8_t sprites[2][kBattleSpriteBufferBytes];
+  uint16_t palettes[2][kBattlePaletteBanks * kBattlePaletteColors];
+};
+static_assert(sizeof(BattleAnimBuffers) == 0x14540);
+
+constexpr uint32_t kBattleAnimBuffersAddress = 0x02022200;
+static_assert(kBattleAnimBuffersAddress + sizeof(BattleAnimBuffers) <= kEwramBase + kEwramSize);
+inline BattleAnimBuffers& BattleAnimBufferArea() {
+  return *ConsoleAddress<BattleAnimBuffers>(kBattleAnimBuffersAddress);
+}
+inline uint8_t* BattleScriptBuffer(int side) { return BattleAnimBufferArea().scripts[side]; }
+inline uint8_t* BattleSpriteBuffer(int side) { return BattleAnimBufferArea().sprites[side]; }
+inline uint8_t* BattleSheetBuffer(int side) { return BattleAnimBufferArea().sheets[side]; }
+inline uint16_t* BattlePaletteBuffer(int side) { return BattleAnimBufferArea().palettes[side]; }
+// Console address of a side's sprite buffer: the instances' spriteBase.
+inline uint32_t BattleSpriteBufferAddress(int side) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleSpriteBuffer(side)));
+}
+
+// Beside the buffers: each side's section table (null until loaded), how
+// many script bytes were unpacked, and its current palette (a bank of its
+// palette buffer).
+extern const uint32_t* gBattleAnimSectionTable[2];
+extern uint32_t gBattleAnimScriptBytes[2];
+extern const uint16_t* gBattleAnimCurrentPalette[2];
+
+// Sprite palette banks: each side's faction palette and its second palette.
+constexpr int kLeftAnimPaletteBank = 7;
+constexpr int kRightAnimPaletteBank = 9;
+constexpr int BattleAnimPaletteBank(int side) { return side ? kRightAnimPaletteBank : kLeftAnimPaletteBank; }
+
+// The battle instances' attribute 2 bases: sprite tiles 0x200 (left) or
+// 0x300 (right), priority 2 and the side's first palette bank.
+constexpr uint16_t kLeftAnimOamBase = 0x7A00;
+constexpr uint16_t kRightAnimOamBase = 0x9B00;
+constexpr uint16_t kAnimOamPriorityMask = 0x0C00;
+constexpr uint16_t kAnimOamPriorityBattle = 0x0800;
+
+// --- Loading, the battle instances and their modes --------------------------------
+
+void LoadBattleAnimData();  // both animated sides' scripts, palettes and sprites
+void CreateBattleAnims(int leftMode, int rightMode);
+void SetBattleAnimPositions();  // the battle instances for the distance mode
+void SetAnimMode(AnimInstance* anim, int mode);
+void ReloadAnimForWeapon(AnimInstance* anim, int animId);  // another animation for the side, standing by
+
+bool IsAttackAnimMode(int mode);  // 0-3 and 9
+bool IsCriticalAnimMode(const AnimInstance* anim);
