@@ -6,6 +6,7 @@
 
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/efx_framework.h"
 #include "data/battle_anim_lists.h"
 #include "data/weapon_map_anim_table.h"
 #include "engine/core/ewram_data.h"
@@ -159,6 +160,15 @@ void SetEffectIndexes(const int* shownWeapon) {
   }
 }
 
+// Two classes are shown as a large picture by a side sequence, on the left only.
+void AssignLeftSequenceKind() {
+  switch (ClassOf(gBattleAnimSetup.leftUnit)) {
+    case kClassSpecialSequence: gSideEfxStates[0].kind = kSideEfxSpecial; break;
+    case kClassDragon: gSideEfxStates[0].kind = kSideEfxDragon; break;
+    default: break;
+  }
+}
+
 void SetShownNumbers() {
   BattleAnimSetup& setup = gBattleAnimSetup;
   GaugeNumbers& gauge = setup.gauge;
@@ -244,6 +254,7 @@ bool AcceptsScene(int mapKind, bool show) {
 
 bool PrepareBattleAnimData() {
   BattleAnimSetup& setup = gBattleAnimSetup;
+  ClearSideEfxStates();
   setup.arenaBattle = (gBattleConfig & kBattleArena) ? 1 : 0;
   gBattleAnimLinkMode = (gMapScreenState.flags & kMapFlagLinkArena) ? 1 : 0;
   setup.state.distanceMode = (gBattleConfig & kBattleOneSided) ? kDistanceOneSided : kDistanceNear;
@@ -299,6 +310,7 @@ bool PrepareBattleAnimData() {
 
   BuildBattleRoundTypes();
   SetEffectIndexes(shownWeapon);
+  if (setup.state.distanceMode <= kDistanceFar) AssignLeftSequenceKind();
 
   setup.characterId[0] = setup.characterId[1] = 0;
   for (int side = 0; side < kBattleSides; ++side) {

@@ -12,6 +12,7 @@
 
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/efx_framework.h"
 #include "data/battle_anim_lists.h"
 #include "engine/core/play_state.h"
 #include "rules/action_data.h"
@@ -545,8 +546,28 @@ TEST_F(BattleAnimSetupTest, ADragonOnTheLeftIsShownEarly) {
     EXPECT_FALSE(PrepareBattleAnimData()) << klass;
   }
   gBattleActor.unit.unitClass = ClassSheetOf(kPlain);
+  EXPECT_EQ(gSideEfxStates[0].kind, kSideEfxDragon);
+  EXPECT_EQ(gSideEfxStates[1].kind, 0);
   gBattleActor.unit.state |= kUnitOnBallista;
   EXPECT_FALSE(PrepareBattleAnimData()) << "the ballista comes first";
+}
+
+TEST_F(BattleAnimSetupTest, SideSequencesAreClearedAndGivenToTwoLeftClassesNearby) {
+  gSideEfxStates[1].flags = 0x1000;
+  gBattleTarget.unit.unitClass = ClassSheetOf(101);
+  PrepareBattleAnimData();
+  EXPECT_EQ(gSideEfxStates[0].kind, kSideEfxSpecial);
+  EXPECT_EQ(gSideEfxStates[1].flags, 0);
+  gBattleAnimSetup.state.distanceMode = kDistanceOneAnimated;
+  gBattleActor.weapon = gBattleActor.weaponBefore = 108;  // its target stands still
+  PrepareBattleAnimData();
+  EXPECT_EQ(gBattleAnimSetup.state.distanceMode, kDistanceOneAnimated);
+  EXPECT_EQ(gSideEfxStates[0].kind, 0);
+  Battle(target_, actor_);
+  gBattleTarget.unit.unitClass = ClassSheetOf(102);
+  PrepareBattleAnimData();
+  EXPECT_EQ(gBattleAnimSetup.rightUnit, &gBattleTarget);
+  EXPECT_EQ(gSideEfxStates[1].kind, 0) << "never on the right";
 }
 
 TEST_F(BattleAnimSetupTest, TheCameraStartsOnTheRightUnlessDistanceOrAQuoteSaysOtherwise) {
