@@ -25,7 +25,7 @@ EWRAM_DATA BattleAnimSetup gBattleAnimSetup;
 
 namespace {
 
-constexpr int kNoWeaponType = 9;  // also the type of the items that are no weapon
+constexpr int kUnanimatedWeaponType = 9;  // also the type of the items that are no weapon
 constexpr int kRefreshEffectIndex = 15;
 constexpr int kOneSidedEffectIndex = 1;
 constexpr int kPromotionPlatform = 20;
@@ -74,7 +74,7 @@ bool WalkAnimList(const uint8_t* list, Visit&& visit) {
   return false;
 }
 
-int ItemWeaponTypeOrNone(int item) { return ItemIndexOf(item) ? ItemWeaponType(item) : kNoWeaponType; }
+int ItemWeaponTypeOrNone(int item) { return ItemIndexOf(item) ? ItemWeaponType(item) : kUnanimatedWeaponType; }
 
 int ClassOf(const BattleUnit* unit) { return unit ? UnitClassNumber(&unit->unit) : 0; }
 
@@ -191,7 +191,7 @@ void SetShownNumbers() {
     if (!setup.sideAnimated[side]) continue;
     const BattleUnit* unit = BattleAnimUnit(side);
     const BattleUnit* other = BattleAnimUnit(1 - side);
-    gauge.expBefore[side] = unit->expBefore;
+    gauge.expBefore[side] = static_cast<int8_t>(unit->expBefore);  // 255 (gains none) reads as -1
     gauge.expGain[side] = unit->expGained;
     if (oneSided) continue;
     gauge.triangleValue[side] = unit->triangleHitBonus;
@@ -340,7 +340,7 @@ uint16_t FindBattleAnimIdForItem(const MapUnit*, const uint8_t* list, int item, 
   if (!list) return kNoBattleAnim;
   const int index = ItemIndexOf(item);
   const int type = ItemWeaponTypeOrNone(item);
-  if (type == kNoWeaponType && !IsAnimatedSpecialItem(index)) return kNoBattleAnim;
+  if (type == kUnanimatedWeaponType && !IsAnimatedSpecialItem(index)) return kNoBattleAnim;
   uint16_t found = kNoBattleAnim;
   auto take = [&](int at, ListEntryView entry) {
     found = static_cast<uint16_t>(entry.animIdPlusOne - 1);
