@@ -74,7 +74,9 @@ bool WalkAnimList(const uint8_t* list, Visit&& visit) {
   return false;
 }
 
-int ItemWeaponTypeOrNone(int item) { return ItemIndexOf(item) ? ItemWeaponType(item) : kUnanimatedWeaponType; }
+int ItemWeaponTypeOrNone(int item) {
+  return ItemIndexOf(item) ? ItemWeaponType(item) : kUnanimatedWeaponType;
+}
 
 int ClassOf(const BattleUnit* unit) { return unit ? UnitClassNumber(&unit->unit) : 0; }
 
