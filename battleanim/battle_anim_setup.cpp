@@ -52,8 +52,6 @@ constexpr int kTerrainRefusedB = 51;
 constexpr int kBattleAnimModeOff = 1;
 constexpr int kBattleAnimModeWithTerrain = 3;
 
-constexpr uint32_t kWeaponFarAttribute = 0x80;
-
 struct ListEntryView {
   int key;
   int animIdPlusOne;
@@ -113,7 +111,8 @@ void PlaceSides(int mapKind) {
 
 int ChooseDistance() {
   const BattleAnimSetup& setup = gBattleAnimSetup;
-  if (ItemAttributes(gBattleActor.weaponBefore) & kWeaponFarAttribute) return kDistanceFar;
+  // The weapons no one can answer are shown from afar.
+  if (ItemAttributes(gBattleActor.weaponBefore) & kItemNoCounter) return kDistanceFar;
   if (!setup.sideAnimated[0] || !setup.sideAnimated[1]) return kDistanceOneAnimated;
   const int d = std::abs(setup.state.tile[0].x - setup.state.tile[1].x) +
                 std::abs(setup.state.tile[0].y - setup.state.tile[1].y);
@@ -261,7 +260,7 @@ bool PrepareBattleAnimData() {
   gBattleAnimLinkMode = (gMapScreenState.flags & kMapFlagLinkArena) ? 1 : 0;
   setup.state.distanceMode = (gBattleConfig & kBattleOneSided) ? kDistanceOneSided : kDistanceNear;
 
-  int mapKind = 1;
+  int mapKind = kMapKindOneActor;  // the one-sided scene counts as one actor
   if (!(gBattleConfig & kBattleOneSided)) {
     mapKind = (gBattleConfig & kBattleItemEffect) || !gBattleActor.weapon
                   ? kMapKindDefault
