@@ -1,31 +1,25 @@
 #include "battleanim/battle_anim.h"
 
+#include "battleanim/battle_scene.h"
 #include "port/core/not_built.h"
 
 // NOT BUILT YET: the battle scene; every battle is shown on the map.
 bool PrepareBattleAnim() { return NotBuiltAnswer("battle scene", "PrepareBattleAnim", 0) != 0; }
 // NOT BUILT YET: the battle scene; nothing begins.
 void BeginBattleAnim() { NotBuilt("battle scene", "BeginBattleAnim"); }
-// NOT BUILT YET: the battle scene's link mode.
-void SetBattleAnimLinkMode(int mode) { NotBuilt("battle scene", "SetBattleAnimLinkMode", {mode}); }
+void SetBattleAnimLinkMode(int mode) { gBattleAnimLinkMode = mode; }
+int GetBattleAnimLinkMode() { return gBattleAnimLinkMode; }
 
 // NOT BUILT YET: the battle scene; none is ever shown.
 bool IsBattleAnimActive() { return NotBuiltAnswer("battle scene", "IsBattleAnimActive", 0) != 0; }
 
 namespace {
 
-// NOT BUILT YET: the battle scene's own record; only the event mark is kept.
-uint8_t gEventBattleAnimFlag;
-
 constexpr int kBankColors = 16;
 
 int LightenChannel(int channel, int level) { return channel + (31 - channel) * 2 * level / 32; }
 
 }  // namespace
-
-void SetEventBattleAnimFlag() { gEventBattleAnimFlag = 1; }
-void ClearEventBattleAnimFlag() { gEventBattleAnimFlag = 0; }
-bool IsEventBattleAnimFlagSet() { return gEventBattleAnimFlag != 0; }
 
 void FadePaletteToWhite(uint16_t* palette, int firstBank, int count, int level) {
   for (int i = firstBank * kBankColors; i < (firstBank + count) * kBankColors; ++i) {

@@ -6,12 +6,8 @@
 bool PrepareBattleAnim();  // false: the battle is shown on the map instead
 void BeginBattleAnim();
 void SetBattleAnimLinkMode(int mode);  // 1 for link-arena battles
-bool IsBattleAnimActive();             // a battle scene is being shown
-
-// The mark of a battle an event script started.
-void SetEventBattleAnimFlag();
-void ClearEventBattleAnimFlag();
-bool IsEventBattleAnimFlagSet();
+int GetBattleAnimLinkMode();
+bool IsBattleAnimActive();  // a battle scene is being shown
 
 // Lightens `count` 16-colour banks from `firstBank` of the palette buffer
 // towards white by level 0..16 (16: white).

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "battleanim/battle_anim_data.h"
 #include "engine/display/shadows.h"
 #include "events/commands/scene_commands.h"
 #include "events/text/face_portraits.h"
@@ -43,6 +44,12 @@ const RomTableRow kRomTableRows[] = {
      BuildOpeningBackdropRowTiles},
     {"opening backdrop row maps", 4, kOpeningBackdropRows, 4, OpeningBackdropRowMapsFingerprint,
      BuildOpeningBackdropRowMaps},
+    {"battle animations", kBattleAnimRomRowMinBytes, kBattleAnimEntryCount, 4, BattleAnimEntryFingerprint,
+     BuildBattleAnimEntries},
+    {"battle animation palettes", kBattleAnimPaletteRomRowMinBytes, kBattleAnimPaletteCount, 4,
+     BattleAnimPaletteTableFingerprint, BuildBattleAnimPaletteTable},
+    {"character palettes", kCharacterPaletteRomBytes, 1, 1, CharacterPaletteTableFingerprint,
+     BuildCharacterPaletteTable},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 
@@ -100,7 +107,7 @@ RomTableResult FindRomTable(const RomTableRow& row) {
 }
 
 int FindRomTables() {
-  char summary[512];
+  char summary[1024];
   int used = std::snprintf(summary, sizeof summary, "ROM tables:");
   int found = 0;
   for (int n = 0; n < kRomTableRowCount; ++n) {

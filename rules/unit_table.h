@@ -93,7 +93,10 @@ struct CharacterSheet {
   int8_t conBonus;
   uint8_t weaponExp[kWeaponTypeCount];
   uint8_t growths[7];
-  uint8_t unread35[5];
+  uint8_t unread35[2];
+  uint8_t battleAnimList;          // 1..18: one of the character battle animation lists, 0 none
+  uint8_t promotedBattleAnimList;  // the same while ability bit 0x100 is set
+  uint8_t unread39;
   uint32_t abilities;
   uint32_t supportList;  // ROM address of the CharacterSupports, 0 none
   uint8_t unread48[4];
@@ -101,6 +104,7 @@ struct CharacterSheet {
 static_assert(sizeof(CharacterSheet) == 52);
 static_assert(offsetof(CharacterSheet, baseLevel) == 11);
 static_assert(offsetof(CharacterSheet, weaponExp) == 20);
+static_assert(offsetof(CharacterSheet, battleAnimList) == 37);
 static_assert(offsetof(CharacterSheet, abilities) == 40);
 static_assert(offsetof(CharacterSheet, supportList) == 44);
 
@@ -144,7 +148,7 @@ struct ClassSheet {
   int8_t promotionGains[6];
   uint32_t abilities;
   uint8_t weaponExp[kWeaponTypeCount];
-  uint8_t unread52[4];
+  uint32_t battleAnims;      // ROM address of the battle animation list, 0 none
   uint32_t moveCosts[3];     // ROM addresses: clear weather, weather 4, weathers 1 and 2
   uint32_t terrainBonus[3];  // ROM addresses: avoid, defence, resistance by terrain
   uint8_t unread80[4];
@@ -155,6 +159,7 @@ static_assert(offsetof(ClassSheet, maxHp) == 19);
 static_assert(offsetof(ClassSheet, hpGrowth) == 27);
 static_assert(offsetof(ClassSheet, abilities) == 40);
 static_assert(offsetof(ClassSheet, weaponExp) == 44);
+static_assert(offsetof(ClassSheet, battleAnims) == 52);
 static_assert(offsetof(ClassSheet, moveCosts) == 56);
 static_assert(offsetof(ClassSheet, terrainBonus) == 68);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "battleanim/battle_anim.h"
+#include "battleanim/battle_anim_setup.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battleanim/battle_anim.h"
+#include "battleanim/battle_anim_setup.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
@@ -123,7 +124,7 @@ TEST_F(EventBattleTest, AFadedBattleAppliesHpWithoutDisplay) {
   EXPECT_EQ(actor_->hp, 26);
   EXPECT_EQ(EventTag(), 6);
   EXPECT_EQ(FindMainEventProc()->holdCount, 0) << "no waiting process";
-  EXPECT_FALSE(IsEventBattleAnimFlagSet());
+  EXPECT_FALSE(IsEventBattleAnim());
   EXPECT_EQ(gActionData.scriptedStrikes, nullptr);
   Frame();
   EXPECT_EQ(Slot(1), 1u);
@@ -167,7 +168,7 @@ TEST_F(EventBattleTest, AShownBattleAppliesItsResultsWhenItEnds) {
   EXPECT_EQ(Slot(1), 1u);
   EXPECT_EQ(EventTag(), 6);
   EXPECT_TRUE(gBattleConfig & kBattleOnMap);
-  EXPECT_TRUE(IsEventBattleAnimFlagSet()) << "the battle display clears it";
+  EXPECT_TRUE(IsEventBattleAnim()) << "the battle display clears it";
   EXPECT_EQ(target_->hp, 0);
   EXPECT_EQ(target_->state & (kUnitHidden | kUnitDead), kUnitHidden | kUnitDead);
   EXPECT_EQ(actor_->hp, 30);
