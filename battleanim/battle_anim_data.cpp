@@ -58,6 +58,16 @@ struct RomRowShape {
 bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// Whether the field's bytes after the label's terminator are zero, as a
+// text that initialised a longer array leaves them: what tells a label
+// field from a shorter one followed by addresses.
+bool IsZeroPadded(const uint8_t* label, int end, int fieldBytes) {
+  for (int n = end; n < fieldBytes; ++n) {
+    if (label[n] != 0) return false;
+  }
+  return true;
+}
+
 // A catalogue label: class code and sex letter, underscore, weapon code and a
 // digit, ended within its field.
 bool IsAnimLabel(const uint8_t* label, int fieldBytes) {
@@ -74,6 +84,7 @@ bool IsAnimLabel(const uint8_t* label, int fieldBytes) {
     ++end;
   }
   if (end == fieldBytes || underscore < 2 || end - underscore < 3) return false;
+  if (!IsZeroPadded(label, end, fieldBytes)) return false;
   return IsLetter(label[underscore - 1]) && IsLetter(label[underscore + 1]) && IsDigit(label[end - 1]);
 }
 
@@ -84,7 +95,7 @@ bool IsPaletteLabel(const uint8_t* label, int fieldBytes) {
     if (label[end] < 0x20 || label[end] > 0x7E) return false;
     ++end;
   }
-  return end > 0 && end < fieldBytes;
+  return end > 0 && end < fieldBytes && IsZeroPadded(label, end, fieldBytes);
 }
 
 // Whether `address` holds LZ77 data that unpack into 1..`capacity` bytes.
@@ -115,7 +126,8 @@ bool IsAnimRow(const uint8_t* row, int labelBytes) {
 // `address`), {0, 0} when it is not the catalogue's start. Only the first
 // two rows are looked at.
 RomRowShape AnimTableShape(const uint8_t* records, uint32_t address) {
-  if (std::memcmp(records, kFirstAnimLabel, sizeof kFirstAnimLabel) != 0) return {0, 0};
+  if (records[0] != kFirstAnimLabel[0] || std::memcmp(records, kFirstAnimLabel, sizeof kFirstAnimLabel) != 0)
+    return {0, 0};
   for (int label = kLabelFieldMinBytes; label <= kLabelFieldMaxBytes; label += 4) {
     if (!IsInstalledRomRange(address, static_cast<size_t>(label) + sizeof kFirstAnimAddresses)) break;
     bool same = true;
@@ -136,13 +148,18 @@ RomRowShape AnimTableShape(const uint8_t* records, uint32_t address) {
 // The shape of the palette sets' table: the label field that makes all 109
 // rows a label and a 160-byte palette set.
 RomRowShape PaletteTableShape(const uint8_t* records, uint32_t address) {
+  // Most offsets fail on the first row's label, before any field size is tried.
+  int end = 0;
+  while (end < kLabelFieldMaxBytes && records[end] >= 0x20 && records[end] <= 0x7E) ++end;
+  if (end == 0 || end == kLabelFieldMaxBytes || records[end] != 0) return {0, 0};
   for (int label = kLabelFieldMinBytes; label <= kLabelFieldMaxBytes; label += 4) {
     const int rowBytes = label + 4;
+    if (label <= end || !IsZeroPadded(records, end, label)) continue;
     if (!IsInstalledRomRange(address, static_cast<size_t>(rowBytes) * kBattleAnimPaletteCount)) break;
     bool all = true;
     for (int row = 0; row < kBattleAnimPaletteCount && all; ++row) {
       const uint8_t* at = records + row * rowBytes;
-      all = IsPaletteLabel(at, label) && IsLz77Exactly(ReadUnaligned32(at + label), kPaletteBufferBytes);
+      all = IsLz77Exactly(ReadUnaligned32(at + label), kPaletteBufferBytes) && IsPaletteLabel(at, label);
     }
     if (all) return {label, rowBytes};
   }
