@@ -1,5 +1,6 @@
 #include "battleanim/round_table.h"
 
+#include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
 #include "data/round_mode_tables.h"
 #include "rules/battle_unit.h"
@@ -130,16 +131,31 @@ uint16_t GetRoundDescFlags(int index) {
   return entry == kRoundNone ? 0 : entry & ~kRoundModeMask;
 }
 
-uint16_t GetRoundKind(const AnimInstance*) { return kRoundNone; }
-uint16_t GetRoundKindOtherSide(const AnimInstance*) { return kRoundNone; }
-uint16_t GetRoundKindOpponentPrev(const AnimInstance*) { return kRoundNone; }
+uint16_t GetRoundKind(const AnimInstance* anim) {
+  return GetRoundDescKind(2 * anim->round + IsAnimOnRight(anim));
+}
+
+uint16_t GetRoundKindOtherSide(const AnimInstance* anim) {
+  return GetRoundDescKind(2 * anim->round + 1 - IsAnimOnRight(anim));
+}
+
+uint16_t GetRoundKindOpponentPrev(const AnimInstance* anim) {
+  return GetRoundDescKind(2 * anim->round - IsAnimOnRight(anim) - 1);
+}
 
 int GetRoundHpValue(int index) {
   if (index < 0 || index >= kRoundHpSize) return kRoundNone & 0xFF;
   return gBattleAnimSetup.roundHp[index] & 0xFF;
 }
 
-int GetRoundHpOutcome(const AnimInstance*) { return kHpUnchanged; }
+int GetRoundHpOutcome(const AnimInstance* anim) {
+  const int side = IsAnimOnRight(anim);
+  const int n = gBattleAnimSetup.hpIndex[side];
+  const int now = GetRoundHpValue(2 * n + side);
+  const int next = GetRoundHpValue(2 * n + 2 + side);
+  if (next == now) return kHpUnchanged;
+  return next == 0 ? kHpRunsOut : kHpChanges;
+}
 
 bool IsMissRoundKind(int kind) { return (kind & ~1) == 4; }
 

@@ -138,6 +138,8 @@ MusicPlayer* GetMusicPlayer(int index) {
 
 uint32_t SongHeaderAddress(int id) { return SongEntry(id).header; }
 
+MusicPlayer* SongMusicPlayer(int id) { return GetMusicPlayer(SongEntry(id).player); }
+
 SongTrack* GetMusicPlayerTracks(int index) {
   if (index >= 0 && index < kMusicPlayerCount) return MusicPlayerTrackRecords(index);
   return SoundPointer<SongTrack>(PlayerEntry(index).tracks);

@@ -13,7 +13,8 @@ void MusicPlayerInit(MusicPlayer* player, SongTrack* tracks, int count);  // joi
 void SoundStopAllChannels();
 
 MusicPlayer* GetMusicPlayer(int index);
-uint32_t SongHeaderAddress(int id);  // from the ROM's song table
+uint32_t SongHeaderAddress(int id);    // from the ROM's song table
+MusicPlayer* SongMusicPlayer(int id);  // the player the song table names for the song
 SongTrack* GetMusicPlayerTracks(int index);
 
 void StartSong(int id);

@@ -24,6 +24,9 @@ namespace {
 constexpr int kFirstSoundPlayer = 1;
 constexpr int kSoundPlayers = 8;
 constexpr int kMusicPlayers = 9;
+// The battle scene's sprite sheets: 8 KB of sprite tiles per side.
+constexpr uint32_t kBattleSheetVram[2] = {0x06014000, 0x06016000};
+constexpr size_t kBattleSheetBytes = 0x2000;
 // What a suspend block holds ahead of its units: the play state and, at its
 // place, the action record.
 constexpr int kWatchedBlockBytes = static_cast<int>(kSuspendActionOffset + sizeof(ActionData));
@@ -147,6 +150,39 @@ void MapPlayRecorder::Start() {
   }
   range_ = RangeText();
   path_ = PathText();
+  for (int id = 0; id < kMusicPlayers; ++id) playerPans_[id] = PlayerPan(id);
+  for (int side = 0; side < 2; ++side) sheetHashes_[side] = SheetHash(side);
+}
+
+int MapPlayRecorder::PlayerPan(int player) {
+  const MusicPlayer* record = GetMusicPlayer(player);
+  return record->trackCount ? GetMusicPlayerTracks(player)[0].panAdjust : 0;
+}
+
+uint32_t MapPlayRecorder::SheetHash(int side) {
+  return HashBytes(kHashStart, ConsoleAddress<const uint8_t>(kBattleSheetVram[side]), kBattleSheetBytes);
+}
+
+void MapPlayRecorder::PollPans() {
+  for (int id = 0; id < kMusicPlayers; ++id) {
+    const int pan = PlayerPan(id);
+    if (pan == playerPans_[id]) continue;
+    playerPans_[id] = pan;
+    const auto found = songOfHeader_.find(GetMusicPlayer(id)->song);
+    const std::string owner = found == songOfHeader_.end() ? "player " + std::to_string(id)
+                                                           : "sound " + std::to_string(found->second);
+    Log(MapPlayEvent::kPan, pan, "pan " + std::to_string(pan) + " (" + owner + ")");
+  }
+}
+
+void MapPlayRecorder::PollSheets() {
+  static constexpr const char* kSideNames[2] = {"left", "right"};
+  for (int side = 0; side < 2; ++side) {
+    const uint32_t hash = SheetHash(side);
+    if (hash == sheetHashes_[side]) continue;
+    sheetHashes_[side] = hash;
+    Log(MapPlayEvent::kSheet, side, std::string("sheet ") + kSideNames[side] + " " + Hex8(hash));
+  }
 }
 
 void MapPlayRecorder::Log(MapPlayEvent kind, int value, const std::string& text) {
@@ -161,6 +197,7 @@ void MapPlayRecorder::Poll() {
     Log(MapPlayEvent::kPhase, phase_, "phase " + Hex2(phase_) + " turn " + std::to_string(turn_));
   }
 
+  if (pans_) PollPans();
   for (int id = 0; id < kMusicPlayers; ++id) {
     MusicPlayer* player = GetMusicPlayer(id);
     const auto found = songOfHeader_.find(player->song);
@@ -211,6 +248,7 @@ void MapPlayRecorder::Poll() {
             std::to_string(tile.second));
   }
 
+  if (sheets_) PollSheets();
   if (ranges_) {
     LogStateChange(RangeText(), range_);
     LogStateChange(PathText(), path_);

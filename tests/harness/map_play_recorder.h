@@ -18,6 +18,12 @@
 //     what they put on screen (BG2's map and the squares' tiles; "range off"
 //     while none are shown), and the movement arrow's path as its point
 //     count and a short hash of its points, the route the unit walks;
+//   - when asked (WatchPans): the pan of each music player's first track
+//     when it changes, named by the watched song the player holds (a pan
+//     set together with a song's start shows before that song);
+//   - when asked (WatchSheetUploads): the battle scene's two sprite sheet
+//     areas as a short hash of what sprite memory holds there, when it
+//     changes;
 //   - notes the test adds between its steps, and state lines of its own
 //     (what it watches beyond the above, logged when it changes).
 #pragma once
@@ -32,12 +38,12 @@
 
 class RomBuilder;
 
-enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote, kState };
+enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote, kState, kPan, kSheet };
 
 struct MapPlayEntry {
   int frame;  // polls before this one
   MapPlayEvent kind;
-  int value;  // phase; song id; suspend point; label (-1: the process ended); unit id; 0
+  int value;  // phase; song id; suspend point; label (-1: the process ended); unit id; 0; pan; side
   std::string text;
 };
 
@@ -62,6 +68,8 @@ class MapPlayRecorder {
   void WatchSongs(std::initializer_list<int> ids);  // after the ROM is installed
   void WatchUnits(std::initializer_list<int> ids);
   void WatchRangesAndPath() { ranges_ = true; }
+  void WatchPans() { pans_ = true; }
+  void WatchSheetUploads() { sheets_ = true; }
   // Another process script in place of "E_PLAYERPHASE" (a small fixture).
   void WatchPhaseScript(const ProcCommand* script) { phaseScript_ = script; }
   void NameRoutine(ProcRoutine routine, const char* name) { routineNames_[routine] = name; }
@@ -100,12 +108,18 @@ class MapPlayRecorder {
   void LogStateChange(const std::string& now, std::string& last);
   static std::string RangeText();
   static std::string PathText();
+  void PollPans();
+  void PollSheets();
+  static int PlayerPan(int player);
+  static uint32_t SheetHash(int side);
 
   const ProcCommand* phaseScript_;
   std::map<ProcRoutine, std::string> routineNames_;
   std::map<uint32_t, int> songOfHeader_;
   std::vector<int> units_;
   bool ranges_ = false;
+  bool pans_ = false;
+  bool sheets_ = false;
 
   int frame_ = 0;
   uint8_t phase_ = 0;
@@ -115,5 +129,7 @@ class MapPlayRecorder {
   std::map<int, std::pair<int, int>> tiles_;
   std::string range_;
   std::string path_;
+  int playerPans_[9] = {};
+  uint32_t sheetHashes_[2] = {};
   std::vector<MapPlayEntry> entries_;
 };

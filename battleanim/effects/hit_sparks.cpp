@@ -1,0 +1,14 @@
+#include "battleanim/effects/hit_sparks.h"
+
+#include "battleanim/anim_instance.h"
+#include "port/core/not_built.h"
+
+// NOT BUILT YET: the critical hit's sparks and flash; only recorded.
+void StartCriticalHitEffect(AnimInstance* target) {
+  NotBuilt("battle effects", "StartCriticalHitEffect", {IsAnimOnRight(target)});
+}
+
+// NOT BUILT YET: a normal hit's sparks; only recorded.
+void StartNormalHitEffect(AnimInstance* striker) {
+  NotBuilt("battle effects", "StartNormalHitEffect", {IsAnimOnRight(striker)});
+}

@@ -1,0 +1,9 @@
+// Status colours of the units, screen quakes and the screen pan.
+#pragma once
+
+struct AnimInstance;
+
+void StartEfxQuake(int kind);
+void ScrollWideBattleBg(int scrollX);  // the battle background of distance modes 1 and 2
+int GetStatusEfxState(const AnimInstance* anim);
+void SetStatusEfxState(AnimInstance* anim, int state);  // 0: the unit's own colours again

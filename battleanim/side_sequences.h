@@ -1,0 +1,8 @@
+// The side sequences that show a unit as a large background picture: the
+// dragon and the special sequence.
+#pragma once
+
+struct AnimInstance;
+
+// The dragon's body follows its animation's mode: called when a mode is set.
+void RefreshDragonBodyMode(AnimInstance* anim);

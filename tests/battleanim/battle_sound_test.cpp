@@ -1,0 +1,164 @@
+// The battle's sound helpers: one new sound a frame, a waiting sound given
+// up after four frames, the mute bit, the pan curve, the terrain families
+// and the tables of footsteps.
+#include "battleanim/battle_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_setup.h"
+#include "data/battle_sound_tables.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/sound/music_player.h"
+#include "engine/sound/shortcuts.h"
+#include "rules/mapview/map_screen_state.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/rom_builder.h"
+
+namespace {
+
+constexpr int kSoundFirst = 209;
+constexpr int kSoundSecond = 975;
+constexpr int kSoundThird = 216;
+
+class BattleSoundTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    ProcSystemInit();
+    RomBuilder rom;
+    AddSilentSongs(rom, {kSoundFirst, kSoundSecond, kSoundThird});
+    rom.Install();
+    SoundInit();
+    recorder_.WatchSongs({kSoundFirst, kSoundSecond, kSoundThird});
+    recorder_.WatchPans();
+    recorder_.Start();
+    ClearSoundPlayedFlag();
+  }
+
+  // One battle frame as far as sounds go: the mark cleared, tree 3 run,
+  // `busy` standing for another sound that took the frame first.
+  void SoundFrame(bool busy = false) {
+    ClearSoundPlayedFlag();
+    if (busy) gSoundPlayedThisFrame = 1;
+    ProcRunTree(gProcTreeRoots[3]);
+    recorder_.Poll();
+  }
+
+  std::string Log() const { return recorder_.Text(true); }
+
+  MapPlayRecorder recorder_;
+};
+
+TEST_F(BattleSoundTest, SecondSoundOfAFramePlaysInTheNext) {
+  QueueEfxSound(kSoundFirst, kBattleSoundVolume);
+  QueueEfxSound(kSoundSecond, kBattleSoundVolume);
+  recorder_.Poll();
+  SoundFrame();
+  SoundFrame();
+  EXPECT_EQ(Log(), "1: sound 209\n2: sound 975\n");
+  EXPECT_EQ(ProcFindByScript(kEfxSoundSEScript), nullptr);
+}
+
+TEST_F(BattleSoundTest, WaitingSoundTriesFourFramesThenIsDropped) {
+  struct Case {
+    int busyFrames;
+    bool plays;
+  };
+  for (const Case c : {Case{3, true}, Case{4, false}}) {
+    SCOPED_TRACE(c.busyFrames);
+    recorder_.Clear();
+    gSoundPlayedThisFrame = 1;
+    QueueEfxSound(kSoundSecond, kBattleSoundVolume);
+    for (int frame = 0; frame < c.busyFrames; ++frame) SoundFrame(true);
+    for (int frame = 0; frame < 3; ++frame) SoundFrame();
+    EXPECT_EQ(recorder_.Values(MapPlayEvent::kSound),
+              c.plays ? std::vector<int>{kSoundSecond} : std::vector<int>{});
+    EXPECT_EQ(ProcFindByScript(kEfxSoundSEScript), nullptr);
+  }
+}
+
+TEST_F(BattleSoundTest, MuteBitStopsSoundsAndPans) {
+  gMapScreenState.flags |= kMapFlagBit5;
+  PlayEfxSound(kSoundFirst, kBattleSoundVolume, 0, kCurvedPan);
+  QueueEfxSound(kSoundSecond, kBattleSoundVolume);
+  SoundFrame();
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(gSoundPlayedThisFrame, 0u);
+}
+
+TEST_F(BattleSoundTest, SoundEffectsOffStillTakesTheFrame) {
+  GameOptions() |= kOptionSoundEffectsOff;
+  QueueEfxSound(kSoundFirst, kBattleSoundVolume);
+  EXPECT_EQ(gSoundPlayedThisFrame, 1u);
+  recorder_.Poll();
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(BattleSoundTest, PanCurveFromLeftToRightEdge) {
+  struct Case {
+    int x;
+    int curved;
+    int linear;
+  };
+  for (const Case c :
+       {Case{0, -120, -96}, Case{60, -90, -48}, Case{120, 0, 0}, Case{180, 90, 48}, Case{240, 120, 95}}) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(BattleSoundPan(c.x, kCurvedPan), c.curved);
+    EXPECT_EQ(BattleSoundPan(c.x, kLinearPan), c.linear);
+  }
+  // Positions from scripts may be anything: the curve stays defined.
+  EXPECT_EQ(BattleSoundPan(INT_MAX, kCurvedPan), BattleSoundPan(INT_MAX, kCurvedPan));
+  EXPECT_LT(BattleSoundPan(INT_MIN, kCurvedPan), 0);
+}
+
+// The pan goes to the sound's tracks at once; a sound that has to wait has
+// none yet, and starts later with its song's own pan.
+TEST_F(BattleSoundTest, PlayEfxSoundPansItsPlayer) {
+  PlayEfxSound(kSoundFirst, kBattleSoundVolume, 0, kCurvedPan);
+  recorder_.Poll();
+  PlayEfxSound(kSoundSecond, kBattleSoundVolume, 240, kCurvedPan);
+  recorder_.Poll();
+  SoundFrame();
+  EXPECT_EQ(Log(), "1: pan -120 (sound 209)\n1: sound 209\n3: sound 975\n");
+}
+
+TEST_F(BattleSoundTest, TerrainFamiliesAndTables) {
+  EXPECT_EQ(GetTerrainSoundKind(5), 0);
+  EXPECT_EQ(GetTerrainSoundKind(6), 6);
+  EXPECT_EQ(GetTerrainSoundKind(12), 1);
+  EXPECT_EQ(GetTerrainSoundKind(62), 6);
+  EXPECT_EQ(GetTerrainSoundKind(63), 0);
+  gBattleAnimSetup.arenaBattle = 1;
+  EXPECT_EQ(GetTerrainSoundKind(6), 0);
+
+  const TerrainSoundRow& c1 = kTerrainSoundTables.rows[kSoundTableC][1];
+  EXPECT_EQ(std::vector<int>(c1, c1 + kTerrainSoundEntries),
+            (std::vector<int>{433, 432, 442, 443, 452, 453, 452, 453}));
+  const TerrainSoundRow& c2 = kTerrainSoundTables.rows[kSoundTableC][2];
+  EXPECT_EQ(std::vector<int>(c2, c2 + kTerrainSoundEntries),
+            (std::vector<int>{462, 463, 472, 473, 482, 483, 482, 483}));
+  EXPECT_EQ(kTerrainSoundTables.rows[kSoundTableA][3][7], 367);
+  EXPECT_EQ(kTerrainSoundTables.rows[kSoundTableE][2][5], 845);
+  EXPECT_EQ(kTerrainSoundTables.rows[kSoundTableH][0][6], 822);
+}
+
+TEST_F(BattleSoundTest, SizeOffsetByClassSize) {
+  struct Case {
+    int size;
+    int offset;
+  };
+  for (const Case c : {Case{0, 0}, Case{4, 0}, Case{5, 2}, Case{8, 2}, Case{9, 4}, Case{11, 4}, Case{12, 6},
+                       Case{15, 6}, Case{16, 0}, Case{255, 0}}) {
+    SCOPED_TRACE(c.size);
+    gBattleAnimSetup.gauge.classSize[1] = static_cast<int16_t>(c.size);
+    EXPECT_EQ(GetSideSoundSizeOffset(1), c.offset);
+  }
+}
+
+}  // namespace
