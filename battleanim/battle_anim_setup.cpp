@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/efx_framework.h"
 #include "data/battle_anim_lists.h"
 #include "data/weapon_map_anim_table.h"
 #include "engine/core/ewram_data.h"
@@ -116,9 +118,6 @@ int ChooseDistance() {
   return d <= 1 ? kDistanceNear : d <= 3 ? kDistanceMiddle : kDistanceFar;
 }
 
-// The character palette of a unit in its current class.
-int16_t CharacterPaletteOf(const MapUnit*) { return kNoCharacterPalette; }
-
 void SetPlatformsAndTerrains(int tileset) {
   BattleAnimSetup& setup = gBattleAnimSetup;
   for (int side = 0; side < kBattleSides; ++side) {
@@ -158,6 +157,15 @@ void SetEffectIndexes(const int* shownWeapon) {
     if (!setup.sideAnimated[side]) continue;
     setup.state.effectIndex[side] = static_cast<int16_t>(
         AdjustEffectIndexForSide(setup.state.effectIndex[side], side, shownWeapon[side]));
+  }
+}
+
+// Two classes are shown as a large picture by a side sequence, on the left only.
+void AssignLeftSequenceKind() {
+  switch (ClassOf(gBattleAnimSetup.leftUnit)) {
+    case kClassSpecialSequence: gSideEfxStates[0].kind = kSideEfxSpecial; break;
+    case kClassDragon: gSideEfxStates[0].kind = kSideEfxDragon; break;
+    default: break;
   }
 }
 
@@ -206,10 +214,12 @@ bool RefusesTransformingUnit(const BattleUnit* unit, const BattleUnit* other) {
          IsOneOf(ItemIndexOf(other->weaponBefore), {82, 83, 81, kNoDamageItem});
 }
 
-bool HasAnimationRow(int animId) { return animId != kNoBattleAnim; }
+// A ROM's class list may name any id; only the catalogue's rows can play.
+bool HasAnimationRow(int animId) { return animId < kBattleAnimEntryCount; }
 
 bool AcceptsScene(int mapKind, bool show) {
   const BattleAnimSetup& setup = gBattleAnimSetup;
+  if (!AreBattleAnimTablesFound()) return false;
   const BattleUnit* left = setup.leftUnit;
   const BattleUnit* right = setup.rightUnit;
   if (setup.state.distanceMode != kDistanceOneSided &&
@@ -244,6 +254,7 @@ bool AcceptsScene(int mapKind, bool show) {
 
 bool PrepareBattleAnimData() {
   BattleAnimSetup& setup = gBattleAnimSetup;
+  ClearSideEfxStates();
   setup.arenaBattle = (gBattleConfig & kBattleArena) ? 1 : 0;
   gBattleAnimLinkMode = (gMapScreenState.flags & kMapFlagLinkArena) ? 1 : 0;
   setup.state.distanceMode = (gBattleConfig & kBattleOneSided) ? kDistanceOneSided : kDistanceNear;
@@ -278,7 +289,9 @@ bool PrepareBattleAnimData() {
 
   for (int side = 0; side < kBattleSides; ++side) {
     if (!setup.sideAnimated[side]) continue;
-    setup.characterPalette[side] = CharacterPaletteOf(&BattleAnimUnit(side)->unit);
+    const MapUnit& unit = BattleAnimUnit(side)->unit;
+    setup.characterPalette[side] =
+        static_cast<int16_t>(FindCharacterPaletteIndex(UnitCharacterNumber(&unit), UnitClassNumber(&unit)));
     setup.secondPalette[side] = GetWeaponSecondPalette(setup.animId[side], shownWeapon[side]);
   }
 
@@ -297,6 +310,7 @@ bool PrepareBattleAnimData() {
 
   BuildBattleRoundTypes();
   SetEffectIndexes(shownWeapon);
+  if (setup.state.distanceMode <= kDistanceFar) AssignLeftSequenceKind();
 
   setup.characterId[0] = setup.characterId[1] = 0;
   for (int side = 0; side < kBattleSides; ++side) {
