@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/anim_script.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/efx_framework.h"
+#include "battleanim/side_sequences.h"
 #include "data/battle_anim_modes.h"
 #include "engine/display/palette.h"
 #include "port/core/firmware.h"
@@ -437,6 +440,7 @@ AnimInstance* CreateBattleAnim(int side, bool second, int mode, int x) {
 
 void LoadBattleAnimData() {
   BattleAnimSetup& setup = gBattleAnimSetup;
+  ForgetLoadedAnimSheets();
   for (int side = 0; side < kBattleSides; ++side) {
     if (setup.sideAnimated[side]) LoadSide(side);
   }
@@ -495,6 +499,7 @@ void SetAnimMode(AnimInstance* anim, int mode) {
   anim->commandCount = 0;
   anim->spriteBase = BattleSpriteBufferAddress(side);
   ResortAnimList();
+  if (gSideEfxStates[side].kind == kSideEfxDragon) RefreshDragonBodyMode(anim);
 }
 
 void ReloadAnimForWeapon(AnimInstance* anim, int animId) {
