@@ -3,13 +3,11 @@
 // palettes unpacked. Goal: under 400 microseconds.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "battleanim/battle_anim_data.h"
-#include "battleanim/battle_anim_setup.h"
-#include "rules/battle_unit.h"
 #include "tests/harness/anim_set_writer.h"
+#include "tests/harness/battle/animated_sides.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/rom_builder.h"
 
@@ -54,20 +52,8 @@ void LoadBothSides(benchmark::State& state) {
   rom.Install();
   BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kCatalogueAt));
 
-  static ClassSheet classSheet{};
-  static CharacterSheet character{};
-  static BattleUnit units[2]{};
-  std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
-  for (int side = 0; side < 2; ++side) {
-    units[side].unit.unitClass = &classSheet;
-    units[side].unit.character = &character;
-    gBattleAnimSetup.sideAnimated[side] = 1;
-    gBattleAnimSetup.characterPalette[side] = -1;
-  }
-  gBattleAnimSetup.leftUnit = &units[0];
-  gBattleAnimSetup.rightUnit = &units[1];
-  gBattleAnimSetup.animId[0] = kLeftAnim;
-  gBattleAnimSetup.animId[1] = kRightAnim;
+  static AnimatedSides sides;
+  sides.Install(kLeftAnim, kRightAnim);
 
   for (auto _ : state) {
     LoadBattleAnimData();

@@ -20,6 +20,7 @@
 #include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
 #include "tests/harness/anim_set_writer.h"
+#include "tests/harness/battle/animated_sides.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
@@ -48,13 +49,12 @@ constexpr uint16_t SeedOf(int animId) { return static_cast<uint16_t>(0x100 * ani
 // sheet word is the animation's id, so that a pc tells where it stands.
 constexpr int kSections = 12;
 
-constexpr int kPlainClass = 1;
+constexpr int kPlainClass = 1;  // the sides' class
 
 class BattleAnimDataTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
     gBattleScreenScrollX = 0;
     std::memset(gSideEfxStates, 0, sizeof gSideEfxStates);
 
@@ -82,17 +82,7 @@ class BattleAnimDataTest : public ConsoleTest {
     BuildBattleAnimPaletteTable(ConsoleAddress<const uint8_t>(kPaletteSetsAt));
     ASSERT_TRUE(AreBattleAnimTablesFound());
 
-    for (int side = 0; side < 2; ++side) {
-      classes[side].number = kPlainClass;
-      units[side].unit.unitClass = &classes[side];
-      units[side].unit.character = &characters[side];
-      gBattleAnimSetup.sideAnimated[side] = 1;
-      gBattleAnimSetup.characterPalette[side] = -1;
-    }
-    gBattleAnimSetup.leftUnit = &units[0];
-    gBattleAnimSetup.rightUnit = &units[1];
-    gBattleAnimSetup.animId[0] = kLeftAnim;
-    gBattleAnimSetup.animId[1] = kRightAnim;
+    sides.Install(kLeftAnim, kRightAnim);
     gBattleAnimSetup.factionPalette[1] = 1;
   }
 
@@ -131,9 +121,7 @@ class BattleAnimDataTest : public ConsoleTest {
   }
 
   RomBuilder rom;
-  ClassSheet classes[2]{};
-  CharacterSheet characters[2]{};
-  BattleUnit units[2]{};
+  AnimatedSides sides;
 };
 
 TEST_F(BattleAnimDataTest, LoadingUnpacksEachSidesScriptSpritesAndPalettes) {
@@ -198,7 +186,7 @@ TEST_F(BattleAnimDataTest, PalettesByClassCharacterSwapFactionAndSecondPalette) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    classes[0].number = static_cast<uint8_t>(c.classNumber);
+    sides.classes[0].number = static_cast<uint8_t>(c.classNumber);
     gBattleAnimSetup.characterPalette[0] = static_cast<int16_t>(c.characterPalette);
     gBattleAnimSetup.paletteSwap[0] = static_cast<uint16_t>(c.swap);
     gBattleAnimSetup.factionPalette[0] = static_cast<uint16_t>(c.faction);
