@@ -302,10 +302,10 @@ namespace {
 constexpr int kBankBytes = 2 * kBattlePaletteColors;
 constexpr int kObjPaletteByteOffset = 16 * kBankBytes;  // sprite banks follow the 16 background banks
 constexpr uint32_t kEmptySpriteListWord = 1;
-constexpr int kNoAnimPalette = -1;
 constexpr int kWithoutItem = 0;
 
-constexpr uint16_t kAnimControlKeptBySetMode = 0x0700;  // layer, side and battle-unit bits
+constexpr uint16_t kAnimControlKeptBySetMode =
+    kAnimControlSecondLayer | kAnimControlRight | kAnimControlBattleUnit;
 
 const BattleAnimEntry* AnimEntryOf(int animId) {
   if (!gBattleAnimEntriesFound || animId < 0 || animId >= kBattleAnimEntryCount) return nullptr;
@@ -320,8 +320,8 @@ const uint8_t* AnimPaletteSetOf(int paletteIndex) {
 }
 
 // Unpacks LZ77 data of the ROM into a buffer of `capacity` bytes. Returns
-// the bytes unpacked; 0 when nothing was (no data, another kind, too large
-// for the buffer, a stream cut short), which the unpacker has logged.
+// the bytes unpacked; 0 when they were not all unpacked (no data, another
+// kind, too large for the buffer, a stream cut short), each logged once.
 uint32_t UnpackAnimData(const uint8_t* source, void* destination, uint32_t capacity) {
   if (!source) return 0;
   const size_t readable = ConsoleBytesToRegionEnd(source);
@@ -345,7 +345,7 @@ void LoadSidePalettes(int side, const BattleAnimEntry& entry, const MapUnit* uni
     source = AnimEntryOf(kClassPaletteAnimFirst + 2 * (classNumber - kClassPaletteClassFirst));
   }
   if (source) UnpackAnimData(source->palettes, palettes, kBattlePaletteBufferBytes);
-  if (setup.characterPalette[side] != kNoAnimPalette) {
+  if (setup.characterPalette[side] != kNoCharacterPalette) {
     UnpackAnimData(AnimPaletteSetOf(setup.characterPalette[side]), palettes, kBattlePaletteBufferBytes);
     if (setup.paletteSwap[side]) {
       std::memcpy(palettes, palettes + kBattleAltPaletteBank * kBattlePaletteColors, kBankBytes);
@@ -394,7 +394,7 @@ uint32_t PartnerPalettes(const MapUnit* partner) {
       AnimEntryOf(FindBattleAnimIdForUnit(partner, ClassBattleAnimList(partner), kWithoutItem, nullptr));
   if (entry) palettes = entry->palettes;
   const int own = FindCharacterPaletteIndex(CharacterNumberOf(partner), ClassNumberOf(partner));
-  if (own != kNoAnimPalette && AnimPaletteSetOf(own)) palettes = AnimPaletteSetOf(own);
+  if (own != kNoCharacterPalette && AnimPaletteSetOf(own)) palettes = AnimPaletteSetOf(own);
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palettes));
 }
 
@@ -419,8 +419,7 @@ int DistanceModeRow() {
 
 AnimInstance* CreateBattleAnim(int side, bool second, int mode, int x) {
   const AnimModeRow& row = kAnimModeTable[mode];
-  const int section =
-      second ? (mode >= kAnimModeAttackFar ? kAnimSectionEmpty : row.secondSection) : row.mainSection;
+  const int section = second ? row.secondSection : row.mainSection;
   AnimInstance* anim =
       CreateAnim(SectionScript(side, section), second ? row.secondPriority : row.mainPriority);
   if (!anim) return nullptr;
@@ -485,7 +484,7 @@ void SetAnimMode(AnimInstance* anim, int mode) {
   const int side = IsAnimOnRight(anim);
   const AnimModeRow& row = kAnimModeTable[mode];
   const bool second = IsAnimSecondLayer(anim) != 0;
-  if (second && mode >= kAnimModeAttackFar) {
+  if (second && row.secondSection == kAnimSectionEmpty) {
     anim->pc = anim->loopStart = kAnimEmptyScript;
     anim->roundState = 0;
   } else {
