@@ -25,7 +25,7 @@ EWRAM_DATA BattleAnimSetup gBattleAnimSetup;
 
 namespace {
 
-constexpr int kNoWeaponType = 9;  // also the type of the items that are no weapon
+constexpr int kUnanimatedWeaponType = 9;  // also the type of the items that are no weapon
 constexpr int kRefreshEffectIndex = 15;
 constexpr int kOneSidedEffectIndex = 1;
 constexpr int kPromotionPlatform = 20;
@@ -52,8 +52,6 @@ constexpr int kTerrainRefusedB = 51;
 constexpr int kBattleAnimModeOff = 1;
 constexpr int kBattleAnimModeWithTerrain = 3;
 
-constexpr uint32_t kWeaponFarAttribute = 0x80;
-
 struct ListEntryView {
   int key;
   int animIdPlusOne;
@@ -74,7 +72,9 @@ bool WalkAnimList(const uint8_t* list, Visit&& visit) {
   return false;
 }
 
-int ItemWeaponTypeOrNone(int item) { return ItemIndexOf(item) ? ItemWeaponType(item) : kNoWeaponType; }
+int ItemWeaponTypeOrNone(int item) {
+  return ItemIndexOf(item) ? ItemWeaponType(item) : kUnanimatedWeaponType;
+}
 
 int ClassOf(const BattleUnit* unit) { return unit ? UnitClassNumber(&unit->unit) : 0; }
 
@@ -111,7 +111,8 @@ void PlaceSides(int mapKind) {
 
 int ChooseDistance() {
   const BattleAnimSetup& setup = gBattleAnimSetup;
-  if (ItemAttributes(gBattleActor.weaponBefore) & kWeaponFarAttribute) return kDistanceFar;
+  // The weapons no one can answer are shown from afar.
+  if (ItemAttributes(gBattleActor.weaponBefore) & kItemNoCounter) return kDistanceFar;
   if (!setup.sideAnimated[0] || !setup.sideAnimated[1]) return kDistanceOneAnimated;
   const int d = std::abs(setup.state.tile[0].x - setup.state.tile[1].x) +
                 std::abs(setup.state.tile[0].y - setup.state.tile[1].y);
@@ -191,7 +192,7 @@ void SetShownNumbers() {
     if (!setup.sideAnimated[side]) continue;
     const BattleUnit* unit = BattleAnimUnit(side);
     const BattleUnit* other = BattleAnimUnit(1 - side);
-    gauge.expBefore[side] = unit->expBefore;
+    gauge.expBefore[side] = static_cast<int8_t>(unit->expBefore);  // 255 (gains none) reads as -1
     gauge.expGain[side] = unit->expGained;
     if (oneSided) continue;
     gauge.triangleValue[side] = unit->triangleHitBonus;
@@ -259,7 +260,7 @@ bool PrepareBattleAnimData() {
   gBattleAnimLinkMode = (gMapScreenState.flags & kMapFlagLinkArena) ? 1 : 0;
   setup.state.distanceMode = (gBattleConfig & kBattleOneSided) ? kDistanceOneSided : kDistanceNear;
 
-  int mapKind = 1;
+  int mapKind = kMapKindOneActor;  // the one-sided scene counts as one actor
   if (!(gBattleConfig & kBattleOneSided)) {
     mapKind = (gBattleConfig & kBattleItemEffect) || !gBattleActor.weapon
                   ? kMapKindDefault
@@ -340,7 +341,7 @@ uint16_t FindBattleAnimIdForItem(const MapUnit*, const uint8_t* list, int item, 
   if (!list) return kNoBattleAnim;
   const int index = ItemIndexOf(item);
   const int type = ItemWeaponTypeOrNone(item);
-  if (type == kNoWeaponType && !IsAnimatedSpecialItem(index)) return kNoBattleAnim;
+  if (type == kUnanimatedWeaponType && !IsAnimatedSpecialItem(index)) return kNoBattleAnim;
   uint16_t found = kNoBattleAnim;
   auto take = [&](int at, ListEntryView entry) {
     found = static_cast<uint16_t>(entry.animIdPlusOne - 1);

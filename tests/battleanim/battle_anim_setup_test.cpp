@@ -181,6 +181,8 @@ TEST_F(BattleAnimSetupTest, AnOrdinaryBattleIsShownWithBothSidesFilledIn) {
   EXPECT_EQ(setup.gauge.classSize[1], 5);
   EXPECT_EQ(setup.gauge.hitChance[1], gBattleActor.battleHit);
   EXPECT_EQ(setup.gauge.damageValue[1], gBattleActor.attack - gBattleTarget.defense);
+  EXPECT_EQ(setup.gauge.expBefore[0], -1) << "an enemy gains none";
+  EXPECT_EQ(setup.gauge.expBefore[1], 0);
   EXPECT_EQ(setup.roundHp[0], 30);
   EXPECT_EQ(setup.initiatingSide, 1);
   EXPECT_EQ(setup.backgroundId, 0);
