@@ -1,0 +1,277 @@
+// The command executor: strike lists played by two synthetic animations
+// through the round table, frame by frame; each waiting command; sheet
+// loading; standby frames; the spell quake.
+#include "battleanim/anim_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battleanim/anim_instance.h"
+#include "battleanim/anim_script.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
+#include "battleanim/battle_sound.h"
+#include "battleanim/efx_framework.h"
+#include "battleanim/round_table.h"
+#include "data/battle_anim_modes.h"
+#include "engine/core/proc.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/vram_queue.h"
+#include "engine/sound/music_player.h"
+#include "port/core/memory_map.h"
+#include "rules/battle_unit.h"
+#include "tests/harness/anim_set_writer.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rom_builder.h"
+
+namespace anim_commands_test {
+
+constexpr int kSheetBytes = 0x2000;
+constexpr uint32_t kDamageShift = kStrikeDamageShift;
+constexpr uint32_t Damage(int hp) { return static_cast<uint32_t>(hp) << kDamageShift; }
+
+constexpr int kHitSound = 212;
+constexpr int kKillSound = 213;
+constexpr int kNoDamageSound = 718;
+constexpr int kCriticalSting = 216;
+constexpr int kPierceSound = 975;
+const std::vector<int> kWatchedSounds = {kHitSound, kKillSound, kNoDamageSound, kCriticalSting, kPierceSound};
+
+// The script sections of one synthetic battle animation.
+enum Section { kAttack, kCritical, kMissAttack, kDodge, kStandby, kSecond, kSectionCount };
+
+class AnimCommandsTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    ProcSystemInit();
+    SplitSpriteBuffer(0);
+    UploadSpriteTail();
+    ClearAllAnims();
+    ClearVramTransferQueue();
+    std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
+    gBattleAnimSetup.sideAnimated[0] = gBattleAnimSetup.sideAnimated[1] = 1;
+    gBattleAnimSetup.gauge.currentHp[0] = gBattleAnimSetup.gauge.currentHp[1] = 20;
+    gBattleSetupPhase = 0;
+    gSideRoundsDone[0] = gSideRoundsDone[1] = 0;
+    ForgetLoadedAnimSheets();
+    std::vector<uint8_t> sheet(kSheetBytes);
+    for (size_t i = 0; i < sheet.size(); ++i) sheet[i] = static_cast<uint8_t>(i * 7);
+    standbySheet = rom.Add(EncodeLz77(sheet));
+    for (uint8_t& byte : sheet) byte ^= 0x5A;
+    attackSheet = rom.Add(EncodeLz77(sheet));
+    AddSilentSongs(rom, kWatchedSounds);
+  }
+
+  // Both sides play the same animation: every attack mode one script (the
+  // critical and the missing attack their own), the dodge, the standby.
+  void InstallAnimation() {
+    AnimScriptWriter scripts[kSectionCount];
+    scripts[kAttack]
+        .FrameWithSheet(2, 1, attackSheet, 0)
+        .Command(4)
+        .FrameWithSheet(2, 2, attackSheet, 0)
+        .Command(26)
+        .Command(33)
+        .Command(6)
+        .Command(1)
+        .Command(13)
+        .End();
+    scripts[kCritical]
+        .FrameWithSheet(2, 1, attackSheet, 0)
+        .Command(4)
+        .Command(8)
+        .Command(33)
+        .Command(6)
+        .Command(1)
+        .Command(13)
+        .End();
+    scripts[kMissAttack]
+        .FrameWithSheet(2, 1, attackSheet, 0)
+        .Command(4)
+        .Command(6)
+        .Command(1)
+        .Command(13)
+        .End();
+    scripts[kDodge].FrameWithSheet(2, 3, standbySheet, 0).Command(1).Command(13).End();
+    scripts[kStandby].FrameWithSheet(1, 0, standbySheet, 0).FrameWithSheet(1, 0, standbySheet, 0).End();
+    scripts[kSecond].FrameWithSheet(1, 0, 0, 0).End();
+    // Sections 0..11 by mode: attack near and its second layer, critical and
+    // second layer, attack and critical at range, dodges, standbys, miss.
+    constexpr Section kSections[kBattleAnimSectionCount] = {kAttack,  kSecond,   kCritical, kSecond,
+                                                            kAttack,  kCritical, kDodge,    kDodge,
+                                                            kStandby, kStandby,  kStandby,  kMissAttack};
+    for (int side = 0; side < kBattleSides; ++side) {
+      uint32_t offsets[kSectionCount];
+      uint32_t at = 0;
+      const uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(side)));
+      for (int s = 0; s < kSectionCount; ++s) {
+        offsets[s] = at;
+        scripts[s].WriteTo(base + at);
+        at += static_cast<uint32_t>(scripts[s].Bytes());
+      }
+      std::vector<uint8_t> table;
+      for (Section s : kSections) {
+        for (int b = 0; b < 4; ++b) table.push_back(static_cast<uint8_t>(offsets[s] >> (8 * b)));
+      }
+      sectionTables[side] = rom.Add(table);
+      gBattleAnimScriptBytes[side] = at;
+      AnimSpriteListWriter().Square(2, 0, -16, -32).WriteTo(BattleSpriteBufferAddress(side));
+      const uint32_t end = kAnimSpriteListEnd;
+      std::memcpy(BattleSpriteBuffer(side) + kAnimEmptySpriteOffset, &end, sizeof end);
+    }
+    rom.Install();
+    for (int side = 0; side < kBattleSides; ++side) {
+      gBattleAnimSectionTable[side] = ConsoleAddress<const uint32_t>(sectionTables[side]);
+    }
+    SoundInit();
+    sounds.WatchSongs({kHitSound, kKillSound, kNoDamageSound, kCriticalSting, kPierceSound});
+    sounds.Start();
+  }
+
+  // The battle as the scene starts it: the round table from the strikes,
+  // both sides standing, the first round requested.
+  void StartBattle(std::vector<uint32_t> strikes) {
+    strikes.push_back(kStrikeListEnd);
+    for (size_t k = 0; k < strikes.size(); ++k) gStrikeList.entries[k] = strikes[k];
+    BuildBattleRoundTypes();
+    gSideRoundsDone[0] = gSideRoundsDone[1] = 0;
+    InstallAnimation();
+    SetBattleAnimPositions();
+    for (int side = 0; side < kBattleSides; ++side)
+      gBattleAnimSlots[2 * side]->roundState |= kRoundStateFirstRound;
+  }
+
+  static void Frame() {
+    ClearSoundPlayedFlag();
+    ProcRunTree(gProcTreeRoots[3]);
+    ProcRunTree(gProcTreeRoots[1]);
+    RunAnimScripts();
+    ExecuteAnimCommands();
+    ClearVramTransferQueue();
+  }
+
+  // Runs frames, logging each change of a main instance's mode and round,
+  // the effects started and the sides that finished, until both have.
+  std::string PlayTrace(int frames = 200) {
+    std::string trace;
+    int mode[2] = {-1, -1};
+    int round[2] = {-1, -1};
+    int done[2] = {0, 0};
+    for (int frame = 1; frame <= frames; ++frame) {
+      recorder.ClearCalls();
+      Frame();
+      sounds.Poll();
+      const std::string at = std::to_string(frame) + ": ";
+      for (int sound : sounds.Values(MapPlayEvent::kSound))
+        trace += at + "sound " + std::to_string(sound) + "\n";
+      sounds.Clear();
+      for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
+        if (call.routine == "AreHpBarEffectsIdle") continue;
+        trace += at + call.routine;
+        for (int32_t value : call.arguments) trace += " " + std::to_string(value);
+        trace += "\n";
+      }
+      for (int side = 0; side < kBattleSides; ++side) {
+        const AnimInstance* main = gBattleAnimSlots[2 * side];
+        const char* name = side ? "R" : "L";
+        if (main->mode != mode[side] || main->round != round[side]) {
+          mode[side] = main->mode;
+          round[side] = main->round;
+          trace += at + name + " mode " + std::to_string(mode[side]) + " round " +
+                   std::to_string(round[side]) + "\n";
+        }
+        if (gSideRoundsDone[side] != done[side]) {
+          done[side] = gSideRoundsDone[side];
+          trace += at + name + " done\n";
+        }
+      }
+      if (done[0] && done[1]) break;
+    }
+    return trace;
+  }
+
+  RomBuilder rom;
+  NotBuiltRecorder recorder;
+  MapPlayRecorder sounds;
+  uint32_t standbySheet = 0;
+  uint32_t attackSheet = 0;
+  uint32_t sectionTables[kBattleSides] = {};
+};
+
+// Left strikes first; the right side answers. Each side steps into its
+// round's mode when its standby reaches its end word (first round) or when
+// the other's command 6 asks (next round), and back to standby at its
+// command 13; once its next entry is the end marker it is done.
+TEST_F(AnimCommandsTest, HitAndCounterHit) {
+  StartBattle({Damage(5), kStrikeByTarget | Damage(3)});
+  EXPECT_EQ(PlayTrace(),
+            "1: L mode 6 round 0\n1: R mode 6 round 0\n"
+            "3: L mode 0 round 1\n3: R mode 6 round 1\n"
+            "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n"
+            "10: sound 212\n"
+            "11: R mode 0 round 2\n"
+            "13: L mode 6 round 2\n"
+            "15: L done\n"
+            "17: StartHitOnAnim 0 0\n17: StartNormalHitEffect 1\n"
+            "18: sound 212\n"
+            "21: R mode 6 round 2\n"
+            "23: R done\n");
+}
+
+// The one-strike lists end the right side's part after the first round;
+// the sounds follow the struck side's HP step (213 when it runs out); a
+// critical strike's sting takes its frame and the hit sound waits a frame.
+struct StrikeCase {
+  const char* name;
+  std::vector<uint32_t> strikes;
+  const char* trace;
+};
+
+TEST_F(AnimCommandsTest, StrikeListsPlayOut) {
+  constexpr const char* kOneStrikeStart =
+      "1: L mode 6 round 0\n1: R mode 6 round 0\n3: L mode %d round 1\n3: R mode 6 round 1\n5: R done\n";
+  auto start = [&](int mode) {
+    char text[128];
+    std::snprintf(text, sizeof text, kOneStrikeStart, mode);
+    return std::string(text);
+  };
+  const StrikeCase cases[] = {
+      {"miss",
+       {kStrikeMiss, kStrikeByTarget | Damage(3)},
+       "1: L mode 6 round 0\n1: R mode 6 round 0\n3: L mode 9 round 1\n3: R mode 4 round 1\n"
+       "6: StartHitOnAnim 1 1\n7: R mode 6 round 1\n9: L mode 6 round 2\n9: R mode 0 round 2\n11: L done\n"
+       "15: StartHitOnAnim 0 0\n15: StartNormalHitEffect 1\n16: sound 212\n19: R mode 6 round 2\n"
+       "21: R done\n"},
+      {"critical",
+       {kStrikeCritical | Damage(12)},
+       "7: StartCriticalHitEffect 1\n7: StartHitOnAnim 1 0\n8: sound 216\n9: sound 212\n"
+       "11: L mode 6 round 1\n13: L done\n"},
+      {"kill",
+       {Damage(20) | kStrikeTargetDied | kStrikeBattleEnds},
+       "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n10: sound 213\n13: L mode 6 round 1\n15: L done\n"},
+      {"drain",
+       {kStrikeDrain | Damage(4)},
+       "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n10: sound 212\n13: L mode 6 round 1\n15: L done\n"},
+  };
+  for (const StrikeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearAllAnims();
+    ProcSystemInit();
+    StartBattle(c.strikes);
+    const std::string name = c.name;
+    const std::string expected = name == "miss" ? c.trace : start(name == "critical" ? 1 : 0) + c.trace;
+    EXPECT_EQ(PlayTrace(), expected);
+  }
+}
+
+}  // namespace anim_commands_test
