@@ -275,3 +275,154 @@ TEST_F(AnimCommandsTest, StrikeListsPlayOut) {
 }
 
 }  // namespace anim_commands_test
+
+namespace anim_commands_test {
+
+// Work RAM for the scripts of single command tests.
+constexpr uint32_t kCommandScriptAddress = 0x02030000;
+
+// One row per waiting command: the left main instance runs `command` then
+// a one-frame frame word and an end word; after `frames` frames its pc
+// stands `pcWords` past the command word (1: released). The stand-ins of
+// the effects a command waits for are done at once.
+struct WaitCase {
+  const char* name;
+  int command;
+  void (*prepare)(AnimInstance* anim, NotBuiltRecorder& recorder);
+  int frames;
+  int pcWords;
+  uint16_t roundState;  // after the frames (bits 0-6)
+  std::vector<std::string> calls;
+};
+
+void NoPreparation(AnimInstance*, NotBuiltRecorder&) {}
+
+class AnimCommandWaitTest : public AnimCommandsTest {
+ protected:
+  AnimInstance* StartCommand(int command) {
+    StartBattle({Damage(5)});
+    for (int frame = 0; frame < 4; ++frame) Frame();  // both sides in their first round
+    AnimInstance* anim = gBattleAnimSlots[0];
+    AnimScriptWriter()
+        .Command(command)
+        .Frame(BattleSpriteBufferAddress(0), 1)
+        .End()
+        .WriteTo(kCommandScriptAddress);
+    anim->pc = anim->loopStart = ConsoleAddress<const uint32_t>(kCommandScriptAddress);
+    anim->timer = 0;
+    anim->roundState = 0;
+    recorder.ClearCalls();
+    return anim;
+  }
+
+  static int PcWords(const AnimInstance* anim) {
+    return static_cast<int>((reinterpret_cast<uintptr_t>(anim->pc) - kCommandScriptAddress) / 4);
+  }
+};
+
+TEST_F(AnimCommandWaitTest, WaitingCommands) {
+  const WaitCase cases[] = {
+      {"1 in set-up rewinds",
+       1,
+       [](AnimInstance*, NotBuiltRecorder&) { gBattleSetupPhase = 1; },
+       3,
+       0,
+       0,
+       {}},
+      {"1 outside a round", 1, NoPreparation, 1, 1, 0, {}},
+      {"1 waits for the strike",
+       1,
+       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateInRound; },
+       3,
+       0,
+       kRoundStateInRound,
+       {}},
+      {"1 waits for the HP bars",
+       1,
+       [](AnimInstance* anim, NotBuiltRecorder& recorder) {
+         anim->roundState = kRoundStateInRound | kRoundStateHitMark;
+         recorder.Answer("AreHpBarEffectsIdle", {0});
+       },
+       3,
+       0,
+       kRoundStateInRound | kRoundStateHitMark,
+       {}},
+      {"1 released",
+       1,
+       [](AnimInstance* anim, NotBuiltRecorder&) {
+         anim->roundState = kRoundStateInRound | kRoundStateHitMark;
+       },
+       1,
+       1,
+       0,
+       {}},
+      {"2 waits", 2, NoPreparation, 3, 0, 0, {}},
+      {"2 released",
+       2,
+       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateStrikeLanded; },
+       1,
+       1,
+       0,
+       {}},
+      {"4 lands at once", 4, NoPreparation, 1, 1, kRoundStateHitMark, {}},
+      {"5 lands and starts the spell", 5, NoPreparation, 1, 1, kRoundStateHitMark, {"StartSpellEffect"}},
+      {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted, {}},
+      {"19 released",
+       19,
+       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxCommandRelease = 1; },
+       1,
+       1,
+       0,
+       {}},
+      {"3 starts the glow once", 3, NoPreparation, 1, 1, 0, {"StartSpecialWeaponEffect"}},
+      {"57", 57, NoPreparation, 1, 1, 0, {"StartKingPikaEffect"}},
+      {"24 waits", 24, NoPreparation, 3, 0, 0, {}},
+      {"24 released",
+       24,
+       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateStrikeLanded; },
+       1,
+       1,
+       0,
+       {}},
+      {"45 without a lethal strike", 45, NoPreparation, 1, 1, 0, {}},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearAllAnims();
+    ProcSystemInit();
+    gEfxFlags = {};
+    recorder.ForgetAnswers();
+    AnimInstance* anim = StartCommand(c.command);
+    c.prepare(anim, recorder);
+    for (int frame = 0; frame < c.frames; ++frame) Frame();
+    gBattleSetupPhase = 0;
+    EXPECT_EQ(PcWords(anim), c.pcWords) << DisassembleAnimScript(kCommandScriptAddress, 4);
+    EXPECT_EQ(anim->roundState & 0x7F, c.roundState);
+    EXPECT_EQ(recorder.Routines(), c.calls);
+  }
+}
+
+TEST_F(AnimCommandWaitTest, CommandTwentyFourBringsTheInstanceToTheFront) {
+  AnimInstance* anim = StartCommand(24);
+  anim->roundState = kRoundStateStrikeLanded;
+  Frame();
+  EXPECT_EQ(anim->priority, 140);
+  EXPECT_EQ(anim->oamBase & 0x0C00, 0x0400);
+  EXPECT_EQ(gAnimListHead, anim);
+}
+
+// A mode change ends the command part: the bytes queued before it are
+// dropped, and with them the hit of command 26.
+TEST_F(AnimCommandWaitTest, ModeChangeDropsTheRestOfTheQueue) {
+  AnimInstance* anim = StartCommand(0x80);
+  anim->commands[0] = 26;
+  anim->commands[1] = 13;
+  anim->commandCount = 2;
+  anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
+  ExecuteAnimCommands();
+  EXPECT_EQ(recorder.Routines(), std::vector<std::string>{});
+  EXPECT_EQ(anim->commandCount, 0);
+  EXPECT_EQ(anim->mode, kAnimModeStandbyNear);
+}
+
+}  // namespace anim_commands_test
