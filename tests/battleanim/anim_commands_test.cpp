@@ -426,3 +426,168 @@ TEST_F(AnimCommandWaitTest, ModeChangeDropsTheRestOfTheQueue) {
 }
 
 }  // namespace anim_commands_test
+
+namespace anim_commands_test {
+
+using AnimSheetTest = AnimCommandWaitTest;
+
+std::vector<uint64_t> QueuedDestinations() {
+  std::vector<uint64_t> destinations;
+  for (uint32_t i = 0; i < gVramTransferQueue.count; ++i) {
+    destinations.push_back(gVramTransferQueue.entries[i].destination);
+  }
+  return destinations;
+}
+
+uint64_t ObjTile(uint32_t tile) { return ObjTileAddress(tile); }
+
+// A frame with a new sheet loads it once into its side's sprite tiles; a
+// second layer, an instance that keeps its own tiles and the same sheet
+// again load nothing.
+TEST_F(AnimSheetTest, NewSheetLoadsOncePerSide) {
+  StartBattle({Damage(5)});
+  ClearVramTransferQueue();
+  RunAnimScripts();
+  ExecuteAnimCommands();
+  EXPECT_EQ(QueuedDestinations(), (std::vector<uint64_t>{ObjTile(0x200), ObjTile(0x300)}));
+  const std::vector<uint8_t> unpacked(BattleSheetBuffer(0), BattleSheetBuffer(0) + 8);
+  EXPECT_EQ(unpacked, (std::vector<uint8_t>{0, 7, 14, 21, 28, 35, 42, 49}));
+  ClearVramTransferQueue();
+  RunAnimScripts();
+  ExecuteAnimCommands();
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
+
+  ForgetLoadedAnimSheets();
+  gBattleAnimSlots[2]->roundState |= kRoundStateOwnSheets;
+  for (AnimInstance* anim : gBattleAnimSlots) anim->control |= kAnimSignalSheetFrame;
+  ExecuteAnimCommands();
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{ObjTile(0x200)});
+}
+
+// Settled: a sheet that unpacks past its 8 KB buffer, or whose tiles would
+// run past sprite memory, is not loaded.
+TEST_F(AnimSheetTest, OversizedOrMisplacedSheetLoadsNothing) {
+  StartBattle({Damage(5)});
+  AnimInstance* anim = gBattleAnimSlots[0];
+  RomBuilder big(0x08300000);
+  const uint32_t oversized = big.Add(EncodeLz77(std::vector<uint8_t>(kSheetBytes + 4, 1)));
+  big.Install();
+  std::memset(BattleSheetBuffer(0), 0xEE, kSheetBytes);
+  ClearVramTransferQueue();
+  anim->sheet = oversized;
+  LoadAnimSheetNow(anim);
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
+  EXPECT_EQ(BattleSheetBuffer(0)[0], 0xEE);
+  anim->sheet = attackSheet;
+  anim->oamBase = 0x3FF;
+  LoadAnimSheetNow(anim);
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
+}
+
+// A standby section of frames with sheets: the instance goes on from the
+// last of them before the end or command word; never before its start.
+TEST_F(AnimSheetTest, SkipToStandbyFrame) {
+  struct Case {
+    const char* name;
+    int frames;     // frame-with-sheet commands at the start
+    uint32_t then;  // the word after them
+    int mode;
+    int pcWords;
+  };
+  const Case cases[] = {
+      {"three then end", 3, animword::kEnd, 6, 6},   {"two then command", 2, animword::kCommand | 13, 8, 3},
+      {"then a wait", 2, animword::kWait | 4, 7, 6}, {"none", 0, animword::kEnd, 6, 0},
+      {"an attack mode", 3, animword::kEnd, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnimScriptWriter script;
+    for (int n = 0; n < c.frames; ++n) script.FrameWithSheet(1, n, standbySheet, 0);
+    script.Raw(c.then).End().WriteTo(kCommandScriptAddress);
+    AnimInstance anim{};
+    anim.pc = anim.loopStart = ConsoleAddress<const uint32_t>(kCommandScriptAddress);
+    anim.mode = static_cast<uint8_t>(c.mode);
+    SkipToStandbyFrame(&anim);
+    EXPECT_EQ(PcWords(&anim), c.pcWords);
+  }
+  AnimInstance empty{};
+  empty.mode = 6;
+  empty.pc = empty.loopStart = kAnimEmptyScript;
+  SkipToStandbyFrame(&empty);
+  EXPECT_EQ(empty.pc, kAnimEmptyScript);
+}
+
+// From an attack into the next attack: the side takes the next round's
+// mode, while its main layer shows its standby's first frame at once and
+// loads that sheet a frame later; the second layer shows nothing.
+TEST_F(AnimSheetTest, ModeChangeIntoTheNextAttackShowsStandby) {
+  StartBattle({Damage(5), Damage(5) | kStrikeFollowUp});
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  AnimInstance* main = gBattleAnimSlots[0];
+  AnimInstance* second = gBattleAnimSlots[1];
+  ASSERT_EQ(main->mode, kAnimModeAttackNear);
+  main->round = 1;  // its second strike is entry 2 of the table
+  gBattleAnimSetup.rounds[2] = kAnimModeAttackNear;
+  main->sheet = attackSheet;
+  main->commands[0] = 13;
+  main->commandCount = 1;
+  main->control = static_cast<uint16_t>((main->control & 0x0FFF) | kAnimSignalCommand);
+  ClearVramTransferQueue();
+  ExecuteAnimCommands();
+  EXPECT_EQ(main->mode, kAnimModeAttackNear);
+  EXPECT_EQ(main->round, 2);
+  EXPECT_EQ(main->roundState & kRoundStateInRound, kRoundStateInRound);
+  EXPECT_EQ(main->sheet, standbySheet);
+  EXPECT_EQ(main->spriteList, BattleSpriteBuffer(0));
+  EXPECT_EQ(second->spriteList, BattleSpriteBuffer(0) + kAnimEmptySpriteOffset);
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
+  ProcRunTree(gProcTreeRoots[3]);
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{ObjTile(0x200)});
+}
+
+// Settled: a standby side whose next entry is the end marker keeps its
+// standby mode at command 13.
+TEST_F(AnimSheetTest, ModeChangeFromStandbyAtTheEndKeepsStandby) {
+  StartBattle({Damage(5)});
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  AnimInstance* right = gBattleAnimSlots[2];
+  ASSERT_EQ(right->mode, kAnimModeStandbyNear);
+  const uint32_t* pc = right->pc;
+  right->commands[0] = 13;
+  right->commandCount = 1;
+  right->control = static_cast<uint16_t>((right->control & 0x0FFF) | kAnimSignalCommand);
+  ExecuteAnimCommands();
+  EXPECT_EQ(right->mode, kAnimModeStandbyNear);
+  EXPECT_EQ(right->pc, pc);
+}
+
+// Command 61 starts the spell quake: the scene shakes by the small table,
+// by the strong one once the spell starts, and stands at its places again
+// when command 1 ends the stage.
+TEST_F(AnimSheetTest, SpellQuake) {
+  AnimInstance* anim = StartCommand(61);
+  const int16_t x = anim->x;
+  const int16_t y = anim->y;
+  Frame();
+  EXPECT_EQ(GetSpellCommandStage(), 1);
+  std::vector<int> shake;
+  for (int frame = 0; frame < 4; ++frame) {
+    ProcRunTree(gProcTreeRoots[1]);
+    shake.push_back(anim->x - x);
+  }
+  EXPECT_EQ(shake, (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(GetBgScrollWord(2) & 0x1FF, 0x1FF);
+  ProcRunTree(gProcTreeRoots[1]);
+  EXPECT_EQ(anim->x - x, 0);
+  SetSpellCommandStage(2);
+  for (int frame = 0; frame < 3; ++frame) ProcRunTree(gProcTreeRoots[1]);
+  EXPECT_EQ(GetSpellCommandStage(), 3);
+  EXPECT_EQ(anim->x - x, 3);
+  SetSpellCommandStage(0);
+  ProcRunTree(gProcTreeRoots[1]);
+  EXPECT_EQ(anim->x, x);
+  EXPECT_EQ(anim->y, y);
+  EXPECT_EQ(GetBgScrollWord(2), 0);
+}
+
+}  // namespace anim_commands_test
