@@ -591,3 +591,29 @@ TEST_F(AnimSheetTest, SpellQuake) {
 }
 
 }  // namespace anim_commands_test
+
+namespace anim_commands_test {
+
+// Settled: at round 0 the commands that read the flags of "this round"
+// (entry side + 2 x round - 2) and the opponent's part in it read outside
+// the table: no flags, no miss. So no banner, no chill, a plain critical.
+TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
+  AnimInstance* anim = StartCommand(0x80);
+  gBattleAnimSetup.rounds[0] |= kRoundLethal | kRoundSureHit;
+  anim->round = 0;
+  struct Case {
+    int code;
+    std::vector<std::string> calls;
+  };
+  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {"StartCriticalHitEffect", "StartHitOnAnim"}}}) {
+    SCOPED_TRACE(c.code);
+    recorder.ClearCalls();
+    anim->commands[0] = static_cast<uint8_t>(c.code);
+    anim->commandCount = 1;
+    anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
+    ExecuteAnimCommands();
+    EXPECT_EQ(recorder.Routines(), c.calls);
+  }
+}
+
+}  // namespace anim_commands_test
