@@ -29,6 +29,7 @@
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/vram_queue.h"
 #include "engine/sound/music_player.h"
+#include "engine/sound/records.h"
 #include "port/core/fresh_state.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/anim_set_writer.h"
@@ -42,6 +43,7 @@ namespace {
 constexpr uint32_t kRoom = 0x08200000;
 constexpr uint32_t kRoomBytes = 0x8000;
 constexpr int kMaxFrames = 96;
+constexpr size_t kSongTableBytes = 8 * 1024;
 
 struct InstanceFields {
   uint16_t pcWord;  // script start: room word, mod the room
@@ -77,6 +79,9 @@ void BuildRom() {
   // The image reaches past the room, so all of it counts as installed ROM.
   gRom = new RomBuilder();
   gRom->Put8(kRoom + kRoomBytes - 1, 0);
+  // A song table of empty songs on the first player for every id a battle
+  // sound can take (the ROM reads as open bus where nothing was written).
+  gRom->PutBytes(kSongTableAddress, std::vector<uint8_t>(kSongTableBytes, 0));
   gRom->Install();
 }
 
