@@ -1,7 +1,6 @@
 #include "battleanim/anim_commands.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "battleanim/anim_instance.h"
@@ -68,11 +67,7 @@ bool FirstTime(ExecGuard guard) {
   return true;
 }
 
-uint32_t LoadWord(const void* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
+uint32_t LoadWord(const void* at) { return ReadUnaligned32(static_cast<const uint8_t*>(at)); }
 
 uint32_t WordKind(uint32_t word) { return (word >> 24) & 0x3F; }
 

@@ -13,6 +13,7 @@
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/shortcuts.h"
+#include "port/core/memory_map.h"
 #include "rules/mapview/map_screen_state.h"
 
 uint32_t gSoundPlayedThisFrame;
@@ -24,7 +25,6 @@ constexpr int kEfxSoundTree = 3;
 constexpr int kEfxSoundTries = 4;
 constexpr int kCurveMiddle = 120;
 constexpr int kCurveWidth = 240;
-constexpr uint16_t kAllTracks = 0xFFFF;
 constexpr int kHalfVolume = 128;
 
 // Blow sounds.
@@ -50,12 +50,6 @@ struct EfxSoundSE {
   int16_t volume;
   int32_t sound;
 };
-
-uint32_t Load32At(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
 
 int16_t Load16At(const uint8_t* at) {
   int16_t value;
@@ -184,7 +178,7 @@ int GetSideSoundSizeOffset(int side) {
 int32_t GetAnimSpriteCentreX(const AnimInstance* anim) {
   const uint8_t* at = anim->spriteList;
   if (!at || AnimReadableBytes(at) < 4) return kNoAnimCentre;
-  const uint32_t first = Load32At(at);
+  const uint32_t first = ReadUnaligned32(at);
   if ((first & 0xFFFF0000) == kAnimAffineBlockTag && (first & 0xFFFF) != 0) {
     at += (first & 0xFFFF) * kAnimAffineGroupBytes;
   }
@@ -192,7 +186,7 @@ int32_t GetAnimSpriteCentreX(const AnimInstance* anim) {
   int64_t area = 0;
   for (int n = 0; n < kCentreReadLimit && AnimReadableBytes(at) >= kAnimSpriteEntryBytes;
        ++n, at += kAnimSpriteEntryBytes) {
-    const uint32_t attributes = Load32At(at);
+    const uint32_t attributes = ReadUnaligned32(at);
     if (attributes == kAnimSpriteListEnd) break;
     const int width = SpriteWidthOf(attributes);
     const int height = SpriteHeightOf(attributes);

@@ -35,7 +35,7 @@ export KVD_FUZZ_TMP=$scratch
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
   if { [ "$target" = event_script_fuzz ] || [ "$target" = save_memory_fuzz ] ||
-    [ "$target" = dialogue_fuzz ]; } &&
+    [ "$target" = dialogue_fuzz ] || [ "$target" = anim_script_fuzz ]; } &&
     [ -z "$(ls -A "$build/corpus/$target")" ]; then
     KVD_FUZZ_SEEDS="$build/corpus/$target" "$build/fuzz/$target"
   fi

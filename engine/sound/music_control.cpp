@@ -27,7 +27,6 @@ Proc* gVolumeFadeProc;
 
 constexpr int kFirstSoundEffectPlayer = 2;
 constexpr int kLastHeardSong = 127;
-constexpr uint16_t kAllTracks = 0xFFFF;
 constexpr int kDefaultFadeSpeed = 6;
 constexpr int kSwitchFadeSpeed = 3;
 constexpr int kPushFadeSpeed = 3;

@@ -35,6 +35,7 @@ void MusicPlayerFadeIn(MusicPlayer* player, int speed);
 void InitStartingTracks(MusicPlayer* player);  // set up just-started tracks at once
 
 // Track settings for the enabled tracks in `mask` (bit i = track i).
+constexpr uint16_t kAllTracks = 0xFFFF;
 void MusicPlayerSetVolume(MusicPlayer* player, uint16_t mask, int volume);  // 256 = normal
 void MusicPlayerSetPitch(MusicPlayer* player, uint16_t mask, int pitch);    // 256 = a semitone
 void MusicPlayerSetPan(MusicPlayer* player, uint16_t mask, int pan);

@@ -22,7 +22,7 @@ void StartDelayedCallProc(int song, int delay) { StartDelayedCall(PlaySoundUnles
 void PlaySoundPanned(int song, int screenX) {
   if (SoundEffectsOff()) return;
   StartSong(song);
-  MusicPlayerSetPan(SongMusicPlayer(song), 0xFFFF, PanFromScreenX(screenX));
+  MusicPlayerSetPan(SongMusicPlayer(song), kAllTracks, PanFromScreenX(screenX));
 }
 
 // Script callbacks of the call-with-argument command; the script goes on in the same frame.

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/anim_script.h"
 #include "battleanim/battle_anim_setup.h"
 #include "data/battle_sound_tables.h"
 #include "engine/core/play_state.h"
@@ -16,6 +18,7 @@
 #include "engine/sound/music_player.h"
 #include "engine/sound/shortcuts.h"
 #include "rules/mapview/map_screen_state.h"
+#include "tests/harness/anim_set_writer.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rom_builder.h"
@@ -25,6 +28,9 @@ namespace {
 constexpr int kSoundFirst = 209;
 constexpr int kSoundSecond = 975;
 constexpr int kSoundThird = 216;
+// Sounds of the command table the dispatch cases play.
+const std::vector<int> kDispatchSounds = {610, 611, 344, 450, 452, 331, 825, 340, 346, 335, 350, 380};
+constexpr uint32_t kBattleSoundListAddress = 0x02030000;
 
 class BattleSoundTest : public ConsoleTest {
  protected:
@@ -32,10 +38,13 @@ class BattleSoundTest : public ConsoleTest {
     ConsoleTest::SetUp();
     ProcSystemInit();
     RomBuilder rom;
-    AddSilentSongs(rom, {kSoundFirst, kSoundSecond, kSoundThird});
+    std::vector<int> sounds = {kSoundFirst, kSoundSecond, kSoundThird};
+    sounds.insert(sounds.end(), kDispatchSounds.begin(), kDispatchSounds.end());
+    AddSilentSongs(rom, sounds);
     rom.Install();
     SoundInit();
     recorder_.WatchSongs({kSoundFirst, kSoundSecond, kSoundThird});
+    for (int sound : kDispatchSounds) recorder_.WatchSongs({sound});
     recorder_.WatchPans();
     recorder_.Start();
     ClearSoundPlayedFlag();
@@ -159,6 +168,107 @@ TEST_F(BattleSoundTest, SizeOffsetByClassSize) {
     gBattleAnimSetup.gauge.classSize[1] = static_cast<int16_t>(c.size);
     EXPECT_EQ(GetSideSoundSizeOffset(1), c.offset);
   }
+}
+
+class BattleSoundAnimTest : public BattleSoundTest {
+ protected:
+  void SetUp() override {
+    BattleSoundTest::SetUp();
+    ClearAllAnims();
+    std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
+    for (int slot = 0; slot < kBattleAnimSlotCount; ++slot) {
+      AnimInstance* anim = CreateAnim(kAnimEmptyScript, 100);
+      anim->control =
+          static_cast<uint16_t>(kAnimControlBattleUnit | (slot & 1 ? kAnimControlSecondLayer : 0) |
+                                (slot >= 2 ? kAnimControlRight : 0));
+      anim->x = slot >= 2 ? 148 : 92;
+      anim->y = 88;
+      gBattleAnimSlots[slot] = anim;
+    }
+  }
+};
+
+// The centre of a frame's sprites, weighted by their areas: a 32x32 sprite
+// at -16 and an 8x8 one at 40 centre near 1; the affine block counts for
+// nothing; no sprites, no centre.
+TEST_F(BattleSoundAnimTest, SpriteCentre) {
+  AnimInstance* anim = gBattleAnimSlots[0];
+  AnimSpriteListWriter()
+      .Affine(256, 0, 0, 256)
+      .Square(2, 0, -16, -32)
+      .Square(0, 0, 40, 0)
+      .WriteTo(kBattleSoundListAddress);
+  anim->spriteList = ConsoleAddress<const uint8_t>(kBattleSoundListAddress);
+  EXPECT_EQ(GetAnimSpriteCentreX(anim), (0 * 1024 + 44 * 64) / (1024 + 64));
+  AnimSpriteListWriter().WriteTo(kBattleSoundListAddress);
+  EXPECT_EQ(GetAnimSpriteCentreX(anim), kNoAnimCentre);
+  anim->spriteList = nullptr;
+  EXPECT_EQ(GetAnimSpriteCentreX(anim), kNoAnimCentre);
+}
+
+// Settled: an instance without a centre is panned at its x.
+TEST_F(BattleSoundAnimTest, NoCentrePansAtX) {
+  AnimInstance* anim = gBattleAnimSlots[0];
+  anim->x = 0;
+  DispatchAnimSoundCommand(anim, 37);
+  recorder_.Poll();
+  EXPECT_EQ(Log(), "1: pan -120 (sound 610)\n1: sound 610\n");
+}
+
+// Terrain 20 sounds as family 2 while the unit stands away from the screen
+// edge (left from x 89, right below 152), else as its table says (5).
+TEST_F(BattleSoundAnimTest, TerrainTwentyByPosition) {
+  struct Case {
+    int slot;
+    int x;
+    bool nearEdge;
+  };
+  for (const Case c : {Case{0, 89, false}, Case{0, 88, true}, Case{2, 151, false}, Case{2, 152, true}}) {
+    SCOPED_TRACE(c.x);
+    gBattleAnimSlots[c.slot]->x = static_cast<int16_t>(c.x);
+    EXPECT_EQ(IsAnimNearScreenEdge(gBattleAnimSlots[c.slot]), c.nearEdge);
+  }
+  gBattleAnimSetup.gauge.terrainId[0] = 20;
+  for (const int x : {89, 88}) {
+    gBattleAnimSlots[0]->x = static_cast<int16_t>(x);
+    ClearSoundPlayedFlag();
+    DispatchAnimSoundCommand(gBattleAnimSlots[0], 27);
+    recorder_.Poll();
+  }
+  EXPECT_EQ(recorder_.Values(MapPlayEvent::kSound), (std::vector<int>{350, 380}));
+}
+
+// Rows of the command table: sided sounds, half volume, the terrain tables
+// by family and size, the heavy step against animations 188-191, table A's
+// fixed entries; second layers play nothing.
+TEST_F(BattleSoundAnimTest, DispatchRows) {
+  struct Case {
+    int slot;
+    int code;
+    int sound;  // 0: none
+  };
+  gBattleAnimSetup.gauge.terrainId[0] = 12;  // family 1
+  gBattleAnimSetup.gauge.classSize[0] = 9;   // entry 4 + side
+  gBattleAnimSetup.gauge.classSize[1] = 0;
+  const Case cases[] = {
+      {0, 37, 610}, {2, 37, 611}, {2, 60, 611},  {0, 27, 344},  {0, 28, 450}, {0, 29, 452},
+      {2, 27, 331}, {2, 89, 825}, {0, 109, 340}, {0, 112, 346}, {1, 37, 0},   {2, 52, 331},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.slot << " code " << c.code);
+    recorder_.Clear();
+    ClearSoundPlayedFlag();
+    DispatchAnimSoundCommand(gBattleAnimSlots[c.slot], c.code);
+    recorder_.Poll();
+    EXPECT_EQ(recorder_.Values(MapPlayEvent::kSound),
+              c.sound ? std::vector<int>{c.sound} : std::vector<int>{});
+  }
+  gBattleAnimSetup.animId[0] = 189;
+  recorder_.Clear();
+  ClearSoundPlayedFlag();
+  DispatchAnimSoundCommand(gBattleAnimSlots[2], 52);
+  recorder_.Poll();
+  EXPECT_EQ(recorder_.Values(MapPlayEvent::kSound), std::vector<int>{335});
 }
 
 }  // namespace

@@ -1,0 +1,619 @@
+// The command executor: strike lists played by two synthetic animations
+// through the round table, frame by frame; each waiting command; sheet
+// loading; standby frames; the spell quake.
+#include "battleanim/anim_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battleanim/anim_instance.h"
+#include "battleanim/anim_script.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
+#include "battleanim/battle_sound.h"
+#include "battleanim/efx_framework.h"
+#include "battleanim/round_table.h"
+#include "data/battle_anim_modes.h"
+#include "engine/core/proc.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/vram_queue.h"
+#include "engine/sound/music_player.h"
+#include "port/core/memory_map.h"
+#include "rules/battle_unit.h"
+#include "tests/harness/anim_set_writer.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rom_builder.h"
+
+namespace anim_commands_test {
+
+constexpr int kSheetBytes = 0x2000;
+constexpr uint32_t kDamageShift = kStrikeDamageShift;
+constexpr uint32_t Damage(int hp) { return static_cast<uint32_t>(hp) << kDamageShift; }
+
+constexpr int kHitSound = 212;
+constexpr int kKillSound = 213;
+constexpr int kNoDamageSound = 718;
+constexpr int kCriticalSting = 216;
+constexpr int kPierceSound = 975;
+const std::vector<int> kWatchedSounds = {kHitSound, kKillSound, kNoDamageSound, kCriticalSting, kPierceSound};
+
+// The script sections of one synthetic battle animation.
+enum Section { kAttack, kCritical, kMissAttack, kDodge, kStandby, kSecond, kSectionCount };
+
+class AnimCommandsTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    ProcSystemInit();
+    SplitSpriteBuffer(0);
+    UploadSpriteTail();
+    ClearAllAnims();
+    ClearVramTransferQueue();
+    std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
+    gBattleAnimSetup.sideAnimated[0] = gBattleAnimSetup.sideAnimated[1] = 1;
+    gBattleAnimSetup.gauge.currentHp[0] = gBattleAnimSetup.gauge.currentHp[1] = 20;
+    gBattleSetupPhase = 0;
+    gSideRoundsDone[0] = gSideRoundsDone[1] = 0;
+    ForgetLoadedAnimSheets();
+    std::vector<uint8_t> sheet(kSheetBytes);
+    for (size_t i = 0; i < sheet.size(); ++i) sheet[i] = static_cast<uint8_t>(i * 7);
+    standbySheet = rom.Add(EncodeLz77(sheet));
+    for (uint8_t& byte : sheet) byte ^= 0x5A;
+    attackSheet = rom.Add(EncodeLz77(sheet));
+    AddSilentSongs(rom, kWatchedSounds);
+  }
+
+  // Both sides play the same animation: every attack mode one script (the
+  // critical and the missing attack their own), the dodge, the standby.
+  void InstallAnimation() {
+    AnimScriptWriter scripts[kSectionCount];
+    scripts[kAttack]
+        .FrameWithSheet(2, 1, attackSheet, 0)
+        .Command(4)
+        .FrameWithSheet(2, 2, attackSheet, 0)
+        .Command(26)
+        .Command(33)
+        .Command(6)
+        .Command(1)
+        .Command(13)
+        .End();
+    scripts[kCritical]
+        .FrameWithSheet(2, 1, attackSheet, 0)
+        .Command(4)
+        .Command(8)
+        .Command(33)
+        .Command(6)
+        .Command(1)
+        .Command(13)
+        .End();
+    scripts[kMissAttack]
+        .FrameWithSheet(2, 1, attackSheet, 0)
+        .Command(4)
+        .Command(6)
+        .Command(1)
+        .Command(13)
+        .End();
+    scripts[kDodge].FrameWithSheet(2, 3, standbySheet, 0).Command(1).Command(13).End();
+    scripts[kStandby].FrameWithSheet(1, 0, standbySheet, 0).FrameWithSheet(1, 0, standbySheet, 0).End();
+    scripts[kSecond].FrameWithSheet(1, 0, 0, 0).End();
+    // Sections 0..11 by mode: attack near and its second layer, critical and
+    // second layer, attack and critical at range, dodges, standbys, miss.
+    constexpr Section kSections[kBattleAnimSectionCount] = {kAttack,  kSecond,   kCritical, kSecond,
+                                                            kAttack,  kCritical, kDodge,    kDodge,
+                                                            kStandby, kStandby,  kStandby,  kMissAttack};
+    for (int side = 0; side < kBattleSides; ++side) {
+      uint32_t offsets[kSectionCount];
+      uint32_t at = 0;
+      const uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(side)));
+      for (int s = 0; s < kSectionCount; ++s) {
+        offsets[s] = at;
+        scripts[s].WriteTo(base + at);
+        at += static_cast<uint32_t>(scripts[s].Bytes());
+      }
+      std::vector<uint8_t> table;
+      for (Section s : kSections) {
+        for (int b = 0; b < 4; ++b) table.push_back(static_cast<uint8_t>(offsets[s] >> (8 * b)));
+      }
+      sectionTables[side] = rom.Add(table);
+      gBattleAnimScriptBytes[side] = at;
+      AnimSpriteListWriter().Square(2, 0, -16, -32).WriteTo(BattleSpriteBufferAddress(side));
+      const uint32_t end = kAnimSpriteListEnd;
+      std::memcpy(BattleSpriteBuffer(side) + kAnimEmptySpriteOffset, &end, sizeof end);
+    }
+    rom.Install();
+    for (int side = 0; side < kBattleSides; ++side) {
+      gBattleAnimSectionTable[side] = ConsoleAddress<const uint32_t>(sectionTables[side]);
+    }
+    SoundInit();
+    sounds.WatchSongs({kHitSound, kKillSound, kNoDamageSound, kCriticalSting, kPierceSound});
+    sounds.Start();
+  }
+
+  // The battle as the scene starts it: the round table from the strikes,
+  // both sides standing, the first round requested.
+  void StartBattle(std::vector<uint32_t> strikes) {
+    strikes.push_back(kStrikeListEnd);
+    for (size_t k = 0; k < strikes.size(); ++k) gStrikeList.entries[k] = strikes[k];
+    BuildBattleRoundTypes();
+    gSideRoundsDone[0] = gSideRoundsDone[1] = 0;
+    InstallAnimation();
+    SetBattleAnimPositions();
+    for (int side = 0; side < kBattleSides; ++side)
+      gBattleAnimSlots[2 * side]->roundState |= kRoundStateFirstRound;
+  }
+
+  static void Frame() {
+    ClearSoundPlayedFlag();
+    ProcRunTree(gProcTreeRoots[3]);
+    ProcRunTree(gProcTreeRoots[1]);
+    RunAnimScripts();
+    ExecuteAnimCommands();
+    ClearVramTransferQueue();
+  }
+
+  // Runs frames, logging each change of a main instance's mode and round,
+  // the effects started and the sides that finished, until both have.
+  std::string PlayTrace(int frames = 200) {
+    std::string trace;
+    int mode[2] = {-1, -1};
+    int round[2] = {-1, -1};
+    int done[2] = {0, 0};
+    for (int frame = 1; frame <= frames; ++frame) {
+      recorder.ClearCalls();
+      Frame();
+      sounds.Poll();
+      const std::string at = std::to_string(frame) + ": ";
+      for (int sound : sounds.Values(MapPlayEvent::kSound))
+        trace += at + "sound " + std::to_string(sound) + "\n";
+      sounds.Clear();
+      for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
+        if (call.routine == "AreHpBarEffectsIdle") continue;
+        trace += at + call.routine;
+        for (int32_t value : call.arguments) trace += " " + std::to_string(value);
+        trace += "\n";
+      }
+      for (int side = 0; side < kBattleSides; ++side) {
+        const AnimInstance* main = gBattleAnimSlots[2 * side];
+        const char* name = side ? "R" : "L";
+        if (main->mode != mode[side] || main->round != round[side]) {
+          mode[side] = main->mode;
+          round[side] = main->round;
+          trace += at + name + " mode " + std::to_string(mode[side]) + " round " +
+                   std::to_string(round[side]) + "\n";
+        }
+        if (gSideRoundsDone[side] != done[side]) {
+          done[side] = gSideRoundsDone[side];
+          trace += at + name + " done\n";
+        }
+      }
+      if (done[0] && done[1]) break;
+    }
+    return trace;
+  }
+
+  RomBuilder rom;
+  NotBuiltRecorder recorder;
+  MapPlayRecorder sounds;
+  uint32_t standbySheet = 0;
+  uint32_t attackSheet = 0;
+  uint32_t sectionTables[kBattleSides] = {};
+};
+
+// Left strikes first; the right side answers. Each side steps into its
+// round's mode when its standby reaches its end word (first round) or when
+// the other's command 6 asks (next round), and back to standby at its
+// command 13; once its next entry is the end marker it is done.
+TEST_F(AnimCommandsTest, HitAndCounterHit) {
+  StartBattle({Damage(5), kStrikeByTarget | Damage(3)});
+  EXPECT_EQ(PlayTrace(),
+            "1: L mode 6 round 0\n1: R mode 6 round 0\n"
+            "3: L mode 0 round 1\n3: R mode 6 round 1\n"
+            "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n"
+            "10: sound 212\n"
+            "11: R mode 0 round 2\n"
+            "13: L mode 6 round 2\n"
+            "15: L done\n"
+            "17: StartHitOnAnim 0 0\n17: StartNormalHitEffect 1\n"
+            "18: sound 212\n"
+            "21: R mode 6 round 2\n"
+            "23: R done\n");
+}
+
+// The one-strike lists end the right side's part after the first round;
+// the sounds follow the struck side's HP step (213 when it runs out); a
+// critical strike's sting takes its frame and the hit sound waits a frame.
+struct StrikeCase {
+  const char* name;
+  std::vector<uint32_t> strikes;
+  const char* trace;
+};
+
+TEST_F(AnimCommandsTest, StrikeListsPlayOut) {
+  constexpr const char* kOneStrikeStart =
+      "1: L mode 6 round 0\n1: R mode 6 round 0\n3: L mode %d round 1\n3: R mode 6 round 1\n5: R done\n";
+  auto start = [&](int mode) {
+    char text[128];
+    std::snprintf(text, sizeof text, kOneStrikeStart, mode);
+    return std::string(text);
+  };
+  const StrikeCase cases[] = {
+      {"miss",
+       {kStrikeMiss, kStrikeByTarget | Damage(3)},
+       "1: L mode 6 round 0\n1: R mode 6 round 0\n3: L mode 9 round 1\n3: R mode 4 round 1\n"
+       "6: StartHitOnAnim 1 1\n7: R mode 6 round 1\n9: L mode 6 round 2\n9: R mode 0 round 2\n11: L done\n"
+       "15: StartHitOnAnim 0 0\n15: StartNormalHitEffect 1\n16: sound 212\n19: R mode 6 round 2\n"
+       "21: R done\n"},
+      {"critical",
+       {kStrikeCritical | Damage(12)},
+       "7: StartCriticalHitEffect 1\n7: StartHitOnAnim 1 0\n8: sound 216\n9: sound 212\n"
+       "11: L mode 6 round 1\n13: L done\n"},
+      {"kill",
+       {Damage(20) | kStrikeTargetDied | kStrikeBattleEnds},
+       "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n10: sound 213\n13: L mode 6 round 1\n15: L done\n"},
+      {"drain",
+       {kStrikeDrain | Damage(4)},
+       "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n10: sound 212\n13: L mode 6 round 1\n15: L done\n"},
+  };
+  for (const StrikeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearAllAnims();
+    ProcSystemInit();
+    StartBattle(c.strikes);
+    const std::string name = c.name;
+    const std::string expected = name == "miss" ? c.trace : start(name == "critical" ? 1 : 0) + c.trace;
+    EXPECT_EQ(PlayTrace(), expected);
+  }
+}
+
+}  // namespace anim_commands_test
+
+namespace anim_commands_test {
+
+// Work RAM for the scripts of single command tests.
+constexpr uint32_t kCommandScriptAddress = 0x02030000;
+
+// One row per waiting command: the left main instance runs `command` then
+// a one-frame frame word and an end word; after `frames` frames its pc
+// stands `pcWords` past the command word (1: released). The stand-ins of
+// the effects a command waits for are done at once.
+struct WaitCase {
+  const char* name;
+  int command;
+  void (*prepare)(AnimInstance* anim, NotBuiltRecorder& recorder);
+  int frames;
+  int pcWords;
+  uint16_t roundState;  // after the frames (bits 0-6)
+  std::vector<std::string> calls;
+};
+
+void NoPreparation(AnimInstance*, NotBuiltRecorder&) {}
+
+class AnimCommandWaitTest : public AnimCommandsTest {
+ protected:
+  AnimInstance* StartCommand(int command) {
+    StartBattle({Damage(5)});
+    for (int frame = 0; frame < 4; ++frame) Frame();  // both sides in their first round
+    AnimInstance* anim = gBattleAnimSlots[0];
+    AnimScriptWriter()
+        .Command(command)
+        .Frame(BattleSpriteBufferAddress(0), 1)
+        .End()
+        .WriteTo(kCommandScriptAddress);
+    anim->pc = anim->loopStart = ConsoleAddress<const uint32_t>(kCommandScriptAddress);
+    anim->timer = 0;
+    anim->roundState = 0;
+    recorder.ClearCalls();
+    return anim;
+  }
+
+  static int PcWords(const AnimInstance* anim) {
+    return static_cast<int>((reinterpret_cast<uintptr_t>(anim->pc) - kCommandScriptAddress) / 4);
+  }
+};
+
+TEST_F(AnimCommandWaitTest, WaitingCommands) {
+  const WaitCase cases[] = {
+      {"1 in set-up rewinds",
+       1,
+       [](AnimInstance*, NotBuiltRecorder&) { gBattleSetupPhase = 1; },
+       3,
+       0,
+       0,
+       {}},
+      {"1 outside a round", 1, NoPreparation, 1, 1, 0, {}},
+      {"1 waits for the strike",
+       1,
+       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateInRound; },
+       3,
+       0,
+       kRoundStateInRound,
+       {}},
+      {"1 waits for the HP bars",
+       1,
+       [](AnimInstance* anim, NotBuiltRecorder& recorder) {
+         anim->roundState = kRoundStateInRound | kRoundStateHitMark;
+         recorder.Answer("AreHpBarEffectsIdle", {0});
+       },
+       3,
+       0,
+       kRoundStateInRound | kRoundStateHitMark,
+       {}},
+      {"1 released",
+       1,
+       [](AnimInstance* anim, NotBuiltRecorder&) {
+         anim->roundState = kRoundStateInRound | kRoundStateHitMark;
+       },
+       1,
+       1,
+       0,
+       {}},
+      {"2 waits", 2, NoPreparation, 3, 0, 0, {}},
+      {"2 released",
+       2,
+       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateStrikeLanded; },
+       1,
+       1,
+       0,
+       {}},
+      {"4 lands at once", 4, NoPreparation, 1, 1, kRoundStateHitMark, {}},
+      {"5 lands and starts the spell", 5, NoPreparation, 1, 1, kRoundStateHitMark, {"StartSpellEffect"}},
+      {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted, {}},
+      {"19 released",
+       19,
+       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxCommandRelease = 1; },
+       1,
+       1,
+       0,
+       {}},
+      {"3 starts the glow once", 3, NoPreparation, 1, 1, 0, {"StartSpecialWeaponEffect"}},
+      {"57", 57, NoPreparation, 1, 1, 0, {"StartKingPikaEffect"}},
+      {"24 waits", 24, NoPreparation, 3, 0, 0, {}},
+      {"24 released",
+       24,
+       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateStrikeLanded; },
+       1,
+       1,
+       0,
+       {}},
+      {"45 without a lethal strike", 45, NoPreparation, 1, 1, 0, {}},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearAllAnims();
+    ProcSystemInit();
+    gEfxFlags = {};
+    recorder.ForgetAnswers();
+    AnimInstance* anim = StartCommand(c.command);
+    c.prepare(anim, recorder);
+    for (int frame = 0; frame < c.frames; ++frame) Frame();
+    gBattleSetupPhase = 0;
+    EXPECT_EQ(PcWords(anim), c.pcWords) << DisassembleAnimScript(kCommandScriptAddress, 4);
+    EXPECT_EQ(anim->roundState & 0x7F, c.roundState);
+    EXPECT_EQ(recorder.Routines(), c.calls);
+  }
+}
+
+TEST_F(AnimCommandWaitTest, CommandTwentyFourBringsTheInstanceToTheFront) {
+  AnimInstance* anim = StartCommand(24);
+  anim->roundState = kRoundStateStrikeLanded;
+  Frame();
+  EXPECT_EQ(anim->priority, 140);
+  EXPECT_EQ(anim->oamBase & 0x0C00, 0x0400);
+  EXPECT_EQ(gAnimListHead, anim);
+}
+
+// A mode change ends the command part: the bytes queued before it are
+// dropped, and with them the hit of command 26.
+TEST_F(AnimCommandWaitTest, ModeChangeDropsTheRestOfTheQueue) {
+  AnimInstance* anim = StartCommand(0x80);
+  anim->commands[0] = 26;
+  anim->commands[1] = 13;
+  anim->commandCount = 2;
+  anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
+  ExecuteAnimCommands();
+  EXPECT_EQ(recorder.Routines(), std::vector<std::string>{});
+  EXPECT_EQ(anim->commandCount, 0);
+  EXPECT_EQ(anim->mode, kAnimModeStandbyNear);
+}
+
+}  // namespace anim_commands_test
+
+namespace anim_commands_test {
+
+using AnimSheetTest = AnimCommandWaitTest;
+
+std::vector<uint64_t> QueuedDestinations() {
+  std::vector<uint64_t> destinations;
+  for (uint32_t i = 0; i < gVramTransferQueue.count; ++i) {
+    destinations.push_back(gVramTransferQueue.entries[i].destination);
+  }
+  return destinations;
+}
+
+uint64_t ObjTile(uint32_t tile) { return ObjTileAddress(tile); }
+
+// A frame with a new sheet loads it once into its side's sprite tiles; a
+// second layer, an instance that keeps its own tiles and the same sheet
+// again load nothing.
+TEST_F(AnimSheetTest, NewSheetLoadsOncePerSide) {
+  StartBattle({Damage(5)});
+  ClearVramTransferQueue();
+  RunAnimScripts();
+  ExecuteAnimCommands();
+  EXPECT_EQ(QueuedDestinations(), (std::vector<uint64_t>{ObjTile(0x200), ObjTile(0x300)}));
+  const std::vector<uint8_t> unpacked(BattleSheetBuffer(0), BattleSheetBuffer(0) + 8);
+  EXPECT_EQ(unpacked, (std::vector<uint8_t>{0, 7, 14, 21, 28, 35, 42, 49}));
+  ClearVramTransferQueue();
+  RunAnimScripts();
+  ExecuteAnimCommands();
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
+
+  ForgetLoadedAnimSheets();
+  gBattleAnimSlots[2]->roundState |= kRoundStateOwnSheets;
+  for (AnimInstance* anim : gBattleAnimSlots) anim->control |= kAnimSignalSheetFrame;
+  ExecuteAnimCommands();
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{ObjTile(0x200)});
+}
+
+// Settled: a sheet that unpacks past its 8 KB buffer, or whose tiles would
+// run past sprite memory, is not loaded.
+TEST_F(AnimSheetTest, OversizedOrMisplacedSheetLoadsNothing) {
+  StartBattle({Damage(5)});
+  AnimInstance* anim = gBattleAnimSlots[0];
+  RomBuilder big(0x08300000);
+  const uint32_t oversized = big.Add(EncodeLz77(std::vector<uint8_t>(kSheetBytes + 4, 1)));
+  big.Install();
+  std::memset(BattleSheetBuffer(0), 0xEE, kSheetBytes);
+  ClearVramTransferQueue();
+  anim->sheet = oversized;
+  LoadAnimSheetNow(anim);
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
+  EXPECT_EQ(BattleSheetBuffer(0)[0], 0xEE);
+  anim->sheet = attackSheet;
+  anim->oamBase = 0x3FF;
+  LoadAnimSheetNow(anim);
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
+}
+
+// A standby section of frames with sheets: the instance goes on from the
+// last of them before the end or command word; never before its start.
+TEST_F(AnimSheetTest, SkipToStandbyFrame) {
+  struct Case {
+    const char* name;
+    int frames;     // frame-with-sheet commands at the start
+    uint32_t then;  // the word after them
+    int mode;
+    int pcWords;
+  };
+  const Case cases[] = {
+      {"three then end", 3, animword::kEnd, 6, 6},   {"two then command", 2, animword::kCommand | 13, 8, 3},
+      {"then a wait", 2, animword::kWait | 4, 7, 6}, {"none", 0, animword::kEnd, 6, 0},
+      {"an attack mode", 3, animword::kEnd, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnimScriptWriter script;
+    for (int n = 0; n < c.frames; ++n) script.FrameWithSheet(1, n, standbySheet, 0);
+    script.Raw(c.then).End().WriteTo(kCommandScriptAddress);
+    AnimInstance anim{};
+    anim.pc = anim.loopStart = ConsoleAddress<const uint32_t>(kCommandScriptAddress);
+    anim.mode = static_cast<uint8_t>(c.mode);
+    SkipToStandbyFrame(&anim);
+    EXPECT_EQ(PcWords(&anim), c.pcWords);
+  }
+  AnimInstance empty{};
+  empty.mode = 6;
+  empty.pc = empty.loopStart = kAnimEmptyScript;
+  SkipToStandbyFrame(&empty);
+  EXPECT_EQ(empty.pc, kAnimEmptyScript);
+}
+
+// From an attack into the next attack: the side takes the next round's
+// mode, while its main layer shows its standby's first frame at once and
+// loads that sheet a frame later; the second layer shows nothing.
+TEST_F(AnimSheetTest, ModeChangeIntoTheNextAttackShowsStandby) {
+  StartBattle({Damage(5), Damage(5) | kStrikeFollowUp});
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  AnimInstance* main = gBattleAnimSlots[0];
+  AnimInstance* second = gBattleAnimSlots[1];
+  ASSERT_EQ(main->mode, kAnimModeAttackNear);
+  main->round = 1;  // its second strike is entry 2 of the table
+  gBattleAnimSetup.rounds[2] = kAnimModeAttackNear;
+  main->sheet = attackSheet;
+  main->commands[0] = 13;
+  main->commandCount = 1;
+  main->control = static_cast<uint16_t>((main->control & 0x0FFF) | kAnimSignalCommand);
+  ClearVramTransferQueue();
+  ExecuteAnimCommands();
+  EXPECT_EQ(main->mode, kAnimModeAttackNear);
+  EXPECT_EQ(main->round, 2);
+  EXPECT_EQ(main->roundState & kRoundStateInRound, kRoundStateInRound);
+  EXPECT_EQ(main->sheet, standbySheet);
+  EXPECT_EQ(main->spriteList, BattleSpriteBuffer(0));
+  EXPECT_EQ(second->spriteList, BattleSpriteBuffer(0) + kAnimEmptySpriteOffset);
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
+  ProcRunTree(gProcTreeRoots[3]);
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{ObjTile(0x200)});
+}
+
+// Settled: a standby side whose next entry is the end marker keeps its
+// standby mode at command 13.
+TEST_F(AnimSheetTest, ModeChangeFromStandbyAtTheEndKeepsStandby) {
+  StartBattle({Damage(5)});
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  AnimInstance* right = gBattleAnimSlots[2];
+  ASSERT_EQ(right->mode, kAnimModeStandbyNear);
+  const uint32_t* pc = right->pc;
+  right->commands[0] = 13;
+  right->commandCount = 1;
+  right->control = static_cast<uint16_t>((right->control & 0x0FFF) | kAnimSignalCommand);
+  ExecuteAnimCommands();
+  EXPECT_EQ(right->mode, kAnimModeStandbyNear);
+  EXPECT_EQ(right->pc, pc);
+}
+
+// Command 61 starts the spell quake: the scene shakes by the small table,
+// by the strong one once the spell starts, and stands at its places again
+// when command 1 ends the stage.
+TEST_F(AnimSheetTest, SpellQuake) {
+  AnimInstance* anim = StartCommand(61);
+  const int16_t x = anim->x;
+  const int16_t y = anim->y;
+  Frame();
+  EXPECT_EQ(GetSpellCommandStage(), 1);
+  std::vector<int> shake;
+  for (int frame = 0; frame < 4; ++frame) {
+    ProcRunTree(gProcTreeRoots[1]);
+    shake.push_back(anim->x - x);
+  }
+  EXPECT_EQ(shake, (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(GetBgScrollWord(2) & 0x1FF, 0x1FF);
+  ProcRunTree(gProcTreeRoots[1]);
+  EXPECT_EQ(anim->x - x, 0);
+  SetSpellCommandStage(2);
+  for (int frame = 0; frame < 3; ++frame) ProcRunTree(gProcTreeRoots[1]);
+  EXPECT_EQ(GetSpellCommandStage(), 3);
+  EXPECT_EQ(anim->x - x, 3);
+  SetSpellCommandStage(0);
+  ProcRunTree(gProcTreeRoots[1]);
+  EXPECT_EQ(anim->x, x);
+  EXPECT_EQ(anim->y, y);
+  EXPECT_EQ(GetBgScrollWord(2), 0);
+}
+
+}  // namespace anim_commands_test
+
+namespace anim_commands_test {
+
+// Settled: at round 0 the commands that read the flags of "this round"
+// (entry side + 2 x round - 2) and the opponent's part in it read outside
+// the table: no flags, no miss. So no banner, no chill, a plain critical.
+TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
+  AnimInstance* anim = StartCommand(0x80);
+  gBattleAnimSetup.rounds[0] |= kRoundLethal | kRoundSureHit;
+  anim->round = 0;
+  struct Case {
+    int code;
+    std::vector<std::string> calls;
+  };
+  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {"StartCriticalHitEffect", "StartHitOnAnim"}}}) {
+    SCOPED_TRACE(c.code);
+    recorder.ClearCalls();
+    anim->commands[0] = static_cast<uint8_t>(c.code);
+    anim->commandCount = 1;
+    anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
+    ExecuteAnimCommands();
+    EXPECT_EQ(recorder.Routines(), c.calls);
+  }
+}
+
+}  // namespace anim_commands_test
