@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/efx_framework.h"
 #include "data/battle_anim_lists.h"
 #include "data/weapon_map_anim_table.h"
 #include "engine/core/ewram_data.h"
@@ -23,7 +25,7 @@ EWRAM_DATA BattleAnimSetup gBattleAnimSetup;
 
 namespace {
 
-constexpr int kNoWeaponType = 9;  // also the type of the items that are no weapon
+constexpr int kUnanimatedWeaponType = 9;  // also the type of the items that are no weapon
 constexpr int kRefreshEffectIndex = 15;
 constexpr int kOneSidedEffectIndex = 1;
 constexpr int kPromotionPlatform = 20;
@@ -50,8 +52,6 @@ constexpr int kTerrainRefusedB = 51;
 constexpr int kBattleAnimModeOff = 1;
 constexpr int kBattleAnimModeWithTerrain = 3;
 
-constexpr uint32_t kWeaponFarAttribute = 0x80;
-
 struct ListEntryView {
   int key;
   int animIdPlusOne;
@@ -72,7 +72,9 @@ bool WalkAnimList(const uint8_t* list, Visit&& visit) {
   return false;
 }
 
-int ItemWeaponTypeOrNone(int item) { return ItemIndexOf(item) ? ItemWeaponType(item) : kNoWeaponType; }
+int ItemWeaponTypeOrNone(int item) {
+  return ItemIndexOf(item) ? ItemWeaponType(item) : kUnanimatedWeaponType;
+}
 
 int ClassOf(const BattleUnit* unit) { return unit ? UnitClassNumber(&unit->unit) : 0; }
 
@@ -109,15 +111,13 @@ void PlaceSides(int mapKind) {
 
 int ChooseDistance() {
   const BattleAnimSetup& setup = gBattleAnimSetup;
-  if (ItemAttributes(gBattleActor.weaponBefore) & kWeaponFarAttribute) return kDistanceFar;
+  // The weapons no one can answer are shown from afar.
+  if (ItemAttributes(gBattleActor.weaponBefore) & kItemNoCounter) return kDistanceFar;
   if (!setup.sideAnimated[0] || !setup.sideAnimated[1]) return kDistanceOneAnimated;
   const int d = std::abs(setup.state.tile[0].x - setup.state.tile[1].x) +
                 std::abs(setup.state.tile[0].y - setup.state.tile[1].y);
   return d <= 1 ? kDistanceNear : d <= 3 ? kDistanceMiddle : kDistanceFar;
 }
-
-// The character palette of a unit in its current class.
-int16_t CharacterPaletteOf(const MapUnit*) { return kNoCharacterPalette; }
 
 void SetPlatformsAndTerrains(int tileset) {
   BattleAnimSetup& setup = gBattleAnimSetup;
@@ -161,6 +161,15 @@ void SetEffectIndexes(const int* shownWeapon) {
   }
 }
 
+// Two classes are shown as a large picture by a side sequence, on the left only.
+void AssignLeftSequenceKind() {
+  switch (ClassOf(gBattleAnimSetup.leftUnit)) {
+    case kClassSpecialSequence: gSideEfxStates[0].kind = kSideEfxSpecial; break;
+    case kClassDragon: gSideEfxStates[0].kind = kSideEfxDragon; break;
+    default: break;
+  }
+}
+
 void SetShownNumbers() {
   BattleAnimSetup& setup = gBattleAnimSetup;
   GaugeNumbers& gauge = setup.gauge;
@@ -183,7 +192,7 @@ void SetShownNumbers() {
     if (!setup.sideAnimated[side]) continue;
     const BattleUnit* unit = BattleAnimUnit(side);
     const BattleUnit* other = BattleAnimUnit(1 - side);
-    gauge.expBefore[side] = unit->expBefore;
+    gauge.expBefore[side] = static_cast<int8_t>(unit->expBefore);  // 255 (gains none) reads as -1
     gauge.expGain[side] = unit->expGained;
     if (oneSided) continue;
     gauge.triangleValue[side] = unit->triangleHitBonus;
@@ -206,10 +215,12 @@ bool RefusesTransformingUnit(const BattleUnit* unit, const BattleUnit* other) {
          IsOneOf(ItemIndexOf(other->weaponBefore), {82, 83, 81, kNoDamageItem});
 }
 
-bool HasAnimationRow(int animId) { return animId != kNoBattleAnim; }
+// A ROM's class list may name any id; only the catalogue's rows can play.
+bool HasAnimationRow(int animId) { return animId < kBattleAnimEntryCount; }
 
 bool AcceptsScene(int mapKind, bool show) {
   const BattleAnimSetup& setup = gBattleAnimSetup;
+  if (!AreBattleAnimTablesFound()) return false;
   const BattleUnit* left = setup.leftUnit;
   const BattleUnit* right = setup.rightUnit;
   if (setup.state.distanceMode != kDistanceOneSided &&
@@ -244,11 +255,12 @@ bool AcceptsScene(int mapKind, bool show) {
 
 bool PrepareBattleAnimData() {
   BattleAnimSetup& setup = gBattleAnimSetup;
+  ClearSideEfxStates();
   setup.arenaBattle = (gBattleConfig & kBattleArena) ? 1 : 0;
   gBattleAnimLinkMode = (gMapScreenState.flags & kMapFlagLinkArena) ? 1 : 0;
   setup.state.distanceMode = (gBattleConfig & kBattleOneSided) ? kDistanceOneSided : kDistanceNear;
 
-  int mapKind = 1;
+  int mapKind = kMapKindOneActor;  // the one-sided scene counts as one actor
   if (!(gBattleConfig & kBattleOneSided)) {
     mapKind = (gBattleConfig & kBattleItemEffect) || !gBattleActor.weapon
                   ? kMapKindDefault
@@ -278,7 +290,9 @@ bool PrepareBattleAnimData() {
 
   for (int side = 0; side < kBattleSides; ++side) {
     if (!setup.sideAnimated[side]) continue;
-    setup.characterPalette[side] = CharacterPaletteOf(&BattleAnimUnit(side)->unit);
+    const MapUnit& unit = BattleAnimUnit(side)->unit;
+    setup.characterPalette[side] =
+        static_cast<int16_t>(FindCharacterPaletteIndex(UnitCharacterNumber(&unit), UnitClassNumber(&unit)));
     setup.secondPalette[side] = GetWeaponSecondPalette(setup.animId[side], shownWeapon[side]);
   }
 
@@ -297,6 +311,7 @@ bool PrepareBattleAnimData() {
 
   BuildBattleRoundTypes();
   SetEffectIndexes(shownWeapon);
+  if (setup.state.distanceMode <= kDistanceFar) AssignLeftSequenceKind();
 
   setup.characterId[0] = setup.characterId[1] = 0;
   for (int side = 0; side < kBattleSides; ++side) {
@@ -326,7 +341,7 @@ uint16_t FindBattleAnimIdForItem(const MapUnit*, const uint8_t* list, int item, 
   if (!list) return kNoBattleAnim;
   const int index = ItemIndexOf(item);
   const int type = ItemWeaponTypeOrNone(item);
-  if (type == kNoWeaponType && !IsAnimatedSpecialItem(index)) return kNoBattleAnim;
+  if (type == kUnanimatedWeaponType && !IsAnimatedSpecialItem(index)) return kNoBattleAnim;
   uint16_t found = kNoBattleAnim;
   auto take = [&](int at, ListEntryView entry) {
     found = static_cast<uint16_t>(entry.animIdPlusOne - 1);
