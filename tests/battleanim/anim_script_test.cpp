@@ -391,4 +391,78 @@ TEST_F(AnimScriptTest, EmptyScriptShowsTheEmptyListOfItsSpriteBufferAndEnds) {
   EXPECT_EQ(gSpriteWritePosition, ShadowSpriteTable()) << "nothing drawn";
 }
 
+// Seeded random scripts and sprite lists, as a damaged or hostile ROM could
+// hold them: whatever the words name, the pool stays consistent and nothing
+// is written outside the sprite buffer's entries and matrices.
+TEST_F(AnimScriptTest, RandomScriptsKeepThePoolAndSpriteBufferConsistent) {
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    rom = RomBuilder();
+    SetUp();
+    uint32_t state = seed * 2654435761u;
+    auto next = [&state]() {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      return state;
+    };
+    std::vector<uint8_t> junk(256);
+    for (uint8_t& b : junk) b = static_cast<uint8_t>(next());
+    const uint32_t junkAt = rom.Add(junk);
+    const uint32_t targets[] = {listA, listB, junkAt, junkAt + 2, kPastRom, kNowhere, kSpriteBaseAddress, 0};
+    const uint32_t kinds[] = {0x00000000, 0x80000000, 0x81000000, 0x82000000, 0x83000000,
+                              0x84000000, 0x85000000, 0x86000000, 0xC0000000, 0xD0000000};
+    std::vector<AnimInstance*> anims;
+    for (int n = 0; n < 6; ++n) {
+      AnimScriptWriter script;
+      const auto top = script.Here();
+      for (int w = 0; w < 24; ++w) {
+        const uint32_t kind = kinds[next() % 10];
+        const uint32_t target = targets[next() % 8];
+        if (kind == 0) {
+          script.Frame(target, static_cast<int>(next() % 4));
+        } else if (kind == 0xD0000000) {
+          if (next() % 2) {
+            script.JumpTo(top);
+          } else {
+            script.Jump(target);
+          }
+        } else if (kind == 0x86000000) {
+          script.FrameWithSheet(static_cast<int>(next() % 3), 1, target, next() % 0x6000);
+        } else if (kind == 0x84000000 || kind == 0x83000000) {
+          script.Raw(kind | (next() & 0x3FFFF));
+        } else {
+          script.Raw(kind | (next() & 0xFF));
+        }
+      }
+      const uint32_t at = script.Place(rom);
+      rom.Install();
+      AnimInstance* anim = CreateAnim(ConsoleAddress<const uint32_t>(at), static_cast<int>(next() % 4));
+      anim->x = static_cast<int16_t>(next() % 400 - 100);
+      anim->y = static_cast<int16_t>(next() % 300 - 100);
+      anim->spriteBase = kSpriteBaseAddress;
+      anims.push_back(anim);
+    }
+    StderrCapture capture;  // the guards' and lookups' lines
+    for (int frame = 0; frame < 40; ++frame) {
+      UploadSpriteTail();
+      RunAnimScripts();
+      for (AnimInstance* anim : anims) anim->commandCount = 0;  // as the executor takes them
+      ASSERT_LE(gSpriteWritePosition, ShadowSpriteTable() + kSpriteTableEntries);
+      ASSERT_LE(AnimRotationGroupCount(), kAnimAffineMatrixCount);
+      int linked = 0;
+      for (AnimInstance* at = gAnimListHead; at && linked <= kAnimInstanceCount; at = at->next, ++linked) {
+        ASSERT_NE(at->state, 0);
+        if (at->next) {
+          ASSERT_GE(at->priority, at->next->priority);
+          ASSERT_EQ(at->next->prev, at);
+        }
+      }
+      int inUse = 0;
+      for (const AnimInstance& anim : gAnimInstances) inUse += anim.state != 0;
+      ASSERT_EQ(linked, inUse);
+    }
+  }
+}
+
 }  // namespace anim_script_test
