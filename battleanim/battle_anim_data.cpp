@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/anim_script.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/efx_framework.h"
+#include "battleanim/side_sequences.h"
 #include "data/battle_anim_modes.h"
 #include "engine/display/palette.h"
 #include "port/core/firmware.h"
@@ -58,6 +61,16 @@ struct RomRowShape {
 bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// Whether the field's bytes after the label's terminator are zero, as a
+// text that initialised a longer array leaves them: what tells a label
+// field from a shorter one followed by addresses.
+bool IsZeroPadded(const uint8_t* label, int end, int fieldBytes) {
+  for (int n = end; n < fieldBytes; ++n) {
+    if (label[n] != 0) return false;
+  }
+  return true;
+}
+
 // A catalogue label: class code and sex letter, underscore, weapon code and a
 // digit, ended within its field.
 bool IsAnimLabel(const uint8_t* label, int fieldBytes) {
@@ -74,6 +87,7 @@ bool IsAnimLabel(const uint8_t* label, int fieldBytes) {
     ++end;
   }
   if (end == fieldBytes || underscore < 2 || end - underscore < 3) return false;
+  if (!IsZeroPadded(label, end, fieldBytes)) return false;
   return IsLetter(label[underscore - 1]) && IsLetter(label[underscore + 1]) && IsDigit(label[end - 1]);
 }
 
@@ -84,7 +98,7 @@ bool IsPaletteLabel(const uint8_t* label, int fieldBytes) {
     if (label[end] < 0x20 || label[end] > 0x7E) return false;
     ++end;
   }
-  return end > 0 && end < fieldBytes;
+  return end > 0 && end < fieldBytes && IsZeroPadded(label, end, fieldBytes);
 }
 
 // Whether `address` holds LZ77 data that unpack into 1..`capacity` bytes.
@@ -115,7 +129,8 @@ bool IsAnimRow(const uint8_t* row, int labelBytes) {
 // `address`), {0, 0} when it is not the catalogue's start. Only the first
 // two rows are looked at.
 RomRowShape AnimTableShape(const uint8_t* records, uint32_t address) {
-  if (std::memcmp(records, kFirstAnimLabel, sizeof kFirstAnimLabel) != 0) return {0, 0};
+  if (records[0] != kFirstAnimLabel[0] || std::memcmp(records, kFirstAnimLabel, sizeof kFirstAnimLabel) != 0)
+    return {0, 0};
   for (int label = kLabelFieldMinBytes; label <= kLabelFieldMaxBytes; label += 4) {
     if (!IsInstalledRomRange(address, static_cast<size_t>(label) + sizeof kFirstAnimAddresses)) break;
     bool same = true;
@@ -136,13 +151,18 @@ RomRowShape AnimTableShape(const uint8_t* records, uint32_t address) {
 // The shape of the palette sets' table: the label field that makes all 109
 // rows a label and a 160-byte palette set.
 RomRowShape PaletteTableShape(const uint8_t* records, uint32_t address) {
+  // Most offsets fail on the first row's label, before any field size is tried.
+  int end = 0;
+  while (end < kLabelFieldMaxBytes && records[end] >= 0x20 && records[end] <= 0x7E) ++end;
+  if (end == 0 || end == kLabelFieldMaxBytes || records[end] != 0) return {0, 0};
   for (int label = kLabelFieldMinBytes; label <= kLabelFieldMaxBytes; label += 4) {
     const int rowBytes = label + 4;
+    if (label <= end || !IsZeroPadded(records, end, label)) continue;
     if (!IsInstalledRomRange(address, static_cast<size_t>(rowBytes) * kBattleAnimPaletteCount)) break;
     bool all = true;
     for (int row = 0; row < kBattleAnimPaletteCount && all; ++row) {
       const uint8_t* at = records + row * rowBytes;
-      all = IsPaletteLabel(at, label) && IsLz77Exactly(ReadUnaligned32(at + label), kPaletteBufferBytes);
+      all = IsLz77Exactly(ReadUnaligned32(at + label), kPaletteBufferBytes) && IsPaletteLabel(at, label);
     }
     if (all) return {label, rowBytes};
   }
@@ -282,10 +302,10 @@ namespace {
 constexpr int kBankBytes = 2 * kBattlePaletteColors;
 constexpr int kObjPaletteByteOffset = 16 * kBankBytes;  // sprite banks follow the 16 background banks
 constexpr uint32_t kEmptySpriteListWord = 1;
-constexpr int kNoAnimPalette = -1;
 constexpr int kWithoutItem = 0;
 
-constexpr uint16_t kAnimControlKeptBySetMode = 0x0700;  // layer, side and battle-unit bits
+constexpr uint16_t kAnimControlKeptBySetMode =
+    kAnimControlSecondLayer | kAnimControlRight | kAnimControlBattleUnit;
 
 const BattleAnimEntry* AnimEntryOf(int animId) {
   if (!gBattleAnimEntriesFound || animId < 0 || animId >= kBattleAnimEntryCount) return nullptr;
@@ -300,8 +320,8 @@ const uint8_t* AnimPaletteSetOf(int paletteIndex) {
 }
 
 // Unpacks LZ77 data of the ROM into a buffer of `capacity` bytes. Returns
-// the bytes unpacked; 0 when nothing was (no data, another kind, too large
-// for the buffer, a stream cut short), which the unpacker has logged.
+// the bytes unpacked; 0 when they were not all unpacked (no data, another
+// kind, too large for the buffer, a stream cut short), each logged once.
 uint32_t UnpackAnimData(const uint8_t* source, void* destination, uint32_t capacity) {
   if (!source) return 0;
   const size_t readable = ConsoleBytesToRegionEnd(source);
@@ -325,7 +345,7 @@ void LoadSidePalettes(int side, const BattleAnimEntry& entry, const MapUnit* uni
     source = AnimEntryOf(kClassPaletteAnimFirst + 2 * (classNumber - kClassPaletteClassFirst));
   }
   if (source) UnpackAnimData(source->palettes, palettes, kBattlePaletteBufferBytes);
-  if (setup.characterPalette[side] != kNoAnimPalette) {
+  if (setup.characterPalette[side] != kNoCharacterPalette) {
     UnpackAnimData(AnimPaletteSetOf(setup.characterPalette[side]), palettes, kBattlePaletteBufferBytes);
     if (setup.paletteSwap[side]) {
       std::memcpy(palettes, palettes + kBattleAltPaletteBank * kBattlePaletteColors, kBankBytes);
@@ -374,7 +394,7 @@ uint32_t PartnerPalettes(const MapUnit* partner) {
       AnimEntryOf(FindBattleAnimIdForUnit(partner, ClassBattleAnimList(partner), kWithoutItem, nullptr));
   if (entry) palettes = entry->palettes;
   const int own = FindCharacterPaletteIndex(CharacterNumberOf(partner), ClassNumberOf(partner));
-  if (own != kNoAnimPalette && AnimPaletteSetOf(own)) palettes = AnimPaletteSetOf(own);
+  if (own != kNoCharacterPalette && AnimPaletteSetOf(own)) palettes = AnimPaletteSetOf(own);
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palettes));
 }
 
@@ -399,8 +419,7 @@ int DistanceModeRow() {
 
 AnimInstance* CreateBattleAnim(int side, bool second, int mode, int x) {
   const AnimModeRow& row = kAnimModeTable[mode];
-  const int section =
-      second ? (mode >= kAnimModeAttackFar ? kAnimSectionEmpty : row.secondSection) : row.mainSection;
+  const int section = second ? row.secondSection : row.mainSection;
   AnimInstance* anim =
       CreateAnim(SectionScript(side, section), second ? row.secondPriority : row.mainPriority);
   if (!anim) return nullptr;
@@ -420,6 +439,7 @@ AnimInstance* CreateBattleAnim(int side, bool second, int mode, int x) {
 
 void LoadBattleAnimData() {
   BattleAnimSetup& setup = gBattleAnimSetup;
+  ForgetLoadedAnimSheets();
   for (int side = 0; side < kBattleSides; ++side) {
     if (setup.sideAnimated[side]) LoadSide(side);
   }
@@ -464,7 +484,7 @@ void SetAnimMode(AnimInstance* anim, int mode) {
   const int side = IsAnimOnRight(anim);
   const AnimModeRow& row = kAnimModeTable[mode];
   const bool second = IsAnimSecondLayer(anim) != 0;
-  if (second && mode >= kAnimModeAttackFar) {
+  if (second && row.secondSection == kAnimSectionEmpty) {
     anim->pc = anim->loopStart = kAnimEmptyScript;
     anim->roundState = 0;
   } else {
@@ -478,6 +498,7 @@ void SetAnimMode(AnimInstance* anim, int mode) {
   anim->commandCount = 0;
   anim->spriteBase = BattleSpriteBufferAddress(side);
   ResortAnimList();
+  if (gSideEfxStates[side].kind == kSideEfxDragon) RefreshDragonBodyMode(anim);
 }
 
 void ReloadAnimForWeapon(AnimInstance* anim, int animId) {

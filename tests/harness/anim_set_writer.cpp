@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "port/core/memory_map.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {
@@ -258,4 +260,210 @@ std::string DisassembleAnimSprites(uint32_t address, int maxEntries) {
     out += line;
   }
   return out;
+}
+
+// --- Whole animations and the ROM's tables ----------------------------------------
+
+namespace {
+
+// The supported edition's first catalogue row.
+constexpr char kFirstRowLabel[] = "lorm_sp1";
+constexpr AnimSetAddresses kFirstRowAddresses = {0x08C0B030, 0x08C0AC08, 0x08C0A3A4, 0x08C09B6C, 0x08C09B10};
+
+std::vector<uint8_t> ColorBytes(std::span<const uint16_t> colors) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t color : colors) Append16(bytes, color);
+  return bytes;
+}
+
+void PutLabelField(RomBuilder& rom, uint32_t address, const std::string& label, int labelBytes) {
+  std::vector<uint8_t> field(static_cast<size_t>(labelBytes), 0);
+  std::memcpy(field.data(), label.data(), std::min(label.size(), field.size()));
+  rom.PutBytes(address, field);
+}
+
+}  // namespace
+
+std::array<uint16_t, animset::kPaletteColors> AnimPaletteBanks(uint16_t seed) {
+  std::array<uint16_t, animset::kPaletteColors> colors{};
+  for (int i = 0; i < animset::kPaletteColors; ++i)
+    colors[static_cast<size_t>(i)] = static_cast<uint16_t>(seed + i);
+  return colors;
+}
+
+std::vector<uint8_t> AnimSheetBytes(uint8_t seed, uint32_t bytes) {
+  std::vector<uint8_t> sheet(bytes);
+  for (uint32_t i = 0; i < bytes; ++i) sheet[i] = static_cast<uint8_t>(seed + i);
+  return sheet;
+}
+
+uint32_t PlaceLz77(RomBuilder& rom, std::span<const uint8_t> bytes) { return rom.Add(EncodeLz77(bytes)); }
+
+uint32_t PlaceAnimPalettes(RomBuilder& rom, std::span<const uint16_t> colors) {
+  return PlaceLz77(rom, ColorBytes(colors));
+}
+
+uint32_t PlaceAnimSheet(RomBuilder& rom, uint8_t seed) { return PlaceLz77(rom, AnimSheetBytes(seed)); }
+
+AnimSetWriter& AnimSetWriter::Section(int section, AnimScriptWriter::Label label) {
+  sectionLabels_[static_cast<size_t>(section)] = label;
+  sectionOffsets_[static_cast<size_t>(section)] = -1;
+  sectionSet_[static_cast<size_t>(section)] = true;
+  return *this;
+}
+
+AnimSetWriter& AnimSetWriter::SectionOffset(int section, uint32_t offset) {
+  sectionOffsets_[static_cast<size_t>(section)] = offset;
+  sectionSet_[static_cast<size_t>(section)] = true;
+  return *this;
+}
+
+AnimSetWriter& AnimSetWriter::SpriteList(int side, uint32_t offset, const AnimSpriteListWriter& list) {
+  std::vector<uint8_t>& area = sprites_[static_cast<size_t>(side)];
+  const std::vector<uint8_t> bytes = list.Bytes();
+  if (area.size() < offset + bytes.size()) area.resize(offset + bytes.size());
+  std::memcpy(area.data() + offset, bytes.data(), bytes.size());
+  return *this;
+}
+
+AnimSetWriter& AnimSetWriter::Palettes(const std::array<uint16_t, animset::kPaletteColors>& colors) {
+  palettes_ = colors;
+  return *this;
+}
+
+std::vector<uint8_t> AnimSetWriter::ScriptBytes(uint32_t unpackedAt) const {
+  std::vector<uint8_t> bytes;
+  for (uint32_t word : script_.Resolve(unpackedAt)) Append32(bytes, word);
+  return bytes;
+}
+
+AnimSetAddresses AnimSetWriter::Place(RomBuilder& rom, uint32_t unpackedAt) const {
+  AnimSetAddresses at{};
+  at.sections = rom.Allocate(4 * animset::kSections);
+  at.script = PlaceLz77(rom, ScriptBytes(unpackedAt));
+  // An empty area still unpacks to something: the end marker of one list.
+  const std::vector<uint8_t> none = AnimSpriteListWriter().Bytes();
+  at.rightSprites = PlaceLz77(rom, sprites_[1].empty() ? none : sprites_[1]);
+  at.leftSprites = PlaceLz77(rom, sprites_[0].empty() ? none : sprites_[0]);
+  at.palettes = PlaceAnimPalettes(rom, palettes_);
+  PlaceAt(rom, at, unpackedAt);
+  return at;
+}
+
+void AnimSetWriter::PlaceAt(RomBuilder& rom, const AnimSetAddresses& at, uint32_t unpackedAt) const {
+  for (int n = 0; n < animset::kSections; ++n) {
+    const size_t i = static_cast<size_t>(n);
+    uint32_t offset = 0;
+    if (sectionSet_[i]) {
+      offset = sectionOffsets_[i] >= 0 ? static_cast<uint32_t>(sectionOffsets_[i])
+                                       : script_.Offset(sectionLabels_[i]);
+    }
+    rom.Put32(at.sections + 4 * static_cast<uint32_t>(n), offset);
+  }
+  const std::vector<uint8_t> none = AnimSpriteListWriter().Bytes();
+  struct Piece {
+    uint32_t address;
+    std::vector<uint8_t> packed;
+  };
+  const Piece pieces[] = {
+      {at.script, EncodeLz77(ScriptBytes(unpackedAt))},
+      {at.rightSprites, EncodeLz77(sprites_[1].empty() ? none : sprites_[1])},
+      {at.leftSprites, EncodeLz77(sprites_[0].empty() ? none : sprites_[0])},
+      {at.palettes, EncodeLz77(ColorBytes(palettes_))},
+  };
+  const uint32_t starts[] = {at.sections, at.script, at.rightSprites, at.leftSprites, at.palettes};
+  for (const Piece& piece : pieces) {
+    uint32_t next = UINT32_MAX;
+    for (uint32_t start : starts) {
+      if (start > piece.address && start < next) next = start;
+    }
+    EXPECT_LE(piece.address + piece.packed.size(), next)
+        << "a piece runs into the next at 0x" << std::hex << next;
+    rom.PutBytes(piece.address, piece.packed);
+  }
+}
+
+void PutAnimCatalogue(RomBuilder& rom, uint32_t address, const std::vector<AnimCatalogueRow>& rows,
+                      int labelBytes, int rowBytes) {
+  for (size_t n = 0; n < rows.size(); ++n) {
+    const uint32_t row = address + static_cast<uint32_t>(n * static_cast<size_t>(rowBytes));
+    PutLabelField(rom, row, rows[n].label, labelBytes);
+    const AnimSetAddresses& at = rows[n].at;
+    const uint32_t words[] = {at.sections, at.script, at.rightSprites, at.leftSprites, at.palettes};
+    for (int w = 0; w < 5; ++w) rom.Put32(row + static_cast<uint32_t>(labelBytes + 4 * w), words[w]);
+  }
+}
+
+AnimCatalogueRow PlaceFirstCatalogueRow(RomBuilder& rom) {
+  AnimSetWriter set;
+  set.Script().FrameWithSheet(1, 0, 0, 0).End();
+  set.SpriteList(0, 0, AnimSpriteListWriter()).SpriteList(1, 0, AnimSpriteListWriter());
+  std::array<uint16_t, animset::kPaletteColors> plain{};
+  plain.fill(0x1234);  // one colour packs small enough for the room the row's addresses leave
+  set.Palettes(plain);
+  set.PlaceAt(rom, kFirstRowAddresses, 0);
+  return {kFirstRowLabel, kFirstRowAddresses};
+}
+
+std::vector<AnimCatalogueRow> StandardAnimCatalogue(RomBuilder& rom, const AnimSetAddresses& filler) {
+  std::vector<AnimCatalogueRow> rows;
+  rows.push_back(PlaceFirstCatalogueRow(rom));
+  for (int id = 1; id < animset::kCatalogueRows; ++id) {
+    rows.push_back({std::string(id % 2 ? "tstm_sw" : "tstf_ax") + static_cast<char>('0' + id % 10), filler});
+  }
+  return rows;
+}
+
+void PutAnimPaletteTable(RomBuilder& rom, uint32_t address, const std::vector<AnimPaletteRow>& rows,
+                         int labelBytes) {
+  const uint32_t rowBytes = static_cast<uint32_t>(labelBytes) + 4;
+  for (size_t n = 0; n < rows.size(); ++n) {
+    const uint32_t row = address + static_cast<uint32_t>(n) * rowBytes;
+    PutLabelField(rom, row, rows[n].label, labelBytes);
+    rom.Put32(row + static_cast<uint32_t>(labelBytes), rows[n].palettes);
+  }
+}
+
+std::vector<AnimPaletteRow> StandardAnimPaletteTable(uint32_t palettes) {
+  std::vector<AnimPaletteRow> rows;
+  for (int n = 0; n < animset::kPaletteSets; ++n)
+    rows.push_back({"Person" + std::to_string(n + 1), palettes});
+  return rows;
+}
+
+void CharacterPaletteRows::Set(int character, int slot, int classNumber, int paletteNumber) {
+  classes[static_cast<size_t>(character - 1)][static_cast<size_t>(slot)] = static_cast<uint8_t>(classNumber);
+  indexes[static_cast<size_t>(character - 1)][static_cast<size_t>(slot)] =
+      static_cast<uint8_t>(paletteNumber);
+}
+
+CharacterPaletteRows StandardCharacterPaletteRows() {
+  CharacterPaletteRows rows;
+  rows.Set(2, 0, 7, 60);
+  rows.Set(3, 0, 9, 3);
+  rows.Set(3, 1, 11, 37);
+  rows.Set(3, 2, 53, 42);
+  for (int character = kFirstFillerCharacter; character <= animset::kCharacterRows; ++character) {
+    rows.Set(character, 0, 100 + character % 50, 1 + character % animset::kPaletteSets);
+  }
+  return rows;
+}
+
+void PutCharacterPaletteTable(RomBuilder& rom, uint32_t address, const CharacterPaletteRows& rows) {
+  const uint32_t indexesAt = address + animset::kCharacterRows * animset::kCharacterSlots;
+  for (size_t row = 0; row < rows.classes.size(); ++row) {
+    const uint32_t offset = static_cast<uint32_t>(row * animset::kCharacterSlots);
+    rom.PutBytes(address + offset, rows.classes[row]);
+    rom.PutBytes(indexesAt + offset, rows.indexes[row]);
+  }
+}
+
+uint32_t PlaceAnimList(RomBuilder& rom, const std::vector<std::pair<int, int>>& entries) {
+  std::vector<uint8_t> bytes;
+  for (const auto& [key, idPlusOne] : entries) {
+    Append16(bytes, static_cast<uint16_t>(key));
+    Append16(bytes, static_cast<uint16_t>(idPlusOne));
+  }
+  Append32(bytes, 0);
+  return rom.Add(bytes);
 }

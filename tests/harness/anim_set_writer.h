@@ -6,7 +6,9 @@
 // real cartridge is ever used.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,3 +117,108 @@ class AnimSpriteListWriter {
 std::string DisassembleAnimScript(uint32_t address, int maxWords = 64);
 // One line per affine group and sprite of the list at `address`.
 std::string DisassembleAnimSprites(uint32_t address, int maxEntries = 64);
+
+// --- Whole animations, their sheets, palettes and the ROM's tables of them ----
+
+// The catalogue's numbers as the format has them, apart from the game's.
+namespace animset {
+constexpr int kSections = 12;
+constexpr int kPaletteBanks = 5;
+constexpr int kPaletteColors = kPaletteBanks * 16;
+constexpr int kCatalogueRows = 201;
+constexpr int kPaletteSets = 109;
+constexpr int kCharacterRows = 256;
+constexpr int kCharacterSlots = 7;
+constexpr uint32_t kSheetBytes = 0x2000;
+}  // namespace animset
+
+// Where one placed animation's pieces are, in the catalogue's row order.
+struct AnimSetAddresses {
+  uint32_t sections;  // 12 byte offsets into the unpacked script
+  uint32_t script;    // LZ77 each from here on
+  uint32_t rightSprites;
+  uint32_t leftSprites;
+  uint32_t palettes;  // five 16-colour banks
+};
+
+// Five palette banks whose colour i of bank b is seed + 16 b + i, so that a
+// test sees which bank of which set landed where.
+std::array<uint16_t, animset::kPaletteColors> AnimPaletteBanks(uint16_t seed);
+// An 8 KB sheet, byte i = seed + i.
+std::vector<uint8_t> AnimSheetBytes(uint8_t seed, uint32_t bytes = animset::kSheetBytes);
+// LZ77-compressed into free ROM space; the address.
+uint32_t PlaceLz77(RomBuilder& rom, std::span<const uint8_t> bytes);
+uint32_t PlaceAnimPalettes(RomBuilder& rom, std::span<const uint16_t> colors);
+uint32_t PlaceAnimSheet(RomBuilder& rom, uint8_t seed);
+
+// One battle animation: its script as the game unpacks it, the sections'
+// starts in it, each side's sprite-list area and the palettes.
+class AnimSetWriter {
+ public:
+  AnimScriptWriter& Script() { return script_; }
+  AnimSetWriter& Section(int section, AnimScriptWriter::Label label);
+  AnimSetWriter& SectionOffset(int section, uint32_t offset);  // any offset, even past the script
+  // A sprite list at `offset` of side `side`'s unpacked area (0 left, 1 right).
+  AnimSetWriter& SpriteList(int side, uint32_t offset, const AnimSpriteListWriter& list);
+  AnimSetWriter& Palettes(const std::array<uint16_t, animset::kPaletteColors>& colors);
+
+  // Places the pieces in free ROM space; labels resolve against the work
+  // RAM address the script is unpacked to.
+  AnimSetAddresses Place(RomBuilder& rom, uint32_t unpackedAt) const;
+  // The same at given addresses; fails the test when a piece does not fit
+  // before the next.
+  void PlaceAt(RomBuilder& rom, const AnimSetAddresses& at, uint32_t unpackedAt) const;
+
+  std::vector<uint8_t> ScriptBytes(uint32_t unpackedAt) const;
+  const std::vector<uint8_t>& SpriteArea(int side) const { return sprites_[side]; }
+
+ private:
+  AnimScriptWriter script_;
+  std::array<AnimScriptWriter::Label, animset::kSections> sectionLabels_{};
+  std::array<int64_t, animset::kSections> sectionOffsets_{};  // -1: from the label
+  std::array<bool, animset::kSections> sectionSet_{};
+  std::array<std::vector<uint8_t>, 2> sprites_;
+  std::array<uint16_t, animset::kPaletteColors> palettes_{};
+};
+
+// The catalogue's rows as the ROM holds them: a label field of `labelBytes`
+// and five 32-bit addresses, `rowBytes` apart.
+struct AnimCatalogueRow {
+  std::string label;
+  AnimSetAddresses at;
+};
+void PutAnimCatalogue(RomBuilder& rom, uint32_t address, const std::vector<AnimCatalogueRow>& rows,
+                      int labelBytes, int rowBytes);
+// The supported edition's first row: its label, and a small animation placed
+// at the addresses it names (the catalogue is known by them).
+AnimCatalogueRow PlaceFirstCatalogueRow(RomBuilder& rom);
+// 201 rows: the first row, then `filler` under labels in the catalogue's
+// pattern.
+std::vector<AnimCatalogueRow> StandardAnimCatalogue(RomBuilder& rom, const AnimSetAddresses& filler);
+
+// The palette sets' rows: a label field of `labelBytes` and an address.
+struct AnimPaletteRow {
+  std::string label;
+  uint32_t palettes;
+};
+void PutAnimPaletteTable(RomBuilder& rom, uint32_t address, const std::vector<AnimPaletteRow>& rows,
+                         int labelBytes);
+// 109 rows all naming `palettes`.
+std::vector<AnimPaletteRow> StandardAnimPaletteTable(uint32_t palettes);
+
+// The characters' palettes by class: seven classes per character 1..256 and
+// the 1-based palette set numbers 1,792 bytes further on.
+struct CharacterPaletteRows {
+  std::array<std::array<uint8_t, animset::kCharacterSlots>, animset::kCharacterRows> classes{};
+  std::array<std::array<uint8_t, animset::kCharacterSlots>, animset::kCharacterRows> indexes{};
+  void Set(int character, int slot, int classNumber, int paletteNumber);
+};
+// The edition's two examples (characters 2 and 3) and filler rows for
+// characters 190..256, 69 rows used; a test that adds rows of its own
+// clears as many filler rows, from the last.
+constexpr int kFirstFillerCharacter = 190;
+CharacterPaletteRows StandardCharacterPaletteRows();
+void PutCharacterPaletteTable(RomBuilder& rom, uint32_t address, const CharacterPaletteRows& rows);
+
+// A class's animation list: {key, animation id + 1} pairs, ended by key 0.
+uint32_t PlaceAnimList(RomBuilder& rom, const std::vector<std::pair<int, int>>& entries);
