@@ -478,58 +478,36 @@ void StepRounds(AnimInstance* anim) {
   }
 }
 
+constexpr int8_t kQuakeRestart = 0x7F;  // the table's end pair {0x7FFF, 0}, narrowed
+// Each pair moves the scene by (d, d): d for the small table, 3 d for the
+// strong one.
+constexpr int8_t kSpdQuakeSteps[] = {1, 0, 0, 0, -1, 0, 0, 1, 0, 0, -1, 0, 1, 0, -1, 0, 1, -1};
+constexpr int kSpdQuakePairs = static_cast<int>(std::size(kSpdQuakeSteps));
+static_assert(kSpdQuakePairs == 18);
+
+struct SpdQuakeTable {
+  int8_t pairs[kSpdQuakePairs + 1][2];
+};
+
+constexpr SpdQuakeTable MakeSpdQuakeTable(int scale) {
+  SpdQuakeTable table{};
+  for (int i = 0; i < kSpdQuakePairs; ++i) {
+    table.pairs[i][0] = table.pairs[i][1] = static_cast<int8_t>(kSpdQuakeSteps[i] * scale);
+  }
+  table.pairs[kSpdQuakePairs][0] = kQuakeRestart;
+  return table;
+}
+
+constexpr SpdQuakeTable kSpdQuakeSmall = MakeSpdQuakeTable(1);
+constexpr SpdQuakeTable kSpdQuakeStrong = MakeSpdQuakeTable(3);
+
 // "efxSPDQuake": shakes the four battle instances and BG2 while a spell is
 // cast.
 struct SpdQuake {
   AnimInstance* anim;
   int32_t position;
-  const int8_t (*table)[2];
+  const SpdQuakeTable* table;
 };
-
-constexpr int8_t kQuakeRestart = 0x7F;  // the table's end pair {0x7FFF, 0}, narrowed
-constexpr int8_t kSpdQuakeSmall[][2] = {
-    {1, 1},
-    {0, 0},
-    {0, 0},
-    {0, 0},
-    {-1, -1},
-    {0, 0},
-    {0, 0},
-    {1, 1},
-    {0, 0},
-    {0, 0},
-    {-1, -1},
-    {0, 0},
-    {1, 1},
-    {0, 0},
-    {-1, -1},
-    {0, 0},
-    {1, 1},
-    {-1, -1},
-    {kQuakeRestart, 0},
-};
-constexpr int8_t kSpdQuakeStrong[][2] = {
-    {3, 3},
-    {0, 0},
-    {0, 0},
-    {0, 0},
-    {-3, -3},
-    {0, 0},
-    {0, 0},
-    {3, 3},
-    {0, 0},
-    {0, 0},
-    {-3, -3},
-    {0, 0},
-    {3, 3},
-    {0, 0},
-    {-3, -3},
-    {0, 0},
-    {3, 3},
-    {-3, -3},
-    {kQuakeRestart, 0},
-};
-static_assert(std::size(kSpdQuakeSmall) == 19 && std::size(kSpdQuakeStrong) == 19);
 
 void EndSpdQuake(Proc* proc) {
   for (int slot = 0; slot < kBattleAnimSlotCount; ++slot) {
@@ -553,12 +531,12 @@ void SpdQuakeStep(Proc* proc) {
   const int stage = GetSpellCommandStage();
   if (stage == 0) return EndSpdQuake(proc);
   if (stage == kSpellStageCast) {
-    quake->table = kSpdQuakeStrong;
+    quake->table = &kSpdQuakeStrong;
     SetSpellCommandStage(kSpellStageStrong);
   }
-  if (quake->table[quake->position][0] == kQuakeRestart) quake->position = 0;
-  const int dx = quake->table[quake->position][0];
-  const int dy = quake->table[quake->position][1];
+  if (quake->table->pairs[quake->position][0] == kQuakeRestart) quake->position = 0;
+  const int dx = quake->table->pairs[quake->position][0];
+  const int dy = quake->table->pairs[quake->position][1];
   ++quake->position;
   for (AnimInstance* each : gBattleAnimSlots) {
     if (!each) continue;
@@ -643,7 +621,7 @@ void StartSpdQuake(AnimInstance* anim) {
   SpdQuake* quake = ProcUserArea<SpdQuake>(ProcSpawn(kSpdQuakeScript, kQuakeTree));
   quake->anim = anim;
   quake->position = 0;
-  quake->table = kSpdQuakeSmall;
+  quake->table = &kSpdQuakeSmall;
 }
 
 void SkipToStandbyFrame(AnimInstance* anim) {

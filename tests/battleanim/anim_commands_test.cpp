@@ -464,6 +464,23 @@ TEST_F(AnimSheetTest, NewSheetLoadsOncePerSide) {
   EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{ObjTile(0x200)});
 }
 
+// The map-play recorder sees a side's sheet arrive in sprite memory once
+// the transfer queue has run, and not again for the same sheet.
+TEST_F(AnimSheetTest, RecorderLogsSheetUploads) {
+  StartBattle({Damage(5)});
+  MapPlayRecorder sheets;
+  sheets.WatchSheetUploads();
+  sheets.Start();
+  for (int frame = 0; frame < 3; ++frame) {
+    RunAnimScripts();
+    ExecuteAnimCommands();
+    RunVramTransferQueue();
+    sheets.Poll();
+  }
+  EXPECT_EQ(sheets.Values(MapPlayEvent::kSheet), (std::vector<int>{0, 1}));
+  EXPECT_EQ(sheets.Text(true).substr(0, 14), "1: sheet left ");
+}
+
 // Settled: a sheet that unpacks past its 8 KB buffer, or whose tiles would
 // run past sprite memory, is not loaded.
 TEST_F(AnimSheetTest, OversizedOrMisplacedSheetLoadsNothing) {
