@@ -93,10 +93,13 @@ void LogOnce(bool* logged, const char* what, int value) {
   LogWarning("world-map units: %s %d ignored; further cases are not logged", what, value);
 }
 
-// The mover of a slot 0..6 of a running container.
+// The mover of a slot 0..6 of a running container. The movers are the main
+// process's children: while the world map's processes are ended together a
+// container may outlive its movers for a moment.
 Proc* MoverProc(Proc* container, int slot) {
   if (!container || slot < 0 || slot >= kWorldMapMoverCount) return nullptr;
-  return ContainerOf(container)->movers[slot];
+  Proc* mover = ContainerOf(container)->movers[slot];
+  return mover && ProcIsLive(mover) && mover->scriptStart == kGmapMuPrimScript ? mover : nullptr;
 }
 
 // The mover of a slot that must hold a sprite. Callers name only slots that
