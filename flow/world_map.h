@@ -134,8 +134,7 @@ bool IsWorldMapMainActive();
 void StartWorldMapFromGameCtrl(Proc* parent);
 
 // The world-map main process and the pieces it holds.
-Proc* FindWorldMapMainProc();   // null when it does not run
-Proc* FindWorldMapUnitsProc();  // its map-units process
+Proc* FindWorldMapMainProc();  // null when it does not run
 void SetupWorldMapMain(Proc* main);
 void SelectChapterOfCurrentNode();
 void LeaveWorldMapToChapter(Proc* main);
@@ -147,41 +146,7 @@ void StartGmapBaseEntry(int node, int kind, Proc* parent);
 bool IsGmapBaseEntryActive();
 void EndGmapBaseEntry();
 
-// Map units.
-void ShowWorldMapUnitAtNode(int a, int b, int c, int d);
-void ShowWorldMapUnitAtNodeAlt(int a, int b, int c, int d);
-void RefreshWorldMapUnit(int slot);
-void ShowWorldMapUnit(int slot);  // negative: all
-void HideWorldMapUnit(int slot);  // negative: all
-void PlaceWorldMapUnitAtNode(Proc* units, int slot, int node);
-void SetWorldMapUnitPosition(Proc* units, int slot, int x, int y);
-void SetWorldMapUnitBlink(Proc* units, int slot);
-void ClearWorldMapUnitBlink(Proc* units, int slot);
-void FadeInWorldMapUnit(Proc* units, int slot, int value);
-void FadeOutWorldMapUnit(Proc* units, int slot, int value);
-bool IsWorldMapUnitFading();  // a unit fade runs
-
-// A map unit's walk along routes, and its direct walk to a node.
-struct GmapAutoMuPathRecord {
-  int16_t slot;
-  uint8_t b6;
-  uint32_t w8;
-  int16_t endX;
-  int16_t endY;
-  int16_t h16;
-  int16_t h20;
-};
-struct GmapAutoMuDirectRecord {
-  int16_t slot;
-  int16_t h8;
-  int16_t node;
-  int16_t h12;
-  int16_t h14;
-};
-void StartGmapAutoMuPath(const GmapAutoMuPathRecord* record, int flags, Proc* parent);
-void StartGmapAutoMuDirect(const GmapAutoMuDirectRecord* record, int flags, Proc* parent);
-bool IsGmapAutoMuActive(int slot);  // negative: any
-void EndGmapAutoMu(int slot);       // negative: all
+// Map units' entries.
 void PlayGmapMuEntryAppear(int a, int b);
 void PlayGmapMuEntryVanish(int a, int b);
 bool IsGmapMuEntryBusy();
