@@ -11,6 +11,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "flow/world_map.h"
+#include "flow/world_map_main.h"
 #include "flow/world_map_routes.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -35,6 +36,7 @@ constexpr uint16_t kMapTileMask = 0x0FFF;
 constexpr int kSpriteSemiTransparent = 0x400;
 constexpr int kIconPriority = 0x800;  // attribute 2: priority 2
 
+// The scroll state of glides that run without a main process.
 uint8_t sScrollState;
 bool sFullQueueLogged;
 bool sMissingPictureLogged;
@@ -480,7 +482,10 @@ void SetWorldMapNodeMarker(int node, bool show) {
 
 // --- Camera glides.
 
-uint8_t& WorldMapScrollState() { return sScrollState; }
+uint8_t& WorldMapScrollState() {
+  Proc* main = FindWorldMapMainProc();
+  return main != nullptr ? WorldMapMainOf(main)->scrollState : sScrollState;
+}
 
 void StartWorldMapScroll(int fromX, int fromY, int toX, int toY, int frames, int delay) {
   Proc* main = FindWorldMapMainProc();

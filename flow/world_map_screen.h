@@ -160,7 +160,8 @@ struct WorldMapScroll {
 };
 constexpr uint8_t kWorldMapScrollDone = 0x1;
 
-// The scroll state the glides report to (bit 0: the last glide ended).
+// The scroll state the glides report to (bit 0: the last glide ended): the
+// main process's while it runs.
 uint8_t& WorldMapScrollState();
 void StartWorldMapScroll(int fromX, int fromY, int toX, int toY, int frames, int delay);
 Proc* FindGmapScrollManage();

@@ -10,6 +10,7 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "flow/world_map.h"
+#include "flow/world_map_screen.h"
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
@@ -178,8 +179,17 @@ void UnitOnEnd(Proc* proc) {
   unit->handle = nullptr;
 }
 
-// The camera the units are drawn against: the world map's own.
-void UnitCamera(int* x, int* y) {
+// The camera the units are drawn against: the one their parent, the
+// background screen, took for this frame (the world map's own under any
+// other parent).
+void UnitCamera(Proc* proc, int* x, int* y) {
+  Proc* parent = proc->parent;
+  if (!ProcIsTree(parent) && parent->scriptStart == kGmapScreenScript) {
+    const WorldMapScreen* screen = WorldMapScreenOf(parent);
+    *x = screen->cameraX;
+    *y = screen->cameraY;
+    return;
+  }
   const WorldMapState& state = GetWorldMapState();
   *x = state.cameraX;
   *y = state.cameraY;
@@ -194,7 +204,7 @@ void UnitDraw(Proc* proc) {
   }
   int cameraX;
   int cameraY;
-  UnitCamera(&cameraX, &cameraY);
+  UnitCamera(proc, &cameraX, &cameraY);
   const int sx = static_cast<int16_t>(unit->x - cameraX);
   const int sy = static_cast<int16_t>(unit->y - cameraY);
   if (sy < kScreenTop || sy > kScreenBottom || sx < kScreenLeft || sx > kScreenRight) return;

@@ -68,6 +68,7 @@ void StartBrightnessFadeOutToWhiteBgOnly(int speed);
 bool IsBrightnessFadeInRunning();
 bool IsBrightnessFadeOutRunning();
 void EndBrightnessFades();
+void EndBrightnessFadeIns();  // fades out go on
 void ClearPaletteBuffer();  // all 512 colours 0, upload requested
 void HideAllLayers();       // display control bits 8-12 off
 void ShowAllLayers();       // and on
