@@ -250,3 +250,15 @@ const WorldMapNodeIconDef* GetWorldMapNodeIcon(int node, bool marked) {
   if (def == nullptr) return nullptr;
   return GetWorldMapNodeIconDef(def->iconKind[marked ? kMarkedColumn : kUnmarkedColumn]);
 }
+
+// Each pattern lists one entry per frame of its length: 0, or the sound
+// played there.
+const WorldMapFootstepPattern kWorldMapFootstepPatterns[kWorldMapFootstepPatternCount] = {
+    {16, 2, {150, 0, 0, 0, 0, 0, 0, 0, 151, 0, 0, 0, 0, 0, 0, 0}},  // A
+    {32, 2, {164, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+             165, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},                            // B
+    {24, 1, {783, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 782, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // C
+    {20, 1, {160, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},                // D
+    {20, 1, {166, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},                // E
+    {21, 3, {154, 0, 0, 155, 0, 0, 0, 0, 0, 0, 156, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},         // F
+};

@@ -128,3 +128,18 @@ const WorldMapNodeIconDef* GetWorldMapNodeIcon(int node, bool marked);
 inline int WorldMapRouteColumn(int storyRoute) {
   return storyRoute == kWorldMapRouteColumn3 ? kRoute3Column : kOtherRoutesColumn;
 }
+
+// Footstep patterns of walking world-map units: over `length` frames of
+// walking, the non-zero entries are sounds played at that place of the
+// pattern; `offset` is the step-sound queue's offset for a second sound in
+// one frame.
+constexpr int kWorldMapFootstepPatternCount = 6;
+constexpr int kWorldMapFootstepMaxLength = 32;
+struct WorldMapFootstepPattern {
+  uint8_t length;
+  uint8_t offset;
+  uint16_t sounds[kWorldMapFootstepMaxLength];
+};
+// A: any other class; B: heavy walkers; C: the sea crossing (class 80);
+// D, E, F: mounted classes.
+extern const WorldMapFootstepPattern kWorldMapFootstepPatterns[kWorldMapFootstepPatternCount];

@@ -26,8 +26,6 @@ bool MaskBit(uint32_t mask, int index) {
 
 }  // namespace
 
-// NOT BUILT YET: the map-units process; the main process stands for it.
-Proc* FindWorldMapUnitsProc() { return FindWorldMapMainProc(); }
 
 // NOT BUILT YET: a node's appearance.
 void StartGmapBaseEntry(int node, int kind, Proc* parent) {
@@ -38,68 +36,6 @@ bool IsGmapBaseEntryActive() { return Runs("IsGmapBaseEntryActive"); }
 // NOT BUILT YET: ending a node's appearance.
 void EndGmapBaseEntry() { Record("EndGmapBaseEntry", {}); }
 
-// NOT BUILT YET: the map units.
-void ShowWorldMapUnitAtNode(int a, int b, int c, int d) { Record("ShowWorldMapUnitAtNode", {a, b, c, d}); }
-// NOT BUILT YET: the map units.
-void ShowWorldMapUnitAtNodeAlt(int a, int b, int c, int d) {
-  Record("ShowWorldMapUnitAtNodeAlt", {a, b, c, d});
-}
-// NOT BUILT YET: the map units.
-void RefreshWorldMapUnit(int slot) { Record("RefreshWorldMapUnit", {slot}); }
-// NOT BUILT YET: the map units.
-void ShowWorldMapUnit(int slot) { Record("ShowWorldMapUnit", {slot}); }
-// NOT BUILT YET: the map units.
-void HideWorldMapUnit(int slot) { Record("HideWorldMapUnit", {slot}); }
-// NOT BUILT YET: the map units.
-void PlaceWorldMapUnitAtNode(Proc* units, int slot, int node) {
-  (void)units;
-  Record("PlaceWorldMapUnitAtNode", {slot, node});
-}
-// NOT BUILT YET: the map units.
-void SetWorldMapUnitPosition(Proc* units, int slot, int x, int y) {
-  (void)units;
-  Record("SetWorldMapUnitPosition", {slot, x, y});
-}
-// NOT BUILT YET: a map unit's blinking.
-void SetWorldMapUnitBlink(Proc* units, int slot) {
-  (void)units;
-  Record("SetWorldMapUnitBlink", {slot});
-}
-// NOT BUILT YET: a map unit's blinking.
-void ClearWorldMapUnitBlink(Proc* units, int slot) {
-  (void)units;
-  Record("ClearWorldMapUnitBlink", {slot});
-}
-// NOT BUILT YET: a map unit's fades.
-void FadeInWorldMapUnit(Proc* units, int slot, int value) {
-  (void)units;
-  Record("FadeInWorldMapUnit", {slot, value});
-}
-// NOT BUILT YET: a map unit's fades.
-void FadeOutWorldMapUnit(Proc* units, int slot, int value) {
-  (void)units;
-  Record("FadeOutWorldMapUnit", {slot, value});
-}
-bool IsWorldMapUnitFading() { return FindGmapUnitFade() != nullptr; }
-
-// NOT BUILT YET: a map unit's walk along routes.
-void StartGmapAutoMuPath(const GmapAutoMuPathRecord* record, int flags, Proc* parent) {
-  Record("StartGmapAutoMuPath", {record->slot, record->b6, static_cast<int32_t>(record->w8), record->endX,
-                                 record->endY, record->h16, record->h20, flags});
-  (void)parent;
-}
-// NOT BUILT YET: a map unit's direct walk.
-void StartGmapAutoMuDirect(const GmapAutoMuDirectRecord* record, int flags, Proc* parent) {
-  Record("StartGmapAutoMuDirect", {record->slot, record->h8, record->node, record->h12, record->h14, flags});
-  (void)parent;
-}
-// NOT BUILT YET: no walk runs; the answer is a mask, one bit per unit slot.
-bool IsGmapAutoMuActive(int slot) {
-  const uint32_t walking = static_cast<uint32_t>(NotBuiltAnswer(kFeature, "IsGmapAutoMuActive", 0)) & 0xFF;
-  return MaskBit(walking, slot);
-}
-// NOT BUILT YET: ending a walk.
-void EndGmapAutoMu(int slot) { Record("EndGmapAutoMu", {slot}); }
 // NOT BUILT YET: a map unit's entry.
 void PlayGmapMuEntryAppear(int a, int b) { Record("PlayGmapMuEntryAppear", {a, b}); }
 // NOT BUILT YET: a map unit's exit.

@@ -128,9 +128,6 @@ const char* GetNodeName(int node);
 int GetNodeJumpOrderEntry(int index);  // -1 outside the order
 int DefaultWorldMapSlotPaletteType(int slot);
 
-// The main process's map-units process (its container of movers).
-Proc* FindWorldMapUnitsProc();
-
 // NOT BUILT YET: the world map's pieces below are stand-ins that report as
 // the feature "world map"; their questions give the least answers: nothing
 // runs, no monster is rolled.
@@ -140,41 +137,7 @@ void StartGmapBaseEntry(int node, int kind, Proc* parent);
 bool IsGmapBaseEntryActive();
 void EndGmapBaseEntry();
 
-// Map units.
-void ShowWorldMapUnitAtNode(int a, int b, int c, int d);
-void ShowWorldMapUnitAtNodeAlt(int a, int b, int c, int d);
-void RefreshWorldMapUnit(int slot);
-void ShowWorldMapUnit(int slot);  // negative: all
-void HideWorldMapUnit(int slot);  // negative: all
-void PlaceWorldMapUnitAtNode(Proc* units, int slot, int node);
-void SetWorldMapUnitPosition(Proc* units, int slot, int x, int y);
-void SetWorldMapUnitBlink(Proc* units, int slot);
-void ClearWorldMapUnitBlink(Proc* units, int slot);
-void FadeInWorldMapUnit(Proc* units, int slot, int value);
-void FadeOutWorldMapUnit(Proc* units, int slot, int value);
-bool IsWorldMapUnitFading();  // a unit fade runs
-
-// A map unit's walk along routes, and its direct walk to a node.
-struct GmapAutoMuPathRecord {
-  int16_t slot;
-  uint8_t b6;
-  uint32_t w8;
-  int16_t endX;
-  int16_t endY;
-  int16_t h16;
-  int16_t h20;
-};
-struct GmapAutoMuDirectRecord {
-  int16_t slot;
-  int16_t h8;
-  int16_t node;
-  int16_t h12;
-  int16_t h14;
-};
-void StartGmapAutoMuPath(const GmapAutoMuPathRecord* record, int flags, Proc* parent);
-void StartGmapAutoMuDirect(const GmapAutoMuDirectRecord* record, int flags, Proc* parent);
-bool IsGmapAutoMuActive(int slot);  // negative: any
-void EndGmapAutoMu(int slot);       // negative: all
+// Map units' entries.
 void PlayGmapMuEntryAppear(int a, int b);
 void PlayGmapMuEntryVanish(int a, int b);
 bool IsGmapMuEntryBusy();

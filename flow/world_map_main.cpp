@@ -1118,6 +1118,7 @@ void MoveWorldMapCursorByPad(Proc* main) {
   y = std::clamp(y, kCellMinY, kCellMaxY);
   if (x == cellX && y == cellY) return;
   PlaySound(kCursorMoveSound);
-  StartWorldMapCursorGlide(nullptr, x * kCellPixels + kCellPixels / 2, y * kCellPixels + kCellPixels / 2, frames, 0,
-                           main);
+  const WorldMapPoint to = {static_cast<int16_t>(x * kCellPixels + kCellPixels / 2),
+                           static_cast<int16_t>(y * kCellPixels + kCellPixels / 2)};
+  StartWorldMapCursorGlide(nullptr, to, frames, 0, main);
 }

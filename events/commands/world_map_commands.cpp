@@ -10,6 +10,7 @@
 #include "events/text/face_slots.h"
 #include "flow/world_map.h"
 #include "flow/world_map_main.h"
+#include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
@@ -22,7 +23,6 @@ constexpr int kOpenRouteFrames = 30;
 constexpr int kTalkShow = 6;
 constexpr int kTalkHide = 7;
 constexpr int kDialogueFlagWorldMapText = 4;
-constexpr int kPathFlagHideAtEnd = 0x2;
 
 int16_t Half(const EventProc* event, int offset) {
   return static_cast<int16_t>(ReadEventHalf(event->pc + offset));
@@ -408,43 +408,52 @@ int WmUnitToPoint(Proc* proc) {
   return kEventAdvance;
 }
 
+// The record of 0xA8 holds a straight move's request (its word at +8 is the
+// start point, x in the low half); events never hurry. Skipped or not, the
+// unit ends on the target point.
 int WmMoveUnitPath(Proc* proc) {
   const EventProc* event = EventOf(proc);
   const int slot = Half(event, 4);
   const int flags = Half(event, 18);
   if (Skipping(event)) {
     SetWorldMapUnitPosition(FindWorldMapUnitsProc(), slot, Half(event, 12), Half(event, 14));
-    if (flags & kPathFlagHideAtEnd) HideWorldMapUnit(slot);
+    if (flags & kGmapAutoMuFadeOutAndHide) HideWorldMapUnit(slot);
     return kEventAdvance;
   }
-  GmapAutoMuPathRecord record{};
-  record.slot = static_cast<int16_t>(slot);
-  record.b6 = event->pc[6];
-  record.w8 = static_cast<uint32_t>(Word(event, 8));
-  record.endX = Half(event, 12);
-  record.endY = Half(event, 14);
-  record.h16 = Half(event, 16);
-  record.h20 = Half(event, 20);
-  StartGmapAutoMuPath(&record, flags, nullptr);
+  GmapAutoMuPointRequest request{};
+  request.slot = static_cast<uint8_t>(slot);
+  request.curvePower = event->pc[6];
+  request.fromX = Half(event, 8);
+  request.fromY = Half(event, 10);
+  request.toX = Half(event, 12);
+  request.toY = Half(event, 14);
+  request.delay = Half(event, 16);
+  request.duration = Half(event, 20);
+  StartGmapAutoMuToPoint(&request, flags, nullptr);
   return kEventAdvance;
 }
 
+// The record of 0xA9 holds a route move's request from the node at +8 to
+// the node at +10; events never hurry. Skipped or not, the unit ends on the
+// destination node, standing at its place.
 int WmMoveUnitDirect(Proc* proc) {
   const EventProc* event = EventOf(proc);
   const int slot = Half(event, 4);
   const int flags = Half(event, 6);
+  const int node = UHalf(event, 10);
   if (Skipping(event)) {
-    if (ValidSlot(slot)) State().units[slot].node = static_cast<uint8_t>(UHalf(event, 10));
-    if (flags & kPathFlagHideAtEnd) HideWorldMapUnit(slot);
+    if (ValidSlot(slot)) State().units[slot].node = static_cast<uint8_t>(node);
+    PlaceWorldMapUnitAtNode(FindWorldMapUnitsProc(), slot, node);
+    if (flags & kGmapAutoMuFadeOutAndHide) HideWorldMapUnit(slot);
     return kEventAdvance;
   }
-  GmapAutoMuDirectRecord record{};
-  record.slot = static_cast<int16_t>(slot);
-  record.h8 = Half(event, 8);
-  record.node = Half(event, 10);
-  record.h12 = Half(event, 12);
-  record.h14 = Half(event, 14);
-  StartGmapAutoMuDirect(&record, flags, nullptr);
+  GmapAutoMuRouteRequest request{};
+  request.slot = static_cast<uint8_t>(slot);
+  request.fromNode = Half(event, 8);
+  request.toNode = static_cast<int16_t>(node);
+  request.delay = Half(event, 12);
+  request.duration = Half(event, 14);
+  StartGmapAutoMuAlongRoute(&request, flags, nullptr);
   return kEventAdvance;
 }
 

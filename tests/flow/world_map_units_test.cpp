@@ -12,6 +12,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/display/vram_queue.h"
 #include "flow/world_map.h"
+#include "flow/world_map_movement.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/rules_fixture.h"

@@ -421,15 +421,16 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 3, 0, 200, 100}), false, {}, 0,
        {{"SetWorldMapUnitPosition", {3, 200, 100}}}},
       {"0xA8 walk a path", EventScript().Op(0xA8, 0, {0, 2, 0x0105, Lo(0x00120034), Hi(0x00120034), 90, 60, 7, 2, 5}),
-       false, {}, 0, {{"StartGmapAutoMuPath", {2, 5, 0x00120034, 90, 60, 7, 5, 2}}}},
+       false, {}, 0, {{"StartGmapAutoMuToPoint", {2, 5, 0, 0x34, 0x12, 90, 60, 7, 5, 2}}}},
       {"0xA8 skipping places the unit and hides it", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 2, 5}),
        true, {}, 0, {{"SetWorldMapUnitPosition", {2, 90, 60}}, {"HideWorldMapUnit", {2}}}},
       {"0xA8 skipping without the hide flag", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 1, 5}), true, {},
        0, {{"SetWorldMapUnitPosition", {2, 90, 60}}}},
       {"0xA9 walk to a node", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), false, {}, 0,
-       {{"StartGmapAutoMuDirect", {1, 8, 14, 3, 4, 2}}}},
+       {{"StartGmapAutoMuAlongRoute", {1, 0, 8, 14, 3, 4, 2}}}},
       {"0xA9 skipping sets the node and hides", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), true, {}, 0,
-       {{"HideWorldMapUnit", {1}}}, [&] { EXPECT_EQ(state()->units[1].node, 14); }},
+       {{"PlaceWorldMapUnitAtNode", {1, 14}}, {"HideWorldMapUnit", {1}}},
+       [&] { EXPECT_EQ(state()->units[1].node, 14); }},
       {"0xAA blink", EventScript().Op(0xAA, 0, {0, 4}), false, {}, 0, {{"SetWorldMapUnitBlink", {4}}}},
       {"0xAA skipping", EventScript().Op(0xAA, 0, {0, 4}), true, {}, 0, {}},
       {"0xAB stop blinking", EventScript().Op(0xAB, 0, {0, 4}), false, {}, 0, {{"ClearWorldMapUnitBlink", {4}}}},
@@ -703,7 +704,7 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, kWorldMapLeaveRequestA);
   std::vector<std::string> routines;
   for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
-  EXPECT_EQ(routines, (std::vector<std::string>{"StartGmapBaseEntry", "StartGmapAutoMuDirect"}));
+  EXPECT_EQ(routines, (std::vector<std::string>{"StartGmapBaseEntry", "StartGmapAutoMuAlongRoute"}));
   EXPECT_EQ(GetWorldMapState().openRoutes[0], 3);
 }
 
