@@ -26,7 +26,6 @@ bool MaskBit(uint32_t mask, int index) {
 
 }  // namespace
 
-
 // NOT BUILT YET: a node's appearance.
 void StartGmapBaseEntry(int node, int kind, Proc* parent) {
   Record("StartGmapBaseEntry", {node, kind, parent != nullptr});

@@ -149,6 +149,14 @@ void HideNodeMarker() {
 
 // A script from one of the ROM's world-map script tables; null for none.
 const uint8_t* WorldMapScript(uint32_t table, int chapter) {
+  if (!IsChapterAvailable(chapter)) {
+    static bool logged;
+    if (!logged) {
+      logged = true;
+      LogWarning("world map: chapter %d has no record; no world-map script plays", chapter);
+    }
+    return nullptr;
+  }
   const ChapterInfo* info = GetChapterInfo(chapter);
   const uint8_t* entry = RomData(table + 4u * info->worldMapEvent, 4);
   if (entry == nullptr) {
@@ -1119,6 +1127,6 @@ void MoveWorldMapCursorByPad(Proc* main) {
   if (x == cellX && y == cellY) return;
   PlaySound(kCursorMoveSound);
   const WorldMapPoint to = {static_cast<int16_t>(x * kCellPixels + kCellPixels / 2),
-                           static_cast<int16_t>(y * kCellPixels + kCellPixels / 2)};
+                            static_cast<int16_t>(y * kCellPixels + kCellPixels / 2)};
   StartWorldMapCursorGlide(nullptr, to, frames, 0, main);
 }

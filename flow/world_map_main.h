@@ -94,6 +94,6 @@ void ReloadWorldMapSpriteGraphics();
 void WorldMapFreeCursorLoop(Proc* main);
 // True when the choice sent the script to a label.
 bool SelectWorldMapNode(Proc* main, int node);
-int NextNodeForCursorJump(int node);            // -1: none shown
-int NearestShownNodeToPoint(int x, int y);      // 0 when none is shown
+int NextNodeForCursorJump(int node);        // -1: none shown
+int NearestShownNodeToPoint(int x, int y);  // 0 when none is shown
 void MoveWorldMapCursorByPad(Proc* main);

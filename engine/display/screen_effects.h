@@ -69,9 +69,9 @@ bool IsBrightnessFadeInRunning();
 bool IsBrightnessFadeOutRunning();
 void EndBrightnessFades();
 void EndBrightnessFadeIns();  // fades out go on
-void ClearPaletteBuffer();  // all 512 colours 0, upload requested
-void HideAllLayers();       // display control bits 8-12 off
-void ShowAllLayers();       // and on
+void ClearPaletteBuffer();    // all 512 colours 0, upload requested
+void HideAllLayers();         // display control bits 8-12 off
+void ShowAllLayers();         // and on
 void SetBackdropColor(int red, int green, int blue);
 
 // Palette blends.

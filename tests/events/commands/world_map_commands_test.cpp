@@ -20,6 +20,7 @@
 #include "port/core/io_registers.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/idle_world_map_main.h"
 #include "tests/harness/not_built_recorder.h"
 
 namespace {
@@ -156,17 +157,6 @@ class WorldMapCommandsTest : public EventTest {
 
   static WorldMapState& State() { return GetWorldMapState(); }
 };
-
-void IdleWorldMapMainStep(Proc*) {}
-const ProcCommand kIdleWorldMapMainScript[] = {ProcCmdSetRoutine(IdleWorldMapMainStep), ProcCmdEnd()};
-
-// A process that the world map's queries take for its main process but that
-// stays idle: the commands need one to act on, not the whole world map.
-Proc* StartIdleWorldMapMain() {
-  Proc* proc = ProcSpawn(kIdleWorldMapMainScript, 3);
-  proc->scriptStart = kWorldMapMainScript;
-  return proc;
-}
 
 // The unit and line fades are real processes; these start them for the
 // waits and end them after a case.

@@ -1,0 +1,332 @@
+// The world map's main process: choosing a node, the pad and L jumps of the
+// free cursor, the story step, the leave requests and the songs.
+#include "flow/world_map_main.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/world_map_tables.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/shadows.h"
+#include "engine/sound/music_player.h"
+#include "events/commands/control_commands.h"
+#include "events/event_interpreter.h"
+#include "flow/world_map.h"
+#include "flow/world_map_cursor.h"
+#include "flow/world_map_graph.h"
+#include "flow/world_map_screen.h"
+#include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/idle_world_map_main.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/ui/interface_test_support.h"
+#include "tests/harness/world_map_rom.h"
+
+namespace {
+
+constexpr int kMainCursorSoundPlayer = 6;
+constexpr uint32_t kMainStoryTable = 0x08FAFC88;
+constexpr uint32_t kMainArrivalTable = 0x08FAFD74;
+
+class WorldMapMainTest : public InterfaceTest {
+ protected:
+  void SetUp() override {
+    InterfaceTest::SetUp();
+    std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
+    PutWorldMapPicture(rom);
+    SongWriter songs(rom);
+    songs.SetAllPlayers();
+    const TrackWriter track = TrackWriter().Command(song::kEnd);
+    songs.SetSong(101, songs.AddSong({&track, 1}, 0), kMainCursorSoundPlayer);
+    ExtendRomPastTables(rom);
+  }
+  void Install() {
+    rom.Install();
+    SoundInit();
+  }
+
+  static WorldMapState& State() { return GetWorldMapState(); }
+  // Routes opened and the graph built from them.
+  static void OpenRoutes(std::initializer_list<int> routes) {
+    WorldMapState& state = State();
+    state.openRouteCount = 0;
+    for (const int route : routes) state.openRoutes[state.openRouteCount++] = static_cast<uint8_t>(route);
+    RebuildNodeGraphFromState(&state);
+  }
+  static void ShowNodes(std::initializer_list<int> nodes) {
+    for (const int node : nodes) State().nodeStates[node] |= kWorldMapNodeShown;
+  }
+  static void PutLord(int node) { State().units[0] = {0, static_cast<uint8_t>(node), 1}; }
+  static void PutMonster(int slot, int node) {
+    State().units[slot] = {kWorldMapUnitClassId, static_cast<uint8_t>(node), 60};
+  }
+  static void Keys(uint16_t held) { FeedKeyState(gKeyState, held); }
+  static bool CursorSoundPlayed() { return GetMusicPlayer(kMainCursorSoundPlayer)->song != 0; }
+
+  // A chapter's record with its world-map event index, and the story and
+  // arrival scripts of that index.
+  void PutChapterScripts(int chapter, int index, uint32_t story, uint32_t arrival) {
+    gChapterTable[chapter] = {};
+    gChapterTable[chapter].worldMapEvent = static_cast<uint8_t>(index);
+    gChapterAvailable[chapter] = 1;
+    rom.Put32(kMainStoryTable + 4u * index, story);
+    rom.Put32(kMainArrivalTable + 4u * index, arrival);
+  }
+
+  // One frame of the game's trees: the main process and the events in
+  // tree 3, the world map's support in tree 5, the fades in tree 4, the
+  // vertical blank's tree 0.
+  void Frame(uint16_t keys = 0) {
+    Keys(keys);
+    ResetSpriteLists();
+    RunTree(3);
+    RunTree(5);
+    RunTree(4);
+    RunTree(0);
+  }
+  // Frames until `done`, at most `limit`; true when it came.
+  template <typename Done>
+  bool FramesUntil(Done done, int limit = 200) {
+    for (int frame = 0; frame < limit; ++frame) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+  static bool AtFreeCursor() {
+    Proc* main = FindWorldMapMainProc();
+    return main != nullptr && main->routine == WorldMapFreeCursorLoop;
+  }
+
+  RomBuilder rom;
+  NotBuiltRecorder notBuilt;
+};
+
+// --- Choosing a node.
+
+struct SelectCase {
+  const char* name;
+  int lord;
+  int node;
+  std::vector<int> marked;
+  std::vector<int> monsters;  // nodes of monster slots 4, 5, 6
+  bool postGame;
+  bool easy;
+  int label;  // -1: refused
+  int target;
+};
+
+TEST_F(WorldMapMainTest, ChoosingANodeSendsTheScriptToItsLabel) {
+  // Routes 0 (0-1), 1 (1-2) and 9 (0-26); node 26 is special; 14 is shown
+  // but no open route reaches it.
+  const SelectCase cases[] = {
+      {"the lord's node, marked: enter", 0, 0, {0}, {}, false, false, 14, 0},
+      {"the lord's special node: enter", 26, 26, {}, {}, false, false, 14, 26},
+      {"a monster on the lord's node: fight", 1, 1, {}, {1}, false, false, 16, -1},
+      {"the lord's node in post-game: node menu", 0, 0, {}, {}, true, false, 18, -1},
+      {"the lord's node in easy mode: node menu", 0, 0, {2}, {}, false, true, 18, -1},
+      {"the lord's node, destination 2: refused", 0, 0, {2}, {}, false, false, -1, -1},
+      {"the lord's node, destination 1: node menu", 0, 0, {1}, {}, false, false, 18, -1},
+      {"the lord's node, no destination: node menu", 0, 0, {}, {}, false, false, 18, -1},
+      {"the marked neighbour: enter without a walk", 0, 1, {1}, {}, false, false, 14, 1},
+      {"the marked special neighbour: enter", 0, 26, {26}, {}, false, false, 14, 26},
+      {"an unmarked neighbour: walk", 0, 1, {2}, {}, false, false, 6, -1},
+      {"the marked node two steps on: walk", 0, 2, {2}, {}, false, false, 6, -1},
+      {"beyond a monster: walk through it", 0, 2, {2}, {1}, false, false, 6, -1},
+      {"a marked neighbour under a monster: enter", 0, 1, {1}, {1}, false, false, 14, 1},
+      {"no open route: refused", 0, 14, {14}, {}, false, false, -1, -1},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    std::memset(&State(), 0, sizeof(WorldMapState));
+    OpenRoutes({0, 1, 9});
+    ShowNodes({0, 1, 2, 14, 26});
+    PutLord(c.lord);
+    for (const int node : c.marked) State().nodeStates[node] |= kWorldMapNodeMarked;
+    for (size_t i = 0; i < c.monsters.size(); ++i)
+      PutMonster(kWorldMapMonsterSlot + static_cast<int>(i), c.monsters[i]);
+    gPlayState.flags = c.postGame ? kPlayStatePostGame : 0;
+    GameOptions() = c.easy ? kOptionDifficulty : 0;
+    Proc* main = StartIdleWorldMapMain();
+    WorldMapMainOf(main)->targetNode = 0xEE;
+    EXPECT_EQ(SelectWorldMapNode(main, c.node), c.label >= 0);
+    EXPECT_EQ(WorldMapMainLabelAt(main), c.label);
+    EXPECT_EQ(WorldMapMainOf(main)->targetNode, c.target >= 0 ? c.target : 0xEE);
+  }
+}
+
+// --- L jumps.
+
+TEST_F(WorldMapMainTest, TheNextJumpIsTheNextShownNodeInTheRoutesOrderWrappingAround) {
+  struct Case {
+    int route;
+    std::vector<int> shown;
+    int from;
+    int next;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 2}, 0, 1},        {0, {0, 1, 2}, 2, 0},  // wraps from the end of the order
+      {0, {0, 8, 9, 26}, 8, 26},                          // 26 stands between 8 and 9
+      {0, {0, 18, 4}, 18, 0},                             // 18 is the order's last: wraps to 0
+      {3, {0, 26, 14, 9}, 26, 14}, {3, {0, 26, 14, 9}, 9, 0}, {0, {5}, 5, -1},  // no other node shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "route " << c.route << " from " << c.from);
+    std::memset(&State(), 0, sizeof(WorldMapState));
+    gPlayState.route = static_cast<uint8_t>(c.route);
+    for (const int node : c.shown) State().nodeStates[node] |= kWorldMapNodeShown;
+    EXPECT_EQ(NextNodeForCursorJump(c.from), c.next);
+  }
+}
+
+// --- The story step and the leave requests.
+
+// The lord stands on node 2, whose next story node is 3 (chapter 3).
+constexpr int kStoryLord = 2;
+constexpr int kStoryChapter = 3;
+constexpr int kStoryIndex = 7;
+
+TEST_F(WorldMapMainTest, TheStoryStepPlaysTheNextChaptersScriptThenTheFreeCursorTakesOver) {
+  const uint32_t story = EventScript().Op(0x93, 0, {0, 4, 0}).Op(0x9B, 0, {0, 4, 0}).End().Place(rom);
+  PutChapterScripts(kStoryChapter, kStoryIndex, story, 0);
+  Install();
+  PutLord(kStoryLord);
+  State().nodeStates[5] = kWorldMapNodeShown | kWorldMapNodeMarked;
+  StartWorldMapFromGameCtrl(nullptr);
+  ASSERT_TRUE(IsWorldMapMainActive());
+  EXPECT_EQ(WorldMapMainOf(FindWorldMapMainProc())->entryMode, kWorldMapEntryStory);
+  ASSERT_TRUE(FramesUntil([] { return IsEventRunning(); }, 8));
+  EXPECT_EQ(gPlayState.chapter, kStoryChapter);
+  EXPECT_EQ(State().targetNode, kStoryLord) << "the story's origin";
+  EXPECT_EQ(State().nodeStates[5], kWorldMapNodeShown) << "the old marks cleared";
+  EXPECT_EQ(notBuilt.CountOf("StartGmapPortraits"), 1);
+  EXPECT_EQ(notBuilt.CountOf("StartGmapMuEntry"), 1);
+  ASSERT_TRUE(FramesUntil(AtFreeCursor));
+  EXPECT_EQ(State().nodeStates[4], kWorldMapNodeShown | kWorldMapNodeMarked) << "the scene ran";
+  EXPECT_EQ(State().cursorX, 120 << 8) << "the cursor on the lord's node";
+  EXPECT_EQ(State().cursorY, 120 << 8);
+  EXPECT_EQ(State().cameraX, 0) << "the camera centred on it";
+  EXPECT_EQ(State().cameraY, 40);
+  EXPECT_EQ(State().cursorShown, 1);
+  EXPECT_TRUE(State().flags & kWorldMapFreeRoam);
+  EXPECT_EQ(notBuilt.CountOf("EndGmapPortraits"), 1) << "the scene's support ended";
+}
+
+TEST_F(WorldMapMainTest, WithoutAStoryScriptNoSceneRunsAndTheMarksStay) {
+  PutChapterScripts(kStoryChapter, kStoryIndex, 0, 0);
+  Install();
+  PutLord(kStoryLord);
+  State().nodeStates[5] = kWorldMapNodeShown | kWorldMapNodeMarked;
+  StartWorldMapFromGameCtrl(nullptr);
+  ASSERT_TRUE(FramesUntil(AtFreeCursor, 20));
+  EXPECT_EQ(gPlayState.chapter, kStoryChapter);
+  EXPECT_EQ(State().nodeStates[5], kWorldMapNodeShown | kWorldMapNodeMarked);
+  EXPECT_EQ(notBuilt.CountOf("StartGmapPortraits"), 0);
+  EXPECT_EQ(notBuilt.CountOf("StartGmapMuEntry"), 0);
+}
+
+TEST_F(WorldMapMainTest, InFreeRoamThereIsNoStoryStep) {
+  const uint32_t story = EventScript().Op(0x93, 0, {0, 4, 0}).End().Place(rom);
+  PutChapterScripts(kStoryChapter, kStoryIndex, story, 0);
+  Install();
+  PutLord(kStoryLord);
+  State().flags = kWorldMapFreeRoam;
+  gPlayState.chapter = 9;
+  StartWorldMapFromGameCtrl(nullptr);
+  EXPECT_EQ(WorldMapMainOf(FindWorldMapMainProc())->entryMode, kWorldMapEntryFreeRoam);
+  ASSERT_TRUE(FramesUntil(AtFreeCursor, 80)) << "after a brightness fade-in";
+  EXPECT_EQ(gPlayState.chapter, 9);
+  EXPECT_EQ(State().nodeStates[4], 0);
+}
+
+TEST_F(WorldMapMainTest, ALeaveRequestEntersTheLordsNodeAndEndsTheWorldMap) {
+  struct Case {
+    int command;
+    uint16_t secondTargetBg2;  // after the scene: the colour effect reset, or the layers off
+  };
+  for (const Case c : {Case{0xC1, 0x400}, Case{0xC2, 0}}) {
+    SCOPED_TRACE(c.command);
+    SetUp();
+    notBuilt.ClearCalls();
+    const uint32_t story = EventScript().Op(c.command, 0).End().Place(rom);
+    const uint32_t arrival = EventScript().Op(0x93, 0, {0, 7, 0}).End().Place(rom);
+    PutChapterScripts(kStoryChapter, kStoryIndex, story, 0);
+    PutChapterScripts(kStoryLord, kStoryIndex + 1, 0, arrival);  // node 2 plays chapter 2
+    Install();
+    PutLord(kStoryLord);
+    State().flags = kWorldMapMinimapShown;
+    StartWorldMapFromGameCtrl(nullptr);
+    ASSERT_TRUE(FramesUntil([] { return IsEventRunning(); }, 8));
+    ASSERT_TRUE(FramesUntil([] { return !IsEventRunning(); }));
+    Frame();
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x400, c.secondTargetBg2);
+    ASSERT_TRUE(FramesUntil([] { return !IsWorldMapMainActive(); }));
+    EXPECT_EQ(gPlayState.chapter, kStoryLord) << "the lord's node's chapter";
+    EXPECT_EQ(State().nodeStates[7], kWorldMapNodeShown) << "the arrival scene ran";
+    EXPECT_EQ(State().flags, kWorldMapMinimapShown) << "active, free roam and the requests cleared";
+    EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, 0);
+    EXPECT_EQ(notBuilt.CountOf("EndGmapTimeMons"), 1);
+  }
+}
+
+TEST_F(WorldMapMainTest, ATalkShowsOrHidesItsPortraitAfterItsDelay) {
+  Install();
+  Proc* main = StartIdleWorldMapMain();
+  StartWorldMapTalk(3, 6, 1, 30, 0, 0, 0x248);
+  StartWorldMapTalk(2, 7, 0, 0, 0, 0, 0x100);
+  StartWorldMapTalk(1, 5, 0, 0, 0, 0, 0);
+  EXPECT_NE(main->newestChild, nullptr) << "under the main process";
+  for (int frame = 0; frame < 2; ++frame) Frame();
+  EXPECT_EQ(notBuilt.CountOf("HideWorldMapPortrait"), 0);
+  Frame();
+  EXPECT_EQ(notBuilt.CountOf("HideWorldMapPortrait"), 1);
+  EXPECT_EQ(notBuilt.CountOf("ShowWorldMapPortrait"), 0);
+  Frame();
+  ASSERT_EQ(notBuilt.CountOf("ShowWorldMapPortrait"), 1);
+  EXPECT_EQ(notBuilt.CallsOf({"world map"}).back(),
+            (NotBuiltRecorder::Call{"ShowWorldMapPortrait", {1, 30, 0x248}}));
+  Frame();
+  EXPECT_EQ(main->newestChild, nullptr) << "all three ended";
+}
+
+// --- Songs.
+
+TEST_F(WorldMapMainTest, TheSongFollowsTheDestinationTheRouteAndThePostGame) {
+  struct Case {
+    const char* name;
+    int destination;  // -1: none
+    int route;
+    bool postGame;
+    int song;
+  };
+  const Case cases[] = {
+      {"no destination", -1, 0, false, 4},
+      {"node 0", 0, 0, false, 4},
+      {"node 10", 10, 0, false, 5},
+      {"node 19 on route 0", 19, 0, false, 4},
+      {"node 19 on route 3", 19, 3, false, 6},
+      {"node 20 on route 2", 20, 2, false, 5},
+      {"node 20 on route 3", 20, 3, false, 6},
+      {"node 25", 25, 0, false, 47},
+      {"node 27", 27, 0, false, 0},
+      {"node 28 has none", 28, 0, false, 4},
+      {"post-game", 10, 0, true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(&State(), 0, sizeof(WorldMapState));
+    if (c.destination >= 0) State().nodeStates[c.destination] = kWorldMapNodeShown | kWorldMapNodeMarked;
+    gPlayState.route = static_cast<uint8_t>(c.route);
+    gPlayState.flags = c.postGame ? kPlayStatePostGame : 0;
+    EXPECT_EQ(WorldMapSong(), c.song);
+  }
+}
+
+}  // namespace
