@@ -16,8 +16,6 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 
-EWRAM_DATA uint8_t gWorldMapPaletteMap[kWorldPaletteMapBytes];
-
 namespace {
 
 constexpr int kWindowBytesPerRow = kWorldMapWindowTiles * kWorldTileBytes;
@@ -66,10 +64,10 @@ int PaletteEntry(const uint8_t* map, int x, int y) {
 // The palette map out of the ROM; a missing or oversized one leaves every
 // tile on the first bank.
 void LoadPaletteMap() {
-  std::memset(gWorldMapPaletteMap, 0, sizeof gWorldMapPaletteMap);
+  std::memset(WorldMapPaletteMap(), 0, kWorldPaletteMapBytes);
   const uint8_t* packed = RomData(kWorldPicturePaletteMapAddress, 4);
-  if (packed && CompressedDataSize(packed) <= sizeof gWorldMapPaletteMap) {
-    Decompress(packed, gWorldMapPaletteMap);
+  if (packed && CompressedDataSize(packed) <= kWorldPaletteMapBytes) {
+    Decompress(packed, WorldMapPaletteMap());
     return;
   }
   if (sPaletteMapLogged) return;
@@ -122,7 +120,7 @@ void InitWorldMapScreen(Proc* proc) {
   s->picture = kWorldPictureTilesAddress;
   s->map = BgMapBuffer(kWorldMapScreenBg);
   LoadPaletteMap();
-  s->paletteMap = gWorldMapPaletteMap;
+  s->paletteMap = WorldMapPaletteMap();
   LoadPicturePalette();
   FillBgMap(s->map, 0);
   RequestOneBgMapUpload(kWorldMapScreenBg);

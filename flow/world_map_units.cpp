@@ -18,9 +18,6 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_table.h"
 
-EWRAM_DATA uint8_t gGmapUnitGfxBuffers[kGmapUnitSlotCount][kGmapUnitGfxBufferBytes];
-EWRAM_DATA GmapLineTables gGmapLineTables;
-
 namespace {
 
 constexpr int kScreenLeft = -16;
@@ -324,7 +321,7 @@ void LineFadeInit(Proc* proc) {
   SetBlendBackdropSecond(0);
   gDisplayRegisterShadow.displayControl =
       static_cast<uint16_t>((gDisplayRegisterShadow.displayControl & ~0x1F00) | 0x1E00);
-  gGmapLineTables.enable |= kGmapLineTablesEnabled;
+  GmapLineTablesArea().enable |= kGmapLineTablesEnabled;
 }
 
 void LineFadeStep(Proc* proc) {
@@ -339,7 +336,7 @@ void LineFadeStep(Proc* proc) {
 }
 
 void LineFadeOnEnd(Proc*) {
-  gGmapLineTables.enable &= static_cast<uint8_t>(~kGmapLineTablesEnabled);
+  GmapLineTablesArea().enable &= static_cast<uint8_t>(~kGmapLineTablesEnabled);
   SetBlendEffect(kBlendNone, 0, 0, 0);
   SetBlendFirstTargets(0, 0, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 0, 0);
@@ -543,7 +540,7 @@ uint32_t GmapUnitSpriteAnim(int index) {
   return kWorldMapClassSpriteTable[index].animation;
 }
 
-uint8_t* GmapUnitGfxBuffer(int slot) { return gGmapUnitGfxBuffers[slot]; }
+uint8_t* GmapUnitGfxBuffer(int slot) { return GmapUnitGfxBufferArea(slot); }
 
 // --- Unit fade --------------------------------------------------------------
 
@@ -594,7 +591,7 @@ void EndGmapUnitFade() { ProcTerminateAllByScript(kGmapUnitFadeScript); }
 // --- Line tables ------------------------------------------------------------
 
 void InitGmapLineTables() {
-  GmapLineTables& tables = gGmapLineTables;
+  GmapLineTables& tables = GmapLineTablesArea();
   tables.enable = 0;
   for (int c = 0; c < kGmapLineChannels; ++c) {
     tables.targets[c] = 0;
@@ -609,21 +606,23 @@ void InitGmapLineTables() {
 
 void EndGmapLineTables() {
   SetHBlankHookA(nullptr);
-  std::memset(gGmapLineTables.lines, 0, sizeof gGmapLineTables.lines);
-  gGmapLineTables.enable = 0;
+  std::memset(GmapLineTablesArea().lines, 0, sizeof GmapLineTablesArea().lines);
+  GmapLineTablesArea().enable = 0;
 }
 
 uint16_t* GmapLineTableBuffer(int channel, bool back) {
-  const int front = gGmapLineTables.toggle & 1;
-  return gGmapLineTables.lines[back ? front ^ 1 : front][channel];
+  const int front = GmapLineTablesArea().toggle & 1;
+  return GmapLineTablesArea().lines[back ? front ^ 1 : front][channel];
 }
 
-void FlipGmapLineTables() { gGmapLineTables.toggle ^= 1; }
+void FlipGmapLineTables() { GmapLineTablesArea().toggle ^= 1; }
 
-void SetGmapLineTableTarget(int channel, uint32_t ioAddress) { gGmapLineTables.targets[channel] = ioAddress; }
+void SetGmapLineTableTarget(int channel, uint32_t ioAddress) {
+  GmapLineTablesArea().targets[channel] = ioAddress;
+}
 
 void GmapLineTableHBlank() {
-  GmapLineTables& tables = gGmapLineTables;
+  GmapLineTables& tables = GmapLineTablesArea();
   int next = Reg16(kRegLineCounter) + 1;
   if (next == kGmapLineFrameLines) next = 0;
   if (next < kGmapLineVisibleLines) {
