@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "flow/world_map.h"
 #include "flow/world_map_cursor.h"
 #include "flow/world_map_graph.h"
+#include "flow/world_map_movement.h"
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
@@ -183,6 +185,160 @@ TEST_F(WorldMapMainTest, TheNextJumpIsTheNextShownNodeInTheRoutesOrderWrappingAr
     gPlayState.route = static_cast<uint8_t>(c.route);
     for (const int node : c.shown) State().nodeStates[node] |= kWorldMapNodeShown;
     EXPECT_EQ(NextNodeForCursorJump(c.from), c.next);
+  }
+}
+
+// --- The pad.
+
+struct PadCase {
+  const char* name;
+  int cellX;
+  int cellY;
+  uint16_t keys;
+  int toCellX;  // -1: no move
+  int toCellY;
+  int frames;
+};
+
+TEST_F(WorldMapMainTest, ThePadGlidesTheCursorOneCellWithinTheInnerCells) {
+  Install();
+  const PadCase cases[] = {
+      {"right", 5, 5, kKeyRight, 6, 5, 4},
+      {"right wins over left", 5, 5, kKeyRight | kKeyLeft, 6, 5, 4},
+      {"left", 5, 5, kKeyLeft, 4, 5, 4},
+      {"down wins over up", 5, 5, kKeyDown | kKeyUp, 5, 6, 4},
+      {"up and left", 5, 5, kKeyUp | kKeyLeft, 4, 4, 4},
+      {"B held: two frames", 5, 5, kKeyB | kKeyRight, 6, 5, 2},
+      {"the last inner cells stop it", 28, 18, kKeyRight | kKeyDown, -1, -1, 0},
+      {"the first inner cells stop it", 1, 1, kKeyLeft | kKeyUp, -1, -1, 0},
+      {"down from the last inner column", 28, 3, kKeyRight | kKeyDown, 28, 4, 4},
+      {"no direction", 5, 5, kKeyA, -1, -1, 0},
+  };
+  for (const PadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    SoundInit();
+    Keys(0);
+    State().cursorX = (c.cellX * 16 + 8) << 8;
+    State().cursorY = (c.cellY * 16 + 8) << 8;
+    Proc* main = StartIdleWorldMapMain();
+    Keys(c.keys);
+    MoveWorldMapCursorByPad(main);
+    Proc* glide = ProcFindByScript(kGmapMoveCursorScript);
+    ASSERT_EQ(glide != nullptr, c.toCellX >= 0);
+    EXPECT_EQ(CursorSoundPlayed(), c.toCellX >= 0) << "sound 101";
+    if (!glide) continue;
+    const WorldMapCursorGlide* g = ProcUserArea<WorldMapCursorGlide>(glide);
+    EXPECT_EQ(g->toX, (c.toCellX * 16 + 8) << 8);
+    EXPECT_EQ(g->toY, (c.toCellY * 16 + 8) << 8);
+    EXPECT_EQ(g->duration, c.frames);
+    EXPECT_EQ(g->power, 0) << "linear";
+  }
+}
+
+TEST_F(WorldMapMainTest, AHeldDirectionRepeatsAfterTenFramesAndWithBEveryOtherFrame) {
+  Install();
+  GameOptions() |= kOptionSoundEffectsOff;
+  struct Case {
+    uint16_t keys;
+    std::vector<int> moves;  // frames that started a glide
+  };
+  for (const Case& c : {Case{kKeyRight, {0, 11, 15, 19}}, Case{kKeyRight | kKeyB, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}}}) {
+    SCOPED_TRACE(c.keys);
+    ProcSystemInit();
+    Keys(0);
+    State().cursorX = (2 * 16 + 8) << 8;
+    State().cursorY = (5 * 16 + 8) << 8;
+    Proc* main = StartIdleWorldMapMain();
+    std::vector<int> moves;
+    for (int frame = 0; frame < 20; ++frame) {
+      Keys(c.keys);
+      const Proc* before = ProcFindByScript(kGmapMoveCursorScript);
+      MoveWorldMapCursorByPad(main);
+      const Proc* after = ProcFindByScript(kGmapMoveCursorScript);
+      if (after && after != before) moves.push_back(frame);
+      RunTree(3);
+    }
+    EXPECT_EQ(moves, c.moves);
+    EXPECT_FALSE(CursorSoundPlayed()) << "sound effects are off";
+  }
+}
+
+// --- L jumps from the free cursor.
+
+TEST_F(WorldMapMainTest, LJumpsTheCursorToANodeAndGlidesTheCameraThere) {
+  Install();
+  struct Case {
+    const char* name;
+    int x, y;  // the cursor, pixels
+    std::vector<int> shown;
+    int node;
+  };
+  const Case cases[] = {
+      {"from node 0 to the next in the order", 152, 88, {0, 1, 2}, 1},
+      {"from node 2, wrapping to 0", 120, 120, {0, 1, 2}, 0},
+      {"from empty ground, the nearest", 100, 140, {0, 1, 2, 14}, 2},
+      {"from empty ground, nothing shown: node 0", 300, 250, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    std::memset(&State(), 0, sizeof(WorldMapState));
+    for (const int node : c.shown) State().nodeStates[node] |= kWorldMapNodeShown;
+    State().cursorX = c.x << 8;
+    State().cursorY = c.y << 8;
+    State().cursorShown = 1;
+    State().cameraX = 200;
+    State().cameraY = 150;
+    Proc* main = StartIdleWorldMapMain();
+    Keys(0);
+    Keys(kKeyL);
+    WorldMapFreeCursorLoop(main);
+    const WorldMapNodeDef& def = kWorldMapNodeTable[c.node];
+    EXPECT_EQ(State().cursorX, def.x << 8);
+    EXPECT_EQ(State().cursorY, def.y << 8);
+    EXPECT_EQ(State().cursorShown, 0);
+    EXPECT_EQ(WorldMapMainLabelAt(main), kWorldMapLabelJump);
+    Proc* scroll = FindGmapScrollManage();
+    ASSERT_NE(scroll, nullptr);
+    int toX;
+    int toY;
+    CenterCameraOnWorldPoint(def.x, def.y, &toX, &toY);
+    const WorldMapScroll* glide = ProcUserArea<WorldMapScroll>(scroll);
+    EXPECT_EQ(glide->toX, toX);
+    EXPECT_EQ(glide->toY, toY);
+    const int v = WorldPointDistance(200, 150, toX, toY, 4);
+    EXPECT_EQ(glide->duration, (6 + std::min(v / 512, 4)) * 4096);
+  }
+}
+
+TEST_F(WorldMapMainTest, TheFreeCursorKeepsTheCameraAMarginFromIt) {
+  Install();
+  struct Case {
+    int x, y;  // the cursor, pixels
+    int cameraX, cameraY;
+    int expectX, expectY;
+  };
+  const Case cases[] = {
+      {100, 100, 80, 80, 68, 68},  // within 31 of the top-left edges
+      {300, 200, 80, 60, 92, 72},     // 209 and 129 or more from them
+      {460, 300, 200, 150, 240, 160},  // at the far edges: the camera's limits
+      {20, 10, 0, 0, 0, 0},
+      {150, 100, 80, 40, 80, 40},  // inside the margins: no change
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    ProcSystemInit();
+    std::memset(&State(), 0, sizeof(WorldMapState));
+    State().cursorX = c.x << 8;
+    State().cursorY = c.y << 8;
+    State().cameraX = static_cast<int16_t>(c.cameraX);
+    State().cameraY = static_cast<int16_t>(c.cameraY);
+    Proc* main = StartIdleWorldMapMain();
+    Keys(0);
+    WorldMapFreeCursorLoop(main);
+    EXPECT_EQ(State().cameraX, c.expectX);
+    EXPECT_EQ(State().cameraY, c.expectY);
   }
 }
 
