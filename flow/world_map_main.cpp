@@ -98,7 +98,6 @@ constexpr int kWalkStepPause = 8;
 constexpr int kNodeDefaultPaletteType = -1;
 constexpr int kStanding = 4;
 
-constexpr uint8_t kSlotVisible = 0x1;
 constexpr uint8_t kMonsterSlotFlags = 0x3;
 
 WorldMapState& State() { return GetWorldMapState(); }
@@ -583,7 +582,7 @@ void TakeMonsterEncounter(Proc* main) {
     state.activeVariantSlot = static_cast<uint8_t>(slot - kWorldMapMonsterSlot);
     RemoveWorldMapUnitSlot(MainOf(main)->mapUnits, slot);
     state.units[slot].id = 0;
-    state.units[slot].flags &= static_cast<uint8_t>(~kSlotVisible);
+    state.units[slot].flags &= static_cast<uint8_t>(~kWorldMapUnitShown);
   }
 }
 

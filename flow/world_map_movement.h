@@ -30,6 +30,15 @@ constexpr uint8_t kMoverIdle = 0;
 constexpr uint8_t kMoverRoute = 1;
 constexpr uint8_t kMoverPoint = 2;
 
+// World-map record unit-slot flags beside kWorldMapUnitClassId.
+constexpr uint8_t kWorldMapUnitShown = 0x1;
+
+// Walking animations by direction.
+constexpr int kWorldMapWalkLeft = 0;
+constexpr int kWorldMapWalkRight = 1;
+constexpr int kWorldMapWalkDown = 2;
+constexpr int kWorldMapWalkUp = 3;
+
 constexpr int8_t kMoverNoSlot = -1;  // the slot was removed (255 as a byte)
 
 // User area of "Gmap MU prim".
@@ -154,9 +163,12 @@ uint16_t WorldPointDistance(int x1, int y1, int x2, int y2, int shift);
 int RouteKeyframes(int from, int to, int total, int shift, int16_t times[kWorldMapMaxRouteKeys],
                    int32_t points[kWorldMapMaxRouteKeys * 2]);
 
-// The walking direction of a summed displacement: 0 left, 1 right, 2 down,
-// 3 up.
-int WorldMapWalkDirection(int dx, int dy);
+// The walking animation for a direction angle (0x10000 a turn, 0 right,
+// 0x4000 down): up and down each take 0x1A00 of the turn around their axis.
+int WorldMapDirectionOfAngle(uint16_t angle);
+// A moving unit's follow-up after its sprite moved this frame: direction
+// history, footsteps, turning, camera.
+void StepWorldMapUnits(Proc* mover);
 
 // Footsteps.
 const WorldMapFootstepPattern* WorldMapFootstepPatternOfClass(int classId);

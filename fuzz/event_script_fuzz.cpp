@@ -33,6 +33,7 @@
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
 #include "flow/world_map.h"
+#include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
 #include "port/core/fresh_state.h"
@@ -302,7 +303,14 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
   if ((header.worldMap >> 3) & 1) StartGmapUnitFade(0, -1, 12, 0xFFFF, nullptr);
   if ((header.worldMap >> 4) & 1) StartGmapPalFade(nullptr, 60);
   runs(5, "IsGmapRmActive", "EndGmapRm");
-  runs(6, "IsGmapAutoMuActive", "EndGmapAutoMu", 0x7F);
+  // Scripted walks are real processes too: one per slot, waiting long
+  // enough to outlast the run.
+  if ((header.worldMap >> 6) & 1) {
+    for (int slot = 0; slot < kWorldMapUnitSlotCount; ++slot) {
+      const GmapAutoMuPointRequest walk{static_cast<uint8_t>(slot), 0, 0, 0, 0, 0, 0, 0x7FFF, -1};
+      StartGmapAutoMuToPoint(&walk, 0, nullptr);
+    }
+  }
   if ((header.worldMap >> 7) & 1) StartGmapLineFade(2, nullptr);
   WorldMapState& map = GetWorldMapState();
   map.nodeStates[header.destination % kWorldMapNodeCount] = kWorldMapNodeShown | kWorldMapNodeMarked;

@@ -104,8 +104,8 @@ class WorldMapEndToEndTest : public RulesTest {
       int y = -1;
       GetWorldMapUnitSpritePosition(WorldMapMainOf(main)->mapUnits, 0, &x, &y);
       const WorldMapState& state = GetWorldMapState();
-      line << "label " << ProcScriptLabel(main) << " lord " << x << "," << y << " camera " << state.cameraX << ","
-           << state.cameraY << " cursor " << (state.cursorX >> 8) << "," << (state.cursorY >> 8);
+      line << "label " << ProcScriptLabel(main) << " lord " << x << "," << y << " camera " << state.cameraX
+           << "," << state.cameraY << " cursor " << (state.cursorX >> 8) << "," << (state.cursorY >> 8);
     }
     if (line.str() != last_ || !sounds.empty()) {
       log_ += std::to_string(frame_) + ": " + line.str() + (sounds.empty() ? "" : " sounds" + sounds) + "\n";
@@ -133,7 +133,8 @@ class WorldMapEndToEndTest : public RulesTest {
   }
   static bool AtFreeCursor() {
     Proc* main = FindWorldMapMainProc();
-    return main != nullptr && main->routine == WorldMapFreeCursorLoop && !IsWorldMapCursorGliding();
+    return main != nullptr && main->routine == WorldMapFreeCursorLoop && !IsWorldMapCursorGliding() &&
+           WorldMapMainOf(main)->cursorDelay == 0;
   }
 
   RulesRom rom_;

@@ -243,7 +243,8 @@ TEST_F(WorldMapMainTest, AHeldDirectionRepeatsAfterTenFramesAndWithBEveryOtherFr
     uint16_t keys;
     std::vector<int> moves;  // frames that started a glide
   };
-  for (const Case& c : {Case{kKeyRight, {0, 11, 15, 19}}, Case{kKeyRight | kKeyB, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}}}) {
+  for (const Case& c :
+       {Case{kKeyRight, {0, 11, 15, 19}}, Case{kKeyRight | kKeyB, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}}}) {
     SCOPED_TRACE(c.keys);
     ProcSystemInit();
     Keys(0);
@@ -320,11 +321,10 @@ TEST_F(WorldMapMainTest, TheFreeCursorKeepsTheCameraAMarginFromIt) {
     int expectX, expectY;
   };
   const Case cases[] = {
-      {100, 100, 80, 80, 68, 68},  // within 31 of the top-left edges
-      {300, 200, 80, 60, 92, 72},     // 209 and 129 or more from them
-      {460, 300, 200, 150, 240, 160},  // at the far edges: the camera's limits
-      {20, 10, 0, 0, 0, 0},
-      {150, 100, 80, 40, 80, 40},  // inside the margins: no change
+      {100, 100, 80, 80, 68, 68},                                  // within 31 of the top-left edges
+      {300, 200, 80, 60, 92, 72},                                  // 209 and 129 or more from them
+      {460, 300, 200, 150, 240, 160},                              // at the far edges: the camera's limits
+      {20, 10, 0, 0, 0, 0},           {150, 100, 80, 40, 80, 40},  // inside the margins: no change
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

@@ -1,5 +1,5 @@
 // The world-map command bank, each command through an assembled script
-// against the world map's recording stand-ins.
+// against the world map's processes and its recording stand-ins.
 #include "events/commands/world_map_commands.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "events/commands/control_commands.h"
 #include "flow/world_map.h"
 #include "flow/world_map_main.h"
+#include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
@@ -22,6 +23,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/idle_world_map_main.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/world_map_units_rom.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ const char* OutcomeName(int outcome) {
   }
   return "?";
 }
+
+void WorldMapCommandsUnitsParentIdle(Proc*) {}
+constexpr ProcCommand kWorldMapCommandsUnitsParent[] = {
+    ProcCmdName("commands units parent"),
+    ProcCmdSetRoutine(WorldMapCommandsUnitsParentIdle),
+    ProcCmdEnd(),
+};
 
 class WorldMapCommandsTest : public EventTest {
  protected:
@@ -147,10 +156,53 @@ class WorldMapCommandsTest : public EventTest {
   }
 
   static void EndWorldMapPieces() {
-    for (const ProcCommand* script : {kGmapRouteScript, kGmapScrollManageScript, kGmapPalFadeScript,
-                                      kWorldMapNodeIconsScript, kWorldMapMainScript}) {
+    for (const ProcCommand* script :
+         {kGmapRouteScript, kGmapScrollManageScript, kGmapPalFadeScript, kWorldMapNodeIconsScript,
+          kGmapAutoMuScript, kWorldMapCommandsUnitsParent, kWorldMapMainScript}) {
       ProcTerminateAllByScript(script);
     }
+    EndGmapUnitFade();
+  }
+
+  // The map units, in a tree the frames leave alone: slots 1 and 2 hold
+  // classes 1 and 2 at nodes 3 and 6, shown; character 9 has class 2.
+  Proc* MapUnits() {
+    if (Proc* units = FindWorldMapUnitsProc()) return units;
+    rom_.PutCharacter(9, Character(9, 2));
+    world_map_units_rom::Install(rom_, {1, 2});
+    Proc* parent = ProcSpawn(kWorldMapCommandsUnitsParent, 6);
+    StartGmapUnitContainer(parent, 640, 12);
+    Proc* units = StartGmapMu(parent);
+    for (int slot : {1, 2}) {
+      PlaceWorldMapUnitByClass(units, slot, slot, -1, slot == 1 ? 3 : 6);
+      ShowWorldMapUnitSlot(units, slot);
+    }
+    return units;
+  }
+  const GmapUnitSprite* UnitSprite(int slot) {
+    const WorldMapUnitMover* mover = WorldMapUnitMoverOf(MapUnits(), slot);
+    return GmapUnitOf(FindGmapUnitContainer(), mover->sprite);
+  }
+  void ExpectUnitAt(int slot, int x, int y, bool shown) {
+    const GmapUnitSprite* sprite = UnitSprite(slot);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->x, x);
+    EXPECT_EQ(sprite->y, y + kWorldMapUnitYOffset);
+    EXPECT_EQ((sprite->flags & kGmapUnitVisible) != 0, shown);
+    EXPECT_EQ((State().units[slot].flags & kWorldMapUnitShown) != 0, shown);
+  }
+  void ExpectUnitAtNode(int slot, int node, bool shown) {
+    EXPECT_EQ(State().units[slot].node, node);
+    ExpectUnitAt(slot, kWorldMapNodeTable[node].x, kWorldMapNodeTable[node].y, shown);
+  }
+  // A scripted walk of the slot waiting long enough to outlast a case.
+  static void LongWalk(int slot) {
+    const GmapAutoMuRouteRequest walk{static_cast<uint8_t>(slot), 0, 0, 1, 0x7FFF, 10};
+    StartGmapAutoMuAlongRoute(&walk, 0, nullptr);
+  }
+  static const GmapUnitFadeState* UnitFade() {
+    Proc* fade = FindGmapUnitFade();
+    return fade ? ProcUserArea<GmapUnitFadeState>(fade) : nullptr;
   }
 
   NotBuiltRecorder recorder;
@@ -388,17 +440,58 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0x9D clears node bit 1", EventScript().Op(0x9D, 0, {0, 11, 0}), false, [&] { state()->nodeStates[11] = 3; }, 2,
        {}, [&] { EXPECT_EQ(state()->nodeStates[11], 1); }},
       {"0x9D skipping", EventScript().Op(0x9D, 0, {0, 11, 0}), true, {}, 0, {}},
-      {"0x9E place unit", EventScript().Op(0x9E, 0, {0, 1, 0xFFFF, 3, 4}), false, {}, 0,
-       {{"ShowWorldMapUnitAtNode", {1, 0xFFFF, 3, 4}}}},
-      {"0x9F place unit alt", EventScript().Op(0x9F, 0, {0, 1, 2, 0x8000, 4}), false, {}, 0,
-       {{"ShowWorldMapUnitAtNodeAlt", {1, 2, 0x8000, 4}}}},
-      {"0xA0 refresh", EventScript().Op(0xA0, 0, {0, 3, 0}), false, {}, 0, {{"RefreshWorldMapUnit", {3}}}},
-      {"0xA1 show all", EventScript().Op(0xA1, 0, {0, 0xFFFF, 0xFFFF}), false, {}, 0, {{"ShowWorldMapUnit", {-1}}}},
-      {"0xA2 hide", EventScript().Op(0xA2, 0, {0, 2, 0}), false, {}, 0, {{"HideWorldMapUnit", {2}}}},
-      {"0xA3 fade in", EventScript().Op(0xA3, 0, {0, 2, 9}), false, {}, 0, {{"FadeInWorldMapUnit", {2, 9}}}},
-      {"0xA3 skipping shows", EventScript().Op(0xA3, 0, {0, 2, 9}), true, {}, 0, {{"ShowWorldMapUnit", {2}}}},
-      {"0xA4 fade out", EventScript().Op(0xA4, 0, {0, 2, 9}), false, {}, 0, {{"FadeOutWorldMapUnit", {2, 9}}}},
-      {"0xA4 skipping hides", EventScript().Op(0xA4, 0, {0, 2, 9}), true, {}, 0, {{"HideWorldMapUnit", {2}}}},
+      {"0x9E place unit", EventScript().Op(0x9E, 0, {0, 1, 2, 0xFFFF, 4}), false, [&] { MapUnits(); }, 0, {},
+       [&] {
+         EXPECT_EQ(state()->units[1].id, 2);
+         EXPECT_EQ(state()->units[1].flags, kWorldMapUnitClassId) << "placed, not shown";
+         ExpectUnitAtNode(1, 4, false);
+         EXPECT_EQ(GmapUnitGetBaseClass(FindGmapUnitContainer(), WorldMapUnitMoverOf(MapUnits(), 1)->sprite), 2);
+       }},
+      {"0x9F place unit alt", EventScript().Op(0x9F, 0, {0, 1, 9, 0x8000, 4}), false, [&] { MapUnits(); }, 0, {},
+       [&] {
+         EXPECT_EQ(state()->units[1].id, 9);
+         EXPECT_EQ(state()->units[1].flags, 0) << "a character, not shown";
+         ExpectUnitAtNode(1, 4, false);
+         EXPECT_EQ(GmapUnitGetPaletteType(FindGmapUnitContainer(), WorldMapUnitMoverOf(MapUnits(), 1)->sprite), 0)
+             << "0x8000 reads negative: the slot's default";
+       }},
+      {"0xA0 refresh", EventScript().Op(0xA0, 0, {0, 2, 0}), false,
+       [&] { GmapUnitOf(FindGmapUnitContainer(), WorldMapUnitMoverOf(MapUnits(), 2)->sprite)->flags &= ~kGmapUnitRefreshTiles; },
+       0, {}, [&] { EXPECT_TRUE(UnitSprite(2)->flags & kGmapUnitRefreshTiles); }},
+      {"0xA1 show all", EventScript().Op(0xA1, 0, {0, 0xFFFF, 0xFFFF}), false,
+       [&] { HideWorldMapUnitSlot(MapUnits(), -1); }, 0, {},
+       [&] {
+         ExpectUnitAtNode(1, 3, true);
+         ExpectUnitAtNode(2, 6, true);
+       }},
+      {"0xA2 hide", EventScript().Op(0xA2, 0, {0, 2, 0}), false, [&] { MapUnits(); }, 0, {},
+       [&] {
+         ExpectUnitAtNode(1, 3, true);
+         ExpectUnitAtNode(2, 6, false);
+       }},
+      {"0xA3 fade in", EventScript().Op(0xA3, 0, {0, 2, 9}), false, [&] { MapUnits(); }, 0, {},
+       [&] {
+         ASSERT_NE(UnitFade(), nullptr);
+         EXPECT_EQ(UnitFade()->duration, 9);
+         EXPECT_EQ(UnitFade()->sourceBank, -1) << "from black";
+       }},
+      {"0xA3 skipping shows", EventScript().Op(0xA3, 0, {0, 2, 9}), true, [&] { HideWorldMapUnitSlot(MapUnits(), 2); },
+       0, {},
+       [&] {
+         EXPECT_EQ(UnitFade(), nullptr);
+         ExpectUnitAtNode(2, 6, true);
+       }},
+      {"0xA4 fade out", EventScript().Op(0xA4, 0, {0, 2, 9}), false, [&] { MapUnits(); }, 0, {},
+       [&] {
+         ASSERT_NE(UnitFade(), nullptr);
+         EXPECT_EQ(UnitFade()->duration, 9);
+         EXPECT_EQ(UnitFade()->destinationBank, -1) << "to black";
+       }},
+      {"0xA4 skipping hides", EventScript().Op(0xA4, 0, {0, 2, 9}), true, [&] { MapUnits(); }, 0, {},
+       [&] {
+         EXPECT_EQ(UnitFade(), nullptr);
+         ExpectUnitAtNode(2, 6, false);
+       }},
       {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, StartLongUnitFade, 3, {},
        [] {
          EXPECT_NE(FindGmapUnitFade(), nullptr);
@@ -406,32 +499,50 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        }},
       {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true, StartLongUnitFade, 2, {},
        [] { EXPECT_EQ(FindGmapUnitFade(), nullptr); }},
-      {"0xA6 unit to node", EventScript().Op(0xA6, 0, {0, 3, 17}), false, {}, 0,
-       {{"PlaceWorldMapUnitAtNode", {3, 17}}}, [&] { EXPECT_EQ(state()->units[3].node, 17); }},
-      {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 3, 0, 200, 100}), false, {}, 0,
-       {{"SetWorldMapUnitPosition", {3, 200, 100}}}},
+      {"0xA6 unit to node", EventScript().Op(0xA6, 0, {0, 2, 17}), false, [&] { MapUnits(); }, 0, {},
+       [&] { ExpectUnitAtNode(2, 17, true); }},
+      {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 2, 0, 200, 100}), false, [&] { MapUnits(); }, 0, {},
+       [&] {
+         ExpectUnitAt(2, 200, 100, true);
+         EXPECT_EQ(state()->units[2].node, 6);
+       }},
+      // A walk that ends early leaves the unit where the skipped command
+      // puts it.
       {"0xA8 walk a path", EventScript().Op(0xA8, 0, {0, 2, 0x0105, Lo(0x00120034), Hi(0x00120034), 90, 60, 7, 2, 5}),
-       false, {}, 0, {{"StartGmapAutoMuToPoint", {2, 5, 0, 0x34, 0x12, 90, 60, 7, 5, 2}}}},
+       false, [&] { MapUnits(); }, 0, {},
+       [&] {
+         EXPECT_TRUE(IsGmapAutoMuActive(2));
+         EndGmapAutoMu(2);
+         ExpectUnitAt(2, 90, 60, false);
+       }},
       {"0xA8 skipping places the unit and hides it", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 2, 5}),
-       true, {}, 0, {{"SetWorldMapUnitPosition", {2, 90, 60}}, {"HideWorldMapUnit", {2}}}},
-      {"0xA8 skipping without the hide flag", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 1, 5}), true, {},
-       0, {{"SetWorldMapUnitPosition", {2, 90, 60}}}},
-      {"0xA9 walk to a node", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), false, {}, 0,
-       {{"StartGmapAutoMuAlongRoute", {1, 0, 8, 14, 3, 4, 2}}}},
-      {"0xA9 skipping sets the node and hides", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), true, {}, 0,
-       {{"PlaceWorldMapUnitAtNode", {1, 14}}, {"HideWorldMapUnit", {1}}},
-       [&] { EXPECT_EQ(state()->units[1].node, 14); }},
-      {"0xAA blink", EventScript().Op(0xAA, 0, {0, 4}), false, {}, 0, {{"SetWorldMapUnitBlink", {4}}}},
-      {"0xAA skipping", EventScript().Op(0xAA, 0, {0, 4}), true, {}, 0, {}},
-      {"0xAB stop blinking", EventScript().Op(0xAB, 0, {0, 4}), false, {}, 0, {{"ClearWorldMapUnitBlink", {4}}}},
-      {"0xAC waits for the slot's walk", EventScript().Op(0xAC, 0, {0, 3}), false,
-       [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); }, 3, {}},
-      {"0xAC another slot's walk", EventScript().Op(0xAC, 0, {0, 2}), false,
-       [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); }, 2, {}},
-      {"0xAC any walk", EventScript().Op(0xAC, 0, {0, 0xFFFF}), false, [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); },
-       3, {}},
-      {"0xAC skipping ends the walk", EventScript().Op(0xAC, 0, {0, 3}), true,
-       [this] { Runs("IsGmapAutoMuActive", "EndGmapAutoMu", 1 << 3); }, 0, {{"EndGmapAutoMu", {3}}}},
+       true, [&] { MapUnits(); }, 0, {},
+       [&] {
+         EXPECT_FALSE(IsGmapAutoMuActive(-1));
+         ExpectUnitAt(2, 90, 60, false);
+       }},
+      {"0xA8 skipping without the hide flag", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 1, 5}), true,
+       [&] { MapUnits(); }, 0, {}, [&] { ExpectUnitAt(2, 90, 60, true); }},
+      {"0xA9 walk to a node", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), false, [&] { MapUnits(); }, 0, {},
+       [&] {
+         EXPECT_TRUE(IsGmapAutoMuActive(1));
+         EndGmapAutoMu(1);
+         ExpectUnitAtNode(1, 14, false);
+       }},
+      {"0xA9 skipping sets the node and hides", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), true,
+       [&] { MapUnits(); }, 0, {}, [&] { ExpectUnitAtNode(1, 14, false); }},
+      {"0xAA blink", EventScript().Op(0xAA, 0, {0, 2}), false, [&] { MapUnits(); }, 0, {},
+       [&] { EXPECT_TRUE(UnitSprite(2)->flags & kGmapUnitBlinking); }},
+      {"0xAA skipping", EventScript().Op(0xAA, 0, {0, 2}), true, [&] { MapUnits(); }, 0, {},
+       [&] { EXPECT_FALSE(UnitSprite(2)->flags & kGmapUnitBlinking); }},
+      {"0xAB stop blinking", EventScript().Op(0xAB, 0, {0, 2}), false,
+       [&] { SetWorldMapUnitBlink(MapUnits(), 2); }, 0, {},
+       [&] { EXPECT_FALSE(UnitSprite(2)->flags & kGmapUnitBlinking); }},
+      {"0xAC waits for the slot's walk", EventScript().Op(0xAC, 0, {0, 3}), false, [] { LongWalk(3); }, 3, {}},
+      {"0xAC another slot's walk", EventScript().Op(0xAC, 0, {0, 2}), false, [] { LongWalk(3); }, 2, {}},
+      {"0xAC any walk", EventScript().Op(0xAC, 0, {0, 0xFFFF}), false, [] { LongWalk(3); }, 3, {}},
+      {"0xAC skipping ends the walk", EventScript().Op(0xAC, 0, {0, 3}), true, [] { LongWalk(3); }, 0, {},
+       [] { EXPECT_FALSE(IsGmapAutoMuActive(-1)); }},
       {"0xAD palette fade", EventScript().Op(0xAD, 0, {0, 40, 0}), false, {}, 0, {},
        [] {
          Proc* fade = ProcFindByScript(kGmapPalFadeScript);
@@ -502,18 +613,37 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->flags, 0x41); }},
       {"0xC2 leave request, layers off", EventScript().Op(0xC2, 0), false, {}, 0, {},
        [&] { EXPECT_EQ(state()->flags, 0x80); }},
-      {"0xC3 a character slot with another id", EventScript().Op(0xC3, 0, {0, 2, 9, Lo(0x44), Hi(0x44)}), false,
-       [&] { state()->units[2].id = 8; }, 0, {{"ShowWorldMapUnitAtNodeAlt", {2, 9, -1, 0x44}}}},
-      {"0xC3 a character slot with the same id", EventScript().Op(0xC3, 0, {0, 2, 9, 0, 0}), false,
-       [&] { state()->units[2].id = 9; }, 0, {}},
-      {"0xC3 a class slot with a non-zero id", EventScript().Op(0xC3, 0, {0, 2, 9, 0, 0}), false,
+      {"0xC3 a character slot with another id", EventScript().Op(0xC3, 0, {0, 2, 9, Lo(5), Hi(5)}), false,
        [&] {
-         state()->units[2].flags = 2;
+         MapUnits();
+         state()->units[2].flags = 0;
+         state()->units[2].id = 8;
+       },
+       0, {},
+       [&] {
+         EXPECT_EQ(state()->units[2].id, 9);
+         ExpectUnitAtNode(2, 5, false);
+       }},
+      {"0xC3 a character slot with the same id", EventScript().Op(0xC3, 0, {0, 2, 9, 0, 0}), false,
+       [&] {
+         MapUnits();
+         state()->units[2].flags = kWorldMapUnitShown;
          state()->units[2].id = 9;
        },
-       0, {{"ShowWorldMapUnitAtNodeAlt", {2, 9, -1, 0}}}},
+       0, {}, [&] { ExpectUnitAtNode(2, 6, true); }},
+      {"0xC3 a class slot with a non-zero id", EventScript().Op(0xC3, 0, {0, 2, 9, 0, 0}), false,
+       [&] {
+         MapUnits();
+         state()->units[2].id = 9;
+       },
+       0, {},
+       [&] {
+         EXPECT_EQ(state()->units[2].id, 9);
+         EXPECT_EQ(state()->units[2].flags & kWorldMapUnitClassId, 0) << "now a character";
+         ExpectUnitAtNode(2, 0, false);
+       }},
       {"0xC3 a class slot with id 0", EventScript().Op(0xC3, 0, {0, 2, 0, 0, 0}), false,
-       [&] { state()->units[2].flags = 2; }, 0, {}},
+       [&] { state()->units[2].flags = 2; }, 0, {}, [&] { EXPECT_EQ(state()->units[2].id, 0); }},
       {"0xC4 portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 0}), false, {}, 0,
        {{"ShowWorldMapPortrait", {1, 30, 0x248}}}},
       {"0xC4 portrait with talk: a delayed portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 12}), false,
@@ -670,13 +800,15 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
                                 .Op(0x95, 0, {0, 4, 0})
                                 .Op(0x99, 0)
                                 .Op(0x90, 0, {0, 3, 0})
-                                .Op(0xA9, 0, {0, 0, 0, 0, 4, 0, 0})
-                                .Op(0xAC, 0, {0, 0})
+                                .Op(0xA9, 0, {0, 1, 0, 3, 4, 0, 40})
+                                .Op(0xAC, 0, {0, 1})
                                 .Op(0xC1, 0)
                                 .End());
+  // The units stand still in their tree: the walk lasts until it is
+  // finished below.
+  Proc* units = MapUnits();
   StartEvent(at, kEventKindWorldMap);
   recorder.Answer("IsGmapBaseEntryActive", {1});
-  recorder.Answer("IsGmapAutoMuActive", {1});
   Frames(4);
   EXPECT_TRUE(IsEventRunning());
   ExpectScroll(0, 0, 32, 72, 20, 0);
@@ -687,15 +819,20 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   EXPECT_TRUE(IsEventRunning()) << "held by the node entry";
   recorder.Answer("IsGmapBaseEntryActive", {0});
   Frames(4);
+  for (int frame = 0; frame < 8 && !IsWorldMapUnitMoving(units, 1); ++frame) Frame();
+  EXPECT_TRUE(IsEventRunning()) << "held by the walk";
+  EXPECT_TRUE(IsWorldMapUnitMoving(units, 1));
+  Frames(4);
   EXPECT_TRUE(IsEventRunning()) << "held by the walk";
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, 0);
-  recorder.Answer("IsGmapAutoMuActive", {0});
+  FinishWorldMapUnitMoves(units, 1);
   EXPECT_TRUE(RunToEnd(8)) << DisassembleEventScript(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)));
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, kWorldMapLeaveRequestA);
   std::vector<std::string> routines;
   for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
-  EXPECT_EQ(routines, (std::vector<std::string>{"StartGmapBaseEntry", "StartGmapAutoMuAlongRoute"}));
+  EXPECT_EQ(routines, (std::vector<std::string>{"StartGmapBaseEntry"}));
   EXPECT_EQ(GetWorldMapState().openRoutes[0], 3);
+  EXPECT_EQ(GetWorldMapState().units[1].node, 4);
 }
 
 TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
