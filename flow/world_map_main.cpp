@@ -8,6 +8,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
@@ -32,6 +33,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
@@ -47,7 +49,6 @@ constexpr uint32_t kStoryScriptTable = 0x08FAFC88;
 constexpr uint32_t kArrivalScriptTable = 0x08FAFD74;
 
 // Graphics of the set-up.
-constexpr uint32_t kSpritePalettesRom = 0x087B1334;
 constexpr uint32_t kCursorTilesRom = 0x0912DB04;
 constexpr uint32_t kUnitPalettesRom = 0x09119C18;
 constexpr uint32_t kUnitTilesRom = 0x091184E0;
@@ -58,14 +59,13 @@ constexpr uint32_t kCursorTilesVram = 0x06015300;
 constexpr uint32_t kUnitTilesVram = 0x06011000;
 constexpr uint32_t kMarkTilesVram = 0x06010280;
 constexpr uint32_t kBgTilesVram = 0x06005000;
-constexpr uint32_t kDecompressBuffer = 0x02020188;
-constexpr int kSpriteTileRowBytes = 0x400;  // 32 sprite tiles
+constexpr int kSpriteTileRowStride = 0x400;  // 32 sprite tiles
 constexpr int kTileBytes = 32;
 
 // Support processes.
 constexpr int kSupportTree = 5;
 constexpr int kIconTileValue = 0;
-constexpr int kIconPalette = 3;
+constexpr int kNodeIconPalette = 3;
 constexpr int kIconSecond = 10;
 constexpr int kUnitTileBase = 640;
 constexpr int kUnitSecond = 12;
@@ -107,8 +107,13 @@ void Goto(Proc* main, int label) { ProcGotoLabel(main, static_cast<int16_t>(labe
 bool PostGame() { return (gPlayState.flags & kPlayStatePostGame) != 0; }
 bool FreeRoam() { return (State().flags & kWorldMapFreeRoam) != 0; }
 int LordNode() { return State().units[kLordSlot].node; }
-bool Marked(int node) { return (State().nodeStates[node] & kWorldMapNodeMarked) != 0; }
-bool Shown(int node) { return (State().nodeStates[node] & kWorldMapNodeShown) != 0; }
+// Nodes outside the table (a lord's node from a damaged save) carry no
+// state: neither shown nor marked.
+bool NodeBits(int node, uint8_t bits) {
+  return node >= 0 && node < kWorldMapNodeCount && (State().nodeStates[node] & bits) != 0;
+}
+bool Marked(int node) { return NodeBits(node, kWorldMapNodeMarked); }
+bool Shown(int node) { return NodeBits(node, kWorldMapNodeShown); }
 bool Special(int node) {
   const WorldMapNodeDef* def = GetWorldMapNodeDef(node);
   return def != nullptr && def->kind[kMarkedColumn] == kWorldMapSpecialNodeKind;
@@ -194,9 +199,9 @@ void FadeOutAllSound() {
 // --- Set-up.
 
 void CopySpriteTileRows(uint32_t destination, int rows, int tilesPerRow) {
-  const uint8_t* source = ConsoleAddress<const uint8_t>(kDecompressBuffer);
+  const uint8_t* source = ConsoleAddress<const uint8_t>(kSharedWorkBufferAddress);
   for (int row = 0; row < rows; ++row) {
-    std::memcpy(ConsoleAddress<uint8_t>(destination + row * kSpriteTileRowBytes),
+    std::memcpy(ConsoleAddress<uint8_t>(destination + row * kSpriteTileRowStride),
                 source + row * tilesPerRow * kTileBytes, static_cast<size_t>(tilesPerRow) * kTileBytes);
   }
 }
@@ -204,7 +209,7 @@ void CopySpriteTileRows(uint32_t destination, int rows, int tilesPerRow) {
 void LoadUnitSpriteGraphics() {
   LoadRomColors(kUnitPalettesRom, 0x260, 32);
   DecompressRomData(kUnitTilesRom, kUnitTilesVram);
-  if (DecompressRomData(kMarkTilesRom, kDecompressBuffer)) CopySpriteTileRows(kMarkTilesVram, 12, 4);
+  if (DecompressRomData(kMarkTilesRom, kSharedWorkBufferAddress)) CopySpriteTileRows(kMarkTilesVram, 12, 4);
 }
 
 void ResetWorldMapDisplay() {
@@ -234,9 +239,10 @@ void LoadWorldMapGraphics() {
   SetBlendEffect(kBlendNone, 0, 0, 0);
   for (int bg = 0; bg < kBgCount; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   RequestBgMapUpload(0xF);
-  LoadRomColors(kSpritePalettesRom, 0x200, 32);
-  LoadRomColors(kSpritePalettesRom, 0x360, 16);
-  if (DecompressRomData(kCursorTilesRom, kDecompressBuffer)) CopySpriteTileRows(kCursorTilesVram, 8, 2);
+  LoadRomColors(kMapUiPalettesAddress, 0x200, 32);
+  LoadRomColors(kMapUiPalettesAddress, 0x360, 16);
+  if (DecompressRomData(kCursorTilesRom, kSharedWorkBufferAddress))
+    CopySpriteTileRows(kCursorTilesVram, 8, 2);
   LoadUnitSpriteGraphics();
   LoadRomColors(kBgPaletteRom, 0x1C0, 16);
   DecompressRomData(kBgTilesRom, kBgTilesVram);
@@ -631,14 +637,12 @@ struct WorldMapTalk {
   int32_t portrait;
   int32_t flags;
 };
-constexpr int kTalkShow = 6;
-constexpr int kTalkHide = 7;
 
 void StepWorldMapTalk(Proc* proc) {
   WorldMapTalk* talk = ProcUserArea<WorldMapTalk>(proc);
   if (talk->delay-- > 0) return;
-  if (talk->kind == kTalkShow) ShowWorldMapPortrait(talk->window, talk->portrait, talk->flags);
-  if (talk->kind == kTalkHide) HideWorldMapPortrait(talk->window, talk->flags);
+  if (talk->kind == kWorldMapTalkShow) ShowWorldMapPortrait(talk->window, talk->portrait, talk->flags);
+  if (talk->kind == kWorldMapTalkHide) HideWorldMapPortrait(talk->window, talk->flags);
   ProcStopRoutine(proc);
 }
 
@@ -900,7 +904,8 @@ void SetupWorldMapMain(Proc* main) {
   LoadWorldMapGraphics();
   DeployPlayerUnits();
   m->screen = StartGmapScreen(kSupportTree);
-  m->nodeIcons = StartWorldMapNodeIcons(kSupportTree, kIconTileValue, kIconPalette, kIconSecond, m->screen);
+  m->nodeIcons =
+      StartWorldMapNodeIcons(kSupportTree, kIconTileValue, kNodeIconPalette, kIconSecond, m->screen);
   m->unitSprites = StartGmapUnitContainer(m->screen, kUnitTileBase, kUnitSecond);
   m->cursor = StartGmapCursor(kSupportTree, kCursorTileValue, kCursorPalette, m->screen);
   m->mapUnits = StartGmapMu(main);

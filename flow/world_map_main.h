@@ -86,7 +86,10 @@ void EndWorldMapHelperProcs();
 void SelectChapterOfCurrentNode();
 void PlayWorldMapMusic();  // unless it already plays
 int WorldMapSong();        // what PlayWorldMapMusic plays
-// After `delay` frames shows (kind 6) or hides (kind 7) a portrait window.
+// After `delay` frames shows or hides a portrait window; other kinds do
+// nothing.
+constexpr int kWorldMapTalkShow = 6;
+constexpr int kWorldMapTalkHide = 7;
 void StartWorldMapTalk(int delay, int kind, int window, int portrait, int ignoredA, int ignoredB, int flags);
 void ReloadWorldMapSpriteGraphics();
 

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int kOpenRouteFrames = 30;
-constexpr int kTalkShow = 6;
-constexpr int kTalkHide = 7;
 constexpr int kDialogueFlagWorldMapText = 4;
 
 int16_t Half(const EventProc* event, int offset) {
@@ -658,7 +656,7 @@ int WmPortrait(Proc* proc) {
   if (Skipping(event)) return kEventAdvance;
   const int delay = Half(event, 10);
   if (delay != 0) {
-    StartWorldMapTalk(delay, kTalkShow, Half(event, 4), Half(event, 6), 0, 0, Half(event, 8));
+    StartWorldMapTalk(delay, kWorldMapTalkShow, Half(event, 4), Half(event, 6), 0, 0, Half(event, 8));
   } else {
     ShowWorldMapPortrait(Half(event, 4), Half(event, 6), Half(event, 8));
   }
@@ -674,7 +672,7 @@ int WmHidePortrait(Proc* proc) {
   }
   const int delay = UHalf(event, 6);
   if (delay != 0) {
-    StartWorldMapTalk(delay, kTalkHide, slot, 0, 0, 0, Half(event, 4));
+    StartWorldMapTalk(delay, kWorldMapTalkHide, slot, 0, 0, 0, Half(event, 4));
   } else {
     HideWorldMapPortrait(slot, Half(event, 4));
   }

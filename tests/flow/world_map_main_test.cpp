@@ -143,6 +143,7 @@ TEST_F(WorldMapMainTest, ChoosingANodeSendsTheScriptToItsLabel) {
       {"beyond a monster: walk through it", 0, 2, {2}, {1}, false, false, 6, -1},
       {"a marked neighbour under a monster: enter", 0, 1, {1}, {1}, false, false, 14, 1},
       {"no open route: refused", 0, 14, {14}, {}, false, false, -1, -1},
+      {"a lord outside the table: refused", 40, 1, {1}, {}, false, false, -1, -1},
   };
   for (const SelectCase& c : cases) {
     SCOPED_TRACE(c.name);
