@@ -93,10 +93,13 @@ void LogOnce(bool* logged, const char* what, int value) {
   LogWarning("world-map units: %s %d ignored; further cases are not logged", what, value);
 }
 
-// The mover of a slot 0..6 of a running container.
+// The mover of a slot 0..6 of a running container. The movers are the main
+// process's children: while the world map's processes are ended together a
+// container may outlive its movers for a moment.
 Proc* MoverProc(Proc* container, int slot) {
   if (!container || slot < 0 || slot >= kWorldMapMoverCount) return nullptr;
-  return ContainerOf(container)->movers[slot];
+  Proc* mover = ContainerOf(container)->movers[slot];
+  return mover && ProcIsLive(mover) && mover->scriptStart == kGmapMuPrimScript ? mover : nullptr;
 }
 
 // The mover of a slot that must hold a sprite. Callers name only slots that
@@ -351,7 +354,20 @@ bool ValidAutoMuSlot(int slot) {
   return false;
 }
 
+AutoMuState AutoMuStateOf(uint8_t mode, int options, uint8_t slot, uint8_t hurry, int16_t delay,
+                          int16_t duration) {
+  AutoMuState state{};
+  state.mode = mode;
+  state.options = static_cast<uint8_t>(options);
+  state.slot = slot;
+  state.hurry = hurry;
+  state.delay = delay;
+  state.duration = duration;
+  return state;
+}
+
 Proc* StartAutoMu(const AutoMuState& state, Proc* parent) {
+  if (!ValidAutoMuSlot(state.slot)) return nullptr;
   Proc* proc = ProcSpawnBlockingOrTree3(kGmapAutoMuScript, parent);
   if (proc) *AutoMuOf(proc) = state;
   return proc;
@@ -806,33 +822,21 @@ void StepWorldMapUnits(Proc* mover) {
 // --- Gmap Auto Mu -------------------------------------------------------------------
 
 Proc* StartGmapAutoMuAlongRoute(const GmapAutoMuRouteRequest* request, int options, Proc* parent) {
-  if (!ValidAutoMuSlot(request->slot)) return nullptr;
-  AutoMuState state{};
-  state.mode = kAutoMuRoute;
-  state.options = static_cast<uint8_t>(options);
-  state.slot = request->slot;
-  state.hurry = request->hurry;
+  AutoMuState state =
+      AutoMuStateOf(kAutoMuRoute, options, request->slot, request->hurry, request->delay, request->duration);
   state.fromNode = static_cast<int16_t>(request->fromNode & 0xFF);
   state.toNode = static_cast<int16_t>(request->toNode & 0xFF);
-  state.delay = request->delay;
-  state.duration = request->duration;
   return StartAutoMu(state, parent);
 }
 
 Proc* StartGmapAutoMuToPoint(const GmapAutoMuPointRequest* request, int options, Proc* parent) {
-  if (!ValidAutoMuSlot(request->slot)) return nullptr;
-  AutoMuState state{};
-  state.mode = kAutoMuPoint;
-  state.options = static_cast<uint8_t>(options);
-  state.slot = request->slot;
+  AutoMuState state =
+      AutoMuStateOf(kAutoMuPoint, options, request->slot, request->hurry, request->delay, request->duration);
   state.curvePower = request->curvePower;
-  state.hurry = request->hurry;
   state.fromX = request->fromX;
   state.fromY = request->fromY;
   state.toX = request->toX;
   state.toY = request->toY;
-  state.delay = request->delay;
-  state.duration = request->duration;
   return StartAutoMu(state, parent);
 }
 

@@ -568,6 +568,20 @@ TEST_F(WorldMapMovementTest, EndingOneSlotsWalkLeavesTheOthers) {
   EXPECT_TRUE(IsWorldMapUnitMoving(units_, 2));
 }
 
+TEST_F(WorldMapMovementTest, EndingTheWorldMapsProcessesMidWalkStillCompletesIt) {
+  // A sub-screen ends every world-map process in pool order, movers and
+  // containers among them.
+  Place(1, kMovementLord, 0);
+  const GmapAutoMuRouteRequest walk{1, 0, 0, 1, 0, 100};
+  StartGmapAutoMuAlongRoute(&walk, 0, nullptr);
+  for (int frame = 0; frame < 8; ++frame) Frame();
+  ASSERT_TRUE(IsWorldMapUnitMoving(units_, 1));
+  ProcTerminateAllWithTag(kWorldMapProcTag);
+  EXPECT_FALSE(IsGmapAutoMuActive(-1));
+  EXPECT_EQ(FindWorldMapUnitsProc(), nullptr);
+  EXPECT_EQ(GetWorldMapState().units[1].node, 1);
+}
+
 TEST_F(WorldMapMovementTest, AWalkWithAParentHoldsIt) {
   Place(1, kMovementLord, 0);
   const GmapAutoMuPointRequest walk{1, 0, 0, 0, 0, 10, 0, 0, 5};

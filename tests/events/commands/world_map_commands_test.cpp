@@ -179,7 +179,7 @@ class WorldMapCommandsTest : public EventTest {
     }
     return units;
   }
-  const GmapUnitSprite* UnitSprite(int slot) {
+  GmapUnitSprite* UnitSprite(int slot) {
     const WorldMapUnitMover* mover = WorldMapUnitMoverOf(MapUnits(), slot);
     return GmapUnitOf(FindGmapUnitContainer(), mover->sprite);
   }
@@ -445,18 +445,18 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          EXPECT_EQ(state()->units[1].id, 2);
          EXPECT_EQ(state()->units[1].flags, kWorldMapUnitClassId) << "placed, not shown";
          ExpectUnitAtNode(1, 4, false);
-         EXPECT_EQ(GmapUnitGetBaseClass(FindGmapUnitContainer(), WorldMapUnitMoverOf(MapUnits(), 1)->sprite), 2);
+         EXPECT_EQ(UnitSprite(1)->baseClass, 2);
        }},
       {"0x9F place unit alt", EventScript().Op(0x9F, 0, {0, 1, 9, 0x8000, 4}), false, [&] { MapUnits(); }, 0, {},
        [&] {
          EXPECT_EQ(state()->units[1].id, 9);
          EXPECT_EQ(state()->units[1].flags, 0) << "a character, not shown";
          ExpectUnitAtNode(1, 4, false);
-         EXPECT_EQ(GmapUnitGetPaletteType(FindGmapUnitContainer(), WorldMapUnitMoverOf(MapUnits(), 1)->sprite), 0)
+         EXPECT_EQ(UnitSprite(1)->paletteType, 0)
              << "0x8000 reads negative: the slot's default";
        }},
       {"0xA0 refresh", EventScript().Op(0xA0, 0, {0, 2, 0}), false,
-       [&] { GmapUnitOf(FindGmapUnitContainer(), WorldMapUnitMoverOf(MapUnits(), 2)->sprite)->flags &= ~kGmapUnitRefreshTiles; },
+       [&] { UnitSprite(2)->flags &= ~kGmapUnitRefreshTiles; },
        0, {}, [&] { EXPECT_TRUE(UnitSprite(2)->flags & kGmapUnitRefreshTiles); }},
       {"0xA1 show all", EventScript().Op(0xA1, 0, {0, 0xFFFF, 0xFFFF}), false,
        [&] { HideWorldMapUnitSlot(MapUnits(), -1); }, 0, {},
