@@ -47,6 +47,7 @@ enum WorldMapMainLabel : uint16_t {
   kWorldMapLabelAfterScreen = 23,
   kWorldMapLabelAfterBase = 24,
   kWorldMapLabelLeave = 25,
+  kWorldMapLabelAfterHeldScreen = 26,  // the guide's, the options' and the status window's shared return
 };
 
 // User area of the main process.

@@ -453,6 +453,53 @@ TEST_F(WorldMapMainTest, ATalkShowsOrHidesItsPortraitAfterItsDelay) {
   EXPECT_EQ(main->newestChild, nullptr) << "all three ended";
 }
 
+// --- Sub-screens.
+
+TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
+  struct Case {
+    int label;
+    const char* opens;
+    int returnsTo;
+  };
+  const Case cases[] = {
+      {kWorldMapLabelUnitList, "StartUnitListFromWorldMap", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelGuide, "StartGuideScreenFromWorldMap", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelOptions, "StartOptionsScreenFromWorldMap", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelStatus, "StartWorldMapLordStatus", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelSave, "StartSaveSlotPicker", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelArmory, "StartGmapBaseMenu", kWorldMapLabelNodeMenu},
+      {kWorldMapLabelItems, "StartGmapBaseMenu", kWorldMapLabelNodeMenu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opens);
+    SetUp();
+    notBuilt.ClearCalls();
+    Install();
+    PutLord(kStoryLord);
+    State().flags = kWorldMapFreeRoam;
+    State().nodeStates[3] = kWorldMapNodeShown | kWorldMapNodeMarked;
+    StartWorldMapFromGameCtrl(nullptr);
+    ASSERT_TRUE(FramesUntil(AtFreeCursor, 80));
+    Proc* main = FindWorldMapMainProc();
+    ProcGotoLabel(main, static_cast<int16_t>(c.label));  // as the menus' items send it
+    ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf(c.opens) == 1; }, 80)) << "the screen opened";
+    EXPECT_EQ(ProcFindByScript(kGmapScreenScript), nullptr) << "the world map's processes ended";
+    if (c.returnsTo == kWorldMapLabelNodeMenu) {
+      ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf("OpenWorldMapNodeMenu") == 1; }, 80));
+    } else {
+      ASSERT_TRUE(FramesUntil(AtFreeCursor, 80));
+    }
+    Proc* again = ProcFindByScript(kGmapScreenScript);
+    ASSERT_NE(again, nullptr) << "set up again";
+    EXPECT_EQ(WorldMapMainOf(main)->screen, again);
+    EXPECT_EQ(again->holdCount, 0) << "nothing left held";
+    if (c.label == kWorldMapLabelSave) {
+      EXPECT_EQ(gPlayState.chapter, GetNodeChapter(3)) << "the destination's chapter";
+      EXPECT_EQ(ChapterEndKind(), 1) << "reached through the world map";
+    }
+  }
+}
+
 // --- Songs.
 
 TEST_F(WorldMapMainTest, TheSongFollowsTheDestinationTheRouteAndThePostGame) {
