@@ -14,13 +14,13 @@ void LineTableHookFrame(benchmark::State& state) {
   for (int b = 0; b < 2; ++b) {
     for (int c = 0; c < kGmapLineChannels; ++c) {
       for (int n = 0; n < kGmapLineVisibleLines; ++n)
-        gGmapLineTables.lines[b][c][n] = static_cast<uint16_t>(n + c);
+        GmapLineTablesArea().lines[b][c][n] = static_cast<uint16_t>(n + c);
     }
   }
   SetGmapLineTableTarget(0, kIoBase + kRegBlendBrightness);
   SetGmapLineTableTarget(1, kIoBase + 0x010);  // background 0 x offset
   SetGmapLineTableTarget(2, kIoBase + 0x012);
-  gGmapLineTables.enable |= kGmapLineTablesEnabled;
+  GmapLineTablesArea().enable |= kGmapLineTablesEnabled;
   for (auto _ : state) {
     for (int line = 0; line < kGmapLineFrameLines; ++line) {
       Reg16(kRegLineCounter) = static_cast<uint16_t>(line);

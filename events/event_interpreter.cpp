@@ -18,6 +18,7 @@
 #include "events/event_presentation.h"
 #include "flow/game_controller.h"
 #include "flow/world_map.h"
+#include "flow/world_map_main.h"
 #include "flow/world_map_routes.h"
 #include "mapplay/map_fade.h"
 #include "mapplay/windows/forecast_window.h"

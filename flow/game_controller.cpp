@@ -22,6 +22,7 @@
 #include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "flow/world_map.h"
+#include "flow/world_map_main.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"

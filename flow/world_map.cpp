@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "engine/core/proc.h"
+#include "flow/world_map_main.h"
 #include "port/core/memory_map.h"
 #include "port/core/not_built.h"
 
@@ -17,9 +18,6 @@ void Record(const char* routine, std::initializer_list<int32_t> arguments) {
 // Whether a piece of the world map runs; until the pieces exist none does.
 bool Runs(const char* routine) { return NotBuiltAnswer(kFeature, routine, 0) != 0; }
 
-// The process the queries find while a piece "runs".
-Proc gWorldMapStandInProc;
-
 // A mask with one bit per unit slot, region or effect; negative: any.
 bool MaskBit(uint32_t mask, int index) {
   if (index < 0) return mask != 0;
@@ -27,25 +25,6 @@ bool MaskBit(uint32_t mask, int index) {
 }
 
 }  // namespace
-
-// NOT BUILT YET: the world-map main process never runs.
-bool IsWorldMapMainActive() { return Runs("IsWorldMapMainActive"); }
-// NOT BUILT YET: the world map's main process; nothing starts, so the
-// controller's wait for it ends at once.
-void StartWorldMapFromGameCtrl(Proc*) { Record("StartWorldMapFromGameCtrl", {}); }
-
-// NOT BUILT YET: the main process; found only while it "runs".
-Proc* FindWorldMapMainProc() { return IsWorldMapMainActive() ? &gWorldMapStandInProc : nullptr; }
-// NOT BUILT YET: the main process's set-up.
-void SetupWorldMapMain(Proc* main) { Record("SetupWorldMapMain", {main != nullptr}); }
-// NOT BUILT YET: choosing the current node's chapter.
-void SelectChapterOfCurrentNode() { Record("SelectChapterOfCurrentNode", {}); }
-// NOT BUILT YET: leaving the world map for a chapter.
-void LeaveWorldMapToChapter(Proc* main) { Record("LeaveWorldMapToChapter", {main != nullptr}); }
-// NOT BUILT YET: the main process's jumps.
-void JumpWorldMapMain(int value) { Record("JumpWorldMapMain", {value}); }
-// NOT BUILT YET: ending the world map with its events.
-void EndWorldMapAndEvents() { Record("EndWorldMapAndEvents", {}); }
 
 // NOT BUILT YET: a node's appearance.
 void StartGmapBaseEntry(int node, int kind, Proc* parent) {
@@ -117,14 +96,72 @@ bool IsGmapRmRegionEffectActive(int n) {
   return MaskBit(static_cast<uint32_t>(NotBuiltAnswer(kFeature, "IsGmapRmRegionEffectActive", 0)), n);
 }
 
-// NOT BUILT YET: the world map's talk.
-void StartWorldMapTalk(int talk, int kind, int a, int b, int c, int d, int e) {
-  Record("StartWorldMapTalk", {talk, kind, a, b, c, d, e});
-}
 // NOT BUILT YET: the world map's portraits.
 void ShowWorldMapPortrait(int a, int b, int c) { Record("ShowWorldMapPortrait", {a, b, c}); }
 // NOT BUILT YET: the world map's portraits.
 void HideWorldMapPortrait(int slot, int b) { Record("HideWorldMapPortrait", {slot, b}); }
+
+// NOT BUILT YET: the portrait windows.
+void StartGmapPortraits(Proc* parent) { Record("StartGmapPortraits", {parent != nullptr}); }
+// NOT BUILT YET: the portrait windows.
+void HideAllGmapPortraits() { Record("HideAllGmapPortraits", {}); }
+// NOT BUILT YET: the portrait windows.
+void EndGmapPortraits() { Record("EndGmapPortraits", {}); }
+
+// NOT BUILT YET: the map-unit entry beam.
+void StartGmapMuEntry(Proc* parent) { Record("StartGmapMuEntry", {parent != nullptr}); }
+
+// NOT BUILT YET: the region maps.
+void EndAllGmapRm() { Record("EndAllGmapRm", {}); }
+// NOT BUILT YET: the region maps' pans.
+void EndGmapRmPans() { Record("EndGmapRmPans", {}); }
+
+// NOT BUILT YET: the location window.
+void StartLocationWindow(Proc* parent) { Record("StartLocationWindow", {parent != nullptr}); }
+// NOT BUILT YET: the location window.
+void EndLocationWindow() { Record("EndLocationWindow", {}); }
+// NOT BUILT YET: the minimap.
+void StartWorldMapMinimap(Proc* parent) { Record("StartWorldMapMinimap", {parent != nullptr}); }
+// NOT BUILT YET: the minimap.
+void EndWorldMapMinimap() { Record("EndWorldMapMinimap", {}); }
+
+// NOT BUILT YET: the world-map menu; nothing opens.
+void OpenWorldMapFieldMenu(Proc*) { Record("OpenWorldMapFieldMenu", {}); }
+// NOT BUILT YET: the node menu; nothing opens.
+void OpenWorldMapNodeMenu(Proc*) { Record("OpenWorldMapNodeMenu", {}); }
+// NOT BUILT YET: the bases' menu; nothing opens.
+void StartGmapBaseMenu(int kind, Proc*) { Record("StartGmapBaseMenu", {kind}); }
+
+// NOT BUILT YET: the monsters; none is rolled.
+void StartGmapTimeMons(Proc* parent, int* groups) {
+  Record("StartGmapTimeMons", {parent != nullptr});
+  if (groups != nullptr) *groups = 0;
+}
+// NOT BUILT YET: the monsters.
+void ReleaseGmapTimeMons() { Record("ReleaseGmapTimeMons", {}); }
+// NOT BUILT YET: the monsters' appearance never runs.
+bool IsGmapTimeMonsActive() { return Runs("IsGmapTimeMonsActive"); }
+// NOT BUILT YET: the monsters.
+void EndGmapTimeMons() { Record("EndGmapTimeMons", {}); }
+// NOT BUILT YET: the monsters' sprites.
+void PlaceTimeMonsters() { Record("PlaceTimeMonsters", {}); }
+// NOT BUILT YET: the clash with a monster; it ends at once.
+void StartGmapTmConfront(int armySlot, int monsterSlot, Proc*) {
+  Record("StartGmapTmConfront", {armySlot, monsterSlot});
+}
+// NOT BUILT YET: the clash never runs.
+bool IsGmapTmConfrontActive() { return Runs("IsGmapTmConfrontActive"); }
+// NOT BUILT YET: the encounter mark; it ends at once.
+void StartGmapSogu(int x, int y) { Record("StartGmapSogu", {x, y}); }
+// NOT BUILT YET: the encounter mark never runs.
+bool IsGmapSoguActive() { return Runs("IsGmapSoguActive"); }
+
+// NOT BUILT YET: the lord status window; nothing opens.
+void StartWorldMapLordStatus(Proc*) { Record("StartWorldMapLordStatus", {}); }
+// NOT BUILT YET: the sprite text box.
+void StartWorldMapTextSprites(Proc* parent) { Record("StartWorldMapTextSprites", {parent != nullptr}); }
+// NOT BUILT YET: the sprite text box.
+void HideWorldMapTextSprites() { Record("HideWorldMapTextSprites", {}); }
 
 void EmptyEventHookA() {}
 void EmptyEventHookB(int a, int b, int c) {

@@ -13,6 +13,9 @@
 struct Proc;
 
 constexpr uint8_t kWorldMapActive = 0x1;          // flags: the world map is shown
+constexpr uint8_t kWorldMapFreeRoam = 0x2;        // the story step is over; monsters roam
+constexpr uint8_t kWorldMapMinimapShown = 0x4;    // Select toggles it
+constexpr uint8_t kWorldMapRegionMapShown = 0x8;  // units follow the region map's camera
 constexpr uint8_t kWorldMapLeaveRequestA = 0x40;  // flags: leave once the scene's events end
 constexpr uint8_t kWorldMapLeaveRequestB = 0x80;  // the same, with the layers turned off
 
@@ -125,21 +128,9 @@ const char* GetNodeName(int node);
 int GetNodeJumpOrderEntry(int index);  // -1 outside the order
 int DefaultWorldMapSlotPaletteType(int slot);
 
-// NOT BUILT YET: the world map's processes. Until they exist the routines
-// below are stand-ins that report as the feature "world map", and its
-// questions give the least answers: nothing runs.
-bool IsWorldMapMainActive();
-// Starts the world map's main process in tree 3 for the controller's
-// world-map step.
-void StartWorldMapFromGameCtrl(Proc* parent);
-
-// The world-map main process and the pieces it holds.
-Proc* FindWorldMapMainProc();  // null when it does not run
-void SetupWorldMapMain(Proc* main);
-void SelectChapterOfCurrentNode();
-void LeaveWorldMapToChapter(Proc* main);
-void JumpWorldMapMain(int value);
-void EndWorldMapAndEvents();
+// NOT BUILT YET: the world map's pieces below are stand-ins that report as
+// the feature "world map"; their questions give the least answers: nothing
+// runs, no monster is rolled.
 
 // Routes and node appearances.
 void StartGmapBaseEntry(int node, int kind, Proc* parent);
@@ -172,10 +163,48 @@ void FinishGmapRmRegionEffects(int n);   // negative: all
 void EndGmapRmRegionEffect(int n);       // -1: all
 bool IsGmapRmRegionEffectActive(int n);  // negative: any
 
-// Portraits and talk.
-void StartWorldMapTalk(int talk, int kind, int a, int b, int c, int d, int e);
+// Portraits.
 void ShowWorldMapPortrait(int a, int b, int c);
 void HideWorldMapPortrait(int slot, int b);
+void StartGmapPortraits(Proc* parent);
+void HideAllGmapPortraits();
+void EndGmapPortraits();
+
+// The map-unit entry beam.
+void StartGmapMuEntry(Proc* parent);  // null: tree 3
+
+// Region-map ends the main process uses.
+void EndAllGmapRm();
+void EndGmapRmPans();
+
+// The location window and the minimap.
+void StartLocationWindow(Proc* parent);
+void EndLocationWindow();
+void StartWorldMapMinimap(Proc* parent);
+void EndWorldMapMinimap();
+
+// The world-map menu, the node menu and the bases' menu (kind 0 armory,
+// 1 vendor, 2 secret shop, 3 items) as a blocking child.
+void OpenWorldMapFieldMenu(Proc* main);
+void OpenWorldMapNodeMenu(Proc* main);
+void StartGmapBaseMenu(int kind, Proc* parent);
+
+// Monsters: the appearance process (the number of rolled groups into
+// `groups`), the clash with the lord and the encounter mark.
+void StartGmapTimeMons(Proc* parent, int* groups);
+void ReleaseGmapTimeMons();
+bool IsGmapTimeMonsActive();
+void EndGmapTimeMons();
+void PlaceTimeMonsters();
+void StartGmapTmConfront(int armySlot, int monsterSlot, Proc* parent);
+bool IsGmapTmConfrontActive();
+void StartGmapSogu(int x, int y);
+bool IsGmapSoguActive();
+
+// The lord status window (a blocking child) and the sprite text box.
+void StartWorldMapLordStatus(Proc* parent);
+void StartWorldMapTextSprites(Proc* parent);
+void HideWorldMapTextSprites();
 
 // Hooks the world-map commands call; they do nothing.
 void EmptyEventHookA();

@@ -15,8 +15,6 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 
-EWRAM_DATA uint16_t gWorldMapRouteMap[kWorldMapRouteMapEntries];
-
 namespace {
 
 constexpr int kRouteBg = 2;
@@ -59,7 +57,7 @@ uint16_t BaseValue(const WorldMapRouteLayer* layer) {
 bool RouteMapEntry(int column, int row, uint16_t* entry) {
   if (column < 0 || column >= kWorldMapRouteMapColumns || row < 0 || row >= kWorldMapRouteMapRows)
     return false;
-  *entry = gWorldMapRouteMap[row * kWorldMapRouteMapColumns + column];
+  *entry = WorldMapRouteMap()[row * kWorldMapRouteMapColumns + column];
   return true;
 }
 
@@ -275,7 +273,7 @@ Proc* StartGmapRoute(Proc* parent, WorldMapState* state, int tileValue, int pale
 WorldMapRouteLayer* WorldMapRouteLayerOf(Proc* routes) { return LayerOf(routes); }
 
 void DrawOpenRoutesIntoMap(const WorldMapRouteLayer* layer) {
-  std::memset(gWorldMapRouteMap, 0, sizeof gWorldMapRouteMap);
+  std::memset(WorldMapRouteMap(), 0, kWorldMapRouteMapSize);
   const WorldMapState* state = layer->state;
   if (!state) return;
   const int count =
@@ -318,7 +316,7 @@ void DrawWorldMapRoute(int route, uint16_t base) {
       }
       uint16_t entry;
       std::memcpy(&entry, entries + 2 * k, sizeof entry);
-      gWorldMapRouteMap[start + k] = static_cast<uint16_t>(entry + base);
+      WorldMapRouteMap()[start + k] = static_cast<uint16_t>(entry + base);
     }
   }
 }

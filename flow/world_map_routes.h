@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/ewram_data.h"
+#include "engine/core/ram_layout.h"
 
 struct Proc;
 struct ProcCommand;
@@ -16,7 +16,7 @@ struct WorldMapState;
 constexpr int kWorldMapRouteMapColumns = 60;
 constexpr int kWorldMapRouteMapRows = 40;
 constexpr int kWorldMapRouteMapEntries = kWorldMapRouteMapColumns * kWorldMapRouteMapRows;
-extern EWRAM_DATA uint16_t gWorldMapRouteMap[kWorldMapRouteMapEntries];
+static_assert(2 * kWorldMapRouteMapEntries == kWorldMapRouteMapSize);  // WorldMapRouteMap()
 
 // Line data in the ROM: records {x, y, width, height, width * height map
 // entries}, ended by a record whose x is this.

@@ -11,11 +11,10 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "flow/world_map.h"
+#include "flow/world_map_main.h"
 #include "flow/world_map_routes.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
-
-EWRAM_DATA uint8_t gWorldMapPaletteMap[kWorldPaletteMapBytes];
 
 namespace {
 
@@ -35,6 +34,7 @@ constexpr uint16_t kMapTileMask = 0x0FFF;
 constexpr int kSpriteSemiTransparent = 0x400;
 constexpr int kIconPriority = 0x800;  // attribute 2: priority 2
 
+// The scroll state of glides that run without a main process.
 uint8_t sScrollState;
 bool sFullQueueLogged;
 bool sMissingPictureLogged;
@@ -64,10 +64,10 @@ int PaletteEntry(const uint8_t* map, int x, int y) {
 // The palette map out of the ROM; a missing or oversized one leaves every
 // tile on the first bank.
 void LoadPaletteMap() {
-  std::memset(gWorldMapPaletteMap, 0, sizeof gWorldMapPaletteMap);
+  std::memset(WorldMapPaletteMap(), 0, kWorldPaletteMapBytes);
   const uint8_t* packed = RomData(kWorldPicturePaletteMapAddress, 4);
-  if (packed && CompressedDataSize(packed) <= sizeof gWorldMapPaletteMap) {
-    Decompress(packed, gWorldMapPaletteMap);
+  if (packed && CompressedDataSize(packed) <= kWorldPaletteMapBytes) {
+    Decompress(packed, WorldMapPaletteMap());
     return;
   }
   if (sPaletteMapLogged) return;
@@ -120,7 +120,7 @@ void InitWorldMapScreen(Proc* proc) {
   s->picture = kWorldPictureTilesAddress;
   s->map = BgMapBuffer(kWorldMapScreenBg);
   LoadPaletteMap();
-  s->paletteMap = gWorldMapPaletteMap;
+  s->paletteMap = WorldMapPaletteMap();
   LoadPicturePalette();
   FillBgMap(s->map, 0);
   RequestOneBgMapUpload(kWorldMapScreenBg);
@@ -480,7 +480,10 @@ void SetWorldMapNodeMarker(int node, bool show) {
 
 // --- Camera glides.
 
-uint8_t& WorldMapScrollState() { return sScrollState; }
+uint8_t& WorldMapScrollState() {
+  Proc* main = FindWorldMapMainProc();
+  return main != nullptr ? WorldMapMainOf(main)->scrollState : sScrollState;
+}
 
 void StartWorldMapScroll(int fromX, int fromY, int toX, int toY, int frames, int delay) {
   Proc* main = FindWorldMapMainProc();

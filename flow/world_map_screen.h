@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/ewram_data.h"
+#include "engine/core/ram_layout.h"
 
 struct Proc;
 struct ProcCommand;
@@ -26,7 +26,7 @@ constexpr int kWorldPictureColors = 64;
 // (the low nibble for the even column); a tile's bank is 9 + its entry.
 constexpr int kWorldPaletteMapRowBytes = 32;
 constexpr int kWorldPaletteMapBytes = kWorldPaletteMapRowBytes * kWorldPictureRows;
-extern EWRAM_DATA uint8_t gWorldMapPaletteMap[kWorldPaletteMapBytes];
+static_assert(kWorldPaletteMapBytes == kWorldMapPaletteMapSize);  // WorldMapPaletteMap()
 
 // The window in video memory: world tile (tx, ty) is kept in slot
 // (ty mod 32) * 32 + (tx mod 32); background 3's map shows slot r * 32 + c
@@ -160,7 +160,8 @@ struct WorldMapScroll {
 };
 constexpr uint8_t kWorldMapScrollDone = 0x1;
 
-// The scroll state the glides report to (bit 0: the last glide ended).
+// The scroll state the glides report to (bit 0: the last glide ended): the
+// main process's while it runs.
 uint8_t& WorldMapScrollState();
 void StartWorldMapScroll(int fromX, int fromY, int toX, int toY, int frames, int delay);
 Proc* FindGmapScrollManage();

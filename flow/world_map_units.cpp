@@ -10,15 +10,13 @@
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "flow/world_map.h"
+#include "flow/world_map_screen.h"
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_table.h"
-
-EWRAM_DATA uint8_t gGmapUnitGfxBuffers[kGmapUnitSlotCount][kGmapUnitGfxBufferBytes];
-EWRAM_DATA GmapLineTables gGmapLineTables;
 
 namespace {
 
@@ -178,8 +176,17 @@ void UnitOnEnd(Proc* proc) {
   unit->handle = nullptr;
 }
 
-// The camera the units are drawn against: the world map's own.
-void UnitCamera(int* x, int* y) {
+// The camera the units are drawn against: the one their parent, the
+// background screen, took for this frame (the world map's own under any
+// other parent).
+void UnitCamera(Proc* proc, int* x, int* y) {
+  Proc* parent = proc->parent;
+  if (!ProcIsTree(parent) && parent->scriptStart == kGmapScreenScript) {
+    const WorldMapScreen* screen = WorldMapScreenOf(parent);
+    *x = screen->cameraX;
+    *y = screen->cameraY;
+    return;
+  }
   const WorldMapState& state = GetWorldMapState();
   *x = state.cameraX;
   *y = state.cameraY;
@@ -194,7 +201,7 @@ void UnitDraw(Proc* proc) {
   }
   int cameraX;
   int cameraY;
-  UnitCamera(&cameraX, &cameraY);
+  UnitCamera(proc, &cameraX, &cameraY);
   const int sx = static_cast<int16_t>(unit->x - cameraX);
   const int sy = static_cast<int16_t>(unit->y - cameraY);
   if (sy < kScreenTop || sy > kScreenBottom || sx < kScreenLeft || sx > kScreenRight) return;
@@ -314,7 +321,7 @@ void LineFadeInit(Proc* proc) {
   SetBlendBackdropSecond(0);
   gDisplayRegisterShadow.displayControl =
       static_cast<uint16_t>((gDisplayRegisterShadow.displayControl & ~0x1F00) | 0x1E00);
-  gGmapLineTables.enable |= kGmapLineTablesEnabled;
+  GmapLineTablesArea().enable |= kGmapLineTablesEnabled;
 }
 
 void LineFadeStep(Proc* proc) {
@@ -329,7 +336,7 @@ void LineFadeStep(Proc* proc) {
 }
 
 void LineFadeOnEnd(Proc*) {
-  gGmapLineTables.enable &= static_cast<uint8_t>(~kGmapLineTablesEnabled);
+  GmapLineTablesArea().enable &= static_cast<uint8_t>(~kGmapLineTablesEnabled);
   SetBlendEffect(kBlendNone, 0, 0, 0);
   SetBlendFirstTargets(0, 0, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 0, 0);
@@ -533,7 +540,7 @@ uint32_t GmapUnitSpriteAnim(int index) {
   return kWorldMapClassSpriteTable[index].animation;
 }
 
-uint8_t* GmapUnitGfxBuffer(int slot) { return gGmapUnitGfxBuffers[slot]; }
+uint8_t* GmapUnitGfxBuffer(int slot) { return GmapUnitGfxBufferArea(slot); }
 
 // --- Unit fade --------------------------------------------------------------
 
@@ -584,7 +591,7 @@ void EndGmapUnitFade() { ProcTerminateAllByScript(kGmapUnitFadeScript); }
 // --- Line tables ------------------------------------------------------------
 
 void InitGmapLineTables() {
-  GmapLineTables& tables = gGmapLineTables;
+  GmapLineTables& tables = GmapLineTablesArea();
   tables.enable = 0;
   for (int c = 0; c < kGmapLineChannels; ++c) {
     tables.targets[c] = 0;
@@ -599,21 +606,23 @@ void InitGmapLineTables() {
 
 void EndGmapLineTables() {
   SetHBlankHookA(nullptr);
-  std::memset(gGmapLineTables.lines, 0, sizeof gGmapLineTables.lines);
-  gGmapLineTables.enable = 0;
+  std::memset(GmapLineTablesArea().lines, 0, sizeof GmapLineTablesArea().lines);
+  GmapLineTablesArea().enable = 0;
 }
 
 uint16_t* GmapLineTableBuffer(int channel, bool back) {
-  const int front = gGmapLineTables.toggle & 1;
-  return gGmapLineTables.lines[back ? front ^ 1 : front][channel];
+  const int front = GmapLineTablesArea().toggle & 1;
+  return GmapLineTablesArea().lines[back ? front ^ 1 : front][channel];
 }
 
-void FlipGmapLineTables() { gGmapLineTables.toggle ^= 1; }
+void FlipGmapLineTables() { GmapLineTablesArea().toggle ^= 1; }
 
-void SetGmapLineTableTarget(int channel, uint32_t ioAddress) { gGmapLineTables.targets[channel] = ioAddress; }
+void SetGmapLineTableTarget(int channel, uint32_t ioAddress) {
+  GmapLineTablesArea().targets[channel] = ioAddress;
+}
 
 void GmapLineTableHBlank() {
-  GmapLineTables& tables = gGmapLineTables;
+  GmapLineTables& tables = GmapLineTablesArea();
   int next = Reg16(kRegLineCounter) + 1;
   if (next == kGmapLineFrameLines) next = 0;
   if (next < kGmapLineVisibleLines) {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/ewram_data.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 
 struct SpriteAnimHandle;
 
@@ -58,7 +58,7 @@ struct GmapUnitSprite {
 // The unit graphics: one buffer per slot that its animation copies frames
 // from.
 constexpr int kGmapUnitGfxBufferBytes = 0x2200;
-extern EWRAM_DATA uint8_t gGmapUnitGfxBuffers[kGmapUnitSlotCount][kGmapUnitGfxBufferBytes];
+static_assert(kGmapUnitGfxBufferBytes == kGmapUnitGfxBufferSize);  // GmapUnitGfxBufferArea(slot)
 
 // Per-line register tables: two buffers of three channels of one value per
 // visible line; producers write the back buffer, then flip.
@@ -75,7 +75,7 @@ struct GmapLineTables {
   uint32_t targets[kGmapLineChannels];  // console address of a 16-bit register; 0: off
   uint32_t latchedTargets[kGmapLineChannels];
 };
-extern EWRAM_DATA GmapLineTables gGmapLineTables;
+static_assert(sizeof(GmapLineTables) <= kGmapLineTablesRoom);  // GmapLineTablesArea()
 
 // Container and slots. Slot arguments are 0..6; a negative one means every
 // present slot where stated.

@@ -296,7 +296,6 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
   auto runs = [&](int bit, const char* question, const char* endedBy, int32_t running = 1) {
     worldMap.Answer(question, {(header.worldMap >> bit) & 1 ? running : 0}, endedBy);
   };
-  runs(0, "IsWorldMapMainActive", "");
   if ((header.worldMap >> 1) & 1) StartWorldMapScroll(0, 0, 120, 80, 60, 0);
   runs(2, "IsGmapBaseEntryActive", "EndGmapBaseEntry");
   // The unit and line fades are real processes: the unit fade is started

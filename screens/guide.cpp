@@ -19,3 +19,6 @@ bool AreAllGuideEntriesRead() { return NotBuiltAnswer("guide", "AreAllGuideEntri
 
 // NOT BUILT YET: the guide screen; nothing opens.
 void StartGuideScreen() { NotBuilt("guide", "StartGuideScreen"); }
+
+// NOT BUILT YET: the guide screen over the world map; nothing opens.
+void StartGuideScreenFromWorldMap(Proc*) { NotBuilt("guide", "StartGuideScreenFromWorldMap"); }

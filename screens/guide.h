@@ -13,3 +13,7 @@ const uint8_t* GuideEntryTable();
 void UnlockAllGuideEntries();
 bool AreAllGuideEntriesRead();  // every unlocked entry read
 void StartGuideScreen();        // in tree 3
+
+struct Proc;
+// The world-map variant, a blocking child of the parent.
+void StartGuideScreenFromWorldMap(Proc* parent);

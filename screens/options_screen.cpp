@@ -4,3 +4,6 @@
 
 // NOT BUILT YET: the options screen; nothing opens.
 void StartOptionsScreen() { NotBuilt("options screen", "StartOptionsScreen"); }
+
+// NOT BUILT YET: the options screen over the world map; nothing opens.
+void StartOptionsScreenFromWorldMap(Proc*) { NotBuilt("options screen", "StartOptionsScreenFromWorldMap"); }

@@ -2,3 +2,7 @@
 #pragma once
 
 void StartOptionsScreen();  // in tree 3
+
+struct Proc;
+// The world-map variant, a blocking child of the parent.
+void StartOptionsScreenFromWorldMap(Proc* parent);

@@ -45,3 +45,8 @@ int GetPartyLeaderCharacter() {
 
 // NOT BUILT YET: the unit list screen; nothing opens.
 void StartUnitListScreen() { NotBuilt("unit list screen", "StartUnitListScreen"); }
+
+// NOT BUILT YET: the unit list over the world map; nothing opens.
+void StartUnitListFromWorldMap(Proc* parent) {
+  NotBuilt("unit list screen", "StartUnitListFromWorldMap", {parent != nullptr});
+}

@@ -19,3 +19,6 @@ extern const UnitListPageColumn kUnitListColumns[kUnitListPages][kUnitListPageCo
 int GetLanguageTableByte(int page, int column);  // column x for the language; 0 = absent
 int GetPartyLeaderCharacter();                   // the character id leading the party
 void StartUnitListScreen();                      // opened from the map menu
+struct Proc;
+// The world-map mode (5): a blocking child of the parent, else in tree 3.
+void StartUnitListFromWorldMap(Proc* parent);

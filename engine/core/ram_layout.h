@@ -109,3 +109,28 @@ inline EventMovePoint* EventMovePathBuffer(int n) {
 inline uint8_t& EventMoveScanResult() { return *ConsoleAddress<uint8_t>(0x03001C34); }
 inline uint8_t& EventMoveScanCharacter() { return *ConsoleAddress<uint8_t>(0x03001C35); }
 inline uint16_t& EventMoveScanPoint() { return *ConsoleAddress<uint16_t>(0x03001C36); }
+
+// The world map's areas in external RAM: the picture's palette map (one
+// 4-bit entry per picture tile, 32 bytes a row, 40 rows), the route map (one
+// 16-bit map entry per picture tile, 60 by 40), the per-line register
+// tables, and one 8,704-byte graphics buffer per unit slot, 0..6. The route
+// map and the line tables lie in the free space between the palette map and
+// the unit buffers.
+struct GmapLineTables;
+constexpr uint32_t kWorldMapPaletteMapAddress = 0x020087A0;
+constexpr uint32_t kWorldMapPaletteMapSize = 32 * 40;
+constexpr uint32_t kWorldMapRouteMapAddress = kWorldMapPaletteMapAddress + kWorldMapPaletteMapSize;
+constexpr uint32_t kWorldMapRouteMapSize = 2 * 60 * 40;
+constexpr uint32_t kGmapLineTablesAddress = kWorldMapRouteMapAddress + kWorldMapRouteMapSize;
+constexpr uint32_t kGmapUnitGfxBuffersAddress = 0x0200AF00;
+constexpr uint32_t kGmapUnitGfxBufferSize = 0x2200;
+constexpr uint32_t kGmapLineTablesRoom = kGmapUnitGfxBuffersAddress - kGmapLineTablesAddress;
+inline uint8_t* WorldMapPaletteMap() { return ConsoleAddress<uint8_t>(kWorldMapPaletteMapAddress); }
+inline uint16_t* WorldMapRouteMap() { return ConsoleAddress<uint16_t>(kWorldMapRouteMapAddress); }
+inline GmapLineTables& GmapLineTablesArea() {
+  return *ConsoleAddress<GmapLineTables>(kGmapLineTablesAddress);
+}
+inline uint8_t* GmapUnitGfxBufferArea(int slot) {
+  return ConsoleAddress<uint8_t>(kGmapUnitGfxBuffersAddress +
+                                 kGmapUnitGfxBufferSize * static_cast<uint32_t>(slot));
+}

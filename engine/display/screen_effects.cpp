@@ -324,6 +324,8 @@ void StartBrightnessFadeOutToWhiteBgOnly(int speed) {
 bool IsBrightnessFadeInRunning() { return ProcFindByScript(kBrightnessFadeInScript) != nullptr; }
 bool IsBrightnessFadeOutRunning() { return ProcFindByScript(kBrightnessFadeOutScript) != nullptr; }
 
+void EndBrightnessFadeIns() { ProcTerminateAllByScript(kBrightnessFadeInScript); }
+
 void EndBrightnessFades() {
   ProcTerminateAllByScript(kBrightnessFadeInScript);
   ProcTerminateAllByScript(kBrightnessFadeOutScript);

@@ -68,9 +68,10 @@ void StartBrightnessFadeOutToWhiteBgOnly(int speed);
 bool IsBrightnessFadeInRunning();
 bool IsBrightnessFadeOutRunning();
 void EndBrightnessFades();
-void ClearPaletteBuffer();  // all 512 colours 0, upload requested
-void HideAllLayers();       // display control bits 8-12 off
-void ShowAllLayers();       // and on
+void EndBrightnessFadeIns();  // fades out go on
+void ClearPaletteBuffer();    // all 512 colours 0, upload requested
+void HideAllLayers();         // display control bits 8-12 off
+void ShowAllLayers();         // and on
 void SetBackdropColor(int red, int green, int blue);
 
 // Palette blends.

@@ -9,6 +9,7 @@
 #include "events/text/dialogue_box.h"
 #include "events/text/face_slots.h"
 #include "flow/world_map.h"
+#include "flow/world_map_main.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr int kOpenRouteFrames = 30;
-constexpr int kTalkShow = 6;
-constexpr int kTalkHide = 7;
 constexpr int kDialogueFlagWorldMapText = 4;
 
 int16_t Half(const EventProc* event, int offset) {
@@ -620,9 +619,8 @@ int WmWaitRegionEffect(Proc* proc) {
 }
 
 int WmLeaveToChapter(Proc* proc) {
-  Proc* main = FindWorldMapMainProc();
   SelectChapterOfCurrentNode();
-  LeaveWorldMapToChapter(main);
+  EndWorldMapHelperProcs();
   StartSaveSlotPicker(proc);
   return kEventAdvanceYield;
 }
@@ -656,9 +654,9 @@ int WmPlaceUnitIfMoved(Proc* proc) {
 int WmPortrait(Proc* proc) {
   const EventProc* event = EventOf(proc);
   if (Skipping(event)) return kEventAdvance;
-  const int talk = Half(event, 10);
-  if (talk != 0) {
-    StartWorldMapTalk(talk, kTalkShow, Half(event, 4), Half(event, 6), 0, 0, Half(event, 8));
+  const int delay = Half(event, 10);
+  if (delay != 0) {
+    StartWorldMapTalk(delay, kWorldMapTalkShow, Half(event, 4), Half(event, 6), 0, 0, Half(event, 8));
   } else {
     ShowWorldMapPortrait(Half(event, 4), Half(event, 6), Half(event, 8));
   }
@@ -672,9 +670,9 @@ int WmHidePortrait(Proc* proc) {
     EndFaceSlot(slot);
     return kEventAdvance;
   }
-  const int talk = UHalf(event, 6);
-  if (talk != 0) {
-    StartWorldMapTalk(talk, kTalkHide, slot, 0, 0, 0, Half(event, 4));
+  const int delay = UHalf(event, 6);
+  if (delay != 0) {
+    StartWorldMapTalk(delay, kWorldMapTalkHide, slot, 0, 0, 0, Half(event, 4));
   } else {
     HideWorldMapPortrait(slot, Half(event, 4));
   }

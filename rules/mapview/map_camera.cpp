@@ -310,8 +310,7 @@ int SetMapBgPriorities() {
 }
 
 void ReloadMapUiPalette() {
-  constexpr uint32_t kMapUiPalettes = 0x087B1334;
-  if (const void* palettes = RomData(kMapUiPalettes)) LoadPaletteData(palettes, 16 * 32, 64);
+  if (const void* palettes = RomData(kMapUiPalettesAddress)) LoadPaletteData(palettes, 16 * 32, 64);
 }
 
 void LoadMapSpriteGraphics() {

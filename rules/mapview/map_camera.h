@@ -34,6 +34,9 @@ bool StartCameraScrollDownIfNeeded(Proc* parent);
 // Map screen set-up.
 int SetMapBgPriorities();  // BG0..BG3 priorities for the map; returns the weather
 void LoadMapSpriteGraphics();
+// The interface's two sprite palettes in the ROM (64 bytes), which the
+// world map also loads.
+constexpr uint32_t kMapUiPalettesAddress = 0x087B1334;
 void ReloadMapUiPalette();
 void ResetMapUiGraphics();
 void ResetMapUiGraphicsAlt();

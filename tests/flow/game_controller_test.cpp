@@ -30,6 +30,7 @@
 #include "flow/epilogue.h"
 #include "flow/opening.h"
 #include "flow/world_map.h"
+#include "flow/world_map_main.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/fresh_state.h"
 #include "port/core/io_registers.h"
@@ -514,6 +515,7 @@ TEST_F(ChapterLoopTest, OnToChapter56ThroughTheWorldMapWithoutASave) {
   for (int draw = 0; draw < 3; ++draw) NextRandom();
   RandomState afterThree;
   CaptureRandomState(&afterThree);
+  GetWorldMapState().flags |= kWorldMapFreeRoam;  // no story step: the chapter stays
   Proc* controller = PlayChapterEndingWith(1, 56);
   RestoreRandomState(&seed);
   ASSERT_TRUE(FramesUntil([&] { return gPlayState.chapter == 56; }, 4));
@@ -521,10 +523,12 @@ TEST_F(ChapterLoopTest, OnToChapter56ThroughTheWorldMapWithoutASave) {
   EXPECT_EQ(std::vector<uint16_t>({captured.s0, captured.s1, captured.s2}),
             std::vector<uint16_t>({afterThree.s0, afterThree.s1, afterThree.s2}))
       << "three draws, then the capture";
+  ASSERT_TRUE(FramesUntil([&] { return IsWorldMapMainActive(); }));
+  EndWorldMapAndEvents();  // as world-map event 0x82 leaves it
   ASSERT_TRUE(
       FramesUntil([&] { return controller->holdCount != 0 && ProcFindByScript(kBattleMapMainScript); }));
   EXPECT_EQ(Label(), 9) << "held before the chapter's end";
-  EXPECT_EQ(notBuilt.CountOf("StartWorldMapFromGameCtrl"), 1);
+  EXPECT_EQ(gPlayState.chapter, 56);
   EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 0);
   EXPECT_FALSE(Saved(56));
 }
@@ -537,7 +541,7 @@ TEST_F(ChapterLoopTest, ADirectNextChapterIsSavedAndStartsAtOnce) {
   EXPECT_EQ(gPlayState.chapter, 2);
   EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 1);
   EXPECT_TRUE(Saved(2));
-  EXPECT_EQ(notBuilt.CountOf("StartWorldMapFromGameCtrl"), 0);
+  EXPECT_FALSE(IsWorldMapMainActive());
 }
 
 TEST_F(ChapterLoopTest, AChapterMoveKeepsTheControllerHeld) {

@@ -79,7 +79,7 @@ class WorldMapRoutesTest : public InterfaceTest {
   static std::vector<std::pair<int, uint16_t>> RouteMapEntries() {
     std::vector<std::pair<int, uint16_t>> entries;
     for (int i = 0; i < kWorldMapRouteMapEntries; ++i) {
-      if (gWorldMapRouteMap[i]) entries.emplace_back(i, gWorldMapRouteMap[i]);
+      if (WorldMapRouteMap()[i]) entries.emplace_back(i, WorldMapRouteMap()[i]);
     }
     return entries;
   }
@@ -113,7 +113,7 @@ TEST_F(WorldMapRoutesTest, TheRouteMapHoldsTheOpenRoutesInListOrder) {
   Open({8, 0});
   RequestWorldMapRouteRedraw();
   Frame();
-  EXPECT_EQ(gWorldMapRouteMap[Index(2, 11)], At(5)) << "the other order";
+  EXPECT_EQ(WorldMapRouteMap()[Index(2, 11)], At(5)) << "the other order";
   EXPECT_EQ(Cell(kRouteBg, 2, 11), At(5));
 }
 
@@ -156,7 +156,7 @@ TEST_F(WorldMapRoutesTest, ACameraMoveCopiesTheEdgesThatComeIntoView) {
 TEST_F(WorldMapRoutesTest, ARandomCameraWalkAlwaysShowsTheRouteMap) {
   Install();
   StartScreen();
-  for (int i = 0; i < kWorldMapRouteMapEntries; ++i) gWorldMapRouteMap[i] = static_cast<uint16_t>(i + 1);
+  for (int i = 0; i < kWorldMapRouteMapEntries; ++i) WorldMapRouteMap()[i] = static_cast<uint16_t>(i + 1);
   Layer()->flags |= kRouteLayerCopyWindow;
   Frame();
   std::mt19937 random(7);
@@ -177,7 +177,7 @@ TEST_F(WorldMapRoutesTest, ARandomCameraWalkAlwaysShowsTheRouteMap) {
     int wrong = 0;
     for (int row = ty; row < std::min(ty + 21, kWorldMapRouteMapRows); ++row) {
       for (int column = tx; column < std::min(tx + 31, kWorldMapRouteMapColumns); ++column) {
-        wrong += Cell(kRouteBg, column, row) != gWorldMapRouteMap[Index(column, row)];
+        wrong += Cell(kRouteBg, column, row) != WorldMapRouteMap()[Index(column, row)];
       }
     }
     ASSERT_EQ(wrong, 0) << "step " << step << " at camera " << x << ", " << y;

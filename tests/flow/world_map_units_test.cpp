@@ -393,7 +393,7 @@ class GmapLineTablesTest : public WorldMapUnitsTest {
     GmapLineTableHBlank();
   }
   static void Fill(int buffer, int channel, uint16_t value) {
-    for (uint16_t& entry : gGmapLineTables.lines[buffer][channel]) entry = value;
+    for (uint16_t& entry : GmapLineTablesArea().lines[buffer][channel]) entry = value;
   }
   static uint16_t Register(uint32_t address) { return *ConsoleAddress<uint16_t>(address); }
 };
@@ -401,17 +401,17 @@ class GmapLineTablesTest : public WorldMapUnitsTest {
 TEST_F(GmapLineTablesTest, AFlipDuringAFrameTakesEffectAtTheNextFramesLineZero) {
   Fill(0, 0, 5);
   Fill(1, 0, 9);
-  gGmapLineTables.lines[0][0][0] = 4;
-  gGmapLineTables.lines[1][0][0] = 8;
+  GmapLineTablesArea().lines[0][0][0] = 4;
+  GmapLineTablesArea().lines[1][0][0] = 8;
   SetGmapLineTableTarget(0, kBrightness);
-  gGmapLineTables.enable |= kGmapLineTablesEnabled;
+  GmapLineTablesArea().enable |= kGmapLineTablesEnabled;
   RunLine(159);  // latches the front buffer
   RunLine(227);
   EXPECT_EQ(Register(kBrightness), 4);
   for (int line = 0; line < 50; ++line) RunLine(line);
   EXPECT_EQ(Register(kBrightness), 5);
   FlipGmapLineTables();
-  EXPECT_EQ(GmapLineTableBuffer(0, false), gGmapLineTables.lines[1][0]);
+  EXPECT_EQ(GmapLineTableBuffer(0, false), GmapLineTablesArea().lines[1][0]);
   for (int line = 50; line < 159; ++line) {
     RunLine(line);
     ASSERT_EQ(Register(kBrightness), 5) << line;
@@ -430,7 +430,7 @@ TEST_F(GmapLineTablesTest, OnlyChannelsWithATargetWrite) {
   Fill(0, 1, 7);
   Fill(0, 2, 11);
   SetGmapLineTableTarget(1, kBrightness);
-  gGmapLineTables.enable |= kGmapLineTablesEnabled;
+  GmapLineTablesArea().enable |= kGmapLineTablesEnabled;
   *ConsoleAddress<uint16_t>(kMosaic) = 0x1234;
   for (int frame = 0; frame < 2; ++frame) {
     for (int line = 0; line < kGmapLineFrameLines; ++line) RunLine(line);
@@ -438,7 +438,7 @@ TEST_F(GmapLineTablesTest, OnlyChannelsWithATargetWrite) {
   EXPECT_EQ(Register(kBrightness), 7);
   EXPECT_EQ(Register(kMosaic), 0x1234);
   // Without the enable bit the tables stop at the next frame.
-  gGmapLineTables.enable = 0;
+  GmapLineTablesArea().enable = 0;
   for (int line = 0; line < kGmapLineFrameLines; ++line) RunLine(line);
   Reg16(kRegBlendBrightness) = 0;
   RunLine(10);
@@ -473,8 +473,8 @@ TEST_F(GmapLineTablesTest, TheLineFadeRunsItsDurationByMode) {
     SCOPED_TRACE(mode);
     StartGmapLineFade(mode, nullptr);
     EXPECT_TRUE(IsGmapLineFadeActive());
-    EXPECT_EQ(gGmapLineTables.targets[0], kBrightness);
-    EXPECT_TRUE(gGmapLineTables.enable & kGmapLineTablesEnabled);
+    EXPECT_EQ(GmapLineTablesArea().targets[0], kBrightness);
+    EXPECT_TRUE(GmapLineTablesArea().enable & kGmapLineTablesEnabled);
     EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0x1F00, 0x1E00);
     int frames = 0;
     while (IsGmapLineFadeActive() && frames < 200) {
@@ -482,7 +482,7 @@ TEST_F(GmapLineTablesTest, TheLineFadeRunsItsDurationByMode) {
       ++frames;
     }
     EXPECT_EQ(frames, mode == 2 ? 101 : 51);  // a frame to start, then the duration
-    EXPECT_FALSE(gGmapLineTables.enable & kGmapLineTablesEnabled);
+    EXPECT_FALSE(GmapLineTablesArea().enable & kGmapLineTablesEnabled);
   }
 }
 

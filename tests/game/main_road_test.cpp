@@ -1,5 +1,6 @@
 // The main road, headless, from power-on: the language choice, the boot
-// screens, the opening skipped with B, the title, a new game from the file menu, the intro, two turns of
+// screens, the opening skipped with B, the title, a new game from the file menu, the intro, the world
+// map (whose story scene leaves at once for chapter 0), two turns of
 // chapter 0 whose second turn's event ends it, the save, chapter 2 started
 // at once, an action that writes a suspend save, a soft reset, the way back
 // through the language choice, boot screens, opening and title to the resume, and
@@ -10,8 +11,7 @@
 // the pinned log in golden/; the end state equals that of the same keys
 // played without the reset.
 //
-// To write the log anew after a deliberate change (the world map replacing
-// its stand-in), run the test with
+// To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 

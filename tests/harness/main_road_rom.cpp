@@ -27,9 +27,11 @@ namespace {
 
 constexpr int kPlainTerrain = 1;
 constexpr int kForestTerrain = 12;
-constexpr int kMapSpriteId = 2;      // a 16 x 16 sprite of the example table
-constexpr int kNextChapterNode = 2;  // the world-map node that plays chapter 2
-constexpr int kEndingFlag = 5;       // a chapter flag: the turn event runs once
+constexpr int kMapSpriteId = 2;                         // a 16 x 16 sprite of the example table
+constexpr int kNextChapterNode = 2;                     // the world-map node that plays chapter 2
+constexpr uint32_t kWorldMapStoryScripts = 0x08FAFC88;  // the ROM's story scripts by world-map event index
+constexpr int kFirstChapterStoryIndex = 0;              // chapter 0's world-map event index
+constexpr int kEndingFlag = 5;                          // a chapter flag: the turn event runs once
 constexpr int kMetatiles = 64;
 constexpr int kWaitText = 0x677;
 constexpr int kEndText = 0x682;
@@ -241,6 +243,12 @@ void PutMainRoadContent(RulesRom& rom) {
   rom.SetText(kEndText, "End");
   // Every map event ends through the epilogue: here, nothing more.
   EventScript().End().PlaceAt(builder, kEventEpilogueScript);
+
+  // Before chapter 0 the new game crosses the world map: its story step
+  // plays chapter 0's story script (the lord's node 0 leads to itself), and
+  // the scene asks to leave at once, so the world map enters node 0.
+  const uint32_t story = EventScript().Op(0xC1, 0).End().Place(builder);
+  builder.Put32(kWorldMapStoryScripts + 4u * kFirstChapterStoryIndex, story);
 
   // Chapter 0 ends at its second player phase: it is won, and chapter 2
   // follows at once, after the save. The world map is passed by, so the

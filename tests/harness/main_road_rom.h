@@ -2,7 +2,8 @@
 // chapter: the boot, title and new-game intro pictures, the game's songs as
 // silent ones, the foot soldiers' class with a map sprite and walking
 // pictures, and chapters 0 and 2 on the 15 x 10 map of the map-play
-// fixtures. Chapter 0's opening loads two player units and one enemy; at
+// fixtures. The new game crosses the world map before chapter 0: chapter
+// 0's story script there leaves at once. Chapter 0's opening loads two player units and one enemy; at
 // the start of its second player phase an event ends it and moves on to
 // chapter 2 directly (0x2A variant 2). The headless main-road test and the
 // ROM of the end-to-end runs both write it, so that what a person sees in

@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
+#include "events/commands/control_commands.h"
 #include "flow/world_map.h"
+#include "flow/world_map_main.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/idle_world_map_main.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/world_map_units_rom.h"
 
@@ -154,7 +158,7 @@ class WorldMapCommandsTest : public EventTest {
   static void EndWorldMapPieces() {
     for (const ProcCommand* script :
          {kGmapRouteScript, kGmapScrollManageScript, kGmapPalFadeScript, kWorldMapNodeIconsScript,
-          kGmapAutoMuScript, kWorldMapCommandsUnitsParent}) {
+          kGmapAutoMuScript, kWorldMapCommandsUnitsParent, kWorldMapMainScript}) {
       ProcTerminateAllByScript(script);
     }
     EndGmapUnitFade();
@@ -231,14 +235,17 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
   // (while flag 136 is clear), from 2 to 3, and nowhere from 24.
   auto state = [] { return &GetWorldMapState(); };
   const WorldMapCommandsCase cases[] = {
-      {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2, {{"JumpWorldMapMain", {5}}}},
-      {"0x80 jump main, skipping", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), true, {}, 2,
-       {{"JumpWorldMapMain", {5}}}},
+      {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, StartIdleWorldMapMain, 2, {},
+       [] { EXPECT_EQ(WorldMapMainOf(FindWorldMapMainProc())->entryMode, 5); }},
+      {"0x80 jump main, skipping", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), true, StartIdleWorldMapMain, 2,
+       {}, [] { EXPECT_EQ(WorldMapMainOf(FindWorldMapMainProc())->entryMode, 5); }},
+      {"0x80 without a main process", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2, {}},
       {"0x81 fade to black", EventScript().Op(0x81, 0), false, {}, 2, {}},
       {"0x81 skipping turns the layers off", EventScript().Op(0x81, 0), true,
        [] { gDisplayRegisterShadow.displayControl = 0x1F43; }, 0, {},
        [] { EXPECT_EQ(gDisplayRegisterShadow.displayControl, 0x0043); }},
-      {"0x82 end main", EventScript().Op(0x82, 0), false, {}, 0, {{"EndWorldMapAndEvents", {}}}},
+      {"0x82 end main", EventScript().Op(0x82, 0), false, StartIdleWorldMapMain, 0, {},
+       [] { EXPECT_FALSE(IsWorldMapMainActive()); }},
       {"0x83 set camera", EventScript().Op(0x83, 0, {0, 100, WorldMapCommandsU(-8)}), false, {}, 0, {},
        [&] {
          EXPECT_EQ(state()->cameraX, 100);
@@ -590,10 +597,18 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [this] { Runs("IsGmapRmRegionEffectActive", "EndGmapRmRegionEffect", 1 << 2); }, 3, {}},
       {"0xBE skipping ends it", EventScript().Op(0xBE, 0, {0, 2, 0}), true,
        [this] { Runs("IsGmapRmRegionEffectActive", "EndGmapRmRegionEffect", 1 << 2); }, 0, {{"EndGmapRmRegionEffect", {2}}}},
-      {"0xBF leave to the chapter", EventScript().Op(0xBF, 0), false, [this] { recorder.Answer("IsWorldMapMainActive", {1}); }, 2,
-       {{"SelectChapterOfCurrentNode", {}}, {"LeaveWorldMapToChapter", {1}}}},
-      {"0xC0 set up main", EventScript().Op(0xC0, 0), false, [this] { recorder.Answer("IsWorldMapMainActive", {1}); }, 2,
-       {{"SetupWorldMapMain", {1}}}},
+      {"0xBF leave to the chapter", EventScript().Op(0xBF, 0), false,
+       [&] {
+         StartIdleWorldMapMain();
+         ProcSetTag(StartGmapScreen(5), kWorldMapProcTag);
+         state()->nodeStates[3] = kWorldMapNodeShown | kWorldMapNodeMarked;
+       },
+       2, {},
+       [] {
+         EXPECT_EQ(gPlayState.chapter, GetNodeChapter(3)) << "the destination's chapter";
+         EXPECT_EQ(ChapterEndKind(), 1) << "reached through the world map";
+         EXPECT_EQ(ProcFindByScript(kGmapScreenScript), nullptr) << "the world map's processes ended";
+       }},
       {"0xC1 leave request", EventScript().Op(0xC1, 0), false, [&] { state()->flags = 1; }, 0, {},
        [&] { EXPECT_EQ(state()->flags, 0x41); }},
       {"0xC2 leave request, layers off", EventScript().Op(0xC2, 0), false, {}, 0, {},
@@ -631,12 +646,11 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { state()->units[2].flags = 2; }, 0, {}, [&] { EXPECT_EQ(state()->units[2].id, 0); }},
       {"0xC4 portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 0}), false, {}, 0,
        {{"ShowWorldMapPortrait", {1, 30, 0x248}}}},
-      {"0xC4 portrait with talk", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 12}), false, {}, 0,
-       {{"StartWorldMapTalk", {12, 6, 1, 30, 0, 0, 0x248}}}},
+      {"0xC4 portrait with talk: a delayed portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 12}), false,
+       {}, 0, {}},
       {"0xC4 skipping", EventScript().Op(0xC4, 0, {0, 1, 30, 0x48, 12}), true, {}, 0, {}},
       {"0xC5 hide portrait", EventScript().Op(0xC5, 0, {1, 5, 0}), false, {}, 0, {{"HideWorldMapPortrait", {1, 5}}}},
-      {"0xC5 hide with talk", EventScript().Op(0xC5, 0, {1, 5, 0x9000}), false, {}, 0,
-       {{"StartWorldMapTalk", {0x9000, 7, 1, 0, 0, 0, 5}}}},
+      {"0xC5 hide with talk: a delayed hide", EventScript().Op(0xC5, 0, {1, 5, 0x9000}), false, {}, 0, {}},
       {"0xC5 skipping", EventScript().Op(0xC5, 0, {1, 5, 3}), true, {}, 0, {}},
       {"0xC6 text window", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), false, {}, 2,
        {{"SetupWorldMapWindowBlend", {0x13}}}},
@@ -832,7 +846,7 @@ TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
                                 .Op(0xC2, 0)
                                 .End());
   StartEvent(at, kEventKindWorldMap);
-  recorder.Answer("IsWorldMapMainActive", {1});  // over the world map the skip needs no fade
+  StartIdleWorldMapMain();  // over the world map the skip needs no fade
   WorldMapRouteLayer* routes = Routes();
   routes->animation = kRouteLayerRevealRuns;  // a route still fading in
   PaletteFading();
