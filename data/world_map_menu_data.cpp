@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint8_t kFrameStyle = 0;
+constexpr uint8_t kWorldMapMenuFrameStyle = 0;
 
 // Each item sends the main process to the label of its screen.
 constexpr MenuItemDef kWorldMapFieldMenuItems[] = {
@@ -42,7 +42,7 @@ const MenuDef kWorldMapFieldMenu = {
     1,
     6,
     0,
-    kFrameStyle,
+    kWorldMapMenuFrameStyle,
     kWorldMapFieldMenuItems,
     RequestWorldMapMenuLayer,
     EndWorldMapMenu,
@@ -57,7 +57,7 @@ const MenuDef kWorldMapNodeMenu = {
     10,
     8,
     0,
-    kFrameStyle,
+    kWorldMapMenuFrameStyle,
     kWorldMapNodeMenuItems,
     RequestWorldMapMenuLayer,
     EndWorldMapMenu,

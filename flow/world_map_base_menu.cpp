@@ -21,11 +21,13 @@ enum BaseMenuLabel : uint16_t {
 };
 
 constexpr int kSongFadeInLength = 1;  // × 16 frames
-constexpr int kLordSlot = 0;
+constexpr int kBaseMenuLordSlot = 0;
 
 GmapBaseMenu* BaseOf(Proc* proc) { return ProcUserArea<GmapBaseMenu>(proc); }
 
-const WorldMapNodeDef* LordNodeDef() { return GetWorldMapNodeDef(GetWorldMapState().units[kLordSlot].node); }
+const WorldMapNodeDef* LordNodeDef() {
+  return GetWorldMapNodeDef(GetWorldMapState().units[kBaseMenuLordSlot].node);
+}
 
 void InitGmapBaseMenu(Proc* proc) { BaseOf(proc)->character = -1; }
 

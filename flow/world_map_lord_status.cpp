@@ -40,7 +40,7 @@ constexpr int kWindowPaletteOffset = 6 * 32;
 constexpr int kWindowPaletteColors = 48;
 constexpr uint32_t kWindowMap = 0x0911C1C8;
 constexpr int kWindowMapBase = 0x1000;
-constexpr int kFrameBase = 0x6180;
+constexpr int kStatusFrameBase = 0x6180;
 constexpr uint32_t kBackdropTilesVram = 0x0600B000;
 constexpr uint32_t kFacePaletteWithPortrait = 0x08A91458;
 constexpr uint32_t kFacePaletteWithout = 0x08A91478;
@@ -61,19 +61,19 @@ constexpr FramePiece kFramePieces[] = {
 constexpr int kPortraitRow = 3;
 constexpr int kPortraitColumn = 4;
 constexpr int kPortraitTileBase = 512;
-constexpr int kPortraitPalette = 13;
+constexpr int kStatusPortraitPalette = 13;
 constexpr uint32_t kAltPortrait = 1u << 23;
 constexpr int kMapSpriteX = 216;
 constexpr int kMapSpriteY = 135;
 
 // Texts on BG0: rows and columns.
-constexpr int kNameWidth = 8;  // text line columns
+constexpr int kStatusNameWidth = 8;  // text line columns
 constexpr int kNodeNameWidth = 9;
 constexpr int kClassNameWidth = 9;
 constexpr int kNodeNameAdvance = 5;
-constexpr int kLevelGlyphs = 36;  // and 37
+constexpr int kStatusLevelGlyphs = 36;  // and 37
 constexpr int kExpIcon = 53;
-constexpr int kHpGlyphs = 34;  // and 35
+constexpr int kStatusHpGlyphs = 34;  // and 35
 constexpr int kSlashIcon = 22;
 constexpr int kHundredOrMore = 100;
 constexpr int kDashGlyph = 20;
@@ -82,7 +82,7 @@ constexpr int kNoDescription = 1696;
 
 constexpr int kHelpGraphicsPalette = 9;
 constexpr uint32_t kHelpGraphicsVram = 0x06013000;
-constexpr int kLordSlot = 0;
+constexpr int kStatusLordSlot = 0;
 constexpr int kFirstPlayerSlot = 1;
 constexpr int kLastPlayerSlot = 63;
 constexpr uint32_t kNotCounted = kUnitDead | kUnitGone;
@@ -91,7 +91,7 @@ LordStatusWindow* WindowOf(Proc* proc) { return ProcUserArea<LordStatusWindow>(p
 
 uint16_t* Bg0At(int row, int column) { return BgMapBuffer(0) + row * 32 + column; }
 
-MapUnit* LordUnit() { return FindUnitByCharacter(GetWorldMapState().units[kLordSlot].id); }
+MapUnit* LordUnit() { return FindUnitByCharacter(GetWorldMapState().units[kStatusLordSlot].id); }
 
 void DarkenLordStatusScreen(Proc*) {
   ShowOnlyLayers(0);
@@ -120,7 +120,7 @@ void LoadLordStatusScreen(Proc* proc) {
   LoadRomTileBlock(kWindowMap, 1, kWindowMapBase);
   for (const FramePiece& piece : kFramePieces) {
     LoadRomTileBlockToMap(piece.address, BgMapBuffer(piece.bg) + piece.row * 32 + piece.column,
-                          32 - piece.row, kFrameBase);
+                          32 - piece.row, kStatusFrameBase);
   }
 }
 
@@ -140,20 +140,20 @@ void DrawLordStatusTexts(LordStatusWindow* window) {
   MapUnit* unit = window->unit;
   ComputeBattleStatsForDisplay(unit, static_cast<int8_t>(UnitActiveWeaponSlot(unit)));
   const char* name = GetMessageText(unit->character->nameTextId);
-  PutStringAt(&window->lines[0], Bg0At(10, 19), kTextColorNormal, CenteringOffset(kNameWidth * 8, name), 0,
-              name);
+  PutStringAt(&window->lines[0], Bg0At(10, 19), kTextColorNormal, CenteringOffset(kStatusNameWidth * 8, name),
+              0, name);
   PutStringAt(nullptr, Bg0At(13, 17), kTextColorNormal, 0, kClassNameWidth,
               GetMessageText(unit->unitClass->nameTextId));
-  PrintSpecialGlyphPair(Bg0At(15, 17), kTextColorLabel, kLevelGlyphs, kLevelGlyphs + 1);
+  PrintSpecialGlyphPair(Bg0At(15, 17), kTextColorLabel, kStatusLevelGlyphs, kStatusLevelGlyphs + 1);
   PutIcon(Bg0At(15, 21), kTextColorLabel, kExpIcon);
-  PrintSpecialGlyphPair(Bg0At(17, 17), kTextColorLabel, kHpGlyphs, kHpGlyphs + 1);
+  PrintSpecialGlyphPair(Bg0At(17, 17), kTextColorLabel, kStatusHpGlyphs, kStatusHpGlyphs + 1);
   PutIcon(Bg0At(17, 21), kTextColorLabel, kSlashIcon);
   PrintNumber(Bg0At(15, 20), kTextColorValue, unit->level);
   PrintNumberOrDashes(Bg0At(15, 23), kTextColorValue, unit->exp);
   // The HP bytes read as unsigned, as the window shows them.
   PutHpValue(Bg0At(17, 19), static_cast<uint8_t>(UnitHp(unit)));
   PutHpValue(Bg0At(17, 23), static_cast<uint8_t>(UnitMaxHp(unit)));
-  const char* node = GetNodeName(GetWorldMapState().units[kLordSlot].node);
+  const char* node = GetNodeName(GetWorldMapState().units[kStatusLordSlot].node);
   if (node != nullptr) {
     PutStringAt(&window->lines[1], Bg0At(6, 3), kTextColorNormal,
                 CenteringOffset(kNodeNameWidth * 8, node) + kNodeNameAdvance, 0, node);
@@ -166,7 +166,7 @@ void LoadLordStatusUnit(Proc* proc) {
   window->unit = LordUnit();
   InitDefaultFont();
   ResetIconSlots();
-  InitTextLine(&window->lines[0], kNameWidth);
+  InitTextLine(&window->lines[0], kStatusNameWidth);
   InitTextLine(&window->lines[1], kNodeNameWidth);
   window->mapSprite = nullptr;
   MapUnit* unit = window->unit;
@@ -175,14 +175,14 @@ void LoadLordStatusUnit(Proc* proc) {
     if (!logged) {
       logged = true;
       LogWarning("lord status: the lord's character %d has no unit; the window shows no unit",
-                 GetWorldMapState().units[kLordSlot].id);
+                 GetWorldMapState().units[kStatusLordSlot].id);
     }
     RequestBgMapUpload(0x7);
     return;
   }
   const int portrait = UnitPortraitId(unit) + ((unit->state & kAltPortrait) ? 1 : 0);
   ClearFaceLayers(0, BgMapBuffer(2) + kPortraitRow * 32 + kPortraitColumn, portrait, kPortraitTileBase,
-                  kPortraitPalette);
+                  kStatusPortraitPalette);
   const FaceData* face = GetFaceData(portrait);
   LoadRomColors(face != nullptr && face->portrait != nullptr ? kFacePaletteWithPortrait : kFacePaletteWithout,
                 kFacePaletteOffset, 16);

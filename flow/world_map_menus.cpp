@@ -31,13 +31,13 @@ constexpr int kNodeMenuRow = 1;
 constexpr int kNodeMenuWidth = 10;
 constexpr int kNodeMenuSideX = 152;  // cursor screen x below it: the menu on the right
 
-constexpr int kColorGreyed = 1;
-constexpr int kColorUnread = 4;
+constexpr int kGuideColorGreyed = 1;
+constexpr int kGuideColorUnread = 4;
 
 constexpr MenuAction kWorldMapMenuChosen =
     kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm | kMenuActionClearLayers;
 
-constexpr int kLordSlot = 0;
+constexpr int kMenusLordSlot = 0;
 
 WorldMapState& State() { return GetWorldMapState(); }
 
@@ -57,7 +57,7 @@ void PrepareMenu() {
 enum class ShopKind { kArmory, kVendor, kSecretShop };
 
 ShopItemList LordNodeShop(ShopKind kind) {
-  const WorldMapNodeDef* def = GetWorldMapNodeDef(State().units[kLordSlot].node);
+  const WorldMapNodeDef* def = GetWorldMapNodeDef(State().units[kMenusLordSlot].node);
   if (def == nullptr) return nullptr;
   switch (kind) {
     case ShopKind::kArmory: return def->armory;
@@ -70,7 +70,7 @@ ShopItemList LordNodeShop(ShopKind kind) {
 // A shop is offered on a node without the story-destination mark whose list
 // holds something.
 bool ShopOffered(ShopKind kind) {
-  const int node = State().units[kLordSlot].node;
+  const int node = State().units[kMenusLordSlot].node;
   if (node >= kWorldMapNodeCount || (State().nodeStates[node] & kWorldMapNodeMarked)) return false;
   const ShopItemList list = LordNodeShop(kind);
   return list != nullptr && list[0] != 0;
@@ -123,8 +123,8 @@ uint8_t WorldMapMenuGuideAvailability(const MenuItemDef*, int) {
 
 void DrawGuideMenuItem(MenuProc* menu, MenuItemProc* item) {
   if (menu->flags & kMenuFlagClosing) return;
-  if (!AreAllGuideEntriesRead()) SetTextColor(&item->textLine, kColorUnread);
-  if (item->availability == kMenuItemGreyed) SetTextColor(&item->textLine, kColorGreyed);
+  if (!AreAllGuideEntriesRead()) SetTextColor(&item->textLine, kGuideColorUnread);
+  if (item->availability == kMenuItemGreyed) SetTextColor(&item->textLine, kGuideColorGreyed);
   DrawTextString(&item->textLine, GetMessageText(item->definition->nameId));
   PutTextLineOnMap(&item->textLine, BgMapBuffer(TextLayerOf(menu)) + item->row * 32 + item->column);
 }

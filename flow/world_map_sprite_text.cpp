@@ -28,8 +28,8 @@ constexpr int kAttributeBase = 0x2000;  // sprite palette 2
 constexpr int kTextFontTile = 512;
 constexpr int kTextLines = 2;
 constexpr int kTextPalette = 2;
-constexpr int kDialogueX = 1;
-constexpr int kDialogueY = 15;
+constexpr int kSpriteTextDialogueX = 1;
+constexpr int kSpriteTextDialogueY = 15;
 constexpr int kTextSpeed = 4;
 constexpr int kTextFlags =
     kDialogueSpriteText | kDialogueTwoLineSprites | kDialogueNoSkip | kDialogueClearInPlace;
@@ -87,7 +87,7 @@ void OpenWorldMapSpriteText(int textId) {
   CloseDialogue();
   SetupSpriteDialogueLines(kTextFontTile, kTextLines, kTextPalette);
   RequestPaletteUpload();
-  OpenDialogueById(kDialogueX, kDialogueY, textId);
+  OpenDialogueById(kSpriteTextDialogueX, kSpriteTextDialogueY, textId);
   SetDialogueSpeed(kTextSpeed);
   SetDialogueFlags(kTextFlags);
 }
