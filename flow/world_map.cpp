@@ -44,13 +44,6 @@ bool IsGmapMuEntryBusy() { return Runs("IsGmapMuEntryBusy"); }
 // NOT BUILT YET: ending a map unit's entry.
 void EndGmapMuEntry() { Record("EndGmapMuEntry", {}); }
 
-// NOT BUILT YET: the sprite fade.
-void StartWorldMapSpriteFade(int fadeIn, int b) { Record("StartWorldMapSpriteFade", {fadeIn, b}); }
-// NOT BUILT YET: the sprite fade.
-void StopWorldMapSpriteFade() { Record("StopWorldMapSpriteFade", {}); }
-// NOT BUILT YET: the text window's blending over the world map.
-void SetupWorldMapWindowBlend(int value) { Record("SetupWorldMapWindowBlend", {value}); }
-
 // NOT BUILT YET: the region maps.
 void StartGmapRm(int a, int b, int c, Proc* parent) {
   (void)parent;
@@ -125,13 +118,6 @@ void StartWorldMapMinimap(Proc* parent) { Record("StartWorldMapMinimap", {parent
 // NOT BUILT YET: the minimap.
 void EndWorldMapMinimap() { Record("EndWorldMapMinimap", {}); }
 
-// NOT BUILT YET: the world-map menu; nothing opens.
-void OpenWorldMapFieldMenu(Proc*) { Record("OpenWorldMapFieldMenu", {}); }
-// NOT BUILT YET: the node menu; nothing opens.
-void OpenWorldMapNodeMenu(Proc*) { Record("OpenWorldMapNodeMenu", {}); }
-// NOT BUILT YET: the bases' menu; nothing opens.
-void StartGmapBaseMenu(int kind, Proc*) { Record("StartGmapBaseMenu", {kind}); }
-
 // NOT BUILT YET: the monsters; none is rolled.
 void StartGmapTimeMons(Proc* parent, int* groups) {
   Record("StartGmapTimeMons", {parent != nullptr});
@@ -155,13 +141,6 @@ bool IsGmapTmConfrontActive() { return Runs("IsGmapTmConfrontActive"); }
 void StartGmapSogu(int x, int y) { Record("StartGmapSogu", {x, y}); }
 // NOT BUILT YET: the encounter mark never runs.
 bool IsGmapSoguActive() { return Runs("IsGmapSoguActive"); }
-
-// NOT BUILT YET: the lord status window; nothing opens.
-void StartWorldMapLordStatus(Proc*) { Record("StartWorldMapLordStatus", {}); }
-// NOT BUILT YET: the sprite text box.
-void StartWorldMapTextSprites(Proc* parent) { Record("StartWorldMapTextSprites", {parent != nullptr}); }
-// NOT BUILT YET: the sprite text box.
-void HideWorldMapTextSprites() { Record("HideWorldMapTextSprites", {}); }
 
 void EmptyEventHookA() {}
 void EmptyEventHookB(int a, int b, int c) {

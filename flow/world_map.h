@@ -143,11 +143,6 @@ void PlayGmapMuEntryVanish(int a, int b);
 bool IsGmapMuEntryBusy();
 void EndGmapMuEntry();
 
-// Sprite fades.
-void StartWorldMapSpriteFade(int fadeIn, int b);
-void StopWorldMapSpriteFade();
-void SetupWorldMapWindowBlend(int value);
-
 // Region maps, their borders and region effects.
 void StartGmapRm(int a, int b, int c, Proc* parent);
 void StartGmapRmUpdate(int a, int b, int c, int d, int e, int f, Proc* parent);
@@ -183,12 +178,6 @@ void EndLocationWindow();
 void StartWorldMapMinimap(Proc* parent);
 void EndWorldMapMinimap();
 
-// The world-map menu, the node menu and the bases' menu (kind 0 armory,
-// 1 vendor, 2 secret shop, 3 items) as a blocking child.
-void OpenWorldMapFieldMenu(Proc* main);
-void OpenWorldMapNodeMenu(Proc* main);
-void StartGmapBaseMenu(int kind, Proc* parent);
-
 // Monsters: the appearance process (the number of rolled groups into
 // `groups`), the clash with the lord and the encounter mark.
 void StartGmapTimeMons(Proc* parent, int* groups);
@@ -200,11 +189,6 @@ void StartGmapTmConfront(int armySlot, int monsterSlot, Proc* parent);
 bool IsGmapTmConfrontActive();
 void StartGmapSogu(int x, int y);
 bool IsGmapSoguActive();
-
-// The lord status window (a blocking child) and the sprite text box.
-void StartWorldMapLordStatus(Proc* parent);
-void StartWorldMapTextSprites(Proc* parent);
-void HideWorldMapTextSprites();
 
 // Hooks the world-map commands call; they do nothing.
 void EmptyEventHookA();

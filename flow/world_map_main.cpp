@@ -23,11 +23,15 @@
 #include "events/text/face_slots.h"
 #include "flow/screen_display.h"
 #include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
 #include "flow/world_map_cursor.h"
 #include "flow/world_map_graph.h"
+#include "flow/world_map_lord_status.h"
+#include "flow/world_map_menus.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
+#include "flow/world_map_sprite_text.h"
 #include "flow/world_map_units.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
@@ -512,10 +516,10 @@ void OpenStatusFromWorldMap(Proc* main) {
 void ReleaseWorldMapProcs(Proc*) { ProcReleaseAllWithTag(kWorldMapProcTag); }
 void SelectChapterStep(Proc*) { SelectChapterOfCurrentNode(); }
 void StartSaveSlotPickerStep(Proc* main) { StartSaveSlotPicker(main); }
-void StartArmoryMenu(Proc* main) { StartGmapBaseMenu(0, main); }
-void StartVendorMenu(Proc* main) { StartGmapBaseMenu(1, main); }
-void StartSecretShopMenu(Proc* main) { StartGmapBaseMenu(2, main); }
-void StartItemsMenu(Proc* main) { StartGmapBaseMenu(3, main); }
+void StartArmoryMenu(Proc* main) { StartGmapBaseMenu(kGmapBaseArmory, main); }
+void StartVendorMenu(Proc* main) { StartGmapBaseMenu(kGmapBaseVendor, main); }
+void StartSecretShopMenu(Proc* main) { StartGmapBaseMenu(kGmapBaseSecretShop, main); }
+void StartItemsMenu(Proc* main) { StartGmapBaseMenu(kGmapBaseItems, main); }
 
 void RefreshWorldMapDisplay(Proc* main) {
   WorldMapMainProc* m = MainOf(main);

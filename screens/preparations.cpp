@@ -1,5 +1,6 @@
 #include "screens/preparations.h"
 
+#include "flow/world_map_base_menu.h"
 #include "port/core/not_built.h"
 
 // NOT BUILT YET: the preparations screen; it ends at once.
@@ -11,4 +12,13 @@ const ProcCommand kSallyCursorScript[] = {
 // NOT BUILT YET: no character is fixed in the formation.
 bool IsUnitFreeToSwap(int character) {
   return NotBuiltAnswer("preparations screen", "IsUnitFreeToSwap", 1, {character}) != 0;
+}
+
+// NOT BUILT YET: the items screen; it records its start, stores the
+// character its question answers (least: 0, the player left) in the base
+// menu and ends at once.
+Proc* StartPrepItems(Proc* parent) {
+  NotBuilt("preparations screen", "StartPrepItems", {GetGmapBaseMenuChoice(), parent != nullptr});
+  SetGmapBaseMenuCharacter(NotBuiltAnswer("preparations screen", "PrepItemsPickedCharacter", 0));
+  return nullptr;
 }

@@ -9,3 +9,8 @@ extern const ProcCommand kSallyCursorScript[];
 
 // Whether the character may be moved on the preparations map.
 bool IsUnitFreeToSwap(int character);
+
+// The preparations items screen as a blocking child of the parent. On the
+// world map it reads the base menu's kind and stores the picked unit's
+// character in the base menu (0 when the player leaves).
+Proc* StartPrepItems(Proc* parent);

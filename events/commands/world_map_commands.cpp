@@ -13,6 +13,7 @@
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
+#include "flow/world_map_sprite_text.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "screens/save_menu.h"
@@ -679,28 +680,28 @@ int WmHidePortrait(Proc* proc) {
   return kEventAdvance;
 }
 
-int WmTextWindow(Proc* proc) {
+int WmSpriteText(Proc* proc) {
   const EventProc* event = EventOf(proc);
   if (Skipping(event)) return kEventAdvance;
-  SetupWorldMapWindowBlend(Half(event, 4) | Half(event, 6));
+  OpenWorldMapSpriteText(Half(event, 4) | Half(event, 6));
   if (event->flags & kEventFlagTextOptionA) SetDialogueFlags(kDialogueFlagWorldMapText);
   return kEventAdvanceYield;
 }
 
-int WmSpriteFadeIn(Proc* proc) {
+int WmShowTextBottom(Proc* proc) {
   const EventProc* event = EventOf(proc);
-  if (!Skipping(event)) StartWorldMapSpriteFade(1, 0);
+  if (!Skipping(event)) ShowWorldMapTextSprites(kWorldMapTextBottom);
   return YieldUnlessSkipping(event);
 }
 
-int WmSpriteFadeOut(Proc* proc) {
+int WmShowTextTop(Proc* proc) {
   const EventProc* event = EventOf(proc);
-  if (!Skipping(event)) StartWorldMapSpriteFade(0, 0);
+  if (!Skipping(event)) ShowWorldMapTextSprites(kWorldMapTextTop);
   return YieldUnlessSkipping(event);
 }
 
-int WmStopSpriteFade(Proc* proc) {
-  StopWorldMapSpriteFade();
+int WmHideText(Proc* proc) {
+  HideWorldMapTextSprites();
   return YieldUnlessSkipping(EventOf(proc));
 }
 
@@ -790,10 +791,10 @@ const EventCommand kEventCommandBank2[kWorldMapCommandCount] = {
     {WmPlaceUnitIfMoved, 12},    // 0xC3
     {WmPortrait, 12},            // 0xC4
     {WmHidePortrait, 8},         // 0xC5
-    {WmTextWindow, 8},           // 0xC6
-    {WmSpriteFadeIn, 2},         // 0xC7
-    {WmSpriteFadeOut, 2},        // 0xC8
-    {WmStopSpriteFade, 2},       // 0xC9
+    {WmSpriteText, 8},           // 0xC6
+    {WmShowTextBottom, 2},       // 0xC7
+    {WmShowTextTop, 2},          // 0xC8
+    {WmHideText, 2},             // 0xC9
     {WmNop, 2},                  // 0xCA
     {WmNop, 2},                  // 0xCB
     {WmUnused1, 8},              // 0xCC

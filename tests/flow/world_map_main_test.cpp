@@ -9,17 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "data/world_map_menu_data.h"
 #include "data/world_map_tables.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/menu.h"
 #include "events/commands/control_commands.h"
 #include "events/event_interpreter.h"
 #include "flow/world_map.h"
 #include "flow/world_map_cursor.h"
 #include "flow/world_map_graph.h"
+#include "flow/world_map_lord_status.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
@@ -458,20 +461,20 @@ TEST_F(WorldMapMainTest, ATalkShowsOrHidesItsPortraitAfterItsDelay) {
 TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
   struct Case {
     int label;
-    const char* opens;
+    const char* opens;  // the screen's stand-in; null: the lord status window
     int returnsTo;
   };
   const Case cases[] = {
       {kWorldMapLabelUnitList, "StartUnitListFromWorldMap", kWorldMapLabelFreeCursor},
       {kWorldMapLabelGuide, "StartGuideScreenFromWorldMap", kWorldMapLabelFreeCursor},
       {kWorldMapLabelOptions, "StartOptionsScreenFromWorldMap", kWorldMapLabelFreeCursor},
-      {kWorldMapLabelStatus, "StartWorldMapLordStatus", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelStatus, nullptr, kWorldMapLabelFreeCursor},
       {kWorldMapLabelSave, "StartSaveSlotPicker", kWorldMapLabelFreeCursor},
-      {kWorldMapLabelArmory, "StartGmapBaseMenu", kWorldMapLabelNodeMenu},
-      {kWorldMapLabelItems, "StartGmapBaseMenu", kWorldMapLabelNodeMenu},
+      {kWorldMapLabelArmory, "StartPrepItems", kWorldMapLabelNodeMenu},
+      {kWorldMapLabelItems, "StartPrepItems", kWorldMapLabelNodeMenu},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.opens);
+    SCOPED_TRACE(c.label);
     SetUp();
     notBuilt.ClearCalls();
     Install();
@@ -482,10 +485,17 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
     ASSERT_TRUE(FramesUntil(AtFreeCursor, 80));
     Proc* main = FindWorldMapMainProc();
     ProcGotoLabel(main, static_cast<int16_t>(c.label));  // as the menus' items send it
-    ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf(c.opens) == 1; }, 80)) << "the screen opened";
+    if (c.opens != nullptr) {
+      ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf(c.opens) == 1; }, 80)) << "the screen opened";
+    } else {
+      ASSERT_TRUE(FramesUntil([] { return ProcFindByScript(kLordStatusScript) != nullptr; }, 80));
+      Frame();
+      Frame(kKeyB);
+    }
     EXPECT_EQ(ProcFindByScript(kGmapScreenScript), nullptr) << "the world map's processes ended";
     if (c.returnsTo == kWorldMapLabelNodeMenu) {
-      ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf("OpenWorldMapNodeMenu") == 1; }, 80));
+      ASSERT_TRUE(FramesUntil([] { return FindMenu() != nullptr; }, 80)) << "the node menu again";
+      EXPECT_EQ(FindMenu()->definition, &kWorldMapNodeMenu);
     } else {
       ASSERT_TRUE(FramesUntil(AtFreeCursor, 80));
     }
@@ -497,6 +507,7 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
       EXPECT_EQ(gPlayState.chapter, GetNodeChapter(3)) << "the destination's chapter";
       EXPECT_EQ(ChapterEndKind(), 1) << "reached through the world map";
     }
+    CloseAllMenus();
   }
 }
 

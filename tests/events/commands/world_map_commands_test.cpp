@@ -7,17 +7,20 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
 #include "events/commands/control_commands.h"
+#include "events/text/dialogue_text.h"
 #include "flow/world_map.h"
 #include "flow/world_map_main.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
+#include "flow/world_map_sprite_text.h"
 #include "port/core/io_registers.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
@@ -158,7 +161,7 @@ class WorldMapCommandsTest : public EventTest {
   static void EndWorldMapPieces() {
     for (const ProcCommand* script :
          {kGmapRouteScript, kGmapScrollManageScript, kGmapPalFadeScript, kWorldMapNodeIconsScript,
-          kGmapAutoMuScript, kWorldMapCommandsUnitsParent, kWorldMapMainScript}) {
+          kGmapAutoMuScript, kWorldMapCommandsUnitsParent, kWorldMapMainScript, kWorldMapTextSpritesScript}) {
       ProcTerminateAllByScript(script);
     }
     EndGmapUnitFade();
@@ -217,6 +220,20 @@ void StartLineFade() { StartGmapLineFade(0, nullptr); }
 void ExpectLineFadeAndEndIt() {
   EXPECT_TRUE(IsGmapLineFadeActive());
   EndGmapLineFade();
+}
+
+// The sprite text box in a tree the frames leave alone, and its position
+// and shown flag.
+void StartCommandsTextBox() { StartWorldMapTextSprites(ProcTree(7)); }
+void ShowCommandsTextBox() {
+  StartCommandsTextBox();
+  ShowWorldMapTextSprites(kWorldMapTextTop);
+}
+std::pair<int, int> CommandsTextBox() {
+  Proc* proc = ProcFindByScript(kWorldMapTextSpritesScript);
+  if (proc == nullptr) return {-1, -1};
+  const WorldMapTextSprites* box = ProcUserArea<WorldMapTextSprites>(proc);
+  return {box->position, box->shown};
 }
 
 struct WorldMapCommandsCase {
@@ -652,14 +669,24 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xC5 hide portrait", EventScript().Op(0xC5, 0, {1, 5, 0}), false, {}, 0, {{"HideWorldMapPortrait", {1, 5}}}},
       {"0xC5 hide with talk: a delayed hide", EventScript().Op(0xC5, 0, {1, 5, 0x9000}), false, {}, 0, {}},
       {"0xC5 skipping", EventScript().Op(0xC5, 0, {1, 5, 3}), true, {}, 0, {}},
-      {"0xC6 text window", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), false, {}, 2,
-       {{"SetupWorldMapWindowBlend", {0x13}}}},
-      {"0xC6 skipping", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), true, {}, 0, {}},
-      {"0xC7 sprite fade in", EventScript().Op(0xC7, 0), false, {}, 2, {{"StartWorldMapSpriteFade", {1, 0}}}},
-      {"0xC7 skipping", EventScript().Op(0xC7, 0), true, {}, 0, {}},
-      {"0xC8 sprite fade out", EventScript().Op(0xC8, 0), false, {}, 2, {{"StartWorldMapSpriteFade", {0, 0}}}},
-      {"0xC9 stop sprite fade", EventScript().Op(0xC9, 0), false, {}, 2, {{"StopWorldMapSpriteFade", {}}}},
-      {"0xC9 skipping stops it too", EventScript().Op(0xC9, 0), true, {}, 0, {{"StopWorldMapSpriteFade", {}}}},
+      {"0xC6 sprite text", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), false, {}, 2, {},
+       [] {
+         EXPECT_TRUE(IsDialogueRunning()) << "the text opened";
+         CloseDialogue();
+       }},
+      {"0xC6 skipping", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), true, {}, 0, {},
+       [] { EXPECT_FALSE(IsDialogueRunning()); }},
+      {"0xC7 text box at the bottom", EventScript().Op(0xC7, 0), false, StartCommandsTextBox, 2, {},
+       [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextBottom, 1})); }},
+      {"0xC7 skipping", EventScript().Op(0xC7, 0), true, StartCommandsTextBox, 0, {},
+       [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextBottom, 0})); }},
+      {"0xC7 without the box", EventScript().Op(0xC7, 0), false, {}, 2, {}},
+      {"0xC8 text box at the top", EventScript().Op(0xC8, 0), false, StartCommandsTextBox, 2, {},
+       [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextTop, 1})); }},
+      {"0xC9 hides the box", EventScript().Op(0xC9, 0), false, ShowCommandsTextBox, 2, {},
+       [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextTop, 0})); }},
+      {"0xC9 skipping hides it too", EventScript().Op(0xC9, 0), true, ShowCommandsTextBox, 0, {},
+       [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextTop, 0})); }},
       {"0xCA nothing", EventScript().Op(0xCA, 0), false, {}, 0, {}},
       {"0xCB nothing", EventScript().Op(0xCB, 0), true, {}, 0, {}},
       {"0xCC empty hook", EventScript().Op(0xCC, 0, {1, 2, 3}), false, {}, 0, {}},

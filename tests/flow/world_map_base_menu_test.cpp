@@ -1,0 +1,154 @@
+// "Gmap Base Menu" with the picker's stand-in: leaving the picker ends it,
+// item management shows the picker once, a shop opens for the picked unit
+// with the lord's node's list and loops back to the picker, and a suspended
+// song fades back in after a shop.
+#include "flow/world_map_base_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/play_state.h"
+#include "engine/core/proc.h"
+#include "engine/sound/music_control.h"
+#include "engine/sound/music_player.h"
+#include "flow/world_map.h"
+#include "rules/unit_table.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rules_rom.h"
+#include "tests/harness/song_writer.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kBaseMenuSong = 20;
+constexpr int kBaseMenuSongPlayer = 0;
+
+// A parent that stays idle while its blocking child runs.
+void BaseMenuIdleStep(Proc*) {}
+constexpr ProcCommand kBaseMenuParentScript[] = {ProcCmdSetRoutine(BaseMenuIdleStep), ProcCmdEnd()};
+
+class GmapBaseMenuTest : public InterfaceTest {
+ protected:
+  void SetUp() override {
+    InterfaceTest::SetUp();
+    CharacterSheet lord{};
+    lord.number = 7;
+    rom.PutCharacter(7, lord);
+    SongWriter songs(rom.Builder());
+    songs.SetAllPlayers();
+    const TrackWriter track = TrackWriter().Command(song::kEnd);
+    songs.SetSong(kBaseMenuSong, songs.AddSong({&track, 1}, 0), kBaseMenuSongPlayer);
+    ExtendRomPastTables(rom.Builder());
+    rom.Install();
+    SoundInit();
+    WipeAllUnitRecords();
+    UnitBySlot(3)->character = CharacterSheetOf(7);
+    std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
+    GameOptions() = 0;
+    parent = ProcSpawn(kBaseMenuParentScript, 3);
+  }
+
+  // Frames until the base menu ends, at most 40; true when it ended.
+  bool RunUntilEnded() {
+    for (int frame = 0; frame < 40 && IsGmapBaseMenuActive(); ++frame) RunFrame();
+    return !IsGmapBaseMenuActive();
+  }
+  // The picker answers `picks` in turn, then 0.
+  void Pick(std::vector<int> picks) {
+    for (int frame = 0; frame < 60 && IsGmapBaseMenuActive(); ++frame) {
+      const size_t asked = static_cast<size_t>(notBuilt.CountOf("StartPrepItems"));
+      notBuilt.Answer("PrepItemsPickedCharacter", {asked < picks.size() ? picks[asked] : 0});
+      RunFrame();
+    }
+  }
+  std::vector<NotBuiltRecorder::Call> Screens() const {
+    return notBuilt.CallsOf({"preparations screen", "shops"});
+  }
+
+  RulesRom rom;
+  NotBuiltRecorder notBuilt;
+  Proc* parent = nullptr;
+};
+
+using Call = NotBuiltRecorder::Call;
+
+TEST_F(GmapBaseMenuTest, LeavingThePickerEndsItAndReleasesTheParent) {
+  for (const int kind : {kGmapBaseArmory, kGmapBaseItems}) {
+    SCOPED_TRACE(kind);
+    notBuilt.ClearCalls();
+    Proc* base = StartGmapBaseMenu(kind, parent);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->tag, 8);
+    EXPECT_EQ(parent->holdCount, 1);
+    EXPECT_EQ(GetGmapBaseMenuChoice(), kind);
+    EXPECT_EQ(GetGmapBaseMenuCharacter(), -1) << "nothing picked yet";
+    Pick({});
+    EXPECT_TRUE(RunUntilEnded());
+    EXPECT_EQ(Screens(), (std::vector<Call>{{"StartPrepItems", {kind, 1}}}));
+    EXPECT_EQ(parent->holdCount, 0);
+  }
+  EXPECT_EQ(GetGmapBaseMenuChoice(), 0) << "none runs";
+  EXPECT_EQ(GetGmapBaseMenuCharacter(), 0);
+  SetGmapBaseMenuCharacter(5);  // nothing to store it in
+}
+
+TEST_F(GmapBaseMenuTest, ItemManagementShowsThePickerOnce) {
+  StartGmapBaseMenu(kGmapBaseItems, nullptr);
+  Pick({7, 7});
+  EXPECT_TRUE(RunUntilEnded());
+  EXPECT_EQ(Screens(), (std::vector<Call>{{"StartPrepItems", {kGmapBaseItems, 1}}}));
+}
+
+TEST_F(GmapBaseMenuTest, AShopLoopsBackToThePickerUntilThePlayerLeaves) {
+  struct Case {
+    int kind;
+    const char* shop;
+    int firstItem;  // of node 23's list
+    int length;
+  };
+  const Case cases[] = {
+      {kGmapBaseArmory, "OpenArmoryShopBlocking", 4, 14},
+      {kGmapBaseVendor, "OpenVendorShopBlocking", 57, 13},
+      {kGmapBaseSecretShop, "OpenSecretShopBlocking", 12, 20},
+  };
+  GetWorldMapState().units[0].node = 23;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shop);
+    notBuilt.ClearCalls();
+    StartGmapBaseMenu(c.kind, parent);
+    Pick({7, 7});
+    EXPECT_TRUE(RunUntilEnded());
+    const Call picker{"StartPrepItems", {c.kind, 1}};
+    const Call shop{c.shop, {7, c.firstItem, c.length}};
+    EXPECT_EQ(Screens(), (std::vector<Call>{picker, shop, picker, shop, picker}));
+    EXPECT_EQ(parent->holdCount, 0);
+  }
+}
+
+TEST_F(GmapBaseMenuTest, ASuspendedSongFadesBackInAfterAShop) {
+  GetWorldMapState().units[0].node = 2;
+  for (const bool suspended : {false, true}) {
+    SCOPED_TRACE(suspended);
+    notBuilt.ClearCalls();
+    EndMusicNow();
+    if (suspended) PlaySongNow(kBaseMenuSong, nullptr);
+    ASSERT_EQ(IsMusicSuspended(), suspended);
+    MusicPlayer* player = GetMusicPlayer(kBaseMenuSongPlayer);
+    StartGmapBaseMenu(kGmapBaseArmory, nullptr);
+    notBuilt.Answer("PrepItemsPickedCharacter", {7});
+    RunFrame();
+    ASSERT_EQ(notBuilt.CountOf("StartPrepItems"), 1);
+    EndMusicNow();  // the shop's own song
+    player->song = 0;
+    notBuilt.Answer("PrepItemsPickedCharacter", {0});
+    EXPECT_TRUE(RunUntilEnded());
+    EXPECT_EQ(notBuilt.CountOf("OpenArmoryShopBlocking"), 1);
+    EXPECT_EQ(player->song != 0, suspended) << "the remembered song started again";
+    EXPECT_EQ(GetPlayingSongId(), suspended ? kBaseMenuSong : 0);
+  }
+}
+
+}  // namespace
