@@ -177,12 +177,6 @@ void StartGmapMuEntry(Proc* parent);  // null: tree 3
 void EndAllGmapRm();
 void EndGmapRmPans();
 
-// The location window and the minimap.
-void StartLocationWindow(Proc* parent);
-void EndLocationWindow();
-void StartWorldMapMinimap(Proc* parent);
-void EndWorldMapMinimap();
-
 // The world-map menu, the node menu and the bases' menu (kind 0 armory,
 // 1 vendor, 2 secret shop, 3 items) as a blocking child.
 void OpenWorldMapFieldMenu(Proc* main);

@@ -25,6 +25,8 @@
 #include "flow/world_map.h"
 #include "flow/world_map_cursor.h"
 #include "flow/world_map_graph.h"
+#include "flow/world_map_location_window.h"
+#include "flow/world_map_minimap.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
