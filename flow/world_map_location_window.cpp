@@ -36,7 +36,7 @@ constexpr int kFramePaletteOffset = 256;  // background bank 8
 constexpr int kFramePaletteColors = 16;
 constexpr int kFrameTileColumns = 13;  // two rows of 13 tiles: label, digits and dash
 constexpr int kFrameTileRows = 2;
-constexpr int kBlockHeaderBytes = 2;
+constexpr int kFrameBlockHeaderBytes = 2;
 
 // Places inside the window (row, column).
 constexpr int kNodeNameRow = 1;
@@ -99,10 +99,10 @@ void ClearWindowArea(int column, bool big) {
 // once) otherwise, and the window goes without its frame.
 const uint8_t* FrameBlock(bool big) {
   const uint32_t address = big ? kLocationBigFrame : kLocationSmallFrame;
-  const uint8_t* header = RomData(address, kBlockHeaderBytes);
+  const uint8_t* header = RomData(address, kFrameBlockHeaderBytes);
   const uint8_t* block = nullptr;
   if (header != nullptr && header[0] < kLocationWindowWidth && header[1] < WindowHeight(big)) {
-    block = RomData(address, kBlockHeaderBytes + 2u * (header[0] + 1u) * (header[1] + 1u));
+    block = RomData(address, kFrameBlockHeaderBytes + 2u * (header[0] + 1u) * (header[1] + 1u));
   }
   if (block == nullptr) {
     static bool logged;

@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr int kMarkLayer = 0;
-constexpr int kLordSlot = 0;
+constexpr int kMinimapMarkLayer = 0;
+constexpr int kMinimapLordSlot = 0;
 constexpr int kFirstMonsterSlot = 4;
 constexpr int kMonsterSlots = 3;
 constexpr int kMinimapClearSize = 8;  // 9 by 9 cells, inclusive
 constexpr int kRightCornerEdge = 30;
 constexpr int kBottomCornerRow = 12;
-constexpr int kBlockHeaderBytes = 2;
+constexpr int kMinimapBlockHeaderBytes = 2;
 constexpr int kMinimapPaletteOffset = 0xE0;       // background bank 7
 constexpr int kMinimapMarkPaletteOffset = 0x320;  // sprite bank 9
 
@@ -58,10 +58,10 @@ uint16_t* CornerOnScreen(int corner) {
 // The ROM's miniature when it fits the 9 by 9 cells kept for it; null
 // (logged once) otherwise.
 const uint8_t* MinimapBlock() {
-  const uint8_t* header = RomData(kMinimapImageBlock, kBlockHeaderBytes);
+  const uint8_t* header = RomData(kMinimapImageBlock, kMinimapBlockHeaderBytes);
   const uint8_t* block = nullptr;
   if (header != nullptr && header[0] <= kMinimapClearSize && header[1] <= kMinimapClearSize) {
-    block = RomData(kMinimapImageBlock, kBlockHeaderBytes + 2u * (header[0] + 1u) * (header[1] + 1u));
+    block = RomData(kMinimapImageBlock, kMinimapBlockHeaderBytes + 2u * (header[0] + 1u) * (header[1] + 1u));
   }
   if (block == nullptr) {
     static bool logged;
@@ -96,7 +96,7 @@ void MarkPoint(const WorldMapMinimap* minimap, int worldX, int worldY, int* x, i
 }
 
 void QueueMark(int x, int y, uint16_t attribute) {
-  QueueSpriteUnclipped(kMarkLayer, x, y, MarkSprite(), attribute);
+  QueueSpriteUnclipped(kMinimapMarkLayer, x, y, MarkSprite(), attribute);
 }
 
 // The destination's and the cursor's bounds.
@@ -220,7 +220,7 @@ void SetUpMinimapGraphics() {
   const uint32_t tiles = RomAddressAt(kMinimapTilesTable + 4u * static_cast<uint32_t>(TextLanguage()));
   if (tiles != 0) DecompressRomData(tiles, kMinimapTilesVram);
   LoadRomColors(kMinimapPalette, kMinimapPaletteOffset, kColorsPerPalette);
-  LoadRomColors(kMinimapMarkPalette, kMinimapMarkPaletteOffset, kColorsPerPalette);
+  LoadRomColors(kLocationIconPalette, kMinimapMarkPaletteOffset, kColorsPerPalette);
   RequestPaletteUpload();
 }
 
@@ -284,11 +284,11 @@ void DrawMinimap(const WorldMapMinimap* minimap) {
     }
   }
 
-  const WorldMapUnitSlot& lord = State().units[kLordSlot];
+  const WorldMapUnitSlot& lord = State().units[kMinimapLordSlot];
   if (lord.id != 0 && (lord.flags & kWorldMapUnitShown)) {
     int worldX;
     int worldY;
-    GetWorldMapUnitPosition(units, kLordSlot, &worldX, &worldY);
+    GetWorldMapUnitPosition(units, kMinimapLordSlot, &worldX, &worldY);
     MarkPoint(minimap, worldX, worldY, &x, &y);
     if (x >= -29 && x < 275 && y >= -39 && y <= 184) QueueMark(x - 3, y + 7, kMinimapLordMark);
   }

@@ -13,7 +13,6 @@ struct ProcCommand;
 constexpr uint32_t kMinimapTilesTable = 0x090C005C;  // one compressed set per language
 constexpr uint32_t kMinimapTilesVram = 0x06003C00;
 constexpr uint32_t kMinimapPalette = 0x0912F9F0;
-constexpr uint32_t kMinimapMarkPalette = 0x09119C38;
 constexpr uint32_t kMinimapImageBlock = 0x0912FA10;
 constexpr uint32_t kMinimapColor9Table = 0x0912FA94;  // 16 colours by the cursor's colour step
 constexpr uint32_t kMinimapColor7Table = 0x0912FAB4;
