@@ -231,6 +231,31 @@ TEST_F(WorldMapLocationWindowTest, ANeighbouringNodeRedrawsAtOnceWithoutASlide) 
   EXPECT_EQ(FrameRowsShown(17), Tail(4, 4)) << "and the small one back, the big one's rows erased";
 }
 
+TEST_F(WorldMapLocationWindowTest, ANodeOnTheOtherSideTakesTheWindowThereAndLeavesNoneBehind) {
+  // Camera (30, 16): node 1 (88, 72) in quadrant 0, node 0 (152, 88) in 1.
+  Show(kLocationNode0);
+  Show(1);
+  CursorOn(1);
+  Camera(30, 16);
+  StartLocationWindow(nullptr);
+  for (int frame = 0; frame < 5; ++frame) Frame();
+  ASSERT_EQ(FrameRowsShown(17), Tail(4, 4));
+  for (const int node : {kLocationNode0, 1, kLocationNode0}) {
+    SCOPED_TRACE(testing::Message() << "to node " << node);
+    CursorOn(node);
+    Frame();
+    const int here = node == 1 ? 17 : 0;
+    EXPECT_EQ(FrameRowsShown(here), Tail(4, 4));
+    EXPECT_TRUE(FrameRowsShown(17 - here).empty()) << "the other side erased";
+    EXPECT_EQ(Record()->corner, node == 1 ? kLocationCornerRight : 0);
+    EXPECT_EQ(Window()->routine != nullptr, true) << "stays shown";
+  }
+  State().cursorX += 64 << 8;  // off the nodes: slides out where it stands
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  EXPECT_TRUE(FrameRowsShown(0).empty());
+  EXPECT_TRUE(FrameRowsShown(17).empty());
+}
+
 TEST_F(WorldMapLocationWindowTest, CrossingToTheTopRightQuadrantSlidesOutAndBackInOnTheLeft) {
   Show(kLocationNode0);
   CursorOn(kLocationNode0);
