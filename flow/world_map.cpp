@@ -109,15 +109,6 @@ void EndAllGmapRm() { Record("EndAllGmapRm", {}); }
 // NOT BUILT YET: the region maps' pans.
 void EndGmapRmPans() { Record("EndGmapRmPans", {}); }
 
-// NOT BUILT YET: the location window.
-void StartLocationWindow(Proc* parent) { Record("StartLocationWindow", {parent != nullptr}); }
-// NOT BUILT YET: the location window.
-void EndLocationWindow() { Record("EndLocationWindow", {}); }
-// NOT BUILT YET: the minimap.
-void StartWorldMapMinimap(Proc* parent) { Record("StartWorldMapMinimap", {parent != nullptr}); }
-// NOT BUILT YET: the minimap.
-void EndWorldMapMinimap() { Record("EndWorldMapMinimap", {}); }
-
 // NOT BUILT YET: the monsters; none is rolled.
 void StartGmapTimeMons(Proc* parent, int* groups) {
   Record("StartGmapTimeMons", {parent != nullptr});

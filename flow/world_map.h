@@ -172,12 +172,6 @@ void StartGmapMuEntry(Proc* parent);  // null: tree 3
 void EndAllGmapRm();
 void EndGmapRmPans();
 
-// The location window and the minimap.
-void StartLocationWindow(Proc* parent);
-void EndLocationWindow();
-void StartWorldMapMinimap(Proc* parent);
-void EndWorldMapMinimap();
-
 // Monsters: the appearance process (the number of rolled groups into
 // `groups`), the clash with the lord and the encounter mark.
 void StartGmapTimeMons(Proc* parent, int* groups);

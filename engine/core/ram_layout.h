@@ -134,3 +134,19 @@ inline uint8_t* GmapUnitGfxBufferArea(int slot) {
   return ConsoleAddress<uint8_t>(kGmapUnitGfxBuffersAddress +
                                  kGmapUnitGfxBufferSize * static_cast<uint32_t>(slot));
 }
+
+// The world map's two scratch images for the location window and the
+// minimap, right after the unit buffers: 32-entry-wide maps of 16-bit
+// entries, A (text, shown on BG0) and B (frame, on BG1). The window's 13
+// columns start at column 20, so its 13th column is column 0 of the next
+// row; each image keeps a spare row below its 20 so the window's lowest
+// clears stay inside it.
+constexpr int kWorldMapImageColumns = 32;
+constexpr int kWorldMapImageRows = 20;
+constexpr int kWorldMapImageEntries = kWorldMapImageColumns * (kWorldMapImageRows + 1);
+constexpr uint32_t kWorldMapImageBytes = 2 * kWorldMapImageEntries;
+constexpr uint32_t kWorldMapTextImageAddress = kGmapUnitGfxBuffersAddress + 7 * kGmapUnitGfxBufferSize;
+constexpr uint32_t kWorldMapFrameImageAddress = kWorldMapTextImageAddress + kWorldMapImageBytes;
+static_assert(kWorldMapFrameImageAddress + kWorldMapImageBytes <= kCreditsSectionMapAddress);
+inline uint16_t* WorldMapTextImage() { return ConsoleAddress<uint16_t>(kWorldMapTextImageAddress); }
+inline uint16_t* WorldMapFrameImage() { return ConsoleAddress<uint16_t>(kWorldMapFrameImageAddress); }
