@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kFaceTileBelowRegionMap = 640;
 constexpr int kFaceTile = 192;
-constexpr uint16_t kFrameBaseBelowRegionMap = 0x4280;  // palette 4, tile 640
-constexpr uint16_t kFrameBase = 0x40C0;                // palette 4, tile 192
+constexpr uint16_t kPortraitFrameBaseBelowRegionMap = 0x4280;  // palette 4, tile 640
+constexpr uint16_t kPortraitFrameBase = 0x40C0;                // palette 4, tile 192
 constexpr int kCounterWrap = 54;
 constexpr int kNoWindowLevel = 16;
 constexpr int kFaceBitsBase = 0x4483;  // hidden, semi-transparent, priority 1, large layout
@@ -214,7 +214,9 @@ GmapPortraitSlot* GetGmapPortraitSlot(int slot) {
 
 int GmapPortraitBg() { return RegionMapShown() ? 2 : 1; }
 int GmapPortraitFaceTile() { return RegionMapShown() ? kFaceTileBelowRegionMap : kFaceTile; }
-int GmapPortraitFrameBase() { return RegionMapShown() ? kFrameBaseBelowRegionMap : kFrameBase; }
+int GmapPortraitFrameBase() {
+  return RegionMapShown() ? kPortraitFrameBaseBelowRegionMap : kPortraitFrameBase;
+}
 
 int GmapPortraitSlideX(uint16_t animation, int baseX, int t) {
   const int left = kPortraitSlideSteps - t;

@@ -30,10 +30,9 @@ constexpr int kRegionMapBg = 1;
 constexpr uint16_t kRegionMapMapBase = 0x5000;  // palette 5
 constexpr int kRegionMapPaletteOffset = 5 * 32;
 constexpr int kRegionMapColors = 64;
-constexpr uint32_t kRegionMapTilesVram = 0x06000000;
-constexpr uint32_t kWorldBgTilesVram = 0x06005000;
+constexpr uint32_t kRegionMapTilesVram = kVramBase;
 constexpr int kFaderTotal = kGmapRmFadeFrames;
-constexpr int kLordSlot = 0;
+constexpr int kRegionMapLordSlot = 0;
 constexpr int kFirstOtherUnitSlot = 2;
 constexpr uint8_t kRouteLayerResumed = kRouteLayerCopyWindow | kRouteLayerRedrawMap | kRouteLayerWorks;
 constexpr int kFixedOne = 4096;
@@ -45,9 +44,9 @@ constexpr uint32_t kBorderSlotBytes = 4096;
 constexpr int kBorderSlide = 18;
 constexpr int kBorderEasePower = 2;
 constexpr int kLanguagesPerRegion = 7;
-constexpr int kSemiTransparentY = 0x400;
+constexpr int kBorderSemiTransparentY = 0x400;
 
-constexpr int kEffectSpritePalette = 4;
+constexpr int kRegionEffectSpritePalette = 4;
 constexpr int kEffectPulsePalette = 5;
 constexpr uint32_t kEffectTilesVram = 0x060133C0;
 constexpr uint16_t kEffectAttributeBase = 0x4D9E;  // tile 0x19E, priority 3, palette 4
@@ -117,7 +116,7 @@ void SetPriorities(int bg0, int bg1, int bg2, int bg3) {
 }
 
 void ShowLordAgainIfItWas(const GmapRmState* rm) {
-  if (rm->flags & kGmapRmLordWasVisible) ShowWorldMapUnit(kLordSlot);
+  if (rm->flags & kGmapRmLordWasVisible) ShowWorldMapUnit(kRegionMapLordSlot);
 }
 
 void ReloadSpriteGraphics() {
@@ -181,7 +180,7 @@ void GmapRmFadeIn(Proc* proc) {
 // the world map for good; closing the region map does not bring them back.
 void RemoveUnitsOnLordsNode() {
   WorldMapState& state = GetWorldMapState();
-  const int node = state.units[kLordSlot].node;
+  const int node = state.units[kRegionMapLordSlot].node;
   for (int slot = kFirstOtherUnitSlot; slot < kWorldMapUnitSlotCount; ++slot) {
     WorldMapUnitSlot& unit = state.units[slot];
     if (unit.id == 0 || unit.node != node) continue;
@@ -197,12 +196,12 @@ void GmapRmShow(Proc* proc) {
   SetNodeIconsShown(false);
   ClearBlendEffect();
   RemoveUnitsOnLordsNode();
-  if (state.units[kLordSlot].flags & kWorldMapUnitShown) {
+  if (state.units[kRegionMapLordSlot].flags & kWorldMapUnitShown) {
     rm->flags |= kGmapRmLordWasVisible;
   } else {
     rm->flags &= static_cast<uint8_t>(~kGmapRmLordWasVisible);
   }
-  HideWorldMapUnit(kLordSlot);
+  HideWorldMapUnit(kRegionMapLordSlot);
   SetPriorities(0, 3, 1, 3);
   FillBgMap(BgMapBuffer(2), 0);
   RequestOneBgMapUpload(2);
@@ -219,7 +218,7 @@ void GmapRmSkipFadeOut(Proc* proc) {
 
 void GmapRmBeginFadeOut(Proc* proc) {
   GmapRmState* rm = StateOf(proc);
-  DecompressRomData(kGmapRmWorldBgTilesRom, kWorldBgTilesVram);
+  DecompressRomData(kWorldMapBgTilesRom, kWorldMapBgTilesVram);
   SetRouteStreaming(true);
   SetNodeIconsShown(true);
   SetBlendEffect(kBlendAlpha, kBlendWeightMax, 0, 0);
@@ -400,7 +399,7 @@ int CountOtherProcs(const ProcCommand* script, Proc* self) {
 
 void DrawBorderSprite(SpriteAnimHandle* handle, int x, int y, bool translucent) {
   if (handle == nullptr) return;
-  SpriteAnimDisplay(handle, x & 0x1FF, (y & 0xFF) | (translucent ? kSemiTransparentY : 0));
+  SpriteAnimDisplay(handle, x & 0x1FF, (y & 0xFF) | (translucent ? kBorderSemiTransparentY : 0));
 }
 
 void BorderScreenPosition(const GmapRmBorder* border, int* x, int* y) {
@@ -562,7 +561,7 @@ void EffectJoinPulse(Proc* proc) {
   if (EffectPulse() != nullptr) return;
   ProcSpawn(kGmapRmEffectPulseScript, ProcTree(3));
   DecompressRomData(kGmapRmMarkerTilesRom, kEffectTilesVram);
-  LoadRomColors(kGmapRmMarkerColorsRom, SpritePaletteOffset(kEffectSpritePalette), kColorsPerPalette);
+  LoadRomColors(kGmapRmMarkerColorsRom, SpritePaletteOffset(kRegionEffectSpritePalette), kColorsPerPalette);
   ProcGotoLabel(proc, 1);
 }
 

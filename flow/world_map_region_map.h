@@ -33,7 +33,6 @@ constexpr uint32_t kGmapRmBorderTilesTable = 0x08412444;  // region x 7 + langua
 constexpr uint32_t kGmapRmMarkerTilesRom = 0x0912DA80;
 constexpr uint32_t kGmapRmMarkerColorsRom = 0x0912DAE4;
 constexpr uint32_t kGmapRmMarkerPulseColorsRom = 0x0912DAC4;
-constexpr uint32_t kGmapRmWorldBgTilesRom = 0x0911A0B0;
 
 // User area of "Gmap RM".
 struct GmapRmState {
