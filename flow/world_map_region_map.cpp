@@ -147,7 +147,6 @@ void LoadGmapRm(Proc* proc) {
   SetBgScroll(kRegionMapBg, 0, 0);
   DecompressRomData(kGmapRmTilesRom, kRegionMapTilesVram);
   LoadRomColors(kGmapRmPalettesRom, kRegionMapPaletteOffset, kRegionMapColors);
-  FillBgMap(BgMapBuffer(kRegionMapBg), 0);
   LoadRomTileBlock(kGmapRmMapRom, kRegionMapBg, kRegionMapMapBase);
   RequestOneBgMapUpload(kRegionMapBg);
   ProcSpawn(kGmapRmScrollScript, proc);
