@@ -537,7 +537,7 @@ void ForBorders(int region, F f) {
 SpriteAnimHandle* CreateBorderAnimation(const void* file, int slot, int animation) {
   SpriteAnimHandle* handle = SpriteAnimCreate(file, kGmapRmBorderLayer);
   if (handle == nullptr) return nullptr;
-  handle->tileBase = static_cast<uint16_t>((slot << 7) | kBorderAttributeBase);
+  handle->tileBase = static_cast<uint16_t>(slot * kBorderTilesPerSlot | kBorderAttributeBase);
   SpriteAnimSetAnimation(handle, animation);
   return handle;
 }
