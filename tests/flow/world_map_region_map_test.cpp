@@ -12,6 +12,7 @@
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "flow/world_map.h"
@@ -266,6 +267,27 @@ TEST_F(WorldMapRegionMapTest, ABorderFadesInHoldsAndFadesOutOnlyAtThePulsesLowPo
   EXPECT_EQ(RegionMapFirstWeight(), 16) << "no portraits: the pulse leaves 16/0";
   EXPECT_EQ(RegionMapSecondWeight(), 0);
   EXPECT_EQ(gSpriteAnimPool[0].file, nullptr) << "the handles freed";
+}
+
+TEST_F(WorldMapRegionMapTest, LaterBordersJoinTheFirstOnesPulseWhichLivesWhileOneOfThemDoes) {
+  InstallBorderAnimations();
+  rom_.PutBytes(kGmapRmBorderPaletteRom, std::vector<uint8_t>(32, 0x11));
+  rom_.Install();
+  uint16_t* palette9 = &gPaletteBuffer[(16 + 9) * 16];
+  Proc* first = StartGmapRmBorder(0, nullptr);
+  EXPECT_EQ(palette9[3], 0x1111) << "the only border loads the palette";
+  Frames(30);
+  palette9[3] = 0;
+  Proc* second = StartGmapRmBorder(4, nullptr);
+  EXPECT_EQ(palette9[3], 0) << "a later border leaves it";
+  Frames(30);
+  EXPECT_EQ(ProcCountByScript(kGmapRmBorderPulseScript), 1);
+  ProcTerminate(first);
+  EXPECT_EQ(ProcCountByScript(kGmapRmBorderPulseScript), 1) << "the second border still lives";
+  ProcTerminate(second);
+  EXPECT_EQ(ProcCountByScript(kGmapRmBorderPulseScript), 0);
+  EXPECT_EQ(gSpriteAnimPool[0].file, nullptr);
+  EXPECT_EQ(gSpriteAnimPool[2].file, nullptr);
 }
 
 TEST_F(WorldMapRegionMapTest, AFourthBorderFindsNoSlotAndIsNotStarted) {
