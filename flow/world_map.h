@@ -7,6 +7,8 @@
 
 #include "data/world_map_tables.h"
 #include "engine/core/random.h"
+#include "flow/world_map_portraits.h"
+#include "flow/world_map_region_map.h"
 #include "flow/world_map_units.h"
 #include "port/core/memory_map.h"
 
@@ -143,34 +145,14 @@ void PlayGmapMuEntryVanish(int a, int b);
 bool IsGmapMuEntryBusy();
 void EndGmapMuEntry();
 
-// Region maps, their borders and region effects.
-void StartGmapRm(int a, int b, int c, Proc* parent);
-void StartGmapRmUpdate(int a, int b, int c, int d, int e, int f, Proc* parent);
-void RequestGmapRmEnd();
-void EndGmapRm();
-bool IsGmapRmActive();
-void StartGmapRmBorder(int region, Proc* parent);
-void FadeGmapRmBorders(int region);     // negative: all
-void EndGmapRmBorder(int region);       // -1: all
-bool IsGmapRmBorderActive(int region);  // negative: any
-void StartGmapRmRegionEffect(int a, int b, int x, int y, int e, Proc* parent);
-void FinishGmapRmRegionEffects(int n);   // negative: all
-void EndGmapRmRegionEffect(int n);       // -1: all
-bool IsGmapRmRegionEffectActive(int n);  // negative: any
-
-// Portraits.
-void ShowWorldMapPortrait(int a, int b, int c);
-void HideWorldMapPortrait(int slot, int b);
-void StartGmapPortraits(Proc* parent);
-void HideAllGmapPortraits();
-void EndGmapPortraits();
+// The sparkle: started in tree 3 without a parent, then placed and made
+// visible.
+Proc* StartGmapEffect(Proc* parent, int size);
+void ShowGmapEffectAt(Proc* sparkle, int x, int y);
+void EndGmapEffect(Proc* sparkle);
 
 // The map-unit entry beam.
 void StartGmapMuEntry(Proc* parent);  // null: tree 3
-
-// Region-map ends the main process uses.
-void EndAllGmapRm();
-void EndGmapRmPans();
 
 // Monsters: the appearance process (the number of rolled groups into
 // `groups`), the clash with the lord and the encounter mark.

@@ -60,11 +60,11 @@ constexpr uint32_t kUnitPalettesRom = 0x09119C18;
 constexpr uint32_t kUnitTilesRom = 0x091184E0;
 constexpr uint32_t kMarkTilesRom = 0x091195E8;
 constexpr uint32_t kBgPaletteRom = 0x0911A17C;
-constexpr uint32_t kBgTilesRom = 0x0911A0B0;
+constexpr uint32_t kBgTilesRom = kWorldMapBgTilesRom;
 constexpr uint32_t kCursorTilesVram = 0x06015300;
 constexpr uint32_t kUnitTilesVram = 0x06011000;
 constexpr uint32_t kMarkTilesVram = 0x06010280;
-constexpr uint32_t kBgTilesVram = 0x06005000;
+constexpr uint32_t kBgTilesVram = kWorldMapBgTilesVram;
 constexpr int kSpriteTileRowStride = 0x400;  // 32 sprite tiles
 constexpr int kTileBytes = 32;
 

@@ -9,6 +9,11 @@
 struct Proc;
 struct ProcCommand;
 
+// The world map's background tiles (the roads), which the region map
+// overwrites and loads again when it closes.
+constexpr uint32_t kWorldMapBgTilesRom = 0x0911A0B0;
+constexpr uint32_t kWorldMapBgTilesVram = 0x06005000;
+
 // Entry modes: set by whoever starts or restarts the process.
 constexpr int kWorldMapEntryPostGame = 4;
 constexpr int kWorldMapEntryFreeRoam = 12;

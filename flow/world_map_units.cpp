@@ -176,10 +176,11 @@ void UnitOnEnd(Proc* proc) {
   unit->handle = nullptr;
 }
 
-// The camera the units are drawn against: the one their parent, the
-// background screen, took for this frame (the world map's own under any
-// other parent).
+// The camera the units are drawn against: the region map's while it is
+// shown, else the one their parent, the background screen, took for this
+// frame (the world map's own under any other parent).
 void UnitCamera(Proc* proc, int* x, int* y) {
+  if ((GetWorldMapState().flags & kWorldMapRegionMapShown) && GetGmapRmCamera(x, y)) return;
   Proc* parent = proc->parent;
   if (!ProcIsTree(parent) && parent->scriptStart == kGmapScreenScript) {
     const WorldMapScreen* screen = WorldMapScreenOf(parent);

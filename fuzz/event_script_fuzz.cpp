@@ -302,7 +302,7 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
   // long enough to outlast the run, the line fade runs its 100 frames.
   if ((header.worldMap >> 3) & 1) StartGmapUnitFade(0, -1, 12, 0xFFFF, nullptr);
   if ((header.worldMap >> 4) & 1) StartGmapPalFade(nullptr, 60);
-  runs(5, "IsGmapRmActive", "EndGmapRm");
+  if ((header.worldMap >> 5) & 1) StartGmapRm(0, 0, 0, nullptr);
   // Scripted walks are real processes too: one per slot, waiting long
   // enough to outlast the run.
   if ((header.worldMap >> 6) & 1) {

@@ -366,7 +366,7 @@ TEST_F(WorldMapMainTest, TheStoryStepPlaysTheNextChaptersScriptThenTheFreeCursor
   EXPECT_EQ(gPlayState.chapter, kStoryChapter);
   EXPECT_EQ(State().targetNode, kStoryLord) << "the story's origin";
   EXPECT_EQ(State().nodeStates[5], kWorldMapNodeShown) << "the old marks cleared";
-  EXPECT_EQ(notBuilt.CountOf("StartGmapPortraits"), 1);
+  EXPECT_NE(ProcFindByScript(kGmapPortraitsScript), nullptr) << "the portrait windows";
   EXPECT_EQ(notBuilt.CountOf("StartGmapMuEntry"), 1);
   ASSERT_TRUE(FramesUntil(AtFreeCursor));
   EXPECT_EQ(State().nodeStates[4], kWorldMapNodeShown | kWorldMapNodeMarked) << "the scene ran";
@@ -376,7 +376,7 @@ TEST_F(WorldMapMainTest, TheStoryStepPlaysTheNextChaptersScriptThenTheFreeCursor
   EXPECT_EQ(State().cameraY, 40);
   EXPECT_EQ(State().cursorShown, 1);
   EXPECT_TRUE(State().flags & kWorldMapFreeRoam);
-  EXPECT_EQ(notBuilt.CountOf("EndGmapPortraits"), 1) << "the scene's support ended";
+  EXPECT_EQ(ProcFindByScript(kGmapPortraitsScript), nullptr) << "the scene's support ended";
 }
 
 TEST_F(WorldMapMainTest, WithoutAStoryScriptNoSceneRunsAndTheMarksStay) {
@@ -388,7 +388,7 @@ TEST_F(WorldMapMainTest, WithoutAStoryScriptNoSceneRunsAndTheMarksStay) {
   ASSERT_TRUE(FramesUntil(AtFreeCursor, 20));
   EXPECT_EQ(gPlayState.chapter, kStoryChapter);
   EXPECT_EQ(State().nodeStates[5], kWorldMapNodeShown | kWorldMapNodeMarked);
-  EXPECT_EQ(notBuilt.CountOf("StartGmapPortraits"), 0);
+  EXPECT_EQ(ProcFindByScript(kGmapPortraitsScript), nullptr);
   EXPECT_EQ(notBuilt.CountOf("StartGmapMuEntry"), 0);
 }
 
@@ -409,9 +409,9 @@ TEST_F(WorldMapMainTest, InFreeRoamThereIsNoStoryStep) {
 TEST_F(WorldMapMainTest, ALeaveRequestEntersTheLordsNodeAndEndsTheWorldMap) {
   struct Case {
     int command;
-    uint16_t secondTargetBg2;  // after the scene: the colour effect reset, or the layers off
+    uint16_t backdropFirst;  // after the scene: the colour effect reset, or the layers off
   };
-  for (const Case c : {Case{0xC1, 0x400}, Case{0xC2, 0}}) {
+  for (const Case c : {Case{0xC1, 0}, Case{0xC2, 0x20}}) {
     SCOPED_TRACE(c.command);
     SetUp();
     notBuilt.ClearCalls();
@@ -424,9 +424,13 @@ TEST_F(WorldMapMainTest, ALeaveRequestEntersTheLordsNodeAndEndsTheWorldMap) {
     State().flags = kWorldMapMinimapShown;
     StartWorldMapFromGameCtrl(nullptr);
     ASSERT_TRUE(FramesUntil([] { return IsEventRunning(); }, 8));
+    // A mark that only the colour-effect reset takes away: the portraits'
+    // slide-out sets the targets again afterwards.
+    gDisplayRegisterShadow.blendControl |= 0x20;
     ASSERT_TRUE(FramesUntil([] { return !IsEventRunning(); }));
     Frame();
-    EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x400, c.secondTargetBg2);
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x20, c.backdropFirst);
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x1F1F, 0x0800) << "the portraits slid out: BG3 second";
     ASSERT_TRUE(FramesUntil([] { return !IsWorldMapMainActive(); }));
     EXPECT_EQ(gPlayState.chapter, kStoryLord) << "the lord's node's chapter";
     EXPECT_EQ(State().nodeStates[7], kWorldMapNodeShown) << "the arrival scene ran";
@@ -439,19 +443,26 @@ TEST_F(WorldMapMainTest, ALeaveRequestEntersTheLordsNodeAndEndsTheWorldMap) {
 TEST_F(WorldMapMainTest, ATalkShowsOrHidesItsPortraitAfterItsDelay) {
   Install();
   Proc* main = StartIdleWorldMapMain();
+  // The portrait windows in a tree the frames leave alone. The hide finds
+  // an empty window and only sets the windows' blend targets; the show
+  // keeps its portrait although the ROM has no face for it.
+  StartGmapPortraits(ProcTree(6));
+  const GmapPortraitSlot* talked = GetGmapPortraitSlot(1);
+  ASSERT_NE(talked, nullptr);
   StartWorldMapTalk(3, 6, 1, 30, 0, 0, 0x248);
   StartWorldMapTalk(2, 7, 0, 0, 0, 0, 0x100);
   StartWorldMapTalk(1, 5, 0, 0, 0, 0, 0);
   EXPECT_NE(main->newestChild, nullptr) << "under the main process";
+  gDisplayRegisterShadow.blendControl = 0;
   for (int frame = 0; frame < 2; ++frame) Frame();
-  EXPECT_EQ(notBuilt.CountOf("HideWorldMapPortrait"), 0);
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x1F, 0);
   Frame();
-  EXPECT_EQ(notBuilt.CountOf("HideWorldMapPortrait"), 1);
-  EXPECT_EQ(notBuilt.CountOf("ShowWorldMapPortrait"), 0);
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x1F, 0x02) << "the hide after 2 frames";
+  EXPECT_EQ(talked->portrait, kPortraitNone);
   Frame();
-  ASSERT_EQ(notBuilt.CountOf("ShowWorldMapPortrait"), 1);
-  EXPECT_EQ(notBuilt.CallsOf({"world map"}).back(),
-            (NotBuiltRecorder::Call{"ShowWorldMapPortrait", {1, 30, 0x248}}));
+  EXPECT_EQ(talked->portrait, 30) << "the show after 3 frames";
+  EXPECT_EQ(talked->baseX, 0x48);
+  EXPECT_EQ(talked->animation, kPortraitFromLeft | kPortraitSlidingIn);
   Frame();
   EXPECT_EQ(main->newestChild, nullptr) << "all three ended";
 }

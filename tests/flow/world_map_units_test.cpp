@@ -148,6 +148,33 @@ TEST_F(WorldMapUnitsTest, TranslucentUnitsWalkInTheSemiTransparentMode) {
   EXPECT_EQ(QueuedInLayer(kGmapUnitLayer)[0].y, 60 | 0x400);
 }
 
+TEST_F(WorldMapUnitsTest, WhileTheRegionMapIsShownUnitsFollowItsCamera) {
+  ASSERT_EQ(Create(1), 0);
+  GmapUnitSetVisible(container_, 0, true);
+  GmapUnitSetAnim(container_, 0, 1);
+  GmapUnitSetPosition(container_, 0, 100, 90);
+  WorldMapState& state = GetWorldMapState();
+  state.cameraX = 10;
+  state.cameraY = 20;
+  StartGmapRm(30, 40, 0, nullptr);
+  struct Case {
+    bool shown;
+    int x;
+    int y;
+  };
+  for (const Case c : {Case{false, 90, 70}, Case{true, 70, 50}}) {
+    SCOPED_TRACE(c.shown);
+    RunFrame();  // the region map's own frame sets its flag; the case sets it again
+    state.flags = c.shown ? kWorldMapRegionMapShown : 0;
+    RunFrame();
+    state.flags = c.shown ? kWorldMapRegionMapShown : 0;
+    ASSERT_EQ(Drawn(), 1u);
+    EXPECT_EQ(QueuedInLayer(kGmapUnitLayer)[0].x, c.x);
+    EXPECT_EQ(QueuedInLayer(kGmapUnitLayer)[0].y, c.y);
+  }
+  EndGmapRm();
+}
+
 TEST_F(WorldMapUnitsTest, HiddenOrBlinkingUnitsSkipFrames) {
   ASSERT_EQ(Create(1), 0);
   GmapUnitSetPosition(container_, 0, 50, 50);

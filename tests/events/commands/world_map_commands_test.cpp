@@ -161,7 +161,8 @@ class WorldMapCommandsTest : public EventTest {
   static void EndWorldMapPieces() {
     for (const ProcCommand* script :
          {kGmapRouteScript, kGmapScrollManageScript, kGmapPalFadeScript, kWorldMapNodeIconsScript,
-          kGmapAutoMuScript, kWorldMapCommandsUnitsParent, kWorldMapMainScript, kWorldMapTextSpritesScript}) {
+          kGmapAutoMuScript, kWorldMapCommandsUnitsParent, kWorldMapMainScript, kWorldMapTextSpritesScript,
+          kGmapRmScript, kGmapRmPanScript, kGmapRmBorderScript, kGmapRmEffectScript, kGmapPortraitsScript}) {
       ProcTerminateAllByScript(script);
     }
     EndGmapUnitFade();
@@ -234,6 +235,26 @@ std::pair<int, int> CommandsTextBox() {
   if (proc == nullptr) return {-1, -1};
   const WorldMapTextSprites* box = ProcUserArea<WorldMapTextSprites>(proc);
   return {box->position, box->shown};
+}
+
+// The region-map pieces are real processes too.
+const GmapRmState* WorldMapCommandsRegionMap() {
+  Proc* rm = ProcFindByScript(kGmapRmScript);
+  return rm ? ProcUserArea<GmapRmState>(rm) : nullptr;
+}
+// One that fades out over 75 frames once asked to end.
+void WorldMapCommandsSlowRegionMap() { StartGmapRm(0, 0, kGmapRmFadeOut, nullptr); }
+void WorldMapCommandsEffect2() { StartGmapRmRegionEffect(2, 0, 10, 10, 0, nullptr); }
+void WorldMapCommandsPortraits() { StartGmapPortraits(nullptr); }
+void WorldMapCommandsExpectEffect(int id, int tileOffset, int x, int y, int flags) {
+  Proc* proc = ProcFindByScript(kGmapRmEffectScript);
+  ASSERT_NE(proc, nullptr);
+  const GmapRmEffect* effect = ProcUserArea<GmapRmEffect>(proc);
+  EXPECT_EQ(effect->id, id);
+  EXPECT_EQ(effect->tileOffset, tileOffset);
+  EXPECT_EQ(effect->x, x);
+  EXPECT_EQ(effect->y, y);
+  EXPECT_EQ(effect->flags, flags);
 }
 
 struct WorldMapCommandsCase {
@@ -582,38 +603,79 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, StartLineFade, 3, {},
        ExpectLineFadeAndEndIt},
       {"0xB3 after the line fade", EventScript().Op(0xB3, 0), true, {}, 2, {}},
-      {"0xB4 region map", EventScript().Op(0xB4, 0, {0, 1, 2, Lo(0x30004), Hi(0x30004)}), false, {}, 0,
-       {{"StartGmapRm", {1, 2, 0x30004}}}},
-      {"0xB4 skipping", EventScript().Op(0xB4, 0, {0, 1, 2, 3, 0}), true, {}, 0, {}},
-      {"0xB5 end region map", EventScript().Op(0xB5, 0), false, {}, 0, {{"RequestGmapRmEnd", {}}}},
-      {"0xB5 skipping closes at once", EventScript().Op(0xB5, 0), true, {}, 0, {{"EndGmapRm", {}}}},
-      {"0xB6 region map update", EventScript().Op(0xB6, 0, {0, 1, 2, 3, 4, 5, 6}), false, {}, 0,
-       {{"StartGmapRmUpdate", {1, 2, 3, 4, 5, 6}}}},
-      {"0xB7 waits for the region map", EventScript().Op(0xB7, 0), false,
-       [this] { Runs("IsGmapRmActive", "EndGmapRm"); }, 3, {}},
+      {"0xB4 region map", EventScript().Op(0xB4, 0, {0, 1, 2, Lo(0x30004), Hi(0x30004)}), false, {}, 0, {},
+       [] {
+         const GmapRmState* rm = WorldMapCommandsRegionMap();
+         ASSERT_NE(rm, nullptr);
+         EXPECT_EQ(rm->cameraX, 1);
+         EXPECT_EQ(rm->cameraY, 2);
+         EXPECT_EQ(rm->flags & (kGmapRmFadeIn | kGmapRmFadeOut | kGmapRmEndRequested), 0)
+             << "the end request cleared";
+       }},
+      {"0xB4 skipping", EventScript().Op(0xB4, 0, {0, 1, 2, 3, 0}), true, {}, 0, {},
+       [] { EXPECT_FALSE(IsGmapRmActive()); }},
+      {"0xB5 end region map", EventScript().Op(0xB5, 0), false, WorldMapCommandsSlowRegionMap, 0, {},
+       [] {
+         ASSERT_NE(WorldMapCommandsRegionMap(), nullptr) << "it fades out";
+         EXPECT_TRUE(WorldMapCommandsRegionMap()->flags & kGmapRmEndRequested);
+       }},
+      {"0xB5 skipping closes at once", EventScript().Op(0xB5, 0), true, WorldMapCommandsSlowRegionMap, 0, {},
+       [] { EXPECT_FALSE(IsGmapRmActive()); }},
+      {"0xB6 region map update", EventScript().Op(0xB6, 0, {0, 1, 2, 3, 4, 5, 60}), false, {}, 0, {},
+       [] {
+         Proc* pan = ProcFindByScript(kGmapRmPanScript);
+         ASSERT_NE(pan, nullptr);
+         const GmapRmPan* p = ProcUserArea<GmapRmPan>(pan);
+         EXPECT_EQ(p->startX, 1);
+         EXPECT_EQ(p->startY, 2);
+         EXPECT_EQ(p->endX, 3);
+         EXPECT_EQ(p->endY, 4);
+         EXPECT_EQ(p->duration, 5);
+         EXPECT_GT(p->delay, 50) << "still waiting";
+       }},
+      {"0xB7 waits for the region map", EventScript().Op(0xB7, 0), false, WorldMapCommandsSlowRegionMap, 3, {}},
       {"0xB7 goes on at once after it", EventScript().Op(0xB7, 0), false, {}, 0, {}},
-      {"0xB7 skipping closes it", EventScript().Op(0xB7, 0), true, [this] { Runs("IsGmapRmActive", "EndGmapRm"); }, 0,
-       {{"EndGmapRm", {}}}},
-      {"0xB8 border", EventScript().Op(0xB8, 0, {0, 5, 0}), false, {}, 0, {{"StartGmapRmBorder", {5}}}},
-      {"0xB9 fade borders", EventScript().Op(0xB9, 0, {0, 5, 0}), false, {}, 0, {{"FadeGmapRmBorders", {5}}}},
-      {"0xB9 skipping ends all borders", EventScript().Op(0xB9, 0, {0, 5, 0}), true, {}, 0,
-       {{"EndGmapRmBorder", {-1}}}},
+      {"0xB7 skipping closes it", EventScript().Op(0xB7, 0), true, WorldMapCommandsSlowRegionMap, 0, {},
+       [] { EXPECT_FALSE(IsGmapRmActive()); }},
+      {"0xB8 border", EventScript().Op(0xB8, 0, {0, 5, 0}), false, {}, 0, {},
+       [] {
+         EXPECT_TRUE(IsGmapRmBorderActive(5));
+         EXPECT_FALSE(IsGmapRmBorderActive(4));
+       }},
+      {"0xB9 fade borders", EventScript().Op(0xB9, 0, {0, 5, 0}), false, [] { StartGmapRmBorder(5, nullptr); }, 0,
+       {},
+       [] {
+         Proc* border = ProcFindByScript(kGmapRmBorderScript);
+         ASSERT_NE(border, nullptr);
+         EXPECT_EQ(ProcUserArea<GmapRmBorder>(border)->finish, 1);
+       }},
+      {"0xB9 skipping ends all borders", EventScript().Op(0xB9, 0, {0, 5, 0}), true,
+       [] {
+         StartGmapRmBorder(5, nullptr);
+         StartGmapRmBorder(2, nullptr);
+       },
+       0, {}, [] { EXPECT_FALSE(IsGmapRmBorderActive(-1)); }},
       {"0xBA waits for the border", EventScript().Op(0xBA, 0, {0, 5, 0}), false,
-       [this] { Runs("IsGmapRmBorderActive", "EndGmapRmBorder", 1 << 5); }, 3, {}},
-      {"0xBA another border", EventScript().Op(0xBA, 0, {0, 4, 0}), false,
-       [this] { Runs("IsGmapRmBorderActive", "EndGmapRmBorder", 1 << 5); }, 2, {}},
+       [] { StartGmapRmBorder(5, nullptr); }, 3, {}},
+      {"0xBA another border", EventScript().Op(0xBA, 0, {0, 4, 0}), false, [] { StartGmapRmBorder(5, nullptr); }, 2,
+       {}},
       {"0xBA skipping ends it", EventScript().Op(0xBA, 0, {0, 0xFFFF, 0xFFFF}), true,
-       [this] { Runs("IsGmapRmBorderActive", "EndGmapRmBorder", 1 << 5); }, 0, {{"EndGmapRmBorder", {-1}}}},
+       [] { StartGmapRmBorder(5, nullptr); }, 0, {}, [] { EXPECT_FALSE(IsGmapRmBorderActive(-1)); }},
       {"0xBB region effect", EventScript().Op(0xBB, 0, {0, 1, 2, 3, 4, Lo(0x10005), Hi(0x10005)}), false, {}, 0,
-       {{"StartGmapRmRegionEffect", {1, 2, 3, 4, 0x10005}}}},
-      {"0xBC region effect at a node", EventScript().Op(0xBC, 0, {0, 1, 2, 7, 9}), false, {}, 0,
-       {{"StartGmapRmRegionEffect", {1, 2, 108, 108, 9}}}},
-      {"0xBD finish effects", EventScript().Op(0xBD, 0, {0, 2, 0}), false, {}, 0, {{"FinishGmapRmRegionEffects", {2}}}},
-      {"0xBD skipping ends all", EventScript().Op(0xBD, 0, {0, 2, 0}), true, {}, 0, {{"EndGmapRmRegionEffect", {-1}}}},
-      {"0xBE waits for the effect", EventScript().Op(0xBE, 0, {0, 2, 0}), false,
-       [this] { Runs("IsGmapRmRegionEffectActive", "EndGmapRmRegionEffect", 1 << 2); }, 3, {}},
-      {"0xBE skipping ends it", EventScript().Op(0xBE, 0, {0, 2, 0}), true,
-       [this] { Runs("IsGmapRmRegionEffectActive", "EndGmapRmRegionEffect", 1 << 2); }, 0, {{"EndGmapRmRegionEffect", {2}}}},
+       {}, [] { WorldMapCommandsExpectEffect(1, 2, 3, 4, 5); }},
+      {"0xBC region effect at a node", EventScript().Op(0xBC, 0, {0, 1, 2, 7, 9}), false, {}, 0, {},
+       [] { WorldMapCommandsExpectEffect(1, 2, 108, 108, 9); }},
+      {"0xBD finish effects", EventScript().Op(0xBD, 0, {0, 2, 0}), false, WorldMapCommandsEffect2, 0, {},
+       [] {
+         Proc* effect = ProcFindByScript(kGmapRmEffectScript);
+         ASSERT_NE(effect, nullptr);
+         EXPECT_EQ(ProcUserArea<GmapRmEffect>(effect)->finish, 1);
+       }},
+      {"0xBD skipping ends all", EventScript().Op(0xBD, 0, {0, 2, 0}), true, WorldMapCommandsEffect2, 0, {},
+       [] { EXPECT_FALSE(IsGmapRmRegionEffectActive(-1)); }},
+      {"0xBE waits for the effect", EventScript().Op(0xBE, 0, {0, 2, 0}), false, WorldMapCommandsEffect2, 3, {}},
+      {"0xBE skipping ends it", EventScript().Op(0xBE, 0, {0, 2, 0}), true, WorldMapCommandsEffect2, 0, {},
+       [] { EXPECT_FALSE(IsGmapRmRegionEffectActive(2)); }},
       {"0xBF leave to the chapter", EventScript().Op(0xBF, 0), false,
        [&] {
          StartIdleWorldMapMain();
@@ -661,12 +723,23 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        }},
       {"0xC3 a class slot with id 0", EventScript().Op(0xC3, 0, {0, 2, 0, 0, 0}), false,
        [&] { state()->units[2].flags = 2; }, 0, {}, [&] { EXPECT_EQ(state()->units[2].id, 0); }},
-      {"0xC4 portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 0}), false, {}, 0,
-       {{"ShowWorldMapPortrait", {1, 30, 0x248}}}},
+      {"0xC4 portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 0}), false, WorldMapCommandsPortraits, 0, {},
+       [] {
+         const GmapPortraitSlot* slot = GetGmapPortraitSlot(1);
+         ASSERT_NE(slot, nullptr);
+         EXPECT_EQ(slot->portrait, 30);
+         EXPECT_EQ(slot->baseX, 0x48);
+         EXPECT_EQ(slot->state, kPortraitFadingIn);
+       }},
       {"0xC4 portrait with talk: a delayed portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 12}), false,
        {}, 0, {}},
       {"0xC4 skipping", EventScript().Op(0xC4, 0, {0, 1, 30, 0x48, 12}), true, {}, 0, {}},
-      {"0xC5 hide portrait", EventScript().Op(0xC5, 0, {1, 5, 0}), false, {}, 0, {{"HideWorldMapPortrait", {1, 5}}}},
+      {"0xC5 hide portrait", EventScript().Op(0xC5, 0, {1, 5, 0}), false, WorldMapCommandsPortraits, 0, {},
+       [] {
+         // An empty window: only the blend targets of the windows are set.
+         EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x1F, 0x02) << "BG1 first";
+         EXPECT_EQ(gDisplayRegisterShadow.blendControl >> 8 & 0x1F, 0x1C) << "BG2, BG3, sprites second";
+       }},
       {"0xC5 hide with talk: a delayed hide", EventScript().Op(0xC5, 0, {1, 5, 0x9000}), false, {}, 0, {}},
       {"0xC5 skipping", EventScript().Op(0xC5, 0, {1, 5, 3}), true, {}, 0, {}},
       {"0xC6 sprite text", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), false, {}, 2, {},
