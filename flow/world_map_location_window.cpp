@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kTextLineTiles = 8;
-constexpr int kNodeNameWidth = 64;
+constexpr int kLocationNodeNamePixels = 64;
 constexpr int kUnitNameWidth = 68;
 constexpr int kNodeNameColor = 0;
 constexpr int kUnitNameColor = 5;
@@ -198,7 +198,7 @@ const char* UnitNameText(const WorldMapLocationWindow* window) {
 void DrawWindowTexts(WorldMapLocationWindow* window, int node) {
   ClearTextLine(&window->nodeName);
   const char* name = GetNodeName(node);
-  DrawTextAt(&window->nodeName, CenteringOffset(kNodeNameWidth, name), kNodeNameColor, name);
+  DrawTextAt(&window->nodeName, CenteringOffset(kLocationNodeNamePixels, name), kNodeNameColor, name);
   if (!window->big) return;
   ClearTextLine(&window->unitName);
   const char* unitName = UnitNameText(window);

@@ -68,7 +68,7 @@ constexpr int kMapSpriteY = 135;
 
 // Texts on BG0: rows and columns.
 constexpr int kStatusNameWidth = 8;  // text line columns
-constexpr int kNodeNameWidth = 9;
+constexpr int kLordStatusNodeNameColumns = 9;
 constexpr int kClassNameWidth = 9;
 constexpr int kNodeNameAdvance = 5;
 constexpr int kStatusLevelGlyphs = 36;  // and 37
@@ -156,7 +156,7 @@ void DrawLordStatusTexts(LordStatusWindow* window) {
   const char* node = GetNodeName(GetWorldMapState().units[kStatusLordSlot].node);
   if (node != nullptr) {
     PutStringAt(&window->lines[1], Bg0At(6, 3), kTextColorNormal,
-                CenteringOffset(kNodeNameWidth * 8, node) + kNodeNameAdvance, 0, node);
+                CenteringOffset(kLordStatusNodeNameColumns * 8, node) + kNodeNameAdvance, 0, node);
   }
   PrintNumber(Bg0At(9, 12), kTextColorValue, CountLordStatusUnits());
 }
@@ -167,7 +167,7 @@ void LoadLordStatusUnit(Proc* proc) {
   InitDefaultFont();
   ResetIconSlots();
   InitTextLine(&window->lines[0], kStatusNameWidth);
-  InitTextLine(&window->lines[1], kNodeNameWidth);
+  InitTextLine(&window->lines[1], kLordStatusNodeNameColumns);
   window->mapSprite = nullptr;
   MapUnit* unit = window->unit;
   if (unit == nullptr) {
