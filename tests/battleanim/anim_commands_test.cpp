@@ -176,7 +176,6 @@ class AnimCommandsTest : public ConsoleTest {
         trace += at + "sound " + std::to_string(sound) + "\n";
       sounds.Clear();
       for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-        if (call.routine == "AreHpBarEffectsIdle") continue;
         trace += at + call.routine;
         for (int32_t value : call.arguments) trace += " " + std::to_string(value);
         trace += "\n";
@@ -339,9 +338,9 @@ TEST_F(AnimCommandWaitTest, WaitingCommands) {
        {}},
       {"1 waits for the HP bars",
        1,
-       [](AnimInstance* anim, NotBuiltRecorder& recorder) {
+       [](AnimInstance* anim, NotBuiltRecorder&) {
          anim->roundState = kRoundStateInRound | kRoundStateHitMark;
-         recorder.Answer("AreHpBarEffectsIdle", {0});
+         gEfxFlags.efxHpBarBusy = 1;
        },
        3,
        0,
