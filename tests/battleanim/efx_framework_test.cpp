@@ -263,8 +263,13 @@ TEST_F(EfxDisplayTest, ScaledSpriteListAddsTheFourMatricesAndScalesAboutEachCent
   const uint32_t wide32x8 = (1u << 14) | (1u << 30);
   const std::vector<uint8_t> source =
       AnimSpriteListWriter().Sprite(square16 | flippedH, 0x11, -8, 4).Sprite(wide32x8, 0x22, 0, -16).Bytes();
+  // Lists are read from console memory, like the ROM's.
+  constexpr uint32_t kSource = 0x02030000, kOut = 0x02031000;
+  std::memcpy(ConsoleAddress<uint8_t>(kSource), source.data(), source.size());
   std::vector<uint8_t> out(source.size() + 48 + 16, 0xEE);
-  BuildScaledSpriteList(source.data(), out.data(), 512, 128);
+  std::memcpy(ConsoleAddress<uint8_t>(kOut), out.data(), out.size());
+  BuildScaledSpriteList(ConsoleAddress<const uint8_t>(kSource), ConsoleAddress<uint8_t>(kOut), 512, 128);
+  std::memcpy(out.data(), ConsoleAddress<uint8_t>(kOut), out.size());
   auto at32 = [&](size_t offset) {
     uint32_t v;
     std::memcpy(&v, &out[offset], 4);
@@ -384,6 +389,55 @@ TEST_F(EfxDisplayTest, NativeEntriesRestoreTheBlendAndTheCallingSidesSequencePal
   LookupAnimRoutine(0x080709B8)(EffectSlots::RightMain());
   EXPECT_EQ(std::memcmp(&gPaletteBuffer[7 * 16], colors.data(), 32), 0) << "bank 7 for the right side";
   EXPECT_NE(std::memcmp(&gPaletteBuffer[6 * 16], colors.data(), 32), 0);
+}
+
+// Addresses outside the ROM, data cut short by its end and places far off
+// the buffers: nothing is read or written outside them.
+TEST_F(EfxDisplayTest, HostileAddressesAndLists) {
+  // An LZ77 header claiming 64 KB, the ROM's last bytes.
+  const uint32_t end = 0x08180000;
+  rom.Put32(end - 4, 0x01000010);
+  const uint32_t listA = AnimSpriteListWriter().Square(0, 0xA, 0, 0).Place(rom);
+  // Frame words without an end, up to the end of the ROM's data.
+  const uint32_t frames = end - 12;
+  rom.Put32(frames, animword::Frame(listA, 1));
+  rom.Put32(frames + 4, animword::Frame(0x0F000000, 1));  // a list nowhere
+  rom.Put32(frames + 8, animword::Frame(listA, 1));
+  // A sprite list without its terminator, cut by the end of the data.
+  const uint32_t cutList = end - 40;
+  for (uint32_t a = cutList; a < frames; a += 4) rom.Put32(a, 0x00004000);
+  rom.Install();
+  StderrCapture capture;
+
+  LoadEfxBgGfx(end - 4, 0x10000);
+  LoadEfxObjGfx(end - 4, -5);
+  LoadEfxBgGfx(0x02000000, 0x2000);  // work RAM is no ROM data
+  LoadEfxBgPalette(end - 8, 4096);
+  LoadEfxObjPalette(0x0A000000, 32);
+  LoadEfxTilemap(EffectSlots::LeftMain(), end - 4, end - 4);
+  LoadEfxTilemapSized(EffectSlots::RightMain(), end - 4, 100, 100);
+  LoadEfxTilemapFullScreen(EffectSlots::RightMain(), end - 16, end - 16);
+  EXPECT_EQ(CreateEfxObjAnim(EffectSlots::LeftMain(), 0, 0x0A000000, end, end), nullptr);
+
+  ProcSystemInit();
+  for (int mode : {kSubAnimStopAtEnd, kSubAnimRestart, kSubAnimHoldLast}) {
+    StartSubAnimPlayer(0, 0, ConsoleAddress<const uint32_t>(frames), mode, 0, 0, ProcTree(3));
+  }
+  for (int frame = 0; frame < 12; ++frame) {
+    UploadSpriteTail();
+    ProcRunTree(gProcTreeRoots[3]);
+  }
+  uint8_t* out = ConsoleAddress<uint8_t>(0x02031000);
+  std::memset(out, 0xEE, 0x400);
+  BuildScaledSpriteList(ConsoleAddress<const uint8_t>(cutList), out, 256, 256);
+  EXPECT_EQ(out[48 + 3 * 12], 0xEE) << "three sprites fit before the data ends; nothing after them";
+
+  gSideEfxStates[0].kind = kSideEfxDragon;
+  PlaceSequenceBackground(-10000, 10000);
+  PlaceSequenceBackground(10000, -10000);
+  ScrollSequenceBackground(-100000, 100000);
+  gSideEfxStates[0].kind = 0;
+  capture.Take();
 }
 
 TEST(EfxDistanceTest, OffsetByMode) {
