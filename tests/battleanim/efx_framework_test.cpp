@@ -440,6 +440,22 @@ TEST_F(EfxDisplayTest, HostileAddressesAndLists) {
   capture.Take();
 }
 
+TEST(EfxPaletteTest, ColourRingsWrapAndRandomStaysInRange) {
+  const uint16_t ring[] = {10, 11, 12};
+  uint16_t palette[kPaletteBufferColors] = {};
+  CycleEfxBgColors(ring, palette, 2, 3, 4);
+  EXPECT_EQ(std::vector<int>(palette + 16, palette + 21), (std::vector<int>{12, 10, 11, 12, 0}));
+  CycleEfxObjColors(ring, palette, 0, 3, 2);
+  EXPECT_EQ(std::vector<int>(palette + 288, palette + 291), (std::vector<int>{10, 11, 0}));
+  CopyColorRing(ring, palette, 1, 3, 3);
+  EXPECT_EQ(std::vector<int>(palette, palette + 4), (std::vector<int>{11, 12, 10, 0}));
+  for (int i = 0; i < 200; ++i) {
+    const int value = RandomBelowOrEqual(5);
+    ASSERT_GE(value, 0);
+    ASSERT_LE(value, 5);
+  }
+}
+
 TEST(EfxDistanceTest, OffsetByMode) {
   const int offsets[] = {0, 16, 24, 0, 0};
   for (int mode = 0; mode < 5; ++mode) {
@@ -583,6 +599,21 @@ TEST(EfxFlagsTest, SideRecordsAndCounters) {
   SetSequencePaletteFlag(1);
   EXPECT_EQ(GetSequencePaletteFlag(), 1);
   ClearSideEfxStates();
+}
+
+TEST(EfxFlagsTest, ClassChangeShowDoneAndEnded) {
+  ProcSystemInit();
+  static constexpr ProcCommand kShow[] = {ProcCmdName("ekrClasschg"), ProcCmdHalt(), ProcCmdEnd()};
+  EXPECT_FALSE(IsClassChangeAnimDone()) << "no show";
+  gClassChangeAnimProc = ProcSpawn(kShow, 3);
+  ProcUserArea<ClassChangeAnimState>(gClassChangeAnimProc)->done = 0;
+  EXPECT_FALSE(IsClassChangeAnimDone());
+  ProcUserArea<ClassChangeAnimState>(gClassChangeAnimProc)->done = 1;
+  EXPECT_TRUE(IsClassChangeAnimDone());
+  Proc* show = gClassChangeAnimProc;
+  EndClassChangeAnim();
+  EXPECT_FALSE(ProcIsLive(show));
+  EXPECT_FALSE(IsClassChangeAnimDone());
 }
 
 }  // namespace efx_framework_test

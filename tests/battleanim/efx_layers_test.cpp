@@ -143,6 +143,38 @@ TEST_F(EfxLayersTest, LayerEndedEarlyGivesItsCountBackExactlyOnce) {
   EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "never below 0";
 }
 
+TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
+  std::vector<uint8_t> strip(3 * 32);
+  for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
+  rom.PutBytes(0x08200000, strip);
+  Install();
+  const EfxFrame frames[] = {{2, 1}, {1, 1}, {EFX_FRAME_END, 0}};
+  const uint16_t* bank1 = &gPaletteBuffer[kEfxBgPalette * 16];
+  struct Case {
+    EfxColorTransform transform;
+    std::vector<int> reds;  // colour 0's red at the start and after each frame
+  };
+  // Whitened: red 1 by level 2 is 1 + (30 x 4 >> 5) = 4, by level 1 2.
+  for (const Case& c : {Case{kEfxColorsAsStored, {1, 3, 2, 2}}, Case{kEfxColorsWhitened, {1, 4, 2, 2}}}) {
+    const EfxBgColLayer layer = {
+        .header = EfxHeader("efxTestBGCOL", kEfxLayerBgCol, 3, 10),
+        .frames = frames,
+        .strip = 0x08200000,
+        .transform = c.transform,
+        .loadFirst = 1,
+    };
+    Proc* proc = StartEfxBgColLayer(layer, EffectSlots::LeftMain());
+    std::vector<int> reds = {bank1[0] & 31};
+    for (int frame = 0; frame < 3; ++frame) {
+      Frame();
+      reds.push_back(bank1[0] & 31);
+    }
+    EXPECT_EQ(reds, c.reds) << c.transform;
+    EXPECT_FALSE(ProcIsLive(proc)) << "the palette stays, the layer ends";
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+  }
+}
+
 TEST_F(EfxLayersTest, ObjLayerWithoutAnInstanceKeepsItsTimeAndDrawsNothing) {
   Install();
   MapPlayRecorder sounds;
