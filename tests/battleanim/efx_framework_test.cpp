@@ -440,7 +440,10 @@ TEST_F(EfxDisplayTest, HostileAddressesAndLists) {
   capture.Take();
 }
 
-TEST(EfxPaletteTest, ColourRingsWrapAndRandomStaysInRange) {
+// The upload request and the secondary generator live in console memory.
+class EfxConsolePaletteTest : public ConsoleTest {};
+
+TEST_F(EfxConsolePaletteTest, ColourRingsWrapAndRandomStaysInRange) {
   const uint16_t ring[] = {10, 11, 12};
   uint16_t palette[kPaletteBufferColors] = {};
   CycleEfxBgColors(ring, palette, 2, 3, 4);
