@@ -402,7 +402,7 @@ void LoadSequenceFlashPalette(const AnimInstance* anim) {
     LoadSixteenColors(kSequenceFlashPalette, kSequenceBgPaletteBank + IsAnimOnRight(anim));
 }
 
-void BuildHpGaugeTiles(uint8_t* out, int current, int maximum) {
+void BuildBattleHpGaugeTiles(uint8_t* out, int current, int maximum) {
   if (maximum == 0) return;
   bool capped = false;
   for (int k = 0; k < kBattleHpGaugeCells; ++k) {

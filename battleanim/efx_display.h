@@ -107,11 +107,12 @@ void LoadSequenceFlashPalette(const AnimInstance* anim);
 extern int16_t gDragonBodyX;
 extern int16_t gDragonBodyY;
 
-// Gauges: tile codes of the battle HP and experience gauges (not the map's).
+// Gauges: tile codes of the battle HP and experience gauges. The battle's
+// HP gauge is named apart from the map windows' gauge, which draws tiles.
 constexpr int kBattleHpGaugeCells = 11;
 constexpr int kExpGaugeCodes = 13;
 constexpr uint8_t kGaugeNoTile = 0xFF;
-void BuildHpGaugeTiles(uint8_t* out, int current, int maximum);
+void BuildBattleHpGaugeTiles(uint8_t* out, int current, int maximum);
 void BuildExpGaugeTiles(uint8_t* out, int value);
 
 // An affine copy of a sprite list, each sprite scaled about its centre by

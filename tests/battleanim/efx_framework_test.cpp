@@ -86,12 +86,12 @@ TEST(EfxGaugeTest, HpGaugeCells) {
   for (const Case& c : cases) {
     uint8_t out[kBattleHpGaugeCells];
     std::memset(out, 0xAA, sizeof out);
-    BuildHpGaugeTiles(out, c.current, c.maximum);
+    BuildBattleHpGaugeTiles(out, c.current, c.maximum);
     EXPECT_EQ(std::vector<int>(out, out + kBattleHpGaugeCells), c.codes) << c.current << "/" << c.maximum;
   }
   uint8_t untouched[kBattleHpGaugeCells];
   std::memset(untouched, 0xAA, sizeof untouched);
-  BuildHpGaugeTiles(untouched, 0, 0);
+  BuildBattleHpGaugeTiles(untouched, 0, 0);
   EXPECT_EQ(untouched[0], 0xAA) << "a maximum of 0 writes nothing";
 }
 
