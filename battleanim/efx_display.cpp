@@ -19,7 +19,7 @@
 
 EfxResources gEfxResources;
 EWRAM_DATA uint16_t gSequenceBgBuffer[kSequenceBgColumns * kSequenceBgRows];
-EWRAM_DATA uint16_t gBattleBgBuffer[kSequenceBgColumns * kBattleBgRows];
+EWRAM_DATA uint16_t gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns];
 int16_t gDragonBodyX;
 int16_t gDragonBodyY;
 
@@ -334,7 +334,7 @@ void ClearSequenceBgBuffer(uint32_t value) {
 }
 
 void FillBattleBgBuffer(uint32_t value) {
-  for (int i = 0; i < kSequenceBgColumns * kBattleBgRows; ++i) {
+  for (int i = 0; i < kBattleBgBufferRows * kBattleBgBufferColumns; ++i) {
     gBattleBgBuffer[i] = static_cast<uint16_t>(i % 2 == 0 ? value : value >> 16);
   }
 }

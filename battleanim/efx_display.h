@@ -90,9 +90,10 @@ void RemapTilemapBanks(uint16_t* dst, int width, int height);  // banks 6-10 bec
 // 66 x 22 battle background buffer. Copies into and out of them are clipped.
 constexpr int kSequenceBgColumns = 66;
 constexpr int kSequenceBgRows = 72;
-constexpr int kBattleBgRows = 22;
+constexpr int kBattleBgBufferColumns = 66;
+constexpr int kBattleBgBufferRows = 22;
 extern uint16_t gSequenceBgBuffer[kSequenceBgColumns * kSequenceBgRows];
-extern uint16_t gBattleBgBuffer[kSequenceBgColumns * kBattleBgRows];
+extern uint16_t gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns];
 void ClearSequenceBgBuffer(uint32_t value);
 void FillBattleBgBuffer(uint32_t value);
 void PlaceSequenceBackground(int x, int y);

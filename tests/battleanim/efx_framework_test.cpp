@@ -360,6 +360,9 @@ TEST_F(EfxDisplayTest, SequenceBackgroundPlacementIsClipped) {
   ClearSequenceBgBuffer(0x00020001);
   EXPECT_EQ(gSequenceBgBuffer[0], 1);
   EXPECT_EQ(gSequenceBgBuffer[1], 2);
+  FillBattleBgBuffer(0x00040003);
+  EXPECT_EQ(gBattleBgBuffer[0], 3);
+  EXPECT_EQ(gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns - 1], 4);
   gBattleAnimSetup.state.distanceMode = 0;
   PlaceSequenceBackground(0, 0);
   EXPECT_EQ(gSequenceBgBuffer[0], 1) << "without a sequence nothing is placed";
