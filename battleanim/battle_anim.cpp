@@ -12,20 +12,3 @@ int GetBattleAnimLinkMode() { return gBattleAnimLinkMode; }
 
 // NOT BUILT YET: the battle scene; none is ever shown.
 bool IsBattleAnimActive() { return NotBuiltAnswer("battle scene", "IsBattleAnimActive", 0) != 0; }
-
-namespace {
-
-constexpr int kBankColors = 16;
-
-int LightenChannel(int channel, int level) { return channel + (31 - channel) * 2 * level / 32; }
-
-}  // namespace
-
-void FadePaletteToWhite(uint16_t* palette, int firstBank, int count, int level) {
-  for (int i = firstBank * kBankColors; i < (firstBank + count) * kBankColors; ++i) {
-    const int color = palette[i];
-    palette[i] = static_cast<uint16_t>(LightenChannel(color & 31, level) |
-                                       LightenChannel(color >> 5 & 31, level) << 5 |
-                                       LightenChannel(color >> 10 & 31, level) << 10);
-  }
-}

@@ -1,6 +1,6 @@
 #include "data/native_functions.h"
 
-#include "battleanim/effects/effect_display.h"
+#include "battleanim/efx_display.h"
 #include "engine/core/proc.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/ui/menu.h"
@@ -38,8 +38,8 @@ constexpr NativeFunctionEntry kNativeFunctionTable[kNativeFunctionCount] = {
     NativeRow<kNativeArgumentNone, GetDialogueChoice>(0x0804B950),                    // 14
     NativeRow<kNativeArgumentNone, FreezeMenu>(0x0804F8EC),                           // 15
     NativeRow<kNativeArgumentNone, UnfreezeMenu>(0x0804F90C),                         // 16
-    NativeRow<kNativeArgumentNone, RestoreEfxBlending>(0x0807097C),                   // 17
-    NativeRow<kNativeArgumentNone, RestoreEfxBgPalette>(0x080709B8),                  // 18
+    NativeRow<kNativeArgumentNone, RestoreEfxBlendAndPalette>(0x0807097C),            // 17
+    NativeRow<kNativeArgumentAnimInstance, RestoreSequenceBgPalette>(0x080709B8),     // 18
     NativeRow<kNativeArgumentEventProc, EventEfxSequenceA>(0x0807FBB4),               // 19
     NativeRow<kNativeArgumentEventProc, EventEfxSequenceB>(0x0807FFFC),               // 20
     NativeRow<kNativeArgumentEventProc, EventEfxSequenceC>(0x08080350),               // 21

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "battleanim/battle_anim.h"
+#include "battleanim/efx_palette.h"
 #include "engine/core/curves.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "battleanim/battle_anim.h"
+#include "battleanim/efx_palette.h"
 #include "data/ending_credits_data.h"
 #include "engine/core/curves.h"
 #include "engine/core/interrupts.h"

@@ -142,8 +142,8 @@ void RunInput(const Input& header, const uint8_t* room, size_t roomBytes) {
   gBattleSetupPhase = header.flags & 1;
   gEfxFlags.efxCommandRelease = header.flags & 8 ? 1 : 0;
   SetSpellCommandStage(header.spellStage % 4);
-  NotBuiltRecorder hpBars;
-  hpBars.Answer("AreHpBarEffectsIdle", {header.flags & 4 ? 0 : 1});
+  NotBuiltRecorder quiet;
+  gEfxFlags.efxHpBarBusy = header.flags & 4 ? 1 : 0;
   for (int slot = 0; slot < kBattleAnimSlotCount; ++slot) {
     gBattleAnimSlots[slot] = MakeInstance(slot, header.slots[slot]);
   }

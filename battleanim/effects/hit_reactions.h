@@ -3,5 +3,9 @@
 
 struct AnimInstance;
 
-bool AreHpBarEffectsIdle();         // no HP bar and no spell effect runs
 void NoAnimCommand(AnimInstance*);  // command 61's own handler: nothing
+void StartEfxHPBar(AnimInstance* struck);
+void StartEfxHPBarResire(AnimInstance* drained);
+void StartEfxAvoid(AnimInstance* dodging);
+void StartEfxNoDamage(AnimInstance* struck, AnimInstance* struckSecond, int drain);
+void StartHpBarLive(AnimInstance* healed);

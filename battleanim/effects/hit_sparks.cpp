@@ -12,3 +12,13 @@ void StartCriticalHitEffect(AnimInstance* target) {
 void StartNormalHitEffect(AnimInstance* striker) {
   NotBuilt("battle effects", "StartNormalHitEffect", {IsAnimOnRight(striker)});
 }
+
+// NOT BUILT YET: the HP bar's flash; only recorded.
+void StartEfxFlashHPBar(AnimInstance* anim, int delay, int frames) {
+  NotBuilt("battle effects", "StartEfxFlashHPBar", {IsAnimOnRight(anim), delay, frames});
+}
+
+// NOT BUILT YET: the struck unit's flash; only recorded.
+void StartFlashUnit(AnimInstance* anim, int delay, int frames, int value) {
+  NotBuilt("battle effects", "StartFlashUnit", {IsAnimOnRight(anim), delay, frames, value});
+}

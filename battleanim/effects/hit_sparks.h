@@ -5,3 +5,5 @@ struct AnimInstance;
 
 void StartCriticalHitEffect(AnimInstance* target);
 void StartNormalHitEffect(AnimInstance* striker);
+void StartEfxFlashHPBar(AnimInstance* anim, int delay, int frames);
+void StartFlashUnit(AnimInstance* anim, int delay, int frames, int value);

@@ -18,3 +18,18 @@ int GetStatusEfxState(const AnimInstance* anim) {
 void SetStatusEfxState(AnimInstance* anim, int state) {
   NotBuilt("battle effects", "SetStatusEfxState", {IsAnimOnRight(anim), state});
 }
+
+// NOT BUILT YET: the quake of a blow; only recorded.
+void StartEfxHitQuake(AnimInstance* struck, AnimInstance* striker, int preset) {
+  NotBuilt("battle effects", "StartEfxHitQuake", {IsAnimOnRight(struck), IsAnimOnRight(striker), preset});
+}
+
+// NOT BUILT YET: the status change's pause; only recorded.
+void StartEfxStatusCHG(AnimInstance* anim) {
+  NotBuilt("battle effects", "StartEfxStatusCHG", {IsAnimOnRight(anim)});
+}
+
+// NOT BUILT YET: the screen pan of a far attack; only recorded.
+void StartFarAttackPan(AnimInstance* anim, int frames) {
+  NotBuilt("battle effects", "StartFarAttackPan", {IsAnimOnRight(anim), frames});
+}

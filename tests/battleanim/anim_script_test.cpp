@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "battleanim/anim_instance.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/anim_set_writer.h"
@@ -24,7 +26,7 @@ constexpr uint32_t kPastRom = 0x09000000;
 constexpr uint32_t kNowhere = 0x01000000;
 // A routine of the native table that takes nothing: a stand-in, so that its
 // call is seen; and one that takes an event process.
-constexpr uint32_t kRestoreEfxBlendingAddress = 0x0807097C;
+constexpr uint32_t kRestoreEfxBlendAddress = 0x0807097C;  // native entry 17
 constexpr uint32_t kEventRoutineAddress = 0x0802E1BC;
 
 class AnimScriptTest : public ConsoleTest {
@@ -268,7 +270,7 @@ TEST_F(AnimScriptTest, FrozenInstanceKeepsItsTimerHiddenOneRunsOn) {
 
 TEST_F(AnimScriptTest, CallWordsCallTheirRoutineAndUnknownAddressesDoNothing) {
   AnimScriptWriter script;
-  script.Call(kRestoreEfxBlendingAddress)
+  script.Call(kRestoreEfxBlendAddress)
       .Call(0x08000100)
       .Call(0x08000100)
       .Call(kEventRoutineAddress)
@@ -277,8 +279,12 @@ TEST_F(AnimScriptTest, CallWordsCallTheirRoutineAndUnknownAddressesDoNothing) {
   AnimInstance* anim = Start(script);
   NotBuiltRecorder recorder;
   StderrCapture capture;
+  gDisplayRegisterShadow.blendControl = 0x0042;  // alpha blend over BG1
+  PaletteUploadRequest() = 0;
   RunFrames(1);
-  EXPECT_EQ(recorder.Routines(), std::vector<std::string>{"RestoreEfxBlending"});
+  EXPECT_TRUE(recorder.Routines().empty());
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, 0) << "the blend is cleared";
+  EXPECT_EQ(PaletteUploadRequest(), 1) << "and the palette upload requested";
   const std::string log = capture.Take();
   EXPECT_NE(log.find("no native function for QVK address 08000100"), std::string::npos) << log;
   EXPECT_EQ(log.find("08000100"), log.rfind("08000100")) << "a repeated missing call is logged once\n" << log;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "battleanim/battle_anim.h"
+#include "battleanim/efx_palette.h"
 #include "engine/core/play_clock.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"

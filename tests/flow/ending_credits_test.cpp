@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "battleanim/battle_anim.h"
+#include "battleanim/efx_palette.h"
 #include "data/ending_credits_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"

@@ -1,5 +1,0 @@
-// Display resources shared by the battle effects.
-#pragma once
-
-void RestoreEfxBlending();
-void RestoreEfxBgPalette();

@@ -1,0 +1,503 @@
+#include "battleanim/efx_layers.h"
+
+#include "battleanim/anim_commands.h"
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_small_efx.h"
+#include "battleanim/battle_sound.h"
+#include "battleanim/effects/hit_reactions.h"
+#include "battleanim/effects/hit_sparks.h"
+#include "battleanim/effects/raster_effects.h"
+#include "battleanim/effects/status_quakes.h"
+#include "battleanim/efx_display.h"
+#include "battleanim/efx_palette.h"
+#include "battleanim/round_table.h"
+#include "engine/core/curves.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
+#include "port/core/log.h"
+#include "port/core/memory_map.h"
+
+namespace {
+
+constexpr int kEfxBgFrameGfxSize = 0x2000;
+constexpr int kSoundCurve = 1;
+
+// Every descriptor opens with its header, so the header's address is the
+// descriptor's.
+template <typename Layer>
+const Layer& LayerOf(const EfxLayerHeader* header) {
+  return *reinterpret_cast<const Layer*>(header);
+}
+
+template <typename Layer>
+const Layer& LayerOf(const EffectProc* e) {
+  return LayerOf<Layer>(static_cast<const EfxLayerHeader*>(e->descriptor));
+}
+
+bool gPoolFullLogged;
+
+// A proc of the descriptor's script in its tree, counted unless the
+// descriptor says otherwise. Null, counting nothing, when no proc is free.
+Proc* SpawnEfxProc(const EfxLayerHeader& header, AnimInstance* owner) {
+  if (ProcFreeCount() <= 0) {
+    if (!gPoolFullLogged) {
+      LogWarning("effect \"%s\" not started: no process is free (further cases are not logged)",
+                 header.script.commands[0].pointer.name);
+      gPoolFullLogged = true;
+    }
+    return nullptr;
+  }
+  Proc* proc = ProcSpawn(header.script.commands, header.tree);
+  if (header.tag) ProcSetTag(proc, header.tag);
+  EffectProc* e = EfxProcOf(proc);
+  *e = {};
+  e->descriptor = &header;
+  e->owner = owner;
+  e->kind = header.kind;
+  if (!header.uncounted && header.kind != kEfxLayerTimeline) {
+    TakeEfxLiveSubProc();
+    e->counted = 1;
+  }
+  return proc;
+}
+
+int XOf(const AnimInstance* anim) { return anim ? anim->x : 0; }
+
+AnimInstance* Opponent(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
+
+void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
+  if (rule == kEfxScrollReset || rule == kEfxScrollResetThenSide) ResetEfxBgOffset();
+  if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
+    SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
+  }
+}
+
+void ApplyFill(const EfxColumnFill& fill) {
+  if (fill.width == 0) return;
+  const EfxResources& res = CurrentEfxResources();
+  const int column = fill.column < kMapBufferWidth ? fill.column : kMapBufferWidth - 1;
+  const int row = fill.row < kMapBufferWidth ? fill.row : kMapBufferWidth - 1;
+  const int width = column + fill.width > kMapBufferWidth ? kMapBufferWidth - column : fill.width;
+  const int height = row + fill.height > kMapBufferWidth ? kMapBufferWidth - row : fill.height;
+  AddToTilemapRect(res.bgMap + row * kMapBufferWidth + column, width, height, res.bgPalette, res.bgTileBase);
+  RequestBgMapUpload(1 << res.bg);
+}
+
+void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint32_t farMap, int width,
+             int height) {
+  switch (copy) {
+    case kEfxMapCompressed: LoadEfxTilemap(owner, nearMap, farMap); break;
+    case kEfxMapSized: LoadEfxTilemapSized(owner, nearMap, width, height); break;
+    case kEfxMapFullScreen: LoadEfxTilemapFullScreen(owner, nearMap, farMap); break;
+  }
+}
+
+void EndBackground(uint8_t end) {
+  if (end & kEfxEndClearMap) ClearEfxBgMap();
+  if (end & kEfxEndRestoreBlend) RestoreEfxBlend();
+}
+
+// BG layer.
+
+void StartBg(const EfxBgLayer& d, AnimInstance* owner) {
+  if (d.palette) LoadEfxBgPalette(d.palette, kPaletteBytes);
+  if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
+  if (d.blend) SetupEfxBlend();
+  ApplyScroll(d.scroll, owner);
+}
+
+void StepBg(Proc* proc, EffectProc* e) {
+  const EfxBgLayer& d = LayerOf<EfxBgLayer>(e);
+  const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
+  if (v == EFX_FRAME_END) {
+    EndBackground(d.end);
+    ProcTerminate(proc);
+    return;
+  }
+  if (v >= kEfxFrameMarkers) return;
+  if (d.frameGfx && d.frameGfx[v] != e->loadedGfx) {
+    e->loadedGfx = d.frameGfx[v];
+    LoadEfxBgGfx(e->loadedGfx, kEfxBgFrameGfxSize);
+  }
+  if (d.framePalettes) LoadEfxBgPalette(d.framePalettes[v], kPaletteBytes);
+  LoadMap(d.copy, e->owner, d.nearMaps[v], d.farMaps ? d.farMaps[v] : d.nearMaps[v], d.width, d.height);
+  ApplyFill(d.fill);
+}
+
+// BGCOL layer.
+
+void LoadStripPalette(const EfxBgColLayer& d, int v) {
+  if (d.transform == kEfxColorsAsStored) {
+    LoadEfxBgPalette(d.strip + kPaletteBytes * static_cast<uint32_t>(v), kPaletteBytes);
+    return;
+  }
+  const uint16_t* stored = RomData<uint16_t>(d.strip, kPaletteBytes);
+  if (!stored) return;
+  uint16_t colors[kColorsPerPalette];
+  for (int i = 0; i < kColorsPerPalette; ++i) colors[i] = stored[i];
+  FadePaletteToWhite(colors, 0, 1, v);
+  LoadPaletteData(colors, CurrentEfxResources().bgPalette * kPaletteBytes, kPaletteBytes);
+}
+
+void StepBgCol(Proc* proc, EffectProc* e) {
+  const EfxBgColLayer& d = LayerOf<EfxBgColLayer>(e);
+  const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
+  if (v == EFX_FRAME_END) {
+    ProcTerminate(proc);  // the palette stays loaded
+    return;
+  }
+  if (v < kEfxFrameMarkers) LoadStripPalette(d, v);
+}
+
+// OBJ layer.
+
+void PlaceSprite(EffectProc* e, const EfxObjLayer& d) {
+  if (!e->anim || !e->owner) return;
+  const int dx = d.dx + e->work[0];
+  e->anim->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) ? dx : -dx));
+  e->anim->y = static_cast<int16_t>(e->owner->y + d.dy + e->work[1]);
+}
+
+void StartObj(Proc* proc, const EfxObjLayer& d, AnimInstance* owner) {
+  EffectProc* e = EfxProcOf(proc);
+  if (d.palette) LoadEfxObjPalette(d.palette, kPaletteBytes);
+  if (d.gfx) LoadEfxObjGfx(d.gfx, d.gfxSize);
+  e->anim = CreateEfxObjAnimFrom(owner, d.scripts, d.priority ? d.priority : 120);
+  if (!e->anim) return;  // no instance: the layer keeps its time and draws nothing
+  if (d.gfxFrom == kEfxObjUnitTiles && owner) {
+    e->anim->oamBase = owner->oamBase;
+  } else if (d.gfxFrom == kEfxObjUnitPalette && owner) {
+    e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & 0x0FFF) | (owner->oamBase & 0xF000));
+  }
+  e->anim->oamAttrAdd += d.attrAdd;
+  PlaceSprite(e, d);
+}
+
+void DropSprite(EffectProc* e) {
+  if (e->anim && e->anim->state != 0) DeleteAnim(e->anim);
+  e->anim = nullptr;
+}
+
+void StepObj(Proc* proc, EffectProc* e) {
+  const EfxObjLayer& d = LayerOf<EfxObjLayer>(e);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  for (int i = 0; i < d.soundCount; ++i) {
+    const EfxTimedSound& s = d.sounds[i];
+    if (s.frame != e->timer) continue;
+    PlayEfxSound(s.sound, kBattleSoundVolume, XOf(s.at == kEfxAtCaster ? e->owner : Opponent(e->owner)),
+                 kSoundCurve);
+  }
+  for (int i = 0; i < d.swapCount; ++i) {
+    if (d.swaps[i].frame != e->timer || !e->anim) continue;
+    const uint32_t address =
+        d.swaps[i].scripts[(BattleAnimDistanceMode() == 0 ? 0 : 2) + IsAnimOnRight(e->owner)];
+    if (const uint32_t* script = RomData<uint32_t>(address, 4)) {
+      e->anim->pc = e->anim->loopStart = script;
+      e->anim->timer = 0;
+    }
+  }
+  if (d.follow) PlaceSprite(e, d);
+  const bool scriptDone = !e->anim || e->anim->state == 0 || (e->anim->control & kAnimSignalEnd);
+  if (d.lifetime > 0 ? e->timer >= d.lifetime : scriptDone) {
+    DropSprite(e);
+    ProcTerminate(proc);
+  }
+}
+
+// Static BG layer.
+
+void StartStaticBg(const EfxStaticBgLayer& d, AnimInstance* owner) {
+  if (d.palette) LoadEfxBgPalette(d.palette, kPaletteBytes);
+  if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
+  LoadMap(d.copy, owner, d.nearMap, d.farMap ? d.farMap : d.nearMap, d.width, d.height);
+  ApplyScroll(d.scroll, owner);
+  if (d.blend) SetupEfxBlend();
+  ApplyFill(d.fill);
+}
+
+void StepStaticBg(Proc* proc, EffectProc* e) {
+  const EfxStaticBgLayer& d = LayerOf<EfxStaticBgLayer>(e);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer < d.lifetime) return;
+  EndBackground(d.end);
+  ProcTerminate(proc);
+}
+
+// Particle emitter.
+
+Proc* StartObjAt(const EfxObjLayer& d, AnimInstance* owner, int dx, int dy) {
+  Proc* proc = SpawnEfxProc(d.header, owner);
+  if (!proc) return nullptr;
+  EffectProc* e = EfxProcOf(proc);
+  e->work[0] = static_cast<int16_t>(dx);
+  e->work[1] = static_cast<int16_t>(dy);
+  StartObj(proc, d, owner);
+  return proc;
+}
+
+void StepEmitter(Proc* proc, EffectProc* e) {
+  const EfxEmitterLayer& d = LayerOf<EfxEmitterLayer>(e);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  const int interval = d.interval ? d.interval : 1;
+  if (e->emitted < d.count && (e->timer - 1) % interval == 0) {
+    EfxPoint at = {0, 0};
+    if (d.positions && d.positionCount) at = d.positions[e->emitted % d.positionCount];
+    // The particle's placement mirrors its offset on the left side; an
+    // emitter that does not mirror hands it the offset pre-negated.
+    const int dx = d.mirror ? at.x : (IsAnimOnRight(e->owner) ? at.x : -at.x);
+    if (d.particle) StartObjAt(*d.particle, e->owner, dx, at.y);
+    if (const uint16_t sound = d.sounds[e->emitted & 1]) {
+      PlayEfxSound(sound, kBattleSoundVolume, XOf(e->owner), kSoundCurve);
+    }
+    ++e->emitted;
+  }
+  if (e->emitted >= d.count) ProcTerminate(proc);
+}
+
+// Sound follower.
+
+void StepSoundFollower(Proc*, EffectProc* e) {
+  const EfxSoundFollower& d = LayerOf<EfxSoundFollower>(e);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  const int interval = d.interval ? d.interval : 1;
+  if ((e->timer - 1) % interval == 0) PlayEfxSound(d.sound, kBattleSoundVolume, XOf(e->owner), kSoundCurve);
+}
+
+// Whole-screen fade over the flash palette.
+
+constexpr int16_t kFadeHold = 0;
+constexpr int16_t kFadeRamp = 1;
+constexpr int16_t kFadeDone = 2;
+
+void StepFade(Proc* proc, EffectProc* e) {
+  const EfxFadeLayer& d = LayerOf<EfxFadeLayer>(e);
+  int16_t& step = e->work[0];
+  if (step == kFadeDone) {
+    RequestPaletteUpload();  // the palette buffer's colours come back
+    ProcTerminate(proc);
+    return;
+  }
+  if (d.fadeKind == kEfxFadeFlash) {
+    WriteFlashPaletteToHardware(d.keptBanks);
+    e->timer = static_cast<int16_t>(e->timer + 1);
+    if (e->timer >= e->timer2) step = kFadeDone;
+    return;
+  }
+  const bool out = d.fadeKind == kEfxFadeWhiteOut || d.fadeKind == kEfxFadeBlackOut;
+  const bool white = d.fadeKind == kEfxFadeWhiteOut || d.fadeKind == kEfxFadeWhiteIn;
+  int level;
+  if (step == kFadeHold) {
+    level = out ? 0 : 16;
+  } else {
+    level = out ? Interpolate(kCurveLinear, 0, 16, e->timer, e->timer3)
+                : Interpolate(kCurveLinear, 16, 0, e->timer, e->timer3);
+  }
+  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
+  if (white) {
+    FadePaletteToWhite(gFlashPalette, 0, kPaletteCount, level);
+  } else {
+    FadePaletteToBlack(gFlashPalette, 0, kPaletteCount, level);
+  }
+  WriteFlashPaletteToHardware(d.keptBanks);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (step == kFadeHold && e->timer > e->timer2) {
+    e->timer = 0;
+    step = kFadeRamp;
+  } else if (step == kFadeRamp && e->timer > e->timer3) {
+    step = kFadeDone;
+  }
+}
+
+// Timeline.
+
+void RunHit(EffectProc* e, AnimInstance* caster, AnimInstance* opponent, int kind) {
+  if (opponent) opponent->roundState |= kRoundStateHitMark;
+  switch (kind) {
+    case kEfxHitStandard: StartHitOnAnim(opponent, e->isMiss); break;
+    case kEfxHitWeapon:
+      StartHitOnAnim(opponent, e->isMiss);
+      if (opponent && GetRoundHpOutcome(opponent) != kHpUnchanged) {
+        if (caster && IsCriticalAnimMode(caster)) {
+          StartCriticalHitEffect(opponent);
+        } else if (!e->isMiss) {
+          StartNormalHitEffect(caster);
+        }
+      }
+      if (!e->isMiss && opponent) PlayHitSound(opponent);
+      break;
+    case kEfxHitDrain: StartHitMissReaction(opponent, e->isMiss); break;
+    case kEfxHitHeal: StartHpBarLive(opponent); break;
+    case kEfxHitStatus: StartStatusHitOnAnim(opponent, e->isMiss); break;
+    default: break;
+  }
+}
+
+bool RunEnd(Proc* proc, AnimInstance* caster, AnimInstance* opponent, int bits) {
+  ClearEfxActive();
+  if (bits & kEfxEndGlow) EndSpellCastFx(caster);
+  const bool mark = (bits & kEfxEndTurnMarkAlways) ||
+                    ((bits & kEfxEndTurnMark) && opponent && GetRoundKind(opponent) != kRoundNone);
+  if (mark && opponent) opponent->roundState |= kRoundStateNextRound;
+  ProcStopRoutine(proc);
+  return false;
+}
+
+}  // namespace
+
+void EfxLayerOnEnd(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (e->kind == kEfxLayerObj) DropSprite(e);
+  if (e->counted) {
+    e->counted = 0;
+    GiveBackEfxLiveSubProc();
+  }
+}
+
+void EfxLayerStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  switch (e->kind) {
+    case kEfxLayerBg: StepBg(proc, e); break;
+    case kEfxLayerBgCol: StepBgCol(proc, e); break;
+    case kEfxLayerObj: StepObj(proc, e); break;
+    case kEfxLayerStaticBg: StepStaticBg(proc, e); break;
+    case kEfxLayerEmitter: StepEmitter(proc, e); break;
+    case kEfxLayerSoundFollower: StepSoundFollower(proc, e); break;
+    case kEfxLayerFade: StepFade(proc, e); break;
+    default: ProcTerminate(proc); break;
+  }
+}
+
+Proc* StartEfxLayer(const EfxLayerHeader* layer, AnimInstance* owner) {
+  if (!layer) return nullptr;
+  switch (layer->kind) {
+    case kEfxLayerBg: return StartEfxBgLayer(LayerOf<EfxBgLayer>(layer), owner);
+    case kEfxLayerBgCol: return StartEfxBgColLayer(LayerOf<EfxBgColLayer>(layer), owner);
+    case kEfxLayerObj: return StartEfxObjLayer(LayerOf<EfxObjLayer>(layer), owner);
+    case kEfxLayerStaticBg: return StartEfxStaticBgLayer(LayerOf<EfxStaticBgLayer>(layer), owner);
+    case kEfxLayerEmitter: return StartEfxEmitter(LayerOf<EfxEmitterLayer>(layer), owner);
+    case kEfxLayerSoundFollower: return StartEfxSoundFollower(LayerOf<EfxSoundFollower>(layer), owner);
+    case kEfxLayerFade: return StartEfxFade(LayerOf<EfxFadeLayer>(layer), owner, 0, 0);
+    default: return nullptr;
+  }
+}
+
+Proc* StartEfxBgLayer(const EfxBgLayer& layer, AnimInstance* owner) {
+  Proc* proc = SpawnEfxProc(layer.header, owner);
+  if (!proc) return nullptr;
+  EffectProc* e = EfxProcOf(proc);
+  e->frameTable = layer.frames;
+  e->gfxTableA = layer.nearMaps;
+  e->gfxTableB = layer.farMaps ? layer.farMaps : layer.nearMaps;
+  e->link2.anim = owner;
+  StartBg(layer, owner);
+  return proc;
+}
+
+Proc* StartEfxBgColLayer(const EfxBgColLayer& layer, AnimInstance* owner) {
+  Proc* proc = SpawnEfxProc(layer.header, owner);
+  if (!proc) return nullptr;
+  EffectProc* e = EfxProcOf(proc);
+  e->frameTable = layer.frames;
+  e->link1.anim = owner;
+  if (layer.loadFirst) LoadStripPalette(layer, 0);
+  return proc;
+}
+
+Proc* StartEfxObjLayer(const EfxObjLayer& layer, AnimInstance* owner) {
+  return StartObjAt(layer, owner, 0, 0);
+}
+
+Proc* StartEfxStaticBgLayer(const EfxStaticBgLayer& layer, AnimInstance* owner) {
+  Proc* proc = SpawnEfxProc(layer.header, owner);
+  if (!proc) return nullptr;
+  EfxProcOf(proc)->link2.anim = owner;
+  StartStaticBg(layer, owner);
+  return proc;
+}
+
+Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner) {
+  return SpawnEfxProc(layer.header, owner);
+}
+
+Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite) {
+  return SpawnEfxProc(layer.header, sprite);
+}
+
+Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade) {
+  Proc* proc = SpawnEfxProc(layer.header, anim);
+  if (!proc) return nullptr;
+  EffectProc* e = EfxProcOf(proc);
+  e->anim = anim;
+  e->timer2 = static_cast<int16_t>(hold);
+  e->timer3 = static_cast<int16_t>(fade);
+  if (layer.fadeKind == kEfxFadeFlash && !layer.noFill) {
+    for (uint16_t& color : gFlashPalette) color = layer.color;
+  }
+  return proc;
+}
+
+Proc* StartEfxMember(const EfxStarterRow& starter, AnimInstance* anim) {
+  if (!starter.timeline || ProcFreeCount() <= 0) return nullptr;
+  SetEfxActive();
+  if (starter.glow) StartSpellCastFx(anim);
+  ResetEfxBgOffset();
+  Proc* proc = SpawnEfxProc(starter.timeline->header, nullptr);
+  EffectProc* e = EfxProcOf(proc);
+  e->anim = anim;
+  e->variant = starter.variant;
+  e->frameIndex = starter.variantNumber;
+  if (starter.missFlag && anim) e->isMiss = IsMissRoundKind(GetRoundKindOpponentPrev(anim)) ? 1 : 0;
+  return proc;
+}
+
+int EfxTimelineRowFrame(const EfxTimelineRow& row) {
+  switch (row.rule) {
+    case kEfxFramePlusD: return row.frame + GetEfxDistanceOffset();
+    case kEfxFrameNearColumn: return BattleAnimDistanceMode() == 0 ? row.nearFrame : row.frame;
+    default: return row.frame;
+  }
+}
+
+bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
+  EffectProc* e = EfxProcOf(mainProc);
+  AnimInstance* caster = e->anim;
+  AnimInstance* opponent = Opponent(caster);
+  AnimInstance* at = row.at == kEfxAtCaster ? caster : opponent;
+  const int16_t* a = row.args;
+  switch (row.action) {
+    case kEfxActLayer: StartEfxLayer(row.layer, at); break;
+    case kEfxActSound: PlayEfxSound(a[0], kBattleSoundVolume, XOf(at), kSoundCurve); break;
+    case kEfxActPan: StartFarAttackPan(at, a[0]); break;
+    case kEfxActFlash:
+      if (row.layer && row.layer->kind == kEfxLayerFade)
+        StartEfxFade(LayerOf<EfxFadeLayer>(row.layer), at, a[0], a[1]);
+      break;
+    case kEfxActAlpha: StartEfxAlpha(at, a[0], a[1], a[2], a[3], a[4]); break;
+    case kEfxActRaster: StartRestRst(at, a[0], a[1], a[2], a[3]); break;
+    case kEfxActQuake: StartEfxQuake(a[0]); break;
+    case kEfxActBlend: SetBlendEffect(a[0], a[1], a[2], a[3]); break;
+    case kEfxActScroll: SetBgScroll(a[0], a[1], a[2]); break;
+    case kEfxActHit: RunHit(e, caster, opponent, a[0]); break;
+    case kEfxActHitSound:
+      if (opponent) PlayHitSound(opponent);
+      break;
+    case kEfxActEnd: return RunEnd(mainProc, caster, opponent, a[0]);
+    case kEfxActMissBranch: return e->isMiss == 0;
+  }
+  return true;
+}
+
+void EfxTimelineStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  const EfxTimeline& timeline = LayerOf<EfxTimeline>(e);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  for (int i = 0; i < timeline.rowCount; ++i) {
+    const EfxTimelineRow& row = timeline.rows[i];
+    if (row.variants && !(row.variants >> e->variant & 1)) continue;
+    if (EfxTimelineRowFrame(row) != e->timer) continue;
+    if (!RunEfxTimelineRow(proc, row)) break;
+  }
+}

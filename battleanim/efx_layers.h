@@ -1,0 +1,307 @@
+// One skeleton for the effect family: layers (BG, BGCOL, OBJ, static BG,
+// particle emitter, sound follower, whole-screen fade) are plain descriptor
+// rows that run as ordinary procs, and a member's main proc is a timeline
+// of rows {frame, distance rule, action}. The rows live in data/, one file
+// per family.
+//
+// A layer started from a descriptor runs in its descriptor's tree and takes
+// its first step in a later walk of that tree. A counted layer takes one of
+// efxLiveSubProcs when it starts and its on-end callback gives it back
+// exactly once, however it ends; a start that finds no free proc counts
+// nothing and starts nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "battleanim/efx_framework.h"
+#include "engine/core/proc.h"
+
+struct AnimInstance;
+
+// The script every descriptor proc runs: its name, the skeleton's on-end
+// callback and per-frame routine.
+struct EfxScript {
+  ProcCommand commands[4];
+};
+void EfxLayerOnEnd(Proc* proc);
+void EfxLayerStep(Proc* proc);
+void EfxTimelineStep(Proc* proc);
+constexpr EfxScript EfxLayerScript(const char* name) {
+  return {{ProcCmdName(name), ProcCmdSetOnEnd(EfxLayerOnEnd), ProcCmdSetRoutine(EfxLayerStep), ProcCmdEnd()}};
+}
+constexpr EfxScript EfxTimelineScript(const char* name) {
+  return {
+      {ProcCmdName(name), ProcCmdSetOnEnd(EfxLayerOnEnd), ProcCmdSetRoutine(EfxTimelineStep), ProcCmdEnd()}};
+}
+
+enum EfxLayerKind : uint8_t {
+  kEfxLayerBg,
+  kEfxLayerBgCol,
+  kEfxLayerObj,
+  kEfxLayerStaticBg,
+  kEfxLayerEmitter,
+  kEfxLayerSoundFollower,
+  kEfxLayerFade,
+  kEfxLayerTimeline,  // a member's main proc
+};
+
+// The head of every layer descriptor.
+struct EfxLayerHeader {
+  EfxScript script;
+  EfxLayerKind kind;
+  uint8_t tree;       // process tree it runs in (3 for most)
+  uint8_t tag;        // process tag (10 for palette layers), 0 none
+  uint8_t uncounted;  // 1: it takes none of efxLiveSubProcs (timelines never do)
+};
+
+// A header for a descriptor named `name`, e.g.
+//   constexpr EfxBgLayer kFireBg = {.header = EfxHeader("efxFireBG", kEfxLayerBg), ...};
+constexpr EfxLayerHeader EfxHeader(const char* name, EfxLayerKind kind, uint8_t tree = 3, uint8_t tag = 0,
+                                   uint8_t uncounted = 0) {
+  return {kind == kEfxLayerTimeline ? EfxTimelineScript(name) : EfxLayerScript(name), kind, tree, tag,
+          uncounted};
+}
+
+// How a BG layer's maps reach the map buffer.
+enum EfxMapCopy : uint8_t {
+  kEfxMapCompressed,  // LZ77 maps, 30 x 20 entries copied
+  kEfxMapSized,       // one LZ77 map of width x height, no distance choice
+  kEfxMapFullScreen,  // uncompressed 30 x 20 maps
+};
+
+// BG1's scroll when the layer starts.
+enum EfxScrollRule : uint8_t {
+  kEfxScrollKeep,
+  kEfxScrollReset,  // (0, 0)
+  kEfxScrollSide,   // modes other than 0: x 24 for an owner on the left, 232 on the right
+  kEfxScrollResetThenSide,
+};
+
+// What a BG layer does when its table ends.
+constexpr uint8_t kEfxEndClearMap = 0x01;
+constexpr uint8_t kEfxEndRestoreBlend = 0x02;
+
+// Columns of the map that get the palette bank and tile base of the effect
+// set added after the map is loaded (maps narrower than the screen).
+struct EfxColumnFill {
+  uint8_t column;
+  uint8_t width;  // 0: none
+  uint8_t row;
+  uint8_t height;
+};
+
+struct EfxBgLayer {
+  EfxLayerHeader header;
+  const EfxFrame* frames;
+  const uint32_t* nearMaps;       // ROM addresses by frame value
+  const uint32_t* farMaps;        // null: the near maps at every distance
+  const uint32_t* frameGfx;       // per-frame graphics by frame value (8 KB, loaded when changed), or null
+  const uint32_t* framePalettes;  // per-frame palettes by frame value, or null
+  uint32_t gfx;                   // loaded at the start; 0 none
+  uint16_t gfxSize;
+  uint32_t palette;  // loaded at the start; 0 none
+  EfxMapCopy copy;
+  uint8_t width, height;  // kEfxMapSized
+  EfxScrollRule scroll;
+  uint8_t blend;  // 1: SetupEfxBlend at the start
+  uint8_t end;    // kEfxEnd* bits
+  EfxColumnFill fill;
+};
+
+enum EfxColorTransform : uint8_t {
+  kEfxColorsAsStored,  // frame v loads the palette at strip + 32 v
+  kEfxColorsWhitened,  // frame v loads the one palette at strip brightened toward white by level v (0-16)
+};
+
+struct EfxBgColLayer {
+  EfxLayerHeader header;
+  const EfxFrame* frames;
+  uint32_t strip;
+  EfxColorTransform transform;
+  uint8_t loadFirst;  // 1: frame 0 at the start
+};
+
+// Which instance a row or layer is placed at, from the member's caster.
+enum EfxTarget : uint8_t {
+  kEfxAtCaster,
+  kEfxAtOpponent,
+};
+
+struct EfxTimedSound {
+  int16_t frame;  // of the layer's own timer, 1 in its first step
+  uint16_t sound;
+  EfxTarget at;  // whose x pans it: the layer's owner (kEfxAtCaster) or the owner's opponent
+};
+
+struct EfxScriptSwap {
+  int16_t frame;
+  uint32_t scripts[4];  // as EfxObjLayer::scripts
+};
+
+// Whose tiles and palette an effect sprite draws with.
+enum EfxObjGfx : uint8_t {
+  kEfxObjEffectSet,    // the effect sprite tiles and palette
+  kEfxObjUnitTiles,    // the owner's own tiles and palette
+  kEfxObjUnitPalette,  // effect tiles in the owner's palette
+};
+
+struct EfxObjLayer {
+  EfxLayerHeader header;
+  uint32_t scripts[4];  // near-left, near-right, far-left, far-right (ROM)
+  uint32_t palette;     // 0 none
+  uint32_t gfx;         // 0 none
+  uint16_t gfxSize;
+  int16_t dx, dy;     // from the owner's position; dx is negated on the left side
+  int16_t lifetime;   // the sprite is deleted and the layer ends at this frame; 0: when its script ends
+  uint8_t follow;     // 1: keeps to the owner's position each frame
+  uint8_t priority;   // 0: 120 (CreateEfxObjAnim), else this priority
+  EfxObjGfx gfxFrom;  // tiles and palette
+  uint16_t attrAdd;   // added to the sprite's attributes (0x400: semi-transparent)
+  const EfxScriptSwap* swaps;
+  uint8_t swapCount;
+  const EfxTimedSound* sounds;
+  uint8_t soundCount;
+};
+
+struct EfxStaticBgLayer {
+  EfxLayerHeader header;
+  uint32_t gfx;
+  uint16_t gfxSize;
+  uint32_t palette;
+  uint32_t nearMap, farMap;
+  EfxMapCopy copy;
+  uint8_t width, height;
+  EfxScrollRule scroll;
+  uint8_t blend;
+  uint8_t end;  // kEfxEnd* bits
+  EfxColumnFill fill;
+  int16_t lifetime;  // the frame it ends at
+};
+
+struct EfxPoint {
+  int16_t x, y;
+};
+
+struct EfxEmitterLayer {
+  EfxLayerHeader header;
+  uint16_t interval;          // frames between particles
+  uint16_t count;             // particles in all
+  const EfxPoint* positions;  // from the owner, taken in turn; null: the owner's position
+  uint8_t positionCount;
+  uint8_t mirror;  // 1: x negated on the left side
+  const EfxObjLayer* particle;
+  uint16_t sounds[2];  // alternating, 0 none
+};
+
+// Replays a sound every `interval` frames at the x of a moving sprite until
+// its owner ends it.
+struct EfxSoundFollower {
+  EfxLayerHeader header;
+  uint16_t sound;
+  uint16_t interval;
+};
+
+// A whole-screen palette effect over gFlashPalette in the vertical-blank
+// tree: a flash of one colour, or a fade out or in over white or black.
+enum EfxFadeKind : uint8_t {
+  kEfxFadeFlash,     // fill (unless noFill) and hold
+  kEfxFadeWhiteOut,  // hold the normal colours, then fade to white
+  kEfxFadeWhiteIn,   // hold white, then fade back
+  kEfxFadeBlackOut,
+  kEfxFadeBlackIn,
+};
+struct EfxFadeLayer {
+  EfxLayerHeader header;
+  EfxFadeKind fadeKind;
+  uint8_t noFill;      // flash: keep what gFlashPalette holds
+  uint16_t color;      // flash colour
+  uint32_t keptBanks;  // bit n: palette bank n keeps the palette buffer's colours
+};
+
+// Timeline rows. A row fires when the main proc's timer reaches its frame:
+// `frame` in every distance mode, or frame + GetEfxDistanceOffset(), or its
+// own `nearFrame` in distance mode 0.
+enum EfxDistanceRule : uint8_t {
+  kEfxFrameFixed,
+  kEfxFramePlusD,
+  kEfxFrameNearColumn,
+};
+
+enum EfxAction : uint8_t {
+  kEfxActLayer,       // layer at `at`
+  kEfxActSound,       // PlayEfxSound(args[0], 256, at's x, 1)
+  kEfxActPan,         // StartFarAttackPan(at, args[0])
+  kEfxActFlash,       // fade descriptor `layer` with hold args[0], fade args[1]
+  kEfxActAlpha,       // StartEfxAlpha(at, args[0..4])
+  kEfxActRaster,      // StartRestRst(at, args[0..3])
+  kEfxActQuake,       // StartEfxQuake(args[0])
+  kEfxActBlend,       // SetBlendEffect(args[0..3])
+  kEfxActScroll,      // SetBgScroll(args[0], args[1], args[2])
+  kEfxActHit,         // hit mark on the opponent, then the reaction of kind args[0]
+  kEfxActHitSound,    // PlayHitSound(opponent)
+  kEfxActEnd,         // ClearEfxActive, then args[0]'s kEfxEnd* bits, then the proc finishes
+  kEfxActMissBranch,  // on a miss the rest of this frame's rows are skipped
+};
+
+enum EfxHitKind : int16_t {
+  kEfxHitStandard,  // StartHitOnAnim(opponent, isMiss)
+  kEfxHitWeapon,    // the standard hit, then the critical or normal spark and the hit sound
+  kEfxHitDrain,     // StartHitMissReaction(opponent, isMiss)
+  kEfxHitHeal,      // StartHpBarLive(opponent)
+  kEfxHitStatus,    // StartStatusHitOnAnim(opponent, isMiss)
+  kEfxHitMarkOnly,
+};
+
+// kEfxActEnd's bits.
+constexpr int16_t kEfxEndGlow = 0x01;      // EndSpellCastFx
+constexpr int16_t kEfxEndTurnMark = 0x02;  // when the opponent has a round
+constexpr int16_t kEfxEndTurnMarkAlways = 0x04;
+
+struct EfxTimelineRow {
+  uint16_t frame;
+  uint16_t nearFrame;  // kEfxFrameNearColumn: the frame in distance mode 0
+  EfxDistanceRule rule;
+  EfxAction action;
+  EfxTarget at;
+  uint8_t variants;  // bit v: the row applies to variant v; 0: to every variant
+  const EfxLayerHeader* layer;
+  int16_t args[6];
+};
+
+struct EfxTimeline {
+  EfxLayerHeader header;  // kind kEfxLayerTimeline; the main proc's script
+  const EfxTimelineRow* rows;
+  uint16_t rowCount;
+};
+
+// A member as the starter table names it.
+struct EfxStarterRow {
+  const EfxTimeline* timeline;
+  uint8_t glow;      // StartSpellCastFx at the start
+  uint8_t missFlag;  // isMiss from the opponent's previous round
+  uint8_t variant;
+  int32_t variantNumber;  // frameIndex of the main proc
+};
+
+// The start of a member: SetEfxActive, the glow, ResetEfxBgOffset and the
+// main proc in its tree, timer 0. Null, with nothing set, when no proc is
+// free.
+Proc* StartEfxMember(const EfxStarterRow& starter, AnimInstance* anim);
+
+// A layer of any kind at `owner` (a fade: hold and fade 0). Null when
+// nothing started.
+Proc* StartEfxLayer(const EfxLayerHeader* layer, AnimInstance* owner);
+Proc* StartEfxBgLayer(const EfxBgLayer& layer, AnimInstance* owner);
+Proc* StartEfxBgColLayer(const EfxBgColLayer& layer, AnimInstance* owner);
+Proc* StartEfxObjLayer(const EfxObjLayer& layer, AnimInstance* owner);
+Proc* StartEfxStaticBgLayer(const EfxStaticBgLayer& layer, AnimInstance* owner);
+Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner);
+Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite);
+Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade);
+
+// Carries out one row for a main proc, as its timeline does on the row's
+// frame; false when the row ends the rows of this frame (a miss branch on a
+// miss, or the end).
+bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row);
+// The frame a row fires at in the current distance mode.
+int EfxTimelineRowFrame(const EfxTimelineRow& row);

@@ -1,0 +1,20 @@
+#include "data/efx_frame_table_index.h"
+
+#include <iterator>
+
+#include "battleanim/efx_framework.h"
+
+namespace {
+
+// One row per family (its name, its check array and the array's size).
+// The first row is empty so that the list exists before any family.
+constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
+    {"", nullptr, 0},
+};
+
+}  // namespace
+
+const EfxFrameTableFamily* EfxFrameTableFamilies(int* count) {
+  *count = static_cast<int>(std::size(kEfxFrameTableFamilies));
+  return kEfxFrameTableFamilies;
+}
