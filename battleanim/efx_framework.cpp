@@ -258,7 +258,9 @@ Proc* StartSubAnimPlayer(int x, int y, const uint32_t* frames, int loopMode, uin
 void RunSubAnimPlayer(Proc* proc) {
   SubAnimPlayer* player = SubAnimPlayerOf(proc);
   if (player->timer == 0) {
-    const uint32_t word = player->frames[player->index];
+    const uint32_t* at = player->frames + player->index;
+    // A list that runs off its data stops as at its end.
+    const uint32_t word = player->index >= 0 && AnimReadableBytes(at) >= 4 ? *at : kAnimWordEnd;
     const uint32_t kind = (word >> 24) & 0x3F;
     if (kind == kFrameWordKindWait) {
       ++player->index;
@@ -271,7 +273,7 @@ void RunSubAnimPlayer(Proc* proc) {
           player->timer = 0;
           break;
         case kSubAnimHoldLast:
-          --player->index;
+          if (player->index > 0) --player->index;
           player->timer = 0;
           break;
         default: player->timer = static_cast<int16_t>(0xFFFF); break;

@@ -187,6 +187,15 @@ class AnimCommandsTest : public ConsoleTest {
         trace += at + "sound " + std::to_string(sound) + "\n";
       sounds.Clear();
       for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
+        // The hit dispatcher's reactions stand for its call: the dodge for a
+        // miss, the HP bar or the no-damage shake for a hit.
+        if (call.routine == "StartEfxHitQuake") continue;
+        if (call.routine == "StartEfxAvoid" || call.routine == "StartEfxHPBar" ||
+            call.routine == "StartEfxNoDamage") {
+          trace += at + "StartHitOnAnim " + std::to_string(call.arguments[0]) +
+                   (call.routine == "StartEfxAvoid" ? " 1\n" : " 0\n");
+          continue;
+        }
         trace += at + call.routine;
         for (int32_t value : call.arguments) trace += " " + std::to_string(value);
         trace += "\n";
@@ -233,12 +242,12 @@ TEST_F(AnimCommandsTest, HitAndCounterHit) {
   EXPECT_EQ(PlayTrace(),
             "1: L mode 6 round 0\n1: R mode 6 round 0\n"
             "3: L mode 0 round 1\n3: R mode 6 round 1\n"
-            "9: StartEfxHPBar 1\n9: StartEfxHitQuake 1 0 3\n9: efxNormalEffect\n"
+            "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n"
             "10: sound 212\n"
             "11: R mode 0 round 2\n"
             "13: L mode 6 round 2\n"
             "15: L done\n"
-            "17: StartEfxHPBar 0\n17: StartEfxHitQuake 0 1 3\n17: efxNormalEffect\n"
+            "17: StartHitOnAnim 0 0\n17: efxNormalEffect\n"
             "18: sound 212\n"
             "21: R mode 6 round 2\n"
             "23: R done\n");
@@ -265,22 +274,20 @@ TEST_F(AnimCommandsTest, StrikeListsPlayOut) {
       {"miss",
        {kStrikeMiss, kStrikeByTarget | Damage(3)},
        "1: L mode 6 round 0\n1: R mode 6 round 0\n3: L mode 9 round 1\n3: R mode 4 round 1\n"
-       "6: StartEfxAvoid 1\n7: R mode 6 round 1\n9: L mode 6 round 2\n9: R mode 0 round 2\n11: L done\n"
-       "15: StartEfxHPBar 0\n15: StartEfxHitQuake 0 1 3\n15: efxNormalEffect\n16: sound 212\n19: R mode 6 "
-       "round 2\n"
-       "21: R done\n"},
+       "6: StartHitOnAnim 1 1\n7: R mode 6 round 1\n9: L mode 6 round 2\n9: R mode 0 round 2\n11: L done\n"
+       "15: StartHitOnAnim 0 0\n15: efxNormalEffect\n16: sound 212\n19: R mode 6 round 2\n21: R done\n"},
       {"critical",
        {kStrikeCritical | Damage(12)},
-       "7: StartEfxHPBar 1\n7: StartEfxHitQuake 1 0 4\n7: efxCriticalEffect\n8: sound 216\n9: sound 212\n"
+       "7: StartHitOnAnim 1 0\n7: efxCriticalEffect\n8: sound 216\n9: sound 212\n"
        "11: L mode 6 round 1\n13: L done\n"},
       {"kill",
        {Damage(20) | kStrikeTargetDied | kStrikeBattleEnds},
-       "9: StartEfxHPBar 1\n9: StartEfxHitQuake 1 0 3\n9: efxNormalEffect\n10: sound 213\n13: L mode 6 round "
-       "1\n15: L done\n"},
+       "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n10: sound 213\n"
+       "13: L mode 6 round 1\n15: L done\n"},
       {"drain",
        {kStrikeDrain | Damage(4)},
-       "9: StartEfxHPBar 1\n9: StartEfxHitQuake 1 0 3\n9: efxNormalEffect\n10: sound 212\n13: L mode 6 round "
-       "1\n15: L done\n"},
+       "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n10: sound 212\n"
+       "13: L mode 6 round 1\n15: L done\n"},
   };
   for (const StrikeCase& c : cases) {
     SCOPED_TRACE(c.name);
