@@ -5,6 +5,7 @@
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/effects/hp_bar_colours.h"
 #include "battleanim/efx_display.h"
+#include "battleanim/efx_framework.h"
 #include "battleanim/efx_layers.h"
 #include "data/hit_spark_tables.h"
 #include "engine/core/proc.h"
@@ -28,41 +29,29 @@ void LoadRomBank(uint32_t address, int bank) {
   LoadPaletteData(colours, bank * kPaletteBytes, kPaletteBytes);
 }
 
+// The flashes keep the struck anim in `anim`, the delay in `timer2`, the
+// frame they end at in `timer3` and the unit flash's value in `isMiss`.
+
 // --- efxFlashHPBar -------------------------------------------------------------
 
-struct FlashHpBarState {
-  int16_t timer;
-  int16_t delay;
-  int16_t frames;
-  AnimInstance* anim;
-};
-
 void FlashHpBarDelay(Proc* proc) {
-  FlashHpBarState* flash = ProcUserArea<FlashHpBarState>(proc);
-  if (++flash->timer >= flash->delay) ProcStopRoutine(proc);
+  EffectProc* flash = EfxProcOf(proc);
+  if (++flash->timer >= flash->timer2) ProcStopRoutine(proc);
 }
 
 void FlashHpBarShow(Proc* proc) {
-  FlashHpBarState* flash = ProcUserArea<FlashHpBarState>(proc);
+  EffectProc* flash = EfxProcOf(proc);
   const int side = IsAnimOnRight(flash->anim);
   LoadRomBank(HpBarFlashColours(side), HpBarPaletteBank(side));
-  if (++flash->timer >= flash->frames) ProcStopRoutine(proc);
+  if (++flash->timer >= flash->timer3) ProcStopRoutine(proc);
 }
 
 void FlashHpBarRestore(Proc* proc) {
-  const int side = IsAnimOnRight(ProcUserArea<FlashHpBarState>(proc)->anim);
+  const int side = IsAnimOnRight(EfxProcOf(proc)->anim);
   LoadRomBank(HpBarRestColours(side), HpBarPaletteBank(side));
 }
 
 // --- efxFlashUnit ----------------------------------------------------------------
-
-struct FlashUnitState {
-  int16_t timer;
-  int16_t delay;
-  int16_t frames;
-  uint8_t value;  // kept for the callers; the flash does not read it
-  AnimInstance* anim;
-};
 
 int UnitPaletteBank(const AnimInstance* anim) {
   return kFirstSpritePalette + BattleAnimPaletteBank(IsAnimOnRight(anim));
@@ -70,14 +59,14 @@ int UnitPaletteBank(const AnimInstance* anim) {
 
 // Runs the flash; true in the frame it is over.
 bool FlashUnitStep(Proc* proc) {
-  FlashUnitState* flash = ProcUserArea<FlashUnitState>(proc);
+  EffectProc* flash = EfxProcOf(proc);
   ++flash->timer;
-  if (flash->timer >= flash->delay) {
+  if (flash->timer >= flash->timer2) {
     LoadRomBank(kSequenceFlashPalette, UnitPaletteBank(flash->anim));
     LoadSequenceFlashPalette(flash->anim);
     RequestPaletteUpload();
   }
-  if (flash->timer < flash->frames) return false;
+  if (flash->timer < flash->timer3) return false;
   ProcStopRoutine(proc);
   return true;
 }
@@ -85,7 +74,7 @@ bool FlashUnitStep(Proc* proc) {
 void FlashUnitShow(Proc* proc) { FlashUnitStep(proc); }
 
 void FlashUnitRestore(Proc* proc) {
-  AnimInstance* anim = ProcUserArea<FlashUnitState>(proc)->anim;
+  AnimInstance* anim = EfxProcOf(proc)->anim;
   if (const uint16_t* own = gBattleAnimCurrentPalette[IsAnimOnRight(anim)]) {
     LoadPaletteData(own, UnitPaletteBank(anim) * kPaletteBytes, kPaletteBytes);
   }
@@ -96,7 +85,7 @@ void FlashUnitRestore(Proc* proc) {
 // The unit's script runs again once the flash is over.
 void FlashUnitEffectEndShow(Proc* proc) {
   if (!FlashUnitStep(proc)) return;
-  AnimInstance* anim = ProcUserArea<FlashUnitState>(proc)->anim;
+  AnimInstance* anim = EfxProcOf(proc)->anim;
   anim->roundState |= kRoundStateActionDone;
   anim->state &= ~kAnimStateFrozen;
   anim->timer = 0;
@@ -104,7 +93,7 @@ void FlashUnitEffectEndShow(Proc* proc) {
 
 void FlashUnitEffectEndRestore(Proc* proc) {
   FlashUnitRestore(proc);
-  ProcUserArea<FlashUnitState>(proc)->anim->roundState |= kRoundStateActionDone;
+  EfxProcOf(proc)->anim->roundState |= kRoundStateActionDone;
 }
 
 }  // namespace
@@ -134,10 +123,14 @@ namespace {
 
 constexpr int kLateTree = 4;  // after the animations of the frame
 
-Proc* StartFlashUnitProc(const ProcCommand* script, AnimInstance* anim, int delay, int frames, int value) {
+Proc* StartFlashProc(const ProcCommand* script, AnimInstance* anim, int delay, int frames, int value) {
   Proc* proc = ProcSpawn(script, kLateTree);
-  *ProcUserArea<FlashUnitState>(proc) = {0, static_cast<int16_t>(delay), static_cast<int16_t>(frames),
-                                         static_cast<uint8_t>(value), anim};
+  EffectProc* flash = EfxProcOf(proc);
+  *flash = {};
+  flash->isMiss = static_cast<uint8_t>(value);
+  flash->timer2 = static_cast<int16_t>(delay);
+  flash->timer3 = static_cast<int16_t>(frames);
+  flash->anim = anim;
   return proc;
 }
 
@@ -154,18 +147,17 @@ void StartBlackOut(AnimInstance* anim, int hold, int fade) { StartEfxFade(kBlack
 void StartBlackIn(AnimInstance* anim, int hold, int fade) { StartEfxFade(kBlackInLayer, anim, hold, fade); }
 
 void StartEfxFlashHPBar(AnimInstance* anim, int delay, int frames) {
-  Proc* proc = ProcSpawn(kEfxFlashHpBarScript, kLateTree);
-  *ProcUserArea<FlashHpBarState>(proc) = {0, static_cast<int16_t>(delay), static_cast<int16_t>(frames), anim};
+  Proc* proc = StartFlashProc(kEfxFlashHpBarScript, anim, delay, frames, 0);
   // Without a delay the flash shows in the first frame.
   if (delay == 0) ProcStopRoutine(proc);
 }
 
 void StartFlashUnit(AnimInstance* anim, int delay, int frames, int value) {
-  StartFlashUnitProc(kEfxFlashUnitScript, anim, delay, frames, value);
+  StartFlashProc(kEfxFlashUnitScript, anim, delay, frames, value);
 }
 
 void StartFlashUnitEffectEnd(AnimInstance* anim, int delay, int frames, int value) {
-  StartFlashUnitProc(kEfxFlashUnitEffectEndScript, anim, delay, frames, value);
+  StartFlashProc(kEfxFlashUnitEffectEndScript, anim, delay, frames, value);
   anim->roundState |= kRoundStateActionStarted;
   anim->state |= kAnimStateFrozen;
   anim->timer = 2;
