@@ -34,15 +34,11 @@ struct HpBarPulseColours {
 };
 HpBarPulseColours gHpBarPulseColours[kBattleSides];
 
-struct HpBarColourState {
-  uint8_t hold;
-  int16_t levelTimer;
-  int16_t highHpTimer;
-  int32_t levelIndex;
-  int32_t highHpIndex;
-  int16_t level;
-  int16_t highHpFrame;
-};
+// The pulse's user area: the hold flag in `isMiss`; the level table stepped
+// with `timer` and `frameIndex`, the high-HP table with `timer2` and
+// `frameIndex2`; the current level in work[0], the high-HP frame in work[1].
+constexpr int kLevelWork = 0;
+constexpr int kHighHpFrameWork = 1;
 
 uint32_t SideColours(uint32_t base, int side) {
   return base + kPaletteBytes * gBattleAnimSetup.factionPalette[side];
@@ -71,29 +67,29 @@ void BuildPulseColours(int side) {
   ComputeColorSteps(pulse.own, pulse.target, pulse.steps, kColorsPerPalette, kPulseLevels);
 }
 
-void ShowBarColours(int side, const HpBarColourState& state) {
+void ShowBarColours(int side, const EffectProc& pulse) {
   uint16_t* bank = &gPaletteBuffer[HpBarPaletteBank(side) * kColorsPerPalette];
   if (IsHighHp(side)) {
-    if (const uint16_t* colours = RomColours(kHighHpColours + kPaletteBytes * state.highHpFrame)) {
+    if (const uint16_t* colours = RomColours(kHighHpColours + kPaletteBytes * pulse.work[kHighHpFrameWork])) {
       for (int i = 0; i < kColorsPerPalette; ++i) bank[i] = colours[i];
     }
     return;
   }
-  const HpBarPulseColours& pulse = gHpBarPulseColours[side];
-  if (pulse.present) {
-    PackPaletteChannels(bank, pulse.own, pulse.target, pulse.steps, kColorsPerPalette, state.level,
-                        kPulseLevels);
+  const HpBarPulseColours& colours = gHpBarPulseColours[side];
+  if (colours.present) {
+    PackPaletteChannels(bank, colours.own, colours.target, colours.steps, kColorsPerPalette,
+                        pulse.work[kLevelWork], kPulseLevels);
   }
 }
 
 void HpBarColourChange(Proc* proc) {
-  HpBarColourState* state = ProcUserArea<HpBarColourState>(proc);
-  if (state->hold) return;
-  const uint16_t level = StepEfxFrameTable(&state->levelTimer, &state->levelIndex, kHpBarColourLevelFrames);
-  if (level < kEfxFrameMarkers) state->level = static_cast<int16_t>(level);
-  const uint16_t frame = StepEfxFrameTable(&state->highHpTimer, &state->highHpIndex, kHpBarHighHpFrames);
-  if (frame < kEfxFrameMarkers) state->highHpFrame = static_cast<int16_t>(frame);
-  for (int side = 0; side < kBattleSides; ++side) ShowBarColours(side, *state);
+  EffectProc* pulse = EfxProcOf(proc);
+  if (pulse->isMiss) return;
+  const uint16_t level = StepEfxFrameTable(&pulse->timer, &pulse->frameIndex, kHpBarColourLevelFrames);
+  if (level < kEfxFrameMarkers) pulse->work[kLevelWork] = static_cast<int16_t>(level);
+  const uint16_t frame = StepEfxFrameTable(&pulse->timer2, &pulse->frameIndex2, kHpBarHighHpFrames);
+  if (frame < kEfxFrameMarkers) pulse->work[kHighHpFrameWork] = static_cast<int16_t>(frame);
+  for (int side = 0; side < kBattleSides; ++side) ShowBarColours(side, *pulse);
   RequestPaletteUpload();
 }
 
@@ -112,18 +108,18 @@ const ProcCommand kEfxHpBarColorChangeScript[] = {
 void StartEfxHPBarColorChange(AnimInstance*) {
   Proc* proc = ProcSpawn(kEfxHpBarColorChangeScript, 3);
   gEfxHpBarColorChangeProc = proc;
-  *ProcUserArea<HpBarColourState>(proc) = {};
+  *EfxProcOf(proc) = {};
   for (int side = 0; side < kBattleSides; ++side) BuildPulseColours(side);
 }
 
 void EndEfxHPBarColorChange() { ProcTerminate(gEfxHpBarColorChangeProc); }
 
 void HoldHPBarColorChange() {
-  if (gEfxHpBarColorChangeProc) ProcUserArea<HpBarColourState>(gEfxHpBarColorChangeProc)->hold = 1;
+  if (gEfxHpBarColorChangeProc) EfxProcOf(gEfxHpBarColorChangeProc)->isMiss = 1;
 }
 
 void ResumeHPBarColorChange() {
-  if (gEfxHpBarColorChangeProc) ProcUserArea<HpBarColourState>(gEfxHpBarColorChangeProc)->hold = 0;
+  if (gEfxHpBarColorChangeProc) EfxProcOf(gEfxHpBarColorChangeProc)->isMiss = 0;
 }
 
 int HpBarPaletteBank(int side) { return kFirstSpritePalette + (side ? kRightHpBarBank : kLeftHpBarBank); }
