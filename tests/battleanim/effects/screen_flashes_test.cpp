@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/effects/hit_sparks.h"
+#include "battleanim/effects/hp_bar_colours.h"
 #include "battleanim/efx_palette.h"
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
@@ -302,6 +306,37 @@ TEST_F(ScreenFlashesTest, UnitFlashesEightFramesAndTheEffectEndVariantHoldsItsAn
   EXPECT_TRUE(BankIs(bank, own));
   EXPECT_EQ(right->roundState, kActionStartedAndDone);
   gBattleAnimCurrentPalette[1] = nullptr;
+}
+
+// No ROM colours (or a faction palette far outside the ROM): every flash,
+// spark and the pulse run their course and leave the palette alone, with one
+// line per cause.
+TEST_F(ScreenFlashesTest, WithoutTheirRomColoursTheEffectsRunAndDrawNothing) {
+  gBattleAnimSetup.factionPalette[0] = 0xFFFF;
+  gBattleAnimSetup.gauge.currentHp[1] = 99;
+  gBattleAnimSlots[0] = left;
+  gBattleAnimSlots[2] = right;
+  uint16_t before[kPaletteBufferColors];
+  std::memcpy(before, gPaletteBuffer, sizeof before);
+  StderrCapture capture;
+  StartEfxHPBarColorChange(left);
+  StartEfxFlashHPBar(left, 0, 5);
+  StartEfxFlashHPBar(right, 1, 5);
+  StartFlashUnit(right, 0, 8, 0);
+  StartCriticalHitEffect(right);
+  StartNormalHitEffect(left);
+  for (int frame = 0; frame < 40; ++frame) {
+    ProcRunTree(gProcTreeRoots[3]);
+    LateTree();
+    ProcRunTree(gProcTreeRoots[0]);
+  }
+  EndEfxHPBarColorChange();
+  EXPECT_EQ(gProcTreeRoots[3], nullptr);
+  EXPECT_EQ(gProcTreeRoots[4], nullptr);
+  EXPECT_EQ(gProcTreeRoots[0], nullptr);
+  EXPECT_EQ(std::memcmp(before, gPaletteBuffer, sizeof before), 0);
+  const std::string log = capture.Take();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // the flashes' colours, the bars' colours
 }
 
 }  // namespace screen_flashes_test
