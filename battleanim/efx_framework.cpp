@@ -16,6 +16,7 @@
 
 EfxFlags gEfxFlags;
 AnimInstance* gSideOverlayAnims[2];
+Proc* gClassChangeAnimProc;
 SideEfxState gSideEfxStates[2];
 
 namespace {
@@ -76,6 +77,16 @@ void TakeEfxLiveSubProc() { ++gEfxFlags.efxLiveSubProcs; }
 
 void GiveBackEfxLiveSubProc() {
   if (gEfxFlags.efxLiveSubProcs != 0) --gEfxFlags.efxLiveSubProcs;
+}
+
+bool IsClassChangeAnimDone() {
+  Proc* proc = gClassChangeAnimProc;
+  return proc && ProcIsLive(proc) && ProcUserArea<ClassChangeAnimState>(proc)->done == 1;
+}
+
+void EndClassChangeAnim() {
+  ProcTerminate(gClassChangeAnimProc);
+  gClassChangeAnimProc = nullptr;
 }
 
 int GetSpellCommandStage() { return gSpellCommandStage; }

@@ -86,12 +86,12 @@ TEST(EfxGaugeTest, HpGaugeCells) {
   for (const Case& c : cases) {
     uint8_t out[kBattleHpGaugeCells];
     std::memset(out, 0xAA, sizeof out);
-    BuildHpGaugeTiles(out, c.current, c.maximum);
+    BuildBattleHpGaugeTiles(out, c.current, c.maximum);
     EXPECT_EQ(std::vector<int>(out, out + kBattleHpGaugeCells), c.codes) << c.current << "/" << c.maximum;
   }
   uint8_t untouched[kBattleHpGaugeCells];
   std::memset(untouched, 0xAA, sizeof untouched);
-  BuildHpGaugeTiles(untouched, 0, 0);
+  BuildBattleHpGaugeTiles(untouched, 0, 0);
   EXPECT_EQ(untouched[0], 0xAA) << "a maximum of 0 writes nothing";
 }
 
@@ -360,6 +360,9 @@ TEST_F(EfxDisplayTest, SequenceBackgroundPlacementIsClipped) {
   ClearSequenceBgBuffer(0x00020001);
   EXPECT_EQ(gSequenceBgBuffer[0], 1);
   EXPECT_EQ(gSequenceBgBuffer[1], 2);
+  FillBattleBgBuffer(0x00040003);
+  EXPECT_EQ(gBattleBgBuffer[0], 3);
+  EXPECT_EQ(gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns - 1], 4);
   gBattleAnimSetup.state.distanceMode = 0;
   PlaceSequenceBackground(0, 0);
   EXPECT_EQ(gSequenceBgBuffer[0], 1) << "without a sequence nothing is placed";
@@ -438,6 +441,25 @@ TEST_F(EfxDisplayTest, HostileAddressesAndLists) {
   ScrollSequenceBackground(-100000, 100000);
   gSideEfxStates[0].kind = 0;
   capture.Take();
+}
+
+// The upload request and the secondary generator live in console memory.
+class EfxConsolePaletteTest : public ConsoleTest {};
+
+TEST_F(EfxConsolePaletteTest, ColourRingsWrapAndRandomStaysInRange) {
+  const uint16_t ring[] = {10, 11, 12};
+  uint16_t palette[kPaletteBufferColors] = {};
+  CycleEfxBgColors(ring, palette, 2, 3, 4);
+  EXPECT_EQ(std::vector<int>(palette + 16, palette + 21), (std::vector<int>{12, 10, 11, 12, 0}));
+  CycleEfxObjColors(ring, palette, 0, 3, 2);
+  EXPECT_EQ(std::vector<int>(palette + 288, palette + 291), (std::vector<int>{10, 11, 0}));
+  CopyColorRing(ring, palette, 1, 3, 3);
+  EXPECT_EQ(std::vector<int>(palette, palette + 4), (std::vector<int>{11, 12, 10, 0}));
+  for (int i = 0; i < 200; ++i) {
+    const int value = RandomBelowOrEqual(5);
+    ASSERT_GE(value, 0);
+    ASSERT_LE(value, 5);
+  }
 }
 
 TEST(EfxDistanceTest, OffsetByMode) {
@@ -595,6 +617,21 @@ TEST(EfxFlagsTest, SideRecordsAndCounters) {
   SetSequencePaletteFlag(1);
   EXPECT_EQ(GetSequencePaletteFlag(), 1);
   ClearSideEfxStates();
+}
+
+TEST(EfxFlagsTest, ClassChangeShowDoneAndEnded) {
+  ProcSystemInit();
+  static constexpr ProcCommand kShow[] = {ProcCmdName("ekrClasschg"), ProcCmdHalt(), ProcCmdEnd()};
+  EXPECT_FALSE(IsClassChangeAnimDone()) << "no show";
+  gClassChangeAnimProc = ProcSpawn(kShow, 3);
+  ProcUserArea<ClassChangeAnimState>(gClassChangeAnimProc)->done = 0;
+  EXPECT_FALSE(IsClassChangeAnimDone());
+  ProcUserArea<ClassChangeAnimState>(gClassChangeAnimProc)->done = 1;
+  EXPECT_TRUE(IsClassChangeAnimDone());
+  Proc* show = gClassChangeAnimProc;
+  EndClassChangeAnim();
+  EXPECT_FALSE(ProcIsLive(show));
+  EXPECT_FALSE(IsClassChangeAnimDone());
 }
 
 }  // namespace efx_framework_test

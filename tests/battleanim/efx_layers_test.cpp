@@ -143,6 +143,38 @@ TEST_F(EfxLayersTest, LayerEndedEarlyGivesItsCountBackExactlyOnce) {
   EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "never below 0";
 }
 
+TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
+  std::vector<uint8_t> strip(3 * 32);
+  for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
+  rom.PutBytes(0x08200000, strip);
+  Install();
+  const EfxFrame frames[] = {{2, 1}, {1, 1}, {EFX_FRAME_END, 0}};
+  const uint16_t* bank1 = &gPaletteBuffer[kEfxBgPalette * 16];
+  struct Case {
+    EfxColorTransform transform;
+    std::vector<int> reds;  // colour 0's red at the start and after each frame
+  };
+  // Whitened: red 1 by level 2 is 1 + (30 x 4 >> 5) = 4, by level 1 2.
+  for (const Case& c : {Case{kEfxColorsAsStored, {1, 3, 2, 2}}, Case{kEfxColorsWhitened, {1, 4, 2, 2}}}) {
+    const EfxBgColLayer layer = {
+        .header = EfxHeader("efxTestBGCOL", kEfxLayerBgCol, 3, 10),
+        .frames = frames,
+        .strip = 0x08200000,
+        .transform = c.transform,
+        .loadFirst = 1,
+    };
+    Proc* proc = StartEfxBgColLayer(layer, EffectSlots::LeftMain());
+    std::vector<int> reds = {bank1[0] & 31};
+    for (int frame = 0; frame < 3; ++frame) {
+      Frame();
+      reds.push_back(bank1[0] & 31);
+    }
+    EXPECT_EQ(reds, c.reds) << c.transform;
+    EXPECT_FALSE(ProcIsLive(proc)) << "the palette stays, the layer ends";
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+  }
+}
+
 TEST_F(EfxLayersTest, ObjLayerWithoutAnInstanceKeepsItsTimeAndDrawsNothing) {
   Install();
   MapPlayRecorder sounds;
@@ -208,6 +240,87 @@ TEST_F(EfxLayersTest, ObjLayerWithAFullInstancePoolAndAFullProcPool) {
   const std::string log = capture.Take();
   EXPECT_NE(log.find("efxTestOBJ"), std::string::npos) << log;
   EXPECT_EQ(log.find("efxTestBG"), std::string::npos) << "logged once\n" << log;
+}
+
+TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSound) {
+  const uint32_t list = AnimSpriteListWriter().Square(0, 1, 0, 0).Place(rom);
+  AnimScriptWriter script;
+  script.Frame(list, 1).End();
+  const uint32_t address = script.Place(rom);
+  Install();
+  const EfxObjLayer particle = {
+      .header = EfxHeader("efxTestOBJRNDParticle", kEfxLayerObj),
+      .scripts = {address, address, address, address},
+      .lifetime = 4,
+  };
+  const EfxPoint points[] = {{10, -5}, {20, 0}};
+  struct Case {
+    uint8_t mirror;
+    int firstX;  // the first particle's x
+  };
+  for (const Case& c : {Case{1, EffectSlots::kLeftX - 10}, Case{0, EffectSlots::kLeftX + 10}}) {
+    SCOPED_TRACE(c.mirror);
+    ProcSystemInit();
+    EffectSlots::Install();
+    gEfxFlags = {};
+    const EfxEmitterLayer emitter = {
+        .header = EfxHeader("efxTestOBJRND", kEfxLayerEmitter),
+        .interval = 2,
+        .count = 3,
+        .positions = points,
+        .positionCount = 2,
+        .mirror = c.mirror,
+        .particle = &particle,
+        .sounds = {242, 250},
+    };
+    MapPlayRecorder sounds;
+    sounds.WatchSongs({242, 250});
+    sounds.Start();
+    Proc* proc = StartEfxEmitter(emitter, EffectSlots::LeftMain());
+    std::vector<int> live, played;
+    std::vector<int> xs;
+    for (int frame = 1; frame <= 10; ++frame) {
+      ClearSoundPlayedFlag();
+      Frame();
+      live.push_back(static_cast<int>(gEfxFlags.efxLiveSubProcs));
+      sounds.Poll();
+      for (int sound : sounds.Values(MapPlayEvent::kSound)) played.push_back(sound);
+      sounds.Clear();
+      if (frame == 1) {
+        for (const AnimInstance& anim : gAnimInstances) {
+          if (anim.state && anim.oamBase == kEfxOamBase) xs.push_back(anim.x);
+        }
+      }
+    }
+    // Particles started at frames 1, 3 and 5 take 4 steps from the next
+    // frame; the emitter ends with its third, at frame 5 with the first.
+    EXPECT_EQ(live, (std::vector<int>{2, 2, 3, 3, 2, 2, 1, 1, 0, 0}));
+    EXPECT_EQ(played, (std::vector<int>{242, 250, 242}));
+    EXPECT_EQ(xs, std::vector<int>{c.firstX});
+    EXPECT_FALSE(ProcIsLive(proc));
+  }
+
+  const EfxSoundFollower follower = {
+      .header = EfxHeader("efxTestSE", kEfxLayerSoundFollower),
+      .sound = 250,
+      .interval = 8,
+  };
+  MapPlayRecorder sounds;
+  sounds.WatchSongs({250});
+  sounds.Start();
+  Proc* se = StartEfxSoundFollower(follower, EffectSlots::RightMain());
+  std::vector<int> soundFrames;
+  for (int frame = 1; frame <= 20; ++frame) {
+    ClearSoundPlayedFlag();
+    Frame();
+    sounds.Poll();
+    if (!sounds.Values(MapPlayEvent::kSound).empty()) soundFrames.push_back(frame);
+    sounds.Clear();
+  }
+  EXPECT_EQ(soundFrames, (std::vector<int>{1, 9, 17}));
+  EXPECT_TRUE(ProcIsLive(se)) << "until its owner ends it";
+  ProcTerminate(se);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
 }
 
 TEST_F(EfxLayersTest, FlashHoldsForItsVblanksKeepingBanksThenTheBufferReturns) {
