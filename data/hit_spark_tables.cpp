@@ -95,7 +95,6 @@ constexpr EfxBgColLayer CriticalSparkPalette(const char* name, const EfxFrame* f
           .frames = frames,
           .strip = palettes,
           .transform = kEfxColorsAsStored,
-          .level = 0,
           .loadFirst = 0};
 }
 
