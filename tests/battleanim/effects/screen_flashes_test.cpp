@@ -16,6 +16,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/effects/hit_sparks.h"
 #include "battleanim/effects/hp_bar_colours.h"
+#include "battleanim/efx_framework.h"
 #include "battleanim/efx_palette.h"
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
@@ -306,6 +307,28 @@ TEST_F(ScreenFlashesTest, UnitFlashesEightFramesAndTheEffectEndVariantHoldsItsAn
   EXPECT_TRUE(BankIs(bank, own));
   EXPECT_EQ(right->roundState, kActionStartedAndDone);
   gBattleAnimCurrentPalette[1] = nullptr;
+}
+
+// While the left side's special sequence shows its background, the unit
+// flash lights the background's bank too and gives the sequence its own
+// colours back.
+TEST_F(ScreenFlashesTest, UnitFlashDuringASpecialSequenceFlashesItsBackground) {
+  const std::vector<uint8_t> flash = FlashesBank(7), sequence = FlashesBank(8);
+  rom.PutBytes(kUnitFlashColours, flash);
+  rom.PutBytes(0x089D2590, sequence);
+  rom.Install();
+  gSideEfxStates[0].kind = kSideEfxSpecial;
+  gSideEfxStates[0].anim = left;
+  constexpr int kLeftSequenceBgBank = 6;
+  StartFlashUnit(left, 0, 3, 0);
+  for (int frame = 1; frame <= 3; ++frame) {
+    LateTree();
+    EXPECT_TRUE(BankIs(kLeftSequenceBgBank, flash)) << frame;
+    EXPECT_TRUE(BankIs(16 + kLeftAnimPaletteBank, flash)) << frame;
+  }
+  LateTree();
+  EXPECT_TRUE(BankIs(kLeftSequenceBgBank, sequence));
+  EXPECT_EQ(gProcTreeRoots[4], nullptr);
 }
 
 // No ROM colours (or a faction palette far outside the ROM): every flash,
