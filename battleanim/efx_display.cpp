@@ -31,7 +31,6 @@ EWRAM_DATA uint8_t gEfxObjGfxBuffer[kEfxObjGfxBufferSize];
 
 constexpr uint32_t kSpecialSequencePalette = 0x089D2590;
 constexpr uint32_t kDragonSequencePalette = 0x08A38E10;
-constexpr uint32_t kSequenceFlashPalette = 0x08A437E4;
 constexpr int kSequenceBgPaletteBank = 6;            // + side
 constexpr int kSequenceObjPaletteBanks[2] = {7, 9};  // sprite banks by side
 constexpr int kSequenceBgMapSize = 32;

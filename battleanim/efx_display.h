@@ -104,6 +104,8 @@ void LoadSequencePaletteToBg(int side);
 void LoadSequencePaletteToObj(int side);
 void RestoreSequenceBgPalette(const AnimInstance* anim);
 void LoadSequenceFlashPalette(const AnimInstance* anim);
+// The 16 colours a struck unit and a running sequence's background flash in.
+constexpr uint32_t kSequenceFlashPalette = 0x08A437E4;
 // The dragon's body position the dragon sequence keeps, read by the scroll.
 extern int16_t gDragonBodyX;
 extern int16_t gDragonBodyY;

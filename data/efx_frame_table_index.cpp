@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "battleanim/efx_framework.h"
+#include "data/hit_spark_tables.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ namespace {
 // The first row is empty so that the list exists before any family.
 constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"", nullptr, 0},
+    {"hit sparks and HP bars", kHitSparkFrameTableChecks, kHitSparkFrameTableCheckCount},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/battle_sound.h"
+#include "battleanim/effects/hit_sparks.h"
 #include "battleanim/efx_framework.h"
 #include "battleanim/round_table.h"
 #include "data/battle_anim_modes.h"
@@ -160,9 +161,19 @@ class AnimCommandsTest : public ConsoleTest {
     ClearVramTransferQueue();
   }
 
+  static bool IsSparkScript(const ProcCommand* script) {
+    for (int variant = 0; variant < 2; ++variant) {
+      if (script && (script == kCriticalSparkScripts[variant] || script == kNormalSparkScripts[variant]))
+        return true;
+    }
+    return false;
+  }
+
   // Runs frames, logging each change of a main instance's mode and round,
-  // the effects started and the sides that finished, until both have.
+  // the effects started (stand-ins and sparks) and the sides that finished,
+  // until both have.
   std::string PlayTrace(int frames = 200) {
+    const ProcCommand* liveScripts[kMaxProcs] = {};
     std::string trace;
     int mode[2] = {-1, -1};
     int round[2] = {-1, -1};
@@ -178,10 +189,7 @@ class AnimCommandsTest : public ConsoleTest {
       for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
         // The hit dispatcher's reactions stand for its call: the dodge for a
         // miss, the HP bar or the no-damage shake for a hit.
-        if (call.routine == "StartEfxHitQuake" || call.routine == "StartEfxFlashHPBar" ||
-            call.routine == "StartFlashUnit") {
-          continue;
-        }
+        if (call.routine == "StartEfxHitQuake") continue;
         if (call.routine == "StartEfxAvoid" || call.routine == "StartEfxHPBar" ||
             call.routine == "StartEfxNoDamage") {
           trace += at + "StartHitOnAnim " + std::to_string(call.arguments[0]) +
@@ -191,6 +199,12 @@ class AnimCommandsTest : public ConsoleTest {
         trace += at + call.routine;
         for (int32_t value : call.arguments) trace += " " + std::to_string(value);
         trace += "\n";
+      }
+      for (int i = 0; i < kMaxProcs; ++i) {
+        const Proc& proc = gProcPool[i];
+        const ProcCommand* script = ProcIsLive(&proc) ? proc.scriptStart : nullptr;
+        if (script != liveScripts[i] && IsSparkScript(script)) trace += at + proc.name + "\n";
+        liveScripts[i] = script;
       }
       for (int side = 0; side < kBattleSides; ++side) {
         const AnimInstance* main = gBattleAnimSlots[2 * side];
@@ -228,12 +242,12 @@ TEST_F(AnimCommandsTest, HitAndCounterHit) {
   EXPECT_EQ(PlayTrace(),
             "1: L mode 6 round 0\n1: R mode 6 round 0\n"
             "3: L mode 0 round 1\n3: R mode 6 round 1\n"
-            "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n"
+            "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n"
             "10: sound 212\n"
             "11: R mode 0 round 2\n"
             "13: L mode 6 round 2\n"
             "15: L done\n"
-            "17: StartHitOnAnim 0 0\n17: StartNormalHitEffect 1\n"
+            "17: StartHitOnAnim 0 0\n17: efxNormalEffect\n"
             "18: sound 212\n"
             "21: R mode 6 round 2\n"
             "23: R done\n");
@@ -261,18 +275,19 @@ TEST_F(AnimCommandsTest, StrikeListsPlayOut) {
        {kStrikeMiss, kStrikeByTarget | Damage(3)},
        "1: L mode 6 round 0\n1: R mode 6 round 0\n3: L mode 9 round 1\n3: R mode 4 round 1\n"
        "6: StartHitOnAnim 1 1\n7: R mode 6 round 1\n9: L mode 6 round 2\n9: R mode 0 round 2\n11: L done\n"
-       "15: StartHitOnAnim 0 0\n15: StartNormalHitEffect 1\n16: sound 212\n19: R mode 6 round 2\n"
-       "21: R done\n"},
+       "15: StartHitOnAnim 0 0\n15: efxNormalEffect\n16: sound 212\n19: R mode 6 round 2\n21: R done\n"},
       {"critical",
        {kStrikeCritical | Damage(12)},
-       "7: StartCriticalHitEffect 1\n7: StartHitOnAnim 1 0\n8: sound 216\n9: sound 212\n"
+       "7: StartHitOnAnim 1 0\n7: efxCriticalEffect\n8: sound 216\n9: sound 212\n"
        "11: L mode 6 round 1\n13: L done\n"},
       {"kill",
        {Damage(20) | kStrikeTargetDied | kStrikeBattleEnds},
-       "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n10: sound 213\n13: L mode 6 round 1\n15: L done\n"},
+       "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n10: sound 213\n"
+       "13: L mode 6 round 1\n15: L done\n"},
       {"drain",
        {kStrikeDrain | Damage(4)},
-       "9: StartHitOnAnim 1 0\n9: StartNormalHitEffect 0\n10: sound 212\n13: L mode 6 round 1\n15: L done\n"},
+       "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n10: sound 212\n"
+       "13: L mode 6 round 1\n15: L done\n"},
   };
   for (const StrikeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -633,10 +648,7 @@ TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
     int code;
     std::vector<std::string> calls;
   };
-  for (const Case& c : {Case{7, {}}, Case{45, {}},
-                        Case{8,
-                             {"StartCriticalHitEffect", "StartEfxHPBar", "StartEfxHitQuake",
-                              "StartEfxFlashHPBar", "StartFlashUnit"}}}) {
+  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {"StartEfxHPBar", "StartEfxHitQuake"}}}) {
     SCOPED_TRACE(c.code);
     recorder.ClearCalls();
     anim->commands[0] = static_cast<uint8_t>(c.code);
@@ -644,6 +656,8 @@ TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
     anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
     ExecuteAnimCommands();
     EXPECT_EQ(recorder.Routines(), c.calls);
+    EXPECT_EQ(ProcFindByScript(kCriticalSparkScripts[0]) != nullptr, c.code == 8);
+    EXPECT_EQ(ProcFindByScript(kCriticalSparkScripts[1]), nullptr);
   }
 }
 

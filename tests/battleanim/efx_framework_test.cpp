@@ -477,6 +477,7 @@ class EfxHitDispatchTest : public ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
+    ProcSystemInit();
     EffectSlots::Install();
     gEfxFlags = {};
     // Round 0 of each side: a plain hit; the right side goes 20 -> 14, the
@@ -490,12 +491,25 @@ class EfxHitDispatchTest : public ConsoleTest {
     gBattleAnimSetup.roundHp[side] = static_cast<uint16_t>(before);
     gBattleAnimSetup.roundHp[side + 2] = static_cast<uint16_t>(after);
   }
+  // The stand-ins called, then the HP-bar and unit flashes started (ended
+  // again here): side, delay, frames and the unit flash's value.
   std::string Calls() const {
     std::string out;
     for (const NotBuiltRecorder::Call& call : recorder.CallsOf({"battle effects"})) {
       out += call.routine;
       for (int32_t a : call.arguments) out += " " + std::to_string(a);
       out += "; ";
+    }
+    for (const char* name : {"efxFlashHPBar", "efxFlashUnit"}) {
+      for (Proc& proc : gProcPool) {
+        if (!ProcIsLive(&proc) || !proc.name || std::string(proc.name) != name) continue;
+        const EffectProc* e = EfxProcOf(&proc);
+        out += std::string(name) + " " + std::to_string(IsAnimOnRight(e->anim)) + " " +
+               std::to_string(e->timer2) + " " + std::to_string(e->timer3);
+        if (std::string(name) == "efxFlashUnit") out += " " + std::to_string(e->isMiss);
+        out += "; ";
+        ProcTerminate(&proc);
+      }
     }
     return out;
   }
@@ -515,12 +529,12 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
       {"miss", 1, 0, 0, false, false, "StartEfxAvoid 1; "},
       {"no reaction", 2, 0x2000, 0x2000, false, false, ""},
       {"hit", 0, 0, 0, false, false,
-       "StartEfxHPBar 1; StartEfxHitQuake 1 0 3; StartEfxFlashHPBar 1 0 5; StartFlashUnit 1 0 8 0; "},
+       "StartEfxHPBar 1; StartEfxHitQuake 1 0 3; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
       {"critical striker", 0, 0, 0, false, true,
-       "StartEfxHPBar 1; StartEfxHitQuake 1 0 4; StartEfxFlashHPBar 1 0 5; StartFlashUnit 1 0 8 0; "},
+       "StartEfxHPBar 1; StartEfxHitQuake 1 0 4; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
       {"equal HP", 0, 0, 0, true, false, "StartEfxNoDamage 1 0; "},
       {"backfire on the striker", 0, 0x8000, 0, false, false,
-       "StartEfxHPBar 0; StartEfxHitQuake 0 1 3; StartEfxFlashHPBar 0 0 5; StartFlashUnit 0 0 8 0; "},
+       "StartEfxHPBar 0; StartEfxHitQuake 0 1 3; efxFlashHPBar 0 0 5; efxFlashUnit 0 0 8 0; "},
       {"status colours, opponent first", 0, 0x2000, 0x2000, true, false,
        "SetStatusEfxState 0 1; SetStatusEfxState 1 1; StartEfxNoDamage 1 0; "},
   };
@@ -545,14 +559,12 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
 
 TEST_F(EfxHitDispatchTest, HeavyDrainAndStatusVariants) {
   StartHitOnAnimHeavy(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(Calls(),
-            "StartEfxHPBar 1; StartEfxHitQuake 1 0 5; StartEfxFlashHPBar 1 0 5; StartFlashUnit 1 0 8 0; ");
+  EXPECT_EQ(Calls(), "StartEfxHPBar 1; StartEfxHitQuake 1 0 5; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
 
   recorder.ClearCalls();
   StartHitMissReaction(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(
-      Calls(),
-      "StartEfxHPBarResire 1; StartEfxHitQuake 1 0 3; StartEfxFlashHPBar 1 0 5; StartFlashUnit 1 0 8 0; ");
+  EXPECT_EQ(Calls(),
+            "StartEfxHPBarResire 1; StartEfxHitQuake 1 0 3; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
 
   recorder.ClearCalls();
   SetHp(1, 20, 20);

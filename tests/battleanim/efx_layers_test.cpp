@@ -401,12 +401,12 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
   const Case cases[] = {
       {0, 0, 0,
        "1: StartSpellCastFx 0\n2: BG StartFarAttackPan 0 -1\n3: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
-       "StartEfxFlashHPBar 1 0 5 StartFlashUnit 1 0 8 0 scroll\n8: EndSpellCastFx 0 end turn\n9: over\n"},
+       "scroll\n8: EndSpellCastFx 0 end turn\n9: over\n"},
       {1, 1, 0,
        "1: StartSpellCastFx 0\n2: BG\n5: hit StartEfxAvoid 1\n8: EndSpellCastFx 0 end turn\n9: over\n"},
       {2, 0, 1,
-       "1: StartSpellCastFx 0\n2: BG\n5: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 StartEfxFlashHPBar 1 0 5 "
-       "StartFlashUnit 1 0 8 0 scroll\n6: StartEfxQuake 3\n8: EndSpellCastFx 0 end turn\n9: over\n"},
+       "1: StartSpellCastFx 0\n2: BG\n5: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
+       "scroll\n6: StartEfxQuake 3\n8: EndSpellCastFx 0 end turn\n9: over\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
