@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "battleanim/anim_instance.h"
+#include "engine/core/proc.h"
 #include "port/core/not_built.h"
 
 EfxFlags gEfxFlags;
@@ -39,3 +40,46 @@ int SpriteHeightOf(uint32_t attributes) { return SpriteDimension(kSpriteHeights,
 void StartHitOnAnim(AnimInstance* target, int isMiss) {
   NotBuilt("battle effects", "StartHitOnAnim", {IsAnimOnRight(target), isMiss});
 }
+
+// NOT BUILT YET: the battle background's buffer; the fill is recorded.
+uint16_t gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns];
+
+void FillBattleBgBuffer(uint32_t value) {
+  NotBuilt("battle effects", "FillBattleBgBuffer", {static_cast<int32_t>(value)});
+  for (int n = 0; n < kBattleBgBufferRows * kBattleBgBufferColumns; ++n) {
+    gBattleBgBuffer[n] = static_cast<uint16_t>(n % 2 ? value >> 16 : value);
+  }
+}
+
+namespace {
+
+constexpr ProcCommand kSubAnimPlayerScript[] = {
+    ProcCmdName("ekrsubAnimeEmulator"),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+}  // namespace
+
+// NOT BUILT YET: the sub-animation player; the start is recorded and the
+// player keeps its record but draws nothing.
+Proc* StartSubAnimPlayer(int x, int y, const uint32_t* frames, int loopMode, uint32_t attr2Base,
+                         uint32_t attrAddend, Proc* parent) {
+  NotBuilt("battle effects", "StartSubAnimPlayer",
+           {x, y, static_cast<int32_t>(reinterpret_cast<uintptr_t>(frames)), loopMode,
+            static_cast<int32_t>(attr2Base)});
+  Proc* proc = ProcSpawn(kSubAnimPlayerScript, parent);
+  SubAnimPlayer* player = ProcUserArea<SubAnimPlayer>(proc);
+  *player = {};
+  player->loopMode = static_cast<uint8_t>(loopMode);
+  player->baseX = static_cast<int16_t>(x);
+  player->baseY = static_cast<int16_t>(y);
+  player->frames = frames;
+  player->attr2Base = attr2Base;
+  player->attrAddend = attrAddend;
+  return proc;
+}
+
+// NOT BUILT YET: the side sequences never run, so none is active; a test
+// may answer otherwise.
+int GetActiveEfxValue() { return NotBuiltAnswer("battle effects", "GetActiveEfxValue", 0); }

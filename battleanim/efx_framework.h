@@ -56,3 +56,32 @@ int SpriteWidthOf(uint32_t attributes);
 int SpriteHeightOf(uint32_t attributes);
 
 void StartHitOnAnim(AnimInstance* target, int isMiss);  // the reactions to a blow or a dodge
+
+// ---- Pieces of the framework other parts call before it is built ----
+
+// The battle background's tile buffer: 66 columns by 22 rows of map
+// entries, of which the screen shows a window of 32 by 20 on BG2.
+constexpr int kBattleBgBufferColumns = 66;
+constexpr int kBattleBgBufferRows = 22;
+extern uint16_t gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns];
+void FillBattleBgBuffer(uint32_t value);  // two entries per word
+
+// "ekrsubAnimeEmulator": a frame-word list played as a free-standing sprite
+// group without an animation instance.
+struct SubAnimPlayer {
+  uint8_t loopMode;  // 0 stop at the end, 1 restart, 2 hold the last word
+  uint8_t hidden;
+  int16_t timer;
+  int16_t index;
+  int16_t baseX, offsetX;
+  int16_t baseY, offsetY;
+  const uint32_t* frames;
+  const uint8_t* spriteList;
+  uint32_t attr2Base;
+  uint32_t attrAddend;
+};
+Proc* StartSubAnimPlayer(int x, int y, const uint32_t* frames, int loopMode, uint32_t attr2Base,
+                         uint32_t attrAddend, Proc* parent);
+
+// The kind of side sequence that runs (special 1, dragon 2, ...), 0: none.
+int GetActiveEfxValue();
