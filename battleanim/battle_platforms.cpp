@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kLayoutCount = 5;
+constexpr int kLayoutCount = kBattlePlatformLayoutCount;
 constexpr int kSides = 2;
 constexpr uint32_t kRightBufferOffset = 0x1000;
 constexpr uint32_t kShownPartOffset = 0x800;  // layouts 1-3 show the second half of each platform
@@ -37,55 +37,6 @@ constexpr int kBg2MapColumns = 32;
 
 // The platforms' own buffer, for a descriptor that brings none.
 uint8_t gBattlePlatformBuffer[kBattlePlatformBufferBytes];
-
-// The two ROM maps of each layout: {left, right}.
-struct LayoutMaps {
-  uint32_t left;
-  uint32_t right;
-};
-constexpr LayoutMaps kLayoutMaps[kLayoutCount] = {
-    {0x087DC6FC, 0x087DC794},  // 0
-    {0x087DC82C, 0x087DC8C4},  // 1
-    {0x087DC82C, 0x087DC8C4},  // 2
-    {0x087DC82C, 0x087DC8C4},  // 3
-    {0x087DC6FC, 0x087DC794},  // 4
-};
-constexpr uint32_t kQuakePieceMap = 0x080DBCA8;
-
-// The sprite groups of each layout: x and frame list, right then left.
-struct SpritePlace {
-  int16_t x;
-  uint32_t frames;
-};
-struct LayoutSprites {
-  SpritePlace right;
-  SpritePlace left;
-};
-constexpr LayoutSprites kLayoutSprites[kLayoutCount] = {
-    {{168, 0x0880403C}, {72, 0x088040BC}},   // 0
-    {{176, 0x08803F30}, {32, 0x08803FBC}},   // 1
-    {{176, 0x08803F30}, {64, 0x08803FBC}},   // 2
-    {{128, 0x08803F30}, {120, 0x088040BC}},  // 3
-    {{168, 0x0880403C}, {72, 0x088040BC}},   // 4
-};
-
-// Where the maps go in the battle buffer's columns, and the window's shift
-// when the camera starts on the left.
-struct LayoutColumns {
-  int8_t left;
-  int8_t right;
-  int8_t windowFromLeft;
-};
-constexpr LayoutColumns kLayoutColumns[kLayoutCount] = {
-    {33, 48, 0},   // 0
-    {29, 48, -4},  // 1
-    {3, 48, -30},  // 2
-    {3, 42, 0},    // 3 with both; see ColumnsOf
-    {33, 48, 0},   // 4
-};
-constexpr int8_t kQuakePieceColumns[kLayoutCount] = {33, 29, 3, 3, 33};
-constexpr int kQuakePieceOtherColumn = 3;
-constexpr int kQuakePieceRightColumn = 48;
 
 enum class PlatformGuard { kNoTable, kLayout, kVram, kMap, kCount };
 bool gPlatformGuardLogged[static_cast<int>(PlatformGuard::kCount)];
@@ -136,10 +87,10 @@ void LoadPalette(const uint8_t* colours, int byteOffset) {
 
 uint32_t TileOffset(int tile) { return kObjTileBytes * static_cast<uint32_t>(tile); }
 
-void StartSprite(const Side& side, const SpritePlace& place, Proc** slot) {
+void StartSprite(const Side& side, int x, uint32_t frames, Proc** slot) {
   const uint32_t attr2 =
       static_cast<uint32_t>(side.palette << 12 | side.tile | kSpritePriorityThree) & 0xFFFF;
-  *slot = StartSubAnimPlayer(place.x, kBattlePlatformSpriteY, ConsoleAddress<const uint32_t>(place.frames),
+  *slot = StartSubAnimPlayer(x, kBattlePlatformSpriteY, ConsoleAddress<const uint32_t>(frames),
                              kHoldLastFrame, attr2, 0, ProcTree(kSpriteTree));
 }
 
@@ -153,9 +104,9 @@ void ShowAsSprites(BattlePlatformDescriptor* platforms, const BattlePlatformEntr
   RequestPaletteUpload();
   platforms->leftSprite = nullptr;
   platforms->rightSprite = nullptr;
-  const LayoutSprites& places = kLayoutSprites[platforms->layout];
-  if (rows[1]) StartSprite(SideOf(platforms, 1), places.right, &platforms->rightSprite);
-  if (rows[0]) StartSprite(SideOf(platforms, 0), places.left, &platforms->leftSprite);
+  const BattlePlatformLayout& at = kBattlePlatformLayouts[platforms->layout];
+  if (rows[1]) StartSprite(SideOf(platforms, 1), at.rightX, at.rightFrames, &platforms->rightSprite);
+  if (rows[0]) StartSprite(SideOf(platforms, 0), at.leftX, at.leftFrames, &platforms->leftSprite);
 }
 
 void ShowAsBackground(BattlePlatformDescriptor* platforms, const BattlePlatformEntry* rows[kSides]) {
@@ -194,15 +145,11 @@ void CopyMapIntoBuffer(const uint16_t* map, int column, uint16_t added) {
 
 bool HasPlatform(int16_t index) { return BattlePlatformRow(index) != nullptr; }
 
-LayoutColumns ColumnsOf(const BattlePlatformDescriptor* platforms) {
-  LayoutColumns columns = kLayoutColumns[platforms->layout];
-  if (platforms->layout == 3) {
-    const bool right = HasPlatform(platforms->rightIndex);
-    const bool left = HasPlatform(platforms->leftIndex);
-    columns.left = static_cast<int8_t>(right ? 3 : left ? 39 : 0);
-    columns.right = static_cast<int8_t>(right ? 42 : left ? 3 : 0);
-  }
-  return columns;
+BattlePlatformColumns ColumnsOf(const BattlePlatformDescriptor* platforms) {
+  const BattlePlatformLayout& at = kBattlePlatformLayouts[platforms->layout];
+  if (platforms->layout != 3) return {at.leftColumn, at.rightColumn};
+  if (HasPlatform(platforms->rightIndex)) return kLayout3BothColumns;
+  return HasPlatform(platforms->leftIndex) ? kLayout3LeftOnlyColumns : kLayout3NoneColumns;
 }
 
 }  // namespace
@@ -238,16 +185,16 @@ void LoadBattlePlatforms(BattlePlatformDescriptor* platforms) {
 void DrawBattlePlatformLayout(const BattlePlatformDescriptor* platforms) {
   FillBattleBgBuffer(0);
   if (!IsKnownLayout(platforms->layout)) return;
-  const LayoutColumns columns = ColumnsOf(platforms);
-  const LayoutMaps& maps = kLayoutMaps[platforms->layout];
+  const BattlePlatformLayout& at = kBattlePlatformLayouts[platforms->layout];
+  const BattlePlatformColumns columns = ColumnsOf(platforms);
   for (int side = 0; side < kSides; ++side) {
     const Side s = SideOf(platforms, side);
     if (!HasPlatform(s.index)) continue;
     const uint16_t added = static_cast<uint16_t>(s.palette << 12) + static_cast<uint16_t>(s.tile);
-    CopyMapIntoBuffer(RomMap(side ? maps.right : maps.left), side ? columns.right : columns.left, added);
+    CopyMapIntoBuffer(RomMap(side ? at.rightMap : at.leftMap), side ? columns.right : columns.left, added);
   }
   const bool shifts = (platforms->layout == 1 || platforms->layout == 2) && GetInitialCameraSide() != 1;
-  const int first = kShownBaseColumn + (shifts ? columns.windowFromLeft : 0);
+  const int first = kShownBaseColumn + (shifts ? at.windowFromLeft : 0);
   uint16_t* bg2 = BgMapBuffer(kBattleBg);
   for (int row = 0; row < kShownRows; ++row) {
     for (int n = 0; n < kShownColumns; ++n) {
@@ -281,8 +228,11 @@ void SetBattlePlatformPositions(BattlePlatformDescriptor* platforms, int leftX, 
 }
 
 void DrawPlatformTilemapPiece(int index, int flag) {
-  const int column =
-      flag ? kQuakePieceRightColumn
-           : (index >= 0 && index < kLayoutCount ? kQuakePieceColumns[index] : kQuakePieceOtherColumn);
-  CopyMapIntoBuffer(RomMap(kQuakePieceMap), column, 0);
+  int column = kBattlePlatformQuakeOtherColumn;
+  if (flag) {
+    column = kBattlePlatformQuakeFlaggedColumn;
+  } else if (index >= 0 && index < kLayoutCount) {
+    column = kBattlePlatformLayouts[index].quakePieceColumn;
+  }
+  CopyMapIntoBuffer(RomMap(kBattlePlatformQuakePieceMap), column, 0);
 }

@@ -1,10 +1,10 @@
 #include "battleanim/spell_cast_fx.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "battleanim/battle_anim.h"
 #include "battleanim/efx_framework.h"
+#include "data/weapon_icon_flash_table.h"
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
 #include "engine/display/icons.h"
@@ -86,21 +86,10 @@ constexpr int kLeftIconBank = 29;
 constexpr int kRightIconBank = 30;
 constexpr int kIconPaletteShown = 0;
 
-struct IconFlashFrame {
-  int8_t level;  // towards white, out of 16
-  int8_t frames;
-};
-
-// One cycle of 32 frames, then again.
-constexpr IconFlashFrame kIconFlashFrames[] = {
-    {0, 1}, {4, 2}, {7, 1}, {10, 1}, {13, 1}, {16, 2}, {13, 3}, {10, 3}, {7, 4}, {4, 5}, {0, 9},
-};
-static_assert(std::size(kIconFlashFrames) == 11);
-
 struct WeaponIconFlash {
   int16_t timer;       // frames left of the current level
   int16_t frameIndex;  // the next entry of the table
-  const IconFlashFrame* frameTable;
+  const WeaponIconFlashFrame* frameTable;
   int16_t level;
   int16_t hold;
   int16_t sides[2];  // left, right
@@ -112,8 +101,8 @@ WeaponIconFlash* IconOf(Proc* proc) { return ProcUserArea<WeaponIconFlash>(proc)
 
 void StepIconLevel(WeaponIconFlash* icon) {
   if (icon->timer == 0) {
-    if (icon->frameIndex >= static_cast<int>(std::size(kIconFlashFrames))) icon->frameIndex = 0;
-    const IconFlashFrame& frame = icon->frameTable[icon->frameIndex++];
+    if (icon->frameIndex >= kWeaponIconFlashFrameCount) icon->frameIndex = 0;
+    const WeaponIconFlashFrame& frame = icon->frameTable[icon->frameIndex++];
     icon->level = frame.level;
     icon->timer = frame.frames;
   }
@@ -180,7 +169,7 @@ void StartWeaponIconFlash(int left, int right) {
   Proc* proc = ProcSpawn(kWeaponIconScript, kIconTree);
   WeaponIconFlash* icon = IconOf(proc);
   *icon = {};
-  icon->frameTable = kIconFlashFrames;
+  icon->frameTable = kWeaponIconFlashFrames;
   icon->sides[0] = static_cast<int16_t>(left);
   icon->sides[1] = static_cast<int16_t>(right);
   gWeaponIconFlashProc = proc;

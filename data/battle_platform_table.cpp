@@ -39,6 +39,15 @@ const BattlePlatformKnownRow kBattlePlatformKnownRows[] = {
 };
 static_assert(std::size(kBattlePlatformKnownRows) == kBattlePlatformKnownRowCount);
 
+const BattlePlatformLayout kBattlePlatformLayouts[] = {
+    {0x087DC6FC, 0x087DC794, 168, 0x0880403C, 72, 0x088040BC, 33, 48, 0, 33},   // 0
+    {0x087DC82C, 0x087DC8C4, 176, 0x08803F30, 32, 0x08803FBC, 29, 48, -4, 29},  // 1
+    {0x087DC82C, 0x087DC8C4, 176, 0x08803F30, 64, 0x08803FBC, 3, 48, -30, 3},   // 2
+    {0x087DC82C, 0x087DC8C4, 128, 0x08803F30, 120, 0x088040BC, 3, 42, 0, 3},    // 3
+    {0x087DC6FC, 0x087DC794, 168, 0x0880403C, 72, 0x088040BC, 33, 48, 0, 33},   // 4
+};
+static_assert(std::size(kBattlePlatformLayouts) == kBattlePlatformLayoutCount);
+
 namespace {
 
 BattlePlatformEntry gBattlePlatformTable[kBattlePlatformCount];

@@ -41,3 +41,40 @@ struct BattlePlatformKnownRow {
 };
 constexpr int kBattlePlatformKnownRowCount = 3;
 extern const BattlePlatformKnownRow kBattlePlatformKnownRows[kBattlePlatformKnownRowCount];
+
+// --- The layouts (program data) -------------------------------------------------
+
+// One row per layout (the battle's distance mode 0-4): the two 15 x 5 ROM
+// tile maps, the sprite groups' places and frame lists (ROM), the battle
+// background buffer's columns of the two maps with the window's shift when
+// the camera starts on the left, and the column of a quake's redrawn piece.
+struct BattlePlatformLayout {
+  uint32_t leftMap;
+  uint32_t rightMap;
+  int16_t rightX;
+  uint32_t rightFrames;
+  int16_t leftX;
+  uint32_t leftFrames;
+  int8_t leftColumn;  // layout 3: see the columns below
+  int8_t rightColumn;
+  int8_t windowFromLeft;
+  int8_t quakePieceColumn;
+};
+
+constexpr int kBattlePlatformLayoutCount = 5;
+extern const BattlePlatformLayout kBattlePlatformLayouts[kBattlePlatformLayoutCount];
+
+// Layout 3 places its maps by which platforms there are.
+struct BattlePlatformColumns {
+  int8_t left;
+  int8_t right;
+};
+constexpr BattlePlatformColumns kLayout3BothColumns = {3, 42};
+constexpr BattlePlatformColumns kLayout3LeftOnlyColumns = {39, 3};
+constexpr BattlePlatformColumns kLayout3NoneColumns = {0, 0};
+
+// A quake's redrawn piece: its ROM map, and its columns for a flagged call
+// and for a layout outside 0-4.
+constexpr uint32_t kBattlePlatformQuakePieceMap = 0x080DBCA8;
+constexpr int kBattlePlatformQuakeFlaggedColumn = 48;
+constexpr int kBattlePlatformQuakeOtherColumn = 3;

@@ -303,4 +303,22 @@ TEST_F(BattlePlatformsTest, HostileDescriptorsStayInside) {
   EXPECT_NE(log.find("outside"), std::string::npos) << log;
 }
 
+// A row whose tiles start in the ROM's last word: the table is found (a
+// header is there), and loading it reads nothing past the ROM.
+TEST_F(BattlePlatformsTest, TilesCutShortByTheRomsEndAreReadNoFurther) {
+  constexpr uint32_t kLastWord = 0x08FFFFFC;
+  rom_.Put32(platform_rom::kTableAddress + 9 * platform_rom::kRowBytes + platform_rom::kNameBytes, kLastWord);
+  rom_.Put32(kLastWord, 0x00100010);  // LZ77, 4 KB, and nothing after it
+  rom_.Install();
+  BuildBattlePlatformTable(ConsoleAddress<const uint8_t>(platform_rom::kTableAddress));
+  ASSERT_NE(BattlePlatformRow(9), nullptr);
+  StderrCapture capture;
+  BattlePlatformDescriptor d = Sprites(0, 9, 9);
+  d.buffer = buffer_;
+  LoadBattlePlatforms(&d);
+  EXPECT_EQ(SubAnimStarts().size(), 2u) << "shown with what could be unpacked";
+  EndBattlePlatformProcs(&d);
+  capture.Take();
+}
+
 }  // namespace

@@ -394,6 +394,23 @@ TEST_F(MiniUnitAnimTest, HostileRecordsLoadNothingOutsideTheirData) {
   EXPECT_NE(section.second->pc, kAnimEmptyScript);
   Frames(3);
   EndMiniUnitAnim(&section);
+
+  // Pieces named at the ROM's end, past it, and in no console region.
+  rom_.Put32(0x08FFFFFC, 0x00200010);  // LZ77 of 8 KB, cut short by the ROM's end
+  rom_.Install();
+  BattleAnimEntry& entry = gBattleAnimEntries[kMiniTestAnimId];
+  entry.script = ConsoleAddress<const uint8_t>(0x08FFFFFC);
+  entry.rightSprites = ConsoleAddress<const uint8_t>(0x09FFFFF0);
+  entry.palettes = ConsoleAddress<const uint8_t>(0x08FFFFFE);
+  entry.sectionOffsets = ConsoleAddress<const uint32_t>(0x01000000);
+  MiniUnitAnim hostile = Record();
+  StartMiniUnitAnim(&hostile);
+  ASSERT_NE(hostile.main, nullptr);
+  EXPECT_EQ(hostile.main->pc, kAnimEmptyScript);
+  Frames(5);
+  hostile.mode = 0;
+  LoadMiniAnimModeSheets(&hostile);
+  EndMiniUnitAnim(&hostile);
   EndAnimDriver();
   const std::string log = capture.Take();
   EXPECT_NE(log.find("buffers"), std::string::npos) << log;
