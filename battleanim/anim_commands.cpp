@@ -37,10 +37,6 @@ constexpr int kFrontPriority = 140;
 constexpr int kBehindPriority = 20;
 constexpr int kNormalPriority = 100;
 
-// What the executor keeps of `control` after each part of its step.
-constexpr uint16_t kKeepAfterCommands = 0xE700;
-constexpr uint16_t kKeepAfterSheet = 0xD700;
-
 constexpr int kLastAnimCommand = 123;
 constexpr int kSpellStageQuake = 1;
 constexpr int kSpellStageCast = 2;
@@ -430,13 +426,13 @@ bool RunQueuedCommands(AnimInstance* anim) {
       if (anim->mode > 9) continue;
       CommandModeChange(anim);
       anim->commandCount = 0;
-      anim->control &= kKeepAfterCommands;
+      anim->control &= kAnimControlKeptAfterCommands;
       return false;
     }
     RunCommand(anim, code);
   }
   anim->commandCount = 0;
-  anim->control &= kKeepAfterCommands;
+  anim->control &= kAnimControlKeptAfterCommands;
   return true;
 }
 
@@ -448,7 +444,7 @@ void LoadChangedSheet(AnimInstance* anim) {
     LoadAnimSheetNow(anim);
     gLoadedAnimSheet[side] = anim->sheet;
   }
-  anim->control &= kKeepAfterSheet;
+  anim->control &= kAnimControlKeptAfterSheet;
 }
 
 void EnterRound(int side, uint16_t kind, uint16_t keep) {

@@ -22,6 +22,10 @@ constexpr uint16_t kAnimSignalMask = 0xF000;
 constexpr uint16_t kAnimSignalCommand = 0x1000;     // a command byte was queued
 constexpr uint16_t kAnimSignalSheetFrame = 0x2000;  // a frame with a graphics sheet began
 constexpr uint16_t kAnimSignalEnd = 0x4000;         // the script stands on its end word
+// What a command executor keeps of `control` after handling the queued
+// commands, and after the sheet of a new frame.
+constexpr uint16_t kAnimControlKeptAfterCommands = 0xE700;
+constexpr uint16_t kAnimControlKeptAfterSheet = 0xD700;
 
 struct AnimInstance {
   uint16_t state;

@@ -13,13 +13,3 @@ void StartSpellEffect(AnimInstance* anim) {
   if (AnimInstance* opponent = GetOpponentAnim(anim)) opponent->roundState |= kRoundStateHitMark;
   gEfxFlags.efxCommandRelease = 1;
 }
-
-// NOT BUILT YET: the casting glow; only recorded.
-void StartSpellCastFx(AnimInstance* anim) {
-  NotBuilt("battle effects", "StartSpellCastFx", {IsAnimOnRight(anim)});
-}
-
-// NOT BUILT YET: the casting glow; only recorded.
-void EndSpellCastFx(AnimInstance* anim) {
-  NotBuilt("battle effects", "EndSpellCastFx", {IsAnimOnRight(anim)});
-}

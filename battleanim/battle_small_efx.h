@@ -5,7 +5,3 @@ struct AnimInstance;
 
 // Command 5: the effect of the striking side's effect index.
 void StartSpellEffect(AnimInstance* anim);
-
-// The caster's glow while a spell is cast.
-void StartSpellCastFx(AnimInstance* anim);
-void EndSpellCastFx(AnimInstance* anim);

@@ -4,7 +4,6 @@
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
-#include "battleanim/battle_small_efx.h"
 #include "battleanim/battle_sound.h"
 #include "battleanim/effects/hit_reactions.h"
 #include "battleanim/effects/hit_sparks.h"
@@ -13,6 +12,7 @@
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_palette.h"
 #include "battleanim/round_table.h"
+#include "battleanim/spell_cast_fx.h"
 #include "engine/core/curves.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -335,9 +335,9 @@ void RunHit(EffectProc* e, AnimInstance* caster, AnimInstance* opponent, int kin
   }
 }
 
-bool RunEnd(Proc* proc, AnimInstance* caster, AnimInstance* opponent, int bits) {
+bool RunEnd(Proc* proc, AnimInstance* opponent, int bits) {
   ClearEfxActive();
-  if (bits & kEfxEndGlow) EndSpellCastFx(caster);
+  if (bits & kEfxEndGlow) EndSpellCastFx();
   const bool mark = (bits & kEfxEndTurnMarkAlways) ||
                     ((bits & kEfxEndTurnMark) && opponent && GetRoundKind(opponent) != kRoundNone);
   if (mark && opponent) opponent->roundState |= kRoundStateNextRound;
@@ -442,7 +442,7 @@ Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int 
 Proc* StartEfxMember(const EfxStarterRow& starter, AnimInstance* anim) {
   if (!starter.timeline || ProcFreeCount() <= 0) return nullptr;
   SetEfxActive();
-  if (starter.glow) StartSpellCastFx(anim);
+  if (starter.glow) StartSpellCastFx();
   ResetEfxBgOffset();
   Proc* proc = SpawnEfxProc(starter.timeline->header, nullptr);
   EffectProc* e = EfxProcOf(proc);
@@ -484,7 +484,7 @@ bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
     case kEfxActHitSound:
       if (opponent) PlayHitSound(opponent);
       break;
-    case kEfxActEnd: return RunEnd(mainProc, caster, opponent, a[0]);
+    case kEfxActEnd: return RunEnd(mainProc, opponent, a[0]);
     case kEfxActMissBranch: return e->isMiss == 0;
   }
   return true;

@@ -21,5 +21,10 @@ struct MiniEfxConfig {
   void (*hook)();      // after the effect's background tiles are loaded
 };
 
+struct AnimInstance;
+
+// Commands 5 and 14 of a unit's animation in a menu: the effect its
+// record's MiniEfxConfig names.
+void StartMiniEfxByIndex(AnimInstance* anim);
 void ClearMiniEfxPointers();  // forgets the running effect and its colour process
 void EndMiniEfx();            // ends the colour process

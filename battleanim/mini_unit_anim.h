@@ -1,6 +1,6 @@
 // Battle animations outside the battle scene: the driver that runs their
-// scripts in menus, a unit's animation shown small in a menu, and the
-// platforms the units stand on.
+// scripts in menus, and a unit's animation shown small in a menu with the
+// small command executor that answers its command bytes without a battle.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@ struct Proc;
 struct AnimInstance;
 
 // A unit's battle animation in a menu; the screen that shows it owns the
-// record.
+// record and its buffers (console memory: the instances name sprite lists
+// by console address).
 struct MiniUnitAnim {
   uint8_t state;  // 1 once started
   uint8_t paletteIndex;
@@ -23,32 +24,21 @@ struct MiniUnitAnim {
   uint16_t tileBase;
   uint16_t objPalette;
   AnimInstance* main;
-  AnimInstance* second;
-  uint8_t* sheetBuffer;
-  uint8_t* paletteBuffer;
-  uint8_t* frameBuffer;
-  uint8_t* scriptBuffer;
-  uint32_t lastSheet;
+  AnimInstance* second;    // none for kMiniAnimWithoutSecondLayer
+  uint8_t* sheetBuffer;    // 8 KB
+  uint8_t* paletteBuffer;  // five 16-colour banks
+  uint8_t* frameBuffer;    // the sprite lists, 0x5800 bytes
+  uint8_t* scriptBuffer;   // 0x2A00 bytes
+  uint32_t lastSheet;      // the sheet last sent to sprite memory; 0 after loading
   MiniEfxConfig efxConfig;
   Proc* proc;
 };
 
-// The ground pieces two units stand on, as sprites or background tiles.
-struct BattlePlatformDescriptor {
-  int16_t leftIndex;  // platform table row, -1: none
-  int16_t leftPalette;
-  int16_t leftTile;
-  int16_t rightIndex;
-  int16_t rightPalette;
-  int16_t rightTile;
-  int16_t layout;  // 0-4
-  int16_t kind;    // -1: sprites; 0-3: background tiles
-  uint16_t flag;
-  Proc* leftSprite;
-  Proc* rightSprite;
-  uint32_t vramBase;
-  uint8_t* buffer;  // 8 KB
-};
+// The one animation shown without a second layer.
+constexpr int kMiniAnimWithoutSecondLayer = 196;
+// `round` of an instance that waits at a blocking command for a release.
+constexpr uint16_t kMiniAnimWaiting = 0xFFFE;
+constexpr uint16_t kMiniAnimEnded = 0xFFFF;
 
 void StartAnimDriver();  // runs animation scripts while no battle scene does
 void EndAnimDriver();
@@ -56,11 +46,12 @@ void EndAnimDriver();
 void StartMiniUnitAnim(MiniUnitAnim* mini);  // loads and shows it; state 1
 void EndMiniUnitAnim(MiniUnitAnim* mini);
 void LoadMiniAnimModeSheets(MiniUnitAnim* mini);  // starts the action of the record's mode over
+void SetMiniAnimIdAndPalette(MiniUnitAnim* mini, int animId, int characterPalette);
 void SetMiniAnimPosition(MiniUnitAnim* mini, int x, int y);
-bool IsMiniAnimDone(MiniUnitAnim* mini);  // its action waits for a release
+bool IsMiniAnimDone(const MiniUnitAnim* mini);  // its action waits for a release
 void ReleaseMiniAnim(MiniUnitAnim* mini);
+void PauseMiniAnim(MiniUnitAnim* mini);  // both instances stay on their frame
 
-void LoadBattlePlatforms(BattlePlatformDescriptor* platforms);
-void EndBattlePlatformProcs(BattlePlatformDescriptor* platforms);
-void SetBattlePlatformPositions(BattlePlatformDescriptor* platforms, int leftX, int leftY, int rightX,
-                                int rightY);
+// The record an instance of a mini unit animation belongs to; null for any
+// other instance.
+MiniUnitAnim* MiniUnitAnimOf(const AnimInstance* anim);

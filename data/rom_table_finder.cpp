@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "battleanim/battle_anim_data.h"
+#include "data/battle_platform_table.h"
 #include "engine/display/shadows.h"
 #include "events/commands/scene_commands.h"
 #include "events/text/face_portraits.h"
@@ -50,6 +51,8 @@ const RomTableRow kRomTableRows[] = {
      BattleAnimPaletteTableFingerprint, BuildBattleAnimPaletteTable},
     {"character palettes", kCharacterPaletteRomBytes, 1, 1, CharacterPaletteTableFingerprint,
      BuildCharacterPaletteTable},
+    {"battle platforms", kBattlePlatformRomRowMinBytes, kBattlePlatformCount, 4,
+     BattlePlatformTableFingerprint, BuildBattlePlatformTable},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

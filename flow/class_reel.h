@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "battleanim/battle_platforms.h"
 #include "battleanim/mini_unit_anim.h"
 #include "engine/core/proc.h"
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_platforms.h"
 #include "battleanim/mini_efx.h"
 #include "battleanim/mini_unit_anim.h"
 #include "data/class_reel_data.h"
@@ -205,6 +207,10 @@ void StartStatsAnim(const ClassReelEntry* entry) {
   mini.side = kAnimSide;
   mini.tileBase = kAnimTileBase;
   mini.objPalette = kAnimPalette;
+  mini.sheetBuffer = BattleSheetBuffer(kAnimSide);
+  mini.paletteBuffer = reinterpret_cast<uint8_t*>(BattlePaletteBuffer(kAnimSide));
+  mini.frameBuffer = BattleSpriteBuffer(kAnimSide);
+  mini.scriptBuffer = BattleScriptBuffer(kAnimSide);
   MiniEfxConfig& efx = mini.efxConfig;
   efx.kind = entry->efxKind;
   efx.bgX = entry->efxBgX;

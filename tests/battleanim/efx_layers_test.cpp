@@ -15,6 +15,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_palette.h"
+#include "battleanim/spell_cast_fx.h"
 #include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
@@ -400,13 +401,12 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
   // Mode 1's pan (d + 2 = 18) and mode 2's (26) come after the end: never.
   const Case cases[] = {
       {0, 0, 0,
-       "1: StartSpellCastFx 0\n2: BG StartFarAttackPan 0 -1\n3: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
-       "scroll\n8: EndSpellCastFx 0 end turn\n9: over\n"},
-      {1, 1, 0,
-       "1: StartSpellCastFx 0\n2: BG\n5: hit StartEfxAvoid 1\n8: EndSpellCastFx 0 end turn\n9: over\n"},
+       "1: glow\n2: BG StartFarAttackPan 0 -1\n3: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
+       "scroll\n8: end turn\n9: over\n"},
+      {1, 1, 0, "1: glow\n2: BG\n5: hit StartEfxAvoid 1\n8: end turn\n9: over\n"},
       {2, 0, 1,
-       "1: StartSpellCastFx 0\n2: BG\n5: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
-       "scroll\n6: StartEfxQuake 3\n8: EndSpellCastFx 0 end turn\n9: over\n"},
+       "1: glow\n2: BG\n5: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
+       "scroll\n6: StartEfxQuake 3\n8: end turn\n9: over\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
@@ -423,11 +423,10 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(gEfxFlags.efxSpellActive, 1u);
     EfxProcOf(main)->isMiss = static_cast<uint8_t>(c.isMiss);
-    std::string trace = "1: ";
-    for (const NotBuiltRecorder::Call& call : recorder.Calls()) trace += call.routine + " 0\n";
+    std::string trace = gSpellCastFxProc != nullptr ? "1: glow\n" : "";
     recorder.ClearCalls();
     AnimInstance* opponent = EffectSlots::RightMain();
-    bool hitSeen = false, bgSeen = false;
+    bool hitSeen = false, bgSeen = false, endSeen = false;
     for (int frame = 1; frame <= 30 && ProcIsLive(main); ++frame) {
       Frame();
       std::string line;
@@ -448,7 +447,10 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
         line += " scroll";
         SetBgScroll(2, 0, 0);
       }
-      if (gEfxFlags.efxSpellActive == 0 && line.find("End") != std::string::npos) line += " end";
+      if (gEfxFlags.efxSpellActive == 0 && !endSeen) {
+        line += " end";
+        endSeen = true;
+      }
       if (opponent->roundState & kRoundStateNextRound) {
         line += " turn";
         opponent->roundState &= static_cast<uint16_t>(~kRoundStateNextRound);
@@ -457,6 +459,8 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
       if (!line.empty()) trace += std::to_string(frame) + ":" + line + "\n";
     }
     EXPECT_EQ(trace, c.trace);
+    for (int frame = 0; frame < 30 && gSpellCastFxProc != nullptr; ++frame) ProcRunTree(gProcTreeRoots[4]);
+    EXPECT_EQ(gSpellCastFxProc, nullptr) << "the end row let the glow go";
     EXPECT_EQ(gEfxFlags.efxSpellActive, 0u);
     EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "the layer ended too";
   }

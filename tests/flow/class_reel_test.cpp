@@ -1,6 +1,6 @@
 // The class reel: which classes each tier shows, how the list's end and a
 // held key end it, class names with their abbreviation written out and
-// their letters, the demo scripts against the stand-in animation, the stats
+// their letters, the demo scripts against a synthetic animation, the stats
 // view's timer and gauges, and the per-line priorities.
 #include "flow/class_reel.h"
 
@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/efx_framework.h"
+#include "data/battle_platform_table.h"
 #include "data/class_reel_data.h"
 #include "engine/core/fast_routines.h"
 #include "engine/display/shadows.h"
@@ -20,6 +24,8 @@
 #include "port/core/memory_map.h"
 #include "rules/unit_table.h"
 #include "tests/flow/attract_screen_support.h"
+#include "tests/harness/anim_set_writer.h"
+#include "tests/harness/battle_platform_rom.h"
 #include "tests/harness/class_reel_rom.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/not_built_recorder.h"
@@ -29,6 +35,45 @@ namespace {
 
 constexpr uint32_t kClassSheets = 0x08F03400;
 constexpr int kNameMessages = 0x900;
+
+// Every battle animation of the reel's classes is one synthetic animation:
+// each action shows its first frame for kClassReelActionFrames frames and
+// then waits at a blocking command for the release, as a real one does.
+constexpr int kClassReelActionFrames = 29;
+
+AnimSetAddresses PlaceClassReelAnimation(RomBuilder& rom) {
+  const uint32_t sheet = PlaceAnimSheet(rom, 0x40);
+  AnimSetWriter set;
+  AnimScriptWriter& s = set.Script();
+  const auto action = s.Here();
+  s.FrameWithSheet(kClassReelActionFrames, 0, sheet, 0).Command(1).Wait(200).End();
+  const auto second = s.Here();
+  s.Frame(0, 1).End();
+  for (int section = 0; section < animset::kSections; ++section)
+    set.Section(section, section == 1 ? second : action);
+  AnimSpriteListWriter list;
+  list.Square(1, 0, 0, 0);
+  set.SpriteList(1, 0, list);
+  set.Palettes(AnimPaletteBanks(0x200));
+  return set.Place(rom, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(1))));
+}
+
+void UseClassReelAnimationForAll(const AnimSetAddresses& at) {
+  for (BattleAnimEntry& entry : gBattleAnimEntries) {
+    entry = {};
+    entry.sectionOffsets = ConsoleAddress<const uint32_t>(at.sections);
+    entry.script = ConsoleAddress<const uint8_t>(at.script);
+    entry.rightSprites = ConsoleAddress<const uint8_t>(at.rightSprites);
+    entry.leftSprites = ConsoleAddress<const uint8_t>(at.leftSprites);
+    entry.palettes = ConsoleAddress<const uint8_t>(at.palettes);
+  }
+}
+
+int LiveProcsNamed(const char* name) {
+  int count = 0;
+  for (Proc& proc : gProcPool) count += ProcIsLive(&proc) && proc.name && std::strcmp(proc.name, name) == 0;
+  return count;
+}
 
 // The reel's frames run every tree, as the main loop and its vertical blank do.
 constexpr int kTreeOrder[] = {1, 2, 3, 5, 4, 0};
@@ -71,8 +116,12 @@ class ClassReelTest : public AttractScreenTest {
     songs.SetAllPlayers();
     class_reel_rom::PutLetterGlyphs(rom);
     class_reel_rom::PutLetterTable(rom);
+    const AnimSetAddresses anim = PlaceClassReelAnimation(rom);
+    platform_rom::PutTable(rom, kBattlePlatformNames);
     ExtendRomPastTables(rom);
     rom.Install();
+    UseClassReelAnimationForAll(anim);
+    BuildBattlePlatformTable(ConsoleAddress<const uint8_t>(platform_rom::kTableAddress));
     SoundInit();
     BuildClassNameLetterGlyphs(ConsoleAddress<const uint8_t>(class_reel_rom::kLetterTable));
   }
@@ -120,6 +169,7 @@ class ClassReelTest : public AttractScreenTest {
   // A stats view under a stand-in reel that has `entry` as its current
   // class and `next` as its next index into tier 9's list.
   Proc* StartStatsView(int entry, int next) {
+    StartAnimDriver();  // the reel's own start runs it
     Proc* reel = ProcSpawn(kHoldScript, 3);
     *ProcUserArea<ClassReelState>(reel) = {kClassReelWaiting, 9, static_cast<uint8_t>(next),
                                            &ClassReelEntries[entry]};
@@ -164,9 +214,9 @@ TEST_F(ClassReelTest, EachTierStartsAtItsPlaceAndRunsToTheListsEnd) {
     EXPECT_EQ(NextActions(), std::vector<int>{1});
     EXPECT_EQ(GetMusicPlayer(0)->fadeInterval, 3) << "the list's end fades the music out with speed 3";
     EXPECT_EQ(controller_->holdCount, 1) << "the controller goes on (the test itself holds it)";
-    EXPECT_EQ(notBuilt.CountOf("StartMiniUnitAnim"), c.count);
-    EXPECT_EQ(notBuilt.CountOf("EndMiniUnitAnim"), c.count);
-    EXPECT_EQ(notBuilt.CountOf("EndAnimDriver"), 1);
+    EXPECT_EQ(LiveProcsNamed("ekrUnitMainMini"), 0);
+    EXPECT_EQ(LiveProcsNamed("ekrAnimeDrvProc"), 0) << "the driver ended with the reel";
+    EXPECT_EQ(gAnimListHead, nullptr) << "every animation of the reel deleted";
   }
 }
 
@@ -203,9 +253,11 @@ TEST_F(ClassReelTest, AbortingDuringTheStatsViewEndsTheAnimationAndPlatforms) {
   ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 1000));
   ASSERT_TRUE(RunUntil([] { return FindClassReel() == nullptr; }, 100, kKeyB));
   EXPECT_EQ(NextActions(), std::vector<int>{0});
-  EXPECT_EQ(notBuilt.CountOf("EndMiniUnitAnim"), 1);
-  EXPECT_EQ(notBuilt.CountOf("EndBattlePlatformProcs"), 1);
-  ASSERT_EQ(LiveProcs(), 1);
+  EXPECT_EQ(gClassStatsMiniAnim.proc, nullptr);
+  EXPECT_EQ(gClassStatsMiniAnim.main, nullptr);
+  EXPECT_EQ(gClassStatsPlatforms.leftSprite, nullptr);
+  EXPECT_EQ(gAnimListHead, nullptr);
+  ASSERT_EQ(LiveProcs(), 1) << "the platforms' sprites ended too";
   EXPECT_STREQ(FindGameCtrl()->name, "GAMECTRL");
 }
 
@@ -319,11 +371,12 @@ std::ostream& operator<<(std::ostream& out, const DemoEvent& e) {
   return out << e.routine << "(" << e.mode << ") +" << e.gap;
 }
 
-// Each wait takes its frames; a start or a release one frame; the stand-in
-// animation reports its action done at the 31st frame after its start.
+// Each wait takes its frames; a start or a release one frame; the
+// animation waits at its blocking command from the 30th frame after a start,
+// and the view sees it in the 31st.
 TEST_F(ClassReelTest, DemoScriptsDriveTheAnimationInOrderWithTheirWaits) {
-  const std::string kStart = "LoadMiniAnimModeSheets";
-  const std::string kRelease = "ReleaseMiniAnim";
+  const std::string kStart = "start";
+  const std::string kRelease = "release";
   struct Case {
     char letter;
     std::vector<DemoEvent> events;
@@ -354,19 +407,21 @@ TEST_F(ClassReelTest, DemoScriptsDriveTheAnimationInOrderWithTheirWaits) {
     ASSERT_GE(entry, 0);
     SetUp();
     InstallRom();
-    StartStatsView(entry, entry + 1);
+    Proc* view = StartStatsView(entry, entry + 1);
     ASSERT_TRUE(RunUntil([] { return Timer() != nullptr; }, 100));
-    notBuilt.ClearCalls();
+    const ClassStatsViewState* state = ProcUserArea<ClassStatsViewState>(view);
     std::vector<DemoEvent> events;
     int last = 0;
-    for (int frame = 1; frame <= 390; ++frame) {
-      const size_t before = notBuilt.Calls().size();
+    int position = state->demoPosition;
+    for (int frame = 1; frame <= 390 && ProcIsLive(view); ++frame) {
       Frame();
-      const std::vector<NotBuiltRecorder::Call> calls = notBuilt.Calls();
-      for (size_t i = before; i < calls.size(); ++i) {
-        if (calls[i].routine != kStart && calls[i].routine != kRelease) continue;
-        events.push_back(
-            {calls[i].routine, calls[i].routine == kStart ? calls[i].arguments[0] : 0, frame - last});
+      for (; position < state->demoPosition; ++position) {
+        const uint8_t command = script[position].command;
+        const bool start = command == kClassDemoStartMode0 || command == kClassDemoStartMode1 ||
+                           command == kClassDemoStartMode2 || command == kClassDemoStartMode4;
+        const bool release = command == kClassDemoRelease || command == kClassDemoReleaseToo;
+        if (!start && !release) continue;
+        events.push_back({start ? kStart : kRelease, start ? gClassStatsMiniAnim.mode : 0, frame - last});
         last = frame;
       }
     }
@@ -407,7 +462,8 @@ TEST_F(ClassReelTest, TheTimerEndsTheViewAfter400Frames) {
     ASSERT_NE(reel, nullptr);
     EXPECT_EQ(ProcUserArea<ClassReelState>(reel)->state, kClassReelPickNext);
     EXPECT_EQ(Timer(), nullptr);
-    EXPECT_EQ(notBuilt.CountOf("EndMiniUnitAnim"), 1);
+    EXPECT_EQ(gClassStatsMiniAnim.proc, nullptr) << "the animation ended with the view";
+    EXPECT_EQ(LiveProcsNamed("ekrUnitMainMini"), 0);
   }
 }
 
@@ -434,21 +490,20 @@ TEST_F(ClassReelTest, TheWindowOpensAndTheAnimationComesToRestAt180) {
   EXPECT_EQ(ProcUserArea<ClassStatsViewState>(view)->animX, 180);
   EXPECT_EQ(gClassStatsMiniAnim.x, 180);
   EXPECT_EQ(gDisplayRegisterShadow.windowV[0], 0 << 8 | 160);
-  const std::vector<NotBuiltRecorder::Call> calls = notBuilt.Calls();
-  std::vector<int32_t> lastPlatforms;
-  for (const NotBuiltRecorder::Call& call : calls) {
-    if (call.routine == "SetBattlePlatformPositions") lastPlatforms = call.arguments;
-  }
-  EXPECT_EQ(lastPlatforms, (std::vector<int32_t>{132, 104, 228, 104}));
+  ASSERT_NE(gClassStatsPlatforms.leftSprite, nullptr);
+  ASSERT_NE(gClassStatsPlatforms.rightSprite, nullptr);
+  const SubAnimPlayer* left = ProcUserArea<SubAnimPlayer>(gClassStatsPlatforms.leftSprite);
+  const SubAnimPlayer* right = ProcUserArea<SubAnimPlayer>(gClassStatsPlatforms.rightSprite);
+  EXPECT_EQ((std::vector<int>{left->baseX, left->baseY, right->baseX, right->baseY}),
+            (std::vector<int>{132, 104, 228, 104}));
   const ClassReelEntry& entry = ClassReelEntries[2];
-  for (const NotBuiltRecorder::Call& call : calls) {
-    if (call.routine == "LoadBattlePlatforms") {
-      EXPECT_EQ(call.arguments, (std::vector<int32_t>{entry.platformLeft, entry.platformRight, -1}));
-    }
-    if (call.routine == "StartMiniUnitAnim") {
-      EXPECT_EQ(call.arguments, (std::vector<int32_t>{entry.battleAnim, 6, 260, 88}));
-    }
-  }
+  EXPECT_EQ(gClassStatsPlatforms.leftIndex, entry.platformLeft);
+  EXPECT_EQ(gClassStatsPlatforms.rightIndex, entry.platformRight);
+  EXPECT_EQ(gClassStatsPlatforms.kind, -1);
+  EXPECT_EQ(gClassStatsMiniAnim.animId, entry.battleAnim);
+  EXPECT_EQ(gClassStatsMiniAnim.y, 88);
+  ASSERT_NE(gClassStatsMiniAnim.main, nullptr);
+  EXPECT_EQ(gClassStatsMiniAnim.main->x, 180);
 }
 
 // The hook's write lands in the next line: the priority of line 110 on is 2.
