@@ -26,24 +26,6 @@ bool MaskBit(uint32_t mask, int index) {
 
 }  // namespace
 
-// NOT BUILT YET: a node's appearance.
-void StartGmapBaseEntry(int node, int kind, Proc* parent) {
-  Record("StartGmapBaseEntry", {node, kind, parent != nullptr});
-}
-// NOT BUILT YET: a node's appearance never runs.
-bool IsGmapBaseEntryActive() { return Runs("IsGmapBaseEntryActive"); }
-// NOT BUILT YET: ending a node's appearance.
-void EndGmapBaseEntry() { Record("EndGmapBaseEntry", {}); }
-
-// NOT BUILT YET: a map unit's entry.
-void PlayGmapMuEntryAppear(int a, int b) { Record("PlayGmapMuEntryAppear", {a, b}); }
-// NOT BUILT YET: a map unit's exit.
-void PlayGmapMuEntryVanish(int a, int b) { Record("PlayGmapMuEntryVanish", {a, b}); }
-// NOT BUILT YET: a map unit's entry never runs.
-bool IsGmapMuEntryBusy() { return Runs("IsGmapMuEntryBusy"); }
-// NOT BUILT YET: ending a map unit's entry.
-void EndGmapMuEntry() { Record("EndGmapMuEntry", {}); }
-
 // NOT BUILT YET: the sprite fade.
 void StartWorldMapSpriteFade(int fadeIn, int b) { Record("StartWorldMapSpriteFade", {fadeIn, b}); }
 // NOT BUILT YET: the sprite fade.
@@ -67,6 +49,15 @@ void RequestGmapRmEnd() { Record("RequestGmapRmEnd", {}); }
 void EndGmapRm() { Record("EndGmapRm", {}); }
 // NOT BUILT YET: no region map is shown.
 bool IsGmapRmActive() { return Runs("IsGmapRmActive"); }
+// NOT BUILT YET: no region map runs; the answers are {runs, camera x,
+// camera y}.
+int GetGmapRmCamera(int* x, int* y) {
+  int32_t answers[3] = {0, 0, 0};
+  NotBuiltAnswers(kFeature, "GetGmapRmCamera", {}, answers, 3);
+  *x = answers[1];
+  *y = answers[2];
+  return answers[0];
+}
 // NOT BUILT YET: the region borders.
 void StartGmapRmBorder(int region, Proc* parent) {
   (void)parent;
@@ -108,9 +99,6 @@ void HideAllGmapPortraits() { Record("HideAllGmapPortraits", {}); }
 // NOT BUILT YET: the portrait windows.
 void EndGmapPortraits() { Record("EndGmapPortraits", {}); }
 
-// NOT BUILT YET: the map-unit entry beam.
-void StartGmapMuEntry(Proc* parent) { Record("StartGmapMuEntry", {parent != nullptr}); }
-
 // NOT BUILT YET: the region maps.
 void EndAllGmapRm() { Record("EndAllGmapRm", {}); }
 // NOT BUILT YET: the region maps' pans.
@@ -131,30 +119,6 @@ void OpenWorldMapFieldMenu(Proc*) { Record("OpenWorldMapFieldMenu", {}); }
 void OpenWorldMapNodeMenu(Proc*) { Record("OpenWorldMapNodeMenu", {}); }
 // NOT BUILT YET: the bases' menu; nothing opens.
 void StartGmapBaseMenu(int kind, Proc*) { Record("StartGmapBaseMenu", {kind}); }
-
-// NOT BUILT YET: the monsters; none is rolled.
-void StartGmapTimeMons(Proc* parent, int* groups) {
-  Record("StartGmapTimeMons", {parent != nullptr});
-  if (groups != nullptr) *groups = 0;
-}
-// NOT BUILT YET: the monsters.
-void ReleaseGmapTimeMons() { Record("ReleaseGmapTimeMons", {}); }
-// NOT BUILT YET: the monsters' appearance never runs.
-bool IsGmapTimeMonsActive() { return Runs("IsGmapTimeMonsActive"); }
-// NOT BUILT YET: the monsters.
-void EndGmapTimeMons() { Record("EndGmapTimeMons", {}); }
-// NOT BUILT YET: the monsters' sprites.
-void PlaceTimeMonsters() { Record("PlaceTimeMonsters", {}); }
-// NOT BUILT YET: the clash with a monster; it ends at once.
-void StartGmapTmConfront(int armySlot, int monsterSlot, Proc*) {
-  Record("StartGmapTmConfront", {armySlot, monsterSlot});
-}
-// NOT BUILT YET: the clash never runs.
-bool IsGmapTmConfrontActive() { return Runs("IsGmapTmConfrontActive"); }
-// NOT BUILT YET: the encounter mark; it ends at once.
-void StartGmapSogu(int x, int y) { Record("StartGmapSogu", {x, y}); }
-// NOT BUILT YET: the encounter mark never runs.
-bool IsGmapSoguActive() { return Runs("IsGmapSoguActive"); }
 
 // NOT BUILT YET: the lord status window; nothing opens.
 void StartWorldMapLordStatus(Proc*) { Record("StartWorldMapLordStatus", {}); }

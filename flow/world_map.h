@@ -130,18 +130,7 @@ int DefaultWorldMapSlotPaletteType(int slot);
 
 // NOT BUILT YET: the world map's pieces below are stand-ins that report as
 // the feature "world map"; their questions give the least answers: nothing
-// runs, no monster is rolled.
-
-// Routes and node appearances.
-void StartGmapBaseEntry(int node, int kind, Proc* parent);
-bool IsGmapBaseEntryActive();
-void EndGmapBaseEntry();
-
-// Map units' entries.
-void PlayGmapMuEntryAppear(int a, int b);
-void PlayGmapMuEntryVanish(int a, int b);
-bool IsGmapMuEntryBusy();
-void EndGmapMuEntry();
+// runs.
 
 // Sprite fades.
 void StartWorldMapSpriteFade(int fadeIn, int b);
@@ -154,6 +143,8 @@ void StartGmapRmUpdate(int a, int b, int c, int d, int e, int f, Proc* parent);
 void RequestGmapRmEnd();
 void EndGmapRm();
 bool IsGmapRmActive();
+// The region map's camera: 1 and the camera while a region map runs, else 0.
+int GetGmapRmCamera(int* x, int* y);
 void StartGmapRmBorder(int region, Proc* parent);
 void FadeGmapRmBorders(int region);     // negative: all
 void EndGmapRmBorder(int region);       // -1: all
@@ -170,9 +161,6 @@ void StartGmapPortraits(Proc* parent);
 void HideAllGmapPortraits();
 void EndGmapPortraits();
 
-// The map-unit entry beam.
-void StartGmapMuEntry(Proc* parent);  // null: tree 3
-
 // Region-map ends the main process uses.
 void EndAllGmapRm();
 void EndGmapRmPans();
@@ -188,18 +176,6 @@ void EndWorldMapMinimap();
 void OpenWorldMapFieldMenu(Proc* main);
 void OpenWorldMapNodeMenu(Proc* main);
 void StartGmapBaseMenu(int kind, Proc* parent);
-
-// Monsters: the appearance process (the number of rolled groups into
-// `groups`), the clash with the lord and the encounter mark.
-void StartGmapTimeMons(Proc* parent, int* groups);
-void ReleaseGmapTimeMons();
-bool IsGmapTimeMonsActive();
-void EndGmapTimeMons();
-void PlaceTimeMonsters();
-void StartGmapTmConfront(int armySlot, int monsterSlot, Proc* parent);
-bool IsGmapTmConfrontActive();
-void StartGmapSogu(int x, int y);
-bool IsGmapSoguActive();
 
 // The lord status window (a blocking child) and the sprite text box.
 void StartWorldMapLordStatus(Proc* parent);

@@ -19,7 +19,9 @@
 #include "events/event_interpreter.h"
 #include "flow/world_map.h"
 #include "flow/world_map_cursor.h"
+#include "flow/world_map_entry_effects.h"
 #include "flow/world_map_graph.h"
+#include "flow/world_map_monsters.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
@@ -364,7 +366,7 @@ TEST_F(WorldMapMainTest, TheStoryStepPlaysTheNextChaptersScriptThenTheFreeCursor
   EXPECT_EQ(State().targetNode, kStoryLord) << "the story's origin";
   EXPECT_EQ(State().nodeStates[5], kWorldMapNodeShown) << "the old marks cleared";
   EXPECT_EQ(notBuilt.CountOf("StartGmapPortraits"), 1);
-  EXPECT_EQ(notBuilt.CountOf("StartGmapMuEntry"), 1);
+  EXPECT_NE(ProcFindByScript(kGmapMuEntryScript), nullptr) << "the scene's light beam";
   ASSERT_TRUE(FramesUntil(AtFreeCursor));
   EXPECT_EQ(State().nodeStates[4], kWorldMapNodeShown | kWorldMapNodeMarked) << "the scene ran";
   EXPECT_EQ(State().cursorX, 120 << 8) << "the cursor on the lord's node";
@@ -386,7 +388,7 @@ TEST_F(WorldMapMainTest, WithoutAStoryScriptNoSceneRunsAndTheMarksStay) {
   EXPECT_EQ(gPlayState.chapter, kStoryChapter);
   EXPECT_EQ(State().nodeStates[5], kWorldMapNodeShown | kWorldMapNodeMarked);
   EXPECT_EQ(notBuilt.CountOf("StartGmapPortraits"), 0);
-  EXPECT_EQ(notBuilt.CountOf("StartGmapMuEntry"), 0);
+  EXPECT_EQ(ProcFindByScript(kGmapMuEntryScript), nullptr);
 }
 
 TEST_F(WorldMapMainTest, InFreeRoamThereIsNoStoryStep) {
@@ -429,7 +431,7 @@ TEST_F(WorldMapMainTest, ALeaveRequestEntersTheLordsNodeAndEndsTheWorldMap) {
     EXPECT_EQ(State().nodeStates[7], kWorldMapNodeShown) << "the arrival scene ran";
     EXPECT_EQ(State().flags, kWorldMapMinimapShown) << "active, free roam and the requests cleared";
     EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, 0);
-    EXPECT_EQ(notBuilt.CountOf("EndGmapTimeMons"), 1);
+    EXPECT_FALSE(IsGmapTimeMonsActive());
   }
 }
 
