@@ -4,22 +4,22 @@
 
 namespace {
 
-constexpr uint16_t kSemiTransparent = 0x400;
+constexpr uint16_t kSparkleSemiTransparent = 0x400;
 
 // {count, first, second, third attribute}: size in bits 14-15 of the second,
 // horizontal mirror 0x1000, vertical 0x2000.
-constexpr uint16_t kQuarter8[] = {1, kSemiTransparent, 0x0000, 0};
-constexpr uint16_t kQuarter8H[] = {1, kSemiTransparent, 0x1000, 0};
-constexpr uint16_t kQuarter8V[] = {1, kSemiTransparent, 0x2000, 0};
-constexpr uint16_t kQuarter8HV[] = {1, kSemiTransparent, 0x3000, 0};
-constexpr uint16_t kQuarter16[] = {1, kSemiTransparent, 0x4000, 0};
-constexpr uint16_t kQuarter16H[] = {1, kSemiTransparent, 0x5000, 0};
-constexpr uint16_t kQuarter16V[] = {1, kSemiTransparent, 0x6000, 0};
-constexpr uint16_t kQuarter16HV[] = {1, kSemiTransparent, 0x7000, 0};
-constexpr uint16_t kQuarter32[] = {1, kSemiTransparent, 0x8000, 0};
-constexpr uint16_t kQuarter32H[] = {1, kSemiTransparent, 0x9000, 0};
-constexpr uint16_t kQuarter32V[] = {1, kSemiTransparent, 0xA000, 0};
-constexpr uint16_t kQuarter32HV[] = {1, kSemiTransparent, 0xB000, 0};
+constexpr uint16_t kQuarter8[] = {1, kSparkleSemiTransparent, 0x0000, 0};
+constexpr uint16_t kQuarter8H[] = {1, kSparkleSemiTransparent, 0x1000, 0};
+constexpr uint16_t kQuarter8V[] = {1, kSparkleSemiTransparent, 0x2000, 0};
+constexpr uint16_t kQuarter8HV[] = {1, kSparkleSemiTransparent, 0x3000, 0};
+constexpr uint16_t kQuarter16[] = {1, kSparkleSemiTransparent, 0x4000, 0};
+constexpr uint16_t kQuarter16H[] = {1, kSparkleSemiTransparent, 0x5000, 0};
+constexpr uint16_t kQuarter16V[] = {1, kSparkleSemiTransparent, 0x6000, 0};
+constexpr uint16_t kQuarter16HV[] = {1, kSparkleSemiTransparent, 0x7000, 0};
+constexpr uint16_t kQuarter32[] = {1, kSparkleSemiTransparent, 0x8000, 0};
+constexpr uint16_t kQuarter32H[] = {1, kSparkleSemiTransparent, 0x9000, 0};
+constexpr uint16_t kQuarter32V[] = {1, kSparkleSemiTransparent, 0xA000, 0};
+constexpr uint16_t kQuarter32HV[] = {1, kSparkleSemiTransparent, 0xB000, 0};
 
 }  // namespace
 

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr uint8_t kTag = kWorldMapProcTag;
-constexpr int kFactorOne = 4096;
+constexpr uint8_t kEntryTag = kWorldMapProcTag;
+constexpr int kBeamFactorOne = 4096;
 
 // The beam's graphics.
 constexpr uint32_t kBeamPaletteRom = 0x09121FB0;
@@ -46,7 +46,7 @@ enum BeamLabel : uint16_t { kBeamIdle = 0, kBeamAppear = 1, kBeamVanish = 2 };
 constexpr uint32_t kSparklePaletteRom = 0x0911A000;
 constexpr uint32_t kSparkleTilesRom = 0x09119E70;
 constexpr uint32_t kSparkleRingRom = 0x0911A020;  // 32 colours
-constexpr uint32_t kSparkleTilesVram = 0x06013000;
+constexpr uint32_t kSparkleTilesVram = ObjTileAddress(0x180);
 constexpr int kSparkleTileColumns = 6;
 constexpr int kSparkleTileRows = 4;
 constexpr int kSparkleRingColors = 32;
@@ -257,13 +257,14 @@ void BuildBeamTables(const GmapBeam* beam) {
 
 void StepBeam(Proc* proc, bool appear) {
   GmapBeam* beam = BeamOf(proc);
-  beam->timer += kFactorOne;
+  beam->timer += kBeamFactorOne;
   if (beam->timer < beam->duration) {
     // The timer and duration are whole frames; eased in frames, a beam
     // longer than 127 frames does not overflow the 12-bit product.
-    const int32_t e = PowerEaseOut12(beam->timer / kFactorOne, beam->duration / kFactorOne, beam->power);
-    beam->top = static_cast<uint8_t>(beam->startTop + e * beam->deltaTop / kFactorOne);
-    beam->bottom = static_cast<uint8_t>(beam->startBottom + e * beam->deltaBottom / kFactorOne);
+    const int32_t e =
+        PowerEaseOut12(beam->timer / kBeamFactorOne, beam->duration / kBeamFactorOne, beam->power);
+    beam->top = static_cast<uint8_t>(beam->startTop + e * beam->deltaTop / kBeamFactorOne);
+    beam->bottom = static_cast<uint8_t>(beam->startBottom + e * beam->deltaBottom / kBeamFactorOne);
     if (appear) SetWeights(e / 256, kBlendWeightMax - e / 256);
   } else {
     SetGmapLineTableTarget(kBeamScrollChannel, 0);
@@ -301,7 +302,7 @@ bool PlayBeam(const char* routine, int label, int frames, int power, int startTo
   beam->startBottom = static_cast<uint8_t>(startBottom);
   beam->endBottom = static_cast<uint8_t>(endBottom);
   beam->power = power;
-  beam->duration = frames * kFactorOne;
+  beam->duration = frames * kBeamFactorOne;
   beam->flags |= kGmapBeamBusy;
   ProcGotoLabel(proc, static_cast<int16_t>(label));
   return false;
@@ -420,7 +421,7 @@ void CyclerOnEnd(Proc* proc) { RestoreBlend(CyclerOf(proc)->blend); }
 
 const ProcCommand kGmapBaseEntryScript[] = {
     ProcCmdName("Gmap Base Entry"),
-    ProcCmdSetTag(kTag),
+    ProcCmdSetTag(kEntryTag),
     ProcCmdSetOnEnd(EntryOnEnd),
     ProcCmdCall(EntryInit),
     ProcCmdYield(),
@@ -433,7 +434,7 @@ const ProcCommand kGmapBaseEntryScript[] = {
 
 const ProcCommand kGmapMuEntryScript[] = {
     ProcCmdName("Gmap Mu Entry"),
-    ProcCmdSetTag(kTag),
+    ProcCmdSetTag(kEntryTag),
     ProcCmdCall(BeamInit),
     ProcCmdYield(),
     ProcCmdLabel(kBeamIdle),
@@ -451,7 +452,7 @@ const ProcCommand kGmapMuEntryScript[] = {
 
 const ProcCommand kGmapEffectScript[] = {
     ProcCmdName("Gmap Effect"),
-    ProcCmdSetTag(kTag),
+    ProcCmdSetTag(kEntryTag),
     ProcCmdSetOnEnd(EffectOnEnd),
     ProcCmdCall(EffectInit),
     ProcCmdYield(),
@@ -461,7 +462,7 @@ const ProcCommand kGmapEffectScript[] = {
 
 const ProcCommand kGmapEffectPaScript[] = {
     ProcCmdName("Gmap Effect Pa"),
-    ProcCmdSetTag(kTag),
+    ProcCmdSetTag(kEntryTag),
     ProcCmdSetOnEnd(CyclerOnEnd),
     ProcCmdCall(CyclerInit),
     ProcCmdSetRoutine(CyclerStep),

@@ -18,12 +18,13 @@
 #include "flow/world_map_screen.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "rules/mapview/move_unit.h"
 
 namespace {
 
-constexpr uint8_t kTag = kWorldMapProcTag;
-constexpr int kFactorOne = 4096;
-constexpr int kLordSlot = 0;
+constexpr uint8_t kMonsTag = kWorldMapProcTag;
+constexpr int kMonsFactorOne = 4096;
+constexpr int kMonsLordSlot = 0;
 constexpr int kRoute3 = 3;
 constexpr int kNoSkirmishChapter = 56;
 constexpr int kFirstMonsterChapter = 10;
@@ -31,8 +32,8 @@ constexpr int kClassChoices = kSkirmishGroupChoices;
 constexpr int kAnimLayer = 7;
 
 // The puffs the monsters appear in.
-constexpr uint32_t kPuffAnimationRom = 0x09119CC4;
-constexpr int kPuffAttributes = 0x3880;  // palette 3, priority 2, tile 0x80
+constexpr uint32_t kPuffAnimationRom = kWorldMapMarkerAnimationAddress;  // the marker's animation file
+constexpr int kPuffAttributes = 0x3880;                                  // palette 3, priority 2, tile 0x80
 constexpr int kPuffYOffset = 8;
 constexpr int kPuffScreenWidth = 240;
 constexpr int kPuffScreenHeight = 176;
@@ -42,20 +43,20 @@ constexpr int kAppearHoldFrames = 60;
 constexpr uint32_t kResultGraphicsTableRom = 0x090BF844;  // one ROM address per language
 constexpr uint32_t kResultOffsetTableRom = 0x08412254;    // one signed 16-bit x offset per language
 constexpr uint32_t kResultAnimationRom = 0x0913098C;
-constexpr uint32_t kMarkTilesVram = 0x06013000;
+constexpr uint32_t kMonsEffectTilesVram = ObjTileAddress(0x180);
 constexpr int kResultAttributes = 0x3980;  // palette 3, priority 2, tile 0x180
 constexpr int kResultLift = 12;
-constexpr int kScreenWidth = 240;
-constexpr int kScreenHeight = 160;
+constexpr int kResultScreenWidth = 240;
+constexpr int kResultScreenHeight = 160;
 
 // The encounter mark.
-constexpr uint32_t kMarkTilesRom = 0x08A54240;
-constexpr uint32_t kMarkAnimationRom = 0x08A4D444;
+constexpr uint32_t kEncounterTilesRom = kBlockedMarkerGraphics;
+constexpr uint32_t kEncounterAnimationRom = kBlockedMarkerAnimation;
 constexpr int kMarkAttributes = 0x1180;  // palette 1, tile 0x180
 constexpr int kMarkDoubleScale = 512;
 constexpr int kMarkScale = 256;
 constexpr int kMarkEaseKind = 5;
-constexpr int kAffineOne = 0x10000;  // an affine step of 256 at scale 256
+constexpr int kMarkAffineOne = 0x10000;  // an affine step of 256 at scale 256
 constexpr int kSpriteAffine = 0x100;
 constexpr int kSpriteDoubleSize = 0x200;
 constexpr int kParkedX = 256;
@@ -111,7 +112,7 @@ bool PickWeights(uint8_t weights[kTimeMonsNodeCount], int* groups) {
     row = kTimeMonsWeightTable[RouteGroup()][stage];
   }
   for (int i = 0; i < kTimeMonsNodeCount; ++i) weights[i] = row[i];
-  const int lordNode = State().units[kLordSlot].node;
+  const int lordNode = State().units[kMonsLordSlot].node;
   for (int i = 0; i < kTimeMonsNodeCount; ++i) {
     if (kTimeMonsNodeList[i] == lordNode) weights[i] = 0;
   }
@@ -225,11 +226,11 @@ void StepConfrontMove(Proc* proc) {
   Proc* units = FindWorldMapUnitsProc();
   ++confront->step;
   const bool done = confront->step >= confront->duration;
-  const int e = done ? kFactorOne : PowerEaseOut12(confront->step, confront->duration, 1);
+  const int e = done ? kMonsFactorOne : PowerEaseOut12(confront->step, confront->duration, 1);
   for (int u = 0; u < 2; ++u) {
     const GmapTmConfrontUnit& unit = confront->units[u];
-    const int x = done ? unit.endX : unit.startX + unit.deltaX * e / kFactorOne;
-    const int y = done ? unit.endY : unit.startY + unit.deltaY * e / kFactorOne;
+    const int x = done ? unit.endX : unit.startX + unit.deltaX * e / kMonsFactorOne;
+    const int y = done ? unit.endY : unit.startY + unit.deltaY * e / kMonsFactorOne;
     SetWorldMapUnitPosition(units, ConfrontSlot(confront, u), x, y);
   }
   if (done) ProcStopRoutine(proc);
@@ -239,7 +240,7 @@ void ConfrontResult(Proc* proc) {
   GmapTmConfront* confront = ConfrontOf(proc);
   const int language = TextLanguage();
   if (const uint32_t graphics = RomAddressAt(kResultGraphicsTableRom + 4u * static_cast<uint32_t>(language)))
-    DecompressRomData(graphics, kMarkTilesVram);
+    DecompressRomData(graphics, kMonsEffectTilesVram);
   const int16_t* offset = RomData<int16_t>(kResultOffsetTableRom + 2u * static_cast<uint32_t>(language));
   const int ax = confront->units[0].endX;
   const int bx = confront->units[1].endX;
@@ -247,7 +248,7 @@ void ConfrontResult(Proc* proc) {
   const int y = confront->units[1].endY - State().cameraY - kResultLift;
   confront->result = nullptr;
   const void* animation = RomData(kResultAnimationRom, 4);
-  if (animation && x < kScreenWidth && y < kScreenHeight) {
+  if (animation && x < kResultScreenWidth && y < kResultScreenHeight) {
     confront->result = SpriteAnimStartProc(animation, x, y, kResultAttributes, 0, kAnimLayer);
     if (confront->result) confront->resultScript = confront->result->scriptStart;
   }
@@ -264,7 +265,7 @@ int ConfrontResultRuns(Proc* proc) {
 GmapSogu* SoguOf(Proc* proc) { return ProcUserArea<GmapSogu>(proc); }
 
 void SetMarkScale(int scale) {
-  const int step = kAffineOne / scale;
+  const int step = kMarkAffineOne / scale;
   SetSpriteAffine(0, step, 0, 0, step);
 }
 
@@ -316,14 +317,14 @@ void SoguHold(Proc* proc) {
 }  // namespace
 
 const ProcCommand kGmapTimeMonsScript[] = {
-    ProcCmdName("Gmap Time Mons"),        ProcCmdSetTag(kTag),
+    ProcCmdName("Gmap Time Mons"),        ProcCmdSetTag(kMonsTag),
     ProcCmdSetRoutine(TimeMonsAppear),    ProcCmdSleep(kAppearHoldFrames),
     ProcCmdRepeatWhile(TimeMonsPuffsRun), ProcCmdEnd(),
 };
 
 const ProcCommand kGmapTmConfrontScript[] = {
     ProcCmdName("Gmap Tm Confront"),
-    ProcCmdSetTag(kTag),
+    ProcCmdSetTag(kMonsTag),
     // The slots are stored once the start returns; the first move reads them.
     ProcCmdYield(),
     ProcCmdCall(BeginConfrontMove),
@@ -343,7 +344,7 @@ const ProcCommand kGmapTmConfrontScript[] = {
 
 const ProcCommand kGmapSoguScript[] = {
     ProcCmdName("Gmap Sogu"),
-    ProcCmdSetTag(kTag),
+    ProcCmdSetTag(kMonsTag),
     ProcCmdSetOnEnd(SoguOnEnd),
     ProcCmdCall(SoguInit),
     ProcCmdSetRoutine(SoguZoom),
@@ -436,13 +437,13 @@ bool IsGmapTmConfrontActive() { return ProcFindByScript(kGmapTmConfrontScript) !
 // --- Encounter mark ------------------------------------------------------------------
 
 void StartGmapSogu(int x, int y) {
-  DecompressRomData(kMarkTilesRom, kMarkTilesVram);
+  DecompressRomData(kEncounterTilesRom, kMonsEffectTilesVram);
   Proc* proc = ProcSpawn(kGmapSoguScript, 3);
   GmapSogu* mark = SoguOf(proc);
   mark->x = static_cast<int16_t>(x + 8);
   mark->y = static_cast<int16_t>(y - 8);
   mark->handle = nullptr;
-  if (const void* file = RomData(kMarkAnimationRom, 4)) {
+  if (const void* file = RomData(kEncounterAnimationRom, 4)) {
     mark->handle = SpriteAnimCreate(file, kAnimLayer);
     if (mark->handle) {
       mark->handle->tileBase = kMarkAttributes;
