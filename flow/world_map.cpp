@@ -49,15 +49,6 @@ void RequestGmapRmEnd() { Record("RequestGmapRmEnd", {}); }
 void EndGmapRm() { Record("EndGmapRm", {}); }
 // NOT BUILT YET: no region map is shown.
 bool IsGmapRmActive() { return Runs("IsGmapRmActive"); }
-// NOT BUILT YET: no region map runs; the answers are {runs, camera x,
-// camera y}.
-int GetGmapRmCamera(int* x, int* y) {
-  int32_t answers[3] = {0, 0, 0};
-  NotBuiltAnswers(kFeature, "GetGmapRmCamera", {}, answers, 3);
-  *x = answers[1];
-  *y = answers[2];
-  return answers[0];
-}
 // NOT BUILT YET: the region borders.
 void StartGmapRmBorder(int region, Proc* parent) {
   (void)parent;
@@ -134,3 +125,13 @@ void EmptyEventHookB(int a, int b, int c) {
   (void)c;
 }
 void EmptyEventHookC() {}
+
+// NOT BUILT YET: no region map runs; the answers are {runs, camera x,
+// camera y}.
+int GetGmapRmCamera(int* x, int* y) {
+  int32_t answers[3] = {0, 0, 0};
+  NotBuiltAnswers(kFeature, "GetGmapRmCamera", {}, answers, 3);
+  *x = answers[1];
+  *y = answers[2];
+  return answers[0];
+}

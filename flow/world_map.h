@@ -143,8 +143,6 @@ void StartGmapRmUpdate(int a, int b, int c, int d, int e, int f, Proc* parent);
 void RequestGmapRmEnd();
 void EndGmapRm();
 bool IsGmapRmActive();
-// The region map's camera: 1 and the camera while a region map runs, else 0.
-int GetGmapRmCamera(int* x, int* y);
 void StartGmapRmBorder(int region, Proc* parent);
 void FadeGmapRmBorders(int region);     // negative: all
 void EndGmapRmBorder(int region);       // -1: all
@@ -186,3 +184,7 @@ void HideWorldMapTextSprites();
 void EmptyEventHookA();
 void EmptyEventHookB(int a, int b, int c);
 void EmptyEventHookC();
+
+// NOT BUILT YET: the region map's camera, which the sparkle follows while
+// the region map is shown: 1 and the camera while a region map runs, else 0.
+int GetGmapRmCamera(int* x, int* y);

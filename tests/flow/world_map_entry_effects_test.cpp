@@ -18,6 +18,7 @@
 #include "flow/world_map_screen.h"
 #include "flow/world_map_units.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_effects_rom.h"
 
@@ -320,11 +321,16 @@ TEST_F(WorldMapEntryEffectsTest, UnderTheRegionMapASparkleRepeatsUntilItIsEnded)
   effect->x = 50;
   effect->y = 60;
   effect->flags |= kGmapEffectVisible;
+  // Placed against the region map's camera.
+  NotBuiltRecorder regionMap;
+  regionMap.Answer("GetGmapRmCamera", {1, 30, 20});
   for (int frame = 1; frame <= 300; ++frame) RunFrame();
   ASSERT_TRUE(ProcIsLive(sparkle));
   ASSERT_EQ(Drawn(kEntryRegionLayer), 4u) << "drawn below the region map's own sprites";
   EXPECT_EQ(QueuedInLayer(kEntryRegionLayer)[0].tileBase, 0x6980 + 0x400 + 68)
       << "priority 3, the small quarter";
+  EXPECT_EQ(QueuedInLayer(kEntryRegionLayer)[0].x, 50 - 8 - 30);
+  EXPECT_EQ(QueuedInLayer(kEntryRegionLayer)[0].y, 60 - 8 - 20);
   EXPECT_EQ(Drawn(kEntryLayer), 0u);
   EndGmapEffect(sparkle);
   EXPECT_FALSE(ProcIsLive(sparkle));
