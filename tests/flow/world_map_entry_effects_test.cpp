@@ -338,6 +338,25 @@ TEST_F(WorldMapEntryEffectsTest, UnderTheRegionMapASparkleRepeatsUntilItIsEnded)
   EXPECT_EQ(gDisplayRegisterShadow.blendControl, 0x0201) << "the cycler gave the blend back";
 }
 
+// The palette cycler hangs under the first sparkle and ends with it; a
+// sparkle left without one starts its own instead of never ending.
+TEST_F(WorldMapEntryEffectsTest, ASparkleWhoseCyclerEndedWithAnotherStartsItsOwn) {
+  Install();
+  Proc* first = StartGmapEffect(nullptr, kGmapEffectSmall);
+  RunFrame();
+  Proc* second = StartGmapEffect(nullptr, kGmapEffectSmall);
+  for (int frame = 0; frame < 20; ++frame) RunFrame();
+  EndGmapEffect(first);
+  EXPECT_EQ(ProcFindByScript(kGmapEffectPaScript), nullptr) << "ended with its sparkle";
+  int frames = 0;
+  while (ProcIsLive(second) && frames < 200) {
+    RunFrame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, kGmapEffectCycleFrames + 1) << "a whole cycle of its own cycler";
+  EXPECT_EQ(ProcFindByScript(kGmapEffectPaScript), nullptr);
+}
+
 TEST_F(WorldMapEntryEffectsTest, SparkleQuartersAreMirroredAroundTheCentreAndCulledOffScreen) {
   struct Case {
     int size;
