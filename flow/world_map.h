@@ -130,42 +130,6 @@ const char* GetNodeName(int node);
 int GetNodeJumpOrderEntry(int index);  // -1 outside the order
 int DefaultWorldMapSlotPaletteType(int slot);
 
-// NOT BUILT YET: the world map's pieces below are stand-ins that report as
-// the feature "world map"; their questions give the least answers: nothing
-// runs, no monster is rolled.
-
-// Routes and node appearances.
-void StartGmapBaseEntry(int node, int kind, Proc* parent);
-bool IsGmapBaseEntryActive();
-void EndGmapBaseEntry();
-
-// Map units' entries.
-void PlayGmapMuEntryAppear(int a, int b);
-void PlayGmapMuEntryVanish(int a, int b);
-bool IsGmapMuEntryBusy();
-void EndGmapMuEntry();
-
-// The sparkle: started in tree 3 without a parent, then placed and made
-// visible.
-Proc* StartGmapEffect(Proc* parent, int size);
-void ShowGmapEffectAt(Proc* sparkle, int x, int y);
-void EndGmapEffect(Proc* sparkle);
-
-// The map-unit entry beam.
-void StartGmapMuEntry(Proc* parent);  // null: tree 3
-
-// Monsters: the appearance process (the number of rolled groups into
-// `groups`), the clash with the lord and the encounter mark.
-void StartGmapTimeMons(Proc* parent, int* groups);
-void ReleaseGmapTimeMons();
-bool IsGmapTimeMonsActive();
-void EndGmapTimeMons();
-void PlaceTimeMonsters();
-void StartGmapTmConfront(int armySlot, int monsterSlot, Proc* parent);
-bool IsGmapTmConfrontActive();
-void StartGmapSogu(int x, int y);
-bool IsGmapSoguActive();
-
 // Hooks the world-map commands call; they do nothing.
 void EmptyEventHookA();
 void EmptyEventHookB(int a, int b, int c);

@@ -14,6 +14,7 @@
 #include "engine/ui/window.h"
 #include "flow/screen_display.h"
 #include "flow/world_map.h"
+#include "flow/world_map_entry_effects.h"
 #include "flow/world_map_main.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_portraits.h"
@@ -813,7 +814,12 @@ Proc* StartGmapRmRegionEffect(int id, int tileOffset, int x, int y, int flags, P
   effect->sparkle = nullptr;
   if (effect->flags & kGmapRmEffectSparkle) {
     effect->sparkle = StartGmapEffect(nullptr, 0);
-    if (effect->sparkle != nullptr) ShowGmapEffectAt(effect->sparkle, x, y);
+    if (effect->sparkle != nullptr) {
+      GmapEffect* sparkle = GmapEffectOf(effect->sparkle);
+      sparkle->x = static_cast<int16_t>(x);
+      sparkle->y = static_cast<int16_t>(y);
+      sparkle->flags |= kGmapEffectVisible;
+    }
   }
   return proc;
 }

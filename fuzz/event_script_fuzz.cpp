@@ -33,6 +33,7 @@
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
 #include "flow/world_map.h"
+#include "flow/world_map_entry_effects.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
@@ -297,7 +298,7 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
     worldMap.Answer(question, {(header.worldMap >> bit) & 1 ? running : 0}, endedBy);
   };
   if ((header.worldMap >> 1) & 1) StartWorldMapScroll(0, 0, 120, 80, 60, 0);
-  runs(2, "IsGmapBaseEntryActive", "EndGmapBaseEntry");
+  if ((header.worldMap >> 2) & 1) StartGmapBaseEntry(4, 0, nullptr);
   // The unit and line fades are real processes: the unit fade is started
   // long enough to outlast the run, the line fade runs its 100 frames.
   if ((header.worldMap >> 3) & 1) StartGmapUnitFade(0, -1, 12, 0xFFFF, nullptr);

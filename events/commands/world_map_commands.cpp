@@ -9,6 +9,7 @@
 #include "events/text/dialogue_box.h"
 #include "events/text/face_slots.h"
 #include "flow/world_map.h"
+#include "flow/world_map_entry_effects.h"
 #include "flow/world_map_main.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"

@@ -62,8 +62,8 @@ constexpr int kDeathSound = 214;
 constexpr int kMarkerSound = 119;
 
 // The blocked marker's graphics and animation in the user's ROM.
-constexpr uint32_t kMarkerGraphics = 0x08A54240;
-constexpr uint32_t kMarkerAnimation = 0x08A4D444;
+constexpr uint32_t kMarkerGraphics = kBlockedMarkerGraphics;
+constexpr uint32_t kMarkerAnimation = kBlockedMarkerAnimation;
 constexpr uint32_t kBlockedMarkerVram = ObjTileAddress(0x180);
 constexpr int kMarkerTileAttribute = 0x1180;
 constexpr int kMoveMarkerLayer = 2;

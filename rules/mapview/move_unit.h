@@ -32,6 +32,11 @@ constexpr uint8_t kMoveCameraOn = 13;
 constexpr uint8_t kMoveCameraOff = 14;
 constexpr uint8_t kMoveEnd = 0xFF;
 
+// The blocked marker's graphics and animation in the user's ROM; the world
+// map's encounter mark is the same picture.
+constexpr uint32_t kBlockedMarkerGraphics = 0x08A54240;
+constexpr uint32_t kBlockedMarkerAnimation = 0x08A4D444;
+
 // Speed settings: bit 7 silences the footsteps, bit 6 makes the rest a
 // fixed speed; 64 is the class's walking speed whatever the options.
 constexpr int kMoveSpeedSilent = 0x80;

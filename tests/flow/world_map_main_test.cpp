@@ -21,8 +21,10 @@
 #include "events/event_interpreter.h"
 #include "flow/world_map.h"
 #include "flow/world_map_cursor.h"
+#include "flow/world_map_entry_effects.h"
 #include "flow/world_map_graph.h"
 #include "flow/world_map_lord_status.h"
+#include "flow/world_map_monsters.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
@@ -367,7 +369,7 @@ TEST_F(WorldMapMainTest, TheStoryStepPlaysTheNextChaptersScriptThenTheFreeCursor
   EXPECT_EQ(State().targetNode, kStoryLord) << "the story's origin";
   EXPECT_EQ(State().nodeStates[5], kWorldMapNodeShown) << "the old marks cleared";
   EXPECT_NE(ProcFindByScript(kGmapPortraitsScript), nullptr) << "the portrait windows";
-  EXPECT_EQ(notBuilt.CountOf("StartGmapMuEntry"), 1);
+  EXPECT_NE(ProcFindByScript(kGmapMuEntryScript), nullptr) << "the scene's light beam";
   ASSERT_TRUE(FramesUntil(AtFreeCursor));
   EXPECT_EQ(State().nodeStates[4], kWorldMapNodeShown | kWorldMapNodeMarked) << "the scene ran";
   EXPECT_EQ(State().cursorX, 120 << 8) << "the cursor on the lord's node";
@@ -389,7 +391,7 @@ TEST_F(WorldMapMainTest, WithoutAStoryScriptNoSceneRunsAndTheMarksStay) {
   EXPECT_EQ(gPlayState.chapter, kStoryChapter);
   EXPECT_EQ(State().nodeStates[5], kWorldMapNodeShown | kWorldMapNodeMarked);
   EXPECT_EQ(ProcFindByScript(kGmapPortraitsScript), nullptr);
-  EXPECT_EQ(notBuilt.CountOf("StartGmapMuEntry"), 0);
+  EXPECT_EQ(ProcFindByScript(kGmapMuEntryScript), nullptr);
 }
 
 TEST_F(WorldMapMainTest, InFreeRoamThereIsNoStoryStep) {
@@ -436,7 +438,7 @@ TEST_F(WorldMapMainTest, ALeaveRequestEntersTheLordsNodeAndEndsTheWorldMap) {
     EXPECT_EQ(State().nodeStates[7], kWorldMapNodeShown) << "the arrival scene ran";
     EXPECT_EQ(State().flags, kWorldMapMinimapShown) << "active, free roam and the requests cleared";
     EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, 0);
-    EXPECT_EQ(notBuilt.CountOf("EndGmapTimeMons"), 1);
+    EXPECT_FALSE(IsGmapTimeMonsActive());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "events/commands/control_commands.h"
 #include "events/text/dialogue_text.h"
 #include "flow/world_map.h"
+#include "flow/world_map_entry_effects.h"
 #include "flow/world_map_main.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
@@ -162,7 +163,8 @@ class WorldMapCommandsTest : public EventTest {
     for (const ProcCommand* script :
          {kGmapRouteScript, kGmapScrollManageScript, kGmapPalFadeScript, kWorldMapNodeIconsScript,
           kGmapAutoMuScript, kWorldMapCommandsUnitsParent, kWorldMapMainScript, kWorldMapTextSpritesScript,
-          kGmapRmScript, kGmapRmPanScript, kGmapRmBorderScript, kGmapRmEffectScript, kGmapPortraitsScript}) {
+          kGmapRmScript, kGmapRmPanScript, kGmapRmBorderScript, kGmapRmEffectScript, kGmapPortraitsScript,
+          kGmapBaseEntryScript, kGmapMuEntryScript}) {
       ProcTerminateAllByScript(script);
     }
     EndGmapUnitFade();
@@ -213,6 +215,28 @@ class WorldMapCommandsTest : public EventTest {
 
   static WorldMapState& State() { return GetWorldMapState(); }
 };
+
+// The node entry of a node runs.
+void ExpectNodeEntry(int node) {
+  Proc* entry = ProcFindByScript(kGmapBaseEntryScript);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(ProcUserArea<GmapBaseEntryState>(entry)->node, node);
+  EXPECT_EQ(ProcUserArea<GmapBaseEntryState>(entry)->mode, kGmapBaseEntrySlow);
+}
+void StartNodeEntry() { StartGmapBaseEntry(4, kGmapBaseEntrySlow, nullptr); }
+// A light beam that plays until it is ended.
+void StartBeam() { StartGmapMuEntry(nullptr); }
+void StartBusyBeam() {
+  StartGmapMuEntry(nullptr);
+  PlayGmapMuEntryAppear(1000, 1);
+}
+void ExpectBeamPlaying(int frames, int power) {
+  Proc* beam = ProcFindByScript(kGmapMuEntryScript);
+  ASSERT_NE(beam, nullptr);
+  EXPECT_TRUE(IsGmapMuEntryBusy());
+  EXPECT_EQ(ProcUserArea<GmapBeam>(beam)->duration, frames * 4096);
+  EXPECT_EQ(ProcUserArea<GmapBeam>(beam)->power, power);
+}
 
 // The unit and line fades are real processes; these start them for the
 // waits and end them after a case.
@@ -397,14 +421,14 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        [&] { EXPECT_EQ(state()->nodeStates[28], 1); }},
       {"0x94 node hidden", EventScript().Op(0x94, 0, {0, 4, 0}), false, [&] { state()->nodeStates[4] = 3; }, 0, {},
        [&] { EXPECT_EQ(state()->nodeStates[4], 2); }},
-      {"0x95 a hidden node appears", EventScript().Op(0x95, 0, {0, 4, 0}), false, {}, 0,
-       {{"StartGmapBaseEntry", {4, 0, 0}}}},
+      {"0x95 a hidden node appears", EventScript().Op(0x95, 0, {0, 4, 0}), false, {}, 0, {},
+       [] { ExpectNodeEntry(4); }},
       {"0x95 a shown node stays", EventScript().Op(0x95, 0, {0, 4, 0}), false, [&] { state()->nodeStates[4] = 1; },
-       0, {}},
+       0, {}, [] { EXPECT_FALSE(IsGmapBaseEntryActive()); }},
       {"0x95 skipping shows it at once", EventScript().Op(0x95, 0, {0, 4, 0}), true, {}, 0, {},
        [&] { EXPECT_EQ(state()->nodeStates[4], 1); }},
       {"0x96 the hidden end of a route appears", EventScript().Op(0x96, 0, {0, 2, 0}), false,
-       [&] { state()->nodeStates[2] = 1; }, 0, {{"StartGmapBaseEntry", {3, 0, 0}}}},
+       [&] { state()->nodeStates[2] = 1; }, 0, {}, [] { ExpectNodeEntry(3); }},
       {"0x96 both ends shown", EventScript().Op(0x96, 0, {0, 2, 0}), false,
        [&] {
          state()->nodeStates[2] = 1;
@@ -421,8 +445,9 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->targetNode = 1;
          state()->nodeStates[3] = 2;
        },
-       0, {{"StartGmapBaseEntry", {2, 0, 0}}},
+       0, {},
        [&] {
+         ExpectNodeEntry(2);
          EXPECT_EQ(state()->nodeStates[2], 2);
          EXPECT_EQ(state()->nodeStates[3], 0);
        }},
@@ -442,18 +467,23 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->nodeStates[3] = 2;
        },
        0, {}, [&] { EXPECT_EQ(state()->nodeStates[3], 2) << "no mark cleared"; }},
-      {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false, {}, 0,
-       {{"StartGmapBaseEntry", {2, 0, 0}}}, [&] { EXPECT_EQ(state()->nodeStates[2], 2); }},
+      {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false, {}, 0, {},
+       [&] {
+         ExpectNodeEntry(2);
+         EXPECT_EQ(state()->nodeStates[2], 2);
+       }},
       {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true, [] { Icons(); }, 0, {},
        [&] {
          EXPECT_EQ(state()->nodeStates[2], 3);
          ExpectMarker(2, true);
        }},
-      {"0x99 waits for the node entry", EventScript().Op(0x99, 0), false,
-       [this] { Runs("IsGmapBaseEntryActive", "EndGmapBaseEntry"); }, 3, {}},
+      {"0x99 waits for the node entry", EventScript().Op(0x99, 0), false, StartNodeEntry, 3, {}},
       {"0x99 after the node entry", EventScript().Op(0x99, 0), false, {}, 2, {}},
-      {"0x99 skipping ends it", EventScript().Op(0x99, 0), true, [this] { Runs("IsGmapBaseEntryActive", "EndGmapBaseEntry"); }, 0,
-       {{"EndGmapBaseEntry", {}}}},
+      {"0x99 skipping ends it", EventScript().Op(0x99, 0), true, StartNodeEntry, 0, {},
+       [&] {
+         EXPECT_FALSE(IsGmapBaseEntryActive());
+         EXPECT_EQ(state()->nodeStates[4], kWorldMapNodeShown) << "the node shown at once";
+       }},
       {"0x9A mark node", EventScript().Op(0x9A, 0, {0, 11, 0}), false, [] { Icons(); }, 2, {},
        [&] {
          EXPECT_EQ(state()->nodeStates[11], 2);
@@ -592,12 +622,15 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       {"0xAE waits for the palette fade", EventScript().Op(0xAE, 0), false, PaletteFading, 3, {}},
       {"0xAE skipping ends it", EventScript().Op(0xAE, 0), true, PaletteFading, 0, {},
        [] { EXPECT_FALSE(IsGmapPalFadeActive()); }},
-      {"0xAF appear", EventScript().Op(0xAF, 0, {0, 1, 0xFFFE}), false, {}, 0, {{"PlayGmapMuEntryAppear", {1, 0xFFFE}}}},
-      {"0xAF skipping", EventScript().Op(0xAF, 0, {0, 1, 2}), true, {}, 0, {}},
-      {"0xB0 vanish", EventScript().Op(0xB0, 0, {0, 1, 2}), false, {}, 0, {{"PlayGmapMuEntryVanish", {1, 2}}}},
-      {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, [this] { Runs("IsGmapMuEntryBusy", "EndGmapMuEntry"); }, 3, {}},
-      {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, [this] { Runs("IsGmapMuEntryBusy", "EndGmapMuEntry"); }, 0,
-       {{"EndGmapMuEntry", {}}}},
+      {"0xAF appear", EventScript().Op(0xAF, 0, {0, 100, 0xFFFE}), false, StartBeam, 0, {},
+       [] { ExpectBeamPlaying(100, 0xFFFE); }},
+      {"0xAF skipping", EventScript().Op(0xAF, 0, {0, 1, 2}), true, StartBeam, 0, {},
+       [] { EXPECT_FALSE(IsGmapMuEntryBusy()); }},
+      {"0xB0 vanish", EventScript().Op(0xB0, 0, {0, 100, 2}), false, StartBeam, 0, {},
+       [] { ExpectBeamPlaying(100, 2); }},
+      {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, StartBusyBeam, 3, {}},
+      {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, StartBusyBeam, 0, {},
+       [] { EXPECT_EQ(ProcFindByScript(kGmapMuEntryScript), nullptr); }},
       {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, {}, ExpectLineFadeAndEndIt},
       {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, StartLineFade, 3, {}, ExpectLineFadeAndEndIt},
       {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, StartLineFade, 3, {},
@@ -799,10 +832,10 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
   };
   const WaitCase cases[] = {
       {"scroll", 0x89, nullptr, Scrolling, EndWorldMapScroll},
-      {"node entry", 0x99, "IsGmapBaseEntryActive"},
+      {"node entry", 0x99, nullptr, StartNodeEntry, EndGmapBaseEntry},
       {"unit fade", 0xA5, nullptr, StartLongUnitFade, EndGmapUnitFade},
       {"palette fade", 0xAE, nullptr, PaletteFading, EndGmapPalFade},
-      {"unit entry", 0xB1, "IsGmapMuEntryBusy"},
+      {"unit entry", 0xB1, nullptr, StartBusyBeam, EndGmapMuEntry},
       {"line fade", 0xB3, nullptr, StartLineFade, EndGmapLineFade},
   };
   for (const WaitCase& c : cases) {
@@ -908,7 +941,6 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   // finished below.
   Proc* units = MapUnits();
   StartEvent(at, kEventKindWorldMap);
-  recorder.Answer("IsGmapBaseEntryActive", {1});
   Frames(4);
   EXPECT_TRUE(IsEventRunning());
   ExpectScroll(0, 0, 32, 72, 20, 0);
@@ -917,7 +949,8 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   EXPECT_EQ(GetWorldMapState().cameraX, 32);
   Frames(4);
   EXPECT_TRUE(IsEventRunning()) << "held by the node entry";
-  recorder.Answer("IsGmapBaseEntryActive", {0});
+  ASSERT_TRUE(IsGmapBaseEntryActive());
+  EndGmapBaseEntry();
   Frames(4);
   for (int frame = 0; frame < 8 && !IsWorldMapUnitMoving(units, 1); ++frame) Frame();
   EXPECT_TRUE(IsEventRunning()) << "held by the walk";
@@ -928,9 +961,8 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   FinishWorldMapUnitMoves(units, 1);
   EXPECT_TRUE(RunToEnd(8)) << DisassembleEventScript(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)));
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, kWorldMapLeaveRequestA);
-  std::vector<std::string> routines;
-  for (const Call& call : RecordedCalls()) routines.push_back(call.routine);
-  EXPECT_EQ(routines, (std::vector<std::string>{"StartGmapBaseEntry"}));
+  EXPECT_EQ(RecordedCalls(), std::vector<Call>{});
+  EXPECT_EQ(GetWorldMapState().nodeStates[4] & kWorldMapNodeShown, kWorldMapNodeShown);
   EXPECT_EQ(GetWorldMapState().openRoutes[0], 3);
   EXPECT_EQ(GetWorldMapState().units[1].node, 4);
 }
