@@ -1,10 +1,7 @@
-// Small pieces of the battle scene: the start of a side's spell effect.
+// Small pieces of the battle scene shared by the effects.
 #pragma once
 
 struct AnimInstance;
-
-// Command 5: the effect of the striking side's effect index.
-void StartSpellEffect(AnimInstance* anim);
 
 // The caster's glow while a spell is cast.
 void StartSpellCastFx(AnimInstance* anim);

@@ -21,5 +21,9 @@ struct MiniEfxConfig {
   void (*hook)();      // after the effect's background tiles are loaded
 };
 
+struct AnimInstance;
+
+// The small effect of the screen's loan to the animation (its kind).
+void StartMiniEfxByIndex(AnimInstance* anim);
 void ClearMiniEfxPointers();  // forgets the running effect and its colour process
 void EndMiniEfx();            // ends the colour process

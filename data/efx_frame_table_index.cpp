@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "battleanim/efx_framework.h"
+#include "data/spell_effects_fire.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ namespace {
 // The first row is empty so that the list exists before any family.
 constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"", nullptr, 0},
+    {"fire tomes", kFireFrameTableChecks, kFireFrameTableCheckCount},
 };
 
 }  // namespace
