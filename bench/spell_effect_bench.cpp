@@ -116,8 +116,10 @@ void BM_SpellEffectFrame(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(bench.TimeFrame(index, frame));
 }
 BENCHMARK(BM_SpellEffectFrame)
-    ->ArgsProduct({{22, 23}, {1, 2, 20, 53, 54, 60}})
+    ->ArgsProduct({{22, 23}, {1, 2, 20, 52, 53, 54, 60}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include "battleanim/round_table.h"
 #include "data/battle_anim_modes.h"
 #include "engine/core/proc.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/display/vram_queue.h"
@@ -89,11 +90,13 @@ void EffectRunner::BattleFrame() {
   ExecuteAnimCommands();
   ProcRunTree(gProcTreeRoots[4]);
   FlushSpriteLayer(kLastSpriteLayer);
-  // The blank: the whole-screen fades, then the uploads.
+  // The blank: the whole-screen fades, then the uploads of a finished frame.
   ProcRunTree(gProcTreeRoots[0]);
   UploadSpriteHead();
+  FlushDisplayRegisters();
+  UploadBgMapsAndPalette();
+  RunVramTransferQueue();
   UploadSpriteTail();
-  ClearVramTransferQueue();
 }
 
 void EffectRunner::PlaceBattleSides(int distanceMode) {

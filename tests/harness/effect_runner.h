@@ -81,7 +81,8 @@ class EffectRunner {
   AnimInstance* Opponent() const { return opponent_; }
 
   // One battle frame: trees 3 and 5, tree 1, the interpreter, the executor,
-  // tree 4, then the blank's tree 0; the sprite layers as the main loop
+  // tree 4, then the blank's tree 0 and the uploads (registers, maps,
+  // palette, queued tiles, sprites); the sprite layers as the main loop
   // flushes them.
   static void BattleFrame();
   // Both sides standing at their places for the distance mode, four
