@@ -570,20 +570,6 @@ constexpr ProcCommand kChienChrScript[] = {
 
 }  // namespace
 
-size_t AnimReadableBytes(const void* at) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(at);
-  const uintptr_t empty = reinterpret_cast<uintptr_t>(kAnimEmptyScript);
-  if (address >= empty && address < empty + sizeof kAnimEmptyScript)
-    return empty + sizeof kAnimEmptyScript - address;
-  if (address >= kRomBase && address < uintptr_t{kRomBase} + kRomRegionSize) {
-    const size_t offset = address - kRomBase;
-    const size_t installed = InstalledRomSize();
-    return offset < installed ? installed - offset : 0;
-  }
-  if (address > UINT32_MAX) return 0;
-  return ConsoleBytesToRegionEnd(at);
-}
-
 void ForgetLoadedAnimSheets() { std::fill(std::begin(gLoadedAnimSheet), std::end(gLoadedAnimSheet), 0u); }
 
 void LoadAnimSheetNow(AnimInstance* anim) {

@@ -32,7 +32,3 @@ void LoadAnimSheetNow(AnimInstance* anim);    // into its side's sprite tiles
 void StartEkrChienChr(AnimInstance* anim);    // the same one frame later
 void SkipToStandbyFrame(AnimInstance* anim);  // onto the last frame-with-sheet of a standby start
 void StartSpdQuake(AnimInstance* anim);       // shakes the scene while a spell is cast
-
-// Bytes readable from `at` in the installed ROM or console memory (0:
-// none): scripts, sprite lists and sheets come from the user's ROM.
-size_t AnimReadableBytes(const void* at);

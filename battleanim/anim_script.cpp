@@ -48,24 +48,9 @@ bool FirstTime(Guard guard) {
 
 uint32_t AddressOf(const void* at) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)); }
 
-// Bytes readable from `at`: to the end of the installed ROM, of the console
-// region, or of the program's own empty script; 0 anywhere else.
-size_t RoomAt(const void* at) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(at);
-  const uintptr_t empty = reinterpret_cast<uintptr_t>(kAnimEmptyScript);
-  if (address >= empty && address < empty + sizeof kAnimEmptyScript) {
-    return empty + sizeof kAnimEmptyScript - address;
-  }
-  if (address >= kRomBase && address < uintptr_t{kRomBase} + kRomRegionSize) {
-    const size_t offset = address - kRomBase;
-    const size_t installed = InstalledRomSize();
-    return offset < installed ? installed - offset : 0;
-  }
-  if (address > UINT32_MAX) return 0;
-  return ConsoleBytesToRegionEnd(at);
+bool Readable(uint32_t address, size_t size) {
+  return AnimReadableBytes(ConsoleAddress<const void>(address)) >= size;
 }
-
-bool Readable(uint32_t address, size_t size) { return RoomAt(ConsoleAddress<const void>(address)) >= size; }
 
 uint32_t Load32(const void* at) { return ReadUnaligned32(static_cast<const uint8_t*>(at)); }
 
@@ -121,7 +106,7 @@ void CallNative(AnimInstance* anim, uint32_t address) {
 void RunScript(AnimInstance* anim) {
   for (int words = 0; words < kAnimWordBudget; ++words) {
     const uint32_t* at = anim->pc;
-    if ((AddressOf(at) & 3) != 0 || RoomAt(at) < 4) {
+    if ((AddressOf(at) & 3) != 0 || AnimReadableBytes(at) < 4) {
       if (FirstTime(Guard::kScriptOutside)) {
         LogWarning(
             "animation script at %08x lies outside readable memory; it stops (further cases are not logged)",
@@ -161,7 +146,7 @@ void RunScript(AnimInstance* anim) {
       anim->timer = 1;
       if (IsBlockingAnimCommand(command)) anim->pc = at;
     } else if (kind == kAnimWordFrameWithSheet >> 24) {
-      if (RoomAt(at) < 12) {
+      if (AnimReadableBytes(at) < 12) {
         return StopOutside(anim, at, Guard::kScriptOutside, "its own last words", AddressOf(at) + 4);
       }
       const uint32_t sheet = Load32(at + 1);
@@ -208,6 +193,21 @@ constexpr int kSpriteListReadLimit = 4096;
 
 }  // namespace
 
+size_t AnimReadableBytes(const void* at) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(at);
+  const uintptr_t empty = reinterpret_cast<uintptr_t>(kAnimEmptyScript);
+  if (address >= empty && address < empty + sizeof kAnimEmptyScript) {
+    return empty + sizeof kAnimEmptyScript - address;
+  }
+  if (address >= kRomBase && address < uintptr_t{kRomBase} + kRomRegionSize) {
+    const size_t offset = address - kRomBase;
+    const size_t installed = InstalledRomSize();
+    return offset < installed ? installed - offset : 0;
+  }
+  if (address > UINT32_MAX) return 0;
+  return ConsoleBytesToRegionEnd(at);
+}
+
 bool IsBlockingAnimCommand(int command) {
   switch (command) {
     case 1:
@@ -247,12 +247,13 @@ void RunAnimScripts() {
 void DrawAnimSprites(AnimInstance* anim) {
   const uint8_t* at = anim->spriteList;
   if (!at) return;
-  if (RoomAt(at) < 4) return LogSpritesOutside(at);
+  if (AnimReadableBytes(at) < 4) return LogSpritesOutside(at);
   const int matrixOffset = AnimRotationGroupCount();
   const uint32_t first = Load32(at);
   if ((first & 0xFFFF0000) == kAnimAffineBlockTag && (first & 0xFFFF) != 0) {
     const int groups = static_cast<int>(first & 0xFFFF);
-    if (RoomAt(at) < static_cast<size_t>(groups) * kAnimAffineGroupBytes) return LogSpritesOutside(at);
+    if (AnimReadableBytes(at) < static_cast<size_t>(groups) * kAnimAffineGroupBytes)
+      return LogSpritesOutside(at);
     for (int g = 0; g < groups; ++g, at += kAnimAffineGroupBytes) {
       const int matrix = AnimRotationGroupCount();
       if (matrix >= kAnimAffineMatrixCount) {
@@ -274,10 +275,10 @@ void DrawAnimSprites(AnimInstance* anim) {
   for (int n = 0; n < kSpriteListReadLimit; ++n, at += kAnimSpriteEntryBytes) {
     SpriteEntry* const position = gSpriteWritePosition;
     if (!position || position >= end) return;  // full: the rest is dropped
-    if (RoomAt(at) < 4) return LogSpritesOutside(at);
+    if (AnimReadableBytes(at) < 4) return LogSpritesOutside(at);
     uint32_t packed = Load32(at);
     if (packed == kAnimSpriteListEnd) return;
-    if (RoomAt(at) < kAnimSpriteEntryBytes) return LogSpritesOutside(at);
+    if (AnimReadableBytes(at) < kAnimSpriteEntryBytes) return LogSpritesOutside(at);
     if (packed & 0x100) {
       // The matrix number lives in bits 25-29; an instance's matrices follow
       // those of the instances drawn before it.

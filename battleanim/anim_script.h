@@ -27,6 +27,7 @@
 // offsets, 16 bits unused}; a sprite whose first word is 1 ends the list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct AnimInstance;
@@ -66,3 +67,8 @@ bool IsBlockingAnimCommand(int command);
 void RunAnimScripts();  // one frame: every instance's script, then its sprites
 void DrawAnimSprites(AnimInstance* anim);
 void DrawAnimSpritesNow(AnimInstance* anim);  // for callers outside the interpreter
+
+// Bytes readable from `at`: to the end of the installed ROM, of the console
+// region, or of the program's own empty script; 0 anywhere else. Scripts,
+// sprite lists and sheets come from the user's ROM, so every read is checked.
+size_t AnimReadableBytes(const void* at);

@@ -452,6 +452,7 @@ void BuildScaledSpriteList(const uint8_t* source, uint8_t* destination, int xSca
     destination += 12;
   }
   for (int n = 0; n < kScaledListSpriteLimit; ++n, source += 12, destination += 12) {
+    if (AnimReadableBytes(source) < 12) return;  // a list cut short by the end of its data: no terminator
     uint32_t attributes;
     std::memcpy(&attributes, source, 4);
     if (attributes == 1) break;
@@ -470,5 +471,5 @@ void BuildScaledSpriteList(const uint8_t* source, uint8_t* destination, int xSca
     std::memcpy(destination + 8, &ny, 2);
   }
   // The terminator and its three halfwords.
-  std::memcpy(destination, source, 10);
+  if (AnimReadableBytes(source) >= 10) std::memcpy(destination, source, 10);
 }

@@ -16,6 +16,7 @@
 
 EfxFlags gEfxFlags;
 AnimInstance* gSideOverlayAnims[2];
+Proc* gClassChangeAnimProc;
 SideEfxState gSideEfxStates[2];
 
 namespace {
@@ -76,6 +77,16 @@ void TakeEfxLiveSubProc() { ++gEfxFlags.efxLiveSubProcs; }
 
 void GiveBackEfxLiveSubProc() {
   if (gEfxFlags.efxLiveSubProcs != 0) --gEfxFlags.efxLiveSubProcs;
+}
+
+bool IsClassChangeAnimDone() {
+  Proc* proc = gClassChangeAnimProc;
+  return proc && ProcIsLive(proc) && ProcUserArea<ClassChangeAnimState>(proc)->done == 1;
+}
+
+void EndClassChangeAnim() {
+  ProcTerminate(gClassChangeAnimProc);
+  gClassChangeAnimProc = nullptr;
 }
 
 int GetSpellCommandStage() { return gSpellCommandStage; }
@@ -258,7 +269,9 @@ Proc* StartSubAnimPlayer(int x, int y, const uint32_t* frames, int loopMode, uin
 void RunSubAnimPlayer(Proc* proc) {
   SubAnimPlayer* player = SubAnimPlayerOf(proc);
   if (player->timer == 0) {
-    const uint32_t word = player->frames[player->index];
+    const uint32_t* at = player->frames + player->index;
+    // A list that runs off its data stops as at its end.
+    const uint32_t word = player->index >= 0 && AnimReadableBytes(at) >= 4 ? *at : kAnimWordEnd;
     const uint32_t kind = (word >> 24) & 0x3F;
     if (kind == kFrameWordKindWait) {
       ++player->index;
@@ -271,7 +284,7 @@ void RunSubAnimPlayer(Proc* proc) {
           player->timer = 0;
           break;
         case kSubAnimHoldLast:
-          --player->index;
+          if (player->index > 0) --player->index;
           player->timer = 0;
           break;
         default: player->timer = static_cast<int16_t>(0xFFFF); break;

@@ -43,6 +43,17 @@ bool AreHpBarEffectsIdle();  // no HP bar and no spell effect runs
 void TakeEfxLiveSubProc();
 void GiveBackEfxLiveSubProc();
 
+// The class-change show ("ekrClasschg"): its user fields, and the proc
+// BeginClassChangeAnim keeps for the battle scene's wait.
+struct ClassChangeAnimState {
+  uint8_t done;
+  int16_t counter;
+  AnimInstance* anim;  // the old class's animation
+};
+extern Proc* gClassChangeAnimProc;
+bool IsClassChangeAnimDone();  // false while no show runs
+void EndClassChangeAnim();     // ends the show with its subtree
+
 // The spell-command stage: 0 none, 1 command 61 ran, 2 a spell effect
 // started, 3 the spell's quake turned strong.
 int GetSpellCommandStage();

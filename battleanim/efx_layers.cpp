@@ -130,17 +130,15 @@ void StepBg(Proc* proc, EffectProc* e) {
 // BGCOL layer.
 
 void LoadStripPalette(const EfxBgColLayer& d, int v) {
-  const uint32_t address = d.strip + kPaletteBytes * static_cast<uint32_t>(v);
   if (d.transform == kEfxColorsAsStored) {
-    LoadEfxBgPalette(address, kPaletteBytes);
+    LoadEfxBgPalette(d.strip + kPaletteBytes * static_cast<uint32_t>(v), kPaletteBytes);
     return;
   }
-  const uint16_t* stored = RomData<uint16_t>(address, kPaletteBytes);
+  const uint16_t* stored = RomData<uint16_t>(d.strip, kPaletteBytes);
   if (!stored) return;
   uint16_t colors[kColorsPerPalette];
   for (int i = 0; i < kColorsPerPalette; ++i) colors[i] = stored[i];
-  if (d.transform == kEfxColorsChilled) GrayscalePaletteBanks(colors, 0, 1);
-  FadePaletteToWhite(colors, 0, 1, d.level);
+  FadePaletteToWhite(colors, 0, 1, v);
   LoadPaletteData(colors, CurrentEfxResources().bgPalette * kPaletteBytes, kPaletteBytes);
 }
 

@@ -109,18 +109,16 @@ struct EfxBgLayer {
 };
 
 enum EfxColorTransform : uint8_t {
-  kEfxColorsAsStored,
-  kEfxColorsWhitened,  // FadePaletteToWhite by `level` before loading
-  kEfxColorsChilled,   // grey, then lightened by `level`
+  kEfxColorsAsStored,  // frame v loads the palette at strip + 32 v
+  kEfxColorsWhitened,  // frame v loads the one palette at strip brightened toward white by level v (0-16)
 };
 
 struct EfxBgColLayer {
   EfxLayerHeader header;
   const EfxFrame* frames;
-  uint32_t strip;  // palette v at strip + 32 v
+  uint32_t strip;
   EfxColorTransform transform;
-  uint8_t level;
-  uint8_t loadFirst;  // 1: palette 0 at the start
+  uint8_t loadFirst;  // 1: frame 0 at the start
 };
 
 // Which instance a row or layer is placed at, from the member's caster.

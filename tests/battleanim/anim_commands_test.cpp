@@ -176,6 +176,18 @@ class AnimCommandsTest : public ConsoleTest {
         trace += at + "sound " + std::to_string(sound) + "\n";
       sounds.Clear();
       for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
+        // The hit dispatcher's reactions stand for its call: the dodge for a
+        // miss, the HP bar or the no-damage shake for a hit.
+        if (call.routine == "StartEfxHitQuake" || call.routine == "StartEfxFlashHPBar" ||
+            call.routine == "StartFlashUnit") {
+          continue;
+        }
+        if (call.routine == "StartEfxAvoid" || call.routine == "StartEfxHPBar" ||
+            call.routine == "StartEfxNoDamage") {
+          trace += at + "StartHitOnAnim " + std::to_string(call.arguments[0]) +
+                   (call.routine == "StartEfxAvoid" ? " 1\n" : " 0\n");
+          continue;
+        }
         trace += at + call.routine;
         for (int32_t value : call.arguments) trace += " " + std::to_string(value);
         trace += "\n";
@@ -630,7 +642,10 @@ TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
     int code;
     std::vector<std::string> calls;
   };
-  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {"StartCriticalHitEffect", "StartHitOnAnim"}}}) {
+  for (const Case& c : {Case{7, {}}, Case{45, {}},
+                        Case{8,
+                             {"StartCriticalHitEffect", "StartEfxHPBar", "StartEfxHitQuake",
+                              "StartEfxFlashHPBar", "StartFlashUnit"}}}) {
     SCOPED_TRACE(c.code);
     recorder.ClearCalls();
     anim->commands[0] = static_cast<uint8_t>(c.code);

@@ -1,0 +1,384 @@
+// The descriptor skeleton: layers run as procs of their tree, give their
+// count back exactly once, keep their time without an instance, start
+// nothing without a free proc; the whole-screen fades over the flash
+// palette; member timelines with their distance rules, miss branch and end.
+#include "battleanim/efx_layers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battleanim/anim_commands.h"
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/efx_display.h"
+#include "battleanim/efx_palette.h"
+#include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/sound/music_player.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/anim_set_writer.h"
+#include "tests/harness/battle/effect_slots.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rom_builder.h"
+
+namespace efx_layers_test {
+
+constexpr EfxFrame kLayersTestFrames[] = {{0, 2}, {1, 1}, {EFX_FRAME_END, 0}};
+uint32_t gLayersTestMaps[2];
+
+constexpr EfxBgLayer kLayersTestBg = {
+    .header = EfxHeader("efxTestBG", kEfxLayerBg),
+    .frames = kLayersTestFrames,
+    .nearMaps = gLayersTestMaps,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+
+constexpr EfxFrame kLayersTestPaletteFrames[] = {{1, 1}, {EFX_FRAME_END, 0}};
+constexpr EfxBgColLayer kLayersTestBgCol = {
+    .header = EfxHeader("efxTestBGCOL", kEfxLayerBgCol, 3, 10),
+    .frames = kLayersTestPaletteFrames,
+    .strip = 0x08200000,
+    .loadFirst = 1,
+};
+
+constexpr EfxTimedSound kLayersTestSounds[] = {{3, 242, kEfxAtCaster}};
+constexpr EfxObjLayer kLayersTestUnplaced = {
+    .header = EfxHeader("efxTestOBJ", kEfxLayerObj),
+    .scripts = {0x01000000, 0x01000000, 0x01000000, 0x01000000},  // no script of the ROM: no instance
+    .lifetime = 5,
+    .sounds = kLayersTestSounds,
+    .soundCount = 1,
+};
+
+constexpr EfxFadeLayer kLayersTestFlash = {
+    .header = EfxHeader("efxFlashBG", kEfxLayerFade, 0, 0, 1),
+    .fadeKind = kEfxFadeFlash,
+    .color = 0x7FFF,
+    .keptBanks = 1u << 2,
+};
+constexpr EfxFadeLayer kLayersTestWhiteIn = {
+    .header = EfxHeader("efxWhiteIN", kEfxLayerFade, 0, 0, 1),
+    .fadeKind = kEfxFadeWhiteIn,
+};
+
+class EfxLayersTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    ProcSystemInit();
+    std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
+    UseBattleEfxResources();
+    EffectSlots::Install();
+    gEfxFlags = {};
+  }
+
+  // Installs the ROM with the sounds the layers play.
+  void Install() {
+    AddSilentSongs(rom, {242, 250, 212, 213, 216});
+    rom.Install();
+    SoundInit();
+    ClearSoundPlayedFlag();
+  }
+
+  uint32_t PlaceMap(uint16_t fill) {
+    std::vector<uint8_t> raw(kEfxMapWidth * kEfxMapHeight * 2);
+    for (size_t i = 0; i < raw.size(); i += 2) {
+      raw[i] = static_cast<uint8_t>(fill);
+      raw[i + 1] = static_cast<uint8_t>(fill >> 8);
+    }
+    return rom.Add(EncodeLz77(raw));
+  }
+
+  static void Frame() { ProcRunTree(gProcTreeRoots[3]); }
+  static void VBlank() { ProcRunTree(gProcTreeRoots[0]); }
+  static uint16_t Hardware(int color) { return ConsoleAddress<uint16_t>(kPaletteBase)[color]; }
+
+  RomBuilder rom;
+};
+
+TEST_F(EfxLayersTest, BgLayerShowsItsFramesFromTheNextStepAndGivesItsCountBackOnce) {
+  gLayersTestMaps[0] = PlaceMap(5);
+  gLayersTestMaps[1] = PlaceMap(6);
+  Install();
+  Proc* proc = StartEfxBgLayer(kLayersTestBg, EffectSlots::RightMain());
+  ASSERT_NE(proc, nullptr);
+  EXPECT_STREQ(proc->name, "efxTestBG");
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, 0x40) << "the blend is set up at the start";
+  const uint16_t* bg1 = BgMapBuffer(1);
+  const uint16_t shown5 = 5 + (kEfxBgPalette << 12) + kEfxBgTileBase;
+  const uint16_t shown6 = 6 + (kEfxBgPalette << 12) + kEfxBgTileBase;
+  std::vector<int> firstEntries;
+  for (int frame = 0; frame < 5; ++frame) {
+    Frame();
+    firstEntries.push_back(bg1[0]);
+  }
+  EXPECT_EQ(firstEntries, (std::vector<int>{shown5, shown5, shown6, 0, 0}));
+  EXPECT_FALSE(ProcIsLive(proc));
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, 0) << "the blend is restored";
+}
+
+TEST_F(EfxLayersTest, LayerEndedEarlyGivesItsCountBackExactlyOnce) {
+  Install();
+  Proc* first = StartEfxBgLayer(kLayersTestBg, EffectSlots::RightMain());
+  Proc* second = StartEfxBgColLayer(kLayersTestBgCol, EffectSlots::LeftMain());
+  EXPECT_EQ(second->tag, 10);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 2u);
+  ProcTerminate(first);
+  ProcTerminate(first);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
+  ProcTerminateAllWithTag(10);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+  ProcTerminate(second);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "never below 0";
+}
+
+TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
+  std::vector<uint8_t> strip(3 * 32);
+  for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
+  rom.PutBytes(0x08200000, strip);
+  Install();
+  const EfxFrame frames[] = {{2, 1}, {1, 1}, {EFX_FRAME_END, 0}};
+  const uint16_t* bank1 = &gPaletteBuffer[kEfxBgPalette * 16];
+  struct Case {
+    EfxColorTransform transform;
+    std::vector<int> reds;  // colour 0's red at the start and after each frame
+  };
+  // Whitened: red 1 by level 2 is 1 + (30 x 4 >> 5) = 4, by level 1 2.
+  for (const Case& c : {Case{kEfxColorsAsStored, {1, 3, 2, 2}}, Case{kEfxColorsWhitened, {1, 4, 2, 2}}}) {
+    const EfxBgColLayer layer = {
+        .header = EfxHeader("efxTestBGCOL", kEfxLayerBgCol, 3, 10),
+        .frames = frames,
+        .strip = 0x08200000,
+        .transform = c.transform,
+        .loadFirst = 1,
+    };
+    Proc* proc = StartEfxBgColLayer(layer, EffectSlots::LeftMain());
+    std::vector<int> reds = {bank1[0] & 31};
+    for (int frame = 0; frame < 3; ++frame) {
+      Frame();
+      reds.push_back(bank1[0] & 31);
+    }
+    EXPECT_EQ(reds, c.reds) << c.transform;
+    EXPECT_FALSE(ProcIsLive(proc)) << "the palette stays, the layer ends";
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+  }
+}
+
+TEST_F(EfxLayersTest, ObjLayerWithoutAnInstanceKeepsItsTimeAndDrawsNothing) {
+  Install();
+  MapPlayRecorder sounds;
+  sounds.WatchSongs({242});
+  sounds.Start();
+  Proc* proc = StartEfxObjLayer(kLayersTestUnplaced, EffectSlots::RightMain());
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(EfxProcOf(proc)->anim, nullptr);
+  int frames = 0;
+  std::vector<int> soundFrames;
+  while (ProcIsLive(proc) && frames < 20) {
+    ClearSoundPlayedFlag();
+    Frame();
+    ++frames;
+    sounds.Poll();
+    if (!sounds.Values(MapPlayEvent::kSound).empty()) soundFrames.push_back(frames);
+    sounds.Clear();
+  }
+  EXPECT_EQ(frames, 5) << "the lifetime runs as with a sprite";
+  EXPECT_EQ(soundFrames, std::vector<int>{3}) << "and its sounds play on time";
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+}
+
+TEST_F(EfxLayersTest, ObjLayerWithAFullInstancePoolAndAFullProcPool) {
+  const uint32_t list = AnimSpriteListWriter().Square(0, 1, 0, 0).Place(rom);
+  AnimScriptWriter script;
+  script.Frame(list, 1).End();
+  const uint32_t address = script.Place(rom);
+  Install();
+  const EfxObjLayer placed = {
+      .header = EfxHeader("efxTestOBJ", kEfxLayerObj),
+      .scripts = {address, address, address, address},
+      .dx = 8,
+      .dy = 8,
+      .lifetime = 3,
+      .attrAdd = 0x400,
+  };
+  Proc* proc = StartEfxObjLayer(placed, EffectSlots::LeftMain());
+  AnimInstance* sprite = EfxProcOf(proc)->anim;
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->x, EffectSlots::kLeftX - 8) << "the offset is mirrored on the left";
+  EXPECT_EQ(sprite->y, EffectSlots::kY + 8);
+  EXPECT_EQ(sprite->oamBase, kEfxOamBase);
+  EXPECT_EQ(sprite->oamAttrAdd & 0xC00, 0x400u);
+  ProcTerminate(proc);
+  EXPECT_EQ(sprite->state, 0) << "a layer ended early takes its sprite along";
+
+  while (CreateAnim(kAnimEmptyScript, 0)) {
+  }
+  proc = StartEfxObjLayer(placed, EffectSlots::LeftMain());
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(EfxProcOf(proc)->anim, nullptr);
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_FALSE(ProcIsLive(proc));
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+
+  static constexpr ProcCommand kIdle[] = {ProcCmdName("idle"), ProcCmdHalt(), ProcCmdEnd()};
+  while (ProcFreeCount() > 0) ProcSpawn(kIdle, 5);
+  StderrCapture capture;
+  EXPECT_EQ(StartEfxObjLayer(placed, EffectSlots::LeftMain()), nullptr);
+  EXPECT_EQ(StartEfxBgLayer(kLayersTestBg, EffectSlots::LeftMain()), nullptr);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "a failed start counts nothing";
+  const std::string log = capture.Take();
+  EXPECT_NE(log.find("efxTestOBJ"), std::string::npos) << log;
+  EXPECT_EQ(log.find("efxTestBG"), std::string::npos) << "logged once\n" << log;
+}
+
+TEST_F(EfxLayersTest, FlashHoldsForItsVblanksKeepingBanksThenTheBufferReturns) {
+  for (int i = 0; i < kPaletteBufferColors; ++i) gPaletteBuffer[i] = static_cast<uint16_t>(i);
+  StartEfxFade(kLayersTestFlash, EffectSlots::LeftMain(), 4, 0);
+  std::string seen;
+  for (int vblank = 0; vblank < 6; ++vblank) {
+    PaletteUploadRequest() = 1;
+    ConsoleAddress<uint16_t>(kPaletteBase)[5] = 0;
+    VBlank();
+    if (PaletteUploadRequest() == 0) {
+      seen += Hardware(5) == 0x7FFF && Hardware(2 * 16 + 3) == 2 * 16 + 3 ? 'W' : '?';
+    } else {
+      seen += '-';
+    }
+  }
+  EXPECT_EQ(seen, "WWWW--") << "four white vblanks with bank 2 kept, then the upload";
+  EXPECT_EQ(gProcTreeRoots[0], nullptr);
+}
+
+TEST_F(EfxLayersTest, WhiteInHoldsThenFadesBack) {
+  for (int i = 0; i < kPaletteBufferColors; ++i) gPaletteBuffer[i] = 0;
+  StartEfxFade(kLayersTestWhiteIn, EffectSlots::LeftMain(), 10, 20);
+  std::vector<int> reds;
+  for (int vblank = 0; vblank < 34; ++vblank) {
+    PaletteUploadRequest() = 0;
+    VBlank();
+    reds.push_back(PaletteUploadRequest() ? -1 : Hardware(7) & 31);
+  }
+  EXPECT_EQ(std::vector<int>(reds.begin(), reds.begin() + 12), std::vector<int>(12, 31))
+      << "11 held frames and the ramp's first";
+  EXPECT_LT(reds[20], 31);
+  EXPECT_GT(reds[20], 0);
+  EXPECT_EQ(reds[31], 0) << "the ramp's 21st frame is the normal colour";
+  EXPECT_EQ(reds[32], -1) << "then the palette buffer returns";
+  EXPECT_EQ(gProcTreeRoots[0], nullptr);
+}
+
+// A member of rows at frames 1 (layer), near 3 / far 5 (hit), a miss branch
+// and a sound, d + 2 (pan), the end.
+uint32_t gLayersTestTimelineMaps[2];
+constexpr EfxBgLayer kLayersTestTimelineBg = {
+    .header = EfxHeader("efxTestTimelineBG", kEfxLayerBg),
+    .frames = kLayersTestFrames,
+    .nearMaps = gLayersTestTimelineMaps,
+    .end = kEfxEndClearMap,
+};
+constexpr EfxTimelineRow kLayersTestRows[] = {
+    {.frame = 1, .action = kEfxActLayer, .at = kEfxAtCaster, .layer = &kLayersTestTimelineBg.header},
+    {.frame = 5,
+     .nearFrame = 3,
+     .rule = kEfxFrameNearColumn,
+     .action = kEfxActHit,
+     .args = {kEfxHitStandard}},
+    {.frame = 5, .nearFrame = 3, .rule = kEfxFrameNearColumn, .action = kEfxActMissBranch},
+    {.frame = 5, .nearFrame = 3, .rule = kEfxFrameNearColumn, .action = kEfxActHitSound},
+    {.frame = 5, .nearFrame = 3, .rule = kEfxFrameNearColumn, .action = kEfxActScroll, .args = {2, 7, 0}},
+    {.frame = 2, .rule = kEfxFramePlusD, .action = kEfxActPan, .args = {-1}},
+    {.frame = 6, .action = kEfxActQuake, .variants = 1 << 1, .args = {3}},
+    {.frame = 8, .action = kEfxActEnd, .args = {kEfxEndGlow | kEfxEndTurnMarkAlways}},
+};
+constexpr EfxTimeline kLayersTestTimeline = {
+    .header = EfxHeader("efxTest", kEfxLayerTimeline),
+    .rows = kLayersTestRows,
+    .rowCount = static_cast<uint16_t>(std::size(kLayersTestRows)),
+};
+
+TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
+  gLayersTestTimelineMaps[0] = gLayersTestTimelineMaps[1] = PlaceMap(1);
+  Install();
+  struct Case {
+    int distance;
+    int isMiss;
+    int variant;
+    std::string trace;
+  };
+  // Mode 1's pan (d + 2 = 18) and mode 2's (26) come after the end: never.
+  const Case cases[] = {
+      {0, 0, 0,
+       "1: StartSpellCastFx 0\n2: BG StartFarAttackPan 0 -1\n3: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
+       "StartEfxFlashHPBar 1 0 5 StartFlashUnit 1 0 8 0 scroll\n8: EndSpellCastFx 0 end turn\n9: over\n"},
+      {1, 1, 0,
+       "1: StartSpellCastFx 0\n2: BG\n5: hit StartEfxAvoid 1\n8: EndSpellCastFx 0 end turn\n9: over\n"},
+      {2, 0, 1,
+       "1: StartSpellCastFx 0\n2: BG\n5: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 StartEfxFlashHPBar 1 0 5 "
+       "StartFlashUnit 1 0 8 0 scroll\n6: StartEfxQuake 3\n8: EndSpellCastFx 0 end turn\n9: over\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    ProcSystemInit();
+    EffectSlots::Install();
+    gEfxFlags = {};
+    gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(c.distance);
+    gBattleAnimSetup.roundHp[1] = 20;
+    gBattleAnimSetup.roundHp[3] = 14;
+    SetBgScroll(2, 0, 0);
+    NotBuiltRecorder recorder;
+    const EfxStarterRow starter = {&kLayersTestTimeline, 1, 0, static_cast<uint8_t>(c.variant), 0};
+    Proc* main = StartEfxMember(starter, EffectSlots::LeftMain());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(gEfxFlags.efxSpellActive, 1u);
+    EfxProcOf(main)->isMiss = static_cast<uint8_t>(c.isMiss);
+    std::string trace = "1: ";
+    for (const NotBuiltRecorder::Call& call : recorder.Calls()) trace += call.routine + " 0\n";
+    recorder.ClearCalls();
+    AnimInstance* opponent = EffectSlots::RightMain();
+    bool hitSeen = false, bgSeen = false;
+    for (int frame = 1; frame <= 30 && ProcIsLive(main); ++frame) {
+      Frame();
+      std::string line;
+      if (!bgSeen && BgMapBuffer(1)[0] != 0) {
+        line += " BG";
+        bgSeen = true;
+      }
+      if (!hitSeen && opponent->roundState & kRoundStateHitMark) {
+        line += " hit";
+        hitSeen = true;
+      }
+      for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
+        line += " " + call.routine;
+        for (int32_t a : call.arguments) line += " " + std::to_string(a);
+      }
+      recorder.ClearCalls();
+      if (GetBgScrollWord(2) == 7) {
+        line += " scroll";
+        SetBgScroll(2, 0, 0);
+      }
+      if (gEfxFlags.efxSpellActive == 0 && line.find("End") != std::string::npos) line += " end";
+      if (opponent->roundState & kRoundStateNextRound) {
+        line += " turn";
+        opponent->roundState &= static_cast<uint16_t>(~kRoundStateNextRound);
+      }
+      if (!ProcIsLive(main)) line += " over";
+      if (!line.empty()) trace += std::to_string(frame) + ":" + line + "\n";
+    }
+    EXPECT_EQ(trace, c.trace);
+    EXPECT_EQ(gEfxFlags.efxSpellActive, 0u);
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "the layer ended too";
+  }
+}
+
+}  // namespace efx_layers_test
