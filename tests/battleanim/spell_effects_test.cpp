@@ -76,10 +76,12 @@ TEST_F(SpellEffectsTest, DummymagicMarksAndEndsOnItsOwnFrames) {
       << "no turn mark when the opponent has no round left";
 }
 
-// Indexes without a starter of their own play the neutral effect: one log
-// line per cause.
+// Indexes without a starter of their own play the neutral effect, with one
+// log line per cause; rows whose family is still to come name their starter
+// and play it too.
 TEST_F(SpellEffectsTest, IndexesWithoutAStarterPlayTheNeutralEffect) {
-  for (int index : {kSpellNoStarterRow, -2, -1, 72, 0x7FFF, -32768}) {
+  StderrCapture log;
+  for (int index : {kSpellNoStarterRow, kSpellNoStarterRow, -2, -1, 72, 0x7FFF, -32768}) {
     SCOPED_TRACE(index);
     const EffectResult result = runner.Run({.index = index, .miss = true});
     EXPECT_EQ(result.hitFrame, 1);
@@ -87,6 +89,19 @@ TEST_F(SpellEffectsTest, IndexesWithoutAStarterPlayTheNeutralEffect) {
     EXPECT_EQ(result.endFrame, 10);
     EXPECT_TRUE(result.Has("start efxDummymagic"));
   }
+  const std::string lines = log.Take();
+  int count = 0;
+  for (size_t at = lines.find("spell effect:"); at != std::string::npos;
+       at = lines.find("spell effect:", at + 1))
+    ++count;
+  EXPECT_EQ(count, 4) << lines;
+  for (const char* cause : {"(50)", "(-2)", "(-1)", "(72)"})
+    EXPECT_NE(lines.find(cause), std::string::npos) << cause;
+
+  const EffectResult unbuilt = runner.Run({.index = 25, .casterSide = 1});
+  EXPECT_EQ(unbuilt.FramesOf("BeginThunderEffect 25 1"), std::vector<int>{0});
+  EXPECT_TRUE(unbuilt.Has("start efxDummymagic"));
+  EXPECT_EQ(unbuilt.hitFrame, 1);
 }
 
 TEST_F(SpellEffectsTest, EmptyRowsDoNothingAtAll) {
