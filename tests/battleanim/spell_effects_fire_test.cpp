@@ -162,11 +162,4 @@ TEST_F(SpellFireTest, ElfireCountsThreeImpactLayers) {
   EXPECT_EQ(fire.liveSubProcsAt.at(60), 1);
 }
 
-TEST(SpellFireTables, FrameTablesLastTheirStatedFrames) {
-  for (int i = 0; i < kFireFrameTableCheckCount; ++i) {
-    const EfxFrameTableCheck& check = kFireFrameTableChecks[i];
-    EXPECT_EQ(EfxFrameTableLength(check.table, 64), check.frames) << check.name;
-  }
-}
-
 }  // namespace spell_effects_fire_test

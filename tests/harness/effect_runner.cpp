@@ -35,6 +35,7 @@ constexpr int kHpBefore = 20;
 constexpr int kHpAfter = 10;
 constexpr int kFirstSpriteLayer = 0;
 constexpr int kLastSpriteLayer = 13;
+constexpr int kDefaultSoundIds = 1024;
 
 int FreeAnimSlots() {
   return static_cast<int>(std::count_if(std::begin(gAnimInstances), std::end(gAnimInstances),
@@ -61,8 +62,11 @@ std::vector<int> EffectResult::FramesOf(const std::string& text) const {
 }
 
 std::vector<int> EffectRunner::DefaultSounds() {
-  // The blow's sounds and those of the fire tomes.
-  return {212, 213, 215, 216, 718, 975, 241, 242, 247, 248};
+  // Every id: whatever an effect plays shows, and no sound reads the
+  // neutral words as its song.
+  std::vector<int> ids;
+  for (int id = 1; id < kDefaultSoundIds; ++id) ids.push_back(id);
+  return ids;
 }
 
 EffectRunner::EffectRunner(std::vector<int> watchedSounds) : watched_(std::move(watchedSounds)) {

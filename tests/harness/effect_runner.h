@@ -3,7 +3,8 @@
 // makes the strike a hit or a miss, and a battle frame that walks the
 // process trees, the script interpreter and the command executor as the
 // battle scene does. Every frame it traces what the effect did:
-//   - sounds started, for the ids it watches (each gets a silent song);
+//   - sounds started, for the ids it watches (each gets a silent song; by
+//     default every id from 1 to 1023);
 //   - procs started and ended, by the name their script gives them (the
 //     battle's own waiting sounds, "efxSoundSE", left out);
 //   - the hit mark and the turn mark put on the opponent;
