@@ -19,7 +19,7 @@
 
 EfxResources gEfxResources;
 EWRAM_DATA uint16_t gSequenceBgBuffer[kSequenceBgColumns * kSequenceBgRows];
-EWRAM_DATA uint16_t gBattleBgBuffer[kSequenceBgColumns * kBattleBgRows];
+EWRAM_DATA uint16_t gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns];
 int16_t gDragonBodyX;
 int16_t gDragonBodyY;
 
@@ -334,7 +334,7 @@ void ClearSequenceBgBuffer(uint32_t value) {
 }
 
 void FillBattleBgBuffer(uint32_t value) {
-  for (int i = 0; i < kSequenceBgColumns * kBattleBgRows; ++i) {
+  for (int i = 0; i < kBattleBgBufferRows * kBattleBgBufferColumns; ++i) {
     gBattleBgBuffer[i] = static_cast<uint16_t>(i % 2 == 0 ? value : value >> 16);
   }
 }
@@ -402,7 +402,7 @@ void LoadSequenceFlashPalette(const AnimInstance* anim) {
     LoadSixteenColors(kSequenceFlashPalette, kSequenceBgPaletteBank + IsAnimOnRight(anim));
 }
 
-void BuildHpGaugeTiles(uint8_t* out, int current, int maximum) {
+void BuildBattleHpGaugeTiles(uint8_t* out, int current, int maximum) {
   if (maximum == 0) return;
   bool capped = false;
   for (int k = 0; k < kBattleHpGaugeCells; ++k) {

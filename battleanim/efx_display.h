@@ -90,9 +90,10 @@ void RemapTilemapBanks(uint16_t* dst, int width, int height);  // banks 6-10 bec
 // 66 x 22 battle background buffer. Copies into and out of them are clipped.
 constexpr int kSequenceBgColumns = 66;
 constexpr int kSequenceBgRows = 72;
-constexpr int kBattleBgRows = 22;
+constexpr int kBattleBgBufferColumns = 66;
+constexpr int kBattleBgBufferRows = 22;
 extern uint16_t gSequenceBgBuffer[kSequenceBgColumns * kSequenceBgRows];
-extern uint16_t gBattleBgBuffer[kSequenceBgColumns * kBattleBgRows];
+extern uint16_t gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns];
 void ClearSequenceBgBuffer(uint32_t value);
 void FillBattleBgBuffer(uint32_t value);
 void PlaceSequenceBackground(int x, int y);
@@ -107,11 +108,12 @@ void LoadSequenceFlashPalette(const AnimInstance* anim);
 extern int16_t gDragonBodyX;
 extern int16_t gDragonBodyY;
 
-// Gauges: tile codes of the battle HP and experience gauges (not the map's).
+// Gauges: tile codes of the battle HP and experience gauges. The battle's
+// HP gauge is named apart from the map windows' gauge, which draws tiles.
 constexpr int kBattleHpGaugeCells = 11;
 constexpr int kExpGaugeCodes = 13;
 constexpr uint8_t kGaugeNoTile = 0xFF;
-void BuildHpGaugeTiles(uint8_t* out, int current, int maximum);
+void BuildBattleHpGaugeTiles(uint8_t* out, int current, int maximum);
 void BuildExpGaugeTiles(uint8_t* out, int value);
 
 // An affine copy of a sprite list, each sprite scaled about its centre by

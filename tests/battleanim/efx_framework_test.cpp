@@ -86,12 +86,12 @@ TEST(EfxGaugeTest, HpGaugeCells) {
   for (const Case& c : cases) {
     uint8_t out[kBattleHpGaugeCells];
     std::memset(out, 0xAA, sizeof out);
-    BuildHpGaugeTiles(out, c.current, c.maximum);
+    BuildBattleHpGaugeTiles(out, c.current, c.maximum);
     EXPECT_EQ(std::vector<int>(out, out + kBattleHpGaugeCells), c.codes) << c.current << "/" << c.maximum;
   }
   uint8_t untouched[kBattleHpGaugeCells];
   std::memset(untouched, 0xAA, sizeof untouched);
-  BuildHpGaugeTiles(untouched, 0, 0);
+  BuildBattleHpGaugeTiles(untouched, 0, 0);
   EXPECT_EQ(untouched[0], 0xAA) << "a maximum of 0 writes nothing";
 }
 
@@ -360,6 +360,9 @@ TEST_F(EfxDisplayTest, SequenceBackgroundPlacementIsClipped) {
   ClearSequenceBgBuffer(0x00020001);
   EXPECT_EQ(gSequenceBgBuffer[0], 1);
   EXPECT_EQ(gSequenceBgBuffer[1], 2);
+  FillBattleBgBuffer(0x00040003);
+  EXPECT_EQ(gBattleBgBuffer[0], 3);
+  EXPECT_EQ(gBattleBgBuffer[kBattleBgBufferRows * kBattleBgBufferColumns - 1], 4);
   gBattleAnimSetup.state.distanceMode = 0;
   PlaceSequenceBackground(0, 0);
   EXPECT_EQ(gSequenceBgBuffer[0], 1) << "without a sequence nothing is placed";
@@ -440,7 +443,10 @@ TEST_F(EfxDisplayTest, HostileAddressesAndLists) {
   capture.Take();
 }
 
-TEST(EfxPaletteTest, ColourRingsWrapAndRandomStaysInRange) {
+// The upload request and the secondary generator live in console memory.
+class EfxConsolePaletteTest : public ConsoleTest {};
+
+TEST_F(EfxConsolePaletteTest, ColourRingsWrapAndRandomStaysInRange) {
   const uint16_t ring[] = {10, 11, 12};
   uint16_t palette[kPaletteBufferColors] = {};
   CycleEfxBgColors(ring, palette, 2, 3, 4);

@@ -242,6 +242,87 @@ TEST_F(EfxLayersTest, ObjLayerWithAFullInstancePoolAndAFullProcPool) {
   EXPECT_EQ(log.find("efxTestBG"), std::string::npos) << "logged once\n" << log;
 }
 
+TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSound) {
+  const uint32_t list = AnimSpriteListWriter().Square(0, 1, 0, 0).Place(rom);
+  AnimScriptWriter script;
+  script.Frame(list, 1).End();
+  const uint32_t address = script.Place(rom);
+  Install();
+  const EfxObjLayer particle = {
+      .header = EfxHeader("efxTestOBJRNDParticle", kEfxLayerObj),
+      .scripts = {address, address, address, address},
+      .lifetime = 4,
+  };
+  const EfxPoint points[] = {{10, -5}, {20, 0}};
+  struct Case {
+    uint8_t mirror;
+    int firstX;  // the first particle's x
+  };
+  for (const Case& c : {Case{1, EffectSlots::kLeftX - 10}, Case{0, EffectSlots::kLeftX + 10}}) {
+    SCOPED_TRACE(c.mirror);
+    ProcSystemInit();
+    EffectSlots::Install();
+    gEfxFlags = {};
+    const EfxEmitterLayer emitter = {
+        .header = EfxHeader("efxTestOBJRND", kEfxLayerEmitter),
+        .interval = 2,
+        .count = 3,
+        .positions = points,
+        .positionCount = 2,
+        .mirror = c.mirror,
+        .particle = &particle,
+        .sounds = {242, 250},
+    };
+    MapPlayRecorder sounds;
+    sounds.WatchSongs({242, 250});
+    sounds.Start();
+    Proc* proc = StartEfxEmitter(emitter, EffectSlots::LeftMain());
+    std::vector<int> live, played;
+    std::vector<int> xs;
+    for (int frame = 1; frame <= 10; ++frame) {
+      ClearSoundPlayedFlag();
+      Frame();
+      live.push_back(static_cast<int>(gEfxFlags.efxLiveSubProcs));
+      sounds.Poll();
+      for (int sound : sounds.Values(MapPlayEvent::kSound)) played.push_back(sound);
+      sounds.Clear();
+      if (frame == 1) {
+        for (const AnimInstance& anim : gAnimInstances) {
+          if (anim.state && anim.oamBase == kEfxOamBase) xs.push_back(anim.x);
+        }
+      }
+    }
+    // Particles started at frames 1, 3 and 5 take 4 steps from the next
+    // frame; the emitter ends with its third, at frame 5 with the first.
+    EXPECT_EQ(live, (std::vector<int>{2, 2, 3, 3, 2, 2, 1, 1, 0, 0}));
+    EXPECT_EQ(played, (std::vector<int>{242, 250, 242}));
+    EXPECT_EQ(xs, std::vector<int>{c.firstX});
+    EXPECT_FALSE(ProcIsLive(proc));
+  }
+
+  const EfxSoundFollower follower = {
+      .header = EfxHeader("efxTestSE", kEfxLayerSoundFollower),
+      .sound = 250,
+      .interval = 8,
+  };
+  MapPlayRecorder sounds;
+  sounds.WatchSongs({250});
+  sounds.Start();
+  Proc* se = StartEfxSoundFollower(follower, EffectSlots::RightMain());
+  std::vector<int> soundFrames;
+  for (int frame = 1; frame <= 20; ++frame) {
+    ClearSoundPlayedFlag();
+    Frame();
+    sounds.Poll();
+    if (!sounds.Values(MapPlayEvent::kSound).empty()) soundFrames.push_back(frame);
+    sounds.Clear();
+  }
+  EXPECT_EQ(soundFrames, (std::vector<int>{1, 9, 17}));
+  EXPECT_TRUE(ProcIsLive(se)) << "until its owner ends it";
+  ProcTerminate(se);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+}
+
 TEST_F(EfxLayersTest, FlashHoldsForItsVblanksKeepingBanksThenTheBufferReturns) {
   for (int i = 0; i < kPaletteBufferColors; ++i) gPaletteBuffer[i] = static_cast<uint16_t>(i);
   StartEfxFade(kLayersTestFlash, EffectSlots::LeftMain(), 4, 0);
