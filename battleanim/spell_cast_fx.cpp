@@ -156,6 +156,11 @@ void StartSpellCastFx() {
   gSpellCastFxProc = proc;
 }
 
+bool IsSpellCastFxEnding() {
+  return gSpellCastFxProc != nullptr && ProcIsLive(gSpellCastFxProc) &&
+         CastOf(gSpellCastFxProc)->endFlag == 1;
+}
+
 void EndSpellCastFx() {
   if (IsLive(gSpellCastFxProc, kSpellCastScript)) CastOf(gSpellCastFxProc)->endFlag = 1;
 }

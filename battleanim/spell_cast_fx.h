@@ -16,9 +16,10 @@ constexpr int kSpellCastBanks = 10;
 extern Proc* gSpellCastFxProc;
 extern uint16_t gSpellCastPaletteBackup[kSpellCastBanks * 16];
 
-void StartSpellCastFx();  // nothing while a side sequence runs
-void EndSpellCastFx();    // the background brightens again and the glow ends
-void AbortSpellCastFx();  // ends it at once, the colours as they are
+void StartSpellCastFx();     // nothing while a side sequence runs
+void EndSpellCastFx();       // the background brightens again and the glow ends
+void AbortSpellCastFx();     // ends it at once, the colours as they are
+bool IsSpellCastFxEnding();  // the running glow was told to end and is brightening
 
 // The flags say which side's weapon icon flashes.
 void StartWeaponIconFlash(int left, int right);

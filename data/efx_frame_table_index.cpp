@@ -4,6 +4,7 @@
 
 #include "battleanim/efx_framework.h"
 #include "data/hit_spark_tables.h"
+#include "data/spell_effects_fire.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ namespace {
 constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"", nullptr, 0},
     {"hit sparks and HP bars", kHitSparkFrameTableChecks, kHitSparkFrameTableCheckCount},
+    {"fire tomes", kFireFrameTableChecks, kFireFrameTableCheckCount},
 };
 
 }  // namespace

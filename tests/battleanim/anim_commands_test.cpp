@@ -391,7 +391,16 @@ TEST_F(AnimCommandWaitTest, WaitingCommands) {
        0,
        {}},
       {"4 lands at once", 4, NoPreparation, 1, 1, kRoundStateHitMark, {}},
-      {"5 lands and starts the spell", 5, NoPreparation, 1, 1, kRoundStateHitMark, {"StartSpellEffect"}},
+      {"5 lands and starts the spell",
+       5,
+       [](AnimInstance*, NotBuiltRecorder&) {
+         // A row whose family is still to come: its starter shows in the calls.
+         gBattleAnimSetup.state.effectIndex[0] = gBattleAnimSetup.state.effectIndex[1] = 25;
+       },
+       1,
+       1,
+       kRoundStateHitMark,
+       {"BeginThunderEffect"}},
       {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted, {}},
       {"19 released",
        19,

@@ -8,8 +8,23 @@
 #include "port/core/rom_image.h"
 #include "tests/harness/console_fixture.h"
 
-RomBuilder::RomBuilder(uint32_t freeStart) : size_(0x200), next_(freeStart) {
-  PutText(0x080000A0, "KESTRUNEHRW");
+RomBuilder::RomBuilder(uint32_t freeStart) : size_(kHeaderEnd), next_(freeStart) {
+  PutText(kTitleAddress, kTitle);
+}
+
+void RomBuilder::FillFreeWords(uint32_t word) {
+  if (size_ > kHeaderEnd) ADD_FAILURE() << "FillFreeWords after a write: earlier pages keep their zeros";
+  fill_ = true;
+  fillWord_ = word;
+  pages_.clear();
+  PutText(kTitleAddress, kTitle);
+}
+
+void RomBuilder::FillPage(std::vector<uint8_t>& page) const {
+  page.resize(kPageSize);
+  if (!fill_) return;
+  for (size_t at = 0; at < kPageSize; at += sizeof fillWord_)
+    std::memcpy(page.data() + at, &fillWord_, sizeof fillWord_);
 }
 
 bool RomBuilder::Reach(uint32_t address, size_t size) {
@@ -31,7 +46,7 @@ void RomBuilder::Write(uint32_t address, const void* bytes, size_t size) {
     const size_t inPage = offset % kPageSize;
     const size_t length = std::min(size, kPageSize - inPage);
     if (index >= pages_.size()) pages_.resize(index + 1);
-    if (pages_[index].empty()) pages_[index].resize(kPageSize);
+    if (pages_[index].empty()) FillPage(pages_[index]);
     std::memcpy(pages_[index].data() + inPage, from, length);
     from += length;
     offset += length;
@@ -67,10 +82,14 @@ uint32_t RomBuilder::Add(std::span<const uint8_t> bytes, uint32_t alignment) {
 
 std::vector<uint8_t> RomBuilder::Bytes() const {
   std::vector<uint8_t> image(size_);
-  for (size_t index = 0; index < pages_.size(); ++index) {
-    const size_t offset = index * kPageSize;
-    if (!pages_[index].empty())
-      std::memcpy(image.data() + offset, pages_[index].data(), std::min(kPageSize, size_ - offset));
+  std::vector<uint8_t> free;
+  FillPage(free);
+  for (size_t offset = 0; offset < size_; offset += kPageSize) {
+    const size_t index = offset / kPageSize;
+    const bool written = index < pages_.size() && !pages_[index].empty();
+    if (written || fill_)
+      std::memcpy(image.data() + offset, written ? pages_[index].data() : free.data(),
+                  std::min(kPageSize, size_ - offset));
   }
   return image;
 }
@@ -78,10 +97,18 @@ std::vector<uint8_t> RomBuilder::Bytes() const {
 void RomBuilder::Install() const {
   EnsureConsoleReady();
   std::vector<RomPiece> pieces;
-  for (size_t index = 0; index < pages_.size(); ++index) {
-    const size_t offset = index * kPageSize;
-    if (!pages_[index].empty())
-      pieces.push_back({offset, pages_[index].data(), std::min(kPageSize, size_ - offset)});
+  // A neutral ROM fills the whole region: no open bus anywhere.
+  const size_t size = fill_ ? kRomRegionSize : size_;
+  std::vector<uint8_t> free;
+  FillPage(free);
+  for (size_t offset = 0; offset < size; offset += kPageSize) {
+    const size_t index = offset / kPageSize;
+    const bool written = index < pages_.size() && !pages_[index].empty();
+    if (written) {
+      pieces.push_back({offset, pages_[index].data(), std::min(kPageSize, size - offset)});
+    } else if (fill_) {
+      pieces.push_back({offset, free.data(), kPageSize});
+    }
   }
-  WriteRomPieces(pieces, size_);
+  WriteRomPieces(pieces, size);
 }

@@ -16,6 +16,12 @@ class RomBuilder {
   // `freeStart` upwards.
   explicit RomBuilder(uint32_t freeStart = 0x08100000);
 
+  // A neutral ROM: every word nothing was written to reads `word` (e.g.
+  // 0x80000000: an animation script that ends at once, compressed data that
+  // fails its header), over the whole 32 MB region once installed. Call it
+  // before any write of the caller's.
+  void FillFreeWords(uint32_t word);
+
   void Put8(uint32_t address, uint8_t value);
   void Put16(uint32_t address, uint16_t value);
   void Put32(uint32_t address, uint32_t value);
@@ -40,6 +46,9 @@ class RomBuilder {
 
  private:
   static constexpr size_t kPageSize = 0x1000;
+  static constexpr size_t kHeaderEnd = 0x200;
+  static constexpr uint32_t kTitleAddress = 0x080000A0;
+  static constexpr std::string_view kTitle = "KESTRUNEHRW";
   bool Reach(uint32_t address, size_t size);
   void Write(uint32_t address, const void* bytes, size_t size);
   // The image in pages, an empty one where nothing was written: tables at
@@ -47,4 +56,7 @@ class RomBuilder {
   std::vector<std::vector<uint8_t>> pages_;
   size_t size_;
   uint32_t next_;
+  bool fill_ = false;
+  uint32_t fillWord_ = 0;
+  void FillPage(std::vector<uint8_t>& page) const;
 };

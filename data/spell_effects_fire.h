@@ -1,0 +1,21 @@
+// The fire tomes' member "efxFire": Fire (variant 0) and Elfire (variant 1)
+// share one main timeline; Elfire lands with its own impact layers.
+#pragma once
+
+#include "battleanim/efx_layers.h"
+#include "data/efx_frame_table_index.h"
+
+extern const EfxStarterRow kFireStarter;    // index 22
+extern const EfxStarterRow kElfireStarter;  // index 23
+extern const EfxTimeline kFireTimeline;
+
+extern const EfxBgLayer kFireBgLayer;
+extern const EfxObjLayer kFireObjLayer;
+extern const EfxBgLayer kFireHitBgLayer;
+extern const EfxStaticBgLayer kElfireBgLayer;
+extern const EfxBgColLayer kElfireBgColLayer;
+extern const EfxObjLayer kElfireObjLayer;
+
+// The family's frame tables with the frames each is meant to last.
+constexpr int kFireFrameTableCheckCount = 3;
+extern const EfxFrameTableCheck kFireFrameTableChecks[kFireFrameTableCheckCount];

@@ -1,0 +1,136 @@
+// The spell effect family on synthetic battles: the starter table's
+// dispatch and the neutral effect, every index at every distance, hit or
+// miss, on the neutral ROM; the fire tomes' timelines.
+#include "battleanim/effects/spell_effects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battleanim/anim_commands.h"
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/efx_framework.h"
+#include "data/spell_effect_starters.h"
+#include "engine/core/proc.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/effect_runner.h"
+
+namespace spell_effects_test {
+
+constexpr int kSpellEmptyRows[] = {17, 24, 33, 35, 54, 56, 57};
+constexpr int kSpellNoStarterRow = 50;
+
+bool IsSpellEmptyRow(int index) {
+  for (int row : kSpellEmptyRows) {
+    if (row == index) return true;
+  }
+  return false;
+}
+
+class SpellEffectsTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    runner.Install();
+  }
+
+  EffectRunner runner;
+};
+
+TEST(SpellEffectTable, RowsNameTheirStartersAndOnlyEntry50HasNone) {
+  for (int index = 0; index < kEffectStarterCount; ++index) {
+    const EffectStarterRow& row = kEffectStarterTable[index];
+    SCOPED_TRACE(index);
+    if (index == kSpellNoStarterRow) {
+      EXPECT_EQ(row.starter, nullptr);
+      EXPECT_EQ(row.starterName, nullptr);
+      continue;
+    }
+    ASSERT_NE(row.starterName, nullptr);
+    if (row.built) {
+      EXPECT_NE(row.starter, nullptr);
+    }
+    EXPECT_EQ(IsSpellEmptyRow(index), row.starter == BeginNoEffect);
+  }
+  EXPECT_EQ(kEffectStarterTable[0].starter, BeginDummymagicEffect);
+}
+
+// The neutral effect: the hit mark in its first frame, the turn mark and
+// the end in its tenth; nothing drawn, played or reacted.
+TEST_F(SpellEffectsTest, DummymagicMarksAndEndsOnItsOwnFrames) {
+  const EffectResult hasRound = runner.Run({.index = 0});
+  EXPECT_EQ(hasRound.Text(),
+            "0: start efxDummymagic\n"
+            "1: hit mark\n"
+            "10: turn mark\n"
+            "10: inactive\n"
+            "10: end\n");
+  const EffectResult noRound = runner.Run({.index = 0, .casterSide = 1, .opponentHasRound = false});
+  EXPECT_EQ(noRound.Text(),
+            "0: start efxDummymagic\n"
+            "1: hit mark\n"
+            "10: inactive\n"
+            "10: end\n")
+      << "no turn mark when the opponent has no round left";
+}
+
+// Indexes without a starter of their own play the neutral effect, with one
+// log line per cause; rows whose family is still to come name their starter
+// and play it too.
+TEST_F(SpellEffectsTest, IndexesWithoutAStarterPlayTheNeutralEffect) {
+  StderrCapture log;
+  for (int index : {kSpellNoStarterRow, kSpellNoStarterRow, -2, -1, 72, 0x7FFF, -32768}) {
+    SCOPED_TRACE(index);
+    const EffectResult result = runner.Run({.index = index, .miss = true});
+    EXPECT_EQ(result.hitFrame, 1);
+    EXPECT_EQ(result.turnFrame, 10);
+    EXPECT_EQ(result.endFrame, 10);
+    EXPECT_TRUE(result.Has("start efxDummymagic"));
+  }
+  const std::string lines = log.Take();
+  int count = 0;
+  for (size_t at = lines.find("spell effect:"); at != std::string::npos;
+       at = lines.find("spell effect:", at + 1))
+    ++count;
+  EXPECT_EQ(count, 4) << lines;
+  for (const char* cause : {"(50)", "(-2)", "(-1)", "(72)"})
+    EXPECT_NE(lines.find(cause), std::string::npos) << cause;
+
+  const EffectResult unbuilt = runner.Run({.index = 25, .casterSide = 1});
+  EXPECT_EQ(unbuilt.FramesOf("BeginThunderEffect 25 1"), std::vector<int>{0});
+  EXPECT_TRUE(unbuilt.Has("start efxDummymagic"));
+  EXPECT_EQ(unbuilt.hitFrame, 1);
+}
+
+TEST_F(SpellEffectsTest, EmptyRowsDoNothingAtAll) {
+  for (int index : kSpellEmptyRows) {
+    SCOPED_TRACE(index);
+    const EffectResult result = runner.Run({.index = index});
+    EXPECT_EQ(result.Text(), "1: end\n");
+    EXPECT_EQ(runner.Opponent()->roundState, 0);
+  }
+}
+
+// Every index at the three distances, hit or miss, on the neutral ROM: the
+// effect ends with both flags back at 0, the opponent marked (the empty
+// rows excepted), and neither pool ran out.
+TEST_F(SpellEffectsTest, EveryIndexEndsCleanlyOnTheNeutralRom) {
+  for (int index = 0; index < kEffectStarterCount; ++index) {
+    for (int mode : {0, 1, 2}) {
+      for (bool miss : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "index " << index << " mode " << mode << " miss " << miss);
+        const EffectResult result = runner.Run({.index = index, .distanceMode = mode, .miss = miss});
+        ASSERT_TRUE(result.ended) << result.Text();
+        EXPECT_EQ(result.finalSpellActive, 0u);
+        EXPECT_EQ(result.finalLiveSubProcs, 0u);
+        EXPECT_EQ(result.hitMarks, IsSpellEmptyRow(index) ? 0 : 1) << result.Text();
+        EXPECT_GT(result.leastFreeProcs, 0);
+        EXPECT_GT(result.leastFreeAnims, 0);
+      }
+    }
+  }
+}
+
+}  // namespace spell_effects_test
