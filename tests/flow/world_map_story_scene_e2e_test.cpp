@@ -7,8 +7,10 @@
 // in which something changed (the live scene processes, the blend registers,
 // the lord's slot, the route reveal, the portrait's x, the text box and the
 // region map's camera) equals the pinned log in golden/. The same scene
-// skipped with Start at frame 40 reaches the free cursor in the same
-// world-map state as the scene played through.
+// skipped with Start once 40 frames have run (the node's sparkle still
+// playing) reaches the free cursor in the same world-map state as the scene
+// played through: nodes, routes, unit slots, blend registers, no portrait,
+// no region map.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -96,8 +98,9 @@ EventScript StorySceneScript() {
   // Node 2 appears with its entry; the scene waits for it and marks it as
   // the story's destination.
   s.Op(0x95, 0, {0, 2, 0}).Op(0x99, 0).Op(0x9A, 0, {0, 2, 0});
-  // Route 1 fades in over its 30 frames.
-  s.Op(0x90, 0, {0, 1, 0}).Sleep(0, 32);
+  // Route 1 fades in over its 30 frames; the scene waits them out (the
+  // reveal's end clears the blend targets, so the portrait comes after).
+  s.Op(0x90, 0, {0, 1, 0}).Sleep(0, 34);
   // A portrait slides into window 0 from the left, at x 0x48.
   s.Op(0xC4, 0, {0, 0, 2, 0x0248, 0}).Sleep(0, 20);
   // A text in the sprite text box at the bottom; the box goes when it ends.
@@ -306,8 +309,12 @@ TEST_F(WorldMapStorySceneTest, SkippedAtFrame40TheSceneEndsInTheSameState) {
   ASSERT_TRUE(Until([this] { return frame_ == kStorySceneSkipFrame; })) << log_;
   ASSERT_TRUE(IsEventRunning()) << "still playing at the skip\n" << log_;
   Frame(kKeyStart);
+  const size_t skippedAt = log_.size();
   ASSERT_TRUE(Until(AfterTheScene)) << log_;
   const StorySceneEndState skipped = EndState();
+  const std::string afterSkip = log_.substr(skippedAt);
+  for (const char* never : {"Gmap RM", "face x", "box", "route "})
+    EXPECT_EQ(afterSkip.find(never), std::string::npos) << never << " after the skip:\n" << log_;
   ExpectStorySceneEndState(skipped);
   EXPECT_EQ(skipped.nodes, played.nodes);
   EXPECT_EQ(skipped.routes, played.routes);
