@@ -50,7 +50,6 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/move_unit_rom.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_rom.h"
 
 namespace {
@@ -293,10 +292,6 @@ void RunInput(const Input& header, const uint8_t* triggers, size_t triggerBytes,
   PrepareFrame();
   // The world map's pieces run as the header says, until the script ends
   // them.
-  NotBuiltRecorder worldMap;
-  auto runs = [&](int bit, const char* question, const char* endedBy, int32_t running = 1) {
-    worldMap.Answer(question, {(header.worldMap >> bit) & 1 ? running : 0}, endedBy);
-  };
   if ((header.worldMap >> 1) & 1) StartWorldMapScroll(0, 0, 120, 80, 60, 0);
   if ((header.worldMap >> 2) & 1) StartGmapBaseEntry(4, 0, nullptr);
   // The unit and line fades are real processes: the unit fade is started
