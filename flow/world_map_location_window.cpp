@@ -363,7 +363,7 @@ void ClearLocationImageBuffers() {
   std::memset(WorldMapFrameImage(), 0, kWorldMapImageBytes);
 }
 
-void SetUpLocationWindowGraphics() {
+void SetUpWorldMapOverlayLayers() {
   gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindowBits);
   gDisplayRegisterShadow.windowOut |= 0x3F;
   SetBgScroll(0, 0, 0);
@@ -373,6 +373,10 @@ void SetUpLocationWindowGraphics() {
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 1, 1);
   SetBlendBackdropFirst(0);
+}
+
+void SetUpLocationWindowGraphics() {
+  SetUpWorldMapOverlayLayers();
   const uint32_t frameTiles =
       RomAddressAt(kLocationFrameTilesTable + 4u * static_cast<uint32_t>(TextLanguage()));
   if (const uint8_t* packed = frameTiles != 0 ? RomData(frameTiles, 4) : nullptr) {

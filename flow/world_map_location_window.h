@@ -84,6 +84,9 @@ int ScreenQuadrantOfCursor(int a, int b, int c, int d);
 
 // Both scratch images emptied.
 void ClearLocationImageBuffers();
+// Both overlays' layers: no windows, BG0-2 unscrolled, BG1 blended at 14/3
+// over BG2, BG3 and the sprites.
+void SetUpWorldMapOverlayLayers();
 void SetUpLocationWindowGraphics();
 // The window's record filled for the node and its image built.
 void FillLocationWindow(WorldMapLocationWindow* window, int node);

@@ -208,15 +208,7 @@ void EndWorldMapMinimap() {
 }
 
 void SetUpMinimapGraphics() {
-  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindowBits);
-  gDisplayRegisterShadow.windowOut |= 0x3F;
-  SetBgScroll(0, 0, 0);
-  SetBgScroll(1, 0, 0);
-  SetBgScroll(2, 0, 0);
-  SetBlendEffect(kBlendAlpha, 14, 3, 0);
-  SetBlendFirstTargets(0, 1, 0, 0, 0);
-  SetBlendSecondTargets(0, 0, 1, 1, 1);
-  SetBlendBackdropFirst(0);
+  SetUpWorldMapOverlayLayers();
   const uint32_t tiles = RomAddressAt(kMinimapTilesTable + 4u * static_cast<uint32_t>(TextLanguage()));
   if (tiles != 0) DecompressRomData(tiles, kMinimapTilesVram);
   LoadRomColors(kMinimapPalette, kMinimapPaletteOffset, kColorsPerPalette);
