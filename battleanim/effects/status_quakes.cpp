@@ -154,10 +154,10 @@ void HitQuakeStep(Proc* proc) {
     if (mode == 1 || mode == 2) {
       RestQuakeFollower(kQuakeMoveBg3InSequence);
       if (!WideBgFrozen()) DrawWideBattleBg(gBattleScreenScrollX);
-    } else if (mode == 0) {
-      RestQuakeFollower(kQuakeMoveBg2 | kQuakeMoveBg3InSequence);
     } else {
-      RestQuakeFollower(0);
+      // Modes 3 and 4 put BG2 back as mode 0 does: left alone, it would
+      // keep the table's last offset.
+      RestQuakeFollower(kQuakeMoveBg2 | kQuakeMoveBg3InSequence);
     }
     gEfxFlags.efxHitQuakeActive = 0;
     if (quake->windowShake) RestQuakeFollower(kQuakeMoveBg3InSequence | kQuakeMoveWindows);
