@@ -1,19 +1,28 @@
 #include "battleanim/effects/status_quakes.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/effects/quake_follower.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
+#include "battleanim/efx_palette.h"
 #include "data/battle_anim_modes.h"
 #include "data/quake_offset_tables.h"
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "port/core/not_built.h"
+#include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
 
 namespace {
 
@@ -320,14 +329,159 @@ void ScrollWideBattleBg(int scrollX) {
   DrawWideBattleBg(scrollX);
 }
 
-// NOT BUILT YET: the status colours; every unit shows its own.
-int GetStatusEfxState(const AnimInstance* anim) {
-  return NotBuiltAnswer("battle effects", "GetStatusEfxState", 0, {IsAnimOnRight(anim)});
+// --- efxStatusUnit ----------------------------------------------------------------
+
+StatusEfxProc* gStatusEfxProcs[2];
+StatusGreyCopy gStatusGreyCopies[2];
+
+namespace {
+
+constexpr uint8_t kStatusEfxTag = 10;
+constexpr int kBankColorCount = 16;
+constexpr int kStatusSequenceBgBank = 6;
+
+constexpr EfxFrame kStatusPulseFrames[] = {
+    {0, 20}, {4, 6}, {8, 5}, {12, 6}, {16, 20}, {12, 6}, {8, 5}, {4, 6}, {EFX_FRAME_RESTART, 0}};
+static_assert(std::size(kStatusPulseFrames) == 9);
+
+int UnitSpriteBank(int side) { return kFirstSpritePalette + BattleAnimPaletteBank(side); }
+
+void CopyUnitPalette(int side) {
+  if (const uint16_t* own = gBattleAnimCurrentPalette[side])
+    std::copy(own, own + kBankColorCount, gPaletteBuffer + UnitSpriteBank(side) * kBankColorCount);
 }
 
-// NOT BUILT YET: the status colours; the change is only recorded.
+void SetStatusLevels(StatusEfxProc* status, int value) {
+  int r = value, g = value, b = value;
+  switch (status->status) {
+    case 1: g = 0; break;
+    case 2: r = g = 0; break;
+    case 3: break;
+    case 4: g = b = 0; break;
+    case 12: b = (value + 1) / 4; break;
+    case 11:
+    case 13: r = g = b = 16; break;
+    default:
+      if (status->status >= 5 && status->status <= 10) return;
+      break;
+  }
+  status->levelR = static_cast<int16_t>(r);
+  status->levelG = static_cast<int16_t>(g);
+  status->levelB = static_cast<int16_t>(b);
+}
+
+void StatusUnitStep(Proc* proc) {
+  StatusEfxProc* status = ProcUserArea<StatusEfxProc>(proc);
+  if (status->status == 0 || status->hold == 1) return;
+  if (status->status != status->lastStatus) {
+    status->timer = 0;
+    status->frameIndex = 0;
+    status->lastStatus = status->status;
+  }
+  const uint16_t value = StepEfxFrameTable(&status->timer, &status->frameIndex, kStatusPulseFrames);
+  if (value < kEfxFrameMarkers) SetStatusLevels(status, value);
+  const int side = IsAnimOnRight(status->anim);
+  switch (status->status) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 12: ApplyStatusTint(status->anim, status->levelR, status->levelG, status->levelB); break;
+    case 11:
+    case 13: {
+      const StatusGreyCopy& grey = gStatusGreyCopies[side];
+      PackPaletteChannels(gPaletteBuffer + UnitSpriteBank(side) * kBankColorCount, grey.colours, grey.grey,
+                          grey.steps, kBankColorCount, 16, 16);
+      RefreshUnitAndFogMaps();
+      RefreshUnitSprites();
+      MoveUnitEndAll();
+      break;
+    }
+    default: break;
+  }
+  RequestPaletteUpload();
+}
+
+void StatusUnitEnd(Proc* proc) {
+  CopyUnitPalette(IsAnimOnRight(ProcUserArea<StatusEfxProc>(proc)->anim));
+  RequestPaletteUpload();
+}
+
+const ProcCommand kEfxStatusUnitScript[] = {
+    ProcCmdName("efxStatusUnit"),
+    ProcCmdSetTag(kStatusEfxTag),
+    ProcCmdSetOnEnd(StatusUnitEnd),
+    ProcCmdSetRoutine(StatusUnitStep),
+    ProcCmdEnd(),
+};
+
+StatusEfxProc* StatusOf(const AnimInstance* anim) { return gStatusEfxProcs[IsAnimOnRight(anim)]; }
+
+}  // namespace
+
+void StartEfxStatusUnit(AnimInstance* anim) {
+  const int side = IsAnimOnRight(anim);
+  Proc* proc = ProcSpawn(kEfxStatusUnitScript, kScreenQuakeTree);
+  StatusEfxProc* status = ProcUserArea<StatusEfxProc>(proc);
+  status->proc = proc;
+  status->hold = 0;
+  status->anim = anim;
+  status->timer = 0;
+  status->frameIndex = 0;
+  const BattleUnit* unit = BattleAnimUnit(side);
+  status->status = GetBattleAnimationMode() == 1 || !unit ? 0 : unit->unit.status & 0xF;
+  status->lastStatus = 0;
+  status->levelR = status->levelG = status->levelB = 0;
+  StatusGreyCopy& grey = gStatusGreyCopies[side];
+  const uint16_t* own = gBattleAnimCurrentPalette[side];
+  uint16_t colours[kBankColorCount] = {};
+  if (own) std::copy(own, own + kBankColorCount, colours);
+  UnpackPaletteChannels(colours, grey.colours, kBankColorCount);
+  PaletteToGrayscale(colours, grey.grey, kBankColorCount);
+  ComputeColorSteps(grey.colours, grey.grey, grey.steps, kBankColorCount, 16);
+  gStatusEfxProcs[side] = status;
+}
+
+void EndEfxStatusUnit(AnimInstance* anim) {
+  StatusEfxProc*& status = gStatusEfxProcs[IsAnimOnRight(anim)];
+  if (!status) return;
+  ProcTerminate(status->proc);
+  status = nullptr;
+}
+
+void EndAllEfxStatusUnits() {
+  ProcTerminateAllByScript(kEfxStatusUnitScript);
+  gStatusEfxProcs[0] = gStatusEfxProcs[1] = nullptr;
+}
+
+void HoldStatusEfx(AnimInstance* anim) {
+  if (StatusEfxProc* status = StatusOf(anim)) status->hold = 1;
+}
+
+void ResumeStatusEfx(AnimInstance* anim) {
+  if (StatusEfxProc* status = StatusOf(anim)) status->hold = 0;
+}
+
+int GetStatusEfxState(const AnimInstance* anim) {
+  const StatusEfxProc* status = StatusOf(anim);
+  return status ? status->status : 0;
+}
+
 void SetStatusEfxState(AnimInstance* anim, int state) {
-  NotBuilt("battle effects", "SetStatusEfxState", {IsAnimOnRight(anim), state});
+  StatusEfxProc* status = StatusOf(anim);
+  if (!status) return;
+  status->status = state;
+  if (state == 0) ApplyStatusTint(anim, 0, 0, 0);
+}
+
+void ApplyStatusTint(AnimInstance* anim, int red, int green, int blue) {
+  const int side = IsAnimOnRight(anim);
+  CopyUnitPalette(side);
+  LightenPaletteBanks(gPaletteBuffer, UnitSpriteBank(side), 1, red, green, blue);
+  if (side == 0 && GetSequencePaletteFlag()) {
+    RestoreSequenceBgPalette(anim);
+    LightenPaletteBanks(gPaletteBuffer, kStatusSequenceBgBank, 1, red, green, blue);
+  }
 }
 
 // NOT BUILT YET: the status change's pause; only recorded.

@@ -29,7 +29,34 @@ void StartEfxHitQuake(AnimInstance* struck, AnimInstance* striker, int preset);
 void StartFarAttackPan(AnimInstance* anim, int frames);
 void ScrollWideBattleBg(int scrollX);  // the battle background of distance modes 1 and 2
 
-// Status colours.
+// Status colours: one "efxStatusUnit" per side pulses the unit's palette by
+// its state, or shows it grey while it is petrified.
+struct StatusEfxProc {
+  Proc* proc;
+  uint8_t hold;  // 1 pauses it
+  AnimInstance* anim;
+  int16_t timer;
+  int32_t frameIndex;
+  int32_t status;                  // the state shown now
+  int32_t lastStatus;              // the state the pulse was last restarted for
+  int16_t levelR, levelG, levelB;  // 0-16
+};
+extern StatusEfxProc* gStatusEfxProcs[2];  // per side; null: none
+// Per side: the unit's colours and their grey copy as channel bytes, and the
+// steps between them.
+struct StatusGreyCopy {
+  uint8_t colours[48];
+  uint8_t grey[48];
+  int16_t steps[48];
+};
+extern StatusGreyCopy gStatusGreyCopies[2];
+
+void StartEfxStatusUnit(AnimInstance* anim);
+void EndEfxStatusUnit(AnimInstance* anim);
+void EndAllEfxStatusUnits();
+void HoldStatusEfx(AnimInstance* anim);
+void ResumeStatusEfx(AnimInstance* anim);
+void ApplyStatusTint(AnimInstance* anim, int red, int green, int blue);
 int GetStatusEfxState(const AnimInstance* anim);
 void SetStatusEfxState(AnimInstance* anim, int state);  // 0: the unit's own colours again
 

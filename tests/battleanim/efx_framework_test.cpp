@@ -523,6 +523,12 @@ class EfxHitDispatchTest : public ConsoleTest {
         ProcTerminate(&proc);
       }
     }
+    // The status colours the blow set, then both back to none.
+    const int left = GetStatusEfxState(EffectSlots::LeftMain());
+    const int right = GetStatusEfxState(EffectSlots::RightMain());
+    if (left || right) out += "status " + std::to_string(left) + " " + std::to_string(right) + "; ";
+    SetStatusEfxState(EffectSlots::LeftMain(), 0);
+    SetStatusEfxState(EffectSlots::RightMain(), 0);
     return out;
   }
   NotBuiltRecorder recorder;
@@ -548,8 +554,10 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
       {"backfire on the striker", 0, 0x8000, 0, false, false,
        "StartEfxHPBar 0; efxHitQuake 0 1 3; efxFlashHPBar 0 0 5; efxFlashUnit 0 0 8 0; "},
       {"status colours, opponent first", 0, 0x2000, 0x2000, true, false,
-       "SetStatusEfxState 0 1; SetStatusEfxState 1 1; StartEfxNoDamage 1 0; "},
+       "StartEfxNoDamage 1 0; status 1 1; "},
   };
+  StartEfxStatusUnit(EffectSlots::LeftMain());
+  StartEfxStatusUnit(EffectSlots::RightMain());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     recorder.ClearCalls();
@@ -564,9 +572,9 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
   }
   // A side already in a status colour keeps it.
   recorder.ClearCalls();
-  recorder.AnswerFor("GetStatusEfxState", {0}, {2});
+  SetStatusEfxState(EffectSlots::LeftMain(), 2);
   StartHitOnAnim(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(Calls(), "SetStatusEfxState 1 1; StartEfxNoDamage 1 0; ");
+  EXPECT_EQ(Calls(), "StartEfxNoDamage 1 0; status 2 1; ");
 }
 
 TEST_F(EfxHitDispatchTest, HeavyDrainAndStatusVariants) {
