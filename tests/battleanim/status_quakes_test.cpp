@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/effects/quake_follower.h"
@@ -18,7 +19,9 @@
 #include "data/battle_anim_modes.h"
 #include "data/quake_offset_tables.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "rules/battle_unit.h"
 #include "tests/harness/battle/effect_slots.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/not_built_recorder.h"
@@ -312,6 +315,119 @@ TEST_F(StatusQuakesTest, WideBackgroundCopiesTheScrolledColumns) {
   gBattleAnimSetup.arenaBattle = 1;
   ScrollWideBattleBg(-240);
   EXPECT_EQ(BgMapBuffer(2)[0], 0);
+}
+
+// --- status colours ----------------------------------------------------------------
+
+// The left unit's colours: black, pure red, mid grey, then white.
+constexpr uint16_t kStatusTestColours[16] = {0x0000, 0x001F, 0x4210, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF,
+                                             0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF};
+
+class StatusColoursTest : public StatusQuakesTest {
+ protected:
+  void SetUp() override {
+    StatusQuakesTest::SetUp();
+    gBattleActor = {};
+    gBattleTarget = {};
+    gBattleAnimSetup.leftUnit = &gBattleActor;
+    gBattleAnimSetup.rightUnit = &gBattleTarget;
+    gBattleAnimCurrentPalette[0] = kStatusTestColours;
+    gBattleAnimCurrentPalette[1] = kStatusTestColours;
+  }
+  static uint16_t LeftColour(int i) { return gPaletteBuffer[(kFirstSpritePalette + 7) * 16 + i]; }
+};
+
+// At the pulse's top (frame 38: 20 + 6 + 5 + 6 frames before it) the
+// channels stand at the state's levels.
+TEST_F(StatusColoursTest, StateGivesTheChannelLevels) {
+  struct Case {
+    int state;
+    int r, g, b;
+  };
+  const Case cases[] = {
+      {1, 16, 0, 16},  {2, 0, 0, 16}, {3, 16, 16, 16},  {4, 16, 0, 0},
+      {12, 16, 16, 4}, {7, 0, 0, 0},  {14, 16, 16, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    SetUp();
+    gBattleActor.unit.status = static_cast<uint16_t>(0x30 | c.state);
+    StartEfxStatusUnit(EffectSlots::LeftMain());
+    EXPECT_EQ(GetStatusEfxState(EffectSlots::LeftMain()), c.state & 0xF);
+    for (int frame = 0; frame < 38; ++frame) Frame();
+    const StatusEfxProc* status = gStatusEfxProcs[0];
+    EXPECT_EQ(status->levelR, c.r);
+    EXPECT_EQ(status->levelG, c.g);
+    EXPECT_EQ(status->levelB, c.b);
+    // Colour 0 is black: a channel at level 16 is full, at 0 untouched.
+    const uint16_t black = LeftColour(0);
+    const int levels[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k) {
+      const int channel = black >> (5 * k) & 0x1F;
+      const bool tinted = c.state <= 4 || c.state == 12;
+      if (levels[k] == 0 || !tinted) {
+        EXPECT_EQ(channel, 0) << k;
+      } else if (levels[k] == 16) {
+        EXPECT_EQ(channel, 31) << k;
+      }
+    }
+  }
+}
+
+TEST_F(StatusColoursTest, PulseRepeatsEvery74Frames) {
+  gBattleActor.unit.status = 3;
+  StartEfxStatusUnit(EffectSlots::LeftMain());
+  std::vector<int> levels;
+  for (int frame = 0; frame < 2 * 74; ++frame) {
+    Frame();
+    levels.push_back(gStatusEfxProcs[0]->levelR);
+  }
+  std::vector<std::pair<int, int>> runs;  // {level, frames}
+  for (int i = 0; i < 74; ++i) {
+    if (runs.empty() || runs.back().first != levels[i]) runs.push_back({levels[i], 0});
+    ++runs.back().second;
+  }
+  const std::vector<std::pair<int, int>> expected = {{0, 20},  {4, 6},  {8, 5}, {12, 6},
+                                                     {16, 20}, {12, 6}, {8, 5}, {4, 6}};
+  EXPECT_EQ(runs, expected);
+  for (int i = 0; i < 74; ++i) EXPECT_EQ(levels[i], levels[i + 74]) << i;
+
+  // Held, it keeps its level; resumed, it goes on.
+  HoldStatusEfx(EffectSlots::LeftMain());
+  const int held = gStatusEfxProcs[0]->timer;
+  for (int frame = 0; frame < 30; ++frame) Frame();
+  EXPECT_EQ(gStatusEfxProcs[0]->timer, held);
+  ResumeStatusEfx(EffectSlots::LeftMain());
+  Frame();
+  EXPECT_NE(gStatusEfxProcs[0]->timer, held);
+}
+
+// Petrified: fully grey from the first frame and every frame after, until
+// state 0 gives the unit its colours back.
+TEST_F(StatusColoursTest, PetrifiedStaysGreyUntilStateZero) {
+  gBattleActor.unit.status = 11;
+  StartEfxStatusUnit(EffectSlots::LeftMain());
+  for (int frame = 0; frame < 200; ++frame) {
+    Frame();
+    const uint16_t red = LeftColour(1);
+    ASSERT_EQ(red & 0x1F, (red >> 5) & 0x1F) << frame;
+    ASSERT_EQ(red & 0x1F, (red >> 10) & 0x1F) << frame;
+    ASSERT_NE(red, 0x001F) << frame;
+  }
+  SetStatusEfxState(EffectSlots::LeftMain(), 0);
+  EXPECT_EQ(LeftColour(1), 0x001F);
+  for (int frame = 0; frame < 10; ++frame) Frame();
+  EXPECT_EQ(LeftColour(1), 0x001F);
+  EXPECT_EQ(GetStatusEfxState(EffectSlots::LeftMain()), 0);
+
+  // The end puts the unit's palette back and forgets the proc.
+  SetStatusEfxState(EffectSlots::LeftMain(), 4);
+  for (int frame = 0; frame < 40; ++frame) Frame();
+  EXPECT_NE(LeftColour(0), 0);
+  EndEfxStatusUnit(EffectSlots::LeftMain());
+  EXPECT_EQ(LeftColour(0), 0);
+  EXPECT_EQ(gStatusEfxProcs[0], nullptr);
+  EXPECT_EQ(GetStatusEfxState(EffectSlots::LeftMain()), 0);
 }
 
 }  // namespace status_quakes_test
