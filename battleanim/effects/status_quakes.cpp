@@ -254,6 +254,49 @@ const ProcCommand kEfxFarAttackScript[] = {
     ProcCmdSetRoutine(FarAttackThird), ProcCmdCall(FarAttackEnd),         ProcCmdEnd(),
 };
 
+// --- ekrWhiteINOUT ----------------------------------------------------------------
+
+struct WhiteInOut {
+  int32_t timer;
+  int32_t lengths[3];  // fade in, hold, fade out
+  int32_t phase;
+};
+
+constexpr uint16_t kBackdropTargets = 0x2020;  // the backdrop as first and second blend target
+
+void WhiteInOutStep(Proc* proc) {
+  WhiteInOut* white = ProcUserArea<WhiteInOut>(proc);
+  if (white->phase == 3) {
+    gDisplayRegisterShadow.blendControl |= kBackdropTargets;
+    RequestPaletteUpload();
+    ProcStopRoutine(proc);
+    return;
+  }
+  const int length = white->lengths[white->phase];
+  int level = 16;
+  if (white->phase == 0) level = Interpolate(kCurveLinear, 0, 16, white->timer, length);
+  if (white->phase == 2) level = Interpolate(kCurveLinear, 16, 0, white->timer, length);
+  std::copy(gPaletteBuffer, gPaletteBuffer + kFlashPaletteColors, gFlashPalette);
+  FadePaletteToWhite(gFlashPalette, 0, kPaletteCount, level);
+  WriteFlashPaletteToHardware(0);
+  if (++white->timer > length) {
+    white->timer = 0;
+    ++white->phase;
+  }
+}
+
+void WhiteInOutStart(Proc* proc) {
+  gDisplayRegisterShadow.blendControl &= static_cast<uint16_t>(~kBackdropTargets);
+  ProcUserArea<WhiteInOut>(proc)->phase = 0;
+}
+
+const ProcCommand kEkrWhiteInOutScript[] = {
+    ProcCmdName("ekrWhiteINOUT"),
+    ProcCmdCall(WhiteInOutStart),
+    ProcCmdSetRoutine(WhiteInOutStep),
+    ProcCmdEnd(),
+};
+
 }  // namespace
 
 Proc* StartQuakeOnTable(const QuakeOffset* table, int endMode) {
@@ -300,6 +343,16 @@ void StartEfxHitQuake(AnimInstance* struck, AnimInstance* striker, int preset) {
   quake->table = EfxHitQuakeTable(preset);
   quake->timer = 0;
   quake->windowShake = 1;
+}
+
+Proc* StartWhiteInOut(int fadeIn, int hold, int fadeOut) {
+  Proc* proc = ProcSpawn(kEkrWhiteInOutScript, 0);
+  WhiteInOut* white = ProcUserArea<WhiteInOut>(proc);
+  white->timer = 0;
+  white->lengths[0] = fadeIn;
+  white->lengths[1] = hold;
+  white->lengths[2] = fadeOut;
+  return proc;
 }
 
 Proc* StartHitQuakePure() { return ProcSpawn(kEfxHitQuakePureScript, kScreenQuakeTree); }

@@ -62,3 +62,5 @@ void SetStatusEfxState(AnimInstance* anim, int state);  // 0: the unit's own col
 
 void StartEfxStatusCHG(AnimInstance* anim);
 Proc* StartHitQuakePure();  // "efxHitQuakePure": does nothing
+// "ekrWhiteINOUT": the whole palette fades to white, holds, and fades back.
+Proc* StartWhiteInOut(int fadeIn, int hold, int fadeOut);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -19,8 +20,10 @@
 #include "data/battle_anim_modes.h"
 #include "data/quake_offset_tables.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
 #include "tests/harness/battle/effect_slots.h"
 #include "tests/harness/console_fixture.h"
@@ -315,6 +318,29 @@ TEST_F(StatusQuakesTest, WideBackgroundCopiesTheScrolledColumns) {
   gBattleAnimSetup.arenaBattle = 1;
   ScrollWideBattleBg(-240);
   EXPECT_EQ(BgMapBuffer(2)[0], 0);
+}
+
+// Fade in over 4 frames, hold 2, fade back over 4, written straight to the
+// hardware palette; the backdrop blend targets are off meanwhile.
+TEST_F(StatusQuakesTest, WhiteInOutFadesHoldsAndFadesBack) {
+  std::fill(gPaletteBuffer, gPaletteBuffer + kPaletteBufferColors, 0);
+  gDisplayRegisterShadow.blendControl = 0x2F20;
+  Proc* white = StartWhiteInOut(4, 2, 4);
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl, 0x0F00);
+  std::vector<int> reds;
+  for (int frame = 0; frame < 30 && ProcIsLive(white); ++frame) {
+    ProcRunTree(gProcTreeRoots[0]);
+    reds.push_back(ConsoleAddress<uint16_t>(kPaletteBase)[0] & 0x1F);
+  }
+  EXPECT_FALSE(ProcIsLive(white));
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl, 0x2F20);
+  ASSERT_GE(reds.size(), 12u);
+  EXPECT_EQ(reds[0], 0);
+  EXPECT_EQ(reds[4], 31) << "white at the end of the fade in";
+  EXPECT_EQ(reds[6], 31) << "held";
+  const size_t last = reds.size() - 2;  // the frame before the end one
+  EXPECT_EQ(reds[last], 0) << "faded back";
+  for (size_t i = 1; i <= 4; ++i) EXPECT_GE(reds[i], reds[i - 1]);
 }
 
 // --- status colours ----------------------------------------------------------------
