@@ -1,10 +1,58 @@
-// Raster, window and alpha effects of the battle effects.
+// Raster, window and alpha effects of the battle effects: two double-buffered
+// per-line tables that horizontal-blank hooks read one entry per line, the
+// procs that fill them, and the alpha fade.
 #pragma once
+
+#include <cstdint>
 
 struct AnimInstance;
 struct Proc;
 
-// A BG alpha ramp from `from` to `to` over `frames` after `delay`.
-Proc* StartEfxAlpha(AnimInstance* anim, int delay, int frames, int from, int to, int mode);
-// A raster wave over `frames`.
+constexpr int kRasterLines = 160;        // one entry per visible line
+constexpr int kRasterEffectLines = 120;  // the lines the waves and stretches write
+
+// One per-line table: two buffers, the one a writer fills chosen by table A's
+// selector (1: the first, 0: the second), the one shown and its read cursor.
+struct RasterLineTable {
+  int16_t buffers[2][kRasterLines];
+  uint8_t selector;
+  uint8_t displayed;  // index of the buffer the hooks read
+  uint16_t cursor;    // next line the hooks read; kRasterLines: none left
+};
+
+// Table A: the effect background's scroll per line; table B: a second
+// register per line (BG2 vertical scroll or window spans).
+struct RasterLineTables {
+  RasterLineTable a;
+  RasterLineTable b;
+};
+extern RasterLineTables gRasterLineTables;
+
+// The buffers writers fill this frame (the ones not shown).
+int16_t* RasterWriteBufferA();
+int16_t* RasterWriteBufferB();
+
+// 256 entries of min(15, floor(16 sin(2 pi k / 256))).
+int16_t RasterWaveValue(int k);
+
+// Horizontal-blank hooks; each does nothing in the vertical blank.
+void HBlankBg1ScrollX();
+void HBlankBg1ScrollY();
+void HBlankBg2YBg1X();
+void HBlankBg2YBg1Y();
+void HBlankBg2Y();
+
+// Per-line BG1 scroll for `frames` vertical blanks: mode 0 horizontal, 1 and
+// 2 vertical (2 also flips table B); the tables start zeroed.
+void StartRestWin(AnimInstance* anim, int frames, int mode);
+// The same with both buffers filled with `fill`.
+void StartRestWinH(AnimInstance* anim, int frames, int fill, int mode);
+// A sine wave across lines 0-119 of table A for `frames` frames.
 Proc* StartRestRst(AnimInstance* anim, int frames, int phaseStep, int amplitude, int phaseSpeed);
+// Lines 0-119 of table A at -(k / 2): the effect background at twice its height.
+Proc* StartTwobaiRst(AnimInstance* anim, int frames);
+// Lines 0-119 of table A at the current BG1 horizontal scroll.
+Proc* StartDummyRst(AnimInstance* anim, int frames);
+// A blend ramp from `from` to `to` over `frames` after `delay`: mode 0 alpha,
+// 1 brighten, 2 alpha with the second weight from 8 to 16.
+Proc* StartEfxAlpha(AnimInstance* anim, int delay, int frames, int from, int to, int mode);
