@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battleanim/efx_framework.h"
+#include "data/raster_band_tables.h"
 #include "engine/core/curves.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/main_loop.h"
@@ -12,6 +13,7 @@
 #include "port/core/io_registers.h"
 
 RasterLineTables gRasterLineTables;
+LevelupBandScroll gLevelupBandScroll;
 
 namespace {
 
@@ -193,6 +195,40 @@ Proc* SpawnRasterProc(const ProcCommand* script, AnimInstance* anim, int frames)
   return proc;
 }
 
+// --- efxPartsofScroll and efxPartsofScroll2 ------------------------------------
+
+constexpr int kLevelupBandTop = 40;
+constexpr int kLevelupBandBottom = kLevelupBandTop + kLevelupBandProfileLines;  // 72
+
+void PartsofScrollStep(Proc*) { BuildLevelupScrollTables(); }
+
+const ProcCommand kEfxPartsofScrollScript[] = {
+    ProcCmdName("efxPartsofScroll"),
+    ProcCmdSetRoutine(PartsofScrollStep),
+    ProcCmdEnd(),
+};
+
+void PartsofScroll2Step(Proc*) {
+  int16_t* a = RasterWriteBufferA();
+  int16_t* b = RasterWriteBufferB();
+  for (int line = 0; line < kRasterLines; ++line) {
+    int16_t value = 0;
+    if (line >= kLevelupBandTop && line < kLevelupBandBottom) {
+      const int d = (kLevelupBandProfile[line - kLevelupBandTop] * gLevelupBandScroll.scale) >> 12;
+      const int shown = d + line - 82;
+      value = static_cast<int16_t>(shown >= -35 && shown <= -1 ? d : -32);
+    }
+    a[line] = value;
+    b[line] = value;
+  }
+}
+
+const ProcCommand kEfxPartsofScroll2Script[] = {
+    ProcCmdName("efxPartsofScroll2"),
+    ProcCmdSetRoutine(PartsofScroll2Step),
+    ProcCmdEnd(),
+};
+
 }  // namespace
 
 int16_t* RasterWriteBufferA() {
@@ -278,3 +314,21 @@ Proc* StartEfxAlpha(AnimInstance* anim, int delay, int frames, int from, int to,
   alpha->variant = static_cast<uint8_t>(mode);
   return proc;
 }
+
+void BuildLevelupScrollTables() {
+  int16_t* a = RasterWriteBufferA();
+  int16_t* b = RasterWriteBufferB();
+  for (int line = 0; line < kRasterLines; ++line) {
+    int16_t value = gLevelupBandScroll.a;
+    if (line < kLevelupBandTop) {
+      value = 0;
+    } else if (line < kLevelupBandBottom) {
+      value = gLevelupBandScroll.b;
+    }
+    a[line] = value;
+    b[line] = value;
+  }
+}
+
+Proc* StartEfxPartsofScroll() { return SpawnRasterProc(kEfxPartsofScrollScript, nullptr, 0); }
+Proc* StartEfxPartsofScroll2() { return SpawnRasterProc(kEfxPartsofScroll2Script, nullptr, 0); }

@@ -56,3 +56,20 @@ Proc* StartDummyRst(AnimInstance* anim, int frames);
 // A blend ramp from `from` to `to` over `frames` after `delay`: mode 0 alpha,
 // 1 brighten, 2 alpha with the second weight from 8 to 16.
 Proc* StartEfxAlpha(AnimInstance* anim, int delay, int frames, int from, int to, int mode);
+
+// The level-up screen's band offsets and band scale, which the band procs
+// read every frame.
+struct LevelupBandScroll {
+  int16_t a;      // lines 72-159
+  int16_t b;      // lines 40-71
+  int16_t scale;  // the opening band's scale (4096: whole)
+};
+extern LevelupBandScroll gLevelupBandScroll;
+
+// Both tables' write buffers: 0 above line 40, b on lines 40-71, a below.
+void BuildLevelupScrollTables();
+// The same every frame ("efxPartsofScroll").
+Proc* StartEfxPartsofScroll();
+// The opening band every frame ("efxPartsofScroll2"): lines 40-71 from the
+// band profile by the scale, -32 where the line falls outside the band.
+Proc* StartEfxPartsofScroll2();

@@ -338,3 +338,56 @@ TEST_F(RasterEffectsTest, RenderedFrameShowsTheWaveLineByLine) {
 }
 
 }  // namespace raster_effects_test
+
+namespace raster_effects_test {
+
+TEST_F(RasterEffectsTest, LevelupBandsFillBothWriteBuffersByLine) {
+  gLevelupBandScroll = {7, -5, 4096};
+  for (auto* table : {&gRasterLineTables.a, &gRasterLineTables.b}) {
+    for (auto& buffer : table->buffers) FillBuffer(buffer, kRasterUntouched);
+  }
+  BuildLevelupScrollTables();
+  const struct {
+    int line;
+    int16_t value;
+  } bands[] = {{0, 0}, {39, 0}, {40, -5}, {71, -5}, {72, 7}, {159, 7}};
+  for (const auto& c : bands) {
+    EXPECT_EQ(RasterWriteBufferA()[c.line], c.value) << c.line;
+    EXPECT_EQ(RasterWriteBufferB()[c.line], c.value) << c.line;
+  }
+  EXPECT_EQ(gRasterLineTables.a.buffers[0][72], kRasterUntouched);  // the shown buffers stay
+
+  // The per-frame band follows the offsets as they change.
+  StartEfxPartsofScroll();
+  gLevelupBandScroll.a = 9;
+  EffectFrame();
+  EXPECT_EQ(RasterWriteBufferB()[159], 9);
+
+  // The opening band: d = (T[L - 40] x scale) >> 12 where -35 <= d + L - 82 <= -1, else -32.
+  ProcSystemInit();
+  StartEfxPartsofScroll2();
+  const struct {
+    int16_t scale;
+    int line;
+    int16_t value;
+  } opening[] = {
+      {4096, 39, 0},    // above the band
+      {4096, 40, -32},  // d -256: -256 + 40 - 82 = -298
+      {4096, 55, -32},  // d -17: -44
+      {4096, 56, 17},   // d 17: -9, inside
+      {4096, 57, -32},  // d 34: 9
+      {2048, 56, 8},    // d (17 x 2048) >> 12 = 8: -18, inside
+      {0, 40, -32},     // d 0: -42
+      {0, 50, 0},       // d 0: -32, inside
+      {0, 71, 0},       // d 0: -11, inside
+      {4096, 72, 0},    // below the band
+  };
+  for (const auto& c : opening) {
+    gLevelupBandScroll.scale = c.scale;
+    EffectFrame();
+    EXPECT_EQ(RasterWriteBufferA()[c.line], c.value) << c.scale << " " << c.line;
+    EXPECT_EQ(RasterWriteBufferB()[c.line], c.value) << c.scale << " " << c.line;
+  }
+}
+
+}  // namespace raster_effects_test
