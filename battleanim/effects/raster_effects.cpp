@@ -1,14 +1,18 @@
 #include "battleanim/effects/raster_effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_setup.h"
 #include "battleanim/efx_framework.h"
 #include "data/raster_band_tables.h"
 #include "engine/core/curves.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
 #include "port/core/io_registers.h"
 
@@ -229,6 +233,79 @@ const ProcCommand kEfxPartsofScroll2Script[] = {
     ProcCmdEnd(),
 };
 
+// --- efxRestWIN and efxCircleWIN -------------------------------------------------
+// Both keep the duration in `timer2` and their next list entry in
+// `frameIndex`; the shapes their frame list in link1 and shape table in link2;
+// the circle its radii in link1, their count in `frameIndex2` and the centre
+// in `work[0..1]`.
+
+uint16_t WindowSpan(int left, int right) {
+  return static_cast<uint16_t>((left & 0xFF) << 8 | (right & 0xFF));
+}
+
+void EndCountedWindow(Proc* proc) {
+  GiveBackEfxLiveSubProc();
+  ProcTerminate(proc);
+}
+
+void RestWinShapesStep(Proc* proc) {
+  EffectProc* win = EfxProcOf(proc);
+  int16_t* lines = RasterWriteBufferB();
+  const uint16_t index = static_cast<const uint16_t*>(win->link1.data)[win->frameIndex];
+  if (index == kRasterShapeListEnd) {
+    for (int line = 0; line < kRasterEffectLines; ++line) lines[line] = 0;
+  } else {
+    ++win->frameIndex;
+    const int16_t* shape = static_cast<const int16_t* const*>(win->link2.data)[index];
+    int dx = IsAnimOnRight(GetOpponentAnim(win->anim)) ? -8 : -72;
+    if (BattleAnimDistanceMode() != 0) dx += IsAnimOnRight(win->anim) ? -24 : 24;
+    for (int line = 0; line < kRasterEffectLines; ++line) {
+      const int left = shape[2 * line];
+      lines[line] = static_cast<int16_t>(
+          left == kRasterShapeNoWindow ? 0 : WindowSpan(left + dx, shape[2 * line + 1] + dx));
+    }
+  }
+  if (++win->timer == win->timer2) EndCountedWindow(proc);
+}
+
+const ProcCommand kEfxRestWinScript[] = {
+    ProcCmdName("efxRestWIN"),
+    ProcCmdSetRoutine(RestWinShapesStep),
+    ProcCmdEnd(),
+};
+
+void CircleWinStep(Proc* proc) {
+  EffectProc* win = EfxProcOf(proc);
+  const int16_t* radii = static_cast<const int16_t*>(win->link1.data);
+  const int count = win->frameIndex2;
+  const int radius = count <= 0 ? -1 : radii[win->frameIndex < count ? win->frameIndex : count - 1];
+  if (win->frameIndex < count) ++win->frameIndex;
+  int16_t* lines = RasterWriteBufferB();
+  for (int line = 0; line < kRasterLines; ++line) lines[line] = 0;
+  if (radius >= 0) {
+    const WindowLineSpan* spans = BuildCircleWindowLines(radius);
+    const int centre = radius < kRasterLines / 2 ? radius : kRasterLines / 2;
+    const int first = centre - radius < 0 ? 0 : centre - radius;
+    const int last = centre + radius > kRasterLines - 1 ? kRasterLines - 1 : centre + radius;
+    for (int row = first; row <= last; ++row) {
+      const int y = win->work[1] - centre + row;
+      if (y < 0 || y >= kRasterLines) continue;
+      const int left = std::clamp(win->work[0] + spans[row].left, 0, kScreenWidth);
+      const int right = std::clamp(win->work[0] + spans[row].right, 0, kScreenWidth);
+      lines[y] = static_cast<int16_t>(WindowSpan(left, right));
+    }
+  }
+  if (++win->timer != win->timer2) return;
+  ClearBlendEffect();
+  EndCountedWindow(proc);
+}
+
+const ProcCommand kEfxCircleWinScript[] = {
+    ProcCmdName("efxCircleWIN"),
+    ProcCmdSetRoutine(CircleWinStep),
+    ProcCmdEnd(),
+};
+
 }  // namespace
 
 int16_t* RasterWriteBufferA() {
@@ -332,3 +409,25 @@ void BuildLevelupScrollTables() {
 
 Proc* StartEfxPartsofScroll() { return SpawnRasterProc(kEfxPartsofScrollScript, nullptr, 0); }
 Proc* StartEfxPartsofScroll2() { return SpawnRasterProc(kEfxPartsofScroll2Script, nullptr, 0); }
+
+Proc* StartRestWinShapes(AnimInstance* anim, int frames, const uint16_t* frameList,
+                         const int16_t* const* shapes) {
+  TakeEfxLiveSubProc();
+  Proc* proc = SpawnRasterProc(kEfxRestWinScript, anim, frames);
+  EffectProc* win = EfxProcOf(proc);
+  win->link1.data = frameList;
+  win->link2.data = shapes;
+  return proc;
+}
+
+Proc* StartCircleWin(AnimInstance* anim, int frames, const int16_t* radii, int radiusCount, int centreX,
+                     int centreY) {
+  TakeEfxLiveSubProc();
+  Proc* proc = SpawnRasterProc(kEfxCircleWinScript, anim, frames);
+  EffectProc* win = EfxProcOf(proc);
+  win->link1.data = radii;
+  win->frameIndex2 = radiusCount;
+  win->work[0] = static_cast<int16_t>(centreX);
+  win->work[1] = static_cast<int16_t>(centreY);
+  return proc;
+}

@@ -73,3 +73,16 @@ Proc* StartEfxPartsofScroll();
 // The opening band every frame ("efxPartsofScroll2"): lines 40-71 from the
 // band profile by the scale, -32 where the line falls outside the band.
 Proc* StartEfxPartsofScroll2();
+
+// Window spans into lines 0-119 of table B for `frames` frames: each frame the
+// next index of `frameList` picks a shape of `shapes` (120 pairs of left and
+// right; left 0x7FFF: no window), shifted to the opponent's side; index
+// 0xFFFF clears the lines and the list stays there.
+constexpr uint16_t kRasterShapeListEnd = 0xFFFF;
+constexpr int16_t kRasterShapeNoWindow = 0x7FFF;
+Proc* StartRestWinShapes(AnimInstance* anim, int frames, const uint16_t* frameList,
+                         const int16_t* const* shapes);
+// A circle window at (centreX, centreY) in table B for `frames` frames: each
+// frame the next of `radiusCount` radii, the last repeating.
+Proc* StartCircleWin(AnimInstance* anim, int frames, const int16_t* radii, int radiusCount, int centreX,
+                     int centreY);

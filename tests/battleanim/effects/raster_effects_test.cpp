@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_setup.h"
 #include "battleanim/efx_framework.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/main_loop.h"
@@ -387,6 +388,85 @@ TEST_F(RasterEffectsTest, LevelupBandsFillBothWriteBuffersByLine) {
     EffectFrame();
     EXPECT_EQ(RasterWriteBufferA()[c.line], c.value) << c.scale << " " << c.line;
     EXPECT_EQ(RasterWriteBufferB()[c.line], c.value) << c.scale << " " << c.line;
+  }
+}
+
+}  // namespace raster_effects_test
+
+namespace raster_effects_test {
+
+uint16_t RasterSpan(int left, int right) { return static_cast<uint16_t>(left << 8 | right); }
+
+TEST_F(RasterEffectsTest, CircleWindowWritesEachCoveredLinesSpanClampedToTheScreen) {
+  const int16_t radii[] = {10, 20};
+  gDisplayRegisterShadow.blendControl = 0x0040;
+  StartCircleWin(anim, 3, radii, 2, 120, 80);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
+  EffectFrame();
+  const int16_t* lines = RasterWriteBufferB();
+  const struct {
+    int line;
+    uint16_t span;
+  } ten[] = {
+      {69, 0}, {70, RasterSpan(116, 124)}, {80, RasterSpan(110, 130)}, {90, RasterSpan(116, 124)}, {91, 0}};
+  for (const auto& c : ten) EXPECT_EQ(static_cast<uint16_t>(lines[c.line]), c.span) << c.line;
+  EffectFrame();
+  EXPECT_EQ(static_cast<uint16_t>(lines[80]), RasterSpan(100, 140));
+  EXPECT_EQ(static_cast<uint16_t>(lines[60]), RasterSpan(115, 125));  // the midpoint circle's flat top
+  // The last radius repeats; the edges clamp at 0 and 240 and the lines
+  // outside the screen are skipped.
+  EfxProcOf(gProcTreeRoots[3])->work[0] = 230;
+  EfxProcOf(gProcTreeRoots[3])->work[1] = 5;
+  EffectFrame();
+  EXPECT_EQ(static_cast<uint16_t>(lines[5]), RasterSpan(210, 240));
+  EXPECT_EQ(static_cast<uint16_t>(lines[0]), RasterSpan(210, 240));
+  EXPECT_EQ(lines[26], 0);
+  EXPECT_EQ(lines[159], 0);
+  EXPECT_EQ(gProcTreeRoots[3], nullptr);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x00C0, 0);
+}
+
+TEST_F(RasterEffectsTest, WindowShapesFollowTheFrameListShiftedToTheOpponentsSide) {
+  std::vector<int16_t> wide(2 * kRasterEffectLines), none(2 * kRasterEffectLines, kRasterShapeNoWindow);
+  for (int line = 0; line < kRasterEffectLines; ++line) {
+    wide[2 * line] = static_cast<int16_t>(100 + line / 10);
+    wide[2 * line + 1] = 200;
+  }
+  const int16_t* shapes[] = {wide.data(), none.data()};
+  const uint16_t frameList[] = {0, 1, kRasterShapeListEnd};
+  AnimInstance* right = &gAnimInstances[1];
+  *right = {};
+  right->control = kAnimControlRight;
+  gBattleAnimSlots[0] = anim;
+  gBattleAnimSlots[2] = right;
+  struct ShapeCase {
+    AnimInstance* caster;
+    int distanceMode;
+    int dx;
+  };
+  const ShapeCase cases[] = {{anim, 0, -8}, {right, 0, -72}, {anim, 1, 16}, {right, 2, -96}};
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "right " << (c.caster == right) << " mode " << c.distanceMode);
+    ProcSystemInit();
+    gEfxFlags.efxLiveSubProcs = 0;
+    gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(c.distanceMode);
+    for (auto& buffer : gRasterLineTables.b.buffers) FillBuffer(buffer, kRasterUntouched);
+    StartRestWinShapes(c.caster, 4, frameList, shapes);
+    EffectFrame();
+    int16_t* lines = RasterWriteBufferB();
+    EXPECT_EQ(static_cast<uint16_t>(lines[0]), RasterSpan((100 + c.dx) & 0xFF, (200 + c.dx) & 0xFF));
+    EXPECT_EQ(static_cast<uint16_t>(lines[119]), RasterSpan((111 + c.dx) & 0xFF, (200 + c.dx) & 0xFF));
+    EXPECT_EQ(lines[120], kRasterUntouched);
+    EffectFrame();
+    EXPECT_EQ(lines[0], 0);  // no window on any line
+    lines[7] = 5;
+    EffectFrame();  // the end of the list clears the lines and stays
+    EffectFrame();
+    EXPECT_EQ(lines[7], 0);
+    EXPECT_EQ(lines[120], kRasterUntouched);
+    EXPECT_EQ(gProcTreeRoots[3], nullptr);
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
   }
 }
 
