@@ -6,6 +6,8 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/effects/quake_follower.h"
+#include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_framework.h"
 #include "data/raster_band_tables.h"
 #include "engine/core/curves.h"
@@ -306,6 +308,28 @@ const ProcCommand kEfxCircleWinScript[] = {
     ProcCmdEnd(),
 };
 
+// --- efxMagicQUAKE ------------------------------------------------------------------
+// `timer2` the frames, link1 the looping pure quake.
+
+constexpr uint32_t kMagicQuakeMask = kQuakeMoveWindows | kQuakeMoveBg2 | kQuakeMoveBg3InSequence |
+                                     kQuakeMoveLeft | kQuakeMoveRight | kQuakeLeftMirroredInSequence;
+
+void MagicQuakeStep(Proc* proc) {
+  EffectProc* quake = EfxProcOf(proc);
+  FollowQuakeOffset(kMagicQuakeMask);
+  if (++quake->timer <= quake->timer2) return;
+  GiveBackEfxLiveSubProc();
+  RestQuakeFollower(kMagicQuakeMask);
+  ProcTerminate(quake->link1.proc);
+  ProcTerminate(proc);
+}
+
+const ProcCommand kEfxMagicQuakeScript[] = {
+    ProcCmdName("efxMagicQUAKE"),
+    ProcCmdSetRoutine(MagicQuakeStep),
+    ProcCmdEnd(),
+};
+
 }  // namespace
 
 int16_t* RasterWriteBufferA() {
@@ -429,5 +453,12 @@ Proc* StartCircleWin(AnimInstance* anim, int frames, const int16_t* radii, int r
   win->frameIndex2 = radiusCount;
   win->work[0] = static_cast<int16_t>(centreX);
   win->work[1] = static_cast<int16_t>(centreY);
+  return proc;
+}
+
+Proc* StartMagicQuake(AnimInstance* anim, int frames, int preset) {
+  TakeEfxLiveSubProc();
+  Proc* proc = SpawnRasterProc(kEfxMagicQuakeScript, anim, frames);
+  EfxProcOf(proc)->link1.proc = StartQuake(preset, 0);
   return proc;
 }

@@ -86,3 +86,7 @@ Proc* StartRestWinShapes(AnimInstance* anim, int frames, const uint16_t* frameLi
 // frame the next of `radiusCount` radii, the last repeating.
 Proc* StartCircleWin(AnimInstance* anim, int frames, const int16_t* radii, int radiusCount, int centreX,
                      int centreY);
+
+// A looping quake of `preset` for `frames` frames that moves BG2, the windows
+// and gauge, both sides and, during a side sequence, BG3; then all at rest.
+Proc* StartMagicQuake(AnimInstance* anim, int frames, int preset);

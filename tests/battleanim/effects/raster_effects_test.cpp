@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
 #include "battleanim/efx_framework.h"
+#include "data/battle_anim_modes.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
@@ -19,6 +22,7 @@
 #include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
+#include "tests/harness/not_built_recorder.h"
 
 namespace raster_effects_test {
 
@@ -468,6 +472,64 @@ TEST_F(RasterEffectsTest, WindowShapesFollowTheFrameListShiftedToTheOpponentsSid
     EXPECT_EQ(gProcTreeRoots[3], nullptr);
     EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
   }
+}
+
+}  // namespace raster_effects_test
+
+namespace raster_effects_test {
+
+TEST_F(RasterEffectsTest, MagicQuakeMovesBg2WindowsAndBothSidesThenRestoresEverything) {
+  NotBuiltRecorder recorder;
+  AnimInstance* right = &gAnimInstances[1];
+  *right = {};
+  right->control = kAnimControlRight;
+  gBattleAnimSlots[0] = anim;
+  gBattleAnimSlots[2] = right;
+  gBattleAnimSetup.state.distanceMode = 0;
+  gLowerWindowOffsetX = 3;
+  gLowerWindowOffsetY = -2;
+  gBattleScreenScrollX = 0;
+  SetBgScroll(3, 5, 6);
+  StartMagicQuake(anim, 30, 5);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
+  const BgOffsetShadow* bg = gDisplayRegisterShadow.bgOffset;
+  bool moved = false;
+  int leftRest = 0, rightRest = 0;
+  for (int frame = 1; frame <= 30; ++frame) {
+    EffectFrame();
+    const int qx = static_cast<int16_t>(bg[2].x), qy = static_cast<int16_t>(bg[2].y);
+    moved = moved || qx != 0 || qy != 0;
+    // Everything moves by the same offset the follower took.
+    EXPECT_EQ(static_cast<int16_t>(bg[0].x), 3 + qx) << frame;
+    EXPECT_EQ(static_cast<int16_t>(bg[0].y), -2 + qy) << frame;
+    EXPECT_EQ(anim->y, kBattleAnimBaseY - qy) << frame;
+    EXPECT_EQ(right->y, kBattleAnimBaseY - qy) << frame;
+    if (frame == 1) {
+      leftRest = anim->x - qx;
+      rightRest = right->x - qx;
+    }
+    EXPECT_EQ(anim->x - qx, leftRest) << frame;
+    EXPECT_EQ(right->x - qx, rightRest) << frame;
+    EXPECT_EQ(bg[3].x, 5);  // BG3 only during a side sequence
+    const NotBuiltRecorder::Call gauge{"SetGaugeOffset", {-(3 + qx), -(-2 + qy)}};
+    const auto calls = recorder.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), gauge), calls.end()) << frame;
+    recorder.ClearCalls();
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_NE(gProcTreeRoots[3], nullptr);
+  EffectFrame();  // frame 31 exceeds the 30 frames
+  EXPECT_EQ(bg[2].x, 0);
+  EXPECT_EQ(bg[2].y, 0);
+  EXPECT_EQ(bg[0].x, 3);
+  EXPECT_EQ(static_cast<int16_t>(bg[0].y), -2);
+  EXPECT_EQ(anim->x, leftRest);
+  EXPECT_EQ(right->x, rightRest);
+  EXPECT_EQ(anim->y, kBattleAnimBaseY);
+  EXPECT_EQ(right->y, kBattleAnimBaseY);
+  EXPECT_EQ(recorder.Calls().back(), (NotBuiltRecorder::Call{"SetUpperWindowOffset", {-3, 2}}));
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+  EXPECT_EQ(gProcTreeRoots[3], nullptr);  // the looping quake ended with it
 }
 
 }  // namespace raster_effects_test
