@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr uint16_t kEfxBgGfxBytes = 8192;
-constexpr uint16_t kEfxObjGfxBytes = 4096;
+constexpr uint16_t kUnitEfxBgGfxBytes = 8192;
+constexpr uint16_t kUnitEfxObjGfxBytes = 4096;
 constexpr uint8_t kClearAndRestore = kEfxEndClearMap | kEfxEndRestoreBlend;
 
 // --- "efxSRankWeaponEffectBG" --------------------------------------------------
@@ -42,7 +42,7 @@ constexpr EfxBgLayer MagfcastLayer(const EfxFrame* frames, const uint32_t* maps)
           .frameGfx = nullptr,
           .framePalettes = nullptr,
           .gfx = 0x0882EB1C,
-          .gfxSize = kEfxBgGfxBytes,
+          .gfxSize = kUnitEfxBgGfxBytes,
           .palette = 0x0882F870,
           .copy = kEfxMapCompressed,
           .width = 0,
@@ -65,7 +65,7 @@ constexpr EfxObjLayer DustLayer(uint32_t left, uint32_t right) {
           .scripts = {left, right, left, right},
           .palette = 0,  // by the terrain, loaded by the starter
           .gfx = 0x088317D4,
-          .gfxSize = kEfxObjGfxBytes,
+          .gfxSize = kUnitEfxObjGfxBytes,
           .dx = 0,
           .dy = 0,
           .lifetime = 9,
@@ -89,7 +89,7 @@ const EfxBgLayer kSpecialWeaponBgLayer = {
     .frameGfx = nullptr,
     .framePalettes = nullptr,
     .gfx = 0x08829228,
-    .gfxSize = kEfxBgGfxBytes,
+    .gfxSize = kUnitEfxBgGfxBytes,
     .palette = 0x088292E8,
     .copy = kEfxMapCompressed,
     .width = 0,
@@ -115,7 +115,7 @@ const EfxBgLayer kChillBgLayer = {
     .frameGfx = nullptr,
     .framePalettes = nullptr,
     .gfx = 0x0896EFBC,
-    .gfxSize = kEfxBgGfxBytes,
+    .gfxSize = kUnitEfxBgGfxBytes,
     .palette = 0,
     .copy = kEfxMapCompressed,
     .width = 0,
@@ -159,7 +159,7 @@ const EfxObjLayer kLokmsunaObjLayer = {
     .scripts = {0x08998C00, 0x08998ADC, 0x08998C00, 0x08998ADC},
     .palette = 0,
     .gfx = 0x0899883C,
-    .gfxSize = kEfxObjGfxBytes,
+    .gfxSize = kUnitEfxObjGfxBytes,
     .dx = 0,
     .dy = 0,
     .lifetime = 15,

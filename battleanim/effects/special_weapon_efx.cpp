@@ -20,8 +20,8 @@
 namespace {
 
 constexpr int kEffectTree = 3;
-constexpr uint8_t kPaletteLayerTag = 10;
-constexpr int kEfxObjGfxBytes = 4096;
+constexpr uint8_t kChillPaletteLayerTag = 10;
+constexpr int kSlashGfxBytes = 4096;
 constexpr int kEffectSpritePriority = 120;
 constexpr int kOverlayPriority = 100;
 constexpr uint16_t kRoundStateStrikeOver = 0x000C;  // bits 2 and 3: the strike is over
@@ -146,7 +146,7 @@ void SlashShow(EffectProc* e) {
   const SlashStep& step = kSlashSteps[e->variant][e->timer2];
   AimSprite(e->link1.anim, step.script[IsAnimOnRight(e->anim) ? 0 : 1]);
   LoadEfxObjPalette(kSlashPalette, kPaletteBytes);
-  LoadEfxObjGfx(step.tiles, kEfxObjGfxBytes);
+  LoadEfxObjGfx(step.tiles, kSlashGfxBytes);
   e->timer = step.sleep;
 }
 
@@ -311,7 +311,7 @@ const ProcCommand kEfxChillAnimeScript[] = {ProcCmdName("efxChillAnime"), ProcCm
 const ProcCommand kEfxChillEffectScript[] = {ProcCmdName("efxChillEffect"),
                                              ProcCmdSetRoutine(ChillEffectStep), ProcCmdEnd()};
 const ProcCommand kEfxChillEffectBgColScript[] = {ProcCmdName("efxChillEffectBGCOL"),
-                                                  ProcCmdSetTag(kPaletteLayerTag),
+                                                  ProcCmdSetTag(kChillPaletteLayerTag),
                                                   ProcCmdSetRoutine(ChillBgColStep), ProcCmdEnd()};
 
 namespace {
