@@ -15,6 +15,7 @@
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "port/core/memory_map.h"
+#include "port/core/not_built.h"
 #include "rules/battle_unit.h"
 
 namespace {
@@ -80,9 +81,17 @@ bool IsStrikeOver(const AnimInstance* anim) {
 
 // --- efxSRankWeaponEffect ---------------------------------------------------
 
+// NOT BUILT YET: the picture's stretch (BG1's per-line scroll for 45 frames
+// and the table A stretch growing over 40); it needs the raster effects'
+// per-line tables and StartRestWin. The start is only recorded.
+void StartSpecialWeaponStretch(AnimInstance* anim) {
+  NotBuilt("battle effects", "StartSpecialWeaponStretch", {IsAnimOnRight(anim)});
+}
+
 void SpecialWeaponStep(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
   if (e->timer == 0) StartEfxBgLayer(kSpecialWeaponBgLayer, e->anim);
+  if (e->timer == 20) StartSpecialWeaponStretch(e->anim);
   if (e->timer == 69) {
     ReleaseSide(e->anim);
     ProcTerminate(proc);

@@ -15,6 +15,7 @@
 #include "data/special_weapon_efx_rows.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
+#include "port/core/not_built.h"
 #include "rules/battle_unit.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
@@ -110,8 +111,10 @@ TEST_F(SpecialWeaponEfxTest, GlowShowsOncePerSide) {
   // Both sides, in turn: the right side still gets its own glow after the left one's.
   SetUp();
   units[0].weaponBefore = units[1].weaponBefore = kSpecialWeapon;
+  const int stretches = NotBuiltRuns("battle effects", "StartSpecialWeaponStretch");
   StartSpecialWeaponEffect(Side(0));
   EXPECT_EQ(FramesToRelease(0, 200), 70);
+  EXPECT_EQ(NotBuiltRuns("battle effects", "StartSpecialWeaponStretch"), stretches + 1);
   StartSpecialWeaponEffect(Side(0));
   EXPECT_TRUE(Released(0));
   StartSpecialWeaponEffect(Side(1));
