@@ -1,7 +1,11 @@
 // Special weapon and skill effects: the special weapons' glow, the lethal
 // strike's chill, spin shields, casting glows, dust clouds, flashes and the
-// mantle flutter.
+// mantle flutter. Unit scripts start them by command; the glow, the chill
+// animation and both flashes hold their command until they release the
+// side (bit 6 of both of its instances' roundState).
 #pragma once
+
+#include <cstdint>
 
 struct AnimInstance;
 
@@ -16,3 +20,11 @@ void StartKingPikaEffect(AnimInstance* anim);  // command 57 waits for it
 void StartMantBatabata(AnimInstance* anim);
 void StartLokmsunaEffect(AnimInstance* anim);
 void StartFlashFxEffect(AnimInstance* anim);  // command 81 waits for it
+
+// The dust cloud's sprite palette (ROM) for the terrain under the unit; 0:
+// the palette bank keeps what it holds.
+uint32_t SunakemuriPaletteFor(int terrain, bool nearScreenEdge);
+// The chill's colour: (r, g, b) becomes (max(r - 12, 0), g, max(r - 8, 0)).
+uint16_t ChillColour(uint16_t colour);
+// Palette frame `frame` of the chill, turned; false when the ROM lacks it.
+bool ChillPaletteFrame(int frame, uint16_t* colours);
