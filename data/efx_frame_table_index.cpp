@@ -4,6 +4,7 @@
 
 #include "battleanim/efx_framework.h"
 #include "data/hit_spark_tables.h"
+#include "data/skill_banner_data.h"
 #include "data/spell_effects_fire.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"", nullptr, 0},
     {"hit sparks and HP bars", kHitSparkFrameTableChecks, kHitSparkFrameTableCheckCount},
     {"fire tomes", kFireFrameTableChecks, kFireFrameTableCheckCount},
+    {"skill banners and triangle attack", kSkillBannerFrameTableChecks, kSkillBannerFrameTableCheckCount},
 };
 
 }  // namespace
