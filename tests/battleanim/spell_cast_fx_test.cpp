@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "battleanim/efx_framework.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "tests/harness/console_fixture.h"
