@@ -20,6 +20,7 @@
 #include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_player.h"
 #include "rules/battle_unit.h"
+#include "rules/items.h"
 #include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
@@ -185,6 +186,171 @@ TEST_F(SkillBannersTest, CommonBannerPansThereWaitsShowsAndPansBack) {
         EXPECT_EQ(statusFrames, statusOnEnd == 1 ? std::vector<int>{picturesEnd} : std::vector<int>{})
             << "the status colour only with 1";
       }
+    }
+  }
+}
+
+// --- triangle attack ---------------------------------------------------------------
+
+// Items by index: a type-0 weapon, a type-2 weapon, the type-2 weapon 0x28,
+// a type-3 weapon and a non-weapon.
+constexpr int kTriangleSword = 0x01;
+constexpr int kTriangleLance = 0x02;
+constexpr int kTriangleWaitingLance = 0x28;
+constexpr int kTriangleAxe = 0x03;
+constexpr int kTriangleVulnerary = 0x04;
+
+class TriangleAttackTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    const struct {
+      int index, type;
+      uint32_t attributes;
+    } items[] = {{kTriangleSword, 0, kItemWeapon},
+                 {kTriangleLance, 2, kItemWeapon},
+                 {kTriangleWaitingLance, 2, kItemWeapon},
+                 {kTriangleAxe, 3, kItemWeapon},
+                 {kTriangleVulnerary, 0, 0}};
+    for (const auto& item : items) {
+      ItemSheet sheet{};
+      sheet.number = static_cast<uint8_t>(item.index);
+      sheet.weaponType = static_cast<uint8_t>(item.type);
+      sheet.attributes = item.attributes;
+      runner.Rom().PutRecord(kItemSheetsAddress + sizeof(ItemSheet) * static_cast<uint32_t>(item.index),
+                             sheet);
+    }
+    runner.Install();
+  }
+
+  // Partner `which` of class `classId` holding `item` (0: nothing).
+  MapUnit* Partner(int which, int classId, int item) {
+    classes[which] = ClassSheet{};
+    classes[which].number = static_cast<uint8_t>(classId);
+    partners[which] = MapUnit{};
+    partners[which].unitClass = &classes[which];
+    if (item) partners[which].items[0] = static_cast<uint16_t>(item | 0x1E00);
+    return &partners[which];
+  }
+
+  // A battle whose right unit (the attacker) has the class and held the
+  // weapon before the battle; both partners or only the first.
+  void SetUpTriangle(int attackerClass, int weaponBefore, bool secondPartner) {
+    ProcSystemInit();
+    ClearAllAnims();
+    std::memset(&gEfxFlags, 0, sizeof gEfxFlags);
+    std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
+    EffectRunner::PlaceBattleSides(0);
+    attackerClassSheet = ClassSheet{};
+    attackerClassSheet.number = static_cast<uint8_t>(attackerClass);
+    attacker = BattleUnit{};
+    attacker.unit.unitClass = &attackerClassSheet;
+    attacker.weaponBefore = static_cast<uint16_t>(weaponBefore);
+    gBattleAnimSetup.rightUnit = &attacker;
+    gBattleAnimSetup.trianglePartner[0] = Partner(0, 0x49, kTriangleLance | 0);
+    gBattleAnimSetup.trianglePartner[1] = secondPartner ? Partner(1, 11, kTriangleLance) : nullptr;
+  }
+
+  static int LiveProcsNamed(const char* name) {
+    int count = 0;
+    for (int i = 0; i < kMaxProcs; ++i) {
+      const Proc& proc = gProcPool[i];
+      if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == name) ++count;
+    }
+    return count;
+  }
+
+  EffectRunner runner{{616, 226}};
+  NotBuiltRecorder recorder;
+  ClassSheet classes[2]{};
+  MapUnit partners[2]{};
+  ClassSheet attackerClassSheet{};
+  BattleUnit attacker{};
+};
+
+struct TrianglePartnerCase {
+  int classId;
+  int item;
+  TrianglePartnerValues pegasus;
+  TrianglePartnerValues armour;
+};
+constexpr TrianglePartnerCase kTrianglePartnerCases[] = {
+    {0x49, kTriangleSword, {1, 1}, {0, 0}},
+    {0x49, kTriangleLance, {1, 0}, {0, 1}},
+    {0x49, 0, {1, 0}, {0, 0}},
+    {0x48, kTriangleSword, {0, 1}, {0, 0}},
+    {11, kTriangleLance, {0, 0}, {1, 1}},
+    {12, kTriangleWaitingLance, {0, 0}, {1, 2}},
+    {12, kTriangleAxe, {0, 0}, {1, 0}},
+    {11, 0, {0, 0}, {1, 0}},
+    {10, kTriangleWaitingLance, {0, 0}, {0, 2}},
+    {11, kTriangleVulnerary, {0, 0}, {1, 0}},  // not a weapon: none wieldable
+};
+
+TEST_F(TriangleAttackTest, PartnerValuesFollowClassAndFirstWieldableWeapon) {
+  for (const TrianglePartnerCase& c : kTrianglePartnerCases) {
+    SCOPED_TRACE(testing::Message() << "class " << c.classId << " item " << c.item);
+    const MapUnit* partner = Partner(0, c.classId, c.item);
+    const TrianglePartnerValues pegasus = TrianglePegasusValues(partner);
+    const TrianglePartnerValues armour = TriangleArmorValues(partner);
+    EXPECT_EQ(pegasus.partnerClass, c.pegasus.partnerClass);
+    EXPECT_EQ(pegasus.partnerWeapon, c.pegasus.partnerWeapon);
+    EXPECT_EQ(armour.partnerClass, c.armour.partnerClass);
+    EXPECT_EQ(armour.partnerWeapon, c.armour.partnerWeapon);
+  }
+  // A missing partner reads nothing and has 0 for both.
+  EXPECT_EQ(TrianglePegasusValues(nullptr).partnerClass, 0);
+  EXPECT_EQ(TriangleArmorValues(nullptr).partnerWeapon, 0);
+}
+
+struct TriangleVariantCase {
+  int attackerClass;
+  int weaponBefore;
+  bool armour;
+  int doneFrame;  // of the variant's own frame count; 0: done in ekrTriangle's frame
+};
+constexpr TriangleVariantCase kTriangleVariantCases[] = {
+    {9, kTriangleWaitingLance, true, 91},  {10, kTriangleWaitingLance, true, 91},
+    {11, kTriangleWaitingLance, true, 91}, {12, kTriangleWaitingLance, true, 91},
+    {12, kTriangleLance, true, 0},         {9, 0, true, 0},
+    {8, kTriangleWaitingLance, false, 0},  {13, kTriangleWaitingLance, false, 0},
+    {0x48, kTriangleSword, false, 67},     {0x49, kTriangleSword, false, 0},
+};
+
+TEST_F(TriangleAttackTest, VariantByClassAndTheFrameTheBattleGoesOn) {
+  for (const TriangleVariantCase& c : kTriangleVariantCases) {
+    for (bool second : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "class " << c.attackerClass << " weapon " << c.weaponBefore
+                                      << " second partner " << second);
+      SetUpTriangle(c.attackerClass, c.weaponBefore, second);
+      recorder.ClearCalls();
+      BeginTriangleAttack(gBattleAnimSlots[2]);
+      EXPECT_EQ(gTriangleAttackDone, 0u);
+      EXPECT_EQ(LiveProcsNamed("ekrTriangle"), 1);
+      const char* variant = c.armour ? "ekrTriArmorKnight" : "ekrTriPegasusKnight";
+      int variantStart = -1, doneFrame = -1, variantEnd = -1, maxSprites = 0;
+      for (int frame = 1; frame <= 200; ++frame) {
+        EffectRunner::BattleFrame();
+        const bool live = LiveProcsNamed(variant) == 1;
+        if (live && variantStart < 0) variantStart = frame;
+        if (!live && variantStart >= 0 && variantEnd < 0) variantEnd = frame;
+        if (doneFrame < 0 && gTriangleAttackDone == 1) doneFrame = frame;
+        maxSprites = std::max(
+            maxSprites, LiveProcsNamed("ekrTriPegasusKnightOBJ") + LiveProcsNamed("ekrTriArmorKnightOBJ2"));
+      }
+      EXPECT_EQ(LiveProcsNamed("ekrTriangle"), 0) << "it runs once";
+      EXPECT_EQ(LiveProcsNamed(c.armour ? "ekrTriPegasusKnight" : "ekrTriArmorKnight"), 0);
+      ASSERT_GE(variantStart, 1);
+      // The variant is spawned in ekrTriangle's frame and counts its
+      // frame 1 in the next; it ends in its last frame (120 or 67).
+      const int variantFrame1 = variantStart + 1;
+      EXPECT_EQ(doneFrame, c.doneFrame == 0 ? variantStart : variantFrame1 + c.doneFrame - 1);
+      EXPECT_EQ(variantEnd, variantFrame1 + (c.armour ? 120 : 67) - 1);
+      EXPECT_EQ(recorder.CountOf("StartTriangleQuake"), c.armour ? (second ? 2 : 1) : 0)
+          << "a missing partner's pieces are not started";
+      EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+      EXPECT_EQ(maxSprites, 1);
+      EXPECT_EQ(LiveProcsNamed("efxTriPegasusKnightBG") + LiveProcsNamed("ekrTriArmorKnightOBJ"), 0);
     }
   }
 }
