@@ -9,3 +9,10 @@ extern int32_t gBattleCameraSide;     // the side the screen shows (0 left, 1 ri
 extern int32_t gBattleSetupPhase;     // 1 until the rounds have been started
 extern int32_t gSideRoundsDone[2];    // per side: 1 once its last round has played
 extern int32_t gBattleScreenScrollX;  // 0, -32 or -240 at the start; moved by the pan
+
+// The gauge windows' resting offset; slides and quakes add to it.
+extern int16_t gLowerWindowOffsetX;
+extern int16_t gLowerWindowOffsetY;
+void SetUpperWindowOffset(int x, int y);
+void SetGaugeOffset(int x, int y);
+void ScrollArenaBackground(int scrollX);

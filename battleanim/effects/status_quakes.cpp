@@ -1,35 +1,543 @@
 #include "battleanim/effects/status_quakes.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
+#include "battleanim/effects/quake_follower.h"
+#include "battleanim/efx_display.h"
+#include "battleanim/efx_framework.h"
+#include "battleanim/efx_palette.h"
+#include "data/battle_anim_modes.h"
+#include "data/quake_offset_tables.h"
+#include "engine/core/curves.h"
+#include "engine/core/proc.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "port/core/not_built.h"
+#include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
 
-// NOT BUILT YET: the screen quakes; the start is only recorded.
-void StartEfxQuake(int kind) { NotBuilt("battle effects", "StartEfxQuake", {kind}); }
+namespace {
 
-// NOT BUILT YET: the wide battle background; nothing scrolls.
-void ScrollWideBattleBg(int scrollX) { NotBuilt("battle effects", "ScrollWideBattleBg", {scrollX}); }
+constexpr int kScreenQuakeTree = 3;
 
-// NOT BUILT YET: the status colours; every unit shows its own.
-int GetStatusEfxState(const AnimInstance* anim) {
-  return NotBuiltAnswer("battle effects", "GetStatusEfxState", 0, {IsAnimOnRight(anim)});
+bool IsArenaBattleAnim() { return gBattleAnimSetup.arenaBattle != 0; }
+bool SequenceActive() { return GetActiveEfxValue() != 0; }
+bool WideBgFrozen() { return GetActiveEfxValue() == kSideEfxDragon || IsArenaBattleAnim(); }
+
+int DistanceMode() { return BattleAnimDistanceMode(); }
+
+int HomeX(int side) {
+  const BattleAnimPosition& at =
+      kBattleAnimPositions[std::clamp(DistanceMode(), 0, kBattleDistanceModes - 1)];
+  return side ? at.rightX : at.leftX - at.leftShift;
 }
 
-// NOT BUILT YET: the status colours; the change is only recorded.
-void SetStatusEfxState(AnimInstance* anim, int state) {
-  NotBuilt("battle effects", "SetStatusEfxState", {IsAnimOnRight(anim), state});
+// The wide background's copy: 32 x 20 entries from row 2 of the battle
+// buffer, starting at the column the scroll names.
+constexpr int kWideBgFirstRow = 2;
+constexpr int kWideBgColumns = 32;
+constexpr int kWideBgRows = 20;
+constexpr int kWideBgCentreColumn = 33;
+
+void DrawWideBattleBg(int scrollX) {
+  SetBgScroll(2, scrollX & 7, 0);
+  // The scrolls the scene uses (0 down to -240) keep the copy inside the
+  // buffer; the column is kept there for any other value too.
+  const int column =
+      std::clamp(kWideBgCentreColumn + scrollX / 8, 0, kBattleBgBufferColumns - kWideBgColumns);
+  uint16_t* map = BgMapBuffer(2);
+  for (int row = 0; row < kWideBgRows; ++row) {
+    const uint16_t* from = gBattleBgBuffer + (kWideBgFirstRow + row) * kBattleBgBufferColumns + column;
+    std::copy(from, from + kWideBgColumns, map + row * 32);
+  }
+  RequestOneBgMapUpload(2);
 }
 
-// NOT BUILT YET: the quake of a blow; only recorded.
+// --- efxQuakePure ----------------------------------------------------------------
+
+struct PureQuake {
+  const QuakeOffset* table;
+  int16_t timer;
+  int16_t endMode;
+};
+
+void PureQuakeStep(Proc* proc) {
+  PureQuake* quake = ProcUserArea<PureQuake>(proc);
+  const QuakeOffset& entry = quake->table[quake->timer];
+  if (entry.x != kQuakeOffsetEndX) {
+    SetQuakeOffset(entry.x, entry.y);
+    ++quake->timer;
+  } else if (quake->endMode == 1) {
+    SetQuakeOffset(0, 0);
+  } else if (quake->endMode == 0) {
+    SetQuakeOffset(quake->table[0].x, quake->table[0].y);
+    quake->timer = 0;
+  }
+}
+
+const ProcCommand kEfxQuakePureScript[] = {
+    ProcCmdName("efxQuakePure"),
+    ProcCmdSetRoutine(PureQuakeStep),
+    ProcCmdEnd(),
+};
+
+// --- ekrDragonQuake ---------------------------------------------------------------
+
+struct DragonQuake {
+  Proc* pure;
+  int16_t* position;
+  int32_t timer;
+  int32_t frames;
+};
+
+constexpr uint32_t kDragonQuakeMask =
+    kQuakeMoveWindows | kQuakeMoveBg2 | kQuakeMoveBg3 | kQuakeMoveLeft | kQuakeMoveRight | kQuakeLeftMirrored;
+
+void DragonQuakeStep(Proc* proc) {
+  DragonQuake* quake = ProcUserArea<DragonQuake>(proc);
+  int16_t* x = quake->position;
+  int16_t* y = quake->position ? quake->position + 1 : nullptr;
+  FollowQuakeOffset(kDragonQuakeMask, x, y);
+  if (++quake->timer <= quake->frames) return;
+  RestQuakeFollower(kDragonQuakeMask, x, y);
+  ProcTerminate(quake->pure);
+  ProcStopRoutine(proc);
+}
+
+const ProcCommand kEkrDragonQuakeScript[] = {
+    ProcCmdName("ekrDragonQuake"),
+    ProcCmdSetRoutine(DragonQuakeStep),
+    ProcCmdEnd(),
+};
+
+// --- efxQuake --------------------------------------------------------------------
+
+struct EfxQuake {
+  AnimInstance* left;
+  AnimInstance* right;
+  const QuakeOffset* table;
+  int32_t timer;
+  int16_t bg3BaseX, bg3BaseY;
+};
+
+void EfxQuakeStep(Proc* proc) {
+  EfxQuake* quake = ProcUserArea<EfxQuake>(proc);
+  const QuakeOffset& entry = quake->table[quake->timer];
+  if (entry.x == kQuakeOffsetEndX) {
+    RestQuakeFollower(kQuakeMoveBg2);
+    if (SequenceActive()) {
+      SetBgScroll(3, quake->bg3BaseX, quake->bg3BaseY);
+      SetQuakeOffset(0, 0);
+    }
+    ProcStopRoutine(proc);
+    return;
+  }
+  SetQuakeOffset(entry.x, entry.y);
+  ++quake->timer;
+  FollowQuakeOffset(kQuakeMoveBg2 | kQuakeLeftMirroredInSequence | QuakeSidesForDistance(0));
+  if (SequenceActive()) SetBgScroll(3, quake->bg3BaseX + entry.x, quake->bg3BaseY + entry.y);
+}
+
+const ProcCommand kEfxQuakeScript[] = {
+    ProcCmdName("efxQuake"),
+    ProcCmdSetRoutine(EfxQuakeStep),
+    ProcCmdEnd(),
+};
+
+// --- efxHitQuake -----------------------------------------------------------------
+
+void HitQuakeStep(Proc* proc) {
+  EfxHitQuakeProc* quake = ProcUserArea<EfxHitQuakeProc>(proc);
+  const QuakeOffset& entry = quake->table[quake->timer];
+  const int mode = DistanceMode();
+  if (entry.x == kQuakeOffsetEndX) {
+    SetQuakeOffset(0, 0);
+    if (mode == 1 || mode == 2) {
+      RestQuakeFollower(kQuakeMoveBg3InSequence);
+      if (!WideBgFrozen()) DrawWideBattleBg(gBattleScreenScrollX);
+    } else {
+      // Modes 3 and 4 put BG2 back as mode 0 does: left alone, it would
+      // keep the table's last offset.
+      RestQuakeFollower(kQuakeMoveBg2 | kQuakeMoveBg3InSequence);
+    }
+    gEfxFlags.efxHitQuakeActive = 0;
+    if (quake->windowShake) RestQuakeFollower(kQuakeMoveBg3InSequence | kQuakeMoveWindows);
+    ProcStopRoutine(proc);
+    return;
+  }
+  SetQuakeOffset(entry.x, entry.y);
+  ++quake->timer;
+  // No platform sprite stands in for the platforms: BG2 shakes with them.
+  uint32_t mask = kQuakeMoveBg2 | kQuakeMoveBg3InSequence | kQuakeLeftMirroredInSequence |
+                  QuakeSidesForDistance(IsAnimOnRight(quake->struck));
+  if (quake->windowShake) mask |= kQuakeMoveWindows;
+  FollowQuakeOffset(mask);
+}
+
+const ProcCommand kEfxHitQuakeScript[] = {
+    ProcCmdName("efxHitQuake"),
+    ProcCmdSetRoutine(HitQuakeStep),
+    ProcCmdEnd(),
+};
+
+void HitQuakePureStep(Proc*) {}
+
+const ProcCommand kEfxHitQuakePureScript[] = {
+    ProcCmdName("efxHitQuakePure"),
+    ProcCmdSetRoutine(HitQuakePureStep),
+    ProcCmdEnd(),
+};
+
+// --- efxFarAttack ----------------------------------------------------------------
+
+struct FarAttack {
+  uint8_t side;
+  int16_t timer;
+  int16_t firstHalf, secondHalf;
+  int16_t startScroll, midScroll, endScroll;
+};
+
+constexpr int kPanEaseIn = 1;
+constexpr int kPanEaseOut = 4;
+
+void ApplyPanScroll(int scroll) {
+  for (int slot = 0; slot < kBattleAnimSlotCount; ++slot) {
+    if (AnimInstance* anim = gBattleAnimSlots[slot]) anim->x = static_cast<int16_t>(HomeX(slot / 2) - scroll);
+  }
+  ScrollSequenceBackground(scroll, 0);
+  ScrollWideBattleBg(scroll);
+}
+
+void FarAttackFirst(Proc* proc) {
+  FarAttack* pan = ProcUserArea<FarAttack>(proc);
+  ApplyPanScroll(pan->startScroll);
+  pan->timer = 0;
+  ProcStopRoutine(proc);
+}
+
+void FarAttackHalf(Proc* proc, int curve, int from, int to, int frames) {
+  FarAttack* pan = ProcUserArea<FarAttack>(proc);
+  const int scroll = Interpolate(curve, from, to, pan->timer, frames);
+  gBattleScreenScrollX = scroll;
+  ApplyPanScroll(scroll);
+  if (IsArenaBattleAnim()) ScrollArenaBackground(scroll);
+  if (++pan->timer <= frames) return;
+  pan->timer = 1;
+  ProcStopRoutine(proc);
+}
+
+void FarAttackSecond(Proc* proc) {
+  const FarAttack* pan = ProcUserArea<FarAttack>(proc);
+  FarAttackHalf(proc, kPanEaseIn, pan->startScroll, pan->midScroll, pan->firstHalf);
+}
+
+void FarAttackThird(Proc* proc) {
+  const FarAttack* pan = ProcUserArea<FarAttack>(proc);
+  FarAttackHalf(proc, kPanEaseOut, pan->midScroll, pan->endScroll, pan->secondHalf);
+}
+
+void FarAttackEnd(Proc* proc) {
+  gBattleCameraSide = ProcUserArea<FarAttack>(proc)->side == 0 ? 1 : 0;
+  gEfxFlags.efxQuakeBlocked = 0;
+}
+
+const ProcCommand kEfxFarAttackScript[] = {
+    ProcCmdName("efxFarAttack"),       ProcCmdSetRoutine(FarAttackFirst), ProcCmdSetRoutine(FarAttackSecond),
+    ProcCmdSetRoutine(FarAttackThird), ProcCmdCall(FarAttackEnd),         ProcCmdEnd(),
+};
+
+// --- ekrWhiteINOUT ----------------------------------------------------------------
+
+struct WhiteInOut {
+  int32_t timer;
+  int32_t lengths[3];  // fade in, hold, fade out
+  int32_t phase;
+};
+
+constexpr uint16_t kBackdropTargets = 0x2020;  // the backdrop as first and second blend target
+
+void WhiteInOutStep(Proc* proc) {
+  WhiteInOut* white = ProcUserArea<WhiteInOut>(proc);
+  if (white->phase == 3) {
+    gDisplayRegisterShadow.blendControl |= kBackdropTargets;
+    RequestPaletteUpload();
+    ProcStopRoutine(proc);
+    return;
+  }
+  const int length = white->lengths[white->phase];
+  int level = 16;
+  if (white->phase == 0) level = Interpolate(kCurveLinear, 0, 16, white->timer, length);
+  if (white->phase == 2) level = Interpolate(kCurveLinear, 16, 0, white->timer, length);
+  std::copy(gPaletteBuffer, gPaletteBuffer + kFlashPaletteColors, gFlashPalette);
+  FadePaletteToWhite(gFlashPalette, 0, kPaletteCount, level);
+  WriteFlashPaletteToHardware(0);
+  if (++white->timer > length) {
+    white->timer = 0;
+    ++white->phase;
+  }
+}
+
+void WhiteInOutStart(Proc* proc) {
+  gDisplayRegisterShadow.blendControl &= static_cast<uint16_t>(~kBackdropTargets);
+  ProcUserArea<WhiteInOut>(proc)->phase = 0;
+}
+
+const ProcCommand kEkrWhiteInOutScript[] = {
+    ProcCmdName("ekrWhiteINOUT"),
+    ProcCmdCall(WhiteInOutStart),
+    ProcCmdSetRoutine(WhiteInOutStep),
+    ProcCmdEnd(),
+};
+
+}  // namespace
+
+Proc* StartQuakeOnTable(const QuakeOffset* table, int endMode) {
+  Proc* proc = ProcSpawn(kEfxQuakePureScript, kScreenQuakeTree);
+  PureQuake* quake = ProcUserArea<PureQuake>(proc);
+  quake->table = table;
+  quake->timer = 0;
+  quake->endMode = static_cast<int16_t>(endMode);
+  return proc;
+}
+
+Proc* StartQuake(int preset, int endMode) {
+  return StartQuakeOnTable(kQuakePresets[std::clamp(preset, 0, kQuakePresetCount - 1)].table, endMode);
+}
+
+Proc* StartDragonQuake(int16_t* position, int frames, int preset) {
+  Proc* proc = ProcSpawn(kEkrDragonQuakeScript, kScreenQuakeTree);
+  DragonQuake* quake = ProcUserArea<DragonQuake>(proc);
+  quake->position = position;
+  quake->timer = 0;
+  quake->frames = frames;
+  quake->pure = StartQuake(preset, 0);
+  return proc;
+}
+
+Proc* StartEfxQuake(int preset) {
+  if (gEfxFlags.efxQuakeBlocked == 1) return nullptr;
+  Proc* proc = ProcSpawn(kEfxQuakeScript, kScreenQuakeTree);
+  EfxQuake* quake = ProcUserArea<EfxQuake>(proc);
+  quake->left = gBattleAnimSlots[0];
+  quake->right = gBattleAnimSlots[2];
+  quake->table = EfxQuakeTable(preset);
+  quake->timer = 0;
+  quake->bg3BaseX = quake->bg3BaseY = 0;
+  return proc;
+}
+
 void StartEfxHitQuake(AnimInstance* struck, AnimInstance* striker, int preset) {
-  NotBuilt("battle effects", "StartEfxHitQuake", {IsAnimOnRight(struck), IsAnimOnRight(striker), preset});
+  if (gEfxFlags.efxHitQuakeActive) return;
+  gEfxFlags.efxHitQuakeActive = 1;
+  EfxHitQuakeProc* quake = ProcUserArea<EfxHitQuakeProc>(ProcSpawn(kEfxHitQuakeScript, kScreenQuakeTree));
+  quake->struck = struck;
+  quake->striker = striker;
+  quake->table = EfxHitQuakeTable(preset);
+  quake->timer = 0;
+  quake->windowShake = 1;
+}
+
+Proc* StartWhiteInOut(int fadeIn, int hold, int fadeOut) {
+  Proc* proc = ProcSpawn(kEkrWhiteInOutScript, 0);
+  WhiteInOut* white = ProcUserArea<WhiteInOut>(proc);
+  white->timer = 0;
+  white->lengths[0] = fadeIn;
+  white->lengths[1] = hold;
+  white->lengths[2] = fadeOut;
+  return proc;
+}
+
+Proc* StartHitQuakePure() { return ProcSpawn(kEfxHitQuakePureScript, kScreenQuakeTree); }
+
+void StartFarAttackPan(AnimInstance* anim, int frames) {
+  const int mode = DistanceMode();
+  if (mode != 1 && mode != 2) return;
+  FarAttack* pan = ProcUserArea<FarAttack>(ProcSpawn(kEfxFarAttackScript, kScreenQuakeTree));
+  pan->side = static_cast<uint8_t>(IsAnimOnRight(anim));
+  if (frames == -1) {
+    pan->firstHalf = pan->secondHalf = mode == 1 ? 5 : 7;
+  } else {
+    pan->firstHalf = static_cast<int16_t>(frames / 2);
+    pan->secondHalf = static_cast<int16_t>(frames - pan->firstHalf);
+  }
+  const int16_t distance = mode == 1 ? -32 : -240;
+  pan->startScroll = pan->side ? 0 : distance;
+  pan->endScroll = pan->side ? distance : 0;
+  gBattleScreenScrollX = pan->startScroll;
+  pan->midScroll = static_cast<int16_t>(distance / 2);
+  pan->timer = 0;
+  gEfxFlags.efxQuakeBlocked = 1;
+}
+
+void ScrollWideBattleBg(int scrollX) {
+  if (WideBgFrozen()) return;
+  DrawWideBattleBg(scrollX);
+}
+
+// --- efxStatusUnit ----------------------------------------------------------------
+
+StatusEfxProc* gStatusEfxProcs[2];
+StatusGreyCopy gStatusGreyCopies[2];
+
+namespace {
+
+constexpr uint8_t kStatusEfxTag = 10;
+constexpr int kBankColorCount = 16;
+constexpr int kStatusSequenceBgBank = 6;
+
+constexpr EfxFrame kStatusPulseFrames[] = {
+    {0, 20}, {4, 6}, {8, 5}, {12, 6}, {16, 20}, {12, 6}, {8, 5}, {4, 6}, {EFX_FRAME_RESTART, 0}};
+static_assert(std::size(kStatusPulseFrames) == 9);
+
+int UnitSpriteBank(int side) { return kFirstSpritePalette + BattleAnimPaletteBank(side); }
+
+void CopyUnitPalette(int side) {
+  if (const uint16_t* own = gBattleAnimCurrentPalette[side])
+    std::copy(own, own + kBankColorCount, gPaletteBuffer + UnitSpriteBank(side) * kBankColorCount);
+}
+
+void SetStatusLevels(StatusEfxProc* status, int value) {
+  int r = value, g = value, b = value;
+  switch (status->status) {
+    case 1: g = 0; break;
+    case 2: r = g = 0; break;
+    case 3: break;
+    case 4: g = b = 0; break;
+    case 12: b = (value + 1) / 4; break;
+    case 11:
+    case 13: r = g = b = 16; break;
+    default:
+      if (status->status >= 5 && status->status <= 10) return;
+      break;
+  }
+  status->levelR = static_cast<int16_t>(r);
+  status->levelG = static_cast<int16_t>(g);
+  status->levelB = static_cast<int16_t>(b);
+}
+
+void StatusUnitStep(Proc* proc) {
+  StatusEfxProc* status = ProcUserArea<StatusEfxProc>(proc);
+  if (status->status == 0 || status->hold == 1) return;
+  if (status->status != status->lastStatus) {
+    status->timer = 0;
+    status->frameIndex = 0;
+    status->lastStatus = status->status;
+  }
+  const uint16_t value = StepEfxFrameTable(&status->timer, &status->frameIndex, kStatusPulseFrames);
+  if (value < kEfxFrameMarkers) SetStatusLevels(status, value);
+  const int side = IsAnimOnRight(status->anim);
+  switch (status->status) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 12: ApplyStatusTint(status->anim, status->levelR, status->levelG, status->levelB); break;
+    case 11:
+    case 13: {
+      const StatusGreyCopy& grey = gStatusGreyCopies[side];
+      PackPaletteChannels(gPaletteBuffer + UnitSpriteBank(side) * kBankColorCount, grey.colours, grey.grey,
+                          grey.steps, kBankColorCount, 16, 16);
+      RefreshUnitAndFogMaps();
+      RefreshUnitSprites();
+      MoveUnitEndAll();
+      break;
+    }
+    default: break;
+  }
+  RequestPaletteUpload();
+}
+
+void StatusUnitEnd(Proc* proc) {
+  CopyUnitPalette(IsAnimOnRight(ProcUserArea<StatusEfxProc>(proc)->anim));
+  RequestPaletteUpload();
+}
+
+const ProcCommand kEfxStatusUnitScript[] = {
+    ProcCmdName("efxStatusUnit"),
+    ProcCmdSetTag(kStatusEfxTag),
+    ProcCmdSetOnEnd(StatusUnitEnd),
+    ProcCmdSetRoutine(StatusUnitStep),
+    ProcCmdEnd(),
+};
+
+StatusEfxProc* StatusOf(const AnimInstance* anim) { return gStatusEfxProcs[IsAnimOnRight(anim)]; }
+
+}  // namespace
+
+void StartEfxStatusUnit(AnimInstance* anim) {
+  const int side = IsAnimOnRight(anim);
+  Proc* proc = ProcSpawn(kEfxStatusUnitScript, kScreenQuakeTree);
+  StatusEfxProc* status = ProcUserArea<StatusEfxProc>(proc);
+  status->proc = proc;
+  status->hold = 0;
+  status->anim = anim;
+  status->timer = 0;
+  status->frameIndex = 0;
+  const BattleUnit* unit = BattleAnimUnit(side);
+  status->status = GetBattleAnimationMode() == 1 || !unit ? 0 : unit->unit.status & 0xF;
+  status->lastStatus = 0;
+  status->levelR = status->levelG = status->levelB = 0;
+  StatusGreyCopy& grey = gStatusGreyCopies[side];
+  const uint16_t* own = gBattleAnimCurrentPalette[side];
+  uint16_t colours[kBankColorCount] = {};
+  if (own) std::copy(own, own + kBankColorCount, colours);
+  UnpackPaletteChannels(colours, grey.colours, kBankColorCount);
+  PaletteToGrayscale(colours, grey.grey, kBankColorCount);
+  ComputeColorSteps(grey.colours, grey.grey, grey.steps, kBankColorCount, 16);
+  gStatusEfxProcs[side] = status;
+}
+
+void EndEfxStatusUnit(AnimInstance* anim) {
+  StatusEfxProc*& status = gStatusEfxProcs[IsAnimOnRight(anim)];
+  if (!status) return;
+  ProcTerminate(status->proc);
+  status = nullptr;
+}
+
+void EndAllEfxStatusUnits() {
+  ProcTerminateAllByScript(kEfxStatusUnitScript);
+  gStatusEfxProcs[0] = gStatusEfxProcs[1] = nullptr;
+}
+
+void HoldStatusEfx(AnimInstance* anim) {
+  if (StatusEfxProc* status = StatusOf(anim)) status->hold = 1;
+}
+
+void ResumeStatusEfx(AnimInstance* anim) {
+  if (StatusEfxProc* status = StatusOf(anim)) status->hold = 0;
+}
+
+int GetStatusEfxState(const AnimInstance* anim) {
+  const StatusEfxProc* status = StatusOf(anim);
+  return status ? status->status : 0;
+}
+
+void SetStatusEfxState(AnimInstance* anim, int state) {
+  StatusEfxProc* status = StatusOf(anim);
+  if (!status) return;
+  status->status = state;
+  if (state == 0) ApplyStatusTint(anim, 0, 0, 0);
+}
+
+void ApplyStatusTint(AnimInstance* anim, int red, int green, int blue) {
+  const int side = IsAnimOnRight(anim);
+  CopyUnitPalette(side);
+  LightenPaletteBanks(gPaletteBuffer, UnitSpriteBank(side), 1, red, green, blue);
+  if (side == 0 && GetSequencePaletteFlag()) {
+    RestoreSequenceBgPalette(anim);
+    LightenPaletteBanks(gPaletteBuffer, kStatusSequenceBgBank, 1, red, green, blue);
+  }
 }
 
 // NOT BUILT YET: the status change's pause; only recorded.
 void StartEfxStatusCHG(AnimInstance* anim) {
   NotBuilt("battle effects", "StartEfxStatusCHG", {IsAnimOnRight(anim)});
-}
-
-// NOT BUILT YET: the screen pan of a far attack; only recorded.
-void StartFarAttackPan(AnimInstance* anim, int frames) {
-  NotBuilt("battle effects", "StartFarAttackPan", {IsAnimOnRight(anim), frames});
 }

@@ -189,7 +189,7 @@ class AnimCommandsTest : public ConsoleTest {
       for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
         // The hit dispatcher's reactions stand for its call: the dodge for a
         // miss, the HP bar or the no-damage shake for a hit.
-        if (call.routine == "StartEfxHitQuake") continue;
+        if (call.routine == "SetGaugeOffset" || call.routine == "SetUpperWindowOffset") continue;
         if (call.routine == "StartEfxAvoid" || call.routine == "StartEfxHPBar" ||
             call.routine == "StartEfxNoDamage") {
           trace += at + "StartHitOnAnim " + std::to_string(call.arguments[0]) +
@@ -657,7 +657,7 @@ TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
     int code;
     std::vector<std::string> calls;
   };
-  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {"StartEfxHPBar", "StartEfxHitQuake"}}}) {
+  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {"StartEfxHPBar"}}}) {
     SCOPED_TRACE(c.code);
     recorder.ClearCalls();
     anim->commands[0] = static_cast<uint8_t>(c.code);

@@ -11,10 +11,12 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_palette.h"
 #include "data/battle_anim_modes.h"
 #include "data/native_functions.h"
+#include "data/quake_offset_tables.h"
 #include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
@@ -500,6 +502,16 @@ class EfxHitDispatchTest : public ConsoleTest {
       for (int32_t a : call.arguments) out += " " + std::to_string(a);
       out += "; ";
     }
+    for (Proc& proc : gProcPool) {
+      if (!ProcIsLive(&proc) || !proc.name || std::string(proc.name) != "efxHitQuake") continue;
+      const EfxHitQuakeProc* quake = ProcUserArea<EfxHitQuakeProc>(&proc);
+      int preset = 0;
+      while (preset < 5 && EfxHitQuakeTable(preset) != quake->table) ++preset;
+      out += "efxHitQuake " + std::to_string(IsAnimOnRight(quake->struck)) + " " +
+             std::to_string(IsAnimOnRight(quake->striker)) + " " + std::to_string(preset) + "; ";
+      ProcTerminate(&proc);
+      gEfxFlags.efxHitQuakeActive = 0;
+    }
     for (const char* name : {"efxFlashHPBar", "efxFlashUnit"}) {
       for (Proc& proc : gProcPool) {
         if (!ProcIsLive(&proc) || !proc.name || std::string(proc.name) != name) continue;
@@ -511,6 +523,12 @@ class EfxHitDispatchTest : public ConsoleTest {
         ProcTerminate(&proc);
       }
     }
+    // The status colours the blow set, then both back to none.
+    const int left = GetStatusEfxState(EffectSlots::LeftMain());
+    const int right = GetStatusEfxState(EffectSlots::RightMain());
+    if (left || right) out += "status " + std::to_string(left) + " " + std::to_string(right) + "; ";
+    SetStatusEfxState(EffectSlots::LeftMain(), 0);
+    SetStatusEfxState(EffectSlots::RightMain(), 0);
     return out;
   }
   NotBuiltRecorder recorder;
@@ -529,15 +547,17 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
       {"miss", 1, 0, 0, false, false, "StartEfxAvoid 1; "},
       {"no reaction", 2, 0x2000, 0x2000, false, false, ""},
       {"hit", 0, 0, 0, false, false,
-       "StartEfxHPBar 1; StartEfxHitQuake 1 0 3; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
+       "StartEfxHPBar 1; efxHitQuake 1 0 3; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
       {"critical striker", 0, 0, 0, false, true,
-       "StartEfxHPBar 1; StartEfxHitQuake 1 0 4; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
+       "StartEfxHPBar 1; efxHitQuake 1 0 4; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
       {"equal HP", 0, 0, 0, true, false, "StartEfxNoDamage 1 0; "},
       {"backfire on the striker", 0, 0x8000, 0, false, false,
-       "StartEfxHPBar 0; StartEfxHitQuake 0 1 3; efxFlashHPBar 0 0 5; efxFlashUnit 0 0 8 0; "},
+       "StartEfxHPBar 0; efxHitQuake 0 1 3; efxFlashHPBar 0 0 5; efxFlashUnit 0 0 8 0; "},
       {"status colours, opponent first", 0, 0x2000, 0x2000, true, false,
-       "SetStatusEfxState 0 1; SetStatusEfxState 1 1; StartEfxNoDamage 1 0; "},
+       "StartEfxNoDamage 1 0; status 1 1; "},
   };
+  StartEfxStatusUnit(EffectSlots::LeftMain());
+  StartEfxStatusUnit(EffectSlots::RightMain());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     recorder.ClearCalls();
@@ -552,19 +572,18 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
   }
   // A side already in a status colour keeps it.
   recorder.ClearCalls();
-  recorder.AnswerFor("GetStatusEfxState", {0}, {2});
+  SetStatusEfxState(EffectSlots::LeftMain(), 2);
   StartHitOnAnim(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(Calls(), "SetStatusEfxState 1 1; StartEfxNoDamage 1 0; ");
+  EXPECT_EQ(Calls(), "StartEfxNoDamage 1 0; status 2 1; ");
 }
 
 TEST_F(EfxHitDispatchTest, HeavyDrainAndStatusVariants) {
   StartHitOnAnimHeavy(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(Calls(), "StartEfxHPBar 1; StartEfxHitQuake 1 0 5; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
+  EXPECT_EQ(Calls(), "StartEfxHPBar 1; efxHitQuake 1 0 5; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
 
   recorder.ClearCalls();
   StartHitMissReaction(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(Calls(),
-            "StartEfxHPBarResire 1; StartEfxHitQuake 1 0 3; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
+  EXPECT_EQ(Calls(), "StartEfxHPBarResire 1; efxHitQuake 1 0 3; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
 
   recorder.ClearCalls();
   SetHp(1, 20, 20);

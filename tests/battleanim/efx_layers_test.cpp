@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -398,15 +399,13 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
     int variant;
     std::string trace;
   };
-  // Mode 1's pan (d + 2 = 18) and mode 2's (26) come after the end: never.
+  // Mode 0's pan row starts nothing (no pan at near distance); mode 1's
+  // (d + 2 = 18) and mode 2's (26) come after the end: never.
   const Case cases[] = {
-      {0, 0, 0,
-       "1: glow\n2: BG StartFarAttackPan 0 -1\n3: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
-       "scroll\n8: end turn\n9: over\n"},
+      {0, 0, 0, "1: glow\n2: BG\n3: hit StartEfxHPBar 1 efxHitQuake scroll\n8: end turn\n9: over\n"},
       {1, 1, 0, "1: glow\n2: BG\n5: hit StartEfxAvoid 1\n8: end turn\n9: over\n"},
       {2, 0, 1,
-       "1: glow\n2: BG\n5: hit StartEfxHPBar 1 StartEfxHitQuake 1 0 3 "
-       "scroll\n6: StartEfxQuake 3\n8: end turn\n9: over\n"},
+       "1: glow\n2: BG\n5: hit StartEfxHPBar 1 efxHitQuake scroll\n6: efxQuake\n8: end turn\n9: over\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
@@ -427,6 +426,7 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
     recorder.ClearCalls();
     AnimInstance* opponent = EffectSlots::RightMain();
     bool hitSeen = false, bgSeen = false, endSeen = false;
+    std::set<std::string> quakesSeen;
     for (int frame = 1; frame <= 30 && ProcIsLive(main); ++frame) {
       Frame();
       std::string line;
@@ -439,10 +439,19 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
         hitSeen = true;
       }
       for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
+        // The hit quake's window shake moves the windows every frame.
+        if (call.routine == "SetGaugeOffset" || call.routine == "SetUpperWindowOffset") continue;
         line += " " + call.routine;
         for (int32_t a : call.arguments) line += " " + std::to_string(a);
       }
       recorder.ClearCalls();
+      for (const char* name : {"efxHitQuake", "efxQuake", "efxFarAttack"}) {
+        bool live = false;
+        for (const Proc& proc : gProcPool)
+          live |= ProcIsLive(&proc) && proc.name && std::string(proc.name) == name;
+        if (live && !quakesSeen.count(name)) line += std::string(" ") + name;
+        if (live) quakesSeen.insert(name);
+      }
       if (GetBgScrollWord(2) == 7) {
         line += " scroll";
         SetBgScroll(2, 0, 0);

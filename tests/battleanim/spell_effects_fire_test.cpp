@@ -48,8 +48,9 @@ TEST_F(SpellFireTest, HitAndEndFallOnTheFramesOfTheDistance) {
         EXPECT_EQ(result.hitFrame, c.hit) << result.Text();
         EXPECT_EQ(result.hitMarks, 1);
         EXPECT_EQ(result.inactiveFrame, c.end);
-        EXPECT_EQ(result.FramesOf("StartFarAttackPan " + std::to_string(side) + " -1"),
-                  std::vector<int>{c.pan});
+        // Only the middle and far distances pan.
+        EXPECT_EQ(result.FramesOf("start efxFarAttack"),
+                  c.mode == 1 || c.mode == 2 ? std::vector<int>{c.pan} : std::vector<int>{});
         EXPECT_EQ(result.FramesOf("sound 241"), std::vector<int>{1});
         EXPECT_EQ(result.FramesOf("StartSpellCastFx"), std::vector<int>{0});
         EXPECT_EQ(result.FramesOf("EndSpellCastFx"), std::vector<int>{c.end});
@@ -78,19 +79,19 @@ TEST_F(SpellFireTest, FireTraceAtDistanceZero) {
             "1: start efxFireBG\n"
             "1: start efxFireOBJ\n"
             "30: stop efxFireBG\n"
-            "32: StartFarAttackPan 0 -1\n"
             "38: sound 242\n"
             "52: sound 247\n"
             "52: stop efxFireOBJ\n"
+            "52: start efxHitQuake\n"
             "52: start efxFlashHPBar\n"
             "52: start efxFlashUnit\n"
             "52: start efxFireHITBG\n"
             "52: StartEfxHPBar 1\n"
-            "52: StartEfxHitQuake 1 0 3\n"
             "52: hit mark\n"
             "53: sound 212\n"
             "57: stop efxFlashHPBar\n"
             "60: stop efxFlashUnit\n"
+            "72: stop efxHitQuake\n"
             "79: stop efxFireHITBG\n"
             "85: EndSpellCastFx\n"
             "85: inactive\n"
@@ -110,20 +111,22 @@ TEST_F(SpellFireTest, ElfireTraceAtDistanceOne) {
             "1: start efxFireOBJ\n"
             "30: stop efxFireBG\n"
             "38: sound 242\n"
-            "40: StartFarAttackPan 0 -1\n"
+            "40: start efxFarAttack\n"
             "52: stop efxFireOBJ\n"
+            "53: stop efxFarAttack\n"
             "60: sound 248\n"
-            "60: start efxFlashUnit\n"
+            "60: start efxHitQuake\n"
             "60: start efxFlashHPBar\n"
+            "60: start efxFlashUnit\n"
             "60: start efxElfireBG\n"
             "60: start efxElfireBGCOL\n"
             "60: start efxElfireOBJ\n"
             "60: StartEfxHPBar 1\n"
-            "60: StartEfxHitQuake 1 0 3\n"
             "60: hit mark\n"
             "61: sound 212\n"
             "65: stop efxFlashHPBar\n"
             "68: stop efxFlashUnit\n"
+            "80: stop efxHitQuake\n"
             "96: EndSpellCastFx\n"
             "96: inactive\n"
             "97: stop efxFire\n"

@@ -224,6 +224,8 @@ EffectResult EffectRunner::Run(const EffectRun& run) {
   auto pollCalls = [&](int frame) {
     for (const NotBuiltRecorder::Call& call : recorder_.Calls()) {
       if (call.routine == "AreHpBarEffectsIdle") continue;
+      // The quakes' window shake moves the windows every frame.
+      if (call.routine == "SetGaugeOffset" || call.routine == "SetUpperWindowOffset") continue;
       std::string text = call.routine;
       for (int32_t value : call.arguments) text += " " + std::to_string(value);
       log(frame, text);

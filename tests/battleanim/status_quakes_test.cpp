@@ -1,0 +1,459 @@
+// The screen quakes, the hit quake, the dragon quake, the far-attack pan and
+// the wide battle background.
+#include "battleanim/effects/status_quakes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
+#include "battleanim/effects/quake_follower.h"
+#include "battleanim/efx_display.h"
+#include "battleanim/efx_framework.h"
+#include "data/battle_anim_modes.h"
+#include "data/quake_offset_tables.h"
+#include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "port/core/memory_map.h"
+#include "rules/battle_unit.h"
+#include "tests/harness/battle/effect_slots.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/not_built_recorder.h"
+
+namespace status_quakes_test {
+
+int QuakesTestTableLength(const QuakeOffset* table) {
+  int n = 0;
+  while (table[n].x != kQuakeOffsetEndX) ++n;
+  return n;
+}
+
+int QuakesTestHomeX(int side) {
+  const BattleAnimPosition& at = kBattleAnimPositions[BattleAnimDistanceMode()];
+  return side ? at.rightX : at.leftX - at.leftShift;
+}
+
+int16_t QuakesTestScroll(int bg) { return static_cast<int16_t>(GetBgScrollWord(bg)); }
+
+bool QuakesTestLive(const char* name) {
+  for (const Proc& proc : gProcPool)
+    if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == name) return true;
+  return false;
+}
+
+class StatusQuakesTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    ProcSystemInit();
+    std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
+    EffectSlots::Install();
+    gEfxFlags = {};
+    ClearSideEfxStates();
+    gBattleScreenScrollX = 0;
+    gBattleCameraSide = 0;
+    for (int bg = 0; bg < 4; ++bg) SetBgScroll(bg, 0, 0);
+  }
+  static void Frame() { ProcRunTree(gProcTreeRoots[3]); }
+  static void SetMode(int mode) { gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(mode); }
+  static void SetSequence(bool on) {
+    gSideEfxStates[0].kind = on ? kSideEfxSpecial : 0;
+    gSideEfxStates[0].anim = on ? EffectSlots::LeftMain() : nullptr;
+  }
+  NotBuiltRecorder recorder;
+};
+
+TEST_F(StatusQuakesTest, TablesHaveTheirLengthsAndThePresetsPickThem) {
+  struct Case {
+    const QuakeOffset* table;
+    int frames;
+  };
+  const Case cases[] = {
+      {kQuakeTableQ0, 8},   {kQuakeTableQ1, 18}, {kQuakeTableQ2, 18}, {kQuakeTableQ3, 18},
+      {kQuakeTableQ4, 18},  {kQuakeTableQ5, 26}, {kQuakeTableQ6, 44}, {kQuakeTableQ7, 4},
+      {kQuakeTableQ8, 8},   {kQuakeTableQ9, 4},  {kQuakeTableQ10, 4}, {kQuakeTableQ11, 4},
+      {kQuakeTableQ12, 45}, {kQuakeTableQ13, 4}, {kQuakeTableQ14, 4}, {kQuakeTableQ15, 4},
+      {kQuakeTableQ16, 96}, {kQuakeTableH4, 37}, {kQuakeTableH5, 76},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuakesTestTableLength(c.table), c.frames);
+  // Spot values: Q6 goes on from Q5's 22nd entry; Q16's last group is +-1.
+  EXPECT_EQ(kQuakeTableQ6[21].x, kQuakeTableQ5[21].x);
+  EXPECT_EQ(kQuakeTableQ6[22].x, 6);
+  EXPECT_EQ(kQuakeTableQ16[95].y, -1);
+  EXPECT_EQ(kQuakeTableH5[75].x, -2);
+
+  const QuakeOffset* pure[] = {kQuakeTableQ0,  kQuakeTableQ1,  kQuakeTableQ2,  kQuakeTableQ3,
+                               kQuakeTableQ4,  kQuakeTableQ5,  kQuakeTableQ7,  kQuakeTableQ8,
+                               kQuakeTableQ9,  kQuakeTableQ10, kQuakeTableQ11, kQuakeTableQ12,
+                               kQuakeTableQ13, kQuakeTableQ14, kQuakeTableQ15, kQuakeTableQ16};
+  for (int n = 0; n < kQuakePresetCount; ++n) EXPECT_EQ(kQuakePresets[n].table, pure[n]) << n;
+  const QuakeOffset* efx[] = {kQuakeTableQ0, kQuakeTableQ1, kQuakeTableQ2, kQuakeTableQ3,
+                              kQuakeTableQ4, kQuakeTableQ5, kQuakeTableQ6, kQuakeTableQ0};
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(EfxQuakeTable(n), efx[n]) << n;
+  const QuakeOffset* hit[] = {kQuakeTableQ0, kQuakeTableQ1, kQuakeTableQ2, kQuakeTableQ3,
+                              kQuakeTableH4, kQuakeTableH5, kQuakeTableQ0};
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(EfxHitQuakeTable(n), hit[n]) << n;
+}
+
+// End mode 0 starts the table again (its first entry shows at the restart
+// and in the next frame), 1 holds (0, 0), any other keeps the
+// last entry published; the pure quake lives until its owner ends it.
+TEST_F(StatusQuakesTest, PureQuakeEndModes) {
+  struct Case {
+    int endMode;
+    int x, y;  // published after 10 frames of Q0 (8 entries)
+  };
+  for (const Case& c : {Case{0, 0, -1}, Case{1, 0, 0}, Case{2, 0, -1}}) {
+    SCOPED_TRACE(c.endMode);
+    ProcSystemInit();
+    Proc* quake = StartQuake(0, c.endMode);
+    for (int frame = 0; frame < 9; ++frame) Frame();
+    if (c.endMode == 0) {
+      EXPECT_EQ(gEfxFlags.efxQuakeOffsetY, -1) << "the first entry again";
+    }
+    Frame();
+    EXPECT_EQ(gEfxFlags.efxQuakeOffsetX, c.x);
+    EXPECT_EQ(gEfxFlags.efxQuakeOffsetY, c.y);
+    EXPECT_TRUE(ProcIsLive(quake));
+  }
+}
+
+TEST_F(StatusQuakesTest, QuakeIsRefusedDuringAPanAndHitQuakesDoNotStack) {
+  gEfxFlags.efxQuakeBlocked = 1;
+  EXPECT_EQ(StartEfxQuake(5), nullptr);
+  EXPECT_FALSE(QuakesTestLive("efxQuake"));
+  gEfxFlags.efxQuakeBlocked = 0;
+  EXPECT_NE(StartEfxQuake(5), nullptr);
+
+  ProcSystemInit();
+  StartEfxHitQuake(EffectSlots::RightMain(), EffectSlots::LeftMain(), 3);
+  Frame();
+  StartEfxHitQuake(EffectSlots::RightMain(), EffectSlots::LeftMain(), 5);
+  int quakes = 0;
+  for (const Proc& proc : gProcPool)
+    quakes += ProcIsLive(&proc) && proc.name && std::string(proc.name) == "efxHitQuake";
+  EXPECT_EQ(quakes, 1) << "two quick hits, one quake";
+  int frames = 1;
+  while (QuakesTestLive("efxHitQuake") && frames < 100) Frame(), ++frames;
+  EXPECT_EQ(frames, 20) << "18 entries, the rest frame, then the end";
+  EXPECT_EQ(gEfxFlags.efxHitQuakeActive, 0u);
+  EXPECT_EQ(gEfxFlags.efxQuakeOffsetX, 0);
+  StartEfxHitQuake(EffectSlots::RightMain(), EffectSlots::LeftMain(), 3);
+  EXPECT_TRUE(QuakesTestLive("efxHitQuake")) << "the next blow quakes again";
+}
+
+// What the first frame of a quake moves, by kind, distance mode, the struck
+// side and whether a side sequence runs. Q5 and H5 both start at (+a, +a).
+TEST_F(StatusQuakesTest, FollowerMovesByKindDistanceAndSequence) {
+  struct Case {
+    bool hit;
+    int struckSide;
+    int mode;
+    bool sequence;
+    bool left, right;
+  };
+  std::vector<Case> cases;
+  for (int mode = 0; mode < kBattleDistanceModes; ++mode) {
+    for (bool sequence : {false, true}) {
+      cases.push_back({false, 0, mode, sequence, mode <= 2, mode == 0});
+      for (int struck : {0, 1})
+        cases.push_back({true, struck, mode, sequence, mode == 0 || (mode <= 2 && struck == 0),
+                         mode == 0 || (mode <= 2 && struck == 1)});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.hit ? "hit" : "quake") << " struck " << c.struckSide << " mode "
+                                    << c.mode << " sequence " << c.sequence);
+    SetUp();
+    SetMode(c.mode);
+    SetSequence(c.sequence);
+    AnimInstance* struck = gBattleAnimSlots[2 * c.struckSide];
+    if (c.hit) {
+      StartEfxHitQuake(struck, gBattleAnimSlots[2 - 2 * c.struckSide], 5);
+    } else {
+      StartEfxQuake(5);
+    }
+    Frame();
+    const int a = c.hit ? 10 : 9;
+    EXPECT_EQ(gEfxFlags.efxQuakeOffsetX, a);
+    EXPECT_EQ(QuakesTestScroll(2), a);
+    EXPECT_EQ(QuakesTestScroll(3), c.sequence ? a : 0);
+    EXPECT_EQ(QuakesTestScroll(0), c.hit ? a : 0) << "the windows shake with a blow only";
+    const int leftX = c.left ? QuakesTestHomeX(0) + (c.sequence ? -a : a) : EffectSlots::kLeftX;
+    const int rightX = c.right ? QuakesTestHomeX(1) + a : EffectSlots::kRightX;
+    EXPECT_EQ(EffectSlots::LeftMain()->x, leftX);
+    EXPECT_EQ(gBattleAnimSlots[1]->x, leftX);
+    EXPECT_EQ(EffectSlots::RightMain()->x, rightX);
+    EXPECT_EQ(EffectSlots::LeftMain()->y, c.left ? kBattleAnimBaseY - a : EffectSlots::kY);
+    for (int frame = 0; frame < 100; ++frame) Frame();
+    EXPECT_EQ(QuakesTestScroll(2), 0) << "in every mode, 3 and 4 too";
+    EXPECT_EQ(QuakesTestScroll(3), 0);
+    EXPECT_EQ(EffectSlots::LeftMain()->x, QuakesTestHomeX(0)) << "both sides rest at home";
+    EXPECT_EQ(EffectSlots::RightMain()->x, QuakesTestHomeX(1));
+    EXPECT_EQ(EffectSlots::RightMain()->y, kBattleAnimBaseY);
+  }
+}
+
+// The dragon quake mirrors the left side always, moves BG3 always, fills the
+// position record, and at its end puts everything back and ends its pure
+// quake.
+TEST_F(StatusQuakesTest, DragonQuakeFollowsThenRests) {
+  SetMode(0);
+  int16_t position[2] = {};
+  StartDragonQuake(position, 30, 5);
+  bool moved = false;
+  for (int frame = 0; frame < 30; ++frame) {
+    Frame();
+    const int qx = EffectSlots::RightMain()->x - QuakesTestHomeX(1);
+    EXPECT_EQ(EffectSlots::LeftMain()->x, QuakesTestHomeX(0) - qx);
+    EXPECT_EQ(QuakesTestScroll(3), qx);
+    EXPECT_EQ(position[0], EffectSlots::LeftMain()->x);
+    EXPECT_EQ(position[1], EffectSlots::LeftMain()->y);
+    moved |= qx != 0;
+  }
+  EXPECT_TRUE(moved);
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  EXPECT_FALSE(QuakesTestLive("ekrDragonQuake"));
+  EXPECT_FALSE(QuakesTestLive("efxQuakePure"));
+  EXPECT_EQ(QuakesTestScroll(2), 0);
+  EXPECT_EQ(QuakesTestScroll(3), 0);
+  EXPECT_EQ(position[0], QuakesTestHomeX(0));
+  EXPECT_EQ(position[1], kBattleAnimBaseY);
+}
+
+// From the left unit at far distance: -240 through -120 to 0 over 7 + 7
+// frames, the camera then on the right; quakes refused meanwhile.
+TEST_F(StatusQuakesTest, PanFromTheLeftAtFarDistance) {
+  SetMode(2);
+  StartFarAttackPan(EffectSlots::LeftMain(), -1);
+  EXPECT_EQ(gBattleScreenScrollX, -240);
+  std::vector<int> scrolls;
+  while (QuakesTestLive("efxFarAttack") && scrolls.size() < 40) {
+    EXPECT_EQ(gEfxFlags.efxQuakeBlocked, 1u);
+    EXPECT_EQ(StartEfxQuake(1), nullptr);
+    Frame();
+    scrolls.push_back(gBattleScreenScrollX);
+    EXPECT_EQ(EffectSlots::LeftMain()->x, QuakesTestHomeX(0) - gBattleScreenScrollX);
+    EXPECT_EQ(EffectSlots::RightMain()->x, QuakesTestHomeX(1) - gBattleScreenScrollX);
+  }
+  ASSERT_EQ(scrolls.size(), 17u) << "a first step, 8 + 7 steps, then the end";
+  EXPECT_EQ(scrolls[0], -240);
+  EXPECT_EQ(scrolls[1], -240);
+  EXPECT_EQ(scrolls[8], -120);
+  EXPECT_EQ(scrolls[15], 0);
+  for (size_t i = 1; i < scrolls.size(); ++i) EXPECT_LE(scrolls[i - 1], scrolls[i]) << i;
+  EXPECT_EQ(gBattleCameraSide, 1);
+  EXPECT_EQ(gEfxFlags.efxQuakeBlocked, 0u);
+}
+
+TEST_F(StatusQuakesTest, PanByModeAndSide) {
+  struct Case {
+    int mode;
+    int side;
+    int frames;
+    int start, end;  // scroll; 1: no pan
+    int camera;
+  };
+  const Case cases[] = {
+      {0, 0, -1, 1, 1, 0},   {3, 0, -1, 1, 1, 0},   {4, 1, -1, 1, 1, 0},
+      {1, 0, -1, -32, 0, 1}, {1, 1, -1, 0, -32, 0}, {2, 1, 9, 0, -240, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " side " << c.side);
+    SetUp();
+    SetMode(c.mode);
+    gBattleCameraSide = 1 - c.camera;
+    StartFarAttackPan(gBattleAnimSlots[2 * c.side], c.frames);
+    if (c.start == 1) {
+      EXPECT_FALSE(QuakesTestLive("efxFarAttack"));
+      EXPECT_EQ(gEfxFlags.efxQuakeBlocked, 0u);
+      continue;
+    }
+    EXPECT_EQ(gBattleScreenScrollX, c.start);
+    int frames = 0;
+    while (QuakesTestLive("efxFarAttack") && frames < 40) Frame(), ++frames;
+    const int halves = c.frames == -1 ? (c.mode == 1 ? 10 : 14) : c.frames;
+    EXPECT_EQ(frames, halves + 3);
+    EXPECT_EQ(gBattleScreenScrollX, c.end);
+    EXPECT_EQ(gBattleCameraSide, c.camera);
+  }
+}
+
+// 32 x 20 entries from row 2 of the battle buffer, from column 33 + x / 8;
+// at -240 the copy starts at column 3, at 0 it ends at column 64.
+TEST_F(StatusQuakesTest, WideBackgroundCopiesTheScrolledColumns) {
+  for (int i = 0; i < kBattleBgBufferRows * kBattleBgBufferColumns; ++i)
+    gBattleBgBuffer[i] = static_cast<uint16_t>(i);
+  struct Case {
+    int scroll;
+    int column;
+    int fine;
+  };
+  for (const Case& c :
+       {Case{-240, 3, 0}, Case{-120, 18, 0}, Case{-1, 33, 7}, Case{0, 33, 0}, Case{-32, 29, 0}}) {
+    SCOPED_TRACE(c.scroll);
+    FillBgMap(BgMapBuffer(2), 0);
+    ScrollWideBattleBg(c.scroll);
+    EXPECT_EQ(QuakesTestScroll(2), c.fine);
+    const uint16_t* map = BgMapBuffer(2);
+    EXPECT_EQ(map[0], 2 * kBattleBgBufferColumns + c.column);
+    EXPECT_EQ(map[19 * 32 + 31], 21 * kBattleBgBufferColumns + c.column + 31);
+    EXPECT_EQ(map[20 * 32], 0) << "20 rows only";
+  }
+  // Frozen while a dragon sequence runs or in the arena.
+  FillBgMap(BgMapBuffer(2), 0);
+  gSideEfxStates[0].kind = kSideEfxDragon;
+  ScrollWideBattleBg(-240);
+  EXPECT_EQ(BgMapBuffer(2)[0], 0);
+  gSideEfxStates[0].kind = 0;
+  gBattleAnimSetup.arenaBattle = 1;
+  ScrollWideBattleBg(-240);
+  EXPECT_EQ(BgMapBuffer(2)[0], 0);
+}
+
+// Fade in over 4 frames, hold 2, fade back over 4, written straight to the
+// hardware palette; the backdrop blend targets are off meanwhile.
+TEST_F(StatusQuakesTest, WhiteInOutFadesHoldsAndFadesBack) {
+  std::fill(gPaletteBuffer, gPaletteBuffer + kPaletteBufferColors, 0);
+  gDisplayRegisterShadow.blendControl = 0x2F20;
+  Proc* white = StartWhiteInOut(4, 2, 4);
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl, 0x0F00);
+  std::vector<int> reds;
+  for (int frame = 0; frame < 30 && ProcIsLive(white); ++frame) {
+    ProcRunTree(gProcTreeRoots[0]);
+    reds.push_back(ConsoleAddress<uint16_t>(kPaletteBase)[0] & 0x1F);
+  }
+  EXPECT_FALSE(ProcIsLive(white));
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl, 0x2F20);
+  ASSERT_GE(reds.size(), 12u);
+  EXPECT_EQ(reds[0], 0);
+  EXPECT_EQ(reds[4], 31) << "white at the end of the fade in";
+  EXPECT_EQ(reds[6], 31) << "held";
+  const size_t last = reds.size() - 2;  // the frame before the end one
+  EXPECT_EQ(reds[last], 0) << "faded back";
+  for (size_t i = 1; i <= 4; ++i) EXPECT_GE(reds[i], reds[i - 1]);
+}
+
+// --- status colours ----------------------------------------------------------------
+
+// The left unit's colours: black, pure red, mid grey, then white.
+constexpr uint16_t kStatusTestColours[16] = {0x0000, 0x001F, 0x4210, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF,
+                                             0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF};
+
+class StatusColoursTest : public StatusQuakesTest {
+ protected:
+  void SetUp() override {
+    StatusQuakesTest::SetUp();
+    gBattleActor = {};
+    gBattleTarget = {};
+    gBattleAnimSetup.leftUnit = &gBattleActor;
+    gBattleAnimSetup.rightUnit = &gBattleTarget;
+    gBattleAnimCurrentPalette[0] = kStatusTestColours;
+    gBattleAnimCurrentPalette[1] = kStatusTestColours;
+  }
+  static uint16_t LeftColour(int i) { return gPaletteBuffer[(kFirstSpritePalette + 7) * 16 + i]; }
+};
+
+// At the pulse's top (frame 38: 20 + 6 + 5 + 6 frames before it) the
+// channels stand at the state's levels.
+TEST_F(StatusColoursTest, StateGivesTheChannelLevels) {
+  struct Case {
+    int state;
+    int r, g, b;
+  };
+  const Case cases[] = {
+      {1, 16, 0, 16},  {2, 0, 0, 16}, {3, 16, 16, 16},  {4, 16, 0, 0},
+      {12, 16, 16, 4}, {7, 0, 0, 0},  {14, 16, 16, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    SetUp();
+    gBattleActor.unit.status = static_cast<uint16_t>(0x30 | c.state);
+    StartEfxStatusUnit(EffectSlots::LeftMain());
+    EXPECT_EQ(GetStatusEfxState(EffectSlots::LeftMain()), c.state & 0xF);
+    for (int frame = 0; frame < 38; ++frame) Frame();
+    const StatusEfxProc* status = gStatusEfxProcs[0];
+    EXPECT_EQ(status->levelR, c.r);
+    EXPECT_EQ(status->levelG, c.g);
+    EXPECT_EQ(status->levelB, c.b);
+    // Colour 0 is black: a channel at level 16 is full, at 0 untouched.
+    const uint16_t black = LeftColour(0);
+    const int levels[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k) {
+      const int channel = black >> (5 * k) & 0x1F;
+      const bool tinted = c.state <= 4 || c.state == 12;
+      if (levels[k] == 0 || !tinted) {
+        EXPECT_EQ(channel, 0) << k;
+      } else if (levels[k] == 16) {
+        EXPECT_EQ(channel, 31) << k;
+      }
+    }
+  }
+}
+
+TEST_F(StatusColoursTest, PulseRepeatsEvery74Frames) {
+  gBattleActor.unit.status = 3;
+  StartEfxStatusUnit(EffectSlots::LeftMain());
+  std::vector<int> levels;
+  for (int frame = 0; frame < 2 * 74; ++frame) {
+    Frame();
+    levels.push_back(gStatusEfxProcs[0]->levelR);
+  }
+  std::vector<std::pair<int, int>> runs;  // {level, frames}
+  for (int i = 0; i < 74; ++i) {
+    if (runs.empty() || runs.back().first != levels[i]) runs.push_back({levels[i], 0});
+    ++runs.back().second;
+  }
+  const std::vector<std::pair<int, int>> expected = {{0, 20},  {4, 6},  {8, 5}, {12, 6},
+                                                     {16, 20}, {12, 6}, {8, 5}, {4, 6}};
+  EXPECT_EQ(runs, expected);
+  for (int i = 0; i < 74; ++i) EXPECT_EQ(levels[i], levels[i + 74]) << i;
+
+  // Held, it keeps its level; resumed, it goes on.
+  HoldStatusEfx(EffectSlots::LeftMain());
+  const int held = gStatusEfxProcs[0]->timer;
+  for (int frame = 0; frame < 30; ++frame) Frame();
+  EXPECT_EQ(gStatusEfxProcs[0]->timer, held);
+  ResumeStatusEfx(EffectSlots::LeftMain());
+  Frame();
+  EXPECT_NE(gStatusEfxProcs[0]->timer, held);
+}
+
+// Petrified: fully grey from the first frame and every frame after, until
+// state 0 gives the unit its colours back.
+TEST_F(StatusColoursTest, PetrifiedStaysGreyUntilStateZero) {
+  gBattleActor.unit.status = 11;
+  StartEfxStatusUnit(EffectSlots::LeftMain());
+  for (int frame = 0; frame < 200; ++frame) {
+    Frame();
+    const uint16_t red = LeftColour(1);
+    ASSERT_EQ(red & 0x1F, (red >> 5) & 0x1F) << frame;
+    ASSERT_EQ(red & 0x1F, (red >> 10) & 0x1F) << frame;
+    ASSERT_NE(red, 0x001F) << frame;
+  }
+  SetStatusEfxState(EffectSlots::LeftMain(), 0);
+  EXPECT_EQ(LeftColour(1), 0x001F);
+  for (int frame = 0; frame < 10; ++frame) Frame();
+  EXPECT_EQ(LeftColour(1), 0x001F);
+  EXPECT_EQ(GetStatusEfxState(EffectSlots::LeftMain()), 0);
+
+  // The end puts the unit's palette back and forgets the proc.
+  SetStatusEfxState(EffectSlots::LeftMain(), 4);
+  for (int frame = 0; frame < 40; ++frame) Frame();
+  EXPECT_NE(LeftColour(0), 0);
+  EndEfxStatusUnit(EffectSlots::LeftMain());
+  EXPECT_EQ(LeftColour(0), 0);
+  EXPECT_EQ(gStatusEfxProcs[0], nullptr);
+  EXPECT_EQ(GetStatusEfxState(EffectSlots::LeftMain()), 0);
+}
+
+}  // namespace status_quakes_test
