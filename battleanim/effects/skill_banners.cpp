@@ -6,6 +6,7 @@
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_sound.h"
+#include "battleanim/effects/quake_follower.h"
 #include "battleanim/effects/screen_flashes.h"
 #include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_display.h"
@@ -20,7 +21,6 @@
 #include "engine/graphics/copy.h"
 #include "engine/graphics/tilemaps.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/battle_unit.h"
 #include "rules/items.h"
 #include "rules/unit_table.h"
@@ -246,6 +246,7 @@ struct TriArmorObj2State {
 struct TriangleQuakeState {
   AnimInstance* anim;
   int16_t timer, timer2;
+  Proc* quake;  // the looping pure quake whose offset it follows
 };
 
 // The partner's palette (LZ77, its first 16 colours used) decompressed into
@@ -336,12 +337,16 @@ constexpr ProcCommand kTriArmorObj2Script[] = {
 
 // --- efxTriangleQUAKE ----------------------------------------------------------------------
 
-// NOT BUILT YET: the shared quake follower and its looping quake; the quake
-// only counts its frames and gives its live layer back at the end.
+// Both sides move in every distance mode, with the windows and BG2.
+constexpr uint32_t kTriangleQuakeMask = kQuakeMoveWindows | kQuakeMoveBg2 | kQuakeMoveLeft | kQuakeMoveRight;
+
 void TriangleQuakeStep(Proc* proc) {
   TriangleQuakeState* s = ProcUserArea<TriangleQuakeState>(proc);
+  FollowQuakeOffset(kTriangleQuakeMask);
   if (++s->timer > s->timer2) {
     GiveBackEfxLiveSubProc();
+    RestQuakeFollower(kTriangleQuakeMask);
+    ProcTerminate(s->quake);
     ProcTerminate(proc);
   }
 }
@@ -576,10 +581,10 @@ void StartTriArmorCharge(AnimInstance* anim, int which, int partnerClass, int pa
 
 void StartTriangleQuake(AnimInstance* anim, int frames) {
   TakeEfxLiveSubProc();
-  NotBuilt("battle effects", "StartTriangleQuake", {IsAnimOnRight(anim), frames});
   Proc* proc = ProcSpawn(kTriangleQuakeScript, 3);
   TriangleQuakeState* s = ProcUserArea<TriangleQuakeState>(proc);
   *s = {};
   s->anim = anim;
   s->timer2 = static_cast<int16_t>(frames);
+  s->quake = StartQuake(0, 0);
 }

@@ -12,6 +12,7 @@
 #include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
 #include "data/skill_banner_data.h"
@@ -24,7 +25,6 @@
 #include "rules/unit_table.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace skill_banners_test {
 
@@ -84,8 +84,16 @@ class SkillBannersTest : public ConsoleTest {
     return true;
   }
 
+  static int LiveProcsNamed(const char* name) {
+    int count = 0;
+    for (int i = 0; i < kMaxProcs; ++i) {
+      const Proc& proc = gProcPool[i];
+      if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == name) ++count;
+    }
+    return count;
+  }
+
   EffectRunner runner{{kBannersSound}};
-  NotBuiltRecorder recorder;  // after the runner's: its hook is the one installed
   uint32_t soundHeader = 0;
 };
 
@@ -144,24 +152,16 @@ TEST_F(SkillBannersTest, CommonBannerPansThereWaitsShowsAndPansBack) {
         SetUpBattle(c.mode);
         AnimInstance* anim = gBattleAnimSlots[2 * side];
         AnimInstance* opponent = gBattleAnimSlots[2 * (1 - side)];
-        recorder.ClearCalls();
+        StartEfxStatusUnit(opponent);
         BeginSkillCommonBanner(anim, statusOnEnd);
         EXPECT_FALSE(SoundStarted());
         int soundFrame = -1, firstPicture = -1, lastPicture = -1, opponentDone = -1, released = -1;
         std::vector<int> panFrames, statusFrames;
         for (int frame = 1; frame <= 200 && released < 0; ++frame) {
-          recorder.ClearCalls();
+          const bool panning = LiveProcsNamed("efxFarAttack") > 0;
           EffectRunner::BattleFrame();
-          for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-            if (call.routine == "StartFarAttackPan") {
-              panFrames.push_back(frame);
-              EXPECT_EQ(call.arguments, (std::vector<int32_t>{panFrames.size() == 1 ? side : 1 - side, -1}));
-            }
-            if (call.routine == "SetStatusEfxState") {
-              statusFrames.push_back(frame);
-              EXPECT_EQ(call.arguments, (std::vector<int32_t>{1 - side, 12}));
-            }
-          }
+          if (!panning && LiveProcsNamed("efxFarAttack") > 0) panFrames.push_back(frame);
+          if (GetStatusEfxState(opponent) == 12 && statusFrames.empty()) statusFrames.push_back(frame);
           if (SoundStarted()) soundFrame = frame;
           if (Picture() >= 0) {
             if (firstPicture < 0) firstPicture = frame;
@@ -180,7 +180,10 @@ TEST_F(SkillBannersTest, CommonBannerPansThereWaitsShowsAndPansBack) {
         EXPECT_EQ(soundFrame, panThere + c.step);
         EXPECT_EQ(firstPicture, soundFrame + c.step + 1) << "an empty gap of the step's frames";
         EXPECT_EQ(lastPicture, firstPicture + 30) << "the sixteenth picture is loaded 15 x 2 frames later";
-        EXPECT_EQ(panFrames, (std::vector<int>{panThere, picturesEnd + 1}));
+        // The pans there and back move the screen only in modes 1 and 2.
+        const std::vector<int> pans =
+            c.mode == 1 || c.mode == 2 ? std::vector<int>{panThere, picturesEnd + 1} : std::vector<int>{};
+        EXPECT_EQ(panFrames, pans);
         EXPECT_EQ(opponentDone, picturesEnd + c.step);
         EXPECT_EQ(released, opponentDone + 1);
         EXPECT_EQ(statusFrames, statusOnEnd == 1 ? std::vector<int>{picturesEnd} : std::vector<int>{})
@@ -261,7 +264,6 @@ class TriangleAttackTest : public ConsoleTest {
   }
 
   EffectRunner runner{{616, 226}};
-  NotBuiltRecorder recorder;
   ClassSheet classes[2]{};
   MapUnit partners[2]{};
   ClassSheet attackerClassSheet{};
@@ -323,14 +325,17 @@ TEST_F(TriangleAttackTest, VariantByClassAndTheFrameTheBattleGoesOn) {
       SCOPED_TRACE(testing::Message() << "class " << c.attackerClass << " weapon " << c.weaponBefore
                                       << " second partner " << second);
       SetUpTriangle(c.attackerClass, c.weaponBefore, second);
-      recorder.ClearCalls();
       BeginTriangleAttack(gBattleAnimSlots[2]);
       EXPECT_EQ(gTriangleAttackDone, 0u);
       EXPECT_EQ(LiveProcsNamed("ekrTriangle"), 1);
       const char* variant = c.armour ? "ekrTriArmorKnight" : "ekrTriPegasusKnight";
-      int variantStart = -1, doneFrame = -1, variantEnd = -1, maxSprites = 0;
+      int variantStart = -1, doneFrame = -1, variantEnd = -1, maxSprites = 0, quakes = 0;
+      int16_t home[kBattleAnimSlotCount];
+      for (int slot = 0; slot < kBattleAnimSlotCount; ++slot) home[slot] = gBattleAnimSlots[slot]->x;
       for (int frame = 1; frame <= 200; ++frame) {
+        const bool quaking = LiveProcsNamed("efxTriangleQUAKE") > 0;
         EffectRunner::BattleFrame();
+        if (!quaking && LiveProcsNamed("efxTriangleQUAKE") > 0) ++quakes;
         const bool live = LiveProcsNamed(variant) == 1;
         if (live && variantStart < 0) variantStart = frame;
         if (!live && variantStart >= 0 && variantEnd < 0) variantEnd = frame;
@@ -346,8 +351,11 @@ TEST_F(TriangleAttackTest, VariantByClassAndTheFrameTheBattleGoesOn) {
       const int variantFrame1 = variantStart + 1;
       EXPECT_EQ(doneFrame, c.doneFrame == 0 ? variantStart : variantFrame1 + c.doneFrame - 1);
       EXPECT_EQ(variantEnd, variantFrame1 + (c.armour ? 120 : 67) - 1);
-      EXPECT_EQ(recorder.CountOf("StartTriangleQuake"), c.armour ? (second ? 2 : 1) : 0)
-          << "a missing partner's pieces are not started";
+      EXPECT_EQ(quakes, c.armour ? (second ? 2 : 1) : 0) << "a missing partner's pieces are not started";
+      EXPECT_EQ(LiveProcsNamed("efxQuakePure"), 0) << "each quake ends its pure quake";
+      for (int slot = 0; slot < kBattleAnimSlotCount; ++slot) {
+        EXPECT_EQ(gBattleAnimSlots[slot]->x, home[slot]) << "the quakes leave the units at home";
+      }
       EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
       EXPECT_EQ(maxSprites, 1);
       EXPECT_EQ(LiveProcsNamed("efxTriPegasusKnightBG") + LiveProcsNamed("ekrTriArmorKnightOBJ"), 0);
