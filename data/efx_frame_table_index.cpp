@@ -4,6 +4,7 @@
 
 #include "battleanim/efx_framework.h"
 #include "data/hit_spark_tables.h"
+#include "data/skill_banner_data.h"
 #include "data/special_weapon_efx_rows.h"
 #include "data/spell_effects_fire.h"
 
@@ -16,6 +17,7 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"hit sparks and HP bars", kHitSparkFrameTableChecks, kHitSparkFrameTableCheckCount},
     {"fire tomes", kFireFrameTableChecks, kFireFrameTableCheckCount},
     {"special weapon and skill effects", kSpecialWeaponFrameTableChecks, kSpecialWeaponFrameTableCheckCount},
+    {"skill banners and triangle attack", kSkillBannerFrameTableChecks, kSkillBannerFrameTableCheckCount},
 };
 
 }  // namespace
