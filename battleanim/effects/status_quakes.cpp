@@ -24,12 +24,10 @@ void StartEfxHitQuake(AnimInstance* struck, AnimInstance* striker, int preset) {
   NotBuilt("battle effects", "StartEfxHitQuake", {IsAnimOnRight(struck), IsAnimOnRight(striker), preset});
 }
 
-// NOT BUILT YET: the status change's pause; only recorded.
-void StartEfxStatusCHG(AnimInstance* anim) {
-  NotBuilt("battle effects", "StartEfxStatusCHG", {IsAnimOnRight(anim)});
-}
-
 // NOT BUILT YET: the screen pan of a far attack; only recorded.
 void StartFarAttackPan(AnimInstance* anim, int frames) {
   NotBuilt("battle effects", "StartFarAttackPan", {IsAnimOnRight(anim), frames});
 }
+
+// NOT BUILT YET: the status colours; the hold is only recorded.
+void HoldStatusEfx(AnimInstance* anim) { NotBuilt("battle effects", "HoldStatusEfx", {IsAnimOnRight(anim)}); }

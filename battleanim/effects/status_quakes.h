@@ -8,5 +8,5 @@ void ScrollWideBattleBg(int scrollX);  // the battle background of distance mode
 int GetStatusEfxState(const AnimInstance* anim);
 void SetStatusEfxState(AnimInstance* anim, int state);  // 0: the unit's own colours again
 void StartEfxHitQuake(AnimInstance* struck, AnimInstance* striker, int preset);
-void StartEfxStatusCHG(AnimInstance* anim);
 void StartFarAttackPan(AnimInstance* anim, int frames);  // -1: the default length
+void HoldStatusEfx(AnimInstance* anim);                  // the status colour stops where it is
