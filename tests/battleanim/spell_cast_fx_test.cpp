@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "battleanim/anim_instance.h"
+#include "battleanim/efx_framework.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "tests/harness/console_fixture.h"
