@@ -27,6 +27,9 @@ constexpr uint16_t kAnimSignalEnd = 0x4000;         // the script stands on its 
 constexpr uint16_t kAnimControlKeptAfterCommands = 0xE700;
 constexpr uint16_t kAnimControlKeptAfterSheet = 0xD700;
 
+// `oamAttrAdd`: the semi-transparent sprite mode (attribute 0 bit 10).
+constexpr uint32_t kAnimOamSemiTransparent = 0x400;
+
 struct AnimInstance {
   uint16_t state;
   int16_t x, y;       // screen position of the sprite list's origin

@@ -162,3 +162,5 @@ bool IsEventBattleAnim();
 int GetBattleAnimHitChance(int side);
 int GetBattleAnimDamage(int side);
 int GetBattleAnimCritChance(int side);
+
+bool IsArenaBattleAnim();  // the set-up's flag: the battle is an arena match

@@ -7,3 +7,8 @@
 void RefreshDragonBodyMode(AnimInstance* anim) {
   NotBuilt("battle scene", "RefreshDragonBodyMode", {IsAnimOnRight(anim)});
 }
+
+// NOT BUILT YET: the sequence background's picture; nothing is drawn.
+void StartSpecialSequenceBg(int a, int b, int c) {
+  NotBuilt("battle sequences", "StartSpecialSequenceBg", {a, b, c});
+}

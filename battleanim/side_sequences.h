@@ -6,3 +6,5 @@ struct AnimInstance;
 
 // The dragon's body follows its animation's mode: called when a mode is set.
 void RefreshDragonBodyMode(AnimInstance* anim);
+// Draws the sequence background's picture of the unit.
+void StartSpecialSequenceBg(int a, int b, int c);

@@ -17,7 +17,6 @@
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
-#include "port/core/not_built.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
 #include "rules/map_grids.h"
@@ -535,9 +534,4 @@ void ApplyStatusTint(AnimInstance* anim, int red, int green, int blue) {
     RestoreSequenceBgPalette(anim);
     LightenPaletteBanks(gPaletteBuffer, kStatusSequenceBgBank, 1, red, green, blue);
   }
-}
-
-// NOT BUILT YET: the status change's pause; only recorded.
-void StartEfxStatusCHG(AnimInstance* anim) {
-  NotBuilt("battle effects", "StartEfxStatusCHG", {IsAnimOnRight(anim)});
 }

@@ -59,8 +59,6 @@ void ResumeStatusEfx(AnimInstance* anim);
 void ApplyStatusTint(AnimInstance* anim, int red, int green, int blue);
 int GetStatusEfxState(const AnimInstance* anim);
 void SetStatusEfxState(AnimInstance* anim, int state);  // 0: the unit's own colours again
-
-void StartEfxStatusCHG(AnimInstance* anim);
-Proc* StartHitQuakePure();  // "efxHitQuakePure": does nothing
+Proc* StartHitQuakePure();                              // "efxHitQuakePure": does nothing
 // "ekrWhiteINOUT": the whole palette fades to white, holds, and fades back.
 Proc* StartWhiteInOut(int fadeIn, int hold, int fadeOut);

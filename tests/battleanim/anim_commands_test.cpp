@@ -16,6 +16,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/battle_sound.h"
+#include "battleanim/effects/hit_reactions.h"
 #include "battleanim/effects/hit_sparks.h"
 #include "battleanim/efx_framework.h"
 #include "battleanim/round_table.h"
@@ -146,6 +147,12 @@ class AnimCommandsTest : public ConsoleTest {
     for (size_t k = 0; k < strikes.size(); ++k) gStrikeList.entries[k] = strikes[k];
     BuildBattleRoundTypes();
     gSideRoundsDone[0] = gSideRoundsDone[1] = 0;
+    // The reactions of an earlier battle leave their marks: a dead side, HP
+    // indexes and shown HP moved on, a bar still held.
+    gBattleAnimSetup.sideAnimated[0] = gBattleAnimSetup.sideAnimated[1] = 1;
+    gBattleAnimSetup.hpIndex[0] = gBattleAnimSetup.hpIndex[1] = 0;
+    gBattleAnimSetup.gauge.currentHp[0] = gBattleAnimSetup.gauge.currentHp[1] = 20;
+    gEfxFlags = {};
     InstallAnimation();
     SetBattleAnimPositions();
     for (int side = 0; side < kBattleSides; ++side)
@@ -169,6 +176,13 @@ class AnimCommandsTest : public ConsoleTest {
     return false;
   }
 
+  static bool IsReactionScript(const char* name) {
+    for (const char* reaction : {"efxHPBar", "efxAvoid", "efxNoDamage"}) {
+      if (name && std::string(name) == reaction) return true;
+    }
+    return false;
+  }
+
   // Runs frames, logging each change of a main instance's mode and round,
   // the effects started (stand-ins and sparks) and the sides that finished,
   // until both have.
@@ -187,15 +201,7 @@ class AnimCommandsTest : public ConsoleTest {
         trace += at + "sound " + std::to_string(sound) + "\n";
       sounds.Clear();
       for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-        // The hit dispatcher's reactions stand for its call: the dodge for a
-        // miss, the HP bar or the no-damage shake for a hit.
         if (call.routine == "SetGaugeOffset" || call.routine == "SetUpperWindowOffset") continue;
-        if (call.routine == "StartEfxAvoid" || call.routine == "StartEfxHPBar" ||
-            call.routine == "StartEfxNoDamage") {
-          trace += at + "StartHitOnAnim " + std::to_string(call.arguments[0]) +
-                   (call.routine == "StartEfxAvoid" ? " 1\n" : " 0\n");
-          continue;
-        }
         trace += at + call.routine;
         for (int32_t value : call.arguments) trace += " " + std::to_string(value);
         trace += "\n";
@@ -204,6 +210,11 @@ class AnimCommandsTest : public ConsoleTest {
         const Proc& proc = gProcPool[i];
         const ProcCommand* script = ProcIsLive(&proc) ? proc.scriptStart : nullptr;
         if (script != liveScripts[i] && IsSparkScript(script)) trace += at + proc.name + "\n";
+        // The hit dispatcher's reactions, with the side they answer for.
+        if (script && script != liveScripts[i] && IsReactionScript(proc.name)) {
+          trace += at + proc.name + " " +
+                   std::to_string(IsAnimOnRight(HitReactionOf(const_cast<Proc*>(&proc))->barAnim)) + "\n";
+        }
         liveScripts[i] = script;
       }
       for (int side = 0; side < kBattleSides; ++side) {
@@ -236,26 +247,29 @@ class AnimCommandsTest : public ConsoleTest {
 // Left strikes first; the right side answers. Each side steps into its
 // round's mode when its standby reaches its end word (first round) or when
 // the other's command 6 asks (next round), and back to standby at its
-// command 13; once its next entry is the end marker it is done.
+// command 13; once its next entry is the end marker it is done. Both wait
+// for the first blow's HP bar (30 frames held, then its end step); the
+// counter lands while that bar still runs, so it gets no bar of its own.
 TEST_F(AnimCommandsTest, HitAndCounterHit) {
   StartBattle({Damage(5), kStrikeByTarget | Damage(3)});
   EXPECT_EQ(PlayTrace(),
             "1: L mode 6 round 0\n1: R mode 6 round 0\n"
             "3: L mode 0 round 1\n3: R mode 6 round 1\n"
-            "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n"
+            "9: efxHPBar 1\n9: efxNormalEffect\n"
             "10: sound 212\n"
             "11: R mode 0 round 2\n"
-            "13: L mode 6 round 2\n"
-            "15: L done\n"
-            "17: StartHitOnAnim 0 0\n17: efxNormalEffect\n"
+            "17: efxNormalEffect\n"
             "18: sound 212\n"
-            "21: R mode 6 round 2\n"
-            "23: R done\n");
+            "43: L mode 6 round 2\n43: R mode 6 round 2\n"
+            "45: R done\n"
+            "46: L done\n");
 }
 
 // The one-strike lists end the right side's part after the first round;
 // the sounds follow the struck side's HP step (213 when it runs out); a
 // critical strike's sting takes its frame and the hit sound waits a frame.
+// The striker waits for the struck side's reaction: the dodge's 30 frames,
+// the bar's 30, and after a death the death's 50 more.
 struct StrikeCase {
   const char* name;
   std::vector<uint32_t> strikes;
@@ -274,20 +288,20 @@ TEST_F(AnimCommandsTest, StrikeListsPlayOut) {
       {"miss",
        {kStrikeMiss, kStrikeByTarget | Damage(3)},
        "1: L mode 6 round 0\n1: R mode 6 round 0\n3: L mode 9 round 1\n3: R mode 4 round 1\n"
-       "6: StartHitOnAnim 1 1\n7: R mode 6 round 1\n9: L mode 6 round 2\n9: R mode 0 round 2\n11: L done\n"
-       "15: StartHitOnAnim 0 0\n15: efxNormalEffect\n16: sound 212\n19: R mode 6 round 2\n21: R done\n"},
+       "6: efxAvoid 1\n39: L mode 6 round 2\n39: R mode 6 round 1\n41: L done\n41: R mode 0 round 2\n"
+       "47: efxHPBar 0\n47: efxNormalEffect\n48: sound 212\n81: R mode 6 round 2\n83: R done\n"},
       {"critical",
        {kStrikeCritical | Damage(12)},
-       "7: StartHitOnAnim 1 0\n7: efxCriticalEffect\n8: sound 216\n9: sound 212\n"
-       "11: L mode 6 round 1\n13: L done\n"},
+       "7: efxCriticalEffect\n7: efxHPBar 1\n8: sound 216\n9: sound 212\n"
+       "41: L mode 6 round 1\n43: L done\n"},
       {"kill",
        {Damage(20) | kStrikeTargetDied | kStrikeBattleEnds},
-       "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n10: sound 213\n"
-       "13: L mode 6 round 1\n15: L done\n"},
+       "9: efxHPBar 1\n9: efxNormalEffect\n10: sound 213\n"
+       "40: PlayArenaDeathSound\n92: L mode 6 round 1\n94: L done\n"},
       {"drain",
        {kStrikeDrain | Damage(4)},
-       "9: StartHitOnAnim 1 0\n9: efxNormalEffect\n10: sound 212\n"
-       "13: L mode 6 round 1\n15: L done\n"},
+       "9: efxHPBar 1\n9: efxNormalEffect\n10: sound 212\n"
+       "43: L mode 6 round 1\n45: L done\n"},
   };
   for (const StrikeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -681,7 +695,7 @@ TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
     int code;
     std::vector<std::string> calls;
   };
-  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {"StartEfxHPBar"}}}) {
+  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {}}}) {
     SCOPED_TRACE(c.code);
     recorder.ClearCalls();
     anim->commands[0] = static_cast<uint8_t>(c.code);
@@ -691,6 +705,8 @@ TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
     EXPECT_EQ(recorder.Routines(), c.calls);
     EXPECT_EQ(ProcFindByScript(kCriticalSparkScripts[0]) != nullptr, c.code == 8);
     EXPECT_EQ(ProcFindByScript(kCriticalSparkScripts[1]), nullptr);
+    // Round 0's previous round is outside the table too: no 0x400, a bar.
+    EXPECT_EQ(ProcFindByScript(kEfxHpBarScript) != nullptr, c.code == 8);
   }
 }
 

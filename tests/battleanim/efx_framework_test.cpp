@@ -11,6 +11,7 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/effects/hit_reactions.h"
 #include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_palette.h"
@@ -512,6 +513,21 @@ class EfxHitDispatchTest : public ConsoleTest {
       ProcTerminate(&proc);
       gEfxFlags.efxHitQuakeActive = 0;
     }
+    // The reactions to the blow: the struck side, and the drain flag or the
+    // word where the reaction keeps one.
+    for (const char* name : {"efxHPBar", "efxHPBarResire", "efxAvoid", "efxStatusCHG", "efxNoDamage",
+                             "efxNoDamageYure", "efxDamageMojiEffect"}) {
+      for (Proc& proc : gProcPool) {
+        if (!ProcIsLive(&proc) || !proc.name || std::string(proc.name) != name) continue;
+        const HitReactionState* r = HitReactionOf(&proc);
+        out += std::string(name) + " " + std::to_string(IsAnimOnRight(r->barAnim));
+        if (std::string(name) == "efxNoDamage" || std::string(name) == "efxDamageMojiEffect")
+          out += " " + std::to_string(r->isMiss);
+        out += "; ";
+        ProcTerminate(&proc);
+      }
+    }
+    gEfxFlags.efxHpBarBusy = 0;
     for (const char* name : {"efxFlashHPBar", "efxFlashUnit"}) {
       for (Proc& proc : gProcPool) {
         if (!ProcIsLive(&proc) || !proc.name || std::string(proc.name) != name) continue;
@@ -544,17 +560,17 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
     const char* calls;
   };
   const Case cases[] = {
-      {"miss", 1, 0, 0, false, false, "StartEfxAvoid 1; "},
+      {"miss", 1, 0, 0, false, false, "efxAvoid 1; efxDamageMojiEffect 1 1; "},
       {"no reaction", 2, 0x2000, 0x2000, false, false, ""},
       {"hit", 0, 0, 0, false, false,
-       "StartEfxHPBar 1; efxHitQuake 1 0 3; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
+       "efxHitQuake 1 0 3; efxHPBar 1; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
       {"critical striker", 0, 0, 0, false, true,
-       "StartEfxHPBar 1; efxHitQuake 1 0 4; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
-      {"equal HP", 0, 0, 0, true, false, "StartEfxNoDamage 1 0; "},
+       "efxHitQuake 1 0 4; efxHPBar 1; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; "},
+      {"equal HP", 0, 0, 0, true, false, "efxNoDamage 1 0; efxNoDamageYure 1; efxDamageMojiEffect 1 0; "},
       {"backfire on the striker", 0, 0x8000, 0, false, false,
-       "StartEfxHPBar 0; efxHitQuake 0 1 3; efxFlashHPBar 0 0 5; efxFlashUnit 0 0 8 0; "},
+       "efxHitQuake 0 1 3; efxHPBar 0; efxFlashHPBar 0 0 5; efxFlashUnit 0 0 8 0; "},
       {"status colours, opponent first", 0, 0x2000, 0x2000, true, false,
-       "StartEfxNoDamage 1 0; status 1 1; "},
+       "efxNoDamage 1 0; efxNoDamageYure 1; efxDamageMojiEffect 1 0; status 1 1; "},
   };
   StartEfxStatusUnit(EffectSlots::LeftMain());
   StartEfxStatusUnit(EffectSlots::RightMain());
@@ -574,29 +590,30 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
   recorder.ClearCalls();
   SetStatusEfxState(EffectSlots::LeftMain(), 2);
   StartHitOnAnim(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(Calls(), "StartEfxNoDamage 1 0; status 2 1; ");
+  EXPECT_EQ(Calls(), "efxNoDamage 1 0; efxNoDamageYure 1; efxDamageMojiEffect 1 0; status 2 1; ");
 }
 
 TEST_F(EfxHitDispatchTest, HeavyDrainAndStatusVariants) {
   StartHitOnAnimHeavy(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(Calls(), "StartEfxHPBar 1; efxHitQuake 1 0 5; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
+  EXPECT_EQ(Calls(), "efxHitQuake 1 0 5; efxHPBar 1; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
 
   recorder.ClearCalls();
   StartHitMissReaction(EffectSlots::RightMain(), 0);
-  EXPECT_EQ(Calls(), "StartEfxHPBarResire 1; efxHitQuake 1 0 3; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
+  EXPECT_EQ(Calls(), "efxHitQuake 1 0 3; efxHPBarResire 1; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
 
   recorder.ClearCalls();
   SetHp(1, 20, 20);
   gBattleAnimSetup.rounds[0] = 0x8000;  // no swap for a drain
   StartHitMissReaction(gBattleAnimSlots[3], 0);
-  EXPECT_EQ(Calls(), "StartEfxNoDamage 1 1; ");
+  EXPECT_EQ(Calls(), "efxNoDamage 1 1; efxNoDamageYure 1; efxDamageMojiEffect 1 0; ");
   EXPECT_EQ(gEfxFlags.efxDrainStage, 2u);
 
   struct Case {
     int isMiss;
     const char* calls;
   };
-  for (const Case& c : {Case{0, "StartEfxStatusCHG 1; "}, Case{1, "StartEfxAvoid 1; "}, Case{2, ""}}) {
+  for (const Case& c :
+       {Case{0, "efxStatusCHG 1; "}, Case{1, "efxAvoid 1; efxDamageMojiEffect 1 1; "}, Case{2, ""}}) {
     recorder.ClearCalls();
     StartStatusHitOnAnim(gBattleAnimSlots[3], c.isMiss);
     EXPECT_EQ(Calls(), c.calls) << c.isMiss;

@@ -14,6 +14,7 @@
 #include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/effects/hit_reactions.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_palette.h"
 #include "battleanim/spell_cast_fx.h"
@@ -402,10 +403,9 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
   // Mode 0's pan row starts nothing (no pan at near distance); mode 1's
   // (d + 2 = 18) and mode 2's (26) come after the end: never.
   const Case cases[] = {
-      {0, 0, 0, "1: glow\n2: BG\n3: hit StartEfxHPBar 1 efxHitQuake scroll\n8: end turn\n9: over\n"},
-      {1, 1, 0, "1: glow\n2: BG\n5: hit StartEfxAvoid 1\n8: end turn\n9: over\n"},
-      {2, 0, 1,
-       "1: glow\n2: BG\n5: hit StartEfxHPBar 1 efxHitQuake scroll\n6: efxQuake\n8: end turn\n9: over\n"},
+      {0, 0, 0, "1: glow\n2: BG\n3: hit efxHPBar 1 efxHitQuake scroll\n8: end turn\n9: over\n"},
+      {1, 1, 0, "1: glow\n2: BG\n5: hit efxAvoid 1\n8: end turn\n9: over\n"},
+      {2, 0, 1, "1: glow\n2: BG\n5: hit efxHPBar 1 efxHitQuake scroll\n6: efxQuake\n8: end turn\n9: over\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
@@ -425,7 +425,7 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
     std::string trace = gSpellCastFxProc != nullptr ? "1: glow\n" : "";
     recorder.ClearCalls();
     AnimInstance* opponent = EffectSlots::RightMain();
-    bool hitSeen = false, bgSeen = false, endSeen = false;
+    bool hitSeen = false, bgSeen = false, endSeen = false, reactionSeen = false;
     std::set<std::string> quakesSeen;
     for (int frame = 1; frame <= 30 && ProcIsLive(main); ++frame) {
       Frame();
@@ -437,6 +437,13 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
       if (!hitSeen && opponent->roundState & kRoundStateHitMark) {
         line += " hit";
         hitSeen = true;
+      }
+      for (Proc& proc : gProcPool) {
+        if (reactionSeen || !ProcIsLive(&proc) || !proc.name) continue;
+        const std::string name = proc.name;
+        if (name != "efxHPBar" && name != "efxAvoid") continue;
+        line += " " + name + " " + std::to_string(IsAnimOnRight(HitReactionOf(&proc)->barAnim));
+        reactionSeen = true;
       }
       for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
         // The hit quake's window shake moves the windows every frame.

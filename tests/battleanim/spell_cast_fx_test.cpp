@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "battleanim/anim_instance.h"
 #include "battleanim/efx_framework.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"

@@ -56,8 +56,7 @@ TEST_F(SpellFireTest, HitAndEndFallOnTheFramesOfTheDistance) {
         EXPECT_EQ(result.FramesOf("EndSpellCastFx"), std::vector<int>{c.end});
         EXPECT_TRUE(result.ended);
         EXPECT_EQ(result.turnFrame, -1) << "the fire tomes leave the turn to the animation";
-        const int opponent = 1 - side;
-        EXPECT_EQ(result.FramesOf("StartEfxHPBar " + std::to_string(opponent)), std::vector<int>{c.hit});
+        EXPECT_EQ(result.FramesOf("start efxHPBar"), std::vector<int>{c.hit});
         const std::string impactSound = index == kFireIndex ? "sound 247" : "sound 248";
         EXPECT_EQ(result.FramesOf(impactSound), std::vector<int>{c.hit});
       }
@@ -82,11 +81,11 @@ TEST_F(SpellFireTest, FireTraceAtDistanceZero) {
             "38: sound 242\n"
             "52: sound 247\n"
             "52: stop efxFireOBJ\n"
+            "52: start efxHPBar\n"
             "52: start efxHitQuake\n"
             "52: start efxFlashHPBar\n"
             "52: start efxFlashUnit\n"
             "52: start efxFireHITBG\n"
-            "52: StartEfxHPBar 1\n"
             "52: hit mark\n"
             "53: sound 212\n"
             "57: stop efxFlashHPBar\n"
@@ -115,13 +114,13 @@ TEST_F(SpellFireTest, ElfireTraceAtDistanceOne) {
             "52: stop efxFireOBJ\n"
             "53: stop efxFarAttack\n"
             "60: sound 248\n"
+            "60: start efxHPBar\n"
             "60: start efxHitQuake\n"
             "60: start efxFlashHPBar\n"
             "60: start efxFlashUnit\n"
             "60: start efxElfireBG\n"
             "60: start efxElfireBGCOL\n"
             "60: start efxElfireOBJ\n"
-            "60: StartEfxHPBar 1\n"
             "60: hit mark\n"
             "61: sound 212\n"
             "65: stop efxFlashHPBar\n"
@@ -145,8 +144,9 @@ TEST_F(SpellFireTest, AMissMarksAndDodgesWithoutImpact) {
       const EffectResult result = runner.Run({.index = index, .distanceMode = mode, .miss = true});
       const int hit = mode == 0 ? 52 : 60;
       EXPECT_EQ(result.hitFrame, hit);
-      EXPECT_EQ(result.FramesOf("StartEfxAvoid 1"), std::vector<int>{hit}) << result.Text();
-      EXPECT_FALSE(result.Has("StartEfxHPBar 1"));
+      EXPECT_EQ(result.FramesOf("start efxAvoid"), std::vector<int>{hit}) << result.Text();
+      EXPECT_EQ(result.FramesOf("start efxDamageMojiEffect"), std::vector<int>{hit});
+      EXPECT_FALSE(result.Has("start efxHPBar"));
       for (const char* absent : {"sound 247", "sound 248", "sound 212", "sound 213", "start efxFireHITBG",
                                  "start efxElfireBG", "start efxElfireBGCOL", "start efxElfireOBJ"}) {
         EXPECT_FALSE(result.Has(absent)) << absent;

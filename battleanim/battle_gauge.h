@@ -1,0 +1,7 @@
+// The battle gauge: the HP numbers and bars of both sides under the scene.
+#pragma once
+
+void EnableEkrGauge();
+void DisableEkrGauge();
+void HideEkrGaugePanels();
+void ShowEkrGaugeLeftPanel();

@@ -1,0 +1,389 @@
+// The reactions to a blow frame by frame on the four battle instances: the
+// HP bars, the refusals, the shake, the damage word and the deaths.
+#include "battleanim/effects/hit_reactions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
+#include "battleanim/efx_framework.h"
+#include "data/battle_anim_modes.h"
+#include "engine/core/proc.h"
+#include "engine/display/shadows.h"
+#include "rules/battle_unit.h"
+#include "tests/harness/battle/effect_slots.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rom_builder.h"
+
+namespace hit_reactions_test {
+
+class HitReactionsTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
+    ProcSystemInit();
+    EffectSlots::Install();
+    gEfxFlags = {};
+    gBattleAnimLinkMode = 0;
+    gBattleScreenScrollX = 0;
+    gSideRoundsDone[0] = gSideRoundsDone[1] = 0;
+    gBattleAnimSetup.sideAnimated[0] = gBattleAnimSetup.sideAnimated[1] = 1;
+    std::memset(gBattleAnimSetup.roundHp, 0xFF, sizeof gBattleAnimSetup.roundHp);
+  }
+  void TearDown() override {
+    gBattleAnimSetup.leftUnit = gBattleAnimSetup.rightUnit = nullptr;
+    ConsoleTest::TearDown();
+  }
+  static void SetHp(int side, int before, int after) {
+    gBattleAnimSetup.roundHp[side] = static_cast<uint16_t>(before);
+    gBattleAnimSetup.roundHp[side + 2] = static_cast<uint16_t>(after);
+    gBattleAnimSetup.gauge.currentHp[side] = static_cast<int16_t>(before);
+  }
+  static AnimInstance* Main(int side) { return gBattleAnimSlots[2 * side]; }
+  static AnimInstance* Second(int side) { return gBattleAnimSlots[2 * side + 1]; }
+  static void Frame() { ProcRunTree(gProcTreeRoots[3]); }
+  static bool Live(const char* name) {
+    for (Proc& proc : gProcPool) {
+      if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == name) return true;
+    }
+    return false;
+  }
+  // Frames until efxHpBarBusy is back at 0 (the cap when it never is).
+  static int RunUntilIdle(int cap = 400) {
+    for (int frame = 1; frame <= cap; ++frame) {
+      Frame();
+      if (gEfxFlags.efxHpBarBusy == 0) return frame;
+    }
+    return cap;
+  }
+  NotBuiltRecorder recorder;
+};
+
+enum HitReactionsBarKind { kHitReactionsBlow, kHitReactionsDrain, kHitReactionsHeal };
+
+struct HitReactionsBarCase {
+  const char* name;
+  HitReactionsBarKind kind;
+  int side;                // the struck, drained or healed side
+  int from, to;            // its HP entries
+  int otherFrom, otherTo;  // the drainer's
+  const char* trace;       // "frame: side=shown" for each point, "frame: index side" for each bar's end
+  int idleFrame;           // efxHpBarBusy back at 0
+};
+
+// The falling bar moves a point every 2nd frame and ends the first frame
+// its 30 frames of hold are up; the drained bar holds 84, pauses 10, then
+// the drainer's rises a point every 4th frame; healing rises likewise.
+// With no striker going on, each ends two frames later. Frame 1 is the
+// bar's first run; its hold counts 30 runs before the check that ends it,
+// so a short bar ends in its 31st.
+const HitReactionsBarCase kHitReactionsBars[] = {
+    {"blow 10 -> 7", kHitReactionsBlow, 1, 10, 7, 0, 0, "2: 1=9\n4: 1=8\n6: 1=7\n31: index 1\n", 33},
+    {"blow to 0 on the left", kHitReactionsBlow, 0, 2, 0, 0, 0, "2: 0=1\n4: 0=0\n31: index 0\n", -1},
+    {"blow for 20 holds past 30", kHitReactionsBlow, 1, 20, 0, 0, 0, nullptr, -1},
+    {"drain 12 -> 9, drainer 20 -> 23", kHitReactionsDrain, 0, 12, 9, 20, 23,
+     "2: 0=11\n4: 0=10\n6: 0=9\n85: index 0\n100: 1=21\n104: 1=22\n108: 1=23\n127: index 1\n", 129},
+    {"drain with a full drainer", kHitReactionsDrain, 1, 12, 11, 20, 20,
+     "2: 1=11\n85: index 1\n127: index 0\n", 129},
+    {"healing 10 -> 13", kHitReactionsHeal, 1, 10, 13, 0, 0, "4: 1=11\n8: 1=12\n12: 1=13\n31: index 1\n", 33},
+    {"healing at full HP", kHitReactionsHeal, 0, 10, 10, 0, 0, "31: index 0\n", 33},
+};
+
+TEST_F(HitReactionsTest, HpBarsByKind) {
+  for (const HitReactionsBarCase& c : kHitReactionsBars) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    recorder.ClearCalls();
+    std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);  // no striker goes on
+    SetHp(c.side, c.from, c.to);
+    if (c.kind == kHitReactionsDrain) SetHp(1 - c.side, c.otherFrom, c.otherTo);
+    switch (c.kind) {
+      case kHitReactionsBlow: StartEfxHPBar(Main(c.side)); break;
+      case kHitReactionsDrain: StartEfxHPBarResire(Main(c.side)); break;
+      case kHitReactionsHeal: StartHpBarLive(Main(c.side)); break;
+    }
+    EXPECT_EQ(gEfxFlags.efxHpBarBusy, 1u);
+    EXPECT_EQ(GetHpBarValue(c.side), c.kind == kHitReactionsHeal ? 2 : 1);
+    std::string trace;
+    int shown[2] = {gBattleAnimSetup.gauge.currentHp[0], gBattleAnimSetup.gauge.currentHp[1]};
+    int index[2] = {0, 0};
+    int idle = -1;
+    int drainStage = -1;
+    for (int frame = 1; frame <= 200 && idle < 0; ++frame) {
+      Frame();
+      for (int side = 0; side < 2; ++side) {
+        if (gBattleAnimSetup.gauge.currentHp[side] != shown[side]) {
+          shown[side] = gBattleAnimSetup.gauge.currentHp[side];
+          trace +=
+              std::to_string(frame) + ": " + std::to_string(side) + "=" + std::to_string(shown[side]) + "\n";
+        }
+        if (gBattleAnimSetup.hpIndex[side] != index[side]) {
+          index[side] = gBattleAnimSetup.hpIndex[side];
+          trace += std::to_string(frame) + ": index " + std::to_string(side) + "\n";
+          EXPECT_EQ(GetHpBarValue(side), 0) << "a finished bar is idle";
+          if (c.kind == kHitReactionsDrain && side == c.side) {
+            drainStage = static_cast<int>(gEfxFlags.efxDrainStage);
+            EXPECT_EQ(GetHpBarValue(1 - side), 0) << "the drainer's bar waits for the pause";
+          }
+        }
+      }
+      if (c.kind == kHitReactionsDrain && frame == 96) {
+        EXPECT_EQ(GetHpBarValue(1 - c.side), 2);
+      }
+      if (gEfxFlags.efxHpBarBusy == 0) idle = frame;
+    }
+    if (c.trace) {
+      EXPECT_EQ(trace, c.trace);
+    }
+    if (c.idleFrame > 0) {
+      EXPECT_EQ(idle, c.idleFrame);
+    }
+    if (c.kind == kHitReactionsDrain) {
+      EXPECT_EQ(drainStage, 1);
+    }
+    if (c.to == 0) {
+      // A death follows the bar; it holds the busy count until it ends.
+      EXPECT_EQ(gBattleAnimSetup.sideAnimated[c.side], 0);
+      EXPECT_EQ(recorder.CountOf("PlayArenaDeathSound"), 1);
+    }
+    EXPECT_EQ(gEfxFlags.efxHpBarBusy, 0u);
+    EXPECT_EQ(gBattleAnimSetup.gauge.currentHp[c.side], c.to);
+  }
+}
+
+// A long bar: 20 points take 40 frames, so it ends the frame it reaches 0.
+TEST_F(HitReactionsTest, ABarLongerThanItsHoldEndsWhenItArrives) {
+  std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);
+  SetHp(1, 30, 10);
+  StartEfxHPBar(Main(1));
+  int indexFrame = -1;
+  for (int frame = 1; frame <= 60 && indexFrame < 0; ++frame) {
+    Frame();
+    if (gBattleAnimSetup.hpIndex[1] == 1) indexFrame = frame;
+  }
+  EXPECT_EQ(indexFrame, 40);
+}
+
+// The striker goes on: the last step waits the distance mode's pan length
+// and starts the pan from the struck side back to it.
+constexpr int16_t kHitReactionsUnpannedScroll = 77;
+
+TEST_F(HitReactionsTest, TheEndStepPansBackToAStrikerThatGoesOn) {
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    SetUp();
+    recorder.ClearCalls();
+    gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(mode);
+    gBattleAnimSetup.rounds[0] = 0;  // the left striker's round 1 is an attack
+    SetHp(1, 10, 9);
+    gBattleScreenScrollX = kHitReactionsUnpannedScroll;
+    StartEfxHPBar(Main(1));
+    EXPECT_EQ(RunUntilIdle(), 31 + 1 + (mode == 2 ? 20 : 16));
+    // The pan itself moves the camera only where the sides stand apart
+    // (mode 2); it has run its course by the time the bar is idle.
+    EXPECT_EQ(gBattleScreenScrollX != kHitReactionsUnpannedScroll, mode == 2);
+  }
+}
+
+TEST_F(HitReactionsTest, Refusals) {
+  std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);
+  SetHp(1, 10, 7);
+  // A second bar while one runs is ignored.
+  StartEfxHPBar(Main(1));
+  StartEfxHPBar(Main(1));
+  StartHpBarLive(Main(1));
+  StartEfxHPBarResire(Main(1));
+  StartEfxAvoid(Main(1));
+  StartEfxStatusCHG(Main(1));
+  int reactions = 0;
+  for (const char* name : {"efxHPBar", "efxHPBarResire", "efxHPBarLive", "efxAvoid", "efxStatusCHG"}) {
+    for (Proc& proc : gProcPool)
+      reactions += ProcIsLive(&proc) && proc.name && std::string(proc.name) == name;
+  }
+  EXPECT_EQ(reactions, 1);
+  // The no-damage reaction is not refused by a running bar: it adds to it.
+  StartEfxNoDamage(Main(0), Second(0), 0);
+  EXPECT_EQ(gEfxFlags.efxHpBarBusy, 2u);
+  EXPECT_TRUE(Live("efxNoDamage"));
+  EXPECT_TRUE(Live("efxNoDamageYure"));
+  EXPECT_TRUE(Live("efxDamageMojiEffect"));
+  RunUntilIdle();
+  EXPECT_EQ(gEfxFlags.efxHpBarBusy, 0u);
+
+  // Flag 0x400 on the struck side's previous round stops both.
+  gBattleAnimSetup.rounds[1] = 0x400;
+  StartEfxHPBar(Main(1));
+  StartEfxNoDamage(Main(1), Second(1), 0);
+  EXPECT_EQ(gEfxFlags.efxHpBarBusy, 0u);
+  EXPECT_FALSE(Live("efxHPBar"));
+  gBattleAnimSetup.rounds[1] = 0xFFFF;
+
+  // The striker's weapon of kind 181 stops the no-damage reaction only.
+  BattleUnit striker = {};
+  striker.weaponBefore = 0x0100 | 181;
+  gBattleAnimSetup.leftUnit = &striker;
+  StartEfxNoDamage(Main(1), Second(1), 0);
+  EXPECT_EQ(gEfxFlags.efxHpBarBusy, 0u);
+  StartEfxHPBar(Main(1));
+  EXPECT_EQ(gEfxFlags.efxHpBarBusy, 1u);
+  RunUntilIdle();
+  gBattleAnimSetup.leftUnit = nullptr;
+}
+
+// Every reaction alone gives the busy count back, and takes the HP entries
+// it owns: the no-damage one the struck side's, and the drainer's too for a
+// drain; the dodge and the status pause none.
+TEST_F(HitReactionsTest, EveryPathEndsIdle) {
+  struct Case {
+    const char* name;
+    void (*start)();
+    int idle;
+    int leftIndex, rightIndex;
+  };
+  const Case cases[] = {
+      {"dodge", [] { StartEfxAvoid(gBattleAnimSlots[2]); }, 32, 0, 0},
+      {"status pause", [] { StartEfxStatusCHG(gBattleAnimSlots[2]); }, 19, 0, 0},
+      {"no damage", [] { StartEfxNoDamage(gBattleAnimSlots[2], gBattleAnimSlots[3], 0); }, 10, 0, 1},
+      {"no damage of a drain", [] { StartEfxNoDamage(gBattleAnimSlots[2], gBattleAnimSlots[3], 1); }, 10, 1,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);
+    c.start();
+    EXPECT_EQ(gEfxFlags.efxHpBarBusy, 1u);
+    EXPECT_EQ(RunUntilIdle(), c.idle);
+    EXPECT_EQ(gBattleAnimSetup.hpIndex[0], c.leftIndex);
+    EXPECT_EQ(gBattleAnimSetup.hpIndex[1], c.rightIndex);
+  }
+}
+
+// The shake: 0, 1, 2, 3, 2, 1 pixels away from the striker, then home; not
+// while a sequence holds the positions.
+TEST_F(HitReactionsTest, NoDamageShake) {
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    SetUp();
+    std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);
+    gBattleScreenScrollX = -32;
+    const BattleAnimPosition& at = kBattleAnimPositions[0];
+    const int home = (side ? at.rightX : at.leftX - at.leftShift) + 32;
+    StartEfxNoDamage(Main(side), Second(side), 0);
+    std::vector<int> offsets;
+    for (int frame = 0; frame < 16; ++frame) {
+      Frame();
+      offsets.push_back(Main(side)->x - home);
+      EXPECT_EQ(Second(side)->x, Main(side)->x);
+    }
+    const int s = side ? -1 : 1;
+    EXPECT_EQ(offsets, (std::vector<int>{0, s, 2 * s, 3 * s, 2 * s, s, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(Live("efxNoDamageYure"));
+  }
+  SetUp();
+  gSideEfxStates[0].kind = kSideEfxSpecial;
+  Main(1)->x = 7;
+  StartEfxNoDamage(Main(1), Second(1), 0);
+  for (int frame = 0; frame < 16; ++frame) Frame();
+  EXPECT_EQ(Main(1)->x, 7) << "a sequence keeps the positions";
+  ClearSideEfxStates();
+}
+
+// The damage word: the language's list from the ROM table, palette 6 over
+// a left unit and 5 over a right one, following the unit for 51 frames.
+TEST_F(HitReactionsTest, DamageWordPalettesAndLife) {
+  RomBuilder rom;
+  const uint32_t frames = rom.Add(std::vector<uint8_t>(16, 0));
+  for (int list = 0; list < 10; ++list) rom.Put32(0x08819370 + 4 * list, frames);
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    SetUp();
+    rom.Install();
+    StartDamageWord(Main(side), kDamageWordMiss);
+    Frame();
+    Proc* player = nullptr;
+    for (Proc& proc : gProcPool) {
+      if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == "ekrsubAnimeEmulator") player = &proc;
+    }
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(SubAnimPlayerOf(player)->attr2Base, side ? 0x5100u : 0x6100u);
+    EXPECT_EQ(SubAnimPlayerOf(player)->baseY, Main(side)->y - 40);
+    Main(side)->x = 33;
+    int shown = 1;  // frames the word is up at the end of the frame
+    for (int frame = 2; frame <= 80; ++frame) {
+      Frame();
+      if (frame == 3) {
+        EXPECT_EQ(SubAnimPlayerOf(player)->baseX, 33) << "the word follows the unit";
+      }
+      if (!Live("ekrsubAnimeEmulator")) break;
+      ++shown;
+    }
+    EXPECT_EQ(shown, 51);
+    EXPECT_FALSE(Live("efxDamageMojiEffectOBJ"));
+    EXPECT_FALSE(Live("ekrsubAnimeEmulator"));
+    EXPECT_FALSE(Live("efxDamageMojiEffect"));
+  }
+}
+
+// A plain death: the blink (6 hidden, 1 shown, six times: 42 frames) and
+// from frame 30 the fade of 60 frames; the busy count it took ends at 50.
+TEST_F(HitReactionsTest, PlainDeathBlinksAndFades) {
+  StartEfxDead(Main(1), Second(1));
+  EXPECT_EQ(gEfxFlags.efxHpBarBusy, 1u);
+  std::string hidden;
+  int blinkEnd = -1, fadeEnd = -1, idle = -1;
+  for (int frame = 1; frame <= 120; ++frame) {
+    Frame();
+    if (frame <= 14) hidden += Main(1)->state & kAnimStateHidden ? "h" : ".";
+    if (blinkEnd < 0 && frame > 1 && !Live("efxDeadPika")) blinkEnd = frame;
+    if (fadeEnd < 0 && frame > 31 && !Live("efxDeadAlpha")) fadeEnd = frame;
+    if (idle < 0 && gEfxFlags.efxHpBarBusy == 0) idle = frame;
+  }
+  EXPECT_EQ(hidden, ".hhhhhh.hhhhhh");
+  EXPECT_EQ(blinkEnd, 43);
+  EXPECT_EQ(idle, 51);
+  EXPECT_EQ(fadeEnd, 92);
+  EXPECT_TRUE(Main(1)->state & kAnimStateHidden) << "the fade leaves the unit hidden";
+  EXPECT_EQ(Main(1)->oamAttrAdd & kAnimOamSemiTransparent, 0u);
+  EXPECT_EQ(Main(1)->priority, 10);
+}
+
+// The death event: it waits for the opponent's rounds, then windows out,
+// the event, the death, windows in (the slides settle at once for now).
+TEST_F(HitReactionsTest, DeathEventWindowsOutEventWindowsIn) {
+  StartDeadEvent(Main(1), Second(1));
+  EXPECT_EQ(gEfxFlags.efxDeathEventWait, 1u);
+  for (int frame = 0; frame < 5; ++frame) Frame();
+  EXPECT_EQ(recorder.CountOf("StartEkrWindowAppear"), 0) << "the opponent still plays";
+  gSideRoundsDone[0] = 1;
+  std::string trace;
+  for (int frame = 1; frame <= 20 && gEfxFlags.efxDeathEventWait; ++frame) {
+    recorder.ClearCalls();
+    Frame();
+    for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
+      trace += std::to_string(frame) + ": " + call.routine;
+      for (int32_t a : call.arguments) trace += " " + std::to_string(a);
+      trace += "\n";
+    }
+  }
+  EXPECT_EQ(gEfxFlags.efxDeathEventWait, 0u);
+  EXPECT_EQ(trace,
+            "2: StartEkrWindowAppear 1 7\n2: StartEkrNamewinAppear 1 7 0\n"
+            "3: DisableEkrGauge\n3: HideEkrGaugePanels\n3: HideUpperWindow\n"
+            "4: PlayArenaDeathSound\n4: DrawBattleNameWindows\n"
+            "4: StartEkrWindowAppear 0 7\n4: StartEkrNamewinAppear 0 7 0\n4: EnableEkrGauge\n"
+            "4: ShowUpperWindow\n4: ShowEkrGaugeLeftPanel\n");
+  EXPECT_EQ(gBattleAnimSetup.sideAnimated[1], 0);
+  EXPECT_TRUE(Live("efxDead"));
+  EXPECT_EQ(gEfxFlags.efxHpBarBusy, 1u) << "the death holds the bar's count";
+  EXPECT_EQ(RunUntilIdle(), 50);
+}
+
+}  // namespace hit_reactions_test
