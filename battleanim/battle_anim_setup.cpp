@@ -13,7 +13,6 @@
 #include "engine/core/play_state.h"
 #include "events/event_quotes.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
 #include "rules/chapter_data.h"
@@ -462,5 +461,4 @@ int GetBattleAnimHitChance(int side) { return gBattleAnimSetup.gauge.hitChance[s
 int GetBattleAnimDamage(int side) { return gBattleAnimSetup.gauge.damageValue[side & 1]; }
 int GetBattleAnimCritChance(int side) { return gBattleAnimSetup.gauge.critChance[side & 1]; }
 
-// NOT BUILT YET: the set-up's arena flag; no battle is an arena match.
-bool IsArenaBattleAnim() { return NotBuiltAnswer("battle setup", "IsArenaBattleAnim", 0, {}) != 0; }
+bool IsArenaBattleAnim() { return gBattleAnimSetup.arenaBattle != 0; }

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kScreenQuakeTree = 3;
 
-bool IsArenaBattleAnim() { return gBattleAnimSetup.arenaBattle != 0; }
 bool SequenceActive() { return GetActiveEfxValue() != 0; }
 bool WideBgFrozen() { return GetActiveEfxValue() == kSideEfxDragon || IsArenaBattleAnim(); }
 
