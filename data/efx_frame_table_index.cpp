@@ -5,8 +5,8 @@
 #include "battleanim/efx_framework.h"
 #include "data/hit_spark_tables.h"
 #include "data/skill_banner_data.h"
-#include "data/special_weapon_efx_rows.h"
 #include "data/spell_effects_fire.h"
+#include "data/weapon_skill_efx_rows.h"
 
 namespace {
 

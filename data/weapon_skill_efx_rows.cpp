@@ -1,4 +1,4 @@
-#include "data/special_weapon_efx_rows.h"
+#include "data/weapon_skill_efx_rows.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 // The unit effects that animation commands start, on synthetic battles: the
 // special weapon's glow once per side, the dust's palette by terrain, the
 // chill's colours and the mantle standing in for the unit.
-#include "battleanim/effects/special_weapon_efx.h"
+#include "battleanim/effects/weapon_skill_efx.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
-#include "data/special_weapon_efx_rows.h"
+#include "data/weapon_skill_efx_rows.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "port/core/not_built.h"
@@ -20,7 +20,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
 
-namespace special_weapon_efx_test {
+namespace weapon_skill_efx_test {
 
 constexpr uint32_t kSandyDust = 0x08831C84;
 constexpr uint32_t kGreyDust = 0x08831C64;
@@ -256,4 +256,4 @@ TEST_F(SpecialWeaponEfxTest, OverlayHidesAndRestoresTheSide) {
   }
 }
 
-}  // namespace special_weapon_efx_test
+}  // namespace weapon_skill_efx_test

@@ -1,4 +1,4 @@
-#include "battleanim/effects/special_weapon_efx.h"
+#include "battleanim/effects/weapon_skill_efx.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "battleanim/efx_framework.h"
 #include "battleanim/efx_layers.h"
 #include "battleanim/round_table.h"
-#include "data/special_weapon_efx_rows.h"
+#include "data/weapon_skill_efx_rows.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "port/core/memory_map.h"
