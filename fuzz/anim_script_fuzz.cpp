@@ -30,6 +30,7 @@
 #include "engine/display/vram_queue.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/records.h"
+#include "fuzz/fuzz_seed.h"
 #include "port/core/fresh_state.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/anim_set_writer.h"
@@ -238,11 +239,7 @@ void WriteSeeds(const char* directory) {
     std::vector<uint8_t> bytes(sizeof header);
     std::memcpy(bytes.data(), &header, sizeof header);
     bytes.insert(bytes.end(), room.begin(), room.end());
-    const std::string path = std::string(directory) + "/seed-" + std::to_string(variant);
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-      std::fwrite(bytes.data(), 1, bytes.size(), file);
-      std::fclose(file);
-    }
+    WriteFuzzSeed(directory, variant, bytes);
   }
 }
 

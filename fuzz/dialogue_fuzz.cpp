@@ -34,6 +34,7 @@
 #include "events/text/speech_bubble.h"
 #include "events/text/talk_engine.h"
 #include "flow/game_options.h"
+#include "fuzz/fuzz_seed.h"
 #include "port/core/memory_map.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/console_fixture.h"
@@ -204,14 +205,6 @@ constexpr EngineRun kEngines[] = {
     RunBubble,    // 2
 };
 
-void WriteSeed(const char* directory, int n, const std::vector<uint8_t>& bytes) {
-  const std::string path = std::string(directory) + "/seed-" + std::to_string(n);
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
-}
-
 // Dialogue inputs whose texts use every code family, for an empty corpus.
 void WriteSeeds(const char* directory) {
   const std::string texts[] = {
@@ -246,7 +239,7 @@ void WriteSeeds(const char* directory) {
       const auto* header = reinterpret_cast<const uint8_t*>(&in);
       bytes.insert(bytes.end(), header, header + sizeof in);
       bytes.insert(bytes.end(), text.begin(), text.end());
-      WriteSeed(directory, n++, bytes);
+      WriteFuzzSeed(directory, n++, bytes);
     }
   }
 
@@ -276,7 +269,7 @@ void WriteSeeds(const char* directory) {
         const auto* header = reinterpret_cast<const uint8_t*>(&in);
         bytes.insert(bytes.end(), header, header + sizeof in);
         bytes.insert(bytes.end(), text.begin(), text.end());
-        WriteSeed(directory, n++, bytes);
+        WriteFuzzSeed(directory, n++, bytes);
       }
     }
   }

@@ -37,6 +37,7 @@
 #include "flow/world_map_movement.h"
 #include "flow/world_map_routes.h"
 #include "flow/world_map_screen.h"
+#include "fuzz/fuzz_seed.h"
 #include "port/core/fresh_state.h"
 #include "port/core/memory_map.h"
 #include "rules/active_unit.h"
@@ -526,11 +527,7 @@ void WriteSeeds(const char* directory) {
       bytes.push_back(static_cast<uint8_t>(half));
       bytes.push_back(static_cast<uint8_t>(half >> 8));
     }
-    const std::string path = std::string(directory) + "/seed-" + std::to_string(i);
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-      std::fwrite(bytes.data(), 1, bytes.size(), file);
-      std::fclose(file);
-    }
+    WriteFuzzSeed(directory, static_cast<int>(i), bytes);
   }
 }
 
