@@ -37,20 +37,11 @@ const Layer& LayerOf(const EffectProc* e) {
   return LayerOf<Layer>(static_cast<const EfxLayerHeader*>(e->descriptor));
 }
 
-bool gPoolFullLogged;
-
 // A proc of the descriptor's script in its tree, counted unless the
 // descriptor says otherwise. Null, counting nothing, when no proc is free.
 Proc* SpawnEfxProc(const EfxLayerHeader& header, AnimInstance* owner) {
-  if (ProcFreeCount() <= 0) {
-    if (!gPoolFullLogged) {
-      LogWarning("effect \"%s\" not started: no process is free (further cases are not logged)",
-                 header.script.commands[0].pointer.name);
-      gPoolFullLogged = true;
-    }
-    return nullptr;
-  }
-  Proc* proc = ProcSpawn(header.script.commands, header.tree);
+  Proc* proc = ProcTrySpawn(header.script.commands, header.tree);
+  if (!proc) return nullptr;
   if (header.tag) ProcSetTag(proc, header.tag);
   EffectProc* e = EfxProcOf(proc);
   *e = {};

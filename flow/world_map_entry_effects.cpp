@@ -144,14 +144,16 @@ void EntrySparkle(Proc* proc) {
   const WorldMapNodeDef* def = GetWorldMapNodeDef(node);
   const int width = icon->width;
   const int size = width == 32 ? kGmapEffectLarge : (width == 16 ? kGmapEffectMedium : kGmapEffectSmall);
-  Proc* sparkle = ProcSpawn(kGmapEffectScript, proc);
+  PlaySound(kGmapBaseEntrySound);
+  // Without a free process the node shows without its sparkle.
+  Proc* sparkle = ProcTrySpawn(kGmapEffectScript, proc);
+  if (!sparkle) return;
   GmapEffect* effect = GmapEffectOf(sparkle);
   effect->size = static_cast<uint8_t>(size);
   effect->flags |= kGmapEffectVisible;
   effect->x = static_cast<int16_t>(def->x + width / 2 - icon->anchorX);
   effect->y = static_cast<int16_t>(def->y + icon->height / 2 - icon->anchorY);
   entry->sparkle = sparkle;
-  PlaySound(kGmapBaseEntrySound);
 }
 
 bool SparkleLives(Proc* entryProc) {

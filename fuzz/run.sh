@@ -5,6 +5,11 @@
 # FUZZ_SECONDS (default 20). Corpora stay in <build>/corpus/<target>; a target
 # that writes its own seeds (KVD_FUZZ_SEEDS=<directory>) fills an empty one.
 # FUZZ_JOBS (default 2) caps the build's parallel jobs.
+#
+# With FUZZ_RUNS set, each target instead runs that many inputs from its own
+# seeds alone, with a fixed random seed: the same inputs on every machine, so
+# a gate that passed once passes again. Searching for new faults is the timed
+# run's work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
@@ -32,17 +37,24 @@ cmake --build "$build" -j "${FUZZ_JOBS:-2}" --target "${targets[@]}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export KVD_FUZZ_TMP=$scratch
+runs=${FUZZ_RUNS:-}
 for target in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$target"
+  corpus="$build/corpus/$target"
+  limit=(-max_total_time="$seconds")
+  if [ -n "$runs" ]; then
+    corpus="$scratch/corpus-$target"
+    limit=(-runs="$runs" -seed=1)
+  fi
+  mkdir -p "$corpus"
   if { [ "$target" = event_script_fuzz ] || [ "$target" = save_memory_fuzz ] ||
     [ "$target" = dialogue_fuzz ] || [ "$target" = anim_script_fuzz ]; } &&
-    [ -z "$(ls -A "$build/corpus/$target")" ]; then
-    KVD_FUZZ_SEEDS="$build/corpus/$target" "$build/fuzz/$target"
+    [ -z "$(ls -A "$corpus")" ]; then
+    KVD_FUZZ_SEEDS="$corpus" "$build/fuzz/$target"
   fi
-  echo "== $target (${seconds}s)"
+  echo "== $target (${limit[*]})"
   log="$scratch/$target.log"
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-      -artifact_prefix="$build/$target-" "$build/corpus/$target" >"$log" 2>&1; then
+  if ! "$build/fuzz/$target" "${limit[@]}" -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix="$build/$target-" "$corpus" >"$log" 2>&1; then
     cat "$log"
     echo "$target failed; the input that did it is in $build/$target-*"
     exit 1

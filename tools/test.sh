@@ -64,7 +64,9 @@ stage "sanitizer tests"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L e2e
 run_suites_shuffled build-asan
 
-# A short libFuzzer run over the file and save readers.
+# A short libFuzzer run over the file, save and script readers: a fixed
+# number of inputs from fixed seeds, so the gate gives the same answer on
+# every machine. Longer searches: FUZZ_SECONDS=600 bash fuzz/run.sh.
 stage fuzz
-FUZZ_BUILD=build-asan FUZZ_SECONDS=${FUZZ_SECONDS:-10} bash fuzz/run.sh
+FUZZ_BUILD=build-asan FUZZ_RUNS=${FUZZ_RUNS:-10000} bash fuzz/run.sh
 stage done

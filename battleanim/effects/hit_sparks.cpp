@@ -74,7 +74,8 @@ const ProcCommand kPierceNormalSparkScript[] = {
 
 void StartSpark(const ProcCommand* script, SparkVariant variant, AnimInstance* anim) {
   ResetEfxBgOffset();
-  Proc* proc = ProcSpawn(script, kSparkMainTree);
+  Proc* proc = ProcTrySpawn(script, kSparkMainTree);
+  if (!proc) return;
   *ProcUserArea<SparkState>(proc) = {0, variant, anim};
 }
 

@@ -124,7 +124,8 @@ namespace {
 constexpr int kLateTree = 4;  // after the animations of the frame
 
 Proc* StartFlashProc(const ProcCommand* script, AnimInstance* anim, int delay, int frames, int value) {
-  Proc* proc = ProcSpawn(script, kLateTree);
+  Proc* proc = ProcTrySpawn(script, kLateTree);
+  if (!proc) return nullptr;
   EffectProc* flash = EfxProcOf(proc);
   *flash = {};
   flash->isMiss = static_cast<uint8_t>(value);
@@ -149,7 +150,7 @@ void StartBlackIn(AnimInstance* anim, int hold, int fade) { StartEfxFade(kBlackI
 void StartEfxFlashHPBar(AnimInstance* anim, int delay, int frames) {
   Proc* proc = StartFlashProc(kEfxFlashHpBarScript, anim, delay, frames, 0);
   // Without a delay the flash shows in the first frame.
-  if (delay == 0) ProcStopRoutine(proc);
+  if (proc && delay == 0) ProcStopRoutine(proc);
 }
 
 void StartFlashUnit(AnimInstance* anim, int delay, int frames, int value) {
@@ -157,8 +158,12 @@ void StartFlashUnit(AnimInstance* anim, int delay, int frames, int value) {
 }
 
 void StartFlashUnitEffectEnd(AnimInstance* anim, int delay, int frames, int value) {
-  StartFlashProc(kEfxFlashUnitEffectEndScript, anim, delay, frames, value);
   anim->roundState |= kRoundStateActionStarted;
+  // The unit waits for the flash to let it go; without one it goes on.
+  if (!StartFlashProc(kEfxFlashUnitEffectEndScript, anim, delay, frames, value)) {
+    anim->roundState |= kRoundStateActionDone;
+    return;
+  }
   anim->state |= kAnimStateFrozen;
   anim->timer = 2;
 }

@@ -366,6 +366,22 @@ Proc* ProcSpawnBlocking(const ProcCommand* script, Proc* parent) {
 
 int ProcFreeCount() { return kMaxProcs - sProcFreeTop; }
 
+// For what the game can do without (sparkles, flashes, sparks): a full pool
+// leaves the effect out instead of stopping the program. Logged once, since a
+// full pool tends to stay full for many frames.
+Proc* ProcTrySpawn(const ProcCommand* script, Proc* parent) {
+  if (ProcFreeCount() > 0) return ProcSpawn(script, parent);
+  static bool logged;
+  if (!logged) {
+    LogWarning("\"%s\" not started: all %d processes are live (further cases are not logged)",
+               ScriptName(script), kMaxProcs);
+    logged = true;
+  }
+  return nullptr;
+}
+
+Proc* ProcTrySpawn(const ProcCommand* script, int tree) { return ProcTrySpawn(script, ProcTree(tree)); }
+
 Proc* ProcSpawnBlockingOrTree3(const ProcCommand* script, Proc* parent) {
   return parent ? ProcSpawnBlocking(script, parent) : ProcSpawn(script, 3);
 }

@@ -186,6 +186,8 @@ Proc* ProcSpawn(const ProcCommand* script, Proc* parent);                 // sta
 Proc* ProcSpawn(const ProcCommand* script, int tree);                     // start at the top of tree 0..7
 Proc* ProcSpawnBlocking(const ProcCommand* script, Proc* parent);         // blocking child; null if it ended
 Proc* ProcSpawnBlockingOrTree3(const ProcCommand* script, Proc* parent);  // no parent: top of tree 3
+Proc* ProcTrySpawn(const ProcCommand* script, Proc* parent);              // ProcSpawn; null when none is free
+Proc* ProcTrySpawn(const ProcCommand* script, int tree);                  // the same at the top of tree 0..7
 int ProcFreeCount();                                                      // processes that can still start
 void ProcTerminate(Proc* proc);                        // end the proc and its subtree (null ignored)
 void ProcRunTree(Proc* root);                          // one walk of the tree with that head

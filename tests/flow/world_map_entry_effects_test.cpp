@@ -154,6 +154,17 @@ TEST_F(WorldMapEntryEffectsTest, EndingAnEntryShowsItsNodeAtOnceAndEndsEverySpar
   EXPECT_EQ(StartGmapBaseEntry(kWorldMapNodeCount, 0, nullptr), nullptr) << "a node outside the table";
 }
 
+TEST_F(WorldMapEntryEffectsTest, WithNoProcessFreeTheNodeShowsWithoutItsSparkle) {
+  static constexpr ProcCommand kFiller[] = {ProcCmdName("filler"), ProcCmdHalt(), ProcCmdEnd()};
+  Install();
+  while (ProcFreeCount() > 1) ProcSpawn(kFiller, 3);
+  ASSERT_NE(StartGmapBaseEntry(kEntryNode, kGmapBaseEntryFast, nullptr), nullptr);
+  for (int frame = 0; frame < 40 && IsGmapBaseEntryActive(); ++frame) RunFrame();
+  EXPECT_FALSE(IsGmapBaseEntryActive());
+  EXPECT_EQ(ProcCountByScript(kGmapEffectScript), 0);
+  EXPECT_TRUE(State().nodeStates[kEntryNode] & kWorldMapNodeShown);
+}
+
 // --- Light beam ----------------------------------------------------------------
 
 TEST_F(WorldMapEntryEffectsTest, BeamTablesShowTheShaftAndTheDarkeningCaps) {

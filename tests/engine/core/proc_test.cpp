@@ -653,6 +653,17 @@ TEST_F(ProcTest, ExhaustedPoolIsFatal) {
                "FATAL: process pool exhausted: all 64 processes are live when starting \"H\"");
 }
 
+TEST_F(ProcTest, TrySpawnOnAFullPoolLeavesTheProcOut) {
+  for (int i = 0; i < kMaxProcs - 1; ++i) ProcSpawn(kHalt, 3);
+  Proc* last = ProcTrySpawn(kHalt, 3);
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(ProcIsLive(last));
+  EXPECT_EQ(ProcTrySpawn(kHalt, last), nullptr);
+  EXPECT_EQ(ProcCountByScript(nullptr), kMaxProcs);
+  ProcTerminate(last);
+  EXPECT_NE(ProcTrySpawn(kHalt, 3), nullptr);
+}
+
 TEST_F(ProcTest, InitClearsEverythingButTheUserArea) {
   Proc* proc = StartLabelled(ProcTree(3), "U");
   ProcSpawn(kHalt, proc);
