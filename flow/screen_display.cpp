@@ -21,12 +21,12 @@ constexpr uint32_t kBlockSizeBytes = 2;  // a tile block starts with its width a
 
 bool sMissingLogged;
 
-// Logged for the first missing piece only: a ROM without the screens'
+// Logged for the first missing piece only, whichever screen asks: a ROM without the screens'
 // data would otherwise log every frame of every fade.
 void LogMissing(uint32_t address) {
   if (sMissingLogged) return;
   sMissingLogged = true;
-  LogWarning("attract screens: no ROM data at 0x%08X; that picture is left out", address);
+  LogWarning("screen pictures: no ROM data at 0x%08X; that picture is left out", address);
 }
 
 const uint8_t* CompressedAt(uint32_t address) {
@@ -83,7 +83,7 @@ void LoadRomTileBlockToMap(uint32_t address, uint16_t* map, int rows, int added)
   const uint8_t* block = SharedWorkBuffer();
   // A block larger than the map would be written past the map buffer.
   if (block[0] >= kMapBufferWidth || block[1] >= rows) {
-    LogWarning("attract screens: the tile block at 0x%08X is %dx%d, larger than a map", address, block[0] + 1,
+    LogWarning("screen pictures: the tile block at 0x%08X is %dx%d, larger than a map", address, block[0] + 1,
                block[1] + 1);
     return;
   }
