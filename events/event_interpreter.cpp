@@ -156,8 +156,10 @@ void InitEventFields(EventProc* event, const uint8_t* script, int kind, uint16_t
   event->chapterAtStart = 255;
 }
 
+// An event cannot start without a free process (hostile scripts can fill the
+// pool); it is left out, logged, and the game goes on without it.
 void SpawnMainEvent(const uint8_t* script, int kind) {
-  Proc* proc = ProcSpawn(kMainEventProcScript, 3);
+  Proc* proc = ProcTrySpawn(kMainEventProcScript, 3);
   if (!proc) return;
   EventProc* event = EventOf(proc);
   const uint16_t flags =
@@ -193,7 +195,7 @@ void StartEvent(const uint8_t* script, int kind) {
 }
 
 void StartParallelEvent(const uint8_t* script) {
-  Proc* proc = ProcSpawn(kParallelEventProcScript, 3);
+  Proc* proc = ProcTrySpawn(kParallelEventProcScript, 3);
   if (!proc) return;
   InitEventFields(EventOf(proc), script, kEventKindScreen, kEventFlagParallel);
 }

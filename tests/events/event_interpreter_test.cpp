@@ -160,6 +160,19 @@ TEST_F(InterpreterTest, EndAllEventsStartsNoQueuedEvent) {
   EXPECT_EQ(LogicPauseDepth(), 0);
 }
 
+TEST_F(InterpreterTest, AQueuedEventWithNoProcessFreeIsLeftOut) {
+  static constexpr ProcCommand kInterpreterFiller[] = {ProcCmdName("filler"), ProcCmdHalt(), ProcCmdEnd()};
+  StartEvent(Place(EventScript().Label(1).Sleep(0, 1).Goto(1)), kEventKindSystem);
+  StartEvent(Place(EventScript().SetSlot(1, 9).End()), kEventKindSystem);
+  while (ProcFreeCount() > 0) ProcSpawn(kInterpreterFiller, 3);
+  ProcTerminate(FindMainEventProc());
+  EXPECT_FALSE(IsEventRunning());
+  EXPECT_EQ(LogicPauseDepth(), 0);
+  ProcTerminateAllByScript(kInterpreterFiller);
+  Frames(3);
+  EXPECT_EQ(Slot(1), 0u) << "the queue moved on without it";
+}
+
 TEST_F(InterpreterTest, ValueQueueDropsTheThirtyFirstAndPopsZeroWhenEmpty) {
   for (uint32_t n = 1; n <= 31; ++n) PushEventQueueValue(n);
   EXPECT_EQ(Slot(kEventSlotQueueCount), 30u);
