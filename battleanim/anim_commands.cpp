@@ -53,7 +53,7 @@ constexpr int kStandbySearchWords = kBattleScriptBufferBytes / 4;
 constexpr int kEfxTree = 3;
 constexpr int kQuakeTree = 1;
 
-enum class ExecGuard { kSheetTooLarge, kSheetOutsideVram, kCount };
+enum class ExecGuard { kSheetTooLarge, kSheetOutsideVram, kProcessPool, kCount };
 bool gExecGuardLogged[static_cast<int>(ExecGuard::kCount)];
 
 bool FirstTime(ExecGuard guard) {
@@ -414,6 +414,19 @@ void RunCommand(AnimInstance* anim, int code) {
 
 constexpr int kModeChangeCommand = 13;
 
+// A command starts at most a handful of processes (a blow: quake, spark,
+// flash, bar, word). A script that piles effects up faster than they end
+// would fill the pool; its commands are skipped while this few are free.
+constexpr int kAnimCommandProcessReserve = 8;
+
+bool ProcessPoolNearlyFull() {
+  if (ProcFreeCount() >= kAnimCommandProcessReserve) return false;
+  if (FirstTime(ExecGuard::kProcessPool)) {
+    LogWarning("animation commands skipped: the process pool is nearly full (further cases are not logged)");
+  }
+  return true;
+}
+
 // Step 1. False when a mode change ended the step for this instance.
 bool RunQueuedCommands(AnimInstance* anim) {
   // The count is the script's, but guard it as the queue's size.
@@ -429,6 +442,7 @@ bool RunQueuedCommands(AnimInstance* anim) {
       anim->control &= kAnimControlKeptAfterCommands;
       return false;
     }
+    if (ProcessPoolNearlyFull()) continue;
     RunCommand(anim, code);
   }
   anim->commandCount = 0;

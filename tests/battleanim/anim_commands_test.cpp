@@ -498,6 +498,28 @@ TEST_F(AnimCommandWaitTest, ModeChangeDropsTheRestOfTheQueue) {
   EXPECT_EQ(anim->mode, kAnimModeStandbyNear);
 }
 
+// A script piling up blows faster than their effects end would fill the
+// process pool: near the end of it the commands are skipped instead.
+TEST_F(AnimCommandWaitTest, CommandsAreSkippedWhileThePoolIsNearlyFull) {
+  static constexpr ProcCommand kCommandsFiller[] = {ProcCmdName("filler"), ProcCmdHalt(), ProcCmdEnd()};
+  for (const int free : {8, 7}) {
+    SCOPED_TRACE(free);
+    AnimInstance* anim = StartCommand(0x80);
+    while (ProcFreeCount() > free) ProcSpawn(kCommandsFiller, 3);
+    anim->commands[0] = 26;
+    anim->commandCount = 1;
+    anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
+    ExecuteAnimCommands();
+    EXPECT_EQ(anim->commandCount, 0);
+    if (free == 8) {
+      EXPECT_LT(ProcFreeCount(), free) << "the blow started its effects";
+    } else {
+      EXPECT_EQ(ProcFreeCount(), free) << "the blow was skipped";
+    }
+    ProcTerminateAllByScript(kCommandsFiller);
+  }
+}
+
 }  // namespace anim_commands_test
 
 namespace anim_commands_test {
