@@ -150,7 +150,9 @@ void LoadGmapRm(Proc* proc) {
   LoadRomColors(kGmapRmPalettesRom, kRegionMapPaletteOffset, kRegionMapColors);
   LoadRomTileBlock(kGmapRmMapRom, kRegionMapBg, kRegionMapMapBase);
   RequestOneBgMapUpload(kRegionMapBg);
-  ProcSpawn(kGmapRmScrollScript, proc);
+  // Scripts may open region maps over one another; with no process free the
+  // map stays where it opened.
+  ProcTrySpawn(kGmapRmScrollScript, proc);
 }
 
 void GmapRmSkipFadeIn(Proc* proc) {

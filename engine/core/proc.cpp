@@ -39,11 +39,29 @@ const char* ScriptName(const ProcCommand* script) {
 
 // Takes a free proc, links it as the newest under the parent and gives it its
 // first run. The proc is returned still marked as starting.
+// The script with the most live processes: on a full pool, usually the one
+// that is piling up.
+const ProcCommand* CommonestScript(int* count) {
+  const ProcCommand* commonest = nullptr;
+  *count = 0;
+  for (const Proc& candidate : gProcPool) {
+    int n = 0;
+    for (const Proc& other : gProcPool) n += other.scriptStart == candidate.scriptStart;
+    if (n > *count) {
+      *count = n;
+      commonest = candidate.scriptStart;
+    }
+  }
+  return commonest;
+}
+
 Proc* StartProc(const ProcCommand* script, Proc* parent) {
   Proc* proc = sProcFreeStack[sProcFreeTop];
   if (proc == nullptr) {
-    LogFatal("process pool exhausted: all %d processes are live when starting \"%s\"", kMaxProcs,
-             ScriptName(script));
+    int count = 0;
+    const ProcCommand* commonest = CommonestScript(&count);
+    LogFatal("process pool exhausted: all %d processes are live when starting \"%s\" (%d of them \"%s\")",
+             kMaxProcs, ScriptName(script), count, ScriptName(commonest));
   }
   ++sProcFreeTop;
 

@@ -650,7 +650,7 @@ TEST_F(ProcTest, ExhaustedPoolIsFatal) {
   for (int i = 0; i < kMaxProcs; ++i) ProcSpawn(kHalt, 3);
   EXPECT_EQ(ProcCountByScript(nullptr), kMaxProcs);
   EXPECT_DEATH(ProcSpawn(kHalt, 3),
-               "FATAL: process pool exhausted: all 64 processes are live when starting \"H\"");
+               "FATAL: process pool exhausted: all 64 processes are live when starting \"H\" \\(64 of them \"H\"\\)");
 }
 
 TEST_F(ProcTest, TrySpawnOnAFullPoolLeavesTheProcOut) {
