@@ -9,6 +9,8 @@
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_screen_state.h"
 #include "screens/proc_hold.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -120,6 +122,31 @@ TEST_F(NoticeBoxTest, ViewCounterKeepsTheLayersOffForItsFrames) {
   EXPECT_EQ(frames, 4);
   Frame();
   EXPECT_FALSE(ProcIsLive(counter));
+}
+
+TEST_F(NoticeBoxTest, TheCameraPanCrossesTheMapAndStopsTileAlignedOnA) {
+  gBattleMapGrids.width = 20;  // 320 pixels: 40 frames of 2 pixels
+  gBattleMapGrids.height = 15;
+  Proc* pan = StartCameraPanRight(ProcTree(3));
+  int frames = 0;
+  while (ProcIsLive(pan) && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(gMapScreenState.cameraX, 80);
+  EXPECT_EQ(frames, 41);  // the routine ends on frame 40, the script a frame later
+
+  gMapScreenState.cameraX = 80;
+  gMapScreenState.cameraY = 0;
+  pan = StartCameraPanLeft(ProcTree(3));
+  Frame();
+  Frame();
+  Frame(kKeyA);  // at 74: goes on to the next multiple of 16
+  while (ProcIsLive(pan) && frames < 200) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(gMapScreenState.cameraX, 64);
 }
 
 }  // namespace
