@@ -37,10 +37,13 @@ constexpr int kShopArrowLayer = 4;
 constexpr int kArrowBlinkPeriod = 40;
 constexpr int kIconPaletteBankFirst = 4;
 
-// The label: a 48 x 16 picture in three 16 x 16 sprites over six tiles a row.
-constexpr uint16_t kGoldLabelSprites[] = {
-    3, 0, 1u << kSpriteSizeShift, 0, 0, (1u << kSpriteSizeShift) + 16, 2, 0, (1u << kSpriteSizeShift) + 32, 4,
-};
+// The label: a 48 x 16 picture, six tiles a row, in six 16 x 8 sprites
+// (attribute 0 with the row's y, attribute 1 with the x, the tile).
+constexpr uint16_t kGoldLabelRow0 = kSpriteShapeWide;
+constexpr uint16_t kGoldLabelRow1 = kSpriteShapeWide | 8;
+constexpr uint16_t kGoldLabelSprites[] = {6, kGoldLabelRow0, 0, 0, kGoldLabelRow0, 16, 2, kGoldLabelRow0, 32,
+                                          4, kGoldLabelRow1, 0, 6, kGoldLabelRow1, 16, 8, kGoldLabelRow1, 32,
+                                          10};
 
 // The blinking arrow: one 16 x 8 sprite, flipped to point down.
 constexpr uint16_t kArrowUp[] = {1, kSpriteShapeWide, 0, 0};
