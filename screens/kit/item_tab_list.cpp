@@ -6,8 +6,11 @@
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
+#include "screens/preparations.h"
 
 namespace {
 
@@ -55,11 +58,27 @@ void DrawRowContents(TextLine* lines, uint16_t* map, int row, const MapUnit* uni
   PrintNumberOrDashes(at + kUsesColumn, usable ? 2 : 1, ItemUsesLeft(item));
 }
 
+bool OnWorldMap() { return (GetWorldMapState().flags & kWorldMapActive) != 0; }
+
 }  // namespace
 
 void ResetItemTabListState(ItemTabListState* state, int tab) {
   *state = {};
   state->tab = static_cast<uint8_t>(tab >= 0 && tab < kItemTabCount ? tab : 0);
+}
+
+int GetRememberedItemTab() {
+  if (!OnWorldMap()) return GetPrepMenuItemListTab();
+  Proc* menu = FindGmapBaseMenu();
+  return menu ? GmapBaseMenuOf(menu)->itemListTab : 0;
+}
+
+void SetRememberedItemTab(int tab) {
+  if (!OnWorldMap()) {
+    SetPrepMenuItemListTab(tab);
+    return;
+  }
+  if (Proc* menu = FindGmapBaseMenu()) GmapBaseMenuOf(menu)->itemListTab = static_cast<uint8_t>(tab);
 }
 
 int NextItemTab(int tab, int direction) {

@@ -29,6 +29,10 @@ struct ItemTabListState {
 };
 
 void ResetItemTabListState(ItemTabListState* state, int tab);
+// The tab remembered between visits: in the world map's base menu while the
+// world map is shown (0 when none runs), else in the preparations main menu.
+int GetRememberedItemTab();
+void SetRememberedItemTab(int tab);
 int NextItemTab(int tab, int direction);  // wraps 8 -> 0 and 0 -> 8
 // Horizontal offset of the list at slide frame k (1..8), for a slide
 // towards the next tab (direction 1: the old list leaves to the left).
