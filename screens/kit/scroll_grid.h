@@ -22,7 +22,6 @@ struct ScrollGridDesc {
   uint8_t edgeRows;      // the cursor stays this many rows off each edge while more rows exist
   uint8_t textRing;      // text lines used in turn, e.g. 6 or 8
   uint8_t smoothFollow;  // the shops: the first row moves at once, the view glides after it
-  int16_t topY;          // screen y of the first visible row
   ListCursorDesc cursor;
   // Callbacks; a null one is skipped.
   void (*drawRow)(Proc* screen, int row, int textLine, int tileRow);  // a row coming into view

@@ -31,7 +31,6 @@ ScrollGridDesc ScrollGridTestList() {
   desc.visibleRows = 7;
   desc.edgeRows = 1;
   desc.textRing = 8;
-  desc.topY = 40;
   desc.cursor = {1, kCursorStopAtEnds, 1, 128, 40, 0, 16, nullptr};
   desc.drawRow = ScrollGridTestDrawRow;
   desc.placeHand = ScrollGridTestHand;
