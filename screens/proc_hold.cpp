@@ -2,7 +2,6 @@
 
 #include "engine/core/proc.h"
 
-// NOT BUILT YET: the screens' process helpers; only the hold pair is here.
 void ProcHold(Proc* proc) {
   if (proc && proc->holdCount < 0xFF) ++proc->holdCount;
 }

@@ -11,6 +11,9 @@ struct Proc;
 // map's gauges.
 constexpr uint32_t kInterfaceSpritePalette = 0x08AE90BC;
 
+// The menu sprite sheet (compressed): scroll arrows, hands and markers.
+constexpr uint32_t kMenuSpriteSheet = 0x08AE5B58;
+
 constexpr int kMenuCursorSpriteCount = 4;
 constexpr int kPageArrowCount = 4;
 constexpr int kMenuFrameSpriteCount = 4;

@@ -1,0 +1,133 @@
+// The tabbed item list.
+#include "screens/kit/item_tab_list.h"
+
+#include "engine/display/icons.h"
+#include "engine/graphics/copy.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
+#include "rules/item_text.h"
+#include "rules/items.h"
+#include "screens/preparations.h"
+
+namespace {
+
+constexpr int kBlockWidth = 13;
+constexpr int kBlockRows = 32;
+constexpr int kTabListMapStride = 32;
+constexpr int kRowTextLines = 8;
+constexpr int kRowRing = 16;
+constexpr int kIconColumn = 1;
+constexpr int kNameColumn = 3;
+constexpr int kUsesColumn = 12;
+constexpr int kIconPaletteBits = 4 << 12;
+constexpr int kStripWidth = 15;
+
+// Offsets of the old list leaving (frames 1-3); the new one comes in at
+// (8 - k)^2 x 6.
+constexpr int kSlideOutOffsets[] = {42, 72, 90};
+
+uint16_t* RowMap(uint16_t* map, int row) { return map + 2 * (row % kRowRing) * kTabListMapStride; }
+
+void ClearRowTiles(uint16_t* map, int row) {
+  uint16_t* at = RowMap(map, row);
+  FillU16(at, kBlockWidth, 0);
+  FillU16(at + kTabListMapStride, kBlockWidth, 0);
+}
+
+void DrawRowContents(TextLine* lines, uint16_t* map, int row, const MapUnit* unit, const ItemTabRows* rows) {
+  uint16_t* at = RowMap(map, row);
+  TextLine* line = &lines[row % kRowTextLines];
+  ClearTextLine(line);
+  if (rows->count == 0) {
+    if (row != 0) return;
+    SetTextColor(line, 1);
+    DrawTextString(line, GetMessageText(kEmptyItemTabMessage));
+    PutTextLineOnMap(line, at + kNameColumn);
+    return;
+  }
+  if (row < 0 || row >= rows->count) return;
+  const int item = rows->items[row];
+  const bool usable = unit == nullptr || UnitMayUseItem(unit, item);
+  DrawIcon(at + kIconColumn, ItemIconId(item), kIconPaletteBits);
+  SetTextColor(line, usable ? 0 : 1);
+  DrawTextString(line, ItemNameText(item));
+  PutTextLineOnMap(line, at + kNameColumn);
+  PrintNumberOrDashes(at + kUsesColumn, usable ? 2 : 1, ItemUsesLeft(item));
+}
+
+bool OnWorldMap() { return (GetWorldMapState().flags & kWorldMapActive) != 0; }
+
+}  // namespace
+
+void ResetItemTabListState(ItemTabListState* state, int tab) {
+  *state = {};
+  state->tab = static_cast<uint8_t>(tab >= 0 && tab < kItemTabCount ? tab : 0);
+}
+
+int GetRememberedItemTab() {
+  if (!OnWorldMap()) return GetPrepMenuItemListTab();
+  Proc* menu = FindGmapBaseMenu();
+  return menu ? GmapBaseMenuOf(menu)->itemListTab : 0;
+}
+
+void SetRememberedItemTab(int tab) {
+  if (!OnWorldMap()) {
+    SetPrepMenuItemListTab(tab);
+    return;
+  }
+  if (Proc* menu = FindGmapBaseMenu()) GmapBaseMenuOf(menu)->itemListTab = static_cast<uint8_t>(tab);
+}
+
+int NextItemTab(int tab, int direction) {
+  const int next = tab + (direction < 0 ? -1 : 1);
+  if (next < 0) return kItemTabCount - 1;
+  if (next >= kItemTabCount) return 0;
+  return next;
+}
+
+int ItemTabSlideOffset(int frame, int direction) {
+  int magnitude = 0;
+  if (frame >= 1 && frame < kItemTabSwitchFrame) {
+    magnitude = kSlideOutOffsets[frame - 1];
+    return direction > 0 ? -magnitude : magnitude;
+  }
+  if (frame >= kItemTabSwitchFrame && frame <= kItemTabSlideFrames) {
+    magnitude = (kItemTabSlideFrames - frame) * (kItemTabSlideFrames - frame) * 6;
+    return direction > 0 ? magnitude : -magnitude;
+  }
+  return 0;
+}
+
+void DrawItemTabListRows(TextLine* lines, uint16_t* map, int firstRow, const MapUnit* unit,
+                         const ItemTabRows* rows) {
+  for (int row = 0; row < kBlockRows; ++row) FillU16(map + row * kTabListMapStride, kBlockWidth, 0);
+  for (int row = firstRow; row < firstRow + kItemTabVisibleRows; ++row) {
+    DrawRowContents(lines, map, row, unit, rows);
+    if (rows->count == 0) break;
+  }
+}
+
+void DrawItemTabListRow(TextLine* lines, uint16_t* map, int row, const MapUnit* unit,
+                        const ItemTabRows* rows) {
+  ClearRowTiles(map, row);
+  DrawRowContents(lines, map, row, unit, rows);
+}
+
+void RedrawItemTabListIcons(uint16_t* map, int firstRow, const ItemTabRows* rows) {
+  for (int row = firstRow; row < firstRow + kItemTabVisibleRows && row < rows->count; ++row) {
+    DrawIcon(RowMap(map, row) + kIconColumn, ItemIconId(rows->items[row]), kIconPaletteBits);
+  }
+}
+
+void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette) {
+  const int first = vramOffset / 32;
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < kStripWidth; ++column) {
+      map[row * kTabListMapStride + column] =
+          static_cast<uint16_t>((palette << 12) + first + row * kStripWidth + column);
+    }
+  }
+}

@@ -1,0 +1,52 @@
+// The tabbed item list of the convoy and the party item list: nine tabs of
+// weapon types, each with its own cursor and scroll, the slide between tabs,
+// the help state, and the rows drawn on a background that wraps every 16
+// rows.
+#pragma once
+
+#include <cstdint>
+
+struct MapUnit;
+struct TextLine;
+
+constexpr int kItemTabCount = 9;
+constexpr int kItemTabVisibleRows = 7;
+constexpr int kItemTabSlideFrames = 8;
+constexpr int kItemTabSwitchFrame = 4;
+constexpr int kEmptyItemTabMessage = 1418;
+
+// Help states.
+constexpr uint16_t kItemHelpClosed = 0;
+constexpr uint16_t kItemHelpOpen = 1;
+constexpr uint16_t kItemHelpSuspended = 255;  // closed because the list became empty
+
+struct ItemTabListState {
+  uint8_t tab;
+  uint8_t slideFrame;  // 0..8
+  uint16_t helpState;
+  int16_t cursor[kItemTabCount];
+  int16_t scroll[kItemTabCount];
+};
+
+void ResetItemTabListState(ItemTabListState* state, int tab);
+// The tab remembered between visits: in the world map's base menu while the
+// world map is shown (0 when none runs), else in the preparations main menu.
+int GetRememberedItemTab();
+void SetRememberedItemTab(int tab);
+int NextItemTab(int tab, int direction);  // wraps 8 -> 0 and 0 -> 8
+// Horizontal offset of the list at slide frame k (1..8), for a slide
+// towards the next tab (direction 1: the old list leaves to the left).
+int ItemTabSlideOffset(int frame, int direction);
+
+// Rows of a tab: item values, and the unit whose use greys them.
+struct ItemTabRows {
+  const uint16_t* items;
+  int count;
+};
+
+void DrawItemTabListRows(TextLine* lines, uint16_t* map, int firstRow, const MapUnit* unit,
+                         const ItemTabRows* rows);
+void DrawItemTabListRow(TextLine* lines, uint16_t* map, int row, const MapUnit* unit,
+                        const ItemTabRows* rows);
+void RedrawItemTabListIcons(uint16_t* map, int firstRow, const ItemTabRows* rows);
+void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette);

@@ -1,0 +1,24 @@
+// Helpers of the shop screen that other screens share: the screen reset, the
+// gold window, the menu sprite sheet, the blinking arrow and the sale offer.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ui/decorations.h"
+#include "engine/ui/window.h"
+
+struct Proc;
+
+constexpr uint32_t kMenuSpritePalette = 0x08ADF3E8;  // 32 bytes
+constexpr uint32_t kGoldLabelTiles = 0x08A53EEC;
+constexpr uint32_t kGoldLabelPalette = kWindowColorPalettes[0];
+constexpr int kGoldAmountColumn = 27;  // background 0 tile the shop and the arena pass
+constexpr int kGoldAmountRow = 6;
+
+void ResetShopScreen();
+void DrawGoldWindow(Proc* parent);
+void DrawGoldWindowAmount(uint16_t* mapPosition);
+void LoadMenuSpriteGraphics(int tileIndex, int paletteBank);
+void DrawBlinkingScrollArrow(int x, int y, int tileBase, bool up);
+// Half the item's worth, at its full width: an offer never wraps at 16 bits.
+int ShopSellOffer(int item);

@@ -1,0 +1,112 @@
+#include "tests/harness/save_image_builder.h"
+
+#include <cstring>
+
+#include "engine/core/play_state.h"
+#include "events/event_flags.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/save/save_memory.h"
+#include "rules/save/suspend_save.h"
+#include "rules/unit_table.h"
+#include "tests/harness/save/faulty_save_ram.h"
+
+namespace {
+
+constexpr int kBonusEntries = 16;
+constexpr int kBonusEntryBytes = 20;
+
+void PutUnits(const std::vector<int>& characters) {
+  int slot = 1;
+  for (int character : characters) {
+    MapUnit* unit = UnitBySlot(slot++);
+    WipeUnitRecord(unit);
+    unit->character = CharacterSheetOf(character);
+    unit->unitClass = ClassSheetOf(1);
+    unit->level = 1;
+    unit->maxHp = 20;
+    unit->hp = 20;
+  }
+}
+
+}  // namespace
+
+SaveImageBuilder::SaveImageBuilder() {
+  FaultySaveRam::Install();
+  InitSaveRamFirstTime();
+  FaultySaveRam::ResetLog();
+}
+
+void SaveImageBuilder::FillRecords(const SaveSlotSpec& spec) {
+  WipeRecords();
+  gPlayState.slot = static_cast<uint8_t>(spec.slot);
+  gPlayState.chapter = static_cast<uint8_t>(spec.chapter);
+  gPlayState.turn = static_cast<uint16_t>(spec.turn);
+  gPlayState.gold = spec.gold;
+  gPlayState.gameOptions = spec.options;
+  PutUnits(spec.characters);
+  for (int flag : spec.permanentFlags) RaiseEventFlag(flag);
+}
+
+void SaveImageBuilder::WipeRecords() {
+  gPlayState = {};
+  WipeAllUnitRecords();
+  ClearPermanentEventFlags();
+  ClearChapterEventFlags();
+}
+
+SaveImageBuilder& SaveImageBuilder::Slot(const SaveSlotSpec& spec) {
+  FillRecords(spec);
+  SaveGame(spec.slot);
+  WipeRecords();
+  return *this;
+}
+
+SaveImageBuilder& SaveImageBuilder::Suspend(const SaveSlotSpec& spec) {
+  FillRecords(spec);
+  SaveSuspendedGame(kSuspendBlockA);
+  WipeRecords();
+  return *this;
+}
+
+SaveImageBuilder& SaveImageBuilder::Header(const std::function<void(SaveHeader&)>& edit) {
+  SaveHeader header{};
+  ReadSaveHeader(&header);
+  edit(header);
+  WriteSaveHeader(&header);
+  return *this;
+}
+
+SaveImageBuilder& SaveImageBuilder::Bonus(int index, const BonusEntryBytes& entry) {
+  if (index < 0 || index >= kBonusEntries) return *this;
+  std::memcpy(&bonus_[static_cast<size_t>(index) * kBonusEntryBytes], entry.data(), kBonusEntryBytes);
+  WriteSaveAuxRecord(bonus_.data());
+  return *this;
+}
+
+SaveImageBuilder& SaveImageBuilder::UnlockSong(int song) {
+  SetUnlockRecordBit(nullptr, song);
+  return *this;
+}
+
+SaveImageBuilder& SaveImageBuilder::ArenaTeam(int slot, const std::string& name,
+                                              const std::vector<int>& characters) {
+  if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+  MapUnit units[kLinkArenaTeamUnits] = {};
+  for (size_t i = 0; i < characters.size() && i < kLinkArenaTeamUnits; ++i) {
+    units[i].character = CharacterSheetOf(characters[i]);
+    units[i].unitClass = ClassSheetOf(1);
+    units[i].level = 1;
+    units[i].maxHp = 20;
+    units[i].hp = 20;
+  }
+  char text[kLinkArenaNameBytes] = {};
+  std::strncpy(text, name.c_str(), kLinkArenaNameBytes - 1);
+  WriteLinkArenaTeam(slot, units, text);
+  return *this;
+}
+
+std::vector<uint8_t> SaveImageBuilder::Image() {
+  const uint8_t* image = ConsoleAddress<const uint8_t>(kSaveRamBase);
+  return std::vector<uint8_t>(image, image + kSaveRamSize);
+}

@@ -1,0 +1,56 @@
+// Save-memory images for the screen tests, written by the game's own save
+// writers behind the test backend (FaultySaveRam): game slots, a suspend
+// owned by a slot, header bits, permanent flags, the bonus block, the unlock
+// record and link-arena teams.
+//
+// The writers read the game's records, so the builder fills and then wipes
+// them (play state, units, event flags): build the image first, then set up
+// the scene under test. The ROM must hold the characters and classes the
+// units name. A slot written after the suspend invalidates it, as the game
+// does: write the slots first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/save_header.h"
+#include "rules/save/save_memory.h"
+
+struct SaveSlotSpec {
+  int slot = 0;  // 0..2
+  int chapter = 0;
+  int turn = 1;
+  uint32_t gold = 0;
+  uint32_t options = 0;
+  std::vector<int> characters;      // player units from slot 1, by character number; class 1
+  std::vector<int> permanentFlags;  // 101 and above
+};
+
+using BonusEntryBytes = std::array<uint8_t, 20>;
+
+class SaveImageBuilder {
+ public:
+  // Formats save memory behind the test backend, with a fresh write log.
+  SaveImageBuilder();
+
+  SaveImageBuilder& Slot(const SaveSlotSpec& spec);
+  // A suspend of the given play (its slot is the owner); units and flags
+  // as given.
+  SaveImageBuilder& Suspend(const SaveSlotSpec& spec);
+  // Edits the saved header; it is written back with a fresh checksum.
+  SaveImageBuilder& Header(const std::function<void(SaveHeader&)>& edit);
+  SaveImageBuilder& Bonus(int index, const BonusEntryBytes& entry);  // 0..15
+  SaveImageBuilder& UnlockSong(int song);
+  SaveImageBuilder& ArenaTeam(int slot, const std::string& name, const std::vector<int>& characters);
+
+  // The whole 64 KB save image as it stands.
+  static std::vector<uint8_t> Image();
+
+ private:
+  static void FillRecords(const SaveSlotSpec& spec);
+  static void WipeRecords();
+  std::array<uint8_t, kBonusRecordBytes> bonus_{};
+};

@@ -1,0 +1,148 @@
+#include "tests/harness/screen_driver.h"
+
+#include <cstdio>
+
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/sound/music_player.h"
+#include "flow/game_controller.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/save/faulty_save_ram.h"
+
+namespace {
+
+constexpr int kScreenMusicPlayers = 9;
+
+std::string Hex(uint32_t value, int digits = 8) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+}  // namespace
+
+uint32_t ScreenHash(const void* data, size_t size) {
+  uint32_t hash = 2166136261u;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  return hash;
+}
+
+void ScreenDriver::WatchSounds(std::initializer_list<int> ids) {
+  for (int id : ids) soundOfHeader_[SongHeaderAddress(id)] = id;
+}
+
+void ScreenDriver::WatchScript(const ProcCommand* script, const std::string& name) {
+  scripts_.push_back({script, name, ProcScriptLabel(ProcFindByScript(script))});
+}
+
+int ScreenDriver::GameCtrlAction() {
+  Proc* controller = ProcFindByScript(kGameCtrlScript);
+  return controller ? GameCtrlStateOf(controller)->nextAction : -1;
+}
+
+void ScreenDriver::Snapshot() {
+  for (int id = 0; id < kScreenMusicPlayers; ++id) {
+    MusicPlayer* player = GetMusicPlayer(id);
+    if (soundOfHeader_.count(player->song)) player->song = 0;
+  }
+  action_ = GameCtrlAction();
+  saveWrites_ = FaultySaveRam::Faults().writes.size();
+  for (Watched& w : scripts_) w.label = ProcScriptLabel(ProcFindByScript(w.script));
+  for (int bg = 0; bg < 4; ++bg) bgHashes_[bg] = ScreenHash(BgMapBuffer(bg), kBgMapEntries * 2);
+  spriteHash_ = ScreenHash(ConsoleAddress<const uint8_t>(kOamBase), kOamSize);
+  paletteHash_ = ScreenHash(gPaletteBuffer, sizeof gPaletteBuffer);
+}
+
+void ScreenDriver::Start() { Snapshot(); }
+
+void ScreenDriver::Poll() {
+  for (int id = 0; id < kScreenMusicPlayers; ++id) {
+    MusicPlayer* player = GetMusicPlayer(id);
+    const auto found = soundOfHeader_.find(player->song);
+    if (found == soundOfHeader_.end()) continue;
+    player->song = 0;
+    Log(ScreenEvent::kSound, found->second, "sound " + std::to_string(found->second));
+  }
+  const int action = GameCtrlAction();
+  if (action != action_) {
+    action_ = action;
+    Log(ScreenEvent::kGameCtrl, action, "GAMECTRL action " + std::to_string(action));
+  }
+  const std::vector<SaveRamWrite>& writes = FaultySaveRam::Faults().writes;
+  if (writes.size() < saveWrites_) saveWrites_ = 0;  // the log was reset
+  for (; saveWrites_ < writes.size(); ++saveWrites_) {
+    const SaveRamWrite& w = writes[saveWrites_];
+    Log(ScreenEvent::kSaveWrite, static_cast<int>(w.address),
+        "save write " + Hex(w.address) + " +" + std::to_string(w.length));
+  }
+  for (Watched& w : scripts_) {
+    const int label = ProcScriptLabel(ProcFindByScript(w.script));
+    if (label == w.label) continue;
+    w.label = label;
+    Log(ScreenEvent::kLabel, label, w.name + (label < 0 ? " ended" : " label " + std::to_string(label)));
+  }
+  for (int bg = 0; bg < 4; ++bg) {
+    if (!(bgMask_ >> bg & 1)) continue;
+    const uint32_t hash = ScreenHash(BgMapBuffer(bg), kBgMapEntries * 2);
+    if (hash == bgHashes_[bg]) continue;
+    bgHashes_[bg] = hash;
+    Log(ScreenEvent::kBgMap, bg, "BG" + std::to_string(bg) + " map " + Hex(hash));
+  }
+  if (sprites_) {
+    const uint32_t hash = ScreenHash(ConsoleAddress<const uint8_t>(kOamBase), kOamSize);
+    if (hash != spriteHash_) {
+      spriteHash_ = hash;
+      Log(ScreenEvent::kSprites, 0, "sprites " + Hex(hash));
+    }
+  }
+  if (palettes_) {
+    const uint32_t hash = ScreenHash(gPaletteBuffer, sizeof gPaletteBuffer);
+    if (hash != paletteHash_) {
+      paletteHash_ = hash;
+      Log(ScreenEvent::kPalette, 0, "palettes " + Hex(hash));
+    }
+  }
+  ++frame_;
+}
+
+void ScreenDriver::Frame(uint16_t keys) {
+  RunMapPlayFrame(keys);
+  Poll();
+}
+
+void ScreenDriver::Play(const KeyScript& script) {
+  for (const KeyRow& row : script.Rows()) {
+    for (int i = 0; i < row.frames; ++i) Frame(row.keys);
+  }
+}
+
+int ScreenDriver::RunUntil(const std::function<bool()>& done, int limit, uint16_t keys) {
+  for (int frames = 0; frames < limit; ++frames) {
+    if (done()) return frames;
+    Frame(keys);
+  }
+  return done() ? limit : -1;
+}
+
+std::vector<int> ScreenDriver::Values(ScreenEvent kind) const {
+  std::vector<int> values;
+  for (const ScreenLogEntry& e : entries_) {
+    if (e.kind == kind) values.push_back(e.value);
+  }
+  return values;
+}
+
+std::string ScreenDriver::Text(bool withFrames, size_t first) const {
+  std::string text;
+  for (size_t i = first; i < entries_.size(); ++i) {
+    if (withFrames) text += std::to_string(entries_[i].frame) + ": ";
+    text += entries_[i].text + "\n";
+  }
+  return text;
+}
+
+void ScreenDriver::Log(ScreenEvent kind, int value, const std::string& text) {
+  entries_.push_back({frame_, kind, value, text});
+}

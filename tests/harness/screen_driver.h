@@ -1,0 +1,89 @@
+// A driver for the screen tests: plays key scripts (KeyScript rows, one game
+// frame at a time, as the map-play tests do) and logs after every frame what
+// changed since the frame before, in this order:
+//   - sounds and songs started, for the ids it watches (each needs a silent
+//     song of its own: AddSilentSongs before the ROM is installed); a logged
+//     song's player word is cleared, so the same sound shows again;
+//   - the game controller's next action ("GAMECTRL"), when one runs;
+//   - save-memory writes (address and length), when the test backend
+//     (FaultySaveRam) is installed;
+//   - the label of each watched process script, -1 when it ended;
+//   - when asked: background maps (a short hash per map buffer), the
+//     sprite attribute memory and the palette buffer;
+//   - notes and state lines the test adds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/proc.h"
+#include "tests/harness/map_play_keys.h"
+
+enum class ScreenEvent { kSound, kGameCtrl, kSaveWrite, kLabel, kBgMap, kSprites, kPalette, kNote, kState };
+
+struct ScreenLogEntry {
+  int frame;  // frames played before the poll that logged it
+  ScreenEvent kind;
+  int value;  // sound id; action; address; label; map number; 0
+  std::string text;
+};
+
+// A short hash of bytes, for the logs.
+uint32_t ScreenHash(const void* data, size_t size);
+
+class ScreenDriver {
+ public:
+  void WatchSounds(std::initializer_list<int> ids);  // after the ROM is installed
+  void WatchScript(const ProcCommand* script, const std::string& name);
+  void WatchBgMaps(int mask = 0xF) { bgMask_ = mask; }
+  void WatchSprites() { sprites_ = true; }
+  void WatchPalettes() { palettes_ = true; }
+
+  // Takes the present state as the starting point without logging it.
+  void Start();
+  // Logs what changed since the last poll.
+  void Poll();
+  // One frame with the keys held, then a poll.
+  void Frame(uint16_t keys = 0);
+  void Play(const KeyScript& script);
+  // Frames with the keys until `done` answers true (checked before every
+  // frame) or the limit; the frames run, or -1 on the limit.
+  int RunUntil(const std::function<bool()>& done, int limit, uint16_t keys = 0);
+
+  void Note(const std::string& text) { Log(ScreenEvent::kNote, 0, "> " + text); }
+  void State(const std::string& text) { Log(ScreenEvent::kState, 0, text); }
+
+  const std::vector<ScreenLogEntry>& Entries() const { return entries_; }
+  std::vector<int> Values(ScreenEvent kind) const;
+  std::string Text(bool withFrames = false, size_t first = 0) const;
+  void Clear() { entries_.clear(); }
+  int Frames() const { return frame_; }
+
+ private:
+  struct Watched {
+    const ProcCommand* script;
+    std::string name;
+    int label;
+  };
+  void Log(ScreenEvent kind, int value, const std::string& text);
+  static int GameCtrlAction();
+  void Snapshot();
+
+  std::map<uint32_t, int> soundOfHeader_;
+  std::vector<Watched> scripts_;
+  int bgMask_ = 0;
+  bool sprites_ = false;
+  bool palettes_ = false;
+
+  int frame_ = 0;
+  int action_ = -1;
+  size_t saveWrites_ = 0;
+  uint32_t bgHashes_[4] = {};
+  uint32_t spriteHash_ = 0;
+  uint32_t paletteHash_ = 0;
+  std::vector<ScreenLogEntry> entries_;
+};

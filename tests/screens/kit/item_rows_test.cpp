@@ -1,0 +1,128 @@
+#include "screens/kit/item_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/display/icons.h"
+#include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "rules/items.h"
+#include "rules/unit_table.h"
+#include "screens/kit/item_tab_list.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kItemRowsWeapon = 1;       // a weapon the unit has no rank for
+constexpr int kItemRowsUnbreakable = 2;  // usable by anyone, no uses count
+
+class ItemRowsTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    PutTestFont(rom.Builder());
+    rom.SetText(10, "SWORD");
+    rom.SetText(11, "RING");
+    ItemSheet weapon{};
+    weapon.number = kItemRowsWeapon;
+    weapon.nameTextId = 10;
+    weapon.attributes = kItemWeapon;
+    weapon.maxUses = 40;
+    weapon.requiredRank = 251;
+    rom.PutItem(kItemRowsWeapon, weapon);
+    ItemSheet ring{};
+    ring.number = kItemRowsUnbreakable;
+    ring.nameTextId = 11;
+    ring.attributes = kItemUnbreakable;
+    ring.weaponType = 9;
+    rom.PutItem(kItemRowsUnbreakable, ring);
+    rom.PutCharacter(1, Character(1, 1));
+    rom.PutClass(1, Class(1));
+    rom.Install();
+    InitDefaultFont();
+    ResetIconSlots();
+    unit = UnitBySlot(1);
+    WipeUnitRecord(unit);
+    unit->character = CharacterSheetOf(1);
+    unit->unitClass = ClassSheetOf(1);
+  }
+  // The glyph entries PrintNumberOrDashes puts for n in a colour, ending at column 3.
+  static std::vector<uint16_t> NumberEntries(int color, int n) {
+    uint16_t map[64] = {};
+    PrintNumberOrDashes(map + 3, color, n);
+    return {map[2], map[3], map[34], map[35]};
+  }
+  static std::vector<uint16_t> EntriesEndingAt(const uint16_t* at) { return {at[-1], at[0], at[31], at[32]}; }
+
+  RulesRom rom;
+  MapUnit* unit = nullptr;
+};
+
+TEST_F(ItemRowsTest, NamesAndUsesAreGreyedByTheRuleAndUnbreakableItemsShowDashes) {
+  struct Case {
+    const char* name;
+    ItemRowGreyRule rule;
+    bool withUnit;
+    int item;
+    int nameColor;
+    int usesColor;
+    int uses;
+  };
+  const Case cases[] = {
+      {"a weapon the unit cannot use", kItemRowGreyUnusable, true, kItemRowsWeapon | 12 << 8, 1, 1, 12},
+      {"the same without a unit", kItemRowGreyUnusable, false, kItemRowsWeapon | 12 << 8, 0, 2, 12},
+      {"never grey", kItemRowNeverGrey, true, kItemRowsWeapon | 12 << 8, 0, 2, 12},
+      {"unbreakable: dashes", kItemRowGreyUnusable, true, kItemRowsUnbreakable, 0, 2, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemRowsDesc desc = kUnitItemRowsDesc;
+    desc.greyRule = c.rule;
+    TextLine line;
+    InitTextLine(&line, 7);
+    uint16_t map[32 * 4] = {};
+    DrawItemRow(&desc, &line, map, c.withUnit ? unit : nullptr, c.item);
+    EXPECT_EQ(GetTextColor(&line), c.nameColor);
+    EXPECT_EQ(EntriesEndingAt(map + desc.nameColumn + desc.usesColumn), NumberEntries(c.usesColor, c.uses));
+    EXPECT_NE(map[desc.iconColumn], 0);  // the icon
+  }
+}
+
+TEST_F(ItemRowsTest, UsesOverMaximumAndAPriceGoWhereTheDescriptorSays) {
+  ItemRowsDesc desc = kUnitItemRowsDesc;
+  desc.greyRule = kItemRowNeverGrey;
+  desc.maxColumn = 12;
+  desc.priceColumn = 17;
+  TextLine line;
+  InitTextLine(&line, 7);
+  uint16_t map[32 * 4] = {};
+  DrawItemRow(&desc, &line, map, nullptr, kItemRowsWeapon | 12 << 8, 480);
+  uint16_t* name = map + desc.nameColumn;
+  EXPECT_EQ(EntriesEndingAt(name + 9), NumberEntries(2, 12));
+  EXPECT_EQ(EntriesEndingAt(name + 12), NumberEntries(2, 40));
+  EXPECT_NE(name[10], 0);  // the slash
+  uint16_t price[64] = {};
+  PrintNumber(price + 3, 2, 480);
+  EXPECT_EQ(EntriesEndingAt(name + 17), (std::vector<uint16_t>{price[2], price[3], price[34], price[35]}));
+}
+
+TEST_F(ItemRowsTest, TheTabListDrawsSevenRowsIntoItsRingOfSixteen) {
+  std::vector<uint16_t> items(20, kItemRowsUnbreakable);
+  const ItemTabRows rows = {items.data(), 20};
+  TextLine lines[8];
+  for (TextLine& l : lines) InitTextLine(&l, 7);
+  std::vector<uint16_t> map(32 * 32, 0xFFFF);
+  DrawItemTabListRows(lines, map.data(), 12, unit, &rows);
+  // Rows 12..18 go to tile rows 24, 26, 28, 30, 0, 2, 4; the others are cleared.
+  for (int tileRow = 0; tileRow < 32; tileRow += 2) {
+    const bool drawn = tileRow >= 24 || tileRow <= 4;
+    SCOPED_TRACE(tileRow);
+    EXPECT_EQ(map[tileRow * 32 + 12] != 0, drawn);
+    EXPECT_EQ(map[tileRow * 32 + 13], 0xFFFF);  // outside the 13-tile block
+  }
+}
+
+}  // namespace
