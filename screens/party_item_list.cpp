@@ -4,19 +4,25 @@
 
 #include "data/item_list_tables.h"
 #include "engine/core/ewram_data.h"
+#include "engine/core/play_state.h"
 #include "link/link_arena.h"
 #include "mapplay/menus/item_menus.h"
 #include "port/core/log.h"
+#include "port/core/memory_map.h"
 #include "rules/arena.h"
 #include "rules/items.h"
 #include "rules/unit_states.h"
 #include "screens/prep_unit_list.h"
 
 EWRAM_DATA PartyItemList gPartyItemList;
+EWRAM_DATA uint16_t gHighlightColorRamp[kHighlightRampColors];
 
 namespace {
 
 constexpr uint32_t kItemNotKeptInArena = 0x80;
+constexpr uint32_t kPointerBarColors = 0x08AE832C;  // 16 colours per window colour
+constexpr int kAllKindsFirst = 136;
+constexpr int kAllKindsLast = 37;
 
 void AppendEntry(int owner, int slot, uint16_t item) {
   PartyItemList& list = gPartyItemList;
@@ -178,3 +184,18 @@ bool IsCharacterLinkArenaEligible(const MapUnit* unit) {
   if (index < 0 || index >= kArenaRuledCharacterCount) return true;
   return kLinkArenaEligibleCharacters[index] != 0;
 }
+
+void LoadHighlightColorRamp() {
+  const uint32_t row =
+      kPointerBarColors + sizeof gHighlightColorRamp * GetGameOption(OptionField::kWindowColor);
+  std::memcpy(gHighlightColorRamp, ConsoleAddress<const void>(row), sizeof gHighlightColorRamp);
+}
+
+void FillConvoyWithAllKinds() {
+  ClearConvoy();
+  for (int kind = kAllKindsFirst; kind >= kAllKindsLast; --kind) AddToConvoy(static_cast<uint16_t>(kind));
+}
+
+int CountSetBits16(uint16_t mask) { return __builtin_popcount(mask); }
+
+int LowestSetBitIndex(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }

@@ -55,3 +55,14 @@ constexpr int kItemKeepsArmedNotice = 2158;  // what the callers show on a refus
 bool UnitHasPrepUsableItem(const MapUnit* unit);
 bool CanUnitFightInLinkArena(const MapUnit* unit);
 bool IsCharacterLinkArenaEligible(const MapUnit* unit);
+
+// The unit list's highlight colours: the window colour's row of the ROM's
+// pointer-bar colours.
+constexpr int kHighlightRampColors = 16;
+extern uint16_t gHighlightColorRamp[kHighlightRampColors];
+void LoadHighlightColorRamp();
+
+// Item kinds 136 down to 37, no uses: a full convoy for testing.
+void FillConvoyWithAllKinds();
+int CountSetBits16(uint16_t mask);
+int LowestSetBitIndex(uint32_t mask);  // 0 when none

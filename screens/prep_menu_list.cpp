@@ -1,8 +1,10 @@
 #include "screens/prep_menu_list.h"
 
+#include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
@@ -14,6 +16,8 @@
 #include "flow/world_map.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
+#include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
 
 namespace {
 
@@ -29,6 +33,9 @@ constexpr int kPointerPalette = 1;
 constexpr int kPointerBarLength = 6;
 constexpr int kPointerBarTile = 1024;
 constexpr int kBackdropPaletteBank = 10;
+constexpr int kTitleWidth = 96;
+constexpr int kNodeTitleMessage = 384;  // the title on a node of kind 2
+constexpr int kNodeKindWithoutTitle = 2;
 
 struct PrepMenuEntry {
   PrepMenuSelect select;
@@ -353,6 +360,29 @@ void PrepItemsHBlankScroll() {
   } else if (line >= 160) {
     offset = 248;
   }
+}
+
+// --- Chapter title ---------------------------------------------------------------------
+
+EWRAM_DATA static GlyphFont sPrepTitleFont;
+
+void DrawPrepChapterTitle(int objVramOffset, int paletteBank) {
+  InitSpriteFont(&sPrepTitleFont, kObjVramBase + static_cast<uint32_t>(objVramOffset), paletteBank);
+  LoadPaletteData(ConsoleAddress<const void>(kFontPaletteRom),
+                  (kFirstSpritePalette + paletteBank) * kPaletteBytes, kPaletteBytes);
+  TextLine line;
+  InitFullWidthTextLine(&line);
+  FillTextLine(&line, 0);
+  int message = 0;
+  if (GetChapterNodeKind() == kNodeKindWithoutTitle) {
+    message = kNodeTitleMessage;
+  } else if (const ChapterInfo* info = GetChapterInfo(gPlayState.chapter)) {
+    message = info->titleTextId;
+  }
+  const char* text = GetMessageText(message);
+  SetTextCursorX(&line, CenteringOffset(kTitleWidth, text));
+  DrawTextString(&line, text);
+  SelectFont(nullptr);
 }
 
 // --- Backdrop --------------------------------------------------------------------------

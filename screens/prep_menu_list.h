@@ -60,5 +60,10 @@ int PrepHeaderChapterKind(int chapter);  // by the chapter, normal mode
 // -8 down to line 71 and -4 below it.
 void PrepItemsHBlankScroll();
 
+// The chapter's title (message 384 on a node of kind 2) as sprite text,
+// centred in 96 pixels: glyphs at the sprite VRAM offset, the font palette in
+// the sprite palette bank.
+void DrawPrepChapterTitle(int objVramOffset, int paletteBank);
+
 void StartDefaultBackdrop();
 void EndDefaultBackdrop();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/item_list_tables.h"
+#include "engine/core/play_state.h"
 #include "rules/convoy.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
@@ -210,6 +211,19 @@ TEST_F(PartyItemListTest, ArenaEligibilityByCharacter) {
     SCOPED_TRACE(character);
     const bool eligible = character < 30 || (character >= 31 && character <= 34) || character > 44;
     EXPECT_EQ(IsCharacterLinkArenaEligible(Unit(1, character, {})), eligible);
+  }
+}
+
+TEST_F(PartyItemListTest, HighlightColoursFollowTheWindowColour) {
+  RomBuilder rom;
+  for (int i = 0; i < 64; ++i) rom.Put16(0x08AE832C + 2 * i, static_cast<uint16_t>(0x100 + i));
+  rom.Install();
+  for (int colour = 0; colour < 4; ++colour) {
+    SCOPED_TRACE(colour);
+    SetGameOption(OptionField::kWindowColor, static_cast<uint32_t>(colour));
+    LoadHighlightColorRamp();
+    EXPECT_EQ(gHighlightColorRamp[0], 0x100 + 16 * colour);
+    EXPECT_EQ(gHighlightColorRamp[15], 0x100 + 16 * colour + 15);
   }
 }
 
