@@ -5,6 +5,7 @@
 #include "data/item_list_tables.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/play_state.h"
+#include "engine/ui/decorations.h"
 #include "link/link_arena.h"
 #include "mapplay/menus/item_menus.h"
 #include "port/core/log.h"
@@ -20,7 +21,6 @@ EWRAM_DATA uint16_t gHighlightColorRamp[kHighlightRampColors];
 namespace {
 
 constexpr uint32_t kItemNotKeptInArena = 0x80;
-constexpr uint32_t kPointerBarColors = 0x08AE832C;  // 16 colours per window colour
 constexpr int kAllKindsFirst = 136;
 constexpr int kAllKindsLast = 37;
 

@@ -33,7 +33,7 @@ constexpr int kPointerPalette = 1;
 constexpr int kPointerBarLength = 6;
 constexpr int kPointerBarTile = 1024;
 constexpr int kBackdropPaletteBank = 10;
-constexpr int kTitleWidth = 96;
+constexpr int kPrepTitleWidth = 96;
 constexpr int kNodeTitleMessage = 384;  // the title on a node of kind 2
 constexpr int kNodeKindWithoutTitle = 2;
 
@@ -380,7 +380,7 @@ void DrawPrepChapterTitle(int objVramOffset, int paletteBank) {
     message = info->titleTextId;
   }
   const char* text = GetMessageText(message);
-  SetTextCursorX(&line, CenteringOffset(kTitleWidth, text));
+  SetTextCursorX(&line, CenteringOffset(kPrepTitleWidth, text));
   DrawTextString(&line, text);
   SelectFont(nullptr);
 }
