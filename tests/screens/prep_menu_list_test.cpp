@@ -9,6 +9,7 @@
 
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
+#include "engine/display/shadows.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
@@ -190,6 +191,25 @@ TEST_F(PrepMenuListTest, HelpFollowsTheCursorAndHoldsAAndStart) {
   Press(kKeyB);
   Press(kKeyA);
   EXPECT_EQ(gPrepMenuSelected, 2);
+}
+
+// Names from two columns right of the frame, one entry every two rows; the
+// close clears the frame's rows.
+TEST_F(PrepMenuListTest, NamesAreDrawnInTheFrameAndClearedOnClose) {
+  PlacePrepMenu(3, 4);
+  const uint16_t* bg0 = BgMapBuffer(0);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(bg0[(5 + 2 * i) * 32 + 5], 0);
+    EXPECT_EQ(bg0[(5 + 2 * i) * 32 + 4], 0);
+  }
+  ClosePrepMenu();
+  for (int row = 4; row < 4 + 9; ++row) {
+    for (int column = 3; column < 13; ++column) {
+      EXPECT_EQ(BgMapBuffer(0)[row * 32 + column], 0);
+      EXPECT_EQ(BgMapBuffer(1)[row * 32 + column], 0);
+    }
+  }
 }
 
 TEST_F(PrepMenuListTest, ClosingEndsTheListAndCallsItsOnEnd) {
