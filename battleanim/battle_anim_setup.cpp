@@ -322,7 +322,8 @@ bool PrepareBattleAnimData() {
   }
   SetShownNumbers();
 
-  const uint16_t swap = gBattleAnimLinkMode ? 1 : (GameOptions() & 1);
+  const uint16_t swap =
+      gBattleAnimLinkMode ? 1 : static_cast<uint16_t>(GetGameOption(OptionField::kAltBattlePalettes));
   setup.paletteSwap[0] = setup.paletteSwap[1] = swap;
 
   setup.backgroundId = 0;

@@ -59,7 +59,7 @@ void SetPermanentFlag130() { RaiseEventFlag(kFlagBattleSound); }
 bool IsPermanentFlag130Set() { return EventFlagIsSet(kFlagBattleSound); }
 
 bool IsPermanentFlag135SetInNormalMode() {
-  if (IsHardMode() || (GameOptions() & kOptionDifficulty)) return false;
+  if (IsHardMode() || GetGameOption(OptionField::kDifficulty)) return false;
   return EventFlagIsSet(kFlagNormalModeOnly);
 }
 

@@ -170,7 +170,7 @@ void RunCharacterTableEvent(int character) {
   const int flag = RomHalf(entry + 4);
   if (RomByte(entry + 2) == kDefeatQuoteRoute && flag == kFlagGameLost) {
     ChangeMusic(kDefeatSong, nullptr);
-    GameOptions() |= kOptionGameLost;
+    SetGameOption(OptionField::kMusicOff, 1);  // the defeat song stays
   } else if (const MapUnit* unit = FindUnitByCharacter(character); unit && unit->id <= kLastPlayerId) {
     ChangeMusic(kPlayerQuoteSong, nullptr);
   }

@@ -599,7 +599,7 @@ void RunMiscEvents() {
   if (!PlayerCanGoOn()) {
     RaiseEventFlag(kFlagGameLost);
     ChangeMusic(kDefeatSong, nullptr);
-    GameOptions() |= kOptionGameLost;
+    SetGameOption(OptionField::kMusicOff, 1);  // the defeat song stays
     StartFixedEventDirect();
     return;
   }

@@ -145,8 +145,6 @@ constexpr uint32_t kSkirmishVictoryScript = 0x090B9EF0;
 // Songs of the defeat and of a character quote.
 constexpr int kDefeatSong = 62;
 constexpr int kPlayerQuoteSong = 63;
-// GameOptions bit set when the game is lost.
-constexpr uint32_t kOptionGameLost = 1u << 8;
 
 // Hooks the turn loop and the menus call; none does anything.
 int AttackMenuSelectHook();

@@ -368,7 +368,7 @@ void CheckBootEraseKeys(Proc* controller) {
 
 void GameCtrlYieldOneFrame(Proc* controller) { ProcStopRoutine(controller); }
 
-void ClearSoundOffOptions(Proc*) { GameOptions() &= ~(kMusicOffOption | kOptionSoundEffectsOff); }
+void ClearSoundOffOptions(Proc*) { GameOptions() &= ~(kOptionMusicOff | kOptionSoundEffectsOff); }
 
 void DispatchAfterTitle(Proc* controller) {
   GameCtrlState* state = StateOf(controller);

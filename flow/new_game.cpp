@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint32_t kStartingOptions = 0x20;
+constexpr uint32_t kStartingOptions = 1u << kOptionTextSpeedFirst;  // text speed 1, all else 0
 
 }  // namespace
 
@@ -14,6 +14,6 @@ void ResetPlayStateForNewGame(bool hardMode, int difficultyBit) {
   std::memset(&gPlayState, 0, sizeof gPlayState);
   gPlayState.chapter = 0;
   if (hardMode) gPlayState.flags |= kPlayStateHard;
-  gPlayState.gameOptions = kStartingOptions | static_cast<uint32_t>(difficultyBit & 1)
-                                                  << kOptionDifficultyBit;
+  GameOptions() = kStartingOptions;
+  SetGameOption(OptionField::kDifficulty, static_cast<uint32_t>(difficultyBit));
 }

@@ -1029,7 +1029,8 @@ bool SelectWorldMapNode(Proc* main, int node) {
       Goto(main, kWorldMapLabelEnter);
     } else if (FindMonsterSlotAtNode(node) >= 0) {
       Goto(main, kWorldMapLabelFight);
-    } else if (PostGame() || (GameOptions() & kOptionDifficulty) || FindCurrentWorldMapNode(&State()) != 2) {
+    } else if (PostGame() || GetGameOption(OptionField::kDifficulty) ||
+               FindCurrentWorldMapNode(&State()) != 2) {
       Goto(main, kWorldMapLabelNodeMenu);
     } else {
       return false;

@@ -105,7 +105,8 @@ void RunDialogue(const uint8_t* data, size_t size) {
   for (Proc*& slot : gFaceSlots) slot = nullptr;
   SetFaceSlotLayout(nullptr);
   BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
-  GameOptions() = static_cast<uint32_t>((in.mode >> 1 & 3) << 5) | (in.mode & 8 ? 1u << 9 : 0);
+  GameOptions() = static_cast<uint32_t>((in.mode >> 1 & 3) << kOptionTextSpeedFirst) |
+                  (in.mode & 8 ? kOptionSoundEffectsOff : 0);
   gDialogue = {};
   if (in.mode & 1) {
     SetupSpriteDialogueLines(512, in.lines % 5, 2);
@@ -155,7 +156,8 @@ bool ReadTextBoxInput(const uint8_t* data, size_t size, TextBoxInput* in, char* 
   InitKeyState(gKeyState);
   ResetSpriteLists();
   InitDefaultFont();
-  GameOptions() = static_cast<uint32_t>((in->mode & 3) << 5) | (in->mode & 4 ? kOptionSoundEffectsOff : 0);
+  GameOptions() = static_cast<uint32_t>((in->mode & 3) << kOptionTextSpeedFirst) |
+                  (in->mode & 4 ? kOptionSoundEffectsOff : 0);
   return true;
 }
 

@@ -41,10 +41,6 @@
 
 namespace {
 
-// Option word bit 14: the phase goes on until the player ends it, even when
-// nobody can act any more.
-constexpr uint32_t kOptionNoAutoEndPhase = 1u << 14;
-
 // Map flag bit 3 while the player phase runs: the all-enemy range view, so
 // that a toggle between attack and staff ranges returns to the same view.
 constexpr uint8_t kMapFlagAllEnemyView = 0x08;
@@ -263,7 +259,7 @@ void RefreshMapAndSprites(Proc*) {
 void RunIdleEvents(Proc*) { RunPlayerIdleEvents(); }
 
 void AutoEndPlayerPhase(Proc* proc) {
-  if (GameOptions() & kOptionNoAutoEndPhase) return;
+  if (GetGameOption(OptionField::kNoAutoEndPhase)) return;
   if (CountActiveUnitsInFaction(PhaseFaction()) == 0) ProcGotoLabel(proc, kPlayerPhaseEnd);
 }
 

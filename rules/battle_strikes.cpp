@@ -504,7 +504,7 @@ void StartBattleDisplay() {
 }
 
 int GetBattleAnimationMode() {
-  const int mode = GameOptions() >> 17 & 3;
+  const int mode = static_cast<int>(GetGameOption(OptionField::kBattleDisplay));
   if (mode != 2) return mode;
   const BattleUnit* shown;
   if (IsPlayerId(gBattleActor.unit.id)) {

@@ -67,7 +67,7 @@ struct MusicSwitch {
   int frames;
 };
 
-bool MusicIsOff() { return GameOptions() & kMusicOffOption; }
+bool MusicIsOff() { return GetGameOption(OptionField::kMusicOff) != 0; }
 
 MusicPlayer* MusicPlayer0() { return GetMusicPlayer(0); }
 MusicPlayer* MusicPlayer1() { return GetMusicPlayer(1); }

@@ -9,7 +9,6 @@
 #include "engine/core/proc.h"
 #include "engine/sound/records.h"
 
-constexpr int kMusicOffOption = 0x100;  // GameOptions bit 8
 constexpr int kFullVolume = 256;
 
 int GetPlayingSongId();

@@ -37,6 +37,10 @@ void SetScrollArrowsPosition(int x1, int y1, int x2, int y2);
 void NudgeScrollArrow(int n);  // 0 or 2 the first arrow, 1 or 3 the second
 void EndScrollArrows();
 
+// The pointer bar's colours: sixteen per window colour (the unit list's
+// highlight cycles through the same rows).
+constexpr uint32_t kPointerBarColors = 0x08AE832C;
+
 // The menu hand with an optional highlight bar and a blinking marker.
 Proc* StartMenuPointer(Proc* parent);  // replaces a running one; starts hidden
 void LoadMenuPointerGfx(int objVramOffset, int paletteBank);

@@ -156,7 +156,7 @@ void StartHelpTextTypewriter(uint32_t textId, int firstLine) {
   for (TextLine& line : gHelpText.lines) SetTextColor(&line, kBodyColor);
   EndProcsOfScript(kTypewriterScript);
   GetMessageText(static_cast<int>(textId));
-  const TextSpeed speed = kTextSpeeds[GameOptions() >> 5 & 3];
+  const TextSpeed speed = kTextSpeeds[GetGameOption(OptionField::kTextSpeed)];
   Proc* proc = ProcSpawn(kTypewriterScript, 3);
   *ProcUserArea<TypewriterState>(proc) = {
       {ExpandMessageCodes(), gHelpText.lines, firstLine, kHelpTextLineCount},

@@ -23,7 +23,6 @@ constexpr uint8_t kCursorShown = 0x01;
 constexpr uint8_t kCursorAltGraphics = 0x02;
 
 constexpr uint32_t kPointerGraphics = 0x08AE83CC;
-constexpr uint32_t kPointerBarColors = 0x08AE832C;  // sixteen colours per window colour
 constexpr int kPointerBarLayer = 4;
 constexpr int kBarColorIndex = 14;
 

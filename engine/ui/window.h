@@ -26,7 +26,7 @@ constexpr int kStaticPointingHandLayer = 3;
 
 extern const uint16_t kFrameTemplates[kFrameStyleCount][kFrameTemplateEntries];
 
-int WindowColorOption();  // GameOptions bits 10-11
+int WindowColorOption();  // the window-colour option
 
 // Skin loaders; a negative bank means the loader's default bank.
 void LoadWindowSkinPrimary();                              // primary tiles, palette A into bank 1

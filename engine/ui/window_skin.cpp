@@ -48,7 +48,7 @@ void LoadSkinPalette(uint32_t source, int bank, int defaultBank) {
 
 }  // namespace
 
-int WindowColorOption() { return static_cast<int>(GameOptions() >> 10 & 3); }
+int WindowColorOption() { return static_cast<int>(GetGameOption(OptionField::kWindowColor)); }
 
 void LoadWindowSkinPrimary() {
   Decompress(Rom(CurrentSkin().primaryTiles), VramAt(0));

@@ -254,7 +254,7 @@ int EvSleep(Proc* proc) {
   }
   int step = -1;
   if (!(event->flags & kEventFlagTextOptionB) && (variant & 2) &&
-      ((gPlayState.gameOptions & kOptionFastSpeed) || (gKeyState->held & kKeyA)))
+      (GetGameOption(OptionField::kFastSpeed) || (gKeyState->held & kKeyA)))
     step = -4;
   const int counter = event->sleepCounter + step;
   if (counter <= 0) {
@@ -313,7 +313,7 @@ int EvGetState(Proc* proc) {
     case 5: value = static_cast<uint32_t>(CountLivingOtherUnits()); break;
     case 6: value = static_cast<uint32_t>(GetChapterNodeKind()); break;
     case 7:
-      value = !(gPlayState.gameOptions & kOptionDifficulty) && !(gPlayState.flags & kPlayStateHard) ? 1 : 0;
+      value = !GetGameOption(OptionField::kDifficulty) && !(gPlayState.flags & kPlayStateHard) ? 1 : 0;
       break;
     case 8: value = static_cast<uint32_t>(GetPartyGold()); break;
     case 9: value = static_cast<uint32_t>(GetRunListFlag(event->originScript)); break;

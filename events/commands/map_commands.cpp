@@ -177,7 +177,7 @@ int DifficultyLevels() {
   const ChapterInfo* chapter = GetChapterInfo(gPlayState.chapter);
   if (!chapter) return 0;
   if (IsHardMode()) return chapter->unitLoadBytes[0] >> 4;
-  if (GameOptions() & kOptionDifficulty) return -(chapter->unitLoadBytes[1] & 15);
+  if (GetGameOption(OptionField::kDifficulty)) return -(chapter->unitLoadBytes[1] & 15);
   return -(chapter->unitLoadBytes[0] & 15);
 }
 

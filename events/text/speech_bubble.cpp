@@ -511,7 +511,7 @@ StepEnd BubbleTextCode(Proc* proc, BubbleMainProc* b, int talker) {
       TextLine* line = &gBubble.lines[b->currentLine];
       SetTextColor(line, b->colorToggle ? kTextColorAlt : kTextColor);
       b->text = DrawTwoByteGlyph(line, b->text);
-      const int speedOption = static_cast<int>(GameOptions() >> 5 & 3);
+      const int speedOption = static_cast<int>(GetGameOption(OptionField::kTextSpeed));
       if (speedOption != kTextSpeedSilentOption && !(gBubble.flags & kBubbleSilent)) {
         PlayInterfaceSound(kTypingSound);
       }

@@ -46,9 +46,8 @@ const uint8_t ForecastFlashTable[kForecastFlashTableLength] = {
 
 namespace {
 
-// GameOptions bits 19-20: 0 compact, 1 detailed, 2 no window; 3 is taken
-// as compact.
-constexpr int kForecastSettingShift = 19;
+// The forecast option: 0 compact, 1 detailed, 2 no window; 3 is taken as
+// compact.
 constexpr int kForecastSettingNone = 2;
 constexpr int kForecastSettingDetailed = 1;
 
@@ -112,7 +111,7 @@ bool RomHolds(uint32_t address, size_t bytes, MissingRomData which, const char* 
   return false;
 }
 
-int ForecastSetting() { return static_cast<int>(GameOptions() >> kForecastSettingShift & 3); }
+int ForecastSetting() { return static_cast<int>(GetGameOption(OptionField::kForecast)); }
 
 ForecastWindowProc* WindowOf(Proc* proc) { return ProcUserArea<ForecastWindowProc>(proc); }
 

@@ -29,7 +29,6 @@ const uint8_t HelpBandDarkenTable[kHelpBandLines] = {1, 2, 3, 4, 5, 6, 7, 7, 7, 
 
 namespace {
 
-constexpr uint32_t kOptionHelpMessagesOff = 1u << 15;
 constexpr int kLastScrollX = kHelpBoxColumnPixels - 1;
 // The second line's pixel 0 stands for pixel 192 of the text: its columns
 // 4 and on continue where the first line's 28 shown columns end.
@@ -151,7 +150,7 @@ const ProcCommand kHelpBandScript[] = {
 };
 
 void ShowHelpMessageBox(Proc* parent, int messageId) {
-  if (GameOptions() & kOptionHelpMessagesOff) return;
+  if (GetGameOption(OptionField::kHelpMessagesOff)) return;
   Proc* proc = ProcSpawn(kHelpMessageBoxScript, parent);
   HelpMessageBoxProc* box = BoxOf(proc);
   box->message = GetMessageText(messageId);

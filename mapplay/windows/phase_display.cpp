@@ -34,8 +34,6 @@
 
 namespace {
 
-// Option word bit 4: the player phase opens where the cursor was left.
-constexpr uint32_t kOptionRememberCursor = 0x10;
 // Units the enemy phase's camera skips: hidden, and state bit 9.
 constexpr uint32_t kCameraSkipsState = kUnitHidden | 0x200;
 constexpr int kFactionSlots = 64;
@@ -52,7 +50,7 @@ TileTarget PlayerPhaseTarget() {
     gPlayState.cursorX = static_cast<uint8_t>(lord.x);
     gPlayState.cursorY = static_cast<uint8_t>(lord.y);
   }
-  if (GameOptions() & kOptionRememberCursor) return {gPlayState.cursorX, gPlayState.cursorY};
+  if (GetGameOption(OptionField::kRememberCursor)) return {gPlayState.cursorX, gPlayState.cursorY};
   return lord;
 }
 

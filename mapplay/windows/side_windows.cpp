@@ -43,10 +43,6 @@ const uint8_t GoalWindowSlideHeights[8] = {1, 3, 4, 5, 6, 3, 1, 0};
 
 namespace {
 
-// GameOptions bits.
-constexpr uint32_t kOptionNoTerrainWindow = 1u << 1;
-constexpr int kUnitWindowOptionShift = 2;  // bits 2-3: 0 unit window, 1 burst window, else none
-constexpr uint32_t kOptionNoGoalWindow = 1u << 16;
 constexpr int kNoGoalWindowFlag = 102;  // permanent event flag
 
 // Display set-up.
@@ -794,14 +790,13 @@ void InitMapSideWindows() {
   LoadIconPalette(1, 2);
   ResetFontTiles();
 
-  const uint32_t options = GameOptions();
-  if (!(options & kOptionNoTerrainWindow)) ProcSpawn(kTerrainWindowScript, 3);
+  if (!GetGameOption(OptionField::kTerrainWindowOff)) ProcSpawn(kTerrainWindowScript, 3);
   if (gMapScreenState.flags & kMapFlagPreparations) {
     ProcSpawn(kPrepBannerWindowScript, 3);
-  } else if (!(options & kOptionNoGoalWindow) && !IsPermanentEventFlagSet(kNoGoalWindowFlag)) {
+  } else if (!GetGameOption(OptionField::kGoalWindowOff) && !IsPermanentEventFlagSet(kNoGoalWindowFlag)) {
     ProcSpawn(kGoalWindowScript, 3);
   }
-  switch (options >> kUnitWindowOptionShift & 3) {
+  switch (GetGameOption(OptionField::kUnitWindow)) {
     case 0: ProcSpawn(kUnitWindowScript, 3); break;
     case 1: ProcSpawn(kUnitBurstWindowScript, 3); break;
     default: break;

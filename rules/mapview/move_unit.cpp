@@ -801,7 +801,7 @@ int MoveUnitGetSpeed(const MoveUnit* mu) {
   if (mu->hurry) return 256;
   const int v = mu->speed & 0x7F;
   const bool aHeld = gKeyState && (gKeyState->held & kKeyA);
-  const bool fast = GameOptions() & kOptionFastSpeed;
+  const bool fast = GetGameOption(OptionField::kFastSpeed) != 0;
   if (v == 0) {
     if (!IsOptionBit12Set() && aHeld) return 128;
     if (fast) return 64;

@@ -305,7 +305,7 @@ void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit) {
   const uint32_t keptOptions = GameOptions();
   const uint8_t keptRoute = gPlayState.route;
   PlayFrameCounter() = 0;
-  if (difficultyBit < 0) difficultyBit = static_cast<int>(keptOptions >> kOptionDifficultyBit & 1);
+  if (difficultyBit < 0) difficultyBit = (keptOptions & kOptionDifficulty) ? 1 : 0;
   ResetPlayStateForNewGame(hardMode, difficultyBit);
   WipeAllUnitRecords();
   ClearConvoy();

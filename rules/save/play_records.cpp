@@ -444,7 +444,7 @@ void RecordGameClearInHeader() {
   }
   IsNewClearMark(&header, gPlayState.playThroughId);
   header.completionMarks |= 1;
-  const bool difficult = GameOptions() & kOptionDifficulty;
+  const bool difficult = GetGameOption(OptionField::kDifficulty) != 0;
   const bool hard = gPlayState.flags & kPlayStateHard;
   const int level = !difficult ? 0 : hard ? 2 : 1;
   if (gPlayState.route == 2) header.completionMarks |= static_cast<uint8_t>(1 << (2 + level));
@@ -662,7 +662,7 @@ constexpr int kEndingMusicFadeSpeed = 4;
 constexpr int kGameCtrlActionAfterRecordMode = 0;
 
 void FadeOutMusicForEnding(Proc*) {
-  if ((gPlayState.flags & kPlayStateSuspendOff) || !(GameOptions() & kMusicOffOption))
+  if ((gPlayState.flags & kPlayStateSuspendOff) || !GetGameOption(OptionField::kMusicOff))
     FadeOutMusic(kEndingMusicFadeSpeed);
 }
 

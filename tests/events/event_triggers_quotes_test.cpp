@@ -164,7 +164,7 @@ TEST_F(QuoteTablesTest, CharacterQuotesFollowRouteChapterAndFlag) {
   GameOptions() = 0;
   EXPECT_TRUE(HasCharacterTableEvent(9));
   RunCharacterTableEvent(9);
-  EXPECT_TRUE(GameOptions() & kOptionGameLost);
+  EXPECT_TRUE(GameOptions() & kOptionMusicOff);
   EXPECT_TRUE(EventFlagIsSet(kFlagGameLost));
   EXPECT_FALSE(HasCharacterTableEvent(9));
   EXPECT_FALSE(HasCharacterTableEvent(10));
@@ -294,7 +294,7 @@ TEST_F(NodeKindQuoteTest, ALordsDefeatQuoteOffAStoryNodeLeavesFlag101Clear) {
     ASSERT_TRUE(HasCharacterTableEvent(9));
     RunCharacterTableEvent(9);
     EXPECT_EQ(ParallelScript(), kFixedEventTextScript);
-    EXPECT_TRUE(GameOptions() & kOptionGameLost);
+    EXPECT_TRUE(GameOptions() & kOptionMusicOff);
     EXPECT_EQ(EventFlagIsSet(kFlagGameLost), c.raised);
     EXPECT_EQ(HasCharacterTableEvent(9), !c.raised) << "an unraised flag leaves the quote waiting";
 

@@ -414,7 +414,7 @@ TEST_F(EventTriggersTest, AfterAnActionTheTileListOrDefeatFollows) {
   EXPECT_FALSE(EventFlagIsSet(kFlagGameLost));
   RunMiscEvents();
   EXPECT_TRUE(EventFlagIsSet(kFlagGameLost));
-  EXPECT_TRUE(GameOptions() & kOptionGameLost);
+  EXPECT_TRUE(GameOptions() & kOptionMusicOff);
   EXPECT_EQ(Started(), (std::vector<uint32_t>{kFixedEventDirectScript}));
   EXPECT_TRUE(MiscEventPending()) << "flag 101 keeps the game lost";
 }
@@ -708,7 +708,7 @@ TEST_F(SkirmishNodeTest, TheLastEnemyFallingWinsTheSkirmish) {
   RunMiscEvents();
   EXPECT_EQ(Started(), (std::vector<uint32_t>{kFixedEventDirectScript}));
   EXPECT_TRUE(EventFlagIsSet(kFlagGameLost));
-  EXPECT_TRUE(GameOptions() & kOptionGameLost);
+  EXPECT_TRUE(GameOptions() & kOptionMusicOff);
 }
 
 TEST_F(SkirmishNodeTest, NoListRunsOnASkirmishNodeButOnAnyOther) {

@@ -497,30 +497,38 @@ TEST_F(StrikeTest, WallReachingZeroBreaks) {
 }
 
 TEST_F(StrikeTest, BattleAnimationMode) {
+  // Per unit, the player's side decides: the actor when it is a player unit,
+  // else the target; with no player unit the battle is shown on the map.
   struct Case {
     const char* name;
     int option;
+    int actorId;
     uint32_t actorState;
     int targetId;
+    uint32_t targetState;
     int mode;
   };
   const Case cases[] = {
-      {"option 0", 0, 0, 129, 0},
-      {"option 3", 3, 0, 129, 3},
-      {"per unit, plain", 2, 0, 129, 1},
-      {"per unit, off", 2, 0x4000, 129, 0},
-      {"per unit, mode 3", 2, 0x8000, 129, 3},
+      {"option 0", 0, 1, 0, 129, 0, 0},
+      {"option 1", 1, 1, 0xC000, 129, 0, 1},
+      {"option 3", 3, 1, 0, 129, 0, 3},
+      {"per unit, plain", 2, 1, 0, 129, 0, 1},
+      {"per unit, off", 2, 1, 0x4000, 129, 0, 0},
+      {"per unit, mode 3", 2, 1, 0x8000, 129, 0, 3},
+      {"per unit, player target", 2, 129, 0x4000, 2, 0x8000, 3},
+      {"per unit, player target plain", 2, 129, 0x4000, 2, 0, 1},
+      {"per unit, the actor decides", 2, 1, 0x8000, 2, 0x4000, 3},
+      {"per unit, no player unit", 2, 130, 0x4000, 0x41, 0x8000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameOptions() = static_cast<uint32_t>(c.option) << 17;
-    gBattleActor.unit.id = 1;
+    gBattleActor.unit.id = static_cast<uint8_t>(c.actorId);
     gBattleActor.unit.state = c.actorState;
     gBattleTarget.unit.id = static_cast<uint8_t>(c.targetId);
+    gBattleTarget.unit.state = c.targetState;
     EXPECT_EQ(GetBattleAnimationMode(), c.mode);
   }
-  gBattleActor.unit.id = 130;
-  EXPECT_EQ(GetBattleAnimationMode(), 1);  // neither is a player unit
 }
 
 TEST_F(StrikeTest, StartBattleDisplayFallsBackToTheMap) {

@@ -89,7 +89,7 @@ TEST_F(MusicControlTest, ChangeMusicFadesOutThenStartsTheNewSong) {
 
 TEST_F(MusicControlTest, NothingStartsWithTheMusicOff) {
   PlaySongNow(kFieldSong, nullptr);
-  GameOptions() |= kMusicOffOption;
+  GameOptions() |= kOptionMusicOff;
   PlaySongFadeIn(kBattleSong, 1, nullptr);
   PushMusicAndPlay(kJingle);
   CrossFadeToSong(kBattleSong, 2, nullptr);

@@ -1,0 +1,69 @@
+// The preparations' small menu list (entries with select callbacks and help
+// texts), the main menu's header sprites, the backdrop behind the
+// preparation screens, the chapter-title sprite text and the Items screen's
+// line scroll.
+#pragma once
+
+#include <cstdint>
+
+struct Proc;
+
+constexpr int kPrepMenuCapacity = 8;
+
+// Callbacks get the menu's parent. B and Start answer non-zero to accept.
+using PrepMenuSelect = void (*)(Proc* parent);
+using PrepMenuAnswer = int (*)(Proc* parent);
+
+// List states.
+constexpr uint8_t kPrepMenuIdle = 0;    // the hand is placed, no input
+constexpr uint8_t kPrepMenuActive = 1;  // input
+constexpr uint8_t kPrepMenuFrozen = 2;  // a still hand
+
+void StartPrepMenuList(Proc* parent);  // ends a running one first
+// Updates the entry of that id in place; else adds one (at most eight).
+void AddPrepMenuEntry(int id, PrepMenuSelect select, bool greyed, int nameId, int helpId);
+void SetPrepMenuCancel(PrepMenuAnswer callback);
+void SetPrepMenuStart(PrepMenuAnswer callback);
+void SetPrepMenuOnEnd(PrepMenuSelect callback);
+void SelectPrepMenuEntry(int id);  // unchanged when absent
+int GetPrepMenuEntry();            // the highlighted id, 0 without a list
+int CountPrepMenuEntries();
+void PlacePrepMenu(int column, int row);   // frame and names; BG0 and BG1
+void RedrawPrepMenu(int column, int row);  // names only; BG0
+void ClearPrepMenuArea();
+void ClosePrepMenu();  // clears its area and ends it
+bool IsPrepMenuOpen();
+void ActivatePrepMenu();
+void FreezePrepMenu();
+void IdlePrepMenu();
+
+// The chapter label the header shows: 0 none, 1..3 a label with the number,
+// 4 a label alone.
+struct PrepHeaderSprite {
+  uint8_t shape;  // kPrepHeader*
+  uint8_t glyph;  // digits: 0..9, kPrepHeaderBlankDigit for a blank tens place
+  int16_t x;
+  int16_t y;
+};
+constexpr uint8_t kPrepHeaderLabel = 0;  // glyph: the chapter kind
+constexpr uint8_t kPrepHeaderHalfMark = 1;
+constexpr uint8_t kPrepHeaderDigit = 2;
+constexpr uint8_t kPrepHeaderBlankDigit = 10;
+constexpr int kPrepHeaderLabelSpriteMax = 4;
+
+// The label, half-chapter mark and digits for chapter kind `kind` and the
+// chapter number byte n (twice the number, plus 1 for the half mark).
+int ComputePrepChapterLabel(int kind, int n, PrepHeaderSprite out[kPrepHeaderLabelSpriteMax]);
+int PrepHeaderChapterKind(int chapter);  // by the chapter, normal mode
+
+// The Items screen's first horizontal-blank hook: BG0's vertical offset is
+// -8 down to line 71 and -4 below it.
+void PrepItemsHBlankScroll();
+
+// The chapter's title (message 384 on a node of kind 2) as sprite text,
+// centred in 96 pixels: glyphs at the sprite VRAM offset, the font palette in
+// the sprite palette bank.
+void DrawPrepChapterTitle(int objVramOffset, int paletteBank);
+
+void StartDefaultBackdrop();
+void EndDefaultBackdrop();
