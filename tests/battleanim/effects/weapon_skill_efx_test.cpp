@@ -10,12 +10,13 @@
 #include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/effects/raster_effects.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
 #include "data/weapon_skill_efx_rows.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
-#include "port/core/not_built.h"
 #include "rules/battle_unit.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
@@ -111,14 +112,48 @@ TEST_F(SpecialWeaponEfxTest, GlowShowsOncePerSide) {
   // Both sides, in turn: the right side still gets its own glow after the left one's.
   SetUp();
   units[0].weaponBefore = units[1].weaponBefore = kSpecialWeapon;
-  const int stretches = NotBuiltRuns("battle effects", "StartSpecialWeaponStretch");
   StartSpecialWeaponEffect(Side(0));
   EXPECT_EQ(FramesToRelease(0, 200), 70);
-  EXPECT_EQ(NotBuiltRuns("battle effects", "StartSpecialWeaponStretch"), stretches + 1);
   StartSpecialWeaponEffect(Side(0));
   EXPECT_TRUE(Released(0));
   StartSpecialWeaponEffect(Side(1));
   EXPECT_FALSE(Released(1));
+}
+
+// The glow's picture stretches from its 20th frame: BG1's per-line table
+// grows from flat over 40 frames, each line clamped so the picture never
+// folds past the screen's middle; lines from 120 on stay 0.
+TEST_F(SpecialWeaponEfxTest, GlowStretchGrowsIntoItsClampedProfile) {
+  units[1].weaponBefore = kSpecialWeapon;
+  const int freeProcs = ProcFreeCount();
+  StartSpecialWeaponEffect(Side(1));
+  auto shown = [] { return gRasterLineTables.a.buffers[gRasterLineTables.a.displayed]; };
+  // Every frame is a finished one, so the blank shows what was just written.
+  auto frame = [] {
+    frameDone = 1;
+    EffectRunner::BattleFrame();
+  };
+  int firstFrame = 0;
+  for (int n = 1; n <= 40 && !firstFrame; ++n) {
+    frame();
+    if (shown()[58] != 0) firstFrame = n;
+  }
+  // The first non-zero scale is a fortieth of the whole: line 58's -4 and
+  // line 61's 4 become -7 and 6 (rounded down), the clamps not yet reached.
+  ASSERT_GT(firstFrame, 20);
+  EXPECT_EQ(shown()[58], -7);
+  EXPECT_EQ(shown()[61], 6);
+  EXPECT_EQ(shown()[0], -136) << "clamped at j - 136";
+  for (int n = 0; n < 45; ++n) frame();
+  for (int buffer = 0; buffer < 2; ++buffer) {
+    const int16_t* lines = gRasterLineTables.a.buffers[buffer];
+    for (int j = 0; j < kRasterLines; ++j) {
+      const int want = j < 59 ? j - 136 : (j <= 60 || j >= 120) ? 0 : 136 - j;
+      ASSERT_EQ(lines[j], want) << "buffer " << buffer << " line " << j;
+    }
+  }
+  for (int n = 0; n < 20; ++n) frame();
+  EXPECT_EQ(ProcFreeCount(), freeProcs) << "the stretch procs and the per-line proc ended";
 }
 
 // A cast glow, dust or slash asked for while another layer runs starts
