@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_sound.h"
 #include "battleanim/effects/raster_effects.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
@@ -17,6 +19,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "rules/battle_unit.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
@@ -28,6 +31,12 @@ constexpr uint32_t kGreyDust = 0x08831C64;
 constexpr uint32_t kPlainDust = 0x08831C44;
 constexpr int kSpecialWeapon = 62;
 constexpr int kPlainWeapon = 1;
+
+int WeaponSkillEfxFreeAnims() {
+  int free = 0;
+  for (const AnimInstance& anim : gAnimInstances) free += anim.state == 0;
+  return free;
+}
 
 uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r | (g << 5) | (b << 10)); }
 
@@ -288,6 +297,81 @@ TEST_F(SpecialWeaponEfxTest, OverlayHidesAndRestoresTheSide) {
       EXPECT_EQ(Released(side), chill == 1) << "only the chill animation holds a command";
       EXPECT_EQ(ProcFreeCount(), freeProcs);
     }
+  }
+}
+
+// The glow no command starts: from its 17th frame its background, drawn
+// between the windows and the platforms, holds a layer for 73 frames and
+// then puts the priorities back in their battle order; the effect ends at
+// its 100th frame.
+TEST_F(SpecialWeaponEfxTest, MagdhisGlowLayerAndPriorities) {
+  const int freeProcs = ProcFreeCount();
+  runner.TakeSounds();
+  StartMagdhisEffect(Side(0));
+  std::vector<int> sounds;
+  int layerFrames = 0, firstLayerFrame = -1, endFrame = -1;
+  for (int frame = 1; frame <= 120; ++frame) {
+    ClearSoundPlayedFlag();
+    EffectRunner::BattleFrame();
+    for (int id : runner.TakeSounds()) sounds.push_back(frame * 1000 + id);
+    if (gEfxFlags.efxLiveSubProcs == 1) {
+      if (firstLayerFrame < 0) {
+        firstLayerFrame = frame;
+        EXPECT_EQ(GetBgPriority(0), 0);
+        EXPECT_EQ(GetBgPriority(1), 2);
+        EXPECT_EQ(GetBgPriority(2), 1);
+        EXPECT_EQ(GetBgPriority(3), 3);
+        EXPECT_EQ(GetBgScrollWord(1) & 0x1FF, 16u);
+      }
+      ++layerFrames;
+    }
+    if (endFrame < 0 && ProcFreeCount() == freeProcs) endFrame = frame;
+  }
+  // Started in frame 17, the layer steps in frames 18 to 90 and gives its
+  // count back in 91.
+  EXPECT_EQ(firstLayerFrame, 17);
+  EXPECT_EQ(layerFrames, 1 + 73);
+  EXPECT_EQ(sounds, std::vector<int>{17 * 1000 + 320});
+  EXPECT_EQ(endFrame, 100);
+  EXPECT_EQ(GetBgPriority(0), 0);
+  EXPECT_EQ(GetBgPriority(1), 1);
+  EXPECT_EQ(GetBgPriority(2), 3);
+  EXPECT_EQ(GetBgPriority(3), 2);
+}
+
+// The song's and the dance's sprites: their sound at once, the song's again
+// at its 24th frame; 40 and 25 frames long.
+TEST_F(SpecialWeaponEfxTest, SongAndDanceSprites) {
+  struct SongCase {
+    const char* name;
+    void (*start)(AnimInstance*);
+    std::vector<int> sounds;  // frame * 1000 + id
+    int frames;
+  };
+  const SongCase cases[] = {
+      {"song", StartSongObj, {238, 24 * 1000 + 238}, 40},
+      {"dance", StartDanceObj, {225}, 25},
+  };
+  for (const SongCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int freeAnims = WeaponSkillEfxFreeAnims();
+    runner.TakeSounds();
+    ClearSoundPlayedFlag();
+    c.start(Side(1));
+    std::vector<int> sounds;
+    for (int id : runner.TakeSounds()) sounds.push_back(id);
+    EXPECT_EQ(WeaponSkillEfxFreeAnims(), freeAnims - 1);
+    int gone = -1;
+    for (int frame = 1; frame <= 60 && gone < 0; ++frame) {
+      ClearSoundPlayedFlag();
+      EffectRunner::BattleFrame();
+      for (int id : runner.TakeSounds()) sounds.push_back(frame * 1000 + id);
+      if (WeaponSkillEfxFreeAnims() == freeAnims) gone = frame;
+    }
+    EXPECT_EQ(sounds, c.sounds);
+    EXPECT_EQ(gone, c.frames);
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "they hold no layer count";
   }
 }
 
