@@ -238,6 +238,10 @@ void HitQuakeStep(Proc* proc) {
       DeleteAnim(quake->platform);
       quake->platform = nullptr;
       DrawBattlePlatformLayout(&gBattleScreenPlatforms);
+      // The layout's BG2 window is the one of the camera's first side; the
+      // camera may stand elsewhere by now (a blow lands after the pan), so
+      // the rebuilt buffer is shown at the current scroll again.
+      if (mode == 1 || mode == 2) ScrollWideBattleBg(gBattleScreenScrollX);
     }
     gEfxFlags.efxHitQuakeActive = 0;
     if (quake->windowShake) RestQuakeFollower(kQuakeMoveBg3InSequence | kQuakeMoveWindows);

@@ -550,6 +550,9 @@ TEST_F(QuakesTestPlatformSprite, StruckPlatformShakesAsASprite) {
     gBattleAnimSetup.arenaBattle = c.arena;
     gBattleScreenScrollX = c.scroll;
     ShowPlatforms(c.mode);
+    // What the screen shows: away from the camera's first side the wide
+    // layouts' platforms are shown at the current scroll.
+    if (c.mode == 1 || c.mode == 2) ScrollWideBattleBg(c.scroll);
     std::vector<uint16_t> drawn(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32);
     gVramTransferQueue.count = 0;
     if (c.noFreeInstance)
@@ -598,7 +601,7 @@ TEST_F(QuakesTestPlatformSprite, StruckPlatformShakesAsASprite) {
     EXPECT_EQ(HitQuake(), nullptr);
     EXPECT_EQ(sprite->state, 0) << "the sprite is deleted";
     EXPECT_EQ(std::vector<uint16_t>(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32), drawn)
-        << "the platforms are drawn on BG2 again";
+        << "the platforms are drawn on BG2 again, at the current scroll";
     EXPECT_EQ(gEfxFlags.efxHitQuakeActive, 0u);
   }
 }
