@@ -228,6 +228,10 @@ void SetBattlePlatformPositions(BattlePlatformDescriptor* platforms, int leftX, 
   }
 }
 
+const uint8_t* BattlePlatformShownTiles(const BattlePlatformDescriptor* platforms, int side) {
+  return UploadSource(platforms, side ? 1 : 0);
+}
+
 void DrawPlatformTilemapPiece(int index, int flag) {
   int column = kBattlePlatformQuakeOtherColumn;
   if (flag) {

@@ -37,5 +37,7 @@ void DrawBattlePlatformLayout(const BattlePlatformDescriptor* platforms);  // BG
 void EndBattlePlatformProcs(BattlePlatformDescriptor* platforms);          // kind -1 only
 void SetBattlePlatformPositions(BattlePlatformDescriptor* platforms, int leftX, int leftY, int rightX,
                                 int rightY);
+// The 2 KB of a side's decompressed tiles its layout shows (0 left, 1 right).
+const uint8_t* BattlePlatformShownTiles(const BattlePlatformDescriptor* platforms, int side);
 // A quake's redraw of one platform piece into the battle buffer's row.
 void DrawPlatformTilemapPiece(int index, int flag);

@@ -1,6 +1,10 @@
 #include "battleanim/battle_windows.h"
 
+#include "battleanim/battle_platforms.h"
 #include "port/core/not_built.h"
+
+// The screen's set-up (not built yet) fills it.
+BattlePlatformDescriptor gBattleScreenPlatforms;
 
 // NOT BUILT YET: the window slide; recorded and settled at once.
 void StartEkrWindowAppear(int away, int frames) {

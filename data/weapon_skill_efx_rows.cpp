@@ -58,6 +58,36 @@ constexpr EfxBgLayer MagfcastLayer(const EfxFrame* frames, const uint32_t* maps)
 constexpr EfxFrame kChillBgFrames[] = {{0, 11}, {1, 11}, {2, 11}, {EFX_FRAME_END, 0}};
 constexpr uint32_t kChillBgMaps[] = {0x08985DCC, 0x08986198, 0x089865F4};
 
+// --- "efxMagdhisEffectBG" --------------------------------------------------------
+
+constexpr EfxFrame kMagdhisBgFrames[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2},
+                                         {2, 2}, {1, 2}, {0, 2}, {EFX_FRAME_RESTART, 0}};
+constexpr uint32_t kMagdhisBgMaps[] = {0x08831448, 0x08831548, 0x0883163C, 0x08831710};
+
+// --- the song's and the dance's sprites ------------------------------------------
+
+constexpr EfxTimedSound kSongObjSounds[] = {{24, 238, kEfxAtCaster}};
+
+constexpr EfxObjLayer SongDanceLayer(const char* name, uint32_t script, int16_t lifetime,
+                                     const EfxTimedSound* sounds, uint8_t soundCount) {
+  return {.header = EfxHeader(name, kEfxLayerObj, 3, 0, 1),
+          .scripts = {script, script, script, script},
+          .palette = 0x0881D2A8,
+          .gfx = 0x0881D134,
+          .gfxSize = kUnitEfxObjGfxBytes,
+          .dx = 0,
+          .dy = 0,
+          .lifetime = lifetime,
+          .follow = 0,
+          .priority = 0,
+          .gfxFrom = kEfxObjEffectSet,
+          .attrAdd = 0,
+          .swaps = nullptr,
+          .swapCount = 0,
+          .sounds = sounds,
+          .soundCount = soundCount};
+}
+
 // --- "efxSunakemuriOBJ" and "efxLokmsunaOBJ" ----------------------------------------
 
 constexpr EfxObjLayer DustLayer(uint32_t left, uint32_t right) {
@@ -148,6 +178,29 @@ const EfxFrame kChillBgColFrames[] = {
     {EFX_FRAME_END, 0},
 };
 
+const EfxBgLayer kMagdhisBgLayer = {
+    .header = EfxHeader("efxMagdhisEffectBG", kEfxLayerBg),
+    .frames = kMagdhisBgFrames,
+    .nearMaps = kMagdhisBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = nullptr,
+    .framePalettes = nullptr,
+    .gfx = 0x088307B4,
+    .gfxSize = kUnitEfxBgGfxBytes,
+    .palette = 0x08831428,
+    .copy = kEfxMapCompressed,
+    .width = 0,
+    .height = 0,
+    .scroll = kEfxScrollKeep,
+    .blend = 0,
+    .end = kClearAndRestore,
+    .fill = {},
+};
+
+const EfxObjLayer kSongObjLayer =
+    SongDanceLayer("efxSongObj", 0x0881DAD8, 40, kSongObjSounds, std::size(kSongObjSounds));
+const EfxObjLayer kDanceObjLayer = SongDanceLayer("efxDanceObj", 0x0881DAA8, 25, nullptr, 0);
+
 const EfxObjLayer kSunakemuriObjLayers[kSunakemuriVariantCount] = {
     DustLayer(0x08831DD8, 0x08831D34),
     DustLayer(0x08831F20, 0x08831E7C),
@@ -173,6 +226,24 @@ const EfxObjLayer kLokmsunaObjLayer = {
     .soundCount = 0,
 };
 
+namespace {
+
+constexpr SRankStretchProfile BuildStretchProfile() {
+  SRankStretchProfile profile{};
+  for (int j = 0; j < kSRankStretchLines; ++j) {
+    profile.lines[j] = static_cast<int16_t>(256 * (j < 60 ? j - 59 : j - 60) / 59);
+  }
+  return profile;
+}
+constexpr SRankStretchProfile kStretchProfile = BuildStretchProfile();
+static_assert(kStretchProfile.lines[0] == -256 && kStretchProfile.lines[59] == 0);
+static_assert(kStretchProfile.lines[60] == 0 && kStretchProfile.lines[119] == 256);
+static_assert(kStretchProfile.lines[1] == -251 && kStretchProfile.lines[61] == 4);
+
+}  // namespace
+
+const SRankStretchProfile kSRankStretchTable = kStretchProfile;
+
 const uint32_t kEfxPlaceholderScript[2] = {0x085D4F85, 0x80000000};
 
 const EfxFrameTableCheck kSpecialWeaponFrameTableChecks[] = {
@@ -183,6 +254,7 @@ const EfxFrameTableCheck kSpecialWeaponFrameTableChecks[] = {
     {"efxMagfcastBG 2", kMagfcastFrames2, 41, static_cast<int32_t>(std::size(kMagfcastFrames2))},
     {"efxMagfcastBG 3", kMagfcastFrames3, 91, static_cast<int32_t>(std::size(kMagfcastFrames3))},
     {"efxChillEffectBG", kChillBgFrames, 33, static_cast<int32_t>(std::size(kChillBgFrames))},
+    {"efxMagdhisEffectBG", kMagdhisBgFrames, 14, static_cast<int32_t>(std::size(kMagdhisBgFrames))},
     {"efxChillEffectBGCOL", kChillBgColFrames, 33, static_cast<int32_t>(std::size(kChillBgColFrames))},
 };
 static_assert(std::size(kSpecialWeaponFrameTableChecks) == kSpecialWeaponFrameTableCheckCount);

@@ -28,10 +28,27 @@ constexpr int kSunakemuriVariantCount = 3;
 extern const EfxObjLayer kSunakemuriObjLayers[kSunakemuriVariantCount];
 extern const EfxObjLayer kLokmsunaObjLayer;
 
+// The glow no command starts: "efxMagdhisEffectBG" loops its four
+// pictures until its main proc ends it.
+extern const EfxBgLayer kMagdhisBgLayer;
+
+// The song's and the dance's sprites, which no command starts: 40 and 25
+// frames, the song's sound again at its 24th.
+extern const EfxObjLayer kSongObjLayer;
+extern const EfxObjLayer kDanceObjLayer;
+
 // The two-word script slash sprites are created on before they are aimed
 // at their own scripts: one frame of a sprite list, then the end word.
 extern const uint32_t kEfxPlaceholderScript[2];
 
+// The special weapon picture's stretch profile, per line 0-119: from -256
+// up to 0 over the upper half and from 0 up to 256 over the lower one.
+constexpr int kSRankStretchLines = 120;
+struct SRankStretchProfile {
+  int16_t lines[kSRankStretchLines];
+};
+extern const SRankStretchProfile kSRankStretchTable;
+
 // The family's frame tables with the frames each is meant to last.
-constexpr int kSpecialWeaponFrameTableCheckCount = 7;
+constexpr int kSpecialWeaponFrameTableCheckCount = 8;
 extern const EfxFrameTableCheck kSpecialWeaponFrameTableChecks[kSpecialWeaponFrameTableCheckCount];

@@ -1,22 +1,29 @@
 #include "battleanim/effects/status_quakes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_platforms.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/battle_windows.h"
 #include "battleanim/effects/quake_follower.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
 #include "battleanim/efx_palette.h"
 #include "data/battle_anim_modes.h"
+#include "data/battle_platform_table.h"
 #include "data/quake_offset_tables.h"
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/display/vram_queue.h"
+#include "engine/graphics/tilemaps.h"
+#include "port/core/memory_map.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
 #include "rules/map_grids.h"
@@ -152,10 +159,71 @@ const ProcCommand kEfxQuakeScript[] = {
 
 // --- efxHitQuake -----------------------------------------------------------------
 
+// The struck unit's platform sprite: its script by side, its x from the
+// side's platform place, tiles and palette of the battle screen's platform.
+// The platform's sprite script: the one the wide layouts' platforms play.
+uint32_t PlatformSpriteScript(int side) {
+  const BattlePlatformLayout& wide = kBattlePlatformLayouts[2];
+  return side ? wide.rightFrames : wide.leftFrames;
+}
+constexpr int kPlatformSpriteX[2] = {64, 176};
+constexpr int kPlatformSpritePriority = 5;
+constexpr uint16_t kPlatformSpriteOam = 0x34C0;     // palette 3, tile 0xC0, priority 1
+constexpr uint16_t kPlatformSpriteBehind = 0x0800;  // priority 3 (not over the dragon's stage)
+constexpr uint32_t kPlatformSpriteVram = 0x06011800;
+constexpr int kPlatformSpriteTileBytes = 0x800;
+constexpr int kPlatformSpriteBank = 3;
+constexpr int kFlashPlatformEffectIndex = 57;  // the striker's effect that flashes the platform
+// Where the struck platform lies in BG2's map.
+constexpr int kPlatformMapRow = 11;
+constexpr int kPlatformMapColumn[2] = {0, 15};
+
+// A side's platform place: the left one a mode's shift further left.
+int PlatformBaseX(int side) {
+  return side ? 0 : -kBattleAnimPositions[std::clamp(DistanceMode(), 0, kBattleDistanceModes - 1)].leftShift;
+}
+
+int PlatformSpriteX(int side) { return PlatformBaseX(side) - gBattleScreenScrollX + kPlatformSpriteX[side]; }
+
+const uint8_t* PlatformPaletteOf(int side) {
+  const BattlePlatformDescriptor& platforms = gBattleScreenPlatforms;
+  const BattlePlatformEntry* row = BattlePlatformRow(side ? platforms.rightIndex : platforms.leftIndex);
+  return row ? row->palette : nullptr;
+}
+
+constexpr int kSpriteBankColours = 16;
+
+// The struck platform as a sprite, or null when there is no platform to
+// stand in for or no instance is free: then BG2 keeps it drawn.
+AnimInstance* StartPlatformSprite(int struckSide, int strikerSide) {
+  if (SequenceActive() || IsArenaBattleAnim() || DistanceMode() == 0) return nullptr;
+  const uint8_t* palette = PlatformPaletteOf(struckSide);
+  const uint32_t* script = RomData<uint32_t>(PlatformSpriteScript(struckSide), 4);
+  if (!palette || !script) return nullptr;
+  AnimInstance* sprite = CreateAnim(script, kPlatformSpritePriority);
+  if (!sprite) return nullptr;
+  sprite->x = static_cast<int16_t>(PlatformSpriteX(struckSide));
+  sprite->y = kBattlePlatformSpriteY;
+  sprite->oamBase =
+      static_cast<uint16_t>(kPlatformSpriteOam | (gEfxFlags.efxDragonStage != 1 ? kPlatformSpriteBehind : 0));
+  QueueVramCopy(BattlePlatformShownTiles(&gBattleScreenPlatforms, struckSide),
+                ConsoleAddress<void>(kPlatformSpriteVram), kPlatformSpriteTileBytes);
+  const int bank = (kFirstSpritePalette + kPlatformSpriteBank) * kSpriteBankColours;
+  if (gBattleAnimSetup.state.effectIndex[strikerSide] == kFlashPlatformEffectIndex) {
+    if (const uint8_t* striker = PlatformPaletteOf(strikerSide))
+      std::memcpy(gFlashPalette + bank, striker, kPaletteBytes);
+  }
+  LoadPaletteData(palette, bank * 2, kPaletteBytes);
+  DrawPlatformTilemapPiece(DistanceMode(), struckSide);
+  ScrollWideBattleBg(gBattleScreenScrollX);
+  return sprite;
+}
+
 void HitQuakeStep(Proc* proc) {
   EfxHitQuakeProc* quake = ProcUserArea<EfxHitQuakeProc>(proc);
   const QuakeOffset& entry = quake->table[quake->timer];
   const int mode = DistanceMode();
+  const int struckSide = IsAnimOnRight(quake->struck);
   if (entry.x == kQuakeOffsetEndX) {
     SetQuakeOffset(0, 0);
     if (mode == 1 || mode == 2) {
@@ -166,16 +234,35 @@ void HitQuakeStep(Proc* proc) {
       // keep the table's last offset.
       RestQuakeFollower(kQuakeMoveBg2 | kQuakeMoveBg3InSequence);
     }
+    if (quake->platform) {
+      DeleteAnim(quake->platform);
+      quake->platform = nullptr;
+      DrawBattlePlatformLayout(&gBattleScreenPlatforms);
+      // The layout's BG2 window is the one of the camera's first side; the
+      // camera may stand elsewhere by now (a blow lands after the pan), so
+      // the rebuilt buffer is shown at the current scroll again.
+      if (mode == 1 || mode == 2) ScrollWideBattleBg(gBattleScreenScrollX);
+    }
     gEfxFlags.efxHitQuakeActive = 0;
     if (quake->windowShake) RestQuakeFollower(kQuakeMoveBg3InSequence | kQuakeMoveWindows);
     ProcStopRoutine(proc);
     return;
   }
+  if (quake->platform && !quake->platformRowsCleared) {
+    FillTilemapRect(BgMapBuffer(2) + kPlatformMapRow * kMapBufferWidth + kPlatformMapColumn[struckSide],
+                    kBattlePlatformMapColumns, kBattlePlatformMapRows, 0, 0);
+    RequestOneBgMapUpload(2);
+    quake->platformRowsCleared = 1;
+  }
   SetQuakeOffset(entry.x, entry.y);
   ++quake->timer;
-  // No platform sprite stands in for the platforms: BG2 shakes with them.
-  uint32_t mask = kQuakeMoveBg2 | kQuakeMoveBg3InSequence | kQuakeLeftMirroredInSequence |
-                  QuakeSidesForDistance(IsAnimOnRight(quake->struck));
+  uint32_t mask = kQuakeMoveBg3InSequence | kQuakeLeftMirroredInSequence | QuakeSidesForDistance(struckSide);
+  if (quake->platform) {
+    quake->platform->x = static_cast<int16_t>(PlatformSpriteX(struckSide) + entry.x);
+    quake->platform->y = static_cast<int16_t>(kBattlePlatformSpriteY - entry.y);
+  } else {
+    mask |= kQuakeMoveBg2;
+  }
   if (quake->windowShake) mask |= kQuakeMoveWindows;
   FollowQuakeOffset(mask);
 }
@@ -341,6 +428,8 @@ void StartEfxHitQuake(AnimInstance* struck, AnimInstance* striker, int preset) {
   quake->table = EfxHitQuakeTable(preset);
   quake->timer = 0;
   quake->windowShake = 1;
+  quake->platformRowsCleared = 0;
+  quake->platform = StartPlatformSprite(IsAnimOnRight(struck), IsAnimOnRight(striker));
 }
 
 Proc* StartWhiteInOut(int fadeIn, int hold, int fadeOut) {

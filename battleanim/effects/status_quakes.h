@@ -22,6 +22,11 @@ struct EfxHitQuakeProc {
   const QuakeOffset* table;
   int32_t timer;
   uint8_t windowShake;
+  // The struck unit's platform as a sprite standing in for BG2's (null:
+  // BG2 shakes with the platforms drawn on it); its BG2 rows are cleared
+  // in the first frame.
+  AnimInstance* platform;
+  uint8_t platformRowsCleared;
 };
 void StartEfxHitQuake(AnimInstance* struck, AnimInstance* striker, int preset);
 

@@ -6,16 +6,18 @@
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_sound.h"
+#include "battleanim/effects/raster_effects.h"
 #include "battleanim/effects/screen_flashes.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
 #include "battleanim/efx_layers.h"
 #include "battleanim/round_table.h"
 #include "data/weapon_skill_efx_rows.h"
+#include "engine/core/curves.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/battle_unit.h"
 
 namespace {
@@ -81,11 +83,60 @@ bool IsStrikeOver(const AnimInstance* anim) {
 
 // --- efxSRankWeaponEffect ---------------------------------------------------
 
-// NOT BUILT YET: the picture's stretch (BG1's per-line scroll for 45 frames
-// and the table A stretch growing over 40); it needs the raster effects'
-// per-line tables and StartRestWin. The start is only recorded.
+// "efxSRankWeaponEffectSCR" writes the stretch into table A each frame by
+// its scale; "efxSRankWeaponEffectSCR2" grows that scale over 40 frames and
+// then ends both. The SCR proc is kept in SCR2's link1; the scale lives in
+// the SCR proc's link1 values.
+constexpr int kStretchFrames = 40;
+constexpr int32_t kStretchScaleMax = 0x40000;
+constexpr int kStretchHalf = 60;
+constexpr int kStretchEdge = 136;
+
+void SpecialWeaponStretchStep(Proc* proc) {
+  const int32_t scale = EfxProcOf(proc)->link1.values[0];
+  int16_t* lines = RasterWriteBufferA();
+  for (int j = 0; j < kRasterLines; ++j) {
+    int32_t value = 0;
+    if (j < kRasterEffectLines) {
+      const int32_t s = (kSRankStretchTable.lines[j] * scale) >> 12;
+      if (s != 0) value = j < kStretchHalf ? std::max(s, j - kStretchEdge) : std::min(s, kStretchEdge - j);
+    }
+    lines[j] = static_cast<int16_t>(value);
+  }
+}
+
+void SpecialWeaponStretchGrow(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  Proc* stretch = e->link1.proc;
+  EfxProcOf(stretch)->link1.values[0] = Interpolate(kCurveLinear, 0, kStretchScaleMax, e->timer, e->timer2);
+  if (++e->timer <= e->timer2) return;
+  ProcTerminate(stretch);
+  ProcTerminate(proc);
+}
+
+const ProcCommand kEfxSRankWeaponEffectScrScript[] = {
+    ProcCmdName("efxSRankWeaponEffectSCR"), ProcCmdSetRoutine(SpecialWeaponStretchStep), ProcCmdEnd()};
+const ProcCommand kEfxSRankWeaponEffectScr2Script[] = {
+    ProcCmdName("efxSRankWeaponEffectSCR2"), ProcCmdSetRoutine(SpecialWeaponStretchGrow), ProcCmdEnd()};
+
+// The picture's stretch: BG1's vertical scroll per line for 45 frames, its
+// table growing from flat to the full stretch over 40.
 void StartSpecialWeaponStretch(AnimInstance* anim) {
-  NotBuilt("battle effects", "StartSpecialWeaponStretch", {IsAnimOnRight(anim)});
+  StartRestWin(anim, 45, 1);
+  Proc* stretch = ProcTrySpawn(kEfxSRankWeaponEffectScrScript, kEffectTree);
+  if (!stretch) return;
+  *EfxProcOf(stretch) = {};
+  EfxProcOf(stretch)->anim = anim;
+  Proc* grow = ProcTrySpawn(kEfxSRankWeaponEffectScr2Script, kEffectTree);
+  if (!grow) {
+    ProcTerminate(stretch);
+    return;
+  }
+  EffectProc* e = EfxProcOf(grow);
+  *e = {};
+  e->anim = anim;
+  e->timer2 = kStretchFrames;
+  e->link1.proc = stretch;
 }
 
 void SpecialWeaponStep(Proc* proc) {
@@ -287,6 +338,47 @@ void ChillBgColStep(Proc* proc) {
 
 void ChillEffectStep(Proc* proc);
 
+// --- efxMagdhisEffect ------------------------------------------------------------
+
+// The glow's background shows from the main proc's 17th frame for 73
+// frames, drawn between the windows and the platforms; the main proc ends
+// at its 100th frame. The layer proc is kept in link1.
+constexpr int kMagdhisLayerFrame = 17;
+constexpr int kMagdhisLayerFrames = 73;
+constexpr int kMagdhisEndFrame = 100;
+constexpr int kMagdhisSound = 320;
+constexpr int kMagdhisScrollX = 16;
+
+void SetBgPriorities(int bg0, int bg1, int bg2, int bg3) {
+  SetBgPriority(0, bg0);
+  SetBgPriority(1, bg1);
+  SetBgPriority(2, bg2);
+  SetBgPriority(3, bg3);
+}
+
+void EndMagdhisLayer(EffectProc* e) {
+  if (!e->link1.proc) return;
+  ProcTerminate(e->link1.proc);
+  e->link1.proc = nullptr;
+  SetBgPriorities(0, 1, 3, 2);
+  ClearEfxBgMap();
+  RestoreEfxBlend();
+}
+
+void MagdhisStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  ++e->timer;
+  if (e->timer == kMagdhisLayerFrame) {
+    e->link1.proc = StartEfxBgLayer(kMagdhisBgLayer, e->anim);
+    SetBgScroll(1, kMagdhisScrollX, 0);
+    SetBgPriorities(0, 2, 1, 3);
+    PlayEfxSound(kMagdhisSound, kBattleSoundVolume, e->anim->x, 1);
+  }
+  // The layer takes its first step the frame after it starts.
+  if (e->timer == kMagdhisLayerFrame + kMagdhisLayerFrames + 1) EndMagdhisLayer(e);
+  if (e->timer >= kMagdhisEndFrame) ProcTerminate(proc);
+}
+
 }  // namespace
 
 // --- scripts -----------------------------------------------------------------------
@@ -319,6 +411,8 @@ const ProcCommand kEfxChillAnimeScript[] = {ProcCmdName("efxChillAnime"), ProcCm
                                             ProcCmdEnd()};
 const ProcCommand kEfxChillEffectScript[] = {ProcCmdName("efxChillEffect"),
                                              ProcCmdSetRoutine(ChillEffectStep), ProcCmdEnd()};
+const ProcCommand kEfxMagdhisEffectScript[] = {ProcCmdName("efxMagdhisEffect"),
+                                               ProcCmdSetRoutine(MagdhisStep), ProcCmdEnd()};
 const ProcCommand kEfxChillEffectBgColScript[] = {ProcCmdName("efxChillEffectBGCOL"),
                                                   ProcCmdSetTag(kChillPaletteLayerTag),
                                                   ProcCmdSetRoutine(ChillBgColStep), ProcCmdEnd()};
@@ -499,4 +593,17 @@ void StartChillAnime(AnimInstance* anim, int /*variant*/) {
 void StartChillEffect(AnimInstance* anim) {
   ResetEfxBgOffset();
   StartEffectProc(kEfxChillEffectScript, anim);
+}
+
+void StartMagdhisEffect(AnimInstance* anim) {
+  ResetEfxBgOffset();
+  StartEffectProc(kEfxMagdhisEffectScript, anim);
+}
+
+void StartSongObj(AnimInstance* anim) {
+  if (StartEfxObjLayer(kSongObjLayer, anim)) PlayEfxSound(238, kBattleSoundVolume, anim->x, 1);
+}
+
+void StartDanceObj(AnimInstance* anim) {
+  if (StartEfxObjLayer(kDanceObjLayer, anim)) PlayEfxSound(225, kBattleSoundVolume, anim->x, 1);
 }

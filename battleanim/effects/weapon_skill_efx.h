@@ -20,6 +20,10 @@ void StartKingPikaEffect(AnimInstance* anim);  // command 57 waits for it
 void StartMantBatabata(AnimInstance* anim);
 void StartLokmsunaEffect(AnimInstance* anim);
 void StartFlashFxEffect(AnimInstance* anim);  // command 81 waits for it
+// Members of the family that no command starts.
+void StartMagdhisEffect(AnimInstance* anim);
+void StartSongObj(AnimInstance* anim);
+void StartDanceObj(AnimInstance* anim);
 
 // The dust cloud's sprite palette (ROM) for the terrain under the unit; 0:
 // the palette bank keeps what it holds.

@@ -11,23 +11,31 @@
 #include <vector>
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/anim_script.h"
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_platforms.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/battle_windows.h"
 #include "battleanim/effects/quake_follower.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
+#include "battleanim/efx_palette.h"
 #include "data/battle_anim_modes.h"
+#include "data/battle_platform_table.h"
 #include "data/quake_offset_tables.h"
 #include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/display/vram_queue.h"
 #include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
 #include "tests/harness/battle/effect_slots.h"
+#include "tests/harness/battle_platform_rom.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rom_builder.h"
 
 namespace status_quakes_test {
 
@@ -454,6 +462,167 @@ TEST_F(StatusColoursTest, PetrifiedStaysGreyUntilStateZero) {
   EXPECT_EQ(LeftColour(0), 0);
   EXPECT_EQ(gStatusEfxProcs[0], nullptr);
   EXPECT_EQ(GetStatusEfxState(EffectSlots::LeftMain()), 0);
+}
+
+}  // namespace status_quakes_test
+
+namespace status_quakes_test {
+
+constexpr int kQuakesTestLeftRow = 7;
+constexpr int kQuakesTestRightRow = 40;
+constexpr uint32_t kQuakesTestPlatformVram = 0x06011800;
+
+// The hit quake's platform sprite: away from near distance, outside side
+// sequences and the arena, the struck unit's platform leaves BG2 for a
+// sprite that shakes with the screen; BG2 itself stays still and is drawn
+// whole again at the end. Without the sprite BG2 shakes with the platforms.
+class QuakesTestPlatformSprite : public StatusQuakesTest {
+ protected:
+  void SetUp() override {
+    StatusQuakesTest::SetUp();
+    RomBuilder rom;
+    platform_rom::PutTable(rom, kBattlePlatformNames);
+    platform_rom::PutMaps(rom);
+    rom.Put32(0x08803FBC, 0x80000000);
+    rom.Put32(0x08803F30, 0x80000000);
+    rom.Install();
+    BuildBattlePlatformTable(ConsoleAddress<const uint8_t>(platform_rom::kTableAddress));
+    gVramTransferQueue.count = 0;
+  }
+  void TearDown() override {
+    gBattleScreenPlatforms = {};
+    BuildBattlePlatformTable(nullptr);
+    StatusQuakesTest::TearDown();
+  }
+  static void ShowPlatforms(int mode) {
+    BattlePlatformDescriptor& d = gBattleScreenPlatforms;
+    d = {};
+    d.leftIndex = kQuakesTestLeftRow;
+    d.leftPalette = 4;
+    d.leftTile = 0x280;
+    d.rightIndex = kQuakesTestRightRow;
+    d.rightPalette = 5;
+    d.rightTile = 0x280;
+    d.layout = static_cast<int16_t>(mode);
+    d.kind = 2;
+    LoadBattlePlatforms(&d);
+  }
+  static const EfxHitQuakeProc* HitQuake() {
+    for (Proc& proc : gProcPool)
+      if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == "efxHitQuake")
+        return ProcUserArea<EfxHitQuakeProc>(&proc);
+    return nullptr;
+  }
+  static bool PlatformRowsClear(int column) {
+    const uint16_t* bg2 = BgMapBuffer(2);
+    for (int row = 11; row < 16; ++row)
+      for (int n = 0; n < 15; ++n)
+        if (bg2[row * 32 + column + n] != 0) return false;
+    return true;
+  }
+};
+
+TEST_F(QuakesTestPlatformSprite, StruckPlatformShakesAsASprite) {
+  struct Case {
+    const char* name;
+    int mode;
+    int struckSide;
+    int scroll;
+    bool sequence, arena, noFreeInstance;
+    int spriteX;  // before the offset; -1: no sprite
+  };
+  const Case cases[] = {
+      {"middle, struck right", 1, 1, 0, false, false, false, 176},
+      {"middle, struck left", 1, 0, -32, false, false, false, 64},
+      {"far, struck left, camera left", 2, 0, -240, false, false, false, 64},
+      {"far, struck right, camera left", 2, 1, -240, false, false, false, 416},
+      {"one side animated", 3, 1, 0, false, false, false, 176},
+      {"near", 0, 1, 0, false, false, false, -1},
+      {"side sequence", 1, 1, 0, true, false, false, -1},
+      {"arena", 1, 1, 0, false, true, false, -1},
+      {"no free instance", 1, 1, 0, false, false, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetMode(c.mode);
+    SetSequence(c.sequence);
+    gBattleAnimSetup.arenaBattle = c.arena;
+    gBattleScreenScrollX = c.scroll;
+    ShowPlatforms(c.mode);
+    // What the screen shows: away from the camera's first side the wide
+    // layouts' platforms are shown at the current scroll.
+    if (c.mode == 1 || c.mode == 2) ScrollWideBattleBg(c.scroll);
+    std::vector<uint16_t> drawn(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32);
+    gVramTransferQueue.count = 0;
+    if (c.noFreeInstance)
+      while (CreateAnim(kAnimEmptyScript, 100)) {
+      }
+    AnimInstance* struck = gBattleAnimSlots[2 * c.struckSide];
+    StartEfxHitQuake(struck, gBattleAnimSlots[2 - 2 * c.struckSide], 5);
+    const EfxHitQuakeProc* quake = HitQuake();
+    ASSERT_NE(quake, nullptr);
+    AnimInstance* sprite = quake->platform;
+    const int column = c.struckSide ? 15 : 0;
+    if (c.spriteX < 0) {
+      EXPECT_EQ(sprite, nullptr);
+      Frame();
+      EXPECT_EQ(QuakesTestScroll(2), 10) << "BG2 shakes with the platforms on it";
+      EXPECT_FALSE(PlatformRowsClear(column));
+      if (!c.sequence) ClearAllAnims();
+      continue;
+    }
+    ASSERT_NE(sprite, nullptr);
+    const int row = c.struckSide ? kQuakesTestRightRow : kQuakesTestLeftRow;
+    EXPECT_EQ(sprite->x, c.spriteX);
+    EXPECT_EQ(sprite->y, 104);
+    EXPECT_EQ(sprite->priority, 5);
+    EXPECT_EQ(sprite->oamBase, 0x3CC0);
+    for (int i = 0; i < 16; ++i)
+      ASSERT_EQ(gPaletteBuffer[(16 + 3) * 16 + i], platform_rom::Colour(row, i)) << i;
+    ASSERT_EQ(gVramTransferQueue.count, 1u);
+    EXPECT_EQ(gVramTransferQueue.entries[0].destination, kQuakesTestPlatformVram);
+    EXPECT_EQ(gVramTransferQueue.entries[0].source,
+              reinterpret_cast<uintptr_t>(BattlePlatformShownTiles(&gBattleScreenPlatforms, c.struckSide)));
+
+    Frame();
+    EXPECT_TRUE(PlatformRowsClear(column)) << "the sprite stands in for BG2's platform";
+    EXPECT_EQ(QuakesTestScroll(2) & ~7, 0) << "BG2 does not shake";
+    EXPECT_EQ(sprite->x, c.spriteX + 10);
+    EXPECT_EQ(sprite->y, 104 - 10);
+    const int otherSide = 1 - c.struckSide;
+    EXPECT_EQ(gBattleAnimSlots[2 * otherSide]->x, otherSide ? EffectSlots::kRightX : EffectSlots::kLeftX)
+        << "only the struck side moves";
+    BgMapBuffer(2)[11 * 32 + column] = 0x1234;
+    Frame();
+    EXPECT_EQ(BgMapBuffer(2)[11 * 32 + column], 0x1234) << "cleared once";
+
+    for (int frame = 0; frame < 100 && HitQuake(); ++frame) Frame();
+    EXPECT_EQ(HitQuake(), nullptr);
+    EXPECT_EQ(sprite->state, 0) << "the sprite is deleted";
+    EXPECT_EQ(std::vector<uint16_t>(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32), drawn)
+        << "the platforms are drawn on BG2 again, at the current scroll";
+    EXPECT_EQ(gEfxFlags.efxHitQuakeActive, 0u);
+  }
+}
+
+// The dragon's stage puts the platform sprite in front (priority 1), and a
+// striker whose effect flashes the platform lends its own platform's
+// colours to the flash palette's bank 3 first.
+TEST_F(QuakesTestPlatformSprite, DragonStageAndFlashingStriker) {
+  SetMode(1);
+  ShowPlatforms(1);
+  gEfxFlags.efxDragonStage = 1;
+  gBattleAnimSetup.state.effectIndex[0] = 57;
+  std::fill(std::begin(gFlashPalette), std::end(gFlashPalette), 0);
+  StartEfxHitQuake(EffectSlots::RightMain(), EffectSlots::LeftMain(), 3);
+  ASSERT_NE(HitQuake(), nullptr);
+  ASSERT_NE(HitQuake()->platform, nullptr);
+  EXPECT_EQ(HitQuake()->platform->oamBase, 0x34C0);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(gFlashPalette[(16 + 3) * 16 + i], platform_rom::Colour(kQuakesTestLeftRow, i)) << i;
+    EXPECT_EQ(gPaletteBuffer[(16 + 3) * 16 + i], platform_rom::Colour(kQuakesTestRightRow, i)) << i;
+  }
 }
 
 }  // namespace status_quakes_test

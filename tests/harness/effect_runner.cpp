@@ -176,6 +176,14 @@ void EffectRunner::PollSounds(std::vector<std::string>& out) {
   }
 }
 
+std::vector<int> EffectRunner::TakeSounds() {
+  std::vector<std::string> started;
+  PollSounds(started);
+  std::vector<int> ids;
+  for (const std::string& text : started) ids.push_back(std::stoi(text.substr(text.find(' ') + 1)));
+  return ids;
+}
+
 void EffectRunner::Begin(const EffectRun& run) {
   SetUpBattle(run);
   recorder_.ClearCalls();

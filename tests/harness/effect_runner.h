@@ -92,6 +92,10 @@ class EffectRunner {
 
   static std::vector<int> DefaultSounds();
 
+  // The watched sounds started since the last call (or the last frame Run
+  // traced), by id.
+  std::vector<int> TakeSounds();
+
  private:
   void SetUpBattle(const EffectRun& run);
   void PollSounds(std::vector<std::string>& out);

@@ -11,13 +11,17 @@
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/battle_sound.h"
 #include "battleanim/efx_framework.h"
 #include "data/battle_anim_modes.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
+#include "events/event_flags.h"
+#include "events/event_quotes.h"
 #include "rules/battle_unit.h"
 #include "tests/harness/battle/effect_slots.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/effect_runner.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
@@ -384,6 +388,140 @@ TEST_F(HitReactionsTest, DeathEventWindowsOutEventWindowsIn) {
   EXPECT_TRUE(Live("efxDead"));
   EXPECT_EQ(gEfxFlags.efxHpBarBusy, 1u) << "the death holds the bar's count";
   EXPECT_EQ(RunUntilIdle(), 50);
+}
+
+// A unit brought to 0 dies through its event when the character table has
+// one with a text or a script for it, outside link battles; an entry with
+// neither is spent by the question and the death is the plain one.
+TEST_F(HitReactionsTest, DeathEventChosenFromTheCharacterTable) {
+  constexpr int kWithText = 7, kWithScript = 8, kSpent = 9, kNone = 10;
+  RomBuilder rom;
+  std::vector<uint8_t> table;
+  auto put16 = [&table](int v) {
+    table.push_back(static_cast<uint8_t>(v));
+    table.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  struct Entry {
+    int character, flag, text;
+    uint32_t script;
+  };
+  for (const Entry& e :
+       {Entry{kWithText, 20, 0x200, 0}, Entry{kWithScript, 21, 0, 0x08123450}, Entry{kSpent, 22, 0, 0}}) {
+    put16(e.character);
+    table.push_back(255);  // any route
+    table.push_back(255);  // any chapter
+    put16(e.flag);
+    put16(e.text);
+    put16(static_cast<int>(e.script & 0xFFFF));
+    put16(static_cast<int>(e.script >> 16));
+  }
+  put16(0xFFFF);
+  rom.PutBytes(kCharacterQuoteTable, table);
+  struct Case {
+    const char* name;
+    int character;
+    int linkMode;
+    bool event;
+  };
+  const Case cases[] = {
+      {"a text", kWithText, 0, true},         {"a script", kWithScript, 0, true},
+      {"a spent entry", kSpent, 0, false},    {"no entry", kNone, 0, false},
+      {"a link battle", kWithText, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    rom.Install();
+    ClearChapterEventFlags();
+    recorder.ClearCalls();
+    std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);
+    gBattleAnimLinkMode = c.linkMode;
+    gBattleAnimSetup.characterId[1] = static_cast<uint8_t>(c.character);
+    SetHp(1, 2, 0);
+    StartEfxHPBar(Main(1));
+    for (int frame = 0; frame < 31; ++frame) Frame();
+    ASSERT_EQ(gBattleAnimSetup.hpIndex[1], 1) << "the bar has ended";
+    EXPECT_EQ(gEfxFlags.efxDeathEventWait, c.event ? 1u : 0u);
+    EXPECT_EQ(Live("efxDead"), !c.event);
+    EXPECT_EQ(gBattleAnimSetup.sideAnimated[1], c.event ? 1 : 0) << "an event death waits for its event";
+    EXPECT_EQ(recorder.CountOf("PlayArenaDeathSound"), c.event ? 0 : 1);
+    if (c.character == kSpent) {
+      EXPECT_TRUE(EventFlagIsSet(22)) << "the empty entry is spent";
+    }
+  }
+  gBattleAnimLinkMode = 0;
+}
+
+// A unit that dies on the left during the special sequence (its HP entry
+// 0) is marked; at its death's 30th fade frame the sequence's own fade takes
+// over: the unit is hidden and drawn on the sequence background, BG3 fades
+// over BG2 inside a whole-screen window, and the busy count lasts to 100.
+TEST_F(HitReactionsTest, DeathDuringTheSpecialSequenceFadesTheSequence) {
+  gSideEfxStates[0].kind = kSideEfxSpecial;
+  gSideEfxStates[0].anim = Main(0);
+  gBattleAnimSetup.roundHp[0] = 0;
+  gDisplayRegisterShadow.displayControl = 0xC000;
+  StartEfxDead(Main(0), Second(0));
+  for (int frame = 1; frame <= 30; ++frame) Frame();
+  EXPECT_FALSE(Live("efxDeadPika")) << "no blink for the marked unit";
+  EXPECT_TRUE(HasSideEfxFlag2000(Main(0)));
+  recorder.ClearCalls();
+  Frame();
+  EXPECT_TRUE(Live("efxDeadDragonAlpha"));
+  EXPECT_FALSE(Live("efxDeadAlpha"));
+  EXPECT_EQ(recorder.CountOf("StartSpecialSequenceBg"), 1);
+  EXPECT_TRUE(Main(0)->state & kAnimStateHidden);
+  EXPECT_TRUE(Second(0)->state & kAnimStateHidden);
+  const DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  EXPECT_EQ(shadow.displayControl & 0xE000, 0x2000) << "window 0 only";
+  EXPECT_EQ(shadow.windowH[0], 240);
+  EXPECT_EQ(shadow.windowV[0], 160);
+  EXPECT_EQ(shadow.windowIn & 0xFF, 0x3F);
+  int fadeEnd = -1, idle = -1;
+  for (int frame = 32; frame <= 120; ++frame) {
+    Frame();
+    if (fadeEnd < 0 && !Live("efxDeadDragonAlpha")) fadeEnd = frame;
+    if (idle < 0 && gEfxFlags.efxHpBarBusy == 0) idle = frame;
+  }
+  EXPECT_EQ(fadeEnd, 92) << "as the plain fade";
+  EXPECT_EQ(idle, 101) << "50 frames after the plain death's";
+  for (int n = 0; n < 32 * 32; ++n) ASSERT_EQ(BgMapBuffer(3)[n], 0xF000) << n;
+  ClearSideEfxStates();
+}
+
+// The reactions' sounds: the dodge 215 at once, a rising bar 117 with each
+// point, the death's fade 214 when its fade starts (its choice is frame 1).
+TEST_F(HitReactionsTest, ReactionSounds) {
+  EffectRunner runner({117, 214, 215});
+  struct Case {
+    const char* name;
+    void (*start)();
+    const char* sounds;  // "frame: id" each
+  };
+  const Case cases[] = {
+      {"dodge", [] { StartEfxAvoid(gBattleAnimSlots[2]); }, "0: 215\n"},
+      {"healing 10 -> 13", [] { StartHpBarLive(gBattleAnimSlots[0]); }, "4: 117\n8: 117\n12: 117\n"},
+      {"plain death", [] { StartEfxDead(gBattleAnimSlots[2], gBattleAnimSlots[3]); }, "31: 214\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    runner.Install();
+    std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);
+    SetHp(0, 10, 13);
+    runner.TakeSounds();
+    ClearSoundPlayedFlag();
+    c.start();
+    std::string sounds;
+    for (int frame = 0; frame <= 60; ++frame) {
+      if (frame > 0) {
+        ClearSoundPlayedFlag();
+        Frame();
+      }
+      for (int id : runner.TakeSounds()) sounds += std::to_string(frame) + ": " + std::to_string(id) + "\n";
+    }
+    EXPECT_EQ(sounds, c.sounds);
+  }
 }
 
 }  // namespace hit_reactions_test

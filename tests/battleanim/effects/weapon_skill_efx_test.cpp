@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_sound.h"
+#include "battleanim/effects/raster_effects.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
 #include "data/weapon_skill_efx_rows.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
-#include "port/core/not_built.h"
+#include "engine/display/shadows.h"
 #include "rules/battle_unit.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
@@ -27,6 +31,12 @@ constexpr uint32_t kGreyDust = 0x08831C64;
 constexpr uint32_t kPlainDust = 0x08831C44;
 constexpr int kSpecialWeapon = 62;
 constexpr int kPlainWeapon = 1;
+
+int WeaponSkillEfxFreeAnims() {
+  int free = 0;
+  for (const AnimInstance& anim : gAnimInstances) free += anim.state == 0;
+  return free;
+}
 
 uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r | (g << 5) | (b << 10)); }
 
@@ -111,14 +121,48 @@ TEST_F(SpecialWeaponEfxTest, GlowShowsOncePerSide) {
   // Both sides, in turn: the right side still gets its own glow after the left one's.
   SetUp();
   units[0].weaponBefore = units[1].weaponBefore = kSpecialWeapon;
-  const int stretches = NotBuiltRuns("battle effects", "StartSpecialWeaponStretch");
   StartSpecialWeaponEffect(Side(0));
   EXPECT_EQ(FramesToRelease(0, 200), 70);
-  EXPECT_EQ(NotBuiltRuns("battle effects", "StartSpecialWeaponStretch"), stretches + 1);
   StartSpecialWeaponEffect(Side(0));
   EXPECT_TRUE(Released(0));
   StartSpecialWeaponEffect(Side(1));
   EXPECT_FALSE(Released(1));
+}
+
+// The glow's picture stretches from its 20th frame: BG1's per-line table
+// grows from flat over 40 frames, each line clamped so the picture never
+// folds past the screen's middle; lines from 120 on stay 0.
+TEST_F(SpecialWeaponEfxTest, GlowStretchGrowsIntoItsClampedProfile) {
+  units[1].weaponBefore = kSpecialWeapon;
+  const int freeProcs = ProcFreeCount();
+  StartSpecialWeaponEffect(Side(1));
+  auto shown = [] { return gRasterLineTables.a.buffers[gRasterLineTables.a.displayed]; };
+  // Every frame is a finished one, so the blank shows what was just written.
+  auto frame = [] {
+    frameDone = 1;
+    EffectRunner::BattleFrame();
+  };
+  int firstFrame = 0;
+  for (int n = 1; n <= 40 && !firstFrame; ++n) {
+    frame();
+    if (shown()[58] != 0) firstFrame = n;
+  }
+  // The first non-zero scale is a fortieth of the whole: line 58's -4 and
+  // line 61's 4 become -7 and 6 (rounded down), the clamps not yet reached.
+  ASSERT_GT(firstFrame, 20);
+  EXPECT_EQ(shown()[58], -7);
+  EXPECT_EQ(shown()[61], 6);
+  EXPECT_EQ(shown()[0], -136) << "clamped at j - 136";
+  for (int n = 0; n < 45; ++n) frame();
+  for (int buffer = 0; buffer < 2; ++buffer) {
+    const int16_t* lines = gRasterLineTables.a.buffers[buffer];
+    for (int j = 0; j < kRasterLines; ++j) {
+      const int want = j < 59 ? j - 136 : (j <= 60 || j >= 120) ? 0 : 136 - j;
+      ASSERT_EQ(lines[j], want) << "buffer " << buffer << " line " << j;
+    }
+  }
+  for (int n = 0; n < 20; ++n) frame();
+  EXPECT_EQ(ProcFreeCount(), freeProcs) << "the stretch procs and the per-line proc ended";
 }
 
 // A cast glow, dust or slash asked for while another layer runs starts
@@ -253,6 +297,81 @@ TEST_F(SpecialWeaponEfxTest, OverlayHidesAndRestoresTheSide) {
       EXPECT_EQ(Released(side), chill == 1) << "only the chill animation holds a command";
       EXPECT_EQ(ProcFreeCount(), freeProcs);
     }
+  }
+}
+
+// The glow no command starts: from its 17th frame its background, drawn
+// between the windows and the platforms, holds a layer for 73 frames and
+// then puts the priorities back in their battle order; the effect ends at
+// its 100th frame.
+TEST_F(SpecialWeaponEfxTest, MagdhisGlowLayerAndPriorities) {
+  const int freeProcs = ProcFreeCount();
+  runner.TakeSounds();
+  StartMagdhisEffect(Side(0));
+  std::vector<int> sounds;
+  int layerFrames = 0, firstLayerFrame = -1, endFrame = -1;
+  for (int frame = 1; frame <= 120; ++frame) {
+    ClearSoundPlayedFlag();
+    EffectRunner::BattleFrame();
+    for (int id : runner.TakeSounds()) sounds.push_back(frame * 1000 + id);
+    if (gEfxFlags.efxLiveSubProcs == 1) {
+      if (firstLayerFrame < 0) {
+        firstLayerFrame = frame;
+        EXPECT_EQ(GetBgPriority(0), 0);
+        EXPECT_EQ(GetBgPriority(1), 2);
+        EXPECT_EQ(GetBgPriority(2), 1);
+        EXPECT_EQ(GetBgPriority(3), 3);
+        EXPECT_EQ(GetBgScrollWord(1) & 0x1FF, 16u);
+      }
+      ++layerFrames;
+    }
+    if (endFrame < 0 && ProcFreeCount() == freeProcs) endFrame = frame;
+  }
+  // Started in frame 17, the layer steps in frames 18 to 90 and gives its
+  // count back in 91.
+  EXPECT_EQ(firstLayerFrame, 17);
+  EXPECT_EQ(layerFrames, 1 + 73);
+  EXPECT_EQ(sounds, std::vector<int>{17 * 1000 + 320});
+  EXPECT_EQ(endFrame, 100);
+  EXPECT_EQ(GetBgPriority(0), 0);
+  EXPECT_EQ(GetBgPriority(1), 1);
+  EXPECT_EQ(GetBgPriority(2), 3);
+  EXPECT_EQ(GetBgPriority(3), 2);
+}
+
+// The song's and the dance's sprites: their sound at once, the song's again
+// at its 24th frame; 40 and 25 frames long.
+TEST_F(SpecialWeaponEfxTest, SongAndDanceSprites) {
+  struct SongCase {
+    const char* name;
+    void (*start)(AnimInstance*);
+    std::vector<int> sounds;  // frame * 1000 + id
+    int frames;
+  };
+  const SongCase cases[] = {
+      {"song", StartSongObj, {238, 24 * 1000 + 238}, 40},
+      {"dance", StartDanceObj, {225}, 25},
+  };
+  for (const SongCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int freeAnims = WeaponSkillEfxFreeAnims();
+    runner.TakeSounds();
+    ClearSoundPlayedFlag();
+    c.start(Side(1));
+    std::vector<int> sounds;
+    for (int id : runner.TakeSounds()) sounds.push_back(id);
+    EXPECT_EQ(WeaponSkillEfxFreeAnims(), freeAnims - 1);
+    int gone = -1;
+    for (int frame = 1; frame <= 60 && gone < 0; ++frame) {
+      ClearSoundPlayedFlag();
+      EffectRunner::BattleFrame();
+      for (int id : runner.TakeSounds()) sounds.push_back(frame * 1000 + id);
+      if (WeaponSkillEfxFreeAnims() == freeAnims) gone = frame;
+    }
+    EXPECT_EQ(sounds, c.sounds);
+    EXPECT_EQ(gone, c.frames);
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "they hold no layer count";
   }
 }
 
