@@ -64,6 +64,10 @@ void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
   if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
   }
+  if (rule == kEfxScrollOtherSide && BattleAnimDistanceMode() != 0) {
+    SetEfxBgOffset(IsAnimOnRight(owner) ? 24 : 232, 0);
+  }
+  if (rule == kEfxScrollSideAlways) SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
 }
 
 void ApplyFill(const EfxColumnFill& fill) {
@@ -193,7 +197,7 @@ void StepObj(Proc* proc, EffectProc* e) {
   if (d.follow) PlaceSprite(e, d);
   const bool scriptDone = !e->anim || e->anim->state == 0 || (e->anim->control & kAnimSignalEnd);
   if (d.lifetime > 0 ? e->timer >= d.lifetime : scriptDone) {
-    DropSprite(e);
+    if (!d.keepSprite) DropSprite(e);
     ProcTerminate(proc);
   }
 }
@@ -340,7 +344,7 @@ bool RunEnd(Proc* proc, AnimInstance* opponent, int bits) {
 
 void EfxLayerOnEnd(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
-  if (e->kind == kEfxLayerObj) DropSprite(e);
+  if (e->kind == kEfxLayerObj && !LayerOf<EfxObjLayer>(e).keepSprite) DropSprite(e);
   if (e->counted) {
     e->counted = 0;
     GiveBackEfxLiveSubProc();
@@ -448,6 +452,8 @@ int EfxTimelineRowFrame(const EfxTimelineRow& row) {
   switch (row.rule) {
     case kEfxFramePlusD: return row.frame + GetEfxDistanceOffset();
     case kEfxFrameNearColumn: return BattleAnimDistanceMode() == 0 ? row.nearFrame : row.frame;
+    case kEfxFramePlusDNearColumn:
+      return BattleAnimDistanceMode() == 0 ? row.nearFrame : row.frame + GetEfxDistanceOffset();
     default: return row.frame;
   }
 }
@@ -477,6 +483,9 @@ bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
       break;
     case kEfxActEnd: return RunEnd(mainProc, opponent, a[0]);
     case kEfxActMissBranch: return e->isMiss == 0;
+    case kEfxActCall:
+      if (row.call) row.call(mainProc, row);
+      break;
   }
   return true;
 }

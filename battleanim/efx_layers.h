@@ -75,6 +75,8 @@ enum EfxScrollRule : uint8_t {
   kEfxScrollReset,  // (0, 0)
   kEfxScrollSide,   // modes other than 0: x 24 for an owner on the left, 232 on the right
   kEfxScrollResetThenSide,
+  kEfxScrollOtherSide,   // modes other than 0: x 232 for an owner on the left, 24 on the right
+  kEfxScrollSideAlways,  // kEfxScrollSide in every mode, mode 0 included
 };
 
 // What a BG layer does when its table ends.
@@ -161,6 +163,7 @@ struct EfxObjLayer {
   uint8_t swapCount;
   const EfxTimedSound* sounds;
   uint8_t soundCount;
+  uint8_t keepSprite;  // 1: the layer ends without deleting its sprite (the scene frees it)
 };
 
 struct EfxStaticBgLayer {
@@ -225,6 +228,7 @@ enum EfxDistanceRule : uint8_t {
   kEfxFrameFixed,
   kEfxFramePlusD,
   kEfxFrameNearColumn,
+  kEfxFramePlusDNearColumn,  // `nearFrame` in distance mode 0, frame + d in the others
 };
 
 enum EfxAction : uint8_t {
@@ -241,6 +245,7 @@ enum EfxAction : uint8_t {
   kEfxActHitSound,    // PlayHitSound(opponent)
   kEfxActEnd,         // ClearEfxActive, then args[0]'s kEfxEnd* bits, then the proc finishes
   kEfxActMissBranch,  // on a miss the rest of this frame's rows are skipped
+  kEfxActCall,        // call(main proc, row): a member's own routine
 };
 
 enum EfxHitKind : int16_t {
@@ -266,6 +271,7 @@ struct EfxTimelineRow {
   uint8_t variants;  // bit v: the row applies to variant v; 0: to every variant
   const EfxLayerHeader* layer;
   int16_t args[6];
+  void (*call)(Proc* mainProc, const EfxTimelineRow& row);  // kEfxActCall
 };
 
 struct EfxTimeline {

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "battleanim/effects/tome_effects.h"
+
 // Rows whose family is still to come name their starter and are not built:
 // the dispatcher plays index 0 for them.
 const EffectStarterRow kEffectStarterTable[] = {
@@ -30,16 +32,16 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginFireEffect, "BeginFireEffect", true},              // 22
     {BeginElfireEffect, "BeginElfireEffect", true},          // 23
     {BeginNoEffect, "BeginNoEffect24", true},                // 24
-    {nullptr, "BeginThunderEffect", false},                  // 25
+    {BeginThunderEffect, "BeginThunderEffect", true},        // 25
     {nullptr, "BeginThunderstormEffect", false},             // 26
     {nullptr, "BeginFimbulvetrEffect", false},               // 27
-    {nullptr, "BeginAlacaliburEffect", false},               // 28
+    {BeginAlacaliburEffect, "BeginAlacaliburEffect", true},  // 28
     {nullptr, "BeginMistyrainEffect", false},                // 29
     {nullptr, "BeginResireEffect", false},                   // 30
-    {nullptr, "BeginLightningEffect", false},                // 31
-    {nullptr, "BeginPurgeEffect", false},                    // 32
+    {BeginLightningEffect, "BeginLightningEffect", true},    // 31
+    {BeginPurgeEffect, "BeginPurgeEffect", true},            // 32
     {BeginNoEffect, "BeginNoEffect33", true},                // 33
-    {nullptr, "BeginDevineEffect", false},                   // 34
+    {BeginDevineEffect, "BeginDevineEffect", true},          // 34
     {BeginNoEffect, "BeginNoEffect35", true},                // 35
     {nullptr, "BeginHazymoonEffect", false},                 // 36
     {nullptr, "BeginFenrirEffect", false},                   // 37
@@ -67,7 +69,7 @@ const EffectStarterRow kEffectStarterTable[] = {
     {nullptr, "BeginDancepara2Effect", false},               // 59
     {nullptr, "BeginDancepara3Effect", false},               // 60
     {nullptr, "BeginDancepara4Effect", false},               // 61
-    {nullptr, "BeginStoneEffect", false},                    // 62
+    {BeginStoneEffect, "BeginStoneEffect", true},            // 62
     {nullptr, "BeginIvaldiEffect", false},                   // 63
     {nullptr, "BeginMaohFlashEffect", false},                // 64
     {nullptr, "BeginDarkGradoEffect", false},                // 65
