@@ -37,14 +37,14 @@ const EffectStarterRow kEffectStarterTable[] = {
     {nullptr, "BeginFimbulvetrEffect", false},               // 27
     {BeginAlacaliburEffect, "BeginAlacaliburEffect", true},  // 28
     {nullptr, "BeginMistyrainEffect", false},                // 29
-    {nullptr, "BeginResireEffect", false},                   // 30
+    {BeginResireEffect, "BeginResireEffect", true},          // 30
     {BeginLightningEffect, "BeginLightningEffect", true},    // 31
     {BeginPurgeEffect, "BeginPurgeEffect", true},            // 32
     {BeginNoEffect, "BeginNoEffect33", true},                // 33
     {BeginDevineEffect, "BeginDevineEffect", true},          // 34
     {BeginNoEffect, "BeginNoEffect35", true},                // 35
     {nullptr, "BeginHazymoonEffect", false},                 // 36
-    {nullptr, "BeginFenrirEffect", false},                   // 37
+    {BeginFenrirEffect, "BeginFenrirEffect", true},          // 37
     {nullptr, "BeginLiveEffect", false},                     // 38
     {nullptr, "BeginReliveEffect", false},                   // 39
     {nullptr, "BeginRecoverEffect", false},                  // 40
@@ -58,9 +58,9 @@ const EffectStarterRow kEffectStarterTable[] = {
     {nullptr, "BeginBerserkEffect", false},                  // 48
     {nullptr, "BeginMshieldEffect", false},                  // 49
     {nullptr, nullptr, true},                                // 50: no starter
-    {nullptr, "BeginShineEffect", false},                    // 51
+    {BeginShineEffect, "BeginShineEffect", true},            // 51
     {nullptr, "BeginLunaEffect", false},                     // 52
-    {nullptr, "BeginExcaliburEffect", false},                // 53
+    {BeginExcaliburEffect, "BeginExcaliburEffect", true},    // 53
     {BeginNoEffect, "BeginNoEffect54", true},                // 54
     {nullptr, "BeginOuraEffect", false},                     // 55
     {BeginNoEffect, "BeginNoEffect56", true},                // 56

@@ -6,6 +6,7 @@
 #include "data/efx_address_lists.h"
 #include "data/hit_spark_tables.h"
 #include "data/spell_effect_starters.h"
+#include "data/spell_effects_fire.h"
 
 namespace {
 
@@ -204,6 +205,116 @@ static_assert(std::size(kStoneBgPalettes) == kStoneBgMapCount);
 
 }  // namespace
 
+// --- "efxExcalibur" ------------------------------------------------------------
+
+namespace {
+
+constexpr EfxFrame kExcaliburBg0Frames[] = {
+    {0, 60},
+    {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kExcaliburBg0Maps[] = {0x08964A68};
+constexpr EfxFrame kExcaliburBgColFrames[] = {
+    {0, 2}, {1, 2}, {2, 2}, {3, 2},  {4, 2},  {5, 20}, {6, 2},
+    {7, 2}, {8, 2}, {9, 6}, {10, 2}, {11, 2}, {12, 2}, {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kExcaliburBgCol2Frames[] = {
+    {0, 6}, {1, 2}, {2, 2}, {3, 2}, {EFX_FRAME_END, 0},
+};
+
+// --- "efxResire" ---------------------------------------------------------------
+
+constexpr EfxFrame kResireBg2Frames[] = {
+    {0, 45},
+    {EFX_FRAME_END, 0},
+};
+
+// --- "efxShine" ----------------------------------------------------------------
+
+constexpr EfxFrame kShineBg2Frames[] = {
+    {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kShineBg2Maps[] = {
+    0x0896828C, 0x0896833C, 0x08968444, 0x08968580, 0x089686F4,
+    0x0896888C, 0x08968A00, 0x08968B0C, 0x08968BE0,
+};
+constexpr EfxFrame kShineBgFrames[] = {
+    {0, 12},
+    {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kShineNearMap[] = {0x089676D8};
+constexpr uint32_t kShineFarMap[] = {0x08967B34};
+constexpr EfxFrame kShineBgColFrames[] = {
+    {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {EFX_FRAME_END, 0},
+};
+
+// --- "efxFenrir" ---------------------------------------------------------------
+
+// The palette loops; 100 steps end it.
+constexpr EfxFrame kFenrirBgColFrames[] = {
+    {0, 4},  {1, 4},
+    {2, 4},  {3, 4},
+    {4, 4},  {5, 4},
+    {6, 4},  {7, 4},
+    {8, 4},  {9, 4},
+    {10, 4}, {11, 4},
+    {12, 4}, {13, 4},
+    {14, 4}, {0, 4},
+    {1, 4},  {2, 4},
+    {3, 4},  {4, 4},
+    {5, 4},  {6, 4},
+    {7, 4},  {8, 4},
+    {9, 4},  {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kFenrirBg2Frames[] = {
+    {0, 2},  {1, 2},  {2, 2},  {3, 2},  {4, 2},
+    {5, 2},  {3, 2},  {6, 2},  {7, 2},  {8, 2},
+    {9, 2},  {10, 2}, {11, 2}, {9, 2},  {12, 2},
+    {13, 2}, {14, 2}, {15, 2}, {16, 2}, {17, 2},
+    {15, 2}, {18, 2}, {19, 2}, {20, 2}, {21, 2},
+    {22, 2}, {23, 2}, {21, 2}, {24, 2}, {25, 2},
+    {26, 2}, {27, 2}, {28, 2}, {29, 2}, {27, 2},
+    {30, 2}, {31, 2}, {32, 2}, {33, 2}, {34, 2},
+    {35, 2}, {33, 2}, {36, 2}, {37, 2}, {38, 2},
+    {39, 2}, {40, 2}, {41, 2}, {39, 2}, {42, 2},
+    {43, 2}, {44, 2}, {45, 2}, {46, 2}, {47, 2},
+    {45, 2}, {46, 2}, {47, 2}, {45, 2}, {46, 2},
+    {47, 2}, {48, 1}, {49, 1}, {50, 1}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kFenrirBg2Gfx[] = {
+    0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C,
+    0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C,
+    0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C,
+    0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C,
+    0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C,
+    0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C, 0x08892F6C,
+    0x08894184, 0x088954D4, 0x08896350,
+};
+static_assert(std::size(kFenrirBg2Gfx) == kFenrirBg2MapCount);
+
+}  // namespace
+
+const EfxFrame kResireFirstFrames[] = {
+    {1, 3},  {2, 2},  {3, 2},  {4, 2},  {5, 2},  {6, 2},  {7, 1},
+    {8, 1},  {9, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1},
+    {15, 1}, {16, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 1}, {21, 1},
+    {22, 1}, {23, 1}, {24, 1}, {25, 1}, {26, 1}, {27, 1}, {EFX_FRAME_END, 0},
+};
+const EfxFrame kResireReturnFrames[] = {
+    {28, 1}, {29, 1}, {30, 1}, {31, 1}, {32, 1}, {33, 1}, {34, 1}, {35, 1},
+    {36, 1}, {37, 1}, {38, 1}, {39, 1}, {40, 1}, {41, 1}, {42, 1}, {43, 1},
+    {44, 1}, {45, 1}, {46, 1}, {47, 1}, {48, 1}, {49, 1}, {50, 1}, {EFX_FRAME_END, 0},
+};
+const uint32_t kResireBgGfx[kResireBgMapCount] = {
+    0x0886E330, 0x0886E330, 0x0886E330, 0x0886E330, 0x0886E330, 0x0886E330, 0x0886E330, 0x0886E330,
+    0x0886EE00, 0x0886EE00, 0x0886EE00, 0x0886F9A8, 0x0886F9A8, 0x08870500, 0x08870500, 0x08870FB4,
+    0x08870FB4, 0x08871A84, 0x08871A84, 0x08871A84, 0x08872748, 0x08872748, 0x08872748, 0x0887304C,
+    0x0887304C, 0x0887304C, 0x0887304C, 0x0887304C, 0x088735A0, 0x088735A0, 0x088735A0, 0x088735A0,
+    0x088735A0, 0x088735A0, 0x088735A0, 0x088735A0, 0x08873EB8, 0x08873EB8, 0x08873EB8, 0x08873EB8,
+    0x08874AEC, 0x08874AEC, 0x08874AEC, 0x08875790, 0x08875790, 0x08875790, 0x08876384, 0x08876384,
+    0x08876384, 0x08876384, 0x08876384,
+};
+
 // --- Layers ---------------------------------------------------------------------
 
 const EfxBgLayer kThunderBgLayer = {
@@ -377,6 +488,211 @@ const EfxBgLayer kStoneBgLayer = {
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
 
+const EfxBgLayer kExcaliburBg0Layer = {
+    .header = Header("efxExcaliburBG0", kEfxLayerBg),
+    .frames = kExcaliburBg0Frames,
+    .nearMaps = kExcaliburBg0Maps,
+    .gfx = 0x08963898,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08964A48,
+    .copy = kEfxMapSized,
+    .width = 32,
+    .height = 20,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+
+// The wind over the opponent: its map copied each frame for 40 frames, a
+// sweep of 7 and a wait of 13.
+const EfxStaticBgLayer kExcaliburBgLayer = {
+    .header = Header("efxExcaliburBG", kEfxLayerStaticBg),
+    .gfx = 0x0896E880,
+    .gfxSize = kBgGfxBytes,
+    .nearMap = 0x0896EE10,
+    .farMap = 0x0896EE10,
+    .copy = kEfxMapSized,
+    .width = 32,
+    .height = 32,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .lifetime = 41 + 7 + 13,
+};
+
+const EfxBgColLayer kExcaliburBgColLayer = {
+    .header = Header("efxExcaliburBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
+    .frames = kExcaliburBgColFrames,
+    .strip = 0x0896EC70,
+    .transform = kEfxColorsAsStored,
+    .loadFirst = 1,
+};
+
+const EfxObjLayer kExcaliburObjLayer = {
+    .header = Header("efxExcaliburOBJ", kEfxLayerObj),
+    .scripts = {0x089718E0, 0x089718E0, 0x089718E0, 0x089718E0},
+    .palette = 0x08970DA4,
+    .gfx = 0x08970948,
+    .gfxSize = kObjGfxBytes,
+    .lifetime = 40,
+    .keepSprite = 1,
+};
+
+const EfxStaticBgLayer kExcaliburBg2Layer = {
+    .header = Header("efxExcaliburBG2", kEfxLayerStaticBg),
+    .gfx = 0x0896EFBC,
+    .gfxSize = kBgGfxBytes,
+    .nearMap = 0x089700A8,
+    .farMap = 0x089704DC,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollReset,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .lifetime = 13,
+};
+
+const EfxBgColLayer kExcaliburBgCol2Layer = {
+    .header = Header("efxExcaliburBGCOL2", kEfxLayerBgCol, kSpellPaletteLayerTag),
+    .frames = kExcaliburBgCol2Frames,
+    .strip = 0x08970028,
+    .transform = kEfxColorsAsStored,
+    .loadFirst = 1,
+};
+
+// The graphics and maps of "efxShineBG".
+const EfxStaticBgLayer kExcaliburBg3Layer = {
+    .header = Header("efxExcaliburBG3", kEfxLayerStaticBg),
+    .gfx = 0x089663F0,
+    .gfxSize = kBgGfxBytes,
+    .nearMap = 0x089676D8,
+    .farMap = 0x08967B34,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollReset,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .lifetime = 13,
+};
+
+const EfxBgColLayer kExcaliburBgCol3Layer = {
+    .header = Header("efxExcaliburBGCOL3", kEfxLayerBgCol, kSpellPaletteLayerTag),
+    .frames = kExcaliburBgCol2Frames,
+    .strip = 0x089708C8,
+    .transform = kEfxColorsAsStored,
+    .loadFirst = 1,
+};
+
+const EfxBgLayer kResireBg2Layer = {
+    .header = Header("efxResireBG2", kEfxLayerBg),
+    .frames = kResireBg2Frames,
+    .nearMaps = gResireBgMaps,
+    .frameGfx = kResireBgGfx,
+    .palette = kResireBgPalette,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+
+const EfxBgLayer kShineBg2Layer = {
+    .header = Header("efxShineBG2", kEfxLayerBg),
+    .frames = kShineBg2Frames,
+    .nearMaps = kShineBg2Maps,
+    .gfx = 0x08967F90,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x0896826C,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+
+const EfxBgLayer kShineBgLayer = {
+    .header = Header("efxShineBG", kEfxLayerBg),
+    .frames = kShineBgFrames,
+    .nearMaps = kShineNearMap,
+    .farMaps = kShineFarMap,
+    .gfx = 0x089663F0,
+    .gfxSize = kBgGfxBytes,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollReset,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+
+const EfxBgColLayer kShineBgColLayer = {
+    .header = Header("efxShineBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
+    .frames = kShineBgColFrames,
+    .strip = 0x08967618,
+    .transform = kEfxColorsAsStored,
+    .loadFirst = 1,
+};
+
+// The emitter places it; its sprite outlives it.
+const EfxObjLayer kShineParticleLayer = {
+    .header = Header("efxShineOBJ", kEfxLayerObj),
+    .scripts = {0x08969228, 0x08969228, 0x08969228, 0x08969228},
+    .palette = 0x08968F44,
+    .gfx = 0x08968C80,
+    .gfxSize = kObjGfxBytes,
+    .lifetime = 70,
+    .keepSprite = 1,
+};
+
+// The 32-by-32 map for 100 frames.
+const EfxStaticBgLayer kFenrirBgLayer = {
+    .header = Header("efxFenrirBG", kEfxLayerStaticBg),
+    .gfx = 0x08892418,
+    .gfxSize = kBgGfxBytes,
+    .nearMap = 0x08892D58,
+    .farMap = 0x08892D58,
+    .copy = kEfxMapSized,
+    .width = 32,
+    .height = 32,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .lifetime = 101,
+};
+
+const EfxBgColLayer kFenrirBgColLayer = {
+    .header = Header("efxFenrirBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
+    .frames = kFenrirBgColFrames,
+    .strip = 0x08892B78,
+    .transform = kEfxColorsAsStored,
+    .loadFirst = 1,
+};
+
+const EfxObjLayer kFenrirObjLayer = {
+    .header = Header("efxFenrirOBJ", kEfxLayerObj),
+    .scripts = {0x0889CDF8, 0x0889CDF8, 0x0889CDF8, 0x0889CDF8},
+    .palette = 0x0889C0DC,
+    .gfx = 0x0889B560,
+    .gfxSize = kObjGfxBytes,
+    .lifetime = 75,
+};
+
+const EfxBgLayer kFenrirBg2Layer = {
+    .header = Header("efxFenrirBG2", kEfxLayerBg),
+    .frames = kFenrirBg2Frames,
+    .nearMaps = gFenrirBg2Maps,
+    .frameGfx = kFenrirBg2Gfx,
+    .palette = 0x08896F18,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollResetThenSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+
+// The fire tomes' impact in Fenrir's own palette.
+const EfxBgLayer kFenrirBg2bLayer = {
+    .header = Header("efxFenrirBG2", kEfxLayerBg),
+    .frames = kFireHitBgLayer.frames,
+    .nearMaps = kFireHitBgLayer.nearMaps,
+    .frameGfx = kFireHitBgLayer.frameGfx,
+    .palette = 0x08896F38,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+
 // --- Timelines -----------------------------------------------------------------
 
 namespace {
@@ -392,8 +708,9 @@ constexpr EfxTimelineRow PlusD(uint16_t frame, EfxAction action, EfxTarget at,
   return {frame, frame, kEfxFramePlusD, action, at, 0, layer, {a0, a1, a2, a3, a4, 0}, nullptr};
 }
 constexpr EfxTimelineRow Call(EfxDistanceRule rule, uint16_t frame,
-                              void (*call)(Proc*, const EfxTimelineRow&), int16_t a0 = 0) {
-  return {frame, frame, rule, kEfxActCall, kEfxAtCaster, 0, nullptr, {a0, 0, 0, 0, 0, 0}, call};
+                              void (*call)(Proc*, const EfxTimelineRow&), int16_t a0 = 0, int16_t a1 = 0,
+                              int16_t a2 = 0) {
+  return {frame, frame, rule, kEfxActCall, kEfxAtCaster, 0, nullptr, {a0, a1, a2, 0, 0, 0}, call};
 }
 constexpr EfxTimelineRow Pan() { return Fixed(1, kEfxActPan, kEfxAtCaster, nullptr, -1); }
 constexpr EfxTimelineRow Flash(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames) {
@@ -514,6 +831,92 @@ constexpr EfxTimelineRow kStoneRows[] = {
     End(kEfxFramePlusD, 236),
 };
 
+constexpr EfxTimelineRow kExcaliburRows[] = {
+    Pan(),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 0, 16, 0),
+    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg0Layer.header),
+    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 949),
+    PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 16, 0, 0),
+    PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgLayer.header),
+    PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgColLayer.header),
+    PlusD(64, kEfxActSound, kEfxAtOpponent, nullptr, 703),
+    PlusD(108, kEfxActSound, kEfxAtCaster, nullptr, 704),
+    Call(kEfxFramePlusD, 110, ExcaliburMissRow, 0),
+    Call(kEfxFramePlusD, 111, ExcaliburMissRow, 1),
+    PlusD(113, kEfxActLayer, kEfxAtOpponent, &kExcaliburObjLayer.header),
+    PlusD(113, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg2Layer.header),
+    PlusD(113, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgCol2Layer.header),
+    Flash(kEfxFramePlusD, 146, kEfxAtOpponent, 5),
+    PlusD(146, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(146, kEfxActHitSound, kEfxAtOpponent),
+    PlusD(152, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg3Layer.header),
+    PlusD(152, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgCol3Layer.header),
+    End(kEfxFramePlusD, 167),
+};
+
+// The glow is ended by "efxResireBG" once the drain is over.
+constexpr EfxTimelineRow kResireRows[] = {
+    Pan(),
+    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 35, 20, 16, 0, 0),
+    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kResireBg2Layer.header),
+    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 292),
+    PlusD(15, kEfxActRaster, kEfxAtOpponent, nullptr, 42, 15, 0, 2),
+    Call(kEfxFramePlusD, 60, ResireBgRow),
+    PlusD(60, kEfxActSound, kEfxAtOpponent, nullptr, 293),
+    PlusD(65, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitDrain),
+    PlusD(65, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(65, kEfxActHitSound, kEfxAtOpponent),
+    {130, 130, kEfxFramePlusD, kEfxActEnd, kEfxAtCaster, 0, nullptr, {0}, nullptr},
+};
+
+constexpr EfxTimelineRow kShineRows[] = {
+    Pan(),
+    Flash(kEfxFramePlusD, 1, kEfxAtOpponent, 10),
+    PlusD(11, kEfxActLayer, kEfxAtOpponent, &kShineBg2Layer.header),
+    PlusD(11, kEfxActSound, kEfxAtOpponent, nullptr, 700),
+    Flash(kEfxFramePlusD, 23, kEfxAtOpponent, 5),
+    Call(kEfxFramePlusD, 23, ShineEmitterRow),
+    PlusD(29, kEfxActLayer, kEfxAtOpponent, &kShineBgLayer.header),
+    PlusD(29, kEfxActLayer, kEfxAtOpponent, &kShineBgColLayer.header),
+    PlusD(30, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(30, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(30, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 35),
+};
+
+constexpr EfxTimelineRow kFenrirRows[] = {
+    Pan(),
+    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgLayer.header),
+    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgColLayer.header),
+    PlusD(1, kEfxActRaster, kEfxAtOpponent, nullptr, 100, 2, 256, 1),
+    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 70, 15, 16, 0, 0),
+    Call(kEfxFramePlusD, 1, SoundAtRow, 304, 120, 0),
+    PlusD(40, kEfxActLayer, kEfxAtOpponent, &kFenrirObjLayer.header),
+    PlusD(40, kEfxActSound, kEfxAtOpponent, nullptr, 305),
+    PlusD(110, kEfxActLayer, kEfxAtOpponent, &kFenrirBg2Layer.header),
+    PlusD(111, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    PlusD(125, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    PlusD(139, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    PlusD(153, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    PlusD(167, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    PlusD(181, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    PlusD(195, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    PlusD(209, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    Flash(kEfxFramePlusD, 238, kEfxAtOpponent, 10),
+    Call(kEfxFramePlusD, 238, FenrirScatterRow),
+    PlusD(238, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(238, kEfxActSound, kEfxAtOpponent, nullptr, 307),
+    PlusD(238, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(238, kEfxActHitSound, kEfxAtOpponent),
+    PlusD(248, kEfxActLayer, kEfxAtOpponent, &kFenrirBg2bLayer.header),
+    PlusD(248, kEfxActAlpha, kEfxAtOpponent, nullptr, 18, 8, 16, 0, 0),
+    End(kEfxFramePlusD, 300),
+};
+
 constexpr EfxLayerHeader TimelineHeader(const char* name) {
   return {EfxTimelineScript(name), kEfxLayerTimeline, kSpellEffectTree, 0, 1};
 }
@@ -534,6 +937,19 @@ const EfxTimeline kStoneTimeline = {TimelineHeader("efxStone"), kStoneRows,
                                     static_cast<uint16_t>(std::size(kStoneRows))};
 
 // {timeline, glow, miss flag, variant, variant number}
+const EfxTimeline kExcaliburTimeline = {TimelineHeader("efxExcalibur"), kExcaliburRows,
+                                        static_cast<uint16_t>(std::size(kExcaliburRows))};
+const EfxTimeline kResireTimeline = {TimelineHeader("efxResire"), kResireRows,
+                                     static_cast<uint16_t>(std::size(kResireRows))};
+const EfxTimeline kShineTimeline = {TimelineHeader("efxShine"), kShineRows,
+                                    static_cast<uint16_t>(std::size(kShineRows))};
+const EfxTimeline kFenrirTimeline = {TimelineHeader("efxFenrir"), kFenrirRows,
+                                     static_cast<uint16_t>(std::size(kFenrirRows))};
+
+const EfxStarterRow kExcaliburStarter = {&kExcaliburTimeline, 1, 1, 0, 0};
+const EfxStarterRow kResireStarter = {&kResireTimeline, 1, 1, 0, 0};
+const EfxStarterRow kShineStarter = {&kShineTimeline, 1, 1, 0, 0};
+const EfxStarterRow kFenrirStarter = {&kFenrirTimeline, 1, 1, 0, 0};
 const EfxStarterRow kThunderStarter = {&kThunderTimeline, 1, 1, 0, 0};
 const EfxStarterRow kLightningStarter = {&kLightningTimeline, 1, 1, 0, 0};
 const EfxStarterRow kPurgeStarter = {&kPurgeTimeline, 1, 1, 0, 0};
@@ -553,5 +969,13 @@ const EfxFrameTableCheck kTomeFrameTableChecks[] = {
     {"efxAlacaliburBGCOL", kAlacaliburBgColFrames, 11,
      static_cast<int32_t>(std::size(kAlacaliburBgColFrames))},
     {"efxStoneBG", kStoneBgFrames, 76, static_cast<int32_t>(std::size(kStoneBgFrames))},
+    {"efxExcaliburBGCOL", kExcaliburBgColFrames, 48, static_cast<int32_t>(std::size(kExcaliburBgColFrames))},
+    {"efxExcaliburBGCOL2", kExcaliburBgCol2Frames, 12,
+     static_cast<int32_t>(std::size(kExcaliburBgCol2Frames))},
+    {"efxResireBG", kResireFirstFrames, 34, static_cast<int32_t>(std::size(kResireFirstFrames))},
+    {"efxResireBG return", kResireReturnFrames, 23, static_cast<int32_t>(std::size(kResireReturnFrames))},
+    {"efxShineBGCOL", kShineBgColFrames, 12, static_cast<int32_t>(std::size(kShineBgColFrames))},
+    {"efxFenrirBGCOL", kFenrirBgColFrames, 100, static_cast<int32_t>(std::size(kFenrirBgColFrames))},
+    {"efxFenrirBG2", kFenrirBg2Frames, 125, static_cast<int32_t>(std::size(kFenrirBg2Frames))},
 };
 static_assert(std::size(kTomeFrameTableChecks) == kTomeFrameTableCheckCount);

@@ -13,6 +13,10 @@ extern const EfxStarterRow kLightningStarter;   // index 31
 extern const EfxStarterRow kPurgeStarter;       // index 32
 extern const EfxStarterRow kDevineStarter;      // index 34
 extern const EfxStarterRow kStoneStarter;       // index 62
+extern const EfxStarterRow kExcaliburStarter;   // index 53
+extern const EfxStarterRow kResireStarter;      // index 30
+extern const EfxStarterRow kShineStarter;       // index 51
+extern const EfxStarterRow kFenrirStarter;      // index 37
 
 extern const EfxBgLayer kThunderBgLayer;
 extern const EfxBgColLayer kThunderBgColLayer;
@@ -29,7 +33,18 @@ extern const EfxBgLayer kAlacaliburBgLayer;
 extern const EfxBgColLayer kAlacaliburBgColLayer;
 extern const EfxObjLayer kStoneObjLayer;
 extern const EfxBgLayer kStoneBgLayer;
+extern const EfxObjLayer kShineParticleLayer;
+
+// "efxResireBG": its first table, its return table and its graphics by
+// value (the tile maps are an address list).
+extern const EfxFrame kResireFirstFrames[];
+extern const EfxFrame kResireReturnFrames[];
+extern const uint32_t kResireBgGfx[];
+constexpr uint32_t kResireBgPalette = 0x08876C64;
+// The sprite colours and tiles of Fenrir's scatter.
+constexpr uint32_t kFenrirScatterPalette = 0x0889C0FC;
+constexpr uint32_t kFenrirScatterGfx = 0x0889B560;
 
 // The members' frame tables with the frames each is meant to last.
-constexpr int kTomeFrameTableCheckCount = 10;
+constexpr int kTomeFrameTableCheckCount = 17;
 extern const EfxFrameTableCheck kTomeFrameTableChecks[kTomeFrameTableCheckCount];

@@ -16,6 +16,10 @@ void BeginPurgeEffect(AnimInstance* anim);  // also clears the Purge sound count
 void BeginDevineEffect(AnimInstance* anim);
 void BeginAlacaliburEffect(AnimInstance* anim);
 void BeginStoneEffect(AnimInstance* anim);
+void BeginExcaliburEffect(AnimInstance* anim);
+void BeginResireEffect(AnimInstance* anim);
+void BeginShineEffect(AnimInstance* anim);
+void BeginFenrirEffect(AnimInstance* anim);
 
 // Every Purge sound, the main proc's and the emitter's, takes the next of
 // 255, 254, 255... from one counter the starter clears.
@@ -28,6 +32,28 @@ void PurgeEmitterRow(Proc* mainProc, const EfxTimelineRow& row);  // "efxPurgeOB
 // Stone's strike: unless it misses, the sound, the layer on the caster and
 // the petrify colour when the opponent shows none.
 void StoneHitRow(Proc* mainProc, const EfxTimelineRow& row);
+
+// PlayEfxSound(args[0], 256, args[1], args[2]): sounds at a fixed x.
+void SoundAtRow(Proc* mainProc, const EfxTimelineRow& row);
+// Excalibur's miss branch: on a miss the mark and the dodge (args[0] 0),
+// then the end a frame later (args[0] 1); a hit goes on.
+void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row);
+// "efxResireBG" on the opponent: the strike's first half, then by the
+// drain stage the end or the return half toward the caster.
+void ResireBgRow(Proc* mainProc, const EfxTimelineRow& row);
+void ShineEmitterRow(Proc* mainProc, const EfxTimelineRow& row);   // "efxShineOBJRND"
+void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow& row);  // "efxFenrirOBJ2"
+
+// The ROM's sine table (4096 = 1.0, 256 steps a turn) read at its address:
+// an index up to 319 reads on into the cosine quarter; 0 without a ROM.
+int EfxRomSine(int index);
+
+constexpr int kShineParticleCount = 4;
+extern const int16_t kShineParticleOffsets[kShineParticleCount][2];
+constexpr int kFenrirScatterCount = 8;
+extern const uint8_t kFenrirScatterAngles[kFenrirScatterCount];
+constexpr int kFenrirScatterFrames = 30;
+constexpr int kFenrirScatterRadius = 300;
 
 // The seven screen positions of Purge's particles.
 constexpr int kPurgeParticleCount = 7;
