@@ -315,6 +315,252 @@ const uint32_t kResireBgGfx[kResireBgMapCount] = {
     0x08876384, 0x08876384, 0x08876384,
 };
 
+// --- "efxMistyrain" ------------------------------------------------------------
+
+namespace {
+
+constexpr EfxFrame kMistyrainBgFrames[] = {
+    {0, 2},
+    {1, 2},
+    {2, 2},
+    {3, 2},
+    {4, 2},
+    {5, 2},
+    {6, 2},
+    {7, 2},
+    {8, 2},
+    {9, 2},
+    {10, 2},
+    {11, 2},
+    {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kMistyrainBg2Frames[] = {
+    {12, 6}, {13, 2}, {14, 2}, {15, 2}, {16, 2}, {17, 2}, {18, 2}, {19, 2}, {20, 2}, {21, 2},
+    {22, 2}, {23, 2}, {24, 2}, {25, 2}, {26, 2}, {27, 2}, {28, 2}, {29, 2}, {30, 2}, {31, 2},
+    {32, 2}, {33, 2}, {34, 2}, {35, 2}, {36, 2}, {37, 2}, {38, 2}, {39, 2}, {40, 2}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kMistyrainBgGfx[] = {
+    0x08866F68, 0x08866F68, 0x08866F68, 0x08867B38, 0x08867B38, 0x08867B38, 0x08868848,
+    0x08868848, 0x08868848, 0x08868848, 0x08868848, 0x08868848, 0x08869AA4, 0x08869AA4,
+    0x08869AA4, 0x08869AA4, 0x08869AA4, 0x08869AA4, 0x0886A128, 0x0886A128, 0x0886A128,
+    0x0886A128, 0x0886A684, 0x0886A684, 0x0886A684, 0x0886A684, 0x0886A684, 0x0886A684,
+    0x0886A684, 0x08868848, 0x08868848, 0x08868848, 0x08868848, 0x08868848, 0x08868848,
+    0x08867B38, 0x08867B38, 0x08867B38, 0x08866F68, 0x08866F68, 0x08866F68,
+};
+static_assert(std::size(kMistyrainBgGfx) == kMistyrainBgMapCount);
+constexpr EfxScriptSwap kMistyrainObjSwaps[] = {
+    {34, {0x0886DE50, 0x0886DE50, 0x0886DE50, 0x0886DE50}},
+    {46, {0x0886E304, 0x0886E304, 0x0886E304, 0x0886E304}},
+};
+
+// --- "efxHazymoon" -------------------------------------------------------------
+
+constexpr EfxFrame kHazymoonBgFrames[] = {
+    {0, 100},
+    {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kHazymoonBg2Frames[] = {
+    {1, 1},
+    {2, 1},
+    {3, 1},
+    {4, 1},
+    {5, 2},
+    {6, 2},
+    {7, 2},
+    {8, 3},
+    {9, 3},
+    {10, 3},
+    {11, 3},
+    {12, 4},
+    {13, 5},
+    {12, 4},
+    {11, 3},
+    {10, 3},
+    {11, 3},
+    {12, 4},
+    {13, 5},
+    {12, 4},
+    {11, 3},
+    {10, 3},
+    {11, 3},
+    {12, 4},
+    {13, 5},
+    {12, 4},
+    {11, 3},
+    {10, 3},
+    {11, 3},
+    {12, 4},
+    {13, 5},
+    {9, 1},
+    {8, 1},
+    {7, 1},
+    {6, 1},
+    {5, 1},
+    {4, 1},
+    {3, 1},
+    {2, 1},
+    {1, 1},
+    {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kHazymoonBg3Frames[] = {
+    {14, 3}, {15, 3}, {16, 3}, {17, 3}, {18, 3}, {19, 2}, {20, 2},
+    {21, 2}, {22, 2}, {23, 2}, {24, 2}, {25, 2}, {26, 2}, {EFX_FRAME_END, 0},
+};
+constexpr EfxScriptSwap kHazymoonObj2Swaps[] = {
+    {11, {0x08892108, 0x08892108, 0x08892108, 0x08892108}},
+    {21, {0x08892404, 0x08892404, 0x08892404, 0x08892404}},
+    {31, {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00}},
+    {41, {0x08892108, 0x08892108, 0x08892108, 0x08892108}},
+    {51, {0x08892404, 0x08892404, 0x08892404, 0x08892404}},
+};
+
+// --- "efxLuna" -----------------------------------------------------------------
+
+constexpr EfxFrame kLunaBgFrames[] = {
+    {0, 60},
+    {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kLunaBgMaps[] = {0x08969D70};
+// The palette loops; 65 steps end it.
+constexpr EfxFrame kLunaBgColFrames[] = {
+    {0, 4}, {1, 4},  {2, 4},  {3, 4},  {4, 4},  {5, 4},  {6, 4}, {7, 4}, {8, 4},
+    {9, 4}, {10, 4}, {11, 4}, {12, 4}, {13, 4}, {14, 4}, {0, 4}, {1, 1}, {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kLunaBg3Frames[] = {
+    {0, 2},
+    {1, 2},
+    {2, 2},
+    {3, 3},
+    {4, 3},
+    {5, 3},
+    {6, 3},
+    {7, 3},
+    {8, 3},
+    {9, 3},
+    {10, 3},
+    {11, 2},
+    {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kLunaBg3Maps[] = {
+    0x0896D4A4, 0x0896D558, 0x0896D614, 0x0896D6F0, 0x0896D7D8, 0x0896D8FC,
+    0x0896DA1C, 0x0896DB28, 0x0896DC34, 0x0896DD30, 0x0896DE30, 0x0896DF2C,
+};
+constexpr uint32_t kLunaBg3Gfx[] = {
+    0x0896A984, 0x0896A984, 0x0896A984, 0x0896A984, 0x0896A984, 0x0896A984,
+    0x0896BBE0, 0x0896BBE0, 0x0896BBE0, 0x0896C8B4, 0x0896C8B4, 0x0896C8B4,
+};
+
+// --- "efxOura" -----------------------------------------------------------------
+
+constexpr EfxFrame kOuraBgFrames[] = {
+    {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1},  {5, 1},
+    {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kOuraBg2Frames[] = {
+    {11, 30}, {12, 3}, {13, 3}, {14, 3}, {15, 3}, {16, 20},           {17, 3},
+    {18, 1},  {19, 1}, {20, 1}, {21, 1}, {22, 1}, {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kOuraBg3Frames[] = {
+    {11, 10}, {23, 3}, {24, 3}, {25, 3}, {26, 3}, {27, 20}, {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kOuraBgColFrames[] = {
+    {3, 2}, {2, 1}, {1, 1}, {0, 1}, {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kOuraBg4Frames[] = {
+    {0, 2},
+    {1, 2},
+    {2, 2},
+    {3, 2},
+    {4, 2},
+    {5, 2},
+    {6, 2},
+    {7, 2},
+    {8, 2},
+    {9, 2},
+    {10, 2},
+    {11, 2},
+    {8, 2},
+    {9, 2},
+    {10, 2},
+    {11, 2},
+    {8, 2},
+    {9, 2},
+    {10, 2},
+    {11, 2},
+    {8, 2},
+    {9, 2},
+    {10, 2},
+    {11, 2},
+    {8, 2},
+    {9, 2},
+    {10, 2},
+    {11, 2},
+    {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kOuraBg4Maps[] = {
+    0x08983F90, 0x08984208, 0x08984480, 0x089846F8, 0x08984970, 0x08984BE0,
+    0x08984E3C, 0x089850B4, 0x0898532C, 0x089855A4, 0x0898581C, 0x08985A94,
+};
+constexpr uint32_t kOuraBg4Gfx[] = {
+    0x08974DB0, 0x089761C4, 0x089776F0, 0x08978C6C, 0x0897A1F4, 0x0897B5E4,
+    0x0897C8F0, 0x0897DC64, 0x0897F150, 0x089804FC, 0x089818AC, 0x08982BC8,
+};
+
+// --- "efxFimbulvetr" -----------------------------------------------------------
+
+constexpr EfxFrame kFimbulvetrBgTrFrames[] = {
+    {0, 3}, {1, 3}, {2, 3}, {0, 3}, {1, 3}, {2, 3}, {0, 3},
+    {1, 3}, {2, 3}, {0, 3}, {1, 3}, {2, 3}, {0, 3}, {1, 3},
+    {2, 3}, {0, 3}, {1, 3}, {2, 3}, {0, 3}, {1, 3}, {2, 3},
+    {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kFimbulvetrBgTrMaps[] = {
+    0x08858548, 0x08858734, 0x0885890C, 0x08858AD4, 0x08858D08, 0x08858F50,
+};
+constexpr uint32_t kFimbulvetrBgTrGfx[] = {
+    0x08851704, 0x0885290C, 0x08853A68, 0x08854AEC, 0x08855F2C, 0x088572E4,
+};
+constexpr EfxFrame kFimbulvetrBgFrames[] = {
+    {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1},   {5, 1},
+    {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 30}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kFimbulvetrBgMaps[] = {
+    0x08850820, 0x088508C4, 0x0885096C, 0x08850A28, 0x08850AFC, 0x08850BF8,
+    0x08850D38, 0x08850ED0, 0x088510A4, 0x088512B4, 0x088514D4,
+};
+constexpr uint32_t kFimbulvetrBgGfx[] = {
+    0x0884AD88, 0x0884AD88, 0x0884AD88, 0x0884AD88, 0x0884AD88, 0x0884AD88,
+    0x0884C058, 0x0884C058, 0x0884D908, 0x0884ED4C, 0x0884ED4C,
+};
+
+// --- "efxThunderstorm" ---------------------------------------------------------
+
+constexpr EfxFrame kThunderstormBgFrames[] = {
+    {0, 2}, {1, 2}, {2, 2}, {3, 2}, {7, 8}, {4, 3}, {9, 8},  {7, 1},   {9, 8},
+    {5, 2}, {9, 8}, {8, 1}, {9, 8}, {6, 2}, {9, 6}, {9, 38}, {10, 38}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kThunderstormBgMaps[] = {
+    0x08848EBC, 0x08849050, 0x08849258, 0x088493BC, 0x0884949C, 0x088495B4,
+    0x08849760, 0x08849880, 0x0884996C, 0x08849A54, 0x08849AEC,
+};
+constexpr uint32_t kThunderstormBgGfx[] = {
+    0x08846494, 0x08846494, 0x08846494, 0x08846494, 0x08847064, 0x08847064,
+    0x08847064, 0x08847064, 0x08847064, 0x08847064, 0x088480D0,
+};
+
+// --- The bosses' layers --------------------------------------------------------
+
+constexpr EfxFrame kSuperdruidBg3Frames[] = {
+    {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 3}, {EFX_FRAME_END, 0},
+};
+constexpr EfxFrame kGespenstBgCol2Frames[] = {
+    {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1},
+    {7, 1}, {8, 1}, {9, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2},
+    {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {EFX_FRAME_END, 0},
+};
+
+}  // namespace
+
 // --- Layers ---------------------------------------------------------------------
 
 const EfxBgLayer kThunderBgLayer = {
@@ -693,6 +939,329 @@ const EfxBgLayer kFenrirBg2bLayer = {
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
 
+// The first on the opponent, the second on the caster, both scrolled to the far side.
+const EfxBgLayer kMistyrainBgLayer = {
+    .header = Header("efxMistyrainBG", kEfxLayerBg),
+    .frames = kMistyrainBgFrames,
+    .nearMaps = gMistyrainBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = kMistyrainBgGfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x0886A8F4,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollOtherSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+const EfxBgLayer kMistyrainBg2Layer = {
+    .header = Header("efxMistyrainBG", kEfxLayerBg),
+    .frames = kMistyrainBg2Frames,
+    .nearMaps = gMistyrainBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = kMistyrainBgGfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x0886A914,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollOtherSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+// Around the caster: three looks on a schedule.
+const EfxObjLayer kMistyrainObjLayer = {
+    .header = Header("efxMistyrainOBJ", kEfxLayerObj),
+    .scripts = {0x0886DCCC, 0x0886DCCC, 0x0886DCCC, 0x0886DCCC},
+    .palette = 0x0886DA48,
+    .gfx = 0x0886CE50,
+    .gfxSize = kObjGfxBytes,
+    .lifetime = 68,
+    .swaps = kMistyrainObjSwaps,
+    .swapCount = static_cast<uint8_t>(std::size(kMistyrainObjSwaps)),
+};
+// Three layers over one set of maps and graphics, the graphics loaded when they change.
+const EfxBgLayer kHazymoonBgLayer = {
+    .header = Header("efxHazymoonBG", kEfxLayerBg),
+    .frames = kHazymoonBgFrames,
+    .nearMaps = gHazymoonBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = gHazymoonBgGfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08876C64,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollKeep,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+const EfxBgLayer kHazymoonBg2Layer = {
+    .header = Header("efxHazymoonBG", kEfxLayerBg),
+    .frames = kHazymoonBg2Frames,
+    .nearMaps = gHazymoonBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = gHazymoonBgGfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x0888EDB4,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollKeep,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+const EfxBgLayer kHazymoonBg3Layer = {
+    .header = Header("efxHazymoonBG", kEfxLayerBg),
+    .frames = kHazymoonBg3Frames,
+    .nearMaps = gHazymoonBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = gHazymoonBgGfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x0888EDD4,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollKeep,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+// The emitter places it at its screen position.
+const EfxObjLayer kHazymoonParticleLayer = {
+    .header = Header("efxHazymoonOBJ3RND", kEfxLayerObj),
+    .scripts = {0x0886DD04, 0x0886DD04, 0x0886DD04, 0x0886DD04},
+    .palette = 0x0886DA48,
+    .gfx = 0x0886CE50,
+    .gfxSize = kObjGfxBytes,
+    .lifetime = 44,
+};
+
+// Eight pixels behind the opponent and sixteen up; three looks twice.
+const EfxObjLayer kHazymoonObj2Layer = {
+    .header = Header("efxHazymoonOBJ2", kEfxLayerObj),
+    .scripts = {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00},
+    .palette = 0x08891C60,
+    .gfx = 0x08890F00,
+    .gfxSize = kObjGfxBytes,
+    .dx = 8,
+    .dy = -16,
+    .lifetime = 60,
+    .swaps = kHazymoonObj2Swaps,
+    .swapCount = static_cast<uint8_t>(std::size(kHazymoonObj2Swaps)),
+};
+const EfxBgLayer kLunaBgLayer = {
+    .header = Header("efxLunaBG", kEfxLayerBg),
+    .frames = kLunaBgFrames,
+    .nearMaps = kLunaBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = nullptr,
+    .gfx = 0x08969280,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08969D50,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollKeep,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+// The 30-by-32 map for 65 frames.
+const EfxStaticBgLayer kLunaBg2Layer = {
+    .header = Header("efxLunaBG2", kEfxLayerStaticBg),
+    .gfx = 0x08969EA0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x0896A600,
+    .nearMap = 0x0896A7E0,
+    .farMap = 0x0896A7E0,
+    .copy = kEfxMapSized,
+    .width = 30,
+    .height = 32,
+    .scroll = kEfxScrollSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .lifetime = 66,
+};
+const EfxBgColLayer kLunaBgColLayer = {
+    .header = Header("efxLunaBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
+    .frames = kLunaBgColFrames,
+    .strip = 0x0896A600,
+    .transform = kEfxColorsAsStored,
+    .loadFirst = 1,
+};
+const EfxBgLayer kLunaBg3Layer = {
+    .header = Header("efxLunaBG3", kEfxLayerBg),
+    .frames = kLunaBg3Frames,
+    .nearMaps = kLunaBg3Maps,
+    .farMaps = nullptr,
+    .frameGfx = kLunaBg3Gfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x0896D484,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollOtherSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+// The second of the three scrolls the other way.
+const EfxBgLayer kOuraBgLayer = {
+    .header = Header("efxOuraBG", kEfxLayerBg),
+    .frames = kOuraBgFrames,
+    .nearMaps = gOuraBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = nullptr,
+    .gfx = 0x08972DE8,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08973760,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollResetThenSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+const EfxBgLayer kOuraBg2Layer = {
+    .header = Header("efxOuraBG", kEfxLayerBg),
+    .frames = kOuraBg2Frames,
+    .nearMaps = gOuraBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = nullptr,
+    .gfx = 0x08972DE8,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08973760,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollOtherSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+const EfxBgLayer kOuraBg3Layer = {
+    .header = Header("efxOuraBG", kEfxLayerBg),
+    .frames = kOuraBg3Frames,
+    .nearMaps = gOuraBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = nullptr,
+    .gfx = 0x08972DE8,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08973760,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollResetThenSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+// The graphics and maps of "efxShineBG" for 5 frames.
+const EfxStaticBgLayer kOuraFlashBgLayer = {
+    .header = Header("efxOuraBG2", kEfxLayerStaticBg),
+    .gfx = 0x089663F0,
+    .gfxSize = kBgGfxBytes,
+    .nearMap = 0x089676D8,
+    .farMap = 0x08967B34,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollReset,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .lifetime = 6,
+};
+const EfxBgColLayer kOuraBgColLayer = {
+    .header = Header("efxOuraBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
+    .frames = kOuraBgColFrames,
+    .strip = 0x08967618,
+    .transform = kEfxColorsAsStored,
+    .loadFirst = 0,
+};
+const EfxBgLayer kOuraBg4Layer = {
+    .header = Header("efxOuraBG3", kEfxLayerBg),
+    .frames = kOuraBg4Frames,
+    .nearMaps = kOuraBg4Maps,
+    .farMaps = nullptr,
+    .frameGfx = kOuraBg4Gfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08983F70,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollReset,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+const EfxBgLayer kFimbulvetrBgTrLayer = {
+    .header = Header("efxFimbulvetrBGTR", kEfxLayerBg),
+    .frames = kFimbulvetrBgTrFrames,
+    .nearMaps = kFimbulvetrBgTrMaps,
+    .farMaps = nullptr,
+    .frameGfx = kFimbulvetrBgTrGfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08858528,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+const EfxBgLayer kFimbulvetrBgLayer = {
+    .header = Header("efxFimbulvetrBG", kEfxLayerBg),
+    .frames = kFimbulvetrBgFrames,
+    .nearMaps = kFimbulvetrBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = kFimbulvetrBgGfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08850800,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollSide,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+const EfxObjLayer kFimbulvetrObjLayer = {
+    .header = Header("efxFimbulvetrOBJ", kEfxLayerObj),
+    .scripts = {0x0885B2DC, 0x0885B2DC, 0x0885B2DC, 0x0885B2DC},
+    .dx = 24,
+    .lifetime = 52,
+};
+// It leaves its map and the blend to "efxThunderstormCOLOR".
+const EfxBgLayer kThunderstormBgLayer = {
+    .header = Header("efxThunderstormBG", kEfxLayerBg),
+    .frames = kThunderstormBgFrames,
+    .nearMaps = kThunderstormBgMaps,
+    .farMaps = nullptr,
+    .frameGfx = kThunderstormBgGfx,
+    .gfx = 0,
+    .gfxSize = kBgGfxBytes,
+    .palette = 0x08848E5C,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollKeep,
+    .blend = 1,
+    .end = 0,
+};
+// It sleeps 100 frames after its sprite starts.
+const EfxObjLayer kThunderstormObjLayer = {
+    .header = Header("efxThunderstormOBJ", kEfxLayerObj),
+    .scripts = {0x0884ABF8, 0x0884ABF8, 0x0884ABF8, 0x0884ABF8},
+    .palette = 0x08834564,
+    .gfx = 0x088340CC,
+    .gfxSize = kObjGfxBytes,
+    .lifetime = 101,
+};
+
+const EfxBgLayer kSuperdruidBg3Layer = {
+    .header = Header("efxSuperdruidBG3", kEfxLayerBg),
+    .frames = kSuperdruidBg3Frames,
+    .nearMaps = gSuperdruidBgMaps,
+    .frameGfx = gSuperdruidBgGfx,
+    .palette = 0x0899088C,
+    .copy = kEfxMapCompressed,
+    .scroll = kEfxScrollReset,
+    .blend = 1,
+    .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+};
+
+// It sleeps 13 frames; the sprite stays.
+const EfxObjLayer kSuperdruidObj2Layer = {
+    .header = Header("efxSuperdruidOBJ2", kEfxLayerObj),
+    .scripts = {0x08992644, 0x08992644, 0x08992644, 0x08992644},
+    .palette = 0x089923D8,
+    .gfx = 0x08991E2C,
+    .gfxSize = kObjGfxBytes,
+    .lifetime = 14,
+    .keepSprite = 1,
+};
+const EfxBgColLayer kGespenstBgCol2Layer = {
+    .header = Header("efxGespenstBGCOL2", kEfxLayerBgCol, kSpellPaletteLayerTag),
+    .frames = kGespenstBgCol2Frames,
+    .strip = 0x0897284C,
+    .transform = kEfxColorsAsStored,
+    .loadFirst = 0,
+};
+
 // --- Timelines -----------------------------------------------------------------
 
 namespace {
@@ -917,6 +1486,126 @@ constexpr EfxTimelineRow kFenrirRows[] = {
     End(kEfxFramePlusD, 300),
 };
 
+constexpr EfxTimelineRow kMistyrainRows[] = {
+    Fixed(1, kEfxActSound, kEfxAtCaster, nullptr, 266),
+    Fixed(1, kEfxActLayer, kEfxAtOpponent, &kMistyrainBgLayer.header),
+    Fixed(16, kEfxActPan, kEfxAtCaster, nullptr, -1),
+    Fixed(74, kEfxActLayer, kEfxAtCaster, &kMistyrainObjLayer.header),
+    Call(kEfxFramePlusD, 75, MistyrainObj2Row, 0),
+    PlusD(94, kEfxActSound, kEfxAtOpponent, nullptr, 737),
+    PlusD(94, kEfxActLayer, kEfxAtCaster, &kMistyrainBg2Layer.header),
+    PlusD(94, kEfxActBlend, kEfxAtCaster, nullptr, 1, 10, 7, 0),
+    Call(kEfxFramePlusD, 114, MistyrainObj2Row, 1),
+    Flash(kEfxFramePlusD, 131, kEfxAtCaster, 6),
+    PlusD(131, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(131, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(131, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 164),
+};
+
+constexpr EfxTimelineRow kHazymoonRows[] = {
+    Pan(),
+    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 80, 15, 16, 0, 0),
+    PlusD(1, kEfxActLayer, kEfxAtCaster, &kHazymoonBgLayer.header),
+    Call(kEfxFramePlusD, 1, HazymoonEmitterRow),
+    Call(kEfxFramePlusD, 1, SoundAtRow, 312, 120, 0),
+    PlusD(70, kEfxActRaster, kEfxAtOpponent, nullptr, 42, 15, 0, 2),
+    Call(kEfxFramePlusD, 70, RestWinRow, 43, 0),
+    PlusD(120, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg2Layer.header),
+    PlusD(120, kEfxActBlend, kEfxAtCaster, nullptr, 1, 12, 6, 0),
+    PlusD(125, kEfxActSound, kEfxAtOpponent, nullptr, 313),
+    PlusD(151, kEfxActLayer, kEfxAtOpponent, &kHazymoonObj2Layer.header),
+    PlusD(226, kEfxActSound, kEfxAtOpponent, nullptr, 738),
+    Flash(kEfxFramePlusD, 226, kEfxAtOpponent, 10),
+    PlusD(226, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(226, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(226, kEfxActHitSound, kEfxAtOpponent),
+    PlusD(236, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg3Layer.header),
+    PlusD(236, kEfxActAlpha, kEfxAtOpponent, nullptr, 16, 10, 16, 0, 0),
+    End(kEfxFramePlusD, 270),
+};
+
+constexpr EfxTimelineRow kLunaRows[] = {
+    Pan(),
+    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kLunaBgLayer.header),
+    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
+    PlusD(1, kEfxActRaster, kEfxAtOpponent, nullptr, 20, 15, 256, 2),
+    Call(kEfxFramePlusD, 1, SoundAtRow, 701, 120, 1),
+    Call(kEfxFramePlusD, 41, LunaOrbitersRow),
+    Call(kEfxFramePlusD, 41, RestWinRow, 21, 1),
+    PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 25, 16, 0, 0),
+    Call(kEfxFramePlusD, 55, OpponentSoundFlatRow, 702),
+    PlusD(70, kEfxActLayer, kEfxAtOpponent, &kLunaBg2Layer.header),
+    PlusD(70, kEfxActLayer, kEfxAtOpponent, &kLunaBgColLayer.header),
+    PlusD(70, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    PlusD(70, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
+    PlusD(70, kEfxActRaster, kEfxAtOpponent, nullptr, 65, 2, 128, 1),
+    Call(kEfxFramePlusD, 70, RestWinRow, 68, 0),
+    Flash(kEfxFramePlusD, 135, kEfxAtOpponent, 5),
+    PlusD(135, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(135, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(135, kEfxActHitSound, kEfxAtOpponent),
+    PlusD(140, kEfxActScroll, kEfxAtCaster, nullptr, 1, 0, 0),
+    PlusD(140, kEfxActLayer, kEfxAtCaster, &kLunaBg3Layer.header),
+    End(kEfxFramePlusD, 190),
+};
+
+constexpr EfxTimelineRow kOuraRows[] = {
+    Fixed(1, kEfxActLayer, kEfxAtOpponent, &kOuraBgLayer.header),
+    Fixed(1, kEfxActSound, kEfxAtCaster, nullptr, 705),
+    Fixed(14, kEfxActLayer, kEfxAtOpponent, &kOuraBg2Layer.header),
+    Fixed(44, kEfxActSound, kEfxAtCaster, nullptr, 706),
+    Fixed(83, kEfxActPan, kEfxAtCaster, nullptr, -1),
+    Flash(kEfxFrameFixed, 83, kEfxAtOpponent, 10),
+    PlusD(93, kEfxActLayer, kEfxAtOpponent, &kOuraBg3Layer.header),
+    PlusD(103, kEfxActSound, kEfxAtOpponent, nullptr, 707),
+    PlusD(125, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 16, 0, 0),
+    PlusD(137, kEfxActLayer, kEfxAtOpponent, &kOuraFlashBgLayer.header),
+    PlusD(137, kEfxActLayer, kEfxAtOpponent, &kOuraBgColLayer.header),
+    Flash(kEfxFramePlusD, 144, kEfxAtOpponent, 10),
+    PlusD(144, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(144, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(144, kEfxActHitSound, kEfxAtOpponent),
+    {154, 154, kEfxFramePlusD, kEfxActCall, kEfxAtCaster, 0, nullptr, {95, 1, 66}, RestWinRow},
+    PlusD(154, kEfxActLayer, kEfxAtOpponent, &kOuraBg4Layer.header),
+    PlusD(154, kEfxActAlpha, kEfxAtOpponent, nullptr, 44, 12, 16, 0, 0),
+    End(kEfxFramePlusD, 245),
+};
+
+constexpr EfxTimelineRow kFimbulvetrRows[] = {
+    Pan(),
+    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrBgTrLayer.header),
+    Call(kEfxFramePlusD, 1, FimbulvetrSnowRow),
+    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 16, 0, 16, 0),
+    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 290),
+    Flash(kEfxFramePlusD, 82, kEfxAtCaster, 4),
+    PlusD(85, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrBgLayer.header),
+    PlusD(85, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrObjLayer.header),
+    PlusD(85, kEfxActAlpha, kEfxAtOpponent, nullptr, 24, 16, 16, 0, 0),
+    PlusD(85, kEfxActSound, kEfxAtOpponent, nullptr, 291),
+    PlusD(88, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(88, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(88, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 161),
+};
+
+constexpr EfxTimelineRow kThunderstormRows[] = {
+    Pan(),
+    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 281),
+    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kThunderstormBgLayer.header),
+    Call(kEfxFramePlusD, 1, ThunderstormColorRow),
+    Call(kEfxFramePlusD, 89, ThunderstormDarkRow),
+    PlusD(94, kEfxActLayer, kEfxAtOpponent, &kThunderstormObjLayer.header),
+    PlusD(94, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    PlusD(94, kEfxActMissBranch, kEfxAtOpponent),
+    PlusD(94, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 200),
+};
+
 constexpr EfxLayerHeader TimelineHeader(const char* name) {
   return {EfxTimelineScript(name), kEfxLayerTimeline, kSpellEffectTree, 0, 1};
 }
@@ -950,6 +1639,24 @@ const EfxStarterRow kExcaliburStarter = {&kExcaliburTimeline, 1, 1, 0, 0};
 const EfxStarterRow kResireStarter = {&kResireTimeline, 1, 1, 0, 0};
 const EfxStarterRow kShineStarter = {&kShineTimeline, 1, 1, 0, 0};
 const EfxStarterRow kFenrirStarter = {&kFenrirTimeline, 1, 1, 0, 0};
+const EfxTimeline kMistyrainTimeline = {TimelineHeader("efxMistyrain"), kMistyrainRows,
+                                        static_cast<uint16_t>(std::size(kMistyrainRows))};
+const EfxTimeline kHazymoonTimeline = {TimelineHeader("efxHazymoon"), kHazymoonRows,
+                                       static_cast<uint16_t>(std::size(kHazymoonRows))};
+const EfxTimeline kLunaTimeline = {TimelineHeader("efxLuna"), kLunaRows,
+                                   static_cast<uint16_t>(std::size(kLunaRows))};
+const EfxTimeline kOuraTimeline = {TimelineHeader("efxOura"), kOuraRows,
+                                   static_cast<uint16_t>(std::size(kOuraRows))};
+const EfxTimeline kFimbulvetrTimeline = {TimelineHeader("efxFimbulvetr"), kFimbulvetrRows,
+                                         static_cast<uint16_t>(std::size(kFimbulvetrRows))};
+const EfxTimeline kThunderstormTimeline = {TimelineHeader("efxThunderstorm"), kThunderstormRows,
+                                           static_cast<uint16_t>(std::size(kThunderstormRows))};
+const EfxStarterRow kMistyrainStarter = {&kMistyrainTimeline, 1, 1, 0, 0};
+const EfxStarterRow kHazymoonStarter = {&kHazymoonTimeline, 1, 1, 0, 0};
+const EfxStarterRow kLunaStarter = {&kLunaTimeline, 1, 1, 0, 0};
+const EfxStarterRow kOuraStarter = {&kOuraTimeline, 1, 1, 0, 0};
+const EfxStarterRow kFimbulvetrStarter = {&kFimbulvetrTimeline, 1, 1, 0, 0};
+const EfxStarterRow kThunderstormStarter = {&kThunderstormTimeline, 1, 1, 0, 0};
 const EfxStarterRow kThunderStarter = {&kThunderTimeline, 1, 1, 0, 0};
 const EfxStarterRow kLightningStarter = {&kLightningTimeline, 1, 1, 0, 0};
 const EfxStarterRow kPurgeStarter = {&kPurgeTimeline, 1, 1, 0, 0};
@@ -976,6 +1683,20 @@ const EfxFrameTableCheck kTomeFrameTableChecks[] = {
     {"efxResireBG return", kResireReturnFrames, 23, static_cast<int32_t>(std::size(kResireReturnFrames))},
     {"efxShineBGCOL", kShineBgColFrames, 12, static_cast<int32_t>(std::size(kShineBgColFrames))},
     {"efxFenrirBGCOL", kFenrirBgColFrames, 100, static_cast<int32_t>(std::size(kFenrirBgColFrames))},
+    {"efxMistyrainBG", kMistyrainBgFrames, 24, static_cast<int32_t>(std::size(kMistyrainBgFrames))},
+    {"efxMistyrainBG second", kMistyrainBg2Frames, 62, static_cast<int32_t>(std::size(kMistyrainBg2Frames))},
+    {"efxHazymoonBG second", kHazymoonBg2Frames, 106, static_cast<int32_t>(std::size(kHazymoonBg2Frames))},
+    {"efxHazymoonBG third", kHazymoonBg3Frames, 31, static_cast<int32_t>(std::size(kHazymoonBg3Frames))},
+    {"efxLunaBGCOL", kLunaBgColFrames, 65, static_cast<int32_t>(std::size(kLunaBgColFrames))},
+    {"efxLunaBG3", kLunaBg3Frames, 32, static_cast<int32_t>(std::size(kLunaBg3Frames))},
+    {"efxOuraBG second", kOuraBg2Frames, 70, static_cast<int32_t>(std::size(kOuraBg2Frames))},
+    {"efxOuraBG third", kOuraBg3Frames, 42, static_cast<int32_t>(std::size(kOuraBg3Frames))},
+    {"efxOuraBG3", kOuraBg4Frames, 56, static_cast<int32_t>(std::size(kOuraBg4Frames))},
+    {"efxFimbulvetrBGTR", kFimbulvetrBgTrFrames, 81, static_cast<int32_t>(std::size(kFimbulvetrBgTrFrames))},
+    {"efxFimbulvetrBG", kFimbulvetrBgFrames, 40, static_cast<int32_t>(std::size(kFimbulvetrBgFrames))},
+    {"efxThunderstormBG", kThunderstormBgFrames, 139, static_cast<int32_t>(std::size(kThunderstormBgFrames))},
+    {"efxSuperdruidBG3", kSuperdruidBg3Frames, 12, static_cast<int32_t>(std::size(kSuperdruidBg3Frames))},
+    {"efxGespenstBGCOL2", kGespenstBgCol2Frames, 30, static_cast<int32_t>(std::size(kGespenstBgCol2Frames))},
     {"efxFenrirBG2", kFenrirBg2Frames, 125, static_cast<int32_t>(std::size(kFenrirBg2Frames))},
 };
 static_assert(std::size(kTomeFrameTableChecks) == kTomeFrameTableCheckCount);

@@ -7,16 +7,22 @@
 #include "battleanim/efx_layers.h"
 #include "data/efx_frame_table_index.h"
 
-extern const EfxStarterRow kThunderStarter;     // index 25
-extern const EfxStarterRow kAlacaliburStarter;  // index 28
-extern const EfxStarterRow kLightningStarter;   // index 31
-extern const EfxStarterRow kPurgeStarter;       // index 32
-extern const EfxStarterRow kDevineStarter;      // index 34
-extern const EfxStarterRow kStoneStarter;       // index 62
-extern const EfxStarterRow kExcaliburStarter;   // index 53
-extern const EfxStarterRow kResireStarter;      // index 30
-extern const EfxStarterRow kShineStarter;       // index 51
-extern const EfxStarterRow kFenrirStarter;      // index 37
+extern const EfxStarterRow kThunderStarter;       // index 25
+extern const EfxStarterRow kAlacaliburStarter;    // index 28
+extern const EfxStarterRow kLightningStarter;     // index 31
+extern const EfxStarterRow kPurgeStarter;         // index 32
+extern const EfxStarterRow kDevineStarter;        // index 34
+extern const EfxStarterRow kStoneStarter;         // index 62
+extern const EfxStarterRow kExcaliburStarter;     // index 53
+extern const EfxStarterRow kResireStarter;        // index 30
+extern const EfxStarterRow kShineStarter;         // index 51
+extern const EfxStarterRow kFenrirStarter;        // index 37
+extern const EfxStarterRow kMistyrainStarter;     // index 29
+extern const EfxStarterRow kHazymoonStarter;      // index 36
+extern const EfxStarterRow kLunaStarter;          // index 52
+extern const EfxStarterRow kOuraStarter;          // index 55
+extern const EfxStarterRow kFimbulvetrStarter;    // index 27
+extern const EfxStarterRow kThunderstormStarter;  // index 26
 
 extern const EfxBgLayer kThunderBgLayer;
 extern const EfxBgColLayer kThunderBgColLayer;
@@ -34,6 +40,10 @@ extern const EfxBgColLayer kAlacaliburBgColLayer;
 extern const EfxObjLayer kStoneObjLayer;
 extern const EfxBgLayer kStoneBgLayer;
 extern const EfxObjLayer kShineParticleLayer;
+extern const EfxObjLayer kHazymoonParticleLayer;
+extern const EfxBgLayer kSuperdruidBg3Layer;
+extern const EfxObjLayer kSuperdruidObj2Layer;
+extern const EfxBgColLayer kGespenstBgCol2Layer;
 
 // "efxResireBG": its first table, its return table and its graphics by
 // value (the tile maps are an address list).
@@ -46,5 +56,5 @@ constexpr uint32_t kFenrirScatterPalette = 0x0889C0FC;
 constexpr uint32_t kFenrirScatterGfx = 0x0889B560;
 
 // The members' frame tables with the frames each is meant to last.
-constexpr int kTomeFrameTableCheckCount = 17;
+constexpr int kTomeFrameTableCheckCount = 31;
 extern const EfxFrameTableCheck kTomeFrameTableChecks[kTomeFrameTableCheckCount];

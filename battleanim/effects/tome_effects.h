@@ -20,6 +20,18 @@ void BeginExcaliburEffect(AnimInstance* anim);
 void BeginResireEffect(AnimInstance* anim);
 void BeginShineEffect(AnimInstance* anim);
 void BeginFenrirEffect(AnimInstance* anim);
+void BeginMistyrainEffect(AnimInstance* anim);
+void BeginHazymoonEffect(AnimInstance* anim);
+void BeginLunaEffect(AnimInstance* anim);
+void BeginOuraEffect(AnimInstance* anim);
+void BeginFimbulvetrEffect(AnimInstance* anim);
+void BeginThunderstormEffect(AnimInstance* anim);
+
+// The layer starters the bosses' effects call: counted layers on `anim`.
+void StartGespenstBg4(AnimInstance* anim, int duration);
+void StartGespenstBgCol2(AnimInstance* anim);
+void StartSuperdruidBg3(AnimInstance* anim);
+void StartSuperdruidObj2(AnimInstance* anim);  // its sprite is left to the scene
 
 // Every Purge sound, the main proc's and the emitter's, takes the next of
 // 255, 254, 255... from one counter the starter clears.
@@ -43,6 +55,19 @@ void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row);
 void ResireBgRow(Proc* mainProc, const EfxTimelineRow& row);
 void ShineEmitterRow(Proc* mainProc, const EfxTimelineRow& row);   // "efxShineOBJRND"
 void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow& row);  // "efxFenrirOBJ2"
+// Mistyrain's second sprite: started on the opponent (args[0] 0) and ended
+// by the main proc (args[0] 1).
+void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row);
+void HazymoonEmitterRow(Proc* mainProc, const EfxTimelineRow& row);    // "efxHazymoonOBJ3" at the caster
+void LunaOrbitersRow(Proc* mainProc, const EfxTimelineRow& row);       // the eight "efxLunaOBJ"
+void FimbulvetrSnowRow(Proc* mainProc, const EfxTimelineRow& row);     // "efxFimbulvetrOBJ2"
+void ThunderstormColorRow(Proc* mainProc, const EfxTimelineRow& row);  // "efxThunderstormCOLOR"
+void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow& row);   // "efxThunderstormDARK", tree 0
+// PlayEfxSound(args[0], 256, the opponent's x, 0).
+void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row);
+// StartRestWin(at, args[0], args[1]) and StartTwobaiRst(at, args[2]) at the
+// caster (row.at kEfxAtCaster) or the opponent; args[2] 0: no second.
+void RestWinRow(Proc* mainProc, const EfxTimelineRow& row);
 
 // The ROM's sine table (4096 = 1.0, 256 steps a turn) read at its address:
 // an index up to 319 reads on into the cosine quarter; 0 without a ROM.
@@ -54,6 +79,12 @@ constexpr int kFenrirScatterCount = 8;
 extern const uint8_t kFenrirScatterAngles[kFenrirScatterCount];
 constexpr int kFenrirScatterFrames = 30;
 constexpr int kFenrirScatterRadius = 300;
+
+constexpr int kHazymoonParticleCount = 6;
+extern const int16_t kHazymoonParticlePositions[kHazymoonParticleCount][2];
+constexpr int kLunaOrbiterCount = 8;
+constexpr int kLunaRadius = 50;
+constexpr int kSnowflakeCount = 32;
 
 // The seven screen positions of Purge's particles.
 constexpr int kPurgeParticleCount = 7;
