@@ -6,6 +6,7 @@
 #include "data/hit_spark_tables.h"
 #include "data/skill_banner_data.h"
 #include "data/spell_effects_fire.h"
+#include "data/spell_effects_weapons.h"
 #include "data/weapon_skill_efx_rows.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"", nullptr, 0},
     {"hit sparks and HP bars", kHitSparkFrameTableChecks, kHitSparkFrameTableCheckCount},
     {"fire tomes", kFireFrameTableChecks, kFireFrameTableCheckCount},
+    {"weapons, songs and breaths", kWeaponFrameTableChecks, kWeaponFrameTableCheckCount},
     {"special weapon and skill effects", kSpecialWeaponFrameTableChecks, kSpecialWeaponFrameTableCheckCount},
     {"skill banners and triangle attack", kSkillBannerFrameTableChecks, kSkillBannerFrameTableCheckCount},
 };
