@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/weapon_effects.h"
 
 // Rows whose family is still to come name their starter and are not built:
@@ -45,18 +46,18 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginNoEffect, "BeginNoEffect35", true},                    // 35
     {nullptr, "BeginHazymoonEffect", false},                     // 36
     {nullptr, "BeginFenrirEffect", false},                       // 37
-    {nullptr, "BeginLiveEffect", false},                         // 38
-    {nullptr, "BeginReliveEffect", false},                       // 39
-    {nullptr, "BeginRecoverEffect", false},                      // 40
-    {nullptr, "BeginReblowEffect", false},                       // 41
-    {nullptr, "BeginReserveEffect", false},                      // 42
-    {nullptr, "BeginReserveAltEffect", false},                   // 43
-    {nullptr, "BeginRestEffect", false},                         // 44
-    {nullptr, "BeginSilenceEffect", false},                      // 45
-    {nullptr, "BeginSleepEffect", false},                        // 46
-    {nullptr, "BeginHammarneEffect", false},                     // 47
-    {nullptr, "BeginBerserkEffect", false},                      // 48
-    {nullptr, "BeginMshieldEffect", false},                      // 49
+    {BeginLiveEffect, "BeginLiveEffect", true},                  // 38
+    {BeginReliveEffect, "BeginReliveEffect", true},              // 39
+    {BeginRecoverEffect, "BeginRecoverEffect", true},            // 40
+    {BeginReblowEffect, "BeginReblowEffect", true},              // 41
+    {BeginReserveEffect, "BeginReserveEffect", true},            // 42
+    {BeginReserveAltEffect, "BeginReserveAltEffect", true},      // 43
+    {BeginRestEffect, "BeginRestEffect", true},                  // 44
+    {BeginSilenceEffect, "BeginSilenceEffect", true},            // 45
+    {BeginSleepEffect, "BeginSleepEffect", true},                // 46
+    {BeginHammarneEffect, "BeginHammarneEffect", true},          // 47
+    {BeginBerserkEffect, "BeginBerserkEffect", true},            // 48
+    {BeginMshieldEffect, "BeginMshieldEffect", true},            // 49
     {nullptr, nullptr, true},                                    // 50: no starter
     {nullptr, "BeginShineEffect", false},                        // 51
     {nullptr, "BeginLunaEffect", false},                         // 52
