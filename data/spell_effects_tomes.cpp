@@ -634,7 +634,7 @@ const EfxBgLayer kDevineBgLayer = {
     .gfxSize = kBgGfxBytes,
     .palette = 0x088823A8,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -950,7 +950,7 @@ const EfxBgLayer kMistyrainBgLayer = {
     .gfxSize = kBgGfxBytes,
     .palette = 0x0886A8F4,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -964,7 +964,7 @@ const EfxBgLayer kMistyrainBg2Layer = {
     .gfxSize = kBgGfxBytes,
     .palette = 0x0886A914,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -1092,7 +1092,7 @@ const EfxBgLayer kLunaBg3Layer = {
     .gfxSize = kBgGfxBytes,
     .palette = 0x0896D484,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -1121,7 +1121,7 @@ const EfxBgLayer kOuraBg2Layer = {
     .gfxSize = kBgGfxBytes,
     .palette = 0x08973760,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
