@@ -180,7 +180,6 @@ constexpr EfxFrame kMshieldBgFrames[] = {
 
 constexpr uint32_t kHealStrip = 0x088B06F8;
 constexpr uint32_t kHealSprite = 0x088B5738;
-constexpr uint32_t kHealSpritePalette = 0x088B0B4C;
 constexpr uint32_t kHealSpriteGfx = 0x088B08F8;
 constexpr uint32_t kHealSmallBgGfx = 0x088AFC08;
 

@@ -6,6 +6,9 @@
 #include "battleanim/efx_layers.h"
 #include "data/efx_frame_table_index.h"
 
+// The healing sprites' colours, which the snowfall of the ice tome shares.
+constexpr uint32_t kHealSpritePalette = 0x088B0B4C;
+
 extern const EfxStarterRow kLiveStarter;         // 38
 extern const EfxStarterRow kReliveStarter;       // 39
 extern const EfxStarterRow kRecoverStarter;      // 40

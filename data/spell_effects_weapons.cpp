@@ -455,7 +455,7 @@ constexpr EfxFrame kDarkbreathColFrames[] = {
 const EfxBgColLayer kDarkbreathBgColLayer = {
     .header = Header("efxDarkbreathBGCOL", kEfxLayerBgCol, kPaletteTag),
     .frames = kDarkbreathColFrames,
-    .strip = 0x08848E5C,
+    .strip = kDarkbreathColorStrip,
     .transform = kEfxColorsAsStored,
     .end = kEfxEndRestoreBlend,
 };
