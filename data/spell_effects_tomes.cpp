@@ -586,6 +586,7 @@ const EfxBgColLayer kThunderBgColLayer = {
     .frames = kThunderBgColFrames,
     .strip = 0x08833CA0,
     .transform = kEfxColorsAsStored,
+    .end = kEfxEndRestoreBlend,
 };
 
 const EfxObjLayer kThunderObjLayer = {
