@@ -8,6 +8,7 @@
 #include "battleanim/battle_scene.h"
 #include "battleanim/efx_framework.h"
 #include "data/battle_anim_lists.h"
+#include "data/spell_effects_weapons.h"
 #include "data/weapon_map_anim_table.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/play_state.h"
@@ -399,23 +400,9 @@ int FactionPaletteOf(int unitId) {
 
 uint16_t LookUpItemEffectIndex(int classNumber, int weapon) {
   const uint16_t index = static_cast<uint16_t>(GetWeaponMapAnimEffect(weapon));
-  if (index != 3) return index;
-  switch (classNumber) {
-    case 5:
-    case 6: return 4;
-    case 7: return 6;
-    case 8: return 13;
-    case 11:
-    case 12: return 11;
-    case 31:
-    case 32: return 9;
-    case 33:
-    case 34: return 10;
-    case 72: return 7;
-    case 73: return 8;
-    case 78: return 5;
-    default: return 3;
-  }
+  // A thrown weapon takes the look of the class that throws it.
+  if (index != kFirstThrownLook) return index;
+  return static_cast<uint16_t>(ThrownLookForClass(classNumber));
 }
 
 int AdjustEffectIndexForSide(int index, int side, int weapon) {

@@ -64,6 +64,10 @@ void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
   if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
   }
+  if (rule == kEfxScrollSideReversed && BattleAnimDistanceMode() != 0) {
+    SetEfxBgOffset(IsAnimOnRight(owner) ? 24 : 232, 0);
+  }
+  if (rule == kEfxScrollSideAlways) SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
 }
 
 void ApplyFill(const EfxColumnFill& fill) {
@@ -89,6 +93,7 @@ void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint3
 void EndBackground(uint8_t end) {
   if (end & kEfxEndClearMap) ClearEfxBgMap();
   if (end & kEfxEndRestoreBlend) RestoreEfxBlend();
+  if (end & kEfxEndResetOffset) ResetEfxBgOffset();
 }
 
 // BG layer.
@@ -109,11 +114,18 @@ void StepBg(Proc* proc, EffectProc* e) {
     return;
   }
   if (v >= kEfxFrameMarkers) return;
+  // work[0] holds the value shown last, plus 1.
+  if (d.valueSounds && e->work[0] != v + 1) {
+    const EfxPlacedSound& s = d.valueSounds[v];
+    PlayEfxSound(s.sound, kBattleSoundVolume, s.x, s.curve);
+  }
+  e->work[0] = static_cast<int16_t>(v + 1);
   if (d.frameGfx && d.frameGfx[v] != e->loadedGfx) {
     e->loadedGfx = d.frameGfx[v];
     LoadEfxBgGfx(e->loadedGfx, kEfxBgFrameGfxSize);
   }
   if (d.framePalettes) LoadEfxBgPalette(d.framePalettes[v], kPaletteBytes);
+  if (!d.nearMaps) return;
   LoadMap(d.copy, e->owner, d.nearMaps[v], d.farMaps ? d.farMaps[v] : d.nearMaps[v], d.width, d.height);
   ApplyFill(d.fill);
 }
@@ -137,6 +149,7 @@ void StepBgCol(Proc* proc, EffectProc* e) {
   const EfxBgColLayer& d = LayerOf<EfxBgColLayer>(e);
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v == EFX_FRAME_END) {
+    if (d.end & kEfxEndRestoreBlend) RestoreEfxBlend();
     ProcTerminate(proc);  // the palette stays loaded
     return;
   }
@@ -162,6 +175,11 @@ void StartObj(Proc* proc, const EfxObjLayer& d, AnimInstance* owner) {
     e->anim->oamBase = owner->oamBase;
   } else if (d.gfxFrom == kEfxObjUnitPalette && owner) {
     e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & 0x0FFF) | (owner->oamBase & 0xF000));
+  } else if (d.gfxFrom == kEfxObjFacingTiles && owner) {
+    // Of the base only the priority stays; the facing side's bank and tiles.
+    constexpr uint16_t kPriorityBits = 0x0C00;
+    const uint16_t facing = IsAnimOnRight(owner) ? 0x7000 | 512 : 0x9000 | 768;
+    e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & kPriorityBits) | facing);
   }
   e->anim->oamAttrAdd += d.attrAdd;
   PlaceSprite(e, d);
@@ -193,6 +211,7 @@ void StepObj(Proc* proc, EffectProc* e) {
   if (d.follow) PlaceSprite(e, d);
   const bool scriptDone = !e->anim || e->anim->state == 0 || (e->anim->control & kAnimSignalEnd);
   if (d.lifetime > 0 ? e->timer >= d.lifetime : scriptDone) {
+    if (d.keepSprite) e->anim = nullptr;
     DropSprite(e);
     ProcTerminate(proc);
   }
@@ -340,7 +359,10 @@ bool RunEnd(Proc* proc, AnimInstance* opponent, int bits) {
 
 void EfxLayerOnEnd(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
-  if (e->kind == kEfxLayerObj) DropSprite(e);
+  if (e->kind == kEfxLayerObj || e->kind == kEfxLayerRoutine) {
+    if (e->kind == kEfxLayerObj && LayerOf<EfxObjLayer>(e).keepSprite) e->anim = nullptr;
+    DropSprite(e);
+  }
   if (e->counted) {
     e->counted = 0;
     GiveBackEfxLiveSubProc();
@@ -357,6 +379,7 @@ void EfxLayerStep(Proc* proc) {
     case kEfxLayerEmitter: StepEmitter(proc, e); break;
     case kEfxLayerSoundFollower: StepSoundFollower(proc, e); break;
     case kEfxLayerFade: StepFade(proc, e); break;
+    case kEfxLayerRoutine: LayerOf<EfxRoutineLayer>(e).step(proc, e); break;
     default: ProcTerminate(proc); break;
   }
 }
@@ -371,6 +394,7 @@ Proc* StartEfxLayer(const EfxLayerHeader* layer, AnimInstance* owner) {
     case kEfxLayerEmitter: return StartEfxEmitter(LayerOf<EfxEmitterLayer>(layer), owner);
     case kEfxLayerSoundFollower: return StartEfxSoundFollower(LayerOf<EfxSoundFollower>(layer), owner);
     case kEfxLayerFade: return StartEfxFade(LayerOf<EfxFadeLayer>(layer), owner, 0, 0);
+    case kEfxLayerRoutine: return StartEfxRoutineLayer(LayerOf<EfxRoutineLayer>(layer), owner);
     default: return nullptr;
   }
 }
@@ -430,6 +454,12 @@ Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int 
   return proc;
 }
 
+Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner) {
+  Proc* proc = SpawnEfxProc(layer.header, owner);
+  if (proc && layer.start) layer.start(proc, EfxProcOf(proc));
+  return proc;
+}
+
 Proc* StartEfxMember(const EfxStarterRow& starter, AnimInstance* anim) {
   if (!starter.timeline || ProcFreeCount() <= 0) return nullptr;
   SetEfxActive();
@@ -448,6 +478,8 @@ int EfxTimelineRowFrame(const EfxTimelineRow& row) {
   switch (row.rule) {
     case kEfxFramePlusD: return row.frame + GetEfxDistanceOffset();
     case kEfxFrameNearColumn: return BattleAnimDistanceMode() == 0 ? row.nearFrame : row.frame;
+    case kEfxFramePlusDNearColumn:
+      return BattleAnimDistanceMode() == 0 ? row.nearFrame : row.frame + GetEfxDistanceOffset();
     default: return row.frame;
   }
 }
@@ -477,6 +509,9 @@ bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
       break;
     case kEfxActEnd: return RunEnd(mainProc, opponent, a[0]);
     case kEfxActMissBranch: return e->isMiss == 0;
+    case kEfxActCall:
+      if (row.call) row.call(mainProc, row);
+      break;
   }
   return true;
 }

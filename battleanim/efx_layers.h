@@ -43,6 +43,7 @@ enum EfxLayerKind : uint8_t {
   kEfxLayerSoundFollower,
   kEfxLayerFade,
   kEfxLayerTimeline,  // a member's main proc
+  kEfxLayerRoutine,   // a member's own small routine (EfxRoutineLayer)
 };
 
 // The head of every layer descriptor.
@@ -75,11 +76,22 @@ enum EfxScrollRule : uint8_t {
   kEfxScrollReset,  // (0, 0)
   kEfxScrollSide,   // modes other than 0: x 24 for an owner on the left, 232 on the right
   kEfxScrollResetThenSide,
+  kEfxScrollSideReversed,  // modes other than 0: x 232 for an owner on the left, 24 on the right
+  kEfxScrollSideAlways,    // kEfxScrollSide in every mode, mode 0 included
 };
 
 // What a BG layer does when its table ends.
 constexpr uint8_t kEfxEndClearMap = 0x01;
 constexpr uint8_t kEfxEndRestoreBlend = 0x02;
+constexpr uint8_t kEfxEndResetOffset = 0x04;  // BG1 back to (0, 0)
+
+// A sound a BG layer plays when a new frame value v begins: row v, at a
+// fixed x with its own curve.
+struct EfxPlacedSound {
+  uint16_t sound;
+  int16_t x;
+  uint8_t curve;
+};
 
 // Columns of the map that get the palette bank and tile base of the effect
 // set added after the map is loaded (maps narrower than the screen).
@@ -106,7 +118,10 @@ struct EfxBgLayer {
   uint8_t blend;  // 1: SetupEfxBlend at the start
   uint8_t end;    // kEfxEnd* bits
   EfxColumnFill fill;
+  const EfxPlacedSound* valueSounds;  // by frame value, or null
 };
+// A BG layer whose maps are null keeps its frame table and end but draws
+// no map (a list the ROM did not give).
 
 enum EfxColorTransform : uint8_t {
   kEfxColorsAsStored,  // frame v loads the palette at strip + 32 v
@@ -119,6 +134,7 @@ struct EfxBgColLayer {
   uint32_t strip;
   EfxColorTransform transform;
   uint8_t loadFirst;  // 1: frame 0 at the start
+  uint8_t end;        // kEfxEndRestoreBlend: the blend ends with the colours
 };
 
 // Which instance a row or layer is placed at, from the member's caster.
@@ -143,6 +159,7 @@ enum EfxObjGfx : uint8_t {
   kEfxObjEffectSet,    // the effect sprite tiles and palette
   kEfxObjUnitTiles,    // the owner's own tiles and palette
   kEfxObjUnitPalette,  // effect tiles in the owner's palette
+  kEfxObjFacingTiles,  // the tiles and palette of the side facing the owner
 };
 
 struct EfxObjLayer {
@@ -161,6 +178,7 @@ struct EfxObjLayer {
   uint8_t swapCount;
   const EfxTimedSound* sounds;
   uint8_t soundCount;
+  uint8_t keepSprite;  // 1: the layer ends without deleting its sprite, which runs its script out
 };
 
 struct EfxStaticBgLayer {
@@ -225,6 +243,7 @@ enum EfxDistanceRule : uint8_t {
   kEfxFrameFixed,
   kEfxFramePlusD,
   kEfxFrameNearColumn,
+  kEfxFramePlusDNearColumn,  // `nearFrame` in distance mode 0, frame + d in the others
 };
 
 enum EfxAction : uint8_t {
@@ -241,6 +260,7 @@ enum EfxAction : uint8_t {
   kEfxActHitSound,    // PlayHitSound(opponent)
   kEfxActEnd,         // ClearEfxActive, then args[0]'s kEfxEnd* bits, then the proc finishes
   kEfxActMissBranch,  // on a miss the rest of this frame's rows are skipped
+  kEfxActCall,        // the row's own routine
 };
 
 enum EfxHitKind : int16_t {
@@ -257,6 +277,9 @@ constexpr int16_t kEfxEndGlow = 0x01;      // EndSpellCastFx
 constexpr int16_t kEfxEndTurnMark = 0x02;  // when the opponent has a round
 constexpr int16_t kEfxEndTurnMarkAlways = 0x04;
 
+struct EfxTimelineRow;
+using EfxRowRoutine = void (*)(Proc* mainProc, const EfxTimelineRow& row);
+
 struct EfxTimelineRow {
   uint16_t frame;
   uint16_t nearFrame;  // kEfxFrameNearColumn: the frame in distance mode 0
@@ -266,6 +289,16 @@ struct EfxTimelineRow {
   uint8_t variants;  // bit v: the row applies to variant v; 0: to every variant
   const EfxLayerHeader* layer;
   int16_t args[6];
+  EfxRowRoutine call;  // kEfxActCall
+};
+
+// A layer run by a member's own routines: the skeleton spawns and counts
+// it; `start` (may be null) runs once after the spawn, `step` every frame.
+// A sprite kept in the user area's `anim` is deleted when the layer ends.
+struct EfxRoutineLayer {
+  EfxLayerHeader header;
+  void (*start)(Proc* proc, EffectProc* e);
+  void (*step)(Proc* proc, EffectProc* e);
 };
 
 struct EfxTimeline {
@@ -298,6 +331,7 @@ Proc* StartEfxStaticBgLayer(const EfxStaticBgLayer& layer, AnimInstance* owner);
 Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner);
 Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite);
 Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade);
+Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner);
 
 // Carries out one row for a main proc, as its timeline does on the row's
 // frame; false when the row ends the rows of this frame (a miss branch on a

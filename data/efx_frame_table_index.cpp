@@ -6,6 +6,9 @@
 #include "data/hit_spark_tables.h"
 #include "data/skill_banner_data.h"
 #include "data/spell_effects_fire.h"
+#include "data/spell_effects_staves.h"
+#include "data/spell_effects_tomes.h"
+#include "data/spell_effects_weapons.h"
 #include "data/weapon_skill_efx_rows.h"
 
 namespace {
@@ -16,6 +19,9 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"", nullptr, 0},
     {"hit sparks and HP bars", kHitSparkFrameTableChecks, kHitSparkFrameTableCheckCount},
     {"fire tomes", kFireFrameTableChecks, kFireFrameTableCheckCount},
+    {"other tomes", kTomeFrameTableChecks, kTomeFrameTableCheckCount},
+    {"weapons, songs and breaths", kWeaponFrameTableChecks, kWeaponFrameTableCheckCount},
+    {"staves", kStaffFrameTableChecks, kStaffFrameTableCheckCount},
     {"special weapon and skill effects", kSpecialWeaponFrameTableChecks, kSpecialWeaponFrameTableCheckCount},
     {"skill banners and triangle attack", kSkillBannerFrameTableChecks, kSkillBannerFrameTableCheckCount},
 };

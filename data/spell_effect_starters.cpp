@@ -2,80 +2,84 @@
 
 #include <iterator>
 
+#include "battleanim/effects/staff_effects.h"
+#include "battleanim/effects/tome_effects.h"
+#include "battleanim/effects/weapon_effects.h"
+
 // Rows whose family is still to come name their starter and are not built:
 // the dispatcher plays index 0 for them.
 const EffectStarterRow kEffectStarterTable[] = {
-    {BeginDummymagicEffect, "BeginDummymagicEffect", true},  // 0
-    {nullptr, "BeginTeonoEffect", false},                    // 1
-    {nullptr, "BeginArrowEffect", false},                    // 2
-    {nullptr, "BeginTeyariEffect3", false},                  // 3
-    {nullptr, "BeginTeyariEffect4", false},                  // 4
-    {nullptr, "BeginTeyariEffect5", false},                  // 5
-    {nullptr, "BeginTeyariEffect6", false},                  // 6
-    {nullptr, "BeginTeyariEffect7", false},                  // 7
-    {nullptr, "BeginTeyariEffect8", false},                  // 8
-    {nullptr, "BeginTeyariEffect9", false},                  // 9
-    {nullptr, "BeginTeyariEffect10", false},                 // 10
-    {nullptr, "BeginTeyariEffect11", false},                 // 11
-    {nullptr, "BeginTeyariEffect12", false},                 // 12
-    {nullptr, "BeginTeyariEffect13", false},                 // 13
-    {nullptr, "BeginSongEffect", false},                     // 14
-    {nullptr, "BeginDanceEffect", false},                    // 15
-    {nullptr, "BeginShooterEffect", false},                  // 16
-    {BeginNoEffect, "BeginNoEffect17", true},                // 17
-    {nullptr, "BeginHurtmutEffect", false},                  // 18
-    {nullptr, "BeginFirebreathEffect", false},               // 19
-    {nullptr, "BeginIcebreathEffect", false},                // 20
-    {nullptr, "BeginDarkbreathEffect", false},               // 21
-    {BeginFireEffect, "BeginFireEffect", true},              // 22
-    {BeginElfireEffect, "BeginElfireEffect", true},          // 23
-    {BeginNoEffect, "BeginNoEffect24", true},                // 24
-    {nullptr, "BeginThunderEffect", false},                  // 25
-    {nullptr, "BeginThunderstormEffect", false},             // 26
-    {nullptr, "BeginFimbulvetrEffect", false},               // 27
-    {nullptr, "BeginAlacaliburEffect", false},               // 28
-    {nullptr, "BeginMistyrainEffect", false},                // 29
-    {nullptr, "BeginResireEffect", false},                   // 30
-    {nullptr, "BeginLightningEffect", false},                // 31
-    {nullptr, "BeginPurgeEffect", false},                    // 32
-    {BeginNoEffect, "BeginNoEffect33", true},                // 33
-    {nullptr, "BeginDevineEffect", false},                   // 34
-    {BeginNoEffect, "BeginNoEffect35", true},                // 35
-    {nullptr, "BeginHazymoonEffect", false},                 // 36
-    {nullptr, "BeginFenrirEffect", false},                   // 37
-    {nullptr, "BeginLiveEffect", false},                     // 38
-    {nullptr, "BeginReliveEffect", false},                   // 39
-    {nullptr, "BeginRecoverEffect", false},                  // 40
-    {nullptr, "BeginReblowEffect", false},                   // 41
-    {nullptr, "BeginReserveEffect", false},                  // 42
-    {nullptr, "BeginReserveAltEffect", false},               // 43
-    {nullptr, "BeginRestEffect", false},                     // 44
-    {nullptr, "BeginSilenceEffect", false},                  // 45
-    {nullptr, "BeginSleepEffect", false},                    // 46
-    {nullptr, "BeginHammarneEffect", false},                 // 47
-    {nullptr, "BeginBerserkEffect", false},                  // 48
-    {nullptr, "BeginMshieldEffect", false},                  // 49
-    {nullptr, nullptr, true},                                // 50: no starter
-    {nullptr, "BeginShineEffect", false},                    // 51
-    {nullptr, "BeginLunaEffect", false},                     // 52
-    {nullptr, "BeginExcaliburEffect", false},                // 53
-    {BeginNoEffect, "BeginNoEffect54", true},                // 54
-    {nullptr, "BeginOuraEffect", false},                     // 55
-    {BeginNoEffect, "BeginNoEffect56", true},                // 56
-    {BeginNoEffect, "BeginNoEffect57", true},                // 57
-    {nullptr, "BeginDancepara1Effect", false},               // 58
-    {nullptr, "BeginDancepara2Effect", false},               // 59
-    {nullptr, "BeginDancepara3Effect", false},               // 60
-    {nullptr, "BeginDancepara4Effect", false},               // 61
-    {nullptr, "BeginStoneEffect", false},                    // 62
-    {nullptr, "BeginIvaldiEffect", false},                   // 63
-    {nullptr, "BeginMaohFlashEffect", false},                // 64
-    {nullptr, "BeginDarkGradoEffect", false},                // 65
-    {nullptr, "BeginCrimsonEyeEffect", false},               // 66
-    {nullptr, "BeginEvilEyeEffect", false},                  // 67
-    {nullptr, "BeginDarkLongMonsEffect", false},             // 68
-    {nullptr, "BeginGorgonEffect", false},                   // 69
-    {nullptr, "BeginNaglfarEffect", false},                  // 70
-    {nullptr, "BeginDrzDrakbreathEffect", false},            // 71
+    {BeginDummymagicEffect, "BeginDummymagicEffect", true},      // 0
+    {BeginTeonoEffect, "BeginTeonoEffect", true},                // 1
+    {BeginArrowEffect, "BeginArrowEffect", true},                // 2
+    {BeginTeyariEffectOf<3>, "BeginTeyariEffect3", true},        // 3
+    {BeginTeyariEffectOf<4>, "BeginTeyariEffect4", true},        // 4
+    {BeginTeyariEffectOf<5>, "BeginTeyariEffect5", true},        // 5
+    {BeginTeyariEffectOf<6>, "BeginTeyariEffect6", true},        // 6
+    {BeginTeyariEffectOf<7>, "BeginTeyariEffect7", true},        // 7
+    {BeginTeyariEffectOf<8>, "BeginTeyariEffect8", true},        // 8
+    {BeginTeyariEffectOf<9>, "BeginTeyariEffect9", true},        // 9
+    {BeginTeyariEffectOf<10>, "BeginTeyariEffect10", true},      // 10
+    {BeginTeyariEffectOf<11>, "BeginTeyariEffect11", true},      // 11
+    {BeginTeyariEffectOf<12>, "BeginTeyariEffect12", true},      // 12
+    {BeginTeyariEffectOf<13>, "BeginTeyariEffect13", true},      // 13
+    {BeginSongEffect, "BeginSongEffect", true},                  // 14
+    {BeginDanceEffect, "BeginDanceEffect", true},                // 15
+    {BeginShooterEffect, "BeginShooterEffect", true},            // 16
+    {BeginNoEffect, "BeginNoEffect17", true},                    // 17
+    {BeginHurtmutEffect, "BeginHurtmutEffect", true},            // 18
+    {BeginFirebreathEffect, "BeginFirebreathEffect", true},      // 19
+    {BeginIcebreathEffect, "BeginIcebreathEffect", true},        // 20
+    {BeginDarkbreathEffect, "BeginDarkbreathEffect", true},      // 21
+    {BeginFireEffect, "BeginFireEffect", true},                  // 22
+    {BeginElfireEffect, "BeginElfireEffect", true},              // 23
+    {BeginNoEffect, "BeginNoEffect24", true},                    // 24
+    {BeginThunderEffect, "BeginThunderEffect", true},            // 25
+    {BeginThunderstormEffect, "BeginThunderstormEffect", true},  // 26
+    {BeginFimbulvetrEffect, "BeginFimbulvetrEffect", true},      // 27
+    {BeginAlacaliburEffect, "BeginAlacaliburEffect", true},      // 28
+    {BeginMistyrainEffect, "BeginMistyrainEffect", true},        // 29
+    {BeginResireEffect, "BeginResireEffect", true},              // 30
+    {BeginLightningEffect, "BeginLightningEffect", true},        // 31
+    {BeginPurgeEffect, "BeginPurgeEffect", true},                // 32
+    {BeginNoEffect, "BeginNoEffect33", true},                    // 33
+    {BeginDevineEffect, "BeginDevineEffect", true},              // 34
+    {BeginNoEffect, "BeginNoEffect35", true},                    // 35
+    {BeginHazymoonEffect, "BeginHazymoonEffect", true},          // 36
+    {BeginFenrirEffect, "BeginFenrirEffect", true},              // 37
+    {BeginLiveEffect, "BeginLiveEffect", true},                  // 38
+    {BeginReliveEffect, "BeginReliveEffect", true},              // 39
+    {BeginRecoverEffect, "BeginRecoverEffect", true},            // 40
+    {BeginReblowEffect, "BeginReblowEffect", true},              // 41
+    {BeginReserveEffect, "BeginReserveEffect", true},            // 42
+    {BeginReserveAltEffect, "BeginReserveAltEffect", true},      // 43
+    {BeginRestEffect, "BeginRestEffect", true},                  // 44
+    {BeginSilenceEffect, "BeginSilenceEffect", true},            // 45
+    {BeginSleepEffect, "BeginSleepEffect", true},                // 46
+    {BeginHammarneEffect, "BeginHammarneEffect", true},          // 47
+    {BeginBerserkEffect, "BeginBerserkEffect", true},            // 48
+    {BeginMshieldEffect, "BeginMshieldEffect", true},            // 49
+    {nullptr, nullptr, true},                                    // 50: no starter
+    {BeginShineEffect, "BeginShineEffect", true},                // 51
+    {BeginLunaEffect, "BeginLunaEffect", true},                  // 52
+    {BeginExcaliburEffect, "BeginExcaliburEffect", true},        // 53
+    {BeginNoEffect, "BeginNoEffect54", true},                    // 54
+    {BeginOuraEffect, "BeginOuraEffect", true},                  // 55
+    {BeginNoEffect, "BeginNoEffect56", true},                    // 56
+    {BeginNoEffect, "BeginNoEffect57", true},                    // 57
+    {BeginDanceparaEffectOf<1>, "BeginDancepara1Effect", true},  // 58
+    {BeginDanceparaEffectOf<2>, "BeginDancepara2Effect", true},  // 59
+    {BeginDanceparaEffectOf<3>, "BeginDancepara3Effect", true},  // 60
+    {BeginDanceparaEffectOf<4>, "BeginDancepara4Effect", true},  // 61
+    {BeginStoneEffect, "BeginStoneEffect", true},                // 62
+    {nullptr, "BeginIvaldiEffect", false},                       // 63
+    {nullptr, "BeginMaohFlashEffect", false},                    // 64
+    {nullptr, "BeginDarkGradoEffect", false},                    // 65
+    {nullptr, "BeginCrimsonEyeEffect", false},                   // 66
+    {nullptr, "BeginEvilEyeEffect", false},                      // 67
+    {nullptr, "BeginDarkLongMonsEffect", false},                 // 68
+    {nullptr, "BeginGorgonEffect", false},                       // 69
+    {nullptr, "BeginNaglfarEffect", false},                      // 70
+    {nullptr, "BeginDrzDrakbreathEffect", false},                // 71
 };
 static_assert(std::size(kEffectStarterTable) == kEffectStarterCount);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/rom_table_finder.h"
+#include "data/spell_effects_staves.h"
 #include "engine/core/bit_field.h"
 #include "engine/core/curves.h"
 #include "engine/core/interrupts.h"
@@ -541,12 +542,13 @@ void TripleSpriteAt(Proc* proc, int dy) {
   MapEfxState* state = StateOf(proc);
   PlaySoundPanned(133, state->x);
   EndEffectSprite(state->sprite);
-  state->sprite = StartEffectSprite(0x088C75A8, 0x088C7790, 0x08A57F04, state->x, state->y + dy, 0);
+  state->sprite =
+      StartEffectSprite(kStatusSmallSpriteGfx, kRestSpritePalette, 0x08A57F04, state->x, state->y + dy, 0);
 }
 
 void TripleSpriteFirst(Proc* proc) {
-  LoadSpriteTiles(0x088C75A8);
-  LoadRomPalette(0x088C7790, kEffectSpritePalette);
+  LoadSpriteTiles(kStatusSmallSpriteGfx);
+  LoadRomPalette(kRestSpritePalette, kEffectSpritePalette);
   TripleSpriteAt(proc, -16);
 }
 void TripleSpriteSecond(Proc* proc) { TripleSpriteAt(proc, -8); }
@@ -569,12 +571,12 @@ void PillarSetup(Proc* proc, uint32_t palette, int sound) {
 
 void PillarASetup(Proc* proc) {
   StateOf(proc)->graphics = 0x08A57C98;
-  PillarSetup(proc, 0x088C16DC, 134);
+  PillarSetup(proc, kHammarneBgPalette, 134);
 }
 
 void PillarBSetup(Proc* proc) {
   StateOf(proc)->graphics = 0x08A56D58;
-  PillarSetup(proc, 0x088BBBC8, 130);
+  PillarSetup(proc, kRestBgPalette, 130);
 }
 
 void PillarFrames(Proc* proc) {
@@ -658,7 +660,7 @@ void TallSheetSetup(Proc* proc) {
   CommonSetup(proc);
   PlaySoundPanned(136, StateOf(proc)->x);
   LoadBgTiles(0x08A58D74);
-  LoadRomPalette(0x088CE580, kEffectPaletteBank);
+  LoadRomPalette(kMshieldBgPalette, kEffectPaletteBank);
   StateOf(proc)->frame = 0;
 }
 

@@ -21,6 +21,8 @@ namespace spell_effects_test {
 
 constexpr int kSpellEmptyRows[] = {17, 24, 33, 35, 54, 56, 57};
 constexpr int kSpellNoStarterRow = 50;
+// The area heal heals on the map: its effect marks no one.
+constexpr int kSpellAreaHealRows[] = {42, 43};
 
 bool IsSpellEmptyRow(int index) {
   for (int row : kSpellEmptyRows) {
@@ -98,8 +100,8 @@ TEST_F(SpellEffectsTest, IndexesWithoutAStarterPlayTheNeutralEffect) {
   for (const char* cause : {"(50)", "(-2)", "(-1)", "(72)"})
     EXPECT_NE(lines.find(cause), std::string::npos) << cause;
 
-  const EffectResult unbuilt = runner.Run({.index = 25, .casterSide = 1});
-  EXPECT_EQ(unbuilt.FramesOf("BeginThunderEffect 25 1"), std::vector<int>{0});
+  const EffectResult unbuilt = runner.Run({.index = 63, .casterSide = 1});
+  EXPECT_EQ(unbuilt.FramesOf("BeginIvaldiEffect 63 1"), std::vector<int>{0});
   EXPECT_TRUE(unbuilt.Has("start efxDummymagic"));
   EXPECT_EQ(unbuilt.hitFrame, 1);
 }
@@ -125,7 +127,9 @@ TEST_F(SpellEffectsTest, EveryIndexEndsCleanlyOnTheNeutralRom) {
         ASSERT_TRUE(result.ended) << result.Text();
         EXPECT_EQ(result.finalSpellActive, 0u);
         EXPECT_EQ(result.finalLiveSubProcs, 0u);
-        EXPECT_EQ(result.hitMarks, IsSpellEmptyRow(index) ? 0 : 1) << result.Text();
+        const bool marks =
+            !IsSpellEmptyRow(index) && index != kSpellAreaHealRows[0] && index != kSpellAreaHealRows[1];
+        EXPECT_EQ(result.hitMarks, marks ? 1 : 0) << result.Text();
         EXPECT_GT(result.leastFreeProcs, 0);
         EXPECT_GT(result.leastFreeAnims, 0);
       }
