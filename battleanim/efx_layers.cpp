@@ -64,9 +64,10 @@ void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
   if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
   }
-  if (rule == kEfxScrollSideReversed && BattleAnimDistanceMode() != 0) {
+  if (rule == kEfxScrollOtherSide && BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 24 : 232, 0);
   }
+  if (rule == kEfxScrollSideAlways) SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
 }
 
 void ApplyFill(const EfxColumnFill& fill) {
@@ -477,6 +478,8 @@ int EfxTimelineRowFrame(const EfxTimelineRow& row) {
   switch (row.rule) {
     case kEfxFramePlusD: return row.frame + GetEfxDistanceOffset();
     case kEfxFrameNearColumn: return BattleAnimDistanceMode() == 0 ? row.nearFrame : row.frame;
+    case kEfxFramePlusDNearColumn:
+      return BattleAnimDistanceMode() == 0 ? row.nearFrame : row.frame + GetEfxDistanceOffset();
     default: return row.frame;
   }
 }

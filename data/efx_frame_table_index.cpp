@@ -7,6 +7,7 @@
 #include "data/skill_banner_data.h"
 #include "data/spell_effects_fire.h"
 #include "data/spell_effects_staves.h"
+#include "data/spell_effects_tomes.h"
 #include "data/spell_effects_weapons.h"
 #include "data/weapon_skill_efx_rows.h"
 
@@ -20,6 +21,7 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"fire tomes", kFireFrameTableChecks, kFireFrameTableCheckCount},
     {"weapons, songs and breaths", kWeaponFrameTableChecks, kWeaponFrameTableCheckCount},
     {"staves", kStaffFrameTableChecks, kStaffFrameTableCheckCount},
+    {"other tomes", kTomeFrameTableChecks, kTomeFrameTableCheckCount},
     {"special weapon and skill effects", kSpecialWeaponFrameTableChecks, kSpecialWeaponFrameTableCheckCount},
     {"skill banners and triangle attack", kSkillBannerFrameTableChecks, kSkillBannerFrameTableCheckCount},
 };

@@ -1,10 +1,13 @@
 #include "data/rom_table_finder.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "battleanim/battle_anim_data.h"
 #include "data/battle_platform_table.h"
+#include "data/efx_address_lists.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "events/commands/scene_commands.h"
 #include "events/text/face_portraits.h"
 #include "flow/class_reel.h"
@@ -53,6 +56,40 @@ const RomTableRow kRomTableRows[] = {
      BuildCharacterPaletteTable},
     {"battle platforms", kBattlePlatformRomRowMinBytes, kBattlePlatformCount, 4,
      BattlePlatformTableFingerprint, BuildBattlePlatformTable},
+    {"Purge maps", 4, kPurgeBgMapCount, 4, RomAddressListRowFingerprint<kPurgeBgMapList>,
+     RomAddressListRowBuild<kPurgeBgMapList>, 1},
+    {"Purge graphics", 4, kPurgeBgGfxCount, 4, RomAddressListRowFingerprint<kPurgeBgGfxList>,
+     RomAddressListRowBuild<kPurgeBgGfxList>, 1},
+    {"Lightning maps", 4, kLightningBgMapCount, 4, RomAddressListRowFingerprint<kLightningBgMapList>,
+     RomAddressListRowBuild<kLightningBgMapList>, 1},
+    {"Devine maps", 4, kDevineBgMapCount, 4, RomAddressListRowFingerprint<kDevineBgMapList>,
+     RomAddressListRowBuild<kDevineBgMapList>, 1},
+    {"Devine third maps", 4, kDevineBg3MapCount, 4, RomAddressListRowFingerprint<kDevineBg3MapList>,
+     RomAddressListRowBuild<kDevineBg3MapList>, 1},
+    {"Devine third graphics", 4, kDevineBg3GfxCount, 4, RomAddressListRowFingerprint<kDevineBg3GfxList>,
+     RomAddressListRowBuild<kDevineBg3GfxList>, 1},
+    {"Superdruid maps", 4, kSuperdruidBgMapCount, 4, RomAddressListRowFingerprint<kSuperdruidBgMapList>,
+     RomAddressListRowBuild<kSuperdruidBgMapList>, 1},
+    {"Superdruid graphics", 4, kSuperdruidBgGfxCount, 4, RomAddressListRowFingerprint<kSuperdruidBgGfxList>,
+     RomAddressListRowBuild<kSuperdruidBgGfxList>, 1},
+    {"Oura maps", 4, kOuraBgMapCount, 4, RomAddressListRowFingerprint<kOuraBgMapList>,
+     RomAddressListRowBuild<kOuraBgMapList>, 1},
+    {"Resire maps", 4, kResireBgMapCount, 4, RomAddressListRowFingerprint<kResireBgMapList>,
+     RomAddressListRowBuild<kResireBgMapList>, 1},
+    {"Hazymoon maps", 4, kHazymoonBgMapCount, 4, RomAddressListRowFingerprint<kHazymoonBgMapList>,
+     RomAddressListRowBuild<kHazymoonBgMapList>, 1},
+    {"Hazymoon graphics", 4, kHazymoonBgGfxCount, 4, RomAddressListRowFingerprint<kHazymoonBgGfxList>,
+     RomAddressListRowBuild<kHazymoonBgGfxList>, 1},
+    {"Fenrir second maps", 4, kFenrirBg2MapCount, 4, RomAddressListRowFingerprint<kFenrirBg2MapList>,
+     RomAddressListRowBuild<kFenrirBg2MapList>, 1},
+    {"Mistyrain maps", 4, kMistyrainBgMapCount, 4, RomAddressListRowFingerprint<kMistyrainBgMapList>,
+     RomAddressListRowBuild<kMistyrainBgMapList>, 1},
+    {"Stone maps", 4, kStoneBgMapCount, 4, RomAddressListRowFingerprint<kStoneBgMapList>,
+     RomAddressListRowBuild<kStoneBgMapList>, 1},
+    {"Stone graphics", 4, kStoneBgGfxCount, 4, RomAddressListRowFingerprint<kStoneBgGfxList>,
+     RomAddressListRowBuild<kStoneBgGfxList>, 1},
+    {"Song maps", 4, kSongBgMapCount, 4, RomAddressListRowFingerprint<kSongBgMapList>,
+     RomAddressListRowBuild<kSongBgMapList>, 1},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 
@@ -60,6 +97,8 @@ namespace {
 
 constexpr uint32_t kFrameMapMaxBytes = 2 + 2 * kBgMapEntries;
 constexpr uint32_t kFrameMapMinBytes = 2 + 2;
+constexpr uint32_t kAddressListMapMaxBytes = 2048;
+constexpr uint32_t kAddressListGfxMaxBytes = 8192;
 
 }  // namespace
 
@@ -89,6 +128,36 @@ bool IsFrameMapHeader(uint32_t address) {
   return size >= exact && size <= (exact + 3) / 4 * 4;
 }
 
+bool RomAddressListFingerprint(const RomAddressList& list, const uint8_t* words) {
+  for (int i = 0; i < list.pinCount; ++i) {
+    const RomAddressPin& pin = list.pins[i];
+    if (pin.index >= list.count || ReadUnaligned32(words + 4 * pin.index) != pin.address) return false;
+  }
+  for (int i = 0; i < list.pairCount; ++i) {
+    const uint16_t a = list.equalPairs[i][0];
+    const uint16_t b = list.equalPairs[i][1];
+    if (a >= list.count || b >= list.count ||
+        ReadUnaligned32(words + 4 * a) != ReadUnaligned32(words + 4 * b))
+      return false;
+  }
+  const uint32_t most = list.kind == kRomAddressMap ? kAddressListMapMaxBytes : kAddressListGfxMaxBytes;
+  for (int i = 0; i < list.count; ++i) {
+    if (i >= list.unreadFirst && i < list.unreadFirst + list.unreadCount) continue;
+    const uint32_t size = RomCompressedSizeAt(ReadUnaligned32(words + 4 * i));
+    if (size == 0 || size > most) return false;
+  }
+  return true;
+}
+
+void BuildRomAddressList(const RomAddressList& list, const uint8_t* words) {
+  std::memset(list.destination, 0, sizeof(uint32_t) * list.count);
+  if (!words) return;
+  for (int i = 0; i < list.count; ++i) {
+    if (i >= list.unreadFirst && i < list.unreadFirst + list.unreadCount) continue;
+    list.destination[i] = ReadUnaligned32(words + 4 * i);
+  }
+}
+
 RomTableResult FindRomTable(const RomTableRow& row) {
   RomTableResult result{0, 0};
   const uint64_t tableSize =
@@ -100,6 +169,10 @@ RomTableResult FindRomTable(const RomTableRow& row) {
   for (uint64_t offset = 0; offset <= last; offset += static_cast<uint32_t>(row.alignment)) {
     const uint32_t address = kRomBase + static_cast<uint32_t>(offset);
     if (!row.fingerprint(rom + offset, address)) continue;
+    if (result.matches == 1 && row.equalCopiesAsOne &&
+        std::memcmp(rom + (result.address - kRomBase), rom + offset, tableSize) == 0) {
+      continue;
+    }
     if (++result.matches == 1) {
       result.address = address;
     } else {

@@ -17,6 +17,9 @@ struct RomTableRow {
   // Builds the native records from the match; called with null when there is
   // no single match, so the destination falls back to "nothing found".
   void (*build)(const uint8_t* records);
+  // 1: copies with equal contents count as one match (address lists, whose
+  // words may be stored twice).
+  uint8_t equalCopiesAsOne;
 };
 
 // How a search for one row ended.
@@ -31,6 +34,43 @@ struct RomTableResult {
 // at most. Fingerprints of frame-map tables use it.
 bool IsFrameMapHeader(uint32_t address);
 
+// --- Address lists -----------------------------------------------------------
+// A list of N consecutive 32-bit ROM words, each the address of compressed
+// data of one kind (tile maps up to 2 KB, graphics up to 8 KB), known by the
+// words the program is sure of (pins) and by equal pairs. The finder fills
+// the list's destination from the match, or clears it without one: layers
+// reading a cleared list keep their timing and draw nothing.
+enum RomAddressKind : uint8_t {
+  kRomAddressMap,  // compressed tile map, up to 2 KB
+  kRomAddressGfx,  // compressed graphics, up to 8 KB
+};
+struct RomAddressPin {
+  uint16_t index;
+  uint32_t address;
+};
+struct RomAddressList {
+  const char* name;
+  uint16_t count;
+  RomAddressKind kind;
+  const RomAddressPin* pins;
+  uint8_t pinCount;
+  const uint16_t (*equalPairs)[2];  // entries that hold one word
+  uint8_t pairCount;
+  uint16_t unreadFirst, unreadCount;  // entries never read, left unchecked and cleared
+  uint32_t* destination;              // count words
+};
+bool RomAddressListFingerprint(const RomAddressList& list, const uint8_t* words);
+void BuildRomAddressList(const RomAddressList& list, const uint8_t* words);
+// A list's row: {name, 4, count, 4, RomAddressListRowFingerprint<list>,
+// RomAddressListRowBuild<list>, 1}.
+template <const RomAddressList& List>
+bool RomAddressListRowFingerprint(const uint8_t* words, uint32_t) {
+  return RomAddressListFingerprint(List, words);
+}
+template <const RomAddressList& List>
+void RomAddressListRowBuild(const uint8_t* words) {
+  BuildRomAddressList(List, words);
+}
 // Searches the installed ROM for one table. Exactly one match is required.
 RomTableResult FindRomTable(const RomTableRow& row);
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "battleanim/effects/staff_effects.h"
+#include "battleanim/effects/tome_effects.h"
 #include "battleanim/effects/weapon_effects.h"
 
 // Rows whose family is still to come name their starter and are not built:
@@ -33,19 +34,19 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginFireEffect, "BeginFireEffect", true},                  // 22
     {BeginElfireEffect, "BeginElfireEffect", true},              // 23
     {BeginNoEffect, "BeginNoEffect24", true},                    // 24
-    {nullptr, "BeginThunderEffect", false},                      // 25
-    {nullptr, "BeginThunderstormEffect", false},                 // 26
-    {nullptr, "BeginFimbulvetrEffect", false},                   // 27
-    {nullptr, "BeginAlacaliburEffect", false},                   // 28
-    {nullptr, "BeginMistyrainEffect", false},                    // 29
-    {nullptr, "BeginResireEffect", false},                       // 30
-    {nullptr, "BeginLightningEffect", false},                    // 31
-    {nullptr, "BeginPurgeEffect", false},                        // 32
+    {BeginThunderEffect, "BeginThunderEffect", true},            // 25
+    {BeginThunderstormEffect, "BeginThunderstormEffect", true},  // 26
+    {BeginFimbulvetrEffect, "BeginFimbulvetrEffect", true},      // 27
+    {BeginAlacaliburEffect, "BeginAlacaliburEffect", true},      // 28
+    {BeginMistyrainEffect, "BeginMistyrainEffect", true},        // 29
+    {BeginResireEffect, "BeginResireEffect", true},              // 30
+    {BeginLightningEffect, "BeginLightningEffect", true},        // 31
+    {BeginPurgeEffect, "BeginPurgeEffect", true},                // 32
     {BeginNoEffect, "BeginNoEffect33", true},                    // 33
-    {nullptr, "BeginDevineEffect", false},                       // 34
+    {BeginDevineEffect, "BeginDevineEffect", true},              // 34
     {BeginNoEffect, "BeginNoEffect35", true},                    // 35
-    {nullptr, "BeginHazymoonEffect", false},                     // 36
-    {nullptr, "BeginFenrirEffect", false},                       // 37
+    {BeginHazymoonEffect, "BeginHazymoonEffect", true},          // 36
+    {BeginFenrirEffect, "BeginFenrirEffect", true},              // 37
     {BeginLiveEffect, "BeginLiveEffect", true},                  // 38
     {BeginReliveEffect, "BeginReliveEffect", true},              // 39
     {BeginRecoverEffect, "BeginRecoverEffect", true},            // 40
@@ -59,18 +60,18 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginBerserkEffect, "BeginBerserkEffect", true},            // 48
     {BeginMshieldEffect, "BeginMshieldEffect", true},            // 49
     {nullptr, nullptr, true},                                    // 50: no starter
-    {nullptr, "BeginShineEffect", false},                        // 51
-    {nullptr, "BeginLunaEffect", false},                         // 52
-    {nullptr, "BeginExcaliburEffect", false},                    // 53
+    {BeginShineEffect, "BeginShineEffect", true},                // 51
+    {BeginLunaEffect, "BeginLunaEffect", true},                  // 52
+    {BeginExcaliburEffect, "BeginExcaliburEffect", true},        // 53
     {BeginNoEffect, "BeginNoEffect54", true},                    // 54
-    {nullptr, "BeginOuraEffect", false},                         // 55
+    {BeginOuraEffect, "BeginOuraEffect", true},                  // 55
     {BeginNoEffect, "BeginNoEffect56", true},                    // 56
     {BeginNoEffect, "BeginNoEffect57", true},                    // 57
     {BeginDanceparaEffectOf<1>, "BeginDancepara1Effect", true},  // 58
     {BeginDanceparaEffectOf<2>, "BeginDancepara2Effect", true},  // 59
     {BeginDanceparaEffectOf<3>, "BeginDancepara3Effect", true},  // 60
     {BeginDanceparaEffectOf<4>, "BeginDancepara4Effect", true},  // 61
-    {nullptr, "BeginStoneEffect", false},                        // 62
+    {BeginStoneEffect, "BeginStoneEffect", true},                // 62
     {nullptr, "BeginIvaldiEffect", false},                       // 63
     {nullptr, "BeginMaohFlashEffect", false},                    // 64
     {nullptr, "BeginDarkGradoEffect", false},                    // 65

@@ -18,7 +18,8 @@ extern const EfxStarterRow kHammarneStarter;     // 47
 extern const EfxStarterRow kBerserkStarter;      // 48
 extern const EfxStarterRow kMshieldStarter;      // 49
 
-// Staff graphics the map's item animations show too.
+// Staff graphics the map's item animations and the tomes show too.
+constexpr uint32_t kHealSpritePalette = 0x088B0B4C;
 constexpr uint32_t kHealLargeBgGfx = 0x088B0B6C;
 constexpr uint32_t kRestBgPalette = 0x088BBBC8;
 constexpr uint32_t kHammarneBgPalette = 0x088C16DC;

@@ -25,6 +25,9 @@ extern const EfxStarterRow kIcebreathStarter;      // 20
 extern const EfxStarterRow kDarkbreathStarter;     // 21
 extern const EfxStarterRow kDanceparaStarters[4];  // 58-61
 
+// The dark breath's colour strip, which Thunderstorm's background shows too.
+constexpr uint32_t kDarkbreathColourStrip = 0x08848E5C;
+
 // The colours of the hand axe and the arrow.
 constexpr uint32_t kFlyingWeaponPalette = 0x0881A680;
 

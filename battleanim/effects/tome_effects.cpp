@@ -1,0 +1,726 @@
+#include "battleanim/effects/tome_effects.h"
+
+#include <iterator>
+
+#include "battleanim/anim_commands.h"
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_sound.h"
+#include "battleanim/effects/hit_reactions.h"
+#include "battleanim/effects/raster_effects.h"
+#include "battleanim/effects/screen_flashes.h"
+#include "battleanim/effects/status_quakes.h"
+#include "battleanim/efx_display.h"
+#include "battleanim/efx_layers.h"
+#include "battleanim/efx_palette.h"
+#include "battleanim/spell_cast_fx.h"
+#include "data/efx_address_lists.h"
+#include "data/spell_effects_staves.h"
+#include "data/spell_effects_tomes.h"
+#include "engine/core/curves.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "port/core/memory_map.h"
+
+uint32_t gPurgeSoundCount;
+
+const int16_t kShineParticleOffsets[kShineParticleCount][2] = {{-4, -54}, {-40, -24}, {4, 4}, {20, -20}};
+const uint8_t kFenrirScatterAngles[kFenrirScatterCount] = {184, 85, 66, 119, 158, 39, 135, 210};
+
+const int16_t kHazymoonParticlePositions[kHazymoonParticleCount][2] = {
+    {96, 56}, {48, 104}, {160, 64}, {88, 136}, {160, 136}, {192, 96},
+};
+
+const int16_t kPurgeParticlePositions[kPurgeParticleCount][2] = {
+    {208, 48}, {160, 144}, {64, 64}, {192, 96}, {128, 48}, {32, 96}, {80, 128},
+};
+
+namespace {
+
+constexpr int kSoundVolume = 256;
+constexpr int kPurgeSoundEven = 255;
+constexpr int kPurgeSoundOdd = 254;
+constexpr int kPurgeEmitInterval = 7;
+constexpr int kStoneColorState = 11;
+constexpr int kStoneHitSound = 953;
+
+AnimInstance* OpponentOf(Proc* mainProc) {
+  AnimInstance* caster = EfxProcOf(mainProc)->anim;
+  return caster ? GetOpponentAnim(caster) : nullptr;
+}
+
+// A counted proc of a member's own script, owned by `owner`; its on-end
+// callback (the skeleton's) gives the count back. Null when none is free.
+Proc* StartCountedProc(const ProcCommand* script, AnimInstance* owner) {
+  Proc* proc = ProcTrySpawn(script, 3);
+  if (!proc) return nullptr;
+  EffectProc* e = EfxProcOf(proc);
+  *e = {};
+  e->owner = owner;
+  e->kind = kEfxLayerEmitter;
+  TakeEfxLiveSubProc();
+  e->counted = 1;
+  return proc;
+}
+
+// "efxPurgeOBJRND": a particle every eighth step, at the next position.
+void PurgeEmitterStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (++e->timer <= kPurgeEmitInterval) return;
+  e->timer = 0;
+  const int16_t* at = kPurgeParticlePositions[e->emitted % kPurgeParticleCount];
+  if (Proc* particle = StartEfxObjLayer(kPurgeParticleLayer, e->owner)) {
+    if (AnimInstance* sprite = EfxProcOf(particle)->anim) {
+      sprite->x = at[0];
+      sprite->y = at[1];
+    }
+  }
+  PlayPurgeSound(at[0], 1);
+  if (++e->emitted >= kPurgeParticleCount) ProcTerminate(proc);
+}
+
+const ProcCommand kPurgeEmitterScript[] = {
+    ProcCmdName("efxPurgeOBJRND"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(PurgeEmitterStep),
+    ProcCmdEnd(),
+};
+
+// "efxShineOBJRND": a particle every second step at the next offset from
+// the opponent, mirrored on the right side.
+void ShineEmitterStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (++e->timer < 2) return;
+  e->timer = 0;
+  const int16_t* offset = kShineParticleOffsets[e->emitted % kShineParticleCount];
+  if (Proc* particle = StartEfxObjLayer(kShineParticleLayer, e->owner)) {
+    AnimInstance* sprite = EfxProcOf(particle)->anim;
+    if (sprite && e->owner) {
+      sprite->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) ? -offset[0] : offset[0]));
+      sprite->y = static_cast<int16_t>(e->owner->y + offset[1]);
+    }
+  }
+  if (++e->emitted >= kShineParticleCount) ProcTerminate(proc);
+}
+
+const ProcCommand kShineEmitterScript[] = {
+    ProcCmdName("efxShineOBJRND"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(ShineEmitterStep),
+    ProcCmdEnd(),
+};
+
+// "efxFenrirOBJ2Chiri": flies out from its origin along its angle, 300
+// pixels in 30 frames.
+void FenrirParticleStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  const int angle = e->work[2];
+  const int r = Interpolate(kCurveLinear, 0, kFenrirScatterRadius, e->timer, kFenrirScatterFrames);
+  if (e->anim) {
+    e->anim->x = static_cast<int16_t>(e->work[0] + ((EfxRomSine(angle) * r) >> 12));
+    e->anim->y = static_cast<int16_t>(e->work[1] + ((EfxRomSine(angle + 64) * r) >> 12));
+  }
+  if (++e->timer > kFenrirScatterFrames) {
+    if (e->anim && e->anim->state != 0) DeleteAnim(e->anim);
+    e->anim = nullptr;
+    ProcTerminate(proc);
+  }
+}
+
+const ProcCommand kFenrirParticleScript[] = {
+    ProcCmdName("efxFenrirOBJ2Chiri"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(FenrirParticleStep),
+    ProcCmdEnd(),
+};
+
+constexpr uint32_t kFenrirParticleScripts[2] = {0x0889CDA0, 0x0889CDCC};
+constexpr uint16_t kCreatedSpriteBase = 0x2840;
+
+// "efxFenrirOBJ2": a particle every second step, eight in all.
+void FenrirScatterStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (++e->timer < 2) return;
+  e->timer = 0;
+  const int n = e->emitted;
+  if (Proc* particle = StartCountedProc(kFenrirParticleScript, e->owner)) {
+    EffectProc* p = EfxProcOf(particle);
+    p->work[0] = e->owner ? e->owner->x : 0;
+    p->work[1] = e->owner ? e->owner->y : 0;
+    p->work[2] = kFenrirScatterAngles[n % kFenrirScatterCount];
+    if (const uint32_t* script = RomData<uint32_t>(kFenrirParticleScripts[n % 2], 4)) {
+      p->anim = CreateAnim(script, 120);
+      if (p->anim) {
+        p->anim->oamBase = kCreatedSpriteBase;
+        p->anim->x = p->work[0];
+        p->anim->y = p->work[1];
+      }
+    }
+  }
+  if (++e->emitted >= kFenrirScatterCount) ProcTerminate(proc);
+}
+
+const ProcCommand kFenrirScatterScript[] = {
+    ProcCmdName("efxFenrirOBJ2"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(FenrirScatterStep),
+    ProcCmdEnd(),
+};
+
+// "efxResireBG": stages of work[0].
+enum ResireStage : int16_t { kResireFirst, kResireWait, kResirePause, kResireReturn };
+constexpr int kResireReturnSound = 294;
+
+// One step of a BG table over per-value maps and graphics.
+uint16_t StepResireValues(EffectProc* e) {
+  const uint16_t v = StepEfxFrameTable(&e->timer2, &e->frameIndex, e->frameTable);
+  if (v >= kEfxFrameMarkers) return v;
+  if (kResireBgGfx[v] != e->loadedGfx) {
+    e->loadedGfx = kResireBgGfx[v];
+    LoadEfxBgGfx(e->loadedGfx, 8192);
+  }
+  LoadEfxTilemap(e->owner, gResireBgMaps[v], gResireBgMaps[v]);
+  return v;
+}
+
+void EndResire(Proc* proc) {
+  RestoreEfxBlend();
+  EndSpellCastFx();
+  ProcTerminate(proc);
+}
+
+void ResireBgStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  switch (e->work[0]) {
+    case kResireFirst:
+      if (StepResireValues(e) != EFX_FRAME_END) return;
+      ClearEfxBgMap();
+      if (e->isMiss) {
+        EndResire(proc);
+        return;
+      }
+      e->work[0] = kResireWait;
+      e->timer = 0;
+      e->timer3 = 1;
+      return;
+    case kResireWait:
+      if (gEfxFlags.efxDrainStage == 2) {
+        EndResire(proc);
+        return;
+      }
+      if (e->timer < e->timer3) ++e->timer;
+      if (e->timer < e->timer3 || gEfxFlags.efxDrainStage != 1) return;
+      e->frameTable = kResireReturnFrames;
+      e->frameIndex = 0;
+      e->timer2 = 0;
+      e->timer = 0;
+      if (BattleAnimDistanceMode() != 0) {
+        e->timer3 = static_cast<int16_t>(GetEfxDistanceOffset());
+        StartFarAttackPan(e->owner, -1);
+      }
+      e->work[0] = kResirePause;
+      return;
+    case kResirePause:
+      if (++e->timer <= e->timer3) return;
+      if (BattleAnimDistanceMode() != 0) SetEfxBgOffset(IsAnimOnRight(e->owner) ? 24 : 232, 0);
+      if (AnimInstance* caster = e->owner ? GetOpponentAnim(e->owner) : nullptr) {
+        PlayEfxSound(kResireReturnSound, kSoundVolume, caster->x, 1);
+      }
+      e->work[0] = kResireReturn;
+      return;
+    default:
+      if (StepResireValues(e) != EFX_FRAME_END) return;
+      ClearEfxBgMap();
+      EndResire(proc);
+      return;
+  }
+}
+
+const ProcCommand kResireBgScript[] = {
+    ProcCmdName("efxResireBG"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(ResireBgStep),
+    ProcCmdEnd(),
+};
+
+// Restarts a sprite's script at a ROM script (position, loop start, timer).
+void RestartSpriteScript(AnimInstance* sprite, uint32_t address) {
+  const uint32_t* script = RomData<uint32_t>(address, 4);
+  if (!sprite || !script) return;
+  sprite->pc = sprite->loopStart = script;
+  sprite->timer = 0;
+}
+
+void DeleteSpriteOf(EffectProc* e) {
+  if (e->anim && e->anim->state != 0) DeleteAnim(e->anim);
+  e->anim = nullptr;
+}
+
+// "efxMistyrainOBJ2": its sprite 4 pixels above the opponent, brought to
+// the front; after 14 frames its script swaps every 40 frames, until the
+// main proc ends it.
+constexpr uint32_t kMistyrainObj2Scripts[2] = {0x0886E248, 0x0886E27C};
+void MistyrainObj2Step(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  ++e->work[0];
+  if (e->work[0] == 1) {
+    const uint32_t scripts[4] = {kMistyrainObj2Scripts[0], kMistyrainObj2Scripts[0], kMistyrainObj2Scripts[0],
+                                 kMistyrainObj2Scripts[0]};
+    e->anim = CreateEfxObjAnimFrom(e->owner, scripts, 20);
+    if (e->anim && e->owner) {
+      e->anim->x = e->owner->x;
+      e->anim->y = static_cast<int16_t>(e->owner->y - 4);
+    }
+    e->timer = 39;
+    return;
+  }
+  if (e->work[0] <= 15) return;  // the sleep
+  if (++e->timer < 40) return;
+  e->timer = 0;
+  RestartSpriteScript(e->anim, kMistyrainObj2Scripts[1]);
+}
+
+void DeleteSpriteOnEnd(Proc* proc) {
+  DeleteSpriteOf(EfxProcOf(proc));
+  EfxLayerOnEnd(proc);
+}
+
+const ProcCommand kMistyrainObj2Script[] = {
+    ProcCmdName("efxMistyrainOBJ2"),
+    ProcCmdSetOnEnd(DeleteSpriteOnEnd),
+    ProcCmdSetRoutine(MistyrainObj2Step),
+    ProcCmdEnd(),
+};
+
+// "efxHazymoonOBJ3": a particle every eighth step at the next screen
+// position, the same on both sides.
+void HazymoonEmitterStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (++e->timer < 8) return;
+  e->timer = 0;
+  const int16_t* at = kHazymoonParticlePositions[e->emitted % kHazymoonParticleCount];
+  if (Proc* particle = StartEfxObjLayer(kHazymoonParticleLayer, e->owner)) {
+    if (AnimInstance* sprite = EfxProcOf(particle)->anim) {
+      sprite->x = at[0];
+      sprite->y = at[1];
+    }
+  }
+  if (++e->emitted >= kHazymoonParticleCount) ProcTerminate(proc);
+}
+
+const ProcCommand kHazymoonEmitterScript[] = {
+    ProcCmdName("efxHazymoonOBJ3"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(HazymoonEmitterStep),
+    ProcCmdEnd(),
+};
+
+// "efxLunaOBJ" k: spirals out over 21 steps, circles at radius 50 for 61,
+// spirals in at double speed over 11. work: phase, stage, centre x, y.
+constexpr int kLunaStageSteps[3] = {21, 61, 11};
+constexpr uint32_t kLunaOrbiterScript = 0x0896E610;
+constexpr uint32_t kLunaStageScripts[2] = {0x0896E870, 0x0896E648};
+constexpr int kCurveEaseOut = 4;
+constexpr int kCurveEaseIn = 1;
+
+void LunaOrbiterStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  int16_t& stage = e->work[1];
+  if (stage < 0) {
+    TakeEfxLiveSubProc();
+    e->counted = 1;
+    e->anim = CreateEfxObjAnim(e->owner, kLunaOrbiterScript, kLunaOrbiterScript, kLunaOrbiterScript,
+                               kLunaOrbiterScript);
+    if (e->anim) {
+      e->anim->x = 256;
+      e->anim->y = 256;
+    }
+    e->work[2] = e->owner ? e->owner->x : 0;
+    e->work[3] = e->owner ? e->owner->y : 0;
+    e->work[0] = static_cast<int16_t>(static_cast<uint16_t>(e->frameIndex * 0x2AAA));
+    stage = 0;
+    return;
+  }
+  uint16_t phase = static_cast<uint16_t>(e->work[0]);
+  int r = kLunaRadius;
+  if (stage == 0) {
+    phase = static_cast<uint16_t>(phase + 512);
+    r = Interpolate(kCurveEaseOut, 0, kLunaRadius, e->timer2, 20);
+    if (e->timer2 < 20) ++e->timer2;
+  } else if (stage == 1) {
+    phase = static_cast<uint16_t>(phase + 512);
+  } else {
+    phase = static_cast<uint16_t>(phase + 1024);
+    r = Interpolate(kCurveEaseIn, kLunaRadius, 0, e->timer2, 10);
+    ++e->timer2;
+  }
+  e->work[0] = static_cast<int16_t>(phase);
+  if (e->anim) {
+    e->anim->x = static_cast<int16_t>(e->work[2] + ((EfxRomSine(phase >> 8) * r) >> 12));
+    e->anim->y = static_cast<int16_t>(e->work[3] + ((EfxRomSine((phase >> 8) + 64) * r) >> 12));
+  }
+  if (++e->timer < kLunaStageSteps[stage]) return;
+  e->timer = 0;
+  e->timer2 = 0;
+  if (stage < 2) {
+    RestartSpriteScript(e->anim, kLunaStageScripts[stage]);
+    ++stage;
+    return;
+  }
+  DeleteSpriteOf(e);
+  ProcTerminate(proc);
+}
+
+const ProcCommand kLunaOrbiterScriptProc[] = {
+    ProcCmdName("efxLunaOBJ"),
+    ProcCmdSetOnEnd(DeleteSpriteOnEnd),
+    ProcCmdSetRoutine(LunaOrbiterStep),
+    ProcCmdEnd(),
+};
+
+// "efxFimbulvetrOBJ2Fall": one proc, two flakes on alternate frames; its
+// eight values come from the secondary generator only.
+constexpr int kSnowflakeFrames = 100;
+constexpr uint32_t kSnowflakeScript = 0x0885B348;
+constexpr uint32_t kSnowflakeShownScripts[2] = {0x0885B3A8, 0x0885B3B0};  // small, big
+
+void SnowflakeStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (++e->timer > kSnowflakeFrames) {
+    DeleteSpriteOf(e);
+    ProcTerminate(proc);
+    return;
+  }
+  RestartSpriteScript(e->anim, kSnowflakeShownScripts[e->isMiss]);
+  uint16_t* flake = reinterpret_cast<uint16_t*>(e->work);
+  int x, y;
+  if (e->timer % 2 == 0) {
+    flake[0] = static_cast<uint16_t>(flake[0] + flake[2]);
+    flake[1] = static_cast<uint16_t>(flake[1] + flake[3]);
+    x = flake[0] >> 8;
+    y = flake[1] >> 8;
+  } else {
+    flake[5] = static_cast<uint16_t>(flake[5] + flake[6] + flake[7]);
+    x = flake[4] >> 8;
+    y = flake[5] >> 8;
+  }
+  if (e->anim) {
+    e->anim->x = static_cast<int16_t>(x);
+    e->anim->y = static_cast<int16_t>(y);
+  }
+}
+
+const ProcCommand kSnowflakeScriptProc[] = {
+    ProcCmdName("efxFimbulvetrOBJ2Fall"),
+    ProcCmdSetOnEnd(DeleteSpriteOnEnd),
+    ProcCmdSetRoutine(SnowflakeStep),
+    ProcCmdEnd(),
+};
+
+void StartSnowflake(AnimInstance* owner, int i) {
+  Proc* proc = StartCountedProc(kSnowflakeScriptProc, owner);
+  if (!proc) return;
+  EffectProc* e = EfxProcOf(proc);
+  const bool big = i % 8 >= 6;
+  e->isMiss = big ? 1 : 0;
+  if (const uint32_t* script = RomData<uint32_t>(kSnowflakeScript, 4)) {
+    e->anim = CreateAnim(script, 120);
+    if (e->anim) {
+      e->anim->oamBase = kCreatedSpriteBase;
+      e->anim->x = 256;
+      e->anim->y = 256;
+    }
+  }
+  const uint16_t b = big ? 0xA00 : 0x700;
+  uint16_t* flake = reinterpret_cast<uint16_t*>(e->work);
+  flake[0] = static_cast<uint16_t>(RandomBelowOrEqual(65535));
+  flake[1] = static_cast<uint16_t>(RandomBelowOrEqual(65535));
+  flake[2] = static_cast<uint16_t>((RandomBelowOrEqual(65535) & 0x1FF) + b);
+  flake[3] = static_cast<uint16_t>((RandomBelowOrEqual(65295) & 0x3FF) - 256);
+  flake[4] = static_cast<uint16_t>(RandomBelowOrEqual(65295));
+  flake[5] = static_cast<uint16_t>(RandomBelowOrEqual(65295));
+  flake[6] = static_cast<uint16_t>((RandomBelowOrEqual(65295) & 0x1FF) + b);
+  flake[7] = static_cast<uint16_t>((RandomBelowOrEqual(65295) & 0x3FF) - 256);
+}
+
+// "efxFimbulvetrOBJ2": the 32 flakes on its first step.
+void SnowfallStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  for (int i = 0; i < kSnowflakeCount; ++i) StartSnowflake(e->owner, i);
+  ProcTerminate(proc);
+}
+
+const ProcCommand kSnowfallScript[] = {
+    ProcCmdName("efxFimbulvetrOBJ2"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(SnowfallStep),
+    ProcCmdEnd(),
+};
+
+// "efxThunderstormCOLOR": 94 frames, (a) the flash, 3 frames, (b) the work
+// palette from white back over 6 frames, 20 frames, (c) the layer fading
+// out over 11, then the map and blend cleared.
+enum ThunderstormColorStage : int16_t { kStormWait, kStormBrighten, kStormPause, kStormFade };
+void ThunderstormColorStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  ++e->timer;
+  switch (e->work[0]) {
+    case kStormWait:
+      if (e->timer < 95) return;
+      if (e->owner) PlayEfxSound(282, kSoundVolume, e->owner->x, 1);
+      StartFlashBgWhite(e->owner, 38);
+      e->work[0] = kStormBrighten;
+      e->timer = -3;
+      return;
+    case kStormBrighten: {
+      if (e->timer < 0) return;
+      const int t = e->timer - 0;
+      for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
+      FadePaletteToWhite(gFlashPalette, 0, 32, Interpolate(kCurveLinear, 16, 0, t, 5));
+      if (t >= 5) {
+        e->work[0] = kStormPause;
+        e->timer = 0;
+      }
+      return;
+    }
+    case kStormPause:
+      if (e->timer < 20) return;
+      e->work[0] = kStormFade;
+      e->timer = -1;
+      return;
+    default:
+      SetBlendEffect(1, Interpolate(kCurveLinear, 16, 0, e->timer, 10), 16, 0);
+      if (e->timer < 10) return;
+      ClearEfxBgMap();
+      RestoreEfxBlend();
+      ProcTerminate(proc);
+      return;
+  }
+}
+
+const ProcCommand kThunderstormColorScript[] = {
+    ProcCmdName("efxThunderstormCOLOR"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(ThunderstormColorStep),
+    ProcCmdEnd(),
+};
+
+// "efxThunderstormDARK" in the vertical blank: the work palette darkens
+// over 3 blanks and holds for 4, written straight to palette memory.
+void ThunderstormDarkStep(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (e->work[0] == 0) {
+    FadePaletteToBlack(gFlashPalette, 0, 32, Interpolate(kCurveLinear, 0, 16, e->timer, e->timer2));
+    WriteFlashPaletteToHardware(0);
+    if (++e->timer > e->timer2) {
+      e->timer = 0;
+      e->work[0] = 1;
+    }
+    return;
+  }
+  WriteFlashPaletteToHardware(0);
+  if (++e->timer > e->timer3) ProcTerminate(proc);
+}
+
+const ProcCommand kThunderstormDarkScript[] = {
+    ProcCmdName("efxThunderstormDARK"),
+    ProcCmdSetOnEnd(EfxLayerOnEnd),
+    ProcCmdSetRoutine(ThunderstormDarkStep),
+    ProcCmdEnd(),
+};
+
+// "efxGespenstBG4": the whole screen's map for `duration` frames.
+void GespenstBg4Step(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (++e->timer > e->timer2) ProcTerminate(proc);
+}
+
+void GespenstBg4OnEnd(Proc* proc) {
+  ClearEfxBgMap();
+  RestoreEfxBlend();
+  EfxLayerOnEnd(proc);
+}
+
+const ProcCommand kGespenstBg4Script[] = {
+    ProcCmdName("efxGespenstBG4"),
+    ProcCmdSetOnEnd(GespenstBg4OnEnd),
+    ProcCmdSetRoutine(GespenstBg4Step),
+    ProcCmdEnd(),
+};
+
+}  // namespace
+
+int EfxRomSine(int index) {
+  // Kept: no mask, as the callers compute their indexes.
+  const int16_t* at = RomData<int16_t>(kRomSineTableAddress + 2 * static_cast<uint32_t>(index), 2);
+  return at ? *at : 0;
+}
+
+void SoundAtRow(Proc*, const EfxTimelineRow& row) {
+  PlayEfxSound(row.args[0], kSoundVolume, row.args[1], row.args[2]);
+}
+
+void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row) {
+  EffectProc* e = EfxProcOf(mainProc);
+  if (!e->isMiss) return;
+  AnimInstance* opponent = OpponentOf(mainProc);
+  if (row.args[0] == 0) {
+    if (opponent) opponent->roundState |= kRoundStateHitMark;
+    StartHitOnAnim(opponent, 1);
+    return;
+  }
+  const EfxTimelineRow end = {row.frame, row.nearFrame, row.rule,      kEfxActEnd, kEfxAtCaster,
+                              0,         nullptr,       {kEfxEndGlow}, nullptr};
+  RunEfxTimelineRow(mainProc, end);
+}
+
+void ResireBgRow(Proc* mainProc, const EfxTimelineRow&) {
+  AnimInstance* opponent = OpponentOf(mainProc);
+  Proc* proc = StartCountedProc(kResireBgScript, opponent);
+  if (!proc) return;
+  EffectProc* e = EfxProcOf(proc);
+  e->isMiss = EfxProcOf(mainProc)->isMiss;
+  e->frameTable = kResireFirstFrames;
+  LoadEfxBgPalette(kResireBgPalette, 32);
+  SetupEfxBlend();
+  if (BattleAnimDistanceMode() != 0) SetEfxBgOffset(IsAnimOnRight(opponent) ? 232 : 24, 0);
+}
+
+void ShineEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
+  StartCountedProc(kShineEmitterScript, OpponentOf(mainProc));
+}
+
+void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow&) {
+  LoadEfxObjPalette(kFenrirScatterPalette, 32);
+  LoadEfxObjGfx(kFenrirScatterGfx, 4096);
+  StartCountedProc(kFenrirScatterScript, OpponentOf(mainProc));
+}
+
+void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row) {
+  EffectProc* main = EfxProcOf(mainProc);
+  if (row.args[0] == 0) {
+    main->link1.proc = StartCountedProc(kMistyrainObj2Script, OpponentOf(mainProc));
+    return;
+  }
+  if (main->link1.proc) ProcTerminate(main->link1.proc);
+  main->link1.proc = nullptr;
+}
+
+void HazymoonEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
+  StartCountedProc(kHazymoonEmitterScript, EfxProcOf(mainProc)->anim);
+}
+
+// Uncounted until their first step.
+void LunaOrbitersRow(Proc* mainProc, const EfxTimelineRow&) {
+  LoadEfxObjPalette(0x0896E428, 32);
+  LoadEfxObjGfx(0x0896E028, 4096);
+  for (int k = 0; k < kLunaOrbiterCount; ++k) {
+    Proc* proc = ProcTrySpawn(kLunaOrbiterScriptProc, 3);
+    if (!proc) continue;
+    EffectProc* e = EfxProcOf(proc);
+    *e = {};
+    e->owner = OpponentOf(mainProc);
+    e->kind = kEfxLayerEmitter;
+    e->frameIndex = k;
+    e->work[1] = -1;
+  }
+}
+
+void FimbulvetrSnowRow(Proc* mainProc, const EfxTimelineRow&) {
+  StartCountedProc(kSnowfallScript, OpponentOf(mainProc));
+  LoadEfxObjPalette(kHealSpritePalette, 32);
+  LoadEfxObjGfx(0x088591E0, 4096);
+}
+
+void ThunderstormColorRow(Proc* mainProc, const EfxTimelineRow&) {
+  StartCountedProc(kThunderstormColorScript, OpponentOf(mainProc));
+}
+
+void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow&) {
+  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
+  Proc* proc = ProcTrySpawn(kThunderstormDarkScript, 0);
+  if (!proc) return;
+  EffectProc* e = EfxProcOf(proc);
+  *e = {};
+  e->owner = OpponentOf(mainProc);
+  e->kind = kEfxLayerEmitter;
+  e->timer2 = 2;
+  e->timer3 = 3;
+  TakeEfxLiveSubProc();
+  e->counted = 1;
+}
+
+void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row) {
+  const AnimInstance* opponent = OpponentOf(mainProc);
+  PlayEfxSound(row.args[0], kSoundVolume, opponent ? opponent->x : 0, 0);
+}
+
+void RestWinRow(Proc* mainProc, const EfxTimelineRow& row) {
+  AnimInstance* at = row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : OpponentOf(mainProc);
+  StartRestWin(at, row.args[0], row.args[1]);
+  if (row.args[2]) StartTwobaiRst(at, row.args[2]);
+}
+
+void StartGespenstBg4(AnimInstance* anim, int duration) {
+  Proc* proc = StartCountedProc(kGespenstBg4Script, anim);
+  if (!proc) return;
+  EffectProc* e = EfxProcOf(proc);
+  e->link2.anim = anim;
+  e->timer2 = static_cast<int16_t>(duration);
+  LoadEfxBgGfx(0x089719EC, 8192);
+  LoadEfxBgPalette(0x0897284C, 32);
+  ClearEfxBgMap();
+  LoadEfxTilemapForSide(0, 0x0897298C, 0x0897298C);  // mirrored on either side
+  SetupEfxBlend();
+  ResetEfxBgOffset();
+}
+
+void StartGespenstBgCol2(AnimInstance* anim) {
+  StartEfxBgColLayer(kGespenstBgCol2Layer, anim);
+  LoadEfxBgPalette(0x0897196C, 32);
+}
+
+void StartSuperdruidBg3(AnimInstance* anim) { StartEfxBgLayer(kSuperdruidBg3Layer, anim); }
+void StartSuperdruidObj2(AnimInstance* anim) { StartEfxObjLayer(kSuperdruidObj2Layer, anim); }
+
+void PlayPurgeSound(int x, int curve) {
+  const int sound = gPurgeSoundCount % 2 == 0 ? kPurgeSoundEven : kPurgeSoundOdd;
+  ++gPurgeSoundCount;
+  PlayEfxSound(sound, kSoundVolume, x, curve);
+}
+
+void PurgeSoundRow(Proc*, const EfxTimelineRow& row) { PlayPurgeSound(row.args[0], 0); }
+
+void PurgeEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
+  StartCountedProc(kPurgeEmitterScript, OpponentOf(mainProc));
+}
+
+void StoneHitRow(Proc* mainProc, const EfxTimelineRow&) {
+  if (EfxProcOf(mainProc)->isMiss) return;
+  AnimInstance* caster = EfxProcOf(mainProc)->anim;
+  AnimInstance* opponent = OpponentOf(mainProc);
+  PlayEfxSound(kStoneHitSound, kSoundVolume, opponent ? opponent->x : 0, 1);
+  StartEfxBgLayer(kStoneBgLayer, caster);
+  if (opponent && GetStatusEfxState(opponent) == 0) SetStatusEfxState(opponent, kStoneColorState);
+}
+
+void BeginThunderEffect(AnimInstance* anim) { StartEfxMember(kThunderStarter, anim); }
+void BeginLightningEffect(AnimInstance* anim) { StartEfxMember(kLightningStarter, anim); }
+void BeginPurgeEffect(AnimInstance* anim) {
+  gPurgeSoundCount = 0;
+  StartEfxMember(kPurgeStarter, anim);
+}
+void BeginDevineEffect(AnimInstance* anim) { StartEfxMember(kDevineStarter, anim); }
+void BeginAlacaliburEffect(AnimInstance* anim) { StartEfxMember(kAlacaliburStarter, anim); }
+void BeginStoneEffect(AnimInstance* anim) { StartEfxMember(kStoneStarter, anim); }
+void BeginExcaliburEffect(AnimInstance* anim) { StartEfxMember(kExcaliburStarter, anim); }
+void BeginResireEffect(AnimInstance* anim) { StartEfxMember(kResireStarter, anim); }
+void BeginShineEffect(AnimInstance* anim) { StartEfxMember(kShineStarter, anim); }
+void BeginFenrirEffect(AnimInstance* anim) { StartEfxMember(kFenrirStarter, anim); }
+void BeginMistyrainEffect(AnimInstance* anim) { StartEfxMember(kMistyrainStarter, anim); }
+void BeginHazymoonEffect(AnimInstance* anim) { StartEfxMember(kHazymoonStarter, anim); }
+void BeginLunaEffect(AnimInstance* anim) { StartEfxMember(kLunaStarter, anim); }
+void BeginOuraEffect(AnimInstance* anim) { StartEfxMember(kOuraStarter, anim); }
+void BeginFimbulvetrEffect(AnimInstance* anim) { StartEfxMember(kFimbulvetrStarter, anim); }
+void BeginThunderstormEffect(AnimInstance* anim) { StartEfxMember(kThunderstormStarter, anim); }

@@ -1,0 +1,349 @@
+// The tome members on synthetic battles: hit and end frames by distance,
+// hit or miss; Purge's particles and shared sound counter; Stone's colour
+// only on a hit; layers whose address lists are missing keep their time.
+#include "data/spell_effects_tomes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battleanim/anim_instance.h"
+#include "battleanim/effects/status_quakes.h"
+#include "battleanim/effects/tome_effects.h"
+#include "battleanim/efx_framework.h"
+#include "engine/core/curves.h"
+#include "engine/core/ram_layout.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/effect_runner.h"
+
+namespace spell_effects_tomes_test {
+
+constexpr int kThunderIndex = 25;
+constexpr int kAlacaliburIndex = 28;
+constexpr int kLightningIndex = 31;
+constexpr int kPurgeIndex = 32;
+constexpr int kDevineIndex = 34;
+constexpr int kStoneIndex = 62;
+constexpr int kResireIndex = 30;
+constexpr int kFenrirIndex = 37;
+constexpr int kShineIndex = 51;
+constexpr int kExcaliburIndex = 53;
+
+class SpellTomesTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    runner.Install();
+  }
+
+  EffectRunner runner;
+};
+
+struct TomeKeyFrames {
+  const char* name;
+  int index;
+  int mode;
+  int hit;       // the hit mark, on a hit and on a miss
+  int inactive;  // efxSpellActive cleared and the glow ended
+};
+
+// d is 0, 16 and 24 in distance modes 0, 1 and 2 (and 0 in 3).
+constexpr TomeKeyFrames kTomeKeyFrames[] = {
+    {"Thunder", kThunderIndex, 0, 4, 96},        {"Thunder", kThunderIndex, 2, 28, 120},
+    {"Lightning", kLightningIndex, 0, 26, 48},   {"Lightning", kLightningIndex, 1, 42, 64},
+    {"Lightning", kLightningIndex, 2, 50, 72},   {"Purge", kPurgeIndex, 0, 94, 113},
+    {"Purge", kPurgeIndex, 1, 110, 129},         {"Devine", kDevineIndex, 0, 75, 100},
+    {"Devine", kDevineIndex, 2, 99, 100},  // the end one frame after the hit
+    {"Alacalibur", kAlacaliburIndex, 0, 66, 72}, {"Alacalibur", kAlacaliburIndex, 1, 74, 80},
+    {"Alacalibur", kAlacaliburIndex, 2, 82, 88}, {"Alacalibur", kAlacaliburIndex, 3, 58, 64},
+    {"Stone", kStoneIndex, 0, 72, 236},          {"Stone", kStoneIndex, 2, 96, 260},
+    {"Shine", kShineIndex, 0, 30, 35},           {"Shine", kShineIndex, 1, 46, 51},
+    {"Fenrir", kFenrirIndex, 0, 238, 300},       {"Fenrir", kFenrirIndex, 2, 262, 324},
+};
+
+TEST_F(SpellTomesTest, HitAndEndFallOnTheFramesOfTheDistance) {
+  for (const TomeKeyFrames& c : kTomeKeyFrames) {
+    for (bool miss : {false, true}) {
+      for (int side : {0, 1}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << " mode " << c.mode << " miss " << miss << " side " << side);
+        const EffectResult result =
+            runner.Run({.index = c.index, .distanceMode = c.mode, .miss = miss, .casterSide = side});
+        EXPECT_EQ(result.hitFrame, c.hit) << result.Text();
+        EXPECT_EQ(result.hitMarks, 1);
+        EXPECT_EQ(result.inactiveFrame, c.inactive);
+        EXPECT_EQ(result.FramesOf("StartSpellCastFx"), std::vector<int>{0});
+        EXPECT_EQ(result.FramesOf("EndSpellCastFx"), std::vector<int>{c.inactive});
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(result.finalLiveSubProcs, 0u);
+        EXPECT_EQ(result.Has("start efxAvoid"), miss);
+        EXPECT_EQ(result.Has("start efxHPBar"), !miss);
+      }
+    }
+  }
+}
+
+// At distance 2 Devine hits one frame before its end; its third layer runs
+// 42 frames on and the counter keeps the HP bar waiting until it is done.
+TEST_F(SpellTomesTest, DevinesThirdLayerOutlastsTheMainProc) {
+  const EffectResult result = runner.Run({.index = kDevineIndex, .distanceMode = 2});
+  EXPECT_EQ(result.FramesOf("start efxDevineBG"), (std::vector<int>{1, 94, 99}));
+  EXPECT_EQ(result.FramesOf("stop efxDevineBG"), (std::vector<int>{49, 98, 142}));
+  EXPECT_EQ(result.liveSubProcsAt.at(141), 1);
+  EXPECT_EQ(result.endFrame, 142);
+}
+
+// Seven particles, eight frames apart from the emitter's first steps; every
+// Purge sound, the main proc's three and the emitter's seven, takes the
+// next of 255, 254, 255... from the one counter.
+TEST_F(SpellTomesTest, PurgeParticlesAndSoundsShareOneCount) {
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    const int d = mode == 0 ? 0 : 24;
+    gPurgeSoundCount = 5;  // the starter clears it
+    const EffectResult result = runner.Run({.index = kPurgeIndex, .distanceMode = mode});
+    std::vector<int> particles;
+    for (int n = 0; n < kPurgeParticleCount; ++n) particles.push_back(d + 9 + 8 * n);
+    EXPECT_EQ(result.FramesOf("start efxPurgeOBJ"), particles);
+    std::vector<int> purgeSounds;
+    for (const EffectTraceEntry& entry : result.trace) {
+      if (entry.text == "sound 255") purgeSounds.push_back(255);
+      if (entry.text == "sound 254") purgeSounds.push_back(254);
+    }
+    ASSERT_EQ(purgeSounds.size(), 10u) << result.Text();
+    for (size_t n = 0; n < purgeSounds.size(); ++n) EXPECT_EQ(purgeSounds[n], n % 2 == 0 ? 255 : 254) << n;
+    EXPECT_EQ(gPurgeSoundCount, 10u);
+    // No address list is placed: the layer draws nothing and keeps its 123 frames.
+    EXPECT_EQ(result.FramesOf("stop efxPurgeBG"), std::vector<int>{d + 1 + 124});
+  }
+}
+
+// The particles stand at the seven screen positions, in order, whatever
+// the caster's side.
+TEST_F(SpellTomesTest, PurgeParticlesStandAtTheTablePositions) {
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    runner.Begin({.index = kPurgeIndex, .casterSide = side});
+    int seen = 0;
+    for (int frame = 1; frame <= 60; ++frame) {
+      EffectRunner::BattleFrame();
+      if (frame != 9 + 8 * seen) continue;
+      bool found = false;
+      for (int slot = 0; slot < kAnimInstanceCount; ++slot) {
+        const AnimInstance& anim = gAnimInstances[slot];
+        if (anim.state == 0) continue;
+        if (anim.x == kPurgeParticlePositions[seen][0] && anim.y == kPurgeParticlePositions[seen][1])
+          found = true;
+      }
+      EXPECT_TRUE(found) << "particle " << seen;
+      ++seen;
+    }
+    EXPECT_EQ(seen, kPurgeParticleCount);
+  }
+}
+
+// A missed Thunder still plays its own sound; only the blow's is left out.
+TEST_F(SpellTomesTest, AMissedThunderStillSoundsTheStrike) {
+  const EffectResult result = runner.Run({.index = kThunderIndex, .miss = true});
+  EXPECT_TRUE(result.Has("sound 245")) << result.Text();
+  EXPECT_FALSE(result.Has("sound 212"));
+  EXPECT_FALSE(result.Has("sound 213"));
+}
+
+// Stone: a miss shows the grey sprite and the dodge but no layer, sound or
+// colour; a hit sets the petrify colour only over no colour at all.
+TEST_F(SpellTomesTest, StoneColoursOnlyAHitOnAnUncolouredUnit) {
+  struct Case {
+    bool miss;
+    int before;
+    int after;
+  };
+  const Case cases[] = {{false, 0, 11}, {false, 3, 3}, {true, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "miss " << c.miss << " colour " << c.before);
+    runner.Begin({.index = kStoneIndex, .miss = c.miss});
+    StartEfxStatusUnit(runner.Opponent());
+    SetStatusEfxState(runner.Opponent(), c.before);
+    for (int frame = 1; frame <= 72; ++frame) EffectRunner::BattleFrame();
+    EXPECT_EQ(GetStatusEfxState(runner.Opponent()), c.after);
+    EndEfxStatusUnit(runner.Opponent());
+    const EffectResult result = runner.Run({.index = kStoneIndex, .miss = c.miss});
+    EXPECT_EQ(result.Has("start efxStoneBG"), !c.miss) << result.Text();
+    EXPECT_EQ(result.Has("sound 953"), !c.miss);
+    EXPECT_TRUE(result.Has("start efxStoneOBJ"));
+    EXPECT_FALSE(result.Has("sound 212")) << "Stone plays no sound of the blow";
+  }
+}
+
+// Alacalibur's flight sprite is left to the scene when its layer ends.
+TEST_F(SpellTomesTest, AlacaliburLeavesItsFlightSprite) {
+  runner.Begin({.index = kAlacaliburIndex});
+  int before = 0;
+  for (int slot = 0; slot < kAnimInstanceCount; ++slot) before += gAnimInstances[slot].state != 0;
+  for (int frame = 1; frame <= 98; ++frame) EffectRunner::BattleFrame();
+  int after = 0;
+  for (int slot = 0; slot < kAnimInstanceCount; ++slot) after += gAnimInstances[slot].state != 0;
+  EXPECT_EQ(after, before + 1);
+}
+
+// Excalibur takes its own course on a miss: the mark and the dodge at
+// d + 110, the end at d + 111, none of the impact layers.
+TEST_F(SpellTomesTest, ExcaliburEndsEarlyOnAMiss) {
+  struct Case {
+    int mode;
+    bool miss;
+    int hit;
+    int inactive;
+  };
+  const Case cases[] = {{0, true, 110, 111}, {0, false, 146, 167}, {1, true, 126, 127}, {2, false, 170, 191}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " miss " << c.miss);
+    const EffectResult result =
+        runner.Run({.index = kExcaliburIndex, .distanceMode = c.mode, .miss = c.miss});
+    EXPECT_EQ(result.hitFrame, c.hit) << result.Text();
+    EXPECT_EQ(result.hitMarks, 1);
+    EXPECT_EQ(result.inactiveFrame, c.inactive);
+    EXPECT_EQ(result.FramesOf("EndSpellCastFx"), std::vector<int>{c.inactive});
+    EXPECT_EQ(result.Has("start efxAvoid"), c.miss);
+    EXPECT_EQ(result.Has("sound 212"), !c.miss);
+    for (const char* layer : {"start efxExcaliburOBJ", "start efxExcaliburBG2", "start efxExcaliburBG3"})
+      EXPECT_EQ(result.Has(layer), !c.miss) << layer;
+    const int d = c.mode == 0 ? 0 : c.mode == 1 ? 16 : 24;
+    EXPECT_EQ(result.FramesOf("sound 949"), std::vector<int>{d + 1}) << "with the pan in mode 0";
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(result.finalLiveSubProcs, 0u);
+  }
+}
+
+// Resire's three paths: a real drain waits for the bar, pans back and plays
+// 294 on the return; no damage ends the layer at once without the return;
+// a miss ends it after its first table. The main proc ends at d + 130.
+TEST_F(SpellTomesTest, ResireFollowsTheDrainStage) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool miss;
+    bool hpChanges;
+    bool returns;
+  };
+  const Case cases[] = {
+      {"drain", 1, false, true, true},
+      {"drain near", 0, false, true, true},
+      {"no damage", 1, false, false, false},
+      {"miss", 2, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int d = c.mode == 0 ? 0 : c.mode == 1 ? 16 : 24;
+    const EffectResult result =
+        runner.Run({.index = kResireIndex, .distanceMode = c.mode, .miss = c.miss, .hpChanges = c.hpChanges});
+    EXPECT_EQ(result.hitFrame, d + 65) << result.Text();
+    EXPECT_EQ(result.inactiveFrame, d + 130);
+    EXPECT_EQ(result.Has("sound 294"), c.returns);
+    const size_t pans = c.mode == 0 ? 0 : c.returns ? 2 : 1;
+    EXPECT_EQ(result.FramesOf("start efxFarAttack").size(), pans);
+    const std::vector<int> glowEnd = result.FramesOf("EndSpellCastFx");
+    ASSERT_EQ(glowEnd.size(), 1u);
+    EXPECT_EQ(glowEnd[0], result.FramesOf("stop efxResireBG").at(0)) << "the layer ends the glow";
+    if (c.miss) {
+      EXPECT_EQ(glowEnd[0], d + 60 + 35);
+    }
+    if (c.returns) {
+      EXPECT_GT(glowEnd[0], d + 130);
+    }
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(result.finalLiveSubProcs, 0u);
+  }
+}
+
+// The four Shine sparks stand at their offsets from the opponent, x
+// mirrored when the opponent is on the right.
+TEST_F(SpellTomesTest, ShineSparksMirrorOnTheRight) {
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    runner.Begin({.index = kShineIndex, .casterSide = side});
+    for (int frame = 1; frame <= 32; ++frame) EffectRunner::BattleFrame();
+    const AnimInstance* opponent = runner.Opponent();
+    const int sign = side == 0 ? -1 : 1;  // the opponent is on the right when the caster is on the left
+    for (int n = 0; n < kShineParticleCount; ++n) {
+      bool found = false;
+      for (const AnimInstance& anim : gAnimInstances) {
+        if (anim.state == 0) continue;
+        found |= anim.x == opponent->x + sign * kShineParticleOffsets[n][0] &&
+                 anim.y == opponent->y + kShineParticleOffsets[n][1];
+      }
+      EXPECT_TRUE(found) << "spark " << n;
+    }
+  }
+}
+
+int SpellTomesSineEntry(int i) { return static_cast<int>(std::lround(4096 * std::sin(2 * M_PI * i / 256))); }
+
+class SpellTomesSineTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    for (int i = 0; i < 320; ++i)
+      runner.Rom().Put16(kRomSineTableAddress + 2 * i, static_cast<uint16_t>(SpellTomesSineEntry(i)));
+    runner.Install();
+  }
+
+  EffectRunner runner;
+};
+
+// The table is read as placed, 320 entries: the last reads into the cosine
+// quarter with no mask.
+TEST_F(SpellTomesSineTest, SineReadsOnIntoTheCosineQuarter) {
+  for (int i : {0, 64, 128, 255, 256, 300, 319}) EXPECT_EQ(EfxRomSine(i), SpellTomesSineEntry(i)) << i;
+}
+
+// Fenrir: 306 eight times 14 frames apart before the hit, then eight
+// scatter sparks flying out from the opponent along their angles.
+TEST_F(SpellTomesSineTest, FenrirCountsDownAndScatters) {
+  const EffectResult result = runner.Run({.index = kFenrirIndex, .distanceMode = 1});
+  std::vector<int> counts;
+  for (int n = 0; n < 8; ++n) counts.push_back(16 + 111 + 14 * n);
+  EXPECT_EQ(result.FramesOf("sound 306"), counts);
+  EXPECT_EQ(result.FramesOf("start efxFenrirOBJ2Chiri").size(), 8u);
+
+  // Each spark starts at the opponent's place of the moment (it shakes from
+  // the hit) and flies out to 300 pixels along its angle, in the table's order.
+  runner.Begin({.index = kFenrirIndex});
+  struct Track {
+    int slot;
+    std::pair<int, int> first, last;
+  };
+  std::vector<Track> tracks;
+  for (int frame = 1; frame <= 290; ++frame) {
+    EffectRunner::BattleFrame();
+    if (frame < 238) continue;  // other effect sprites came and went in these slots
+    for (int slot = 0; slot < kAnimInstanceCount; ++slot) {
+      const AnimInstance& anim = gAnimInstances[slot];
+      if (anim.state == 0 || anim.oamBase != 0x2840) continue;
+      auto track = std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) { return t.slot == slot; });
+      if (track == tracks.end()) {
+        tracks.push_back({slot, {anim.x, anim.y}, {anim.x, anim.y}});
+      } else {
+        track->last = {anim.x, anim.y};
+      }
+    }
+  }
+  ASSERT_EQ(tracks.size(), 8u);
+  // The last frame shown: r = 290 of 300 (the step that reaches 300 ends it).
+  const int r =
+      Interpolate(kCurveLinear, 0, kFenrirScatterRadius, kFenrirScatterFrames - 1, kFenrirScatterFrames);
+  for (size_t n = 0; n < tracks.size(); ++n) {
+    const int angle = kFenrirScatterAngles[n];
+    SCOPED_TRACE(angle);
+    const Track& t = tracks[n];
+    EXPECT_EQ(t.last.first, static_cast<int16_t>(t.first.first + ((SpellTomesSineEntry(angle) * r) >> 12)));
+    EXPECT_EQ(t.last.second,
+              static_cast<int16_t>(t.first.second + ((SpellTomesSineEntry(angle + 64) * r) >> 12)));
+  }
+}
+
+}  // namespace spell_effects_tomes_test
