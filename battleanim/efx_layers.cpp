@@ -64,7 +64,7 @@ void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
   if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
   }
-  if (rule == kEfxScrollOtherSide && BattleAnimDistanceMode() != 0) {
+  if (rule == kEfxScrollSideReversed && BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 24 : 232, 0);
   }
   if (rule == kEfxScrollSideAlways) SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);

@@ -76,8 +76,8 @@ enum EfxScrollRule : uint8_t {
   kEfxScrollReset,  // (0, 0)
   kEfxScrollSide,   // modes other than 0: x 24 for an owner on the left, 232 on the right
   kEfxScrollResetThenSide,
-  kEfxScrollOtherSide,   // modes other than 0: x 232 for an owner on the left, 24 on the right
-  kEfxScrollSideAlways,  // kEfxScrollSide in every mode, mode 0 included
+  kEfxScrollSideReversed,  // modes other than 0: x 232 for an owner on the left, 24 on the right
+  kEfxScrollSideAlways,    // kEfxScrollSide in every mode, mode 0 included
 };
 
 // What a BG layer does when its table ends.
@@ -260,7 +260,7 @@ enum EfxAction : uint8_t {
   kEfxActHitSound,    // PlayHitSound(opponent)
   kEfxActEnd,         // ClearEfxActive, then args[0]'s kEfxEnd* bits, then the proc finishes
   kEfxActMissBranch,  // on a miss the rest of this frame's rows are skipped
-  kEfxActCall,        // call(main proc, row): a member's own routine
+  kEfxActCall,        // the row's own routine
 };
 
 enum EfxHitKind : int16_t {

@@ -8,6 +8,10 @@
 
 #include "data/rom_table_finder.h"
 
+// The five bolt graphics of the lightning layer, which Purge's list
+// repeats three times.
+constexpr uint32_t kLightningBoltGfx[5] = {0x0885B3B8, 0x0885BC80, 0x0885C3D0, 0x0885CD94, 0x0885D8E8};
+
 // "efxPurgeBG"'s tile maps by frame value.
 constexpr int kPurgeBgMapCount = 78;
 extern uint32_t gPurgeBgMaps[kPurgeBgMapCount];

@@ -19,9 +19,9 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"", nullptr, 0},
     {"hit sparks and HP bars", kHitSparkFrameTableChecks, kHitSparkFrameTableCheckCount},
     {"fire tomes", kFireFrameTableChecks, kFireFrameTableCheckCount},
+    {"other tomes", kTomeFrameTableChecks, kTomeFrameTableCheckCount},
     {"weapons, songs and breaths", kWeaponFrameTableChecks, kWeaponFrameTableCheckCount},
     {"staves", kStaffFrameTableChecks, kStaffFrameTableCheckCount},
-    {"other tomes", kTomeFrameTableChecks, kTomeFrameTableCheckCount},
     {"special weapon and skill effects", kSpecialWeaponFrameTableChecks, kSpecialWeaponFrameTableCheckCount},
     {"skill banners and triangle attack", kSkillBannerFrameTableChecks, kSkillBannerFrameTableCheckCount},
 };

@@ -209,7 +209,7 @@ constexpr EfxBgLayer LiveBg(bool second, bool setB) {
       .gfxSize = static_cast<uint16_t>(setB ? 5376 : 1024),
       .copy = kEfxMapFullScreen,
       .scroll = setB     ? kEfxScrollKeep
-                : second ? kEfxScrollOtherSide
+                : second ? kEfxScrollSideReversed
                          : kEfxScrollSide,
       .blend = 1,
       .end = static_cast<uint8_t>(second ? kEfxEndClearMap | kEfxEndRestoreBlend | kEfxEndResetOffset
@@ -424,9 +424,9 @@ const EfxBgLayer kRestBgLayer =
 const EfxBgLayer kHammarneBgLayer =
     StatusBg("efxHammarneBG", kRestBgFrames, kHammarneMaps, kRestGfx, 0, kHammarneBgPalette, kEfxScrollKeep);
 const EfxBgLayer kSilenceBgLayer = StatusBg("efxSilenceBG", kSilenceBgFrames, kSilenceMaps, nullptr,
-                                            0x088BF4D8, 0x088C13E4, kEfxScrollOtherSide);
-const EfxBgLayer kSleepBgLayer =
-    StatusBg("efxSleepBG", kSleepBgFrames, kSleepMaps, nullptr, 0x088C58FC, 0x088C67C8, kEfxScrollOtherSide);
+                                            0x088BF4D8, 0x088C13E4, kEfxScrollSideReversed);
+const EfxBgLayer kSleepBgLayer = StatusBg("efxSleepBG", kSleepBgFrames, kSleepMaps, nullptr, 0x088C58FC,
+                                          0x088C67C8, kEfxScrollSideReversed);
 const EfxBgLayer kMshieldBgLayer = StatusBg("efxMshieldBG", kMshieldBgFrames, kMshieldMaps, nullptr,
                                             0x088CDCF4, kMshieldBgPalette, kEfxScrollKeep);
 

@@ -6,6 +6,9 @@
 #include "battleanim/efx_layers.h"
 #include "data/efx_frame_table_index.h"
 
+// The healing sprites' colours, which the snowfall of the ice tome shares.
+constexpr uint32_t kHealSpritePalette = 0x088B0B4C;
+
 extern const EfxStarterRow kLiveStarter;         // 38
 extern const EfxStarterRow kReliveStarter;       // 39
 extern const EfxStarterRow kRecoverStarter;      // 40
@@ -18,8 +21,7 @@ extern const EfxStarterRow kHammarneStarter;     // 47
 extern const EfxStarterRow kBerserkStarter;      // 48
 extern const EfxStarterRow kMshieldStarter;      // 49
 
-// Staff graphics the map's item animations and the tomes show too.
-constexpr uint32_t kHealSpritePalette = 0x088B0B4C;
+// Staff graphics the map's item animations show too.
 constexpr uint32_t kHealLargeBgGfx = 0x088B0B6C;
 constexpr uint32_t kRestBgPalette = 0x088BBBC8;
 constexpr uint32_t kHammarneBgPalette = 0x088C16DC;

@@ -8,11 +8,12 @@
 #include "data/spell_effect_starters.h"
 #include "data/spell_effects_fire.h"
 #include "data/spell_effects_weapons.h"
+#include "data/weapon_skill_efx_rows.h"
 
 namespace {
 
-constexpr uint16_t kBgGfxBytes = 8192;
-constexpr uint16_t kObjGfxBytes = 4096;
+constexpr uint16_t kTomeBgGfxBytes = 8192;
+constexpr uint16_t kTomeObjGfxBytes = 4096;
 
 constexpr EfxLayerHeader Header(const char* name, EfxLayerKind kind, uint8_t tag = 0) {
   return {EfxLayerScript(name), kind, kSpellEffectTree, tag, 0};
@@ -68,11 +69,15 @@ constexpr EfxFrame kLightningBgFrames[] = {
     {15, 1}, {EFX_FRAME_END, 0},
 };
 constexpr uint32_t kLightningBgGfx[] = {
-    0x0885B3B8, 0x0885B3B8, 0x0885B3B8, 0x0885BC80, 0x0885BC80, 0x0885BC80, 0x0885C3D0,
-    0x0885C3D0, 0x0885C3D0, 0x0885C3D0, 0x0885CD94, 0x0885CD94, 0x0885CD94, 0x0885D8E8,
-    0x0885D8E8, 0x0885D8E8, 0x0885E3F0, 0x0885E3F0, 0x0885E3F0, 0x0885E3F0, 0x0885E3F0,
-    0x0885E3F0, 0x0885E3F0, 0x0885E3F0, 0x0885E3F0, 0x0885E708, 0x0885E708, 0x0885E708,
-    0x0885F3B8, 0x0885F3B8, 0x0885F3B8, 0x0885F3B8, 0x0885F3B8,
+    kLightningBoltGfx[0], kLightningBoltGfx[0], kLightningBoltGfx[0], kLightningBoltGfx[1],
+    kLightningBoltGfx[1], kLightningBoltGfx[1], kLightningBoltGfx[2], kLightningBoltGfx[2],
+    kLightningBoltGfx[2], kLightningBoltGfx[2], kLightningBoltGfx[3], kLightningBoltGfx[3],
+    kLightningBoltGfx[3], kLightningBoltGfx[4], kLightningBoltGfx[4], kLightningBoltGfx[4],
+    0x0885E3F0,           0x0885E3F0,           0x0885E3F0,           0x0885E3F0,
+    0x0885E3F0,           0x0885E3F0,           0x0885E3F0,           0x0885E3F0,
+    0x0885E3F0,           0x0885E708,           0x0885E708,           0x0885E708,
+    0x0885F3B8,           0x0885F3B8,           0x0885F3B8,           0x0885F3B8,
+    0x0885F3B8,
 };
 constexpr uint32_t kLightningBgPalettes[] = {
     0x0885FDD8, 0x0885FDD8, 0x0885FDD8, 0x0885FDD8, 0x0885FDD8, 0x0885FDD8, 0x0885FDD8,
@@ -588,7 +593,7 @@ const EfxObjLayer kThunderObjLayer = {
     .scripts = {0x08835B74, 0x08835048, 0x08835B74, 0x08835048},
     .palette = 0x08834564,
     .gfx = 0x088340CC,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 51,
 };
 
@@ -622,7 +627,7 @@ const EfxObjLayer kPurgeParticleLayer = {
     .scripts = {0x088AFBB0, 0x088AFBB0, 0x088AFBB0, 0x088AFBB0},
     .palette = 0x088AF8D8,
     .gfx = 0x088AF614,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 69,
 };
 
@@ -632,10 +637,10 @@ const EfxBgLayer kDevineBgLayer = {
     .frames = kDevineBgFrames,
     .nearMaps = gDevineBgMaps,
     .gfx = 0x08881C18,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x088823A8,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -645,7 +650,7 @@ const EfxBgLayer kDevineBg2Layer = {
     .frames = kDevineBg2Frames,
     .nearMaps = kDevineBg2Maps,
     .gfx = 0x08881C18,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x088823A8,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollSide,
@@ -671,7 +676,7 @@ const EfxObjLayer kDevineObjLayer = {
     .scripts = {0x08886B34, 0x08886B34, 0x08886B34, 0x08886B34},
     .palette = 0x08886568,
     .gfx = 0x088863FC,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .dx = 6,
     .lifetime = 44,
 };
@@ -682,7 +687,7 @@ const EfxObjLayer kAlacaliburObjLayer = {
     .scripts = {0x08866DFC, 0x088656B8, 0x08866EB0, 0x0886576C},
     .palette = 0x088640C0,
     .gfx = 0x08863AFC,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .dx = -72,
     .lifetime = 96,
     .keepSprite = 1,
@@ -693,7 +698,7 @@ const EfxBgLayer kAlacaliburBgLayer = {
     .frames = kAlacaliburBgFrames,
     .nearMaps = kAlacaliburBgMaps,
     .gfx = 0x08861F84,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .copy = kEfxMapSized,
     .width = 32,
     .height = 20,
@@ -716,7 +721,7 @@ const EfxObjLayer kStoneObjLayer = {
     .scripts = {0x088FE080, 0x088FE080, 0x088FE080, 0x088FE080},
     .palette = 0x088FDD90,
     .gfx = 0x088FD884,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .dy = 12,
     .lifetime = 200,
     .priority = 20,
@@ -740,7 +745,7 @@ const EfxBgLayer kExcaliburBg0Layer = {
     .frames = kExcaliburBg0Frames,
     .nearMaps = kExcaliburBg0Maps,
     .gfx = 0x08963898,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08964A48,
     .copy = kEfxMapSized,
     .width = 32,
@@ -754,7 +759,7 @@ const EfxBgLayer kExcaliburBg0Layer = {
 const EfxStaticBgLayer kExcaliburBgLayer = {
     .header = Header("efxExcaliburBG", kEfxLayerStaticBg),
     .gfx = 0x0896E880,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .nearMap = 0x0896EE10,
     .farMap = 0x0896EE10,
     .copy = kEfxMapSized,
@@ -778,15 +783,15 @@ const EfxObjLayer kExcaliburObjLayer = {
     .scripts = {0x089718E0, 0x089718E0, 0x089718E0, 0x089718E0},
     .palette = 0x08970DA4,
     .gfx = 0x08970948,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 40,
     .keepSprite = 1,
 };
 
 const EfxStaticBgLayer kExcaliburBg2Layer = {
     .header = Header("efxExcaliburBG2", kEfxLayerStaticBg),
-    .gfx = 0x0896EFBC,
-    .gfxSize = kBgGfxBytes,
+    .gfx = kChillBgGfx,
+    .gfxSize = kTomeBgGfxBytes,
     .nearMap = 0x089700A8,
     .farMap = 0x089704DC,
     .copy = kEfxMapCompressed,
@@ -808,7 +813,7 @@ const EfxBgColLayer kExcaliburBgCol2Layer = {
 const EfxStaticBgLayer kExcaliburBg3Layer = {
     .header = Header("efxExcaliburBG3", kEfxLayerStaticBg),
     .gfx = 0x089663F0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .nearMap = 0x089676D8,
     .farMap = 0x08967B34,
     .copy = kEfxMapCompressed,
@@ -843,7 +848,7 @@ const EfxBgLayer kShineBg2Layer = {
     .frames = kShineBg2Frames,
     .nearMaps = kShineBg2Maps,
     .gfx = 0x08967F90,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x0896826C,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollSide,
@@ -857,7 +862,7 @@ const EfxBgLayer kShineBgLayer = {
     .nearMaps = kShineNearMap,
     .farMaps = kShineFarMap,
     .gfx = 0x089663F0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollReset,
     .blend = 1,
@@ -878,7 +883,7 @@ const EfxObjLayer kShineParticleLayer = {
     .scripts = {0x08969228, 0x08969228, 0x08969228, 0x08969228},
     .palette = 0x08968F44,
     .gfx = 0x08968C80,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 70,
     .keepSprite = 1,
 };
@@ -887,7 +892,7 @@ const EfxObjLayer kShineParticleLayer = {
 const EfxStaticBgLayer kFenrirBgLayer = {
     .header = Header("efxFenrirBG", kEfxLayerStaticBg),
     .gfx = 0x08892418,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .nearMap = 0x08892D58,
     .farMap = 0x08892D58,
     .copy = kEfxMapSized,
@@ -910,8 +915,8 @@ const EfxObjLayer kFenrirObjLayer = {
     .header = Header("efxFenrirOBJ", kEfxLayerObj),
     .scripts = {0x0889CDF8, 0x0889CDF8, 0x0889CDF8, 0x0889CDF8},
     .palette = 0x0889C0DC,
-    .gfx = 0x0889B560,
-    .gfxSize = kObjGfxBytes,
+    .gfx = kFenrirScatterGfx,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 75,
 };
 
@@ -948,10 +953,10 @@ const EfxBgLayer kMistyrainBgLayer = {
     .farMaps = nullptr,
     .frameGfx = kMistyrainBgGfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x0886A8F4,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -962,10 +967,10 @@ const EfxBgLayer kMistyrainBg2Layer = {
     .farMaps = nullptr,
     .frameGfx = kMistyrainBgGfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x0886A914,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -975,7 +980,7 @@ const EfxObjLayer kMistyrainObjLayer = {
     .scripts = {0x0886DCCC, 0x0886DCCC, 0x0886DCCC, 0x0886DCCC},
     .palette = 0x0886DA48,
     .gfx = 0x0886CE50,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 68,
     .swaps = kMistyrainObjSwaps,
     .swapCount = static_cast<uint8_t>(std::size(kMistyrainObjSwaps)),
@@ -988,8 +993,8 @@ const EfxBgLayer kHazymoonBgLayer = {
     .farMaps = nullptr,
     .frameGfx = gHazymoonBgGfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
-    .palette = 0x08876C64,
+    .gfxSize = kTomeBgGfxBytes,
+    .palette = kResireBgPalette,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollKeep,
     .blend = 1,
@@ -1002,7 +1007,7 @@ const EfxBgLayer kHazymoonBg2Layer = {
     .farMaps = nullptr,
     .frameGfx = gHazymoonBgGfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x0888EDB4,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollKeep,
@@ -1016,7 +1021,7 @@ const EfxBgLayer kHazymoonBg3Layer = {
     .farMaps = nullptr,
     .frameGfx = gHazymoonBgGfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x0888EDD4,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollKeep,
@@ -1029,7 +1034,7 @@ const EfxObjLayer kHazymoonParticleLayer = {
     .scripts = {0x0886DD04, 0x0886DD04, 0x0886DD04, 0x0886DD04},
     .palette = 0x0886DA48,
     .gfx = 0x0886CE50,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 44,
 };
 
@@ -1039,7 +1044,7 @@ const EfxObjLayer kHazymoonObj2Layer = {
     .scripts = {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00},
     .palette = 0x08891C60,
     .gfx = 0x08890F00,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .dx = 8,
     .dy = -16,
     .lifetime = 60,
@@ -1053,7 +1058,7 @@ const EfxBgLayer kLunaBgLayer = {
     .farMaps = nullptr,
     .frameGfx = nullptr,
     .gfx = 0x08969280,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08969D50,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollKeep,
@@ -1064,7 +1069,7 @@ const EfxBgLayer kLunaBgLayer = {
 const EfxStaticBgLayer kLunaBg2Layer = {
     .header = Header("efxLunaBG2", kEfxLayerStaticBg),
     .gfx = 0x08969EA0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x0896A600,
     .nearMap = 0x0896A7E0,
     .farMap = 0x0896A7E0,
@@ -1090,10 +1095,10 @@ const EfxBgLayer kLunaBg3Layer = {
     .farMaps = nullptr,
     .frameGfx = kLunaBg3Gfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x0896D484,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -1105,7 +1110,7 @@ const EfxBgLayer kOuraBgLayer = {
     .farMaps = nullptr,
     .frameGfx = nullptr,
     .gfx = 0x08972DE8,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08973760,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollResetThenSide,
@@ -1119,10 +1124,10 @@ const EfxBgLayer kOuraBg2Layer = {
     .farMaps = nullptr,
     .frameGfx = nullptr,
     .gfx = 0x08972DE8,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08973760,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollOtherSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -1133,7 +1138,7 @@ const EfxBgLayer kOuraBg3Layer = {
     .farMaps = nullptr,
     .frameGfx = nullptr,
     .gfx = 0x08972DE8,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08973760,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollResetThenSide,
@@ -1144,7 +1149,7 @@ const EfxBgLayer kOuraBg3Layer = {
 const EfxStaticBgLayer kOuraFlashBgLayer = {
     .header = Header("efxOuraBG2", kEfxLayerStaticBg),
     .gfx = 0x089663F0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .nearMap = 0x089676D8,
     .farMap = 0x08967B34,
     .copy = kEfxMapCompressed,
@@ -1167,7 +1172,7 @@ const EfxBgLayer kOuraBg4Layer = {
     .farMaps = nullptr,
     .frameGfx = kOuraBg4Gfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08983F70,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollReset,
@@ -1181,7 +1186,7 @@ const EfxBgLayer kFimbulvetrBgTrLayer = {
     .farMaps = nullptr,
     .frameGfx = kFimbulvetrBgTrGfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08858528,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollSide,
@@ -1195,7 +1200,7 @@ const EfxBgLayer kFimbulvetrBgLayer = {
     .farMaps = nullptr,
     .frameGfx = kFimbulvetrBgGfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08850800,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollSide,
@@ -1216,8 +1221,8 @@ const EfxBgLayer kThunderstormBgLayer = {
     .farMaps = nullptr,
     .frameGfx = kThunderstormBgGfx,
     .gfx = 0,
-    .gfxSize = kBgGfxBytes,
-    .palette = kDarkbreathColourStrip,
+    .gfxSize = kTomeBgGfxBytes,
+    .palette = kDarkbreathColorStrip,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollKeep,
     .blend = 1,
@@ -1229,7 +1234,7 @@ const EfxObjLayer kThunderstormObjLayer = {
     .scripts = {0x0884ABF8, 0x0884ABF8, 0x0884ABF8, 0x0884ABF8},
     .palette = 0x08834564,
     .gfx = 0x088340CC,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 101,
 };
 
@@ -1251,14 +1256,14 @@ const EfxObjLayer kSuperdruidObj2Layer = {
     .scripts = {0x08992644, 0x08992644, 0x08992644, 0x08992644},
     .palette = 0x089923D8,
     .gfx = 0x08991E2C,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kTomeObjGfxBytes,
     .lifetime = 14,
     .keepSprite = 1,
 };
 const EfxBgColLayer kGespenstBgCol2Layer = {
     .header = Header("efxGespenstBGCOL2", kEfxLayerBgCol, kSpellPaletteLayerTag),
     .frames = kGespenstBgCol2Frames,
-    .strip = 0x0897284C,
+    .strip = kGespenstColorStrip,
     .transform = kEfxColorsAsStored,
     .loadFirst = 0,
 };

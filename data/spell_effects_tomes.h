@@ -54,6 +54,8 @@ constexpr uint32_t kResireBgPalette = 0x08876C64;
 // The sprite colours and tiles of Fenrir's scatter.
 constexpr uint32_t kFenrirScatterPalette = 0x0889C0FC;
 constexpr uint32_t kFenrirScatterGfx = 0x0889B560;
+// "efxGespenstBG4"'s colours, also the strip of "efxGespenstBGCOL2".
+constexpr uint32_t kGespenstColorStrip = 0x0897284C;
 
 // The members' frame tables with the frames each is meant to last.
 constexpr int kTomeFrameTableCheckCount = 31;

@@ -453,7 +453,7 @@ constexpr EfxFrame kDarkbreathColFrames[] = {
 const EfxBgColLayer kDarkbreathBgColLayer = {
     .header = Header("efxDarkbreathBGCOL", kEfxLayerBgCol, kPaletteTag),
     .frames = kDarkbreathColFrames,
-    .strip = kDarkbreathColourStrip,
+    .strip = kDarkbreathColorStrip,
     .transform = kEfxColorsAsStored,
     .end = kEfxEndRestoreBlend,
 };

@@ -8,6 +8,10 @@
 #include "battleanim/efx_layers.h"
 #include "data/efx_frame_table_index.h"
 
+// The dark breath's colour strip; the thunderstorm's layer takes its first
+// palette.
+constexpr uint32_t kDarkbreathColorStrip = 0x08848E5C;
+
 // "efxDummymagic": the hit mark at once, the turn mark and the end ten
 // frames on; no glow and no miss flag.
 extern const EfxStarterRow kDummymagicStarter;  // index 0
@@ -24,9 +28,6 @@ extern const EfxStarterRow kFirebreathStarter;     // 19
 extern const EfxStarterRow kIcebreathStarter;      // 20
 extern const EfxStarterRow kDarkbreathStarter;     // 21
 extern const EfxStarterRow kDanceparaStarters[4];  // 58-61
-
-// The dark breath's colour strip, which Thunderstorm's background shows too.
-constexpr uint32_t kDarkbreathColourStrip = 0x08848E5C;
 
 // The colours of the hand axe and the arrow.
 constexpr uint32_t kFlyingWeaponPalette = 0x0881A680;

@@ -10,6 +10,9 @@
 
 // "efxSRankWeaponEffectBG": one picture for 60 frames; it takes none of
 // efxLiveSubProcs.
+// The chill's background tiles, which the light tome's second blast shares.
+constexpr uint32_t kChillBgGfx = 0x0896EFBC;
+
 extern const EfxBgLayer kSpecialWeaponBgLayer;
 
 // "efxMagfcastBG" by variant 0-3.

@@ -38,7 +38,6 @@ const int16_t kPurgeParticlePositions[kPurgeParticleCount][2] = {
 
 namespace {
 
-constexpr int kSoundVolume = 256;
 constexpr int kPurgeSoundEven = 255;
 constexpr int kPurgeSoundOdd = 254;
 constexpr int kPurgeEmitInterval = 7;
@@ -225,7 +224,7 @@ void ResireBgStep(Proc* proc) {
       if (++e->timer <= e->timer3) return;
       if (BattleAnimDistanceMode() != 0) SetEfxBgOffset(IsAnimOnRight(e->owner) ? 24 : 232, 0);
       if (AnimInstance* caster = e->owner ? GetOpponentAnim(e->owner) : nullptr) {
-        PlayEfxSound(kResireReturnSound, kSoundVolume, caster->x, 1);
+        PlayEfxSound(kResireReturnSound, kBattleSoundVolume, caster->x, 1);
       }
       e->work[0] = kResireReturn;
       return;
@@ -321,8 +320,8 @@ const ProcCommand kHazymoonEmitterScript[] = {
 constexpr int kLunaStageSteps[3] = {21, 61, 11};
 constexpr uint32_t kLunaOrbiterScript = 0x0896E610;
 constexpr uint32_t kLunaStageScripts[2] = {0x0896E870, 0x0896E648};
-constexpr int kCurveEaseOut = 4;
-constexpr int kCurveEaseIn = 1;
+constexpr int kLunaCurveOut = 4;
+constexpr int kLunaCurveIn = 1;
 
 void LunaOrbiterStep(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
@@ -346,13 +345,13 @@ void LunaOrbiterStep(Proc* proc) {
   int r = kLunaRadius;
   if (stage == 0) {
     phase = static_cast<uint16_t>(phase + 512);
-    r = Interpolate(kCurveEaseOut, 0, kLunaRadius, e->timer2, 20);
+    r = Interpolate(kLunaCurveOut, 0, kLunaRadius, e->timer2, 20);
     if (e->timer2 < 20) ++e->timer2;
   } else if (stage == 1) {
     phase = static_cast<uint16_t>(phase + 512);
   } else {
     phase = static_cast<uint16_t>(phase + 1024);
-    r = Interpolate(kCurveEaseIn, kLunaRadius, 0, e->timer2, 10);
+    r = Interpolate(kLunaCurveIn, kLunaRadius, 0, e->timer2, 10);
     ++e->timer2;
   }
   e->work[0] = static_cast<int16_t>(phase);
@@ -468,7 +467,7 @@ void ThunderstormColorStep(Proc* proc) {
   switch (e->work[0]) {
     case kStormWait:
       if (e->timer < 95) return;
-      if (e->owner) PlayEfxSound(282, kSoundVolume, e->owner->x, 1);
+      if (e->owner) PlayEfxSound(282, kBattleSoundVolume, e->owner->x, 1);
       StartFlashBgWhite(e->owner, 38);
       e->work[0] = kStormBrighten;
       e->timer = -3;
@@ -558,7 +557,7 @@ int EfxRomSine(int index) {
 }
 
 void SoundAtRow(Proc*, const EfxTimelineRow& row) {
-  PlayEfxSound(row.args[0], kSoundVolume, row.args[1], row.args[2]);
+  PlayEfxSound(row.args[0], kBattleSoundVolume, row.args[1], row.args[2]);
 }
 
 void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row) {
@@ -653,7 +652,7 @@ void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow&) {
 
 void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row) {
   const AnimInstance* opponent = OpponentOf(mainProc);
-  PlayEfxSound(row.args[0], kSoundVolume, opponent ? opponent->x : 0, 0);
+  PlayEfxSound(row.args[0], kBattleSoundVolume, opponent ? opponent->x : 0, 0);
 }
 
 void RestWinRow(Proc* mainProc, const EfxTimelineRow& row) {
@@ -669,7 +668,7 @@ void StartGespenstBg4(AnimInstance* anim, int duration) {
   e->link2.anim = anim;
   e->timer2 = static_cast<int16_t>(duration);
   LoadEfxBgGfx(0x089719EC, 8192);
-  LoadEfxBgPalette(0x0897284C, 32);
+  LoadEfxBgPalette(kGespenstColorStrip, 32);
   ClearEfxBgMap();
   LoadEfxTilemapForSide(0, 0x0897298C, 0x0897298C);  // mirrored on either side
   SetupEfxBlend();
@@ -687,7 +686,7 @@ void StartSuperdruidObj2(AnimInstance* anim) { StartEfxObjLayer(kSuperdruidObj2L
 void PlayPurgeSound(int x, int curve) {
   const int sound = gPurgeSoundCount % 2 == 0 ? kPurgeSoundEven : kPurgeSoundOdd;
   ++gPurgeSoundCount;
-  PlayEfxSound(sound, kSoundVolume, x, curve);
+  PlayEfxSound(sound, kBattleSoundVolume, x, curve);
 }
 
 void PurgeSoundRow(Proc*, const EfxTimelineRow& row) { PlayPurgeSound(row.args[0], 0); }
@@ -700,7 +699,7 @@ void StoneHitRow(Proc* mainProc, const EfxTimelineRow&) {
   if (EfxProcOf(mainProc)->isMiss) return;
   AnimInstance* caster = EfxProcOf(mainProc)->anim;
   AnimInstance* opponent = OpponentOf(mainProc);
-  PlayEfxSound(kStoneHitSound, kSoundVolume, opponent ? opponent->x : 0, 1);
+  PlayEfxSound(kStoneHitSound, kBattleSoundVolume, opponent ? opponent->x : 0, 1);
   StartEfxBgLayer(kStoneBgLayer, caster);
   if (opponent && GetStatusEfxState(opponent) == 0) SetStatusEfxState(opponent, kStoneColorState);
 }

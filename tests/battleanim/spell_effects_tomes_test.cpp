@@ -17,6 +17,7 @@
 #include "battleanim/efx_framework.h"
 #include "engine/core/curves.h"
 #include "engine/core/ram_layout.h"
+#include "engine/core/random.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
 
@@ -32,6 +33,12 @@ constexpr int kResireIndex = 30;
 constexpr int kFenrirIndex = 37;
 constexpr int kShineIndex = 51;
 constexpr int kExcaliburIndex = 53;
+constexpr int kThunderstormIndex = 26;
+constexpr int kFimbulvetrIndex = 27;
+constexpr int kMistyrainIndex = 29;
+constexpr int kHazymoonIndex = 36;
+constexpr int kLunaIndex = 52;
+constexpr int kOuraIndex = 55;
 
 class SpellTomesTest : public ConsoleTest {
  protected:
@@ -53,16 +60,37 @@ struct TomeKeyFrames {
 
 // d is 0, 16 and 24 in distance modes 0, 1 and 2 (and 0 in 3).
 constexpr TomeKeyFrames kTomeKeyFrames[] = {
-    {"Thunder", kThunderIndex, 0, 4, 96},        {"Thunder", kThunderIndex, 2, 28, 120},
-    {"Lightning", kLightningIndex, 0, 26, 48},   {"Lightning", kLightningIndex, 1, 42, 64},
-    {"Lightning", kLightningIndex, 2, 50, 72},   {"Purge", kPurgeIndex, 0, 94, 113},
-    {"Purge", kPurgeIndex, 1, 110, 129},         {"Devine", kDevineIndex, 0, 75, 100},
+    {"Thunder", kThunderIndex, 0, 4, 96},
+    {"Thunder", kThunderIndex, 2, 28, 120},
+    {"Lightning", kLightningIndex, 0, 26, 48},
+    {"Lightning", kLightningIndex, 1, 42, 64},
+    {"Lightning", kLightningIndex, 2, 50, 72},
+    {"Purge", kPurgeIndex, 0, 94, 113},
+    {"Purge", kPurgeIndex, 1, 110, 129},
+    {"Devine", kDevineIndex, 0, 75, 100},
     {"Devine", kDevineIndex, 2, 99, 100},  // the end one frame after the hit
-    {"Alacalibur", kAlacaliburIndex, 0, 66, 72}, {"Alacalibur", kAlacaliburIndex, 1, 74, 80},
-    {"Alacalibur", kAlacaliburIndex, 2, 82, 88}, {"Alacalibur", kAlacaliburIndex, 3, 58, 64},
-    {"Stone", kStoneIndex, 0, 72, 236},          {"Stone", kStoneIndex, 2, 96, 260},
-    {"Shine", kShineIndex, 0, 30, 35},           {"Shine", kShineIndex, 1, 46, 51},
-    {"Fenrir", kFenrirIndex, 0, 238, 300},       {"Fenrir", kFenrirIndex, 2, 262, 324},
+    {"Alacalibur", kAlacaliburIndex, 0, 66, 72},
+    {"Alacalibur", kAlacaliburIndex, 1, 74, 80},
+    {"Alacalibur", kAlacaliburIndex, 2, 82, 88},
+    {"Alacalibur", kAlacaliburIndex, 3, 58, 64},
+    {"Stone", kStoneIndex, 0, 72, 236},
+    {"Stone", kStoneIndex, 2, 96, 260},
+    {"Shine", kShineIndex, 0, 30, 35},
+    {"Shine", kShineIndex, 1, 46, 51},
+    {"Fenrir", kFenrirIndex, 0, 238, 300},
+    {"Fenrir", kFenrirIndex, 2, 262, 324},
+    {"Thunderstorm", kThunderstormIndex, 0, 94, 200},
+    {"Thunderstorm", kThunderstormIndex, 1, 110, 216},
+    {"Fimbulvetr", kFimbulvetrIndex, 0, 88, 161},
+    {"Fimbulvetr", kFimbulvetrIndex, 2, 112, 185},
+    {"Mistyrain", kMistyrainIndex, 0, 131, 164},
+    {"Mistyrain", kMistyrainIndex, 1, 147, 180},
+    {"Hazymoon", kHazymoonIndex, 0, 226, 270},
+    {"Hazymoon", kHazymoonIndex, 2, 250, 294},
+    {"Luna", kLunaIndex, 0, 135, 190},
+    {"Luna", kLunaIndex, 1, 151, 206},
+    {"Oura", kOuraIndex, 0, 144, 245},
+    {"Oura", kOuraIndex, 2, 168, 269},
 };
 
 TEST_F(SpellTomesTest, HitAndEndFallOnTheFramesOfTheDistance) {
@@ -343,6 +371,105 @@ TEST_F(SpellTomesSineTest, FenrirCountsDownAndScatters) {
     EXPECT_EQ(t.last.first, static_cast<int16_t>(t.first.first + ((SpellTomesSineEntry(angle) * r) >> 12)));
     EXPECT_EQ(t.last.second,
               static_cast<int16_t>(t.first.second + ((SpellTomesSineEntry(angle + 64) * r) >> 12)));
+  }
+}
+
+// Mistyrain's second sprite is ended by the main proc at d + 114.
+TEST_F(SpellTomesTest, MistyrainEndsItsSecondSprite) {
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    const int d = mode == 0 ? 0 : mode == 1 ? 16 : 24;
+    const EffectResult result = runner.Run({.index = kMistyrainIndex, .distanceMode = mode});
+    EXPECT_EQ(result.FramesOf("start efxMistyrainOBJ2"), std::vector<int>{d + 75});
+    EXPECT_EQ(result.FramesOf("stop efxMistyrainOBJ2"), std::vector<int>{d + 114});
+  }
+}
+
+// Hazymoon's six particles, eight frames apart, stand at the same six
+// screen positions whichever side casts.
+TEST_F(SpellTomesTest, HazymoonParticlesStandAtTheSamePlacesOnBothSides) {
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    runner.Begin({.index = kHazymoonIndex, .casterSide = side});
+    int seen = 0;
+    for (int frame = 1; frame <= 50; ++frame) {
+      EffectRunner::BattleFrame();
+      if (frame != 9 + 8 * seen) continue;
+      bool found = false;
+      for (const AnimInstance& anim : gAnimInstances) {
+        found |= anim.state != 0 && anim.x == kHazymoonParticlePositions[seen][0] &&
+                 anim.y == kHazymoonParticlePositions[seen][1];
+      }
+      EXPECT_TRUE(found) << "particle " << seen;
+      ++seen;
+    }
+    EXPECT_EQ(seen, kHazymoonParticleCount);
+  }
+}
+
+// Fimbulvetr's 32 flakes draw only from the secondary generator: the same
+// seed gives the same snow, and the main generator is left as it was.
+TEST_F(SpellTomesTest, FimbulvetrSnowComesFromTheSecondaryGenerator) {
+  std::vector<std::vector<std::pair<int, int>>> runs;
+  for (int run = 0; run < 2; ++run) {
+    runner.Begin({.index = kFimbulvetrIndex});
+    SeedSecondaryRandom(0x2468);
+    RandomState before;
+    CaptureRandomState(&before);
+    std::vector<std::pair<int, int>> flakes;
+    for (int frame = 1; frame <= 4; ++frame) EffectRunner::BattleFrame();
+    for (const AnimInstance& anim : gAnimInstances) {
+      if (anim.state != 0 && anim.oamBase == 0x2840) flakes.emplace_back(anim.x, anim.y);
+    }
+    RandomState after;
+    CaptureRandomState(&after);
+    EXPECT_EQ(after.s0, before.s0);
+    EXPECT_EQ(after.s1, before.s1);
+    EXPECT_EQ(after.s2, before.s2);
+    EXPECT_EQ(flakes.size(), static_cast<size_t>(kSnowflakeCount));
+    runs.push_back(flakes);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  std::sort(runs[0].begin(), runs[0].end());
+  EXPECT_GT(std::unique(runs[0].begin(), runs[0].end()) - runs[0].begin(), 16) << "the flakes are spread";
+}
+
+// Luna's eight orbiters: out over 21 steps, 61 at radius 50, in over 11.
+TEST_F(SpellTomesSineTest, LunaOrbitersCircleAtRadiusFifty) {
+  const EffectResult result = runner.Run({.index = kLunaIndex});
+  EXPECT_EQ(result.FramesOf("start efxLunaOBJ"), std::vector<int>(kLunaOrbiterCount, 41));
+  EXPECT_EQ(result.FramesOf("stop efxLunaOBJ"), std::vector<int>(kLunaOrbiterCount, 41 + 1 + 21 + 61 + 11));
+
+  runner.Begin({.index = kLunaIndex});
+  for (int frame = 1; frame <= 41; ++frame) EffectRunner::BattleFrame();
+  std::vector<int> orbiters;
+  for (int slot = 0; slot < kAnimInstanceCount; ++slot) {
+    if (gAnimInstances[slot].state != 0) orbiters.push_back(slot);  // those before them
+  }
+  const int cx = runner.Opponent()->x;
+  const int cy = runner.Opponent()->y;
+  auto radii = [&]() {
+    std::vector<int> out;
+    for (int slot = 0; slot < kAnimInstanceCount; ++slot) {
+      const AnimInstance& anim = gAnimInstances[slot];
+      if (anim.state == 0 || std::find(orbiters.begin(), orbiters.end(), slot) != orbiters.end()) continue;
+      out.push_back(static_cast<int>(std::lround(std::hypot(anim.x - cx, anim.y - cy))));
+    }
+    return out;
+  };
+  for (int frame = 42; frame <= 41 + 1 + 21 + 30; ++frame) EffectRunner::BattleFrame();
+  const std::vector<int> circling = radii();
+  ASSERT_EQ(circling.size(), static_cast<size_t>(kLunaOrbiterCount));
+  for (int r : circling) EXPECT_NEAR(r, kLunaRadius, 1);
+  // Frame 93 on, then in over the last 11 steps (frames 125 to 135).
+  for (int frame = 94; frame <= 127; ++frame) EffectRunner::BattleFrame();
+  const std::vector<int> early = radii();
+  for (int frame = 128; frame <= 133; ++frame) EffectRunner::BattleFrame();
+  const std::vector<int> late = radii();
+  ASSERT_EQ(early.size(), late.size());
+  for (size_t n = 0; n < early.size(); ++n) {
+    EXPECT_LT(early[n], kLunaRadius);
+    EXPECT_LT(late[n], early[n]) << "spiralling in";
   }
 }
 
