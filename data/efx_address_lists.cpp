@@ -18,6 +18,7 @@ uint32_t gFenrirBg2Maps[kFenrirBg2MapCount];
 uint32_t gMistyrainBgMaps[kMistyrainBgMapCount];
 uint32_t gStoneBgMaps[kStoneBgMapCount];
 uint32_t gStoneBgGfx[kStoneBgGfxCount];
+uint32_t gSongBgMaps[kSongBgMapCount];
 
 namespace {
 
@@ -107,6 +108,11 @@ constexpr RomAddressPin kStoneBgMapPins[] = {
 constexpr RomAddressPin kStoneBgGfxPins[] = {
     {0, 0x088FE1A0},
     {18, 0x08907634},
+};
+
+constexpr RomAddressPin kSongBgMapPins[] = {
+    {0, 0x08994F34},
+    {26, 0x08996560},
 };
 
 }  // namespace
@@ -271,3 +277,13 @@ const RomAddressList kStoneBgGfxList = {"Stone graphics",
                                         0,
                                         0,
                                         gStoneBgGfx};
+const RomAddressList kSongBgMapList = {"Song maps",
+                                       kSongBgMapCount,
+                                       kRomAddressMap,
+                                       kSongBgMapPins,
+                                       static_cast<uint8_t>(std::size(kSongBgMapPins)),
+                                       nullptr,
+                                       0,
+                                       0,
+                                       0,
+                                       gSongBgMaps};

@@ -91,3 +91,8 @@ extern const RomAddressList kStoneBgMapList;
 constexpr int kStoneBgGfxCount = 19;
 extern uint32_t gStoneBgGfx[kStoneBgGfxCount];
 extern const RomAddressList kStoneBgGfxList;
+
+// "efxSongBG"'s tile maps.
+constexpr int kSongBgMapCount = 27;
+extern uint32_t gSongBgMaps[kSongBgMapCount];
+extern const RomAddressList kSongBgMapList;

@@ -88,6 +88,8 @@ const RomTableRow kRomTableRows[] = {
      RomAddressListRowBuild<kStoneBgMapList>, 1},
     {"Stone graphics", 4, kStoneBgGfxCount, 4, RomAddressListRowFingerprint<kStoneBgGfxList>,
      RomAddressListRowBuild<kStoneBgGfxList>, 1},
+    {"Song maps", 4, kSongBgMapCount, 4, RomAddressListRowFingerprint<kSongBgMapList>,
+     RomAddressListRowBuild<kSongBgMapList>, 1},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

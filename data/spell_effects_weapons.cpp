@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "battleanim/effects/weapon_effects.h"
+#include "data/efx_address_lists.h"
 #include "data/efx_timeline_rows.h"
 #include "data/spell_effect_starters.h"
 
@@ -10,8 +11,8 @@ using namespace efx_rows;
 
 namespace {
 
-constexpr uint16_t kBgGfxBytes = 8192;
-constexpr uint16_t kObjGfxBytes = 4096;
+constexpr uint16_t kWeaponBgGfxBytes = 8192;
+constexpr uint16_t kWeaponObjGfxBytes = 4096;
 
 // --- "efxDummymagic" -----------------------------------------------------------
 
@@ -60,7 +61,7 @@ constexpr EfxObjLayer SpearSprite(const ThrownLook& look) {
       .scripts = {pair[0], pair[1], pair[2], pair[3]},
       .palette = look.palette,
       .gfx = look.gfx,
-      .gfxSize = kObjGfxBytes,
+      .gfxSize = kWeaponObjGfxBytes,
       .dx = -56,  // in front of the caster
       .lifetime = 12,
   };
@@ -124,14 +125,13 @@ static_assert(std::size(kSongBgGfx) == 27);
 
 constexpr uint32_t SongPalette(int p) { return 0x08994E94 + 32 * static_cast<uint32_t>(p); }
 
-// The maps are a list of the ROM's (27 words from 0x08994F34 to
-// 0x08996560) that start-up has no finder for yet: the layer keeps its
-// frames and end and draws no map.
+// The maps are the ROM's list that start-up finds; without it the layer
+// keeps its frames and end and draws no map.
 constexpr EfxBgLayer SongBg(int p) {
   EfxBgLayer layer = {
       .header = Header("efxSongBG", kEfxLayerBg),
       .frames = kSongBgFrames,
-      .nearMaps = nullptr,
+      .nearMaps = gSongBgMaps,
       .farMaps = nullptr,
       .frameGfx = kSongBgGfx,
       .palette = SongPalette(p),
@@ -149,7 +149,7 @@ constexpr EfxObjLayer SongObj(int p) {
       .scripts = {0x08998758, 0x08998758, 0x08998758, 0x08998758},
       .palette = SongPalette(p),
       .gfx = 0x089965F8,
-      .gfxSize = kObjGfxBytes,
+      .gfxSize = kWeaponObjGfxBytes,
       .lifetime = 57,  // past its 56 frames
   };
   return layer;
@@ -179,8 +179,6 @@ constexpr EfxTimelineRow SongRow(uint8_t variants, uint16_t songFrame, EfxTimeli
       SongRow(variants, 39, Sound(kAt, 0, kEfxAtOpponent, 239))
 
 constexpr EfxTimelineRow kSongRows[] = {
-    SongRow(kSong, 39, Call(kAt, 0, kEfxAtOpponent, EfxCallNoteSongMapsMissing)),
-    SongRow(kLaterDances, 39, Call(kAt, 0, kEfxAtOpponent, EfxCallNoteSongMapsMissing)),
     KVD_SONG_LAYERS(kSong, 0),
     KVD_SONG_LAYERS(kDance, 0),
     KVD_SONG_LAYERS(1 << 2, 1),
@@ -230,7 +228,7 @@ const EfxObjLayer kHurtmutObjLayer = {
     .scripts = {0x08820CA0, 0x08821900, 0x08820CA0, 0x08821900},
     .palette = 0x0881EF88,
     .gfx = 0x0881E288,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kWeaponObjGfxBytes,
     .lifetime = 53,  // past its 52 frames
 };
 
@@ -256,7 +254,7 @@ constexpr EfxObjLayer FirebreathObj(int16_t dx, uint8_t follow) {
       .scripts = {0x08823048, 0x08823C00, 0x08823048, 0x08823C00},
       .palette = 0x0881EF88,
       .gfx = 0x0881E288,
-      .gfxSize = kObjGfxBytes,
+      .gfxSize = kWeaponObjGfxBytes,
       .dx = dx,
       .lifetime = 53,
       .follow = follow,
@@ -269,7 +267,7 @@ const EfxObjLayer kFirebreathFarObjLayer = FirebreathObj(-72, 1);
 const EfxStaticBgLayer kFirebreathBgLayer = {
     .header = Header("efxFirebreathBG", kEfxLayerStaticBg),
     .gfx = 0x08964CFC,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kWeaponBgGfxBytes,
     .nearMap = 0x08966114,
     .farMap = 0x08966114,
     .copy = kEfxMapCompressed,
@@ -370,7 +368,7 @@ const EfxObjLayer kIcebreathObjLayer = {
     .scripts = {0x08825460, 0x08824830, 0x08825460, 0x08824830},
     .palette = 0x0882004C,
     .gfx = 0x0881E288,
-    .gfxSize = kObjGfxBytes,
+    .gfxSize = kWeaponObjGfxBytes,
     .dx = -32,
     .lifetime = 52,
 };
@@ -402,7 +400,7 @@ const EfxBgLayer kDarkbreathBgLayer = {
     .frames = kDarkbreathBgFrames,
     .nearMaps = kDarkbreathBgMaps,
     .gfx = 0x08826108,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kWeaponBgGfxBytes,
     .copy = kEfxMapCompressed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
@@ -466,7 +464,7 @@ constexpr EfxObjLayer DarkbreathObj(int16_t dx, uint8_t follow) {
       .scripts = {0x0882609C, 0x0882609C, 0x0896382C, 0x0896382C},
       .palette = 0x0882006C,
       .gfx = 0x0881E288,
-      .gfxSize = kObjGfxBytes,
+      .gfxSize = kWeaponObjGfxBytes,
       .dx = dx,
       .dy = -4,
       .lifetime = 55,

@@ -8,12 +8,12 @@
 #include "battleanim/efx_layers.h"
 #include "data/efx_frame_table_index.h"
 
-// "efxDummymagic": the hit mark at once, the turn mark and the end ten
-// frames on; no glow and no miss flag.
 // The dark breath's colour strip; the thunderstorm's layer takes its first
 // palette.
 constexpr uint32_t kDarkbreathColorStrip = 0x08848E5C;
 
+// "efxDummymagic": the hit mark at once, the turn mark and the end ten
+// frames on; no glow and no miss flag.
 extern const EfxStarterRow kDummymagicStarter;  // index 0
 extern const EfxTimeline kDummymagicTimeline;
 

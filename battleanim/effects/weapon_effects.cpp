@@ -11,7 +11,6 @@
 #include "battleanim/efx_display.h"
 #include "data/spell_effects_weapons.h"
 #include "engine/display/palette.h"
-#include "port/core/log.h"
 
 namespace {
 
@@ -24,8 +23,6 @@ constexpr int kAxeFarFlight = 10;
 constexpr int kAxeReturn = 17;
 constexpr uint32_t kAxeGfx = 0x0881A280;
 constexpr int kAxeGfxBytes = 4096;
-
-bool gSongMapsMissingLogged;
 
 AnimInstance* Opponent(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
 
@@ -143,12 +140,6 @@ void EfxCallRestoreSongPalette(Proc* mainProc, const EfxTimelineRow& row) {
     LoadPaletteData(own, (kFirstSpritePalette + BattleAnimPaletteBank(side)) * kPaletteBytes, kPaletteBytes);
   }
   ResumeStatusEfx(unit);
-}
-
-void EfxCallNoteSongMapsMissing(Proc*, const EfxTimelineRow&) {
-  if (gSongMapsMissingLogged) return;
-  gSongMapsMissingLogged = true;
-  LogWarning("efxSongBG: the ROM's list of song maps is not known; the layer draws no map");
 }
 
 void BeginTeonoEffect(AnimInstance* anim) { StartEfxMember(kTeonoStarter, anim); }

@@ -46,5 +46,3 @@ void EfxCallTwobaiRst(Proc* mainProc, const EfxTimelineRow& row);     // frames
 // The refreshed unit's own colours back in its first sprite bank, then its
 // status colour goes on.
 void EfxCallRestoreSongPalette(Proc* mainProc, const EfxTimelineRow& row);
-// The song's maps come from a list the ROM has not given yet: one log line.
-void EfxCallNoteSongMapsMissing(Proc* mainProc, const EfxTimelineRow& row);

@@ -84,6 +84,10 @@ TEST_F(SpellWeaponsTest, KeyFramesOfEachMember) {
       EXPECT_EQ(r.inactiveFrame, c.end);
       EXPECT_EQ(WeaponSoundsOf(r), c.sounds);
       EXPECT_EQ(r.finalLiveSubProcs, 0u);
+      if (c.index == 18) {
+        // Hurtmut's layer fades from frame d + 28.
+        EXPECT_EQ(r.FramesOf("start efxALPHA"), std::vector<int>{c.hit + 27});
+      }
     }
   }
 }

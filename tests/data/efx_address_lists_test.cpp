@@ -23,6 +23,7 @@ const RomAddressList* const kEfxAddressListsAll[] = {
     &kDevineBg3MapList, &kDevineBg3GfxList,   &kSuperdruidBgMapList, &kSuperdruidBgGfxList,
     &kOuraBgMapList,    &kResireBgMapList,    &kHazymoonBgMapList,   &kHazymoonBgGfxList,
     &kFenrirBg2MapList, &kMistyrainBgMapList, &kStoneBgMapList,      &kStoneBgGfxList,
+    &kSongBgMapList,
 };
 
 const RomTableRow& EfxAddressListsRow(const RomAddressList& list) {
