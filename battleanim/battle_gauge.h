@@ -5,3 +5,8 @@ void EnableEkrGauge();
 void DisableEkrGauge();
 void HideEkrGaugePanels();
 void ShowEkrGaugeLeftPanel();
+void StartEkrGauge();
+void EndEkrGauge();
+void HideEkrGaugeLeftPanel();
+void HideEkrGaugeRightPanel();
+void SetEkrGaugePriority(int priority);

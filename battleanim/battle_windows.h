@@ -10,3 +10,14 @@ void ShowUpperWindow();
 void DrawBattleNameWindows();
 int GetBattleSceneBg0OffsetX();  // where the battle scene keeps BG0
 int GetBattleSceneBg0OffsetY();
+
+// The screen's layers, the upper window and the opening and closing motions.
+void InitBattleScreenBgs();
+void StartEkrDispUP();
+void HideUpperWindowLeft();
+void HideUpperWindowRight();
+bool IsEkrNamewinSettled();
+void StartEkrBaseAppear(int away, int frames);
+void StartEkrBaseKaiten(int away);   // the map sprites' flight
+void StartEkrUnitKakudai(int away);  // the units growing, or shrinking back
+void ResetEfxFlags();                // the effect flags and their proc pointers cleared
