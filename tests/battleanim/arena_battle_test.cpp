@@ -5,15 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
 #include "battleanim/battle_sound.h"
+#include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_display.h"
+#include "data/battle_scene_data.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/records.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/effect_runner.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rom_builder.h"
 
@@ -21,13 +32,23 @@ namespace arena_battle_test {
 
 constexpr uint16_t kArenaTestUntouched = 0xFFFF;
 
+uint16_t ArenaTestColour(int set, int i) { return static_cast<uint16_t>(0x100 * (set + 1) + i); }
+
 class ArenaBattleTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
     RomBuilder rom;
     AddSilentSongs(rom, {kArenaCrowdSound, kArenaDeathSound});
+    // Palette set s: colour i of its four banks is 0x100 x (s + 1) + i.
+    for (int set = 0; set < kArenaPaletteSetCount; ++set) {
+      for (int i = 0; i < 4 * kColorsPerPalette; ++i) {
+        rom.Put16(kArenaPaletteSets[set] + 2u * static_cast<uint32_t>(i), ArenaTestColour(set, i));
+      }
+    }
     rom.Install();
+    ProcSystemInit();
+    ClearAllAnims();
     SoundInit();
     std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
   }
@@ -89,6 +110,74 @@ TEST_F(ArenaBattleTest, TheBackgroundWindowFollowsTheScroll) {
       }
     }
   }
+}
+
+// The entry starts the daemon (the logic lock) and the opening proc, faces
+// the camera and drops the first line hook; the exit clears the sprites,
+// starts the closing proc, ends the colour cycling and both sides' status
+// colours and hands the frame to the scene's closing routine; the closing
+// proc then ends the daemon and gives the main loop back.
+TEST_F(ArenaBattleTest, EntryAndExit) {
+  SetArenaBattleAnimFlag(1);
+  EffectRunner::PlaceBattleSides(0);
+  gBattleAnimSetup.initiatingSide = 1;
+  kHBlankHookA.Set(+[] {});
+  StartArenaBattleAnim();
+  EXPECT_TRUE(IsBattleAnimActive());
+  EXPECT_NE(ProcFindByScript(kEkrTogiInitScript), nullptr);
+  EXPECT_EQ(gBattleCameraSide, GetInitialCameraSide());
+  EXPECT_EQ(kHBlankHookA.Get(), nullptr);
+  EXPECT_EQ(gAnimListHead, nullptr) << "no sprite is left from before";
+  // The opening ran its course and left the colour cycling and the status
+  // colours running.
+  ProcTerminateAllByScript(kEkrTogiInitScript);
+  EffectRunner::PlaceBattleSides(0);
+  ProcSpawn(kEkrTogiColorScript, kBattleSceneTree);
+  StartEfxStatusUnit(gBattleAnimSlots[0]);
+  StartEfxStatusUnit(gBattleAnimSlots[2]);
+
+  EndArenaBattleAnim();
+  EXPECT_NE(ProcFindByScript(kEkrTogiEndScript), nullptr);
+  EXPECT_EQ(ProcFindByScript(kEkrTogiColorScript), nullptr);
+  EXPECT_EQ(gEkrTogiColorProc, nullptr);
+  int statusProcs = 0;
+  for (const Proc& proc : gProcPool)
+    statusProcs += ProcIsLive(&proc) && proc.name && std::string(proc.name) == "efxStatusUnit";
+  EXPECT_EQ(statusProcs, 0);
+  EXPECT_EQ(gAnimListHead, nullptr);
+  EXPECT_EQ(mainLoopRoutine, EkrBattleMainCallbackIntro);
+  for (int frame = 0; frame < 40 && ProcFindByScript(kEkrTogiEndScript); ++frame)
+    ProcRunTree(gProcTreeRoots[3]);
+  EXPECT_EQ(ProcFindByScript(kEkrTogiEndScript), nullptr);
+  EXPECT_FALSE(IsBattleAnimActive());
+  EXPECT_EQ(mainLoopRoutine, MainLoopFrame);
+}
+
+// "ekrTogiColor": palette sets 0, 1, 2 for 10 frames each into BG banks
+// 6-9, then again from set 0; the banks around them are left alone.
+TEST_F(ArenaBattleTest, TheColourCycleShowsEachSetTenFramesInBanksSixToNine) {
+  for (uint16_t& colour : gPaletteBuffer) colour = 0x7FFF;
+  ProcSpawn(kEkrTogiColorScript, kBattleSceneTree);
+  std::string trace;
+  int shown = -1;
+  for (int frame = 1; frame <= 45; ++frame) {
+    PaletteUploadRequest() = 0;
+    ProcRunTree(gProcTreeRoots[3]);
+    const int set = (gPaletteBuffer[6 * kColorsPerPalette] >> 8) - 1;
+    if (set == shown) {
+      EXPECT_EQ(PaletteUploadRequest(), 0) << frame;
+      continue;
+    }
+    shown = set;
+    trace += std::to_string(frame) + ": set " + std::to_string(set) + "\n";
+    EXPECT_EQ(PaletteUploadRequest(), 1) << frame;
+    for (int i = 0; i < 4 * kColorsPerPalette; ++i) {
+      ASSERT_EQ(gPaletteBuffer[6 * kColorsPerPalette + i], ArenaTestColour(set, i)) << frame;
+    }
+    EXPECT_EQ(gPaletteBuffer[6 * kColorsPerPalette - 1], 0x7FFF);
+    EXPECT_EQ(gPaletteBuffer[10 * kColorsPerPalette], 0x7FFF);
+  }
+  EXPECT_EQ(trace, "1: set 0\n11: set 1\n21: set 2\n31: set 0\n41: set 1\n");
 }
 
 }  // namespace arena_battle_test
