@@ -80,6 +80,11 @@ class BattlePopupsTest : public ConsoleTest {
       pieces.push_back(0);
     }
     rom.PutBytes(0x08EFFF6C, EncodeLz77(pieces));
+    // The frame tiles, the clean text background and the window palette.
+    rom.PutBytes(0x08A453F0, EncodeLz77(std::vector<uint8_t>(0x200, 0x77)));
+    rom.PutBytes(0x08A45490, EncodeLz77(std::vector<uint8_t>(0x80, 0x66)));
+    for (int i = 0; i < 16; ++i)
+      rom.Put16(0x08A45570 + 2u * static_cast<uint32_t>(i), static_cast<uint16_t>(0x500 + i));
     rom.Install();
     InstallFastRoutines();
     SoundInit();
@@ -297,7 +302,43 @@ TEST_F(BattlePopupsTest, WindowGeometryByKind) {
     EXPECT_EQ(icon->oamBase, 0x2440);
     EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x06010000 + 64 * 32), c.icon);
     EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0xE000, 0) << "no display windows";
+    EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x06002000), 0x77) << "the frame tiles";
+    EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x060020FF), 0x77);
+    EXPECT_EQ(*ConsoleAddress<const uint8_t>(0x06002100), 0x66) << "the clean text background over them";
+    EXPECT_EQ(gPaletteBuffer[16 + 15], 0x50F) << "the window palette in bank 1";
   }
+}
+
+// Hostile data in a one-sided staff use: the units stand diagonally, the
+// left unit's rank bytes are all 0xFF, the background number is 255 (no
+// such row) and the weapon kind names no item. Two popups show (types 0
+// and 7), the background loads nothing, and a scene without a right unit
+// shows none.
+TEST_F(BattlePopupsTest, HostileOneSidedStaffUse) {
+  gBattleAnimSetup.state.distanceMode = kDistanceOneSided;
+  gBattleAnimSetup.state.tile[0] = {3, 4};
+  gBattleAnimSetup.state.tile[1] = {4, 5};
+  gBattleAnimSetup.backgroundId = 255;
+  std::memset(units[0].unit.weaponExp, 0xFF, sizeof units[0].unit.weaponExp);
+  std::memset(units[1].unit.weaponExp, 0, sizeof units[1].unit.weaponExp);
+  units[0].weaponBefore = 0xFFFF;
+  units[0].weaponAttributes = 0xFFFFFFFF;
+  FillBgMap(BgMapBuffer(3), 0x1234);
+  LoadBattleTerrain(gBattleAnimSetup.backgroundId - 1);
+  EXPECT_EQ(BgMapBuffer(3)[0], 0x1234);
+  EXPECT_EQ(Run(),
+            "0: volume 128\n18: sound 90\n18: icon 112\n115: gone\n136: sound 90\n136: icon 119\n233: gone\n"
+            "250: volume 256\n250: done\n");
+  SetUp();
+  gBattleAnimSetup.state.distanceMode = kDistanceOneSided;
+  gBattleAnimSetup.rightUnit = nullptr;
+  std::memset(units[0].unit.weaponExp, 0xFF, sizeof units[0].unit.weaponExp);
+  EXPECT_EQ(Run(), "0: done\n");
+  // A popup for a weapon kind beyond the item table still draws.
+  Proc* proc = ProcSpawn(kEkrPopupScript, 3);
+  DrawBattlePopupWindow(proc, kPopupWeaponBroke, 0xFFFF);
+  DrawBattlePopupWindow(proc, kPopupWeaponRankUp, 0xFFFF);
+  EndBattlePopups();
 }
 
 }  // namespace battle_popups_test
