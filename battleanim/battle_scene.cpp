@@ -30,6 +30,3 @@ void SetUpperWindowOffset(int x, int y) { NotBuilt("battle scene", "SetUpperWind
 
 // NOT BUILT YET: the battle gauge; nothing moves.
 void SetGaugeOffset(int x, int y) { NotBuilt("battle scene", "SetGaugeOffset", {x, y}); }
-
-// NOT BUILT YET: the arena's background; the scroll is only recorded.
-void ScrollArenaBackground(int scrollX) { NotBuilt("battle scene", "ScrollArenaBackground", {scrollX}); }

@@ -47,4 +47,3 @@ extern int16_t gLowerWindowOffsetX;
 extern int16_t gLowerWindowOffsetY;
 void SetUpperWindowOffset(int x, int y);
 void SetGaugeOffset(int x, int y);
-void ScrollArenaBackground(int scrollX);

@@ -9,6 +9,7 @@
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_gauge.h"
+#include "battleanim/battle_popups.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/battle_scene_steps.h"
 #include "battleanim/battle_sound.h"

@@ -41,6 +41,12 @@ inline uint16_t& AnimRotationGroupCount() { return *ConsoleAddress<uint16_t>(kAn
 inline uint32_t* EventSlots() { return ConsoleAddress<uint32_t>(kEventSlotsAddress); }
 inline uint32_t* EventValueQueue() { return ConsoleAddress<uint32_t>(kEventValueQueueAddress); }
 
+// The after-battle popups' icon: its one-sprite list and its two-word
+// script, written when the icon is shown (animation scripts name sprite
+// lists by console address). It lies after the battle animation buffers.
+constexpr uint32_t kBattlePopupIconAnimAddress = 0x02036740;
+constexpr uint32_t kBattlePopupIconAnimBytes = 24;
+
 // The movement flood fill's working grid, queues and cost table, the
 // external-RAM work buffer shared by the circle window builder and the gauge
 // bitmap, and the ROM's sine table.

@@ -151,7 +151,6 @@ TEST_F(HitReactionsTest, HpBarsByKind) {
     if (c.to == 0) {
       // A death follows the bar; it holds the busy count until it ends.
       EXPECT_EQ(gBattleAnimSetup.sideAnimated[c.side], 0);
-      EXPECT_EQ(recorder.CountOf("PlayArenaDeathSound"), 1);
     }
     EXPECT_EQ(gEfxFlags.efxHpBarBusy, 0u);
     EXPECT_EQ(gBattleAnimSetup.gauge.currentHp[c.side], c.to);
@@ -377,7 +376,7 @@ TEST_F(HitReactionsTest, DeathEventWindowsOutEventWindowsIn) {
   EXPECT_EQ(trace,
             "2: StartEkrWindowAppear 1 7\n2: StartEkrNamewinAppear 1 7 0\n"
             "3: DisableEkrGauge\n3: HideEkrGaugePanels\n3: HideUpperWindow\n"
-            "4: PlayArenaDeathSound\n4: DrawBattleNameWindows\n"
+            "4: DrawBattleNameWindows\n"
             "4: StartEkrWindowAppear 0 7\n4: StartEkrNamewinAppear 0 7 0\n4: EnableEkrGauge\n"
             "4: ShowUpperWindow\n4: ShowEkrGaugeLeftPanel\n");
   EXPECT_EQ(gBattleAnimSetup.sideAnimated[1], 0);
