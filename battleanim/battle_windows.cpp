@@ -34,6 +34,7 @@
 #include "rules/unit_table.h"
 
 BattlePlatformDescriptor gBattleScreenPlatforms;
+Proc* gEkrDispUPProc;
 
 namespace {
 
@@ -98,7 +99,6 @@ TextLine gPlateLines[4];
 uint8_t gWindowSettled;
 uint8_t gNamewinSettled;
 uint8_t gBaseAppearSettled;
-Proc* gEkrDispUPProc;
 
 enum class ScreenGuard { kFlightDirection, kCount };
 bool gScreenGuardLogged[static_cast<int>(ScreenGuard::kCount)];
@@ -155,15 +155,6 @@ void DrawPlateLine(int n, const char* text) {
 }
 
 // --- "ekrDispUP" ----------------------------------------------------------------
-
-struct EkrDispUPProc {
-  uint8_t noRedraw;
-  uint8_t hidden;
-  int16_t x;
-  int16_t y;
-  uint32_t leftHidden;
-  uint32_t rightHidden;
-};
 
 EkrDispUPProc* UpperWindow() {
   return gEkrDispUPProc ? ProcUserArea<EkrDispUPProc>(gEkrDispUPProc) : nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct BattlePlatformDescriptor;
+struct Proc;
 
 // The battle screen's platforms, kept for the quakes that redraw them.
 extern BattlePlatformDescriptor gBattleScreenPlatforms;
@@ -16,7 +17,17 @@ void InitBattleScreenBgs();  // layers, platforms, name plates, uploads
 void DrawBattleNameWindows();
 void ResetEfxFlags();  // EfxFlags and its effect proc pointers cleared
 
-// The upper window: the two name plates in BG0's top rows.
+// The upper window ("ekrDispUP"): the two name plates in BG0's top rows.
+struct EkrDispUPProc {
+  uint8_t noRedraw;  // 1: BG0 left as it is (quakes, a settled slide)
+  uint8_t hidden;
+  int16_t x;
+  int16_t y;  // a multiple of 8 up moves the plates a row up
+  uint32_t leftHidden;
+  uint32_t rightHidden;
+};
+extern Proc* gEkrDispUPProc;  // null while no upper window runs
+
 void StartEkrDispUP();
 void EndEkrDispUP();
 void ShowUpperWindow();
