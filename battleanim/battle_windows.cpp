@@ -444,12 +444,12 @@ void ZoomLoad(Proc* proc) {
   QueueVramCopy(BattleSheetBuffer(0), ConsoleAddress<void>(kZoomSheetVram), 2 * kBattleSheetBufferBytes);
   zoom.counter = 0;
   zoom.total = kZoomFrames;
+  ProcSetRoutine(proc, ZoomStep);
 }
 
 constexpr ProcCommand kEkrUnitKakudaiScript[] = {
     ProcCmdName("ekrUnitKakudai"),
-    ProcCmdCall(ZoomLoad),
-    ProcCmdSetRoutine(ZoomStep),
+    ProcCmdSetRoutine(ZoomLoad),
     ProcCmdEnd(),
 };
 
