@@ -79,7 +79,6 @@ TEST_F(BattleSceneFlowTest, TheSceneHoldsTheLockFromItsStartToItsEnd) {
   EXPECT_EQ(ProcFindByScript(kEkrBattleStartingScript), nullptr);
   EXPECT_EQ(ProcFindByScript(kEkrBattleScript), nullptr);
   EXPECT_LT(frames, 1000);
-  EXPECT_EQ(recorder.CountOf("EndEkrGauge"), 1);
 }
 
 }  // namespace

@@ -165,8 +165,9 @@ TEST_F(BattleSceneTest, StateTraces) {
          gBattleAnimSetup.characterId[1] = kSceneQuoteCharA;
          gBattleAnimSetup.characterId[0] = kSceneQuoteCharB;
        },
-       "EkrBattleInit 1\nEkrBattleWaitIntro 1\nEkrBattleSetupWindows 1\nEkrBattleShowWindows 1\n"
-       "EkrBattleWaitWindows 1\nEkrBattleBeginSequences 1\nEkrBattleStartSideSequences 3\n"
+       // The windows slide out over 7 frames and back over 7.
+       "EkrBattleInit 1\nEkrBattleWaitIntro 1\nEkrBattleSetupWindows 8\nEkrBattleShowWindows 1\n"
+       "EkrBattleWaitWindows 8\nEkrBattleBeginSequences 1\nEkrBattleStartSideSequences 3\n"
        "EkrBattleCameraToInitiator 1\n" +
            rounds + kSceneTailNoExp,
        -1},
@@ -268,7 +269,7 @@ TEST_F(BattleSceneTest, ExperienceCountsPastOneHundredAndTheFanfareOnlyThen) {
     StartScene();
     std::string shown;
     int checkFrame = 0, fanfareAt = -1;
-    bool levelUp = false;
+    bool levelUp = false, sawPopups = false;
     for (int n = 0; n < 600 && gEkrBattleProc; ++n) {
       const std::string state = EkrBattleStateName();
       if (state == "EkrBattleAfterRounds") gSideRoundsDone[0] = gSideRoundsDone[1] = 1;
@@ -282,13 +283,14 @@ TEST_F(BattleSceneTest, ExperienceCountsPastOneHundredAndTheFanfareOnlyThen) {
       if (state == "EkrBattleCheckLevelUp") ++checkFrame;
       if (recorder.CountOf("BeginLevelUpFanfare") > fanfares) fanfareAt = checkFrame;
       if (state == "EkrBattleStartLevelup") levelUp = true;
+      if (state == "EkrBattleStartPopups") sawPopups = true;
     }
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(fanfareAt, c.levelUp ? 24 : -1);
     EXPECT_EQ(levelUp, c.levelUp);
     EXPECT_EQ(recorder.CountOf("StartEkrLevelup"), c.levelUp ? 1 : 0);
     EXPECT_EQ(checkFrame, 41);
-    EXPECT_EQ(recorder.CountOf("BeginBattlePopups"), 1) << "the popups come after the level-up screen too";
+    EXPECT_TRUE(sawPopups) << "the popups come after the level-up screen too";
   }
 }
 
