@@ -13,6 +13,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
+#include "engine/display/shadows.h"
 #include "port/core/io_registers.h"
 #include "rules/battle_setup.h"
 #include "tests/harness/battle/battle_fixture.h"
@@ -79,6 +80,36 @@ TEST_F(BattleSceneFlowTest, TheSceneHoldsTheLockFromItsStartToItsEnd) {
   EXPECT_EQ(ProcFindByScript(kEkrBattleStartingScript), nullptr);
   EXPECT_EQ(ProcFindByScript(kEkrBattleScript), nullptr);
   EXPECT_LT(frames, 1000);
+}
+
+// The closing skips the terrain fade without a background, reloads the
+// link arena's sprites only in link mode, and gives the map its palette
+// back outside the arena.
+TEST_F(BattleSceneFlowTest, TheClosingAsksTheLinkArenaForItsSpritesOnlyInLinkMode) {
+  for (int link = 0; link < 2; ++link) {
+    SCOPED_TRACE(link);
+    TearDown();
+    SetUp();
+    gBattleAnimLinkMode = link;
+    gBattleAnimSetup.state.tile[0] = {3, 4};
+    gBattleAnimSetup.state.tile[1] = {4, 4};
+    BeginBattleEnding();
+    Proc* ending = ProcFindByScript(kEkrBattleEndingScript);
+    ASSERT_NE(ending, nullptr);
+    int frames = 0;
+    for (; frames < 100 && ProcFindByScript(kEkrBattleEndingScript); ++frames) {
+      if (frames == 17) {
+        EXPECT_EQ(gDisplayRegisterShadow.windowH[0], 0) << "window 0 closed before the zoom";
+      }
+      ProcRunTree(gProcTreeRoots[3]);
+    }
+    EXPECT_EQ(recorder.CountOf("ReloadArenaSpriteTiles"), link);
+    // No terrain: the start, the motions, 13 frames to the gauge's end, the
+    // window, the sprites, 15 frames of zoom, the end.
+    EXPECT_EQ(frames, 1 + 1 + 13 + 1 + 1 + 15 + 1);
+    EXPECT_EQ(gDisplayRegisterShadow.windowH[0], 240);
+    EXPECT_EQ(gDisplayRegisterShadow.windowV[0], 160);
+  }
 }
 
 }  // namespace

@@ -490,4 +490,35 @@ TEST_F(BattleSceneTest, BattleMusicChoice) {
   }
 }
 
+// The map's song comes back at the end only when the scene changed it and
+// is neither a promotion nor muted; otherwise its id is only committed.
+TEST_F(BattleSceneTest, TheMapSongIsRestoredOnlyWhenTheSceneChangedIt) {
+  struct Case {
+    const char* name;
+    uint16_t config;
+    bool muteAtStart, muteAtEnd;
+    bool resumed;
+  };
+  const Case cases[] = {
+      {"ordinary", 0, false, false, true},  {"promotion", kBattleClassChange, false, false, false},
+      {"muted", 0, true, true, false},      {"muted only at the end", 0, false, true, false},
+      {"unchanged", 0, true, false, false},
+  };
+  constexpr int kMapSong = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    PlaySongNow(kMapSong, nullptr);
+    gBattleConfig = c.config;
+    if (c.muteAtStart) gMapScreenState.flags |= kMapFlagBit5;
+    StartBattleMusic();
+    gMapScreenState.flags = c.muteAtEnd ? kMapFlagBit5 : 0;
+    RestoreMusicAfterBattle();
+    EXPECT_EQ(IsMusicPlaying(), c.resumed || c.muteAtStart);
+    if (!c.muteAtStart) {
+      EXPECT_EQ(GetPlayingSongId(), kMapSong) << "the map song's id is current again";
+    }
+  }
+}
+
 }  // namespace
