@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/anim_script.h"
 #include "battleanim/battle_anim.h"
+#include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/effects/skill_banners.h"
 #include "battleanim/efx_framework.h"
@@ -518,6 +520,52 @@ TEST_F(BattleSceneTest, TheMapSongIsRestoredOnlyWhenTheSceneChangedIt) {
     if (!c.muteAtStart) {
       EXPECT_EQ(GetPlayingSongId(), kMapSong) << "the map song's id is current again";
     }
+  }
+}
+
+// The transformation: 60 frames asleep, the change, the intro reported once
+// the changing animation rests on its end; at the end request it changes
+// back (or, with no HP left, takes the last animation and clears the left
+// effect index) and reports its end with the kind cleared.
+TEST_F(BattleSceneTest, TransformationReportsItsIntroAndItsEnd) {
+  struct Case {
+    int hp;
+    int animAfterEnd;
+    int effectIndex;
+  };
+  const Case cases[] = {{5, 198, 7}, {0, 198, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hp);
+    SetUp();
+    SetBattleAnimPositions();
+    gBattleAnimSetup.state.effectIndex[0] = 7;
+    gBattleAnimSetup.roundHp[0] = static_cast<uint16_t>(c.hp);
+    gSideEfxStates[0].kind = kSideEfxTransform;
+    AnimInstance* anim = gBattleAnimSlots[0];
+    ASSERT_NE(anim, nullptr);
+    StartTransformSequence(anim);
+    EXPECT_EQ(GetSideEfxFlags(anim), kSideEfxStarted);
+    int introAt = -1;
+    for (int n = 1; n <= 200 && introAt < 0; ++n) {
+      ProcRunTree(gProcTreeRoots[3]);
+      RunAnimScripts();
+      if (IsSideEfxIntroDone(anim)) introAt = n;
+    }
+    // The first walk starts the sleep; 60 frames asleep, the change, its end
+    // word at once, then the report.
+    EXPECT_EQ(introAt, 64);
+    EXPECT_EQ(gBattleAnimSetup.animId[0], 195);
+    for (int n = 0; n < 10; ++n) ProcRunTree(gProcTreeRoots[3]);
+    EXPECT_FALSE(IsSideEfxEndDone(anim)) << "it waits for the end request";
+    RequestSideEfxEnd(anim);
+    for (int n = 0; n < 10 && !IsSideEfxEndDone(anim); ++n) {
+      ProcRunTree(gProcTreeRoots[3]);
+      RunAnimScripts();
+    }
+    EXPECT_TRUE(IsSideEfxEndDone(anim));
+    EXPECT_EQ(gSideEfxStates[0].kind, 0);
+    EXPECT_EQ(gBattleAnimSetup.animId[0], c.animAfterEnd);
+    EXPECT_EQ(gBattleAnimSetup.state.effectIndex[0], c.effectIndex);
   }
 }
 
