@@ -8,6 +8,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/effects/hit_reactions.h"
+#include "battleanim/effects/hp_bar_colours.h"
 #include "battleanim/efx_display.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/proc.h"
@@ -22,23 +23,21 @@
 #include "port/core/memory_map.h"
 #include "rules/battle_unit.h"
 #include "rules/items.h"
+#include "rules/mapview/map_camera.h"
 
 Proc* gEkrGaugeProc;
 
 namespace {
 
-constexpr int kTileBytes = 32;
+constexpr int kGaugeTileBytes = 32;
 
 // Graphics and palettes of the ROM.
-constexpr uint32_t kDigitGlyphs = 0x08A431A4;      // + 32 x glyph
-constexpr uint32_t kBarSegmentTiles = 0x08A433C4;  // + 32 x code
-constexpr uint32_t kBarPalettes = 0x08A435C4;      // + 32 x faction
-constexpr uint32_t kBarPaletteAbove80 = 0x08A43744;
-constexpr uint32_t kLabelGraphicsTable = 0x087DBC58;  // by text language
+constexpr uint32_t kGaugeDigitGlyphs = 0x08A431A4;         // + 32 x glyph
+constexpr uint32_t kBarSegmentTiles = 0x08A433C4;          // + 32 x code
+constexpr uint32_t kGaugeLabelGraphicsTable = 0x087DBC58;  // by text language
 constexpr uint32_t kArrowGraphics = 0x08A43134;
 constexpr uint32_t kGaugeExtraGraphics = 0x08A43158;
 constexpr uint32_t kSidePalettes = 0x08A43344;  // + 32 x faction
-constexpr uint32_t kArrowPalette = 0x087B1334;
 constexpr uint32_t kLeftWindowMap = 0x08A42AA8;
 constexpr uint32_t kRightWindowMap = 0x08A42B7C;
 constexpr uint32_t kRightWindowMapAlone = 0x08A42C5C;
@@ -56,7 +55,7 @@ constexpr uint32_t kArrowLists[2][3] = {{0x087DBDF8, 0x087DBE10, 0x087DBE28},   
 // Sprite tiles (OBJ video RAM).
 constexpr int kBarRowTile = 384;
 constexpr int kLabelTile = 448;
-constexpr int kArrowTile = 458;
+constexpr int kGaugeArrowTile = 458;
 constexpr int kHpDigitTiles[2] = {462, 494};
 constexpr int kStatDigitTiles[2] = {464, 496};
 constexpr int kWeaponIconTiles[2] = {476, 478};
@@ -69,25 +68,25 @@ constexpr int kIconPaletteBanks[2] = {13, 14};
 constexpr int kArrowPaletteBank = 0;
 
 // BG0 windows.
-constexpr int kWindowRows = 7;
+constexpr int kGaugeWindowRows = 7;
 constexpr int kWindowFirstRow = 13;
 constexpr int kWindowClearedRows = 8;
-constexpr int kWindowColumns = 30;
+constexpr int kGaugeWindowColumns = 30;
 constexpr uint16_t kWindowTileBase = 128;
 constexpr int kLeftWindowColumns = 15;
 constexpr int kRightWindowColumns = 16;
 constexpr int kLeftWindowPalette = 2;
 constexpr int kRightWindowPalette = 3;
-constexpr int kMapColumns = 32;
+constexpr int kGaugeMapColumns = 32;
 constexpr int kMapRows = 32;
 
 constexpr int kOneSidedShift = 56;
 constexpr int kBarSplit = 40;  // HP points a row holds
 constexpr int kStatRows = 3;   // hit, damage, critical
 constexpr int kStatTilesPerRow = 4;
-constexpr int kStatSideBytes = kStatRows * kStatTilesPerRow * kTileBytes;
+constexpr int kStatSideBytes = kStatRows * kStatTilesPerRow * kGaugeTileBytes;
 constexpr int kBarRowTiles = 16;
-constexpr int kBarRowBytes = kBarRowTiles * kTileBytes;
+constexpr int kBarRowBytes = kBarRowTiles * kGaugeTileBytes;
 constexpr int kBarClearedTile = 12;
 constexpr int kGlyphCount = 13;
 constexpr int kSegmentCodes = 16;
@@ -95,7 +94,7 @@ constexpr int kSegmentCodes = 16;
 // The gauge's work buffers: the HP digits (left tens, units, right tens,
 // units), the stat digits of both sides, and the bar rows in the order left
 // upper, right upper, left lower, right lower.
-uint8_t gHpDigitBuffer[4 * kTileBytes];
+uint8_t gHpDigitBuffer[4 * kGaugeTileBytes];
 uint8_t gStatDigitBuffer[1024];  // both sides, then unused
 uint8_t gBarRowBuffers[4][kBarRowBytes];
 
@@ -119,13 +118,14 @@ void LoadRomPalette(uint32_t address, int objBank) {
 }
 
 void CopyGlyph(int glyph, uint8_t* destination) {
-  const uint8_t* tile = glyph >= 0 && glyph < kGlyphCount
-                            ? RomData(kDigitGlyphs + static_cast<uint32_t>(kTileBytes * glyph), kTileBytes)
-                            : nullptr;
+  const uint8_t* tile =
+      glyph >= 0 && glyph < kGlyphCount
+          ? RomData(kGaugeDigitGlyphs + static_cast<uint32_t>(kGaugeTileBytes * glyph), kGaugeTileBytes)
+          : nullptr;
   if (tile) {
-    std::memcpy(destination, tile, kTileBytes);
+    std::memcpy(destination, tile, kGaugeTileBytes);
   } else {
-    std::memset(destination, 0, kTileBytes);
+    std::memset(destination, 0, kGaugeTileBytes);
   }
 }
 
@@ -150,7 +150,7 @@ void BuildStatDigits() {
     for (int row = 0; row < kStatRows; ++row) {
       uint8_t glyphs[3];
       SplitGaugeStatGlyphs(values[row], glyphs);
-      for (int n = 0; n < 3; ++n) CopyGlyph(glyphs[n], rows + (row * kStatTilesPerRow + n) * kTileBytes);
+      for (int n = 0; n < 3; ++n) CopyGlyph(glyphs[n], rows + (row * kStatTilesPerRow + n) * kGaugeTileBytes);
     }
   }
   QueueToObjTile(gStatDigitBuffer, kStatDigitTiles[0], kStatSideBytes);
@@ -175,15 +175,15 @@ bool OneSidedLayout() {
 // A ROM window map of `columns` x 7 entries, rows from `firstRow`, into BG0
 // from map row `mapRow`, clipped to the map.
 void PutWindow(uint32_t address, int columns, int column, int palette, int firstRow, int mapRow, int rows) {
-  const uint16_t* map = RomData<uint16_t>(address, static_cast<size_t>(2 * columns * kWindowRows));
+  const uint16_t* map = RomData<uint16_t>(address, static_cast<size_t>(2 * columns * kGaugeWindowRows));
   if (!map) return;
   uint16_t* bg0 = BgMapBuffer(0);
   const uint16_t added = static_cast<uint16_t>(palette << 12 | kWindowTileBase);
   for (int r = 0; r < rows; ++r) {
     const int destinationRow = mapRow + r;
     if (destinationRow >= kMapRows) break;
-    for (int c = 0; c < columns && column + c < kMapColumns; ++c) {
-      bg0[destinationRow * kMapColumns + column + c] =
+    for (int c = 0; c < columns && column + c < kGaugeMapColumns; ++c) {
+      bg0[destinationRow * kGaugeMapColumns + column + c] =
           static_cast<uint16_t>(map[(firstRow + r) * columns + c] + added);
     }
   }
@@ -193,9 +193,10 @@ void DrawWindows(const EkrGaugeProc& gauge) {
   const int a = gauge.y >> 3;
   uint16_t* bg0 = BgMapBuffer(0);
   for (int row = kWindowFirstRow; row < kWindowFirstRow + kWindowClearedRows; ++row) {
-    for (int column = 0; column < kWindowColumns; ++column) bg0[row * kMapColumns + column] = kWindowTileBase;
+    for (int column = 0; column < kGaugeWindowColumns; ++column)
+      bg0[row * kGaugeMapColumns + column] = kWindowTileBase;
   }
-  const int rows = kWindowRows + std::min(a, 0);
+  const int rows = kGaugeWindowRows + std::min(a, 0);
   if (rows > 0) {
     const int mapRow = std::max(kWindowFirstRow + a, 0);
     const int firstRow = -std::min(a, 0);
@@ -218,11 +219,11 @@ void BuildHpDigits() {
   for (int side = 0; side < kBattleSides; ++side) {
     uint8_t glyphs[2];
     SplitGaugeHpGlyphs(numbers.currentHp[side], glyphs);
-    CopyGlyph(glyphs[0], gHpDigitBuffer + (2 * side) * kTileBytes);
-    CopyGlyph(glyphs[1], gHpDigitBuffer + (2 * side + 1) * kTileBytes);
+    CopyGlyph(glyphs[0], gHpDigitBuffer + (2 * side) * kGaugeTileBytes);
+    CopyGlyph(glyphs[1], gHpDigitBuffer + (2 * side + 1) * kGaugeTileBytes);
   }
-  QueueToObjTile(gHpDigitBuffer, kHpDigitTiles[0], 2 * kTileBytes);
-  QueueToObjTile(gHpDigitBuffer + 2 * kTileBytes, kHpDigitTiles[1], 2 * kTileBytes);
+  QueueToObjTile(gHpDigitBuffer, kHpDigitTiles[0], 2 * kGaugeTileBytes);
+  QueueToObjTile(gHpDigitBuffer + 2 * kGaugeTileBytes, kHpDigitTiles[1], 2 * kGaugeTileBytes);
 }
 
 // The 11 segment tiles of a row into its buffer; the tile after them is
@@ -232,15 +233,15 @@ void BuildGaugeBarTiles(const uint8_t* codes, uint8_t* row) {
     const int code = codes[k] == kGaugeNoTile ? kSegmentCodes - 1 : codes[k];
     const uint8_t* tile =
         code < kSegmentCodes
-            ? RomData(kBarSegmentTiles + static_cast<uint32_t>(kTileBytes * code), kTileBytes)
+            ? RomData(kBarSegmentTiles + static_cast<uint32_t>(kGaugeTileBytes * code), kGaugeTileBytes)
             : nullptr;
     if (tile) {
-      std::memcpy(row + k * kTileBytes, tile, kTileBytes);
+      std::memcpy(row + k * kGaugeTileBytes, tile, kGaugeTileBytes);
     } else {
-      std::memset(row + k * kTileBytes, 0, kTileBytes);
+      std::memset(row + k * kGaugeTileBytes, 0, kGaugeTileBytes);
     }
   }
-  std::memset(row + kBarClearedTile * kTileBytes, 0, kTileBytes);
+  std::memset(row + kBarClearedTile * kGaugeTileBytes, 0, kGaugeTileBytes);
 }
 
 // A maximum of 0 or below builds nothing: the row stays empty. A shown HP
@@ -345,8 +346,8 @@ void DrawSprites(const EkrGaugeProc& gauge, int X, int Y, int phase) {
     if (!shown[side]) continue;
     const int value = numbers.triangleValue[side];
     if (value != 0) {
-      Draw(gauge,
-           {kArrowLists[value > 0 ? 0 : 1][phase], kArrowPaletteBank, kArrowTile, arrowX[side], Y + 121});
+      Draw(gauge, {kArrowLists[value > 0 ? 0 : 1][phase], kArrowPaletteBank, kGaugeArrowTile, arrowX[side],
+                   Y + 121});
     }
     Draw(gauge, {kWeaponIconList, kIconPaletteBanks[side], kWeaponIconTiles[side], iconX[side], Y + 121});
   }
@@ -418,7 +419,7 @@ void SplitGaugeHpGlyphs(int hp, uint8_t out[2]) {
   const int tens = hp / 10;
   out[0] = static_cast<uint8_t>(tens == 0 ? kGaugeGlyphBlank : tens);
   out[1] = static_cast<uint8_t>(hp - 10 * tens);
-  if (hp > kGaugeHpShownLimit) {
+  if (hp > kHighHpThreshold) {
     out[0] = kGaugeGlyphOverflow;
     out[1] = kGaugeGlyphOverflow;
   }
@@ -433,17 +434,17 @@ void StartEkrGauge() {
   gauge.y = gLowerWindowOffsetY;
   GaugeNumbers& numbers = gBattleAnimSetup.gauge;
   for (int side = 0; side < kBattleSides; ++side) {
-    LoadRomPalette(numbers.currentHp[side] > kGaugeHpShownLimit
-                       ? kBarPaletteAbove80
-                       : kBarPalettes + static_cast<uint32_t>(kPaletteBytes * Faction(side)),
+    LoadRomPalette(numbers.currentHp[side] > kHighHpThreshold
+                       ? kHighHpColours
+                       : kHpBarOwnColours + static_cast<uint32_t>(kPaletteBytes * Faction(side)),
                    kBarPaletteBanks[side]);
   }
   numbers.gaugeOwned[0] = -1;
   numbers.gaugeOwned[1] = -1;
   const uint32_t* labels =
-      RomData<uint32_t>(kLabelGraphicsTable + 4u * static_cast<uint32_t>(TextLanguage()), 4);
+      RomData<uint32_t>(kGaugeLabelGraphicsTable + 4u * static_cast<uint32_t>(TextLanguage()), 4);
   if (labels) DecompressToObjTile(*labels, kLabelTile);
-  DecompressToObjTile(kArrowGraphics, kArrowTile);
+  DecompressToObjTile(kArrowGraphics, kGaugeArrowTile);
   DecompressToObjTile(kGaugeExtraGraphics, kExtraTile);
   for (int side = 0; side < kBattleSides; ++side) {
     LoadRomPalette(kSidePalettes + static_cast<uint32_t>(kPaletteBytes * Faction(side)),
@@ -452,7 +453,7 @@ void StartEkrGauge() {
   RequestPaletteUpload();
   BuildStatDigits();
   LoadWeaponIcons();
-  LoadRomPalette(kArrowPalette, kArrowPaletteBank);
+  LoadRomPalette(kMapUiPalettesAddress, kArrowPaletteBank);
 }
 
 void EndEkrGauge() {

@@ -38,7 +38,6 @@ void SetEkrGaugePriority(int priority);
 constexpr uint8_t kGaugeGlyphNone = 10;      // a missing value
 constexpr uint8_t kGaugeGlyphBlank = 11;     // a suppressed leading zero
 constexpr uint8_t kGaugeGlyphOverflow = 12;  // both HP places above 80
-constexpr int kGaugeHpShownLimit = 80;
 
 // A stat number's three glyphs: hundreds, tens, units.
 void SplitGaugeStatGlyphs(int value, uint8_t out[3]);

@@ -38,18 +38,17 @@ Proc* gEkrDispUPProc;
 
 namespace {
 
-constexpr int kScreenTree = 3;
+constexpr int kBattleScreenTree = 3;
 constexpr int kUpperWindowTree = 5;
-constexpr int kMapColumns = 32;
+constexpr int kScreenMapColumns = 32;
 constexpr uint16_t kPlateTileBase = 0x80;
 constexpr int kLeftPlatePalette = 2;
 constexpr int kRightPlatePalette = 3;
 
 // The name plates.
-constexpr uint32_t kPlateTextPalette = 0x087B14C4;
 constexpr uint32_t kPlateFactionPalettes = 0x08A42D8C;  // + 32 x faction
 constexpr uint32_t kPlateFrameGraphics = 0x08A42448;
-constexpr uint32_t kPlateFrameVram = 0x06001000;
+constexpr uint32_t kPlateFrameVram = kVramBase + kPlateTileBase * kObjTileBytes;  // BG0's tile 0x80
 constexpr uint32_t kPlateTextVram = 0x06001880;
 constexpr uint32_t kPlateEdgeMap = 0x08A42D3C;  // 2 x 20
 constexpr uint32_t kUpperLeftMap = 0x08A42940;  // 15 x 6
@@ -80,8 +79,8 @@ constexpr int kCurveIn = 1;
 constexpr int kCurveOut = 4;
 
 // The flight and the growth.
-constexpr int kZoomFrames = 11;
-constexpr uint32_t kFlightGraphicsVram = 0x06010000;
+constexpr int kBattleZoomFrames = 11;
+constexpr uint32_t kFlightGraphicsVram = kObjVramBase;
 constexpr int kFlightPaletteBank = 4;
 constexpr int kFlightPriority = 100;
 constexpr uint16_t kFlightOamBase = 0x4800;
@@ -89,7 +88,7 @@ constexpr int kBattlePointY = 104;
 constexpr int kZoomScaleSmall = 592;
 constexpr int kZoomScaleFull = 256;
 constexpr uint16_t kZoomOamBase[2] = {0x7200, 0x9300};
-constexpr uint32_t kZoomSheetVram = 0x06014000;
+constexpr uint32_t kZoomSheetVram = ObjTileAddress(0x200);  // the battle instances' tiles
 // Units in these status kinds are shown grey while they grow or shrink.
 constexpr int kGreyStatusKinds[] = {11, 13};
 
@@ -167,7 +166,7 @@ void PutUpperHalf(uint32_t address, int column, int palette, int skipped, int ro
   const uint16_t added = static_cast<uint16_t>(palette << 12 | kPlateTileBase);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kUpperColumns; ++c) {
-      bg0[(row + r) * kMapColumns + column + c] =
+      bg0[(row + r) * kScreenMapColumns + column + c] =
           static_cast<uint16_t>(map[(skipped + r) * kUpperColumns + c] + added);
     }
   }
@@ -178,7 +177,7 @@ void DrawUpperWindow(Proc* proc) {
   if (up.hidden || up.noRedraw) return;
   uint16_t* bg0 = BgMapBuffer(0);
   for (int row = 0; row <= kUpperRows; ++row) {
-    for (int column = 0; column < 30; ++column) bg0[row * kMapColumns + column] = kPlateTileBase;
+    for (int column = 0; column < 30; ++column) bg0[row * kScreenMapColumns + column] = kPlateTileBase;
   }
   const int a = up.y >> 3;
   if (a >= -kUpperRows) {
@@ -282,7 +281,7 @@ constexpr ProcCommand kEkrBaseAppearScript[] = {
 };
 
 Proc* StartSlide(const ProcCommand* script, int direction, int frames, int delay) {
-  Proc* proc = ProcSpawn(script, kScreenTree);
+  Proc* proc = ProcSpawn(script, kBattleScreenTree);
   SlideProc& slide = SlideOf(proc);
   slide.direction = static_cast<int16_t>(direction);
   slide.counter = 0;
@@ -326,11 +325,11 @@ constexpr ProcCommand kEkrBaseKaitenScript[] = {
 };
 
 void StartFlight(int direction, uint32_t script, int mapX, int mapY, int battleX, int battleY) {
-  Proc* proc = ProcSpawn(kEkrBaseKaitenScript, kScreenTree);
+  Proc* proc = ProcSpawn(kEkrBaseKaitenScript, kBattleScreenTree);
   FlightProc& flight = *ProcUserArea<FlightProc>(proc);
   const bool opening = direction == 0;
   flight.counter = 0;
-  flight.total = kZoomFrames;
+  flight.total = kBattleZoomFrames;
   flight.fromX = static_cast<int16_t>(opening ? mapX : battleX);
   flight.fromY = static_cast<int16_t>(opening ? mapY : battleY);
   flight.toX = static_cast<int16_t>(opening ? battleX : mapX);
@@ -443,7 +442,7 @@ void ZoomLoad(Proc* proc) {
   }
   QueueVramCopy(BattleSheetBuffer(0), ConsoleAddress<void>(kZoomSheetVram), 2 * kBattleSheetBufferBytes);
   zoom.counter = 0;
-  zoom.total = kZoomFrames;
+  zoom.total = kBattleZoomFrames;
   ProcSetRoutine(proc, ZoomStep);
 }
 
@@ -491,8 +490,8 @@ void InitBattleScreenBgs() {
 }
 
 void DrawBattleNameWindows() {
-  LoadRomColours(kPlateTextPalette, kLeftPlatePalette);
-  LoadRomColours(kPlateTextPalette, kRightPlatePalette);
+  LoadRomColours(kFontPaletteRom, kLeftPlatePalette);
+  LoadRomColours(kFontPaletteRom, kRightPlatePalette);
   SetUpGlyphFont(&gPlateFont, kPlateTextVram, static_cast<int>((kPlateTextVram - kVramBase) / kObjTileBytes),
                  kLeftPlatePalette);
   SelectFont(&gPlateFont);
@@ -511,9 +510,9 @@ void DrawBattleNameWindows() {
   FillBgMap(bg0, kPlateTileBase);
   if (const uint16_t* edge = RomData<uint16_t>(kPlateEdgeMap, 2 * 2 * 20)) {
     for (int row = 0; row < 20; ++row) {
-      bg0[row * kMapColumns + 30] =
+      bg0[row * kScreenMapColumns + 30] =
           static_cast<uint16_t>(((edge[row * 2] + kPlateTileBase) & 0x0FFF) | kRightPlatePalette << 12);
-      bg0[row * kMapColumns + 31] =
+      bg0[row * kScreenMapColumns + 31] =
           static_cast<uint16_t>(((edge[row * 2 + 1] + kPlateTileBase) & 0x0FFF) | kLeftPlatePalette << 12);
     }
   }
@@ -678,7 +677,7 @@ void StartEkrBaseKaiten(int direction) {
 }
 
 void StartEkrUnitKakudai(int direction) {
-  Proc* proc = ProcSpawn(kEkrUnitKakudaiScript, kScreenTree);
+  Proc* proc = ProcSpawn(kEkrUnitKakudaiScript, kBattleScreenTree);
   ZoomProc& zoom = *ProcUserArea<ZoomProc>(proc);
   zoom = {};
   zoom.direction = static_cast<int16_t>(direction);
