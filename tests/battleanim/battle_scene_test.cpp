@@ -15,6 +15,7 @@
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/effects/skill_banners.h"
+#include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_framework.h"
 #include "data/battle_scene_data.h"
 #include "engine/core/interrupts.h"
@@ -567,6 +568,20 @@ TEST_F(BattleSceneTest, TransformationReportsItsIntroAndItsEnd) {
     EXPECT_EQ(gBattleAnimSetup.animId[0], c.animAfterEnd);
     EXPECT_EQ(gBattleAnimSetup.state.effectIndex[0], c.effectIndex);
   }
+}
+
+// With only the left side animated the left unit keeps its status colours:
+// the right side, which has no animation, starts none.
+TEST_F(BattleSceneTest, AnUnanimatedSideStartsNoStatusColours) {
+  gBattleAnimSetup.state.distanceMode = kDistanceOneAnimated;
+  gBattleAnimSetup.sideAnimated[1] = 0;
+  StartScene();
+  for (int n = 0; n < 60 && std::string(EkrBattleStateName()) != "EkrBattleStartRounds"; ++n) Frame();
+  ASSERT_NE(gBattleAnimSlots[0], nullptr);
+  EXPECT_EQ(gBattleAnimSlots[2], nullptr);
+  ASSERT_NE(gStatusEfxProcs[0], nullptr);
+  EXPECT_EQ(gStatusEfxProcs[0]->anim, gBattleAnimSlots[0]);
+  EXPECT_EQ(gStatusEfxProcs[1], nullptr);
 }
 
 }  // namespace
