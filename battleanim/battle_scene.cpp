@@ -1,7 +1,6 @@
 #include "battleanim/battle_scene.h"
 
 #include "engine/display/shadows.h"
-#include "port/core/not_built.h"
 
 int32_t gBattleAnimLinkMode;
 int32_t gBattleAnimDaemonActive;
