@@ -24,9 +24,3 @@ void SetBattleWindow0(int left, int top, int right, int bottom) {
 
 int16_t gLowerWindowOffsetX;
 int16_t gLowerWindowOffsetY;
-
-// NOT BUILT YET: the upper window (name plates); nothing moves.
-void SetUpperWindowOffset(int x, int y) { NotBuilt("battle scene", "SetUpperWindowOffset", {x, y}); }
-
-// NOT BUILT YET: the battle gauge; nothing moves.
-void SetGaugeOffset(int x, int y) { NotBuilt("battle scene", "SetGaugeOffset", {x, y}); }

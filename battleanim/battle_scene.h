@@ -45,5 +45,3 @@ extern uint16_t gSavedPaletteBuffer[512];  // the arena and promotion fades rest
 // The gauge windows' resting offset; slides and quakes add to it.
 extern int16_t gLowerWindowOffsetX;
 extern int16_t gLowerWindowOffsetY;
-void SetUpperWindowOffset(int x, int y);
-void SetGaugeOffset(int x, int y);

@@ -310,8 +310,11 @@ void EkrBattleWaitCameraPan(Proc* proc) {
 
 void EkrBattleStartStatusEffects(Proc* proc) {
   const BattleAnimSetup& setup = gBattleAnimSetup;
-  StartEfxStatusUnit(MainAnim(0));
-  StartEfxStatusUnit(MainAnim(1));
+  // A side without an animation (one side animated) has no colours to
+  // cycle; started without one it would take the left side's record.
+  for (int side = 0; side < kBattleSides; ++side) {
+    if (MainAnim(side)) StartEfxStatusUnit(MainAnim(side));
+  }
   StartWeaponIconFlash(setup.gauge.weaponIconValue[0], setup.gauge.weaponIconValue[1]);
   if (gBattleConfig & kBattleItemEffect) HoldStatusEfx(MainAnim(0));
   StartEfxHPBarColorChange(MainAnim(0));

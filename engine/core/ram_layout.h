@@ -71,6 +71,17 @@ constexpr int kSharedWorkBufferSize = 8192;
 constexpr uint32_t kSharedWorkBufferAddress = 0x02020188;
 inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(kSharedWorkBufferAddress); }
 
+// The battle screen's scaled sprite lists, built each frame where the
+// sprite writer can read them: the opening zoom's left and right unit and
+// the gauge's draining HP number, kBattleScaledSpriteListBytes each.
+constexpr uint32_t kBattleScaledSpriteListsAddress = 0x02036800;
+constexpr uint32_t kBattleScaledSpriteListBytes = 0x800;
+constexpr int kBattleScaledSpriteLists = 3;
+inline uint8_t* BattleScaledSpriteList(int n) {
+  return ConsoleAddress<uint8_t>(kBattleScaledSpriteListsAddress +
+                                 kBattleScaledSpriteListBytes * static_cast<uint32_t>(n));
+}
+
 // The credits roll's section map: the picture of the section being rolled,
 // 32 x 32 map entries, from which rows are streamed into BG0 as they near
 // the bottom edge.
