@@ -180,4 +180,26 @@ TEST_F(ArenaBattleTest, TheColourCycleShowsEachSetTenFramesInBanksSixToNine) {
   EXPECT_EQ(trace, "1: set 0\n11: set 1\n21: set 2\n31: set 0\n41: set 1\n");
 }
 
+// A pan in the arena moves BG3's window over the arena's picture each frame
+// and leaves the battle background (BG2) alone.
+TEST_F(ArenaBattleTest, APanScrollsTheArenaAndLeavesBg2Alone) {
+  for (int i = 0; i < kSequenceBgColumns * kSequenceBgRows; ++i)
+    gSequenceBgBuffer[i] = static_cast<uint16_t>(i);
+  SetArenaBattleAnimFlag(1);
+  EffectRunner::PlaceBattleSides(2);
+  FillBgMap(BgMapBuffer(2), 0xAAAA);
+  StartFarAttackPan(gBattleAnimSlots[0], -1);
+  for (int frames = 0; frames < 20; ++frames) {
+    EffectRunner::BattleFrame();
+    const int column = kArenaBgFirstColumn + gBattleScreenScrollX / 8;
+    if (column >= 0) {
+      ASSERT_EQ(BgMapBuffer(3)[0], gSequenceBgBuffer[column]) << frames;
+    }
+    ASSERT_EQ(BgMapBuffer(2)[0], 0xAAAA) << frames;
+    ASSERT_EQ(BgMapBuffer(2)[19 * 32 + 31], 0xAAAA) << frames;
+  }
+  EXPECT_EQ(gBattleScreenScrollX, 0);
+  EXPECT_EQ(BgMapBuffer(3)[21 * 32 + 31], gSequenceBgBuffer[21 * kSequenceBgColumns + 8 + 31]);
+}
+
 }  // namespace arena_battle_test
