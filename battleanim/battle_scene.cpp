@@ -1,21 +1,25 @@
 #include "battleanim/battle_scene.h"
 
-#include "port/core/not_built.h"
+#include "engine/display/shadows.h"
 
 int32_t gBattleAnimLinkMode;
+int32_t gBattleAnimDaemonActive;
+Proc* gBattleAnimDaemonProc;
+Proc* gEkrBattleProc;
 int32_t gBattleCameraSide;
+int32_t gBattleSceneDone;
 int32_t gBattleSetupPhase;
 int32_t gSideRoundsDone[2];
 int32_t gBattleScreenScrollX;
+int32_t gBattleMusicChanged;
+Proc* gEkrTogiColorProc;
+uint16_t gSavedPaletteBuffer[512];
+
+void SetBattleWindow0(int left, int top, int right, int bottom) {
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.windowH[0] = static_cast<uint16_t>((left & 0xFF) << 8 | (right & 0xFF));
+  shadow.windowV[0] = static_cast<uint16_t>((top & 0xFF) << 8 | (bottom & 0xFF));
+}
 
 int16_t gLowerWindowOffsetX;
 int16_t gLowerWindowOffsetY;
-
-// NOT BUILT YET: the upper window (name plates); nothing moves.
-void SetUpperWindowOffset(int x, int y) { NotBuilt("battle scene", "SetUpperWindowOffset", {x, y}); }
-
-// NOT BUILT YET: the battle gauge; nothing moves.
-void SetGaugeOffset(int x, int y) { NotBuilt("battle scene", "SetGaugeOffset", {x, y}); }
-
-// NOT BUILT YET: the arena's background; the scroll is only recorded.
-void ScrollArenaBackground(int scrollX) { NotBuilt("battle scene", "ScrollArenaBackground", {scrollX}); }

@@ -361,19 +361,20 @@ void ScrollSequenceBackground(int x, int y) {
     y -= gDragonBodyY - 8;
   }
   SetBgScroll(3, x & 7, y & 7);
-  uint16_t* map = BgMapBuffer(3);
-  const int column = 33 + x / 8;
-  const int row = y / 8;
-  for (int r = 0; r < kSequenceBgMapSize; ++r) {
+  CopySequenceBgWindow(BgMapBuffer(3), 33 + x / 8, y / 8, kSequenceBgMapSize, kSequenceBgMapSize);
+  RequestBgMapUpload(8);
+}
+
+void CopySequenceBgWindow(uint16_t* map, int column, int row, int columns, int rows) {
+  for (int r = 0; r < rows && r < kMapBufferWidth; ++r) {
     const int sourceRow = row + r;
     if (sourceRow < 0 || sourceRow >= kSequenceBgRows) continue;
-    for (int c = 0; c < kSequenceBgMapSize; ++c) {
+    for (int c = 0; c < columns && c < kMapBufferWidth; ++c) {
       const int sourceColumn = column + c;
       if (sourceColumn < 0 || sourceColumn >= kSequenceBgColumns) continue;
       map[r * kMapBufferWidth + c] = gSequenceBgBuffer[sourceRow * kSequenceBgColumns + sourceColumn];
     }
   }
-  RequestBgMapUpload(8);
 }
 
 uint32_t GetSequenceBgPalette() {

@@ -99,6 +99,9 @@ void FillBattleBgBuffer(uint32_t value);
 void PlaceSequenceBackground(int x, int y);
 void ResetSequenceBackground();
 void ScrollSequenceBackground(int x, int y);
+// A window of the sequence buffer from (column, row) into a 32-column map
+// buffer; what lies outside the buffer is left as it was.
+void CopySequenceBgWindow(uint16_t* map, int column, int row, int columns, int rows);
 uint32_t GetSequenceBgPalette();  // ROM address; 0 without a sequence
 void LoadSequencePaletteToBg(int side);
 void LoadSequencePaletteToObj(int side);

@@ -1,6 +1,7 @@
 #include "battleanim/side_sequences.h"
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/efx_framework.h"
 #include "port/core/not_built.h"
 
 // NOT BUILT YET: the dragon sequence; there is no body to refresh.
@@ -11,4 +12,25 @@ void RefreshDragonBodyMode(AnimInstance* anim) {
 // NOT BUILT YET: the sequence background's picture; nothing is drawn.
 void StartSpecialSequenceBg(int a, int b, int c) {
   NotBuilt("battle sequences", "StartSpecialSequenceBg", {a, b, c});
+}
+
+namespace {
+
+// What the sequences' stand-in leaves: started, its intro and its end done.
+void MarkSequenceDoneAtOnce(AnimInstance* anim) {
+  SetSideEfxFlags(anim, kSideEfxStarted | kSideEfxIntroDone | kSideEfxEndDone);
+}
+
+}  // namespace
+
+// NOT BUILT YET: the special sequence; its intro and end are done at once.
+void StartSpecialSequence(AnimInstance* anim) {
+  NotBuilt("battle sequences", "StartSpecialSequence", {IsAnimOnRight(anim)});
+  MarkSequenceDoneAtOnce(anim);
+}
+
+// NOT BUILT YET: the dragon sequence; its intro and end are done at once.
+void StartDragonSequence(AnimInstance* anim) {
+  NotBuilt("battle sequences", "StartDragonSequence", {IsAnimOnRight(anim)});
+  MarkSequenceDoneAtOnce(anim);
 }

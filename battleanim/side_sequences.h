@@ -8,3 +8,6 @@ struct AnimInstance;
 void RefreshDragonBodyMode(AnimInstance* anim);
 // Draws the sequence background's picture of the unit.
 void StartSpecialSequenceBg(int a, int b, int c);
+// The sequences' starts: the side's record gets the started mark.
+void StartSpecialSequence(AnimInstance* anim);
+void StartDragonSequence(AnimInstance* anim);

@@ -26,3 +26,6 @@ void StartEraseSaveEvent() {
   }
   StartEvent(script, kEventKindScreen);
 }
+
+// NOT BUILT YET: the link arena's screen; only recorded.
+void ReloadArenaSpriteTiles() { NotBuilt("link arena", "ReloadArenaSpriteTiles", {}); }

@@ -9,3 +9,5 @@ struct Proc;
 void StartLinkArena(Proc* controller);
 // The erase-save dialogue, run as an event.
 void StartEraseSaveEvent();
+// The arena screen's sprite tiles back after a battle scene.
+void ReloadArenaSpriteTiles();

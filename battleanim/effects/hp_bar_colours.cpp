@@ -16,11 +16,9 @@ namespace {
 
 constexpr int kLeftHpBarBank = 11;
 constexpr int kRightHpBarBank = 12;
-constexpr uint32_t kHpBarOwnColours = 0x08A435C4;  // + 32 x faction palette
 constexpr uint32_t kHpBarTargetColours = 0x08A43684;
 constexpr uint32_t kHpBarFlashColours = 0x08A43644;
-constexpr uint32_t kHighHpColours = 0x08A43744;  // + 32 x frame 0..4; frame 0 also flashes
-constexpr int kPulseLevels = 5;                  // level 5: the target colours
+constexpr int kPulseLevels = 5;  // level 5: the target colours
 constexpr uint8_t kHpBarColourTag = 10;
 constexpr int kPulseChannels = 3 * kColorsPerPalette;
 

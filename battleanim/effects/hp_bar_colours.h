@@ -11,6 +11,10 @@ struct ProcCommand;
 
 constexpr int kHighHpThreshold = 80;  // above it a bar cycles its own colours
 
+// The bars' colours in the ROM, 16 each; the gauge loads them too.
+constexpr uint32_t kHpBarOwnColours = 0x08A435C4;  // + 32 x faction palette
+constexpr uint32_t kHighHpColours = 0x08A43744;    // + 32 x frame 0..4; frame 0 also flashes
+
 // The running "efxHPBarColorChange", null when none; the battle scene's
 // start clears it with the effect flags.
 extern Proc* gEfxHpBarColorChangeProc;

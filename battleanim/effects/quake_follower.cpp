@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_gauge.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/battle_windows.h"
 #include "battleanim/efx_framework.h"
 #include "data/battle_anim_modes.h"
 #include "engine/display/shadows.h"

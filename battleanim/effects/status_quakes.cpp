@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/arena_battle.h"
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_platforms.h"

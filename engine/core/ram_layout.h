@@ -41,6 +41,12 @@ inline uint16_t& AnimRotationGroupCount() { return *ConsoleAddress<uint16_t>(kAn
 inline uint32_t* EventSlots() { return ConsoleAddress<uint32_t>(kEventSlotsAddress); }
 inline uint32_t* EventValueQueue() { return ConsoleAddress<uint32_t>(kEventValueQueueAddress); }
 
+// The after-battle popups' icon: its one-sprite list and its two-word
+// script, written when the icon is shown (animation scripts name sprite
+// lists by console address). It lies after the battle animation buffers.
+constexpr uint32_t kBattlePopupIconAnimAddress = 0x02036740;
+constexpr uint32_t kBattlePopupIconAnimBytes = 24;
+
 // The movement flood fill's working grid, queues and cost table, the
 // external-RAM work buffer shared by the circle window builder and the gauge
 // bitmap, and the ROM's sine table.
@@ -64,6 +70,17 @@ inline uint8_t* MoveCostTable() { return ConsoleAddress<uint8_t>(0x03004BC0); }
 constexpr int kSharedWorkBufferSize = 8192;
 constexpr uint32_t kSharedWorkBufferAddress = 0x02020188;
 inline uint8_t* SharedWorkBuffer() { return ConsoleAddress<uint8_t>(kSharedWorkBufferAddress); }
+
+// The battle screen's scaled sprite lists, built each frame where the
+// sprite writer can read them: the opening zoom's left and right unit and
+// the gauge's draining HP number, kBattleScaledSpriteListBytes each.
+constexpr uint32_t kBattleScaledSpriteListsAddress = 0x02036800;
+constexpr uint32_t kBattleScaledSpriteListBytes = 0x800;
+constexpr int kBattleScaledSpriteLists = 3;
+inline uint8_t* BattleScaledSpriteList(int n) {
+  return ConsoleAddress<uint8_t>(kBattleScaledSpriteListsAddress +
+                                 kBattleScaledSpriteListBytes * static_cast<uint32_t>(n));
+}
 
 // The credits roll's section map: the picture of the section being rolled,
 // 32 x 32 map entries, from which rows are streamed into BG0 as they near

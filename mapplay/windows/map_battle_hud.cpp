@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "battleanim/battle_scene.h"
 #include "data/weapon_map_anim_table.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/play_state.h"
@@ -176,13 +177,13 @@ constexpr int kGradientLines = 32;
 constexpr int kNameCells = 9;
 
 // The experience bar's graphics.
-constexpr uint32_t kExpWindowTileTable = 0x087DBC14;  // one address per language
+constexpr uint32_t kExpWindowTileTable = kExpWindowLabelTable;
 constexpr uint32_t kExpWindowTileBytes = 0x1A0;
-constexpr uint32_t kExpNumberTiles = 0x08A44984;
+constexpr uint32_t kExpNumberTiles = kExpWindowBarTiles;
 constexpr uint32_t kExpNumberTileBytes = 0x300;
-constexpr uint32_t kExpGaugeTiles = 0x08A44C84;
+constexpr uint32_t kExpGaugeTiles = kExpWindowDigitTiles;
 constexpr uint32_t kExpGaugeTileBytes = 0x160;
-constexpr uint32_t kExpPalette = 0x08A44E50;
+constexpr uint32_t kExpPalette = kExpWindowColours;
 constexpr uint32_t kExpWindowMap = 0x08A5398C;
 constexpr int kExpWindowBase = 0x5200;
 constexpr int kExpDigitTile = 0x5225;

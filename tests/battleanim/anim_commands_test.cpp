@@ -297,7 +297,7 @@ TEST_F(AnimCommandsTest, StrikeListsPlayOut) {
       {"kill",
        {Damage(20) | kStrikeTargetDied | kStrikeBattleEnds},
        "9: efxHPBar 1\n9: efxNormalEffect\n10: sound 213\n"
-       "40: PlayArenaDeathSound\n92: L mode 6 round 1\n94: L done\n"},
+       "92: L mode 6 round 1\n94: L done\n"},
       {"drain",
        {kStrikeDrain | Damage(4)},
        "9: efxHPBar 1\n9: efxNormalEffect\n10: sound 212\n"

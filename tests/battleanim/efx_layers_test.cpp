@@ -14,6 +14,7 @@
 #include "battleanim/anim_commands.h"
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_sound.h"
 #include "battleanim/effects/hit_reactions.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_palette.h"

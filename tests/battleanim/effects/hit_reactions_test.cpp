@@ -10,8 +10,10 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_gauge.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/battle_sound.h"
+#include "battleanim/battle_windows.h"
 #include "battleanim/efx_framework.h"
 #include "data/battle_anim_modes.h"
 #include "engine/core/proc.h"
@@ -155,7 +157,6 @@ TEST_F(HitReactionsTest, HpBarsByKind) {
     if (c.to == 0) {
       // A death follows the bar; it holds the busy count until it ends.
       EXPECT_EQ(gBattleAnimSetup.sideAnimated[c.side], 0);
-      EXPECT_EQ(recorder.CountOf("PlayArenaDeathSound"), 1);
     }
     EXPECT_EQ(gEfxFlags.efxHpBarBusy, 0u);
     EXPECT_EQ(gBattleAnimSetup.gauge.currentHp[c.side], c.to);
@@ -360,34 +361,48 @@ TEST_F(HitReactionsTest, PlainDeathBlinksAndFades) {
 }
 
 // The death event: it waits for the opponent's rounds, then windows out,
-// the event, the death, windows in (the slides settle at once for now).
+// the event, the death, windows in; the slides take their 7 frames.
 TEST_F(HitReactionsTest, DeathEventWindowsOutEventWindowsIn) {
+  StartEkrGauge();
+  StartEkrDispUP();
   StartDeadEvent(Main(1), Second(1));
   EXPECT_EQ(gEfxFlags.efxDeathEventWait, 1u);
   for (int frame = 0; frame < 5; ++frame) Frame();
-  EXPECT_EQ(recorder.CountOf("StartEkrWindowAppear"), 0) << "the opponent still plays";
+  EXPECT_TRUE(IsEkrWindowSettled()) << "the opponent still plays";
   gSideRoundsDone[0] = 1;
-  std::string trace;
-  for (int frame = 1; frame <= 20 && gEfxFlags.efxDeathEventWait; ++frame) {
+  // What the death shows of the windows, each time it changes.
+  auto state = [] {
+    const EkrGaugeProc* gauge = ProcUserArea<EkrGaugeProc>(gEkrGaugeProc);
+    std::string s = IsEkrWindowSettled() ? "settled" : "sliding";
+    s += gauge->disabled ? " gauge-off" : " gauge-on";
+    s += gauge->leftHidden ? " left-hidden" : " left-shown";
+    s += gauge->rightHidden ? " right-hidden" : " right-shown";
+    return s;
+  };
+  std::string trace, last = state();
+  for (int frame = 1; frame <= 40 && gEfxFlags.efxDeathEventWait; ++frame) {
     recorder.ClearCalls();
     Frame();
     for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-      trace += std::to_string(frame) + ": " + call.routine;
-      for (int32_t a : call.arguments) trace += " " + std::to_string(a);
-      trace += "\n";
+      trace += std::to_string(frame) + ": " + call.routine + "\n";
     }
+    if (state() != last) trace += std::to_string(frame) + ": " + (last = state()) + "\n";
   }
   EXPECT_EQ(gEfxFlags.efxDeathEventWait, 0u);
+  // Out over frames 3-9, the event once they have settled, the death and
+  // the windows back over frames 12-18; the dead side's panel stays hidden.
   EXPECT_EQ(trace,
-            "2: StartEkrWindowAppear 1 7\n2: StartEkrNamewinAppear 1 7 0\n"
-            "3: DisableEkrGauge\n3: HideEkrGaugePanels\n3: HideUpperWindow\n"
-            "4: PlayArenaDeathSound\n4: DrawBattleNameWindows\n"
-            "4: StartEkrWindowAppear 0 7\n4: StartEkrNamewinAppear 0 7 0\n4: EnableEkrGauge\n"
-            "4: ShowUpperWindow\n4: ShowEkrGaugeLeftPanel\n");
+            "2: sliding gauge-on left-shown right-shown\n"
+            "9: settled gauge-on left-shown right-shown\n"
+            "10: settled gauge-off left-hidden right-hidden\n"
+            "11: sliding gauge-on left-shown right-hidden\n"
+            "18: settled gauge-on left-shown right-hidden\n");
   EXPECT_EQ(gBattleAnimSetup.sideAnimated[1], 0);
   EXPECT_TRUE(Live("efxDead"));
   EXPECT_EQ(gEfxFlags.efxHpBarBusy, 1u) << "the death holds the bar's count";
-  EXPECT_EQ(RunUntilIdle(), 50);
+  EXPECT_EQ(RunUntilIdle(), 43);
+  EndEkrGauge();
+  EndEkrDispUP();
 }
 
 // A unit brought to 0 dies through its event when the character table has

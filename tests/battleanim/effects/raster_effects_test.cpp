@@ -11,7 +11,9 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_gauge.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/battle_windows.h"
 #include "battleanim/efx_framework.h"
 #include "data/battle_anim_modes.h"
 #include "engine/core/interrupts.h"
@@ -490,6 +492,10 @@ TEST_F(RasterEffectsTest, MagicQuakeMovesBg2WindowsAndBothSidesThenRestoresEvery
   gLowerWindowOffsetY = -2;
   gBattleScreenScrollX = 0;
   SetBgScroll(3, 5, 6);
+  StartEkrGauge();
+  StartEkrDispUP();
+  const EkrGaugeProc& gauge = *ProcUserArea<EkrGaugeProc>(gEkrGaugeProc);
+  const EkrDispUPProc& upper = *ProcUserArea<EkrDispUPProc>(gEkrDispUPProc);
   StartMagicQuake(anim, 30, 5);
   EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
   const BgOffsetShadow* bg = gDisplayRegisterShadow.bgOffset;
@@ -511,10 +517,12 @@ TEST_F(RasterEffectsTest, MagicQuakeMovesBg2WindowsAndBothSidesThenRestoresEvery
     EXPECT_EQ(anim->x - qx, leftRest) << frame;
     EXPECT_EQ(right->x - qx, rightRest) << frame;
     EXPECT_EQ(bg[3].x, 5);  // BG3 only during a side sequence
-    const NotBuiltRecorder::Call gauge{"SetGaugeOffset", {-(3 + qx), -(-2 + qy)}};
-    const auto calls = recorder.Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), gauge), calls.end()) << frame;
-    recorder.ClearCalls();
+    // The gauge's sprites and the upper window follow BG0 without redrawing it.
+    EXPECT_EQ(gauge.x, -(3 + qx)) << frame;
+    EXPECT_EQ(gauge.y, -(-2 + qy)) << frame;
+    EXPECT_EQ(gauge.spritesOnly, 1) << frame;
+    EXPECT_EQ(upper.y, -(-2 + qy)) << frame;
+    EXPECT_EQ(upper.noRedraw, 1) << frame;
   }
   EXPECT_TRUE(moved);
   EXPECT_NE(gProcTreeRoots[3], nullptr);
@@ -527,9 +535,14 @@ TEST_F(RasterEffectsTest, MagicQuakeMovesBg2WindowsAndBothSidesThenRestoresEvery
   EXPECT_EQ(right->x, rightRest);
   EXPECT_EQ(anim->y, kBattleAnimBaseY);
   EXPECT_EQ(right->y, kBattleAnimBaseY);
-  EXPECT_EQ(recorder.Calls().back(), (NotBuiltRecorder::Call{"SetUpperWindowOffset", {-3, 2}}));
+  EXPECT_EQ(upper.x, -3);
+  EXPECT_EQ(upper.y, 2);
+  EXPECT_EQ(gauge.x, -3);
+  EXPECT_EQ(gauge.y, 2);
   EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
   EXPECT_EQ(gProcTreeRoots[3], nullptr);  // the looping quake ended with it
+  EndEkrGauge();
+  EndEkrDispUP();
 }
 
 }  // namespace raster_effects_test

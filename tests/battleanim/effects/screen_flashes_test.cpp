@@ -20,6 +20,7 @@
 #include "battleanim/efx_palette.h"
 #include "engine/core/curves.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "port/core/memory_map.h"

@@ -168,7 +168,7 @@ TEST_F(EventBattleTest, AShownBattleAppliesItsResultsWhenItEnds) {
   EXPECT_EQ(Slot(1), 1u);
   EXPECT_EQ(EventTag(), 6);
   EXPECT_TRUE(gBattleConfig & kBattleOnMap);
-  EXPECT_TRUE(IsEventBattleAnim()) << "the battle display clears it";
+  EXPECT_FALSE(IsEventBattleAnim()) << "the scene's set-up clears it, even when the battle stays on the map";
   EXPECT_EQ(target_->hp, 0);
   EXPECT_EQ(target_->state & (kUnitHidden | kUnitDead), kUnitHidden | kUnitDead);
   EXPECT_EQ(actor_->hp, 30);
