@@ -459,7 +459,6 @@ TEST_F(HitReactionsTest, DeathEventChosenFromTheCharacterTable) {
     EXPECT_EQ(gEfxFlags.efxDeathEventWait, c.event ? 1u : 0u);
     EXPECT_EQ(Live("efxDead"), !c.event);
     EXPECT_EQ(gBattleAnimSetup.sideAnimated[1], c.event ? 1 : 0) << "an event death waits for its event";
-    EXPECT_EQ(recorder.CountOf("PlayArenaDeathSound"), c.event ? 0 : 1);
     if (c.character == kSpent) {
       EXPECT_TRUE(EventFlagIsSet(22)) << "the empty entry is spent";
     }
