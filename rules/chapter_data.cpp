@@ -23,6 +23,7 @@ constexpr int kNameMax = 7;
 ChapterInfo gChapterCache[kChapterCacheSize];
 uint8_t gChapterCached[kChapterCacheSize];
 bool gLoggedBadChapter;
+bool gLoggedMissingChapter;
 
 // The eight 16-bit fields refreshed from the ROM: (ROM offset, record offset).
 constexpr struct {
@@ -145,7 +146,19 @@ const ChapterInfo* GetChapterInfo(int chapter) {
     gLoggedBadChapter = true;
     chapter = 0;
   }
-  if (!gChapterAvailable[chapter]) LogFatal("chapter table not found in this ROM (chapter %d)", chapter);
+  if (!gChapterAvailable[chapter]) {
+    // A script may name a chapter the ROM has no record for; it is served
+    // the first chapter there is. A ROM with none cannot be played at all.
+    const int missing = chapter;
+    chapter = 0;
+    while (chapter < kChapterCount && !gChapterAvailable[chapter]) ++chapter;
+    if (chapter == kChapterCount) LogFatal("chapter table not found in this ROM (chapter %d)", missing);
+    if (!gLoggedMissingChapter) {
+      LogWarning("chapter %d has no record in this ROM; serving chapter %d (further cases are not logged)",
+                 missing, chapter);
+      gLoggedMissingChapter = true;
+    }
+  }
   ChapterInfo& copy = gChapterCache[chapter];
   if (!gChapterCached[chapter]) {
     std::memcpy(&copy, &gChapterTable[chapter], sizeof copy);

@@ -153,6 +153,21 @@ TEST_F(ChapterDataTest, ChaptersOutsideTheTableServeChapterZeroAndLogOnce) {
   EXPECT_EQ(text.find("chapter -56"), std::string::npos);
 }
 
+TEST_F(ChapterDataTest, AChapterWithoutARecordServesTheFirstThereIs) {
+  PatternedChapter(3);
+  PatternedChapter(5);
+  rom_.Install();
+  {
+    StderrCapture quiet;
+    LoadChapterTable();
+  }
+  StderrCapture log;
+  EXPECT_EQ(GetChapterInfo(4), GetChapterInfo(3));
+  EXPECT_EQ(GetChapterInfo(0), GetChapterInfo(3));
+  EXPECT_NE(GetChapterInfo(5), GetChapterInfo(3));
+  EXPECT_NE(log.Take().find("chapter 4 has no record in this ROM; serving chapter 3"), std::string::npos);
+}
+
 TEST_F(ChapterDataTest, ExtraMapChapterComesFromTheExtraArea) {
   PatternedChapter(0);
   rom_.Install();
