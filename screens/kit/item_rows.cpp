@@ -2,8 +2,10 @@
 #include "screens/kit/item_rows.h"
 
 #include "engine/display/icons.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
+#include "mapplay/menus/item_menus.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
 #include "rules/unit_table.h"
@@ -13,10 +15,25 @@ namespace {
 constexpr int kSlotsPerUnit = kUnitItemSlots;
 constexpr int kItemRowsMapStride = 32;
 
+constexpr int kUnitPanelColumns = 12;
+constexpr int kUnitPanelRows = 10;
+
 bool Greyed(const ItemRowsDesc* desc, const MapUnit* unit, int item) {
-  if (desc->greyRule != kItemRowGreyUnusable || unit == nullptr) return false;
-  return !UnitMayUseItem(unit, item);
+  if (unit == nullptr) return false;
+  switch (desc->greyRule) {
+    case kItemRowGreyUnusable: return !UnitMayUseItem(unit, item);
+    case kItemRowGreyNotUsableOutsideBattle: return !IsItemUsableOutsideBattle(unit, item);
+    default: return false;
+  }
 }
+
+ItemRowsDesc OutsideBattleRowsDesc() {
+  ItemRowsDesc desc = kUnitItemRowsDesc;
+  desc.greyRule = kItemRowGreyNotUsableOutsideBattle;
+  return desc;
+}
+
+const ItemRowsDesc kOutsideBattleItemRowsDesc = OutsideBattleRowsDesc();
 
 }  // namespace
 
@@ -61,5 +78,19 @@ void DrawUnitItemRowsWith(const ItemRowsDesc* desc, TextLine* lines, uint16_t* m
   for (int slot = 0; slot < kSlotsPerUnit; ++slot) {
     const int item = unit ? unit->items[slot] : 0;
     DrawItemRow(desc, &lines[slot], map + 2 * kItemRowsMapStride * slot, unit, item);
+  }
+}
+
+void DrawUnitItemRows(uint16_t* map, TextLine* lines, const MapUnit* unit, bool usableOutsideBattle) {
+  FillTileBlock(map, kUnitPanelColumns - 1, kUnitPanelRows - 1, 0);
+  DrawUnitItemRowsWith(usableOutsideBattle ? &kOutsideBattleItemRowsDesc : &kUnitItemRowsDesc, lines, map,
+                       unit);
+}
+
+void DrawUnitItemIcons(uint16_t* map, const MapUnit* unit) {
+  for (int slot = 0; slot < kSlotsPerUnit; ++slot) {
+    const int item = unit ? unit->items[slot] : 0;
+    DrawIcon(map + 2 * kItemRowsMapStride * slot + kUnitItemRowsDesc.iconColumn, item ? ItemIconId(item) : -1,
+             kUnitItemRowsDesc.iconPalette << 12);
   }
 }

@@ -10,7 +10,8 @@ struct TextLine;
 
 enum ItemRowGreyRule : uint8_t {
   kItemRowNeverGrey,
-  kItemRowGreyUnusable,  // UnitMayUseItem refuses; no unit: usable
+  kItemRowGreyUnusable,                // UnitMayUseItem refuses; no unit: usable
+  kItemRowGreyNotUsableOutsideBattle,  // IsItemUsableOutsideBattle refuses; no unit: usable
 };
 
 struct ItemRowsDesc {
@@ -34,3 +35,10 @@ void DrawItemRow(const ItemRowsDesc* desc, TextLine* line, uint16_t* map, const 
                  int price = -1);
 // The unit's items, one row of 16 pixels each; empty slots cleared.
 void DrawUnitItemRowsWith(const ItemRowsDesc* desc, TextLine* lines, uint16_t* map, const MapUnit* unit);
+
+// The unit panel of the item screens: a 12 x 10 tile block at map cleared,
+// then the unit's items, greyed when the unit may not use them, or with
+// `usableOutsideBattle` when they cannot be used outside battle.
+void DrawUnitItemRows(uint16_t* map, TextLine* lines, const MapUnit* unit, bool usableOutsideBattle);
+// Only the icons of the panel, after the icon slots were reset.
+void DrawUnitItemIcons(uint16_t* map, const MapUnit* unit);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "engine/display/icons.h"
@@ -123,6 +125,38 @@ TEST_F(ItemRowsTest, TheTabListDrawsSevenRowsIntoItsRingOfSixteen) {
     EXPECT_EQ(map[tileRow * 32 + 12] != 0, drawn);
     EXPECT_EQ(map[tileRow * 32 + 13], 0xFFFF);  // outside the 13-tile block
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemRowsTest, TheUnitPanelClearsItsBlockAndGreysByItsFlag) {
+  unit->items[0] = kItemRowsUnbreakable;
+  for (const bool outsideBattle : {false, true}) {
+    SCOPED_TRACE(outsideBattle);
+    TextLine lines[kUnitItemSlots];
+    for (TextLine& line : lines) InitTextLine(&line, 7);
+    uint16_t map[32 * 12];
+    std::fill(std::begin(map), std::end(map), 0xABCD);
+    DrawUnitItemRows(map, lines, unit, outsideBattle);
+    // A ring anyone may hold is no item to use outside battle.
+    EXPECT_EQ(GetTextColor(&lines[0]), outsideBattle ? 1 : 0);
+    EXPECT_NE(map[0], 0) << "the ring's icon";
+    EXPECT_EQ(map[32 * 9 + 11], 0) << "the block's far corner is cleared";
+    EXPECT_EQ(map[32 * 2], 0) << "an empty slot shows nothing";
+    EXPECT_EQ(map[12], 0xABCD) << "the column past the block is left";
+    EXPECT_EQ(map[32 * 10], 0xABCD) << "the row past the block is left";
+  }
+}
+
+TEST_F(ItemRowsTest, UnitIconsAloneAreRedrawn) {
+  unit->items[1] = kItemRowsWeapon | 12 << 8;
+  uint16_t map[32 * 12] = {};
+  DrawUnitItemIcons(map, unit);
+  EXPECT_NE(map[32 * 2], 0) << "slot 1's icon";
+  EXPECT_EQ(map[32 * 2 + 2], 0) << "no name";
+  EXPECT_EQ(map[0], 0) << "an empty slot's icon cleared";
 }
 
 }  // namespace
