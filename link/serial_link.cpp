@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/interrupts.h"
+#include "engine/core/proc.h"
 #include "link/link_commands.h"
 #include "link/link_error_screen.h"
 #include "link/link_packets.h"
@@ -15,6 +16,14 @@ LinkDriver gLinkDriverRecord = {kLinkSiocntBase, 0, -1, 0, 0, 0};
 constexpr int kSerialRingMask = kLinkReceiveRingEntries - 1;
 
 uint16_t SerialControl() { return Reg16(kRegSerialControl); }
+
+// Bits 2-6 of SIOCNT are the port's status (master, all ready, position,
+// error): on the console writes leave them alone, so they do here too.
+constexpr uint16_t kSerialStatusBits = 0x007C;
+void WriteSerialControl(uint16_t value) {
+  uint16_t& control = Reg16(kRegSerialControl);
+  control = static_cast<uint16_t>((value & ~kSerialStatusBits) | (control & kSerialStatusBits));
+}
 
 bool IsLinkMaster() { return gLinkDriver->masterFlag == 0; }
 
@@ -48,7 +57,7 @@ LinkDriver* gLinkDriver = &gLinkDriverRecord;
 void OpenSerialLink() {
   LinkDriver& d = *gLinkDriver;
   Reg16(kRegSerialMode) = 0;
-  Reg16(kRegSerialControl) = static_cast<uint16_t>(gLinkState->siocntBase | kSerialMultiMode);
+  WriteSerialControl(static_cast<uint16_t>(gLinkState->siocntBase | kSerialMultiMode));
   Reg16(kRegTimer3Control) = 0;
   d.irqBusy = 0;
   d.transferSeen = 0;
@@ -62,7 +71,7 @@ void OpenSerialLink() {
 void CloseSerialLink() {
   LinkDriver& d = *gLinkDriver;
   Reg16(kRegSerialMode) = 0x8000;
-  Reg16(kRegSerialControl) = 0;
+  WriteSerialControl(0);
   d.irqBusy = 0;
   d.transferSeen = 0;
   d.handshakePhase = 0;
@@ -131,7 +140,7 @@ int PollLinkHandshake() {
     case 0: {
       Reg16(kRegSerialMode) = 0;
       Reg16(kRegSerialSend) = inverted;
-      Reg16(kRegSerialControl) = static_cast<uint16_t>(s.siocntBase | kSerialMultiIrq);
+      WriteSerialControl(static_cast<uint16_t>(s.siocntBase | kSerialMultiIrq));
       const uint16_t control = SerialControl();
       if ((control & kSerialAllReady) != 0) {
         d.masterFlag = (control & kSerialNotMaster) == 0 ? 0 : -1;
@@ -148,8 +157,8 @@ int PollLinkHandshake() {
         return d.handshakePosition;
       }
       Reg16(kRegSerialSend) = inverted;
-      Reg16(kRegSerialControl) =
-          static_cast<uint16_t>(s.siocntBase | kSerialMultiIrq | (IsLinkMaster() ? kSerialStart : 0));
+      WriteSerialControl(
+          static_cast<uint16_t>(s.siocntBase | kSerialMultiIrq | (IsLinkMaster() ? kSerialStart : 0)));
       return -1;
     }
     default: return d.handshakePosition;
@@ -161,7 +170,7 @@ int SendLinkWord(uint16_t word, int start) {
   if (s.ownId == kLinkNoPosition) return -1;
   Reg16(kRegSerialSend) = word;
   if (start < 0 && IsLinkMaster()) {
-    Reg16(kRegSerialControl) = static_cast<uint16_t>(s.siocntBase | kSerialMultiIrq | kSerialStart);
+    WriteSerialControl(static_cast<uint16_t>(s.siocntBase | kSerialMultiIrq | kSerialStart));
   }
   return 0;
 }
@@ -218,7 +227,7 @@ void SerialTransferIrq() {
   if (s.stage != kLinkStageRunning) s.ownId = static_cast<uint8_t>((control >> kSerialPositionShift) & 3);
   uint16_t words[kLinkPositions];
   for (int k = 0; k < kLinkPositions; ++k) words[k] = Reg16(kRegSerialMulti0 + 2 * k);
-  Reg16(kRegSerialControl) = static_cast<uint16_t>(d.siocntBase | kSerialMultiIrq);
+  WriteSerialControl(static_cast<uint16_t>(d.siocntBase | kSerialMultiIrq));
   Reg16(kRegSerialSend) = kLinkIdleWord;
   bool onlySync = true;
   for (int k = 0; k < kLinkPositions; ++k) {
@@ -261,7 +270,7 @@ void SerialTransferIrq() {
 
 void LinkTimerIrq() {
   Reg16(kRegTimer3Control) = 0;
-  Reg16(kRegSerialControl) = static_cast<uint16_t>(gLinkDriver->siocntBase | kSerialMultiIrq | kSerialStart);
+  WriteSerialControl(static_cast<uint16_t>(gLinkDriver->siocntBase | kSerialMultiIrq | kSerialStart));
 }
 
 void LinkWatchdog() {
@@ -297,10 +306,86 @@ void LinkWatchdog() {
   if (s.transferMode == kLinkModeDirect || s.transferMode == kLinkModeDirectSync) {
     if (IsLinkMaster()) {
       Reg16(kRegSerialSend) = s.nextWord;
-      Reg16(kRegSerialControl) = static_cast<uint16_t>(s.siocntBase | kSerialMultiIrq | kSerialStart);
+      WriteSerialControl(static_cast<uint16_t>(s.siocntBase | kSerialMultiIrq | kSerialStart));
       s.nextWord = kLinkNoDirectWord;
     }
   } else if (s.transferMode == kLinkModePacket) {
     RunLinkResendRule();
   }
+}
+
+void OpenLinkConnection(Proc*) {
+  OpenSerialLink();
+  ResetLinkState();
+  gLinkState->transferMode = kLinkModePacket;
+  gLinkState->stage = kLinkStageOpened;
+}
+
+void WaitLinkPlayerId(Proc* proc) {
+  if (PollLinkHandshake() < 0) return;
+  LinkState& s = *gLinkState;
+  s.resendCount = 0;
+  s.stage = kLinkStagePositionKnown;
+  s.ownId = static_cast<uint8_t>(ReadLinkPlayerId());
+  SendLinkWord(kLinkConnectWord, -1);
+  ProcStopRoutine(proc);
+}
+
+namespace {
+
+void RunLinkWatchdog(Proc*) { LinkWatchdog(); }
+void RunLinkPacketReader(Proc*) { ParseLinkPackets(); }
+
+uint8_t OwnLinkBit() {
+  const uint8_t own = gLinkState->ownId;
+  return own < kLinkPositions ? static_cast<uint8_t>(1 << own) : 0;
+}
+
+}  // namespace
+
+const ProcCommand kLinkConnectScript[] = {
+    ProcCmdName("SIOCON"),
+    ProcCmdCall(OpenLinkConnection),
+    ProcCmdSetRoutine(WaitLinkPlayerId),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kLinkVSyncScript[] = {
+    ProcCmdName("SIOVSYNC"),
+    ProcCmdSetRoutine(RunLinkWatchdog),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kLinkPacketScript[] = {
+    ProcCmdName("SIOMAIN"),
+    ProcCmdSetRoutine(RunLinkPacketReader),
+    ProcCmdEnd(),
+};
+
+void StartLinkDriverProcs(Proc* parent) {
+  ProcSpawn(kLinkVSyncScript, 0);
+  ProcSpawn(kLinkPacketScript, parent);
+  ProcSpawn(kLinkConnectScript, parent);
+  SendLinkWord(kLinkConnectWord, -1);  // refused while no position is known
+}
+
+void EndLinkDriverProcs() {
+  EndProcsOfScript(kLinkConnectScript);
+  EndProcsOfScript(kLinkVSyncScript);
+  EndProcsOfScript(kLinkPacketScript);
+}
+
+void ResetLinkReadyMask() { gLinkState->readyMask = OwnLinkBit(); }
+
+bool PollLinkAllReady() {
+  LinkState& s = *gLinkState;
+  const uint8_t ready[4] = {kLinkKindReady, s.ownId, 0, 0};
+  QueueLinkPacket(ready, 4);
+  if ((s.activeMask & ~s.readyMask) != 0) return false;
+  s.readyMask = OwnLinkBit();
+  return true;
+}
+
+void WaitLinkAllReady(Proc* proc) {
+  if (PollLinkAllReady()) ProcStopRoutine(proc);
 }

@@ -55,6 +55,27 @@ void EnterSyncMode();
 void EnterPacketMode();
 void EnterFastPacketMode();
 
+struct Proc;
+struct ProcCommand;
+
+// The two steps of "SIOCON": open the port and reset the record, then poll
+// the handshake each frame until the own position is known.
+void OpenLinkConnection(Proc* proc);
+void WaitLinkPlayerId(Proc* proc);
+// "SIOVSYNC" in tree 0, the packet proc "SIOMAIN" and "SIOCON" under the
+// parent; then the connect word (refused while no position is known).
+void StartLinkDriverProcs(Proc* parent);
+void EndLinkDriverProcs();
+extern const ProcCommand kLinkConnectScript[];
+extern const ProcCommand kLinkVSyncScript[];
+extern const ProcCommand kLinkPacketScript[];
+
+// The ready barrier: every joined console sends ready packets until it has
+// seen one from each. The poll answers true once (then starts over).
+void ResetLinkReadyMask();
+bool PollLinkAllReady();
+void WaitLinkAllReady(Proc* proc);  // per-frame routine; ends when all are ready
+
 // The interrupt handlers of slots 7 and 6.
 void SerialTransferIrq();
 void LinkTimerIrq();

@@ -34,9 +34,12 @@ class LinkRig {
       gLinkDriver->masterFlag = i == 0 ? 0 : -1;
       c.send = kLinkIdleWord;
     }
-    Use(0);
+    // Left as found: the fixture's first set-up may still take the game
+    // data snapshot, which must not keep these pointers.
+    Restore();
   }
-  ~LinkRig() {
+  ~LinkRig() { Restore(); }
+  void Restore() {
     gLinkState = saved_.state;
     gLinkRings = saved_.rings;
     gLinkDriver = saved_.driver;
@@ -44,7 +47,8 @@ class LinkRig {
   LinkRig(const LinkRig&) = delete;
   LinkRig& operator=(const LinkRig&) = delete;
 
-  // Makes console i the one the game code sees.
+  // Makes console i the one the game code sees (every rig step leaves
+  // console 0 in).
   void Use(int i) {
     gLinkState = consoles_[i].state.get();
     gLinkRings = consoles_[i].rings.get();
