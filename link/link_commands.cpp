@@ -42,7 +42,7 @@ int SendLinkCommand(const void* payload, int length) {
   slot.sender = s.ownId;
   slot.sequence = s.nextSequence;
   slot.length = static_cast<uint16_t>(length);
-  std::memcpy(slot.payload, payload, static_cast<size_t>(length));
+  if (length > 0) std::memcpy(slot.payload, payload, static_cast<size_t>(length));
   s.nextSequence = static_cast<uint16_t>(s.nextSequence + 1);
   s.sendWriteSlot = static_cast<uint8_t>((index + 1) % kLinkSendSlots);
   return index;
@@ -77,7 +77,7 @@ int ReceiveLinkCommand(void* destination, int capacity, int* sender, LinkCommand
       QueueLinkAck(from, s.expectedSequence[from]);
       return 0;
     }
-    std::memcpy(destination, slot.payload, static_cast<size_t>(length));
+    if (length > 0) std::memcpy(destination, slot.payload, static_cast<size_t>(length));
     // The arrival was already acknowledged and the sender has let the
     // command go: a refused command stays first in line for the next call.
     if (filter != nullptr && filter(static_cast<const uint8_t*>(destination), length) == 0) return 0;

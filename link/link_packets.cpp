@@ -128,7 +128,7 @@ int QueueLinkPacket(const void* bytes, int byteCount) {
   LinkRings& r = *gLinkRings;
   const int n = byteCount / 2;
   uint16_t words[kLinkPacketMaxWords];
-  std::memcpy(words, bytes, static_cast<size_t>(n) * 2);
+  if (n > 0) std::memcpy(words, bytes, static_cast<size_t>(n) * 2);
   uint16_t a;
   uint16_t b;
   LinkPacketChecksums(words, n, &a, &b);

@@ -238,4 +238,19 @@ TEST_F(SerialLinkTest, ReadyBarrierWaitsForEveryJoinedPosition) {
   EXPECT_EQ(packets, 3) << "a ready packet every poll";
 }
 
+TEST_F(SerialLinkTest, SyncModeSeesEveryJoinedPositionSendTheSyncWord) {
+  Running(1, false);
+  gLinkState->activeMask = 0b011;
+  EnterSyncMode();
+  EXPECT_EQ(gLinkState->transferMode, kLinkModeDirectSync);
+  EXPECT_EQ(Reg16(kRegSerialSend), kLinkIdleWord);
+  gLinkState->nextWord = kLinkSyncWord;
+  LinkScriptedPeer::Transfer(kLinkSyncWord, 0x1234, 0x4444);
+  EXPECT_EQ(gLinkState->syncSeen, 0);
+  EXPECT_EQ(Reg16(kRegSerialSend), kLinkSyncWord) << "another console sends its word from the interrupt";
+  EXPECT_EQ(gLinkState->nextWord, kLinkNoDirectWord);
+  LinkScriptedPeer::Transfer(kLinkSyncWord, kLinkSyncWord, 0x4444);
+  EXPECT_EQ(gLinkState->syncSeen, 1) << "positions not joined do not count";
+}
+
 }  // namespace
