@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/play_state.h"
@@ -215,6 +216,34 @@ TEST_F(LinkKindsTest, StatusIsAnsweredOnlyByTheMaster) {
     EXPECT_EQ(Deliver(2, bytes), c.replies);
     EXPECT_STREQ(gLinkArena.teamNames[2], c.size == 22 ? "TEAM-NAME-ABCDE" : "");
   }
+}
+
+TEST_F(LinkKindsTest, ReplyIsDroppedWhenTheSendRingIsFull) {
+  gLinkRings->sendWrite = 100;
+  gLinkRings->sendRead = 104;  // room for three words
+  LinkKindsBytes status(22, 0);
+  status[0] = kLinkKindStatus;
+  status[1] = 2;
+  FeedLinkWords(2, FrameLinkPacket(status));
+  FeedLinkWords(2, {kLinkIdleWord, kLinkIdleWord});
+  ParseLinkPackets();
+  EXPECT_EQ(gLinkRings->sendWrite, 100);
+  EXPECT_EQ(gLinkRings->receiveRead[2], 15) << "the status packet itself was taken";
+}
+
+TEST_F(LinkKindsTest, EachGuardKindIsLoggedOnce) {
+  StderrCapture capture;
+  for (int i = 0; i < 3; ++i) Deliver(1, {kLinkKindReady, 9, 0, 0});
+  for (int i = 0; i < 2; ++i) Deliver(1, {kLinkKindAck, 0x70, 0, 0});
+  const std::string log = capture.Take();
+  size_t lines = 0;
+  for (size_t at = log.find("position above 3"); at != std::string::npos;
+       at = log.find("position above 3", at + 1)) {
+    ++lines;
+  }
+  // Once per program run: an earlier test of this executable may have logged it.
+  EXPECT_LE(lines, 1u);
+  EXPECT_EQ(gLinkState->readyMask, 0);
 }
 
 }  // namespace
