@@ -218,6 +218,29 @@ TEST_F(LinkKindsTest, StatusIsAnsweredOnlyByTheMaster) {
   }
 }
 
+TEST_F(LinkKindsTest, GroupQueries) {
+  struct Case {
+    uint8_t activeMask;
+    int joined;  // positions 0.. with status 5
+    int count;
+    bool complete;
+  };
+  const Case cases[] = {
+      {0b0011, 2, 2, true},  {0b0011, 1, 2, false}, {0b0111, 3, 3, true}, {0b1111, 4, 4, true},
+      {0b1111, 3, 4, false}, {0b0101, 2, 2, false}, {0xF3, 2, 2, false},  {0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.activeMask} << " joined " << c.joined);
+    Fresh();
+    gLinkState->activeMask = c.activeMask;
+    for (int k = 0; k < c.joined; ++k) gLinkState->playerStatus[k] = kLinkPlayerJoined;
+    EXPECT_EQ(CountActiveLinkPlayers(), c.count);
+    EXPECT_EQ(IsLinkGroupComplete(), c.complete);
+    EXPECT_EQ(IsLinkPlayerActive(1), (c.activeMask & 2) != 0);
+    EXPECT_FALSE(IsLinkPlayerActive(4));
+  }
+}
+
 TEST_F(LinkKindsTest, ReplyIsDroppedWhenTheSendRingIsFull) {
   gLinkRings->sendWrite = 100;
   gLinkRings->sendRead = 104;  // room for three words
