@@ -13,6 +13,8 @@ using InterruptHandler = void (*)();
 constexpr int kInterruptSlotVBlank = 0;
 constexpr int kInterruptSlotHBlank = 1;
 constexpr int kInterruptSlotLineMatch = 2;
+constexpr int kInterruptSlotTimer3 = 6;
+constexpr int kInterruptSlotSerial = 7;
 constexpr int kInterruptSlotCount = 14;
 
 struct InterruptHandlerTable {

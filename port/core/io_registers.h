@@ -62,6 +62,14 @@ constexpr uint32_t kRegDma2Destination = 0x0CC;
 constexpr uint32_t kRegDma2Control = 0x0D0;
 constexpr uint32_t kRegTimer0Reload = 0x100;   // 16-bit
 constexpr uint32_t kRegTimer0Control = 0x102;  // 16-bit
+constexpr uint32_t kRegTimer3Reload = 0x10C;   // 16-bit
+constexpr uint32_t kRegTimer3Control = 0x10E;  // 16-bit
+
+// The serial port in multi-player mode.
+constexpr uint32_t kRegSerialMulti0 = 0x120;  // + 2 x position: the words of the last transfer
+constexpr uint32_t kRegSerialControl = 0x128;
+constexpr uint32_t kRegSerialSend = 0x12A;  // the word sent in the next transfer
+constexpr uint32_t kRegSerialMode = 0x134;
 
 // Keys, interrupts and wait states.
 constexpr uint32_t kRegKeyInput = 0x130;
@@ -102,6 +110,7 @@ constexpr int kStatusLineMatchShift = 8;
 constexpr uint16_t kIrqVBlank = 0x0001;
 constexpr uint16_t kIrqHBlank = 0x0002;
 constexpr uint16_t kIrqLineMatch = 0x0004;
+constexpr uint16_t kIrqTimer3 = 0x0040;
 constexpr uint16_t kIrqSerial = 0x0080;
 constexpr uint16_t kIrqKeypad = 0x1000;
 constexpr uint16_t kIrqCartridge = 0x2000;

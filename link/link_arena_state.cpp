@@ -1,0 +1,3 @@
+#include "link/link_arena_state.h"
+
+LinkArenaState gLinkArena;

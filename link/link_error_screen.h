@@ -1,0 +1,5 @@
+// The communication-error screen.
+#pragma once
+
+// Records the lost link and stops the transfers.
+void ShowLinkErrorScreen();
