@@ -46,9 +46,7 @@ for target in "${targets[@]}"; do
     limit=(-runs="$runs" -seed=1)
   fi
   mkdir -p "$corpus"
-  if { [ "$target" = event_script_fuzz ] || [ "$target" = save_memory_fuzz ] ||
-    [ "$target" = dialogue_fuzz ] || [ "$target" = anim_script_fuzz ]; } &&
-    [ -z "$(ls -A "$corpus")" ]; then
+  if grep -q KVD_FUZZ_SEEDS "fuzz/$target.cpp" && [ -z "$(ls -A "$corpus")" ]; then
     KVD_FUZZ_SEEDS="$corpus" "$build/fuzz/$target"
   fi
   echo "== $target (${limit[*]})"
