@@ -1,0 +1,94 @@
+// One whole frame of a battle scene at its busiest: the end-to-end chapter's
+// attack (a hit, a miss, a killing critical, two synthetic animations) is
+// played up to the frame of the scene with the most live processes, then
+// that frame runs: the battle frame, the console frame that renders the
+// lines and mixes the sound. Each iteration plays the chapter afresh up to
+// there (untimed).
+// Goals: the whole frame under 0.5 ms, its game part under 60 us.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "battleanim/battle_anim.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/proc.h"
+#include "tests/battleanim/battle_scene_e2e_chapter.h"
+
+namespace {
+
+class SceneFrame : public BattleSceneE2eChapter {
+ public:
+  void TestBody() override {}
+
+  void Open(int frames) {
+    SetUp();
+    StopAfter(frames);
+    PlayTheAttack();
+  }
+
+  void Close() { TearDown(); }
+
+  // The frame of the scene with the most live processes, counted in
+  // frames of play.
+  static int BusiestFrame() {
+    static int busiest = -1;
+    if (busiest >= 0) return busiest;
+    int most = -1;
+    constexpr int kFrameLimit = 5000;  // a scene that never comes ends the search
+    for (int frames = 0; frames < kFrameLimit; ++frames) {
+      SceneFrame probe;
+      probe.Open(frames);
+      const bool scene = mainLoopRoutine == EkrBattleMainCallback;
+      int live = 0;
+      for (const Proc& proc : gProcPool) live += ProcIsLive(&proc) ? 1 : 0;
+      const bool over = !IsBattleAnimActive() && frames > 0 && most >= 0;
+      probe.Close();
+      if (scene && live > most) {
+        most = live;
+        busiest = frames;
+      }
+      if (over) break;
+      frames += scene ? 0 : 49;  // the map's frames in larger steps
+    }
+    return busiest;
+  }
+};
+
+void BM_BattleSceneWholeFrame(benchmark::State& state) {
+  const int busiest = SceneFrame::BusiestFrame();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto fixture = std::make_unique<SceneFrame>();
+    fixture->Open(busiest);
+    state.ResumeTiming();
+    RunMainLoopRoutine();
+    state.PauseTiming();
+    fixture->Close();
+    fixture.reset();
+    state.ResumeTiming();
+  }
+  state.counters["frame"] = busiest;
+}
+BENCHMARK(BM_BattleSceneWholeFrame)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleSceneGameFrame(benchmark::State& state) {
+  const int busiest = SceneFrame::BusiestFrame();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto fixture = std::make_unique<SceneFrame>();
+    fixture->Open(busiest);
+    state.ResumeTiming();
+    RefreshKeyState(gKeyState);
+    RunBattleAnimFrame();
+    state.PauseTiming();
+    fixture->Close();
+    fixture.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BattleSceneGameFrame)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,43 @@
+// A battle chosen by keys on the map-play chapter and played as a battle
+// scene (the chapter, its animations and the frame log are in
+// battle_scene_e2e_chapter.h).
+//
+// To write the log anew after a deliberate change, run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include "battleanim/battle_anim.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "tests/battleanim/battle_scene_e2e_chapter.h"
+#include "tests/harness/golden.h"
+
+namespace {
+
+using BattleSceneE2eTest = BattleSceneE2eChapter;
+
+TEST_F(BattleSceneE2eTest, AnAttackThroughTheMenusPlaysAsASceneAndReturnsToTheMap) {
+  const SceneE2eOutcome scene = PlayTheAttack();
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectMatchesGolden("battleanim", "battle_scene_e2e_attack.log", recorder_.Text(true));
+  ExpectSceneE2eStrikes();
+  EXPECT_FALSE(IsBattleAnimActive());
+  EXPECT_EQ(LogicPauseDepth(), 0);
+  EXPECT_EQ(mainLoopRoutine, MainLoopFrame);
+  EXPECT_EQ(scene.enemyHp, 0);
+  EXPECT_EQ(scene.actorExp, kSceneE2eExpBefore + 30) << "the kill's experience, no level";
+  EXPECT_EQ(scene.actorLevel, 1);
+  EXPECT_EQ(scene.actorHp, 18) << "the enemy missed";
+
+  // The same battle shown on the map leaves the same chapter behind.
+  TearDown();
+  SetUp();
+  ASSERT_FALSE(HasFatalFailure());
+  SetGameOption(OptionField::kBattleDisplay, 1);
+  const SceneE2eOutcome map = PlayTheAttack();
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectSceneE2eStrikes();
+  EXPECT_EQ(scene, map);
+}
+
+}  // namespace
