@@ -649,8 +649,9 @@ TEST_F(ProcTest, EndChildProcsKeepsTheParentAndOtherProcs) {
 TEST_F(ProcTest, ExhaustedPoolIsFatal) {
   for (int i = 0; i < kMaxProcs; ++i) ProcSpawn(kHalt, 3);
   EXPECT_EQ(ProcCountByScript(nullptr), kMaxProcs);
-  EXPECT_DEATH(ProcSpawn(kHalt, 3),
-               "FATAL: process pool exhausted: all 64 processes are live when starting \"H\" \\(64 of them \"H\"\\)");
+  EXPECT_DEATH(
+      ProcSpawn(kHalt, 3),
+      "FATAL: process pool exhausted: all 64 processes are live when starting \"H\" \\(64 of them \"H\"\\)");
 }
 
 TEST_F(ProcTest, TrySpawnOnAFullPoolLeavesTheProcOut) {
