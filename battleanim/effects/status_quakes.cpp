@@ -448,15 +448,26 @@ Proc* StartHitQuakePure() { return ProcSpawn(kEfxHitQuakePureScript, kScreenQuak
 void StartFarAttackPan(AnimInstance* anim, int frames) {
   const int mode = DistanceMode();
   if (mode != 1 && mode != 2) return;
-  FarAttack* pan = ProcUserArea<FarAttack>(ProcSpawn(kEfxFarAttackScript, kScreenQuakeTree));
-  pan->side = static_cast<uint8_t>(IsAnimOnRight(anim));
+  const int side = IsAnimOnRight(anim);
+  const int16_t distance = mode == 1 ? -32 : -240;
+  Proc* proc = ProcTrySpawn(kEfxFarAttackScript, kScreenQuakeTree);
+  if (!proc) {
+    // With no process free the camera cuts to where the pan would end.
+    const int end = side ? distance : 0;
+    gBattleScreenScrollX = end;
+    ApplyPanScroll(end);
+    if (IsArenaBattleAnim()) ScrollArenaBackground(end);
+    gBattleCameraSide = side == 0 ? 1 : 0;
+    return;
+  }
+  FarAttack* pan = ProcUserArea<FarAttack>(proc);
+  pan->side = static_cast<uint8_t>(side);
   if (frames == -1) {
     pan->firstHalf = pan->secondHalf = mode == 1 ? 5 : 7;
   } else {
     pan->firstHalf = static_cast<int16_t>(frames / 2);
     pan->secondHalf = static_cast<int16_t>(frames - pan->firstHalf);
   }
-  const int16_t distance = mode == 1 ? -32 : -240;
   pan->startScroll = pan->side ? 0 : distance;
   pan->endScroll = pan->side ? distance : 0;
   gBattleScreenScrollX = pan->startScroll;

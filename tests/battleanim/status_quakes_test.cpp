@@ -263,6 +263,19 @@ TEST_F(StatusQuakesTest, PanFromTheLeftAtFarDistance) {
   EXPECT_EQ(gEfxFlags.efxQuakeBlocked, 0u);
 }
 
+TEST_F(StatusQuakesTest, WithNoProcessFreeThePanCutsToItsEnd) {
+  static constexpr ProcCommand kQuakesFiller[] = {ProcCmdName("filler"), ProcCmdHalt(), ProcCmdEnd()};
+  SetMode(2);
+  gBattleCameraSide = 0;
+  while (ProcFreeCount() > 0) ProcSpawn(kQuakesFiller, 3);
+  StartFarAttackPan(EffectSlots::LeftMain(), -1);
+  EXPECT_EQ(gBattleScreenScrollX, 0);
+  EXPECT_EQ(EffectSlots::LeftMain()->x, QuakesTestHomeX(0));
+  EXPECT_EQ(gBattleCameraSide, 1);
+  EXPECT_EQ(gEfxFlags.efxQuakeBlocked, 0u);
+  ProcTerminateAllByScript(kQuakesFiller);
+}
+
 TEST_F(StatusQuakesTest, PanByModeAndSide) {
   struct Case {
     int mode;
