@@ -70,14 +70,25 @@ void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
   if (rule == kEfxScrollSideAlways) SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
 }
 
-void ApplyFill(const EfxColumnFill& fill) {
+void ApplyFill(const EfxColumnFill& fill, const AnimInstance* owner, int value) {
   if (fill.width == 0) return;
+  if (fill.modes && !(fill.modes & (1 << BattleAnimDistanceMode()))) return;
   const EfxResources& res = CurrentEfxResources();
-  const int column = fill.column < kMapBufferWidth ? fill.column : kMapBufferWidth - 1;
+  int column = fill.column;
+  if (fill.kind == kEfxFillBlankSide) column = IsAnimOnRight(owner) ? kMapBufferWidth - fill.width : 0;
+  column = column < kMapBufferWidth ? column : kMapBufferWidth - 1;
   const int row = fill.row < kMapBufferWidth ? fill.row : kMapBufferWidth - 1;
   const int width = column + fill.width > kMapBufferWidth ? kMapBufferWidth - column : fill.width;
   const int height = row + fill.height > kMapBufferWidth ? kMapBufferWidth - row : fill.height;
-  AddToTilemapRect(res.bgMap + row * kMapBufferWidth + column, width, height, res.bgPalette, res.bgTileBase);
+  uint16_t* const corner = res.bgMap + row * kMapBufferWidth + column;
+  if (fill.kind == kEfxFillAddBank) {
+    AddToTilemapRect(corner, width, height, res.bgPalette, res.bgTileBase);
+  } else {
+    const uint16_t entry = fill.kind == kEfxFillEntry && fill.entries ? fill.entries[value] : 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) corner[y * kMapBufferWidth + x] = entry;
+    }
+  }
   RequestBgMapUpload(1 << res.bg);
 }
 
@@ -127,7 +138,7 @@ void StepBg(Proc* proc, EffectProc* e) {
   if (d.framePalettes) LoadEfxBgPalette(d.framePalettes[v], kPaletteBytes);
   if (!d.nearMaps) return;
   LoadMap(d.copy, e->owner, d.nearMaps[v], d.farMaps ? d.farMaps[v] : d.nearMaps[v], d.width, d.height);
-  ApplyFill(d.fill);
+  ApplyFill(d.fill, e->owner, v);
 }
 
 // BGCOL layer.
@@ -225,7 +236,7 @@ void StartStaticBg(const EfxStaticBgLayer& d, AnimInstance* owner) {
   LoadMap(d.copy, owner, d.nearMap, d.farMap ? d.farMap : d.nearMap, d.width, d.height);
   ApplyScroll(d.scroll, owner);
   if (d.blend) SetupEfxBlend();
-  ApplyFill(d.fill);
+  ApplyFill(d.fill, owner, 0);
 }
 
 void StepStaticBg(Proc* proc, EffectProc* e) {

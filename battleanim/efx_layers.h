@@ -93,14 +93,29 @@ struct EfxPlacedSound {
   uint8_t curve;
 };
 
-// Columns of the map that get the palette bank and tile base of the effect
-// set added after the map is loaded (maps narrower than the screen).
+// What a column fill does to the map buffer after each new map.
+enum EfxFillKind : uint8_t {
+  kEfxFillAddBank,    // the effect's palette bank and tile base added to the entries there
+  kEfxFillBlankSide,  // entry 0 at the owner's screen edge: the first `width` columns for an owner
+                      // on the left, the last on the right (`column` unused)
+  kEfxFillEntry,      // every entry set to entries[frame value]
+};
+
+// Columns of the map buffer a BG layer fills after each new map (maps
+// narrower than the screen). `modes` bit m: done in distance mode m; 0: in
+// every mode.
 struct EfxColumnFill {
   uint8_t column;
   uint8_t width;  // 0: none
   uint8_t row;
   uint8_t height;
+  EfxFillKind kind;
+  uint8_t modes;
+  const uint16_t* entries;  // kEfxFillEntry, by frame value
 };
+// The three blank columns at the owner's edge, in distance modes other than 0.
+constexpr uint8_t kEfxModesNotNear = 0x1E;
+constexpr EfxColumnFill kEfxBlankSideColumns = {0, 3, 0, 20, kEfxFillBlankSide, kEfxModesNotNear, nullptr};
 
 struct EfxBgLayer {
   EfxLayerHeader header;

@@ -27,6 +27,9 @@ constexpr EfxFrame kThunderBgFrames[] = {
     {EFX_FRAME_END, 0},
 };
 constexpr uint32_t kThunderBgMaps[] = {0x08833EA0, 0x08833F6C};
+// The 30-column maps leave columns 30 and 31 to these entries (bank 1).
+constexpr uint16_t kThunderBgEdgeEntries[] = {0x1000 | 0x11F, 0x1000 | 0x150};
+static_assert(std::size(kThunderBgEdgeEntries) == std::size(kThunderBgMaps));
 constexpr EfxFrame kThunderBgColFrames[] = {
     {0, 4},
     {1, 4},
@@ -556,6 +559,8 @@ constexpr uint32_t kThunderstormBgGfx[] = {
 
 // --- The bosses' layers --------------------------------------------------------
 
+// Its blank edge columns are drawn at the middle distance only.
+constexpr EfxColumnFill kSuperdruidBgEdgeColumns = {0, 3, 0, 20, kEfxFillBlankSide, 0x02, nullptr};
 constexpr EfxFrame kSuperdruidBg3Frames[] = {
     {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 3}, {EFX_FRAME_END, 0},
 };
@@ -579,6 +584,7 @@ const EfxBgLayer kThunderBgLayer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = {30, 2, 0, 20, kEfxFillEntry, 0, kThunderBgEdgeEntries},
 };
 
 const EfxBgColLayer kThunderBgColLayer = {
@@ -608,6 +614,7 @@ const EfxBgLayer kLightningBgLayer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 const EfxBgLayer kPurgeBgLayer = {
@@ -644,6 +651,7 @@ const EfxBgLayer kDevineBgLayer = {
     .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 const EfxBgLayer kDevineBg2Layer = {
@@ -657,6 +665,7 @@ const EfxBgLayer kDevineBg2Layer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 const EfxBgLayer kDevineBg3Layer = {
@@ -669,6 +678,7 @@ const EfxBgLayer kDevineBg3Layer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 // Six pixels behind the caster.
@@ -855,6 +865,7 @@ const EfxBgLayer kShineBg2Layer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 const EfxBgLayer kShineBgLayer = {
@@ -931,6 +942,7 @@ const EfxBgLayer kFenrirBg2Layer = {
     .scroll = kEfxScrollResetThenSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 // The fire tomes' impact in Fenrir's own palette.
@@ -944,6 +956,7 @@ const EfxBgLayer kFenrirBg2bLayer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 // The first on the opponent, the second on the caster, both scrolled to the far side.
@@ -1249,6 +1262,7 @@ const EfxBgLayer kSuperdruidBg3Layer = {
     .scroll = kEfxScrollReset,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kSuperdruidBgEdgeColumns,
 };
 
 // It sleeps 13 frames; the sprite stays.

@@ -147,6 +147,56 @@ TEST_F(EfxLayersTest, LayerEndedEarlyGivesItsCountBackExactlyOnce) {
   EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "never below 0";
 }
 
+// After each new map a fill blanks the three columns at its owner's screen
+// edge (in the modes it names) or sets columns to the entry of the frame
+// value; rows below the fill keep what they held.
+TEST_F(EfxLayersTest, ColumnFillsBlankTheOwnersEdgeOrSetTheEntryOfTheValue) {
+  gLayersTestMaps[0] = PlaceMap(5);
+  gLayersTestMaps[1] = PlaceMap(6);
+  Install();
+  static constexpr uint16_t kEdgeEntries[] = {0x111F, 0x1150};
+  constexpr EfxColumnFill kThunderLike = {30, 2, 0, 20, kEfxFillEntry, 0, kEdgeEntries};
+  constexpr EfxColumnFill kMiddleOnly = {0, 3, 0, 20, kEfxFillBlankSide, 0x02, nullptr};
+  struct Case {
+    const char* name;
+    EfxColumnFill fill;
+    int mode;
+    bool right;
+    int frames;  // steps run before looking
+    uint16_t entry;
+    std::vector<int> columns;  // of rows 0 and 19 holding `entry`
+  };
+  const std::vector<Case> cases = {
+      {"blank, right, far", kEfxBlankSideColumns, 1, true, 1, 0, {29, 30, 31}},
+      {"blank, left, farther", kEfxBlankSideColumns, 2, false, 1, 0, {0, 1, 2}},
+      {"blank, near", kEfxBlankSideColumns, 0, true, 1, 0, {}},
+      {"middle only, at the middle", kMiddleOnly, 1, false, 1, 0, {0, 1, 2}},
+      {"middle only, far", kMiddleOnly, 2, false, 1, 0, {}},
+      {"entry of value 0", kThunderLike, 0, true, 1, 0x111F, {30, 31}},
+      {"entry of value 1", kThunderLike, 2, false, 3, 0x1150, {30, 31}},
+  };
+  constexpr uint16_t kSentinel = 0x7777;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(c.mode);
+    uint16_t* bg1 = BgMapBuffer(1);
+    for (int i = 0; i < 32 * 32; ++i) bg1[i] = kSentinel;
+    EfxBgLayer layer = kLayersTestBg;
+    layer.fill = c.fill;
+    Proc* proc = StartEfxBgLayer(layer, c.right ? EffectSlots::RightMain() : EffectSlots::LeftMain());
+    for (int frame = 0; frame < c.frames; ++frame) Frame();
+    for (int row : {0, 19}) {
+      std::vector<int> columns;
+      for (int column = 0; column < 32; ++column) {
+        if (bg1[row * 32 + column] == c.entry) columns.push_back(column);
+      }
+      EXPECT_EQ(columns, c.columns) << "row " << row;
+    }
+    for (int column = 0; column < 32; ++column) EXPECT_EQ(bg1[20 * 32 + column], kSentinel) << column;
+    ProcTerminate(proc);
+  }
+}
+
 TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
   std::vector<uint8_t> strip(3 * 32);
   for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
