@@ -92,6 +92,31 @@ void ApplyFill(const EfxColumnFill& fill, const AnimInstance* owner, int value) 
   RequestBgMapUpload(1 << res.bg);
 }
 
+int BySide(int value, const AnimInstance* owner) { return IsAnimOnRight(owner) ? -value : value; }
+
+void StartMotion(const EfxScrollMotion& m, const AnimInstance* owner) {
+  if (m.startDx == 0 && m.startDy == 0) return;
+  const int bg = CurrentEfxResources().bg;
+  SetBgScroll(bg, GetBgScrollWord(bg) + BySide(m.startDx, owner), GetBgScrollY(bg) + m.startDy);
+}
+
+// One step of the motion; timer3 counts the steps.
+void StepMotion(const EfxScrollMotion& m, EffectProc* e) {
+  const int bg = CurrentEfxResources().bg;
+  e->timer3 = static_cast<int16_t>(e->timer3 + 1);
+  if (m.wrapX) {
+    SetBgScroll(bg, e->timer3 * m.stepDx % m.wrapX, 0);
+  } else if (m.stepDx || m.stepDy) {
+    SetBgScroll(bg, GetBgScrollWord(bg) + m.stepDx, GetBgScrollY(bg) + m.stepDy);
+  }
+  const int sweepStep = e->timer3 - m.sweepFrom;
+  if (m.sweepFrom && sweepStep >= 0 && sweepStep < m.sweepSteps) {
+    const int last = m.sweepSteps > 1 ? m.sweepSteps - 1 : 1;
+    SetBgScroll(bg, Interpolate(kCurveLinear, 0, BySide(m.sweepTo, e->owner), sweepStep, last),
+                GetBgScrollY(bg));
+  }
+}
+
 void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint32_t farMap, int width,
              int height) {
   switch (copy) {
@@ -114,10 +139,12 @@ void StartBg(const EfxBgLayer& d, AnimInstance* owner) {
   if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
   if (d.blend) SetupEfxBlend();
   ApplyScroll(d.scroll, owner);
+  StartMotion(d.motion, owner);
 }
 
 void StepBg(Proc* proc, EffectProc* e) {
   const EfxBgLayer& d = LayerOf<EfxBgLayer>(e);
+  StepMotion(d.motion, e);
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v == EFX_FRAME_END) {
     EndBackground(d.end);
@@ -235,12 +262,14 @@ void StartStaticBg(const EfxStaticBgLayer& d, AnimInstance* owner) {
   if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
   LoadMap(d.copy, owner, d.nearMap, d.farMap ? d.farMap : d.nearMap, d.width, d.height);
   ApplyScroll(d.scroll, owner);
+  StartMotion(d.motion, owner);
   if (d.blend) SetupEfxBlend();
   ApplyFill(d.fill, owner, 0);
 }
 
 void StepStaticBg(Proc* proc, EffectProc* e) {
   const EfxStaticBgLayer& d = LayerOf<EfxStaticBgLayer>(e);
+  StepMotion(d.motion, e);
   e->timer = static_cast<int16_t>(e->timer + 1);
   if (e->timer < d.lifetime) return;
   EndBackground(d.end);

@@ -117,6 +117,17 @@ struct EfxColumnFill {
 constexpr uint8_t kEfxModesNotNear = 0x1E;
 constexpr EfxColumnFill kEfxBlankSideColumns = {0, 3, 0, 20, kEfxFillBlankSide, kEfxModesNotNear, nullptr};
 
+// How a background layer moves BG1 while it runs. Offsets marked "by
+// side" are negated for an owner on the right.
+struct EfxScrollMotion {
+  int8_t startDx, startDy;  // added once after the scroll rule; dx by side
+  int8_t stepDx, stepDy;    // added at every step
+  uint8_t wrapX;            // non-0: a scroll of its own, x = (x + stepDx) mod wrapX from 0 and y 0
+  uint8_t sweepFrom;        // the step (1 first) a sweep of x from 0 begins; 0 none
+  uint8_t sweepSteps;
+  int16_t sweepTo;  // the sweep's last x, by side
+};
+
 struct EfxBgLayer {
   EfxLayerHeader header;
   const EfxFrame* frames;
@@ -134,6 +145,7 @@ struct EfxBgLayer {
   uint8_t end;    // kEfxEnd* bits
   EfxColumnFill fill;
   const EfxPlacedSound* valueSounds;  // by frame value, or null
+  EfxScrollMotion motion;
 };
 // A BG layer whose maps are null keeps its frame table and end but draws
 // no map (a list the ROM did not give).
@@ -209,6 +221,7 @@ struct EfxStaticBgLayer {
   uint8_t end;  // kEfxEnd* bits
   EfxColumnFill fill;
   int16_t lifetime;  // the frame it ends at
+  EfxScrollMotion motion;
 };
 
 struct EfxPoint {

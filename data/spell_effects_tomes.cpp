@@ -763,10 +763,11 @@ const EfxBgLayer kExcaliburBg0Layer = {
     .height = 20,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .motion = {.stepDx = 16, .wrapX = 240},
 };
 
-// The wind over the opponent: its map copied each frame for 40 frames, a
-// sweep of 7 and a wait of 13.
+// The wind over the opponent: its map shown for 41 frames, then BG1 swept
+// 128 pixels toward the opponent's far side in 7 and a wait of 13.
 const EfxStaticBgLayer kExcaliburBgLayer = {
     .header = Header("efxExcaliburBG", kEfxLayerStaticBg),
     .gfx = 0x0896E880,
@@ -779,6 +780,7 @@ const EfxStaticBgLayer kExcaliburBgLayer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 41 + 7 + 13,
+    .motion = {.sweepFrom = 42, .sweepSteps = 7, .sweepTo = 128},
 };
 
 const EfxBgColLayer kExcaliburBgColLayer = {
@@ -913,6 +915,7 @@ const EfxStaticBgLayer kFenrirBgLayer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 101,
+    .motion = {.stepDx = -1, .stepDy = 1},
 };
 
 const EfxBgColLayer kFenrirBgColLayer = {
@@ -973,6 +976,7 @@ const EfxBgLayer kMistyrainBgLayer = {
     .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .motion = {.startDx = 4, .startDy = 8},
 };
 const EfxBgLayer kMistyrainBg2Layer = {
     .header = Header("efxMistyrainBG", kEfxLayerBg),
@@ -1094,6 +1098,7 @@ const EfxStaticBgLayer kLunaBg2Layer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 66,
+    .motion = {.stepDy = 1},
 };
 const EfxBgColLayer kLunaBgColLayer = {
     .header = Header("efxLunaBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),

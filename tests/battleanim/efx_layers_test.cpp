@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battleanim/anim_commands.h"
@@ -193,6 +194,50 @@ TEST_F(EfxLayersTest, ColumnFillsBlankTheOwnersEdgeOrSetTheEntryOfTheValue) {
       EXPECT_EQ(columns, c.columns) << "row " << row;
     }
     for (int column = 0; column < 32; ++column) EXPECT_EQ(bg1[20 * 32 + column], kSentinel) << column;
+    ProcTerminate(proc);
+  }
+}
+
+// Background motion: a nudge by side at the start, a drift at every step,
+// a scroll of its own that wraps, and a sweep of x by side.
+TEST_F(EfxLayersTest, BackgroundsNudgeDriftWrapAndSweepBg1) {
+  Install();
+  const EfxFrame frames[] = {{0, 60}, {EFX_FRAME_END, 0}};
+  struct Case {
+    const char* name;
+    EfxScrollMotion motion;
+    bool right;
+    std::vector<std::pair<int, int>> scrolls;  // at the start, then after steps 1, 2, 3 and 4
+  };
+  const std::vector<Case> cases = {
+      {"nudge, left",
+       {.startDx = 4, .startDy = 8},
+       false,
+       {{14, 28}, {14, 28}, {14, 28}, {14, 28}, {14, 28}}},
+      {"nudge, right", {.startDx = 4, .startDy = 8}, true, {{6, 28}, {6, 28}, {6, 28}, {6, 28}, {6, 28}}},
+      {"drift", {.stepDx = -1, .stepDy = 1}, true, {{10, 20}, {9, 21}, {8, 22}, {7, 23}, {6, 24}}},
+      {"wrap", {.stepDx = 96, .wrapX = 240}, false, {{10, 20}, {96, 0}, {192, 0}, {48, 0}, {144, 0}}},
+      {"sweep, left",
+       {.sweepFrom = 2, .sweepSteps = 3, .sweepTo = 128},
+       false,
+       {{10, 20}, {10, 20}, {0, 20}, {64, 20}, {128, 20}}},
+      {"sweep, right",
+       {.sweepFrom = 2, .sweepSteps = 3, .sweepTo = 128},
+       true,
+       {{10, 20}, {10, 20}, {0, 20}, {-64 & 0x1FF, 20}, {-128 & 0x1FF, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBgScroll(1, 10, 20);
+    EfxBgLayer layer = {.header = EfxHeader("efxTestBG", kEfxLayerBg), .frames = frames};
+    layer.motion = c.motion;
+    Proc* proc = StartEfxBgLayer(layer, c.right ? EffectSlots::RightMain() : EffectSlots::LeftMain());
+    std::vector<std::pair<int, int>> scrolls = {{GetBgScrollWord(1) & 0x1FF, GetBgScrollY(1) & 0x1FF}};
+    for (int step = 0; step < 4; ++step) {
+      Frame();
+      scrolls.emplace_back(GetBgScrollWord(1) & 0x1FF, GetBgScrollY(1) & 0x1FF);
+    }
+    EXPECT_EQ(scrolls, c.scrolls);
     ProcTerminate(proc);
   }
 }
