@@ -117,6 +117,10 @@ void StepMotion(const EfxScrollMotion& m, EffectProc* e) {
   }
 }
 
+void WindowsOff(uint8_t off) {
+  if (off) gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~0xE000);
+}
+
 void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint32_t farMap, int width,
              int height) {
   switch (copy) {
@@ -140,6 +144,7 @@ void StartBg(const EfxBgLayer& d, AnimInstance* owner) {
   if (d.blend) SetupEfxBlend();
   ApplyScroll(d.scroll, owner);
   StartMotion(d.motion, owner);
+  WindowsOff(d.windowsOff);
 }
 
 void StepBg(Proc* proc, EffectProc* e) {
@@ -264,6 +269,7 @@ void StartStaticBg(const EfxStaticBgLayer& d, AnimInstance* owner) {
   ApplyScroll(d.scroll, owner);
   StartMotion(d.motion, owner);
   if (d.blend) SetupEfxBlend();
+  WindowsOff(d.windowsOff);
   ApplyFill(d.fill, owner, 0);
 }
 

@@ -146,6 +146,7 @@ struct EfxBgLayer {
   EfxColumnFill fill;
   const EfxPlacedSound* valueSounds;  // by frame value, or null
   EfxScrollMotion motion;
+  uint8_t windowsOff;  // 1: the window-enable bits cleared after the blend is set up
 };
 // A BG layer whose maps are null keeps its frame table and end but draws
 // no map (a list the ROM did not give).
@@ -222,6 +223,7 @@ struct EfxStaticBgLayer {
   EfxColumnFill fill;
   int16_t lifetime;  // the frame it ends at
   EfxScrollMotion motion;
+  uint8_t windowsOff;  // 1: the window-enable bits cleared after the blend is set up
 };
 
 struct EfxPoint {

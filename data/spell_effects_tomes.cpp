@@ -781,6 +781,7 @@ const EfxStaticBgLayer kExcaliburBgLayer = {
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 41 + 7 + 13,
     .motion = {.sweepFrom = 42, .sweepSteps = 7, .sweepTo = 128},
+    .windowsOff = 1,
 };
 
 const EfxBgColLayer kExcaliburBgColLayer = {
@@ -812,6 +813,7 @@ const EfxStaticBgLayer kExcaliburBg2Layer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 13,
+    .windowsOff = 1,
 };
 
 const EfxBgColLayer kExcaliburBgCol2Layer = {
@@ -834,6 +836,7 @@ const EfxStaticBgLayer kExcaliburBg3Layer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 13,
+    .windowsOff = 1,
 };
 
 const EfxBgColLayer kExcaliburBgCol3Layer = {
@@ -854,6 +857,7 @@ const EfxBgLayer kResireBg2Layer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .windowsOff = 1,
 };
 
 const EfxBgLayer kShineBg2Layer = {
@@ -916,6 +920,7 @@ const EfxStaticBgLayer kFenrirBgLayer = {
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 101,
     .motion = {.stepDx = -1, .stepDy = 1},
+    .windowsOff = 1,
 };
 
 const EfxBgColLayer kFenrirBgColLayer = {
@@ -1017,6 +1022,7 @@ const EfxBgLayer kHazymoonBgLayer = {
     .scroll = kEfxScrollKeep,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .windowsOff = 1,
 };
 const EfxBgLayer kHazymoonBg2Layer = {
     .header = Header("efxHazymoonBG", kEfxLayerBg),
@@ -1082,6 +1088,7 @@ const EfxBgLayer kLunaBgLayer = {
     .scroll = kEfxScrollKeep,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .windowsOff = 1,
 };
 // The 30-by-32 map for 65 frames.
 const EfxStaticBgLayer kLunaBg2Layer = {
@@ -1099,6 +1106,7 @@ const EfxStaticBgLayer kLunaBg2Layer = {
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 66,
     .motion = {.stepDy = 1},
+    .windowsOff = 1,
 };
 const EfxBgColLayer kLunaBgColLayer = {
     .header = Header("efxLunaBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
@@ -1176,6 +1184,7 @@ const EfxStaticBgLayer kOuraFlashBgLayer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 6,
+    .windowsOff = 1,
 };
 const EfxBgColLayer kOuraBgColLayer = {
     .header = Header("efxOuraBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),

@@ -242,6 +242,30 @@ TEST_F(EfxLayersTest, BackgroundsNudgeDriftWrapAndSweepBg1) {
   }
 }
 
+// The blend turns window 0 on; a layer that wants no windows clears all
+// three enable bits after it, whichever kind it is.
+TEST_F(EfxLayersTest, LayersThatWantNoWindowsClearTheEnableBitsAfterTheBlend) {
+  Install();
+  for (bool off : {false, true}) {
+    SCOPED_TRACE(off);
+    gDisplayRegisterShadow.displayControl = 0xC000;
+    EfxBgLayer moving = kLayersTestBg;
+    moving.windowsOff = off;
+    Proc* proc = StartEfxBgLayer(moving, EffectSlots::LeftMain());
+    EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0xE000, off ? 0 : 0x2000);
+    ProcTerminate(proc);
+    gDisplayRegisterShadow.displayControl = 0xC000;
+    const EfxStaticBgLayer still = {.header = EfxHeader("efxTestBG", kEfxLayerStaticBg),
+                                    .nearMap = gLayersTestMaps[0],
+                                    .blend = 1,
+                                    .lifetime = 3,
+                                    .windowsOff = off};
+    proc = StartEfxStaticBgLayer(still, EffectSlots::LeftMain());
+    EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0xE000, off ? 0 : 0x2000);
+    ProcTerminate(proc);
+  }
+}
+
 TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
   std::vector<uint8_t> strip(3 * 32);
   for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
