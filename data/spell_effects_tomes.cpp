@@ -570,7 +570,26 @@ constexpr EfxFrame kGespenstBgCol2Frames[] = {
     {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {EFX_FRAME_END, 0},
 };
 
+// Entry i of an n-line lens: 256 (i - (h - 1)) / (h - 1) over the first half
+// h = n / 2 and 256 (i - h) / (h - 1) over the second, truncated toward 0.
+constexpr EfxLensTable MakeLensTable(int lines) {
+  EfxLensTable table = {};
+  const int half = lines / 2;
+  for (int i = 0; i < lines; ++i) {
+    const int from = i < half ? half - 1 : half;
+    table.values[i] = static_cast<int16_t>(256 * (i - from) / (half - 1));
+  }
+  return table;
+}
+
 }  // namespace
+
+const EfxLensTable kLunaLensTable = MakeLensTable(kLunaLensLines);
+const EfxLensTable kExcaliburLensTable = MakeLensTable(kExcaliburLensLines);
+static_assert(MakeLensTable(kLunaLensLines).values[0] == -256 &&
+              MakeLensTable(kLunaLensLines).values[47] == 0 &&
+              MakeLensTable(kLunaLensLines).values[48] == 0 &&
+              MakeLensTable(kLunaLensLines).values[95] == 256);
 
 // --- Layers ---------------------------------------------------------------------
 
@@ -1316,6 +1335,13 @@ constexpr EfxTimelineRow Call(EfxDistanceRule rule, uint16_t frame,
                               int16_t a2 = 0) {
   return {frame, frame, rule, kEfxActCall, kEfxAtCaster, 0, nullptr, {a0, a1, a2, 0, 0, 0}, call};
 }
+// A call on the opponent with six arguments.
+constexpr EfxTimelineRow CallOnOpponent(uint16_t frame, void (*call)(Proc*, const EfxTimelineRow&),
+                                        int16_t a0, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0,
+                                        int16_t a4 = 0, int16_t a5 = 0) {
+  return {frame, frame,   kEfxFramePlusD,           kEfxActCall, kEfxAtOpponent,
+          0,     nullptr, {a0, a1, a2, a3, a4, a5}, call};
+}
 constexpr EfxTimelineRow Pan() { return Fixed(1, kEfxActPan, kEfxAtCaster, nullptr, -1); }
 constexpr EfxTimelineRow Flash(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames) {
   return {frame,  frame, rule, kEfxActFlash, at, 0, &kFlashBgWhiteLayer.header, {frames, 0, 0, 0, 0, 0},
@@ -1441,6 +1467,8 @@ constexpr EfxTimelineRow kExcaliburRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg0Layer.header),
     PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 949),
     PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 16, 0, 0),
+    CallOnOpponent(63, LensRow, 1),
+    CallOnOpponent(63, RestWinRow, 15, 1),
     PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgLayer.header),
     PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgColLayer.header),
     PlusD(64, kEfxActSound, kEfxAtOpponent, nullptr, 703),
@@ -1466,7 +1494,8 @@ constexpr EfxTimelineRow kResireRows[] = {
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 35, 20, 16, 0, 0),
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kResireBg2Layer.header),
     PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 292),
-    PlusD(15, kEfxActRaster, kEfxAtOpponent, nullptr, 42, 15, 0, 2),
+    CallOnOpponent(15, RasterRampRow, 42, 15, 0, 2, 30, 0),
+    CallOnOpponent(15, RestWinHRow, 43, 0),
     Call(kEfxFramePlusD, 60, ResireBgRow),
     PlusD(60, kEfxActSound, kEfxAtOpponent, nullptr, 293),
     PlusD(65, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitDrain),
@@ -1495,6 +1524,7 @@ constexpr EfxTimelineRow kFenrirRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgLayer.header),
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgColLayer.header),
     PlusD(1, kEfxActRaster, kEfxAtOpponent, nullptr, 100, 2, 256, 1),
+    CallOnOpponent(1, RestWinRow, 105, 0),
     PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 70, 15, 16, 0, 0),
@@ -1546,8 +1576,8 @@ constexpr EfxTimelineRow kHazymoonRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtCaster, &kHazymoonBgLayer.header),
     Call(kEfxFramePlusD, 1, HazymoonEmitterRow),
     Call(kEfxFramePlusD, 1, SoundAtRow, 312, 120, 0),
-    PlusD(70, kEfxActRaster, kEfxAtOpponent, nullptr, 42, 15, 0, 2),
-    Call(kEfxFramePlusD, 70, RestWinRow, 43, 0),
+    CallOnOpponent(70, RasterRampRow, 42, 15, 0, 2, 30, 0),
+    CallOnOpponent(70, RestWinRow, 43, 0),
     PlusD(120, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg2Layer.header),
     PlusD(120, kEfxActBlend, kEfxAtCaster, nullptr, 1, 12, 6, 0),
     PlusD(125, kEfxActSound, kEfxAtOpponent, nullptr, 313),
@@ -1567,10 +1597,12 @@ constexpr EfxTimelineRow kLunaRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kLunaBgLayer.header),
     PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
-    PlusD(1, kEfxActRaster, kEfxAtOpponent, nullptr, 20, 15, 256, 2),
+    CallOnOpponent(1, RasterRampRow, 20, 15, 256, 2, 20, 1),
+    CallOnOpponent(1, RestWinHRow, 20, 0),
     Call(kEfxFramePlusD, 1, SoundAtRow, 701, 120, 1),
+    CallOnOpponent(41, LensRow, 0),
+    CallOnOpponent(41, RestWinRow, 21, 1),
     Call(kEfxFramePlusD, 41, LunaOrbitersRow),
-    Call(kEfxFramePlusD, 41, RestWinRow, 21, 1),
     PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 25, 16, 0, 0),
     Call(kEfxFramePlusD, 55, OpponentSoundFlatRow, 702),
     PlusD(70, kEfxActLayer, kEfxAtOpponent, &kLunaBg2Layer.header),
@@ -1578,7 +1610,7 @@ constexpr EfxTimelineRow kLunaRows[] = {
     PlusD(70, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
     PlusD(70, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
     PlusD(70, kEfxActRaster, kEfxAtOpponent, nullptr, 65, 2, 128, 1),
-    Call(kEfxFramePlusD, 70, RestWinRow, 68, 0),
+    CallOnOpponent(70, RestWinRow, 68, 0),
     Flash(kEfxFramePlusD, 135, kEfxAtOpponent, 5),
     PlusD(135, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
     PlusD(135, kEfxActMissBranch, kEfxAtOpponent),

@@ -1,5 +1,7 @@
 #include "battleanim/effects/tome_effects.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "battleanim/anim_commands.h"
@@ -548,6 +550,93 @@ const ProcCommand kGespenstBg4Script[] = {
     ProcCmdEnd(),
 };
 
+AnimInstance* RowTargetOf(Proc* mainProc, const EfxTimelineRow& row) {
+  return row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : OpponentOf(mainProc);
+}
+
+// "efxResireRST" and "efxLunaRST": the wave's amplitude eased (curve 4) over
+// `timer2` frames; link1 is the wave's proc. A wave that ended first is left
+// alone.
+constexpr int kRampCurve = 4;
+constexpr int kRampAmplitude = 128;
+
+void StepRasterRamp(Proc* proc, EffectProc* e, int from, int to) {
+  Proc* wave = e->link1.proc;
+  if (wave && ProcIsLive(wave) && wave->name && std::strcmp(wave->name, "efxRestRST") == 0) {
+    EfxProcOf(wave)->link1.values[1] = Interpolate(kRampCurve, from, to, e->timer, e->timer2);
+  }
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer > e->timer2) ProcTerminate(proc);
+}
+void StepResireRst(Proc* proc, EffectProc* e) { StepRasterRamp(proc, e, 0, kRampAmplitude); }
+void StepLunaRst(Proc* proc, EffectProc* e) { StepRasterRamp(proc, e, kRampAmplitude, 0); }
+const EfxRoutineLayer kRasterRampLayers[] = {
+    {EfxHeader("efxResireRST", kEfxLayerRoutine), nullptr, StepResireRst},
+    {EfxHeader("efxLunaRST", kEfxLayerRoutine), nullptr, StepLunaRst},
+};
+
+// The lens pairs: the SCR proc bends the lines of the lens by its
+// amplitude (frameIndex, 4096 = 1.0) into both tables' prepared halves; the
+// SCR2 proc (link1: the SCR proc) eases the amplitude and ends both. Neither
+// is counted.
+struct EfxLens {
+  EfxRoutineLayer scr, scr2;
+  const int16_t* table;
+  int16_t firstLine, lineCount;
+  uint8_t curve;
+  int32_t from, to;
+  int16_t frames;
+};
+
+void StepLensScr(Proc*, EffectProc* e) {
+  const EfxLens& lens = *static_cast<const EfxLens*>(e->link2.data);
+  int16_t* a = RasterWriteBufferA();
+  int16_t* b = RasterWriteBufferB();
+  const int end = lens.firstLine + lens.lineCount;
+  const int middle = lens.firstLine + lens.lineCount / 2;
+  for (int line = 0; line < kRasterLines; ++line) {
+    int v = 0;
+    if (line >= lens.firstLine && line < end) {
+      v = static_cast<int16_t>((lens.table[line - lens.firstLine] * e->frameIndex) >> 12);
+      if (v != 0) v = line < middle ? std::max(v, line - end) : std::min(v, end - line);
+    }
+    a[line] = b[line] = static_cast<int16_t>(v);
+  }
+}
+
+void StepLensScr2(Proc* proc, EffectProc* e) {
+  const EfxLens& lens = *static_cast<const EfxLens*>(e->link2.data);
+  Proc* scr = e->link1.proc;
+  const bool scrLive = scr && ProcIsLive(scr) && EfxProcOf(scr)->descriptor == &lens.scr.header;
+  if (scrLive)
+    EfxProcOf(scr)->frameIndex = Interpolate(lens.curve, lens.from, lens.to, e->timer, lens.frames);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer <= lens.frames) return;
+  if (scrLive) ProcTerminate(scr);
+  ProcTerminate(proc);
+}
+
+const EfxLens kLenses[] = {
+    {{EfxHeader("efxLunaSCR", kEfxLayerRoutine, 3, 0, 1), nullptr, StepLensScr},
+     {EfxHeader("efxLunaSCR2", kEfxLayerRoutine, 3, 0, 1), nullptr, StepLensScr2},
+     kLunaLensTable.values,
+     16,
+     kLunaLensLines,
+     kCurveLinear,
+     0,
+     0x4000,
+     20},
+    {{EfxHeader("efxExcaliburSCR", kEfxLayerRoutine, 3, 0, 1), nullptr, StepLensScr},
+     {EfxHeader("efxExcaliburSCR2", kEfxLayerRoutine, 3, 0, 1), nullptr, StepLensScr2},
+     kExcaliburLensTable.values,
+     0,
+     kExcaliburLensLines,
+     4,
+     0x4000,
+     0,
+     15},
+};
+
 }  // namespace
 
 int EfxRomSine(int index) {
@@ -656,9 +745,34 @@ void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void RestWinRow(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* at = row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : OpponentOf(mainProc);
+  AnimInstance* at = RowTargetOf(mainProc, row);
   StartRestWin(at, row.args[0], row.args[1]);
   if (row.args[2]) StartTwobaiRst(at, row.args[2]);
+}
+
+void RasterRampRow(Proc* mainProc, const EfxTimelineRow& row) {
+  AnimInstance* at = RowTargetOf(mainProc, row);
+  Proc* wave = StartRestRst(at, row.args[0], row.args[1], row.args[2], row.args[3]);
+  const EfxRoutineLayer& ramp = kRasterRampLayers[row.args[5] != 0];
+  if (Proc* proc = StartEfxRoutineLayer(ramp, at)) {
+    EfxProcOf(proc)->link1.proc = wave;
+    EfxProcOf(proc)->timer2 = row.args[4];
+  }
+}
+
+void RestWinHRow(Proc* mainProc, const EfxTimelineRow& row) {
+  StartRestWinH(RowTargetOf(mainProc, row), row.args[0], gDisplayRegisterShadow.bgOffset[1].x, row.args[1]);
+}
+
+void LensRow(Proc* mainProc, const EfxTimelineRow& row) {
+  const EfxLens& lens = kLenses[row.args[0] != 0];
+  AnimInstance* at = OpponentOf(mainProc);
+  Proc* scr = StartEfxRoutineLayer(lens.scr, at);
+  if (scr) EfxProcOf(scr)->link2.data = &lens;
+  Proc* scr2 = StartEfxRoutineLayer(lens.scr2, at);
+  if (!scr2) return;
+  EfxProcOf(scr2)->link1.proc = scr;
+  EfxProcOf(scr2)->link2.data = &lens;
 }
 
 void StartGespenstBg4(AnimInstance* anim, int duration) {
