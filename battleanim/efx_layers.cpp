@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kEfxBgFrameGfxSize = 0x2000;
+constexpr int kEfxObjSwapGfxSize = 0x1000;
 constexpr int kSoundCurve = 1;
 
 // Every descriptor opens with its header, so the header's address is the
@@ -204,7 +205,7 @@ void StepBgCol(Proc* proc, EffectProc* e) {
 void PlaceSprite(EffectProc* e, const EfxObjLayer& d) {
   if (!e->anim || !e->owner) return;
   const int dx = d.dx + e->work[0];
-  e->anim->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) ? dx : -dx));
+  e->anim->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) || d.dxEitherSide ? dx : -dx));
   e->anim->y = static_cast<int16_t>(e->owner->y + d.dy + e->work[1]);
 }
 
@@ -225,6 +226,11 @@ void StartObj(Proc* proc, const EfxObjLayer& d, AnimInstance* owner) {
     e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & kPriorityBits) | facing);
   }
   e->anim->oamAttrAdd += d.attrAdd;
+  if (d.attrPriority) {
+    constexpr uint16_t kPriorityBits = 0x0C00;
+    e->anim->oamBase =
+        static_cast<uint16_t>((e->anim->oamBase & ~kPriorityBits) | ((d.attrPriority - 1) << 10));
+  }
   PlaceSprite(e, d);
 }
 
@@ -250,6 +256,8 @@ void StepObj(Proc* proc, EffectProc* e) {
       e->anim->pc = e->anim->loopStart = script;
       e->anim->timer = 0;
     }
+    if (d.swaps[i].palette) LoadEfxObjPalette(d.swaps[i].palette, kPaletteBytes);
+    if (d.swaps[i].gfx) LoadEfxObjGfx(d.swaps[i].gfx, kEfxObjSwapGfxSize);
   }
   if (d.follow) PlaceSprite(e, d);
   const bool scriptDone = !e->anim || e->anim->state == 0 || (e->anim->control & kAnimSignalEnd);

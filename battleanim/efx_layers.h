@@ -180,6 +180,8 @@ struct EfxTimedSound {
 struct EfxScriptSwap {
   int16_t frame;
   uint32_t scripts[4];  // as EfxObjLayer::scripts
+  uint32_t palette;     // sprite colours loaded with the swap; 0 none
+  uint32_t gfx;         // sprite tiles (4 KB) loaded with the swap; 0 none
 };
 
 // Whose tiles and palette an effect sprite draws with.
@@ -206,7 +208,9 @@ struct EfxObjLayer {
   uint8_t swapCount;
   const EfxTimedSound* sounds;
   uint8_t soundCount;
-  uint8_t keepSprite;  // 1: the layer ends without deleting its sprite, which runs its script out
+  uint8_t keepSprite;    // 1: the layer ends without deleting its sprite, which runs its script out
+  uint8_t dxEitherSide;  // 1: dx added on both sides, not negated on the left
+  uint8_t attrPriority;  // 0: as created; n: the sprite's attribute priority bits set to n - 1
 };
 
 struct EfxStaticBgLayer {

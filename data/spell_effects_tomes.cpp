@@ -357,9 +357,10 @@ constexpr uint32_t kMistyrainBgGfx[] = {
     0x08867B38, 0x08867B38, 0x08867B38, 0x08866F68, 0x08866F68, 0x08866F68,
 };
 static_assert(std::size(kMistyrainBgGfx) == kMistyrainBgMapCount);
+constexpr uint32_t kMistyrainObjPalette = 0x0886DA48;
 constexpr EfxScriptSwap kMistyrainObjSwaps[] = {
-    {34, {0x0886DE50, 0x0886DE50, 0x0886DE50, 0x0886DE50}},
-    {46, {0x0886E304, 0x0886E304, 0x0886E304, 0x0886E304}},
+    {34, {0x0886DE50, 0x0886DE50, 0x0886DE50, 0x0886DE50}, kMistyrainObjPalette, 0x0886D250},
+    {46, {0x0886E304, 0x0886E304, 0x0886E304, 0x0886E304}, kMistyrainObjPalette, 0x0886D690},
 };
 
 // --- "efxHazymoon" -------------------------------------------------------------
@@ -415,12 +416,13 @@ constexpr EfxFrame kHazymoonBg3Frames[] = {
     {14, 3}, {15, 3}, {16, 3}, {17, 3}, {18, 3}, {19, 2}, {20, 2},
     {21, 2}, {22, 2}, {23, 2}, {24, 2}, {25, 2}, {26, 2}, {EFX_FRAME_END, 0},
 };
+constexpr uint32_t kHazymoonObj2Palette = 0x08891C60;
 constexpr EfxScriptSwap kHazymoonObj2Swaps[] = {
-    {11, {0x08892108, 0x08892108, 0x08892108, 0x08892108}},
-    {21, {0x08892404, 0x08892404, 0x08892404, 0x08892404}},
-    {31, {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00}},
-    {41, {0x08892108, 0x08892108, 0x08892108, 0x08892108}},
-    {51, {0x08892404, 0x08892404, 0x08892404, 0x08892404}},
+    {11, {0x08892108, 0x08892108, 0x08892108, 0x08892108}, kHazymoonObj2Palette, 0x088913CC},
+    {21, {0x08892404, 0x08892404, 0x08892404, 0x08892404}, kHazymoonObj2Palette, 0x08891864},
+    {31, {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00}, kHazymoonObj2Palette, 0x08890F00},
+    {41, {0x08892108, 0x08892108, 0x08892108, 0x08892108}, kHazymoonObj2Palette, 0x088913CC},
+    {51, {0x08892404, 0x08892404, 0x08892404, 0x08892404}, kHazymoonObj2Palette, 0x08891864},
 };
 
 // --- "efxLuna" -----------------------------------------------------------------
@@ -1093,6 +1095,7 @@ const EfxObjLayer kHazymoonObj2Layer = {
     .lifetime = 60,
     .swaps = kHazymoonObj2Swaps,
     .swapCount = static_cast<uint8_t>(std::size(kHazymoonObj2Swaps)),
+    .attrPriority = 1 + 1,
 };
 const EfxBgLayer kLunaBgLayer = {
     .header = Header("efxLunaBG", kEfxLayerBg),
@@ -1254,11 +1257,13 @@ const EfxBgLayer kFimbulvetrBgLayer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
+// 24 pixels right of the opponent on either side.
 const EfxObjLayer kFimbulvetrObjLayer = {
     .header = Header("efxFimbulvetrOBJ", kEfxLayerObj),
     .scripts = {0x0885B2DC, 0x0885B2DC, 0x0885B2DC, 0x0885B2DC},
     .dx = 24,
     .lifetime = 52,
+    .dxEitherSide = 1,
 };
 // It leaves its map and the blend to "efxThunderstormCOLOR".
 const EfxBgLayer kThunderstormBgLayer = {

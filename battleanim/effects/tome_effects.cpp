@@ -336,6 +336,8 @@ void LunaOrbiterStep(Proc* proc) {
     if (e->anim) {
       e->anim->x = 256;
       e->anim->y = 256;
+      e->anim->timer = 0;
+      e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & ~0x0C00) | 0x0800);  // priority 2
     }
     e->work[2] = e->owner ? e->owner->x : 0;
     e->work[3] = e->owner ? e->owner->y : 0;

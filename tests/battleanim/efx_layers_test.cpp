@@ -266,6 +266,52 @@ TEST_F(EfxLayersTest, LayersThatWantNoWindowsClearTheEnableBitsAfterTheBlend) {
   }
 }
 
+// A sprite layer: dx mirrored by side unless it holds on both sides, the
+// priority bits it asks for, and a swap that loads its own colours and tiles.
+TEST_F(EfxLayersTest, SpriteLayersPlacePrioritiseAndSwapTheirTiles) {
+  const uint32_t list = AnimSpriteListWriter().Square(0, 1, 0, 0).Place(rom);
+  AnimScriptWriter script;
+  script.Frame(list, 8).End();
+  const uint32_t address = script.Place(rom);
+  std::vector<uint8_t> colours(32, 0);
+  colours[0] = 0x34;
+  colours[1] = 0x12;
+  const uint32_t palette = rom.Add(colours);
+  const uint32_t tiles = rom.Add(EncodeLz77(std::vector<uint8_t>(64, 0xAB)));
+  Install();
+  const EfxScriptSwap swaps[] = {{2, {address, address, address, address}, palette, tiles}};
+  const uint16_t* spriteColours = &gPaletteBuffer[(kFirstSpritePalette + kEfxObjPalette) * 16];
+  for (uint8_t eitherSide : {0, 1}) {
+    for (bool right : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "either side " << int{eitherSide} << " right " << right);
+      const EfxObjLayer layer = {
+          .header = EfxHeader("efxTestOBJ", kEfxLayerObj),
+          .scripts = {address, address, address, address},
+          .dx = 24,
+          .lifetime = 4,
+          .swaps = swaps,
+          .swapCount = 1,
+          .dxEitherSide = eitherSide,
+          .attrPriority = 1 + 1,
+      };
+      AnimInstance* owner = right ? EffectSlots::RightMain() : EffectSlots::LeftMain();
+      CurrentEfxResources().objGfxBuffer[0] = 0;
+      Proc* proc = StartEfxObjLayer(layer, owner);
+      const AnimInstance* sprite = EfxProcOf(proc)->anim;
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_EQ(sprite->x, owner->x + (right || eitherSide ? 24 : -24));
+      EXPECT_EQ(sprite->oamBase & 0x0C00, 0x0400);
+      Frame();
+      EXPECT_NE(spriteColours[0], 0x1234);
+      Frame();
+      EXPECT_EQ(spriteColours[0], 0x1234) << "the swap's colours";
+      EXPECT_EQ(CurrentEfxResources().objGfxBuffer[0], 0xAB) << "the swap's tiles";
+      ProcTerminate(proc);
+      gPaletteBuffer[(kFirstSpritePalette + kEfxObjPalette) * 16] = 0;
+    }
+  }
+}
+
 TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
   std::vector<uint8_t> strip(3 * 32);
   for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
