@@ -61,11 +61,14 @@ int XOf(const AnimInstance* anim) { return anim ? anim->x : 0; }
 AnimInstance* Opponent(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
 
 void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
-  if (rule == kEfxScrollReset || rule == kEfxScrollResetThenSide) ResetEfxBgOffset();
+  if (rule == kEfxScrollReset || rule == kEfxScrollResetThenSide || rule == kEfxScrollResetThenSideReversed) {
+    ResetEfxBgOffset();
+  }
   if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
   }
-  if (rule == kEfxScrollSideReversed && BattleAnimDistanceMode() != 0) {
+  if ((rule == kEfxScrollSideReversed || rule == kEfxScrollResetThenSideReversed) &&
+      BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 24 : 232, 0);
   }
   if (rule == kEfxScrollSideAlways) SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
@@ -471,7 +474,7 @@ Proc* StartEfxBgColLayer(const EfxBgColLayer& layer, AnimInstance* owner) {
   EffectProc* e = EfxProcOf(proc);
   e->frameTable = layer.frames;
   e->link1.anim = owner;
-  if (layer.loadFirst) LoadStripPalette(layer, 0);
+  if (layer.loadFirst) LoadStripPalette(layer, layer.loadFirst - 1);
   return proc;
 }
 

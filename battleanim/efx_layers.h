@@ -78,6 +78,7 @@ enum EfxScrollRule : uint8_t {
   kEfxScrollResetThenSide,
   kEfxScrollSideReversed,  // modes other than 0: x 232 for an owner on the left, 24 on the right
   kEfxScrollSideAlways,    // kEfxScrollSide in every mode, mode 0 included
+  kEfxScrollResetThenSideReversed,
 };
 
 // What a BG layer does when its table ends.
@@ -161,7 +162,7 @@ struct EfxBgColLayer {
   const EfxFrame* frames;
   uint32_t strip;
   EfxColorTransform transform;
-  uint8_t loadFirst;  // 1: frame 0 at the start
+  uint8_t loadFirst;  // 0: nothing at the start; n: frame value n - 1 at the start
   uint8_t end;        // kEfxEndRestoreBlend: the blend ends with the colours
 };
 

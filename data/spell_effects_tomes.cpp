@@ -1176,7 +1176,7 @@ const EfxBgLayer kOuraBg2Layer = {
     .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08973760,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollSideReversed,
+    .scroll = kEfxScrollResetThenSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -1213,7 +1213,7 @@ const EfxBgColLayer kOuraBgColLayer = {
     .frames = kOuraBgColFrames,
     .strip = 0x08967618,
     .transform = kEfxColorsAsStored,
-    .loadFirst = 0,
+    .loadFirst = 3 + 1,  // its palette 3
 };
 const EfxBgLayer kOuraBg4Layer = {
     .header = Header("efxOuraBG3", kEfxLayerBg),

@@ -342,6 +342,13 @@ TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
     EXPECT_FALSE(ProcIsLive(proc)) << "the palette stays, the layer ends";
     EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
   }
+  // A layer may start on a later strip entry than its first.
+  const EfxBgColLayer third = {.header = EfxHeader("efxTestBGCOL", kEfxLayerBgCol, 3, 10),
+                               .frames = frames,
+                               .strip = 0x08200000,
+                               .loadFirst = 2 + 1};
+  ProcTerminate(StartEfxBgColLayer(third, EffectSlots::LeftMain()));
+  EXPECT_EQ(bank1[0] & 31, 3);
 }
 
 TEST_F(EfxLayersTest, ObjLayerWithoutAnInstanceKeepsItsTimeAndDrawsNothing) {
