@@ -461,51 +461,45 @@ const ProcCommand kSnowfallScript[] = {
     ProcCmdEnd(),
 };
 
-// "efxThunderstormCOLOR": 94 frames, (a) the flash, 3 frames, (b) the work
-// palette from white back over 6 frames, 20 frames, (c) the layer fading
-// out over 11, then the map and blend cleared.
-enum ThunderstormColorStage : int16_t { kStormWait, kStormBrighten, kStormPause, kStormFade };
-void ThunderstormColorStep(Proc* proc) {
+// "efxThunderstormCOLOR": its script sleeps 94 frames, flashes (a), sleeps
+// 3, brings the work palette back from white (b), sleeps 20, fades the
+// layer out (c) and ends; timer2 is the running stage's duration.
+void ThunderstormFlash(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
-  ++e->timer;
-  switch (e->work[0]) {
-    case kStormWait:
-      if (e->timer < 95) return;
-      if (e->owner) PlayEfxSound(282, kBattleSoundVolume, e->owner->x, 1);
-      StartFlashBgWhite(e->owner, 38);
-      e->work[0] = kStormBrighten;
-      e->timer = -3;
-      return;
-    case kStormBrighten: {
-      if (e->timer < 0) return;
-      const int t = e->timer - 0;
-      for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-      FadePaletteToWhite(gFlashPalette, 0, 32, Interpolate(kCurveLinear, 16, 0, t, 5));
-      if (t >= 5) {
-        e->work[0] = kStormPause;
-        e->timer = 0;
-      }
-      return;
-    }
-    case kStormPause:
-      if (e->timer < 20) return;
-      e->work[0] = kStormFade;
-      e->timer = -1;
-      return;
-    default:
-      SetBlendEffect(1, Interpolate(kCurveLinear, 16, 0, e->timer, 10), 16, 0);
-      if (e->timer < 10) return;
-      ClearEfxBgMap();
-      RestoreEfxBlend();
-      ProcTerminate(proc);
-      return;
-  }
+  if (e->owner) PlayEfxSound(282, kBattleSoundVolume, e->owner->x, 1);
+  StartFlashBgWhite(e->owner, 38);
+  e->timer = 0;
+  e->timer2 = 5;
+}
+
+void ThunderstormBrighten(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
+  FadePaletteToWhite(gFlashPalette, 0, 32, Interpolate(kCurveLinear, 16, 0, e->timer, e->timer2));
+  if (++e->timer <= e->timer2) return;
+  e->timer = 0;
+  e->timer2 = 10;
+  ProcStopRoutine(proc);
+}
+
+void ThunderstormFade(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  SetBlendEffect(1, Interpolate(kCurveLinear, 16, 0, e->timer, e->timer2), 16, 0);
+  if (++e->timer <= e->timer2) return;
+  ClearEfxBgMap();
+  RestoreEfxBlend();
+  ProcStopRoutine(proc);
 }
 
 const ProcCommand kThunderstormColorScript[] = {
     ProcCmdName("efxThunderstormCOLOR"),
     ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(ThunderstormColorStep),
+    ProcCmdSleep(94),
+    ProcCmdCall(ThunderstormFlash),
+    ProcCmdSleep(3),
+    ProcCmdSetRoutine(ThunderstormBrighten),
+    ProcCmdSleep(20),
+    ProcCmdSetRoutine(ThunderstormFade),
     ProcCmdEnd(),
 };
 

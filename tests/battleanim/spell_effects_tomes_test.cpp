@@ -495,7 +495,9 @@ TEST_F(SpellTomesTest, LunaLensBendsTheLinesByItsRampingAmplitude) {
   }
 }
 
-// The lens pairs and the amplitude ramps start and end on their frames.
+// The lens pairs, the amplitude ramps and Thunderstorm's colour script
+// (94 frames, the flash, 3, six of white, 20, eleven of fade) start and end
+// on their frames.
 TEST_F(SpellTomesTest, LensPairsAndWaveRampsKeepTheirFrames) {
   struct Case {
     const char* name;
@@ -511,6 +513,7 @@ TEST_F(SpellTomesTest, LensPairsAndWaveRampsKeepTheirFrames) {
       {"Excalibur", kExcaliburIndex, "efxExcaliburSCR2", {63}, {79}},
       {"Resire", kResireIndex, "efxResireRST", {15}, {46}},
       {"Hazymoon", kHazymoonIndex, "efxResireRST", {70}, {101}},
+      {"Thunderstorm", kThunderstormIndex, "efxThunderstormCOLOR", {1}, {136}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.proc);
