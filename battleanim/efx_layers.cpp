@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kEfxBgFrameGfxSize = 0x2000;
+constexpr int kEfxObjSwapGfxSize = 0x1000;
 constexpr int kSoundCurve = 1;
 
 // Every descriptor opens with its header, so the header's address is the
@@ -60,25 +61,68 @@ int XOf(const AnimInstance* anim) { return anim ? anim->x : 0; }
 AnimInstance* Opponent(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
 
 void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
-  if (rule == kEfxScrollReset || rule == kEfxScrollResetThenSide) ResetEfxBgOffset();
+  if (rule == kEfxScrollReset || rule == kEfxScrollResetThenSide || rule == kEfxScrollResetThenSideReversed) {
+    ResetEfxBgOffset();
+  }
   if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
   }
-  if (rule == kEfxScrollSideReversed && BattleAnimDistanceMode() != 0) {
+  if ((rule == kEfxScrollSideReversed || rule == kEfxScrollResetThenSideReversed) &&
+      BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 24 : 232, 0);
   }
   if (rule == kEfxScrollSideAlways) SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
 }
 
-void ApplyFill(const EfxColumnFill& fill) {
+void ApplyFill(const EfxColumnFill& fill, const AnimInstance* owner, int value) {
   if (fill.width == 0) return;
+  if (fill.modes && !(fill.modes & (1 << BattleAnimDistanceMode()))) return;
   const EfxResources& res = CurrentEfxResources();
-  const int column = fill.column < kMapBufferWidth ? fill.column : kMapBufferWidth - 1;
+  int column = fill.column;
+  if (fill.kind == kEfxFillBlankSide) column = IsAnimOnRight(owner) ? kMapBufferWidth - fill.width : 0;
+  column = column < kMapBufferWidth ? column : kMapBufferWidth - 1;
   const int row = fill.row < kMapBufferWidth ? fill.row : kMapBufferWidth - 1;
   const int width = column + fill.width > kMapBufferWidth ? kMapBufferWidth - column : fill.width;
   const int height = row + fill.height > kMapBufferWidth ? kMapBufferWidth - row : fill.height;
-  AddToTilemapRect(res.bgMap + row * kMapBufferWidth + column, width, height, res.bgPalette, res.bgTileBase);
+  uint16_t* const corner = res.bgMap + row * kMapBufferWidth + column;
+  if (fill.kind == kEfxFillAddBank) {
+    AddToTilemapRect(corner, width, height, res.bgPalette, res.bgTileBase);
+  } else {
+    const uint16_t entry = fill.kind == kEfxFillEntry && fill.entries ? fill.entries[value] : 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) corner[y * kMapBufferWidth + x] = entry;
+    }
+  }
   RequestBgMapUpload(1 << res.bg);
+}
+
+int BySide(int value, const AnimInstance* owner) { return IsAnimOnRight(owner) ? -value : value; }
+
+void StartMotion(const EfxScrollMotion& m, const AnimInstance* owner) {
+  if (m.startDx == 0 && m.startDy == 0) return;
+  const int bg = CurrentEfxResources().bg;
+  SetBgScroll(bg, GetBgScrollWord(bg) + BySide(m.startDx, owner), GetBgScrollY(bg) + m.startDy);
+}
+
+// One step of the motion; timer3 counts the steps.
+void StepMotion(const EfxScrollMotion& m, EffectProc* e) {
+  const int bg = CurrentEfxResources().bg;
+  e->timer3 = static_cast<int16_t>(e->timer3 + 1);
+  if (m.wrapX) {
+    SetBgScroll(bg, e->timer3 * m.stepDx % m.wrapX, 0);
+  } else if (m.stepDx || m.stepDy) {
+    SetBgScroll(bg, GetBgScrollWord(bg) + m.stepDx, GetBgScrollY(bg) + m.stepDy);
+  }
+  const int sweepStep = e->timer3 - m.sweepFrom;
+  if (m.sweepFrom && sweepStep >= 0 && sweepStep < m.sweepSteps) {
+    const int last = m.sweepSteps > 1 ? m.sweepSteps - 1 : 1;
+    SetBgScroll(bg, Interpolate(kCurveLinear, 0, BySide(m.sweepTo, e->owner), sweepStep, last),
+                GetBgScrollY(bg));
+  }
+}
+
+void WindowsOff(uint8_t off) {
+  if (off) gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~0xE000);
 }
 
 void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint32_t farMap, int width,
@@ -103,10 +147,13 @@ void StartBg(const EfxBgLayer& d, AnimInstance* owner) {
   if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
   if (d.blend) SetupEfxBlend();
   ApplyScroll(d.scroll, owner);
+  StartMotion(d.motion, owner);
+  WindowsOff(d.windowsOff);
 }
 
 void StepBg(Proc* proc, EffectProc* e) {
   const EfxBgLayer& d = LayerOf<EfxBgLayer>(e);
+  StepMotion(d.motion, e);
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v == EFX_FRAME_END) {
     EndBackground(d.end);
@@ -127,7 +174,7 @@ void StepBg(Proc* proc, EffectProc* e) {
   if (d.framePalettes) LoadEfxBgPalette(d.framePalettes[v], kPaletteBytes);
   if (!d.nearMaps) return;
   LoadMap(d.copy, e->owner, d.nearMaps[v], d.farMaps ? d.farMaps[v] : d.nearMaps[v], d.width, d.height);
-  ApplyFill(d.fill);
+  ApplyFill(d.fill, e->owner, v);
 }
 
 // BGCOL layer.
@@ -161,7 +208,7 @@ void StepBgCol(Proc* proc, EffectProc* e) {
 void PlaceSprite(EffectProc* e, const EfxObjLayer& d) {
   if (!e->anim || !e->owner) return;
   const int dx = d.dx + e->work[0];
-  e->anim->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) ? dx : -dx));
+  e->anim->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) || d.dxEitherSide ? dx : -dx));
   e->anim->y = static_cast<int16_t>(e->owner->y + d.dy + e->work[1]);
 }
 
@@ -182,6 +229,11 @@ void StartObj(Proc* proc, const EfxObjLayer& d, AnimInstance* owner) {
     e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & kPriorityBits) | facing);
   }
   e->anim->oamAttrAdd += d.attrAdd;
+  if (d.attrPriority) {
+    constexpr uint16_t kPriorityBits = 0x0C00;
+    e->anim->oamBase =
+        static_cast<uint16_t>((e->anim->oamBase & ~kPriorityBits) | ((d.attrPriority - 1) << 10));
+  }
   PlaceSprite(e, d);
 }
 
@@ -207,6 +259,8 @@ void StepObj(Proc* proc, EffectProc* e) {
       e->anim->pc = e->anim->loopStart = script;
       e->anim->timer = 0;
     }
+    if (d.swaps[i].palette) LoadEfxObjPalette(d.swaps[i].palette, kPaletteBytes);
+    if (d.swaps[i].gfx) LoadEfxObjGfx(d.swaps[i].gfx, kEfxObjSwapGfxSize);
   }
   if (d.follow) PlaceSprite(e, d);
   const bool scriptDone = !e->anim || e->anim->state == 0 || (e->anim->control & kAnimSignalEnd);
@@ -224,12 +278,15 @@ void StartStaticBg(const EfxStaticBgLayer& d, AnimInstance* owner) {
   if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
   LoadMap(d.copy, owner, d.nearMap, d.farMap ? d.farMap : d.nearMap, d.width, d.height);
   ApplyScroll(d.scroll, owner);
+  StartMotion(d.motion, owner);
   if (d.blend) SetupEfxBlend();
-  ApplyFill(d.fill);
+  WindowsOff(d.windowsOff);
+  ApplyFill(d.fill, owner, 0);
 }
 
 void StepStaticBg(Proc* proc, EffectProc* e) {
   const EfxStaticBgLayer& d = LayerOf<EfxStaticBgLayer>(e);
+  StepMotion(d.motion, e);
   e->timer = static_cast<int16_t>(e->timer + 1);
   if (e->timer < d.lifetime) return;
   EndBackground(d.end);
@@ -417,7 +474,7 @@ Proc* StartEfxBgColLayer(const EfxBgColLayer& layer, AnimInstance* owner) {
   EffectProc* e = EfxProcOf(proc);
   e->frameTable = layer.frames;
   e->link1.anim = owner;
-  if (layer.loadFirst) LoadStripPalette(layer, 0);
+  if (layer.loadFirst) LoadStripPalette(layer, layer.loadFirst - 1);
   return proc;
 }
 

@@ -78,6 +78,7 @@ enum EfxScrollRule : uint8_t {
   kEfxScrollResetThenSide,
   kEfxScrollSideReversed,  // modes other than 0: x 232 for an owner on the left, 24 on the right
   kEfxScrollSideAlways,    // kEfxScrollSide in every mode, mode 0 included
+  kEfxScrollResetThenSideReversed,
 };
 
 // What a BG layer does when its table ends.
@@ -93,13 +94,39 @@ struct EfxPlacedSound {
   uint8_t curve;
 };
 
-// Columns of the map that get the palette bank and tile base of the effect
-// set added after the map is loaded (maps narrower than the screen).
+// What a column fill does to the map buffer after each new map.
+enum EfxFillKind : uint8_t {
+  kEfxFillAddBank,    // the effect's palette bank and tile base added to the entries there
+  kEfxFillBlankSide,  // entry 0 at the owner's screen edge: the first `width` columns for an owner
+                      // on the left, the last on the right (`column` unused)
+  kEfxFillEntry,      // every entry set to entries[frame value]
+};
+
+// Columns of the map buffer a BG layer fills after each new map (maps
+// narrower than the screen). `modes` bit m: done in distance mode m; 0: in
+// every mode.
 struct EfxColumnFill {
   uint8_t column;
   uint8_t width;  // 0: none
   uint8_t row;
   uint8_t height;
+  EfxFillKind kind;
+  uint8_t modes;
+  const uint16_t* entries;  // kEfxFillEntry, by frame value
+};
+// The three blank columns at the owner's edge, in distance modes other than 0.
+constexpr uint8_t kEfxModesNotNear = 0x1E;
+constexpr EfxColumnFill kEfxBlankSideColumns = {0, 3, 0, 20, kEfxFillBlankSide, kEfxModesNotNear, nullptr};
+
+// How a background layer moves BG1 while it runs. Offsets marked "by
+// side" are negated for an owner on the right.
+struct EfxScrollMotion {
+  int8_t startDx, startDy;  // added once after the scroll rule; dx by side
+  int8_t stepDx, stepDy;    // added at every step
+  uint8_t wrapX;            // non-0: a scroll of its own, x = (x + stepDx) mod wrapX from 0 and y 0
+  uint8_t sweepFrom;        // the step (1 first) a sweep of x from 0 begins; 0 none
+  uint8_t sweepSteps;
+  int16_t sweepTo;  // the sweep's last x, by side
 };
 
 struct EfxBgLayer {
@@ -119,6 +146,8 @@ struct EfxBgLayer {
   uint8_t end;    // kEfxEnd* bits
   EfxColumnFill fill;
   const EfxPlacedSound* valueSounds;  // by frame value, or null
+  EfxScrollMotion motion;
+  uint8_t windowsOff;  // 1: the window-enable bits cleared after the blend is set up
 };
 // A BG layer whose maps are null keeps its frame table and end but draws
 // no map (a list the ROM did not give).
@@ -133,7 +162,7 @@ struct EfxBgColLayer {
   const EfxFrame* frames;
   uint32_t strip;
   EfxColorTransform transform;
-  uint8_t loadFirst;  // 1: frame 0 at the start
+  uint8_t loadFirst;  // 0: nothing at the start; n: frame value n - 1 at the start
   uint8_t end;        // kEfxEndRestoreBlend: the blend ends with the colours
 };
 
@@ -152,6 +181,8 @@ struct EfxTimedSound {
 struct EfxScriptSwap {
   int16_t frame;
   uint32_t scripts[4];  // as EfxObjLayer::scripts
+  uint32_t palette;     // sprite colours loaded with the swap; 0 none
+  uint32_t gfx;         // sprite tiles (4 KB) loaded with the swap; 0 none
 };
 
 // Whose tiles and palette an effect sprite draws with.
@@ -178,7 +209,9 @@ struct EfxObjLayer {
   uint8_t swapCount;
   const EfxTimedSound* sounds;
   uint8_t soundCount;
-  uint8_t keepSprite;  // 1: the layer ends without deleting its sprite, which runs its script out
+  uint8_t keepSprite;    // 1: the layer ends without deleting its sprite, which runs its script out
+  uint8_t dxEitherSide;  // 1: dx added on both sides, not negated on the left
+  uint8_t attrPriority;  // 0: as created; n: the sprite's attribute priority bits set to n - 1
 };
 
 struct EfxStaticBgLayer {
@@ -194,6 +227,8 @@ struct EfxStaticBgLayer {
   uint8_t end;  // kEfxEnd* bits
   EfxColumnFill fill;
   int16_t lifetime;  // the frame it ends at
+  EfxScrollMotion motion;
+  uint8_t windowsOff;  // 1: the window-enable bits cleared after the blend is set up
 };
 
 struct EfxPoint {

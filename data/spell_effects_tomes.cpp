@@ -27,6 +27,9 @@ constexpr EfxFrame kThunderBgFrames[] = {
     {EFX_FRAME_END, 0},
 };
 constexpr uint32_t kThunderBgMaps[] = {0x08833EA0, 0x08833F6C};
+// The 30-column maps leave columns 30 and 31 to these entries (bank 1).
+constexpr uint16_t kThunderBgEdgeEntries[] = {0x1000 | 0x11F, 0x1000 | 0x150};
+static_assert(std::size(kThunderBgEdgeEntries) == std::size(kThunderBgMaps));
 constexpr EfxFrame kThunderBgColFrames[] = {
     {0, 4},
     {1, 4},
@@ -354,9 +357,10 @@ constexpr uint32_t kMistyrainBgGfx[] = {
     0x08867B38, 0x08867B38, 0x08867B38, 0x08866F68, 0x08866F68, 0x08866F68,
 };
 static_assert(std::size(kMistyrainBgGfx) == kMistyrainBgMapCount);
+constexpr uint32_t kMistyrainObjPalette = 0x0886DA48;
 constexpr EfxScriptSwap kMistyrainObjSwaps[] = {
-    {34, {0x0886DE50, 0x0886DE50, 0x0886DE50, 0x0886DE50}},
-    {46, {0x0886E304, 0x0886E304, 0x0886E304, 0x0886E304}},
+    {34, {0x0886DE50, 0x0886DE50, 0x0886DE50, 0x0886DE50}, kMistyrainObjPalette, 0x0886D250},
+    {46, {0x0886E304, 0x0886E304, 0x0886E304, 0x0886E304}, kMistyrainObjPalette, 0x0886D690},
 };
 
 // --- "efxHazymoon" -------------------------------------------------------------
@@ -412,12 +416,13 @@ constexpr EfxFrame kHazymoonBg3Frames[] = {
     {14, 3}, {15, 3}, {16, 3}, {17, 3}, {18, 3}, {19, 2}, {20, 2},
     {21, 2}, {22, 2}, {23, 2}, {24, 2}, {25, 2}, {26, 2}, {EFX_FRAME_END, 0},
 };
+constexpr uint32_t kHazymoonObj2Palette = 0x08891C60;
 constexpr EfxScriptSwap kHazymoonObj2Swaps[] = {
-    {11, {0x08892108, 0x08892108, 0x08892108, 0x08892108}},
-    {21, {0x08892404, 0x08892404, 0x08892404, 0x08892404}},
-    {31, {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00}},
-    {41, {0x08892108, 0x08892108, 0x08892108, 0x08892108}},
-    {51, {0x08892404, 0x08892404, 0x08892404, 0x08892404}},
+    {11, {0x08892108, 0x08892108, 0x08892108, 0x08892108}, kHazymoonObj2Palette, 0x088913CC},
+    {21, {0x08892404, 0x08892404, 0x08892404, 0x08892404}, kHazymoonObj2Palette, 0x08891864},
+    {31, {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00}, kHazymoonObj2Palette, 0x08890F00},
+    {41, {0x08892108, 0x08892108, 0x08892108, 0x08892108}, kHazymoonObj2Palette, 0x088913CC},
+    {51, {0x08892404, 0x08892404, 0x08892404, 0x08892404}, kHazymoonObj2Palette, 0x08891864},
 };
 
 // --- "efxLuna" -----------------------------------------------------------------
@@ -556,6 +561,8 @@ constexpr uint32_t kThunderstormBgGfx[] = {
 
 // --- The bosses' layers --------------------------------------------------------
 
+// Its blank edge columns are drawn at the middle distance only.
+constexpr EfxColumnFill kSuperdruidBgEdgeColumns = {0, 3, 0, 20, kEfxFillBlankSide, 0x02, nullptr};
 constexpr EfxFrame kSuperdruidBg3Frames[] = {
     {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 3}, {EFX_FRAME_END, 0},
 };
@@ -565,7 +572,26 @@ constexpr EfxFrame kGespenstBgCol2Frames[] = {
     {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {EFX_FRAME_END, 0},
 };
 
+// Entry i of an n-line lens: 256 (i - (h - 1)) / (h - 1) over the first half
+// h = n / 2 and 256 (i - h) / (h - 1) over the second, truncated toward 0.
+constexpr EfxLensTable MakeLensTable(int lines) {
+  EfxLensTable table = {};
+  const int half = lines / 2;
+  for (int i = 0; i < lines; ++i) {
+    const int from = i < half ? half - 1 : half;
+    table.values[i] = static_cast<int16_t>(256 * (i - from) / (half - 1));
+  }
+  return table;
+}
+
 }  // namespace
+
+const EfxLensTable kLunaLensTable = MakeLensTable(kLunaLensLines);
+const EfxLensTable kExcaliburLensTable = MakeLensTable(kExcaliburLensLines);
+static_assert(MakeLensTable(kLunaLensLines).values[0] == -256 &&
+              MakeLensTable(kLunaLensLines).values[47] == 0 &&
+              MakeLensTable(kLunaLensLines).values[48] == 0 &&
+              MakeLensTable(kLunaLensLines).values[95] == 256);
 
 // --- Layers ---------------------------------------------------------------------
 
@@ -579,6 +605,7 @@ const EfxBgLayer kThunderBgLayer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = {30, 2, 0, 20, kEfxFillEntry, 0, kThunderBgEdgeEntries},
 };
 
 const EfxBgColLayer kThunderBgColLayer = {
@@ -608,6 +635,7 @@ const EfxBgLayer kLightningBgLayer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 const EfxBgLayer kPurgeBgLayer = {
@@ -644,6 +672,7 @@ const EfxBgLayer kDevineBgLayer = {
     .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 const EfxBgLayer kDevineBg2Layer = {
@@ -657,6 +686,7 @@ const EfxBgLayer kDevineBg2Layer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 const EfxBgLayer kDevineBg3Layer = {
@@ -669,6 +699,7 @@ const EfxBgLayer kDevineBg3Layer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 // Six pixels behind the caster.
@@ -753,10 +784,11 @@ const EfxBgLayer kExcaliburBg0Layer = {
     .height = 20,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .motion = {.stepDx = 16, .wrapX = 240},
 };
 
-// The wind over the opponent: its map copied each frame for 40 frames, a
-// sweep of 7 and a wait of 13.
+// The wind over the opponent: its map shown for 41 frames, then BG1 swept
+// 128 pixels toward the opponent's far side in 7 and a wait of 13.
 const EfxStaticBgLayer kExcaliburBgLayer = {
     .header = Header("efxExcaliburBG", kEfxLayerStaticBg),
     .gfx = 0x0896E880,
@@ -769,6 +801,8 @@ const EfxStaticBgLayer kExcaliburBgLayer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 41 + 7 + 13,
+    .motion = {.sweepFrom = 42, .sweepSteps = 7, .sweepTo = 128},
+    .windowsOff = 1,
 };
 
 const EfxBgColLayer kExcaliburBgColLayer = {
@@ -800,6 +834,7 @@ const EfxStaticBgLayer kExcaliburBg2Layer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 13,
+    .windowsOff = 1,
 };
 
 const EfxBgColLayer kExcaliburBgCol2Layer = {
@@ -822,6 +857,7 @@ const EfxStaticBgLayer kExcaliburBg3Layer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 13,
+    .windowsOff = 1,
 };
 
 const EfxBgColLayer kExcaliburBgCol3Layer = {
@@ -842,6 +878,7 @@ const EfxBgLayer kResireBg2Layer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .windowsOff = 1,
 };
 
 const EfxBgLayer kShineBg2Layer = {
@@ -855,6 +892,7 @@ const EfxBgLayer kShineBg2Layer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 const EfxBgLayer kShineBgLayer = {
@@ -902,6 +940,8 @@ const EfxStaticBgLayer kFenrirBgLayer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 101,
+    .motion = {.stepDx = -1, .stepDy = 1},
+    .windowsOff = 1,
 };
 
 const EfxBgColLayer kFenrirBgColLayer = {
@@ -931,6 +971,7 @@ const EfxBgLayer kFenrirBg2Layer = {
     .scroll = kEfxScrollResetThenSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 // The fire tomes' impact in Fenrir's own palette.
@@ -944,6 +985,7 @@ const EfxBgLayer kFenrirBg2bLayer = {
     .scroll = kEfxScrollSide,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kEfxBlankSideColumns,
 };
 
 // The first on the opponent, the second on the caster, both scrolled to the far side.
@@ -960,6 +1002,7 @@ const EfxBgLayer kMistyrainBgLayer = {
     .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .motion = {.startDx = 4, .startDy = 8},
 };
 const EfxBgLayer kMistyrainBg2Layer = {
     .header = Header("efxMistyrainBG", kEfxLayerBg),
@@ -1000,6 +1043,7 @@ const EfxBgLayer kHazymoonBgLayer = {
     .scroll = kEfxScrollKeep,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .windowsOff = 1,
 };
 const EfxBgLayer kHazymoonBg2Layer = {
     .header = Header("efxHazymoonBG", kEfxLayerBg),
@@ -1051,6 +1095,7 @@ const EfxObjLayer kHazymoonObj2Layer = {
     .lifetime = 60,
     .swaps = kHazymoonObj2Swaps,
     .swapCount = static_cast<uint8_t>(std::size(kHazymoonObj2Swaps)),
+    .attrPriority = 1 + 1,
 };
 const EfxBgLayer kLunaBgLayer = {
     .header = Header("efxLunaBG", kEfxLayerBg),
@@ -1065,6 +1110,7 @@ const EfxBgLayer kLunaBgLayer = {
     .scroll = kEfxScrollKeep,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .windowsOff = 1,
 };
 // The 30-by-32 map for 65 frames.
 const EfxStaticBgLayer kLunaBg2Layer = {
@@ -1081,6 +1127,8 @@ const EfxStaticBgLayer kLunaBg2Layer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 66,
+    .motion = {.stepDy = 1},
+    .windowsOff = 1,
 };
 const EfxBgColLayer kLunaBgColLayer = {
     .header = Header("efxLunaBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
@@ -1128,7 +1176,7 @@ const EfxBgLayer kOuraBg2Layer = {
     .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08973760,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollSideReversed,
+    .scroll = kEfxScrollResetThenSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -1158,13 +1206,14 @@ const EfxStaticBgLayer kOuraFlashBgLayer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
     .lifetime = 6,
+    .windowsOff = 1,
 };
 const EfxBgColLayer kOuraBgColLayer = {
     .header = Header("efxOuraBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
     .frames = kOuraBgColFrames,
     .strip = 0x08967618,
     .transform = kEfxColorsAsStored,
-    .loadFirst = 0,
+    .loadFirst = 3 + 1,  // its palette 3
 };
 const EfxBgLayer kOuraBg4Layer = {
     .header = Header("efxOuraBG3", kEfxLayerBg),
@@ -1208,11 +1257,13 @@ const EfxBgLayer kFimbulvetrBgLayer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
+// 24 pixels right of the opponent on either side.
 const EfxObjLayer kFimbulvetrObjLayer = {
     .header = Header("efxFimbulvetrOBJ", kEfxLayerObj),
     .scripts = {0x0885B2DC, 0x0885B2DC, 0x0885B2DC, 0x0885B2DC},
     .dx = 24,
     .lifetime = 52,
+    .dxEitherSide = 1,
 };
 // It leaves its map and the blend to "efxThunderstormCOLOR".
 const EfxBgLayer kThunderstormBgLayer = {
@@ -1249,6 +1300,7 @@ const EfxBgLayer kSuperdruidBg3Layer = {
     .scroll = kEfxScrollReset,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+    .fill = kSuperdruidBgEdgeColumns,
 };
 
 // It sleeps 13 frames; the sprite stays.
@@ -1287,6 +1339,13 @@ constexpr EfxTimelineRow Call(EfxDistanceRule rule, uint16_t frame,
                               void (*call)(Proc*, const EfxTimelineRow&), int16_t a0 = 0, int16_t a1 = 0,
                               int16_t a2 = 0) {
   return {frame, frame, rule, kEfxActCall, kEfxAtCaster, 0, nullptr, {a0, a1, a2, 0, 0, 0}, call};
+}
+// A call on the opponent with six arguments.
+constexpr EfxTimelineRow CallOnOpponent(uint16_t frame, void (*call)(Proc*, const EfxTimelineRow&),
+                                        int16_t a0, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0,
+                                        int16_t a4 = 0, int16_t a5 = 0) {
+  return {frame, frame,   kEfxFramePlusD,           kEfxActCall, kEfxAtOpponent,
+          0,     nullptr, {a0, a1, a2, a3, a4, a5}, call};
 }
 constexpr EfxTimelineRow Pan() { return Fixed(1, kEfxActPan, kEfxAtCaster, nullptr, -1); }
 constexpr EfxTimelineRow Flash(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames) {
@@ -1413,6 +1472,8 @@ constexpr EfxTimelineRow kExcaliburRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg0Layer.header),
     PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 949),
     PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 16, 0, 0),
+    CallOnOpponent(63, LensRow, 1),
+    CallOnOpponent(63, RestWinRow, 15, 1),
     PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgLayer.header),
     PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgColLayer.header),
     PlusD(64, kEfxActSound, kEfxAtOpponent, nullptr, 703),
@@ -1438,7 +1499,8 @@ constexpr EfxTimelineRow kResireRows[] = {
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 35, 20, 16, 0, 0),
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kResireBg2Layer.header),
     PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 292),
-    PlusD(15, kEfxActRaster, kEfxAtOpponent, nullptr, 42, 15, 0, 2),
+    CallOnOpponent(15, RasterRampRow, 42, 15, 0, 2, 30, 0),
+    CallOnOpponent(15, RestWinHRow, 43, 0),
     Call(kEfxFramePlusD, 60, ResireBgRow),
     PlusD(60, kEfxActSound, kEfxAtOpponent, nullptr, 293),
     PlusD(65, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitDrain),
@@ -1467,6 +1529,7 @@ constexpr EfxTimelineRow kFenrirRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgLayer.header),
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgColLayer.header),
     PlusD(1, kEfxActRaster, kEfxAtOpponent, nullptr, 100, 2, 256, 1),
+    CallOnOpponent(1, RestWinRow, 105, 0),
     PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 70, 15, 16, 0, 0),
@@ -1518,8 +1581,8 @@ constexpr EfxTimelineRow kHazymoonRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtCaster, &kHazymoonBgLayer.header),
     Call(kEfxFramePlusD, 1, HazymoonEmitterRow),
     Call(kEfxFramePlusD, 1, SoundAtRow, 312, 120, 0),
-    PlusD(70, kEfxActRaster, kEfxAtOpponent, nullptr, 42, 15, 0, 2),
-    Call(kEfxFramePlusD, 70, RestWinRow, 43, 0),
+    CallOnOpponent(70, RasterRampRow, 42, 15, 0, 2, 30, 0),
+    CallOnOpponent(70, RestWinRow, 43, 0),
     PlusD(120, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg2Layer.header),
     PlusD(120, kEfxActBlend, kEfxAtCaster, nullptr, 1, 12, 6, 0),
     PlusD(125, kEfxActSound, kEfxAtOpponent, nullptr, 313),
@@ -1539,10 +1602,12 @@ constexpr EfxTimelineRow kLunaRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kLunaBgLayer.header),
     PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
-    PlusD(1, kEfxActRaster, kEfxAtOpponent, nullptr, 20, 15, 256, 2),
+    CallOnOpponent(1, RasterRampRow, 20, 15, 256, 2, 20, 1),
+    CallOnOpponent(1, RestWinHRow, 20, 0),
     Call(kEfxFramePlusD, 1, SoundAtRow, 701, 120, 1),
+    CallOnOpponent(41, LensRow, 0),
+    CallOnOpponent(41, RestWinRow, 21, 1),
     Call(kEfxFramePlusD, 41, LunaOrbitersRow),
-    Call(kEfxFramePlusD, 41, RestWinRow, 21, 1),
     PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 25, 16, 0, 0),
     Call(kEfxFramePlusD, 55, OpponentSoundFlatRow, 702),
     PlusD(70, kEfxActLayer, kEfxAtOpponent, &kLunaBg2Layer.header),
@@ -1550,7 +1615,7 @@ constexpr EfxTimelineRow kLunaRows[] = {
     PlusD(70, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
     PlusD(70, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
     PlusD(70, kEfxActRaster, kEfxAtOpponent, nullptr, 65, 2, 128, 1),
-    Call(kEfxFramePlusD, 70, RestWinRow, 68, 0),
+    CallOnOpponent(70, RestWinRow, 68, 0),
     Flash(kEfxFramePlusD, 135, kEfxAtOpponent, 5),
     PlusD(135, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
     PlusD(135, kEfxActMissBranch, kEfxAtOpponent),

@@ -57,6 +57,16 @@ constexpr uint32_t kFenrirScatterGfx = 0x0889B560;
 // "efxGespenstBG4"'s colours, also the strip of "efxGespenstBGCOL2".
 constexpr uint32_t kGespenstColorStrip = 0x0897284C;
 
+// The lens tables of Luna's and Excalibur's line bends: -256 up to 0 over
+// the first half, 0 up to 256 over the second.
+constexpr int kLunaLensLines = 96;
+constexpr int kExcaliburLensLines = 128;
+struct EfxLensTable {
+  int16_t values[kExcaliburLensLines];  // the first lines of the lens; the rest 0
+};
+extern const EfxLensTable kLunaLensTable;
+extern const EfxLensTable kExcaliburLensTable;
+
 // The members' frame tables with the frames each is meant to last.
 constexpr int kTomeFrameTableCheckCount = 31;
 extern const EfxFrameTableCheck kTomeFrameTableChecks[kTomeFrameTableCheckCount];

@@ -1,5 +1,7 @@
 #include "battleanim/effects/tome_effects.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "battleanim/anim_commands.h"
@@ -334,6 +336,8 @@ void LunaOrbiterStep(Proc* proc) {
     if (e->anim) {
       e->anim->x = 256;
       e->anim->y = 256;
+      e->anim->timer = 0;
+      e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & ~0x0C00) | 0x0800);  // priority 2
     }
     e->work[2] = e->owner ? e->owner->x : 0;
     e->work[3] = e->owner ? e->owner->y : 0;
@@ -457,51 +461,45 @@ const ProcCommand kSnowfallScript[] = {
     ProcCmdEnd(),
 };
 
-// "efxThunderstormCOLOR": 94 frames, (a) the flash, 3 frames, (b) the work
-// palette from white back over 6 frames, 20 frames, (c) the layer fading
-// out over 11, then the map and blend cleared.
-enum ThunderstormColorStage : int16_t { kStormWait, kStormBrighten, kStormPause, kStormFade };
-void ThunderstormColorStep(Proc* proc) {
+// "efxThunderstormCOLOR": its script sleeps 94 frames, flashes (a), sleeps
+// 3, brings the work palette back from white (b), sleeps 20, fades the
+// layer out (c) and ends; timer2 is the running stage's duration.
+void ThunderstormFlash(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
-  ++e->timer;
-  switch (e->work[0]) {
-    case kStormWait:
-      if (e->timer < 95) return;
-      if (e->owner) PlayEfxSound(282, kBattleSoundVolume, e->owner->x, 1);
-      StartFlashBgWhite(e->owner, 38);
-      e->work[0] = kStormBrighten;
-      e->timer = -3;
-      return;
-    case kStormBrighten: {
-      if (e->timer < 0) return;
-      const int t = e->timer - 0;
-      for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-      FadePaletteToWhite(gFlashPalette, 0, 32, Interpolate(kCurveLinear, 16, 0, t, 5));
-      if (t >= 5) {
-        e->work[0] = kStormPause;
-        e->timer = 0;
-      }
-      return;
-    }
-    case kStormPause:
-      if (e->timer < 20) return;
-      e->work[0] = kStormFade;
-      e->timer = -1;
-      return;
-    default:
-      SetBlendEffect(1, Interpolate(kCurveLinear, 16, 0, e->timer, 10), 16, 0);
-      if (e->timer < 10) return;
-      ClearEfxBgMap();
-      RestoreEfxBlend();
-      ProcTerminate(proc);
-      return;
-  }
+  if (e->owner) PlayEfxSound(282, kBattleSoundVolume, e->owner->x, 1);
+  StartFlashBgWhite(e->owner, 38);
+  e->timer = 0;
+  e->timer2 = 5;
+}
+
+void ThunderstormBrighten(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
+  FadePaletteToWhite(gFlashPalette, 0, 32, Interpolate(kCurveLinear, 16, 0, e->timer, e->timer2));
+  if (++e->timer <= e->timer2) return;
+  e->timer = 0;
+  e->timer2 = 10;
+  ProcStopRoutine(proc);
+}
+
+void ThunderstormFade(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  SetBlendEffect(1, Interpolate(kCurveLinear, 16, 0, e->timer, e->timer2), 16, 0);
+  if (++e->timer <= e->timer2) return;
+  ClearEfxBgMap();
+  RestoreEfxBlend();
+  ProcStopRoutine(proc);
 }
 
 const ProcCommand kThunderstormColorScript[] = {
     ProcCmdName("efxThunderstormCOLOR"),
     ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(ThunderstormColorStep),
+    ProcCmdSleep(94),
+    ProcCmdCall(ThunderstormFlash),
+    ProcCmdSleep(3),
+    ProcCmdSetRoutine(ThunderstormBrighten),
+    ProcCmdSleep(20),
+    ProcCmdSetRoutine(ThunderstormFade),
     ProcCmdEnd(),
 };
 
@@ -546,6 +544,93 @@ const ProcCommand kGespenstBg4Script[] = {
     ProcCmdSetOnEnd(GespenstBg4OnEnd),
     ProcCmdSetRoutine(GespenstBg4Step),
     ProcCmdEnd(),
+};
+
+AnimInstance* RowTargetOf(Proc* mainProc, const EfxTimelineRow& row) {
+  return row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : OpponentOf(mainProc);
+}
+
+// "efxResireRST" and "efxLunaRST": the wave's amplitude eased (curve 4) over
+// `timer2` frames; link1 is the wave's proc. A wave that ended first is left
+// alone.
+constexpr int kRampCurve = 4;
+constexpr int kRampAmplitude = 128;
+
+void StepRasterRamp(Proc* proc, EffectProc* e, int from, int to) {
+  Proc* wave = e->link1.proc;
+  if (wave && ProcIsLive(wave) && wave->name && std::strcmp(wave->name, "efxRestRST") == 0) {
+    EfxProcOf(wave)->link1.values[1] = Interpolate(kRampCurve, from, to, e->timer, e->timer2);
+  }
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer > e->timer2) ProcTerminate(proc);
+}
+void StepResireRst(Proc* proc, EffectProc* e) { StepRasterRamp(proc, e, 0, kRampAmplitude); }
+void StepLunaRst(Proc* proc, EffectProc* e) { StepRasterRamp(proc, e, kRampAmplitude, 0); }
+const EfxRoutineLayer kRasterRampLayers[] = {
+    {EfxHeader("efxResireRST", kEfxLayerRoutine), nullptr, StepResireRst},
+    {EfxHeader("efxLunaRST", kEfxLayerRoutine), nullptr, StepLunaRst},
+};
+
+// The lens pairs: the SCR proc bends the lines of the lens by its
+// amplitude (frameIndex, 4096 = 1.0) into both tables' prepared halves; the
+// SCR2 proc (link1: the SCR proc) eases the amplitude and ends both. Neither
+// is counted.
+struct EfxLens {
+  EfxRoutineLayer scr, scr2;
+  const int16_t* table;
+  int16_t firstLine, lineCount;
+  uint8_t curve;
+  int32_t from, to;
+  int16_t frames;
+};
+
+void StepLensScr(Proc*, EffectProc* e) {
+  const EfxLens& lens = *static_cast<const EfxLens*>(e->link2.data);
+  int16_t* a = RasterWriteBufferA();
+  int16_t* b = RasterWriteBufferB();
+  const int end = lens.firstLine + lens.lineCount;
+  const int middle = lens.firstLine + lens.lineCount / 2;
+  for (int line = 0; line < kRasterLines; ++line) {
+    int v = 0;
+    if (line >= lens.firstLine && line < end) {
+      v = static_cast<int16_t>((lens.table[line - lens.firstLine] * e->frameIndex) >> 12);
+      if (v != 0) v = line < middle ? std::max(v, line - end) : std::min(v, end - line);
+    }
+    a[line] = b[line] = static_cast<int16_t>(v);
+  }
+}
+
+void StepLensScr2(Proc* proc, EffectProc* e) {
+  const EfxLens& lens = *static_cast<const EfxLens*>(e->link2.data);
+  Proc* scr = e->link1.proc;
+  const bool scrLive = scr && ProcIsLive(scr) && EfxProcOf(scr)->descriptor == &lens.scr.header;
+  if (scrLive)
+    EfxProcOf(scr)->frameIndex = Interpolate(lens.curve, lens.from, lens.to, e->timer, lens.frames);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer <= lens.frames) return;
+  if (scrLive) ProcTerminate(scr);
+  ProcTerminate(proc);
+}
+
+const EfxLens kLenses[] = {
+    {{EfxHeader("efxLunaSCR", kEfxLayerRoutine, 3, 0, 1), nullptr, StepLensScr},
+     {EfxHeader("efxLunaSCR2", kEfxLayerRoutine, 3, 0, 1), nullptr, StepLensScr2},
+     kLunaLensTable.values,
+     16,
+     kLunaLensLines,
+     kCurveLinear,
+     0,
+     0x4000,
+     20},
+    {{EfxHeader("efxExcaliburSCR", kEfxLayerRoutine, 3, 0, 1), nullptr, StepLensScr},
+     {EfxHeader("efxExcaliburSCR2", kEfxLayerRoutine, 3, 0, 1), nullptr, StepLensScr2},
+     kExcaliburLensTable.values,
+     0,
+     kExcaliburLensLines,
+     4,
+     0x4000,
+     0,
+     15},
 };
 
 }  // namespace
@@ -656,9 +741,34 @@ void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void RestWinRow(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* at = row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : OpponentOf(mainProc);
+  AnimInstance* at = RowTargetOf(mainProc, row);
   StartRestWin(at, row.args[0], row.args[1]);
   if (row.args[2]) StartTwobaiRst(at, row.args[2]);
+}
+
+void RasterRampRow(Proc* mainProc, const EfxTimelineRow& row) {
+  AnimInstance* at = RowTargetOf(mainProc, row);
+  Proc* wave = StartRestRst(at, row.args[0], row.args[1], row.args[2], row.args[3]);
+  const EfxRoutineLayer& ramp = kRasterRampLayers[row.args[5] != 0];
+  if (Proc* proc = StartEfxRoutineLayer(ramp, at)) {
+    EfxProcOf(proc)->link1.proc = wave;
+    EfxProcOf(proc)->timer2 = row.args[4];
+  }
+}
+
+void RestWinHRow(Proc* mainProc, const EfxTimelineRow& row) {
+  StartRestWinH(RowTargetOf(mainProc, row), row.args[0], gDisplayRegisterShadow.bgOffset[1].x, row.args[1]);
+}
+
+void LensRow(Proc* mainProc, const EfxTimelineRow& row) {
+  const EfxLens& lens = kLenses[row.args[0] != 0];
+  AnimInstance* at = OpponentOf(mainProc);
+  Proc* scr = StartEfxRoutineLayer(lens.scr, at);
+  if (scr) EfxProcOf(scr)->link2.data = &lens;
+  Proc* scr2 = StartEfxRoutineLayer(lens.scr2, at);
+  if (!scr2) return;
+  EfxProcOf(scr2)->link1.proc = scr;
+  EfxProcOf(scr2)->link2.data = &lens;
 }
 
 void StartGespenstBg4(AnimInstance* anim, int duration) {
@@ -673,6 +783,7 @@ void StartGespenstBg4(AnimInstance* anim, int duration) {
   LoadEfxTilemapForSide(0, 0x0897298C, 0x0897298C);  // mirrored on either side
   SetupEfxBlend();
   ResetEfxBgOffset();
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~0xE000);  // windows off
 }
 
 void StartGespenstBgCol2(AnimInstance* anim) {

@@ -69,6 +69,15 @@ void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row);
 // caster (row.at kEfxAtCaster) or the opponent; args[2] 0: no second.
 void RestWinRow(Proc* mainProc, const EfxTimelineRow& row);
 
+// StartRestWin-like per-line scroll starting at BG1's current horizontal
+// scroll: StartRestWinH(at, args[0], scroll, args[1]).
+void RestWinHRow(Proc* mainProc, const EfxTimelineRow& row);
+// StartRestRst(at, args[0..3]) with "efxResireRST" (args[5] 0: amplitude
+// 0 up to 128) or "efxLunaRST" (1: 128 down to 0) over args[4] frames.
+void RasterRampRow(Proc* mainProc, const EfxTimelineRow& row);
+// The lens pair on the opponent: Luna's (args[0] 0) or Excalibur's (1).
+void LensRow(Proc* mainProc, const EfxTimelineRow& row);
+
 // The ROM's sine table (4096 = 1.0, 256 steps a turn) read at its address:
 // an index up to 319 reads on into the cosine quarter; 0 without a ROM.
 int EfxRomSine(int index);

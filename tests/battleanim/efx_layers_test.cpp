@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battleanim/anim_commands.h"
@@ -147,6 +148,170 @@ TEST_F(EfxLayersTest, LayerEndedEarlyGivesItsCountBackExactlyOnce) {
   EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "never below 0";
 }
 
+// After each new map a fill blanks the three columns at its owner's screen
+// edge (in the modes it names) or sets columns to the entry of the frame
+// value; rows below the fill keep what they held.
+TEST_F(EfxLayersTest, ColumnFillsBlankTheOwnersEdgeOrSetTheEntryOfTheValue) {
+  gLayersTestMaps[0] = PlaceMap(5);
+  gLayersTestMaps[1] = PlaceMap(6);
+  Install();
+  static constexpr uint16_t kEdgeEntries[] = {0x111F, 0x1150};
+  constexpr EfxColumnFill kThunderLike = {30, 2, 0, 20, kEfxFillEntry, 0, kEdgeEntries};
+  constexpr EfxColumnFill kMiddleOnly = {0, 3, 0, 20, kEfxFillBlankSide, 0x02, nullptr};
+  struct Case {
+    const char* name;
+    EfxColumnFill fill;
+    int mode;
+    bool right;
+    int frames;  // steps run before looking
+    uint16_t entry;
+    std::vector<int> columns;  // of rows 0 and 19 holding `entry`
+  };
+  const std::vector<Case> cases = {
+      {"blank, right, far", kEfxBlankSideColumns, 1, true, 1, 0, {29, 30, 31}},
+      {"blank, left, farther", kEfxBlankSideColumns, 2, false, 1, 0, {0, 1, 2}},
+      {"blank, near", kEfxBlankSideColumns, 0, true, 1, 0, {}},
+      {"middle only, at the middle", kMiddleOnly, 1, false, 1, 0, {0, 1, 2}},
+      {"middle only, far", kMiddleOnly, 2, false, 1, 0, {}},
+      {"entry of value 0", kThunderLike, 0, true, 1, 0x111F, {30, 31}},
+      {"entry of value 1", kThunderLike, 2, false, 3, 0x1150, {30, 31}},
+  };
+  constexpr uint16_t kSentinel = 0x7777;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(c.mode);
+    uint16_t* bg1 = BgMapBuffer(1);
+    for (int i = 0; i < 32 * 32; ++i) bg1[i] = kSentinel;
+    EfxBgLayer layer = kLayersTestBg;
+    layer.fill = c.fill;
+    Proc* proc = StartEfxBgLayer(layer, c.right ? EffectSlots::RightMain() : EffectSlots::LeftMain());
+    for (int frame = 0; frame < c.frames; ++frame) Frame();
+    for (int row : {0, 19}) {
+      std::vector<int> columns;
+      for (int column = 0; column < 32; ++column) {
+        if (bg1[row * 32 + column] == c.entry) columns.push_back(column);
+      }
+      EXPECT_EQ(columns, c.columns) << "row " << row;
+    }
+    for (int column = 0; column < 32; ++column) EXPECT_EQ(bg1[20 * 32 + column], kSentinel) << column;
+    ProcTerminate(proc);
+  }
+}
+
+// Background motion: a nudge by side at the start, a drift at every step,
+// a scroll of its own that wraps, and a sweep of x by side.
+TEST_F(EfxLayersTest, BackgroundsNudgeDriftWrapAndSweepBg1) {
+  Install();
+  const EfxFrame frames[] = {{0, 60}, {EFX_FRAME_END, 0}};
+  struct Case {
+    const char* name;
+    EfxScrollMotion motion;
+    bool right;
+    std::vector<std::pair<int, int>> scrolls;  // at the start, then after steps 1, 2, 3 and 4
+  };
+  const std::vector<Case> cases = {
+      {"nudge, left",
+       {.startDx = 4, .startDy = 8},
+       false,
+       {{14, 28}, {14, 28}, {14, 28}, {14, 28}, {14, 28}}},
+      {"nudge, right", {.startDx = 4, .startDy = 8}, true, {{6, 28}, {6, 28}, {6, 28}, {6, 28}, {6, 28}}},
+      {"drift", {.stepDx = -1, .stepDy = 1}, true, {{10, 20}, {9, 21}, {8, 22}, {7, 23}, {6, 24}}},
+      {"wrap", {.stepDx = 96, .wrapX = 240}, false, {{10, 20}, {96, 0}, {192, 0}, {48, 0}, {144, 0}}},
+      {"sweep, left",
+       {.sweepFrom = 2, .sweepSteps = 3, .sweepTo = 128},
+       false,
+       {{10, 20}, {10, 20}, {0, 20}, {64, 20}, {128, 20}}},
+      {"sweep, right",
+       {.sweepFrom = 2, .sweepSteps = 3, .sweepTo = 128},
+       true,
+       {{10, 20}, {10, 20}, {0, 20}, {-64 & 0x1FF, 20}, {-128 & 0x1FF, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBgScroll(1, 10, 20);
+    EfxBgLayer layer = {.header = EfxHeader("efxTestBG", kEfxLayerBg), .frames = frames};
+    layer.motion = c.motion;
+    Proc* proc = StartEfxBgLayer(layer, c.right ? EffectSlots::RightMain() : EffectSlots::LeftMain());
+    std::vector<std::pair<int, int>> scrolls = {{GetBgScrollWord(1) & 0x1FF, GetBgScrollY(1) & 0x1FF}};
+    for (int step = 0; step < 4; ++step) {
+      Frame();
+      scrolls.emplace_back(GetBgScrollWord(1) & 0x1FF, GetBgScrollY(1) & 0x1FF);
+    }
+    EXPECT_EQ(scrolls, c.scrolls);
+    ProcTerminate(proc);
+  }
+}
+
+// The blend turns window 0 on; a layer that wants no windows clears all
+// three enable bits after it, whichever kind it is.
+TEST_F(EfxLayersTest, LayersThatWantNoWindowsClearTheEnableBitsAfterTheBlend) {
+  Install();
+  for (bool off : {false, true}) {
+    SCOPED_TRACE(off);
+    gDisplayRegisterShadow.displayControl = 0xC000;
+    EfxBgLayer moving = kLayersTestBg;
+    moving.windowsOff = off;
+    Proc* proc = StartEfxBgLayer(moving, EffectSlots::LeftMain());
+    EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0xE000, off ? 0 : 0x2000);
+    ProcTerminate(proc);
+    gDisplayRegisterShadow.displayControl = 0xC000;
+    const EfxStaticBgLayer still = {.header = EfxHeader("efxTestBG", kEfxLayerStaticBg),
+                                    .nearMap = gLayersTestMaps[0],
+                                    .blend = 1,
+                                    .lifetime = 3,
+                                    .windowsOff = off};
+    proc = StartEfxStaticBgLayer(still, EffectSlots::LeftMain());
+    EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0xE000, off ? 0 : 0x2000);
+    ProcTerminate(proc);
+  }
+}
+
+// A sprite layer: dx mirrored by side unless it holds on both sides, the
+// priority bits it asks for, and a swap that loads its own colours and tiles.
+TEST_F(EfxLayersTest, SpriteLayersPlacePrioritiseAndSwapTheirTiles) {
+  const uint32_t list = AnimSpriteListWriter().Square(0, 1, 0, 0).Place(rom);
+  AnimScriptWriter script;
+  script.Frame(list, 8).End();
+  const uint32_t address = script.Place(rom);
+  std::vector<uint8_t> colours(32, 0);
+  colours[0] = 0x34;
+  colours[1] = 0x12;
+  const uint32_t palette = rom.Add(colours);
+  const uint32_t tiles = rom.Add(EncodeLz77(std::vector<uint8_t>(64, 0xAB)));
+  Install();
+  const EfxScriptSwap swaps[] = {{2, {address, address, address, address}, palette, tiles}};
+  const uint16_t* spriteColours = &gPaletteBuffer[(kFirstSpritePalette + kEfxObjPalette) * 16];
+  for (uint8_t eitherSide : {0, 1}) {
+    for (bool right : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "either side " << int{eitherSide} << " right " << right);
+      const EfxObjLayer layer = {
+          .header = EfxHeader("efxTestOBJ", kEfxLayerObj),
+          .scripts = {address, address, address, address},
+          .dx = 24,
+          .lifetime = 4,
+          .swaps = swaps,
+          .swapCount = 1,
+          .dxEitherSide = eitherSide,
+          .attrPriority = 1 + 1,
+      };
+      AnimInstance* owner = right ? EffectSlots::RightMain() : EffectSlots::LeftMain();
+      CurrentEfxResources().objGfxBuffer[0] = 0;
+      Proc* proc = StartEfxObjLayer(layer, owner);
+      const AnimInstance* sprite = EfxProcOf(proc)->anim;
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_EQ(sprite->x, owner->x + (right || eitherSide ? 24 : -24));
+      EXPECT_EQ(sprite->oamBase & 0x0C00, 0x0400);
+      Frame();
+      EXPECT_NE(spriteColours[0], 0x1234);
+      Frame();
+      EXPECT_EQ(spriteColours[0], 0x1234) << "the swap's colours";
+      EXPECT_EQ(CurrentEfxResources().objGfxBuffer[0], 0xAB) << "the swap's tiles";
+      ProcTerminate(proc);
+      gPaletteBuffer[(kFirstSpritePalette + kEfxObjPalette) * 16] = 0;
+    }
+  }
+}
+
 TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
   std::vector<uint8_t> strip(3 * 32);
   for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
@@ -177,6 +342,13 @@ TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
     EXPECT_FALSE(ProcIsLive(proc)) << "the palette stays, the layer ends";
     EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
   }
+  // A layer may start on a later strip entry than its first.
+  const EfxBgColLayer third = {.header = EfxHeader("efxTestBGCOL", kEfxLayerBgCol, 3, 10),
+                               .frames = frames,
+                               .strip = 0x08200000,
+                               .loadFirst = 2 + 1};
+  ProcTerminate(StartEfxBgColLayer(third, EffectSlots::LeftMain()));
+  EXPECT_EQ(bank1[0] & 31, 3);
 }
 
 TEST_F(EfxLayersTest, ObjLayerWithoutAnInstanceKeepsItsTimeAndDrawsNothing) {

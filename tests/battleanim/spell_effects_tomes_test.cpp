@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battleanim/anim_instance.h"
+#include "battleanim/effects/raster_effects.h"
 #include "battleanim/effects/status_quakes.h"
 #include "battleanim/effects/tome_effects.h"
 #include "battleanim/efx_framework.h"
@@ -470,6 +471,55 @@ TEST_F(SpellTomesSineTest, LunaOrbitersCircleAtRadiusFifty) {
   for (size_t n = 0; n < early.size(); ++n) {
     EXPECT_LT(early[n], kLunaRadius);
     EXPECT_LT(late[n], early[n]) << "spiralling in";
+  }
+}
+
+}  // namespace spell_effects_tomes_test
+
+namespace spell_effects_tomes_test {
+
+// Luna's lens bends lines 16-111 of both tables by the amplitude its second
+// proc ramps from 0 to 0x4000 over 20 frames, each half clamped toward the
+// lens's middle; at half strength (frame 53) the lens is doubled.
+TEST_F(SpellTomesTest, LunaLensBendsTheLinesByItsRampingAmplitude) {
+  runner.Begin({.index = kLunaIndex});
+  for (int frame = 1; frame < 53; ++frame) EffectRunner::BattleFrame();
+  int16_t* a = RasterWriteBufferA();
+  int16_t* b = RasterWriteBufferB();
+  EffectRunner::BattleFrame();
+  const std::pair<int, int> kLines[] = {{0, 0},  {15, 0},  {16, -96}, {40, -72}, {60, -32}, {63, 0},
+                                        {64, 0}, {66, 20}, {70, 42},  {111, 1},  {112, 0},  {159, 0}};
+  for (const auto& [line, v] : kLines) {
+    EXPECT_EQ(a[line], v) << line;
+    EXPECT_EQ(b[line], v) << line;
+  }
+}
+
+// The lens pairs, the amplitude ramps and Thunderstorm's colour script
+// (94 frames, the flash, 3, six of white, 20, eleven of fade) start and end
+// on their frames.
+TEST_F(SpellTomesTest, LensPairsAndWaveRampsKeepTheirFrames) {
+  struct Case {
+    const char* name;
+    int index;
+    const char* proc;
+    std::vector<int> starts, stops;
+  };
+  const Case cases[] = {
+      {"Luna", kLunaIndex, "efxLunaSCR", {41}, {62}},
+      {"Luna", kLunaIndex, "efxLunaSCR2", {41}, {62}},
+      {"Luna", kLunaIndex, "efxLunaRST", {1}, {22}},
+      {"Excalibur", kExcaliburIndex, "efxExcaliburSCR", {63}, {79}},
+      {"Excalibur", kExcaliburIndex, "efxExcaliburSCR2", {63}, {79}},
+      {"Resire", kResireIndex, "efxResireRST", {15}, {46}},
+      {"Hazymoon", kHazymoonIndex, "efxResireRST", {70}, {101}},
+      {"Thunderstorm", kThunderstormIndex, "efxThunderstormCOLOR", {1}, {136}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proc);
+    const EffectResult result = runner.Run({.index = c.index});
+    EXPECT_EQ(result.FramesOf(std::string("start ") + c.proc), c.starts) << c.name;
+    EXPECT_EQ(result.FramesOf(std::string("stop ") + c.proc), c.stops) << c.name;
   }
 }
 
