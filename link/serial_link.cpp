@@ -4,6 +4,7 @@
 
 #include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
+#include "link/link_arena_state.h"
 #include "link/link_commands.h"
 #include "link/link_error_screen.h"
 #include "link/link_packets.h"
@@ -373,6 +374,13 @@ void EndLinkDriverProcs() {
   EndProcsOfScript(kLinkConnectScript);
   EndProcsOfScript(kLinkVSyncScript);
   EndProcsOfScript(kLinkPacketScript);
+}
+
+void ShutdownLinkSession() {
+  ClearLinkArenaBackgrounds();
+  EndLinkDriverProcs();
+  CloseSerialLink();
+  ResetLinkState();
 }
 
 void ResetLinkReadyMask() { gLinkState->readyMask = OwnLinkBit(); }

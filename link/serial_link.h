@@ -66,6 +66,9 @@ void WaitLinkPlayerId(Proc* proc);
 // parent; then the connect word (refused while no position is known).
 void StartLinkDriverProcs(Proc* parent);
 void EndLinkDriverProcs();
+// Leaves the link for good: the arena backgrounds cleared, the driver procs
+// ended, the port closed and the record reset.
+void ShutdownLinkSession();
 extern const ProcCommand kLinkConnectScript[];
 extern const ProcCommand kLinkVSyncScript[];
 extern const ProcCommand kLinkPacketScript[];

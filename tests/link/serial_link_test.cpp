@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/interrupts.h"
@@ -93,6 +94,22 @@ TEST_F(SerialLinkTest, LeavingClosesEverything) {
   EXPECT_EQ(ProcCountByScript(kLinkConnectScript) + ProcCountByScript(kLinkVSyncScript) +
                 ProcCountByScript(kLinkPacketScript),
             0);
+}
+
+TEST_F(SerialLinkTest, ShutdownClearsTheArenaEndsTheProcsAndClosesThePort) {
+  NotBuiltRecorder recorder;
+  const int freeBefore = ProcFreeCount();
+  StartDriver();
+  Running(2, false);
+  ShutdownLinkSession();
+  EXPECT_EQ(recorder.Routines(), (std::vector<std::string>{"ClearLinkArenaBackgrounds"}));
+  EXPECT_EQ(ProcFreeCount(), freeBefore);
+  EXPECT_EQ(Reg16(kRegSerialMode), 0x8000);
+  EXPECT_EQ(Reg16(kRegInterruptEnable) & (kIrqSerial | kIrqTimer3), 0);
+  EXPECT_EQ(gInterruptHandlerTable.slots[kInterruptSlotSerial], NoInterruptHandler);
+  EXPECT_EQ(gLinkState->ownId, kLinkNoPosition);
+  EXPECT_EQ(gLinkState->stage, kLinkStageOpened);
+  EXPECT_EQ(gLinkState->transferMode, kLinkModeOff);
 }
 
 TEST_F(SerialLinkTest, HandshakeFindsThePositionFromTheScriptedPeer) {
