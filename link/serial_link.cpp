@@ -214,6 +214,11 @@ void EnterSyncMode() {
 void EnterPacketMode() { EnterPacketModeWith(kLinkTimerReload); }
 void EnterFastPacketMode() { EnterPacketModeWith(kLinkFastTimerReload); }
 
+void WaitLinkSync(Proc* proc) {
+  gLinkState->nextWord = kLinkSyncWord;
+  if (gLinkState->syncSeen != 0) ProcStopRoutine(proc);
+}
+
 void SerialTransferIrq() {
   LinkDriver& d = *gLinkDriver;
   LinkState& s = *gLinkState;

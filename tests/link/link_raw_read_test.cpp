@@ -113,4 +113,29 @@ TEST_F(LinkRawReadTest, PresenceAndTheOldestSendSlot) {
   EXPECT_EQ(PeekOldestSendSlot(), &gLinkState->sendSlots[slot]);
 }
 
+TEST_F(LinkRawReadTest, StoredCommandsAreTakenInOrderAndAFullSlotRefuses) {
+  gLinkState->ownId = 0;
+  const uint8_t a[2] = {1, 2};
+  struct Case {
+    int sender;
+    int length;
+    bool stored;
+  };
+  for (const Case& c : {Case{4, 2, false}, Case{-1, 2, false}, Case{2, 123, false}, Case{2, -1, false}}) {
+    EXPECT_EQ(StoreReceivedCommand(c.sender, 0, a, c.length), c.stored);
+  }
+  EXPECT_EQ(gLinkState->receiveWriteSlot, 0);
+  for (int i = 0; i < kLinkReceiveSlots; ++i) {
+    const uint8_t payload[1] = {static_cast<uint8_t>(i)};
+    ASSERT_TRUE(StoreReceivedCommand(2, static_cast<uint16_t>(i), payload, 1));
+  }
+  EXPECT_FALSE(StoreReceivedCommand(2, 16, a, 2)) << "the oldest is still waiting";
+  uint8_t buffer[4];
+  int sender = -1;
+  ASSERT_EQ(ReceiveLinkCommand(buffer, 4, &sender, nullptr), 1);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(sender, 2);
+  EXPECT_TRUE(StoreReceivedCommand(2, 16, a, 2));
+}
+
 }  // namespace

@@ -23,6 +23,12 @@ const ProcCommand kSerialLinkParentScript[] = {
     ProcCmdHalt(),
 };
 
+const ProcCommand kSerialLinkSyncWaitScript[] = {
+    ProcCmdName("link test sync wait"),
+    ProcCmdSetRoutine(WaitLinkSync),
+    ProcCmdEnd(),
+};
+
 class SerialLinkTest : public ConsoleTest {
  protected:
   void SetUp() override {
@@ -268,6 +274,22 @@ TEST_F(SerialLinkTest, SyncModeSeesEveryJoinedPositionSendTheSyncWord) {
   EXPECT_EQ(gLinkState->nextWord, kLinkNoDirectWord);
   LinkScriptedPeer::Transfer(kLinkSyncWord, kLinkSyncWord, 0x4444);
   EXPECT_EQ(gLinkState->syncSeen, 1) << "positions not joined do not count";
+}
+
+TEST_F(SerialLinkTest, SyncWaitSendsTheSyncWordUntilSeen) {
+  Running(1, false);
+  EnterSyncMode();
+  ProcSpawn(kSerialLinkSyncWaitScript, parent);
+  for (int frame = 0; frame < 3; ++frame) {
+    gLinkState->nextWord = kLinkNoDirectWord;  // the interrupt sent it
+    RunFrame();
+    EXPECT_EQ(gLinkState->nextWord, kLinkSyncWord);
+    EXPECT_EQ(ProcCountByScript(kSerialLinkSyncWaitScript), 1);
+  }
+  gLinkState->syncSeen = 1;
+  RunFrame();
+  RunFrame();
+  EXPECT_EQ(ProcCountByScript(kSerialLinkSyncWaitScript), 0);
 }
 
 }  // namespace
