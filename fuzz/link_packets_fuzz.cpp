@@ -60,6 +60,11 @@ void RunInput(const Input& in, const uint8_t* data, size_t size) {
       SerialTransferIrq();
     }
     ParseLinkPackets();
+    // Every third frame a raw read of one position, into the small capacity.
+    if (frame % 3 == 2) {
+      uint8_t raw[128];
+      ReadRawLinkPacket(frame % kLinkPositions, raw, capacity < 128 ? capacity : 128);
+    }
     uint8_t destination[128];
     int sender = -1;
     for (int taken = 0; taken < 32 && ReceiveLinkCommand(destination, capacity, &sender, filter) > 0;

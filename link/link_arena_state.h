@@ -9,3 +9,6 @@ struct LinkArenaState {
 };
 
 extern LinkArenaState gLinkArena;
+
+// Clears the backgrounds the link arena screens drew.
+void ClearLinkArenaBackgrounds();

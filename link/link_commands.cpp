@@ -133,6 +133,31 @@ void HandleLinkAckPacket(const uint8_t* bytes) {
   s.resendCount = 0;
 }
 
+bool StoreReceivedCommand(int sender, uint16_t sequence, const void* payload, int length) {
+  LinkState& s = *gLinkState;
+  if (sender < 0 || sender >= kLinkPositions) {
+    LogLinkGuard(kLinkGuardPosition);
+    return false;
+  }
+  if (length < 0 || length > kLinkCommandMaxBytes) {
+    LogLinkGuard(kLinkGuardLength);
+    return false;
+  }
+  LinkCommandSlot& slot = s.receiveSlots[s.receiveWriteSlot % kLinkReceiveSlots];
+  if (slot.marker == kLinkKindCommand) {
+    LogLinkGuard(kLinkGuardReceiveFull);
+    return false;
+  }
+  slot.acked = 0;
+  slot.marker = kLinkKindCommand;
+  slot.sender = static_cast<uint8_t>(sender);
+  slot.sequence = sequence;
+  slot.length = static_cast<uint16_t>(length);
+  if (length > 0) std::memcpy(slot.payload, payload, static_cast<size_t>(length));
+  s.receiveWriteSlot = static_cast<uint8_t>((s.receiveWriteSlot + 1) % kLinkReceiveSlots);
+  return true;
+}
+
 bool HandleLinkCommandPacket(const uint8_t* bytes, int size) {
   LinkState& s = *gLinkState;
   const int from = bytes[1];
@@ -151,18 +176,7 @@ bool HandleLinkCommandPacket(const uint8_t* bytes, int size) {
     QueueLinkAck(from, s.expectedSequence[from]);
     return true;
   }
-  LinkCommandSlot& slot = s.receiveSlots[s.receiveWriteSlot % kLinkReceiveSlots];
-  if (slot.marker == kLinkKindCommand) {
-    LogLinkGuard(kLinkGuardReceiveFull);
-    return false;
-  }
-  slot.acked = 0;
-  slot.marker = kLinkKindCommand;
-  slot.sender = static_cast<uint8_t>(from);
-  slot.sequence = sequence;
-  slot.length = static_cast<uint16_t>(length);
-  std::memcpy(slot.payload, bytes + kLinkCommandHeaderBytes, static_cast<size_t>(length));
-  s.receiveWriteSlot = static_cast<uint8_t>((s.receiveWriteSlot + 1) % kLinkReceiveSlots);
+  if (!StoreReceivedCommand(from, sequence, bytes + kLinkCommandHeaderBytes, length)) return false;
   QueueLinkAck(from, static_cast<uint16_t>(s.expectedSequence[from] + 1));
   return false;
 }

@@ -17,6 +17,9 @@ int SendLinkCommand(const void* payload, int length);
 // its length, or 0 when none is waiting, the filter leaves it, or it was
 // longer than the destination (then it is taken and dropped).
 int ReceiveLinkCommand(void* destination, int capacity, int* sender, LinkCommandFilter filter);
+// Puts a command into the next receive slot: false (dropped) when that slot
+// still holds one, or the sender or length is out of range.
+bool StoreReceivedCommand(int sender, uint16_t sequence, const void* payload, int length);
 int PendingLinkCommands();  // commands not yet acknowledged by all
 // The watchdog's resend rule, once per frame in packet mode.
 void RunLinkResendRule();

@@ -28,6 +28,41 @@ void QueueLinkReply(uint8_t kind, uint8_t second, uint16_t value) {
   QueueLinkPacket(reply, 4);  // dropped when the ring is full
 }
 
+// Takes the next framed packet of position k off its receive ring into
+// `words` (room for 128): the payload halfword count, or one of the raw
+// read codes. Only a complete packet, or garbage before a header, or an
+// impossible count is taken off the ring.
+int TakeLinkPacketWords(int k, uint16_t* words) {
+  LinkRings& r = *gLinkRings;
+  int read = r.receiveRead[k] & kLinkRingMask;
+  const int write = r.receiveWrite[k] & kLinkRingMask;
+  if (read == write) return kLinkRawEmpty;
+  while (read != write && r.receive[read][k] != kLinkPacketHeader) read = (read + 1) & kLinkRingMask;
+  r.receiveRead[k] = static_cast<uint16_t>(read);
+  if (read == write) return kLinkRawMalformed;
+  const int avail = (write - read) & kLinkRingMask;
+  if (avail < 5) return kLinkRawMalformed;
+  const int n = r.receive[(read + 1) & kLinkRingMask][k];
+  if (n > kLinkPacketMaxBytes) {
+    r.receiveRead[k] = static_cast<uint16_t>((read + 1) & kLinkRingMask);
+    return kLinkRawMalformed;
+  }
+  if (avail < n + 6) return kLinkRawEmpty;
+  const uint16_t wantA = r.receive[(read + 2) & kLinkRingMask][k];
+  const uint16_t wantB = r.receive[(read + 3) & kLinkRingMask][k];
+  read = (read + kLinkPacketFramingWords) & kLinkRingMask;
+  for (int i = 0; i < n; ++i) {
+    words[i] = r.receive[read][k];
+    read = (read + 1) & kLinkRingMask;
+  }
+  r.receiveRead[k] = static_cast<uint16_t>(read);
+  uint16_t a;
+  uint16_t b;
+  LinkPacketChecksums(words, n, &a, &b);
+  if (a != wantA || b != wantB) return kLinkRawChecksum;
+  return n;
+}
+
 // A master's answer to a status packet from position k.
 void HandleStatusPacket(const uint8_t* bytes, int size, int k) {
   LinkState& s = *gLinkState;
@@ -57,7 +92,7 @@ void HandleShortPacket(const uint8_t* bytes) {
   switch (kind) {
     case kLinkKindSoundCall:
       if (sender >= kLinkPositions) break;
-      if (!SoundEffectsOff()) StartSong(kLinkSoundCallSong);
+      PlayLinkSoundCall();
       return;
     case kLinkKindRefusedRunning:
       if (position >= kLinkPositions) break;
@@ -150,37 +185,12 @@ void DropPendingLinkOutput() { gLinkRings->sendWrite = gLinkRings->sendRead; }
 
 void ParseLinkPackets() {
   LinkState& s = *gLinkState;
-  LinkRings& r = *gLinkRings;
   if (s.transferMode != kLinkModePacket) return;
   if (s.ownId < kLinkPositions) s.ackMask |= static_cast<uint8_t>(1 << s.ownId);
   for (int k = 0; k < kLinkPositions; ++k) {
     for (;;) {
-      int read = r.receiveRead[k] & kLinkRingMask;
-      const int write = r.receiveWrite[k] & kLinkRingMask;
-      if (read == write) break;
-      while (read != write && r.receive[read][k] != kLinkPacketHeader) read = (read + 1) & kLinkRingMask;
-      r.receiveRead[k] = static_cast<uint16_t>(read);
-      if (read == write) break;
-      const int avail = (write - read) & kLinkRingMask;
-      if (avail < 5) break;
-      const int n = r.receive[(read + 1) & kLinkRingMask][k];
-      if (n > kLinkPacketMaxBytes) {
-        r.receiveRead[k] = static_cast<uint16_t>((read + 1) & kLinkRingMask);
-        break;
-      }
-      if (avail < n + 6) break;
-      const uint16_t wantA = r.receive[(read + 2) & kLinkRingMask][k];
-      const uint16_t wantB = r.receive[(read + 3) & kLinkRingMask][k];
-      read = (read + kLinkPacketFramingWords) & kLinkRingMask;
-      for (int i = 0; i < n; ++i) {
-        s.packetBuffer[i] = r.receive[read][k];
-        read = (read + 1) & kLinkRingMask;
-      }
-      r.receiveRead[k] = static_cast<uint16_t>(read);
-      uint16_t a;
-      uint16_t b;
-      LinkPacketChecksums(s.packetBuffer, n, &a, &b);
-      if (a != wantA || b != wantB) break;
+      const int n = TakeLinkPacketWords(k, s.packetBuffer);
+      if (n < 0) break;
       const int size = n * 2;
       if (!IsAcceptedPacketSize(size)) break;
       uint8_t bytes[kLinkPacketMaxBytes * 2];
@@ -198,6 +208,59 @@ void ParseLinkPackets() {
       break;
     }
   }
+}
+
+int ReadLinkWordsDirect(uint16_t words[kLinkPositions]) {
+  LinkRings& r = *gLinkRings;
+  for (int k = 0; k < kLinkPositions; ++k) {
+    if ((r.receiveRead[k] & kLinkRingMask) == (r.receiveWrite[k] & kLinkRingMask)) {
+      for (int j = 0; j < kLinkPositions; ++j) words[j] = kLinkIdleWord;
+      return -2;
+    }
+  }
+  for (int k = 0; k < kLinkPositions; ++k) {
+    const int read = r.receiveRead[k] & kLinkRingMask;
+    words[k] = r.receive[read][k];
+    r.receiveRead[k] = static_cast<uint16_t>((read + 1) & kLinkRingMask);
+  }
+  return 0;
+}
+
+int ReadRawLinkPacket(int position, void* destination, int capacity) {
+  if (position < 0 || position >= kLinkPositions) return kLinkRawEmpty;
+  uint16_t words[kLinkPacketMaxBytes];
+  const int n = TakeLinkPacketWords(position, words);
+  if (n < 0) return n;
+  const int size = n * 2;
+  if (size > capacity) {
+    // Taken off the ring so the next packet can follow, but dropped.
+    LogLinkGuard(kLinkGuardCapacity);
+    return kLinkRawMalformed;
+  }
+  if (size > 0) std::memcpy(destination, words, static_cast<size_t>(size));
+  return size;
+}
+
+const LinkCommandSlot* PeekOldestSendSlot() {
+  const LinkState& s = *gLinkState;
+  const LinkCommandSlot& oldest = s.sendSlots[s.oldestSendSlot % kLinkSendSlots];
+  return oldest.marker == kLinkKindCommand ? &oldest : nullptr;
+}
+
+void PlayLinkSoundCall() {
+  if (!SoundEffectsOff()) StartSong(kLinkSoundCallSong);
+}
+
+LinkState* GetLinkState() { return gLinkState; }
+
+bool IsLinkPlayerPresent(int position) {
+  return position >= 0 && position < kLinkPositions && (gLinkState->presentMask & (1 << position)) != 0;
+}
+
+int CountPresentLinkPlayers() {
+  int count = 0;
+  for (int k = 0; k < kLinkPositions; ++k) count += (gLinkState->presentMask >> k) & 1;
+  return count;
 }
 
 bool IsLinkPlayerActive(int position) {

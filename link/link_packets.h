@@ -170,6 +170,25 @@ void LinkPacketChecksums(const uint16_t* words, int n, uint16_t* a, uint16_t* b)
 void ParseLinkPackets();
 void DropPendingLinkOutput();
 
+// Direct-word modes: one receive-ring entry of each position into `words`;
+// 0, or -2 with 0x7FFF in all four when any position's ring is empty.
+int ReadLinkWordsDirect(uint16_t words[kLinkPositions]);
+// Raw read codes.
+constexpr int kLinkRawEmpty = -2;      // ring empty or packet incomplete
+constexpr int kLinkRawChecksum = -3;   // a checksum differs; the packet is dropped
+constexpr int kLinkRawMalformed = -4;  // no header, fewer than five words, or a count above 128
+// Takes the next packet of `position` into `destination` (`capacity`
+// bytes): its payload byte length or a raw read code. A payload longer than
+// the destination is taken off the ring and dropped (-4).
+int ReadRawLinkPacket(int position, void* destination, int capacity);
+// The oldest command not yet acknowledged by all, or null.
+const LinkCommandSlot* PeekOldestSendSlot();
+// Sound effect 108 unless sound effects are off.
+void PlayLinkSoundCall();
+LinkState* GetLinkState();
+
+bool IsLinkPlayerPresent(int position);
+int CountPresentLinkPlayers();
 bool IsLinkPlayerActive(int position);
 int CountActiveLinkPlayers();
 bool IsLinkGroupComplete();

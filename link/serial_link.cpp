@@ -4,6 +4,7 @@
 
 #include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
+#include "link/link_arena_state.h"
 #include "link/link_commands.h"
 #include "link/link_error_screen.h"
 #include "link/link_packets.h"
@@ -213,6 +214,11 @@ void EnterSyncMode() {
 void EnterPacketMode() { EnterPacketModeWith(kLinkTimerReload); }
 void EnterFastPacketMode() { EnterPacketModeWith(kLinkFastTimerReload); }
 
+void WaitLinkSync(Proc* proc) {
+  gLinkState->nextWord = kLinkSyncWord;
+  if (gLinkState->syncSeen != 0) ProcStopRoutine(proc);
+}
+
 void SerialTransferIrq() {
   LinkDriver& d = *gLinkDriver;
   LinkState& s = *gLinkState;
@@ -373,6 +379,13 @@ void EndLinkDriverProcs() {
   EndProcsOfScript(kLinkConnectScript);
   EndProcsOfScript(kLinkVSyncScript);
   EndProcsOfScript(kLinkPacketScript);
+}
+
+void ShutdownLinkSession() {
+  ClearLinkArenaBackgrounds();
+  EndLinkDriverProcs();
+  CloseSerialLink();
+  ResetLinkState();
 }
 
 void ResetLinkReadyMask() { gLinkState->readyMask = OwnLinkBit(); }

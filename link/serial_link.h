@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+struct Proc;
+struct ProcCommand;
+
 // Fixed words every console uses alike: each differs from the others, from
 // the packet header, the idle and empty words and 0.
 constexpr uint16_t kLinkHandshakeWord = 0x6C4B;
@@ -54,9 +57,8 @@ void StopLinkTransfers();
 void EnterSyncMode();
 void EnterPacketMode();
 void EnterFastPacketMode();
-
-struct Proc;
-struct ProcCommand;
+// Per-frame routine: sends the sync word until every joined position did.
+void WaitLinkSync(Proc* proc);
 
 // The two steps of "SIOCON": open the port and reset the record, then poll
 // the handshake each frame until the own position is known.
@@ -66,6 +68,9 @@ void WaitLinkPlayerId(Proc* proc);
 // parent; then the connect word (refused while no position is known).
 void StartLinkDriverProcs(Proc* parent);
 void EndLinkDriverProcs();
+// Leaves the link for good: the arena backgrounds cleared, the driver procs
+// ended, the port closed and the record reset.
+void ShutdownLinkSession();
 extern const ProcCommand kLinkConnectScript[];
 extern const ProcCommand kLinkVSyncScript[];
 extern const ProcCommand kLinkPacketScript[];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/interrupts.h"
@@ -20,6 +21,12 @@ namespace {
 const ProcCommand kSerialLinkParentScript[] = {
     ProcCmdName("link test parent"),
     ProcCmdHalt(),
+};
+
+const ProcCommand kSerialLinkSyncWaitScript[] = {
+    ProcCmdName("link test sync wait"),
+    ProcCmdSetRoutine(WaitLinkSync),
+    ProcCmdEnd(),
 };
 
 class SerialLinkTest : public ConsoleTest {
@@ -93,6 +100,22 @@ TEST_F(SerialLinkTest, LeavingClosesEverything) {
   EXPECT_EQ(ProcCountByScript(kLinkConnectScript) + ProcCountByScript(kLinkVSyncScript) +
                 ProcCountByScript(kLinkPacketScript),
             0);
+}
+
+TEST_F(SerialLinkTest, ShutdownClearsTheArenaEndsTheProcsAndClosesThePort) {
+  NotBuiltRecorder recorder;
+  const int freeBefore = ProcFreeCount();
+  StartDriver();
+  Running(2, false);
+  ShutdownLinkSession();
+  EXPECT_EQ(recorder.Routines(), (std::vector<std::string>{"ClearLinkArenaBackgrounds"}));
+  EXPECT_EQ(ProcFreeCount(), freeBefore);
+  EXPECT_EQ(Reg16(kRegSerialMode), 0x8000);
+  EXPECT_EQ(Reg16(kRegInterruptEnable) & (kIrqSerial | kIrqTimer3), 0);
+  EXPECT_EQ(gInterruptHandlerTable.slots[kInterruptSlotSerial], NoInterruptHandler);
+  EXPECT_EQ(gLinkState->ownId, kLinkNoPosition);
+  EXPECT_EQ(gLinkState->stage, kLinkStageOpened);
+  EXPECT_EQ(gLinkState->transferMode, kLinkModeOff);
 }
 
 TEST_F(SerialLinkTest, HandshakeFindsThePositionFromTheScriptedPeer) {
@@ -251,6 +274,22 @@ TEST_F(SerialLinkTest, SyncModeSeesEveryJoinedPositionSendTheSyncWord) {
   EXPECT_EQ(gLinkState->nextWord, kLinkNoDirectWord);
   LinkScriptedPeer::Transfer(kLinkSyncWord, kLinkSyncWord, 0x4444);
   EXPECT_EQ(gLinkState->syncSeen, 1) << "positions not joined do not count";
+}
+
+TEST_F(SerialLinkTest, SyncWaitSendsTheSyncWordUntilSeen) {
+  Running(1, false);
+  EnterSyncMode();
+  ProcSpawn(kSerialLinkSyncWaitScript, parent);
+  for (int frame = 0; frame < 3; ++frame) {
+    gLinkState->nextWord = kLinkNoDirectWord;  // the interrupt sent it
+    RunFrame();
+    EXPECT_EQ(gLinkState->nextWord, kLinkSyncWord);
+    EXPECT_EQ(ProcCountByScript(kSerialLinkSyncWaitScript), 1);
+  }
+  gLinkState->syncSeen = 1;
+  RunFrame();
+  RunFrame();
+  EXPECT_EQ(ProcCountByScript(kSerialLinkSyncWaitScript), 0);
 }
 
 }  // namespace
