@@ -37,15 +37,15 @@ SaveImageBuilder::SaveImageBuilder() {
   FaultySaveRam::ResetLog();
 }
 
-void SaveImageBuilder::FillRecords(const SaveSlotSpec& spec) {
+void SaveImageBuilder::FillRecords(const SaveSlotPlan& plan) {
   WipeRecords();
-  gPlayState.slot = static_cast<uint8_t>(spec.slot);
-  gPlayState.chapter = static_cast<uint8_t>(spec.chapter);
-  gPlayState.turn = static_cast<uint16_t>(spec.turn);
-  gPlayState.gold = spec.gold;
-  gPlayState.gameOptions = spec.options;
-  PutUnits(spec.characters);
-  for (int flag : spec.permanentFlags) RaiseEventFlag(flag);
+  gPlayState.slot = static_cast<uint8_t>(plan.slot);
+  gPlayState.chapter = static_cast<uint8_t>(plan.chapter);
+  gPlayState.turn = static_cast<uint16_t>(plan.turn);
+  gPlayState.gold = plan.gold;
+  gPlayState.gameOptions = plan.options;
+  PutUnits(plan.characters);
+  for (int flag : plan.permanentFlags) RaiseEventFlag(flag);
 }
 
 void SaveImageBuilder::WipeRecords() {
@@ -55,15 +55,15 @@ void SaveImageBuilder::WipeRecords() {
   ClearChapterEventFlags();
 }
 
-SaveImageBuilder& SaveImageBuilder::Slot(const SaveSlotSpec& spec) {
-  FillRecords(spec);
-  SaveGame(spec.slot);
+SaveImageBuilder& SaveImageBuilder::Slot(const SaveSlotPlan& plan) {
+  FillRecords(plan);
+  SaveGame(plan.slot);
   WipeRecords();
   return *this;
 }
 
-SaveImageBuilder& SaveImageBuilder::Suspend(const SaveSlotSpec& spec) {
-  FillRecords(spec);
+SaveImageBuilder& SaveImageBuilder::Suspend(const SaveSlotPlan& plan) {
+  FillRecords(plan);
   SaveSuspendedGame(kSuspendBlockA);
   WipeRecords();
   return *this;

@@ -19,7 +19,7 @@
 #include "engine/core/save_header.h"
 #include "rules/save/save_memory.h"
 
-struct SaveSlotSpec {
+struct SaveSlotPlan {
   int slot = 0;  // 0..2
   int chapter = 0;
   int turn = 1;
@@ -36,10 +36,10 @@ class SaveImageBuilder {
   // Formats save memory behind the test backend, with a fresh write log.
   SaveImageBuilder();
 
-  SaveImageBuilder& Slot(const SaveSlotSpec& spec);
+  SaveImageBuilder& Slot(const SaveSlotPlan& plan);
   // A suspend of the given play (its slot is the owner); units and flags
   // as given.
-  SaveImageBuilder& Suspend(const SaveSlotSpec& spec);
+  SaveImageBuilder& Suspend(const SaveSlotPlan& plan);
   // Edits the saved header; it is written back with a fresh checksum.
   SaveImageBuilder& Header(const std::function<void(SaveHeader&)>& edit);
   SaveImageBuilder& Bonus(int index, const BonusEntryBytes& entry);  // 0..15
@@ -50,7 +50,7 @@ class SaveImageBuilder {
   static std::vector<uint8_t> Image();
 
  private:
-  static void FillRecords(const SaveSlotSpec& spec);
+  static void FillRecords(const SaveSlotPlan& plan);
   static void WipeRecords();
   std::array<uint8_t, kBonusRecordBytes> bonus_{};
 };
