@@ -73,8 +73,8 @@ constexpr int kSceneE2eSounds[] = {25,  26,  33,  34,  90,  91,  92,  101, 103, 
                                    108, 115, 116, 117, 118, 160, 171, 175, 176, 183, 200, 201, 209,
                                    210, 211, 212, 213, 216, 717, 718, 725, 726, 727, 969, 970};
 
-constexpr int kSceneE2eSword = 1;
-constexpr int kSceneE2eLance = 2;
+constexpr int kSceneE2eSword = kBattleChapterSword;
+constexpr int kSceneE2eLance = kBattleChapterLance;
 constexpr int kSceneE2eAttack = 0x4F;
 constexpr int kSceneE2eExpBefore = 50;  // the kill brings 30: no level
 constexpr int kSceneE2eDamage = 9;      // the enemy's 18 HP go in two strikes
@@ -85,43 +85,6 @@ constexpr int kSwordAnim = 20;
 constexpr int kLanceAnim = 21;
 constexpr uint32_t kSceneE2eCatalogueAt = 0x08600000;
 constexpr uint32_t kSceneE2ePaletteSetsAt = 0x08680000;
-
-struct SceneE2ePlacement {
-  int id;  // the slot the loading gives it
-  int character;
-  int side;
-  int x, y;
-  std::vector<int> items;
-};
-const SceneE2ePlacement kSceneE2eUnits[] = {
-    {0x01, 1, kSceneE2ePlayerSide, 2, 3, {kSceneE2eSword}},
-    {0x02, 2, kSceneE2ePlayerSide, 3, 6, {kSceneE2eLance}},
-    {0x81, 3, kSceneE2eEnemySide, 6, 4, {kSceneE2eLance}},
-    {0x82, 4, kSceneE2eEnemySide, 12, 7, {}},
-};
-
-const std::vector<std::string> kSceneE2eMap = {
-    "...............",  //
-    "..........f....",  //
-    "...............",  //
-    "......f........",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "......f....f...",  //
-    "...............",  //
-    "...............",  //
-};
-
-// A value of the event value queue that the battle command turns into one
-// strike: side (1 the target's), HP change and attributes.
-uint32_t SceneE2eStrike(int side, int damage, int attributes) {
-  return static_cast<uint32_t>(side) | static_cast<uint32_t>(damage) << 8 |
-         static_cast<uint32_t>(attributes) << 16;
-}
-constexpr int kSceneE2eCritical = 0x0001;
-constexpr int kSceneE2eMiss = 0x0002;
-constexpr int kSceneE2eQueueEnd = 0xFF;
 
 // Sound commands of the animations: a fixed swing sound each (209, 201) and
 // a hit sound each, played on the side struck (210, 211).
@@ -295,15 +258,16 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
   // enemy's miss and a killing critical for the next battle.
   void BuildChapter() {
     std::vector<uint8_t> list;
-    for (const SceneE2ePlacement& p : kSceneE2eUnits) {
+    for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
     EventScript opening = LoadUnitsAndWait(PlaceUnitList(list));
-    const uint32_t strikes[] = {SceneE2eStrike(0, kSceneE2eDamage, 0), SceneE2eStrike(1, 0, kSceneE2eMiss),
-                                SceneE2eStrike(0, kSceneE2eDamage, kSceneE2eCritical), kSceneE2eQueueEnd};
+    const uint32_t strikes[] = {
+        QueuedBattleStrike(0, kSceneE2eDamage, 0), QueuedBattleStrike(1, 0, kQueuedStrikeMiss),
+        QueuedBattleStrike(0, kSceneE2eDamage, kQueuedStrikeCritical), kQueuedStrikeEnd};
     for (uint32_t strike : strikes) opening.SetSlot(1, strike).Push(1);
     opening.Op(0x3F, 2, {0, 0, 0}).End();
-    AddMapPlayChapter(kSceneE2eChapter, kSceneE2eMap, opening.Place(rom_.Builder()),
+    AddMapPlayChapter(kSceneE2eChapter, kBattleChapterMap, opening.Place(rom_.Builder()),
                       {kSceneE2ePlayerSong, kSceneE2eEnemySong, kSceneE2eOtherSong});
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSceneE2eSounds), std::end(kSceneE2eSounds)));
     rom_.SetText(0x65D, "Attack");

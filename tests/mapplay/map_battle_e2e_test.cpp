@@ -70,8 +70,8 @@ constexpr int kMapBattleE2eSounds[] = {90,  91,  92,  101, 103, 104, 105, 106, 1
                                        115, 116, 117, 118, 160, 171, 175, 176, 183, 200,
                                        210, 213, 216, 717, 718, 725, 726, 727, 969, 970};
 
-constexpr int kMapBattleE2eSword = 1;
-constexpr int kMapBattleE2eLance = 2;
+constexpr int kMapBattleE2eSword = kBattleChapterSword;
+constexpr int kMapBattleE2eLance = kBattleChapterLance;
 constexpr int kMapBattleE2eTransformedClass = 52;  // the class a timed-object tile turns its unit into
 constexpr int kMapBattleE2eTransformedStatus = 10;
 constexpr int kReplacement = 186;      // the character, and class, a timed-object tile's
@@ -81,49 +81,12 @@ constexpr int kAttack = 0x4F;
 constexpr int kExpBefore = 80;  // the kill brings 30
 constexpr int kStrikeDamage = 9;
 
-struct MapBattleE2ePlacement {
-  int id;  // the slot the loading gives it
-  int character;
-  int side;
-  int x, y;
-  std::vector<int> items;
-};
-const MapBattleE2ePlacement kMapBattleE2eUnits[] = {
-    {0x01, 1, kMapBattleE2ePlayerSide, 2, 3, {kMapBattleE2eSword}},
-    {0x02, 2, kMapBattleE2ePlayerSide, 3, 6, {kMapBattleE2eLance}},
-    {0x81, 3, kMapBattleE2eEnemySide, 6, 4, {kMapBattleE2eLance}},
-    {0x82, 4, kMapBattleE2eEnemySide, 12, 7, {}},
-};
-
-const std::vector<std::string> kMapBattleE2eMap = {
-    "...............",  //
-    "..........f....",  //
-    "...............",  //
-    "......f........",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "......f....f...",  //
-    "...............",  //
-    "...............",  //
-};
-
-// A value of the event value queue that the battle command turns into one
-// strike: side (1 the target's), HP change and attributes.
-uint32_t QueuedStrike(int side, int damage, int attributes) {
-  return static_cast<uint32_t>(side) | static_cast<uint32_t>(damage) << 8 |
-         static_cast<uint32_t>(attributes) << 16;
-}
-constexpr int kMapBattleE2eCritical = 0x0001;
-constexpr int kMapBattleE2eMiss = 0x0002;
-constexpr int kQueueEnd = 0xFF;
-
 // Queues a critical of unit 1, a miss of the enemy and unit 1's killing
 // strike.
 EventScript& QueueStrikes(EventScript& script) {
-  const uint32_t strikes[] = {QueuedStrike(0, kStrikeDamage, kMapBattleE2eCritical),
-                              QueuedStrike(1, 0, kMapBattleE2eMiss), QueuedStrike(0, kStrikeDamage, 0),
-                              kQueueEnd};
+  const uint32_t strikes[] = {QueuedBattleStrike(0, kStrikeDamage, kQueuedStrikeCritical),
+                              QueuedBattleStrike(1, 0, kQueuedStrikeMiss),
+                              QueuedBattleStrike(0, kStrikeDamage, 0), kQueuedStrikeEnd};
   for (uint32_t strike : strikes) script.SetSlot(1, strike).Push(1);
   return script;
 }
@@ -214,7 +177,7 @@ class MapBattleE2eTest : public MapPlayChapterTest {
     FindPopupScript();
     for (int id : kMapBattleE2eSounds) recorder_.WatchSongs({id});
     recorder_.WatchSongs({kMapBattleE2ePlayerSong, kMapBattleE2eEnemySong, kMapBattleE2eOtherSong});
-    for (const MapBattleE2ePlacement& p : kMapBattleE2eUnits) recorder_.WatchUnits({p.id});
+    for (const BattleChapterPlacement& p : kBattleChapterUnits) recorder_.WatchUnits({p.id});
     watched_ = {{kMapAnimBattleScript, "map battle"},
                 {kMapAnimEventBattleScript, "map battle under an event"},
                 {kMapAnimSpecialScript, "one-sided display"},
@@ -237,7 +200,7 @@ class MapBattleE2eTest : public MapPlayChapterTest {
   // event loads the four units and queues the strikes of the next battle.
   void BuildRom() {
     std::vector<uint8_t> list;
-    for (const MapBattleE2ePlacement& p : kMapBattleE2eUnits) {
+    for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
     }
     const uint32_t units = PlaceUnitList(list);
@@ -250,7 +213,7 @@ class MapBattleE2eTest : public MapPlayChapterTest {
     QueueStrikes(battle).Op(0x3F, 0, {1, 3, 0}).End();
     eventBattle_ = battle.Place(rom_.Builder());
 
-    AddMapPlayChapter(kMapBattleE2eChapter, kMapBattleE2eMap, openingAt,
+    AddMapPlayChapter(kMapBattleE2eChapter, kBattleChapterMap, openingAt,
                       {kMapBattleE2ePlayerSong, kMapBattleE2eEnemySong, kMapBattleE2eOtherSong});
     // Spread over the sound players, so that sounds of one frame all show.
     AddSilentSongs(rom_.Builder(),

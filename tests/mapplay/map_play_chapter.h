@@ -137,6 +137,49 @@ struct MapPlaySongs {
   int other;
 };
 
+// The battle chapters' layout: two player units (side 0) and two enemies
+// (side 2) on a 15 x 10 map, and the strike values their
+// opening events queue for the battles to replay.
+constexpr int kBattleChapterSword = 1;
+constexpr int kBattleChapterLance = 2;
+
+struct BattleChapterPlacement {
+  int id;  // the slot the loading gives it
+  int character;
+  int side;
+  int x, y;
+  std::vector<int> items;
+};
+inline const BattleChapterPlacement kBattleChapterUnits[] = {
+    {0x01, 1, 0, 2, 3, {kBattleChapterSword}},
+    {0x02, 2, 0, 3, 6, {kBattleChapterLance}},
+    {0x81, 3, 2, 6, 4, {kBattleChapterLance}},
+    {0x82, 4, 2, 12, 7, {}},
+};
+
+inline const std::vector<std::string> kBattleChapterMap = {
+    "...............",  //
+    "..........f....",  //
+    "...............",  //
+    "......f........",  //
+    "...............",  //
+    "...............",  //
+    "...............",  //
+    "......f....f...",  //
+    "...............",  //
+    "...............",  //
+};
+
+// A value of the event value queue that the battle command turns into one
+// strike: side (1 the target's), HP change and attributes.
+inline uint32_t QueuedBattleStrike(int side, int damage, int attributes) {
+  return static_cast<uint32_t>(side) | static_cast<uint32_t>(damage) << 8 |
+         static_cast<uint32_t>(attributes) << 16;
+}
+constexpr int kQueuedStrikeCritical = 0x0001;
+constexpr int kQueuedStrikeMiss = 0x0002;
+constexpr int kQueuedStrikeEnd = 0xFF;
+
 // An event that loads the units of the list at `units` (PlaceUnitList) and
 // waits until they stand where they go; more commands may follow.
 inline EventScript LoadUnitsAndWait(uint32_t units) {
