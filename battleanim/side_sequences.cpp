@@ -1,5 +1,7 @@
 #include "battleanim/side_sequences.h"
 
+#include <algorithm>
+
 #include "battleanim/anim_instance.h"
 #include "battleanim/efx_framework.h"
 #include "port/core/not_built.h"
@@ -33,4 +35,20 @@ void StartSpecialSequence(AnimInstance* anim) {
 void StartDragonSequence(AnimInstance* anim) {
   NotBuilt("battle sequences", "StartDragonSequence", {IsAnimOnRight(anim)});
   MarkSequenceDoneAtOnce(anim);
+}
+
+void BrightenPalette16(const uint16_t* source, uint16_t* destination, int step) {
+  for (int i = 0; i < 16; ++i) {
+    const int color = source[i];
+    if (color == 0) {
+      destination[i] = 0;
+      continue;
+    }
+    int result = 0;
+    for (int shift = 0; shift <= 10; shift += 5) {
+      const int channel = std::clamp(((color >> shift) & 31) + step, 0, 31);
+      result |= channel << shift;
+    }
+    destination[i] = static_cast<uint16_t>(result);
+  }
 }
