@@ -190,7 +190,7 @@ bool DrawEndingRecordRow(EndingRecordRollState* s, int record, int row) {
   const uint32_t value = *GetChapterClearRecordPtr(record);
   const int chapter = RecordChapter(value);
   const ChapterInfo* info = GetChapterInfo(chapter);
-  const int number = info->byte132 / 2;
+  const int number = info->chapterNumber / 2;
   const int lastDigit = CountDecimalDigits(number) - 1;
   int turns = RecordTurns(value);
   bool joined = false;

@@ -73,7 +73,7 @@ struct ChapterInfo {
   uint16_t textField126;       // 126 (from the ROM)
   uint16_t textField128;       // 128 (from the ROM)
   uint8_t prepBytes130[2];     // 130, 131: preparations and chapter status
-  uint8_t byte132;             // 132: events and world map
+  uint8_t chapterNumber;       // 132: twice the shown number, plus 1 for a half chapter
   uint8_t unknown133;          // 133
   uint8_t startX;              // 134: first starting position
   uint8_t unknown135;          // 135

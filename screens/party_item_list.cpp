@@ -198,4 +198,12 @@ void FillConvoyWithAllKinds() {
 
 int CountSetBits16(uint16_t mask) { return __builtin_popcount(mask); }
 
+uint32_t NthSetBit(uint32_t mask, int n) {
+  if (n < 0) return 0;
+  for (; mask; mask &= mask - 1) {
+    if (n-- == 0) return mask & -mask;
+  }
+  return 0;
+}
+
 int LowestSetBitIndex(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }

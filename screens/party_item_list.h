@@ -65,4 +65,7 @@ void LoadHighlightColorRamp();
 // Item kinds 136 down to 37, no uses: a full convoy for testing.
 void FillConvoyWithAllKinds();
 int CountSetBits16(uint16_t mask);
+// The value of the n-th set bit from bit 0 up (n = 0: the lowest), 0 when
+// the mask has fewer set bits.
+uint32_t NthSetBit(uint32_t mask, int n);
 int LowestSetBitIndex(uint32_t mask);  // 0 when none

@@ -42,7 +42,7 @@ class EndingRecordRollTest : public MapTest {
     // Displayed numbers: chapter c shows c + 5, so that 5 and 10 have two digits.
     for (int chapter : {0, 5, 10, 21, 22, 34}) {
       ChapterInfo info = AddChapterMap(chapter, {});
-      info.byte132 = static_cast<uint8_t>(2 * (chapter + 5));
+      info.chapterNumber = static_cast<uint8_t>(2 * (chapter + 5));
       rom_.AddChapter(chapter, info);
       rom_.SetText(kTitleTextBase + chapter, "Cd");
       rom_.Builder().Put16(kRomChapterTextFields + kRomChapterRecordSize * static_cast<uint32_t>(chapter),

@@ -227,4 +227,16 @@ TEST_F(PartyItemListTest, HighlightColoursFollowTheWindowColour) {
   }
 }
 
+TEST(PartyItemListBits, NthSetBitCountsUpFromTheLowest) {
+  const struct {
+    uint32_t mask;
+    int n;
+    uint32_t bit;
+  } cases[] = {{0b10110, 0, 0b10}, {0b10110, 1, 0b100}, {0b10110, 2, 0b10000},       {0b10110, 3, 0},
+               {0, 0, 0},          {0x8000, 0, 0x8000}, {0x80000001, 1, 0x80000000}, {5, -1, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(NthSetBit(c.mask, c.n), c.bit) << c.mask << " " << c.n;
+  }
+}
+
 }  // namespace
