@@ -69,11 +69,15 @@ void PutEfxMap(const uint16_t* source, bool right, int width, int height) {
   RequestBgMapUpload(1 << res.bg);
 }
 
-void LoadEfxTilemapImpl(bool right, uint32_t map, int width, int height) {
-  if (!DecompressEfxMap(map)) return;
+void PutTileBuffer(bool right, int width, int height) {
   const int entries = Res().bgTileCapacity / 2;
   if (width * height > entries) height = entries / std::max(width, 1);
   PutEfxMap(reinterpret_cast<const uint16_t*>(Res().bgTileBuffer), right, width, height);
+}
+
+void LoadEfxTilemapImpl(bool right, uint32_t map, int width, int height) {
+  if (!DecompressEfxMap(map)) return;
+  PutTileBuffer(right, width, height);
 }
 
 }  // namespace
@@ -83,6 +87,10 @@ AnimInstance* CreateEfxObjAnimFrom(const AnimInstance* anim, const uint32_t* scr
   const uint32_t address = scripts[far + IsAnimOnRight(anim)];
   const uint32_t* script = RomData<uint32_t>(address, 4);
   if (!script) return nullptr;
+  return CreateEfxObjAnimOn(anim, script, priority);
+}
+
+AnimInstance* CreateEfxObjAnimOn(const AnimInstance* anim, const uint32_t* script, int priority) {
   AnimInstance* created = CreateAnim(script, priority);
   if (!created) return nullptr;
   created->oamBase = Res().oamBase;
@@ -222,6 +230,12 @@ void LoadEfxTilemap(const AnimInstance* anim, uint32_t nearMap, uint32_t farMap)
 void LoadEfxTilemapForSide(int isRight, uint32_t nearMap, uint32_t farMap) {
   const uint32_t map = BattleAnimDistanceMode() == 0 ? nearMap : farMap;
   LoadEfxTilemapImpl(isRight != 0, map, kEfxMapWidth, kEfxMapHeight);
+}
+
+bool DecompressEfxTilemap(uint32_t map) { return DecompressEfxMap(map); }
+
+void PutEfxTileBuffer(const AnimInstance* anim, int width, int height) {
+  PutTileBuffer(IsAnimOnRight(anim) != 0, width, height);
 }
 
 void LoadEfxTilemapSized(const AnimInstance* anim, uint32_t map, int width, int height) {

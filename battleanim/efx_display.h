@@ -62,6 +62,12 @@ void LoadEfxTilemap(const AnimInstance* anim, uint32_t nearMap, uint32_t farMap)
 void LoadEfxTilemapSized(const AnimInstance* anim, uint32_t map, int width, int height);
 void LoadEfxTilemapFullScreen(const AnimInstance* anim, uint32_t nearMap, uint32_t farMap);  // uncompressed
 void LoadEfxTilemapForSide(int isRight, uint32_t nearMap, uint32_t farMap);
+// The two halves of a load: the ROM map decompressed into the effect tile
+// buffer (false when the address holds no data of the ROM), and a width x
+// height map of that buffer copied into the effect map, mirrored for an
+// animation on the left.
+bool DecompressEfxTilemap(uint32_t map);
+void PutEfxTileBuffer(const AnimInstance* anim, int width, int height);
 AnimInstance* CreateEfxObjAnim(const AnimInstance* anim, uint32_t nearLeft, uint32_t nearRight,
                                uint32_t farLeft,
                                uint32_t farRight);  // null when every instance is in use
@@ -69,6 +75,8 @@ AnimInstance* CreateEfxObjAnimLow(const AnimInstance* anim, uint32_t nearLeft, u
                                   uint32_t farLeft, uint32_t farRight);
 // The same from {near-left, near-right, far-left, far-right} at any priority.
 AnimInstance* CreateEfxObjAnimFrom(const AnimInstance* anim, const uint32_t* scripts, int priority);
+// An effect sprite at `anim`'s position on a script already in memory.
+AnimInstance* CreateEfxObjAnimOn(const AnimInstance* anim, const uint32_t* script, int priority);
 void CycleEfxBgColors(const uint16_t* colors, uint16_t* destination, int start, int length, int n);
 void CycleEfxObjColors(const uint16_t* colors, uint16_t* destination, int start, int length, int n);
 void CopyColorRing(const uint16_t* colors, uint16_t* destination, int start, int length, int n);

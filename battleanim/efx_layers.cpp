@@ -13,6 +13,7 @@
 #include "battleanim/efx_palette.h"
 #include "battleanim/round_table.h"
 #include "battleanim/spell_cast_fx.h"
+#include "data/weapon_skill_efx_rows.h"
 #include "engine/core/curves.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -216,7 +217,9 @@ void StartObj(Proc* proc, const EfxObjLayer& d, AnimInstance* owner) {
   EffectProc* e = EfxProcOf(proc);
   if (d.palette) LoadEfxObjPalette(d.palette, kPaletteBytes);
   if (d.gfx) LoadEfxObjGfx(d.gfx, d.gfxSize);
-  e->anim = CreateEfxObjAnimFrom(owner, d.scripts, d.priority ? d.priority : 120);
+  const int priority = d.priority ? d.priority : 120;
+  e->anim = d.onPlaceholder ? CreateEfxObjAnimOn(owner, kEfxPlaceholderScript, priority)
+                            : CreateEfxObjAnimFrom(owner, d.scripts, priority);
   if (!e->anim) return;  // no instance: the layer keeps its time and draws nothing
   if (d.gfxFrom == kEfxObjUnitTiles && owner) {
     e->anim->oamBase = owner->oamBase;
@@ -273,10 +276,20 @@ void StepObj(Proc* proc, EffectProc* e) {
 
 // Static BG layer.
 
+// The width and height of a static layer's map in the effect tile buffer.
+int StaticMapWidth(const EfxStaticBgLayer& d) { return d.copy == kEfxMapSized ? d.width : kEfxMapWidth; }
+int StaticMapHeight(const EfxStaticBgLayer& d) { return d.copy == kEfxMapSized ? d.height : kEfxMapHeight; }
+
 void StartStaticBg(const EfxStaticBgLayer& d, AnimInstance* owner) {
   if (d.palette) LoadEfxBgPalette(d.palette, kPaletteBytes);
   if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
-  LoadMap(d.copy, owner, d.nearMap, d.farMap ? d.farMap : d.nearMap, d.width, d.height);
+  if (d.copySteps) {
+    ClearEfxBgMap();
+    const bool near = d.copy == kEfxMapSized || BattleAnimDistanceMode() == 0 || !d.farMap;
+    DecompressEfxTilemap(near ? d.nearMap : d.farMap);
+  } else {
+    LoadMap(d.copy, owner, d.nearMap, d.farMap ? d.farMap : d.nearMap, d.width, d.height);
+  }
   ApplyScroll(d.scroll, owner);
   StartMotion(d.motion, owner);
   if (d.blend) SetupEfxBlend();
@@ -288,6 +301,7 @@ void StepStaticBg(Proc* proc, EffectProc* e) {
   const EfxStaticBgLayer& d = LayerOf<EfxStaticBgLayer>(e);
   StepMotion(d.motion, e);
   e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer <= d.copySteps) PutEfxTileBuffer(e->owner, StaticMapWidth(d), StaticMapHeight(d));
   if (e->timer < d.lifetime) return;
   EndBackground(d.end);
   ProcTerminate(proc);

@@ -212,6 +212,9 @@ struct EfxObjLayer {
   uint8_t keepSprite;    // 1: the layer ends without deleting its sprite, which runs its script out
   uint8_t dxEitherSide;  // 1: dx added on both sides, not negated on the left
   uint8_t attrPriority;  // 0: as created; n: the sprite's attribute priority bits set to n - 1
+  // 1: the sprite is made on the placeholder script and `scripts` is
+  // unused; the swaps give every real script, the first at frame 1.
+  uint8_t onPlaceholder;
 };
 
 struct EfxStaticBgLayer {
@@ -229,6 +232,11 @@ struct EfxStaticBgLayer {
   int16_t lifetime;  // the frame it ends at
   EfxScrollMotion motion;
   uint8_t windowsOff;  // 1: the window-enable bits cleared after the blend is set up
+  // n: the start clears the effect map and only decompresses the (compressed
+  // or sized) map into the effect tile buffer, which is copied into the
+  // effect map at each of the first n steps; 0: the map is copied once at
+  // the start.
+  uint8_t copySteps;
 };
 
 struct EfxPoint {

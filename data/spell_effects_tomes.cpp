@@ -358,9 +358,25 @@ constexpr uint32_t kMistyrainBgGfx[] = {
 };
 static_assert(std::size(kMistyrainBgGfx) == kMistyrainBgMapCount);
 constexpr uint32_t kMistyrainObjPalette = 0x0886DA48;
+// Its script shows the first look on its first step, sleeps 32 frames,
+// shows the second, sleeps 11, shows the third, sleeps 22 and ends.
+constexpr int16_t kMistyrainObjFirstLook = 1;
+constexpr int16_t kMistyrainObjSecondLook = kMistyrainObjFirstLook + 32;
+constexpr int16_t kMistyrainObjThirdLook = kMistyrainObjSecondLook + 11;
+constexpr int16_t kMistyrainObjEnd = kMistyrainObjThirdLook + 22;
 constexpr EfxScriptSwap kMistyrainObjSwaps[] = {
-    {34, {0x0886DE50, 0x0886DE50, 0x0886DE50, 0x0886DE50}, kMistyrainObjPalette, 0x0886D250},
-    {46, {0x0886E304, 0x0886E304, 0x0886E304, 0x0886E304}, kMistyrainObjPalette, 0x0886D690},
+    {kMistyrainObjFirstLook,
+     {0x0886DCCC, 0x0886DCCC, 0x0886DCCC, 0x0886DCCC},
+     kMistyrainObjPalette,
+     0x0886CE50},
+    {kMistyrainObjSecondLook,
+     {0x0886DE50, 0x0886DE50, 0x0886DE50, 0x0886DE50},
+     kMistyrainObjPalette,
+     0x0886D250},
+    {kMistyrainObjThirdLook,
+     {0x0886E304, 0x0886E304, 0x0886E304, 0x0886E304},
+     kMistyrainObjPalette,
+     0x0886D690},
 };
 
 // --- "efxHazymoon" -------------------------------------------------------------
@@ -418,6 +434,7 @@ constexpr EfxFrame kHazymoonBg3Frames[] = {
 };
 constexpr uint32_t kHazymoonObj2Palette = 0x08891C60;
 constexpr EfxScriptSwap kHazymoonObj2Swaps[] = {
+    {1, {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00}, kHazymoonObj2Palette, 0x08890F00},
     {11, {0x08892108, 0x08892108, 0x08892108, 0x08892108}, kHazymoonObj2Palette, 0x088913CC},
     {21, {0x08892404, 0x08892404, 0x08892404, 0x08892404}, kHazymoonObj2Palette, 0x08891864},
     {31, {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00}, kHazymoonObj2Palette, 0x08890F00},
@@ -787,8 +804,9 @@ const EfxBgLayer kExcaliburBg0Layer = {
     .motion = {.stepDx = 16, .wrapX = 240},
 };
 
-// The wind over the opponent: its map shown for 41 frames, then BG1 swept
-// 128 pixels toward the opponent's far side in 7 and a wait of 13.
+// The wind over the opponent: its map copied anew each of 41 frames (from
+// the step after the start), then BG1 swept 128 pixels toward the
+// opponent's far side in 7 and a wait of 13.
 const EfxStaticBgLayer kExcaliburBgLayer = {
     .header = Header("efxExcaliburBG", kEfxLayerStaticBg),
     .gfx = 0x0896E880,
@@ -803,6 +821,7 @@ const EfxStaticBgLayer kExcaliburBgLayer = {
     .lifetime = 41 + 7 + 13,
     .motion = {.sweepFrom = 42, .sweepSteps = 7, .sweepTo = 128},
     .windowsOff = 1,
+    .copySteps = 41,
 };
 
 const EfxBgColLayer kExcaliburBgColLayer = {
@@ -1018,16 +1037,13 @@ const EfxBgLayer kMistyrainBg2Layer = {
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
-// Around the caster: three looks on a schedule.
+// Around the caster, made on the placeholder: three looks on a schedule.
 const EfxObjLayer kMistyrainObjLayer = {
     .header = Header("efxMistyrainOBJ", kEfxLayerObj),
-    .scripts = {0x0886DCCC, 0x0886DCCC, 0x0886DCCC, 0x0886DCCC},
-    .palette = 0x0886DA48,
-    .gfx = 0x0886CE50,
-    .gfxSize = kTomeObjGfxBytes,
-    .lifetime = 68,
+    .lifetime = kMistyrainObjEnd,
     .swaps = kMistyrainObjSwaps,
     .swapCount = static_cast<uint8_t>(std::size(kMistyrainObjSwaps)),
+    .onPlaceholder = 1,
 };
 // Three layers over one set of maps and graphics, the graphics loaded when they change.
 const EfxBgLayer kHazymoonBgLayer = {
@@ -1083,19 +1099,17 @@ const EfxObjLayer kHazymoonParticleLayer = {
     .lifetime = 44,
 };
 
-// Eight pixels behind the opponent and sixteen up; three looks twice.
+// Eight pixels behind the opponent and sixteen up, made on the
+// placeholder; three looks twice, ten frames each.
 const EfxObjLayer kHazymoonObj2Layer = {
     .header = Header("efxHazymoonOBJ2", kEfxLayerObj),
-    .scripts = {0x08891E00, 0x08891E00, 0x08891E00, 0x08891E00},
-    .palette = 0x08891C60,
-    .gfx = 0x08890F00,
-    .gfxSize = kTomeObjGfxBytes,
     .dx = 8,
     .dy = -16,
     .lifetime = 60,
     .swaps = kHazymoonObj2Swaps,
     .swapCount = static_cast<uint8_t>(std::size(kHazymoonObj2Swaps)),
     .attrPriority = 1 + 1,
+    .onPlaceholder = 1,
 };
 const EfxBgLayer kLunaBgLayer = {
     .header = Header("efxLunaBG", kEfxLayerBg),

@@ -40,8 +40,9 @@ extern const EfxBgLayer kMagdhisBgLayer;
 extern const EfxObjLayer kSongObjLayer;
 extern const EfxObjLayer kDanceObjLayer;
 
-// The two-word script slash sprites are created on before they are aimed
-// at their own scripts: one frame of a sprite list, then the end word.
+// The two-word script slash sprites (and the sprites of a few tome
+// effects) are created on before they are aimed at their own scripts: one
+// frame of a sprite list, then the end word.
 extern const uint32_t kEfxPlaceholderScript[2];
 
 // The special weapon picture's stretch profile, per line 0-119: from -256

@@ -19,6 +19,7 @@
 #include "data/efx_address_lists.h"
 #include "data/spell_effects_staves.h"
 #include "data/spell_effects_tomes.h"
+#include "data/weapon_skill_efx_rows.h"
 #include "engine/core/curves.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
@@ -258,26 +259,29 @@ void DeleteSpriteOf(EffectProc* e) {
   e->anim = nullptr;
 }
 
-// "efxMistyrainOBJ2": its sprite 4 pixels above the opponent, brought to
-// the front; after 14 frames its script swaps every 40 frames, until the
-// main proc ends it.
+// "efxMistyrainOBJ2": its sprite, made on the placeholder 4 pixels above
+// the opponent, takes its first script on the first step and comes to the
+// front; after the script's sleep of 14 frames it restarts on its second
+// script at once and then every 40 frames, until the main proc ends it.
 constexpr uint32_t kMistyrainObj2Scripts[2] = {0x0886E248, 0x0886E27C};
-void MistyrainObj2Step(Proc* proc) {
+constexpr int kMistyrainObj2Sleep = 14;
+constexpr int kMistyrainObj2Period = 40;
+constexpr int kMistyrainObj2Priority = 20;
+constexpr int kMistyrainObj2MadePriority = 120;  // as every effect sprite is made
+
+void MistyrainObj2First(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
-  ++e->work[0];
-  if (e->work[0] == 1) {
-    const uint32_t scripts[4] = {kMistyrainObj2Scripts[0], kMistyrainObj2Scripts[0], kMistyrainObj2Scripts[0],
-                                 kMistyrainObj2Scripts[0]};
-    e->anim = CreateEfxObjAnimFrom(e->owner, scripts, 20);
-    if (e->anim && e->owner) {
-      e->anim->x = e->owner->x;
-      e->anim->y = static_cast<int16_t>(e->owner->y - 4);
-    }
-    e->timer = 39;
-    return;
+  RestartSpriteScript(e->anim, kMistyrainObj2Scripts[0]);
+  if (e->anim) {
+    e->anim->priority = kMistyrainObj2Priority;
+    ResortAnimList();
   }
-  if (e->work[0] <= 15) return;  // the sleep
-  if (++e->timer < 40) return;
+  e->timer = kMistyrainObj2Period - 1;
+}
+
+void MistyrainObj2Loop(Proc* proc) {
+  EffectProc* e = EfxProcOf(proc);
+  if (++e->timer < kMistyrainObj2Period) return;
   e->timer = 0;
   RestartSpriteScript(e->anim, kMistyrainObj2Scripts[1]);
 }
@@ -287,10 +291,15 @@ void DeleteSpriteOnEnd(Proc* proc) {
   EfxLayerOnEnd(proc);
 }
 
+// The yield keeps the first script for the first step: the starter fills
+// the user area after the spawn.
 const ProcCommand kMistyrainObj2Script[] = {
     ProcCmdName("efxMistyrainOBJ2"),
     ProcCmdSetOnEnd(DeleteSpriteOnEnd),
-    ProcCmdSetRoutine(MistyrainObj2Step),
+    ProcCmdYield(),
+    ProcCmdCall(MistyrainObj2First),
+    ProcCmdSleep(kMistyrainObj2Sleep),
+    ProcCmdSetRoutine(MistyrainObj2Loop),
     ProcCmdEnd(),
 };
 
@@ -684,7 +693,12 @@ void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow&) {
 void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row) {
   EffectProc* main = EfxProcOf(mainProc);
   if (row.args[0] == 0) {
-    main->link1.proc = StartCountedProc(kMistyrainObj2Script, OpponentOf(mainProc));
+    AnimInstance* opponent = OpponentOf(mainProc);
+    main->link1.proc = StartCountedProc(kMistyrainObj2Script, opponent);
+    if (!main->link1.proc) return;
+    EffectProc* e = EfxProcOf(main->link1.proc);
+    e->anim = CreateEfxObjAnimOn(opponent, kEfxPlaceholderScript, kMistyrainObj2MadePriority);
+    if (e->anim) e->anim->y = static_cast<int16_t>(e->anim->y - 4);
     return;
   }
   if (main->link1.proc) ProcTerminate(main->link1.proc);

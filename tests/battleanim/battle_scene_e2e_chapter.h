@@ -10,6 +10,11 @@
 //     sound commands of their own;
 //   - the same battle with the scene turned off plays on the map: both
 //     leave the same hit points, experience and map behind.
+// A second run casts Fire from two tiles instead: the caster's animation
+// starts the spell (command 5) and the Fire effect reads its maps, graphics,
+// palettes and fire-ball scripts from the synthetic data placed at the
+// addresses the effect names; its log also names the effect's live procs
+// and the effect layer's map entry.
 // Every frame in which it changed, the log holds the main-loop routine, the
 // running state of "ekrBattle", both shown HPs and both HP indexes, each
 // side's animation mode and round, the scene's activity and the logic lock; the sounds started and the pans
@@ -22,8 +27,10 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battleanim/anim_instance.h"
@@ -32,11 +39,15 @@
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
+#include "battleanim/efx_display.h"
+#include "battleanim/efx_framework.h"
+#include "data/spell_effects_fire.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/ui/menu.h"
 #include "events/event_interpreter.h"
@@ -50,6 +61,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "tests/harness/anim_set_writer.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/map/ascii_chapter.h"
@@ -79,10 +91,19 @@ constexpr int kSceneE2eAttack = 0x4F;
 constexpr int kSceneE2eExpBefore = 50;  // the kill brings 30: no level
 constexpr int kSceneE2eDamage = 9;      // the enemy's 18 HP go in two strikes
 
+// The Fire run: a tome whose item number the item-animation rows give the
+// Fire effect, one hit that leaves the enemy standing, and the effect's
+// sounds.
+constexpr int kSceneE2eFire = 56;
+constexpr int kSceneE2eAnima = 5;  // the tome's weapon type
+constexpr int kSceneE2eFireDamage = 7;
+constexpr int kSceneE2eFireSounds[] = {241, 242, 247};
+
 // The two animations' catalogue rows, and where the catalogue and the
 // palette sets are found.
 constexpr int kSwordAnim = 20;
 constexpr int kLanceAnim = 21;
+constexpr int kFireAnim = 22;
 constexpr uint32_t kSceneE2eCatalogueAt = 0x08600000;
 constexpr uint32_t kSceneE2ePaletteSetsAt = 0x08680000;
 
@@ -99,8 +120,10 @@ constexpr SceneE2eSounds kLanceSounds = {34, 32};
 // the HP bars (1), gives the round on (6) and changes mode (13) before the
 // other side's blow can land; the critical the same with the critical hit
 // (8); the missing attack strikes without a hit; the dodge waits for the
-// blow and changes mode; the standby stands.
-AnimSetWriter SceneE2eAnimation(RomBuilder& rom, uint8_t seed, const SceneE2eSounds& sounds) {
+// blow and changes mode; the standby stands. A casting animation's attacks
+// at range start the spell (5) instead, which lands the blow itself.
+AnimSetWriter SceneE2eAnimation(RomBuilder& rom, uint8_t seed, const SceneE2eSounds& sounds,
+                                bool casts = false) {
   const uint32_t attackSheet = PlaceAnimSheet(rom, seed);
   const uint32_t standbySheet = PlaceAnimSheet(rom, static_cast<uint8_t>(seed + 0x40));
   AnimSetWriter set;
@@ -141,8 +164,16 @@ AnimSetWriter SceneE2eAnimation(RomBuilder& rom, uint8_t seed, const SceneE2eSou
   s.FrameWithSheet(1, 0, standbySheet, 0).FrameWithSheet(1, 0, standbySheet, 0).End();
   const AnimScriptWriter::Label second = s.Here();
   s.FrameWithSheet(1, 0, 0, 0).End();
-  const AnimScriptWriter::Label sections[animset::kSections] = {
-      attack, second, critical, second, attack, critical, dodge, dodge, standby, standby, standby, missing};
+  AnimScriptWriter::Label ranged = attack;
+  AnimScriptWriter::Label rangedCritical = critical;
+  if (casts) {
+    ranged = rangedCritical = s.Here();
+    s.FrameWithSheet(3, 1, attackSheet, 0).Command(5).FrameWithSheet(2, 2, attackSheet, 0);
+    closing();
+  }
+  const AnimScriptWriter::Label sections[animset::kSections] = {attack,  second,         critical, second,
+                                                                ranged,  rangedCritical, dodge,    dodge,
+                                                                standby, standby,        standby,  missing};
   for (int k = 0; k < animset::kSections; ++k) set.Section(k, sections[k]);
   for (int side = 0; side < 2; ++side) {
     set.SpriteList(side, 0, AnimSpriteListWriter().Square(2, 0, -16, -32));
@@ -150,6 +181,71 @@ AnimSetWriter SceneE2eAnimation(RomBuilder& rom, uint8_t seed, const SceneE2eSou
   }
   set.Palettes(AnimPaletteBanks(static_cast<uint16_t>(seed << 4)));
   return set;
+}
+
+// A whole-screen effect map of one entry, compressed.
+inline std::vector<uint8_t> SceneE2eEffectMap(uint16_t entry) {
+  std::vector<uint8_t> raw(kEfxMapWidth * kEfxMapHeight * 2);
+  for (size_t i = 0; i < raw.size(); i += 2) {
+    raw[i] = static_cast<uint8_t>(entry);
+    raw[i + 1] = static_cast<uint8_t>(entry >> 8);
+  }
+  return EncodeLz77(raw);
+}
+
+inline std::vector<uint8_t> SceneE2eColours(uint16_t first) {
+  std::vector<uint8_t> bytes(32);
+  for (int i = 0; i < 16; ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(first + i);
+    bytes[2 * i + 1] = static_cast<uint8_t>((first + i) >> 8);
+  }
+  return bytes;
+}
+
+// Fire's effect data at the addresses its layers read. Every map is one
+// entry of its own over the whole screen, so that the log tells which map
+// the effect layer shows: the flames' near maps 0x10 + n, far maps 0x20 + n,
+// the blast's maps 0x40 + n; every graphics set a byte of its own; the
+// palettes; the fire ball's four scripts, two frames of one sprite. Each
+// piece must end before the next address the fire tomes name.
+inline void PlaceSceneE2eFireData(RomBuilder& rom) {
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> pieces;
+  for (int n = 0; n < 12; ++n) {
+    pieces.emplace_back(kFireBgLayer.nearMaps[n], SceneE2eEffectMap(static_cast<uint16_t>(0x10 + n)));
+    pieces.emplace_back(kFireBgLayer.farMaps[n], SceneE2eEffectMap(static_cast<uint16_t>(0x20 + n)));
+  }
+  for (int n = 0; n < 21; ++n)
+    pieces.emplace_back(kFireHitBgLayer.nearMaps[n], SceneE2eEffectMap(static_cast<uint16_t>(0x40 + n)));
+  std::set<uint32_t> blastGfx(kFireHitBgLayer.frameGfx, kFireHitBgLayer.frameGfx + 21);
+  uint8_t gfxByte = 0xC0;
+  for (uint32_t at : blastGfx) pieces.emplace_back(at, EncodeLz77(std::vector<uint8_t>(8192, gfxByte++)));
+  pieces.emplace_back(kFireBgLayer.gfx, EncodeLz77(std::vector<uint8_t>(kFireBgLayer.gfxSize, 0xB0)));
+  pieces.emplace_back(kFireObjLayer.gfx, EncodeLz77(std::vector<uint8_t>(kFireObjLayer.gfxSize, 0xB1)));
+  pieces.emplace_back(kFireBgLayer.palette, SceneE2eColours(0x100));
+  pieces.emplace_back(kFireHitBgLayer.palette, SceneE2eColours(0x200));
+  pieces.emplace_back(kFireObjLayer.palette, SceneE2eColours(0x300));
+  const uint32_t list = AnimSpriteListWriter().Square(2, 0, -16, -16).Place(rom);
+  for (uint32_t at : kFireObjLayer.scripts) {
+    AnimScriptWriter script;
+    script.Frame(list, 30).Frame(list, 30).End();
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : script.Resolve(at))
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(word >> (8 * b)));
+    pieces.emplace_back(at, bytes);
+  }
+  // Every address the fire tomes name, Elfire's among them.
+  std::set<uint32_t> named = {kElfireBgLayer.gfx, kElfireBgLayer.nearMap, kElfireBgColLayer.strip,
+                              kElfireObjLayer.palette, kElfireObjLayer.gfx};
+  for (uint32_t at : kElfireObjLayer.scripts) named.insert(at);
+  for (const auto& [at, bytes] : pieces) named.insert(at);
+  for (const auto& [at, bytes] : pieces) {
+    const auto next = named.upper_bound(at);
+    if (next != named.end() && at + bytes.size() > *next) {
+      ADD_FAILURE() << std::hex << "the piece at 0x" << at << " (" << std::dec << bytes.size()
+                    << " bytes) runs into 0x" << std::hex << *next;
+    }
+    rom.PutBytes(at, bytes);
+  }
 }
 
 // Where the battle left the chapter.
@@ -183,6 +279,13 @@ inline void ExpectSceneE2eStrikes() {
   EXPECT_EQ(std::vector<uint32_t>(gStrikeList.entries, gStrikeList.entries + expected.size()), expected);
 }
 
+// The Fire run's one strike: a hit the enemy survives.
+inline void ExpectSceneE2eFireStrikes() {
+  constexpr uint32_t kDamage = static_cast<uint32_t>(kSceneE2eFireDamage) << kStrikeDamageShift;
+  const std::vector<uint32_t> expected = {kStrikeOpening | kDamage, kStrikeListEnd};
+  EXPECT_EQ(std::vector<uint32_t>(gStrikeList.entries, gStrikeList.entries + expected.size()), expected);
+}
+
 enum class SceneE2eWait { kIdle, kDestination, kMenu, kSelection };
 
 struct SceneE2eStep {
@@ -206,14 +309,17 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     ClassSheet sheet = Class(kFootClass);
     sheet.maxHp = 60;
     sheet.expFactor = 3;
-    sheet.battleAnims = PlaceAnimList(
-        rom_.Builder(), {{kAnimListTypeKey + 0, kSwordAnim + 1}, {kAnimListTypeKey + 1, kLanceAnim + 1}});
+    std::vector<std::pair<int, int>> anims = {{kAnimListTypeKey + 0, kSwordAnim + 1},
+                                              {kAnimListTypeKey + 1, kLanceAnim + 1}};
+    if (fire_) anims.emplace_back(kAnimListTypeKey + kSceneE2eAnima, kFireAnim + 1);
+    sheet.battleAnims = PlaceAnimList(rom_.Builder(), anims);
     rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
     rom_.PutClass(kFootClass, sheet);
     for (int character = 1; character <= 4; ++character) {
       CharacterSheet person = Character(character, kFootClass);
       person.baseHp = 18;
       person.baseSkill = 5;
+      if (fire_ && character == 1) person.weaponExp[kSceneE2eAnima] = 1;  // a caster
       rom_.PutCharacter(character, person);
     }
     ItemSheet sword = Item(kSceneE2eSword, kItemWeapon, 0, 30, 10);
@@ -226,6 +332,13 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     lance.might = 2;
     lance.hit = 70;
     rom_.PutItem(kSceneE2eLance, lance);
+    if (fire_) {
+      ItemSheet fire = Item(kSceneE2eFire, kItemWeapon | kItemMagic, kSceneE2eAnima, 30, 10);
+      fire.range = 0x12;
+      fire.might = 5;
+      fire.hit = 90;
+      rom_.PutItem(kSceneE2eFire, fire);
+    }
     PutHelpBoxGraphics(rom_.Builder());
     BuildChapter();
     BuildAnimations();
@@ -244,6 +357,8 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     Reg16(kRegKeyInput) = 0x3FF;  // no key held
     InstallMainLoopRoutine(MainLoopFrame);
     for (int id : kSceneE2eSounds) recorder_.WatchSongs({id});
+    if (fire_)
+      for (int id : kSceneE2eFireSounds) recorder_.WatchSongs({id});
     recorder_.WatchSongs({kSceneE2ePlayerSong, kSceneE2eEnemySong, kSceneE2eOtherSong});
     recorder_.WatchPans();
   }
@@ -255,21 +370,27 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
   }
 
   // The chapter's map and units; its opening event queues a hit, the
-  // enemy's miss and a killing critical for the next battle.
+  // enemy's miss and a killing critical for the next battle (in the Fire
+  // run unit 1 holds the tome and the battle is one hit).
   void BuildChapter() {
     std::vector<uint8_t> list;
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
-      AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
+      const std::vector<int> items = fire_ && p.id == 1 ? std::vector<int>{kSceneE2eFire} : p.items;
+      AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, items);
     }
     EventScript opening = LoadUnitsAndWait(PlaceUnitList(list));
-    const uint32_t strikes[] = {
+    std::vector<uint32_t> strikes = {
         QueuedBattleStrike(0, kSceneE2eDamage, 0), QueuedBattleStrike(1, 0, kQueuedStrikeMiss),
         QueuedBattleStrike(0, kSceneE2eDamage, kQueuedStrikeCritical), kQueuedStrikeEnd};
+    if (fire_) strikes = {QueuedBattleStrike(0, kSceneE2eFireDamage, 0), kQueuedStrikeEnd};
     for (uint32_t strike : strikes) opening.SetSlot(1, strike).Push(1);
     opening.Op(0x3F, 2, {0, 0, 0}).End();
     AddMapPlayChapter(kSceneE2eChapter, kBattleChapterMap, opening.Place(rom_.Builder()),
                       {kSceneE2ePlayerSong, kSceneE2eEnemySong, kSceneE2eOtherSong});
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSceneE2eSounds), std::end(kSceneE2eSounds)));
+    if (fire_)
+      AddSilentSongs(rom_.Builder(),
+                     std::vector<int>(std::begin(kSceneE2eFireSounds), std::end(kSceneE2eFireSounds)));
     rom_.SetText(0x65D, "Attack");
     rom_.SetText(0x677, "Wait");
     rom_.SetText(0x682, "End");
@@ -290,6 +411,10 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     // the lance's enemy stands left, the sword's actor right.
     rows[kSwordAnim].at = SceneE2eAnimation(rom, 0x10, kSwordSounds).Place(rom, unpackedAt[1]);
     rows[kLanceAnim].at = SceneE2eAnimation(rom, 0x20, kLanceSounds).Place(rom, unpackedAt[0]);
+    if (fire_) {
+      rows[kFireAnim].at = SceneE2eAnimation(rom, 0x30, kSwordSounds, true).Place(rom, unpackedAt[1]);
+      PlaceSceneE2eFireData(rom);
+    }
     PutAnimCatalogue(rom, kSceneE2eCatalogueAt, rows, 12, 32);
     PutAnimPaletteTable(rom, kSceneE2ePaletteSetsAt,
                         StandardAnimPaletteTable(PlaceAnimPalettes(rom, AnimPaletteBanks(0x7000))), 16);
@@ -309,6 +434,31 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
         if (const AnimInstance* anim = gBattleAnimSlots[slot])
           text << (slot ? " right" : " | left") << " mode " << int{anim->mode} << " round " << anim->round;
       }
+      if (fire_) text << EffectText();
+    }
+    return text.str();
+  }
+
+  // The effect procs alive (the deferred sounds left out), the spell and
+  // layer counts, the entry the effect layer's map shows mid-screen, the
+  // first colour of the effect's background and sprite palettes and the
+  // first byte of their tiles, and where the fire ball stands.
+  static std::string EffectText() {
+    std::ostringstream text;
+    text << " | efx";
+    for (const Proc& proc : gProcPool) {
+      if (!ProcIsLive(&proc) || !proc.name || std::strncmp(proc.name, "efx", 3) != 0) continue;
+      if (std::strcmp(proc.name, "efxSoundSE") != 0) text << " " << proc.name;
+    }
+    text << " spell " << gEfxFlags.efxSpellActive << " layers " << gEfxFlags.efxLiveSubProcs << " bg1 0x"
+         << std::hex << BgMapBuffer(1)[10 * 32 + 15] << " colours 0x" << gPaletteBuffer[kEfxBgPalette * 16]
+         << "/0x" << gPaletteBuffer[(kFirstSpritePalette + kEfxObjPalette) * 16] << " tiles 0x"
+         << int{*ConsoleAddress<uint8_t>(kEfxBgTilesAddress)} << "/0x"
+         << int{*ConsoleAddress<uint8_t>(kEfxObjTilesAddress)} << std::dec;
+    for (const AnimInstance* anim = gAnimListHead; anim; anim = anim->next) {
+      for (uint32_t at : kFireObjLayer.scripts)
+        if (anim->loopStart == ConsoleAddress<const uint32_t>(at))
+          text << " ball " << anim->x << "," << anim->y;
     }
     return text.str();
   }
@@ -369,9 +519,10 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
            return KeyScript{}.Idle(1);
          }},
         {"select unit 1", SceneE2eWait::kIdle, 2, 3, TapA},
-        {"move it beside the enemy", SceneE2eWait::kDestination, 5, 4, TapA},
+        fire_ ? SceneE2eStep{"move it two tiles from the enemy", SceneE2eWait::kDestination, 4, 4, TapA}
+              : SceneE2eStep{"move it beside the enemy", SceneE2eWait::kDestination, 5, 4, TapA},
         {"Attack", SceneE2eWait::kMenu, -1, -1, [] { return Pick(kSceneE2eAttack); }},
-        {"the sword", SceneE2eWait::kMenu, -1, -1, TapA},
+        {fire_ ? "the tome" : "the sword", SceneE2eWait::kMenu, -1, -1, TapA},
         {"attack the enemy", SceneE2eWait::kSelection, -1, -1, TapA},
     };
     for (const SceneE2eStep& step : steps) {
@@ -398,6 +549,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
             actor->state};
   }
 
+  bool fire_ = false;  // the Fire run: set before SetUp
   MapPlayRecorder recorder_;
   std::string lastState_;
   int framesRun_ = 0;

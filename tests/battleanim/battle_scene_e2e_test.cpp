@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "battleanim/battle_anim.h"
+#include "battleanim/efx_framework.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "tests/battleanim/battle_scene_e2e_chapter.h"
@@ -37,6 +38,41 @@ TEST_F(BattleSceneE2eTest, AnAttackThroughTheMenusPlaysAsASceneAndReturnsToTheMa
   const SceneE2eOutcome map = PlayTheAttack();
   ASSERT_FALSE(HasFatalFailure());
   ExpectSceneE2eStrikes();
+  EXPECT_EQ(scene, map);
+}
+
+// Unit 1 casts Fire from two tiles: its animation starts the spell, the
+// effect lands the one hit and the enemy's HP falls by it.
+class BattleSceneE2eFireTest : public BattleSceneE2eChapter {
+ protected:
+  void SetUp() override {
+    fire_ = true;
+    BattleSceneE2eChapter::SetUp();
+  }
+};
+
+TEST_F(BattleSceneE2eFireTest, FireFromTwoTilesPlaysItsEffectAndReturnsToTheMap) {
+  const SceneE2eOutcome scene = PlayTheAttack();
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectMatchesGolden("battleanim", "battle_scene_e2e_fire.log", recorder_.Text(true));
+  ExpectSceneE2eFireStrikes();
+  EXPECT_FALSE(IsBattleAnimActive());
+  EXPECT_EQ(LogicPauseDepth(), 0);
+  EXPECT_EQ(mainLoopRoutine, MainLoopFrame);
+  EXPECT_EQ(gEfxFlags.efxSpellActive, 0u);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+  EXPECT_EQ(scene.enemyHp, 18 - kSceneE2eFireDamage);
+  EXPECT_EQ(scene.actorHp, 18);
+  EXPECT_GT(scene.actorExp, kSceneE2eExpBefore);
+  EXPECT_EQ(scene.actorLevel, 1);
+
+  TearDown();
+  SetUp();
+  ASSERT_FALSE(HasFatalFailure());
+  SetGameOption(OptionField::kBattleDisplay, 1);
+  const SceneE2eOutcome map = PlayTheAttack();
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectSceneE2eFireStrikes();
   EXPECT_EQ(scene, map);
 }
 

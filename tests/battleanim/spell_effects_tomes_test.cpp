@@ -15,12 +15,17 @@
 #include "battleanim/effects/raster_effects.h"
 #include "battleanim/effects/status_quakes.h"
 #include "battleanim/effects/tome_effects.h"
+#include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
+#include "data/weapon_skill_efx_rows.h"
 #include "engine/core/curves.h"
 #include "engine/core/ram_layout.h"
 #include "engine/core/random.h"
+#include "engine/display/shadows.h"
+#include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
+#include "tests/harness/encoders.h"
 
 namespace spell_effects_tomes_test {
 
@@ -384,6 +389,125 @@ TEST_F(SpellTomesTest, MistyrainEndsItsSecondSprite) {
     EXPECT_EQ(result.FramesOf("start efxMistyrainOBJ2"), std::vector<int>{d + 75});
     EXPECT_EQ(result.FramesOf("stop efxMistyrainOBJ2"), std::vector<int>{d + 114});
   }
+}
+
+// The frames in which a live sprite stands on each script of `scripts`
+// (its loop start), as "first-last" spans joined by commas.
+std::vector<std::string> SpellTomesScriptSpans(EffectRunner& runner, const EffectRun& run, int frames,
+                                               const std::vector<const uint32_t*>& scripts) {
+  std::vector<std::vector<int>> seen(scripts.size());
+  runner.Begin(run);
+  for (int frame = 1; frame <= frames; ++frame) {
+    EffectRunner::BattleFrame();
+    for (size_t k = 0; k < scripts.size(); ++k) {
+      for (const AnimInstance& anim : gAnimInstances) {
+        if (anim.state == 0 || anim.loopStart != scripts[k]) continue;
+        seen[k].push_back(frame);
+        break;
+      }
+    }
+  }
+  std::vector<std::string> spans;
+  for (const std::vector<int>& in : seen) {
+    std::string text;
+    for (size_t i = 0; i < in.size();) {
+      size_t j = i;
+      while (j + 1 < in.size() && in[j + 1] == in[j] + 1) ++j;
+      if (!text.empty()) text += ",";
+      text += std::to_string(in[i]) + (j > i ? "-" + std::to_string(in[j]) : "");
+      i = j + 1;
+    }
+    spans.push_back(text);
+  }
+  return spans;
+}
+
+const uint32_t* SpellTomesRomScript(uint32_t address) { return ConsoleAddress<const uint32_t>(address); }
+
+// The script-swapping sprites are made on the placeholder and take their
+// first look on their first step; Mistyrain's looks then follow its
+// script's sleeps (32, 11 and 22 frames), its second sprite restarts 14
+// frames after its first look until the main proc ends it at d + 114, and
+// Hazymoon's second sprite shows each of its six looks for 10 frames.
+TEST_F(SpellTomesTest, SwappingSpritesStartOnThePlaceholderAndKeepTheirScriptTimes) {
+  constexpr uint32_t kMistyrainObj2First = 0x0886E248;
+  constexpr uint32_t kMistyrainObj2Loop = 0x0886E27C;
+  const EfxScriptSwap* misty = kMistyrainObjLayer.swaps;
+  const EfxScriptSwap* hazy = kHazymoonObj2Layer.swaps;
+  struct Case {
+    int index;
+    int mode;
+    int frames;
+    std::vector<const uint32_t*> scripts;
+    std::vector<std::string> spans;
+  };
+  const Case cases[] = {
+      // The placeholder, the three looks around the caster, then the
+      // second sprite's two scripts on the opponent (d = 16).
+      {kMistyrainIndex,
+       1,
+       180,
+       {kEfxPlaceholderScript, SpellTomesRomScript(misty[0].scripts[2]),
+        SpellTomesRomScript(misty[1].scripts[2]), SpellTomesRomScript(misty[2].scripts[2]),
+        SpellTomesRomScript(kMistyrainObj2First), SpellTomesRomScript(kMistyrainObj2Loop)},
+       {"74,91", "75-106", "107-117", "118-139", "92-105", "106-129"}},
+      {kMistyrainIndex,
+       0,
+       164,
+       {kEfxPlaceholderScript, SpellTomesRomScript(misty[0].scripts[0]),
+        SpellTomesRomScript(kMistyrainObj2Loop)},
+       {"74-75", "75-106", "90-113"}},
+      // Hazymoon's second sprite: made at d + 151, looks a, b, c twice.
+      {kHazymoonIndex,
+       0,
+       270,
+       {kEfxPlaceholderScript, SpellTomesRomScript(hazy[0].scripts[0]),
+        SpellTomesRomScript(hazy[1].scripts[0]), SpellTomesRomScript(hazy[2].scripts[0])},
+       {"151", "152-161,182-191", "162-171,192-201", "172-181,202-210"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "index " << c.index << " mode " << c.mode);
+    EXPECT_EQ(SpellTomesScriptSpans(runner, {.index = c.index, .distanceMode = c.mode}, c.frames, c.scripts),
+              c.spans);
+  }
+}
+
+// Excalibur's wind clears the effect map at its start and copies its map
+// anew on each of its first 41 steps, so what wrote over it meanwhile is
+// gone the next frame; from then on the map is left as it is.
+class SpellTomesExcaliburWindTest : public ConsoleTest {
+ protected:
+  static constexpr uint16_t kWindEntry = 7;
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    std::vector<uint8_t> raw(32 * 32 * 2);
+    for (size_t i = 0; i < raw.size(); i += 2) raw[i] = kWindEntry;
+    runner.Rom().PutBytes(kExcaliburBgLayer.nearMap, EncodeLz77(raw));
+    runner.Install();
+  }
+
+  EffectRunner runner;
+};
+
+TEST_F(SpellTomesExcaliburWindTest, TheWindMapIsCopiedOnEachOfItsFirstSteps) {
+  constexpr int kStart = 64;  // d + 64 at distance 0
+  constexpr uint16_t kShown = kWindEntry + (kEfxBgPalette << 12) + kEfxBgTileBase;
+  constexpr uint16_t kOverwritten = 0x0123;
+  uint16_t* map = BgMapBuffer(1);
+  runner.Begin({.index = kExcaliburIndex});
+  for (int frame = 1; frame < kStart; ++frame) EffectRunner::BattleFrame();
+  EffectRunner::BattleFrame();
+  EXPECT_EQ(map[0], 0) << "cleared at the start, copied from the next step";
+  for (int step = 1; step <= 41; ++step) {
+    map[0] = kOverwritten;
+    map[32 * 31 + 31] = kOverwritten;
+    EffectRunner::BattleFrame();
+    ASSERT_EQ(map[0], kShown) << "step " << step;
+    ASSERT_EQ(map[32 * 31 + 31], kShown) << "the whole 32 x 32 map, step " << step;
+  }
+  map[0] = kOverwritten;
+  EffectRunner::BattleFrame();
+  EXPECT_EQ(map[0], kOverwritten) << "step 42 copies nothing";
 }
 
 // Hazymoon's six particles, eight frames apart, stand at the same six
