@@ -38,6 +38,8 @@
 
 Proc* gEkrLevelupProc;
 LevelupStats gLevelupStats;
+BattlePlatformDescriptor gLevelupPlatforms;
+BattlePlatformDescriptor gLevelupRestoredPlatforms;
 
 namespace {
 
@@ -132,8 +134,6 @@ const FaceSlotPlace kLevelupFaceLayout[kFaceSlotCount] = {
     {0x7000, 9},
 };
 
-BattlePlatformDescriptor gLevelupPlatforms;
-BattlePlatformDescriptor gLevelupRestoredPlatforms;
 uint16_t gLevelupSavedPalette[kPaletteBufferColors];
 GlyphFont gLevelupFont;
 TextLine gLevelupClassLine;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "battleanim/battle_platforms.h"
 #include "rules/battle_unit.h"
 
 struct AnimInstance;
@@ -44,6 +45,10 @@ struct LevelupStats {
 
 extern Proc* gEkrLevelupProc;
 extern LevelupStats gLevelupStats;
+// The platforms as sprites behind the window, and the battle's background
+// platforms drawn again afterwards.
+extern BattlePlatformDescriptor gLevelupPlatforms;
+extern BattlePlatformDescriptor gLevelupRestoredPlatforms;
 
 void StartEkrLevelup(AnimInstance* anim);  // the main animation of the side that levelled up
 bool IsEkrLevelupDone();
