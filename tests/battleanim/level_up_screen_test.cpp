@@ -17,6 +17,7 @@
 #include "battleanim/efx_framework.h"
 #include "battleanim/spell_cast_fx.h"
 #include "data/battle_platform_table.h"
+#include "data/level_up_tables.h"
 #include "engine/core/fast_routines.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/main_loop.h"
@@ -41,6 +42,8 @@ constexpr int kLvupTestPlatformRight = 40;
 constexpr int kLvupTestBaseHp = 20;
 constexpr int kLvupTestSlot = 1;
 constexpr uint32_t kLvupTestGlyphTable = 0x08798340;
+constexpr uint32_t kLvupTestGainNumbers = 0x08808874;
+constexpr uint16_t kLvupTestFontTile = 326;
 
 // What one run of the screen showed, frame by frame (1 = the first frame
 // after the start).
@@ -53,6 +56,7 @@ struct LvupRun {
   int16_t gaugeOwned = 0;
   int levelShown = 0;
   int16_t shown[kLevelupRows] = {};
+  std::vector<uint16_t> bg2;  // when the level changed
 };
 
 int gLvupTestNamed;
@@ -79,6 +83,23 @@ class LevelUpScreenTest : public ConsoleTest {
     glyph[5] = 6;
     const uint32_t blank = runner_->Rom().Add(glyph);
     for (uint32_t code = 0; code < 256; ++code) runner_->Rom().Put32(kLvupTestGlyphTable + 4 * code, blank);
+    // Gain pictures that tell themselves apart: number f's top tiles hold
+    // 0x10 + f and its bottom ones 0x30 + f; the signs 0x50 to 0x53; digit
+    // d's top 0x60 + d and bottom 0x80 + d (also past 9).
+    RomBuilder& rom = runner_->Rom();
+    for (int f = 1; f <= 15; ++f) {
+      const uint32_t at = kLvupTestGainNumbers + 64u * static_cast<uint32_t>(f - 1);
+      rom.PutBytes(at, std::vector<uint8_t>(64, static_cast<uint8_t>(0x10 + f)));
+      rom.PutBytes(at + 0x400, std::vector<uint8_t>(64, static_cast<uint8_t>(0x30 + f)));
+    }
+    const uint32_t signs[4] = {0x08808B74, 0x08808F74, 0x08808BB4, 0x08808FB4};  // plus, then minus
+    for (int n = 0; n < 4; ++n)
+      rom.PutBytes(signs[n], std::vector<uint8_t>(32, static_cast<uint8_t>(0x50 + n)));
+    for (int d = 0; d < 16; ++d) {
+      const uint32_t at = kLevelupSmallDigitsRom + 32u * static_cast<uint32_t>(d);
+      rom.PutBytes(at, std::vector<uint8_t>(32, static_cast<uint8_t>(0x60 + d)));
+      rom.PutBytes(at + 0x400, std::vector<uint8_t>(32, static_cast<uint8_t>(0x80 + d)));
+    }
     runner_->Install();
     InstallFastRoutines();
     BuildBattlePlatformTable(ConsoleAddress<const uint8_t>(platform_rom::kTableAddress));
@@ -145,6 +166,7 @@ class LevelUpScreenTest : public ConsoleTest {
       if (gLevelupStats.levelShown != level) {
         level = gLevelupStats.levelShown;
         run.events.push_back("level " + std::to_string(level) + " at " + std::to_string(frame));
+        run.bg2.assign(BgMapBuffer(2), BgMapBuffer(2) + kBgMapEntries);
       }
       for (int sound : runner_->TakeSounds())
         run.events.push_back("sound " + std::to_string(sound) + " at " + std::to_string(frame));
@@ -211,6 +233,15 @@ TEST_F(LevelUpScreenTest, OnlyChangedRowsCostATickAndEachPlaysItsSound) {
     EXPECT_EQ(run.gaugeOwned, c.owned) << "the gauge redraws only when HP rose";
     EXPECT_EQ(run.shown[7], 7 + 2 + c.gains[7]) << "constitution from class and character";
     EXPECT_EQ(run.shown[4], 9 + c.gains[6]) << "luck's gain is the battle unit's seventh";
+    // Each row's label and number in BG2, two rows of the font's tiles.
+    const std::vector<uint16_t>& bg2 = run.bg2;
+    ASSERT_EQ(bg2.size(), static_cast<size_t>(kBgMapEntries));
+    for (const LevelupStatRow& row : kLevelupStatRows) {
+      for (int at : {row.mapEntry + 0, row.mapEntry + 32, row.mapEntry + 3, row.mapEntry + 3 + 32})
+        EXPECT_GE(bg2[at], kLvupTestFontTile) << at;
+    }
+    EXPECT_GE(bg2[7 * 32 + 3], kLvupTestFontTile) << "the class name";
+    EXPECT_EQ(bg2[7 * 32 + 2], 0) << "one column further left only after a promotion";
   }
 }
 
@@ -239,6 +270,8 @@ TEST_F(LevelUpScreenTest, PromotionShowsTheRightCopyThenTheLeftAtLevelOne) {
   EXPECT_EQ(run.shown[3], 7) << "a fall shows too";
   EXPECT_EQ(run.shown[7], 6);
   EXPECT_EQ(run.levelShown, 1);
+  ASSERT_EQ(run.bg2.size(), static_cast<size_t>(kBgMapEntries));
+  EXPECT_GE(run.bg2[7 * 32 + 2], kLvupTestFontTile) << "the new class one column further left";
   EXPECT_EQ(run.doneFrame, rows + 80 + 110 + 1 + 9 + 1 + 1);
 }
 
@@ -269,6 +302,51 @@ TEST_F(LevelUpScreenTest, FarModeKeepsOnlyThePlatformTheCameraShows) {
       EXPECT_EQ(SubAnimPlayerOf(sprite)->attr2Base & 0xC00, 0xC00u) << "behind the window";
     }
     EndEkrLevelup();
+  }
+}
+
+// The first byte of each of the row's four gain tiles: top number, top
+// digit, bottom number, bottom digit.
+std::vector<int> LvupTestGainTiles(int rowTiles) {
+  std::vector<int> bytes;
+  for (int tile : {44, 45, 76, 77})
+    bytes.push_back(*ConsoleAddress<uint8_t>(ObjTileAddress(static_cast<uint32_t>(rowTiles + tile))));
+  return bytes;
+}
+
+TEST_F(LevelUpScreenTest, GainTilesShowTheNumberThenTheSignAndDigit) {
+  struct Case {
+    int gain;
+    std::vector<int> atStart, after15, after30;
+  };
+  const Case cases[] = {
+      {3, {0, 0, 0, 0}, {0x13, 0x13, 0x33, 0x33}, {0x50, 0x63, 0x51, 0x83}},
+      {12, {0, 0, 0, 0}, {0x1C, 0x1C, 0x3C, 0x3C}, {0x50, 0x6C, 0x51, 0x8C}},  // digits past 9 kept
+      {-2, {0x52, 0x62, 0x53, 0x82}, {0x52, 0x62, 0x53, 0x82}, {0x52, 0x62, 0x53, 0x82}},
+  };
+  constexpr int kRow = 3;
+  constexpr int kRowTiles = 160 + 2 * kRow - 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gain);
+    ProcSystemInit();
+    ClearAllAnims();
+    for (int tile : {44, 45, 76, 77})
+      *ConsoleAddress<uint8_t>(ObjTileAddress(static_cast<uint32_t>(kRowTiles + tile))) = 0;
+    gLevelupStats.arrowsStop = 0;
+    StartEobjLvup(160, 1, 100, 50, kRow, c.gain);
+    EXPECT_EQ(LvupTestGainTiles(kRowTiles), c.atStart);
+    for (int frame = 1; frame <= 30; ++frame) {
+      ProcRunTree(gProcTreeRoots[3]);
+      if (frame == 15) {
+        EXPECT_EQ(LvupTestGainTiles(kRowTiles), c.after15);
+      }
+    }
+    EXPECT_EQ(LvupTestGainTiles(kRowTiles), c.after30);
+    EXPECT_EQ(LvupTestCountProcs("eobjLvup"), 1);
+    StopLvupArrows();
+    ProcRunTree(gProcTreeRoots[3]);
+    EXPECT_EQ(LvupTestCountProcs("eobjLvup"), 0) << "the arrows' stop ends them";
+    EXPECT_EQ(gProcTreeRoots[3], nullptr) << "with their sprite groups";
   }
 }
 
