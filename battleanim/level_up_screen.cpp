@@ -351,11 +351,19 @@ void ShowDarkenedPalette(int level) {
 
 bool PlatformsHidden() { return IsArenaBattleAnim() || GetActiveEfxValue() == kSideEfxDragon; }
 
+// Ends a line proc the screen started, unless something else ended it
+// first (its entry may then hold another proc).
+void EndLineProc(Proc** proc, const char* name, const char* otherName) {
+  Proc* p = *proc;
+  *proc = nullptr;
+  if (!p || !ProcIsLive(p) || !p->name) return;
+  if (std::strcmp(p->name, name) == 0 || (otherName && std::strcmp(p->name, otherName) == 0))
+    ProcTerminate(p);
+}
+
 void EndScrollProcs(EkrLevelupProc* l) {
-  if (l->scrollProc) ProcTerminate(l->scrollProc);
-  l->scrollProc = nullptr;
-  if (l->swapperProc) ProcTerminate(l->swapperProc);
-  l->swapperProc = nullptr;
+  EndLineProc(&l->scrollProc, "efxPartsofScroll", "efxPartsofScroll2");
+  EndLineProc(&l->swapperProc, "efxLevelupHB", nullptr);
 }
 
 // --- The steps -------------------------------------------------------------------
@@ -536,7 +544,7 @@ void LevelupWaveStart(Proc* proc) {
   EkrLevelupProc* l = LevelupOf(proc);
   if (l->promotion) {
     SetHBlankHookA(LevelupHBlankScrollY);
-    if (l->scrollProc) ProcTerminate(l->scrollProc);
+    EndLineProc(&l->scrollProc, "efxPartsofScroll", nullptr);
     l->scrollProc = StartEfxPartsofScroll2();
     PlayLevelupSound(kLvupLevelSound);
     l->stepLength = 8;
@@ -580,7 +588,7 @@ void LevelupWaveDown(Proc* proc) {
 void LevelupLevel(Proc* proc) {
   EkrLevelupProc* l = LevelupOf(proc);
   if (l->promotion) {
-    if (l->scrollProc) ProcTerminate(l->scrollProc);
+    EndLineProc(&l->scrollProc, "efxPartsofScroll2", nullptr);
     l->scrollProc = StartEfxPartsofScroll();
   } else {
     StartEobjLvup(kLvupArrowTileBase, kLvupArrowPalette, 132, 60, 0, 0);
@@ -710,7 +718,7 @@ void LevelupFinish(Proc* proc) {
 void LevelupOnEnd(Proc* proc) {
   EkrLevelupProc* l = LevelupOf(proc);
   EndScrollProcs(l);
-  if (gLvupArrowProc) StopLvupArrows();
+  StopLvupArrows();
   if (gEkrLevelupProc == proc) gEkrLevelupProc = nullptr;
 }
 

@@ -44,6 +44,7 @@ constexpr int kLvupTestSlot = 1;
 constexpr uint32_t kLvupTestGlyphTable = 0x08798340;
 constexpr uint32_t kLvupTestGainNumbers = 0x08808874;
 constexpr uint16_t kLvupTestFontTile = 326;
+constexpr uint32_t kLvupTestSparkleFrames = 0x0880986C;
 
 // What one run of the screen showed, frame by frame (1 = the first frame
 // after the start).
@@ -51,6 +52,7 @@ struct LvupRun {
   int doneFrame = -1;
   std::vector<std::string> events;  // "row 3 at 150", "sound 118 at 150", "level 6 at 120"
   int eobjStarts = 0;
+  int sparkles = 0;
   bool banner = false;
   int16_t gaugeMaxHp = 0;
   int16_t gaugeOwned = 0;
@@ -63,6 +65,18 @@ int gLvupTestNamed;
 const char* gLvupTestName;
 void LvupTestCountNamed(Proc* proc) {
   if (proc->name && std::strcmp(proc->name, gLvupTestName) == 0) ++gLvupTestNamed;
+}
+const uint32_t* gLvupTestSparkleFrames;
+void LvupTestCountSparkle(Proc* proc) {
+  if (proc->name && std::strcmp(proc->name, "ekrsubAnimeEmulator") == 0 &&
+      SubAnimPlayerOf(proc)->frames == gLvupTestSparkleFrames)
+    ++gLvupTestNamed;
+}
+int LvupTestCountSparkles() {
+  gLvupTestNamed = 0;
+  gLvupTestSparkleFrames = ConsoleAddress<const uint32_t>(kLvupTestSparkleFrames);
+  ProcForEachLive(LvupTestCountSparkle);
+  return gLvupTestNamed;
 }
 int LvupTestCountProcs(const char* name) {
   gLvupTestNamed = 0;
@@ -100,6 +114,9 @@ class LevelUpScreenTest : public ConsoleTest {
       rom.PutBytes(at, std::vector<uint8_t>(32, static_cast<uint8_t>(0x60 + d)));
       rom.PutBytes(at + 0x400, std::vector<uint8_t>(32, static_cast<uint8_t>(0x80 + d)));
     }
+    // The sparkle waits 10 frames, so that each start is seen.
+    rom.Put32(kLvupTestSparkleFrames, 0x04000000 | 10);
+    rom.Put32(kLvupTestSparkleFrames + 4, 0x80000000);
     runner_->Install();
     InstallFastRoutines();
     BuildBattlePlatformTable(ConsoleAddress<const uint8_t>(platform_rom::kTableAddress));
@@ -155,9 +172,11 @@ class LevelUpScreenTest : public ConsoleTest {
     runner_->TakeSounds();
     for (int frame = 1; frame <= 800 && run.doneFrame < 0; ++frame) {
       const int eobjs = LvupTestCountProcs("eobjLvup");
+      const int sparkles = LvupTestCountSparkles();
       EffectRunner::BattleFrame();
       if (LvupTestCountProcs("efxLvupBG") || LvupTestCountProcs("efxLvupBG2")) run.banner = true;
       if (LvupTestCountProcs("eobjLvup") > eobjs) run.eobjStarts += LvupTestCountProcs("eobjLvup") - eobjs;
+      if (LvupTestCountSparkles() > sparkles) run.sparkles += LvupTestCountSparkles() - sparkles;
       for (int row = 0; row < kLevelupRows; ++row) {
         if (gLevelupStats.shown[row] == before[row]) continue;
         run.events.push_back("row " + std::to_string(row) + " at " + std::to_string(frame));
@@ -228,6 +247,7 @@ TEST_F(LevelUpScreenTest, OnlyChangedRowsCostATickAndEachPlaysItsSound) {
     EXPECT_EQ(run.events, expected);
     EXPECT_EQ(run.doneFrame, kLvupTestFixedFrames + 20 * static_cast<int>(c.rows.size() + 1));
     EXPECT_EQ(run.eobjStarts, static_cast<int>(c.rows.size())) << "an arrow for each changed row only";
+    EXPECT_EQ(run.sparkles, 1 + static_cast<int>(c.rows.size())) << "at the level and at each changed row";
     EXPECT_TRUE(run.banner);
     EXPECT_EQ(run.gaugeMaxHp, c.maxHp);
     EXPECT_EQ(run.gaugeOwned, c.owned) << "the gauge redraws only when HP rose";
@@ -266,7 +286,8 @@ TEST_F(LevelUpScreenTest, PromotionShowsTheRightCopyThenTheLeftAtLevelOne) {
   };
   EXPECT_EQ(run.events, expected);
   EXPECT_FALSE(run.banner);
-  EXPECT_EQ(run.eobjStarts, 3) << "the rows' arrows, and no sparkle at the level";
+  EXPECT_EQ(run.eobjStarts, 3) << "the rows' arrows";
+  EXPECT_EQ(run.sparkles, 3) << "no sparkle at the level";
   EXPECT_EQ(run.shown[3], 7) << "a fall shows too";
   EXPECT_EQ(run.shown[7], 6);
   EXPECT_EQ(run.levelShown, 1);
