@@ -326,6 +326,54 @@ TEST_F(LevelUpScreenTest, FarModeKeepsOnlyThePlatformTheCameraShows) {
   }
 }
 
+// An arena battle or a dragon sequence leaves the platforms out; a special
+// sequence keeps its background and the opponent over the window's lower
+// layers. Afterwards the battle's priorities come back.
+TEST_F(LevelUpScreenTest, LayoutFollowsTheRunningSequence) {
+  const int8_t none[8] = {};
+  struct Case {
+    const char* name;
+    bool arena;
+    uint8_t sequence;
+    bool platforms;
+    int bg3During, opponentDuring;
+    int bg2After, bg3After;
+  };
+  const Case cases[] = {
+      {"plain", false, 0, true, 3, 3, 2, 3},
+      {"arena", true, 0, false, 3, 3, 2, 3},
+      {"dragon", false, kSideEfxDragon, false, 3, 3, 2, 3},
+      {"special", false, kSideEfxSpecial, true, 2, 2, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUpBattle(kDistanceNear, none);
+    gBattleAnimSetup.arenaBattle = c.arena ? 1 : 0;
+    gSideEfxStates[0].kind = c.sequence;
+    StartEkrLevelup(gBattleAnimSlots[2]);
+    for (int frame = 0; frame < 84 + 1; ++frame) EffectRunner::BattleFrame();
+    EXPECT_EQ(gLevelupPlatforms.leftSprite != nullptr, c.platforms);
+    EXPECT_EQ(gLevelupPlatforms.rightSprite != nullptr, c.platforms);
+    EXPECT_EQ(GetBgPriority(2), 0);
+    EXPECT_EQ(GetBgPriority(1), 1);
+    EXPECT_EQ(GetBgPriority(0), 2);
+    EXPECT_EQ(GetBgPriority(3), c.bg3During);
+    EXPECT_EQ(gBattleAnimSlots[2]->oamBase >> 10 & 3, 3) << "the levelling side behind the window";
+    EXPECT_EQ(gBattleAnimSlots[0]->oamBase >> 10 & 3, c.opponentDuring);
+    for (int frame = 0; frame < 800 && !IsEkrLevelupDone(); ++frame) EffectRunner::BattleFrame();
+    ASSERT_TRUE(IsEkrLevelupDone());
+    EXPECT_EQ(GetBgPriority(2), c.bg2After);
+    EXPECT_EQ(GetBgPriority(3), c.bg3After);
+    EXPECT_EQ(gBattleAnimSlots[2]->oamBase >> 10 & 3, 2);
+    EXPECT_EQ(gBattleAnimSlots[0]->oamBase >> 10 & 3, 2);
+    EXPECT_EQ(LvupTestCountProcs("efxLevelupHB"), 0);
+    EXPECT_EQ(LvupTestCountProcs("efxPartsofScroll"), 0);
+    EXPECT_EQ(kHBlankHookA.Get(), nullptr) << "the line hook goes with the swapper";
+    EndEkrLevelup();
+    EXPECT_EQ(gEkrLevelupProc, nullptr);
+  }
+}
+
 // The first byte of each of the row's four gain tiles: top number, top
 // digit, bottom number, bottom digit.
 std::vector<int> LvupTestGainTiles(int rowTiles) {
