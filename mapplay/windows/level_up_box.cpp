@@ -1,5 +1,6 @@
 #include "mapplay/windows/level_up_box.h"
 
+#include "data/level_up_tables.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -37,7 +38,7 @@ constexpr uint32_t kBannerTileTable = 0x08A46CC8;  // one address per language
 constexpr uint32_t kBannerAnimTable = 0x08A46CDC;  // one address per language
 constexpr uint32_t kBannerPlaces = 0x08410FEC;     // four bytes per language
 constexpr uint32_t kBannerTileVram = ObjTileAddress(0x1C0);
-constexpr uint32_t kArrowPalettes = 0x08A52E9C;  // also the banner's three palettes
+constexpr uint32_t kArrowPalettes = kLevelupArrowPalettesRom;  // also the banner's three palettes
 constexpr int kBoxBannerPalette = 3;
 constexpr int kBannerPaletteCount = 3;
 constexpr int kBannerTileBase = 0x31C0;
@@ -48,10 +49,10 @@ constexpr int kMusicHalf = 128;
 constexpr int kMusicFadeFrames = 16;
 
 // The box.
-constexpr uint32_t kBoxTiles = 0x08A44E70;
-constexpr uint32_t kBoxMap = 0x08A452A8;
+constexpr uint32_t kBoxTiles = kLevelupWindowTilesRom;
+constexpr uint32_t kBoxMap = kLevelupWindowMapRom;
 constexpr int kBoxMapEntries = 448;
-constexpr uint32_t kLevelBoxPalette = 0x08A453D0;
+constexpr uint32_t kLevelBoxPalette = kLevelupWindowPaletteRom;
 constexpr int kBoxBase = 0x5200;
 constexpr int kLevelBoxPaletteBank = 5;
 constexpr int kLabelCells = 3;
@@ -69,11 +70,11 @@ constexpr int kArrowPalette = 3;
 constexpr int kArrowPriority = 1;
 
 // The arrows and their digits.
-constexpr uint32_t kArrowTiles = 0x08A52EFC;
-constexpr uint32_t kArrowRampA = 0x08A52148;
-constexpr uint32_t kArrowRampB = 0x08A52188;
+constexpr uint32_t kArrowTiles = kLevelupArrowTilesRom;
+constexpr uint32_t kArrowRampA = kLevelupArrowRampRomA;
+constexpr uint32_t kArrowRampB = kLevelupArrowRampRomB;
 constexpr uint32_t kBoxMarkerAnimation = 0x08A48090;
-constexpr uint32_t kDigitGlyphs = 0x08A5318C;  // upper tiles; the lower ones 1024 bytes on
+constexpr uint32_t kDigitGlyphs = kLevelupSmallDigitsRom;  // upper tiles; the lower ones 1024 bytes on
 constexpr uint32_t kMinusGlyph = 0x08A5358C;
 constexpr uint32_t kSpriteTileRoom = 0x8000;
 constexpr uint32_t kLowerTileOffset = 1024;

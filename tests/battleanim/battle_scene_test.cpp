@@ -17,6 +17,7 @@
 #include "battleanim/effects/skill_banners.h"
 #include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_framework.h"
+#include "battleanim/level_up_screen.h"
 #include "data/battle_scene_data.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
@@ -272,7 +273,7 @@ TEST_F(BattleSceneTest, ExperienceCountsPastOneHundredAndTheFanfareOnlyThen) {
     StartScene();
     std::string shown;
     int checkFrame = 0, fanfareAt = -1;
-    bool levelUp = false, sawPopups = false;
+    bool levelUp = false, sawPopups = false, sawScreen = false;
     for (int n = 0; n < 600 && gEkrBattleProc; ++n) {
       const std::string state = EkrBattleStateName();
       if (state == "EkrBattleAfterRounds") gSideRoundsDone[0] = gSideRoundsDone[1] = 1;
@@ -287,11 +288,13 @@ TEST_F(BattleSceneTest, ExperienceCountsPastOneHundredAndTheFanfareOnlyThen) {
       if (recorder.CountOf("BeginLevelUpFanfare") > fanfares) fanfareAt = checkFrame;
       if (state == "EkrBattleStartLevelup") levelUp = true;
       if (state == "EkrBattleStartPopups") sawPopups = true;
+      if (gEkrLevelupProc) sawScreen = true;
     }
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(fanfareAt, c.levelUp ? 24 : -1);
     EXPECT_EQ(levelUp, c.levelUp);
-    EXPECT_EQ(recorder.CountOf("StartEkrLevelup"), c.levelUp ? 1 : 0);
+    EXPECT_EQ(sawScreen, c.levelUp);
+    EXPECT_EQ(gEkrLevelupProc, nullptr) << "the scene ends the level-up screen once it is done";
     EXPECT_EQ(checkFrame, 41);
     EXPECT_TRUE(sawPopups) << "the popups come after the level-up screen too";
   }
