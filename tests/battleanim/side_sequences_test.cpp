@@ -1,6 +1,44 @@
+// The side sequences: the special and dragon sequences run by the battle
+// scene's state machine, the dragon's body and attack camera, its
+// self-thunder and its defeat, and the palette brightening of the bosses.
 #include "battleanim/side_sequences.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battleanim/anim_instance.h"
+#include "battleanim/battle_anim.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_scene.h"
+#include "battleanim/efx_display.h"
+#include "battleanim/efx_framework.h"
+#include "data/side_sequence_tables.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/proc.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "events/event_quotes.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/action_data.h"
+#include "rules/battle_strikes.h"
+#include "rules/battle_unit.h"
+#include "rules/chapter_data.h"
+#include "rules/mapview/map_screen_state.h"
+#include "tests/harness/battle/animated_sides.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/frame_stepper.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rom_builder.h"
+#include "tests/harness/rules_rom.h"
 
 namespace {
 
@@ -28,6 +66,209 @@ TEST(BrightenPalette16, AddsTheStepToEachChannelClampedAndKeepsTransparentBlack)
     EXPECT_EQ(out[1], c.first) << c.step;
     EXPECT_EQ(out[2], c.second) << c.step;
     EXPECT_EQ(out[15], c.last) << c.step;
+  }
+}
+
+constexpr int kSideSequencesDragonClass = 102;
+constexpr int kSideSequencesSpecialClass = 101;
+constexpr int kSideSequencesDragonItem = 168;
+constexpr uint32_t kSideSequencesBodyMaps[3] = {0x08A381C0, 0x08A38A04, 0x08A385FC};
+constexpr int kSideSequencesBodyColumn = 18;  // where the near distance places the picture
+
+// The ROM's motion table: rows 0 and 1 as the program has them, then six
+// orders of the 64 pixels (rows 3 = 4 = 5 and 2 = 7).
+std::vector<uint8_t> SideSequencesMotionTable(bool spoilRow6 = false) {
+  std::vector<uint8_t> bytes;
+  const auto put16 = [&bytes](int v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    bytes.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  put16(5);
+  for (const DragonMotionPair& p : kDragonMotionRow0) put16(p.x), put16(p.y);
+  put16(40);
+  for (const DragonMotionPair& p : kDragonMotionRow1) put16(p.x), put16(p.y);
+  const int orders[6] = {0, 1, 1, 1, 2, 0};  // rows 2-7: forwards, backwards, by columns
+  for (int row = 0; row < 6; ++row) {
+    put16(64);
+    for (int i = 0; i < 64; ++i) {
+      int p = i;
+      if (orders[row] == 1) p = 63 - i;
+      if (orders[row] == 2) p = (i % 8) * 8 + i / 8;
+      if (spoilRow6 && row == 4 && i == 63) p = 0;  // pixel 0 twice, pixel 63 never
+      put16(p % 8), put16(p / 8);
+    }
+  }
+  return bytes;
+}
+
+class SideSequencesTest : public ConsoleTest {
+ public:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    logicLock = 0;
+    ClearAllAnims();
+    ClearSideEfxStates();
+    std::memset(&gEfxFlags, 0, sizeof gEfxFlags);
+    std::memset(&gMapScreenState, 0, sizeof gMapScreenState);
+    std::memset(&gActionData, 0, sizeof gActionData);
+    gBattleConfig = 0;
+    gBattleAnimLinkMode = 0;
+    gBattleCameraSide = 1;
+    gBattleScreenScrollX = 0;
+    gDragonCameraX = gDragonCameraY = 0;
+    SetDragonBackgroundOffset(0, 0);
+    sides = AnimatedSides{};
+    sides.Install(0, 0);
+    for (uint16_t& entry : gBattleAnimSetup.rounds) entry = kRoundNone;
+    for (uint16_t& hp : gBattleAnimSetup.roundHp) hp = kRoundNone;
+    gBattleAnimSetup.initiatingSide = 1;
+    for (int side = 0; side < kBattleSides; ++side)
+      gBattleAnimSetup.gauge.currentHp[side] = gBattleAnimSetup.gauge.maxHp[side] = 20;
+    rules = RulesRom{};
+    const std::vector<uint16_t> metatiles(15 * 10, 0);
+    rules.AddPlainChapter(0, 15, 10, metatiles);
+    RomBuilder& rom = rules.Builder();
+    rom.Put16(kBattleQuoteTable, 0xFFFF);
+    // Body map n: 32 x 32 entries of n + 1.
+    for (int n = 0; n < 3; ++n) {
+      std::vector<uint8_t> map(2 * 32 * 32);
+      for (size_t i = 0; i < map.size(); i += 2) map[i] = static_cast<uint8_t>(n + 1);
+      rom.PutBytes(kSideSequencesBodyMaps[n], EncodeRaw(map));
+    }
+    rules.Install();
+    LoadChapterTable();
+    BuildDragonMotionTable(nullptr);
+    ResetInterruptHandlers();
+    Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
+    Reg16(kRegInterruptMasterEnable) = 1;
+    InstallVBlankHandler(VBlankInterruptHandler);
+  }
+
+  void InstallMotionRows() {
+    const std::vector<uint8_t> table = SideSequencesMotionTable();
+    BuildDragonMotionTable(table.data());
+  }
+
+  // The body map the sequence buffer shows at the picture's place; -1 none.
+  int ShownBodyMap() const {
+    const int entry = (gSequenceBgBuffer[kSideSequencesBodyColumn] ^ 0x400) - 0x6000;
+    return entry >= 1 && entry <= 3 ? entry - 1 : -1;
+  }
+
+  AnimInstance* LeftAnim() const { return gBattleAnimSlots[0]; }
+
+  // A dragon body for the left animation without the sequence around it.
+  void StartBodyOnly(int weapon = 1) {
+    gBattleAnimSetup.state.distanceMode = kDistanceNear;
+    sides.units[0].weaponBefore = static_cast<uint16_t>(weapon);
+    SetBattleAnimPositions();
+    gSideEfxStates[0].kind = kSideEfxDragon;
+    gSideEfxStates[0].anim = LeftAnim();
+    ClearSequenceBgBuffer(0);
+    StartDragonBodyAnime(LeftAnim());
+  }
+
+  void Walk(int frames = 1) {
+    for (int n = 0; n < frames; ++n) ProcRunTree(gProcTreeRoots[3]);
+  }
+
+  FrameStepper stepper;
+  NotBuiltRecorder recorder;
+  RulesRom rules;
+  AnimatedSides sides;
+};
+
+// The frames (main-loop frames after the scene's start) at which the left
+// sequence's flags first showed, and what the scene did around them.
+struct SideSequencesRun {
+  int started = -1, intro = -1, endRequested = -1, endDone = -1, roundsStarted = -1;
+  int sceneDone = 0;
+  int animAtIntro = -1;
+  uint16_t bg3AfterEnd = 0;
+  int animatedAfterEnd = -1;
+};
+
+SideSequencesRun SideSequencesRunScene(uint16_t markDuringRounds, int cap = 2500) {
+  SideSequencesRun run;
+  StartEkrBattle();
+  for (int frame = 0; frame < cap && gEkrBattleProc; ++frame) {
+    const std::string state = EkrBattleStateName();
+    if (state == "EkrBattleAfterRounds") {
+      if (markDuringRounds) SetSideEfxFlags(gBattleAnimSlots[0], markDuringRounds);
+      gSideRoundsDone[0] = gSideRoundsDone[1] = 1;
+    }
+    if (state == "EkrBattleStartRounds" && run.roundsStarted < 0) run.roundsStarted = frame;
+    RunMainLoopRoutine();
+    const uint16_t flags = gSideEfxStates[0].flags;
+    if (run.started < 0 && (flags & kSideEfxStarted)) run.started = frame;
+    if (run.intro < 0 && (flags & kSideEfxIntroDone)) {
+      run.intro = frame;
+      run.animAtIntro = gBattleAnimSetup.animId[0];
+    }
+    if (run.endRequested < 0 && (flags & kSideEfxEndRequested)) run.endRequested = frame;
+    if (run.endRequested >= 0 && frame == run.endRequested + 2) run.bg3AfterEnd = BgMapBuffer(3)[0];
+    if (run.endDone < 0 && (flags & kSideEfxEndDone)) {
+      run.endDone = frame;
+      run.animatedAfterEnd = gBattleAnimSetup.sideAnimated[0];
+    }
+  }
+  run.sceneDone = gBattleSceneDone;
+  return run;
+}
+
+// Both sequences report started, intro done, and, once the scene asks for
+// the end, end done; the rounds wait for the intro and the scene for the
+// end. The far distance skips the special sequence's flight and its wait,
+// and a special sequence whose unit died ends without its fade.
+TEST_F(SideSequencesTest, SequencesReportTheirStepsToTheStateMachine) {
+  struct Case {
+    const char* name;
+    int classId;
+    int distance;
+    uint16_t mark;  // set while the rounds run
+    int weapon;
+    int introAfterStart;  // frames from the started flag to the intro
+    int endAfterRequest;  // frames from the end request to the end
+    int anim;             // the side's animation at the intro
+    uint16_t bg3;         // BG3's first entry two frames into the end
+    int animated;         // the side's animated flag at the end
+  };
+  // The special sequence: a frame's wait, 9 frames darkening, 49 of flight
+  // and its end, 46 with the final picture, then the report; its end: the
+  // request seen, 9 frames of fade (1 for a dead unit), 9 bringing the map
+  // back. The dragon: the wait, 9 frames darkening, 121 rising; its end:
+  // the request, 9 frames of the body going black, 9 bringing the map back.
+  // Two frames into the end BG3 shows the special sequence's last picture
+  // (empty maps: mirrored entry 0 in bank 6), nothing where the far
+  // distance placed it out of the camera's view, the blank fill of a dead
+  // unit, or the dragon's body (map 0's entries 1).
+  const Case cases[] = {
+      {"special", kSideSequencesSpecialClass, kDistanceNear, 0, 1, 106, 19, 192, 0x6400, 0},
+      {"special far", kSideSequencesSpecialClass, kDistanceFar, 0, 1, 11, 19, 192, 0, 0},
+      {"special died", kSideSequencesSpecialClass, kDistanceNear, kSideEfxDiedInSpecial, 1, 106, 11, 192,
+       0x6000, 1},
+      {"dragon", kSideSequencesDragonClass, kDistanceNear, 0, 1, 131, 19, 193, 0x6401, 0},
+      {"dragon with item 168", kSideSequencesDragonClass, kDistanceNear, 0, kSideSequencesDragonItem, 131, 19,
+       194, 0x6401, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    sides.classes[0].number = static_cast<uint8_t>(c.classId);
+    sides.units[0].weaponBefore = static_cast<uint16_t>(c.weapon);
+    gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(c.distance);
+    const SideSequencesRun run = SideSequencesRunScene(c.mark);
+    ASSERT_GE(run.started, 0);
+    EXPECT_EQ(run.intro - run.started, c.introAfterStart);
+    EXPECT_GT(run.roundsStarted, run.intro) << "the rounds wait for the intro";
+    EXPECT_EQ(run.endDone - run.endRequested, c.endAfterRequest);
+    EXPECT_EQ(run.animAtIntro, c.anim);
+    EXPECT_EQ(run.bg3AfterEnd, c.bg3);
+    EXPECT_EQ(run.animatedAfterEnd, c.animated);
+    EXPECT_EQ(run.sceneDone, 1);
+    EXPECT_EQ(gBattleAnimSetup.state.effectIndex[0], c.classId == kSideSequencesDragonClass ? 64 : 21);
   }
 }
 
