@@ -17,6 +17,7 @@
 #include "battleanim/battle_scene.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
+#include "data/battle_anim_modes.h"
 #include "data/side_sequence_tables.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
@@ -131,11 +132,11 @@ class SideSequencesTest : public ConsoleTest {
     rules.AddPlainChapter(0, 15, 10, metatiles);
     RomBuilder& rom = rules.Builder();
     rom.Put16(kBattleQuoteTable, 0xFFFF);
-    // Body map n: 32 x 32 entries of n + 1.
+    // Body map n: 32 x 32 entries of n + 1 (compressed: the maps lie close).
     for (int n = 0; n < 3; ++n) {
       std::vector<uint8_t> map(2 * 32 * 32);
       for (size_t i = 0; i < map.size(); i += 2) map[i] = static_cast<uint8_t>(n + 1);
-      rom.PutBytes(kSideSequencesBodyMaps[n], EncodeRaw(map));
+      rom.PutBytes(kSideSequencesBodyMaps[n], EncodeLz77(map));
     }
     rules.Install();
     LoadChapterTable();
@@ -270,6 +271,99 @@ TEST_F(SideSequencesTest, SequencesReportTheirStepsToTheStateMachine) {
     EXPECT_EQ(run.sceneDone, 1);
     EXPECT_EQ(gBattleAnimSetup.state.effectIndex[0], c.classId == kSideSequencesDragonClass ? 64 : 21);
   }
+}
+
+// The body takes table F for a dodge and A for a standby; F's first marker
+// waits for the dragon's own handshake bit and starts the dodge camera, its
+// second for the opponent's bit and idle bars, and then sends the camera
+// back.
+TEST_F(SideSequencesTest, TheBodyFollowsTheModesAndItsMarkersWait) {
+  StartBodyOnly();
+  AnimInstance* dragon = LeftAnim();
+  AnimInstance* opponent = gBattleAnimSlots[2];
+  ASSERT_NE(dragon, nullptr);
+  ASSERT_NE(opponent, nullptr);
+  SetAnimMode(dragon, kAnimModeStandbyNear);
+  Walk();
+  EXPECT_EQ(DragonBodyFrameTable(), kDragonBodyFramesA);
+  EXPECT_EQ(ShownBodyMap(), 0);
+
+  SetAnimMode(dragon, kAnimModeDodgeNear);
+  Walk(8);
+  EXPECT_EQ(DragonBodyFrameTable(), kDragonBodyFramesF);
+  EXPECT_EQ(ProcFindByScript(kDragonCameraDodgeScript), nullptr) << "waits for the dragon's bit 3";
+  dragon->roundState |= 8;
+  Walk();
+  ASSERT_NE(ProcFindByScript(kDragonCameraDodgeScript), nullptr);
+  Walk(10);
+  EXPECT_EQ(gDragonCameraX, -20);
+  EXPECT_EQ(gDragonCameraY, -10);
+  gEfxFlags.efxHpBarBusy = 1;
+  opponent->roundState |= 8;
+  Walk(10);
+  EXPECT_NE(ProcFindByScript(kDragonCameraDodgeScript), nullptr) << "the camera holds while the bars run";
+  EXPECT_EQ(gDragonCameraX, -20);
+  gEfxFlags.efxHpBarBusy = 0;
+  Walk(8);
+  EXPECT_EQ(ProcFindByScript(kDragonCameraDodgeScript), nullptr);
+  EXPECT_EQ(gDragonCameraX, 0);
+  EXPECT_EQ(gDragonCameraY, 0);
+}
+
+// An attack: the follower waits while the animation is held by an effect
+// (0x20 without 0x40), then picks the attack's table; without item 168 it
+// moves the camera, and the critical modes bring the thunder.
+TEST_F(SideSequencesTest, AnAttackPicksItsTableCameraAndThunder) {
+  struct Case {
+    int mode;
+    int weapon;
+    const EfxFrame* table;
+    const ProcCommand* camera;  // null: none
+    bool thunder;
+  };
+  const Case cases[] = {
+      {kAnimModeAttackNear, 1, kDragonBodyFramesD, kDragonCameraShortScript, false},
+      {kAnimModeAttackFar, 1, kDragonBodyFramesD, kDragonCameraShortScript, false},
+      {kAnimModeAttackNoHit, 1, kDragonBodyFramesD, kDragonCameraShortScript, false},
+      {kAnimModeCriticalNear, 1, kDragonBodyFramesE, kDragonCameraLongScript, true},
+      {kAnimModeCriticalFar, 1, kDragonBodyFramesE, kDragonCameraLongScript, true},
+      {kAnimModeAttackNear, kSideSequencesDragonItem, kDragonBodyFramesB, nullptr, false},
+      {kAnimModeAttackNoHit, kSideSequencesDragonItem, kDragonBodyFramesB, nullptr, false},
+      {kAnimModeCriticalNear, kSideSequencesDragonItem, kDragonBodyFramesC, nullptr, true},
+      {kAnimModeCriticalFar, kSideSequencesDragonItem, kDragonBodyFramesC, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " weapon " << c.weapon);
+    SetUp();
+    StartBodyOnly(c.weapon);
+    AnimInstance* dragon = LeftAnim();
+    ASSERT_NE(dragon, nullptr);
+    SetAnimMode(dragon, c.mode);
+    dragon->roundState = 0x20;
+    Walk(5);
+    EXPECT_EQ(DragonBodyFrameTable(), kDragonBodyFramesA) << "held: the follower waits";
+    dragon->roundState = 0x60;
+    Walk(2);
+    EXPECT_EQ(DragonBodyFrameTable(), c.table);
+    for (const ProcCommand* camera : {kDragonCameraShortScript, kDragonCameraLongScript})
+      EXPECT_EQ(ProcFindByScript(camera) != nullptr, camera == c.camera);
+    EXPECT_EQ(ProcFindByScript(kSelfThunderScript) != nullptr, c.thunder);
+  }
+}
+
+// Table D's marker holds the attack's last body frame until the bars are
+// idle; then the body goes back to map 0.
+TEST_F(SideSequencesTest, TheAttacksMarkerWaitsForIdleBars) {
+  StartBodyOnly();
+  AnimInstance* dragon = LeftAnim();
+  ASSERT_NE(dragon, nullptr);
+  SetAnimMode(dragon, kAnimModeAttackNear);
+  gEfxFlags.efxHpBarBusy = 1;
+  Walk(200);
+  EXPECT_EQ(ShownBodyMap(), 1);
+  gEfxFlags.efxHpBarBusy = 0;
+  Walk(60);
+  EXPECT_EQ(ShownBodyMap(), 0);
 }
 
 }  // namespace
