@@ -18,6 +18,7 @@
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
 #include "data/battle_anim_modes.h"
+#include "data/quake_offset_tables.h"
 #include "data/side_sequence_tables.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
@@ -364,6 +365,117 @@ TEST_F(SideSequencesTest, TheAttacksMarkerWaitsForIdleBars) {
   gEfxFlags.efxHpBarBusy = 0;
   Walk(60);
   EXPECT_EQ(ShownBodyMap(), 0);
+}
+
+// Frames (from the defeat's start) at which its parts showed.
+struct SideSequencesDefeat {
+  std::vector<int> whites;  // each "ekrWhiteINOUT" that appeared
+  std::vector<int> quakes;  // each new pure quake
+  std::vector<const QuakeOffset*> quakeTables;
+  int shudder = -1, face = -1, faceGone = -1, end = -1;
+  uint16_t bg3AtBody = 0, bg3AtFace = 0, bg3AtRest = 0;
+  bool hiddenAtBody = false;
+  int blackPixels = 0;  // dissolve tile halfwords all colour 1
+};
+
+// A live proc whose script is named `name` (a proc's name field may be
+// left from an earlier proc of its slot, so the script is asked).
+Proc* SideSequencesLiveByName(const char* name) {
+  for (Proc& proc : gProcPool) {
+    if (!ProcIsLive(&proc) || proc.scriptStart[0].opcode != PROC_NAME) continue;
+    if (std::string(proc.scriptStart[0].pointer.name) == name) return &proc;
+  }
+  return nullptr;
+}
+
+// The quake table of the live pure quake (its user area starts with it).
+const QuakeOffset* SideSequencesQuakeTable() {
+  Proc* proc = SideSequencesLiveByName("efxQuakePure");
+  return proc ? *reinterpret_cast<const QuakeOffset* const*>(proc->userArea) : nullptr;
+}
+
+SideSequencesDefeat SideSequencesRunDefeat() {
+  SideSequencesDefeat d;
+  StartEkrBattle();
+  int start = -1;
+  bool white = false;
+  const QuakeOffset* quake = nullptr;
+  for (int frame = 0; frame < 3000 && gEkrBattleProc && d.end < 0; ++frame) {
+    if (std::string(EkrBattleStateName()) == "EkrBattleAfterRounds") {
+      SetSideEfxFlags(gBattleAnimSlots[0], kSideEfxDiedInDragon);
+      gSideRoundsDone[0] = gSideRoundsDone[1] = 1;
+    }
+    RunMainLoopRoutine();
+    const bool tunk = ProcFindByScript(kDragonTunkScript) != nullptr;
+    if (start < 0 && !tunk) continue;
+    if (start < 0) start = frame;
+    const int t = frame - start;
+    const bool whiteNow = SideSequencesLiveByName("ekrWhiteINOUT") != nullptr;
+    if (whiteNow && !white) d.whites.push_back(t);
+    white = whiteNow;
+    const QuakeOffset* quakeNow = SideSequencesQuakeTable();
+    if (quakeNow && quakeNow != quake) {
+      d.quakes.push_back(t);
+      d.quakeTables.push_back(quakeNow);
+    }
+    quake = quakeNow;
+    if (d.shudder < 0 && ProcFindByScript(kDragonShudderScript)) d.shudder = t;
+    const bool face = SideSequencesLiveByName("ekrDragonTunkFace") != nullptr;
+    if (d.face < 0 && face) d.face = t;
+    if (d.face >= 0 && d.faceGone < 0 && !face) d.faceGone = t;
+    if (t == 55) {
+      d.bg3AtBody = BgMapBuffer(3)[0];
+      d.hiddenAtBody = gBattleAnimSlots[0]->state & kAnimStateHidden;
+    }
+    if (t == 100 + 235) d.bg3AtFace = BgMapBuffer(3)[0];
+    if (t == 100 + 400) d.bg3AtRest = BgMapBuffer(3)[0];
+    if (!tunk) d.end = t;
+  }
+  const uint16_t* tiles = ConsoleAddress<uint16_t>(0x06002000);
+  for (int i = 0; i < 16 * 6 * 16; ++i) d.blackPixels += tiles[i] == 0x1111;
+  return d;
+}
+
+// A dragon that dies plays its defeat: three white flashes, the body drawn
+// again at its place, the shudder at frame 100; then the second routine
+// counts from the next frame: quakes 12, 13, 14 at 2, 120, 180, the face
+// from 230 to 395, the long white at 240, the picture cleared at 395 and
+// the end at 515 (seen by the sequence a frame later). The dissolve covers
+// 16 x 6 tiles with colour 1 in the ROM's pixel orders.
+TEST_F(SideSequencesTest, TheDefeatPlaysItsTimeline) {
+  sides.classes[0].number = kSideSequencesDragonClass;
+  InstallMotionRows();
+  const SideSequencesDefeat d = SideSequencesRunDefeat();
+  constexpr int kMain = 101;
+  EXPECT_EQ(d.whites, (std::vector<int>{0, 35, 50, kMain + 240}));
+  EXPECT_EQ(d.shudder, 100);
+  EXPECT_EQ(d.quakes, (std::vector<int>{kMain + 2, kMain + 120, kMain + 180}));
+  EXPECT_EQ(d.quakeTables, (std::vector<const QuakeOffset*>{kQuakePresets[12].table, kQuakePresets[13].table,
+                                                            kQuakePresets[14].table}));
+  EXPECT_EQ(d.face, kMain + 230);
+  EXPECT_EQ(d.faceGone, kMain + 395);
+  EXPECT_EQ(d.end, kMain + 515 + 1);
+  EXPECT_TRUE(d.hiddenAtBody);
+  EXPECT_EQ(d.bg3AtBody, 0x6401) << "body map 0, mirrored in bank 6";
+  EXPECT_EQ(d.bg3AtFace, 0x6403) << "body map 2";
+  EXPECT_EQ(d.bg3AtRest, 0x601F);
+  EXPECT_EQ(d.blackPixels, 16 * 6 * 16);
+}
+
+// Without the ROM's pixel orders the dissolve keeps its timing, writes no
+// pixel and says so once.
+TEST_F(SideSequencesTest, TheDissolveWithoutPixelOrdersWritesNothing) {
+  sides.classes[0].number = kSideSequencesDragonClass;
+  testing::internal::CaptureStderr();
+  const SideSequencesDefeat d = SideSequencesRunDefeat();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(d.end, 101 + 515 + 1);
+  EXPECT_EQ(d.blackPixels, 0);
+  size_t lines = 0;
+  for (size_t at = log.find("dragon dissolve"); at != std::string::npos;
+       at = log.find("dragon dissolve", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
 }
 
 }  // namespace
