@@ -41,6 +41,7 @@
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/rules_rom.h"
+#include "tests/harness/side_sequence_rom.h"
 
 namespace {
 
@@ -76,32 +77,6 @@ constexpr int kSideSequencesSpecialClass = 101;
 constexpr int kSideSequencesDragonItem = 168;
 constexpr uint32_t kSideSequencesBodyMaps[3] = {0x08A381C0, 0x08A38A04, 0x08A385FC};
 constexpr int kSideSequencesBodyColumn = 18;  // where the near distance places the picture
-
-// The ROM's motion table: rows 0 and 1 as the program has them, then six
-// orders of the 64 pixels (rows 3 = 4 = 5 and 2 = 7).
-std::vector<uint8_t> SideSequencesMotionTable(bool spoilRow6 = false) {
-  std::vector<uint8_t> bytes;
-  const auto put16 = [&bytes](int v) {
-    bytes.push_back(static_cast<uint8_t>(v));
-    bytes.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  put16(5);
-  for (const DragonMotionPair& p : kDragonMotionRow0) put16(p.x), put16(p.y);
-  put16(40);
-  for (const DragonMotionPair& p : kDragonMotionRow1) put16(p.x), put16(p.y);
-  const int orders[6] = {0, 1, 1, 1, 2, 0};  // rows 2-7: forwards, backwards, by columns
-  for (int row = 0; row < 6; ++row) {
-    put16(64);
-    for (int i = 0; i < 64; ++i) {
-      int p = i;
-      if (orders[row] == 1) p = 63 - i;
-      if (orders[row] == 2) p = (i % 8) * 8 + i / 8;
-      if (spoilRow6 && row == 4 && i == 63) p = 0;  // pixel 0 twice, pixel 63 never
-      put16(p % 8), put16(p / 8);
-    }
-  }
-  return bytes;
-}
 
 class SideSequencesTest : public ConsoleTest {
  public:
@@ -149,7 +124,7 @@ class SideSequencesTest : public ConsoleTest {
   }
 
   void InstallMotionRows() {
-    const std::vector<uint8_t> table = SideSequencesMotionTable();
+    const std::vector<uint8_t> table = side_sequence_rom::MotionTable();
     BuildDragonMotionTable(table.data());
   }
 
