@@ -19,6 +19,7 @@
 #include "battleanim/efx_framework.h"
 #include "data/battle_anim_modes.h"
 #include "data/quake_offset_tables.h"
+#include "data/rom_table_finder.h"
 #include "data/side_sequence_tables.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
@@ -451,6 +452,94 @@ TEST_F(SideSequencesTest, TheDissolveWithoutPixelOrdersWritesNothing) {
        at = log.find("dragon dissolve", at + 1))
     ++lines;
   EXPECT_EQ(lines, 1u) << log;
+}
+
+// A motion row with no pairs gives (0, 0) without a division; indices wrap
+// either way; offsets, quakes and scrolls at their extremes stay inside
+// the sequence buffer and the maps.
+TEST_F(SideSequencesTest, MotionRowsAndScrollsAtTheirExtremes) {
+  int x = 7, y = 7;
+  GetDragonMotionOffset(&x, &y, 12, 2);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  GetDragonMotionOffset(&x, &y, 12, 8);
+  EXPECT_EQ(x, 0);
+  GetDragonMotionOffset(&x, &y, -1, 0);
+  EXPECT_EQ(x, 0) << "pair 4 of row 0";
+  GetDragonMotionOffset(&x, &y, 41, 1);
+  EXPECT_EQ(y, 2) << "pair 1 of row 1";
+  InstallMotionRows();
+  GetDragonMotionOffset(&x, &y, 64 + 63, 3);
+  EXPECT_EQ(x, 0) << "row 3 runs backwards: pixel 0 last";
+  EXPECT_EQ(y, 0);
+
+  StartBodyOnly();
+  for (const int v : {INT16_MIN, INT16_MAX, -1, 0}) {
+    SCOPED_TRACE(v);
+    SetDragonBackgroundOffset(v, v);
+    gEfxFlags.efxQuakeOffsetX = gEfxFlags.efxQuakeOffsetY = static_cast<int16_t>(v);
+    gBattleScreenScrollX = v;
+    ScrollSequenceBackground(v, v);
+    PlaceSequenceBackground(v, v);
+    StartSpecialSequenceBg(v, v, 1);
+    ShakeDragonScene(v, v);
+    PlaceDragonSceneAnims();
+    Walk();
+  }
+}
+
+const RomTableRow& SideSequencesThunderRow() {
+  for (int n = 0; n < kRomTableRowCount; ++n) {
+    if (std::string(kRomTableRows[n].name) == "self-thunder frames") return kRomTableRows[n];
+  }
+  return kRomTableRows[0];
+}
+
+// "efxSelfThunder": sound 894, then sixteen frames of four on BG1, each its
+// own maps (far ones away from the near distance), mirrored for a dragon on
+// the right; the background layer, started in the effect's second frame,
+// ends after 64 frames and one more, the effect after 70.
+TEST_F(SideSequencesTest, SelfThunderStepsThroughItsSixteenFrames) {
+  struct Case {
+    int distance;
+    bool right;
+  };
+  for (const Case& c :
+       {Case{kDistanceNear, false}, Case{kDistanceMiddle, false}, Case{kDistanceNear, true}}) {
+    SCOPED_TRACE(testing::Message() << c.distance << (c.right ? " right" : " left"));
+    SetUp();
+    side_sequence_rom::PutSelfThunderTable(rules.Builder(), 0x08200000, 0x08210000);
+    rules.Install();
+    const RomTableResult found = FindRomTable(SideSequencesThunderRow());
+    ASSERT_EQ(found.matches, 1);
+    BuildSelfThunderBgTable(ConsoleAddress<const uint8_t>(found.address));
+    gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(c.distance);
+    SetBattleAnimPositions();
+    AnimInstance* dragon = gBattleAnimSlots[c.right ? 2 : 0];
+    ASSERT_NE(dragon, nullptr);
+    StartSelfThunder(dragon);
+    std::vector<int> shown;
+    int bgEnd = -1, end = -1;
+    for (int frame = 1; frame <= 80; ++frame) {
+      Walk();
+      const uint16_t entry = BgMapBuffer(1)[0];
+      if ((frame - 1) % 4 == 1 && frame < 66) shown.push_back((entry & 0x3FF) - kEfxBgTileBase);
+      if (frame >= 2 && frame < 66) {
+        EXPECT_EQ((entry & 0x400) != 0, c.right) << frame;
+      }
+      if (bgEnd < 0 && !ProcFindByScript(kSelfThunderBgScript)) bgEnd = frame;
+      if (end < 0 && !ProcFindByScript(kSelfThunderScript)) end = frame;
+    }
+    std::vector<int> want;
+    for (int i = 0; i < 16; ++i)
+      want.push_back(
+          (c.distance ? side_sequence_rom::kSelfThunderFarEntry : side_sequence_rom::kSelfThunderNearEntry) +
+          i);
+    EXPECT_EQ(shown, want);
+    // A routine that stops ends its proc in the next walk.
+    EXPECT_EQ(bgEnd, 2 + 64 + 1);
+    EXPECT_EQ(end, 1 + 70);
+  }
 }
 
 }  // namespace

@@ -56,17 +56,30 @@ std::vector<uint8_t> MotionTable(MotionSpoil spoil) {
 SelfThunderFrameAddresses PutSelfThunderTable(RomBuilder& rom, uint32_t address, uint32_t dataAddress) {
   SelfThunderFrameAddresses out{};
   uint32_t next = dataAddress;
-  const auto place = [&rom, &next](uint8_t fill) {
-    const std::vector<uint8_t> block = EncodeLz77(std::vector<uint8_t>(64, fill));
-    const uint32_t at = next;
-    rom.PutBytes(at, block);
-    next += static_cast<uint32_t>((block.size() + 3) / 4 * 4);
+  // A block of 32 16-bit entries of one value, compressed.
+  const auto block = [](uint16_t value) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 32; ++i) {
+      bytes.push_back(static_cast<uint8_t>(value));
+      bytes.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    return EncodeLz77(bytes);
+  };
+  const auto place = [&rom, &next, &block](uint32_t fixed, uint16_t value) {
+    const std::vector<uint8_t> bytes = block(value);
+    uint32_t at = fixed;
+    if (!at) {
+      at = next;
+      next += static_cast<uint32_t>((bytes.size() + 3) / 4 * 4);
+    }
+    rom.PutBytes(at, bytes);
     return at;
   };
   for (int i = 0; i < 16; ++i) {
-    out.gfx[i] = i == 0 ? 0x08A38E30 : place(static_cast<uint8_t>(i));
-    out.nearMap[i] = i == 0 ? 0x08A3D174 : place(static_cast<uint8_t>(0x40 + i));
-    out.farMap[i] = i == 0 ? 0x08A3E748 : place(static_cast<uint8_t>(0x80 + i));
+    const bool first = i == 0;
+    out.gfx[i] = place(first ? 0x08A38E30 : 0, static_cast<uint16_t>(i));
+    out.nearMap[i] = place(first ? 0x08A3D174 : 0, static_cast<uint16_t>(kSelfThunderNearEntry + i));
+    out.farMap[i] = place(first ? 0x08A3E748 : 0, static_cast<uint16_t>(kSelfThunderFarEntry + i));
     const uint32_t record = address + 20 * static_cast<uint32_t>(i);
     rom.Put32(record, 4);
     rom.Put32(record + 4, out.gfx[i]);
@@ -74,8 +87,6 @@ SelfThunderFrameAddresses PutSelfThunderTable(RomBuilder& rom, uint32_t address,
     rom.Put32(record + 12, out.farMap[i]);
     rom.Put32(record + 16, i < 14 ? 0x08A3FC7C : 0x08A3FC9C);
   }
-  for (uint32_t first : {out.gfx[0], out.nearMap[0], out.farMap[0]})
-    rom.PutBytes(first, EncodeLz77(std::vector<uint8_t>(64, 1)));
   rom.Put32(address + 20 * 16, 0xFFFFFFFF);
   return out;
 }

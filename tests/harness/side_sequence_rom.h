@@ -24,8 +24,12 @@ std::vector<uint8_t> MotionTable(MotionSpoil spoil = MotionSpoil::kNone);
 void MotionPixel(int row, int i, int* x, int* y);
 
 // Sixteen 20-byte frames and the end record at `address`, each frame's
-// graphics and maps small compressed blocks placed from `dataAddress`.
+// graphics and maps small compressed blocks placed from `dataAddress`
+// (frame 0's at their fixed addresses): frame i's near map holds entries
+// kSelfThunderNearEntry + i, its far map kSelfThunderFarEntry + i.
 // Returns the frames' addresses as stored.
+constexpr uint16_t kSelfThunderNearEntry = 0x10;
+constexpr uint16_t kSelfThunderFarEntry = 0x30;
 struct SelfThunderFrameAddresses {
   uint32_t gfx[16], nearMap[16], farMap[16];
 };
