@@ -1067,8 +1067,7 @@ void DragonWaitEnd(Proc* proc) {
   if (!(flags & kSideEfxEndRequested) || OpponentFlags(s->anim) == kSideEfxStarted) return;
   ProcTerminate(s->part);
   if (flags & kSideEfxDiedInDragon) {
-    s->part = SpawnPart(kDragonTunkScript, s->anim, nullptr);
-    PartOf(s->part)->xOffset = static_cast<int16_t>(DistanceMode() != 0 ? -32 : -8);
+    s->part = StartDragonDefeat(s->anim);
     FadeOutMusic(1);
   } else {
     s->part = SpawnPart(kDragonBodyBlackScript, s->anim, nullptr);
@@ -1078,7 +1077,7 @@ void DragonWaitEnd(Proc* proc) {
 
 void DragonWaitPart(Proc* proc) {
   SequenceProc* s = SequenceOf(proc);
-  if (!PartOf(s->part)->done) return;
+  if (!IsDragonPartDone(s->part)) return;
   ProcTerminate(s->part);
   s->part = nullptr;
   ProcStopRoutine(proc);
@@ -1244,6 +1243,14 @@ Proc* StartSequence(const ProcCommand* script, AnimInstance* anim) {
 }
 
 }  // namespace
+
+Proc* StartDragonDefeat(AnimInstance* anim) {
+  Proc* proc = SpawnPart(kDragonTunkScript, anim, nullptr);
+  PartOf(proc)->xOffset = static_cast<int16_t>(DistanceMode() != 0 ? -32 : -8);
+  return proc;
+}
+
+bool IsDragonPartDone(Proc* part) { return part && PartOf(part)->done; }
 
 void StartSpecialSequence(AnimInstance* anim) { StartSequence(kSpecialSequenceScript, anim); }
 

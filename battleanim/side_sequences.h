@@ -31,6 +31,10 @@ void GetDragonMotionOffset(int* outX, int* outY, int i, int row);
 void PlaceDragonSceneAnims();
 // Moves the whole scene by (x, y): backgrounds, windows and animations.
 void ShakeDragonScene(int x, int y);
+// "ekrDragonTunk": the defeat of the dragon `anim` (tree 3); its end flag
+// is set after 100 + 515 frames, and the sequence ends it.
+Proc* StartDragonDefeat(AnimInstance* anim);
+bool IsDragonPartDone(Proc* part);
 // "efxSelfThunder": sound 894 and the thunder over the dragon's picture.
 void StartSelfThunder(AnimInstance* anim);
 
