@@ -51,7 +51,7 @@ constexpr int kPlatformBank = 4;
 constexpr int kSequenceBgBank = 6;
 constexpr int kDragonObjBank = kFirstSpritePalette + 7;
 constexpr int kSequenceSoundX = 120;
-constexpr uint32_t kSequenceTilesVram = 0x06008000;
+constexpr uint32_t kSequenceTilesVram = kVramBase + 0x8000;  // BG3's tile base
 constexpr int kSequenceTilesBytes = 0x8000;
 constexpr int kFadeFrames = 8;  // 9 frames: levels at 0/8 .. 8/8
 constexpr int kFullDark = 16;
@@ -73,7 +73,6 @@ constexpr uint16_t kSpecialIntroLabel = 5;
 
 // The dragon sequence.
 constexpr uint32_t kDragonTiles = 0x08A34FCC;
-constexpr uint32_t kDragonPalette = 0x08A38E10;
 constexpr int kDragonStartSound = 896;
 constexpr int kDragonAnim = 193;
 constexpr int kDragonAnimWithItem = 194;
@@ -91,12 +90,12 @@ constexpr uint32_t kDissolveMap = 0x08A34E04;
 constexpr uint32_t kFacePalette = 0x08A42014;
 constexpr uint32_t kFaceGfx = 0x08A3FCBC;
 constexpr uint32_t kFaceGfxLater = 0x08A40E80;
-constexpr uint32_t kFaceScript = 0x08A349B8;
-constexpr uint32_t kFaceScriptLater = 0x08A34B48;
+constexpr uint32_t kTunkFaceScript = 0x08A349B8;
+constexpr uint32_t kTunkFaceScriptLater = 0x08A34B48;
 constexpr int kFaceGfxBytes = 0x2000;
 constexpr int kFaceFirstFrames = 4;
 constexpr int kFacePriority = 20;
-constexpr uint32_t kDissolveTiles = 0x06002000;
+constexpr uint32_t kDissolveTiles = kEfxBgTilesAddress;
 constexpr int kDissolveTileBytes = 0x1000;
 constexpr int kDissolveColumns = 16;
 constexpr int kDissolveColumnInterval = 24;
@@ -109,7 +108,6 @@ constexpr int kShudderFadeFrames = 240;
 constexpr int kSelfThunderSound = 894;
 constexpr int kSelfThunderFrames = 70;
 constexpr int kSelfThunderGfxBytes = 0xC00;
-constexpr int kSelfThunderFrameLength = 4;
 constexpr int kThunderMapColumns = 32;
 constexpr int kThunderMapRows = 20;
 
@@ -431,7 +429,7 @@ void TunkFaceStart(Proc* proc) {
   LoadEfxObjGfx(kFaceGfx, kFaceGfxBytes);
   f->sprite = nullptr;
   f->timer = 0;
-  if (const uint32_t* script = RomData<uint32_t>(kFaceScript, 4)) {
+  if (const uint32_t* script = RomData<uint32_t>(kTunkFaceScript, 4)) {
     f->sprite = CreateAnim(script, kFacePriority);
     if (f->sprite) f->sprite->oamBase = CurrentEfxResources().oamBase;
   }
@@ -441,7 +439,7 @@ void TunkFaceStep(Proc* proc) {
   TunkFace* f = ProcUserArea<TunkFace>(proc);
   if (f->timer == kFaceFirstFrames) {
     LoadEfxObjGfx(kFaceGfxLater, kFaceGfxBytes);
-    const uint32_t* script = RomData<uint32_t>(kFaceScriptLater, 4);
+    const uint32_t* script = RomData<uint32_t>(kTunkFaceScriptLater, 4);
     if (f->sprite && script) {
       f->sprite->pc = f->sprite->loopStart = script;
       f->sprite->timer = 0;
@@ -1032,7 +1030,7 @@ void DragonSetUp(Proc* proc) {
   SetSequencePriorities(true);
   SetPaletteBlack(kSequenceBgBank);
   RequestPaletteUpload();
-  if (const uint16_t* colors = RomData<uint16_t>(kDragonPalette, kPaletteBytes))
+  if (const uint16_t* colors = RomData<uint16_t>(GetSequenceBgPalette(), kPaletteBytes))
     StartPaletteFade(colors, kSequenceBgBank, kDragonPaletteFadeFrames, proc);
   SetSequencePaletteFlag(1);
 }
@@ -1177,7 +1175,7 @@ void SelfThunderBgStep(Proc* proc) {
   }
   t->timer = Next(t->timer);
   const int32_t stored = gSelfThunderBgFrames[t->index].duration;
-  if (t->timer < (stored > 0 ? stored : kSelfThunderFrameLength)) return;
+  if (t->timer < (stored > 0 ? stored : kSelfThunderBgFrameLength)) return;
   t->timer = 0;
   t->index = Next(t->index);
 }

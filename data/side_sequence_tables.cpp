@@ -150,7 +150,6 @@ constexpr uint32_t kSelfThunderFirstNearMap = 0x08A3D174;
 constexpr uint32_t kSelfThunderFirstFarMap = 0x08A3E748;
 constexpr uint32_t kSelfThunderPalette = 0x08A3FC7C;
 constexpr uint32_t kSelfThunderLastPalette = 0x08A3FC9C;  // frames 14 and 15
-constexpr int kSelfThunderFrameLength = 4;
 
 SelfThunderBgFrame ReadSelfThunderFrame(const uint8_t* at) {
   return {static_cast<int32_t>(ReadUnaligned32(at)), ReadUnaligned32(at + 4), ReadUnaligned32(at + 8),
@@ -169,7 +168,7 @@ bool SelfThunderBgTableFingerprint(const uint8_t* records, uint32_t) {
   for (int i = 0; i < kSelfThunderBgFrameCount; ++i) {
     const SelfThunderBgFrame f = ReadSelfThunderFrame(records + i * kSelfThunderBgRomRecordBytes);
     const uint32_t palette = i < 14 ? kSelfThunderPalette : kSelfThunderLastPalette;
-    if (f.duration != kSelfThunderFrameLength || f.palette != palette) return false;
+    if (f.duration != kSelfThunderBgFrameLength || f.palette != palette) return false;
     if (RomCompressedSizeAt(f.gfx) == 0 || RomCompressedSizeAt(f.nearMap) == 0 ||
         RomCompressedSizeAt(f.farMap) == 0)
       return false;

@@ -68,6 +68,7 @@ struct SelfThunderBgFrame {
   uint32_t gfx, nearMap, farMap, palette;
 };
 constexpr int kSelfThunderBgFrameCount = 16;
+constexpr int kSelfThunderBgFrameLength = 4;
 constexpr int kSelfThunderBgRomRecordBytes = 20;
 extern SelfThunderBgFrame gSelfThunderBgFrames[kSelfThunderBgFrameCount];  // durations 0 when not found
 bool SelfThunderBgTableFingerprint(const uint8_t* records, uint32_t address);
