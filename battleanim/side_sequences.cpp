@@ -737,7 +737,8 @@ struct DragonBody {
 DragonBody* BodyOf(Proc* proc) { return ProcUserArea<DragonBody>(proc); }
 
 void StartAttackFollower(Proc* body);
-void StartCameraMove(const ProcCommand* script);
+// Attack moves run in tree 3; the dodge under the body that holds it.
+void StartCameraMove(const ProcCommand* script, Proc* parent = nullptr);
 
 void DrawBodyFrame(int value) {
   if (value < kDragonBodyMapCount) DecompressSequenceSource(kDragonBodyMaps[value]);
@@ -793,7 +794,7 @@ void BodyStep(Proc* proc) {
       if (!b->armed) {
         b->armed = 1;
       } else if (anim->roundState & 8) {
-        StartCameraMove(kDragonCameraDodgeScript);
+        StartCameraMove(kDragonCameraDodgeScript, proc);
         FinishMarker(b);
       }
       return;
@@ -996,8 +997,8 @@ void StartAttackFollower(Proc* body) {
   ProcUserArea<AttackFollower>(proc)->anim = BodyOf(body)->anim;
 }
 
-void StartCameraMove(const ProcCommand* script) {
-  Proc* proc = ProcSpawn(script, kSequenceTree);
+void StartCameraMove(const ProcCommand* script, Proc* parent) {
+  Proc* proc = parent ? ProcSpawn(script, parent) : ProcSpawn(script, kSequenceTree);
   CameraMove* c = CameraOf(proc);
   *c = {};
   if (script == kDragonCameraDodgeScript) {

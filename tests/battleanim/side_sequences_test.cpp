@@ -542,4 +542,42 @@ TEST_F(SideSequencesTest, SelfThunderStepsThroughItsSixteenFrames) {
   }
 }
 
+// The short attack move: 8 frames still, the camera eased to (-56, 16) over
+// 30 frames while the scene shakes by motion row 1 from the 18th, a cut to
+// (8, -8), a hold that lasts while the bars run, then back to (0, 0), the
+// dragon's animations home again.
+TEST_F(SideSequencesTest, TheShortAttackMoveWaitsForTheBarsAndComesHome) {
+  StartBodyOnly();
+  AnimInstance* dragon = LeftAnim();
+  ASSERT_NE(dragon, nullptr);
+  gEfxFlags.efxHpBarBusy = 1;
+  SetAnimMode(dragon, kAnimModeAttackNear);
+  std::vector<int> xs, ys, shakes;
+  for (int n = 0; n < 400 && (xs.empty() || ProcFindByScript(kDragonCameraShortScript)); ++n) {
+    if (xs.size() == 150) gEfxFlags.efxHpBarBusy = 0;
+    Walk();
+    if (!ProcFindByScript(kDragonCameraShortScript) && xs.empty()) continue;
+    xs.push_back(gDragonCameraX);
+    ys.push_back(gDragonCameraY);
+    shakes.push_back(gDragonBodyY);
+  }
+  ASSERT_GT(xs.size(), 150u);
+  // Entry 0 is the frame the follower started the move; its steps follow.
+  EXPECT_EQ(xs[1 + 7], 0);
+  EXPECT_EQ(xs[1 + 8 + 30], -56);
+  EXPECT_EQ(ys[1 + 8 + 30], 16);
+  EXPECT_EQ(shakes[1 + 8 + 17], 0);
+  EXPECT_NE(shakes[1 + 8 + 18], 0) << "row 1 starts (0, 2)";
+  EXPECT_EQ(shakes[1 + 8 + 50], 0) << "the shake ends with its part";
+  EXPECT_EQ(xs[1 + 8 + 51 + 10], 8);
+  EXPECT_EQ(ys[1 + 8 + 51 + 10], -8);
+  EXPECT_EQ(xs[149], 8) << "held while the bars run";
+  // After the bars: the rest of the wait, 30, 21 easing home, 22 still.
+  EXPECT_EQ(xs.size(), 150u + 1 + 30 + 21 + 22 + 1);
+  EXPECT_EQ(xs.back(), 0);
+  EXPECT_EQ(ys.back(), 0);
+  EXPECT_EQ(dragon->x, kBattleAnimPositions[0].leftX - kBattleAnimPositions[0].leftShift);
+  EXPECT_EQ(dragon->y, kBattleAnimBaseY);
+}
+
 }  // namespace
