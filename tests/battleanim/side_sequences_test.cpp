@@ -166,10 +166,15 @@ struct SideSequencesRun {
   int animAtIntro = -1;
   uint16_t bg3AfterEnd = 0;
   int animatedAfterEnd = -1;
+  uint16_t platformAtEnd = 0;  // BG bank 4's first colour, overwritten after the intro
 };
+
+constexpr uint16_t kSideSequencesPlatformColor = 0x0421;
+constexpr uint16_t kSideSequencesOverwritten = 0x7FFF;
 
 SideSequencesRun SideSequencesRunScene(uint16_t markDuringRounds, int cap = 2500) {
   SideSequencesRun run;
+  gPaletteBuffer[4 * 16 + 1] = kSideSequencesPlatformColor;
   StartEkrBattle();
   for (int frame = 0; frame < cap && gEkrBattleProc; ++frame) {
     const std::string state = EkrBattleStateName();
@@ -184,12 +189,14 @@ SideSequencesRun SideSequencesRunScene(uint16_t markDuringRounds, int cap = 2500
     if (run.intro < 0 && (flags & kSideEfxIntroDone)) {
       run.intro = frame;
       run.animAtIntro = gBattleAnimSetup.animId[0];
+      gPaletteBuffer[4 * 16 + 1] = kSideSequencesOverwritten;
     }
     if (run.endRequested < 0 && (flags & kSideEfxEndRequested)) run.endRequested = frame;
     if (run.endRequested >= 0 && frame == run.endRequested + 2) run.bg3AfterEnd = BgMapBuffer(3)[0];
     if (run.endDone < 0 && (flags & kSideEfxEndDone)) {
       run.endDone = frame;
       run.animatedAfterEnd = gBattleAnimSetup.sideAnimated[0];
+      run.platformAtEnd = gPaletteBuffer[4 * 16 + 1];
     }
   }
   run.sceneDone = gBattleSceneDone;
@@ -212,6 +219,7 @@ TEST_F(SideSequencesTest, SequencesReportTheirStepsToTheStateMachine) {
     int anim;             // the side's animation at the intro
     uint16_t bg3;         // BG3's first entry two frames into the end
     int animated;         // the side's animated flag at the end
+    uint16_t platform;    // BG bank 4 at the end: what the special sequence saved, or left alone
   };
   // The special sequence: a frame's wait, 9 frames darkening, 49 of flight
   // and its end, 46 with the final picture, then the report; its end: the
@@ -223,13 +231,15 @@ TEST_F(SideSequencesTest, SequencesReportTheirStepsToTheStateMachine) {
   // distance placed it out of the camera's view, the blank fill of a dead
   // unit, or the dragon's body (map 0's entries 1).
   const Case cases[] = {
-      {"special", kSideSequencesSpecialClass, kDistanceNear, 0, 1, 106, 19, 192, 0x6400, 0},
-      {"special far", kSideSequencesSpecialClass, kDistanceFar, 0, 1, 11, 19, 192, 0, 0},
+      {"special", kSideSequencesSpecialClass, kDistanceNear, 0, 1, 106, 19, 192, 0x6400, 0,
+       kSideSequencesPlatformColor},
+      {"special far", kSideSequencesSpecialClass, kDistanceFar, 0, 1, 11, 19, 192, 0, 0,
+       kSideSequencesOverwritten},
       {"special died", kSideSequencesSpecialClass, kDistanceNear, kSideEfxDiedInSpecial, 1, 106, 11, 192,
-       0x6000, 1},
-      {"dragon", kSideSequencesDragonClass, kDistanceNear, 0, 1, 131, 19, 193, 0x6401, 0},
+       0x6000, 1, kSideSequencesOverwritten},
+      {"dragon", kSideSequencesDragonClass, kDistanceNear, 0, 1, 131, 19, 193, 0x6401, 0, 0},
       {"dragon with item 168", kSideSequencesDragonClass, kDistanceNear, 0, kSideSequencesDragonItem, 131, 19,
-       194, 0x6401, 0},
+       194, 0x6401, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,6 +255,9 @@ TEST_F(SideSequencesTest, SequencesReportTheirStepsToTheStateMachine) {
     EXPECT_EQ(run.animAtIntro, c.anim);
     EXPECT_EQ(run.bg3AfterEnd, c.bg3);
     EXPECT_EQ(run.animatedAfterEnd, c.animated);
+    if (c.classId == kSideSequencesSpecialClass) {
+      EXPECT_EQ(run.platformAtEnd, c.platform);
+    }
     EXPECT_EQ(run.sceneDone, 1);
     EXPECT_EQ(gBattleAnimSetup.state.effectIndex[0], c.classId == kSideSequencesDragonClass ? 64 : 21);
   }
