@@ -6,6 +6,7 @@
 #include "battleanim/battle_anim_data.h"
 #include "data/battle_platform_table.h"
 #include "data/efx_address_lists.h"
+#include "data/side_sequence_tables.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "events/commands/scene_commands.h"
@@ -90,6 +91,9 @@ const RomTableRow kRomTableRows[] = {
      RomAddressListRowBuild<kStoneBgGfxList>, 1},
     {"Song maps", 4, kSongBgMapCount, 4, RomAddressListRowFingerprint<kSongBgMapList>,
      RomAddressListRowBuild<kSongBgMapList>, 1},
+    {"dragon motion rows", kDragonMotionRomBytes, 1, 2, DragonMotionTableFingerprint, BuildDragonMotionTable},
+    {"self-thunder frames", kSelfThunderBgRomRecordBytes, kSelfThunderBgFrameCount + 1, 4,
+     SelfThunderBgTableFingerprint, BuildSelfThunderBgTable},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

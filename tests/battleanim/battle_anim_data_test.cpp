@@ -14,7 +14,9 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/efx_framework.h"
+#include "battleanim/side_sequences.h"
 #include "data/battle_anim_modes.h"
+#include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
 #include "port/core/memory_map.h"
@@ -294,16 +296,23 @@ TEST_F(BattleAnimDataTest, ModeQueries) {
   EXPECT_FALSE(IsCriticalAnimMode(nullptr));
 }
 
+// Setting a mode makes a dragon's body read the mode again (even the same
+// one); any other side's body is left alone.
 TEST_F(BattleAnimDataTest, ADragonSideIsToldOfItsModeChange) {
   LoadBattleAnimData();
   AnimInstance* anim = CreateAnim(kAnimEmptyScript, 50);
   anim->control = 0x400;
-  NotBuiltRecorder recorder;
-  SetAnimMode(anim, 0);
+  ProcSystemInit();
+  SetAnimMode(anim, 6);
+  StartDragonBodyAnime(anim);
+  ProcRunTree(gProcTreeRoots[3]);
+  ASSERT_EQ(DragonBodyMode(), 6);
+  SetAnimMode(anim, 6);
+  EXPECT_EQ(DragonBodyMode(), 6) << "not a dragon side";
   gSideEfxStates[0].kind = kSideEfxDragon;
   SetAnimMode(anim, 6);
   gSideEfxStates[0].kind = 0;
-  EXPECT_EQ(recorder.Routines(), std::vector<std::string>{"RefreshDragonBodyMode"});
+  EXPECT_EQ(DragonBodyMode(), -1);
 }
 
 TEST_F(BattleAnimDataTest, PositionsByDistanceMode) {

@@ -14,6 +14,7 @@
 #include "battleanim/battle_scene.h"
 #include "battleanim/battle_sound.h"
 #include "battleanim/battle_windows.h"
+#include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
 #include "data/battle_anim_modes.h"
 #include "engine/core/proc.h"
@@ -479,11 +480,12 @@ TEST_F(HitReactionsTest, DeathDuringTheSpecialSequenceFadesTheSequence) {
   for (int frame = 1; frame <= 30; ++frame) Frame();
   EXPECT_FALSE(Live("efxDeadPika")) << "no blink for the marked unit";
   EXPECT_TRUE(HasSideEfxFlag2000(Main(0)));
-  recorder.ClearCalls();
+  ClearSequenceBgBuffer(0x12341234);
+  FillBgMap(BgMapBuffer(3), 0);
   Frame();
   EXPECT_TRUE(Live("efxDeadDragonAlpha"));
   EXPECT_FALSE(Live("efxDeadAlpha"));
-  EXPECT_EQ(recorder.CountOf("StartSpecialSequenceBg"), 1);
+  EXPECT_EQ(BgMapBuffer(3)[31], 0x1234) << "the sequence's picture is scrolled onto BG3";
   EXPECT_TRUE(Main(0)->state & kAnimStateHidden);
   EXPECT_TRUE(Second(0)->state & kAnimStateHidden);
   const DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
