@@ -67,6 +67,7 @@ Proc* StartProc(const ProcCommand* script, Proc* parent) {
 
   proc->scriptStart = script;
   proc->currentCommand = script;
+  proc->name = nullptr;  // a script without a name command must not show the last one
   proc->onEnd = nullptr;
   proc->routine = nullptr;
   proc->parent = parent;

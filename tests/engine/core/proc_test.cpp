@@ -369,6 +369,16 @@ TEST_F(ProcTest, HandsOutTheMostRecentlyEndedEntryFirst) {
   EXPECT_EQ(ProcSpawn(kHalt, 3), &gProcPool[2]);
 }
 
+TEST_F(ProcTest, AReusedEntryDoesNotKeepTheLastScriptsName) {
+  static constexpr ProcCommand kUnnamed[] = {ProcCmdHalt(), ProcCmdEnd()};
+  Proc* named = ProcSpawn(kHalt, 3);
+  ASSERT_STREQ(named->name, "H");
+  ProcTerminate(named);
+  Proc* unnamed = ProcSpawn(kUnnamed, 3);
+  ASSERT_EQ(unnamed, named);
+  EXPECT_EQ(unnamed->name, nullptr);
+}
+
 TEST_F(ProcTest, EndingTwiceHasNoEffect) {
   Proc* parent = ProcSpawn(kHalt, 3);
   Proc* older = ProcSpawn(kHalt, parent);
