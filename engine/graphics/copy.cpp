@@ -65,6 +65,17 @@ bool InVram(const void* address) {
 void Decompress(const void* source, void* destination) { DecompressBounded(source, destination, SIZE_MAX); }
 
 void DecompressBounded(const void* source, void* destination, size_t capacity) {
+  // An address outside the console's memory (a table entry the ROM lacks)
+  // reads as nothing rather than stopping the program.
+  if (source == nullptr) {
+    static bool logged;
+    if (!logged) {
+      LogWarning(
+          "Decompress: no data at the address given; nothing decompressed (further cases are not logged)");
+      logged = true;
+    }
+    return;
+  }
   uint32_t header;
   std::memcpy(&header, source, sizeof header);
   const unsigned kind = (header >> 4) & 0xF;

@@ -402,8 +402,7 @@ void InitHelpText(void* objVram, int palette, int lineCount) {
   palette = palette < 0 ? kDefaultHelpPalette : palette % 16;
   const uint32_t* table = ConsoleAddress<const uint32_t>(kHelpGraphicsTable);
   for (int k = 0; k < kHelpGraphicsBlocks; ++k) {
-    Decompress(ConsoleAddress<const void>(table[k * kLanguageCount + Language()]),
-               destination + 0x360 + 0x400 * k);
+    Decompress(RomData<void>(table[k * kLanguageCount + Language()], 4), destination + 0x360 + 0x400 * k);
   }
   InitSpriteFont(&gHelpText.font, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination)), palette);
   for (int i = 0; i < kHelpTextLineCount; ++i) {

@@ -367,6 +367,15 @@ TEST_F(HelpBoxTest, GraphicsFollowTheLanguage) {
   EXPECT_EQ(QueuedInLayer(0)[0].tileBase, 5 * 4096 + kHelpTile + 64) << "palette 21 is palette 5";
 }
 
+TEST_F(HelpBoxTest, AMissingGraphicsEntryLoadsNothingAndGoesOn) {
+  SetLanguage(1);
+  for (int row = 0; row < 5; ++row) rom.Put32(0x08A90AE4 + 4 * (5 * row + 1), 0);
+  rom.Install();
+  std::memset(ConsoleAddress(kHelpVram + 0x360), 0x5A, 4);
+  LoadHelpBoxGfx(nullptr, -1);
+  EXPECT_EQ(*ConsoleAddress(kHelpVram + 0x360), 0x5A) << "nothing was written";
+}
+
 TEST_F(HelpBoxTest, InstantTextCentresEachLine) {
   SelectFont(nullptr);
   TextLine first;
