@@ -5,6 +5,7 @@
 
 #include "battleanim/battle_anim_data.h"
 #include "data/battle_platform_table.h"
+#include "data/class_change_data.h"
 #include "data/efx_address_lists.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
@@ -90,6 +91,10 @@ const RomTableRow kRomTableRows[] = {
      RomAddressListRowBuild<kStoneBgGfxList>, 1},
     {"Song maps", 4, kSongBgMapCount, 4, RomAddressListRowFingerprint<kSongBgMapList>,
      RomAddressListRowBuild<kSongBgMapList>, 1},
+    {"class change maps", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgMapList>,
+     RomAddressListRowBuild<kClasschgBgMapList>, 1},
+    {"class change graphics", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgGfxList>,
+     RomAddressListRowBuild<kClasschgBgGfxList>, 1},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 
