@@ -8,6 +8,7 @@
 #include "battleanim/battle_sound.h"
 #include "battleanim/effects/raster_effects.h"
 #include "battleanim/effects/screen_flashes.h"
+#include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
@@ -24,21 +25,21 @@
 
 namespace {
 
-constexpr int kEffectTree = 3;
-constexpr int kFlashTree = 4;
+constexpr int kClasschgTree = 3;
+constexpr int kClasschgFlashTree = 4;
 
 constexpr uint16_t kWindowBits = 0xE000;  // windows 0, 1 and the OBJ window
 constexpr uint16_t kWindowsZeroAndOne = 0x6000;
 constexpr uint16_t kObjWindowOn = 0x8000;
 constexpr uint16_t kObjWindowOutside = 0x3E00;  // BG1-BG3, sprites and colour effects outside it
 constexpr uint32_t kObjWindowMode = 0x800;      // attribute 0: the sprite shapes the OBJ window
-constexpr uint16_t kOamPriorityMask = 0x0C00;
-constexpr int kOamPriorityShift = 10;
+constexpr uint16_t kClasschgPriorityMask = 0x0C00;
+constexpr int kClasschgPriorityShift = 10;
 
 void SetSpritePriority(AnimInstance* anim, int priority) {
   if (!anim) return;
   anim->oamBase =
-      static_cast<uint16_t>((anim->oamBase & ~kOamPriorityMask) | (priority << kOamPriorityShift));
+      static_cast<uint16_t>((anim->oamBase & ~kClasschgPriorityMask) | (priority << kClasschgPriorityShift));
 }
 
 void WindowsOff() { gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kWindowBits); }
@@ -86,7 +87,7 @@ constexpr ProcCommand kWhiteInOutUnitScript[] = {
 };
 
 void StartWhiteInOutUnit(AnimInstance* anim, int steps, int from, int to) {
-  Proc* proc = ProcTrySpawn(kWhiteInOutUnitScript, kFlashTree);
+  Proc* proc = ProcTrySpawn(kWhiteInOutUnitScript, kClasschgFlashTree);
   if (!proc) return;
   *ProcUserArea<WhiteInOutUnit>(proc) = {anim, 0, static_cast<int16_t>(steps), static_cast<int16_t>(from),
                                          static_cast<int16_t>(to)};
@@ -102,8 +103,8 @@ struct ClasschgFinish {
 
 void LoadFinishBackground() {
   LoadEfxBgPalette(kClasschgFinPalette, kPaletteBytes);
-  LoadEfxBgGfx(kClasschgFinGfx, 0x2000);
-  if (const uint16_t* map = RomData<uint16_t>(kClasschgFinMap, kBgMapEntries * 2)) {
+  LoadEfxBgGfx(kSilhouetteBgGfx, 0x2000);
+  if (const uint16_t* map = RomData<uint16_t>(kSilhouetteBgMap, kBgMapEntries * 2)) {
     CopyTilemapRect(map, BgMapBuffer(1), 32, 32, kEfxBgPalette, kEfxBgTileBase);
   }
   RequestBgMapUpload(1 << 1);
@@ -131,7 +132,8 @@ constexpr ProcCommand kClasschgFinishScript[] = {
 };
 
 void StartClasschgFin(AnimInstance* anim, int frames) {
-  Proc* proc = ProcSpawn(kClasschgFinishScript, kEffectTree);
+  Proc* proc = ProcTrySpawn(kClasschgFinishScript, kClasschgTree);
+  if (!proc) return;
   *ProcUserArea<ClasschgFinish>(proc) = {anim, 0, static_cast<int16_t>(frames)};
   LoadFinishBackground();
   SetupEfxBlend();
@@ -173,9 +175,11 @@ constexpr ProcCommand kClasschgCloneScript[] = {
     ProcCmdEnd(),
 };
 
-void StartClasschgClone(AnimInstance* anim, int frames) {
-  Proc* proc = ProcSpawn(kClasschgCloneScript, kFlashTree);
+bool StartClasschgClone(AnimInstance* anim, int frames) {
+  Proc* proc = ProcTrySpawn(kClasschgCloneScript, kClasschgFlashTree);
+  if (!proc) return false;
   *ProcUserArea<ClasschgClone>(proc) = {anim, 0, static_cast<int16_t>(frames)};
+  return true;
 }
 
 // ---- "ekrClasschg" ----
@@ -199,7 +203,7 @@ void RunClassChangeEvent(ClassChangeEvent event, AnimInstance* old, AnimInstance
       HoldStatusEfx(fresh);
       WindowsOff();
       StartEfxObjLayer(kClasschgObjGain, old);
-      ProcTrySpawn(kClasschgBgSe00Script, kEffectTree);
+      ProcTrySpawn(kClasschgBgSe00Script, kClasschgTree);
       break;
     case kClassChangeFirstBg:
       StartEfxBgLayer(kClasschgBgFirst, old);
@@ -227,8 +231,10 @@ void RunClassChangeEvent(ClassChangeEvent event, AnimInstance* old, AnimInstance
       StartWhiteIn(fresh, 10, 70);
       break;
     case kClassChangeFinish:
-      StartClasschgFin(fresh, kClassChangeFinishFrames);
-      StartClasschgClone(fresh, kClassChangeFinishFrames);
+      // Without its clone the unit would vanish inside its own window: no
+      // clone, no window.
+      if (StartClasschgClone(fresh, kClassChangeFinishFrames))
+        StartClasschgFin(fresh, kClassChangeFinishFrames);
       StartEfxAlpha(fresh, 90, 40, 14, 0, 2);
       StartRestRst(fresh, kClassChangeFinishFrames, 10, 256, 1);
       StartRestWin(fresh, kClassChangeFinishFrames, 0);
@@ -271,7 +277,7 @@ constexpr int kFanfareSound = 91;
 constexpr int kFanfareSoundFrame = 15;
 constexpr int kFanfareFrames = 115;
 constexpr int kFanfareSoundX = 120;
-constexpr int kHalfVolume = 128;
+constexpr int kFanfareVolume = 128;
 
 struct LevelUpFanfare {
   int16_t counter;
@@ -301,7 +307,7 @@ constexpr ProcCommand kLevelUpFanfareScript[] = {
 
 void BeginClassChangeAnim(AnimInstance* anim) {
   StartSpellCastFx();
-  gClassChangeAnimProc = ProcSpawn(kClassChangeScript, kEffectTree);
+  gClassChangeAnimProc = ProcSpawn(kClassChangeScript, kClasschgTree);
   ClassChangeAnimState* show = ShowOf(gClassChangeAnimProc);
   show->done = 0;
   show->counter = 0;
@@ -309,7 +315,9 @@ void BeginClassChangeAnim(AnimInstance* anim) {
 }
 
 void BeginLevelUpFanfare() {
-  Proc* proc = ProcSpawn(kLevelUpFanfareScript, kEffectTree);
+  // The volume is halved only with the process that brings it back.
+  Proc* proc = ProcTrySpawn(kLevelUpFanfareScript, kClasschgTree);
+  if (!proc) return;
   ProcUserArea<LevelUpFanfare>(proc)->counter = 0;
-  SetMusicPlayersVolume(kHalfVolume);
+  SetMusicPlayersVolume(kFanfareVolume);
 }

@@ -4,10 +4,13 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"
+#include "battleanim/effects/tome_effects.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
+#include "battleanim/efx_layers.h"
 #include "battleanim/mini_unit_anim.h"
 #include "data/mini_efx_data.h"
+#include "data/spell_effects_tomes.h"
 #include "engine/core/curves.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -21,25 +24,24 @@ namespace {
 Proc* gMiniEfxMainProc;    // the running effect's main process (Live: its background)
 Proc* gMiniEfxColourProc;  // the palette cycling of Thunder and Live
 
-constexpr int kEffectTree = 3;
-constexpr uint32_t kBgTilesBase = 0x06000000;
-constexpr uint32_t kObjTilesBase = 0x06010000;
-constexpr int kTileBytes = 32;
-constexpr uint16_t kTileMask = 0x3FF;
-constexpr uint16_t kEffectSpritePriority = 0x800;  // priority 2
-constexpr uint16_t kOamPriorityMask = 0x0C00;
-constexpr int kOamPriorityShift = 10;
-constexpr int kDefaultSpritePriority = 120;
+constexpr int kMiniEfxTree = 3;
+constexpr uint32_t kMiniObjTilesBase = kVramBase + 0x10000;
+constexpr int kMiniTileBytes = 32;
+constexpr uint16_t kMiniTileMask = 0x3FF;
+constexpr uint16_t kMiniSpritePriorityTwo = 0x800;
+constexpr uint16_t kMiniPriorityMask = 0x0C00;
+constexpr int kMiniPriorityShift = 10;
+constexpr int kMiniDefaultSpritePriority = 120;
 // The near-distance places of the right and left unit animations, from
 // which the effect background's scroll is measured.
-constexpr int kRightUnitX = 148;
-constexpr int kLeftUnitX = 92;
-constexpr int kUnitBaseY = 88;
-constexpr int kThunderColumn = 30;
-constexpr int kThunderColumns = 2;
-constexpr int kThunderRows = 20;
-constexpr int kThunderTileFirst = 31;
-constexpr int kThunderTileSecond = 80;
+constexpr int kMiniRightUnitX = 148;
+constexpr int kMiniLeftUnitX = 92;
+constexpr int kMiniUnitBaseY = 88;
+constexpr int kMiniThunderColumn = 30;
+constexpr int kMiniThunderColumns = 2;
+constexpr int kMiniThunderRows = 20;
+constexpr int kMiniThunderTileFirst = 31;
+constexpr int kMiniThunderTileSecond = 80;
 
 struct MiniEfxMain {
   MiniEfxConfig config;  // the screen's loan as it was at the start
@@ -80,17 +82,17 @@ bool Borrow(const MiniEfxConfig& c) {
     }
     return false;
   }
-  const uint16_t bgTile = c.bgTile & kTileMask;
-  const uint16_t objTile = c.objTile & kTileMask;
+  const uint16_t bgTile = c.bgTile & kMiniTileMask;
+  const uint16_t objTile = c.objTile & kMiniTileMask;
   EfxResources loan = {};
   loan.bg = static_cast<uint8_t>(c.bg & 3);
   loan.bgPalette = static_cast<uint8_t>(c.bgPalette & 15);
   loan.objPalette = static_cast<uint8_t>(c.objPalette & 15);
   loan.bgTileBase = c.bgTile;
-  loan.oamBase = static_cast<uint16_t>(loan.objPalette << 12 | objTile | kEffectSpritePriority);
+  loan.oamBase = static_cast<uint16_t>(loan.objPalette << 12 | objTile | kMiniSpritePriorityTwo);
   loan.bgMap = c.bgMap;
-  loan.bgTiles = ConsoleAddress<uint8_t>(kBgTilesBase + kTileBytes * bgTile);
-  loan.objTiles = ConsoleAddress<uint8_t>(kObjTilesBase + kTileBytes * objTile);
+  loan.bgTiles = ConsoleAddress<uint8_t>(kVramBase + kMiniTileBytes * bgTile);
+  loan.objTiles = ConsoleAddress<uint8_t>(kMiniObjTilesBase + kMiniTileBytes * objTile);
   loan.bgGfxBuffer = c.bgGfx;
   loan.bgTileBuffer = c.mapBuffer;
   loan.objGfxBuffer = c.objGfx;
@@ -112,7 +114,7 @@ void LoadObjGfx(uint32_t gfx) {
 
 void SetSpritePriority(AnimInstance* sprite, int priority) {
   sprite->oamBase =
-      static_cast<uint16_t>((sprite->oamBase & ~kOamPriorityMask) | (priority << kOamPriorityShift));
+      static_cast<uint16_t>((sprite->oamBase & ~kMiniPriorityMask) | (priority << kMiniPriorityShift));
 }
 
 AnimInstance* CreateSprite(const AnimInstance* anim, uint32_t script, uint32_t palette, uint32_t gfx,
@@ -130,11 +132,17 @@ void DropSprite(MiniEfxPartProc* p) {
 
 // ---- Backgrounds ----
 
+const EfxFrame* FramesOf(const MiniEfxBgPart& d) { return d.frames ? d.frames : d.source->frames; }
+
 void StartBgPart(MiniEfxPartProc* p, const MiniEfxBgPart& d, const AnimInstance* anim) {
   const MiniEfxConfig& c = p->config;
+  const EfxBgLayer& from = *d.source;
   if (Borrow(c)) {
-    const uint32_t palette = d.palette ? d.palette : d.framePalettes ? d.framePalettes[0] : 0;
-    const uint32_t gfx = d.gfx ? d.gfx : d.frameGfx ? d.frameGfx[0] : 0;
+    const uint32_t palette = d.paletteFrom        ? d.paletteFrom->strip
+                             : from.palette       ? from.palette
+                             : from.framePalettes ? from.framePalettes[0]
+                                                  : 0;
+    const uint32_t gfx = from.gfx ? from.gfx : from.frameGfx ? from.frameGfx[0] : 0;
     if (palette) LoadEfxBgPalette(palette, kPaletteBytes);
     if (gfx) LoadEfxBgGfx(gfx, kMiniEfxBgGfxBytes);
     GiveBack();
@@ -142,8 +150,8 @@ void StartBgPart(MiniEfxPartProc* p, const MiniEfxBgPart& d, const AnimInstance*
   if (c.hook) c.hook();
   const bool right = IsAnimOnRight(anim) != 0;
   const int x = anim ? anim->x : 0, y = anim ? anim->y : 0;
-  const int sx = right ? kRightUnitX - x : x - kLeftUnitX;
-  SetBgScroll(c.bg & 3, sx - c.bgX, kUnitBaseY - (y + c.bgY));
+  const int sx = right ? kMiniRightUnitX - x : x - kMiniLeftUnitX;
+  SetBgScroll(c.bg & 3, sx - c.bgX, kMiniUnitBaseY - (y + c.bgY));
   if (d.sideShift) {
     BgOffsetShadow& bg1 = gDisplayRegisterShadow.bgOffset[1];
     bg1.x = static_cast<uint16_t>(bg1.x + (right ? -4 : 4));
@@ -160,27 +168,45 @@ void ClearBgPart(MiniEfxPartProc* p) {
   RestoreEfxBlend();
 }
 
+// An uncompressed 30 x 20 map, copied plain.
+void PutPlainFullScreenMap(const MiniEfxConfig& c, uint32_t map) {
+  const uint16_t* source = RomData<uint16_t>(map, kEfxMapWidth * kEfxMapHeight * 2);
+  if (!source) return;
+  CopyTilemapRect(source, c.bgMap, kEfxMapWidth, kEfxMapHeight, c.bgPalette & 15, c.bgTile);
+  RequestBgMapUpload(1 << (c.bg & 3));
+}
+
 void ShowBgFrame(MiniEfxPartProc* p, const MiniEfxBgPart& d, uint16_t v) {
   const MiniEfxConfig& c = p->config;
+  const EfxBgLayer& from = *d.source;
   if (Borrow(c)) {
-    if (d.frameGfx) LoadEfxBgGfx(d.frameGfx[v], kMiniEfxBgGfxBytes);
-    if (d.framePalettes) LoadEfxBgPalette(d.framePalettes[v], kPaletteBytes);
-    LoadEfxTilemapForSide(!d.mirrored, d.maps[v], d.maps[v]);
+    if (from.frameGfx) LoadEfxBgGfx(from.frameGfx[v], kMiniEfxBgGfxBytes);
+    if (d.palettesByValue && from.framePalettes) LoadEfxBgPalette(from.framePalettes[v], kPaletteBytes);
+    if (from.nearMaps) {
+      if (d.fullScreen) {
+        PutPlainFullScreenMap(c, from.nearMaps[v]);
+      } else {
+        LoadEfxTilemapForSide(!d.mirrored, from.nearMaps[v], from.nearMaps[v]);
+      }
+    }
     if (d.thunderColumns) {
-      const int tile = v == 0 ? c.bgTile + kThunderTileFirst : v == 1 ? c.bgTile + kThunderTileSecond : 0;
-      FillTilemapRect(c.bgMap + kThunderColumn, kThunderColumns, kThunderRows, c.bgPalette, tile);
+      const int tile = v == 0   ? c.bgTile + kMiniThunderTileFirst
+                       : v == 1 ? c.bgTile + kMiniThunderTileSecond
+                                : 0;
+      FillTilemapRect(c.bgMap + kMiniThunderColumn, kMiniThunderColumns, kMiniThunderRows, c.bgPalette, tile);
     }
     GiveBack();
   }
   // These go to the battle's effect palette bank whatever the loan.
-  for (int i = 0; i < d.valuePaletteCount; ++i) {
-    if (d.valuePalettes[i].value == v) LoadEfxBgPalette(d.valuePalettes[i].palette, kPaletteBytes);
+  for (uint16_t value : d.bankOneValues) {
+    if (value != 0 && value == v && from.framePalettes)
+      LoadEfxBgPalette(from.framePalettes[v], kPaletteBytes);
   }
 }
 
 void StepBgPart(Proc* proc, MiniEfxPartProc* p) {
   const MiniEfxBgPart& d = Described<MiniEfxBgPart>(p);
-  const uint16_t v = StepEfxFrameTable(&p->timer, &p->frameIndex, d.frames);
+  const uint16_t v = StepEfxFrameTable(&p->timer, &p->frameIndex, FramesOf(d));
   if (v == EFX_FRAME_END) {
     ClearBgPart(p);
     p->finished = 1;
@@ -200,17 +226,19 @@ void StepColourPart(Proc* proc, MiniEfxPartProc* p) {
     return;
   }
   if (v >= kEfxFrameMarkers) return;
-  const uint16_t* colors =
-      RomData<uint16_t>(d.strip + kPaletteBytes * static_cast<uint32_t>(v), kPaletteBytes);
-  if (colors) LoadPaletteData(colors, (p->config.bgPalette & 15) * kPaletteBytes, kPaletteBytes);
+  const uint32_t at = d.source->strip + kPaletteBytes * static_cast<uint32_t>(v);
+  if (const uint16_t* colors = RomData<uint16_t>(at, kPaletteBytes)) {
+    LoadPaletteData(colors, (p->config.bgPalette & 15) * kPaletteBytes, kPaletteBytes);
+  }
 }
 
 // ---- Sprites ----
 
 void StartSpritePart(MiniEfxPartProc* p, const MiniEfxSpritePart& d, const AnimInstance* anim) {
   if (!Borrow(p->config)) return;  // no sprite: the part keeps its time
-  p->sprite =
-      CreateSprite(anim, d.script, d.palette, d.gfx, d.priority ? d.priority : kDefaultSpritePriority);
+  const EfxObjLayer& from = *d.source;
+  p->sprite = CreateSprite(anim, from.scripts[d.scriptIndex & 3], from.palette, from.gfx,
+                           d.priority ? d.priority : kMiniDefaultSpritePriority);
   GiveBack();
   if (!p->sprite) return;
   const bool right = IsAnimOnRight(anim) != 0;
@@ -242,7 +270,7 @@ void StepAlphaPart(Proc* proc, MiniEfxPartProc* p) {
 
 Proc* StartPart(const MiniEfxPartHeader* part, Proc* main, AnimInstance* anim, const MiniEfxConfig& config) {
   Proc* proc = part->underMain ? ProcTrySpawn(part->script.commands, main)
-                               : ProcTrySpawn(part->script.commands, kEffectTree);
+                               : ProcTrySpawn(part->script.commands, kMiniEfxTree);
   if (!proc) return nullptr;
   if (part->tag) ProcSetTag(proc, part->tag);
   MiniEfxPartProc* p = PartOf(proc);
@@ -268,27 +296,28 @@ Proc* StartPart(const MiniEfxPartHeader* part, Proc* main, AnimInstance* anim, c
 void StepMistyrainObj(Proc* proc) {
   MiniEfxPartProc* p = PartOf(proc);
   p->timer = static_cast<int16_t>(p->timer + 1);
-  for (const MiniEfxScriptSwap& swap : kMiniMistyrainObjSwapRows) {
-    if (swap.frame != p->timer || swap.frame == 0) continue;
-    if (!swap.script) {
+  for (int i = 0; i < kMiniMistyrainObjSwaps; ++i) {
+    if (kMiniMistyrainObjSwapFrames[i] != p->timer) continue;
+    if (i >= kMistyrainObjLayer.swapCount) {
       DropSprite(p);
       ProcTerminate(proc);
       return;
     }
-    const uint32_t* script = RomData<uint32_t>(swap.script, 4);
+    const EfxScriptSwap& swap = kMistyrainObjLayer.swaps[i];
+    const uint32_t* script = RomData<uint32_t>(swap.scripts[0], 4);
     if (p->sprite && script) {
       p->sprite->pc = p->sprite->loopStart = script;
       p->sprite->timer = 0;
     }
     if (Borrow(p->config)) {
-      LoadEfxObjPalette(kMiniMistyrainObjPalette, kPaletteBytes);
+      LoadEfxObjPalette(swap.palette, kPaletteBytes);
       LoadObjGfx(swap.gfx);
       GiveBack();
     }
   }
 }
 
-constexpr ProcCommand kMistyrainObjScript[] = {
+constexpr ProcCommand kMiniMistyrainObjProc[] = {
     ProcCmdName("efxopMistyrainOBJ"),
     ProcCmdSetOnEnd(MiniEfxPartOnEnd),
     ProcCmdSetRoutine(StepMistyrainObj),
@@ -300,13 +329,13 @@ void StepMistyrainObj2(Proc* proc) {
   p->timer = static_cast<int16_t>(p->timer + 1);
   const int since = p->timer - kMiniMistyrainObj2First;
   if (since < 0 || since % kMiniMistyrainObj2Period != 0 || !p->sprite) return;
-  if (const uint32_t* script = RomData<uint32_t>(kMiniMistyrainObj2Restart, 4)) {
+  if (const uint32_t* script = RomData<uint32_t>(kMistyrainObj2Scripts[1], 4)) {
     p->sprite->pc = p->sprite->loopStart = script;
     p->sprite->timer = 0;
   }
 }
 
-constexpr ProcCommand kMistyrainObj2Script[] = {
+constexpr ProcCommand kMiniMistyrainObj2Proc[] = {
     ProcCmdName("efxopMistyrainOBJ2"),
     ProcCmdSetOnEnd(MiniEfxPartOnEnd),
     ProcCmdSetRoutine(StepMistyrainObj2),
@@ -336,19 +365,18 @@ void RunMistyrainTimeline(Proc* proc) {
   MiniEfxMain* m = MainOf(proc);
   switch (m->counter) {
     case 0: StartPart(&kMiniMistyrainBg1.header, proc, m->anim, m->config); break;
-    case kMiniMistyrainObjFrame: {
-      const MiniEfxScriptSwap& first = kMiniMistyrainObjSwapRows[0];
-      StartMistyrainSprite(proc, kMistyrainObjScript, first.script, kMiniMistyrainObjPalette, first.gfx, 0, 0,
-                           kDefaultSpritePriority);
+    case kMiniMistyrainObjFrame:
+      StartMistyrainSprite(proc, kMiniMistyrainObjProc, kMistyrainObjLayer.scripts[0],
+                           kMistyrainObjLayer.palette, kMistyrainObjLayer.gfx, 0, 0,
+                           kMiniDefaultSpritePriority);
       break;
-    }
     case kMiniMistyrainObj2Frame:
-      m->obj2 = StartMistyrainSprite(proc, kMistyrainObj2Script, kMiniMistyrainObj2Script, 0, 0,
+      m->obj2 = StartMistyrainSprite(proc, kMiniMistyrainObj2Proc, kMistyrainObj2Scripts[0], 0, 0,
                                      kMiniMistyrainObj2X, kMiniMistyrainObj2Y, kMiniMistyrainObj2Priority);
       break;
     case kMiniMistyrainBg2Frame: StartPart(&kMiniMistyrainBg2.header, proc, m->anim, m->config); break;
     case kMiniMistyrainStopFrame:
-      if (m->obj2 && ProcIsLive(m->obj2) && m->obj2->scriptStart == kMistyrainObj2Script)
+      if (m->obj2 && ProcIsLive(m->obj2) && m->obj2->scriptStart == kMiniMistyrainObj2Proc)
         ProcTerminate(m->obj2);
       m->obj2 = nullptr;
       ProcStopRoutine(proc);
@@ -427,7 +455,7 @@ constexpr ProcCommand kMiniEfxKind8Script[] = {
 Proc* StartMiniEfxMain(const ProcCommand* script, int kind, AnimInstance* anim) {
   const MiniUnitAnim* mini = MiniUnitAnimOf(anim);
   if (!mini) return nullptr;
-  Proc* main = ProcTrySpawn(script, kEffectTree);
+  Proc* main = ProcTrySpawn(script, kMiniEfxTree);
   if (!main) return nullptr;
   MiniEfxMain* m = MainOf(main);
   *m = {};

@@ -75,41 +75,39 @@ struct MiniEfxPartHeader {
   uint8_t tag;
 };
 
-// A palette a frame value loads into BG palette bank 1, whatever the loan.
-struct MiniEfxValuePalette {
-  uint16_t value;
-  uint32_t palette;
-};
+struct EfxBgLayer;
+struct EfxBgColLayer;
+struct EfxObjLayer;
 
+// A background drawn from a battle background's frame table, maps,
+// graphics and palettes (the menu effects show the battle's pictures).
 struct MiniEfxBgPart {
   MiniEfxPartHeader header;
-  const EfxFrame* frames;
-  const uint32_t* maps;           // by frame value
-  const uint32_t* frameGfx;       // by frame value, or null
-  const uint32_t* framePalettes;  // by frame value, or null
-  uint32_t gfx;                   // at the start; 0: frameGfx's first entry
-  uint32_t palette;               // at the start; 0: framePalettes' first entry, if any
-  uint8_t mirrored;               // maps copied right to left
-  uint8_t recordAsMain;           // the effect's recorded process is this background
-  uint8_t thunderColumns;         // columns 30-31 filled after each map
-  uint8_t sideShift;              // BG1 offsets 4 away from the unit's side and 8 down
-  uint8_t blend;                  // 1: alpha blend with weights blendFirst and blendSecond at the start
+  const EfxBgLayer* source;
+  const EfxFrame* frames;            // null: the source's table
+  const EfxBgColLayer* paletteFrom;  // the start palette is this strip's first, not the source's
+  uint8_t mirrored;                  // maps copied right to left
+  uint8_t fullScreen;                // uncompressed 30 x 20 maps
+  uint8_t recordAsMain;              // the effect's recorded process is this background
+  uint8_t thunderColumns;            // columns 30-31 filled after each map
+  uint8_t sideShift;                 // BG1 offsets 4 away from the unit's side and 8 down
+  uint8_t blend;                     // 1: alpha blend with weights blendFirst and blendSecond at the start
   uint8_t blendFirst, blendSecond;
-  const MiniEfxValuePalette* valuePalettes;
-  uint8_t valuePaletteCount;
+  uint8_t palettesByValue;    // each frame value's palette of the source's list into the lent bank
+  uint16_t bankOneValues[2];  // frame values whose palette of the source's list goes to BG bank 1; 0 none
 };
 
 struct MiniEfxColourPart {
   MiniEfxPartHeader header;
   const EfxFrame* frames;
-  uint32_t strip;  // frame value n loads the 16 colours at strip + 32 n
+  const EfxBgColLayer* source;  // frame value n loads the 16 colours at its strip + 32 n
 };
 
+// A battle sprite's script, palette and tiles, placed by the unit's side.
 struct MiniEfxSpritePart {
   MiniEfxPartHeader header;
-  uint32_t script;
-  uint32_t palette;
-  uint32_t gfx;
+  const EfxObjLayer* source;
+  uint8_t scriptIndex;      // which of the source's four scripts
   int16_t dxLeft, dxRight;  // from the unit animation's x, by its side
   int16_t dy;
   uint8_t addObjOffset;  // the loan's objX and objY added

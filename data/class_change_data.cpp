@@ -58,6 +58,14 @@ const EfxFrame kClasschgBgSecondFrames[] = {
 };
 static_assert(std::size(kClasschgBgSecondFrames) == 32);
 
+const EfxFrameTableCheck kClasschgFrameTableChecks[] = {
+    {"efxClasschgBG first", kClasschgBgFirstFrames, kClasschgBgFirstLength,
+     static_cast<int32_t>(std::size(kClasschgBgFirstFrames))},
+    {"efxClasschgBG second", kClasschgBgSecondFrames, kClasschgBgSecondLength,
+     static_cast<int32_t>(std::size(kClasschgBgSecondFrames))},
+};
+static_assert(std::size(kClasschgFrameTableChecks) == kClasschgFrameTableCheckCount);
+
 uint32_t gClasschgBgMaps[kClasschgBgFrameCount];
 uint32_t gClasschgBgGfx[kClasschgBgFrameCount];
 

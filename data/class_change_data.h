@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "battleanim/efx_layers.h"
+#include "data/efx_frame_table_index.h"
 #include "data/rom_table_finder.h"
 
 // What the show does at one frame of its counter (0 in its first step).
@@ -60,6 +61,8 @@ extern const EfxFrame kClasschgBgFirstFrames[];
 extern const EfxFrame kClasschgBgSecondFrames[];
 constexpr int kClasschgBgFirstLength = 100;
 constexpr int kClasschgBgSecondLength = 62;
+constexpr int kClasschgFrameTableCheckCount = 2;
+extern const EfxFrameTableCheck kClasschgFrameTableChecks[kClasschgFrameTableCheckCount];
 extern const EfxBgLayer kClasschgBgFirst;
 extern const EfxBgLayer kClasschgBgSecond;
 extern const uint32_t kClasschgBgPalettes[kClasschgBgFrameCount];
@@ -68,7 +71,5 @@ extern uint32_t gClasschgBgGfx[kClasschgBgFrameCount];
 extern const RomAddressList kClasschgBgMapList;
 extern const RomAddressList kClasschgBgGfxList;
 
-// The finish: its palette, 8 KB of graphics and an uncompressed 32 x 32 map.
+// The finish's palette; its tiles and map are the silhouette background's.
 constexpr uint32_t kClasschgFinPalette = 0x089D25B0;
-constexpr uint32_t kClasschgFinGfx = 0x088C4FDC;
-constexpr uint32_t kClasschgFinMap = 0x088C50DC;

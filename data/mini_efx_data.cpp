@@ -3,7 +3,11 @@
 #include <iterator>
 
 #include "battleanim/efx_framework.h"
+#include "battleanim/efx_layers.h"
 #include "data/spell_bg_lists.h"
+#include "data/spell_effects_fire.h"
+#include "data/spell_effects_staves.h"
+#include "data/spell_effects_tomes.h"
 
 namespace {
 
@@ -11,43 +15,18 @@ constexpr uint8_t kUnderMain = 1;
 constexpr uint8_t kInTree = 0;
 constexpr uint8_t kColourTag = 10;
 constexpr int kSpriteLife = 51;
+constexpr uint8_t kNearRightScript = 1;  // the battle sprites' script for the right side, near
 
-// --- Fire ---------------------------------------------------------------------------
-
-constexpr EfxFrame kFireFrames[] = {
-    {0, 3},
-    {1, 2},
-    {2, 2},
-    {3, 2},
-    {4, 2},
-    {5, 2},
-    {6, 2},
-    {7, 2},
-    {8, 2},
-    {9, 3},
-    {10, 3},
-    {11, 3},
-    {EFX_FRAME_END, 0},
-};
-static_assert(std::size(kFireFrames) == 13);
-constexpr uint32_t kFireMaps[] = {
-    0x08836874, 0x0883691C, 0x088369C4, 0x08836A7C, 0x08836B44, 0x08836C14,
-    0x08836D14, 0x08836E1C, 0x08836F30, 0x08837068, 0x0883716C, 0x08837240,
-};
-static_assert(std::size(kFireMaps) == 12);
+// --- Fire: the battle's background and sprite -----------------------------------------
 
 constexpr MiniEfxBgPart kFireBg = {
     .header = MiniEfxPart("efxopFireBG", kMiniEfxBgPart, kUnderMain),
-    .frames = kFireFrames,
-    .maps = kFireMaps,
-    .gfx = 0x08835C5C,
-    .palette = 0x08836854,
+    .source = &kFireBgLayer,
 };
 constexpr MiniEfxSpritePart kFireObj = {
     .header = MiniEfxPart("efxopFireOBJ", kMiniEfxSpritePart, kUnderMain),
-    .script = 0x088386D8,
-    .palette = 0x08838388,
-    .gfx = 0x08837D8C,
+    .source = &kFireObjLayer,
+    .scriptIndex = kNearRightScript,
     .dxLeft = -8,
     .dxRight = 8,
     .dy = 8,
@@ -57,9 +36,6 @@ constexpr MiniEfxSpritePart kFireObj = {
 
 // --- Thunder ------------------------------------------------------------------------
 
-constexpr EfxFrame kThunderFrames[] = {{0, 4}, {1, 40}, {EFX_FRAME_END, 0}};
-constexpr uint32_t kThunderMaps[] = {0x08833EA0, 0x08833F6C};
-constexpr uint32_t kThunderPalettes = 0x08833CA0;
 constexpr EfxFrame kThunderColourFrames[] = {
     {0, 4},
     {1, 4},
@@ -83,23 +59,20 @@ static_assert(std::size(kThunderColourFrames) == 17);
 
 constexpr MiniEfxBgPart kThunderBg = {
     .header = MiniEfxPart("efxopThunderBG", kMiniEfxBgPart, kInTree),
-    .frames = kThunderFrames,
-    .maps = kThunderMaps,
-    .gfx = 0x088333E4,
-    .palette = kThunderPalettes,
+    .source = &kThunderBgLayer,
+    .paletteFrom = &kThunderBgColLayer,
     .mirrored = 1,
     .thunderColumns = 1,
 };
 constexpr MiniEfxColourPart kThunderColour = {
     .header = MiniEfxPart("efxopThunderBGCOL", kMiniEfxColourPart, kInTree, kColourTag),
     .frames = kThunderColourFrames,
-    .strip = kThunderPalettes,
+    .source = &kThunderBgColLayer,
 };
 constexpr MiniEfxSpritePart kThunderObj = {
     .header = MiniEfxPart("efxopThunderOBJ", kMiniEfxSpritePart, kInTree),
-    .script = 0x08835048,
-    .palette = 0x08834564,
-    .gfx = 0x088340CC,
+    .source = &kThunderObjLayer,
+    .scriptIndex = kNearRightScript,
     .dxLeft = 56,
     .dxRight = -56,
     .addObjOffset = 1,
@@ -108,8 +81,6 @@ constexpr MiniEfxSpritePart kThunderObj = {
 
 // --- Live ---------------------------------------------------------------------------
 
-constexpr EfxFrame kLiveFrames[] = {{0, 62}, {EFX_FRAME_END, 0}};
-constexpr uint32_t kLiveMaps[] = {0x088AFD98};
 constexpr EfxFrame kLiveColourFrames[] = {
     {0, 3},
     {1, 3},
@@ -131,25 +102,34 @@ constexpr EfxFrame kLiveColourFrames[] = {
 };
 static_assert(std::size(kLiveColourFrames) == 17);
 
+// What Live draws: the healing staves' sprite, small background and strip.
+constexpr uint32_t kLiveMaps[] = {kHealSmallMap};
+constexpr EfxFrame kLiveFrames[] = {{0, 62}, {EFX_FRAME_END, 0}};
+constexpr EfxObjLayer kLiveObjSource = {
+    .scripts = {kHealSprite, kHealSprite, kHealSprite, kHealSprite},
+    .palette = kHealSpritePalette,
+    .gfx = kHealSpriteGfx,
+};
+constexpr EfxBgLayer kLiveBgSource = {.frames = kLiveFrames, .nearMaps = kLiveMaps, .gfx = kHealSmallBgGfx};
+constexpr EfxBgColLayer kLiveColourSource = {.strip = kHealStrip};
+
 constexpr MiniEfxSpritePart kLiveObj = {
     .header = MiniEfxPart("efxopLiveOBJ", kMiniEfxSpritePart, kInTree),
-    .script = 0x088B5738,
-    .palette = 0x088B0B4C,
-    .gfx = 0x088B08F8,
+    .source = &kLiveObjSource,
     .addObjOffset = 1,
     .lifetime = kSpriteLife,
 };
+// Its one map is stored as a plain 30 x 20 map.
 constexpr MiniEfxBgPart kLiveBg = {
     .header = MiniEfxPart("efxopLiveBG", kMiniEfxBgPart, kInTree),
-    .frames = kLiveFrames,
-    .maps = kLiveMaps,
-    .gfx = 0x088AFC08,
+    .source = &kLiveBgSource,
+    .fullScreen = 1,
     .recordAsMain = 1,
 };
 constexpr MiniEfxColourPart kLiveColour = {
     .header = MiniEfxPart("efxopLiveBGCOL", kMiniEfxColourPart, kInTree, kColourTag),
     .frames = kLiveColourFrames,
-    .strip = 0x088B06F8,
+    .source = &kLiveColourSource,
 };
 constexpr MiniEfxAlphaPart kLiveAlphaIn = {
     .header = MiniEfxPart("efxopLiveALPHA", kMiniEfxAlphaPart, kInTree),
@@ -166,66 +146,16 @@ constexpr MiniEfxAlphaPart kLiveAlphaOut = {
     .to = 0,
 };
 
-// --- Lightning ----------------------------------------------------------------------
-
-constexpr EfxFrame kLightningFrames[] = {
-    {25, 2}, {26, 2},
-    {27, 2}, {28, 2},
-    {29, 2}, {30, 2},
-    {31, 2}, {32, 2},
-    {16, 1}, {17, 1},
-    {18, 1}, {19, 1},
-    {20, 1}, {21, 1},
-    {22, 1}, {23, 1},
-    {24, 1}, {0, 7},
-    {1, 1},  {2, 1},
-    {3, 1},  {4, 1},
-    {5, 1},  {6, 1},
-    {7, 1},  {8, 1},
-    {9, 1},  {10, 1},
-    {11, 1}, {12, 1},
-    {13, 1}, {14, 1},
-    {15, 1}, {EFX_FRAME_END, 0},
-};
-static_assert(std::size(kLightningFrames) == 34);
+// --- Lightning: the battle's table, maps, graphics and palettes -----------------------
 
 constexpr MiniEfxBgPart kLightningBg = {
     .header = MiniEfxPart("efxopLightningBG", kMiniEfxBgPart, kUnderMain),
-    .frames = kLightningFrames,
-    .maps = kSpellLightningMaps,
-    .frameGfx = kSpellLightningGfx,
-    .framePalettes = kSpellLightningPalettes,
+    .source = &kLightningBgLayer,
     .mirrored = 1,
+    .palettesByValue = 1,
 };
 
-// --- Mistyrain ----------------------------------------------------------------------
-
-constexpr EfxFrame kMistyrainFrames1[] = {
-    {0, 2},
-    {1, 2},
-    {2, 2},
-    {3, 2},
-    {4, 2},
-    {5, 2},
-    {6, 2},
-    {7, 2},
-    {8, 2},
-    {9, 2},
-    {10, 2},
-    {11, 2},
-    {EFX_FRAME_END, 0},
-};
-static_assert(std::size(kMistyrainFrames1) == 13);
-constexpr EfxFrame kMistyrainFrames2[] = {
-    {12, 6}, {13, 2}, {14, 2}, {15, 2}, {16, 2}, {17, 2}, {18, 2}, {19, 2}, {20, 2}, {21, 2},
-    {22, 2}, {23, 2}, {24, 2}, {25, 2}, {26, 2}, {27, 2}, {28, 2}, {29, 2}, {30, 2}, {31, 2},
-    {32, 2}, {33, 2}, {34, 2}, {35, 2}, {36, 2}, {37, 2}, {38, 2}, {39, 2}, {40, 2}, {EFX_FRAME_END, 0},
-};
-static_assert(std::size(kMistyrainFrames2) == 30);
-
-// --- Myrrh: no parts; its palette is set by its starter -----------------------------
-
-// --- Kind 7 -------------------------------------------------------------------------
+// --- Kind 7: the gaze background and its sprite ---------------------------------------
 
 constexpr EfxFrame kKind7Frames[] = {
     {0, 3},  {1, 3},  {2, 3},  {3, 3},  {4, 3},  {5, 3},  {6, 3},  {7, 3},  {8, 3},
@@ -234,11 +164,22 @@ constexpr EfxFrame kKind7Frames[] = {
 };
 static_assert(std::size(kKind7Frames) == 27);
 
-constexpr MiniEfxSpritePart kKind7Obj = {
-    .header = MiniEfxPart(nullptr, kMiniEfxSpritePart, kUnderMain),
-    .script = 0x08909BE4,
+// What kind 7 draws, in the battle layers' form.
+constexpr EfxBgLayer kGazeBgSource = {
+    .frames = kKind7Frames,
+    .nearMaps = kSpellGazeMaps,
+    .frameGfx = kSpellGazeGfx,
+    .framePalettes = kSpellGazePalettes,
+};
+constexpr EfxObjLayer kGazeObjSource = {
+    .scripts = {0x08909BE4, 0x08909BE4, 0x08909BE4, 0x08909BE4},
     .palette = 0x08909A20,
     .gfx = 0x089096C8,
+};
+
+constexpr MiniEfxSpritePart kKind7Obj = {
+    .header = MiniEfxPart(nullptr, kMiniEfxSpritePart, kUnderMain),
+    .source = &kGazeObjSource,
     .dxLeft = -56,
     .dxRight = -56,
     .dy = 24,
@@ -246,26 +187,17 @@ constexpr MiniEfxSpritePart kKind7Obj = {
 };
 constexpr MiniEfxBgPart kKind7Bg = {
     .header = MiniEfxPart(nullptr, kMiniEfxBgPart, kUnderMain),
-    .frames = kKind7Frames,
-    .maps = kSpellGazeMaps,
-    .frameGfx = kSpellGazeGfx,
-    .framePalettes = kSpellGazePalettes,
+    .source = &kGazeBgSource,
+    .palettesByValue = 1,
 };
 
-// --- Kind 8 -------------------------------------------------------------------------
+// --- Kind 8: the stone background and sprite ------------------------------------------
 
-constexpr EfxFrame kKind8Frames[] = {
-    {0, 4},  {1, 4},  {2, 4},  {3, 4},  {4, 4},  {5, 4},  {6, 4},  {7, 4},  {8, 4},  {9, 4},
-    {10, 4}, {11, 4}, {12, 4}, {13, 4}, {14, 4}, {15, 4}, {16, 4}, {17, 4}, {18, 4}, {EFX_FRAME_END, 0},
-};
-static_assert(std::size(kKind8Frames) == 20);
-constexpr MiniEfxValuePalette kKind8ValuePalettes[] = {{17, 0x08907F50}, {18, 0x08907F70}};
+constexpr uint16_t kStoneBankOneValues[2] = {17, 18};
 
 constexpr MiniEfxSpritePart kKind8Obj = {
     .header = MiniEfxPart(nullptr, kMiniEfxSpritePart, kUnderMain),
-    .script = 0x088FE080,
-    .palette = 0x088FDD90,
-    .gfx = 0x088FD884,
+    .source = &kStoneObjLayer,
     .dxLeft = -56,
     .dxRight = -56,
     .dy = 12,
@@ -275,43 +207,35 @@ constexpr MiniEfxSpritePart kKind8Obj = {
 };
 constexpr MiniEfxBgPart kKind8Bg = {
     .header = MiniEfxPart(nullptr, kMiniEfxBgPart, kUnderMain),
-    .frames = kKind8Frames,
-    .maps = kSpellStoneMaps,
-    .frameGfx = kSpellStoneGfx,
-    .palette = 0x08907F30,
-    .valuePalettes = kKind8ValuePalettes,
-    .valuePaletteCount = static_cast<uint8_t>(std::size(kKind8ValuePalettes)),
+    .source = &kStoneBgLayer,
+    .bankOneValues = {kStoneBankOneValues[0], kStoneBankOneValues[1]},
 };
 
 }  // namespace
 
+// --- Mistyrain: the battle's two backgrounds -------------------------------------------
+
 const MiniEfxBgPart kMiniMistyrainBg1 = {
     .header = MiniEfxPart("efxopMistyrainBG", kMiniEfxBgPart, kUnderMain),
-    .frames = kMistyrainFrames1,
-    .maps = kSpellMistyrainMaps,
-    .frameGfx = kSpellMistyrainGfx,
-    .palette = 0x0886A8F4,
+    .source = &kMistyrainBgLayer,
     .mirrored = 1,
     .sideShift = 1,
 };
 const MiniEfxBgPart kMiniMistyrainBg2 = {
     .header = MiniEfxPart("efxopMistyrainBG", kMiniEfxBgPart, kUnderMain),
-    .frames = kMistyrainFrames2,
-    .maps = kSpellMistyrainMaps,
-    .frameGfx = kSpellMistyrainGfx,
-    .palette = 0x0886A914,
+    .source = &kMistyrainBg2Layer,
     .blend = 1,
     .blendFirst = 10,
     .blendSecond = 7,
 };
 
-const MiniEfxScriptSwap kMiniMistyrainObjSwapRows[] = {
-    {0, 0x0886DCCC, 0x0886CE50},
-    {32, 0x0886DE50, 0x0886D250},
-    {43, 0x0886E304, 0x0886D690},
-    {65, 0, 0},
+const EfxFrameTableCheck kMiniEfxFrameTableChecks[] = {
+    {"efxopThunderBGCOL", kThunderColourFrames, 44, static_cast<int32_t>(std::size(kThunderColourFrames))},
+    {"efxopLiveBG", kLiveFrames, 62, static_cast<int32_t>(std::size(kLiveFrames))},
+    {"efxopLiveBGCOL", kLiveColourFrames, 62, static_cast<int32_t>(std::size(kLiveColourFrames))},
+    {"kind 7 background", kKind7Frames, 72, static_cast<int32_t>(std::size(kKind7Frames))},
 };
-static_assert(std::size(kMiniMistyrainObjSwapRows) == kMiniMistyrainObjSwaps);
+static_assert(std::size(kMiniEfxFrameTableChecks) == kMiniEfxFrameTableCheckCount);
 
 const MiniEfxKindRow kMiniEfxKindRows[] = {
     {{nullptr}, nullptr, 0, 0},                                                                   // 0 none
@@ -328,3 +252,5 @@ const MiniEfxKindRow kMiniEfxKindRows[] = {
     {{&kKind8Obj.header, nullptr}, &kKind8Bg.header, 1, 0},  // 8
 };
 static_assert(std::size(kMiniEfxKindRows) == kMiniEfxKinds);
+
+const int16_t kMiniMistyrainObjSwapFrames[kMiniMistyrainObjSwaps] = {32, 43, 65};

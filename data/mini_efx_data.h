@@ -6,6 +6,10 @@
 #include <cstdint>
 
 #include "battleanim/mini_efx.h"
+#include "data/efx_frame_table_index.h"
+
+constexpr int kMiniEfxFrameTableCheckCount = 4;
+extern const EfxFrameTableCheck kMiniEfxFrameTableChecks[kMiniEfxFrameTableCheckCount];
 
 // Rows 1-8 of the effects (row 0 is none).
 extern const MiniEfxKindRow kMiniEfxKindRows[kMiniEfxKinds];
@@ -19,16 +23,10 @@ constexpr int kMiniMistyrainObjFrame = 16;
 constexpr int kMiniMistyrainObj2Frame = 75;
 constexpr int kMiniMistyrainStopFrame = 114;
 
-struct MiniEfxScriptSwap {
-  int16_t frame;  // of the sprite's own counter; the last row deletes it
-  uint32_t script;
-  uint32_t gfx;
-};
-constexpr int kMiniMistyrainObjSwaps = 4;
-extern const MiniEfxScriptSwap kMiniMistyrainObjSwapRows[kMiniMistyrainObjSwaps];
-constexpr uint32_t kMiniMistyrainObjPalette = 0x0886DA48;
-constexpr uint32_t kMiniMistyrainObj2Script = 0x0886E248;
-constexpr uint32_t kMiniMistyrainObj2Restart = 0x0886E27C;
+// Frames of its own counter at which the sprite takes the battle sprite's
+// first and second swapped looks, then is deleted.
+constexpr int kMiniMistyrainObjSwaps = 3;
+extern const int16_t kMiniMistyrainObjSwapFrames[kMiniMistyrainObjSwaps];
 constexpr int kMiniMistyrainObj2First = 15;  // frames before the first restart
 constexpr int kMiniMistyrainObj2Period = 40;
 constexpr int kMiniMistyrainObj2X = -56;

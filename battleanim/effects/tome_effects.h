@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The second Mistyrain sprite's scripts: the one it starts on, and the one
+// it restarts on.
+constexpr uint32_t kMistyrainObj2Scripts[2] = {0x0886E248, 0x0886E27C};
+
 struct AnimInstance;
 struct EfxTimelineRow;
 struct Proc;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/mini_unit_anim.h"
+#include "data/efx_address_lists.h"
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -35,8 +38,9 @@ constexpr uint16_t kMiniEfxTestDrawn =
     static_cast<uint16_t>(1 + kMiniEfxTestBgTile + (kMiniEfxTestBgPalette << 12));
 
 // The first map each kind's background shows, and its kind-8 palettes.
-constexpr uint32_t kMiniEfxTestFirstMaps[] = {0x08836874, 0x08833EA0, 0x088AFD98, 0x08861808,
+constexpr uint32_t kMiniEfxTestFirstMaps[] = {0x08836874, 0x08833EA0, 0x08861808,
                                               0x0886A934, 0x08913CF8, 0x08907F90};
+constexpr uint32_t kMiniEfxTestLiveMap = 0x088AFD98;  // stored plain
 constexpr uint32_t kMiniEfxTestStonePalettes[] = {0x08907F30, 0x08907F50, 0x08907F70};
 
 class MiniEfxTest : public ConsoleTest {
@@ -53,6 +57,7 @@ class MiniEfxTest : public ConsoleTest {
     }
     const std::vector<uint8_t> packed = EncodeLz77(map);
     for (uint32_t at : kMiniEfxTestFirstMaps) rom.PutBytes(at, packed);
+    rom.PutBytes(kMiniEfxTestLiveMap, map);
     for (size_t n = 0; n < std::size(kMiniEfxTestStonePalettes); ++n) {
       for (int i = 0; i < 16; ++i)
         rom.Put16(kMiniEfxTestStonePalettes[n] + 2 * i, static_cast<uint16_t>(0x101 * (n + 1)));
@@ -62,6 +67,13 @@ class MiniEfxTest : public ConsoleTest {
     ClearAllAnims();
     ClearMiniEfxPointers();
     for (BattleAnimEntry& entry : gBattleAnimEntries) entry = {};
+    // The lists the start-up finder would fill: the first map each shows.
+    std::fill(std::begin(gLightningBgMaps), std::end(gLightningBgMaps), 0);
+    std::fill(std::begin(gMistyrainBgMaps), std::end(gMistyrainBgMaps), 0);
+    std::fill(std::begin(gStoneBgMaps), std::end(gStoneBgMaps), 0);
+    gLightningBgMaps[25] = kMiniEfxTestFirstMaps[2];
+    gMistyrainBgMaps[0] = kMiniEfxTestFirstMaps[3];
+    gStoneBgMaps[0] = kMiniEfxTestFirstMaps[5];
   }
 
   // A unit animation in a menu at (x, y) on the side, lending BG 2.
