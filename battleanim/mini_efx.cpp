@@ -14,7 +14,6 @@
 #include "engine/core/curves.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
-#include "engine/graphics/copy.h"
 #include "port/core/firmware.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -72,12 +71,17 @@ const T& Described(const MiniEfxPartProc* p) {
 
 bool gLoanLogged;
 
+bool Holds(const void* buffer, size_t bytes) { return buffer && ConsoleBytesToRegionEnd(buffer) >= bytes; }
+
 // Points the effect loaders at the screen's background, buffers and tiles;
-// false, with the battle's set kept, when the screen lent no buffers.
+// false, with the battle's set kept, when the screen lent no map or no whole
+// work buffers in console memory.
 bool Borrow(const MiniEfxConfig& c) {
-  if (!c.bgMap || !c.bgGfx || !c.mapBuffer || !c.objGfx) {
+  if (!c.bgMap || !Holds(c.bgGfx, kMiniEfxBgGfxBytes) || !Holds(c.mapBuffer, kMiniEfxMapBufferBytes) ||
+      !Holds(c.objGfx, kMiniEfxObjGfxBytes)) {
     if (!gLoanLogged) {
-      LogWarning("mini spell effect: the screen lent no buffers; the effect draws nothing");
+      LogWarning(
+          "mini spell effect: the screen lent no whole buffers in console memory; the effect draws nothing");
       gLoanLogged = true;
     }
     return false;
@@ -126,7 +130,7 @@ AnimInstance* CreateSprite(const AnimInstance* anim, uint32_t script, uint32_t p
 }
 
 void DropSprite(MiniEfxPartProc* p) {
-  if (p->sprite) DeleteAnim(p->sprite);
+  if (p->sprite && p->sprite->state != 0) DeleteAnim(p->sprite);
   p->sprite = nullptr;
 }
 
