@@ -303,4 +303,54 @@ TEST_F(MiniEfxTest, KindEightLoadsBankOneAtSeventeenAndEighteen) {
   EndMiniUnitAnim(&mini_);
 }
 
+// Mistyrain's timeline (its counter 0 in the first frame): the first
+// background at once, the sprite at 16, the second sprite at 75 in front
+// (priority 20), the second background at 94, and the second sprite ended
+// at 114; the sprite takes its second and third looks at its own counts
+// 32 and 43, its first step being the frame it starts in.
+TEST_F(MiniEfxTest, MistyrainTimeline) {
+  StartUnit(5, 1);
+  std::vector<const ProcCommand*> scripts(kMaxProcs, nullptr);
+  for (int i = 0; i < kMaxProcs; ++i) scripts[i] = gProcPool[i].scriptStart;
+  StartMiniEfxByIndex(mini_.main);
+  std::vector<std::string> trace;
+  const AnimInstance* sprite = nullptr;
+  const uint32_t* look = nullptr;
+  bool obj2 = false;
+  for (int frame = 1; frame <= 130; ++frame) {
+    Frame();
+    const int counter = frame - 1;
+    bool obj2Now = false;
+    for (int i = 0; i < kMaxProcs; ++i) {
+      const Proc& proc = gProcPool[i];
+      const ProcCommand* now = ProcIsLive(&proc) ? proc.scriptStart : nullptr;
+      if (now && now != scripts[i] && NameOf(&proc) != "efxopMistyrain")
+        trace.push_back(std::to_string(counter) + " " + NameOf(&proc));
+      scripts[i] = now;
+      obj2Now |= now && NameOf(&proc) == "efxopMistyrainOBJ2";
+    }
+    if (obj2 && !obj2Now) trace.push_back(std::to_string(counter) + " second sprite ended");
+    obj2 = obj2Now;
+    if (!sprite) {
+      for (const AnimInstance& anim : gAnimInstances) {
+        if (anim.state != 0 && &anim != mini_.main && &anim != mini_.second) sprite = &anim;
+      }
+    }
+    if (sprite && sprite->state != 0 && sprite->loopStart != look) {
+      look = sprite->loopStart;
+      trace.push_back(std::to_string(counter) + " look");
+    }
+  }
+  const std::vector<std::string> expected = {"0 efxopMistyrainBG",
+                                             "16 efxopMistyrainOBJ",
+                                             "16 look",
+                                             "47 look",
+                                             "58 look",
+                                             "75 efxopMistyrainOBJ2",
+                                             "94 efxopMistyrainBG",
+                                             "114 second sprite ended"};
+  EXPECT_EQ(trace, expected);
+  EndMiniUnitAnim(&mini_);
+}
+
 }  // namespace mini_efx_test
