@@ -333,7 +333,7 @@ void StepMistyrainObj2(Proc* proc) {
   p->timer = static_cast<int16_t>(p->timer + 1);
   const int since = p->timer - kMiniMistyrainObj2First;
   if (since < 0 || since % kMiniMistyrainObj2Period != 0 || !p->sprite) return;
-  if (const uint32_t* script = RomData<uint32_t>(kMistyrainObj2Scripts[1], 4)) {
+  if (const uint32_t* script = RomData<uint32_t>(MistyrainObj2Scripts()[1], 4)) {
     p->sprite->pc = p->sprite->loopStart = script;
     p->sprite->timer = 0;
   }
@@ -375,7 +375,7 @@ void RunMistyrainTimeline(Proc* proc) {
                            kMiniDefaultSpritePriority);
       break;
     case kMiniMistyrainObj2Frame:
-      m->obj2 = StartMistyrainSprite(proc, kMiniMistyrainObj2Proc, kMistyrainObj2Scripts[0], 0, 0,
+      m->obj2 = StartMistyrainSprite(proc, kMiniMistyrainObj2Proc, MistyrainObj2Scripts()[0], 0, 0,
                                      kMiniMistyrainObj2X, kMiniMistyrainObj2Y, kMiniMistyrainObj2Priority);
       break;
     case kMiniMistyrainBg2Frame: StartPart(&kMiniMistyrainBg2.header, proc, m->anim, m->config); break;

@@ -85,16 +85,16 @@ const RomTableRow kRomTableRows[] = {
      RomAddressListRowBuild<kFenrirBg2MapList>, 1},
     {"Mistyrain maps", 4, kMistyrainBgMapCount, 4, RomAddressListRowFingerprint<kMistyrainBgMapList>,
      RomAddressListRowBuild<kMistyrainBgMapList>, 1},
+    {"class change maps", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgMapList>,
+     RomAddressListRowBuild<kClasschgBgMapList>, 1},
+    {"class change graphics", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgGfxList>,
+     RomAddressListRowBuild<kClasschgBgGfxList>, 1},
     {"Stone maps", 4, kStoneBgMapCount, 4, RomAddressListRowFingerprint<kStoneBgMapList>,
      RomAddressListRowBuild<kStoneBgMapList>, 1},
     {"Stone graphics", 4, kStoneBgGfxCount, 4, RomAddressListRowFingerprint<kStoneBgGfxList>,
      RomAddressListRowBuild<kStoneBgGfxList>, 1},
     {"Song maps", 4, kSongBgMapCount, 4, RomAddressListRowFingerprint<kSongBgMapList>,
      RomAddressListRowBuild<kSongBgMapList>, 1},
-    {"class change maps", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgMapList>,
-     RomAddressListRowBuild<kClasschgBgMapList>, 1},
-    {"class change graphics", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgGfxList>,
-     RomAddressListRowBuild<kClasschgBgGfxList>, 1},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
 

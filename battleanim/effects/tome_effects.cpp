@@ -261,6 +261,7 @@ void DeleteSpriteOf(EffectProc* e) {
 // "efxMistyrainOBJ2": its sprite 4 pixels above the opponent, brought to
 // the front; after 14 frames its script swaps every 40 frames, until the
 // main proc ends it.
+constexpr uint32_t kMistyrainObj2Scripts[2] = {0x0886E248, 0x0886E27C};
 void MistyrainObj2Step(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
   ++e->work[0];
@@ -833,3 +834,5 @@ void BeginLunaEffect(AnimInstance* anim) { StartEfxMember(kLunaStarter, anim); }
 void BeginOuraEffect(AnimInstance* anim) { StartEfxMember(kOuraStarter, anim); }
 void BeginFimbulvetrEffect(AnimInstance* anim) { StartEfxMember(kFimbulvetrStarter, anim); }
 void BeginThunderstormEffect(AnimInstance* anim) { StartEfxMember(kThunderstormStarter, anim); }
+
+const uint32_t* MistyrainObj2Scripts() { return kMistyrainObj2Scripts; }
