@@ -11,6 +11,7 @@
 #include "battleanim/mini_unit_anim.h"
 #include "data/mini_efx_data.h"
 #include "data/spell_effects_tomes.h"
+#include "data/weapon_skill_efx_rows.h"
 #include "engine/core/curves.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -297,25 +298,40 @@ Proc* StartPart(const MiniEfxPartHeader* part, Proc* main, AnimInstance* anim, c
 
 // ---- Mistyrain's own sprites ----
 
+// The battle sprite's three looks in order: its own script first, unless
+// its swaps give every look from the start.
+struct MistyrainLook {
+  uint32_t script, palette, gfx;
+};
+MistyrainLook MistyrainLookOf(int n) {
+  const EfxObjLayer& battle = kMistyrainObjLayer;
+  const bool swapsOnly = battle.swapCount > 0 && battle.swaps[0].frame <= 1;
+  const int swap = swapsOnly ? n : n - 1;
+  if (swap < 0) return {battle.scripts[0], battle.palette, battle.gfx};
+  if (swap >= battle.swapCount) return {};
+  const EfxScriptSwap& look = battle.swaps[swap];
+  return {look.scripts[0], look.palette, look.gfx};
+}
+
 void StepMistyrainObj(Proc* proc) {
   MiniEfxPartProc* p = PartOf(proc);
   p->timer = static_cast<int16_t>(p->timer + 1);
-  for (int i = 0; i < kMiniMistyrainObjSwaps; ++i) {
-    if (kMiniMistyrainObjSwapFrames[i] != p->timer) continue;
-    if (i >= kMistyrainObjLayer.swapCount) {
-      DropSprite(p);
-      ProcTerminate(proc);
-      return;
-    }
-    const EfxScriptSwap& swap = kMistyrainObjLayer.swaps[i];
-    const uint32_t* script = RomData<uint32_t>(swap.scripts[0], 4);
+  if (p->timer >= kMiniMistyrainObjEnd) {
+    DropSprite(p);
+    ProcTerminate(proc);
+    return;
+  }
+  for (int i = 0; i < kMiniMistyrainObjLooks; ++i) {
+    if (kMiniMistyrainObjLookFrames[i] != p->timer) continue;
+    const MistyrainLook look = MistyrainLookOf(i);
+    const uint32_t* script = RomData<uint32_t>(look.script, 4);
     if (p->sprite && script) {
       p->sprite->pc = p->sprite->loopStart = script;
       p->sprite->timer = 0;
     }
     if (Borrow(p->config)) {
-      LoadEfxObjPalette(swap.palette, kPaletteBytes);
-      LoadObjGfx(swap.gfx);
+      if (look.palette) LoadEfxObjPalette(look.palette, kPaletteBytes);
+      if (look.gfx) LoadObjGfx(look.gfx);
       GiveBack();
     }
   }
@@ -346,16 +362,21 @@ constexpr ProcCommand kMiniMistyrainObj2Proc[] = {
     ProcCmdEnd(),
 };
 
-Proc* StartMistyrainSprite(Proc* main, const ProcCommand* script, uint32_t first, uint32_t palette,
-                           uint32_t gfx, int dx, int dy, int priority) {
+// Mistyrain's own sprites, children of its main process at the unit
+// animation's place + (dx, dy); `script` null: made on the placeholder.
+Proc* StartMistyrainSprite(Proc* main, const ProcCommand* partScript, const uint32_t* script, int dx, int dy,
+                           int priority) {
   MiniEfxMain* m = MainOf(main);
-  Proc* proc = ProcTrySpawn(script, main);
+  Proc* proc = ProcTrySpawn(partScript, main);
   if (!proc) return nullptr;
   MiniEfxPartProc* p = PartOf(proc);
   *p = {};
   p->config = m->config;
-  if (Borrow(p->config)) {
-    p->sprite = CreateSprite(m->anim, first, palette, gfx, priority);
+  if (script && Borrow(p->config)) {
+    if (AnimInstance* sprite = CreateAnim(script, priority)) {
+      sprite->oamBase = CurrentEfxResources().oamBase;
+      p->sprite = sprite;
+    }
     GiveBack();
   }
   if (p->sprite && m->anim) {
@@ -370,13 +391,13 @@ void RunMistyrainTimeline(Proc* proc) {
   switch (m->counter) {
     case 0: StartPart(&kMiniMistyrainBg1.header, proc, m->anim, m->config); break;
     case kMiniMistyrainObjFrame:
-      StartMistyrainSprite(proc, kMiniMistyrainObjProc, kMistyrainObjLayer.scripts[0],
-                           kMistyrainObjLayer.palette, kMistyrainObjLayer.gfx, 0, 0,
+      StartMistyrainSprite(proc, kMiniMistyrainObjProc, kEfxPlaceholderScript, 0, 0,
                            kMiniDefaultSpritePriority);
       break;
     case kMiniMistyrainObj2Frame:
-      m->obj2 = StartMistyrainSprite(proc, kMiniMistyrainObj2Proc, MistyrainObj2Scripts()[0], 0, 0,
-                                     kMiniMistyrainObj2X, kMiniMistyrainObj2Y, kMiniMistyrainObj2Priority);
+      m->obj2 =
+          StartMistyrainSprite(proc, kMiniMistyrainObj2Proc, RomData<uint32_t>(MistyrainObj2Scripts()[0], 4),
+                               kMiniMistyrainObj2X, kMiniMistyrainObj2Y, kMiniMistyrainObj2Priority);
       break;
     case kMiniMistyrainBg2Frame: StartPart(&kMiniMistyrainBg2.header, proc, m->anim, m->config); break;
     case kMiniMistyrainStopFrame:

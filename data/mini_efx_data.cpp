@@ -253,4 +253,4 @@ const MiniEfxKindRow kMiniEfxKindRows[] = {
 };
 static_assert(std::size(kMiniEfxKindRows) == kMiniEfxKinds);
 
-const int16_t kMiniMistyrainObjSwapFrames[kMiniMistyrainObjSwaps] = {32, 43, 65};
+const int16_t kMiniMistyrainObjLookFrames[kMiniMistyrainObjLooks] = {1, 33, 44};

@@ -23,10 +23,12 @@ constexpr int kMiniMistyrainObjFrame = 16;
 constexpr int kMiniMistyrainObj2Frame = 75;
 constexpr int kMiniMistyrainStopFrame = 114;
 
-// Frames of its own counter at which the sprite takes the battle sprite's
-// first and second swapped looks, then is deleted.
-constexpr int kMiniMistyrainObjSwaps = 3;
-extern const int16_t kMiniMistyrainObjSwapFrames[kMiniMistyrainObjSwaps];
+// The sprite is made on the placeholder and takes the battle sprite's three
+// looks at these frames of its own count (its first step the frame it
+// starts): 32, 11 and 22 frames; it is deleted at the end frame.
+constexpr int kMiniMistyrainObjLooks = 3;
+extern const int16_t kMiniMistyrainObjLookFrames[kMiniMistyrainObjLooks];
+constexpr int kMiniMistyrainObjEnd = 66;
 constexpr int kMiniMistyrainObj2First = 15;  // frames before the first restart
 constexpr int kMiniMistyrainObj2Period = 40;
 constexpr int kMiniMistyrainObj2X = -56;

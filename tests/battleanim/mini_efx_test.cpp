@@ -306,8 +306,8 @@ TEST_F(MiniEfxTest, KindEightLoadsBankOneAtSeventeenAndEighteen) {
 // Mistyrain's timeline (its counter 0 in the first frame): the first
 // background at once, the sprite at 16, the second sprite at 75 in front
 // (priority 20), the second background at 94, and the second sprite ended
-// at 114; the sprite takes its second and third looks at its own counts
-// 32 and 43, its first step being the frame it starts in.
+// at 114; made on the placeholder, the sprite shows its three looks for
+// 32, 11 and 22 frames and is deleted.
 TEST_F(MiniEfxTest, MistyrainTimeline) {
   StartUnit(5, 1);
   std::vector<const ProcCommand*> scripts(kMaxProcs, nullptr);
@@ -340,13 +340,19 @@ TEST_F(MiniEfxTest, MistyrainTimeline) {
       look = sprite->loopStart;
       trace.push_back(std::to_string(counter) + " look");
     }
+    if (sprite && sprite->state == 0 && look) {
+      look = nullptr;
+      trace.push_back(std::to_string(counter) + " sprite deleted");
+    }
   }
   const std::vector<std::string> expected = {"0 efxopMistyrainBG",
                                              "16 efxopMistyrainOBJ",
                                              "16 look",
-                                             "47 look",
-                                             "58 look",
+                                             "48 look",
+                                             "59 look",
+
                                              "75 efxopMistyrainOBJ2",
+                                             "81 sprite deleted",
                                              "94 efxopMistyrainBG",
                                              "114 second sprite ended"};
   EXPECT_EQ(trace, expected);
