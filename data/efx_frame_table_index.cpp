@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "battleanim/efx_framework.h"
+#include "data/class_change_data.h"
 #include "data/hit_spark_tables.h"
+#include "data/mini_efx_data.h"
 #include "data/skill_banner_data.h"
 #include "data/spell_effects_fire.h"
 #include "data/spell_effects_staves.h"
@@ -24,6 +26,8 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"staves", kStaffFrameTableChecks, kStaffFrameTableCheckCount},
     {"special weapon and skill effects", kSpecialWeaponFrameTableChecks, kSpecialWeaponFrameTableCheckCount},
     {"skill banners and triangle attack", kSkillBannerFrameTableChecks, kSkillBannerFrameTableCheckCount},
+    {"class change", kClasschgFrameTableChecks, kClasschgFrameTableCheckCount},
+    {"menu spell effects", kMiniEfxFrameTableChecks, kMiniEfxFrameTableCheckCount},
 };
 
 }  // namespace

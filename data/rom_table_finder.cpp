@@ -5,6 +5,7 @@
 
 #include "battleanim/battle_anim_data.h"
 #include "data/battle_platform_table.h"
+#include "data/class_change_data.h"
 #include "data/efx_address_lists.h"
 #include "data/side_sequence_tables.h"
 #include "engine/display/shadows.h"
@@ -85,6 +86,10 @@ const RomTableRow kRomTableRows[] = {
      RomAddressListRowBuild<kFenrirBg2MapList>, 1},
     {"Mistyrain maps", 4, kMistyrainBgMapCount, 4, RomAddressListRowFingerprint<kMistyrainBgMapList>,
      RomAddressListRowBuild<kMistyrainBgMapList>, 1},
+    {"class change maps", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgMapList>,
+     RomAddressListRowBuild<kClasschgBgMapList>, 1},
+    {"class change graphics", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgGfxList>,
+     RomAddressListRowBuild<kClasschgBgGfxList>, 1},
     {"Stone maps", 4, kStoneBgMapCount, 4, RomAddressListRowFingerprint<kStoneBgMapList>,
      RomAddressListRowBuild<kStoneBgMapList>, 1},
     {"Stone graphics", 4, kStoneBgGfxCount, 4, RomAddressListRowFingerprint<kStoneBgGfxList>,

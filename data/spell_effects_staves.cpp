@@ -178,11 +178,6 @@ constexpr EfxFrame kMshieldBgFrames[] = {
 
 // --- The healing staves' layers ----------------------------------------------
 
-constexpr uint32_t kHealStrip = 0x088B06F8;
-constexpr uint32_t kHealSprite = 0x088B5738;
-constexpr uint32_t kHealSpriteGfx = 0x088B08F8;
-constexpr uint32_t kHealSmallBgGfx = 0x088AFC08;
-
 const EfxObjLayer kLiveObjLayer = {
     .header = Header("efxLiveOBJ", kEfxLayerObj),
     .scripts = {kHealSprite, kHealSprite, kHealSprite, kHealSprite},
@@ -194,7 +189,7 @@ const EfxObjLayer kLiveObjLayer = {
 
 // Full-screen maps, the one at base + 1200 v for frame value v.
 constexpr uint32_t kLiveMapBytes = 1200;
-constexpr uint32_t kLiveSetAMaps[] = {0x088AFD98, 0x088AFD98 + kLiveMapBytes};
+constexpr uint32_t kLiveSetAMaps[] = {kHealSmallMap, kHealSmallMap + kLiveMapBytes};
 constexpr uint32_t kLiveSetBNearMaps[] = {0x088B1364, 0x088B1364 + kLiveMapBytes};
 constexpr uint32_t kLiveSetBFarMaps[] = {0x088B1CC4, 0x088B1CC4 + kLiveMapBytes};
 

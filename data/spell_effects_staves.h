@@ -8,6 +8,13 @@
 
 // The healing sprites' colours, which the snowfall of the ice tome shares.
 constexpr uint32_t kHealSpritePalette = 0x088B0B4C;
+// The healing staves' colour strip, sprite script and tiles, and the small
+// background's tiles and first plain 30 x 20 map.
+constexpr uint32_t kHealStrip = 0x088B06F8;
+constexpr uint32_t kHealSprite = 0x088B5738;
+constexpr uint32_t kHealSpriteGfx = 0x088B08F8;
+constexpr uint32_t kHealSmallBgGfx = 0x088AFC08;
+constexpr uint32_t kHealSmallMap = 0x088AFD98;
 
 extern const EfxStarterRow kLiveStarter;         // 38
 extern const EfxStarterRow kReliveStarter;       // 39

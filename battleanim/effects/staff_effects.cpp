@@ -217,8 +217,8 @@ void StepBerserkObj(Proc* proc, EffectProc* e) {
 void StartBerserkBg(Proc*, EffectProc* e) {
   const EfxResources& res = CurrentEfxResources();
   LoadEfxBgPalette(0x088CC95C, kPaletteBytes);
-  LoadEfxBgGfx(0x088C4FDC, 8192);
-  if (const uint16_t* map = RomData<uint16_t>(0x088C50DC, 32 * 32 * 2)) {
+  LoadEfxBgGfx(kSilhouetteBgGfx, 8192);
+  if (const uint16_t* map = RomData<uint16_t>(kSilhouetteBgMap, 32 * 32 * 2)) {
     CopyTilemapRect(map, res.bgMap, 32, 32, res.bgPalette, res.bgTileBase);
     RequestBgMapUpload(1 << res.bg);
   }

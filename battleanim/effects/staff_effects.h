@@ -9,6 +9,11 @@
 
 #include "battleanim/efx_layers.h"
 
+// The silhouette background seen through a unit's sprite window (Berserk,
+// the class change's finish): 8 KB of tiles and an uncompressed 32 x 32 map.
+constexpr uint32_t kSilhouetteBgGfx = 0x088C4FDC;
+constexpr uint32_t kSilhouetteBgMap = 0x088C50DC;
+
 struct AnimInstance;
 
 // Starters of the table rows 38-49.

@@ -848,3 +848,5 @@ void BeginLunaEffect(AnimInstance* anim) { StartEfxMember(kLunaStarter, anim); }
 void BeginOuraEffect(AnimInstance* anim) { StartEfxMember(kOuraStarter, anim); }
 void BeginFimbulvetrEffect(AnimInstance* anim) { StartEfxMember(kFimbulvetrStarter, anim); }
 void BeginThunderstormEffect(AnimInstance* anim) { StartEfxMember(kThunderstormStarter, anim); }
+
+const uint32_t* MistyrainObj2Scripts() { return kMistyrainObj2Scripts; }

@@ -98,3 +98,7 @@ constexpr int kSnowflakeCount = 32;
 // The seven screen positions of Purge's particles.
 constexpr int kPurgeParticleCount = 7;
 extern const int16_t kPurgeParticlePositions[kPurgeParticleCount][2];
+
+// The second Mistyrain sprite's two scripts: the one it starts on and the
+// one it restarts on.
+const uint32_t* MistyrainObj2Scripts();

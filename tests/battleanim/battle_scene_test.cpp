@@ -252,6 +252,14 @@ TEST_F(BattleSceneTest, TriangleAttackWaitsThenStartsTheRoundsAtOnce) {
   EXPECT_NE(trace.find("\nEkrBattleStartRounds 1\n"), std::string::npos) << trace;
 }
 
+// Whether the level-up fanfare ("ekrLvupFan") runs.
+bool BattleSceneFanfareRuns() {
+  for (const Proc& proc : gProcPool) {
+    if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == "ekrLvupFan") return true;
+  }
+  return false;
+}
+
 // 95 + 10: the bar counts 95..99 and then 0..5; the fanfare starts at frame
 // 24 of the level-up check, then the level-up screen; below 100 the popups
 // follow without either.
@@ -277,7 +285,7 @@ TEST_F(BattleSceneTest, ExperienceCountsPastOneHundredAndTheFanfareOnlyThen) {
     for (int n = 0; n < 600 && gEkrBattleProc; ++n) {
       const std::string state = EkrBattleStateName();
       if (state == "EkrBattleAfterRounds") gSideRoundsDone[0] = gSideRoundsDone[1] = 1;
-      const int fanfares = recorder.CountOf("BeginLevelUpFanfare");
+      const bool fanfareBefore = BattleSceneFanfareRuns();
       Frame();
       if (state == "EkrBattleFillExpBar") {
         const uint8_t* vram = ConsoleAddress<uint8_t>(kSceneExpDigitVram);
@@ -285,7 +293,7 @@ TEST_F(BattleSceneTest, ExperienceCountsPastOneHundredAndTheFanfareOnlyThen) {
         shown += (tens == 10 ? std::string("-") : std::to_string(tens)) + std::to_string(units) + " ";
       }
       if (state == "EkrBattleCheckLevelUp") ++checkFrame;
-      if (recorder.CountOf("BeginLevelUpFanfare") > fanfares) fanfareAt = checkFrame;
+      if (BattleSceneFanfareRuns() && !fanfareBefore && fanfareAt < 0) fanfareAt = checkFrame;
       if (state == "EkrBattleStartLevelup") levelUp = true;
       if (state == "EkrBattleStartPopups") sawPopups = true;
       if (gEkrLevelupProc) sawScreen = true;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "battleanim/anim_instance.h"
@@ -262,24 +264,36 @@ TEST_F(MiniUnitAnimTest, AfterAReleaseLaterWaitsOfTheActionPassAtOnce) {
 }
 
 TEST_F(MiniUnitAnimTest, MenuEffectsStartFromFiveOnTheMainLayerAndFourteenOnBoth) {
-  PlaceAnimation();
-  StartAnimDriver();
-  MiniUnitAnim mini = Record();
-  StartMiniUnitAnim(&mini);
-  ASSERT_GT(FramesUntil([&] { return mini.main->round == kMiniAnimWaiting; }), 0);
-  ReleaseMiniAnim(&mini);
-  Frames(40);
-  std::vector<NotBuiltRecorder::Call> effects;
-  for (const NotBuiltRecorder::Call& call : notBuilt_.Calls()) {
-    if (call.routine == "StartMiniEfxByIndex") effects.push_back(call);
+  // Kind 4 is "efxopLightning"; kind 0 starts nothing and the script goes on all the same.
+  for (int kind : {4, 0}) {
+    SCOPED_TRACE(kind);
+    SetUp();
+    PlaceAnimation();
+    StartAnimDriver();
+    MiniUnitAnim mini = Record();
+    mini.efxConfig.kind = static_cast<uint16_t>(kind);
+    StartMiniUnitAnim(&mini);
+    ASSERT_GT(FramesUntil([&] { return mini.main->round == kMiniAnimWaiting; }), 0);
+    ReleaseMiniAnim(&mini);
+    int effects = 0;
+    std::vector<const Proc*> seen;
+    for (int i = 0; i < 40; ++i) {
+      Frame();
+      for (const Proc& proc : gProcPool) {
+        if (!ProcIsLive(&proc) || !proc.name || std::string(proc.name) != "efxopLightning") continue;
+        if (std::find(seen.begin(), seen.end(), &proc) == seen.end()) {
+          seen.push_back(&proc);
+          ++effects;
+        }
+      }
+    }
+    // 5 on the main layer, 14 on both; the second layer's 5 starts nothing.
+    EXPECT_EQ(effects, kind == 4 ? 3 : 0);
+    EXPECT_EQ(mini.main->round, kMiniAnimEnded) << "the end word sets round -1";
+    EXPECT_EQ(mini.second->round, kMiniAnimEnded);
+    EndMiniUnitAnim(&mini);
+    EndAnimDriver();
   }
-  // 5 on the main layer, 14 on both; the second layer's 5 starts nothing.
-  ASSERT_EQ(effects.size(), 3u);
-  for (const NotBuiltRecorder::Call& call : effects) EXPECT_EQ(call.arguments, std::vector<int32_t>{4});
-  EXPECT_EQ(mini.main->round, kMiniAnimEnded) << "the end word sets round -1";
-  EXPECT_EQ(mini.second->round, kMiniAnimEnded);
-  EndMiniUnitAnim(&mini);
-  EndAnimDriver();
 }
 
 // A frame with a sheet loads it into the record's tiles only when it

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/class_change_data.h"
 #include "data/rom_table_finder.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
@@ -23,7 +24,7 @@ const RomAddressList* const kEfxAddressListsAll[] = {
     &kDevineBg3MapList, &kDevineBg3GfxList,   &kSuperdruidBgMapList, &kSuperdruidBgGfxList,
     &kOuraBgMapList,    &kResireBgMapList,    &kHazymoonBgMapList,   &kHazymoonBgGfxList,
     &kFenrirBg2MapList, &kMistyrainBgMapList, &kStoneBgMapList,      &kStoneBgGfxList,
-    &kSongBgMapList,
+    &kSongBgMapList,    &kClasschgBgMapList,  &kClasschgBgGfxList,
 };
 
 const RomTableRow& EfxAddressListsRow(const RomAddressList& list) {
