@@ -19,3 +19,5 @@ MapUnit* GetStatusScreenLastUnit() {
   NotBuilt("status screen", "GetStatusScreenLastUnit");
   return nullptr;
 }
+// NOT BUILT YET: the status screen's last unit is not kept.
+void SetStatusScreenLastUnit(int id) { NotBuilt("status screen", "SetStatusScreenLastUnit", {id}); }

@@ -11,3 +11,4 @@ struct Proc;
 void OpenUnitStatusScreen(MapUnit* unit, Proc* parent);
 void SetStatusScreenUnitFilter(int filter);  // which units the screen pages through
 MapUnit* GetStatusScreenLastUnit();          // the unit shown when the screen closed
+void SetStatusScreenLastUnit(int id);        // the unit the map turns to afterwards; 0 none
