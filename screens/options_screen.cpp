@@ -38,11 +38,11 @@ namespace {
 
 constexpr int kPrepSong = 52;
 constexpr int kSoundValueChange = 103;
-constexpr int kRowsMapRows = 32;
+constexpr int kOptionRowsMapRows = 32;
 constexpr int kRowsFirstTileRow = 5;
 constexpr int kRowClearColumns = 27;
-constexpr int kNameColumn = 4;
-constexpr int kIconColumn = 2;
+constexpr int kOptionNameColumn = 4;
+constexpr int kOptionIconColumn = 2;
 constexpr int kLabelOrigin = 112;  // labelX of every row's first value
 constexpr int kColorCurrent = 2;
 constexpr int kColorOther = 1;
@@ -54,10 +54,12 @@ constexpr int kMarkerX = 192;
 constexpr int kPerUnitValue = 3;
 
 // ROM graphics of the screen.
-constexpr uint32_t kOptionsPalette = 0x08A99820;       // 32 bytes
-constexpr uint32_t kOptionsTitleTable = 0x08B0BAFC;    // per language
-constexpr uint32_t kOptionsRowIcons = 0x08A992D4;      // compressed
-constexpr uint32_t kOptionsFrameMap = 0x08A9973C;      // compressed tile map
+constexpr uint32_t kOptionsPalette = 0x08A99820;     // 32 bytes
+constexpr uint32_t kOptionsTitleTable = 0x08B0BAFC;  // per language
+constexpr uint32_t kOptionsRowIcons = 0x08A992D4;    // compressed
+constexpr uint32_t kOptionsFrameMap = 0x08A9973C;    // compressed tile map
+constexpr int kOptionsTitleTile = 192;
+constexpr int kOptionsIconFirstTile = 512;
 constexpr uint32_t kOptionsFrameScratch = 0x02020208;  // where the frame map is unpacked
 constexpr size_t kOptionsFrameScratchBytes = 0x800;
 
@@ -126,18 +128,18 @@ void PutRowIcon(uint16_t* at, int iconTile) {
 void DrawRowName(int row) {
   OptionsScreenState& o = gOptionsScreen;
   TextLine* line = &o.nameLines[row % kOptionTextLines];
-  const int tileRow = (2 * row + kRowsFirstTileRow) % kRowsMapRows;
+  const int tileRow = (2 * row + kRowsFirstTileRow) % kOptionRowsMapRows;
   ClearTextLine(line);
   DrawTextAt(line, 0, kColorOther, GetMessageText(DefOfRow(row).nameId));
-  PutTextLineOnMap(line, BgMapBuffer(1) + tileRow * 32 + kNameColumn);
+  PutTextLineOnMap(line, BgMapBuffer(1) + tileRow * 32 + kOptionNameColumn);
 }
 
 // The whole row: icon, name and values.
 void DrawWholeRow(int row) {
-  const int tileRow = (2 * row + kRowsFirstTileRow) % kRowsMapRows;
+  const int tileRow = (2 * row + kRowsFirstTileRow) % kOptionRowsMapRows;
   uint16_t* map = BgMapBuffer(1) + tileRow * 32;
   for (int c = 0; c < kRowClearColumns; ++c) map[c] = map[32 + c] = 0;
-  PutRowIcon(map + kIconColumn, DefOfRow(row).iconTile);
+  PutRowIcon(map + kOptionIconColumn, DefOfRow(row).iconTile);
   DrawRowName(row);
   DrawOptionRow(row, row % kOptionTextLines, tileRow);
 }
@@ -312,9 +314,10 @@ void SetupOptionsMenu(Proc* config) {
   LoadPaletteData(ConsoleAddress<const uint16_t>(kOptionsPalette), 4 * 32, 32);
   LoadPaletteData(ConsoleAddress<const uint16_t>(kOptionsPalette), 512 + 2 * 32, 32);
   if (const void* title = RomAddressTableData(kOptionsTitleTable, TextLanguage(), 4, "options title"))
-    DecompressBounded(title, ConsoleAddress<uint8_t>(0x06010000 + 192 * 32), 0x2000);
+    DecompressBounded(title, ConsoleAddress<uint8_t>(ObjTileAddress(kOptionsTitleTile)), 0x2000);
   DecompressBounded(ConsoleAddress<const uint8_t>(kOptionsRowIcons),
-                    ConsoleAddress<uint8_t>(0x06000000 + BgTileBaseOffset(1) + 512 * 32), 0x2000);
+                    ConsoleAddress<uint8_t>(kVramBase + BgTileBaseOffset(1) + kOptionsIconFirstTile * 32),
+                    0x2000);
   // The frame tile map goes through the scratch area before background 2.
   DecompressBounded(ConsoleAddress<const uint8_t>(kOptionsFrameMap),
                     ConsoleAddress<uint8_t>(kOptionsFrameScratch), kOptionsFrameScratchBytes);
@@ -429,7 +432,7 @@ void DrawOptionRow(int row, int lineSlot, int tileRow) {
     DrawTextAt(line, def.values[v].labelX - kLabelOrigin, v == current ? kColorCurrent : kColorOther,
                GetMessageText(def.values[v].labelId));
   }
-  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kRowsMapRows) * 32 + def.values[0].labelX / 8 - 1);
+  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 + def.values[0].labelX / 8 - 1);
 }
 
 void DrawOptionRows(int row, int offset) {

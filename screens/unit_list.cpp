@@ -58,7 +58,7 @@ constexpr int kNoticeNotEligible = 2157;
 constexpr int kNoticeCannotFight = 2156;
 constexpr int kLinkArenaDeployLimit = 5;
 constexpr int kHeadingY = 40;
-constexpr int kRowsMapRows = 32;
+constexpr int kListRowsMapRows = 32;
 constexpr int kRowTextSlots = 7;
 constexpr int kSavedPageShift = 4;
 constexpr uint8_t kSavedPageLow = 0x0F;
@@ -83,11 +83,11 @@ constexpr int kGlyphNone = 20;
 constexpr uint8_t kRankGlyphs[] = {20, 29, 28, 27, 26, 25, 24};
 constexpr int kRankTop = 6;
 constexpr int kLuckMaximum = 30;
-constexpr int kColorGrey = 1;
-constexpr int kColorNormal = 2;
-constexpr int kColorMarked = 4;
+constexpr int kListColorGrey = 1;
+constexpr int kListColorNormal = 2;
+constexpr int kListColorMarked = 4;
 constexpr int kSupportsPerPage = 3;
-constexpr int kIconPaletteBits = 4 << 12;
+constexpr int kListIconPaletteBits = 4 << 12;
 
 // The list's text lines: per row slot a name, a double-buffered figures
 // line and two more, then the page's headings and the sort title.
@@ -106,7 +106,7 @@ EWRAM_DATA UnitListEntry* sUnitList[kUnitListCapacity];
 EWRAM_DATA int32_t sUnitListCount;
 EWRAM_DATA UnitListText sUnitListText;
 // The rows and headings of a page drawn off screen for the slide.
-EWRAM_DATA uint16_t sUnitListSlideRows[kRowsMapRows * 32];
+EWRAM_DATA uint16_t sUnitListSlideRows[kListRowsMapRows * 32];
 EWRAM_DATA uint16_t sUnitListSlideHeadings[2 * 32];
 
 // The mode and deploy limit a starter hands its list: a script runs its
@@ -192,7 +192,7 @@ int ColumnTile(int page, int column) { return GetLanguageTableByte(page, column)
 
 uint16_t* RowsMap() { return BgMapBuffer(0); }
 uint16_t* RowAt(uint16_t* map, int index, int column) {
-  return map + (index * 2 % kRowsMapRows) * 32 + column;
+  return map + (index * 2 % kListRowsMapRows) * 32 + column;
 }
 
 bool Deployed(const MapUnit* unit) { return !(unit->state & kUnitUndeployed); }
@@ -215,7 +215,7 @@ void DrawWeapon(const UnitListState* s, uint16_t* map, int index, int column, in
   }
   const ItemSheet* sheet = ItemSheetOf(weapon);
   DrawMessageInLine(line, at + 2, 0, color, sheet ? sheet->nameTextId : 0);
-  DrawIcon(at, ItemIconId(weapon), kIconPaletteBits);
+  DrawIcon(at, ItemIconId(weapon), kListIconPaletteBits);
   (void)s;
 }
 
@@ -226,14 +226,14 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
   const UnitListEntry* e = sUnitList[index];
   const int slot = index % kRowTextSlots;
   const int page = s->currentPage;
-  const int numbers = Deployed(unit) ? kColorNormal : kColorGrey;
+  const int numbers = Deployed(unit) ? kListColorNormal : kListColorGrey;
   // The row's columns after the name are cleared first.
   for (int c = 8; c < 30; ++c) RowAt(map, index, c)[0] = RowAt(map, index, c)[32] = 0;
   if (withName) {
-    int color = Deployed(unit) ? kColorNormal : kColorGrey;
+    int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
     if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
         IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
-      color = kColorMarked;
+      color = kListColorMarked;
     DrawMessageInLine(&sUnitListText.names[slot], RowAt(map, index, 3), 0, color,
                       unit->character->nameTextId);
   }
@@ -246,11 +246,11 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
       DrawWeapon(s, map, index, ColumnTile(0, 2), numbers);
       const uint32_t display = unit->state & kUnitBattleDisplayMask;
       uint16_t* at = RowAt(map, index, ColumnTile(0, 3));
-      if (display == 0) DrawMessageInLine(narrow, at, 0, kColorGrey, kBattleDisplayMapMessage);
+      if (display == 0) DrawMessageInLine(narrow, at, 0, kListColorGrey, kBattleDisplayMapMessage);
       if (display == 1u << kUnitBattleDisplayShift)
-        DrawMessageInLine(narrow, at, 0, kColorMarked, kBattleDisplaySceneMessage);
+        DrawMessageInLine(narrow, at, 0, kListColorMarked, kBattleDisplaySceneMessage);
       if (display == 2u << kUnitBattleDisplayShift)
-        DrawMessageInLine(narrow, at, 0, kColorMarked, kBattleDisplayTerrainMessage);
+        DrawMessageInLine(narrow, at, 0, kListColorMarked, kBattleDisplayTerrainMessage);
       break;
     }
     case 1:
@@ -272,14 +272,14 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
                           cls ? cls->maxDefense : 0, cls ? cls->maxResistance : 0};
       for (int n = 0; n < 6; ++n) {
         PrintNumber(RowAt(map, index, ColumnTile(2, n + 1) + 1),
-                    own[n] == caps[n] ? kColorMarked : kColorNormal, totals[n]);
+                    own[n] == caps[n] ? kListColorMarked : kListColorNormal, totals[n]);
       }
       const int affinity = GetAffinityIcon(unit->character);
       uint16_t* at = RowAt(map, index, ColumnTile(2, 7));
       if (affinity < 0) {
-        PutSpecialGlyph(at, kColorNormal, kGlyphNone);
+        PutSpecialGlyph(at, kListColorNormal, kGlyphNone);
       } else {
-        DrawIcon(at, affinity, kIconPaletteBits);
+        DrawIcon(at, affinity, kListIconPaletteBits);
       }
       break;
     }
@@ -307,7 +307,7 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
         const int rank = WeaponRankFromExp(unit->weaponExp[kind]);
         const int glyph = kRankGlyphs[rank >= 0 && rank <= kRankTop ? rank : 0];
         PutSpecialGlyph(RowAt(map, index, ColumnTile(5, kind + 1)),
-                        rank == kRankTop ? kColorMarked : kColorNormal, glyph);
+                        rank == kRankTop ? kListColorMarked : kListColorNormal, glyph);
       }
       break;
     default: {
@@ -323,12 +323,12 @@ void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool with
           --skip;
           continue;
         }
-        const int color = Deployed(unit) && Deployed(partner) ? kColorNormal : kColorGrey;
+        const int color = Deployed(unit) && Deployed(partner) ? kListColorNormal : kListColorGrey;
         DrawTextAt(figures, shown * 40, color, GetMessageText(partner->character->nameTextId));
         ++shown;
       }
       for (; shown < kSupportsPerPage; ++shown)
-        DrawTextAt(figures, shown * 40, kColorGrey, GetMessageText(kNoneMessage));
+        DrawTextAt(figures, shown * 40, kListColorGrey, GetMessageText(kNoneMessage));
       PutTextLineOnMap(figures, RowAt(map, index, ColumnTile(page, 1)));
       break;
     }
@@ -351,10 +351,10 @@ void DrawHeadings(const UnitListState* s, uint16_t* map) {
     if (column.sortKey == 0) continue;
     const int x = GetLanguageTableByte(page, c);
     if (column.headingTextId != 0) {
-      DrawTextAt(&sUnitListText.headings, x - 16, kColorNormal,
+      DrawTextAt(&sUnitListText.headings, x - 16, kListColorNormal,
                  GetMessageText(static_cast<int>(column.headingTextId)));
     } else {
-      DrawIcon(map + 2 + x / 8, c - 1, kIconPaletteBits);  // the weapon kind's icon
+      DrawIcon(map + 2 + x / 8, c - 1, kListIconPaletteBits);  // the weapon kind's icon
     }
   }
   PutTextLineOnMap(&sUnitListText.headings, map + 2);
@@ -363,9 +363,9 @@ void DrawHeadings(const UnitListState* s, uint16_t* map) {
 void DrawPageNumber(const UnitListState* s) {
   if (s->currentPage == 0) return;
   uint16_t* map = BgMapBuffer(2) + 2 * 32 + 26;
-  PrintNumber(map, kColorNormal, s->currentPage);
-  PutSpecialGlyph(map + 1, kColorNormal, kGlyphSeparator);
-  PrintNumber(map + 2, kColorNormal, s->listPageCount);
+  PrintNumber(map, kListColorNormal, s->currentPage);
+  PutSpecialGlyph(map + 1, kListColorNormal, kGlyphSeparator);
+  PrintNumber(map + 2, kListColorNormal, s->listPageCount);
   RequestBgMapUpload(4);
 }
 
@@ -752,7 +752,7 @@ void CopySlide(const UnitListState* s, bool incoming) {
   const int shift = incoming ? direction * (kSlideEnd - progress) : -direction * progress;
   uint16_t* rows = RowsMap();
   uint16_t* headings = BgMapBuffer(2) + kHeadingTileRow * 32;
-  for (int r = 0; r < kRowsMapRows; ++r) {
+  for (int r = 0; r < kListRowsMapRows; ++r) {
     for (int c = kSlideFirstColumn; c < kSlideFirstColumn + kSlideColumns; ++c) {
       const int from = c - shift;
       const bool inside = from >= kSlideFirstColumn && from < kSlideFirstColumn + kSlideColumns;
@@ -1115,7 +1115,7 @@ void ShowUnitListPageTitle(int key) {
   for (int page = 0; page < kUnitListPages; ++page) {
     for (const UnitListPageColumn& column : kUnitListColumns[page]) {
       if (static_cast<int>(column.sortKey) != key || column.headingTextId == 0) continue;
-      DrawTextAt(title, 0, kColorNormal, GetMessageText(static_cast<int>(column.headingTextId)));
+      DrawTextAt(title, 0, kListColorNormal, GetMessageText(static_cast<int>(column.headingTextId)));
       PutTextLineOnMap(title, BgMapBuffer(2) + 32 + 20);
       RequestBgMapUpload(4);
       return;
@@ -1234,7 +1234,8 @@ void SetupUnitListScreen(Proc* list) {
     }
   }
 
-  DrawMessageInLine(&sUnitListText.fixedLabel, BgMapBuffer(2) + 32 + 2, 0, kColorNormal, kFixedLabelMessage);
+  DrawMessageInLine(&sUnitListText.fixedLabel, BgMapBuffer(2) + 32 + 2, 0, kListColorNormal,
+                    kFixedLabelMessage);
   ResetIconCache(s);
   DrawVisibleRows(s, RowsMap(), true);
   DrawPageNumber(s);
