@@ -354,7 +354,7 @@ void DrawHeadings(const UnitListState* s, uint16_t* map) {
       DrawTextAt(&sUnitListText.headings, x - 16, kListColorNormal,
                  GetMessageText(static_cast<int>(column.headingTextId)));
     } else {
-      DrawIcon(map + 2 + x / 8, c - 1, kListIconPaletteBits);  // the weapon kind's icon
+      DrawIcon(map + 2 + x / 8, kWeaponTypeIconBase + c - 1, kListIconPaletteBits);
     }
   }
   PutTextLineOnMap(&sUnitListText.headings, map + 2);
@@ -835,6 +835,9 @@ const ProcCommand kUnitListViewScript[] = {
     ProcCmdEnd(),
 };
 
+// Labels are found from the start up to the first end command, so the
+// leaving part, which ends, comes last in each script.
+
 // The map script: from the map menu.
 const ProcCommand kUnitListMapScript[] = {
     ProcCmdName("bmenu"),
@@ -851,6 +854,19 @@ const ProcCommand kUnitListMapScript[] = {
     ProcCmdCall(BlendRowsStep),
     ProcCmdCall(StartInputLoop),
     ProcCmdYield(),
+    ProcCmdGoto(kUnitListLabelLeave),
+    ProcCmdLabel(kUnitListLabelPageTurn),
+    ProcCmdCall(PageTurnStart),
+    ProcCmdSetRoutine(PageTurnStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelStatus),
+    ProcCmdCall(OpenStatusScreenStep),
+    ProcCmdYield(),
+    ProcCmdCall(AfterStatusStep),
+    ProcCmdYield(),
+    ProcCmdCall(ShowLayersStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelLeave),
     ProcCmdCall(FastFadeToBlackStep),
     ProcCmdYield(),
     ProcCmdCall(UnitListExit),
@@ -860,20 +876,6 @@ const ProcCommand kUnitListMapScript[] = {
     ProcCmdCall(FastFadeFromBlackStep),
     ProcCmdYield(),
     ProcCmdCall(ResumeLogicStep),
-    ProcCmdEnd(),
-
-    ProcCmdLabel(kUnitListLabelPageTurn),
-    ProcCmdCall(PageTurnStart),
-    ProcCmdSetRoutine(PageTurnStep),
-    ProcCmdGoto(kUnitListLabelInput),
-
-    ProcCmdLabel(kUnitListLabelStatus),
-    ProcCmdCall(OpenStatusScreenStep),
-    ProcCmdYield(),
-    ProcCmdCall(AfterStatusStep),
-    ProcCmdYield(),
-    ProcCmdCall(ShowLayersStep),
-    ProcCmdGoto(kUnitListLabelInput),
     ProcCmdEnd(),
 };
 
@@ -889,16 +891,11 @@ const ProcCommand kUnitListPrepScript[] = {
     ProcCmdCall(BlendRowsStep),
     ProcCmdCall(StartInputLoop),
     ProcCmdYield(),
-    ProcCmdCall(FadeToBlackStep),
-    ProcCmdYield(),
-    ProcCmdCall(UnitListExit),
-    ProcCmdEnd(),
-
+    ProcCmdGoto(kUnitListLabelLeave),
     ProcCmdLabel(kUnitListLabelPageTurn),
     ProcCmdCall(PageTurnStart),
     ProcCmdSetRoutine(PageTurnStep),
     ProcCmdGoto(kUnitListLabelInput),
-
     ProcCmdLabel(kUnitListLabelStatus),
     ProcCmdCall(OpenStatusScreenStep),
     ProcCmdYield(),
@@ -906,6 +903,10 @@ const ProcCommand kUnitListPrepScript[] = {
     ProcCmdYield(),
     ProcCmdCall(ShowLayersStep),
     ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelLeave),
+    ProcCmdCall(FadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(UnitListExit),
     ProcCmdEnd(),
 };
 
@@ -920,9 +921,7 @@ const ProcCommand kUnitListAnimationScript[] = {
     ProcCmdCall(BlendRowsStep),
     ProcCmdCall(StartInputLoop),
     ProcCmdYield(),
-    ProcCmdCall(UnitListExit),
-    ProcCmdEnd(),
-
+    ProcCmdGoto(kUnitListLabelLeave),
     ProcCmdLabel(kUnitListLabelStatus),
     ProcCmdCall(OpenStatusScreenStep),
     ProcCmdYield(),
@@ -930,6 +929,8 @@ const ProcCommand kUnitListAnimationScript[] = {
     ProcCmdYield(),
     ProcCmdCall(ShowLayersStep),
     ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelLeave),
+    ProcCmdCall(UnitListExit),
     ProcCmdEnd(),
 };
 
@@ -944,15 +945,11 @@ const ProcCommand kUnitListWorldMapScript[] = {
     ProcCmdCall(BlendRowsStep),
     ProcCmdCall(StartInputLoop),
     ProcCmdYield(),
-    ProcCmdCall(UnitListExit),
-    ProcCmdCall(ResumeLogicStep),
-    ProcCmdEnd(),
-
+    ProcCmdGoto(kUnitListLabelLeave),
     ProcCmdLabel(kUnitListLabelPageTurn),
     ProcCmdCall(PageTurnStart),
     ProcCmdSetRoutine(PageTurnStep),
     ProcCmdGoto(kUnitListLabelInput),
-
     ProcCmdLabel(kUnitListLabelStatus),
     ProcCmdCall(OpenStatusScreenStep),
     ProcCmdYield(),
@@ -960,6 +957,9 @@ const ProcCommand kUnitListWorldMapScript[] = {
     ProcCmdYield(),
     ProcCmdCall(ShowLayersStep),
     ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelLeave),
+    ProcCmdCall(UnitListExit),
+    ProcCmdCall(ResumeLogicStep),
     ProcCmdEnd(),
 };
 

@@ -97,6 +97,7 @@ struct UnitListState {
 constexpr int kUnitListLabelInput = 1;
 constexpr int kUnitListLabelPageTurn = 2;
 constexpr int kUnitListLabelStatus = 3;
+constexpr int kUnitListLabelLeave = 4;
 
 extern const ProcCommand kUnitListMapScript[];
 extern const ProcCommand kUnitListPrepScript[];

@@ -66,7 +66,6 @@ TEST(UnitListTeamTest, MembersAppendToTheFirstFreePlaceAndCloseUpWhenOneLeaves) 
   ClearArenaTeamMemberList();
 }
 
-constexpr int kUnitListSounds[] = {102, 103, 106, 107, 108, 111};
 constexpr int kUnitListChapter = 1;
 constexpr int kUnitListWeapon = 3;
 constexpr int kUnitListFixedClass = 2;  // a lord's class: its units keep their battle display
@@ -489,6 +488,108 @@ TEST_F(UnitListScreenTest, PrepModeWithdrawsAndDeploysUpToTheLimitKeepingTheTeam
   EXPECT_EQ(s->deployedCount, 2);
   EXPECT_EQ(Sounds(), (std::vector<int>{102, 102, 108, 102, 107, 102, 106}));
   ClearArenaTeamMemberList();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitListScreenTest, PagesSlideOneWayAtATimeAndStopAtTheEnds) {
+  Army({1, 2, 3});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  Tap(kKeyLeft);
+  EXPECT_EQ(s->currentPage, 1) << "no page before the first";
+  driver_.Frame(kKeyRight);
+  int frames = 0;
+  while (!(list->routine != nullptr && s->currentPage == 2 && s->turnIncoming && s->turnProgress == 20) &&
+         frames < 40) {
+    driver_.Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 6 + 9) << "six frames out, nine in";
+  driver_.Frame();
+  for (int n = 0; n < 4; ++n) Tap(kKeyRight, 20);
+  EXPECT_EQ(s->currentPage, s->listPageCount);
+  Tap(kKeyRight, 20);
+  EXPECT_EQ(s->currentPage, s->listPageCount) << "no page after the last";
+  EXPECT_EQ(Sounds(), std::vector<int>(5, 111));
+
+  // The heading row turns back to the previous page's last column.
+  Tap(kKeyUp);
+  Tap(kKeyLeft, 20);
+  EXPECT_EQ(s->currentPage, s->listPageCount - 1);
+  EXPECT_EQ(s->headerColumn, 8) << "the last weapon rank of page 5";
+}
+
+TEST_F(UnitListScreenTest, OpeningAgainRestoresThePageAndSortTheSavesHold) {
+  struct Case {
+    const char* name;
+    bool animations;
+    uint8_t pageByte, sortByte;
+    int page, key, direction;
+  };
+  const Case cases[] = {
+      {"page 3, level reversed", false, 0x35, 0x83, 3, 3, 1},
+      {"a supports page past the sixth", false, 0x70, 0x00, 6, 1, 0},
+      {"hostile bytes", false, 255, 200, 6, 1, 0},
+      {"the animation mode keeps its own page", true, 0x35, 0x83, 0, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Army({1, 2, 3});
+    gPlayState.unitListState[0] = c.pageByte;
+    gPlayState.unitListState[1] = c.sortByte;
+    Proc* list = Open([&] {
+      if (c.animations) {
+        StartUnitListForAnimations(nullptr);
+      } else {
+        StartUnitListScreen();
+      }
+    });
+    ASSERT_NE(list, nullptr);
+    const UnitListState* s = ProcUserArea<UnitListState>(list);
+    EXPECT_EQ(s->currentPage, c.page);
+    EXPECT_EQ(s->sortKey, c.key);
+    EXPECT_EQ(s->sortDirection, c.direction);
+    Tap(kKeyB, 40);
+    EXPECT_EQ(gPlayState.unitListState[1], c.key + 128 * c.direction);
+    const int kept = c.animations ? c.pageByte : (c.pageByte & 0x0F) | c.page << 4;  // page 0 is not kept
+    EXPECT_EQ(gPlayState.unitListState[0], kept);
+  }
+}
+
+TEST_F(UnitListScreenTest, HeadingHelpFollowsTheColumnAndBClosesItBeforeTheList) {
+  Army({30, 10, 20});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  Tap(kKeyUp);
+  Tap(kKeyR);
+  EXPECT_EQ(s->helpOpen, 1);
+  Tap(kKeyA);
+  EXPECT_EQ(s->sortedByUser, 0) << "A does nothing under the help";
+  Tap(kKeyDown);
+  EXPECT_EQ(s->inputState, kUnitListHeading) << "nor down";
+  Tap(kKeyRight);
+  EXPECT_EQ(s->headerColumn, 1) << "the help follows the hand";
+  Tap(kKeyB);
+  EXPECT_EQ(s->helpOpen, 0);
+  EXPECT_NE(ProcFindByScript(kUnitListMapScript), nullptr) << "B closed the help only";
+  Tap(kKeyB, 40);
+  EXPECT_EQ(ProcFindByScript(kUnitListMapScript), nullptr);
+}
+
+TEST_F(UnitListScreenTest, ALockedUnitShowsANoticeAndKeepsItsDeployment) {
+  Army({1, 2});
+  UnitBySlot(1)->state |= kUnitDeployLocked;
+  Proc* list = Open([] { StartUnitListFromPrep(nullptr); });
+  ASSERT_NE(list, nullptr);
+  Tap(kKeyA);
+  EXPECT_FALSE(UnitBySlot(1)->state & kUnitUndeployed);
+  EXPECT_EQ(ProcUserArea<UnitListState>(list)->deployedCount, 2);
+  EXPECT_EQ(Sounds(), std::vector<int>{}) << "neither withdrawn nor refused";
 }
 
 }  // namespace
