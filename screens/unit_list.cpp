@@ -87,6 +87,19 @@ constexpr int kListColorGrey = 1;
 constexpr int kListColorNormal = 2;
 constexpr int kListColorMarked = 4;
 constexpr int kSupportsPerPage = 3;
+constexpr uint16_t kListWindow0Enable = 0x2000;
+constexpr uint16_t kListWindow1Enable = 0x4000;
+constexpr uint16_t kListViewWindowX = 0 << 8 | 240;
+constexpr uint16_t kListViewWindowRowsY = 58 << 8 | 152;
+constexpr uint16_t kListViewWindowTopY = 0 << 8 | 32;
+constexpr uint16_t kListSetupWindowX = 16 << 8 | 224;
+constexpr uint16_t kListWindowAllLayers = 0x3F3F;
+constexpr uint16_t kListWindowOutsideNoRows = 0x3E;
+constexpr int kListHighlightFrames = 4;
+constexpr int kListHighlightScrollStep = 8;
+constexpr int kListHighlightColorIndex = (16 + 9) * 16 + 14;  // sprite palette 9, colour 14
+constexpr int kListUnitSpriteLayer = 4;
+constexpr int kListUnitSpriteX = 8;
 constexpr int kListIconPaletteBits = 4 << 12;
 
 // The list's text lines: per row slot a name, a double-buffered figures
@@ -492,7 +505,8 @@ void UnitListExit(Proc* list) {
   EndTextColorCycle();
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   RequestBgMapUpload(7);
-  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~0xE000);
+  gDisplayRegisterShadow.displayControl &=
+      static_cast<uint16_t>(~(kListWindow0Enable | kListWindow1Enable | 0x8000));
   ResetFontTiles();
   ResetIconSlots();
 }
@@ -812,16 +826,38 @@ void PageTurnStep(Proc* list) {
 void UnitListViewStep(Proc* view) {
   Proc* list = view->parent;
   if (ProcIsTree(list)) return;
-  const UnitListState* s = StateOf(list);
+  UnitListState* s = StateOf(list);
   MenuScrollBarSetRange(10, s->scrollY, sUnitListCount, kUnitListVisibleRows);
   if (s->inputState == kUnitListHeading) {
     DrawPointingHand(GetLanguageTableByte(s->currentPage, s->headerColumn), kHeadingY);
   }
-  // Background 0 stays clipped to the rows area, with a second window above
-  // while the rows scroll.
+  // Background 0 stays clipped to the rows area; while the rows scroll a
+  // second window covers the top of the screen beside it.
   const bool scrolling = s->inputState == kUnitListScrollingDown || s->inputState == kUnitListScrollingUp;
-  gDisplayRegisterShadow.displayControl = static_cast<uint16_t>(
-      (gDisplayRegisterShadow.displayControl & ~0x4000) | 0x2000 | (scrolling ? 0x4000 : 0));
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.windowH[0] = kListViewWindowX;
+  d.windowV[0] = kListViewWindowRowsY;
+  d.windowH[1] = kListViewWindowX;
+  d.windowV[1] = kListViewWindowTopY;
+  d.displayControl = static_cast<uint16_t>((d.displayControl & ~kListWindow1Enable) | kListWindow0Enable |
+                                           (scrolling ? kListWindow1Enable : 0));
+  // The highlight steps through the window colour's ramp while the rows
+  // are still, and holds its ninth colour while they scroll.
+  if (scrolling) {
+    s->highlightStep = kListHighlightScrollStep * kListHighlightFrames;
+  } else {
+    s->highlightStep =
+        static_cast<uint8_t>((s->highlightStep + 1) % (kHighlightRampColors * kListHighlightFrames));
+  }
+  gPaletteBuffer[kListHighlightColorIndex] = gHighlightColorRamp[s->highlightStep / kListHighlightFrames];
+  RequestPaletteUpload();
+  // The map sprites of the visible units, one more while the rows scroll.
+  const int first = s->scrollY / kUnitListRowHeight;
+  const int shown = kUnitListVisibleRows + (scrolling ? 1 : 0);
+  for (int i = first; i < first + shown && i < sUnitListCount; ++i) {
+    PutUnitSpriteAt(kListUnitSpriteLayer, kListUnitSpriteX,
+                    56 + kUnitListRowHeight * (i - first) - s->scrollY % 16, sUnitList[i]->unit);
+  }
 }
 
 void EndViewStep(Proc*) {}
@@ -1241,6 +1277,12 @@ void SetupUnitListScreen(Proc* list) {
   DrawPageNumber(s);
   DrawHeadings(s, BgMapBuffer(2) + kHeadingTileRow * 32);
   SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.windowH[0] = kListSetupWindowX;
+  d.windowV[0] = kListViewWindowRowsY;
+  d.windowIn = kListWindowAllLayers;
+  d.windowOut = kListWindowOutsideNoRows;
+  d.displayControl |= kListWindow0Enable;
   RequestBgMapUpload(7);
   s->view = ProcSpawn(kUnitListViewScript, list);
   StartScrollingBackdrop(list, nullptr, 14);

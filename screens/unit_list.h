@@ -91,6 +91,7 @@ struct UnitListState {
   uint8_t arrowJump;  // bit 0 left, bit 1 right: the page arrows jump outward
   uint8_t arrowSpin[2];
   int16_t iconCache[kUnitListIconCacheSlots];  // icon ids, -1 free
+  uint8_t highlightStep;                       // frames through the highlight ramp
 };
 
 // Labels of the list's scripts.
