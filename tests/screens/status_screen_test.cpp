@@ -1,0 +1,336 @@
+// The unit status screen: which unit it steps to, its pages kept in the play
+// state, the unit switch's motion, the jump to the rescue partner and the
+// help that resumes where it was left.
+#include "screens/status_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/status_help_items.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/ui/help_box.h"
+#include "port/core/io_registers.h"
+#include "rules/save/play_records.h"
+#include "rules/unit_table.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kStatusTestPlainClass = 1;
+constexpr int kStatusTestHiddenClass = 2;  // ability 0x200
+constexpr int kStatusTestRecordCharacter = 3;
+
+class StatusScreenTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ProcSystemInit();
+    ResetSpriteLists();
+    InitKeyState(gKeyState);
+    gStatusScreen = {};
+    gStatusScreenLastUnit = 0;
+    gStatusUnitFilter = 0;
+    gPlayState.flags = 0;
+    for (int c = 1; c <= 8; ++c) rom_.PutCharacter(c, Character(c, kStatusTestPlainClass));
+    CharacterSheet recorded = Character(kStatusTestRecordCharacter, kStatusTestPlainClass);
+    recorded.affinity = 1;  // keeps a play record
+    rom_.PutCharacter(kStatusTestRecordCharacter, recorded);
+    rom_.PutClass(kStatusTestPlainClass, Class(kStatusTestPlainClass));
+    ClassSheet hidden = Class(kStatusTestHiddenClass);
+    hidden.abilities = 0x200;
+    rom_.PutClass(kStatusTestHiddenClass, hidden);
+    rom_.PutClass(kObjectClassA, Class(kObjectClassA));
+    rom_.PutClass(kObjectClassB, Class(kObjectClassB));
+    rom_.PutItem(0, ItemSheet{});  // the item tables reach into the image
+    PutTestFont(rom_.Builder());
+    PutHelpBoxGraphics(rom_.Builder());
+    ExtendRomPastTables(rom_.Builder());
+    rom_.Install();
+  }
+
+  static MapUnit* Unit(int id, uint32_t state = 0, int klass = kStatusTestPlainClass, int character = 1) {
+    MapUnit* unit = UnitBySlot(id);
+    WipeUnitRecord(unit);
+    unit->character = CharacterSheetOf(character);
+    unit->unitClass = ClassSheetOf(klass);
+    unit->state = state;
+    unit->maxHp = unit->hp = 20;
+    return unit;
+  }
+
+  // The screen over a halted parent in tree 3.
+  Proc* Open(MapUnit* unit) {
+    static constexpr ProcCommand kParent[] = {ProcCmdName("StatusParent"), ProcCmdHalt(), ProcCmdEnd()};
+    parent_ = ProcSpawn(kParent, 3);
+    OpenUnitStatusScreen(unit, parent_);
+    return ProcFindByScript(kStatusScreenScript);
+  }
+
+  void Frame(uint16_t held = 0) {
+    FeedKeyState(gKeyState, held);
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[3]);
+  }
+
+  // Frames until the screen reads keys.
+  void SettleScreen() {
+    for (int i = 0; i < 8; ++i) Frame();
+  }
+
+  // Frames without keys until the screen's page change or switch is over.
+  void SettleChange() {
+    for (int i = 0; i < 30 && gStatusScreen.changing; ++i) Frame();
+    Frame();
+    Frame();
+  }
+
+  // A press: one frame with the key, then one without.
+  void Press(uint16_t key) {
+    Frame(key);
+    Frame();
+  }
+
+  bool ScreenOpen() const { return ProcFindByScript(kStatusScreenScript) != nullptr; }
+
+  Proc* parent_ = nullptr;
+};
+
+TEST_F(StatusScreenTest, SteppingFindsTheNextUnitTheFilterLetsThrough) {
+  struct Case {
+    const char* name;
+    std::vector<int> ids;
+    int changedId;  // the unit given `state` and `klass`
+    uint32_t state;
+    int klass;
+    int start;
+    int step;
+    int filter;
+    int expected;
+  };
+  const Case cases[] = {
+      {"down past the army's last unit", {1, 5, 62}, 0, 0, 1, 62, +1, 31, 1},
+      {"up past the army's first unit", {1, 5, 62}, 0, 0, 1, 1, -1, 31, 62},
+      {"enemies stay among enemies", {0x81, 0x90, 5}, 0, 0, 1, 0x90, +1, 31, 0x81},
+      {"other armies are never reached", {5, 0x41, 0x81}, 0, 0, 1, 5, +1, 0, 5},
+      {"a lone unit switches to itself", {7}, 0, 0, 1, 7, -1, 31, 7},
+      {"the map skips the undeployed", {1, 2, 3}, 2, kUnitUndeployed, 1, 1, +1, 31, 3},
+      {"pick units shows the undeployed", {1, 2, 3}, 2, kUnitUndeployed, 1, 1, +1, 17, 2},
+      {"pick units skips the dead", {1, 2, 3}, 2, kUnitDead, 1, 1, +1, 17, 3},
+      {"pick units skips the gone", {1, 2, 3}, 2, kUnitGone, 1, 1, +1, 17, 3},
+      {"the map skips state bit 9", {1, 2, 3}, 2, 0x200, 1, 1, +1, 31, 3},
+      {"the map skips state bit 7", {1, 2, 3}, 2, 0x80, 1, 1, +1, 31, 3},
+      {"the items list skips ability 0x200", {1, 2, 3}, 2, 0, kStatusTestHiddenClass, 1, +1, 49, 3},
+      {"the map shows ability 0x200", {1, 2, 3}, 2, 0, kStatusTestHiddenClass, 1, +1, 31, 2},
+      {"class 0x34 is never shown", {1, 2, 3}, 2, 0, kObjectClassA, 1, +1, 0, 3},
+      {"class 0x62 is never shown", {1, 2, 3}, 2, 0, kObjectClassB, 3, -1, 0, 1},
+      // Unbounded, this start would loop for ever.
+      {"an excluded lone start stays", {4}, 4, kUnitDead, 1, 4, +1, 31, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    for (int id : c.ids) Unit(id);
+    if (c.changedId) Unit(c.changedId, c.state, c.klass);
+    SetStatusScreenUnitFilter(c.filter);
+    EXPECT_EQ(FindNextStatusScreenUnit(UnitBySlot(c.start), c.step)->id, c.expected);
+  }
+}
+
+TEST_F(StatusScreenTest, StepsFromIndex63WrapToTheArmysFirstUnit) {
+  // No record holds index 63 of the player army; a copy stands for one.
+  Unit(2);
+  Unit(9);
+  MapUnit last = *UnitBySlot(9);
+  last.id = 63;
+  SetStatusScreenUnitFilter(31);
+  EXPECT_EQ(FindNextStatusScreenUnit(&last, +1)->id, 2);
+}
+
+TEST_F(StatusScreenTest, PagesWrapAndAThreeReadsAsStatistics) {
+  struct Case {
+    int page;
+    int direction;
+    int expected;
+  };
+  const Case cases[] = {{0, +1, 1}, {2, +1, 0}, {0, -1, 2}, {1, -1, 0}, {3, -1, 2}, {3, +1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + (c.direction < 0 ? " left" : " right"));
+    EXPECT_EQ(NextStatusPage(c.page, c.direction), c.expected);
+  }
+}
+
+TEST_F(StatusScreenTest, TheUnitSwitchMovesThePanelFiveFramesOutAndFiveIn) {
+  struct Case {
+    const char* name;
+    int direction;
+    int out[5];
+    int in[5];
+  };
+  // Out along t^3 towards +-60 at steps 4..16; in along 1 - (1 - t)^3 from
+  // -+60 at steps 1..13.
+  const Case cases[] = {
+      {"up", -1, {0, 5, 14, 32, 60}, {-49, -25, -10, -3, 0}},
+      {"down", +1, {0, -5, -14, -32, -60}, {49, 25, 10, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int frame = 0; frame < 5; ++frame) {
+      EXPECT_EQ(StatusSwitchOutOffset(c.direction, frame), c.out[frame]) << "out " << frame;
+      EXPECT_EQ(StatusSwitchInOffset(c.direction, frame), c.in[frame]) << "in " << frame;
+    }
+  }
+  const int outSteps[] = {4, 7, 10, 13, 16};
+  const int inSteps[] = {1, 4, 7, 10, 13};
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_EQ(StatusSwitchOutStep(frame), outSteps[frame]);
+    EXPECT_EQ(StatusSwitchInStep(frame), inSteps[frame]);
+  }
+}
+
+TEST_F(StatusScreenTest, DownSwitchesUnitsWithTheBlendAndOffsetSequence) {
+  MapUnit* first = Unit(1);
+  Unit(2);
+  SetStatusScreenUnitFilter(31);
+  Open(first);
+  SettleScreen();
+  Frame(kKeyDown);
+  std::vector<int> offsets;
+  std::vector<int> weights;
+  for (int i = 0; i < 14 && gStatusScreen.changing; ++i) {
+    offsets.push_back(gStatusScreen.offsetY);
+    weights.push_back(gDisplayRegisterShadow.blendAlpha[0]);
+    Frame();
+  }
+  EXPECT_EQ(offsets, (std::vector<int>{0, -5, -14, -32, -60, 49, 25, 10, 3, 0, 0}));
+  EXPECT_EQ(weights, (std::vector<int>{4, 7, 10, 13, 16, 15, 12, 9, 6, 3, 3}));
+  EXPECT_EQ(gStatusScreen.unit->id, 2);
+  EXPECT_EQ(gStatusScreen.offsetY, 0);
+  Frame();
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl >> 6 & 3, kBlendAlpha);  // the glow's again
+}
+
+TEST_F(StatusScreenTest, AJumpsFromTheCarrierToTheCarriedAndBack) {
+  MapUnit* carrier = Unit(1, kUnitCarrying);
+  MapUnit* carried = Unit(6, kUnitCarried);
+  Unit(3);
+  carrier->rescue = 6;
+  carried->rescue = 1;
+  SetStatusScreenUnitFilter(31);
+  Open(carrier);
+  SettleScreen();
+  Frame(kKeyA);
+  Frame();
+  Frame();
+  EXPECT_LT(gStatusScreen.offsetY, 0);  // the down animation
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.unit, carried);
+  Frame(kKeyA);
+  Frame();
+  Frame();
+  EXPECT_GT(gStatusScreen.offsetY, 0);  // the up animation
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.unit, carrier);
+}
+
+TEST_F(StatusScreenTest, AIgnoresAPartnerByteWithNoUnitBehindIt) {
+  // Saves carry the byte: an empty slot, or one with no record at all.
+  for (const int partner : {0, 9, 0x7F}) {
+    SCOPED_TRACE(partner);
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    MapUnit* unit = Unit(1, kUnitCarrying);
+    unit->rescue = static_cast<uint8_t>(partner);
+    Open(unit);
+    SettleScreen();
+    Press(kKeyA);
+    EXPECT_EQ(gStatusScreen.changing, 0);
+    EXPECT_EQ(gStatusScreen.unit, unit);
+  }
+}
+
+TEST_F(StatusScreenTest, ThePageAndTheLastUnitSurviveTheScreen) {
+  MapUnit* first = Unit(1);
+  MapUnit* second = Unit(2);
+  SetStatusScreenUnitFilter(31);
+  Open(first);
+  SettleScreen();
+  EXPECT_EQ(gStatusScreen.page, 0);
+  Press(kKeyLeft);
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.page, 2);
+  Press(kKeyDown);
+  SettleChange();
+  Press(kKeyB);
+  for (int i = 0; i < 6; ++i) Frame();
+  EXPECT_FALSE(ScreenOpen());
+  EXPECT_EQ(gPlayState.flags & 3, 2);
+  EXPECT_EQ(GetStatusScreenLastUnit(), second);
+  // The flags byte goes with the play state into every save: the next
+  // opening shows page 3 of 3.
+  ProcTerminate(parent_);
+  Open(first);
+  EXPECT_EQ(gStatusScreen.page, 2);
+}
+
+TEST_F(StatusScreenTest, ASavedPageByteKeepsItsOtherBitsAndReadsItsLowTwo) {
+  // A hostile byte: page 3 shows the statistics and turns to 2 and 1.
+  gPlayState.flags = 0xFF;
+  MapUnit* unit = Unit(1);
+  Open(unit);
+  EXPECT_EQ(gStatusScreen.page, 3);
+  SettleScreen();
+  Press(kKeyRight);
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.page, 1);
+  Press(kKeyB);
+  for (int i = 0; i < 6; ++i) Frame();
+  EXPECT_EQ(gPlayState.flags, 0xFD);
+}
+
+TEST_F(StatusScreenTest, OpeningCountsALookInTheCharactersRecord) {
+  MapUnit* unit = Unit(1, 0, kStatusTestPlainClass, kStatusTestRecordCharacter);
+  CharacterRecord* record = GetCharacterRecord(kStatusTestRecordCharacter);
+  ASSERT_NE(record, nullptr);
+  *record = {};
+  WriteRecordField(record, kRecordStatusViews, 199);
+  Open(unit);
+  ProcTerminate(parent_);
+  Open(unit);
+  EXPECT_EQ(ReadRecordField(record, kRecordStatusViews), 200u);  // stops at 200
+  EXPECT_EQ(ReadRecordField(record, kRecordScore), 4u);
+}
+
+TEST_F(StatusScreenTest, HelpResumesAtTheLastEntryUntilThePageChanges) {
+  MapUnit* unit = Unit(1);
+  Open(unit);
+  SettleScreen();
+  Press(kKeyR);
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &kStatusHelpPage0[kStatusHelpPower]);
+  Press(kKeyDown);
+  Press(kKeyRight);
+  EXPECT_EQ(LastHelpItemShown(), &kStatusHelpPage0[kStatusHelpConstitution]);
+  Press(kKeyB);
+  SettleScreen();
+  EXPECT_EQ(gStatusScreen.helpItem, &kStatusHelpPage0[kStatusHelpConstitution]);
+  Press(kKeyR);
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &kStatusHelpPage0[kStatusHelpConstitution]);
+  Press(kKeyB);
+  SettleScreen();
+  Press(kKeyLeft);
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.helpItem, nullptr);
+  Press(kKeyR);
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &kStatusHelpPage2[kStatusHelpRank1]);
+}
+
+}  // namespace
