@@ -128,20 +128,18 @@ bool IsObjectClass(const MapUnit* unit) {
 
 constexpr int kPanelPortraitTileBase = 0x4E0;
 constexpr int kPanelPortraitPalette = 11;
-constexpr uint32_t kPanelFacePalette = 0x08A91458;
-constexpr uint32_t kPanelCardPalette = 0x08A91478;
 constexpr uint32_t kAltPortraitState = 1u << 23;
 constexpr int kPanelSpriteX = 80;
 constexpr int kPanelSpriteY = 138;
 constexpr int kPanelColumns = 12;
 constexpr int kPanelNameWidth = 48;
-constexpr int kLevelGlyphs = 36;
-constexpr int kExpGlyph = 29;
-constexpr int kHpGlyphs = 34;
-constexpr int kHundredOrMore = 100;
+constexpr int kPanelLevelGlyphs = 36;
+constexpr int kPanelExpGlyph = 29;
+constexpr int kPanelHpGlyphs = 34;
+constexpr int kPanelHundredOrMore = 100;
 
 void PutPanelHp(int column, int value) {
-  if (value >= kHundredOrMore) {
+  if (value >= kPanelHundredOrMore) {
     PrintSpecialGlyphPair(Bg0At(column - 1, 17), kStatusColorValue, kDashGlyph, kDashGlyph);
   } else {
     PrintNumber(Bg0At(column, 17), kStatusColorValue, value);
@@ -160,11 +158,11 @@ void DrawStatusPanel(MapUnit* unit) {
               CenteringOffset(kPanelNameWidth, name), 0, name);
   PutStringAt(&gStatusLines[kLineClass], Bg0At(1, 13), kStatusColorPlain, 0, 0,
               GetMessageText(unit->unitClass->nameTextId));
-  PrintSpecialGlyphPair(Bg0At(1, 15), kStatusColorLabel, kLevelGlyphs, kLevelGlyphs + 1);
+  PrintSpecialGlyphPair(Bg0At(1, 15), kStatusColorLabel, kPanelLevelGlyphs, kPanelLevelGlyphs + 1);
   PrintNumber(Bg0At(4, 15), kStatusColorValue, unit->level);
-  PutSpecialGlyph(Bg0At(5, 15), kStatusColorLabel, kExpGlyph);
+  PutSpecialGlyph(Bg0At(5, 15), kStatusColorLabel, kPanelExpGlyph);
   PrintNumberOrDashes(Bg0At(7, 15), kStatusColorValue, unit->exp);
-  PrintSpecialGlyphPair(Bg0At(1, 17), kStatusColorLabel, kHpGlyphs, kHpGlyphs + 1);
+  PrintSpecialGlyphPair(Bg0At(1, 17), kStatusColorLabel, kPanelHpGlyphs, kPanelHpGlyphs + 1);
   PutPanelHp(4, UnitHp(unit));
   PutSpecialGlyph(Bg0At(5, 17), kStatusColorLabel, kSlashGlyph);
   PutPanelHp(7, UnitMaxHp(unit));
@@ -442,8 +440,8 @@ void DrawStatusScreenUnit(Proc*) {
   DrawStatusPanel(unit);
   ClearFaceLayers(0, Bg2At(1, 1), portrait, kPanelPortraitTileBase, kPanelPortraitPalette);
   const FaceData* face = GetFaceData(portrait);
-  LoadRomColors(face != nullptr && face->portrait != nullptr ? kPanelFacePalette : kPanelCardPalette, 2 * 32,
-                16);
+  LoadRomColors(face != nullptr && face->portrait != nullptr ? kStatusFacePaletteRom : kStatusCardPaletteRom,
+                2 * 32, 16);
   MoveUnitEndAll();
   gStatusScreen.unitSprite = MoveUnitSpawnForUnitAt(unit, kPanelSpriteX, kPanelSpriteY);
   ComputeBattleStatsForDisplay(unit, static_cast<int8_t>(UnitActiveWeaponSlot(unit)));

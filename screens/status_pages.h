@@ -16,6 +16,11 @@ constexpr int kStatusPageRows = 18;
 constexpr int kStatusPageScreenColumn = 12;
 constexpr int kStatusPageScreenRow = 2;
 
+// Background palette 2 of the portrait: for a face with a portrait, and for
+// one shown as a card.
+constexpr uint32_t kStatusFacePaletteRom = 0x08A91458;
+constexpr uint32_t kStatusCardPaletteRom = 0x08A91478;
+
 // Text colours of the figures.
 constexpr int kStatusColorPlain = 0;
 constexpr int kStatusColorGrey = 1;

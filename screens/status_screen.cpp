@@ -58,22 +58,22 @@ constexpr uint16_t kStatusWindow0On = 0x2000;
 
 // ---- Graphics in the ROM ----
 constexpr uint32_t kStatusBgTiles = 0x08A97A9C;
-constexpr uint32_t kStatusBgTilesVram = 0x06004400;
+constexpr uint32_t kStatusBgTilesVram = kVramBase + 0x4400;
 constexpr uint32_t kStatusBgPalette = 0x08A988D8;  // to palette 1
 constexpr uint32_t kStatusPanelFrameMap = 0x08A987B8;
 constexpr int kStatusPanelFrameBase = 0x1220;
 constexpr uint32_t kStatusBackdropTiles = 0x08A94924;
-constexpr uint32_t kStatusBackdropTilesVram = 0x0600B000;
+constexpr uint32_t kStatusBackdropTilesVram = kVramBase + 0xB000;
 constexpr uint32_t kStatusBackdropPalettes = 0x08A97A1C;  // four, to palettes 12-15
 constexpr uint32_t kStatusBackdropMap = 0x08A974CC;
 constexpr int kStatusBackdropBase = 0xC180;
 constexpr uint32_t kStatusPageGraphicsTable = 0x08A8EDC8;  // per language
-constexpr uint32_t kStatusPageGraphicsVram = 0x06014800;
+constexpr uint32_t kStatusPageGraphicsVram = kVramBase + 0x14800;
 constexpr uint32_t kStatusPictureTiles = 0x08A91498;
-constexpr uint32_t kStatusPictureTilesVram = 0x06008800;
+constexpr uint32_t kStatusPictureTilesVram = kVramBase + 0x8800;
 constexpr uint32_t kStatusPicturePalette = 0x08A91AFC;      // to palette 7
 constexpr uint32_t kStatusLabelGraphicsTable = 0x08A8EDDC;  // per language
-constexpr uint32_t kStatusLabelGraphicsVram = 0x06000C00;
+constexpr uint32_t kStatusLabelGraphicsVram = kVramBase + 0x0C00;
 constexpr int kStatusWindowPaletteB = 3;
 constexpr int kStatusWindowPaletteC = 6;
 constexpr int kStatusIconPalettes = 4;
@@ -615,9 +615,9 @@ void StatusEndSprites(Proc*) {
 }
 void StatusEndColorCycle(Proc*) { EndTextColorCycle(); }
 
-constexpr int kStatusLabelHelp = 0;
-constexpr int kStatusLabelInput = 1;
-constexpr int kStatusLabelEnd = 10;
+constexpr int kStatusScreenLabelHelp = 0;
+constexpr int kStatusScreenLabelInput = 1;
+constexpr int kStatusScreenLabelEnd = 10;
 
 }  // namespace
 
@@ -631,18 +631,18 @@ const ProcCommand kStatusScreenScript[] = {
     ProcCmdCall(StatusDrawUnit),
     ProcCmdCall(StatusStartChildren),
 
-    ProcCmdLabel(kStatusLabelInput),
+    ProcCmdLabel(kStatusScreenLabelInput),
     ProcCmdSleep(2),
     ProcCmdSetRoutine(StatusScreenInput),
-    ProcCmdGoto(kStatusLabelEnd),
+    ProcCmdGoto(kStatusScreenLabelEnd),
 
-    ProcCmdLabel(kStatusLabelHelp),
+    ProcCmdLabel(kStatusScreenLabelHelp),
     ProcCmdCall(StartStatusScreenHelp),
     ProcCmdYield(),
     ProcCmdCall(StatusScreenAfterHelp),
-    ProcCmdGoto(kStatusLabelInput),
+    ProcCmdGoto(kStatusScreenLabelInput),
 
-    ProcCmdLabel(kStatusLabelEnd),
+    ProcCmdLabel(kStatusScreenLabelEnd),
     ProcCmdSleep(2),
     ProcCmdCall(StatusEndGlow),
     ProcCmdCall(StatusScreenEnd),
