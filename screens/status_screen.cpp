@@ -52,7 +52,6 @@ constexpr int kStatusSpriteY = 138;
 
 // Display-control layer bits.
 constexpr uint16_t kStatusBg1On = 0x0200;
-constexpr uint16_t kStatusBg3On = 0x0800;
 constexpr uint16_t kStatusAllLayers = 0x1F00;
 constexpr uint16_t kStatusWindow0On = 0x2000;
 

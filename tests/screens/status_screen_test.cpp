@@ -11,6 +11,7 @@
 
 #include "data/status_help_items.h"
 #include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
@@ -305,6 +306,59 @@ TEST_F(StatusScreenTest, OpeningCountsALookInTheCharactersRecord) {
   Open(unit);
   EXPECT_EQ(ReadRecordField(record, kRecordStatusViews), 200u);  // stops at 200
   EXPECT_EQ(ReadRecordField(record, kRecordScore), 4u);
+}
+
+// Sprites queued on the screen's layer at a place.
+int StatusMarkersAt(int x, int y) {
+  int count = 0;
+  for (const QueuedSprite& sprite : QueuedInLayer(4))
+    count += (sprite.x & 0x1FF) == x && (sprite.y & 0xFF) == y;
+  return count;
+}
+
+TEST_F(StatusScreenTest, RescueMarkersBlinkAndTakeThePartnersArmyPalette) {
+  struct Case {
+    const char* name;
+    uint32_t state;
+    int partner;
+    int page;
+    uint32_t clock;
+    int x, y;  // where the marker shows, or -1
+    int palette;
+  };
+  const Case cases[] = {
+      {"carrying a player unit", kUnitCarrying, 6, 0, 0, 184, 78, 12},
+      {"carrying an other-army unit", kUnitCarrying, 0x41, 0, 0, 184, 78, 14},
+      {"carrying an enemy", kUnitCarrying, 0x81, 0, 0, 184, 78, 13},
+      {"carrying, on the items page", kUnitCarrying, 6, 1, 0, -1, -1, 0},
+      {"carrying, blinked out", kUnitCarrying, 6, 0, 20, -1, -1, 0},
+      {"carried on any page", kUnitCarried, 0x81, 2, 4, 10, 86, 13},
+      {"carried, blinked out", kUnitCarried, 0x81, 2, 28, -1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    Unit(6);
+    Unit(0x41);
+    Unit(0x81);
+    MapUnit* unit = Unit(1, c.state);
+    unit->rescue = static_cast<uint8_t>(c.partner);
+    gPlayState.flags = static_cast<uint8_t>(c.page);
+    Open(unit);
+    SettleScreen();
+    WritePlayFrameCounter(c.clock);
+    Frame();
+    const int shown = StatusMarkersAt(184, 78) + StatusMarkersAt(10, 86);
+    if (c.x < 0) {
+      EXPECT_EQ(shown, 0);
+      continue;
+    }
+    EXPECT_EQ(StatusMarkersAt(c.x, c.y), 1);
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+      if ((sprite.x & 0x1FF) == c.x && (sprite.y & 0xFF) == c.y) EXPECT_EQ(sprite.tileBase >> 12, c.palette);
+    }
+  }
 }
 
 TEST_F(StatusScreenTest, HelpResumesAtTheLastEntryUntilThePageChanges) {
