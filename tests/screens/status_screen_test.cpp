@@ -356,7 +356,9 @@ TEST_F(StatusScreenTest, RescueMarkersBlinkAndTakeThePartnersArmyPalette) {
     }
     EXPECT_EQ(StatusMarkersAt(c.x, c.y), 1);
     for (const QueuedSprite& sprite : QueuedInLayer(4)) {
-      if ((sprite.x & 0x1FF) == c.x && (sprite.y & 0xFF) == c.y) EXPECT_EQ(sprite.tileBase >> 12, c.palette);
+      if ((sprite.x & 0x1FF) == c.x && (sprite.y & 0xFF) == c.y) {
+        EXPECT_EQ(sprite.tileBase >> 12, c.palette);
+      }
     }
   }
 }
