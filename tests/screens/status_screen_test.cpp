@@ -17,9 +17,12 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
+#include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
+#include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/rules_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -273,8 +276,14 @@ TEST_F(StatusScreenTest, ThePageAndTheLastUnitSurviveTheScreen) {
   EXPECT_FALSE(ScreenOpen());
   EXPECT_EQ(gPlayState.flags & 3, 2);
   EXPECT_EQ(GetStatusScreenLastUnit(), second);
-  // The flags byte goes with the play state into every save: the next
-  // opening shows page 3 of 3.
+  // The flags byte goes with the play state into the save: after a save and
+  // a load the next opening shows page 3 of 3.
+  FaultySaveRam::Install();
+  InitSaveRamFirstTime();
+  SaveGame(0);
+  gPlayState.flags = 0;
+  LoadGame(0);
+  ASSERT_EQ(gPlayState.flags & 3, 2);
   ProcTerminate(parent_);
   Open(first);
   EXPECT_EQ(gStatusScreen.page, 2);
