@@ -15,6 +15,7 @@
 #include "engine/core/play_state.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/sound/music_player.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
 #include "rules/save/game_slots.h"
@@ -23,6 +24,7 @@
 #include "rules/unit_table.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
+#include "tests/harness/song_writer.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -30,6 +32,7 @@ namespace {
 constexpr int kStatusTestPlainClass = 1;
 constexpr int kStatusTestHiddenClass = 2;  // ability 0x200
 constexpr int kStatusTestRecordCharacter = 3;
+constexpr int kStatusTestSounds[] = {106, 107, 111, 200};
 
 class StatusScreenTest : public RulesTest {
  protected:
@@ -55,8 +58,27 @@ class StatusScreenTest : public RulesTest {
     rom_.PutItem(0, ItemSheet{});  // the item tables reach into the image
     PutTestFont(rom_.Builder());
     PutHelpBoxGraphics(rom_.Builder());
+    // The screen's sounds as silent songs, each on a player of its own.
+    SongWriter songs(rom_.Builder());
+    songs.SetAllPlayers();
+    const TrackWriter track = TrackWriter().End();
+    for (int i = 0; i < static_cast<int>(std::size(kStatusTestSounds)); ++i) {
+      songs.SetSong(kStatusTestSounds[i], songs.AddSong({&track, 1}, 0), 1 + i);
+    }
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
+    SoundInit();
+  }
+
+  // The sounds started since the last call, in the order of kStatusTestSounds.
+  static std::vector<int> TakeSounds() {
+    std::vector<int> started;
+    for (int i = 0; i < static_cast<int>(std::size(kStatusTestSounds)); ++i) {
+      MusicPlayer* player = GetMusicPlayer(1 + i);
+      if (player->song != 0) started.push_back(kStatusTestSounds[i]);
+      player->song = 0;
+    }
+    return started;
   }
 
   static MapUnit* Unit(int id, uint32_t state = 0, int klass = kStatusTestPlainClass, int character = 1) {
@@ -315,6 +337,30 @@ TEST_F(StatusScreenTest, OpeningCountsALookInTheCharactersRecord) {
   Open(unit);
   EXPECT_EQ(ReadRecordField(record, kRecordStatusViews), 200u);  // stops at 200
   EXPECT_EQ(ReadRecordField(record, kRecordScore), 4u);
+}
+
+TEST_F(StatusScreenTest, EachKeyPlaysItsSoundUnlessSoundEffectsAreOff) {
+  MapUnit* first = Unit(1);
+  Unit(2);
+  SetStatusScreenUnitFilter(31);
+  Open(first);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{106}));
+  SettleScreen();
+  Press(kKeyRight);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{111}));
+  SettleChange();
+  Press(kKeyDown);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{200}));
+  SettleChange();
+  Press(kKeyA);  // no rescue partner
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{}));
+  GameOptions() |= kOptionSoundEffectsOff;
+  Press(kKeyLeft);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{}));
+  SettleChange();
+  GameOptions() &= ~kOptionSoundEffectsOff;
+  Press(kKeyB);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{107}));
 }
 
 // Sprites queued on the screen's layer at a place.
