@@ -328,6 +328,47 @@ TEST_F(StatusPagesTest, TheHelpBrowserFollowsEachPagesLinks) {
   }
 }
 
+TEST_F(StatusPagesTest, APageSlidesIntoItsAreaAndColumnsOutsideAreLeftOut) {
+  // Page column c of row r holds 100 r + c + 1 (text) and its negation (frames).
+  for (int r = 0; r < kStatusPageBufferRows; ++r) {
+    for (int c = 0; c < 32; ++c) {
+      gStatusPageText[r * 32 + c] = static_cast<uint16_t>(100 * r + c + 1);
+      gStatusPageFrames[r * 32 + c] = static_cast<uint16_t>(-(100 * r + c + 1));
+    }
+  }
+  struct Case {
+    int shift;
+    int firstScreenColumn;  // where page column 0, or the first one shown, lands
+    int firstPageColumn;
+    int shownColumns;
+  };
+  const Case cases[] = {{0, 12, 0, 18}, {-4, 12, 4, 14}, {13, 25, 0, 6}, {-14, 12, 14, 4}, {1, 13, 0, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shift);
+    FillBgMap(BgMapBuffer(0), 0x7777);
+    FillBgMap(BgMapBuffer(2), 0x7777);
+    CopyStatusPageToScreen(c.shift);
+    for (int row = 0; row < 21; ++row) {
+      for (int column = 0; column < 32; ++column) {
+        const uint16_t text = BgMapBuffer(0)[row * 32 + column];
+        const uint16_t frame = BgMapBuffer(2)[row * 32 + column];
+        const bool inArea = column >= 12 && column < 31 && row >= 2 && row < 21;
+        const int pageColumn = column - c.firstScreenColumn + c.firstPageColumn;
+        const bool shown = inArea && row < 20 && column >= c.firstScreenColumn &&
+                           column < c.firstScreenColumn + c.shownColumns;
+        if (shown) {
+          ASSERT_EQ(text, 100 * (row - 2) + pageColumn + 1) << row << "," << column;
+          ASSERT_EQ(frame, static_cast<uint16_t>(-(100 * (row - 2) + pageColumn + 1)))
+              << row << "," << column;
+        } else {
+          ASSERT_EQ(text, inArea ? 0 : 0x7777) << row << "," << column;
+          ASSERT_EQ(frame, inArea ? 0 : 0x7777) << row << "," << column;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(StatusPagesTest, EachPageStartsItsHelpAtItsFirstEntry) {
   EXPECT_EQ(StatusPageFirstHelpItem(0), &kStatusHelpPage0[kStatusHelpPower]);
   EXPECT_EQ(StatusPageFirstHelpItem(1), &kStatusHelpPage1[kStatusHelpItem1]);
