@@ -14,10 +14,12 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
@@ -64,6 +66,15 @@ class StatusScreenTest : public RulesTest {
     const TrackWriter track = TrackWriter().End();
     for (int i = 0; i < static_cast<int>(std::size(kStatusTestSounds)); ++i) {
       songs.SetSong(kStatusTestSounds[i], songs.AddSong({&track, 1}, 0), 1 + i);
+    }
+    // Page titles of language 0: a one-sprite list per page at (120, 4).
+    for (int page = 0; page < 3; ++page) {
+      const std::vector<uint8_t> list = {1, 0, 0, 0, 0, 0, static_cast<uint8_t>(page), 0};
+      titleLists_[page] = rom_.Builder().Add(list);
+      rom_.Builder().Put32(0x08A8EC94 + 8 * page, titleLists_[page]);
+      rom_.Builder().Put16(0x08A8EC94 + 8 * page + 4, 120);
+      rom_.Builder().Put16(0x08A8EC94 + 8 * page + 6, 4);
+      rom_.Builder().Put16(0x08A8ED32 + 2 * page, 0);
     }
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
@@ -126,6 +137,7 @@ class StatusScreenTest : public RulesTest {
   bool ScreenOpen() const { return ProcFindByScript(kStatusScreenScript) != nullptr; }
 
   Proc* parent_ = nullptr;
+  uint32_t titleLists_[3] = {};
 };
 
 TEST_F(StatusScreenTest, SteppingFindsTheNextUnitTheFilterLetsThrough) {
@@ -361,6 +373,36 @@ TEST_F(StatusScreenTest, EachKeyPlaysItsSoundUnlessSoundEffectsAreOff) {
   GameOptions() &= ~kOptionSoundEffectsOff;
   Press(kKeyB);
   EXPECT_EQ(TakeSounds(), (std::vector<int>{107}));
+}
+
+TEST_F(StatusScreenTest, ThePageTitleSquashesAwayAndGrowsBackAsTheNewPage) {
+  MapUnit* unit = Unit(1);
+  Open(unit);
+  SettleScreen();
+  Frame(kKeyRight);
+  // Per frame: the page whose title shows, and 0 when it is drawn whole or
+  // the vertical scale in 256ths through affine group 8.
+  std::vector<std::pair<int, int>> shown;
+  for (int frame = 0; frame < 13; ++frame) {
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+      for (int page = 0; page < 3; ++page) {
+        if (sprite.list != ConsoleAddress<const uint16_t>(titleLists_[page])) continue;
+        const bool affine = (sprite.y & 0x100) != 0;
+        if (affine) {
+          EXPECT_EQ(sprite.x >> 9 & 31, 8);
+        }
+        shown.emplace_back(
+            page, affine ? 256 * 256 / static_cast<int16_t>(ShadowSpriteTable()[4 * 8 + 3].affine) : 0);
+      }
+    }
+    Frame();
+  }
+  const std::vector<std::pair<int, int>> expected = {
+      {0, 213}, {0, 170}, {0, 128}, {0, 85},  {0, 42},           // 5/6 down to 1/6
+      {1, 42},  {1, 85},  {1, 128}, {1, 170}, {1, 213}, {1, 0},  // and back up
+      {1, 0},   {1, 0},
+  };
+  EXPECT_EQ(shown, expected);
 }
 
 // Sprites queued on the screen's layer at a place.
