@@ -52,9 +52,9 @@ constexpr int kBelowOffset = 320;  // DrawOptionRows: the row enters at the bott
 constexpr int kExplanationTileRow = 17;
 constexpr int kExplanationColumn = 4;
 constexpr int kHandY = 40;
-constexpr int kMarkerX = 192;
-constexpr int kMarkerBlinkFrames = 8;
-constexpr int kMarkerTile = 128 + 3 * 4096;  // the menu sprite sheet, sprite palette 3
+constexpr int kOptionsMarkerX = 192;
+constexpr int kOptionsMarkerBlinkFrames = 8;
+constexpr int kOptionsMarkerTile = 128 + 3 * 4096;  // the menu sprite sheet, sprite palette 3
 constexpr int kOptionsSpriteLayer = 4;
 constexpr uint16_t kOptionsMarker[] = {1, 0, 0x4000, 0};  // one 16 x 16 sprite
 constexpr int kPerUnitValue = 3;
@@ -111,8 +111,10 @@ void OptionsCursorObjDraw(Proc* obj) {
   if (o.row == 0 && value == kPerUnitValue) {
     // Nobody to list from the preparations: no marker, as A opens nothing.
     const bool shown = !(o.origin & kOptionsFromPrep) || EnforceChapterDeployLimit() != 0;
-    const int blink = (ReadPlayFrameCounter() / kMarkerBlinkFrames) & 1;
-    if (shown) QueueSprite(kOptionsSpriteLayer, kMarkerX, kHandY, kOptionsMarker, kMarkerTile + 4 * blink);
+    const int blink = (ReadPlayFrameCounter() / kOptionsMarkerBlinkFrames) & 1;
+    if (shown)
+      QueueSprite(kOptionsSpriteLayer, kOptionsMarkerX, kHandY, kOptionsMarker,
+                  kOptionsMarkerTile + 4 * blink);
   }
   MenuScrollBarSetRange(10, o.rowsScrollY, kOptionRowCount, kOptionVisibleRows);
   (void)obj;
