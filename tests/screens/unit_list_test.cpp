@@ -18,6 +18,7 @@
 #include "port/core/io_registers.h"
 #include "rules/items.h"
 #include "rules/unit_states.h"
+#include "screens/status_screen.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
@@ -590,6 +591,29 @@ TEST_F(UnitListScreenTest, ALockedUnitShowsANoticeAndKeepsItsDeployment) {
   EXPECT_FALSE(UnitBySlot(1)->state & kUnitUndeployed);
   EXPECT_EQ(ProcUserArea<UnitListState>(list)->deployedCount, 2);
   EXPECT_EQ(Sounds(), std::vector<int>{}) << "neither withdrawn nor refused";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitListScreenTest, RShowsTheStatusScreenAndTheListSelectsItsLastUnitAfterwards) {
+  Army({1, 2, 3, 4, 5, 6, 7, 8});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  for (int n = 0; n < 2; ++n) Tap(kKeyDown, 2);
+  Tap(kKeyR, 2);
+  ASSERT_GE(driver_.RunUntil([] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, 60), 0);
+  EXPECT_EQ(gStatusUnitFilter, kStatusFilterMap);
+  EXPECT_EQ(s->inputState, kUnitListBackFromStatus);
+  ProcTerminateAllByScript(kStatusScreenScript);
+  SetStatusScreenLastUnit(7);  // as the screen leaves it after stepping to unit 7
+  ASSERT_GE(driver_.RunUntil([&] { return list->routine != nullptr && list->holdCount == 0; }, 60), 0);
+  EXPECT_EQ(s->selectedIndex, 6);
+  EXPECT_EQ(s->cursorRow, 4) << "below the view: on line 4";
+  EXPECT_EQ(s->scrollY, 32);
+  EXPECT_EQ(s->inputState, kUnitListRows);
 }
 
 }  // namespace
