@@ -15,7 +15,6 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
-#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -66,7 +65,7 @@ constexpr uint32_t kOptionsRowIcons = 0x08A992D4;    // compressed
 constexpr uint32_t kOptionsFrameMap = 0x08A9973C;    // compressed tile map
 constexpr int kOptionsTitleTile = 192;
 constexpr int kOptionsIconFirstTile = 512;
-constexpr uint32_t kOptionsFrameScratch = 0x02020208;  // where the frame map is unpacked
+constexpr uint32_t kOptionsFrameScratch = kSharedWorkBufferAddress + 0x80;  // where the frame map is unpacked
 constexpr size_t kOptionsFrameScratchBytes = 0x800;
 
 }  // namespace
@@ -329,9 +328,8 @@ void SetupOptionsMenu(Proc* config) {
                     ConsoleAddress<uint8_t>(kVramBase + BgTileBaseOffset(1) + kOptionsIconFirstTile * 32),
                     0x2000);
   // The frame tile map goes through the scratch area before background 2.
-  DecompressBounded(ConsoleAddress<const uint8_t>(kOptionsFrameMap),
-                    ConsoleAddress<uint8_t>(kOptionsFrameScratch), kOptionsFrameScratchBytes);
-  CopyTileBlockWithBase(BgMapBuffer(2), ConsoleAddress<const uint8_t>(kOptionsFrameScratch), 1 << 12);
+  CopyRomTileBlock(kOptionsFrameMap, BgMapBuffer(2), 1 << 12, ConsoleAddress<uint8_t>(kOptionsFrameScratch),
+                   kOptionsFrameScratchBytes);
 
   ResetFontTiles();
   InitTextLine(&o.explanationLine, 22);

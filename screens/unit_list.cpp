@@ -14,6 +14,7 @@
 #include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
@@ -37,10 +38,12 @@
 #include "rules/supports.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "screens/kit/rom_address_table.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/notice_box.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
+#include "screens/shop_helpers.h"
 #include "screens/status_screen.h"
 
 namespace {
@@ -85,6 +88,15 @@ constexpr int kListColorGrey = 1;
 constexpr int kListColorNormal = 2;
 constexpr int kListColorMarked = 4;
 constexpr int kSupportsPerPage = 3;
+// The list's graphics in the ROM.
+constexpr uint32_t kListSpriteGraphics = 0x08AE61BC;  // compressed, to sprite VRAM 0x4800
+constexpr uint32_t kListSpriteGraphicsVram = kObjVramBase + 0x4800;
+constexpr uint32_t kListHeadingTables[2] = {0x08ADC4C4, 0x08ADC4B0};  // page 0; pages 1 and up; per language
+constexpr uint32_t kListHeadingVram = kObjVramBase + 0x5800;
+constexpr uint32_t kListFrameMap = 0x08AE5D08;  // compressed block for background 1
+constexpr int kListFrameBase = 0x1000;
+constexpr int kListFramePalette = 15;
+constexpr size_t kListGraphicsBytes = 0x1000;
 constexpr uint16_t kListWindow0Enable = 0x2000;
 constexpr uint16_t kListWindow1Enable = 0x4000;
 constexpr uint16_t kListViewWindowX = 0 << 8 | 240;
@@ -1241,7 +1253,14 @@ void SetupUnitListScreen(Proc* list) {
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   LoadIconPalettes(4);
   LoadWindowSkinByIndex(-1);
+  DecompressBounded(ConsoleAddress<const uint8_t>(kListSpriteGraphics),
+                    ConsoleAddress<uint8_t>(kListSpriteGraphicsVram), kListGraphicsBytes);
+  const uint32_t headings = kListHeadingTables[s->listMode == kUnitListModeAnimations ? 0 : 1];
+  if (const void* graphics = RomAddressTableData(headings, TextLanguage(), 4, "unit list headings"))
+    DecompressBounded(graphics, ConsoleAddress<uint8_t>(kListHeadingVram), kListGraphicsBytes);
   LoadHighlightColorRamp();
+  CopyRomTileBlock(kListFrameMap, BgMapBuffer(1), kListFrameBase, SharedWorkBuffer(), kListGraphicsBytes);
+  LoadPaletteData(ConsoleAddress<const uint16_t>(kMenuSpritePalette), kListFramePalette * 32, 32);
 
   ResetFontTiles();
   for (int n = 0; n < kRowTextSlots; ++n) {
