@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -614,6 +615,44 @@ TEST_F(UnitListScreenTest, RShowsTheStatusScreenAndTheListSelectsItsLastUnitAfte
   EXPECT_EQ(s->cursorRow, 4) << "below the view: on line 4";
   EXPECT_EQ(s->scrollY, 32);
   EXPECT_EQ(s->inputState, kUnitListRows);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitListScreenTest, TheIconCacheKeepsTheWeaponsOfTheRowsAroundTheView) {
+  // Ten units, unit n wielding weapon kind 10 + n with icon 40 + n.
+  Army({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, [this] {
+    for (int n = 1; n <= 10; ++n) {
+      ItemSheet weapon = Item(10 + n, kItemWeapon, 0, 40, 10);
+      weapon.iconId = static_cast<uint8_t>(40 + n);
+      rom_.PutItem(10 + n, weapon);
+    }
+  });
+  for (int n = 1; n <= 10; ++n) {
+    UnitBySlot(n)->weaponExp[0] = 200;
+    UnitBySlot(n)->items[0] = static_cast<uint16_t>((10 + n) | 30 << 8);
+  }
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  auto cached = [&] {
+    std::vector<int> icons;
+    for (int16_t icon : s->iconCache)
+      if (icon >= 0) icons.push_back(icon);
+    std::sort(icons.begin(), icons.end());
+    return icons;
+  };
+  for (int n = 0; n < 9; ++n) Tap(kKeyDown, 6);
+  ASSERT_EQ(s->selectedIndex, 9);
+  ASSERT_EQ(s->scrollY, 64) << "rows 4..9 in view";
+  EXPECT_EQ(cached(), (std::vector<int>{44, 45, 46, 47, 48, 49, 50}))
+      << "one row above the view and the view";
+  for (int n = 0; n < 9; ++n) Tap(kKeyUp, 6);
+  ASSERT_EQ(s->scrollY, 0);
+  EXPECT_EQ(cached(), (std::vector<int>{41, 42, 43, 44, 45, 46, 47}))
+      << "the rows above the top are released";
 }
 
 }  // namespace
