@@ -23,6 +23,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -653,6 +654,40 @@ TEST_F(UnitListScreenTest, TheIconCacheKeepsTheWeaponsOfTheRowsAroundTheView) {
   ASSERT_EQ(s->scrollY, 0);
   EXPECT_EQ(cached(), (std::vector<int>{41, 42, 43, 44, 45, 46, 47}))
       << "the rows above the top are released";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitListScreenTest, TheLinkArenaTakesFiveAndOnlyUnitsThatMayFightThere) {
+  constexpr int kExcludedCharacter = 30;  // not allowed in link arena teams
+  Army({1, 2, 3}, [this] { rom_.PutCharacter(kExcludedCharacter, Character(kExcludedCharacter, 1)); });
+  UnitBySlot(2)->character = CharacterSheetOf(kExcludedCharacter);
+  for (int id = 1; id <= 3; ++id) {
+    UnitBySlot(id)->state |= kUnitUndeployed | kUnitActed;
+    UnitBySlot(id)->weaponExp[0] = 200;
+  }
+  UnitBySlot(2)->items[0] = kUnitListWeapon | 30 << 8;
+  UnitBySlot(3)->items[0] = kUnitListWeapon | 30 << 8;  // unit 1 has no weapon
+  NotBuiltRecorder notBuilt;
+  notBuilt.Answer("IsLinkArenaMode", {1});
+  ClearArenaTeamMemberList();
+  Proc* list = Open([] { StartUnitListFromPrep(nullptr); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  EXPECT_EQ(s->deployLimit, 5);
+  Tap(kKeyA);
+  EXPECT_TRUE(UnitBySlot(1)->state & kUnitUndeployed) << "no weapon to fight with";
+  Tap(kKeyDown, 2);
+  Tap(kKeyA);
+  EXPECT_TRUE(UnitBySlot(2)->state & kUnitUndeployed) << "a character kept out of teams";
+  Tap(kKeyDown, 2);
+  Tap(kKeyA);
+  EXPECT_FALSE(UnitBySlot(3)->state & kUnitUndeployed);
+  EXPECT_EQ(gArenaTeamMemberList[0], 3);
+  EXPECT_EQ(Sounds(), (std::vector<int>{102, 102, 106})) << "the refusals are notices, not sounds";
+  ClearArenaTeamMemberList();
 }
 
 }  // namespace
