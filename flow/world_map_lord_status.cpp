@@ -21,6 +21,7 @@
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
+#include "port/core/memory_map.h"
 #include "rules/battle_setup.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
@@ -29,6 +30,7 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
+#include "screens/status_pages.h"
 
 namespace {
 
@@ -41,9 +43,7 @@ constexpr int kWindowPaletteColors = 48;
 constexpr uint32_t kWindowMap = 0x0911C1C8;
 constexpr int kWindowMapBase = 0x1000;
 constexpr int kStatusFrameBase = 0x6180;
-constexpr uint32_t kBackdropTilesVram = 0x0600B000;
-constexpr uint32_t kFacePaletteWithPortrait = 0x08A91458;
-constexpr uint32_t kFacePaletteWithout = 0x08A91478;
+constexpr uint32_t kBackdropTilesVram = kVramBase + 0xB000;
 constexpr int kFacePaletteOffset = 2 * 32;
 
 struct FramePiece {
@@ -184,7 +184,7 @@ void LoadLordStatusUnit(Proc* proc) {
   ClearFaceLayers(0, BgMapBuffer(2) + kPortraitRow * 32 + kPortraitColumn, portrait, kPortraitTileBase,
                   kStatusPortraitPalette);
   const FaceData* face = GetFaceData(portrait);
-  LoadRomColors(face != nullptr && face->portrait != nullptr ? kFacePaletteWithPortrait : kFacePaletteWithout,
+  LoadRomColors(face != nullptr && face->portrait != nullptr ? kStatusFacePaletteRom : kStatusCardPaletteRom,
                 kFacePaletteOffset, 16);
   MoveUnitEndAll();
   window->mapSprite = MoveUnitSpawnForUnitAt(unit, kMapSpriteX, kMapSpriteY);

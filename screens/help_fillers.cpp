@@ -90,19 +90,23 @@ void HelpItemSkipEmptySlot(Proc* browser) {
   // Only an item slot names a slot; the left neighbour has answered for itself.
   if (s->current->redirect != HelpItemSkipEmptySlot) return;
   if (UnitItemAt(unit, s->current->textId) != 0) return;
-  switch (s->arrival) {
-    case kHelpArrivedDown: HelpBrowserMoveDown(browser); break;
-    case kHelpArrivedLeft: break;
-    default: HelpBrowserMoveUp(browser); break;
+  // Down moves on down; up, and a row reached sideways, go up to the last item.
+  if (s->arrival == kHelpArrivedDown) {
+    HelpBrowserMoveDown(browser);
+  } else {
+    HelpBrowserMoveUp(browser);
   }
 }
 
 void HelpItemSkipWithoutSupports(Proc* browser) {
   if (GetTotalSupportLevels(StatusScreenUnit()) != 0) return;
-  if (BrowserOf(browser)->arrival == kHelpArrivedDown) {
-    HelpBrowserMoveDown(browser);
-  } else {
-    HelpBrowserMoveUp(browser);
+  // On in the arrival direction; the entry has nothing to its right, so a
+  // move right goes back left.
+  switch (BrowserOf(browser)->arrival) {
+    case kHelpArrivedDown: HelpBrowserMoveDown(browser); break;
+    case kHelpArrivedLeft:
+    case kHelpArrivedRight: HelpBrowserMoveLeft(browser); break;
+    default: HelpBrowserMoveUp(browser); break;
   }
 }
 
@@ -172,5 +176,8 @@ void DrawHelpBoxValues(int item, TextLine* lines) {
 }
 
 bool StatusHelpBlocksMoveRight(const HelpItem* from) {
-  return from->populate == HelpItemCharacterText && ShownUnitHasNoItems();
+  if (from->populate == HelpItemCharacterText && ShownUnitHasNoItems()) return true;
+  // Onto the supports of a unit without any: the browser stays where it is.
+  return from->right != nullptr && from->right->redirect == HelpItemSkipWithoutSupports &&
+         GetTotalSupportLevels(StatusScreenUnit()) == 0;
 }

@@ -26,5 +26,6 @@ void HelpItemFromItemValue(HelpBoxProc* box);  // an item value or kHelpItemSave
 int HelpBoxItemKind(int item);                 // by the item's attributes
 void DrawHelpBoxHeaders(int item, TextLine* lines);
 void DrawHelpBoxValues(int item, TextLine* lines);
-bool StatusHelpBlocksMoveRight(
-    const HelpItem* from);  // from the character's help while the unit has no items
+// From the character's help while the unit has no items, and onto the
+// supports while it has no support level.
+bool StatusHelpBlocksMoveRight(const HelpItem* from);

@@ -42,8 +42,10 @@ constexpr uint32_t kMaxSquares = 1000;
 constexpr uint32_t kMaxKills = 1000;
 constexpr uint32_t kMaxExp = 4000;
 constexpr uint32_t kMaxBattles = 4000;
+constexpr uint32_t kMaxStatusViews = 200;
 
 constexpr int kScoreSelection = 2;
+constexpr int kScoreStatusView = 2;
 constexpr int kScoreMove = 2;
 constexpr int kScoreBattle = 4;
 constexpr int kScoreKill = 16;
@@ -245,6 +247,13 @@ void AddDeploymentToCharacterRecord(int character) {
   if (CharacterRecord* record = GetCharacterRecord(character)) {
     CountUpTo(record, kRecordDeployments, kMaxDeployments);
     AddScore(record, kScoreDeployment);
+  }
+}
+
+void BumpCharacterRecordCounters(int character) {
+  if (CharacterRecord* record = GetCharacterRecord(character)) {
+    CountUpTo(record, kRecordStatusViews, kMaxStatusViews);
+    AddScore(record, kScoreStatusView);
   }
 }
 

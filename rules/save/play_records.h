@@ -60,6 +60,7 @@ void AddDefeatToCharacterRecord(int character, int opponent, int cause);
 void AddTurnToCharacterRecord(int character);
 void AddWinToCharacterRecord(int character);
 void AddDeploymentToCharacterRecord(int character);
+void BumpCharacterRecordCounters(int character);  // a look at the character's status
 void AddMoveToCharacterRecord(int character, int squares);
 void AddExpToCharacterRecord(int character, int amount);
 void DecayCharacterRecordScore(int character);

@@ -1,6 +1,8 @@
 // The checked reader of ROM address tables.
 #include "screens/kit/rom_address_table.h"
 
+#include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 
@@ -44,4 +46,14 @@ uint32_t ReadRomAddressTable(uint32_t table, int index, size_t need, const char*
 const void* RomAddressTableData(uint32_t table, int index, size_t need, const char* what) {
   const uint32_t address = ReadRomAddressTable(table, index, need, what);
   return address ? ConsoleAddress<const void>(address) : nullptr;
+}
+
+bool CopyRomTileBlock(uint32_t rom, uint16_t* map, int added, uint8_t* scratch, size_t capacity) {
+  constexpr int kMapSide = 32;
+  const uint32_t size = RomCompressedSizeAt(rom);
+  if (size < 2 || size > capacity) return false;
+  DecompressBounded(ConsoleAddress<const uint8_t>(rom), scratch, capacity);
+  if (scratch[0] >= kMapSide || scratch[1] >= kMapSide) return false;
+  CopyTileBlockWithBase(map, scratch, added);
+  return true;
 }

@@ -1,0 +1,136 @@
+#include "data/status_help_items.h"
+
+#include <iterator>
+
+#include "screens/help_fillers.h"
+
+namespace {
+
+// Message ids of the entries whose text is fixed.
+constexpr uint16_t kHelpTextLevel = 1316;
+constexpr uint16_t kHelpTextExperience = 1317;
+constexpr uint16_t kHelpTextHitPoints = 1318;
+constexpr uint16_t kHelpTextPower = 1320;
+constexpr uint16_t kHelpTextSkill = 1322;
+constexpr uint16_t kHelpTextSpeed = 1323;
+constexpr uint16_t kHelpTextLuck = 1324;
+constexpr uint16_t kHelpTextDefense = 1325;
+constexpr uint16_t kHelpTextResistance = 1326;
+constexpr uint16_t kHelpTextMovement = 1327;
+constexpr uint16_t kHelpTextConstitution = 1328;
+constexpr uint16_t kHelpTextAid = 1329;
+constexpr uint16_t kHelpTextRescue = 1330;
+constexpr uint16_t kHelpTextAffinity = 1331;
+constexpr uint16_t kHelpTextNoStatus = 1332;  // the status entry's own text
+constexpr uint16_t kHelpTextAttack = 1342;
+constexpr uint16_t kHelpTextHit = 1343;
+constexpr uint16_t kHelpTextRange = 1344;
+constexpr uint16_t kHelpTextCritical = 1345;
+constexpr uint16_t kHelpTextAvoid = 1346;
+constexpr uint16_t kHelpTextSupports = 1355;
+
+constexpr const HelpItem* P0(int entry) { return &kStatusHelpPage0[entry]; }
+constexpr const HelpItem* P1(int entry) { return &kStatusHelpPage1[entry]; }
+constexpr const HelpItem* P2(int entry) { return &kStatusHelpPage2[entry]; }
+
+}  // namespace
+
+// Each entry: up, down, left, right, x, y, text (or slot), arrival, text callback.
+const HelpItem kStatusHelpPage0[kStatusHelpPage0Count] = {
+    {nullptr, P0(kStatusHelpClass), nullptr, P0(kStatusHelpLuck), 24, 80, 0, nullptr,
+     HelpItemCharacterText},  // name
+    {P0(kStatusHelpName), P0(kStatusHelpLevel), nullptr, P0(kStatusHelpResistance), 6, 104, 0, nullptr,
+     HelpItemClassText},  // class
+    {P0(kStatusHelpClass), P0(kStatusHelpHitPoints), nullptr, P0(kStatusHelpExperience), 6, 120,
+     kHelpTextLevel, nullptr, nullptr},  // level
+    {P0(kStatusHelpClass), P0(kStatusHelpHitPoints), P0(kStatusHelpLevel), P0(kStatusHelpResistance), 38, 120,
+     kHelpTextExperience, nullptr, nullptr},  // experience
+    {P0(kStatusHelpLevel), nullptr, nullptr, P0(kStatusHelpResistance), 6, 136, kHelpTextHitPoints, nullptr,
+     nullptr},  // hit points
+    {nullptr, P0(kStatusHelpSkill), P0(kStatusHelpName), P0(kStatusHelpMovement), 102, 24, kHelpTextPower,
+     nullptr, HelpItemPowerOrMagic},  // power
+    {P0(kStatusHelpPower), P0(kStatusHelpSpeed), P0(kStatusHelpName), P0(kStatusHelpConstitution), 105, 40,
+     kHelpTextSkill, nullptr, nullptr},  // skill
+    {P0(kStatusHelpSkill), P0(kStatusHelpLuck), P0(kStatusHelpName), P0(kStatusHelpAid), 102, 56,
+     kHelpTextSpeed, nullptr, nullptr},  // speed
+    {P0(kStatusHelpSpeed), P0(kStatusHelpDefense), P0(kStatusHelpName), P0(kStatusHelpRescue), 102, 72,
+     kHelpTextLuck, nullptr, nullptr},  // luck
+    {P0(kStatusHelpLuck), P0(kStatusHelpResistance), P0(kStatusHelpName), P0(kStatusHelpAffinity), 102, 88,
+     kHelpTextDefense, nullptr, nullptr},  // defence
+    {P0(kStatusHelpDefense), nullptr, P0(kStatusHelpClass), P0(kStatusHelpStatus), 102, 104,
+     kHelpTextResistance, nullptr, nullptr},  // resistance
+    {nullptr, P0(kStatusHelpConstitution), P0(kStatusHelpPower), nullptr, 166, 24, kHelpTextMovement, nullptr,
+     nullptr},  // movement
+    {P0(kStatusHelpMovement), P0(kStatusHelpAid), P0(kStatusHelpSkill), nullptr, 166, 40,
+     kHelpTextConstitution, nullptr, nullptr},  // constitution
+    {P0(kStatusHelpConstitution), P0(kStatusHelpRescue), P0(kStatusHelpSpeed), nullptr, 166, 56, kHelpTextAid,
+     nullptr, nullptr},  // aid
+    {P0(kStatusHelpAid), P0(kStatusHelpAffinity), P0(kStatusHelpLuck), nullptr, 166, 72, kHelpTextRescue,
+     nullptr, nullptr},  // rescue
+    {P0(kStatusHelpRescue), P0(kStatusHelpStatus), P0(kStatusHelpDefense), nullptr, 166, 88,
+     kHelpTextAffinity, nullptr, nullptr},  // affinity
+    {P0(kStatusHelpAffinity), nullptr, P0(kStatusHelpResistance), nullptr, 166, 104, kHelpTextNoStatus,
+     nullptr, HelpItemUnitStatus},  // status
+};
+static_assert(std::size(kStatusHelpPage0) == 17);
+
+// Item entries carry their slot; an empty slot passes the browser on.
+const HelpItem kStatusHelpPage1[kStatusHelpPage1Count] = {
+    {nullptr, P1(kStatusHelpClass), nullptr, P1(kStatusHelpItem4), 24, 80, 0, nullptr,
+     HelpItemCharacterText},  // name
+    {P1(kStatusHelpName), P1(kStatusHelpLevel), nullptr, P1(kStatusHelpAttack), 6, 104, 0, nullptr,
+     HelpItemClassText},  // class
+    {P1(kStatusHelpClass), P1(kStatusHelpHitPoints), nullptr, P1(kStatusHelpExperience), 6, 120,
+     kHelpTextLevel, nullptr, nullptr},  // level
+    {P1(kStatusHelpClass), P1(kStatusHelpHitPoints), P1(kStatusHelpLevel), P1(kStatusHelpAttack), 38, 120,
+     kHelpTextExperience, nullptr, nullptr},  // experience
+    {P1(kStatusHelpLevel), nullptr, nullptr, P1(kStatusHelpHit), 6, 136, kHelpTextHitPoints, nullptr,
+     nullptr},  // hit points
+    {nullptr, P1(kStatusHelpItem2), P1(kStatusHelpName), nullptr, 104, 24, 0, HelpItemSkipEmptySlot,
+     HelpItemUnitItem},  // item 1
+    {P1(kStatusHelpItem1), P1(kStatusHelpItem3), P1(kStatusHelpName), nullptr, 104, 40, 1,
+     HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 2
+    {P1(kStatusHelpItem2), P1(kStatusHelpItem4), P1(kStatusHelpName), nullptr, 104, 56, 2,
+     HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 3
+    {P1(kStatusHelpItem3), P1(kStatusHelpItem5), P1(kStatusHelpName), nullptr, 104, 72, 3,
+     HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 4
+    {P1(kStatusHelpItem4), P1(kStatusHelpAttack), P1(kStatusHelpName), P1(kStatusHelpRange), 104, 88, 4,
+     HelpItemSkipEmptySlot, HelpItemUnitItem},  // item 5
+    {P1(kStatusHelpItem5), P1(kStatusHelpHit), P1(kStatusHelpExperience), P1(kStatusHelpCritical), 118, 120,
+     kHelpTextAttack, nullptr, nullptr},  // attack
+    {P1(kStatusHelpAttack), nullptr, P1(kStatusHelpHitPoints), P1(kStatusHelpAvoid), 118, 136, kHelpTextHit,
+     nullptr, nullptr},  // hit
+    {P1(kStatusHelpItem5), P1(kStatusHelpCritical), P1(kStatusHelpAttack), nullptr, 174, 104, kHelpTextRange,
+     nullptr, nullptr},  // range
+    {P1(kStatusHelpRange), P1(kStatusHelpAvoid), P1(kStatusHelpAttack), nullptr, 174, 120, kHelpTextCritical,
+     nullptr, nullptr},  // critical
+    {P1(kStatusHelpCritical), nullptr, P1(kStatusHelpHit), nullptr, 174, 136, kHelpTextAvoid, nullptr,
+     nullptr},  // avoid
+};
+static_assert(std::size(kStatusHelpPage1) == 15);
+
+// Rank entries carry their slot; the supports entry passes the browser on
+// while the unit has no support level.
+const HelpItem kStatusHelpPage2[kStatusHelpPage2Count] = {
+    {nullptr, P2(kStatusHelpClass), nullptr, P2(kStatusHelpSupports), 24, 80, 0, nullptr,
+     HelpItemCharacterText},  // name
+    {P2(kStatusHelpName), P2(kStatusHelpLevel), nullptr, P2(kStatusHelpSupports), 6, 104, 0, nullptr,
+     HelpItemClassText},  // class
+    {P2(kStatusHelpClass), P2(kStatusHelpHitPoints), nullptr, P2(kStatusHelpExperience), 6, 120,
+     kHelpTextLevel, nullptr, nullptr},  // level
+    {P2(kStatusHelpClass), P2(kStatusHelpHitPoints), P2(kStatusHelpLevel), P2(kStatusHelpSupports), 38, 120,
+     kHelpTextExperience, nullptr, nullptr},  // experience
+    {P2(kStatusHelpLevel), nullptr, nullptr, P2(kStatusHelpSupports), 6, 136, kHelpTextHitPoints, nullptr,
+     nullptr},  // hit points
+    {nullptr, P2(kStatusHelpRank2), P2(kStatusHelpName), P2(kStatusHelpRank3), 104, 24, 0, nullptr,
+     HelpItemMagicVariant},  // rank 1
+    {P2(kStatusHelpRank1), P2(kStatusHelpSupports), P2(kStatusHelpName), P2(kStatusHelpRank4), 104, 40, 1,
+     nullptr, HelpItemMagicVariant},  // rank 2
+    {nullptr, P2(kStatusHelpRank4), P2(kStatusHelpRank1), nullptr, 168, 24, 2, nullptr,
+     HelpItemMagicVariant},  // rank 3
+    {P2(kStatusHelpRank3), P2(kStatusHelpSupports), P2(kStatusHelpRank2), nullptr, 168, 40, 3, nullptr,
+     HelpItemMagicVariant},  // rank 4
+    {P2(kStatusHelpRank2), P2(kStatusHelpName), P2(kStatusHelpName), nullptr, 128, 64, kHelpTextSupports,
+     HelpItemSkipWithoutSupports, nullptr},  // supports
+};
+static_assert(std::size(kStatusHelpPage2) == 10);

@@ -1,0 +1,489 @@
+// The unit status screen: which unit it steps to, its pages kept in the play
+// state, the unit switch's motion, the jump to the rescue partner and the
+// help that resumes where it was left.
+#include "screens/status_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/status_help_items.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
+#include "engine/core/play_state.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/sound/music_player.h"
+#include "engine/ui/help_box.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/play_records.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
+#include "tests/harness/song_writer.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kStatusTestPlainClass = 1;
+constexpr int kStatusTestHiddenClass = 2;  // ability 0x200
+constexpr int kStatusTestRecordCharacter = 3;
+constexpr int kStatusTestSounds[] = {106, 107, 111, 200};
+
+class StatusScreenTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ProcSystemInit();
+    ResetSpriteLists();
+    InitKeyState(gKeyState);
+    gStatusScreen = {};
+    gStatusScreenLastUnit = 0;
+    gStatusUnitFilter = 0;
+    gPlayState.flags = 0;
+    for (int c = 1; c <= 8; ++c) rom_.PutCharacter(c, Character(c, kStatusTestPlainClass));
+    CharacterSheet recorded = Character(kStatusTestRecordCharacter, kStatusTestPlainClass);
+    recorded.affinity = 1;  // keeps a play record
+    rom_.PutCharacter(kStatusTestRecordCharacter, recorded);
+    rom_.PutClass(kStatusTestPlainClass, Class(kStatusTestPlainClass));
+    ClassSheet hidden = Class(kStatusTestHiddenClass);
+    hidden.abilities = 0x200;
+    rom_.PutClass(kStatusTestHiddenClass, hidden);
+    rom_.PutClass(kObjectClassA, Class(kObjectClassA));
+    rom_.PutClass(kObjectClassB, Class(kObjectClassB));
+    rom_.PutItem(0, ItemSheet{});  // the item tables reach into the image
+    PutTestFont(rom_.Builder());
+    PutHelpBoxGraphics(rom_.Builder());
+    // The screen's sounds as silent songs, each on a player of its own.
+    SongWriter songs(rom_.Builder());
+    songs.SetAllPlayers();
+    const TrackWriter track = TrackWriter().End();
+    for (int i = 0; i < static_cast<int>(std::size(kStatusTestSounds)); ++i) {
+      songs.SetSong(kStatusTestSounds[i], songs.AddSong({&track, 1}, 0), 1 + i);
+    }
+    // Page titles of language 0: a one-sprite list per page at (120, 4).
+    for (int page = 0; page < 3; ++page) {
+      const std::vector<uint8_t> list = {1, 0, 0, 0, 0, 0, static_cast<uint8_t>(page), 0};
+      titleLists_[page] = rom_.Builder().Add(list);
+      rom_.Builder().Put32(0x08A8EC94 + 8 * page, titleLists_[page]);
+      rom_.Builder().Put16(0x08A8EC94 + 8 * page + 4, 120);
+      rom_.Builder().Put16(0x08A8EC94 + 8 * page + 6, 4);
+      rom_.Builder().Put16(0x08A8ED32 + 2 * page, 0);
+    }
+    ExtendRomPastTables(rom_.Builder());
+    rom_.Install();
+    SoundInit();
+  }
+
+  // The sounds started since the last call, in the order of kStatusTestSounds.
+  static std::vector<int> TakeSounds() {
+    std::vector<int> started;
+    for (int i = 0; i < static_cast<int>(std::size(kStatusTestSounds)); ++i) {
+      MusicPlayer* player = GetMusicPlayer(1 + i);
+      if (player->song != 0) started.push_back(kStatusTestSounds[i]);
+      player->song = 0;
+    }
+    return started;
+  }
+
+  static MapUnit* Unit(int id, uint32_t state = 0, int klass = kStatusTestPlainClass, int character = 1) {
+    MapUnit* unit = UnitBySlot(id);
+    WipeUnitRecord(unit);
+    unit->character = CharacterSheetOf(character);
+    unit->unitClass = ClassSheetOf(klass);
+    unit->state = state;
+    unit->maxHp = unit->hp = 20;
+    return unit;
+  }
+
+  // The screen over a halted parent in tree 3.
+  Proc* Open(MapUnit* unit) {
+    static constexpr ProcCommand kParent[] = {ProcCmdName("StatusParent"), ProcCmdHalt(), ProcCmdEnd()};
+    parent_ = ProcSpawn(kParent, 3);
+    OpenUnitStatusScreen(unit, parent_);
+    return ProcFindByScript(kStatusScreenScript);
+  }
+
+  void Frame(uint16_t held = 0) {
+    FeedKeyState(gKeyState, held);
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[3]);
+  }
+
+  // Frames until the screen reads keys.
+  void SettleScreen() {
+    for (int i = 0; i < 8; ++i) Frame();
+  }
+
+  // Frames without keys until the screen's page change or switch is over.
+  void SettleChange() {
+    for (int i = 0; i < 30 && gStatusScreen.changing; ++i) Frame();
+    Frame();
+    Frame();
+  }
+
+  // A press: one frame with the key, then one without.
+  void Press(uint16_t key) {
+    Frame(key);
+    Frame();
+  }
+
+  bool ScreenOpen() const { return ProcFindByScript(kStatusScreenScript) != nullptr; }
+
+  Proc* parent_ = nullptr;
+  uint32_t titleLists_[3] = {};
+};
+
+TEST_F(StatusScreenTest, SteppingFindsTheNextUnitTheFilterLetsThrough) {
+  struct Case {
+    const char* name;
+    std::vector<int> ids;
+    int changedId;  // the unit given `state` and `klass`
+    uint32_t state;
+    int klass;
+    int start;
+    int step;
+    int filter;
+    int expected;
+  };
+  const Case cases[] = {
+      {"down past the army's last unit", {1, 5, 62}, 0, 0, 1, 62, +1, 31, 1},
+      {"up past the army's first unit", {1, 5, 62}, 0, 0, 1, 1, -1, 31, 62},
+      {"enemies stay among enemies", {0x81, 0x90, 5}, 0, 0, 1, 0x90, +1, 31, 0x81},
+      {"other armies are never reached", {5, 0x41, 0x81}, 0, 0, 1, 5, +1, 0, 5},
+      {"a lone unit switches to itself", {7}, 0, 0, 1, 7, -1, 31, 7},
+      {"the map skips the undeployed", {1, 2, 3}, 2, kUnitUndeployed, 1, 1, +1, 31, 3},
+      {"pick units shows the undeployed", {1, 2, 3}, 2, kUnitUndeployed, 1, 1, +1, 17, 2},
+      {"pick units skips the dead", {1, 2, 3}, 2, kUnitDead, 1, 1, +1, 17, 3},
+      {"pick units skips the gone", {1, 2, 3}, 2, kUnitGone, 1, 1, +1, 17, 3},
+      {"the map skips state bit 9", {1, 2, 3}, 2, 0x200, 1, 1, +1, 31, 3},
+      {"the map skips state bit 7", {1, 2, 3}, 2, 0x80, 1, 1, +1, 31, 3},
+      {"the items list skips ability 0x200", {1, 2, 3}, 2, 0, kStatusTestHiddenClass, 1, +1, 49, 3},
+      {"the map shows ability 0x200", {1, 2, 3}, 2, 0, kStatusTestHiddenClass, 1, +1, 31, 2},
+      {"class 0x34 is never shown", {1, 2, 3}, 2, 0, kObjectClassA, 1, +1, 0, 3},
+      {"class 0x62 is never shown", {1, 2, 3}, 2, 0, kObjectClassB, 3, -1, 0, 1},
+      // Unbounded, this start would loop for ever.
+      {"an excluded lone start stays", {4}, 4, kUnitDead, 1, 4, +1, 31, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    for (int id : c.ids) Unit(id);
+    if (c.changedId) Unit(c.changedId, c.state, c.klass);
+    SetStatusScreenUnitFilter(c.filter);
+    EXPECT_EQ(FindNextStatusScreenUnit(UnitBySlot(c.start), c.step)->id, c.expected);
+  }
+}
+
+TEST_F(StatusScreenTest, StepsFromIndex63WrapToTheArmysFirstUnit) {
+  // No record holds index 63 of the player army; a copy stands for one.
+  Unit(2);
+  Unit(9);
+  MapUnit last = *UnitBySlot(9);
+  last.id = 63;
+  SetStatusScreenUnitFilter(31);
+  EXPECT_EQ(FindNextStatusScreenUnit(&last, +1)->id, 2);
+}
+
+TEST_F(StatusScreenTest, PagesWrapAndAThreeReadsAsStatistics) {
+  struct Case {
+    int page;
+    int direction;
+    int expected;
+  };
+  const Case cases[] = {{0, +1, 1}, {2, +1, 0}, {0, -1, 2}, {1, -1, 0}, {3, -1, 2}, {3, +1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + (c.direction < 0 ? " left" : " right"));
+    EXPECT_EQ(NextStatusPage(c.page, c.direction), c.expected);
+  }
+}
+
+TEST_F(StatusScreenTest, TheUnitSwitchMovesThePanelFiveFramesOutAndFiveIn) {
+  struct Case {
+    const char* name;
+    int direction;
+    int out[5];
+    int in[5];
+  };
+  // Out along t^3 towards +-60 at steps 4..16; in along 1 - (1 - t)^3 from
+  // -+60 at steps 1..13.
+  const Case cases[] = {
+      {"up", -1, {0, 5, 14, 32, 60}, {-49, -25, -10, -3, 0}},
+      {"down", +1, {0, -5, -14, -32, -60}, {49, 25, 10, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int frame = 0; frame < 5; ++frame) {
+      EXPECT_EQ(StatusSwitchOutOffset(c.direction, frame), c.out[frame]) << "out " << frame;
+      EXPECT_EQ(StatusSwitchInOffset(c.direction, frame), c.in[frame]) << "in " << frame;
+    }
+  }
+  const int outSteps[] = {4, 7, 10, 13, 16};
+  const int inSteps[] = {1, 4, 7, 10, 13};
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_EQ(StatusSwitchOutStep(frame), outSteps[frame]);
+    EXPECT_EQ(StatusSwitchInStep(frame), inSteps[frame]);
+  }
+}
+
+TEST_F(StatusScreenTest, DownSwitchesUnitsWithTheBlendAndOffsetSequence) {
+  MapUnit* first = Unit(1);
+  Unit(2);
+  SetStatusScreenUnitFilter(31);
+  Open(first);
+  SettleScreen();
+  Frame(kKeyDown);
+  std::vector<int> offsets;
+  std::vector<int> weights;
+  for (int i = 0; i < 14 && gStatusScreen.changing; ++i) {
+    offsets.push_back(gStatusScreen.offsetY);
+    weights.push_back(gDisplayRegisterShadow.blendAlpha[0]);
+    Frame();
+  }
+  EXPECT_EQ(offsets, (std::vector<int>{0, -5, -14, -32, -60, 49, 25, 10, 3, 0, 0}));
+  EXPECT_EQ(weights, (std::vector<int>{4, 7, 10, 13, 16, 15, 12, 9, 6, 3, 3}));
+  EXPECT_EQ(gStatusScreen.unit->id, 2);
+  EXPECT_EQ(gStatusScreen.offsetY, 0);
+  Frame();
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl >> 6 & 3, kBlendAlpha);  // the glow's again
+}
+
+TEST_F(StatusScreenTest, AJumpsFromTheCarrierToTheCarriedAndBack) {
+  MapUnit* carrier = Unit(1, kUnitCarrying);
+  MapUnit* carried = Unit(6, kUnitCarried);
+  Unit(3);
+  carrier->rescue = 6;
+  carried->rescue = 1;
+  SetStatusScreenUnitFilter(31);
+  Open(carrier);
+  SettleScreen();
+  Frame(kKeyA);
+  Frame();
+  Frame();
+  EXPECT_LT(gStatusScreen.offsetY, 0);  // the down animation
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.unit, carried);
+  Frame(kKeyA);
+  Frame();
+  Frame();
+  EXPECT_GT(gStatusScreen.offsetY, 0);  // the up animation
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.unit, carrier);
+}
+
+TEST_F(StatusScreenTest, AIgnoresAPartnerByteWithNoUnitBehindIt) {
+  // Saves carry the byte: an empty slot, or one with no record at all.
+  for (const int partner : {0, 9, 0x7F}) {
+    SCOPED_TRACE(partner);
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    MapUnit* unit = Unit(1, kUnitCarrying);
+    unit->rescue = static_cast<uint8_t>(partner);
+    Open(unit);
+    SettleScreen();
+    Press(kKeyA);
+    EXPECT_EQ(gStatusScreen.changing, 0);
+    EXPECT_EQ(gStatusScreen.unit, unit);
+  }
+}
+
+TEST_F(StatusScreenTest, ThePageAndTheLastUnitSurviveTheScreen) {
+  MapUnit* first = Unit(1);
+  MapUnit* second = Unit(2);
+  SetStatusScreenUnitFilter(31);
+  Open(first);
+  SettleScreen();
+  EXPECT_EQ(gStatusScreen.page, 0);
+  Press(kKeyLeft);
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.page, 2);
+  Press(kKeyDown);
+  SettleChange();
+  Press(kKeyB);
+  for (int i = 0; i < 6; ++i) Frame();
+  EXPECT_FALSE(ScreenOpen());
+  EXPECT_EQ(gPlayState.flags & 3, 2);
+  EXPECT_EQ(GetStatusScreenLastUnit(), second);
+  // The flags byte goes with the play state into the save: after a save and
+  // a load the next opening shows page 3 of 3.
+  FaultySaveRam::Install();
+  InitSaveRamFirstTime();
+  SaveGame(0);
+  gPlayState.flags = 0;
+  LoadGame(0);
+  ASSERT_EQ(gPlayState.flags & 3, 2);
+  ProcTerminate(parent_);
+  Open(first);
+  EXPECT_EQ(gStatusScreen.page, 2);
+}
+
+TEST_F(StatusScreenTest, ASavedPageByteKeepsItsOtherBitsAndReadsItsLowTwo) {
+  // A hostile byte: page 3 shows the statistics and turns to 2 and 1.
+  gPlayState.flags = 0xFF;
+  MapUnit* unit = Unit(1);
+  Open(unit);
+  EXPECT_EQ(gStatusScreen.page, 3);
+  SettleScreen();
+  Press(kKeyRight);
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.page, 1);
+  Press(kKeyB);
+  for (int i = 0; i < 6; ++i) Frame();
+  EXPECT_EQ(gPlayState.flags, 0xFD);
+}
+
+TEST_F(StatusScreenTest, OpeningCountsALookInTheCharactersRecord) {
+  MapUnit* unit = Unit(1, 0, kStatusTestPlainClass, kStatusTestRecordCharacter);
+  CharacterRecord* record = GetCharacterRecord(kStatusTestRecordCharacter);
+  ASSERT_NE(record, nullptr);
+  *record = {};
+  WriteRecordField(record, kRecordStatusViews, 199);
+  Open(unit);
+  ProcTerminate(parent_);
+  Open(unit);
+  EXPECT_EQ(ReadRecordField(record, kRecordStatusViews), 200u);  // stops at 200
+  EXPECT_EQ(ReadRecordField(record, kRecordScore), 4u);
+}
+
+TEST_F(StatusScreenTest, EachKeyPlaysItsSoundUnlessSoundEffectsAreOff) {
+  MapUnit* first = Unit(1);
+  Unit(2);
+  SetStatusScreenUnitFilter(31);
+  Open(first);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{106}));
+  SettleScreen();
+  Press(kKeyRight);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{111}));
+  SettleChange();
+  Press(kKeyDown);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{200}));
+  SettleChange();
+  Press(kKeyA);  // no rescue partner
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{}));
+  GameOptions() |= kOptionSoundEffectsOff;
+  Press(kKeyLeft);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{}));
+  SettleChange();
+  GameOptions() &= ~kOptionSoundEffectsOff;
+  Press(kKeyB);
+  EXPECT_EQ(TakeSounds(), (std::vector<int>{107}));
+}
+
+TEST_F(StatusScreenTest, ThePageTitleSquashesAwayAndGrowsBackAsTheNewPage) {
+  MapUnit* unit = Unit(1);
+  Open(unit);
+  SettleScreen();
+  Frame(kKeyRight);
+  // Per frame: the page whose title shows, and 0 when it is drawn whole or
+  // the vertical scale in 256ths through affine group 8.
+  std::vector<std::pair<int, int>> shown;
+  for (int frame = 0; frame < 13; ++frame) {
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+      for (int page = 0; page < 3; ++page) {
+        if (sprite.list != ConsoleAddress<const uint16_t>(titleLists_[page])) continue;
+        const bool affine = (sprite.y & 0x100) != 0;
+        if (affine) {
+          EXPECT_EQ(sprite.x >> 9 & 31, 8);
+        }
+        shown.emplace_back(
+            page, affine ? 256 * 256 / static_cast<int16_t>(ShadowSpriteTable()[4 * 8 + 3].affine) : 0);
+      }
+    }
+    Frame();
+  }
+  const std::vector<std::pair<int, int>> expected = {
+      {0, 213}, {0, 170}, {0, 128}, {0, 85},  {0, 42},           // 5/6 down to 1/6
+      {1, 42},  {1, 85},  {1, 128}, {1, 170}, {1, 213}, {1, 0},  // and back up
+      {1, 0},   {1, 0},
+  };
+  EXPECT_EQ(shown, expected);
+}
+
+// Sprites queued on the screen's layer at a place.
+int StatusMarkersAt(int x, int y) {
+  int count = 0;
+  for (const QueuedSprite& sprite : QueuedInLayer(4))
+    count += (sprite.x & 0x1FF) == x && (sprite.y & 0xFF) == y;
+  return count;
+}
+
+TEST_F(StatusScreenTest, RescueMarkersBlinkAndTakeThePartnersArmyPalette) {
+  struct Case {
+    const char* name;
+    uint32_t state;
+    int partner;
+    int page;
+    uint32_t clock;
+    int x, y;  // where the marker shows, or -1
+    int palette;
+  };
+  const Case cases[] = {
+      {"carrying a player unit", kUnitCarrying, 6, 0, 0, 184, 78, 12},
+      {"carrying an other-army unit", kUnitCarrying, 0x41, 0, 0, 184, 78, 14},
+      {"carrying an enemy", kUnitCarrying, 0x81, 0, 0, 184, 78, 13},
+      {"carrying, on the items page", kUnitCarrying, 6, 1, 0, -1, -1, 0},
+      {"carrying, blinked out", kUnitCarrying, 6, 0, 20, -1, -1, 0},
+      {"carried on any page", kUnitCarried, 0x81, 2, 4, 10, 86, 13},
+      {"carried, blinked out", kUnitCarried, 0x81, 2, 28, -1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    WipeAllUnitRecords();
+    Unit(6);
+    Unit(0x41);
+    Unit(0x81);
+    MapUnit* unit = Unit(1, c.state);
+    unit->rescue = static_cast<uint8_t>(c.partner);
+    gPlayState.flags = static_cast<uint8_t>(c.page);
+    Open(unit);
+    SettleScreen();
+    WritePlayFrameCounter(c.clock);
+    Frame();
+    const int shown = StatusMarkersAt(184, 78) + StatusMarkersAt(10, 86);
+    if (c.x < 0) {
+      EXPECT_EQ(shown, 0);
+      continue;
+    }
+    EXPECT_EQ(StatusMarkersAt(c.x, c.y), 1);
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+      if ((sprite.x & 0x1FF) == c.x && (sprite.y & 0xFF) == c.y) {
+        EXPECT_EQ(sprite.tileBase >> 12, c.palette);
+      }
+    }
+  }
+}
+
+TEST_F(StatusScreenTest, HelpResumesAtTheLastEntryUntilThePageChanges) {
+  MapUnit* unit = Unit(1);
+  Open(unit);
+  SettleScreen();
+  Press(kKeyR);
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &kStatusHelpPage0[kStatusHelpPower]);
+  Press(kKeyDown);
+  Press(kKeyRight);
+  EXPECT_EQ(LastHelpItemShown(), &kStatusHelpPage0[kStatusHelpConstitution]);
+  Press(kKeyB);
+  SettleScreen();
+  EXPECT_EQ(gStatusScreen.helpItem, &kStatusHelpPage0[kStatusHelpConstitution]);
+  Press(kKeyR);
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &kStatusHelpPage0[kStatusHelpConstitution]);
+  Press(kKeyB);
+  SettleScreen();
+  Press(kKeyLeft);
+  SettleChange();
+  EXPECT_EQ(gStatusScreen.helpItem, nullptr);
+  Press(kKeyR);
+  Frame();
+  EXPECT_EQ(LastHelpItemShown(), &kStatusHelpPage2[kStatusHelpRank1]);
+}
+
+}  // namespace
