@@ -45,7 +45,6 @@ extern const EfxObjLayer kMistyrainObjLayer;
 extern const EfxObjLayer kShineParticleLayer;
 extern const EfxObjLayer kHazymoonParticleLayer;
 extern const EfxObjLayer kHazymoonObj2Layer;
-extern const EfxObjLayer kMistyrainObjLayer;
 extern const EfxStaticBgLayer kExcaliburBgLayer;
 extern const EfxBgLayer kSuperdruidBg3Layer;
 extern const EfxObjLayer kSuperdruidObj2Layer;
