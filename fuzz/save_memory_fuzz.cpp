@@ -5,6 +5,8 @@
 // both loads, the extra-map loader, a map rebuild on a synthetic chapter,
 // a chapter resumed from the suspend (on the synthetic chapter or the extra
 // map) and chapter 127's map built after other users of the work buffer.
+// The file menu reads the same image first: its panels, entries and the
+// slots' leaders.
 // The input is a list of patches: offset (16 bits), length, bytes. An input
 // that writes version 0x40603 at byte 8 turns the image into one of the
 // previous layout, which the start-up conversion rewrites first.
@@ -34,6 +36,7 @@
 #include "rules/save/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
+#include "screens/save_menu.h"
 
 namespace {
 
@@ -283,6 +286,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnyGameSlotStarted();
   ReadSuspendPlayState(3, &state);
   IsExtraMapBlockValid();
+
+  // The file menu's readers: the panels, the suspend's slot, the entries
+  // and each slot's leader.
+  SaveMenuState menu{};
+  menu.resumeState = kResumeOffered;
+  for (int entry = 0; entry <= 3; ++entry) ReadSaveSlotHeader(entry, &menu);
+  BuildTitleMenuEntries(&menu);
+  for (int entry = 0; entry < 3; ++entry) {
+    if (ReadSaveSlotLeaderInfo(entry) == 0) continue;
+    GetSaveSlotLocationName();
+    GetSaveSlotLeaderLevel();
+  }
 
   if (IsSaveBlockInPlace(slot, kSaveKindGameSlot)) LoadGame(slot);
   if (IsSuspendSaveValid(3)) LoadSuspendedGame(3);

@@ -29,6 +29,7 @@
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
+#include "screens/save_menu.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/idle_world_map_main.h"
 #include "tests/harness/not_built_recorder.h"
@@ -482,7 +483,7 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
       {kWorldMapLabelGuide, "StartGuideScreenFromWorldMap", kWorldMapLabelFreeCursor},
       {kWorldMapLabelOptions, "StartOptionsScreenFromWorldMap", kWorldMapLabelFreeCursor},
       {kWorldMapLabelStatus, nullptr, kWorldMapLabelFreeCursor},
-      {kWorldMapLabelSave, "StartSaveSlotPicker", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelSave, "", kWorldMapLabelFreeCursor},
       {kWorldMapLabelArmory, "StartPrepItems", kWorldMapLabelNodeMenu},
       {kWorldMapLabelItems, "StartPrepItems", kWorldMapLabelNodeMenu},
   };
@@ -498,7 +499,13 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
     ASSERT_TRUE(FramesUntil(AtFreeCursor, 80));
     Proc* main = FindWorldMapMainProc();
     ProcGotoLabel(main, static_cast<int16_t>(c.label));  // as the menus' items send it
-    if (c.opens != nullptr) {
+    if (c.label == kWorldMapLabelSave) {
+      // The picker opens; B backs out of it.
+      ASSERT_TRUE(FramesUntil([] { return ProcFindByScript(kSaveSlotPickerScript) != nullptr; }, 80));
+      for (int frame = 0; frame < 200 && ProcFindByScript(kSaveSlotPickerScript); ++frame)
+        Frame(frame % 2 ? kKeyB : 0);
+      ASSERT_EQ(ProcFindByScript(kSaveSlotPickerScript), nullptr) << "the picker ended";
+    } else if (c.opens != nullptr) {
       ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf(c.opens) == 1; }, 80)) << "the screen opened";
     } else {
       ASSERT_TRUE(FramesUntil([] { return ProcFindByScript(kLordStatusScript) != nullptr; }, 80));

@@ -1,0 +1,31 @@
+// Tables of the save-file menu and the new-game mode choice.
+#pragma once
+
+#include <cstdint>
+
+// The first word of the slot prompt by entry (the position of its bit);
+// the second word is always kSaveMenuPromptSecondWord.
+extern const uint32_t kSaveMenuPromptWords[8];
+constexpr int kSaveMenuPromptSecondWord = 292;
+
+// ROM tables of per-language compressed sprite sheets.
+constexpr uint32_t kSaveMenuEntryLabelSheets = 0x08AEC84C;
+constexpr uint32_t kSaveMenuPanelLabelSheets = 0x08AEC838;
+constexpr uint32_t kNewGameModeSheets = 0x08AED208;
+
+// The menu's palettes, which the mode choice loads too.
+struct SaveMenuPaletteLoad {
+  uint32_t source;
+  int offset;  // bytes into the palette buffer
+  int bytes;
+};
+extern const SaveMenuPaletteLoad kSaveMenuPalettes[4];
+// The colour cycle of a highlighted frame or panel: 16 colours.
+constexpr uint32_t kSaveMenuHighlightCycle = 0x08AFA294;
+
+// Where the mode choice's hand points for each mode, and each mode's text.
+struct ModeCursorSpot {
+  int8_t x, y;
+};
+extern const ModeCursorSpot kModeCursorSpots[3];
+extern const uint16_t kNewGameModeTexts[3];
