@@ -11,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
+#include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
@@ -256,6 +257,8 @@ void LoadSaveMenuGraphics() {
   if (IsInstalledRomRange(sheet, 4))
     Decompress(ConsoleAddress<const void>(sheet), ConsoleAddress<void>(kPanelLabelVram));
   RequestBgMapUpload(0xC);
+  // The display was left dark by the menu's reset; the fade-in brings it up.
+  ShowAllLayers();
 }
 
 void LoadSlotTitleImages(const SaveMenuState* menu) {

@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "engine/core/interrupts.h"
 #include "engine/core/play_state.h"
+#include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
 #include "engine/core/random.h"
 #include "tests/harness/rules_fixture.h"
@@ -102,6 +104,21 @@ TEST_F(SaveMenuDrawingTest, TheWaveStepFillsTheBackBufferAndSwaps) {
   EXPECT_EQ(table->lines[1][0][0], 15);
   EXPECT_EQ(table->lines[1][0][1], 5);
   EXPECT_NE(table->pendingTarget[0], nullptr);
+}
+
+// The ending starts the wave on its own: the table is installed and filled
+// every frame; ending it takes the hook away.
+TEST_F(SaveMenuDrawingTest, TheStandaloneWaveRunsUntilItIsEnded) {
+  ProcSystemInit();
+  StartSaveMenuBackground();
+  for (int frame = 0; frame < 3; ++frame) ProcRunTree(gProcTreeRoots[3]);
+  ScanlineTable* table = SaveMenuScanlineTable();
+  EXPECT_EQ(ScanlineTablePointer(), table);
+  EXPECT_EQ(table->enabled, 1);
+  EXPECT_EQ(kHBlankHookA.Get(), ScanlineHBlankHook);
+  EndSaveMenuBackground();
+  EXPECT_EQ(kHBlankHookA.Get(), nullptr);
+  EXPECT_EQ(table->enabled, 0) << "its end clears the table";
 }
 
 TEST_F(SaveMenuDrawingTest, PanelPaletteVariants) {

@@ -11,7 +11,9 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/sound/music_player.h"
 #include "engine/ui/help_box.h"
@@ -24,6 +26,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "screens/new_game_mode.h"
+#include "screens/save_menu_drawing.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
@@ -35,6 +38,13 @@ namespace {
 
 constexpr int kSaveMenuFrameLimit = 400;
 constexpr ProcCommand kSaveMenuTestIdleScript[] = {ProcCmdHalt(), ProcCmdEnd()};
+
+int SaveMenuTestQueuedSprites() {
+  int count = 0;
+  for (const SpriteLayerNode& head : gSpriteLayers.heads)
+    for (const SpriteLayerNode* node = head.next; node; node = node->next) ++count;
+  return count;
+}
 
 class SaveMenuTest : public RulesTest {
  protected:
@@ -330,6 +340,42 @@ TEST_F(SaveMenuTest, TheSuspendWarningOpensOnlyForContinueNewGameAndExtras) {
   }
   EXPECT_EQ(SlotPromptWord(kEntryResume), 0);
   EXPECT_EQ(SlotPromptWord(kEntryLoad), 0);
+}
+
+// A suspend naming a slot past the three counts as none: its marker and its
+// clock would index past the slots' records.
+TEST_F(SaveMenuTest, ASuspendOfNoSlotOffersNoResume) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .characters = {1}})
+      .Suspend({.slot = 200, .chapter = 3, .characters = {1}});
+  SaveMenuState menu{};
+  menu.resumeState = kResumeOffered;
+  menu.suspendSlot = kNoSlot;
+  for (int slot = 0; slot <= 3; ++slot) ReadSaveSlotHeader(slot, &menu);
+  EXPECT_EQ(menu.suspendSlot, kNoSlot);
+  EXPECT_EQ(menu.resumeState, kResumeDropped);
+  BuildTitleMenuEntries(&menu);
+  EXPECT_EQ(menu.entryBits & kEntryResume, 0);
+}
+
+// With no slot under the cursor no clock and no slot highlight are drawn;
+// both would read or write past their records.
+TEST_F(SaveMenuTest, NoSlotUnderTheCursorDrawsNoClockAndLightsNoPanel) {
+  SaveMenuState menu{};
+  menu.slot = kNoSlot;
+  menu.chosenEntry = kEntryNewGame;
+  menu.viewSlide = kSlideWidth;
+  ResetSpriteLists();
+  DrawSavePlayTime(&menu);
+  EXPECT_EQ(SaveMenuTestQueuedSprites(), 0);
+  const std::vector<uint16_t> before(gPaletteBuffer, gPaletteBuffer + kPaletteBufferColors);
+  CycleHighlightColour(0, kNoSlot);
+  int changed = 0;
+  for (int i = 0; i < kPaletteBufferColors; ++i) changed += gPaletteBuffer[i] != before[static_cast<size_t>(i)];
+  EXPECT_LE(changed, 1) << "only the list frame's colour";
+  menu.slot = 1;
+  DrawSavePlayTime(&menu);
+  EXPECT_GT(SaveMenuTestQueuedSprites(), 0);
 }
 
 // ---- Leader information ----
