@@ -153,6 +153,7 @@ void BonusClaimListInput(Proc* proc) {
         return;
       case kBonusKindNoRecipient:
         ClaimBonusWithoutRecipient(screen);
+        DrawBonusRow(screen->row);
         ProcGotoLabel(proc, 2);
         return;
       default: return;
@@ -240,6 +241,7 @@ void RecipientInput(Proc* proc) {
   const uint16_t pressed = gKeyState->newPresses;
   if (pressed & kKeyA) {
     if (GiveBonusToRecipient(screen)) {
+      DrawBonusRow(screen->row);
       ProcGotoLabel(proc, 2);
     } else {
       ShowModalHelpBox(92, 48 + 16 * screen->recipient, kRecipientFullText, proc);
@@ -460,7 +462,6 @@ bool GiveBonusToRecipient(BonusClaimState* screen) {
   if (record == nullptr || screen->recipient >= gBonusRecipientCount) return false;
   if (IsRecipientFull(screen->recipient)) return false;
   MarkBonusClaimed(screen->row);
-  DrawBonusRow(screen->row);
   const int item = ItemWithFullUses(record[2]);
   if (MapUnit* unit = RecipientUnit(screen->recipient)) {
     GiveItemToUnit(unit, item);
@@ -476,5 +477,4 @@ void ClaimBonusWithoutRecipient(BonusClaimState* screen) {
   if (record[2] == kBonusGoldItemSmall) AddPartyGold(3000);
   if (record[2] == kBonusGoldItemLarge) AddPartyGold(5000);
   MarkBonusClaimed(screen->row);
-  DrawBonusRow(screen->row);
 }
