@@ -197,13 +197,14 @@ void SettleSuspendWarning(ExtrasMenuState* menu) {
 }
 
 // The chosen slot is loaded; the suspended game, if any, is lost with it.
-void LoadChosenSlot(Proc* proc, ExtrasMenuState* menu) {
+// Asked first (a suspend existed), the extra map goes no further.
+void LoadChosenSlot(Proc* proc, ExtrasMenuState* menu, bool asked) {
   LoadGame(menu->slot);
   gExtrasMenuResult.slot = menu->slot;
   if (menu->extrasChoice == kExtraPostGameMap) {
     StartMusicVolumeFade(kMenuVolume, 0, 16, nullptr);
     ProcGotoLabel(proc, 18);
-  } else if (menu->extrasChoice == kExtraBonusItems) {
+  } else if (menu->extrasChoice == kExtraBonusItems || (menu->extrasChoice == kExtraMap && !asked)) {
     ProcGotoLabel(proc, 14);
   }
 }
@@ -238,7 +239,7 @@ void ExtrasSlotChooserInput(Proc* proc) {
     }
     if (menu->suspendSlot == kNoSlot) {
       PlayInterfaceSound(kSoundConfirm);
-      LoadChosenSlot(proc, menu);
+      LoadChosenSlot(proc, menu, false);
       return;
     }
     // A suspended game exists: ask first, "no" highlighted.
@@ -254,7 +255,7 @@ void ExtrasSlotChooserInput(Proc* proc) {
     if (yes) {
       PlayInterfaceSound(kSoundConfirm);
       menu->suspendSlot = kNoSlot;
-      LoadChosenSlot(proc, menu);
+      LoadChosenSlot(proc, menu, true);
     } else {
       PlayInterfaceSound(kSoundCancel);
     }
@@ -321,8 +322,12 @@ struct MessageBoxState {
   int32_t text;
 };
 
+// Handed to the box before it starts: a start runs its first step at once.
+MessageBoxState gMessageBoxRequest;
+
 void MessageBoxOpen(Proc* proc) {
-  const MessageBoxState* box = ProcUserArea<MessageBoxState>(proc);
+  MessageBoxState* box = ProcUserArea<MessageBoxState>(proc);
+  *box = gMessageBoxRequest;
   LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxObjVram), kHelpBoxPalette);
   PopUpHelpBoxAt(box->x, box->y, box->text);
   PlayInterfaceSound(kMessageBoxOpenSound);
@@ -588,9 +593,8 @@ void StartBonusSongUnlockCheck(Proc* menu) {
 void StartBonusSongNotice(Proc* menu) { ProcSpawnBlocking(kBonusSongNoticeScript, menu); }
 
 void StartSaveMenuMessageBox(int x, int y, int text, Proc* parent) {
-  Proc* proc = ProcSpawnBlocking(kExtrasMessageBoxScript, parent);
-  if (proc == nullptr) return;
-  *ProcUserArea<MessageBoxState>(proc) = {static_cast<int16_t>(x), static_cast<int16_t>(y), text};
+  gMessageBoxRequest = {static_cast<int16_t>(x), static_cast<int16_t>(y), text};
+  ProcSpawnBlocking(kExtrasMessageBoxScript, parent);
 }
 
 void StartExtraMap(Proc* menu) { ProcSpawnBlocking(kExtraMapStarterScript, menu); }
