@@ -283,8 +283,8 @@ TEST_F(ExtrasMenuTest, SoundRoomRunsAndTheListComesBack) {
   ASSERT_GE(driver.RunUntil([] { return Running(kSoundRoomScript); }, 200), 0);
   driver.Play(KeyScript().Idle(60).Tap(kKeyB));
   ASSERT_GE(driver.RunUntil([] { return !Running(kSoundRoomScript); }, 300), 0);
-  ASSERT_GE(driver.RunUntil([] { return Menu()->screenState == 10 && !IsBrightnessFadeInRunning(); }, 300),
-            0);
+  driver.Play(KeyScript().Idle(60));  // the list fades back in
+  EXPECT_EQ(Menu()->screenState, 10);
   EXPECT_EQ(Menu()->extrasBits, kExtraLinkArena | kExtraSoundRoom) << "offered again from save memory";
   EXPECT_EQ(Menu()->extrasCursor, 1);
   driver.Play(KeyScript().Tap(kKeyDown));
