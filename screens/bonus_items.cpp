@@ -171,10 +171,10 @@ void BonusClaimListInput(Proc* proc) {
   screen->row = static_cast<uint8_t>(target);
   PlayInterfaceSound(kSoundCursor);
   const int top = kRowPixels * target;
-  if (step < 0 && target != 0 && top == screen->scroll) {
+  if (target != 0 && top == screen->scroll) {
     screen->scrollStep = -1;
     DrawBonusRow(target - 1);
-  } else if (step > 0 && top == screen->scroll + 64 && target != static_cast<int>(gBonusListLength) - 1) {
+  } else if (top == screen->scroll + 64 && target != static_cast<int>(gBonusListLength) - 1) {
     screen->scrollStep = 1;
     DrawBonusRow(target + 1);
   } else {

@@ -33,8 +33,6 @@ namespace {
 constexpr int kSlideFrames = 14;
 constexpr int kListWidth = 220;
 constexpr int kSuspendWarningText = 2148;
-constexpr int kYesWord = 293;
-constexpr int kPostGameMapAction = 12;
 constexpr int kExtraMapAction = 7;
 constexpr int kExtraMapChapterNumber = 127;
 constexpr int kSoundRoomSilence = 0;

@@ -576,12 +576,15 @@ bool ShuffleSoundRoomPlaylist(SoundRoomState* room) {
     if (IsSoundRoomPositionListed(room, position)) gSoundRoomPlaylist[n++] = static_cast<uint8_t>(position);
   }
   if (n == 0) return false;
-  int32_t x = static_cast<int32_t>(clock + 123);
+  // Unsigned, so that a clock past 2^31 (only a damaged save holds one)
+  // neither overflows nor gives negative places; every real clock gives
+  // the same order as signed arithmetic would.
+  uint32_t x = clock + 123;
   for (int round = 0; round < 256; ++round) {
     x = (13 * x + 1) % 32768;
-    const int a = x / 256 % n;
+    const int a = static_cast<int>(x / 256) % n;
     x = (13 * x + 1) % 32768;
-    const int b = x / 256 % n;
+    const int b = static_cast<int>(x / 256) % n;
     if (a != b) {
       const uint8_t held = gSoundRoomPlaylist[a];
       gSoundRoomPlaylist[a] = gSoundRoomPlaylist[b];

@@ -187,6 +187,14 @@ TEST_F(SoundRoomTest, ShuffleIsFixedByTheClock) {
   EXPECT_EQ(order[room.playlistPos], 10) << "the playlist starts at the cursor's song";
   EXPECT_EQ(room.randomPlay, 1);
 
+  // A clock only a damaged save holds: the order stays a permutation.
+  WritePlayFrameCounter(0xFFFFFFF0u);
+  ASSERT_TRUE(ShuffleSoundRoomPlaylist(&room));
+  std::vector<int> late(gSoundRoomPlaylist, gSoundRoomPlaylist + 8);
+  std::sort(late.begin(), late.end());
+  EXPECT_EQ(late, sorted);
+  EXPECT_EQ(gSoundRoomPlaylist[8], kSoundRoomPlaylistEmpty);
+
   SoundRoomState none{};
   EXPECT_FALSE(ShuffleSoundRoomPlaylist(&none));
 }
