@@ -80,30 +80,6 @@ void MusicFadeToSilence() { StartMusicVolumeFade(192, 0, 16, nullptr); }
 
 int SlideStep(int t) { return (kSlideFrames - t) * (kSlideFrames - t) * kSlideWidth / 196; }
 
-bool AnySlotHasClearedGame() {
-  for (int slot = 0; slot < kGameSlotCount; ++slot) {
-    PlayState state;
-    if (IsSaveBlockValid(slot) && ReadSavedPlayState(slot, &state) && (state.flags & kPlayStateCompleted))
-      return true;
-  }
-  return false;
-}
-
-bool AlwaysTrue() { return true; }
-
-// The extras in list order, each with the test that offers it.
-struct ExtrasCondition {
-  uint8_t bit;
-  bool (*offered)();
-};
-constexpr ExtrasCondition kExtrasConditions[] = {
-    {kExtraLinkArena, AnySaveExists},
-    {kExtraSoundRoom, AlwaysTrue},
-    {kExtraSupportViewer, HasCompletionAndRecords},
-    {kExtraPostGameMap, AnySlotHasClearedGame},
-    {kExtraBonusItems, IsBonusRecordValid},
-};
-
 int WantedLowEntry(const SaveMenuState* menu) { return menu->chosenEntry & 0xFF; }
 
 bool SuspendPresent(const SaveMenuState* menu) { return menu->suspendSlot != kNoSlot; }
@@ -125,14 +101,6 @@ Proc* FindTitleSaveMenu() {
 }
 
 // ---- Entry bits ----
-
-int NthEntryBit(int bits, int n) {
-  for (int bit = 0; bit < 8; ++bit) {
-    if (!(bits >> bit & 1)) continue;
-    if (n-- == 0) return 1 << bit;
-  }
-  return 255;
-}
 
 int NthEntryPosition(int bits, int bit) {
   int position = 0;
@@ -177,13 +145,9 @@ void BuildTitleMenuEntries(SaveMenuState* menu) {
     bits |= kEntryContinue | kEntryErase;
     count += 2;
   }
-  menu->extrasBits = 0;
-  menu->extrasCount = 0;
-  for (const ExtrasCondition& extra : kExtrasConditions) {
-    if (!extra.offered()) continue;
-    menu->extrasBits |= extra.bit;
-    ++menu->extrasCount;
-  }
+  int extras = 0;
+  menu->extrasBits = BuildExtrasBits(&extras);
+  menu->extrasCount = static_cast<uint8_t>(extras);
   if (menu->extrasBits) {
     bits |= kEntryExtras;
     ++count;
@@ -624,6 +588,18 @@ void HideSlotHint(Proc*) { HideHelpHintIcon(); }
 void ReloadEntryLabelsStep(Proc*) { LoadSaveMenuEntryLabels(); }
 void ConfirmSlotActionStep(Proc* proc) { ConfirmSlotAction(proc); }
 void StartExtrasStep(Proc* proc) { StartExtrasMenu(proc); }
+// The extras end the menu with their choice (the link arena or the
+// post-game map) or give the main list back.
+void ReturnFromExtrasMenu(Proc* proc) {
+  SaveMenuState* menu = SaveMenuStateOf(proc);
+  menu->extrasCursor = gExtrasMenuResult.cursor;
+  if (gExtrasMenuResult.outcome == kExtrasEndMenu) {
+    menu->chosenEntry = kEntryExtras;
+    menu->extrasChoice = gExtrasMenuResult.choice;
+    menu->slot = gExtrasMenuResult.slot;
+    ProcGotoLabel(proc, kSaveMenuLabelFadeOutSlow);
+  }
+}
 
 }  // namespace
 
@@ -855,11 +831,11 @@ const ProcCommand kTitleSaveMenuScript[] = {
     ProcCmdCall(ConfirmSlotActionStep),
     ProcCmdGoto(kSaveMenuLabelSlotList),
 
-    // The extras run as the extras menu's child; it moves this script on
-    // when it ends the menu, else the main list follows.
+    // The extras run as the menu's blocking child and leave their outcome.
     ProcCmdLabel(kSaveMenuLabelExtras),
     ProcCmdCall(StartExtrasStep),
     ProcCmdYield(),
+    ProcCmdCall(ReturnFromExtrasMenu),
     ProcCmdGoto(kSaveMenuLabelMainList),
 
     ProcCmdLabel(kSaveMenuLabelFadeOutSlow),

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/proc.h"
+#include "screens/extras_menu.h"  // the extras' bits, slot marks, kNoSlot and NthEntryBit
 
 struct SpriteAnimHandle;
 
@@ -23,16 +24,6 @@ enum TitleMenuEntry : uint16_t {
   kEntrySave = 64,   // the slot picker's only entry
   kEntryLoad = 128,  // a picker variant nothing starts
   kEntryBack = 0x100,
-};
-
-// Extras: bit values of the extras list.
-enum TitleExtrasEntry : uint8_t {
-  kExtraLinkArena = 1,
-  kExtraSoundRoom = 2,
-  kExtraSupportViewer = 4,
-  kExtraPostGameMap = 16,
-  kExtraBonusItems = 32,
-  kExtraMap = 64,
 };
 
 // Labels of the "savemenu" scripts; a state number doubles as its label.
@@ -58,16 +49,10 @@ enum SaveMenuLabel : uint8_t {
   kSaveMenuLabelHalt = 21,
 };
 
-constexpr uint8_t kNoSlot = 255;
 constexpr uint16_t kResumeOffered = 256;
 constexpr uint16_t kResumeDropped = 240;
 constexpr uint8_t kSlotEmptyTitle = 255;
 constexpr uint16_t kSlideWidth = 220;  // the slot view's slide
-
-// Slot marks.
-constexpr uint8_t kSlotMarkProgress = 1;
-constexpr uint8_t kSlotMarkFlag138 = 2;
-constexpr uint8_t kSlotMarkCleared = 4;
 
 // The menu process's user area; its order is kept (screenState doubles as
 // the label EnterSaveMenuState jumps to).
@@ -145,7 +130,6 @@ bool SlotInfoPopupStep(SaveMenuState* menu);
 void ReadSaveSlotHeader(int slot, SaveMenuState* menu);
 int ReadSaveSlotLeaderInfo(int slot);  // 0 for an empty slot, else 2
 void ClearSaveSlotLeaderInfo();
-int NthEntryBit(int bits, int n);  // 255: none
 int NthEntryPosition(int bits, int bit);
 int EntryBitIndex(int bit);  // 255: none
 int CountEntryBitsBelow(int bit, const SaveMenuState* menu);

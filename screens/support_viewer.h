@@ -1,7 +1,8 @@
-// The support viewer: the conversations seen so far, from the save-file
-// menu's extras.
+// The support viewer: the conversations of the supports the save header
+// records as seen.
 #pragma once
 
 struct Proc;
 
-void StartSupportViewerFromSave(Proc* menu);  // blocking child of the menu
+// From the extras of the file menu; a blocking child.
+void StartSupportViewerFromSave(Proc* parent);

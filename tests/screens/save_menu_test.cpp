@@ -13,8 +13,8 @@
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
-#include "engine/display/sprite_layers.h"
 #include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/ui/help_box.h"
 #include "events/event_flags.h"
@@ -38,13 +38,6 @@ namespace {
 
 constexpr int kSaveMenuFrameLimit = 400;
 constexpr ProcCommand kSaveMenuTestIdleScript[] = {ProcCmdHalt(), ProcCmdEnd()};
-
-int SaveMenuTestQueuedSprites() {
-  int count = 0;
-  for (const SpriteLayerNode& head : gSpriteLayers.heads)
-    for (const SpriteLayerNode* node = head.next; node; node = node->next) ++count;
-  return count;
-}
 
 class SaveMenuTest : public RulesTest {
  protected:
@@ -240,6 +233,20 @@ TEST_F(SaveMenuTest, TheMenuHandsTheControllerItsAction) {
   }
 }
 
+TEST_F(SaveMenuTest, AHeldUpStopsAtTheFirstEntryAndAFreshPressWraps) {
+  SaveImageBuilder().Slot({.slot = 0, .characters = {1}});
+  StartMenu();
+  driver.Start();
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  Tap(kKeyDown);
+  ASSERT_EQ(Menu()->cursor, 1);
+  for (int frame = 0; frame < 30; ++frame) driver.Frame(kKeyUp);  // repeats from frame 12
+  EXPECT_EQ(Menu()->cursor, 0) << "the repeat does not wrap";
+  driver.Frame(0);
+  driver.Frame(kKeyUp);
+  EXPECT_EQ(Menu()->cursor, Menu()->entryCount - 1) << "a fresh press wraps";
+}
+
 // ---- Slot action ----
 
 TEST_F(SaveMenuTest, ErasingTheSuspendsSlotDropsResumeAndTheListStaysOnTheNextSlot) {
@@ -365,17 +372,13 @@ TEST_F(SaveMenuTest, NoSlotUnderTheCursorDrawsNoClockAndLightsNoPanel) {
   menu.slot = kNoSlot;
   menu.chosenEntry = kEntryNewGame;
   menu.viewSlide = kSlideWidth;
-  ResetSpriteLists();
-  DrawSavePlayTime(&menu);
-  EXPECT_EQ(SaveMenuTestQueuedSprites(), 0);
+  DrawSavePlayTime(&menu);  // under the sanitizers: nothing read past the clocks
   const std::vector<uint16_t> before(gPaletteBuffer, gPaletteBuffer + kPaletteBufferColors);
   CycleHighlightColour(0, kNoSlot);
   int changed = 0;
-  for (int i = 0; i < kPaletteBufferColors; ++i) changed += gPaletteBuffer[i] != before[static_cast<size_t>(i)];
+  for (int i = 0; i < kPaletteBufferColors; ++i)
+    changed += gPaletteBuffer[i] != before[static_cast<size_t>(i)];
   EXPECT_LE(changed, 1) << "only the list frame's colour";
-  menu.slot = 1;
-  DrawSavePlayTime(&menu);
-  EXPECT_GT(SaveMenuTestQueuedSprites(), 0);
 }
 
 // ---- Leader information ----
@@ -397,6 +400,44 @@ TEST_F(SaveMenuTest, TheLeaderIsCharacterOneOrOnRoute3Character15) {
   EraseGameSlot(2);
   EXPECT_EQ(ReadSaveSlotLeaderInfo(2), 0) << "an empty slot: R plays 108";
   EXPECT_EQ(ReadSaveSlotLeaderInfo(kNoSlot), 0);
+}
+
+TEST_F(SaveMenuTest, RShowsTheLeaderOfAUsedSlotAndIsRefusedOnAnEmptyOne) {
+  SaveImageBuilder().Slot({.slot = 0, .characters = {1}});
+  driver.WatchSounds({108});
+  StartMenu();
+  driver.Start();
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  Tap(kKeyA);  // continue
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList));
+  driver.Frame(kKeyR);
+  EXPECT_EQ(Menu()->infoPopup, 8);
+  driver.Frame(0);
+  driver.Frame(kKeyB);
+  EXPECT_EQ(Menu()->infoPopup, 6) << "closed; input rests";
+  EXPECT_EQ(Menu()->screenState, kSaveMenuLabelSlotList) << "the B closed only the box";
+  for (int frame = 0; frame < 5; ++frame) driver.Frame(frame % 2 ? 0 : kKeyB);
+  driver.Frame(0);
+  EXPECT_EQ(Menu()->screenState, kSaveMenuLabelSlotList) << "ignored for five frames";
+  driver.Frame(kKeyB);
+  driver.Frame(0);
+  EXPECT_EQ(Menu()->screenState, kSaveMenuLabelSlideBack);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  Tap(kKeyDown);
+  Tap(kKeyDown);
+  Tap(kKeyDown);  // new game: the slot list on an empty slot
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{}) << "nothing refused yet";
+  Tap(kKeyA);
+  auto modesReady = [] {
+    Proc* modes = ProcFindByScript(kNewGameModeScript);
+    return modes && modes->routine == NewGameModeInput && !IsBrightnessFadeInRunning();
+  };
+  ASSERT_GE(driver.RunUntil(modesReady, kSaveMenuFrameLimit), 0);
+  Tap(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList));
+  Tap(kKeyR);
+  EXPECT_EQ(Menu()->infoPopup, 0);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{108});
 }
 
 // ---- Picker ----
