@@ -55,6 +55,9 @@ constexpr int kTextPairs = 6;
 constexpr int kNoticeMinFrames = 31;
 constexpr int kNoticeMaxFrames = 121;
 
+constexpr uint16_t kWindowAllLayers = 0x3F;  // four backgrounds, sprites, blending
+constexpr uint16_t kWindowBg2 = 0x04;
+
 constexpr int kLordCharacterA = 1;
 constexpr int kLordCharacterB = 15;
 
@@ -117,6 +120,14 @@ void DrawBonusRow(int row) {
   DrawTextString(&text.label, label);
   PutTextLineOnMap(&text.label, map + 12);
   RequestOneBgMapUpload(2);
+}
+
+// The list's frame on BG1, alone: the recipient window and the notice painted
+// over it are gone.
+void RedrawBonusWindowFrame() {
+  FillBgMap(BgMapBuffer(1), 0);
+  PaintMenuFrame(BgMapBuffer(1), 3, 6, 24, 12, 0, 0);
+  RequestOneBgMapUpload(1);
 }
 
 void PlaceListPointer(const BonusClaimState* screen) {
@@ -206,6 +217,8 @@ const ProcCommand kRecipientSpriteScript[] = {
 void OpenRecipientWindow(Proc* proc) {
   BonusClaimState* screen = ScreenOf(proc);
   screen->recipient = 0;
+  PaintMenuFrame(BgMapBuffer(1), 11, 5, 14, 2 * screen->rowsInPicker + 2, 0, 0);
+  RequestOneBgMapUpload(1);
   uint16_t* map = BgMapBuffer(0);
   for (int i = 0; i < gBonusRecipientCount; ++i) {
     const MapUnit* unit = RecipientUnit(i);
@@ -218,7 +231,7 @@ void OpenRecipientWindow(Proc* proc) {
                    unit ? GetMessageText(unit->character->nameTextId) : GetMessageText(kConvoyNameText));
     uint16_t* at = map + (6 + 2 * i) * kMapBufferWidth + 14;
     PutTextLineOnMap(line, at);
-    PrintNumber(at + 9, full ? 1 : 2, unit ? UnitItemCount(unit) : CountConvoyItems());
+    PrintNumber(at + 8, full ? 1 : 2, unit ? UnitItemCount(unit) : CountConvoyItems());
   }
   RequestOneBgMapUpload(0);
   screen->pickerDrawProc = ProcSpawn(kRecipientSpriteScript, proc);
@@ -233,6 +246,7 @@ void CloseRecipientWindow(Proc* proc) {
     ClearTextLineFromMap(&gRecipientLines[i], BgMapBuffer(0) + (6 + 2 * i) * kMapBufferWidth + 14);
   FillBgMap(BgMapBuffer(0), 0);
   RequestOneBgMapUpload(0);
+  RedrawBonusWindowFrame();
   PlaceListPointer(screen);
 }
 
@@ -278,6 +292,8 @@ void ShowBonusClaimNotice(Proc* proc) {
   DrawTextString(&gNoticeLine, GetMessageText(kNoticeSuffixText));
   const int width = (TextCursorX(&gNoticeLine) + 7) / 8;
   const int column = 15 - (width + 4) / 2;
+  PaintMenuFrame(BgMapBuffer(1), column, 10, width + 4, 3, 0, 0);
+  RequestOneBgMapUpload(1);
   uint16_t* map = BgMapBuffer(0) + 10 * kMapBufferWidth;
   DrawIcon(map + column + 1, ItemIconId(item), 4 << 12);
   PutTextLineOnMap(&gNoticeLine, map + column + 3);
@@ -296,6 +312,7 @@ void BonusNoticeWait(Proc* proc) {
 }
 
 void CloseBonusNotice(Proc*) {
+  RedrawBonusWindowFrame();
   FillBgMap(BgMapBuffer(0), 0);
   SetBgScroll(0, 0, 0);
   RequestOneBgMapUpload(0);
@@ -340,8 +357,16 @@ void BonusClaimInit(Proc* proc) {
   }
   for (TextLine& line : gRecipientLines) InitTextLine(&line, 6);
   InitTextLine(&gNoticeLine, 15);
+  RedrawBonusWindowFrame();
   LoadBonusList();
   for (int row = 0; row < kTextPairs; ++row) DrawBonusRow(row);
+  // Window 1 keeps the list inside its frame.
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.displayControl |= kDisplayWindow1;
+  shadow.windowH[1] = 0 << 8 | 240;
+  shadow.windowV[1] = 56 << 8 | 136;
+  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF) | kWindowAllLayers << 8);
+  shadow.windowOut = kWindowAllLayers & ~kWindowBg2;
   SetHBlankHookA(BonusClaimLineHook);
   SetBgScroll(2, -40, 200);
   StartMenuPointer(proc);

@@ -52,6 +52,13 @@ constexpr int kScrollBarY = 72;
 constexpr int kScrollBarVram = 0x5800;
 constexpr int kScrollBarPalette = 3;
 
+constexpr uint16_t kGridWindowLeft = 4;
+constexpr uint16_t kGridWindowRight = 240;
+constexpr uint16_t kGridWindowTop = 66;
+constexpr uint16_t kGridWindowBottom = 144;
+constexpr uint16_t kWindowAllLayers = 0x3F;  // four backgrounds, sprites, blending
+constexpr uint16_t kWindowBg2 = 0x04;
+
 constexpr int kPanelFrames = 8;
 constexpr int kPanelOpenMax = 24;
 constexpr int kNextSongFade = 120;
@@ -449,6 +456,13 @@ void SoundRoomInit(Proc* proc) {
   PutCompletionPercent(room);
 
   SetBgScroll(2, -4, 0);
+  // Window 0 keeps the grid inside its frame; outside it everything but the grid shows.
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.displayControl |= kDisplayWindow0;
+  shadow.windowH[0] = kGridWindowLeft << 8 | kGridWindowRight;
+  shadow.windowV[0] = kGridWindowTop << 8 | kGridWindowBottom;
+  shadow.windowIn = kWindowAllLayers;
+  shadow.windowOut = kWindowAllLayers & ~kWindowBg2;
   SetBlendEffect(1, 15, 3, 0);
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 0, 1, 0);
