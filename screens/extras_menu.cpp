@@ -5,6 +5,7 @@
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
@@ -23,6 +24,8 @@
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "screens/bonus_items.h"
+#include "screens/save_menu.h"
+#include "screens/save_menu_drawing.h"
 #include "screens/sound_room.h"
 #include "screens/support_viewer.h"
 
@@ -59,6 +62,37 @@ constexpr ExtrasSlotRule kExtrasSlotRules[] = {
 
 ExtrasMenuState* MenuOf(Proc* proc) { return ProcUserArea<ExtrasMenuState>(proc); }
 
+// The title's file menu above the extras, or null (a test's parent).
+Proc* FileMenuOf(Proc* extras) {
+  Proc* parent = extras->parent;
+  if (ProcIsTree(parent) || parent->scriptStart != kTitleSaveMenuScript) return nullptr;
+  return parent;
+}
+
+// The file menu's drawing shows the extras from its own state: the list, the
+// slides, the chooser's slot, prompt and the suspend's marker.
+void ShowOnFileMenu(Proc* proc) {
+  Proc* fileMenu = FileMenuOf(proc->parent);
+  if (fileMenu == nullptr) return;
+  const ExtrasMenuState* extras = MenuOf(proc->parent);
+  SaveMenuState* menu = SaveMenuStateOf(fileMenu);
+  menu->screenState = extras->screenState;
+  menu->extrasListOffset = extras->extrasListOffset;
+  menu->viewSlide = extras->viewSlide;
+  menu->extrasCursor = extras->extrasCursor;
+  menu->extrasChoice = extras->extrasChoice;
+  menu->slot = extras->slot;
+  menu->prompt = extras->prompt;
+  if (extras->suspendSlot == kNoSlot && menu->resumeState == kResumeOffered)
+    menu->resumeState = kResumeDropped;
+}
+
+const ProcCommand kShowOnFileMenuScript[] = {
+    ProcCmdName("extrasshow"),
+    ProcCmdSetRoutine(ShowOnFileMenu),
+    ProcCmdEnd(),
+};
+
 // The slides' easing: (14 - t)^2 * 220 / 196.
 int SlideEase(int t) { return (kSlideFrames - t) * (kSlideFrames - t) * kListWidth / 196; }
 
@@ -67,6 +101,10 @@ int SlideEase(int t) { return (kSlideFrames - t) * (kSlideFrames - t) * kListWid
 void ExtrasMenuInit(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
   std::memset(menu, 0, sizeof *menu);
+  if (Proc* fileMenu = FileMenuOf(proc)) {
+    menu->viewSlide = SaveMenuStateOf(fileMenu)->viewSlide;
+    ProcSpawn(kShowOnFileMenuScript, proc);
+  }
   int count = 0;
   menu->extrasBits = BuildExtrasBits(&count);
   menu->extrasCount = static_cast<uint8_t>(count);
@@ -265,6 +303,7 @@ void ExtrasSlotChooserInput(Proc* proc) {
       menu->prompt = 0;
       SettleSuspendWarning(menu);
     } else {
+      if (FileMenuOf(proc)) LoadSaveMenuEntryLabels();
       menu->animCounter = 0;
       ProcGotoLabel(proc, 13);
     }
@@ -282,6 +321,15 @@ int MusicFadeRunning(Proc*) { return IsMusicVolumeFadeRunning(); }
 
 void DispatchExtrasEntry(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
+  if (Proc* fileMenu = FileMenuOf(proc)) {
+    SaveMenuState* state = SaveMenuStateOf(fileMenu);
+    state->chosenEntry = kEntryExtras;
+    ProcTerminateAllByScript(kSaveDrawScript);
+    if (state->resumeMarker) {
+      SpriteAnimFree(state->resumeMarker);
+      state->resumeMarker = nullptr;
+    }
+  }
   ClearHBlankHook();
   switch (menu->extrasChoice) {
     case kExtraSoundRoom: StartSoundRoom(proc); break;
@@ -292,9 +340,18 @@ void DispatchExtrasEntry(Proc* proc) {
   }
 }
 
-// Back from a screen: save memory may have changed under it.
+// Back from a screen: the file menu sets itself up again, keeping its list
+// places; save memory may have changed under it.
+void ResetFileMenuDisplay(Proc* proc) {
+  if (Proc* fileMenu = FileMenuOf(proc)) ResetSaveMenuDisplay(fileMenu);
+}
+
 void RefreshAfterScreen(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
+  if (Proc* fileMenu = FileMenuOf(proc)) {
+    SaveMenuInit(fileMenu);
+    SetupSaveMenuEntries(fileMenu);
+  }
   for (int slot = 0; slot < 3; ++slot) menu->slotMarks[slot] = ReadSlotMarks(slot);
   menu->suspendSlot = ReadSuspendOwnerSlot();
   int count = 0;
@@ -490,6 +547,8 @@ const ProcCommand kExtrasMenuScript[] = {
     ProcCmdRepeatWhile(FadeOutRunning),
     ProcCmdRepeatWhile(MusicFadeRunning),
     ProcCmdCall(DispatchExtrasEntry),
+    ProcCmdYield(),
+    ProcCmdCall(ResetFileMenuDisplay),
     ProcCmdYield(),
     ProcCmdCall(RefreshAfterScreen),
     ProcCmdYield(),
