@@ -33,9 +33,9 @@ ExtrasMenuResult gExtrasMenuResult;
 
 namespace {
 
-constexpr int kSlideFrames = 14;
+constexpr int kExtrasSlideFrames = 14;
 constexpr int kListWidth = 220;
-constexpr int kSuspendWarningText = 2148;
+constexpr int kExtrasSuspendWarningText = 2148;
 constexpr int kExtraMapAction = 7;
 constexpr int kExtraMapChapterNumber = 127;
 constexpr int kSoundRoomSilence = 0;
@@ -51,8 +51,8 @@ constexpr int kSongNoticeTextA = 2166;
 constexpr int kSongNoticeTextB = 2167;
 constexpr int kSongNoticeMinFrames = 31;
 
-constexpr uint32_t kHelpBoxObjVram = 0x06014000;
-constexpr int kHelpBoxPalette = 9;
+constexpr uint32_t kExtrasHelpVram = ObjTileAddress(0x200);
+constexpr int kExtrasHelpPalette = 9;
 
 constexpr ExtrasSlotRule kExtrasSlotRules[] = {
     {kExtraPostGameMap, kSlotMarkCleared, 2168, 46, 56},
@@ -94,7 +94,7 @@ const ProcCommand kShowOnFileMenuScript[] = {
 };
 
 // The slides' easing: (14 - t)^2 * 220 / 196.
-int SlideEase(int t) { return (kSlideFrames - t) * (kSlideFrames - t) * kListWidth / 196; }
+int SlideEase(int t) { return (kExtrasSlideFrames - t) * (kExtrasSlideFrames - t) * kListWidth / 196; }
 
 // ---- The list ----
 
@@ -119,7 +119,7 @@ void SlideInStep(Proc* proc) {
   menu->screenState = 8;
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(kListWidth - SlideEase(menu->animCounter));
-  if (menu->animCounter >= kSlideFrames) {
+  if (menu->animCounter >= kExtrasSlideFrames) {
     menu->animCounter = 0;
     ProcGotoLabel(proc, 10);
   }
@@ -130,7 +130,7 @@ void SlideBackStep(Proc* proc) {
   menu->screenState = 8;
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(SlideEase(menu->animCounter));
-  if (menu->animCounter >= kSlideFrames) {
+  if (menu->animCounter >= kExtrasSlideFrames) {
     menu->animCounter = 0;
     ProcStopRoutine(proc);
   }
@@ -142,7 +142,7 @@ void SlideToChooserStep(Proc* proc) {
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(2 * kListWidth - SlideEase(menu->animCounter));
   menu->viewSlide = static_cast<uint8_t>((menu->extrasListOffset + 36) % 256);
-  if (menu->animCounter >= kSlideFrames) {
+  if (menu->animCounter >= kExtrasSlideFrames) {
     menu->animCounter = 0;
     ProcGotoLabel(proc, 11);
   }
@@ -154,7 +154,7 @@ void SlideFromChooserStep(Proc* proc) {
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(kListWidth + SlideEase(menu->animCounter));
   menu->viewSlide = static_cast<uint8_t>((menu->extrasListOffset + 36) % 256);
-  if (menu->animCounter >= kSlideFrames) {
+  if (menu->animCounter >= kExtrasSlideFrames) {
     menu->animCounter = 0;
     ProcGotoLabel(proc, 10);
   }
@@ -223,8 +223,8 @@ void ExtrasMenuInput(Proc* proc) {
 // The suspend warning goes with an open prompt while a suspend exists.
 void SettleSuspendWarning(ExtrasMenuState* menu) {
   if (menu->suspendSlot != kNoSlot && menu->prompt != 0 && !menu->warningShown) {
-    LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxObjVram), kHelpBoxPalette);
-    PopUpHelpBoxAt(48, 48, kSuspendWarningText);
+    LoadHelpBoxGfx(ConsoleAddress<void>(kExtrasHelpVram), kExtrasHelpPalette);
+    PopUpHelpBoxAt(48, 48, kExtrasSuspendWarningText);
     menu->warningShown = 1;
   } else if (menu->prompt == 0 || menu->suspendSlot == kNoSlot) {
     if (menu->warningShown) DismissHelpBox();
@@ -383,7 +383,7 @@ MessageBoxState gMessageBoxRequest;
 void MessageBoxOpen(Proc* proc) {
   MessageBoxState* box = ProcUserArea<MessageBoxState>(proc);
   *box = gMessageBoxRequest;
-  LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxObjVram), kHelpBoxPalette);
+  LoadHelpBoxGfx(ConsoleAddress<void>(kExtrasHelpVram), kExtrasHelpPalette);
   PopUpHelpBoxAt(box->x, box->y, box->text);
   PlayInterfaceSound(kMessageBoxOpenSound);
 }
@@ -430,7 +430,7 @@ void SongNoticeCheck(Proc* proc) {
     ProcGotoLabel(proc, 99);
     return;
   }
-  LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxObjVram), kHelpBoxPalette);
+  LoadHelpBoxGfx(ConsoleAddress<void>(kExtrasHelpVram), kExtrasHelpPalette);
 }
 
 void ShowSongNotice(Proc* proc, bool shown, int text, int skipTo) {

@@ -56,7 +56,10 @@ class ExtrasMenuTest : public RulesTest {
     AddSilentSongs(rom.Builder(), {91, 102, 103, 106, 107, 108, 112, 113});
     PutHelpBoxGraphics(rom.Builder());
     PutTestFont(rom.Builder());
+    const uint16_t metatile[1] = {0};
+    for (int chapter = 0; chapter <= 4; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
     rom.Install();
+    LoadChapterTable();
     SoundInit();
     ProcSystemInit();
     InitKeyState(gKeyState);
@@ -299,14 +302,6 @@ TEST_F(ExtrasMenuTest, SoundRoomRunsAndTheListComesBack) {
 // after a screen of their own the menu sets itself up again.
 class ExtrasUnderFileMenuTest : public ExtrasMenuTest {
  protected:
-  void SetUp() override {
-    ExtrasMenuTest::SetUp();
-    const uint16_t metatile[1] = {0};
-    for (int chapter = 0; chapter <= 4; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
-    rom.Install();
-    LoadChapterTable();
-  }
-
   static SaveMenuState* FileMenu() {
     Proc* menu = FindTitleSaveMenu();
     return menu ? SaveMenuStateOf(menu) : nullptr;
