@@ -42,8 +42,6 @@ constexpr uint32_t kWindowMap = 0x0911C1C8;
 constexpr int kWindowMapBase = 0x1000;
 constexpr int kStatusFrameBase = 0x6180;
 constexpr uint32_t kBackdropTilesVram = 0x0600B000;
-constexpr uint32_t kFacePaletteWithPortrait = 0x08A91458;
-constexpr uint32_t kFacePaletteWithout = 0x08A91478;
 constexpr int kFacePaletteOffset = 2 * 32;
 
 struct FramePiece {

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "data/save_menu_data.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/display/icons.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
@@ -19,6 +22,7 @@
 #include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
+#include "events/chapter_title.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
@@ -31,6 +35,7 @@
 #include "rules/unit_table.h"
 #include "screens/extras_menu.h"
 #include "screens/menu_scroll_bar.h"
+#include "screens/save_menu_drawing.h"
 
 BonusListEntry gBonusList[kBonusRecordCount];
 uint32_t gBonusListLength;
@@ -45,7 +50,7 @@ constexpr int kConvoyNameText = 746;
 constexpr int kNoticeSuffixText = 2149;
 constexpr int kItemNoticeSound = 90;
 constexpr int kGoldNoticeSound = 185;
-constexpr int kFullInventory = 5;
+constexpr int kBonusFullInventory = 5;
 
 constexpr int kVisibleRows = 5;
 constexpr int kRowPixels = 16;
@@ -54,6 +59,9 @@ constexpr int kListY = 56;
 constexpr int kTextPairs = 6;
 constexpr int kNoticeMinFrames = 31;
 constexpr int kNoticeMaxFrames = 121;
+
+constexpr uint16_t kBonusWindowLayers = 0x3F;  // four backgrounds, sprites, blending
+constexpr uint16_t kBonusWindowBg2 = 0x04;
 
 constexpr int kLordCharacterA = 1;
 constexpr int kLordCharacterB = 15;
@@ -86,7 +94,7 @@ MapUnit* RecipientUnit(int index) {
 
 bool IsRecipientFull(int index) {
   const MapUnit* unit = RecipientUnit(index);
-  return unit ? UnitItemCount(unit) >= kFullInventory : CountConvoyItems() >= kConvoySize;
+  return unit ? UnitItemCount(unit) >= kBonusFullInventory : CountConvoyItems() >= kConvoySize;
 }
 
 // ---- Rows ----
@@ -117,6 +125,14 @@ void DrawBonusRow(int row) {
   DrawTextString(&text.label, label);
   PutTextLineOnMap(&text.label, map + 12);
   RequestOneBgMapUpload(2);
+}
+
+// The list's frame on BG1, alone: the recipient window and the notice painted
+// over it are gone.
+void RedrawBonusWindowFrame() {
+  FillBgMap(BgMapBuffer(1), 0);
+  PaintMenuFrame(BgMapBuffer(1), 3, 6, 24, 12, 0, 0);
+  RequestOneBgMapUpload(1);
 }
 
 void PlaceListPointer(const BonusClaimState* screen) {
@@ -206,6 +222,8 @@ const ProcCommand kRecipientSpriteScript[] = {
 void OpenRecipientWindow(Proc* proc) {
   BonusClaimState* screen = ScreenOf(proc);
   screen->recipient = 0;
+  PaintMenuFrame(BgMapBuffer(1), 11, 5, 14, 2 * screen->rowsInPicker + 2, 0, 0);
+  RequestOneBgMapUpload(1);
   uint16_t* map = BgMapBuffer(0);
   for (int i = 0; i < gBonusRecipientCount; ++i) {
     const MapUnit* unit = RecipientUnit(i);
@@ -218,7 +236,7 @@ void OpenRecipientWindow(Proc* proc) {
                    unit ? GetMessageText(unit->character->nameTextId) : GetMessageText(kConvoyNameText));
     uint16_t* at = map + (6 + 2 * i) * kMapBufferWidth + 14;
     PutTextLineOnMap(line, at);
-    PrintNumber(at + 9, full ? 1 : 2, unit ? UnitItemCount(unit) : CountConvoyItems());
+    PrintNumber(at + 8, full ? 1 : 2, unit ? UnitItemCount(unit) : CountConvoyItems());
   }
   RequestOneBgMapUpload(0);
   screen->pickerDrawProc = ProcSpawn(kRecipientSpriteScript, proc);
@@ -233,6 +251,7 @@ void CloseRecipientWindow(Proc* proc) {
     ClearTextLineFromMap(&gRecipientLines[i], BgMapBuffer(0) + (6 + 2 * i) * kMapBufferWidth + 14);
   FillBgMap(BgMapBuffer(0), 0);
   RequestOneBgMapUpload(0);
+  RedrawBonusWindowFrame();
   PlaceListPointer(screen);
 }
 
@@ -278,6 +297,8 @@ void ShowBonusClaimNotice(Proc* proc) {
   DrawTextString(&gNoticeLine, GetMessageText(kNoticeSuffixText));
   const int width = (TextCursorX(&gNoticeLine) + 7) / 8;
   const int column = 15 - (width + 4) / 2;
+  PaintMenuFrame(BgMapBuffer(1), column, 10, width + 4, 3, 0, 0);
+  RequestOneBgMapUpload(1);
   uint16_t* map = BgMapBuffer(0) + 10 * kMapBufferWidth;
   DrawIcon(map + column + 1, ItemIconId(item), 4 << 12);
   PutTextLineOnMap(&gNoticeLine, map + column + 3);
@@ -296,6 +317,7 @@ void BonusNoticeWait(Proc* proc) {
 }
 
 void CloseBonusNotice(Proc*) {
+  RedrawBonusWindowFrame();
   FillBgMap(BgMapBuffer(0), 0);
   SetBgScroll(0, 0, 0);
   RequestOneBgMapUpload(0);
@@ -318,8 +340,38 @@ void BonusClaimLineHook() {
   }
 }
 
+// The loaded game's title above the list: the plate and the title image,
+// coloured as the file menu colours a chosen slot's panel.
+constexpr int kHeaderPlateTile = 2752;
+constexpr int kHeaderTitleTile = 2880;
+constexpr int kHeaderPalette = 8;                            // and 9
+constexpr uint16_t kHeaderList[4] = {1, 0x4000, 0xC000, 0};  // one 64 x 32 sprite
+
+void LoadBonusHeader() {
+  LoadChapterTitlePlate(kHeaderPlateTile);
+  LoadChapterTitleImage(kHeaderTitleTile, ChapterTitleIdForSave(&gPlayState));
+  const int variant =
+      SlotPanelPaletteVariant(gPlayState.flags, gPlayState.route, gPlayState.gameOptions, true);
+  LoadChapterTitlePalette(variant + 1, 16 + kHeaderPalette);
+  LoadChapterTitlePalette(variant, 16 + kHeaderPalette + 1);
+}
+
+void DrawBonusHeader(Proc*) {
+  QueueSprite(4, 24, 8, kHeaderList, kHeaderPalette << 12 | (kHeaderTitleTile & 0x3FF));
+  QueueSprite(4, 24, 16, kHeaderList, (kHeaderPalette + 1) << 12 | ((kHeaderTitleTile + 8) & 0x3FF));
+}
+
+const ProcCommand kBonusHeaderScript[] = {
+    ProcCmdName("BonusHeader"),
+    ProcCmdSetRoutine(DrawBonusHeader),
+    ProcCmdEnd(),
+};
+
 constexpr uint32_t kListWindowMap = 0x08B00360;
-constexpr uint32_t kBackdropTiles = 0x08B8BFE0;
+constexpr uint32_t kBonusBackdropVram = kVramBase + 0x8000;
+constexpr uint32_t kBonusHelpVram = ObjTileAddress(0x180);
+// The list window's colours are the file menu's window colours.
+constexpr int kBonusWindowColors = 3;  // in kSaveMenuPalettes
 
 void BonusClaimInit(Proc* proc) {
   BonusClaimState* screen = ScreenOf(proc);
@@ -327,7 +379,10 @@ void BonusClaimInit(Proc* proc) {
   screen->rowsInPicker = 2;
   ConfigureBackgrounds(nullptr);
   for (int bg = 0; bg < 4; ++bg) FillBgMap(BgMapBuffer(bg), 0);
-  LoadExtrasRomTiles(kBackdropTiles, ConsoleAddress<void>(0x06008000), 0x8000, "bonus backdrop");
+  LoadExtrasRomColors(kBackdropPalettesRom, 384, 64, "bonus backdrop colours");
+  LoadExtrasRomColors(kSaveMenuPalettes[kBonusWindowColors].source, 448,
+                      kSaveMenuPalettes[kBonusWindowColors].bytes, "bonus window colours");
+  LoadExtrasRomTiles(kBackdropTilesRom, ConsoleAddress<void>(kBonusBackdropVram), 0x8000, "bonus backdrop");
   LoadExtrasRomBlock(kListWindowMap, BgMapBuffer(3), 0xC000, "bonus list window");
   ResetFontTiles();
   InitDefaultFont();
@@ -340,8 +395,18 @@ void BonusClaimInit(Proc* proc) {
   }
   for (TextLine& line : gRecipientLines) InitTextLine(&line, 6);
   InitTextLine(&gNoticeLine, 15);
+  ProcSpawn(kBonusHeaderScript, proc);
+  LoadBonusHeader();
+  RedrawBonusWindowFrame();
   LoadBonusList();
   for (int row = 0; row < kTextPairs; ++row) DrawBonusRow(row);
+  // Window 1 keeps the list inside its frame.
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.displayControl |= kDisplayWindow1;
+  shadow.windowH[1] = 0 << 8 | 240;
+  shadow.windowV[1] = 56 << 8 | 136;
+  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF) | kBonusWindowLayers << 8);
+  shadow.windowOut = kBonusWindowLayers & ~kBonusWindowBg2;
   SetHBlankHookA(BonusClaimLineHook);
   SetBgScroll(2, -40, 200);
   StartMenuPointer(proc);
@@ -350,7 +415,7 @@ void BonusClaimInit(Proc* proc) {
   StartMenuScrollBarAt(proc, 200, 64, 0x5800, 3);
   SetListScroll(screen);
   BuildRecipientList(screen);
-  LoadHelpBoxGfx(ConsoleAddress<void>(0x06013000), 5);
+  LoadHelpBoxGfx(ConsoleAddress<void>(kBonusHelpVram), 5);
   RequestBgMapUpload(0xF);
 }
 

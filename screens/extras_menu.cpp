@@ -5,6 +5,7 @@
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
@@ -23,6 +24,8 @@
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "screens/bonus_items.h"
+#include "screens/save_menu.h"
+#include "screens/save_menu_drawing.h"
 #include "screens/sound_room.h"
 #include "screens/support_viewer.h"
 
@@ -30,9 +33,9 @@ ExtrasMenuResult gExtrasMenuResult;
 
 namespace {
 
-constexpr int kSlideFrames = 14;
+constexpr int kExtrasSlideFrames = 14;
 constexpr int kListWidth = 220;
-constexpr int kSuspendWarningText = 2148;
+constexpr int kExtrasSuspendWarningText = 2148;
 constexpr int kExtraMapAction = 7;
 constexpr int kExtraMapChapterNumber = 127;
 constexpr int kSoundRoomSilence = 0;
@@ -48,8 +51,8 @@ constexpr int kSongNoticeTextA = 2166;
 constexpr int kSongNoticeTextB = 2167;
 constexpr int kSongNoticeMinFrames = 31;
 
-constexpr uint32_t kHelpBoxObjVram = 0x06014000;
-constexpr int kHelpBoxPalette = 9;
+constexpr uint32_t kExtrasHelpVram = ObjTileAddress(0x200);
+constexpr int kExtrasHelpPalette = 9;
 
 constexpr ExtrasSlotRule kExtrasSlotRules[] = {
     {kExtraPostGameMap, kSlotMarkCleared, 2168, 46, 56},
@@ -59,14 +62,49 @@ constexpr ExtrasSlotRule kExtrasSlotRules[] = {
 
 ExtrasMenuState* MenuOf(Proc* proc) { return ProcUserArea<ExtrasMenuState>(proc); }
 
+// The title's file menu above the extras, or null (a test's parent).
+Proc* FileMenuOf(Proc* extras) {
+  Proc* parent = extras->parent;
+  if (ProcIsTree(parent) || parent->scriptStart != kTitleSaveMenuScript) return nullptr;
+  return parent;
+}
+
+// The file menu's drawing shows the extras from its own state: the list, the
+// slides, the chooser's slot, prompt and the suspend's marker.
+void ShowOnFileMenu(Proc* proc) {
+  Proc* fileMenu = FileMenuOf(proc->parent);
+  if (fileMenu == nullptr) return;
+  const ExtrasMenuState* extras = MenuOf(proc->parent);
+  SaveMenuState* menu = SaveMenuStateOf(fileMenu);
+  menu->screenState = extras->screenState;
+  menu->extrasListOffset = extras->extrasListOffset;
+  menu->viewSlide = extras->viewSlide;
+  menu->extrasCursor = extras->extrasCursor;
+  menu->extrasChoice = extras->extrasChoice;
+  menu->slot = extras->slot;
+  menu->prompt = extras->prompt;
+  if (extras->suspendSlot == kNoSlot && menu->resumeState == kResumeOffered)
+    menu->resumeState = kResumeDropped;
+}
+
+const ProcCommand kShowOnFileMenuScript[] = {
+    ProcCmdName("extrasshow"),
+    ProcCmdSetRoutine(ShowOnFileMenu),
+    ProcCmdEnd(),
+};
+
 // The slides' easing: (14 - t)^2 * 220 / 196.
-int SlideEase(int t) { return (kSlideFrames - t) * (kSlideFrames - t) * kListWidth / 196; }
+int SlideEase(int t) { return (kExtrasSlideFrames - t) * (kExtrasSlideFrames - t) * kListWidth / 196; }
 
 // ---- The list ----
 
 void ExtrasMenuInit(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
   std::memset(menu, 0, sizeof *menu);
+  if (Proc* fileMenu = FileMenuOf(proc)) {
+    menu->viewSlide = SaveMenuStateOf(fileMenu)->viewSlide;
+    ProcSpawn(kShowOnFileMenuScript, proc);
+  }
   int count = 0;
   menu->extrasBits = BuildExtrasBits(&count);
   menu->extrasCount = static_cast<uint8_t>(count);
@@ -81,7 +119,7 @@ void SlideInStep(Proc* proc) {
   menu->screenState = 8;
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(kListWidth - SlideEase(menu->animCounter));
-  if (menu->animCounter >= kSlideFrames) {
+  if (menu->animCounter >= kExtrasSlideFrames) {
     menu->animCounter = 0;
     ProcGotoLabel(proc, 10);
   }
@@ -92,7 +130,7 @@ void SlideBackStep(Proc* proc) {
   menu->screenState = 8;
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(SlideEase(menu->animCounter));
-  if (menu->animCounter >= kSlideFrames) {
+  if (menu->animCounter >= kExtrasSlideFrames) {
     menu->animCounter = 0;
     ProcStopRoutine(proc);
   }
@@ -104,7 +142,7 @@ void SlideToChooserStep(Proc* proc) {
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(2 * kListWidth - SlideEase(menu->animCounter));
   menu->viewSlide = static_cast<uint8_t>((menu->extrasListOffset + 36) % 256);
-  if (menu->animCounter >= kSlideFrames) {
+  if (menu->animCounter >= kExtrasSlideFrames) {
     menu->animCounter = 0;
     ProcGotoLabel(proc, 11);
   }
@@ -116,7 +154,7 @@ void SlideFromChooserStep(Proc* proc) {
   ++menu->animCounter;
   menu->extrasListOffset = static_cast<uint16_t>(kListWidth + SlideEase(menu->animCounter));
   menu->viewSlide = static_cast<uint8_t>((menu->extrasListOffset + 36) % 256);
-  if (menu->animCounter >= kSlideFrames) {
+  if (menu->animCounter >= kExtrasSlideFrames) {
     menu->animCounter = 0;
     ProcGotoLabel(proc, 10);
   }
@@ -185,8 +223,8 @@ void ExtrasMenuInput(Proc* proc) {
 // The suspend warning goes with an open prompt while a suspend exists.
 void SettleSuspendWarning(ExtrasMenuState* menu) {
   if (menu->suspendSlot != kNoSlot && menu->prompt != 0 && !menu->warningShown) {
-    LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxObjVram), kHelpBoxPalette);
-    PopUpHelpBoxAt(48, 48, kSuspendWarningText);
+    LoadHelpBoxGfx(ConsoleAddress<void>(kExtrasHelpVram), kExtrasHelpPalette);
+    PopUpHelpBoxAt(48, 48, kExtrasSuspendWarningText);
     menu->warningShown = 1;
   } else if (menu->prompt == 0 || menu->suspendSlot == kNoSlot) {
     if (menu->warningShown) DismissHelpBox();
@@ -265,6 +303,7 @@ void ExtrasSlotChooserInput(Proc* proc) {
       menu->prompt = 0;
       SettleSuspendWarning(menu);
     } else {
+      if (FileMenuOf(proc)) LoadSaveMenuEntryLabels();
       menu->animCounter = 0;
       ProcGotoLabel(proc, 13);
     }
@@ -282,6 +321,15 @@ int MusicFadeRunning(Proc*) { return IsMusicVolumeFadeRunning(); }
 
 void DispatchExtrasEntry(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
+  if (Proc* fileMenu = FileMenuOf(proc)) {
+    SaveMenuState* state = SaveMenuStateOf(fileMenu);
+    state->chosenEntry = kEntryExtras;
+    ProcTerminateAllByScript(kSaveDrawScript);
+    if (state->resumeMarker) {
+      SpriteAnimFree(state->resumeMarker);
+      state->resumeMarker = nullptr;
+    }
+  }
   ClearHBlankHook();
   switch (menu->extrasChoice) {
     case kExtraSoundRoom: StartSoundRoom(proc); break;
@@ -292,9 +340,18 @@ void DispatchExtrasEntry(Proc* proc) {
   }
 }
 
-// Back from a screen: save memory may have changed under it.
+// Back from a screen: the file menu sets itself up again, keeping its list
+// places; save memory may have changed under it.
+void ResetFileMenuDisplay(Proc* proc) {
+  if (Proc* fileMenu = FileMenuOf(proc)) ResetSaveMenuDisplay(fileMenu);
+}
+
 void RefreshAfterScreen(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
+  if (Proc* fileMenu = FileMenuOf(proc)) {
+    SaveMenuInit(fileMenu);
+    SetupSaveMenuEntries(fileMenu);
+  }
   for (int slot = 0; slot < 3; ++slot) menu->slotMarks[slot] = ReadSlotMarks(slot);
   menu->suspendSlot = ReadSuspendOwnerSlot();
   int count = 0;
@@ -326,7 +383,7 @@ MessageBoxState gMessageBoxRequest;
 void MessageBoxOpen(Proc* proc) {
   MessageBoxState* box = ProcUserArea<MessageBoxState>(proc);
   *box = gMessageBoxRequest;
-  LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxObjVram), kHelpBoxPalette);
+  LoadHelpBoxGfx(ConsoleAddress<void>(kExtrasHelpVram), kExtrasHelpPalette);
   PopUpHelpBoxAt(box->x, box->y, box->text);
   PlayInterfaceSound(kMessageBoxOpenSound);
 }
@@ -373,7 +430,7 @@ void SongNoticeCheck(Proc* proc) {
     ProcGotoLabel(proc, 99);
     return;
   }
-  LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxObjVram), kHelpBoxPalette);
+  LoadHelpBoxGfx(ConsoleAddress<void>(kExtrasHelpVram), kExtrasHelpPalette);
 }
 
 void ShowSongNotice(Proc* proc, bool shown, int text, int skipTo) {
@@ -490,6 +547,8 @@ const ProcCommand kExtrasMenuScript[] = {
     ProcCmdRepeatWhile(FadeOutRunning),
     ProcCmdRepeatWhile(MusicFadeRunning),
     ProcCmdCall(DispatchExtrasEntry),
+    ProcCmdYield(),
+    ProcCmdCall(ResetFileMenuDisplay),
     ProcCmdYield(),
     ProcCmdCall(RefreshAfterScreen),
     ProcCmdYield(),

@@ -21,6 +21,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
+#include "flow/world_map_lord_status.h"
 #include "port/core/io_registers.h"
 #include "rules/save/save_memory.h"
 #include "screens/extras_menu.h"
@@ -36,7 +37,7 @@ constexpr int kMenuSong = 67;
 constexpr int kNoNameMessage = 1971;
 constexpr int kHeardLabelMessage = 1420;
 constexpr int kPercentLabelMessage = 1424;
-constexpr int kFadeSpeed = 4;
+constexpr int kRoomFadeSpeed = 4;
 
 constexpr int kGridColumns = 4;
 constexpr int kGridVisibleRows = 5;
@@ -52,6 +53,13 @@ constexpr int kScrollBarY = 72;
 constexpr int kScrollBarVram = 0x5800;
 constexpr int kScrollBarPalette = 3;
 
+constexpr uint16_t kGridWindowLeft = 4;
+constexpr uint16_t kGridWindowRight = 240;
+constexpr uint16_t kGridWindowTop = 66;
+constexpr uint16_t kGridWindowBottom = 144;
+constexpr uint16_t kRoomWindowLayers = 0x3F;  // four backgrounds, sprites, blending
+constexpr uint16_t kRoomWindowBg2 = 0x04;
+
 constexpr int kPanelFrames = 8;
 constexpr int kPanelOpenMax = 24;
 constexpr int kNextSongFade = 120;
@@ -64,8 +72,8 @@ uint32_t gMeterReadPos;
 TextLine gNameLine;
 TextLine gPercentLine;
 TextLine gLabelLines[2];
-constexpr int kNameWidth = 22;  // tiles: 176 pixels
-constexpr int kNameColumn = 4;
+constexpr int kRoomNameWidth = 22;  // tiles: 176 pixels
+constexpr int kRoomNameColumn = 4;
 constexpr int kNameRow = 2;
 constexpr int kPercentColumn = 22;
 constexpr int kPercentRow = 5;
@@ -94,9 +102,9 @@ void DrawNameText(int position) {
   ClearTextLine(&gNameLine);
   const char* text =
       GetMessageText(position < 0 ? kNoNameMessage : static_cast<int>(SongAt(position).nameId));
-  SetTextCursorAndColor(&gNameLine, CenteringOffset(kNameWidth * 8, text), 0);
+  SetTextCursorAndColor(&gNameLine, CenteringOffset(kRoomNameWidth * 8, text), 0);
   DrawTextString(&gNameLine, text);
-  PutTextLineOnMap(&gNameLine, BgMapBuffer(0) + kNameRow * kMapBufferWidth + kNameColumn);
+  PutTextLineOnMap(&gNameLine, BgMapBuffer(0) + kNameRow * kMapBufferWidth + kRoomNameColumn);
   RequestOneBgMapUpload(0);
 }
 
@@ -404,10 +412,10 @@ const ProcCommand kVisualiserScript[] = {
 
 // ---- Set-up and leaving ----
 
-constexpr uint32_t kBackdropTiles = 0x08B03694;
-constexpr uint32_t kWindowTiles = 0x08A91458;
-constexpr uint32_t kWindowColors = 0x08A91478;
-constexpr uint32_t kFrameMap = 0x08B03254;
+constexpr uint32_t kRoomBackdropTiles = 0x08B03694;
+constexpr uint32_t kRoomBackdropVram = kVramBase + 0x8000;
+constexpr uint32_t kRoomMeterVram = ObjTileAddress(0x300);
+constexpr uint32_t kRoomFrameMap = 0x08B03254;
 constexpr uint32_t kPanelMap = 0x08B03334;
 constexpr uint32_t kMeterTiles = 0x08B035C4;
 constexpr uint32_t kMeterColors = 0x08B03634;
@@ -425,7 +433,7 @@ void SoundRoomInit(Proc* proc) {
   LoadWindowSkinSecondary();
 
   BuildSoundRoomList(room);
-  InitTextLine(&gNameLine, kNameWidth);
+  InitTextLine(&gNameLine, kRoomNameWidth);
   InitTextLine(&gPercentLine, 3);
   for (TextLine& line : gLabelLines) InitTextLine(&line, 6);
   PutStringAt(&gLabelLines[0], BgMapBuffer(0) + kPercentRow * kMapBufferWidth + 12, 0, 0, 6,
@@ -439,16 +447,24 @@ void SoundRoomInit(Proc* proc) {
   StartMenuScrollBarAt(proc, kScrollBarX, kScrollBarY, kScrollBarVram, kScrollBarPalette);
   ScrollSoundRoomBar(room);
 
-  LoadExtrasRomTiles(kBackdropTiles, ConsoleAddress<void>(0x06008000), 0x4000, "sound room backdrop");
-  LoadExtrasRomTiles(kWindowTiles, ConsoleAddress<void>(0x06000000), 0x2000, "sound room window");
-  LoadExtrasRomColors(kWindowColors, 0x40, 32, "sound room window colours");
-  LoadExtrasRomBlock(kFrameMap, BgMapBuffer(1), 0, "sound room frame");
+  LoadExtrasRomTiles(kRoomBackdropTiles, ConsoleAddress<void>(kRoomBackdropVram), 0x4000,
+                     "sound room backdrop");
+  LoadExtrasRomColors(kFacePaletteWithPortrait, 2 * 32, 32, "sound room window colours");
+  LoadExtrasRomColors(kFacePaletteWithout, 3 * 32, 32, "sound room panel colours");
+  LoadExtrasRomBlock(kRoomFrameMap, BgMapBuffer(1), 0, "sound room frame");
   LoadExtrasRomBlock(kPanelMap, BgMapBuffer(3), 0, "sound room panel");
-  LoadExtrasRomTiles(kMeterTiles, ConsoleAddress<void>(0x06016000), 0x1000, "sound room meters");
+  LoadExtrasRomTiles(kMeterTiles, ConsoleAddress<void>(kRoomMeterVram), 0x1000, "sound room meters");
   LoadExtrasRomColors(kMeterColors, 0x200 + 13 * 32, 96, "sound room meter colours");
   PutCompletionPercent(room);
 
   SetBgScroll(2, -4, 0);
+  // Window 0 keeps the grid inside its frame; outside it everything but the grid shows.
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.displayControl |= kDisplayWindow0;
+  shadow.windowH[0] = kGridWindowLeft << 8 | kGridWindowRight;
+  shadow.windowV[0] = kGridWindowTop << 8 | kGridWindowBottom;
+  shadow.windowIn = kRoomWindowLayers;
+  shadow.windowOut = kRoomWindowLayers & ~kRoomWindowBg2;
   SetBlendEffect(1, 15, 3, 0);
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 0, 1, 0);
@@ -461,8 +477,8 @@ void SoundRoomInit(Proc* proc) {
   RequestBgMapUpload(0xF);
 }
 
-void FadeInStart(Proc*) { StartBrightnessFadeIn(kFadeSpeed); }
-void FadeOutStart(Proc*) { StartBrightnessFadeOut(kFadeSpeed); }
+void FadeInStart(Proc*) { StartBrightnessFadeIn(kRoomFadeSpeed); }
+void FadeOutStart(Proc*) { StartBrightnessFadeOut(kRoomFadeSpeed); }
 int FadeInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
 int FadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
 int MusicSwitchRunning(Proc*) { return IsMusicSwitchRunning(); }

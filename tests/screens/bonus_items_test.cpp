@@ -17,6 +17,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
 #include "rules/convoy.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
@@ -54,7 +55,10 @@ class BonusItemsTest : public RulesTest {
     AddSilentSongs(rom.Builder(), {90, 102, 106, 107, 185});
     PutHelpBoxGraphics(rom.Builder());
     PutTestFont(rom.Builder());
+    const uint16_t metatile[1] = {0};
+    for (int chapter = 0; chapter <= 5; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
     rom.Install();
+    LoadChapterTable();
     SoundInit();
     ProcSystemInit();
     InitKeyState(gKeyState);

@@ -16,11 +16,15 @@
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
 #include "screens/bonus_items.h"
+#include "screens/save_menu.h"
+#include "screens/save_menu_drawing.h"
 #include "screens/sound_room.h"
+#include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
@@ -52,7 +56,10 @@ class ExtrasMenuTest : public RulesTest {
     AddSilentSongs(rom.Builder(), {91, 102, 103, 106, 107, 108, 112, 113});
     PutHelpBoxGraphics(rom.Builder());
     PutTestFont(rom.Builder());
+    const uint16_t metatile[1] = {0};
+    for (int chapter = 0; chapter <= 4; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
     rom.Install();
+    LoadChapterTable();
     SoundInit();
     ProcSystemInit();
     InitKeyState(gKeyState);
@@ -289,6 +296,49 @@ TEST_F(ExtrasMenuTest, SoundRoomRunsAndTheListComesBack) {
   EXPECT_EQ(Menu()->extrasCursor, 1);
   driver.Play(KeyScript().Tap(kKeyDown));
   EXPECT_EQ(Menu()->extrasCursor, 0) << "the list takes keys again; a fresh press wraps";
+}
+
+// Under the title's file menu: the menu's drawing follows the extras, and
+// after a screen of their own the menu sets itself up again.
+class ExtrasUnderFileMenuTest : public ExtrasMenuTest {
+ protected:
+  static SaveMenuState* FileMenu() {
+    Proc* menu = FindTitleSaveMenu();
+    return menu ? SaveMenuStateOf(menu) : nullptr;
+  }
+};
+
+TEST_F(ExtrasUnderFileMenuTest, MenuShowsTheExtrasAndComesBackAfterTheSoundRoom) {
+  SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .characters = {1}});
+  StartTitleSaveMenu(StartHeldGameCtrl());
+  driver.WatchScript(kExtrasMenuScript, "extras");
+  driver.Start();
+  ASSERT_GE(
+      driver.RunUntil([] { return FileMenu() && FileMenu()->screenState == kSaveMenuLabelMainList; }, 200),
+      0);
+  driver.Play(KeyScript().Idle(40));  // the menu fades in
+  // Extras is the last entry: Up from the first wraps to it.
+  driver.Play(KeyScript().Tap(kKeyUp).Tap(kKeyA));
+  ASSERT_GE(driver.RunUntil([] { return FileMenu()->screenState == kSaveMenuLabelExtrasList; }, 60), 0);
+  EXPECT_EQ(FileMenu()->extrasListOffset, 220) << "the menu draws the extras list in place";
+
+  driver.Play(KeyScript().Tap(kKeyDown).Tap(kKeyA));
+  EXPECT_EQ(FileMenu()->extrasChoice, kExtraSoundRoom);
+  ASSERT_GE(driver.RunUntil([] { return Running(kSoundRoomScript); }, 200), 0);
+  EXPECT_FALSE(Running(kSaveDrawScript)) << "the menu's drawing rests while the room shows";
+  driver.Play(KeyScript().Idle(40).Tap(kKeyB));
+  ASSERT_GE(driver.RunUntil([] { return !Running(kSoundRoomScript); }, 300), 0);
+  driver.Play(KeyScript().Idle(60));
+  EXPECT_TRUE(Running(kSaveDrawScript)) << "the menu set itself up again";
+  EXPECT_EQ(FileMenu()->screenState, kSaveMenuLabelExtrasList);
+  EXPECT_EQ(FileMenu()->extrasCursor, 1);
+
+  // B slides the list out and the main list comes back on the extras entry.
+  driver.Play(KeyScript().Tap(kKeyB, 30));
+  EXPECT_FALSE(Running(kExtrasMenuScript));
+  EXPECT_EQ(FileMenu()->screenState, kSaveMenuLabelMainList);
+  EXPECT_EQ(FileMenu()->extrasListOffset, 0);
+  EXPECT_EQ(FileMenu()->cursor, FileMenu()->entryCount - 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
+#include "engine/sound/records.h"
 #include "engine/ui/common.h"
 #include "port/core/io_registers.h"
 #include "rules/save/save_memory.h"
@@ -253,6 +254,23 @@ TEST_F(SoundRoomTest, MetersReadSamplesAsUnsignedBytes) {
   EXPECT_EQ(gSoundRoomMeters[1][kSoundRoomMeterHistory - 1], 12);
   EXPECT_EQ(gSoundRoomMeters[1][kSoundRoomMeterHistory - 2], 9);
   EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 1], 0);
+}
+
+TEST_F(SoundRoomTest, MetersFollowTheMixingBuffers) {
+  Open();
+  SoundArea* area = CurrentSoundArea();
+  ASSERT_NE(area, nullptr);
+  for (int i = 0; i < kMixBufferSize; ++i) {
+    area->mixBufferA[i] = static_cast<int8_t>(i % 2 ? 0x10 : 0x00);
+    area->mixBufferB[i] = static_cast<int8_t>(i % 2 ? 0xFF : 0xC0);
+  }
+  driver.Frame();
+  EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 1], 6);
+  EXPECT_EQ(gSoundRoomMeters[1][kSoundRoomMeterHistory - 1], 23);
+  std::memset(area->mixBufferA, 0, kMixBufferSize);
+  driver.Frame();
+  EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 1], 0) << "silence";
+  EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 2], 6) << "the history keeps the frame before";
 }
 
 TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {
