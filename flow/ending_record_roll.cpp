@@ -19,7 +19,7 @@
 #include "rules/chapter_data.h"
 #include "rules/save/play_records.h"
 #include "screens/play_record_screens.h"
-#include "screens/save_menu.h"
+#include "screens/save_menu_drawing.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 // both loads, the extra-map loader, a map rebuild on a synthetic chapter,
 // a chapter resumed from the suspend (on the synthetic chapter or the extra
 // map) and chapter 127's map built after other users of the work buffer.
+// The file menu reads the same image first: its panels, entries and the
+// slots' leaders.
 // The input is a list of patches: offset (16 bits), length, bytes. An input
 // that writes version 0x40603 at byte 8 turns the image into one of the
 // previous layout, which the start-up conversion rewrites first.
@@ -34,6 +36,10 @@
 #include "rules/save/suspend_save.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
+#include "screens/bonus_items.h"
+#include "screens/extras_menu.h"
+#include "screens/save_menu.h"
+#include "screens/sound_room.h"
 
 namespace {
 
@@ -94,6 +100,13 @@ void BuildRom() {
   PutAsset(3, Add(Raw(config)));
   PutAsset(4, Add(Raw(MapBytes(kMapWidth, kMapHeight))));
   PutAsset(5, Add({0xFF, 0, 0, 0}));
+  // Units 1, 2 and 51 are all lords: one more than the bonus screen offers.
+  for (int character : {1, 2, 51}) {
+    CharacterSheet sheet{};
+    sheet.number = static_cast<uint8_t>(character == 2 ? 15 : 1);
+    Put(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(CharacterSheetOf(character))), &sheet,
+        sizeof sheet);
+  }
   PutAsset(6, Add({0, 0, 0, 0}));
   const uint32_t sheet = Add(Raw(std::vector<uint8_t>(kMapUiSheetBytes, 0xA5)));
   for (uint32_t language = 0; language < 8; ++language) Put(kMapUiSheets + 4 * language, &sheet, 4);
@@ -145,6 +158,21 @@ void StoreExtraMap() {
   WriteSaveRam(block.data(), GetSaveBlockAddress(kExtraMapBlock), static_cast<int>(block.size()));
 }
 
+// Bonus rows no game writes: a label running into the next record with no
+// zero, a kind past the songs, new song bonuses; the heard songs half set.
+void StoreHostileBonusRows() {
+  uint8_t block[kBonusRecordBytes + 2] = {};
+  for (int k = 0; k < kBonusRecordCount; ++k) {
+    uint8_t* record = block + k * kBonusRecordSize;
+    record[0] = static_cast<uint8_t>(1 + k % 3);
+    record[1] = static_cast<uint8_t>(k % 2 ? 9 : k % 5);
+    record[2] = static_cast<uint8_t>(150 + k);
+    std::memset(record + 3, 'A' + k, kBonusLabelBytes);
+  }
+  WriteSaveAuxRecord(block);
+  for (int song = 0; song < 256; song += 2) SetUnlockRecordBit(nullptr, song);
+}
+
 void BuildBaseImage() {
   ProbeSaveRam();
   InitSaveRamFirstTime();
@@ -167,6 +195,7 @@ void BuildBaseImage() {
   gPlayState.packedWord[2] = 7 << 5;  // extra-map id 7 in packed bits 21-30
   SaveSuspendedGame(3);
   StoreExtraMap();
+  StoreHostileBonusRows();
   gBaseImage.assign(ConsoleAddress<uint8_t>(kSaveRamBase),
                     ConsoleAddress<uint8_t>(kSaveRamBase) + kSaveRamSize);
 }
@@ -185,6 +214,11 @@ void FixChecksums() {
     info.checksum = SumAndXorHalfwords(Image(info.offset), info.size);
     std::memcpy(Image(kSaveBlockTableOffset + 16 * index), &info, sizeof info);
   }
+  // The bonus block and the heard songs, so that damage reaches their readers.
+  const uint16_t bonusSum = SumPlusXorHalfwords(Image(kBonusRecordsOffset), 160);
+  std::memcpy(Image(kBonusRecordsOffset + 320), &bonusSum, 2);
+  const uint16_t songsSum = SumPlusXorHalfwords(Image(kHeardSongsOffset), 16);
+  std::memcpy(Image(kHeardSongsOffset + 32), &songsSum, 2);
   uint8_t* block = Image(0x7400);
   uint16_t length;
   std::memcpy(&length, block + 4, 2);
@@ -284,7 +318,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadSuspendPlayState(3, &state);
   IsExtraMapBlockValid();
 
+  // The file menu's readers: the panels, the suspend's slot, the entries
+  // and each slot's leader.
+  SaveMenuState menu{};
+  menu.resumeState = kResumeOffered;
+  for (int entry = 0; entry <= 3; ++entry) ReadSaveSlotHeader(entry, &menu);
+  BuildTitleMenuEntries(&menu);
+  for (int entry = 0; entry < 3; ++entry) {
+    if (ReadSaveSlotLeaderInfo(entry) == 0) continue;
+    GetSaveSlotLocationName();
+    GetSaveSlotLeaderLevel();
+  }
+
   if (IsSaveBlockInPlace(slot, kSaveKindGameSlot)) LoadGame(slot);
+
+  // The extras' readers on the loaded game: the bonus list with its
+  // recipients, the sound room's songs, the slots' marks and the suspend's
+  // owner.
+  int extrasCount = 0;
+  BuildExtrasBits(&extrasCount);
+  for (int entry = 0; entry < 3; ++entry) ReadSlotMarks(entry);
+  ReadSuspendOwnerSlot();
+  LoadBonusList();
+  for (uint32_t row = 0; row < gBonusListLength; ++row) {
+    char label[kBonusLabelBytes + 1];
+    CopyBonusLabel(BonusRecordOf(static_cast<int>(row)), label);
+    BonusRowColor(static_cast<int>(row));
+  }
+  BonusClaimState claim{};
+  BuildRecipientList(&claim);
+  SoundRoomState room{};
+  BuildSoundRoomList(&room);
+  ShuffleSoundRoomPlaylist(&room);
+
   if (IsSuspendSaveValid(3)) LoadSuspendedGame(3);
   LoadExtraMapBlock();
 

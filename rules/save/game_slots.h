@@ -60,6 +60,7 @@ void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit);
 void CopyGameSlot(int from, int to);  // the copy keeps the old slot number
 // Erases a game slot, and the suspend save when it belongs to that slot.
 void SelectValidSuspendBlock(int slot);
+inline void EraseGameSlot(int slot) { SelectValidSuspendBlock(slot); }
 
 bool ReadSavedPlayState(int entry, PlayState* out);  // false when the slot is not valid
 bool ReadSavedWorldMapState(int entry, uint8_t out[34]);

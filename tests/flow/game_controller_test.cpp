@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ class GameCtrlTest : public EventTest {
     notBuilt.ClearCalls();
     notBuilt.ForgetAnswers();
     releases_ = 0;
+    pickers = 0;
+    fileMenuChoice = {};
   }
 
   void TearDown() override {
@@ -86,6 +89,7 @@ class GameCtrlTest : public EventTest {
   // Until the chapter end's release is built, its stand-in's calls are
   // played here: the battle map ends and the controller goes on.
   void PlayChapterEndReleases() {
+    ServeFileScreens();
     while (notBuilt.CountOf("EndGameCtrlWait") > releases_) {
       ++releases_;
       Proc* loop = ProcFindByScript(kBattleMapMainScript);
@@ -108,7 +112,31 @@ class GameCtrlTest : public EventTest {
     return std::nullopt;
   }
 
+  // The file screens answered in place of the player: a save-slot picker
+  // saves into the game's own slot; the title's file menu does what the
+  // test set and hands its action back.
+  void ServeFileScreens() {
+    if (Proc* picker = ProcFindByScript(kSaveSlotPickerScript)) {
+      ++pickers;
+      SaveGame(gPlayState.slot);
+      ProcTerminate(picker);
+    }
+    Proc* menu = ProcFindByScript(kTitleSaveMenuScript);
+    if (menu && fileMenuChoice) {
+      fileMenuChoice();
+      ProcTerminate(menu);
+    }
+  }
+  void ChooseInFileMenu(int action, std::function<void()> effect = {}) {
+    fileMenuChoice = [action, effect] {
+      if (effect) effect();
+      SetGameCtrlNextAction(action);
+    };
+  }
+
   NotBuiltRecorder notBuilt;
+  int pickers = 0;
+  std::function<void()> fileMenuChoice;
 
  private:
   int releases_ = 0;
@@ -218,7 +246,7 @@ TEST_F(GameCtrlTest, FileMenuCodesWithoutAJumpLeadIntoTheChapterLoop) {
     SCOPED_TRACE(code);
     ProcSystemInit();
     gPlayState = {};
-    notBuilt.Answer("TitleSaveMenuChoice", {kTitleMenuCode, code});
+    ChooseInFileMenu(code);
     ControllerAt(5);
     ASSERT_TRUE(FramesUntil([&] { return Label() == 7; }, 4));
     EXPECT_EQ(State()->nextAction, code);
@@ -227,6 +255,10 @@ TEST_F(GameCtrlTest, FileMenuCodesWithoutAJumpLeadIntoTheChapterLoop) {
 }
 
 // The file menu's choices as the controller takes them up.
+constexpr int kFileMenuNewGame = 0;
+constexpr int kFileMenuContinue = 1;
+constexpr int kFileMenuCode = 2;
+
 TEST_F(GameCtrlTest, FileMenuChoicesLeadOn) {
   struct Case {
     const char* name;
@@ -236,32 +268,36 @@ TEST_F(GameCtrlTest, FileMenuChoicesLeadOn) {
     int label;  // where the controller first rests after the choice
   };
   const Case cases[] = {
-      {"new game in slot 1", kTitleMenuNewGame, 1, 0, 7},
-      {"continue slot 0", kTitleMenuContinue, 0, 1, 7},
-      {"continue slot 2", kTitleMenuContinue, 2, 3, 7},
-      {"resume", kTitleMenuResume, 0, 4, 8},
-      {"back", kTitleMenuBack, 0, 5, 26},
-      {"extra map: label 14 yields before 10", kTitleMenuCode, 7, 7, 10},
-      {"post-game map", kTitleMenuCode, 12, 12, 7},
+      {"new game in slot 1", kFileMenuNewGame, 1, 0, 7},
+      {"continue slot 0", kFileMenuContinue, 0, 1, 7},
+      {"continue slot 2", kFileMenuContinue, 2, 3, 7},
+      {"resume", kFileMenuCode, 4, 4, 8},
+      {"back", kFileMenuCode, 5, 5, 26},
+      {"extra map: label 14 yields before 10", kFileMenuCode, 7, 7, 10},
+      {"post-game map", kFileMenuCode, 12, 12, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     gPlayState = {};
     notBuilt.ClearCalls();
-    notBuilt.Answer("TitleSaveMenuChoice", {c.kind, c.slot});
+    switch (c.kind) {
+      case kFileMenuNewGame: ChooseInFileMenu(0, [&] { InitNewGameSave(c.slot, false, 0, -1); }); break;
+      case kFileMenuContinue: ChooseInFileMenu(c.slot + 1, [&] { LoadGame(c.slot); }); break;
+      default: ChooseInFileMenu(c.nextAction); break;
+    }
     ControllerAt(5);
     ASSERT_TRUE(FramesUntil([&] { return Label() != 5; }, 4));
     EXPECT_EQ(State()->nextAction, c.nextAction);
     EXPECT_EQ(Label(), c.label);
-    if (c.kind == kTitleMenuNewGame) {
+    if (c.kind == kFileMenuNewGame) {
       EXPECT_EQ(gPlayState.slot, c.slot);
     }
   }
 }
 
 TEST_F(GameCtrlTest, TheLinkArenaReturnsToTheFileMenu) {
-  notBuilt.Answer("TitleSaveMenuChoice", {kTitleMenuCode, 6});
+  ChooseInFileMenu(6);
   ControllerAt(5);
   ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf("StartLinkArena") == 1; }, 4));
   ASSERT_TRUE(FramesUntil([&] { return Label() == 5; }, 4));
@@ -505,7 +541,7 @@ class ChapterLoopTest : public GameCtrlTest {
 TEST_F(ChapterLoopTest, BackToTheTitle) {
   PlayChapterEndingWith(0, 0);
   EXPECT_TRUE(FramesUntil([&] { return Label() == 26; }, 4)) << "the title";
-  EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 0);
+  EXPECT_EQ(pickers, 0);
   EXPECT_EQ(gPlayState.chapter, 0);
 }
 
@@ -529,17 +565,20 @@ TEST_F(ChapterLoopTest, OnToChapter56ThroughTheWorldMapWithoutASave) {
       FramesUntil([&] { return controller->holdCount != 0 && ProcFindByScript(kBattleMapMainScript); }));
   EXPECT_EQ(Label(), 9) << "held before the chapter's end";
   EXPECT_EQ(gPlayState.chapter, 56);
-  EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 0);
+  EXPECT_EQ(pickers, 0);
   EXPECT_FALSE(Saved(56));
 }
 
 TEST_F(ChapterLoopTest, ADirectNextChapterIsSavedAndStartsAtOnce) {
   Proc* controller = PlayChapterEndingWith(2, 2);
+  // The save picker keeps the chapter while the play stands on the world
+  // map's phase; elsewhere it takes the chapter of the world map's next node.
+  gPlayState.eventPending[0] = 4 << 1;
   ASSERT_TRUE(
       FramesUntil([&] { return controller->holdCount != 0 && ProcFindByScript(kBattleMapMainScript); }));
   EXPECT_EQ(Label(), 6);
   EXPECT_EQ(gPlayState.chapter, 2);
-  EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 1);
+  EXPECT_EQ(pickers, 1);
   EXPECT_TRUE(Saved(2));
   EXPECT_FALSE(IsWorldMapMainActive());
 }
@@ -571,7 +610,7 @@ TEST_F(ChapterLoopTest, TheGameEndSavesThePlayThroughAndPlaysTheEnding) {
     StderrCapture capture;
     PlayChapterEndingWith(4, 0);
     ASSERT_TRUE(FramesUntil([&] { return ProcFindByScript(kEndingFinalScreenScript) != nullptr; }));
-    EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 1);
+    EXPECT_EQ(pickers, 1);
     EXPECT_TRUE(gPlayState.flags & kPlayStateCompleted);
     EXPECT_TRUE(Saved(0)) << "the cleared game";
     EXPECT_GT(CountHeaderClearMarks(), 0);
@@ -728,7 +767,7 @@ TEST_F(EndingRunTest, TheEndingPlaysThroughAndWithTheCompletedMarkItsSkipsMatchT
   ASSERT_EQ(Label(), 26) << firstTime;
   EXPECT_TRUE(HasCompletedGameMark());
   EXPECT_TRUE(EventFlagIsSet(132));
-  EXPECT_EQ(notBuilt.CountOf("StartSaveSlotPicker"), 1);
+  EXPECT_EQ(pickers, 1);
   // A second play-through ends with the game completed once already.
   SetUp();
   SetHeaderCompletionBit();

@@ -30,6 +30,7 @@
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
 #include "screens/unit_list.h"
+#include "screens/save_menu.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/idle_world_map_main.h"
 #include "tests/harness/not_built_recorder.h"
@@ -484,7 +485,7 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
       {kWorldMapLabelUnitList, nullptr, kWorldMapLabelFreeCursor, kUnitListWorldMapScript},
       {kWorldMapLabelGuide, "StartGuideScreenFromWorldMap", kWorldMapLabelFreeCursor},
       {kWorldMapLabelStatus, nullptr, kWorldMapLabelFreeCursor},
-      {kWorldMapLabelSave, "StartSaveSlotPicker", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelSave, "", kWorldMapLabelFreeCursor},
       {kWorldMapLabelArmory, "StartPrepItems", kWorldMapLabelNodeMenu},
       {kWorldMapLabelItems, "StartPrepItems", kWorldMapLabelNodeMenu},
   };
@@ -500,7 +501,13 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
     ASSERT_TRUE(FramesUntil(AtFreeCursor, 80));
     Proc* main = FindWorldMapMainProc();
     ProcGotoLabel(main, static_cast<int16_t>(c.label));  // as the menus' items send it
-    if (c.opens != nullptr) {
+    if (c.label == kWorldMapLabelSave) {
+      // The picker opens; B backs out of it.
+      ASSERT_TRUE(FramesUntil([] { return ProcFindByScript(kSaveSlotPickerScript) != nullptr; }, 80));
+      for (int frame = 0; frame < 200 && ProcFindByScript(kSaveSlotPickerScript); ++frame)
+        Frame(frame % 2 ? kKeyB : 0);
+      ASSERT_EQ(ProcFindByScript(kSaveSlotPickerScript), nullptr) << "the picker ended";
+    } else if (c.opens != nullptr) {
       ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf(c.opens) == 1; }, 80)) << "the screen opened";
     } else if (c.screen != nullptr) {
       ASSERT_TRUE(FramesUntil([&] { return ProcFindByScript(c.screen) != nullptr; }, 80))

@@ -1,9 +1,11 @@
 // The main road, headless, from power-on: the language choice, the boot
-// screens, the opening skipped with B, the title, a new game from the file menu, the intro, the world
-// map (whose story scene leaves at once for chapter 0), two turns of
-// chapter 0 whose second turn's event ends it, the save, chapter 2 started
+// screens, the opening skipped with B, the title, a new game from the file
+// menu (mode 0, slot 0), the intro, the world map (whose story scene leaves
+// at once for chapter 0), two turns of chapter 0 whose second turn's event
+// ends it, the save in the slot picker, chapter 2 started
 // at once, an action that writes a suspend save, a soft reset, the way back
-// through the language choice, boot screens, opening and title to the resume, and
+// through the language choice, boot screens, opening and title to the file
+// menu's resume, and
 // the keys that remain. The whole game runs as the program runs it, its
 // keys read from the key register. What the log shows (frame, controller
 // label, its blocking child, next action, chapter, phase, turn, game saves,
@@ -26,6 +28,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
 #include "engine/ui/menu.h"
 #include "flow/boot_screens.h"
 #include "flow/game_controller.h"
@@ -43,6 +46,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/language_select.h"
+#include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
@@ -70,6 +74,9 @@ enum class Wait {
   kIdle,        // the player phase's free cursor, settled, the camera still
   kDestination,
   kMenu,
+  kFileList,   // the file menu's main list, taking keys
+  kModes,      // the new-game mode choice, taking keys
+  kFileSlots,  // the file menu's or the picker's slot list, taking keys
 };
 
 // One step of play: a note for the log, a wait, the map cursor walked to a
@@ -94,19 +101,52 @@ std::vector<Step> ToTheTitle() {
   };
 }
 
+// The file menu on a blank save memory: new game, mode 0, slot 0.
+std::vector<Step> NewGameFromTheFileMenu() {
+  return {
+      {"A on new game", Wait::kFileList, -1, -1, Tap(kKeyA)},
+      {"A on mode 0", Wait::kModes, -1, -1, Tap(kKeyA)},
+      {"A on slot 0", Wait::kFileSlots, -1, -1, Tap(kKeyA)},
+  };
+}
+
+// The file menu after the reset: resume is its first entry.
+std::vector<Step> ResumeFromTheFileMenu() {
+  return {
+      {"A on resume", Wait::kFileList, -1, -1, Tap(kKeyA)},
+      {"A on the suspended game's slot", Wait::kFileSlots, -1, -1, Tap(kKeyA)},
+  };
+}
+
+// The picker after chapter 0: A opens the prompt on the last slot, A saves.
+std::vector<Step> SaveInThePicker() {
+  return {
+      {"the picker: A on slot 0", Wait::kFileSlots, -1, -1, Tap(kKeyA)},
+      {"A on yes saves", Wait::kFileSlots, -1, -1, Tap(kKeyA)},
+  };
+}
+
 // From the title's Start to the suspend save in chapter 2.
 std::vector<Step> ToTheSuspend() {
-  return {
+  std::vector<Step> steps = NewGameFromTheFileMenu();
+  const std::vector<Step> chapter0 = {
       {"chapter 0: select unit 1", Wait::kIdle, 2, 3, Tap(kKeyA)},
       {"move it two tiles right", Wait::kDestination, 4, 3, Tap(kKeyA)},
       {"Wait", Wait::kMenu, -1, -1, MainRoadLastEntry()},
       {"select unit 2", Wait::kIdle, 3, 6, Tap(kKeyA)},
       {"move it down and right", Wait::kDestination, 5, 7, Tap(kKeyA)},
       {"Wait; the phase ends, turn 2 ends the chapter", Wait::kMenu, -1, -1, MainRoadLastEntry()},
+  };
+  steps.insert(steps.end(), chapter0.begin(), chapter0.end());
+  const std::vector<Step> save = SaveInThePicker();
+  steps.insert(steps.end(), save.begin(), save.end());
+  const std::vector<Step> chapter2 = {
       {"chapter 2: select unit 1", Wait::kIdle, 4, 4, Tap(kKeyA)},
       {"move it two tiles right", Wait::kDestination, 6, 4, Tap(kKeyA)},
       {"Wait writes a suspend save", Wait::kMenu, -1, -1, MainRoadLastEntry()},
   };
+  steps.insert(steps.end(), chapter2.begin(), chapter2.end());
+  return steps;
 }
 
 std::vector<Step> TheRest() {
@@ -269,8 +309,21 @@ class MainRoadTest : public ConsoleTest {
       case Wait::kDestination:
         return recorder_->PhaseRoutineName() == "destination" && MainRoadMapCursorSettled();
       case Wait::kMenu: return FindMenu() != nullptr;
+      case Wait::kFileList: return FileMenuTakesKeys(kSaveMenuLabelMainList);
+      case Wait::kFileSlots: return FileMenuTakesKeys(kSaveMenuLabelSlotList);
+      case Wait::kModes: {
+        Proc* modes = ProcFindByScript(kNewGameModeScript);
+        return modes && modes->routine == NewGameModeInput;
+      }
     }
     return false;
+  }
+
+  static bool FileMenuTakesKeys(int state) {
+    Proc* menu = FindTitleSaveMenu();
+    if (!menu || !menu->routine || IsBrightnessFadeInRunning()) return false;
+    const SaveMenuState* s = SaveMenuStateOf(menu);
+    return s->screenState == state && s->animCounter == 0;
   }
 
   // Frames until `done`; fails the test on the limit.
@@ -326,13 +379,13 @@ class MainRoadTest : public ConsoleTest {
 TEST_F(MainRoadTest, FromPowerOnThroughAResumeMatchesThePinnedLogAndEndsAsWithoutTheReset) {
   PowerOn();
   ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
-  Note("the file menu starts a new game in slot 0; the intro plays");
+  Note("the file menu starts a new game in mode 0 in slot 0; the intro plays");
   ASSERT_NO_FATAL_FAILURE(Play(ToTheSuspend()));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the save"));
   ASSERT_NO_FATAL_FAILURE(SoftReset());
   ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
-  notBuilt_.Answer("TitleSaveMenuChoice", {kTitleMenuResume, 0});
   Note("the file menu resumes the suspended chapter");
+  ASSERT_NO_FATAL_FAILURE(Play(ResumeFromTheFileMenu()));
   ASSERT_NO_FATAL_FAILURE(Play(TheRest()));
   ASSERT_NO_FATAL_FAILURE(RunToTheNextTurn());
   const std::string log = log_;
@@ -342,7 +395,6 @@ TEST_F(MainRoadTest, FromPowerOnThroughAResumeMatchesThePinnedLogAndEndsAsWithou
   ASSERT_NO_FATAL_FAILURE(ExpectMatchesGolden("game", "main_road.log", log));
 
   // The same keys without the reset and the way back to the resume.
-  notBuilt_.ForgetAnswers();
   ResetGameState();
   Reg16(kRegWaitControl) = 0;
   PowerOn();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
 #include "events/event_flags.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
@@ -44,6 +45,9 @@ void SaveImageBuilder::FillRecords(const SaveSlotPlan& plan) {
   gPlayState.turn = static_cast<uint16_t>(plan.turn);
   gPlayState.gold = plan.gold;
   gPlayState.gameOptions = plan.options;
+  gPlayState.route = plan.route;
+  gPlayState.flags = plan.flags;
+  PlayFrameCounter() = plan.clock;
   PutUnits(plan.characters);
   for (int flag : plan.permanentFlags) RaiseEventFlag(flag);
 }

@@ -25,6 +25,9 @@ struct SaveSlotPlan {
   int turn = 1;
   uint32_t gold = 0;
   uint32_t options = 0;
+  uint8_t route = 0;
+  uint8_t flags = 0;                // the play state's flags byte
+  uint32_t clock = 0;               // play time in frames
   std::vector<int> characters;      // player units from slot 1, by character number; class 1
   std::vector<int> permanentFlags;  // 101 and above
 };

@@ -1,0 +1,600 @@
+// The save-file menu's drawing: "savedraw" and "savedrawcursor", the wave
+// background through the per-line scanline table, and the sparks.
+#include "screens/save_menu_drawing.h"
+
+#include <cstring>
+
+#include "data/save_menu_data.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/play_clock.h"
+#include "engine/core/play_state.h"
+#include "engine/core/random.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/palette.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
+#include "engine/ui/common.h"
+#include "events/chapter_title.h"
+#include "port/core/io_registers.h"
+#include "screens/save_menu.h"
+
+SparkRecord gSparks[kSparkCount];
+static_assert(std::size(gSparks) == 20);
+
+namespace {
+
+constexpr int kScanlineVisibleLines = 160;
+constexpr int kLastVisibleLine = 159;
+constexpr int kScanlineLinesPerFrame = 228;
+constexpr uint32_t kBg2HOffsetRegister = kIoBase + kRegBgOffset + 8;
+constexpr int kWaveLineStep = 12;
+constexpr int kWaveScale = 10923;
+constexpr int kWaveShift = 23;
+constexpr int kWaveWrap = 512;
+
+// Sprite layers and tiles of the menu's pictures (their arrangement is ours).
+constexpr int kMenuLayer = 4;
+constexpr int kSaveSparkLayer = 14;
+constexpr int kFrameTile = 0x000;
+constexpr int kEntryLabelTile = 0x200;  // 16 tiles an entry kind
+constexpr int kExtrasLabelTile = 0x280;
+constexpr int kPanelTile = 0x100;
+constexpr int kTopBarTile = 0x040;
+constexpr int kResumeStaticMarkerTile = 0x060;
+constexpr int kBigDigitTile = 0x070;  // two tiles a digit
+constexpr int kSmallDigitTile = 0x090;
+constexpr int kColonTile = 0x09A;
+constexpr int kSmallColonTile = 0x09B;
+constexpr int kClockLabelTile = 0x09C;
+constexpr int kPromptTile = 0x0A0;
+constexpr int kHandTile = 0x0C0;
+constexpr int kSparkTile = 0x0C8;
+constexpr int kResumeMarkerTile = 0x3140;
+constexpr uint32_t kResumeMarkerAnim = 0x08AFA2B4;
+constexpr uint32_t kHardPulseSelectedA = 0x08A99872;
+constexpr uint32_t kHardPulseSelectedB = 0x08A99892;
+constexpr uint32_t kHardPulseOtherA = 0x08A99972;
+constexpr uint32_t kHardPulseOtherB = 0x08A99992;
+constexpr int kHardPulseColours = 7;
+constexpr int kFirstSlotObjectPalette = 10;
+constexpr int kTitlePlateTile = 2752;
+constexpr int kSlotTitleTiles[3] = {2880, 2944, 3008};
+
+constexpr uint32_t kPanelLabelVram = ObjTileAddress(0x100);
+
+// A slot panel: two 64 by 32 sprites; in the slot action the acting
+// panel's pair carries the affine flag and its slot's affine group.
+constexpr uint16_t kAttr0Wide = 0x4000;
+constexpr uint16_t kAttr0Affine = 0x0100;
+constexpr uint16_t kAttr1Size64x32 = 3 << 14;
+constexpr uint16_t PanelList(int group, bool affine, int part) {
+  return part == 0 ? static_cast<uint16_t>(kAttr0Wide | (affine ? kAttr0Affine : 0))
+                   : static_cast<uint16_t>(kAttr1Size64x32 | (affine ? group << 9 : 0));
+}
+constexpr uint16_t kPanelLists[2][3][4] = {
+    {{1, PanelList(0, false, 0), PanelList(0, false, 1), 0},
+     {1, PanelList(1, false, 0), PanelList(1, false, 1), 0},
+     {1, PanelList(2, false, 0), PanelList(2, false, 1), 0}},
+    {{1, PanelList(0, true, 0), PanelList(0, true, 1), 0},
+     {1, PanelList(1, true, 0), PanelList(1, true, 1), 0},
+     {1, PanelList(2, true, 0), PanelList(2, true, 1), 0}},
+};
+
+struct SaveDrawState {
+  uint8_t visible;
+  uint16_t frame;
+  Proc* cursorProc;
+  uint8_t lastSlot;
+  WaveCounters wave;
+};
+
+struct SaveCursorState {
+  uint16_t frame;
+  uint8_t smoothing;
+  int16_t targetX, targetY;
+  int16_t previousX, previousY;
+  uint8_t handShown;
+  uint8_t singleHand;
+  int16_t sourceY;
+  uint8_t sourceShown;
+};
+
+SaveDrawState* DrawStateOf(Proc* proc) { return ProcUserArea<SaveDrawState>(proc); }
+SaveCursorState* CursorStateOf(Proc* proc) { return ProcUserArea<SaveCursorState>(proc); }
+
+uint16_t Attr(int palette, int tile) { return static_cast<uint16_t>(palette << 12 | (tile & 0x3FF)); }
+
+void Sprite(int layer, int x, int y, SpritePiece piece, int palette, int tile, int flips = kFlipNone) {
+  QueueSprite(layer, x, y, SpritePieceList(piece, flips), Attr(palette, tile));
+}
+
+uint16_t BlendChannelwise(uint16_t a, uint16_t b, int w) {
+  uint16_t out = 0;
+  for (int shift = 0; shift < 15; shift += 5) {
+    const int ca = a >> shift & 31;
+    const int cb = b >> shift & 31;
+    out = static_cast<uint16_t>(out | ((ca * w + cb * (16 - w)) / 16) << shift);
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- Scanline table ----
+
+void SetSaveBackgroundLineEffect(ScanlineTable* table) {
+  ScanlineTablePointer() = table;
+  table->mode[0] = 0;
+  for (int c = 0; c < kScanlineChannels; ++c) table->pendingTarget[c] = table->activeTarget[c] = nullptr;
+  table->mode[1] = table->mode[2] = 0;
+  table->current = table->shown = table->activeThisFrame = table->enabled = 0;
+  ClearHBlankHook();
+  SetHBlankHookA(ScanlineHBlankHook);
+}
+
+void ClearSaveBackgroundLineEffect(Proc*) {
+  ClearHBlankHook();
+  ScanlineTable* table = SaveMenuScanlineTable();
+  std::memset(table->lines, 0, sizeof table->lines);
+  table->enabled = 0;
+}
+
+void RunScanlineHook(ScanlineTable* table, int line) {
+  const int next = line == kScanlineLinesPerFrame - 1 ? 0 : line + 1;
+  if (next >= kScanlineVisibleLines) {
+    if (line != kLastVisibleLine) return;
+    if (table->enabled) {
+      table->activeThisFrame = 1;
+      table->shown = table->current & 1;
+      for (int c = 0; c < kScanlineChannels; ++c) table->activeTarget[c] = table->pendingTarget[c];
+    } else {
+      table->activeThisFrame = 0;
+    }
+    return;
+  }
+  if (!table->activeThisFrame) return;
+  const uint16_t(&buffer)[kScanlineChannels][160] = table->lines[table->shown & 1];
+  for (int c = 0; c < kScanlineChannels; ++c)
+    if (table->activeTarget[c]) *table->activeTarget[c] = buffer[c][next];
+}
+
+void ScanlineHBlankHook() {
+  ScanlineTable* table = ScanlineTablePointer();
+  if (table) RunScanlineHook(table, Reg16(kRegLineCounter));
+}
+
+uint16_t* ScanlineWriteBuffer(int channel, int back) {
+  ScanlineTable* table = ScanlineTablePointer();
+  return table->lines[(table->current ^ back) & 1][channel];
+}
+
+void SwapScanlineBuffers() { ScanlineTablePointer()->current ^= 1; }
+void SetScanlineTarget(int channel, uint16_t* target) {
+  ScanlineTablePointer()->pendingTarget[channel] = target;
+}
+void ClearScanlineTarget(int channel) { ScanlineTablePointer()->pendingTarget[channel] = nullptr; }
+
+// ---- Wave ----
+
+int WaveLineOffset(int scrollX, int scrollY, int line) {
+  const int base = scrollX / 8;
+  const int phase = (scrollY / 8) % 256;
+  const int sine = RomSineTable()[(phase + kWaveLineStep * line) % 256];
+  const int value = static_cast<int>(static_cast<int64_t>(sine) * kWaveScale / (1 << kWaveShift)) + base;
+  return ((value % kWaveWrap) + kWaveWrap) % kWaveWrap;
+}
+
+void StepSaveMenuWave(WaveCounters* counters) {
+  counters->scrollX = static_cast<uint16_t>(counters->scrollX + 1);
+  counters->scrollY = static_cast<uint16_t>(counters->scrollY + 2);
+  ScanlineTable* table = ScanlineTablePointer();
+  if (!table) return;
+  table->pendingTarget[0] = ConsoleAddress<uint16_t>(kBg2HOffsetRegister);
+  uint16_t* lines = ScanlineWriteBuffer(0, 1);
+  for (int line = 0; line < kScanlineVisibleLines; ++line)
+    lines[line] = static_cast<uint16_t>(WaveLineOffset(counters->scrollX, counters->scrollY, line));
+  SetBgScroll(2, (counters->scrollX / 8) % kWaveWrap, (counters->scrollY / 8) % 256);
+  SwapScanlineBuffers();
+  table->enabled = 1;
+}
+
+namespace {
+
+struct WaveBackgroundState {
+  WaveCounters wave;
+};
+
+void WaveBackgroundInit(Proc* proc) {
+  ProcUserArea<WaveBackgroundState>(proc)->wave = {};
+  SetSaveBackgroundLineEffect(SaveMenuScanlineTable());
+}
+
+void WaveBackgroundStep(Proc* proc) { StepSaveMenuWave(&ProcUserArea<WaveBackgroundState>(proc)->wave); }
+
+const ProcCommand kWaveBackgroundScript[] = {
+    ProcCmdSetOnEnd(ClearSaveBackgroundLineEffect),
+    ProcCmdCall(WaveBackgroundInit),
+    ProcCmdSetRoutine(WaveBackgroundStep),
+    ProcCmdEnd(),
+};
+
+}  // namespace
+
+void StartSaveMenuBackground() { ProcSpawn(kWaveBackgroundScript, 3); }
+
+void EndSaveMenuBackground() {
+  ProcTerminateAllByScript(kWaveBackgroundScript);
+  ClearHBlankHook();
+}
+
+// ---- Graphics and palettes ----
+
+namespace {
+
+void* BgTileData(int bg, uint32_t offset) {
+  return ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg)) + offset);
+}
+
+}  // namespace
+
+void LoadSaveMenuGraphics() {
+  for (const SaveMenuPaletteLoad& load : kSaveMenuPalettes)
+    LoadPaletteData(ConsoleAddress<const void>(load.source), load.offset, load.bytes);
+  Decompress(ConsoleAddress<const void>(kSaveBackdropTilesRom), BgTileData(3, 0));
+  Decompress(ConsoleAddress<const void>(kSaveFrameTilesRom), BgTileData(2, kSaveFrameTileOffset));
+  if (IsInstalledRomRange(kSaveBackdropMapRom, 2))
+    CopyTileBlockWithBase(BgMapBuffer(3), ConsoleAddress<const uint8_t>(kSaveBackdropMapRom),
+                          kSaveBackdropMapBase);
+  uint8_t* work = SharedWorkBuffer();
+  // A map the ROM lacks leaves a blank 1 by 1 block.
+  work[0] = work[1] = work[2] = work[3] = 0;
+  Decompress(ConsoleAddress<const void>(kSaveFrameMapRom), work);
+  CopyTileBlockWithBase(BgMapBuffer(2), work, kSaveFrameMapBase);
+  const uint32_t sheet = ConsoleAddress<const uint32_t>(kSaveMenuPanelLabelSheets)[TextLanguage()];
+  if (IsInstalledRomRange(sheet, 4))
+    Decompress(ConsoleAddress<const void>(sheet), ConsoleAddress<void>(kPanelLabelVram));
+  RequestBgMapUpload(0xC);
+  // The display was left dark by the menu's reset; the fade-in brings it up.
+  ShowAllLayers();
+}
+
+void LoadSlotTitleImages(const SaveMenuState* menu) {
+  LoadChapterTitlePlate(kTitlePlateTile);
+  for (int slot = 0; slot < 3; ++slot) LoadChapterTitleImage(kSlotTitleTiles[slot], menu->slotTitle[slot]);
+}
+
+int SlotPanelPaletteVariant(uint8_t flags, uint8_t route, uint32_t options, bool selected) {
+  int v = flags & kPlayStateHard ? 4 : 0;
+  if (options & kOptionDifficulty)
+    v += route == 3 ? 0x40 : 0x20;
+  else if (route == 1)
+    v += 0x10;
+  else if (route == 2)
+    v += 0x20;
+  else if (route == 3)
+    v += 0x40;
+  return v + (selected ? 0 : 2);
+}
+
+void DrawSlotPanelPalettes(int selected) {
+  for (int i = 0; i < 3; ++i) {
+    const SaveSlotPanelInfo& info = gSaveSlotPanelInfo[i];
+    const int v = SlotPanelPaletteVariant(info.flags, info.route, info.options, i == selected);
+    LoadChapterTitlePalette(v + 1, 16 + kFirstSlotObjectPalette + 2 * i);
+    LoadChapterTitlePalette(v, 16 + kFirstSlotObjectPalette + 2 * i + 1);
+  }
+  RequestPaletteUpload();
+}
+
+void PulseHardModePanels(int frame, int selected) {
+  int w = (frame / 2) % 32;
+  if (w > 16) w = 16 - (frame / 2) % 16;
+  for (int i = 0; i < 3; ++i) {
+    if (!(gSaveSlotPanelInfo[i].flags & kPlayStateHard)) continue;
+    const bool lit = i == selected;
+    const uint16_t* a = ConsoleAddress<const uint16_t>(lit ? kHardPulseSelectedA : kHardPulseOtherA);
+    const uint16_t* b = ConsoleAddress<const uint16_t>(lit ? kHardPulseSelectedB : kHardPulseOtherB);
+    uint16_t* colours = gPaletteBuffer + 16 * (16 + kFirstSlotObjectPalette + 2 * i) + 9;
+    for (int c = 0; c < kHardPulseColours; ++c) colours[c] = BlendChannelwise(a[c], b[c], w);
+  }
+  RequestPaletteUpload();
+}
+
+void CycleHighlightColour(int frame, int selected) {
+  const uint16_t colour = ConsoleAddress<const uint16_t>(kSaveMenuHighlightCycle)[(frame / 4) % 16];
+  gPaletteBuffer[16 * (16 + 1) + 1] = colour;
+  // With no slot under the cursor no panel is lit: its palette would lie
+  // past the sprite palettes.
+  if (selected >= 0 && selected < 3)
+    gPaletteBuffer[16 * (16 + kFirstSlotObjectPalette + 2 * selected) + 1] = colour;
+  RequestPaletteUpload();
+}
+
+void DrawSavePlayTime(const SaveMenuState* menu) {
+  uint32_t clock;
+  if ((menu->chosenEntry & 0xFF) == kEntryResume)
+    clock = menu->suspendClock;
+  else if (menu->slot < 3)
+    clock = menu->slotClock[menu->slot];
+  else
+    return;  // no slot, no clock
+  uint16_t hours, minutes, seconds;
+  SplitFramesToClock(clock, &hours, &minutes, &seconds);
+  const int y = (178 - ((menu->viewSlide * 9533) / 65536 % 64)) & 0xFF;
+  Sprite(kMenuLayer, 149, y - 14, kPiece16x8, 2, kClockLabelTile);
+  int x = 169;
+  int h = hours;
+  for (int digits = 0; digits < 3; ++digits) {
+    x -= 8;
+    Sprite(kMenuLayer, x, y - 8, kPiece8x16, 7, kBigDigitTile + 2 * (h % 10));
+    h /= 10;
+    if (h == 0) break;
+  }
+  Sprite(kMenuLayer, 177, y - 7, kPiece8x8, 7, kColonTile);
+  Sprite(kMenuLayer, 185, y - 8, kPiece8x16, 7, kBigDigitTile + 2 * (minutes / 10));
+  Sprite(kMenuLayer, 193, y - 8, kPiece8x16, 7, kBigDigitTile + 2 * (minutes % 10));
+  Sprite(kMenuLayer, 201, y + 1, kPiece8x8, 7, kSmallColonTile);
+  Sprite(kMenuLayer, 209, y, kPiece8x8, 7, kSmallDigitTile + seconds / 10);
+  Sprite(kMenuLayer, 217, y, kPiece8x8, 7, kSmallDigitTile + seconds % 10);
+}
+
+// ---- Sparks ----
+
+void ResetSparks() {
+  for (SparkRecord& spark : gSparks) spark = {};
+}
+
+void StepSparks(int frame) {
+  int alive = 0;
+  for (SparkRecord& spark : gSparks) {
+    if (!spark.active) continue;
+    spark.x += spark.vx;
+    spark.y += spark.vy;
+    if (frame % 4 == 0) {
+      spark.vx = static_cast<int16_t>(spark.vx + spark.ax);
+      spark.vy = static_cast<int16_t>(spark.vy + spark.ay);
+    }
+    const int px = spark.x / 12;
+    const int py = spark.y / 12;
+    if (px < -120 || px > 359 || py < -80 || py > 239) {
+      spark.active = 0;
+      continue;
+    }
+    ++alive;
+    if (spark.x >= -192 && spark.x <= 2975)
+      Sprite(kSaveSparkLayer, px & 0x1FF, py, kPiece8x8, 3, spark.y < 960 ? kSparkTile : kSparkTile + 1);
+  }
+  if (alive > 18) return;
+  for (SparkRecord& spark : gSparks) {
+    if (spark.active || NextSecondaryRandom() % 11 != 0) continue;
+    const int r17 = static_cast<int>(NextSecondaryRandom() % 17);
+    const int r31 = static_cast<int>(NextSecondaryRandom() % 31);
+    spark.x = 12 * (30 * r17 + r31) - 2880;
+    spark.y = 1920;
+    spark.vx = static_cast<int16_t>(6 + NextSecondaryRandom() % 7);
+    spark.vy = static_cast<int16_t>(-24 - static_cast<int>(NextSecondaryRandom() % 25));
+    spark.ax = static_cast<int8_t>(1 + NextSecondaryRandom() % 3);
+    spark.ay = 0;
+    spark.active = 1;
+  }
+}
+
+// ---- "savedraw" and "savedrawcursor" ----
+
+namespace {
+
+constexpr int8_t kHandBob[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+constexpr int kHandPairWidth = 156;
+constexpr int kListHandX = 26;
+constexpr int kSingleHandX = 4;
+constexpr int kSourceHandX = 6;
+
+void CursorStep(Proc* proc) {
+  SaveCursorState* c = CursorStateOf(proc);
+  const SaveDrawState* draw = DrawStateOf(proc->parent);
+  ++c->frame;
+  if (draw->visible && c->handShown) {
+    int x = c->targetX;
+    int y = c->targetY;
+    if (c->targetX != c->previousX || c->targetY != c->previousY) {
+      if (c->smoothing == 0) {
+        x = (c->previousX + c->targetX) / 2;
+        y = (c->previousY + c->targetY) / 2;
+        c->smoothing = 1;
+      } else {
+        c->previousX = c->targetX;
+        c->previousY = c->targetY;
+        c->smoothing = 0;
+      }
+    }
+    y += kHandBob[(c->frame / 8) % 8];
+    if (c->singleHand) {
+      Sprite(kMenuLayer, kSingleHandX, y, kPiece16x16, 0, kHandTile);
+    } else {
+      Sprite(kMenuLayer, x, y, kPiece16x16, 0, kHandTile);
+      Sprite(kMenuLayer, x + kHandPairWidth, y, kPiece16x16, 0, kHandTile, kFlipH);
+    }
+  }
+  if (draw->visible && c->sourceShown)
+    Sprite(kMenuLayer, kSourceHandX, c->sourceY, kPiece16x16, 0, kHandTile);
+  c->handShown = 0;
+  c->sourceShown = 0;
+}
+
+const ProcCommand kSaveDrawCursorScript[] = {
+    ProcCmdName("savedrawcursor"),
+    ProcCmdSetRoutine(CursorStep),
+    ProcCmdEnd(),
+};
+
+void SetMenuHandTarget(Proc* cursorProc, int x, int y, bool single) {
+  SaveCursorState* c = CursorStateOf(cursorProc);
+  c->targetX = static_cast<int16_t>(x);
+  c->targetY = static_cast<int16_t>(y);
+  c->singleHand = single;
+  c->handShown = 1;
+}
+
+int ListTop(int count) { return count < 6 ? 68 - count * 25 / 2 : 2; }
+
+void DrawMainList(Proc* drawProc, const SaveMenuState* menu) {
+  const int s = menu->viewSlide + menu->extrasListOffset;
+  if (s >= kSlideWidth) return;
+  const int y0 = ListTop(menu->entryCount);
+  for (int k = 0; k < menu->entryCount; ++k) {
+    const int entry = NthEntryBit(menu->entryBits, k);
+    const int y = y0 + 25 * k;
+    Sprite(kMenuLayer, (48 - s) & 0x1FF, y, kPiece32x16, k == menu->cursor ? 1 : 6, kFrameTile);
+    Sprite(kMenuLayer, (56 - s) & 0x1FF, y + 8, kPiece32x8, 4, kEntryLabelTile + 16 * EntryBitIndex(entry));
+  }
+  if (menu->screenState == kSaveMenuLabelMainList)
+    SetMenuHandTarget(DrawStateOf(drawProc)->cursorProc, kListHandX, y0 + 25 * menu->cursor - 12, false);
+}
+
+void DrawExtrasList(Proc* drawProc, const SaveMenuState* menu) {
+  const int offset = menu->extrasListOffset;
+  if (offset < 1 || offset > 439) return;
+  const int count = menu->extrasCount;
+  const int step = count == 7 ? 21 : 25;
+  const int y0 = count == 7 || 12 * count > 60 ? 2 : 68 - 12 * count;
+  for (int k = 0; k < count; ++k) {
+    const int extra = NthEntryBit(menu->extrasBits, k);
+    const int y = y0 + step * k;
+    Sprite(kMenuLayer, (268 - offset) & 0x1FF, y, kPiece32x16, k == menu->extrasCursor ? 1 : 6, kFrameTile);
+    Sprite(kMenuLayer, (276 - offset) & 0x1FF, y + 8, kPiece32x8, 4,
+           kExtrasLabelTile + 16 * EntryBitIndex(extra));
+  }
+  if (menu->screenState == kSaveMenuLabelExtrasList)
+    SetMenuHandTarget(DrawStateOf(drawProc)->cursorProc, kListHandX, y0 + step * menu->extrasCursor - 12,
+                      false);
+}
+
+void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
+  if (menu->viewSlide == 0) return;
+  DrawSavePlayTime(menu);
+  const int barY = (208 + 12 * menu->viewSlide * 9533 / (1 << 19)) % 256;
+  Sprite(kMenuLayer, 48, barY, kPiece32x16, 2, kTopBarTile);
+  const int label = menu->extrasListOffset != 0
+                        ? kExtrasLabelTile + (menu->extrasChoice == kExtraPostGameMap ? 16 : 0)
+                        : kEntryLabelTile + 16 * EntryBitIndex(menu->chosenEntry & 0xFF);
+  Sprite(kMenuLayer, 56, barY + 8, kPiece32x8, 4, label);
+  const int x = (248 - menu->viewSlide) & 0x1FF;
+  for (int slot = 0; slot < 3; ++slot) {
+    const bool affine = menu->screenState == kSaveMenuLabelSlotAction && slot == menu->slot;
+    const uint16_t* list = kPanelLists[affine][slot];
+    const int y = 32 + 32 * slot;
+    QueueSprite(kMenuLayer, x, y, list, Attr(kFirstSlotObjectPalette + 2 * slot, kPanelTile + 64 * slot));
+    QueueSprite(kMenuLayer, x, y + 8, list,
+                Attr(kFirstSlotObjectPalette + 2 * slot + 1, kPanelTile + 64 * slot + 8));
+  }
+  if (menu->suspendSlot < 3) {
+    const int markerY = 30 + 32 * menu->suspendSlot;
+    if (menu->resumeState == kResumeOffered) {
+      const bool resume = (menu->chosenEntry & 0xFF) == kEntryResume;
+      if (menu->resumeMarker)
+        SpriteAnimDisplay(menu->resumeMarker, resume ? 436 - menu->viewSlide : 320,
+                          48 + 32 * menu->suspendSlot);
+      if (!resume)
+        Sprite(kMenuLayer, (422 - menu->viewSlide) & 0x1FF, markerY, kPiece16x16, 5, kResumeStaticMarkerTile);
+    } else {
+      SaveMenuState* writable = SaveMenuStateOf(menuProc);
+      if (writable->resumeMarker) {
+        SpriteAnimFree(writable->resumeMarker);
+        writable->resumeMarker = nullptr;
+      }
+      Sprite(kMenuLayer, 202, markerY, kPiece16x16, 5 | 0, kResumeStaticMarkerTile);
+    }
+  }
+}
+
+void DrawSlotCursor(Proc* drawProc, const SaveMenuState* menu) {
+  const int state = menu->screenState;
+  if (state != kSaveMenuLabelSlotList && state != kSaveMenuLabelSlotAction) return;
+  if (menu->prompt) {
+    Sprite(kMenuLayer, 44, 128, kPiece32x16, 2, kPromptTile);
+    Sprite(kMenuLayer, 52 + 44 * ((menu->prompt - 1) % 2), 136, kPiece16x16, 0, kHandTile);
+  }
+  Proc* cursor = DrawStateOf(drawProc)->cursorProc;
+  if (menu->slot < 3) SetMenuHandTarget(cursor, kSingleHandX, 20 + 32 * menu->slot, true);
+  if (menu->copySource < 3) {
+    SaveCursorState* c = CursorStateOf(cursor);
+    c->sourceY = static_cast<int16_t>(32 + 32 * menu->copySource);
+    c->sourceShown = 1;
+  }
+}
+
+void UpdatePanelPalettes(SaveDrawState* draw, SaveMenuState* menu) {
+  if (menu->slot != draw->lastSlot) {
+    DrawSlotPanelPalettes(menu->slot);
+    draw->lastSlot = menu->slot;
+  }
+  PulseHardModePanels(draw->frame, menu->slot);
+  if (menu->suspendSlot != kNoSlot && menu->resumeState != kResumeOffered) {
+    if (menu->resumeState > 15)
+      SetSpriteAffine(3, 65536 / menu->resumeState, 0, 0, 65536 / menu->resumeState);
+    else
+      menu->suspendSlot = kNoSlot;
+    menu->resumeState = static_cast<uint16_t>(menu->resumeState - 16);
+  }
+  CycleHighlightColour(draw->frame, menu->slot);
+  ++draw->frame;
+}
+
+void SaveDrawInit(Proc* proc) {
+  SaveDrawState* draw = DrawStateOf(proc);
+  SaveMenuState* menu = SaveMenuStateOf(proc->parent);
+  *draw = {};
+  draw->visible = 1;
+  for (int group = 0; group < 4; ++group) SetSpriteAffine(group, 256, 0, 0, 256);
+  draw->cursorProc = ProcSpawn(kSaveDrawCursorScript, proc);
+  *CursorStateOf(draw->cursorProc) = {};
+  menu->resumeMarker = nullptr;
+  if (menu->suspendSlot != kNoSlot) {
+    SpriteAnimHandle* marker = SpriteAnimCreate(ConsoleAddress<const void>(kResumeMarkerAnim), kMenuLayer);
+    if (marker) {
+      marker->tileBase = kResumeMarkerTile;
+      SpriteAnimSetAnimation(marker, 0);
+    }
+    menu->resumeMarker = marker;
+  }
+  draw->lastSlot = menu->slot;
+  SetSaveBackgroundLineEffect(SaveMenuScanlineTable());
+  ResetSparks();
+}
+
+void SaveDrawStep(Proc* proc) {
+  SaveDrawState* draw = DrawStateOf(proc);
+  SaveMenuState* menu = SaveMenuStateOf(proc->parent);
+  if (draw->visible) {
+    DrawMainList(proc, menu);
+    DrawExtrasList(proc, menu);
+    DrawSlotView(proc->parent, menu);
+    DrawSlotCursor(proc, menu);
+    UpdatePanelPalettes(draw, menu);
+  }
+  StepSaveMenuWave(&draw->wave);
+  StepSparks(draw->frame);
+}
+
+}  // namespace
+
+const ProcCommand kSaveDrawScript[] = {
+    ProcCmdName("savedraw"),
+    ProcCmdSetTag(kSaveDrawTag),
+    ProcCmdSetOnEnd(ClearSaveBackgroundLineEffect),
+    ProcCmdCall(SaveDrawInit),
+    ProcCmdSetRoutine(SaveDrawStep),
+    ProcCmdEnd(),
+};
+
+Proc* StartSaveDraw(Proc* menu) { return ProcSpawn(kSaveDrawScript, menu); }
+
+void SetSaveDrawVisible(bool visible) {
+  Proc* proc = ProcFindByScript(kSaveDrawScript);
+  if (proc) DrawStateOf(proc)->visible = visible;
+}

@@ -1,0 +1,281 @@
+// The sound room: the listed songs and percent from the heard-song record,
+// the grid's cursor and scroll, the shuffle, random play's playlist and the
+// level meters' reading.
+#include "screens/sound_room.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "data/sound_room_songs.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
+#include "engine/display/screen_effects.h"
+#include "engine/sound/music_control.h"
+#include "engine/sound/music_player.h"
+#include "engine/sound/records.h"
+#include "engine/ui/common.h"
+#include "port/core/io_registers.h"
+#include "rules/save/save_memory.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save_image_builder.h"
+#include "tests/harness/screen_driver.h"
+
+namespace {
+
+constexpr ProcCommand kSoundRoomTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
+class SoundRoomTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    AddSilentSongs(rom.Builder(), {101, 102, 103, 106, 107, 108});
+    rom.Install();
+    SoundInit();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    WritePlayFrameCounter(1000);
+  }
+
+  // The first `count` songs of the table heard.
+  static void HearFirst(int count) {
+    SaveImageBuilder image;
+    for (int k = 0; k < count; ++k) image.UnlockSong(kSoundRoomSongs[k].song);
+  }
+
+  void Open() {
+    StartSoundRoom(ProcSpawn(kSoundRoomTestParent, ProcTree(3)));
+    driver.WatchSounds({102, 108});
+    driver.WatchScript(kSoundRoomScript, "room");
+    driver.Start();
+    ASSERT_GE(driver.RunUntil([] { return IsAtGrid(); }, 200), 0);
+  }
+
+  static SoundRoomState* Room() { return FirstProcState<SoundRoomState>(kSoundRoomScript); }
+  static bool IsAtGrid() {
+    Proc* proc = ProcFindByScript(kSoundRoomScript);
+    return proc && proc->routine != nullptr && !IsMusicSwitchRunning() && Room()->scrollDir == 0 &&
+           Room()->cellCount != 0 && !IsBrightnessFadeInRunning();
+  }
+
+  RulesRom rom;
+  ScreenDriver driver;
+};
+
+TEST_F(SoundRoomTest, PercentAndListedSongsFollowTheHeardRecord) {
+  struct Case {
+    int heard;
+    int percent;
+  };
+  for (const Case& c : {Case{0, 0}, Case{35, 50}, Case{69, 100}}) {
+    SCOPED_TRACE(c.heard);
+    HearFirst(c.heard);
+    SetUnlockRecordBit(nullptr, 117);  // the bonus songs are not in the table
+    SetUnlockRecordBit(nullptr, 118);
+    SoundRoomState room{};
+    BuildSoundRoomList(&room);
+    EXPECT_EQ(room.percent, c.percent);
+    EXPECT_EQ(room.cellCount, 69);
+    for (int k = 0; k < kSoundRoomSongCount; ++k)
+      EXPECT_EQ(IsSoundRoomPositionListed(&room, k), k < c.heard) << k;
+  }
+}
+
+TEST_F(SoundRoomTest, TableHasItsSongsLengthsAndNames) {
+  EXPECT_EQ(CountSoundRoomSongs(), 69);
+  EXPECT_EQ(kSoundRoomSongs[69].song, -1);
+  EXPECT_EQ(kSoundRoomSongs[16].song, 18);
+  EXPECT_EQ(kSoundRoomSongs[17].song, 17);
+  EXPECT_EQ(kSoundRoomSongs[45].song, 68);
+  EXPECT_EQ(kSoundRoomSongs[46].song, 69);
+  EXPECT_EQ(kSoundRoomSongs[47].song, 46);
+  EXPECT_EQ(kSoundRoomSongs[68].song, 70);
+  EXPECT_EQ(kSoundRoomSongs[32].nameId, 1935u);
+  EXPECT_EQ(kSoundRoomSongs[33].nameId, 1934u);
+  EXPECT_EQ(kSoundRoomSongs[34].nameId, 1936u);
+  EXPECT_EQ(kSoundRoomSongs[0].frames, 2640u);
+  EXPECT_EQ(kSoundRoomSongs[68].frames, 9360u);
+}
+
+TEST_F(SoundRoomTest, InvalidRecordListsNothingAndARefuses) {
+  SaveImageBuilder().UnlockSong(kSoundRoomSongs[0].song);
+  const uint8_t junk = 0x5A;
+  WriteSaveRam(&junk, SaveRamAddress(kHeardSongsOffset + 32), 1);  // the checksum no longer fits
+  Open();
+  EXPECT_EQ(Room()->percent, 0);
+  EXPECT_EQ(Room()->listed[0] | Room()->listed[1] | Room()->listed[2], 0u);
+  driver.Clear();
+  driver.Play(KeyScript().Tap(kKeyA, 2));
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{108});
+  EXPECT_EQ(Room()->elapsed, 0);
+  // With nothing listed Select has nothing to shuffle: the grid stays.
+  driver.Play(KeyScript().Tap(kKeySelect, 3));
+  EXPECT_EQ(Room()->randomPlay, 0);
+  EXPECT_TRUE(IsAtGrid());
+}
+
+TEST_F(SoundRoomTest, CursorStepsByColumnAndRowAndScrollsAtTheEdges) {
+  HearFirst(69);
+  Open();
+  struct Case {
+    const char* name;
+    int from;
+    uint16_t scroll;
+    uint16_t key;
+    bool holdL;
+    int to;
+    int scrollDir;
+  };
+  const Case cases[] = {
+      {"left in column 0 stays", 4, 0, kKeyLeft, false, 4, 0},
+      {"right in column 3 stays", 3, 0, kKeyRight, false, 3, 0},
+      {"right steps", 1, 0, kKeyRight, false, 2, 0},
+      {"down steps a row", 1, 0, kKeyDown, false, 5, 0},
+      {"up at the top row stays", 2, 0, kKeyUp, false, 2, 0},
+      {"down past the last cell stays", 66, 208, kKeyDown, false, 66, 0},
+      {"down from the fourth visible row scrolls", 13, 0, kKeyDown, false, 17, 1},
+      {"up to the top visible row scrolls back", 8, 32, kKeyUp, false, 4, -1},
+      {"left wins over down", 5, 0, kKeyLeft | kKeyDown, false, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Room()->cursor = static_cast<uint8_t>(c.from);
+    Room()->scroll = c.scroll;
+    Room()->scrollDir = 0;
+    driver.Frame(c.key | (c.holdL ? kKeyL : 0));
+    EXPECT_EQ(Room()->cursor, c.to);
+    EXPECT_EQ(Room()->scrollDir, c.scrollDir);
+    if (c.scrollDir != 0) {
+      EXPECT_EQ(Room()->scroll, c.scroll + 4 * c.scrollDir) << "the scroll moves in the same frame";
+    }
+    driver.RunUntil([] { return Room()->scrollDir == 0; }, 10);
+    driver.Frame();
+  }
+}
+
+TEST_F(SoundRoomTest, HoldingLMovesEveryFrameAndScrollsEightPixels) {
+  HearFirst(69);
+  Open();
+  driver.Frame(kKeyL | kKeyDown);
+  driver.Frame(kKeyL | kKeyDown);
+  driver.Frame(kKeyL | kKeyDown);
+  EXPECT_EQ(Room()->cursor, 12) << "held keys act every frame with L";
+  driver.Frame(kKeyL | kKeyDown);
+  EXPECT_EQ(Room()->cursor, 16);
+  EXPECT_EQ(Room()->scrollDir, 1);
+  EXPECT_EQ(Room()->scroll, 8);
+  driver.Frame(kKeyL);
+  EXPECT_EQ(Room()->scroll, 16);
+  EXPECT_EQ(Room()->scrollDir, 0);
+}
+
+TEST_F(SoundRoomTest, ShuffleIsFixedByTheClock) {
+  SoundRoomState room{};
+  for (int k : {0, 3, 4, 10, 20, 33, 50, 68}) room.listed[k / 32] |= 1u << (k % 32);
+  room.cursor = 10;
+  WritePlayFrameCounter(1000);
+  ASSERT_TRUE(ShuffleSoundRoomPlaylist(&room));
+  std::vector<int> order;
+  for (int i = 0; i < kSoundRoomPlaylistSize && gSoundRoomPlaylist[i] != kSoundRoomPlaylistEmpty; ++i)
+    order.push_back(gSoundRoomPlaylist[i]);
+  std::vector<int> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{0, 3, 4, 10, 20, 33, 50, 68})) << "each listed song once";
+  EXPECT_EQ(order, (std::vector<int>{0, 20, 33, 50, 4, 10, 3, 68}));
+  EXPECT_EQ(order[room.playlistPos], 10) << "the playlist starts at the cursor's song";
+  EXPECT_EQ(room.randomPlay, 1);
+
+  // A clock only a damaged save holds: the order stays a permutation.
+  WritePlayFrameCounter(0xFFFFFFF0u);
+  ASSERT_TRUE(ShuffleSoundRoomPlaylist(&room));
+  std::vector<int> late(gSoundRoomPlaylist, gSoundRoomPlaylist + 8);
+  std::sort(late.begin(), late.end());
+  EXPECT_EQ(late, sorted);
+  EXPECT_EQ(gSoundRoomPlaylist[8], kSoundRoomPlaylistEmpty);
+
+  SoundRoomState none{};
+  EXPECT_FALSE(ShuffleSoundRoomPlaylist(&none));
+}
+
+TEST_F(SoundRoomTest, RandomPlayWrapsThePlaylistAfterItsLastEntry) {
+  SaveImageBuilder()
+      .UnlockSong(kSoundRoomSongs[0].song)
+      .UnlockSong(kSoundRoomSongs[5].song)
+      .UnlockSong(kSoundRoomSongs[9].song);
+  Open();
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(
+      driver.RunUntil([] { return Room()->randomPlay && !Room()->waitingNext && Room()->elapsed > 0; }, 400),
+      0);
+  driver.Play(KeyScript().Idle(30));  // the bar slides in, then a pause
+  std::vector<int> played = {Room()->playing};
+  for (int song = 0; song < 3; ++song) {
+    Room()->elapsed = static_cast<uint16_t>(kSoundRoomSongs[Room()->playing].frames);
+    driver.Frame();
+    ASSERT_EQ(Room()->waitingNext, 1);
+    ASSERT_GE(driver.RunUntil([] { return !Room()->waitingNext; }, 400), 1) << "the old song fades first";
+    played.push_back(Room()->playing);
+  }
+  ASSERT_EQ(gSoundRoomPlaylist[3], kSoundRoomPlaylistEmpty);
+  const int cursorAt =
+      static_cast<int>(std::find(gSoundRoomPlaylist, gSoundRoomPlaylist + 3, 0) - gSoundRoomPlaylist);
+  ASSERT_LT(cursorAt, 3);
+  // The first song is the one after the cursor's; after the last entry the
+  // first comes again.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(played[i], gSoundRoomPlaylist[(cursorAt + 1 + i) % 3]) << i;
+}
+
+TEST_F(SoundRoomTest, MetersReadSamplesAsUnsignedBytes) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> samples;
+    int first;
+    int second;
+  };
+  const Case cases[] = {
+      {"silence", {0, 0, 0}, 0, 0},
+      {"a small wave", {0x00, 0x10}, 6, 6},
+      {"across zero stays small", {0xFE, 0x02}, 1, 1},
+      {"full swing is capped", {0x80, 0x7F}, 47, 47},
+      {"half swing", {0x00, 0x7F}, 47, 47},
+      {"negative half", {0xC0, 0xFF}, 23, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SoundMeterReading(c.samples.data(), static_cast<int>(c.samples.size()), 0), c.first);
+    EXPECT_EQ(SoundMeterReading(c.samples.data(), static_cast<int>(c.samples.size()), 1), c.second);
+  }
+  ResetLevelMeters();
+  PushMeterSample(1, 9);
+  PushMeterSample(1, 12);
+  EXPECT_EQ(gSoundRoomMeters[1][kSoundRoomMeterHistory - 1], 12);
+  EXPECT_EQ(gSoundRoomMeters[1][kSoundRoomMeterHistory - 2], 9);
+  EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 1], 0);
+}
+
+TEST_F(SoundRoomTest, MetersFollowTheMixingBuffers) {
+  Open();
+  SoundArea* area = CurrentSoundArea();
+  ASSERT_NE(area, nullptr);
+  for (int i = 0; i < kMixBufferSize; ++i) {
+    area->mixBufferA[i] = static_cast<int8_t>(i % 2 ? 0x10 : 0x00);
+    area->mixBufferB[i] = static_cast<int8_t>(i % 2 ? 0xFF : 0xC0);
+  }
+  driver.Frame();
+  EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 1], 6);
+  EXPECT_EQ(gSoundRoomMeters[1][kSoundRoomMeterHistory - 1], 23);
+  std::memset(area->mixBufferA, 0, kMixBufferSize);
+  driver.Frame();
+  EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 1], 0) << "silence";
+  EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 2], 6) << "the history keeps the frame before";
+}
+
+TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {
+  EXPECT_EQ(SoundRoomMarkerX(0, 2640), 124);
+  EXPECT_EQ(SoundRoomMarkerX(2640, 2640), 124 + 2640 * 66 / 2760);
+}
+
+}  // namespace
