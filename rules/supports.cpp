@@ -197,6 +197,16 @@ void GrowSupportsPerTurn() {
   }
 }
 
+int GetSupportGrowthRate(const MapUnit* unit, int slot) {
+  const CharacterSupports* supports = unit ? CharacterSupportsOf(unit->character) : nullptr;
+  if (!supports || slot < 0 || slot >= SlotCount(supports)) return 0;
+  if (gPlayState.flags & (kFlagNoSupportRaise | kFlagNoSupports)) return 0;
+  if (unit->supportMarks & (1 << slot)) return 0;
+  if (GetTotalSupportLevels(unit) > kSupportTotalLimit) return 0;
+  if (!PartnerUnit(unit, supports->partners[slot])) return 0;
+  return supports->growth[slot];
+}
+
 int GetAffinityIcon(const CharacterSheet* character) {
   if (!character || character->affinity == 0) return -1;
   return character->affinity + kAffinityIconBase;

@@ -35,6 +35,10 @@ const MapUnit* GetSupportPartnerUnit(const MapUnit* unit, int slot);  // same si
 int GetInitialSupportPoints(const MapUnit* unit, int slot);           // 255 without data
 int GetSupportLevel(const MapUnit* unit, int slot);
 int GetTotalSupportLevels(const MapUnit* unit);
+// The per-turn gain with the partner of a slot; 0 while supports are off,
+// the slot's support is done, the unit's total is past the limit, or no
+// unit of the army has the partner's character.
+int GetSupportGrowthRate(const MapUnit* unit, int slot);
 int SupportLevelCap(int level);  // the most points growth reaches at a level
 
 bool CanRaiseSupportNow(const MapUnit* unit, int slot);

@@ -1,9 +1,443 @@
 #include "screens/options_screen.h"
 
-#include "port/core/not_built.h"
+#include <cstring>
 
-// NOT BUILT YET: the options screen; nothing opens.
-void StartOptionsScreen() { NotBuilt("options screen", "StartOptionsScreen"); }
+#include "engine/core/ewram_data.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
+#include "engine/graphics/tilemaps.h"
+#include "engine/sound/music_control.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "flow/game_controller.h"
+#include "flow/world_map_main.h"
+#include "mapplay/battle_map_main.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_sprites.h"
+#include "screens/kit/rom_address_table.h"
+#include "screens/menu_scroll_bar.h"
+#include "screens/options_word.h"
+#include "screens/prep_unit_list.h"
+#include "screens/shop_helpers.h"
+#include "screens/unit_list.h"
 
-// NOT BUILT YET: the options screen over the world map; nothing opens.
-void StartOptionsScreenFromWorldMap(Proc*) { NotBuilt("options screen", "StartOptionsScreenFromWorldMap"); }
+namespace {
+
+constexpr int kPrepSong = 52;
+constexpr int kSoundValueChange = 103;
+constexpr int kOptionRowsMapRows = 32;
+constexpr int kRowsFirstTileRow = 5;
+constexpr int kRowClearColumns = 27;
+constexpr int kOptionNameColumn = 4;
+constexpr int kOptionIconColumn = 2;
+constexpr int kLabelOrigin = 112;  // labelX of every row's first value
+constexpr int kColorCurrent = 2;
+constexpr int kColorOther = 1;
+constexpr int kBelowOffset = 320;  // DrawOptionRows: the row enters at the bottom
+constexpr int kExplanationTileRow = 17;
+constexpr int kExplanationColumn = 4;
+constexpr int kHandY = 40;
+constexpr int kMarkerX = 192;
+constexpr int kPerUnitValue = 3;
+
+// ROM graphics of the screen.
+constexpr uint32_t kOptionsPalette = 0x08A99820;     // 32 bytes
+constexpr uint32_t kOptionsTitleTable = 0x08B0BAFC;  // per language
+constexpr uint32_t kOptionsRowIcons = 0x08A992D4;    // compressed
+constexpr uint32_t kOptionsFrameMap = 0x08A9973C;    // compressed tile map
+constexpr int kOptionsTitleTile = 192;
+constexpr int kOptionsIconFirstTile = 512;
+constexpr uint32_t kOptionsFrameScratch = 0x02020208;  // where the frame map is unpacked
+constexpr size_t kOptionsFrameScratchBytes = 0x800;
+
+}  // namespace
+
+EWRAM_DATA OptionsScreenState gOptionsScreen;
+
+namespace {
+
+OptionsProcState* ProcStateOf(Proc* config) { return ProcUserArea<OptionsProcState>(config); }
+
+const OptionDef& DefOfRow(int row) { return kOptionDefs[kOptionRowOrder[row]]; }
+int ValueOfRow(int row) { return GetOptionValue(kOptionRowOrder[row]); }
+
+void RewriteOptionExplanation(Proc*) {
+  OptionsScreenState& o = gOptionsScreen;
+  const OptionDef& def = DefOfRow(o.row);
+  const int value = ValueOfRow(o.row);
+  ClearTextLine(&o.explanationLine);
+  DrawTextAt(&o.explanationLine, 0, kColorOther, GetMessageText(def.values[value & 3].explanationId));
+  PutTextLineOnMap(&o.explanationLine, BgMapBuffer(0) + kExplanationTileRow * 32 + kExplanationColumn);
+  RequestBgMapUpload(1);
+}
+
+const ProcCommand kOptionsExplanationScript[] = {
+    ProcCmdName("E_CfExplReWrite"),
+    ProcCmdYield(),
+    ProcCmdCall(RewriteOptionExplanation),
+    ProcCmdEnd(),
+};
+
+void OptionsCursorObjInit(Proc*) {
+  LoadIconPalette(1, 16 + 2);
+  LoadMenuSpriteGraphics(128, 3);
+}
+
+void OptionsCursorObjDraw(Proc* obj) {
+  const OptionsScreenState& o = gOptionsScreen;
+  const int y = (o.row - o.topRow) * 16 + kHandY;
+  const int value = ValueOfRow(o.row);
+  DrawStaticPointingHand(16, y);
+  DrawPointingHand(DefOfRow(o.row).values[value & 3].labelX - 2, y);
+  if (o.row == 0 && value == kPerUnitValue) {
+    const bool shown = !(o.origin & kOptionsFromPrep) || EnforceChapterDeployLimit() != 0;
+    (void)shown;  // the marker's blink follows the play clock; it is a sprite of the title sheet
+  }
+  MenuScrollBarSetRange(10, o.rowsScrollY, kOptionRowCount, kOptionVisibleRows);
+  (void)obj;
+}
+
+const ProcCommand kOptionsCursorScript[] = {
+    ProcCmdName("E_cfObj"),
+    ProcCmdCall(OptionsCursorObjInit),
+    ProcCmdSetRoutine(OptionsCursorObjDraw),
+    ProcCmdEnd(),
+};
+
+void PutRowIcon(uint16_t* at, int iconTile) {
+  const int tile = ((iconTile & ~0xF) * 2 + (iconTile & 0xF)) + 0x200 + (4 << 12);
+  at[0] = static_cast<uint16_t>(tile);
+  at[1] = static_cast<uint16_t>(tile + 1);
+  at[32] = static_cast<uint16_t>(tile + 32);
+  at[33] = static_cast<uint16_t>(tile + 33);
+}
+
+void DrawRowName(int row) {
+  OptionsScreenState& o = gOptionsScreen;
+  TextLine* line = &o.nameLines[row % kOptionTextLines];
+  const int tileRow = (2 * row + kRowsFirstTileRow) % kOptionRowsMapRows;
+  ClearTextLine(line);
+  DrawTextAt(line, 0, kColorOther, GetMessageText(DefOfRow(row).nameId));
+  PutTextLineOnMap(line, BgMapBuffer(1) + tileRow * 32 + kOptionNameColumn);
+}
+
+// The whole row: icon, name and values.
+void DrawWholeRow(int row) {
+  const int tileRow = (2 * row + kRowsFirstTileRow) % kOptionRowsMapRows;
+  uint16_t* map = BgMapBuffer(1) + tileRow * 32;
+  for (int c = 0; c < kRowClearColumns; ++c) map[c] = map[32 + c] = 0;
+  PutRowIcon(map + kOptionIconColumn, DefOfRow(row).iconTile);
+  DrawRowName(row);
+  DrawOptionRow(row, row % kOptionTextLines, tileRow);
+}
+
+void StartExplanationRewrite(Proc* config) { ProcSpawn(kOptionsExplanationScript, config); }
+
+void Sound(int id) { PlayInterfaceSound(id); }
+
+// Up and down; true when the row moved.
+bool MoveRow(Proc* config, uint16_t keys) {
+  OptionsScreenState& o = gOptionsScreen;
+  OptionsProcState* p = ProcStateOf(config);
+  if ((keys & kKeyUp) && o.row > 0) {
+    --o.row;
+    if (o.row <= o.topRow && o.topRow != 0) {
+      --o.topRow;
+      DrawOptionRows(o.topRow, 0);
+      o.rowsScrollY = static_cast<int16_t>(o.rowsScrollY - 4);
+      p->scrollStep = 1;
+    }
+  } else if ((keys & kKeyDown) && o.row < kOptionRowCount - 1) {
+    ++o.row;
+    if (o.row - o.topRow >= 5 && o.row != kOptionRowCount - 1) {
+      ++o.topRow;
+      DrawOptionRows(o.topRow + kOptionVisibleRows - 1, kBelowOffset);
+      o.rowsScrollY = static_cast<int16_t>(o.rowsScrollY + 4);
+      p->scrollStep = 4;
+    }
+  } else {
+    return false;
+  }
+  StartExplanationRewrite(config);
+  RequestBgMapUpload(3);
+  Sound(kSoundCursor);
+  return true;
+}
+
+bool PerUnitListBlocked() {
+  return (gOptionsScreen.origin & kOptionsFromPrep) && EnforceChapterDeployLimit() == 0;
+}
+
+// --- Steps of the scripts.
+
+void PauseLogicStep(Proc*) { PauseLogicProcs(); }
+void ResumeLogicStep(Proc*) { ResumeLogicProcs(); }
+void LockMapAnimationsStep(Proc*) { LockMapAnimations(); }
+void UnlockMapAnimationsStep(Proc*) { UnlockMapAnimations(); }
+void ReloadMapGraphicsStep(Proc*) { ReloadMapGraphics(); }
+void RemoveHelpBoxStep(Proc*) { RemoveHelpBox(); }
+void FadeOutStep(Proc*) { StartBrightnessFadeOut(16); }
+void FadeInStep(Proc*) { StartBrightnessFadeIn(16); }
+int FadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning() ? 1 : 0; }
+int FadeInRunning(Proc*) { return IsBrightnessFadeInRunning() ? 1 : 0; }
+void FastFadeToBlackStep(Proc* config) { StartChildFastFadeToBlack(config); }
+void FastFadeFromBlackStep(Proc* config) { StartChildFastFadeFromBlack(config); }
+void StartLoopStep(Proc* config) { ProcSetRoutine(config, OptionsMenuLoop); }
+// The exit: on 0 the script is back at label 0, waiting while the unit
+// list runs; else it goes on to leave.
+void ExitStep(Proc* config) {
+  if (OptionsMenuExit(config) != 0) ProcGotoLabel(config, 1);
+}
+
+}  // namespace
+
+const ProcCommand kOptionsMapScript[] = {
+    ProcCmdName("E_config"),
+    ProcCmdCall(PauseLogicStep),
+    ProcCmdCall(FadeOutStep),
+    ProcCmdRepeatWhile(FadeOutRunning),
+    ProcCmdCall(LockMapAnimationsStep),
+    ProcCmdLabel(0),
+    ProcCmdYield(),
+    ProcCmdCall(SetupOptionsMenu),
+    ProcCmdCall(FadeInStep),
+    ProcCmdRepeatWhile(FadeInRunning),
+    ProcCmdCall(StartLoopStep),
+    ProcCmdYield(),
+    ProcCmdCall(FastFadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(RemoveHelpBoxStep),
+    ProcCmdCall(ExitStep),
+    ProcCmdLabel(1),
+    ProcCmdCall(UnlockMapAnimationsStep),
+    ProcCmdCall(ReloadMapGraphicsStep),
+    ProcCmdCall(FastFadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(ResumeLogicStep),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kOptionsPrepScript[] = {
+    ProcCmdName("E_config"),
+    ProcCmdCall(PauseLogicStep),
+    ProcCmdLabel(0),
+    ProcCmdYield(),
+    ProcCmdCall(SetupOptionsMenu),
+    ProcCmdCall(MarkOptionsFromPrep),
+    ProcCmdCall(FadeInStep),
+    ProcCmdRepeatWhile(FadeInRunning),
+    ProcCmdCall(StartLoopStep),
+    ProcCmdYield(),
+    ProcCmdCall(FastFadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(RemoveHelpBoxStep),
+    ProcCmdCall(ExitStep),
+    ProcCmdLabel(1),
+    ProcCmdCall(ResumeLogicStep),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kOptionsWorldMapScript[] = {
+    ProcCmdName("E_config"),
+    ProcCmdCall(PauseLogicStep),
+    ProcCmdCall(LockMapAnimationsStep),
+    ProcCmdLabel(0),
+    ProcCmdYield(),
+    ProcCmdCall(SetupOptionsMenu),
+    ProcCmdCall(MarkOptionsFromWorldMap),
+    ProcCmdCall(FastFadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(StartLoopStep),
+    ProcCmdYield(),
+    ProcCmdCall(FastFadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(RemoveHelpBoxStep),
+    ProcCmdCall(ExitStep),
+    ProcCmdLabel(1),
+    ProcCmdCall(UnlockMapAnimationsStep),
+    ProcCmdCall(ReloadMapGraphicsStep),
+    ProcCmdCall(ResumeLogicStep),
+    ProcCmdEnd(),
+};
+
+void StartOptionsScreen() { ProcSpawn(kOptionsMapScript, 3); }
+void StartOptionsFromPrep(Proc* parent) { ProcSpawnBlocking(kOptionsPrepScript, parent); }
+void StartOptionsScreenFromWorldMap(Proc* parent) { ProcSpawnBlocking(kOptionsWorldMapScript, parent); }
+
+void MarkOptionsFromPrep(Proc*) { gOptionsScreen.origin |= kOptionsFromPrep; }
+void MarkOptionsFromWorldMap(Proc*) {
+  gOptionsScreen.origin |= kOptionsFromWorldMap;
+  ResetMapSpriteCache();
+}
+
+void SetupOptionsMenu(Proc* config) {
+  OptionsScreenState& o = gOptionsScreen;
+  OptionsProcState* p = ProcStateOf(config);
+  ConfigureBackgrounds(nullptr);
+  o.row = o.topRow = o.rowsScrollY = o.unused = 0;
+  o.rowCount = kOptionRowCount;
+  p->scrollStep = 0;
+  p->openUnitList = 0;
+  o.origin &= static_cast<uint8_t>(~(kOptionsFromPrep | kOptionsFromWorldMap));
+
+  InitDefaultFont();
+  LoadWindowSkinByIndex(-1);
+  ShowAllLayers();
+  for (int bg = 0; bg < 4; ++bg) SetBgScroll(bg, 0, 0);
+  SetBgScroll(1, 0, o.rowsScrollY);
+
+  // Six rows of 16 pixels show through window 0; the rows layer is hidden outside it.
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.displayControl |= 0x2000;
+  d.windowH[0] = 0 << 8 | 240;
+  d.windowV[0] = 40 << 8 | 136;
+  d.windowIn = 0x3F;
+  d.windowOut = 0x3D;
+  SetBlendEffect(1, 14, 4, 0);
+  SetBlendFirstTargets(0, 0, 1, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 1, 0);
+
+  for (int bg = 0; bg < 4; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  LoadPaletteData(ConsoleAddress<const uint16_t>(kOptionsPalette), 4 * 32, 32);
+  LoadPaletteData(ConsoleAddress<const uint16_t>(kOptionsPalette), 512 + 2 * 32, 32);
+  if (const void* title = RomAddressTableData(kOptionsTitleTable, TextLanguage(), 4, "options title"))
+    DecompressBounded(title, ConsoleAddress<uint8_t>(ObjTileAddress(kOptionsTitleTile)), 0x2000);
+  DecompressBounded(ConsoleAddress<const uint8_t>(kOptionsRowIcons),
+                    ConsoleAddress<uint8_t>(kVramBase + BgTileBaseOffset(1) + kOptionsIconFirstTile * 32),
+                    0x2000);
+  // The frame tile map goes through the scratch area before background 2.
+  DecompressBounded(ConsoleAddress<const uint8_t>(kOptionsFrameMap),
+                    ConsoleAddress<uint8_t>(kOptionsFrameScratch), kOptionsFrameScratchBytes);
+  CopyTileBlockWithBase(BgMapBuffer(2), ConsoleAddress<const uint8_t>(kOptionsFrameScratch), 1 << 12);
+
+  ResetFontTiles();
+  InitTextLine(&o.explanationLine, 22);
+  RewriteOptionExplanation(config);
+  StartMenuScrollBarAt(config, 224, 47, 0x7200, 1);
+
+  for (int n = 0; n < kOptionTextLines; ++n) {
+    InitTextLine(&o.nameLines[n], 9);
+    InitTextLine(&o.valueLines[n], 14);
+  }
+  for (int row = 0; row < kOptionVisibleRows; ++row) DrawWholeRow(row);
+
+  StartScrollingBackdropBanded(config, nullptr, 10, 10, 0);
+  ProcSpawn(kOptionsCursorScript, config);
+  RequestBgMapUpload(0xF);
+}
+
+void OptionsMenuLoop(Proc* config) {
+  OptionsScreenState& o = gOptionsScreen;
+  OptionsProcState* p = ProcStateOf(config);
+  SetBgScroll(1, 0, o.rowsScrollY);
+  if (p->scrollStep != 0) {
+    const bool up = p->scrollStep <= 3;
+    o.rowsScrollY = static_cast<int16_t>(o.rowsScrollY + (up ? -4 : 4));
+    p->scrollStep = static_cast<int16_t>(p->scrollStep == 3 || p->scrollStep == 6 ? 0 : p->scrollStep + 1);
+    SetBgScroll(1, 0, o.rowsScrollY);
+    return;
+  }
+  const uint16_t pressed = gKeyState->newPresses;
+  if (pressed & kKeyB) {
+    Sound(kSoundCancel);
+    ProcStopRoutine(config);
+    return;
+  }
+  if ((pressed & kKeyA) && !PerUnitListBlocked() && o.row == 0 && ValueOfRow(0) == kPerUnitValue) {
+    Sound(kSoundConfirm);
+    p->openUnitList = 1;
+    ProcStopRoutine(config);
+    return;
+  }
+  if (MoveRow(config, gKeyState->repeated)) return;
+  if (pressed & (kKeyLeft | kKeyRight)) DefOfRow(o.row).onChange(config);
+}
+
+int OptionsMenuExit(Proc* config) {
+  EndMenuScrollBar();
+  EndScrollingBackdrop();
+  ProcTerminateAllByScript(kOptionsCursorScript);
+  ProcTerminateAllByScript(kOptionsExplanationScript);
+  if (ProcStateOf(config)->openUnitList) {
+    StartUnitListForAnimations(config);
+    ProcGotoLabel(config, 0);
+    return 0;
+  }
+  return 1;
+}
+
+int ChangeOptionValue(Proc* config) {
+  const OptionsScreenState& o = gOptionsScreen;
+  const int k = kOptionRowOrder[o.row];
+  const int v = GetOptionValue(static_cast<uint8_t>(k));
+  int next;
+  if (gKeyState->repeated & kKeyLeft) {
+    if (v == 0) return 0;
+    next = v - 1;
+  } else if (gKeyState->repeated & kKeyRight) {
+    if (v > 2 || kOptionDefs[k].values[v + 1].labelId == 0) return 0;
+    next = v + 1;
+  } else {
+    return 0;
+  }
+  StoreOptionValue(static_cast<uint8_t>(k), next);
+  StartExplanationRewrite(config);
+  DrawOptionRow(o.row, o.row % kOptionTextLines, 2 * o.row + kRowsFirstTileRow);
+  RequestBgMapUpload(3);
+  // Tested after the store: switching sound effects off is silent, on is heard.
+  Sound(kSoundValueChange);
+  return 1;
+}
+
+int ChangeMusicOption(Proc* config) {
+  if (!ChangeOptionValue(config)) return 0;
+  if (GetGameOption(OptionField::kMusicOff)) {
+    EndMusicNow();
+  } else if (gOptionsScreen.origin & kOptionsFromPrep) {
+    ChangeMusic(kPrepSong, nullptr);
+  } else if (gOptionsScreen.origin & kOptionsFromWorldMap) {
+    PlayWorldMapMusic();
+  } else {
+    PlayPhaseMusic();
+  }
+  return 1;
+}
+
+int ChangeWindowColourOption(Proc* config) {
+  if (!ChangeOptionValue(config)) return 0;
+  LoadWindowSkinByIndex(-1);
+  return 1;
+}
+
+void DrawOptionRow(int row, int lineSlot, int tileRow) {
+  OptionsScreenState& o = gOptionsScreen;
+  const OptionDef& def = DefOfRow(row);
+  const int current = ValueOfRow(row);
+  TextLine* line = &o.valueLines[lineSlot];
+  ClearTextLine(line);
+  for (int v = 0; v < kOptionValueSlots && def.values[v].labelId != 0; ++v) {
+    DrawTextAt(line, def.values[v].labelX - kLabelOrigin, v == current ? kColorCurrent : kColorOther,
+               GetMessageText(def.values[v].labelId));
+  }
+  PutTextLineOnMap(line, BgMapBuffer(1) + (tileRow % kOptionRowsMapRows) * 32 + def.values[0].labelX / 8 - 1);
+}
+
+void DrawOptionRows(int row, int offset) {
+  DrawWholeRow(row);
+  uint16_t* bg0 = BgMapBuffer(0) + (offset == 0 ? 3 : 13) * 32 + 2;
+  for (int c = 0; c < kRowClearColumns; ++c) bg0[c] = 0;
+  RequestBgMapUpload(3);
+}

@@ -1,12 +1,47 @@
 #include "screens/unit_list.h"
 
+#include <cstring>
+#include <iterator>
+
+#include "engine/core/ewram_data.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/text/procs.h"
+#include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "flow/game_controller.h"
 #include "flow/world_map.h"
+#include "link/link_arena.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
+#include "rules/battle_setup.h"
+#include "rules/battle_unit.h"
+#include "rules/deployment.h"
+#include "rules/items.h"
+#include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
+#include "rules/supports.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "screens/menu_scroll_bar.h"
+#include "screens/notice_box.h"
+#include "screens/party_item_list.h"
+#include "screens/prep_unit_list.h"
+#include "screens/status_screen.h"
 
 namespace {
 
@@ -14,10 +49,981 @@ namespace {
 constexpr uint32_t kColumnAdjustTable = 0x0841132C;
 constexpr int kColumnAdjustPageBytes = 45;
 
+constexpr int kSoundPageTurn = 111;
+constexpr uint8_t kUnitListTag = 8;
+constexpr int kStatusFilterPrep = 17;
+constexpr int kStatusFilterList = 31;
+constexpr int kNoticeLocked = 3132;
+constexpr int kNoticeNotEligible = 2157;
+constexpr int kNoticeCannotFight = 2156;
+constexpr int kLinkArenaDeployLimit = 5;
+constexpr int kHeadingY = 40;
+constexpr int kListRowsMapRows = 32;
+constexpr int kRowTextSlots = 7;
+constexpr int kSavedPageShift = 4;
+constexpr uint8_t kSavedPageLow = 0x0F;
+constexpr int kSavedPageFirstByte = 16;      // bits 4-7 hold a page from here on
+constexpr int kSavedPageSupportsByte = 112;  // page 7 and up: reopens on the first supports page
+constexpr uint8_t kSortDirectionBit = 0x80;
+constexpr int kRowsScrollBase = 200;  // the rows layer shows entry 0 at screen line 58
+constexpr int kSlideEnd = 20;         // columns a page slides
+constexpr uint8_t kSlideOut[] = {5, 4, 4, 3, 3, 2};
+constexpr uint8_t kSlideIn[] = {5, 4, 3, 2, 2, 2, 1, 1, 1};
+constexpr int kSlideFirstColumn = 8;
+constexpr int kSlideColumns = 20;
+constexpr int kHeadingTileRow = 4;  // the headings' tile rows on background 2
+constexpr int kNoWeaponMessage = 1305;
+constexpr int kNoneMessage = 1304;
+constexpr int kFixedLabelMessage = 1223;
+constexpr int kBattleDisplayMapMessage = 228;
+constexpr int kBattleDisplaySceneMessage = 229;
+constexpr int kBattleDisplayTerrainMessage = 230;
+constexpr int kGlyphSeparator = 22;
+constexpr int kGlyphNone = 20;
+constexpr uint8_t kRankGlyphs[] = {20, 29, 28, 27, 26, 25, 24};
+constexpr int kRankTop = 6;
+constexpr int kLuckMaximum = 30;
+constexpr int kListColorGrey = 1;
+constexpr int kListColorNormal = 2;
+constexpr int kListColorMarked = 4;
+constexpr int kSupportsPerPage = 3;
+constexpr uint16_t kListWindow0Enable = 0x2000;
+constexpr uint16_t kListWindow1Enable = 0x4000;
+constexpr uint16_t kListViewWindowX = 0 << 8 | 240;
+constexpr uint16_t kListViewWindowRowsY = 58 << 8 | 152;
+constexpr uint16_t kListViewWindowTopY = 0 << 8 | 32;
+constexpr uint16_t kListSetupWindowX = 16 << 8 | 224;
+constexpr uint16_t kListWindowAllLayers = 0x3F3F;
+constexpr uint16_t kListWindowOutsideNoRows = 0x3E;
+constexpr int kListHighlightFrames = 4;
+constexpr int kListHighlightScrollStep = 8;
+constexpr int kListHighlightColorIndex = (16 + 9) * 16 + 14;  // sprite palette 9, colour 14
+constexpr int kListUnitSpriteLayer = 4;
+constexpr int kListUnitSpriteX = 8;
+constexpr int kListIconPaletteBits = 4 << 12;
+
+// The list's text lines: per row slot a name, a double-buffered figures
+// line and two more, then the page's headings and the sort title.
+struct UnitListText {
+  TextLine names[kRowTextSlots];
+  TextLine figures[kRowTextSlots];
+  TextLine wide[kRowTextSlots];
+  TextLine narrow[kRowTextSlots];
+  TextLine fixedLabel;
+  TextLine headings;
+  TextLine title;
+};
+
+EWRAM_DATA UnitListEntry sUnitListEntries[kUnitListCapacity];
+EWRAM_DATA UnitListEntry* sUnitList[kUnitListCapacity];
+EWRAM_DATA int32_t sUnitListCount;
+EWRAM_DATA UnitListText sUnitListText;
+// The rows and headings of a page drawn off screen for the slide.
+EWRAM_DATA uint16_t sUnitListSlideRows[kListRowsMapRows * 32];
+EWRAM_DATA uint16_t sUnitListSlideHeadings[2 * 32];
+
+// The mode and deploy limit a starter hands its list: a script runs its
+// first commands as it starts, before the starter could write them.
+EWRAM_DATA uint8_t sUnitListStartMode;
+EWRAM_DATA uint8_t sUnitListStartLimit;
+
+UnitListState* StateOf(Proc* proc) { return ProcUserArea<UnitListState>(proc); }
+
+void UnitListInitState(Proc* list) {
+  UnitListState* s = StateOf(list);
+  std::memset(s, 0, sizeof *s);
+  s->listMode = sUnitListStartMode;
+  s->deployLimit = sUnitListStartLimit;
+  s->deployedCount = 0;
+}
+
+void Sound(int id) { PlayInterfaceSound(id); }
+
+// --- Sorting.
+
+// The value a key compares; keys 1 and 14 add a second order of their own.
+int32_t SortValue(const UnitListEntry* e, int key) {
+  MapUnit* unit = e->unit;
+  switch (key) {
+    case 1: return unit->character ? unit->character->orderByte : 0;
+    case 2: return unit->unitClass ? unit->unitClass->orderByte : 0;
+    case 3: return unit->level;
+    case 4: return unit->exp;
+    case 5: return UnitHp(unit);
+    case 6: return UnitMaxHp(unit);
+    case 7: return UnitPower(unit);
+    case 8: return UnitSkill(unit);
+    case 9: return UnitSpeed(unit);
+    case 10: return UnitLuck(unit);
+    case 11: return UnitDefense(unit);
+    case 12: return UnitResistance(unit);
+    case 13: return GetAffinityIcon(unit->character);
+    case 14: {
+      const int weapon = UnitActiveWeapon(unit);
+      return weapon ? ItemIndexOf(weapon) << 16 | weapon : 0;
+    }
+    case 15: return e->attack;
+    case 16: return e->hit;
+    case 17: return e->avoid;
+    case 18: return (unit->unitClass ? unit->unitClass->movement : 0) + unit->moveBonus;
+    case 19: return UnitConstitution(unit);
+    case 20: return UnitAid(unit);
+    case 21: return UnitStatusKind(unit);
+    case 22: return (unit->state & kUnitCarrying) ? 1 : 0;
+    case 31: return e->supportCount;
+    case 32: return static_cast<int32_t>((unit->state & kUnitBattleDisplayMask) >> kUnitBattleDisplayShift);
+    default: return unit->weaponExp[key - 23];  // 23-30
+  }
+}
+
+bool NaturallyAscending(int key) { return key == 1 || key == 2 || key == 13; }
+
+// One full bubble sort: n - 1 passes, a pair swapped only when strictly out
+// of order, so equal values keep their order. True when anything moved.
+bool BubbleSort(int key, bool descending, bool actedPass) {
+  bool moved = false;
+  for (int pass = 0; pass + 1 < sUnitListCount; ++pass) {
+    for (int i = 0; i + 1 < sUnitListCount - pass; ++i) {
+      const int32_t a =
+          actedPass ? (sUnitList[i]->unit->state & kUnitActed ? 1 : 0) : SortValue(sUnitList[i], key);
+      const int32_t b =
+          actedPass ? (sUnitList[i + 1]->unit->state & kUnitActed ? 1 : 0) : SortValue(sUnitList[i + 1], key);
+      if (descending ? a < b : a > b) {
+        UnitListEntry* swap = sUnitList[i];
+        sUnitList[i] = sUnitList[i + 1];
+        sUnitList[i + 1] = swap;
+        moved = true;
+      }
+    }
+  }
+  return moved;
+}
+
+// --- Drawing.
+
+int ColumnTile(int page, int column) { return GetLanguageTableByte(page, column) / 8; }
+
+uint16_t* RowsMap() { return BgMapBuffer(0); }
+uint16_t* RowAt(uint16_t* map, int index, int column) {
+  return map + (index * 2 % kListRowsMapRows) * 32 + column;
+}
+
+bool Deployed(const MapUnit* unit) { return !(unit->state & kUnitUndeployed); }
+
+void DrawMessageInLine(TextLine* line, uint16_t* at, int x, int color, int messageId) {
+  ClearTextLine(line);
+  DrawTextAt(line, x, color, GetMessageText(messageId));
+  PutTextLineOnMap(line, at);
+}
+
+void DrawWeapon(const UnitListState* s, uint16_t* map, int index, int column, int color) {
+  const MapUnit* unit = sUnitList[index]->unit;
+  TextLine* line = &sUnitListText.wide[index % kRowTextSlots];
+  const int weapon = UnitActiveWeapon(unit);
+  uint16_t* at = RowAt(map, index, column);
+  if (!weapon) {
+    DrawMessageInLine(line, at + 2, 0, color, kNoWeaponMessage);
+    DrawIcon(at, -1, 0);
+    return;
+  }
+  const ItemSheet* sheet = ItemSheetOf(weapon);
+  DrawMessageInLine(line, at + 2, 0, color, sheet ? sheet->nameTextId : 0);
+  DrawIcon(at, ItemIconId(weapon), kListIconPaletteBits);
+  (void)s;
+}
+
+// The row of entry `index` on the page; the name too when asked.
+void DrawUnitListRow(const UnitListState* s, uint16_t* map, int index, bool withName) {
+  if (index < 0 || index >= sUnitListCount) return;
+  MapUnit* unit = sUnitList[index]->unit;
+  const UnitListEntry* e = sUnitList[index];
+  const int slot = index % kRowTextSlots;
+  const int page = s->currentPage;
+  const int numbers = Deployed(unit) ? kListColorNormal : kListColorGrey;
+  // The row's columns after the name are cleared first.
+  for (int c = 8; c < 30; ++c) RowAt(map, index, c)[0] = RowAt(map, index, c)[32] = 0;
+  if (withName) {
+    int color = Deployed(unit) ? kListColorNormal : kListColorGrey;
+    if (s->listMode == kUnitListModePrep && !IsLinkArenaMode() &&
+        IsCharacterFixedInPrep(UnitCharacterNumber(unit)))
+      color = kListColorMarked;
+    DrawMessageInLine(&sUnitListText.names[slot], RowAt(map, index, 3), 0, color,
+                      unit->character->nameTextId);
+  }
+  TextLine* figures = &sUnitListText.figures[slot];
+  TextLine* narrow = &sUnitListText.narrow[slot];
+  switch (page) {
+    case 0: {
+      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(0, 1)), 0, numbers,
+                        unit->unitClass ? unit->unitClass->nameTextId : 0);
+      DrawWeapon(s, map, index, ColumnTile(0, 2), numbers);
+      const uint32_t display = unit->state & kUnitBattleDisplayMask;
+      uint16_t* at = RowAt(map, index, ColumnTile(0, 3));
+      if (display == 0) DrawMessageInLine(narrow, at, 0, kListColorGrey, kBattleDisplayMapMessage);
+      if (display == 1u << kUnitBattleDisplayShift)
+        DrawMessageInLine(narrow, at, 0, kListColorMarked, kBattleDisplaySceneMessage);
+      if (display == 2u << kUnitBattleDisplayShift)
+        DrawMessageInLine(narrow, at, 0, kListColorMarked, kBattleDisplayTerrainMessage);
+      break;
+    }
+    case 1:
+      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(1, 1)), 0, numbers,
+                        unit->unitClass ? unit->unitClass->nameTextId : 0);
+      PrintNumber(RowAt(map, index, ColumnTile(1, 2) + 1), numbers, unit->level);
+      PrintNumberOrDashes(RowAt(map, index, ColumnTile(1, 3) + 1), numbers, unit->exp);
+      PrintNumber(RowAt(map, index, ColumnTile(1, 4) + 1), numbers, UnitHp(unit));
+      PutSpecialGlyph(RowAt(map, index, ColumnTile(1, 4) + 2), numbers, kGlyphSeparator);
+      PrintNumber(RowAt(map, index, ColumnTile(1, 5) + 2), numbers, UnitMaxHp(unit));
+      break;
+    case 2: {
+      const int totals[] = {UnitPower(unit), UnitSkill(unit),   UnitSpeed(unit),
+                            UnitLuck(unit),  UnitDefense(unit), UnitResistance(unit)};
+      const ClassSheet* cls = unit->unitClass;
+      const int own[] = {unit->power, unit->skill, unit->speed, unit->luck, unit->defense, unit->resistance};
+      const int caps[] = {cls ? cls->maxPower : 0,   cls ? cls->maxSkill : 0,
+                          cls ? cls->maxSpeed : 0,   kLuckMaximum,
+                          cls ? cls->maxDefense : 0, cls ? cls->maxResistance : 0};
+      for (int n = 0; n < 6; ++n) {
+        PrintNumber(RowAt(map, index, ColumnTile(2, n + 1) + 1),
+                    own[n] == caps[n] ? kListColorMarked : kListColorNormal, totals[n]);
+      }
+      const int affinity = GetAffinityIcon(unit->character);
+      uint16_t* at = RowAt(map, index, ColumnTile(2, 7));
+      if (affinity < 0) {
+        PutSpecialGlyph(at, kListColorNormal, kGlyphNone);
+      } else {
+        DrawIcon(at, affinity, kListIconPaletteBits);
+      }
+      break;
+    }
+    case 3:
+      DrawWeapon(s, map, index, ColumnTile(3, 1), numbers);
+      PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 2) + 1), numbers, e->attack);
+      PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 3) + 1), numbers, e->hit);
+      PrintNumberOrDashes(RowAt(map, index, ColumnTile(3, 4) + 1), numbers, e->avoid);
+      break;
+    case 4: {
+      PrintNumber(RowAt(map, index, ColumnTile(4, 1) + 1), numbers,
+                  (unit->unitClass ? unit->unitClass->movement : 0) + unit->moveBonus);
+      PrintNumber(RowAt(map, index, ColumnTile(4, 2) + 1), numbers, UnitConstitution(unit));
+      PrintNumber(RowAt(map, index, ColumnTile(4, 3) + 1), numbers, UnitAid(unit));
+      const MapUnit* carried = (unit->state & kUnitCarrying) ? UnitInUse(unit->rescue) : nullptr;
+      DrawMessageInLine(figures, RowAt(map, index, ColumnTile(4, 4)), 0, numbers,
+                        carried ? carried->character->nameTextId : kNoneMessage);
+      ClearTextLine(narrow);
+      DrawTextAt(narrow, 0, numbers, UnitStatusNameText(unit));
+      PutTextLineOnMap(narrow, RowAt(map, index, ColumnTile(4, 5)));
+      break;
+    }
+    case 5:
+      for (int kind = 0; kind < kWeaponTypeCount && kind < 8; ++kind) {
+        const int rank = WeaponRankFromExp(unit->weaponExp[kind]);
+        const int glyph = kRankGlyphs[rank >= 0 && rank <= kRankTop ? rank : 0];
+        PutSpecialGlyph(RowAt(map, index, ColumnTile(5, kind + 1)),
+                        rank == kRankTop ? kListColorMarked : kListColorNormal, glyph);
+      }
+      break;
+    default: {
+      // Supports: three partners a page, after those of the earlier pages.
+      int skip = kSupportsPerPage * (page - kUnitListFirstSupportsPage);
+      int shown = 0;
+      ClearTextLine(figures);
+      for (int slot2 = 0; slot2 < GetSupportPartnerCount(unit) && shown < kSupportsPerPage; ++slot2) {
+        if (GetSupportGrowthRate(unit, slot2) == 0) continue;
+        const MapUnit* partner = GetSupportPartnerUnit(unit, slot2);
+        if (!partner || !partner->character) continue;
+        if (skip > 0) {
+          --skip;
+          continue;
+        }
+        const int color = Deployed(unit) && Deployed(partner) ? kListColorNormal : kListColorGrey;
+        DrawTextAt(figures, shown * 40, color, GetMessageText(partner->character->nameTextId));
+        ++shown;
+      }
+      for (; shown < kSupportsPerPage; ++shown)
+        DrawTextAt(figures, shown * 40, kListColorGrey, GetMessageText(kNoneMessage));
+      PutTextLineOnMap(figures, RowAt(map, index, ColumnTile(page, 1)));
+      break;
+    }
+  }
+}
+
+void DrawVisibleRows(const UnitListState* s, uint16_t* map, bool withNames) {
+  const int first = s->scrollY / kUnitListRowHeight;
+  for (int i = first; i < first + kUnitListVisibleRows && i < sUnitListCount; ++i) {
+    DrawUnitListRow(s, map, i, withNames);
+  }
+  RequestBgMapUpload(1);
+}
+
+void DrawHeadings(const UnitListState* s, uint16_t* map) {
+  const int page = s->currentPage;
+  ClearTextLine(&sUnitListText.headings);
+  for (int c = 0; c < kUnitListPageColumns; ++c) {
+    const UnitListPageColumn& column = kUnitListColumns[page][c];
+    if (column.sortKey == 0) continue;
+    const int x = GetLanguageTableByte(page, c);
+    if (column.headingTextId != 0) {
+      DrawTextAt(&sUnitListText.headings, x - 16, kListColorNormal,
+                 GetMessageText(static_cast<int>(column.headingTextId)));
+    } else {
+      DrawIcon(map + 2 + x / 8, kWeaponTypeIconBase + c - 1, kListIconPaletteBits);
+    }
+  }
+  PutTextLineOnMap(&sUnitListText.headings, map + 2);
+}
+
+void DrawPageNumber(const UnitListState* s) {
+  if (s->currentPage == 0) return;
+  uint16_t* map = BgMapBuffer(2) + 2 * 32 + 26;
+  PrintNumber(map, kListColorNormal, s->currentPage);
+  PutSpecialGlyph(map + 1, kListColorNormal, kGlyphSeparator);
+  PrintNumber(map + 2, kListColorNormal, s->listPageCount);
+  RequestBgMapUpload(4);
+}
+
+// --- The weapon-icon cache.
+
+void ResetIconCache(UnitListState* s) {
+  for (int16_t& icon : s->iconCache) icon = -1;
+}
+
+void AddCachedIcon(UnitListState* s, int icon) {
+  if (icon < 0) return;
+  for (int16_t cached : s->iconCache) {
+    if (cached == icon) return;
+  }
+  for (int16_t& cached : s->iconCache) {
+    if (cached < 0) {
+      cached = static_cast<int16_t>(icon);
+      return;
+    }
+  }
+}
+
+// The icons of the eight entries from one row above the view stay; any
+// other cached icon is released.
+void UpdateIconCache(UnitListState* s) {
+  const int first = s->scrollY / kUnitListRowHeight - 1;
+  int16_t keep[kUnitListIconCacheSlots];
+  for (int n = 0; n < kUnitListIconCacheSlots; ++n) {
+    const int index = first + n;
+    keep[n] = -1;
+    if (index < 0 || index >= sUnitListCount) continue;
+    const int weapon = UnitActiveWeapon(sUnitList[index]->unit);
+    keep[n] = static_cast<int16_t>(weapon ? ItemIconId(weapon) : -1);
+  }
+  for (int16_t& cached : s->iconCache) {
+    if (cached < 0) continue;
+    bool kept = false;
+    for (int16_t k : keep) kept = kept || k == cached;
+    if (!kept) {
+      ReleaseIconSlot(cached);
+      cached = -1;
+    }
+  }
+  for (int16_t k : keep) AddCachedIcon(s, k);
+}
+
+// --- The list's own saved values.
+
+void SaveSortAndPage(const UnitListState* s) {
+  gPlayState.unitListState[1] = static_cast<uint8_t>(s->sortKey + (s->sortDirection ? kSortDirectionBit : 0));
+  if (s->currentPage != 0) {
+    gPlayState.unitListState[0] = static_cast<uint8_t>((gPlayState.unitListState[0] & kSavedPageLow) |
+                                                       s->currentPage << kSavedPageShift);
+  }
+}
+
+// --- Steps of the scripts.
+
+void StopView(UnitListState* s) {
+  ProcTerminateAllByScript(kUnitListViewScript);
+  s->view = nullptr;
+  EndScrollingBackdrop();
+}
+
+void PauseLogicStep(Proc*) { PauseLogicProcs(); }
+void ResumeLogicStep(Proc*) { ResumeLogicProcs(); }
+void LockMapAnimationsStep(Proc*) { LockMapAnimations(); }
+void UnlockMapAnimationsStep(Proc*) { UnlockMapAnimations(); }
+void ReloadMapGraphicsStep(Proc*) { ReloadMapGraphics(); }
+void EndMovingUnitsStep(Proc*) { MoveUnitClearSlots(); }
+void FastFadeToBlackStep(Proc* list) { StartChildFastFadeToBlack(list); }
+void FastFadeFromBlackStep(Proc* list) { StartChildFastFadeFromBlack(list); }
+void FadeToBlackStep(Proc* list) { StartChildFadeToBlack(16, list); }
+void FadeFromBlackStep(Proc* list) { StartChildFadeFromBlack(16, list); }
+void BlendRowsStep(Proc*) {
+  SetBlendEffect(1, 14, 3, 0);
+  SetBlendFirstTargets(0, 1, 0, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 1, 0);
+}
+
+void UnitListEnter(Proc* list) {
+  UnitListState* s = StateOf(list);
+  s->inputState = kUnitListRows;
+  s->cursorRow = 0;
+  s->selectedIndex = 0;
+  s->scrollY = 0;
+  s->sortedByUser = 0;
+  s->helpOpen = 0;
+  s->scrollSpeed = 1;
+  s->currentPage = s->targetPage = s->listMode == kUnitListModeAnimations ? 0 : 1;
+  s->sortKey = 1;
+  s->nextSortDirection = 1;
+  s->sortDirection = 0;
+  s->sortColumn = 0;
+  s->headerColumn = 0;
+  s->turnFrame = 0;
+  s->heldFrame = 0;
+  s->arrowJump = 0;
+  s->view = nullptr;
+  s->backdrop = nullptr;
+  ResetIconCache(s);
+  SetupUnitListScreen(list);
+}
+
+// The exit step of every script.
+void UnitListExit(Proc* list) {
+  UnitListState* s = StateOf(list);
+  if (s->listMode == kUnitListModePrep) {
+    if (s->selectedIndex < sUnitListCount)
+      SetRememberedPrepCharacter(UnitCharacterNumber(sUnitList[s->selectedIndex]->unit));
+    // The units that can take part first, then the others, each in id order.
+    BeginUnitReorder(reinterpret_cast<MapUnit*>(SharedWorkBuffer()));
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int id = 1; id <= kSideLastSlot; ++id) {
+        MapUnit* unit = UnitInUse(id);
+        if (!unit) continue;
+        if (IsPrepParticipant(unit) == (pass == 0)) AppendUnitToReorder(unit);
+      }
+    }
+    CommitUnitReorder();
+  }
+  SaveSortAndPage(s);
+  StopView(s);
+  EndTextColorCycle();
+  for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  RequestBgMapUpload(7);
+  gDisplayRegisterShadow.displayControl &=
+      static_cast<uint16_t>(~(kListWindow0Enable | kListWindow1Enable | 0x8000));
+  ResetFontTiles();
+  ResetIconSlots();
+}
+
+// Back from the status screen: set up again with the layers off for a frame.
+void AfterStatusStep(Proc* list) {
+  SetupUnitListScreen(list);
+  HideAllLayers();
+}
+void ShowLayersStep(Proc*) { ShowAllLayers(); }
+
+void OpenStatusScreenStep(Proc* list) {
+  UnitListState* s = StateOf(list);
+  StopView(s);
+  EndTextColorCycle();
+  SetStatusScreenUnitFilter(s->listMode == kUnitListModePrep ? kStatusFilterPrep : kStatusFilterList);
+  SaveSortAndPage(s);
+  s->inputState = kUnitListBackFromStatus;
+  if (s->selectedIndex < sUnitListCount) OpenUnitStatusScreen(sUnitList[s->selectedIndex]->unit, list);
+}
+
+// --- Input.
+
+void EndList(Proc* list) {
+  Sound(kSoundCancel);
+  SetStatusScreenLastUnit(0);
+  ProcStopRoutine(list);
+}
+
+bool ColumnExists(int page, int column) {
+  return column >= 0 && column < kUnitListPageColumns && kUnitListColumns[page][column].x != 0;
+}
+
+int LastColumnOf(int page) {
+  for (int c = kUnitListPageColumns - 1; c >= 1; --c) {
+    if (ColumnExists(page, c)) return c;
+  }
+  return 0;
+}
+
+void StartPageTurn(Proc* list, UnitListState* s, int direction) {
+  s->targetPage = static_cast<uint8_t>(s->currentPage + direction);
+  s->arrowJump |= direction < 0 ? 1 : 2;
+  Sound(kSoundPageTurn);
+  ProcGotoLabel(list, kUnitListLabelPageTurn);
+}
+
+void ShowColumnHelp(const UnitListState* s) {
+  const UnitListPageColumn& column = kUnitListColumns[s->currentPage][s->headerColumn];
+  PopUpHelpBox(GetLanguageTableByte(s->currentPage, s->headerColumn), kHeadingY,
+               static_cast<int>(column.helpTextId));
+}
+
 }  // namespace
 
-// NOT BUILT YET: the unit list's column table; no page has columns.
-const UnitListPageColumn kUnitListColumns[kUnitListPages][kUnitListPageColumns] = {};
+// The heading row: column choice, sorting, help and page turns.
+void HandleUnitListInput(Proc* list) {
+  UnitListState* s = StateOf(list);
+  const uint16_t pressed = gKeyState->newPresses;
+  const uint16_t repeated = gKeyState->repeated;
+  const bool turns = s->listMode != kUnitListModeAnimations;
+  if (s->helpOpen && (pressed & (kKeyB | kKeyR))) {
+    DismissHelpBox();
+    s->helpOpen = 0;
+    return;
+  }
+  if (!s->helpOpen && (pressed & kKeyB)) {
+    EndList(list);
+    return;
+  }
+  if (!s->helpOpen && (pressed & kKeyR)) {
+    s->helpOpen = 1;
+    ShowColumnHelp(s);
+    return;
+  }
+  if (!s->helpOpen && (pressed & kKeyA)) {
+    const UnitListPageColumn& column = kUnitListColumns[s->currentPage][s->headerColumn];
+    const int key = static_cast<int>(column.sortKey);
+    const bool keyChanged = key != s->sortKey;
+    s->sortedByUser = 1;
+    Sound(kSoundConfirm);
+    s->sortKey = static_cast<uint8_t>(key);
+    s->nextSortDirection ^= 1;
+    if (SortUnitListByKey(key, s->nextSortDirection)) {
+      DrawVisibleRows(s, RowsMap(), true);
+      UpdateIconCache(s);
+    }
+    s->sortDirection = s->nextSortDirection;
+    s->sortColumn = s->headerColumn;
+    if (keyChanged) ShowUnitListPageTitle(key);
+    return;
+  }
+  if (!s->helpOpen && (repeated & kKeyDown)) {
+    Sound(kSoundCursor);
+    s->inputState = kUnitListRows;
+    s->nextSortDirection = 1;
+    return;
+  }
+  const uint8_t column = s->headerColumn;
+  if (repeated & kKeyLeft) {
+    s->nextSortDirection = 1;
+    if (s->headerColumn > 0) {
+      --s->headerColumn;
+      Sound(kSoundTargetChange);
+    } else if (turns && s->currentPage != 1) {
+      s->headerColumn = static_cast<uint8_t>(LastColumnOf(s->currentPage - 1));
+      StartPageTurn(list, s, -1);
+      return;
+    }
+  } else if (repeated & kKeyRight) {
+    s->nextSortDirection = 1;
+    if (ColumnExists(s->currentPage, s->headerColumn + 1)) {
+      ++s->headerColumn;
+      Sound(kSoundTargetChange);
+    } else if (turns && s->currentPage < s->listPageCount) {
+      s->headerColumn = 0;
+      StartPageTurn(list, s, 1);
+      return;
+    }
+  }
+  if (s->helpOpen && column != s->headerColumn) ShowColumnHelp(s);
+}
+
+namespace {
+
+void StepDown(UnitListState* s) {
+  if (s->selectedIndex + 1 >= sUnitListCount) return;
+  ++s->selectedIndex;
+  Sound(kSoundCursor);
+  if (s->cursorRow == 4 && s->selectedIndex != sUnitListCount - 1) {
+    DrawUnitListRow(s, RowsMap(), s->scrollY / kUnitListRowHeight + kUnitListVisibleRows, true);
+    RequestBgMapUpload(1);
+    s->inputState = kUnitListScrollingDown;
+  } else {
+    ++s->cursorRow;
+  }
+}
+
+void StepUp(UnitListState* s) {
+  if (s->selectedIndex == 0) return;
+  --s->selectedIndex;
+  Sound(kSoundCursor);
+  if (s->cursorRow <= 1 && s->scrollY >= kUnitListRowHeight) {
+    DrawUnitListRow(s, RowsMap(), s->scrollY / kUnitListRowHeight - 1, true);
+    RequestBgMapUpload(1);
+    s->inputState = kUnitListScrollingUp;
+    if (s->cursorRow == 0) {
+      ++s->selectedIndex;
+      s->cursorRow = 1;
+    }
+  } else if (s->cursorRow > 0) {
+    --s->cursorRow;
+  }
+}
+
+void ApplyAnimationModeKey(UnitListState* s, int step) {
+  MapUnit* unit = sUnitList[s->selectedIndex]->unit;
+  if (!CycleUnitBattleDisplay(unit, step)) {
+    Sound(kSoundRefused);
+    return;
+  }
+  DrawUnitListRow(s, RowsMap(), s->selectedIndex, false);
+  RequestBgMapUpload(1);
+  Sound(kSoundConfirm);
+}
+
+void ContinueScroll(UnitListState* s) {
+  const int step = 4 * s->scrollSpeed;
+  s->scrollY = static_cast<uint16_t>(s->scrollY + (s->inputState == kUnitListScrollingDown ? step : -step));
+  if (s->scrollY % kUnitListRowHeight == 0) {
+    s->inputState = kUnitListRows;
+    UpdateIconCache(s);
+  }
+}
+
+// The list's routine, every frame.
+void UnitListLoop(Proc* list) {
+  UnitListState* s = StateOf(list);
+  const KeyState* keys = gKeyState;
+  s->scrollSpeed = (keys->held & kKeyL) ? 2 : 1;
+  s->heldFrame ^= 1;
+  if (s->inputState == kUnitListScrollingDown || s->inputState == kUnitListScrollingUp) {
+    ContinueScroll(s);
+    SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
+    return;
+  }
+  SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
+  if (s->inputState == kUnitListHeading) {
+    HandleUnitListInput(list);
+    return;
+  }
+  if (s->inputState == kUnitListBackFromStatus) s->inputState = kUnitListRows;
+  const uint16_t pressed = keys->newPresses;
+  if (pressed & kKeyB) {
+    EndList(list);
+    return;
+  }
+  if (sUnitListCount == 0) return;
+  if (pressed & kKeyR) {
+    ProcGotoLabel(list, kUnitListLabelStatus);
+    return;
+  }
+  if (s->listMode == kUnitListModeAnimations) {
+    if (pressed & (kKeyA | kKeyRight)) {
+      ApplyAnimationModeKey(s, 1);
+      return;
+    }
+    if (pressed & kKeyLeft) {
+      ApplyAnimationModeKey(s, 2);
+      return;
+    }
+  } else if (pressed & kKeyA) {
+    if (s->listMode == kUnitListModeMap) {
+      SetStatusScreenLastUnit(sUnitList[s->selectedIndex]->unit->id);
+      Sound(kSoundConfirm);
+      ProcStopRoutine(list);
+      return;
+    }
+    if (s->listMode == kUnitListModePrep) {
+      ToggleUnitListDeployment(list, s);
+      return;
+    }
+  }
+  const bool fast = (keys->held & kKeyL) != 0;
+  const uint16_t moves = keys->repeated | (fast && s->heldFrame ? keys->held : 0);
+  if ((pressed & kKeyUp) && s->selectedIndex == 0) {
+    Sound(kSoundCursor);
+    s->inputState = kUnitListHeading;
+    return;
+  }
+  if (moves & kKeyDown) {
+    StepDown(s);
+    return;
+  }
+  if (moves & kKeyUp) {
+    StepUp(s);
+    return;
+  }
+  if (s->listMode == kUnitListModeAnimations) return;
+  if ((keys->repeated & kKeyRight) && s->currentPage < s->listPageCount) {
+    s->headerColumn = 0;
+    StartPageTurn(list, s, 1);
+  } else if ((keys->repeated & kKeyLeft) && s->currentPage >= 2) {
+    s->headerColumn = 0;
+    StartPageTurn(list, s, -1);
+  }
+}
+
+void StartInputLoop(Proc* list) { ProcSetRoutine(list, UnitListLoop); }
+
+// --- The page turn.
+
+void CopySlide(const UnitListState* s, bool incoming) {
+  const int progress = s->turnProgress;
+  const int direction = s->targetPage > s->turnOldPage ? 1 : -1;
+  // Old page: leaves towards the turn; new page: comes from the other side.
+  const int shift = incoming ? direction * (kSlideEnd - progress) : -direction * progress;
+  uint16_t* rows = RowsMap();
+  uint16_t* headings = BgMapBuffer(2) + kHeadingTileRow * 32;
+  for (int r = 0; r < kListRowsMapRows; ++r) {
+    for (int c = kSlideFirstColumn; c < kSlideFirstColumn + kSlideColumns; ++c) {
+      const int from = c - shift;
+      const bool inside = from >= kSlideFirstColumn && from < kSlideFirstColumn + kSlideColumns;
+      rows[r * 32 + c] = inside ? sUnitListSlideRows[r * 32 + from] : 0;
+      if (r < 2) headings[r * 32 + c] = inside ? sUnitListSlideHeadings[r * 32 + from] : 0;
+    }
+  }
+  RequestBgMapUpload(5);
+}
+
+void DrawPageOffScreen(UnitListState* s) {
+  std::memset(sUnitListSlideRows, 0, sizeof sUnitListSlideRows);
+  std::memset(sUnitListSlideHeadings, 0, sizeof sUnitListSlideHeadings);
+  std::memcpy(sUnitListSlideRows, RowsMap(), sizeof sUnitListSlideRows);
+  DrawVisibleRows(s, sUnitListSlideRows, false);
+  DrawHeadings(s, sUnitListSlideHeadings);
+}
+
+void PageTurnStart(Proc* list) {
+  UnitListState* s = StateOf(list);
+  s->turnOldPage = s->currentPage;
+  s->turnProgress = 0;
+  s->turnFrame = 0;
+  s->turnIncoming = 0;
+  DrawPageOffScreen(s);
+}
+
+void PageTurnStep(Proc* list) {
+  UnitListState* s = StateOf(list);
+  if (!s->turnIncoming) {
+    s->turnProgress = static_cast<uint8_t>(s->turnProgress + kSlideOut[s->turnFrame++]);
+    if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideOut)) s->turnProgress = kSlideEnd;
+    CopySlide(s, false);
+    if (s->turnProgress < kSlideEnd) return;
+    s->currentPage = s->targetPage;
+    ResetIconCache(s);
+    ResetIconSlots();
+    ShowUnitListPageTitle(s->sortKey);
+    DrawPageOffScreen(s);
+    DrawPageNumber(s);
+    s->turnIncoming = 1;
+    s->turnFrame = 0;
+    s->turnProgress = 0;
+    CopySlide(s, true);
+    return;
+  }
+  s->turnProgress = static_cast<uint8_t>(s->turnProgress + kSlideIn[s->turnFrame++]);
+  if (s->turnProgress > kSlideEnd || s->turnFrame >= std::size(kSlideIn)) s->turnProgress = kSlideEnd;
+  CopySlide(s, true);
+  if (s->turnProgress < kSlideEnd) return;
+  UpdateIconCache(s);
+  ProcStopRoutine(list);
+}
+
+// --- "bmview".
+
+void UnitListViewStep(Proc* view) {
+  Proc* list = view->parent;
+  if (ProcIsTree(list)) return;
+  UnitListState* s = StateOf(list);
+  MenuScrollBarSetRange(10, s->scrollY, sUnitListCount, kUnitListVisibleRows);
+  if (s->inputState == kUnitListHeading) {
+    DrawPointingHand(GetLanguageTableByte(s->currentPage, s->headerColumn), kHeadingY);
+  }
+  // Background 0 stays clipped to the rows area; while the rows scroll a
+  // second window covers the top of the screen beside it.
+  const bool scrolling = s->inputState == kUnitListScrollingDown || s->inputState == kUnitListScrollingUp;
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.windowH[0] = kListViewWindowX;
+  d.windowV[0] = kListViewWindowRowsY;
+  d.windowH[1] = kListViewWindowX;
+  d.windowV[1] = kListViewWindowTopY;
+  d.displayControl = static_cast<uint16_t>((d.displayControl & ~kListWindow1Enable) | kListWindow0Enable |
+                                           (scrolling ? kListWindow1Enable : 0));
+  // The highlight steps through the window colour's ramp while the rows
+  // are still, and holds its ninth colour while they scroll.
+  if (scrolling) {
+    s->highlightStep = kListHighlightScrollStep * kListHighlightFrames;
+  } else {
+    s->highlightStep =
+        static_cast<uint8_t>((s->highlightStep + 1) % (kHighlightRampColors * kListHighlightFrames));
+  }
+  gPaletteBuffer[kListHighlightColorIndex] = gHighlightColorRamp[s->highlightStep / kListHighlightFrames];
+  RequestPaletteUpload();
+  // The map sprites of the visible units, one more while the rows scroll.
+  const int first = s->scrollY / kUnitListRowHeight;
+  const int shown = kUnitListVisibleRows + (scrolling ? 1 : 0);
+  for (int i = first; i < first + shown && i < sUnitListCount; ++i) {
+    PutUnitSpriteAt(kListUnitSpriteLayer, kListUnitSpriteX,
+                    56 + kUnitListRowHeight * (i - first) - s->scrollY % 16, sUnitList[i]->unit);
+  }
+}
+
+void EndViewStep(Proc*) {}
+
+}  // namespace
+
+const ProcCommand kUnitListViewScript[] = {
+    ProcCmdName("bmview"),
+    ProcCmdSetOnEnd(EndViewStep),
+    ProcCmdSetRoutine(UnitListViewStep),
+    ProcCmdEnd(),
+};
+
+// Labels are found from the start up to the first end command, so the
+// leaving part, which ends, comes last in each script.
+
+// The map script: from the map menu.
+const ProcCommand kUnitListMapScript[] = {
+    ProcCmdName("bmenu"),
+    ProcCmdCall(UnitListInitState),
+    ProcCmdSetTag(kUnitListTag),
+    ProcCmdCall(PauseLogicStep),
+    ProcCmdCall(FastFadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(LockMapAnimationsStep),
+    ProcCmdCall(UnitListEnter),
+    ProcCmdCall(FastFadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdLabel(kUnitListLabelInput),
+    ProcCmdCall(BlendRowsStep),
+    ProcCmdCall(StartInputLoop),
+    ProcCmdYield(),
+    ProcCmdGoto(kUnitListLabelLeave),
+    ProcCmdLabel(kUnitListLabelPageTurn),
+    ProcCmdCall(PageTurnStart),
+    ProcCmdSetRoutine(PageTurnStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelStatus),
+    ProcCmdCall(OpenStatusScreenStep),
+    ProcCmdYield(),
+    ProcCmdCall(AfterStatusStep),
+    ProcCmdYield(),
+    ProcCmdCall(ShowLayersStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelLeave),
+    ProcCmdCall(FastFadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(UnitListExit),
+    ProcCmdCall(UnlockMapAnimationsStep),
+    ProcCmdCall(ReloadMapGraphicsStep),
+    ProcCmdCall(EndMovingUnitsStep),
+    ProcCmdCall(FastFadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(ResumeLogicStep),
+    ProcCmdEnd(),
+};
+
+// The preparations script, also the link arena's.
+const ProcCommand kUnitListPrepScript[] = {
+    ProcCmdName("bmenu"),
+    ProcCmdCall(UnitListInitState),
+    ProcCmdYield(),
+    ProcCmdCall(UnitListEnter),
+    ProcCmdCall(FadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdLabel(kUnitListLabelInput),
+    ProcCmdCall(BlendRowsStep),
+    ProcCmdCall(StartInputLoop),
+    ProcCmdYield(),
+    ProcCmdGoto(kUnitListLabelLeave),
+    ProcCmdLabel(kUnitListLabelPageTurn),
+    ProcCmdCall(PageTurnStart),
+    ProcCmdSetRoutine(PageTurnStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelStatus),
+    ProcCmdCall(OpenStatusScreenStep),
+    ProcCmdYield(),
+    ProcCmdCall(AfterStatusStep),
+    ProcCmdYield(),
+    ProcCmdCall(ShowLayersStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelLeave),
+    ProcCmdCall(FadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(UnitListExit),
+    ProcCmdEnd(),
+};
+
+// The animation script of the options' per-unit battle display: no pages.
+const ProcCommand kUnitListAnimationScript[] = {
+    ProcCmdCall(UnitListInitState),
+    ProcCmdYield(),
+    ProcCmdCall(UnitListEnter),
+    ProcCmdCall(FastFadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdLabel(kUnitListLabelInput),
+    ProcCmdCall(BlendRowsStep),
+    ProcCmdCall(StartInputLoop),
+    ProcCmdYield(),
+    ProcCmdGoto(kUnitListLabelLeave),
+    ProcCmdLabel(kUnitListLabelStatus),
+    ProcCmdCall(OpenStatusScreenStep),
+    ProcCmdYield(),
+    ProcCmdCall(AfterStatusStep),
+    ProcCmdYield(),
+    ProcCmdCall(ShowLayersStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelLeave),
+    ProcCmdCall(UnitListExit),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kUnitListWorldMapScript[] = {
+    ProcCmdName("bmenu"),
+    ProcCmdCall(UnitListInitState),
+    ProcCmdCall(PauseLogicStep),
+    ProcCmdCall(UnitListEnter),
+    ProcCmdCall(FastFadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdLabel(kUnitListLabelInput),
+    ProcCmdCall(BlendRowsStep),
+    ProcCmdCall(StartInputLoop),
+    ProcCmdYield(),
+    ProcCmdGoto(kUnitListLabelLeave),
+    ProcCmdLabel(kUnitListLabelPageTurn),
+    ProcCmdCall(PageTurnStart),
+    ProcCmdSetRoutine(PageTurnStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelStatus),
+    ProcCmdCall(OpenStatusScreenStep),
+    ProcCmdYield(),
+    ProcCmdCall(AfterStatusStep),
+    ProcCmdYield(),
+    ProcCmdCall(ShowLayersStep),
+    ProcCmdGoto(kUnitListLabelInput),
+    ProcCmdLabel(kUnitListLabelLeave),
+    ProcCmdCall(UnitListExit),
+    ProcCmdCall(ResumeLogicStep),
+    ProcCmdEnd(),
+};
+
+// --- The link arena's team.
+
+EWRAM_DATA uint8_t gArenaTeamMemberList[kArenaTeamSize];
+
+void AppendArenaTeamMember(int character) {
+  for (uint8_t& member : gArenaTeamMemberList) {
+    if (member == 0) {
+      member = static_cast<uint8_t>(character);
+      return;
+    }
+  }
+}
+
+void RemoveArenaTeamMember(int character) {
+  for (int n = 0; n < kArenaTeamSize; ++n) {
+    if (gArenaTeamMemberList[n] != character) continue;
+    for (int m = n; m + 1 < kArenaTeamSize; ++m) gArenaTeamMemberList[m] = gArenaTeamMemberList[m + 1];
+    gArenaTeamMemberList[kArenaTeamSize - 1] = 0;
+    return;
+  }
+}
+
+void ClearArenaTeamMemberList() { std::memset(gArenaTeamMemberList, 0, sizeof gArenaTeamMemberList); }
+
+// --- Public routines.
 
 int GetLanguageTableByte(int page, int column) {
   const uint32_t at =
@@ -43,10 +1049,291 @@ int GetPartyLeaderCharacter() {
   return lord;
 }
 
-// NOT BUILT YET: the unit list screen; nothing opens.
-void StartUnitListScreen() { NotBuilt("unit list screen", "StartUnitListScreen"); }
+namespace {
 
-// NOT BUILT YET: the unit list over the world map; nothing opens.
+Proc* StartList(const ProcCommand* script, Proc* parent, uint8_t mode) {
+  sUnitListStartMode = mode;
+  sUnitListStartLimit = static_cast<uint8_t>(mode != kUnitListModePrep ? 0
+                                             : IsLinkArenaMode()       ? kLinkArenaDeployLimit
+                                                                       : CountChapterPlayerUnits());
+  return ProcSpawnBlockingOrTree3(script, parent);
+}
+
+}  // namespace
+
+void StartUnitListScreen() { StartList(kUnitListMapScript, nullptr, kUnitListModeMap); }
+
+void StartUnitListFromPrep(Proc* parent) {
+  Proc* list = StartList(kUnitListPrepScript, parent, kUnitListModePrep);
+  UnitListState* s = StateOf(list);
+  s->deployLimit =
+      static_cast<uint8_t>(IsLinkArenaMode() ? kLinkArenaDeployLimit : CountChapterPlayerUnits());
+  s->deployedCount = 0;
+}
+
+void StartUnitListForAnimations(Proc* parent) {
+  StartList(kUnitListAnimationScript, parent, kUnitListModeAnimations);
+}
+
+void StartUnitListFromLinkArena(Proc* parent) {
+  StartList(kUnitListPrepScript, parent, kUnitListModeLinkArena);
+}
+
 void StartUnitListFromWorldMap(Proc* parent) {
-  NotBuilt("unit list screen", "StartUnitListFromWorldMap", {parent != nullptr});
+  ResetMapSpriteCache();
+  StartList(kUnitListWorldMapScript, parent, kUnitListModeWorldMap);
+}
+
+void BuildUnitList(UnitListState* s) {
+  sUnitListCount = 0;
+  s->deployedCount = 0;
+  for (int id = 1; id <= kSideLastSlot; ++id) {
+    MapUnit* unit = UnitBySlot(id);
+    if (!unit || !unit->character) continue;
+    if (s->listMode == kUnitListModePrep) {
+      if (!IsPrepParticipant(unit)) continue;
+    } else if (unit->state & (kUnitDead | kUnitUndeployed | kUnitGone)) {
+      continue;
+    }
+    UnitListEntry* e = &sUnitListEntries[sUnitListCount];
+    e->unit = unit;
+    ComputeBattleStatsForDisplay(unit, -1);
+    // Kept: each figure keeps only its low byte; 255 reads as "none".
+    const auto low = [](int value) {
+      return static_cast<int16_t>((value & 0xFF) == 0xFF ? -1 : value & 0xFF);
+    };
+    e->attack = low(gBattleActor.attack);
+    e->hit = low(gBattleActor.hit);
+    e->avoid = low(gBattleActor.avoid);
+    int supports = 0;
+    for (int slot = 0; slot < GetSupportPartnerCount(unit) && slot < kSupportSlots; ++slot) {
+      if (GetSupportGrowthRate(unit, slot) != 0) ++supports;
+    }
+    e->supportCount = static_cast<uint8_t>(supports);
+    if (supports > 3) {
+      // Bounded by the table's last page, whatever a character's list holds.
+      int pages = (supports - 1) / kSupportsPerPage + kUnitListFirstSupportsPage;
+      if (pages > kUnitListLastPage) pages = kUnitListLastPage;
+      if (pages > s->listPageCount) s->listPageCount = static_cast<uint8_t>(pages);
+    }
+    GetMapSpriteTile(UnitMapSpriteId(unit));
+    if (Deployed(unit)) ++s->deployedCount;
+    sUnitList[sUnitListCount] = e;
+    ++sUnitListCount;
+  }
+}
+
+int UnitListCount() { return sUnitListCount; }
+UnitListEntry* UnitListAt(int index) {
+  return index >= 0 && index < sUnitListCount ? sUnitList[index] : nullptr;
+}
+
+int FindUnitListIndex(const MapUnit* unit) {
+  for (int i = 0; i < sUnitListCount; ++i) {
+    if (unit && sUnitList[i]->unit == unit) return i;
+  }
+  return -1;
+}
+
+int SortUnitListByKey(int key, int direction) {
+  if (key < 1 || key > kUnitListSortKeys || sUnitListCount < 2) return 0;
+  const bool descending = NaturallyAscending(key) == (direction != 0);
+  bool moved = BubbleSort(key, descending, false);
+  // Key 1 orders by the acted bit after the character byte: units that have
+  // not acted first in the natural order.
+  if (key == 1) moved = BubbleSort(key, direction != 0, true) || moved;
+  return moved ? 1 : 0;
+}
+
+void ShowUnitListPageTitle(int key) {
+  TextLine* title = &sUnitListText.title;
+  ClearTextLine(title);
+  for (int page = 0; page < kUnitListPages; ++page) {
+    for (const UnitListPageColumn& column : kUnitListColumns[page]) {
+      if (static_cast<int>(column.sortKey) != key || column.headingTextId == 0) continue;
+      DrawTextAt(title, 0, kListColorNormal, GetMessageText(static_cast<int>(column.headingTextId)));
+      PutTextLineOnMap(title, BgMapBuffer(2) + 32 + 20);
+      RequestBgMapUpload(4);
+      return;
+    }
+  }
+}
+
+void ReadSavedUnitListSort(uint8_t* key, uint8_t* direction) {
+  const uint8_t saved = gPlayState.unitListState[1];
+  if (saved == 0) return;
+  const int savedKey = saved & 0x7F;
+  // A byte from a save that names no key reads as the first key, as a 0 does.
+  if (savedKey < 1 || savedKey > kUnitListSortKeys) {
+    *key = 1;
+    *direction = 0;
+    return;
+  }
+  *key = static_cast<uint8_t>(savedKey);
+  *direction = (saved & kSortDirectionBit) ? 1 : 0;
+}
+
+int ReadSavedUnitListPage() {
+  const uint8_t saved = gPlayState.unitListState[0];
+  if (saved < kSavedPageFirstByte) return 0;
+  if (saved >= kSavedPageSupportsByte) return kUnitListFirstSupportsPage;
+  return saved >> kSavedPageShift;
+}
+
+void ShowUnitListEntry(UnitListState* s, int index) {
+  if (index < 0 || index >= sUnitListCount) return;
+  const int count = sUnitListCount;
+  s->selectedIndex = static_cast<uint8_t>(index);
+  if (index == 0) {
+    s->cursorRow = 0;
+    s->scrollY = 0;
+    return;
+  }
+  if (index == count - 1) {
+    if (count <= kUnitListVisibleRows) {
+      s->cursorRow = static_cast<uint8_t>(index);
+      s->scrollY = 0;
+    } else {
+      s->cursorRow = kUnitListVisibleRows - 1;
+      s->scrollY =
+          static_cast<uint16_t>(kUnitListRowHeight * count - kUnitListRowHeight * kUnitListVisibleRows);
+    }
+    return;
+  }
+  const int line = index - s->scrollY / kUnitListRowHeight;
+  if (line >= 1 && line <= 4) {
+    s->cursorRow = static_cast<uint8_t>(line);
+  } else if (line <= 0) {
+    s->cursorRow = 1;
+    s->scrollY = static_cast<uint16_t>(kUnitListRowHeight * index - kUnitListRowHeight);
+  } else {
+    s->cursorRow = 4;
+    s->scrollY = static_cast<uint16_t>(kUnitListRowHeight * index - 4 * kUnitListRowHeight);
+  }
+}
+
+void SetupUnitListScreen(Proc* list) {
+  UnitListState* s = StateOf(list);
+  ShowAllLayers();
+  InstallVCountHandler(nullptr);
+  ConfigureBackgrounds(nullptr);
+  InitDefaultFont();
+  ResetIconSlots();
+  ApplyMapSpritePalettes();
+  StartTextColorCycle(list);
+  s->listPageCount = kUnitListFirstSupportsPage;
+  BuildUnitList(s);
+
+  if (!(s->listMode == kUnitListModePrep && !s->sortedByUser)) {
+    uint8_t key = s->sortKey;
+    uint8_t direction = s->sortDirection;
+    const uint8_t saved = gPlayState.unitListState[1];
+    ReadSavedUnitListSort(&key, &direction);
+    if (saved != 0) {
+      s->sortKey = key;
+      s->sortDirection = s->nextSortDirection = direction;
+    }
+    if (s->inputState != kUnitListBackFromStatus && s->listMode != kUnitListModeAnimations) {
+      const int page = ReadSavedUnitListPage();
+      if (page != 0) s->currentPage = s->targetPage = static_cast<uint8_t>(page);
+    }
+    SortUnitListByKey(s->sortKey, s->sortDirection);
+  }
+
+  for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  LoadIconPalettes(4);
+  LoadWindowSkinByIndex(-1);
+  LoadHighlightColorRamp();
+
+  ResetFontTiles();
+  for (int n = 0; n < kRowTextSlots; ++n) {
+    InitTextLine(&sUnitListText.names[n], 5);
+    InitDoubleBufferedTextLine(&sUnitListText.figures[n], 8);
+    InitTextLine(&sUnitListText.wide[n], 7);
+    InitTextLine(&sUnitListText.narrow[n], 5);
+  }
+  InitTextLine(&sUnitListText.fixedLabel, 4);
+  InitTextLine(&sUnitListText.headings, 20);
+  InitTextLine(&sUnitListText.title, 8);
+  ShowUnitListPageTitle(s->sortKey);
+
+  if (s->inputState == kUnitListBackFromStatus) {
+    ShowUnitListEntry(s, FindUnitListIndex(GetStatusScreenLastUnit()));
+    s->inputState = kUnitListRows;
+  } else if (s->listMode == kUnitListModePrep) {
+    const int character = GetRememberedPrepCharacter();
+    for (int i = 0; i < sUnitListCount; ++i) {
+      if (UnitCharacterNumber(sUnitList[i]->unit) == character) {
+        ShowUnitListEntry(s, i);
+        break;
+      }
+    }
+  }
+
+  DrawMessageInLine(&sUnitListText.fixedLabel, BgMapBuffer(2) + 32 + 2, 0, kListColorNormal,
+                    kFixedLabelMessage);
+  ResetIconCache(s);
+  DrawVisibleRows(s, RowsMap(), true);
+  DrawPageNumber(s);
+  DrawHeadings(s, BgMapBuffer(2) + kHeadingTileRow * 32);
+  SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.windowH[0] = kListSetupWindowX;
+  d.windowV[0] = kListViewWindowRowsY;
+  d.windowIn = kListWindowAllLayers;
+  d.windowOut = kListWindowOutsideNoRows;
+  d.displayControl |= kListWindow0Enable;
+  RequestBgMapUpload(7);
+  s->view = ProcSpawn(kUnitListViewScript, list);
+  StartScrollingBackdrop(list, nullptr, 14);
+  LoadHelpBoxGfx(nullptr, -1);
+}
+
+bool CycleUnitBattleDisplay(MapUnit* unit, int step) {
+  // Lords keep the display they have.
+  if (UnitAbilities(unit) & kAbilityLord) return false;
+  const uint32_t v = (unit->state & kUnitBattleDisplayMask) >> kUnitBattleDisplayShift;
+  const uint32_t next = (v + static_cast<uint32_t>(step)) % 3;
+  unit->state = (unit->state & ~kUnitBattleDisplayMask) | next << kUnitBattleDisplayShift;
+  return true;
+}
+
+void ToggleUnitListDeployment(Proc* list, UnitListState* s) {
+  MapUnit* unit = sUnitList[s->selectedIndex]->unit;
+  if (unit->state & kUnitDeployLocked) {
+    StartPrepNotice(0, 56 + kUnitListRowHeight * s->cursorRow, kNoticeLocked, list);
+    return;
+  }
+  const int character = UnitCharacterNumber(unit);
+  if (Deployed(unit)) {
+    if (IsCharacterFixedInPrep(character)) {
+      Sound(kSoundRefused);
+      return;
+    }
+    unit->state |= kUnitActed | kUnitUndeployed;
+    RemoveArenaTeamMember(character);
+    DrawVisibleRows(s, RowsMap(), true);
+    --s->deployedCount;
+    Sound(kSoundCancel);
+    return;
+  }
+  if (IsLinkArenaMode()) {
+    if (!IsCharacterLinkArenaEligible(unit)) {
+      StartPrepNotice(0, 56 + kUnitListRowHeight * s->cursorRow, kNoticeNotEligible, list);
+      return;
+    }
+    if (!CanUnitFightInLinkArena(unit)) {
+      StartPrepNotice(0, 56 + kUnitListRowHeight * s->cursorRow, kNoticeCannotFight, list);
+      return;
+    }
+  }
+  if (s->deployedCount >= s->deployLimit) {
+    Sound(kSoundRefused);
+    return;
+  }
+  unit->state &= ~(kUnitActed | kUnitUndeployed);
+  AppendArenaTeamMember(character);
+  DrawVisibleRows(s, RowsMap(), true);
+  ++s->deployedCount;
+  Sound(kSoundConfirm);
 }

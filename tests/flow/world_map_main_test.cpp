@@ -29,6 +29,7 @@
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
+#include "screens/unit_list.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/idle_world_map_main.h"
 #include "tests/harness/not_built_recorder.h"
@@ -52,6 +53,7 @@ class WorldMapMainTest : public InterfaceTest {
     const TrackWriter track = TrackWriter().Command(song::kEnd);
     songs.SetSong(101, songs.AddSong({&track, 1}, 0), kMainCursorSoundPlayer);
     ExtendRomPastTables(rom);
+    PutHelpBoxGraphics(rom);  // the unit list loads them
   }
   void Install() {
     rom.Install();
@@ -474,13 +476,13 @@ TEST_F(WorldMapMainTest, ATalkShowsOrHidesItsPortraitAfterItsDelay) {
 TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
   struct Case {
     int label;
-    const char* opens;  // the screen's stand-in; null: the lord status window
+    const char* opens;  // the screen's stand-in; null: a screen left with B
     int returnsTo;
+    const ProcCommand* screen = nullptr;  // the screen left with B; null: the lord status window
   };
   const Case cases[] = {
-      {kWorldMapLabelUnitList, "StartUnitListFromWorldMap", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelUnitList, nullptr, kWorldMapLabelFreeCursor, kUnitListWorldMapScript},
       {kWorldMapLabelGuide, "StartGuideScreenFromWorldMap", kWorldMapLabelFreeCursor},
-      {kWorldMapLabelOptions, "StartOptionsScreenFromWorldMap", kWorldMapLabelFreeCursor},
       {kWorldMapLabelStatus, nullptr, kWorldMapLabelFreeCursor},
       {kWorldMapLabelSave, "StartSaveSlotPicker", kWorldMapLabelFreeCursor},
       {kWorldMapLabelArmory, "StartPrepItems", kWorldMapLabelNodeMenu},
@@ -500,12 +502,23 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
     ProcGotoLabel(main, static_cast<int16_t>(c.label));  // as the menus' items send it
     if (c.opens != nullptr) {
       ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf(c.opens) == 1; }, 80)) << "the screen opened";
+    } else if (c.screen != nullptr) {
+      ASSERT_TRUE(FramesUntil([&] { return ProcFindByScript(c.screen) != nullptr; }, 80))
+          << "the screen opened";
+      EXPECT_EQ(ProcFindByScript(kGmapScreenScript), nullptr) << "the world map's processes ended";
+      for (int n = 0; n < 40 && ProcFindByScript(c.screen); ++n) {
+        Frame();
+        Frame(kKeyB);
+      }
+      EXPECT_EQ(ProcFindByScript(c.screen), nullptr) << "B left it";
     } else {
       ASSERT_TRUE(FramesUntil([] { return ProcFindByScript(kLordStatusScript) != nullptr; }, 80));
       Frame();
       Frame(kKeyB);
     }
-    EXPECT_EQ(ProcFindByScript(kGmapScreenScript), nullptr) << "the world map's processes ended";
+    if (c.screen == nullptr) {
+      EXPECT_EQ(ProcFindByScript(kGmapScreenScript), nullptr) << "the world map's processes ended";
+    }
     if (c.returnsTo == kWorldMapLabelNodeMenu) {
       ASSERT_TRUE(FramesUntil([] { return FindMenu() != nullptr; }, 80)) << "the node menu again";
       EXPECT_EQ(FindMenu()->definition, &kWorldMapNodeMenu);

@@ -1,10 +1,29 @@
+// The unit list: its column table, the sort keys, the saved sort and page,
+// the view after the status screen, and the screen driven by keys in its
+// modes (heading row, scrolling, the battle display cycle, deployment).
 #include "screens/unit_list.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "port/core/io_registers.h"
+#include "rules/items.h"
+#include "rules/unit_states.h"
 #include "tests/harness/console_fixture.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -20,15 +39,557 @@ TEST_F(UnitListTest, ColumnPositionsTakeTheLanguagesAdjustment) {
     int language, page, column, x;
   };
   const Case cases[] = {
-      {"adjusted by -10", 3, 2, 4, -10},
-      {"another language", 0, 2, 4, 0},
-      {"another column", 3, 2, 3, 0},
+      {"adjusted by -10", 3, 2, 4, 136 - 10},
+      {"another language", 0, 2, 4, 136},
+      {"another column", 3, 2, 3, 113},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetLanguage(c.language);
     EXPECT_EQ(GetLanguageTableByte(c.page, c.column), c.x);
   }
+}
+
+TEST(UnitListTeamTest, MembersAppendToTheFirstFreePlaceAndCloseUpWhenOneLeaves) {
+  ClearArenaTeamMemberList();
+  for (int character : {4, 7, 9, 2, 5, 8}) AppendArenaTeamMember(character);
+  EXPECT_EQ(std::vector<int>(gArenaTeamMemberList, gArenaTeamMemberList + 5),
+            (std::vector<int>{4, 7, 9, 2, 5}))
+      << "a sixth is not taken";
+  RemoveArenaTeamMember(7);
+  EXPECT_EQ(std::vector<int>(gArenaTeamMemberList, gArenaTeamMemberList + 5),
+            (std::vector<int>{4, 9, 2, 5, 0}));
+  RemoveArenaTeamMember(3);  // not a member
+  AppendArenaTeamMember(6);
+  EXPECT_EQ(std::vector<int>(gArenaTeamMemberList, gArenaTeamMemberList + 5),
+            (std::vector<int>{4, 9, 2, 5, 6}));
+  ClearArenaTeamMemberList();
+}
+
+constexpr int kUnitListChapter = 1;
+constexpr int kUnitListWeapon = 3;
+constexpr int kUnitListFixedClass = 2;  // a lord's class: its units keep their battle display
+constexpr uint32_t kUnitListForcedList = 0x090A7760;
+
+class UnitListScreenTest : public AsciiChapterTest {
+ protected:
+  // Player units 1..n of characters 1..n on a plain map, character n's order
+  // byte `orderBytes[n - 1]`; the sounds of the list are watched.
+  void Army(const std::vector<int>& orderBytes, const std::function<void()>& beforeInstall = nullptr) {
+    PutWalkingClass(1, 5, FootCosts());
+    ClassSheet fixed = Class(kUnitListFixedClass);
+    fixed.abilities = kAbilityLord;
+    rom_.PutClass(kUnitListFixedClass, fixed);
+    for (size_t n = 0; n < orderBytes.size(); ++n) {
+      CharacterSheet sheet = Character(static_cast<int>(n + 1), 1);
+      sheet.orderByte = static_cast<uint8_t>(orderBytes[n]);
+      sheet.affinity = static_cast<uint8_t>(1 + (n * 2) % 7);
+      rom_.PutCharacter(static_cast<int>(n + 1), sheet);
+    }
+    rom_.PutItem(kUnitListWeapon, Item(kUnitListWeapon, kItemWeapon, 0, 40, 10));
+    rom_.PutBytes(kUnitListForcedList, std::vector<uint8_t>{0xFF, 0xFF, 0, 0});  // nobody is fixed
+    AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108, 111});
+    PutHelpBoxGraphics(rom_.Builder());
+    PutTestFont(rom_.Builder());
+    if (beforeInstall) beforeInstall();
+    MapPlan plan;
+    plan.width = 12;
+    plan.height = 10;
+    plan.numbers.assign(120, ascii_terrain::kPlain);
+    AddChapterMap(kUnitListChapter, plan);
+    LoadMap(kUnitListChapter);
+    SoundInit();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    WipeAllUnitRecords();
+    for (size_t n = 0; n < orderBytes.size(); ++n) {
+      MapUnit* unit = UnitBySlot(static_cast<int>(n + 1));
+      WipeUnitRecord(unit);
+      unit->character = CharacterSheetOf(static_cast<int>(n + 1));
+      unit->unitClass = ClassSheetOf(1);
+      unit->level = 1;
+      unit->maxHp = unit->hp = 20;
+      unit->x = static_cast<uint8_t>(n % 12);
+      unit->y = static_cast<uint8_t>(n / 12);
+    }
+    gPlayState.unitListState[0] = gPlayState.unitListState[1] = 0;
+  }
+
+  // The list built as the map mode builds it.
+  static void Build(uint8_t mode = kUnitListModeMap) {
+    UnitListState state{};
+    state.listMode = mode;
+    state.listPageCount = 6;
+    BuildUnitList(&state);
+  }
+
+  static std::vector<int> Order() {
+    std::vector<int> ids;
+    for (int i = 0; i < UnitListCount(); ++i) ids.push_back(UnitListAt(i)->unit->id);
+    return ids;
+  }
+
+  // The list process once its input routine runs.
+  Proc* Open(const std::function<void()>& start) {
+    driver_.WatchSounds({102, 103, 106, 107, 108, 111});
+    start();
+    Proc* list = nullptr;
+    EXPECT_GE(driver_.RunUntil(
+                  [&] {
+                    for (const ProcCommand* script :
+                         {kUnitListMapScript, kUnitListAnimationScript, kUnitListPrepScript})
+                      if (Proc* p = ProcFindByScript(script)) list = p;
+                    return list && list->routine != nullptr && list->holdCount == 0;
+                  },
+                  200),
+              0);
+    driver_.Frame();
+    driver_.Start();
+    return list;
+  }
+
+  // Taps one key and lets the frames after it run.
+  void Tap(uint16_t keys, int after = 6) { driver_.Play(KeyScript().Tap(keys, after)); }
+  std::vector<int> Sounds() {
+    std::vector<int> sounds = driver_.Values(ScreenEvent::kSound);
+    driver_.Clear();
+    return sounds;
+  }
+
+  ScreenDriver driver_;
+};
+
+TEST_F(UnitListScreenTest, EachKeyHasItsNaturalOrderAndDirectionOneReversesIt) {
+  struct Case {
+    const char* name;
+    int key;
+    std::function<void(MapUnit* unit, int n)> set;  // n: 0, 1, 2 for units 1, 2, 3
+    std::vector<int> natural;
+    std::vector<int> reversed = {};  // empty: the natural order backwards
+  };
+  const Case cases[] = {
+      {"1 character byte, ascending", 1, [](MapUnit*, int) {}, {2, 3, 1}},
+      {"3 level, descending",
+       3,
+       [](MapUnit* u, int n) { u->level = static_cast<int8_t>(5 + 4 * (n == 1) + 2 * (n == 2)); },
+       {2, 3, 1}},
+      {"4 experience",
+       4,
+       [](MapUnit* u, int n) { u->exp = static_cast<uint8_t>(n == 0 ? 90 : n * 10); },
+       {1, 3, 2}},
+      {"5 hit points", 5, [](MapUnit* u, int n) { u->hp = static_cast<int8_t>(3 + n); }, {3, 2, 1}},
+      {"7 power", 7, [](MapUnit* u, int n) { u->power = static_cast<int8_t>(n == 1 ? 9 : n); }, {2, 3, 1}},
+      {"13 affinity, ascending", 13, [](MapUnit*, int) {}, {1, 2, 3}},
+      {"18 movement", 18, [](MapUnit* u, int n) { u->moveBonus = static_cast<int8_t>(2 - n); }, {1, 2, 3}},
+      {"21 status kind",
+       21,
+       [](MapUnit* u, int n) { u->status = static_cast<uint16_t>(n == 1 ? 4 : n); },
+       {2, 3, 1}},
+      {"22 carrying first",
+       22,
+       [](MapUnit* u, int n) { u->state |= n == 2 ? kUnitCarrying : 0; },
+       {3, 1, 2},
+       {1, 2, 3}},  // ties keep their order
+      {"26 weapon experience of kind 3",
+       26,
+       [](MapUnit* u, int n) { u->weaponExp[3] = static_cast<uint8_t>(n * 40); },
+       {3, 2, 1}},
+      {"32 battle display",
+       32,
+       [](MapUnit* u, int n) { u->state |= static_cast<uint32_t>((n + 1) % 3) << 14; },
+       {2, 1, 3}},
+  };
+  Army({30, 10, 20});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 0; n < 3; ++n) {
+      MapUnit* unit = UnitBySlot(n + 1);
+      unit->level = 1;
+      unit->exp = 0;
+      unit->hp = 20;
+      unit->power = unit->moveBonus = 0;
+      unit->status = 0;
+      unit->state = 0;
+      std::memset(unit->weaponExp, 0, sizeof unit->weaponExp);
+      c.set(unit, n);
+    }
+    Build();
+    SortUnitListByKey(c.key, 0);
+    EXPECT_EQ(Order(), c.natural);
+    Build();
+    SortUnitListByKey(c.key, 1);
+    EXPECT_EQ(Order(),
+              c.reversed.empty() ? std::vector<int>(c.natural.rbegin(), c.natural.rend()) : c.reversed);
+  }
+}
+
+TEST_F(UnitListScreenTest, NamesPutActedUnitsLastWeaponsPutMoreUsesFirstAndTiesKeepTheirOrder) {
+  Army({10, 30, 20, 40});
+  UnitBySlot(1)->state |= kUnitActed;
+  Build();
+  EXPECT_EQ(SortUnitListByKey(1, 0), 1);
+  EXPECT_EQ(Order(), (std::vector<int>{3, 2, 4, 1})) << "not acted by the character byte, then the acted";
+  Build();
+  SortUnitListByKey(1, 1);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 4, 2, 3})) << "the acted first, the character byte descending";
+
+  // Key 14: the same weapon with 5, 30 and 30 uses; unit 4 has none.
+  for (int id = 1; id <= 4; ++id) UnitBySlot(id)->weaponExp[0] = 200;
+  UnitBySlot(1)->items[0] = kUnitListWeapon | 5 << 8;
+  UnitBySlot(2)->items[0] = kUnitListWeapon | 30 << 8;
+  UnitBySlot(3)->items[0] = kUnitListWeapon | 30 << 8;
+  Build();
+  SortUnitListByKey(14, 0);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 3, 1, 4}));
+  Build();
+  SortUnitListByKey(14, 1);
+  EXPECT_EQ(Order(), (std::vector<int>{4, 1, 2, 3})) << "equal values keep the table's order both ways";
+
+  Build();
+  EXPECT_EQ(SortUnitListByKey(0, 0), 0);
+  EXPECT_EQ(SortUnitListByKey(33, 0), 0);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, 4})) << "keys outside 1..32 do nothing";
+  WipeUnitRecord(UnitBySlot(2));
+  WipeUnitRecord(UnitBySlot(3));
+  WipeUnitRecord(UnitBySlot(4));
+  Build();
+  EXPECT_EQ(SortUnitListByKey(3, 0), 0) << "one unit cannot be reordered";
+}
+
+TEST_F(UnitListScreenTest, SavedSortAndPageBytesFromSavesReadAsTheFirstKeyAndAReachablePage) {
+  struct SortCase {
+    uint8_t saved;
+    int key, direction;
+  };
+  const SortCase sorts[] = {
+      {0x00, 9, 1},  // kept as it was
+      {0x05, 5, 0}, {0x83, 3, 1}, {0xA0, 32, 1}, {0xA1, 1, 0}, {200, 1, 0}, {0x80, 1, 0}, {0xFF, 1, 0},
+  };
+  for (const SortCase& c : sorts) {
+    SCOPED_TRACE(c.saved);
+    gPlayState.unitListState[1] = c.saved;
+    uint8_t key = 9, direction = 1;
+    ReadSavedUnitListSort(&key, &direction);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(direction, c.direction);
+  }
+  struct PageCase {
+    uint8_t saved;
+    int page;
+  };
+  const PageCase pages[] = {{0x00, 0}, {0x0F, 0}, {0x10, 1}, {0x35, 3},
+                            {0x6F, 6}, {112, 6},  {0x80, 6}, {255, 6}};
+  for (const PageCase& c : pages) {
+    SCOPED_TRACE(c.saved);
+    gPlayState.unitListState[0] = c.saved;
+    EXPECT_EQ(ReadSavedUnitListPage(), c.page);
+  }
+}
+
+TEST_F(UnitListScreenTest, TheViewShowsTheEntryComingBackFromTheStatusScreen) {
+  struct Case {
+    const char* name;
+    int count, scrollY, index;
+    int cursorRow, scrolled;
+  };
+  const Case cases[] = {
+      {"the first", 10, 32, 0, 0, 0},
+      {"the last", 10, 0, 9, 5, 64},
+      {"the last of six or fewer", 5, 0, 4, 4, 0},
+      {"on a middle line: stays", 10, 16, 3, 2, 16},
+      {"above the view: line 1", 10, 64, 2, 1, 16},
+      {"on line 0: line 1", 10, 32, 2, 1, 16},
+      {"on line 5: line 4", 10, 0, 5, 4, 16},
+      {"below the view: line 4", 10, 0, 8, 4, 64},
+  };
+  std::vector<int> bytes(10, 1);
+  Army(bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int id = 1; id <= 10; ++id) UnitBySlot(id)->state = id <= c.count ? 0 : kUnitDead;
+    Build();
+    UnitListState state{};
+    state.scrollY = static_cast<uint16_t>(c.scrollY);
+    ShowUnitListEntry(&state, c.index);
+    EXPECT_EQ(state.selectedIndex, c.index);
+    EXPECT_EQ(state.cursorRow, c.cursorRow);
+    EXPECT_EQ(state.scrollY, c.scrolled);
+  }
+}
+
+TEST_F(UnitListScreenTest, ThePageCountGrowsWithSupportsAndStopsAtTheLastPage) {
+  // Character 1 has four partners that grow; character 2 a list that claims
+  // 200 partners, more than a unit has bytes for.
+  Army({1, 2, 3, 4, 5, 6, 7, 8}, [this] {
+    CharacterSupports supports{};
+    for (int n = 0; n < kSupportSlots; ++n) {
+      supports.partners[n] = static_cast<uint8_t>(n + 2);
+      supports.growth[n] = 2;
+    }
+    supports.partnerCount = 4;
+    CharacterSheet four = Character(1, 1);
+    four.orderByte = 1;
+    four.supportList = rom_.AddSupportList(supports);
+    rom_.PutCharacter(1, four);
+    supports.partners[0] = 1;
+    supports.partnerCount = 200;
+    CharacterSheet many = Character(2, 1);
+    many.orderByte = 2;
+    many.supportList = rom_.AddSupportList(supports);
+    rom_.PutCharacter(2, many);
+  });
+  UnitListState state{};
+  state.listPageCount = 6;
+  BuildUnitList(&state);
+  EXPECT_EQ(UnitListAt(0)->supportCount, 4);
+  EXPECT_EQ(UnitListAt(1)->supportCount, kSupportSlots);
+  EXPECT_EQ(state.listPageCount, (kSupportSlots - 1) / 3 + 6);
+  EXPECT_LE(state.listPageCount, kUnitListLastPage);
+  gPlayState.flags |= 0x80;  // supports off
+  state.listPageCount = 6;
+  BuildUnitList(&state);
+  EXPECT_EQ(UnitListAt(0)->supportCount, 0);
+  EXPECT_EQ(state.listPageCount, 6);
+  gPlayState.flags = 0;
+}
+
+TEST_F(UnitListScreenTest, AOnAHeadingSortsAndASecondPressReversesUntilTheHandMoves) {
+  Army({30, 10, 20});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  EXPECT_EQ(s->currentPage, 1);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 3, 1})) << "no saved sort: by the first key";
+  Tap(kKeyUp);
+  EXPECT_EQ(s->inputState, kUnitListHeading);
+  Tap(kKeyA);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 3, 1}));
+  EXPECT_EQ(s->sortDirection, 0);
+  Tap(kKeyA);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 3, 2})) << "reversed";
+  EXPECT_EQ(s->sortDirection, 1);
+  Tap(kKeyRight);
+  Tap(kKeyLeft);
+  Tap(kKeyA);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 3, 1})) << "after a move the first press sorts naturally again";
+  EXPECT_EQ(Sounds(), (std::vector<int>{102, 106, 106, 103, 103, 106}));
+  Tap(kKeyRight);
+  Tap(kKeyRight);
+  Tap(kKeyA);
+  EXPECT_EQ(s->sortKey, 3) << "page 1's third column: level";
+  Tap(kKeyB, 40);
+  EXPECT_EQ(ProcFindByScript(kUnitListMapScript), nullptr);
+  EXPECT_EQ(gPlayState.unitListState[1], 3) << "the sort kept in the play state";
+  EXPECT_EQ(gPlayState.unitListState[0] >> 4, 1) << "and the page";
+}
+
+TEST_F(UnitListScreenTest, DownScrollsFromLineFourUnlessTheLastUnitComesAndLDoublesTheSpeed) {
+  Army({1, 2, 3, 4, 5, 6, 7});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  for (int n = 0; n < 4; ++n) Tap(kKeyDown, 2);
+  EXPECT_EQ(s->cursorRow, 4);
+  EXPECT_EQ(s->scrollY, 0);
+  driver_.Frame(kKeyDown);
+  EXPECT_EQ(s->selectedIndex, 5);
+  EXPECT_EQ(s->inputState, kUnitListScrollingDown);
+  int frames = 0;
+  while (s->inputState != kUnitListRows && frames < 10) {
+    driver_.Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4) << "4 pixels a frame";
+  EXPECT_EQ(s->scrollY, 16);
+  EXPECT_EQ(s->cursorRow, 4);
+  Tap(kKeyDown, 2);
+  EXPECT_EQ(s->selectedIndex, 6);
+  EXPECT_EQ(s->cursorRow, 5) << "the last unit: no scroll";
+  EXPECT_EQ(s->scrollY, 16);
+  Tap(kKeyDown, 2);
+  EXPECT_EQ(s->selectedIndex, 6);
+
+  // Up with L held: 8 pixels a frame.
+  for (int n = 0; n < 3; ++n) Tap(kKeyUp, 2);
+  EXPECT_EQ(s->cursorRow, 2);
+  Tap(kKeyUp, 2);
+  driver_.Frame(kKeyUp | kKeyL);
+  EXPECT_EQ(s->inputState, kUnitListScrollingUp);
+  frames = 0;
+  while (s->inputState != kUnitListRows && frames < 10) {
+    driver_.Frame(kKeyL);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(s->scrollY, 0);
+  // The cache holds the weapon icons of the rows around the view, and no more.
+  int cached = 0;
+  for (int16_t icon : s->iconCache) cached += icon >= 0;
+  EXPECT_LE(cached, kUnitListIconCacheSlots);
+}
+
+TEST_F(UnitListScreenTest, TheAnimationModeCyclesThreeDisplaysAndRefusesAFixedUnit) {
+  Army({1, 2});
+  UnitBySlot(2)->unitClass = ClassSheetOf(kUnitListFixedClass);
+  Proc* list = Open([] { StartUnitListForAnimations(nullptr); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  EXPECT_EQ(s->currentPage, 0);
+  MapUnit* unit = UnitBySlot(1);
+  auto display = [&] { return (unit->state >> 14) & 3; };
+  struct Step {
+    uint16_t key;
+    uint32_t before, after;
+  };
+  const Step steps[] = {
+      {kKeyA, 0, 1},    {kKeyA, 1, 2},    {kKeyA, 2, 0},     {kKeyRight, 0, 1},
+      {kKeyLeft, 1, 0}, {kKeyLeft, 0, 2}, {kKeyRight, 3, 1}, {kKeyLeft, 3, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.before);
+    unit->state = (unit->state & ~kUnitBattleDisplayMask) | step.before << 14;
+    Tap(step.key);
+    EXPECT_EQ(display(), step.after);
+  }
+  EXPECT_EQ(s->currentPage, 0) << "no page turns";
+  EXPECT_EQ(Sounds(), std::vector<int>(8, 106));
+  Tap(kKeyDown);
+  UnitBySlot(2)->state |= 1u << 15;
+  Tap(kKeyA);
+  EXPECT_EQ(UnitBySlot(2)->state >> 14 & 3, 2u) << "the fixed unit is left";
+  EXPECT_EQ(Sounds(), (std::vector<int>{102, 108}));
+}
+
+TEST_F(UnitListScreenTest, PrepModeWithdrawsAndDeploysUpToTheLimitKeepingTheTeamList) {
+  Army({1, 2, 3});
+  UnitBySlot(3)->state |= kUnitUndeployed | kUnitActed;
+  ClearArenaTeamMemberList();
+  AppendArenaTeamMember(1);
+  AppendArenaTeamMember(2);
+  Proc* list = Open([] { StartUnitListFromPrep(nullptr); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  s->deployLimit = 2;
+  EXPECT_EQ(s->deployedCount, 2);
+  Tap(kKeyDown, 2);
+  Tap(kKeyDown, 2);
+  Tap(kKeyA);
+  EXPECT_TRUE(UnitBySlot(3)->state & kUnitUndeployed) << "at the limit";
+  Tap(kKeyUp, 2);
+  Tap(kKeyA);
+  EXPECT_TRUE(UnitBySlot(2)->state & kUnitUndeployed);
+  EXPECT_EQ(s->deployedCount, 1);
+  EXPECT_EQ(gArenaTeamMemberList[0], 1);
+  EXPECT_EQ(gArenaTeamMemberList[1], 0);
+  Tap(kKeyDown, 2);
+  Tap(kKeyA);
+  EXPECT_FALSE(UnitBySlot(3)->state & (kUnitUndeployed | kUnitActed));
+  EXPECT_EQ(gArenaTeamMemberList[1], 3) << "appended";
+  EXPECT_EQ(s->deployedCount, 2);
+  EXPECT_EQ(Sounds(), (std::vector<int>{102, 102, 108, 102, 107, 102, 106}));
+  ClearArenaTeamMemberList();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitListScreenTest, PagesSlideOneWayAtATimeAndStopAtTheEnds) {
+  Army({1, 2, 3});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  Tap(kKeyLeft);
+  EXPECT_EQ(s->currentPage, 1) << "no page before the first";
+  driver_.Frame(kKeyRight);
+  int frames = 0;
+  while (!(list->routine != nullptr && s->currentPage == 2 && s->turnIncoming && s->turnProgress == 20) &&
+         frames < 40) {
+    driver_.Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 6 + 9) << "six frames out, nine in";
+  driver_.Frame();
+  for (int n = 0; n < 4; ++n) Tap(kKeyRight, 20);
+  EXPECT_EQ(s->currentPage, s->listPageCount);
+  Tap(kKeyRight, 20);
+  EXPECT_EQ(s->currentPage, s->listPageCount) << "no page after the last";
+  EXPECT_EQ(Sounds(), std::vector<int>(5, 111));
+
+  // The heading row turns back to the previous page's last column.
+  Tap(kKeyUp);
+  Tap(kKeyLeft, 20);
+  EXPECT_EQ(s->currentPage, s->listPageCount - 1);
+  EXPECT_EQ(s->headerColumn, 8) << "the last weapon rank of page 5";
+}
+
+TEST_F(UnitListScreenTest, OpeningAgainRestoresThePageAndSortTheSavesHold) {
+  struct Case {
+    const char* name;
+    bool animations;
+    uint8_t pageByte, sortByte;
+    int page, key, direction;
+  };
+  const Case cases[] = {
+      {"page 3, level reversed", false, 0x35, 0x83, 3, 3, 1},
+      {"a supports page past the sixth", false, 0x70, 0x00, 6, 1, 0},
+      {"hostile bytes", false, 255, 200, 6, 1, 0},
+      {"the animation mode keeps its own page", true, 0x35, 0x83, 0, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Army({1, 2, 3});
+    gPlayState.unitListState[0] = c.pageByte;
+    gPlayState.unitListState[1] = c.sortByte;
+    Proc* list = Open([&] {
+      if (c.animations) {
+        StartUnitListForAnimations(nullptr);
+      } else {
+        StartUnitListScreen();
+      }
+    });
+    ASSERT_NE(list, nullptr);
+    const UnitListState* s = ProcUserArea<UnitListState>(list);
+    EXPECT_EQ(s->currentPage, c.page);
+    EXPECT_EQ(s->sortKey, c.key);
+    EXPECT_EQ(s->sortDirection, c.direction);
+    Tap(kKeyB, 40);
+    EXPECT_EQ(gPlayState.unitListState[1], c.key + 128 * c.direction);
+    const int kept = c.animations ? c.pageByte : (c.pageByte & 0x0F) | c.page << 4;  // page 0 is not kept
+    EXPECT_EQ(gPlayState.unitListState[0], kept);
+  }
+}
+
+TEST_F(UnitListScreenTest, HeadingHelpFollowsTheColumnAndBClosesItBeforeTheList) {
+  Army({30, 10, 20});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  Tap(kKeyUp);
+  Tap(kKeyR);
+  EXPECT_EQ(s->helpOpen, 1);
+  Tap(kKeyA);
+  EXPECT_EQ(s->sortedByUser, 0) << "A does nothing under the help";
+  Tap(kKeyDown);
+  EXPECT_EQ(s->inputState, kUnitListHeading) << "nor down";
+  Tap(kKeyRight);
+  EXPECT_EQ(s->headerColumn, 1) << "the help follows the hand";
+  Tap(kKeyB);
+  EXPECT_EQ(s->helpOpen, 0);
+  EXPECT_NE(ProcFindByScript(kUnitListMapScript), nullptr) << "B closed the help only";
+  Tap(kKeyB, 40);
+  EXPECT_EQ(ProcFindByScript(kUnitListMapScript), nullptr);
+}
+
+TEST_F(UnitListScreenTest, ALockedUnitShowsANoticeAndKeepsItsDeployment) {
+  Army({1, 2});
+  UnitBySlot(1)->state |= kUnitDeployLocked;
+  Proc* list = Open([] { StartUnitListFromPrep(nullptr); });
+  ASSERT_NE(list, nullptr);
+  Tap(kKeyA);
+  EXPECT_FALSE(UnitBySlot(1)->state & kUnitUndeployed);
+  EXPECT_EQ(ProcUserArea<UnitListState>(list)->deployedCount, 2);
+  EXPECT_EQ(Sounds(), std::vector<int>{}) << "neither withdrawn nor refused";
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
+#include "screens/options_screen.h"
+#include "screens/unit_list.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -185,11 +187,12 @@ TEST_F(MapMenuTest, ChosenEntriesStartTheirScreens) {
     const char* name;
     int downs;
     std::vector<std::string> calls;
+    const ProcCommand* screen;  // the screen's script, running afterwards
   };
   const Case cases[] = {
-      {"unit list", 0, {"StartUnitListScreen"}},
-      {"status", 1, {"StartChapterStatus"}},
-      {"options", 2, {"StartOptionsScreen"}},
+      {"unit list", 0, {}, kUnitListMapScript},
+      {"status", 1, {"StartChapterStatus"}, nullptr},
+      {"options", 2, {}, kOptionsMapScript},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,6 +201,10 @@ TEST_F(MapMenuTest, ChosenEntriesStartTheirScreens) {
     Choose(c.downs);
     EXPECT_EQ(FindMenu(), nullptr);
     EXPECT_EQ(Calls(), c.calls);
+    if (c.screen) {
+      EXPECT_NE(ProcFindByScript(c.screen), nullptr);
+      EndProcsOfScript(c.screen);
+    }
     if (c.downs == 0) {
       EXPECT_EQ(phase->currentCommand->opcode, PROC_LABEL);
       EXPECT_EQ(phase->currentCommand->argument, kPlayerPhaseAdjustCamera);

@@ -1,0 +1,263 @@
+// The options screen: values that stop at both ends with their sounds, the
+// music and window-colour side effects, the rows that scroll, and the
+// per-unit battle display that leads to the unit list.
+#include "screens/options_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/sound/music_control.h"
+#include "engine/sound/music_player.h"
+#include "port/core/io_registers.h"
+#include "rules/unit_table.h"
+#include "screens/options_word.h"
+#include "screens/prep_unit_list.h"
+#include "screens/unit_list.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kOptionsChapter = 1;
+constexpr int kOptionsPrepSong = 52;
+constexpr uint32_t kOptionsForcedList = 0x090A7760;
+constexpr uint32_t kOptionsScratch = 0x02020188;
+
+// Rows of the screen.
+constexpr int kRowBattleDisplay = 0;
+constexpr int kRowTextSpeed = 2;
+constexpr int kRowUnitWindow = 4;
+constexpr int kRowMusic = 10;
+constexpr int kRowSounds = 11;
+constexpr int kRowWindowColour = 12;
+
+int OptionsTestHolderStep(Proc*) { return 1; }
+const ProcCommand kOptionsTestHolder[] = {
+    ProcCmdName("holder"),
+    ProcCmdRepeatWhile(OptionsTestHolderStep),
+    ProcCmdEnd(),
+};
+
+class OptionsScreenTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    PutWalkingClass(1, 5, FootCosts());
+    for (int c = 1; c <= 2; ++c) rom_.PutCharacter(c, Character(c, 1));
+    rom_.PutBytes(kOptionsForcedList, std::vector<uint8_t>{0xFF, 0xFF, 0, 0});
+    AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108, kOptionsPrepSong});
+    PutHelpBoxGraphics(rom_.Builder());
+    PutTestFont(rom_.Builder());
+    MapPlan plan;
+    plan.width = 12;
+    plan.height = 10;
+    plan.numbers.assign(120, ascii_terrain::kPlain);
+    AddChapterMap(kOptionsChapter, plan);
+    LoadMap(kOptionsChapter);
+    SoundInit();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    WipeAllUnitRecords();
+    for (int id = 1; id <= 2; ++id) {
+      MapUnit* unit = UnitBySlot(id);
+      WipeUnitRecord(unit);
+      unit->character = CharacterSheetOf(id);
+      unit->unitClass = ClassSheetOf(1);
+      unit->maxHp = unit->hp = 20;
+      unit->x = static_cast<uint8_t>(id);
+    }
+    GameOptions() = 0x20;
+    driver_.WatchSounds({102, 103, 106, 107, 108, kOptionsPrepSong});
+  }
+
+  // Starts the screen and plays frames until its loop reads keys.
+  Proc* Open(const std::function<void()>& start) {
+    start();
+    Proc* config = nullptr;
+    EXPECT_GE(driver_.RunUntil(
+                  [&] {
+                    config = ProcFindByScript(kOptionsMapScript);
+                    if (!config) config = ProcFindByScript(kOptionsPrepScript);
+                    if (!config) config = ProcFindByScript(kOptionsWorldMapScript);
+                    return config && config->routine == OptionsMenuLoop && config->holdCount == 0;
+                  },
+                  200),
+              0);
+    driver_.Start();
+    return config;
+  }
+
+  void Tap(uint16_t keys, int after = 6) { driver_.Play(KeyScript().Tap(keys, after)); }
+  std::vector<int> Sounds() {
+    std::vector<int> sounds = driver_.Values(ScreenEvent::kSound);
+    driver_.Clear();
+    return sounds;
+  }
+  // The highlighted row moved to `row` with the view around it.
+  static void Highlight(int row) {
+    gOptionsScreen.row = static_cast<int16_t>(row);
+    gOptionsScreen.topRow = static_cast<int16_t>(row < 4 ? 0 : row - 4 > 7 ? 7 : row - 4);
+    gOptionsScreen.rowsScrollY = static_cast<int16_t>(16 * gOptionsScreen.topRow);
+  }
+
+  ScreenDriver driver_;
+};
+
+TEST_F(OptionsScreenTest, ValuesStopAtBothEndsAndEachChangeSoundsAfterTheStore) {
+  struct Case {
+    const char* name;
+    int row;
+    int before;
+    uint16_t key;
+    int after;
+    std::vector<int> sounds;
+  };
+  const Case cases[] = {
+      {"battle display 2 -> per unit", kRowBattleDisplay, 2, kKeyRight, 3, {103}},
+      {"battle display stops at per unit", kRowBattleDisplay, 3, kKeyRight, 3, {}},
+      {"text speed stops at 0", kRowTextSpeed, 0, kKeyLeft, 0, {}},
+      {"text speed 2 -> 3", kRowTextSpeed, 2, kKeyRight, 3, {103}},
+      {"text speed stops at 3", kRowTextSpeed, 3, kKeyRight, 3, {}},
+      {"unit window stops at its third value", kRowUnitWindow, 2, kKeyRight, 2, {}},
+      {"unit window 2 -> 1", kRowUnitWindow, 2, kKeyLeft, 1, {103}},
+      {"sound effects off: silent", kRowSounds, 0, kKeyRight, 1, {}},
+      {"sound effects on: heard", kRowSounds, 1, kKeyLeft, 0, {103}},
+  };
+  Proc* config = Open([] { StartOptionsScreen(); });
+  ASSERT_NE(config, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Highlight(c.row);
+    StoreOptionValue(kOptionRowOrder[c.row], c.before);
+    Sounds();
+    Tap(c.key);
+    EXPECT_EQ(GetOptionValue(kOptionRowOrder[c.row]), c.after);
+    EXPECT_EQ(Sounds(), c.sounds);
+  }
+}
+
+TEST_F(OptionsScreenTest, RowsScrollKeepingTheHighlightOffTheEdges) {
+  struct Case {
+    const char* name;
+    int row, topRow;
+    uint16_t key;
+    int newRow, newTopRow;
+  };
+  const Case cases[] = {
+      {"down from row 4 scrolls", 4, 0, kKeyDown, 5, 1},
+      {"down from row 3 does not", 3, 0, kKeyDown, 4, 0},
+      {"down to the last row does not", 11, 7, kKeyDown, 12, 7},
+      {"down on the last row: nothing", 12, 7, kKeyDown, 12, 7},
+      {"up to row 0 scrolls back", 1, 1, kKeyUp, 0, 0},
+      {"up on row 0: nothing", 0, 0, kKeyUp, 0, 0},
+  };
+  Proc* config = Open([] { StartOptionsScreen(); });
+  ASSERT_NE(config, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gOptionsScreen.row = static_cast<int16_t>(c.row);
+    gOptionsScreen.topRow = static_cast<int16_t>(c.topRow);
+    gOptionsScreen.rowsScrollY = static_cast<int16_t>(16 * c.topRow);
+    Sounds();
+    driver_.Frame(c.key);
+    const bool scrolls = c.newTopRow != c.topRow;
+    EXPECT_EQ(ProcUserArea<OptionsProcState>(config)->scrollStep != 0, scrolls);
+    for (int n = 0; n < 6; ++n) driver_.Frame();
+    EXPECT_EQ(gOptionsScreen.row, c.newRow);
+    EXPECT_EQ(gOptionsScreen.topRow, c.newTopRow);
+    EXPECT_EQ(gOptionsScreen.rowsScrollY, 16 * c.newTopRow) << "16 pixels in 4 frames";
+    EXPECT_EQ(Sounds(), c.newRow != c.row ? std::vector<int>{102} : std::vector<int>{});
+  }
+}
+
+TEST_F(OptionsScreenTest, MusicStopsAtOnceAndComesBackWithThePreparationsSong) {
+  Proc* holder = ProcSpawn(kOptionsTestHolder, ProcTree(3));
+  Proc* config = Open([holder] { StartOptionsFromPrep(holder); });
+  ASSERT_NE(config, nullptr);
+  EXPECT_TRUE(gOptionsScreen.origin & kOptionsFromPrep);
+  Highlight(kRowMusic);
+  Tap(kKeyRight);
+  EXPECT_TRUE(GetGameOption(OptionField::kMusicOff));
+  EXPECT_EQ(GetPlayingSongId(), 0) << "ended at once";
+  Sounds();
+  Tap(kKeyLeft, 60);
+  EXPECT_FALSE(GetGameOption(OptionField::kMusicOff));
+  EXPECT_EQ(Sounds(), (std::vector<int>{103, kOptionsPrepSong}));
+}
+
+TEST_F(OptionsScreenTest, TheWindowColourReloadsTheSkinAndTheScreenKeepsItsState) {
+  Proc* config = Open([] { StartOptionsScreen(); });
+  ASSERT_NE(config, nullptr);
+  const auto* state = reinterpret_cast<const uint8_t*>(&gOptionsScreen);
+  const auto* scratch = ConsoleAddress<const uint8_t>(kOptionsScratch);
+  EXPECT_TRUE(state + sizeof gOptionsScreen <= scratch || state >= scratch + 0x1000)
+      << "not in the scratch area the skin is unpacked into";
+  Highlight(kRowWindowColour);
+  for (int colour = 1; colour <= 3; ++colour) {
+    Tap(kKeyRight);
+    EXPECT_EQ(GetGameOption(OptionField::kWindowColor), static_cast<uint32_t>(colour));
+  }
+  std::memset(ConsoleAddress<uint8_t>(kOptionsScratch), 0x5A, 0x200);  // as a skin would
+  Tap(kKeyUp);
+  EXPECT_EQ(gOptionsScreen.row, kRowWindowColour - 1);
+  EXPECT_EQ(gOptionsScreen.rowCount, kOptionRowCount);
+}
+
+TEST_F(OptionsScreenTest, PerUnitAndAOpenTheUnitListAndTheScreenComesBackOnRowZero) {
+  Proc* config = Open([] { StartOptionsScreen(); });
+  ASSERT_NE(config, nullptr);
+  Tap(kKeyA);
+  EXPECT_EQ(ProcFindByScript(kUnitListAnimationScript), nullptr) << "A only on the per-unit value";
+  Highlight(kRowBattleDisplay);
+  StoreOptionValue(0, 3);
+  Sounds();
+  Tap(kKeyA, 20);
+  EXPECT_EQ(Sounds(), std::vector<int>{106});
+  Proc* list = ProcFindByScript(kUnitListAnimationScript);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ProcUserArea<UnitListState>(list)->listMode, kUnitListModeAnimations);
+  EXPECT_EQ(list->parent, config) << "a blocking child";
+  Tap(kKeyB, 40);
+  EXPECT_EQ(ProcFindByScript(kUnitListAnimationScript), nullptr);
+  ASSERT_GE(
+      driver_.RunUntil([&] { return config->routine == OptionsMenuLoop && config->holdCount == 0; }, 100), 0);
+  EXPECT_EQ(gOptionsScreen.row, 0) << "set up again";
+  Tap(kKeyB, 40);
+  EXPECT_EQ(ProcFindByScript(kOptionsMapScript), nullptr);
+  EXPECT_EQ(logicLock, 0) << "the pause is balanced";
+}
+
+TEST_F(OptionsScreenTest, FromThePreparationsWithNobodyTakingPartAIsIgnored) {
+  for (int id = 1; id <= 2; ++id) UnitBySlot(id)->state |= kUnitUndeployed;
+  BuildPrepUnitList();
+  Proc* holder = ProcSpawn(kOptionsTestHolder, ProcTree(3));
+  Proc* config = Open([holder] { StartOptionsFromPrep(holder); });
+  ASSERT_NE(config, nullptr);
+  StoreOptionValue(0, 3);
+  Tap(kKeyA, 20);
+  EXPECT_EQ(ProcFindByScript(kUnitListAnimationScript), nullptr);
+  EXPECT_EQ(config->routine, OptionsMenuLoop);
+}
+
+TEST_F(OptionsScreenTest, TheWorldMapScriptMarksItsOriginAndEndsOnB) {
+  Proc* holder = ProcSpawn(kOptionsTestHolder, ProcTree(3));
+  Proc* config = Open([holder] { StartOptionsScreenFromWorldMap(holder); });
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(gOptionsScreen.origin, kOptionsFromWorldMap);
+  Highlight(5);
+  Tap(kKeyB, 40);
+  EXPECT_EQ(ProcFindByScript(kOptionsWorldMapScript), nullptr);
+  EXPECT_EQ(holder->holdCount, 0);
+  config = Open([holder] { StartOptionsScreenFromWorldMap(holder); });
+  EXPECT_EQ(gOptionsScreen.row, 0) << "reopened on row 0";
+}
+
+}  // namespace
