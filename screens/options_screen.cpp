@@ -5,6 +5,7 @@
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/icons.h"
@@ -12,6 +13,7 @@
 #include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
@@ -50,7 +52,11 @@ constexpr int kBelowOffset = 320;  // DrawOptionRows: the row enters at the bott
 constexpr int kExplanationTileRow = 17;
 constexpr int kExplanationColumn = 4;
 constexpr int kHandY = 40;
-constexpr int kMarkerX = 192;
+constexpr int kOptionsMarkerX = 192;
+constexpr int kOptionsMarkerBlinkFrames = 8;
+constexpr int kOptionsMarkerTile = 128 + 3 * 4096;  // the menu sprite sheet, sprite palette 3
+constexpr int kOptionsSpriteLayer = 4;
+constexpr uint16_t kOptionsMarker[] = {1, 0, 0x4000, 0};  // one 16 x 16 sprite
 constexpr int kPerUnitValue = 3;
 
 // ROM graphics of the screen.
@@ -103,8 +109,12 @@ void OptionsCursorObjDraw(Proc* obj) {
   DrawStaticPointingHand(16, y);
   DrawPointingHand(DefOfRow(o.row).values[value & 3].labelX - 2, y);
   if (o.row == 0 && value == kPerUnitValue) {
+    // Nobody to list from the preparations: no marker, as A opens nothing.
     const bool shown = !(o.origin & kOptionsFromPrep) || EnforceChapterDeployLimit() != 0;
-    (void)shown;  // the marker's blink follows the play clock; it is a sprite of the title sheet
+    const int blink = (ReadPlayFrameCounter() / kOptionsMarkerBlinkFrames) & 1;
+    if (shown)
+      QueueSprite(kOptionsSpriteLayer, kOptionsMarkerX, kHandY, kOptionsMarker,
+                  kOptionsMarkerTile + 4 * blink);
   }
   MenuScrollBarSetRange(10, o.rowsScrollY, kOptionRowCount, kOptionVisibleRows);
   (void)obj;

@@ -51,8 +51,6 @@ constexpr int kColumnAdjustPageBytes = 45;
 
 constexpr int kSoundPageTurn = 111;
 constexpr uint8_t kUnitListTag = 8;
-constexpr int kStatusFilterPrep = 17;
-constexpr int kStatusFilterList = 31;
 constexpr int kNoticeLocked = 3132;
 constexpr int kNoticeNotEligible = 2157;
 constexpr int kNoticeCannotFight = 2156;
@@ -522,7 +520,7 @@ void OpenStatusScreenStep(Proc* list) {
   UnitListState* s = StateOf(list);
   StopView(s);
   EndTextColorCycle();
-  SetStatusScreenUnitFilter(s->listMode == kUnitListModePrep ? kStatusFilterPrep : kStatusFilterList);
+  SetStatusScreenUnitFilter(s->listMode == kUnitListModePrep ? kStatusFilterPickUnits : kStatusFilterMap);
   SaveSortAndPage(s);
   s->inputState = kUnitListBackFromStatus;
   if (s->selectedIndex < sUnitListCount) OpenUnitStatusScreen(sUnitList[s->selectedIndex]->unit, list);
