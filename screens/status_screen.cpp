@@ -199,6 +199,7 @@ void StatusGlowStep(Proc* proc) {
   if (gDisplayRegisterShadow.displayControl & kStatusBg1On) {
     SetBlendEffect(kBlendAlpha, g->counter / 8, kBlendWeightMax, 0);
     SetBlendFirstTargets(0, 1, 0, 0, 0);
+    SetBlendBackdropFirst(0);
     SetBlendSecondTargets(0, 0, 0, 1, 0);
   }
   g->counter = static_cast<int16_t>(g->counter + g->delta);
