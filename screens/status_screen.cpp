@@ -277,7 +277,7 @@ const ProcCommand kStatusSwitchScript[] = {
 };
 
 void StatusSwitchFinish(Proc* proc) {
-  ProcSpawn(kStatusGlowScript, proc->parent);
+  ProcTrySpawn(kStatusGlowScript, proc->parent);
   gStatusScreen.offsetY = 0;
   PlaceStatusSprite();
   SetBgPriority(3, 3);
@@ -536,10 +536,11 @@ void StatusStartColorCycle(Proc* proc) { StartTextColorCycle(proc); }
 
 void StatusDrawUnit(Proc* proc) { DrawStatusScreenUnit(proc); }
 
+// The glow, the title and the arrows are looks: a full pool leaves them out.
 void StatusStartChildren(Proc* proc) {
-  ProcSpawn(kStatusGlowScript, proc);
-  ProcSpawn(kStatusTitleScript, proc);
-  ProcSpawn(kStatusArrowsScript, proc);
+  ProcTrySpawn(kStatusGlowScript, proc);
+  ProcTrySpawn(kStatusTitleScript, proc);
+  ProcTrySpawn(kStatusArrowsScript, proc);
   ProcSpawn(kStatusOffsetScript, proc);
 }
 
