@@ -199,6 +199,7 @@ void StatusGlowStep(Proc* proc) {
   if (gDisplayRegisterShadow.displayControl & kStatusBg1On) {
     SetBlendEffect(kBlendAlpha, g->counter / 8, kBlendWeightMax, 0);
     SetBlendFirstTargets(0, 1, 0, 0, 0);
+    SetBlendBackdropFirst(0);
     SetBlendSecondTargets(0, 0, 0, 1, 0);
   }
   g->counter = static_cast<int16_t>(g->counter + g->delta);
@@ -276,7 +277,7 @@ const ProcCommand kStatusSwitchScript[] = {
 };
 
 void StatusSwitchFinish(Proc* proc) {
-  ProcSpawn(kStatusGlowScript, proc->parent);
+  ProcTrySpawn(kStatusGlowScript, proc->parent);
   gStatusScreen.offsetY = 0;
   PlaceStatusSprite();
   SetBgPriority(3, 3);
@@ -535,10 +536,11 @@ void StatusStartColorCycle(Proc* proc) { StartTextColorCycle(proc); }
 
 void StatusDrawUnit(Proc* proc) { DrawStatusScreenUnit(proc); }
 
+// The glow, the title and the arrows are looks: a full pool leaves them out.
 void StatusStartChildren(Proc* proc) {
-  ProcSpawn(kStatusGlowScript, proc);
-  ProcSpawn(kStatusTitleScript, proc);
-  ProcSpawn(kStatusArrowsScript, proc);
+  ProcTrySpawn(kStatusGlowScript, proc);
+  ProcTrySpawn(kStatusTitleScript, proc);
+  ProcTrySpawn(kStatusArrowsScript, proc);
   ProcSpawn(kStatusOffsetScript, proc);
 }
 

@@ -61,7 +61,7 @@ const MapUnit* StatusScreenUnit();  // the unit the screen shows
 void OpenUnitStatusScreen(MapUnit* unit, Proc* parent);
 void SetStatusScreenUnitFilter(int filter);  // which units the screen pages through
 MapUnit* GetStatusScreenLastUnit();          // the unit shown when the screen closed; null for none
-void SetStatusScreenLastUnit(int id);
+void SetStatusScreenLastUnit(int id);        // the unit the map turns to afterwards; 0 none
 // The next unit of the same army up (-1) or down (+1) that the filter lets
 // through; the unit itself when no other qualifies.
 MapUnit* FindNextStatusScreenUnit(MapUnit* unit, int step);

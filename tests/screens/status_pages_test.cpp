@@ -23,6 +23,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
+#include "rules/supports.h"
 #include "rules/unit_table.h"
 #include "screens/status_screen.h"
 #include "tests/harness/rules_fixture.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr int kStatusPagesClass = 1;
 constexpr int kStatusPagesRecordCharacter = 3;  // keeps a play record
 constexpr int kStatusPagesPartner = 4;
+constexpr int kStatusPagesSecondPartner = 6;
 constexpr int kStatusPagesSupported = 5;  // has kStatusPagesPartner in its support list
 constexpr int kStatusPagesItem = 1;
 
@@ -54,7 +56,8 @@ class StatusPagesTest : public RulesTest {
     rom_.PutCharacter(kStatusPagesRecordCharacter, recorded);
     CharacterSupports supports{};
     supports.partners[0] = kStatusPagesPartner;
-    supports.partnerCount = 1;
+    supports.partners[1] = kStatusPagesSecondPartner;
+    supports.partnerCount = 2;
     CharacterSheet supported = Character(kStatusPagesSupported, kStatusPagesClass);
     supported.supportList = rom_.AddSupportList(supports);
     rom_.PutCharacter(kStatusPagesSupported, supported);
@@ -175,6 +178,42 @@ TEST_F(StatusPagesTest, SupportsAtTotalFiveShowEveryNameAndLetterInColour4) {
   for (int level = 1; level <= 3; ++level) EXPECT_EQ(StatusSupportLetterColor(level, 5), kStatusColorMax);
   EXPECT_EQ(StatusSupportLetterColor(3, 4), kStatusColorMax);
   EXPECT_EQ(StatusSupportLetterColor(2, 4), kStatusColorValue);
+}
+
+TEST_F(StatusPagesTest, SupportRowsSkipLevel0AndColourTheirLettersOnThePage) {
+  struct Row {
+    int level;
+    int color;
+  };
+  struct Case {
+    const char* name;
+    int points[2];
+    std::vector<Row> rows;  // from row 6, every other row
+  };
+  const Case cases[] = {
+      {"total 5: every letter in colour 4", {241, 161}, {{3, kStatusColorMax}, {2, kStatusColorMax}}},
+      {"total 4: only level 3 in colour 4", {241, 81}, {{3, kStatusColorMax}, {1, kStatusColorValue}}},
+      {"a level 0 slot takes no row", {0, 161}, {{2, kStatusColorValue}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapUnit* unit = Unit(1, kStatusPagesSupported);
+    unit->supports[0] = static_cast<uint8_t>(c.points[0]);
+    unit->supports[1] = static_cast<uint8_t>(c.points[1]);
+    gStatusScreen.unit = unit;
+    gStatusScreen.page = kStatusPageRanks;
+    DrawStatusScreenUnit(nullptr);
+    for (int i = 0; i < 2; ++i) {
+      const uint16_t* letter = gStatusPageText + (6 + 2 * i) * 32 + 13;
+      uint16_t reference[64] = {};
+      if (i < static_cast<int>(c.rows.size())) {
+        PutSpecialGlyph(reference, c.rows[i].color, GetSupportLevelGlyph(c.rows[i].level));
+        EXPECT_NE(reference[0], 0) << "row " << i;
+      }
+      EXPECT_EQ(letter[0], reference[0]) << "row " << i;
+      EXPECT_EQ(letter[32], reference[32]) << "row " << i;
+    }
+  }
 }
 
 TEST_F(StatusPagesTest, ThePlayRecordLineNeedsAllFiveConditions) {

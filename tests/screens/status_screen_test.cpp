@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -403,6 +405,58 @@ TEST_F(StatusScreenTest, ThePageTitleSquashesAwayAndGrowsBackAsTheNewPage) {
       {1, 0},   {1, 0},
   };
   EXPECT_EQ(shown, expected);
+}
+
+// The x of the page arrow queued at y 3 on the left (x below 160) or right.
+int StatusArrowX(bool right) {
+  for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+    const int x = sprite.x & 0x1FF;
+    if ((sprite.y & 0xFF) == 3 && (x >= 160) == right) return x;
+  }
+  return -1;
+}
+
+TEST_F(StatusScreenTest, APageTurnKicksItsArrowOutwardsAndItCreepsBack) {
+  struct Case {
+    const char* name;
+    uint16_t key;
+    bool right;
+    int home, kicked;
+  };
+  const Case cases[] = {{"right", kKeyRight, true, 217, 223}, {"left", kKeyLeft, false, 103, 97}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    Open(Unit(1));
+    SettleScreen();
+    EXPECT_EQ(StatusArrowX(c.right), c.home);
+    Frame(c.key);
+    EXPECT_EQ(gStatusScreen.slideDirection, 0);  // taken by the arrows
+    EXPECT_NEAR(StatusArrowX(c.right), c.kicked, 1);
+    EXPECT_EQ(StatusArrowX(!c.right), c.right ? 103 : 217);
+    for (int i = 0; i < 4 * 6 + 1; ++i) Frame();
+    EXPECT_EQ(StatusArrowX(c.right), c.home);
+  }
+}
+
+TEST_F(StatusScreenTest, TheGlowBlendsBackground1OverBackground3UpAndDown) {
+  Open(Unit(1));
+  SettleScreen();
+  std::vector<int> first;
+  for (int i = 0; i < 130; ++i) {
+    Frame();
+    first.push_back(gDisplayRegisterShadow.blendAlpha[0]);
+    ASSERT_EQ(gDisplayRegisterShadow.blendAlpha[1], 16);
+    ASSERT_EQ(gDisplayRegisterShadow.blendControl & 0x3F, 0x02);       // first target background 1
+    ASSERT_EQ(gDisplayRegisterShadow.blendControl >> 8 & 0x1F, 0x08);  // second background 3
+  }
+  EXPECT_EQ(*std::max_element(first.begin(), first.end()), 8);
+  EXPECT_EQ(*std::min_element(first.begin(), first.end()), 0);
+  for (size_t i = 1; i < first.size(); ++i) EXPECT_LE(std::abs(first[i] - first[i - 1]), 1);
+  // The counter turns at 64 (weight 8) once in 128 frames; weight 7 lasts
+  // eight frames on the way up and eight down.
+  EXPECT_EQ(std::count(first.begin(), first.end(), 8), 1);
+  EXPECT_EQ(std::count(first.begin(), first.end(), 7), 16);
 }
 
 // Sprites queued on the screen's layer at a place.
