@@ -8,11 +8,6 @@
 
 #include "engine/text/font.h"
 
-// The two window palettes of the status screens, with and without a portrait
-// beside the text; the sound room shows them too.
-constexpr uint32_t kFacePaletteWithPortrait = 0x08A91458;
-constexpr uint32_t kFacePaletteWithout = 0x08A91478;
-
 struct Proc;
 struct ProcCommand;
 struct MapUnit;

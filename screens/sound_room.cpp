@@ -21,11 +21,11 @@
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
-#include "flow/world_map_lord_status.h"
 #include "port/core/io_registers.h"
 #include "rules/save/save_memory.h"
 #include "screens/extras_menu.h"
 #include "screens/menu_scroll_bar.h"
+#include "screens/status_pages.h"
 
 uint8_t gSoundRoomPlaylist[kSoundRoomPlaylistSize];
 uint8_t gSoundRoomMeters[2][kSoundRoomMeterHistory];
@@ -449,8 +449,8 @@ void SoundRoomInit(Proc* proc) {
 
   LoadExtrasRomTiles(kRoomBackdropTiles, ConsoleAddress<void>(kRoomBackdropVram), 0x4000,
                      "sound room backdrop");
-  LoadExtrasRomColors(kFacePaletteWithPortrait, 2 * 32, 32, "sound room window colours");
-  LoadExtrasRomColors(kFacePaletteWithout, 3 * 32, 32, "sound room panel colours");
+  LoadExtrasRomColors(kStatusFacePaletteRom, 2 * 32, 32, "sound room window colours");
+  LoadExtrasRomColors(kStatusCardPaletteRom, 3 * 32, 32, "sound room panel colours");
   LoadExtrasRomBlock(kRoomFrameMap, BgMapBuffer(1), 0, "sound room frame");
   LoadExtrasRomBlock(kPanelMap, BgMapBuffer(3), 0, "sound room panel");
   LoadExtrasRomTiles(kMeterTiles, ConsoleAddress<void>(kRoomMeterVram), 0x1000, "sound room meters");
