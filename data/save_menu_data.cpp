@@ -15,8 +15,8 @@ const uint32_t kSaveMenuPromptWords[8] = {
 static_assert(std::size(kSaveMenuPromptWords) == 8);
 
 const SaveMenuPaletteLoad kSaveMenuPalettes[4] = {
-    {0x08AF25EC, 256, 256},
-    {0x08AF30F8, 224, 32},
+    {kSaveBackdropColorsRom, 256, 256},
+    {kSaveFrameColorsRom, 224, 32},
     {0x08AFA174, 576, 256},
     {0x08B00340, 64, 32},
 };

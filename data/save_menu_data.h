@@ -13,6 +13,18 @@ constexpr uint32_t kSaveMenuEntryLabelSheets = 0x08AEC84C;
 constexpr uint32_t kSaveMenuPanelLabelSheets = 0x08AEC838;
 constexpr uint32_t kNewGameModeSheets = 0x08AED208;
 
+// The menu's backdrop, which the play-record screens and the ending's
+// record roll show too: a picture on BG3 with a frame on BG2 over it.
+constexpr uint32_t kSaveBackdropTilesRom = 0x08AEDE78;   // compressed, to BG3's tile base
+constexpr uint32_t kSaveBackdropColorsRom = 0x08AF25EC;  // BG palettes 8-15
+constexpr uint32_t kSaveBackdropMapRom = 0x08AF26EC;     // a tile block
+constexpr uint32_t kSaveFrameTilesRom = 0x08AF2BA0;      // compressed, to BG2's tile base + 0x4C00
+constexpr uint32_t kSaveFrameColorsRom = 0x08AF30F8;     // BG palette 7
+constexpr uint32_t kSaveFrameMapRom = 0x08AF3118;        // a compressed tile block
+constexpr int kSaveBackdropMapBase = 0x8000;             // palette 8
+constexpr uint32_t kSaveFrameTileOffset = 0x4C00;
+constexpr int kSaveFrameMapBase = 0x7260;  // palette 7, the tile at 0x4C00
+
 // The menu's palettes, which the mode choice loads too.
 struct SaveMenuPaletteLoad {
   uint32_t source;

@@ -1,5 +1,6 @@
 #include "screens/play_record_screens.h"
 
+#include "data/save_menu_data.h"
 #include "engine/core/curves.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
@@ -136,19 +137,19 @@ bool ABPressed() { return (gKeyState->newPresses & (kKeyA | kKeyB)) != 0; }
 
 // The backdrop is the one the ending's record roll shows: a picture on BG3
 // with a frame on BG2 blended over it.
-constexpr uint32_t kBackdropTiles = 0x08AEDE78;   // compressed, to BG3's tile base
-constexpr uint32_t kBackdropColors = 0x08AF25EC;  // BG palettes 8-15
+constexpr uint32_t kBackdropTiles = kSaveBackdropTilesRom;
+constexpr uint32_t kBackdropColors = kSaveBackdropColorsRom;
 constexpr int kBackdropColorOffset = 256;
 constexpr int kBackdropColorBytes = 256;
-constexpr uint32_t kBackdropMap = 0x08AF26EC;  // a tile block
-constexpr int kBackdropMapBase = 0x8000;       // palette 8
-constexpr uint32_t kFrameTiles = 0x08AF2BA0;   // compressed, to BG2's tile base + 0x4C00
-constexpr uint32_t kFrameTileOffset = 0x4C00;
-constexpr uint32_t kFrameMap = 0x08AF3118;     // a compressed tile block
-constexpr uint32_t kFrameColors = 0x08AF30F8;  // BG palette 7
+constexpr uint32_t kBackdropMap = kSaveBackdropMapRom;
+constexpr int kBackdropMapBase = kSaveBackdropMapBase;
+constexpr uint32_t kFrameTiles = kSaveFrameTilesRom;
+constexpr uint32_t kFrameTileOffset = kSaveFrameTileOffset;
+constexpr uint32_t kFrameMap = kSaveFrameMapRom;
+constexpr uint32_t kFrameColors = kSaveFrameColorsRom;
 constexpr int kFrameColorOffset = 224;
 constexpr int kFrameColorBytes = 32;
-constexpr int kFrameMapBase = 0x7260;  // palette 7, the tile at 0x4C00
+constexpr int kFrameMapBase = kSaveFrameMapBase;
 
 // The language's own title on BG1: one compressed tile set and one
 // compressed tile block per language.

@@ -38,10 +38,10 @@ SaveSlotLeaderInfo gSaveSlotLeaderInfo;
 namespace {
 
 constexpr int kSoundNewGameOrSave = 96;
-constexpr int kSuspendWarningText = 2148;
+constexpr int kSaveMenuSuspendWarningText = 2148;
 constexpr int kWarningX = 48;
 constexpr int kWarningY = 48;
-constexpr int kHelpBoxPalette = 9;
+constexpr int kSaveMenuHelpBoxPalette = 9;
 constexpr uint32_t kHelpBoxVram = ObjTileAddress(0x200);
 constexpr int kLeaderInfoItem = -2;
 constexpr int kLeaderInfoX = 80;
@@ -53,8 +53,8 @@ constexpr int kSlotHintPalette = 8;
 constexpr int kLeaderCharacter = 1;
 constexpr int kRoute3LeaderCharacter = 15;
 constexpr uint8_t kNoLocation = 0x80;
-constexpr int kWorldMapPhaseOnMap = 4;
-constexpr int kSlideFrames = 14;
+constexpr int kSaveMenuWorldMapPhase = 4;
+constexpr int kSaveMenuSlideFrames = 14;
 constexpr int kFlipFrames = 16;
 constexpr int kRebuildFrame = 32;
 constexpr int kBackToListFrame = 48;
@@ -78,15 +78,15 @@ void Goto(Proc* proc, int label) {
 
 void MusicFadeToSilence() { StartMusicVolumeFade(192, 0, 16, nullptr); }
 
-int SlideStep(int t) { return (kSlideFrames - t) * (kSlideFrames - t) * kSlideWidth / 196; }
+int SlideStep(int t) { return (kSaveMenuSlideFrames - t) * (kSaveMenuSlideFrames - t) * kSlideWidth / 196; }
 
 int WantedLowEntry(const SaveMenuState* menu) { return menu->chosenEntry & 0xFF; }
 
 bool SuspendPresent(const SaveMenuState* menu) { return menu->suspendSlot != kNoSlot; }
 
 void OpenWarning() {
-  LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxVram), kHelpBoxPalette);
-  PopUpHelpBoxAt(kWarningX, kWarningY, kSuspendWarningText);
+  LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxVram), kSaveMenuHelpBoxPalette);
+  PopUpHelpBoxAt(kWarningX, kWarningY, kSaveMenuSuspendWarningText);
 }
 
 int WorldMapPhase(const PlayState& state) { return state.eventPending[0] >> 1 & 7; }
@@ -216,7 +216,7 @@ void ReadSaveSlotHeader(int slot, SaveMenuState* menu) {
     return;
   }
   PlayState shown = state;
-  if (!(state.flags & kPlayStateCompleted) && WorldMapPhase(state) == kWorldMapPhaseOnMap) {
+  if (!(state.flags & kPlayStateCompleted) && WorldMapPhase(state) == kSaveMenuWorldMapPhase) {
     uint8_t packed[kPackedWorldMapBytes];
     WorldMapState worldMap = {};
     if (ReadSavedWorldMapState(slot, packed)) UnpackWorldMapBytes(packed, &worldMap);
@@ -399,7 +399,7 @@ bool SlotInfoPopupStep(SaveMenuState* menu) {
   if (menu->infoPopup > 0) return --menu->infoPopup > 0;
   if (!(gKeyState->newPresses & kKeyR)) return false;
   if (ReadSaveSlotLeaderInfo(menu->slot)) {
-    LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxVram), kHelpBoxPalette);
+    LoadHelpBoxGfx(ConsoleAddress<void>(kHelpBoxVram), kSaveMenuHelpBoxPalette);
     PopUpItemHelpBox(kLeaderInfoX, kLeaderInfoY + kSlotStep * menu->slot, kLeaderInfoItem);
     menu->infoPopup = kInfoPopupOpen;
   } else {
@@ -569,7 +569,7 @@ void SlideToSlots(Proc* proc) {
   menu->screenState = kSaveMenuLabelSlideToSlots;
   const int t = ++menu->animCounter;
   menu->viewSlide = static_cast<uint8_t>(kSlideWidth - SlideStep(t));
-  if (t >= kSlideFrames) {
+  if (t >= kSaveMenuSlideFrames) {
     menu->animCounter = 0;
     ProcStopRoutine(proc);
   }
@@ -579,7 +579,7 @@ void SlideBack(Proc* proc) {
   menu->screenState = kSaveMenuLabelSlideBack;
   const int t = ++menu->animCounter;
   menu->viewSlide = static_cast<uint8_t>(SlideStep(t));
-  if (t >= kSlideFrames) {
+  if (t >= kSaveMenuSlideFrames) {
     menu->animCounter = 0;
     ProcStopRoutine(proc);
   }

@@ -39,13 +39,13 @@ constexpr int kWaveWrap = 512;
 
 // Sprite layers and tiles of the menu's pictures (their arrangement is ours).
 constexpr int kMenuLayer = 4;
-constexpr int kSparkLayer = 14;
+constexpr int kSaveSparkLayer = 14;
 constexpr int kFrameTile = 0x000;
 constexpr int kEntryLabelTile = 0x200;  // 16 tiles an entry kind
 constexpr int kExtrasLabelTile = 0x280;
 constexpr int kPanelTile = 0x100;
 constexpr int kTopBarTile = 0x040;
-constexpr int kMarkerTile = 0x060;
+constexpr int kResumeStaticMarkerTile = 0x060;
 constexpr int kBigDigitTile = 0x070;  // two tiles a digit
 constexpr int kSmallDigitTile = 0x090;
 constexpr int kColonTile = 0x09A;
@@ -65,12 +65,6 @@ constexpr int kFirstSlotObjectPalette = 10;
 constexpr int kTitlePlateTile = 2752;
 constexpr int kSlotTitleTiles[3] = {2880, 2944, 3008};
 
-constexpr uint32_t kMenuBgTiles = 0x08AEDE78;
-constexpr uint32_t kMenuObjTiles = 0x08AF2BA0;
-constexpr uint32_t kMenuBg2Map = 0x08AF26EC;
-constexpr uint32_t kMenuBg3Map = 0x08AF3118;
-constexpr uint32_t kMenuBgTileVram = kVramBase + 0x8000;
-constexpr uint32_t kMenuObjTileVram = ObjTileAddress(0);
 constexpr uint32_t kPanelLabelVram = ObjTileAddress(0x100);
 
 // A slot panel: two 64 by 32 sprites; in the slot action the acting
@@ -240,19 +234,27 @@ void EndSaveMenuBackground() {
 
 // ---- Graphics and palettes ----
 
+namespace {
+
+void* BgTileData(int bg, uint32_t offset) {
+  return ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(bg)) + offset);
+}
+
+}  // namespace
+
 void LoadSaveMenuGraphics() {
   for (const SaveMenuPaletteLoad& load : kSaveMenuPalettes)
     LoadPaletteData(ConsoleAddress<const void>(load.source), load.offset, load.bytes);
-  Decompress(ConsoleAddress<const void>(kMenuBgTiles), ConsoleAddress<void>(kMenuBgTileVram));
-  Decompress(ConsoleAddress<const void>(kMenuObjTiles), ConsoleAddress<void>(kMenuObjTileVram));
+  Decompress(ConsoleAddress<const void>(kSaveBackdropTilesRom), BgTileData(3, 0));
+  Decompress(ConsoleAddress<const void>(kSaveFrameTilesRom), BgTileData(2, kSaveFrameTileOffset));
+  if (IsInstalledRomRange(kSaveBackdropMapRom, 2))
+    CopyTileBlockWithBase(BgMapBuffer(3), ConsoleAddress<const uint8_t>(kSaveBackdropMapRom),
+                          kSaveBackdropMapBase);
   uint8_t* work = SharedWorkBuffer();
-  const uint32_t maps[2] = {kMenuBg2Map, kMenuBg3Map};
-  for (int i = 0; i < 2; ++i) {
-    // A map the ROM lacks leaves a blank 1 by 1 block.
-    work[0] = work[1] = work[2] = work[3] = 0;
-    Decompress(ConsoleAddress<const void>(maps[i]), work);
-    CopyTileBlockWithBase(BgMapBuffer(2 + i), work, 0);
-  }
+  // A map the ROM lacks leaves a blank 1 by 1 block.
+  work[0] = work[1] = work[2] = work[3] = 0;
+  Decompress(ConsoleAddress<const void>(kSaveFrameMapRom), work);
+  CopyTileBlockWithBase(BgMapBuffer(2), work, kSaveFrameMapBase);
   const uint32_t sheet = ConsoleAddress<const uint32_t>(kSaveMenuPanelLabelSheets)[TextLanguage()];
   if (IsInstalledRomRange(sheet, 4))
     Decompress(ConsoleAddress<const void>(sheet), ConsoleAddress<void>(kPanelLabelVram));
@@ -365,7 +367,7 @@ void StepSparks(int frame) {
     }
     ++alive;
     if (spark.x >= -192 && spark.x <= 2975)
-      Sprite(kSparkLayer, px & 0x1FF, py, kPiece8x8, 3, spark.y < 960 ? kSparkTile : kSparkTile + 1);
+      Sprite(kSaveSparkLayer, px & 0x1FF, py, kPiece8x8, 3, spark.y < 960 ? kSparkTile : kSparkTile + 1);
   }
   if (alive > 18) return;
   for (SparkRecord& spark : gSparks) {
@@ -497,14 +499,15 @@ void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
       if (menu->resumeMarker)
         SpriteAnimDisplay(menu->resumeMarker, resume ? 436 - menu->viewSlide : 320,
                           48 + 32 * menu->suspendSlot);
-      if (!resume) Sprite(kMenuLayer, (422 - menu->viewSlide) & 0x1FF, markerY, kPiece16x16, 5, kMarkerTile);
+      if (!resume)
+        Sprite(kMenuLayer, (422 - menu->viewSlide) & 0x1FF, markerY, kPiece16x16, 5, kResumeStaticMarkerTile);
     } else {
       SaveMenuState* writable = SaveMenuStateOf(menuProc);
       if (writable->resumeMarker) {
         SpriteAnimFree(writable->resumeMarker);
         writable->resumeMarker = nullptr;
       }
-      Sprite(kMenuLayer, 202, markerY, kPiece16x16, 5 | 0, kMarkerTile);
+      Sprite(kMenuLayer, 202, markerY, kPiece16x16, 5 | 0, kResumeStaticMarkerTile);
     }
   }
 }

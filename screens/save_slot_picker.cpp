@@ -13,7 +13,7 @@ namespace {
 constexpr int kChapterAfterFlag136 = 56;
 constexpr int kFlag136Chapter = 6;
 constexpr int kEventFlag136 = 136;
-constexpr int kWorldMapPhaseOnMap = 4;
+constexpr int kPickerWorldMapPhase = 4;
 
 bool PreparationsRunning() { return (gMapScreenState.flags & kMapFlagPreparations) != 0; }
 
@@ -50,7 +50,7 @@ int FixSavedChapter(int chapter) {
   if (chapter == 1 || chapter == 10 || chapter == 23) return chapter;
   if (chapter == kFlag136Chapter && EventFlagIsSet(kEventFlag136)) return kChapterAfterFlag136;
   const int phase = gPlayState.eventPending[0] >> 1 & 7;
-  if (phase == kWorldMapPhaseOnMap || PreparationsRunning()) return chapter;
+  if (phase == kPickerWorldMapPhase || PreparationsRunning()) return chapter;
   return GetNextChapterFromNode(&worldMap);
 }
 

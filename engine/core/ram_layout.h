@@ -33,7 +33,7 @@ constexpr uint32_t kSpriteNodeFreeAddress = 0x03004980;        // pointer
 // The save menu's per-line table at the start of external RAM, and the
 // pointer to it.
 constexpr uint32_t kSaveMenuScanlineTablePointerAddress = 0x030049A0;  // pointer
-constexpr uint32_t kSaveMenuScanlineTableAddress = 0x02000000;
+constexpr uint32_t kSaveMenuScanlineTableAddress = kEwramBase;
 
 inline uint8_t& SoftResetEnableFlag() { return *ConsoleAddress<uint8_t>(kSoftResetEnableAddress); }
 inline uint8_t& BgMapUploadFlags() { return *ConsoleAddress<uint8_t>(kBgMapUploadFlagsAddress); }

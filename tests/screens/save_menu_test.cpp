@@ -318,6 +318,29 @@ TEST_F(SaveMenuTest, ACopyThatFillsTheLastSlotGoesBackToTheListAtFrame48) {
   EXPECT_EQ(Menu()->entryBits & (kEntryCopy | kEntryNewGame), 0);
 }
 
+// Kept: yes on continue with a suspend present loses the suspended game.
+TEST_F(SaveMenuTest, ContinuingOverASuspendAsksAndThenLosesIt) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .chapter = 4, .characters = {1}})
+      .Suspend({.slot = 0, .chapter = 5, .characters = {1}});
+  StartMenu();
+  driver.Start();
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList));
+  Tap(kKeyDown);  // continue
+  Tap(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList));
+  Tap(kKeyA);
+  EXPECT_EQ(Menu()->prompt, 2) << "no is highlighted";
+  EXPECT_EQ(Menu()->warningShown, 1);
+  Tap(kKeyLeft);
+  Tap(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return FindTitleSaveMenu() == nullptr; }, kSaveMenuFrameLimit), 0);
+  EXPECT_EQ(Action(), 1);
+  EXPECT_EQ(gPlayState.chapter, 4);
+  EXPECT_FALSE(IsSaveBlockValid(kSuspendBlockA));
+  EXPECT_FALSE(IsSaveBlockValid(kSuspendBlockB));
+}
+
 // ---- Warning ----
 
 TEST_F(SaveMenuTest, TheSuspendWarningOpensOnlyForContinueNewGameAndExtras) {
