@@ -146,6 +146,42 @@ TEST_F(BonusItemsTest, DamagedBlockListsNothing) {
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{107});
 }
 
+TEST_F(BonusItemsTest, ListScrollsAtItsEdgeRows) {
+  std::vector<std::pair<int, BonusEntryBytes>> bonuses;
+  for (int k = 0; k < 8; ++k) bonuses.push_back({k, BonusItemsEntry(2, 0, kBonusItemsSword)});
+  LoadSlotWithBonuses(bonuses);
+  Open();
+  ASSERT_EQ(gBonusListLength, 8u);
+  struct Case {
+    const char* name;
+    int row;
+    uint16_t scroll;
+    uint16_t key;
+    int to;
+    int scrollStep;
+  };
+  const Case cases[] = {
+      {"down inside the view", 1, 0, kKeyDown, 2, 0},
+      {"down onto the fifth visible row scrolls", 3, 0, kKeyDown, 4, 1},
+      {"down onto the last row does not scroll", 6, 32, kKeyDown, 7, 0},
+      {"up onto the top visible row scrolls back", 4, 48, kKeyUp, 3, -1},
+      {"up onto row 0 does not scroll", 1, 0, kKeyUp, 0, 0},
+      {"down past the last row stays", 7, 48, kKeyDown, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen()->row = static_cast<uint8_t>(c.row);
+    Screen()->scroll = c.scroll;
+    Screen()->scrollStep = 0;
+    driver.Frame(c.key);
+    EXPECT_EQ(Screen()->row, c.to);
+    EXPECT_EQ(Screen()->scrollStep, c.scrollStep);
+    driver.Play(KeyScript().Idle(6));
+    EXPECT_EQ(Screen()->scrollStep, 0);
+    EXPECT_EQ(Screen()->scroll, c.scroll + 16 * c.scrollStep) << "one row, then still";
+  }
+}
+
 TEST_F(BonusItemsTest, LabelIsReadForAtMostSeventeenBytes) {
   BonusEntryBytes entry{};
   std::memset(&entry[3], 'A', 17);
