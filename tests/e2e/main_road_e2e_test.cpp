@@ -160,11 +160,12 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
   ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
 
-  // Start: the file menu's stand-in starts a new game and the intro
-  // shows; Start again skips it, and chapter 0's map appears in its colour.
+  // Start opens the file menu; on a blank save memory A takes new game,
+  // mode 0 and slot 0, and the intro shows. Start again skips it, and
+  // chapter 0's map appears in its colour.
   Tap(XK_Return);
   const auto introShown = [](const Picture& p) { return p.Count(kIntroShade) > p.width * p.height / 4; };
-  ASSERT_TRUE(WaitFor([&] { return introShown(Capture()); })) << "no intro; " << Log();
+  ASSERT_TRUE(TapUntil(XK_x, introShown)) << "no intro; " << Log();
   Tap(XK_Return);
   const auto mapShown = [](const Picture& p) { return p.Count(kMapColor) > p.width * p.height / 2; };
   const bool mapped = WaitFor([&] { return mapShown(Capture()); }, 30s);
