@@ -25,7 +25,11 @@ void PrepNoticeWait(Proc* proc) {
   ProcStopRoutine(proc);
 }
 
+// A notice opened from a step is stepped again by the same frame's walk, so
+// one yield would let it read the very press that opened it: two make the
+// wait a whole frame wherever it starts.
 constexpr ProcCommand kPrepNoticeScript[] = {
+    ProcCmdYield(),
     ProcCmdYield(),
     ProcCmdSetRoutine(PrepNoticeWait),
     ProcCmdEnd(),

@@ -74,12 +74,43 @@ TEST_F(NoticeBoxTest, OnlyAOrBOrADirectionKeyClosesTheNotice) {
     Frame(c.key);  // the first frame only waits
     Frame();
     Frame(c.key);
+    Frame();  // a closed notice's script ends at its next step
     EXPECT_EQ(ProcIsLive(notice), !c.closes);
     EXPECT_EQ(parent->holdCount, c.closes ? 0 : 1);
     ProcTerminate(notice);
     parent->holdCount = 0;
     RemoveHelpBox();
   }
+}
+
+Proc* gNoticeOpenedByKey;
+
+void NoticeOpenOnA(Proc* proc) {
+  if (gKeyState->newPresses & kKeyA) {
+    gNoticeOpenedByKey = StartPrepNotice(40, 50, kNoticeMessage, proc);
+    ProcStopRoutine(proc);
+  }
+}
+
+constexpr ProcCommand kNoticeOpenerScript[] = {
+    ProcCmdSetRoutine(NoticeOpenOnA),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+TEST_F(NoticeBoxTest, TheKeyThatOpensTheNoticeDoesNotCloseIt) {
+  gNoticeOpenedByKey = nullptr;
+  ProcSpawn(kNoticeOpenerScript, ProcTree(3));
+  Frame();
+  Frame(kKeyA);
+  ASSERT_NE(gNoticeOpenedByKey, nullptr);
+  EXPECT_TRUE(ProcIsLive(gNoticeOpenedByKey)) << "still open after the frame that opened it";
+  Frame(kKeyA);  // held, not a new press
+  EXPECT_TRUE(ProcIsLive(gNoticeOpenedByKey));
+  Frame();
+  Frame(kKeyA);
+  Frame();
+  EXPECT_FALSE(ProcIsLive(gNoticeOpenedByKey)) << "a new press closes it";
 }
 
 TEST_F(NoticeBoxTest, BothPositionsNegativeTakeThePointingHandsPlace) {

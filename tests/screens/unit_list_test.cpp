@@ -679,9 +679,11 @@ TEST_F(UnitListScreenTest, TheLinkArenaTakesFiveAndOnlyUnitsThatMayFightThere) {
   EXPECT_EQ(s->deployLimit, 5);
   Tap(kKeyA);
   EXPECT_TRUE(UnitBySlot(1)->state & kUnitUndeployed) << "no weapon to fight with";
+  Tap(kKeyB);  // closes the notice
   Tap(kKeyDown, 2);
   Tap(kKeyA);
   EXPECT_TRUE(UnitBySlot(2)->state & kUnitUndeployed) << "a character kept out of teams";
+  Tap(kKeyB);
   Tap(kKeyDown, 2);
   Tap(kKeyA);
   EXPECT_FALSE(UnitBySlot(3)->state & kUnitUndeployed);
