@@ -4,6 +4,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
@@ -14,10 +15,12 @@
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "flow/world_map.h"
+#include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_sprites.h"
 
 namespace {
 
@@ -349,6 +352,121 @@ int PrepHeaderChapterKind(int chapter) {
   if (chapter == 21 || chapter == 22 || chapter == 34 || chapter == 35) return 0;
   return 1;
 }
+
+// --- Header sprites ----------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kPrepHeaderAnimRom = 0x08AE34EC;
+constexpr int kPrepHeaderAnimX = 60;
+constexpr int kPrepHeaderAnimY = 16;
+constexpr int kPrepHeaderAnimTileBase = 0x9E40;
+constexpr int kPrepHeaderAnimLayer = 13;
+constexpr int16_t kPrepTitleSpriteX[] = {128, 160, 192};
+constexpr int16_t kPrepTitleSpriteY = 24;
+constexpr int16_t kPrepLegendY = 140;
+constexpr int16_t kPrepStartLegendX = 20;
+constexpr int16_t kPrepCancelLegendX = 100;
+constexpr int16_t kPrepFinalX = 116;
+constexpr int16_t kPrepFinalYLinkArena = 32;
+constexpr int16_t kPrepFinalY = 40;
+constexpr int kPrepLegendBlinkBit = 4;  // frame counter bit 2
+
+void PrepHeaderStep(Proc* proc);
+void PrepHeaderEnd(Proc* proc);
+
+const ProcCommand kPrepHeaderScript[] = {
+    ProcCmdSetOnEnd(PrepHeaderEnd),
+    ProcCmdSetRoutine(PrepHeaderStep),
+    ProcCmdEnd(),
+};
+
+PrepHeaderState* PrepHeaderOf(Proc* proc) { return ProcUserArea<PrepHeaderState>(proc); }
+
+PrepHeaderState* RunningHeader() {
+  Proc* proc = ProcFindByScript(kPrepHeaderScript);
+  return proc ? PrepHeaderOf(proc) : nullptr;
+}
+
+// The pictures of the label, digits, title pieces, legends and final sprite
+// are sprite lists the program data does not describe: the header keeps its
+// timing and places, and draws only its animated sprite.
+void PrepHeaderStep(Proc* proc) {
+  PrepHeaderState* s = PrepHeaderOf(proc);
+  ++s->frame;
+}
+
+void PrepHeaderEnd(Proc* proc) {
+  PrepHeaderState* s = PrepHeaderOf(proc);
+  if (s->anim && ProcIsLive(s->anim)) SpriteAnimEndProc(s->anim);
+  s->anim = nullptr;
+}
+
+bool PrepLegendShown(uint8_t steady, uint16_t frame) { return steady || (frame & kPrepLegendBlinkBit); }
+
+}  // namespace
+
+int ComposePrepHeaderSprites(const PrepHeaderState& state, bool linkArena, int deployedCount,
+                             PrepHeaderSprite out[kPrepHeaderSpriteMax]) {
+  int count = 0;
+  if (linkArena) {
+    if (deployedCount != 0) out[count++] = {kPrepHeaderStartLegend, 0, kPrepStartLegendX, kPrepLegendY};
+    out[count++] = {kPrepHeaderFinal, 0, kPrepFinalX, kPrepFinalYLinkArena};
+    return count;
+  }
+  count = ComputePrepChapterLabel(state.kind, state.number, out);
+  for (int piece = 0; piece < 3; ++piece) {
+    out[count++] = {kPrepHeaderTitle, static_cast<uint8_t>(piece), kPrepTitleSpriteX[piece],
+                    kPrepTitleSpriteY};
+  }
+  if (PrepLegendShown(state.startSteady, state.frame))
+    out[count++] = {kPrepHeaderStartLegend, 0, kPrepStartLegendX, kPrepLegendY};
+  if (PrepLegendShown(state.cancelSteady, state.frame))
+    out[count++] = {kPrepHeaderCancelLegend, 0, kPrepCancelLegendX, kPrepLegendY};
+  out[count++] = {kPrepHeaderFinal, 0, kPrepFinalX, kPrepFinalY};
+  return count;
+}
+
+void StartPrepHeaderSprites(Proc* parent) {
+  EndPrepHeaderSprites();
+  Proc* proc = ProcSpawn(kPrepHeaderScript, parent);
+  PrepHeaderState* s = PrepHeaderOf(proc);
+  *s = {};
+  s->startSteady = 1;
+  s->cancelSteady = 1;
+  const bool linkArena = IsLinkArenaMode();
+  if (!linkArena) {
+    const int chapter = gPlayState.chapter;
+    s->kind = static_cast<uint8_t>(PrepHeaderChapterKind(chapter));
+    if (const ChapterInfo* info = GetChapterInfo(chapter)) s->number = info->chapterNumber;
+  }
+  static bool picturesLogged;
+  if (!picturesLogged) {
+    LogWarning(
+        "preparations header: its label, number, title and legend pictures are not described; only its "
+        "animated sprite is drawn");
+    picturesLogged = true;
+  }
+  SyncMapSpriteAnimFrame();
+  if (const void* file = RomData<void>(kPrepHeaderAnimRom, 4)) {
+    s->anim = SpriteAnimStartProc(file, kPrepHeaderAnimX, kPrepHeaderAnimY, kPrepHeaderAnimTileBase,
+                                  linkArena ? 1 : 0, kPrepHeaderAnimLayer);
+  }
+}
+
+void EndPrepHeaderSprites() {
+  if (Proc* proc = ProcFindByScript(kPrepHeaderScript)) ProcTerminate(proc);
+}
+
+void BlinkPrepStartLegend() {
+  if (PrepHeaderState* s = RunningHeader()) s->startSteady = 0;
+}
+
+void BlinkPrepCancelLegend() {
+  if (PrepHeaderState* s = RunningHeader()) s->cancelSteady = 0;
+}
+
+const PrepHeaderState* GetPrepHeaderState() { return RunningHeader(); }
 
 // --- Items screen line scroll ----------------------------------------------------------
 

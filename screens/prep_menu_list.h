@@ -56,6 +56,34 @@ constexpr int kPrepHeaderLabelSpriteMax = 4;
 int ComputePrepChapterLabel(int kind, int n, PrepHeaderSprite out[kPrepHeaderLabelSpriteMax]);
 int PrepHeaderChapterKind(int chapter);  // by the chapter, normal mode
 
+// The main menu's header: the chapter label and number, the chapter title in
+// three sprites, the Start and B legends (steady until told to blink), a
+// final sprite, and an animated sprite beside them.
+constexpr uint8_t kPrepHeaderTitle = 3;  // glyph: the piece 0..2
+constexpr uint8_t kPrepHeaderStartLegend = 4;
+constexpr uint8_t kPrepHeaderCancelLegend = 5;
+constexpr uint8_t kPrepHeaderFinal = 6;
+constexpr int kPrepHeaderSpriteMax = kPrepHeaderLabelSpriteMax + 6;
+
+struct PrepHeaderState {
+  Proc* anim;  // the animated sprite's process, or null
+  uint8_t kind;
+  uint8_t number;  // the chapter number byte
+  uint8_t startSteady;
+  uint8_t cancelSteady;
+  uint16_t frame;
+};
+
+// The sprites of one frame: in link-arena mode the Start legend while
+// `deployedCount` is non-zero, else the label, the title and the legends.
+int ComposePrepHeaderSprites(const PrepHeaderState& state, bool linkArena, int deployedCount,
+                             PrepHeaderSprite out[kPrepHeaderSpriteMax]);
+void StartPrepHeaderSprites(Proc* parent);  // ends a running one first
+void EndPrepHeaderSprites();
+void BlinkPrepStartLegend();
+void BlinkPrepCancelLegend();
+const PrepHeaderState* GetPrepHeaderState();  // null when none runs
+
 // The Items screen's first horizontal-blank hook: BG0's vertical offset is
 // -8 down to line 71 and -4 below it.
 void PrepItemsHBlankScroll();
