@@ -6,6 +6,7 @@
 #include "battleanim/effects/tome_effects.h"
 #include "battleanim/effects/weapon_effects.h"
 #include "data/efx_timeline_rows.h"
+#include "data/spell_effects_weapons.h"
 
 using namespace efx_rows;
 
@@ -26,9 +27,10 @@ constexpr EfxTimeline Timeline(const char* name, const EfxTimelineRow (&rows)[N]
 constexpr EfxObjLayer DrzDrakbreathObj(int16_t dx, uint8_t follow) {
   EfxObjLayer layer = {
       .header = Header("efxDrzDrakbreathOBJ", kEfxLayerObj),
-      .scripts = {0x08823048, 0x08823C00, 0x08823048, 0x08823C00},
+      .scripts = {kFirebreathLeftScript, kFirebreathRightScript, kFirebreathLeftScript,
+                  kFirebreathRightScript},
       .palette = 0x0882008C,
-      .gfx = 0x0881E288,
+      .gfx = kBreathSpriteGfx,
       .gfxSize = kBossObjGfxBytes,
       .dx = dx,
       .lifetime = 53,  // deleted when its timer passes 52
@@ -381,10 +383,10 @@ const EfxObjLayer kEvilEyeObjLayer = {
 
 const EfxStaticBgLayer kDrzDrakbreathBgLayer = {
     .header = Header("efxDrzDrakbreathBG", kEfxLayerStaticBg),
-    .gfx = 0x08964CFC,
+    .gfx = kFirebreathBgGfx,
     .gfxSize = kBossBgGfxBytes,
-    .nearMap = 0x08966114,
-    .farMap = 0x08966114,
+    .nearMap = kFirebreathBgMap,
+    .farMap = kFirebreathBgMap,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollReset,
     .blend = 1,
