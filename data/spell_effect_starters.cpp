@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "battleanim/effects/boss_effects_naglfar.h"
 #include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/tome_effects.h"
 #include "battleanim/effects/weapon_effects.h"
@@ -72,14 +73,15 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginDanceparaEffectOf<3>, "BeginDancepara3Effect", true},  // 60
     {BeginDanceparaEffectOf<4>, "BeginDancepara4Effect", true},  // 61
     {BeginStoneEffect, "BeginStoneEffect", true},                // 62
-    {nullptr, "BeginIvaldiEffect", false},                       // 63
-    {nullptr, "BeginMaohFlashEffect", false},                    // 64
-    {nullptr, "BeginDarkGradoEffect", false},                    // 65
-    {nullptr, "BeginCrimsonEyeEffect", false},                   // 66
-    {nullptr, "BeginEvilEyeEffect", false},                      // 67
-    {nullptr, "BeginDarkLongMonsEffect", false},                 // 68
-    {nullptr, "BeginGorgonEffect", false},                       // 69
-    {nullptr, "BeginNaglfarEffect", false},                      // 70
-    {nullptr, "BeginDrzDrakbreathEffect", false},                // 71
+    // The boss effects.
+    {nullptr, "BeginIvaldiEffect", false},                         // 63
+    {nullptr, "BeginMaohFlashEffect", false},                      // 64
+    {nullptr, "BeginDarkGradoEffect", false},                      // 65
+    {nullptr, "BeginCrimsonEyeEffect", false},                     // 66
+    {BeginEvilEyeEffect, "BeginEvilEyeEffect", true},              // 67
+    {nullptr, "BeginDarkLongMonsEffect", false},                   // 68
+    {nullptr, "BeginGorgonEffect", false},                         // 69
+    {BeginNaglfarEffect, "BeginNaglfarEffect", true},              // 70
+    {BeginDrzDrakbreathEffect, "BeginDrzDrakbreathEffect", true},  // 71
 };
 static_assert(std::size(kEffectStarterTable) == kEffectStarterCount);

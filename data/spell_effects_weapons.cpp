@@ -227,7 +227,7 @@ const EfxObjLayer kHurtmutObjLayer = {
     .header = Header("efxHurtmutOBJ", kEfxLayerObj),
     .scripts = {0x08820CA0, 0x08821900, 0x08820CA0, 0x08821900},
     .palette = 0x0881EF88,
-    .gfx = 0x0881E288,
+    .gfx = kBreathSpriteGfx,
     .gfxSize = kWeaponObjGfxBytes,
     .lifetime = 53,  // past its 52 frames
 };
@@ -251,9 +251,10 @@ constexpr EfxTimelineRow kHurtmutRows[] = {
 constexpr EfxObjLayer FirebreathObj(int16_t dx, uint8_t follow) {
   EfxObjLayer layer = {
       .header = Header("efxFirebreathOBJ", kEfxLayerObj),
-      .scripts = {0x08823048, 0x08823C00, 0x08823048, 0x08823C00},
+      .scripts = {kFirebreathLeftScript, kFirebreathRightScript, kFirebreathLeftScript,
+                  kFirebreathRightScript},
       .palette = 0x0881EF88,
-      .gfx = 0x0881E288,
+      .gfx = kBreathSpriteGfx,
       .gfxSize = kWeaponObjGfxBytes,
       .dx = dx,
       .lifetime = 53,
@@ -266,10 +267,10 @@ const EfxObjLayer kFirebreathFarObjLayer = FirebreathObj(-72, 1);
 
 const EfxStaticBgLayer kFirebreathBgLayer = {
     .header = Header("efxFirebreathBG", kEfxLayerStaticBg),
-    .gfx = 0x08964CFC,
+    .gfx = kFirebreathBgGfx,
     .gfxSize = kWeaponBgGfxBytes,
-    .nearMap = 0x08966114,
-    .farMap = 0x08966114,
+    .nearMap = kFirebreathBgMap,
+    .farMap = kFirebreathBgMap,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollReset,
     .blend = 1,
@@ -367,7 +368,7 @@ const EfxObjLayer kIcebreathObjLayer = {
     .header = Header("efxIcebreathOBJ", kEfxLayerObj),
     .scripts = {0x08825460, 0x08824830, 0x08825460, 0x08824830},
     .palette = 0x0882004C,
-    .gfx = 0x0881E288,
+    .gfx = kBreathSpriteGfx,
     .gfxSize = kWeaponObjGfxBytes,
     .dx = -32,
     .lifetime = 52,
@@ -463,7 +464,7 @@ constexpr EfxObjLayer DarkbreathObj(int16_t dx, uint8_t follow) {
       .header = Header("efxDarkbreathOBJ", kEfxLayerObj),
       .scripts = {0x0882609C, 0x0882609C, 0x0896382C, 0x0896382C},
       .palette = 0x0882006C,
-      .gfx = 0x0881E288,
+      .gfx = kBreathSpriteGfx,
       .gfxSize = kWeaponObjGfxBytes,
       .dx = dx,
       .dy = -4,

@@ -29,6 +29,14 @@ extern const EfxStarterRow kIcebreathStarter;      // 20
 extern const EfxStarterRow kDarkbreathStarter;     // 21
 extern const EfxStarterRow kDanceparaStarters[4];  // 58-61
 
+// The breaths' sprite tiles, and the fire breath's sprite scripts (left,
+// right), background tiles and map, which the dragon lord's breath shares.
+constexpr uint32_t kBreathSpriteGfx = 0x0881E288;
+constexpr uint32_t kFirebreathLeftScript = 0x08823048;
+constexpr uint32_t kFirebreathRightScript = 0x08823C00;
+constexpr uint32_t kFirebreathBgGfx = 0x08964CFC;
+constexpr uint32_t kFirebreathBgMap = 0x08966114;
+
 // The colours of the hand axe and the arrow.
 constexpr uint32_t kFlyingWeaponPalette = 0x0881A680;
 

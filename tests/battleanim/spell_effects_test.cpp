@@ -23,6 +23,19 @@ constexpr int kSpellEmptyRows[] = {17, 24, 33, 35, 54, 56, 57};
 constexpr int kSpellNoStarterRow = 50;
 // The area heal heals on the map: its effect marks no one.
 constexpr int kSpellAreaHealRows[] = {42, 43};
+// The rows whose effect hands the opponent its turn: the neutral effect,
+// the songs and dances, the healing and the status staves. Entry 50 and a
+// row whose family is still to come play the neutral effect; no boss marks
+// the turn.
+constexpr int kSpellTurnMarkRows[] = {0, 14, 15, 38, 39, 40, 41, 44, 45, 46, 47, 48, 49, 58, 59, 60, 61};
+
+bool IsSpellTurnMarkRow(int index) {
+  for (int row : kSpellTurnMarkRows) {
+    if (row == index) return true;
+  }
+  return index == kSpellNoStarterRow ||
+         (index >= 0 && index < kEffectStarterCount && !kEffectStarterTable[index].built);
+}
 
 bool IsSpellEmptyRow(int index) {
   for (int row : kSpellEmptyRows) {
@@ -116,8 +129,9 @@ TEST_F(SpellEffectsTest, EmptyRowsDoNothingAtAll) {
 }
 
 // Every index at the three distances, hit or miss, on the neutral ROM: the
-// effect ends with both flags back at 0, the opponent marked (the empty
-// rows excepted), and neither pool ran out.
+// effect ends with both flags back at 0, the opponent marked once (the empty
+// rows and the area heal excepted) and handed its turn as the table says,
+// and neither pool ran out.
 TEST_F(SpellEffectsTest, EveryIndexEndsCleanlyOnTheNeutralRom) {
   for (int index = 0; index < kEffectStarterCount; ++index) {
     for (int mode : {0, 1, 2}) {
@@ -130,6 +144,7 @@ TEST_F(SpellEffectsTest, EveryIndexEndsCleanlyOnTheNeutralRom) {
         const bool marks =
             !IsSpellEmptyRow(index) && index != kSpellAreaHealRows[0] && index != kSpellAreaHealRows[1];
         EXPECT_EQ(result.hitMarks, marks ? 1 : 0) << result.Text();
+        EXPECT_EQ(result.turnFrame >= 0, IsSpellTurnMarkRow(index)) << result.Text();
         EXPECT_GT(result.leastFreeProcs, 0);
         EXPECT_GT(result.leastFreeAnims, 0);
       }
