@@ -13,6 +13,7 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/anim_script.h"
+#include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_framework.h"
@@ -23,6 +24,7 @@
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/vram_queue.h"
 #include "engine/sound/music_control.h"
+#include "engine/sound/music_player.h"
 #include "engine/sound/records.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
