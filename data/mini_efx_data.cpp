@@ -5,6 +5,7 @@
 #include "battleanim/efx_framework.h"
 #include "battleanim/efx_layers.h"
 #include "data/spell_bg_lists.h"
+#include "data/spell_effects_bosses_c.h"
 #include "data/spell_effects_fire.h"
 #include "data/spell_effects_staves.h"
 #include "data/spell_effects_tomes.h"
@@ -172,9 +173,9 @@ constexpr EfxBgLayer kGazeBgSource = {
     .framePalettes = kSpellGazePalettes,
 };
 constexpr EfxObjLayer kGazeObjSource = {
-    .scripts = {0x08909BE4, 0x08909BE4, 0x08909BE4, 0x08909BE4},
-    .palette = 0x08909A20,
-    .gfx = 0x089096C8,
+    .scripts = {kEvilEyeObjScript, kEvilEyeObjScript, kEvilEyeObjScript, kEvilEyeObjScript},
+    .palette = kEvilEyeObjPalette,
+    .gfx = kEvilEyeObjGfx,
 };
 
 constexpr MiniEfxSpritePart kKind7Obj = {

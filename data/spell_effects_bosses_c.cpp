@@ -6,6 +6,7 @@
 #include "battleanim/effects/tome_effects.h"
 #include "battleanim/effects/weapon_effects.h"
 #include "data/efx_timeline_rows.h"
+#include "data/spell_bg_lists.h"
 #include "data/spell_effects_weapons.h"
 
 using namespace efx_rows;
@@ -95,51 +96,38 @@ constexpr EfxFrame kEvilEyeBgFrames[] = {
     {7, 3},  {8, 3},  {9, 3},  {10, 3}, {11, 3}, {12, 3}, {13, 3},
     {14, 3}, {15, 3}, {16, 3}, {17, 3}, {18, 3}, {19, 3}, {EFX_FRAME_END, 0},
 };
-constexpr uint32_t kEvilEyeBgMaps[] = {
-    0x08913CF8, 0x08913DD8, 0x08913EB4, 0x08913F9C, 0x089140A0, 0x0891419C, 0x089142A8,
-    0x089143B0, 0x089144B8, 0x089145E0, 0x089146F0, 0x08914818, 0x0891493C, 0x08914A4C,
-    0x08914B70, 0x08914C90, 0x08914DAC, 0x08914EC0, 0x08914FF4, 0x08915100,
-};
-constexpr uint32_t kEvilEyeBgGfx[] = {
-    0x08909DD8, 0x0890A3D0, 0x0890A9E8, 0x0890B0B8, 0x0890B7E8, 0x0890BF14, 0x0890C708,
-    0x0890CEC4, 0x0890D6BC, 0x0890DFAC, 0x0890E780, 0x0890F020, 0x0890F868, 0x0890FFFC,
-    0x0891088C, 0x08911148, 0x08911970, 0x08912190, 0x08912A24, 0x08913208,
-};
-constexpr uint32_t kEvilEyeBgPalettes[] = {
-    0x08913A78, 0x08913A98, 0x08913AB8, 0x08913AD8, 0x08913AF8, 0x08913B18, 0x08913B38,
-    0x08913B58, 0x08913B78, 0x08913B98, 0x08913BB8, 0x08913BD8, 0x08913BF8, 0x08913C18,
-    0x08913C38, 0x08913C58, 0x08913C78, 0x08913C98, 0x08913CB8, 0x08913CD8,
-};
-static_assert(std::size(kEvilEyeBgMaps) == 20 && std::size(kEvilEyeBgGfx) == 20);
-static_assert(std::size(kEvilEyeBgPalettes) == 20);
+// The eye shows the first 20 frames of the shared gaze lists.
+static_assert(kSpellGazeFrames >= 20);
 
 constexpr EfxFrame kEvilEyeBg2Frames[] = {
     {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {EFX_FRAME_END, 0},
 };
-constexpr uint32_t kEvilEyeBg2NearMaps[] = {
-    0x08919178, 0x08919288, 0x08919410, 0x089195C8, 0x08919794, 0x08919978,
+// The second background shows the gaze lists' last six frames; from afar
+// its maps from the third on are its own.
+constexpr int kEvilEyeBg2First = 20;
+static_assert(kSpellGazeFrames == kEvilEyeBg2First + 6);
+const uint32_t* const kEvilEyeBg2NearMaps = kSpellGazeMaps + kEvilEyeBg2First;
+const uint32_t kEvilEyeBg2FarMaps[] = {
+    kSpellGazeMaps[kEvilEyeBg2First],
+    kSpellGazeMaps[kEvilEyeBg2First + 1],
+    0x08919B60,
+    0x08919D14,
+    0x08919ECC,
+    0x0891A098,
 };
-constexpr uint32_t kEvilEyeBg2FarMaps[] = {
-    0x08919178, 0x08919288, 0x08919B60, 0x08919D14, 0x08919ECC, 0x0891A098,
-};
-constexpr uint32_t kEvilEyeBg2Gfx[] = {
-    0x0891522C, 0x08915A3C, 0x08916468, 0x08916ED0, 0x089179C8, 0x08918544,
-};
-constexpr uint32_t kEvilEyeBg2Palettes[] = {
-    0x089190B8, 0x089190D8, 0x089190F8, 0x08919118, 0x08919138, 0x08919158,
-};
-static_assert(std::size(kEvilEyeBg2NearMaps) == 6 && std::size(kEvilEyeBg2FarMaps) == 6);
-static_assert(std::size(kEvilEyeBg2Gfx) == 6 && std::size(kEvilEyeBg2Palettes) == 6);
+static_assert(std::size(kEvilEyeBg2FarMaps) == 6);
+const uint32_t* const kEvilEyeBg2Gfx = kSpellGazeGfx + kEvilEyeBg2First;
+const uint32_t* const kEvilEyeBg2Palettes = kSpellGazePalettes + kEvilEyeBg2First;
 
 // Both backgrounds belong to the caster and, from afar, sit toward the
 // caster: x 232 for a caster on the left, 24 on the right.
 const EfxBgLayer kEvilEyeBgLayer = {
     .header = Header("efxEvilEyeBG", kEfxLayerBg),
     .frames = kEvilEyeBgFrames,
-    .nearMaps = kEvilEyeBgMaps,
+    .nearMaps = kSpellGazeMaps,
     .farMaps = nullptr,
-    .frameGfx = kEvilEyeBgGfx,
-    .framePalettes = kEvilEyeBgPalettes,
+    .frameGfx = kSpellGazeGfx,
+    .framePalettes = kSpellGazePalettes,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollSideReversed,
     .blend = 1,
@@ -372,9 +360,9 @@ const EfxTimeline kNaglfarTimeline = Timeline("efxNaglfar", kNaglfarRows);
 
 const EfxObjLayer kEvilEyeObjLayer = {
     .header = Header("efxEvilEyeOBJ", kEfxLayerObj),
-    .scripts = {0x08909BE4, 0x08909DB0, 0x08909BE4, 0x08909DB0},
-    .palette = 0x08909A20,
-    .gfx = 0x089096C8,
+    .scripts = {kEvilEyeObjScript, 0x08909DB0, kEvilEyeObjScript, 0x08909DB0},
+    .palette = kEvilEyeObjPalette,
+    .gfx = kEvilEyeObjGfx,
     .gfxSize = kBossObjGfxBytes,
     .dy = 24,
     .lifetime = 60,

@@ -19,6 +19,10 @@ extern const EfxBgColLayer kDrzDrakbreathBgColLayer;
 
 // The eye's sprite scripts by the target's side (left, right, left, right).
 extern const EfxObjLayer kEvilEyeObjLayer;
+// The eye's sprite, which the menu's gaze effect shows too.
+constexpr uint32_t kEvilEyeObjScript = 0x08909BE4;
+constexpr uint32_t kEvilEyeObjPalette = 0x08909A20;
+constexpr uint32_t kEvilEyeObjGfx = 0x089096C8;
 
 // The black-out of the battle background (tree 0, uncounted).
 extern const EfxRoutineLayer kNaglfarBlackLayer;
