@@ -5,6 +5,7 @@
 #include "battleanim/efx_framework.h"
 #include "data/hit_spark_tables.h"
 #include "data/skill_banner_data.h"
+#include "data/spell_effects_bosses_a.h"
 #include "data/spell_effects_fire.h"
 #include "data/spell_effects_staves.h"
 #include "data/spell_effects_tomes.h"
@@ -24,6 +25,7 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"staves", kStaffFrameTableChecks, kStaffFrameTableCheckCount},
     {"special weapon and skill effects", kSpecialWeaponFrameTableChecks, kSpecialWeaponFrameTableCheckCount},
     {"skill banners and triangle attack", kSkillBannerFrameTableChecks, kSkillBannerFrameTableCheckCount},
+    {"boss attacks DarkGrado", kBossAFrameTableChecks, kBossAFrameTableCheckCount},
 };
 
 }  // namespace

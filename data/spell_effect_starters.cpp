@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "battleanim/effects/boss_effects_darkgrado.h"
 #include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/tome_effects.h"
 #include "battleanim/effects/weapon_effects.h"
@@ -74,7 +75,7 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginStoneEffect, "BeginStoneEffect", true},                // 62
     {nullptr, "BeginIvaldiEffect", false},                       // 63
     {nullptr, "BeginMaohFlashEffect", false},                    // 64
-    {nullptr, "BeginDarkGradoEffect", false},                    // 65
+    {BeginDarkGradoEffect, "BeginDarkGradoEffect", true},        // 65
     {nullptr, "BeginCrimsonEyeEffect", false},                   // 66
     {nullptr, "BeginEvilEyeEffect", false},                      // 67
     {nullptr, "BeginDarkLongMonsEffect", false},                 // 68

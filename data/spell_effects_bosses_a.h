@@ -1,0 +1,63 @@
+// The boss attack "efxDarkGrado" (index 65) of the spell effect family: its
+// starter row, its timeline of rows and the program's tables its own
+// routines in battleanim/effects/boss_effects_darkgrado read.
+#pragma once
+
+#include <cstdint>
+
+#include "battleanim/efx_layers.h"
+#include "data/efx_frame_table_index.h"
+#include "port/core/interrupt_table.h"
+
+extern const EfxStarterRow kDarkGradoStarter;
+
+// "efxDarkGradoBG01": frame table, tile maps, graphics and colours by value.
+extern const EfxFrame kDarkGradoBg01Frames[];
+constexpr int kDarkGradoBg01Values = 11;
+extern const uint32_t kDarkGradoBg01Maps[kDarkGradoBg01Values];
+extern const uint32_t kDarkGradoBg01Gfx[kDarkGradoBg01Values];
+constexpr uint32_t kDarkGradoBg01Palette = 0x088E6CFC;
+
+// The stretch hook for the first background's entry shown (1-4, as group
+// 0-3) and its countdown (0-3).
+extern const InterruptHandler kDarkGradoStretchHooks[4][4];
+
+// "efxDarkGradoBG02": the first phase with its 0xFFFA marker, then the
+// drifting second phase.
+extern const EfxFrame kDarkGradoBg02Frames[];
+constexpr int kDarkGradoBg02Values = 16;
+extern const uint32_t kDarkGradoBg02Maps[kDarkGradoBg02Values];
+extern const uint32_t kDarkGradoBg02Gfx[kDarkGradoBg02Values];
+constexpr uint32_t kDarkGradoBg02Palettes = 0x088F2E9C;  // + 32 v
+extern const EfxFrame kDarkGradoBg02DriftFrames[];
+extern const uint32_t kDarkGradoBg02DriftMaps[1];
+extern const uint32_t kDarkGradoBg02DriftGfx[1];
+constexpr uint32_t kDarkGradoBg02DriftPalette = 0x088F58F0;
+
+// The sprites of the two showers.
+constexpr uint32_t kDarkGradoObj01Palette = 0x088E2C38;
+constexpr uint32_t kDarkGradoObj01Gfx = 0x088E2818;
+constexpr uint32_t kDarkGradoObj02Palette = 0x088E330C;
+constexpr uint32_t kDarkGradoObj02Gfx = 0x088E2E98;
+
+// The seven piece paths of 20 offsets, and the four piece scripts.
+constexpr int kDarkGradoPaths = 7;
+constexpr int kDarkGradoPathPoints = 20;
+extern const EfxPoint kDarkGradoPiecePaths[kDarkGradoPaths][kDarkGradoPathPoints];
+constexpr int kDarkGradoPieceScripts = 4;
+extern const uint32_t kDarkGradoPieceScriptRom[kDarkGradoPieceScripts];
+
+// The straight pieces: scripts by the owner's side (left, right) and the
+// six {x shift, speed} pairs each of the two kinds takes in turn.
+struct DarkGradoShiftSpeed {
+  int16_t shift;
+  int16_t speed;  // 1/256 pixel a frame
+};
+constexpr int kDarkGradoPieceCycle = 6;
+extern const DarkGradoShiftSpeed kDarkGradoPieceACycle[kDarkGradoPieceCycle];
+extern const DarkGradoShiftSpeed kDarkGradoPieceBCycle[kDarkGradoPieceCycle];
+constexpr uint32_t kDarkGradoPieceAScripts[2] = {0x088E34BC, 0x088E33E0};
+constexpr uint32_t kDarkGradoPieceBScripts[2] = {0x088E34D0, 0x088E33F4};
+
+constexpr int kBossAFrameTableCheckCount = 3;
+extern const EfxFrameTableCheck kBossAFrameTableChecks[kBossAFrameTableCheckCount];
