@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "battleanim/effects/boss_effects_darkgrado.h"
+#include "battleanim/effects/boss_effects_ivaldi.h"
 #include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/tome_effects.h"
 #include "battleanim/effects/weapon_effects.h"
@@ -73,7 +74,7 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginDanceparaEffectOf<3>, "BeginDancepara3Effect", true},  // 60
     {BeginDanceparaEffectOf<4>, "BeginDancepara4Effect", true},  // 61
     {BeginStoneEffect, "BeginStoneEffect", true},                // 62
-    {nullptr, "BeginIvaldiEffect", false},                       // 63
+    {BeginIvaldiEffect, "BeginIvaldiEffect", true},              // 63
     {nullptr, "BeginMaohFlashEffect", false},                    // 64
     {BeginDarkGradoEffect, "BeginDarkGradoEffect", true},        // 65
     {nullptr, "BeginCrimsonEyeEffect", false},                   // 66

@@ -3,8 +3,191 @@
 #include <iterator>
 
 #include "battleanim/effects/boss_effects_darkgrado.h"
+#include "battleanim/effects/boss_effects_ivaldi.h"
 #include "battleanim/effects/tome_effects.h"
 #include "data/efx_timeline_rows.h"
+
+// --- "efxIvaldi" ---------------------------------------------------------------
+
+const uint32_t kIvaldiPairs[kIvaldiPairCount][2] = {
+    {0x088D3CE8, 0x088D36A0},  // A
+    {0x088D3D14, 0x088D36CC},  // B
+    {0x088D3D40, 0x088D36F8},  // C
+    {0x088D3D84, 0x088D373C},  // D
+    {0x088D3D84, 0x088D373C},  // D
+    {0x088D3D84, 0x088D373C},  // D
+};
+
+namespace {
+
+constexpr uint8_t kPairA = 0, kPairB = 1, kPairC = 2, kPairD = 3;
+constexpr uint8_t kRiseFirst = 1, kRiseLast = 2;
+
+constexpr IvaldiDrop kIvaldiSideWashDrops[] = {
+    {104, 95, kPairB}, {120, 36, kPairB},  {100, 10, kPairB}, {94, 54, kPairA},
+    {100, 48, kPairB}, {104, 102, kPairA}, {96, 16, kPairB},  {128, 80, kPairB},
+};
+constexpr IvaldiDrop kIvaldiFallDrops[] = {
+    {152, 84, kPairD}, {48, 84, kPairD},  {188, 106, kPairD}, {104, 103, kPairC},
+    {36, 102, kPairC}, {176, 97, kPairD}, {56, 100, kPairD},  {158, 103, kPairC},
+    {66, 92, kPairD},  {230, 92, kPairD}, {104, 108, kPairD},
+};
+// One of them at x 368, off the screen, as the attack always had it.
+constexpr IvaldiDrop kIvaldiUpriseDrops[] = {
+    {200, 112, kRiseFirst}, {67, 91, kRiseFirst},  {13, 89, kRiseFirst},   {203, 76, kRiseFirst},
+    {223, 2, kRiseFirst},   {14, 111, kRiseFirst}, {224, 108, kRiseFirst}, {368, 112, kRiseFirst},
+    {58, 45, kRiseLast},    {127, 66, kRiseLast},  {163, 20, kRiseLast},   {167, 62, kRiseLast},
+    {56, 96, kRiseLast},    {128, 66, kRiseLast},  {56, 112, kRiseLast},   {168, 112, kRiseLast},
+    {164, 112, kRiseLast},  {65, 120, kRiseLast},
+};
+
+template <size_t N>
+constexpr uint8_t CountOf(const IvaldiDrop (&)[N]) {
+  return static_cast<uint8_t>(N);
+}
+
+}  // namespace
+
+const IvaldiShowerLayer kIvaldiShowers[] = {
+    {{EfxHeader("efxIvaldiOBJSideWash", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
+     26,
+     3,
+     3,
+     kIvaldiSideWashDrops,
+     CountOf(kIvaldiSideWashDrops),
+     kIvaldiDropStill,
+     26},
+    {{EfxHeader("efxIvaldiOBJFall", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
+     70,
+     7,
+     6,
+     kIvaldiFallDrops,
+     CountOf(kIvaldiFallDrops),
+     kIvaldiDropStill,
+     64},
+    {{EfxHeader("efxIvaldiOBJUprise", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
+     92,
+     5,
+     5,
+     kIvaldiUpriseDrops,
+     CountOf(kIvaldiUpriseDrops),
+     kIvaldiDropRising,
+     64},
+};
+static_assert(std::size(kIvaldiShowers) == kIvaldiShowerCount);
+
+const EfxFrame kIvaldiBg4Frames[] = {{0, 120}, {EFX_FRAME_END, 0}};
+
+namespace {
+
+constexpr uint16_t kIvaldiBgGfxBytes = 8192;
+// BG1 at (0, 0) at every step.
+constexpr EfxScrollMotion kIvaldiOffsetEachFrame = {0, 0, 0, 0, 1, 0, 0, 0};
+
+constexpr EfxFrame kIvaldiBg1Frames[] = {
+    {11, 2},
+    {10, 2},
+    {9, 2},
+    {8, 2},
+    {7, 2},
+    {6, 2},
+    {5, 2},
+    {4, 2},
+    {3, 2},
+    {2, 2},
+    {1, 2},
+    {0, 2},
+    {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kIvaldiBg1Maps[] = {
+    0x088D4C08, 0x088D4CC4, 0x088D4DE8, 0x088D4F80, 0x088D517C, 0x088D53F4,
+    0x088D566C, 0x088D58E4, 0x088D5B54, 0x088D5D68, 0x088D5F14, 0x088D6058,
+};
+constexpr EfxFrame kIvaldiBg2Frames[] = {
+    {1, 2}, {0, 20}, {2, 2}, {0, 10}, {3, 2}, {0, 5}, {4, 2}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kIvaldiBg2Maps[] = {0x088D6E84, 0x088D6F1C, 0x088D70B0, 0x088D724C, 0x088D73E8};
+constexpr EfxFrame kIvaldiBg3Frames[] = {
+    {0, 5},  {1, 5}, {2, 5}, {3, 5}, {4, 5},  {5, 5},
+    {6, 55}, {7, 4}, {8, 2}, {9, 2}, {10, 2}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kIvaldiBg3Maps[] = {
+    0x088DEF94, 0x088DF1D8, 0x088DF450, 0x088DF6B4, 0x088DF928, 0x088DFBE4,
+    0x088DFEAC, 0x088E0170, 0x088E0420, 0x088E06D4, 0x088E09AC,
+};
+constexpr uint32_t kIvaldiBg3Gfx[] = {
+    0x088D7588, 0x088D7C34, 0x088D833C, 0x088D8BA8, 0x088D959C, 0x088DA110,
+    0x088DAD30, 0x088DBA94, 0x088DC754, 0x088DD440, 0x088DE1B4,
+};
+constexpr uint32_t kIvaldiBg3Palettes[] = {
+    0x088DEE34, 0x088DEE54, 0x088DEE74, 0x088DEE94, 0x088DEEB4, 0x088DEED4,
+    0x088DEEF4, 0x088DEF14, 0x088DEF34, 0x088DEF54, 0x088DEF74,
+};
+static_assert(std::size(kIvaldiBg3Maps) == std::size(kIvaldiBg3Gfx));
+static_assert(std::size(kIvaldiBg3Maps) == std::size(kIvaldiBg3Palettes));
+
+constexpr EfxBgLayer IvaldiBg(const char* name, const EfxFrame* frames, const uint32_t* maps,
+                              const uint32_t* gfxByValue, const uint32_t* palettesByValue, uint32_t gfx,
+                              uint32_t palette) {
+  return {
+      .header = EfxHeader(name, kEfxLayerBg),
+      .frames = frames,
+      .nearMaps = maps,
+      .farMaps = nullptr,
+      .frameGfx = gfxByValue,
+      .framePalettes = palettesByValue,
+      .gfx = gfx,
+      .gfxSize = kIvaldiBgGfxBytes,
+      .palette = palette,
+      .copy = kEfxMapCompressed,
+      .scroll = kEfxScrollReset,
+      .blend = 1,
+      .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+      .motion = kIvaldiOffsetEachFrame,
+  };
+}
+
+constexpr EfxBgLayer kIvaldiBg1Layer =
+    IvaldiBg("efxIvaldiBG1", kIvaldiBg1Frames, kIvaldiBg1Maps, nullptr, nullptr, 0x088D3DE4, 0x088D4BE8);
+constexpr EfxBgLayer kIvaldiBg2Layer =
+    IvaldiBg("efxIvaldiBG2", kIvaldiBg2Frames, kIvaldiBg2Maps, nullptr, nullptr, 0x088D6134, 0x088D6E64);
+constexpr EfxBgLayer kIvaldiBg3Layer =
+    IvaldiBg("efxIvaldiBG3", kIvaldiBg3Frames, kIvaldiBg3Maps, kIvaldiBg3Gfx, kIvaldiBg3Palettes, 0, 0);
+
+using namespace efx_rows;
+
+enum IvaldiShowerNumber : int16_t { kSideWash, kFall, kUprise };
+
+// A miss still plays every layer; no turn mark.
+constexpr EfxTimelineRow kIvaldiRows[] = {
+    Pan(kAt, 1),
+    Call(kAtD, 1, kEfxAtCaster, IvaldiObjGfxRow),
+    Call(kAtD, 11, kEfxAtCaster, IvaldiShowerRow, kSideWash),
+    Sound(kAtD, 20, kEfxAtCaster, 979),
+    Layer(kAtD, 20, kEfxAtOpponent, &kIvaldiBg1Layer.header),
+    Sound(kAtD, 73, kEfxAtCaster, 980),
+    Layer(kAtD, 73, kEfxAtCaster, &kIvaldiBg2Layer.header),
+    Call(kAtD, 118, kEfxAtCaster, IvaldiClearBgRow),
+    Layer(kAtD, 118, kEfxAtOpponent, &kIvaldiBg3Layer.header),
+    Call(kAtD, 124, kEfxAtCaster, IvaldiShowerRow, kFall),
+    Call(kAtD, 198, kEfxAtOpponent, IvaldiWoutRow, 60, 30),
+    Call(kAtD, 258, kEfxAtOpponent, IvaldiBg4Row),
+    Call(kAtD, 263, kEfxAtCaster, IvaldiShowerRow, kUprise),
+    Hit(kAtD, 263, kEfxHitStandard),
+    MissBranch(kAtD, 263),
+    HitSound(kAtD, 263),
+    Call(kAtD, 278, kEfxAtOpponent, BossFlashWhiteRow, 2),
+    Call(kAtD, 340, kEfxAtOpponent, BossFlashWhiteRow, 2),
+    Call(kAtD, 352, kEfxAtOpponent, BossFlashWhiteRow, 2),
+    End(kAtD, 358, kEfxEndGlow),
+};
+
+const EfxTimeline kIvaldiTimeline = {TimelineHeader("efxIvaldi"), kIvaldiRows,
+                                     static_cast<uint16_t>(std::size(kIvaldiRows))};
+
+}  // namespace
+
+const EfxStarterRow kIvaldiStarter = {&kIvaldiTimeline, 1, 1, 0, 0};
 
 // --- "efxDarkGrado" -----------------------------------------------------------
 
@@ -128,6 +311,10 @@ const EfxTimeline kDarkGradoTimeline = {TimelineHeader("efxDarkGrado"), kDarkGra
 const EfxStarterRow kDarkGradoStarter = {&kDarkGradoTimeline, 0, 1, 0, 0};
 
 const EfxFrameTableCheck kBossAFrameTableChecks[] = {
+    {"efxIvaldiBG1", kIvaldiBg1Frames, 24, static_cast<int32_t>(std::size(kIvaldiBg1Frames))},
+    {"efxIvaldiBG2", kIvaldiBg2Frames, 43, static_cast<int32_t>(std::size(kIvaldiBg2Frames))},
+    {"efxIvaldiBG3", kIvaldiBg3Frames, 95, static_cast<int32_t>(std::size(kIvaldiBg3Frames))},
+    {"efxIvaldiBG4", kIvaldiBg4Frames, 120, static_cast<int32_t>(std::size(kIvaldiBg4Frames))},
     {"efxDarkGradoBG01", kDarkGradoBg01Frames, 60, static_cast<int32_t>(std::size(kDarkGradoBg01Frames))},
     {"efxDarkGradoBG02", kDarkGradoBg02Frames, 78, static_cast<int32_t>(std::size(kDarkGradoBg02Frames))},
     {"efxDarkGradoBG02 drift", kDarkGradoBg02DriftFrames, 96,

@@ -1,15 +1,33 @@
-// The boss attack "efxDarkGrado" (index 65) of the spell effect family: its
-// starter row, its timeline of rows and the program's tables its own
-// routines in battleanim/effects/boss_effects_darkgrado read.
+// The boss attacks "efxIvaldi" (index 63) and "efxDarkGrado" (index 65) of
+// the spell effect family: their starter rows, timelines of rows and the
+// program's tables their own routines in battleanim/effects read.
 #pragma once
 
 #include <cstdint>
 
+#include "battleanim/effects/boss_effects_ivaldi.h"
 #include "battleanim/efx_layers.h"
 #include "data/efx_frame_table_index.h"
 #include "port/core/interrupt_table.h"
 
+extern const EfxStarterRow kIvaldiStarter;
 extern const EfxStarterRow kDarkGradoStarter;
+
+// "efxIvaldi": the sprite set, the six script pairs (left caster, right
+// caster) A, B, C, D, D, D, the two rising scripts and the three showers
+// (side wash, fall, uprise).
+constexpr uint32_t kIvaldiObjPalette = 0x088D3134;
+constexpr uint32_t kIvaldiObjGfx = 0x088D2D04;
+constexpr int kIvaldiPairCount = 6;
+extern const uint32_t kIvaldiPairs[kIvaldiPairCount][2];
+constexpr uint32_t kIvaldiRiseScriptFirst = 0x088D3790;
+constexpr uint32_t kIvaldiRiseScriptLast = 0x088D3784;
+constexpr int kIvaldiShowerCount = 3;
+extern const IvaldiShowerLayer kIvaldiShowers[kIvaldiShowerCount];
+extern const EfxFrame kIvaldiBg4Frames[];
+constexpr uint32_t kIvaldiBg4Map = 0x088E2324;  // 30 x 32 entries
+constexpr uint32_t kIvaldiBg4Gfx = 0x088E0CCC;
+constexpr uint32_t kIvaldiBg4Palette = 0x088E2304;
 
 // "efxDarkGradoBG01": frame table, tile maps, graphics and colours by value.
 extern const EfxFrame kDarkGradoBg01Frames[];
@@ -59,5 +77,5 @@ extern const DarkGradoShiftSpeed kDarkGradoPieceBCycle[kDarkGradoPieceCycle];
 constexpr uint32_t kDarkGradoPieceAScripts[2] = {0x088E34BC, 0x088E33E0};
 constexpr uint32_t kDarkGradoPieceBScripts[2] = {0x088E34D0, 0x088E33F4};
 
-constexpr int kBossAFrameTableCheckCount = 3;
+constexpr int kBossAFrameTableCheckCount = 7;
 extern const EfxFrameTableCheck kBossAFrameTableChecks[kBossAFrameTableCheckCount];

@@ -10,6 +10,7 @@
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/effects/boss_effects_darkgrado.h"
+#include "battleanim/effects/boss_effects_ivaldi.h"
 #include "battleanim/efx_framework.h"
 #include "battleanim/efx_palette.h"
 #include "data/spell_effects_bosses_a.h"
@@ -26,6 +27,7 @@
 
 namespace boss_effects_a_test {
 
+constexpr int kIvaldiIndex = 63;
 constexpr int kDarkGradoIndex = 65;
 constexpr uint32_t kBossARegBg1Y = kRegBgOffset + 4 * 1 + 2;
 
@@ -88,6 +90,71 @@ TEST_F(BossEffectsATest, DarkGradoShowersCountTheirPieces) {
   EXPECT_EQ(result.FramesOf("stop efxDarkGradoOBJ02"), std::vector<int>{206 + 96});
   // The flash runs 65 frames in the vertical blank, unnamed and uncounted.
   EXPECT_EQ(result.FramesOf("start (unnamed)").size(), 1u);
+}
+
+// Ivaldi: the hit at d+263 and the end at d+358, a miss still plays every
+// layer; never the turn mark; the showers' sprites by count.
+TEST_F(BossEffectsATest, IvaldiKeyFrames) {
+  for (int mode : {0, 1, 2}) {
+    for (bool miss : {false, true}) {
+      for (int side : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " miss " << miss << " side " << side);
+        const int d = BossADistance(mode);
+        const EffectResult result =
+            runner.Run({.index = kIvaldiIndex, .distanceMode = mode, .miss = miss, .casterSide = side});
+        EXPECT_EQ(result.hitFrame, d + 263) << result.Text();
+        EXPECT_EQ(result.hitMarks, 1);
+        EXPECT_EQ(result.turnFrame, -1);
+        EXPECT_EQ(result.inactiveFrame, d + 358);
+        EXPECT_EQ(result.FramesOf("StartSpellCastFx"), std::vector<int>{0});
+        EXPECT_EQ(result.FramesOf("EndSpellCastFx"), std::vector<int>{d + 358});
+        EXPECT_EQ(result.FramesOf("sound 979"), std::vector<int>{d + 20});
+        EXPECT_EQ(result.FramesOf("sound 980"), std::vector<int>{d + 73});
+        const struct {
+          const char* layer;
+          int frame;
+        } layers[] = {{"start efxIvaldiOBJSideWash", d + 11}, {"start efxIvaldiBG1", d + 20},
+                      {"start efxIvaldiBG2", d + 73},         {"start efxIvaldiBG3", d + 118},
+                      {"start efxIvaldiOBJFall", d + 124},    {"start efxIvaldiWOUT", d + 198},
+                      {"start efxIvaldiBG4", d + 258},        {"start efxIvaldiOBJUprise", d + 263}};
+        for (const auto& layer : layers)
+          EXPECT_EQ(result.FramesOf(layer.layer), std::vector<int>{layer.frame});
+        EXPECT_EQ(result.FramesOf("start efxIvaldiOBJ1").size(), 8u + 11u);
+        EXPECT_EQ(result.FramesOf("start efxIvaldiOBJ2").size(), 18u);
+        EXPECT_EQ(result.FramesOf("stop efxIvaldiBG4"), std::vector<int>{d + 258 + 121});
+        EXPECT_EQ(result.Has("start efxAvoid"), miss);
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(result.finalLiveSubProcs, 0u);
+        EXPECT_GT(result.leastFreeProcs, 0);
+        EXPECT_GT(result.leastFreeAnims, 0);
+      }
+    }
+  }
+}
+
+// The side wash places its sprites at the same screen positions on both
+// sides; the uprise's eighth sprite stands at x 368 and rises 16 a frame.
+TEST_F(BossEffectsATest, IvaldiSpritesStandAtTheirScreenPositions) {
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    runner.Begin({.index = kIvaldiIndex, .casterSide = side});
+    auto standsAt = [](int x, int y) {
+      for (const AnimInstance& anim : gAnimInstances)
+        if (anim.state != 0 && anim.x == x && anim.y == y) return true;
+      return false;
+    };
+    bool washSeen = false, farSeen = false, roseSeen = false;
+    for (int frame = 1; frame <= 320; ++frame) {
+      EffectRunner::BattleFrame();
+      washSeen |= standsAt(104, 95);
+      const bool far = standsAt(368, 112);
+      if (farSeen && !roseSeen) roseSeen = standsAt(368, 112 - 16);
+      farSeen |= far;
+    }
+    EXPECT_TRUE(washSeen);
+    EXPECT_TRUE(farSeen);
+    EXPECT_TRUE(roseSeen) << "the next frame it stands 16 higher";
+  }
 }
 
 class BossEffectsAHookTest : public ConsoleTest {
@@ -259,6 +326,18 @@ TEST_F(BossEffectsAHookTest, MapFadeLeavesTheBattleBanksBlack) {
   EXPECT_EQ(runs, 17);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(gPaletteBuffer[i], i >= 96 ? 0 : 0x7FFF) << i;
   EXPECT_EQ(gPaletteBuffer[256], 0x7FFF);
+}
+
+// The fourth background scrolls down 24 pixels a frame, wrapping at 256.
+TEST_F(BossEffectsAHookTest, IvaldiFourthBackgroundScrollsDown) {
+  ASSERT_NE(StartIvaldiBg4(nullptr), nullptr);
+  int y = 0;
+  for (int frame = 1; frame <= 24; ++frame) {
+    ProcRunTree(gProcTreeRoots[3]);
+    y = (y + 24) & 0xFF;
+    EXPECT_EQ(GetBgScrollY(1), y) << frame;
+  }
+  EXPECT_EQ(y, 24 * 24 % 256);
 }
 
 }  // namespace boss_effects_a_test
