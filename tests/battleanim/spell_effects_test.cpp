@@ -100,8 +100,8 @@ TEST_F(SpellEffectsTest, IndexesWithoutAStarterPlayTheNeutralEffect) {
   for (const char* cause : {"(50)", "(-2)", "(-1)", "(72)"})
     EXPECT_NE(lines.find(cause), std::string::npos) << cause;
 
-  const EffectResult unbuilt = runner.Run({.index = 63, .casterSide = 1});
-  EXPECT_EQ(unbuilt.FramesOf("BeginIvaldiEffect 63 1"), std::vector<int>{0});
+  const EffectResult unbuilt = runner.Run({.index = 64, .casterSide = 1});
+  EXPECT_EQ(unbuilt.FramesOf("BeginMaohFlashEffect 64 1"), std::vector<int>{0});
   EXPECT_TRUE(unbuilt.Has("start efxDummymagic"));
   EXPECT_EQ(unbuilt.hitFrame, 1);
 }
