@@ -4,6 +4,7 @@
 
 #include "battleanim/effects/boss_effects_darkgrado.h"
 #include "battleanim/effects/boss_effects_ivaldi.h"
+#include "battleanim/effects/boss_effects_maohflash.h"
 #include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/tome_effects.h"
 #include "battleanim/effects/weapon_effects.h"
@@ -75,7 +76,7 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginDanceparaEffectOf<4>, "BeginDancepara4Effect", true},  // 61
     {BeginStoneEffect, "BeginStoneEffect", true},                // 62
     {BeginIvaldiEffect, "BeginIvaldiEffect", true},              // 63
-    {nullptr, "BeginMaohFlashEffect", false},                    // 64
+    {BeginMaohFlashEffect, "BeginMaohFlashEffect", true},        // 64
     {BeginDarkGradoEffect, "BeginDarkGradoEffect", true},        // 65
     {nullptr, "BeginCrimsonEyeEffect", false},                   // 66
     {nullptr, "BeginEvilEyeEffect", false},                      // 67

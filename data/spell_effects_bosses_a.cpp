@@ -4,6 +4,7 @@
 
 #include "battleanim/effects/boss_effects_darkgrado.h"
 #include "battleanim/effects/boss_effects_ivaldi.h"
+#include "battleanim/effects/boss_effects_maohflash.h"
 #include "battleanim/effects/tome_effects.h"
 #include "data/efx_timeline_rows.h"
 
@@ -189,6 +190,206 @@ const EfxTimeline kIvaldiTimeline = {TimelineHeader("efxIvaldi"), kIvaldiRows,
 
 const EfxStarterRow kIvaldiStarter = {&kIvaldiTimeline, 1, 1, 0, 0};
 
+// --- "efxMaohFlash" -------------------------------------------------------------
+
+const MaohFlashBolt kMaohFlashBolts[] = {
+    {10, 208, 108}, {14, 226, 104}, {24, 142, 98},  {34, 192, 110}, {44, 216, 108},
+    {48, 234, 104}, {52, 134, 98},  {56, 152, 110}, {60, 224, 108}, {64, 242, 104},
+};
+static_assert(std::size(kMaohFlashBolts) == kMaohFlashBoltCount);
+
+const EfxFrame kMaohFlashBg2Frames[] = {{0, 2}, {1, 2}, {2, 120}, {EFX_FRAME_END, 0}};
+const uint32_t kMaohFlashBg2Maps[] = {0x08A344A8, 0x08A34594, 0x08A346BC};
+const uint32_t kMaohFlashBg2Gfx[] = {0x08A324C8, 0x08A32C98, 0x08A33674};
+const uint32_t kMaohFlashBg2Palettes[] = {0x08A34448, 0x08A34468, 0x08A34488};
+const EfxFrame kMaohFlashBgColFrames[] = {
+    {0, 1},  {1, 1},
+    {2, 1},  {3, 1},
+    {4, 1},  {5, 1},
+    {6, 1},  {7, 1},
+    {8, 1},  {9, 1},
+    {10, 1}, {11, 1},
+    {12, 1}, {13, 1},
+    {14, 1}, {15, 1},
+    {14, 1}, {13, 1},
+    {12, 1}, {11, 1},
+    {10, 1}, {9, 1},
+    {8, 1},  {7, 1},
+    {6, 1},  {5, 1},
+    {4, 1},  {3, 1},
+    {2, 1},  {1, 1},
+    {0, 1},  {1, 1},
+    {2, 1},  {3, 1},
+    {4, 1},  {5, 1},
+    {6, 1},  {7, 1},
+    {8, 1},  {9, 1},
+    {10, 1}, {11, 1},
+    {12, 1}, {13, 1},
+    {14, 1}, {15, 1},
+    {14, 1}, {13, 1},
+    {12, 1}, {11, 1},
+    {10, 1}, {9, 1},
+    {8, 1},  {7, 1},
+    {6, 1},  {5, 1},
+    {4, 1},  {3, 1},
+    {2, 1},  {1, 1},
+    {0, 1},  {EFX_FRAME_END, 0},
+};
+
+namespace {
+
+// The palettes of a list: `count` in a row from `first`, 32 bytes apart,
+// then the rest from `second`.
+struct MaohFlashAddresses {
+  uint32_t values[32];
+};
+constexpr MaohFlashAddresses PaletteRun(uint32_t first, int count, uint32_t second = 0, int total = 0) {
+  MaohFlashAddresses out = {};
+  const int n = total ? total : count;
+  for (int v = 0; v < n; ++v) out.values[v] = v < count ? first + 32u * v : second + 32u * (v - count);
+  return out;
+}
+
+constexpr EfxFrame kMaohFlashBg1Frames[] = {
+    {0, 4},  {1, 4},  {2, 4},
+    {3, 4},  {4, 4},  {5, 4},
+    {6, 4},  {7, 4},  {8, 4},
+    {9, 4},  {10, 4}, {11, 4},
+    {12, 4}, {13, 4}, {14, 4},
+    {15, 4}, {16, 6}, {17, 6},
+    {18, 6}, {19, 6}, {20, 5},
+    {21, 5}, {22, 5}, {23, 5},
+    {24, 4}, {25, 4}, {26, 4},
+    {27, 4}, {28, 3}, {29, 3},
+    {30, 3}, {31, 3}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kMaohFlashBg1NearMaps[] = {
+    0x089F2C64, 0x089F2ED8, 0x089F3150, 0x089F33C4, 0x089F3638, 0x089F38B0, 0x089F3B24, 0x089F3D9C,
+    0x089F4010, 0x089F4288, 0x089F44FC, 0x089F4774, 0x089F49E8, 0x089F4C5C, 0x089F4ED4, 0x089F5148,
+    0x08A03768, 0x08A039D8, 0x08A03C50, 0x08A03EC8, 0x08A04124, 0x08A0436C, 0x08A045A8, 0x08A047DC,
+    0x08A04A14, 0x08A04C54, 0x08A04E94, 0x08A050E0, 0x08A05324, 0x08A054D4, 0x08A05698, 0x08A05868,
+};
+constexpr uint32_t kMaohFlashBg1NearGfx[] = {
+    0x089E7C28, 0x089E876C, 0x089E92A8, 0x089E9DCC, 0x089EA860, 0x089EB2DC, 0x089EBD8C, 0x089EC824,
+    0x089ED2FC, 0x089EDD80, 0x089EE820, 0x089EF2A8, 0x089EFD4C, 0x089F08A4, 0x089F1434, 0x089F1F5C,
+    0x089F53BC, 0x089F5EAC, 0x089F69CC, 0x089F7588, 0x089F8320, 0x089F919C, 0x089FA130, 0x089FB144,
+    0x089FC2D8, 0x089FD50C, 0x089FE740, 0x089FF890, 0x08A00728, 0x08A0124C, 0x08A01E18, 0x08A02B3C,
+};
+constexpr MaohFlashAddresses kMaohFlashBg1NearPalettes = PaletteRun(0x089F2A64, 16, 0x08A03568, 32);
+constexpr uint32_t kMaohFlashBg1FarMaps[] = {
+    0x08A1841C, 0x08A18690, 0x08A18908, 0x08A18B7C, 0x08A18DF0, 0x08A19068, 0x08A192DC, 0x08A19554,
+    0x08A197C8, 0x08A19A40, 0x08A19CB4, 0x08A19F2C, 0x08A1A1A0, 0x08A1A414, 0x08A1A68C, 0x08A1A900,
+    0x08A28D00, 0x08A28F70, 0x08A291E8, 0x08A29460, 0x08A296BC, 0x08A29904, 0x08A29B48, 0x08A29D88,
+    0x08A29FCC, 0x08A2A214, 0x08A2A45C, 0x08A2A6AC, 0x08A2A8F4, 0x08A2AA9C, 0x08A2AC50, 0x08A2AE04,
+};
+constexpr uint32_t kMaohFlashBg1FarGfx[] = {
+    0x08A0D42C, 0x08A0DF6C, 0x08A0EAA8, 0x08A0F5CC, 0x08A10058, 0x08A10ACC, 0x08A11570, 0x08A11FF4,
+    0x08A12AC8, 0x08A1354C, 0x08A13FEC, 0x08A14A6C, 0x08A15518, 0x08A16068, 0x08A16BF0, 0x08A17718,
+    0x08A1AB74, 0x08A1B674, 0x08A1C194, 0x08A1CD4C, 0x08A1DABC, 0x08A1E8FC, 0x08A1F864, 0x08A20860,
+    0x08A219C4, 0x08A22BC0, 0x08A23DC0, 0x08A24EA0, 0x08A25CE8, 0x08A26808, 0x08A273C4, 0x08A280D4,
+};
+constexpr MaohFlashAddresses kMaohFlashBg1FarPalettes = PaletteRun(0x08A1821C, 16, 0x08A28B00, 32);
+static_assert(std::size(kMaohFlashBg1NearMaps) == 32 && std::size(kMaohFlashBg1NearGfx) == 32);
+static_assert(std::size(kMaohFlashBg1FarMaps) == 32 && std::size(kMaohFlashBg1FarGfx) == 32);
+
+constexpr EfxFrame kMaohFlashBg3Frames[] = {
+    {0, 6}, {1, 6}, {2, 6}, {3, 6}, {4, 6}, {3, 6}, {2, 6}, {1, 6}, {0, 6}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kMaohFlashBg3NearMaps[] = {0x08A0CE30, 0x08A0CF68, 0x08A0D0AC, 0x08A0D1EC, 0x08A0D30C};
+constexpr uint32_t kMaohFlashBg3NearGfx[] = {0x08A0A74C, 0x08A0AEC0, 0x08A0B694, 0x08A0BE64, 0x08A0C628};
+constexpr MaohFlashAddresses kMaohFlashBg3NearPalettes = PaletteRun(0x08A0CD90, 5);
+constexpr uint32_t kMaohFlashBg3FarMaps[] = {0x08A31ED4, 0x08A3200C, 0x08A32150, 0x08A32288, 0x08A323A8};
+constexpr uint32_t kMaohFlashBg3FarGfx[] = {0x08A2F7F0, 0x08A2FF64, 0x08A30738, 0x08A30F08, 0x08A316CC};
+constexpr MaohFlashAddresses kMaohFlashBg3FarPalettes = PaletteRun(0x08A31E34, 5);
+
+constexpr EfxFrame kMaohFlashBg4Frames[] = {
+    {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 3}, {7, 4}, {EFX_FRAME_END, 0},
+};
+constexpr uint32_t kMaohFlashBg4NearMaps[] = {0x08A09BC4, 0x08A09C98, 0x08A09E34, 0x08A0A04C,
+                                              0x08A0A260, 0x08A0A420, 0x08A0A528, 0x08A0A638};
+constexpr uint32_t kMaohFlashBg4NearGfx[] = {0x08A059C4, 0x08A05F18, 0x08A069D0, 0x08A07528,
+                                             0x08A07EAC, 0x08A08940, 0x08A08EF0, 0x08A094B4};
+constexpr MaohFlashAddresses kMaohFlashBg4NearPalettes = PaletteRun(0x08A09AC4, 8);
+constexpr uint32_t kMaohFlashBg4FarMaps[] = {0x08A2ECD4, 0x08A2EDAC, 0x08A2EF44, 0x08A2F12C,
+                                             0x08A2F328, 0x08A2F4DC, 0x08A2F5E0, 0x08A2F6E4};
+constexpr uint32_t kMaohFlashBg4FarGfx[] = {0x08A2AF60, 0x08A2B4B4, 0x08A2BF38, 0x08A2C888,
+                                            0x08A2D178, 0x08A2DAE4, 0x08A2E05C, 0x08A2E5F4};
+constexpr MaohFlashAddresses kMaohFlashBg4FarPalettes = PaletteRun(0x08A2EBD4, 8);
+
+// BG1 at (0, 0) at every step (the third background leaves it alone).
+constexpr EfxScrollMotion kMaohFlashOffsetEachFrame = {0, 0, 0, 0, 1, 0, 0, 0};
+constexpr EfxScrollMotion kMaohFlashOffsetKept = {};
+
+constexpr EfxBgLayer MaohFlashBg(const char* name, const EfxFrame* frames, const uint32_t* maps,
+                                 const uint32_t* gfx, const uint32_t* palettes, EfxScrollMotion motion) {
+  return {
+      .header = EfxHeader(name, kEfxLayerBg),
+      .frames = frames,
+      .nearMaps = maps,
+      .farMaps = nullptr,
+      .frameGfx = gfx,
+      .framePalettes = palettes,
+      .gfx = 0,
+      .gfxSize = 0,
+      .palette = 0,
+      .copy = kEfxMapCompressed,
+      .scroll = kEfxScrollReset,
+      .blend = 1,
+      .end = kEfxEndClearMap | kEfxEndRestoreBlend,
+      .motion = motion,
+  };
+}
+
+// Each chooses its lists when it starts: the near ones in distance mode 0.
+constexpr EfxBgLayer kMaohFlashBg1Near =
+    MaohFlashBg("efxMaohFlashBG1", kMaohFlashBg1Frames, kMaohFlashBg1NearMaps, kMaohFlashBg1NearGfx,
+                kMaohFlashBg1NearPalettes.values, kMaohFlashOffsetEachFrame);
+constexpr EfxBgLayer kMaohFlashBg1Far =
+    MaohFlashBg("efxMaohFlashBG1", kMaohFlashBg1Frames, kMaohFlashBg1FarMaps, kMaohFlashBg1FarGfx,
+                kMaohFlashBg1FarPalettes.values, kMaohFlashOffsetEachFrame);
+constexpr EfxBgLayer kMaohFlashBg3Near =
+    MaohFlashBg("efxMaohFlashBG3", kMaohFlashBg3Frames, kMaohFlashBg3NearMaps, kMaohFlashBg3NearGfx,
+                kMaohFlashBg3NearPalettes.values, kMaohFlashOffsetKept);
+constexpr EfxBgLayer kMaohFlashBg3Far =
+    MaohFlashBg("efxMaohFlashBG3", kMaohFlashBg3Frames, kMaohFlashBg3FarMaps, kMaohFlashBg3FarGfx,
+                kMaohFlashBg3FarPalettes.values, kMaohFlashOffsetKept);
+constexpr EfxBgLayer kMaohFlashBg4Near =
+    MaohFlashBg("efxMaohFlashBG4", kMaohFlashBg4Frames, kMaohFlashBg4NearMaps, kMaohFlashBg4NearGfx,
+                kMaohFlashBg4NearPalettes.values, kMaohFlashOffsetEachFrame);
+constexpr EfxBgLayer kMaohFlashBg4Far =
+    MaohFlashBg("efxMaohFlashBG4", kMaohFlashBg4Frames, kMaohFlashBg4FarMaps, kMaohFlashBg4FarGfx,
+                kMaohFlashBg4FarPalettes.values, kMaohFlashOffsetEachFrame);
+
+using namespace efx_rows;
+
+// The fixed frames up to 301 take no distance offset. No turn mark.
+constexpr EfxTimelineRow kMaohFlashRows[] = {
+    Blend(kAt, 11, 1, 0, 16, 0),
+    Alpha(kAt, 11, kEfxAtOpponent, 0, 32, 0, 16),
+    Call(kAt, 11, kEfxAtOpponent, RestWinRow, 166, 1, 166),
+    NearOnly(Layer(kAt, 11, kEfxAtOpponent, &kMaohFlashBg1Near.header)),
+    FarOnly(Layer(kAt, 11, kEfxAtOpponent, &kMaohFlashBg1Far.header)),
+    Sound(kAt, 11, kEfxAtOpponent, 946),
+    NearOnly(Layer(kAt, 177, kEfxAtOpponent, &kMaohFlashBg3Near.header)),
+    FarOnly(Layer(kAt, 177, kEfxAtOpponent, &kMaohFlashBg3Far.header)),
+    Call(kAt, 255, kEfxAtCaster, MaohFlashEyesRow),
+    Call(kAt, 265, kEfxAtOpponent, RestWinRow, 34, 1, 34),
+    NearOnly(Layer(kAt, 265, kEfxAtOpponent, &kMaohFlashBg4Near.header)),
+    FarOnly(Layer(kAt, 265, kEfxAtOpponent, &kMaohFlashBg4Far.header)),
+    Call(kAt, 301, kEfxAtOpponent, BossFlashWhiteRow, 4),
+    Pan(kAt, 301),
+    Hit(kAtD, 307, kEfxHitStandard),
+    Call(kAtD, 307, kEfxAtOpponent, MaohFlashStrikeRow),
+    End(kAtD, 457, kEfxEndGlow),
+};
+
+const EfxTimeline kMaohFlashTimeline = {TimelineHeader("efxMaohFlash"), kMaohFlashRows,
+                                        static_cast<uint16_t>(std::size(kMaohFlashRows))};
+
+}  // namespace
+
+const EfxStarterRow kMaohFlashStarter = {&kMaohFlashTimeline, 1, 1, 0, 0};
+
 // --- "efxDarkGrado" -----------------------------------------------------------
 
 // Value 2 is never shown.
@@ -314,6 +515,11 @@ const EfxFrameTableCheck kBossAFrameTableChecks[] = {
     {"efxIvaldiBG1", kIvaldiBg1Frames, 24, static_cast<int32_t>(std::size(kIvaldiBg1Frames))},
     {"efxIvaldiBG2", kIvaldiBg2Frames, 43, static_cast<int32_t>(std::size(kIvaldiBg2Frames))},
     {"efxIvaldiBG3", kIvaldiBg3Frames, 95, static_cast<int32_t>(std::size(kIvaldiBg3Frames))},
+    {"efxMaohFlashBG1", kMaohFlashBg1Frames, 136, static_cast<int32_t>(std::size(kMaohFlashBg1Frames))},
+    {"efxMaohFlashBG2", kMaohFlashBg2Frames, 124, static_cast<int32_t>(std::size(kMaohFlashBg2Frames))},
+    {"efxMaohFlashBG3", kMaohFlashBg3Frames, 54, static_cast<int32_t>(std::size(kMaohFlashBg3Frames))},
+    {"efxMaohFlashBG4", kMaohFlashBg4Frames, 19, static_cast<int32_t>(std::size(kMaohFlashBg4Frames))},
+    {"efxMaohFlashBGCOL", kMaohFlashBgColFrames, 61, static_cast<int32_t>(std::size(kMaohFlashBgColFrames))},
     {"efxIvaldiBG4", kIvaldiBg4Frames, 120, static_cast<int32_t>(std::size(kIvaldiBg4Frames))},
     {"efxDarkGradoBG01", kDarkGradoBg01Frames, 60, static_cast<int32_t>(std::size(kDarkGradoBg01Frames))},
     {"efxDarkGradoBG02", kDarkGradoBg02Frames, 78, static_cast<int32_t>(std::size(kDarkGradoBg02Frames))},

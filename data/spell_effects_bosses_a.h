@@ -11,7 +11,30 @@
 #include "port/core/interrupt_table.h"
 
 extern const EfxStarterRow kIvaldiStarter;
+extern const EfxStarterRow kMaohFlashStarter;
 extern const EfxStarterRow kDarkGradoStarter;
+
+// "efxMaohFlash": the sprite set, the eye pairs (target on the left, on the
+// right), the thunder sprites' script and places (x for a caster on the
+// left), the second background and the pulsing colours.
+constexpr uint32_t kMaohFlashObjPalette = 0x089E5F80;
+constexpr uint32_t kMaohFlashObjGfx = 0x089E5BC4;
+constexpr uint32_t kMaohFlashEyeRPair[2] = {0x089E63A8, 0x089E618C};
+constexpr uint32_t kMaohFlashEyeLPair[2] = {0x089E63C0, 0x089E61A4};
+constexpr uint32_t kMaohFlashBoltScript = 0x089E6390;
+struct MaohFlashBolt {
+  int16_t run, x, y;
+};
+constexpr int kMaohFlashBoltCount = 10;
+extern const MaohFlashBolt kMaohFlashBolts[kMaohFlashBoltCount];
+constexpr int kMaohFlashBg2Values = 3;
+extern const EfxFrame kMaohFlashBg2Frames[];
+extern const uint32_t kMaohFlashBg2Maps[kMaohFlashBg2Values];
+extern const uint32_t kMaohFlashBg2Gfx[kMaohFlashBg2Values];
+extern const uint32_t kMaohFlashBg2Palettes[kMaohFlashBg2Values];
+extern const EfxFrame kMaohFlashBgColFrames[];
+constexpr uint32_t kMaohFlashPulseColors = 0x08A34488;
+constexpr uint32_t kMaohFlashBgColPalette = 0x08844174;
 
 // "efxIvaldi": the sprite set, the six script pairs (left caster, right
 // caster) A, B, C, D, D, D, the two rising scripts and the three showers
@@ -77,5 +100,5 @@ extern const DarkGradoShiftSpeed kDarkGradoPieceBCycle[kDarkGradoPieceCycle];
 constexpr uint32_t kDarkGradoPieceAScripts[2] = {0x088E34BC, 0x088E33E0};
 constexpr uint32_t kDarkGradoPieceBScripts[2] = {0x088E34D0, 0x088E33F4};
 
-constexpr int kBossAFrameTableCheckCount = 7;
+constexpr int kBossAFrameTableCheckCount = 13;
 extern const EfxFrameTableCheck kBossAFrameTableChecks[kBossAFrameTableCheckCount];
