@@ -11,6 +11,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/effects/boss_effects_darkgrado.h"
 #include "battleanim/effects/boss_effects_ivaldi.h"
+#include "battleanim/effects/boss_effects_maohflash.h"
 #include "battleanim/efx_framework.h"
 #include "battleanim/efx_palette.h"
 #include "data/spell_effects_bosses_a.h"
@@ -28,6 +29,7 @@
 namespace boss_effects_a_test {
 
 constexpr int kIvaldiIndex = 63;
+constexpr int kMaohFlashIndex = 64;
 constexpr int kDarkGradoIndex = 65;
 constexpr uint32_t kBossARegBg1Y = kRegBgOffset + 4 * 1 + 2;
 
@@ -154,6 +156,77 @@ TEST_F(BossEffectsATest, IvaldiSpritesStandAtTheirScreenPositions) {
     EXPECT_TRUE(washSeen);
     EXPECT_TRUE(farSeen);
     EXPECT_TRUE(roseSeen) << "the next frame it stands 16 higher";
+  }
+}
+
+// MaohFlash: the hit at d+307; a hit ends at d+457 after the second
+// background, the pulse, the thunder and the white-out; a miss five frames
+// after its hit without any of them. No turn mark.
+TEST_F(BossEffectsATest, MaohFlashKeyFrames) {
+  for (int mode : {0, 1, 2}) {
+    for (bool miss : {false, true}) {
+      for (int side : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " miss " << miss << " side " << side);
+        const int d = BossADistance(mode);
+        const EffectResult result =
+            runner.Run({.index = kMaohFlashIndex, .distanceMode = mode, .miss = miss, .casterSide = side});
+        EXPECT_EQ(result.hitFrame, d + 307) << result.Text();
+        EXPECT_EQ(result.hitMarks, 1);
+        EXPECT_EQ(result.turnFrame, -1);
+        const int inactive = miss ? d + 312 : d + 457;
+        EXPECT_EQ(result.inactiveFrame, inactive);
+        EXPECT_EQ(result.FramesOf("EndSpellCastFx"), std::vector<int>{inactive});
+        EXPECT_EQ(result.FramesOf("start efxMaohFlashBG1"), std::vector<int>{11});
+        EXPECT_EQ(result.FramesOf("start efxMaohFlashBG3"), std::vector<int>{177});
+        EXPECT_EQ(result.FramesOf("start efxMaohFlashEyeROBJ2"), std::vector<int>{255});
+        EXPECT_EQ(result.FramesOf("start efxMaohFlashEyeLOBJ2"), std::vector<int>{255});
+        EXPECT_EQ(result.FramesOf("start efxMaohFlashBG4"), std::vector<int>{265});
+        EXPECT_EQ(result.FramesOf("sound 946"), std::vector<int>{11});
+        for (const char* layer : {"start efxMaohFlashBG2", "start efxMaohFlashBGCOL",
+                                  "start efxMaohFlashThunderOBJ", "start efxMaohFlashWOUT", "sound 947"})
+          EXPECT_EQ(result.Has(layer), !miss) << layer;
+        if (!miss) {
+          EXPECT_EQ(result.FramesOf("start efxMaohFlashThunderOBJ2").size(), 10u);
+          EXPECT_EQ(result.FramesOf("start efxMaohFlashWOUT"), std::vector<int>{d + 307 + 74});
+        }
+        EXPECT_EQ(result.Has("start efxAvoid"), miss);
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(result.finalLiveSubProcs, 0u);
+      }
+    }
+  }
+}
+
+// The thunder hands its count to the white-out in the same frame: the
+// counter never drops to 0 between them.
+TEST_F(BossEffectsATest, MaohFlashThunderHandsOverItsCount) {
+  const EffectResult result = runner.Run({.index = kMaohFlashIndex});
+  const std::vector<int> woutStart = result.FramesOf("start efxMaohFlashWOUT");
+  ASSERT_EQ(woutStart.size(), 1u);
+  EXPECT_EQ(result.FramesOf("stop efxMaohFlashThunderOBJ"), woutStart);
+  const int woutEnd = result.FramesOf("stop efxMaohFlashWOUT").at(0);
+  for (int frame = 307; frame < woutEnd; ++frame) EXPECT_GT(result.liveSubProcsAt.at(frame), 0) << frame;
+  // 46 frames to white, then 33 more with the fade-in.
+  EXPECT_EQ(woutEnd, woutStart[0] + 46 + 33);
+  EXPECT_EQ(result.endFrame, woutEnd);
+}
+
+// The mirror rule of the eyes and thunder: x0 on the left, 240 - x0 on the
+// right, moved 24 from that side in distance mode 0 only.
+TEST_F(BossEffectsATest, MaohFlashMirrorsAwayFromTheSide) {
+  struct Case {
+    int mode, x0;
+    bool right;
+    int x;
+  };
+  const Case cases[] = {{0, 173, false, 149}, {0, 173, true, 91}, {1, 173, false, 173},
+                        {2, 159, true, 81},   {0, 208, true, 56}, {3, 242, false, 242}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.x0 << " " << c.right);
+    gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(c.mode);
+    EXPECT_EQ(MaohFlashMirrorX(c.x0, c.right), c.x);
+    EXPECT_EQ(GetMaohFlashShift(1), c.mode == 0 ? 24 : 0);
+    EXPECT_EQ(GetMaohFlashShift(0), c.mode == 0 ? -24 : 0);
   }
 }
 
