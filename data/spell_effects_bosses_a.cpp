@@ -81,7 +81,7 @@ const EfxFrame kIvaldiBg4Frames[] = {{0, 120}, {EFX_FRAME_END, 0}};
 
 namespace {
 
-constexpr uint16_t kIvaldiBgGfxBytes = 8192;
+constexpr uint16_t kIvaldiLayerGfxBytes = 8192;
 // BG1 at (0, 0) at every step.
 constexpr EfxScrollMotion kIvaldiOffsetEachFrame = {0, 0, 0, 0, 1, 0, 0, 0};
 
@@ -138,7 +138,7 @@ constexpr EfxBgLayer IvaldiBg(const char* name, const EfxFrame* frames, const ui
       .frameGfx = gfxByValue,
       .framePalettes = palettesByValue,
       .gfx = gfx,
-      .gfxSize = kIvaldiBgGfxBytes,
+      .gfxSize = kIvaldiLayerGfxBytes,
       .palette = palette,
       .copy = kEfxMapCompressed,
       .scroll = kEfxScrollReset,
@@ -201,7 +201,8 @@ static_assert(std::size(kMaohFlashBolts) == kMaohFlashBoltCount);
 const EfxFrame kMaohFlashBg2Frames[] = {{0, 2}, {1, 2}, {2, 120}, {EFX_FRAME_END, 0}};
 const uint32_t kMaohFlashBg2Maps[] = {0x08A344A8, 0x08A34594, 0x08A346BC};
 const uint32_t kMaohFlashBg2Gfx[] = {0x08A324C8, 0x08A32C98, 0x08A33674};
-const uint32_t kMaohFlashBg2Palettes[] = {0x08A34448, 0x08A34468, 0x08A34488};
+// The last is also the pulse's colours.
+const uint32_t kMaohFlashBg2Palettes[] = {0x08A34448, 0x08A34468, kMaohFlashPulseColors};
 const EfxFrame kMaohFlashBgColFrames[] = {
     {0, 1},  {1, 1},
     {2, 1},  {3, 1},

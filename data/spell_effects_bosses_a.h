@@ -8,6 +8,7 @@
 #include "battleanim/effects/boss_effects_ivaldi.h"
 #include "battleanim/efx_layers.h"
 #include "data/efx_frame_table_index.h"
+#include "data/spell_effects_fire.h"
 #include "port/core/interrupt_table.h"
 
 extern const EfxStarterRow kIvaldiStarter;
@@ -34,7 +35,7 @@ extern const uint32_t kMaohFlashBg2Gfx[kMaohFlashBg2Values];
 extern const uint32_t kMaohFlashBg2Palettes[kMaohFlashBg2Values];
 extern const EfxFrame kMaohFlashBgColFrames[];
 constexpr uint32_t kMaohFlashPulseColors = 0x08A34488;
-constexpr uint32_t kMaohFlashBgColPalette = 0x08844174;
+constexpr uint32_t kMaohFlashBgColPalette = kElfireColorStrip;
 
 // "efxIvaldi": the sprite set, the six script pairs (left caster, right
 // caster) A, B, C, D, D, D, the two rising scripts and the three showers

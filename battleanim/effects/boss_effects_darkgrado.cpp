@@ -26,11 +26,11 @@ int32_t gDarkGradoStretchBase;
 namespace {
 
 constexpr int kStretchLines = 160;
-constexpr uint32_t kRegBg1OffsetY = kRegBgOffset + 4 * 1 + 2;
+constexpr uint32_t kDarkGradoRegBg1Y = kRegBgOffset + 4 * 1 + 2;
 constexpr int kStretchCentreRow = 63;
 
-constexpr int kBgGfxBytes = 8192;
-constexpr int kObjGfxBytes = 4096;
+constexpr int kDarkGradoBgGfxBytes = 8192;
+constexpr int kDarkGradoObjGfxBytes = 4096;
 constexpr int kSizedMapWidth = 32;
 constexpr int kSizedMapHeight = 20;
 constexpr int kMiddleDistance = 1;
@@ -117,7 +117,7 @@ void StepBg01(Proc* proc, EffectProc* e) {
   }
   if (const InterruptHandler hook = StretchHookFor(e->frameIndex, e->timer)) SetHBlankHookA(hook);
   if (v >= kDarkGradoBg01Values) return;
-  LoadEfxBgGfx(kDarkGradoBg01Gfx[v], kBgGfxBytes);
+  LoadEfxBgGfx(kDarkGradoBg01Gfx[v], kDarkGradoBgGfxBytes);
   LoadEfxTilemap(e->owner, kDarkGradoBg01Maps[v], kDarkGradoBg01Maps[v]);
   e->timer2 = static_cast<int16_t>(v);
 }
@@ -158,7 +158,7 @@ void StepBg02First(EffectProc* e) {
     return;
   }
   if (v >= kDarkGradoBg02Values) return;
-  LoadEfxBgGfx(kDarkGradoBg02Gfx[v], kBgGfxBytes);
+  LoadEfxBgGfx(kDarkGradoBg02Gfx[v], kDarkGradoBgGfxBytes);
   LoadEfxBgPalette(kDarkGradoBg02Palettes + kPaletteBytes * v, kPaletteBytes);
   LoadEfxTilemapSized(e->owner, kDarkGradoBg02Maps[v], kSizedMapWidth, kSizedMapHeight);
 }
@@ -176,7 +176,7 @@ void StepBg02Drift(Proc* proc, EffectProc* e) {
     return;
   }
   if (v != 0) return;
-  LoadEfxBgGfx(kDarkGradoBg02DriftGfx[0], kBgGfxBytes);
+  LoadEfxBgGfx(kDarkGradoBg02DriftGfx[0], kDarkGradoBgGfxBytes);
   LoadEfxTilemapSized(e->owner, kDarkGradoBg02DriftMaps[0], kSizedMapWidth, kSizedMapHeight);
 }
 
@@ -287,7 +287,7 @@ Proc* StartStraightPiece(AnimInstance* owner, const uint32_t* scripts, int baseX
 constexpr int kCurvedInterval = 12;
 constexpr int kCurvedShowerEnd = 97;
 constexpr int kPieceLifetimeBase = 98;
-constexpr int kFullScale = 256;
+constexpr int kDarkGradoFullScale = 256;
 
 // timer2: the piece sets started.
 void StepCurvedShower(Proc* proc, EffectProc* e) {
@@ -297,14 +297,14 @@ void StepCurvedShower(Proc* proc, EffectProc* e) {
     const int h = m / 2;
     const int lifetime = kPieceLifetimeBase - e->timer;
     if (m % 2 == 0) {
-      StartDarkGradoObj01Piece(e->owner, h & 3, 0, kFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 2) & 3, 1, kFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 1) & 3, 2, kFullScale, lifetime);
+      StartDarkGradoObj01Piece(e->owner, h & 3, 0, kDarkGradoFullScale, lifetime);
+      StartDarkGradoObj01Piece(e->owner, (h + 2) & 3, 1, kDarkGradoFullScale, lifetime);
+      StartDarkGradoObj01Piece(e->owner, (h + 1) & 3, 2, kDarkGradoFullScale, lifetime);
     } else {
-      StartDarkGradoObj01Piece(e->owner, h & 3, 3, kFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 2) & 3, 4, kFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 1) & 3, 5, kFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 3) & 3, 6, kFullScale, lifetime);
+      StartDarkGradoObj01Piece(e->owner, h & 3, 3, kDarkGradoFullScale, lifetime);
+      StartDarkGradoObj01Piece(e->owner, (h + 2) & 3, 4, kDarkGradoFullScale, lifetime);
+      StartDarkGradoObj01Piece(e->owner, (h + 1) & 3, 5, kDarkGradoFullScale, lifetime);
+      StartDarkGradoObj01Piece(e->owner, (h + 3) & 3, 6, kDarkGradoFullScale, lifetime);
     }
     e->timer2 = static_cast<int16_t>(m + 1);
   }
@@ -352,7 +352,7 @@ void StretchBg1Hook() {
   const int line = Reg16(kRegLineCounter) + 1;
   if (line >= kStretchLines) return;
   const int32_t base = gDarkGradoStretchBase;
-  Reg16(kRegBg1OffsetY) = static_cast<uint16_t>(-BiosDivide(base + kStretchCentreRow - line, k) - base);
+  Reg16(kDarkGradoRegBg1Y) = static_cast<uint16_t>(-BiosDivide(base + kStretchCentreRow - line, k) - base);
 }
 template void StretchBg1Hook<1>();
 template void StretchBg1Hook<2>();
@@ -368,7 +368,7 @@ template void StretchBg1Hook<11>();
 template void StretchBg1Hook<12>();
 template void StretchBg1Hook<13>();
 
-void StretchBg1HookFlat() { Reg16(kRegBg1OffsetY) = static_cast<uint16_t>(-gDarkGradoStretchBase); }
+void StretchBg1HookFlat() { Reg16(kDarkGradoRegBg1Y) = static_cast<uint16_t>(-gDarkGradoStretchBase); }
 
 int DarkGradoPathX(int point, int path, int scale) { return (PathPoint(point, path).x * scale) >> 8; }
 int DarkGradoPathY(int point, int path, int scale) { return (PathPoint(point, path).y * scale) >> 8; }
@@ -474,13 +474,13 @@ void DarkGradoBg02Row(Proc* mainProc, const EfxTimelineRow& row) {
   SetBlendBackdropSecond(0);
   StartDarkGradoObj01(target);
   LoadEfxObjPalette(kDarkGradoObj01Palette, kPaletteBytes);
-  LoadEfxObjGfx(kDarkGradoObj01Gfx, kObjGfxBytes);
+  LoadEfxObjGfx(kDarkGradoObj01Gfx, kDarkGradoObjGfxBytes);
 }
 
 void DarkGradoObj02Row(Proc* mainProc, const EfxTimelineRow& row) {
   StartDarkGradoObj02(TargetOf(mainProc, row));
   LoadEfxObjPalette(kDarkGradoObj02Palette, kPaletteBytes);
-  LoadEfxObjGfx(kDarkGradoObj02Gfx, kObjGfxBytes);
+  LoadEfxObjGfx(kDarkGradoObj02Gfx, kDarkGradoObjGfxBytes);
 }
 
 void DarkGradoStrikeRow(Proc* mainProc, const EfxTimelineRow& row) {

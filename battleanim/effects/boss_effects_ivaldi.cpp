@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int kObjGfxBytes = 4096;
-constexpr int kBgGfxBytes = 8192;
-constexpr uint16_t kPriorityBits = 0x0C00;
+constexpr int kIvaldiObjGfxBytes = 4096;
+constexpr int kIvaldiBgGfxBytes = 8192;
+constexpr uint16_t kIvaldiPriorityBits = 0x0C00;
 constexpr int kDropSpritePriority = 1;
 constexpr int kRisePerFrame = 16;
 constexpr int kBg4ScrollStep = 24;
@@ -75,7 +75,7 @@ Proc* StartDrop(const EfxRoutineLayer& layer, AnimInstance* caster, uint32_t scr
     e->anim->x = static_cast<int16_t>(x);
     e->anim->y = static_cast<int16_t>(y);
     e->anim->oamBase =
-        static_cast<uint16_t>((e->anim->oamBase & ~kPriorityBits) | (kDropSpritePriority << 10));
+        static_cast<uint16_t>((e->anim->oamBase & ~kIvaldiPriorityBits) | (kDropSpritePriority << 10));
   }
   return proc;
 }
@@ -89,7 +89,7 @@ void StepWout(Proc* proc, EffectProc* e) {
   if (e->timer > e->timer2) ProcTerminate(proc);
 }
 
-const EfxRoutineLayer kWoutLayer = {EfxHeader("efxIvaldiWOUT", kEfxLayerRoutine), nullptr, StepWout};
+const EfxRoutineLayer kIvaldiWoutLayer = {EfxHeader("efxIvaldiWOUT", kEfxLayerRoutine), nullptr, StepWout};
 
 // work[0], work[4]: BG1's offset; the map scrolls down 24 pixels a frame.
 void StepBg4(Proc* proc, EffectProc* e) {
@@ -117,7 +117,7 @@ void BeginIvaldiEffect(AnimInstance* anim) { StartEfxMember(kIvaldiStarter, anim
 
 void LoadIvaldiObjGfx() {
   LoadEfxObjPalette(kIvaldiObjPalette, kPaletteBytes);
-  LoadEfxObjGfx(kIvaldiObjGfx, kObjGfxBytes);
+  LoadEfxObjGfx(kIvaldiObjGfx, kIvaldiObjGfxBytes);
 }
 
 Proc* StartIvaldiShower(const IvaldiShowerLayer& shower, AnimInstance* caster) {
@@ -135,7 +135,7 @@ Proc* StartIvaldiObj2(AnimInstance* owner, int lifetime, int x, int y, int choic
 }
 
 Proc* StartIvaldiWout(AnimInstance* target, int flashFrames, int duration) {
-  Proc* proc = StartEfxRoutineLayer(kWoutLayer, target);
+  Proc* proc = StartEfxRoutineLayer(kIvaldiWoutLayer, target);
   if (proc) EfxProcOf(proc)->timer2 = static_cast<int16_t>(duration);
   StartFlashBgWhite(target, flashFrames);
   return proc;
@@ -147,7 +147,7 @@ Proc* StartIvaldiBg4(AnimInstance* owner) {
   EffectProc* e = EfxProcOf(proc);
   e->frameTable = kIvaldiBg4Frames;
   e->link2.anim = owner;
-  LoadEfxBgGfx(kIvaldiBg4Gfx, kBgGfxBytes);
+  LoadEfxBgGfx(kIvaldiBg4Gfx, kIvaldiBgGfxBytes);
   LoadEfxBgPalette(kIvaldiBg4Palette, kPaletteBytes);
   // As every background of the attack starts.
   ResetEfxBgOffset();

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int kObjGfxBytes = 4096;
-constexpr int kBgGfxBytes = 8192;
-constexpr uint16_t kPriorityBits = 0x0C00;
+constexpr int kMaohFlashObjGfxBytes = 4096;
+constexpr int kMaohFlashBgGfxBytes = 8192;
+constexpr uint16_t kMaohFlashPriorityBits = 0x0C00;
 constexpr int kSpritePriority = 1;
-constexpr int kScreenWidth = 240;
+constexpr int kMaohFlashScreenWidth = 240;
 constexpr int kNearShift = 24;
-constexpr int kSoundCurve = 1;
+constexpr int kMaohFlashSoundCurve = 1;
 
 AnimInstance* OpponentOf(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
 
@@ -49,7 +49,8 @@ Proc* StartSprite(const EfxRoutineLayer& layer, AnimInstance* caster, uint32_t s
     e->anim->x = static_cast<int16_t>(x);
     e->anim->y = static_cast<int16_t>(y);
     if (priority)
-      e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & ~kPriorityBits) | (kSpritePriority << 10));
+      e->anim->oamBase =
+          static_cast<uint16_t>((e->anim->oamBase & ~kMaohFlashPriorityBits) | (kSpritePriority << 10));
   }
   return proc;
 }
@@ -67,7 +68,7 @@ void StepBg2(Proc* proc, EffectProc* e) {
   if (v >= kMaohFlashBg2Values) return;
   LoadEfxTilemap(e->owner, kMaohFlashBg2Maps[v], kMaohFlashBg2Maps[v]);
   FillMaohFlashBgEdge();
-  LoadEfxBgGfx(kMaohFlashBg2Gfx[v], kBgGfxBytes);
+  LoadEfxBgGfx(kMaohFlashBg2Gfx[v], kMaohFlashBgGfxBytes);
   LoadEfxBgPalette(kMaohFlashBg2Palettes[v], kPaletteBytes);
 }
 
@@ -140,7 +141,8 @@ void StepWout(Proc* proc, EffectProc* e) {
   e->work[1] = 0;
 }
 
-const EfxRoutineLayer kWoutLayer = {EfxHeader("efxMaohFlashWOUT", kEfxLayerRoutine), nullptr, StepWout};
+const EfxRoutineLayer kMaohFlashWoutLayer = {EfxHeader("efxMaohFlashWOUT", kEfxLayerRoutine), nullptr,
+                                             StepWout};
 
 }  // namespace
 
@@ -150,12 +152,12 @@ int MaohFlashSigma() { return BattleAnimDistanceMode() == 0 ? kNearShift : 0; }
 int GetMaohFlashShift(int flag) { return flag ? MaohFlashSigma() : -MaohFlashSigma(); }
 
 int MaohFlashMirrorX(int x0, bool onRight) {
-  return onRight ? kScreenWidth - x0 + MaohFlashSigma() : x0 - MaohFlashSigma();
+  return onRight ? kMaohFlashScreenWidth - x0 + MaohFlashSigma() : x0 - MaohFlashSigma();
 }
 
 void LoadMaohFlashObjGfx() {
   LoadEfxObjPalette(kMaohFlashObjPalette, kPaletteBytes);
-  LoadEfxObjGfx(kMaohFlashObjGfx, kObjGfxBytes);
+  LoadEfxObjGfx(kMaohFlashObjGfx, kMaohFlashObjGfxBytes);
 }
 
 void FillMaohFlashBgEdge() {
@@ -205,7 +207,7 @@ Proc* StartMaohFlashThunderBolt(AnimInstance* caster, int lifetime, int x, int y
 }
 
 Proc* StartMaohFlashWout(AnimInstance* anim, int, int duration) {
-  Proc* proc = StartEfxRoutineLayer(kWoutLayer, anim);
+  Proc* proc = StartEfxRoutineLayer(kMaohFlashWoutLayer, anim);
   if (!proc) return nullptr;
   EffectProc* e = EfxProcOf(proc);
   e->anim = nullptr;  // the animation is only named to the fade-in
@@ -237,5 +239,5 @@ void MaohFlashStrikeRow(Proc* mainProc, const EfxTimelineRow&) {
   StartMaohFlashBgCol(target);
   StartMaohFlashThunder(caster, 74);
   LoadMaohFlashObjGfx();
-  PlayEfxSound(947, kBattleSoundVolume, target ? target->x : 0, kSoundCurve);
+  PlayEfxSound(947, kBattleSoundVolume, target ? target->x : 0, kMaohFlashSoundCurve);
 }
