@@ -82,6 +82,25 @@ TEST_F(BossEffectsATest, DarkGradoKeyFrames) {
   }
 }
 
+// With a special or dragon sequence running the battle background is
+// neither darkened at d+2 nor restored at the hit.
+TEST_F(BossEffectsATest, DarkGradoLeavesASequencesBackgroundAlone) {
+  for (int kind : {0, int{kSideEfxSpecial}, int{kSideEfxDragon}}) {
+    SCOPED_TRACE(kind);
+    runner.Begin({.index = kDarkGradoIndex});
+    if (kind) SetSideEfxValue(runner.Caster(), static_cast<uint8_t>(kind));
+    for (int i = 6 * 16; i < 16 * 16; ++i) gPaletteBuffer[i] = 0x7FFF;
+    for (int frame = 1; frame <= 30; ++frame) EffectRunner::BattleFrame();
+    EXPECT_EQ(gPaletteBuffer[6 * 16 + 1], kind ? 0x7FFF : 0);
+    EXPECT_EQ(gPaletteBuffer[15 * 16 + 15], kind ? 0x7FFF : 0);
+    for (int frame = 31; frame <= 310; ++frame) EffectRunner::BattleFrame();
+    if (kind) {
+      EXPECT_EQ(gPaletteBuffer[6 * 16 + 1], 0x7FFF) << "nothing restored over it";
+    }
+    ClearSideEfxStates();
+  }
+}
+
 // The curved shower starts three or four pieces every 12 frames (eight
 // sets); the straight one a piece A and a piece B every 6 frames.
 TEST_F(BossEffectsATest, DarkGradoShowersCountTheirPieces) {
