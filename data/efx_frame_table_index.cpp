@@ -7,6 +7,7 @@
 #include "data/hit_spark_tables.h"
 #include "data/mini_efx_data.h"
 #include "data/skill_banner_data.h"
+#include "data/spell_effects_bosses_a.h"
 #include "data/spell_effects_bosses_c.h"
 #include "data/spell_effects_fire.h"
 #include "data/spell_effects_staves.h"
@@ -30,6 +31,7 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"class change", kClasschgFrameTableChecks, kClasschgFrameTableCheckCount},
     {"menu spell effects", kMiniEfxFrameTableChecks, kMiniEfxFrameTableCheckCount},
     {"boss breath, eye and rock gyre", kBossCFrameTableChecks, kBossCFrameTableCheckCount},
+    {"boss attacks DarkGrado", kBossAFrameTableChecks, kBossAFrameTableCheckCount},
 };
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "battleanim/effects/boss_effects_darkgrado.h"
+#include "battleanim/effects/boss_effects_ivaldi.h"
+#include "battleanim/effects/boss_effects_maohflash.h"
 #include "battleanim/effects/boss_effects_naglfar.h"
 #include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/tome_effects.h"
@@ -74,9 +77,9 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginDanceparaEffectOf<4>, "BeginDancepara4Effect", true},  // 61
     {BeginStoneEffect, "BeginStoneEffect", true},                // 62
     // The boss effects.
-    {nullptr, "BeginIvaldiEffect", false},                         // 63
-    {nullptr, "BeginMaohFlashEffect", false},                      // 64
-    {nullptr, "BeginDarkGradoEffect", false},                      // 65
+    {BeginIvaldiEffect, "BeginIvaldiEffect", true},                // 63
+    {BeginMaohFlashEffect, "BeginMaohFlashEffect", true},          // 64
+    {BeginDarkGradoEffect, "BeginDarkGradoEffect", true},          // 65
     {nullptr, "BeginCrimsonEyeEffect", false},                     // 66
     {BeginEvilEyeEffect, "BeginEvilEyeEffect", true},              // 67
     {nullptr, "BeginDarkLongMonsEffect", false},                   // 68

@@ -145,7 +145,7 @@ const EfxStaticBgLayer kElfireBgLayer = {
 const EfxBgColLayer kElfireBgColLayer = {
     .header = Header("efxElfireBGCOL", kEfxLayerBgCol, kSpellPaletteLayerTag),
     .frames = kElfireBgColFrames,
-    .strip = 0x08844174,
+    .strip = kElfireColorStrip,
     .transform = kEfxColorsAsStored,
     .loadFirst = 1,
 };

@@ -15,6 +15,8 @@ extern const EfxBgLayer kFireHitBgLayer;
 extern const EfxStaticBgLayer kElfireBgLayer;
 extern const EfxBgColLayer kElfireBgColLayer;
 extern const EfxObjLayer kElfireObjLayer;
+// Elfire's colour strip; a boss's palette pulse starts from its first colours.
+constexpr uint32_t kElfireColorStrip = 0x08844174;
 
 // The family's frame tables with the frames each is meant to last.
 constexpr int kFireFrameTableCheckCount = 3;

@@ -409,12 +409,12 @@ TEST_F(AnimCommandWaitTest, WaitingCommands) {
        5,
        [](AnimInstance*, NotBuiltRecorder&) {
          // A row whose family is still to come: its starter shows in the calls.
-         gBattleAnimSetup.state.effectIndex[0] = gBattleAnimSetup.state.effectIndex[1] = 63;
+         gBattleAnimSetup.state.effectIndex[0] = gBattleAnimSetup.state.effectIndex[1] = 71;
        },
        1,
        1,
        kRoundStateHitMark,
-       {"BeginIvaldiEffect"}},
+       {"BeginDrzDrakbreathEffect"}},
       {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted, {}},
       {"19 released",
        19,

@@ -113,10 +113,17 @@ TEST_F(SpellEffectsTest, IndexesWithoutAStarterPlayTheNeutralEffect) {
   for (const char* cause : {"(50)", "(-2)", "(-1)", "(72)"})
     EXPECT_NE(lines.find(cause), std::string::npos) << cause;
 
-  const EffectResult unbuilt = runner.Run({.index = 63, .casterSide = 1});
-  EXPECT_EQ(unbuilt.FramesOf("BeginIvaldiEffect 63 1"), std::vector<int>{0});
-  EXPECT_TRUE(unbuilt.Has("start efxDummymagic"));
-  EXPECT_EQ(unbuilt.hitFrame, 1);
+  // A row whose family is still to come, while there is one.
+  for (int index = 0; index < kEffectStarterCount; ++index) {
+    if (kEffectStarterTable[index].built) continue;
+    const EffectResult unbuilt = runner.Run({.index = index, .casterSide = 1});
+    const std::string call =
+        std::string(kEffectStarterTable[index].starterName) + " " + std::to_string(index) + " 1";
+    EXPECT_EQ(unbuilt.FramesOf(call), std::vector<int>{0});
+    EXPECT_TRUE(unbuilt.Has("start efxDummymagic"));
+    EXPECT_EQ(unbuilt.hitFrame, 1);
+    break;
+  }
 }
 
 TEST_F(SpellEffectsTest, EmptyRowsDoNothingAtAll) {

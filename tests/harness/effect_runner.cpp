@@ -140,6 +140,7 @@ void EffectRunner::SetUpBattle(const EffectRun& run) {
   ClearSideEfxStates();
   std::memset(&gBattleAnimSetup, 0, sizeof gBattleAnimSetup);
   gBattleAnimSetup.sideAnimated[0] = gBattleAnimSetup.sideAnimated[1] = 1;
+  gBattleAnimSetup.backgroundId = static_cast<uint16_t>(run.backgroundId);
   gBattleSetupPhase = 0;
   gSideRoundsDone[0] = gSideRoundsDone[1] = 0;
   gBattleCameraSide = run.casterSide;

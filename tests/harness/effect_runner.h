@@ -33,6 +33,9 @@ struct EffectRun {
   int casterSide = 0;
   bool opponentHasRound = true;  // the opponent plays a round after this strike
   bool hpChanges = true;         // the opponent's HP falls at the hit
+  // Terrain background + 1 (row 0 by default); 0: none, where the map's
+  // colours come from the chapter, which the neutral ROM does not have.
+  int backgroundId = 1;
   int frameCap = 600;
 };
 
