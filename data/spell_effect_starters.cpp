@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "battleanim/effects/boss_effects_crimson_eye.h"
+#include "battleanim/effects/boss_effects_gorgon.h"
 #include "battleanim/effects/staff_effects.h"
 #include "battleanim/effects/tome_effects.h"
 #include "battleanim/effects/weapon_effects.h"
@@ -75,10 +77,10 @@ const EffectStarterRow kEffectStarterTable[] = {
     {nullptr, "BeginIvaldiEffect", false},                       // 63
     {nullptr, "BeginMaohFlashEffect", false},                    // 64
     {nullptr, "BeginDarkGradoEffect", false},                    // 65
-    {nullptr, "BeginCrimsonEyeEffect", false},                   // 66
+    {BeginCrimsonEyeEffect, "BeginCrimsonEyeEffect", true},      // 66
     {nullptr, "BeginEvilEyeEffect", false},                      // 67
-    {nullptr, "BeginDarkLongMonsEffect", false},                 // 68
-    {nullptr, "BeginGorgonEffect", false},                       // 69
+    {BeginDarkLongMonsEffect, "BeginDarkLongMonsEffect", true},  // 68
+    {BeginGorgonEffect, "BeginGorgonEffect", true},              // 69
     {nullptr, "BeginNaglfarEffect", false},                      // 70
     {nullptr, "BeginDrzDrakbreathEffect", false},                // 71
 };
