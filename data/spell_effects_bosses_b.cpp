@@ -13,8 +13,6 @@ using namespace efx_rows;
 
 namespace {
 
-constexpr uint16_t kBgGfxBytes = 8192;
-
 // A script with no name: the skeleton's on-end callback and routine.
 constexpr EfxLayerHeader Unnamed(uint8_t tree, uint8_t uncounted) {
   return {{{ProcCmdSetOnEnd(EfxLayerOnEnd), ProcCmdSetRoutine(EfxLayerStep), ProcCmdEnd(), ProcCmdEnd()}},
@@ -191,7 +189,7 @@ const EfxBgLayer kDarkLongMonsBg02Layer = {
     .frames = kDarkLongMonsBg02Frames,
     .nearMaps = kDarkLongMonsBg02Maps,
     .gfx = 0x089284D4,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kBossBgGfxBytes,
     .palette = 0x089297DC,
     .copy = kEfxMapCompressed,
     .scroll = kEfxScrollReset,
@@ -280,7 +278,7 @@ const EfxBgLayer kCrimsonEyeBgLayer = {
     .frames = kCrimsonEyeBgFrames,
     .nearMaps = kCrimsonEyeBgMaps,
     .gfx = 0x088F6070,
-    .gfxSize = kBgGfxBytes,
+    .gfxSize = kBossBgGfxBytes,
     .palette = 0x088F64D0,
     .copy = kEfxMapCompressed,
     .blend = 1,

@@ -12,20 +12,19 @@
 #include "engine/core/curves.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 
 namespace {
 
-constexpr int kObjGfxBytes = 4096;
-constexpr int kPaletteBytes = 32;
 constexpr int kPhaseStep = 18;  // between neighbouring orbs
-constexpr int kFrontPriority = 120;
-constexpr int kBackPriority = 20;
+constexpr int kOrbFrontPriority = 120;
+constexpr int kOrbBackPriority = 20;
 constexpr int kSmallestSize = 2;
 constexpr int kEaseOut = 4;
 constexpr int kEaseIn = 1;
-constexpr uint32_t kOrbAttr = 0x3E000300;  // affine, double size, group 31
-constexpr uint32_t kOrbAttrGroupStep = 0x02000000;
+constexpr uint32_t kOrbAttr = 0x3E000300;                  // affine, double size, group 31
+constexpr uint32_t kOrbAttrGroupStep = uint32_t{1} << 25;  // the next affine group down
 constexpr int kSparkRuns = 48;
 constexpr int kSparksStarted = 44;
 constexpr int kSparkOriginX = 120;
@@ -125,7 +124,7 @@ int CrimsonEyeWrapPhase(int a) {
   return r < 0 ? r + kCrimsonRingPhases : r;
 }
 
-int CrimsonEyeDepthPriority(int h) { return h < 22 || h > 66 ? kFrontPriority : kBackPriority; }
+int CrimsonEyeDepthPriority(int h) { return h < 22 || h > 66 ? kOrbFrontPriority : kOrbBackPriority; }
 
 int CrimsonEyeDepthFactor(int h) {
   return Interpolate(kCurveLinear, 256, 128, std::min(h, kCrimsonRingPhases - h), 45);
@@ -195,7 +194,7 @@ Proc* StartCrimsonEyeObj(AnimInstance* target) {
   }
   for (int group = 31; group > 31 - kCrimsonEyeOrbCount; --group) SetEfxAffineScale(group, kSmallestSize);
   LoadEfxObjPalette(kOrbPalette, kPaletteBytes);
-  LoadEfxObjGfx(kOrbGfx, kObjGfxBytes);
+  LoadEfxObjGfx(kOrbGfx, kBossObjGfxBytes);
   return proc;
 }
 

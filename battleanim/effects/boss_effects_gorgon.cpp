@@ -21,12 +21,8 @@
 
 namespace {
 
-constexpr int kBanks = 32;
-constexpr int kBankColors = 16;
 constexpr int kFullLevel = 16;
 constexpr uint32_t kRegBg1Y = kRegBgOffset + 4 * 1 + 2;
-constexpr int kBgGfxBytes = 8192;
-constexpr int kObjGfxBytes = 4096;
 constexpr int kDrawPriorityBehind = 20;
 constexpr int kEyeAttrPriority = 3;
 constexpr uint16_t kAttrPriorityMask = 0x0C00;
@@ -84,15 +80,15 @@ int EfxMiddleDistanceShift(const AnimInstance* anim) {
 // --- Palette-bank fades -------------------------------------------------------
 
 void ApplyBankFade(BankFadeOp op, int level, uint32_t keep) {
-  keep &= ~PaletteBankBit(kBanks - 1);
+  keep &= ~PaletteBankBit(kPaletteCount - 1);
   gFlashPalette[0] = gPaletteBuffer[0];
-  for (int bank = 0; bank < kBanks; ++bank) {
-    const int first = bank * kBankColors;
+  for (int bank = 0; bank < kPaletteCount; ++bank) {
+    const int first = bank * kColorsPerPalette;
     if (keep >> bank & 1) {
-      for (int i = 0; i < kBankColors; ++i) gFlashPalette[first + i] = gPaletteBuffer[first + i];
+      for (int i = 0; i < kColorsPerPalette; ++i) gFlashPalette[first + i] = gPaletteBuffer[first + i];
       continue;
     }
-    for (int i = 1; i < kBankColors; ++i) {
+    for (int i = 1; i < kColorsPerPalette; ++i) {
       const uint16_t c = gPaletteBuffer[first + i];
       gFlashPalette[first + i] =
           op == kBankFadeWhite ? 0x7FFF
@@ -182,14 +178,14 @@ void StepHookedBg(Proc* proc, EffectProc* e) {
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v < kEfxFrameMarkers) {
     AnimInstance* at = e->owner ? GetOpponentAnim(e->owner) : nullptr;
-    if (!d.mapFirst && d.gfx[v] != e->loadedGfx) LoadEfxBgGfx(e->loadedGfx = d.gfx[v], kBgGfxBytes);
+    if (!d.mapFirst && d.gfx[v] != e->loadedGfx) LoadEfxBgGfx(e->loadedGfx = d.gfx[v], kBossBgGfxBytes);
     if (d.palettes) LoadEfxBgPalette(d.palettes[v], kPaletteBytes);
     if (d.edgeFilled) {
       LoadEfxTilemapEdgeFilled(at, d.maps[v], d.maps[v], 1);
     } else {
       LoadEfxTilemap(at, d.maps[v], d.maps[v]);
     }
-    if (d.mapFirst && d.gfx[v] != e->loadedGfx) LoadEfxBgGfx(e->loadedGfx = d.gfx[v], kBgGfxBytes);
+    if (d.mapFirst && d.gfx[v] != e->loadedGfx) LoadEfxBgGfx(e->loadedGfx = d.gfx[v], kBossBgGfxBytes);
   }
   const bool last = d.runs ? ++e->timer2 >= d.runs : v == EFX_FRAME_END;
   if (!last) return;
@@ -253,7 +249,7 @@ Proc* StartGorgonEye(AnimInstance* target) {
     eye->priority = kDrawPriorityBehind;
     ResortAnimList();
   }
-  LoadEfxObjGfx(kGorgonEyeGfx, kObjGfxBytes);
+  LoadEfxObjGfx(kGorgonEyeGfx, kBossObjGfxBytes);
   LoadEfxObjPalette(kGorgonEyePalette, kPaletteBytes);
   return proc;
 }
@@ -281,7 +277,7 @@ Proc* StartGorgonObjTwister(AnimInstance* owner) {
   SetEfxAffineScale(31, 128);
   SetEfxAffineScale(30, 256);
   LoadEfxObjPalette(kOrbPalette, kPaletteBytes);
-  LoadEfxObjGfx(kOrbGfx, kObjGfxBytes);
+  LoadEfxObjGfx(kOrbGfx, kBossObjGfxBytes);
   return proc;
 }
 
@@ -335,7 +331,7 @@ Proc* StartDarkLongMonsObj(AnimInstance* target, int lifetime) {
     sprite->y = kDarkLongMonsY;
   }
   LoadEfxObjPalette(0x0891A960, kPaletteBytes);
-  LoadEfxObjGfx(0x0891A264, kObjGfxBytes);
+  LoadEfxObjGfx(0x0891A264, kBossObjGfxBytes);
   return proc;
 }
 

@@ -13,6 +13,10 @@ struct EfxFrame;
 struct EfxTimelineRow;
 struct Proc;
 
+// Bytes of an effect's BG graphics and sprite graphics loads.
+constexpr int kBossBgGfxBytes = 8192;
+constexpr int kBossObjGfxBytes = 4096;
+
 // Starters (indexes 68 and 69).
 void BeginDarkLongMonsEffect(AnimInstance* anim);
 void BeginGorgonEffect(AnimInstance* anim);
