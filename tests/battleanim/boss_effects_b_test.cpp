@@ -21,10 +21,13 @@
 #include "engine/core/proc.h"
 #include "engine/core/ram_layout.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
+#include "tests/harness/frame_stepper.h"
 
 namespace boss_effects_b_test {
 
@@ -304,6 +307,31 @@ TEST_F(BossEffectsBTest, StretchWritesHalfTheLineAboveItsOwn) {
     } else {
       EXPECT_EQ(Reg16(bg1y), 0xBEEF);  // nothing below the picture
     }
+  }
+}
+
+// BG1's vertical scroll while each visible line of a whole console frame is
+// drawn: hook B runs after the stretch and notes what the next line shows.
+std::vector<int> gBossTestBg1Y;
+void BossTestNoteScroll() {
+  const int line = Reg16(kRegLineCounter);
+  if (line + 1 < kVisibleLines) gBossTestBg1Y[line + 1] = static_cast<int16_t>(Reg16(kRegBgOffset + 6));
+}
+
+TEST_F(BossEffectsBTest, RenderedFrameShowsRowHalfTheLine) {
+  gBossTestBg1Y.assign(kVisibleLines, -1000);
+  ResetInterruptHandlers();
+  ProcSystemInit();
+  FrameStepper stepper;
+  SetBgScroll(1, 0, 0);
+  SetHBlankHookA(StretchBg1Double);
+  SetHBlankHookB(BossTestNoteScroll);
+  FlushDisplayRegisters();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  BindPpuToConsoleMemory();
+  ASSERT_TRUE(stepper.RunConsoleFrames(1));
+  for (int line = 1; line < kVisibleLines; ++line) {
+    EXPECT_EQ(line + gBossTestBg1Y[line], line / 2) << line;  // the row BG1 shows on the line
   }
 }
 
