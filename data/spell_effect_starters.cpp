@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "battleanim/effects/boss_effects_crimson_eye.h"
 #include "battleanim/effects/boss_effects_darkgrado.h"
+#include "battleanim/effects/boss_effects_gorgon.h"
 #include "battleanim/effects/boss_effects_ivaldi.h"
 #include "battleanim/effects/boss_effects_maohflash.h"
 #include "battleanim/effects/boss_effects_naglfar.h"
@@ -80,10 +82,10 @@ const EffectStarterRow kEffectStarterTable[] = {
     {BeginIvaldiEffect, "BeginIvaldiEffect", true},                // 63
     {BeginMaohFlashEffect, "BeginMaohFlashEffect", true},          // 64
     {BeginDarkGradoEffect, "BeginDarkGradoEffect", true},          // 65
-    {nullptr, "BeginCrimsonEyeEffect", false},                     // 66
+    {BeginCrimsonEyeEffect, "BeginCrimsonEyeEffect", true},        // 66
     {BeginEvilEyeEffect, "BeginEvilEyeEffect", true},              // 67
-    {nullptr, "BeginDarkLongMonsEffect", false},                   // 68
-    {nullptr, "BeginGorgonEffect", false},                         // 69
+    {BeginDarkLongMonsEffect, "BeginDarkLongMonsEffect", true},    // 68
+    {BeginGorgonEffect, "BeginGorgonEffect", true},                // 69
     {BeginNaglfarEffect, "BeginNaglfarEffect", true},              // 70
     {BeginDrzDrakbreathEffect, "BeginDrzDrakbreathEffect", true},  // 71
 };
