@@ -6,6 +6,7 @@
 #include <cstdint>
 
 // Levels run from 0 (unchanged) to 16 (black or white).
+constexpr int kEfxFadeFullLevel = 16;
 void FadePaletteToBlack(uint16_t* colors, int firstBank, int bankCount, int level);
 void FadePaletteToWhite(uint16_t* colors, int firstBank, int bankCount, int level);
 void LightenPaletteBanks(uint16_t* colors, int firstBank, int bankCount, int red, int green, int blue);

@@ -13,7 +13,6 @@ constexpr uint8_t kSpellPaletteLayerTag = 10;
 struct EffectStarterRow {
   EffectStarter starter;    // null: no starter (entry 50)
   const char* starterName;  // "BeginFireEffect"
-  bool built;               // false: its family is still to come; index 0 plays
 };
 
 extern const EffectStarterRow kEffectStarterTable[kEffectStarterCount];

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kFullLevel = 16;
 constexpr uint32_t kRegBg1Y = kRegBgOffset + 4 * 1 + 2;
 constexpr int kDrawPriorityBehind = 20;
 constexpr int kEyeAttrPriority = 3;
@@ -58,7 +57,7 @@ AnimInstance* CreateOn(const AnimInstance* owner, uint32_t script, int priority)
 }
 
 int Channel(uint16_t color, int shift, int level) {
-  return ((color >> shift & 31) * (kFullLevel - level)) / 16;
+  return ((color >> shift & 31) * (kEfxFadeFullLevel - level)) / 16;
 }
 
 Proc* StartFade(const BankFadeSteps& steps) {

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kRockSpritePriority = 120;
 constexpr int kRockGfxBytes = 4096;
-constexpr int kFullLevel = 16;
 
 // The black-out's stages, one a routine of its script.
 enum NaglfarBlackStage : int16_t {
@@ -91,7 +90,7 @@ void StepNaglfarBlack(Proc* proc, EffectProc* e) {
       stage = kBlackDarken;
       return;
     case kBlackDarken: {
-      const int level = Interpolate(kCurveLinear, 0, kFullLevel, e->timer, e->timer3);
+      const int level = Interpolate(kCurveLinear, 0, kEfxFadeFullLevel, e->timer, e->timer3);
       WriteDarkenedPalette(level, level);
       if (++e->timer <= e->timer3) return;
       e->timer = 0;
@@ -102,7 +101,8 @@ void StepNaglfarBlack(Proc* proc, EffectProc* e) {
       return;
     }
     case kBlackSpritesIn:
-      WriteDarkenedPalette(kFullLevel, Interpolate(kCurveLinear, kFullLevel, 0, e->timer, e->timer3));
+      WriteDarkenedPalette(kEfxFadeFullLevel,
+                           Interpolate(kCurveLinear, kEfxFadeFullLevel, 0, e->timer, e->timer3));
       if (++e->timer <= e->timer3) return;
       e->timer = 0;
       stage = kBlackUpload;

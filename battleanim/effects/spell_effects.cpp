@@ -7,7 +7,6 @@
 #include "data/spell_effects_fire.h"
 #include "data/spell_effects_weapons.h"
 #include "port/core/log.h"
-#include "port/core/not_built.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ int MissingStarterCause(int index) {
   if (index == kRefusedEffectIndex) return kRefusedEffect;
   if (index < 0 || index >= kEffectStarterCount) return kOutsideTable;
   const EffectStarterRow& row = kEffectStarterTable[index];
-  if (row.built && !row.starter) return kNoStarter;
+  if (!row.starter) return kNoStarter;
   return kMissingStarterCauses;
 }
 
@@ -62,13 +61,5 @@ void StartSpellEffect(AnimInstance* anim) {
     BeginDummymagicEffect(anim);
     return;
   }
-  const EffectStarterRow& row = kEffectStarterTable[index];
-  if (!row.built) {
-    // NOT BUILT YET: the members of the families still to come; their rows
-    // play the neutral effect so the strike lands and the turn passes.
-    NotBuilt("spell effects", row.starterName, {index, IsAnimOnRight(anim)});
-    BeginDummymagicEffect(anim);
-    return;
-  }
-  row.starter(anim);
+  kEffectStarterTable[index].starter(anim);
 }

@@ -408,13 +408,12 @@ TEST_F(AnimCommandWaitTest, WaitingCommands) {
       {"5 lands and starts the spell",
        5,
        [](AnimInstance*, NotBuiltRecorder&) {
-         // A row whose family is still to come: its starter shows in the calls.
          gBattleAnimSetup.state.effectIndex[0] = gBattleAnimSetup.state.effectIndex[1] = 71;
        },
        1,
        1,
        kRoundStateHitMark,
-       {"BeginDrzDrakbreathEffect"}},
+       {}},
       {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted, {}},
       {"19 released",
        19,
@@ -472,6 +471,9 @@ TEST_F(AnimCommandWaitTest, WaitingCommands) {
     EXPECT_EQ(PcWords(anim), c.pcWords) << DisassembleAnimScript(kCommandScriptAddress, 4);
     EXPECT_EQ(anim->roundState & 0x7F, c.roundState);
     EXPECT_EQ(recorder.Routines(), c.calls);
+    if (c.command == 5) {
+      EXPECT_NE(gEfxFlags.efxSpellActive, 0u) << "the spell runs";
+    }
   }
 }
 

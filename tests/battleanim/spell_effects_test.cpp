@@ -24,17 +24,15 @@ constexpr int kSpellNoStarterRow = 50;
 // The area heal heals on the map: its effect marks no one.
 constexpr int kSpellAreaHealRows[] = {42, 43};
 // The rows whose effect hands the opponent its turn: the neutral effect,
-// the songs and dances, the healing and the status staves. Entry 50 and a
-// row whose family is still to come play the neutral effect; no boss marks
-// the turn.
+// the songs and dances, the healing and the status staves. Entry 50 plays
+// the neutral effect; no boss marks the turn.
 constexpr int kSpellTurnMarkRows[] = {0, 14, 15, 38, 39, 40, 41, 44, 45, 46, 47, 48, 49, 58, 59, 60, 61};
 
 bool IsSpellTurnMarkRow(int index) {
   for (int row : kSpellTurnMarkRows) {
     if (row == index) return true;
   }
-  return index == kSpellNoStarterRow ||
-         (index >= 0 && index < kEffectStarterCount && !kEffectStarterTable[index].built);
+  return index == kSpellNoStarterRow;
 }
 
 bool IsSpellEmptyRow(int index) {
@@ -64,9 +62,7 @@ TEST(SpellEffectTable, RowsNameTheirStartersAndOnlyEntry50HasNone) {
       continue;
     }
     ASSERT_NE(row.starterName, nullptr);
-    if (row.built) {
-      EXPECT_NE(row.starter, nullptr);
-    }
+    EXPECT_NE(row.starter, nullptr);
     EXPECT_EQ(IsSpellEmptyRow(index), row.starter == BeginNoEffect);
   }
   EXPECT_EQ(kEffectStarterTable[0].starter, BeginDummymagicEffect);
@@ -92,8 +88,7 @@ TEST_F(SpellEffectsTest, DummymagicMarksAndEndsOnItsOwnFrames) {
 }
 
 // Indexes without a starter of their own play the neutral effect, with one
-// log line per cause; rows whose family is still to come name their starter
-// and play it too.
+// log line per cause.
 TEST_F(SpellEffectsTest, IndexesWithoutAStarterPlayTheNeutralEffect) {
   StderrCapture log;
   for (int index : {kSpellNoStarterRow, kSpellNoStarterRow, -2, -1, 72, 0x7FFF, -32768}) {
@@ -112,18 +107,6 @@ TEST_F(SpellEffectsTest, IndexesWithoutAStarterPlayTheNeutralEffect) {
   EXPECT_EQ(count, 4) << lines;
   for (const char* cause : {"(50)", "(-2)", "(-1)", "(72)"})
     EXPECT_NE(lines.find(cause), std::string::npos) << cause;
-
-  // A row whose family is still to come, while there is one.
-  for (int index = 0; index < kEffectStarterCount; ++index) {
-    if (kEffectStarterTable[index].built) continue;
-    const EffectResult unbuilt = runner.Run({.index = index, .casterSide = 1});
-    const std::string call =
-        std::string(kEffectStarterTable[index].starterName) + " " + std::to_string(index) + " 1";
-    EXPECT_EQ(unbuilt.FramesOf(call), std::vector<int>{0});
-    EXPECT_TRUE(unbuilt.Has("start efxDummymagic"));
-    EXPECT_EQ(unbuilt.hitFrame, 1);
-    break;
-  }
 }
 
 TEST_F(SpellEffectsTest, EmptyRowsDoNothingAtAll) {
