@@ -12,36 +12,14 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"
+#include "bench/effect_bench_data.h"
 #include "data/spell_effects_bosses_b.h"
 #include "engine/core/ram_layout.h"
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
-#include "tests/harness/encoders.h"
 
 namespace {
-
-constexpr int kBossBenchGfxBytes = 8192;
-constexpr int kBossBenchMapEntries = 30 * 20;
-constexpr int kBossBenchBattleSprites = 9;
-
-std::vector<uint8_t> BossBenchTiles(int bytes, int seed) {
-  std::vector<uint8_t> tiles(static_cast<size_t>(bytes));
-  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>((i % 64) * 3 + seed);
-  return EncodeLz77(tiles);
-}
-
-std::vector<uint8_t> BossBenchMap(int tile) {
-  std::vector<uint8_t> map(2 * kBossBenchMapEntries);
-  for (int i = 0; i < kBossBenchMapEntries; ++i) map[2 * i] = static_cast<uint8_t>(tile + i % 7);
-  return EncodeLz77(map);
-}
-
-std::vector<uint8_t> BossBenchPalette() {
-  std::vector<uint8_t> colors(32);
-  for (size_t i = 0; i < colors.size(); ++i) colors[i] = static_cast<uint8_t>(i * 9);
-  return colors;
-}
 
 class BossEffectBench {
  public:
@@ -54,23 +32,23 @@ class BossEffectBench {
     const uint32_t list = sprites.Place(rom);
     for (uint32_t script : {kOrbScript, kSparkScriptFlagSet, kSparkScriptFlagClear})
       AnimScriptWriter().Frame(list, 4).Loop().PlaceAt(rom, script);
-    rom.PutBytes(kOrbPalette, BossBenchPalette());
-    rom.PutBytes(kOrbGfx, BossBenchTiles(4096, 1));
+    rom.PutBytes(kOrbPalette, EffectBenchPalette());
+    rom.PutBytes(kOrbGfx, EffectBenchTiles(4096, 1));
     const HookedBgLayerData& finish1 = kCrimsonEyeBgFinish1Data;
     for (int v = 0; v < 4; ++v) {
-      rom.PutBytes(finish1.maps[v], BossBenchMap(v));
-      rom.PutBytes(finish1.gfx[v], BossBenchTiles(kBossBenchGfxBytes, v));
+      rom.PutBytes(finish1.maps[v], EffectBenchMap(v));
+      rom.PutBytes(finish1.gfx[v], EffectBenchTiles(kEffectBenchGfxBytes, v));
     }
     const HookedBgLayerData& finish = kGorgonBgFinishData;
     for (int v = 0; v < 9; ++v) {
-      rom.PutBytes(finish.maps[v], BossBenchMap(v));
-      rom.PutBytes(finish.gfx[v], BossBenchTiles(kBossBenchGfxBytes, v));
+      rom.PutBytes(finish.maps[v], EffectBenchMap(v));
+      rom.PutBytes(finish.gfx[v], EffectBenchTiles(kEffectBenchGfxBytes, v));
     }
-    rom.PutBytes(kCrimsonEyeBgFinish1Palette, BossBenchPalette());
-    rom.PutBytes(kCrimsonEyeBgFinishPalette, BossBenchPalette());
+    rom.PutBytes(kCrimsonEyeBgFinish1Palette, EffectBenchPalette());
+    rom.PutBytes(kCrimsonEyeBgFinishPalette, EffectBenchPalette());
     runner_.Install();
     AnimSpriteListWriter battleSprites;
-    for (int n = 0; n < kBossBenchBattleSprites; ++n)
+    for (int n = 0; n < kEffectBenchBattleSprites; ++n)
       battleSprites.Square(2, 0, static_cast<int16_t>(8 * n - 32), -32);
     for (int side = 0; side < 2; ++side) battleSprites.WriteTo(BattleSpriteBufferAddress(side));
   }

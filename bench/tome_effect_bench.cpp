@@ -11,36 +11,14 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/battle_anim_data.h"
+#include "bench/effect_bench_data.h"
 #include "data/efx_address_lists.h"
 #include "data/spell_effects_tomes.h"
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
-#include "tests/harness/encoders.h"
 
 namespace {
-
-constexpr int kTomeBenchGfxBytes = 8192;
-constexpr int kTomeBenchMapEntries = 30 * 20;
-constexpr int kTomeBenchBattleSprites = 9;
-
-std::vector<uint8_t> TomeBenchTiles(int bytes, int seed) {
-  std::vector<uint8_t> tiles(static_cast<size_t>(bytes));
-  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>((i % 64) * 3 + seed);
-  return EncodeLz77(tiles);
-}
-
-std::vector<uint8_t> TomeBenchMap(int tile) {
-  std::vector<uint8_t> map(2 * kTomeBenchMapEntries);
-  for (int i = 0; i < kTomeBenchMapEntries; ++i) map[2 * i] = static_cast<uint8_t>(tile + i % 7);
-  return EncodeLz77(map);
-}
-
-std::vector<uint8_t> TomeBenchPalette() {
-  std::vector<uint8_t> colors(32);
-  for (size_t i = 0; i < colors.size(); ++i) colors[i] = static_cast<uint8_t>(i * 9);
-  return colors;
-}
 
 class TomeEffectBench {
  public:
@@ -51,9 +29,9 @@ class TomeEffectBench {
     for (int n = 0; n < 4; ++n) effectSprites.Square(2, 0, static_cast<int16_t>(32 * n - 64), -16);
     const uint32_t effectList = effectSprites.Place(rom);
     for (int v = 0; v < kLightningBgMapCount; ++v) {
-      rom.PutBytes(kLightningBgLayer.frameGfx[v], TomeBenchTiles(kTomeBenchGfxBytes, v));
-      rom.PutBytes(kLightningBgLayer.framePalettes[v], TomeBenchPalette());
-      lightningMaps_.push_back(rom.Add(TomeBenchMap(v)));
+      rom.PutBytes(kLightningBgLayer.frameGfx[v], EffectBenchTiles(kEffectBenchGfxBytes, v));
+      rom.PutBytes(kLightningBgLayer.framePalettes[v], EffectBenchPalette());
+      lightningMaps_.push_back(rom.Add(EffectBenchMap(v)));
     }
     for (int v = 0; v < kPurgeBgMapCount; ++v) {
       if (v >= 58 && v <= 62) {
@@ -61,18 +39,18 @@ class TomeEffectBench {
         purgeGfx_.push_back(0);
         continue;
       }
-      rom.PutBytes(kPurgeBgLayer.framePalettes[v], TomeBenchPalette());
-      purgeMaps_.push_back(rom.Add(TomeBenchMap(v)));
-      purgeGfx_.push_back(rom.Add(TomeBenchTiles(kTomeBenchGfxBytes, v)));
+      rom.PutBytes(kPurgeBgLayer.framePalettes[v], EffectBenchPalette());
+      purgeMaps_.push_back(rom.Add(EffectBenchMap(v)));
+      purgeGfx_.push_back(rom.Add(EffectBenchTiles(kEffectBenchGfxBytes, v)));
     }
     const EfxObjLayer& particle = kPurgeParticleLayer;
-    rom.PutBytes(particle.palette, TomeBenchPalette());
-    rom.PutBytes(particle.gfx, TomeBenchTiles(particle.gfxSize, 2));
+    rom.PutBytes(particle.palette, EffectBenchPalette());
+    rom.PutBytes(particle.gfx, EffectBenchTiles(particle.gfxSize, 2));
     for (uint32_t script : particle.scripts)
       AnimScriptWriter().Frame(effectList, 4).Loop().PlaceAt(rom, script);
     runner_.Install();
     AnimSpriteListWriter battleSprites;
-    for (int n = 0; n < kTomeBenchBattleSprites; ++n)
+    for (int n = 0; n < kEffectBenchBattleSprites; ++n)
       battleSprites.Square(2, 0, static_cast<int16_t>(8 * n - 32), -32);
     for (int side = 0; side < 2; ++side) battleSprites.WriteTo(BattleSpriteBufferAddress(side));
   }
