@@ -901,9 +901,9 @@ void StepLvupBgColLayer(Proc* proc, EffectProc* e) {
       {13, 2},
       {14, 2},
       {15, 2},
-      {0, EFX_FRAME_RESTART},
+      {EFX_FRAME_RESTART, 0},
   };
-  static constexpr EfxFrame kStrip[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {0, EFX_FRAME_END}};
+  static constexpr EfxFrame kStrip[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {EFX_FRAME_END, 0}};
   if (e->timer2 < kBannerCycleFrames) {
     ++e->timer2;
     const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, kCycle);

@@ -31,12 +31,12 @@ constexpr uint16_t kLvupBgGfxBytes = 0x2000;
 
 constexpr EfxFrame kLvupBgFrames[] = {
     {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1},  {5, 1},
-    {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {0, EFX_FRAME_END},
+    {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {EFX_FRAME_END, 0},
 };
 static_assert(std::size(kLvupBgFrames) == kLvupBgFrameCount + 1);
 
 constexpr EfxFrame kLvupBg2Frames[] = {
-    {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 28}, {0, EFX_FRAME_END},
+    {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 28}, {EFX_FRAME_END, 0},
 };
 static_assert(std::size(kLvupBg2Frames) == kLvupBg2FrameCount + 1);
 

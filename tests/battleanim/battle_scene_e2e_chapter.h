@@ -15,6 +15,12 @@
 // palettes and fire-ball scripts from the synthetic data placed at the
 // addresses the effect names; its log also names the effect's live procs
 // and the effect layer's map entry.
+// A third run plays the first battle with unit 1 five short of a level:
+// the kill lifts it past 100, so the level-up fanfare halves the music, the
+// level-up screen counts up the rows its growths raise, and the popups tell
+// of the sword's new rank and of its breaking; its log also reads the
+// experience bar's digits, the music volume, the level-up screen's level,
+// rows and bands, and the popups.
 // Every frame in which it changed, the log holds the main-loop routine, the
 // running state of "ekrBattle", both shown HPs and both HP indexes, each
 // side's animation mode and round, the scene's activity and the logic lock; the sounds started and the pans
@@ -23,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -38,9 +46,12 @@
 #include "battleanim/battle_anim.h"
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_popups.h"
 #include "battleanim/battle_scene.h"
 #include "battleanim/efx_display.h"
 #include "battleanim/efx_framework.h"
+#include "battleanim/level_up_screen.h"
+#include "data/level_up_tables.h"
 #include "data/spell_effects_fire.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
@@ -49,6 +60,7 @@
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/sound/records.h"
 #include "engine/ui/menu.h"
 #include "events/event_interpreter.h"
 #include "flow/chapter_start.h"
@@ -67,6 +79,7 @@
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/song_writer.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/mapplay/map_play_chapter.h"
 
@@ -98,6 +111,29 @@ constexpr int kSceneE2eFire = 56;
 constexpr int kSceneE2eAnima = 5;  // the tome's weapon type
 constexpr int kSceneE2eFireDamage = 7;
 constexpr int kSceneE2eFireSounds[] = {241, 242, 247};
+
+// The level-up run. Growths of whole hundreds roll the same gains every
+// time (HP, power, skill, speed, defence, resistance, luck): HP +1, power
+// +1, speed +2, resistance +1. The sword's experience stands at the top of
+// the lowest rank, so that the two blows raise its rank, and it has two
+// uses left, so that the second blow breaks it. The battle song lasts on
+// the first music player, so that the volume the fanfare and the popups
+// set shows on it.
+constexpr int kSceneE2eLevelUpExpBefore = 95;
+constexpr int kSceneE2eKillExp = 30;
+constexpr uint8_t kSceneE2eGrowths[7] = {100, 100, 0, 200, 0, 100, 0};
+constexpr int kSceneE2eSwordExp = 30;
+constexpr int kSceneE2eSwordUses = 2;
+constexpr int kSceneE2eBattleSong = 25;
+// Sounds the battle plays that the log does not follow: each gets a silent
+// song of its own, or it would start on the first music player and stop the
+// battle song there.
+constexpr int kSceneE2eUnloggedSounds[] = {150, 151, 214, 215, 790};
+// The experience window's digit tiles (the blank one last) and where the
+// bar's two digits stand in video memory.
+constexpr uint32_t kSceneE2eExpDigitTiles = 0x08A44C84;
+constexpr uint32_t kSceneE2eExpBarVram = 0x060021A0;
+constexpr int kSceneE2eExpDigitFill = 0xD0;  // digit d's tile is all 0xD0 + d; 10 is the blank
 
 // The two animations' catalogue rows, and where the catalogue and the
 // palette sets are found.
@@ -257,13 +293,24 @@ struct SceneE2eOutcome {
   uint32_t mapHash;  // the four background maps
   uint16_t displayControl;
   uint32_t actorState;  // its map sprite's hidden and acted bits among them
+  // HP, power, skill, speed, defence, resistance, luck.
+  std::array<int, 7> actorStats;
+  int actorSwordExp;
+  int actorFirstItem;  // the sword and its uses; 0 once it broke
   bool operator==(const SceneE2eOutcome&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const SceneE2eOutcome& o) {
   return out << "hp " << o.actorHp << " exp " << o.actorExp << " level " << o.actorLevel << " enemy hp "
              << o.enemyHp << " maps " << std::hex << o.mapHash << " display " << o.displayControl << std::dec
-             << " state " << std::hex << o.actorState << std::dec;
+             << " state " << std::hex << o.actorState << std::dec << " stats " << o.actorStats[0] << "/"
+             << o.actorStats[1] << "/" << o.actorStats[2] << "/" << o.actorStats[3] << "/" << o.actorStats[4]
+             << "/" << o.actorStats[5] << "/" << o.actorStats[6] << " sword exp " << o.actorSwordExp
+             << " item 0x" << std::hex << o.actorFirstItem << std::dec;
+}
+
+inline std::array<int, 7> SceneE2eStatsOf(const MapUnit* unit) {
+  return {unit->maxHp, unit->power, unit->skill, unit->speed, unit->defense, unit->resistance, unit->luck};
 }
 
 // The strike list the battle replayed: a hit, the enemy's miss, the
@@ -320,12 +367,15 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
       person.baseHp = 18;
       person.baseSkill = 5;
       if (fire_ && character == 1) person.weaponExp[kSceneE2eAnima] = 1;  // a caster
+      if (levelUp_ && character == 1)
+        std::copy(std::begin(kSceneE2eGrowths), std::end(kSceneE2eGrowths), person.growths);
       rom_.PutCharacter(character, person);
     }
     ItemSheet sword = Item(kSceneE2eSword, kItemWeapon, 0, 30, 10);
     sword.range = 0x11;
     sword.might = 3;
     sword.hit = 80;
+    if (levelUp_) sword.weaponExpGain = 1;
     rom_.PutItem(kSceneE2eSword, sword);
     ItemSheet lance = Item(kSceneE2eLance, kItemWeapon, 1, 30, 10);
     lance.range = 0x11;
@@ -342,6 +392,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     PutHelpBoxGraphics(rom_.Builder());
     BuildChapter();
     BuildAnimations();
+    if (levelUp_) BuildLevelUpData();
     range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kSceneE2eCatalogueAt));
@@ -396,6 +447,30 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     rom_.SetText(0x682, "End");
   }
 
+  // The level-up run's battle song, looping on the first music player; the
+  // experience window's digits, each tile all one byte of its own; the
+  // level-up window's map, each entry its own index.
+  void BuildLevelUpData() {
+    RomBuilder& rom = rom_.Builder();
+    AddSilentSongs(rom,
+                   std::vector<int>(std::begin(kSceneE2eUnloggedSounds), std::end(kSceneE2eUnloggedSounds)));
+    SongWriter songs(rom);
+    TrackWriter track;
+    const TrackWriter::Label top = track.Here();
+    track.Wait(96).Jump(top);
+    songs.SetSong(kSceneE2eBattleSong, songs.AddSong({&track, 1}, 0), 0);
+    for (int digit = 0; digit <= 10; ++digit) {
+      rom.PutBytes(kSceneE2eExpDigitTiles + 32u * static_cast<uint32_t>(digit),
+                   std::vector<uint8_t>(32, static_cast<uint8_t>(kSceneE2eExpDigitFill + digit)));
+    }
+    std::vector<uint8_t> window;
+    for (int entry = 0; entry < 32 * 20; ++entry) {
+      window.push_back(static_cast<uint8_t>(entry));
+      window.push_back(static_cast<uint8_t>(entry >> 8));
+    }
+    rom.PutBytes(kLevelupWindowMapRom, EncodeLz77(window));
+  }
+
   // The catalogue with the two animations, the palette sets, and the
   // chapter's terrain platforms: none on any terrain.
   void BuildAnimations() {
@@ -435,6 +510,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
           text << (slot ? " right" : " | left") << " mode " << int{anim->mode} << " round " << anim->round;
       }
       if (fire_) text << EffectText();
+      if (levelUp_) text << LevelUpText();
     }
     return text.str();
   }
@@ -459,6 +535,67 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
       for (uint32_t at : kFireObjLayer.scripts)
         if (anim->loopStart == ConsoleAddress<const uint32_t>(at))
           text << " ball " << anim->x << "," << anim->y;
+    }
+    return text.str();
+  }
+
+  static int LiveProcsNamed(const char* name) {
+    int count = 0;
+    for (const Proc& proc : gProcPool) {
+      if (ProcIsLive(&proc) && proc.name && std::strcmp(proc.name, name) == 0) ++count;
+    }
+    return count;
+  }
+
+  // What shows the level-up: the experience bar's two digits while its
+  // window is up (read from video memory; a blank tens digit as a space);
+  // the music volume on the battle song's player; the level-up's procs
+  // alive (with their count when more than one); the level-up screen's
+  // level, eight rows, its two bands (class box / rows), the window's map
+  // entry mid-screen, the gauge's maximum HP of the right side and its done
+  // flag; the popup proc with its window's first map entry, its icon and
+  // whether the popups are done.
+  static std::string LevelUpText() {
+    std::ostringstream text;
+    const std::string state = EkrBattleStateName();
+    if (state.find("ExpWindow") != std::string::npos || state.find("ExpFill") != std::string::npos ||
+        state.find("ExpBar") != std::string::npos) {
+      const uint8_t* tiles = ConsoleAddress<uint8_t>(kSceneE2eExpBarVram + 13 * 32);
+      const int tens = tiles[0] - kSceneE2eExpDigitFill;
+      const int units = tiles[32] - kSceneE2eExpDigitFill;
+      // Nothing until the window's first upload.
+      if (tens >= 0 && tens <= 10 && units >= 0 && units <= 9) {
+        text << " | exp ";
+        if (tens == 10) {
+          text << " " << units;
+        } else {
+          text << tens << units;
+        }
+      }
+    }
+    const SongTrack& music = MusicPlayerTrackRecords(0)[0];
+    if (music.flags & kTrackEnabled) text << " | music " << music.volumeAdjust * 4;
+    static constexpr const char* kProcs[] = {
+        "ekrLvupFan",       "ekrLevelup",        "efxLvupBG",    "efxLvupBG2", "efxLvupOBJ2", "efxLvupBGCOL",
+        "efxPartsofScroll", "efxPartsofScroll2", "efxLevelupHB", "eobjLvup",   "ekrPopup"};
+    for (const char* name : kProcs) {
+      if (const int count = LiveProcsNamed(name)) {
+        text << " | " << name;
+        if (count > 1) text << " x" << count;
+      }
+    }
+    if (gEkrLevelupProc && ProcIsLive(gEkrLevelupProc)) {
+      const LevelupStats& s = gLevelupStats;
+      text << " | level " << s.levelShown << " rows";
+      for (int row = 0; row < kLevelupRows; ++row) text << (row ? "/" : " ") << s.shown[row];
+      text << " bands " << s.upperScroll << "/" << s.lowerScroll << " window 0x" << std::hex
+           << BgMapBuffer(1)[10 * 32 + 15] << std::dec << " max hp " << gBattleAnimSetup.gauge.maxHp[1];
+      if (IsEkrLevelupDone()) text << " done";
+    }
+    if (gBattlePopupProc) {
+      const BattlePopupState* popup = ProcUserArea<BattlePopupState>(gBattlePopupProc);
+      text << " | popup window 0x" << std::hex << BgMapBuffer(1)[0] << std::dec << " icon "
+           << (popup->iconAnim ? 1 : 0) << " done " << gBattlePopupsDone;
     }
     return text.str();
   }
@@ -513,9 +650,16 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     lastState_ = StateText();
     StartChapter(controller);
     const std::vector<SceneE2eStep> steps = {
-        {"unit 1 stands 50 short of a level", SceneE2eWait::kIdle, -1, -1,
-         [] {
-           UnitBySlot(1)->exp = kSceneE2eExpBefore;
+        {levelUp_ ? "unit 1 stands 5 short of a level" : "unit 1 stands 50 short of a level",
+         SceneE2eWait::kIdle, -1, -1,
+         [this] {
+           MapUnit* unit = UnitBySlot(1);
+           unit->exp = levelUp_ ? kSceneE2eLevelUpExpBefore : kSceneE2eExpBefore;
+           if (levelUp_) {
+             unit->weaponExp[0] = kSceneE2eSwordExp;
+             unit->items[0] = static_cast<uint16_t>(kSceneE2eSword | kSceneE2eSwordUses << 8);
+           }
+           statsBefore_ = SceneE2eStatsOf(unit);
            return KeyScript{}.Idle(1);
          }},
         {"select unit 1", SceneE2eWait::kIdle, 2, 3, TapA},
@@ -543,13 +687,21 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
       for (int i = 0; i < 32 * 32; ++i) hash = (hash ^ map[i]) * 16777619u;
     }
     const MapUnit* actor = UnitBySlot(1);
-    return {actor->hp,    actor->exp,
-            actor->level, UnitBySlot(0x81)->hp,
-            hash,         gDisplayRegisterShadow.displayControl,
-            actor->state};
+    return {actor->hp,
+            actor->exp,
+            actor->level,
+            UnitBySlot(0x81)->hp,
+            hash,
+            gDisplayRegisterShadow.displayControl,
+            actor->state,
+            SceneE2eStatsOf(actor),
+            actor->weaponExp[0],
+            actor->items[0]};
   }
 
-  bool fire_ = false;  // the Fire run: set before SetUp
+  bool fire_ = false;                 // the Fire run: set before SetUp
+  bool levelUp_ = false;              // the level-up run: set before SetUp
+  std::array<int, 7> statsBefore_{};  // unit 1's, as the battle starts
   MapPlayRecorder recorder_;
   std::string lastState_;
   int framesRun_ = 0;

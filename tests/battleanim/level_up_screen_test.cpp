@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,44 @@ TEST_F(LevelUpScreenTest, OnlyChangedRowsCostATickAndEachPlaysItsSound) {
     EXPECT_GE(bg2[7 * 32 + 3], kLvupTestFontTile) << "the class name";
     EXPECT_EQ(bg2[7 * 32 + 2], 0) << "one column further left only after a promotion";
   }
+}
+
+// The banner's four layers start by its schedule and end on their own:
+// each frame table's layer reads its end marker in the frame after its last
+// picture, the sprite goes after 24 frames. None is left for the window.
+TEST_F(LevelUpScreenTest, BannerLayersEndOnTheirOwnBeforeTheWindow) {
+  const int8_t none[8] = {};
+  SetUpBattle(kDistanceNear, none);
+  StartEkrLevelup(gBattleAnimSlots[2]);
+  struct Case {
+    const char* name;
+    int start;   // frames after the sprite's
+    int frames;  // frames it is seen alive
+  };
+  const Case cases[] = {
+      {"efxLvupOBJ2", 0, 24},
+      {"efxLvupBG2", 24, 33 + 1},
+      {"efxLvupBGCOL", 24, 26 + 8 + 1},
+      {"efxLvupBG", 58, 11 + 1},
+  };
+  std::vector<int> first(std::size(cases), -1);
+  std::vector<int> seen(std::size(cases), 0);
+  for (int frame = 1; frame <= 84; ++frame) {
+    EffectRunner::BattleFrame();
+    for (size_t n = 0; n < std::size(cases); ++n) {
+      if (!LvupTestCountProcs(cases[n].name)) continue;
+      if (first[n] < 0) first[n] = frame;
+      ++seen[n];
+    }
+  }
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(cases[n].name);
+    EXPECT_EQ(first[n] - first[0], cases[n].start);
+    EXPECT_EQ(seen[n], cases[n].frames);
+    EXPECT_EQ(LvupTestCountProcs(cases[n].name), 0);
+  }
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "every layer gave its count back";
+  EndEkrLevelup();
 }
 
 TEST_F(LevelUpScreenTest, PromotionShowsTheRightCopyThenTheLeftAtLevelOne) {
