@@ -4,8 +4,10 @@
 #include <cstdint>
 
 struct LinkArenaState {
-  uint8_t cachedStatus[4];  // the link-wait screen's last drawn status per position
-  char teamNames[4][16];    // per position, 15 name bytes and a terminator
+  uint8_t cachedStatus[4];    // the link-wait screen's last drawn status per position
+  char teamNames[4][16];      // per position, 15 name bytes and a terminator
+  uint8_t practiceOpponents;  // 0..2: a practice battle has 2 + this many teams
+  uint8_t fadeBusy;           // 1 while an arena screen fades: the widgets' colour cycles hold
 };
 
 extern LinkArenaState gLinkArena;
