@@ -33,3 +33,9 @@ const uint8_t kArenaCoveredMarkerBob[] = {
     0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 3, 3, 2, 2, 2, 1, 1, 1, 1,
 };
 static_assert(std::size(kArenaCoveredMarkerBob) == kArenaCoveredMarkerSteps);
+
+const uint8_t kArenaTitleByMode[] = {
+    kArenaTitleTerminal,     kArenaTitlePracticeList, kArenaTitleLinkedList,
+    kArenaTitlePracticeList, kArenaTitleRules,
+};
+static_assert(std::size(kArenaTitleByMode) == kArenaLobbyModes);

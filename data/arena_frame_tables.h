@@ -48,3 +48,17 @@ extern const uint16_t kArenaLobbyButtonAttributes[kArenaLobbyButtonStates];
 // clock, one step a frame.
 constexpr int kArenaCoveredMarkerSteps = 32;
 extern const uint8_t kArenaCoveredMarkerBob[kArenaCoveredMarkerSteps];
+
+// Screen-title pictures by screen, and the picture each lobby mode's wait
+// screen shows (modes 0-4).
+enum ArenaTitlePicture : uint8_t {
+  kArenaTitleLobby = 0,
+  kArenaTitleTerminal = 1,  // also the team list for a new team
+  kArenaTitlePracticeList = 2,
+  kArenaTitleNameEntry = 3,
+  kArenaTitleLinkedList = 4,
+  kArenaTitleRankings = 5,
+  kArenaTitleRules = 6,
+};
+constexpr int kArenaLobbyModes = 5;
+extern const uint8_t kArenaTitleByMode[kArenaLobbyModes];
