@@ -12,7 +12,7 @@
 #include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
 #include "link/arena_shapes.h"
-#include "link/link_arena_state.h"
+#include "link/link_lobby.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -134,8 +134,6 @@ Proc* StartArenaTitlePicture(Proc* parent, int picture, int tileOffset) {
 }
 
 void EndArenaTitlePicture() { EndProcsOfScript(kArenaTitleScript); }
-
-bool IsArenaFadeBusy() { return gLinkArena.fadeBusy != 0; }
 
 void StepArenaColorCycle(ArenaColorCycle cycle, int step) {
   if (IsArenaFadeBusy() || cycle >= kArenaColorCycleCount) return;

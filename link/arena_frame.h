@@ -34,8 +34,6 @@ void ClearArenaBlend();
 Proc* StartArenaTitlePicture(Proc* parent, int picture, int tileOffset);  // offset 0: 0x5C00
 void EndArenaTitlePicture();
 
-// True while a screen fades; nothing cycles then.
-bool IsArenaFadeBusy();
 // One step of a colour cycle at the current play clock (`step` for the
 // cycles that take it); nothing while fade-busy or when the ROM lacks the
 // colours.

@@ -109,7 +109,7 @@ constexpr ProcCommand kArenaScrollBarScript[] = {
 
 void DrawTeamListPanel(Proc* proc) {
   TeamListPanelState* panel = ProcUserArea<TeamListPanelState>(proc);
-  const int rows = std::min<int>(panel->actionRows, kTeamListActionRows);
+  const int rows = std::min<int>(panel->actionRows, kTeamListPanelRows);
   if (panel->practice) {
     Queue(kTeamListFrameLayer, kTeamListFrameX, kTeamListFrameY, kArenaShapeListFrame,
           kWidgetPalette + kArenaWidgetTiles);
@@ -305,6 +305,11 @@ T* StateOf(const ProcCommand* script) {
   return proc ? ProcUserArea<T>(proc) : nullptr;
 }
 
+// The panel of a proc, or of the running panel proc when none is given.
+TeamListPanelState* PanelOf(Proc* proc) {
+  return proc ? ProcUserArea<TeamListPanelState>(proc) : StateOf<TeamListPanelState>(kTeamListPanelScript);
+}
+
 }  // namespace
 
 // ---- Lobby buttons ----
@@ -414,48 +419,62 @@ void UpdateArenaScrollBar(int rows, int position) {
 
 // ---- Team list panels ----
 
-Proc* StartTeamListPanels(Proc* parent, int actionRows, const uint8_t rowMarkers[kTeamListActionRows],
-                          bool practice, int topRow) {
+Proc* StartTeamListPanels(Proc* parent, int actionRows, const bool markers[kTeamListPanelRows]) {
   EndProcsOfScript(kTeamListPanelScript);
   Proc* proc = ProcSpawn(kTeamListPanelScript, parent);
   TeamListPanelState* panel = ProcUserArea<TeamListPanelState>(proc);
   *panel = {};
   panel->actionRows = static_cast<uint8_t>(actionRows);
-  panel->practice = practice ? 1 : 0;
+  panel->practice = gLinkArena.mode == kArenaModePractice ? 1 : 0;
   panel->actionActive = 1;
   panel->teamMarkerY = -1;
-  for (int i = 0; i < kTeamListActionRows; ++i) {
-    panel->marked[i] = rowMarkers ? rowMarkers[i] : 0;
+  for (int i = 0; i < kTeamListPanelRows; ++i) {
+    panel->marked[i] = markers && markers[i] ? 1 : 0;
     panel->offset[i] = kTeamListSlideOut;
   }
-  StartArenaScrollBar(225, 40, kTeamListTeamRows, kTeamListVisibleRows, (40 + GetBgScrollY(1)) & 0xFF, proc);
-  StartTeamUnitPanel(proc, kTeamUnitPanelX, 40 - 16 * topRow, 39, 136);
+  // The list's rows stand on background 1, scrolled 40 pixels up at the top.
+  const int position = (40 + GetBgScrollY(1)) & 0xFF;
+  StartArenaScrollBar(225, 40, kTeamListTeamRows, kTeamListVisibleRows, position, proc);
+  StartTeamUnitPanel(proc, kTeamUnitPanelX, 40 - position, 39, 136);
   return proc;
 }
 
 TeamListPanelState* FindTeamListPanel() { return StateOf<TeamListPanelState>(kTeamListPanelScript); }
 
-void SetTeamListPanelActive(bool active) {
-  if (TeamListPanelState* panel = FindTeamListPanel()) panel->actionActive = active ? 1 : 0;
+void SetTeamListActionColumn(Proc* proc, bool active) {
+  if (TeamListPanelState* panel = PanelOf(proc)) panel->actionActive = active ? 1 : 0;
 }
 
-void SetTeamListPanelMarked(int row, bool marked) {
-  TeamListPanelState* panel = FindTeamListPanel();
-  if (panel && row >= 0 && row < kTeamListActionRows) panel->marked[row] = marked ? 1 : 0;
+void SetTeamListRowMarker(Proc* proc, int row) {
+  if (TeamListPanelState* panel = PanelOf(proc)) {
+    for (int i = 0; i < kTeamListPanelRows; ++i) panel->marked[i] = i == row ? 1 : 0;
+  }
 }
 
-void SetTeamListPanelOffsets(int offset) {
-  if (TeamListPanelState* panel = FindTeamListPanel()) {
+void SetTeamListRowMarked(Proc* proc, int row, bool marked) {
+  TeamListPanelState* panel = PanelOf(proc);
+  if (panel && row >= 0 && row < kTeamListPanelRows) panel->marked[row] = marked ? 1 : 0;
+}
+
+void SetTeamListTeamMarker(Proc* proc, int y) {
+  if (TeamListPanelState* panel = PanelOf(proc)) panel->teamMarkerY = static_cast<int16_t>(y);
+}
+
+void SetTeamListRowOffsets(Proc* proc, int offset) {
+  if (TeamListPanelState* panel = PanelOf(proc)) {
     for (int8_t& row : panel->offset) row = static_cast<int8_t>(offset);
   }
 }
 
-void SetTeamListTeamMarker(int y) {
-  if (TeamListPanelState* panel = FindTeamListPanel()) panel->teamMarkerY = static_cast<int16_t>(y);
+bool IsTeamListStartPromptRunning(Proc* proc) {
+  const TeamListPanelState* panel = PanelOf(proc);
+  return panel && panel->promptCounter != 0;
 }
 
-void StartTeamListPrompt() {
-  if (TeamListPanelState* panel = FindTeamListPanel()) panel->promptCounter = 16;
+void StartTeamListStartPrompt(Proc* proc, int counter) {
+  if (TeamListPanelState* panel = PanelOf(proc)) {
+    panel->promptCounter = static_cast<uint16_t>(std::clamp(counter, 0, kTeamListPromptFull));
+  }
 }
 
 Proc* StartTeamUnitPanel(Proc* parent, int x, int firstRowY, int lower, int upper) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "link/arena_frame.h"
+
 struct Proc;
 
 // Object tiles of the arena screens' frame graphics (VRAM 0x06014800).
@@ -63,7 +65,7 @@ void UpdateArenaScrollBar(int rows, int position);
 ArenaScrollBarState* FindArenaScrollBar();
 
 // Team list panels.
-constexpr int kTeamListActionRows = 5;
+constexpr int kTeamListPanelRows = 5;
 constexpr int kTeamListSlideOut = -8;
 constexpr int kTeamListFrameX = 88;
 constexpr int kTeamListFrameY = 32;
@@ -78,19 +80,23 @@ struct TeamListPanelState {
   uint8_t actionRows;
   uint8_t practice;
   uint8_t actionActive;
-  uint8_t marked[kTeamListActionRows];
-  int8_t offset[kTeamListActionRows];
+  uint8_t marked[kTeamListPanelRows];
+  int8_t offset[kTeamListPanelRows];
   int16_t teamMarkerY;     // negative: none
   uint16_t promptCounter;  // 0: no start prompt
 };
-Proc* StartTeamListPanels(Proc* parent, int actionRows, const uint8_t rowMarkers[kTeamListActionRows],
-                          bool practice, int topRow);
+// The panels follow the arena's mode (practice or not) and background 1's
+// scroll (the rows already scrolled past) as they stand at the start.
+Proc* StartTeamListPanels(Proc* parent, int actionRows, const bool markers[kTeamListPanelRows]);
 TeamListPanelState* FindTeamListPanel();
-void SetTeamListPanelActive(bool active);
-void SetTeamListPanelMarked(int row, bool marked);
-void SetTeamListPanelOffsets(int offset);  // every row; the practice slides
-void SetTeamListTeamMarker(int y);         // negative: none
-void StartTeamListPrompt();
+// Each takes the panel proc, or null for the running one.
+void SetTeamListActionColumn(Proc* panel, bool active);
+void SetTeamListRowMarker(Proc* panel, int row);  // the one marked row; negative: none
+void SetTeamListRowMarked(Proc* panel, int row, bool marked);
+void SetTeamListTeamMarker(Proc* panel, int y);       // negative: none
+void SetTeamListRowOffsets(Proc* panel, int offset);  // every row; the practice slides
+bool IsTeamListStartPromptRunning(Proc* panel);
+void StartTeamListStartPrompt(Proc* panel, int counter);  // grows by 16 a frame up to 256
 
 constexpr int kTeamUnitPanelLayer = 4;
 constexpr int kTeamUnitPanelAttribute = 0x400;

@@ -1,5 +1,6 @@
 #include "link/link_lobby.h"
 
+#include "link/link_arena_state.h"
 #include "port/core/not_built.h"
 
 // NOT BUILT YET: erasing all save data.
@@ -11,3 +12,7 @@ int CopyStringReturnLength(const char* source, char* destination) {
   while ((destination[length] = source[length]) != 0) ++length;
   return length;
 }
+
+void SetArenaFadeBusy() { gLinkArena.fadeBusy = 1; }
+void ClearArenaFadeBusy() { gLinkArena.fadeBusy = 0; }
+bool IsArenaFadeBusy() { return gLinkArena.fadeBusy != 0; }

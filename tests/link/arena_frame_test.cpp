@@ -15,6 +15,7 @@
 #include "link/arena_shapes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena_state.h"
+#include "link/link_lobby.h"
 #include "port/core/memory_map.h"
 #include "rules/unit_table.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -101,16 +102,16 @@ struct ArenaFrameCycleCase {
 };
 
 Proc* ArenaFrameStartPracticePanel() {
-  const uint8_t markers[kTeamListActionRows] = {};
-  return StartTeamListPanels(ProcTree(3), 3, markers, true, 0);
+  gLinkArena.mode = kArenaModePractice;
+  return StartTeamListPanels(ProcTree(3), 3, nullptr);
 }
 Proc* ArenaFrameStartOtherPanel() {
-  const uint8_t markers[kTeamListActionRows] = {};
-  return StartTeamListPanels(ProcTree(3), 3, markers, false, 0);
+  gLinkArena.mode = 2;
+  return StartTeamListPanels(ProcTree(3), 3, nullptr);
 }
 Proc* ArenaFrameStartPrompt() {
   Proc* proc = ArenaFrameStartPracticePanel();
-  StartTeamListPrompt();
+  StartTeamListStartPrompt(proc, 16);
   return proc;
 }
 Proc* ArenaFrameStartMarkers() {
@@ -154,14 +155,14 @@ TEST_F(ArenaFrameTest, FadeBusyFreezesEveryCycleWhichResumesInPhaseWithThePlayCl
     const ArenaColorCycleRow& row = kArenaColorCycles[c.cycle];
     ASSERT_NE(c.start(), nullptr);
 
-    gLinkArena.fadeBusy = 1;
+    SetArenaFadeBusy();
     for (uint32_t clock = 100; clock < 140; ++clock) {
       WritePlayFrameCounter(clock);
       RunFrame();
     }
     for (int i = 0; i < row.count; ++i) EXPECT_EQ(gPaletteBuffer[row.firstColor + i], 0) << i;
 
-    gLinkArena.fadeBusy = 0;
+    ClearArenaFadeBusy();
     for (const uint32_t clock : {141u, 142u, 150u, 175u}) {
       WritePlayFrameCounter(clock);
       RunFrame();
@@ -183,7 +184,7 @@ TEST_F(ArenaFrameTest, SelectBurstTakesColour366ByItsFrameAndHoldsWhileFadeBusy)
     RunFrame();
     EXPECT_EQ(gPaletteBuffer[366], base + frame);
   }
-  gLinkArena.fadeBusy = 1;
+  SetArenaFadeBusy();
   RunFrame();
   EXPECT_EQ(gPaletteBuffer[366], base + 4);
 }
@@ -225,7 +226,7 @@ TEST_F(ArenaFrameTest, LobbyButtonsDrawInTheirStatesAttributeAndTheHighlightPuls
   EXPECT_EQ(levels, pulse);
 
   // Fade-busy holds the grey where it was.
-  gLinkArena.fadeBusy = 1;
+  SetArenaFadeBusy();
   gPaletteBuffer[kArenaButtonGreyColor] = 0;
   RunFrame();
   EXPECT_EQ(gPaletteBuffer[kArenaButtonGreyColor], 0);

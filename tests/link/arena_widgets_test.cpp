@@ -146,8 +146,9 @@ TEST_F(ArenaWidgetsTest, ScrollBarArrowsCountFasterTowardsTheScrolling) {
 }
 
 TEST_F(ArenaWidgetsTest, MarkedActionRowsSlideOutOverEightFramesAndBack) {
-  const uint8_t markers[kTeamListActionRows] = {0, 1, 0, 0, 0};
-  StartTeamListPanels(ProcTree(3), 3, markers, false, 0);
+  const bool markers[kTeamListPanelRows] = {false, true, false, false, false};
+  gLinkArena.mode = 0;
+  StartTeamListPanels(ProcTree(3), 3, markers);
   std::vector<int> marked, unmarked;
   for (int frame = 0; frame < 10; ++frame) {
     RunFrame();
@@ -164,7 +165,7 @@ TEST_F(ArenaWidgetsTest, MarkedActionRowsSlideOutOverEightFramesAndBack) {
                                   -3 & 0x1FF, -2 & 0x1FF, -1 & 0x1FF, 0,          0};
   EXPECT_EQ(marked, slide);
 
-  SetTeamListPanelMarked(1, false);
+  SetTeamListRowMarked(nullptr, 1, false);
   for (int frame = 0; frame < 8; ++frame) RunFrame();
   EXPECT_EQ(FindTeamListPanel()->offset[1], -8);
 
@@ -172,8 +173,8 @@ TEST_F(ArenaWidgetsTest, MarkedActionRowsSlideOutOverEightFramesAndBack) {
   // active, the team marker with priority 2 outside practice mode.
   EXPECT_EQ(XsOf(kTeamListOtherFrameLayer, kArenaShapeListFrame), std::vector<int>{kTeamListFrameX});
   EXPECT_EQ(XsOf(kArenaMarkerLayer, kArenaShapeMarker), std::vector<int>{192});
-  SetTeamListPanelActive(false);
-  SetTeamListTeamMarker(72);
+  SetTeamListActionColumn(nullptr, false);
+  SetTeamListTeamMarker(nullptr, 72);
   RunFrame();
   EXPECT_TRUE(XsOf(kArenaMarkerLayer, kArenaShapeMarker).empty());
   const std::vector<QueuedSprite> layer4 = QueuedInLayer(kTeamListPracticeLayer);
@@ -189,9 +190,10 @@ TEST_F(ArenaWidgetsTest, MarkedActionRowsSlideOutOverEightFramesAndBack) {
 }
 
 TEST_F(ArenaWidgetsTest, PracticeEntriesStandInTheirOwnPalettesAndFollowTheSlide) {
-  const uint8_t markers[kTeamListActionRows] = {0, 0, 1, 0, 0};
-  StartTeamListPanels(ProcTree(3), 3, markers, true, 0);
-  SetTeamListPanelOffsets(-21);
+  const bool markers[kTeamListPanelRows] = {false, false, true, false, false};
+  gLinkArena.mode = kArenaModePractice;
+  Proc* panel = StartTeamListPanels(ProcTree(3), 3, markers);
+  SetTeamListRowOffsets(panel, -21);
   RunFrame();
   std::vector<QueuedSprite> entries, highlights;
   for (const QueuedSprite& s : QueuedInLayer(kTeamListPracticeLayer)) {
@@ -207,7 +209,7 @@ TEST_F(ArenaWidgetsTest, PracticeEntriesStandInTheirOwnPalettesAndFollowTheSlide
   ASSERT_EQ(highlights.size(), 1u);
   EXPECT_EQ(highlights[0].y, 32 + 48);
   // Offsets hold in practice mode; an inactive action column lowers the priority.
-  SetTeamListPanelActive(false);
+  SetTeamListActionColumn(nullptr, false);
   RunFrame();
   for (const QueuedSprite& s : QueuedInLayer(kTeamListPracticeLayer)) {
     if (s.list != ArenaShapeList(kArenaShapePracticeEntry)) continue;
@@ -218,11 +220,13 @@ TEST_F(ArenaWidgetsTest, PracticeEntriesStandInTheirOwnPalettesAndFollowTheSlide
 }
 
 TEST_F(ArenaWidgetsTest, StartPromptGrowsBySixteenAFrameToFullSize) {
-  const uint8_t markers[kTeamListActionRows] = {};
-  StartTeamListPanels(ProcTree(3), 2, markers, true, 0);
+  gLinkArena.mode = kArenaModePractice;
+  Proc* panel = StartTeamListPanels(ProcTree(3), 2, nullptr);
   RunFrame();
   EXPECT_TRUE(XsOf(kTeamListPracticeLayer, kArenaShapeStartPrompt).empty());
-  StartTeamListPrompt();
+  EXPECT_FALSE(IsTeamListStartPromptRunning(panel));
+  StartTeamListStartPrompt(panel, 16);
+  EXPECT_TRUE(IsTeamListStartPromptRunning(nullptr));
   std::vector<int> counters;
   for (int frame = 0; frame < 16; ++frame) {
     RunFrame();
