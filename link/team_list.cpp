@@ -285,13 +285,13 @@ void TeamListSetUp(Proc* proc) {
 void StartWhenReady(Proc* proc) {
   if (!SoundEffectsOff()) StartSong(kTeamListStartSound);
   gLinkArena.chosenTeamSlot = 0;
-  ProcGotoLabel(proc, kTeamListEnd);
+  ProcGotoLabel(proc, kTeamListAtEnd);
 }
 
 void LeaveTeamList(Proc* proc) {
   PlayLinkArenaSe(1);
   gLinkArena.chosenTeamSlot = kArenaNoSlot;
-  ProcGotoLabel(proc, kTeamListEnd);
+  ProcGotoLabel(proc, kTeamListAtEnd);
 }
 
 // A step of a wrapping cursor over `count` rows: repeated keys stop at the
@@ -335,7 +335,7 @@ void ActionColumnStep(Proc* proc) {
       s->action = kTeamActionPracticeEntry;
       s->remembered = s->actionCursor;
       s->slide = 0;
-      ProcGotoLabel(proc, kTeamListSlideOut);
+      ProcGotoLabel(proc, kTeamListAtSlideOut);
       return;
     }
     const TeamListActionRow* row = CurrentActionRow(s);
@@ -420,7 +420,7 @@ bool TeamRowChosen(Proc* proc, TeamListState* s) {
         return false;
       }
       PlayLinkArenaSe(2);
-      ProcGotoLabel(proc, kTeamListViewUnits);
+      ProcGotoLabel(proc, kTeamListAtViewUnits);
       return true;
     case kTeamActionSwapFirst:
       if (s->teamRows < 2) {
@@ -447,7 +447,7 @@ bool TeamRowChosen(Proc* proc, TeamListState* s) {
       PlayLinkArenaSe(2);
       s->hold =
           StartHoldPointer(proc, kTeamListHandX, RowY(s, row), kTeamListRowsBottomY, kTeamListRowsTopY - 1);
-      ProcGotoLabel(proc, kTeamListDelete);
+      ProcGotoLabel(proc, kTeamListAtDelete);
       return true;
     case kTeamActionPracticeEntry: {
       if (s->teamRows == 0) return false;
@@ -460,7 +460,7 @@ bool TeamRowChosen(Proc* proc, TeamListState* s) {
       s->ready = AllPracticeEntriesAssigned(s) ? 1 : 0;
       if (s->ready && !IsTeamListStartPromptRunning(s->panel)) StartTeamListStartPrompt(s->panel, 8);
       s->slide = 0;
-      ProcGotoLabel(proc, kTeamListSlideBack);
+      ProcGotoLabel(proc, kTeamListAtSlideBack);
       return true;
     }
     default: return false;
@@ -470,7 +470,7 @@ bool TeamRowChosen(Proc* proc, TeamListState* s) {
 void TeamColumnStep(Proc* proc) {
   TeamListState* s = List(proc);
   if (MatchKeySequence(kTeamListKeySequence) && s->teamRows > 0 && !RowIsEmpty(s->teamCursor)) {
-    ProcGotoLabel(proc, kTeamListReload);
+    ProcGotoLabel(proc, kTeamListAtReload);
     return;
   }
   SetTeamListActionColumn(s->panel, false);
@@ -494,14 +494,14 @@ void TeamColumnStep(Proc* proc) {
     PlayLinkArenaSe(1);
     if (s->action == kTeamActionPracticeEntry) {
       s->slide = 0;
-      ProcGotoLabel(proc, kTeamListSlideBack);
+      ProcGotoLabel(proc, kTeamListAtSlideBack);
       return;
     }
     if (s->action == kTeamActionSwapSecond) {
       s->action = kTeamActionSwapFirst;
       EndSecondHand(s);
     } else {
-      ProcGotoLabel(proc, kTeamListActions);
+      ProcGotoLabel(proc, kTeamListAtActions);
       return;
     }
   }
@@ -544,7 +544,7 @@ void ApplySlideValue(TeamListState* s, int value) {
 void SlideStep(Proc* proc, bool out) {
   TeamListState* s = List(proc);
   if (s->slide >= kTeamListSlideSteps) {
-    ProcGotoLabel(proc, out ? kTeamListTeams : kTeamListActions);
+    ProcGotoLabel(proc, out ? kTeamListAtTeams : kTeamListAtActions);
     return;
   }
   if (s->slide == kTeamListSlideSwitchStep) {
@@ -632,7 +632,7 @@ void DeleteDialogStep(Proc* proc) {
   ClearTextLineFromMap(DialogLine(), DialogMap(s));
   ClearMapRect(BgMapBuffer(0), 15, s->dialogRow + 4, 13, 3);
   RequestBgMapUpload(1 << 0);
-  ProcGotoLabel(proc, allEmpty ? kTeamListActions : kTeamListTeams);
+  ProcGotoLabel(proc, allEmpty ? kTeamListAtActions : kTeamListAtTeams);
 }
 
 // ---- Viewing a team ----
@@ -656,24 +656,24 @@ void ViewUnits(Proc* proc) {
 }  // namespace
 
 const ProcCommand kTeamListScript[] = {
-    ProcCmdLabel(kTeamListInit),
+    ProcCmdLabel(kTeamListAtInit),
     ProcCmdCall(TeamListInit),
 
-    ProcCmdLabel(kTeamListSetUp),
+    ProcCmdLabel(kTeamListAtSetUp),
     ProcCmdCall(TeamListSetUp),
     ProcCmdCall(StartChildBankFadeFromBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall([](Proc*) { ClearArenaFadeBusy(); }),
 
-    ProcCmdLabel(kTeamListActions),
+    ProcCmdLabel(kTeamListAtActions),
     ProcCmdSetRoutine(ActionColumnStep),
-    ProcCmdGoto(kTeamListTeams),
+    ProcCmdGoto(kTeamListAtTeams),
 
-    ProcCmdLabel(kTeamListTeams),
+    ProcCmdLabel(kTeamListAtTeams),
     ProcCmdSetRoutine(TeamColumnStep),
-    ProcCmdGoto(kTeamListEnd),
+    ProcCmdGoto(kTeamListAtEnd),
 
-    ProcCmdLabel(kTeamListViewUnits),
+    ProcCmdLabel(kTeamListAtViewUnits),
     ProcCmdCall([](Proc*) { SetArenaFadeBusy(); }),
     ProcCmdCall(StartChildBankFadeToBlackSpeed32),
     ProcCmdYield(),
@@ -683,30 +683,30 @@ const ProcCommand kTeamListScript[] = {
     ProcCmdCall(StartChildBankFadeFromBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall([](Proc*) { ClearArenaFadeBusy(); }),
-    ProcCmdGoto(kTeamListActions),
+    ProcCmdGoto(kTeamListAtActions),
 
-    ProcCmdLabel(kTeamListSlideOut),
+    ProcCmdLabel(kTeamListAtSlideOut),
     ProcCmdSetRoutine(SlideOutStep),
-    ProcCmdGoto(kTeamListTeams),
+    ProcCmdGoto(kTeamListAtTeams),
 
-    ProcCmdLabel(kTeamListSlideBack),
+    ProcCmdLabel(kTeamListAtSlideBack),
     ProcCmdSetRoutine(SlideBackStep),
-    ProcCmdGoto(kTeamListActions),
+    ProcCmdGoto(kTeamListAtActions),
 
-    ProcCmdLabel(kTeamListDelete),
+    ProcCmdLabel(kTeamListAtDelete),
     ProcCmdCall(DeleteDialogStart),
     ProcCmdSetRoutine(DeleteDialogStep),
-    ProcCmdGoto(kTeamListTeams),
+    ProcCmdGoto(kTeamListAtTeams),
 
-    ProcCmdLabel(kTeamListReload),
+    ProcCmdLabel(kTeamListAtReload),
     ProcCmdCall([](Proc*) { SetArenaFadeBusy(); }),
     ProcCmdCall(StartChildBankFadeToBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall(ReadCursorTeamIntoFirstUnits),
     ProcCmdYield(),
-    ProcCmdGoto(kTeamListSetUp),
+    ProcCmdGoto(kTeamListAtSetUp),
 
-    ProcCmdLabel(kTeamListEnd),
+    ProcCmdLabel(kTeamListAtEnd),
     ProcCmdCall([](Proc*) { EndScrollingBackdrop(); }),
     ProcCmdCall([](Proc*) { SetArenaFadeBusy(); }),
     ProcCmdCall(StartChildBankFadeToBlackSpeed32),

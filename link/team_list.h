@@ -28,23 +28,22 @@ struct TeamListState {
 
 extern const ProcCommand kTeamListScript[];
 enum TeamListLabel : uint16_t {
-  kTeamListInit = 0,
-  kTeamListSetUp = 1,
-  kTeamListActions = 2,
-  kTeamListTeams = 3,
-  kTeamListViewUnits = 4,
-  kTeamListSlideOut = 5,
-  kTeamListSlideBack = 6,
-  kTeamListDelete = 7,
-  kTeamListReload = 8,
-  kTeamListEnd = 9,
+  kTeamListAtInit = 0,
+  kTeamListAtSetUp = 1,
+  kTeamListAtActions = 2,
+  kTeamListAtTeams = 3,
+  kTeamListAtViewUnits = 4,
+  kTeamListAtSlideOut = 5,
+  kTeamListAtSlideBack = 6,
+  kTeamListAtDelete = 7,
+  kTeamListAtReload = 8,
+  kTeamListAtEnd = 9,
 };
 
 // Starts the team list as a blocking child; its result is in the arena's
 // chosenTeamSlot (and practiceTeamSlots).
 void StartTeamList(Proc* parent);
 
-constexpr int kTeamListVisibleRows = 6;
 constexpr int kTeamListBg1ScrollBase = 216;
 // The practice slide's values, then its end.
 constexpr int kTeamListSlideSteps = 11;

@@ -16,6 +16,7 @@
 #include "engine/core/play_state.h"
 #include "engine/sound/music_player.h"
 #include "link/arena_modes.h"
+#include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "port/core/io_registers.h"
@@ -197,13 +198,21 @@ TEST_F(LinkLobbyTest, LeftAndRightCycleThePracticeOpponents) {
 TEST_F(LinkLobbyTest, BLeavesWithoutTheSlideOutAndClearsTheModeFlag) {
   Save(true, false);
   Enter();
-  NotBuiltRecorder recorder;
   driver.Clear();
-  driver.Play(KeyScript().Tap(kKeyB));
+  driver.Frame(kKeyB);
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{107});
   EXPECT_EQ(gLinkArena.mode, kArenaModeLeave);
-  ASSERT_GE(driver.RunUntil([] { return LobbyProc() == nullptr; }, 60), 0);
-  EXPECT_EQ(recorder.CountOf("MoveLobbyButton"), 0) << "the buttons stay where they are";
+  // Every button stays at its own home until the lobby ends.
+  for (int frame = 0; frame < 60 && LobbyProc(); ++frame) {
+    for (int entry = 0; entry < kLobbyEntryCount; ++entry) {
+      Proc* button = Lobby()->buttons[entry];
+      if (!button) continue;
+      EXPECT_EQ(LobbyButton(button)->x, kLobbyEntries[entry].homeX) << entry;
+      EXPECT_EQ(LobbyButton(button)->y, kLobbyEntries[entry].homeY) << entry;
+    }
+    driver.Frame();
+  }
+  EXPECT_EQ(LobbyProc(), nullptr);
   EXPECT_FALSE(IsLinkArenaMode());
   EXPECT_EQ(controller->holdCount, 0) << "the starter goes on";
 }

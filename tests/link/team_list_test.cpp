@@ -14,6 +14,7 @@
 #include "engine/core/play_clock.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
+#include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
@@ -21,7 +22,6 @@
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -69,7 +69,7 @@ class TeamListTest : public RulesTest {
     driver.WatchSounds({102, 106, 107, 108});
     driver.WatchScript(kTeamListScript, "list");
     driver.Start();
-    ASSERT_TRUE(Settle(kTeamListActions));
+    ASSERT_TRUE(Settle(kTeamListAtActions));
   }
 
   static Proc* ListProc() { return ProcFindByScript(kTeamListScript); }
@@ -90,8 +90,8 @@ class TeamListTest : public RulesTest {
   }
   // From the action column to the team column through action row `row`.
   void ChooseAction(int row) {
-    for (int i = List()->actionCursor; i < row; ++i) Press(kKeyDown, kTeamListActions);
-    Press(kKeyA, kTeamListTeams);
+    for (int i = List()->actionCursor; i < row; ++i) Press(kKeyDown, kTeamListAtActions);
+    Press(kKeyA, kTeamListAtTeams);
   }
 
   Proc* parent = nullptr;
@@ -127,15 +127,15 @@ TEST_F(TeamListTest, AFullListRefusesNewTeamsUntilADelete) {
   Teams(teams);
   Open(kArenaModeTerminal);
   driver.Clear();
-  Press(kKeyA, kTeamListActions);
+  Press(kKeyA, kTeamListAtActions);
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{108});
 
   ChooseAction(3);  // delete
-  Press(kKeyA, kTeamListDelete);
+  Press(kKeyA, kTeamListAtDelete);
   EXPECT_EQ(List()->dialogCursor, 1) << "no is chosen first";
-  Press(kKeyLeft, kTeamListDelete);
+  Press(kKeyLeft, kTeamListAtDelete);
   driver.Clear();
-  Press(kKeyA, kTeamListTeams);
+  Press(kKeyA, kTeamListAtTeams);
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{106});
   EXPECT_EQ(SavedName(0), "");
   EXPECT_EQ(SavedName(1), "T1");
@@ -148,9 +148,9 @@ TEST_F(TeamListTest, NoOnTheDeleteDialogKeepsTheTeam) {
   Teams({{0, "AA"}});
   Open(kArenaModeTerminal);
   ChooseAction(3);
-  Press(kKeyA, kTeamListDelete);
+  Press(kKeyA, kTeamListAtDelete);
   driver.Clear();
-  Press(kKeyA, kTeamListTeams);
+  Press(kKeyA, kTeamListAtTeams);
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{107});
   EXPECT_EQ(SavedName(0), "AA");
 }
@@ -160,16 +160,16 @@ TEST_F(TeamListTest, DeletingTheLastTeamGreysViewAndDelete) {
   Open(kArenaModeTerminal);
   EXPECT_EQ(List()->available[1], 1);
   ChooseAction(3);
-  for (int i = 0; i < 3; ++i) Press(kKeyDown, kTeamListTeams);
+  for (int i = 0; i < 3; ++i) Press(kKeyDown, kTeamListAtTeams);
   ASSERT_EQ(List()->teamCursor, 3);
-  Press(kKeyA, kTeamListDelete);
-  Press(kKeyLeft, kTeamListDelete);
-  Press(kKeyA, kTeamListActions);
+  Press(kKeyA, kTeamListAtDelete);
+  Press(kKeyLeft, kTeamListAtDelete);
+  Press(kKeyA, kTeamListAtActions);
   EXPECT_EQ(SavedName(3), "");
   EXPECT_EQ(List()->available[1], 0);
   EXPECT_EQ(List()->available[3], 0);
   driver.Clear();
-  Press(kKeyA, kTeamListActions);  // delete again: refused
+  Press(kKeyA, kTeamListAtActions);  // delete again: refused
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{108});
 }
 
@@ -177,22 +177,22 @@ TEST_F(TeamListTest, ASwapIsWrittenAtOnceAndSurvivesLeavingWithB) {
   Teams({{0, "AA"}, {1, "BB"}});
   Open(kArenaModeTerminal);
   ChooseAction(2);
-  Press(kKeyDown, kTeamListTeams);
-  Press(kKeyDown, kTeamListTeams);
-  Press(kKeyDown, kTeamListTeams);
-  Press(kKeyA, kTeamListTeams);
+  Press(kKeyDown, kTeamListAtTeams);
+  Press(kKeyDown, kTeamListAtTeams);
+  Press(kKeyDown, kTeamListAtTeams);
+  Press(kKeyA, kTeamListAtTeams);
   EXPECT_EQ(List()->teamCursor, 4) << "the cursor steps off the picked row";
   EXPECT_EQ(List()->action, kTeamActionSwapSecond);
   EXPECT_NE(ProcFindByScript(kHoldPointerScript), nullptr);
-  Press(kKeyB, kTeamListTeams);
+  Press(kKeyB, kTeamListAtTeams);
   EXPECT_EQ(List()->action, kTeamActionSwapFirst) << "B cancels the first pick";
   EXPECT_EQ(ProcFindByScript(kHoldPointerScript), nullptr);
 
-  for (int i = 0; i < 4; ++i) Press(kKeyUp, kTeamListTeams);
+  for (int i = 0; i < 4; ++i) Press(kKeyUp, kTeamListAtTeams);
   ASSERT_EQ(List()->teamCursor, 0);
-  Press(kKeyA, kTeamListTeams);
+  Press(kKeyA, kTeamListAtTeams);
   EXPECT_EQ(List()->teamCursor, 1);
-  Press(kKeyA, kTeamListTeams);
+  Press(kKeyA, kTeamListAtTeams);
   EXPECT_EQ(SavedName(0), "BB");
   EXPECT_EQ(SavedName(1), "AA");
   EXPECT_STREQ(gArenaWork.teamRows[0].name, "BB");
@@ -200,15 +200,15 @@ TEST_F(TeamListTest, ASwapIsWrittenAtOnceAndSurvivesLeavingWithB) {
 
   // A swap with an empty slot moves the team there.
   ASSERT_EQ(List()->teamCursor, 1);
-  Press(kKeyA, kTeamListTeams);
+  Press(kKeyA, kTeamListAtTeams);
   EXPECT_EQ(List()->teamCursor, 2);
-  Press(kKeyA, kTeamListTeams);
+  Press(kKeyA, kTeamListAtTeams);
   EXPECT_EQ(SavedName(1), "");
   EXPECT_EQ(SavedName(2), "AA");
   EXPECT_EQ(gArenaWork.teamRows[1].status, 1 | 0x80);
   EXPECT_EQ(gArenaWork.teamRows[2].status, 2);
 
-  Press(kKeyB, kTeamListActions);
+  Press(kKeyB, kTeamListAtActions);
   driver.Play(KeyScript().Tap(kKeyB));
   ASSERT_GE(driver.RunUntil([] { return ListProc() == nullptr; }, 100), 0);
   EXPECT_EQ(gLinkArena.chosenTeamSlot, kArenaNoSlot);
@@ -233,7 +233,7 @@ TEST_F(TeamListTest, TheTeamColumnScrollsToKeepTheCursorInView) {
       {kKeyUp, 3, 2},   {kKeyUp, 2, 1},   {kKeyUp, 1, 0},   {kKeyUp, 0, 0},   {kKeyUp, 0, 0},
   };
   for (const Step& s : steps) {
-    Press(s.key, kTeamListTeams);
+    Press(s.key, kTeamListAtTeams);
     EXPECT_EQ(List()->teamCursor, s.cursor);
     EXPECT_EQ(List()->top, s.top) << "cursor " << s.cursor;
     EXPECT_EQ(GetBgScrollY(1), (kTeamListBg1ScrollBase + 16 * s.top) & 0x1FF);
@@ -242,36 +242,40 @@ TEST_F(TeamListTest, TheTeamColumnScrollsToKeepTheCursorInView) {
 
 TEST_F(TeamListTest, PracticeStartWaitsForEveryEntryAndTakesATeamTwice) {
   Teams({{0, "AA"}, {2, "CC"}});
-  NotBuiltRecorder recorder;
   Open(kArenaModePractice, 1);
+  EXPECT_FALSE(IsTeamListStartPromptRunning(nullptr));
   EXPECT_EQ(List()->actionRows, 3);
   EXPECT_EQ(List()->teamRows, 2);
   EXPECT_EQ(gArenaWork.teamRows[1].status, 2) << "stored teams packed from row 0";
 
-  recorder.ClearCalls();
-  Press(kKeyA, kTeamListTeams);
+  // The slide out: one value a frame, after the frame that took A.
+  driver.Frame(kKeyA);
   std::vector<int> offsets;
-  for (const auto& call : recorder.Calls()) {
-    if (call.routine == "SetTeamListRowOffsets") offsets.push_back(call.arguments[0]);
+  for (int frame = 0; frame < kTeamListSlideSteps; ++frame) {
+    driver.Frame();
+    offsets.push_back(FindTeamListPanel()->offset[0]);
   }
   EXPECT_EQ(offsets, (std::vector<int>{-10, -14, -21, -27, -28, -28, -27, -21, -14, -10, -8}));
+  ASSERT_TRUE(Settle(kTeamListAtTeams));
+  EXPECT_EQ(FindTeamListPanel()->offset[4], -8);
   EXPECT_EQ(GetBgScrollWord(0), 0);
 
-  Press(kKeyA, kTeamListActions);  // entry 0: row 0
+  Press(kKeyA, kTeamListAtActions);  // entry 0: row 0
   EXPECT_EQ(GetBgScrollWord(0), 0);
+  EXPECT_EQ(FindTeamListPanel()->offset[0], -8);
   driver.Play(KeyScript().Tap(kKeyStart));
-  ASSERT_TRUE(Settle(kTeamListActions)) << "Start waits while an entry is empty";
+  ASSERT_TRUE(Settle(kTeamListAtActions)) << "Start waits while an entry is empty";
   EXPECT_EQ(gLinkArena.chosenTeamSlot, 77);
 
-  Press(kKeyDown, kTeamListActions);
-  Press(kKeyA, kTeamListTeams);
-  Press(kKeyA, kTeamListActions);  // entry 1: row 0 again
-  Press(kKeyDown, kTeamListActions);
-  Press(kKeyA, kTeamListTeams);
-  Press(kKeyDown, kTeamListTeams);
-  Press(kKeyA, kTeamListActions);  // entry 2: row 1, slot 2
+  Press(kKeyDown, kTeamListAtActions);
+  Press(kKeyA, kTeamListAtTeams);
+  Press(kKeyA, kTeamListAtActions);  // entry 1: row 0 again
+  Press(kKeyDown, kTeamListAtActions);
+  Press(kKeyA, kTeamListAtTeams);
+  Press(kKeyDown, kTeamListAtTeams);
+  Press(kKeyA, kTeamListAtActions);  // entry 2: row 1, slot 2
   EXPECT_EQ(List()->ready, 1);
-  EXPECT_EQ(recorder.CountOf("StartTeamListStartPrompt"), 1);
+  EXPECT_TRUE(IsTeamListStartPromptRunning(nullptr));
   EXPECT_EQ(std::vector<int>(gLinkArena.practiceTeamSlots, gLinkArena.practiceTeamSlots + 4),
             (std::vector<int>{0, 0, 2, kArenaNoSlot}));
   EXPECT_STREQ(gArenaWork.practiceNames[1], "AA");
@@ -288,8 +292,8 @@ TEST_F(TeamListTest, BattleModeChoosesAStoredTeamBySlot) {
   Teams({{4, "EE"}, {7, "HH"}});
   Open(kArenaModeLinked);
   EXPECT_EQ(List()->teamRows, 2);
-  Press(kKeyA, kTeamListTeams);
-  Press(kKeyDown, kTeamListTeams);
+  Press(kKeyA, kTeamListAtTeams);
+  Press(kKeyDown, kTeamListAtTeams);
   driver.Play(KeyScript().Tap(kKeyA));
   ASSERT_GE(driver.RunUntil([] { return ListProc() == nullptr; }, 100), 0);
   EXPECT_EQ(gLinkArena.chosenTeamSlot, 7);
