@@ -4,8 +4,11 @@
 #include <cstdint>
 
 struct LinkArenaState {
-  uint8_t cachedStatus[4];  // the link-wait screen's last drawn status per position
-  char teamNames[4][16];    // per position, 15 name bytes and a terminator
+  uint8_t cachedStatus[4];     // the link-wait screen's last drawn status per position
+  char teamNames[4][16];       // per position, 15 name bytes and a terminator
+  uint8_t mode;                // the lobby's mode: 0 team terminal .. 4 rules; 255 leave
+  uint8_t chosenTeamSlot;      // the team slot the team list picked; 255 none
+  uint8_t nameEntryCancelled;  // 1 when the player quit the team name entry
 };
 
 extern LinkArenaState gLinkArena;

@@ -11,3 +11,13 @@ int CopyStringReturnLength(const char* source, char* destination) {
   while ((destination[length] = source[length]) != 0) ++length;
   return length;
 }
+
+// NOT BUILT YET: the arena's sounds; the index is recorded, nothing plays.
+void PlayLinkArenaSe(int index) { NotBuilt("link lobby", "PlayLinkArenaSe", {index}); }
+
+// NOT BUILT YET: the fade-busy flag; the widgets that read it are not built either.
+void SetArenaFadeBusy() { NotBuilt("link lobby", "SetArenaFadeBusy"); }
+void ClearArenaFadeBusy() { NotBuilt("link lobby", "ClearArenaFadeBusy"); }
+
+// NOT BUILT YET: the arena's glyph font; text goes to the current font.
+void SelectLinkArenaFont() { NotBuilt("link lobby", "SelectLinkArenaFont"); }
