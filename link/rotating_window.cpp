@@ -83,7 +83,7 @@ void StepRotatingWindow(Proc* proc, int curveAngle, int angleFrom, int angleTo, 
     uint16_t& control = gDisplayRegisterShadow.displayControl;
     control = static_cast<uint16_t>((control & 0x00FF) | finalLayers);
     SetRotatingWindowBounds();
-    ProcStopRoutine(proc);
+    ProcTerminate(proc);  // at once: the end frame is this one
     return;
   }
   const int angle = Interpolate(curveAngle, angleFrom, angleTo, w->step, w->steps);
