@@ -4,14 +4,12 @@
 
 #include "engine/core/curves.h"
 #include "engine/core/interrupts.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/shadows.h"
 #include "port/core/io_registers.h"
-#include "port/core/memory_map.h"
 
 namespace {
 
-constexpr uint32_t kRotatingWindowSine = 0x080D80DC;  // 16-bit, 4096 = 1.0; cosine 64 entries on
-constexpr int kRotatingWindowQuarter = 64;
 constexpr int kRotatingWindowWidth = 240;
 constexpr int kRotatingWindowCentreX = 120;
 constexpr int kRotatingWindowCentreY = 80;
@@ -163,9 +161,9 @@ void RotatedWindowScanlineHook() {
 
 void DrawRotatedWindowTable(RotatingWindowSpan* table, int angle, int scale) {
   ResetRotatingWindowTable(table);
-  const int16_t* sine = ConsoleAddress<const int16_t>(kRotatingWindowSine);
+  const int16_t* sine = RomSineTable();
   const int32_t s = sine[angle];
-  const int32_t c = sine[angle + kRotatingWindowQuarter];
+  const int32_t c = sine[angle + kRomCosineOffset];
   const int corners[4][2] = {{0, 0}, {240, 0}, {240, 160}, {0, 160}};
   int turned[4][2];
   for (int i = 0; i < 4; ++i) {

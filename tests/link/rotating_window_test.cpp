@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "engine/core/interrupts.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/shadows.h"
 #include "port/core/io_registers.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
-constexpr uint32_t kRotatingTestSine = 0x080D80DC;
 constexpr ProcCommand kRotatingTestParent[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 class RotatingWindowTest : public InterfaceTest {
@@ -22,7 +22,7 @@ class RotatingWindowTest : public InterfaceTest {
     InterfaceTest::SetUp();
     for (int i = 0; i < 320; ++i) {
       const double value = std::round(4096 * std::sin(2 * M_PI * i / 256));
-      rom.Put16(kRotatingTestSine + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(value)));
+      rom.Put16(kRomSineTableAddress + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(value)));
     }
     rom.Install();
   }
