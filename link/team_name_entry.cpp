@@ -25,6 +25,7 @@
 #include "flow/chapter_start.h"
 #include "flow/game_controller.h"
 #include "link/arena_frame.h"
+#include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
