@@ -15,7 +15,7 @@ int CopyStringReturnLength(const char* source, char* destination) {
 // NOT BUILT YET: the arena's sounds; the index is recorded, nothing plays.
 void PlayLinkArenaSe(int index) { NotBuilt("link lobby", "PlayLinkArenaSe", {index}); }
 
-// NOT BUILT YET: the fade-busy flag; the widgets that read it are not built either.
+// NOT BUILT YET: setting the fade-busy flag; it stays clear, so the widgets keep cycling.
 void SetArenaFadeBusy() { NotBuilt("link lobby", "SetArenaFadeBusy"); }
 void ClearArenaFadeBusy() { NotBuilt("link lobby", "ClearArenaFadeBusy"); }
 
