@@ -27,6 +27,10 @@ constexpr int kArenaKeyRingSize = 16;
 constexpr int kArenaTeamNameBytes = 15;
 // Where each arena screen decompresses its own sprite graphics.
 constexpr uint32_t kArenaSpriteGraphicsVram = 0x06014800;
+// The ROM's per-language table of the arena's frame sprite graphics, and the
+// four object palettes its screens load with them.
+constexpr uint32_t kArenaFrameGraphicsTable = 0x087BF708;
+constexpr uint32_t kArenaFramePalettes = 0x087CE428;
 
 struct LinkArenaState {
   uint8_t cachedStatus[4];    // the link-wait screen's last drawn status per position
@@ -40,6 +44,7 @@ struct LinkArenaState {
   uint8_t anyGameProgress;                         // 1: some game slot holds a game with progress
   uint8_t battleEnd;                               // 0 running, 1 practice ended, 2 linked ended
   TextLine textSlots[kArenaTextSlots];             // 12 columns each: team names, counts
+  uint8_t nameEntryCancelled;                      // 1 when the player quit the team name entry
 };
 
 extern LinkArenaState gLinkArena;

@@ -303,7 +303,7 @@ void ArenaLobbyInput(Proc* proc) {
   ArenaLobbyState* s = Lobby(proc);
   const int old = s->cursor;
   if (MoveArenaLobbyCursor(proc)) {
-    PlayLinkArenaSe(3);
+    PlayLinkArenaSe(kArenaSoundCursor);
     s->entryState[old] = 1;
     s->entryState[s->cursor] = 2;
     SetLobbyButtonState(s->buttons[old], 1);
@@ -313,13 +313,13 @@ void ArenaLobbyInput(Proc* proc) {
   }
   if (gKeyState->newPresses & kKeyA) {
     s->frame = 0;
-    PlayLinkArenaSe(2);
+    PlayLinkArenaSe(kArenaSoundDecide);
     gLinkArena.mode = s->cursor;
     ProcStopRoutine(proc);
     return;
   }
   if (gKeyState->newPresses & kKeyB) {
-    PlayLinkArenaSe(1);
+    PlayLinkArenaSe(kArenaSoundBack);
     FadeOutMusic(2);
     gLinkArena.mode = kArenaModeLeave;
     ProcStopRoutine(proc);
@@ -405,11 +405,11 @@ bool MoveArenaLobbyCursor(Proc* proc) {
     if (fresh & kKeyLeft) {
       opponents = (opponents == 1 || opponents == 2) ? opponents - 1 : 2;
       KickLobbyButtonArrows(s->buttons[kArenaModePractice], -6, 52, 31, 4);
-      PlayLinkArenaSe(3);
+      PlayLinkArenaSe(kArenaSoundCursor);
     } else if (fresh & kKeyRight) {
       opponents = (opponents + 1) % 3;
       KickLobbyButtonArrows(s->buttons[kArenaModePractice], 0, 58, 4, 31);
-      PlayLinkArenaSe(3);
+      PlayLinkArenaSe(kArenaSoundCursor);
     }
   }
   if (repeated & kKeyUp) return StepLobbyCursor(s, -1, (fresh & kKeyUp) != 0);

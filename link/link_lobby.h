@@ -17,8 +17,13 @@ int CopyStringReturnLength(const char* source, char* destination, int size);
 // Message line 0 or 1 cleared and put on BG2; a message id not negative is
 // drawn into it first.
 void ShowLinkArenaMessage(int id, int line);
-void ClearArenaTextSlots();       // the work-area, arena and message lines, allocated anew
-void PlayLinkArenaSe(int index);  // 0 refused, 1 back, 2 decide, 3 cursor
+void ClearArenaTextSlots();  // the work-area, arena and message lines, allocated anew
+// The arena's four sounds.
+constexpr int kArenaSoundRefused = 0;
+constexpr int kArenaSoundBack = 1;
+constexpr int kArenaSoundDecide = 2;
+constexpr int kArenaSoundCursor = 3;
+void PlayLinkArenaSe(int index);  // unless sound effects are off
 void SetArenaFadeBusy();
 void ClearArenaFadeBusy();
 bool IsArenaFadeBusy();

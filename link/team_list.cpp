@@ -31,10 +31,8 @@ static_assert(std::size(kTeamListSlideValues) == kTeamListSlideSteps);
 
 namespace {
 
-constexpr int kTeamListSlideSwitchStep = 5;                   // the column changes before this step
-constexpr uint32_t kTeamListFrameGraphicsTable = 0x087BF708;  // per language
+constexpr int kTeamListSlideSwitchStep = 5;  // the column changes before this step
 constexpr uint32_t kTeamListFrameTileMap = 0x087CE720;
-constexpr uint32_t kTeamListPanelPalettes = 0x087CE428;
 constexpr uint32_t kTeamListPanelGraphicsTable = 0x087BF71C;  // per language
 constexpr uint32_t kTeamListPanelGraphicsVram = 0x06016000;
 constexpr uint32_t kTeamListButtonColors = 0x08AE5154;
@@ -239,10 +237,9 @@ void TeamListSetUp(Proc* proc) {
   ClearLinkArenaBgs();
   ResetLinkArenaDisplay();
   StartScrollingBackdropBanded(proc, nullptr, 18, 2, 0);
-  DecompressRomData(RomAddressAt(kTeamListFrameGraphicsTable + 4u * TextLanguage()),
-                    kArenaSpriteGraphicsVram);
+  DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
   LoadRomTileBlockToMap(kTeamListFrameTileMap, BgMapBuffer(2) + 4 * 32 + 9, 28, 1 << 12);
-  LoadRomColors(kTeamListPanelPalettes, kTeamListObjectPalettes + 3 * 32, 4 * 16);
+  LoadRomColors(kArenaFramePalettes, kTeamListObjectPalettes + 3 * 32, 4 * 16);
   DecompressRomData(RomAddressAt(kTeamListPanelGraphicsTable + 4u * TextLanguage()),
                     kTeamListPanelGraphicsVram);
   LoadRomColors(kTeamListButtonColors, kTeamListObjectPalettes + 1 * 32, 32);
@@ -289,7 +286,7 @@ void StartWhenReady(Proc* proc) {
 }
 
 void LeaveTeamList(Proc* proc) {
-  PlayLinkArenaSe(1);
+  PlayLinkArenaSe(kArenaSoundBack);
   gLinkArena.chosenTeamSlot = kArenaNoSlot;
   ProcGotoLabel(proc, kTeamListAtEnd);
 }
@@ -322,7 +319,7 @@ void ActionColumnStep(Proc* proc) {
   SetTeamListActionColumn(s->panel, true);
   SetTeamListTeamMarker(s->panel, -1);
   if (StepWrappingCursor(&s->actionCursor, s->actionRows)) {
-    PlayLinkArenaSe(3);
+    PlayLinkArenaSe(kArenaSoundCursor);
     SetTeamListRowMarker(s->panel, s->actionCursor);
     RecolorTeamRows(s);
     RequestBgMapUpload(1 << 1);
@@ -331,7 +328,7 @@ void ActionColumnStep(Proc* proc) {
   const uint16_t fresh = gKeyState->newPresses;
   if (fresh & kKeyA) {
     if (Mode() == kArenaModePractice) {
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       s->action = kTeamActionPracticeEntry;
       s->remembered = s->actionCursor;
       s->slide = 0;
@@ -340,12 +337,12 @@ void ActionColumnStep(Proc* proc) {
     }
     const TeamListActionRow* row = CurrentActionRow(s);
     if (!row || !s->available[s->actionCursor]) {
-      PlayLinkArenaSe(0);
+      PlayLinkArenaSe(kArenaSoundRefused);
     } else if (row->action == kTeamActionQuit) {
       LeaveTeamList(proc);
       return;
     } else {
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       s->action = row->action;
       ProcStopRoutine(proc);
       return;
@@ -401,33 +398,33 @@ bool TeamRowChosen(Proc* proc, TeamListState* s) {
   switch (s->action) {
     case kTeamActionNewTeam:
       if (!empty) {
-        PlayLinkArenaSe(0);
+        PlayLinkArenaSe(kArenaSoundRefused);
         return false;
       }
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       gLinkArena.chosenTeamSlot = static_cast<uint8_t>(row);
       ProcStopRoutine(proc);
       return true;
     case kTeamActionChooseTeam:
       if (s->teamRows == 0) return false;
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       gLinkArena.chosenTeamSlot = static_cast<uint8_t>(RowSlot(row));
       ProcStopRoutine(proc);
       return true;
     case kTeamActionViewUnits:
       if (empty) {
-        PlayLinkArenaSe(0);
+        PlayLinkArenaSe(kArenaSoundRefused);
         return false;
       }
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       ProcGotoLabel(proc, kTeamListAtViewUnits);
       return true;
     case kTeamActionSwapFirst:
       if (s->teamRows < 2) {
-        PlayLinkArenaSe(0);
+        PlayLinkArenaSe(kArenaSoundRefused);
         return false;
       }
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       s->remembered = static_cast<uint8_t>(row);
       s->hold =
           StartHoldPointer(proc, kTeamListHandX, RowY(s, row), kTeamListRowsBottomY, kTeamListRowsTopY - 1);
@@ -436,22 +433,22 @@ bool TeamRowChosen(Proc* proc, TeamListState* s) {
       s->action = kTeamActionSwapSecond;
       return false;
     case kTeamActionSwapSecond:
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       SwapRows(s);
       return false;
     case kTeamActionDelete:
       if (empty) {
-        PlayLinkArenaSe(0);
+        PlayLinkArenaSe(kArenaSoundRefused);
         return false;
       }
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       s->hold =
           StartHoldPointer(proc, kTeamListHandX, RowY(s, row), kTeamListRowsBottomY, kTeamListRowsTopY - 1);
       ProcGotoLabel(proc, kTeamListAtDelete);
       return true;
     case kTeamActionPracticeEntry: {
       if (s->teamRows == 0) return false;
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
       const int entry = s->remembered;
       std::memset(gArenaWork.practiceNames[entry], 0, sizeof gArenaWork.practiceNames[entry]);
       std::memcpy(gArenaWork.practiceNames[entry], Row(row)->name, kArenaTeamNameBytes);
@@ -491,7 +488,7 @@ void TeamColumnStep(Proc* proc) {
   const uint16_t fresh = gKeyState->newPresses;
   if ((fresh & kKeyA) && TeamRowChosen(proc, s)) return;
   if (fresh & kKeyB) {
-    PlayLinkArenaSe(1);
+    PlayLinkArenaSe(kArenaSoundBack);
     if (s->action == kTeamActionPracticeEntry) {
       s->slide = 0;
       ProcGotoLabel(proc, kTeamListAtSlideBack);
@@ -533,7 +530,7 @@ void TeamColumnStep(Proc* proc) {
       ++s->teamCursor;
     }
   }
-  if (s->teamCursor != old) PlayLinkArenaSe(3);
+  if (s->teamCursor != old) PlayLinkArenaSe(kArenaSoundCursor);
 }
 
 void ApplySlideValue(TeamListState* s, int value) {
@@ -608,23 +605,23 @@ void DeleteDialogStep(Proc* proc) {
   const uint16_t fresh = gKeyState->newPresses;
   if (fresh & kKeyLeft) {
     s->dialogCursor = 0;
-    PlayLinkArenaSe(3);
+    PlayLinkArenaSe(kArenaSoundCursor);
   } else if (fresh & kKeyRight) {
     s->dialogCursor = 1;
-    PlayLinkArenaSe(3);
+    PlayLinkArenaSe(kArenaSoundCursor);
   }
   DrawPointingHand(112 + 40 * s->dialogCursor, 8 * s->dialogRow + 32);
   bool allEmpty = false;
   if (fresh & kKeyB) {
-    PlayLinkArenaSe(1);
+    PlayLinkArenaSe(kArenaSoundBack);
     EndSecondHand(s);
   } else if (fresh & kKeyA) {
     EndSecondHand(s);
     if (s->dialogCursor != 0) {
-      PlayLinkArenaSe(1);
+      PlayLinkArenaSe(kArenaSoundBack);
     } else {
       allEmpty = DeleteCursorTeam(s);
-      PlayLinkArenaSe(2);
+      PlayLinkArenaSe(kArenaSoundDecide);
     }
   } else {
     return;
