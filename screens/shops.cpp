@@ -405,10 +405,10 @@ void ShopSetupDisplay() {
   d.windowV[0] = 72 << 8 | 152;
   d.windowH[1] = 0 << 8 | 240;
   d.windowV[1] = 8 << 8 | 56;
-  // Window 0 shows only the list rows; window 1 darkens the backdrop behind
-  // the dialogue; outside both everything but the list rows shows.
-  d.windowIn = static_cast<uint16_t>(0x04 | (0x3B | 0x20) << 8);
-  d.windowOut = 0x3B;
+  // The list rows (background 2) show only inside window 0; inside window 1
+  // the backdrop behind the dialogue is darkened.
+  d.windowIn = static_cast<uint16_t>(0x1F | 0x3B << 8);
+  d.windowOut = 0x1B;
   SetBlendEffect(kBlendDarken, 0, 0, 8);
   SetBlendFirstTargets(0, 0, 0, 1, 0);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/sprite_layers.h"
@@ -19,6 +20,7 @@
 #include "events/text/dialogue_text.h"
 #include "port/core/io_registers.h"
 #include "rules/action_data.h"
+#include "rules/chapter_data.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/harness/message_encoder.h"
@@ -414,6 +416,28 @@ TEST_F(ShopsTest, BrowsingOnlyLooks) {
   EXPECT_EQ(lines_, (std::vector<int>{2170, 2172}));
   EXPECT_EQ(Shop(), nullptr);
   EXPECT_EQ(GetPartyGold(), 5000);
+}
+
+// On the battle map the visit fades the map out and in around the shop and
+// keeps game logic paused throughout; it resumes exactly once at the end.
+TEST_F(ShopsTest, OnTheBattleMapLogicStaysPausedForTheVisit) {
+  const std::vector<uint16_t> metatiles(100, 0);
+  rom_.AddPlainChapter(2, 10, 10, metatiles);
+  Boot();
+  LoadChapterTable();
+  gMapScreenState.flags = 0;
+  SetPartyGold(1000);
+  static const uint16_t kStock[] = {kShopSword, 0};
+  const int depth = LogicPauseDepth();
+  OpenShop(unit_, kStock, kShopArmory, nullptr);
+  Settle();
+  EXPECT_EQ(LogicPauseDepth(), depth + 2) << "the fade's pause and the visit's";
+  Play({kKeyA, kKeyA, kKeyA, kKeyB, kKeyB});
+  EXPECT_EQ(lines_, (std::vector<int>{2173, 2182, 2200, 2185, 2176, 2203}));
+  for (int n = 0; n < 60 && LogicPauseDepth() != depth; ++n) Frame();
+  EXPECT_EQ(Shop(), nullptr);
+  EXPECT_EQ(LogicPauseDepth(), depth);
+  EXPECT_EQ(GetPartyGold(), 0) << "the worth, with no markup";
 }
 
 // An empty stock has nothing to choose or explain: A and R do nothing, B
