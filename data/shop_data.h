@@ -55,7 +55,3 @@ enum ShopLine : int16_t {
   kShopLineNoConvoy = 2221,
   kShopLineConvoyFull = 2224,
 };
-
-// The options of the buy/sell choice.
-constexpr int kShopChoiceBuyText = 2087;
-constexpr int kShopChoiceSellText = 2088;

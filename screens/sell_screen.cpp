@@ -53,6 +53,11 @@ constexpr int kSellGoldY = 128;
 constexpr int kSellGoldPalette = 10;
 constexpr int kSellTickerPalette = 13;
 constexpr int kSellTickerVram = 0x5000;
+constexpr int kSellHintX = 120;
+constexpr int kSellHintY = 140;
+constexpr int kSellHintPalette = 8;
+constexpr int kSellSlotMarker = 0;           // the menu cursor sprite marking the slot at the prompt
+constexpr int kSellSlotMarkerAlternate = 2;  // its alternate graphics
 
 // Background 0 places.
 constexpr int kSellItemsColumn = 3;
@@ -182,6 +187,8 @@ void SellScreenInit(Proc* proc) {
   RedrawSellGold();
   StartPrepGoldIndicator(proc, kSellGoldX, kSellGoldY, kSellGoldPalette);
   StartTextColorCycle(proc);
+  MenuCursorSpritesStart(proc);
+  ShowHelpHintIcon(kSellHintX, kSellHintY, kSellHintPalette, proc);
   InstallLineHook(&kSellScreenLineHook);
   RequestBgMapUpload(0xF);
 }
@@ -194,6 +201,7 @@ int SellFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning() ? 1 : 0; }
 void SellScreenShowList(Proc* proc) {
   SellScreenProc* sell = SellOf(proc);
   StartSellTicker(proc, 0);
+  MenuCursorSpritesDisable(kSellSlotMarker);
   RedrawSellPrice(sell);
   PlaceMenuPointer(kSellHandX, kSellHandY + 16 * sell->slot, 0, 0);
 }
@@ -247,6 +255,8 @@ void SellScreenItemInput(Proc* proc) {
 void SellScreenShowPrompt(Proc* proc) {
   SellScreenProc* sell = SellOf(proc);
   sell->choice = 1;
+  MenuCursorSpritesSetPosition(kSellSlotMarker, kSellHandX, kSellHandY + 16 * sell->slot,
+                               kSellSlotMarkerAlternate);
   StartSellTicker(proc, 1);
 }
 

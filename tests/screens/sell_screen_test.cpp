@@ -95,7 +95,7 @@ class SellScreenTest : public RulesTest {
   Proc* parent_ = nullptr;
 };
 
-uint16_t Full(int kind) { return static_cast<uint16_t>(kind | 10 << 8); }
+uint16_t SellFullItem(int kind) { return static_cast<uint16_t>(kind | 10 << 8); }
 
 TEST_F(SellScreenTest, ASaleAddsTheOfferAndMovesTheCursorOnlyPastTheEnd) {
   struct Case {
@@ -109,22 +109,34 @@ TEST_F(SellScreenTest, ASaleAddsTheOfferAndMovesTheCursorOnlyPastTheEnd) {
   };
   const Case cases[] = {
       {"the first of three: the index stays",
-       {Full(kSellSword), Full(kSellLance), Full(kSellAxe)},
+       {SellFullItem(kSellSword), SellFullItem(kSellLance), SellFullItem(kSellAxe)},
        0,
        0,
        {kSellLance, kSellAxe},
        500,
        0},
       {"the last filled slot: the cursor moves up",
-       {Full(kSellSword), Full(kSellLance), Full(kSellAxe)},
+       {SellFullItem(kSellSword), SellFullItem(kSellLance), SellFullItem(kSellAxe)},
        2,
        0,
        {kSellSword, kSellLance},
        100,
        1},
-      {"the last item: back to the Items screen", {Full(kSellLance)}, 0, 1000, {}, 1250, -1},
-      {"at the cap the gold stays", {Full(kSellSword), Full(kSellAxe)}, 0, 999999, {kSellAxe}, 999999, 0},
-      {"below the cap it stops there", {Full(kSellSword), Full(kSellAxe)}, 0, 999800, {kSellAxe}, 999999, 0},
+      {"the last item: back to the Items screen", {SellFullItem(kSellLance)}, 0, 1000, {}, 1250, -1},
+      {"at the cap the gold stays",
+       {SellFullItem(kSellSword), SellFullItem(kSellAxe)},
+       0,
+       999999,
+       {kSellAxe},
+       999999,
+       0},
+      {"below the cap it stops there",
+       {SellFullItem(kSellSword), SellFullItem(kSellAxe)},
+       0,
+       999800,
+       {kSellAxe},
+       999999,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,7 +166,7 @@ TEST_F(SellScreenTest, ASaleAddsTheOfferAndMovesTheCursorOnlyPastTheEnd) {
 
 TEST_F(SellScreenTest, CancellingThePromptKeepsEverything) {
   SetPartyGold(10);
-  Open({Full(kSellSword)});
+  Open({SellFullItem(kSellSword)});
   Press(kKeyA);
   Press(kKeyA);  // on cancel
   Press(kKeyA);
@@ -177,11 +189,11 @@ TEST_F(SellScreenTest, AnItemThatCannotBeSoldIsRefused) {
     ProcSystemInit();
     parent_ = ProcSpawn(kSellParentScript, 3);
     SetPartyGold(10);
-    Open({Full(kind), Full(kSellSword)});
+    Open({SellFullItem(kind), SellFullItem(kSellSword)});
     PutIcon(dash, 1, 20);
     PutIcon(gold, 3, 30);
     uint16_t map[96] = {};
-    DrawSellPrice(map + 40, Full(kind));
+    DrawSellPrice(map + 40, SellFullItem(kind));
     EXPECT_EQ(map[39], dash[0]);
     EXPECT_EQ(map[40], dash[0]);
     EXPECT_EQ(map[41], gold[0]);
@@ -205,7 +217,7 @@ TEST_F(SellScreenTest, ThePriceLineShowsTheOfferOrNothing) {
   PrintNumber(expected + 40, 2, 500);
   PutIcon(expected + 41, 3, 30);
   uint16_t map[96] = {};
-  DrawSellPrice(map + 40, Full(kSellSword));
+  DrawSellPrice(map + 40, SellFullItem(kSellSword));
   EXPECT_EQ(std::memcmp(map, expected, sizeof map), 0);
   DrawSellPrice(map + 40, 0);
   const uint16_t empty[96] = {};
