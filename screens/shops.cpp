@@ -329,7 +329,7 @@ void ShopSayId(Proc* proc, int messageId) {
   gShopSpeech.messageId = static_cast<int16_t>(messageId);
   ++gShopSpeech.said;
   GetMessageTextInto(messageId, gShopSpeech.text);
-  gShopSpeech.text[kShopSpeechBytes - 1] = 0;
+  gShopSpeech.text[kDecodedMessageBytes - 1] = 0;
   SelectDialogueFont();
   ClearDialogueLines();
   OpenDialogue(kShopDialogueX, kShopDialogueY, gShopSpeech.text, proc);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "data/shop_data.h"
+#include "engine/text/messages.h"
 #include "screens/kit/scroll_grid.h"
 
 struct MapUnit;
@@ -48,11 +49,10 @@ extern int16_t gShopListPrevCursor;  // the cursor before this frame's keys
 
 // What the shopkeeper says: the line's id, how many lines were said, and the
 // text, decoded aside so that item names drawn meanwhile cannot overwrite it.
-constexpr int kShopSpeechBytes = 1365;
 struct ShopSpeech {
   int16_t messageId;
   uint16_t said;
-  char text[kShopSpeechBytes];
+  char text[kDecodedMessageBytes];
 };
 extern ShopSpeech gShopSpeech;
 

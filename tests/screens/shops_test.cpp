@@ -23,6 +23,7 @@
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_screen_state.h"
+#include "screens/shop_helpers.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -34,6 +35,7 @@ constexpr int kShopLance = 2;     // worth 60,000 (unbreakable)
 constexpr int kShopPebble = 3;    // worth 1
 constexpr int kShopHalver = 115;  // carried, prices halve
 constexpr int kShopTrinket = 4;   // offer 50: one use of 100
+constexpr int kShopSealed = 5;    // cannot be sold
 constexpr uint32_t kShopListAt = 0x08F20000;
 
 // A shop's lines by base: each ends its box at once, or asks.
@@ -68,6 +70,7 @@ class ShopsTest : public RulesTest {
     rom_.PutItem(kShopPebble, Item(kShopPebble, kItemUnbreakable, 9, 0, 1));
     rom_.PutItem(kShopTrinket, Item(kShopTrinket, 0, 9, 1, 100));
     rom_.PutItem(kShopHalver, Item(kShopHalver, 0, 9, 1, 10));
+    rom_.PutItem(kShopSealed, Item(kShopSealed, kItemUnsellable, 9, 1, 100));
     // Every dialogue glyph 8 pixels wide.
     std::vector<uint8_t> record(72, 0);
     record[5] = 8;
@@ -335,6 +338,17 @@ TEST_F(ShopsTest, TheScriptFollowsTheAnswers) {
        0,
        23},
       {"nothing to sell", 2, 100, {}, 0, {kRight, kA, kB}, {2173, 2191, 2176, 2203}, 100, {}, 0, 0},
+      {"an item that cannot be sold",
+       2,
+       100,
+       {kShopSealed | 1 << 8},
+       0,
+       {kRight, kA, kA, kB, kB},
+       {2173, 2188, 2206, 2188, 2179, 2203},
+       100,
+       {kShopSealed},
+       0,
+       0},
       {"the buy/sell choice cancelled", 2, 100, {}, 0, {kB}, {2173, 2203}, 100, {}, 0, 0},
       {"R opens help, R closes it, then a purchase",
        2,
