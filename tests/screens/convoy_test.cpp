@@ -18,6 +18,7 @@
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
@@ -229,6 +230,114 @@ TEST_F(ConvoyScreenTest, TheTabSlideFollowsItsOffsetsNegatedForTheNextTab) {
     EXPECT_EQ(Label(screen_), kConvoyLabelTake);
     EXPECT_EQ(Sounds(), (std::vector<int>{103}));
   }
+}
+
+// Keys are ignored while the list glides between rows; L doubles the glide.
+TEST_F(ConvoyScreenTest, TheListScrollsFromTheEdgeRowAndIgnoresKeysMeanwhile) {
+  for (int kind = 1; kind <= 5; ++kind) {
+    AddToConvoy(ConvoyHeld(kind, 1));
+    AddToConvoy(ConvoyHeld(kind, 2));
+  }
+  OpenFromPrep();
+  Press(kKeyA);
+  for (int i = 0; i < 5; ++i) Press(kKeyDown);
+  EXPECT_EQ(State()->tabCursors[0], 5);
+  EXPECT_EQ(State()->tabScrolls[0], 0) << "row 5 is inside the window";
+  driver_.Frame(kKeyDown);
+  EXPECT_EQ(State()->tabCursors[0], 6);
+  EXPECT_EQ(State()->tabScrolls[0], 4);
+  driver_.Frame(0);
+  driver_.Frame(kKeyDown);  // ignored: the list is still moving
+  driver_.Frame(0);
+  EXPECT_EQ(State()->tabScrolls[0], 16);
+  EXPECT_EQ(State()->tabCursors[0], 6);
+  EXPECT_EQ(gDisplayRegisterShadow.bgOffset[2].y, (16 - 40) & 0xFFFF);
+  driver_.Frame(kKeyDown | kKeyL);
+  EXPECT_EQ(State()->tabCursors[0], 7);
+  EXPECT_EQ(State()->tabScrolls[0], 24);
+  driver_.Frame(kKeyL);
+  EXPECT_EQ(State()->tabScrolls[0], 32);
+}
+
+// The tab is read from the menu that started the screen and written back
+// when it ends; the battle map's supply keeps none.
+TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsOnly) {
+  struct Case {
+    const char* name;
+    bool prep;
+    int opensOn;
+    int writes;  // -1: nothing written
+  };
+  const Case cases[] = {{"preparations", true, 3, 2}, {"battle map", false, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    logicLock = 0;
+    NotBuiltRecorder recorder;
+    recorder.Answer("GetPrepMenuConvoyTab", {3});
+    AddToConvoy(ConvoyHeld(kConvoyLance));
+    if (c.prep) {
+      OpenFromPrep();
+    } else {
+      screen_ = StartConvoyScreen(unit_);
+      WaitForMenu();
+    }
+    EXPECT_EQ(State()->tab, c.opensOn);
+    Press(kKeyA);
+    driver_.Frame(kKeyLeft);
+    for (int i = 0; i < 8; ++i) driver_.Frame(0);
+    Press(kKeyB);
+    Press(kKeyB);
+    ASSERT_GE(driver_.RunUntil([&] { return !ProcIsLive(screen_); }, 200), 0);
+    std::vector<std::vector<int32_t>> written;
+    for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
+      if (call.routine == "SetPrepMenuConvoyTab") written.push_back(call.arguments);
+    }
+    EXPECT_EQ(written, c.writes < 0 ? std::vector<std::vector<int32_t>>{}
+                                    : std::vector<std::vector<int32_t>>{{c.writes}});
+  }
+}
+
+TEST_F(ConvoyScreenTest, TheHelpBoxFollowsTheTabAndWaitsOutAnEmptyOne) {
+  AddToConvoy(ConvoyHeld(1));
+  AddToConvoy(ConvoyHeld(kConvoyTome));
+  OpenFromPrep();
+  Press(kKeyA);
+  Press(kKeyR);
+  EXPECT_EQ(State()->helpState, kItemHelpOpen);
+  struct Step {
+    uint16_t key;
+    int tab;
+    uint16_t help;
+  };
+  const Step steps[] = {
+      {kKeyRight, 1, kItemHelpSuspended}, {kKeyLeft, 0, kItemHelpOpen}, {kKeyLeft, 8, kItemHelpOpen}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.tab);
+    driver_.Frame(step.key);
+    for (int i = 0; i < 8; ++i) driver_.Frame(0);
+    EXPECT_EQ(State()->tab, step.tab);
+    EXPECT_EQ(State()->helpState, step.help);
+  }
+  Press(kKeyA);
+  EXPECT_EQ(Items(), std::vector<uint16_t>{}) << "A does nothing while the help box is open";
+  Press(kKeyB);
+  EXPECT_EQ(State()->helpState, kItemHelpClosed);
+  EXPECT_EQ(Label(screen_), kConvoyLabelTake) << "B closed the help box only";
+}
+
+TEST_F(ConvoyScreenTest, AnItemTheLinkArenaKeepsIsNotGiven) {
+  NotBuiltRecorder recorder;
+  recorder.Answer("IsLinkArenaMode", {1});
+  Give({ConvoyHeld(1)});  // the only weapon of a unit taking part
+  OpenFromPrep();
+  Press(kKeyA);
+  driver_.Frame(kKeyA);
+  EXPECT_EQ(Items(), (std::vector<uint16_t>{ConvoyHeld(1)}));
+  EXPECT_EQ(CountConvoyItems(), 0);
+  ASSERT_NE(FindHelpBox(), nullptr);
+  EXPECT_EQ(FindHelpBox()->textId, kItemKeepsArmedNotice);
+  EXPECT_EQ(gActionData.actionId, 0);
 }
 
 TEST_F(ConvoyScreenTest, WeaponType8GoesToTab8AndNoTabListsIt) {

@@ -161,6 +161,41 @@ TEST_F(PrepTradeTest, APickDroppedOnTheSameSideReordersThatUnit) {
   EXPECT_EQ(Sounds(), (std::vector<int>{106, 103, 102, 102, 102, 106}));
 }
 
+TEST_F(PrepTradeTest, TheStartSlotTheEmptyLeftSideAndBOutOfAPickThenOutOfTheScreen) {
+  struct Case {
+    const char* name;
+    std::initializer_list<int> left;
+    int slot;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"left first", {1}, kPrepTradeNoStartSlot, 0},
+      {"nothing on the left", {}, kPrepTradeNoStartSlot, kPrepTradeRightSide | 0},
+      {"the listed item's slot", {1}, 2, kPrepTradeRightSide | 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    left_ = PlainUnit(1);
+    right_ = PlainUnit(2);
+    Fill(left_, c.left);
+    Fill(right_, {4, 5, 6});
+    Open(c.slot);
+    EXPECT_EQ(State()->cursor, c.cursor);
+  }
+  Press(kKeyA);
+  EXPECT_EQ(State()->cursor, 1) << "to the left unit's first empty slot";
+  Press(kKeyB);
+  EXPECT_EQ(State()->picked, kPrepTradeNone);
+  EXPECT_EQ(State()->cursor, kPrepTradeRightSide | 2) << "back where the pick was";
+  Press(kKeyB);
+  ASSERT_GE(driver_.RunUntil([&] { return !ProcIsLive(trade_); }, 100), 0);
+  EXPECT_EQ(parent_->holdCount, 0);
+  EXPECT_EQ(Kinds(left_), std::vector<int>{1});
+  EXPECT_EQ(Kinds(right_), (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(Sounds(), (std::vector<int>{106, 107, 107}));
+}
+
 TEST_F(PrepTradeTest, ARefusedTradeShowsTheNoticeAndChangesNothing) {
   NotBuiltRecorder recorder;
   recorder.Answer("IsLinkArenaMode", {1});
