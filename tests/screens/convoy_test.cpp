@@ -180,6 +180,21 @@ TEST_F(ConvoyScreenTest, TakingTheFifthItemReturnsToTheMenu) {
   EXPECT_EQ(Sounds(), (std::vector<int>{102, 106, 107, 108}));
 }
 
+TEST_F(ConvoyScreenTest, FiveItemsAndAFullConvoyRefuseBothCommands) {
+  for (int i = 0; i < kConvoySize; ++i) AddToConvoy(ConvoyHeld(kConvoyLance));
+  Give({ConvoyHeld(1), ConvoyHeld(2), ConvoyHeld(3), ConvoyHeld(4), ConvoyHeld(5)});
+  OpenFromPrep();
+  Press(kKeyA);
+  Press(kKeyDown);
+  Press(kKeyA);
+  Press(kKeyDown);  // back to Give on a fresh press
+  EXPECT_EQ(State()->menuCursor, kConvoyMenuGive);
+  EXPECT_EQ(Label(screen_), kConvoyLabelMenuInput);
+  EXPECT_EQ(Sounds(), (std::vector<int>{108, 102, 108, 102}));
+  EXPECT_EQ(CountConvoyItems(), kConvoySize);
+  EXPECT_EQ(Items().size(), 5u);
+}
+
 // The list entry is emptied and the convoy rewritten from the list: the
 // tab's items first, sorted by kind then uses, the others as they were.
 TEST_F(ConvoyScreenTest, ATakeFromATabsMiddleReordersTheConvoy) {
