@@ -19,6 +19,8 @@
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
+#include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
 #include "port/core/io_registers.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
@@ -275,15 +277,23 @@ TEST_F(ConvoyScreenTest, TheListScrollsFromTheEdgeRowAndIgnoresKeysMeanwhile) {
 }
 
 // The tab is read from the menu that started the screen and written back
-// when it ends; the battle map's supply keeps none.
-TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsOnly) {
+// when it ends: the preparations' main menu, or on the world map its base
+// menu (tab 0 when none runs); the battle map's supply keeps none.
+TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsAndTheBaseMenu) {
+  enum Where { kPrepMenu, kBattleMap, kWorldMapNoBase, kWorldMapBase };
   struct Case {
     const char* name;
-    bool prep;
+    Where where;
     int opensOn;
-    int writes;  // -1: nothing written
+    int prepWrites;  // -1: nothing written
+    int baseAfter;
   };
-  const Case cases[] = {{"preparations", true, 3, 2}, {"battle map", false, 0, -1}};
+  const Case cases[] = {
+      {"preparations", kPrepMenu, 3, 2, -1},
+      {"battle map", kBattleMap, 0, -1, -1},
+      {"world map without a base menu", kWorldMapNoBase, 0, -1, -1},
+      {"world map base menu", kWorldMapBase, 5, -1, 4},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
@@ -291,11 +301,19 @@ TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsOnly) {
     NotBuiltRecorder recorder;
     recorder.Answer("GetPrepMenuConvoyTab", {3});
     AddToConvoy(ConvoyHeld(kConvoyLance));
-    if (c.prep) {
-      OpenFromPrep();
-    } else {
+    const bool worldMap = c.where == kWorldMapNoBase || c.where == kWorldMapBase;
+    if (worldMap) GetWorldMapState().flags |= kWorldMapActive;
+    Proc* base = nullptr;
+    if (c.where == kWorldMapBase) {
+      base = StartGmapBaseMenu(kGmapBaseItems, nullptr);
+      ++base->holdCount;  // kept still: only its remembered tab matters here
+      GmapBaseMenuOf(base)->itemListTab = 5;
+    }
+    if (c.where == kBattleMap) {
       screen_ = StartConvoyScreen(unit_);
       WaitForMenu();
+    } else {
+      OpenFromPrep();
     }
     EXPECT_EQ(State()->tab, c.opensOn);
     Press(kKeyA);
@@ -308,8 +326,12 @@ TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsOnly) {
     for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
       if (call.routine == "SetPrepMenuConvoyTab") written.push_back(call.arguments);
     }
-    EXPECT_EQ(written, c.writes < 0 ? std::vector<std::vector<int32_t>>{}
-                                    : std::vector<std::vector<int32_t>>{{c.writes}});
+    EXPECT_EQ(written, c.prepWrites < 0 ? std::vector<std::vector<int32_t>>{}
+                                        : std::vector<std::vector<int32_t>>{{c.prepWrites}});
+    if (base) {
+      EXPECT_EQ(GmapBaseMenuOf(base)->itemListTab, c.baseAfter);
+    }
+    GetWorldMapState().flags &= static_cast<uint8_t>(~kWorldMapActive);
   }
 }
 
