@@ -28,3 +28,9 @@ Proc* StartPrepItems(Proc* parent) {
 int GetPrepMenuItemListTab() { return NotBuiltAnswer("preparations screen", "GetPrepMenuItemListTab", 0); }
 
 void SetPrepMenuItemListTab(int tab) { NotBuilt("preparations screen", "SetPrepMenuItemListTab", {tab}); }
+
+// NOT BUILT YET: the preparations main menu keeps the convoy screen's tab;
+// least: tab 0, and nothing is kept.
+int GetPrepMenuConvoyTab() { return NotBuiltAnswer("preparations screen", "GetPrepMenuConvoyTab", 0); }
+
+void SetPrepMenuConvoyTab(int tab) { NotBuilt("preparations screen", "SetPrepMenuConvoyTab", {tab}); }

@@ -19,3 +19,8 @@ Proc* StartPrepItems(Proc* parent);
 // preparations main menu.
 int GetPrepMenuItemListTab();
 void SetPrepMenuItemListTab(int tab);
+
+// The convoy screen's remembered tab while preparations run, kept by the
+// preparations main menu.
+int GetPrepMenuConvoyTab();
+void SetPrepMenuConvoyTab(int tab);
