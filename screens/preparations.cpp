@@ -2,6 +2,7 @@
 
 #include "flow/world_map_base_menu.h"
 #include "port/core/not_built.h"
+#include "screens/save_menu.h"
 
 // NOT BUILT YET: the preparations screen; it ends at once.
 const ProcCommand kSallyCursorScript[] = {
@@ -23,8 +24,11 @@ Proc* StartPrepItems(Proc* parent) {
   return nullptr;
 }
 
-// NOT BUILT YET: the preparations main menu keeps the item list's tab;
-// least: tab 0, and nothing is kept.
-int GetPrepMenuItemListTab() { return NotBuiltAnswer("preparations screen", "GetPrepMenuItemListTab", 0); }
+// NOT BUILT YET: ending the preparations; nothing is recorded or ended.
+void FinishPreparations() { NotBuilt("preparations screen", "FinishPreparations"); }
 
-void SetPrepMenuItemListTab(int tab) { NotBuilt("preparations screen", "SetPrepMenuItemListTab", {tab}); }
+// NOT BUILT YET: the save during preparations; least: the picker alone.
+void StartPrepSave(Proc* parent) {
+  NotBuilt("preparations screen", "StartPrepSave");
+  StartSaveSlotPicker(parent);
+}
