@@ -27,6 +27,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/deployment.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_table.h"
 #include "screens/kit/item_rows.h"
@@ -84,6 +85,9 @@ constexpr int kPickUnitsColorDeployed = 0;
 constexpr int kPickUnitsColorUndeployed = 1;
 constexpr int kPickUnitsColorFixed = 4;
 constexpr int kPickUnitsColorNumber = 2;
+constexpr int kPickUnitsColorLabel = 3;
+constexpr int kPickUnitsLevelGlyphs = 36;  // and 37
+constexpr int kPickUnitsExpGlyph = 29;
 
 // Messages around the remaining count.
 constexpr int kPickUnitsCountBefore = 1411;
@@ -210,8 +214,10 @@ void DrawPortraitPanel(Proc* screen) {
   DrawTextString(line, name);
   PutTextLineOnMap(line, BgMapBuffer(0) + kPickUnitsNameRow * 32 + kPickUnitsNameColumn);
   uint16_t* level = BgMapBuffer(0) + kPickUnitsLevelRow * 32 + kPickUnitsNameColumn;
+  PrintSpecialGlyphPair(level, kPickUnitsColorLabel, kPickUnitsLevelGlyphs, kPickUnitsLevelGlyphs + 1);
   PrintNumberOrDashes(level + 3, kPickUnitsColorNumber, unit->level);
-  PrintNumberOrDashes(level + 7, kPickUnitsColorNumber, unit->exp);
+  PutSpecialGlyph(level + 4, kPickUnitsColorLabel, kPickUnitsExpGlyph);
+  PrintNumberOrDashes(level + 6, kPickUnitsColorNumber, unit->exp);
   RequestBgMapUpload(1 << 0);
 }
 
@@ -295,6 +301,7 @@ void PickUnitsSprites(Proc* callback) {
 void LoadPickUnitsGraphics() {
   ResetIconSlots();
   LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
   LoadIconPalettes(kPickUnitsIconPalette);
   DrawPrepChapterTitle(kPickUnitsTitleObjOffset, kPickUnitsTitlePalette);
   LoadPrepWindowGraphics(kPickUnitsWindowVramOffset, kPickUnitsWindowPalette);

@@ -5,6 +5,7 @@
 
 #include "engine/core/ewram_data.h"
 #include "engine/core/interrupts.h"
+#include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
@@ -26,11 +27,13 @@
 #include "events/text/speech_bubble.h"
 #include "flow/world_map.h"
 #include "link/link_arena.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/deployment.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_inventory.h"
@@ -110,6 +113,21 @@ constexpr int kAtMenuTopFrameColumn = 16;
 constexpr int kAtMenuTopFrameRow = 2;
 constexpr uint32_t kAtMenuTitleLabelPalette = 0x08AE34CC;
 constexpr uint32_t kAtMenuLegendPalette = 0x08AE83AC;
+
+// The feature submenu, which no entry opens: names and descriptions of the
+// four preparation features.
+struct AtMenuFeatureText {
+  int32_t name;
+  int32_t description;
+};
+constexpr AtMenuFeatureText kAtMenuFeatureTexts[] = {
+    {1384, 1434},
+    {1385, 1435},
+    {1386, 1436},
+    {1369, 1377},
+};
+static_assert(std::size(kAtMenuFeatureTexts) == 4);
+constexpr int kAtMenuFeatureStepSound = 102;
 
 struct AtMenuGraphics {
   uint32_t table;  // one address per text language
@@ -281,6 +299,7 @@ void InitAtMenuScreen(Proc* menu) {
   LoadWindowSkinSecondary();
   LoadHelpBoxGfx(nullptr, kAtMenuHelpBoxPalette);
   HideAllLayers();
+  LoadMapSpriteGraphics();
   ResetMapSpriteCache();
 
   BuildPrepUnitList();
@@ -419,6 +438,74 @@ void ReleaseMap(Proc* menu) {
   EndChildProcs(menu);
 }
 
+// --- The feature submenu ------------------------------------------------------------------
+
+// The features the flags show, in order; their count.
+int ShownFeatures(const AtMenuState* s, int out[4]) {
+  int count = 0;
+  for (int feature = 0; feature < 4; ++feature)
+    if (s->featureFlags & (1 << feature)) out[count++] = feature;
+  return count;
+}
+
+int FeatureHandY(int index) { return (kAtMenuListRow + 1 + 2 * index) * 8; }
+constexpr int kAtMenuFeatureHandX = (kAtMenuListColumn + 2) * 8;
+
+void OpenFeatureMenu(Proc* menu) {
+  AtMenuState* s = StateOf(menu);
+  ClosePrepMenu();
+  s->featureCursor = 0;
+  s->featureHelpOpen = 0;
+  int shown[4];
+  const int count = ShownFeatures(s, shown);
+  for (int i = 0; i < count; ++i) {
+    TextLine* line = &sAtMenuText.small[i];
+    ClearTextLine(line);
+    DrawTextString(line, GetMessageText(kAtMenuFeatureTexts[shown[i]].name));
+    PutTextLineOnMap(line, BgMapBuffer(0) + (kAtMenuListRow + 1 + 2 * i) * 32 + kAtMenuListColumn + 2);
+  }
+  RequestBgMapUpload(1 << 0);
+}
+
+void CloseFeatureHelp(AtMenuState* s) {
+  DismissHelpBox();
+  s->featureHelpOpen = 0;
+}
+
+// Up and Down step through the shown features, R shows the description, B
+// returns to the main list.
+void FeatureMenuInput(Proc* menu) {
+  AtMenuState* s = StateOf(menu);
+  int shown[4];
+  const int count = ShownFeatures(s, shown);
+  DrawStaticPointingHand(kAtMenuFeatureHandX, FeatureHandY(s->featureCursor));
+  const uint16_t keys = gKeyState->newPresses;
+  if (s->featureHelpOpen && (keys & (kKeyB | kKeyR))) {
+    CloseFeatureHelp(s);
+    return;
+  }
+  if (!s->featureHelpOpen && (keys & kKeyR) && count > 0) {
+    PopUpHelpBox(kAtMenuFeatureHandX, FeatureHandY(s->featureCursor),
+                 kAtMenuFeatureTexts[shown[s->featureCursor]].description);
+    s->featureHelpOpen = 1;
+    return;
+  }
+  if (!s->featureHelpOpen && (keys & kKeyB)) {
+    PlaySound(kSoundCancel);
+    ProcGotoLabel(menu, kAtMenuLabelBack);
+    return;
+  }
+  if (count == 0) return;
+  int cursor = s->featureCursor;
+  if (gKeyState->repeated & kKeyUp) cursor = cursor > 0 ? cursor - 1 : count - 1;
+  if (gKeyState->repeated & kKeyDown) cursor = cursor < count - 1 ? cursor + 1 : 0;
+  if (cursor == s->featureCursor) return;
+  s->featureCursor = static_cast<uint8_t>(cursor);
+  PlaySound(kAtMenuFeatureStepSound);
+  if (s->featureHelpOpen)
+    PopUpHelpBox(kAtMenuFeatureHandX, FeatureHandY(cursor), kAtMenuFeatureTexts[shown[cursor]].description);
+}
+
 // --- The submenu -------------------------------------------------------------------------
 
 void SubMenuStart(Proc* proc) {
@@ -469,6 +556,12 @@ const ProcCommand kAtMenuScript[] = {
     ProcCmdYield(),
     ProcCmdCall(AfterDispatch),
     ProcCmdHalt(),
+
+    // The feature submenu: no entry leads here.
+    ProcCmdLabel(kAtMenuLabelFeatures),
+    ProcCmdCall(OpenFeatureMenu),
+    ProcCmdLabel(kAtMenuLabelFeatureInput),
+    ProcCmdSetRoutine(FeatureMenuInput),
 
     ProcCmdLabel(kAtMenuLabelBack),
     ProcCmdCall(AtMenuInit),

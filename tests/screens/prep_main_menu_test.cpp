@@ -12,6 +12,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
+#include "engine/ui/help_box.h"
 #include "screens/prep_menu_list.h"
 #include "screens/unit_list.h"
 #include "tests/harness/not_built_recorder.h"
@@ -251,6 +252,33 @@ TEST_F(PrepMainMenuTest, TheLinkArenaStripsTheForbiddenItemsCapsAtFiveAndBacksOu
   EXPECT_GE(driver_.RunUntil([] { return FindAtMenu() == nullptr; }, 60), 0);
   EXPECT_EQ(notBuilt.CountOf("ResetArenaTeamSourceSlot"), 1);
   EXPECT_EQ(notBuilt.CountOf("FinishPreparations"), 0);
+}
+
+// No entry opens the feature submenu; it is reached here by its label.
+TEST_F(PrepMainMenuTest, TheFeatureSubmenuStepsThroughTheShownFeaturesAndBReturns) {
+  Chapter(2);
+  PrepUnit(1);
+  Proc* menu = Open(StartAtMenu());
+  AtMenuState* s = AtMenuStateOf(menu);
+  EXPECT_EQ(s->featureFlags, 0x5) << "features 0 and 2; 1 needs the chapter's word, 3 is never offered";
+  ProcGotoLabel(menu, kAtMenuLabelFeatures);
+  driver_.Frame();
+  EXPECT_FALSE(IsPrepMenuOpen());
+  Tap(kKeyDown, 1);
+  EXPECT_EQ(s->featureCursor, 1);
+  Tap(kKeyDown, 1);
+  EXPECT_EQ(s->featureCursor, 0) << "wraps";
+  Tap(kKeyDown, 1);
+  Tap(kKeyR, 1);
+  const HelpBoxProc* box = FindHelpBox();
+  EXPECT_EQ(box ? box->textId : 0, 1436) << "feature 2's description";
+  Tap(kKeyB, 1);
+  EXPECT_EQ(s->featureHelpOpen, 0) << "B closes the description first";
+  Tap(kKeyB, 1);
+  EXPECT_EQ(Sounds(), (std::vector<int>{102, 102, 102, 107}));
+  ASSERT_GE(driver_.RunUntil([menu] { return InInput(menu); }, 120), 0);
+  EXPECT_EQ(GetPrepMenuEntry(), kAtMenuEntryPickUnits);
+  ProcTerminate(menu);
 }
 
 }  // namespace
