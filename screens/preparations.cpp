@@ -1,6 +1,8 @@
 #include "screens/preparations.h"
 
+#include "engine/core/play_state.h"
 #include "flow/world_map_base_menu.h"
+#include "mapplay/battle_map_main.h"
 #include "port/core/not_built.h"
 #include "screens/save_menu.h"
 
@@ -24,8 +26,12 @@ Proc* StartPrepItems(Proc* parent) {
   return nullptr;
 }
 
-// NOT BUILT YET: ending the preparations; nothing is recorded or ended.
-void FinishPreparations() { NotBuilt("preparations screen", "FinishPreparations"); }
+// NOT BUILT YET: ending the preparations; least: the chapter loop is told
+// they ended, nothing is recorded and nothing else ends.
+void FinishPreparations() {
+  NotBuilt("preparations screen", "FinishPreparations");
+  gPlayState.eventPending[0] |= kPlayPreparationsFinished;
+}
 
 // NOT BUILT YET: the save during preparations; least: the picker alone.
 void StartPrepSave(Proc* parent) {

@@ -10,6 +10,7 @@
 
 #include "engine/display/screen_effects.h"
 #include "engine/ui/help_box.h"
+#include "mapplay/battle_map_main.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_unit_list.h"
@@ -97,6 +98,7 @@ TEST_F(PickUnitsTest, ATogglesTheHighlightedUnitWithinTheRules) {
     PrepUnit(2);
     NotBuiltRecorder notBuilt;
     notBuilt.Answer("IsLinkArenaMode", {c.linkArena ? 1 : 0});
+    SetPrepTestLinkArena(c.linkArena);
     ClearArenaTeamMemberList();
     Proc* screen = OpenPickUnits(c.linkArena);
     ASSERT_NE(screen, nullptr);
@@ -239,18 +241,18 @@ TEST_F(PickUnitsTest, StartBeginsTheChapterWithoutTheMainMenuOnceSomeoneIsDeploy
     const char* name;
     bool anyoneDeployed;
     std::vector<int> sounds;
-    int finishes;
+    bool finishes;
   };
   const Case cases[] = {
-      {"nobody deployed", false, {108}, 0},
-      {"one deployed", true, {106}, 1},
+      {"nobody deployed", false, {108}, false},
+      {"one deployed", true, {106}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PrepChapter(2);
     PrepUnit(1, c.anyoneDeployed ? 0 : kUnitUndeployed);
     PrepUnit(2, kUnitUndeployed);
-    NotBuiltRecorder notBuilt;
+    gPlayState.eventPending[0] = 0;
     Proc* screen = OpenPickUnits();
     ASSERT_NE(screen, nullptr);
     Tap(kKeyStart, 1);
@@ -263,8 +265,8 @@ TEST_F(PickUnitsTest, StartBeginsTheChapterWithoutTheMainMenuOnceSomeoneIsDeploy
         },
         120);
     EXPECT_FALSE(listShown);
-    EXPECT_EQ(FindAtMenu() == nullptr, c.finishes == 1);
-    EXPECT_EQ(notBuilt.CountOf("FinishPreparations"), c.finishes);
+    EXPECT_EQ(FindAtMenu() == nullptr, c.finishes);
+    EXPECT_EQ((gPlayState.eventPending[0] & kPlayPreparationsFinished) != 0, c.finishes);
     if (FindAtMenu()) ProcTerminate(FindAtMenu());
   }
 }

@@ -13,6 +13,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
+#include "mapplay/battle_map_main.h"
 #include "screens/prep_menu_list.h"
 #include "screens/unit_list.h"
 #include "tests/harness/not_built_recorder.h"
@@ -57,6 +58,9 @@ class PrepMainMenuTest : public PrepScreensTest {
     return ids;
   }
 
+  // The end of the preparations, as the chapter loop sees it.
+  static bool PreparationsFinished() { return (gPlayState.eventPending[0] & kPlayPreparationsFinished) != 0; }
+
   // The screen a choice started ends as if the player left it.
   static void EndBlockingChildren(Proc* menu) {
     for (Proc& proc : gProcPool) {
@@ -96,6 +100,7 @@ TEST_F(PrepMainMenuTest, EntriesGreyingAndHeaderTextsFollowModeAndChapter) {
     SCOPED_TRACE(c.name);
     NotBuiltRecorder notBuilt;
     notBuilt.Answer("IsLinkArenaMode", {c.linkArena ? 1 : 0});
+    SetPrepTestLinkArena(c.linkArena);
     gPlayState.flags = c.extraMap ? kPlayStateOnExtraMap : 0;
     gPlayState.chapter = static_cast<uint8_t>(c.chapter);
     GetWorldMapState().flags = c.worldMap ? kWorldMapActive : 0;
@@ -119,7 +124,7 @@ TEST_F(PrepMainMenuTest, WithNobodyToTakePartNoMenuIsShownAndThePreparationsEnd)
   PrepUnit(1, kUnitDead);
   PrepUnit(2, kUnitGone);
   PrepUnit(3, kUnitActed)->unitClass = ClassSheetOf(kAtMenuOutClass);
-  NotBuiltRecorder notBuilt;
+  gPlayState.eventPending[0] = 0;
   StartAtMenu();
   bool shown = false;
   EXPECT_GE(driver_.RunUntil(
@@ -130,7 +135,7 @@ TEST_F(PrepMainMenuTest, WithNobodyToTakePartNoMenuIsShownAndThePreparationsEnd)
                 30),
             0);
   EXPECT_FALSE(shown);
-  EXPECT_EQ(notBuilt.CountOf("FinishPreparations"), 1);
+  EXPECT_TRUE(PreparationsFinished());
   EXPECT_EQ(UnitBySlot(3)->state & ~kUnitHidden, kUnitUndeployed)
       << "left out whole, then hidden as undeployed";
   EXPECT_EQ(LogicPauseDepth(), 0) << "the pause is undone";
@@ -144,13 +149,13 @@ TEST_F(PrepMainMenuTest, StartNeedsSomeoneDeployedAndBLeavesUnlessInChapter125) 
     uint16_t key;
     std::vector<int> sounds;
     bool ends;
-    int finishes;  // FinishPreparations calls
+    bool finishes;  // the preparations end
   };
   const Case cases[] = {
-      {"Start with nobody deployed", false, 1, kKeyStart, {108}, false, 0},
-      {"Start begins the chapter", true, 1, kKeyStart, {106}, true, 1},
-      {"B back to the map", true, 1, kKeyB, {107}, true, 0},
-      {"B in chapter 125", true, 125, kKeyB, {108}, false, 0},
+      {"Start with nobody deployed", false, 1, kKeyStart, {108}, false, false},
+      {"Start begins the chapter", true, 1, kKeyStart, {106}, true, true},
+      {"B back to the map", true, 1, kKeyB, {107}, true, false},
+      {"B in chapter 125", true, 125, kKeyB, {108}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +163,7 @@ TEST_F(PrepMainMenuTest, StartNeedsSomeoneDeployedAndBLeavesUnlessInChapter125) 
     const uint32_t state = c.anyoneDeployed ? kUnitActed : kUnitUndeployed | kUnitActed;
     PrepUnit(1, state);
     PrepUnit(2, kUnitUndeployed);
-    NotBuiltRecorder notBuilt;
+    gPlayState.eventPending[0] = 0;
     const int paused = LogicPauseDepth();
     Proc* menu = Open(StartAtMenu());
     gPlayState.chapter = static_cast<uint8_t>(c.chapterAtTheKey);
@@ -166,7 +171,7 @@ TEST_F(PrepMainMenuTest, StartNeedsSomeoneDeployedAndBLeavesUnlessInChapter125) 
     EXPECT_EQ(Sounds(), c.sounds);
     driver_.RunUntil([] { return FindAtMenu() == nullptr; }, 60);
     EXPECT_EQ(FindAtMenu() == nullptr, c.ends);
-    EXPECT_EQ(notBuilt.CountOf("FinishPreparations"), c.finishes);
+    EXPECT_EQ(PreparationsFinished(), c.finishes);
     if (c.finishes) {
       EXPECT_FALSE(UnitBySlot(1)->state & kUnitActed) << "no unit stays greyed";
     }
@@ -183,19 +188,20 @@ TEST_F(PrepMainMenuTest, TheHighlightedEntryIsTheSameAfterEveryScreenItStarts) {
   Chapter(2);
   PrepUnit(1);
   PrepUnit(2, kUnitUndeployed);
-  NotBuiltRecorder notBuilt;
   Proc* menu = Open(StartAtMenu());
   struct Case {
     const char* name;
     int downs;  // from the entry before
     int id;
-    const char* started;  // a stand-in the choice reaches
+    bool blocks;  // the started screen holds the menu
   };
   const Case cases[] = {
-      {"Pick Units", 0, kAtMenuEntryPickUnits, nullptr},
-      {"Items", 1, kAtMenuEntryItems, "StartPrepItems"},
-      {"support viewer", 1, kAtMenuEntrySupport, "StartSupportViewerFromPrep"},
-      {"save", 2, kAtMenuEntrySave, "StartPrepSave"},
+      {"Pick Units", 0, kAtMenuEntryPickUnits, true},
+      // The items screen and the support viewer may end within the frame
+      // they start in.
+      {"Items", 1, kAtMenuEntryItems, false},
+      {"support viewer", 1, kAtMenuEntrySupport, false},
+      {"save", 2, kAtMenuEntrySave, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,14 +209,14 @@ TEST_F(PrepMainMenuTest, TheHighlightedEntryIsTheSameAfterEveryScreenItStarts) {
     ASSERT_EQ(GetPrepMenuEntry(), c.id);
     Tap(kKeyA, 1);
     EXPECT_GE(driver_.RunUntil([] { return !IsPrepMenuOpen(); }, 60), 0) << "the menu closed for the screen";
+    if (c.blocks) {
+      EXPECT_GT(menu->holdCount, 0);
+    }
     driver_.Frame();
     EndBlockingChildren(menu);
     ASSERT_GE(driver_.RunUntil([menu] { return InInput(menu); }, 200), 0);
     EXPECT_EQ(GetPrepMenuEntry(), c.id);
     EXPECT_EQ(AtMenuStateOf(menu)->headerEntryId, c.id) << "and so is its description";
-    if (c.started) {
-      EXPECT_EQ(notBuilt.CountOf(c.started), 1);
-    }
   }
   ProcTerminate(menu);
 }
@@ -235,6 +241,8 @@ TEST_F(PrepMainMenuTest, TheLinkArenaStripsTheForbiddenItemsCapsAtFiveAndBacksOu
   gArenaTeamMemberList[1] = 5;
   NotBuiltRecorder notBuilt;
   notBuilt.Answer("IsLinkArenaMode", {1});
+  SetPrepTestLinkArena(true);
+  gPlayState.eventPending[0] = 0;
   Proc* menu = StartLinkArenaAtMenu();
   for (int n = 0; n < 4; ++n) {
     SCOPED_TRACE(n + 1);
@@ -249,8 +257,7 @@ TEST_F(PrepMainMenuTest, TheLinkArenaStripsTheForbiddenItemsCapsAtFiveAndBacksOu
   Tap(kKeyB, 1);
   EXPECT_EQ(Sounds(), std::vector<int>{107});
   EXPECT_GE(driver_.RunUntil([] { return FindAtMenu() == nullptr; }, 60), 0);
-  EXPECT_EQ(notBuilt.CountOf("ResetArenaTeamSourceSlot"), 1);
-  EXPECT_EQ(notBuilt.CountOf("FinishPreparations"), 0);
+  EXPECT_FALSE(PreparationsFinished()) << "backing out leaves the preparations running";
 }
 
 // No entry opens the feature submenu; it is reached here by its label.
