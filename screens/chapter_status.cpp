@@ -6,6 +6,11 @@
 // NOT BUILT YET: the chapter status screen; nothing opens.
 void StartChapterStatus() { NotBuilt("chapter status screen", "StartChapterStatus"); }
 
+// NOT BUILT YET: the preparations' chapter status screen; nothing opens.
+void StartChapterStatusFromPrep(Proc* parent) {
+  NotBuilt("chapter status screen", "StartChapterStatusFromPrep", {parent != nullptr});
+}
+
 // NOT BUILT YET: the screen's own counting rule; until then every unit of
 // the group that is neither dead, undeployed nor gone counts.
 int CountUnitsOfGroup(int base) {
