@@ -104,7 +104,7 @@ void FinishPreparations() {
     ReorderUnitsDeployedOnly();
   ProcTerminateAllByScript(kSallyCursorScript);
   gMapScreenState.flags &= static_cast<uint8_t>(~kMapFlagPreparations);
-  gPlayState.flags &= static_cast<uint8_t>(~kPlayStateFormationDone);
+  gPlayState.flags &= static_cast<uint8_t>(~kPlayFlagFormationMade);
   gPlayState.eventPending[0] |= kPlayPreparationsFinished;
 }
 

@@ -890,10 +890,10 @@ void PrepMapCursorInput(Proc* proc) {
 
 void PrepMapStartFormation() {
   RestorePlayerUnitsAfterDeployment();
-  if (!(gPlayState.flags & kPlayStateFormationDone)) {
+  if (!(gPlayState.flags & kPlayFlagFormationMade)) {
     ReorderUnitsForFormation();
     AssignStartingPositions();
-    gPlayState.flags |= kPlayStateFormationDone;
+    gPlayState.flags |= kPlayFlagFormationMade;
   }
   gMapScreenState.cameraX = static_cast<int16_t>(CameraCentreOnX(0));
   gMapScreenState.cameraY = static_cast<int16_t>(CameraCentreOnY(0));

@@ -47,9 +47,6 @@ extern PlayState gPlayState;
 // Bits of the flags byte.
 constexpr uint8_t kPlayStatePostGame = 0x04;
 constexpr uint8_t kPlayStateSuspendOff = 0x08;
-// The preparations formed the army; kept over a save so that a reload keeps
-// the player's formation.
-constexpr uint8_t kPlayStateFormationDone = 0x10;
 constexpr uint8_t kPlayStateCompleted = 0x20;
 constexpr uint8_t kPlayStateHard = 0x40;
 constexpr uint8_t kPlayStateOnExtraMap = 0x80;
