@@ -5,7 +5,8 @@
 struct Proc;
 
 void StartChapterStatus();
-void StartChapterStatusFromPrep(Proc* parent);  // a blocking child
+// The preparations' variant, a blocking child of the parent.
+void StartChapterStatusFromPrep(Proc* parent);
 // Living units on the map in the 64-id group that starts at `base` (0x00,
 // 0x40 or 0x80).
 int CountUnitsOfGroup(int base);

@@ -126,9 +126,3 @@ Proc* StartPrepItems(Proc* parent) {
   SetGmapBaseMenuCharacter(NotBuiltAnswer("preparations screen", "PrepItemsPickedCharacter", 0));
   return nullptr;
 }
-
-// NOT BUILT YET: the preparations main menu keeps the item list's tab;
-// least: tab 0, and nothing is kept.
-int GetPrepMenuItemListTab() { return NotBuiltAnswer("preparations screen", "GetPrepMenuItemListTab", 0); }
-
-void SetPrepMenuItemListTab(int tab) { NotBuilt("preparations screen", "SetPrepMenuItemListTab", {tab}); }
