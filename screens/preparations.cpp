@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kPrepSong = 52;
 constexpr int kPrepSongFadeFrames = 24;
 constexpr int kSaveVolume = 128;
 constexpr int kSaveVolumeFadeFrames = 32;
@@ -41,7 +40,6 @@ constexpr int kNodeKindLocationA = 1;
 constexpr int kNodeKindLocationB = 2;
 
 // Record bits: dead, gone and locked units leave their records alone.
-constexpr uint32_t kUnitLocked = 1u << 25;
 constexpr uint32_t kNoRecordMask = kUnitDead | kUnitGone | kUnitLocked;
 
 bool OnWorldMap() { return (GetWorldMapState().flags & kWorldMapActive) != 0; }
@@ -67,6 +65,11 @@ void StartPrepSave(Proc* parent) {
   StartMusicVolumeFade(kFullVolume, kSaveVolume, kSaveVolumeFadeFrames, nullptr);
   RefreshDeployedUnits();
   StartSaveSlotPicker(parent);
+}
+
+void EndPrepSave() {
+  StartMusicVolumeFade(kSaveVolume, kFullVolume, kSaveVolumeFadeFrames, nullptr);
+  SetChapterEndKind(kEndKindDirect);
 }
 
 void OpenPrepShopAtCursor(Proc* parent) {

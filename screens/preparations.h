@@ -79,10 +79,13 @@ void PlacePrepCursorOnLeader();
 void MarkFormationTiles();
 
 // The song of the preparation screens: none in the link arena, the world
-// map's on the world map, else song 52.
+// map's on the world map, else this one.
+constexpr int kPrepSong = 52;
 void PlayPrepMusic();
-// The save-slot picker under the parent, for a save during preparations.
+// The save-slot picker under the parent, for a save during preparations,
+// and the music and the chapter loop's way on after it.
 void StartPrepSave(Proc* parent);
+void EndPrepSave();
 // A shop tile under the cursor opens the vendor or armory its location
 // event names; anything else does nothing.
 void OpenPrepShopAtCursor(Proc* parent);
@@ -93,6 +96,8 @@ void FinishPreparations();
 // A unit's arc from its tile to tile (x, y), its map sprite hidden meanwhile.
 extern const ProcCommand kSwapArcScript[];
 void StartSwapArc(Proc* parent, MapUnit* unit, int x, int y);
+// The marker over a moved unit's tile, at its screen position.
+void DrawSwapShadow(int x, int y);
 
 // An arc over a straight distance d (pixels): its length in frames and the
 // divisor of its sideways swing, both linear in d (0 to 512, and beyond).

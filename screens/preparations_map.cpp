@@ -14,6 +14,7 @@
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
 #include "events/commands/control_commands.h"
 #include "events/event_triggers.h"
@@ -23,6 +24,7 @@
 #include "mapplay/anims/promotion_start.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/map_fade.h"
+#include "mapplay/menus/item_menus.h"
 #include "mapplay/player_phase.h"
 #include "mapplay/range_display.h"
 #include "mapplay/unit_select.h"
@@ -62,8 +64,8 @@ namespace {
 constexpr int kSoundSwap = 97;
 constexpr int kSoundPickUp = 105;
 
-constexpr int kCursorStyleFree = 0;
-constexpr int kCursorStyleLifted = 1;
+constexpr int kPrepCursorStyleFree = 0;
+constexpr int kPrepCursorStyleLifted = 1;
 
 constexpr int kShopTerrainA = 6;
 constexpr int kShopTerrainB = 7;
@@ -79,23 +81,16 @@ constexpr int kFullLevel = 256;
 constexpr int kDimFadeSpeed = 64;
 
 constexpr int kFadeSpeedNormal = 16;
-constexpr int kSaveVolume = 128;
-constexpr int kSaveVolumeFadeFrames = 32;
-constexpr int kEndKindDirect = 2;
 
 constexpr int kPromotionChecks = 3;
 constexpr int kFixedTilePause = 60;
 
 // The swap's target marker and its help text.
-constexpr uint32_t kSwapMarkerAnimation = 0x087B7094;
 constexpr int kSwapMarkerAnimAllowed = 0;
 constexpr int kSwapMarkerAnimRefused = 1;
 constexpr int kSwapHelpMessage = 2132;
-// The source tile's marker sits this far above the tile.
-constexpr int kShadowLift = 12;
 
 // The shops redraw their own sprite palette 2; the map's comes back from ROM.
-constexpr uint32_t kPrepSpritePalette = 0x08AE34AC;
 constexpr int kPrepSpritePaletteBank = 2;
 
 // The map menu.
@@ -109,7 +104,6 @@ struct MapMenuRow {
 };
 
 // The key legend below the map menu.
-constexpr uint32_t kKeyLegendGfxTable = 0x087AEEE4;
 constexpr uint32_t kKeyLegendVram = 0x06017000;
 constexpr int kKeyLegendGfxCapacity = 0x1000;
 constexpr int kKeyLegendY = 140;
@@ -131,16 +125,6 @@ SallyCursorState* StateOf(Proc* proc) { return ProcUserArea<SallyCursorState>(pr
 bool Pressed(uint16_t key) { return (gKeyState->newPresses & key) != 0; }
 
 bool UnderFog() { return gPlayState.fogVision != 0; }
-
-bool OnWorldMap() { return (GetWorldMapState().flags & kWorldMapActive) != 0; }
-
-// Saving waits outside chapters 36..55 unless the world map is shown.
-constexpr int kFirstChapterWithoutSave = 36;
-constexpr int kLastChapterWithoutSave = 55;
-bool IsSaveAllowed() {
-  return OnWorldMap() || gPlayState.chapter < kFirstChapterWithoutSave ||
-         gPlayState.chapter > kLastChapterWithoutSave;
-}
 
 MapUnit* UnitAt(int x, int y) {
   const int id = gBattleMapGrids.UnitMap[y][x];
@@ -195,7 +179,7 @@ int ChannelFadeRuns(Proc*) { return IsChannelFadeRunning() ? 1 : 0; }
 
 void KeyLegendInit(Proc* proc) {
   if (const void* data =
-          RomAddressTableData(kKeyLegendGfxTable, TextLanguage(), 4, "preparations key legend"))
+          RomAddressTableData(kBannerGraphicsTable, TextLanguage(), 4, "preparations key legend"))
     DecompressBounded(data, ConsoleAddress<uint8_t>(kKeyLegendVram), kKeyLegendGfxCapacity);
   ShowHelpHintIcon(kHintIconX, kHintIconY, kKeyLegendPalette, proc);
 }
@@ -224,7 +208,7 @@ void MapMenuView(Proc* sally) {
 void MapMenuFormation(Proc* sally) {
   StateOf(sally)->mode = kSallyModeFormation;
   SelectNextUnitFromTile();
-  DrawCursor(kCursorStyleFree);
+  DrawCursor(kPrepCursorStyleFree);
   ClosePrepMenu();
 }
 
@@ -249,7 +233,7 @@ static_assert(std::size(kMapMenuRows) == 4);
 bool IsMapMenuRowGreyed(int id) {
   switch (id) {
     case kSallyModeFormation: return EnforceChapterDeployLimit() == 0;
-    case kSallyModeSave: return !IsSaveAllowed();
+    case kSallyModeSave: return !IsPrepSaveAllowed();
     default: return false;
   }
 }
@@ -379,7 +363,7 @@ void PrepMapCursorDraw(Proc* proc) {
     }
     ProcStopRoutine(proc);
   }
-  DrawCursor(kCursorStyleFree);
+  DrawCursor(kPrepCursorStyleFree);
 }
 
 void LiftUnit(Proc* proc, MapUnit* unit, int label) {
@@ -461,7 +445,7 @@ void SelectedUnitRoutine(Proc* proc) {
     SetCursorTile(gMoveOrigin.x, gMoveOrigin.y);
     PlayInterfaceSound(kSoundCancel);
   }
-  DrawCursor(kCursorStyleLifted);
+  DrawCursor(kPrepCursorStyleLifted);
 }
 
 // The status screen drew the map without the lifted unit: it stands on its
@@ -489,14 +473,14 @@ void EndSideWindowsStep(Proc*) { EndMapSideWindows(); }
 void DrawSourceShadow(const SallyCursorState* s) {
   const int x = s->fromX * 16 - gMapScreenState.cameraX;
   const int y = s->fromY * 16 - gMapScreenState.cameraY;
-  if (OnScreen(x, y)) DrawMapMarkerSprite(x, y - kShadowLift, 1);
+  if (OnScreen(x, y)) DrawSwapShadow(x, y);
 }
 
 void SwapChooseStart(Proc* proc) {
   SallyCursorState* s = StateOf(proc);
   MapUnit* unit = ActiveUnit();
-  s->marker = IsRomRange(kSwapMarkerAnimation, 4)
-                  ? SpriteAnimCreate(ConsoleAddress<const void>(kSwapMarkerAnimation), 0)
+  s->marker = IsRomRange(kWarpMarkerAnimation, 4)
+                  ? SpriteAnimCreate(ConsoleAddress<const void>(kWarpMarkerAnimation), 0)
                   : nullptr;
   if (s->marker) SpriteAnimSetAnimation(s->marker, kSwapMarkerAnimAllowed);
   s->markerAllowed = kSwapMarkerUnjudged;
@@ -611,8 +595,7 @@ void UnlockStep(Proc*) { UnlockMapAnimations(); }
 
 void BackFromSave(Proc*) {
   UnlockMapAnimations();
-  StartMusicVolumeFade(kSaveVolume, kFullVolume, kSaveVolumeFadeFrames, nullptr);
-  SetChapterEndKind(kEndKindDirect);
+  EndPrepSave();
 }
 
 void ReopenMapMenu(Proc* proc) { ShowMapUnderMenu(proc); }
@@ -627,8 +610,8 @@ void BackFromShop(Proc*) {
   UnlockMapAnimations();
   RedrawMap();
   PlayPrepMusic();
-  if (IsRomRange(kPrepSpritePalette, kPaletteBytes))
-    LoadPaletteData(ConsoleAddress<const void>(kPrepSpritePalette),
+  if (IsRomRange(kPageArrowPalette, kPaletteBytes))
+    LoadPaletteData(ConsoleAddress<const void>(kPageArrowPalette),
                     (kFirstSpritePalette + kPrepSpritePaletteBank) * kPaletteBytes, kPaletteBytes);
 }
 
@@ -852,7 +835,7 @@ void SendSallyCursorToMainMenu() {
 void PrepMapCursorInput(Proc* proc) {
   MovePlayerCursorByKeys();
   if (IsMapFadeActive()) {
-    DrawCursor(kCursorStyleFree);
+    DrawCursor(kPrepCursorStyleFree);
     return;
   }
   if (Pressed(kKeyL)) {
@@ -885,7 +868,7 @@ void PrepMapCursorInput(Proc* proc) {
     ProcGotoLabel(proc, kSallyLabelCursor);
     return;
   }
-  DrawCursor(kCursorStyleFree);
+  DrawCursor(kPrepCursorStyleFree);
 }
 
 void PrepMapStartFormation() {

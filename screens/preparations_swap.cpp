@@ -21,7 +21,7 @@ constexpr int32_t kArcReferenceFrames = 48;
 constexpr int32_t kArcDivisorAtZero = 4096;
 constexpr int32_t kArcDivisorAtReference = 131072;
 constexpr int32_t kArcProgressEnd = 65536;
-constexpr int kSineEntries = 256;
+constexpr int kArcSineEntries = 256;
 
 constexpr int kArcSpriteLayer = 4;
 constexpr int kShadowLift = 12;
@@ -29,8 +29,8 @@ constexpr int kShadowLift = 12;
 SwapArcState* ArcOf(Proc* proc) { return ProcUserArea<SwapArcState>(proc); }
 
 int16_t Sine(int index) {
-  if (!IsRomRange(kRomSineTableAddress, 2 * kSineEntries)) return 0;
-  return RomSineTable()[index & (kSineEntries - 1)];
+  if (!IsRomRange(kRomSineTableAddress, 2 * kArcSineEntries)) return 0;
+  return RomSineTable()[index & (kArcSineEntries - 1)];
 }
 
 bool OnScreen(int x, int y) { return x >= -16 && x <= 240 && y >= -32 && y <= 160; }
@@ -43,7 +43,7 @@ void SwapArcUpdate(Proc* proc) {
   x -= gMapScreenState.cameraX;
   y -= gMapScreenState.cameraY;
   if (OnScreen(x, y)) {
-    DrawMapMarkerSprite(x, y - kShadowLift, 1);
+    DrawSwapShadow(x, y);
     PutUnitSpriteAt(kArcSpriteLayer, x, y, arc->unit);
   }
   if (++arc->frame > arc->duration) ProcStopRoutine(proc);
@@ -56,6 +56,9 @@ void SwapArcEnd(Proc* proc) {
 }
 
 }  // namespace
+
+// Kept as a marker: the arrow that points down at the tile.
+void DrawSwapShadow(int x, int y) { DrawMapMarkerSprite(x, y - kShadowLift, 1); }
 
 const ProcCommand kSwapArcScript[] = {
     ProcCmdName("PrepSwapArc"),

@@ -10,6 +10,7 @@
 
 #include "engine/display/screen_effects.h"
 #include "engine/ui/help_box.h"
+#include "mapplay/battle_map_main.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_unit_list.h"
@@ -250,7 +251,7 @@ TEST_F(PickUnitsTest, StartBeginsTheChapterWithoutTheMainMenuOnceSomeoneIsDeploy
     PrepChapter(2);
     PrepUnit(1, c.anyoneDeployed ? 0 : kUnitUndeployed);
     PrepUnit(2, kUnitUndeployed);
-    NotBuiltRecorder notBuilt;
+    gPlayState.eventPending[0] = 0;
     Proc* screen = OpenPickUnits();
     ASSERT_NE(screen, nullptr);
     Tap(kKeyStart, 1);
@@ -264,7 +265,7 @@ TEST_F(PickUnitsTest, StartBeginsTheChapterWithoutTheMainMenuOnceSomeoneIsDeploy
         120);
     EXPECT_FALSE(listShown);
     EXPECT_EQ(FindAtMenu() == nullptr, c.finishes == 1);
-    EXPECT_EQ(notBuilt.CountOf("FinishPreparations"), c.finishes);
+    EXPECT_EQ(gPlayState.eventPending[0] & kPlayPreparationsFinished, c.finishes);
     if (FindAtMenu()) ProcTerminate(FindAtMenu());
   }
 }

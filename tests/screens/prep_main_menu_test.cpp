@@ -13,6 +13,8 @@
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
+#include "events/commands/control_commands.h"
+#include "mapplay/battle_map_main.h"
 #include "screens/prep_menu_list.h"
 #include "screens/unit_list.h"
 #include "tests/harness/not_built_recorder.h"
@@ -119,7 +121,7 @@ TEST_F(PrepMainMenuTest, WithNobodyToTakePartNoMenuIsShownAndThePreparationsEnd)
   PrepUnit(1, kUnitDead);
   PrepUnit(2, kUnitGone);
   PrepUnit(3, kUnitActed)->unitClass = ClassSheetOf(kAtMenuOutClass);
-  NotBuiltRecorder notBuilt;
+  gPlayState.eventPending[0] = 0;
   StartAtMenu();
   bool shown = false;
   EXPECT_GE(driver_.RunUntil(
@@ -130,7 +132,7 @@ TEST_F(PrepMainMenuTest, WithNobodyToTakePartNoMenuIsShownAndThePreparationsEnd)
                 30),
             0);
   EXPECT_FALSE(shown);
-  EXPECT_EQ(notBuilt.CountOf("FinishPreparations"), 1);
+  EXPECT_EQ(gPlayState.eventPending[0] & kPlayPreparationsFinished, 1) << "the preparations ended";
   EXPECT_EQ(UnitBySlot(3)->state & ~kUnitHidden, kUnitUndeployed)
       << "left out whole, then hidden as undeployed";
   EXPECT_EQ(LogicPauseDepth(), 0) << "the pause is undone";
@@ -158,7 +160,7 @@ TEST_F(PrepMainMenuTest, StartNeedsSomeoneDeployedAndBLeavesUnlessInChapter125) 
     const uint32_t state = c.anyoneDeployed ? kUnitActed : kUnitUndeployed | kUnitActed;
     PrepUnit(1, state);
     PrepUnit(2, kUnitUndeployed);
-    NotBuiltRecorder notBuilt;
+    gPlayState.eventPending[0] = 0;
     const int paused = LogicPauseDepth();
     Proc* menu = Open(StartAtMenu());
     gPlayState.chapter = static_cast<uint8_t>(c.chapterAtTheKey);
@@ -166,7 +168,7 @@ TEST_F(PrepMainMenuTest, StartNeedsSomeoneDeployedAndBLeavesUnlessInChapter125) 
     EXPECT_EQ(Sounds(), c.sounds);
     driver_.RunUntil([] { return FindAtMenu() == nullptr; }, 60);
     EXPECT_EQ(FindAtMenu() == nullptr, c.ends);
-    EXPECT_EQ(notBuilt.CountOf("FinishPreparations"), c.finishes);
+    EXPECT_EQ(gPlayState.eventPending[0] & kPlayPreparationsFinished, c.finishes);
     if (c.finishes) {
       EXPECT_FALSE(UnitBySlot(1)->state & kUnitActed) << "no unit stays greyed";
     }
@@ -195,7 +197,7 @@ TEST_F(PrepMainMenuTest, TheHighlightedEntryIsTheSameAfterEveryScreenItStarts) {
       {"Pick Units", 0, kAtMenuEntryPickUnits, nullptr},
       {"Items", 1, kAtMenuEntryItems, "StartPrepItems"},
       {"support viewer", 1, kAtMenuEntrySupport, "StartSupportViewerFromPrep"},
-      {"save", 2, kAtMenuEntrySave, "StartPrepSave"},
+      {"save", 2, kAtMenuEntrySave, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +213,9 @@ TEST_F(PrepMainMenuTest, TheHighlightedEntryIsTheSameAfterEveryScreenItStarts) {
     EXPECT_EQ(AtMenuStateOf(menu)->headerEntryId, c.id) << "and so is its description";
     if (c.started) {
       EXPECT_EQ(notBuilt.CountOf(c.started), 1);
+    }
+    if (c.id == kAtMenuEntrySave) {
+      EXPECT_EQ(ChapterEndKind(), 2) << "saved in the preparations: the next chapter directly";
     }
   }
   ProcTerminate(menu);
