@@ -221,7 +221,7 @@ void SetUpChapterStatus(Proc* proc) {
   d.windowV[0] = static_cast<uint16_t>(40 << 8 | 72);
   d.windowIn = 0x3F;
   d.windowOut = 0x3D;  // BG1 hidden outside
-  d.displayControl |= 0x2000;
+  d.displayControl |= kDisplayWindow0;
 
   StartScrollingBackdrop(proc, nullptr, kChapterStatusBackdropPaletteBank);
   LoadRomColors(kChapterStatusBackdropPalettes, 14 * 32, 2 * 16);
@@ -325,7 +325,7 @@ void DrawChapterStatusPanel(Proc* proc) {
   RequestBgMapUpload(0x3);
 }
 
-void ShowChapterStatusLayers(Proc*) { ShowOnlyLayers(0x1F00); }
+void ShowChapterStatusLayers(Proc*) { ShowOnlyLayers(kDisplayAllLayers); }
 
 // ---- Input ----
 

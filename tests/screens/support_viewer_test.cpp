@@ -260,6 +260,38 @@ TEST_F(SupportViewerTest, FourEntryGridMoves) {
   EXPECT_EQ(StepSupportListCursor(1, 7, kKeyRight | kKeyDown), 5);
 }
 
+TEST_F(SupportViewerTest, ReturnIndexBringsItsRowIntoView) {
+  struct Case {
+    int returnIndex;
+    int16_t scroll;
+    int16_t expectedScroll;
+  };
+  // 30 entries: rows 0..9, six shown.
+  const Case cases[] = {
+      {20, 0, 32},   // row 6 below the window: the row becomes the fifth shown
+      {29, 0, 64},   // the last row: the bottom one
+      {3, 64, 0},    // row 1 above the window
+      {0, 32, 0},    // the first row: scrolled to the top
+      {14, 16, 16},  // row 4 already inside
+      {18, 96, 80},  // row 6 on the first shown row: the row above it shows too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.returnIndex);
+    SupportListState list{};
+    list.scroll = c.scroll;
+    list.returnIndex = static_cast<int16_t>(c.returnIndex);
+    RestoreSupportListCursor(&list, 30);
+    EXPECT_EQ(list.cursor, c.returnIndex);
+    EXPECT_EQ(list.returnIndex, -1);
+    EXPECT_EQ(list.scroll, c.expectedScroll);
+  }
+  SupportListState list{};
+  list.cursor = 7;
+  list.returnIndex = -1;
+  RestoreSupportListCursor(&list, 30);
+  EXPECT_EQ(list.cursor, 7);
+}
+
 TEST_F(SupportViewerTest, PairViewStartsOnTheFirstSelectableRowAndSearchesPastTheOthers) {
   gSupportListCount = 1;
   SupportListEntry& entry = gSupportList[0];
