@@ -26,6 +26,7 @@ struct ChapterStatusState {
   uint8_t helpOpen;
   uint8_t fromPrep;
 };
+static_assert(sizeof(ChapterStatusState) <= kProcUserAreaSize);
 
 constexpr int kChapterStatusLeader = 0;
 constexpr int kChapterStatusBoss = 1;

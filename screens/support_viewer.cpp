@@ -892,3 +892,14 @@ bool MoveSupportPairCursor(SupportPairState* pair, uint16_t keys) {
   SetCursor(pair, row, column);
   return pair->cursor != before;
 }
+
+void MarkAllSupportsViewed() {
+  for (uint32_t at = SupportConversationTable(); IsRomRange(at, kSupportEntryBytes);
+       at += kSupportEntryBytes) {
+    const uint16_t* entry = ConsoleAddress<const uint16_t>(at);
+    if (entry[0] == kQuoteTableEnd) break;
+    SetCharacterSeenBit(entry[0], nullptr);
+    SetCharacterSeenBit(entry[1], nullptr);
+    RecordSupportViewed(entry[0], entry[1], CheckPairTable(entry[0], entry[1]));
+  }
+}

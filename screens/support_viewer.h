@@ -40,6 +40,7 @@ struct SupportListState {
   uint8_t helpOpen;
   int16_t returnIndex;  // -1 none; set by the pair view as it ends
 };
+static_assert(sizeof(SupportListState) <= kProcUserAreaSize);
 
 // The user area of the pair-view process.
 struct SupportPairState {
@@ -57,6 +58,7 @@ struct SupportPairState {
   int16_t slide;  // pixels
   uint8_t frame;
 };
+static_assert(sizeof(SupportPairState) <= kProcUserAreaSize);
 
 constexpr int kSupportListInputLabel = 1;
 constexpr int kSupportPairInputLabel = 1;
@@ -82,6 +84,10 @@ void RestoreSupportListCursor(SupportListState* list, int count);
 
 int NextSupportListIndex(int index);  // wraps to 0
 int PreviousSupportListIndex(int index);
+
+// Every pair of the conversation table viewed at its highest level, and
+// both of its characters seen, in the saved header.
+void MarkAllSupportsViewed();
 
 // The pair view's partners, levels, sums and first selectable cursor.
 void BuildSupportPartnerList(SupportPairState* pair);

@@ -231,6 +231,13 @@ TEST_F(SupportViewerTest, CompletionHasAOnePercentFloorAndIsFullOnlyWhenComplete
   EXPECT_EQ(CountSupportViewedLevels(), 99);
   RecordSupportViewed(1, 2, 3);
   EXPECT_EQ(CountSupportViewedLevels(), 100);
+
+  SaveImageBuilder fresh;
+  MarkAllSupportsViewed();
+  EXPECT_EQ(CountSupportViewedLevels(), 100);
+  for (int c : {1, 2, 3, 4, 100, 150 + kSupportViewerTestFillerPairs - 1})
+    EXPECT_TRUE(IsCharacterSeen(c, nullptr)) << c;
+  EXPECT_FALSE(IsCharacterSeen(5, nullptr));
 }
 
 TEST_F(SupportViewerTest, FourEntryGridMoves) {
