@@ -204,8 +204,7 @@ TEST_F(PrepMainMenuTest, TheHighlightedEntryIsTheSameAfterEveryScreenItStarts) {
     for (int n = 0; n < c.downs; ++n) Tap(kKeyDown, 1);
     ASSERT_EQ(GetPrepMenuEntry(), c.id);
     Tap(kKeyA, 1);
-    EXPECT_GE(driver_.RunUntil([menu] { return !IsPrepMenuOpen(); }, 60), 0)
-        << "the menu closed for the screen";
+    EXPECT_GE(driver_.RunUntil([] { return !IsPrepMenuOpen(); }, 60), 0) << "the menu closed for the screen";
     driver_.Frame();
     EndBlockingChildren(menu);
     ASSERT_GE(driver_.RunUntil([menu] { return InInput(menu); }, 200), 0);
