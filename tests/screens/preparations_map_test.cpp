@@ -517,36 +517,43 @@ TEST_F(PrepMapTest, BeginEndsTheScriptOnceAndReleasesTheEvent) {
 
 namespace {
 
-// Command 0x3E: the main menu first; B there leads to the map and its menu,
-// whose Start begins the chapter, and the event goes on to its end.
-TEST_F(PrepMapTest, TheEventWaitsThroughTheMainMenuAndTheMapUntilStart) {
-  Chapter({{2, 2}, {3, 2}});
-  Unit(1, 0, 0);
-  Unit(2, 0, 0);
-  Unit(3, 0, 0);
-  gPlayState.eventPending[0] = 0;
-  StartEvent(ConsoleAddress<const uint8_t>(prepEvent_), kEventKindMap);
-  ASSERT_GE(FramesUntil([] { return FindAtMenu() != nullptr && IsPrepMenuOpen(); }), 0);
-  EXPECT_TRUE(gPlayState.flags & kPlayFlagFormationMade);
-  EXPECT_EQ(UnitBySlot(1)->x, 2) << "the formation took the deployment tiles";
-  EXPECT_EQ(UnitBySlot(2)->x, 3);
-  FramesUntil([] { return false; }, 60);
-  Sounds();
-  RunMapPlayFrame(kKeyB);
-  EXPECT_EQ(Sounds(), std::vector<int>{107});
-  ASSERT_GE(FramesUntil([] { return FindAtMenu() == nullptr && IsPrepMenuOpen(); }), 0)
-      << "the map menu on the map";
-  EXPECT_EQ(gMapScreenState.cursorX, 2) << "on the leader";
-  EXPECT_EQ(gMapScreenState.cursorY, 2);
-  FramesUntil([] { return false; }, 40);
-  RunMapPlayFrame(kKeyStart);
-  EXPECT_EQ(Sounds(), std::vector<int>{106});
-  ASSERT_GE(FramesUntil([] { return !IsEventRunning(); }), 0) << "the event went on";
-  EXPECT_EQ(FindSallyCursor(), nullptr);
-  EXPECT_EQ(gPlayState.eventPending[0] & 1, 1);
-  EXPECT_FALSE(gMapScreenState.flags & kMapFlagPreparations);
-  EXPECT_FALSE(UnitBySlot(1)->state & kUnitHidden) << "the deployed stand on the map";
-  EXPECT_TRUE(UnitBySlot(3)->state & kUnitUndeployed);
+// Command 0x3E: the main menu first. Start there, or B to the map and Start
+// in the map menu, ends "SALLYCURSOR" once, and the event goes on to its end.
+TEST_F(PrepMapTest, TheEventWaitsForStartInTheMainMenuOrOnTheMap) {
+  for (bool fromMap : {false, true}) {
+    SCOPED_TRACE(fromMap ? "Start in the map menu" : "Start in the main menu");
+    Chapter({{2, 2}, {3, 2}});
+    Unit(1, 0, 0);
+    Unit(2, 0, 0);
+    Unit(3, 0, 0);
+    gPlayState.eventPending[0] = 0;
+    StartEvent(ConsoleAddress<const uint8_t>(prepEvent_), kEventKindMap);
+    ASSERT_GE(FramesUntil([] { return FindAtMenu() != nullptr && IsPrepMenuOpen(); }), 0);
+    EXPECT_TRUE(gPlayState.flags & kPlayFlagFormationMade);
+    EXPECT_EQ(UnitBySlot(1)->x, 2) << "the formation took the deployment tiles";
+    EXPECT_EQ(UnitBySlot(2)->x, 3);
+    FramesUntil([] { return false; }, 60);
+    Proc* event = FindSallyCursor()->parent;
+    Sounds();
+    if (fromMap) {
+      RunMapPlayFrame(kKeyB);
+      EXPECT_EQ(Sounds(), std::vector<int>{107});
+      ASSERT_GE(FramesUntil([] { return FindAtMenu() == nullptr && IsPrepMenuOpen(); }), 0)
+          << "the map menu on the map";
+      EXPECT_EQ(gMapScreenState.cursorX, 2) << "on the leader";
+      EXPECT_EQ(gMapScreenState.cursorY, 2);
+      FramesUntil([] { return false; }, 40);
+    }
+    RunMapPlayFrame(kKeyStart);
+    EXPECT_EQ(Sounds(), std::vector<int>{106});
+    ASSERT_GE(FramesUntil([] { return FindSallyCursor() == nullptr; }), 0);
+    EXPECT_EQ(event->holdCount, 0) << "released once";
+    ASSERT_GE(FramesUntil([] { return !IsEventRunning(); }), 0) << "the event went on";
+    EXPECT_EQ(gPlayState.eventPending[0] & 1, 1);
+    EXPECT_FALSE(gMapScreenState.flags & kMapFlagPreparations);
+    EXPECT_FALSE(UnitBySlot(1)->state & kUnitHidden) << "the deployed stand on the map";
+    EXPECT_TRUE(UnitBySlot(3)->state & kUnitUndeployed);
+  }
 }
 
 }  // namespace
