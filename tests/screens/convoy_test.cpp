@@ -28,6 +28,7 @@
 #include "rules/unit_actions.h"
 #include "screens/convoy_discard.h"
 #include "screens/party_item_list.h"
+#include "screens/prep_main_menu.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -299,7 +300,12 @@ TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsAndTheBaseMenu) {
     ProcSystemInit();
     logicLock = 0;
     NotBuiltRecorder recorder;
-    recorder.Answer("GetPrepMenuConvoyTab", {3});
+    Proc* menu = nullptr;
+    if (c.where == kPrepMenu) {
+      menu = ProcSpawn(kAtMenuScript, 3);
+      ++menu->holdCount;  // kept still: only its remembered tab matters here
+      AtMenuStateOf(menu)->convoyTab = 3;
+    }
     AddToConvoy(ConvoyHeld(kConvoyLance));
     const bool worldMap = c.where == kWorldMapNoBase || c.where == kWorldMapBase;
     if (worldMap) GetWorldMapState().flags |= kWorldMapActive;
@@ -322,12 +328,7 @@ TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsAndTheBaseMenu) {
     Press(kKeyB);
     Press(kKeyB);
     ASSERT_GE(driver_.RunUntil([&] { return !ProcIsLive(screen_); }, 200), 0);
-    std::vector<std::vector<int32_t>> written;
-    for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-      if (call.routine == "SetPrepMenuConvoyTab") written.push_back(call.arguments);
-    }
-    EXPECT_EQ(written, c.prepWrites < 0 ? std::vector<std::vector<int32_t>>{}
-                                        : std::vector<std::vector<int32_t>>{{c.prepWrites}});
+    if (menu) EXPECT_EQ(AtMenuStateOf(menu)->convoyTab, c.prepWrites);
     if (base) {
       EXPECT_EQ(GmapBaseMenuOf(base)->itemListTab, c.baseAfter);
     }
