@@ -14,6 +14,9 @@ constexpr uint32_t kEraseSaveEventScript = 0x087C021C;
 // NOT BUILT YET: the link arena never runs.
 bool IsLinkArenaMode() { return NotBuiltAnswer("link arena", "IsLinkArenaMode", 0) != 0; }
 
+// NOT BUILT YET: the team terminal's source slot; nothing is kept.
+void ResetArenaTeamSourceSlot() { NotBuilt("link arena", "ResetArenaTeamSourceSlot"); }
+
 // NOT BUILT YET: the link arena's menus; the call is noted and the
 // controller goes on at once.
 void StartLinkArena(Proc* controller) { NotBuilt("link arena", "StartLinkArena", {controller != nullptr}); }

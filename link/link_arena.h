@@ -2,6 +2,8 @@
 #pragma once
 
 bool IsLinkArenaMode();  // the battle map runs a link-arena match
+// The team terminal's source save slot is forgotten (the player backed out).
+void ResetArenaTeamSourceSlot();
 
 struct Proc;
 

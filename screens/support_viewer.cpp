@@ -36,6 +36,7 @@
 #include "rules/supports.h"
 #include "rules/unit_table.h"
 #include "screens/menu_scroll_bar.h"
+#include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 
 SupportListEntry gSupportList[kSupportListCapacity];
@@ -73,8 +74,8 @@ constexpr uint32_t kViewerPairMap = 0x08AE953C;
 constexpr int kViewerPairMapBase = 4096;
 constexpr uint32_t kViewerListSpriteTable = 0x08ADE154;  // per language
 constexpr uint32_t kViewerListSpriteVram = 0x06013800;
-constexpr uint32_t kViewerListSpritePalette = 0x08AE34CC;  // OBJ palette 2
-constexpr uint32_t kViewerTitleSpriteTable = 0x08ADE28C;   // per language
+constexpr uint32_t kViewerListSpritePalette = kAtMenuTitleLabelPalette;  // OBJ palette 2
+constexpr uint32_t kViewerTitleSpriteTable = 0x08ADE28C;                 // per language
 constexpr uint32_t kViewerTitleSpriteVram = kObjVramBase + 0x7800;
 constexpr uint32_t kViewerTitleSpritePalette = 0x08AEA8A8;
 constexpr uint32_t kViewerPairSpritePalette = kInterfaceSpritePalette;  // OBJ palette 2
