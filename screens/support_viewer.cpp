@@ -678,7 +678,7 @@ void PageIn(Proc* proc) {
 
 }  // namespace
 
-// Small pieces the scripts name.
+// The title sprites of the list and the pair view.
 const ProcCommand kSupportTitleScript[] = {
     ProcCmdName("support title"),
     ProcCmdCall(TitleStart),
