@@ -36,6 +36,7 @@
 #include "rules/supports.h"
 #include "rules/unit_table.h"
 #include "screens/menu_scroll_bar.h"
+#include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 
 SupportListEntry gSupportList[kSupportListCapacity];
@@ -677,7 +678,7 @@ void PageIn(Proc* proc) {
 
 }  // namespace
 
-// Small pieces the scripts name.
+// The title sprites of the list and the pair view.
 const ProcCommand kSupportTitleScript[] = {
     ProcCmdName("support title"),
     ProcCmdCall(TitleStart),

@@ -328,7 +328,9 @@ TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsAndTheBaseMenu) {
     Press(kKeyB);
     Press(kKeyB);
     ASSERT_GE(driver_.RunUntil([&] { return !ProcIsLive(screen_); }, 200), 0);
-    if (menu) EXPECT_EQ(AtMenuStateOf(menu)->convoyTab, c.prepWrites);
+    if (menu) {
+      EXPECT_EQ(AtMenuStateOf(menu)->convoyTab, c.prepWrites);
+    }
     if (base) {
       EXPECT_EQ(GmapBaseMenuOf(base)->itemListTab, c.baseAfter);
     }
