@@ -14,7 +14,6 @@
 constexpr uint32_t kAtMenuLegendGfxTable = 0x08ADCC58;
 constexpr uint32_t kPrepLanguageGfxTable = 0x08ADCC6C;
 constexpr uint32_t kAtMenuLabelGfxTable = 0x08ADCC44;
-// The title labels' colours, which the support viewer's list sprites share.
 
 // What an entry chose; dispatched once the menu has faded out.
 enum AtMenuChoice : uint8_t {
