@@ -29,10 +29,8 @@ constexpr uint32_t kTitleFrameTiles = 0x087D365C;
 constexpr uint32_t kTitleFrameMap = 0x087D37A0;
 constexpr int kTitleSecondRowDistance = 1024;
 constexpr int kTitleFrameBg = 2;
-constexpr uint16_t kTitleFramePalette = 0x1000;             // bank 1
-constexpr uint32_t kArenaWindowGraphicsTable = 0x08ADE28C;  // by language
+constexpr uint16_t kTitleFramePalette = 0x1000;  // bank 1
 constexpr uint32_t kArenaWindowVram = kObjVramBase + 0x3000;
-constexpr uint32_t kArenaWindowPalette = 0x08AEA8A8;
 constexpr int kArenaWindowPaletteBank = 2;
 
 constexpr BgLayoutEntry kArenaBgLayout[kBgCount] = {

@@ -8,6 +8,11 @@
 #include "data/arena_frame_tables.h"
 #include "port/core/memory_map.h"
 
+// The window picture (by language) and its colours; the support viewer's
+// title sprites are the same picture.
+constexpr uint32_t kArenaWindowGraphicsTable = 0x08ADE28C;
+constexpr uint32_t kArenaWindowPalette = 0x08AEA8A8;
+
 struct Proc;
 struct MapUnit;
 

@@ -21,6 +21,7 @@
 #include "engine/ui/help_box.h"
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
+#include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
@@ -367,8 +368,7 @@ TEST_F(ConvoyScreenTest, TheHelpBoxFollowsTheTabAndWaitsOutAnEmptyOne) {
 }
 
 TEST_F(ConvoyScreenTest, AnItemTheLinkArenaKeepsIsNotGiven) {
-  NotBuiltRecorder recorder;
-  recorder.Answer("IsLinkArenaMode", {1});
+  EnterLinkArenaMode();
   Give({ConvoyHeld(1)});  // the only weapon of a unit taking part
   OpenFromPrep();
   Press(kKeyA);
