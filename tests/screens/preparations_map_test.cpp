@@ -29,10 +29,10 @@
 #include "screens/prep_menu_list.h"
 #include "screens/prep_unit_list.h"
 #include "screens/preparations.h"
+#include "screens/shops.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -231,8 +231,8 @@ TEST_F(PrepMapTest, AKeyFollowsTheKindOfUnitAndTheMode) {
   }
 }
 
-// A shop tile opens the shop its location event names; any other match
-// opens nothing.
+// A shop tile opens the shop its location event names, with its items and
+// no customer; any other match opens nothing.
 TEST_F(PrepMapTest, ShopTileOpensTheShopOfItsLocationEvent) {
   const uint32_t items = rom_.Builder().Add(std::vector<uint8_t>{5, 0, 9, 0, 0, 0});
   auto shop = [](int x, int y, int kind) { return static_cast<uint32_t>(x | y << 8 | kind << 16); };
@@ -242,25 +242,30 @@ TEST_F(PrepMapTest, ShopTileOpensTheShopOfItsLocationEvent) {
   struct Case {
     const char* name;
     PrepMapTile cursor;
-    const char* opened;  // null: nothing
+    int shopType;  // -1: nothing opens
   };
   const Case cases[] = {
-      {"a vendor", {10, 1}, "OpenVendorShopBlocking"},
-      {"an armory", {10, 2}, "OpenArmoryShopBlocking"},
-      {"a secret shop: nothing", {5, 5}, nullptr},
-      {"no event: nothing", {3, 3}, nullptr},
+      {"a vendor", {10, 1}, kShopVendor},
+      {"an armory", {10, 2}, kShopArmory},
+      {"a secret shop: nothing", {5, 5}, -1},
+      {"no event: nothing", {3, 3}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NotBuiltRecorder recorder;
+    ProcSystemInit();
+    Proc* sally = Sally(kSallyModeView);
     SetCursorTile(c.cursor.x, c.cursor.y);
-    OpenPrepShopAtCursor(ProcTree(3));
-    if (c.opened) {
-      EXPECT_EQ(recorder.CallsOf({"shops"}), (std::vector<NotBuiltRecorder::Call>{{c.opened, {0, 5, 2}}}))
-          << "no unit, the entry's items";
-    } else {
-      EXPECT_TRUE(recorder.CallsOf({"shops"}).empty());
-    }
+    OpenPrepShopAtCursor(sally);
+    Proc* opened = ProcFindByScript(kShopScript);
+    ASSERT_EQ(opened != nullptr, c.shopType >= 0);
+    if (!opened) continue;
+    const ShopProc* state = ProcUserArea<ShopProc>(opened);
+    EXPECT_EQ(state->shopType, c.shopType);
+    EXPECT_EQ(state->unit, nullptr) << "no customer";
+    EXPECT_EQ(state->stock[0] & 0xFF, 5) << "the entry's items";
+    EXPECT_EQ(state->stock[1] & 0xFF, 9);
+    EXPECT_EQ(state->stockCount, 2);
+    EXPECT_EQ(sally->holdCount, 1) << "a blocking child";
   }
 }
 
@@ -269,13 +274,16 @@ TEST_F(PrepMapTest, ShopTileOpensTheShopOfItsLocationEvent) {
 TEST_F(PrepMapTest, ShopTileWithoutAnEventReturnsToTheMap) {
   Chapter({{1, 1}});
   Unit(1, 1, 1);
-  NotBuiltRecorder recorder;
   Proc* sally = Sally(kSallyModeView);
   ProcGotoLabel(sally, kSallyLabelShop);
   SetCursorTile(10, 1);
-  const int frames = FramesUntil([&] { return sally->routine == PrepMapCursorInput; });
+  bool opened = false;
+  const int frames = FramesUntil([&] {
+    opened = opened || ProcFindByScript(kShopScript) != nullptr;
+    return sally->routine == PrepMapCursorInput;
+  });
   EXPECT_GT(frames, 8) << "a fade to black and back";
-  EXPECT_TRUE(recorder.CallsOf({"shops"}).empty());
+  EXPECT_FALSE(opened);
   ProcTerminate(sally);
 }
 
