@@ -6,6 +6,9 @@
 // NOT BUILT YET: the chapter status screen; nothing opens.
 void StartChapterStatus() { NotBuilt("chapter status screen", "StartChapterStatus"); }
 
+// NOT BUILT YET: the preparations' chapter status screen; nothing opens.
+void StartChapterStatusFromPrep(Proc*) { NotBuilt("chapter status screen", "StartChapterStatusFromPrep"); }
+
 // NOT BUILT YET: the screen's own counting rule; until then every unit of
 // the group that is neither dead, undeployed nor gone counts.
 int CountUnitsOfGroup(int base) {

@@ -1,7 +1,10 @@
 #include "screens/preparations.h"
 
+#include "engine/core/play_state.h"
 #include "flow/world_map_base_menu.h"
+#include "mapplay/battle_map_main.h"
 #include "port/core/not_built.h"
+#include "screens/save_menu.h"
 
 // NOT BUILT YET: the preparations screen; it ends at once.
 const ProcCommand kSallyCursorScript[] = {
@@ -23,8 +26,15 @@ Proc* StartPrepItems(Proc* parent) {
   return nullptr;
 }
 
-// NOT BUILT YET: the preparations main menu keeps the item list's tab;
-// least: tab 0, and nothing is kept.
-int GetPrepMenuItemListTab() { return NotBuiltAnswer("preparations screen", "GetPrepMenuItemListTab", 0); }
+// NOT BUILT YET: ending the preparations; least: the chapter loop is told
+// they ended, nothing is recorded and nothing else ends.
+void FinishPreparations() {
+  NotBuilt("preparations screen", "FinishPreparations");
+  gPlayState.eventPending[0] |= kPlayPreparationsFinished;
+}
 
-void SetPrepMenuItemListTab(int tab) { NotBuilt("preparations screen", "SetPrepMenuItemListTab", {tab}); }
+// NOT BUILT YET: the save during preparations; least: the picker alone.
+void StartPrepSave(Proc* parent) {
+  NotBuilt("preparations screen", "StartPrepSave");
+  StartSaveSlotPicker(parent);
+}

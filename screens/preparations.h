@@ -15,7 +15,8 @@ bool IsUnitFreeToSwap(int character);
 // character in the base menu (0 when the player leaves).
 Proc* StartPrepItems(Proc* parent);
 
-// The party item list's remembered tab while preparations run, kept by the
-// preparations main menu.
-int GetPrepMenuItemListTab();
-void SetPrepMenuItemListTab(int tab);
+// Ends the preparations: the records of who went out, the units kept on an
+// extra map, and "SALLYCURSOR" ends so that the event script goes on.
+void FinishPreparations();
+// The save-slot picker under the parent, for a save during preparations.
+void StartPrepSave(Proc* parent);

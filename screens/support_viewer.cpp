@@ -4,3 +4,6 @@
 
 // NOT BUILT YET: the support viewer; it ends at once.
 void StartSupportViewerFromSave(Proc*) { NotBuilt("support viewer", "StartSupportViewerFromSave"); }
+
+// NOT BUILT YET: the support viewer of the running game; it ends at once.
+void StartSupportViewerFromPrep(Proc*) { NotBuilt("support viewer", "StartSupportViewerFromPrep"); }

@@ -6,3 +6,5 @@ struct Proc;
 
 // From the extras of the file menu; a blocking child.
 void StartSupportViewerFromSave(Proc* parent);
+// From the preparations' support submenu; a blocking child.
+void StartSupportViewerFromPrep(Proc* parent);
