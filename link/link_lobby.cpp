@@ -57,6 +57,8 @@ void ShowLinkArenaMessage(int id, int line) {
 }
 
 void ClearArenaTextSlots() {
+  // Allocated anew: a screen set up again takes the same columns.
+  ResetFontTiles();
   for (TextLine& line : gArenaWork.workLines) InitTextLine(&line, kArenaTextSlotColumns);
   for (TextLine& line : gLinkArena.textSlots) InitTextLine(&line, kArenaTextSlotColumns);
   for (TextLine& line : gArenaWork.messageLines) InitTextLine(&line, kArenaMessageColumns);

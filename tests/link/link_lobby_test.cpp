@@ -174,6 +174,21 @@ TEST_F(LinkLobbyTest, CursorMovesOverOfferedEntriesAndWrapsOnlyOnAFreshPress) {
   }
 }
 
+TEST_F(LinkLobbyTest, ButtonsSpreadToTheirHomesAndGatherOnTheChosenEntry) {
+  Save(true, false);
+  Enter();
+  const auto at = [](int entry, int home) {
+    const LobbyButtonState* b = LobbyButton(Lobby()->buttons[entry]);
+    return b->x == kLobbyEntries[home].homeX && b->y == kLobbyEntries[home].homeY;
+  };
+  for (int entry = 0; entry < kLobbyEntryCount; ++entry) EXPECT_TRUE(at(entry, entry)) << entry;
+  driver.Play(KeyScript().Tap(kKeyDown).Tap(kKeyDown));
+  driver.Frame(kKeyA);
+  for (int frame = 0; frame < 20; ++frame) driver.Frame();
+  ASSERT_EQ(ProcScriptLabel(LobbyProc()), kArenaLobbyLabelMenu) << "still sliding out";
+  for (int entry = 0; entry < kLobbyEntryCount; ++entry) EXPECT_TRUE(at(entry, kArenaModeLinked)) << entry;
+}
+
 TEST_F(LinkLobbyTest, LeftAndRightCycleThePracticeOpponents) {
   struct Case {
     int before;

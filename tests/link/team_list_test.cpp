@@ -19,8 +19,12 @@
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
+#include "rules/map_grids.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "screens/unit_list.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
@@ -37,7 +41,14 @@ class TeamListTest : public RulesTest {
     RulesTest::SetUp();
     AddSilentSongs(rom_.Builder(), {102, 106, 107, 108});
     rom_.SetText(kTeamListTestEmptyName, "----");
+    rom_.PutCharacter(1, Character(1, 1));
+    rom_.PutClass(1, Class(1));
+    // The arena's map, as the arena's entry loads it: the unit list reads it.
+    const std::vector<uint16_t> metatiles(15 * 10, 0);
+    rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
     rom_.Install();
+    LoadChapterTable();
+    InitChapterMap(kLinkArenaChapter);
     SoundInit();
     ProcSystemInit();
     InitKeyState(gKeyState);
@@ -286,6 +297,31 @@ TEST_F(TeamListTest, PracticeStartWaitsForEveryEntryAndTakesATeamTwice) {
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{106});
   ASSERT_GE(driver.RunUntil([] { return ListProc() == nullptr; }, 100), 0);
   EXPECT_EQ(gLinkArena.chosenTeamSlot, 0);
+}
+
+TEST_F(TeamListTest, ViewingATeamShowsItsUnitsInTheUnitListAndComesBack) {
+  Teams({{2, "CC"}});
+  Open(kArenaModeTerminal);
+  ChooseAction(1);
+  Press(kKeyDown, kTeamListAtTeams);
+  driver.Clear();
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{108}) << "an empty slot has nothing to view";
+  Press(kKeyDown, kTeamListAtTeams);
+  driver.Play(KeyScript().Tap(kKeyA));
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, 100), 0);
+  EXPECT_EQ(ProcScriptLabel(ListProc()), kTeamListAtViewUnits);
+  EXPECT_NE(UnitBySlot(1)->character, nullptr) << "the team's units from slot 1";
+  EXPECT_EQ(UnitBySlot(6)->character, nullptr) << "no other team's";
+  // The unit list ends; the team list sets itself up again where it was,
+  // its text lines in the same font columns as before.
+  StderrCapture errors;
+  ProcTerminate(ProcFindByScript(kUnitListPrepScript));
+  ASSERT_TRUE(Settle(kTeamListAtActions));
+  EXPECT_EQ(errors.Take().find("do not fit"), std::string::npos);
+  EXPECT_EQ(List()->actionCursor, 1);
+  EXPECT_EQ(List()->teamCursor, 2);
+  EXPECT_STREQ(gArenaWork.teamRows[2].name, "CC");
 }
 
 TEST_F(TeamListTest, BattleModeChoosesAStoredTeamBySlot) {

@@ -16,6 +16,7 @@
 #include "engine/core/key_state.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "port/core/io_registers.h"
@@ -399,6 +400,30 @@ TEST_F(TeamNameEntryTest, ThePageSwitchFadesTheLabelsBelowLine40) {
   Press(kKeyA);
   EXPECT_EQ(Name(), "g");
   EXPECT_EQ(S()->keyCodes[0], NameKeyCode(1, 6));
+}
+
+TEST_F(TeamNameEntryTest, TheCursorFollowsTheKeyAndItsCaretStopsBeforeTheLimit) {
+  Open();
+  struct Step {
+    uint16_t key;
+    int cursorKey;
+    int caret;  // characters before the caret, counted up to the limit - 1
+  };
+  const Step steps[] = {
+      {0, 6, 0},      {kKeyRight, 7, 0}, {kKeyA, 7, 1},  {kKeyA, 7, 2},  {kKeyDown, 12, 2},
+      {kKeyA, 12, 3}, {kKeyA, 12, 4},    {kKeyA, 12, 5}, {kKeyA, 12, 6}, {kKeyA, 12, 7},
+      {kKeyA, 12, 8}, {kKeyA, 5, 8},     {kKeyB, 5, 8},  {kKeyB, 5, 7},
+  };
+  for (const Step& step : steps) {
+    Press(step.key);
+    ASSERT_EQ(S()->cursorKey, step.cursorKey);
+    const NameEntryCursorState* cursor = ProcUserArea<NameEntryCursorState>(S()->cursor);
+    const NameTestKey& key = keys[step.cursorKey];
+    EXPECT_EQ(cursor->targetX, key.x - 4);
+    EXPECT_EQ(cursor->targetY, key.y + 1);
+    EXPECT_EQ(cursor->highlightSize, key.size);
+    EXPECT_EQ(cursor->caretOffset, 7 * step.caret) << Name();
+  }
 }
 
 TEST_F(TeamNameEntryTest, AStaleUserAreaIsClearedAtTheStart) {
