@@ -111,7 +111,6 @@ constexpr uint32_t kAtMenuTopFrameMap = 0x08AE4AAC;   // compressed, normal mode
 constexpr uint32_t kAtMenuListFrameMap = 0x08AE4AEC;  // compressed
 constexpr int kAtMenuTopFrameColumn = 16;
 constexpr int kAtMenuTopFrameRow = 2;
-constexpr uint32_t kAtMenuTitleLabelPalette = 0x08AE34CC;
 constexpr uint32_t kAtMenuLegendPalette = 0x08AE83AC;
 
 // The feature submenu, which no entry opens: names and descriptions of the
@@ -276,7 +275,7 @@ void LoadAtMenuGraphics() {
                         kAtMenuLanguageGfxCapacity);
   }
   LoadObjPaletteBanks(kPageArrowPalette, 9, 2);
-  LoadObjPaletteBanks(kAtMenuTitleLabelPalette, 6, 1);
+  LoadObjPaletteBanks(kPrepLabelSpritePalette, 6, 1);
   LoadObjPaletteBanks(kAtMenuLegendPalette, 4, 1);
   if (const void* data = RomData<uint8_t>(kWindowColorPalettes[1], 3 * kPaletteBytes))
     LoadPaletteData(data, 2 * kPaletteBytes, 3 * kPaletteBytes);

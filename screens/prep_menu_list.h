@@ -10,6 +10,9 @@ struct Proc;
 
 constexpr int kPrepMenuCapacity = 8;
 
+// A sprite palette of the preparation screens' labels (one bank).
+constexpr uint32_t kPrepLabelSpritePalette = 0x08AE34CC;
+
 // Callbacks get the menu's parent. B and Start answer non-zero to accept.
 using PrepMenuSelect = void (*)(Proc* parent);
 using PrepMenuAnswer = int (*)(Proc* parent);

@@ -21,6 +21,7 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
+#include "screens/chapter_status.h"
 #include "screens/options_screen.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map/ascii_chapter.h"
@@ -191,7 +192,7 @@ TEST_F(MapMenuTest, ChosenEntriesStartTheirScreens) {
   };
   const Case cases[] = {
       {"unit list", 0, {}, kUnitListMapScript},
-      {"status", 1, {"StartChapterStatus"}, nullptr},
+      {"status", 1, {}, kChapterStatusScript},
       {"options", 2, {}, kOptionsMapScript},
   };
   for (const Case& c : cases) {
