@@ -81,16 +81,8 @@ int AnyGameSlotHasProgress() {
 
 void ResetArenaTeamSourceSlot() { gLinkArena.teamSourceSlot = kArenaNoSlot; }
 
-void StartLinkArena(Proc* controller) {
-  LoadWindowSkinSecondary();
-  SetUpLinkArenaFont();
-  if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
-
-  gLinkArena.practiceOpponents = 0;
-  gLinkArena.chosenTeamSlot = 0;
-  gLinkArena.lastMode = 0;
-  EnterLinkArenaMode();
-
+// The arena chapter's state and map; the mode flag set.
+void LoadLinkArenaChapter() {
   std::memset(&gMapScreenState, 0, sizeof gMapScreenState);
   EnterLinkArenaMode();
   ClearTrapList();
@@ -105,6 +97,18 @@ void StartLinkArena(Proc* controller) {
   // The 16-bit counter that follows the options word.
   gPlayState.reserved[0] = 0;
   gPlayState.reserved[1] = 0;
+}
+
+void StartLinkArena(Proc* controller) {
+  LoadWindowSkinSecondary();
+  SetUpLinkArenaFont();
+  if (!IsSaveBlockValid(kLinkArenaBlock)) InitLinkArenaSave();
+
+  gLinkArena.practiceOpponents = 0;
+  gLinkArena.chosenTeamSlot = 0;
+  gLinkArena.lastMode = 0;
+  EnterLinkArenaMode();
+  LoadLinkArenaChapter();
 
   StartMapTileAnimations();
   gPlayState.flags &= static_cast<uint8_t>(~kPlayStateFlagBit5);

@@ -12,6 +12,8 @@ constexpr int kLinkArenaChapter = 58;
 bool IsLinkArenaMode();  // the battle map runs a link-arena match
 void EnterLinkArenaMode();
 void LeaveLinkArenaMode();
+// The arena chapter's state over a cleared map-screen state, and its map.
+void LoadLinkArenaChapter();
 
 // The link arena's menus as the controller's blocking child.
 void StartLinkArena(Proc* controller);

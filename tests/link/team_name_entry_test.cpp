@@ -21,9 +21,11 @@
 #include "link/link_arena_state.h"
 #include "port/core/io_registers.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/save/link_arena_save.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -283,18 +285,16 @@ TEST_F(TeamNameEntryTest, StartGoesToTheEndKeyWhichRefusesAnEmptyNameAndStoresAN
   EXPECT_EQ(Sounds(), std::vector<int>{0}) << "an empty name is refused";
   EXPECT_EQ(Label(), kNameEntryLabelInput);
 
+  SaveImageBuilder image;  // formatted save memory
+  InitLinkArenaSave();
   S()->cursorKey = 6;
   Press(kKeyA);
   Press(kKeyStart);
   Sounds();
   Frame(kKeyA);
-  EXPECT_EQ(recorder.CountOf("SaveArenaTeamFromMembers"), 1);
-  const std::vector<NotBuiltRecorder::Call> calls = recorder.Calls();
-  for (const NotBuiltRecorder::Call& call : calls) {
-    if (call.routine == "SaveArenaTeamFromMembers") {
-      EXPECT_EQ(call.arguments, (std::vector<int32_t>{'\'', 4})) << "the name into the chosen slot";
-    }
-  }
+  char stored[kLinkArenaNameBytes + 1] = {};
+  ASSERT_TRUE(ReadLinkArenaTeamName(4, stored)) << "the team is stored in the chosen slot";
+  EXPECT_EQ(std::string(stored), "'");
   EXPECT_EQ(Sounds(), std::vector<int>{2});
   EXPECT_EQ(Label(), kNameEntryLabelEnd);
   EXPECT_EQ(gLinkArena.nameEntryCancelled, 0);
