@@ -1,16 +1,20 @@
 #include "screens/debug_menu.h"
 
 #include "data/debug_menu_tables.h"
+#include "data/sound_room_songs.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/core/random.h"
 #include "engine/core/save_header.h"
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/sound/music_control.h"
 #include "engine/text/debug_text.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -31,6 +35,9 @@
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/suspend_save.h"
+#include "rules/unit_table.h"
+#include "screens/save_menu.h"
+#include "screens/sound_room.h"
 
 EWRAM_DATA DebugMenuState gDebugMenu;
 
@@ -342,4 +349,55 @@ MenuAction DebugOptionBitsIdle(MenuProc* menu, MenuItemProc* item) {
   GameOptions() = (GameOptions() & ~(3u << shift)) | static_cast<uint32_t>(value) << shift;
   if (pressed & (kKeyLeft | kKeyRight | kKeyA)) DebugOptionBitsDraw(menu, item);
   return 0;
+}
+
+// --- Routines nothing calls: the save-slot picker, new games and the song selector.
+
+MenuAction DebugOpenSaveSlotPicker(MenuProc* menu, MenuItemProc*) {
+  StartSaveSlotPicker(menu != nullptr ? menu->proc : nullptr);
+  return kDebugAnswerCloseAll;
+}
+
+namespace {
+
+constexpr int kDebugNewGameNameId = 588;
+
+int StartDebugNewGame(int chapter, int route, int difficultyBit) {
+  SeedRandom(static_cast<int>(ReadPlayFrameCounter()));
+  WipeAllUnitRecords();
+  InitNewGameSave(-1, false, 0, difficultyBit);
+  CopyToTempStringBuffer(GetMessageText(kDebugNewGameNameId));
+  gPlayState.chapter = static_cast<uint8_t>(chapter);
+  if (route >= 0) gPlayState.route = static_cast<uint8_t>(route);
+  SaveGame(0);
+  ResetUnitsForNextChapter();
+  return 2;
+}
+
+}  // namespace
+
+int DebugNewGameChapter1() { return StartDebugNewGame(1, -1, 0); }
+
+int DebugNewGameSelectedChapter() {
+  return StartDebugNewGame(kDebugChapterList[gDebugMenu.chapterIndex % kDebugChapterListCount],
+                           gDebugMenu.route, (gKeyState->held & kKeyL) ? 1 : 0);
+}
+
+int DebugSongSelectorStart() {
+  const int playing = GetPlayingSongId();
+  for (int k = 0; k < CountSoundRoomSongs(); ++k) {
+    if (kSoundRoomSongs[k].song == playing) return k;
+  }
+  return 0;
+}
+
+int DebugSongSelectorStep(int index, uint16_t pressed) {
+  const int last = CountSoundRoomSongs() - 1;
+  if ((pressed & kKeyLeft) && index > 0) --index;
+  if ((pressed & kKeyRight) && index < last) ++index;
+  return index;
+}
+
+const char* DebugSongName(int index) {
+  return GetMessageText(static_cast<int>(kSoundRoomSongs[index].nameId));
 }

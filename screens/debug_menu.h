@@ -32,6 +32,15 @@ int DebugChangeClearCount(uint16_t repeated);
 MenuAction DebugOpenMapMenu(MenuProc* menu, MenuItemProc* item);
 MenuAction DebugOpenManualSuspendMenu(MenuProc* menu, MenuItemProc* item);
 MenuAction DebugOpenOptionBitsMenu(MenuProc* menu, MenuItemProc* item);
+MenuAction DebugOpenSaveSlotPicker(MenuProc* menu, MenuItemProc* item);
+// New games saved into slot 0, for chapter 1 or the selected chapter and
+// route (L held: the difficulty bit); both answer 2.
+int DebugNewGameChapter1();
+int DebugNewGameSelectedChapter();
+// A song selector over the sound room's table, from the playing song.
+int DebugSongSelectorStart();
+int DebugSongSelectorStep(int index, uint16_t pressed);
+const char* DebugSongName(int index);
 
 // Menu callbacks of the tables.
 void DebugMainMenuInit(MenuProc* menu);

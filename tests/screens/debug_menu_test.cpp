@@ -11,6 +11,7 @@
 #include "port/core/io_registers.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
+#include "screens/sound_room.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -96,6 +97,18 @@ TEST_F(DebugMenuTest, ResumeRowsAreGreyedWithoutAValidSuspend) {
   greyed.availability = kMenuItemGreyed;
   EXPECT_EQ(DebugResumeSelect(nullptr, &greyed), 8) << "refused, sound 107";
   EXPECT_EQ(DebugGreyedSelect(nullptr, &greyed), 8);
+}
+
+TEST_F(DebugMenuTest, SongSelectorStaysWithinTheSoundRoomTable) {
+  const int last = CountSoundRoomSongs() - 1;
+  struct Case {
+    int from;
+    uint16_t key;
+    int to;
+  };
+  const Case cases[] = {
+      {0, kKeyLeft, 0}, {0, kKeyRight, 1}, {last, kKeyRight, last}, {last, kKeyLeft, last - 1}};
+  for (const Case& c : cases) EXPECT_EQ(DebugSongSelectorStep(c.from, c.key), c.to) << c.from;
 }
 
 TEST_F(DebugMenuTest, TablesHoldTheirCounts) {
