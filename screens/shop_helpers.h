@@ -17,6 +17,7 @@ constexpr int kGoldAmountRow = 6;
 
 void ResetShopScreen();
 void DrawGoldWindow(Proc* parent);
+void EndGoldWindow();  // the label drawn beside the amount
 void DrawGoldWindowAmount(uint16_t* mapPosition);
 void LoadMenuSpriteGraphics(int tileIndex, int paletteBank);
 void DrawBlinkingScrollArrow(int x, int y, int tileBase, bool up);
