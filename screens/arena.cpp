@@ -193,11 +193,12 @@ void FinishArenaBattle(Proc* proc) {
   EndGoldWindow();
   gActionData.actionId = kArenaActionId;
   MapUnit* unit = ActiveUnit();
-  if (unit) unit->state |= kArenaUnitFoughtBit;
-  AddBattleToCharacterRecord(unit);
   MoveUnitEndAll();
   gActionData.targetDetail = 0;
-  if (unit) SetupArenaBattle(unit);
+  if (!unit) return;
+  unit->state |= kArenaUnitFoughtBit;
+  AddBattleToCharacterRecord(unit);
+  SetupArenaBattle(unit);
   StartBattleDisplay();
 }
 
