@@ -57,7 +57,7 @@ constexpr uint32_t kArenaUnitFoughtBit = 0x40;
 constexpr int kArenaGoldSound = 185;
 constexpr int kArenaPayoutWait = 60;
 
-constexpr uint32_t kArenaFrameMap = 0x08A53E28;
+constexpr uint32_t kArenaFrameMap = kShopFrameMap;
 constexpr int kArenaFrameBase = 0x1000;
 constexpr uint32_t kArenaBackdropTiles = 0x08A4D4E0;
 constexpr uint32_t kArenaBackdropMap = 0x08A500BC;

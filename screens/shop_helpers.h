@@ -10,6 +10,8 @@
 struct Proc;
 
 constexpr uint32_t kMenuSpritePalette = 0x08ADF3E8;  // 32 bytes
+// The frame the shop and the arena draw around their screens.
+constexpr uint32_t kShopFrameMap = 0x08A53E28;
 constexpr uint32_t kGoldLabelTiles = 0x08A53EEC;
 // The tile block of the backdrop behind the shop's list window.
 constexpr uint32_t kShopBackdropMap = 0x08B00360;

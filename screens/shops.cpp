@@ -86,7 +86,6 @@ constexpr uint32_t kShopFaceBits = 3;
 
 constexpr int kMenuSpriteTile = 0x240;  // object VRAM 0x06014800
 constexpr int kMenuSpriteBank = 3;
-constexpr uint32_t kShopFrameMap = 0x08A53E28;
 constexpr int kShopFrameBase = 0x1000;
 constexpr int kShopBackdropBase = 0xE000;
 constexpr int kBackdropPalettesRomBank = 14;
