@@ -39,13 +39,10 @@
 #include "rules/unit_table.h"
 #include "screens/shop_helpers.h"
 
-EWRAM_DATA ArenaSpeech gArenaSpeech;
+EWRAM_DATA KeeperSpeech gArenaSpeech;
 
 namespace {
 
-constexpr int kArenaDialogueX = 8;
-constexpr int kArenaDialogueY = 2;
-constexpr int kArenaSpeaker = 1;
 constexpr int kArenaKeeperFace = 103;
 constexpr int kArenaFaceX = 32;
 constexpr int kArenaFaceY = 8;
@@ -106,7 +103,7 @@ void SetupArenaScreen(Proc* proc) {
   ProcForEachWithScript(kMoveUnitScript, ArenaHideMoveUnit);
   ResetShopScreen();
   SetupDialogueLines(0x200, 2, false);
-  PutDialogueFace(kArenaKeeperFace, kArenaFaceX, kArenaFaceY, kArenaFaceBits, kArenaSpeaker);
+  PutDialogueFace(kArenaKeeperFace, kArenaFaceX, kArenaFaceY, kArenaFaceBits, kKeeperSpeaker);
   uint16_t* frame = BgMapBuffer(1);
   ArenaLoadTileBlock(kArenaFrameMap, frame, kArenaFrameBase);
   for (int row = 8; row < 8 + 13 && row < 32; ++row) {
@@ -337,18 +334,7 @@ const ProcCommand kArenaBetScript[] = {
     ProcCmdEnd(),
 };
 
-void ArenaSay(Proc* proc, int messageId) {
-  gArenaSpeech.messageId = static_cast<int16_t>(messageId);
-  ++gArenaSpeech.said;
-  GetMessageTextInto(messageId, gArenaSpeech.text);
-  gArenaSpeech.text[kDecodedMessageBytes - 1] = 0;
-  SelectDialogueFont();
-  ClearDialogueLines();
-  OpenDialogue(kArenaDialogueX, kArenaDialogueY, gArenaSpeech.text, proc);
-  SetDialogueTextColor(0);
-  SetDialogueFlags(kDialogueClearInPlace | kDialogueNoSpeakerBoxes | kDialogueNoSkip);
-  SetDialogueSpeakerSlot(kArenaSpeaker);
-}
+void ArenaSay(Proc* proc, int messageId) { SayKeeperLine(&gArenaSpeech, messageId, proc); }
 
 bool ArenaCheckBetAnswer(Proc* proc) {
   const int bet = static_cast<int16_t>(GetArenaValue());

@@ -4,20 +4,14 @@
 #include <cstdint>
 
 #include "engine/core/proc.h"
-#include "engine/text/messages.h"
+#include "screens/shop_helpers.h"
 
 void SuspendSaveFromEvent();  // suspend kind 0
 void StartArena();            // the arena screen for the active unit
 void StartArenaResume();      // the aftermath of a duel restarted from a suspend save
 
-// The keeper's last line, kept in a buffer of its own so the screen's other
-// text cannot overwrite it while the box still draws it.
-struct ArenaSpeech {
-  int16_t messageId;
-  uint16_t said;  // counts the lines said
-  char text[kDecodedMessageBytes];
-};
-extern ArenaSpeech gArenaSpeech;
+// The keeper's last line.
+extern KeeperSpeech gArenaSpeech;
 
 // The keeper's lines.
 constexpr int kArenaLineGreeting = 2227;
