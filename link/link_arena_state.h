@@ -32,6 +32,20 @@ constexpr uint32_t kArenaSpriteGraphicsVram = 0x06014800;
 constexpr uint32_t kArenaFrameGraphicsTable = 0x087BF708;
 constexpr uint32_t kArenaFramePalettes = 0x087CE428;
 
+// Points a unit earned in a fight, shown by the score pop-ups before they are
+// added to its team's score; 0 points: nothing to show.
+struct ArenaPendingPoints {
+  uint8_t unit;
+  uint32_t points;
+};
+
+constexpr uint8_t kArenaNoTeam = 255;  // LinkArenaState::currentTeam
+// LinkArenaState::weaponChoice
+constexpr uint8_t kArenaWeaponOpen = 255;
+constexpr uint8_t kArenaWeaponCancelled = 0;
+constexpr uint8_t kArenaWeaponAdjacent = 1;
+constexpr uint8_t kArenaWeaponTwoTiles = 2;
+
 struct LinkArenaState {
   uint8_t cachedStatus[4];    // the link-wait screen's last drawn status per position
   char teamNames[4][16];      // per position, 15 name bytes and a terminator
@@ -45,6 +59,26 @@ struct LinkArenaState {
   uint8_t battleEnd;                               // 0 running, 1 practice ended, 2 linked ended
   TextLine textSlots[kArenaTextSlots];             // 12 columns each: team names, counts
   uint8_t nameEntryCancelled;                      // 1 when the player quit the team name entry
+
+  // The battle: teams 0..3 are the console positions.
+  uint8_t teamCount;
+  uint8_t teamUnits[4];                 // living units per team; 0: the team is out
+  uint8_t outCount;                     // starts at 1
+  uint8_t placing[4];                   // finishing order: [0] the winner, [teamCount - 1] the first out
+  uint32_t teamScore[4];                // each team's points, at most 9999 (ArenaTeamScore)
+  ArenaPendingPoints pendingPoints[4];  // per team, waiting to be counted into teamScore
+  uint16_t leaderPortrait[4];
+  uint8_t firstTeam;
+  uint8_t currentTeam;  // kArenaNoTeam: none left to move
+  uint8_t cursor;       // roster entries
+  uint8_t prevCursor;
+  uint8_t actingEntry;
+  uint8_t targetEntry;
+  uint8_t weaponChoice;  // kArenaWeapon*
+  uint8_t weaponSlot;
+  uint8_t eventAnswer;  // 1 when the last yes/no event took the first choice
+  uint8_t stalemateCount;
+  uint8_t rulesByte;  // the rule toggles a battle runs with (bits 0-2)
 };
 
 extern LinkArenaState gLinkArena;
