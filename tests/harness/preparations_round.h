@@ -54,7 +54,8 @@ class PreparationsRoundTest : public MapPlayChapterTest {
     }
     std::vector<uint8_t> deployment;
     for (int i = 0; i < 4; ++i) AppendUnitDefinition(deployment, 1, 1, 0, 2 + i, 2);
-    const uint32_t opening = LoadUnitsAndWait(PlaceUnitList(army)).Op(0x3E, 0).End().Place(rom_.Builder());
+    armyList_ = PlaceUnitList(army);
+    const uint32_t opening = LoadUnitsAndWait(armyList_).Op(0x3E, 0).End().Place(rom_.Builder());
     BuildRoundChapter(opening, PlaceUnitList(deployment));
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kRoundSounds), std::end(kRoundSounds)));
     PutHelpBoxGraphics(rom_.Builder());
@@ -108,6 +109,7 @@ class PreparationsRoundTest : public MapPlayChapterTest {
 
   ScreenDriver driver_;
   int chapter_ = 0;
+  uint32_t armyList_ = 0;  // the army's unit records in the ROM
 
  private:
   static constexpr ProcCommand kRoundControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(),
