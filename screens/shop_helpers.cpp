@@ -96,6 +96,8 @@ void DrawGoldWindow(Proc* parent) {
   DrawGoldWindowAmount(BgMapBuffer(0) + kGoldAmountRow * 32 + kGoldAmountColumn);
 }
 
+void EndGoldWindow() { EndProcsOfScript(kGoldLabelScript); }
+
 void DrawGoldWindowAmount(uint16_t* mapPosition) {
   InitDefaultFont();
   uint16_t* map = BgMapBuffer(0);

@@ -11,14 +11,19 @@ struct Proc;
 
 constexpr uint32_t kMenuSpritePalette = 0x08ADF3E8;  // 32 bytes
 constexpr uint32_t kGoldLabelTiles = 0x08A53EEC;
+// The tile block of the backdrop behind the shop's list window.
+constexpr uint32_t kShopBackdropMap = 0x08B00360;
 constexpr uint32_t kGoldLabelPalette = kWindowColorPalettes[0];
 constexpr int kGoldAmountColumn = 27;  // background 0 tile the shop and the arena pass
 constexpr int kGoldAmountRow = 6;
 
 void ResetShopScreen();
 void DrawGoldWindow(Proc* parent);
+void EndGoldWindow();  // the label drawn beside the amount
 void DrawGoldWindowAmount(uint16_t* mapPosition);
 void LoadMenuSpriteGraphics(int tileIndex, int paletteBank);
 void DrawBlinkingScrollArrow(int x, int y, int tileBase, bool up);
+// Item attribute: the item cannot be sold.
+constexpr uint32_t kItemUnsellable = 0x10;
 // Half the item's worth, at its full width: an offer never wraps at 16 bits.
 int ShopSellOffer(int item);
