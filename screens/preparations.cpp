@@ -129,3 +129,10 @@ Proc* StartPrepItems(Proc* parent) {
   SetGmapBaseMenuCharacter(NotBuiltAnswer("preparations screen", "PrepItemsPickedCharacter", 0));
   return nullptr;
 }
+
+// NOT BUILT YET: the preparations main menu keeps the convoy screen's tab;
+// least: tab 0, and nothing is kept.
+int GetPrepMenuConvoyTab() { return NotBuiltAnswer("preparations screen", "GetPrepMenuConvoyTab", 0); }
+
+void SetPrepMenuConvoyTab(int tab) { NotBuilt("preparations screen", "SetPrepMenuConvoyTab", {tab}); }
+

@@ -129,3 +129,9 @@ void EndPromotionSceneToBlack(Proc* proc);
 // world map it reads the base menu's kind and stores the picked unit's
 // character in the base menu (0 when the player leaves).
 Proc* StartPrepItems(Proc* parent);
+
+// The convoy screen's remembered tab while preparations run, kept by the
+// preparations main menu.
+int GetPrepMenuConvoyTab();
+void SetPrepMenuConvoyTab(int tab);
+
