@@ -10,6 +10,7 @@
 #include "mapplay/menus/item_menus.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/not_built.h"
 #include "rules/arena.h"
 #include "rules/items.h"
 #include "rules/unit_states.h"
@@ -207,3 +208,11 @@ uint32_t NthSetBit(uint32_t mask, int n) {
 }
 
 int LowestSetBitIndex(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
+
+// NOT BUILT YET: the party item list screen; it records its start and ends
+// at once.
+Proc* StartPartyItemList(MapUnit* unit, Proc* parent) {
+  NotBuilt("preparations screen", "StartPartyItemList",
+           {unit ? UnitCharacterNumber(unit) : 0, parent != nullptr});
+  return nullptr;
+}

@@ -69,3 +69,7 @@ int CountSetBits16(uint16_t mask);
 // the mask has fewer set bits.
 uint32_t NthSetBit(uint32_t mask, int n);
 int LowestSetBitIndex(uint32_t mask);  // 0 when none
+
+struct Proc;
+// The party item list for the unit, a blocking child of the parent.
+Proc* StartPartyItemList(MapUnit* unit, Proc* parent);

@@ -121,18 +121,8 @@ void EndPromotionSceneToBlack(Proc*) {
   SetBlendFirstTargets(1, 1, 1, 1, 1);
 }
 
-// NOT BUILT YET: the items screen; it records its start, stores the
-// character its question answers (least: 0, the player left) in the base
-// menu and ends at once.
-Proc* StartPrepItems(Proc* parent) {
-  NotBuilt("preparations screen", "StartPrepItems", {GetGmapBaseMenuChoice(), parent != nullptr});
-  SetGmapBaseMenuCharacter(NotBuiltAnswer("preparations screen", "PrepItemsPickedCharacter", 0));
-  return nullptr;
-}
-
 // NOT BUILT YET: the preparations main menu keeps the convoy screen's tab;
 // least: tab 0, and nothing is kept.
 int GetPrepMenuConvoyTab() { return NotBuiltAnswer("preparations screen", "GetPrepMenuConvoyTab", 0); }
 
 void SetPrepMenuConvoyTab(int tab) { NotBuilt("preparations screen", "SetPrepMenuConvoyTab", {tab}); }
-

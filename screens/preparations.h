@@ -125,13 +125,7 @@ void SwapArcPoint(const SwapArcState& arc, int* x, int* y);
 // animated sprites ended, default priorities, the screen fully darkened.
 void EndPromotionSceneToBlack(Proc* proc);
 
-// The preparations items screen as a blocking child of the parent. On the
-// world map it reads the base menu's kind and stores the picked unit's
-// character in the base menu (0 when the player leaves).
-Proc* StartPrepItems(Proc* parent);
-
 // The convoy screen's remembered tab while preparations run, kept by the
 // preparations main menu.
 int GetPrepMenuConvoyTab();
 void SetPrepMenuConvoyTab(int tab);
-

@@ -29,6 +29,7 @@
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
+#include "screens/prep_items.h"
 #include "screens/save_menu.h"
 #include "screens/unit_list.h"
 #include "tests/harness/event_script.h"
@@ -486,8 +487,8 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
       {kWorldMapLabelGuide, "StartGuideScreenFromWorldMap", kWorldMapLabelFreeCursor},
       {kWorldMapLabelStatus, nullptr, kWorldMapLabelFreeCursor},
       {kWorldMapLabelSave, "", kWorldMapLabelFreeCursor},
-      {kWorldMapLabelArmory, "StartPrepItems", kWorldMapLabelNodeMenu},
-      {kWorldMapLabelItems, "StartPrepItems", kWorldMapLabelNodeMenu},
+      {kWorldMapLabelArmory, nullptr, kWorldMapLabelNodeMenu, kPrepItemsScript},
+      {kWorldMapLabelItems, nullptr, kWorldMapLabelNodeMenu, kPrepItemsScript},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
