@@ -233,29 +233,29 @@ int LowestSetBitIndex(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
 
 namespace {
 
-constexpr int kListRowHeight = 16;
-constexpr int kListTop = 40;
-constexpr int kListHandX = 128;
-constexpr int kListBottomEdge = 120;
-constexpr int kListVisibleRows = 7;
-constexpr int kListStepSound = 102;
-constexpr int kListTabSound = 103;
-constexpr int kListSlowScroll = 4;
-constexpr int kListFastScroll = 8;
-constexpr int kListSlotHandX = 16;
-constexpr int kListSlotHandTop = 72;
-constexpr int kListMarker = 0;
-constexpr int kListTitle = 1419;
-constexpr int kListOwnerConvoy = 1402;
-constexpr int kListOwnerNone = 1304;
-constexpr int kListScrollBarX = 225;
-constexpr int kListScrollBarY = 47;
-constexpr int kListFaceX = 64;
-constexpr int kListFaceY = -4;
-constexpr uint32_t kListFaceBits = 515;
+constexpr int kPartyListRowHeight = 16;
+constexpr int kPartyListTop = 40;
+constexpr int kPartyListHandX = 128;
+constexpr int kPartyListBottomEdge = 120;
+constexpr int kPartyListVisibleRows = 7;
+constexpr int kPartyListStepSound = 102;
+constexpr int kPartyListTabSound = 103;
+constexpr int kPartyListSlowScroll = 4;
+constexpr int kPartyListFastScroll = 8;
+constexpr int kPartyListSlotHandX = 16;
+constexpr int kPartyListSlotHandTop = 72;
+constexpr int kPartyListMarker = 0;
+constexpr int kPartyListTitle = 1419;
+constexpr int kPartyListOwnerConvoy = 1402;
+constexpr int kPartyListOwnerNone = 1304;
+constexpr int kPartyListScrollBarX = 225;
+constexpr int kPartyListScrollBarY = 47;
+constexpr int kPartyListFaceX = 64;
+constexpr int kPartyListFaceY = -4;
+constexpr uint32_t kPartyListFaceBits = 515;
 
 struct PartyItemListText {
-  TextLine rows[kListVisibleRows + 1];
+  TextLine rows[kPartyListVisibleRows + 1];
   TextLine items[kUnitItemSlots];
   TextLine title;
   TextLine name;
@@ -272,7 +272,7 @@ const PartyItemEntry* EntryAt(const PartyItemListProc* s) {
   const int c = Cursor(s);
   return c >= 0 && c < TabCount() ? &gPartyItemList.entries[c] : nullptr;
 }
-int HandY(const PartyItemListProc* s) { return kListRowHeight * Cursor(s) - Scroll(s) + kListTop; }
+int HandY(const PartyItemListProc* s) { return kPartyListRowHeight * Cursor(s) - Scroll(s) + kPartyListTop; }
 
 void PlayListSound(int id) { PlayInterfaceSound(id); }
 
@@ -290,7 +290,7 @@ void BuildList(const PartyItemListProc* s) {
 
 void DrawRows(const PartyItemListProc* s) {
   const ItemTabRows rows = {sListTabItems, TabCount()};
-  DrawItemTabListRows(sListText.rows, RowsMap(), Scroll(s) / kListRowHeight, s->unit, &rows);
+  DrawItemTabListRows(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight, s->unit, &rows);
   RequestOneBgMapUpload(2);
 }
 
@@ -305,10 +305,10 @@ void DrawItemOwnerLine(const PartyItemListProc* s) {
   const PartyItemEntry* entry = EntryAt(s);
   if (!entry) {
     SetTextColor(line, 1);
-    DrawTextString(line, GetMessageText(kListOwnerNone));
+    DrawTextString(line, GetMessageText(kPartyListOwnerNone));
   } else if (entry->owner == 0) {
     SetTextColor(line, 3);
-    DrawTextString(line, GetMessageText(kListOwnerConvoy));
+    DrawTextString(line, GetMessageText(kPartyListOwnerConvoy));
   } else {
     const MapUnit* owner = FindUnitByCharacter(entry->owner);
     SetTextColor(line, 0);
@@ -330,15 +330,16 @@ void ClampTab(PartyItemListProc* s) {
   } else if (cursor >= n) {
     cursor = n - 1;
   }
-  if (n > 6 && n < scroll / kListRowHeight + kListVisibleRows) scroll = kListRowHeight * n - 112;
+  if (n > 6 && n < scroll / kPartyListRowHeight + kPartyListVisibleRows)
+    scroll = kPartyListRowHeight * n - 112;
   s->cursor[s->tab] = static_cast<int16_t>(cursor);
   s->scroll[s->tab] = static_cast<int16_t>(scroll);
 }
 
 void PlacePointer(const PartyItemListProc* s) {
-  SetBgScroll(2, 0, Scroll(s) - kListTop);
-  PlaceMenuPointer(kListHandX, HandY(s), 0, 0);
-  MenuScrollBarSetRange(kListVisibleRows * 2, Scroll(s), TabCount(), kListVisibleRows);
+  SetBgScroll(2, 0, Scroll(s) - kPartyListTop);
+  PlaceMenuPointer(kPartyListHandX, HandY(s), 0, 0);
+  MenuScrollBarSetRange(kPartyListVisibleRows * 2, Scroll(s), TabCount(), kPartyListVisibleRows);
 }
 
 // --- Set-up ------------------------------------------------------------------------
@@ -348,7 +349,7 @@ void PartyItemListBegin(Proc* proc) {
   MapUnit* unit = s->unit;
   *s = {};
   s->unit = unit;
-  s->scrollStep = kListSlowScroll;
+  s->scrollStep = kPartyListSlowScroll;
   const int tab = GetRememberedItemTab();
   s->tab = static_cast<uint8_t>(tab >= 0 && tab < kItemTabCount ? tab : 0);
 }
@@ -371,7 +372,7 @@ void PartyItemListInit(Proc* proc) {
   DrawRows(s);
   DrawUnitPanel(s);
   ClearTextLine(&sListText.title);
-  DrawTextString(&sListText.title, GetMessageText(kListTitle));
+  DrawTextString(&sListText.title, GetMessageText(kPartyListTitle));
   PutTextLineOnMap(&sListText.title, BgMapBuffer(0) + 1 * 32 + 17);
   TextLine* name = &sListText.name;
   ClearTextLine(name);
@@ -379,10 +380,11 @@ void PartyItemListInit(Proc* proc) {
   SetTextCursorX(name, CenteringOffset(48, text));
   DrawTextString(name, text);
   PutTextLineOnMap(name, BgMapBuffer(0) + 6 * 32 + 2);
-  if (s->unit) StartFaceNoAnim(0, UnitPortraitId(s->unit), kListFaceX, kListFaceY, kListFaceBits);
+  if (s->unit)
+    StartFaceNoAnim(0, UnitPortraitId(s->unit), kPartyListFaceX, kPartyListFaceY, kPartyListFaceBits);
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
-  StartMenuScrollBarAt(proc, kListScrollBarX, kListScrollBarY, 512, 2);
+  StartMenuScrollBarAt(proc, kPartyListScrollBarX, kPartyListScrollBarY, 512, 2);
   StartDefaultBackdrop();
   PlacePointer(s);
   DrawItemOwnerLine(s);
@@ -403,17 +405,17 @@ void LeavePartyItemList(Proc* proc) {
 
 void MoveHelpTo(const PartyItemListProc* s, int y) {
   if (s->help == kItemHelpOpen) {
-    if (const PartyItemEntry* entry = EntryAt(s)) PopUpItemHelpBox(kListHandX, y, entry->item);
+    if (const PartyItemEntry* entry = EntryAt(s)) PopUpItemHelpBox(kPartyListHandX, y, entry->item);
   }
 }
 
 void PartyItemListInput(Proc* proc) {
   PartyItemListProc* s = ListOf(proc);
   const int n = TabCount();
-  if (Scroll(s) % kListRowHeight != 0) {
+  if (Scroll(s) % kPartyListRowHeight != 0) {
     const int y = HandY(s);
     if (y <= 55) s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) - s->scrollStep);
-    if (y > kListBottomEdge) s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) + s->scrollStep);
+    if (y > kPartyListBottomEdge) s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) + s->scrollStep);
     PlacePointer(s);
     return;
   }
@@ -440,7 +442,7 @@ void PartyItemListInput(Proc* proc) {
         return;
       }
       if (entry->owner == 0) {
-        MenuCursorSpritesSetPosition(kListMarker, kListHandX, HandY(s), 2);
+        MenuCursorSpritesSetPosition(kPartyListMarker, kPartyListHandX, HandY(s), 2);
         ProcGotoLabel(proc, kPartyItemListLabelSlotChoice);
       } else {
         ProcGotoLabel(proc, kPartyItemListLabelTrade);
@@ -456,18 +458,18 @@ void PartyItemListInput(Proc* proc) {
     }
   }
   if (gKeyState->repeated & kKeyLeft) {
-    PlayListSound(kListTabSound);
+    PlayListSound(kPartyListTabSound);
     ProcGotoLabel(proc, kPartyItemListLabelSlidePrevious);
     return;
   }
   if (gKeyState->repeated & kKeyRight) {
-    PlayListSound(kListTabSound);
+    PlayListSound(kPartyListTabSound);
     ProcGotoLabel(proc, kPartyItemListLabelSlideNext);
     return;
   }
   const bool fast = (gKeyState->held & kKeyL) != 0;
   const uint16_t moving = fast ? gKeyState->held : gKeyState->repeated;
-  s->scrollStep = static_cast<uint8_t>(fast ? kListFastScroll : kListSlowScroll);
+  s->scrollStep = static_cast<uint8_t>(fast ? kPartyListFastScroll : kPartyListSlowScroll);
   const int before = Cursor(s);
   int c = before;
   if ((moving & kKeyUp) && c > 0) --c;
@@ -475,21 +477,21 @@ void PartyItemListInput(Proc* proc) {
   if (c == before) return;
   const int oldOwner = gPartyItemList.entries[before].owner;
   s->cursor[s->tab] = static_cast<int16_t>(c);
-  PlayListSound(kListStepSound);
+  PlayListSound(kPartyListStepSound);
   if (gPartyItemList.entries[c].owner != oldOwner) DrawItemOwnerLine(s);
-  const int g = kListRowHeight * c - Scroll(s);
+  const int g = kPartyListRowHeight * c - Scroll(s);
   const ItemTabRows rows = {sListTabItems, n};
   if (g <= 15 && c != 0) {
-    DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kListRowHeight - 1, s->unit, &rows);
+    DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight - 1, s->unit, &rows);
     s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) - s->scrollStep);
     MoveHelpTo(s, g + 56);
   } else if (g >= 81 && c != n - 1) {
-    DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kListRowHeight + kListVisibleRows, s->unit,
-                       &rows);
+    DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight + kPartyListVisibleRows,
+                       s->unit, &rows);
     s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) + s->scrollStep);
     MoveHelpTo(s, g + 24);
   } else {
-    MoveHelpTo(s, g + kListTop);
+    MoveHelpTo(s, g + kPartyListTop);
   }
   PlacePointer(s);
 }
@@ -523,7 +525,7 @@ void SlideStep(Proc* proc, int direction) {
     s->tab = static_cast<uint8_t>(NextItemTab(s->tab, direction));
     SwitchPartyItemListTab(proc);
   }
-  SetBgScroll(2, ItemTabSlideOffset(s->slideFrame, direction) & 0x1FF, Scroll(s) - kListTop);
+  SetBgScroll(2, ItemTabSlideOffset(s->slideFrame, direction) & 0x1FF, Scroll(s) - kPartyListTop);
   if (s->slideFrame >= kItemTabSlideFrames) {
     s->slideFrame = 0;
     ProcGotoLabel(proc, kPartyItemListLabelPlace);
@@ -536,7 +538,7 @@ void SlidePartyItemListRight(Proc* proc) { SlideStep(proc, 1); }
 // --- Slot choice ----------------------------------------------------------------------
 
 void PlaceSlotHand(const PartyItemListProc* s) {
-  PlaceMenuPointer(kListSlotHandX, kListSlotHandTop + kListRowHeight * s->slot, 0, 0);
+  PlaceMenuPointer(kPartyListSlotHandX, kPartyListSlotHandTop + kPartyListRowHeight * s->slot, 0, 0);
 }
 
 void EnterPartyItemSlotChoice(Proc* proc) {
@@ -548,7 +550,7 @@ void EnterPartyItemSlotChoice(Proc* proc) {
 }
 
 void EndSlotChoice(Proc* proc) {
-  MenuCursorSpritesDisable(kListMarker);
+  MenuCursorSpritesDisable(kPartyListMarker);
   ProcGotoLabel(proc, kPartyItemListLabelPlace);
 }
 
@@ -564,7 +566,8 @@ void PartyItemSlotInput(Proc* proc) {
   if (!helpOpen) {
     if ((keys & kKeyR) && s->unit->items[s->slot]) {
       s->help = kItemHelpOpen;
-      PopUpItemHelpBox(kListSlotHandX, kListSlotHandTop + kListRowHeight * s->slot, s->unit->items[s->slot]);
+      PopUpItemHelpBox(kPartyListSlotHandX, kPartyListSlotHandTop + kPartyListRowHeight * s->slot,
+                       s->unit->items[s->slot]);
       return;
     }
     if (keys & kKeyA) {
@@ -574,7 +577,7 @@ void PartyItemSlotInput(Proc* proc) {
         StartPrepNotice(-1, -1, kItemKeepsArmedNotice, proc);
         return;
       }
-      MenuCursorSpritesDisable(kListMarker);
+      MenuCursorSpritesDisable(kPartyListMarker);
       ExchangeWithConvoyEntry(proc);
       ProcGotoLabel(proc, kPartyItemListLabelPlace);
       return;
@@ -603,10 +606,11 @@ void PartyItemSlotInput(Proc* proc) {
   }
   if (slot == s->slot) return;
   s->slot = static_cast<uint8_t>(slot);
-  PlayListSound(kListStepSound);
+  PlayListSound(kPartyListStepSound);
   PlaceSlotHand(s);
   if (helpOpen && s->unit->items[slot])
-    PopUpItemHelpBox(kListSlotHandX, kListSlotHandTop + kListRowHeight * slot, s->unit->items[slot]);
+    PopUpItemHelpBox(kPartyListSlotHandX, kPartyListSlotHandTop + kPartyListRowHeight * slot,
+                     s->unit->items[slot]);
 }
 
 // --- Trade with the owner ---------------------------------------------------------------
@@ -680,8 +684,8 @@ void PlacePartyItemListCursor(Proc* list) {
   PartyItemListProc* s = ListOf(list);
   int c = Cursor(s);
   const int scroll = Scroll(s);
-  if (c != 0 && kListRowHeight * c - scroll <= 15) ++c;
-  if (kListRowHeight * c - scroll + kListTop > kListBottomEdge && c != TabCount() - 1) --c;
+  if (c != 0 && kPartyListRowHeight * c - scroll <= 15) ++c;
+  if (kPartyListRowHeight * c - scroll + kPartyListTop > kPartyListBottomEdge && c != TabCount() - 1) --c;
   s->cursor[s->tab] = static_cast<int16_t>(c);
   ClampTab(s);
   PlacePointer(s);
