@@ -45,6 +45,7 @@
 #include "screens/menu_scroll_bar.h"
 #include "screens/notice_box.h"
 #include "screens/party_item_list.h"
+#include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_windows.h"
 #include "screens/preparations.h"

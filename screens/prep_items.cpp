@@ -32,6 +32,7 @@
 #include "screens/menu_scroll_bar.h"
 #include "screens/notice_box.h"
 #include "screens/party_item_list.h"
+#include "screens/prep_item_use.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_trade.h"
 #include "screens/prep_unit_list.h"
@@ -722,13 +723,6 @@ const ProcCommand kPrepItemsScript[] = {
 };
 
 Proc* StartPrepItems(Proc* parent) { return ProcSpawnBlockingOrTree3(kPrepItemsScript, parent); }
-
-// NOT BUILT YET: the item-use screen; it records its start and ends at once.
-Proc* StartPrepItemUse(MapUnit* unit, Proc* parent) {
-  NotBuilt("preparations screen", "StartPrepItemUse",
-           {unit ? UnitCharacterNumber(unit) : 0, parent != nullptr});
-  return nullptr;
-}
 
 bool GiveAllItemsToConvoy(MapUnit* unit) {
   const int count = UnitItemCount(unit);

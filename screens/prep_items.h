@@ -81,9 +81,6 @@ extern const ProcCommand kPrepItemsScript[];
 // unit's (0 when the player leaves with B).
 Proc* StartPrepItems(Proc* parent);
 
-// The item-use screen for the unit, a blocking child of the parent.
-Proc* StartPrepItemUse(MapUnit* unit, Proc* parent);
-
 // Moves the unit's items to the convoy from slot 0 on while the convoy holds
 // fewer than 100; true when anything moved.
 bool GiveAllItemsToConvoy(MapUnit* unit);

@@ -693,3 +693,12 @@ int GetPrepMenuItemListTab() {
 void SetPrepMenuItemListTab(int tab) {
   if (Proc* menu = FindAtMenu()) StateOf(menu)->itemListTab = static_cast<uint8_t>(tab);
 }
+
+int GetPrepMenuConvoyTab() {
+  Proc* menu = FindAtMenu();
+  return menu ? StateOf(menu)->convoyTab : 0;
+}
+
+void SetPrepMenuConvoyTab(int tab) {
+  if (Proc* menu = FindAtMenu()) StateOf(menu)->convoyTab = static_cast<uint8_t>(tab);
+}

@@ -95,3 +95,7 @@ void StartPrepSubMenu(int kind, Proc* parent);
 // the menu).
 int GetPrepMenuItemListTab();
 void SetPrepMenuItemListTab(int tab);
+// The convoy screen's remembered tab while preparations run (0 without the
+// menu).
+int GetPrepMenuConvoyTab();
+void SetPrepMenuConvoyTab(int tab);

@@ -10,12 +10,10 @@
 #include "events/text/speech_bubble.h"
 #include "events/text/talk_engine.h"
 #include "flow/world_map.h"
-#include "flow/world_map_base_menu.h"
 #include "flow/world_map_main.h"
 #include "link/link_arena.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/deployment.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
@@ -120,9 +118,3 @@ void EndPromotionSceneToBlack(Proc*) {
   SetBlendEffect(kBlendDarken, 0, 0, kBlendWeightMax);
   SetBlendFirstTargets(1, 1, 1, 1, 1);
 }
-
-// NOT BUILT YET: the preparations main menu keeps the convoy screen's tab;
-// least: tab 0, and nothing is kept.
-int GetPrepMenuConvoyTab() { return NotBuiltAnswer("preparations screen", "GetPrepMenuConvoyTab", 0); }
-
-void SetPrepMenuConvoyTab(int tab) { NotBuilt("preparations screen", "SetPrepMenuConvoyTab", {tab}); }

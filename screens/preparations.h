@@ -124,8 +124,3 @@ void SwapArcPoint(const SwapArcState& arc, int* x, int* y);
 // The automatic promotion checks' scene over: talk, faces, bubble text and
 // animated sprites ended, default priorities, the screen fully darkened.
 void EndPromotionSceneToBlack(Proc* proc);
-
-// The convoy screen's remembered tab while preparations run, kept by the
-// preparations main menu.
-int GetPrepMenuConvoyTab();
-void SetPrepMenuConvoyTab(int tab);

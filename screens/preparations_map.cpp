@@ -82,7 +82,6 @@ constexpr int kDimFadeSpeed = 64;
 
 constexpr int kFadeSpeedNormal = 16;
 
-constexpr int kPromotionChecks = 3;
 constexpr int kFixedTilePause = 60;
 
 // The swap's target marker and its help text.

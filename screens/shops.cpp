@@ -51,7 +51,7 @@ static_assert(sizeof(ShopProc) <= kProcUserAreaSize, "the shop's state fits its 
 
 EWRAM_DATA ShopListState gShopListState;
 EWRAM_DATA int16_t gShopListPrevCursor;
-EWRAM_DATA ShopSpeech gShopSpeech;
+EWRAM_DATA KeeperSpeech gShopSpeech;
 
 namespace {
 
@@ -77,16 +77,12 @@ constexpr int kShopArrowUpY = 64;
 constexpr int kShopArrowDownY = 152;
 constexpr int kShopArrowTile = 0x3240;
 
-constexpr int kShopDialogueX = 8;
-constexpr int kShopDialogueY = 2;
-constexpr int kShopSpeaker = 1;
 constexpr int kShopFaceX = 32;
 constexpr int kShopFaceY = 8;
 constexpr uint32_t kShopFaceBits = 3;
 
 constexpr int kMenuSpriteTile = 0x240;  // object VRAM 0x06014800
 constexpr int kMenuSpriteBank = 3;
-constexpr uint32_t kShopFrameMap = 0x08A53E28;
 constexpr int kShopFrameBase = 0x1000;
 constexpr int kShopBackdropBase = 0xE000;
 constexpr int kBackdropPalettesRomBank = 14;
@@ -325,18 +321,7 @@ constexpr ProcCommand kShopListArrowScript[] = {
 
 // --- Speech -----------------------------------------------------------------------
 
-void ShopSayId(Proc* proc, int messageId) {
-  gShopSpeech.messageId = static_cast<int16_t>(messageId);
-  ++gShopSpeech.said;
-  GetMessageTextInto(messageId, gShopSpeech.text);
-  gShopSpeech.text[kDecodedMessageBytes - 1] = 0;
-  SelectDialogueFont();
-  ClearDialogueLines();
-  OpenDialogue(kShopDialogueX, kShopDialogueY, gShopSpeech.text, proc);
-  SetDialogueTextColor(0);
-  SetDialogueFlags(kDialogueClearInPlace | kDialogueNoSpeakerBoxes | kDialogueNoSkip);
-  SetDialogueSpeakerSlot(kShopSpeaker);
-}
+void ShopSayId(Proc* proc, int messageId) { SayKeeperLine(&gShopSpeech, messageId, proc); }
 
 // Says the line (base + the type's offset); the script waits for the box.
 void ShopSay(Proc* proc, int base) { ShopSayId(proc, base + TypeOffset(ShopOf(proc))); }
@@ -427,7 +412,7 @@ void ShopSetup(Proc* proc) {
   shop->shownList = kShopShowsStock;
   shop->helpOpen = 0;
   LoadMenuSpriteGraphics(kMenuSpriteTile, kMenuSpriteBank);
-  PutDialogueFace(ShopFaceId(shop), kShopFaceX, kShopFaceY, kShopFaceBits, kShopSpeaker);
+  PutDialogueFace(ShopFaceId(shop), kShopFaceX, kShopFaceY, kShopFaceBits, kKeeperSpeaker);
   LoadShopTileBlock(kShopFrameMap, BgMapBuffer(1), kShopFrameBase);
   PaintWindowFrame(6, 8, 20, 12, 0);
   DrawGoldWindow(proc);

@@ -9,6 +9,7 @@
 #include "data/shop_data.h"
 #include "engine/text/messages.h"
 #include "screens/kit/scroll_grid.h"
+#include "screens/shop_helpers.h"
 
 struct MapUnit;
 struct Proc;
@@ -47,14 +48,8 @@ struct ShopListState {
 extern ShopListState gShopListState;
 extern int16_t gShopListPrevCursor;  // the cursor before this frame's keys
 
-// What the shopkeeper says: the line's id, how many lines were said, and the
-// text, decoded aside so that item names drawn meanwhile cannot overwrite it.
-struct ShopSpeech {
-  int16_t messageId;
-  uint16_t said;
-  char text[kDecodedMessageBytes];
-};
-extern ShopSpeech gShopSpeech;
+// What the shopkeeper last said.
+extern KeeperSpeech gShopSpeech;
 
 extern const ProcCommand kShopScript[];
 

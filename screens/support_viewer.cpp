@@ -29,6 +29,7 @@
 #include "events/text/speech_bubble.h"
 #include "flow/chapter_start.h"
 #include "flow/screen_display.h"
+#include "link/arena_frame.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_sprites.h"
@@ -36,6 +37,7 @@
 #include "rules/supports.h"
 #include "rules/unit_table.h"
 #include "screens/menu_scroll_bar.h"
+#include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 
 SupportListEntry gSupportList[kSupportListCapacity];
@@ -73,10 +75,10 @@ constexpr uint32_t kViewerPairMap = 0x08AE953C;
 constexpr int kViewerPairMapBase = 4096;
 constexpr uint32_t kViewerListSpriteTable = 0x08ADE154;  // per language
 constexpr uint32_t kViewerListSpriteVram = 0x06013800;
-constexpr uint32_t kViewerListSpritePalette = kPrepLabelSpritePalette;  // OBJ palette 2
-constexpr uint32_t kViewerTitleSpriteTable = 0x08ADE28C;                // per language
+constexpr uint32_t kViewerListSpritePalette = kPrepLabelSpritePalette;   // OBJ palette 2
+constexpr uint32_t kViewerTitleSpriteTable = kArenaWindowGraphicsTable;  // per language
 constexpr uint32_t kViewerTitleSpriteVram = kObjVramBase + 0x7800;
-constexpr uint32_t kViewerTitleSpritePalette = 0x08AEA8A8;
+constexpr uint32_t kViewerTitleSpritePalette = kArenaWindowPalette;
 constexpr uint32_t kViewerPairSpritePalette = kInterfaceSpritePalette;  // OBJ palette 2
 constexpr uint32_t kViewerHeaderFontPalette = kFontPaletteRom;          // OBJ palette 14
 
@@ -677,7 +679,7 @@ void PageIn(Proc* proc) {
 
 }  // namespace
 
-// Small pieces the scripts name.
+// The title sprites of the list and the pair view.
 const ProcCommand kSupportTitleScript[] = {
     ProcCmdName("support title"),
     ProcCmdCall(TitleStart),

@@ -78,16 +78,6 @@ class PrepScreensTest : public AsciiChapterTest {
     return unit;
   }
 
-  // The link arena's mode as the map screen's flags hold it; tests also
-  // answer the mode's question while it is asked of a stand-in.
-  static void SetPrepTestLinkArena(bool on) {
-    if (on) {
-      gMapScreenState.flags |= kMapFlagLinkArena;
-    } else {
-      gMapScreenState.flags &= static_cast<uint8_t>(~kMapFlagLinkArena);
-    }
-  }
-
   void Tap(uint16_t keys, int after = 6) { driver_.Play(KeyScript().Tap(keys, after)); }
   std::vector<int> Sounds() {
     std::vector<int> sounds = driver_.Values(ScreenEvent::kSound);

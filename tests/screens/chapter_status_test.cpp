@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "screens/status_screen.h"
+#include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
@@ -276,6 +280,43 @@ TEST_F(ChapterStatusTest, MarkerPulsesToBlackAndBackOverSixtyFourFrames) {
   EXPECT_EQ(ChapterStatusPulseColor(white, 32), 0);
   EXPECT_EQ(ChapterStatusPulseColor(white, 16), 15 * 0x421);  // f 8: each channel halved
   EXPECT_EQ(ChapterStatusPulseColor(0x001F, 2), 0x001D);      // f 15: 31 * 15 / 16
+}
+
+// From the map menu: the map's logic pauses while the screen shows, and A
+// on a unit turns the cursor to it once the screen has closed.
+class ChapterStatusMapTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    ProcSystemInit();
+    BuildChapter({"......", "...A..", "......", ".....B"}, {{'A', 1}, {'B', 130}});
+    InitKeyState(gKeyState);
+    gStatusScreenLastUnit = 0;
+  }
+
+  static bool AtInput() {
+    Proc* proc = ProcFindByScript(kChapterStatusScript);
+    return proc != nullptr && proc->holdCount == 0 && proc->routine != nullptr &&
+           proc->routine != ProcSleepRoutine && !IsScreenFadeRunning();
+  }
+};
+
+TEST_F(ChapterStatusMapTest, AOnTheLeaderClosesTheScreenAndTurnsTheCursorToIt) {
+  UnitBySlot(1)->state |= kUnitActed;
+  SetCursorTile(0, 0);
+  const int paused = LogicPauseDepth();
+  StartChapterStatus();
+  ScreenDriver driver;
+  driver.Start();
+  ASSERT_GE(driver.RunUntil(AtInput, 300), 0);
+  EXPECT_EQ(LogicPauseDepth(), paused + 1);
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, 300), 0);
+  EXPECT_EQ(gStatusScreenLastUnit, 1);
+  EXPECT_EQ(gMapScreenState.cursorX, 3);
+  EXPECT_EQ(gMapScreenState.cursorY, 1);
+  EXPECT_EQ(LogicPauseDepth(), paused);
+  EXPECT_EQ(UnitBySlot(1)->state & kUnitActed, kUnitActed);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
+#include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
+#include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
@@ -26,6 +29,7 @@
 #include "rules/unit_actions.h"
 #include "screens/convoy_discard.h"
 #include "screens/party_item_list.h"
+#include "screens/prep_main_menu.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
@@ -275,27 +279,48 @@ TEST_F(ConvoyScreenTest, TheListScrollsFromTheEdgeRowAndIgnoresKeysMeanwhile) {
 }
 
 // The tab is read from the menu that started the screen and written back
-// when it ends; the battle map's supply keeps none.
-TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsOnly) {
+// when it ends: the preparations' main menu, or on the world map its base
+// menu (tab 0 when none runs); the battle map's supply keeps none.
+TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsAndTheBaseMenu) {
+  enum Where { kPrepMenu, kBattleMap, kWorldMapNoBase, kWorldMapBase };
   struct Case {
     const char* name;
-    bool prep;
+    Where where;
     int opensOn;
-    int writes;  // -1: nothing written
+    int prepWrites;  // -1: nothing written
+    int baseAfter;
   };
-  const Case cases[] = {{"preparations", true, 3, 2}, {"battle map", false, 0, -1}};
+  const Case cases[] = {
+      {"preparations", kPrepMenu, 3, 2, -1},
+      {"battle map", kBattleMap, 0, -1, -1},
+      {"world map without a base menu", kWorldMapNoBase, 0, -1, -1},
+      {"world map base menu", kWorldMapBase, 5, -1, 4},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     logicLock = 0;
     NotBuiltRecorder recorder;
-    recorder.Answer("GetPrepMenuConvoyTab", {3});
+    Proc* menu = nullptr;
+    if (c.where == kPrepMenu) {
+      menu = ProcSpawn(kAtMenuScript, 3);
+      ++menu->holdCount;  // kept still: only its remembered tab matters here
+      AtMenuStateOf(menu)->convoyTab = 3;
+    }
     AddToConvoy(ConvoyHeld(kConvoyLance));
-    if (c.prep) {
-      OpenFromPrep();
-    } else {
+    const bool worldMap = c.where == kWorldMapNoBase || c.where == kWorldMapBase;
+    if (worldMap) GetWorldMapState().flags |= kWorldMapActive;
+    Proc* base = nullptr;
+    if (c.where == kWorldMapBase) {
+      base = StartGmapBaseMenu(kGmapBaseItems, nullptr);
+      ++base->holdCount;  // kept still: only its remembered tab matters here
+      GmapBaseMenuOf(base)->itemListTab = 5;
+    }
+    if (c.where == kBattleMap) {
       screen_ = StartConvoyScreen(unit_);
       WaitForMenu();
+    } else {
+      OpenFromPrep();
     }
     EXPECT_EQ(State()->tab, c.opensOn);
     Press(kKeyA);
@@ -304,12 +329,13 @@ TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsOnly) {
     Press(kKeyB);
     Press(kKeyB);
     ASSERT_GE(driver_.RunUntil([&] { return !ProcIsLive(screen_); }, 200), 0);
-    std::vector<std::vector<int32_t>> written;
-    for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-      if (call.routine == "SetPrepMenuConvoyTab") written.push_back(call.arguments);
+    if (menu) {
+      EXPECT_EQ(AtMenuStateOf(menu)->convoyTab, c.prepWrites);
     }
-    EXPECT_EQ(written, c.writes < 0 ? std::vector<std::vector<int32_t>>{}
-                                    : std::vector<std::vector<int32_t>>{{c.writes}});
+    if (base) {
+      EXPECT_EQ(GmapBaseMenuOf(base)->itemListTab, c.baseAfter);
+    }
+    GetWorldMapState().flags &= static_cast<uint8_t>(~kWorldMapActive);
   }
 }
 
@@ -342,8 +368,7 @@ TEST_F(ConvoyScreenTest, TheHelpBoxFollowsTheTabAndWaitsOutAnEmptyOne) {
 }
 
 TEST_F(ConvoyScreenTest, AnItemTheLinkArenaKeepsIsNotGiven) {
-  NotBuiltRecorder recorder;
-  recorder.Answer("IsLinkArenaMode", {1});
+  EnterLinkArenaMode();
   Give({ConvoyHeld(1)});  // the only weapon of a unit taking part
   OpenFromPrep();
   Press(kKeyA);

@@ -10,6 +10,7 @@
 
 #include "engine/display/screen_effects.h"
 #include "engine/ui/help_box.h"
+#include "link/link_arena.h"
 #include "mapplay/battle_map_main.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
@@ -97,8 +98,10 @@ TEST_F(PickUnitsTest, ATogglesTheHighlightedUnitWithinTheRules) {
     if (c.unarmed) UnitBySlot(1)->items[0] = 0;
     PrepUnit(2);
     NotBuiltRecorder notBuilt;
-    notBuilt.Answer("IsLinkArenaMode", {c.linkArena ? 1 : 0});
-    SetPrepTestLinkArena(c.linkArena);
+    if (c.linkArena)
+      EnterLinkArenaMode();
+    else
+      LeaveLinkArenaMode();
     ClearArenaTeamMemberList();
     Proc* screen = OpenPickUnits(c.linkArena);
     ASSERT_NE(screen, nullptr);

@@ -9,10 +9,10 @@
 
 #include "engine/display/screen_effects.h"
 #include "flow/world_map_base_menu.h"
+#include "link/link_arena.h"
 #include "rules/convoy.h"
 #include "rules/unit_inventory.h"
 #include "screens/prep_unit_list.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/prep_screens_fixture.h"
 
 namespace {
@@ -98,8 +98,10 @@ TEST_F(PrepItemsTest, CommandsGreyAndRefuseFromTheSameConditions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PrepChapter(8);
-    NotBuiltRecorder notBuilt;
-    notBuilt.Answer("IsLinkArenaMode", {c.linkArena ? 1 : 0});
+    if (c.linkArena)
+      EnterLinkArenaMode();
+    else
+      LeaveLinkArenaMode();
     Open(c.units);
     if (c.usable) UnitBySlot(1)->items[1] = kPrepItemsTestSecretKey | 1 << 8;
     Press(kKeyA);
@@ -170,8 +172,10 @@ TEST_F(PrepItemsTest, GiveAllStopsAtAHundredAndTheLinkArenaKeepsATakingPartUnitA
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PrepChapter(8);
-    NotBuiltRecorder notBuilt;
-    notBuilt.Answer("IsLinkArenaMode", {c.linkArena ? 1 : 0});
+    if (c.linkArena)
+      EnterLinkArenaMode();
+    else
+      LeaveLinkArenaMode();
     ClearConvoy();
     for (int i = 0; i < c.convoy; ++i) AddToConvoy(kPrepWeapon | 1 << 8);
     Open(2);

@@ -13,6 +13,9 @@
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
+#include "events/commands/control_commands.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
 #include "mapplay/battle_map_main.h"
 #include "screens/prep_menu_list.h"
 #include "screens/unit_list.h"
@@ -99,8 +102,10 @@ TEST_F(PrepMainMenuTest, EntriesGreyingAndHeaderTextsFollowModeAndChapter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NotBuiltRecorder notBuilt;
-    notBuilt.Answer("IsLinkArenaMode", {c.linkArena ? 1 : 0});
-    SetPrepTestLinkArena(c.linkArena);
+    if (c.linkArena)
+      EnterLinkArenaMode();
+    else
+      LeaveLinkArenaMode();
     gPlayState.flags = c.extraMap ? kPlayStateOnExtraMap : 0;
     gPlayState.chapter = static_cast<uint8_t>(c.chapter);
     GetWorldMapState().flags = c.worldMap ? kWorldMapActive : 0;
@@ -239,10 +244,9 @@ TEST_F(PrepMainMenuTest, TheLinkArenaStripsTheForbiddenItemsCapsAtFiveAndBacksOu
   for (int n = 0; n < 4; ++n) std::copy(before[n], before[n] + kUnitItemSlots, UnitBySlot(n + 1)->items);
   gArenaTeamMemberList[0] = 4;
   gArenaTeamMemberList[1] = 5;
-  NotBuiltRecorder notBuilt;
-  notBuilt.Answer("IsLinkArenaMode", {1});
-  SetPrepTestLinkArena(true);
+  gLinkArena.teamSourceSlot = 1;
   gPlayState.eventPending[0] = 0;
+  EnterLinkArenaMode();
   Proc* menu = StartLinkArenaAtMenu();
   for (int n = 0; n < 4; ++n) {
     SCOPED_TRACE(n + 1);
@@ -257,7 +261,8 @@ TEST_F(PrepMainMenuTest, TheLinkArenaStripsTheForbiddenItemsCapsAtFiveAndBacksOu
   Tap(kKeyB, 1);
   EXPECT_EQ(Sounds(), std::vector<int>{107});
   EXPECT_GE(driver_.RunUntil([] { return FindAtMenu() == nullptr; }, 60), 0);
-  EXPECT_FALSE(PreparationsFinished()) << "backing out leaves the preparations running";
+  EXPECT_EQ(gLinkArena.teamSourceSlot, kArenaNoSlot) << "the team terminal forgets its source slot";
+  EXPECT_EQ(gPlayState.eventPending[0] & kPlayPreparationsFinished, 0) << "no preparations end";
 }
 
 // No entry opens the feature submenu; it is reached here by its label.

@@ -15,6 +15,7 @@
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
+#include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "rules/unit_states.h"
 #include "tests/harness/map_play_recorder.h"
@@ -197,8 +198,7 @@ TEST_F(PrepTradeTest, TheStartSlotTheEmptyLeftSideAndBOutOfAPickThenOutOfTheScre
 }
 
 TEST_F(PrepTradeTest, ARefusedTradeShowsTheNoticeAndChangesNothing) {
-  NotBuiltRecorder recorder;
-  recorder.Answer("IsLinkArenaMode", {1});
+  EnterLinkArenaMode();
   Fill(left_, {1});  // the only weapon of a unit taking part
   Fill(right_, {kPrepTradeTonic});
   Open();

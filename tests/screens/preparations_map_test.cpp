@@ -13,6 +13,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/ram_layout.h"
 #include "engine/text/font.h"
+#include "events/event_interpreter.h"
 #include "events/event_triggers.h"
 #include "rules/active_unit.h"
 #include "rules/deployment.h"
@@ -24,11 +25,14 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
 #include "screens/prep_unit_list.h"
 #include "screens/preparations.h"
+#include "screens/shops.h"
+#include "tests/harness/event_script.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -98,6 +102,8 @@ class PrepMapTest : public AsciiChapterTest {
       sine.push_back(static_cast<uint8_t>(v >> 8));
     }
     rom_.PutBytes(kRomSineTableAddress, sine);
+    prepEvent_ = EventScript().Op(0x3E, 0).End().Place(rom_.Builder());
+    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
     PutHelpBoxGraphics(rom_.Builder());
     PutTestFont(rom_.Builder());
     MapPlan plan;
@@ -169,6 +175,8 @@ class PrepMapTest : public AsciiChapterTest {
     return RunFramesUntil(done, limit, 0);
   }
 
+  uint32_t prepEvent_ = 0;  // an event of command 0x3E alone
+
  private:
   bool soundsAdded_ = false;
 };
@@ -223,36 +231,41 @@ TEST_F(PrepMapTest, AKeyFollowsTheKindOfUnitAndTheMode) {
   }
 }
 
-// A shop tile opens the shop its location event names; any other match
-// opens nothing.
+// A shop tile opens the shop its location event names, with its items and
+// no customer; any other match opens nothing.
 TEST_F(PrepMapTest, ShopTileOpensTheShopOfItsLocationEvent) {
   const uint32_t items = rom_.Builder().Add(std::vector<uint8_t>{5, 0, 9, 0, 0, 0});
-  auto shop = [items](int x, int y, int kind) { return static_cast<uint32_t>(x | y << 8 | kind << 16); };
+  auto shop = [](int x, int y, int kind) { return static_cast<uint32_t>(x | y << 8 | kind << 16); };
   Chapter({{1, 1}}, {},
           {10u, items, shop(10, 1, kLocationVendor), 10u, items, shop(10, 2, kLocationArmory), 10u, items,
            shop(5, 5, kLocationSecretShop)});
   struct Case {
     const char* name;
     PrepMapTile cursor;
-    const char* opened;  // null: nothing
+    int shopType;  // -1: nothing opens
   };
   const Case cases[] = {
-      {"a vendor", {10, 1}, "OpenVendorShopBlocking"},
-      {"an armory", {10, 2}, "OpenArmoryShopBlocking"},
-      {"a secret shop: nothing", {5, 5}, nullptr},
-      {"no event: nothing", {3, 3}, nullptr},
+      {"a vendor", {10, 1}, kShopVendor},
+      {"an armory", {10, 2}, kShopArmory},
+      {"a secret shop: nothing", {5, 5}, -1},
+      {"no event: nothing", {3, 3}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NotBuiltRecorder recorder;
+    ProcSystemInit();
+    Proc* sally = Sally(kSallyModeView);
     SetCursorTile(c.cursor.x, c.cursor.y);
-    OpenPrepShopAtCursor(ProcTree(3));
-    if (c.opened) {
-      EXPECT_EQ(recorder.CallsOf({"shops"}), (std::vector<NotBuiltRecorder::Call>{{c.opened, {0, 5, 2}}}))
-          << "no unit, the entry's items";
-    } else {
-      EXPECT_TRUE(recorder.CallsOf({"shops"}).empty());
-    }
+    OpenPrepShopAtCursor(sally);
+    Proc* opened = ProcFindByScript(kShopScript);
+    ASSERT_EQ(opened != nullptr, c.shopType >= 0);
+    if (!opened) continue;
+    const ShopProc* state = ProcUserArea<ShopProc>(opened);
+    EXPECT_EQ(state->shopType, c.shopType);
+    EXPECT_EQ(state->unit, nullptr) << "no customer";
+    EXPECT_EQ(state->stock[0] & 0xFF, 5) << "the entry's items";
+    EXPECT_EQ(state->stock[1] & 0xFF, 9);
+    EXPECT_EQ(state->stockCount, 2);
+    EXPECT_EQ(sally->holdCount, 1) << "a blocking child";
   }
 }
 
@@ -261,13 +274,16 @@ TEST_F(PrepMapTest, ShopTileOpensTheShopOfItsLocationEvent) {
 TEST_F(PrepMapTest, ShopTileWithoutAnEventReturnsToTheMap) {
   Chapter({{1, 1}});
   Unit(1, 1, 1);
-  NotBuiltRecorder recorder;
   Proc* sally = Sally(kSallyModeView);
   ProcGotoLabel(sally, kSallyLabelShop);
   SetCursorTile(10, 1);
-  const int frames = FramesUntil([&] { return sally->routine == PrepMapCursorInput; });
+  bool opened = false;
+  const int frames = FramesUntil([&] {
+    opened = opened || ProcFindByScript(kShopScript) != nullptr;
+    return sally->routine == PrepMapCursorInput;
+  });
   EXPECT_GT(frames, 8) << "a fade to black and back";
-  EXPECT_TRUE(recorder.CallsOf({"shops"}).empty());
+  EXPECT_FALSE(opened);
   ProcTerminate(sally);
 }
 
@@ -503,6 +519,49 @@ TEST_F(PrepMapTest, BeginEndsTheScriptOnceAndReleasesTheEvent) {
   EXPECT_TRUE(ProcIsLive(event));
   EXPECT_EQ(gPlayState.eventPending[0] & 1, 1);
   ProcTerminate(event);
+}
+
+}  // namespace
+
+namespace {
+
+// Command 0x3E: the main menu first. Start there, or B to the map and Start
+// in the map menu, ends "SALLYCURSOR" once, and the event goes on to its end.
+TEST_F(PrepMapTest, TheEventWaitsForStartInTheMainMenuOrOnTheMap) {
+  for (bool fromMap : {false, true}) {
+    SCOPED_TRACE(fromMap ? "Start in the map menu" : "Start in the main menu");
+    Chapter({{2, 2}, {3, 2}});
+    Unit(1, 0, 0);
+    Unit(2, 0, 0);
+    Unit(3, 0, 0);
+    gPlayState.eventPending[0] = 0;
+    StartEvent(ConsoleAddress<const uint8_t>(prepEvent_), kEventKindMap);
+    ASSERT_GE(FramesUntil([] { return FindAtMenu() != nullptr && IsPrepMenuOpen(); }), 0);
+    EXPECT_TRUE(gPlayState.flags & kPlayFlagFormationMade);
+    EXPECT_EQ(UnitBySlot(1)->x, 2) << "the formation took the deployment tiles";
+    EXPECT_EQ(UnitBySlot(2)->x, 3);
+    FramesUntil([] { return false; }, 60);
+    Proc* event = FindSallyCursor()->parent;
+    Sounds();
+    if (fromMap) {
+      RunMapPlayFrame(kKeyB);
+      EXPECT_EQ(Sounds(), std::vector<int>{107});
+      ASSERT_GE(FramesUntil([] { return FindAtMenu() == nullptr && IsPrepMenuOpen(); }), 0)
+          << "the map menu on the map";
+      EXPECT_EQ(gMapScreenState.cursorX, 2) << "on the leader";
+      EXPECT_EQ(gMapScreenState.cursorY, 2);
+      FramesUntil([] { return false; }, 40);
+    }
+    RunMapPlayFrame(kKeyStart);
+    EXPECT_EQ(Sounds(), std::vector<int>{106});
+    ASSERT_GE(FramesUntil([] { return FindSallyCursor() == nullptr; }), 0);
+    EXPECT_EQ(event->holdCount, 0) << "released once";
+    ASSERT_GE(FramesUntil([] { return !IsEventRunning(); }), 0) << "the event went on";
+    EXPECT_EQ(gPlayState.eventPending[0] & 1, 1);
+    EXPECT_FALSE(gMapScreenState.flags & kMapFlagPreparations);
+    EXPECT_FALSE(UnitBySlot(1)->state & kUnitHidden) << "the deployed stand on the map";
+    EXPECT_TRUE(UnitBySlot(3)->state & kUnitUndeployed);
+  }
 }
 
 }  // namespace

@@ -177,10 +177,16 @@ TEST_F(MapMenuTest, EntriesFollowTheChapterTheFlagsAndTheSuspendRule) {
 }
 
 TEST_F(MapMenuTest, TheGuideStaysHiddenWhileNoGuideFlagIsSet) {
-  for (int flag = 101; flag <= 300; ++flag) RaiseEventFlag(flag);
+  // Every flag but the guide entries' unlock flags (180 to 235).
+  for (int flag = 101; flag <= 300; ++flag) {
+    if (flag < 180 || flag > 235) RaiseEventFlag(flag);
+  }
   EXPECT_TRUE(AllListedEventFlagsClear());
   OpenMapMenu(1);
   for (const auto& [id, availability] : Entries()) EXPECT_NE(id, 0x74);
+  CloseAllMenus();
+  RaiseEventFlag(235);
+  EXPECT_FALSE(AllListedEventFlagsClear()) << "the last entry unlocked";
 }
 
 TEST_F(MapMenuTest, ChosenEntriesStartTheirScreens) {
