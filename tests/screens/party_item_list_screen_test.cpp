@@ -1,16 +1,19 @@
-// The party item list screen driven by keys: the cursor's clamp, the slot
-// choice, the exchange with a
-// convoy entry (built again, or the former item left on the row), the trade
-// with an owner at its slot, and the tab kept by the main menu and the
-// world map's base menu.
+// The party item list screen driven by keys: the cursor's clamp, the tab
+// slides (wrapping 0 <-> 8, the help box suspended on an empty tab, the keys
+// read again once a slide ends), the slot choice, the exchange with a convoy
+// entry (built again, or the former item left on the row), the trade with an
+// owner at its slot, and the tab kept by the main menu and the world map's
+// base menu.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/display/screen_effects.h"
+#include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
 #include "rules/convoy.h"
 #include "rules/unit_inventory.h"
+#include "screens/help_fillers.h"
 #include "screens/kit/item_tab_list.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
@@ -207,6 +210,67 @@ TEST_F(PartyItemListScreenTest, TheTabIsKeptByTheMainMenuAndByTheBaseMenu) {
     driver_.RunUntil([this] { return !ProcIsLive(list_); }, 60);
     EXPECT_FALSE(ProcIsLive(list_));
     EXPECT_EQ(worldMap ? GmapBaseMenuOf(keeper)->itemListTab : GetPrepMenuItemListTab(), 6);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PartyItemListScreenTest, ASlideEndsOnTheNextTabAndTheListTakesKeysAgain) {
+  struct Step {
+    uint16_t key;
+    int tab;
+    int help;
+  };
+  // Tab 0 holds twelve convoy swords and unit 2's weapon; tabs 1 and 8 are
+  // empty. Down scrolls tab 0 by a row from its ninth entry on.
+  const Step steps[] = {
+      {kKeyR, 0, kItemHelpOpen},       {kKeyLeft, 8, kItemHelpSuspended},
+      {kKeyRight, 0, kItemHelpOpen},   {kKeyB, 0, kItemHelpClosed},
+      {kKeyRight, 1, kItemHelpClosed}, {kKeyLeft, 0, kItemHelpClosed},
+      {kKeyLeft, 8, kItemHelpClosed},  {kKeyRight, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyDown, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyDown, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyDown, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyDown, 0, kItemHelpClosed},
+      {kKeyLeft, 8, kItemHelpClosed},  {kKeyRight, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyLeft | kKeyUp, 8, kItemHelpClosed},
+  };
+  for (const bool worldMap : {false, true}) {
+    SCOPED_TRACE(worldMap);
+    PrepChapter(8);
+    unit_ = PrepUnit(1);
+    PrepUnit(2);
+    ClearConvoy();
+    for (int uses = 1; uses <= 12; ++uses) AddToConvoy(PartyListScreenSword(uses));
+    Proc* parent = nullptr;
+    if (worldMap) {
+      GetWorldMapState().flags |= kWorldMapActive;
+      parent = StartGmapBaseMenu(kGmapBaseItems, ProcSpawn(kPartyListScreenParentScript, 3));
+    }
+    gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues, nullptr};
+    Open(parent);
+    ASSERT_EQ(State()->tab, 0);
+    int at = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(at++);
+      Press(step.key);
+      ASSERT_GE(driver_.RunUntil(
+                    [this] {
+                      return State()->slideFrame == 0 && State()->scroll[State()->tab] % 16 == 0 &&
+                             Ready(list_);
+                    },
+                    30),
+                0);
+      driver_.Frame();
+      EXPECT_EQ(State()->slideFrame, 0) << "the slide ran to its end";
+      EXPECT_EQ(State()->tab, step.tab);
+      EXPECT_EQ(State()->help, step.help);
+    }
+    EXPECT_EQ(State()->cursor[0], 9);
+    EXPECT_EQ(State()->scroll[0], 64);
+    gHelpBoxHooks = {};
   }
 }
 
