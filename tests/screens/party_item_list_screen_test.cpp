@@ -6,11 +6,14 @@
 // base menu.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
+#include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/unit_inventory.h"
 #include "screens/help_fillers.h"
@@ -271,6 +274,41 @@ TEST_F(PartyItemListScreenTest, ASlideEndsOnTheNextTabAndTheListTakesKeysAgain) 
     EXPECT_EQ(State()->cursor[0], 9);
     EXPECT_EQ(State()->scroll[0], 64);
     gHelpBoxHooks = {};
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The owner line drawn a couple of frames after a slide names the list's own
+// entry, whatever the list's parent holds in its record.
+TEST_F(PartyItemListScreenTest, TheOwnerLineAfterASlideNamesTheListsEntry) {
+  rom_.SetText(1402, "Convoy");
+  rom_.SetText(1304, "None");
+  PrepChapter(8);
+  unit_ = PrepUnit(1);
+  PrepUnit(2);
+  ClearConvoy();
+  AddToConvoy(PartyListScreenSword(1));  // tab 0's first entry
+  Open();
+  auto ownerLine = [] {
+    std::vector<uint8_t> pixels;
+    const uint16_t* map = BgMapBuffer(0) + 17 * 32 + 17;
+    for (int column = 0; column < 6; ++column) {
+      const uint8_t* tile =
+          ConsoleAddress<const uint8_t>(kVramBase + BgTileBaseOffset(0) + 32 * (map[column] & 0x3FF));
+      pixels.insert(pixels.end(), tile, tile + 32);
+    }
+    return pixels;
+  };
+  const std::vector<uint8_t> convoy = ownerLine();
+  std::memset(parent_->userArea, 0x7F, sizeof parent_->userArea);
+  for (uint16_t key : {kKeyRight, kKeyLeft}) {
+    Press(key);
+    ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+    for (int frame = 0; frame < 3; ++frame) driver_.Frame();
+    EXPECT_EQ(ownerLine() == convoy, State()->tab == 0) << "tab " << int(State()->tab);
   }
 }
 

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/display/screen_effects.h"
 #include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
 #include "link/link_arena.h"
+#include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/unit_inventory.h"
 #include "screens/party_item_list.h"
@@ -320,6 +322,47 @@ TEST_F(PrepItemsTest, TheListOpenedFromTheCommandsSlidesItsTabs) {
     ASSERT_GE(frames, 0) << "slide frame " << int(ProcUserArea<PartyItemListProc>(list)->slideFrame);
   }
   EXPECT_EQ(ProcUserArea<PartyItemListProc>(list)->tab, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The window box behind the grid's header and the one behind the commands
+// follow the Items screen's own state, whatever its parent's record holds.
+TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
+  struct Case {
+    const char* name;
+    uint8_t parentFill;  // every byte of the parent's record
+    bool commands;       // a unit chosen, its commands open
+    uint16_t box;        // the tile attributes drawn
+  };
+  const Case cases[] = {
+      {"the grid: the header box", 0x00, false, 0xA440},
+      {"the commands: the command box", 0xFF, true, 0xA840},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(8);
+    Open(2);
+    if (c.commands) {
+      Press(kKeyA);
+      ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    }
+    std::memset(parent_->userArea, c.parentFill, sizeof parent_->userArea);
+    driver_.Frame();
+    int header = 0;
+    int command = 0;
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
+      const uint16_t attributes = oam[4 * entry + 2] & 0xFFF0;
+      header += attributes == 0xA440;
+      command += attributes == 0xA840;
+    }
+    EXPECT_EQ(header > 0, c.box == 0xA440);
+    EXPECT_EQ(command > 0, c.box == 0xA840);
+  }
 }
 
 }  // namespace
