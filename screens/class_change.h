@@ -4,27 +4,39 @@
 
 #include <cstdint>
 
+#include "data/class_change_tables.h"
 #include "engine/core/proc.h"
 
+enum ClassChangeFlowState : uint8_t {
+  kClassChangeFlowStarted = 0,
+  kClassChangeChoiceStarted = 1,
+  kClassChangeChoiceSetUp = 2,
+  kClassChangeMessagesDone = 255,
+};
+
 struct ClassChangeFlowProc {
-  uint8_t state;
+  uint8_t state;  // ClassChangeFlowState
   uint8_t character;
   uint8_t value;  // 1, 2 or 15 from the requester; kept, not read
   uint8_t chosenClass;
 };
 
+// Flow labels other screens move it to.
+constexpr int kClassChangeApplyLabel = 5;
+
 extern const ProcCommand kClassChangeFlowScript[];
+extern const ProcCommand kClassChangeEventScript[];
 
 // Clears the requester's state and runs the flow as its blocking child; when
 // the flow ends the requester's state is 2.
 void StartPromotionFromItem(Proc* requester, int character, int value);
 
-// A glyph of the small sprite font that class names are written in.
-struct ClassNameGlyph {
-  const uint16_t* sprites;  // a sprite list; null for none
-  int8_t left;              // edges in pixels
-  int8_t right;
-  uint8_t top;  // y offset
-};
+// The trainee row (0, 1, 2) of a character's messages.
+int ClassChangeTraineeRow(int character);
+// Display configuration of the promotion display in a requester mode.
+uint16_t ClassChangeBattleConfig(int mode);
 
 const ClassNameGlyph* FindClassNameGlyph(int character);  // null without a glyph
+// Queues a class name (at most 20 letters) in the sprite font from x on;
+// answers the x after it.
+int DrawClassNameGlyphs(const char* name, int x, int y, int tileBase);

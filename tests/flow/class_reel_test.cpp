@@ -317,7 +317,8 @@ TEST_F(ClassReelTest, LargeLettersSpellTheWrittenOutNameWithXForCharactersWithou
   const ClassStatsViewState* view =
       ProcUserArea<ClassStatsViewState>(ProcFindByScript(kClassStatsViewScript));
   EXPECT_STREQ(view->name, "Gr8 Knight") << "the gauge view shows the written-out name too";
-  EXPECT_EQ(view->nameWidth, 10 * 4) << "no small glyphs yet: 4 pixels a character";
+  EXPECT_EQ(view->nameWidth, 18 + 7 + 4 + 4 + 21 + 9 + 6 + 10 + 8 + 6)
+      << "small glyphs by their edges; 4 pixels for a character without one";
 }
 
 TEST_F(ClassReelTest, WithoutTheLetterTableNoLettersAreDrawn) {

@@ -1,0 +1,323 @@
+#include "screens/class_change_menu.h"
+
+#include <iterator>
+
+#include "engine/core/save_header.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/menu.h"
+#include "flow/game_controller.h"
+#include "mapplay/anims/promotion_start.h"
+#include "rules/action_data.h"
+#include "rules/battle_setup.h"
+#include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "screens/class_change.h"
+
+namespace {
+
+constexpr int kChoicePlatform = 9;
+constexpr int kPlatformOffScreenX = 280;
+constexpr int kPlatformRestX = 130;
+constexpr int kPreviewSlideStep = 12;
+constexpr int kNameX = 116;
+constexpr int kNameY = 6;
+constexpr int kNameTileBase = 0x4080;  // palette 4, tile 128
+constexpr uint8_t kRoute2Completed = 0x1C;
+constexpr uint8_t kRoute3Completed = 0xE0;
+constexpr int kBallistaClassA = 29;
+constexpr int kBallistaClassB = 30;
+constexpr int kFirstPlayerSlot = 1;
+constexpr int kLastPlayerSlot = 63;
+constexpr int kItemNameColumn = 8;
+constexpr int kClassMenuFrameLayer = 2;
+constexpr int kClassMenuTextLayer = 0;
+constexpr MenuAction kChoiceClose = kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm;  // 7
+constexpr MenuAction kChoiceCancel = kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel;  // 11
+
+struct ThirdClass {
+  uint8_t klass;
+  uint8_t third;
+};
+constexpr ThirdClass kThirdClasses[] = {{61, 126}, {71, 55}, {62, 127}};
+
+ClassChoiceProc* ScreenOf(Proc* proc) { return ProcUserArea<ClassChoiceProc>(proc); }
+
+Proc* ChoiceScreen() { return ProcFindByScript(kClassChoiceScreenScript); }
+
+const PromotionStartProc* RequesterOfFlow(Proc* flow) {
+  return ProcUserArea<PromotionStartProc>(flow->parent);
+}
+
+int ClassOf(const MapUnit* unit) { return unit ? UnitClassNumber(unit) : 0; }
+
+MapUnit* FirstUnitOfCharacter(int character) {
+  for (int slot = kFirstPlayerSlot; slot <= kLastPlayerSlot; ++slot) {
+    MapUnit* unit = UnitBySlot(slot);
+    if (unit && UnitCharacterNumber(unit) == character) return unit;
+  }
+  return nullptr;
+}
+
+uint16_t DescriptionOf(int klass) {
+  const ClassSheet* sheet = ClassSheetOf(klass);
+  return sheet ? sheet->descriptionTextId : 0;
+}
+
+void MovePreview(ClassChoiceProc* screen, int dx) {
+  screen->platformX = static_cast<int16_t>(screen->platformX + dx);
+}
+
+// NOT BUILT YET: the preview's battle animation and platform graphics; the
+// preview keeps only its geometry and the class it shows.
+void RebuildPreview(ClassChoiceProc* screen) {
+  screen->previewClass = screen->candidates[screen->highlighted];
+}
+
+void EndChoicePreview(Proc*) {}
+
+// ---- The class menu ----
+
+uint8_t ThirdItemAvailable(const MenuItemDef*, int) {
+  Proc* screen = ChoiceScreen();
+  const int klass = screen ? ClassOf(ScreenOf(screen)->unit) : 0;
+  return ClassChoiceThirdClassOffered(klass) ? kMenuItemUsable : kMenuItemHidden;
+}
+
+void DrawCandidate(MenuProc* menu, MenuItemProc* item) {
+  Proc* screen = ChoiceScreen();
+  if (!screen) return;
+  const ClassSheet* sheet = ClassSheetOf(ScreenOf(screen)->candidates[item->definition->itemId]);
+  ClearTextLine(&item->textLine);
+  SetTextCursorX(&item->textLine, kItemNameColumn);
+  if (sheet) DrawTextString(&item->textLine, GetMessageText(sheet->nameTextId));
+  const int textLayer = (menu->layers >> 2) & 3;
+  PutTextLineOnMap(&item->textLine, BgMapBuffer(textLayer) + item->row * kMapBufferWidth + item->column);
+}
+
+void HighlightCandidate(MenuProc*, MenuItemProc* item) {
+  Proc* screen = ChoiceScreen();
+  if (!screen) return;
+  ScreenOf(screen)->highlighted = item->definition->itemId;
+  ScreenOf(screen)->preview = kClassPreviewSlidingOut;
+}
+
+MenuAction ChooseCandidate(MenuProc* menu, MenuItemProc* item) {
+  Proc* screen = ChoiceScreen();
+  if (!screen) return 0;
+  ClassChoiceProc* state = ScreenOf(screen);
+  if (state->preview != kClassPreviewIdle) return 0;
+  const int chosen = ClassChoiceItemClass(ClassOf(state->unit), item->definition->itemId);
+  ProcUserArea<ClassChangeFlowProc>(state->flow)->chosenClass = static_cast<uint8_t>(chosen);
+  // Taken off the ballista before the confirmation: a withdrawn choice
+  // leaves the unit on foot.
+  if ((chosen == kBallistaClassA || chosen == kBallistaClassB) && state->unit &&
+      (state->unit->state & kUnitOnBallista))
+    UnmountBallista(state->unit);
+  OpenMenuWithLayers(&kClassChoiceConfirmMenuDef, kClassMenuFrameLayer, 0, kClassMenuTextLayer, 0,
+                     menu->proc);
+  return kMenuActionHandled;
+}
+
+MenuAction CancelClassChoice(MenuProc*, MenuItemProc*) {
+  Proc* screen = ChoiceScreen();
+  if (!screen) return 0;
+  if (RequesterOfFlow(ScreenOf(screen)->flow)->mode == kPromotionTraineeCheck) return 0;
+  ProcTerminate(ProcFindByScript(kClassChoiceMenuHolderScript));
+  ProcGotoLabel(screen, 2);
+  return kChoiceCancel;
+}
+
+void SyncChoiceLayers(MenuProc* menu) { SyncMenuLayers(menu); }
+
+constexpr MenuItemDef kClassChoiceItems[] = {
+    {"　第１兵種", 0, 1726, 0, 0, MenuItemAlwaysUsable, DrawCandidate, ChooseCandidate, nullptr,
+     HighlightCandidate, nullptr},
+    {"　第２兵種", 0, 1726, 0, 1, MenuItemAlwaysUsable, DrawCandidate, ChooseCandidate, nullptr,
+     HighlightCandidate, nullptr},
+    {"　第３兵種", 0, 1726, 0, 2, ThirdItemAvailable, DrawCandidate, ChooseCandidate, nullptr,
+     HighlightCandidate, nullptr},
+    {},
+};
+static_assert(std::size(kClassChoiceItems) == 3 + 1);
+
+// ---- The confirmation ----
+
+MenuAction ConfirmClassChoice(MenuProc* menu, MenuItemProc* item) {
+  if (item->definition->itemId != 0) return kChoiceClose;
+  Proc* flow = ProcFindByScript(kClassChangeFlowScript);
+  if (MenuProc* classMenu =
+          menu->proc && !ProcIsTree(menu->proc->parent) ? MenuOfProc(menu->proc->parent) : nullptr)
+    CloseMenu(classMenu);
+  if (flow) {
+    EndChildProcs(flow);
+    ProcGotoLabel(flow, kClassChangeApplyLabel);
+  }
+  return kChoiceClose;
+}
+
+void RedrawClassMenu(MenuProc* menu) {
+  if (menu->proc && !ProcIsTree(menu->proc->parent) && ProcIsLive(menu->proc->parent))
+    DrawMenu(MenuOfProc(menu->proc->parent));
+}
+
+constexpr MenuItemDef kClassChoiceConfirmItems[] = {
+    {"　決定", 73, 0, 0, 0, MenuItemAlwaysUsable, nullptr, ConfirmClassChoice, nullptr, nullptr, nullptr},
+    {"　やめる", 74, 0, 0, 1, MenuItemAlwaysUsable, nullptr, ConfirmClassChoice, nullptr, nullptr, nullptr},
+    {},
+};
+static_assert(std::size(kClassChoiceConfirmItems) == 2 + 1);
+
+// ---- The screen's labels ----
+
+void ClassChoiceCancelled(Proc* screen) {
+  ClassChoiceProc* state = ScreenOf(screen);
+  Proc* requester = state->flow->parent;
+  const bool onMap = ProcUserArea<PromotionStartProc>(requester)->mode == kPromotionOnMap;
+  Proc* caller = ProcIsTree(requester->parent) ? nullptr : requester->parent;
+  ProcTerminate(requester);  // the flow and this screen with it
+  if (!onMap) return;
+  gActionData.actionId = 0;
+  if (caller) ProcGotoLabel(caller, 2);
+  UnlockMapAnimations();
+  ReloadMapGraphics();
+  RefreshUnitSprites();
+}
+
+}  // namespace
+
+const MenuDef kClassChoiceMenuDef = {
+    16,
+    2,
+    8,
+    0,
+    0,
+    kClassChoiceItems,
+    SyncChoiceLayers,
+    SyncChoiceLayers,
+    nullptr,
+    CancelClassChoice,
+    nullptr,
+    nullptr,
+};
+
+const MenuDef kClassChoiceConfirmMenuDef = {
+    9,
+    4,
+    6,
+    0,
+    1,
+    kClassChoiceConfirmItems,
+    SyncChoiceLayers,
+    RedrawClassMenu,
+    nullptr,
+    MenuCancelClose,
+    nullptr,
+    nullptr,
+};
+
+const ProcCommand kClassChoiceMenuHolderScript[] = {
+    ProcCmdName("CCRamifyMenuSelect"),
+    ProcCmdSleep(6),
+    ProcCmdCall(StartClassChoiceMenu),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kClassChoiceScreenScript[] = {
+    ProcCmdName("ccramify"),
+    ProcCmdLabel(0),
+    ProcCmdCall(ClassChangeMenuSetup),
+    ProcCmdSleep(6),
+    ProcCmdLabel(1),
+    ProcCmdSetRoutine(ClassChangeMenuInput),
+    ProcCmdLabel(2),
+    ProcCmdCall(EndChoicePreview),
+    ProcCmdCall(ClassChoiceCancelled),
+    ProcCmdEnd(),
+};
+
+void StartClassChoiceScreen(Proc* flow) {
+  Proc* screen = ProcSpawnBlocking(kClassChoiceScreenScript, flow);
+  if (screen) ScreenOf(screen)->flow = flow;
+}
+
+void ClassChangeMenuSetup(Proc* screen) {
+  ClassChoiceProc* state = ScreenOf(screen);
+  ClassChangeFlowProc* flow = ProcUserArea<ClassChangeFlowProc>(state->flow);
+  flow->state = kClassChangeChoiceSetUp;
+  state->character = flow->character;
+  state->platform = kChoicePlatform;
+  state->unit = FirstUnitOfCharacter(state->character);
+  state->frames = 0;
+  state->previewClass = 0;
+  state->platformX = kPlatformOffScreenX;
+  if (!state->unit) {
+    // Nobody to promote: straight on to the apply step, whose display ends
+    // at once as well.
+    ProcGotoLabel(state->flow, kClassChangeApplyLabel);
+    ProcTerminate(screen);
+    return;
+  }
+  const int klass = ClassOf(state->unit);
+  for (int i = 0; i < 3; ++i) state->candidates[i] = 0;
+  for (int i = 0; i < 2; ++i) state->candidates[i] = PromotionTable[klass][i];
+  if (ClassChoiceThirdClassOffered(klass))
+    state->candidates[2] = static_cast<uint8_t>(ClassChoiceThirdClass(klass));
+  for (int i = 0; i < 3; ++i) state->descriptions[i] = DescriptionOf(state->candidates[i]);
+  state->preview = kClassPreviewSlidingOut;
+  state->highlighted = 0;
+  ProcSpawn(kClassChoiceMenuHolderScript, screen);
+}
+
+void ClassChangeMenuInput(Proc* screen) {
+  ClassChoiceProc* state = ScreenOf(screen);
+  if (state->preview == kClassPreviewSlidingOut) {
+    if (state->platformX >= kPlatformOffScreenX) {
+      state->preview = kClassPreviewSlidingIn;
+      RebuildPreview(state);
+    } else {
+      MovePreview(state, kPreviewSlideStep);
+    }
+  }
+  if (state->preview == kClassPreviewSlidingIn) {
+    if (state->platformX <= kPlatformRestX)
+      state->preview = kClassPreviewIdle;
+    else
+      MovePreview(state, -kPreviewSlideStep);
+  }
+  if (const ClassSheet* sheet = ClassSheetOf(state->candidates[state->highlighted]))
+    DrawClassNameGlyphs(GetMessageText(sheet->nameTextId), kNameX, kNameY, kNameTileBase);
+  if (state->frames < 255) ++state->frames;
+}
+
+void StartClassChoiceMenu(Proc* holder) {
+  CreateMenuFromDef(&kClassChoiceMenuDef, PackMenuRect(1, 1, 12, 0), kClassMenuFrameLayer, 0,
+                    kClassMenuTextLayer, 0, holder);
+}
+
+int ClassChoiceThirdClass(int klass) {
+  for (const ThirdClass& entry : kThirdClasses)
+    if (entry.klass == klass) return entry.third;
+  return 0;
+}
+
+bool ClassChoiceThirdClassOffered(int klass) {
+  if (!ClassChoiceThirdClass(klass)) return false;
+  // An invalid header offers nothing; save memory is never formatted here,
+  // which would erase every saved game in the middle of play.
+  SaveHeader header;
+  if (!ReadSaveHeader(&header)) return false;
+  return (header.completionMarks & kRoute2Completed) && (header.completionMarks & kRoute3Completed);
+}
+
+int ClassChoiceItemClass(int klass, int item) {
+  if (klass < 0 || klass >= kPromotionClassCount) return klass;
+  if (item == 0 || item == 1) return PromotionTable[klass][item];
+  const int third = ClassChoiceThirdClass(klass);
+  return third ? third : klass;
+}

@@ -1,0 +1,314 @@
+// The class change: the flow around the promotion display per requester
+// mode, the trainees' messages, the class choice screen (third class,
+// sliding preview, cancel, ballista) and the class-name sprite font.
+#include "screens/class_change.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/proc.h"
+#include "engine/core/save_header.h"
+#include "engine/ui/menu.h"
+#include "mapplay/anims/promotion_start.h"
+#include "rules/battle_unit.h"
+#include "rules/chapter_data.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "screens/class_change_menu.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
+
+namespace {
+
+const ProcCommand kClassChangeTestCaller[] = {
+    ProcCmdHalt(),
+    ProcCmdLabel(2),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+const ProcCommand kClassChangeTestRequester[] = {
+    ProcCmdName("requester"),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+constexpr int kClassChangeTestCharacter = 1;
+
+class ClassChangeTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ProcSystemInit();
+    for (int klass : {1, 3, 5, 7, 15, 17, 29, 53, 61, 63, 66, 126, 62, 37, 45, 127, 71, 10, 6, 55})
+      rom_.PutClass(klass, Class(klass));
+    for (int character : {1, 7, 18, 24}) rom_.PutCharacter(character, Character(character, 1));
+    rom_.PutItem(100, ItemSheet{});
+    rom_.AddChapter(0, ChapterInfo{});
+    rom_.Install();
+    FaultySaveRam::Install();
+    InitSaveRamFirstTime();
+    WipeAllUnitRecords();
+    gBattleConfig = 0;
+    caller_ = ProcSpawn(kClassChangeTestCaller, 3);
+  }
+
+  static MapUnit* Unit(int slot, int character, int klass) {
+    MapUnit* unit = UnitBySlot(slot);
+    WipeUnitRecord(unit);
+    unit->character = CharacterSheetOf(character);
+    unit->unitClass = ClassSheetOf(klass);
+    unit->level = 10;
+    unit->x = unit->y = 1;
+    return unit;
+  }
+
+  static void SetCompletion(int marks) {
+    SaveHeader header{};
+    ReadSaveHeader(&header);
+    header.completionMarks = static_cast<uint8_t>(marks);
+    WriteSaveHeader(&header);
+  }
+
+  // A requester under the caller that has already decided, and its flow.
+  Proc* StartFlow(int mode, int choice, int forced, MapUnit* unit, int slot, int character) {
+    Proc* requester = ProcSpawnBlocking(kClassChangeTestRequester, caller_);
+    *ProcUserArea<PromotionStartProc>(requester) = {kPromotionRunning,
+                                                    static_cast<uint8_t>(mode),
+                                                    static_cast<uint8_t>(character),
+                                                    static_cast<uint8_t>(choice),
+                                                    static_cast<uint8_t>(forced),
+                                                    unit,
+                                                    slot};
+    StartPromotionFromItem(requester, character, 1);
+    return requester;
+  }
+
+  static void RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) ProcRunTree(gProcTreeRoots[3]);
+  }
+
+  static Proc* Flow() { return ProcFindByScript(kClassChangeFlowScript); }
+  static Proc* Screen() { return ProcFindByScript(kClassChoiceScreenScript); }
+  static ClassChoiceProc* ScreenState() { return ProcUserArea<ClassChoiceProc>(Screen()); }
+
+  // Runs until the flow has ended; answers the requester's state then.
+  static int RunFlowToEnd(Proc* requester) {
+    for (int frame = 0; frame < 200 && Flow(); ++frame) ProcRunTree(gProcTreeRoots[3]);
+    EXPECT_EQ(Flow(), nullptr) << "the flow ends";
+    return ProcUserArea<PromotionStartProc>(requester)->state;
+  }
+
+  // Menu callbacks called as the menu system would, on a stand-in menu.
+  MenuAction CallItem(const MenuDef& def, int index, bool select) {
+    menuItem_ = {};
+    menuItem_.definition = &def.items[index];
+    menuProc_.proc = caller_;
+    if (select) return def.items[index].onSelect(&menuProc_, &menuItem_);
+    def.items[index].onSwitchIn(&menuProc_, &menuItem_);
+    return 0;
+  }
+
+  Proc* caller_ = nullptr;
+  MenuProc menuProc_{};
+  MenuItemProc menuItem_{};
+  NotBuiltRecorder notBuilt;
+};
+
+TEST_F(ClassChangeTest, NamesAdvanceByTheGlyphEdgesAndSkipWhatHasNoGlyph) {
+  struct Case {
+    const char* name;
+    int advance;
+  };
+  const Case cases[] = {
+      {"Sniper", 23 + 9 + 6 + 8 + 8 + 7},  // right - left of each letter
+      {"a b", 8 + 4 + 9},                  // a space moves 4
+      {"OQUXY", 0},                        // glyphs that draw nothing and do not advance
+      {"XaY", 8},
+      {"aaaaaaaaaaaaaaaaaaaaaaaa", 20 * 8},  // cut after 20
+      {"g.", 10 + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DrawClassNameGlyphs(c.name, 100, 6, 0x4080), 100 + c.advance);
+  }
+  for (int code : {int{' '}, int{'8'}, int{'-'}, 0, 200})
+    EXPECT_EQ(FindClassNameGlyph(code), nullptr) << code;
+  for (int code : {'O', 'Q', 'U', 'X', 'Y'}) {
+    ASSERT_NE(FindClassNameGlyph(code), nullptr);
+    EXPECT_EQ(FindClassNameGlyph(code)->sprites, nullptr);
+  }
+  const ClassNameGlyph* w = FindClassNameGlyph('W');
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->sprites[0], 4);
+  EXPECT_EQ(w->sprites[12], 0x0c6c);
+}
+
+TEST(ClassChangeMessagesTest, SevenHasFourMessagesEighteenAndTwentyFourFive) {
+  struct Case {
+    int character;
+    int count;
+    int first;
+  };
+  const Case cases[] = {{7, 4, 3118}, {18, 5, 3122}, {24, 5, 3127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character);
+    const int row = ClassChangeTraineeRow(c.character);
+    int count = 0;
+    for (int step = 0; step < kClassChangeMessageSteps; ++step)
+      count += ClassChangeMessageTable[row + kClassChangeTrainees * step] >= 0 ? 1 : 0;
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(ClassChangeMessageTable[row], c.first);
+  }
+}
+
+TEST_F(ClassChangeTest, TheThirdClassNeedsBothRoutesCompletedInAValidHeader) {
+  struct Case {
+    int klass;
+    int marks;
+    int third;  // 0 not offered
+  };
+  const Case cases[] = {
+      {61, 0x04 | 0x20, 126}, {71, 0x08 | 0x40, 55}, {62, 0x10 | 0x80, 127}, {61, 0x1C, 0},
+      {61, 0xE0, 0},          {62, 0x03, 0},         {5, 0xFC, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.klass << " marks " << c.marks);
+    SetCompletion(c.marks);
+    EXPECT_EQ(ClassChoiceThirdClassOffered(c.klass) ? ClassChoiceThirdClass(c.klass) : 0, c.third);
+  }
+  // An invalid header offers no third class and formats nothing.
+  SetCompletion(0xFC);
+  uint8_t* image = ConsoleAddress<uint8_t>(SaveRamAddress(0));
+  image[0] ^= 0xFF;
+  uint8_t before[sizeof(SaveHeader)];
+  std::memcpy(before, image, sizeof before);
+  EXPECT_FALSE(ClassChoiceThirdClassOffered(61));
+  EXPECT_EQ(std::memcmp(before, image, sizeof before), 0) << "save memory untouched";
+}
+
+TEST_F(ClassChangeTest, MenuItemsGiveTheTableTargetsAndTheThirdClass) {
+  EXPECT_EQ(ClassChoiceItemClass(5, 0), 7);
+  EXPECT_EQ(ClassChoiceItemClass(5, 1), 53);
+  EXPECT_EQ(ClassChoiceItemClass(1, 0), 3);
+  EXPECT_EQ(ClassChoiceItemClass(61, 2), 126);
+  EXPECT_EQ(ClassChoiceItemClass(71, 2), 55);
+  EXPECT_EQ(ClassChoiceItemClass(5, 2), 5) << "any other class keeps its own";
+}
+
+TEST_F(ClassChangeTest, TheFlowConfiguresTheDisplayByModeAndUsesUpTheItem) {
+  struct Case {
+    const char* name;
+    int mode;
+    int slot;
+    uint16_t config;
+    int usesLeft;
+  };
+  const Case cases[] = {
+      {"menu, slot 1", kPromotionFromMenu, 1, 0x110, 1},
+      {"menu, no slot", kPromotionFromMenu, -1, 0x110, 2},
+      {"map, slot 1", kPromotionOnMap, 1, 0x10, 1},
+      {"trainee, never an item", kPromotionTraineeCheck, 1, 0x110, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapUnit* unit = Unit(2, kClassChangeTestCharacter, 1);
+    unit->items[1] = static_cast<uint16_t>(100 | 2 << 8);
+    gBattleConfig = 0;
+    // Class 1 has a single target (3): no choice screen.
+    Proc* requester = StartFlow(c.mode, 0, 3, unit, c.slot, kClassChangeTestCharacter);
+    EXPECT_EQ(ProcUserArea<PromotionStartProc>(requester)->state, kPromotionUndecided);
+    EXPECT_EQ(RunFlowToEnd(requester), kPromotionDone);
+    EXPECT_EQ(Screen(), nullptr) << "no choice screen for a single target";
+    EXPECT_EQ(gBattleConfig, c.config);
+    EXPECT_EQ(unit->items[1] >> 8, c.usesLeft);
+    ProcTerminate(requester);
+  }
+}
+
+TEST_F(ClassChangeTest, WithoutAUnitTheChoiceEndsAtOnceAndTheResultIsStillTwo) {
+  Proc* requester = StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, 99);
+  EXPECT_EQ(RunFlowToEnd(requester), kPromotionDone);
+  EXPECT_EQ(gBattleConfig, 0) << "no display ran";
+}
+
+TEST_F(ClassChangeTest, TheChoiceScreenOffersTheTargetsAndSlidesThePreview) {
+  SetCompletion(0x04 | 0x20);
+  Unit(3, kClassChangeTestCharacter, 61);
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunFrames(6);
+  ASSERT_NE(Screen(), nullptr);
+  ClassChoiceProc* screen = ScreenState();
+  EXPECT_EQ(screen->candidates[0], 63);
+  EXPECT_EQ(screen->candidates[1], 66);
+  EXPECT_EQ(screen->candidates[2], 126);
+  EXPECT_EQ(kClassChoiceMenuDef.items[2].isAvailable(&kClassChoiceMenuDef.items[2], 2), kMenuItemUsable);
+
+  // Select is ignored while the preview slides.
+  EXPECT_NE(screen->preview, kClassPreviewIdle);
+  EXPECT_EQ(CallItem(kClassChoiceMenuDef, 0, true), 0);
+  EXPECT_EQ(ProcUserArea<ClassChangeFlowProc>(Flow())->chosenClass, 0);
+  for (int i = 0; i < 40 && screen->preview != kClassPreviewIdle; ++i) ClassChangeMenuInput(Screen());
+  ASSERT_EQ(screen->preview, kClassPreviewIdle);
+  EXPECT_EQ(screen->previewClass, 63);
+
+  // A highlight change while sliding out rebuilds at 280 for the item then
+  // highlighted.
+  CallItem(kClassChoiceMenuDef, 1, false);
+  ClassChangeMenuInput(Screen());
+  ClassChangeMenuInput(Screen());
+  CallItem(kClassChoiceMenuDef, 2, false);
+  int rebuiltAt = -1;
+  for (int i = 0; i < 40 && rebuiltAt < 0; ++i) {
+    const int x = screen->platformX;
+    ClassChangeMenuInput(Screen());
+    if (screen->previewClass != 63) rebuiltAt = x;
+  }
+  EXPECT_EQ(rebuiltAt, 280);
+  EXPECT_EQ(screen->previewClass, 126);
+}
+
+TEST_F(ClassChangeTest, CancelEndsTheFlowExceptForTheTrainees) {
+  struct Case {
+    int mode;
+    MenuAction action;
+    bool ends;
+  };
+  const Case cases[] = {
+      {kPromotionTraineeCheck, 0, false}, {kPromotionFromMenu, 11, true}, {kPromotionOnMap, 11, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Unit(3, kClassChangeTestCharacter, 5);
+    Proc* requester = StartFlow(c.mode, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+    ProcUserArea<ClassChangeFlowProc>(Flow())->state =
+        kClassChangeMessagesDone;  // the trainees' messages done
+    ProcGotoLabel(Flow(), 4);
+    RunFrames(3);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(kClassChoiceMenuDef.items[2].isAvailable(&kClassChoiceMenuDef.items[2], 2), kMenuItemHidden);
+    EXPECT_EQ(kClassChoiceMenuDef.onCancel(&menuProc_, nullptr), c.action);
+    RunFrames(2);
+    EXPECT_EQ(Screen() == nullptr, c.ends);
+    EXPECT_EQ(Flow() == nullptr, c.ends);
+    EXPECT_EQ(ProcIsLive(requester), !c.ends);
+    if (!c.ends) ProcTerminate(requester);
+    EXPECT_EQ(caller_->holdCount, 0);
+  }
+}
+
+TEST_F(ClassChangeTest, ChoosingABallistaClassUnmountsEvenWhenWithdrawn) {
+  MapUnit* unit = Unit(3, kClassChangeTestCharacter, 15);
+  unit->state |= kUnitOnBallista;
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunFrames(6);
+  ASSERT_NE(Screen(), nullptr);
+  ScreenState()->preview = kClassPreviewIdle;
+  CallItem(kClassChoiceMenuDef, 1, true);
+  EXPECT_EQ(ProcUserArea<ClassChangeFlowProc>(Flow())->chosenClass, 29);
+  EXPECT_EQ(CallItem(kClassChoiceConfirmMenuDef, 1, true), 7) << "withdrawn";
+  EXPECT_EQ(unit->state & kUnitOnBallista, 0u);
+  EXPECT_NE(Flow(), nullptr) << "the flow waits on";
+}
+
+}  // namespace
