@@ -84,9 +84,8 @@ void SetEventCounter(uint32_t value) {
 }
 
 bool AllListedEventFlagsClear() {
-  for (const uint8_t* entry = GuideEntryTable(); entry[0] != kGuideTableEnd; entry += kGuideEntryBytes) {
-    const int flag = entry[kGuideEntryFlagOffset] | entry[kGuideEntryFlagOffset + 1] << 8;
-    if (EventFlagIsSet(flag)) return false;
+  for (const GuideEntry* entry = GuideEntryTable(); entry->group != kGuideTableEnd; ++entry) {
+    if (EventFlagIsSet(entry->unlockFlag)) return false;
   }
   return true;
 }

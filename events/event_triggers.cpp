@@ -709,3 +709,4 @@ int WeaponSelectHook() { return 0; }
 int MapMenuOpenHook() { return 0; }
 int PhaseEndHook() { return 0; }
 int IsPhaseEndHookPending() { return 0; }
+void PrepEndHook() {}

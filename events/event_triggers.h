@@ -152,3 +152,4 @@ int WeaponSelectHook();
 int MapMenuOpenHook();
 int PhaseEndHook();
 int IsPhaseEndHookPending();
+void PrepEndHook();  // when the preparations end

@@ -382,7 +382,7 @@ void EndLinkDriverProcs() {
 }
 
 void ShutdownLinkSession() {
-  ClearLinkArenaBackgrounds();
+  ClearLinkArenaBgs();
   EndLinkDriverProcs();
   CloseSerialLink();
   ResetLinkState();

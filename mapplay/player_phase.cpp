@@ -317,12 +317,6 @@ void ReloadMapAfterStatus(Proc*) {
   ClearBlendEffect();
 }
 
-void ShowOtherUnitRanges(Proc*) {
-  PlayInterfaceSound(kSoundMenuOpen);
-  gMapScreenState.flags &= static_cast<uint8_t>(~kMapFlagCursorInRange);
-  ShowUnitRanges(ActiveUnit());
-}
-
 void ShowAllEnemyRanges(Proc*) {
   const bool staff = gMapScreenState.rangeViewCounter & 1;
   PaintEnemyAttackRanges(staff);
@@ -342,6 +336,12 @@ const ProcCommand kSelectionStepScript[] = {
 };
 
 }  // namespace
+
+void ShowOtherUnitRanges(Proc*) {
+  PlayInterfaceSound(kSoundMenuOpen);
+  gMapScreenState.flags &= static_cast<uint8_t>(~kMapFlagCursorInRange);
+  ShowUnitRanges(ActiveUnit());
+}
 
 const ProcCommand kPlayerPhaseScript[] = {
     ProcCmdName("E_PLAYERPHASE"),

@@ -28,6 +28,10 @@ void ForceDestinationConfirm();  // confirms the chosen destination from an even
 void PlayerPhaseIdleRoutine(Proc* proc);
 void PlayerPhaseChooseDestination(Proc* proc);
 
+// The active unit's ranges without the cursor held inside them (sound 104);
+// the preparations map shows a picked-up unit's ranges with it too.
+void ShowOtherUnitRanges(Proc* proc);
+
 struct MapUnit;
 
 // The player phase jumps to its unit-selected step with this unit.

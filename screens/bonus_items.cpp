@@ -36,6 +36,7 @@
 #include "screens/extras_menu.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/save_menu_drawing.h"
+#include "screens/shop_helpers.h"
 
 BonusListEntry gBonusList[kBonusRecordCount];
 uint32_t gBonusListLength;
@@ -367,7 +368,7 @@ const ProcCommand kBonusHeaderScript[] = {
     ProcCmdEnd(),
 };
 
-constexpr uint32_t kListWindowMap = 0x08B00360;
+constexpr uint32_t kListWindowMap = kShopBackdropMap;
 constexpr uint32_t kBonusBackdropVram = kVramBase + 0x8000;
 constexpr uint32_t kBonusHelpVram = ObjTileAddress(0x180);
 // The list window's colours are the file menu's window colours.

@@ -1,19 +1,590 @@
 #include "screens/chapter_status.h"
 
-#include "port/core/not_built.h"
+#include <iterator>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
+#include "engine/core/play_state.h"
+#include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "events/chapter_title.h"
+#include "events/text/face_portraits.h"
+#include "flow/game_controller.h"
+#include "flow/screen_display.h"
+#include "flow/world_map.h"
+#include "mapplay/windows/phase_display.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
+#include "rules/convoy.h"
+#include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/save/play_records.h"
 #include "rules/unit_table.h"
+#include "screens/status_screen.h"
+#include "screens/unit_list.h"
 
-// NOT BUILT YET: the chapter status screen; nothing opens.
-void StartChapterStatus() { NotBuilt("chapter status screen", "StartChapterStatus"); }
+namespace {
 
-// NOT BUILT YET: the screen's own counting rule; until then every unit of
-// the group that is neither dead, undeployed nor gone counts.
-int CountUnitsOfGroup(int base) {
-  NotBuilt("chapter status screen", "CountUnitsOfGroup", {base});
+// Units the panel does not show: those on special terrain objects and those
+// the status screen keeps out.
+constexpr uint32_t kChapterStatusUnshown = 0x80 | 0x200;
+constexpr uint32_t kChapterStatusNotCounted = kUnitDead | kUnitUndeployed | kUnitGone;
+constexpr int kChapterStatusPlayerGroup = 0;
+constexpr int kChapterStatusEnemyGroup = 128;
+constexpr int kChapterStatusHundred = 100;
+
+// Chapters with a named boss character.
+struct BossCharacter {
+  uint8_t chapter;
+  uint8_t character;
+};
+constexpr BossCharacter kChapterStatusBossCharacters[] = {
+    {13, 81}, {15, 67}, {20, 65}, {28, 83}, {33, 65},
+};
+static_assert(std::size(kChapterStatusBossCharacters) == 5);
+
+// Graphics in the ROM.
+constexpr uint32_t kChapterStatusScreenPalettes =
+    kWindowColorPalettes[0];  // three banks from background palette 2
+constexpr uint32_t kChapterStatusScreenTiles = 0x08B0B408;
+constexpr uint32_t kChapterStatusScreenTilesVram = 0x06005800;
+constexpr uint32_t kChapterStatusScreenMap = 0x08B0B2E0;           // onto BG2
+constexpr uint32_t kChapterStatusLabelGraphicsTable = 0x08A910A0;  // per language
+constexpr uint32_t kChapterStatusLabelGraphicsVram = kObjVramBase + 0x3000;
+constexpr uint32_t kChapterStatusMarkerPalettes = 0x08B0A618;  // sprite palettes 8 and 9
+constexpr uint32_t kChapterStatusMarkerTiles = 0x08B0A658;
+constexpr uint32_t kChapterStatusMarkerTilesVram = 0x06013300;
+constexpr uint32_t kChapterStatusBackdropPalettes = kBackdropPalettesRom;  // background palettes 14 and 15
+constexpr uint32_t kChapterStatusPanelFontPalette = kFontPaletteRom;       // sprite palette 10
+constexpr uint32_t kChapterStatusPanelFontVram = kObjVramBase + 0x7800;
+constexpr uint32_t kChapterStatusCardPaletteA = 0x08B0B2C0;       // sprite palette 4
+constexpr uint32_t kChapterStatusCardPaletteB = 0x08B0B70C;       // sprite palette 7
+constexpr uint32_t kChapterStatusCardGraphicsTable = 0x08A91204;  // per language
+constexpr uint32_t kChapterStatusCardGraphicsVram = 0x06016800;
+constexpr uint32_t kChapterStatusPulseColor = 0x08B0B76A;     // becomes colour 14 of sprite palette 7
+constexpr uint32_t kChapterStatusClearMarkList = 0x08A90FEC;  // a sprite list
+constexpr uint32_t kChapterStatusHelpGraphicsVram = 0x06015000;
+constexpr int kChapterStatusHelpGraphicsPalette = 6;
+
+constexpr int kChapterStatusTitleCardTile = 2944;
+constexpr int kChapterStatusTitleCardPaletteFlags = 128;
+constexpr int kChapterStatusTitleCardPaletteBank = 19;
+constexpr int kChapterStatusBackdropPaletteBank = 14;
+
+// Texts.
+constexpr int kChapterStatusSkirmishGoalMessage = 418;
+constexpr int kChapterStatusDashMessage = 1303;
+constexpr int kChapterStatusSeparatorMessage = 1307;
+constexpr int kChapterStatusQuestionIcon = 20;
+constexpr int kChapterStatusGoldIcon = 30;
+constexpr int kChapterStatusGoalWidth = 96;
+constexpr int kChapterStatusNameWidth = 48;
+constexpr char kChapterStatusLineBreak = 1;
+
+// Unit panel on the sprite-font line, in pixels.
+constexpr int kChapterStatusDashX[] = {130, 162, 186};
+constexpr int kChapterStatusLevelX = 138;
+constexpr int kChapterStatusHpX = 170;
+constexpr int kChapterStatusMaxHpX = 194;
+constexpr int kChapterStatusSeparatorX = 179;
+constexpr int kChapterStatusPortraitTile = 640;
+constexpr int kChapterStatusPortraitPalette = 4;
+constexpr int kChapterStatusHiddenUnitPalette = 13;
+
+// Places on BG0 (row, column).
+constexpr int kChapterStatusGoalRow = 8;
+constexpr int kChapterStatusGoalColumn = 1;
+constexpr int kChapterStatusGoalWidthColumns = kChapterStatusGoalWidth / 8;
+constexpr int kChapterStatusPlayerCountRow = 15;
+constexpr int kChapterStatusPlayerCountColumn = 5;
+constexpr int kChapterStatusEnemyCountColumn = 11;
+constexpr int kChapterStatusTurnRow = 5;
+constexpr int kChapterStatusTurnColumn = 5;
+constexpr int kChapterStatusGoldColumn = 13;
+constexpr int kChapterStatusClockRow = 17;
+constexpr int kChapterStatusClockColumn = 2;
+constexpr int kChapterStatusClearCountRow = 0;
+constexpr int kChapterStatusClearCountColumn = 28;
+
+// Sprites of the title-card process.
+constexpr int kChapterStatusMarkerY = 44;
+constexpr int kChapterStatusMarkerStep = 56;
+constexpr int kChapterStatusUnitSpriteX = 136;
+constexpr int kChapterStatusUnitSpriteY = 61;
+struct CardPiece {
+  int16_t x, y;
+};
+constexpr CardPiece kChapterStatusCardPieces[] = {{160, 60}, {192, 60}, {180, 75}, {156, 91}, {188, 91}};
+static_assert(std::size(kChapterStatusCardPieces) == 5);
+constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};     // 64 x 32
+constexpr uint16_t kChapterStatusCardPieceList[] = {1, 0x4000, 0x8000, 0};  // 32 x 16
+constexpr int kChapterStatusMarkerTileBase = (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 + (8 << 12);
+constexpr int kChapterStatusCardTileBase = (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + (4 << 12);
+constexpr int kChapterStatusClearMarkTileBase =
+    (kChapterStatusCardGraphicsVram - kObjVramBase) / 32 + (7 << 12);
+
+// The panel's lines and font.
+GlyphFont gChapterStatusFont;
+TextLine gPanelLine;
+TextLine gGoalLines[2];
+TextLine gTurnLine;
+
+ChapterStatusState* StatusOf(Proc* proc) { return ProcUserArea<ChapterStatusState>(proc); }
+
+uint16_t* Bg0At(int row, int column) { return BgMapBuffer(0) + row * 32 + column; }
+
+bool IsCountingUnit(const MapUnit* unit) {
+  return unit != nullptr && unit->character != nullptr && !(unit->state & kChapterStatusNotCounted);
+}
+
+bool HasBossAbility(const MapUnit* unit) {
+  return unit != nullptr && unit->character != nullptr && (UnitAbilities(unit) & kAbilityBoss) != 0;
+}
+
+int CountBossFlaggedEnemies() {
   int count = 0;
-  for (int id = base + 1; id < base + 64; ++id) {
-    const MapUnit* unit = UnitBySlot(id);
-    if (unit && unit->character && !(unit->state & (kUnitDead | kUnitUndeployed | kUnitGone))) ++count;
-  }
+  for (int id = kFirstEnemyId; id <= kLastEnemyId; ++id) count += HasBossAbility(UnitBySlot(id));
   return count;
+}
+
+MapUnit* ShownUnit(const ChapterStatusState* status) {
+  return status->selection == kChapterStatusLeader ? status->leader : status->boss;
+}
+
+bool IsUnitShowable(const MapUnit* unit) {
+  return unit != nullptr && unit->character != nullptr && !(unit->state & kChapterStatusUnshown);
+}
+
+// ---- Set-up and drawing ----
+
+void SetUpChapterStatus(Proc* proc) {
+  ChapterStatusState* status = StatusOf(proc);
+  ConfigureBackgrounds(nullptr);
+  SetBgPriority(0, 0);
+  SetBgPriority(1, 1);
+  SetBgPriority(2, 2);
+  SetBgPriority(3, 2);
+  InitDefaultFont();
+  LoadWindowSkinByIndex(2);
+  SetBgScroll(0, -2, -4);
+  SetBgScroll(1, 0, -2);
+  SetBgScroll(2, 0, -36);
+  SetBgScroll(3, 0, 0);
+  ClearTextLayers();
+
+  LoadRomColors(kChapterStatusScreenPalettes, 2 * 32, 3 * 16);
+  DecompressRomData(kChapterStatusScreenTiles, kChapterStatusScreenTilesVram);
+  LoadRomTileBlock(kChapterStatusScreenMap, 2, 0);
+  DecompressRomData(RomAddressAt(kChapterStatusLabelGraphicsTable + 4u * TextLanguage()),
+                    kChapterStatusLabelGraphicsVram);
+  LoadRomColors(kChapterStatusMarkerPalettes, (16 + 8) * 32, 2 * 16);
+  DecompressRomData(kChapterStatusMarkerTiles, kChapterStatusMarkerTilesVram);
+  ClearBlendEffect();
+  RequestBgMapUpload(0xF);
+
+  status->selection = kChapterStatusLeader;
+  status->pulseSelection = kChapterStatusLeader;
+  status->pulse = 0;
+  status->unitChosen = 0;
+  status->helpOpen = 0;
+  status->leaderGreyed = 0;
+  status->leader = FindUnitByCharacter(GetPartyLeaderCharacter());
+  status->playerCount = static_cast<uint8_t>(CountUnitsOfGroup(kChapterStatusPlayerGroup));
+  status->clearCount = static_cast<uint8_t>(CountHeaderClearMarks());
+  // Kept: a missing leader shows the dash panel; nothing is greyed then.
+  if (status->leader != nullptr && (status->leader->state & kUnitActed)) {
+    status->leader->state &= ~kUnitActed;
+    status->leaderGreyed = 1;
+  }
+  status->boss = CountBossFlaggedEnemies() > 0 ? FindBossUnit() : nullptr;
+  status->enemyCount = static_cast<uint8_t>(CountUnitsOfGroup(kChapterStatusEnemyGroup));
+
+  ApplyMapSpritePalettes();
+  for (const MapUnit* unit : {status->leader, status->boss}) {
+    if (unit != nullptr) GetMapSpriteTile(UnitMapSpriteId(unit));
+  }
+  SyncMapSpriteAnimFrame();
+
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.windowH[0] = static_cast<uint16_t>(0 << 8 | 240);
+  d.windowV[0] = static_cast<uint16_t>(40 << 8 | 72);
+  d.windowIn = 0x3F;
+  d.windowOut = 0x3D;  // BG1 hidden outside
+  d.displayControl |= kDisplayWindow0;
+
+  StartScrollingBackdrop(proc, nullptr, kChapterStatusBackdropPaletteBank);
+  LoadRomColors(kChapterStatusBackdropPalettes, 14 * 32, 2 * 16);
+  ShowHelpHintIcon(200, 18, 2, proc);
+  ProcSpawn(kChapterStatusCardScript, proc);
+  ShowOnlyLayers(0);
+}
+
+void DrawUnitPanel(ChapterStatusState* status) {
+  const ChapterStatusView view = DescribeChapterStatus(status);
+  SelectFont(&gChapterStatusFont);
+  ClearTextLineTiles(&gPanelLine);
+  const MapUnit* unit = ShownUnit(status);
+  if (view.unitDashes) {
+    for (int x : kChapterStatusDashX)
+      DrawTextAt(&gPanelLine, x, 2, GetMessageText(kChapterStatusDashMessage));
+    if (unit != nullptr) {
+      for (int c = 0; c < 16; ++c) gPaletteBuffer[(16 + kChapterStatusHiddenUnitPalette) * 16 + c] = 0;
+      RequestPaletteUpload();
+    }
+  } else {
+    const char* name = GetMessageText(unit->character->nameTextId);
+    DrawTextAt(&gPanelLine, CenteringOffset(kChapterStatusNameWidth, name), 0, name);
+    const int values[] = {view.level, view.hp, view.maxHp};
+    const int places[] = {kChapterStatusLevelX, kChapterStatusHpX, kChapterStatusMaxHpX};
+    for (int k = 0; k < 3; ++k) {
+      if (values[k] < 0) {
+        DrawTextAt(&gPanelLine, places[k] - 8, 2, GetMessageText(kChapterStatusDashMessage));
+      } else {
+        SetTextCursorAndColor(&gPanelLine, places[k] + 8, 2);
+        DrawNumberDigits(&gPanelLine, values[k]);
+      }
+    }
+    LoadMiniFaceToObj(UnitSmallPortraitId(unit), kChapterStatusPortraitTile, kChapterStatusPortraitPalette);
+  }
+  DrawTextAt(&gPanelLine, kChapterStatusSeparatorX, 0, GetMessageText(kChapterStatusSeparatorMessage));
+  SelectFont(nullptr);
+  SetBlendEffect(kBlendAlpha, 13, 3, 0);
+  SetBlendFirstTargets(0, 0, 1, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 1, 0);
+}
+
+void DrawGoal(ChapterStatusState* status) {
+  const ChapterInfo* chapter =
+      IsChapterAvailable(gPlayState.chapter) ? GetChapterInfo(gPlayState.chapter) : nullptr;
+  const int message = GetChapterNodeKind() == kSkirmishNode || chapter == nullptr
+                          ? kChapterStatusSkirmishGoalMessage
+                          : chapter->textField140;
+  const char* text = GetMessageText(message);
+  const char* second = ChapterGoalSecondLine(text);
+  for (TextLine& line : gGoalLines) ClearTextLine(&line);
+  const int firstWidth = TextWidth(text);
+  SetTextCursorAndColor(&gGoalLines[0], (kChapterStatusGoalWidth - firstWidth) / 2, 0);
+  DrawTextString(&gGoalLines[0], text);
+  status->goalLines = second != nullptr ? 2 : 1;
+  if (second != nullptr) {
+    SetTextCursorAndColor(&gGoalLines[1], CenteringOffset(kChapterStatusGoalWidth, second), 0);
+    DrawTextString(&gGoalLines[1], second);
+    PutTextLineOnMap(&gGoalLines[0], Bg0At(kChapterStatusGoalRow - 1, kChapterStatusGoalColumn));
+    PutTextLineOnMap(&gGoalLines[1], Bg0At(kChapterStatusGoalRow + 1, kChapterStatusGoalColumn));
+  } else {
+    PutTextLineOnMap(&gGoalLines[0], Bg0At(kChapterStatusGoalRow, kChapterStatusGoalColumn));
+  }
+}
+
+void DrawChapterStatusPanel(Proc* proc) {
+  ChapterStatusState* status = StatusOf(proc);
+  const ChapterStatusView view = DescribeChapterStatus(status);
+  InitTextLine(&gGoalLines[0], kChapterStatusGoalWidthColumns);
+  InitTextLine(&gGoalLines[1], kChapterStatusGoalWidthColumns);
+  InitTextLine(&gTurnLine, 4);
+  LoadRomColors(kChapterStatusPanelFontPalette, (16 + 10) * 32, 16);
+  InitSpriteFont(&gChapterStatusFont, kChapterStatusPanelFontVram, 10);
+  SelectFont(&gChapterStatusFont);
+  InitFullWidthTextLine(&gPanelLine);
+  SelectFont(nullptr);
+  DrawUnitPanel(status);
+
+  PrintNumber(Bg0At(kChapterStatusPlayerCountRow, kChapterStatusPlayerCountColumn + 1), kTextColorValue,
+              status->playerCount);
+  if (view.enemyCount < 0) {
+    PutIcon(Bg0At(kChapterStatusPlayerCountRow, kChapterStatusEnemyCountColumn), 0,
+            kChapterStatusQuestionIcon);
+    PutIcon(Bg0At(kChapterStatusPlayerCountRow, kChapterStatusEnemyCountColumn + 1), 0,
+            kChapterStatusQuestionIcon);
+  } else {
+    PrintNumber(Bg0At(kChapterStatusPlayerCountRow, kChapterStatusEnemyCountColumn + 1), kTextColorValue,
+                view.enemyCount);
+  }
+  DrawGoal(status);
+  if (status->clearCount != 0 && !(gPlayState.flags & kPlayStatePostGame)) {
+    PrintNumber(Bg0At(kChapterStatusClearCountRow, kChapterStatusClearCountColumn), kTextColorValue,
+                status->clearCount + 1);
+  }
+  PrintNumber(Bg0At(kChapterStatusTurnRow, kChapterStatusTurnColumn), kTextColorValue, gPlayState.turn);
+  PrintNumber(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn), kTextColorValue, GetPartyGold());
+  PutIcon(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn + 1), kTextColorLabel,
+          kChapterStatusGoldIcon);
+  PrintSpecialGlyphPair(Bg0At(kChapterStatusTurnRow, kChapterStatusTurnColumn - 3), kTextColorLabel, 36, 37);
+  PrintSpecialGlyphPair(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn - 5), kTextColorLabel, 34, 35);
+  RequestBgMapUpload(0x3);
+}
+
+void ShowChapterStatusLayers(Proc*) { ShowOnlyLayers(kDisplayAllLayers); }
+
+// ---- Input ----
+
+// The help list; each entry names its neighbours by number (0 none).
+struct ChapterStatusHelpRow {
+  uint8_t x, y;
+  uint16_t text;
+  uint8_t up, down, left, right;
+};
+constexpr ChapterStatusHelpRow kChapterStatusHelpRows[] = {
+    {20, 43, 1743, 7, 4, 0, 2},  {76, 43, 1744, 7, 4, 1, 3},  {136, 62, 1745, 6, 6, 4, 0},
+    {36, 68, 1747, 1, 5, 0, 3},  {16, 116, 1748, 4, 7, 0, 6}, {152, 127, 1746, 3, 3, 7, 0},
+    {16, 132, 1749, 5, 1, 0, 6},
+};
+static_assert(std::size(kChapterStatusHelpRows) == 7);
+
+extern const HelpItem kChapterStatusHelp[7];
+constexpr const HelpItem* HelpLink(int n) { return n == 0 ? nullptr : &kChapterStatusHelp[n - 1]; }
+constexpr HelpItem HelpItemOf(const ChapterStatusHelpRow& r) {
+  return {HelpLink(r.up), HelpLink(r.down), HelpLink(r.left), HelpLink(r.right), r.x, r.y,
+          r.text,         nullptr,          nullptr};
+}
+const HelpItem kChapterStatusHelp[7] = {
+    HelpItemOf(kChapterStatusHelpRows[0]), HelpItemOf(kChapterStatusHelpRows[1]),
+    HelpItemOf(kChapterStatusHelpRows[2]), HelpItemOf(kChapterStatusHelpRows[3]),
+    HelpItemOf(kChapterStatusHelpRows[4]), HelpItemOf(kChapterStatusHelpRows[5]),
+    HelpItemOf(kChapterStatusHelpRows[6]),
+};
+
+void ChapterStatusInput(Proc* proc) {
+  ChapterStatusState* status = StatusOf(proc);
+  const uint16_t pressed = gKeyState->newPresses;
+  if (pressed & kKeyR) {
+    status->helpOpen = 1;
+    LoadHelpBoxGfx(ConsoleAddress<void>(kChapterStatusHelpGraphicsVram), kChapterStatusHelpGraphicsPalette);
+    StartHelpItemBrowser(&kChapterStatusHelp[0], proc);
+    // The browser takes its first step this frame; the opening R is spent.
+    gKeyState->newPresses &= static_cast<uint16_t>(~kKeyR);
+    return;
+  }
+  if (pressed & kKeyA) {
+    MapUnit* unit = ShownUnit(status);
+    if (IsUnitShowable(unit)) {
+      SetStatusScreenLastUnit(unit->id);
+      status->unitChosen = 1;
+      PlayInterfaceSound(kSoundConfirm);
+      ProcGotoLabel(proc, kChapterStatusCloseLabel);
+    }
+    return;
+  }
+  if (pressed & kKeyB) {
+    PlayInterfaceSound(kSoundCancel);
+    ProcGotoLabel(proc, kChapterStatusCloseLabel);
+    return;
+  }
+  const uint16_t repeated = gKeyState->repeated;
+  int selection = status->selection;
+  if ((repeated & kKeyLeft) && selection == kChapterStatusBoss) selection = kChapterStatusLeader;
+  if ((repeated & kKeyRight) && selection == kChapterStatusLeader) selection = kChapterStatusBoss;
+  if (selection != status->selection) {
+    status->selection = static_cast<uint8_t>(selection);
+    PlayInterfaceSound(kSoundCursor);
+    DrawUnitPanel(status);
+  }
+}
+
+// ---- End ----
+
+void EndChapterStatus(Proc* proc) {
+  ChapterStatusState* status = StatusOf(proc);
+  ProcTerminateAllByScript(kChapterStatusCardScript);
+  HideHelpHintIcon();
+  if (status->leaderGreyed && status->leader != nullptr) status->leader->state |= kUnitActed;
+  status->leaderGreyed = 0;
+}
+
+void PauseLogicStep(Proc*) { PauseLogicProcs(); }
+void ResumeLogicStep(Proc*) { ResumeLogicProcs(); }
+void LockMapStep(Proc*) { LockMapAnimations(); }
+void UnlockMapStep(Proc*) { UnlockMapAnimations(); }
+void ReloadMapStep(Proc*) { ReloadMapGraphics(); }
+void FastFadeOutStep(Proc* proc) { StartChildFastFadeToBlack(proc); }
+void FastFadeInStep(Proc* proc) { StartChildFastFadeFromBlack(proc); }
+void BankFadeOutBlockingStep(Proc* proc) { StartChildBankFadeToBlackSpeed64(proc); }
+void BankFadeOutStep(Proc* proc) { StartBankFadeToBlackSpeed64(proc); }
+void BankFadeInBlockingStep(Proc* proc) { StartChildBankFadeFromBlackSpeed64(proc); }
+void EndBackdropStep(Proc*) { EndScrollingBackdrop(); }
+void TurnCameraStep(Proc* proc) {
+  if (StatusOf(proc)->unitChosen) ProcSpawnBlocking(kAdjustCameraFromStatusScript, proc);
+}
+
+// ---- Title card and sprites ----
+
+void CardStart(Proc*) {
+  LoadRomColors(kChapterStatusCardPaletteA, (16 + 4) * 32, 16);
+  LoadRomColors(kChapterStatusCardPaletteB, (16 + 7) * 32, 16);
+  DecompressRomData(RomAddressAt(kChapterStatusCardGraphicsTable + 4u * TextLanguage()),
+                    kChapterStatusCardGraphicsVram);
+  LoadChapterTitlePalette(kChapterStatusTitleCardPaletteFlags, kChapterStatusTitleCardPaletteBank);
+  LoadChapterTitleImage(kChapterStatusTitleCardTile, GetSaveChapterTitleId(&gPlayState));
+}
+
+void PulseMarker(ChapterStatusState* status) {
+  if (status->selection != status->pulseSelection) {
+    status->pulseSelection = status->selection;
+    status->pulse = 0;
+  }
+  const uint16_t* rom = RomColors(kChapterStatusPulseColor, 1);
+  if (rom != nullptr) {
+    gPaletteBuffer[(16 + 7) * 16 + 14] = ChapterStatusPulseColor(*rom, status->pulse);
+    RequestPaletteUpload();
+  }
+  ++status->pulse;
+}
+
+void CardFrame(Proc* proc) {
+  Proc* screen = proc->parent;
+  ChapterStatusState* status = StatusOf(screen);
+  QueueSprite(4, status->selection * kChapterStatusMarkerStep, kChapterStatusMarkerY,
+              kChapterStatusMarkerList, kChapterStatusMarkerTileBase);
+  for (int k = 0; k < static_cast<int>(std::size(kChapterStatusCardPieces)); ++k) {
+    QueueSprite(4, kChapterStatusCardPieces[k].x, kChapterStatusCardPieces[k].y, kChapterStatusCardPieceList,
+                kChapterStatusCardTileBase + 8 * k);
+  }
+  DrawPlayTimeClock(Bg0At(kChapterStatusClockRow, kChapterStatusClockColumn), kTextColorValue,
+                    ReadPlayFrameCounter(), 0);
+  RequestOneBgMapUpload(0);
+  const MapUnit* unit = ShownUnit(status);
+  if (unit != nullptr && unit->character != nullptr)
+    PutUnitSpriteAt(4, kChapterStatusUnitSpriteX, kChapterStatusUnitSpriteY, unit);
+  UpdateMapSpriteAnimFrame();
+  if (status->clearCount != 0 && !(gPlayState.flags & kPlayStatePostGame)) {
+    const int language = TextLanguage();
+    const int x = language == 2 ? 203 : language == 4 ? 199 : 201;
+    const int y = language == 2 ? 3 : 4;
+    const uint16_t* list = RomColors(kChapterStatusClearMarkList, 4);
+    if (list != nullptr && list[0] > 0 && list[0] <= 8 &&
+        RomColors(kChapterStatusClearMarkList, 1 + 3 * list[0]) != nullptr) {
+      QueueSprite(4, x, y, list, kChapterStatusClearMarkTileBase);
+    }
+  }
+  PulseMarker(status);
+}
+
+}  // namespace
+
+const ProcCommand kChapterStatusCardScript[] = {
+    ProcCmdName("chapter status card"),
+    ProcCmdCall(CardStart),
+    ProcCmdSetRoutine(CardFrame),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kChapterStatusScript[] = {
+    ProcCmdName("chapter status"),
+    ProcCmdCall(PauseLogicStep),
+    ProcCmdCall(FastFadeOutStep),
+    ProcCmdYield(),
+    ProcCmdCall(LockMapStep),
+    ProcCmdCall(SetUpChapterStatus),
+    ProcCmdCall(DrawChapterStatusPanel),
+    ProcCmdCall(ShowChapterStatusLayers),
+    ProcCmdLabel(kChapterStatusInputLabel),
+    ProcCmdSetRoutine(ChapterStatusInput),
+    ProcCmdLabel(kChapterStatusCloseLabel),
+    ProcCmdCall(BankFadeOutBlockingStep),
+    ProcCmdYield(),
+    ProcCmdCall(EndBackdropStep),
+    ProcCmdCall(EndChapterStatus),
+    ProcCmdCall(UnlockMapStep),
+    ProcCmdCall(ReloadMapStep),
+    ProcCmdCall(FastFadeInStep),
+    ProcCmdYield(),
+    ProcCmdCall(TurnCameraStep),
+    ProcCmdYield(),
+    ProcCmdCall(ResumeLogicStep),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kChapterStatusPrepScript[] = {
+    ProcCmdName("chapter status"),
+    ProcCmdYield(),
+    ProcCmdCall(SetUpChapterStatus),
+    ProcCmdCall(DrawChapterStatusPanel),
+    ProcCmdYield(),
+    ProcCmdCall(ShowChapterStatusLayers),
+    ProcCmdCall(BankFadeInBlockingStep),
+    ProcCmdYield(),
+    ProcCmdLabel(kChapterStatusInputLabel),
+    ProcCmdSetRoutine(ChapterStatusInput),
+    ProcCmdLabel(kChapterStatusCloseLabel),
+    ProcCmdCall(BankFadeOutStep),
+    ProcCmdYield(),
+    ProcCmdCall(EndBackdropStep),
+    ProcCmdCall(EndChapterStatus),
+    ProcCmdEnd(),
+};
+
+void StartChapterStatus(Proc* parent) {
+  Proc* proc = ProcSpawnBlockingOrTree3(kChapterStatusScript, parent);
+  if (proc != nullptr) StatusOf(proc)->fromPrep = 0;
+}
+
+void StartChapterStatusFromPrep(Proc* parent) {
+  Proc* proc = ProcSpawnBlocking(kChapterStatusPrepScript, parent);
+  if (proc != nullptr) StatusOf(proc)->fromPrep = 1;
+}
+
+MapUnit* FindBossUnit() {
+  for (const BossCharacter& boss : kChapterStatusBossCharacters) {
+    if (boss.chapter != gPlayState.chapter) continue;
+    if (MapUnit* unit = FindUnitByCharacter(boss.character)) return unit;
+    break;
+  }
+  for (int id = kFirstEnemyId; id <= kLastEnemyId; ++id) {
+    MapUnit* unit = UnitBySlot(id);
+    if (HasBossAbility(unit)) return unit;
+  }
+  return nullptr;
+}
+
+int CountUnitsOfGroup(int base) {
+  int count = 0;
+  for (int id = base + 1; id <= base + kSideLastSlot; ++id) count += IsCountingUnit(UnitBySlot(id));
+  return count;
+}
+
+ChapterStatusView DescribeChapterStatus(const ChapterStatusState* status) {
+  ChapterStatusView view{};
+  view.enemyCount = gPlayState.fogVision != 0 ? -1 : status->enemyCount;
+  const MapUnit* unit = ShownUnit(status);
+  view.unitDashes = !IsUnitShowable(unit);
+  view.level = view.hp = view.maxHp = -1;
+  if (!view.unitDashes) {
+    auto shown = [](int value) { return value >= kChapterStatusHundred ? -1 : value; };
+    view.level = shown(unit->level);
+    view.hp = shown(static_cast<uint8_t>(unit->hp));
+    view.maxHp = shown(static_cast<uint8_t>(unit->maxHp));
+  }
+  return view;
+}
+
+const char* ChapterGoalSecondLine(const char* text) {
+  if (text == nullptr) return nullptr;
+  for (const char* at = text; *at != 0; ++at) {
+    if (*at == kChapterStatusLineBreak) return at + 1;
+  }
+  return nullptr;
+}
+
+int ChapterStatusPulseFactor(uint32_t counter) {
+  const int v = static_cast<int>(counter / 2 % 32);
+  return v <= 16 ? 16 - v : v - 16;
+}
+
+uint16_t ChapterStatusPulseColor(uint16_t color, uint32_t counter) {
+  const int f = ChapterStatusPulseFactor(counter);
+  const int red = (color & 0x1F) * f / 16;
+  const int green = (color >> 5 & 0x1F) * f / 16;
+  const int blue = (color >> 10 & 0x1F) * f / 16;
+  return static_cast<uint16_t>(red | green << 5 | blue << 10);
 }

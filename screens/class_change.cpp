@@ -23,7 +23,7 @@ constexpr int kPromotionDisplayConfig = 0x110;
 constexpr int kRestoredSong = 52;
 constexpr int kNormalVolume = 256;
 constexpr int kNameLetters = 20;
-constexpr int kGlyphLessAdvance = 4;
+constexpr int kNameGlyphLessAdvance = 4;
 
 // Bubble geometry in tiles, as the bubble starter takes it.
 constexpr int kBubbleX = 22;
@@ -247,7 +247,7 @@ int DrawClassNameGlyphs(const char* name, int x, int y, int tileBase) {
   for (int i = 0; i < kNameLetters && name[i]; ++i) {
     const ClassNameGlyph* glyph = FindClassNameGlyph(static_cast<uint8_t>(name[i]));
     if (!glyph) {
-      x += kGlyphLessAdvance;
+      x += kNameGlyphLessAdvance;
     } else if (glyph->sprites) {
       QueueSprite(kNameLayer, x - glyph->left - 2, y + glyph->top, glyph->sprites, tileBase);
       x += glyph->right - glyph->left;

@@ -24,15 +24,15 @@ constexpr int kChoicePlatform = 9;
 constexpr int kPlatformOffScreenX = 280;
 constexpr int kPlatformRestX = 130;
 constexpr int kPreviewSlideStep = 12;
-constexpr int kNameX = 116;
-constexpr int kNameY = 6;
-constexpr int kNameTileBase = 0x4080;  // palette 4, tile 128
+constexpr int kChoiceNameX = 116;
+constexpr int kChoiceNameY = 6;
+constexpr int kChoiceNameTileBase = 0x4080;  // palette 4, tile 128
 constexpr uint8_t kRoute2Completed = 0x1C;
 constexpr uint8_t kRoute3Completed = 0xE0;
 constexpr int kBallistaClassA = 29;
 constexpr int kBallistaClassB = 30;
-constexpr int kFirstPlayerSlot = 1;
-constexpr int kLastPlayerSlot = 63;
+constexpr int kChoiceFirstUnitSlot = 1;
+constexpr int kChoiceLastUnitSlot = 63;
 constexpr int kItemNameColumn = 8;
 constexpr int kClassMenuFrameLayer = 2;
 constexpr int kClassMenuTextLayer = 0;
@@ -56,7 +56,7 @@ const PromotionStartProc* RequesterOfFlow(Proc* flow) {
 int ClassOf(const MapUnit* unit) { return unit ? UnitClassNumber(unit) : 0; }
 
 MapUnit* FirstUnitOfCharacter(int character) {
-  for (int slot = kFirstPlayerSlot; slot <= kLastPlayerSlot; ++slot) {
+  for (int slot = kChoiceFirstUnitSlot; slot <= kChoiceLastUnitSlot; ++slot) {
     MapUnit* unit = UnitBySlot(slot);
     if (unit && UnitCharacterNumber(unit) == character) return unit;
   }
@@ -291,7 +291,7 @@ void ClassChangeMenuInput(Proc* screen) {
       MovePreview(state, -kPreviewSlideStep);
   }
   if (const ClassSheet* sheet = ClassSheetOf(state->candidates[state->highlighted]))
-    DrawClassNameGlyphs(GetMessageText(sheet->nameTextId), kNameX, kNameY, kNameTileBase);
+    DrawClassNameGlyphs(GetMessageText(sheet->nameTextId), kChoiceNameX, kChoiceNameY, kChoiceNameTileBase);
   if (state->frames < 255) ++state->frames;
 }
 

@@ -1,8 +1,18 @@
 #include "screens/convoy_discard.h"
 
-#include "port/core/not_built.h"
+#include "port/core/log.h"
+#include "rules/active_unit.h"
+#include "screens/convoy.h"
 
-// NOT BUILT YET: the convoy screen; nothing opens.
-void StartConvoyFromDiscard(MapUnit*, Proc* caller) {
-  NotBuilt("convoy screen", "StartConvoyFromDiscard", {caller != nullptr});
+Proc* StartConvoyFromDiscard(MapUnit* unit) {
+  // Every step of the screen reads the unit (its items, its panel): the
+  // active unit is the one whose inventory overflowed.
+  if (unit == nullptr) unit = ActiveUnit();
+  if (unit == nullptr) {
+    static bool warned;
+    if (!warned) LogWarning("StartConvoyFromDiscard: no unit; the convoy screen stays closed");
+    warned = true;
+    return nullptr;
+  }
+  return StartConvoyOnMap(unit, kConvoyModeDiscard);
 }

@@ -1,9 +1,9 @@
-// The convoy screen in the mode that takes an item the convoy had no room
-// for.
+// The convoy screen opened from the inventory-full screen of the battle map.
 #pragma once
 
 struct MapUnit;
 struct Proc;
 
-// Opened in root tree 3 by the item-discard screen.
-void StartConvoyFromDiscard(MapUnit* unit, Proc* caller);
+// Opened in tree 3 for the unit whose inventory is full; without one, for
+// the active unit. With neither, nothing opens (logged once).
+Proc* StartConvoyFromDiscard(MapUnit* unit);

@@ -1,24 +1,613 @@
 #include "screens/guide.h"
 
-#include "port/core/not_built.h"
+#include "engine/core/ewram_data.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/text/procs.h"
+#include "engine/ui/common.h"
+#include "engine/ui/window.h"
+#include "events/event_flags.h"
+#include "flow/game_controller.h"
+#include "mapplay/battle_map_main.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/mapview/map_animations.h"
+#include "screens/kit/rom_address_table.h"
+#include "screens/menu_scroll_bar.h"
+#include "screens/shop_helpers.h"
+
+EWRAM_DATA GuideScreenState gGuideScreen;
 
 namespace {
 
-// NOT BUILT YET: the guide's table; it ends at once.
-constexpr uint8_t kEmptyGuideTable[kGuideEntryBytes] = {kGuideTableEnd};
+// ROM graphics of the screen.
+constexpr uint32_t kGuideSpritePalette = 0x08B91BB8;   // 32 bytes
+constexpr uint32_t kGuideSpriteSheetsA = 0x08B8BE68;   // per language
+constexpr uint32_t kGuideSpriteSheetsB = 0x08B8BE7C;   // per language
+constexpr uint32_t kGuideFrameMap = 0x08B908F8;        // compressed tile map
+constexpr uint32_t kGuideWindowPalettes = 0x087D94A8;  // 32 bytes per window colour
+constexpr uint32_t kGuideSheetVramA = ObjTileAddress(128);
+constexpr uint32_t kGuideSheetVramB = ObjTileAddress(192);
+constexpr size_t kGuideSheetBytes = 0x800;
+// The frame map goes through the scratch area, past the first 256 bytes.
+constexpr uint32_t kGuideFrameScratch = kSharedWorkBufferAddress + 0x100;
+constexpr size_t kGuideFrameScratchBytes = 0x800;
+
+// Where things are: the panes' rows are 16 pixels (two tile rows) from y 40.
+constexpr int kPaneFirstTileRow = 5;
+constexpr int kPaneTileRows = 2 * kGuideVisibleRows;
+constexpr int kTopicColumn = 2;
+constexpr int kTopicColumns = 9;
+constexpr int kEntryColumn = 11;
+constexpr int kEntryColumns = 18;
+constexpr int kHeaderColumn = 4;
+constexpr int kHeaderRow = 18;
+constexpr int kFirstRowY = 40;
+constexpr int kTopicHandX = 12;
+constexpr int kEntryHandX = 80;
+constexpr int kGuideArrowTiles = 0x30E0;
+constexpr int kScrollBarHeight = 10;
+
+constexpr int kGuideRowReadColor = 0;
+constexpr int kGuideRowUnreadColor = 4;
+constexpr int kGuideTitleColor = 3;
+constexpr uint8_t kLineBreak = 1;
+
+GuideScreenState& G() { return gGuideScreen; }
+
+bool IsUnlocked(const GuideEntry& e) { return EventFlagIsSet(e.unlockFlag); }
+
+int TopicCount() { return G().mode == kGuideByGroup ? G().groupCount : G().categoryCount; }
+const uint8_t* TopicList() { return G().mode == kGuideByGroup ? G().groupList : G().categoryList; }
+uint16_t TopicName(int topic) {
+  return G().mode == kGuideByGroup ? kGuideGroupNames[topic] : kGuideCategoryNames[topic];
+}
+
+// The unlocked topics of one listing, ascending, each once.
+int BuildTopicList(uint8_t* list, int topics, uint8_t GuideEntry::*field, int first) {
+  int count = 0;
+  for (int topic = first; topic < first + topics; ++topic) {
+    for (const GuideEntry* e = GuideEntryTable(); e->group != kGuideTableEnd; ++e) {
+      if (e->*field == topic && IsUnlocked(*e)) {
+        if (count < kGuideListCapacity) list[count++] = static_cast<uint8_t>(topic);
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+uint16_t* PaneRow(int bg, int row, int column) {
+  return BgMapBuffer(bg) + (kPaneFirstTileRow + 2 * row) * 32 + column;
+}
+
+void ClearPaneColumns(int column, int count) {
+  for (int r = 0; r < kPaneTileRows; ++r) {
+    uint16_t* map = BgMapBuffer(1) + (kPaneFirstTileRow + r) * 32 + column;
+    for (int c = 0; c < count; ++c) map[c] = 0;
+  }
+}
+
+void GuideClearTopicPane() {
+  ClearPaneColumns(kTopicColumn, kTopicColumns);
+  uint16_t* header = BgMapBuffer(0) + kHeaderRow * 32 + kHeaderColumn;
+  for (int c = 0; c < 22; ++c) header[c] = header[32 + c] = 0;
+}
+
+void GuideClearEntryPane() { ClearPaneColumns(kEntryColumn, kEntryColumns); }
+
+void GuideDrawTopicRow(int row) {
+  GuideScreenState& g = G();
+  TextLine* line = &g.topicLines[row % kGuideVisibleRows];
+  ClearTextLine(line);
+  DrawTextAt(line, 0, 0, GetMessageText(TopicName(TopicList()[row])));
+  PutTextLineOnMap(line, PaneRow(1, row - g.topicFirst, kTopicColumn));
+}
+
+void GuideDrawTopicPane() {
+  const int count = TopicCount();
+  for (int row = G().topicFirst; row < count && row < G().topicFirst + kGuideVisibleRows; ++row)
+    GuideDrawTopicRow(row);
+}
+
+void GuideDrawEntryRow(int row) {
+  GuideScreenState& g = G();
+  const GuideEntry& e = GuideEntryTable()[g.entryList[row]];
+  TextLine* line = &g.entryLines[row % kGuideVisibleRows];
+  ClearTextLine(line);
+  DrawTextAt(line, 0, EventFlagIsSet(e.readFlag) ? kGuideRowReadColor : kGuideRowUnreadColor,
+             GetMessageText(e.titleId));
+  PutTextLineOnMap(line, PaneRow(1, row - g.entryFirst, kEntryColumn));
+}
+
+void GuideDrawEntryRows() {
+  GuideScreenState& g = G();
+  for (int row = g.entryFirst; row < g.entryCount && row < g.entryFirst + kGuideVisibleRows; ++row)
+    GuideDrawEntryRow(row);
+}
+
+void GuideDrawHeader() {
+  GuideScreenState& g = G();
+  TextLine* line = &g.headerLine;
+  ClearTextLine(line);
+  if (g.mode == kGuideByGroup && g.groupCount > 0) {
+    DrawTextAt(line, 0, 0, GetMessageText(kGuideGroupHeaderId));
+    DrawTextString(line, GetMessageText(kGuideGroupNames[g.groupList[g.topicCursor]]));
+  }
+  PutTextLineOnMap(line, BgMapBuffer(0) + kHeaderRow * 32 + kHeaderColumn);
+}
+
+// The topic pane's frame tiles in palette 2 while the entry list has the cursor.
+void SetGuideTopicPanePalette(int palette) {
+  for (int r = 0; r < kPaneTileRows; ++r) {
+    uint16_t* map = BgMapBuffer(2) + (kPaneFirstTileRow + r) * 32;
+    for (int c = 0; c < 9; ++c) map[c] = static_cast<uint16_t>((map[c] & 0x0FFF) | palette << 12);
+  }
+  RequestBgMapUpload(4);
+}
+
+// The first byte after the line that starts at text: past its break, or null.
+const char* FindNextTextLine(const char* text) {
+  const char* end = FindTextLineEnd(text);
+  return static_cast<uint8_t>(*end) == kLineBreak ? end + 1 : nullptr;
+}
+
+int CountTextLines(const char* text) {
+  int count = 0;
+  for (const char* p = text; p != nullptr; p = FindNextTextLine(p)) ++count;
+  return count;
+}
+
+// Draws the title and the four lines from the first one into the entry pane.
+void DrawMessagePage(const GuideEntry& e) {
+  GuideScreenState& g = G();
+  GuideClearEntryPane();
+  TextLine* titleLine = &g.entryLines[0];
+  ClearTextLine(titleLine);
+  DrawTextAt(titleLine, 2, kGuideTitleColor, GetMessageText(e.titleId));
+  PutTextLineOnMap(titleLine, PaneRow(1, 0, kEntryColumn));
+  const char* text = GetMessageText(e.bodyId);
+  for (int n = 0; n < g.messageFirst && text != nullptr; ++n) text = FindNextTextLine(text);
+  for (int n = 0; n < 4 && text != nullptr; ++n) {
+    TextLine* line = &g.entryLines[1 + (g.messageFirst + n) % kGuideMessageLines];
+    ClearTextLine(line);
+    DrawTextAt(line, 0, 0, text);
+    PutTextLineOnMap(line, PaneRow(1, 1 + n, kEntryColumn));
+    text = FindNextTextLine(text);
+  }
+  RequestBgMapUpload(2);
+}
+
+void Sound(int id) { PlayInterfaceSound(id); }
+
+// --- The redraw scripts and their steps.
+
+struct GuideRedrawState {
+  int16_t row;
+  int16_t direction;  // the message lines: 1 up, 0 down
+};
+
+void Menu1ClearStep(Proc*) {
+  GuideClearTopicPane();
+  RequestBgMapUpload(2);
+}
+void DrawTopicPaneStep(Proc*) { GuideDrawTopicPane(); }
+void BuildEntryListStep(Proc*) { GuideBuildEntryList(); }
+void HeaderUploadStep(Proc*) {
+  GuideDrawHeader();
+  RequestBgMapUpload(3);
+}
+void EntryClearStep(Proc*) {
+  GuideClearEntryPane();
+  RequestBgMapUpload(2);
+}
+void HeaderStep(Proc*) {
+  GuideDrawHeader();
+  RequestBgMapUpload(2);
+}
+void EntryRowStep(Proc* proc) {
+  GuideScreenState& g = G();
+  const int row = ProcUserArea<GuideRedrawState>(proc)->row;
+  GuideClearEntryPane();
+  if (row >= 0 && row < g.entryCount) GuideDrawEntryRows();
+  RequestBgMapUpload(2);
+}
+void MessageLineStep(Proc*) {
+  GuideScreenState& g = G();
+  if (g.entryCount > 0) DrawMessagePage(GuideEntryTable()[g.entryList[g.entryCursor]]);
+}
+
+const ProcCommand kGuideMenu1ReWriteScript[] = {
+    ProcCmdName("E_guMenu1ReWrite"), ProcCmdYield(), ProcCmdCall(Menu1ClearStep),     ProcCmdYield(),
+    ProcCmdCall(DrawTopicPaneStep),  ProcCmdYield(), ProcCmdCall(BuildEntryListStep), ProcCmdYield(),
+    ProcCmdCall(HeaderUploadStep),   ProcCmdEnd(),
+};
+
+const ProcCommand kGuideMenu2ReWriteFirstScript[] = {
+    ProcCmdName("E_guMenu2ReWriteFirst"), ProcCmdYield(), ProcCmdCall(EntryClearStep), ProcCmdYield(),
+    ProcCmdCall(BuildEntryListStep),      ProcCmdYield(), ProcCmdCall(HeaderStep),     ProcCmdEnd(),
+};
+
+const ProcCommand kGuideMenu2ReWriteUpScript[] = {
+    ProcCmdName("E_guMenu2ReWriteUp"),
+    ProcCmdYield(),
+    ProcCmdCall(EntryRowStep),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kGuideMenu2ReWriteDownScript[] = {
+    ProcCmdName("E_guMenu2ReWriteDown"),
+    ProcCmdYield(),
+    ProcCmdCall(EntryRowStep),
+    ProcCmdEnd(),
+};
+
+// The page is drawn whole from the new first line; the two frames after
+// stand for the rows sliding by one tile row each.
+const ProcCommand kGuideMess3ReWriteScript[] = {
+    ProcCmdName("E_guMess3ReWrite"),
+    ProcCmdYield(),
+    ProcCmdCall(MessageLineStep),
+    ProcCmdSleep(2),
+    ProcCmdEnd(),
+};
+
+void StartRedraw(const ProcCommand* script, Proc* parent, int row, int direction, bool blocking) {
+  Proc* proc = blocking ? ProcSpawnBlocking(script, parent) : ProcSpawn(script, parent);
+  if (proc == nullptr) return;
+  GuideRedrawState* s = ProcUserArea<GuideRedrawState>(proc);
+  s->row = static_cast<int16_t>(row);
+  s->direction = static_cast<int16_t>(direction);
+}
+
+// --- "E_guideSub": the hands, the arrows and the scroll bar's range.
+
+void GuideSubInit(Proc*) { LoadMenuSpriteGraphics(224, 3); }
+
+void GuideSubDraw(Proc*) {
+  const GuideScreenState& g = G();
+  const int topicY = kFirstRowY + 16 * (g.topicCursor - g.topicFirst);
+  switch (g.pane) {
+    case kGuidePaneTopics: {
+      DrawPointingHand(kTopicHandX, topicY);
+      const int count = TopicCount();
+      if (count > kGuideVisibleRows) {
+        if (g.topicFirst > 0) DrawBlinkingScrollArrow(32, 32, kGuideArrowTiles, true);
+        if (g.topicFirst < count - kGuideVisibleRows)
+          DrawBlinkingScrollArrow(32, 136, kGuideArrowTiles, false);
+      }
+      break;
+    }
+    case kGuidePaneEntries:
+      DrawStaticPointingHand(kTopicHandX, topicY);
+      DrawPointingHand(kEntryHandX, kFirstRowY + 16 * (g.entryCursor - g.entryFirst));
+      break;
+    default:
+      DrawStaticPointingHand(kTopicHandX, topicY);
+      if (g.lineCount >= 5) {
+        if (g.messageFirst > 0) DrawBlinkingScrollArrow(144, 56, kGuideArrowTiles, true);
+        if (g.messageFirst < g.lineCount - 4) DrawBlinkingScrollArrow(144, 128, kGuideArrowTiles, false);
+      }
+      break;
+  }
+  MenuScrollBarSetRange(kScrollBarHeight, g.entryFirst * 16, g.entryCount, kGuideVisibleRows);
+}
+
+const ProcCommand kGuideSubScript[] = {
+    ProcCmdName("E_guideSub"),
+    ProcCmdCall(GuideSubInit),
+    ProcCmdSetRoutine(GuideSubDraw),
+    ProcCmdEnd(),
+};
+
+// --- Input.
+
+// The cursor rules both lists share; true when the cursor moved.
+bool MoveListCursor(int8_t* cursor, int8_t* first, int count, uint16_t keys) {
+  if ((keys & kKeyUp) && *cursor > 0) {
+    --*cursor;
+    if (*cursor <= *first && *first > 0) --*first;
+    return true;
+  }
+  if ((keys & kKeyDown) && *cursor < count - 1) {
+    ++*cursor;
+    if (*cursor - *first > 4 && *cursor != count - 1) ++*first;
+    return true;
+  }
+  return false;
+}
+
+void TopicPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
+  GuideScreenState& g = G();
+  if (pressed & kKeySelect) {
+    Sound(kSoundConfirm);
+    g.mode = g.mode == kGuideByGroup ? kGuideByCategory : kGuideByGroup;
+    if (g.mode == kGuideByCategory)
+      RaiseEventFlag(kGuideListingFlag);
+    else
+      LowerEventFlag(kGuideListingFlag);
+    g.topicCursor = g.topicFirst = g.entryCursor = g.entryFirst = 0;
+    StartRedraw(kGuideMenu1ReWriteScript, config, 0, 0, true);
+    return;
+  }
+  if (pressed & kKeyA) {
+    if (TopicCount() == 0) return;  // nothing listed: A opens nothing
+    Sound(kSoundConfirm);
+    g.pane = kGuidePaneEntries;
+    SetGuideTopicPanePalette(2);
+    return;
+  }
+  if (pressed & kKeyB) {
+    Sound(kSoundCancel);
+    ProcStopRoutine(config);
+    return;
+  }
+  if (MoveListCursor(&g.topicCursor, &g.topicFirst, TopicCount(), repeated)) {
+    GuideClearTopicPane();
+    GuideDrawTopicPane();
+    RequestBgMapUpload(2);
+    StartRedraw(kGuideMenu2ReWriteFirstScript, config, 0, 0, false);
+    g.entryCursor = g.entryFirst = 0;
+    Sound(kSoundCursor);
+  }
+}
+
+void EntryPaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
+  GuideScreenState& g = G();
+  if (pressed & kKeyA) {
+    if (g.entryCount == 0) return;  // an empty list: A opens nothing
+    Sound(kSoundConfirm);
+    g.pane = kGuidePaneMessage;
+    g.messageFirst = 0;
+    const int entry = g.entryList[g.entryCursor];
+    RaiseEventFlag(GuideEntryTable()[entry].readFlag);
+    GuideShowMessagePage(entry, 0);
+    MenuScrollBarHide();
+    return;
+  }
+  if (pressed & kKeyB) {
+    Sound(kSoundCancel);
+    g.pane = kGuidePaneTopics;
+    SetGuideTopicPanePalette(1);
+    return;
+  }
+  const int before = g.entryFirst;
+  if (MoveListCursor(&g.entryCursor, &g.entryFirst, g.entryCount, repeated)) {
+    if (g.entryFirst != before)
+      StartRedraw(g.entryFirst < before ? kGuideMenu2ReWriteUpScript : kGuideMenu2ReWriteDownScript, config,
+                  g.entryCursor, 0, false);
+    Sound(kSoundCursor);
+  }
+}
+
+void MessagePaneInput(Proc* config, uint16_t pressed, uint16_t repeated) {
+  GuideScreenState& g = G();
+  const int entry = g.entryList[g.entryCursor];
+  if (pressed & kKeyB) {
+    Sound(kSoundCancel);
+    g.pane = kGuidePaneEntries;
+    StartRedraw(kGuideMenu2ReWriteFirstScript, config, 0, 0, true);
+    MenuScrollBarRestart();
+    return;
+  }
+  if (pressed & (kKeyA | kKeyRight)) {
+    GuideShowMessagePage(entry, 1);
+    return;
+  }
+  if (pressed & kKeyLeft) {
+    GuideShowMessagePage(entry, 2);
+    return;
+  }
+  if ((repeated & kKeyUp) && g.messageFirst > 0) {
+    --g.messageFirst;
+    StartRedraw(kGuideMess3ReWriteScript, config, g.messageFirst, 0, true);
+    Sound(kSoundCursor);
+  } else if ((repeated & kKeyDown) && g.messageFirst < g.lineCount - 4) {
+    ++g.messageFirst;
+    StartRedraw(kGuideMess3ReWriteScript, config, g.messageFirst + 3, 1, true);
+    Sound(kSoundCursor);
+  }
+}
+
+// --- Steps of the main scripts.
+
+void PauseLogicStep(Proc*) { PauseLogicProcs(); }
+void ResumeLogicStep(Proc*) { ResumeLogicProcs(); }
+void LockMapAnimationsStep(Proc*) { LockMapAnimations(); }
+void UnlockMapAnimationsStep(Proc*) { UnlockMapAnimations(); }
+void ReloadMapGraphicsStep(Proc*) { ReloadMapGraphics(); }
+void FadeToBlackStep(Proc* config) { StartChildFastFadeToBlack(config); }
+void FadeFromBlackStep(Proc* config) { StartChildFastFadeFromBlack(config); }
+void TextColorCycleStep(Proc* config) { StartTextColorCycle(config); }
+void EndTextColorCycleStep(Proc*) { EndTextColorCycle(); }
+
+void GuideScreenSetBlend(Proc*) {
+  SetBlendEffect(1, 15, 4, 0);
+  SetBlendFirstTargets(0, 0, 1, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 1, 0);
+}
+
+void GuideScreenEnd(Proc*) {
+  EndScrollingBackdrop();
+  ProcTerminateAllByScript(kGuideSubScript);
+  EndMenuScrollBar();
+}
 
 }  // namespace
 
-const uint8_t* GuideEntryTable() { return kEmptyGuideTable; }
+const ProcCommand kGuideMapScript[] = {
+    ProcCmdName("E_Guide"),
+    ProcCmdCall(PauseLogicStep),
+    ProcCmdCall(FadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(LockMapAnimationsStep),
+    ProcCmdYield(),
+    ProcCmdCall(GuideScreenInit),
+    ProcCmdCall(TextColorCycleStep),
+    ProcCmdCall(FadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(GuideScreenSetBlend),
+    ProcCmdSetRoutine(GuideScreenInput),
+    ProcCmdCall(FadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(EndTextColorCycleStep),
+    ProcCmdCall(GuideScreenEnd),
+    ProcCmdYield(),
+    ProcCmdCall(UnlockMapAnimationsStep),
+    ProcCmdCall(ReloadMapGraphicsStep),
+    ProcCmdCall(FadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(ResumeLogicStep),
+    ProcCmdEnd(),
+};
 
-// NOT BUILT YET: the guide; no entry is locked.
-void UnlockAllGuideEntries() { NotBuilt("guide", "UnlockAllGuideEntries"); }
+const ProcCommand kGuideWorldMapScript[] = {
+    ProcCmdName("E_Guide"),
+    ProcCmdCall(PauseLogicStep),
+    ProcCmdCall(LockMapAnimationsStep),
+    ProcCmdYield(),
+    ProcCmdCall(GuideScreenInit),
+    ProcCmdCall(TextColorCycleStep),
+    ProcCmdCall(GuideScreenSetBlend),
+    ProcCmdSetRoutine(GuideScreenInput),
+    ProcCmdCall(EndTextColorCycleStep),
+    ProcCmdCall(GuideScreenEnd),
+    ProcCmdYield(),
+    ProcCmdCall(UnlockMapAnimationsStep),
+    ProcCmdCall(ReloadMapGraphicsStep),
+    ProcCmdCall(ResumeLogicStep),
+    ProcCmdEnd(),
+};
 
-// NOT BUILT YET: the guide keeps no read marks; every entry counts as read.
-bool AreAllGuideEntriesRead() { return NotBuiltAnswer("guide", "AreAllGuideEntriesRead", 1) != 0; }
+const GuideEntry* GuideEntryTable() { return kGuideEntries; }
 
-// NOT BUILT YET: the guide screen; nothing opens.
-void StartGuideScreen() { NotBuilt("guide", "StartGuideScreen"); }
+void UnlockAllGuideEntries() {
+  for (const GuideEntry* e = GuideEntryTable(); e->group != kGuideTableEnd; ++e)
+    RaiseEventFlag(e->unlockFlag);
+}
 
-// NOT BUILT YET: the guide screen over the world map; nothing opens.
-void StartGuideScreenFromWorldMap(Proc*) { NotBuilt("guide", "StartGuideScreenFromWorldMap"); }
+bool AreAllGuideEntriesRead() {
+  for (const GuideEntry* e = GuideEntryTable(); e->group != kGuideTableEnd; ++e) {
+    if (IsUnlocked(*e) && !EventFlagIsSet(e->readFlag)) return false;
+  }
+  return true;
+}
+
+void StartGuideScreen() { ProcSpawn(kGuideMapScript, 3); }
+void StartGuideScreenFromWorldMap(Proc* parent) { ProcSpawnBlocking(kGuideWorldMapScript, parent); }
+
+void GuideBuildGroupList() {
+  G().groupCount =
+      static_cast<uint8_t>(BuildTopicList(G().groupList, kGuideGroupCount, &GuideEntry::group, 1));
+}
+
+void GuideBuildCategoryList() {
+  G().categoryCount =
+      static_cast<uint8_t>(BuildTopicList(G().categoryList, kGuideCategoryCount, &GuideEntry::category, 0));
+}
+
+void GuideBuildEntryList() {
+  GuideScreenState& g = G();
+  if (TopicCount() == 0) {
+    g.entryCount = 0;
+    return;
+  }
+  const int topic = TopicList()[g.topicCursor];
+  int count = 0;
+  for (const GuideEntry* e = GuideEntryTable(); e->group != kGuideTableEnd; ++e) {
+    const int of = g.mode == kGuideByGroup ? e->group : e->category;
+    if (of == topic && IsUnlocked(*e) && count < kGuideListCapacity)
+      g.entryList[count++] = static_cast<uint8_t>(e - GuideEntryTable());
+  }
+  g.entryCount = static_cast<uint8_t>(count);
+  GuideDrawEntryRows();
+}
+
+void GuideShowMessagePage(int entry, int request) {
+  GuideScreenState& g = G();
+  const GuideEntry& e = GuideEntryTable()[entry];
+  g.lineCount = static_cast<uint8_t>(CountTextLines(GetMessageText(e.bodyId)));
+  if (request != 0) {
+    if (g.lineCount < 5) return;
+    int next;
+    if (request == 1)
+      next = g.messageFirst + 4 < g.lineCount - 4 ? g.messageFirst + 4 : g.lineCount - 4;
+    else
+      next = g.messageFirst < 4 ? 0 : g.messageFirst - 4;
+    if (next == g.messageFirst) return;
+    g.messageFirst = static_cast<int8_t>(next);
+  }
+  DrawMessagePage(e);
+}
+
+void GuideScreenInit(Proc* config) {
+  GuideScreenState& g = gGuideScreen;
+  ConfigureBackgrounds(nullptr);
+  g = GuideScreenState{};
+  g.pane = kGuidePaneTopics;
+  g.mode = EventFlagIsSet(kGuideListingFlag) ? kGuideByCategory : kGuideByGroup;
+  GuideBuildGroupList();
+  GuideBuildCategoryList();
+
+  InitDefaultFont();
+  LoadWindowSkinByIndex(-1);
+  ShowAllLayers();
+  for (int bg = 0; bg < 4; ++bg) {
+    SetBgScroll(bg, 0, 0);
+    FillBgMap(BgMapBuffer(bg), 0);
+  }
+  // The pane texts show only through window 0, over the six rows.
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.displayControl |= 0x2000;
+  d.windowH[0] = 0 << 8 | 240;
+  d.windowV[0] = 40 << 8 | 136;
+  d.windowIn = 0x3F;
+  d.windowOut = 0x3D;
+
+  LoadPaletteData(ConsoleAddress<const uint16_t>(kGuideSpritePalette), 512 + 2 * 32, 32);
+  if (const void* sheet = RomAddressTableData(kGuideSpriteSheetsA, TextLanguage(), 4, "guide sprites"))
+    DecompressBounded(sheet, ConsoleAddress<uint8_t>(kGuideSheetVramA), kGuideSheetBytes);
+  if (const void* sheet = RomAddressTableData(kGuideSpriteSheetsB, TextLanguage(), 4, "guide sprites"))
+    DecompressBounded(sheet, ConsoleAddress<uint8_t>(kGuideSheetVramB), kGuideSheetBytes);
+  CopyRomTileBlock(kGuideFrameMap, BgMapBuffer(2), 0x1000, ConsoleAddress<uint8_t>(kGuideFrameScratch),
+                   kGuideFrameScratchBytes);
+  const uint32_t colour = GetGameOption(OptionField::kWindowColor);
+  LoadPaletteData(ConsoleAddress<const uint16_t>(kGuideWindowPalettes + 32 * colour), 2 * 32, 32);
+
+  ResetFontTiles();
+  for (int n = 0; n < kGuideVisibleRows; ++n) {
+    InitTextLine(&g.topicLines[n], kTopicColumns);
+    InitTextLine(&g.entryLines[n], kEntryColumns);
+  }
+  InitTextLine(&g.spareTopicLine, kTopicColumns);
+  InitTextLine(&g.spareEntryLine, kEntryColumns);
+  InitTextLine(&g.headerLine, 22);
+  GuideDrawHeader();
+  GuideDrawTopicPane();
+  GuideBuildEntryList();
+
+  StartScrollingBackdropBanded(config, nullptr, 10, 10, 0);
+  ProcSpawn(kGuideSubScript, config);
+  RequestBgMapUpload(0xF);
+  StartMenuScrollBarAt(config, 224, 47, 0x7200, 1);
+  MenuScrollBarSetRange(kScrollBarHeight, 0, g.entryCount, kGuideVisibleRows);
+}
+
+void GuideScreenInput(Proc* config) {
+  const uint16_t pressed = gKeyState->newPresses;
+  const uint16_t repeated = gKeyState->repeated;
+  switch (G().pane) {
+    case kGuidePaneTopics: TopicPaneInput(config, pressed, repeated); break;
+    case kGuidePaneEntries: EntryPaneInput(config, pressed, repeated); break;
+    default: MessagePaneInput(config, pressed, repeated); break;
+  }
+}

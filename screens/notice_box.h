@@ -7,6 +7,11 @@
 
 struct Proc;
 
+// Why a unit's deployment stays as it is, shown in the notice.
+constexpr int kNoticeLocked = 3132;
+constexpr int kNoticeNotEligible = 2157;  // a character the link arena keeps out
+constexpr int kNoticeCannotFight = 2156;  // no weapon to keep in the link arena
+
 // Opens the help box with the message at (x, y), or at the pointing hand
 // when both are negative, and blocks the parent until A, B or a direction
 // key is pressed.

@@ -32,12 +32,12 @@
 #include "screens/menu_scroll_bar.h"
 #include "screens/options_word.h"
 #include "screens/prep_unit_list.h"
+#include "screens/preparations.h"
 #include "screens/shop_helpers.h"
 #include "screens/unit_list.h"
 
 namespace {
 
-constexpr int kPrepSong = 52;
 constexpr int kSoundValueChange = 103;
 constexpr int kOptionRowsMapRows = 32;
 constexpr int kRowsFirstTileRow = 5;

@@ -277,6 +277,13 @@ int CountPrepMenuEntries() {
   return list ? list->count : 0;
 }
 
+int GetPrepMenuEntryAt(int index, bool* greyed) {
+  const PrepMenuList* list = RunningList();
+  if (!list || index < 0 || index >= list->count) return -1;
+  if (greyed) *greyed = list->entries[index].greyed != 0;
+  return list->entries[index].id;
+}
+
 void PlacePrepMenu(int column, int row) {
   PrepMenuList* list = RunningList();
   if (!list) return;

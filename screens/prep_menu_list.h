@@ -10,6 +10,9 @@ struct Proc;
 
 constexpr int kPrepMenuCapacity = 8;
 
+// A sprite palette of the preparation screens' labels (one bank).
+constexpr uint32_t kPrepLabelSpritePalette = 0x08AE34CC;
+
 // Callbacks get the menu's parent. B and Start answer non-zero to accept.
 using PrepMenuSelect = void (*)(Proc* parent);
 using PrepMenuAnswer = int (*)(Proc* parent);
@@ -28,6 +31,8 @@ void SetPrepMenuOnEnd(PrepMenuSelect callback);
 void SelectPrepMenuEntry(int id);  // unchanged when absent
 int GetPrepMenuEntry();            // the highlighted id, 0 without a list
 int CountPrepMenuEntries();
+// The id of the entry at a list index, -1 past the end; its greyed flag.
+int GetPrepMenuEntryAt(int index, bool* greyed);
 void PlacePrepMenu(int column, int row);   // frame and names; BG0 and BG1
 void RedrawPrepMenu(int column, int row);  // names only; BG0
 void ClearPrepMenuArea();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kUnitLocked = 1u << 25;
 constexpr uint32_t kPrepAbsentMask = kUnitDead | kUnitGone;
 constexpr uint32_t kPrepNotDeployedMask = kUnitDead | kUnitUndeployed | kUnitGone;
 

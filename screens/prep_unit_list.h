@@ -24,6 +24,8 @@ constexpr uint32_t kAbilityOutOfPreparations = kAbilityLord;
 // The state a unit that never takes part in preparations is left in:
 // undeployed and nothing else.
 constexpr uint32_t kPrepLeftOutState = kUnitUndeployed;
+// A unit held back by the story: its records stay as they are.
+constexpr uint32_t kUnitLocked = 1u << 25;
 // Greys a unit in the preparation lists.
 constexpr uint32_t kPrepGreyed = kUnitActed;
 

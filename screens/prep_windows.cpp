@@ -7,6 +7,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
+#include "port/core/not_built.h"
 
 namespace {
 
@@ -75,3 +76,10 @@ void DrawSpriteWindowBox(int x, int y, int w, int h, int tileAttributes) {
     }
   }
 }
+
+// NOT BUILT YET: the gold indicator of the item screens; nothing is drawn.
+void StartPrepGoldIndicator(Proc*, int x, int y, int palette) {
+  NotBuilt("preparations screen", "StartPrepGoldIndicator", {x, y, palette});
+}
+// NOT BUILT YET: the gold indicator of the item screens; there is none to end.
+void EndPrepGoldIndicator() { NotBuilt("preparations screen", "EndPrepGoldIndicator"); }

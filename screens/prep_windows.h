@@ -17,3 +17,9 @@ void LoadPrepFrameSprites(int objVramOffset, int paletteBank);
 // at (x, y); tile attributes give the base tile and palette. Nothing for
 // w or h of 0 or less.
 void DrawSpriteWindowBox(int x, int y, int w, int h, int tileAttributes);
+
+struct Proc;
+// The party's gold as a sprite indicator at (x, y) in the sprite palette,
+// drawn by a child of the parent until it is ended.
+void StartPrepGoldIndicator(Proc* parent, int x, int y, int palette);
+void EndPrepGoldIndicator();

@@ -15,6 +15,8 @@
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
+#include "events/text/dialogue_box.h"
+#include "events/text/dialogue_text.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
@@ -96,6 +98,8 @@ void DrawGoldWindow(Proc* parent) {
   DrawGoldWindowAmount(BgMapBuffer(0) + kGoldAmountRow * 32 + kGoldAmountColumn);
 }
 
+void EndGoldWindow() { EndProcsOfScript(kGoldLabelScript); }
+
 void DrawGoldWindowAmount(uint16_t* mapPosition) {
   InitDefaultFont();
   uint16_t* map = BgMapBuffer(0);
@@ -122,3 +126,18 @@ void DrawBlinkingScrollArrow(int x, int y, int tileBase, bool up) {
 }
 
 int ShopSellOffer(int item) { return ItemSaleWorth(item) / 2; }
+
+void SayKeeperLine(KeeperSpeech* speech, int messageId, Proc* parent) {
+  constexpr int kKeeperDialogueX = 8;
+  constexpr int kKeeperDialogueY = 2;
+  speech->messageId = static_cast<int16_t>(messageId);
+  ++speech->said;
+  GetMessageTextInto(messageId, speech->text);
+  speech->text[kDecodedMessageBytes - 1] = 0;
+  SelectDialogueFont();
+  ClearDialogueLines();
+  OpenDialogue(kKeeperDialogueX, kKeeperDialogueY, speech->text, parent);
+  SetDialogueTextColor(0);
+  SetDialogueFlags(kDialogueClearInPlace | kDialogueNoSpeakerBoxes | kDialogueNoSkip);
+  SetDialogueSpeakerSlot(kKeeperSpeaker);
+}

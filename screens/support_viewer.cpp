@@ -1,6 +1,907 @@
 #include "screens/support_viewer.h"
 
-#include "port/core/not_built.h"
+#include <cstring>
+#include <iterator>
 
-// NOT BUILT YET: the support viewer; it ends at once.
-void StartSupportViewerFromSave(Proc*) { NotBuilt("support viewer", "StartSupportViewerFromSave"); }
+#include "engine/core/interrupts.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/sound/music_control.h"
+#include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/text/procs.h"
+#include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "events/event_interpreter.h"
+#include "events/event_quotes.h"
+#include "events/text/face_portraits.h"
+#include "events/text/face_slots.h"
+#include "events/text/speech_bubble.h"
+#include "flow/chapter_start.h"
+#include "flow/screen_display.h"
+#include "link/arena_frame.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/save/save_memory.h"
+#include "rules/supports.h"
+#include "rules/unit_table.h"
+#include "screens/menu_scroll_bar.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
+
+SupportListEntry gSupportList[kSupportListCapacity];
+int gSupportListCount;
+
+namespace {
+
+constexpr uint32_t kViewerNotListed = kUnitDead | kUnitGone;
+constexpr int kViewerMostGameLevels = 5;  // the most support levels a unit holds
+constexpr int kViewerRowColors[] = {1, 0, 4};
+static_assert(std::size(kViewerRowColors) == 3);
+
+// Sounds and songs.
+constexpr int kViewerSoundListStep = 101;
+constexpr int kViewerSoundPageTurn = 200;
+constexpr int kViewerMenuSong = 9;
+constexpr int kViewerGameLeaveSong = 52;
+constexpr int kViewerSaveLeaveSong = 67;
+constexpr int kViewerHalfVolume = 128;
+
+// Texts.
+constexpr int kViewerSaveListTitleMessage = 588;
+constexpr int kViewerCompletionTitleMessage = 1423;
+constexpr int kViewerCompletionLabelMessage = 1420;
+constexpr int kViewerCompletionPercentMessage = 1424;
+constexpr int kViewerPairHeaderMessage = 1421;
+constexpr int kViewerRemainingMessage = 1422;
+constexpr int kViewerNoPartnerGlyph = 20;
+constexpr int kViewerLevelGlyphs[] = {27, 26, 25};  // levels 1, 2, 3
+
+// Graphics in the ROM.
+constexpr uint32_t kViewerListMap = 0x08AE94A0;
+constexpr int kViewerListMapBase = 4608;
+constexpr uint32_t kViewerPairMap = 0x08AE953C;
+constexpr int kViewerPairMapBase = 4096;
+constexpr uint32_t kViewerListSpriteTable = 0x08ADE154;  // per language
+constexpr uint32_t kViewerListSpriteVram = 0x06013800;
+constexpr uint32_t kViewerListSpritePalette = kPrepLabelSpritePalette;   // OBJ palette 2
+constexpr uint32_t kViewerTitleSpriteTable = kArenaWindowGraphicsTable;  // per language
+constexpr uint32_t kViewerTitleSpriteVram = kObjVramBase + 0x7800;
+constexpr uint32_t kViewerTitleSpritePalette = kArenaWindowPalette;
+constexpr uint32_t kViewerPairSpritePalette = kInterfaceSpritePalette;  // OBJ palette 2
+constexpr uint32_t kViewerHeaderFontPalette = kFontPaletteRom;          // OBJ palette 14
+
+// List layout.
+constexpr int kViewerRowPixels = 16;
+constexpr int kViewerListTop = 36;
+constexpr int kViewerSpriteX = 24;
+constexpr int kViewerHandX = 20;
+constexpr int kViewerColumnPixels = 64;
+constexpr int kViewerSlowScroll = 4;
+constexpr int kViewerFastScroll = 8;
+constexpr int kViewerTextRows = 7;
+constexpr int kViewerRingRows = 16;
+constexpr int kViewerScrollBarX = 216;
+constexpr int kViewerScrollBarY = 45;
+constexpr int kViewerScrollBarVram = 0x5800;
+constexpr int kViewerScrollBarPalette = 3;
+constexpr int kViewerNameColumns = 6;
+
+// Pair view layout.
+constexpr int kViewerPairHandX = 196;
+constexpr int kViewerPairHandY = 24;
+constexpr int kViewerPartnerSpriteX = 112;
+constexpr int kViewerPartnerSpriteY = 22;
+constexpr int kViewerPageTurnFrames = 10;
+constexpr int kViewerPortraitTile = 512;
+constexpr int kViewerPortraitPalette = 4;
+
+TextLine gListLines[kViewerTextRows * kSupportListColumns];
+TextLine gCompletionLines[2];
+TextLine gPartnerLines[kSupportPartnerSlots];
+GlyphFont gHeaderFont;
+TextLine gHeaderLine;
+
+SupportListState* ListOf(Proc* proc) { return ProcUserArea<SupportListState>(proc); }
+SupportPairState* PairOf(Proc* proc) { return ProcUserArea<SupportPairState>(proc); }
+
+void ViewerSound(int id) { PlayInterfaceSound(id); }
+
+// The character's support record, when it has partners; the count is
+// capped at the entry's seven slots.
+const CharacterSupports* SupportsOf(int character, int* count) {
+  const CharacterSupports* supports = CharacterSupportsOf(CharacterSheetOf(character));
+  *count = 0;
+  if (supports == nullptr || supports->partnerCount == 0) return nullptr;
+  *count = supports->partnerCount > kSupportPartnerSlots ? kSupportPartnerSlots : supports->partnerCount;
+  return supports;
+}
+
+bool IsListedUnit(const MapUnit* unit) {
+  return unit != nullptr && unit->character != nullptr && !(unit->state & kViewerNotListed);
+}
+
+// The class a partner shows in game mode: that of the first living unit of
+// the partner's character, else the character's default class.
+int PartnerClassInGame(int partner) {
+  for (int id = kFirstPlayerId; id <= kLastPlayerId; ++id) {
+    const MapUnit* unit = UnitBySlot(id);
+    if (IsListedUnit(unit) && UnitCharacterNumber(unit) == partner) return UnitClassNumber(unit);
+  }
+  const CharacterSheet* sheet = CharacterSheetOf(partner);
+  return sheet != nullptr ? sheet->defaultClass : 0;
+}
+
+int DefaultClassOf(int character) {
+  const CharacterSheet* sheet = CharacterSheetOf(character);
+  return sheet != nullptr ? sheet->defaultClass : 0;
+}
+
+void BuildGameList() {
+  for (int id = kFirstPlayerId; id <= kLastPlayerId; ++id) {
+    const MapUnit* unit = UnitBySlot(id);
+    if (!IsListedUnit(unit)) continue;
+    int count;
+    const CharacterSupports* supports = SupportsOf(UnitCharacterNumber(unit), &count);
+    if (supports == nullptr || gSupportListCount >= kSupportListCapacity) continue;
+    SupportListEntry& entry = gSupportList[gSupportListCount++];
+    entry.character = static_cast<uint8_t>(UnitCharacterNumber(unit));
+    entry.klass = static_cast<uint8_t>(UnitClassNumber(unit));
+    for (int j = 0; j < count; ++j) {
+      entry.levels[j] = static_cast<uint8_t>(GetSupportLevel(unit, j));
+      entry.partnerClasses[j] = static_cast<uint8_t>(PartnerClassInGame(supports->partners[j]));
+    }
+  }
+}
+
+void BuildSaveList() {
+  // Kept: the header is read as it stands, whatever its checksum; the
+  // character ids stay within 1..255 however the bits are set.
+  SaveHeader header{};
+  ReadSaveHeader(&header);
+  CopyToTempStringBuffer(GetMessageText(kViewerSaveListTitleMessage));
+  for (int character = 1; character < 256; ++character) {
+    if (!IsCharacterSeen(character, &header)) continue;
+    int count;
+    const CharacterSupports* supports = SupportsOf(character, &count);
+    if (supports == nullptr) continue;
+    SupportListEntry& entry = gSupportList[gSupportListCount++];
+    entry.character = static_cast<uint8_t>(character);
+    entry.klass = static_cast<uint8_t>(DefaultClassOf(character));
+    uint8_t viewed[kSupportPartnerSlots] = {};
+    GetSupportViewEntry(character, viewed, &header);
+    for (int j = 0; j < count; ++j) {
+      entry.levels[j] = viewed[j];
+      entry.partnerClasses[j] = static_cast<uint8_t>(DefaultClassOf(supports->partners[j]));
+      entry.partnerSeen[j] = IsCharacterSeen(supports->partners[j], &header) ? 1 : 0;
+    }
+  }
+}
+
+int PartnerOf(int character, int slot) {
+  int count;
+  const CharacterSupports* supports = SupportsOf(character, &count);
+  return supports != nullptr && slot < count ? supports->partners[slot] : 0;
+}
+
+int PartnerCountOf(int character) {
+  int count;
+  SupportsOf(character, &count);
+  return count;
+}
+
+// ---- List drawing ----
+
+int ListRows() { return gSupportListCount <= 0 ? 0 : (gSupportListCount - 1) / kSupportListColumns + 1; }
+
+void DrawListRow(const SupportListState* list, int row) {
+  uint16_t* map = BgMapBuffer(2) + 2 * (row % kViewerRingRows) * 32;
+  for (int column = 0; column < kSupportListColumns; ++column) {
+    TextLine* line = &gListLines[(row % kViewerTextRows) * kSupportListColumns + column];
+    ClearTextLine(line);
+    const int index = row * kSupportListColumns + column;
+    if (index < gSupportListCount) {
+      const CharacterSheet* sheet = CharacterSheetOf(gSupportList[index].character);
+      SetTextColor(line, SupportRowColor(index, list->mode));
+      if (sheet != nullptr) DrawTextString(line, GetMessageText(sheet->nameTextId));
+    }
+    PutTextLineOnMap(line, map + 8 * column + 4);
+  }
+  RequestOneBgMapUpload(2);
+}
+
+void DrawCompletionLine() {
+  const int percent = CountSupportViewedLevels();
+  const bool complete = percent == 100;
+  uint16_t* map = BgMapBuffer(0) + 16 * 32 + 2;
+  for (TextLine& line : gCompletionLines) ClearTextLine(&line);
+  const char* title = GetMessageText(kViewerCompletionTitleMessage);
+  DrawTextAt(&gCompletionLines[0], CenteringOffset(128, title), 0, title);
+  DrawTextAt(&gCompletionLines[1], 0, complete ? 4 : 0, GetMessageText(kViewerCompletionLabelMessage));
+  DrawNumberAt(&gCompletionLines[1], 52, complete ? 4 : 2, percent);
+  DrawTextAt(&gCompletionLines[1], 60, complete ? 4 : 0, GetMessageText(kViewerCompletionPercentMessage));
+  PutTextLineOnMap(&gCompletionLines[0], map);
+  PutTextLineOnMap(&gCompletionLines[1], map + 2 * 32);
+  RequestOneBgMapUpload(0);
+}
+
+void PlaceListHand(const SupportListState* list, int top) {
+  const int column = list->cursor % kSupportListColumns;
+  const int row = list->cursor / kSupportListColumns;
+  PlaceMenuPointer(kViewerColumnPixels * column + kViewerHandX, kViewerRowPixels * row - top + kViewerListTop,
+                   0, 0);
+}
+
+void FollowScroll(const SupportListState* list) {
+  SetBgScroll(2, 0, list->scroll - kViewerListTop);
+  MenuScrollBarSetRange(kViewerRowPixels, list->scroll, ListRows(), kSupportListVisibleRows);
+}
+
+// The classes' map sprites of the visible rows.
+void DrawListSprites(Proc* proc) {
+  const SupportListState* list = ListOf(proc->parent);
+  for (int index = 0; index < gSupportListCount; ++index) {
+    const int y = kViewerRowPixels * (index / kSupportListColumns) - list->scroll;
+    if (y < 0 || y > 82) continue;
+    PutClassSpriteAt(4, kViewerColumnPixels * (index % kSupportListColumns) + kViewerSpriteX,
+                     y + kViewerListTop, 0, gSupportList[index].klass);
+  }
+  UpdateMapSpriteAnimFrame();
+}
+
+const ProcCommand kSupportListSpritesScript[] = {
+    ProcCmdName("support list sprites"),
+    ProcCmdSetRoutine(DrawListSprites),
+    ProcCmdEnd(),
+};
+
+struct SupportTitleState {
+  int16_t x, y;
+  uint8_t palette;
+};
+
+void TitleStart(Proc* proc) {
+  const SupportTitleState* title = ProcUserArea<SupportTitleState>(proc);
+  DecompressRomData(RomAddressAt(kViewerTitleSpriteTable + 4u * TextLanguage()), kViewerTitleSpriteVram);
+  LoadRomColors(kViewerTitleSpritePalette, (16 + title->palette) * 32, 16);
+}
+
+void TitleFrame(Proc* proc) {
+  static constexpr uint16_t kTitleList[] = {1, 0x4000, 0xC000, 0};  // 64 x 32
+  const SupportTitleState* title = ProcUserArea<SupportTitleState>(proc);
+  const int base = (kViewerTitleSpriteVram - kObjVramBase) / 32 + (title->palette << 12);
+  QueueSprite(4, title->x, title->y, kTitleList, base);
+  QueueSprite(4, 4, 0, kTitleList, base + 8);
+}
+
+void StartTitleSprite(Proc* parent, int x, int y, int palette) {
+  Proc* proc = ProcTrySpawn(kSupportTitleScript, parent);
+  if (proc == nullptr) return;
+  *ProcUserArea<SupportTitleState>(proc) = {static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                            static_cast<uint8_t>(palette)};
+}
+
+// ---- List process ----
+
+void ListStart(Proc* proc) {
+  SupportListState* list = ListOf(proc);
+  BuildSupportList(proc);
+  list->cursor = 0;
+  list->scroll = 0;
+  list->scrollDir = 0;
+  list->scrollSpeed = kViewerSlowScroll;
+  list->helpOpen = 0;
+  list->returnIndex = -1;
+}
+
+void ListSetUp(Proc* proc) {
+  SupportListState* list = ListOf(proc);
+  ConfigureBackgrounds(nullptr);
+  for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  ResetFontTiles();
+  InitDefaultFont();
+  ResetIconSlots();
+  LoadIconPalettes(14);
+  LoadWindowSkinSecondary();
+  ResetMapSpriteCache();
+  RestoreSupportListCursor(list, gSupportListCount);
+  StartScrollingBackdropBanded(proc, nullptr, 8, 8, 0);
+  ApplyMapSpritePalettes();
+  for (int index = 0; index < gSupportListCount; ++index)
+    GetMapSpriteTile(ClassMapSpriteId(gSupportList[index].klass));
+  SyncMapSpriteAnimFrame();
+  LoadRomTileBlock(kViewerListMap, 1, kViewerListMapBase);
+  DecompressRomData(RomAddressAt(kViewerListSpriteTable + 4u * TextLanguage()), kViewerListSpriteVram);
+  LoadRomColors(kViewerListSpritePalette, (16 + 2) * 32, 16);
+  for (TextLine& line : gListLines) InitTextLine(&line, kViewerNameColumns);
+  for (TextLine& line : gCompletionLines) InitTextLine(&line, 12);
+  DrawCompletionLine();
+  StartMenuPointer(proc);
+  if (gSupportListCount > 0) {
+    PlaceListHand(list, list->scroll);
+    ShowHelpHintIcon(192, 1, 9, proc);
+  }
+  StartTitleSprite(proc, 136, 9, 11);
+  ProcSpawn(kSupportListSpritesScript, proc);
+  StartMenuScrollBarAt(proc, kViewerScrollBarX, kViewerScrollBarY, kViewerScrollBarVram,
+                       kViewerScrollBarPalette);
+  for (int row = list->scroll / kViewerRowPixels; row <= list->scroll / kViewerRowPixels + 5; ++row)
+    DrawListRow(list, row);
+  FollowScroll(list);
+  StartTextColorCycle(proc);
+  LoadHelpBoxGfx(nullptr, -1);
+  RequestBgMapUpload(0x7);
+}
+
+void ListBlend(Proc*) {
+  SetBlendEffect(kBlendAlpha, 14, 3, 0);
+  SetBlendFirstTargets(0, 1, 0, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 1, 0);
+}
+
+void MoveListHelp(const SupportListState* list, int top) {
+  if (!list->helpOpen) return;
+  const CharacterSheet* sheet = CharacterSheetOf(gSupportList[list->cursor].character);
+  const int column = list->cursor % kSupportListColumns;
+  const int row = list->cursor / kSupportListColumns;
+  PopUpHelpBoxAt(kViewerColumnPixels * column + kViewerHandX, kViewerRowPixels * row - top + kViewerListTop,
+                 sheet != nullptr ? sheet->descriptionTextId : 0);
+}
+
+void ListInput(Proc* proc) {
+  SupportListState* list = ListOf(proc);
+  if (list->scrollDir != 0) {
+    list->scroll = static_cast<int16_t>(list->scroll + list->scrollDir * list->scrollSpeed);
+    if (list->scroll % kViewerRowPixels == 0) list->scrollDir = 0;
+    FollowScroll(list);
+    return;
+  }
+  const uint16_t pressed = gKeyState->newPresses;
+  const bool empty = gSupportListCount == 0;
+  if (list->helpOpen && (pressed & (kKeyB | kKeyR))) {
+    list->helpOpen = 0;
+    DismissHelpBox();
+    return;
+  }
+  if (pressed & kKeyB) {
+    ViewerSound(kSoundCancel);
+    ProcGotoLabel(proc, 3);
+    return;
+  }
+  if (empty) return;
+  if (pressed & kKeyR) {
+    list->helpOpen = 1;
+    MoveListHelp(list, list->scroll);
+    return;
+  }
+  if ((pressed & kKeyA) && !list->helpOpen) {
+    ViewerSound(kSoundConfirm);
+    ProcGotoLabel(proc, 2);
+    return;
+  }
+  const bool fast = (gKeyState->held & kKeyL) != 0;
+  const uint16_t keys = fast ? gKeyState->held : gKeyState->repeated;
+  list->scrollSpeed = fast ? kViewerFastScroll : kViewerSlowScroll;
+  const int next = StepSupportListCursor(list->cursor, gSupportListCount, keys);
+  if (next == list->cursor) return;
+  list->cursor = static_cast<int16_t>(next);
+  ViewerSound(kViewerSoundListStep);
+  const int row = next / kSupportListColumns;
+  const int first = list->scroll / kViewerRowPixels;
+  const int d = kViewerRowPixels * (row - first);
+  int target = list->scroll;
+  if (d >= 80 && first + kSupportListVisibleRows < ListRows()) {
+    DrawListRow(list, first + kSupportListVisibleRows);
+    list->scrollDir = 1;
+    target += kViewerRowPixels;
+    SetMenuPointerX(kViewerColumnPixels * (next % kSupportListColumns) + kViewerHandX);
+  } else if (d <= 0 && list->scroll > 0) {
+    DrawListRow(list, first - 1);
+    list->scrollDir = -1;
+    target -= kViewerRowPixels;
+    SetMenuPointerX(kViewerColumnPixels * (next % kSupportListColumns) + kViewerHandX);
+  } else {
+    PlaceListHand(list, list->scroll);
+  }
+  MoveListHelp(list, target);
+}
+
+void ListCleanUp(Proc* proc) {
+  EndBubbleText();
+  EndChildProcs(proc);
+  EndDefaultBackdrop();
+  EndFaceSlot(0);
+  SetHBlankHookA(nullptr);
+  ProcTerminateAllByScript(kSupportTitleScript);
+  EndMenuPointer();
+  EndMenuScrollBar();
+  EndTextColorCycle();
+}
+
+void ListLeaveMusic(Proc* proc) {
+  if (ListOf(proc)->mode == kSupportViewerGameMode) {
+    StartMusicSwitchProc(kViewerGameLeaveSong, kFullVolume, kFullVolume, 24, nullptr);
+  } else {
+    StartMusicSwitchProc(kViewerSaveLeaveSong, kFullVolume, 192, 24, nullptr);
+  }
+}
+
+void FadeFromBlackStep(Proc* proc) { StartChildFadeFromBlack(16, proc); }
+void FadeToBlackStep(Proc* proc) { StartChildFadeToBlack(16, proc); }
+void BrightnessOutStep(Proc*) { StartBrightnessFadeOut(8); }
+void BrightnessInStep(Proc*) { StartBrightnessFadeIn(8); }
+int BrightnessOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
+int BrightnessInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
+int MusicSwitchRunning(Proc*) { return IsMusicSwitchRunning(); }
+int MusicFadeRunning(Proc*) { return IsMusicVolumeFadeRunning(); }
+int EventRunning(Proc*) { return IsEventRunning(); }
+void OpenPairViewStep(Proc* proc) { StartSupportPairView(proc); }
+
+// ---- Pair view ----
+
+const SupportListEntry& EntryOf(const SupportPairState* pair) { return gSupportList[pair->index]; }
+int CursorRow(const SupportPairState* pair) { return pair->cursor >> 2 & 7; }
+int CursorColumn(const SupportPairState* pair) { return pair->cursor & 3; }
+void SetCursor(SupportPairState* pair, int row, int column) {
+  pair->cursor = static_cast<uint8_t>(row << 2 | column);
+}
+bool Selectable(const SupportPairState* pair, int row) {
+  return (pair->available[row] & 1) != 0 && pair->levels[row] > 0;
+}
+
+void PlacePairHand(const SupportPairState* pair) {
+  if (pair->mode != kSupportViewerSaveMode || pair->viewableSum == 0) {
+    HideMenuPointer();
+    return;
+  }
+  PlaceMenuPointer(kViewerPairHandX + 8 * CursorColumn(pair) + pair->slide,
+                   kViewerPairHandY + 16 * CursorRow(pair), 0, 0);
+  SetMenuPointerMarker(1);
+}
+
+void DrawPairView(Proc* proc) {
+  SupportPairState* pair = PairOf(proc);
+  const SupportListEntry& entry = EntryOf(pair);
+  const CharacterSheet* sheet = CharacterSheetOf(entry.character);
+  ConfigureBackgrounds(nullptr);
+  for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  ResetFontTiles();
+  InitDefaultFont();
+  ResetIconSlots();
+  LoadIconPalettes(14);
+  LoadRomTileBlock(kViewerPairMap, 1, kViewerPairMapBase);
+  LoadRomColors(kViewerPairSpritePalette, (16 + 2) * 32, 16);
+  if (sheet != nullptr)
+    DrawFaceOnBg(BgMapBuffer(2) + 2 * 32 + 1, sheet->portraitId, kViewerPortraitTile, kViewerPortraitPalette);
+  for (int j = 0; j < pair->partnerCount; ++j) {
+    TextLine* line = &gPartnerLines[j];
+    InitTextLine(line, 7);
+    uint16_t* map = BgMapBuffer(0) + (3 + 2 * j) * 32 + 16;
+    const int partner = PartnerOf(entry.character, j);
+    if (pair->available[j] != 0) {
+      const CharacterSheet* partnerSheet = CharacterSheetOf(partner);
+      SetTextColor(line, pair->available[j] == 2 ? 1 : 0);
+      if (partnerSheet != nullptr) DrawTextString(line, GetMessageText(partnerSheet->nameTextId));
+      PutTextLineOnMap(line, map);
+      PutIcon(map + 7, 0, GetAffinityIconOfCharacter(partner));
+      const int most = CheckPairTable(entry.character, partner);
+      for (int level = 1; level <= 3; ++level) {
+        const int glyph = level > most ? kViewerNoPartnerGlyph : kViewerLevelGlyphs[level - 1];
+        const int color = pair->levels[j] >= most ? 4 : pair->levels[j] >= level ? 0 : 1;
+        PutSpecialGlyph(map + 8 + level, color, glyph);
+      }
+    } else {
+      for (int k = 0; k < 7; ++k) PutSpecialGlyph(map + k, 1, kViewerNoPartnerGlyph);
+      for (int level = 1; level <= 3; ++level) PutSpecialGlyph(map + 8 + level, 1, kViewerNoPartnerGlyph);
+    }
+  }
+  // The header line, on sprite tiles.
+  LoadRomColors(kViewerHeaderFontPalette, (16 + 14) * 32, 16);
+  InitSpriteFont(&gHeaderFont, kViewerTitleSpriteVram + 0x400, 14);
+  SelectFont(&gHeaderFont);
+  InitFullWidthTextLine(&gHeaderLine);
+  ClearTextLineTiles(&gHeaderLine);
+  if (sheet != nullptr) {
+    const char* name = GetMessageText(sheet->nameTextId);
+    DrawTextAt(&gHeaderLine, CenteringOffset(40, name), 0, name);
+  }
+  DrawTextAt(&gHeaderLine, 48, 0, GetMessageText(kViewerPairHeaderMessage));
+  DrawTextAt(&gHeaderLine, 96, pair->remaining == 0 ? 1 : 0, GetMessageText(kViewerRemainingMessage));
+  int digits = 1;
+  for (int n = pair->remaining; n >= 10; n /= 10) ++digits;
+  SetTextCursorAndColor(&gHeaderLine, 96 + 8 * digits, pair->remaining == 0 ? 1 : 2);
+  DrawNumberDigits(&gHeaderLine, pair->remaining);
+  SelectFont(nullptr);
+  if (pair->mode == kSupportViewerSaveMode) {
+    GameOptions() = (GameOptions() & ~0x60u) | 1u << 5;  // text speed 1 for the replays
+  }
+  StartMenuPointer(proc);
+  PlacePairHand(pair);
+  RequestBgMapUpload(0x7);
+}
+
+void PairSprites(Proc* proc) {
+  const SupportPairState* pair = PairOf(proc->parent);
+  for (int j = 0; j < pair->partnerCount; ++j) {
+    const int palette = pair->available[j] == 1 ? 12 : pair->available[j] == 2 ? 15 : 13;
+    PutClassSpriteAt(4, kViewerPartnerSpriteX + pair->slide, kViewerPartnerSpriteY + 16 * j, palette << 12,
+                     pair->classes[j]);
+  }
+  UpdateMapSpriteAnimFrame();
+}
+
+const ProcCommand kSupportPairSpritesScript[] = {
+    ProcCmdName("support pair sprites"),
+    ProcCmdSetRoutine(PairSprites),
+    ProcCmdEnd(),
+};
+
+void PairStart(Proc* proc) { BuildSupportPartnerList(PairOf(proc)); }
+
+void PairSetUp(Proc* proc) {
+  DrawPairView(proc);
+  StartTitleSprite(proc, 136, 9, 10);
+  ProcTrySpawn(kSupportPairSpritesScript, proc);
+  StartDefaultBackdrop();
+}
+
+void PairInput(Proc* proc) {
+  SupportPairState* pair = PairOf(proc);
+  const uint16_t pressed = gKeyState->newPresses;
+  const uint16_t repeated = gKeyState->repeated;
+  if (pressed & kKeyB) {
+    ViewerSound(kSoundCancel);
+    ProcGotoLabel(proc, 3);
+    return;
+  }
+  if (repeated & kKeyR) {
+    ProcGotoLabel(proc, 4);
+    return;
+  }
+  if (repeated & kKeyL) {
+    ProcGotoLabel(proc, 5);
+    return;
+  }
+  if (pair->mode != kSupportViewerSaveMode) return;
+  if (pressed & kKeyA) {
+    if (pair->viewableSum == 0) {
+      ViewerSound(kSoundRefused);
+    } else {
+      ViewerSound(kSoundConfirm);
+      ProcGotoLabel(proc, 2);
+    }
+    return;
+  }
+  if (pair->viewableSum == 0) return;
+  if (MoveSupportPairCursor(pair, repeated)) {
+    PlacePairHand(pair);
+    ViewerSound(kViewerSoundListStep);
+  }
+}
+
+void EndPairChildren(Proc* proc) {
+  EndChildProcs(proc);
+  EndDefaultBackdrop();
+  EndFaceSlot(0);
+  SupportPairState* pair = PairOf(proc);
+  ListOf(pair->list)->returnIndex = pair->index;
+}
+
+// Replaying a conversation.
+void PlayConversationMusic(Proc* proc) {
+  SupportPairState* pair = PairOf(proc);
+  const int character = EntryOf(pair).character;
+  const int partner = PartnerOf(character, CursorRow(pair));
+  pair->song = static_cast<uint16_t>(SupportConversationSong(character, partner, CursorColumn(pair) + 1));
+  if (pair->song != 0) {
+    StartMusicSwitchProc(pair->song, kFullVolume, kFullVolume, 16, nullptr);
+  } else {
+    StartMusicSwitchProc(kViewerMenuSong, kFullVolume, kViewerHalfVolume, 16, nullptr);
+  }
+}
+
+void StartConversation(Proc* proc) {
+  SupportPairState* pair = PairOf(proc);
+  ConfigureBackgrounds(nullptr);
+  ClearBlendEffect();
+  ResetFontTiles();
+  InitDefaultFont();
+  ResetIconSlots();
+  LoadWindowSkinPrimary();
+  ResetMapSpriteCache();
+  const int character = EntryOf(pair).character;
+  StartSupportViewerConversation(character, PartnerOf(character, CursorRow(pair)), CursorColumn(pair) + 1);
+}
+
+void RestoreMenuSong(Proc* proc) {
+  StartMusicSwitchProc(kViewerMenuSong, PairOf(proc)->song != 0 ? kFullVolume : kViewerHalfVolume,
+                       kFullVolume, 16, nullptr);
+}
+
+// Page turns: out over ten frames, the next character, in over ten.
+int SlideOf(int n) { return 8 * (8 * (10 - n) * (10 - n) / 100); }
+int BlendOf(int n) { return 16 * (10 - n) * (10 - n) / 100; }
+
+void PageTurnStart(Proc* proc) {
+  SupportPairState* pair = PairOf(proc);
+  HideMenuPointer();
+  SetBlendFirstTargets(1, 1, 1, 0, 1);
+  ViewerSound(kViewerSoundPageTurn);
+  pair->frame = 0;
+}
+
+template <int Direction>
+void PageOut(Proc* proc) {
+  SupportPairState* pair = PairOf(proc);
+  const int n = ++pair->frame;
+  const int f = BlendOf(n);
+  pair->slide = static_cast<int16_t>(Direction * (64 - SlideOf(n)));
+  SetBlendEffect(kBlendAlpha, 16 - f, f, 0);
+  SetBgScroll(0, -pair->slide, 0);
+  SetBgScroll(1, -pair->slide, 0);
+  if (n < kViewerPageTurnFrames) return;
+  pair->index = static_cast<uint8_t>(Direction < 0 ? NextSupportListIndex(pair->index)
+                                                   : PreviousSupportListIndex(pair->index));
+  BuildSupportPartnerList(pair);
+  pair->slide = static_cast<int16_t>(-Direction * 64);
+  DrawPairView(proc);
+  HideMenuPointer();
+  pair->frame = 0;
+  ProcStopRoutine(proc);
+}
+
+template <int Direction>
+void PageIn(Proc* proc) {
+  SupportPairState* pair = PairOf(proc);
+  const int n = ++pair->frame;
+  const int f = BlendOf(n);
+  pair->slide = static_cast<int16_t>(-Direction * SlideOf(n));
+  SetBlendEffect(kBlendAlpha, f, 16 - f, 0);
+  SetBgScroll(0, -pair->slide, 0);
+  SetBgScroll(1, -pair->slide, 0);
+  if (n < kViewerPageTurnFrames) return;
+  pair->slide = 0;
+  ClearBlendEffect();
+  PlacePairHand(pair);
+  ProcStopRoutine(proc);
+}
+
+}  // namespace
+
+// The title sprites of the list and the pair view.
+const ProcCommand kSupportTitleScript[] = {
+    ProcCmdName("support title"),
+    ProcCmdCall(TitleStart),
+    ProcCmdSetRoutine(TitleFrame),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kSupportListScript[] = {
+    ProcCmdName("support list"),
+    ProcCmdYield(),
+    ProcCmdCall(ListStart),
+    ProcCmdYield(),
+    ProcCmdLabel(0),
+    ProcCmdCall(ListSetUp),
+    ProcCmdRepeatWhile(MusicFadeRunning),
+    ProcCmdCall(FadeFromBlackStep),
+    ProcCmdYield(),
+    ProcCmdRepeatWhile(MusicSwitchRunning),
+    ProcCmdLabel(kSupportListInputLabel),
+    ProcCmdCall(ListBlend),
+    ProcCmdSetRoutine(ListInput),
+    ProcCmdGoto(kSupportListInputLabel),
+    ProcCmdLabel(2),
+    ProcCmdCall(BrightnessOutStep),
+    ProcCmdRepeatWhile(BrightnessOutRunning),
+    ProcCmdCall(ListCleanUp),
+    ProcCmdCall(OpenPairViewStep),
+    ProcCmdYield(),
+    ProcCmdGoto(0),
+    ProcCmdLabel(3),
+    ProcCmdCall(ListLeaveMusic),
+    ProcCmdCall(FadeToBlackStep),
+    ProcCmdYield(),
+    ProcCmdCall(ListCleanUp),
+    ProcCmdRepeatWhile(MusicFadeRunning),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kSupportPairScript[] = {
+    ProcCmdName("support pair"),
+    ProcCmdYield(),
+    ProcCmdCall(PairStart),
+    ProcCmdLabel(0),
+    ProcCmdCall(PairSetUp),
+    ProcCmdCall(BrightnessInStep),
+    ProcCmdRepeatWhile(BrightnessInRunning),
+    ProcCmdRepeatWhile(MusicSwitchRunning),
+    ProcCmdLabel(kSupportPairInputLabel),
+    ProcCmdSetRoutine(PairInput),
+    ProcCmdGoto(kSupportPairInputLabel),
+    ProcCmdLabel(2),
+    ProcCmdCall(PlayConversationMusic),
+    ProcCmdCall(BrightnessOutStep),
+    ProcCmdRepeatWhile(BrightnessOutRunning),
+    ProcCmdCall(EndPairChildren),
+    ProcCmdYield(),
+    ProcCmdRepeatWhile(MusicSwitchRunning),
+    ProcCmdCall(StartConversation),
+    ProcCmdYield(),
+    ProcCmdRepeatWhile(EventRunning),
+    ProcCmdCall(RestoreMenuSong),
+    ProcCmdSleep(8),
+    ProcCmdGoto(0),
+    ProcCmdLabel(4),
+    ProcCmdCall(PageTurnStart),
+    ProcCmdSetRoutine(PageOut<-1>),
+    ProcCmdSetRoutine(PageIn<-1>),
+    ProcCmdGoto(kSupportPairInputLabel),
+    ProcCmdLabel(5),
+    ProcCmdCall(PageTurnStart),
+    ProcCmdSetRoutine(PageOut<1>),
+    ProcCmdSetRoutine(PageIn<1>),
+    ProcCmdGoto(kSupportPairInputLabel),
+    ProcCmdLabel(3),
+    ProcCmdCall(BrightnessOutStep),
+    ProcCmdRepeatWhile(BrightnessOutRunning),
+    ProcCmdCall(EndPairChildren),
+    ProcCmdEnd(),
+};
+
+void StartSupportViewerFromPrep(Proc* parent) {
+  Proc* proc = ProcSpawnBlocking(kSupportListScript, parent);
+  if (proc != nullptr) ListOf(proc)->mode = kSupportViewerGameMode;
+}
+
+void StartSupportViewerFromSave(Proc* parent) {
+  Proc* proc = ProcSpawnBlocking(kSupportListScript, parent);
+  if (proc != nullptr) ListOf(proc)->mode = kSupportViewerSaveMode;
+}
+
+void BuildSupportList(Proc* list) { BuildSupportListOfMode(ListOf(list)->mode); }
+
+void BuildSupportListOfMode(int mode) {
+  // The whole buffer, so no entry of an earlier, longer list shows through.
+  std::memset(gSupportList, 0, sizeof gSupportList);
+  gSupportListCount = 0;
+  if (mode == kSupportViewerGameMode) {
+    BuildGameList();
+  } else {
+    BuildSaveList();
+  }
+}
+
+void StartSupportPairView(Proc* list) {
+  Proc* proc = ProcSpawnBlocking(kSupportPairScript, list);
+  if (proc == nullptr) return;
+  SupportPairState* pair = PairOf(proc);
+  *pair = {};
+  pair->list = list;
+  pair->mode = ListOf(list)->mode;
+  pair->index = static_cast<uint8_t>(ListOf(list)->cursor);
+}
+
+int SupportRowState(int index, int mode) {
+  const SupportListEntry& entry = gSupportList[index];
+  const int count = PartnerCountOf(entry.character);
+  int sum = 0;
+  for (int j = 0; j < count; ++j) sum += entry.levels[j];
+  if (mode == kSupportViewerGameMode) return sum == 0 ? 0 : sum == kViewerMostGameLevels ? 2 : 1;
+  int most = 0;
+  for (int j = 0; j < count; ++j) most += CheckPairTable(entry.character, PartnerOf(entry.character, j));
+  return sum == most ? 2 : sum > 0 ? 1 : 0;
+}
+
+int SupportRowColor(int index, int mode) { return kViewerRowColors[SupportRowState(index, mode)]; }
+
+int StepSupportListCursor(int index, int count, uint16_t keys) {
+  if ((keys & kKeyLeft) && index % kSupportListColumns > 0) --index;
+  if ((keys & kKeyRight) && index % kSupportListColumns < kSupportListColumns - 1 && index + 1 < count)
+    ++index;
+  if ((keys & kKeyUp) && index > kSupportListColumns - 1) index -= kSupportListColumns;
+  if ((keys & kKeyDown) && index + kSupportListColumns < count) index += kSupportListColumns;
+  return index;
+}
+
+void RestoreSupportListCursor(SupportListState* list, int count) {
+  if (list->returnIndex < 0) return;
+  list->cursor = list->returnIndex;
+  list->returnIndex = -1;
+  const int row = list->cursor / kSupportListColumns;
+  const int lastRow = count <= 0 ? 0 : (count - 1) / kSupportListColumns;
+  if (row <= list->scroll / kViewerRowPixels)
+    list->scroll = static_cast<int16_t>(row >= 1 ? kViewerRowPixels * (row - 1) : 0);
+  if (row >= list->scroll / kViewerRowPixels + kSupportListVisibleRows - 1) {
+    list->scroll =
+        static_cast<int16_t>(row != lastRow ? kViewerRowPixels * row - 64 : kViewerRowPixels * row - 80);
+  }
+}
+
+int NextSupportListIndex(int index) { return index + 1 >= gSupportListCount ? 0 : index + 1; }
+
+int PreviousSupportListIndex(int index) { return index <= 0 ? gSupportListCount - 1 : index - 1; }
+
+void BuildSupportPartnerList(SupportPairState* pair) {
+  const SupportListEntry& entry = EntryOf(pair);
+  pair->slide = 0;
+  pair->cursor = 0;
+  pair->viewableSum = 0;
+  const int count = PartnerCountOf(entry.character);
+  pair->partnerCount = static_cast<uint8_t>(count);
+  int levels = 0;
+  int most = 0;
+  for (int j = 0; j < kSupportPartnerSlots; ++j) {
+    pair->available[j] = 0;
+    pair->levels[j] = j < count ? entry.levels[j] : 0;
+    pair->classes[j] = j < count ? entry.partnerClasses[j] : 0;
+  }
+  for (int j = 0; j < count; ++j) {
+    const int partner = PartnerOf(entry.character, j);
+    levels += entry.levels[j];
+    most += CheckPairTable(entry.character, partner);
+    if (pair->mode == kSupportViewerSaveMode) {
+      pair->available[j] = entry.partnerSeen[j];
+      if (entry.partnerSeen[j]) pair->viewableSum = static_cast<uint8_t>(pair->viewableSum + entry.levels[j]);
+      continue;
+    }
+    for (int id = kFirstPlayerId; id <= kLastPlayerId; ++id) {
+      const MapUnit* unit = UnitBySlot(id);
+      if (unit == nullptr || unit->character == nullptr || UnitCharacterNumber(unit) != partner) continue;
+      if (unit->state & kUnitGone) continue;
+      pair->available[j] = (unit->state & kUnitDead) ? 2 : 1;
+    }
+  }
+  if (pair->mode == kSupportViewerGameMode) {
+    pair->remaining = static_cast<uint8_t>(kViewerMostGameLevels - levels);
+  } else {
+    pair->remaining = static_cast<uint8_t>(most - levels);
+  }
+  for (int row = 0; row < count; ++row) {
+    if (Selectable(pair, row)) {
+      SetCursor(pair, row, 0);
+      break;
+    }
+  }
+}
+
+bool MoveSupportPairCursor(SupportPairState* pair, uint16_t keys) {
+  const uint8_t before = pair->cursor;
+  int row = CursorRow(pair);
+  int column = CursorColumn(pair);
+  if ((keys & kKeyLeft) && column > 0) --column;
+  if ((keys & kKeyRight) && column < pair->levels[row] - 1) ++column;
+  for (const int step : {-1, 1}) {
+    if (!(keys & (step < 0 ? kKeyUp : kKeyDown))) continue;
+    for (int r = row + step; r >= 0 && r < pair->partnerCount; r += step) {
+      if (!Selectable(pair, r)) continue;
+      row = r;
+      if (column > pair->levels[r] - 1) column = pair->levels[r] - 1;
+      break;
+    }
+  }
+  SetCursor(pair, row, column);
+  return pair->cursor != before;
+}
+
+void MarkAllSupportsViewed() {
+  for (uint32_t at = SupportConversationTable(); IsRomRange(at, kSupportEntryBytes);
+       at += kSupportEntryBytes) {
+    const uint16_t* entry = ConsoleAddress<const uint16_t>(at);
+    if (entry[0] == kQuoteTableEnd) break;
+    SetCharacterSeenBit(entry[0], nullptr);
+    SetCharacterSeenBit(entry[1], nullptr);
+    RecordSupportViewed(entry[0], entry[1], CheckPairTable(entry[0], entry[1]));
+  }
+}

@@ -54,9 +54,6 @@ constexpr int kColumnAdjustPageBytes = 45;
 
 constexpr int kSoundPageTurn = 111;
 constexpr uint8_t kUnitListTag = 8;
-constexpr int kNoticeLocked = 3132;
-constexpr int kNoticeNotEligible = 2157;
-constexpr int kNoticeCannotFight = 2156;
 constexpr int kLinkArenaDeployLimit = 5;
 constexpr int kHeadingY = 40;
 constexpr int kListRowsMapRows = 32;

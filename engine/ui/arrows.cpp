@@ -16,7 +16,6 @@ constexpr int kScrollArrowLayer = 13;
 constexpr int kScrollArrowCycle = 48;  // animation counter values; six frames of 8
 
 constexpr uint32_t kPageArrowTiles = 0x08AE3430;
-constexpr uint32_t kPageArrowPalette = 0x08AE34AC;
 
 void* ObjVram(int offset) { return ConsoleAddress<void>(kObjVramBase + static_cast<uint32_t>(offset)); }
 

@@ -728,7 +728,7 @@ int InterpretOnce(Proc* main, bool* again) {
 }  // namespace
 
 const DialogueChoiceDef kPlainDialogueChoice = {{{0x825, nullptr}, {0x826, nullptr}}};
-const DialogueChoiceDef kShopDialogueChoice = {{{0x827, ShowShopFirstPage}, {0x828, ShowShopSecondPage}}};
+const DialogueChoiceDef kShopDialogueChoice = {{{0x827, ShopShowBuyList}, {0x828, ShopShowSellList}}};
 
 const ProcCommand kDialogueMainScript[] = {
     ProcCmdSetTag(kDialogueProcTag), ProcCmdSetOnEnd(EndDialogueWatchers), ProcCmdSleep(1),

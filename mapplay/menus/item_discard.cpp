@@ -243,8 +243,8 @@ void CloseDiscardMenu(Proc* proc) {
 
 // Kept as the game has it, though the convoy menu opens only while the
 // convoy has room, so nothing can overflow here.
-void StoreConvoyOverflow(Proc* proc) {
-  StartConvoyFromDiscard(nullptr, proc);
+void StoreConvoyOverflow(Proc*) {
+  StartConvoyFromDiscard(ActiveUnit());
   AddToConvoy(gMapScreenState.ConvoyOverflowItem);
 }
 

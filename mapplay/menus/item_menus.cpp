@@ -653,7 +653,6 @@ MenuAction StaffListSlotSelect(MenuProc*, MenuItemProc* item) {
 // The teleport and torch tile picks.
 namespace {
 
-constexpr uint32_t kWarpMarkerAnimation = 0x087B7094;
 constexpr int kWarpHelp = 2131;
 constexpr int kTorchHelp = 2142;
 constexpr int kCursorStyleTorch = 1;

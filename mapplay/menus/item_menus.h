@@ -12,6 +12,8 @@
 struct MapUnit;
 
 // Item kinds the rules name.
+// The animated target marker of the warp staff and of the formation swap.
+constexpr uint32_t kWarpMarkerAnimation = 0x087B7094;
 constexpr int kItemTorchStaff = 86;
 constexpr int kItemTeleportStaff = 84;
 

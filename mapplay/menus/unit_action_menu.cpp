@@ -771,7 +771,7 @@ MenuAction TradeSelect(MenuProc*, MenuItemProc*) {
 
 MenuAction SupplySelect(MenuProc*, MenuItemProc*) {
   gActionData.actionId = kUnitActionTradeOpened;
-  StartConvoyScreen(Actor(), 0);
+  StartConvoyScreen(Actor());
   return kEndMenu;
 }
 

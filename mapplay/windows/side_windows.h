@@ -13,6 +13,10 @@
 
 struct MapUnit;
 
+// Language-dependent legend graphics (a pointer per language): the
+// preparations banner, and the preparations map menu's key legend.
+constexpr uint32_t kBannerGraphicsTable = 0x087AEEE4;
+
 // User area shared by the window processes; each uses the fields it needs.
 struct SideWindowProc {
   TextLine lines[2];         // name or terrain line; the goal window's second line

@@ -70,7 +70,7 @@ bool ReadLinkArenaTeamName(int slot, char* out) {
   uint8_t team[kLinkArenaTeamBytes];
   if (!ReadLinkArenaTeamSlot(slot, team)) return false;
   team[kLinkArenaNameBytes - 1] = 0;
-  CopyStringReturnLength(reinterpret_cast<const char*>(team), out);
+  CopyStringReturnLength(reinterpret_cast<const char*>(team), out, kLinkArenaNameBytes);
   return true;
 }
 

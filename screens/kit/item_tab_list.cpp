@@ -10,7 +10,7 @@
 #include "flow/world_map_base_menu.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
-#include "screens/preparations.h"
+#include "screens/prep_main_menu.h"
 
 namespace {
 

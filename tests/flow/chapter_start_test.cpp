@@ -36,6 +36,7 @@
 #include "rules/traps.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "screens/arena.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/extra_map_block.h"
 #include "tests/harness/map/map_fixture.h"
@@ -265,7 +266,7 @@ TEST_F(ChapterStartTest, EachSuspendPointResumesWhereItShould) {
     } else {
       EXPECT_TRUE(AtTop(loop));
     }
-    EXPECT_EQ(notBuilt.CountOf("StartArenaResume"), c.arena ? 1 : 0);
+    EXPECT_EQ(ProcFindByScript(kArenaAftermathScript) != nullptr, c.arena);
     if (c.arena) {
       EXPECT_EQ(ActiveUnit(), UnitBySlot(2));
       EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, 0) << "layers hidden";
@@ -318,7 +319,7 @@ TEST_F(ChapterStartTest, AnEmptySubjectSlotIsLeftAlone) {
     EXPECT_EQ(LabelAhead(loop), c.label);
     EXPECT_NE(ActiveUnit(), UnitBySlot(7));
     EXPECT_EQ(MoveUnitFindForUnit(UnitBySlot(7)), nullptr);
-    EXPECT_EQ(notBuilt.CountOf("StartArenaResume"), c.arena ? 1 : 0);
+    EXPECT_EQ(ProcFindByScript(kArenaAftermathScript) != nullptr, c.arena);
   }
 }
 

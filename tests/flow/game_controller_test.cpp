@@ -32,6 +32,8 @@
 #include "flow/opening.h"
 #include "flow/world_map.h"
 #include "flow/world_map_main.h"
+#include "link/link_arena.h"
+#include "link/link_lobby.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/fresh_state.h"
 #include "port/core/io_registers.h"
@@ -57,7 +59,7 @@ class GameCtrlTest : public EventTest {
  protected:
   void SetUp() override {
     EventTest::SetUp();
-    for (int chapter : {2, 56}) AddChapterMap(chapter, {});
+    for (int chapter : {2, 56, kLinkArenaChapter}) AddChapterMap(chapter, {});
     LoadMap(0);
     FaultySaveRam::Install();
     InitSaveRamFirstTime();
@@ -299,8 +301,15 @@ TEST_F(GameCtrlTest, FileMenuChoicesLeadOn) {
 TEST_F(GameCtrlTest, TheLinkArenaReturnsToTheFileMenu) {
   ChooseInFileMenu(6);
   ControllerAt(5);
-  ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf("StartLinkArena") == 1; }, 4));
-  ASSERT_TRUE(FramesUntil([&] { return Label() == 5; }, 4));
+  ASSERT_TRUE(FramesUntil([&] { return ProcFindByScript(kArenaLobbyScript) != nullptr; }, 8));
+  EXPECT_TRUE(IsLinkArenaMode());
+  // B leaves the lobby once it takes keys; the controller goes on.
+  for (int frame = 0; frame < 200 && ProcFindByScript(kArenaLobbyScript); ++frame) {
+    Frame(frame % 2 ? kKeyB : 0);
+    PlayChapterEndReleases();
+  }
+  ASSERT_TRUE(FramesUntil([&] { return Label() == 5; }, 40));
+  EXPECT_FALSE(IsLinkArenaMode());
 }
 
 // ---- Attract loop ----

@@ -15,7 +15,9 @@
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "flow/world_map.h"
+#include "port/core/not_built.h"
 #include "rules/unit_table.h"
+#include "screens/shops.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_rom.h"
 #include "tests/harness/song_writer.h"
@@ -51,9 +53,23 @@ class GmapBaseMenuTest : public InterfaceTest {
     parent = ProcSpawn(kBaseMenuParentScript, 3);
   }
 
+  // One frame; a shop that opened is logged with the stand-ins' calls (its
+  // customer's character, its first kind and its stock count) and closed.
+  void BaseMenuFrame() {
+    RunFrame();
+    static const char* const kShopNames[] = {"OpenArmoryShopBlocking", "OpenVendorShopBlocking",
+                                             "OpenSecretShopBlocking"};
+    while (Proc* shop = ProcFindByScript(kShopScript)) {
+      const ShopProc* state = ProcUserArea<ShopProc>(shop);
+      NotBuilt("shops", kShopNames[state->shopType],
+               {state->unit != nullptr ? UnitCharacterNumber(state->unit) : 0, state->stock[0] & 0xFF,
+                state->stockCount});
+      ProcTerminate(shop);
+    }
+  }
   // Frames until the base menu ends, at most 40; true when it ended.
   bool RunUntilEnded() {
-    for (int frame = 0; frame < 40 && IsGmapBaseMenuActive(); ++frame) RunFrame();
+    for (int frame = 0; frame < 40 && IsGmapBaseMenuActive(); ++frame) BaseMenuFrame();
     return !IsGmapBaseMenuActive();
   }
   // The picker answers `picks` in turn, then 0.
@@ -61,7 +77,7 @@ class GmapBaseMenuTest : public InterfaceTest {
     for (int frame = 0; frame < 60 && IsGmapBaseMenuActive(); ++frame) {
       const size_t asked = static_cast<size_t>(notBuilt.CountOf("StartPrepItems"));
       notBuilt.Answer("PrepItemsPickedCharacter", {asked < picks.size() ? picks[asked] : 0});
-      RunFrame();
+      BaseMenuFrame();
     }
   }
   std::vector<NotBuiltRecorder::Call> Screens() const {
@@ -139,7 +155,7 @@ TEST_F(GmapBaseMenuTest, ASuspendedSongFadesBackInAfterAShop) {
     MusicPlayer* player = GetMusicPlayer(kBaseMenuSongPlayer);
     StartGmapBaseMenu(kGmapBaseArmory, nullptr);
     notBuilt.Answer("PrepItemsPickedCharacter", {7});
-    RunFrame();
+    BaseMenuFrame();
     ASSERT_EQ(notBuilt.CountOf("StartPrepItems"), 1);
     EndMusicNow();  // the shop's own song
     player->song = 0;

@@ -29,6 +29,7 @@
 #include "flow/world_map_screen.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
+#include "screens/guide.h"
 #include "screens/save_menu.h"
 #include "screens/unit_list.h"
 #include "tests/harness/event_script.h"
@@ -480,10 +481,11 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
     const char* opens;  // the screen's stand-in; null: a screen left with B
     int returnsTo;
     const ProcCommand* screen = nullptr;  // the screen left with B; null: the lord status window
+    bool leaves = true;                   // false: its end reloads map graphics this ROM has none of
   };
   const Case cases[] = {
       {kWorldMapLabelUnitList, nullptr, kWorldMapLabelFreeCursor, kUnitListWorldMapScript},
-      {kWorldMapLabelGuide, "StartGuideScreenFromWorldMap", kWorldMapLabelFreeCursor},
+      {kWorldMapLabelGuide, nullptr, kWorldMapLabelFreeCursor, kGuideWorldMapScript, false},
       {kWorldMapLabelStatus, nullptr, kWorldMapLabelFreeCursor},
       {kWorldMapLabelSave, "", kWorldMapLabelFreeCursor},
       {kWorldMapLabelArmory, "StartPrepItems", kWorldMapLabelNodeMenu},
@@ -513,6 +515,7 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
       ASSERT_TRUE(FramesUntil([&] { return ProcFindByScript(c.screen) != nullptr; }, 80))
           << "the screen opened";
       EXPECT_EQ(ProcFindByScript(kGmapScreenScript), nullptr) << "the world map's processes ended";
+      if (!c.leaves) continue;
       for (int n = 0; n < 40 && ProcFindByScript(c.screen); ++n) {
         Frame();
         Frame(kKeyB);

@@ -15,9 +15,11 @@
 #include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/ui/menu.h"
+#include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "flow/world_map_main.h"
 #include "port/core/io_registers.h"
+#include "screens/guide.h"
 #include "tests/harness/idle_world_map_main.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -232,15 +234,18 @@ TEST_F(WorldMapMenusTest, TheGuideItemIsHiddenHighlightedOrGreyed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notBuilt.Answer("AreAllGuideEntriesRead", {c.allRead ? 1 : 0});
+    // One unlocked entry, read or not.
+    RaiseEventFlag(kGuideEntries[0].unlockFlag);
+    if (c.allRead)
+      RaiseEventFlag(kGuideEntries[0].readFlag);
+    else
+      LowerEventFlag(kGuideEntries[0].readFlag);
     SetTextColor(&item->textLine, 0);
     item->availability = c.availability;
     menu->flags =
         static_cast<uint8_t>(c.closing ? menu->flags | kMenuFlagClosing : menu->flags & ~kMenuFlagClosing);
-    const int before = notBuilt.CountOf("AreAllGuideEntriesRead");
     DrawGuideMenuItem(menu, item);
     if (c.color < 0) {
-      EXPECT_EQ(notBuilt.CountOf("AreAllGuideEntriesRead"), before) << "not even asked";
       EXPECT_EQ(GetTextColor(&item->textLine), 0);
     } else {
       EXPECT_EQ(GetTextColor(&item->textLine), c.color);

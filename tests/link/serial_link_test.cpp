@@ -10,6 +10,7 @@
 
 #include "engine/core/interrupts.h"
 #include "engine/core/proc.h"
+#include "engine/display/shadows.h"
 #include "link/link_packets.h"
 #include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
@@ -107,8 +108,12 @@ TEST_F(SerialLinkTest, ShutdownClearsTheArenaEndsTheProcsAndClosesThePort) {
   const int freeBefore = ProcFreeCount();
   StartDriver();
   Running(2, false);
+  SetBgScroll(1, 8, 16);
+  BgMapBuffer(2)[40] = 0x1234;
   ShutdownLinkSession();
-  EXPECT_EQ(recorder.Routines(), (std::vector<std::string>{"ClearLinkArenaBackgrounds"}));
+  EXPECT_TRUE(recorder.Routines().empty());
+  EXPECT_EQ(GetBgScrollWord(1) | GetBgScrollY(1), 0);
+  EXPECT_EQ(BgMapBuffer(2)[40], 0);
   EXPECT_EQ(ProcFreeCount(), freeBefore);
   EXPECT_EQ(Reg16(kRegSerialMode), 0x8000);
   EXPECT_EQ(Reg16(kRegInterruptEnable) & (kIrqSerial | kIrqTimer3), 0);

@@ -9,6 +9,7 @@
 
 #include "data/item_list_tables.h"
 #include "engine/core/play_state.h"
+#include "link/link_arena.h"
 #include "rules/convoy.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
@@ -194,7 +195,11 @@ TEST_F(PartyItemListTest, LinkArenaKeepsATakingPartUnitArmed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NotBuiltRecorder recorder;
-    recorder.Answer("IsLinkArenaMode", {c.arena ? 1 : 0});
+    if (c.arena) {
+      EnterLinkArenaMode();
+    } else {
+      LeaveLinkArenaMode();
+    }
     MapUnit* a = Unit(1, 1, c.aItems);
     if (c.undeployed) a->state |= kUnitUndeployed;
     MapUnit* b = Unit(2, 2, {c.incoming, kSword, kSword2});

@@ -16,6 +16,7 @@
 #include "engine/core/play_state.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "rules/items.h"
 #include "rules/unit_states.h"
@@ -671,7 +672,7 @@ TEST_F(UnitListScreenTest, TheLinkArenaTakesFiveAndOnlyUnitsThatMayFightThere) {
   UnitBySlot(2)->items[0] = kUnitListWeapon | 30 << 8;
   UnitBySlot(3)->items[0] = kUnitListWeapon | 30 << 8;  // unit 1 has no weapon
   NotBuiltRecorder notBuilt;
-  notBuilt.Answer("IsLinkArenaMode", {1});
+  EnterLinkArenaMode();
   ClearArenaTeamMemberList();
   Proc* list = Open([] { StartUnitListFromPrep(nullptr); });
   ASSERT_NE(list, nullptr);

@@ -530,6 +530,58 @@ TEST_F(ProcTest, ASuccessorStartedByTheEndingProcTakesItsEntryAndStepsNextWalk) 
   EXPECT_EQ(proc->scriptStart, kSuccessor);
 }
 
+// A step that ends every process of its own script, itself among them, with
+// its children: the step returns into the walk, nothing more of the ended
+// script runs, its blocked parent is released once and the walk goes on.
+void EndOwnScript(Proc* proc) {
+  Note("finish");
+  ProcTerminateAllByScript(proc->scriptStart);
+}
+
+constexpr ProcCommand kEndsOwnScriptFromACommand[] = {
+    ProcCmdName("SELF"), ProcCmdSetOnEnd(NoteEnd),
+    ProcCmdYield(),      ProcCmdCall(EndOwnScript),
+    ProcCmdCall(NoteA),  ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+constexpr ProcCommand kEndsOwnScriptFromARoutine[] = {
+    ProcCmdName("SELF"),
+    ProcCmdSetOnEnd(NoteEnd),
+    ProcCmdSetRoutine(EndOwnScript),
+    ProcCmdCall(NoteA),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+TEST_F(ProcTest, AStepEndingItsOwnProcAndTreeReturnsSafely) {
+  struct Case {
+    const char* name;
+    const ProcCommand* script;
+  };
+  const Case cases[] = {
+      {"from a command", kEndsOwnScriptFromACommand},
+      {"from a per-frame routine", kEndsOwnScriptFromARoutine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gProcTrace.clear();
+    gFrame = 0;
+    Proc* parent = ProcSpawn(kHalt, 3);
+    Proc* self = ProcSpawnBlocking(c.script, parent);
+    ASSERT_NE(self, nullptr);
+    StartNamed(self, "child");
+    StartNamed(ProcTree(3), "next");
+    const int freeBefore = ProcFreeCount();
+    RunFrames(3);
+    EXPECT_EQ(gProcTrace, "1:finish 1:end:SELF 1:next 2:next 3:next");
+    EXPECT_EQ(parent->holdCount, 0) << "released once";
+    EXPECT_TRUE(ProcIsLive(parent));
+    EXPECT_EQ(ProcCountByScript(c.script), 0);
+    EXPECT_EQ(ProcFreeCount(), freeBefore + 2) << "the proc and its child";
+  }
+}
+
 TEST_F(ProcTest, EndingABlockingChildReleasesItsParent) {
   Proc* parent = ProcSpawn(kHaltAfterA, 3);
   Proc* child = ProcSpawnBlocking(kHalt, parent);

@@ -23,7 +23,6 @@
 #include "flow/game_options.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/message_encoder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/song_writer.h"
 
 namespace {
@@ -394,7 +393,6 @@ TEST_F(DialogueTest, Choices) {
     std::vector<uint16_t> keys;
     int result;
     std::vector<int> sounds;
-    std::vector<std::string> shopPages;  // shown as each shop option is highlighted
   };
   const Case cases[] = {
       {"first preselected", '\x18', {kA}, 1, {106}},
@@ -403,16 +401,10 @@ TEST_F(DialogueTest, Choices) {
       {"left on the first does nothing", '\x18', {kLeft, kA}, 1, {106}},
       {"right on the second does nothing", '\x19', {kRight, kA}, 2, {106}},
       {"B cancels", '\x19', {kB}, 0, {107}},
-      {"shop choice",
-       '\x1a',
-       {kRight, kLeft, kA},
-       1,
-       {103, 103, 106},
-       {"ShowShopFirstPage", "ShowShopSecondPage", "ShowShopFirstPage"}},
+      {"shop choice", '\x1a', {kRight, kLeft, kA}, 1, {103, 103, 106}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NotBuiltRecorder notBuilt;
     ProcSystemInit();
     ClearDialogueLines();
     SetDialogueChoice(9);
@@ -430,7 +422,6 @@ TEST_F(DialogueTest, Choices) {
     }
     EXPECT_EQ(GetDialogueChoice(), c.result);
     EXPECT_EQ(sounds, c.sounds);
-    EXPECT_EQ(notBuilt.Routines(), c.shopPages);
     Frames(2);
     EXPECT_FALSE(IsDialogueRunning());
   }

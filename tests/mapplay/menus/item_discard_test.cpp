@@ -29,7 +29,7 @@
 #include "rules/convoy.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
-#include "screens/convoy_discard.h"
+#include "screens/convoy.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -191,7 +191,7 @@ TEST_F(ItemDiscardTest, TheChosenItemGoesToTheConvoyOrIsThrownAway) {
     EXPECT_EQ(Kinds(), c.wantItems);
     EXPECT_EQ(ConvoyKinds(), c.wantConvoy);
     EXPECT_EQ(ActionDiscardItem() & 0xFF, c.wantGivenAway);
-    EXPECT_EQ(notBuilt.CountOf("StartConvoyFromDiscard"), 0);
+    EXPECT_EQ(ProcFindByScript(kConvoyMapScript), nullptr) << "the convoy had room: no convoy screen";
   }
 }
 

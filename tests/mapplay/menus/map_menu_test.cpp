@@ -21,6 +21,7 @@
 #include "mapplay/battle_map_main.h"
 #include "mapplay/player_phase.h"
 #include "port/core/io_registers.h"
+#include "screens/chapter_status.h"
 #include "screens/options_screen.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map/ascii_chapter.h"
@@ -176,10 +177,16 @@ TEST_F(MapMenuTest, EntriesFollowTheChapterTheFlagsAndTheSuspendRule) {
 }
 
 TEST_F(MapMenuTest, TheGuideStaysHiddenWhileNoGuideFlagIsSet) {
-  for (int flag = 101; flag <= 300; ++flag) RaiseEventFlag(flag);
+  // Every flag but the guide entries' unlock flags (180 to 235).
+  for (int flag = 101; flag <= 300; ++flag) {
+    if (flag < 180 || flag > 235) RaiseEventFlag(flag);
+  }
   EXPECT_TRUE(AllListedEventFlagsClear());
   OpenMapMenu(1);
   for (const auto& [id, availability] : Entries()) EXPECT_NE(id, 0x74);
+  CloseAllMenus();
+  RaiseEventFlag(235);
+  EXPECT_FALSE(AllListedEventFlagsClear()) << "the last entry unlocked";
 }
 
 TEST_F(MapMenuTest, ChosenEntriesStartTheirScreens) {
@@ -191,7 +198,7 @@ TEST_F(MapMenuTest, ChosenEntriesStartTheirScreens) {
   };
   const Case cases[] = {
       {"unit list", 0, {}, kUnitListMapScript},
-      {"status", 1, {"StartChapterStatus"}, nullptr},
+      {"status", 1, {}, kChapterStatusScript},
       {"options", 2, {}, kOptionsMapScript},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,57 @@
+// The frame every link arena screen shares: the background layout, the blend
+// settings, the screen-title picture, the colour cycles that hold while a
+// screen fades, the arena's window sprite and the item-uses operation.
+#pragma once
+
+#include <cstdint>
+
+#include "data/arena_frame_tables.h"
+#include "port/core/memory_map.h"
+
+// The window picture (by language) and its colours; the support viewer's
+// title sprites are the same picture.
+constexpr uint32_t kArenaWindowGraphicsTable = 0x08ADE28C;
+constexpr uint32_t kArenaWindowPalette = 0x08AEA8A8;
+
+struct Proc;
+struct MapUnit;
+
+// Screen-title pictures.
+constexpr int kArenaTitlePictureCount = 7;
+constexpr int kArenaTitlePictureBytes = 320;  // one tile row of a 10 x 2-tile picture
+constexpr uint32_t kArenaTitleObjVram = kObjVramBase + 0x4000;
+constexpr uint32_t kArenaTitleSecondRowObjVram = kArenaTitleObjVram + 0x400;
+constexpr int kArenaTitleDefaultTileOffset = 0x5C00;
+constexpr int kArenaTitleX = 20;
+constexpr int kArenaTitleY = 8;
+constexpr int kArenaTitleLayer = 4;
+constexpr uint16_t kArenaTitleAttribute = 0x3200;  // palette 3, the tiles at 0x06014000
+
+// Where picture p's first tile row starts in the language's title strip.
+int ArenaTitlePictureOffset(int picture);
+
+void ResetLinkArenaDisplay();  // backgrounds, priorities, map window graphics, object banks 8-9
+void SetArenaBlend();
+void SetArenaBlendNoWindows();
+void SetArenaBlendSoft();  // weights 8 and 12 over backgrounds 1-3
+void ClearArenaBlend();
+
+Proc* StartArenaTitlePicture(Proc* parent, int picture, int tileOffset);  // offset 0: 0x5C00
+void EndArenaTitlePicture();
+
+// One step of a colour cycle at the current play clock (`step` for the
+// cycles that take it); nothing while fade-busy or when the ROM lacks the
+// colours.
+void StepArenaColorCycle(ArenaColorCycle cycle, int step = 0);
+// Object colour 305 as the highlighted lobby button's grey pulse.
+void PulseArenaButtonGrey(int counter);
+constexpr int kArenaButtonGreyColor = 305;
+
+void LoadArenaWindowGraphics();
+void DrawArenaWindow(int x, int y);
+constexpr int kArenaWindowLayer = 1;
+constexpr uint16_t kArenaWindowAttribute = 0x2740;
+
+// Every item the unit holds gets 255 uses; empty slots stay empty.
+void SetUnitItemsFullUses(MapUnit* unit);
+void SetUnitItemFullUses(MapUnit* unit, int slot);

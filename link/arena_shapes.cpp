@@ -1,0 +1,176 @@
+#include "link/arena_shapes.h"
+
+#include <initializer_list>
+#include <iterator>
+
+namespace {
+
+// Sprite shape (attribute 0 bits 14-15) and size (attribute 1 bits 14-15).
+enum PieceForm : uint8_t { kSquare8, kSquare16, kSquare32, kWide16x8, kWide32x16, kWide64x32, kTall8x16 };
+struct PieceFormBits {
+  uint16_t shape;
+  uint16_t size;
+};
+constexpr PieceFormBits kFormBits[] = {
+    {0x0000, 0x0000}, {0x0000, 0x4000}, {0x0000, 0x8000}, {0x4000, 0x0000},
+    {0x4000, 0x8000}, {0x4000, 0xC000}, {0x8000, 0x0000},
+};
+
+constexpr uint16_t kShapeHFlip = 0x1000;
+constexpr uint16_t kShapeVFlip = 0x2000;
+constexpr uint16_t kAffine = 0x0100;  // attribute 0; the group in attribute 1 bits 9-13
+
+struct Piece {
+  PieceForm form;
+  int x;
+  int y;
+  int tile;
+  uint16_t flips = 0;    // kShapeHFlip, kShapeVFlip
+  int affineGroup = -1;  // -1: not affine
+};
+
+constexpr int kArenaShapeMaxPieces = 4;
+struct Composition {
+  uint16_t list[1 + 3 * kArenaShapeMaxPieces];
+};
+
+constexpr Composition Compose(std::initializer_list<Piece> pieces) {
+  Composition c{};
+  int n = 0;
+  for (const Piece& p : pieces) {
+    uint16_t attr0 = static_cast<uint16_t>((p.y & 0xFF) | kFormBits[p.form].shape);
+    uint16_t attr1 = static_cast<uint16_t>((p.x & 0x1FF) | kFormBits[p.form].size);
+    if (p.affineGroup >= 0) {
+      attr0 = static_cast<uint16_t>(attr0 | kAffine);
+      attr1 = static_cast<uint16_t>(attr1 | (p.affineGroup & 31) << 9);
+    } else {
+      attr1 = static_cast<uint16_t>(attr1 | p.flips);
+    }
+    c.list[1 + 3 * n] = attr0;
+    c.list[2 + 3 * n] = attr1;
+    c.list[3 + 3 * n] = static_cast<uint16_t>(p.tile);
+    ++n;
+  }
+  c.list[0] = static_cast<uint16_t>(n);
+  return c;
+}
+
+// Sheets are laid out 32 tiles to a row, as the console's two-dimensional
+// sprite mapping reads them.
+constexpr int Tile(int column, int row) { return column + 32 * row; }
+
+constexpr Composition LobbyButton(int entry) {
+  const int base = Tile(8 * (entry % 4), 4 * (entry / 4));
+  return Compose({{kSquare32, 0, 0, base}, {kSquare32, 32, 0, base + 4}});
+}
+constexpr Composition Arrow(int frame, uint16_t flips) {
+  return Compose({{kSquare8, 0, 0, Tile(16 + frame, 4), flips}});
+}
+constexpr Composition ScrollArrow(int frame, uint16_t flips) {
+  return Compose({{kSquare8, 0, 0, Tile(4 + frame, 0), flips}});
+}
+constexpr Composition KeyHighlight(int size) {
+  // One more 16 x 16 square per size step; the ends are the sheet's corners.
+  Composition c{};
+  int n = 0;
+  for (int i = 0; i <= size && i < kArenaShapeMaxPieces; ++i) {
+    c.list[1 + 3 * n] = static_cast<uint16_t>(-4 & 0xFF);
+    c.list[2 + 3 * n] = static_cast<uint16_t>(((16 * i - 4) & 0x1FF) | kFormBits[kSquare16].size);
+    c.list[3 + 3 * n] = static_cast<uint16_t>(Tile(i == 0 ? 0 : (i == size ? 4 : 2), 0));
+    ++n;
+  }
+  if (size >= kArenaShapeMaxPieces) {  // the widest key: the last square moves out by 8
+    c.list[2 + 3 * (n - 1)] = static_cast<uint16_t>(((16 * (n - 1) + 4) & 0x1FF) | kFormBits[kSquare16].size);
+  }
+  c.list[0] = static_cast<uint16_t>(n);
+  return c;
+}
+constexpr Composition PlayerLabel(int group) { return Compose({{kWide32x16, 0, 0, Tile(8, 2), 0, group}}); }
+
+constexpr Composition kShapes[] = {
+    Compose(
+        {{kWide32x16, 0, 0, Tile(0, 0)}, {kWide32x16, 32, 0, Tile(4, 0)}, {kSquare16, 64, 0, Tile(8, 0)}}),
+    LobbyButton(0),
+    LobbyButton(1),
+    LobbyButton(2),
+    LobbyButton(3),
+    LobbyButton(4),
+    Compose({{kSquare16, 0, 0, Tile(8, 4)}}),
+    Compose({{kSquare16, 0, 0, Tile(10, 4)}}),
+    Compose({{kSquare16, 0, 0, Tile(12, 4)}}),
+    Arrow(0, 0),
+    Arrow(1, 0),
+    Arrow(2, 0),
+    Arrow(3, 0),
+    Arrow(4, 0),
+    Arrow(5, 0),
+    Arrow(0, kShapeHFlip),
+    Arrow(1, kShapeHFlip),
+    Arrow(2, kShapeHFlip),
+    Arrow(3, kShapeHFlip),
+    Arrow(4, kShapeHFlip),
+    Arrow(5, kShapeHFlip),
+    Compose({{kSquare8, 0, 0, Tile(0, 0)}}),               // track
+    Compose({{kSquare8, 0, 0, Tile(1, 0)}}),               // thumb
+    Compose({{kSquare8, 0, 0, Tile(2, 0)}}),               // thumb end
+    Compose({{kSquare8, 0, 0, Tile(3, 0)}}),               // top cap
+    Compose({{kSquare8, 0, 0, Tile(3, 0), kShapeVFlip}}),  // bottom cap
+    ScrollArrow(0, kShapeVFlip),
+    ScrollArrow(1, kShapeVFlip),
+    ScrollArrow(2, kShapeVFlip),
+    ScrollArrow(3, kShapeVFlip),
+    ScrollArrow(4, kShapeVFlip),
+    ScrollArrow(5, kShapeVFlip),
+    ScrollArrow(0, 0),
+    ScrollArrow(1, 0),
+    ScrollArrow(2, 0),
+    ScrollArrow(3, 0),
+    ScrollArrow(4, 0),
+    ScrollArrow(5, 0),
+    Compose({{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 0, 32, Tile(0, 4)}}),    // list frame
+    Compose({{kWide32x16, 0, 0, Tile(8, 0)}, {kWide32x16, 32, 0, Tile(12, 0)}}),   // action row
+    Compose({{kWide32x16, 0, 0, Tile(8, 2)}, {kWide32x16, 32, 0, Tile(12, 2)}}),   // marked action row
+    Compose({{kWide32x16, 0, 0, Tile(16, 0)}, {kWide32x16, 32, 0, Tile(20, 0)}}),  // practice entry
+    Compose({{kWide32x16, 0, 0, Tile(16, 2)}, {kWide32x16, 32, 0, Tile(20, 2)}}),  // practice highlight
+    Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                     // team marker
+    Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                               // start prompt
+    Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),    // arena marker
+    KeyHighlight(0),
+    KeyHighlight(1),
+    KeyHighlight(2),
+    KeyHighlight(3),
+    KeyHighlight(4),
+    Compose({{kTall8x16, 0, 0, Tile(6, 0)}}),                                     // caret
+    Compose({{kWide64x32, 0, 0, Tile(8, 0)}, {kWide64x32, 64, 0, Tile(16, 0)}}),  // name frame, right part
+    Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                    // name frame, left end
+    Compose({{kWide32x16, 0, 0, Tile(26, 0)}}),                                   // button hint
+    Compose({{kSquare8, 0, 0, Tile(30, 0)}}),                                     // rule bullet
+    Compose({{kSquare8, 0, 0, Tile(31, 0)}}),                                     // burst corners
+    Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeHFlip}}),
+    Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeVFlip}}),
+    Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeHFlip | kShapeVFlip}}),
+    Compose({{kWide32x16, 0, 0, Tile(0, 2)}}),  // player marker
+    PlayerLabel(0),
+    PlayerLabel(1),
+    PlayerLabel(2),
+    PlayerLabel(3),
+    Compose({{kSquare16, 0, 0, Tile(12, 2)}}),
+    Compose({{kSquare16, 0, 0, Tile(12, 2), kShapeHFlip}}),
+    Compose(
+        {{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 64, 0, Tile(8, 0)}, {kWide64x32, 128, 0, Tile(16, 0)}}),
+    Compose({{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 64, 0, Tile(8, 0)}}),  // window
+};
+static_assert(std::size(kShapes) == kArenaShapeCount);
+
+}  // namespace
+
+const uint16_t* ArenaShapeList(ArenaShape shape) {
+  return kShapes[shape < kArenaShapeCount ? shape : kArenaShapeMarker].list;
+}
+
+// The burst opens out over its first half and closes again.
+const ArenaBurstSpread kArenaBurstSpreads[] = {
+    {0, 0},  {2, 2}, {4, 4}, {6, 5}, {8, 6}, {9, 7}, {10, 8}, {10, 8},
+    {10, 8}, {9, 7}, {8, 6}, {6, 5}, {4, 4}, {2, 2}, {0, 0},
+};
+static_assert(std::size(kArenaBurstSpreads) == kArenaBurstFrames);

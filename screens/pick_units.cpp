@@ -1,0 +1,708 @@
+#include "screens/pick_units.h"
+
+#include <iterator>
+
+#include "engine/core/callback_procs.h"
+#include "engine/core/ewram_data.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
+#include "engine/sound/music_player.h"
+#include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/text/procs.h"
+#include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "link/link_arena.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/deployment.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/unit_table.h"
+#include "screens/kit/item_rows.h"
+#include "screens/kit/rom_address_table.h"
+#include "screens/menu_scroll_bar.h"
+#include "screens/notice_box.h"
+#include "screens/party_item_list.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
+#include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
+#include "screens/status_screen.h"
+#include "screens/unit_list.h"
+
+namespace {
+
+constexpr int kPickUnitsStepSound = 101;
+
+constexpr int kPickUnitsLastRowOffset = kPickUnitsVisibleRows - 1;  // rows below the top one
+constexpr int kPickUnitsScrollSlow = 4;
+constexpr int kPickUnitsScrollFast = 8;
+constexpr int kPickUnitsListTop = 24;  // screen y of the list's first row
+constexpr int kPickUnitsLeftX = 112;   // even indexes
+constexpr int kPickUnitsRightX = 168;  // odd indexes
+constexpr int kPickUnitsSpriteTopY = -15;
+constexpr int kPickUnitsSpriteBottomY = 80;
+
+// Text lines.
+constexpr int kPickUnitsNameLines = 14;  // seven rows of two
+constexpr int kPickUnitsNameLineTiles = 5;
+constexpr int kPickUnitsItemLines = 6;
+constexpr int kPickUnitsItemLineTiles = 7;
+constexpr int kPickUnitsUnitNameTiles = 10;
+constexpr int kPickUnitsCountLineTiles = 12;
+constexpr int kPickUnitsCountFirstTiles = 9;
+constexpr int kPickUnitsCountSecondTiles = 8;
+
+// The list's tile places on background 2.
+constexpr int kPickUnitsLeftColumn = 16;
+constexpr int kPickUnitsRightColumn = 23;
+constexpr int kPickUnitsTileRingRows = 16;
+
+// The unit panel on the left, on background 0.
+constexpr int kPickUnitsNameRow = 9;
+constexpr int kPickUnitsNameColumn = 2;
+constexpr int kPickUnitsLevelRow = 11;
+constexpr int kPickUnitsItemsRow = 13;
+constexpr int kPickUnitsItemsColumn = 1;
+constexpr int kPickUnitsCountRow = 1;
+constexpr int kPickUnitsCountColumn = 1;
+constexpr int kPickUnitsPanelNameWidth = 56;
+
+// Colours of the list's names.
+constexpr int kPickUnitsColorDeployed = 0;
+constexpr int kPickUnitsColorUndeployed = 1;
+constexpr int kPickUnitsColorFixed = 4;
+constexpr int kPickUnitsColorNumber = 2;
+constexpr int kPickUnitsColorLabel = 3;
+constexpr int kPickUnitsLevelGlyphs = 36;  // and 37
+constexpr int kPickUnitsExpGlyph = 29;
+
+// Messages around the remaining count.
+constexpr int kPickUnitsCountBefore = 1411;
+constexpr int kPickUnitsCountAfter = 1412;
+constexpr int kPickUnitsCountBeforeSplit = 1441;
+constexpr int kPickUnitsCountAfterSplit = 1442;
+
+// Graphics.
+constexpr uint32_t kPickUnitsFrameTiles = 0x08AE4B84;  // compressed
+constexpr uint32_t kPickUnitsFrameMap = 0x08AE4C1C;    // compressed tile block
+constexpr uint32_t kPickUnitsFrameTilesOffset = 0x440;
+constexpr int kPickUnitsTitleObjOffset = 0x6000;
+constexpr int kPickUnitsTitlePalette = 8;
+constexpr int kPickUnitsWindowVramOffset = 0x6000;
+constexpr int kPickUnitsWindowPalette = 15;
+constexpr int kPickUnitsLanguageObjOffset = 0x800;
+constexpr int kPickUnitsLanguagePalette = 9;
+constexpr size_t kPickUnitsLanguageGfxCapacity = 0x1800;
+constexpr int kPickUnitsIconPalette = 4;
+constexpr int kPickUnitsBlackSpritePalette = 11;
+constexpr int kPickUnitsPointerGfxOffset = 1536;
+constexpr int kPickUnitsPointerPalette = 1;
+constexpr int kPickUnitsPointerBar = 7;
+constexpr int kPickUnitsPointerBarTile = 2048;
+constexpr int kPickUnitsScrollBarX = 224;
+constexpr int kPickUnitsScrollBarY = 32;
+constexpr int kPickUnitsScrollBarGfxOffset = 512;
+constexpr int kPickUnitsScrollBarPalette = 2;
+constexpr int kPickUnitsScrollBarHeight = 10;
+constexpr int kPickUnitsHintX = 32;
+constexpr int kPickUnitsHintY = 143;
+constexpr int kPickUnitsHintPalette = 9;
+constexpr int kPickUnitsHelpBoxObjOffset = 0x4800;
+constexpr int kPickUnitsHelpBoxPalette = 5;
+
+// Windows 0 and 1 keep the list out of the top and bottom bands while it
+// scrolls between rows.
+constexpr uint16_t kPickUnitsTopBand = (0 << 8) | 25;
+constexpr uint16_t kPickUnitsBottomBand = (120 << 8) | 159;
+constexpr uint16_t kPickUnitsWindowsOn = 0x6000;
+constexpr uint16_t kPickUnitsAllButBg2 = 0x3B;
+
+struct PickUnitsText {
+  TextLine names[kPickUnitsNameLines];
+  TextLine items[kPickUnitsItemLines];
+  TextLine unitName;
+  TextLine count;
+  TextLine countSplit[2];
+};
+
+void PlaySound(int id) {
+  if (!SoundEffectsOff()) StartSong(id);
+}
+
+}  // namespace
+
+EWRAM_DATA static PickUnitsText sPickUnitsText;
+
+namespace {
+
+PickUnitsState* StateOf(Proc* proc) { return ProcUserArea<PickUnitsState>(proc); }
+
+int Count() { return CountPrepListUnits(); }
+int LastRow() { return (Count() - 1) / 2; }
+int PointerX(int cursor) { return (cursor & 1) ? kPickUnitsRightX : kPickUnitsLeftX; }
+int PointerY(const PickUnitsState* s) {
+  return s->cursor / 2 * kPickUnitsRowHeight - s->scroll + kPickUnitsListTop;
+}
+
+MapUnit* HighlightedUnit(const PickUnitsState* s) {
+  return s->cursor < Count() ? GetPrepListUnit(s->cursor) : nullptr;
+}
+
+bool IsDeployed(const MapUnit* unit) { return !(unit->state & kUnitUndeployed); }
+
+// --- Drawing ------------------------------------------------------------------------
+
+int NameColor(const MapUnit* unit) {
+  if (!IsLinkArenaMode() && IsCharacterFixedInPrep(UnitCharacterNumber(unit))) return kPickUnitsColorFixed;
+  return IsDeployed(unit) ? kPickUnitsColorDeployed : kPickUnitsColorUndeployed;
+}
+
+void DrawRow(int row) {
+  if (row < 0) return;
+  uint16_t* map = BgMapBuffer(2) + 2 * (row % kPickUnitsTileRingRows) * 32;
+  for (int side = 0; side < 2; ++side) {
+    const int index = 2 * row + side;
+    if (index >= Count()) break;
+    const MapUnit* unit = GetPrepListUnit(index);
+    TextLine* line = &sPickUnitsText.names[(row % 7) * 2 + side];
+    ClearTextLine(line);
+    SetTextColor(line, NameColor(unit));
+    DrawTextString(line, GetMessageText(unit->character->nameTextId));
+    PutTextLineOnMap(line, map + (side ? kPickUnitsRightColumn : kPickUnitsLeftColumn));
+  }
+  RequestBgMapUpload(1 << 2);
+}
+
+void ClearRow(int row) {
+  if (row < 0) return;
+  uint16_t* map = BgMapBuffer(2) + 2 * (row % kPickUnitsTileRingRows) * 32;
+  for (int y = 0; y < 2; ++y)
+    for (int x = kPickUnitsLeftColumn; x < kPickUnitsRightColumn + kPickUnitsNameLineTiles; ++x)
+      map[y * 32 + x] = 0;
+  RequestBgMapUpload(1 << 2);
+}
+
+void DrawItemsPanel(const PickUnitsState* s) {
+  ResetIconSlots();
+  const MapUnit* unit = HighlightedUnit(s);
+  if (!unit) return;
+  DrawUnitItemRows(BgMapBuffer(0) + kPickUnitsItemsRow * 32 + kPickUnitsItemsColumn, sPickUnitsText.items,
+                   unit, false);
+  RequestBgMapUpload(1 << 0);
+}
+
+void DrawPortraitPanel(Proc* screen) {
+  const MapUnit* unit = HighlightedUnit(StateOf(screen));
+  if (!unit) return;
+  TextLine* line = &sPickUnitsText.unitName;
+  ClearTextLine(line);
+  const char* name = GetMessageText(unit->character->nameTextId);
+  SetTextCursorX(line, CenteringOffset(kPickUnitsPanelNameWidth, name));
+  DrawTextString(line, name);
+  PutTextLineOnMap(line, BgMapBuffer(0) + kPickUnitsNameRow * 32 + kPickUnitsNameColumn);
+  uint16_t* level = BgMapBuffer(0) + kPickUnitsLevelRow * 32 + kPickUnitsNameColumn;
+  PrintSpecialGlyphPair(level, kPickUnitsColorLabel, kPickUnitsLevelGlyphs, kPickUnitsLevelGlyphs + 1);
+  PrintNumberOrDashes(level + 3, kPickUnitsColorNumber, unit->level);
+  PutSpecialGlyph(level + 4, kPickUnitsColorLabel, kPickUnitsExpGlyph);
+  PrintNumberOrDashes(level + 6, kPickUnitsColorNumber, unit->exp);
+  RequestBgMapUpload(1 << 0);
+}
+
+void DrawCountPanel(PickUnitsState* s) {
+  const int remaining = s->cap - s->deployedCount;
+  const bool full = s->deployedCount == s->cap;
+  const int language = TextLanguage();
+  uint16_t* map = BgMapBuffer(0) + kPickUnitsCountRow * 32 + kPickUnitsCountColumn;
+  if (language >= 1 && language <= 3) {
+    const bool widthChanged = s->lastRemaining == 255 || (s->lastRemaining >= 10) != (remaining >= 10);
+    if (widthChanged) {
+      static constexpr int kSecondColumn[] = {0, 17, 18, 16};  // by language
+      TextLine* first = &sPickUnitsText.countSplit[0];
+      TextLine* second = &sPickUnitsText.countSplit[1];
+      ClearTextLine(first);
+      DrawTextString(first, GetMessageText(kPickUnitsCountBeforeSplit));
+      PutTextLineOnMap(first, map);
+      ClearTextLine(second);
+      SetTextCursorX(second, remaining >= 10 ? 19 : 11);
+      DrawTextString(second, GetMessageText(kPickUnitsCountAfterSplit));
+      PutTextLineOnMap(second, BgMapBuffer(0) + kPickUnitsCountRow * 32 + kSecondColumn[language]);
+    }
+  } else if (s->lastRemaining == 255) {
+    TextLine* line = &sPickUnitsText.count;
+    ClearTextLine(line);
+    DrawTextAt(line, 6, 0, GetMessageText(kPickUnitsCountBefore));
+    DrawTextAt(line, 41, 0, GetMessageText(kPickUnitsCountAfter));
+    PutTextLineOnMap(line, map);
+  }
+  PrintNumberOrDashes(map + 5, full ? 1 : kPickUnitsColorNumber, remaining);
+  uint16_t* numbers = map + 32 * 2;
+  PrintNumberOrDashes(numbers + 2, full ? 4 : kPickUnitsColorNumber, s->deployedCount);
+  PrintNumberOrDashes(numbers + 5, full ? 4 : kPickUnitsColorNumber, s->cap);
+  s->lastRemaining = static_cast<uint8_t>(remaining);
+  RequestBgMapUpload(1 << 0);
+}
+
+void PlacePointer(const PickUnitsState* s) {
+  PlaceMenuPointer(PointerX(s->cursor), PointerY(s), kPickUnitsPointerBar, kPickUnitsPointerBarTile);
+}
+
+void UpdateScrollBar(const PickUnitsState* s) {
+  SetBgScroll(2, 0, s->scroll - kPickUnitsListTop);
+  MenuScrollBarSetRange(kPickUnitsScrollBarHeight, s->scroll, LastRow() + 1, kPickUnitsVisibleRows);
+}
+
+void ShowScrollArrows(const PickUnitsState* s) {
+  const int top = s->scroll / kPickUnitsRowHeight;
+  int bits = s->scroll > 15 ? 1 : 0;
+  if (top + kPickUnitsLastRowOffset < LastRow()) bits |= 2;
+  SetScrollArrowsShown(bits);
+}
+
+// Every frame: the map sprites of the rows on screen, the bands while the
+// list is between rows, the blink after Start.
+void PickUnitsSprites(Proc* callback) {
+  Proc* screen = callback->parent;
+  PickUnitsState* s = StateOf(screen);
+  for (int i = 0; i < Count(); ++i) {
+    const int y = i / 2 * kPickUnitsRowHeight - s->scroll;
+    if (y < kPickUnitsSpriteTopY || y > kPickUnitsSpriteBottomY) continue;
+    PutUnitSpriteAt(0, PointerX(i), y + kPickUnitsListTop, GetPrepListUnit(i));
+  }
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  if (s->scroll % kPickUnitsRowHeight != 0) {
+    d.windowV[0] = kPickUnitsTopBand;
+    d.windowV[1] = kPickUnitsBottomBand;
+    d.windowH[0] = d.windowH[1] = 240;
+    d.windowIn = kPickUnitsAllButBg2 | (kPickUnitsAllButBg2 << 8);
+    d.windowOut = 0x3F;
+    d.displayControl |= kPickUnitsWindowsOn;
+  } else {
+    d.displayControl &= static_cast<uint16_t>(~kPickUnitsWindowsOn);
+  }
+  if (s->blink) ++s->blink;
+  UpdateMapSpriteAnimFrame();
+}
+
+// --- Screen set-up ---------------------------------------------------------------------
+
+void LoadPickUnitsGraphics() {
+  ResetIconSlots();
+  LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
+  LoadIconPalettes(kPickUnitsIconPalette);
+  DrawPrepChapterTitle(kPickUnitsTitleObjOffset, kPickUnitsTitlePalette);
+  LoadPrepWindowGraphics(kPickUnitsWindowVramOffset, kPickUnitsWindowPalette);
+  if (const void* tiles = RomData(kPickUnitsFrameTiles, 4))
+    DecompressBounded(tiles, ConsoleAddress<uint8_t>(kVramBase + kPickUnitsFrameTilesOffset), 0x2000);
+  CopyRomTileBlock(kPickUnitsFrameMap, BgMapBuffer(1), 0, SharedWorkBuffer(), kSharedWorkBufferSize);
+  if (const void* data = RomAddressTableData(kPrepLanguageGfxTable, TextLanguage(), 4, "Pick Units graphics"))
+    DecompressBounded(data, ConsoleAddress<uint8_t>(kObjVramBase + kPickUnitsLanguageObjOffset),
+                      kPickUnitsLanguageGfxCapacity);
+  if (const void* palette = RomData(kInterfaceSpritePalette, kPaletteBytes))
+    LoadPaletteData(palette, (kFirstSpritePalette + kPickUnitsLanguagePalette) * kPaletteBytes,
+                    kPaletteBytes);
+  RequestBgMapUpload(0x7);
+  ClearBlendEffect();
+  ApplyMapSpritePalettes();
+  SetPaletteBlack(kFirstSpritePalette + kPickUnitsBlackSpritePalette);
+}
+
+void InitPickUnitsScreen(Proc* screen) {
+  PickUnitsState* s = StateOf(screen);
+  ConfigureBackgrounds(nullptr);
+  HideAllLayers();
+  s->scroll = static_cast<uint16_t>(PickUnitsAdjustScroll(s->cursor, s->scroll, Count()));
+  for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  SetBgPriority(0, 0);
+  SetBgPriority(1, 2);
+  SetBgPriority(2, 1);
+  SetBgPriority(3, 3);
+  SetBgScroll(2, 0, s->scroll - kPickUnitsListTop);
+
+  for (TextLine& line : sPickUnitsText.names) InitTextLine(&line, kPickUnitsNameLineTiles);
+  for (TextLine& line : sPickUnitsText.items) InitTextLine(&line, kPickUnitsItemLineTiles);
+  InitTextLine(&sPickUnitsText.unitName, kPickUnitsUnitNameTiles);
+  const int language = TextLanguage();
+  if (language >= 1 && language <= 3) {
+    InitTextLine(&sPickUnitsText.countSplit[0], kPickUnitsCountFirstTiles);
+    InitTextLine(&sPickUnitsText.countSplit[1], kPickUnitsCountSecondTiles);
+  } else {
+    InitTextLine(&sPickUnitsText.count, kPickUnitsCountLineTiles);
+  }
+  LoadPickUnitsGraphics();
+
+  BuildPrepUnitList();
+  if (Proc* menu = FindAtMenu()) {
+    AtMenuState* m = AtMenuStateOf(menu);
+    int length = 0;
+    int deployed = 0;
+    m->cap = static_cast<uint8_t>(ApplyPrepDeployCap(m->cap, &length, &deployed));
+    m->listLength = static_cast<uint8_t>(length);
+    m->deployedCount = static_cast<uint8_t>(deployed);
+  }
+  RefreshPrepListSprites();
+  StartFrameCallback(PickUnitsSprites, screen);
+
+  StartMenuPointer(screen);
+  LoadMenuPointerGfx(kPickUnitsPointerGfxOffset, kPickUnitsPointerPalette);
+  PlacePointer(s);
+  StartMenuScrollBarAt(screen, kPickUnitsScrollBarX, kPickUnitsScrollBarY, kPickUnitsScrollBarGfxOffset,
+                       kPickUnitsScrollBarPalette);
+  UpdateScrollBar(s);
+  StartScrollArrows(screen);
+  ShowScrollArrows(s);
+
+  ShowHelpHintIcon(kPickUnitsHintX, kPickUnitsHintY, kPickUnitsHintPalette, screen);
+  DrawItemsPanel(s);
+  DrawPortraitPanel(screen);
+  const int top = s->scroll / kPickUnitsRowHeight;
+  for (int row = top; row <= top + kPickUnitsLastRowOffset; ++row) DrawRow(row);
+  s->lastRemaining = 255;
+  DrawCountPanel(s);
+  StartTextColorCycle(screen);
+  LoadHelpBoxGfx(ConsoleAddress<void>(kObjVramBase + kPickUnitsHelpBoxObjOffset), kPickUnitsHelpBoxPalette);
+  StartDefaultBackdrop();
+}
+
+// The pieces the sub-screens replace.
+void EndScreenPieces(Proc* screen) {
+  EndMenuScrollBar();
+  EndChildProcs(screen);
+  EndMenuFrameSprites();
+  EndMenuPointer();
+  HideHelpHintIcon();
+  EndScrollArrows();
+  EndDefaultBackdrop();
+}
+
+// --- Input ---------------------------------------------------------------------------------
+
+void ContinueScroll(PickUnitsState* s) {
+  const int before = s->scroll / kPickUnitsRowHeight;
+  if (s->cursor < s->previousCursor) {
+    s->scroll = static_cast<uint16_t>(s->scroll - s->scrollSpeed);
+  } else {
+    s->scroll = static_cast<uint16_t>(s->scroll + s->scrollSpeed);
+  }
+  if (s->scroll % kPickUnitsRowHeight == 0) {
+    // The row that left the view.
+    const int top = s->scroll / kPickUnitsRowHeight;
+    if (top > before) {
+      ClearRow(before);
+    } else {
+      ClearRow(top + kPickUnitsVisibleRows);
+    }
+    ShowScrollArrows(s);
+    s->previousCursor = s->cursor;
+    PlacePointer(s);
+  }
+}
+
+void PickUnitsInput(Proc* screen) {
+  PickUnitsState* s = StateOf(screen);
+  if (s->previousCursor != s->cursor) {
+    ContinueScroll(s);
+    UpdateScrollBar(s);
+    return;
+  }
+  const uint16_t keys = gKeyState->newPresses;
+  if (keys & kKeyStart) {
+    if (s->deployedCount != 0) {
+      PlaySound(kSoundConfirm);
+      ProcGotoLabel(screen, kPickUnitsLabelBegin);
+    } else {
+      PlaySound(kSoundRefused);
+    }
+    return;
+  }
+  if (keys & kKeySelect) {
+    PlaySound(kSoundConfirm);
+    ProcGotoLabel(screen, kPickUnitsLabelUnitList);
+    return;
+  }
+  if (keys & kKeyR) {
+    ProcGotoLabel(screen, kPickUnitsLabelStatus);
+    return;
+  }
+  if (keys & kKeyA) {
+    const uint8_t before = s->deployedCount;
+    TogglePickUnitsEntry(screen);
+    if (s->deployedCount != before) DrawCountPanel(s);
+    return;
+  }
+  if (keys & kKeyB) {
+    PlaySound(kSoundCancel);
+    ProcGotoLabel(screen, kPickUnitsLabelBack);
+    return;
+  }
+  const bool fast = (gKeyState->held & kKeyL) != 0;
+  const uint16_t moving = fast ? gKeyState->held : gKeyState->repeated;
+  s->scrollSpeed = static_cast<uint8_t>(fast ? kPickUnitsScrollFast : kPickUnitsScrollSlow);
+  const int cursor = PickUnitsMoveCursor(s->cursor, Count(), moving);
+  if (cursor == s->cursor) {
+    UpdateScrollBar(s);
+    return;
+  }
+  s->cursor = static_cast<uint16_t>(cursor);
+  DrawItemsPanel(s);
+  StartTimedCallback(DrawPortraitPanel, 1, screen);
+  PlaySound(kPickUnitsStepSound);
+  const int row = cursor / 2;
+  const int top = s->scroll / kPickUnitsRowHeight;
+  if (row <= top && s->scroll >= kPickUnitsRowHeight) {
+    DrawRow(top - 1);
+    SetMenuPointerX(PointerX(cursor));
+  } else if (row >= top + kPickUnitsLastRowOffset && top + kPickUnitsLastRowOffset < LastRow()) {
+    DrawRow(top + kPickUnitsVisibleRows);
+    SetMenuPointerX(PointerX(cursor));
+  } else {
+    s->previousCursor = s->cursor;
+    PlacePointer(s);
+  }
+  UpdateScrollBar(s);
+}
+
+// --- Script steps ----------------------------------------------------------------------
+
+void PickUnitsBegin(Proc* screen) {
+  PickUnitsState* s = StateOf(screen);
+  *s = {};
+  s->lastRemaining = 255;
+  s->scrollSpeed = kPickUnitsScrollSlow;
+  BuildPrepUnitList();
+  s->cursor = s->previousCursor =
+      static_cast<uint16_t>(FindPrepListIndexByCharacter(GetRememberedPrepCharacter()));
+  if (Proc* menu = FindAtMenu()) {
+    const AtMenuState* m = AtMenuStateOf(menu);
+    s->cap = m->cap;
+    s->deployedCount = m->deployedCount;
+    s->scroll = m->pickUnitsScroll;
+  } else {
+    s->cap = static_cast<uint8_t>(IsLinkArenaMode() ? kArenaTeamSize : CountChapterPlayerUnits());
+  }
+  InitPickUnitsScreen(screen);
+}
+
+void PickUnitsEnd(Proc* screen) {
+  const PickUnitsState* s = StateOf(screen);
+  if (Proc* menu = FindAtMenu()) {
+    AtMenuState* m = AtMenuStateOf(menu);
+    m->pickUnitsScroll = s->scroll;
+    m->deployedCount = s->deployedCount;
+  }
+  if (const MapUnit* unit = HighlightedUnit(s)) SetRememberedPrepCharacter(UnitCharacterNumber(unit));
+  EndDefaultBackdrop();
+}
+
+void FadeIn16(Proc*) { StartBrightnessFadeIn(16); }
+void FadeOut8(Proc*) { StartBrightnessFadeOut(8); }
+void FadeOut16(Proc*) { StartBrightnessFadeOut(16); }
+int FadeInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
+int FadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
+void HideLayers(Proc*) { HideAllLayers(); }
+void ShowLayers(Proc*) { ShowAllLayers(); }
+
+void ToUnitList(Proc* screen) {
+  EndScreenPieces(screen);
+  OpenUnitListFromPickUnits(screen);
+}
+
+void BackFromUnitList(Proc* screen) {
+  PickUnitsState* s = StateOf(screen);
+  BuildPrepUnitList();
+  s->cursor = s->previousCursor = static_cast<uint16_t>(FindPrepListIndexOfRemembered());
+  int deployed = 0;
+  for (int id = kFirstPlayerId; id <= kLastPlayerId; ++id) {
+    const MapUnit* unit = UnitBySlot(id);
+    if (unit && unit->character && !(unit->state & (kUnitDead | kUnitUndeployed | kUnitGone))) ++deployed;
+  }
+  s->deployedCount = static_cast<uint8_t>(deployed);
+  InitPickUnitsScreen(screen);
+}
+
+void ToStatus(Proc* screen) {
+  EndScreenPieces(screen);
+  OpenStatusFromPickUnits(screen);
+}
+
+void BackFromStatus(Proc* screen) {
+  PickUnitsState* s = StateOf(screen);
+  BuildPrepUnitList();
+  s->cursor = s->previousCursor = static_cast<uint16_t>(FindPrepListIndexOfStatusUnit());
+  InitPickUnitsScreen(screen);
+}
+
+void BeginChapter(Proc* screen) {
+  if (Proc* menu = FindAtMenu()) {
+    AtMenuStateOf(menu)->beginFlag = 1;
+    ProcGotoLabel(menu, kAtMenuLabelEnd);
+  }
+  StateOf(screen)->blink = 1;
+}
+
+// The peek: the list slides down to show what lies under it.
+void PeekStart(Proc* screen) {
+  StateOf(screen)->peekFrames = 0;
+  PlaceMenuPointer(208, 104, kPickUnitsPointerBar, kPickUnitsPointerBarTile);
+}
+
+void PeekSlide(Proc* screen) {
+  PickUnitsState* s = StateOf(screen);
+  if (s->peekFrames < 8) {
+    ++s->peekFrames;
+    SetBgScroll(2, 0, s->scroll - kPickUnitsListTop - 4 * s->peekFrames);
+    return;
+  }
+  const uint16_t keys = gKeyState->newPresses;
+  if (keys & kKeyA) PlaySound(kSoundRefused);
+  if (keys & kKeyUp) {
+    PlaySound(kPickUnitsStepSound);
+    SetBgScroll(2, 0, s->scroll - kPickUnitsListTop);
+    PlacePointer(s);
+    ProcGotoLabel(screen, kPickUnitsLabelInput);
+  }
+}
+
+}  // namespace
+
+const ProcCommand kPickUnitsScript[] = {
+    ProcCmdName("Pick Units"),
+    ProcCmdSetOnEnd(PickUnitsEnd),
+    ProcCmdLabel(kPickUnitsLabelStart),
+    ProcCmdCall(PickUnitsBegin),
+    ProcCmdCall(FadeIn16),
+    ProcCmdRepeatWhile(FadeInRunning),
+
+    ProcCmdLabel(kPickUnitsLabelInput),
+    ProcCmdSetRoutine(PickUnitsInput),
+
+    ProcCmdLabel(kPickUnitsLabelPeek),
+    ProcCmdCall(PeekStart),
+    ProcCmdSetRoutine(PeekSlide),
+
+    ProcCmdLabel(kPickUnitsLabelUnitList),
+    ProcCmdCall(FadeOut16),
+    ProcCmdRepeatWhile(FadeOutRunning),
+    ProcCmdCall(ToUnitList),
+    ProcCmdYield(),
+    ProcCmdCall(BackFromUnitList),
+    ProcCmdYield(),
+    ProcCmdCall(FadeIn16),
+    ProcCmdRepeatWhile(FadeInRunning),
+    ProcCmdGoto(kPickUnitsLabelInput),
+
+    ProcCmdLabel(kPickUnitsLabelStatus),
+    ProcCmdCall(HideLayers),
+    ProcCmdSleep(2),
+    ProcCmdCall(ToStatus),
+    ProcCmdYield(),
+    ProcCmdCall(BackFromStatus),
+    ProcCmdSleep(2),
+    ProcCmdCall(ShowLayers),
+    ProcCmdGoto(kPickUnitsLabelInput),
+
+    ProcCmdLabel(kPickUnitsLabelBegin),
+    ProcCmdCall(BeginChapter),
+    ProcCmdSleep(30),
+    ProcCmdCall(FadeOut8),
+    ProcCmdRepeatWhile(FadeOutRunning),
+    ProcCmdGoto(kPickUnitsLabelEnd),
+
+    ProcCmdLabel(kPickUnitsLabelBack),
+    ProcCmdCall(FadeOut16),
+    ProcCmdRepeatWhile(FadeOutRunning),
+
+    // Labels are looked for up to the first end command: the only one.
+    ProcCmdLabel(kPickUnitsLabelEnd),
+    ProcCmdEnd(),
+};
+
+Proc* StartPickUnits(Proc* atMenu) { return ProcSpawnBlocking(kPickUnitsScript, atMenu); }
+
+int PickUnitsAdjustScroll(int cursor, int scroll, int count) {
+  const int row = cursor / 2;
+  const int last = (count - 1) / 2;
+  const int top = scroll / kPickUnitsRowHeight;
+  if (scroll >= kPickUnitsRowHeight && top >= row) return cursor < 2 ? 0 : (row - 1) * kPickUnitsRowHeight;
+  if (top + kPickUnitsLastRowOffset < last && row >= top + kPickUnitsLastRowOffset)
+    return (row == last ? row - kPickUnitsLastRowOffset : row - (kPickUnitsLastRowOffset - 1)) *
+           kPickUnitsRowHeight;
+  return scroll;
+}
+
+int PickUnitsMoveCursor(int cursor, int count, uint16_t keys) {
+  if ((keys & kKeyLeft) && (cursor & 1)) return cursor - 1;
+  if ((keys & kKeyRight) && !(cursor & 1) && cursor < count - 1) return cursor + 1;
+  if ((keys & kKeyUp) && cursor > 1) return cursor - 2;
+  if ((keys & kKeyDown) && cursor + 2 <= count - 1) return cursor + 2;
+  return cursor;
+}
+
+int TogglePickUnitsEntry(Proc* screen) {
+  PickUnitsState* s = StateOf(screen);
+  MapUnit* unit = HighlightedUnit(s);
+  if (!unit) return 0;
+  const int x = PointerX(s->cursor);
+  const int y = PointerY(s);
+  if (unit->state & kUnitDeployLocked) {
+    StartPrepNotice(x, y, kNoticeLocked, screen);
+    return kNoticeLocked;
+  }
+  const int character = UnitCharacterNumber(unit);
+  if (IsDeployed(unit)) {
+    if (IsCharacterFixedInPrep(character)) {
+      PlaySound(kSoundRefused);
+      return kSoundRefused;
+    }
+    --s->deployedCount;
+    unit->state |= kUnitActed | kUnitUndeployed;
+    RemoveArenaTeamMember(character);
+    PlaySound(kSoundCancel);
+    DrawRow(s->cursor / 2);
+    return kSoundCancel;
+  }
+  if (IsLinkArenaMode()) {
+    if (!IsCharacterLinkArenaEligible(unit)) {
+      StartPrepNotice(x, y, kNoticeNotEligible, screen);
+      return kNoticeNotEligible;
+    }
+    if (!CanUnitFightInLinkArena(unit)) {
+      StartPrepNotice(x, y, kNoticeCannotFight, screen);
+      return kNoticeCannotFight;
+    }
+  }
+  if (s->deployedCount >= s->cap) {
+    PlaySound(kSoundRefused);
+    return kSoundRefused;
+  }
+  ++s->deployedCount;
+  unit->state &= ~(kUnitActed | kUnitUndeployed);
+  AppendArenaTeamMember(character);
+  PlaySound(kSoundConfirm);
+  DrawRow(s->cursor / 2);
+  return kSoundConfirm;
+}
+
+void OpenUnitListFromPickUnits(Proc* screen) {
+  if (const MapUnit* unit = HighlightedUnit(StateOf(screen)))
+    SetRememberedPrepCharacter(UnitCharacterNumber(unit));
+  StartUnitListFromPrep(screen);
+}
+
+void OpenStatusFromPickUnits(Proc* screen) {
+  SetStatusScreenUnitFilter(kStatusFilterPickUnits);
+  if (MapUnit* unit = HighlightedUnit(StateOf(screen))) OpenUnitStatusScreen(unit, screen);
+}

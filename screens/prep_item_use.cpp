@@ -1,0 +1,455 @@
+// The preparations' item-use screen: the unit's stat page with gauges, its
+// items greyed by whether they can be used here, a use prompt, and the
+// result of a booster or a level reduction shown with markers and a
+// message box. Promotion items hand over to the class change and come back.
+#include "screens/prep_item_use.h"
+
+#include <iterator>
+
+#include "engine/core/ewram_data.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/icons.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/gauge.h"
+#include "engine/sound/music_control.h"
+#include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/window.h"
+#include "mapplay/anims/promotion_start.h"
+#include "mapplay/menus/item_menus.h"
+#include "mapplay/windows/map_battle_hud.h"
+#include "port/core/io_registers.h"
+#include "rules/item_effects.h"
+#include "rules/items.h"
+#include "rules/unit_inventory.h"
+#include "rules/unit_table.h"
+#include "screens/kit/item_rows.h"
+
+EWRAM_DATA TextLine gPrepItemUseLines[5];
+
+namespace {
+
+constexpr int kPrepNoSlot = 255;
+constexpr int kPrepResultFrames = 120;
+constexpr int kPrepHpCap = 60;
+constexpr int kPrepHpCapBorrowed = 120;  // units 0x80..0xBF
+constexpr int kPrepLuckCap = 30;
+constexpr int kPrepLevelMessage = 61;
+constexpr int kPrepPromptMessage = 1383;
+constexpr int kPrepPromptUse = 2085;
+constexpr int kPrepPromptCancel = 2086;
+constexpr int kPrepSongAfterPromotion = 52;
+
+constexpr int kSoundResult = 90;
+constexpr int kSoundMove = 102;
+constexpr int kSoundChoice = 103;
+constexpr int kSoundAccept = 106;
+constexpr int kSoundBack = 107;
+constexpr int kSoundRefuse = 108;
+
+constexpr int kPrepGaugeFirstTile = 0x180;
+constexpr int kPrepGaugeTileBase = 2 << 12;
+constexpr int kPrepGaugeTiles = 3;
+
+// Where each stat's gain marker stands, in the page's order.
+struct PrepMarkerPlace {
+  uint8_t x, y;
+};
+constexpr PrepMarkerPlace kPrepMarkerPlaces[kPrepStatCount] = {
+    {176, 42}, {176, 58}, {176, 74}, {176, 90}, {232, 42}, {232, 58}, {232, 74}, {232, 90},
+};
+static_assert(std::size(kPrepMarkerPlaces) == kPrepStatCount);
+constexpr PrepMarkerPlace kPrepLevelMarker = {176, 26};
+
+// The page's labels: the left column's second row depends on magic.
+constexpr int kPrepStatLabels[kPrepStatCount] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
+static_assert(std::size(kPrepStatLabels) == kPrepStatCount);
+constexpr int kPrepMagicPowerLabel = 1249;
+
+PrepItemUseProc* ScreenOf(Proc* proc) { return ProcUserArea<PrepItemUseProc>(proc); }
+PrepItemResultProc* ResultOf(Proc* proc) { return ProcUserArea<PrepItemResultProc>(proc); }
+
+bool IsPromotionKind(int kind) {
+  return (kind >= 100 && kind <= 104) || kind == 136 || kind == 138 || (kind >= 151 && kind <= 153) ||
+         kind == 193;
+}
+
+int StatColumn(int stat) { return stat < 4 ? 15 : 22; }
+int StatRow(int stat) { return 5 + 2 * (stat % 4); }
+
+void DrawItemList(PrepItemUseProc* screen) {
+  DrawUnitItemRows(BgMapBuffer(0) + 9 * 32 + 1, gPrepItemUseLines, screen->unit, true);
+  RequestOneBgMapUpload(0);
+}
+
+void PrepPlaySound(int sound) { PlayInterfaceSound(sound); }
+
+}  // namespace
+
+// --- The stat page -----------------------------------------------------------------
+
+void ReadPrepStatValues(MapUnit* unit, int8_t values[kPrepStatCount]) {
+  values[0] = static_cast<int8_t>(UnitHp(unit));
+  values[1] = static_cast<int8_t>(UnitPower(unit));
+  values[2] = static_cast<int8_t>(UnitSkill(unit));
+  values[3] = static_cast<int8_t>(UnitSpeed(unit));
+  values[4] = static_cast<int8_t>(UnitLuck(unit));
+  values[5] = static_cast<int8_t>(UnitDefense(unit));
+  values[6] = static_cast<int8_t>(UnitResistance(unit));
+  int con = unit->conBonus;
+  if (unit->unitClass) con += unit->unitClass->constitution;
+  if (unit->character) con += unit->character->conBonus;
+  values[7] = static_cast<int8_t>(con);
+}
+
+int PrepStatCap(const MapUnit* unit, int stat) {
+  const ClassSheet* sheet = unit->unitClass;
+  switch (stat) {
+    case 0: return (unit->id >= 0x80 && unit->id <= 0xBF) ? kPrepHpCapBorrowed : kPrepHpCap;
+    case 1: return sheet ? sheet->maxPower : 0;
+    case 2: return sheet ? sheet->maxSkill : 0;
+    case 3: return sheet ? sheet->maxSpeed : 0;
+    case 4: return kPrepLuckCap;
+    case 5: return sheet ? sheet->maxDefense : 0;
+    case 6: return sheet ? sheet->maxResistance : 0;
+    default: return sheet ? sheet->maxConstitution : 0;
+  }
+}
+
+// A class read from save memory or a damaged ROM may give a cap of 0; the
+// gauge is then left empty instead of dividing by it.
+int PrepStatGaugeFill(int value, int cap) {
+  if (cap <= 0) return 0;
+  return value * kPrepGaugePixels / cap;
+}
+
+void DrawPrepStatPage(MapUnit* unit) {
+  int8_t values[kPrepStatCount];
+  ReadPrepStatValues(unit, values);
+  uint16_t* map = BgMapBuffer(0);
+  for (int stat = 0; stat < kPrepStatCount; ++stat) {
+    const int column = StatColumn(stat);
+    const int row = StatRow(stat);
+    const int label = stat == 1 && UnitUsesMagic(unit) ? kPrepMagicPowerLabel : kPrepStatLabels[stat];
+    PutStringAt(nullptr, map + row * 32 + column, 3, 0, 3, GetMessageText(label));
+    const int cap = PrepStatCap(unit, stat);
+    PrintNumber(map + row * 32 + column + 5, values[stat] == cap ? 4 : 2, values[stat]);
+    DrawGaugeTiles(kPrepGaugeFirstTile + kPrepGaugeTiles * stat, kPrepGaugeTiles,
+                   map + (row + 1) * 32 + column + 3, kPrepGaugeTileBase, kPrepGaugePixels,
+                   PrepStatGaugeFill(values[stat], cap), 0);
+  }
+  RequestOneBgMapUpload(0);
+}
+
+// --- The result children -------------------------------------------------------------
+
+namespace {
+
+void ShowResultBox(PrepItemResultProc* result, int item) {
+  const char* text = GetMessageText(result->message);
+  const int width = TextWidth(text);
+  const bool icon = item != 0;
+  result->boxWidth = static_cast<uint8_t>((icon ? 3 : 1) + width / 8);
+  result->boxHeight = 2;
+  uint16_t* map = BgMapBuffer(0) + (result->boxY / 8) * 32 + result->boxX / 8;
+  if (icon) DrawIcon(map, ItemIconId(item), 0x4000);
+  PutStringAt(nullptr, map + (icon ? 2 : 0), 0, 0, result->boxWidth, text);
+  RequestOneBgMapUpload(0);
+}
+
+void PrepResultStep(Proc* proc) {
+  PrepItemResultProc* result = ResultOf(proc);
+  const uint16_t pressed = gKeyState->newPresses;
+  if (--result->countdown <= 0 || (pressed & (kKeyA | kKeyB))) {
+    FinishItemUseResult(proc);
+    ProcTerminate(proc);
+  }
+}
+
+}  // namespace
+
+const ProcCommand kPrepItemResultScript[] = {
+    ProcCmdSetRoutine(PrepResultStep),
+    ProcCmdEnd(),
+};
+
+Proc* StartPrepBoosterResult(Proc* screen) {
+  PrepItemUseProc* owner = ScreenOf(screen);
+  MapUnit* unit = owner->unit;
+  const int slot = owner->slotCursor;
+  const int item = unit->items[slot];
+  Proc* proc = ProcSpawnBlocking(kPrepItemResultScript, screen);
+  if (!proc) return nullptr;
+  PrepItemResultProc* result = ResultOf(proc);
+  *result = {};
+  result->parent = screen;
+  StartStatGainArrows(0x300, 10, 0, proc);
+  ReadPrepStatValues(unit, result->oldValues);
+  result->message = static_cast<int16_t>(ApplyStatBooster(unit, slot));
+  DrawPrepStatPage(unit);
+  ReadPrepStatValues(unit, result->newValues);
+  result->boxX = 108;
+  result->boxY = 108;
+  ShowResultBox(result, item);
+  for (int stat = 0; stat < kPrepStatCount; ++stat) {
+    const int gain = result->newValues[stat] - result->oldValues[stat];
+    if (gain == 0) continue;
+    result->markers |= static_cast<uint8_t>(1 << stat);
+    DrawStatGainMarker(kPrepMarkerPlaces[stat].x, kPrepMarkerPlaces[stat].y, gain);
+  }
+  PrepPlaySound(kSoundResult);
+  result->countdown = kPrepResultFrames;
+  return proc;
+}
+
+Proc* StartPrepLevelReductionResult(Proc* screen) {
+  PrepItemUseProc* owner = ScreenOf(screen);
+  MapUnit* unit = owner->unit;
+  const int slot = owner->slotCursor;
+  const int item = unit->items[slot];
+  Proc* proc = ProcSpawnBlocking(kPrepItemResultScript, screen);
+  if (!proc) return nullptr;
+  PrepItemResultProc* result = ResultOf(proc);
+  *result = {};
+  result->parent = screen;
+  result->levelReduction = 1;
+  StartStatGainArrows(0x300, 10, 0, proc);
+  result->oldValues[0] = static_cast<int8_t>(unit->level);
+  ApplyLevelReductionItem(unit, slot);
+  result->newValues[0] = static_cast<int8_t>(unit->level);
+  result->message = kPrepLevelMessage;
+  DrawPrepStatPage(unit);
+  result->boxX = 132;
+  result->boxY = 108;
+  ShowResultBox(result, item);
+  const int gain = result->newValues[0] - result->oldValues[0];
+  if (gain != 0) {
+    result->markers = 1;
+    DrawStatGainMarker(kPrepLevelMarker.x, kPrepLevelMarker.y, gain);
+  }
+  PrepPlaySound(kSoundResult);
+  result->countdown = kPrepResultFrames;
+  return proc;
+}
+
+void FinishItemUseResult(Proc* proc) {
+  Proc* screenProc = ResultOf(proc)->parent;
+  PrepItemUseProc* screen = ScreenOf(screenProc);
+  const int count = UnitItemCount(screen->unit);
+  if (count == 0) {
+    ProcGotoLabel(screenProc, kPrepItemUseLabelLeave);
+  } else if (screen->slotCursor >= count) {
+    screen->slotCursor = count - 1;
+  }
+  screen->chosenSlot = kPrepNoSlot;
+  DrawItemList(screen);
+  // The gain markers are the screen's only animated sprites.
+  SpriteAnimEndAllProcs();
+  EndStatGainArrows();
+}
+
+void ResumeAfterPromotionItem(Proc* proc) {
+  PrepItemUseProc* screen = ScreenOf(proc);
+  const int count = UnitItemCount(screen->unit);
+  if (count == 0) {
+    ProcGotoLabel(proc, kPrepItemUseLabelEnd);
+    return;
+  }
+  if (screen->slotCursor >= count) screen->slotCursor = count - 1;
+}
+
+// --- The screen's script -----------------------------------------------------------
+
+namespace {
+
+void PrepItemUseInit(Proc* proc) {
+  PrepItemUseProc* screen = ScreenOf(proc);
+  screen->slotCursor = 0;
+  screen->helpSlot = kPrepNoSlot;
+  screen->chosenSlot = kPrepNoSlot;
+  InitDefaultFont();
+  for (TextLine& line : gPrepItemUseLines) InitTextLine(&line, 7);
+  DrawPrepStatPage(screen->unit);
+  DrawItemList(screen);
+}
+
+void PrepItemUseInput(Proc* proc) {
+  PrepItemUseProc* screen = ScreenOf(proc);
+  const uint16_t pressed = gKeyState->newPresses;
+  const uint16_t repeated = gKeyState->repeated;
+  const int count = UnitItemCount(screen->unit);
+  if (pressed & kKeyA) {
+    const int item = count > 0 ? screen->unit->items[screen->slotCursor] : 0;
+    if (item && IsItemUsableOutsideBattle(screen->unit, item)) {
+      screen->chosenSlot = static_cast<uint8_t>(screen->slotCursor);
+      screen->promptChoice = 1;
+      PrepPlaySound(kSoundAccept);
+      ProcGotoLabel(proc, kPrepItemUseLabelPrompt);
+      ProcStopRoutine(proc);
+    } else {
+      PrepPlaySound(kSoundRefuse);
+    }
+    return;
+  }
+  if (pressed & kKeyB) {
+    PrepPlaySound(kSoundBack);
+    ProcGotoLabel(proc, kPrepItemUseLabelLeave);
+    ProcStopRoutine(proc);
+    return;
+  }
+  if (count == 0) return;
+  int cursor = screen->slotCursor;
+  if (repeated & kKeyUp) {
+    if (cursor > 0)
+      --cursor;
+    else if (pressed & kKeyUp)
+      cursor = count - 1;
+  } else if (repeated & kKeyDown) {
+    if (cursor < count - 1)
+      ++cursor;
+    else if (pressed & kKeyDown)
+      cursor = 0;
+  }
+  if (cursor != screen->slotCursor) {
+    screen->slotCursor = cursor;
+    PrepPlaySound(kSoundMove);
+  }
+}
+
+void PrepPromptDraw(Proc*) {
+  uint16_t* map = BgMapBuffer(0) + 15 * 32 + 16;
+  PutStringAt(nullptr, map - 32 * 2, 0, 0, 10, GetMessageText(kPrepPromptMessage));
+  PutStringAt(nullptr, map + 2, 0, 0, 3, GetMessageText(kPrepPromptUse));
+  PutStringAt(nullptr, map + 6, 0, 0, 3, GetMessageText(kPrepPromptCancel));
+  RequestOneBgMapUpload(0);
+}
+
+void PrepPromptClear() {
+  uint16_t* map = BgMapBuffer(0);
+  for (int row = 13; row < 17; ++row) {
+    for (int column = 16; column < 30; ++column) map[row * 32 + column] = 0;
+  }
+  RequestOneBgMapUpload(0);
+}
+
+void PrepPromptInput(Proc* proc) {
+  PrepItemUseProc* screen = ScreenOf(proc);
+  const uint16_t pressed = gKeyState->newPresses;
+  const uint16_t repeated = gKeyState->repeated;
+  if ((repeated & kKeyLeft) && screen->promptChoice != 0) {
+    screen->promptChoice = 0;
+    PrepPlaySound(kSoundChoice);
+  } else if ((repeated & kKeyRight) && screen->promptChoice != 1) {
+    screen->promptChoice = 1;
+    PrepPlaySound(kSoundChoice);
+  }
+  if ((pressed & kKeyA) && screen->promptChoice == 0) {
+    PrepPromptClear();
+    PrepPlaySound(kSoundAccept);
+    ProcGotoLabel(proc, kPrepItemUseLabelDispatch);
+    ProcStopRoutine(proc);
+  } else if (pressed & (kKeyA | kKeyB)) {
+    PrepPromptClear();
+    screen->chosenSlot = kPrepNoSlot;
+    PrepPlaySound(kSoundBack);
+    ProcGotoLabel(proc, kPrepItemUseLabelList);
+    ProcStopRoutine(proc);
+  }
+}
+
+int DispatchPrepItemUse(Proc* proc) {
+  PrepItemUseProc* screen = ScreenOf(proc);
+  const int kind = screen->unit->items[screen->slotCursor] & 0xFF;
+  if (IsPromotionKind(kind)) {
+    PrepPlaySound(kSoundAccept);
+    ProcGotoLabel(proc, kPrepItemUseLabelPromotion);
+    return 1;
+  }
+  if (kind == kItemLevelReduction) {
+    ProcGotoLabel(proc, kPrepItemUseLabelLevel);
+    return 1;
+  }
+  StartPrepBoosterResult(proc);
+  return 0;
+}
+
+int PrepLevelStep(Proc* proc) {
+  StartPrepLevelReductionResult(proc);
+  return 0;
+}
+
+int PrepPromotionStep(Proc* proc) {
+  PrepItemUseProc* screen = ScreenOf(proc);
+  StartPromotionFromItemMenu(proc, screen->unit, screen->slotCursor);
+  return proc->holdCount == 0 ? 1 : 0;
+}
+
+void RestartPrepMusicAfterPromotion(Proc*) {
+  SetMusicPlayersVolume(kFullVolume);
+  ChangeMusic(kPrepSongAfterPromotion, nullptr);
+}
+
+int PrepFadeIn(Proc* proc) {
+  StartChildFadeFromBlack(16, proc);
+  return proc->holdCount == 0 ? 1 : 0;
+}
+
+int PrepFadeOut(Proc* proc) {
+  StartChildFadeToBlack(16, proc);
+  return proc->holdCount == 0 ? 1 : 0;
+}
+
+void PrepEndListStep(Proc*) { EndStatGainArrows(); }
+
+}  // namespace
+
+const ProcCommand kPrepItemUseScript[] = {
+    ProcCmdYield(),
+    ProcCmdLabel(kPrepItemUseLabelStart),
+    ProcCmdCall(PrepItemUseInit),
+    ProcCmdCallOrYield(PrepFadeIn),
+    ProcCmdLabel(kPrepItemUseLabelList),
+    ProcCmdSetRoutine(PrepItemUseInput),
+    ProcCmdLabel(kPrepItemUseLabelPrompt),
+    ProcCmdCall(PrepPromptDraw),
+    ProcCmdSetRoutine(PrepPromptInput),
+    ProcCmdLabel(kPrepItemUseLabelDispatch),
+    ProcCmdCallOrYield(DispatchPrepItemUse),
+    ProcCmdGoto(kPrepItemUseLabelList),
+    ProcCmdLabel(kPrepItemUseLabelLevel),
+    ProcCmdCallOrYield(PrepLevelStep),
+    ProcCmdCall(PrepEndListStep),
+    ProcCmdYield(),
+    ProcCmdGoto(kPrepItemUseLabelList),
+    ProcCmdLabel(kPrepItemUseLabelPromotion),
+    ProcCmdCallOrYield(PrepFadeOut),
+    ProcCmdCallOrYield(PrepPromotionStep),
+    ProcCmdSleep(8),
+    ProcCmdCall(RestartPrepMusicAfterPromotion),
+    ProcCmdSleep(30),
+    ProcCmdCall(ResumeAfterPromotionItem),
+    ProcCmdCall(PrepItemUseInit),
+    ProcCmdCallOrYield(PrepFadeIn),
+    ProcCmdGoto(kPrepItemUseLabelList),
+    ProcCmdLabel(kPrepItemUseLabelLeave),
+    ProcCmdCallOrYield(PrepFadeOut),
+    ProcCmdLabel(kPrepItemUseLabelEnd),
+    ProcCmdEnd(),
+};
+
+Proc* StartPrepItemUse(MapUnit* unit, Proc* parent) {
+  Proc* proc = ProcSpawnBlocking(kPrepItemUseScript, parent);
+  if (!proc) return nullptr;
+  PrepItemUseProc* screen = ScreenOf(proc);
+  *screen = {};
+  screen->unit = unit;
+  screen->chosenSlot = kPrepNoSlot;
+  screen->helpSlot = kPrepNoSlot;
+  return proc;
+}

@@ -1,0 +1,349 @@
+// The sell screen: a list of the unit's items with the offer for the one
+// under the hand, a sell/cancel prompt, and the party's gold.
+#include "screens/sell_screen.h"
+
+#include <cstring>
+
+#include "engine/core/ewram_data.h"
+#include "engine/core/key_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/text/procs.h"
+#include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "events/text/face_portraits.h"
+#include "events/text/face_slots.h"
+#include "port/core/io_registers.h"
+#include "rules/convoy.h"
+#include "rules/items.h"
+#include "rules/unit_inventory.h"
+#include "rules/unit_table.h"
+#include "screens/kit/item_rows.h"
+#include "screens/kit/list_cursor.h"
+#include "screens/kit/yes_no_prompt.h"
+#include "screens/notice_box.h"
+#include "screens/prep_windows.h"
+#include "screens/shop_helpers.h"
+
+namespace {
+
+constexpr int kSellTitleMessage = 1402;
+constexpr int kSellTitlePortrait = 171;
+constexpr int kSellLabelItems = 1406;
+constexpr int kSellLabelUses = 1405;
+constexpr int kSellLabelPrice = 1407;
+constexpr int kSellRefusedNotice = 2098;
+constexpr int kSellTickerMessages[] = {1413, 1414};  // choosing, at the prompt
+constexpr int kSoundSale = 185;
+
+constexpr int kSellHandX = 16;
+constexpr int kSellHandY = 72;
+constexpr int kSellFaceX = 68;
+constexpr int kSellFaceY = 72;
+constexpr uint32_t kSellFaceBits = 1283;
+constexpr int kSellGoldX = 165;
+constexpr int kSellGoldY = 128;
+constexpr int kSellGoldPalette = 10;
+constexpr int kSellTickerPalette = 13;
+constexpr int kSellTickerVram = 0x5000;
+constexpr int kSellHintX = 120;
+constexpr int kSellHintY = 140;
+constexpr int kSellHintPalette = 8;
+constexpr int kSellSlotMarker = 0;           // the menu cursor sprite marking the slot at the prompt
+constexpr int kSellSlotMarkerAlternate = 2;  // its alternate graphics
+
+// Background 0 places.
+constexpr int kSellItemsColumn = 3;
+constexpr int kSellItemsRow = 9;
+constexpr int kSellPriceColumn = 27;
+constexpr int kSellPriceRow = 9;
+constexpr int kSellGoldColumn = 27;
+constexpr int kSellGoldRow = 16;
+constexpr int kSellTitleColumn = 2;
+constexpr int kSellTitleRow = 1;
+constexpr int kSellLabelRow = 7;
+constexpr int kSellPortraitColumn = 22;
+constexpr int kSellPortraitRow = 0;
+constexpr int kSellPortraitTileBase = 0x200;
+constexpr int kSellPortraitPalette = 4;
+
+constexpr int kDashIcon = 20;
+constexpr int kDashColor = 1;
+constexpr int kSellGoldSign = 30;
+constexpr int kGoldIconColor = 3;
+constexpr int kOfferColor = 2;
+
+constexpr YesNoPromptDesc kSellPromptDesc = {160, 91, 8, 4, 0, 164, 196, 111};
+
+constexpr ListCursorDesc kSellCursorDesc = {1, kCursorWrapOnPress, 0, kSellHandX, kSellHandY, 0, 16, nullptr};
+
+enum SellLabel : uint16_t {
+  kSellLabelStart = 0,
+  kSellLabelList = 1,
+  kSellLabelPrompt = 2,
+  kSellLabelLeave = 3,
+};
+
+struct SellScreenLines {
+  TextLine items[kUnitItemSlots];
+  TextLine title;
+  TextLine labels;
+  char ticker[kDecodedMessageBytes];
+};
+EWRAM_DATA SellScreenLines gSellLines;
+
+SellScreenProc* SellOf(Proc* proc) { return ProcUserArea<SellScreenProc>(proc); }
+
+uint16_t* Bg0At(int column, int row) { return BgMapBuffer(0) + row * 32 + column; }
+
+constexpr LineHookTable MakeSellLineHook() {
+  LineHookTable table{};
+  table.count = 1;
+  table.registers[0] = kRegBlendControl;
+  // Entry n is written as line n - 1 ends; the register keeps the title
+  // band's value from line 11 until line 51.
+  for (int next = 0; next < kLineHookLines; ++next) {
+    const int line = next == 0 ? kLineHookLines - 1 : next - 1;
+    table.values[0][next] = line >= 11 && line < 51 ? 0x00C8 : 0x0242;
+  }
+  return table;
+}
+
+bool CanSell(int item) {
+  return item != 0 && (ItemAttributes(item) & kItemUnsellable) == 0 && ShopSellOffer(item) != 0;
+}
+
+int SlotItem(const SellScreenProc* sell) { return sell->unit->items[sell->slot]; }
+
+void RedrawSellPrice(const SellScreenProc* sell) {
+  DrawSellPrice(Bg0At(kSellPriceColumn, kSellPriceRow), SlotItem(sell));
+  RequestOneBgMapUpload(0);
+}
+
+void RedrawSellGold() {
+  uint16_t* map = Bg0At(kSellGoldColumn - 5, kSellGoldRow);
+  std::memset(map, 0, 7 * sizeof(uint16_t));
+  std::memset(map + 32, 0, 7 * sizeof(uint16_t));
+  PrintNumber(Bg0At(kSellGoldColumn, kSellGoldRow), kOfferColor, GetPartyGold());
+  PutIcon(Bg0At(kSellGoldColumn + 1, kSellGoldRow), kGoldIconColor, kSellGoldSign);
+  RequestOneBgMapUpload(0);
+}
+
+void RedrawSellTitle() {
+  LoadFaceToBg(kSellTitlePortrait, Bg0At(kSellPortraitColumn, kSellPortraitRow), kSellPortraitTileBase,
+               kSellPortraitPalette, 0);
+  ClearTextLine(&gSellLines.title);
+  DrawTextAt(&gSellLines.title, 0, 0, GetMessageText(kSellTitleMessage));
+  PutTextLineOnMap(&gSellLines.title, Bg0At(kSellTitleColumn, kSellTitleRow));
+  RequestOneBgMapUpload(0);
+}
+
+// The ticker blocks its parent while it types: a child that only waits
+// stands in for the screen, so the list takes keys meanwhile.
+constexpr ProcCommand kSellTickerHolderScript[] = {
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+void StartSellTicker(Proc* proc, int index) {
+  GetMessageTextInto(kSellTickerMessages[index], gSellLines.ticker);
+  Proc* holder = ProcFindByScript(kSellTickerHolderScript);
+  if (holder == nullptr) holder = ProcSpawn(kSellTickerHolderScript, proc);
+  StartScrollingTextTicker(kSellTickerVram, kSellTickerPalette, gSellLines.ticker, 1, 2, 1, holder);
+}
+
+void RedrawSellItems(const SellScreenProc* sell) {
+  DrawUnitItemRows(Bg0At(kSellItemsColumn, kSellItemsRow), gSellLines.items, sell->unit, false);
+  RequestOneBgMapUpload(0);
+}
+
+void ResetSellScreenState(Proc* proc) {
+  SellScreenProc* sell = SellOf(proc);
+  sell->slot = 0;
+  sell->help = 0;
+  sell->choice = 1;
+}
+
+void SellScreenInit(Proc* proc) {
+  SellScreenProc* sell = SellOf(proc);
+  ResetShopScreen();
+  for (TextLine& line : gSellLines.items) InitTextLine(&line, 7);
+  InitTextLine(&gSellLines.title, 10);
+  InitTextLine(&gSellLines.labels, 20);
+  StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, kSellFaceBits);
+  RedrawSellTitle();
+  DrawTextAt(&gSellLines.labels, 0, 0, GetMessageText(kSellLabelItems));
+  DrawTextAt(&gSellLines.labels, 64, 0, GetMessageText(kSellLabelUses));
+  DrawTextAt(&gSellLines.labels, 128, 3, GetMessageText(kSellLabelPrice));
+  PutTextLineOnMap(&gSellLines.labels, Bg0At(kSellItemsColumn, kSellLabelRow));
+  RedrawSellItems(sell);
+  RedrawSellGold();
+  StartPrepGoldIndicator(proc, kSellGoldX, kSellGoldY, kSellGoldPalette);
+  StartTextColorCycle(proc);
+  MenuCursorSpritesStart(proc);
+  ShowHelpHintIcon(kSellHintX, kSellHintY, kSellHintPalette, proc);
+  InstallLineHook(&kSellScreenLineHook);
+  RequestBgMapUpload(0xF);
+}
+
+void SellFadeIn(Proc*) { StartBrightnessFadeIn(16); }
+void SellFadeOut(Proc*) { StartBrightnessFadeOut(16); }
+int SellFadeInRunning(Proc*) { return IsBrightnessFadeInRunning() ? 1 : 0; }
+int SellFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning() ? 1 : 0; }
+
+void SellScreenShowList(Proc* proc) {
+  SellScreenProc* sell = SellOf(proc);
+  StartSellTicker(proc, 0);
+  MenuCursorSpritesDisable(kSellSlotMarker);
+  RedrawSellPrice(sell);
+  PlaceMenuPointer(kSellHandX, kSellHandY + 16 * sell->slot, 0, 0);
+}
+
+void MoveSellCursor(Proc* proc) {
+  SellScreenProc* sell = SellOf(proc);
+  const int count = UnitItemCount(sell->unit);
+  const int slot = StepListCursor(&kSellCursorDesc, sell->slot, count, gKeyState);
+  if (slot == sell->slot) return;
+  sell->slot = static_cast<uint8_t>(slot);
+  PlayInterfaceSound(kSoundCursor);
+  const int y = kSellHandY + 16 * slot;
+  PlaceMenuPointer(kSellHandX, y, 0, 0);
+  RedrawSellPrice(sell);
+  if (sell->help == 1) PopUpItemHelpBox(kSellHandX, y, SlotItem(sell));
+}
+
+void SellScreenItemInput(Proc* proc) {
+  SellScreenProc* sell = SellOf(proc);
+  const uint16_t pressed = gKeyState->newPresses;
+  const int y = kSellHandY + 16 * sell->slot;
+  if (sell->help == 1) {
+    if (pressed & (kKeyB | kKeyR)) {
+      DismissHelpBox();
+      sell->help = 0;
+      return;
+    }
+  } else if (pressed & kKeyR) {
+    if (SlotItem(sell) != 0) {
+      PopUpItemHelpBox(kSellHandX, y, SlotItem(sell));
+      sell->help = 1;
+    }
+  } else if (pressed & kKeyA) {
+    if (!CanSell(SlotItem(sell))) {
+      StartPrepNotice(kSellHandX, y, kSellRefusedNotice, proc);
+      return;
+    }
+    PlayInterfaceSound(kSoundConfirm);
+    ProcGotoLabel(proc, kSellLabelPrompt);
+    ProcStopRoutine(proc);
+    return;
+  } else if (pressed & kKeyB) {
+    PlayInterfaceSound(kSoundCancel);
+    ProcGotoLabel(proc, kSellLabelLeave);
+    ProcStopRoutine(proc);
+    return;
+  }
+  MoveSellCursor(proc);
+}
+
+void SellScreenShowPrompt(Proc* proc) {
+  SellScreenProc* sell = SellOf(proc);
+  sell->choice = 1;
+  MenuCursorSpritesSetPosition(kSellSlotMarker, kSellHandX, kSellHandY + 16 * sell->slot,
+                               kSellSlotMarkerAlternate);
+  StartSellTicker(proc, 1);
+}
+
+void SellItemAtCursor(Proc* proc) {
+  SellScreenProc* sell = SellOf(proc);
+  AddPartyGold(ShopSellOffer(SlotItem(sell)));
+  sell->unit->items[sell->slot] = 0;
+  CompactInventory(sell->unit);
+  PlayInterfaceSound(kSoundSale);
+  RedrawSellGold();
+  const int count = UnitItemCount(sell->unit);
+  RedrawSellItems(sell);
+  if (count == 0) {
+    ProcGotoLabel(proc, kSellLabelLeave);
+    return;
+  }
+  if (sell->slot >= count) sell->slot = static_cast<uint8_t>(count - 1);
+  ProcGotoLabel(proc, kSellLabelList);
+}
+
+void SellScreenConfirmInput(Proc* proc) {
+  SellScreenProc* sell = SellOf(proc);
+  YesNoPrompt prompt{sell->choice};
+  const YesNoResult result = YesNoPromptInput(&prompt, gKeyState->newPresses, gKeyState->repeated);
+  sell->choice = prompt.choice;
+  DrawYesNoPrompt(&kSellPromptDesc, &prompt);
+  if (result == kYesNoPending) return;
+  ProcStopRoutine(proc);
+  if (result == kYesNoYes) {
+    SellItemAtCursor(proc);
+    return;
+  }
+  PlayInterfaceSound(kSoundCancel);
+  ProcGotoLabel(proc, kSellLabelList);
+}
+
+void EndSellScreen(Proc*) {
+  EndFaceSlot(0);
+  InstallLineHook(nullptr);
+  EndPrepGoldIndicator();
+  FillBgMap(BgMapBuffer(0), 0);
+  RequestOneBgMapUpload(0);
+}
+
+}  // namespace
+
+constexpr LineHookTable kSellScreenLineHook = MakeSellLineHook();
+
+const ProcCommand kSellScreenScript[] = {
+    ProcCmdYield(),
+    ProcCmdLabel(kSellLabelStart),
+    ProcCmdCall(ResetSellScreenState),
+    ProcCmdCall(SellScreenInit),
+    ProcCmdCall(SellFadeIn),
+    ProcCmdRepeatWhile(SellFadeInRunning),
+
+    ProcCmdLabel(kSellLabelList),
+    ProcCmdCall(SellScreenShowList),
+    ProcCmdSetRoutine(SellScreenItemInput),
+
+    ProcCmdLabel(kSellLabelPrompt),
+    ProcCmdCall(SellScreenShowPrompt),
+    ProcCmdSetRoutine(SellScreenConfirmInput),
+    ProcCmdGoto(kSellLabelList),
+
+    ProcCmdLabel(kSellLabelLeave),
+    ProcCmdCall(SellFadeOut),
+    ProcCmdRepeatWhile(SellFadeOutRunning),
+    ProcCmdCall(EndSellScreen),
+    ProcCmdEnd(),
+};
+
+Proc* StartSellScreen(MapUnit* unit, Proc* parent) {
+  Proc* proc = ProcSpawnBlocking(kSellScreenScript, parent);
+  if (proc != nullptr) SellOf(proc)->unit = unit;
+  return proc;
+}
+
+void DrawSellPrice(uint16_t* map, int item) {
+  std::memset(map - 5, 0, 7 * sizeof(uint16_t));
+  std::memset(map + 32 - 5, 0, 7 * sizeof(uint16_t));
+  if (item == 0) return;
+  if (!CanSell(item)) {
+    PutIcon(map - 1, kDashColor, kDashIcon);
+    PutIcon(map, kDashColor, kDashIcon);
+  } else {
+    PrintNumber(map, kOfferColor, ShopSellOffer(item));
+  }
+  PutIcon(map + 1, kGoldIconColor, kSellGoldSign);
+}

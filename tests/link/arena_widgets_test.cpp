@@ -1,0 +1,346 @@
+// The arena screens' sprite widgets: the scroll bar, the team list's sliding
+// rows, the name-entry cursor, the rules pointer, the burst, the link
+// players' markers and the result highlight.
+#include "link/arena_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/display/shadows.h"
+#include "engine/ui/window.h"
+#include "link/arena_markers.h"
+#include "link/arena_shapes.h"
+#include "link/link_arena_state.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+class ArenaWidgetsTest : public InterfaceTest {
+ protected:
+  void SetUp() override {
+    InterfaceTest::SetUp();
+    std::memset(&gLinkArena, 0, sizeof gLinkArena);
+    RomBuilder rom;
+    ExtendRomPastTables(rom);
+    rom.Install();
+  }
+  // The x of every sprite of one shape in a layer, in queue order.
+  static std::vector<int> XsOf(int layer, ArenaShape shape) {
+    std::vector<int> xs;
+    for (const QueuedSprite& s : QueuedInLayer(layer)) {
+      if (s.list == ArenaShapeList(shape)) xs.push_back(s.x);
+    }
+    return xs;
+  }
+};
+
+struct ArenaScrollCase {
+  const char* name;
+  int rows, visible, position;
+  bool upArrow, downArrow;
+  int thumbTop;     // -1: no thumb
+  int thumbPieces;  // full pieces before the end piece
+};
+
+TEST_F(ArenaWidgetsTest, ScrollBarShowsItsArrowsAndThumbByThePosition) {
+  // Ten rows, six visible: 10 track pieces, a 48-pixel thumb moving half a
+  // pixel per pixel of position.
+  const ArenaScrollCase cases[] = {
+      {"first page: no up arrow", 10, 6, 0, false, true, 48, 6},
+      {"one row down: both arrows", 10, 6, 16, true, true, 56, 6},
+      {"last page: no down arrow", 10, 6, 64, true, false, 80, 6},
+      {"every row visible: nothing", 6, 6, 0, false, false, -1, 0},
+      {"more visible than rows: nothing", 4, 6, 32, false, false, -1, 0},
+      {"no rows: nothing", 0, 6, 0, false, false, -1, 0},
+      {"a short thumb: one piece and its end", 10, 3, 0, false, true, 48, 1},
+      {"a thumb under a tile: not drawn", 40, 3, 0, false, true, 48, 0},
+  };
+  for (const ArenaScrollCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArenaScrollBarState bar{};
+    bar.x = 225;
+    bar.y = 40;
+    bar.rows = static_cast<uint8_t>(c.rows);
+    bar.visible = static_cast<uint8_t>(c.visible);
+    bar.position = static_cast<uint8_t>(c.position);
+    ComputeArenaScrollThumb(&bar);
+    ArenaScrollPiece pieces[kMaxArenaScrollPieces];
+    const int count = LayoutArenaScrollBar(&bar, pieces);
+    if (c.thumbTop < 0) {
+      EXPECT_EQ(count, 0);
+      continue;
+    }
+    const int length = 2 * c.visible - 2;
+    bool up = false, down = false;
+    std::vector<int> thumb, track;
+    int end = -1, topCap = -1, bottomCap = -1;
+    for (int i = 0; i < count; ++i) {
+      const int shape = pieces[i].shape;
+      const int y = pieces[i].y;
+      if (shape >= kArenaShapeScrollUpArrow0 && shape < kArenaShapeScrollUpArrow0 + kArenaArrowFrames) {
+        up = true;
+        EXPECT_EQ(y, 39);
+      } else if (shape >= kArenaShapeScrollDownArrow0 &&
+                 shape < kArenaShapeScrollDownArrow0 + kArenaArrowFrames) {
+        down = true;
+        EXPECT_EQ(y, 40 + 8 * length + 9);
+      } else if (shape == kArenaShapeScrollThumb) {
+        thumb.push_back(y);
+      } else if (shape == kArenaShapeScrollTrack) {
+        track.push_back(y);
+      } else if (shape == kArenaShapeScrollThumbEnd) {
+        end = y;
+      } else if (shape == kArenaShapeScrollTopCap) {
+        topCap = y;
+      } else if (shape == kArenaShapeScrollBottomCap) {
+        bottomCap = y;
+      }
+    }
+    EXPECT_EQ(up, c.upArrow);
+    EXPECT_EQ(down, c.downArrow);
+    ASSERT_EQ(track.size(), static_cast<size_t>(length));
+    EXPECT_EQ(track.front(), 48);
+    EXPECT_EQ(thumb.size(), static_cast<size_t>(c.thumbPieces));
+    if (!thumb.empty()) {
+      EXPECT_EQ(thumb.front(), c.thumbTop);
+    }
+    EXPECT_EQ(end, c.thumbPieces == 0 ? -1 : c.thumbTop + bar.thumbLength - 8);
+    EXPECT_EQ(topCap, 40);
+    EXPECT_EQ(bottomCap, 40 + 8 * length + 1);
+  }
+}
+
+TEST_F(ArenaWidgetsTest, ScrollBarOfNoRowsComputesNoThumbAndDrawsNothing) {
+  Proc* bar = StartArenaScrollBar(217, 57, 0, 5, 0, ProcTree(3));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(FindArenaScrollBar()->thumbLength, 0);
+  EXPECT_EQ(FindArenaScrollBar()->thumbStep, 0);
+  RunFrame();
+  EXPECT_TRUE(QueuedInLayer(kArenaScrollBarLayer).empty());
+
+  UpdateArenaScrollBar(10, 0);
+  EXPECT_EQ(FindArenaScrollBar()->thumbLength, 8 * 5 * 8 / 10);
+  RunFrame();
+  EXPECT_FALSE(QueuedInLayer(kArenaScrollBarLayer).empty());
+  UpdateArenaScrollBar(0, 0);
+  RunFrame();
+  EXPECT_TRUE(QueuedInLayer(kArenaScrollBarLayer).empty());
+}
+
+TEST_F(ArenaWidgetsTest, ScrollBarArrowsCountFasterTowardsTheScrolling) {
+  StartArenaScrollBar(225, 40, 10, 6, 16, ProcTree(3));
+  RunFrame();
+  const ArenaScrollBarState* bar = FindArenaScrollBar();
+  EXPECT_EQ(bar->upCounter, 1);
+  EXPECT_EQ(bar->downCounter, 1);
+  UpdateArenaScrollBar(10, 20);  // moving down
+  RunFrame();
+  EXPECT_EQ(bar->upCounter, 2);
+  EXPECT_EQ(bar->downCounter, 4);
+  for (int i = 0; i < 20; ++i) RunFrame();
+  EXPECT_EQ(bar->downCounter, 24);
+  for (int i = 0; i < 25; ++i) RunFrame();
+  EXPECT_EQ(bar->downCounter, 0);  // wrapped past 48
+}
+
+TEST_F(ArenaWidgetsTest, MarkedActionRowsSlideOutOverEightFramesAndBack) {
+  const bool markers[kTeamListPanelRows] = {false, true, false, false, false};
+  gLinkArena.mode = 0;
+  StartTeamListPanels(ProcTree(3), 3, markers);
+  std::vector<int> marked, unmarked;
+  for (int frame = 0; frame < 10; ++frame) {
+    RunFrame();
+    const std::vector<QueuedSprite> rows = QueuedInLayer(kTeamListRowLayer);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].list, ArenaShapeList(kArenaShapeActionRowMarked));
+    EXPECT_EQ(rows[1].y, 48 + 16);
+    unmarked.push_back(rows[0].x);
+    marked.push_back(rows[1].x);
+  }
+  const int out = -8 & 0x1FF;
+  EXPECT_EQ(unmarked, std::vector<int>(10, out));
+  const std::vector<int> slide = {-8 & 0x1FF, -7 & 0x1FF, -6 & 0x1FF, -5 & 0x1FF, -4 & 0x1FF,
+                                  -3 & 0x1FF, -2 & 0x1FF, -1 & 0x1FF, 0,          0};
+  EXPECT_EQ(marked, slide);
+
+  SetTeamListRowMarked(nullptr, 1, false);
+  for (int frame = 0; frame < 8; ++frame) RunFrame();
+  EXPECT_EQ(FindTeamListPanel()->offset[1], -8);
+
+  // The frame piece on layer 11, the arena marker while the action column is
+  // active, the team marker with priority 2 outside practice mode.
+  EXPECT_EQ(XsOf(kTeamListOtherFrameLayer, kArenaShapeListFrame), std::vector<int>{kTeamListFrameX});
+  EXPECT_EQ(XsOf(kArenaMarkerLayer, kArenaShapeMarker), std::vector<int>{192});
+  SetTeamListActionColumn(nullptr, false);
+  SetTeamListTeamMarker(nullptr, 72);
+  RunFrame();
+  EXPECT_TRUE(XsOf(kArenaMarkerLayer, kArenaShapeMarker).empty());
+  const std::vector<QueuedSprite> layer4 = QueuedInLayer(kTeamListPracticeLayer);
+  bool teamMarker = false;
+  for (const QueuedSprite& s : layer4) {
+    if (s.list != ArenaShapeList(kArenaShapeTeamMarker)) continue;
+    teamMarker = true;
+    EXPECT_EQ(s.x, 80);
+    EXPECT_EQ(s.y, 80);
+    EXPECT_EQ(s.tileBase, 0x800 + kArenaWidgetTiles);
+  }
+  EXPECT_TRUE(teamMarker);
+}
+
+TEST_F(ArenaWidgetsTest, PracticeEntriesStandInTheirOwnPalettesAndFollowTheSlide) {
+  const bool markers[kTeamListPanelRows] = {false, false, true, false, false};
+  gLinkArena.mode = kArenaModePractice;
+  Proc* panel = StartTeamListPanels(ProcTree(3), 3, markers);
+  SetTeamListRowOffsets(panel, -21);
+  RunFrame();
+  std::vector<QueuedSprite> entries, highlights;
+  for (const QueuedSprite& s : QueuedInLayer(kTeamListPracticeLayer)) {
+    if (s.list == ArenaShapeList(kArenaShapePracticeEntry)) entries.push_back(s);
+    if (s.list == ArenaShapeList(kArenaShapePracticeHighlight)) highlights.push_back(s);
+  }
+  ASSERT_EQ(entries.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(entries[i].x, (-21 + 6) & 0x1FF);
+    EXPECT_EQ(entries[i].y, 32 + 24 * i);
+    EXPECT_EQ(entries[i].tileBase, (i << 12) + (1 << 10) + kArenaWidgetTiles) << i;
+  }
+  ASSERT_EQ(highlights.size(), 1u);
+  EXPECT_EQ(highlights[0].y, 32 + 48);
+  // Offsets hold in practice mode; an inactive action column lowers the priority.
+  SetTeamListActionColumn(nullptr, false);
+  RunFrame();
+  for (const QueuedSprite& s : QueuedInLayer(kTeamListPracticeLayer)) {
+    if (s.list != ArenaShapeList(kArenaShapePracticeEntry)) continue;
+    EXPECT_EQ(s.x, (-21 + 6) & 0x1FF);
+    EXPECT_EQ((s.tileBase >> 10) & 3, 3);
+  }
+  EXPECT_EQ(XsOf(kTeamListFrameLayer, kArenaShapeListFrame), std::vector<int>{kTeamListFrameX});
+}
+
+TEST_F(ArenaWidgetsTest, StartPromptGrowsBySixteenAFrameToFullSize) {
+  gLinkArena.mode = kArenaModePractice;
+  Proc* panel = StartTeamListPanels(ProcTree(3), 2, nullptr);
+  RunFrame();
+  EXPECT_TRUE(XsOf(kTeamListPracticeLayer, kArenaShapeStartPrompt).empty());
+  EXPECT_FALSE(IsTeamListStartPromptRunning(panel));
+  StartTeamListStartPrompt(panel, 16);
+  EXPECT_TRUE(IsTeamListStartPromptRunning(nullptr));
+  std::vector<int> counters;
+  for (int frame = 0; frame < 16; ++frame) {
+    RunFrame();
+    counters.push_back(FindTeamListPanel()->promptCounter);
+    EXPECT_EQ(XsOf(kTeamListPracticeLayer, kArenaShapeStartPrompt), std::vector<int>{120});
+  }
+  EXPECT_EQ(counters.front(), 32);
+  EXPECT_EQ(counters[14], 256);
+  EXPECT_EQ(counters.back(), 256);
+}
+
+TEST_F(ArenaWidgetsTest, NameEntryCursorHalvesTheDistanceEachFrame) {
+  Proc* cursor = StartNameEntryCursor(ProcTree(3), 0, 0);
+  SetNameEntryCursor(cursor, 100, 64, 24, 2, 0);
+  const int xs[] = {50, 75, 87, 93, 96, 98, 99, 99};
+  const int ys[] = {32, 48, 56, 60, 62, 63, 63, 63};
+  for (int frame = 0; frame < 8; ++frame) {
+    RunFrame();
+    bool highlight = false;
+    for (const QueuedSprite& s : QueuedInLayer(kNameCursorLayer)) {
+      if (s.list == ArenaShapeList(ArenaShapeAt(kArenaShapeKeyHighlight0, 2))) {
+        highlight = true;
+        EXPECT_EQ(s.x, xs[frame]) << frame;
+        EXPECT_EQ(s.y, ys[frame]) << frame;
+      }
+    }
+    EXPECT_TRUE(highlight);
+  }
+  EXPECT_EQ(XsOf(kNameCursorLayer, kArenaShapeCaret), std::vector<int>{96 + 24});
+  EXPECT_EQ(XsOf(kNameCursorLayer, kArenaShapeButtonHint), (std::vector<int>{196, 196}));
+}
+
+TEST_F(ArenaWidgetsTest, RulesPointerShowsAChangeOfRuleHalfWayForOneFrame) {
+  Proc* pointer = StartRulesPointer(ProcTree(3));
+  SetRulesPointer(pointer, 0, 64, 48);
+  RunFrame();
+  SetRulesPointer(pointer, 1, 64, 72);
+  std::vector<int> handY;
+  for (int frame = 0; frame < 3; ++frame) {
+    RunFrame();
+    const std::vector<QueuedSprite> hands = QueuedInLayer(kStaticPointingHandLayer);
+    ASSERT_FALSE(hands.empty());
+    handY.push_back(hands.back().y);
+    EXPECT_EQ(XsOf(kRulesBulletLayer, kArenaShapeRuleBullet), (std::vector<int>{32, 32, 32}));
+  }
+  EXPECT_EQ(handY, (std::vector<int>{60, 72, 72}));
+
+  ProcSystemInit();
+  StartRulesBullets();
+  RunFrame();
+  EXPECT_EQ(XsOf(kRulesBulletLayer, kArenaShapeRuleBullet).size(), 3u);
+}
+
+TEST_F(ArenaWidgetsTest, SelectBurstRunsFifteenFramesAroundItsPoint) {
+  ASSERT_NE(StartArenaSelectBurst(ProcTree(3), 100, 60), nullptr);
+  int frames = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    RunFrame();
+    const std::vector<QueuedSprite> corners = QueuedInLayer(kSelectBurstLayer);
+    if (corners.empty()) continue;
+    ASSERT_EQ(corners.size(), 4u);
+    const ArenaBurstSpread spread = kArenaBurstSpreads[frame];
+    EXPECT_EQ(corners[0].x, 100 - spread.c);
+    EXPECT_EQ(corners[0].y, 60 - spread.b);
+    EXPECT_EQ(corners[3].x, 100 + spread.c + 16);
+    EXPECT_EQ(corners[3].y, 60 + spread.b);
+    ++frames;
+  }
+  EXPECT_EQ(frames, kArenaBurstFrames);
+  EXPECT_EQ(ProcCountByScript(nullptr), 0);
+
+  // With every proc taken the burst is left out.
+  ProcSystemInit();
+  constexpr ProcCommand kArenaWidgetsIdle[] = {ProcCmdHalt(), ProcCmdEnd()};
+  while (ProcFreeCount() > 0) ProcSpawn(kArenaWidgetsIdle, ProcTree(3));
+  EXPECT_EQ(StartArenaSelectBurst(ProcTree(3), 0, 0), nullptr);
+}
+
+TEST_F(ArenaWidgetsTest, LinkPlayerLabelsGrowWhenSelectedAndShrinkBack) {
+  StartLinkPlayerMarkers(80, 32, ProcTree(3));
+  RunFrame();
+  std::vector<QueuedSprite> drawn = QueuedInLayer(kLinkMarkerLayer);
+  ASSERT_EQ(drawn.size(), 8u);
+  for (int i = 0; i < kLinkPlayerPositions; ++i) {
+    EXPECT_EQ(drawn[2 * i].x, 80);
+    EXPECT_EQ(drawn[2 * i].y, 32 + 24 * i);
+    EXPECT_EQ(drawn[2 * i].tileBase >> 12, i);
+    EXPECT_EQ(drawn[2 * i + 1].x, 32);
+  }
+  SetLinkPlayerSelection(1);
+  auto* markers = ProcUserArea<LinkPlayerMarkersState>(FindLinkPlayerMarkers());
+  for (int frame = 0; frame < 12; ++frame) RunFrame();
+  EXPECT_EQ(markers->scale[1], kLinkLabelLarge);
+  EXPECT_EQ(markers->scale[0], kLinkLabelNatural);
+  EXPECT_EQ(XsOf(kLinkMarkerLayer, kArenaShapePlayerPointerLeft), std::vector<int>{8});
+  SetLinkPlayerSelection(3);
+  for (int frame = 0; frame < 5; ++frame) RunFrame();
+  EXPECT_EQ(markers->scale[1], kLinkLabelLarge - 40);
+  EXPECT_EQ(markers->scale[3], kLinkLabelNatural + 40);
+  EndLinkPlayerMarkers();
+  EXPECT_EQ(FindLinkPlayerMarkers(), nullptr);
+}
+
+TEST_F(ArenaWidgetsTest, RankHighlightShowsOnlyInsideTheList) {
+  StartRankHighlight(14, 0, ProcTree(3));
+  const struct {
+    int y;
+    bool shown;
+  } cases[] = {{30, false}, {31, true}, {152, true}, {153, false}, {-24, false}};
+  for (const auto& c : cases) {
+    FindRankHighlight()->y = static_cast<int16_t>(c.y);
+    RunFrame();
+    EXPECT_EQ(QueuedInLayer(kRankHighlightLayer).size(), c.shown ? 1u : 0u) << c.y;
+  }
+}
+
+}  // namespace

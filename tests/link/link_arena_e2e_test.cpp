@@ -1,0 +1,283 @@
+// The link arena's front end end to end, headless, by injected keys, on a
+// save image with games in slots 0 and 2 and no arena block:
+//   the lobby (only the terminal offered); the terminal: a new team in team
+//   slot 0 from game slot 2; Pick Units: three units and one refused as
+//   ineligible; Start; the name "AB" typed as "Ab" with R turning the b;
+//   the end key; the list shows the team; B; the lobby now offers 1-3.
+// After every step the log shows the screens' labels and states, the sounds
+// since the step before and, at the end, the stored team's bytes; it equals
+// the pinned log in golden/.
+//
+// To write the log anew after a deliberate change, run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/team_name_entry_grid.h"
+#include "engine/core/play_clock.h"
+#include "engine/ui/help_box.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
+#include "link/link_lobby.h"
+#include "link/team_list.h"
+#include "link/team_name_entry.h"
+#include "link/team_terminal.h"
+#include "port/core/io_registers.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/save/save_memory.h"
+#include "screens/pick_units.h"
+#include "screens/prep_main_menu.h"
+#include "screens/unit_list.h"
+#include "tests/harness/golden.h"
+#include "tests/harness/held_game_ctrl.h"
+#include "tests/harness/prep_screens_fixture.h"
+#include "tests/harness/save_image_builder.h"
+
+namespace {
+
+constexpr int kArenaE2eChapter = 58;
+constexpr int kArenaE2eFrameLimit = 600;
+constexpr uint32_t kArenaE2eKeys = 0x080D941C;  // the name entry's 81 key records
+constexpr int kArenaE2eIneligible = 30;         // a character the link arena keeps out
+
+class LinkArenaE2eTest : public PrepScreensTest {
+ protected:
+  void SetUp() override {
+    PrepScreensTest::SetUp();
+    MapPlan plan;
+    plan.width = 12;
+    plan.height = 10;
+    plan.numbers.assign(120, ascii_terrain::kPlain);
+    rom_.AddChapter(kArenaE2eChapter, AddChapterMap(kArenaE2eChapter, plan));
+    rom_.SetText(1815, "Make a team first");
+    rom_.SetText(1838, "Choose");
+    rom_.SetText(1839, "a save");
+    rom_.SetText(242, "----");
+    PutKeyboard();
+    AddSilentSongs(rom_.Builder(), {56, 96});
+    PrepChapter(5);
+  }
+
+  // Keys 0-5 page 0, page 1, nothing, delete, nothing, end; the grid's keys
+  // show capitals with small variants, except the one right of the first
+  // key, which shows "b" with a "B" variant.
+  void PutKeyboard() {
+    const int specialTypes[6] = {kNameKeyPage0,  kNameKeyPage1,   kNameKeyNothing,
+                                 kNameKeyDelete, kNameKeyNothing, kNameKeyEnd};
+    const uint32_t hash = rom_.Builder().Add(std::vector<uint8_t>{'#', 0});
+    for (int k = 0; k < 6; ++k) {
+      const uint32_t record = kArenaE2eKeys + 64 * k;
+      rom_.Builder().Put32(record, hash);
+      rom_.Builder().Put32(record + 12, hash);
+      for (int d = 0; d < 4; ++d) rom_.Builder().Put16(record + 54 + 2 * d, static_cast<uint16_t>(k));
+      rom_.Builder().Put8(record + 62, static_cast<uint8_t>(specialTypes[k]));
+    }
+    for (int r = 0; r < kTeamNameGridRows; ++r) {
+      for (int c = 0; c < kTeamNameGridColumns; ++c) {
+        const int k = kTeamNameKeyGrid[r][c];
+        const uint32_t record = kArenaE2eKeys + 64 * k;
+        std::string first(1, static_cast<char>('A' + k % 26));
+        std::string second(1, static_cast<char>('a' + k % 26));
+        if (k == kNameEntryFirstKey) first = "A", second = "a";
+        if (r == 0 && c == 1) first = "b", second = "B";
+        rom_.Builder().Put32(record, rom_.Builder().Add(std::vector<uint8_t>{uint8_t(first[0]), 0}));
+        rom_.Builder().Put32(record + 4, rom_.Builder().Add(std::vector<uint8_t>{uint8_t(second[0]), 0}));
+        rom_.Builder().Put16(record + 48, static_cast<uint16_t>(16 * c));
+        rom_.Builder().Put16(record + 50, static_cast<uint16_t>(72 + 16 * r));
+        const int up = kTeamNameKeyGrid[r > 0 ? r - 1 : r][c];
+        const int down = kTeamNameKeyGrid[r + 1 < kTeamNameGridRows ? r + 1 : r][c];
+        const int left = kTeamNameKeyGrid[r][c > 0 ? c - 1 : c];
+        const int right = kTeamNameKeyGrid[r][c + 1 < kTeamNameGridColumns ? c + 1 : c];
+        const int neighbours[4] = {up, down, left, right};
+        for (int d = 0; d < 4; ++d)
+          rom_.Builder().Put16(record + 54 + 2 * d, static_cast<uint16_t>(neighbours[d]));
+        rom_.Builder().Put8(record + 62, kNameKeyCharacter);
+      }
+    }
+  }
+
+  // Games in slots 0 and 2; slot 2's units: characters 1, 2, 30 and 3, armed.
+  static void SaveImage() {
+    SaveImageBuilder image;
+    WipeAllUnitRecords();
+    PrepUnit(1, 0, 4);
+    gPlayState.chapter = 2;
+    SaveGame(0);
+    WipeAllUnitRecords();
+    const int characters[4] = {1, 2, kArenaE2eIneligible, 3};
+    for (int i = 0; i < 4; ++i) PrepUnit(i + 1, 0, characters[i]);
+    gPlayState.chapter = 5;
+    SaveGame(2);
+    WipeAllUnitRecords();
+    gPlayState.chapter = 0;
+  }
+
+  void Wait(const std::function<bool()>& ready, const std::string& what) {
+    ASSERT_GE(driver_.RunUntil(ready, kArenaE2eFrameLimit), 0) << what << "\n" << log_;
+  }
+  // Keys, each pressed for a frame and released for `gap`.
+  void Keys(std::initializer_list<uint16_t> keys, int gap = 2) {
+    for (const uint16_t key : keys) {
+      driver_.Frame(key);
+      for (int i = 0; i < gap; ++i) driver_.Frame(0);
+    }
+  }
+
+  static bool Rests(const Proc* proc, int label) {
+    return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine &&
+           ProcScriptLabel(proc) == label;
+  }
+  static bool LobbyWaits() {
+    Proc* lobby = ProcFindByScript(kArenaLobbyScript);
+    return lobby && lobby->holdCount == 0 && IsArenaLobbyTakingInput(lobby);
+  }
+  static bool ListAt(int label) { return Rests(ProcFindByScript(kTeamListScript), label); }
+  static bool SlotsWait() { return Rests(ProcFindByScript(kTeamTerminalScript), kTeamTerminalAtSlots); }
+  static bool AtMenuWaits() {
+    Proc* menu = FindAtMenu();
+    return menu && menu->holdCount == 0 && ProcScriptLabel(menu) == kAtMenuLabelInput;
+  }
+  static bool PickUnitsWait() {
+    Proc* pick = ProcFindByScript(kPickUnitsScript);
+    return pick && pick->holdCount == 0 && ProcScriptLabel(pick) == kPickUnitsLabelInput;
+  }
+  static bool NameEntryWaits() { return Rests(ProcFindByScript(kTeamNameEntryScript), kNameEntryLabelInput); }
+
+  void Log(const std::string& note) {
+    std::ostringstream line;
+    line << "> " << note << "\n";
+    line << "  sounds";
+    for (int sound : driver_.Values(ScreenEvent::kSound)) line << " " << sound;
+    driver_.Clear();
+    line << "\n";
+    if (Proc* lobby = ProcFindByScript(kArenaLobbyScript)) {
+      const ArenaLobbyState* s = ProcUserArea<ArenaLobbyState>(lobby);
+      line << "  lobby label " << ProcScriptLabel(lobby) << " hold " << int{lobby->holdCount} << " entries";
+      for (int e = 0; e < 5; ++e) line << " " << int{s->entryState[e]};
+      line << " cursor " << int{s->cursor} << " max " << int{s->maxEntry} << " team " << int{s->hasTeam}
+           << " help " << LobbyEntryHelpText(s, s->cursor, 0) << "/" << LobbyEntryHelpText(s, s->cursor, 1)
+           << "\n";
+    }
+    if (Proc* terminal = ProcFindByScript(kTeamTerminalScript)) {
+      line << "  terminal label " << ProcScriptLabel(terminal);
+      if (ProcScriptLabel(terminal) == kTeamTerminalAtSlots) {
+        const TeamTerminalState* t = ProcUserArea<TeamTerminalState>(terminal);
+        line << " slot " << int{t->cursor} << " usable " << (t->titleId[0] >= 0) << (t->titleId[1] >= 0)
+             << (t->titleId[2] >= 0);
+      }
+      line << " team slot " << int{gLinkArena.chosenTeamSlot} << " source " << int{gLinkArena.teamSourceSlot}
+           << "\n";
+    }
+    if (Proc* list = ProcFindByScript(kTeamListScript)) {
+      const TeamListState* s = ProcUserArea<TeamListState>(list);
+      line << "  list label " << ProcScriptLabel(list) << " action " << int{s->actionCursor} << " team "
+           << int{s->teamCursor} << " available";
+      for (int r = 0; r < 5; ++r) line << " " << int{s->available[r]};
+      line << " rows";
+      for (int r = 0; r < 3; ++r) {
+        const ArenaTeamListRow& row = gArenaWork.teamRows[r];
+        line << " [" << std::string(row.name, strnlen(row.name, sizeof row.name)) << " 0x" << std::hex
+             << int{row.status} << std::dec << "]";
+      }
+      line << "\n";
+    }
+    if (Proc* menu = FindAtMenu()) line << "  preparations label " << ProcScriptLabel(menu) << "\n";
+    if (Proc* pick = ProcFindByScript(kPickUnitsScript)) {
+      line << "  pick units label " << ProcScriptLabel(pick);
+      if (const HelpBoxProc* box = FindHelpBox()) line << " notice " << box->textId;
+      line << "\n";
+    }
+    if (ProcFindByScript(kPickUnitsScript) || FindAtMenu()) {
+      line << "  members";
+      for (int k = 0; k < kArenaTeamSize; ++k) line << " " << int{gArenaTeamMemberList[k]};
+      line << "\n";
+    }
+    if (Proc* entry = ProcFindByScript(kTeamNameEntryScript)) {
+      const TeamNameEntryState* s = ProcUserArea<TeamNameEntryState>(entry);
+      line << "  name entry label " << ProcScriptLabel(entry) << " key " << s->cursorKey << " name \""
+           << std::string(s->name, strnlen(s->name, sizeof s->name)) << "\"\n";
+    }
+    log_ += line.str();
+  }
+
+  void LogStoredTeam(int slot) {
+    uint8_t bytes[kLinkArenaTeamBytes] = {};
+    const bool used = ReadLinkArenaTeamSlot(slot, bytes);
+    std::ostringstream line;
+    line << "team slot " << slot << (used ? " used" : " empty") << " block valid " << IsSaveBlockValid(5);
+    for (int i = 0; i < kLinkArenaTeamBytes; ++i) {
+      if (i % 16 == 0) line << "\n ";
+      char hex[4];
+      std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+      line << hex;
+    }
+    line << "\n";
+    log_ += line.str();
+  }
+
+  std::string log_;
+};
+
+TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {
+  SaveImage();
+  ASSERT_FALSE(IsSaveBlockValid(5));
+  ProcSystemInit();
+  InitKeyState(gKeyState);
+  WritePlayFrameCounter(1000);
+  driver_.WatchSounds({101, 102, 106, 107, 108});
+  Proc* controller = StartHeldGameCtrl();
+  StartLinkArena(controller);
+  driver_.Start();
+  log_ += "entered: chapter " + std::to_string(gPlayState.chapter) + " arena block valid " +
+          std::to_string(IsSaveBlockValid(5)) + "\n";
+
+  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby"));
+  Log("the lobby: no team yet");
+  Keys({kKeyA});
+  ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtActions); }, "the team list"));
+  Log("A: the terminal's team list");
+  Keys({kKeyA});
+  ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtTeams); }, "the team column"));
+  Log("A: new team");
+  Keys({kKeyA});
+  ASSERT_NO_FATAL_FAILURE(Wait(SlotsWait, "the save-slot choice"));
+  Log("A: team slot 0; the save-slot choice");
+  Keys({kKeyDown});
+  Log("Down: slot 1 is passed over");
+  Keys({kKeyA});
+  ASSERT_NO_FATAL_FAILURE(Wait(AtMenuWaits, "the preparations"));
+  Log("A: game slot 2 loaded; the preparations");
+  Keys({kKeyA});
+  ASSERT_NO_FATAL_FAILURE(Wait(PickUnitsWait, "Pick Units"));
+  Log("A: Pick Units");
+  Keys({kKeyA, kKeyRight, kKeyA, kKeyDown, kKeyA}, 8);
+  Log("three units picked");
+  Keys({kKeyLeft, kKeyA}, 8);
+  Log("the fourth is refused");
+  Keys({kKeyB}, 20);
+  ASSERT_NO_FATAL_FAILURE(Wait(PickUnitsWait, "Pick Units after the notice"));
+  Log("B: the notice closes");
+  Keys({kKeyStart});
+  ASSERT_NO_FATAL_FAILURE(Wait(NameEntryWaits, "the name entry"));
+  Log("Start: the team is taken to the name entry");
+  Keys({kKeyA, kKeyRight, kKeyA, kKeyR});
+  Log("A, Right, A, R: the name");
+  Keys({kKeyStart, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtActions); }, "the list again"));
+  Log("Start, A: stored; the list again");
+  Keys({kKeyB});
+  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again"));
+  Log("B: the lobby");
+  LogStoredTeam(0);
+  LogStoredTeam(1);
+
+  ExpectMatchesGolden("link", "link_arena_e2e.txt", log_);
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The team list: the action rows' availability, swaps and deletes written
+// to the arena block at once, the team column's scrolling, and the practice
+// entries with their slides and Start.
+#include "link/team_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/link_arena_tables.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
+#include "engine/display/shadows.h"
+#include "engine/sound/music_player.h"
+#include "link/arena_widgets.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
+#include "link/link_lobby.h"
+#include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
+#include "rules/map_grids.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "screens/unit_list.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save_image_builder.h"
+#include "tests/harness/screen_driver.h"
+
+namespace {
+
+constexpr ProcCommand kTeamListTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+constexpr int kTeamListTestEmptyName = 242;
+
+class TeamListTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    AddSilentSongs(rom_.Builder(), {102, 106, 107, 108});
+    rom_.SetText(kTeamListTestEmptyName, "----");
+    rom_.PutCharacter(1, Character(1, 1));
+    rom_.PutClass(1, Class(1));
+    // The arena's map, as the arena's entry loads it: the unit list reads it.
+    const std::vector<uint16_t> metatiles(15 * 10, 0);
+    rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+    rom_.Install();
+    LoadChapterTable();
+    InitChapterMap(kLinkArenaChapter);
+    SoundInit();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    WritePlayFrameCounter(1000);
+    std::memset(&gLinkArena, 0, sizeof gLinkArena);
+    SetUpLinkArenaFont();
+  }
+
+  // Teams named by slot; the block is defaulted first.
+  static void Teams(const std::vector<std::pair<int, std::string>>& teams) {
+    SaveImageBuilder image;
+    FormatSaveRam();
+    InitLinkArenaSave();
+    for (const auto& [slot, name] : teams) image.ArenaTeam(slot, name, {1});
+  }
+
+  static std::string SavedName(int slot) {
+    char name[kLinkArenaNameBytes] = {};
+    return ReadLinkArenaTeamName(slot, name) ? std::string(name) : std::string();
+  }
+
+  void Open(int mode, int opponents = 0, bool progress = true) {
+    gLinkArena.mode = static_cast<uint8_t>(mode);
+    gLinkArena.practiceOpponents = static_cast<uint8_t>(opponents);
+    gLinkArena.anyGameProgress = progress ? 1 : 0;
+    gLinkArena.chosenTeamSlot = 77;
+    parent = ProcSpawn(kTeamListTestParent, ProcTree(3));
+    StartTeamList(parent);
+    driver.WatchSounds({102, 106, 107, 108});
+    driver.WatchScript(kTeamListScript, "list");
+    driver.Start();
+    ASSERT_TRUE(Settle(kTeamListAtActions));
+  }
+
+  static Proc* ListProc() { return ProcFindByScript(kTeamListScript); }
+  static TeamListState* List() { return ProcUserArea<TeamListState>(ListProc()); }
+  static bool AtRest(int label) {
+    Proc* proc = ListProc();
+    return proc && proc->holdCount == 0 && proc->routine && ProcScriptLabel(proc) == label &&
+           List()->scrollAnimation == 0;
+  }
+  // Frames until the list rests on the label's routine.
+  bool Settle(int label) {
+    return driver.RunUntil([label] { return AtRest(label); }, 200) >= 0;
+  }
+  // One press, then frames until the list rests on `label`.
+  void Press(uint16_t key, int label) {
+    driver.Play(KeyScript().Tap(key));
+    ASSERT_TRUE(Settle(label)) << "key " << key << " to label " << label;
+  }
+  // From the action column to the team column through action row `row`.
+  void ChooseAction(int row) {
+    for (int i = List()->actionCursor; i < row; ++i) Press(kKeyDown, kTeamListAtActions);
+    Press(kKeyA, kTeamListAtTeams);
+  }
+
+  Proc* parent = nullptr;
+  ScreenDriver driver;
+};
+
+TEST_F(TeamListTest, NewTeamIsOfferedWhileASlotIsFreeAndAGameHasProgress) {
+  struct Case {
+    const char* name;
+    int stored;
+    bool progress;
+    int available;
+  };
+  for (const Case& c : {Case{"all ten stored", 10, true, 0}, Case{"nine stored", 9, true, 1},
+                        Case{"no game progress", 0, false, 0}, Case{"empty", 0, true, 1}}) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    driver = ScreenDriver{};
+    std::vector<std::pair<int, std::string>> teams;
+    for (int slot = 0; slot < c.stored; ++slot) teams.push_back({slot, "T" + std::to_string(slot)});
+    Teams(teams);
+    Open(kArenaModeTerminal, 0, c.progress);
+    EXPECT_EQ(List()->available[0], c.available);
+    EXPECT_EQ(List()->available[1], c.stored > 0 ? 1 : 0) << "view";
+    EXPECT_EQ(List()->available[3], c.stored > 0 ? 1 : 0) << "delete";
+    EXPECT_EQ(List()->teamRows, 10);
+  }
+}
+
+TEST_F(TeamListTest, AFullListRefusesNewTeamsUntilADelete) {
+  std::vector<std::pair<int, std::string>> teams;
+  for (int slot = 0; slot < 10; ++slot) teams.push_back({slot, "T" + std::to_string(slot)});
+  Teams(teams);
+  Open(kArenaModeTerminal);
+  driver.Clear();
+  Press(kKeyA, kTeamListAtActions);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{108});
+
+  ChooseAction(3);  // delete
+  Press(kKeyA, kTeamListAtDelete);
+  EXPECT_EQ(List()->dialogCursor, 1) << "no is chosen first";
+  Press(kKeyLeft, kTeamListAtDelete);
+  driver.Clear();
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{106});
+  EXPECT_EQ(SavedName(0), "");
+  EXPECT_EQ(SavedName(1), "T1");
+  EXPECT_EQ(gArenaWork.teamRows[0].status, 0x80);
+  EXPECT_STREQ(gArenaWork.teamRows[0].name, "----");
+  EXPECT_EQ(List()->available[0], 1) << "the action column was redrawn";
+}
+
+TEST_F(TeamListTest, NoOnTheDeleteDialogKeepsTheTeam) {
+  Teams({{0, "AA"}});
+  Open(kArenaModeTerminal);
+  ChooseAction(3);
+  Press(kKeyA, kTeamListAtDelete);
+  driver.Clear();
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{107});
+  EXPECT_EQ(SavedName(0), "AA");
+}
+
+TEST_F(TeamListTest, DeletingTheLastTeamGreysViewAndDelete) {
+  Teams({{3, "CC"}});
+  Open(kArenaModeTerminal);
+  EXPECT_EQ(List()->available[1], 1);
+  ChooseAction(3);
+  for (int i = 0; i < 3; ++i) Press(kKeyDown, kTeamListAtTeams);
+  ASSERT_EQ(List()->teamCursor, 3);
+  Press(kKeyA, kTeamListAtDelete);
+  Press(kKeyLeft, kTeamListAtDelete);
+  Press(kKeyA, kTeamListAtActions);
+  EXPECT_EQ(SavedName(3), "");
+  EXPECT_EQ(List()->available[1], 0);
+  EXPECT_EQ(List()->available[3], 0);
+  driver.Clear();
+  Press(kKeyA, kTeamListAtActions);  // delete again: refused
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{108});
+}
+
+TEST_F(TeamListTest, ASwapIsWrittenAtOnceAndSurvivesLeavingWithB) {
+  Teams({{0, "AA"}, {1, "BB"}});
+  Open(kArenaModeTerminal);
+  ChooseAction(2);
+  Press(kKeyDown, kTeamListAtTeams);
+  Press(kKeyDown, kTeamListAtTeams);
+  Press(kKeyDown, kTeamListAtTeams);
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(List()->teamCursor, 4) << "the cursor steps off the picked row";
+  EXPECT_EQ(List()->action, kTeamActionSwapSecond);
+  EXPECT_NE(ProcFindByScript(kHoldPointerScript), nullptr);
+  Press(kKeyB, kTeamListAtTeams);
+  EXPECT_EQ(List()->action, kTeamActionSwapFirst) << "B cancels the first pick";
+  EXPECT_EQ(ProcFindByScript(kHoldPointerScript), nullptr);
+
+  for (int i = 0; i < 4; ++i) Press(kKeyUp, kTeamListAtTeams);
+  ASSERT_EQ(List()->teamCursor, 0);
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(List()->teamCursor, 1);
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(SavedName(0), "BB");
+  EXPECT_EQ(SavedName(1), "AA");
+  EXPECT_STREQ(gArenaWork.teamRows[0].name, "BB");
+  EXPECT_EQ(List()->action, kTeamActionSwapFirst);
+
+  // A swap with an empty slot moves the team there.
+  ASSERT_EQ(List()->teamCursor, 1);
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(List()->teamCursor, 2);
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(SavedName(1), "");
+  EXPECT_EQ(SavedName(2), "AA");
+  EXPECT_EQ(gArenaWork.teamRows[1].status, 1 | 0x80);
+  EXPECT_EQ(gArenaWork.teamRows[2].status, 2);
+
+  Press(kKeyB, kTeamListAtActions);
+  driver.Play(KeyScript().Tap(kKeyB));
+  ASSERT_GE(driver.RunUntil([] { return ListProc() == nullptr; }, 100), 0);
+  EXPECT_EQ(gLinkArena.chosenTeamSlot, kArenaNoSlot);
+  EXPECT_EQ(SavedName(0), "BB");
+  EXPECT_EQ(SavedName(2), "AA");
+  EXPECT_EQ(parent->holdCount, 0);
+}
+
+TEST_F(TeamListTest, TheTeamColumnScrollsToKeepTheCursorInView) {
+  Teams({});
+  Open(kArenaModeTerminal);
+  ChooseAction(2);
+  struct Step {
+    uint16_t key;
+    int cursor;
+    int top;
+  };
+  const Step steps[] = {
+      {kKeyDown, 1, 0}, {kKeyDown, 2, 0}, {kKeyDown, 3, 0}, {kKeyDown, 4, 0}, {kKeyDown, 5, 1},
+      {kKeyDown, 6, 2}, {kKeyDown, 7, 3}, {kKeyDown, 8, 4}, {kKeyDown, 9, 4}, {kKeyDown, 9, 4},
+      {kKeyUp, 8, 4},   {kKeyUp, 7, 4},   {kKeyUp, 6, 4},   {kKeyUp, 5, 4},   {kKeyUp, 4, 3},
+      {kKeyUp, 3, 2},   {kKeyUp, 2, 1},   {kKeyUp, 1, 0},   {kKeyUp, 0, 0},   {kKeyUp, 0, 0},
+  };
+  for (const Step& s : steps) {
+    Press(s.key, kTeamListAtTeams);
+    EXPECT_EQ(List()->teamCursor, s.cursor);
+    EXPECT_EQ(List()->top, s.top) << "cursor " << s.cursor;
+    EXPECT_EQ(GetBgScrollY(1), (kTeamListBg1ScrollBase + 16 * s.top) & 0x1FF);
+  }
+}
+
+TEST_F(TeamListTest, PracticeStartWaitsForEveryEntryAndTakesATeamTwice) {
+  Teams({{0, "AA"}, {2, "CC"}});
+  Open(kArenaModePractice, 1);
+  EXPECT_FALSE(IsTeamListStartPromptRunning(nullptr));
+  EXPECT_EQ(List()->actionRows, 3);
+  EXPECT_EQ(List()->teamRows, 2);
+  EXPECT_EQ(gArenaWork.teamRows[1].status, 2) << "stored teams packed from row 0";
+
+  // The slide out: one value a frame, after the frame that took A.
+  driver.Frame(kKeyA);
+  std::vector<int> offsets;
+  for (int frame = 0; frame < kTeamListSlideSteps; ++frame) {
+    driver.Frame();
+    offsets.push_back(FindTeamListPanel()->offset[0]);
+  }
+  EXPECT_EQ(offsets, (std::vector<int>{-10, -14, -21, -27, -28, -28, -27, -21, -14, -10, -8}));
+  ASSERT_TRUE(Settle(kTeamListAtTeams));
+  EXPECT_EQ(FindTeamListPanel()->offset[4], -8);
+  EXPECT_EQ(GetBgScrollWord(0), 0);
+
+  Press(kKeyA, kTeamListAtActions);  // entry 0: row 0
+  EXPECT_EQ(GetBgScrollWord(0), 0);
+  EXPECT_EQ(FindTeamListPanel()->offset[0], -8);
+  driver.Play(KeyScript().Tap(kKeyStart));
+  ASSERT_TRUE(Settle(kTeamListAtActions)) << "Start waits while an entry is empty";
+  EXPECT_EQ(gLinkArena.chosenTeamSlot, 77);
+
+  Press(kKeyDown, kTeamListAtActions);
+  Press(kKeyA, kTeamListAtTeams);
+  Press(kKeyA, kTeamListAtActions);  // entry 1: row 0 again
+  Press(kKeyDown, kTeamListAtActions);
+  Press(kKeyA, kTeamListAtTeams);
+  Press(kKeyDown, kTeamListAtTeams);
+  Press(kKeyA, kTeamListAtActions);  // entry 2: row 1, slot 2
+  EXPECT_EQ(List()->ready, 1);
+  EXPECT_TRUE(IsTeamListStartPromptRunning(nullptr));
+  EXPECT_EQ(std::vector<int>(gLinkArena.practiceTeamSlots, gLinkArena.practiceTeamSlots + 4),
+            (std::vector<int>{0, 0, 2, kArenaNoSlot}));
+  EXPECT_STREQ(gArenaWork.practiceNames[1], "AA");
+  EXPECT_STREQ(gArenaWork.practiceNames[2], "CC");
+
+  driver.Clear();
+  driver.Play(KeyScript().Tap(kKeyStart));
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{106});
+  ASSERT_GE(driver.RunUntil([] { return ListProc() == nullptr; }, 100), 0);
+  EXPECT_EQ(gLinkArena.chosenTeamSlot, 0);
+}
+
+TEST_F(TeamListTest, ViewingATeamShowsItsUnitsInTheUnitListAndComesBack) {
+  Teams({{2, "CC"}});
+  Open(kArenaModeTerminal);
+  ChooseAction(1);
+  Press(kKeyDown, kTeamListAtTeams);
+  driver.Clear();
+  Press(kKeyA, kTeamListAtTeams);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{108}) << "an empty slot has nothing to view";
+  Press(kKeyDown, kTeamListAtTeams);
+  driver.Play(KeyScript().Tap(kKeyA));
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kUnitListPrepScript) != nullptr; }, 100), 0);
+  EXPECT_EQ(ProcScriptLabel(ListProc()), kTeamListAtViewUnits);
+  EXPECT_NE(UnitBySlot(1)->character, nullptr) << "the team's units from slot 1";
+  EXPECT_EQ(UnitBySlot(6)->character, nullptr) << "no other team's";
+  // The unit list ends; the team list sets itself up again where it was,
+  // its text lines in the same font columns as before.
+  StderrCapture errors;
+  ProcTerminate(ProcFindByScript(kUnitListPrepScript));
+  ASSERT_TRUE(Settle(kTeamListAtActions));
+  EXPECT_EQ(errors.Take().find("do not fit"), std::string::npos);
+  EXPECT_EQ(List()->actionCursor, 1);
+  EXPECT_EQ(List()->teamCursor, 2);
+  EXPECT_STREQ(gArenaWork.teamRows[2].name, "CC");
+}
+
+TEST_F(TeamListTest, BattleModeChoosesAStoredTeamBySlot) {
+  Teams({{4, "EE"}, {7, "HH"}});
+  Open(kArenaModeLinked);
+  EXPECT_EQ(List()->teamRows, 2);
+  Press(kKeyA, kTeamListAtTeams);
+  Press(kKeyDown, kTeamListAtTeams);
+  driver.Play(KeyScript().Tap(kKeyA));
+  ASSERT_GE(driver.RunUntil([] { return ListProc() == nullptr; }, 100), 0);
+  EXPECT_EQ(gLinkArena.chosenTeamSlot, 7);
+}
+
+}  // namespace

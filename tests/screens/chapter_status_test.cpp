@@ -1,0 +1,322 @@
+// The chapter status screen: the unit counts, the boss it shows, what the
+// panel and counters show (fog, values of 100 and more), the goal's line
+// break, the leader's greyed look lifted and restored, and the marker pulse.
+#include "screens/chapter_status.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/display/palette.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/sound/music_player.h"
+#include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/unit_table.h"
+#include "screens/status_screen.h"
+#include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kChapterStatusTestClass = 1;
+constexpr int kChapterStatusTestBossClass = 2;      // the boss ability on the class
+constexpr int kChapterStatusTestBossCharacter = 9;  // the boss ability on the character
+constexpr int kChapterStatusTestTwoLineGoal = 900;
+constexpr int kChapterStatusTestOneLineGoal = 901;
+constexpr ProcCommand kChapterStatusTestParent[] = {ProcCmdName("STATUSPARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
+class ChapterStatusTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    for (int c = 1; c <= 90; ++c) rom_.PutCharacter(c, Character(c, kChapterStatusTestClass));
+    CharacterSheet boss = Character(kChapterStatusTestBossCharacter, kChapterStatusTestClass);
+    boss.abilities = kAbilityBoss;
+    rom_.PutCharacter(kChapterStatusTestBossCharacter, boss);
+    rom_.PutClass(kChapterStatusTestClass, Class(kChapterStatusTestClass));
+    ClassSheet bossClass = Class(kChapterStatusTestBossClass);
+    bossClass.abilities = kAbilityBoss;
+    rom_.PutClass(kChapterStatusTestBossClass, bossClass);
+    rom_.PutItem(0, ItemSheet{});
+    rom_.SetText(kChapterStatusTestTwoLineGoal, "Seize\x01the gate");
+    rom_.SetText(kChapterStatusTestOneLineGoal, "Rout the enemy");
+    PutTestFont(rom_.Builder());
+    AddSilentSongs(rom_.Builder(), {102, 106, 107});
+    ExtendRomPastTables(rom_.Builder());
+    rom_.Install();
+    SoundInit();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    gPlayState = {};
+    gStatusScreenLastUnit = 0;
+    gChapterTable[0] = {};
+    gChapterAvailable[0] = 1;
+    Chapter()->textField140 = kChapterStatusTestTwoLineGoal;
+  }
+
+  static MapUnit* Put(int id, int character, uint32_t state = 0, int klass = kChapterStatusTestClass) {
+    MapUnit* unit = UnitBySlot(id);
+    WipeUnitRecord(unit);
+    unit->character = CharacterSheetOf(character);
+    unit->unitClass = ClassSheetOf(klass);
+    unit->state = state;
+    unit->level = 5;
+    unit->maxHp = unit->hp = 20;
+    return unit;
+  }
+
+  // The running copy of the record, whose text fields come from the ROM.
+  static ChapterInfo* Chapter() { return const_cast<ChapterInfo*>(GetChapterInfo(0)); }
+
+  static Proc* Screen() { return ProcFindByScript(kChapterStatusPrepScript); }
+  static ChapterStatusState* State() { return ProcUserArea<ChapterStatusState>(Screen()); }
+  static bool AtInput() {
+    Proc* proc = Screen();
+    return proc != nullptr && proc->holdCount == 0 && proc->routine != nullptr &&
+           proc->routine != ProcSleepRoutine;
+  }
+
+  void OpenFromPrep() {
+    StartChapterStatusFromPrep(ProcSpawn(kChapterStatusTestParent, ProcTree(3)));
+    driver.WatchSounds({102, 106, 107});
+    driver.WatchScript(kChapterStatusPrepScript, "status");
+    driver.Start();
+    ASSERT_GE(driver.RunUntil(AtInput, 200), 0);
+  }
+
+  void Close() {
+    ASSERT_GE(driver.RunUntil([] { return Screen() == nullptr; }, 200, kKeyB), 0);
+  }
+
+  ScreenDriver driver;
+};
+
+TEST_F(ChapterStatusTest, CountsUnitsThatAreOnTheMap) {
+  struct Case {
+    const char* name;
+    int id;
+    uint32_t state;
+    bool freeRecord;
+    int playerCount;
+    int enemyCount;
+  };
+  const Case cases[] = {
+      {"first player slot", 1, 0, false, 1, 0},
+      {"last player record", 62, 0, false, 1, 0},
+      {"other army's slot is neither", 65, 0, false, 0, 0},
+      {"acted and hidden still count", 2, kUnitActed | kUnitHidden, false, 1, 0},
+      {"dead", 3, kUnitDead, false, 0, 0},
+      {"undeployed", 4, kUnitUndeployed, false, 0, 0},
+      {"gone", 5, kUnitGone, false, 0, 0},
+      {"free record", 6, 0, true, 0, 0},
+      {"first enemy slot", 129, 0, false, 0, 1},
+      {"last enemy record", 178, 0, false, 0, 1},
+      {"fourth side is not the enemy", 193, 0, false, 0, 0},
+      {"dead enemy", 130, kUnitDead, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WipeAllUnitRecords();
+    MapUnit* unit = Put(c.id, 2, c.state);
+    if (c.freeRecord) unit->character = nullptr;
+    EXPECT_EQ(CountUnitsOfGroup(0), c.playerCount);
+    EXPECT_EQ(CountUnitsOfGroup(128), c.enemyCount);
+  }
+}
+
+TEST_F(ChapterStatusTest, FindsTheChaptersNamedBossElseTheFirstBossFlaggedEnemy) {
+  struct Case {
+    int chapter;
+    int named;         // the character placed at enemy slot 140; 0 none
+    int expectedSlot;  // 0: none
+  };
+  const Case cases[] = {
+      {13, 81, 140}, {15, 67, 140}, {20, 65, 140},
+      {28, 83, 140}, {33, 65, 140}, {13, 0, 135},  // the named boss missing: the first flagged enemy
+      {15, 81, 135},                               // another chapter's name counts for nothing
+      {1, 81, 135},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chapter * 1000 + c.named);
+    WipeAllUnitRecords();
+    gPlayState.chapter = static_cast<uint8_t>(c.chapter);
+    Put(130, 2);                                  // plain enemy
+    Put(135, 3, 0, kChapterStatusTestBossClass);  // flagged by class
+    Put(138, kChapterStatusTestBossCharacter);    // flagged by character
+    if (c.named) Put(140, c.named);
+    ASSERT_NE(FindBossUnit(), nullptr);
+    EXPECT_EQ(FindBossUnit()->id, c.expectedSlot);
+  }
+  WipeAllUnitRecords();
+  Put(130, 2);
+  Put(5, kChapterStatusTestBossCharacter);  // a player unit never counts as the boss
+  EXPECT_EQ(FindBossUnit(), nullptr);
+  Put(178, kChapterStatusTestBossCharacter, kUnitDead);  // the fallback ignores the state
+  ASSERT_NE(FindBossUnit(), nullptr);
+  EXPECT_EQ(FindBossUnit()->id, 178);
+}
+
+TEST_F(ChapterStatusTest, PanelShowsDashesForHundredsAndHiddenUnitsAndFogHidesTheEnemyCount) {
+  struct Case {
+    const char* name;
+    bool present;
+    uint32_t state;
+    int level, hp, maxHp;
+    uint8_t fog;
+    ChapterStatusView view;
+  };
+  const Case cases[] = {
+      {"plain", true, 0, 5, 20, 30, 0, {7, false, 5, 20, 30}},
+      {"ninety-nine", true, 0, 99, 99, 99, 0, {7, false, 99, 99, 99}},
+      {"hundred HP", true, 0, 5, 100, 120, 0, {7, false, 5, -1, -1}},
+      {"hundred level", true, 0, 100, 20, 99, 0, {7, false, -1, 20, 99}},
+      {"fog", true, 0, 5, 20, 30, 3, {-1, false, 5, 20, 30}},
+      {"state bit 7", true, 0x80, 5, 20, 30, 0, {7, true, -1, -1, -1}},
+      {"state bit 9", true, 0x200, 5, 20, 30, 0, {7, true, -1, -1, -1}},
+      {"no unit", false, 0, 0, 0, 0, 0, {7, true, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapUnit* unit = Put(1, 1, c.state);
+    unit->level = static_cast<int8_t>(c.level);
+    unit->hp = static_cast<int8_t>(c.hp);
+    unit->maxHp = static_cast<int8_t>(c.maxHp);
+    gPlayState.fogVision = c.fog;
+    ChapterStatusState status{};
+    status.leader = c.present ? unit : nullptr;
+    status.enemyCount = 7;
+    const ChapterStatusView view = DescribeChapterStatus(&status);
+    EXPECT_EQ(view.enemyCount, c.view.enemyCount);
+    EXPECT_EQ(view.unitDashes, c.view.unitDashes);
+    EXPECT_EQ(view.level, c.view.level);
+    EXPECT_EQ(view.hp, c.view.hp);
+    EXPECT_EQ(view.maxHp, c.view.maxHp);
+  }
+}
+
+TEST_F(ChapterStatusTest, GoalSplitsOnItsFirstLineBreak) {
+  EXPECT_STREQ(ChapterGoalSecondLine("Seize\x01the gate\x01now"), "the gate\x01now");
+  EXPECT_EQ(ChapterGoalSecondLine("Seize the gate"), nullptr);
+  EXPECT_STREQ(ChapterGoalSecondLine("\x01"), "");
+  EXPECT_EQ(ChapterGoalSecondLine(nullptr), nullptr);
+  Put(1, 1);
+  OpenFromPrep();
+  EXPECT_EQ(State()->goalLines, 2);
+  Close();
+  Chapter()->textField140 = kChapterStatusTestOneLineGoal;
+  OpenFromPrep();
+  EXPECT_EQ(State()->goalLines, 1);
+  Close();
+}
+
+TEST_F(ChapterStatusTest, GreyedLeaderIsLiftedWhileShownAndRestoredAtTheEnd) {
+  MapUnit* leader = Put(1, 1, kUnitActed);
+  Put(130, kChapterStatusTestBossCharacter);
+  OpenFromPrep();
+  EXPECT_EQ(State()->leader, leader);
+  EXPECT_EQ(leader->state & kUnitActed, 0u);
+  EXPECT_EQ(State()->leaderGreyed, 1);
+  // Right to the boss and back: the leader stays lifted.
+  driver.Play(KeyScript().Tap(kKeyRight, 2).Tap(kKeyLeft, 2));
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), (std::vector<int>{102, 102}));
+  EXPECT_EQ(leader->state & kUnitActed, 0u);
+  Close();
+  EXPECT_EQ(leader->state & kUnitActed, kUnitActed);
+
+  // A leader that had not acted stays as it was.
+  leader->state = 0;
+  OpenFromPrep();
+  Close();
+  EXPECT_EQ(leader->state, 0u);
+}
+
+TEST_F(ChapterStatusTest, MissingLeaderShowsDashesAndAOnlyActsOnAShownUnit) {
+  Put(2, 3, kUnitUndeployed);  // no unit of the leader's character
+  Put(130, kChapterStatusTestBossCharacter);
+  OpenFromPrep();
+  EXPECT_EQ(State()->leader, nullptr);
+  EXPECT_TRUE(DescribeChapterStatus(State()).unitDashes);
+  driver.Clear();
+  driver.Play(KeyScript().Tap(kKeyA, 3));
+  EXPECT_TRUE(driver.Values(ScreenEvent::kSound).empty());
+  EXPECT_TRUE(AtInput());
+  EXPECT_EQ(State()->unitChosen, 0);
+  // On the boss A chooses it and closes.
+  driver.Play(KeyScript().Tap(kKeyRight, 2).Tap(kKeyA, 1));
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), (std::vector<int>{102, 106}));
+  EXPECT_EQ(gStatusScreenLastUnit, 130);
+  ASSERT_GE(driver.RunUntil([] { return Screen() == nullptr; }, 200), 0);
+}
+
+TEST_F(ChapterStatusTest, RightReachesTheBossSideWithoutABoss) {
+  Put(1, 1);
+  OpenFromPrep();
+  EXPECT_EQ(State()->boss, nullptr);
+  driver.Play(KeyScript().Tap(kKeyRight, 2));
+  EXPECT_EQ(State()->selection, kChapterStatusBoss);
+  EXPECT_TRUE(DescribeChapterStatus(State()).unitDashes);
+  Close();
+}
+
+TEST_F(ChapterStatusTest, MarkerPulsesToBlackAndBackOverSixtyFourFrames) {
+  std::vector<int> factors;
+  for (uint32_t counter = 0; counter <= 64; ++counter) factors.push_back(ChapterStatusPulseFactor(counter));
+  const std::vector<int> expected = {16, 16, 15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8,
+                                     8,  7,  7,  6,  6,  5,  5,  4,  4,  3,  3,  2,  2,  1,  1, 0, 0,
+                                     1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8, 8, 9,
+                                     9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16};
+  EXPECT_EQ(factors, expected);
+  const uint16_t white = 0x7FFF;
+  EXPECT_EQ(ChapterStatusPulseColor(white, 0), white);
+  EXPECT_EQ(ChapterStatusPulseColor(white, 32), 0);
+  EXPECT_EQ(ChapterStatusPulseColor(white, 16), 15 * 0x421);  // f 8: each channel halved
+  EXPECT_EQ(ChapterStatusPulseColor(0x001F, 2), 0x001D);      // f 15: 31 * 15 / 16
+}
+
+// From the map menu: the map's logic pauses while the screen shows, and A
+// on a unit turns the cursor to it once the screen has closed.
+class ChapterStatusMapTest : public AsciiChapterTest {
+ protected:
+  void SetUp() override {
+    AsciiChapterTest::SetUp();
+    ProcSystemInit();
+    BuildChapter({"......", "...A..", "......", ".....B"}, {{'A', 1}, {'B', 130}});
+    InitKeyState(gKeyState);
+    gStatusScreenLastUnit = 0;
+  }
+
+  static bool AtInput() {
+    Proc* proc = ProcFindByScript(kChapterStatusScript);
+    return proc != nullptr && proc->holdCount == 0 && proc->routine != nullptr &&
+           proc->routine != ProcSleepRoutine && !IsScreenFadeRunning();
+  }
+};
+
+TEST_F(ChapterStatusMapTest, AOnTheLeaderClosesTheScreenAndTurnsTheCursorToIt) {
+  UnitBySlot(1)->state |= kUnitActed;
+  SetCursorTile(0, 0);
+  const int paused = LogicPauseDepth();
+  StartChapterStatus();
+  ScreenDriver driver;
+  driver.Start();
+  ASSERT_GE(driver.RunUntil(AtInput, 300), 0);
+  EXPECT_EQ(LogicPauseDepth(), paused + 1);
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kChapterStatusScript) == nullptr; }, 300), 0);
+  EXPECT_EQ(gStatusScreenLastUnit, 1);
+  EXPECT_EQ(gMapScreenState.cursorX, 3);
+  EXPECT_EQ(gMapScreenState.cursorY, 1);
+  EXPECT_EQ(LogicPauseDepth(), paused);
+  EXPECT_EQ(UnitBySlot(1)->state & kUnitActed, kUnitActed);
+}
+
+}  // namespace

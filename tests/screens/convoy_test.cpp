@@ -1,0 +1,443 @@
+// The convoy screen driven by keys: give and take with their ends, the
+// convoy's order after a take, the tab slide, an item of a type no tab
+// lists, the battle-map mode's pause of game logic, and the discard starter.
+#include "screens/convoy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/sound/music_player.h"
+#include "engine/text/font.h"
+#include "engine/ui/help_box.h"
+#include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
+#include "link/link_arena.h"
+#include "port/core/io_registers.h"
+#include "rules/action_data.h"
+#include "rules/active_unit.h"
+#include "rules/convoy.h"
+#include "rules/unit_actions.h"
+#include "screens/convoy_discard.h"
+#include "screens/party_item_list.h"
+#include "screens/prep_main_menu.h"
+#include "tests/harness/map/map_fixture.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+// Kinds 1..5 are swords (type 0, tab 0); 10 a lance (tab 1); 11 has weapon
+// type 8, which no tab lists; 12 a tome (type 9, tab 8).
+constexpr int kConvoyLance = 10;
+constexpr int kConvoyType8 = 11;
+constexpr int kConvoyTome = 12;
+constexpr int kConvoyChapter = 1;
+
+constexpr ProcCommand kConvoyTestParentScript[] = {
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+uint16_t ConvoyHeld(int kind, int uses = 10) { return static_cast<uint16_t>(kind | uses << 8); }
+
+class ConvoyScreenTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    rom_.PutCharacter(1, Character(1, 1));
+    rom_.PutClass(1, Class(1));
+    for (int kind = 1; kind <= 5; ++kind) rom_.PutItem(kind, Item(kind, kItemWeapon, 0, 40, 10));
+    rom_.PutItem(kConvoyLance, Item(kConvoyLance, kItemWeapon, 1, 40, 10));
+    rom_.PutItem(kConvoyType8, Item(kConvoyType8, kItemWeapon, 8, 40, 10));
+    rom_.PutItem(kConvoyTome, Item(kConvoyTome, kItemWeapon, 9, 40, 10));
+    PutHelpBoxGraphics(rom_.Builder());
+    PutTestFont(rom_.Builder());
+    AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
+    // Long ticker texts: the screen takes keys while they type.
+    rom_.SetText(1415, "Choose whether to give or to take an item");
+    rom_.SetText(1416, "Choose the item to give to the convoy");
+    rom_.SetText(1417, "Choose the item to take from the convoy");
+    rom_.SetText(1408, "Give");
+    rom_.SetText(1409, "Take");
+    // A plain chapter: the battle-map mode reloads its graphics on leaving.
+    AddChapterMap(kConvoyChapter, MapPlan{});
+    LoadMap(kConvoyChapter);
+    SoundInit();
+    ProcSystemInit();
+    ResetSpriteLists();
+    InitKeyState(gKeyState);
+    InitDefaultFont();
+    GameOptions() = 0;
+    gActionData = {};
+    ClearConvoy();
+    logicLock = 0;
+    SetActiveUnitPointer(nullptr);
+    unit_ = PlainUnit(1);
+    driver_.WatchSounds({102, 103, 106, 107, 108});
+  }
+
+  void Give(std::initializer_list<uint16_t> items) {
+    int slot = 0;
+    for (uint16_t item : items) unit_->items[slot++] = item;
+  }
+  std::vector<uint16_t> Items() const {
+    std::vector<uint16_t> items;
+    for (uint16_t item : unit_->items) {
+      if (item) items.push_back(item);
+    }
+    return items;
+  }
+  static std::vector<uint16_t> Convoy() {
+    return std::vector<uint16_t>(GetConvoyItems(), GetConvoyItems() + CountConvoyItems());
+  }
+
+  // The last label the screen's script passed: its state.
+  static int Label(const Proc* proc) {
+    for (const ProcCommand* c = proc->currentCommand; c >= proc->scriptStart; --c) {
+      if (c->opcode == PROC_LABEL) return c->argument;
+    }
+    return -1;
+  }
+  ConvoyProc* State() const { return ProcUserArea<ConvoyProc>(screen_); }
+
+  // The screen from the preparations, once its menu takes keys.
+  void OpenFromPrep() {
+    parent_ = ProcSpawn(kConvoyTestParentScript, 3);
+    screen_ = StartConvoyFromPrep(unit_, parent_);
+    ASSERT_NE(screen_, nullptr);
+    WaitForMenu();
+  }
+  void WaitForMenu() {
+    driver_.Start();
+    ASSERT_GE(
+        driver_.RunUntil(
+            [&] { return Label(screen_) == kConvoyLabelMenuInput && !IsBrightnessFadeInRunning(); }, 100),
+        0);
+    driver_.Clear();
+  }
+  void Press(uint16_t keys) {
+    driver_.Frame(keys);
+    driver_.Frame(0);
+  }
+  std::vector<int> Sounds() const { return driver_.Values(ScreenEvent::kSound); }
+
+  MapUnit* unit_ = nullptr;
+  Proc* parent_ = nullptr;
+  Proc* screen_ = nullptr;
+  ScreenDriver driver_;
+};
+
+TEST_F(ConvoyScreenTest, GivingUntilTheConvoyHoldsAHundredReturnsToTheMenu) {
+  for (int i = 0; i < 97; ++i) AddToConvoy(ConvoyHeld(kConvoyLance));
+  Give({ConvoyHeld(1), ConvoyHeld(2), ConvoyHeld(3), ConvoyHeld(kConvoyTome)});
+  OpenFromPrep();
+  EXPECT_EQ(State()->menuCursor, kConvoyMenuGive);
+  Press(kKeyA);
+  EXPECT_EQ(Label(screen_), kConvoyLabelGive);
+  for (int i = 0; i < 3; ++i) Press(kKeyDown);
+  Press(kKeyA);
+  EXPECT_EQ(Items(), (std::vector<uint16_t>{ConvoyHeld(1), ConvoyHeld(2), ConvoyHeld(3)}));
+  EXPECT_EQ(State()->giveCursor, 2) << "the cursor clamps to the last item";
+  EXPECT_EQ(State()->tab, 8) << "the tab follows the item given";
+  EXPECT_EQ(gActionData.actionId, kUnitActionSupplyDone);
+  Press(kKeyA);
+  EXPECT_EQ(State()->giveCursor, 1);
+  EXPECT_EQ(State()->tab, 0);
+  EXPECT_EQ(Label(screen_), kConvoyLabelGive);
+  Press(kKeyA);
+  EXPECT_EQ(CountConvoyItems(), kConvoySize);
+  EXPECT_EQ(Items(), (std::vector<uint16_t>{ConvoyHeld(1)}));
+  EXPECT_EQ(Label(screen_), kConvoyLabelMenuInput) << "a full convoy ends the give list";
+  Press(kKeyA);  // Give is greyed now
+  EXPECT_EQ(Label(screen_), kConvoyLabelMenuInput);
+  EXPECT_EQ(Sounds(), (std::vector<int>{106, 102, 102, 102, 106, 106, 107, 108}));
+}
+
+TEST_F(ConvoyScreenTest, TakingTheFifthItemReturnsToTheMenu) {
+  for (int kind : {1, 2, 3}) AddToConvoy(ConvoyHeld(kind));
+  Give({ConvoyHeld(kConvoyLance), ConvoyHeld(kConvoyLance), ConvoyHeld(kConvoyTome), ConvoyHeld(4)});
+  OpenFromPrep();
+  Press(kKeyDown);
+  Press(kKeyA);
+  EXPECT_EQ(Label(screen_), kConvoyLabelTake);
+  Press(kKeyA);
+  EXPECT_EQ(Items().size(), 5u);
+  EXPECT_EQ(Items()[4], ConvoyHeld(1));
+  EXPECT_EQ(Convoy(), (std::vector<uint16_t>{ConvoyHeld(2), ConvoyHeld(3)}));
+  EXPECT_EQ(gActionData.actionId, kUnitActionSupplyDone);
+  EXPECT_EQ(Label(screen_), kConvoyLabelMenuInput);
+  Press(kKeyA);  // Take is greyed with five items
+  EXPECT_EQ(Label(screen_), kConvoyLabelMenuInput);
+  EXPECT_EQ(Sounds(), (std::vector<int>{102, 106, 107, 108}));
+}
+
+TEST_F(ConvoyScreenTest, FiveItemsAndAFullConvoyRefuseBothCommands) {
+  for (int i = 0; i < kConvoySize; ++i) AddToConvoy(ConvoyHeld(kConvoyLance));
+  Give({ConvoyHeld(1), ConvoyHeld(2), ConvoyHeld(3), ConvoyHeld(4), ConvoyHeld(5)});
+  OpenFromPrep();
+  Press(kKeyA);
+  Press(kKeyDown);
+  Press(kKeyA);
+  Press(kKeyDown);  // back to Give on a fresh press
+  EXPECT_EQ(State()->menuCursor, kConvoyMenuGive);
+  EXPECT_EQ(Label(screen_), kConvoyLabelMenuInput);
+  EXPECT_EQ(Sounds(), (std::vector<int>{108, 102, 108, 102}));
+  EXPECT_EQ(CountConvoyItems(), kConvoySize);
+  EXPECT_EQ(Items().size(), 5u);
+}
+
+// The list entry is emptied and the convoy rewritten from the list: the
+// tab's items first, sorted by kind then uses, the others as they were.
+TEST_F(ConvoyScreenTest, ATakeFromATabsMiddleReordersTheConvoy) {
+  for (uint16_t item : {ConvoyHeld(kConvoyLance), ConvoyHeld(3), ConvoyHeld(kConvoyTome), ConvoyHeld(1, 5),
+                        ConvoyHeld(1), ConvoyHeld(2)}) {
+    AddToConvoy(item);
+  }
+  OpenFromPrep();
+  EXPECT_EQ(State()->menuCursor, kConvoyMenuTake) << "a unit with nothing starts on Take";
+  Press(kKeyA);
+  Press(kKeyDown);
+  Press(kKeyA);
+  EXPECT_EQ(Items(), (std::vector<uint16_t>{ConvoyHeld(1)}));
+  EXPECT_EQ(Convoy(), (std::vector<uint16_t>{ConvoyHeld(1, 5), ConvoyHeld(2), ConvoyHeld(3),
+                                             ConvoyHeld(kConvoyLance), ConvoyHeld(kConvoyTome)}));
+  EXPECT_EQ(State()->tabCursors[0], 1);
+  EXPECT_EQ(Label(screen_), kConvoyLabelTake) << "room for more: the list stays";
+  EXPECT_EQ(Sounds(), (std::vector<int>{106, 102, 106}));
+}
+
+TEST_F(ConvoyScreenTest, TheTabSlideFollowsItsOffsetsNegatedForTheNextTab) {
+  const int previous[] = {-42, -72, -90, 96, 54, 24, 6, 0};
+  for (int c = 1; c <= kConvoySlideFrames; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(ConvoySlideOffset(c, false), previous[c - 1]);
+    EXPECT_EQ(ConvoySlideOffset(c, true), -previous[c - 1]);
+  }
+
+  AddToConvoy(ConvoyHeld(1));
+  OpenFromPrep();
+  Press(kKeyA);
+  struct Case {
+    uint16_t key;
+    bool next;
+    int tabBefore, tabAfter;
+  };
+  const Case cases[] = {{kKeyLeft, false, 0, 8}, {kKeyRight, true, 8, 0}, {kKeyRight, true, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tabAfter);
+    ASSERT_EQ(State()->tab, c.tabBefore);
+    driver_.Clear();
+    for (int frame = 1; frame <= kConvoySlideFrames; ++frame) {
+      driver_.Frame(frame == 1 ? c.key : 0);
+      EXPECT_EQ(gDisplayRegisterShadow.bgOffset[2].x, ConvoySlideOffset(frame, c.next) & 0xFF) << frame;
+      EXPECT_EQ(State()->tab, frame < 4 ? c.tabBefore : c.tabAfter) << frame;
+    }
+    driver_.Frame(0);
+    EXPECT_EQ(Label(screen_), kConvoyLabelTake);
+    EXPECT_EQ(Sounds(), (std::vector<int>{103}));
+  }
+}
+
+// Keys are ignored while the list glides between rows; L doubles the glide.
+TEST_F(ConvoyScreenTest, TheListScrollsFromTheEdgeRowAndIgnoresKeysMeanwhile) {
+  for (int kind = 1; kind <= 5; ++kind) {
+    AddToConvoy(ConvoyHeld(kind, 1));
+    AddToConvoy(ConvoyHeld(kind, 2));
+  }
+  OpenFromPrep();
+  Press(kKeyA);
+  for (int i = 0; i < 5; ++i) Press(kKeyDown);
+  EXPECT_EQ(State()->tabCursors[0], 5);
+  EXPECT_EQ(State()->tabScrolls[0], 0) << "row 5 is inside the window";
+  driver_.Frame(kKeyDown);
+  EXPECT_EQ(State()->tabCursors[0], 6);
+  EXPECT_EQ(State()->tabScrolls[0], 4);
+  driver_.Frame(0);
+  driver_.Frame(kKeyDown);  // ignored: the list is still moving
+  driver_.Frame(0);
+  EXPECT_EQ(State()->tabScrolls[0], 16);
+  EXPECT_EQ(State()->tabCursors[0], 6);
+  EXPECT_EQ(gDisplayRegisterShadow.bgOffset[2].y, (16 - 40) & 0xFFFF);
+  driver_.Frame(kKeyDown | kKeyL);
+  EXPECT_EQ(State()->tabCursors[0], 7);
+  EXPECT_EQ(State()->tabScrolls[0], 24);
+  driver_.Frame(kKeyL);
+  EXPECT_EQ(State()->tabScrolls[0], 32);
+}
+
+// The tab is read from the menu that started the screen and written back
+// when it ends: the preparations' main menu, or on the world map its base
+// menu (tab 0 when none runs); the battle map's supply keeps none.
+TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsAndTheBaseMenu) {
+  enum Where { kPrepMenu, kBattleMap, kWorldMapNoBase, kWorldMapBase };
+  struct Case {
+    const char* name;
+    Where where;
+    int opensOn;
+    int prepWrites;  // -1: nothing written
+    int baseAfter;
+  };
+  const Case cases[] = {
+      {"preparations", kPrepMenu, 3, 2, -1},
+      {"battle map", kBattleMap, 0, -1, -1},
+      {"world map without a base menu", kWorldMapNoBase, 0, -1, -1},
+      {"world map base menu", kWorldMapBase, 5, -1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    logicLock = 0;
+    NotBuiltRecorder recorder;
+    Proc* menu = nullptr;
+    if (c.where == kPrepMenu) {
+      menu = ProcSpawn(kAtMenuScript, 3);
+      ++menu->holdCount;  // kept still: only its remembered tab matters here
+      AtMenuStateOf(menu)->convoyTab = 3;
+    }
+    AddToConvoy(ConvoyHeld(kConvoyLance));
+    const bool worldMap = c.where == kWorldMapNoBase || c.where == kWorldMapBase;
+    if (worldMap) GetWorldMapState().flags |= kWorldMapActive;
+    Proc* base = nullptr;
+    if (c.where == kWorldMapBase) {
+      base = StartGmapBaseMenu(kGmapBaseItems, nullptr);
+      ++base->holdCount;  // kept still: only its remembered tab matters here
+      GmapBaseMenuOf(base)->itemListTab = 5;
+    }
+    if (c.where == kBattleMap) {
+      screen_ = StartConvoyScreen(unit_);
+      WaitForMenu();
+    } else {
+      OpenFromPrep();
+    }
+    EXPECT_EQ(State()->tab, c.opensOn);
+    Press(kKeyA);
+    driver_.Frame(kKeyLeft);
+    for (int i = 0; i < 8; ++i) driver_.Frame(0);
+    Press(kKeyB);
+    Press(kKeyB);
+    ASSERT_GE(driver_.RunUntil([&] { return !ProcIsLive(screen_); }, 200), 0);
+    if (menu) {
+      EXPECT_EQ(AtMenuStateOf(menu)->convoyTab, c.prepWrites);
+    }
+    if (base) {
+      EXPECT_EQ(GmapBaseMenuOf(base)->itemListTab, c.baseAfter);
+    }
+    GetWorldMapState().flags &= static_cast<uint8_t>(~kWorldMapActive);
+  }
+}
+
+TEST_F(ConvoyScreenTest, TheHelpBoxFollowsTheTabAndWaitsOutAnEmptyOne) {
+  AddToConvoy(ConvoyHeld(1));
+  AddToConvoy(ConvoyHeld(kConvoyTome));
+  OpenFromPrep();
+  Press(kKeyA);
+  Press(kKeyR);
+  EXPECT_EQ(State()->helpState, kItemHelpOpen);
+  struct Step {
+    uint16_t key;
+    int tab;
+    uint16_t help;
+  };
+  const Step steps[] = {
+      {kKeyRight, 1, kItemHelpSuspended}, {kKeyLeft, 0, kItemHelpOpen}, {kKeyLeft, 8, kItemHelpOpen}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.tab);
+    driver_.Frame(step.key);
+    for (int i = 0; i < 8; ++i) driver_.Frame(0);
+    EXPECT_EQ(State()->tab, step.tab);
+    EXPECT_EQ(State()->helpState, step.help);
+  }
+  Press(kKeyA);
+  EXPECT_EQ(Items(), std::vector<uint16_t>{}) << "A does nothing while the help box is open";
+  Press(kKeyB);
+  EXPECT_EQ(State()->helpState, kItemHelpClosed);
+  EXPECT_EQ(Label(screen_), kConvoyLabelTake) << "B closed the help box only";
+}
+
+TEST_F(ConvoyScreenTest, AnItemTheLinkArenaKeepsIsNotGiven) {
+  EnterLinkArenaMode();
+  Give({ConvoyHeld(1)});  // the only weapon of a unit taking part
+  OpenFromPrep();
+  Press(kKeyA);
+  driver_.Frame(kKeyA);
+  EXPECT_EQ(Items(), (std::vector<uint16_t>{ConvoyHeld(1)}));
+  EXPECT_EQ(CountConvoyItems(), 0);
+  ASSERT_NE(FindHelpBox(), nullptr);
+  EXPECT_EQ(FindHelpBox()->textId, kItemKeepsArmedNotice);
+  EXPECT_EQ(gActionData.actionId, 0);
+}
+
+TEST_F(ConvoyScreenTest, WeaponType8GoesToTab8AndNoTabListsIt) {
+  Give({ConvoyHeld(kConvoyType8)});
+  OpenFromPrep();
+  Press(kKeyA);
+  Press(kKeyA);
+  EXPECT_EQ(Convoy(), (std::vector<uint16_t>{ConvoyHeld(kConvoyType8)}));
+  EXPECT_EQ(State()->tab, 8);
+  EXPECT_EQ(Label(screen_), kConvoyLabelMenuInput) << "the unit's last item went";
+  EXPECT_EQ(Sounds(), (std::vector<int>{106, 107}));
+  for (int tab = 0; tab < kItemTabCount; ++tab) {
+    SCOPED_TRACE(tab);
+    BuildPartyItemList(nullptr, tab, kItemSourceConvoy);
+    EXPECT_EQ(gPartyItemList.tabCount, 0);
+  }
+}
+
+TEST_F(ConvoyScreenTest, TheBattleMapModePausesAndResumesLogicOnce) {
+  Give({ConvoyHeld(1)});
+  screen_ = StartConvoyScreen(unit_);
+  ASSERT_NE(screen_, nullptr);
+  EXPECT_EQ(State()->mode, kConvoyModeUnitMenu);
+  EXPECT_EQ(logicLock, 1);
+  WaitForMenu();
+  EXPECT_EQ(logicLock, 1);
+  int most = 0;
+  driver_.Frame(kKeyB);
+  ASSERT_GE(driver_.RunUntil(
+                [&] {
+                  most = std::max<int>(most, logicLock);
+                  return !ProcIsLive(screen_) || screen_->scriptStart != kConvoyMapScript;
+                },
+                200),
+            0);
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(logicLock, 0);
+  EXPECT_EQ(gActionData.actionId, 0) << "nothing moved";
+}
+
+TEST_F(ConvoyScreenTest, TheDiscardStarterTakesTheActiveUnitAndWithoutOneOpensNothing) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(StartConvoyFromDiscard(nullptr), nullptr);
+  EXPECT_EQ(StartConvoyFromDiscard(nullptr), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  int logged = 0;
+  for (size_t at = log.find("StartConvoyFromDiscard"); at != std::string::npos;
+       at = log.find("StartConvoyFromDiscard", at + 1)) {
+    ++logged;
+  }
+  EXPECT_EQ(logged, 1);
+  EXPECT_EQ(ProcFindByScript(kConvoyMapScript), nullptr);
+  EXPECT_EQ(logicLock, 0);
+
+  SetActiveUnitPointer(unit_);
+  screen_ = StartConvoyFromDiscard(nullptr);
+  ASSERT_NE(screen_, nullptr);
+  EXPECT_EQ(State()->unit, unit_);
+  EXPECT_EQ(State()->mode, kConvoyModeDiscard);
+  ProcTerminate(screen_);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The guide: the topic listings built from the unlock flags, the entry
+// list, read flags, the listing switch kept in its flag, the message pages
+// and the keys that have nothing to act on.
+#include "screens/guide.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/sound/music_control.h"
+#include "events/event_flags.h"
+#include "port/core/io_registers.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+// The screen's init and input loop alone, without the map's fades around them.
+const ProcCommand kGuideTestScreen[] = {
+    ProcCmdName("guide under test"),
+    ProcCmdCall(GuideScreenInit),
+    ProcCmdSetRoutine(GuideScreenInput),
+    ProcCmdEnd(),
+};
+
+constexpr int kGuideTestNineLineEntry = 5;   // group 3, category 0
+constexpr int kGuideTestThreeLineEntry = 0;  // group 1, category 0
+
+std::string GuideTestBody(int lines) {
+  std::string text;
+  for (int n = 0; n < lines; ++n) {
+    if (n > 0) text += '\x01';
+    text += "L" + std::to_string(n);
+  }
+  return text;
+}
+
+std::vector<int> GuideTestList(const uint8_t* list, int count) {
+  return std::vector<int>(list, list + count);
+}
+
+class GuideTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    AddSilentSongs(rom.Builder(), {102, 106, 107});
+    PutTestFont(rom.Builder());
+    for (int i = 0; i < kGuideEntryCount; ++i) {
+      rom.SetText(1493 + i, "T" + std::to_string(i));
+      rom.SetText(1549 + i, GuideTestBody(i == kGuideTestNineLineEntry ? 9 : 3));
+    }
+    for (int id = 1442; id <= 1462; ++id) rom.SetText(id, "N" + std::to_string(id));
+    rom.Install();
+    SoundInit();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    driver.WatchSounds({102, 106, 107});
+  }
+
+  static void Unlock(std::initializer_list<int> entries) {
+    for (int e : entries) RaiseEventFlag(kGuideEntries[e].unlockFlag);
+  }
+
+  void Open() {
+    ProcSpawn(kGuideTestScreen, 3);
+    driver.Start();
+    driver.Frame();
+    driver.Frame();
+  }
+
+  // One key, then frames for the redraws it starts.
+  std::vector<int> Tap(uint16_t key) {
+    driver.Clear();
+    driver.Frame(key);
+    for (int n = 0; n < 8; ++n) driver.Frame();
+    return driver.Values(ScreenEvent::kSound);
+  }
+
+  RulesRom rom;
+  ScreenDriver driver;
+};
+
+TEST_F(GuideTest, TopicListsAndEntryListFollowTheUnlockFlags) {
+  struct Case {
+    const char* name;
+    std::vector<int> unlocked;
+    std::vector<int> groups;
+    std::vector<int> categories;
+    std::vector<int> firstGroupEntries;
+  };
+  const Case cases[] = {
+      {"nothing unlocked", {}, {}, {}, {}},
+      {"one entry", {4}, {2}, {2}, {4}},
+      {"topics ascend, each once", {43, 13, 0, 1, 14}, {1, 3, 8}, {0, 6, 8}, {0, 1}},
+      {"a group's entries in table order", {15, 5, 12}, {3}, {0, 2}, {5, 12, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (int e : c.unlocked) Unlock({e});
+    Open();
+    const GuideScreenState& g = gGuideScreen;
+    EXPECT_EQ(g.mode, kGuideByGroup);
+    EXPECT_EQ(GuideTestList(g.groupList, g.groupCount), c.groups);
+    EXPECT_EQ(GuideTestList(g.categoryList, g.categoryCount), c.categories);
+    EXPECT_EQ(GuideTestList(g.entryList, g.entryCount), c.firstGroupEntries);
+  }
+  // Everything unlocked: eleven groups, nine categories.
+  SetUp();
+  UnlockAllGuideEntries();
+  Open();
+  EXPECT_EQ(gGuideScreen.groupCount, 11);
+  EXPECT_EQ(gGuideScreen.categoryCount, 9);
+}
+
+TEST_F(GuideTest, SelectSwapsTheListingKeepsItInItsFlagAndResetsTheCursors) {
+  Unlock({0, 5, 18, 25, 43});  // groups 1, 3, 5, 6, 8; categories 0, 3, 4, 8
+  Open();
+  Tap(kKeyDown);
+  Tap(kKeyDown);
+  EXPECT_EQ(gGuideScreen.topicCursor, 2);
+  EXPECT_EQ(GuideTestList(gGuideScreen.entryList, gGuideScreen.entryCount), std::vector<int>{18});
+
+  EXPECT_EQ(Tap(kKeySelect), std::vector<int>{106});
+  EXPECT_EQ(gGuideScreen.mode, kGuideByCategory);
+  EXPECT_TRUE(EventFlagIsSet(kGuideListingFlag));
+  EXPECT_EQ(gGuideScreen.topicCursor, 0);
+  EXPECT_EQ(gGuideScreen.entryCursor, 0);
+  EXPECT_EQ(GuideTestList(gGuideScreen.entryList, gGuideScreen.entryCount), (std::vector<int>{0, 5}))
+      << "category 0's entries";
+
+  Tap(kKeySelect);
+  EXPECT_EQ(gGuideScreen.mode, kGuideByGroup);
+  EXPECT_FALSE(EventFlagIsSet(kGuideListingFlag));
+
+  // The flag chooses the listing at the next start.
+  RaiseEventFlag(kGuideListingFlag);
+  ProcSystemInit();
+  Open();
+  EXPECT_EQ(gGuideScreen.mode, kGuideByCategory);
+  EXPECT_EQ(gGuideScreen.topicCursor, 0);
+}
+
+TEST_F(GuideTest, TopicCursorScrollsThePaneWithoutWrapping) {
+  UnlockAllGuideEntries();  // eleven groups
+  Open();
+  struct Step {
+    uint16_t key;
+    int cursor;
+    int first;
+  };
+  const Step steps[] = {
+      {kKeyUp, 0, 0},    {kKeyDown, 1, 0},  {kKeyDown, 2, 0}, {kKeyDown, 3, 0}, {kKeyDown, 4, 0},
+      {kKeyDown, 5, 1},  {kKeyDown, 6, 2},  {kKeyDown, 7, 3}, {kKeyDown, 8, 4}, {kKeyDown, 9, 5},
+      {kKeyDown, 10, 5}, {kKeyDown, 10, 5}, {kKeyUp, 9, 5},   {kKeyUp, 8, 5},   {kKeyUp, 7, 5},
+      {kKeyUp, 6, 5},    {kKeyUp, 5, 4},
+  };
+  for (const Step& s : steps) {
+    Tap(s.key);
+    EXPECT_EQ(gGuideScreen.topicCursor, s.cursor);
+    EXPECT_EQ(gGuideScreen.topicFirst, s.first);
+  }
+  // The entry list follows the topic.
+  EXPECT_EQ(gGuideScreen.groupList[gGuideScreen.topicCursor], 6);
+  EXPECT_EQ(gGuideScreen.entryCount, 9);
+}
+
+TEST_F(GuideTest, OpeningAnEntryRaisesItsReadFlagAtOnce) {
+  Unlock({0, 1});
+  Open();
+  EXPECT_FALSE(AreAllGuideEntriesRead());
+  Tap(kKeyA);
+  EXPECT_EQ(gGuideScreen.pane, kGuidePaneEntries);
+  Tap(kKeyDown);
+  EXPECT_EQ(Tap(kKeyA), std::vector<int>{106});
+  EXPECT_EQ(gGuideScreen.pane, kGuidePaneMessage);
+  EXPECT_TRUE(EventFlagIsSet(kGuideEntries[1].readFlag));
+  EXPECT_FALSE(EventFlagIsSet(kGuideEntries[0].readFlag));
+  EXPECT_EQ(Tap(kKeyB), std::vector<int>{107});
+  EXPECT_EQ(gGuideScreen.pane, kGuidePaneEntries);
+  EXPECT_EQ(gGuideScreen.entryCount, 2) << "the list came back";
+  Tap(kKeyUp);
+  Tap(kKeyA);
+  EXPECT_TRUE(AreAllGuideEntriesRead());
+}
+
+TEST_F(GuideTest, MessagePagesTurnOnlyForBodiesOfFiveLinesOrMore) {
+  struct Case {
+    const char* name;
+    int entry;
+    std::vector<uint16_t> keys;
+    std::vector<int> firsts;  // the first line after each key
+  };
+  const Case cases[] = {
+      {"nine lines: 0-3, 4-7, 5-8 and back",
+       kGuideTestNineLineEntry,
+       {kKeyA, kKeyRight, kKeyA, kKeyLeft, kKeyLeft, kKeyLeft},
+       {4, 5, 5, 1, 0, 0}},
+      {"nine lines: a line at a time", kGuideTestNineLineEntry, {kKeyDown, kKeyDown, kKeyUp}, {1, 2, 1}},
+      {"three lines ignore every page key",
+       kGuideTestThreeLineEntry,
+       {kKeyA, kKeyRight, kKeyDown, kKeyLeft, kKeyUp},
+       {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Unlock({c.entry});
+    Open();
+    Tap(kKeyA);
+    Tap(kKeyA);
+    ASSERT_EQ(gGuideScreen.pane, kGuidePaneMessage);
+    EXPECT_EQ(gGuideScreen.lineCount, c.entry == kGuideTestNineLineEntry ? 9 : 3);
+    EXPECT_EQ(gGuideScreen.messageFirst, 0);
+    for (size_t k = 0; k < c.keys.size(); ++k) {
+      Tap(c.keys[k]);
+      EXPECT_EQ(gGuideScreen.messageFirst, c.firsts[k]) << "key " << k;
+      EXPECT_EQ(gGuideScreen.pane, kGuidePaneMessage);
+    }
+  }
+}
+
+TEST_F(GuideTest, AWithNothingToOpenIsIgnored) {
+  // No topic listed: A in the topic pane does nothing.
+  Open();
+  EXPECT_EQ(Tap(kKeyA), std::vector<int>{});
+  EXPECT_EQ(gGuideScreen.pane, kGuidePaneTopics);
+  EXPECT_EQ(Tap(kKeySelect), std::vector<int>{106}) << "Select still swaps the empty listing";
+
+  // An empty entry list: A in the entry pane does nothing.
+  gGuideScreen.pane = kGuidePaneEntries;
+  EXPECT_EQ(Tap(kKeyA), std::vector<int>{});
+  EXPECT_EQ(gGuideScreen.pane, kGuidePaneEntries);
+  EXPECT_EQ(Tap(kKeyB), std::vector<int>{107});
+  EXPECT_EQ(gGuideScreen.pane, kGuidePaneTopics);
+  EXPECT_EQ(Tap(kKeyB), std::vector<int>{107});
+  EXPECT_EQ(ProcFindByScript(kGuideTestScreen), nullptr) << "B in the topic pane leaves";
+}
+
+TEST_F(GuideTest, AllReadIgnoresLockedEntriesAndUnlockAllRaisesEveryUnlockFlag) {
+  EXPECT_TRUE(AreAllGuideEntriesRead()) << "nothing unlocked";
+  EXPECT_TRUE(AllListedEventFlagsClear());
+  RaiseEventFlag(kGuideEntries[3].readFlag);
+  Unlock({3});
+  EXPECT_TRUE(AreAllGuideEntriesRead()) << "the one unlocked entry is read";
+  EXPECT_FALSE(AllListedEventFlagsClear());
+
+  UnlockAllGuideEntries();
+  for (int i = 0; i < kGuideEntryCount; ++i) EXPECT_TRUE(EventFlagIsSet(180 + i)) << i;
+  EXPECT_FALSE(AreAllGuideEntriesRead());
+  for (int i = 0; i < kGuideEntryCount; ++i) RaiseEventFlag(240 + i);
+  EXPECT_TRUE(AreAllGuideEntriesRead());
+  LowerEventFlag(240 + 55);
+  EXPECT_FALSE(AreAllGuideEntriesRead());
+}
+
+TEST_F(GuideTest, TheTableListsEveryEntryUnderItsTopics) {
+  int perGroup[kGuideGroupCount + 1] = {};
+  int perCategory[kGuideCategoryCount] = {};
+  for (int i = 0; i < kGuideEntryCount; ++i) {
+    const GuideEntry& e = kGuideEntries[i];
+    ASSERT_GE(e.group, 1);
+    ASSERT_LE(e.group, kGuideGroupCount);
+    ASSERT_LT(e.category, kGuideCategoryCount);
+    EXPECT_EQ(e.titleId, 1493 + i);
+    EXPECT_EQ(e.bodyId, 1549 + i);
+    EXPECT_EQ(e.unlockFlag, 180 + i);
+    EXPECT_EQ(e.readFlag, 240 + i);
+    ++perGroup[e.group];
+    ++perCategory[e.category];
+  }
+  EXPECT_EQ(kGuideEntries[kGuideEntryCount].group, kGuideTableEnd);
+  for (int n : perGroup) EXPECT_LE(n, 13);
+  for (int n : perCategory) EXPECT_LE(n, 13);
+  EXPECT_EQ(perGroup[3], 11);
+  EXPECT_EQ(perCategory[8], 3);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// Pick Units: what A does to the highlighted unit, the link arena's team
+// list, the cursor's edges and scroll, the status screen as a child and
+// Start, which begins the chapter without the main menu's list.
+#include "screens/pick_units.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/display/screen_effects.h"
+#include "engine/ui/help_box.h"
+#include "link/link_arena.h"
+#include "mapplay/battle_map_main.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
+#include "screens/prep_unit_list.h"
+#include "screens/status_screen.h"
+#include "screens/unit_list.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/prep_screens_fixture.h"
+
+namespace {
+
+class PickUnitsTest : public PrepScreensTest {
+ protected:
+  static bool PickUnitsReady(Proc* screen) {
+    return screen && ProcIsLive(screen) && screen->holdCount == 0 && screen->routine != nullptr &&
+           screen->routine != ProcSleepRoutine && !IsBrightnessFadeInRunning() &&
+           !IsBrightnessFadeOutRunning();
+  }
+
+  static bool AtMenuReady(Proc* menu) {
+    return menu && IsPrepMenuOpen() && menu->holdCount == 0 && menu->routine != nullptr &&
+           menu->routine != ProcSleepRoutine && !IsBrightnessFadeInRunning();
+  }
+
+  // The main menu started, and Pick Units chosen from it.
+  Proc* OpenPickUnits(bool linkArena = false) {
+    menu_ = linkArena ? StartLinkArenaAtMenu() : StartAtMenu();
+    EXPECT_GE(driver_.RunUntil([this] { return AtMenuReady(menu_); }, 120), 0);
+    Tap(kKeyA, 1);
+    Proc* screen = nullptr;
+    EXPECT_GE(driver_.RunUntil(
+                  [&screen] {
+                    screen = ProcFindByScript(kPickUnitsScript);
+                    return PickUnitsReady(screen);
+                  },
+                  120),
+              0);
+    driver_.Frame();
+    driver_.Start();
+    driver_.Clear();
+    return screen;
+  }
+
+  static PickUnitsState* State(Proc* screen) { return ProcUserArea<PickUnitsState>(screen); }
+
+  std::vector<int> Team() const {
+    return std::vector<int>(gArenaTeamMemberList, gArenaTeamMemberList + kArenaTeamSize);
+  }
+
+  Proc* menu_ = nullptr;
+};
+
+TEST_F(PickUnitsTest, ATogglesTheHighlightedUnitWithinTheRules) {
+  constexpr uint32_t kOut = kUnitUndeployed | kUnitActed;
+  struct Case {
+    const char* name;
+    bool linkArena;
+    int deployedBefore;  // the count before A; unit 2 is deployed
+    std::vector<int> fixed;
+    int character;   // of the highlighted unit, slot 1
+    uint32_t state;  // its state
+    bool unarmed;    // it carries nothing
+    int answer;      // sound or notice
+    uint32_t stateAfter;
+    int deployedAfter;
+    std::vector<int> team;
+  };
+  const Case cases[] = {
+      {"locked", false, 2, {}, 1, kUnitDeployLocked, false, 3132, kUnitDeployLocked, 2, {2, 0, 0, 0, 0}},
+      {"fixed", false, 2, {1}, 1, 0, false, 108, 0, 2, {2, 1, 0, 0, 0}},
+      {"withdrawn", false, 2, {}, 1, 0, false, 107, kOut, 1, {2, 0, 0, 0, 0}},
+      {"deployed", false, 1, {}, 1, kOut, false, 106, 0, 2, {2, 1, 0, 0, 0}},
+      {"the cap", false, 3, {}, 1, kOut, false, 108, kOut, 3, {2, 0, 0, 0, 0}},
+      {"link arena: character 30", true, 1, {}, 30, kOut, false, 2157, kOut, 1, {2, 0, 0, 0, 0}},
+      {"link arena: character 35", true, 1, {}, 35, kOut, false, 2157, kOut, 1, {2, 0, 0, 0, 0}},
+      {"link arena: character 44", true, 1, {}, 44, kOut, false, 2157, kOut, 1, {2, 0, 0, 0, 0}},
+      {"link arena: character 31", true, 1, {}, 31, kOut, false, 106, 0, 2, {2, 31, 0, 0, 0}},
+      {"link arena: no weapon to keep", true, 1, {}, 1, kOut, true, 2156, kOut, 1, {2, 0, 0, 0, 0}},
+      {"link arena: nobody is fixed", true, 2, {1}, 1, 0, false, 107, kOut, 1, {2, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(3, c.fixed);
+    PrepUnit(1, c.state, c.character);
+    if (c.unarmed) UnitBySlot(1)->items[0] = 0;
+    PrepUnit(2);
+    NotBuiltRecorder notBuilt;
+    if (c.linkArena)
+      EnterLinkArenaMode();
+    else
+      LeaveLinkArenaMode();
+    ClearArenaTeamMemberList();
+    Proc* screen = OpenPickUnits(c.linkArena);
+    ASSERT_NE(screen, nullptr);
+    // The main menu puts the deployed first.
+    const int index = FindPrepListIndexByCharacter(c.character);
+    MapUnit* unit = GetPrepListUnit(index);
+    ASSERT_EQ(UnitCharacterNumber(unit), c.character);
+    State(screen)->cursor = State(screen)->previousCursor = static_cast<uint16_t>(index);
+    ClearArenaTeamMemberList();
+    AppendArenaTeamMember(2);
+    State(screen)->deployedCount = static_cast<uint8_t>(c.deployedBefore);
+    if (!(c.state & (kUnitUndeployed | kUnitDeployLocked))) AppendArenaTeamMember(c.character);
+    Sounds();
+    EXPECT_EQ(TogglePickUnitsEntry(screen), c.answer);
+    driver_.Poll();
+    const HelpBoxProc* box = FindHelpBox();
+    EXPECT_EQ(box ? box->textId : 0, c.answer > 1000 ? c.answer : 0) << "a notice for a reason";
+    EXPECT_EQ(Sounds(), c.answer < 1000 ? std::vector<int>{c.answer} : std::vector<int>{});
+    EXPECT_EQ(unit->state, c.stateAfter);
+    EXPECT_EQ(State(screen)->deployedCount, c.deployedAfter);
+    EXPECT_EQ(Team(), c.team);
+    ProcTerminate(menu_);
+    ClearArenaTeamMemberList();
+  }
+}
+
+TEST_F(PickUnitsTest, TheTeamListClosesUpWhenAMemberIsWithdrawn) {
+  PrepChapter(5);
+  for (int id = 1; id <= 5; ++id) PrepUnit(id, kUnitUndeployed | kUnitActed);
+  ClearArenaTeamMemberList();
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  auto toggle = [screen](int index) {
+    State(screen)->cursor = State(screen)->previousCursor = static_cast<uint16_t>(index);
+    return TogglePickUnitsEntry(screen);
+  };
+  for (int index : {0, 3, 1, 4}) EXPECT_EQ(toggle(index), 106);
+  EXPECT_EQ(Team(), (std::vector<int>{1, 4, 2, 5, 0}));
+  EXPECT_EQ(toggle(3), 107);
+  EXPECT_EQ(Team(), (std::vector<int>{1, 2, 5, 0, 0}));
+  EXPECT_EQ(toggle(2), 106);
+  EXPECT_EQ(toggle(3), 106);
+  EXPECT_EQ(Team(), (std::vector<int>{1, 2, 5, 3, 4}));
+  EXPECT_EQ(State(screen)->deployedCount, 5);
+  ProcTerminate(menu_);
+  ClearArenaTeamMemberList();
+}
+
+TEST(PickUnitsCursorTest, MovesStayInTheListWithoutWrapping) {
+  struct Case {
+    int count, cursor;
+    uint16_t key;
+    int after;
+  };
+  const Case cases[] = {
+      {5, 4, kKeyRight, 4},  // the last unit of an odd list has no right neighbour
+      {5, 3, kKeyDown, 3},   // the row below holds only a left unit
+      {5, 2, kKeyDown, 4},  {5, 1, kKeyUp, 1},    {5, 3, kKeyUp, 1},    {5, 0, kKeyLeft, 0},
+      {5, 1, kKeyLeft, 0},  {5, 0, kKeyRight, 1}, {5, 1, kKeyRight, 1}, {1, 0, kKeyRight, 0},
+      {1, 0, kKeyDown, 0},  {6, 3, kKeyDown, 5},  {6, 4, kKeyRight, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " units, " << c.cursor << " key " << c.key);
+    EXPECT_EQ(PickUnitsMoveCursor(c.cursor, c.count, c.key), c.after);
+  }
+}
+
+TEST(PickUnitsScrollTest, TheScrollIsAdjustedSoThatTheCursorRowShows) {
+  struct Case {
+    int cursor, scroll, count, after;
+  };
+  const Case cases[] = {
+      {0, 32, 20, 0},    // above the view, the first row: to the top
+      {1, 32, 20, 0},    // the first row's right unit
+      {5, 48, 20, 16},   // above the view: one row above the cursor's
+      {4, 32, 20, 16},   // on the top row while scrolled: one row up
+      {6, 32, 20, 32},   // in the view
+      {8, 0, 20, 0},     // row 4: in the view
+      {10, 0, 20, 16},   // row 5, more rows below: row 5 fourth from the top
+      {14, 0, 20, 48},   // row 7
+      {19, 0, 20, 64},   // the last row: five rows above it
+      {0, 0, 20, 0},     // at the top already
+      {10, 0, 12, 0},    // row 5 of six: nothing below
+      {12, 0, 13, 16},   // row 6, the last
+      {11, 16, 13, 16},  // row 5 with one row below, the view one row down already
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << " scroll " << c.scroll << " of " << c.count);
+    EXPECT_EQ(PickUnitsAdjustScroll(c.cursor, c.scroll, c.count), c.after);
+  }
+}
+
+TEST_F(PickUnitsTest, MovingPastTheFifthRowScrollsOneRowFourPixelsAFrame) {
+  PrepChapter(16);
+  for (int id = 1; id <= 16; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  PickUnitsState* s = State(screen);
+  for (int n = 0; n < 4; ++n) Tap(kKeyDown, 1);
+  EXPECT_EQ(s->cursor, 8);
+  EXPECT_EQ(s->scroll, 0);
+  driver_.Frame(kKeyDown);
+  EXPECT_EQ(s->cursor, 10);
+  EXPECT_NE(s->previousCursor, s->cursor) << "the list scrolls";
+  std::vector<int> scrolls;
+  for (int n = 0; n < 4; ++n) {
+    driver_.Frame();
+    scrolls.push_back(s->scroll);
+  }
+  EXPECT_EQ(scrolls, (std::vector<int>{4, 8, 12, 16}));
+  EXPECT_EQ(s->previousCursor, s->cursor);
+  EXPECT_EQ(Sounds(), std::vector<int>(5, 101));
+  ProcTerminate(menu_);
+}
+
+TEST_F(PickUnitsTest, AfterTheStatusScreenTheCursorAndTheRememberedUnitAreTheOneLastShown) {
+  PrepChapter(8);
+  for (int id = 1; id <= 8; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  Tap(kKeyRight, 1);
+  Tap(kKeyDown, 1);
+  ASSERT_EQ(State(screen)->cursor, 3);
+  Tap(kKeyR, 1);
+  ASSERT_GE(driver_.RunUntil([] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, 30), 0);
+  EXPECT_EQ(gStatusUnitFilter, kStatusFilterPickUnits);
+  SetStatusScreenLastUnit(6);  // the player paged to unit 6
+  ProcTerminateAllByScript(kStatusScreenScript);
+  ASSERT_GE(driver_.RunUntil([screen] { return PickUnitsReady(screen); }, 30), 0);
+  EXPECT_EQ(State(screen)->cursor, 5);
+  Tap(kKeyB, 1);
+  ASSERT_GE(driver_.RunUntil([this] { return AtMenuReady(menu_); }, 120), 0);
+  EXPECT_EQ(GetRememberedPrepCharacter(), 6);
+  EXPECT_EQ(AtMenuStateOf(menu_)->deployedCount, 8);
+  ProcTerminate(menu_);
+}
+
+TEST_F(PickUnitsTest, StartBeginsTheChapterWithoutTheMainMenuOnceSomeoneIsDeployed) {
+  struct Case {
+    const char* name;
+    bool anyoneDeployed;
+    std::vector<int> sounds;
+    bool finishes;
+  };
+  const Case cases[] = {
+      {"nobody deployed", false, {108}, false},
+      {"one deployed", true, {106}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(2);
+    PrepUnit(1, c.anyoneDeployed ? 0 : kUnitUndeployed);
+    PrepUnit(2, kUnitUndeployed);
+    gPlayState.eventPending[0] = 0;
+    Proc* screen = OpenPickUnits();
+    ASSERT_NE(screen, nullptr);
+    Tap(kKeyStart, 1);
+    EXPECT_EQ(Sounds(), c.sounds);
+    bool listShown = false;
+    driver_.RunUntil(
+        [&listShown] {
+          listShown = listShown || IsPrepMenuOpen();
+          return FindAtMenu() == nullptr;
+        },
+        120);
+    EXPECT_FALSE(listShown);
+    EXPECT_EQ(FindAtMenu() == nullptr, c.finishes);
+    EXPECT_EQ((gPlayState.eventPending[0] & kPlayPreparationsFinished) != 0, c.finishes);
+    if (FindAtMenu()) ProcTerminate(FindAtMenu());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The preparations' item-use screen: the booster's notice and its markers,
+// the level reduction, leaving once the last item is used, the return from
+// a class change, and gauges against a cap of 0.
+#include "screens/prep_item_use.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
+#include "engine/core/play_state.h"
+#include "engine/core/random.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
+#include "port/core/io_registers.h"
+#include "rules/item_effects.h"
+#include "rules/items.h"
+#include "tests/harness/rules_fixture.h"
+
+namespace {
+
+constexpr ProcCommand kPrepItemUseTestHolderScript[] = {
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+constexpr int kPrepItemUseTestPlain = 201;
+constexpr int kPrepItemUseTestCaplessClass = 2;
+
+uint16_t PrepItemUseTestHeld(int kind, int uses = 1) { return static_cast<uint16_t>(kind | uses << 8); }
+
+class PrepItemUseTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ProcSystemInit();
+    ResetSpriteLists();
+    rom_.PutCharacter(1, Character(1, 1));
+    ClassSheet sheet = Class(1);
+    sheet.maxHp = 60;
+    rom_.PutClass(1, sheet);
+    ClassSheet capless{};
+    capless.number = kPrepItemUseTestCaplessClass;
+    rom_.PutClass(kPrepItemUseTestCaplessClass, capless);
+    for (int kind = 91; kind <= 99; ++kind) rom_.PutItem(kind, Item(kind, 0, 9, 1, 10));
+    rom_.PutItem(kItemDarkBooster, Item(kItemDarkBooster, 0, 9, 1, 10));
+    rom_.PutItem(kItemLevelReduction, Item(kItemLevelReduction, 0, 9, 1, 10));
+    rom_.PutItem(kPrepItemUseTestPlain, Item(kPrepItemUseTestPlain, 0, 9, 1, 10));
+    for (int id = 19; id <= 29; ++id) rom_.SetText(id, "notice");
+    rom_.SetText(61, "levels");
+  }
+
+  MapUnit* Boot(int klass = 1) {
+    rom_.Install();
+    InitKeyState(gKeyState);
+    InitDefaultFont();
+    ResetSpriteAnimPool();
+    GameOptions() = 0;
+    MapUnit* unit = PlainUnit(1);
+    unit->unitClass = ClassSheetOf(klass);
+    unit->level = 10;
+    unit->maxHp = unit->hp = 20;
+    holder_ = ProcSpawn(kPrepItemUseTestHolderScript, 3);
+    screen_ = StartPrepItemUse(unit, holder_);
+    return unit;
+  }
+
+  void Frame(uint16_t held = 0) {
+    FeedKeyState(gKeyState, held);
+    TickPlayFrameCounter();
+    ResetSpriteLists();
+    for (int tree = 0; tree < 6; ++tree) ProcRunTree(gProcTreeRoots[tree]);
+  }
+
+  PrepItemUseProc* Screen() {
+    Proc* proc = ProcFindByScript(kPrepItemUseScript);
+    return proc ? ProcUserArea<PrepItemUseProc>(proc) : nullptr;
+  }
+
+  Proc* holder_ = nullptr;
+  Proc* screen_ = nullptr;
+};
+
+TEST_F(PrepItemUseTest, BoostersNameTheirNoticeAndMarkOnlyTheStatsTheyRaise) {
+  struct Case {
+    const char* name;
+    int kind;
+    bool magic;
+    ItemStatBonuses bonus;
+    int message;
+    uint8_t markers;  // page order: HP, power, skill, speed, luck, defence, resistance, constitution
+  };
+  const Case cases[] = {
+      {"91 HP", 91, false, {7, 0, 0, 0, 0, 0, 0, 0, 0}, 28, 0x01},
+      {"92 power", 92, false, {0, 2, 0, 0, 0, 0, 0, 0, 0}, 19, 0x02},
+      {"92 power on a magic user", 92, true, {0, 2, 0, 0, 0, 0, 0, 0, 0}, 20, 0x02},
+      {"93 skill", 93, false, {0, 0, 2, 0, 0, 0, 0, 0, 0}, 21, 0x04},
+      {"94 speed", 94, false, {0, 0, 0, 2, 0, 0, 0, 0, 0}, 22, 0x08},
+      {"95 luck", 95, false, {0, 0, 0, 0, 0, 0, 2, 0, 0}, 23, 0x10},
+      {"96 defence", 96, false, {0, 0, 0, 0, 2, 0, 0, 0, 0}, 24, 0x20},
+      {"97 resistance", 97, false, {0, 0, 0, 0, 0, 2, 0, 0, 0}, 25, 0x40},
+      {"98 movement: no stat on the page", 98, false, {0, 0, 0, 0, 0, 0, 0, 2, 0}, 26, 0x00},
+      {"99 constitution", 99, false, {0, 0, 0, 0, 0, 0, 0, 0, 2}, 27, 0x80},
+      {"137 sets the flag", kItemDarkBooster, false, {}, 29, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemSheet sheet = Item(c.kind, 0, 9, 1, 10);
+    if (c.kind != kItemDarkBooster) sheet.statBonuses = rom_.AddStatBonuses(c.bonus);
+    rom_.PutItem(c.kind, sheet);
+    ProcSystemInit();
+    MapUnit* unit = Boot();
+    if (c.magic) unit->weaponExp[4] = 1;
+    unit->items[0] = PrepItemUseTestHeld(c.kind);
+    unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+    Proc* child = StartPrepBoosterResult(screen_);
+    ASSERT_NE(child, nullptr);
+    const PrepItemResultProc* result = ProcUserArea<PrepItemResultProc>(child);
+    EXPECT_EQ(result->message, c.message);
+    EXPECT_EQ(result->markers, c.markers);
+    EXPECT_EQ(unit->items[0], PrepItemUseTestHeld(kPrepItemUseTestPlain)) << "one use spent";
+  }
+}
+
+TEST_F(PrepItemUseTest, TheLevelReductionTakesOneToFiveLevelsAndAllExperience) {
+  for (int seed = 0; seed < 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ProcSystemInit();
+    MapUnit* unit = Boot();
+    unit->exp = 55;
+    unit->items[0] = PrepItemUseTestHeld(kItemLevelReduction, 2);
+    SeedRandom(seed);
+    Proc* child = StartPrepLevelReductionResult(screen_);
+    ASSERT_NE(child, nullptr);
+    const PrepItemResultProc* result = ProcUserArea<PrepItemResultProc>(child);
+    const int lost = 10 - unit->level;
+    EXPECT_GE(lost, 1);
+    EXPECT_LE(lost, 5);
+    EXPECT_EQ(unit->exp, 0);
+    EXPECT_EQ(result->message, 61);
+    EXPECT_EQ(result->markers, 1) << "the level's marker alone";
+    EXPECT_EQ(result->newValues[0] - result->oldValues[0], -lost) << "a negative marker";
+    EXPECT_EQ(unit->items[0], PrepItemUseTestHeld(kItemLevelReduction, 1));
+  }
+}
+
+TEST_F(PrepItemUseTest, UsingTheLastItemLeavesTheScreen) {
+  ItemSheet sheet = Item(93, 0, 9, 1, 10);
+  sheet.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(93, sheet);
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(93);
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  // A picks the booster, Left moves to "use", A uses it, B ends the notice.
+  for (uint16_t key : {kKeyA, kKeyLeft, kKeyA, kKeyB}) {
+    Frame(key);
+    Frame();
+  }
+  EXPECT_EQ(unit->items[0], 0);
+  EXPECT_EQ(unit->skill, 2);
+  for (int n = 0; n < 60 && Screen(); ++n) Frame();
+  EXPECT_EQ(Screen(), nullptr) << "the screen left by itself";
+  EXPECT_EQ(holder_->holdCount, 0) << "the Items screen goes on";
+}
+
+TEST_F(PrepItemUseTest, AfterAPromotionThatUsedTheLastItemTheScreenEndsWithoutAFade) {
+  struct Case {
+    const char* name;
+    int items;
+    int cursor;
+    bool ends;
+    int cursorAfter;
+  };
+  const Case cases[] = {
+      {"no item left", 0, 0, true, 0},
+      {"the cursor past the last", 2, 2, false, 1},
+      {"the cursor on an item", 3, 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MapUnit* unit = Boot();
+    for (int i = 0; i < c.items; ++i) unit->items[i] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+    Screen()->slotCursor = c.cursor;
+    ResumeAfterPromotionItem(screen_);
+    if (c.ends) {
+      Frame();
+      EXPECT_EQ(Screen(), nullptr) << "ended on the next frame, with no fade";
+    } else {
+      EXPECT_EQ(Screen()->slotCursor, c.cursorAfter);
+    }
+  }
+}
+
+TEST_F(PrepItemUseTest, GaugesFillByTheirCapAndStayEmptyAtACapOf0) {
+  struct Case {
+    int value;
+    int cap;
+    int filled;
+  };
+  const Case cases[] = {{10, 20, 12}, {20, 20, 24}, {0, 20, 0}, {7, 30, 5}, {5, 0, 0}, {5, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.cap));
+    EXPECT_EQ(PrepStatGaugeFill(c.value, c.cap), c.filled);
+  }
+  // A class with every cap at 0 draws its page.
+  MapUnit* unit = Boot(kPrepItemUseTestCaplessClass);
+  unit->power = 3;
+  EXPECT_EQ(PrepStatCap(unit, 1), 0);
+  DrawPrepStatPage(unit);
+}
+
+}  // namespace

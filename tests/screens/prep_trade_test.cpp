@@ -1,0 +1,217 @@
+// The preparations trade screen driven by keys: where a pick sends the
+// cursor, giving a unit's only item, reordering one unit, and a trade the
+// link arena's rules refuse.
+#include "screens/prep_trade.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/sound/music_player.h"
+#include "engine/text/font.h"
+#include "engine/ui/help_box.h"
+#include "link/link_arena.h"
+#include "port/core/io_registers.h"
+#include "rules/unit_states.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kPrepTradeTonic = 21;  // not a weapon
+constexpr int kPrepTradeNoticeId = 2158;
+
+constexpr ProcCommand kPrepTradeTestParentScript[] = {
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+uint16_t PrepTradeItem(int kind) { return static_cast<uint16_t>(kind | 10 << 8); }
+
+class PrepTradeTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    rom_.PutCharacter(1, Character(1, 1));
+    rom_.PutClass(1, Class(1));
+    for (int kind = 1; kind <= 9; ++kind) rom_.PutItem(kind, Item(kind, kItemWeapon, 0, 40, 10));
+    rom_.PutItem(kPrepTradeTonic, Item(kPrepTradeTonic, 0, 9, 3, 10));
+    PutHelpBoxGraphics(rom_.Builder());
+    PutTestFont(rom_.Builder());
+    AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
+    rom_.Install();
+    SoundInit();
+    ProcSystemInit();
+    ResetSpriteLists();
+    InitKeyState(gKeyState);
+    InitDefaultFont();
+    GameOptions() = 0;
+    left_ = PlainUnit(1);
+    right_ = PlainUnit(2);
+    driver_.WatchSounds({102, 103, 106, 107, 108});
+  }
+
+  static void Fill(MapUnit* unit, std::initializer_list<int> kinds) {
+    int slot = 0;
+    for (int kind : kinds) unit->items[slot++] = PrepTradeItem(kind);
+  }
+  static std::vector<int> Kinds(const MapUnit* unit) {
+    std::vector<int> kinds;
+    for (uint16_t item : unit->items) {
+      if (item) kinds.push_back(item & 0xFF);
+    }
+    return kinds;
+  }
+  PrepTradeProc* State() const { return ProcUserArea<PrepTradeProc>(trade_); }
+
+  // The screen once it reads keys.
+  void Open(int slot = kPrepTradeNoStartSlot) {
+    parent_ = ProcSpawn(kPrepTradeTestParentScript, 3);
+    trade_ = slot == kPrepTradeNoStartSlot ? StartPrepTrade(left_, right_, parent_)
+                                           : StartPrepTradeAtSlot(left_, right_, slot, parent_);
+    ASSERT_NE(trade_, nullptr);
+    driver_.Start();
+    // The input step is the one after the fade-in's wait.
+    ASSERT_GE(driver_.RunUntil([&] { return trade_->currentCommand == &kPrepTradeScript[5]; }, 100), 0);
+    driver_.Clear();
+  }
+  void Press(uint16_t keys) {
+    driver_.Frame(keys);
+    driver_.Frame(0);
+  }
+  std::vector<int> Sounds() const { return driver_.Values(ScreenEvent::kSound); }
+
+  MapUnit* left_ = nullptr;
+  MapUnit* right_ = nullptr;
+  Proc* parent_ = nullptr;
+  Proc* trade_ = nullptr;
+  ScreenDriver driver_;
+};
+
+TEST_F(PrepTradeTest, APickJumpsToTheSameRowOfAFullSideElseItsFirstEmptySlot) {
+  struct Case {
+    const char* name;
+    std::initializer_list<int> right;
+    int cursor;  // after picking the left unit's row 1
+  };
+  const Case cases[] = {
+      {"full: the same row", {4, 5, 6, 7, 8}, kPrepTradeRightSide | 1},
+      {"room: the first empty slot", {4, 5}, kPrepTradeRightSide | 2},
+      {"empty: row 0", {}, kPrepTradeRightSide | 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    left_ = PlainUnit(1);
+    right_ = PlainUnit(2);
+    Fill(left_, {1, 2, 3});
+    Fill(right_, c.right);
+    Open();
+    EXPECT_EQ(State()->cursor, 0);
+    Press(kKeyDown);
+    Press(kKeyA);
+    EXPECT_EQ(State()->picked, 1);
+    EXPECT_EQ(State()->cursor, c.cursor);
+    EXPECT_EQ(Sounds(), (std::vector<int>{102, 106}));
+    Press(kKeyDown);
+    const int full = c.cursor == (kPrepTradeRightSide | 1);
+    EXPECT_EQ(State()->cursor, full ? (kPrepTradeRightSide | 2) : (kPrepTradeRightSide | 0))
+        << "a full side offers no empty slot; else the empty slot is its last";
+  }
+}
+
+TEST_F(PrepTradeTest, GivingTheOnlyItemSendsTheCursorToTheOtherSidesRow0) {
+  Fill(left_, {1});
+  Fill(right_, {4, 5});
+  Open();
+  Press(kKeyA);
+  EXPECT_EQ(State()->cursor, kPrepTradeRightSide | 2);
+  Press(kKeyA);
+  EXPECT_EQ(Kinds(left_), std::vector<int>{});
+  EXPECT_EQ(Kinds(right_), (std::vector<int>{4, 5, 1}));
+  EXPECT_EQ(State()->cursor, kPrepTradeRightSide | 0);
+  EXPECT_EQ(State()->picked, kPrepTradeNone);
+  EXPECT_EQ(Sounds(), (std::vector<int>{106, 106}));
+}
+
+TEST_F(PrepTradeTest, APickDroppedOnTheSameSideReordersThatUnit) {
+  Fill(left_, {1, 2, 3});
+  Fill(right_, {4});
+  Open();
+  Press(kKeyA);
+  EXPECT_EQ(State()->cursor, kPrepTradeRightSide | 1);
+  Press(kKeyLeft);
+  EXPECT_EQ(State()->cursor, 1);
+  Press(kKeyDown);
+  Press(kKeyDown);
+  EXPECT_EQ(State()->cursor, 0) << "the picked side offers no empty slot: Down wraps";
+  Press(kKeyUp);
+  EXPECT_EQ(State()->cursor, 2);
+  Press(kKeyA);
+  EXPECT_EQ(Kinds(left_), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(Kinds(right_), std::vector<int>{4});
+  EXPECT_EQ(State()->cursor, 0) << "back to the picked place";
+  EXPECT_EQ(Sounds(), (std::vector<int>{106, 103, 102, 102, 102, 106}));
+}
+
+TEST_F(PrepTradeTest, TheStartSlotTheEmptyLeftSideAndBOutOfAPickThenOutOfTheScreen) {
+  struct Case {
+    const char* name;
+    std::initializer_list<int> left;
+    int slot;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"left first", {1}, kPrepTradeNoStartSlot, 0},
+      {"nothing on the left", {}, kPrepTradeNoStartSlot, kPrepTradeRightSide | 0},
+      {"the listed item's slot", {1}, 2, kPrepTradeRightSide | 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    left_ = PlainUnit(1);
+    right_ = PlainUnit(2);
+    Fill(left_, c.left);
+    Fill(right_, {4, 5, 6});
+    Open(c.slot);
+    EXPECT_EQ(State()->cursor, c.cursor);
+  }
+  Press(kKeyA);
+  EXPECT_EQ(State()->cursor, 1) << "to the left unit's first empty slot";
+  Press(kKeyB);
+  EXPECT_EQ(State()->picked, kPrepTradeNone);
+  EXPECT_EQ(State()->cursor, kPrepTradeRightSide | 2) << "back where the pick was";
+  Press(kKeyB);
+  ASSERT_GE(driver_.RunUntil([&] { return !ProcIsLive(trade_); }, 100), 0);
+  EXPECT_EQ(parent_->holdCount, 0);
+  EXPECT_EQ(Kinds(left_), std::vector<int>{1});
+  EXPECT_EQ(Kinds(right_), (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(Sounds(), (std::vector<int>{106, 107, 107}));
+}
+
+TEST_F(PrepTradeTest, ARefusedTradeShowsTheNoticeAndChangesNothing) {
+  EnterLinkArenaMode();
+  Fill(left_, {1});  // the only weapon of a unit taking part
+  Fill(right_, {kPrepTradeTonic});
+  Open();
+  Press(kKeyA);
+  Press(kKeyUp);
+  ASSERT_EQ(State()->cursor, kPrepTradeRightSide | 0);
+  driver_.Frame(kKeyA);
+  EXPECT_EQ(Kinds(left_), std::vector<int>{1});
+  EXPECT_EQ(Kinds(right_), std::vector<int>{kPrepTradeTonic});
+  EXPECT_EQ(State()->picked, 0) << "the pick stays";
+  ASSERT_NE(FindHelpBox(), nullptr);
+  EXPECT_EQ(FindHelpBox()->textId, kPrepTradeNoticeId);
+  EXPECT_EQ(trade_->holdCount, 1) << "the notice waits for a key";
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The sell screen: sales by keys (the cursor after a sale, the last item,
+// the gold cap), refusals with their dashes, and the per-line blend control.
+#include "screens/sell_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/interrupts.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
+#include "engine/core/play_state.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/messages.h"
+#include "port/core/io_registers.h"
+#include "rules/convoy.h"
+#include "screens/shop_helpers.h"
+#include "tests/harness/message_encoder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kSellSword = 1;      // offer 500 with 10 uses
+constexpr int kSellLance = 2;      // offer 250 with 10 uses
+constexpr int kSellAxe = 3;        // offer 100 with 10 uses
+constexpr int kSellSealed = 4;     // attribute 0x10
+constexpr int kSellWorthless = 5;  // offer 0
+
+void SellParentIdle(Proc*) {}
+constexpr ProcCommand kSellParentScript[] = {ProcCmdSetRoutine(SellParentIdle), ProcCmdEnd()};
+
+class SellScreenTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ProcSystemInit();
+    ResetSpriteLists();
+    rom_.PutCharacter(1, Character(1, 1));
+    rom_.PutClass(1, Class(1));
+    rom_.PutItem(kSellSword, Item(kSellSword, kItemWeapon, 0, 10, 100));
+    rom_.PutItem(kSellLance, Item(kSellLance, kItemWeapon, 1, 10, 50));
+    rom_.PutItem(kSellAxe, Item(kSellAxe, kItemWeapon, 2, 10, 20));
+    rom_.PutItem(kSellSealed, Item(kSellSealed, kItemUnsellable, 9, 10, 100));
+    rom_.PutItem(kSellWorthless, Item(kSellWorthless, 0, 9, 10, 0));
+    PutTestFont(rom_.Builder());
+    PlaceMessageTable(rom_.Builder(), {{2098, "NOSALE"}, {1402, "SELL"}, {1413, "PICK"}, {1414, "SURE"}});
+    PutHelpBoxGraphics(rom_.Builder());
+    ExtendRomPastTables(rom_.Builder());
+    rom_.Install();
+    InitKeyState(gKeyState);
+    GameOptions() = 0;
+    gPlayState.chapter = 2;
+    unit_ = PlainUnit(1);
+    parent_ = ProcSpawn(kSellParentScript, 3);
+  }
+  void TearDown() override { InstallLineHook(nullptr); }
+
+  void Frame(uint16_t held = 0) {
+    FeedKeyState(gKeyState, held);
+    TickPlayFrameCounter();
+    ResetSpriteLists();
+    for (int tree = 0; tree < 6; ++tree) ProcRunTree(gProcTreeRoots[tree]);
+  }
+  void Frames(int count) {
+    for (int n = 0; n < count; ++n) Frame();
+  }
+  void Press(uint16_t key) {
+    Frame(key);
+    Frames(3);
+  }
+  SellScreenProc* Sell() {
+    Proc* proc = ProcFindByScript(kSellScreenScript);
+    return proc ? ProcUserArea<SellScreenProc>(proc) : nullptr;
+  }
+  void Open(std::vector<uint16_t> items) {
+    for (size_t i = 0; i < items.size(); ++i) unit_->items[i] = items[i];
+    StartSellScreen(unit_, parent_);
+    Frames(40);  // the fade in
+  }
+  std::vector<int> Kinds() const {
+    std::vector<int> kinds;
+    for (uint16_t item : unit_->items) {
+      if (item) kinds.push_back(item & 0xFF);
+    }
+    return kinds;
+  }
+
+  MapUnit* unit_ = nullptr;
+  Proc* parent_ = nullptr;
+};
+
+uint16_t SellFullItem(int kind) { return static_cast<uint16_t>(kind | 10 << 8); }
+
+TEST_F(SellScreenTest, ASaleAddsTheOfferAndMovesTheCursorOnlyPastTheEnd) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> items;
+    int downs;
+    int gold;
+    std::vector<int> kindsAfter;
+    int goldAfter;
+    int slotAfter;  // -1: the screen ended
+  };
+  const Case cases[] = {
+      {"the first of three: the index stays",
+       {SellFullItem(kSellSword), SellFullItem(kSellLance), SellFullItem(kSellAxe)},
+       0,
+       0,
+       {kSellLance, kSellAxe},
+       500,
+       0},
+      {"the last filled slot: the cursor moves up",
+       {SellFullItem(kSellSword), SellFullItem(kSellLance), SellFullItem(kSellAxe)},
+       2,
+       0,
+       {kSellSword, kSellLance},
+       100,
+       1},
+      {"the last item: back to the Items screen", {SellFullItem(kSellLance)}, 0, 1000, {}, 1250, -1},
+      {"at the cap the gold stays",
+       {SellFullItem(kSellSword), SellFullItem(kSellAxe)},
+       0,
+       999999,
+       {kSellAxe},
+       999999,
+       0},
+      {"below the cap it stops there",
+       {SellFullItem(kSellSword), SellFullItem(kSellAxe)},
+       0,
+       999800,
+       {kSellAxe},
+       999999,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    parent_ = ProcSpawn(kSellParentScript, 3);
+    for (uint16_t& item : unit_->items) item = 0;
+    SetPartyGold(c.gold);
+    Open(c.items);
+    for (int i = 0; i < c.downs; ++i) Press(kKeyDown);
+    Press(kKeyA);
+    ASSERT_NE(Sell(), nullptr);
+    EXPECT_EQ(Sell()->choice, 1) << "the prompt starts on cancel";
+    Press(kKeyLeft);
+    Press(kKeyA);
+    Frames(40);
+    EXPECT_EQ(Kinds(), c.kindsAfter);
+    EXPECT_EQ(GetPartyGold(), c.goldAfter);
+    if (c.slotAfter < 0) {
+      EXPECT_EQ(Sell(), nullptr);
+      EXPECT_EQ(parent_->holdCount, 0);
+    } else {
+      ASSERT_NE(Sell(), nullptr);
+      EXPECT_EQ(Sell()->slot, c.slotAfter);
+    }
+  }
+}
+
+TEST_F(SellScreenTest, CancellingThePromptKeepsEverything) {
+  SetPartyGold(10);
+  Open({SellFullItem(kSellSword)});
+  Press(kKeyA);
+  Press(kKeyA);  // on cancel
+  Press(kKeyA);
+  Press(kKeyB);  // the prompt again, cancelled
+  ASSERT_NE(Sell(), nullptr);
+  Press(kKeyB);
+  Frames(40);
+  EXPECT_EQ(Kinds(), std::vector<int>{kSellSword});
+  EXPECT_EQ(GetPartyGold(), 10);
+  EXPECT_EQ(Sell(), nullptr) << "B left";
+}
+
+// Dashes and the gold sign stand where an offer would, and A only shows
+// notice 2098.
+TEST_F(SellScreenTest, AnItemThatCannotBeSoldIsRefused) {
+  uint16_t dash[64] = {};
+  uint16_t gold[64] = {};
+  for (const int kind : {kSellSealed, kSellWorthless}) {
+    SCOPED_TRACE(kind);
+    ProcSystemInit();
+    parent_ = ProcSpawn(kSellParentScript, 3);
+    SetPartyGold(10);
+    Open({SellFullItem(kind), SellFullItem(kSellSword)});
+    PutIcon(dash, 1, 20);
+    PutIcon(gold, 3, 30);
+    uint16_t map[96] = {};
+    DrawSellPrice(map + 40, SellFullItem(kind));
+    EXPECT_EQ(map[39], dash[0]);
+    EXPECT_EQ(map[40], dash[0]);
+    EXPECT_EQ(map[41], gold[0]);
+    Frame(kKeyA);
+    EXPECT_STREQ(gMessageTextArea.decoded, "NOSALE");
+    Frames(20);
+    ASSERT_NE(Sell(), nullptr);
+    EXPECT_NE(ProcFindByScript(kSellScreenScript)->holdCount, 0) << "the notice holds the screen";
+    Press(kKeyB);  // closes the notice
+    Frames(20);
+    EXPECT_EQ(Sell()->slot, 0);
+    EXPECT_EQ(Kinds(), (std::vector<int>{kind, kSellSword}));
+    EXPECT_EQ(GetPartyGold(), 10);
+  }
+}
+
+TEST_F(SellScreenTest, ThePriceLineShowsTheOfferOrNothing) {
+  InitDefaultFont();
+  ClearSpecialGlyphCache();
+  uint16_t expected[96] = {};
+  PrintNumber(expected + 40, 2, 500);
+  PutIcon(expected + 41, 3, 30);
+  uint16_t map[96] = {};
+  DrawSellPrice(map + 40, SellFullItem(kSellSword));
+  EXPECT_EQ(std::memcmp(map, expected, sizeof map), 0);
+  DrawSellPrice(map + 40, 0);
+  const uint16_t empty[96] = {};
+  EXPECT_EQ(std::memcmp(map, empty, sizeof map), 0);
+}
+
+// The title band from line 11 to 50 has its own blend; from line 51 and
+// through the blanking lines the other.
+TEST_F(SellScreenTest, TheLineHookSetsTheBlendControlByLine) {
+  ResetInterruptHandlers();
+  InstallLineHook(&kSellScreenLineHook);
+  std::vector<uint16_t> after(kLineHookLines);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int line = 0; line < kLineHookLines; ++line) {
+      Reg16(kRegLineCounter) = static_cast<uint16_t>(line);
+      RunHBlankHooks();
+      after[static_cast<size_t>(line)] = Reg16(kRegBlendControl);
+    }
+  }
+  struct Case {
+    int line;
+    uint16_t value;
+  };
+  const Case cases[] = {{10, 0x0242},  {11, 0x00C8},  {50, 0x00C8}, {51, 0x0242},
+                        {159, 0x0242}, {160, 0x0242}, {227, 0x0242}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(after[static_cast<size_t>(c.line)], c.value);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,472 @@
+// The shops: prices, and the shopkeeper's script played by keys through the
+// real dialogue box: the lines said, the gold, the unit's items and the
+// convoy after each visit.
+#include "screens/shops.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/fast_routines.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
+#include "engine/core/play_state.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/ui/help_box.h"
+#include "events/text/dialogue_box.h"
+#include "events/text/dialogue_text.h"
+#include "port/core/io_registers.h"
+#include "rules/action_data.h"
+#include "rules/chapter_data.h"
+#include "rules/convoy.h"
+#include "rules/mapview/map_screen_state.h"
+#include "screens/shop_helpers.h"
+#include "tests/harness/message_encoder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kShopSword = 1;     // worth 1000 (10 uses of 100)
+constexpr int kShopLance = 2;     // worth 60,000 (unbreakable)
+constexpr int kShopPebble = 3;    // worth 1
+constexpr int kShopHalver = 115;  // carried, prices halve
+constexpr int kShopTrinket = 4;   // offer 50: one use of 100
+constexpr int kShopSealed = 5;    // cannot be sold
+constexpr uint32_t kShopListAt = 0x08F20000;
+
+// A shop's lines by base: each ends its box at once, or asks.
+std::map<int, std::string> ShopTestMessages() {
+  std::map<int, std::string> texts;
+  for (int base = 2169; base <= 2226; ++base) texts[base] = "L";
+  for (int base : {2173, 2176, 2179}) {
+    for (int type = 0; type < 3; ++type) texts[base + type] = "C\x1A";
+  }  // buy/sell, buy first
+  for (int base : {2200, 2209}) {
+    for (int type = 0; type < 3; ++type) texts[base + type] = "Q\x18";
+  }  // yes/no, yes first
+  texts[0x825] = "Y";
+  texts[0x826] = "N";
+  texts[2087] = "B";
+  texts[2088] = "S";
+  texts[1305] = "--";
+  return texts;
+}
+
+class ShopsTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ProcSystemInit();
+    ResetSpriteLists();
+    rom_.PutCharacter(1, Character(1, 1));
+    rom_.PutClass(1, Class(1));
+    rom_.PutItem(kShopSword, Item(kShopSword, kItemWeapon, 0, 10, 100));
+    ItemSheet lance = Item(kShopLance, kItemUnbreakable, 9, 0, 60000);
+    rom_.PutItem(kShopLance, lance);
+    rom_.PutItem(kShopPebble, Item(kShopPebble, kItemUnbreakable, 9, 0, 1));
+    rom_.PutItem(kShopTrinket, Item(kShopTrinket, 0, 9, 1, 100));
+    rom_.PutItem(kShopHalver, Item(kShopHalver, 0, 9, 1, 10));
+    rom_.PutItem(kShopSealed, Item(kShopSealed, kItemUnsellable, 9, 1, 100));
+    // Every dialogue glyph 8 pixels wide.
+    std::vector<uint8_t> record(72, 0);
+    record[5] = 8;
+    record[8] = 3;
+    const uint32_t glyph = rom_.Builder().Add(record);
+    for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
+      for (int code = 0; code < 256; ++code)
+        rom_.Builder().Put32(table + 4 * static_cast<uint32_t>(code), glyph);
+    }
+    PlaceMessageTable(rom_.Builder(), ShopTestMessages());
+    PutHelpBoxGraphics(rom_.Builder());
+    ExtendRomPastTables(rom_.Builder());
+  }
+
+  void Boot(int chapter = 2) {
+    rom_.Install();
+    InitKeyState(gKeyState);
+    GameOptions() = 0;
+    gDialogue = {};
+    gShopSpeech = {};
+    gActionData = {};
+    // Shops in preparations: the battle map's fades and reloads stay out.
+    gMapScreenState.flags = kMapFlagPreparations;
+    gPlayState.chapter = static_cast<uint8_t>(chapter);
+    ClearConvoy();
+    unit_ = PlainUnit(1);
+  }
+
+  void Frame(uint16_t held = 0) {
+    FeedKeyState(gKeyState, held);
+    TickPlayFrameCounter();
+    ResetSpriteLists();
+    for (int tree = 0; tree < 6; ++tree) ProcRunTree(gProcTreeRoots[tree]);
+    if (gShopSpeech.said != said_) {
+      said_ = gShopSpeech.said;
+      lines_.push_back(gShopSpeech.messageId);
+    }
+  }
+
+  static bool ChoiceWaits() {
+    const Proc* choice = ProcFindByScript(kDialogueChoiceScript);
+    return choice && choice->routine && choice->routine != ProcSleepRoutine;
+  }
+  static bool ListWaits() {
+    const Proc* shop = ProcFindByScript(kShopScript);
+    return shop && shop->holdCount == 0 && shop->routine && shop->routine != ProcSleepRoutine &&
+           !IsDialogueRunning() && gShopListState.grid.scroll == gShopListState.grid.firstRow * 16;
+  }
+  // Frames until the shop waits for a key (a choice, or a list at rest for
+  // two frames) or has ended.
+  void Settle() {
+    int still = 0;
+    for (int n = 0; n < 600; ++n) {
+      if (ProcFindByScript(kShopScript) == nullptr || ChoiceWaits()) return;
+      still = ListWaits() ? still + 1 : 0;
+      if (still >= 2) return;
+      Frame();
+    }
+    ADD_FAILURE() << "the shop never waited";
+  }
+  void Press(uint16_t key) {
+    Frame(key);
+    Frame();
+    Settle();
+  }
+  void Play(std::initializer_list<uint16_t> keys) {
+    Settle();
+    for (uint16_t key : keys) Press(key);
+  }
+
+  ShopProc* Shop() {
+    Proc* proc = ProcFindByScript(kShopScript);
+    return proc ? ProcUserArea<ShopProc>(proc) : nullptr;
+  }
+
+  std::vector<int> Items() const {
+    std::vector<int> items;
+    for (uint16_t item : unit_->items) {
+      if (item) items.push_back(item & 0xFF);
+    }
+    return items;
+  }
+  static std::vector<int> Convoy() {
+    std::vector<int> items;
+    for (int i = 0; i < CountConvoyItems(); ++i) items.push_back(GetConvoyItems()[i] & 0xFF);
+    return items;
+  }
+
+  MapUnit* unit_ = nullptr;
+  std::vector<int> lines_;
+  uint16_t said_ = 0;
+};
+
+TEST_F(ShopsTest, PricesCarryTheMarkupThenTheHalvingAtTheirFullWidth) {
+  Boot();
+  struct Case {
+    const char* name;
+    int item;
+    bool preparations;
+    bool halver;
+    bool withUnit;
+    int price;
+  };
+  const Case cases[] = {
+      {"worth 1000 in preparations", kShopSword | 10 << 8, true, false, true, 1500},
+      {"then halved by item 115", kShopSword | 10 << 8, true, true, true, 750},
+      {"worth 1 in preparations", kShopPebble, true, false, true, 1},
+      {"worth 1 halved", kShopPebble, true, true, true, 0},
+      {"60,000 in preparations keeps its width", kShopLance, true, false, true, 90000},
+      {"during the chapter: the worth", kShopSword | 10 << 8, false, false, true, 1000},
+      {"browsing: no halving", kShopSword | 10 << 8, false, true, false, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gMapScreenState.flags = c.preparations ? kMapFlagPreparations : 0;
+    unit_->items[4] = c.halver ? static_cast<uint16_t>(kShopHalver | 1 << 8) : 0;
+    ShopProc shop{};
+    shop.unit = c.withUnit ? unit_ : nullptr;
+    EXPECT_EQ(ShopBuyPrice(&shop, c.item), c.price);
+  }
+}
+
+TEST_F(ShopsTest, TheStockIsCutAtTwentyKindsAndAtTheRomsEnd) {
+  std::vector<uint16_t> kinds;
+  for (int i = 0; i < 25; ++i) kinds.push_back(static_cast<uint16_t>(kShopSword));
+  for (size_t i = 0; i < kinds.size(); ++i)
+    rom_.Builder().Put16(kShopListAt + 2 * static_cast<uint32_t>(i), kinds[i]);
+  rom_.Builder().Put16(kShopListAt + 50, 0);
+  // Three kinds with no end at the very end of the image.
+  constexpr uint32_t kAtEnd = 0x08FF0000;
+  for (uint32_t i = 0; i < 3; ++i) rom_.Builder().Put16(kAtEnd + 2 * i, kShopSword);
+  Boot();
+  struct Case {
+    const char* name;
+    const uint16_t* list;
+    int count;
+  };
+  static const uint16_t kEmpty[] = {0};
+  const Case cases[] = {
+      {"25 kinds", ConsoleAddress<const uint16_t>(kShopListAt), 20},
+      {"no end before the ROM's", ConsoleAddress<const uint16_t>(kAtEnd), 3},
+      {"the default list", nullptr, 6},
+      {"an empty list", kEmpty, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    OpenShop(unit_, c.list, kShopVendor, nullptr);
+    ASSERT_NE(Shop(), nullptr);
+    EXPECT_EQ(Shop()->stockCount, c.count);
+    EXPECT_EQ(Shop()->stock[kShopStockMax], 0);
+    if (c.list != nullptr && c.count > 0) {
+      EXPECT_EQ(Shop()->stock[0], kShopSword | 10 << 8) << "made full";
+    }
+  }
+}
+
+TEST_F(ShopsTest, TheScriptFollowsTheAnswers) {
+  struct Case {
+    const char* name;
+    int chapter;
+    int gold;
+    std::vector<uint16_t> items;  // the unit's
+    int convoyItems;
+    std::vector<uint16_t> keys;
+    std::vector<int> lines;
+    int goldAfter;
+    std::vector<int> itemsAfter;
+    int convoyAfter;  // kinds 1 added to the convoy
+    int action;
+  };
+  constexpr uint16_t kA = kKeyA, kB = kKeyB, kRight = kKeyRight, kR = kKeyR;
+  const uint16_t kFive[] = {kShopTrinket | 1 << 8, kShopTrinket | 1 << 8, kShopTrinket | 1 << 8,
+                            kShopTrinket | 1 << 8, kShopTrinket | 1 << 8};
+  const std::vector<uint16_t> five(std::begin(kFive), std::end(kFive));
+  const std::vector<int> fiveKinds(5, kShopTrinket);
+  const Case cases[] = {
+      {"five items, convoy reachable, yes: to the convoy",
+       2,
+       5000,
+       five,
+       0,
+       {kA, kA, kA, kA, kB, kB},
+       {2173, 2182, 2200, 2209, 2215, 2185, 2176, 2203},
+       3500,
+       fiveKinds,
+       1,
+       23},
+      {"the convoy is full",
+       2,
+       5000,
+       five,
+       100,
+       {kA, kA, kA, kA, kB},
+       {2173, 2182, 2200, 2209, 2224, 2176, 2203},
+       5000,
+       fiveKinds,
+       0,
+       0},
+      {"no convoy here",
+       1,
+       5000,
+       five,
+       0,
+       {kA, kA, kA, kB},
+       {2173, 2182, 2200, 2212, 2221, 2176, 2203},
+       5000,
+       fiveKinds,
+       0,
+       0},
+      {"the convoy question answered no",
+       2,
+       5000,
+       five,
+       0,
+       {kA, kA, kA, kRight, kA, kB},
+       {2173, 2182, 2200, 2209, 2218, 2176, 2203},
+       5000,
+       fiveKinds,
+       0,
+       0},
+      {"gold equal to the price: 0 left",
+       2,
+       1500,
+       {},
+       0,
+       {kA, kA, kA, kB, kB},
+       {2173, 2182, 2200, 2185, 2176, 2203},
+       0,
+       {kShopSword},
+       0,
+       23},
+      {"gold short", 2, 1499, {}, 0, {kA, kA, kB, kB}, {2173, 2182, 2197, 2182, 2176, 2203}, 1499, {}, 0, 0},
+      {"the price question answered no",
+       2,
+       5000,
+       {},
+       0,
+       {kA, kA, kRight, kA, kB, kB},
+       {2173, 2182, 2200, 2182, 2176, 2203},
+       5000,
+       {},
+       0,
+       0},
+      {"a sale at the cap",
+       2,
+       999990,
+       {kShopTrinket | 1 << 8, kShopSword | 10 << 8},
+       0,
+       {kRight, kA, kA, kA, kB, kB},
+       {2173, 2188, 2200, 2194, 2179, 2203},
+       999999,
+       {kShopSword},
+       0,
+       23},
+      {"selling the last item",
+       2,
+       100,
+       {kShopTrinket | 1 << 8},
+       0,
+       {kRight, kA, kA, kA, kB},
+       {2173, 2188, 2200, 2176, 2203},
+       150,
+       {},
+       0,
+       23},
+      {"nothing to sell", 2, 100, {}, 0, {kRight, kA, kB}, {2173, 2191, 2176, 2203}, 100, {}, 0, 0},
+      {"an item that cannot be sold",
+       2,
+       100,
+       {kShopSealed | 1 << 8},
+       0,
+       {kRight, kA, kA, kB, kB},
+       {2173, 2188, 2206, 2188, 2179, 2203},
+       100,
+       {kShopSealed},
+       0,
+       0},
+      {"the buy/sell choice cancelled", 2, 100, {}, 0, {kB}, {2173, 2203}, 100, {}, 0, 0},
+      {"R opens help, R closes it, then a purchase",
+       2,
+       5000,
+       {},
+       0,
+       {kA, kR, kR, kA, kA, kB, kB},
+       {2173, 2182, 2200, 2185, 2176, 2203},
+       3500,
+       {kShopSword},
+       0,
+       23},
+  };
+  static const uint16_t kStock[] = {kShopSword, kShopPebble, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot(c.chapter);
+    ProcSystemInit();
+    SetPartyGold(c.gold);
+    for (size_t i = 0; i < c.items.size(); ++i) unit_->items[i] = c.items[i];
+    for (int i = 0; i < c.convoyItems; ++i) AddToConvoy(kShopPebble);
+    lines_.clear();
+    said_ = 0;
+    OpenShop(unit_, kStock, kShopArmory, nullptr);
+    Settle();
+    for (uint16_t key : c.keys) Press(key);
+    EXPECT_EQ(lines_, c.lines);
+    EXPECT_EQ(Shop(), nullptr) << "the shop ended";
+    EXPECT_EQ(GetPartyGold(), c.goldAfter);
+    EXPECT_EQ(Items(), c.itemsAfter);
+    EXPECT_EQ(CountConvoyItems(), c.convoyItems + c.convoyAfter);
+    if (c.convoyAfter) {
+      EXPECT_EQ(Convoy().back(), kShopSword);
+    }
+    EXPECT_EQ(gActionData.actionId, c.action);
+  }
+}
+
+TEST_F(ShopsTest, TheChoiceHighlightSwitchesTheListWindow) {
+  Boot();
+  unit_->items[0] = kShopTrinket | 1 << 8;
+  static const uint16_t kStock[] = {kShopSword, kShopPebble, kShopLance, 0};
+  OpenShop(unit_, kStock, kShopArmory, nullptr);
+  Settle();
+  ASSERT_NE(Shop(), nullptr);
+  EXPECT_EQ(Shop()->shownList, kShopShowsStock);
+  EXPECT_EQ(gShopListState.count, 3);
+  Frame(kKeyRight);
+  Frame();
+  Frame();
+  EXPECT_EQ(Shop()->shownList, kShopShowsUnitItems);
+  EXPECT_EQ(gShopListState.count, 1);
+  Frame(kKeyLeft);
+  Frame();
+  Frame();
+  EXPECT_EQ(Shop()->shownList, kShopShowsStock);
+  EXPECT_EQ(gShopListState.count, 3);
+}
+
+// Browsing has no customer: the stock with prices, help on R, and A or B
+// says goodbye; nothing is bought.
+TEST_F(ShopsTest, BrowsingOnlyLooks) {
+  Boot();
+  SetPartyGold(5000);
+  static const uint16_t kStock[] = {kShopSword,  kShopPebble, kShopLance, kShopSword,
+                                    kShopPebble, kShopSword,  0};
+  OpenShop(nullptr, kStock, kShopVendor, nullptr);
+  Settle();
+  for (int i = 0; i < 5; ++i) Press(kKeyDown);
+  EXPECT_EQ(Shop()->cursor, 5);
+  EXPECT_EQ(Shop()->firstRow, 1) << "the hand stays off the window's last row";
+  Press(kKeyR);
+  EXPECT_EQ(Shop()->helpOpen, 1);
+  Press(kKeyA);
+  EXPECT_NE(Shop(), nullptr) << "A waits while the help box is open";
+  Press(kKeyB);
+  EXPECT_EQ(Shop()->helpOpen, 0);
+  Press(kKeyA);
+  EXPECT_EQ(lines_, (std::vector<int>{2170, 2172}));
+  EXPECT_EQ(Shop(), nullptr);
+  EXPECT_EQ(GetPartyGold(), 5000);
+}
+
+// On the battle map the visit fades the map out and in around the shop and
+// keeps game logic paused throughout; it resumes exactly once at the end.
+TEST_F(ShopsTest, OnTheBattleMapLogicStaysPausedForTheVisit) {
+  const std::vector<uint16_t> metatiles(100, 0);
+  rom_.AddPlainChapter(2, 10, 10, metatiles);
+  Boot();
+  LoadChapterTable();
+  gMapScreenState.flags = 0;
+  SetPartyGold(1000);
+  static const uint16_t kStock[] = {kShopSword, 0};
+  const int depth = LogicPauseDepth();
+  OpenShop(unit_, kStock, kShopArmory, nullptr);
+  Settle();
+  EXPECT_EQ(LogicPauseDepth(), depth + 2) << "the fade's pause and the visit's";
+  Play({kKeyA, kKeyA, kKeyA, kKeyB, kKeyB});
+  EXPECT_EQ(lines_, (std::vector<int>{2173, 2182, 2200, 2185, 2176, 2203}));
+  for (int n = 0; n < 60 && LogicPauseDepth() != depth; ++n) Frame();
+  EXPECT_EQ(Shop(), nullptr);
+  EXPECT_EQ(LogicPauseDepth(), depth);
+  EXPECT_EQ(GetPartyGold(), 0) << "the worth, with no markup";
+}
+
+// An empty stock has nothing to choose or explain: A and R do nothing, B
+// still leaves the list.
+TEST_F(ShopsTest, AnEmptyStockIgnoresAAndR) {
+  Boot();
+  SetPartyGold(5000);
+  static const uint16_t kEmpty[] = {0};
+  OpenShop(unit_, kEmpty, kShopSecret, nullptr);
+  Play({kKeyA, kKeyA, kKeyR});
+  EXPECT_EQ(Shop()->helpOpen, 0);
+  Press(kKeyB);
+  Press(kKeyB);
+  EXPECT_EQ(lines_, (std::vector<int>{2175, 2184, 2178, 2205}));
+  EXPECT_EQ(GetPartyGold(), 5000);
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// The support viewer: who is listed in each mode, the buffer cleared whole,
+// the row colours, the completion percentage, the list grid's moves, the
+// pair view's cursor and its searches, the page turns' wrap, and replaying
+// a viewed conversation in save mode (game mode has none).
+#include "screens/support_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/sound/music_control.h"
+#include "events/event_interpreter.h"
+#include "events/event_quotes.h"
+#include "port/core/io_registers.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save_image_builder.h"
+#include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr int kSupportViewerTestClass = 1;
+constexpr int kSupportViewerTestOtherClass = 2;
+constexpr int kSupportViewerTestFillerPairs = 40;  // pairs 100+i / 150+i: 120 more levels
+constexpr int kSupportViewerTestSong = 0x27;       // song code 1
+constexpr int kSupportViewerTestText = 0x300;
+constexpr int kSupportViewerTestPageTurnFrames = 24;  // ten out, ten in, and the steps between
+constexpr ProcCommand kSupportViewerTestParent[] = {ProcCmdName("VIEWERPARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
+struct SupportViewerTestPair {
+  uint16_t a, b;
+  uint16_t texts[3];
+  uint16_t songs;  // 5 bits per level
+};
+
+class SupportViewerTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    for (int c = 1; c <= 255; ++c) rom_.PutCharacter(c, Character(c, kSupportViewerTestClass));
+    Supports(1, {2, 3, 4});
+    Supports(2, {1});
+    Supports(3, {1});
+    Supports(4, {1});
+    CharacterSheet none = Character(6, kSupportViewerTestClass);
+    none.supportList = rom_.AddSupportList(CharacterSupports{});  // a record with no partners
+    rom_.PutCharacter(6, none);
+    Supports(7, {1, 2, 3, 4, 5, 6, 8}, 9);  // a count past the seven slots
+    rom_.PutClass(kSupportViewerTestClass, Class(kSupportViewerTestClass));
+    rom_.PutClass(kSupportViewerTestOtherClass, Class(kSupportViewerTestOtherClass));
+    rom_.PutItem(0, ItemSheet{});
+    std::vector<SupportViewerTestPair> pairs = {
+        {1, 2, {kSupportViewerTestText, 0x301, 0x302}, 1},
+        {1, 3, {0x310, 0x311, 0x312}, 0},
+        {1, 4, {0x320, 0x321, 0x322}, 0},
+    };
+    for (int i = 0; i < kSupportViewerTestFillerPairs; ++i) {
+      pairs.push_back({static_cast<uint16_t>(100 + i), static_cast<uint16_t>(150 + i), {1, 2, 3}, 0});
+    }
+    std::vector<uint8_t> table;
+    for (const SupportViewerTestPair& p : pairs) {
+      const uint16_t halves[8] = {p.a, p.b, p.texts[0], p.texts[1], p.texts[2], 0, p.songs, 0};
+      table.insert(table.end(), reinterpret_cast<const uint8_t*>(halves),
+                   reinterpret_cast<const uint8_t*>(halves) + sizeof halves);
+    }
+    table.insert(table.end(), {0xFF, 0xFF});
+    rom_.PutBytes(kSupportConversationTable, table);
+    EventScript().Yield().End().PlaceAt(rom_.Builder(), kFixedEventSupportViewerScript);
+    PutTestFont(rom_.Builder());
+    AddSilentSongs(rom_.Builder(), {9, 52, 67, kSupportViewerTestSong, 101, 106, 107, 108});
+    ExtendRomPastTables(rom_.Builder());
+    rom_.Install();
+    SoundInit();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    gPlayState = {};
+  }
+
+  void Supports(int character, std::initializer_list<uint8_t> partners, int count = -1) {
+    CharacterSupports supports{};
+    int j = 0;
+    for (uint8_t partner : partners) supports.partners[j++] = partner;
+    supports.partnerCount = static_cast<uint8_t>(count < 0 ? j : count);
+    CharacterSheet sheet = Character(character, kSupportViewerTestClass);
+    sheet.supportList = rom_.AddSupportList(supports);
+    rom_.PutCharacter(character, sheet);
+  }
+
+  static MapUnit* Put(int id, int character, uint32_t state = 0, int klass = kSupportViewerTestClass) {
+    MapUnit* unit = UnitBySlot(id);
+    WipeUnitRecord(unit);
+    unit->character = CharacterSheetOf(character);
+    unit->unitClass = ClassSheetOf(klass);
+    unit->state = state;
+    return unit;
+  }
+
+  static std::vector<int> ListedCharacters() {
+    std::vector<int> out;
+    for (int i = 0; i < gSupportListCount; ++i) out.push_back(gSupportList[i].character);
+    return out;
+  }
+
+  static Proc* List() { return ProcFindByScript(kSupportListScript); }
+  static Proc* Pair() { return ProcFindByScript(kSupportPairScript); }
+  static SupportPairState* PairState() { return ProcUserArea<SupportPairState>(Pair()); }
+  // The process waits in its input routine: the script stands on the jump
+  // back to its input label.
+  static bool Waiting(Proc* proc) {
+    return proc != nullptr && proc->holdCount == 0 && proc->routine != nullptr &&
+           proc->currentCommand->opcode == PROC_GOTO &&
+           proc->currentCommand->argument == kSupportListInputLabel &&
+           kSupportListInputLabel == kSupportPairInputLabel;
+  }
+
+  void Open(int mode) {
+    Proc* parent = ProcSpawn(kSupportViewerTestParent, ProcTree(3));
+    if (mode == kSupportViewerSaveMode) {
+      StartSupportViewerFromSave(parent);
+    } else {
+      StartSupportViewerFromPrep(parent);
+    }
+    driver.WatchSounds({9, kSupportViewerTestSong, 101, 106, 107, 108});
+    driver.Start();
+    ASSERT_GE(driver.RunUntil([] { return Waiting(List()); }, 300), 0);
+  }
+
+  // A from the list: the pair view waits for input.
+  void OpenPair() {
+    driver.Frame(kKeyA);
+    ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 300), 0);
+  }
+
+  ScreenDriver driver;
+};
+
+TEST_F(SupportViewerTest, GameModeListsLivingUnitsWithPartnersInSlotOrder) {
+  MapUnit* first = Put(1, 7);
+  Put(2, 2, kUnitDead);
+  Put(3, 3, kUnitGone);
+  Put(4, 1, 0, kSupportViewerTestOtherClass);
+  Put(5, 5);  // no support record
+  Put(6, 6);  // a record with no partners
+  Put(8, 4);
+  MapUnit* lead = UnitBySlot(4);
+  lead->supports[0] = 81;   // level 1 with character 2
+  lead->supports[2] = 241;  // level 3 with character 4
+  first->supports[6] = 200;
+  BuildSupportListOfMode(kSupportViewerGameMode);
+  EXPECT_EQ(ListedCharacters(), (std::vector<int>{7, 1, 4}));
+  const SupportListEntry& entry = gSupportList[1];
+  EXPECT_EQ(entry.klass, kSupportViewerTestOtherClass);
+  EXPECT_EQ(std::vector<int>(entry.levels, entry.levels + 3), (std::vector<int>{1, 0, 3}));
+  // Partner 2 is dead and 3 gone: their default classes; partner 4 lives.
+  EXPECT_EQ(std::vector<int>(entry.partnerClasses, entry.partnerClasses + 4), (std::vector<int>{1, 1, 1, 0}));
+  // A count above seven is taken as seven.
+  EXPECT_EQ(gSupportList[0].levels[6], 2);
+  EXPECT_EQ(gSupportList[0].partnerClasses[6], kSupportViewerTestClass);
+  EXPECT_EQ(gSupportList[1].partnerClasses[0], kSupportViewerTestClass);
+  EXPECT_EQ(gSupportList[0].partnerClasses[0], kSupportViewerTestOtherClass);  // character 1's unit
+}
+
+TEST_F(SupportViewerTest, EachBuildClearsTheWholeBuffer) {
+  std::memset(gSupportList, 0xAB, sizeof gSupportList);
+  gSupportListCount = 200;
+  Put(1, 2);
+  BuildSupportListOfMode(kSupportViewerGameMode);
+  ASSERT_EQ(gSupportListCount, 1);
+  // Past the partner count and past the last entry nothing is left over.
+  EXPECT_EQ(std::vector<int>(gSupportList[0].levels + 1, gSupportList[0].levels + 7), std::vector<int>(6, 0));
+  const uint8_t* rest = reinterpret_cast<const uint8_t*>(&gSupportList[1]);
+  const size_t bytes = sizeof gSupportList - sizeof gSupportList[0];
+  EXPECT_EQ(std::vector<uint8_t>(rest, rest + bytes), std::vector<uint8_t>(bytes, 0));
+}
+
+TEST_F(SupportViewerTest, SaveModeListsSeenCharactersWithTheirViewedLevelsWhateverTheChecksum) {
+  SaveImageBuilder image;
+  for (int c : {4, 1, 5, 6, 7}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 2);
+  RecordSupportViewed(4, 1, 1);
+  SaveHeader header{};
+  ReadSaveHeader(&header);
+  header.checksum ^= 0x5A5A;  // no longer valid
+  WriteSaveHeaderPlain(&header);
+  BuildSupportListOfMode(kSupportViewerSaveMode);
+  EXPECT_EQ(ListedCharacters(), (std::vector<int>{1, 4, 7}));
+  const SupportListEntry& one = gSupportList[0];
+  EXPECT_EQ(std::vector<int>(one.levels, one.levels + 3), (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(std::vector<int>(one.partnerSeen, one.partnerSeen + 3), (std::vector<int>{0, 0, 1}));
+}
+
+TEST_F(SupportViewerTest, RowColoursFollowTheLevelSums) {
+  struct Case {
+    int mode;
+    std::vector<int> levels;  // of character 1's three partners
+    int state;
+    int color;
+  };
+  const Case cases[] = {
+      {kSupportViewerGameMode, {0, 0, 0}, 0, 1}, {kSupportViewerGameMode, {1, 0, 2}, 1, 0},
+      {kSupportViewerGameMode, {3, 2, 0}, 2, 4}, {kSupportViewerSaveMode, {0, 0, 0}, 0, 1},
+      {kSupportViewerSaveMode, {3, 3, 2}, 1, 0}, {kSupportViewerSaveMode, {3, 3, 3}, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.levels[0] << c.levels[1] << c.levels[2]);
+    gSupportListCount = 1;
+    gSupportList[0] = {};
+    gSupportList[0].character = 1;
+    for (int j = 0; j < 3; ++j) gSupportList[0].levels[j] = static_cast<uint8_t>(c.levels[j]);
+    EXPECT_EQ(SupportRowState(0, c.mode), c.state);
+    EXPECT_EQ(SupportRowColor(0, c.mode), c.color);
+  }
+}
+
+TEST_F(SupportViewerTest, CompletionHasAOnePercentFloorAndIsFullOnlyWhenComplete) {
+  SaveImageBuilder image;
+  EXPECT_EQ(CountSupportViewedLevels(), 0);
+  RecordSupportViewed(1, 2, 1);  // 1 of 129 levels
+  EXPECT_EQ(CountSupportViewedLevels(), 1);
+  for (int i = 0; i < kSupportViewerTestFillerPairs; ++i) RecordSupportViewed(100 + i, 150 + i, 3);
+  RecordSupportViewed(1, 3, 3);
+  RecordSupportViewed(1, 4, 3);
+  RecordSupportViewed(1, 2, 2);  // 128 of 129
+  EXPECT_EQ(CountSupportViewedLevels(), 99);
+  RecordSupportViewed(1, 2, 3);
+  EXPECT_EQ(CountSupportViewedLevels(), 100);
+
+  SaveImageBuilder fresh;
+  MarkAllSupportsViewed();
+  EXPECT_EQ(CountSupportViewedLevels(), 100);
+  for (int c : {1, 2, 3, 4, 100, 150 + kSupportViewerTestFillerPairs - 1})
+    EXPECT_TRUE(IsCharacterSeen(c, nullptr)) << c;
+  EXPECT_FALSE(IsCharacterSeen(5, nullptr));
+}
+
+TEST_F(SupportViewerTest, FourEntryGridMoves) {
+  struct Case {
+    int from;
+    uint16_t keys;
+    int to;
+  };
+  const Case cases[] = {
+      {2, kKeyDown, 2},
+      {0, kKeyDown, 3},
+      {1, kKeyDown, 1},
+      {3, kKeyRight, 3},
+      {3, kKeyUp, 0},
+      {0, kKeyLeft, 0},
+      {2, kKeyRight, 2},
+      {1, kKeyLeft, 0},
+      {0, kKeyUp, 0},
+      {1, kKeyRight, 2},
+      {0, kKeyRight | kKeyDown, 1},  // a diagonal takes both moves when it can: 1, then no row below
+      {2, kKeyLeft | kKeyUp, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " keys " << c.keys);
+    EXPECT_EQ(StepSupportListCursor(c.from, 4, c.keys), c.to);
+  }
+  EXPECT_EQ(StepSupportListCursor(1, 7, kKeyRight | kKeyDown), 5);
+}
+
+TEST_F(SupportViewerTest, ReturnIndexBringsItsRowIntoView) {
+  struct Case {
+    int returnIndex;
+    int16_t scroll;
+    int16_t expectedScroll;
+  };
+  // 30 entries: rows 0..9, six shown.
+  const Case cases[] = {
+      {20, 0, 32},   // row 6 below the window: the row becomes the fifth shown
+      {29, 0, 64},   // the last row: the bottom one
+      {3, 64, 0},    // row 1 above the window
+      {0, 32, 0},    // the first row: scrolled to the top
+      {14, 16, 16},  // row 4 already inside
+      {18, 96, 80},  // row 6 on the first shown row: the row above it shows too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.returnIndex);
+    SupportListState list{};
+    list.scroll = c.scroll;
+    list.returnIndex = static_cast<int16_t>(c.returnIndex);
+    RestoreSupportListCursor(&list, 30);
+    EXPECT_EQ(list.cursor, c.returnIndex);
+    EXPECT_EQ(list.returnIndex, -1);
+    EXPECT_EQ(list.scroll, c.expectedScroll);
+  }
+  SupportListState list{};
+  list.cursor = 7;
+  list.returnIndex = -1;
+  RestoreSupportListCursor(&list, 30);
+  EXPECT_EQ(list.cursor, 7);
+}
+
+TEST_F(SupportViewerTest, PairViewStartsOnTheFirstSelectableRowAndSearchesPastTheOthers) {
+  gSupportListCount = 1;
+  SupportListEntry& entry = gSupportList[0];
+  entry = {};
+  entry.character = 7;
+  const uint8_t seen[7] = {0, 1, 1, 0, 1, 1, 1};
+  const uint8_t levels[7] = {2, 0, 3, 1, 1, 2, 0};
+  std::memcpy(entry.partnerSeen, seen, 7);
+  std::memcpy(entry.levels, levels, 7);
+  SupportPairState pair{};
+  pair.mode = kSupportViewerSaveMode;
+  BuildSupportPartnerList(&pair);
+  EXPECT_EQ(pair.partnerCount, 7);
+  EXPECT_EQ(pair.viewableSum, 6);
+  EXPECT_EQ(pair.remaining, 21 - 9);  // the levels the pairs can reach, less those viewed
+  EXPECT_EQ(pair.cursor, 2 << 2);
+  struct Step {
+    uint16_t keys;
+    int row, column;
+    bool moved;
+  };
+  const Step steps[] = {
+      {kKeyRight, 2, 1, true}, {kKeyRight, 2, 2, true}, {kKeyRight, 2, 2, false},
+      {kKeyDown, 4, 0, true},  // the column drops to the row's one level
+      {kKeyDown, 5, 0, true},  {kKeyRight, 5, 1, true}, {kKeyDown, 5, 1, false},  // row 6 has nothing
+      {kKeyUp, 4, 0, true},    {kKeyUp, 2, 0, true},    {kKeyUp, 2, 0, false},    // row 1 none, row 0 unseen
+      {kKeyLeft, 2, 0, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.keys << " to " << s.row << "," << s.column);
+    EXPECT_EQ(MoveSupportPairCursor(&pair, s.keys), s.moved);
+    EXPECT_EQ(pair.cursor >> 2, s.row);
+    EXPECT_EQ(pair.cursor & 3, s.column);
+  }
+  // Nothing selectable: the cursor stays on row 0.
+  std::memset(entry.partnerSeen, 0, 7);
+  BuildSupportPartnerList(&pair);
+  EXPECT_EQ(pair.cursor, 0);
+  EXPECT_EQ(pair.viewableSum, 0);
+
+  // Game mode: availability from the units, dead ones 2.
+  Put(1, 1);
+  Put(2, 2, kUnitDead);
+  Put(3, 3, kUnitGone);
+  pair.mode = kSupportViewerGameMode;
+  BuildSupportPartnerList(&pair);
+  EXPECT_EQ(std::vector<int>(pair.available, pair.available + 7), (std::vector<int>{1, 2, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SupportViewerTest, PageTurnsWrapAroundTheList) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  ASSERT_EQ(ListedCharacters(), (std::vector<int>{1, 2, 3}));
+  driver.Play(KeyScript().Tap(kKeyRight, 1).Tap(kKeyRight, 1));
+  OpenPair();
+  EXPECT_EQ(PairState()->index, 2);
+  driver.Play(KeyScript().Tap(kKeyR, kSupportViewerTestPageTurnFrames));
+  ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 100), 0);
+  EXPECT_EQ(PairState()->index, 0) << "R on the last turns to the first";
+  driver.Play(KeyScript().Tap(kKeyL, kSupportViewerTestPageTurnFrames));
+  ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 100), 0);
+  EXPECT_EQ(PairState()->index, 2) << "L on the first turns to the last";
+  // B goes back to the list, its cursor on the character shown last.
+  driver.Frame(kKeyB);
+  ASSERT_GE(driver.RunUntil([] { return Waiting(List()); }, 300), 0);
+  EXPECT_EQ(ProcUserArea<SupportListState>(List())->cursor, 2);
+  EXPECT_EQ(NextSupportListIndex(2), 0);
+  EXPECT_EQ(PreviousSupportListIndex(0), 2);
+}
+
+TEST_F(SupportViewerTest, SaveModeReplayStartsTheFixedEventAndRestoresTheMenuSong) {
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  EXPECT_EQ(PairState()->viewableSum, 1);
+  driver.Clear();
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return IsEventRunning(); }, 200), 0);
+  EXPECT_EQ(GetEventSlot(kEventSlotArgument), static_cast<uint32_t>(kSupportViewerTestText));
+  ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 300), 0);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), (std::vector<int>{106, kSupportViewerTestSong, 9}));
+  EXPECT_EQ(ProcUserArea<SupportListState>(List())->returnIndex, 0);
+  EXPECT_EQ(GameOptions() >> 5 & 3, 1u) << "replays run at text speed 1";
+}
+
+TEST_F(SupportViewerTest, GameModeIgnoresA) {
+  Put(1, 1);
+  MapUnit* partner = Put(2, 2);
+  UnitBySlot(1)->supports[0] = 100;
+  partner->supports[0] = 100;
+  Open(kSupportViewerGameMode);
+  OpenPair();
+  driver.Clear();
+  driver.Play(KeyScript().Tap(kKeyA, 3).Tap(kKeyDown, 3));
+  EXPECT_TRUE(driver.Values(ScreenEvent::kSound).empty());
+  EXPECT_FALSE(IsEventRunning());
+  EXPECT_TRUE(Waiting(Pair()));
+  EXPECT_EQ(PairState()->cursor, 0);
+}
+
+}  // namespace
