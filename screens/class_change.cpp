@@ -4,17 +4,26 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_control.h"
+#include "engine/text/font.h"
+#include "engine/ui/window.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/speech_bubble.h"
+#include "flow/game_controller.h"
 #include "mapplay/anims/promotion_start.h"
+#include "rules/active_unit.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
 #include "rules/item_effects.h"
+#include "rules/map_grids.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_layers.h"
 #include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "screens/class_change_menu.h"
+#include "screens/prep_menu_list.h"
 
 namespace {
 
@@ -40,6 +49,12 @@ PromotionStartProc* RequesterOf(Proc* flow) { return ProcUserArea<PromotionStart
 void ClassChangeFlowInit(Proc* flow) {
   FlowOf(flow)->state = kClassChangeFlowStarted;
   FlowOf(flow)->chosenClass = 0;
+  // The screens that follow draw with the default font and the secondary
+  // window skin; on the battle map everything they need is loaded already.
+  if (RequesterOf(flow)->mode == kPromotionOnMap) return;
+  InitDefaultFont();
+  LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
 }
 
 void ClassChangeFlowRoute(Proc* flow) {
@@ -113,8 +128,10 @@ constexpr ProcCommand kPromotionDisplayScript[] = {
 };
 
 void ApplyClassChange(Proc* flow) {
+  BubbleTalkerSlotByte() = 0xFF;
   EndBubbleText();
   ClearTalkAndFaces();
+  EndDefaultBackdrop();
   SetBlendEffect(3, 0, 0, 16);
   EndChildProcs(flow);
   ProcSpawnBlocking(kPromotionDisplayScript, flow);
@@ -130,6 +147,9 @@ void ClassChangeRefreshMap(Proc* flow) {
   if (RequesterOf(flow)->mode != kPromotionOnMap) return;
   UnlockMapAnimations();
   RefreshUnitSprites();
+  ApplyMapSpritePalettes();
+  SyncMapSpriteAnimFrame();
+  ReloadFontPalette();
 }
 
 void ClassChangeFinish(Proc* flow) {
@@ -212,6 +232,7 @@ const ProcCommand kClassChangeFlowScript[] = {
     ProcCmdHalt(),
     ProcCmdLabel(kClassChangeApplyLabel),
     ProcCmdCall(ApplyClassChange),
+    ProcCmdYield(),  // the display runs
     ProcCmdCall(ClassChangeUseItem),
     ProcCmdSleep(2),
     ProcCmdLabel(6),
@@ -227,6 +248,16 @@ void StartPromotionFromItem(Proc* requester, int character, int value) {
   if (!flow) return;
   *ProcUserArea<ClassChangeFlowProc>(flow) = {0, static_cast<uint8_t>(character), static_cast<uint8_t>(value),
                                               0};
+}
+
+void RefreshBattleMapAfterClassChange() {
+  UnlockMapAnimations();
+  ReloadMapGraphics();
+  RefreshUnitAndFogMaps();
+  RenderMapBg3();
+  RefreshUnitSprites();
+  MoveUnitEndAll();
+  if (MapUnit* active = ActiveUnit()) MoveUnitSpawnForUnit(active);
 }
 
 int ClassChangeTraineeRow(int character) { return character == 18 ? 1 : character == 24 ? 2 : 0; }

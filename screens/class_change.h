@@ -31,6 +31,11 @@ extern const ProcCommand kClassChangeEventScript[];
 // the flow ends the requester's state is 2.
 void StartPromotionFromItem(Proc* requester, int character, int value);
 
+// After a screen over the battle map: map graphics, unit and fog maps, the
+// map's background and the unit sprites again, and the active unit's
+// moving sprite.
+void RefreshBattleMapAfterClassChange();
+
 // The trainee row (0, 1, 2) of a character's messages.
 int ClassChangeTraineeRow(int character);
 // Display configuration of the promotion display in a requester mode.
