@@ -1,11 +1,15 @@
 #include "screens/class_change.h"
 
+#include "engine/core/callback_procs.h"
 #include "engine/core/main_loop.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
+#include "engine/text/procs.h"
+#include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
@@ -27,6 +31,7 @@
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "screens/class_change_menu.h"
+#include "screens/prep_item_use.h"
 #include "screens/prep_menu_list.h"
 
 namespace {
@@ -50,12 +55,27 @@ constexpr int kMessageSequenceSleep = 8;
 ClassChangeFlowProc* FlowOf(Proc* proc) { return ProcUserArea<ClassChangeFlowProc>(proc); }
 PromotionStartProc* RequesterOf(Proc* flow) { return ProcUserArea<PromotionStartProc>(flow->parent); }
 
+// The preparations' item-use screen under the flow stops drawing; it keeps
+// the logic pause depth the class change starts from.
+void PutItemUseScreenToRest(Proc* screen) {
+  EndTextColorCycle();
+  HideHelpHintIcon();
+  EndPageArrows();
+  EndAllFrameCallbacks();
+  EndFaceSlot(0);
+  MenuCursorSpritesDisable(0);
+  if (!ProcIsTree(screen) && screen->scriptStart == kPrepItemUseScript)
+    ProcUserArea<PrepItemUseProc>(screen)->savedLockDepth = LogicPauseDepth();
+  RequestBgMapUpload(0xF);
+}
+
 void ClassChangeFlowInit(Proc* flow) {
   FlowOf(flow)->state = kClassChangeFlowStarted;
   FlowOf(flow)->chosenClass = 0;
   // The screens that follow draw with the default font and the secondary
   // window skin; on the battle map everything they need is loaded already.
   if (RequesterOf(flow)->mode == kPromotionOnMap) return;
+  if (RequesterOf(flow)->mode == kPromotionFromMenu) PutItemUseScreenToRest(flow->parent->parent);
   InitDefaultFont();
   LoadWindowSkinSecondary();
   LoadMapSpriteGraphics();
@@ -301,7 +321,7 @@ const ProcCommand kClassChangeFlowScript[] = {
     ProcCmdYield(),  // the display runs
     ProcCmdCall(ClassChangeUseItem),
     ProcCmdSleep(2),
-    ProcCmdLabel(6),
+    ProcCmdLabel(kClassChangeMapRefreshLabel),
     ProcCmdCall(ClassChangeRefreshMap),
     ProcCmdLabel(8),
     ProcCmdCall(ClassChangeFinish),
