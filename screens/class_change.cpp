@@ -2,6 +2,7 @@
 
 #include "engine/core/callback_procs.h"
 #include "engine/core/main_loop.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
@@ -41,6 +42,8 @@ constexpr int kPlainPromotionConfig = 0x10;
 constexpr int kPromotionDisplayConfig = 0x110;
 constexpr int kRestoredSong = 52;
 constexpr int kNormalVolume = 256;
+constexpr int kDarkenEffect = 3;
+constexpr int kFullDarkness = 16;
 constexpr int kNameLetters = 20;
 constexpr int kNameGlyphLessAdvance = 4;
 
@@ -133,6 +136,7 @@ void PromotionDisplayStart(Proc* proc) {
     return;
   }
   display->pauseDepth = LogicPauseDepth();
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayWindowBits);
   SetupItemEffectBattle(unit, flow->chosenClass, -1, false);
   gBattleConfig = ClassChangeBattleConfig(RequesterOf(display->flow)->mode);
   StartBattleDisplay();
@@ -156,8 +160,11 @@ void ApplyClassChange(Proc* flow) {
   BubbleTalkerSlotByte() = 0xFF;
   EndBubbleText();
   ClearTalkAndFaces();
+  SpriteAnimEndAllProcs();
   EndDefaultBackdrop();
-  SetBlendEffect(3, 0, 0, 16);
+  // Everything darkened fully while the display sets itself up.
+  SetBlendEffect(kDarkenEffect, 0, 0, kFullDarkness);
+  SetBlendFirstTargets(1, 1, 1, 1, 1);
   EndChildProcs(flow);
   ProcSpawnBlocking(kPromotionDisplayScript, flow);
 }
