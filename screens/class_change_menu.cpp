@@ -2,21 +2,37 @@
 
 #include <iterator>
 
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_platforms.h"
+#include "battleanim/mini_unit_anim.h"
 #include "engine/core/save_header.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/menu.h"
-#include "flow/game_controller.h"
+#include "engine/ui/window.h"
+#include "events/text/dialogue_box.h"
+#include "events/text/dialogue_text.h"
+#include "flow/screen_display.h"
 #include "mapplay/anims/promotion_start.h"
+#include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/battle_setup.h"
-#include "rules/mapview/map_animations.h"
-#include "rules/mapview/map_sprites.h"
+#include "rules/items.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/class_change.h"
+#include "screens/prep_menu_list.h"
+
+GlyphFont gClassChoiceMenuFont;
+GlyphFont gClassChoiceConfirmFont;
+MiniUnitAnim gClassChoiceMiniAnim;
+BattlePlatformDescriptor gClassChoicePlatforms;
 
 namespace {
 
@@ -36,6 +52,52 @@ constexpr int kChoiceLastUnitSlot = 63;
 constexpr int kItemNameColumn = 8;
 constexpr int kClassMenuFrameLayer = 2;
 constexpr int kClassMenuTextLayer = 0;
+constexpr int kPreviewStartX = 502;
+constexpr int kPreviewY = 88;
+constexpr int kPreviewFromPlatform = 40;
+constexpr int kPreviewMode = 6;
+constexpr int kPreviewSide = 1;
+constexpr int kPreviewTileBase = 0x200;
+constexpr int kPreviewObjPalette = 10;
+constexpr int kChoicePlatformY = 104;
+constexpr int kChoicePlatformGap = 96;
+constexpr int kChoicePlatformLeftPalette = 14;
+constexpr int kChoicePlatformLeftTile = 0x380;
+constexpr int kChoicePlatformRightPalette = 15;
+constexpr int kChoicePlatformRightTile = 0x3C0;
+constexpr uint32_t kChoicePlatformVram = kObjVramBase;
+constexpr int kPreviewBlendAlpha = 1;
+constexpr int kPreviewBlendWeight = 16;
+constexpr int kChoiceFadeSpeed = 16;
+constexpr uint32_t kWindowTilesRom = kClassWindowTilesRom;
+constexpr uint32_t kWindowBlockRom = kClassWindowBlockRom;
+constexpr int kWindowTileOffset = 0x3000;
+constexpr int kWindowBlockRow = 13;
+constexpr int kWindowBlockBase = 0x1180;  // palette 1, the tiles at +0x3000
+constexpr uint32_t kNameFontTilesRom = kClassNameFontTilesRom;
+constexpr uint32_t kNameFontColorsRom = 0x08B0E1CD;
+constexpr uint32_t kNameFontVram = kObjVramBase + 0x1000;
+constexpr int kNameFontFirstPalette = 16 + 4;  // sprite palettes 4 and 5
+constexpr int kNameFontColors = 32;
+constexpr int kPaletteBytesEach = 32;
+constexpr uint32_t kChoiceMenuFontVram = kVramBase + 0x1400;
+constexpr uint32_t kConfirmFontVram = kVramBase + 0x1000;
+constexpr int kChoiceFontPalette = 5;
+constexpr int kBgTileBytes = 32;
+constexpr uint32_t kChoiceBg0TileBase = kVramBase;
+constexpr int kConfirmX = 9;
+constexpr int kConfirmY = 4;
+constexpr int kConfirmAreaWidth = 11;
+constexpr int kConfirmAreaHeight = 7;
+constexpr int kDescriptionTile = 256;
+constexpr int kDescriptionLines = 2;
+constexpr int kDescriptionX = 2;
+constexpr int kDescriptionY = 15;
+constexpr int kDescriptionColor = 0;
+constexpr int kDescriptionFlags = kDialogueClearInPlace | kDialogueNoSpeakerBoxes | kDialogueNoSkip |
+                                  kDialogueNoFastForward | kDialogueSilent;
+constexpr int kDescriptionAtOnce = 0;
+constexpr int kChoiceLabelCancelEnd = 4;
 constexpr MenuAction kChoiceClose = kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm;  // 7
 constexpr MenuAction kChoiceCancel = kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel;  // 11
 
@@ -68,17 +130,111 @@ uint16_t DescriptionOf(int klass) {
   return sheet ? sheet->descriptionTextId : 0;
 }
 
+// The preview: the unit's battle animation standing on two platforms.
+void StartPreviewAnim(int x, int animId, int characterPalette) {
+  MiniUnitAnim& mini = gClassChoiceMiniAnim;
+  mini = {};
+  mini.x = static_cast<int16_t>(x);
+  mini.y = kPreviewY;
+  mini.animId = static_cast<int16_t>(animId);
+  mini.characterPalette = static_cast<int16_t>(characterPalette);
+  mini.mode = kPreviewMode;
+  mini.side = kPreviewSide;
+  mini.tileBase = kPreviewTileBase;
+  mini.objPalette = kPreviewObjPalette;
+  mini.sheetBuffer = BattleSheetBuffer(kPreviewSide);
+  mini.paletteBuffer = reinterpret_cast<uint8_t*>(BattlePaletteBuffer(kPreviewSide));
+  mini.frameBuffer = BattleSpriteBuffer(kPreviewSide);
+  mini.scriptBuffer = BattleScriptBuffer(kPreviewSide);
+  StartMiniUnitAnim(&mini);
+  // The preview's layer blends over the window and the backdrop.
+  SetBlendEffect(kPreviewBlendAlpha, kPreviewBlendWeight, kPreviewBlendWeight, 0);
+  SetBlendFirstTargets(0, 1, 0, 0, 0);
+  SetBlendSecondTargets(0, 0, 1, 1, 1);
+}
+
+void LoadPreviewPlatforms(int x) {
+  BattlePlatformDescriptor& platforms = gClassChoicePlatforms;
+  platforms = {};
+  platforms.leftIndex = platforms.rightIndex = kChoicePlatform;
+  platforms.leftPalette = kChoicePlatformLeftPalette;
+  platforms.leftTile = kChoicePlatformLeftTile;
+  platforms.rightPalette = kChoicePlatformRightPalette;
+  platforms.rightTile = kChoicePlatformRightTile;
+  platforms.kind = kBattlePlatformSprites;
+  platforms.vramBase = kChoicePlatformVram;
+  LoadBattlePlatforms(&platforms);
+  SetBattlePlatformPositions(&platforms, x, kChoicePlatformY, x + kChoicePlatformGap, kChoicePlatformY);
+}
+
 void MovePreview(ClassChoiceProc* screen, int dx) {
   screen->platformX = static_cast<int16_t>(screen->platformX + dx);
+  MiniUnitAnim& mini = gClassChoiceMiniAnim;
+  SetMiniAnimPosition(&mini, mini.x + dx, mini.y);
+  SetBattlePlatformPositions(&gClassChoicePlatforms, screen->platformX, kChoicePlatformY,
+                             screen->platformX + kChoicePlatformGap, kChoicePlatformY);
 }
 
-// NOT BUILT YET: the preview's battle animation and platform graphics; the
-// preview keeps only its geometry and the class it shows.
+// The unit as it would be in the highlighted class, with its own weapon and
+// the character's palette for that class.
 void RebuildPreview(ClassChoiceProc* screen) {
-  screen->previewClass = screen->candidates[screen->highlighted];
+  const int klass = screen->candidates[screen->highlighted];
+  screen->previewClass = static_cast<uint8_t>(klass);
+  EndAnimDriver();
+  EndMiniUnitAnim(&gClassChoiceMiniAnim);
+  int animId = kNoBattleAnim;
+  int palette = -1;
+  if (screen->unit) {
+    MapUnit copy = *screen->unit;
+    copy.unitClass = ClassSheetOf(klass);
+    animId = FindBattleAnimIdForItem(&copy, ClassBattleAnimList(&copy), UnitActiveWeapon(&copy), nullptr);
+    palette = FindCharacterPaletteIndex(UnitCharacterNumber(screen->unit), klass);
+  }
+  StartAnimDriver();
+  StartPreviewAnim(screen->platformX + kPreviewFromPlatform, animId, palette);
+  EndBattlePlatformProcs(&gClassChoicePlatforms);
+  LoadPreviewPlatforms(screen->platformX);
 }
 
-void EndChoicePreview(Proc*) {}
+// The window at the bottom, on background 2.
+void DrawChoiceWindow() {
+  DecompressRomData(kWindowTilesRom,
+                    kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2) + kWindowTileOffset));
+  LoadRomTileBlockAt(kWindowBlockRom, 2, kWindowBlockRow, kWindowBlockBase);
+}
+
+// The sprite font the highlighted class's name is drawn in.
+void LoadClassNameFont() {
+  DecompressRomData(kNameFontTilesRom, kNameFontVram);
+  LoadRomColors(kNameFontColorsRom, kNameFontFirstPalette * kPaletteBytesEach, kNameFontColors);
+}
+
+void DrawHighlightedClassName(const ClassChoiceProc* screen) {
+  if (const ClassSheet* sheet = ClassSheetOf(screen->candidates[screen->highlighted]))
+    DrawClassNameGlyphs(GetMessageText(sheet->nameTextId), kChoiceNameX, kChoiceNameY, kChoiceNameTileBase);
+}
+
+void EndChoicePreview(Proc*) {
+  EndAnimDriver();
+  EndMiniUnitAnim(&gClassChoiceMiniAnim);
+  EndBattlePlatformProcs(&gClassChoicePlatforms);
+}
+
+// The highlighted candidate's description, printed whole at once.
+void PrintChoiceDescription(const ClassChoiceProc* screen) {
+  SelectDialogueFont();
+  ClearDialogueLines();
+  CloseDialogue();
+  OpenDialogueById(kDescriptionX, kDescriptionY, screen->descriptions[screen->highlighted]);
+  SetDialogueTextColor(kDescriptionColor);
+  SetDialogueFlags(kDescriptionFlags);
+  SetDialogueSpeed(kDescriptionAtOnce);
+}
+
+void ClearConfirmArea(int bg) {
+  FillTileBlock(BgMapBuffer(bg) + kConfirmY * kMapBufferWidth + kConfirmX, kConfirmAreaWidth - 1,
+                kConfirmAreaHeight - 1, 0);
+}
 
 // ---- The class menu ----
 
@@ -102,8 +258,10 @@ void DrawCandidate(MenuProc* menu, MenuItemProc* item) {
 void HighlightCandidate(MenuProc*, MenuItemProc* item) {
   Proc* screen = ChoiceScreen();
   if (!screen) return;
-  ScreenOf(screen)->highlighted = item->definition->itemId;
-  ScreenOf(screen)->preview = kClassPreviewSlidingOut;
+  ClassChoiceProc* state = ScreenOf(screen);
+  state->highlighted = item->definition->itemId;
+  state->preview = kClassPreviewSlidingOut;
+  PrintChoiceDescription(state);
 }
 
 MenuAction ChooseCandidate(MenuProc* menu, MenuItemProc* item) {
@@ -118,6 +276,11 @@ MenuAction ChooseCandidate(MenuProc* menu, MenuItemProc* item) {
   if ((chosen == kBallistaClassA || chosen == kBallistaClassB) && state->unit &&
       (state->unit->state & kUnitOnBallista))
     UnmountBallista(state->unit);
+  SetUpGlyphFont(&gClassChoiceConfirmFont, kConfirmFontVram,
+                 static_cast<int>((kConfirmFontVram - kChoiceBg0TileBase) / kBgTileBytes),
+                 kChoiceFontPalette);
+  ClearConfirmArea(kClassMenuTextLayer);
+  RequestBgMapUpload(1 << kClassMenuTextLayer);
   OpenMenuWithLayers(&kClassChoiceConfirmMenuDef, kClassMenuFrameLayer, 0, kClassMenuTextLayer, 0,
                      menu->proc);
   return kMenuActionHandled;
@@ -155,12 +318,16 @@ MenuAction ConfirmClassChoice(MenuProc* menu, MenuItemProc* item) {
     CloseMenu(classMenu);
   if (flow) {
     EndChildProcs(flow);
+    EndChoicePreview(nullptr);
     ProcGotoLabel(flow, kClassChangeApplyLabel);
   }
   return kChoiceClose;
 }
 
 void RedrawClassMenu(MenuProc* menu) {
+  ClearConfirmArea(kClassMenuFrameLayer);
+  ClearConfirmArea(kClassMenuTextLayer);
+  SelectFont(&gClassChoiceMenuFont);
   if (menu->proc && !ProcIsTree(menu->proc->parent) && ProcIsLive(menu->proc->parent))
     DrawMenu(MenuOfProc(menu->proc->parent));
 }
@@ -174,18 +341,47 @@ static_assert(std::size(kClassChoiceConfirmItems) == 2 + 1);
 
 // ---- The screen's labels ----
 
+void ChoiceFadeToBlack(Proc*) { StartFadeToBlackAtSpeed(kChoiceFadeSpeed); }
+void ChoiceFadeFromBlack(Proc*) { StartFadeFromBlackAtSpeed(kChoiceFadeSpeed); }
+
+// Fonts, the two description lines and the first description; every layer
+// at priority 1.
+void ShowChoiceDescriptionWindow(Proc* screen) {
+  ResetFontTiles();
+  InitDefaultFont();
+  SetupDialogueLines(kDescriptionTile, kDescriptionLines, false);
+  PrintChoiceDescription(ScreenOf(screen));
+  for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, 1);
+}
+
+// Ends the screen from outside, with the flow and the requester; the map
+// fades back in under the battle map's refreshed display.
+const ProcCommand kClassChoiceEndScript[] = {
+    ProcCmdName("ccramify_end"),
+    ProcCmdCall(ChoiceFadeFromBlack),
+    ProcCmdSetRoutine(WaitForScreenFade),
+    ProcCmdEnd(),
+};
+
+void StartClassChoiceEndFade(Proc*) { ProcSpawn(kClassChoiceEndScript, 3); }
+
+void ClassChoiceCancelFade(Proc* screen) {
+  if (RequesterOfFlow(ScreenOf(screen)->flow)->mode == kPromotionOnMap)
+    ProcSetOnEnd(screen, StartClassChoiceEndFade);
+  StartFadeToBlackAtSpeed(kChoiceFadeSpeed);
+}
+
 void ClassChoiceCancelled(Proc* screen) {
   ClassChoiceProc* state = ScreenOf(screen);
   Proc* requester = state->flow->parent;
   const bool onMap = ProcUserArea<PromotionStartProc>(requester)->mode == kPromotionOnMap;
   Proc* caller = ProcIsTree(requester->parent) ? nullptr : requester->parent;
+  EndChoicePreview(screen);
   ProcTerminate(requester);  // the flow and this screen with it
   if (!onMap) return;
   gActionData.actionId = 0;
   if (caller) ProcGotoLabel(caller, 2);
-  UnlockMapAnimations();
-  ReloadMapGraphics();
-  RefreshUnitSprites();
+  RefreshBattleMapAfterClassChange();
 }
 
 }  // namespace
@@ -230,24 +426,29 @@ const ProcCommand kClassChoiceMenuHolderScript[] = {
 
 const ProcCommand kClassChoiceScreenScript[] = {
     ProcCmdName("ccramify"),
+    ProcCmdCall(ChoiceFadeToBlack),
+    ProcCmdSetRoutine(WaitForScreenFade),
     ProcCmdLabel(0),
     ProcCmdCall(ClassChangeMenuSetup),
     ProcCmdSleep(6),
+    ProcCmdCall(ShowChoiceDescriptionWindow),
     ProcCmdLabel(1),
+    ProcCmdCall(ChoiceFadeFromBlack),
+    ProcCmdSetRoutine(WaitForScreenFade),
     ProcCmdSetRoutine(ClassChangeMenuInput),
     ProcCmdLabel(2),
-    ProcCmdCall(EndChoicePreview),
+    ProcCmdCall(ClassChoiceCancelFade),
+    ProcCmdSetRoutine(WaitForScreenFade),
+    ProcCmdLabel(kChoiceLabelCancelEnd),
     ProcCmdCall(ClassChoiceCancelled),
     ProcCmdEnd(),
 };
 
-void StartClassChoiceScreen(Proc* flow) {
-  Proc* screen = ProcSpawnBlocking(kClassChoiceScreenScript, flow);
-  if (screen) ScreenOf(screen)->flow = flow;
-}
+void StartClassChoiceScreen(Proc* flow) { ProcSpawnBlocking(kClassChoiceScreenScript, flow); }
 
 void ClassChangeMenuSetup(Proc* screen) {
   ClassChoiceProc* state = ScreenOf(screen);
+  state->flow = screen->parent;  // the set-up may run while the flow is still spawning it
   ClassChangeFlowProc* flow = ProcUserArea<ClassChangeFlowProc>(state->flow);
   flow->state = kClassChangeChoiceSetUp;
   state->character = flow->character;
@@ -256,9 +457,17 @@ void ClassChangeMenuSetup(Proc* screen) {
   state->frames = 0;
   state->previewClass = 0;
   state->platformX = kPlatformOffScreenX;
+  for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
+  StartAnimDriver();
+  StartPreviewAnim(kPreviewStartX, 0, -1);
+  DrawChoiceWindow();
+  LoadPreviewPlatforms(kPlatformOffScreenX);
   if (!state->unit) {
     // Nobody to promote: straight on to the apply step, whose display ends
     // at once as well.
+    EndChoicePreview(screen);
     ProcGotoLabel(state->flow, kClassChangeApplyLabel);
     ProcTerminate(screen);
     return;
@@ -271,7 +480,14 @@ void ClassChangeMenuSetup(Proc* screen) {
   for (int i = 0; i < 3; ++i) state->descriptions[i] = DescriptionOf(state->candidates[i]);
   state->preview = kClassPreviewSlidingOut;
   state->highlighted = 0;
+  LoadClassNameFont();
+  DrawHighlightedClassName(state);
+  LoadMapSpriteGraphics();
   ProcSpawn(kClassChoiceMenuHolderScript, screen);
+  if (RequesterOfFlow(state->flow)->mode == kPromotionFromMenu) {
+    StartDefaultBackdrop();
+    RequestBgMapUpload(0xF);
+  }
 }
 
 void ClassChangeMenuInput(Proc* screen) {
@@ -290,12 +506,15 @@ void ClassChangeMenuInput(Proc* screen) {
     else
       MovePreview(state, -kPreviewSlideStep);
   }
-  if (const ClassSheet* sheet = ClassSheetOf(state->candidates[state->highlighted]))
-    DrawClassNameGlyphs(GetMessageText(sheet->nameTextId), kChoiceNameX, kChoiceNameY, kChoiceNameTileBase);
+  if (IsMiniAnimDone(&gClassChoiceMiniAnim)) PauseMiniAnim(&gClassChoiceMiniAnim);
+  DrawHighlightedClassName(state);
   if (state->frames < 255) ++state->frames;
 }
 
 void StartClassChoiceMenu(Proc* holder) {
+  SetUpGlyphFont(&gClassChoiceMenuFont, kChoiceMenuFontVram,
+                 static_cast<int>((kChoiceMenuFontVram - kChoiceBg0TileBase) / kBgTileBytes),
+                 kChoiceFontPalette);
   CreateMenuFromDef(&kClassChoiceMenuDef, PackMenuRect(1, 1, 12, 0), kClassMenuFrameLayer, 0,
                     kClassMenuTextLayer, 0, holder);
 }
