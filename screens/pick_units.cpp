@@ -273,8 +273,8 @@ void ShowScrollArrows(const PickUnitsState* s) {
 
 // Every frame: the map sprites of the rows on screen, the bands while the
 // list is between rows, the blink after Start.
-void PickUnitsSprites(Proc* callback) {
-  Proc* screen = callback->parent;
+// A frame callback hands its routine the proc that started it: the screen.
+void PickUnitsSprites(Proc* screen) {
   PickUnitsState* s = StateOf(screen);
   for (int i = 0; i < Count(); ++i) {
     const int y = i / 2 * kPickUnitsRowHeight - s->scroll;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/ui/help_box.h"
 #include "link/link_arena.h"
 #include "mapplay/battle_map_main.h"
@@ -207,11 +208,16 @@ TEST_F(PickUnitsTest, MovingPastTheFifthRowScrollsOneRowFourPixelsAFrame) {
   EXPECT_EQ(s->cursor, 10);
   EXPECT_NE(s->previousCursor, s->cursor) << "the list scrolls";
   std::vector<int> scrolls;
+  bool windowedMidScroll = false;  // the sprite band hides units half out of the list
   for (int n = 0; n < 4; ++n) {
     driver_.Frame();
     scrolls.push_back(s->scroll);
+    windowedMidScroll |= (gDisplayRegisterShadow.displayControl & 0x6000) != 0;
   }
   EXPECT_EQ(scrolls, (std::vector<int>{4, 8, 12, 16}));
+  EXPECT_TRUE(windowedMidScroll);
+  driver_.Frame();
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0x6000, 0) << "a whole row: no band";
   EXPECT_EQ(s->previousCursor, s->cursor);
   EXPECT_EQ(Sounds(), std::vector<int>(5, 101));
   ProcTerminate(menu_);
