@@ -41,6 +41,7 @@
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "screens/kit/item_rows.h"
+#include "screens/kit/item_tab_list.h"
 #include "screens/kit/rom_address_table.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/notice_box.h"
@@ -98,7 +99,7 @@ constexpr int kConvoyTabStripRow = 3;
 constexpr uint32_t kConvoyFrameMapA = 0x08AE4E40;
 constexpr uint32_t kConvoyFrameMapB = 0x08AE5114;
 constexpr int kConvoyFrameTileBase = 0x1000;
-constexpr uint32_t kConvoyTabHighlightColors = 0x08AE51B4;
+constexpr uint32_t kConvoyTabHighlightColors = kItemTabMarkerRamp;
 constexpr int kConvoyTabHighlightPalette = 16 + 4;  // object palette 4
 constexpr int kConvoyTabHighlightColor = 13;
 constexpr int kConvoyTabMarkerTiles = 0x4280;

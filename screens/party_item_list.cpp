@@ -7,9 +7,13 @@
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/icons.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -20,6 +24,7 @@
 #include "events/text/face_slots.h"
 #include "link/link_arena.h"
 #include "mapplay/menus/item_menus.h"
+#include "mapplay/windows/map_popups.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -35,6 +40,7 @@
 #include "screens/prep_menu_list.h"
 #include "screens/prep_trade.h"
 #include "screens/prep_unit_list.h"
+#include "screens/shop_helpers.h"
 
 EWRAM_DATA PartyItemList gPartyItemList;
 EWRAM_DATA uint16_t gHighlightColorRamp[kHighlightRampColors];
@@ -253,6 +259,27 @@ constexpr int kPartyListScrollBarY = 47;
 constexpr int kPartyListFaceX = 64;
 constexpr int kPartyListFaceY = -4;
 constexpr uint32_t kPartyListFaceBits = 515;
+constexpr int kPartyListArrowLeftX = 120;
+constexpr int kPartyListArrowRightX = 233;
+constexpr int kPartyListArrowY = 24;
+constexpr int kPartyListHintX = 195;
+constexpr int kPartyListHintY = 147;
+constexpr int kPartyListHintPalette = 2;
+constexpr int kPartyListPanelVram = 0x4000;
+constexpr int kPartyListPanelPalette = 3;
+// The tab marker: a 16-pixel sprite over the tab strip, one colour of its
+// palette cycling through a ROM ramp.
+constexpr uint32_t kPartyListTabSprites = 0x08ADF030;
+constexpr int kPartyListTabRampSteps = 16;
+constexpr int kPartyListTabRampFrames = 4;
+constexpr int kPartyListTabObjOffset = 0x5000;
+constexpr size_t kPartyListTabObjCapacity = 0x800;
+constexpr int kPartyListTabPalette = 4;  // object palette
+constexpr int kPartyListTabRampColor = 13;
+constexpr int kPartyListTabMarkerX = 124;
+constexpr int kPartyListTabMarkerStep = 12;
+constexpr int kPartyListTabMarkerY = 24;
+constexpr int kPartyListTabMarkerLayer = 4;
 
 struct PartyItemListText {
   TextLine rows[kPartyListVisibleRows + 1];
@@ -343,6 +370,35 @@ void PlacePointer(const PartyItemListProc* s) {
   MenuScrollBarSetRange(kPartyListVisibleRows * 2, Scroll(s), TabCount(), kPartyListVisibleRows);
 }
 
+// --- Frame decorations ------------------------------------------------------------
+
+void LoadTabSprites() {
+  if (IsRomRange(kPartyListTabSprites, 4))
+    DecompressBounded(ConsoleAddress<const void>(kPartyListTabSprites),
+                      ConsoleAddress<uint8_t>(kObjVramBase + kPartyListTabObjOffset),
+                      kPartyListTabObjCapacity);
+  if (IsRomRange(kMenuSpritePalette, 32))
+    LoadPaletteData(ConsoleAddress<const void>(kMenuSpritePalette), (16 + kPartyListTabPalette) * 32, 32);
+}
+
+// Every frame: the marker colour's next step, the marker over the tab, and
+// the scroll bar at the tab's scroll and entry count. A frame callback hands
+// its routine the proc that started it: the list.
+void PartyItemListFrame(Proc* list) {
+  const PartyItemListProc* s = ListOf(list);
+  const uint32_t step = PlayFrameCounter() / kPartyListTabRampFrames % kPartyListTabRampSteps;
+  const uint32_t color = kItemTabMarkerRamp + 2 * step;
+  if (IsRomRange(color, 2)) {
+    gPaletteBuffer[(16 + kPartyListTabPalette) * 16 + kPartyListTabRampColor] =
+        *ConsoleAddress<const uint16_t>(color);
+    RequestPaletteUpload();
+  }
+  QueueSprite(kPartyListTabMarkerLayer, kPartyListTabMarkerX + kPartyListTabMarkerStep * s->tab,
+              kPartyListTabMarkerY, SpritePieceList(kPiece16x16, kFlipNone),
+              kPartyListTabPalette << 12 | kPartyListTabObjOffset / 32);
+  MenuScrollBarSetRange(kPartyListVisibleRows * 2, Scroll(s), TabCount(), kPartyListVisibleRows);
+}
+
 // --- Set-up ------------------------------------------------------------------------
 
 void PartyItemListBegin(Proc* proc) {
@@ -386,6 +442,13 @@ void PartyItemListInit(Proc* proc) {
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   StartMenuScrollBarAt(proc, kPartyListScrollBarX, kPartyListScrollBarY, 512, 2);
+  LoadConvoyPanelGraphics(kPartyListPanelVram, kPartyListPanelPalette);
+  LoadTabSprites();
+  StartScrollArrows(proc);
+  SetScrollArrowsPosition(kPartyListArrowLeftX, kPartyListArrowY, kPartyListArrowRightX, kPartyListArrowY);
+  SetScrollArrowsShown(3);
+  ShowHelpHintIcon(kPartyListHintX, kPartyListHintY, kPartyListHintPalette, proc);
+  StartFrameCallback(PartyItemListFrame, proc);
   StartDefaultBackdrop();
   PlacePointer(s);
   DrawItemOwnerLine(s);
@@ -395,6 +458,8 @@ void PartyItemListInit(Proc* proc) {
 void LeavePartyItemList(Proc* proc) {
   SetRememberedItemTab(ListOf(proc)->tab);
   EndMenuScrollBar();
+  EndScrollArrows();
+  HideHelpHintIcon();
   EndChildProcs(proc);
   EndMenuPointer();
   EndMenuCursorSprites();
@@ -459,11 +524,13 @@ void PartyItemListInput(Proc* proc) {
     }
   }
   if (gKeyState->repeated & kKeyLeft) {
+    NudgeScrollArrow(0);
     PlayListSound(kPartyListTabSound);
     ProcGotoLabel(proc, kPartyItemListLabelSlidePrevious);
     return;
   }
   if (gKeyState->repeated & kKeyRight) {
+    NudgeScrollArrow(1);
     PlayListSound(kPartyListTabSound);
     ProcGotoLabel(proc, kPartyItemListLabelSlideNext);
     return;

@@ -14,6 +14,8 @@ constexpr int kItemTabVisibleRows = 7;
 constexpr int kItemTabSlideFrames = 8;
 constexpr int kItemTabSwitchFrame = 4;
 constexpr int kEmptyItemTabMessage = 1418;
+// The ROM ramp of 16 colours the tab marker of the item lists cycles through.
+constexpr uint32_t kItemTabMarkerRamp = 0x08AE51B4;
 
 // Help states.
 constexpr uint16_t kItemHelpClosed = 0;

@@ -313,3 +313,38 @@ TEST_F(PartyItemListScreenTest, TheOwnerLineAfterASlideNamesTheListsEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab marker sits over the current tab and moves with a slide; the
+// arrows and the hint icon go when the list leaves.
+TEST_F(PartyItemListScreenTest, TheTabMarkerFollowsTheTab) {
+  Open();
+  auto markerX = [] {
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      const uint16_t* sprite = oam + 4 * entry;
+      if ((sprite[0] & 0x0300) == 0x0200) continue;  // hidden
+      if ((sprite[0] & 0xFF) == 24 && sprite[2] == (4 << 12 | 0x280)) return sprite[1] & 0x1FF;
+    }
+    return -1;
+  };
+  struct Step {
+    uint16_t key;
+    int x;
+  };
+  const Step steps[] = {{0, 124}, {kKeyRight, 136}, {kKeyLeft, 124}, {kKeyLeft, 124 + 12 * 8}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.x);
+    if (step.key) Press(step.key);
+    ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+    driver_.Frame();
+    EXPECT_EQ(markerX(), step.x);
+  }
+  Press(kKeyB);
+  ASSERT_GE(driver_.RunUntil([this] { return !ProcIsLive(list_); }, 60), 0);
+  driver_.Frame();
+  EXPECT_EQ(markerX(), -1);
+}
+
+}  // namespace
