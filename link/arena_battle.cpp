@@ -49,7 +49,6 @@ constexpr uint32_t kArenaSpriteTiles = 0x087CDAE0;
 constexpr uint32_t kArenaSpriteTilesVram = 0x06013E00;
 constexpr int kArenaWrapUpText = 1848;
 constexpr int kArenaWinnerBonus = 30;
-constexpr int kArenaUnitIdsPerTeam = 64;
 constexpr int kArenaLastUnitId = 197;
 constexpr int kArenaFightTeams = 2;
 

@@ -10,6 +10,9 @@
 struct MapUnit;
 struct AiAttackOption;
 
+constexpr int kArenaUnitIdsPerTeam = 64;  // team t owns unit ids t * 64 + 1 .. + 5
+constexpr int kArenaSeGiveUp = 104;
+
 // Roster.
 int ArenaOwnTeam();  // the console's own position (0 in practice)
 bool IsArenaLinkedBattle();

@@ -22,7 +22,6 @@ bool (*gArenaOptionScorer)(MapUnit* actor, AiAttackOption* option);
 namespace {
 
 constexpr uint32_t kArenaComputerSkipsWeapon = 0x80;
-constexpr int kArenaUnitIdsPerTeam = 64;
 
 bool IsLivingArenaUnit(const MapUnit* unit) {
   return unit && ArenaEntryOfUnit(unit->id) >= 0 && !(unit->state & (kUnitDead | kUnitGone)) && unit->hp > 0;
@@ -132,7 +131,6 @@ ArenaComputerChoice RunArenaComputerTeam(uint8_t team, uint8_t targetTeam) {
 
 namespace {
 
-constexpr int kArenaSeGiveUp = 104;
 constexpr int kArenaCameraFrames = 2;
 
 enum ArenaComputerStep : uint8_t {

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int kArenaSeCursor = 101;
-constexpr int kArenaSeGiveUp = 104;
 constexpr int kArenaSePick = 105;
 constexpr int kArenaSeConfirm = 106;
 constexpr int kArenaSeCancel = 107;
