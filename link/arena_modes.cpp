@@ -2,20 +2,8 @@
 
 #include "port/core/not_built.h"
 
-// NOT BUILT YET: the practice and linked battles, the results and the rules
-// screen. Each is recorded and ends at once, so the lobby comes back.
-const ProcCommand kPracticeModeScript[] = {
-    ProcCmdName("SIOPRA"),
-    ProcCmdCall([](Proc*) { NotBuilt("arena modes", "SIOPRA"); }),
-    ProcCmdEnd(),
-};
-
-const ProcCommand kLinkedModeScript[] = {
-    ProcCmdName("SIOBAT"),
-    ProcCmdCall([](Proc*) { NotBuilt("arena modes", "SIOBAT"); }),
-    ProcCmdEnd(),
-};
-
+// NOT BUILT YET: the results and the rules screen. Each is recorded and ends at once, so the lobby comes
+// back.
 const ProcCommand kResultsScript[] = {
     ProcCmdName("SIORESULT"),
     ProcCmdCall([](Proc*) { NotBuilt("arena modes", "SIORESULT"); }),
