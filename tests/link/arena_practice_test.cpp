@@ -145,8 +145,8 @@ TEST_F(ArenaPracticeTest, BattleEndChoosesTheNextStep) {
     gPracticeTestReached = -1;
     gLinkArena.battleEnd = c.battleEnd;
     ProcSpawn(kPracticeTestWaitScript, ProcTree(3));
-    ProcRunTree(ProcTree(3));
-    ProcRunTree(ProcTree(3));
+    ProcRunTree(gProcTreeRoots[3]);
+    ProcRunTree(gProcTreeRoots[3]);
     EXPECT_EQ(gPracticeTestReached, c.reached);
   }
 }
