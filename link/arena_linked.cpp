@@ -20,6 +20,8 @@
 #include "link/arena_markers.h"
 #include "link/arena_modes.h"
 #include "link/arena_practice.h"
+#include "link/arena_results.h"
+#include "link/arena_rules.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -457,10 +459,15 @@ void FinishLinkedExchange(Proc* proc) {
 void FinishLinkedBattle(Proc* proc) {
   const int placing = ComputeOwnArenaPlacing();
   const uint32_t score = gLinkArena.teamScore[gLinkState->ownId & 3];
-  (void)placing;
-  (void)score;
-  (void)proc;
-  FadeOutMusic(1);
+  ReadLinkArenaRanking(gArenaRanking);
+  const int row =
+      TallyArenaResults(placing, gLinkArena.teamCount - 1, (gLinkArena.rulesByte >> 1) & 1, score);
+  WriteLinkArenaRanking(gArenaRanking);
+  if (row >= 0) {
+    StartBattleResultScreen(row, proc);
+  } else {
+    FadeOutMusic(1);
+  }
 }
 
 namespace {
@@ -535,6 +542,9 @@ void SetupRulesDisplay(Proc* proc) {
                    false);
   PutRuleIconBlock(
       BgMapBuffer(1) + (kLinkedRuleNameRow + kLinkedRuleRowStep) * 32 + kLinkedRuleIconColumn + 3, true);
+  uint8_t rules[kArenaRuleCount];
+  GetArenaRules(rules);
+  for (int rule = 0; rule < kArenaRuleCount; ++rule) DrawArenaRuleOptions(rule, rules[rule]);
   s->shownMessage = -1;
   ShowMessageOnce(s, kLinkedMsgRules);
   RequestBgMapUpload(0xF);

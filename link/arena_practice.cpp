@@ -7,6 +7,7 @@
 #include "link/arena_effects.h"
 #include "link/arena_frame.h"
 #include "link/arena_modes.h"
+#include "link/arena_rules.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
@@ -45,11 +46,6 @@ void Unlock(Proc*) { UnlockArenaRulesEntry(); }
 
 uint8_t PracticeActiveMask(int opponents) {
   return opponents >= 0 && opponents < 3 ? kPracticeMasks[opponents] : kPracticeMasks[0];
-}
-
-void LoadArenaRulesFromSettings() {
-  ReadArenaSettingsToWork();
-  gLinkArena.rulesByte = gArenaWork.settings[0] & kArenaRuleBits;
 }
 
 void PrepareArenaUnit(MapUnit* unit, uint8_t rules) {

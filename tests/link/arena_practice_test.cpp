@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/arena_modes.h"
+#include "link/arena_rules.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_packets.h"
@@ -76,7 +77,7 @@ TEST_F(ArenaPracticeTest, TeamsFollowTheOpponentsAndTheSavedRules) {
     // A unit left from before in team 3's ids goes with the clear.
     UnitBySlot(3 * kSideSize + 1)->character = CharacterSheetOf(1);
     SaveRules(c.rules);
-    gLinkArena.rulesByte = 0xF0;
+    gLinkArena.rulesByte = static_cast<uint8_t>(~c.rules & kArenaRuleBits);
     gLinkArena.practiceOpponents = static_cast<uint8_t>(c.opponents);
     // The entries in reverse: team i from slot 3 - i.
     for (int i = 0; i < 4; ++i) gLinkArena.practiceTeamSlots[i] = static_cast<uint8_t>(3 - i);
