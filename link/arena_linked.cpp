@@ -446,6 +446,8 @@ void RunLinkedExchange(Proc* proc) {
 void FinishLinkedExchange(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   if (ClockTick(kLinkedExchangeSoundFrames)) PlayInterfaceSound(kLinkedSoundExchange);
+  // The error screen takes over once; nothing more is waited for.
+  if (s->timeout > kLinkedTimeoutFrames) return;
   if (++s->timeout > kLinkedTimeoutFrames) {
     ShowLinkErrorScreen();
     return;
@@ -580,6 +582,8 @@ void SetFadeBusy(Proc*) { SetArenaFadeBusy(); }
 void ClearFadeBusy(Proc*) { ClearArenaFadeBusy(); }
 
 void StartList(Proc* proc) {
+  *Linked(proc) = {};
+  Linked(proc)->shownMessage = -1;
   LoadArenaRulesFromSettings();
   StartTeamList(proc);
 }
