@@ -13,6 +13,8 @@ constexpr int kArenaTeams = 4;
 constexpr int kArenaTeamSize = 5;
 constexpr int kArenaRosterSize = kArenaTeams * kArenaTeamSize;  // entry = slot * 5 + k
 constexpr uint8_t kArenaRosterEmpty = 0;
+// A covered unit is drawn as a marker and placed, not walked, until it fights.
+constexpr uint32_t kArenaUnitCovered = 0x200;
 
 // LinkArenaState::battleEnd
 constexpr uint8_t kArenaBattleRunning = 0;

@@ -8,6 +8,8 @@
 
 #include "engine/text/font.h"
 
+struct MoveUnit;
+
 constexpr int kArenaModeCount = 5;
 // LinkArenaState::mode
 constexpr uint8_t kArenaModeTerminal = 0;
@@ -78,7 +80,8 @@ struct LinkArenaState {
   uint8_t weaponSlot;
   uint8_t eventAnswer;  // 1 when the last yes/no event took the first choice
   uint8_t stalemateCount;
-  uint8_t rulesByte;  // the rule toggles a battle runs with (bits 0-2)
+  MoveUnit* fighterSprites[2];  // the actor's and the target's moving sprites, or null
+  uint8_t rulesByte;            // the rule toggles a battle runs with (bits 0-2)
 };
 
 extern LinkArenaState gLinkArena;
