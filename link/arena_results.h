@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/core/proc.h"
 #include "rules/save/link_arena_save.h"
-
-struct Proc;
 
 // One row of the table, as stored in the arena's save block (row 0 best).
 struct ArenaRankingRow {
@@ -39,5 +38,19 @@ int TallyArenaResults(int placing, int teamsLessOne, int rule2, uint32_t score);
 
 // The result screen for the new entry's row, as the parent's blocking child.
 void StartBattleResultScreen(int row, Proc* parent);
+extern const ProcCommand kBattleResultScript[];
+struct BattleResultState {
+  int8_t row;
+  int8_t top;     // the first visible row; starts at 5
+  int8_t target;  // ResultScreenTopRow(row)
+  int16_t frame;
+  int8_t step;  // frames into the current row's scroll
+  Proc* highlight;
+};
+// The rankings screen's state.
+struct ArenaRankingsState {
+  int16_t top;      // the first visible row, 0..5
+  int16_t counter;  // >0: scrolling up, <0: scrolling down
+};
 // The first of five visible rows that puts `row` in the middle (0..5).
 int ResultScreenTopRow(int row);
