@@ -16,9 +16,6 @@ constexpr uint8_t kArenaRuleBySurvival = 0x02;  // set: placings by survival, el
 constexpr uint8_t kArenaRuleOwnItems = 0x04;    // set: units keep their items, else basic weapons
 constexpr uint8_t kArenaRuleBits = 0x07;
 
-// The covered-unit state bit: drawn as a marker and placed, not walked.
-constexpr uint32_t kArenaUnitCovered = 0x200;
-
 // Teams taking part for 0, 1 or 2 practice opponents: 3, 7, 15.
 uint8_t PracticeActiveMask(int opponents);
 

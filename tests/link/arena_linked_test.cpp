@@ -39,6 +39,7 @@
 namespace {
 
 constexpr uint16_t kLinkedTestItem = 0x0305;
+constexpr uint32_t kLinkedTestCovered = 0x200;  // a covered unit's state bit
 
 class ArenaLinkedTest : public RulesTest {
  protected:
@@ -167,7 +168,7 @@ TEST_F(ArenaLinkedTest, PartnerUnitsArePlacedByCountAndHostileOnesDropped) {
     EXPECT_EQ(UnitCharacterNumber(unit), 1 + (k + 1) % 2);
     EXPECT_EQ(unit->level, 1 + k);
     EXPECT_EQ(unit->id, kSideSize + 1 + k);
-    EXPECT_NE(unit->state & kArenaUnitCovered, 0u);
+    EXPECT_NE(unit->state & kLinkedTestCovered, 0u);
     EXPECT_EQ(unit->items[0], 0xFF05);
   }
   EXPECT_TRUE(LinkedExchangeComplete() == false);  // the own team counts none yet
@@ -301,7 +302,7 @@ TEST_F(ArenaLinkedRigTest, ParametersRouletteAndExchangeAgreeOnBothConsoles) {
         EXPECT_EQ(UnitCharacterNumber(u), 1 + (k + team) % 2) << "team " << team << " unit " << k;
         EXPECT_EQ(u->level, 1 + k);
         EXPECT_EQ(u->items[0], 0xFF05);
-        EXPECT_EQ((u->state & kArenaUnitCovered) != 0, team != i);
+        EXPECT_EQ((u->state & kLinkedTestCovered) != 0, team != i);
         EXPECT_EQ(UnitBySlot(team * kSideSize + 6)->character, nullptr);
         Out(i);
       }

@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint16_t kPracticeTestItem = 0x0305;  // kind 5 with 3 uses
 constexpr uint8_t kPracticeTestExp = 40;
+constexpr uint32_t kPracticeTestCovered = 0x200;  // a covered unit's state bit
 
 class ArenaPracticeTest : public RulesTest {
  protected:
@@ -109,7 +110,7 @@ TEST_F(ArenaPracticeTest, TeamsFollowTheOpponentsAndTheSavedRules) {
         EXPECT_EQ(unit->exp, 0);
         EXPECT_EQ(unit->rescue, 0);
         const bool covered = team != 0 && !(c.rules & kArenaRuleShowUnits);
-        EXPECT_EQ((unit->state & kArenaUnitCovered) != 0, covered);
+        EXPECT_EQ((unit->state & kPracticeTestCovered) != 0, covered);
         // Own items with full uses, or the basic weapon of the unit's rank.
         const uint16_t item = (c.rules & kArenaRuleOwnItems) ? 0xFF05 : 0xFF01;
         EXPECT_EQ(unit->items[0], item);
