@@ -82,8 +82,7 @@ void InitArenaBattle(Proc*) {
   }
   gLinkArena.stalemateCount = 0;
   gLinkArena.battleEnd = kArenaBattleRunning;
-  const uint8_t first = gLinkArena.firstTeam & 3;
-  gLinkArena.currentTeam = GetNextArenaTeam(kArenaPreviousTeam[first]);
+  gLinkArena.currentTeam = FirstArenaTeam(gLinkArena.firstTeam);
   gLinkArena.outCount = 1;
   gLinkArena.cursor = 0;
   gLinkArena.prevCursor = 1;
@@ -220,7 +219,7 @@ int ArenaTeamSlot(int ownPosition, uint8_t team) {
   return -1;
 }
 
-uint8_t ArenaEntryTeam(int entry) { return ArenaSlotTeam(ArenaOwnTeam(), entry / kArenaTeamSize); }
+uint8_t ArenaEntryTeam(int entry) { return ArenaSlotTeam(ArenaOwnTeam(), entry / kArenaUnitsPerTeam); }
 
 MapUnit* ArenaEntryUnit(int entry) {
   if (entry < 0 || entry >= kArenaRosterSize || gArenaRoster[entry] == kArenaRosterEmpty) return nullptr;
@@ -243,8 +242,8 @@ void PlaceArenaTeams() {
   for (int slot = 0; slot < kArenaSides; ++slot) {
     const uint8_t team = ArenaSlotTeam(ArenaOwnTeam(), slot);
     if (!(active & (1 << team))) continue;
-    for (int k = 0; k < kArenaTeamSize; ++k) {
-      const int entry = slot * kArenaTeamSize + k;
+    for (int k = 0; k < kArenaUnitsPerTeam; ++k) {
+      const int entry = slot * kArenaUnitsPerTeam + k;
       MapUnit* unit = UnitInUse(team * kArenaUnitIdsPerTeam + kArenaEntryUnitOffsets[k]);
       if (!unit) continue;
       gArenaRoster[entry] = unit->id;
@@ -304,6 +303,8 @@ uint8_t GetNextArenaTeam(uint8_t team) {
   return kArenaNoTeam;
 }
 
+uint8_t FirstArenaTeam(uint8_t first) { return GetNextArenaTeam(kArenaPreviousTeam[first & 3]); }
+
 uint8_t ArenaWinningTeam() {
   const uint8_t active = gLinkState ? gLinkState->activeMask : 0;
   for (int team = kArenaTeams - 1; team >= 0; --team) {
@@ -355,6 +356,19 @@ void OwnTeamGiveUp(uint8_t team) {
     return;
   }
   gLinkArena.currentTeam = GetNextArenaTeam(team);
+}
+
+void AgreeArenaDraw() {
+  gLinkArena.battleEnd = IsArenaLinkedBattle() ? kArenaBattleDrawn : kArenaBattleStopped;
+  gLinkArena.currentTeam = kArenaNoTeam;
+}
+
+void StopArenaPractice() {
+  MoveUnitEndAll();
+  gLinkArena.fighterSprites[0] = nullptr;
+  gLinkArena.fighterSprites[1] = nullptr;
+  gLinkArena.battleEnd = kArenaBattleStopped;
+  gLinkArena.currentTeam = kArenaNoTeam;
 }
 
 void UpdateArenaStalemate(bool bothUnhurt) {
@@ -431,7 +445,7 @@ namespace {
 
 const ArenaSideStep& SideStepOf(const MapUnit* unit) {
   const int entry = ArenaEntryOfUnit(unit->id);
-  return kArenaSideSteps[entry < 0 ? 0 : entry / kArenaTeamSize];
+  return kArenaSideSteps[entry < 0 ? 0 : entry / kArenaUnitsPerTeam];
 }
 
 MoveUnit*& FighterSprite(int fighter) { return gLinkArena.fighterSprites[fighter & 1]; }

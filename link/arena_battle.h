@@ -10,8 +10,8 @@
 #include "engine/core/proc.h"
 
 constexpr int kArenaTeams = 4;
-constexpr int kArenaTeamSize = 5;
-constexpr int kArenaRosterSize = kArenaTeams * kArenaTeamSize;  // entry = slot * 5 + k
+constexpr int kArenaUnitsPerTeam = 5;
+constexpr int kArenaRosterSize = kArenaTeams * kArenaUnitsPerTeam;  // entry = slot * 5 + k
 constexpr uint8_t kArenaRosterEmpty = 0;
 // A covered unit is drawn as a marker and placed, not walked, until it fights.
 constexpr uint32_t kArenaUnitCovered = 0x200;

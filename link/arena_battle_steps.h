@@ -26,8 +26,11 @@ void RebuildArenaUnitGrid();
 int SearchArenaRosterCursor(int cursor, uint16_t key, int skipTeam);
 
 // Turns and placings.
+uint8_t FirstArenaTeam(uint8_t first);  // the first team with units from `first` on in turn order
 void AdvanceArenaTurn(uint8_t actorTeam, uint8_t targetTeam);
 void OwnTeamGiveUp(uint8_t team);
+void AgreeArenaDraw();     // the battle ends as the mode ends a draw
+void StopArenaPractice();  // the player gave up against the computer
 void UpdateArenaStalemate(bool bothUnhurt);
 bool IsArenaStalemate();
 uint8_t ArenaWinningTeam();  // the highest-numbered joined team with units; kArenaNoTeam none

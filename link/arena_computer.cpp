@@ -29,9 +29,9 @@ bool IsLivingArenaUnit(const MapUnit* unit) {
 }
 
 // Living units of a team, in roster order.
-int ArenaTeamMembers(uint8_t team, MapUnit* out[kArenaTeamSize]) {
+int ArenaTeamMembers(uint8_t team, MapUnit* out[kArenaUnitsPerTeam]) {
   int count = 0;
-  for (int entry = 0; entry < kArenaRosterSize && count < kArenaTeamSize; ++entry) {
+  for (int entry = 0; entry < kArenaRosterSize && count < kArenaUnitsPerTeam; ++entry) {
     MapUnit* unit = ArenaEntryUnit(entry);
     if (IsLivingArenaUnit(unit) && ArenaEntryTeam(entry) == team) out[count++] = unit;
   }
@@ -58,7 +58,7 @@ int UnitBestAttack(const MapUnit* unit) {
 }
 
 int ArenaTeamStrength(uint8_t team) {
-  MapUnit* members[kArenaTeamSize];
+  MapUnit* members[kArenaUnitsPerTeam];
   const int count = ArenaTeamMembers(team, members);
   if (count == 0) return 0;
   int sum = 0;
@@ -84,8 +84,8 @@ uint8_t PickArenaTargetTeam(uint8_t current) {
 
 ArenaComputerChoice RunArenaComputerTeam(uint8_t team, uint8_t targetTeam) {
   ArenaComputerChoice choice{};
-  MapUnit* actors[kArenaTeamSize];
-  MapUnit* targets[kArenaTeamSize];
+  MapUnit* actors[kArenaUnitsPerTeam];
+  MapUnit* targets[kArenaUnitsPerTeam];
   const int actorCount = ArenaTeamMembers(team, actors);
   const int targetCount = targetTeam < kArenaTeams ? ArenaTeamMembers(targetTeam, targets) : 0;
   uint32_t best = 0;
@@ -157,11 +157,7 @@ void RunComputerPhase(Proc* proc) {
   if (c->asking) {
     c->asking = 0;
     if (gLinkArena.eventAnswer) {
-      MoveUnitEndAll();
-      gLinkArena.fighterSprites[0] = nullptr;
-      gLinkArena.fighterSprites[1] = nullptr;
-      gLinkArena.battleEnd = kArenaBattleStopped;
-      gLinkArena.currentTeam = kArenaNoTeam;
+      StopArenaPractice();
       ProcStopRoutine(proc);
       return;
     }

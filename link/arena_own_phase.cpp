@@ -318,8 +318,7 @@ void AnswerArenaDraw(Proc* proc) {
     return;
   }
   SendArenaAction(kArenaActionDraw, gLinkArena.currentTeam, 0, 0);
-  gLinkArena.battleEnd = IsArenaLinkedBattle() ? kArenaBattleDrawn : kArenaBattleStopped;
-  gLinkArena.currentTeam = kArenaNoTeam;
+  AgreeArenaDraw();
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ uint32_t gArenaTakenKinds;
 // Leaves the kinds the step does not take; takes the rest, malformed ones
 // too, so that they can be dropped rather than block the queue.
 int TakeArenaKind(const uint8_t* payload, int length) {
-  if (length < 1 || payload[0] >= kArenaActionKinds) return 1;
+  if (length < 1 || payload[0] == kArenaActionNone || payload[0] >= kArenaActionKinds) return 1;
   return (gArenaTakenKinds >> payload[0]) & 1;
 }
 
@@ -178,10 +178,7 @@ void StartRemoteRetreat(Proc* proc) { ProcSpawnBlocking(kArenaRetreatScript, pro
 
 void RemoteTeamGaveUp(Proc*) { OwnTeamGiveUp(gLinkArena.currentTeam); }
 
-void RemoteTeamsDrew(Proc*) {
-  gLinkArena.battleEnd = kArenaBattleDrawn;
-  gLinkArena.currentTeam = kArenaNoTeam;
-}
+void RemoteTeamsDrew(Proc*) { AgreeArenaDraw(); }
 
 }  // namespace
 
