@@ -179,6 +179,7 @@ const ProcCommand kArenaBattleScript[] = {
     ProcCmdYield(),
     ProcCmdCall(ShowArenaPhaseBanner),
     ProcCmdCall(StartArenaTeamPhase),
+    ProcCmdYield(),
     ProcCmdGoto(0),
     ProcCmdLabel(2),
     ProcCmdCall(StartArenaWrapUp),
