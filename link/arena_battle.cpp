@@ -537,7 +537,10 @@ void StartArenaQuestionEvent(Proc* proc) {
   StartEvent(script, kEventKindScreen);
 }
 
+// The spawn runs the script at once: the first step waits a frame, so that
+// the event set after the spawn is there when it starts.
 const ProcCommand kArenaQuestionScript[] = {
+    ProcCmdYield(),
     ProcCmdCall(StartArenaQuestionEvent),
     ProcCmdYield(),
     ProcCmdSetRoutine(WaitArenaQuestion),

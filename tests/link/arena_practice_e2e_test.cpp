@@ -22,6 +22,7 @@
 
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
+#include "events/text/dialogue_text.h"
 #include "link/arena_battle.h"
 #include "link/arena_battle_steps.h"
 #include "link/arena_effects.h"
@@ -33,6 +34,7 @@
 #include "port/core/io_registers.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/prep_screens_fixture.h"
@@ -44,6 +46,8 @@ constexpr int kPracticeE2eWaitLimit = 600;
 constexpr int kPracticeE2eBattleLimit = 40000;
 constexpr int kPracticeE2eSword = 1;
 constexpr uint32_t kPracticeE2eSeed = 7;
+constexpr int kPracticeE2eGiveUpText = 1900;
+constexpr int kPracticeE2eClass = 2;
 
 class ArenaPracticeE2eTest : public PrepScreensTest {
  protected:
@@ -60,7 +64,20 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     sword.hit = 90;
     sword.range = 0x11;
     rom_.PutItem(kPracticeE2eSword, sword);
+    // The teams' class walks like the foot class and earns experience.
+    ClassSheet fighter = Class(kPracticeE2eClass);
+    fighter.movement = 5;
+    fighter.expFactor = 3;
+    rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
+    rom_.PutClass(kPracticeE2eClass, fighter);
     AddSilentSongs(rom_.Builder(), {56, 96});
+    // The give-up question: a yes/no choice, the first option preselected.
+    rom_.SetText(kPracticeE2eGiveUpText, "Give up?\x18");
+    EventScript()
+        .Op(0x1B, 0, {kPracticeE2eGiveUpText})
+        .Op(0x1D, 0)
+        .End()
+        .PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
     PrepChapter(5);
   }
 
@@ -74,7 +91,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
       for (int k = 0; k < 2; ++k) {
         MapUnit& u = units[k];
         u.character = CharacterSheetOf(1 + 2 * slot + k);
-        u.unitClass = ClassSheetOf(1);
+        u.unitClass = ClassSheetOf(kPracticeE2eClass);
         u.level = static_cast<int8_t>(1 + k);
         u.maxHp = static_cast<int8_t>(9 + 2 * k + slot);
         u.power = static_cast<int8_t>(3 + k);
@@ -145,45 +162,60 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     return line.str();
   }
 
-  // Frames of the battle with the player's A taps, logging what changed.
-  void PlayBattle(bool giveUpInComputerPhase) {
+  std::string Pending() const {
+    std::ostringstream line;
+    for (int team = 0; team < 2; ++team) {
+      const ArenaPendingPoints& p = gLinkArena.pendingPoints[team];
+      line << " " << Hex(p.unit) << "+" << p.points;
+    }
+    return line.str();
+  }
+
+  // Frames of the battle, logging each turn, the player's actions, each
+  // fight with the HP before and after and the points it earned. The player
+  // taps A every 12 frames of its own phase (unit, target, weapon, forecast);
+  // with `giveUp` Start is held in the computer's phase and the question is
+  // answered with its first choice.
+  void PlayBattle(bool giveUp) {
     uint8_t team = 0xEE;
     ArenaAction action = gArenaAction;
-    std::string units = Units();
-    std::string scores = Scores();
+    bool fighting = false;
     int frames = 0;
     int tap = 0;
     while (IsArenaBattleRunning() && frames < kPracticeE2eBattleLimit) {
       uint16_t keys = 0;
-      const bool own = ProcFindByScript(kArenaOwnPhaseScript) != nullptr;
-      const bool computer = ProcFindByScript(kArenaComputerPhaseScript) != nullptr;
-      if (own && ++tap % 12 == 0) keys = kKeyA;
-      if (giveUpInComputerPhase && computer) keys = kKeyStart;
-      if (giveUpInComputerPhase && ProcFindByScript(kArenaComputerPhaseScript) == nullptr && !own &&
-          gLinkArena.currentTeam == 1) {
-        keys = kKeyA;  // the question's first answer
+      if (ProcFindByScript(kArenaOwnPhaseScript) && ++tap % 12 == 0) keys = kKeyA;
+      if (giveUp && ProcFindByScript(kArenaComputerPhaseScript)) {
+        // Start until the question is up, then A on its first answer.
+        keys = ProcFindByScript(kDialogueChoiceScript) ? ((++tap % 12 == 0) ? kKeyA : 0) : kKeyStart;
       }
       driver_.Frame(keys);
       ++frames;
-      if (gLinkArena.currentTeam != team) {
-        team = gLinkArena.currentTeam;
-        Line("turn: team " + std::to_string(team));
-      }
       if (std::memcmp(&gArenaAction, &action, sizeof action) != 0) {
         action = gArenaAction;
         Line("  action " + std::to_string(action.kind) + " " + Hex(action.a) + " " + Hex(action.b) + " " +
              std::to_string(action.c));
       }
-      if (Units() != units || Scores() != scores) {
-        units = Units();
-        scores = Scores();
-        Line("  hp" + units + "; " + scores);
+      const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+      if (fight && !fighting) {
+        const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
+        const MapUnit* target = ArenaEntryUnit(gLinkArena.targetEntry);
+        Line("  fight: " + Hex(actor ? actor->id : 0) + " attacks " + Hex(target ? target->id : 0) +
+             " at distance " + std::to_string(gArenaAction.b) + " with slot " +
+             std::to_string(gArenaAction.c) + "; hp" + Units());
+      }
+      if (!fight && fighting) Line("  after: hp" + Units() + "; pending" + Pending() + "; " + Scores());
+      fighting = fight;
+      if (gLinkArena.currentTeam != team) {
+        team = gLinkArena.currentTeam;
+        Line("turn: team " + std::to_string(team) + " (frame " + std::to_string(frames) + ")");
       }
     }
     ASSERT_FALSE(IsArenaBattleRunning()) << "the battle did not end\n" << log_;
     std::ostringstream end;
-    end << "battle over after " << frames << " frames: battleEnd " << int{gLinkArena.battleEnd} << " placing "
-        << int{gLinkArena.placing[0]} << " " << int{gLinkArena.placing[1]} << "; " << Scores();
+    end << "battle over: battleEnd " << int{gLinkArena.battleEnd} << " placing " << int{gLinkArena.placing[0]}
+        << " " << int{gLinkArena.placing[1]} << " out " << int{gLinkArena.outCount} << " pending" << Pending()
+        << "; " << Scores();
     Line(end.str());
   }
 
@@ -238,6 +270,16 @@ TEST_F(ArenaPracticeE2eTest, APracticeBattleMatchesThePinnedLog) {
   ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again", 2000));
   Line("lobby again: settings " + Hex(SettingsWord()));
   ExpectMatchesGolden("link", "arena_practice_e2e.txt", log_);
+}
+
+TEST_F(ArenaPracticeE2eTest, GivingUpInTheComputerPhaseSkipsTheStandings) {
+  ASSERT_NO_FATAL_FAILURE(StartPractice());
+  ASSERT_NO_FATAL_FAILURE(PlayBattle(true));
+  EXPECT_EQ(gLinkArena.battleEnd, kArenaBattleStopped) << log_;
+  EXPECT_EQ(ProcFindByScript(kArenaStandingsScript), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again", 2000));
+  // Neither the standings nor the unlock: the settings word as it was.
+  EXPECT_EQ(SettingsWord(), 0x7) << log_;
 }
 
 }  // namespace
