@@ -178,6 +178,7 @@ const ProcCommand kArenaBattleScript[] = {
     ProcCmdYield(),
     ProcCmdCall(ShowArenaPhaseBanner),
     ProcCmdCall(StartArenaTeamPhase),
+    ProcCmdYield(),
     ProcCmdGoto(0),
     ProcCmdLabel(2),
     ProcCmdCall(StartArenaWrapUp),
@@ -535,7 +536,10 @@ void StartArenaQuestionEvent(Proc* proc) {
   StartEvent(script, kEventKindScreen);
 }
 
+// The spawn runs the script at once: the first step waits a frame, so that
+// the event set after the spawn is there when it starts.
 const ProcCommand kArenaQuestionScript[] = {
+    ProcCmdYield(),
     ProcCmdCall(StartArenaQuestionEvent),
     ProcCmdYield(),
     ProcCmdSetRoutine(WaitArenaQuestion),

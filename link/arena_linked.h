@@ -77,14 +77,34 @@ void FinishLinkedBattle(Proc* proc);
 // "SIOBAT"'s user area.
 struct LinkedBattleState {
   uint16_t frame;        // frames of the current step
-  uint8_t shownMessage;  // the message last put up by the wait loop
+  uint16_t timeout;      // frames spent waiting on the exchange's acknowledgements
+  int16_t shownMessage;  // the message last put on the help line; -1 none
   uint8_t sentUnits;     // own units sent in the exchange
   uint8_t first;         // the parameters' first team
   uint8_t steps;         // roulette steps still to go
   uint8_t highlight;     // the roulette's position
   uint8_t paramsDone;    // 1 once the parameters were sent or taken
-  uint8_t startSent;
 };
+
+// The script's steps, each a per-frame routine that ends itself (or moves
+// the script to a label) on the proc's LinkedBattleState.
+// The wait screen: B leaves; the master's Start or the start command goes on.
+void LinkWaitLoop(Proc* proc);
+// Counts agree and the master's start command is acknowledged; else back
+// to the wait screen after 600 frames.
+void WaitLinkedStart(Proc* proc);
+// The master chooses and sends the parameters (a call); then the master
+// waits for every acknowledgement and the others take the command.
+void StartLinkedParams(Proc* proc);
+void ExchangeLinkedParams(Proc* proc);
+// The roulette, set up by a call: 17 frames a step, ending on the first team.
+void StartLinkedRoulette(Proc* proc);
+void RunLinkedRoulette(Proc* proc);
+// Sends the own five units, one a frame, and takes the partners' units.
+void RunLinkedExchange(Proc* proc);
+// Waits for the acknowledgements and every console's ready packet; after
+// 600 frames the communication-error screen.
+void FinishLinkedExchange(Proc* proc);
 
 // "SIOBAT" (declared with the other modes in link/arena_modes.h).
 enum LinkedModeLabel : uint16_t {

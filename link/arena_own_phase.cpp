@@ -332,6 +332,7 @@ const ProcCommand kArenaOwnPhaseScript[] = {
 
     ProcCmdLabel(kOwnStatusFromUnit),
     ProcCmdCall(OpenArenaStatusScreen),
+    ProcCmdYield(),
     ProcCmdCall(RestoreArenaMapAfterStatus),
     ProcCmdGoto(kOwnStart),
 
@@ -342,22 +343,28 @@ const ProcCommand kArenaOwnPhaseScript[] = {
 
     ProcCmdLabel(kOwnStatusFromTarget),
     ProcCmdCall(OpenArenaStatusScreen),
+    ProcCmdYield(),
     ProcCmdCall(RestoreArenaMapAfterStatus),
     ProcCmdGoto(kOwnPickTarget),
 
     ProcCmdLabel(kOwnWeapon),
     ProcCmdCall(StartArenaWeaponChoice),
+    ProcCmdYield(),
     ProcCmdCall(ApplyArenaWeaponChoice),
+    ProcCmdYield(),
     ProcCmdGoto(kOwnEnd),
 
     ProcCmdLabel(kOwnGiveUp),
     ProcCmdCall(AskArenaGiveUp),
+    ProcCmdYield(),
     ProcCmdCall(AnswerArenaGiveUp),
+    ProcCmdYield(),
     ProcCmdCall(FinishOwnGiveUp),
     ProcCmdGoto(kOwnEnd),
 
     ProcCmdLabel(kOwnDraw),
     ProcCmdCall(AskArenaDraw),
+    ProcCmdYield(),
     ProcCmdCall(AnswerArenaDraw),
     ProcCmdLabel(kOwnEnd),
     ProcCmdEnd(),

@@ -16,15 +16,8 @@ constexpr uint8_t kArenaRuleBySurvival = 0x02;  // set: placings by survival, el
 constexpr uint8_t kArenaRuleOwnItems = 0x04;    // set: units keep their items, else basic weapons
 constexpr uint8_t kArenaRuleBits = 0x07;
 
-// The covered-unit state bit: drawn as a marker and placed, not walked.
-constexpr uint32_t kArenaUnitCovered = 0x200;
-
 // Teams taking part for 0, 1 or 2 practice opponents: 3, 7, 15.
 uint8_t PracticeActiveMask(int opponents);
-
-// rulesByte from bits 0-2 of the saved arena settings word; every battle
-// mode does this as it starts, so both follow the player's choice.
-void LoadArenaRulesFromSettings();
 
 // Experience 0, status and rescue link cleared; with the own-items rule the
 // items keep their kinds at 255 uses, else basic weapons.
