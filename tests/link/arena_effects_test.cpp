@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "data/arena_effects_tables.h"
+#include "engine/core/key_state.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
@@ -14,6 +16,7 @@
 #include "link/link_arena_state.h"
 #include "link/link_packets.h"
 #include "mapplay/anims/item_effect_anims.h"
+#include "port/core/io_registers.h"
 #include "rules/unit_table.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -315,6 +318,43 @@ TEST_F(ArenaStandingsScreenTest, EachBandIsDrawnAsTheScrollPassesItsRow) {
   // The own team (0, last on 10 points) has its own band; others the plain one.
   EXPECT_EQ(BgMapBuffer(2)[17 * kMapBufferWidth], 0x2079);
   EXPECT_EQ(BgMapBuffer(2)[7 * kMapBufferWidth], 0x1034);
+
+  // It waits for a new A press, then fades out (the map's tile animations
+  // start again after the fade, with a chapter this fixture lacks).
+  KeyState& keys = *gKeyState;
+  InitKeyState(&keys);
+  for (int frame = 0; frame < 60; ++frame) RunFrame();
+  EXPECT_FALSE(IsScreenFadeRunning()) << "still waiting for A";
+  FeedKeyState(&keys, kKeyA);
+  RunFrame();
+  FeedKeyState(&keys, 0);
+  RunFrame();
+  EXPECT_TRUE(IsScreenFadeRunning());
+  EXPECT_EQ(parent->holdCount, 1);
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
+TEST_F(ArenaStandingsScreenTest, PanelsStandInTheirSlotsAndAnEmptyTeamTurnsGrey) {
+  std::vector<uint8_t> grey;
+  for (int i = 0; i < 16; ++i) grey.insert(grey.end(), {0x10, 0x42});
+  rom.PutBytes(kArenaPanelGreyPalette, grey);
+  rom.Install();
+  // Teams 0 and 3 stand on slots 0 and 3 whatever the own team 0's order.
+  gLinkState->activeMask = 0x9;
+  gLinkArena.teamUnits[0] = 2;
+  gLinkArena.teamUnits[3] = 0;
+  gPaletteBuffer[2 * 16 + 1] = 0x7FFF;
+  StartArenaScorePanels();
+  const uint16_t* bg1 = BgMapBuffer(1);
+  EXPECT_EQ(bg1[16 * kMapBufferWidth + 1], 0x2140) << "slot 0 at (1, 16), palette 2";
+  EXPECT_EQ(bg1[19 * kMapBufferWidth + 6], 0x2157);
+  EXPECT_EQ(bg1[1 * kMapBufferWidth + 1], 0x5140) << "slot 3 at (1, 1), palette 5";
+  EXPECT_EQ(bg1[16 * kMapBufferWidth + 23], 0) << "no team on slot 1";
+  EXPECT_EQ(gPaletteBuffer[5 * 16 + 1], 0x4210) << "team 3 has no unit left";
+  EXPECT_NE(gPaletteBuffer[2 * 16 + 1], 0x4210);
+  EndArenaScorePanels();
+  EXPECT_FALSE(AreArenaScorePanelsOn());
+  EXPECT_EQ(BgMapBuffer(1)[16 * kMapBufferWidth + 1], 0);
 }
 
 }  // namespace
