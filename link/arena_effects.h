@@ -37,6 +37,16 @@ int ShowScoreGainsWithBanner(Proc* parent);
 // Panels on, then the pop-ups without hop or banner; the panels stay on.
 int ShowScoreGainsQuiet(Proc* parent);
 constexpr int kArenaScoreMax = 9999;
+bool AreArenaScorePanelsOn();
+bool IsArenaScorePopupRunning();  // a pop-up or the banner
+
+// A gain counted into a total that stops at kArenaScoreMax: the new total
+// and the gain the pop-up shows.
+struct ArenaScoreGain {
+  uint32_t total;
+  uint32_t shown;
+};
+ArenaScoreGain ComputeArenaScoreGain(uint32_t oldTotal, uint32_t gained);
 
 // The standings: rank 0 first.
 struct ArenaStandingsEntry {
@@ -50,6 +60,10 @@ struct ArenaStandings {
 // With rule 2 on: the battle's finishing order; else teams by points,
 // highest first, equal points keeping the lower team first.
 void SortArenaStandings(ArenaStandings* list);
+
+// The map row of background 2 at which rank `rank`'s band is revealed for
+// `teamCount` teams; -1 outside 2..4 teams or past the last rank.
+int ArenaStandingsRevealRow(int teamCount, int rank);
 
 // The standings screen that closes a practice or linked battle; it ends
 // with a fade to black. Started as a blocking child of the mode's proc.
