@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/core/interrupts.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
+#include "link/link_error_screen.h"
 #include "link/link_packets.h"
 #include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
@@ -177,6 +179,7 @@ TEST_F(SerialLinkTest, SilenceCountsEmptyTransfersOfJoinedPositions) {
   EXPECT_EQ(gLinkState->silence[2], 0) << "not joined";
   LinkWatchdog();
   EXPECT_TRUE(recorder.Calls().empty());
+  EXPECT_NE(mainLoopRoutine, LinkErrorScreenFirstFrame);
   LinkScriptedPeer::Transfer(0x7FFF, 0x1234);
   LinkScriptedPeer::Transfer(0x7FFF, 0xFFFF);
   EXPECT_EQ(gLinkState->silence[1], 0) << "reset by a non-empty word";
@@ -184,7 +187,7 @@ TEST_F(SerialLinkTest, SilenceCountsEmptyTransfersOfJoinedPositions) {
   EXPECT_EQ(gLinkState->silence[1], 61);
   LinkWatchdog();
   EXPECT_EQ(gLinkState->playerStatus[1], kLinkPlayerNone);
-  EXPECT_EQ(recorder.Calls(), (std::vector<NotBuiltRecorder::Call>{{"ShowLinkErrorScreen", {}}}));
+  EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
 }
 
 TEST_F(SerialLinkTest, AllReadyForgivesTenFailedPolls) {
