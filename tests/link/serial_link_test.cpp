@@ -219,6 +219,7 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
       SCOPED_TRACE(testing::Message() << "level " << level << " condition " << condition);
       NotBuiltRecorder recorder;
       ResetLinkState();
+      InstallMainLoopRoutine(nullptr);
       Running(0, true);
       gLinkState->activeMask = 0b011;
       gLinkState->playerStatus[0] = kLinkPlayerJoined;
@@ -234,7 +235,7 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
       const bool lost = (condition == kNoTransfers && level >= 3) ||
                         (condition == kFailedPolls && level >= 2) ||
                         (condition == kSilentPosition && level >= 1);
-      EXPECT_EQ(recorder.Calls().size(), lost ? 1u : 0u);
+      EXPECT_EQ(mainLoopRoutine == LinkErrorScreenFirstFrame, lost) << "the error screen";
       const int position = condition == kSilentPosition ? 1 : 0;
       EXPECT_EQ(gLinkState->playerStatus[position], lost ? kLinkPlayerNone : kLinkPlayerJoined);
     }
@@ -242,12 +243,14 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
   // Before the position is known the watchdog does nothing.
   NotBuiltRecorder recorder;
   ResetLinkState();
+  InstallMainLoopRoutine(nullptr);
   gLinkState->transferMode = kLinkModePacket;
   SetWatchdogLevel(3);
   gLinkState->framesSinceTransfer = 200;
   LinkWatchdog();
   EXPECT_EQ(gLinkState->framesSinceTransfer, 200);
   EXPECT_TRUE(recorder.Calls().empty());
+  EXPECT_EQ(mainLoopRoutine, nullptr);
 }
 
 TEST_F(SerialLinkTest, ReadyBarrierWaitsForEveryJoinedPosition) {
