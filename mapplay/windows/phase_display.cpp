@@ -178,6 +178,8 @@ void BannerBandHook() {
   gPhaseBannerHook.nextLine = line == 0 ? kBandTop : 0;
 }
 
+}  // namespace
+
 void SetUpPhaseBanner(Proc*) {
   DisplayRegisterShadow& r = gDisplayRegisterShadow;
   r.displayControl = static_cast<uint16_t>((r.displayControl & 0x1FFF) | 1 << 13);
@@ -197,6 +199,8 @@ void SetUpPhaseBanner(Proc*) {
   gPhaseBannerHook.nextLine = 0;
   SetHBlankHookA(BannerBandHook);
 }
+
+namespace {
 
 // Badge: a vertical zoom of the sprite at (0, 68), in, held, out.
 // NOT BUILT YET: the badge's sprite list is not known, so only its affine
@@ -352,6 +356,8 @@ void WindowWiden(Proc* proc) {
 const ProcCommand kBannerWindowScript[] = {ProcCmdCall(WindowStart), ProcCmdSetRoutine(WindowNarrow),
                                            ProcCmdSetRoutine(WindowWiden), ProcCmdEnd()};
 
+}  // namespace
+
 void WaitForBannerParts(Proc* proc) {
   const uint8_t* blend = BannerBlend();
   gDisplayRegisterShadow.blendAlpha[0] = blend[kOutsideWeightA];
@@ -364,6 +370,8 @@ void WaitForBannerParts(Proc* proc) {
   for (int bg = 0; bg <= 2; ++bg) SetBgScroll(bg, 0, 0);
   ProcStopRoutine(proc);
 }
+
+namespace {
 
 void PlayBannerMusic(Proc*) { PlayPhaseMusic(); }
 
@@ -465,6 +473,12 @@ const ProcCommand kPhaseBannerScript[] = {
     ProcCmdCall(PlayBannerMusic),
     ProcCmdEnd(),
 };
+
+void StartPhaseBannerPieces(Proc* parent) {
+  ProcSpawn(kBannerTextScript, parent);
+  ProcSpawn(kBannerWipeScript, parent);
+  ProcSpawn(kBannerWindowScript, parent);
+}
 
 const ProcCommand kChapterChangeTitleScript[] = {
     ProcCmdCall(TitleLock),

@@ -16,3 +16,10 @@ extern const ProcCommand kPhaseStartCameraScript[];
 extern const ProcCommand kPhaseBannerScript[];  // plays the phase's music at its end
 extern const ProcCommand kChapterChangeTitleScript[];
 extern const ProcCommand kAdjustCameraFromStatusScript[];  // "ADJUSTSFROMXI"
+
+// The banner's pieces, which the link arena's banner shares: the text, wipe
+// and window processes started under a parent; the window and blend they
+// animate with their line hook; the wait that clears up once all three end.
+void StartPhaseBannerPieces(Proc* parent);
+void SetUpPhaseBanner(Proc* proc);
+void WaitForBannerParts(Proc* proc);
