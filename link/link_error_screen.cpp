@@ -21,17 +21,16 @@
 
 namespace {
 
-constexpr int kErrorMessage = 2161;
-constexpr int kErrorSound = 123;
-constexpr int kErrorLineColumns = 22;
-constexpr int kErrorColumn = 4;
-constexpr int kErrorRows[] = {6, 9, 11};
-constexpr int kErrorLines = 3;
-constexpr uint16_t kVBlankInterruptStatus = 8;
-constexpr uint32_t kFirstBgTiles[] = {kVramBase, kVramBase + 0x8000};
-constexpr int kTileBytes = 32;
+constexpr int kLinkErrorMessage = 2161;
+constexpr int kLinkErrorSound = 123;
+constexpr int kLinkErrorLineColumns = 22;
+constexpr int kLinkErrorColumn = 4;
+constexpr int kLinkErrorRows[] = {6, 9, 11};
+constexpr int kLinkErrorLines = 3;
+constexpr uint16_t kLinkErrorDisplayStatus = 8;
+constexpr uint32_t kLinkErrorClearedTiles[] = {kVramBase, kVramBase + 0x8000};
 
-TextLine gLinkErrorLines[kErrorLines];
+TextLine gLinkErrorLines[kLinkErrorLines];
 
 // The game's own vertical-blank work without its process tree: the error
 // screen has no processes.
@@ -50,13 +49,13 @@ void DrawLinkErrorMessage() {
   // Nothing else is left to draw with the font: its columns are all free,
   // however many the game had taken.
   ResetFontTiles();
-  for (TextLine& line : gLinkErrorLines) InitTextLine(&line, kErrorLineColumns);
+  for (TextLine& line : gLinkErrorLines) InitTextLine(&line, kLinkErrorLineColumns);
   HelpTextInstant text{};
-  text.text = GetMessageText(kErrorMessage);
-  for (int i = 0; i < kErrorLines; ++i) text.lines[i] = &gLinkErrorLines[i];
+  text.text = GetMessageText(kLinkErrorMessage);
+  for (int i = 0; i < kLinkErrorLines; ++i) text.lines[i] = &gLinkErrorLines[i];
   DrawHelpTextInstant(&text);
-  for (int i = 0; i < kErrorLines; ++i) {
-    PutTextLineOnMap(&gLinkErrorLines[i], BgMapBuffer(0) + kErrorRows[i] * 32 + kErrorColumn);
+  for (int i = 0; i < kLinkErrorLines; ++i) {
+    PutTextLineOnMap(&gLinkErrorLines[i], BgMapBuffer(0) + kLinkErrorRows[i] * 32 + kLinkErrorColumn);
   }
   RequestBgMapUpload(1 << 0);
 }
@@ -64,7 +63,7 @@ void DrawLinkErrorMessage() {
 }  // namespace
 
 void ShowLinkErrorScreen() {
-  Reg16(kRegDisplayStatus) = kVBlankInterruptStatus;
+  Reg16(kRegDisplayStatus) = kLinkErrorDisplayStatus;
   Reg16(kRegInterruptMasterEnable) = 1;
   Reg16(kRegDisplayControl) = 0;
   // The error screen's vertical blank writes the shadow every frame: blank
@@ -84,9 +83,9 @@ void LinkErrorScreenFirstFrame() {
   SetHBlankHookA(nullptr);
   gDisplayRegisterShadow.mosaic = 0;
   FlushDisplayRegisters();
-  for (uint32_t tile : kFirstBgTiles) std::memset(ConsoleAddress<void>(tile), 0, kTileBytes);
+  for (uint32_t tile : kLinkErrorClearedTiles) std::memset(ConsoleAddress<void>(tile), 0, kObjTileBytes);
   DrawLinkErrorMessage();
-  PlayInterfaceSound(kErrorSound);
+  PlayInterfaceSound(kLinkErrorSound);
   InstallMainLoopRoutine(LinkErrorScreenKeys);
 }
 

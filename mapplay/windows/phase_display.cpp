@@ -91,14 +91,15 @@ void AdjustCameraToLastStatusUnit(Proc* proc) {
 
 // --- Phase banner -------------------------------------------------------------
 
-constexpr uint32_t kBadgeTilesRom = 0x087B15E4;
-constexpr uint32_t kBadgeTilesVram = ObjTileAddress(0x200);
-constexpr uint32_t kWipeTilesVram = kVramBase + 0x2000;
-constexpr uint32_t kBannerTextVram = kVramBase + 0x2800;
+constexpr uint32_t kBadgeTilesRom = kPhaseBadgeTilesRom;
+constexpr uint32_t kBadgeTilesVram = kPhaseBadgeTilesVram;
+constexpr uint32_t kWipeTilesVram = kWipeBandTilesVram;
+constexpr uint32_t kBannerTextVram = kPhaseBannerTextVram;
 // Per phase (player, other army, enemy): the text images by language and
 // their 16 colours.
 constexpr uint32_t kBannerTextTables[] = {0x087AC260, 0x087AC288, 0x087AC274};
-constexpr uint32_t kBannerTextPalettes[] = {kWipeBandColorsRom, 0x087B69EC, 0x087B69CC};
+constexpr uint32_t kBannerTextPalettes[] = {kPhaseBannerObjColors[0], kPhaseBannerObjColors[1],
+                                            kPhaseBannerObjColors[2]};
 
 constexpr int kPhaseBannerPalette = 5;
 constexpr int kBannerSpritePalette = 2;
