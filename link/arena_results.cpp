@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/arena_frame_tables.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
@@ -29,49 +30,45 @@ EWRAM_DATA ArenaRankingRow gArenaRanking[kLinkArenaRankingRows];
 
 namespace {
 
-constexpr uint32_t kRankingGraphicsTable = 0x087BFB34;  // by language
-constexpr uint32_t kRankingColors = 0x087CE4A8;
 constexpr uint32_t kRankingFrameMap = 0x087CEC44;
 constexpr uint32_t kResultPicture = 0x087CAFE0;
-constexpr uint32_t kResultPictureVram = 0x06016000;
-constexpr uint32_t kResultColors = 0x087CE5E8;
-constexpr int kRankingGraphicsOffset = 0xF00;
-constexpr int kRankingBgBank = 6;
-constexpr int kFrameObjectBank = 3;
-constexpr int kRowsBg = 1;
+constexpr int kRankingGraphicsTileOffset = 0xF00;
+constexpr int kRankingColorBank = 6;
+constexpr int kRankingFrameObjectBank = 3;
+constexpr int kRankingRowsBg = 1;
 
 constexpr int kRankingLineColumns = 22;
 constexpr int kResultLineColumns = 24;
-constexpr int kVisibleRows = 5;
-constexpr int kLastTopRow = kLinkArenaRankingRows - kVisibleRows;
-constexpr int kRowPixels = 16;
-constexpr int kFirstRowScroll = 200;  // row 0 at the top of the window
-constexpr int kListTop = 58;
-constexpr int kListBottom = 136;
+constexpr int kRankingVisibleRows = 5;
+constexpr int kRankingLastTopRow = kLinkArenaRankingRows - kRankingVisibleRows;
+constexpr int kRankingRowPixels = 16;
+constexpr int kRankingFirstRowScroll = 200;  // row 0 at the top of the window
+constexpr int kRankingListTop = 58;
+constexpr int kRankingListBottom = 136;
 
-constexpr int kHeaderTexts[] = {1877, 1878, 1879, 1880};
-constexpr int kHeaderX[] = {12, 84, 120, 150};
+constexpr int kRankingHeaderTexts[] = {1877, 1878, 1879, 1880};
+constexpr int kRankingHeaderX[] = {12, 84, 120, 150};
 constexpr int kRankingHelp = 1830;
-constexpr int kScoreLabel = 1890;
-constexpr int kFirstPlacingText = 1893;
-constexpr int kFirstTeamCountText = 1897;
+constexpr int kRankingScoreLabel = 1890;
+constexpr int kRankingFirstPlacingText = 1893;
+constexpr int kRankingFirstTeamCountText = 1897;
 
 // The rankings screen.
-constexpr int kStepPixels = 4;
-constexpr int kStepFrames = 3;  // after the first 4 pixels
-constexpr int kScrollBarX = 217;
-constexpr int kScrollBarY = 57;
-constexpr int kScrollBarBase = 56;
-constexpr int kMarkerX = 192;
-constexpr int kMarkerY = 16;
+constexpr int kRankingStepPixels = 4;
+constexpr int kRankingStepFrames = 3;  // after the first 4 pixels
+constexpr int kRankingScrollBarX = 217;
+constexpr int kRankingScrollBarY = 57;
+constexpr int kRankingScrollBarBase = 56;
+constexpr int kRankingMarkerX = 192;
+constexpr int kRankingMarkerY = 16;
 
 // The result screen.
 constexpr int kResultWait = 60;
 constexpr int kResultStepPixels = 2;
-constexpr int kResultFramesPerRow = kRowPixels / kResultStepPixels;
-constexpr int kHighlightX = 14;
-constexpr int kWindow1Top = 24;
-constexpr int kWindow1Bottom = 56;
+constexpr int kResultFramesPerRow = kRankingRowPixels / kResultStepPixels;
+constexpr int kResultHighlightX = 14;
+constexpr int kResultWindow1Top = 24;
+constexpr int kResultWindow1Bottom = 56;
 
 // The row text lines, which every screen allocates anew.
 EWRAM_DATA TextLine gRankingLines[kLinkArenaRankingRows];
@@ -90,10 +87,10 @@ void DrawRankingRow(int row) {
   ClearTextLine(line);
   DrawTextAt(line, 4, 0, name);
   DrawArenaNumber(line, 84, 2, static_cast<int>(ArenaResultScore(r.result)));
-  DrawTextAt(line, 93, 0, GetMessageText(kScoreLabel));
-  DrawTextAt(line, 128, 2, GetMessageText(kFirstPlacingText + ArenaResultPlacing(r.result)));
-  DrawTextAt(line, 154, 0, GetMessageText(kFirstTeamCountText + ArenaResultTeamsLessOne(r.result)));
-  uint16_t* map = BgMapBuffer(kRowsBg) + 2 * row * kMapBufferWidth;
+  DrawTextAt(line, 93, 0, GetMessageText(kRankingScoreLabel));
+  DrawTextAt(line, 128, 2, GetMessageText(kRankingFirstPlacingText + ArenaResultPlacing(r.result)));
+  DrawTextAt(line, 154, 0, GetMessageText(kRankingFirstTeamCountText + ArenaResultTeamsLessOne(r.result)));
+  uint16_t* map = BgMapBuffer(kRankingRowsBg) + 2 * row * kMapBufferWidth;
   PutTextLineOnMap(line, map + 6);
   PutRankNumeralBlock(map + 3, row);
   PutRuleIconBlock(map + 20, ArenaResultRule2(r.result));
@@ -102,7 +99,8 @@ void DrawRankingRow(int row) {
 void DrawHeader() {
   TextLine* header = &gArenaWork.messageLines[0];
   ClearTextLine(header);
-  for (int i = 0; i < 4; ++i) DrawTextAt(header, kHeaderX[i], 0, GetMessageText(kHeaderTexts[i]));
+  for (int i = 0; i < 4; ++i)
+    DrawTextAt(header, kRankingHeaderX[i], 0, GetMessageText(kRankingHeaderTexts[i]));
   PutTextLineOnMap(header, BgMapBuffer(0) + 5 * kMapBufferWidth + 5);
 }
 
@@ -112,15 +110,17 @@ void SetUpRankingList(Proc* proc, bool result) {
   ClearLinkArenaBgs();
   ResetLinkArenaDisplay();
   StartScrollingBackdropBanded(proc, nullptr, result ? 20 : 18, result ? 0 : 2, 0);
-  DecompressRomData(RomAddressAt(kRankingGraphicsTable + 4u * TextLanguage()),
-                    kVramBase + static_cast<uint32_t>(BgTileBaseOffset(kRowsBg) + kRankingGraphicsOffset));
-  LoadRomColors(kRankingColors, kRankingBgBank * kPaletteBytes, 16);
+  DecompressRomData(
+      RomAddressAt(kArenaRankingGraphicsTable + 4u * TextLanguage()),
+      kVramBase + static_cast<uint32_t>(BgTileBaseOffset(kRankingRowsBg) + kRankingGraphicsTileOffset));
+  LoadRomColors(kArenaRankingColors, kRankingColorBank * kPaletteBytes, 16);
   DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
   if (result) {
-    DecompressRomData(kResultPicture, kResultPictureVram);
-    LoadRomColors(kResultColors, (kFirstSpritePalette + kFrameObjectBank) * kPaletteBytes, 16);
+    DecompressRomData(kResultPicture, kArenaPictureVram);
+    LoadRomColors(kArenaColorCycles[kArenaCycleRankHighlight].romTable,
+                  (kFirstSpritePalette + kRankingFrameObjectBank) * kPaletteBytes, 16);
   } else {
-    LoadRomColors(kArenaFramePalettes, (kFirstSpritePalette + kFrameObjectBank) * kPaletteBytes, 16);
+    LoadRomColors(kArenaFramePalettes, (kFirstSpritePalette + kRankingFrameObjectBank) * kPaletteBytes, 16);
   }
   LoadRomTileBlockToMap(kRankingFrameMap, BgMapBuffer(2) + 4 * kMapBufferWidth + 1, 28, 1 << 12);
   SelectLinkArenaFont();
@@ -137,39 +137,39 @@ void SetUpRankingList(Proc* proc, bool result) {
 void SetListWindow0() {
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   d.windowH[0] = 240;
-  d.windowV[0] = static_cast<uint16_t>(kListTop << 8 | kListBottom);
+  d.windowV[0] = static_cast<uint16_t>(kRankingListTop << 8 | kRankingListBottom);
   d.windowIn = static_cast<uint16_t>((d.windowIn & 0xFF00) | 0x3F);
   d.windowOut = 0x1D;  // BG0, BG2, BG3 and sprites
 }
 
-int Bg1Scroll() { return GetBgScrollY(kRowsBg); }
-void ScrollRows(int pixels) { SetBgScroll(kRowsBg, 0, Bg1Scroll() + pixels); }
-int ScrollBarPosition() { return (kScrollBarBase + Bg1Scroll()) & 0xFF; }
+int Bg1Scroll() { return GetBgScrollY(kRankingRowsBg); }
+void ScrollRows(int pixels) { SetBgScroll(kRankingRowsBg, 0, Bg1Scroll() + pixels); }
+int ScrollBarPosition() { return (kRankingScrollBarBase + Bg1Scroll()) & 0xFF; }
 
 // ---- "SIORESULT" ----
 
 void RankingsSetUp(Proc* proc) {
   ArenaRankingsState* s = Rankings(proc);
   SetUpRankingList(proc, false);
-  SetBgScroll(kRowsBg, 0, kFirstRowScroll);
+  SetBgScroll(kRankingRowsBg, 0, kRankingFirstRowScroll);
   s->top = 0;
   s->counter = 0;
   ShowLinkArenaMessage(kRankingHelp, 1);
   SetListWindow0();
   gDisplayRegisterShadow.displayControl =
       static_cast<uint16_t>((gDisplayRegisterShadow.displayControl & ~kDisplayWindowBits) | kDisplayWindow0);
-  StartArenaScrollBar(kScrollBarX, kScrollBarY, kLinkArenaRankingRows, kVisibleRows, ScrollBarPosition(),
-                      proc);
+  StartArenaScrollBar(kRankingScrollBarX, kRankingScrollBarY, kLinkArenaRankingRows, kRankingVisibleRows,
+                      ScrollBarPosition(), proc);
   StartArenaTitlePicture(proc, kArenaTitleRankings, 0);
   SetArenaBlend();
-  StartArenaMarker(kMarkerX, kMarkerY, proc);
+  StartArenaMarker(kRankingMarkerX, kRankingMarkerY, proc);
   RequestBgMapUpload(0xF);
 }
 
 void RankingsStep(Proc* proc) {
   ArenaRankingsState* s = Rankings(proc);
   if (s->counter != 0) {
-    ScrollRows(s->counter > 0 ? -kStepPixels : kStepPixels);
+    ScrollRows(s->counter > 0 ? -kRankingStepPixels : kRankingStepPixels);
     s->counter = static_cast<int16_t>(s->counter > 0 ? s->counter - 1 : s->counter + 1);
     UpdateArenaScrollBar(kLinkArenaRankingRows, ScrollBarPosition());
     return;
@@ -177,14 +177,14 @@ void RankingsStep(Proc* proc) {
   const uint16_t repeated = gKeyState->repeated;
   if ((repeated & kKeyUp) && s->top > 0) {
     PlayLinkArenaSe(kArenaSoundCursor);
-    ScrollRows(-kStepPixels);
+    ScrollRows(-kRankingStepPixels);
     --s->top;
-    s->counter = kStepFrames;
-  } else if ((repeated & kKeyDown) && s->top < kLastTopRow) {
+    s->counter = kRankingStepFrames;
+  } else if ((repeated & kKeyDown) && s->top < kRankingLastTopRow) {
     PlayLinkArenaSe(kArenaSoundCursor);
-    ScrollRows(kStepPixels);
+    ScrollRows(kRankingStepPixels);
     ++s->top;
-    s->counter = -kStepFrames;
+    s->counter = -kRankingStepFrames;
   } else if (gKeyState->newPresses & kKeyB) {
     PlayLinkArenaSe(kArenaSoundBack);
     ProcStopRoutine(proc);
@@ -199,20 +199,20 @@ void ResultSetUp(Proc* proc) {
   BattleResultState* s = Result(proc);
   SetUpRankingList(proc, true);
   s->row = gResultScreenRow;
-  s->top = kLastTopRow;
+  s->top = kRankingLastTopRow;
   s->target = static_cast<int8_t>(ResultScreenTopRow(s->row));
   s->frame = 0;
   s->step = 0;
-  SetBgScroll(kRowsBg, 0, kFirstRowScroll + kRowPixels * kLastTopRow);
+  SetBgScroll(kRankingRowsBg, 0, kRankingFirstRowScroll + kRankingRowPixels * kRankingLastTopRow);
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   SetListWindow0();
   d.windowH[1] = 240;
-  d.windowV[1] = static_cast<uint16_t>(kWindow1Top << 8 | kWindow1Bottom);
+  d.windowV[1] = static_cast<uint16_t>(kResultWindow1Top << 8 | kResultWindow1Bottom);
   d.windowIn = static_cast<uint16_t>((d.windowIn & 0x00FF) | 0x0D << 8);  // BG0, BG2, BG3
   d.displayControl =
       static_cast<uint16_t>((d.displayControl & ~kDisplayWindowBits) | kDisplayWindow0 | kDisplayWindow1);
   SetArenaBlend();
-  s->highlight = StartRankHighlight(kHighlightX, kRowPixels * s->row - 24, proc);
+  s->highlight = StartRankHighlight(kResultHighlightX, kRankingRowPixels * s->row - 24, proc);
   RequestBgMapUpload(0xF);
 }
 
@@ -302,7 +302,7 @@ int TallyArenaResults(int placing, int teamsLessOne, int rule2, uint32_t score) 
 }
 
 int ResultScreenTopRow(int row) {
-  if (row >= 7) return kLastTopRow;
+  if (row >= 7) return kRankingLastTopRow;
   if (row <= 2) return 0;
   return row - 2;
 }

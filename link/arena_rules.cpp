@@ -27,28 +27,26 @@
 
 namespace {
 
-constexpr uint32_t kRulesGraphicsTable = 0x087BFB34;  // by language
-constexpr uint32_t kRulesColors = 0x087CE4A8;
 constexpr uint32_t kRulesFrameMap = 0x087CEF58;
-constexpr int kRulesGraphicsOffset = 0xF00;
-constexpr int kRulesBgBank = 6;
-constexpr int kFrameObjectBank = 3;
-constexpr int kFrameObjectBanks = 4;
+constexpr int kRulesGraphicsTileOffset = 0xF00;
+constexpr int kRulesColorBank = 6;
+constexpr int kRulesFrameObjectBank = 3;
+constexpr int kRulesFrameObjectBanks = 4;
 
-constexpr int kTitleColumn = 6;
-constexpr int kFirstTitleRow = 6;
-constexpr int kRuleRows = 3;  // map rows from one rule to the next
-constexpr int kOptionsFirstEntry = 192;
-constexpr int kRuleEntries = 96;
-constexpr int kChosenColor = 2;
-constexpr int kOtherColor = 1;
+constexpr int kRulesTitleColumn = 6;
+constexpr int kRulesFirstTitleRow = 6;
+constexpr int kRulesMapRowsPerRule = 3;  // map rows from one rule to the next
+constexpr int kRulesOptionsFirstEntry = 192;
+constexpr int kRulesEntriesPerRule = 96;
+constexpr int kRulesChosenColor = 2;
+constexpr int kRulesOtherColor = 1;
 
-constexpr int kFirstHelp = 1831;
-constexpr int kPointerY = 48;
-constexpr int kPointerStep = 24;
+constexpr int kRulesFirstHelp = 1831;
+constexpr int kRulesPointerY = 48;
+constexpr int kRulesPointerStep = 24;
 // The rule whose "on" text stands on the row below its title.
-constexpr int kShiftedRule = 1;
-constexpr int kShiftedColumns = 2;
+constexpr int kRulesShiftedRule = 1;
+constexpr int kRulesShiftedColumns = 2;
 
 ArenaRulesScreenState* Screen(Proc* proc) { return ProcUserArea<ArenaRulesScreenState>(proc); }
 
@@ -57,7 +55,7 @@ int RuleValue(int rule) { return (gLinkArena.rulesByte >> rule) & 1; }
 void MovePointer(ArenaRulesScreenState* s) {
   const int rule = s->cursor;
   SetRulesPointer(s->pointer, rule, ArenaRulePointerX(rule, RuleValue(rule)),
-                  kPointerY + kPointerStep * rule);
+                  kRulesPointerY + kRulesPointerStep * rule);
 }
 
 void RulesSetUp(Proc* proc) {
@@ -65,12 +63,12 @@ void RulesSetUp(Proc* proc) {
   ClearLinkArenaBgs();
   ResetLinkArenaDisplay();
   StartScrollingBackdropBanded(proc, nullptr, 18, 2, 0);
-  DecompressRomData(RomAddressAt(kRulesGraphicsTable + 4u * TextLanguage()),
-                    kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1) + kRulesGraphicsOffset));
-  LoadRomColors(kRulesColors, kRulesBgBank * kPaletteBytes, 16);
+  DecompressRomData(RomAddressAt(kArenaRankingGraphicsTable + 4u * TextLanguage()),
+                    kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1) + kRulesGraphicsTileOffset));
+  LoadRomColors(kArenaRankingColors, kRulesColorBank * kPaletteBytes, 16);
   DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
-  LoadRomColors(kArenaFramePalettes, (kFirstSpritePalette + kFrameObjectBank) * kPaletteBytes,
-                16 * kFrameObjectBanks);
+  LoadRomColors(kArenaFramePalettes, (kFirstSpritePalette + kRulesFrameObjectBank) * kPaletteBytes,
+                16 * kRulesFrameObjectBanks);
   LoadRomTileBlockToMap(kRulesFrameMap, BgMapBuffer(2) + 5 * kMapBufferWidth + 1, 27, 1 << 12);
   SelectLinkArenaFont();
   ReloadFontPalette();
@@ -86,8 +84,9 @@ void RulesSetUp(Proc* proc) {
     TextLine* title = &gLinkArena.textSlots[rule];
     ClearTextLine(title);
     DrawTextAt(title, 0, 0, GetMessageText(static_cast<int>(kArenaRules[rule].titleId)));
-    PutTextLineOnMap(title,
-                     BgMapBuffer(0) + (kFirstTitleRow + kRuleRows * rule) * kMapBufferWidth + kTitleColumn);
+    PutTextLineOnMap(title, BgMapBuffer(0) +
+                                (kRulesFirstTitleRow + kRulesMapRowsPerRule * rule) * kMapBufferWidth +
+                                kRulesTitleColumn);
     DrawArenaRuleOptions(rule, RuleValue(rule));
   }
   PutRuleIconBlock(BgMapBuffer(1) + 9 * kMapBufferWidth + 14, false);
@@ -95,7 +94,7 @@ void RulesSetUp(Proc* proc) {
   MovePointer(s);
   StartArenaTitlePicture(proc, kArenaTitleRules, 0);
   SetArenaBlend();
-  ShowLinkArenaMessage(kFirstHelp, 1);
+  ShowLinkArenaMessage(kRulesFirstHelp, 1);
   RequestBgMapUpload(0xF);
 }
 
@@ -133,7 +132,7 @@ void RulesInput(Proc* proc) {
   if (!changed) return;
   PlayLinkArenaSe(kArenaSoundCursor);
   MovePointer(s);
-  ShowLinkArenaMessage(kFirstHelp + s->cursor, 1);
+  ShowLinkArenaMessage(kRulesFirstHelp + s->cursor, 1);
 }
 
 void ClearFadeBusy(Proc*) { ClearArenaFadeBusy(); }
@@ -176,9 +175,9 @@ void DrawArenaRuleOptions(int rule, int value) {
   for (int option = 0; option < 2; ++option) {
     TextLine* line = &gArenaWork.workLines[2 * rule + option];
     ClearTextLine(line);
-    DrawTextAt(line, 0, option == value ? kChosenColor : kOtherColor,
+    DrawTextAt(line, 0, option == value ? kRulesChosenColor : kRulesOtherColor,
                GetMessageText(static_cast<int>(kArenaRules[rule].textId[option])));
-    PutTextLineOnMap(line, BgMapBuffer(0) + kOptionsFirstEntry + kRuleEntries * rule +
+    PutTextLineOnMap(line, BgMapBuffer(0) + kRulesOptionsFirstEntry + kRulesEntriesPerRule * rule +
                                static_cast<int>(kArenaRules[rule].column[option]));
   }
   RequestBgMapUpload(1 << 0);
@@ -189,6 +188,7 @@ int ArenaRulePointerX(int rule, int option) {
   const int column = static_cast<int>(kArenaRules[rule].column[option]);
   // An option past column 31 is drawn on the row below, from column mod 32;
   // the hand stands at its text, as on the other rules.
-  if (rule == kShiftedRule) return static_cast<int16_t>(8 * (column % kMapBufferWidth - kShiftedColumns));
+  if (rule == kRulesShiftedRule)
+    return static_cast<int16_t>(8 * (column % kMapBufferWidth - kRulesShiftedColumns));
   return static_cast<int16_t>(8 * column);
 }

@@ -33,6 +33,12 @@ constexpr uint32_t kArenaSpriteGraphicsVram = 0x06014800;
 // four object palettes its screens load with them.
 constexpr uint32_t kArenaFrameGraphicsTable = 0x087BF708;
 constexpr uint32_t kArenaFramePalettes = 0x087CE428;
+// The rankings' and rules' background graphics (by language) and their
+// colours, which the arena's object banks 8-9 take as well.
+constexpr uint32_t kArenaRankingGraphicsTable = 0x087BFB34;
+constexpr uint32_t kArenaRankingColors = 0x087CE4A8;
+// A second area of sprite graphics some arena screens load.
+constexpr uint32_t kArenaPictureVram = 0x06016000;
 
 // Points a unit earned in a fight, shown by the score pop-ups before they are
 // added to its team's score; 0 points: nothing to show.
