@@ -16,6 +16,7 @@
 #include "link/arena_battle_steps.h"
 #include "link/arena_effects.h"
 #include "link/arena_frame.h"
+#include "link/arena_phase_banner.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
@@ -25,7 +26,6 @@
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/action_data.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_strikes.h"
@@ -62,9 +62,7 @@ constexpr uint8_t kArenaStepRight[2] = {kMoveStepRight, kMoveStop};
 
 uint8_t ModeEndValue() { return IsArenaLinkedBattle() ? kArenaBattleDrawn : kArenaBattleStopped; }
 
-// NOT BUILT YET: the arena's phase banner belongs to the rules screen's
-// family; until it is built the turn starts without it.
-void ShowArenaPhaseBanner(Proc*) { NotBuilt("arena battle", "ShowArenaPhaseBanner"); }
+void ShowArenaPhaseBanner(Proc* proc) { StartArenaPhaseBanner(proc); }
 
 // ---- Set-up ---------------------------------------------------------------
 
@@ -177,6 +175,7 @@ const ProcCommand kArenaBattleScript[] = {
     ProcCmdCall(PickNextArenaTeam),
     ProcCmdYield(),
     ProcCmdCall(ShowArenaPhaseBanner),
+    ProcCmdYield(),
     ProcCmdCall(StartArenaTeamPhase),
     ProcCmdYield(),
     ProcCmdGoto(0),

@@ -8,16 +8,20 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/ui/menu.h"
 #include "link/arena_battle_steps.h"
+#include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
 #include "link/link_packets.h"
 #include "mapplay/ai/ai_attack.h"
 #include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
 #include "tests/harness/link_rig.h"
 #include "tests/harness/rules_fixture.h"
+#include "tests/harness/screen_driver.h"
 
 namespace {
 
@@ -556,6 +560,45 @@ TEST_F(ArenaRemoteTest, HostileActionsAreDroppedAndTheNextOneTaken) {
     EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), kArenaActionPickUnit);
     EXPECT_EQ(gArenaAction.a, 3);
   }
+}
+
+// ---- The whole script ------------------------------------------------------------------
+
+class ArenaBattleScriptTest : public ArenaBattleTest {
+ protected:
+  void SetUp() override {
+    ArenaBattleTest::SetUp();
+    const std::vector<uint16_t> metatiles(15 * 10, 0);
+    rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+    rom_.Install();
+    LoadChapterTable();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+  }
+  ScreenDriver driver;
+};
+
+// The computer moves first and defeats the player's only unit: the player's
+// team is out, the computer's wins, and the battle ends after the wrap-up.
+TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
+  MapUnit* own = TeamUnit(0, 1, 1, {kArenaSword});
+  MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
+  foe->skill = 100;
+  own->skill = 0;
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  driver.WatchScript(kArenaBattleScript, "SIOMAIN");
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  const int frames = driver.RunUntil([] { return !IsArenaBattleRunning(); }, 3000);
+  ASSERT_GE(frames, 0) << driver.Text();
+  EXPECT_EQ(gLinkArena.battleEnd, kArenaBattleRunning);
+  EXPECT_EQ(gLinkArena.placing[0], 1);
+  EXPECT_EQ(gLinkArena.placing[1], 0);
+  EXPECT_EQ(gLinkArena.teamUnits[0], 0);
+  EXPECT_EQ(gLinkArena.currentTeam, kArenaNoTeam);
+  EXPECT_TRUE(own->state & kUnitDead);
 }
 
 }  // namespace
