@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
 #include "link/arena_modes.h"
@@ -20,6 +21,7 @@
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
+#include "link/link_error_screen.h"
 #include "link/link_packets.h"
 #include "link/serial_link.h"
 #include "link/team_list.h"
@@ -323,11 +325,12 @@ TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen)
   const uint8_t unit[kLinkedUnitCommandBytes] = {};
   ASSERT_GE(SendLinkCommand(unit, sizeof unit), 0);
   rig_.Silence(1, true);
+  InstallMainLoopRoutine(nullptr);
   consoles_[0].proc = ProcSpawn(script, 3);
   for (int f = 0; f < 600; ++f) Frame();
-  EXPECT_EQ(recorder.CountOf("ShowLinkErrorScreen"), 0);
+  EXPECT_NE(mainLoopRoutine, LinkErrorScreenFirstFrame);
   for (int f = 0; f < 10; ++f) Frame();
-  EXPECT_EQ(recorder.CountOf("ShowLinkErrorScreen"), 1);
+  EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
 }
 
 }  // namespace
