@@ -367,6 +367,11 @@ void LoadOwnArenaTeamForLink() {
   MapUnit units[kLinkArenaTeamUnits];
   char name[kLinkArenaNameBytes];
   ReadLinkArenaTeam(gLinkArena.chosenTeamSlot, units, name);
+  // The own name beside the partners' (theirs come with their status
+  // packets): the rankings and the battle's texts read it there.
+  std::memset(gLinkArena.teamNames[own], 0, sizeof gLinkArena.teamNames[own]);
+  std::memcpy(gLinkArena.teamNames[own], name, kLinkArenaNameBytes);
+  std::memcpy(gArenaWork.practiceNames[own], gLinkArena.teamNames[own], sizeof gArenaWork.practiceNames[own]);
   for (int k = 0; k < kLinkArenaTeamUnits; ++k) {
     const int id = own * kSideSize + 1 + k;
     MapUnit* unit = UnitBySlot(id);
