@@ -99,15 +99,13 @@ void ArenaPickUnitLoop(Proc* proc) {
     PlayInterfaceSound(kArenaSePick);
     gLinkArena.actingEntry = gLinkArena.cursor;
     StepArenaUnitForward(unit);
-    const int up = kArenaRosterNeighbours[gLinkArena.cursor].up;
-    gLinkArena.cursor = static_cast<uint8_t>(up);
-    if (gArenaRoster[up] == kArenaRosterEmpty || ArenaEntryTeam(up) == ArenaOwnTeam()) {
-      gLinkArena.cursor = static_cast<uint8_t>(SearchArenaRosterCursor(up, kKeyRight, ArenaOwnTeam()));
-      if (ArenaEntryTeam(gLinkArena.cursor) == ArenaOwnTeam()) {
-        gLinkArena.cursor =
-            static_cast<uint8_t>(SearchArenaRosterCursor(gLinkArena.cursor, kKeyRight, ArenaOwnTeam()));
-      }
+    // The first other team's unit from the entry above on.
+    int entry = kArenaRosterNeighbours[gLinkArena.cursor].up;
+    for (int tries = 0; tries < kArenaRosterSize; ++tries) {
+      if (gArenaRoster[entry] != kArenaRosterEmpty && ArenaEntryTeam(entry) != ArenaOwnTeam()) break;
+      entry = (entry + 1) % kArenaRosterSize;
     }
+    gLinkArena.cursor = static_cast<uint8_t>(entry);
     FollowCursor();
     SendArenaAction(kArenaActionPickUnit, unit->id, 0, 0);
     ProcGotoLabel(proc, kOwnPickTarget);
