@@ -133,15 +133,16 @@ void StartArenaTeamPhase(Proc* proc) {
   ProcSpawnBlocking(phase, proc);
 }
 
-void StartArenaWrapUp(Proc*) {
-  PopUpHelpBox(64, 56, kArenaWrapUpText);
-  for (ArenaPendingPoints& pending : gLinkArena.pendingPoints) pending = {};
-}
-
 // Each living unit of the winner earns its bonus in turn.
 struct ArenaWrapUpProc {
   uint8_t entry;
 };
+
+void StartArenaWrapUp(Proc* proc) {
+  PopUpHelpBox(64, 56, kArenaWrapUpText);
+  for (ArenaPendingPoints& pending : gLinkArena.pendingPoints) pending = {};
+  ProcUserArea<ArenaWrapUpProc>(proc)->entry = 0;
+}
 
 void CountArenaWinnerBonus(Proc* proc) {
   ArenaWrapUpProc* state = ProcUserArea<ArenaWrapUpProc>(proc);
@@ -538,10 +539,8 @@ void StartArenaQuestionEvent(Proc* proc) {
 // The spawn runs the script at once: the first step waits a frame, so that
 // the event set after the spawn is there when it starts.
 const ProcCommand kArenaQuestionScript[] = {
-    ProcCmdYield(),
-    ProcCmdCall(StartArenaQuestionEvent),
-    ProcCmdYield(),
-    ProcCmdSetRoutine(WaitArenaQuestion),
+    ProcCmdYield(), ProcCmdCall(StartArenaQuestionEvent),
+    ProcCmdYield(), ProcCmdSetRoutine(WaitArenaQuestion),
     ProcCmdEnd(),
 };
 

@@ -266,7 +266,8 @@ TEST_F(ArenaPracticeE2eTest, APracticeBattleMatchesThePinnedLog) {
   std::string order = "standings:";
   for (int i = 0; i < standings.count; ++i) order += " " + std::to_string(standings.entries[i].team);
   Line(order);
-  Keys({kKeyA}, 30);
+  // A once the standings have been revealed and take it.
+  for (int tries = 0; tries < 40 && !LobbyWaits(); ++tries) Keys({kKeyA}, 30);
   ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again", 2000));
   Line("lobby again: settings " + Hex(SettingsWord()));
   ExpectMatchesGolden("link", "arena_practice_e2e.txt", log_);
