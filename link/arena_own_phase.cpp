@@ -7,6 +7,8 @@
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/ui/common.h"
 #include "engine/ui/menu.h"
 #include "link/arena_battle.h"
@@ -15,11 +17,11 @@
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
-#include "mapplay/menus/item_menus.h"
 #include "mapplay/windows/forecast_window.h"
 #include "port/core/io_registers.h"
 #include "rules/active_unit.h"
 #include "rules/battle_setup.h"
+#include "rules/item_text.h"
 #include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_camera.h"
@@ -181,6 +183,14 @@ uint8_t ArenaWeaponRowAvailability(const MenuItemDef*, int index) {
   return ArenaWeaponRowState(ArenaEntryUnit(gLinkArena.actingEntry), index);
 }
 
+void DrawArenaWeaponRow(MenuProc* menu, MenuItemProc* item) {
+  const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
+  const int value = UnitItemAt(actor, item->index);
+  const int textLayer = menu->layers >> 2 & 3;
+  DrawItemEntryWithUses(&item->textLine, value, ArenaWeaponRowState(actor, item->index) == kMenuItemUsable,
+                        BgMapBuffer(textLayer) + item->row * kMapBufferWidth + item->column);
+}
+
 MenuAction ArenaWeaponRowSelect(MenuProc*, MenuItemProc* item) {
   const int row = item->index;
   if (ArenaWeaponRowState(ArenaEntryUnit(gLinkArena.actingEntry), row) != kMenuItemUsable) {
@@ -197,10 +207,10 @@ MenuAction ArenaWeaponMenuCancel(MenuProc*, MenuItemProc*) {
   return kMenuActionClose | kMenuActionSoundCancel | kMenuActionClearLayers;
 }
 
-#define ARENA_WEAPON_ROW                                                                              \
-  {                                                                                                   \
-    nullptr, 0, 0, 0, 0, ArenaWeaponRowAvailability, DrawItemListSlot, ArenaWeaponRowSelect, nullptr, \
-        nullptr, nullptr                                                                              \
+#define ARENA_WEAPON_ROW                                                                                \
+  {                                                                                                     \
+    nullptr, 0, 0, 0, 0, ArenaWeaponRowAvailability, DrawArenaWeaponRow, ArenaWeaponRowSelect, nullptr, \
+        nullptr, nullptr                                                                                \
   }
 const MenuItemDef kArenaWeaponRows[] = {
     ARENA_WEAPON_ROW, ARENA_WEAPON_ROW, ARENA_WEAPON_ROW, ARENA_WEAPON_ROW, ARENA_WEAPON_ROW, {},
