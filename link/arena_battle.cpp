@@ -141,7 +141,6 @@ struct ArenaWrapUpProc {
 void StartArenaWrapUp(Proc* proc) {
   PopUpHelpBox(64, 56, kArenaWrapUpText);
   for (ArenaPendingPoints& pending : gLinkArena.pendingPoints) pending = {};
-  // A spawn leaves the user area as the last proc there left it.
   ProcUserArea<ArenaWrapUpProc>(proc)->entry = 0;
 }
 

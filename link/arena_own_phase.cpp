@@ -101,15 +101,13 @@ void ArenaPickUnitLoop(Proc* proc) {
     PlayInterfaceSound(kArenaSePick);
     gLinkArena.actingEntry = gLinkArena.cursor;
     StepArenaUnitForward(unit);
-    const int up = kArenaRosterNeighbours[gLinkArena.cursor].up;
-    gLinkArena.cursor = static_cast<uint8_t>(up);
-    if (gArenaRoster[up] == kArenaRosterEmpty || ArenaEntryTeam(up) == ArenaOwnTeam()) {
-      gLinkArena.cursor = static_cast<uint8_t>(SearchArenaRosterCursor(up, kKeyRight, ArenaOwnTeam()));
-      if (ArenaEntryTeam(gLinkArena.cursor) == ArenaOwnTeam()) {
-        gLinkArena.cursor =
-            static_cast<uint8_t>(SearchArenaRosterCursor(gLinkArena.cursor, kKeyRight, ArenaOwnTeam()));
-      }
+    // The first other team's unit from the entry above on.
+    int entry = kArenaRosterNeighbours[gLinkArena.cursor].up;
+    for (int tries = 0; tries < kArenaRosterSize; ++tries) {
+      if (gArenaRoster[entry] != kArenaRosterEmpty && ArenaEntryTeam(entry) != ArenaOwnTeam()) break;
+      entry = (entry + 1) % kArenaRosterSize;
     }
+    gLinkArena.cursor = static_cast<uint8_t>(entry);
     FollowCursor();
     SendArenaAction(kArenaActionPickUnit, unit->id, 0, 0);
     ProcGotoLabel(proc, kOwnPickTarget);
@@ -185,6 +183,14 @@ uint8_t ArenaWeaponRowAvailability(const MenuItemDef*, int index) {
   return ArenaWeaponRowState(ArenaEntryUnit(gLinkArena.actingEntry), index);
 }
 
+void DrawArenaWeaponRow(MenuProc* menu, MenuItemProc* item) {
+  const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
+  const int value = UnitItemAt(actor, item->index);
+  const int textLayer = menu->layers >> 2 & 3;
+  DrawItemEntryWithUses(&item->textLine, value, ArenaWeaponRowState(actor, item->index) == kMenuItemUsable,
+                        BgMapBuffer(textLayer) + item->row * kMapBufferWidth + item->column);
+}
+
 MenuAction ArenaWeaponRowSelect(MenuProc*, MenuItemProc* item) {
   const int row = item->index;
   if (ArenaWeaponRowState(ArenaEntryUnit(gLinkArena.actingEntry), row) != kMenuItemUsable) {
@@ -199,17 +205,6 @@ MenuAction ArenaWeaponRowSelect(MenuProc*, MenuItemProc* item) {
 MenuAction ArenaWeaponMenuCancel(MenuProc*, MenuItemProc*) {
   gLinkArena.weaponChoice = kArenaWeaponCancelled;
   return kMenuActionClose | kMenuActionSoundCancel | kMenuActionClearLayers;
-}
-
-// A row shows the acting unit's item of its slot (the item list's own rows
-// read the active unit at their own item ids).
-void DrawArenaWeaponRow(MenuProc* menu, MenuItemProc* item) {
-  MapUnit* unit = ArenaEntryUnit(gLinkArena.actingEntry);
-  if (!unit || item->index >= kUnitItemSlots) return;
-  const int textLayer = menu->layers >> 2 & 3;
-  DrawItemEntryWithUses(&item->textLine, unit->items[item->index],
-                        ArenaWeaponRowState(unit, item->index) == kMenuItemUsable,
-                        BgMapBuffer(textLayer) + item->row * kMapBufferWidth + item->column);
 }
 
 #define ARENA_WEAPON_ROW                                                                                \

@@ -599,6 +599,9 @@ TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
   EXPECT_EQ(gLinkArena.teamUnits[0], 0);
   EXPECT_EQ(gLinkArena.currentTeam, kArenaNoTeam);
   EXPECT_TRUE(own->state & kUnitDead);
+  // The fight's experience, then 30 for the winner's living unit.
+  EXPECT_EQ(gLinkArena.teamScore[0], 0u);
+  EXPECT_GE(gLinkArena.teamScore[1], 30u);
 }
 
 }  // namespace
