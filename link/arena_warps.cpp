@@ -113,7 +113,8 @@ void StartWarpColumn(int tileX, int tileY, bool stepSound, Proc* parent) {
 
 void RestoreSpritePalette(Proc* proc) {
   MoveUnit* mu = ProcUserArea<ArenaWarpRestoreState>(proc)->sprite;
-  if (mu && mu->sprite && mu->slot) {
+  // The moving sprite may have ended in the meantime.
+  if (mu && mu->proc && ProcIsLive(mu->proc) && mu->sprite && mu->slot) {
     mu->sprite->tileBase =
         static_cast<uint16_t>(mu->slot->paletteBank * 4096 + mu->slot->tileBase + mu->attributes);
   }

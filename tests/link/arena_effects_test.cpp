@@ -8,6 +8,7 @@
 
 #include "data/arena_effects_tables.h"
 #include "engine/core/key_state.h"
+#include "engine/display/anim_sprite.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
@@ -17,7 +18,9 @@
 #include "link/link_packets.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
+#include "tests/harness/move_unit_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -26,6 +29,7 @@ constexpr ProcCommand kArenaEffectsTestParent[] = {ProcCmdHalt(), ProcCmdEnd()};
 constexpr int kArenaEffectsPopupLayer = 4;
 constexpr int kArenaEffectsBannerY = 60;
 constexpr uint8_t kArenaEffectsUnit = 0x41;
+constexpr uint32_t kArenaEffectsSpriteTable = 0x08300000;
 
 class ArenaEffectsTest : public InterfaceTest {
  protected:
@@ -224,6 +228,48 @@ TEST_F(ArenaWarpTest, EachColumnOfLightShowsItsTwentyOneFramesThenClears) {
   for (int frame = 0; frame < 40 && IsArenaWarpRunning(); ++frame) ProcRunTree(gProcTreeRoots[3]);
   EXPECT_FALSE(IsArenaWarpRunning());
   EXPECT_EQ(parent->holdCount, 0);
+}
+
+TEST_F(ArenaWarpTest, TheSpriteTurnsWhiteVanishesAndReappearsInItsOwnColoursAtTheDestination) {
+  ResetSpriteAnimPool();
+  MoveUnitClearSlots();
+  move_unit_rom::Records records{};
+  records[1] = {move_unit_rom::AddGraphics(rom, 1), move_unit_rom::AddAnimationFile(rom)};
+  move_unit_rom::PutTable(rom, kArenaEffectsSpriteTable, records);
+  rom.Install();
+  BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(kArenaEffectsSpriteTable));
+  MoveUnit* mu = MoveUnitSpawn(48, 64, 1, 12);
+  ASSERT_NE(mu, nullptr);
+  ASSERT_NE(mu->sprite, nullptr);
+  const uint16_t ownAttribute = mu->sprite->tileBase;
+  for (int i = 0; i < 16; ++i) gPaletteBuffer[(16 + 12) * 16 + i] = static_cast<uint16_t>(0x0421 * (i + 1));
+  MapUnit* unit = UnitBySlot(kArenaEffectsUnit);
+  unit->x = 3;
+  unit->y = 4;
+  StartArenaWarp(unit, mu, 9, 6, kArenaWarpKeepAnimation, false, parent);
+  auto run = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) ProcRunTree(gProcTreeRoots[3]);
+  };
+  run(6);
+  EXPECT_EQ(mu->sprite->tileBase >> 12, 12) << "five frames after the first column";
+  run(1);
+  EXPECT_EQ(mu->sprite->tileBase >> 12, 6) << "object bank 6 while it fades";
+  EXPECT_EQ(gPaletteBuffer[(16 + 6) * 16 + 1] & 0x7FFF, gPaletteBuffer[(16 + 12) * 16 + 1] & 0x7FFF)
+      << "the unit's colours copied into bank 6 before fading";
+  run(12);
+  EXPECT_EQ(gPaletteBuffer[(16 + 6) * 16 + 1], 0x7FFF) << "all white";
+  EXPECT_FALSE(mu->hidden);
+  run(3);
+  EXPECT_TRUE(mu->hidden) << "fifteen frames after turning";
+  run(3);
+  EXPECT_TRUE(mu->hidden);
+  run(8);
+  EXPECT_FALSE(mu->hidden);
+  EXPECT_EQ(mu->x, 16 * 9 * 16);
+  EXPECT_EQ(mu->y, 16 * 6 * 16);
+  run(10);
+  EXPECT_EQ(mu->sprite->tileBase, ownAttribute) << "its own palette bank again";
+  EXPECT_EQ(gPaletteBuffer[(16 + 6) * 16 + 1], gPaletteBuffer[(16 + 12) * 16 + 1]) << "faded back";
 }
 
 TEST_F(ArenaEffectsTest, StandingsFollowPointsStablyOrRuleTwosFinishingOrder) {
