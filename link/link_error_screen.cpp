@@ -66,8 +66,9 @@ void ShowLinkErrorScreen() {
   Reg16(kRegDisplayStatus) = kLinkErrorDisplayStatus;
   Reg16(kRegInterruptMasterEnable) = 1;
   Reg16(kRegDisplayControl) = 0;
-  // The error screen's vertical blank writes the shadow every frame: blank
-  // it too, or the old picture comes back until the set-up.
+  // The error screen's vertical blank writes the shadows every frame: set
+  // them too, or the old picture and interrupts come back until the set-up.
+  gDisplayRegisterShadow.displayStatus = kLinkErrorDisplayStatus;
   gDisplayRegisterShadow.displayControl = 0;
   InstallVBlankHandler(LinkErrorVBlank);
   InstallMainLoopRoutine(LinkErrorScreenFirstFrame);

@@ -16,7 +16,9 @@
 #include "engine/sound/music_player.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr ProcCommand kArenaBannerTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 constexpr uint32_t kArenaBannerTestBandColors[] = {0x087D1964, 0x087D19A4, 0x087D1984, 0x087D19C4};
 constexpr uint32_t kArenaBannerTestBadgeColors[] = {0x087B69AC, 0x087B69EC, 0x087B69CC, 0x087B6A0C};
+constexpr uint32_t kArenaBannerTestPictures = 0x080DAF00;  // the first language's row
+constexpr uint32_t kArenaBannerTestPictureVram = 0x06002800 + 5 * 32;
 
 // A colour no other team's tables hold.
 uint16_t ArenaBannerTestColor(int team, bool badge, int i) {
@@ -43,6 +47,14 @@ class ArenaPhaseBannerTest : public RulesTest {
         rom_.Builder().Put16(kArenaBannerTestBadgeColors[team] + 2 * i, ArenaBannerTestColor(team, true, i));
       }
     }
+    // Each team's 3 x 3-tile picture, to tile 5 of the banner text's sheet
+    // (the offset's top bits are not part of it).
+    for (int team = 0; team < 4; ++team) {
+      std::vector<uint8_t> picture(9 * 32);
+      for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(0x40 * team + i / 32 + 1);
+      rom_.Builder().Put32(kArenaBannerTestPictures + 4 * team, rom_.Builder().Add(EncodeLz77(picture)));
+    }
+    rom_.Builder().Put16(kArenaBannerTestPictures + 16, 0xFC05);
     const std::vector<uint16_t> metatiles(15 * 10, 0);
     rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
     rom_.Install();
@@ -68,6 +80,12 @@ TEST_F(ArenaPhaseBannerTest, EachTeamsColoursAndThePhaseByteGivenBack) {
     for (int i = 0; i < 16; ++i) {
       EXPECT_EQ(gPaletteBuffer[5 * 16 + i], ArenaBannerTestColor(team, false, i)) << i;
       EXPECT_EQ(gPaletteBuffer[(16 + 2) * 16 + i], ArenaBannerTestColor(team, true, i)) << i;
+    }
+    // The picture's rows of three tiles land 32 tiles apart.
+    const uint8_t* vram = ConsoleAddress<uint8_t>(kArenaBannerTestPictureVram);
+    for (int r = 0; r < 3; ++r) {
+      for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(vram[1024 * r + 32 * t], 0x40 * team + 3 * r + t + 1) << r << " " << t;
     }
     ASSERT_GE(driver.RunUntil([&] { return parent->holdCount == 0; }, 400), 0);
     EXPECT_EQ(gPlayState.phase, team);

@@ -19,6 +19,7 @@
 #include "engine/sound/music_player.h"
 #include "port/core/frame_driver.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
@@ -42,6 +43,9 @@ constexpr ProcCommand kLinkErrorTestWatchScript[] = {ProcCmdName("WATCH"),
 void LinkErrorTestStart() {
   ++gLinkErrorTestStarts;
   InstallFastRoutines();
+  // As the game's entry routine: the interrupt table and its enables.
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
   InstallVBlankHandler(VBlankInterruptHandler);
   InstallMainLoopRoutine(MainLoopFrame);
   ProcSystemInit();
@@ -106,6 +110,9 @@ TEST_F(LinkErrorScreenTest, EveryProcessGoesAndTheMessageShowsWithSound123) {
     // The message's lines stand on background 0 at rows 6, 9 and 11.
     for (int row : {6, 9, 11}) EXPECT_NE(BgMapBuffer(0)[row * 32 + 4], 0) << row;
     EXPECT_EQ(BgMapBuffer(0)[8 * 32 + 4], 0);
+    // The screen's own vertical blank uploads the map.
+    const uint32_t mapBase = kVramBase + ((Reg16(kRegBgControl) >> 8) & 0x1F) * 0x800u;
+    EXPECT_EQ(ConsoleAddress<uint16_t>(mapBase)[6 * 32 + 4], BgMapBuffer(0)[6 * 32 + 4]);
     // A or Start leaves for the next test.
     stepper.Host().boundKeys = kKeyA;
     ASSERT_TRUE(stepper.RunGameFrames(3));
