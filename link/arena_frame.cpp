@@ -12,6 +12,7 @@
 #include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
 #include "link/arena_shapes.h"
+#include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kArenaObjectColors = 0x087CE4A8;  // 32 colours into object banks 8-9
+constexpr uint32_t kArenaObjectColors = kArenaRankingColors;  // 32 colours into object banks 8-9
 constexpr int kArenaObjectColorBank = 8;
 constexpr uint32_t kTitleStripTable = 0x087C0C78;  // by language
 constexpr uint32_t kTitleFrameTiles = 0x087D365C;

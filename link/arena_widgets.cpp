@@ -532,6 +532,8 @@ void SetRulesPointer(Proc* proc, int rule, int x, int y) {
 
 Proc* StartRulesBullets() { return ProcSpawn(kRulesBulletsScript, ProcTree(3)); }
 
+void EndRulesBullets() { EndProcsOfScript(kRulesBulletsScript); }
+
 // ---- Selection burst ----
 
 Proc* StartArenaSelectBurst(Proc* parent, int x, int y) {

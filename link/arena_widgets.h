@@ -136,6 +136,7 @@ struct RulesPointerState {
 Proc* StartRulesPointer(Proc* parent);
 void SetRulesPointer(Proc* proc, int rule, int x, int y);
 Proc* StartRulesBullets();
+void EndRulesBullets();
 
 // Selection burst: 15 frames around a point; null when no proc is free.
 constexpr int kSelectBurstLayer = 4;

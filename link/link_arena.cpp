@@ -12,7 +12,6 @@
 #include "link/link_lobby.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_animations.h"
@@ -125,6 +124,3 @@ void StartEraseSaveEvent() {
   }
   StartEvent(script, kEventKindScreen);
 }
-
-// NOT BUILT YET: the link arena's screen; only recorded.
-void ReloadArenaSpriteTiles() { NotBuilt("link arena", "ReloadArenaSpriteTiles", {}); }

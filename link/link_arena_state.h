@@ -8,6 +8,8 @@
 
 #include "engine/text/font.h"
 
+struct MoveUnit;
+
 constexpr int kArenaModeCount = 5;
 // LinkArenaState::mode
 constexpr uint8_t kArenaModeTerminal = 0;
@@ -31,6 +33,14 @@ constexpr uint32_t kArenaSpriteGraphicsVram = 0x06014800;
 // four object palettes its screens load with them.
 constexpr uint32_t kArenaFrameGraphicsTable = 0x087BF708;
 constexpr uint32_t kArenaFramePalettes = 0x087CE428;
+// The rankings' and rules' background graphics (by language) and their
+// colours, which the arena's object banks 8-9 take as well.
+constexpr uint32_t kArenaRankingGraphicsTable = 0x087BFB34;
+constexpr uint32_t kArenaRankingColors = 0x087CE4A8;
+// The team list's panels and the link wait screen's third picture (by language).
+constexpr uint32_t kArenaListPanelGraphicsTable = 0x087BF71C;
+// A second area of sprite graphics some arena screens load.
+constexpr uint32_t kArenaPictureVram = 0x06016000;
 
 // Points a unit earned in a fight, shown by the score pop-ups before they are
 // added to its team's score; 0 points: nothing to show.
@@ -78,7 +88,8 @@ struct LinkArenaState {
   uint8_t weaponSlot;
   uint8_t eventAnswer;  // 1 when the last yes/no event took the first choice
   uint8_t stalemateCount;
-  uint8_t rulesByte;  // the rule toggles a battle runs with (bits 0-2)
+  MoveUnit* fighterSprites[2];  // the actor's and the target's moving sprites, or null
+  uint8_t rulesByte;            // the rule toggles a battle runs with (bits 0-2)
 };
 
 extern LinkArenaState gLinkArena;

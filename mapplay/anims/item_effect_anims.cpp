@@ -429,8 +429,8 @@ void PulseFadeOut(Proc* proc) {
 
 void ColumnSetup(Proc* proc) {
   CommonSetup(proc);
-  LoadBgTiles(0x08A54718);
-  LoadRomPalette(0x08A54978, kEffectPaletteBank);
+  LoadBgTiles(kMapEfxColumnTiles);
+  LoadRomPalette(kMapEfxColumnPalette, kEffectPaletteBank);
   LoadSpriteTiles(0x08A54C98);
   LoadRomPalette(0x08A54CB8, kEffectSpritePalette);
   StateOf(proc)->frame = 0;
@@ -443,7 +443,8 @@ void ColumnStep(Proc* proc) {
     return;
   }
   FillBgMap(EffectMap(), 0);
-  StampSheetFrame(0x08A54998, 4, 6, kMapEfxColumnFrames[state->frame / 2], false, state->x - 1, state->y - 3);
+  StampSheetFrame(kMapEfxColumnSheet, 4, 6, kMapEfxColumnFrames[state->frame / 2], false, state->x - 1,
+                  state->y - 3);
   UploadEffectMap();
   SetBlendEffect(kBlendAlpha, 12, 12, 0);
   ++state->frame;

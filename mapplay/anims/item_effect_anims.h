@@ -78,6 +78,10 @@ constexpr int kMapEfxSheetFrameCount = 20;
 extern const MapEfxSeqStep kMapEfxFrameSeqSteps[kMapEfxFrameSeqStepCount];
 extern const uint8_t kMapEfxSheetFrames20[kMapEfxSheetFrameCount + 1];
 extern const uint8_t kMapEfxColumnFrames[kMapEfxColumnFrameCount + 1];
+// The column's pictures: compressed tiles, colours and 4 x 6-entry frames.
+constexpr uint32_t kMapEfxColumnTiles = 0x08A54718;
+constexpr uint32_t kMapEfxColumnPalette = 0x08A54978;
+constexpr uint32_t kMapEfxColumnSheet = 0x08A54998;
 extern const uint8_t kMapEfxPillarFrames[kMapEfxPillarFrameCount + 1];
 extern const uint8_t kMapEfxPillarBlend[kMapEfxPillarBlendCount + 1];
 extern const uint8_t kMapEfxTallFrames[kMapEfxTallFrameCount + 1];

@@ -91,14 +91,15 @@ void AdjustCameraToLastStatusUnit(Proc* proc) {
 
 // --- Phase banner -------------------------------------------------------------
 
-constexpr uint32_t kBadgeTilesRom = 0x087B15E4;
-constexpr uint32_t kBadgeTilesVram = ObjTileAddress(0x200);
-constexpr uint32_t kWipeTilesVram = kVramBase + 0x2000;
-constexpr uint32_t kBannerTextVram = kVramBase + 0x2800;
+constexpr uint32_t kBadgeTilesRom = kPhaseBadgeTilesRom;
+constexpr uint32_t kBadgeTilesVram = kPhaseBadgeTilesVram;
+constexpr uint32_t kWipeTilesVram = kWipeBandTilesVram;
+constexpr uint32_t kBannerTextVram = kPhaseBannerTextVram;
 // Per phase (player, other army, enemy): the text images by language and
 // their 16 colours.
 constexpr uint32_t kBannerTextTables[] = {0x087AC260, 0x087AC288, 0x087AC274};
-constexpr uint32_t kBannerTextPalettes[] = {kWipeBandColorsRom, 0x087B69EC, 0x087B69CC};
+constexpr uint32_t kBannerTextPalettes[] = {kPhaseBannerObjColors[0], kPhaseBannerObjColors[1],
+                                            kPhaseBannerObjColors[2]};
 
 constexpr int kPhaseBannerPalette = 5;
 constexpr int kBannerSpritePalette = 2;
@@ -178,6 +179,8 @@ void BannerBandHook() {
   gPhaseBannerHook.nextLine = line == 0 ? kBandTop : 0;
 }
 
+}  // namespace
+
 void SetUpPhaseBanner(Proc*) {
   DisplayRegisterShadow& r = gDisplayRegisterShadow;
   r.displayControl = static_cast<uint16_t>((r.displayControl & 0x1FFF) | 1 << 13);
@@ -197,6 +200,8 @@ void SetUpPhaseBanner(Proc*) {
   gPhaseBannerHook.nextLine = 0;
   SetHBlankHookA(BannerBandHook);
 }
+
+namespace {
 
 // Badge: a vertical zoom of the sprite at (0, 68), in, held, out.
 // NOT BUILT YET: the badge's sprite list is not known, so only its affine
@@ -352,6 +357,8 @@ void WindowWiden(Proc* proc) {
 const ProcCommand kBannerWindowScript[] = {ProcCmdCall(WindowStart), ProcCmdSetRoutine(WindowNarrow),
                                            ProcCmdSetRoutine(WindowWiden), ProcCmdEnd()};
 
+}  // namespace
+
 void WaitForBannerParts(Proc* proc) {
   const uint8_t* blend = BannerBlend();
   gDisplayRegisterShadow.blendAlpha[0] = blend[kOutsideWeightA];
@@ -364,6 +371,8 @@ void WaitForBannerParts(Proc* proc) {
   for (int bg = 0; bg <= 2; ++bg) SetBgScroll(bg, 0, 0);
   ProcStopRoutine(proc);
 }
+
+namespace {
 
 void PlayBannerMusic(Proc*) { PlayPhaseMusic(); }
 
@@ -465,6 +474,12 @@ const ProcCommand kPhaseBannerScript[] = {
     ProcCmdCall(PlayBannerMusic),
     ProcCmdEnd(),
 };
+
+void StartPhaseBannerPieces(Proc* parent) {
+  ProcSpawn(kBannerTextScript, parent);
+  ProcSpawn(kBannerWipeScript, parent);
+  ProcSpawn(kBannerWindowScript, parent);
+}
 
 const ProcCommand kChapterChangeTitleScript[] = {
     ProcCmdCall(TitleLock),

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/arena_results_tables.h"
 #include "engine/text/messages.h"
 #include "link/link_lobby.h"
 #include "rules/save/game_slots.h"
@@ -9,15 +10,6 @@
 #include "rules/unit_table.h"
 
 namespace {
-
-struct DefaultRankingRow {
-  uint32_t score;
-  uint16_t nameTextId;
-};
-const DefaultRankingRow kDefaultRanking[kLinkArenaRankingRows] = {
-    {3204, 673}, {2900, 686}, {2564, 707}, {2264, 675}, {1928, 702},
-    {1625, 703}, {1293, 677}, {989, 678},  {653, 685},  {349, 708},
-};
 
 constexpr int kRankingNameBytes = 16;
 // The default block clears only this much of each team's name.
@@ -50,11 +42,12 @@ void InitLinkArenaSave() {
   const uint8_t settings[2] = {kLinkArenaDefaultSettings, 0};
   WriteSaveRamVerified(settings, ArenaAddress(kLinkArenaSettingsOffset), sizeof settings);
   uint8_t ranking[kLinkArenaRankingBytes] = {};
+  static_assert(kArenaDefaultRankingRows == kLinkArenaRankingRows);
   for (int row = 0; row < kLinkArenaRankingRows; ++row) {
     uint8_t* at = ranking + row * kLinkArenaRankingRowBytes;
-    std::memcpy(at, &kDefaultRanking[row].score, sizeof kDefaultRanking[row].score);
+    std::memcpy(at, &kArenaDefaultRanking[row].result, sizeof kArenaDefaultRanking[row].result);
     // Bounded to the row's name field; the names of the game are shorter.
-    std::strncpy(reinterpret_cast<char*>(at + 4), GetMessageText(kDefaultRanking[row].nameTextId),
+    std::strncpy(reinterpret_cast<char*>(at + 4), GetMessageText(kArenaDefaultRanking[row].nameTextId),
                  kRankingNameBytes - 1);
   }
   WriteSaveRamVerified(ranking, ArenaAddress(kLinkArenaRankingOffset), sizeof ranking);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "battleanim/battle_anim.h"
 #include "battleanim/battle_anim_setup.h"
@@ -15,12 +16,17 @@
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/battle_setup.h"
 #include "tests/harness/battle/battle_fixture.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/not_built_recorder.h"
 
 namespace {
+
+constexpr uint32_t kBattleFlowArenaTiles = 0x087CDAE0;
+constexpr uint32_t kBattleFlowArenaTilesVram = 0x06013E00;
 
 class BattleSceneFlowTest : public battle_test::BattleTest {
  protected:
@@ -91,6 +97,11 @@ TEST_F(BattleSceneFlowTest, TheClosingAsksTheLinkArenaForItsSpritesOnlyInLinkMod
     TearDown();
     SetUp();
     gBattleAnimLinkMode = link;
+    // The arena's sprite tiles: a pattern the closing would decompress.
+    const std::vector<uint8_t> tiles(64, 0x5A);
+    rom_.PutBytes(kBattleFlowArenaTiles, EncodeLz77(tiles));
+    rom_.Install();
+    std::memset(ConsoleAddress(kBattleFlowArenaTilesVram), 0, tiles.size());
     gBattleAnimSetup.state.tile[0] = {3, 4};
     gBattleAnimSetup.state.tile[1] = {4, 4};
     BeginBattleEnding();
@@ -103,7 +114,7 @@ TEST_F(BattleSceneFlowTest, TheClosingAsksTheLinkArenaForItsSpritesOnlyInLinkMod
       }
       ProcRunTree(gProcTreeRoots[3]);
     }
-    EXPECT_EQ(recorder.CountOf("ReloadArenaSpriteTiles"), link);
+    EXPECT_EQ(ConsoleAddress(kBattleFlowArenaTilesVram)[0], link ? 0x5A : 0);
     // No terrain: the start, the motions, 13 frames to the gauge's end, the
     // window, the sprites, 15 frames of zoom, the end.
     EXPECT_EQ(frames, 1 + 1 + 13 + 1 + 1 + 15 + 1);

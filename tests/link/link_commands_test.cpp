@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/main_loop.h"
+#include "link/link_error_screen.h"
 #include "link/link_packets.h"
 #include "link/serial_link.h"
 #include "tests/harness/console_fixture.h"
@@ -131,7 +133,7 @@ TEST_F(LinkCommandsTest, SixtyOneSendsLoseTheLink) {
   }
   EXPECT_EQ(sends, 61);
   EXPECT_EQ(gLinkState->stage, kLinkStageLost);
-  EXPECT_EQ(recorder.Calls(), (std::vector<NotBuiltRecorder::Call>{{"ShowLinkErrorScreen", {}}}));
+  EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
 }
 
 TEST_F(LinkCommandsTest, ThirtyThirdOutstandingIsRefused) {

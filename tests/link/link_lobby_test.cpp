@@ -241,8 +241,11 @@ TEST_F(LinkLobbyTest, AModeRunsAsABlockingChildAndTheLobbyComesBackOnItsEntry) {
   driver.Clear();
   driver.Play(KeyScript().Tap(kKeyA));
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{106});
+  // The rankings run until B.
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kResultsScript) != nullptr; }, 300), 0);
+  driver.Play(KeyScript().Idle(40).Tap(kKeyB));
   ASSERT_GE(driver.RunUntil([] { return IsArenaLobbyTakingInput(LobbyProc()); }, 300), 0);
-  EXPECT_EQ(recorder.CountOf("SIORESULT"), 1);
+  EXPECT_EQ(ProcFindByScript(kResultsScript), nullptr);
   EXPECT_EQ(driver.Values(ScreenEvent::kLabel),
             (std::vector<int>{kArenaLobbyLabelReturn, kArenaLobbyLabelMenu}));
   EXPECT_EQ(gLinkArena.lastMode, kArenaModeResults);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/core/interrupts.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/display/shadows.h"
+#include "link/link_error_screen.h"
 #include "link/link_packets.h"
 #include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
@@ -177,6 +179,7 @@ TEST_F(SerialLinkTest, SilenceCountsEmptyTransfersOfJoinedPositions) {
   EXPECT_EQ(gLinkState->silence[2], 0) << "not joined";
   LinkWatchdog();
   EXPECT_TRUE(recorder.Calls().empty());
+  EXPECT_NE(mainLoopRoutine, LinkErrorScreenFirstFrame);
   LinkScriptedPeer::Transfer(0x7FFF, 0x1234);
   LinkScriptedPeer::Transfer(0x7FFF, 0xFFFF);
   EXPECT_EQ(gLinkState->silence[1], 0) << "reset by a non-empty word";
@@ -184,7 +187,7 @@ TEST_F(SerialLinkTest, SilenceCountsEmptyTransfersOfJoinedPositions) {
   EXPECT_EQ(gLinkState->silence[1], 61);
   LinkWatchdog();
   EXPECT_EQ(gLinkState->playerStatus[1], kLinkPlayerNone);
-  EXPECT_EQ(recorder.Calls(), (std::vector<NotBuiltRecorder::Call>{{"ShowLinkErrorScreen", {}}}));
+  EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
 }
 
 TEST_F(SerialLinkTest, AllReadyForgivesTenFailedPolls) {
@@ -216,6 +219,7 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
       SCOPED_TRACE(testing::Message() << "level " << level << " condition " << condition);
       NotBuiltRecorder recorder;
       ResetLinkState();
+      InstallMainLoopRoutine(nullptr);
       Running(0, true);
       gLinkState->activeMask = 0b011;
       gLinkState->playerStatus[0] = kLinkPlayerJoined;
@@ -231,7 +235,7 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
       const bool lost = (condition == kNoTransfers && level >= 3) ||
                         (condition == kFailedPolls && level >= 2) ||
                         (condition == kSilentPosition && level >= 1);
-      EXPECT_EQ(recorder.Calls().size(), lost ? 1u : 0u);
+      EXPECT_EQ(mainLoopRoutine == LinkErrorScreenFirstFrame, lost) << "the error screen";
       const int position = condition == kSilentPosition ? 1 : 0;
       EXPECT_EQ(gLinkState->playerStatus[position], lost ? kLinkPlayerNone : kLinkPlayerJoined);
     }
@@ -239,12 +243,14 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
   // Before the position is known the watchdog does nothing.
   NotBuiltRecorder recorder;
   ResetLinkState();
+  InstallMainLoopRoutine(nullptr);
   gLinkState->transferMode = kLinkModePacket;
   SetWatchdogLevel(3);
   gLinkState->framesSinceTransfer = 200;
   LinkWatchdog();
   EXPECT_EQ(gLinkState->framesSinceTransfer, 200);
   EXPECT_TRUE(recorder.Calls().empty());
+  EXPECT_EQ(mainLoopRoutine, nullptr);
 }
 
 TEST_F(SerialLinkTest, ReadyBarrierWaitsForEveryJoinedPosition) {

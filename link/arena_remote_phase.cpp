@@ -1,0 +1,208 @@
+// The arena battle's phase of a team played on another console: its
+// choices arrive as actions over the command channel and are replayed here.
+// Each step takes only the kinds it expects; the others wait their turn.
+// What arrives is checked, and an action that fails is dropped.
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/core/key_state.h"
+#include "engine/core/proc.h"
+#include "engine/ui/help_box.h"
+#include "link/arena_battle.h"
+#include "link/arena_battle_steps.h"
+#include "link/link_arena_state.h"
+#include "link/link_commands.h"
+#include "link/link_packets.h"
+#include "port/core/io_registers.h"
+#include "port/core/log.h"
+#include "rules/mapview/move_unit.h"
+#include "rules/unit_table.h"
+
+namespace {
+
+constexpr int kArenaGaveUpText = 1849;
+constexpr int kArenaDrawText = 1851;
+constexpr int kArenaPopupFrames = 90;
+constexpr int kArenaActionKinds = 8;
+
+uint32_t gArenaTakenKinds;
+
+// Leaves the kinds the step does not take; takes the rest, malformed ones
+// too, so that they can be dropped rather than block the queue.
+int TakeArenaKind(const uint8_t* payload, int length) {
+  if (length < 1 || payload[0] == kArenaActionNone || payload[0] >= kArenaActionKinds) return 1;
+  return (gArenaTakenKinds >> payload[0]) & 1;
+}
+
+bool InSendersRoster(uint8_t unit, int sender) {
+  const int entry = ArenaEntryOfUnit(unit);
+  return entry >= 0 && ArenaEntryTeam(entry) == sender;
+}
+
+bool InOtherRoster(uint8_t unit, int sender) {
+  const int entry = ArenaEntryOfUnit(unit);
+  return entry >= 0 && ArenaEntryTeam(entry) != sender;
+}
+
+void LogDroppedAction(const uint8_t* action, int length, int sender) {
+  static bool logged[kArenaActionKinds];
+  const int kind = length >= 1 && action[0] < kArenaActionKinds ? action[0] : 0;
+  if (logged[kind]) return;
+  logged[kind] = true;
+  LogWarning("arena action of kind %d from position %d dropped: it fails its checks",
+             length >= 1 ? action[0] : -1, sender);
+}
+
+}  // namespace
+
+bool IsArenaActionValid(const uint8_t* action, int sender) {
+  if (sender < 0 || sender >= kArenaTeams) return false;
+  switch (action[0]) {
+    case kArenaActionPickUnit: return InSendersRoster(action[1], sender);
+    case kArenaActionUnpickUnit:
+      return InSendersRoster(action[1], sender) && InSendersRoster(action[2], sender);
+    case kArenaActionPickTarget:
+      return InOtherRoster(action[1], sender) && InSendersRoster(action[2], sender);
+    case kArenaActionUnpickTarget: return InOtherRoster(action[2], sender);
+    case kArenaActionAttack: return (action[2] == 1 || action[2] == 2) && action[3] < kUnitItemSlots;
+    case kArenaActionGiveUp:
+    case kArenaActionDraw: return action[1] == sender;
+    default: return false;
+  }
+}
+
+bool ReceiveArenaAction(uint32_t kindMask, int* sender) {
+  for (;;) {
+    uint8_t buffer[8] = {};
+    int from = -1;
+    gArenaTakenKinds = kindMask;
+    const int length = ReceiveLinkCommand(buffer, sizeof buffer, &from, TakeArenaKind);
+    if (length == 0) return false;
+    if (length != static_cast<int>(sizeof(ArenaAction)) || !IsArenaActionValid(buffer, from)) {
+      LogDroppedAction(buffer, length, from);
+      continue;
+    }
+    std::memcpy(&gArenaAction, buffer, sizeof gArenaAction);
+    if (sender) *sender = from;
+    return true;
+  }
+}
+
+namespace {
+
+enum ArenaRemoteLabel : int16_t {
+  kRemoteUnit = 0,
+  kRemoteTarget = 1,
+  kRemoteAttack = 2,
+  kRemoteGaveUp = 3,
+  kRemoteDraw = 4,
+  kRemoteEnd = 9,
+};
+
+struct ArenaRemoteProc {
+  int16_t popupFrames;
+};
+
+uint32_t Kinds(std::initializer_list<int> kinds) {
+  uint32_t mask = 0;
+  for (int kind : kinds) mask |= 1u << kind;
+  return mask;
+}
+
+void SendSoundCallOnB() {
+  if (!(gKeyState->newPresses & kKeyB)) return;
+  const uint8_t call[4] = {kLinkKindSoundCall, 0, 0, 0};
+  QueueLinkPacket(call, sizeof call);
+}
+
+void RemoteWaitUnit(Proc* proc) {
+  SendSoundCallOnB();
+  int sender = -1;
+  if (!ReceiveArenaAction(Kinds({kArenaActionPickUnit, kArenaActionGiveUp, kArenaActionDraw}), &sender))
+    return;
+  ArenaRemoteProc* r = ProcUserArea<ArenaRemoteProc>(proc);
+  switch (gArenaAction.kind) {
+    case kArenaActionPickUnit:
+      gLinkArena.actingEntry = static_cast<uint8_t>(ArenaEntryOfUnit(gArenaAction.a));
+      StepArenaUnitForward(UnitInUse(gArenaAction.a));
+      ProcGotoLabel(proc, kRemoteTarget);
+      break;
+    case kArenaActionGiveUp:
+      PopUpHelpBox(64, 56, kArenaGaveUpText);
+      r->popupFrames = kArenaPopupFrames;
+      ProcGotoLabel(proc, kRemoteGaveUp);
+      break;
+    default:
+      PopUpHelpBox(64, 56, kArenaDrawText);
+      r->popupFrames = kArenaPopupFrames;
+      ProcGotoLabel(proc, kRemoteDraw);
+      break;
+  }
+}
+
+void RemoteWaitTarget(Proc* proc) {
+  SendSoundCallOnB();
+  if (!ReceiveArenaAction(Kinds({kArenaActionUnpickUnit, kArenaActionPickTarget}), nullptr)) return;
+  if (gArenaAction.kind == kArenaActionPickTarget) {
+    gLinkArena.targetEntry = static_cast<uint8_t>(ArenaEntryOfUnit(gArenaAction.a));
+    StepArenaUnitForward(UnitInUse(gArenaAction.a));
+    ProcGotoLabel(proc, kRemoteAttack);
+    return;
+  }
+  StepArenaUnitBack(UnitInUse(gArenaAction.a));
+  ProcGotoLabel(proc, kRemoteUnit);
+}
+
+void RemoteWaitAttack(Proc* proc) {
+  SendSoundCallOnB();
+  if (!ReceiveArenaAction(Kinds({kArenaActionUnpickTarget, kArenaActionAttack}), nullptr)) return;
+  if (gArenaAction.kind == kArenaActionAttack) {
+    UncoverArenaFighters();
+    ProcStopRoutine(proc);
+    return;
+  }
+  StepArenaUnitBack(UnitInUse(gArenaAction.b));
+  ProcGotoLabel(proc, kRemoteTarget);
+}
+
+void StartRemoteFight(Proc* proc) { ProcSpawnBlocking(kArenaFightScript, proc); }
+
+void WaitRemotePopup(Proc* proc) {
+  ArenaRemoteProc* r = ProcUserArea<ArenaRemoteProc>(proc);
+  if (--r->popupFrames > 0) return;
+  RemoveHelpBox();
+  ProcStopRoutine(proc);
+}
+
+void StartRemoteRetreat(Proc* proc) { ProcSpawnBlocking(kArenaRetreatScript, proc); }
+
+void RemoteTeamGaveUp(Proc*) { OwnTeamGiveUp(gLinkArena.currentTeam); }
+
+void RemoteTeamsDrew(Proc*) { AgreeArenaDraw(); }
+
+}  // namespace
+
+const ProcCommand kArenaRemotePhaseScript[] = {
+    ProcCmdLabel(kRemoteUnit),
+    ProcCmdSetRoutine(RemoteWaitUnit),
+    ProcCmdGoto(kRemoteUnit),
+    ProcCmdLabel(kRemoteTarget),
+    ProcCmdSetRoutine(RemoteWaitTarget),
+    ProcCmdGoto(kRemoteTarget),
+    ProcCmdLabel(kRemoteAttack),
+    ProcCmdSetRoutine(RemoteWaitAttack),
+    ProcCmdCall(StartRemoteFight),
+    ProcCmdYield(),
+    ProcCmdGoto(kRemoteEnd),
+    ProcCmdLabel(kRemoteGaveUp),
+    ProcCmdCall(StartRemoteRetreat),
+    ProcCmdYield(),
+    ProcCmdSetRoutine(WaitRemotePopup),
+    ProcCmdCall(RemoteTeamGaveUp),
+    ProcCmdGoto(kRemoteEnd),
+    ProcCmdLabel(kRemoteDraw),
+    ProcCmdSetRoutine(WaitRemotePopup),
+    ProcCmdCall(RemoteTeamsDrew),
+    ProcCmdLabel(kRemoteEnd),
+    ProcCmdEnd(),
+};

@@ -1,0 +1,607 @@
+// The arena battle's rules: turn order and screen slots, the roster cursor,
+// placings, the computer's choices, the weapon and distance rules, and the
+// remote phase's checks on the link rig.
+#include "link/arena_battle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/play_state.h"
+#include "engine/ui/menu.h"
+#include "link/arena_battle_steps.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
+#include "link/link_commands.h"
+#include "link/link_packets.h"
+#include "mapplay/ai/ai_attack.h"
+#include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
+#include "tests/harness/link_rig.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/screen_driver.h"
+
+namespace {
+
+// Item kinds of the fixture's ROM.
+constexpr int kArenaSword = 1;        // range 1-1, might 5
+constexpr int kArenaBow = 2;          // 2-2, might 6
+constexpr int kArenaLongbow = 3;      // 2-3, might 4
+constexpr int kArenaJavelin = 4;      // 1-2, might 3
+constexpr int kArenaSiege = 5;        // 3-10
+constexpr int kArenaVulnerary = 6;    // not a weapon
+constexpr int kArenaMasterSword = 7;  // rank 200: nobody here wields it
+
+class ArenaBattleTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    rom_.PutCharacter(1, Character(1, 1));
+    rom_.PutClass(1, Class(1));
+    PutWeapon(kArenaSword, 0x11, 5, 0);
+    PutWeapon(kArenaBow, 0x22, 6, 0);
+    PutWeapon(kArenaLongbow, 0x23, 4, 0);
+    PutWeapon(kArenaJavelin, 0x12, 3, 0);
+    PutWeapon(kArenaSiege, 0x3A, 9, 0);
+    rom_.PutItem(kArenaVulnerary, Item(kArenaVulnerary, 0, 9, 3, 10));
+    PutWeapon(kArenaMasterSword, 0x11, 20, 200);
+    rom_.Install();
+    std::memset(&gLinkArena, 0, sizeof gLinkArena);
+    std::memset(gArenaRoster, 0, sizeof gArenaRoster);
+    gLinkState->ownId = 0;
+    gLinkState->activeMask = 0xF;
+    gLinkArena.mode = kArenaModePractice;
+    gArenaOptionScorer = nullptr;
+  }
+  void TearDown() override { gArenaOptionScorer = nullptr; }
+
+  void PutWeapon(int kind, uint8_t range, int might, int rank) {
+    ItemSheet sheet = Item(kind, kItemWeapon, 0, 40, 10);
+    sheet.range = range;
+    sheet.might = static_cast<uint8_t>(might);
+    sheet.requiredRank = static_cast<uint8_t>(rank);
+    rom_.PutItem(kind, sheet);
+  }
+
+  // Unit k (1..5) of a team, with its weapons, standing in the roster.
+  MapUnit* TeamUnit(int team, int k, int hp, std::initializer_list<int> items, int power = 0) {
+    MapUnit* unit = PlainUnit(team * 64 + k);
+    unit->hp = unit->maxHp = static_cast<int8_t>(hp);
+    unit->power = static_cast<int8_t>(power);
+    unit->weaponExp[0] = 1;
+    int slot = 0;
+    for (int item : items) unit->items[slot++] = static_cast<uint16_t>(0x2800 | item);
+    return unit;
+  }
+};
+
+// ---- Turn order and screen slots ------------------------------------------------
+
+TEST_F(ArenaBattleTest, TurnOrderRunsBottomRightTopLeftPastTeamsThatAreOut) {
+  struct Case {
+    uint8_t units[4];
+    uint8_t from;
+    uint8_t next;
+    uint8_t first;  // FirstArenaTeam(from)
+  };
+  const Case cases[] = {
+      {{5, 5, 5, 5}, 0, 2, 0},
+      {{5, 5, 5, 5}, 2, 1, 2},
+      {{5, 5, 5, 5}, 1, 3, 1},
+      {{5, 5, 5, 5}, 3, 0, 3},
+      {{5, 5, 0, 5}, 0, 1, 0},
+      {{0, 5, 5, 0}, 1, 2, 1},
+      {{5, 0, 5, 0}, 1, 0, 0},
+      {{0, 5, 0, 0}, 1, 1, 1},
+      {{0, 0, 0, 0}, 0, kArenaNoTeam, kArenaNoTeam},  // nobody left: no endless search
+      {{5, 5, 5, 5}, kArenaNoTeam, kArenaNoTeam, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << int(c.from));
+    std::memcpy(gLinkArena.teamUnits, c.units, 4);
+    EXPECT_EQ(GetNextArenaTeam(c.from), c.next);
+    if (c.from != kArenaNoTeam) {
+      EXPECT_EQ(FirstArenaTeam(c.from), c.first);
+    }
+  }
+}
+
+TEST_F(ArenaBattleTest, ScreenSlotsPutTheOwnTeamAtTheBottom) {
+  const uint8_t expected[4][4] = {{0, 2, 1, 3}, {1, 3, 0, 2}, {2, 1, 3, 0}, {3, 0, 2, 1}};
+  for (int own = 0; own < 4; ++own) {
+    for (int slot = 0; slot < 4; ++slot) {
+      EXPECT_EQ(ArenaSlotTeam(own, slot), expected[own][slot]) << own << "," << slot;
+      EXPECT_EQ(ArenaTeamSlot(own, expected[own][slot]), slot);
+    }
+  }
+  // Position 2 sees team 0 on the left, and the turn still goes around the
+  // sides in the same direction: bottom, right, top, left.
+  EXPECT_EQ(ArenaTeamSlot(2, 0), 3);
+  std::memset(gLinkArena.teamUnits, 5, 4);
+  for (int own = 0; own < 4; ++own) {
+    for (int slot = 0; slot < 4; ++slot) {
+      EXPECT_EQ(GetNextArenaTeam(ArenaSlotTeam(own, slot)), ArenaSlotTeam(own, (slot + 1) % 4));
+    }
+  }
+}
+
+// ---- Roster cursor ----------------------------------------------------------------
+
+TEST_F(ArenaBattleTest, RosterCursorSearchesOnPastEmptyEntries) {
+  struct Case {
+    std::vector<int> empty;
+    int cursor;
+    uint16_t key;
+    int skipTeam;
+    int expected;
+  };
+  const Case cases[] = {
+      {{}, 0, kKeyLeft, -1, 19},
+      {{19}, 0, kKeyLeft, -1, 18},  // Left on 0 searches backwards
+      {{0}, 19, kKeyDown, -1, 1},   // Down on 19 searches forwards
+      {{0}, 1, kKeyLeft, -1, 19},   // backwards wraps 0 -> 19
+      {{14}, 0, kKeyUp, -1, 15},    // forwards
+      {{5, 6, 7, 8, 9}, 4, kKeyRight, -1, 10},
+      {{19}, 5, kKeyLeft, -1, 0},  // forwards wraps 19 -> 0
+      {{4}, 5, kKeyDown, -1, 3},   // the neighbour lies before: backwards
+      {{}, 3, kKeyRight, 0, 5},    // the own team's entries skipped
+      {{}, 7, kKeyUp, -1, 8},
+      {{}, 12, 0, -1, 12},  // no direction
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << " key " << c.key);
+    for (int entry = 0; entry < kArenaRosterSize; ++entry)
+      gArenaRoster[entry] = static_cast<uint8_t>(entry + 1);
+    for (int entry : c.empty) gArenaRoster[entry] = kArenaRosterEmpty;
+    EXPECT_EQ(SearchArenaRosterCursor(c.cursor, c.key, c.skipTeam), c.expected);
+  }
+  std::memset(gArenaRoster, 0, sizeof gArenaRoster);
+  EXPECT_EQ(SearchArenaRosterCursor(6, kKeyUp, -1), 6) << "an empty roster leaves the cursor";
+}
+
+// ---- Placing --------------------------------------------------------------------------
+
+constexpr uint8_t kArenaUntouched = 0xEE;
+constexpr uint8_t U = kArenaUntouched;
+
+struct ArenaPlacingCase {
+  const char* name;
+  uint8_t mode;
+  uint8_t teamCount;
+  uint8_t units[4];  // after the fight or retreat
+  uint8_t outCount;
+  uint8_t before[4];  // placings from earlier fights
+  uint8_t phase;      // the moving team
+  bool giveUp;        // else a fight of phase against target
+  uint8_t target;
+  uint8_t placing[4];
+  uint8_t outAfter;
+  uint8_t current;
+  uint8_t battleEnd;
+};
+
+TEST_F(ArenaBattleTest, PlacingsFollowTheTeamsGoingOut) {
+  const ArenaPlacingCase cases[] = {
+      {"two teams: the first out takes placing 1",
+       kArenaModePractice,
+       2,
+       {3, 0, 0, 0},
+       1,
+       {U, U, U, U},
+       0,
+       false,
+       1,
+       {0, 1, U, U},
+       2,
+       kArenaNoTeam,
+       0},
+      {"the actor's team goes out before the target's",
+       kArenaModePractice,
+       3,
+       {0, 0, 2, 0},
+       1,
+       {U, U, U, U},
+       0,
+       false,
+       1,
+       {U, U, 0, U},
+       2,
+       2,
+       0},
+      {"a fight nobody lost: the next team",
+       kArenaModePractice,
+       3,
+       {1, 2, 2, 0},
+       1,
+       {U, U, U, U},
+       0,
+       false,
+       1,
+       {U, U, U, U},
+       1,
+       2,
+       0},
+      {"the last fight of three",
+       kArenaModePractice,
+       3,
+       {0, 2, 0, 0},
+       2,
+       {U, U, 2, U},
+       1,
+       false,
+       0,
+       {1, 0, 2, U},
+       3,
+       kArenaNoTeam,
+       0},
+      {"a practice give-up stops the battle",
+       kArenaModePractice,
+       2,
+       {0, 4, 0, 0},
+       1,
+       {U, U, U, U},
+       0,
+       true,
+       0,
+       {U, U, U, U},
+       1,
+       kArenaNoTeam,
+       kArenaBattleStopped},
+      {"a linked give-up places the team",
+       kArenaModeLinked,
+       3,
+       {4, 0, 2, 0},
+       1,
+       {U, U, U, U},
+       1,
+       true,
+       0,
+       {U, U, 1, U},
+       2,
+       0,
+       0},
+      {"a linked give-up of the second-last team",
+       kArenaModeLinked,
+       2,
+       {0, 4, 0, 0},
+       1,
+       {U, U, U, U},
+       0,
+       true,
+       0,
+       {1, 0, U, U},
+       2,
+       kArenaNoTeam,
+       0},
+  };
+  for (const ArenaPlacingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(&gLinkArena, 0, sizeof gLinkArena);
+    gLinkArena.mode = c.mode;
+    gLinkArena.teamCount = c.teamCount;
+    gLinkState->activeMask = static_cast<uint8_t>((1 << c.teamCount) - 1);
+    std::memcpy(gLinkArena.teamUnits, c.units, 4);
+    std::memcpy(gLinkArena.placing, c.before, 4);
+    gLinkArena.outCount = c.outCount;
+    for (uint32_t& score : gLinkArena.teamScore) score = 500;
+    gPlayState.phase = c.phase;
+    gLinkArena.currentTeam = c.phase;
+    if (c.giveUp) {
+      OwnTeamGiveUp(c.phase);
+    } else {
+      AdvanceArenaTurn(c.phase, c.target);
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(gLinkArena.placing[k], c.placing[k]) << "placing " << k;
+    EXPECT_EQ(gLinkArena.outCount, c.outAfter);
+    EXPECT_EQ(gLinkArena.currentTeam, c.current);
+    EXPECT_EQ(gLinkArena.battleEnd, c.battleEnd);
+    const bool linkedGiveUp = c.giveUp && c.mode == kArenaModeLinked;
+    EXPECT_EQ(gLinkArena.teamScore[c.phase], linkedGiveUp ? 0u : 500u) << "a linked give-up zeroes the score";
+  }
+}
+
+TEST_F(ArenaBattleTest, StalemateAfterThreeFightsPerTeamAndTheDrawEndsByMode) {
+  for (uint8_t teams : {2, 4}) {
+    gLinkArena.teamCount = teams;
+    gLinkArena.stalemateCount = 0;
+    for (int fight = 1; fight < 3 * teams; ++fight) UpdateArenaStalemate(true);
+    EXPECT_FALSE(IsArenaStalemate());
+    UpdateArenaStalemate(true);
+    EXPECT_TRUE(IsArenaStalemate());
+    UpdateArenaStalemate(false);
+    EXPECT_EQ(gLinkArena.stalemateCount, 0);
+  }
+  gLinkArena.currentTeam = 1;
+  gLinkArena.mode = kArenaModeLinked;
+  AgreeArenaDraw();
+  EXPECT_EQ(gLinkArena.battleEnd, kArenaBattleDrawn);
+  EXPECT_EQ(gLinkArena.currentTeam, kArenaNoTeam);
+  gLinkArena.mode = kArenaModePractice;
+  gLinkArena.currentTeam = 1;
+  StopArenaPractice();
+  EXPECT_EQ(gLinkArena.battleEnd, kArenaBattleStopped);
+  EXPECT_EQ(gLinkArena.currentTeam, kArenaNoTeam);
+}
+
+TEST_F(ArenaBattleTest, OwnPlacingByFinishOrderOrByPoints) {
+  struct Case {
+    uint8_t rules;
+    uint8_t own;
+    uint8_t active;
+    uint8_t placing[4];
+    uint32_t scores[4];
+    int expected;
+  };
+  const Case cases[] = {
+      {0x2, 1, 0x3, {1, 0, 0, 0}, {}, 0},
+      {0x2, 1, 0x7, {2, 0, 1, 0}, {}, 2},
+      {0x2, 0, 0x7, {2, 0, 1, 0}, {}, 1},
+      {0x2, 3, 0xF, {0, 1, 2, 3}, {}, 3},         // last: none of placings 0..2
+      {0x0, 0, 0xF, {}, {100, 100, 50, 300}, 2},  // a tie counts against the own team
+      {0x0, 2, 0x7, {}, {10, 20, 30, 999}, 0},    // position 3 is not joined
+  };
+  for (const Case& c : cases) {
+    gLinkArena.rulesByte = c.rules;
+    gLinkState->ownId = c.own;
+    gLinkState->activeMask = c.active;
+    std::memcpy(gLinkArena.placing, c.placing, 4);
+    std::memcpy(gLinkArena.teamScore, c.scores, sizeof c.scores);
+    EXPECT_EQ(ComputeOwnArenaPlacing(), c.expected) << int(c.own);
+  }
+}
+
+// ---- Weapons and distances ------------------------------------------------------------
+
+TEST_F(ArenaBattleTest, WeaponRowsAreHiddenGreyedOrUsable) {
+  MapUnit* unit = TeamUnit(0, 1, 20, {kArenaSword, kArenaVulnerary, kArenaSiege, kArenaMasterSword});
+  EXPECT_EQ(ArenaWeaponRowState(unit, 0), kMenuItemUsable);
+  EXPECT_EQ(ArenaWeaponRowState(unit, 1), kMenuItemHidden) << "not a weapon";
+  EXPECT_EQ(ArenaWeaponRowState(unit, 2), kMenuItemGreyed) << "reaches no nearer than 3";
+  EXPECT_EQ(ArenaWeaponRowState(unit, 3), kMenuItemHidden) << "cannot wield";
+  EXPECT_EQ(ArenaWeaponRowState(unit, 4), kMenuItemHidden) << "empty";
+  EXPECT_TRUE(ArenaUnitHasWeapon(unit));
+  unit->items[0] = 0;
+  EXPECT_FALSE(ArenaUnitHasWeapon(unit));
+}
+
+TEST_F(ArenaBattleTest, DistanceRulesAgainstTheTargetsWeapon) {
+  MapUnit* sword = TeamUnit(1, 1, 20, {kArenaSword});
+  MapUnit* bow = TeamUnit(1, 2, 20, {kArenaBow});
+  MapUnit* bare = TeamUnit(1, 3, 20, {kArenaVulnerary});
+  struct Case {
+    int weapon;
+    const MapUnit* target;
+    int player;
+    int computer;
+  };
+  const Case cases[] = {
+      {kArenaSword, bow, 1, 1},     {kArenaBow, sword, 2, 2},   {kArenaLongbow, sword, 2, 2},
+      {kArenaJavelin, sword, 1, 1}, {kArenaJavelin, bow, 2, 2}, {kArenaJavelin, bare, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "weapon " << c.weapon << " target " << int(c.target->id));
+    EXPECT_EQ(ArenaPlayerDistance(0x2800 | c.weapon, c.target), c.player);
+    EXPECT_EQ(ArenaComputerDistance(0x2800 | c.weapon, c.target), c.computer);
+  }
+}
+
+// ---- The computer ----------------------------------------------------------------------
+
+TEST_F(ArenaBattleTest, ComputerGoesForTheWeakestTeamFirstOnTies) {
+  gLinkArena.teamCount = 4;
+  TeamUnit(0, 1, 20, {kArenaSword}, 5);
+  TeamUnit(1, 1, 10, {kArenaSword}, 5);                // 5 + 5 + 10 = 20
+  TeamUnit(2, 1, 14, {kArenaVulnerary, kArenaSword});  // 5 + 0 + 14 = 19
+  TeamUnit(2, 2, 21, {kArenaVulnerary});               // 0 + 21: (19 + 21) / 2 = 20
+  TeamUnit(3, 1, 30, {kArenaSword});                   // 35
+  PlaceArenaTeams();
+  for (int team = 0; team < 4; ++team) gLinkArena.teamUnits[team] = team == 2 ? 2 : 1;
+  EXPECT_EQ(UnitBestAttack(UnitInUse(1)), 10);
+  EXPECT_EQ(ArenaTeamStrength(2), 20);
+  EXPECT_EQ(PickArenaTargetTeam(0), 1) << "equal strength: the first team";
+  gLinkArena.teamScore[1] = 1;  // points make a team look stronger
+  EXPECT_EQ(PickArenaTargetTeam(0), 2);
+  EXPECT_EQ(PickArenaTargetTeam(2), 1);
+  gLinkArena.teamUnits[1] = 0;
+  gLinkArena.teamUnits[2] = 0;
+  EXPECT_EQ(PickArenaTargetTeam(0), 3);
+  gLinkState->activeMask = 0x3;
+  EXPECT_EQ(PickArenaTargetTeam(0), kArenaNoTeam);
+}
+
+struct ArenaScoredOption {
+  uint8_t actor;
+  uint8_t target;
+  uint16_t slot;
+  uint8_t x;
+  uint8_t y;
+};
+std::vector<ArenaScoredOption> gArenaScored;
+uint32_t (*gArenaScoreOf)(const ArenaScoredOption&);
+
+bool ArenaFakeScorer(MapUnit* actor, AiAttackOption* option) {
+  const ArenaScoredOption scored{actor->id, option->target, option->slot, option->x, option->y};
+  gArenaScored.push_back(scored);
+  option->score = gArenaScoreOf(scored);
+  return true;
+}
+
+TEST_F(ArenaBattleTest, ComputerScanLetsLaterOptionsWinTies) {
+  TeamUnit(1, 1, 20, {kArenaSword, kArenaVulnerary, kArenaJavelin, kArenaSiege, kArenaMasterSword});
+  TeamUnit(1, 2, 20, {kArenaBow});
+  TeamUnit(0, 1, 20, {kArenaSword});
+  TeamUnit(0, 3, 20, {kArenaBow});
+  PlaceArenaTeams();
+  gArenaOptionScorer = ArenaFakeScorer;
+  gArenaScored.clear();
+  gArenaScoreOf = [](const ArenaScoredOption&) -> uint32_t { return 7; };
+  ArenaComputerChoice choice = RunArenaComputerTeam(1, 0);
+  // Roster order of the right side is unit +5, +3, +1, +2, +4: unit 65
+  // before 66; bottom side: unit 3 before 1.
+  const MapUnit* u3 = UnitInUse(3);
+  const MapUnit* u1 = UnitInUse(1);
+  std::vector<ArenaScoredOption> expected = {
+      {65, 3, 0, uint8_t(u3->x + 1), u3->y},
+      {65, 1, 0, uint8_t(u1->x + 1), u1->y},
+      {65, 3, 2, uint8_t(u3->x + 1), u3->y},
+      {65, 3, 2, uint8_t(u3->x + 1), uint8_t(u3->y - 1)},
+      {65, 1, 2, uint8_t(u1->x + 1), u1->y},
+      {65, 1, 2, uint8_t(u1->x + 1), uint8_t(u1->y - 1)},
+      {66, 3, 0, uint8_t(u3->x + 1), uint8_t(u3->y - 1)},
+      {66, 1, 0, uint8_t(u1->x + 1), uint8_t(u1->y - 1)},
+  };
+  ASSERT_EQ(gArenaScored.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(gArenaScored[i].actor, expected[i].actor) << i;
+    EXPECT_EQ(gArenaScored[i].target, expected[i].target) << i;
+    EXPECT_EQ(gArenaScored[i].slot, expected[i].slot) << i;
+    EXPECT_EQ(gArenaScored[i].x, expected[i].x) << i;
+    EXPECT_EQ(gArenaScored[i].y, expected[i].y) << i;
+  }
+  // All equal: the last option scanned.
+  EXPECT_EQ(choice.actor, 66);
+  EXPECT_EQ(choice.target, 1);
+  EXPECT_EQ(choice.slot, 0);
+  EXPECT_EQ(choice.distance, 2);
+  // The javelin against the bow user scores best: it wins, at two tiles.
+  gArenaScoreOf = [](const ArenaScoredOption& o) -> uint32_t { return o.slot == 2 && o.target == 3 ? 9 : 7; };
+  choice = RunArenaComputerTeam(1, 0);
+  EXPECT_EQ(choice.actor, 65);
+  EXPECT_EQ(choice.target, 3);
+  EXPECT_EQ(choice.slot, 2);
+  EXPECT_EQ(choice.distance, 2);
+  EXPECT_EQ(RunArenaComputerTeam(1, kArenaNoTeam).actor, 0) << "no target team: nothing";
+}
+
+// ---- The remote phase on the link rig ---------------------------------------------------
+
+class ArenaRemoteTest : public ArenaBattleTest {
+ protected:
+  void SetUp() override {
+    ArenaBattleTest::SetUp();
+    gLinkArena.mode = kArenaModeLinked;
+    for (int k = 1; k <= 5; ++k) {
+      TeamUnit(0, k, 20, {kArenaSword});
+      TeamUnit(1, k, 20, {kArenaSword});
+    }
+    for (int i = 0; i < 2; ++i) {
+      rig.Use(i);
+      gLinkState->activeMask = 0x3;
+    }
+    rig.Use(1);
+    PlaceArenaTeams();  // as console 1 sees them
+    rig.Use(0);
+  }
+  void TearDown() override {
+    rig.Restore();
+    ArenaBattleTest::TearDown();
+  }
+
+  void Send(std::vector<uint8_t> bytes) {
+    rig.Use(0);
+    ASSERT_GE(SendLinkCommand(bytes.data(), static_cast<int>(bytes.size())), 0);
+  }
+  // Frames on the rig until console 1 takes an action of the kinds, or 120
+  // frames pass; the kind taken, 0 for none.
+  int Take(std::initializer_list<int> kinds, int* sender = nullptr) {
+    uint32_t mask = 0;
+    for (int kind : kinds) mask |= 1u << kind;
+    for (int frame = 0; frame < 120; ++frame) {
+      rig.Frame();
+      rig.Use(1);
+      const bool taken = ReceiveArenaAction(mask, sender);
+      rig.Use(0);
+      if (taken) return gArenaAction.kind;
+    }
+    return 0;
+  }
+
+  LinkRig rig;
+};
+
+TEST_F(ArenaRemoteTest, EachStepTakesItsKindsAndARefusedKindComesBack) {
+  Send({kArenaActionPickTarget, 65, 1, 0});
+  EXPECT_EQ(Take({1, 6, 7}), 0) << "the unit step leaves a target";
+  int sender = -1;
+  EXPECT_EQ(Take({2, 3}, &sender), kArenaActionPickTarget);
+  EXPECT_EQ(sender, 0);
+  EXPECT_EQ(gArenaAction.a, 65);
+  EXPECT_EQ(gArenaAction.b, 1);
+  Send({kArenaActionAttack, 0, 2, 4});
+  EXPECT_EQ(Take({4, 5}), kArenaActionAttack);
+  EXPECT_EQ(gArenaAction.c, 4);
+  Send({kArenaActionGiveUp, 0, 0, 0});
+  EXPECT_EQ(Take({1, 6, 7}), kArenaActionGiveUp);
+}
+
+TEST_F(ArenaRemoteTest, HostileActionsAreDroppedAndTheNextOneTaken) {
+  const std::vector<std::vector<uint8_t>> hostile = {
+      {kArenaActionPickUnit, 65, 0, 0},     // a unit of another team
+      {kArenaActionPickUnit, 0, 0, 0},      // no unit
+      {kArenaActionPickUnit, 6, 0, 0},      // not in the roster
+      {kArenaActionUnpickUnit, 1, 65, 0},   // the second unit is not the sender's
+      {kArenaActionPickTarget, 2, 1, 0},    // its own unit as the target
+      {kArenaActionPickTarget, 65, 66, 0},  // acts with another team's unit
+      {kArenaActionUnpickTarget, 0, 3, 0},  // its own unit as the target
+      {kArenaActionAttack, 0, 3, 0},        // distance 3
+      {kArenaActionAttack, 0, 0, 0},        // distance 0
+      {kArenaActionAttack, 0, 1, 5},        // slot 5
+      {kArenaActionGiveUp, 1, 0, 0},        // gives up for another team
+      {kArenaActionDraw, 9, 0, 0},          // no such team
+      {0, 0, 0, 0},                         // no kind
+      {200, 1, 2, 3},                       // unknown kind
+  };
+  for (const std::vector<uint8_t>& bytes : hostile) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(bytes[0]) << " length " << bytes.size());
+    Send(bytes);
+    Send({kArenaActionPickUnit, 3, 0, 0});
+    EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), kArenaActionPickUnit);
+    EXPECT_EQ(gArenaAction.a, 3);
+  }
+}
+
+// ---- The whole script ------------------------------------------------------------------
+
+class ArenaBattleScriptTest : public ArenaBattleTest {
+ protected:
+  void SetUp() override {
+    ArenaBattleTest::SetUp();
+    const std::vector<uint16_t> metatiles(15 * 10, 0);
+    rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+    rom_.Install();
+    LoadChapterTable();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+  }
+  ScreenDriver driver;
+};
+
+// The computer moves first and defeats the player's only unit: the player's
+// team is out, the computer's wins, and the battle ends after the wrap-up.
+TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
+  MapUnit* own = TeamUnit(0, 1, 1, {kArenaSword});
+  MapUnit* foe = TeamUnit(1, 1, 30, {kArenaSword}, 20);
+  foe->skill = 100;
+  own->skill = 0;
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  driver.WatchScript(kArenaBattleScript, "SIOMAIN");
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  const int frames = driver.RunUntil([] { return !IsArenaBattleRunning(); }, 3000);
+  ASSERT_GE(frames, 0) << driver.Text();
+  EXPECT_EQ(gLinkArena.battleEnd, kArenaBattleRunning);
+  EXPECT_EQ(gLinkArena.placing[0], 1);
+  EXPECT_EQ(gLinkArena.placing[1], 0);
+  EXPECT_EQ(gLinkArena.teamUnits[0], 0);
+  EXPECT_EQ(gLinkArena.currentTeam, kArenaNoTeam);
+  EXPECT_TRUE(own->state & kUnitDead);
+  // The fight's experience, then 30 for the winner's living unit.
+  EXPECT_EQ(gLinkArena.teamScore[0], 0u);
+  EXPECT_GE(gLinkArena.teamScore[1], 30u);
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// The arena's map effects: score pop-ups and panels, the warp's column of
+// light, and the standings order and reveal.
+#include "link/arena_effects.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "data/arena_effects_tables.h"
+#include "engine/core/key_state.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
+#include "link/arena_practice.h"
+#include "link/link_arena_state.h"
+#include "link/link_packets.h"
+#include "mapplay/anims/item_effect_anims.h"
+#include "port/core/io_registers.h"
+#include "rules/mapview/move_unit.h"
+#include "rules/unit_table.h"
+#include "tests/harness/move_unit_rom.h"
+#include "tests/harness/ui/interface_test_support.h"
+
+namespace {
+
+constexpr ProcCommand kArenaEffectsTestParent[] = {ProcCmdHalt(), ProcCmdEnd()};
+constexpr int kArenaEffectsPopupLayer = 4;
+constexpr int kArenaEffectsBannerY = 60;
+constexpr uint8_t kArenaEffectsUnit = 0x41;
+constexpr uint32_t kArenaEffectsSpriteTable = 0x08300000;
+
+class ArenaEffectsTest : public InterfaceTest {
+ protected:
+  void SetUp() override {
+    InterfaceTest::SetUp();
+    InitDefaultFont();
+    gLinkState->ownId = 0;
+    gLinkState->activeMask = 0x3;
+    gLinkArena.teamCount = 2;
+    gLinkArena.teamUnits[0] = 5;
+    gLinkArena.teamUnits[1] = 5;
+    parent = ProcSpawn(kArenaEffectsTestParent, ProcTree(3));
+  }
+  void PlaceUnit(int column, int row) {
+    MapUnit* unit = UnitBySlot(kArenaEffectsUnit);
+    unit->x = static_cast<uint8_t>(column);
+    unit->y = static_cast<uint8_t>(row);
+  }
+  // The pop-up's sprite this frame (the banner's pieces stand on row 60).
+  std::vector<QueuedSprite> Popups() {
+    std::vector<QueuedSprite> found;
+    for (const QueuedSprite& s : QueuedInLayer(kArenaEffectsPopupLayer)) {
+      if (s.y != kArenaEffectsBannerY) found.push_back(s);
+    }
+    return found;
+  }
+  int FramesUntilPopupsEnd(int limit) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      RunFrame();
+      if (!IsArenaScorePopupRunning()) return frame;
+    }
+    return -1;
+  }
+  Proc* parent = nullptr;
+};
+
+TEST_F(ArenaEffectsTest, GainsStopAtTheCapAndShowTheReducedGain) {
+  const struct {
+    uint32_t old;
+    uint32_t gained;
+    uint32_t total;
+    uint32_t shown;
+  } cases[] = {
+      {0, 5, 5, 5}, {120, 30, 150, 30}, {9990, 20, 9999, 9}, {9999, 1, 9999, 0}, {9000, 9999, 9999, 999},
+  };
+  for (const auto& c : cases) {
+    const ArenaScoreGain gain = ComputeArenaScoreGain(c.old, c.gained);
+    EXPECT_EQ(gain.total, c.total) << c.old << " + " << c.gained;
+    EXPECT_EQ(gain.shown, c.shown) << c.old << " + " << c.gained;
+  }
+}
+
+TEST_F(ArenaEffectsTest, APopUpCountsTheCappedTotalIntoTheScoreWhenItsCountEnds) {
+  PlaceUnit(3, 5);
+  gLinkArena.teamScore[0] = 9990;
+  gLinkArena.teamScore[1] = 40;
+  gLinkArena.pendingPoints[0] = {kArenaEffectsUnit, 20};
+  gLinkArena.pendingPoints[1] = {kArenaEffectsUnit, 0};
+  EXPECT_EQ(ShowScoreGainsQuiet(parent), 1);
+  EXPECT_TRUE(AreArenaScorePanelsOn());
+  EXPECT_EQ(parent->holdCount, 1) << "one pop-up, blocking its parent";
+  // Zoom and flight (98 frames) come before the count.
+  for (int frame = 0; frame < 98; ++frame) RunFrame();
+  EXPECT_EQ(gLinkArena.teamScore[0], 9990u);
+  const int frames = FramesUntilPopupsEnd(60);
+  EXPECT_EQ(frames, 11 + 21 + 1);
+  EXPECT_EQ(gLinkArena.teamScore[0], 9999u);
+  EXPECT_EQ(gLinkArena.teamScore[1], 40u) << "no points: no pop-up";
+  EXPECT_EQ(parent->holdCount, 0);
+  EXPECT_TRUE(AreArenaScorePanelsOn()) << "the quiet pop-ups leave the panels on";
+}
+
+TEST_F(ArenaEffectsTest, WithoutGainsNoPopUpStartsAndOnlyTheBannerFormEndsThePanels) {
+  const struct {
+    bool withBanner;
+    bool panelsAfter;
+  } cases[] = {{true, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.withBanner ? "with banner" : "quiet");
+    EndArenaScorePanels();
+    gLinkArena.pendingPoints[0] = {kArenaEffectsUnit, 0};
+    gLinkArena.pendingPoints[1] = {kArenaEffectsUnit, 0};
+    const int gained = c.withBanner ? ShowScoreGainsWithBanner(parent) : ShowScoreGainsQuiet(parent);
+    EXPECT_EQ(gained, 0);
+    EXPECT_EQ(AreArenaScorePanelsOn(), c.panelsAfter);
+    EXPECT_FALSE(IsArenaScorePopupRunning());
+    EXPECT_EQ(parent->holdCount, 0);
+  }
+}
+
+TEST_F(ArenaEffectsTest, PointsOfAnAbsentTeamAreNotShown) {
+  gLinkState->activeMask = 0x1;
+  gLinkArena.pendingPoints[1] = {kArenaEffectsUnit, 10};
+  EXPECT_EQ(ShowScoreGainsQuiet(parent), 0);
+  EXPECT_EQ(gLinkArena.teamScore[1], 0u);
+}
+
+TEST_F(ArenaEffectsTest, TheBannerPopUpHopsRightFromColumnEightAndLeftElsewhere) {
+  // The hop's x steps add up to 19; its y steps to 0.
+  const struct {
+    int column;
+    int startX;
+    int hoppedX;
+  } cases[] = {{8, 112, 131}, {3, 32, 13}, {9, 128, 109}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    ProcTerminate(parent);
+    EndProcsOfScript(nullptr);
+    ProcSystemInit();
+    parent = ProcSpawn(kArenaEffectsTestParent, ProcTree(3));
+    PlaceUnit(c.column, 5);
+    gLinkArena.pendingPoints[0] = {kArenaEffectsUnit, 7};
+    ASSERT_EQ(ShowScoreGainsWithBanner(parent), 1);
+    std::vector<int> xs;
+    std::vector<int> ys;
+    for (int frame = 0; frame < 30; ++frame) {
+      RunFrame();
+      const std::vector<QueuedSprite> popups = Popups();
+      ASSERT_EQ(popups.size(), 1u) << frame;
+      xs.push_back(popups[0].x);
+      ys.push_back(popups[0].y);
+    }
+    EXPECT_EQ(xs[0], c.startX);
+    EXPECT_EQ(xs[3], c.startX) << "the hop starts on frame 4";
+    EXPECT_NE(xs[10], c.startX);
+    EXPECT_EQ(xs[23], c.hoppedX);
+    EXPECT_EQ(xs[29], c.hoppedX) << "the hop ends on frame 22";
+    EXPECT_EQ(ys[0], 80);
+    EXPECT_EQ(ys[6], 80 - (0 - 1 + 3)) << "y steps are subtracted";
+    EXPECT_EQ(ys[29], 80);
+  }
+}
+
+TEST_F(ArenaEffectsTest, TheQuietPopUpStartsBesideTheUnitAndDoesNotHop) {
+  PlaceUnit(8, 5);
+  gLinkState->activeMask = 0xF;
+  gLinkArena.pendingPoints[3] = {kArenaEffectsUnit, 7};
+  ASSERT_EQ(ShowScoreGainsQuiet(parent), 1);
+  // Beside the unit by team 3's slot (3, whatever the own team 0), shifted 12 left.
+  const ArenaPixelOffset offset = kArenaPopupStartOffsets[3];
+  for (int frame = 0; frame < 30; ++frame) {
+    RunFrame();
+    const std::vector<QueuedSprite> popups = Popups();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].x, 16 * 8 + offset.x - 12);
+    EXPECT_EQ(popups[0].y, 16 * 5 + offset.y);
+  }
+}
+
+class ArenaWarpTest : public ArenaEffectsTest {
+ protected:
+  void SetUp() override {
+    ArenaEffectsTest::SetUp();
+    // Ten frames on a sheet 32 entries wide, 4 x 6 entries each; every
+    // entry of frame p reads p + 1.
+    for (int picture = 0; picture < 10; ++picture) {
+      const int x0 = 4 * (picture % 8);
+      const int y0 = 6 * (picture / 8);
+      for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 4; ++column) {
+          rom.Put16(kMapEfxColumnSheet + 2 * ((y0 + row) * kMapBufferWidth + x0 + column),
+                    static_cast<uint16_t>(picture + 1));
+        }
+      }
+    }
+    ExtendRomPastTables(rom);
+    rom.Install();
+  }
+  RomBuilder rom;
+};
+
+TEST_F(ArenaWarpTest, EachColumnOfLightShowsItsTwentyOneFramesThenClears) {
+  MapUnit* unit = UnitBySlot(kArenaEffectsUnit);
+  unit->x = 3;
+  unit->y = 4;
+  StartArenaWarp(unit, nullptr, 9, 6, kArenaWarpKeepAnimation, false, parent);
+  EXPECT_EQ(parent->holdCount, 1);
+  // The departure column's top-left entry at (2 x 3 - 1, 2 x 4 - 3).
+  const uint16_t* at = BgMapBuffer(2) + (2 * 4 - 3) * kMapBufferWidth + 2 * 3 - 1;
+  const uint16_t base = 3 << 12 | 0x220;
+  std::vector<int> pictures;
+  bool cleared = false;
+  for (int frame = 0; frame < 40 && !cleared; ++frame) {
+    ProcRunTree(gProcTreeRoots[3]);
+    if (*at != 0) {
+      pictures.push_back(*at - base - 1);
+    } else if (!pictures.empty()) {
+      cleared = true;
+    }
+  }
+  const std::vector<int> expected = {0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(pictures, expected);
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(unit->x, 9) << "the unit stands at the destination";
+  EXPECT_EQ(unit->y, 6);
+  for (int frame = 0; frame < 40 && IsArenaWarpRunning(); ++frame) ProcRunTree(gProcTreeRoots[3]);
+  EXPECT_FALSE(IsArenaWarpRunning());
+  EXPECT_EQ(parent->holdCount, 0);
+}
+
+TEST_F(ArenaWarpTest, TheSpriteTurnsWhiteVanishesAndReappearsInItsOwnColoursAtTheDestination) {
+  ResetSpriteAnimPool();
+  MoveUnitClearSlots();
+  move_unit_rom::Records records{};
+  records[1] = {move_unit_rom::AddGraphics(rom, 1), move_unit_rom::AddAnimationFile(rom)};
+  move_unit_rom::PutTable(rom, kArenaEffectsSpriteTable, records);
+  rom.Install();
+  BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(kArenaEffectsSpriteTable));
+  MoveUnit* mu = MoveUnitSpawn(48, 64, 1, 12);
+  ASSERT_NE(mu, nullptr);
+  ASSERT_NE(mu->sprite, nullptr);
+  const uint16_t ownAttribute = mu->sprite->tileBase;
+  for (int i = 0; i < 16; ++i) gPaletteBuffer[(16 + 12) * 16 + i] = static_cast<uint16_t>(0x0421 * (i + 1));
+  MapUnit* unit = UnitBySlot(kArenaEffectsUnit);
+  unit->x = 3;
+  unit->y = 4;
+  StartArenaWarp(unit, mu, 9, 6, kArenaWarpKeepAnimation, false, parent);
+  auto run = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) ProcRunTree(gProcTreeRoots[3]);
+  };
+  run(6);
+  EXPECT_EQ(mu->sprite->tileBase >> 12, 12) << "five frames after the first column";
+  run(1);
+  EXPECT_EQ(mu->sprite->tileBase >> 12, 6) << "object bank 6 while it fades";
+  EXPECT_EQ(gPaletteBuffer[(16 + 6) * 16 + 1] & 0x7FFF, gPaletteBuffer[(16 + 12) * 16 + 1] & 0x7FFF)
+      << "the unit's colours copied into bank 6 before fading";
+  run(12);
+  EXPECT_EQ(gPaletteBuffer[(16 + 6) * 16 + 1], 0x7FFF) << "all white";
+  EXPECT_FALSE(mu->hidden);
+  run(3);
+  EXPECT_TRUE(mu->hidden) << "fifteen frames after turning";
+  run(3);
+  EXPECT_TRUE(mu->hidden);
+  run(8);
+  EXPECT_FALSE(mu->hidden);
+  EXPECT_EQ(mu->x, 16 * 9 * 16);
+  EXPECT_EQ(mu->y, 16 * 6 * 16);
+  run(10);
+  EXPECT_EQ(mu->sprite->tileBase, ownAttribute) << "its own palette bank again";
+  EXPECT_EQ(gPaletteBuffer[(16 + 6) * 16 + 1], gPaletteBuffer[(16 + 12) * 16 + 1]) << "faded back";
+}
+
+TEST_F(ArenaEffectsTest, StandingsFollowPointsStablyOrRuleTwosFinishingOrder) {
+  struct Case {
+    const char* name;
+    uint8_t rules;
+    uint8_t count;
+    uint32_t scores[4];
+    uint8_t placing[4];
+    uint8_t teams[4];
+  };
+  const Case cases[] = {
+      {"by points", 0, 4, {10, 30, 10, 30}, {0, 1, 2, 3}, {1, 3, 0, 2}},
+      {"equal points keep the lower team first", 0, 3, {5, 5, 9, 0}, {0, 1, 2, 3}, {2, 0, 1}},
+      {"two teams", 0, 2, {0, 1, 0, 0}, {0, 1, 0, 0}, {1, 0}},
+      {"rule 2: finishing order", kArenaRuleBySurvival, 4, {90, 10, 50, 70}, {2, 0, 1, 3}, {2, 0, 1, 3}},
+      {"other rules leave the points order",
+       kArenaRuleShowUnits | kArenaRuleOwnItems,
+       3,
+       {1, 2, 3, 0},
+       {0, 1, 2, 3},
+       {2, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gLinkArena.rulesByte = c.rules;
+    gLinkArena.teamCount = c.count;
+    for (int t = 0; t < 4; ++t) {
+      gLinkArena.teamScore[t] = c.scores[t];
+      gLinkArena.placing[t] = c.placing[t];
+    }
+    ArenaStandings standings{};
+    SortArenaStandings(&standings);
+    ASSERT_EQ(standings.count, c.count);
+    for (int rank = 0; rank < c.count; ++rank) {
+      EXPECT_EQ(standings.entries[rank].team, c.teams[rank]) << rank;
+      EXPECT_EQ(standings.entries[rank].points, c.scores[c.teams[rank]]) << rank;
+    }
+  }
+}
+
+TEST_F(ArenaEffectsTest, RanksAreRevealedFromTheLastAtTheirRows) {
+  const struct {
+    int teams;
+    std::vector<int> rows;  // last rank first
+  } cases[] = {{2, {17, 11}}, {3, {19, 14, 9}}, {4, {21, 16, 11, 6}}};
+  for (const auto& c : cases) {
+    std::vector<int> rows;
+    for (int rank = c.teams - 1; rank >= 0; --rank) rows.push_back(ArenaStandingsRevealRow(c.teams, rank));
+    EXPECT_EQ(rows, c.rows) << c.teams;
+    EXPECT_EQ(ArenaStandingsRevealRow(c.teams, c.teams), -1);
+  }
+  EXPECT_EQ(ArenaStandingsRevealRow(1, 0), -1);
+  EXPECT_EQ(ArenaStandingsRevealRow(5, 0), -1);
+}
+
+class ArenaStandingsScreenTest : public ArenaEffectsTest {
+ protected:
+  void SetUp() override {
+    ArenaEffectsTest::SetUp();
+    // The own team's band: 32 x 3 entries of 1.
+    std::vector<uint8_t> band = {31, 2};
+    for (int i = 0; i < 32 * 3; ++i) band.insert(band.end(), {1, 0});
+    rom.PutBytes(kArenaStandingsOwnBand, band);
+    ExtendRomPastTables(rom);
+    rom.Install();
+  }
+  RomBuilder rom;
+};
+
+TEST_F(ArenaStandingsScreenTest, EachBandIsDrawnAsTheScrollPassesItsRow) {
+  gLinkArena.teamCount = 4;
+  gLinkState->activeMask = 0xF;
+  gLinkArena.teamScore[0] = 10;
+  gLinkArena.teamScore[1] = 40;
+  gLinkArena.teamScore[2] = 30;
+  gLinkArena.teamScore[3] = 20;
+  StartArenaStandings(parent);
+  // Bands lie at rows 2, 7, 12, 17 for ranks 0..3; each is drawn on the
+  // frame the scroll's row reaches its row + 4.
+  const int bandRows[] = {17, 12, 7, 2};
+  std::vector<int> revealedAt;
+  size_t next = 0;
+  for (int frame = 0; frame < 400 && next < std::size(bandRows); ++frame) {
+    RunFrame();
+    if (BgMapBuffer(2)[bandRows[next] * kMapBufferWidth] != 0) {
+      revealedAt.push_back(GetBgScrollY(2) >> 3);
+      ++next;
+    }
+  }
+  EXPECT_EQ(revealedAt, (std::vector<int>{21, 16, 11, 6}));
+  // The own team (0, last on 10 points) has its own band; others the plain one.
+  EXPECT_EQ(BgMapBuffer(2)[17 * kMapBufferWidth], 0x2079);
+  EXPECT_EQ(BgMapBuffer(2)[7 * kMapBufferWidth], 0x1034);
+
+  // It waits for a new A press, then fades out (the map's tile animations
+  // start again after the fade, with a chapter this fixture lacks).
+  KeyState& keys = *gKeyState;
+  InitKeyState(&keys);
+  EXPECT_FALSE(IsArenaStandingsTakingInput()) << "the scroll goes on below rank 0's row";
+  for (int frame = 0; frame < 60 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+  EXPECT_TRUE(IsArenaStandingsTakingInput());
+  for (int frame = 0; frame < 30; ++frame) RunFrame();
+  EXPECT_FALSE(IsScreenFadeRunning()) << "still waiting for A";
+  FeedKeyState(&keys, kKeyA);
+  RunFrame();
+  FeedKeyState(&keys, 0);
+  RunFrame();
+  EXPECT_TRUE(IsScreenFadeRunning());
+  EXPECT_EQ(parent->holdCount, 1);
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
+TEST_F(ArenaStandingsScreenTest, PanelsStandInTheirSlotsAndAnEmptyTeamTurnsGrey) {
+  std::vector<uint8_t> grey;
+  for (int i = 0; i < 16; ++i) grey.insert(grey.end(), {0x10, 0x42});
+  rom.PutBytes(kArenaPanelGreyPalette, grey);
+  rom.Install();
+  // Teams 0 and 3 stand on slots 0 and 3 whatever the own team 0's order.
+  gLinkState->activeMask = 0x9;
+  gLinkArena.teamUnits[0] = 2;
+  gLinkArena.teamUnits[3] = 0;
+  gPaletteBuffer[2 * 16 + 1] = 0x7FFF;
+  StartArenaScorePanels();
+  const uint16_t* bg1 = BgMapBuffer(1);
+  EXPECT_EQ(bg1[16 * kMapBufferWidth + 1], 0x2140) << "slot 0 at (1, 16), palette 2";
+  EXPECT_EQ(bg1[19 * kMapBufferWidth + 6], 0x2157);
+  EXPECT_EQ(bg1[1 * kMapBufferWidth + 1], 0x5140) << "slot 3 at (1, 1), palette 5";
+  EXPECT_EQ(bg1[16 * kMapBufferWidth + 23], 0) << "no team on slot 1";
+  EXPECT_EQ(gPaletteBuffer[5 * 16 + 1], 0x4210) << "team 3 has no unit left";
+  EXPECT_NE(gPaletteBuffer[2 * 16 + 1], 0x4210);
+  EndArenaScorePanels();
+  EXPECT_FALSE(AreArenaScorePanelsOn());
+  EXPECT_EQ(BgMapBuffer(1)[16 * kMapBufferWidth + 1], 0);
+}
+
+}  // namespace

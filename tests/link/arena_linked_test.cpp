@@ -1,0 +1,337 @@
+// The linked battle: the master's parameters and what a partner accepts,
+// the roulette, the shared random state and the team exchange between two
+// consoles on the link rig (each console with its own arena record, random
+// state and unit table, switched in with its link record), the checks on a
+// partner's units, the error screen after 600 frames without the exchange's
+// acknowledgements, and the wait screen with no partner at all.
+#include "link/arena_linked.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/play_clock.h"
+#include "engine/core/random.h"
+#include "link/arena_modes.h"
+#include "link/arena_practice.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
+#include "link/link_commands.h"
+#include "link/link_error_screen.h"
+#include "link/link_packets.h"
+#include "link/serial_link.h"
+#include "link/team_list.h"
+#include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
+#include "rules/map_grids.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/unit_table.h"
+#include "tests/harness/link_rig.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/not_built_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save_image_builder.h"
+#include "tests/harness/screen_driver.h"
+
+namespace {
+
+constexpr uint16_t kLinkedTestItem = 0x0305;
+constexpr uint32_t kLinkedTestCovered = 0x200;  // a covered unit's state bit
+
+class ArenaLinkedTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    rom_.PutCharacter(1, Character(1, 1));
+    rom_.PutCharacter(2, Character(2, 1));
+    rom_.PutClass(1, Class(1));
+    rom_.SetText(242, "----");
+    const std::vector<uint16_t> metatiles(15 * 10, 0);
+    rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+    rom_.Install();
+    LoadChapterTable();
+    InitChapterMap(kLinkArenaChapter);
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    WritePlayFrameCounter(1000);
+    std::memset(&gLinkArena, 0, sizeof gLinkArena);
+    SetUpLinkArenaFont();
+    // Team slot t holds five units of characters 1 and 2 in turn, armed.
+    SaveImageBuilder image;
+    InitLinkArenaSave();
+    for (int slot = 0; slot < 2; ++slot) {
+      MapUnit units[kLinkArenaTeamUnits] = {};
+      for (int k = 0; k < kLinkArenaTeamUnits; ++k) {
+        units[k].character = CharacterSheetOf(1 + (k + slot) % 2);
+        units[k].unitClass = ClassSheetOf(1);
+        units[k].level = static_cast<int8_t>(1 + k);
+        units[k].maxHp = 20;
+        units[k].weaponExp[0] = 1;
+        units[k].items[0] = kLinkedTestItem;
+      }
+      char name[kLinkArenaNameBytes] = {};
+      std::snprintf(name, sizeof name, "Team%d", slot);
+      WriteLinkArenaTeam(slot, units, name);
+    }
+  }
+};
+
+TEST_F(ArenaLinkedTest, PartnerParametersAreChecked) {
+  struct Case {
+    const char* name;
+    LinkedBattleParams params;
+    int teams;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"plain", {1, 0, 1, 1, 9, 0, {}, {}}, 2, true},
+      {"most steps", {0, 0, 0, 1, 1 + 7 * 2, 0, {}, {}}, 2, true},
+      {"four teams, last first", {0, 1, 0, 3, 3 + 4 * 4, 0, {}, {}}, 4, true},
+      {"one step too many", {0, 0, 0, 1, 1 + 7 * 2 + 1, 0, {}, {}}, 2, false},
+      {"first at the team count", {0, 0, 0, 2, 10, 0, {}, {}}, 2, false},
+      {"rule byte 2", {2, 0, 0, 0, 8, 0, {}, {}}, 2, false},
+      {"second rule byte 2", {0, 0, 2, 0, 8, 0, {}, {}}, 2, false},
+      {"third rule byte 255", {0, 255, 0, 0, 8, 0, {}, {}}, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CheckLinkedBattleParams(&c.params, c.teams), c.ok);
+  }
+  // The roulette's steps always pass: four to seven rounds past `first`.
+  for (int teams = 2; teams <= 4; ++teams) {
+    for (int first = 0; first < teams; ++first) {
+      for (uint32_t random = 0; random < 4; ++random) {
+        const int steps = LinkedRouletteSteps(first, teams, random);
+        EXPECT_EQ(steps % teams, first);
+        EXPECT_GE(steps, first + 4 * teams);
+        LinkedBattleParams params{};
+        params.firstTeam = static_cast<uint8_t>(first);
+        params.rouletteSteps = static_cast<uint8_t>(steps);
+        EXPECT_TRUE(CheckLinkedBattleParams(&params, teams));
+      }
+    }
+  }
+}
+
+// With nobody on the cable the handshake never completes: the wait screen
+// keeps message 1834 up until B goes back to the team list.
+const ProcCommand kLinkedTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
+TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
+  gLinkArena.mode = kArenaModeLinked;
+  gLinkArena.chosenTeamSlot = 0;
+  Proc* parent = ProcSpawn(kLinkedTestParent, ProcTree(3));
+  Proc* linked = ProcSpawnBlocking(kLinkedModeScript, parent);
+  ScreenDriver driver;
+  driver.Start();
+  auto listAt = [](int label) {
+    Proc* list = ProcFindByScript(kTeamListScript);
+    return list && list->holdCount == 0 && list->routine && ProcScriptLabel(list) == label;
+  };
+  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
+  driver.Play(KeyScript().Tap(kKeyA));
+  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtTeams); }, 200), 0);
+  driver.Play(KeyScript().Tap(kKeyA));
+  auto waiting = [&] { return linked->holdCount == 0 && linked->routine == LinkWaitLoop; };
+  ASSERT_GE(driver.RunUntil(waiting, 200), 0);
+  EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtWaitLoop);
+  for (int frame = 0; frame < 600; ++frame) {
+    driver.Frame();
+    ASSERT_TRUE(waiting()) << "frame " << frame;
+    ASSERT_EQ(ProcUserArea<LinkedBattleState>(linked)->shownMessage, kLinkedMsgWaiting) << "frame " << frame;
+  }
+  EXPECT_NE(ProcFindByScript(kLinkConnectScript), nullptr);
+  driver.Play(KeyScript().Tap(kKeyB));
+  ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
+  EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtTeamList);
+  EXPECT_EQ(ProcFindByScript(kLinkConnectScript), nullptr);
+  EXPECT_EQ(ProcFindByScript(kLinkPacketScript), nullptr);
+}
+
+// A partner's units: the sender's next id, never past its fifth.
+TEST_F(ArenaLinkedTest, PartnerUnitsArePlacedByCountAndHostileOnesDropped) {
+  LinkRig rig;
+  rig.Use(0);
+  WipeAllUnitRecords();
+  gLinkArena.rulesByte = kArenaRuleOwnItems;
+  std::memset(gLinkArena.cachedStatus, 0, sizeof gLinkArena.cachedStatus);
+  uint8_t team[kLinkArenaTeamBytes + 4] = {};
+  ReadLinkArenaTeamSlot(1, team);
+  uint8_t command[kLinkedUnitCommandBytes];
+  for (int k = 0; k < 5; ++k) {
+    std::memcpy(command, team + kLinkArenaTeamUnitsOffset + k * kSavedUnitBytes, sizeof command);
+    ASSERT_TRUE(TakeLinkedUnitCommand(1, command, sizeof command));
+    const MapUnit* unit = UnitBySlot(kSideSize + 1 + k);
+    EXPECT_EQ(UnitCharacterNumber(unit), 1 + (k + 1) % 2);
+    EXPECT_EQ(unit->level, 1 + k);
+    EXPECT_EQ(unit->id, kSideSize + 1 + k);
+    EXPECT_NE(unit->state & kLinkedTestCovered, 0u);
+    EXPECT_EQ(unit->items[0], 0xFF05);
+  }
+  EXPECT_TRUE(LinkedExchangeComplete() == false);  // the own team counts none yet
+  struct Case {
+    const char* name;
+    int sender;
+    int length;
+  };
+  for (const Case& c :
+       {Case{"a sixth unit", 1, kLinkedUnitCommandBytes}, Case{"from the own position", 0, 40},
+        Case{"from position 4", 4, 40}, Case{"from a position not joined", 2, 40},
+        Case{"too short", 1, kSavedUnitBytes - 1}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(TakeLinkedUnitCommand(c.sender, command, c.length));
+  }
+  EXPECT_EQ(UnitBySlot(kSideSize + 6)->character, nullptr);
+  EXPECT_EQ(UnitBySlot(2 * kSideSize + 1)->character, nullptr);
+  EXPECT_EQ(gLinkArena.cachedStatus[1], 5);
+}
+
+// Two consoles run the parameters, the roulette and the exchange.
+int gLinkedRigDone[2];
+void LinkedRigStart(Proc* proc) {
+  *ProcUserArea<LinkedBattleState>(proc) = {};
+  ProcUserArea<LinkedBattleState>(proc)->shownMessage = -1;
+}
+void LinkedRigLoadTeam(Proc*) { LoadOwnArenaTeamForLink(); }
+void LinkedRigDone(Proc*) { gLinkedRigDone[gLinkState->ownId] = 1; }
+const ProcCommand kLinkedRigScript[] = {
+    ProcCmdCall(LinkedRigStart),
+    ProcCmdCall(StartLinkedParams),
+    ProcCmdSetRoutine(ExchangeLinkedParams),
+    ProcCmdCall(StartLinkedRoulette),
+    ProcCmdSetRoutine(WaitLinkAllReady),
+    ProcCmdSetRoutine(RunLinkedRoulette),
+    ProcCmdCall(LinkedRigLoadTeam),
+    ProcCmdSetRoutine(RunLinkedExchange),
+    ProcCmdSetRoutine(FinishLinkedExchange),
+    ProcCmdCall(LinkedRigDone),
+    ProcCmdHalt(),
+    ProcCmdEnd(),
+};
+
+class ArenaLinkedRigTest : public ArenaLinkedTest {
+ protected:
+  struct Console {
+    LinkArenaState arena{};
+    RandomState random{};
+    std::vector<MapUnit> units = std::vector<MapUnit>(kUnitRecordCount);
+    Proc* proc = nullptr;
+  };
+
+  void In(int i) {
+    rig_.Use(i);
+    gLinkArena = consoles_[i].arena;
+    RestoreRandomState(&consoles_[i].random);
+    std::memcpy(gUnitRecords, consoles_[i].units.data(), sizeof gUnitRecords);
+  }
+  void Out(int i) {
+    consoles_[i].arena = gLinkArena;
+    CaptureRandomState(&consoles_[i].random);
+    std::memcpy(consoles_[i].units.data(), gUnitRecords, sizeof gUnitRecords);
+    rig_.Use(0);
+  }
+  void Start(const ProcCommand* script) {
+    for (int i = 0; i < 2; ++i) {
+      In(i);
+      consoles_[i].proc = ProcSpawn(script, 3 + i);
+      Out(i);
+    }
+  }
+  void Frame() {
+    rig_.Frame();
+    for (int i = 0; i < 2; ++i) {
+      In(i);
+      ProcRunTree(gProcTreeRoots[3 + i]);
+      Out(i);
+    }
+    TickPlayFrameCounter();
+  }
+  LinkedBattleState* State(int i) { return ProcUserArea<LinkedBattleState>(consoles_[i].proc); }
+
+  LinkRig rig_;
+  Console consoles_[2];
+};
+
+TEST_F(ArenaLinkedRigTest, ParametersRouletteAndExchangeAgreeOnBothConsoles) {
+  const RandomState master = {0x1234, 0x5678, 0x9ABC};
+  consoles_[0].random = master;
+  consoles_[1].random = {1, 2, 3};
+  consoles_[0].arena.rulesByte = kArenaRuleOwnItems | kArenaRuleBySurvival;
+  consoles_[1].arena.rulesByte = kArenaRuleShowUnits;
+  for (int i = 0; i < 2; ++i) {
+    consoles_[i].arena.teamCount = 2;
+    consoles_[i].arena.chosenTeamSlot = static_cast<uint8_t>(i);
+  }
+  gLinkedRigDone[0] = gLinkedRigDone[1] = 0;
+  Start(kLinkedRigScript);
+
+  int moves = 0;
+  int last = 0;
+  int frames = 0;
+  for (; frames < 3000 && !(gLinkedRigDone[0] && gLinkedRigDone[1]); ++frames) {
+    Frame();
+    const LinkedBattleState* s = State(0);
+    if (s->highlight != last) ++moves;
+    last = s->highlight;
+  }
+  ASSERT_TRUE(gLinkedRigDone[0] && gLinkedRigDone[1]) << "frames " << frames;
+
+  const int first = State(0)->first;
+  EXPECT_EQ(State(1)->first, first);
+  EXPECT_EQ(State(0)->highlight, first);
+  EXPECT_EQ(State(1)->highlight, first);
+  // Four rounds or more, each a change of the highlight's position.
+  EXPECT_GE(moves, 4 * 2);
+  EXPECT_LE(moves, first + 7 * 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("console " + std::to_string(i));
+    EXPECT_EQ(consoles_[i].arena.firstTeam, first);
+    EXPECT_EQ(std::string(consoles_[i].arena.teamNames[i]), "Team" + std::to_string(i));
+    EXPECT_EQ(consoles_[i].arena.rulesByte, kArenaRuleOwnItems | kArenaRuleBySurvival);
+    // The master's random state, on both.
+    EXPECT_EQ(consoles_[i].random.s0, master.s0);
+    EXPECT_EQ(consoles_[i].random.s1, master.s1);
+    EXPECT_EQ(consoles_[i].random.s2, master.s2);
+    // Both teams, five units each: the own shown, the partner's covered.
+    for (int team = 0; team < 2; ++team) {
+      for (int k = 0; k < 5; ++k) {
+        In(i);
+        const MapUnit* u = UnitBySlot(team * kSideSize + 1 + k);
+        EXPECT_EQ(UnitCharacterNumber(u), 1 + (k + team) % 2) << "team " << team << " unit " << k;
+        EXPECT_EQ(u->level, 1 + k);
+        EXPECT_EQ(u->items[0], 0xFF05);
+        EXPECT_EQ((u->state & kLinkedTestCovered) != 0, team != i);
+        EXPECT_EQ(UnitBySlot(team * kSideSize + 6)->character, nullptr);
+        Out(i);
+      }
+    }
+  }
+}
+
+// No acknowledgement for 600 frames: the communication-error screen.
+TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen) {
+  NotBuiltRecorder recorder;
+  const ProcCommand script[] = {
+      ProcCmdCall(LinkedRigStart),
+      ProcCmdSetRoutine(FinishLinkedExchange),
+      ProcCmdHalt(),
+      ProcCmdEnd(),
+  };
+  rig_.Use(0);
+  const uint8_t unit[kLinkedUnitCommandBytes] = {};
+  ASSERT_GE(SendLinkCommand(unit, sizeof unit), 0);
+  rig_.Silence(1, true);
+  InstallMainLoopRoutine(nullptr);
+  consoles_[0].proc = ProcSpawn(script, 3);
+  for (int f = 0; f < 600; ++f) Frame();
+  EXPECT_NE(mainLoopRoutine, LinkErrorScreenFirstFrame);
+  for (int f = 0; f < 10; ++f) Frame();
+  EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
+}
+
+}  // namespace

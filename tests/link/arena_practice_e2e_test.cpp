@@ -1,0 +1,292 @@
+// The practice battle end to end, headless, by injected keys, on a save
+// image with three arena teams of two weak units and a seeded generator:
+//   the lobby's practice entry with one opponent; the team list: entry 0
+//   gets team "RED", entry 1 team "BLUE"; Start; the player's turns (A on
+//   the unit, the target, the weapon and the forecast); the computer's turns
+//   until one team is out; the standings, then A.
+// The log shows each turn, each action, the HP and points after every
+// fight, the placings, the standings order and the saved settings word (the
+// rules entry unlocked); it equals the pinned log in golden/. A second run
+// gives up with Start in the computer's first turn: the battle ends with
+// battleEnd 1, and neither the standings nor the unlock follow.
+//
+// To write the log anew after a deliberate change, run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/play_clock.h"
+#include "engine/core/random.h"
+#include "events/text/dialogue_text.h"
+#include "link/arena_battle.h"
+#include "link/arena_battle_steps.h"
+#include "link/arena_effects.h"
+#include "link/arena_modes.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
+#include "link/link_lobby.h"
+#include "link/team_list.h"
+#include "port/core/io_registers.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/save/save_memory.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/golden.h"
+#include "tests/harness/held_game_ctrl.h"
+#include "tests/harness/prep_screens_fixture.h"
+#include "tests/harness/save_image_builder.h"
+
+namespace {
+
+constexpr int kPracticeE2eWaitLimit = 600;
+constexpr int kPracticeE2eBattleLimit = 40000;
+constexpr int kPracticeE2eSword = 1;
+constexpr uint32_t kPracticeE2eSeed = 7;
+constexpr int kPracticeE2eGiveUpText = 1900;
+constexpr int kPracticeE2eClass = 2;
+
+class ArenaPracticeE2eTest : public PrepScreensTest {
+ protected:
+  void SetUp() override {
+    PrepScreensTest::SetUp();
+    MapPlan plan;
+    plan.width = 15;
+    plan.height = 11;
+    plan.numbers.assign(static_cast<size_t>(plan.width * plan.height), ascii_terrain::kPlain);
+    rom_.AddChapter(kLinkArenaChapter, AddChapterMap(kLinkArenaChapter, plan));
+    rom_.SetText(242, "----");
+    ItemSheet sword = Item(kPracticeE2eSword, kItemWeapon, 0, 40, 10);
+    sword.might = 4;
+    sword.hit = 90;
+    sword.range = 0x11;
+    rom_.PutItem(kPracticeE2eSword, sword);
+    // The teams' class walks like the foot class and earns experience.
+    ClassSheet fighter = Class(kPracticeE2eClass);
+    fighter.movement = 5;
+    fighter.expFactor = 3;
+    rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
+    rom_.PutClass(kPracticeE2eClass, fighter);
+    AddSilentSongs(rom_.Builder(), {56, 96});
+    // The give-up question: a yes/no choice, the first option preselected.
+    rom_.SetText(kPracticeE2eGiveUpText, "Give up?\x18");
+    EventScript()
+        .Op(0x1B, 0, {kPracticeE2eGiveUpText})
+        .Op(0x1D, 0)
+        .End()
+        .PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
+    PrepChapter(5);
+  }
+
+  // Team slots 0-2: two weak units each, with a sword.
+  static void SaveImage() {
+    SaveImageBuilder image;
+    InitLinkArenaSave();
+    const char* names[3] = {"RED", "BLUE", "GREEN"};
+    for (int slot = 0; slot < 3; ++slot) {
+      MapUnit units[kLinkArenaTeamUnits] = {};
+      for (int k = 0; k < 2; ++k) {
+        MapUnit& u = units[k];
+        u.character = CharacterSheetOf(1 + 2 * slot + k);
+        u.unitClass = ClassSheetOf(kPracticeE2eClass);
+        u.level = static_cast<int8_t>(1 + k);
+        u.maxHp = static_cast<int8_t>(9 + 2 * k + slot);
+        u.power = static_cast<int8_t>(3 + k);
+        u.skill = 4;
+        u.speed = static_cast<int8_t>(2 + slot);
+        u.defense = static_cast<int8_t>(k);
+        u.luck = 1;
+        u.weaponExp[0] = 200;
+        u.items[0] = kPracticeE2eSword | 30 << 8;
+      }
+      char name[kLinkArenaNameBytes] = {};
+      std::snprintf(name, sizeof name, "%s", names[slot]);
+      WriteLinkArenaTeam(slot, units, name);
+    }
+    WipeAllUnitRecords();
+  }
+
+  void Wait(const std::function<bool()>& ready, const std::string& what, int limit = kPracticeE2eWaitLimit) {
+    ASSERT_GE(driver_.RunUntil(ready, limit), 0) << what << "\n" << log_;
+  }
+  void Keys(std::initializer_list<uint16_t> keys, int gap = 8) {
+    for (const uint16_t key : keys) {
+      driver_.Frame(key);
+      for (int i = 0; i < gap; ++i) driver_.Frame(0);
+    }
+  }
+  static bool Rests(const Proc* proc, int label) {
+    return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine &&
+           ProcScriptLabel(proc) == label;
+  }
+  static bool LobbyWaits() {
+    Proc* lobby = ProcFindByScript(kArenaLobbyScript);
+    return lobby && lobby->holdCount == 0 && IsArenaLobbyTakingInput(lobby);
+  }
+  static bool ListAt(int label) {
+    Proc* list = ProcFindByScript(kTeamListScript);
+    return Rests(list, label) && ProcUserArea<TeamListState>(list)->scrollAnimation == 0;
+  }
+
+  static std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+  }
+  static uint16_t SettingsWord() {
+    uint8_t settings[2] = {};
+    ReadLinkArenaSettings(settings);
+    return static_cast<uint16_t>(settings[0] | settings[1] << 8);
+  }
+
+  void Line(const std::string& text) { log_ += text + "\n"; }
+
+  // Units of both teams: id, HP, state bits that matter here.
+  std::string Units() const {
+    std::ostringstream line;
+    for (int team = 0; team < 2; ++team) {
+      for (int k = 0; k < 2; ++k) {
+        const MapUnit* u = UnitBySlot(team * 64 + 1 + k);
+        line << " " << Hex(u->id) << ":" << int{u->hp} << ((u->state & kUnitDead) ? "d" : "");
+      }
+    }
+    return line.str();
+  }
+  std::string Scores() const {
+    std::ostringstream line;
+    line << "units " << int{gLinkArena.teamUnits[0]} << "/" << int{gLinkArena.teamUnits[1]} << " points "
+         << gLinkArena.teamScore[0] << "/" << gLinkArena.teamScore[1];
+    return line.str();
+  }
+
+  std::string Pending() const {
+    std::ostringstream line;
+    for (int team = 0; team < 2; ++team) {
+      const ArenaPendingPoints& p = gLinkArena.pendingPoints[team];
+      line << " " << Hex(p.unit) << "+" << p.points;
+    }
+    return line.str();
+  }
+
+  // Frames of the battle, logging each turn, the player's actions, each
+  // fight with the HP before and after and the points it earned. The player
+  // taps A every 12 frames of its own phase (unit, target, weapon, forecast);
+  // with `giveUp` Start is held in the computer's phase and the question is
+  // answered with its first choice.
+  void PlayBattle(bool giveUp) {
+    uint8_t team = 0xEE;
+    ArenaAction action = gArenaAction;
+    bool fighting = false;
+    int frames = 0;
+    int tap = 0;
+    while (IsArenaBattleRunning() && frames < kPracticeE2eBattleLimit) {
+      uint16_t keys = 0;
+      if (ProcFindByScript(kArenaOwnPhaseScript) && ++tap % 12 == 0) keys = kKeyA;
+      if (giveUp && ProcFindByScript(kArenaComputerPhaseScript)) {
+        // Start until the question is up, then A on its first answer.
+        keys = ProcFindByScript(kDialogueChoiceScript) ? ((++tap % 12 == 0) ? kKeyA : 0) : kKeyStart;
+      }
+      driver_.Frame(keys);
+      ++frames;
+      if (std::memcmp(&gArenaAction, &action, sizeof action) != 0) {
+        action = gArenaAction;
+        Line("  action " + std::to_string(action.kind) + " " + Hex(action.a) + " " + Hex(action.b) + " " +
+             std::to_string(action.c));
+      }
+      const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+      if (fight && !fighting) {
+        const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
+        const MapUnit* target = ArenaEntryUnit(gLinkArena.targetEntry);
+        Line("  fight: " + Hex(actor ? actor->id : 0) + " attacks " + Hex(target ? target->id : 0) +
+             " at distance " + std::to_string(gArenaAction.b) + " with slot " +
+             std::to_string(gArenaAction.c) + "; hp" + Units());
+      }
+      if (!fight && fighting) Line("  after: hp" + Units() + "; pending" + Pending() + "; " + Scores());
+      fighting = fight;
+      if (gLinkArena.currentTeam != team) {
+        team = gLinkArena.currentTeam;
+        Line("turn: team " + std::to_string(team) + " (frame " + std::to_string(frames) + ")");
+      }
+    }
+    ASSERT_FALSE(IsArenaBattleRunning()) << "the battle did not end\n" << log_;
+    std::ostringstream end;
+    end << "battle over: battleEnd " << int{gLinkArena.battleEnd} << " placing " << int{gLinkArena.placing[0]}
+        << " " << int{gLinkArena.placing[1]} << " out " << int{gLinkArena.outCount} << " pending" << Pending()
+        << "; " << Scores();
+    Line(end.str());
+  }
+
+  // From the lobby to the battle: practice, one opponent, RED and BLUE, Start.
+  void StartPractice() {
+    SaveImage();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    WritePlayFrameCounter(1000);
+    Proc* controller = StartHeldGameCtrl();
+    StartLinkArena(controller);
+    driver_.Start();
+    ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby"));
+    Line("lobby: settings " + Hex(SettingsWord()));
+    Keys({kKeyDown});
+    ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the practice entry"));
+    Keys({kKeyA});
+    ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtActions); }, "the practice list"));
+    Line("practice list: opponents " + std::to_string(gLinkArena.practiceOpponents));
+    Keys({kKeyA});
+    ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtTeams); }, "the teams for entry 0"));
+    Keys({kKeyA});
+    ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtActions); }, "entry 0 set"));
+    Keys({kKeyDown, kKeyA});
+    ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtTeams); }, "the teams for entry 1"));
+    Keys({kKeyDown, kKeyA});
+    ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtActions); }, "entry 1 set"));
+    Line("entries: " + std::string(gArenaWork.practiceNames[0]) + " " + gArenaWork.practiceNames[1]);
+    // The battle's rolls from here on come from a fixed seed.
+    SeedRandom(kPracticeE2eSeed);
+    Keys({kKeyStart});
+    ASSERT_NO_FATAL_FAILURE(Wait(IsArenaBattleRunning, "the battle"));
+    Line("battle: teams " + std::to_string(gLinkArena.teamCount) + " rules " +
+         std::to_string(gLinkArena.rulesByte) + " first " + std::to_string(gLinkArena.firstTeam));
+  }
+
+  std::string log_;
+};
+
+TEST_F(ArenaPracticeE2eTest, APracticeBattleMatchesThePinnedLog) {
+  ASSERT_NO_FATAL_FAILURE(StartPractice());
+  ASSERT_NO_FATAL_FAILURE(PlayBattle(false));
+  ArenaStandings standings{};
+  standings.count = gLinkArena.teamCount;
+  for (int i = 0; i < standings.count; ++i)
+    standings.entries[i] = {static_cast<uint8_t>(i), gLinkArena.teamScore[i]};
+  SortArenaStandings(&standings);
+  std::string order = "standings:";
+  for (int i = 0; i < standings.count; ++i) order += " " + std::to_string(standings.entries[i].team);
+  Line(order);
+  ASSERT_NO_FATAL_FAILURE(Wait(IsArenaStandingsTakingInput, "the standings", 2000));
+  Line("standings shown: points " + std::to_string(gLinkArena.teamScore[0]) + "/" +
+       std::to_string(gLinkArena.teamScore[1]));
+  Keys({kKeyA}, 30);
+  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again", 2000));
+  Line("lobby again: settings " + Hex(SettingsWord()));
+  ExpectMatchesGolden("link", "arena_practice_e2e.txt", log_);
+}
+
+TEST_F(ArenaPracticeE2eTest, GivingUpInTheComputerPhaseSkipsTheStandings) {
+  ASSERT_NO_FATAL_FAILURE(StartPractice());
+  ASSERT_NO_FATAL_FAILURE(PlayBattle(true));
+  EXPECT_EQ(gLinkArena.battleEnd, kArenaBattleStopped) << log_;
+  ASSERT_NO_FATAL_FAILURE(Wait(
+      [] {
+        EXPECT_EQ(ProcFindByScript(kArenaStandingsScript), nullptr);
+        return LobbyWaits();
+      },
+      "the lobby again", 2000));
+  // Neither the standings nor the unlock: the settings word as it was.
+  EXPECT_EQ(SettingsWord(), 0x7) << log_;
+}
+
+}  // namespace

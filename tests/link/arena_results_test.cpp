@@ -1,0 +1,224 @@
+// The ranking table: its rows' packing and default contents, how a linked
+// battle's result enters it, the rankings screen's scrolling and the result
+// screen's wait and scroll to the new row.
+#include "link/arena_results.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/arena_results_tables.h"
+#include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
+#include "engine/display/shadows.h"
+#include "engine/sound/music_player.h"
+#include "link/arena_modes.h"
+#include "link/arena_widgets.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
+#include "link/link_lobby.h"
+#include "link/link_packets.h"
+#include "rules/save/link_arena_save.h"
+#include "rules/save/save_memory.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/rules_fixture.h"
+#include "tests/harness/save_image_builder.h"
+#include "tests/harness/screen_driver.h"
+
+namespace {
+
+constexpr ProcCommand kArenaResultsTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
+// The default rows as the table gives them: score, placing, teams, rule 2.
+struct ArenaResultsDefaultRow {
+  uint32_t score;
+  int placing;
+  int teams;
+  bool rule2;
+};
+const ArenaResultsDefaultRow kArenaResultsDefaults[] = {
+    {100, 0, 2, false}, {90, 0, 2, true},  {80, 0, 2, false}, {70, 0, 3, true},  {60, 0, 3, false},
+    {50, 1, 3, true},   {40, 1, 4, false}, {30, 1, 4, true},  {20, 1, 4, false}, {10, 1, 4, true},
+};
+
+class ArenaResultsTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    AddSilentSongs(rom_.Builder(), {102, 106, 107, 108});
+    for (int row = 0; row < kArenaDefaultRankingRows; ++row) {
+      rom_.SetText(kArenaDefaultRanking[row].nameTextId, "Team" + std::to_string(row));
+    }
+    rom_.Install();
+    SoundInit();
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    WritePlayFrameCounter(1000);
+    std::memset(&gLinkArena, 0, sizeof gLinkArena);
+    SetUpLinkArenaFont();
+    SaveImageBuilder image;
+    FormatSaveRam();
+    InitLinkArenaSave();
+    ReadLinkArenaRanking(gArenaRanking);
+  }
+
+  static std::vector<uint32_t> Scores() {
+    std::vector<uint32_t> scores;
+    for (const ArenaRankingRow& row : gArenaRanking) scores.push_back(ArenaResultScore(row.result));
+    return scores;
+  }
+  static std::string Name(int row) {
+    return std::string(gArenaRanking[row].name, strnlen(gArenaRanking[row].name, 15));
+  }
+
+  Proc* Parent() {
+    parent = ProcSpawn(kArenaResultsTestParent, ProcTree(3));
+    driver.WatchSounds({102, 106, 107, 108});
+    return parent;
+  }
+
+  Proc* parent = nullptr;
+  ScreenDriver driver;
+};
+
+TEST_F(ArenaResultsTest, DefaultRowsPackAndUnpack) {
+  ArenaRankingRow saved[kLinkArenaRankingRows];
+  ReadLinkArenaRanking(saved);
+  for (int row = 0; row < kLinkArenaRankingRows; ++row) {
+    SCOPED_TRACE(row);
+    const ArenaResultsDefaultRow& want = kArenaResultsDefaults[row];
+    const uint32_t word = kArenaDefaultRanking[row].result;
+    EXPECT_EQ(ArenaResultScore(word), want.score);
+    EXPECT_EQ(ArenaResultPlacing(word), want.placing);
+    EXPECT_EQ(ArenaResultTeamsLessOne(word) + 1, want.teams);
+    EXPECT_EQ(ArenaResultRule2(word), want.rule2);
+    EXPECT_EQ(PackArenaResult(want.placing, want.teams - 1, want.rule2, want.score), word);
+    EXPECT_EQ(saved[row].result, word);
+    EXPECT_EQ(std::string(saved[row].name), "Team" + std::to_string(row));
+  }
+  // Each field is masked to its bits.
+  EXPECT_EQ(PackArenaResult(7, 7, 3, 1), 0x20u | 0x3u | 0xCu | 0x10u);
+}
+
+TEST_F(ArenaResultsTest, ANewResultGoesBelowEqualScoresAndPushesTheLastRowOut) {
+  struct Case {
+    const char* name;
+    uint32_t score;
+    int row;
+    std::vector<uint32_t> scores;
+  };
+  const std::vector<Case> cases = {
+      {"above all", 500, 0, {500, 100, 90, 80, 70, 60, 50, 40, 30, 20}},
+      {"equal to row 3", 70, 4, {100, 90, 80, 70, 70, 60, 50, 40, 30, 20}},
+      {"between rows 8 and 9: row 9 overwritten", 15, 9, {100, 90, 80, 70, 60, 50, 40, 30, 20, 15}},
+      {"equal to row 9", 10, -1, {100, 90, 80, 70, 60, 50, 40, 30, 20, 10}},
+      {"below all", 0, -1, {100, 90, 80, 70, 60, 50, 40, 30, 20, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadLinkArenaRanking(gArenaRanking);
+    gLinkState->ownId = 2;
+    std::strcpy(gLinkArena.teamNames[2], "Ours");
+    EXPECT_EQ(TallyArenaResults(1, 2, 1, c.score), c.row);
+    EXPECT_EQ(Scores(), c.scores);
+    if (c.row < 0) {
+      EXPECT_EQ(Name(9), "Team9");
+      continue;
+    }
+    EXPECT_EQ(gArenaRanking[c.row].result, PackArenaResult(1, 2, 1, c.score));
+    EXPECT_EQ(Name(c.row), "Ours");
+    // The rows below moved down with their names.
+    for (int row = c.row + 1; row < kLinkArenaRankingRows; ++row)
+      EXPECT_EQ(Name(row), "Team" + std::to_string(row - 1));
+  }
+}
+
+TEST_F(ArenaResultsTest, ResultScreenTopRowCentresTheRow) {
+  const int expected[kLinkArenaRankingRows] = {0, 0, 0, 1, 2, 3, 4, 5, 5, 5};
+  for (int row = 0; row < kLinkArenaRankingRows; ++row)
+    EXPECT_EQ(ResultScreenTopRow(row), expected[row]) << row;
+}
+
+TEST_F(ArenaResultsTest, ResultScreenWaitsSixtyFramesThenScrollsToTheNewRow) {
+  struct Case {
+    int row;
+    int top;
+    int scrollFrames;
+  };
+  for (const Case& c : {Case{3, 1, 32}, Case{8, 5, 0}, Case{0, 0, 40}}) {
+    SCOPED_TRACE(c.row);
+    ProcSystemInit();
+    driver = ScreenDriver{};
+    StartBattleResultScreen(c.row, Parent());
+    Proc* screen = ProcFindByScript(kBattleResultScript);
+    ASSERT_NE(screen, nullptr);
+    BattleResultState* s = ProcUserArea<BattleResultState>(screen);
+    EXPECT_EQ(s->top, 5);
+    EXPECT_EQ(s->target, c.top);
+    EXPECT_EQ(GetBgScrollY(1), 280);
+    ASSERT_GE(driver.RunUntil([&] { return s->frame > 0; }, 100), 0);
+    const int highlightY = FindRankHighlight()->y;
+    EXPECT_EQ(highlightY, 16 * c.row - 24);
+    // The routine's 60th run is the first that scrolls.
+    for (int i = 0; i < 58; ++i) driver.Frame();
+    EXPECT_EQ(GetBgScrollY(1), 280) << "still waiting";
+    for (int i = 0; i < c.scrollFrames; ++i) driver.Frame();
+    EXPECT_EQ(s->top, c.top);
+    EXPECT_EQ(GetBgScrollY(1), 280 - 2 * c.scrollFrames);
+    EXPECT_EQ(FindRankHighlight()->y, highlightY + 2 * c.scrollFrames);
+    // The list stands still after the scroll; A ends the screen.
+    for (int i = 0; i < 10; ++i) driver.Frame();
+    EXPECT_EQ(GetBgScrollY(1), 280 - 2 * c.scrollFrames);
+    EXPECT_EQ(parent->holdCount, 1);
+    driver.Frame(kKeyA);
+    ASSERT_GE(driver.RunUntil([&] { return parent->holdCount == 0; }, 100), 0);
+    EXPECT_EQ(ProcFindByScript(kBattleResultScript), nullptr);
+  }
+}
+
+TEST_F(ArenaResultsTest, RankingsScrollBySixteenPixelsAndStopAtTopsZeroAndFive) {
+  SetArenaFadeBusy();  // as the lobby leaves it
+  ProcSpawnBlocking(kResultsScript, Parent());
+  Proc* screen = ProcFindByScript(kResultsScript);
+  ASSERT_NE(screen, nullptr);
+  const ArenaRankingsState* s = ProcUserArea<ArenaRankingsState>(screen);
+  ASSERT_GE(driver.RunUntil([] { return !IsArenaFadeBusy(); }, 100), 0);
+  EXPECT_EQ(GetBgScrollY(1), 200);
+  // Each row's rank numeral and rule-2 icon, two map rows apart.
+  for (int row = 0; row < kLinkArenaRankingRows; ++row) {
+    const uint16_t* map = BgMapBuffer(1) + 64 * row;
+    EXPECT_EQ(map[3], 0x6000 | (0x80 + 3 * row)) << row;
+    EXPECT_EQ(map[20], 0x6000 | (kArenaResultsDefaults[row].rule2 ? 0x7C : 0x78)) << row;
+  }
+  driver.Clear();
+  // One step: 4 pixels at once, then 4 a frame over three frames.
+  driver.Frame(kKeyDown);
+  EXPECT_EQ(s->top, 1);
+  std::vector<int> scrolls = {GetBgScrollY(1)};
+  for (int i = 0; i < 3; ++i) {
+    driver.Frame(kKeyDown);
+    scrolls.push_back(GetBgScrollY(1));
+  }
+  EXPECT_EQ(scrolls, (std::vector<int>{204, 208, 212, 216}));
+  EXPECT_EQ(s->top, 1) << "no input while the step scrolls";
+  driver.Play(KeyScript().Hold(120, kKeyDown));
+  EXPECT_EQ(s->top, 5);
+  EXPECT_EQ(GetBgScrollY(1), 280);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>(5, 102));
+  driver.Clear();
+  driver.Play(KeyScript().Hold(120, kKeyUp));
+  EXPECT_EQ(s->top, 0);
+  EXPECT_EQ(GetBgScrollY(1), 200);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>(5, 102));
+  driver.Clear();
+  driver.Play(KeyScript().Tap(kKeyA).Idle(20));
+  EXPECT_EQ(parent->holdCount, 1) << "A does nothing";
+  driver.Frame(kKeyB);
+  EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{107});
+  ASSERT_GE(driver.RunUntil([&] { return parent->holdCount == 0; }, 100), 0);
+  EXPECT_EQ(ProcFindByScript(kResultsScript), nullptr);
+}
+
+}  // namespace
