@@ -69,3 +69,5 @@ int ArenaStandingsRevealRow(int teamCount, int rank);
 // with a fade to black. Started as a blocking child of the mode's proc.
 extern const ProcCommand kArenaStandingsScript[];
 Proc* StartArenaStandings(Proc* parent);
+// All ranks shown: the screen waits for A.
+bool IsArenaStandingsTakingInput();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/arena_effects_tables.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/display/palette.h"
@@ -33,6 +34,7 @@
 #include "link/team_list.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
+#include "port/core/memory_map.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/unit_table.h"
@@ -55,9 +57,10 @@ constexpr int kLinkedSoundExchange = 124;
 constexpr int kLinkedRulesFrames = 180;
 constexpr int kLinkedStatusMessages[5] = {1872, 1873, 1874, 1875, 1875};
 // The wait screen's second and third pictures, by language.
-constexpr uint32_t kLinkedWaitPictureTables[2] = {0x087BF9A0, 0x087BF71C};
-constexpr uint32_t kLinkedWaitPictureVram[2] = {0x06016000, 0x06016800};
-constexpr uint32_t kLinkedGreyPalette = 0x087CE588;
+constexpr uint32_t kLinkedWaitPictureTables[2] = {kArenaStandingsGraphicsTableA,
+                                                  kArenaListPanelGraphicsTable};
+constexpr uint32_t kLinkedWaitPictureVram[2] = {kArenaPictureVram, ObjTileAddress(0x340)};
+constexpr uint32_t kLinkedGreyPalette = kArenaPanelGreyPalette;
 constexpr int kLinkedPositionPaletteBytes = 32;
 constexpr int kLinkedPositionPaletteOffset = 608;  // palette bytes of position 0's colours
 
@@ -367,6 +370,11 @@ void LoadOwnArenaTeamForLink() {
   MapUnit units[kLinkArenaTeamUnits];
   char name[kLinkArenaNameBytes];
   ReadLinkArenaTeam(gLinkArena.chosenTeamSlot, units, name);
+  // The own name beside the partners' (theirs come with their status
+  // packets): the rankings and the battle's texts read it there.
+  std::memset(gLinkArena.teamNames[own], 0, sizeof gLinkArena.teamNames[own]);
+  std::memcpy(gLinkArena.teamNames[own], name, kLinkArenaNameBytes);
+  std::memcpy(gArenaWork.practiceNames[own], gLinkArena.teamNames[own], sizeof gArenaWork.practiceNames[own]);
   for (int k = 0; k < kLinkArenaTeamUnits; ++k) {
     const int id = own * kSideSize + 1 + k;
     MapUnit* unit = UnitBySlot(id);
@@ -476,9 +484,9 @@ namespace {
 
 // --- Screens between the steps -----------------------------------------------------------
 
-constexpr uint32_t kLinkedRulesPictureTable = 0x087BFB34;
-constexpr uint32_t kLinkedRulesPictureVram = 0x06008000;
-constexpr uint32_t kLinkedRulesPalette = 0x087CE4A8;
+constexpr uint32_t kLinkedRulesPictureTable = kArenaRankingGraphicsTable;
+constexpr uint32_t kLinkedRulesPictureVram = kVramBase + 0x8000;  // background character block 2
+constexpr uint32_t kLinkedRulesPalette = kArenaRankingColors;
 constexpr int kLinkedRulesPaletteOffset = 192;
 constexpr int kLinkedRulesNames[3] = {1881, 1882, 1883};
 constexpr int kLinkedRuleNameColumn = 3;

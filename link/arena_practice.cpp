@@ -70,6 +70,8 @@ void SetupPracticeTeams() {
     ReadLinkArenaTeam(gLinkArena.practiceTeamSlots[team], units, name);
     std::memset(gArenaWork.practiceNames[team], 0, sizeof gArenaWork.practiceNames[team]);
     std::memcpy(gArenaWork.practiceNames[team], name, kLinkArenaNameBytes);
+    std::memcpy(gLinkArena.teamNames[team], gArenaWork.practiceNames[team],
+                sizeof gLinkArena.teamNames[team]);
     for (int k = 0; k < kLinkArenaTeamUnits; ++k) {
       const int id = team * kSideSize + 1 + k;
       MapUnit* unit = UnitBySlot(id);

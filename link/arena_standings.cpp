@@ -322,6 +322,11 @@ Proc* StartArenaStandings(Proc* parent) {
   return ProcSpawn(kArenaStandingsScript, parent ? parent : ProcTree(3));
 }
 
+bool IsArenaStandingsTakingInput() {
+  const Proc* proc = ProcFindByScript(kArenaStandingsScript);
+  return proc && proc->holdCount == 0 && proc->routine == WaitForA;
+}
+
 int ArenaStandingsRevealRow(int teamCount, int rank) {
   if (teamCount < kArenaMinTeams || teamCount > kArenaMaxTeams || rank < 0 || rank >= teamCount) return -1;
   return kArenaStandingsBandRows[teamCount - kArenaMinTeams][rank] + kArenaRevealRowLead;

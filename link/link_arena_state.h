@@ -37,6 +37,8 @@ constexpr uint32_t kArenaFramePalettes = 0x087CE428;
 // colours, which the arena's object banks 8-9 take as well.
 constexpr uint32_t kArenaRankingGraphicsTable = 0x087BFB34;
 constexpr uint32_t kArenaRankingColors = 0x087CE4A8;
+// The team list's panels and the link wait screen's third picture (by language).
+constexpr uint32_t kArenaListPanelGraphicsTable = 0x087BF71C;
 // A second area of sprite graphics some arena screens load.
 constexpr uint32_t kArenaPictureVram = 0x06016000;
 

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kTeamListSlideSwitchStep = 5;  // the column changes before this step
 constexpr uint32_t kTeamListFrameTileMap = 0x087CE720;
-constexpr uint32_t kTeamListPanelGraphicsTable = 0x087BF71C;  // per language
+constexpr uint32_t kTeamListPanelGraphicsTable = kArenaListPanelGraphicsTable;  // per language
 constexpr uint32_t kTeamListPanelGraphicsVram = kArenaPictureVram;
 constexpr uint32_t kTeamListButtonColors = 0x08AE5154;
 constexpr uint32_t kTeamListFrameColors = 0x087B14CC;

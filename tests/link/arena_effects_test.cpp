@@ -323,7 +323,10 @@ TEST_F(ArenaStandingsScreenTest, EachBandIsDrawnAsTheScrollPassesItsRow) {
   // start again after the fade, with a chapter this fixture lacks).
   KeyState& keys = *gKeyState;
   InitKeyState(&keys);
-  for (int frame = 0; frame < 60; ++frame) RunFrame();
+  EXPECT_FALSE(IsArenaStandingsTakingInput()) << "the scroll goes on below rank 0's row";
+  for (int frame = 0; frame < 60 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+  EXPECT_TRUE(IsArenaStandingsTakingInput());
+  for (int frame = 0; frame < 30; ++frame) RunFrame();
   EXPECT_FALSE(IsScreenFadeRunning()) << "still waiting for A";
   FeedKeyState(&keys, kKeyA);
   RunFrame();

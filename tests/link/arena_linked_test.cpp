@@ -291,6 +291,7 @@ TEST_F(ArenaLinkedRigTest, ParametersRouletteAndExchangeAgreeOnBothConsoles) {
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE("console " + std::to_string(i));
     EXPECT_EQ(consoles_[i].arena.firstTeam, first);
+    EXPECT_EQ(std::string(consoles_[i].arena.teamNames[i]), "Team" + std::to_string(i));
     EXPECT_EQ(consoles_[i].arena.rulesByte, kArenaRuleOwnItems | kArenaRuleBySurvival);
     // The master's random state, on both.
     EXPECT_EQ(consoles_[i].random.s0, master.s0);

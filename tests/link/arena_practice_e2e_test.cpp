@@ -266,8 +266,10 @@ TEST_F(ArenaPracticeE2eTest, APracticeBattleMatchesThePinnedLog) {
   std::string order = "standings:";
   for (int i = 0; i < standings.count; ++i) order += " " + std::to_string(standings.entries[i].team);
   Line(order);
-  // A once the standings have been revealed and take it.
-  for (int tries = 0; tries < 40 && !LobbyWaits(); ++tries) Keys({kKeyA}, 30);
+  ASSERT_NO_FATAL_FAILURE(Wait(IsArenaStandingsTakingInput, "the standings", 2000));
+  Line("standings shown: points " + std::to_string(gLinkArena.teamScore[0]) + "/" +
+       std::to_string(gLinkArena.teamScore[1]));
+  Keys({kKeyA}, 30);
   ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again", 2000));
   Line("lobby again: settings " + Hex(SettingsWord()));
   ExpectMatchesGolden("link", "arena_practice_e2e.txt", log_);
@@ -277,8 +279,12 @@ TEST_F(ArenaPracticeE2eTest, GivingUpInTheComputerPhaseSkipsTheStandings) {
   ASSERT_NO_FATAL_FAILURE(StartPractice());
   ASSERT_NO_FATAL_FAILURE(PlayBattle(true));
   EXPECT_EQ(gLinkArena.battleEnd, kArenaBattleStopped) << log_;
-  EXPECT_EQ(ProcFindByScript(kArenaStandingsScript), nullptr);
-  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again", 2000));
+  ASSERT_NO_FATAL_FAILURE(Wait(
+      [] {
+        EXPECT_EQ(ProcFindByScript(kArenaStandingsScript), nullptr);
+        return LobbyWaits();
+      },
+      "the lobby again", 2000));
   // Neither the standings nor the unlock: the settings word as it was.
   EXPECT_EQ(SettingsWord(), 0x7) << log_;
 }

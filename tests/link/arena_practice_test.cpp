@@ -99,6 +99,7 @@ TEST_F(ArenaPracticeTest, TeamsFollowTheOpponentsAndTheSavedRules) {
       const int units = team < teams ? (slot >= 1 ? 2 : 1) : 0;
       if (team < teams) {
         EXPECT_EQ(std::string(gArenaWork.practiceNames[team]), "T" + std::to_string(slot));
+        EXPECT_EQ(std::string(gLinkArena.teamNames[team]), "T" + std::to_string(slot));
       }
       for (int k = 0; k < kLinkArenaTeamUnits; ++k) {
         SCOPED_TRACE("team " + std::to_string(team) + " unit " + std::to_string(k));

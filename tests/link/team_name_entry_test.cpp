@@ -14,6 +14,7 @@
 #include "engine/core/fast_routines.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
+#include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "link/arena_widgets.h"
