@@ -6,6 +6,7 @@
 #include "flow/world_map.h"
 #include "flow/world_map_screen.h"
 #include "rules/unit_table.h"
+#include "screens/prep_items.h"
 #include "screens/preparations.h"
 #include "screens/shops.h"
 

@@ -3,16 +3,37 @@
 #include <cstring>
 
 #include "data/item_list_tables.h"
+#include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"
+#include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/display/icons.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/text/font.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "events/text/face_slots.h"
 #include "link/link_arena.h"
 #include "mapplay/menus/item_menus.h"
+#include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/not_built.h"
 #include "rules/arena.h"
 #include "rules/items.h"
+#include "rules/unit_inventory.h"
 #include "rules/unit_states.h"
+#include "screens/kit/item_rows.h"
+#include "screens/kit/item_tab_list.h"
+#include "screens/menu_scroll_bar.h"
+#include "screens/notice_box.h"
+#include "screens/prep_menu_list.h"
+#include "screens/prep_trade.h"
 #include "screens/prep_unit_list.h"
 
 EWRAM_DATA PartyItemList gPartyItemList;
@@ -207,3 +228,489 @@ uint32_t NthSetBit(uint32_t mask, int n) {
 }
 
 int LowestSetBitIndex(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
+
+// --- The party item list screen ------------------------------------------------
+
+namespace {
+
+constexpr int kPartyListRowHeight = 16;
+constexpr int kPartyListTop = 40;
+constexpr int kPartyListHandX = 128;
+constexpr int kPartyListBottomEdge = 120;
+constexpr int kPartyListVisibleRows = 7;
+constexpr int kPartyListStepSound = 102;
+constexpr int kPartyListTabSound = 103;
+constexpr int kPartyListSlowScroll = 4;
+constexpr int kPartyListFastScroll = 8;
+constexpr int kPartyListSlotHandX = 16;
+constexpr int kPartyListSlotHandTop = 72;
+constexpr int kPartyListMarker = 0;
+constexpr int kPartyListTitle = 1419;
+constexpr int kPartyListOwnerConvoy = 1402;
+constexpr int kPartyListOwnerNone = 1304;
+constexpr int kPartyListScrollBarX = 225;
+constexpr int kPartyListScrollBarY = 47;
+constexpr int kPartyListFaceX = 64;
+constexpr int kPartyListFaceY = -4;
+constexpr uint32_t kPartyListFaceBits = 515;
+
+struct PartyItemListText {
+  TextLine rows[kPartyListVisibleRows + 1];
+  TextLine items[kUnitItemSlots];
+  TextLine title;
+  TextLine name;
+  TextLine owner;
+};
+EWRAM_DATA PartyItemListText sListText;
+EWRAM_DATA uint16_t sListTabItems[kPartyItemListCapacity];
+
+PartyItemListProc* ListOf(Proc* proc) { return ProcUserArea<PartyItemListProc>(proc); }
+int TabCount() { return gPartyItemList.tabCount; }
+int Cursor(const PartyItemListProc* s) { return s->cursor[s->tab]; }
+int Scroll(const PartyItemListProc* s) { return s->scroll[s->tab]; }
+const PartyItemEntry* EntryAt(const PartyItemListProc* s) {
+  const int c = Cursor(s);
+  return c >= 0 && c < TabCount() ? &gPartyItemList.entries[c] : nullptr;
+}
+int HandY(const PartyItemListProc* s) { return kPartyListRowHeight * Cursor(s) - Scroll(s) + kPartyListTop; }
+
+void PlayListSound(int id) { PlayInterfaceSound(id); }
+
+uint16_t* RowsMap() { return BgMapBuffer(2) + 15; }
+uint16_t* PanelMap() { return BgMapBuffer(0) + 9 * 32 + 1; }
+
+void CopyTabItems() {
+  for (int i = 0; i < TabCount(); ++i) sListTabItems[i] = gPartyItemList.entries[i].item;
+}
+
+void BuildList(const PartyItemListProc* s) {
+  BuildPartyItemList(s->unit, s->tab, kItemSourceParty | kItemSourceConvoy);
+  CopyTabItems();
+}
+
+void DrawRows(const PartyItemListProc* s) {
+  const ItemTabRows rows = {sListTabItems, TabCount()};
+  DrawItemTabListRows(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight, s->unit, &rows);
+  RequestOneBgMapUpload(2);
+}
+
+void DrawUnitPanel(const PartyItemListProc* s) {
+  DrawUnitItemRows(PanelMap(), sListText.items, s->unit, false);
+  RequestOneBgMapUpload(0);
+}
+
+void DrawItemOwnerLine(const PartyItemListProc* s) {
+  TextLine* line = &sListText.owner;
+  ClearTextLine(line);
+  const PartyItemEntry* entry = EntryAt(s);
+  if (!entry) {
+    SetTextColor(line, 1);
+    DrawTextString(line, GetMessageText(kPartyListOwnerNone));
+  } else if (entry->owner == 0) {
+    SetTextColor(line, 3);
+    DrawTextString(line, GetMessageText(kPartyListOwnerConvoy));
+  } else {
+    const MapUnit* owner = FindUnitByCharacter(entry->owner);
+    SetTextColor(line, 0);
+    DrawTextString(line, GetMessageText(owner && owner->character ? owner->character->nameTextId : 0));
+  }
+  PutTextLineOnMap(line, BgMapBuffer(0) + 17 * 32 + 17);
+  RequestOneBgMapUpload(0);
+}
+
+void DrawOwnerLineLater(Proc* callback) { DrawItemOwnerLine(ListOf(callback->parent)); }
+
+void ClampTab(PartyItemListProc* s) {
+  const int n = TabCount();
+  int scroll = s->scroll[s->tab];
+  int cursor = s->cursor[s->tab];
+  if (n == 0) {
+    cursor = 0;
+    scroll = 0;
+  } else if (cursor >= n) {
+    cursor = n - 1;
+  }
+  if (n > 6 && n < scroll / kPartyListRowHeight + kPartyListVisibleRows)
+    scroll = kPartyListRowHeight * n - 112;
+  s->cursor[s->tab] = static_cast<int16_t>(cursor);
+  s->scroll[s->tab] = static_cast<int16_t>(scroll);
+}
+
+void PlacePointer(const PartyItemListProc* s) {
+  SetBgScroll(2, 0, Scroll(s) - kPartyListTop);
+  PlaceMenuPointer(kPartyListHandX, HandY(s), 0, 0);
+  MenuScrollBarSetRange(kPartyListVisibleRows * 2, Scroll(s), TabCount(), kPartyListVisibleRows);
+}
+
+// --- Set-up ------------------------------------------------------------------------
+
+void PartyItemListBegin(Proc* proc) {
+  PartyItemListProc* s = ListOf(proc);
+  MapUnit* unit = s->unit;
+  *s = {};
+  s->unit = unit;
+  s->scrollStep = kPartyListSlowScroll;
+  const int tab = GetRememberedItemTab();
+  s->tab = static_cast<uint8_t>(tab >= 0 && tab < kItemTabCount ? tab : 0);
+}
+
+void PartyItemListInit(Proc* proc) {
+  PartyItemListProc* s = ListOf(proc);
+  ConfigureBackgrounds(nullptr);
+  for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  InitDefaultFont();
+  ResetIconSlots();
+  LoadIconPalettes(4);
+  LoadWindowSkinSecondary();
+  for (TextLine& line : sListText.rows) InitTextLine(&line, 7);
+  for (TextLine& line : sListText.items) InitTextLine(&line, 7);
+  InitTextLine(&sListText.title, 6);
+  InitTextLine(&sListText.name, 6);
+  InitTextLine(&sListText.owner, 6);
+  BuildList(s);
+  PlacePartyItemListCursor(proc);
+  DrawRows(s);
+  DrawUnitPanel(s);
+  ClearTextLine(&sListText.title);
+  DrawTextString(&sListText.title, GetMessageText(kPartyListTitle));
+  PutTextLineOnMap(&sListText.title, BgMapBuffer(0) + 1 * 32 + 17);
+  TextLine* name = &sListText.name;
+  ClearTextLine(name);
+  const char* text = GetMessageText(s->unit && s->unit->character ? s->unit->character->nameTextId : 0);
+  SetTextCursorX(name, CenteringOffset(48, text));
+  DrawTextString(name, text);
+  PutTextLineOnMap(name, BgMapBuffer(0) + 6 * 32 + 2);
+  if (s->unit)
+    StartFaceNoAnim(0, UnitPortraitId(s->unit), kPartyListFaceX, kPartyListFaceY, kPartyListFaceBits);
+  StartMenuPointer(proc);
+  MenuCursorSpritesStart(proc);
+  StartMenuScrollBarAt(proc, kPartyListScrollBarX, kPartyListScrollBarY, 512, 2);
+  StartDefaultBackdrop();
+  PlacePointer(s);
+  DrawItemOwnerLine(s);
+  RequestBgMapUpload(0x7);
+}
+
+void LeavePartyItemList(Proc* proc) {
+  SetRememberedItemTab(ListOf(proc)->tab);
+  EndMenuScrollBar();
+  EndChildProcs(proc);
+  EndMenuPointer();
+  EndMenuCursorSprites();
+  EndFaceSlot(0);
+  EndDefaultBackdrop();
+}
+
+// --- List input --------------------------------------------------------------------
+
+void MoveHelpTo(const PartyItemListProc* s, int y) {
+  if (s->help == kItemHelpOpen) {
+    if (const PartyItemEntry* entry = EntryAt(s)) PopUpItemHelpBox(kPartyListHandX, y, entry->item);
+  }
+}
+
+void PartyItemListInput(Proc* proc) {
+  PartyItemListProc* s = ListOf(proc);
+  const int n = TabCount();
+  if (Scroll(s) % kPartyListRowHeight != 0) {
+    const int y = HandY(s);
+    if (y <= 55) s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) - s->scrollStep);
+    if (y > kPartyListBottomEdge) s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) + s->scrollStep);
+    PlacePointer(s);
+    return;
+  }
+  const uint16_t keys = gKeyState->newPresses;
+  if (s->help == kItemHelpOpen && (keys & (kKeyB | kKeyR))) {
+    s->help = kItemHelpClosed;
+    DismissHelpBox();
+    return;
+  }
+  if (s->help != kItemHelpOpen) {
+    if (keys & kKeyR) {
+      if (n == 0) {
+        PlayListSound(kSoundRefused);
+      } else {
+        s->help = kItemHelpOpen;
+        MoveHelpTo(s, HandY(s));
+      }
+      return;
+    }
+    if (keys & kKeyA) {
+      const PartyItemEntry* entry = EntryAt(s);
+      if (!entry) {
+        PlayListSound(kSoundRefused);
+        return;
+      }
+      if (entry->owner == 0) {
+        MenuCursorSpritesSetPosition(kPartyListMarker, kPartyListHandX, HandY(s), 2);
+        ProcGotoLabel(proc, kPartyItemListLabelSlotChoice);
+      } else {
+        ProcGotoLabel(proc, kPartyItemListLabelTrade);
+      }
+      PlayListSound(kSoundConfirm);
+      return;
+    }
+    if (keys & kKeyB) {
+      s->help = kItemHelpClosed;
+      ProcGotoLabel(proc, kPartyItemListLabelLeave);
+      PlayListSound(kSoundCancel);
+      return;
+    }
+  }
+  if (gKeyState->repeated & kKeyLeft) {
+    PlayListSound(kPartyListTabSound);
+    ProcGotoLabel(proc, kPartyItemListLabelSlidePrevious);
+    return;
+  }
+  if (gKeyState->repeated & kKeyRight) {
+    PlayListSound(kPartyListTabSound);
+    ProcGotoLabel(proc, kPartyItemListLabelSlideNext);
+    return;
+  }
+  const bool fast = (gKeyState->held & kKeyL) != 0;
+  const uint16_t moving = fast ? gKeyState->held : gKeyState->repeated;
+  s->scrollStep = static_cast<uint8_t>(fast ? kPartyListFastScroll : kPartyListSlowScroll);
+  const int before = Cursor(s);
+  int c = before;
+  if ((moving & kKeyUp) && c > 0) --c;
+  if ((moving & kKeyDown) && c < n - 1) ++c;
+  if (c == before) return;
+  const int oldOwner = gPartyItemList.entries[before].owner;
+  s->cursor[s->tab] = static_cast<int16_t>(c);
+  PlayListSound(kPartyListStepSound);
+  if (gPartyItemList.entries[c].owner != oldOwner) DrawItemOwnerLine(s);
+  const int g = kPartyListRowHeight * c - Scroll(s);
+  const ItemTabRows rows = {sListTabItems, n};
+  if (g <= 15 && c != 0) {
+    DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight - 1, s->unit, &rows);
+    s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) - s->scrollStep);
+    MoveHelpTo(s, g + 56);
+  } else if (g >= 81 && c != n - 1) {
+    DrawItemTabListRow(sListText.rows, RowsMap(), Scroll(s) / kPartyListRowHeight + kPartyListVisibleRows,
+                       s->unit, &rows);
+    s->scroll[s->tab] = static_cast<int16_t>(Scroll(s) + s->scrollStep);
+    MoveHelpTo(s, g + 24);
+  } else {
+    MoveHelpTo(s, g + kPartyListTop);
+  }
+  PlacePointer(s);
+}
+
+// --- Tab slide -----------------------------------------------------------------------
+
+void SwitchPartyItemListTab(Proc* proc) {
+  PartyItemListProc* s = ListOf(proc);
+  ResetIconSlots();
+  BuildList(s);
+  ClampTab(s);
+  DrawRows(s);
+  DrawUnitItemIcons(PanelMap(), s->unit);
+  PlacePointer(s);
+  StartTimedCallback(DrawOwnerLineLater, 2, proc);
+  if (s->help != kItemHelpClosed) {
+    if (TabCount() > 0) {
+      s->help = kItemHelpOpen;
+      MoveHelpTo(s, HandY(s));
+    } else {
+      DismissHelpBox();
+      s->help = kItemHelpSuspended;
+    }
+  }
+}
+
+void SlideStep(Proc* proc, int direction) {
+  PartyItemListProc* s = ListOf(proc);
+  ++s->slideFrame;
+  if (s->slideFrame == kItemTabSwitchFrame) {
+    s->tab = static_cast<uint8_t>(NextItemTab(s->tab, direction));
+    SwitchPartyItemListTab(proc);
+  }
+  SetBgScroll(2, ItemTabSlideOffset(s->slideFrame, direction) & 0x1FF, Scroll(s) - kPartyListTop);
+  if (s->slideFrame >= kItemTabSlideFrames) {
+    s->slideFrame = 0;
+    ProcGotoLabel(proc, kPartyItemListLabelPlace);
+  }
+}
+
+void SlidePartyItemListLeft(Proc* proc) { SlideStep(proc, -1); }
+void SlidePartyItemListRight(Proc* proc) { SlideStep(proc, 1); }
+
+// --- Slot choice ----------------------------------------------------------------------
+
+void PlaceSlotHand(const PartyItemListProc* s) {
+  PlaceMenuPointer(kPartyListSlotHandX, kPartyListSlotHandTop + kPartyListRowHeight * s->slot, 0, 0);
+}
+
+void EnterPartyItemSlotChoice(Proc* proc) {
+  PartyItemListProc* s = ListOf(proc);
+  const int count = UnitItemCount(s->unit);
+  s->slot = static_cast<uint8_t>(count >= kUnitItemSlots ? kUnitItemSlots - 1 : count);
+  s->help = kItemHelpClosed;
+  PlaceSlotHand(s);
+}
+
+void EndSlotChoice(Proc* proc) {
+  MenuCursorSpritesDisable(kPartyListMarker);
+  ProcGotoLabel(proc, kPartyItemListLabelPlace);
+}
+
+void PartyItemSlotInput(Proc* proc) {
+  PartyItemListProc* s = ListOf(proc);
+  const uint16_t keys = gKeyState->newPresses;
+  const bool helpOpen = s->help == kItemHelpOpen;
+  if (helpOpen && (keys & (kKeyB | kKeyR))) {
+    s->help = kItemHelpClosed;
+    DismissHelpBox();
+    return;
+  }
+  if (!helpOpen) {
+    if ((keys & kKeyR) && s->unit->items[s->slot]) {
+      s->help = kItemHelpOpen;
+      PopUpItemHelpBox(kPartyListSlotHandX, kPartyListSlotHandTop + kPartyListRowHeight * s->slot,
+                       s->unit->items[s->slot]);
+      return;
+    }
+    if (keys & kKeyA) {
+      const PartyItemEntry* entry = EntryAt(s);
+      if (!entry) return;
+      if (!CanTakeItemIntoSlot(s->unit, s->slot, entry->item)) {
+        StartPrepNotice(-1, -1, kItemKeepsArmedNotice, proc);
+        return;
+      }
+      MenuCursorSpritesDisable(kPartyListMarker);
+      ExchangeWithConvoyEntry(proc);
+      ProcGotoLabel(proc, kPartyItemListLabelPlace);
+      return;
+    }
+    if (keys & kKeyB) {
+      EndSlotChoice(proc);
+      PlayListSound(kSoundCancel);
+      return;
+    }
+  }
+  const int count = UnitItemCount(s->unit);
+  const int highest = PartyItemSlotLimit(count, helpOpen);
+  if (count == 0 || highest <= 0) return;
+  const uint16_t repeated = gKeyState->repeated;
+  int slot = s->slot;
+  if (repeated & kKeyUp) {
+    if (slot > 0)
+      --slot;
+    else if (keys & kKeyUp)
+      slot = highest;
+  } else if (repeated & kKeyDown) {
+    if (slot < highest)
+      ++slot;
+    else if (keys & kKeyDown)
+      slot = 0;
+  }
+  if (slot == s->slot) return;
+  s->slot = static_cast<uint8_t>(slot);
+  PlayListSound(kPartyListStepSound);
+  PlaceSlotHand(s);
+  if (helpOpen && s->unit->items[slot])
+    PopUpItemHelpBox(kPartyListSlotHandX, kPartyListSlotHandTop + kPartyListRowHeight * slot,
+                     s->unit->items[slot]);
+}
+
+// --- Trade with the owner ---------------------------------------------------------------
+
+void StartOwnerTrade(Proc* proc) {
+  PartyItemListProc* s = ListOf(proc);
+  const PartyItemEntry* entry = EntryAt(s);
+  const int owner = entry ? entry->owner : 0;
+  const int slot = entry ? entry->slot : 0;
+  LeavePartyItemList(proc);
+  MapUnit* holder = owner ? FindUnitByCharacter(owner) : nullptr;
+  if (holder) StartPrepTradeAtSlot(s->unit, holder, slot, proc);
+}
+
+void ListFadeIn(Proc*) { StartBrightnessFadeIn(16); }
+void ListFadeOut(Proc*) { StartBrightnessFadeOut(16); }
+int ListFadeInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
+int ListFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
+
+}  // namespace
+
+const ProcCommand kPartyItemListScript[] = {
+    ProcCmdName("Party item list"),
+    ProcCmdYield(),
+    ProcCmdCall(PartyItemListBegin),
+
+    ProcCmdLabel(kPartyItemListLabelSetUp),
+    ProcCmdCall(PartyItemListInit),
+    ProcCmdCall(ListFadeIn),
+    ProcCmdRepeatWhile(ListFadeInRunning),
+
+    ProcCmdLabel(kPartyItemListLabelPlace),
+    ProcCmdCall(PlacePartyItemListCursor),
+
+    ProcCmdLabel(kPartyItemListLabelInput),
+    ProcCmdSetRoutine(PartyItemListInput),
+
+    ProcCmdLabel(kPartyItemListLabelSlidePrevious),
+    ProcCmdCall(SlidePartyItemListLeft),
+    ProcCmdSetRoutine(SlidePartyItemListLeft),
+
+    ProcCmdLabel(kPartyItemListLabelSlideNext),
+    ProcCmdCall(SlidePartyItemListRight),
+    ProcCmdSetRoutine(SlidePartyItemListRight),
+
+    ProcCmdLabel(kPartyItemListLabelTrade),
+    ProcCmdCall(ListFadeOut),
+    ProcCmdRepeatWhile(ListFadeOutRunning),
+    ProcCmdCall(StartOwnerTrade),
+    ProcCmdYield(),
+    ProcCmdGoto(kPartyItemListLabelSetUp),
+
+    ProcCmdLabel(kPartyItemListLabelSlotChoice),
+    ProcCmdCall(EnterPartyItemSlotChoice),
+    ProcCmdSetRoutine(PartyItemSlotInput),
+
+    ProcCmdLabel(kPartyItemListLabelLeave),
+    ProcCmdCall(ListFadeOut),
+    ProcCmdRepeatWhile(ListFadeOutRunning),
+    ProcCmdCall(LeavePartyItemList),
+    ProcCmdEnd(),
+};
+
+Proc* StartPartyItemList(MapUnit* unit, Proc* parent) {
+  Proc* proc = ProcSpawnBlocking(kPartyItemListScript, parent);
+  if (proc) ListOf(proc)->unit = unit;
+  return proc;
+}
+
+void PlacePartyItemListCursor(Proc* list) {
+  PartyItemListProc* s = ListOf(list);
+  int c = Cursor(s);
+  const int scroll = Scroll(s);
+  if (c != 0 && kPartyListRowHeight * c - scroll <= 15) ++c;
+  if (kPartyListRowHeight * c - scroll + kPartyListTop > kPartyListBottomEdge && c != TabCount() - 1) --c;
+  s->cursor[s->tab] = static_cast<int16_t>(c);
+  ClampTab(s);
+  PlacePointer(s);
+}
+
+int PartyItemSlotLimit(int itemCount, bool helpOpen) {
+  if (itemCount >= kUnitItemSlots) return kUnitItemSlots - 1;
+  return helpOpen ? itemCount - 1 : itemCount;
+}
+
+void ExchangeWithConvoyEntry(Proc* list) {
+  PartyItemListProc* s = ListOf(list);
+  const int c = Cursor(s);
+  if (c < 0 || c >= TabCount()) return;
+  PartyItemEntry& entry = gPartyItemList.entries[c];
+  const uint16_t old = s->unit->items[s->slot];
+  s->unit->items[s->slot] = entry.item;
+  CompactInventory(s->unit);
+  entry.item = old;
+  sListTabItems[c] = old;
+  RebuildConvoyFromItemList();
+  if (old == 0) BuildList(s);
+  ClampTab(s);
+  DrawUnitPanel(s);
+  DrawRows(s);
+  StartTimedCallback(DrawOwnerLineLater, 1, list);
+  PlayListSound(kSoundConfirm);
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/core/proc.h"
 #include "rules/convoy.h"
 #include "rules/unit_table.h"
 
@@ -69,3 +70,44 @@ int CountSetBits16(uint16_t mask);
 // the mask has fewer set bits.
 uint32_t NthSetBit(uint32_t mask, int n);
 int LowestSetBitIndex(uint32_t mask);  // 0 when none
+
+// --- The party item list screen ------------------------------------------------
+
+enum PartyItemListLabel : uint16_t {
+  kPartyItemListLabelSetUp = 0,
+  kPartyItemListLabelPlace = 1,
+  kPartyItemListLabelInput = 2,
+  kPartyItemListLabelSlidePrevious = 3,
+  kPartyItemListLabelSlideNext = 4,
+  kPartyItemListLabelTrade = 6,
+  kPartyItemListLabelSlotChoice = 7,
+  kPartyItemListLabelLeave = 8,
+};
+
+// The list process's user area.
+struct PartyItemListProc {
+  MapUnit* unit;
+  uint8_t slot;        // the unit's slot chosen for an exchange
+  uint8_t scrollStep;  // 4, 8 while L is held
+  uint8_t slideFrame;  // 0..8
+  uint8_t tab;         // 0..8
+  uint16_t help;       // closed, open, or closed because the tab was empty
+  int16_t cursor[9];   // per tab
+  int16_t scroll[9];   // per tab, pixels
+};
+static_assert(sizeof(PartyItemListProc) <= kProcUserAreaSize, "the party item list fits its proc");
+
+extern const ProcCommand kPartyItemListScript[];
+
+// The party item list for the unit, a blocking child of the parent.
+Proc* StartPartyItemList(MapUnit* unit, Proc* parent);
+
+// The current tab's cursor and scroll after a build: off the view's edges,
+// within the tab, and no empty rows below the last entry; then the pointer.
+void PlacePartyItemListCursor(Proc* list);
+// The highest slot the exchange may choose.
+int PartyItemSlotLimit(int itemCount, bool helpOpen);
+// Takes the entry under the cursor into the unit's slot, giving the slot's
+// former item to the convoy; the list is built again only when the slot was
+// empty, so a filled slot's former item shows on the row until the next build.
+void ExchangeWithConvoyEntry(Proc* list);

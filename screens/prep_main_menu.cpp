@@ -41,6 +41,7 @@
 #include "screens/chapter_status.h"
 #include "screens/kit/rom_address_table.h"
 #include "screens/pick_units.h"
+#include "screens/prep_items.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_unit_list.h"
 #include "screens/preparations.h"

@@ -1,13 +1,15 @@
 // Window graphics of the preparation screens and the sprite window box.
 #include "screens/prep_windows.h"
 
+#include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
+#include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
+#include "screens/kit/rom_address_table.h"
 
 namespace {
 
@@ -77,9 +79,50 @@ void DrawSpriteWindowBox(int x, int y, int w, int h, int tileAttributes) {
   }
 }
 
-// NOT BUILT YET: the gold indicator of the item screens; nothing is drawn.
-void StartPrepGoldIndicator(Proc*, int x, int y, int palette) {
-  NotBuilt("preparations screen", "StartPrepGoldIndicator", {x, y, palette});
+// --- Gold indicator ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kGoldIndicatorGfxTable = 0x08ADD328;  // by text language
+constexpr uint32_t kGoldIndicatorPalette = 0x08AE4A8C;
+constexpr int kGoldIndicatorObjOffset = 0x5800;
+constexpr size_t kGoldIndicatorGfxCapacity = 0x400;
+constexpr int kGoldIndicatorLayer = 4;
+
+struct GoldIndicatorProc {
+  int16_t x;
+  int16_t y;
+  uint8_t palette;
+};
+static_assert(sizeof(GoldIndicatorProc) <= kProcUserAreaSize);
+
+void GoldIndicatorFrame(Proc* proc) {
+  const GoldIndicatorProc* s = ProcUserArea<GoldIndicatorProc>(proc);
+  QueueSprite(kGoldIndicatorLayer, s->x, s->y, SpritePieceList(kPiece32x16, kFlipNone),
+              (s->palette & 15) << 12 | kGoldIndicatorObjOffset / 32);
 }
-// NOT BUILT YET: the gold indicator of the item screens; there is none to end.
-void EndPrepGoldIndicator() { NotBuilt("preparations screen", "EndPrepGoldIndicator"); }
+
+constexpr ProcCommand kGoldIndicatorScript[] = {
+    ProcCmdName("GoldIndicatorSprite"),
+    ProcCmdSetRoutine(GoldIndicatorFrame),
+    ProcCmdEnd(),
+};
+
+}  // namespace
+
+void StartPrepGoldIndicator(Proc* parent, int x, int y, int palette) {
+  Proc* proc = ProcFindByScript(kGoldIndicatorScript);
+  if (proc == nullptr) {
+    if (const void* data = RomAddressTableData(kGoldIndicatorGfxTable, TextLanguage(), 4, "gold indicator"))
+      DecompressBounded(data, ConsoleAddress<uint8_t>(kObjVramBase + kGoldIndicatorObjOffset),
+                        kGoldIndicatorGfxCapacity);
+    LoadRomPalette(kGoldIndicatorPalette, 16 + (palette & 15));
+    proc = ProcSpawn(kGoldIndicatorScript, parent);
+  }
+  GoldIndicatorProc* s = ProcUserArea<GoldIndicatorProc>(proc);
+  s->x = static_cast<int16_t>(x);
+  s->y = static_cast<int16_t>(y);
+  s->palette = static_cast<uint8_t>(palette);
+}
+
+void EndPrepGoldIndicator() { ProcTerminateAllByScript(kGoldIndicatorScript); }

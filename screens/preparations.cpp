@@ -10,12 +10,10 @@
 #include "events/text/speech_bubble.h"
 #include "events/text/talk_engine.h"
 #include "flow/world_map.h"
-#include "flow/world_map_base_menu.h"
 #include "flow/world_map_main.h"
 #include "link/link_arena.h"
 #include "mapplay/battle_map_main.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/deployment.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
@@ -119,13 +117,4 @@ void EndPromotionSceneToBlack(Proc*) {
   for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, bg);
   SetBlendEffect(kBlendDarken, 0, 0, kBlendWeightMax);
   SetBlendFirstTargets(1, 1, 1, 1, 1);
-}
-
-// NOT BUILT YET: the items screen; it records its start, stores the
-// character its question answers (least: 0, the player left) in the base
-// menu and ends at once.
-Proc* StartPrepItems(Proc* parent) {
-  NotBuilt("preparations screen", "StartPrepItems", {GetGmapBaseMenuChoice(), parent != nullptr});
-  SetGmapBaseMenuCharacter(NotBuiltAnswer("preparations screen", "PrepItemsPickedCharacter", 0));
-  return nullptr;
 }

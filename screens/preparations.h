@@ -124,8 +124,3 @@ void SwapArcPoint(const SwapArcState& arc, int* x, int* y);
 // The automatic promotion checks' scene over: talk, faces, bubble text and
 // animated sprites ended, default priorities, the screen fully darkened.
 void EndPromotionSceneToBlack(Proc* proc);
-
-// The preparations items screen as a blocking child of the parent. On the
-// world map it reads the base menu's kind and stores the picked unit's
-// character in the base menu (0 when the player leaves).
-Proc* StartPrepItems(Proc* parent);

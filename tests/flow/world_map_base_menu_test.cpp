@@ -1,4 +1,4 @@
-// "Gmap Base Menu" with the picker's stand-in: leaving the picker ends it,
+// "Gmap Base Menu" with the picker answered by the test: leaving the picker ends it,
 // item management shows the picker once, a shop opens for the picked unit
 // with the lord's node's list and loops back to the picker, and a suspended
 // song fades back in after a shop.
@@ -17,6 +17,7 @@
 #include "flow/world_map.h"
 #include "port/core/not_built.h"
 #include "rules/unit_table.h"
+#include "screens/prep_items.h"
 #include "screens/shops.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_rom.h"
@@ -39,24 +40,35 @@ class GmapBaseMenuTest : public InterfaceTest {
     CharacterSheet lord{};
     lord.number = 7;
     rom.PutCharacter(7, lord);
+    ClassSheet lordClass{};
+    lordClass.number = 1;
+    rom.PutClass(1, lordClass);
     SongWriter songs(rom.Builder());
     songs.SetAllPlayers();
     const TrackWriter track = TrackWriter().Command(song::kEnd);
     songs.SetSong(kBaseMenuSong, songs.AddSong({&track, 1}, 0), kBaseMenuSongPlayer);
+    PutTestFont(rom.Builder());  // the picker may draw before the test closes it
     ExtendRomPastTables(rom.Builder());
     rom.Install();
     SoundInit();
     WipeAllUnitRecords();
     UnitBySlot(3)->character = CharacterSheetOf(7);
+    UnitBySlot(3)->unitClass = ClassSheetOf(1);
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
     GameOptions() = 0;
     parent = ProcSpawn(kBaseMenuParentScript, 3);
   }
 
-  // One frame; a shop that opened is logged with the stand-ins' calls (its
+  // One frame; the picker that opened is logged and closed with the test's
+  // answer (0 when none is given); a shop that opened is logged with the stand-ins' calls (its
   // customer's character, its first kind and its stock count) and closed.
   void BaseMenuFrame() {
     RunFrame();
+    while (Proc* picker = ProcFindByScript(kPrepItemsScript)) {
+      NotBuilt("preparations screen", "StartPrepItems", {GetGmapBaseMenuChoice(), picker->parent != nullptr});
+      ProcTerminate(picker);
+      SetGmapBaseMenuCharacter(NotBuiltAnswer("preparations screen", "PrepItemsPickedCharacter", 0));
+    }
     static const char* const kShopNames[] = {"OpenArmoryShopBlocking", "OpenVendorShopBlocking",
                                              "OpenSecretShopBlocking"};
     while (Proc* shop = ProcFindByScript(kShopScript)) {

@@ -30,6 +30,7 @@
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
 #include "screens/guide.h"
+#include "screens/prep_items.h"
 #include "screens/save_menu.h"
 #include "screens/unit_list.h"
 #include "tests/harness/event_script.h"
@@ -488,8 +489,8 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
       {kWorldMapLabelGuide, nullptr, kWorldMapLabelFreeCursor, kGuideWorldMapScript, false},
       {kWorldMapLabelStatus, nullptr, kWorldMapLabelFreeCursor},
       {kWorldMapLabelSave, "", kWorldMapLabelFreeCursor},
-      {kWorldMapLabelArmory, "StartPrepItems", kWorldMapLabelNodeMenu},
-      {kWorldMapLabelItems, "StartPrepItems", kWorldMapLabelNodeMenu},
+      {kWorldMapLabelArmory, nullptr, kWorldMapLabelNodeMenu, kPrepItemsScript},
+      {kWorldMapLabelItems, nullptr, kWorldMapLabelNodeMenu, kPrepItemsScript},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,0 +1,805 @@
+// The preparations Items screen.
+#include "screens/prep_items.h"
+
+#include "engine/core/callback_procs.h"
+#include "engine/core/ewram_data.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/key_state.h"
+#include "engine/display/icons.h"
+#include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
+#include "engine/text/messages.h"
+#include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
+#include "events/text/face_slots.h"
+#include "flow/world_map.h"
+#include "flow/world_map_base_menu.h"
+#include "link/link_arena.h"
+#include "port/core/io_registers.h"
+#include "port/core/not_built.h"
+#include "rules/convoy.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/unit_inventory.h"
+#include "rules/unit_table.h"
+#include "screens/convoy.h"
+#include "screens/kit/item_rows.h"
+#include "screens/menu_scroll_bar.h"
+#include "screens/notice_box.h"
+#include "screens/party_item_list.h"
+#include "screens/prep_item_use.h"
+#include "screens/prep_menu_list.h"
+#include "screens/prep_trade.h"
+#include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
+#include "screens/preparations.h"
+#include "screens/sell_screen.h"
+#include "screens/shops.h"
+#include "screens/status_screen.h"
+
+namespace {
+
+constexpr int kItemsStepSound = 101;
+constexpr int kItemsGreyColor = 1;
+constexpr int kItemsVisibleRows = 4;
+constexpr int kItemsScrollSlow = 4;
+constexpr int kItemsScrollFast = 8;
+constexpr int kItemsGridX = 24;
+constexpr int kItemsColumnWidth = 64;
+constexpr int kItemsGridTop = 4;
+constexpr int kItemsLeaveNotice = 2158;
+constexpr uint32_t kItemsTakesPart = 0x8;  // state bit of a unit the link arena leaves out
+
+constexpr int kItemsCommandX = 144;
+constexpr int kItemsCommandY = 84;
+constexpr int kItemsCommandNames[2][kPrepItemsCommandCount] = {
+    {1398, 1399, 1400, 1404, 1402, 1403},  // preparations
+    {1398, 1399, 1400, 1404, 1402, 1401},  // world map
+};
+constexpr int PrepItemsCommandHelp[2][kPrepItemsCommandCount] = {
+    {1425, 1429, 1426, 1431, 1427, 1428},
+    {1425, 1429, 1426, 1431, 1427, 1430},
+};
+constexpr int kItemsHeaderLines[] = {1381, 1382};
+constexpr int kItemsWorldMapHeader = 1620;
+
+constexpr int kItemsScrollBarX = 224;
+constexpr int kItemsScrollBarY = 11;
+constexpr int kItemsScrollBarGfxOffset = 512;
+constexpr int kItemsScrollBarPalette = 2;
+constexpr int kItemsGoldX = 168;
+constexpr int kItemsGoldY = 133;
+constexpr int kItemsGoldPalette = 11;
+constexpr int kItemsHintX = 120;
+constexpr int kItemsHintY = 140;
+constexpr int kItemsHintPalette = 9;
+constexpr int kItemsChosenMarker = 0;
+constexpr int kItemsFaceY = 76;
+constexpr int kItemsFaceX[2] = {60, 180};
+constexpr uint32_t kItemsFaceBits[2] = {515, 514};
+
+// Text lines and their places.
+constexpr int kItemsNameLines = 15;  // five rows of three
+constexpr int kItemsNameTiles = 5;
+constexpr int kItemsTileRingRows = 16;
+constexpr int kItemsItemTiles = 7;
+
+struct PrepItemsText {
+  TextLine names[kItemsNameLines];
+  TextLine items[2][kUnitItemSlots];
+  TextLine commands[kPrepItemsCommandCount];
+  TextLine header[3];
+  TextLine gold;
+};
+EWRAM_DATA PrepItemsText sPrepItemsText;
+
+PrepItemsProc* StateOf(Proc* proc) { return ProcUserArea<PrepItemsProc>(proc); }
+
+bool OnWorldMap() { return (GetWorldMapState().flags & kWorldMapActive) != 0; }
+int Count() { return CountPrepListUnits(); }
+int LastRow() { return Count() > 0 ? (Count() - 1) / kPrepItemsColumns : 0; }
+int RowOf(int index) { return index / kPrepItemsColumns; }
+int ColumnOf(int index) { return index % kPrepItemsColumns; }
+int UnitX(int index) { return kItemsColumnWidth * ColumnOf(index) + kItemsGridX; }
+int UnitY(const PrepItemsProc* s, int index) {
+  return kPrepItemsRowHeight * RowOf(index) - s->scroll + kItemsGridTop;
+}
+MapUnit* UnitAt(int index) { return index >= 0 && index < Count() ? GetPrepListUnit(index) : nullptr; }
+MapUnit* ChosenUnit(const PrepItemsProc* s) {
+  return s->chosen == kPrepItemsNone ? nullptr : UnitAt(s->chosen);
+}
+int CommandX(int command) { return kItemsCommandX + 32 * (command % 2); }
+int CommandY(int command) { return kItemsCommandY + 16 * (command / 2); }
+
+void PlaySound(int id) { PlayInterfaceSound(id); }
+
+// The secret shop's picker greys the units that could not enter it.
+bool GreyedInPicker(const MapUnit* unit) {
+  return OnWorldMap() && GetGmapBaseMenuChoice() == kGmapBaseSecretShop &&
+         !UnitCarriesItem(unit, kPrepItemsSecretShopItem);
+}
+
+// --- Drawing ----------------------------------------------------------------------
+
+uint16_t* GridMap(int row) { return BgMapBuffer(2) + 2 * (row % kItemsTileRingRows) * 32; }
+
+void DrawNameRow(int row) {
+  if (row < 0 || row > LastRow()) return;
+  for (int column = 0; column < kPrepItemsColumns; ++column) {
+    const int index = row * kPrepItemsColumns + column;
+    if (index >= Count()) break;
+    const MapUnit* unit = GetPrepListUnit(index);
+    TextLine* line = &sPrepItemsText.names[(row % 5) * kPrepItemsColumns + column];
+    ClearTextLine(line);
+    SetTextColor(line, GreyedInPicker(unit) ? kItemsGreyColor : 0);
+    DrawTextString(line, GetMessageText(unit->character ? unit->character->nameTextId : 0));
+    PutTextLineOnMap(line, GridMap(row) + 2 + 8 * column + 2);
+  }
+  RequestBgMapUpload(1 << 2);
+}
+
+void DrawVisibleNameRows(const PrepItemsProc* s) {
+  const int top = s->scroll / kPrepItemsRowHeight;
+  for (int row = top; row < top + kItemsVisibleRows + 1; ++row) DrawNameRow(row);
+}
+
+// The unit's items: icon, name and uses; names grey where the unit may not
+// use the item.
+void DrawUnitItemPanel(int side, const MapUnit* unit) {
+  uint16_t* map = BgMapBuffer(0) + 9 * 32 + (side ? 16 : 1);
+  for (int row = 0; row < 2 * kUnitItemSlots; ++row)
+    for (int x = 0; x < 14; ++x) map[row * 32 + x] = 0;
+  if (unit) DrawUnitItemRows(map, sPrepItemsText.items[side], unit, false);
+  RequestOneBgMapUpload(0);
+}
+
+void DrawCommands(Proc* screen) {
+  const int table = OnWorldMap() ? 1 : 0;
+  uint16_t* map = BgMapBuffer(0) + 10 * 32 + 19;
+  for (int i = 0; i < kPrepItemsCommandCount; ++i) {
+    TextLine* line = &sPrepItemsText.commands[i];
+    ClearTextLine(line);
+    SetTextColor(line, IsPrepItemsCommandGreyed(screen, i) ? kItemsGreyColor : 0);
+    DrawTextString(line, GetMessageText(kItemsCommandNames[table][i]));
+    PutTextLineOnMap(line, map + (i / 2) * 64 + (i % 2) * 4);
+  }
+  RequestOneBgMapUpload(0);
+}
+
+void DrawHeader() {
+  int lines = 0;
+  if (OnWorldMap()) {
+    const int choice = GetGmapBaseMenuChoice();
+    TextLine* line = &sPrepItemsText.header[lines++];
+    ClearTextLine(line);
+    DrawTextString(line, GetMessageText(kItemsWorldMapHeader + (choice >= 1 && choice <= 3 ? choice : 0)));
+    PutTextLineOnMap(line, BgMapBuffer(0) + 11 * 32 + 18);
+  }
+  for (int id : kItemsHeaderLines) {
+    TextLine* line = &sPrepItemsText.header[lines];
+    ClearTextLine(line);
+    DrawTextString(line, GetMessageText(id));
+    PutTextLineOnMap(line, BgMapBuffer(0) + (11 + 2 * lines) * 32 + 18);
+    ++lines;
+  }
+  RequestOneBgMapUpload(0);
+}
+
+void ShowPrepItemsGold(Proc* screen) {
+  TextLine* line = &sPrepItemsText.gold;
+  ClearTextLine(line);
+  PutTextLineOnMap(line, BgMapBuffer(0) + 17 * 32 + 21);
+  PrintNumberOrDashes(BgMapBuffer(0) + 17 * 32 + 27, 2, GetPartyGold());
+  RequestOneBgMapUpload(0);
+  StartPrepGoldIndicator(screen, kItemsGoldX, kItemsGoldY, kItemsGoldPalette);
+}
+
+void HidePrepItemsGold() {
+  ClearTextLineFromMap(&sPrepItemsText.gold, BgMapBuffer(0) + 17 * 32 + 21);
+  for (int x = 21; x < 30; ++x) BgMapBuffer(0)[17 * 32 + x] = 0;
+  RequestOneBgMapUpload(0);
+  EndPrepGoldIndicator();
+}
+
+void ShowFace(PrepItemsProc* s, int slot, const MapUnit* unit) {
+  s->faces[slot] = {unit, static_cast<int16_t>(kItemsFaceX[slot]), kItemsFaceY, kItemsFaceBits[slot]};
+  EndFaceSlot(slot);
+  if (unit) StartFaceNoAnim(slot, UnitPortraitId(unit), kItemsFaceX[slot], kItemsFaceY, kItemsFaceBits[slot]);
+}
+
+void ClearFace(PrepItemsProc* s, int slot) {
+  s->faces[slot] = {};
+  EndFaceSlot(slot);
+}
+
+void PlacePointerOnUnit(const PrepItemsProc* s) {
+  PlaceMenuPointer(UnitX(s->cursor), UnitY(s, s->cursor), 0, 0);
+}
+
+void PlaceChosenMarker(const PrepItemsProc* s) {
+  if (s->chosen == kPrepItemsNone) {
+    MenuCursorSpritesDisable(kItemsChosenMarker);
+    return;
+  }
+  MenuCursorSpritesSetPosition(kItemsChosenMarker, UnitX(s->chosen), UnitY(s, s->chosen), 2);
+}
+
+void UpdateScrollBar(const PrepItemsProc* s) {
+  SetBgScroll(2, 0, s->scroll - kItemsGridTop);
+  MenuScrollBarSetRange(kItemsVisibleRows * 2, s->scroll, LastRow() + 1, kItemsVisibleRows);
+}
+
+// Every frame: the map sprites of the visible units and the boxes.
+void PrepItemsSprites(Proc* callback) {
+  const PrepItemsProc* s = StateOf(callback->parent);
+  for (int i = 0; i < Count(); ++i) {
+    const int y = UnitY(s, i);
+    if (y < -16 || y > 4 + 16 * kItemsVisibleRows) continue;
+    if (s->commandWindow && ColumnOf(i) < 2 && y - kItemsGridTop > 31) continue;
+    PutUnitSpriteAt(0, UnitX(i) - 16, y, GetPrepListUnit(i));
+  }
+  if (s->chosen == kPrepItemsNone) {
+    if (OnWorldMap())
+      DrawSpriteWindowBox(136, 81, 9, 6, 0xA440);
+    else
+      DrawSpriteWindowBox(136, 89, 9, 4, 0xA440);
+  } else {
+    DrawSpriteWindowBox(136, 81, 9, 6, 0xA840);
+  }
+  UpdateMapSpriteAnimFrame();
+}
+
+// --- Set-up and tear-down -----------------------------------------------------------
+
+void PrepItemsInit(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  BuildPrepUnitList();
+  s->cursor = static_cast<uint8_t>(FindPrepListIndexOfRemembered());
+  if (s->cursor >= Count()) s->cursor = 0;
+  s->scroll = static_cast<int16_t>(ScrollPrepItemsToCursor(s->cursor, s->scroll, Count()));
+  ConfigureBackgrounds(nullptr);
+  for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  SetHBlankHookA(PrepItemsHBlankScroll);
+  ResetIconSlots();
+  LoadIconPalettes(4);
+  LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
+  ApplyMapSpritePalettes();
+  LoadPrepWindowGraphics(0x6000, 15);
+  LoadPrepFrameSprites(0x5000, 10);
+  InitDefaultFont();
+  for (TextLine& line : sPrepItemsText.names) InitTextLine(&line, kItemsNameTiles);
+  for (auto& side : sPrepItemsText.items)
+    for (TextLine& line : side) InitTextLine(&line, kItemsItemTiles);
+  for (TextLine& line : sPrepItemsText.commands) InitTextLine(&line, 4);
+  for (TextLine& line : sPrepItemsText.header) InitTextLine(&line, 10);
+  InitTextLine(&sPrepItemsText.gold, 6);
+  RefreshPrepListSprites();
+  StartFrameCallback(PrepItemsSprites, screen);
+  StartMenuPointer(screen);
+  MenuCursorSpritesStart(screen);
+  SetMenuCursorSpriteClip(kItemsChosenMarker, 0, 0, 208, 60);
+  StartDefaultBackdrop();
+  StartMenuScrollBarAt(screen, kItemsScrollBarX, kItemsScrollBarY, kItemsScrollBarGfxOffset,
+                       kItemsScrollBarPalette);
+  UpdateScrollBar(s);
+  PlaceChosenMarker(s);
+  if (MapUnit* chosen = ChosenUnit(s)) ShowFace(s, 0, chosen);
+  RequestBgMapUpload(0x7);
+}
+
+// The grid as it stands: names, pointer, the highlighted unit's face and items.
+void RedrawPrepItems(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  DrawVisibleNameRows(s);
+  DrawHeader();
+  PlacePointerOnUnit(s);
+  s->commandWindow = 0;
+  if (MapUnit* unit = UnitAt(s->cursor)) {
+    ShowFace(s, 0, unit);
+    DrawUnitItemPanel(0, unit);
+  }
+}
+
+void TearDownPrepItems(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  const MapUnit* unit = UnitAt(s->cursor);
+  SetRememberedPrepCharacter(unit ? UnitCharacterNumber(unit) : 0);
+  EndMenuScrollBar();
+  EndPrepGoldIndicator();
+  EndChildProcs(screen);
+  EndMenuPointer();
+  EndMenuCursorSprites();
+  EndFaceSlot(0);
+  EndFaceSlot(1);
+  EndDefaultBackdrop();
+  HideHelpHintIcon();
+  SetHBlankHookA(nullptr);
+}
+
+void LeavePrepItems(Proc* screen) {
+  if (OnWorldMap() && (StateOf(screen)->exitFlags & kPrepItemsLeftWithB)) SetGmapBaseMenuCharacter(0);
+}
+
+void ResetPrepItemsState(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  *s = {};
+  s->chosen = kPrepItemsNone;
+  s->help = kPrepItemsNone;
+  s->scrollStep = kItemsScrollSlow;
+  s->convoyReachable = CanAccessConvoy() ? 1 : 0;
+}
+
+void PrepItemsBegin(Proc* screen) {
+  ResetPrepItemsState(screen);
+  PrepItemsInit(screen);
+  RedrawPrepItems(screen);
+}
+
+// --- Grid --------------------------------------------------------------------------
+
+// Moves the cursor, scrolling the view when it reaches its edges.
+bool MoveGridCursor(Proc* screen, bool partner) {
+  PrepItemsProc* s = StateOf(screen);
+  const bool fast = (gKeyState->held & kKeyL) != 0;
+  const uint16_t keys = fast ? gKeyState->held : gKeyState->repeated;
+  s->scrollStep = static_cast<uint8_t>(fast ? kItemsScrollFast : kItemsScrollSlow);
+  const int cursor = MovePrepItemsCursorIndex(s->cursor, Count(), keys);
+  if (cursor == s->cursor) return false;
+  s->cursor = static_cast<uint8_t>(cursor);
+  const int d = kPrepItemsRowHeight * RowOf(cursor) - s->scroll;
+  if (d > 32 && s->scroll + 48 < kPrepItemsRowHeight * LastRow()) {
+    DrawNameRow(s->scroll / kPrepItemsRowHeight + kItemsVisibleRows);
+    SetMenuPointerX(UnitX(cursor));
+  } else if (d <= 15 && s->scroll != 0) {
+    DrawNameRow(s->scroll / kPrepItemsRowHeight - 1);
+    SetMenuPointerX(UnitX(cursor));
+  } else {
+    PlacePointerOnUnit(s);
+  }
+  PlaySound(kItemsStepSound);
+  MapUnit* unit = UnitAt(cursor);
+  ShowFace(s, partner ? 1 : 0, unit);
+  DrawUnitItemPanel(partner ? 1 : 0, unit);
+  return true;
+}
+
+// The view follows the cursor; answers whether the view is at rest.
+bool PrepItemsScrollStep(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  const int d = kPrepItemsRowHeight * RowOf(s->cursor) - s->scroll;
+  if (d > 32 && s->scroll + 48 < kPrepItemsRowHeight * LastRow()) {
+    s->scroll = static_cast<int16_t>(s->scroll + s->scrollStep);
+  } else if (d <= 15 && s->scroll != 0) {
+    s->scroll = static_cast<int16_t>(s->scroll - s->scrollStep);
+  }
+  UpdateScrollBar(s);
+  PlaceChosenMarker(s);
+  if (s->scroll % kPrepItemsRowHeight != 0) return false;
+  PlacePointerOnUnit(s);
+  return true;
+}
+
+void PrepItemsUnitListInput(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  if (!PrepItemsScrollStep(screen)) return;
+  const uint16_t keys = gKeyState->newPresses;
+  if (keys & kKeyA) {
+    MapUnit* unit = UnitAt(s->cursor);
+    if (!unit) return;
+    if (OnWorldMap()) {
+      const int choice = GetGmapBaseMenuChoice();
+      if (choice == kGmapBaseSecretShop) {
+        if (UnitCarriesItem(unit, kPrepItemsSecretShopItem)) {
+          PlaySound(kSoundConfirm);
+          ProcGotoLabel(screen, kPrepItemsLabelLeave);
+        } else {
+          PlaySound(kSoundRefused);
+        }
+        return;
+      }
+      if (choice == kGmapBaseArmory || choice == kGmapBaseVendor) {
+        ProcGotoLabel(screen, kPrepItemsLabelLeave);
+        PlaySound(kSoundConfirm);
+        return;
+      }
+    }
+    s->chosen = s->cursor;
+    s->cursor = static_cast<uint8_t>(PrepItemsPartnerCandidate(s->cursor, Count()));
+    PlaceChosenMarker(s);
+    ProcGotoLabel(screen, kPrepItemsLabelCommandPanel);
+    PlaySound(kSoundConfirm);
+    return;
+  }
+  if (keys & kKeyB) {
+    if (OnWorldMap()) s->exitFlags |= kPrepItemsLeftWithB;
+    ProcGotoLabel(screen, kPrepItemsLabelLeave);
+    PlaySound(kSoundCancel);
+    return;
+  }
+  if (keys & kKeyR) {
+    ProcGotoLabel(screen, kPrepItemsLabelGridStatus);
+    return;
+  }
+  MoveGridCursor(screen, false);
+}
+
+// --- Command menu ------------------------------------------------------------------
+
+void ShowCommandPanel(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  MapUnit* chosen = ChosenUnit(s);
+  s->commandWindow = 1;
+  if (chosen) {
+    ShowFace(s, 0, chosen);
+    DrawUnitItemPanel(0, chosen);
+  }
+  ShowPrepItemsGold(screen);
+}
+
+void ShowCommandWindow(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  DrawCommands(screen);
+  PlaceMenuPointer(CommandX(s->command), CommandY(s->command), 0, 0);
+  ShowHelpHintIcon(kItemsHintX, kItemsHintY, kItemsHintPalette, screen);
+}
+
+int HelpOf(int command) { return PrepItemsCommandHelp[OnWorldMap() ? 1 : 0][command]; }
+
+int StepCommand(int command, uint16_t repeated, uint16_t pressed) {
+  const int column = command % 2;
+  const int row = command / 2;
+  if (repeated & kKeyLeft) {
+    if (column == 1) return command - 1;
+    if (pressed & kKeyLeft) return command + 1;
+  }
+  if (repeated & kKeyRight) {
+    if (column == 0) return command + 1;
+    if (pressed & kKeyRight) return command - 1;
+  }
+  if (repeated & kKeyUp) {
+    if (row > 0) return command - 2;
+    if (pressed & kKeyUp) return command + 4;
+  }
+  if (repeated & kKeyDown) {
+    if (row < 2) return command + 2;
+    if (pressed & kKeyDown) return command - 4;
+  }
+  return command;
+}
+
+void PrepItemsCommandInput(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  const uint16_t keys = gKeyState->newPresses;
+  if (s->help == kPrepItemsNone) {
+    if (keys & kKeyR) {
+      s->help = s->command;
+      PopUpHelpBox(CommandX(s->command), CommandY(s->command), HelpOf(s->command));
+      return;
+    }
+    if (keys & kKeyA) {
+      RunPrepItemsCommand(screen, s->command);
+      return;
+    }
+    if (keys & kKeyB) {
+      s->cursor = s->chosen;
+      s->chosen = kPrepItemsNone;
+      MenuCursorSpritesDisable(kItemsChosenMarker);
+      HidePrepItemsGold();
+      HideHelpHintIcon();
+      ProcGotoLabel(screen, kPrepItemsLabelRedraw);
+      PlaySound(kSoundCancel);
+      return;
+    }
+  } else if (keys & (kKeyB | kKeyR)) {
+    s->help = kPrepItemsNone;
+    DismissHelpBox();
+    return;
+  }
+  const int command = StepCommand(s->command, gKeyState->repeated, keys);
+  if (command == s->command) return;
+  s->command = static_cast<uint8_t>(command);
+  PlaySound(kItemsStepSound);
+  PlaceMenuPointer(CommandX(command), CommandY(command), 0, 0);
+  if (s->help != kPrepItemsNone) {
+    s->help = s->command;
+    PopUpHelpBox(CommandX(command), CommandY(command), HelpOf(command));
+  }
+}
+
+// --- Partner choice ----------------------------------------------------------------
+
+void EnterPartnerChoice(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  HidePrepItemsGold();
+  HideHelpHintIcon();
+  ShowFace(s, 0, ChosenUnit(s));
+  ShowFace(s, 1, UnitAt(s->cursor));
+  PlacePointerOnUnit(s);
+  s->commandWindow = 0;
+  DrawUnitItemPanel(0, ChosenUnit(s));
+  DrawUnitItemPanel(1, UnitAt(s->cursor));
+}
+
+void PrepItemsPartnerInput(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  if (!PrepItemsScrollStep(screen)) return;
+  const uint16_t keys = gKeyState->newPresses;
+  if (keys & kKeyA) {
+    const MapUnit* chosen = ChosenUnit(s);
+    const MapUnit* partner = UnitAt(s->cursor);
+    if (s->cursor == s->chosen || !chosen || !partner ||
+        (UnitItemCount(chosen) == 0 && UnitItemCount(partner) == 0)) {
+      PlaySound(kSoundRefused);
+      return;
+    }
+    ProcGotoLabel(screen, kPrepItemsLabelTrade);
+    PlaySound(kSoundConfirm);
+    return;
+  }
+  if (keys & kKeyB) {
+    ClearFace(s, 1);
+    DrawUnitItemPanel(1, nullptr);
+    ProcGotoLabel(screen, kPrepItemsLabelCommandPanel);
+    PlaySound(kSoundCancel);
+    return;
+  }
+  if (keys & kKeyR) {
+    ProcGotoLabel(screen, kPrepItemsLabelPartnerStatus);
+    return;
+  }
+  MoveGridCursor(screen, true);
+}
+
+// --- Children ------------------------------------------------------------------------
+
+void FadeIn16(Proc*) { StartBrightnessFadeIn(16); }
+void FadeOut16(Proc*) { StartBrightnessFadeOut(16); }
+int FadeInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
+int FadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
+void HideLayers(Proc*) { HideAllLayers(); }
+void ShowLayers(Proc*) { ShowAllLayers(); }
+
+void ToStatus(Proc* screen) {
+  TearDownPrepItems(screen);
+  SetStatusScreenUnitFilter(kStatusFilterPrepItems);
+  if (MapUnit* unit = UnitAt(StateOf(screen)->cursor)) OpenUnitStatusScreen(unit, screen);
+}
+
+void BackFromStatus(Proc* screen) {
+  PrepItemsInit(screen);
+  PrepItemsProc* s = StateOf(screen);
+  BuildPrepUnitList();
+  s->cursor = static_cast<uint8_t>(FindPrepListIndexOfStatusUnit());
+  s->scroll = static_cast<int16_t>(ScrollPrepItemsToCursor(s->cursor, s->scroll, Count()));
+  UpdateScrollBar(s);
+  RedrawPrepItems(screen);
+}
+
+void BackFromPartnerStatus(Proc* screen) {
+  BackFromStatus(screen);
+  EnterPartnerChoice(screen);
+}
+
+void StartTradeChild(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  MapUnit* chosen = ChosenUnit(s);
+  MapUnit* partner = UnitAt(s->cursor);
+  TearDownPrepItems(screen);
+  if (chosen && partner) StartPrepTrade(chosen, partner, screen);
+}
+
+void BackFromTrade(Proc* screen) {
+  PrepItemsInit(screen);
+  DrawVisibleNameRows(StateOf(screen));
+  EnterPartnerChoice(screen);
+}
+
+void StartChildScreen(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
+  MapUnit* chosen = ChosenUnit(s);
+  TearDownPrepItems(screen);
+  if (!chosen) return;
+  switch (s->child) {
+    case kPrepItemsLabelList: StartPartyItemList(chosen, screen); break;
+    case kPrepItemsLabelUse: StartPrepItemUse(chosen, screen); break;
+    case kPrepItemsLabelSupply: StartConvoyFromPrep(chosen, screen); break;
+    case kPrepItemsLabelSell: StartSellScreen(chosen, screen); break;
+    case kPrepItemsLabelArmory: OpenArmoryShopBlocking(chosen, PrepItemsArmoryList, screen); break;
+    default: break;
+  }
+}
+
+void BackFromChild(Proc* screen) {
+  PrepItemsInit(screen);
+  if (!OnWorldMap()) PlayPrepMusic();
+  DrawVisibleNameRows(StateOf(screen));
+  PlacePointerOnUnit(StateOf(screen));
+  ShowCommandPanel(screen);
+  ShowCommandWindow(screen);
+}
+
+template <uint8_t kChild>
+void OpenChild(Proc* screen) {
+  StateOf(screen)->child = kChild;
+  ProcGotoLabel(screen, kPrepItemsLabelChild);
+}
+
+void LeaveStep(Proc* screen) {
+  TearDownPrepItems(screen);
+  LeavePrepItems(screen);
+}
+
+}  // namespace
+
+const ProcCommand kPrepItemsScript[] = {
+    ProcCmdName("Prep Items"),
+    ProcCmdYield(),
+    ProcCmdCall(PrepItemsBegin),
+    ProcCmdCall(FadeIn16),
+    ProcCmdRepeatWhile(FadeInRunning),
+    ProcCmdYield(),
+    ProcCmdGoto(kPrepItemsLabelGrid),
+
+    ProcCmdLabel(kPrepItemsLabelRedraw),
+    ProcCmdCall(RedrawPrepItems),
+
+    ProcCmdLabel(kPrepItemsLabelGrid),
+    ProcCmdSetRoutine(PrepItemsUnitListInput),
+
+    ProcCmdLabel(kPrepItemsLabelGridStatus),
+    ProcCmdCall(HideLayers),
+    ProcCmdYield(),
+    ProcCmdCall(ToStatus),
+    ProcCmdYield(),
+    ProcCmdCall(BackFromStatus),
+    ProcCmdCall(ShowLayers),
+    ProcCmdGoto(kPrepItemsLabelGrid),
+
+    ProcCmdLabel(kPrepItemsLabelCommandPanel),
+    ProcCmdCall(ShowCommandPanel),
+    ProcCmdYield(),
+    ProcCmdCall(ShowCommandWindow),
+
+    ProcCmdLabel(kPrepItemsLabelCommands),
+    ProcCmdSetRoutine(PrepItemsCommandInput),
+
+    ProcCmdLabel(kPrepItemsLabelPartnerSetUp),
+    ProcCmdCall(EnterPartnerChoice),
+
+    ProcCmdLabel(kPrepItemsLabelPartner),
+    ProcCmdSetRoutine(PrepItemsPartnerInput),
+
+    ProcCmdLabel(kPrepItemsLabelPartnerStatus),
+    ProcCmdCall(HideLayers),
+    ProcCmdYield(),
+    ProcCmdCall(ToStatus),
+    ProcCmdYield(),
+    ProcCmdCall(BackFromPartnerStatus),
+    ProcCmdCall(ShowLayers),
+    ProcCmdGoto(kPrepItemsLabelPartner),
+
+    ProcCmdLabel(kPrepItemsLabelTrade),
+    ProcCmdCall(FadeOut16),
+    ProcCmdRepeatWhile(FadeOutRunning),
+    ProcCmdCall(StartTradeChild),
+    ProcCmdYield(),
+    ProcCmdCall(BackFromTrade),
+    ProcCmdCall(FadeIn16),
+    ProcCmdRepeatWhile(FadeInRunning),
+    ProcCmdGoto(kPrepItemsLabelPartner),
+
+    ProcCmdLabel(kPrepItemsLabelList),
+    ProcCmdCall(OpenChild<kPrepItemsLabelList>),
+    ProcCmdLabel(kPrepItemsLabelUse),
+    ProcCmdCall(OpenChild<kPrepItemsLabelUse>),
+    ProcCmdLabel(kPrepItemsLabelSupply),
+    ProcCmdCall(OpenChild<kPrepItemsLabelSupply>),
+    ProcCmdLabel(kPrepItemsLabelSell),
+    ProcCmdCall(OpenChild<kPrepItemsLabelSell>),
+    ProcCmdLabel(kPrepItemsLabelArmory),
+    ProcCmdCall(OpenChild<kPrepItemsLabelArmory>),
+
+    ProcCmdLabel(kPrepItemsLabelChild),
+    ProcCmdCall(FadeOut16),
+    ProcCmdRepeatWhile(FadeOutRunning),
+    ProcCmdCall(StartChildScreen),
+    ProcCmdYield(),
+    ProcCmdCall(BackFromChild),
+    ProcCmdCall(FadeIn16),
+    ProcCmdRepeatWhile(FadeInRunning),
+    ProcCmdGoto(kPrepItemsLabelCommands),
+
+    ProcCmdLabel(kPrepItemsLabelLeave),
+    ProcCmdCall(FadeOut16),
+    ProcCmdRepeatWhile(FadeOutRunning),
+    ProcCmdCall(LeaveStep),
+    ProcCmdEnd(),
+};
+
+Proc* StartPrepItems(Proc* parent) { return ProcSpawnBlockingOrTree3(kPrepItemsScript, parent); }
+
+bool GiveAllItemsToConvoy(MapUnit* unit) {
+  const int count = UnitItemCount(unit);
+  if (count == 0 || CountConvoyItems() >= kConvoySize) return false;
+  for (int moved = 0; moved < count && CountConvoyItems() < kConvoySize; ++moved) {
+    AddToConvoy(unit->items[0]);
+    TakeItemFromSlot(unit, 0);
+  }
+  return true;
+}
+
+int MovePrepItemsCursorIndex(int cursor, int count, uint16_t keys) {
+  if ((keys & kKeyUp) && cursor >= kPrepItemsColumns) cursor -= kPrepItemsColumns;
+  if ((keys & kKeyDown) && cursor + kPrepItemsColumns < count) cursor += kPrepItemsColumns;
+  if ((keys & kKeyLeft) && cursor % kPrepItemsColumns != 0) cursor -= 1;
+  if ((keys & kKeyRight) && cursor % kPrepItemsColumns != 2 && cursor + 1 < count) cursor += 1;
+  return cursor;
+}
+
+int PrepItemsPartnerCandidate(int index, int count) {
+  if (index % kPrepItemsColumns == 2) return index - 1;
+  if (index + 1 < count) return index + 1;
+  if (index - 1 >= 0) return index - 1;
+  return index;
+}
+
+int ScrollPrepItemsToCursor(int cursor, int scroll, int count) {
+  const int d = kPrepItemsRowHeight * (cursor / kPrepItemsColumns);
+  const int lastRow = count > 0 ? (count - 1) / kPrepItemsColumns : 0;
+  if (d - scroll > 32) return cursor / kPrepItemsColumns == lastRow ? d - 48 : d - 32;
+  if (d - scroll <= 15) return cursor >= kPrepItemsColumns ? d - 16 : 0;
+  return scroll;
+}
+
+bool IsPrepItemsCommandGreyed(Proc* screen, int command) {
+  const PrepItemsProc* s = StateOf(screen);
+  const MapUnit* chosen = ChosenUnit(s);
+  switch (command) {
+    case kPrepItemsTrade:
+    case kPrepItemsList: return Count() < 2;
+    case kPrepItemsUse: return !chosen || !UnitHasPrepUsableItem(chosen);
+    case kPrepItemsGiveAll:
+    case kPrepItemsSupply: return !s->convoyReachable;
+    case kPrepItemsShop:
+      if (!OnWorldMap()) return IsLinkArenaMode();
+      return !s->convoyReachable || !chosen || UnitItemCount(chosen) == 0 || IsLinkArenaMode();
+    default: return true;
+  }
+}
+
+void RunPrepItemsCommand(Proc* screen, int command) {
+  PrepItemsProc* s = StateOf(screen);
+  MapUnit* chosen = ChosenUnit(s);
+  if (command == kPrepItemsGiveAll) {
+    if (IsLinkArenaMode() && chosen && !(chosen->state & kItemsTakesPart)) {
+      StartPrepNotice(-1, -1, kItemsLeaveNotice, screen);
+      return;
+    }
+    if (!s->convoyReachable || !chosen || !GiveAllItemsToConvoy(chosen)) {
+      PlaySound(kSoundRefused);
+      return;
+    }
+    DrawCommands(screen);
+    DrawUnitItemPanel(0, chosen);
+    PlaySound(kSoundConfirm);
+    return;
+  }
+  static constexpr uint16_t kLabels[kPrepItemsCommandCount] = {
+      kPrepItemsLabelPartnerSetUp, kPrepItemsLabelList,   kPrepItemsLabelUse, 0,
+      kPrepItemsLabelSupply,       kPrepItemsLabelArmory,
+  };
+  if (command < 0 || command >= kPrepItemsCommandCount || IsPrepItemsCommandGreyed(screen, command)) {
+    PlaySound(kSoundRefused);
+    return;
+  }
+  const uint16_t label =
+      command == kPrepItemsShop && OnWorldMap() ? uint16_t{kPrepItemsLabelSell} : kLabels[command];
+  ProcGotoLabel(screen, static_cast<int16_t>(label));
+  PlaySound(kSoundConfirm);
+}

@@ -1,0 +1,229 @@
+// The preparations Items screen driven by keys: greying and refusing the
+// commands, where the partner cursor starts, B out of the commands, give-all
+// against the convoy's room and the link arena, and the world map's picker.
+#include "screens/prep_items.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/display/screen_effects.h"
+#include "flow/world_map_base_menu.h"
+#include "link/link_arena.h"
+#include "rules/convoy.h"
+#include "rules/unit_inventory.h"
+#include "screens/prep_unit_list.h"
+#include "tests/harness/prep_screens_fixture.h"
+
+namespace {
+
+constexpr int kPrepItemsTestSecretKey = 114;
+
+void PrepItemsTestIdle(Proc*) {}
+constexpr ProcCommand kPrepItemsTestParentScript[] = {ProcCmdSetRoutine(PrepItemsTestIdle), ProcCmdEnd()};
+
+class PrepItemsTest : public PrepScreensTest {
+ protected:
+  void SetUp() override {
+    PrepScreensTest::SetUp();
+    rom_.PutItem(kPrepItemsTestSecretKey, Item(kPrepItemsTestSecretKey, 0, 9, 1, 10));
+    PrepChapter(8);
+  }
+
+  static bool Ready(Proc* screen) {
+    return screen && ProcIsLive(screen) && screen->holdCount == 0 && screen->routine != nullptr &&
+           screen->routine != ProcSleepRoutine && !IsBrightnessFadeInRunning() &&
+           !IsBrightnessFadeOutRunning();
+  }
+
+  // The screen once its grid reads keys.
+  Proc* Open(int units) {
+    for (int id = 1; id <= units; ++id) PrepUnit(id);
+    parent_ = ProcSpawn(kPrepItemsTestParentScript, 3);
+    screen_ = StartPrepItems(parent_);
+    EXPECT_NE(screen_, nullptr);
+    EXPECT_GE(driver_.RunUntil([this] { return Ready(screen_); }, 120), 0);
+    driver_.Frame();
+    driver_.Start();
+    driver_.Clear();
+    return screen_;
+  }
+  // The screen of a running base menu, on the world map.
+  Proc* OpenFromBaseMenu(int kind, int units) {
+    for (int id = 1; id <= units; ++id) PrepUnit(id);
+    GetWorldMapState().flags |= kWorldMapActive;
+    parent_ = ProcSpawn(kPrepItemsTestParentScript, 3);
+    StartGmapBaseMenu(kind, parent_);
+    EXPECT_GE(driver_.RunUntil(
+                  [this] {
+                    screen_ = ProcFindByScript(kPrepItemsScript);
+                    return Ready(screen_);
+                  },
+                  120),
+              0);
+    driver_.Frame();
+    driver_.Start();
+    driver_.Clear();
+    return screen_;
+  }
+  void Press(uint16_t keys) { Tap(keys, 3); }
+  PrepItemsProc* State() const { return ProcUserArea<PrepItemsProc>(screen_); }
+  bool AtLabelCommands() const { return Ready(screen_) && State()->chosen != kPrepItemsNone; }
+
+  Proc* parent_ = nullptr;
+  Proc* screen_ = nullptr;
+};
+
+TEST_F(PrepItemsTest, CommandsGreyAndRefuseFromTheSameConditions) {
+  struct Case {
+    const char* name;
+    int units;
+    bool usable;     // the chosen unit carries the secret key (usable outside battle)
+    bool reachable;  // the convoy
+    bool linkArena;
+    int command;
+    bool greyed;
+    std::vector<int> sounds;  // after A on the command
+  };
+  const Case cases[] = {
+      {"one unit: trade", 1, false, true, false, kPrepItemsTrade, true, {108}},
+      {"one unit: list", 1, false, true, false, kPrepItemsList, true, {108}},
+      {"two units: list", 2, false, true, false, kPrepItemsList, false, {106}},
+      {"nothing usable", 2, false, true, false, kPrepItemsUse, true, {108}},
+      {"no convoy: supply", 2, false, false, false, kPrepItemsSupply, true, {108}},
+      {"no convoy: give all", 2, false, false, false, kPrepItemsGiveAll, true, {108}},
+      {"link arena: armory", 2, false, true, true, kPrepItemsShop, true, {108}},
+      {"armory", 2, false, true, false, kPrepItemsShop, false, {106}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(8);
+    if (c.linkArena)
+      EnterLinkArenaMode();
+    else
+      LeaveLinkArenaMode();
+    Open(c.units);
+    if (c.usable) UnitBySlot(1)->items[1] = kPrepItemsTestSecretKey | 1 << 8;
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    State()->convoyReachable = c.reachable;
+    EXPECT_EQ(State()->cursor, c.units == 1 ? 0 : 1) << "the cursor stays on a lone unit";
+    EXPECT_EQ(IsPrepItemsCommandGreyed(screen_, c.command), c.greyed);
+    Sounds();
+    RunPrepItemsCommand(screen_, c.command);
+    driver_.Frame();
+    EXPECT_EQ(Sounds(), c.sounds);
+  }
+}
+
+TEST_F(PrepItemsTest, ThePartnerCursorStartsBesideTheChosenUnitAndBRestoresIt) {
+  struct Case {
+    const char* name;
+    int units;
+    uint16_t keys;  // to reach the unit before A
+    int chosen;
+    int partner;
+  };
+  const Case cases[] = {
+      {"column 0", 5, 0, 0, 1},
+      {"column 2: its left", 5, kKeyRight, 2, 1},
+      {"the last unit in column 1: its left", 5, kKeyDown, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(8);
+    Open(c.units);
+    if (c.keys == kKeyRight) {
+      Press(kKeyRight);
+      Press(kKeyRight);
+    } else if (c.keys) {
+      Press(c.keys);
+      Press(kKeyRight);
+    }
+    EXPECT_EQ(State()->cursor, c.chosen);
+    Sounds();
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    EXPECT_EQ(State()->chosen, c.chosen);
+    EXPECT_EQ(State()->cursor, c.partner);
+    Press(kKeyB);
+    EXPECT_EQ(State()->chosen, kPrepItemsNone);
+    EXPECT_EQ(State()->cursor, c.chosen) << "back on the chosen unit, not the candidate";
+    EXPECT_EQ(Sounds(), (std::vector<int>{106, 107}));
+  }
+}
+
+TEST_F(PrepItemsTest, GiveAllStopsAtAHundredAndTheLinkArenaKeepsATakingPartUnitArmed) {
+  struct Case {
+    const char* name;
+    int convoy;
+    bool linkArena;
+    uint32_t state;
+    int moved;
+    std::vector<int> sounds;
+    int notices;
+  };
+  const Case cases[] = {
+      {"98 + 5: two move", 98, false, 0, 2, {106}, 0},
+      {"a full convoy", 100, false, 0, 0, {108}, 0},
+      {"link arena: taking part", 0, true, 0, 0, {}, 1},
+      {"link arena: left out", 0, true, kUnitUndeployed, 5, {106}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(8);
+    if (c.linkArena)
+      EnterLinkArenaMode();
+    else
+      LeaveLinkArenaMode();
+    ClearConvoy();
+    for (int i = 0; i < c.convoy; ++i) AddToConvoy(kPrepWeapon | 1 << 8);
+    Open(2);
+    MapUnit* unit = UnitBySlot(1);
+    unit->state |= c.state;
+    for (int slot = 0; slot < kUnitItemSlots; ++slot)
+      unit->items[slot] = static_cast<uint16_t>(kPrepWeapon | (slot + 1) << 8);
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    State()->convoyReachable = 1;
+    Sounds();
+    RunPrepItemsCommand(screen_, kPrepItemsGiveAll);
+    driver_.Frame();
+    EXPECT_EQ(Sounds(), c.sounds);
+    EXPECT_EQ(UnitItemCount(unit), kUnitItemSlots - c.moved);
+    EXPECT_EQ(CountConvoyItems(), c.convoy + c.moved);
+    if (c.moved == 2) {
+      EXPECT_EQ(GetConvoyItems()[98] >> 8, 1) << "slot 0 first";
+      EXPECT_EQ(GetConvoyItems()[99] >> 8, 2);
+      EXPECT_EQ(unit->items[0] >> 8, 3);
+    }
+    EXPECT_EQ(screen_->holdCount, c.notices) << "the notice blocks the screen";
+  }
+}
+
+TEST_F(PrepItemsTest, TheSecretShopPickerWantsItsKeyAndBLeavesWithCharacter0) {
+  Proc* screen = OpenFromBaseMenu(kGmapBaseSecretShop, 2);
+  ASSERT_NE(screen, nullptr);
+  Press(kKeyA);
+  EXPECT_EQ(Sounds(), std::vector<int>{108}) << "unit 1 lacks the key";
+  EXPECT_TRUE(ProcIsLive(screen));
+  Press(kKeyB);
+  EXPECT_GE(driver_.RunUntil([] { return !IsGmapBaseMenuActive(); }, 200), 0);
+  EXPECT_EQ(GetGmapBaseMenuCharacter(), 0);
+
+  PrepChapter(8);
+  screen = OpenFromBaseMenu(kGmapBaseSecretShop, 2);
+  UnitBySlot(2)->items[1] = kPrepItemsTestSecretKey | 1 << 8;
+  Press(kKeyRight);
+  Press(kKeyA);
+  EXPECT_EQ(Sounds(), (std::vector<int>{101, 106}));
+  EXPECT_GE(driver_.RunUntil([screen] { return !ProcIsLive(screen); }, 100), 0);
+}
+
+TEST_F(PrepItemsTest, TheArmoryListHoldsEightKinds) {
+  std::vector<int> kinds;
+  for (const uint16_t* kind = PrepItemsArmoryList; *kind; ++kind) kinds.push_back(*kind);
+  EXPECT_EQ(kinds, (std::vector<int>{1, 20, 31, 45, 56, 69, 63, 75}));
+}
+
+}  // namespace
