@@ -3,20 +3,30 @@
 #include <iterator>
 
 #include "engine/core/save_header.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/menu.h"
+#include "engine/ui/window.h"
+#include "events/text/dialogue_box.h"
+#include "events/text/dialogue_text.h"
 #include "flow/game_controller.h"
 #include "mapplay/anims/promotion_start.h"
 #include "rules/action_data.h"
 #include "rules/battle_setup.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/class_change.h"
+#include "screens/prep_menu_list.h"
+
+GlyphFont gClassChoiceMenuFont;
+GlyphFont gClassChoiceConfirmFont;
 
 namespace {
 
@@ -36,6 +46,25 @@ constexpr int kChoiceLastUnitSlot = 63;
 constexpr int kItemNameColumn = 8;
 constexpr int kClassMenuFrameLayer = 2;
 constexpr int kClassMenuTextLayer = 0;
+constexpr int kChoiceFadeSpeed = 16;
+constexpr uint32_t kMenuFontVram = 0x06001400;
+constexpr uint32_t kConfirmFontVram = 0x06001000;
+constexpr int kMenuFontPalette = 5;
+constexpr int kBgTileBytes = 32;
+constexpr uint32_t kBg0TileBase = 0x06000000;
+constexpr int kConfirmX = 9;
+constexpr int kConfirmY = 4;
+constexpr int kConfirmAreaWidth = 11;
+constexpr int kConfirmAreaHeight = 7;
+constexpr int kDescriptionTile = 256;
+constexpr int kDescriptionLines = 2;
+constexpr int kDescriptionX = 2;
+constexpr int kDescriptionY = 15;
+constexpr int kDescriptionColor = 0;
+constexpr int kDescriptionFlags = kDialogueClearInPlace | kDialogueNoSpeakerBoxes | kDialogueNoSkip |
+                                  kDialogueNoFastForward | kDialogueSilent;
+constexpr int kDescriptionAtOnce = 0;
+constexpr int kChoiceLabelCancelEnd = 4;
 constexpr MenuAction kChoiceClose = kMenuActionHandled | kMenuActionClose | kMenuActionSoundConfirm;  // 7
 constexpr MenuAction kChoiceCancel = kMenuActionHandled | kMenuActionClose | kMenuActionSoundCancel;  // 11
 
@@ -80,6 +109,22 @@ void RebuildPreview(ClassChoiceProc* screen) {
 
 void EndChoicePreview(Proc*) {}
 
+// The highlighted candidate's description, printed whole at once.
+void PrintChoiceDescription(const ClassChoiceProc* screen) {
+  SelectDialogueFont();
+  ClearDialogueLines();
+  CloseDialogue();
+  OpenDialogueById(kDescriptionX, kDescriptionY, screen->descriptions[screen->highlighted]);
+  SetDialogueTextColor(kDescriptionColor);
+  SetDialogueFlags(kDescriptionFlags);
+  SetDialogueSpeed(kDescriptionAtOnce);
+}
+
+void ClearConfirmArea(int bg) {
+  FillTileBlock(BgMapBuffer(bg) + kConfirmY * kMapBufferWidth + kConfirmX, kConfirmAreaWidth - 1,
+                kConfirmAreaHeight - 1, 0);
+}
+
 // ---- The class menu ----
 
 uint8_t ThirdItemAvailable(const MenuItemDef*, int) {
@@ -102,8 +147,10 @@ void DrawCandidate(MenuProc* menu, MenuItemProc* item) {
 void HighlightCandidate(MenuProc*, MenuItemProc* item) {
   Proc* screen = ChoiceScreen();
   if (!screen) return;
-  ScreenOf(screen)->highlighted = item->definition->itemId;
-  ScreenOf(screen)->preview = kClassPreviewSlidingOut;
+  ClassChoiceProc* state = ScreenOf(screen);
+  state->highlighted = item->definition->itemId;
+  state->preview = kClassPreviewSlidingOut;
+  PrintChoiceDescription(state);
 }
 
 MenuAction ChooseCandidate(MenuProc* menu, MenuItemProc* item) {
@@ -118,6 +165,10 @@ MenuAction ChooseCandidate(MenuProc* menu, MenuItemProc* item) {
   if ((chosen == kBallistaClassA || chosen == kBallistaClassB) && state->unit &&
       (state->unit->state & kUnitOnBallista))
     UnmountBallista(state->unit);
+  SetUpGlyphFont(&gClassChoiceConfirmFont, kConfirmFontVram,
+                 static_cast<int>((kConfirmFontVram - kBg0TileBase) / kBgTileBytes), kMenuFontPalette);
+  ClearConfirmArea(kClassMenuTextLayer);
+  RequestBgMapUpload(1 << kClassMenuTextLayer);
   OpenMenuWithLayers(&kClassChoiceConfirmMenuDef, kClassMenuFrameLayer, 0, kClassMenuTextLayer, 0,
                      menu->proc);
   return kMenuActionHandled;
@@ -161,6 +212,9 @@ MenuAction ConfirmClassChoice(MenuProc* menu, MenuItemProc* item) {
 }
 
 void RedrawClassMenu(MenuProc* menu) {
+  ClearConfirmArea(kClassMenuFrameLayer);
+  ClearConfirmArea(kClassMenuTextLayer);
+  SelectFont(&gClassChoiceMenuFont);
   if (menu->proc && !ProcIsTree(menu->proc->parent) && ProcIsLive(menu->proc->parent))
     DrawMenu(MenuOfProc(menu->proc->parent));
 }
@@ -174,18 +228,47 @@ static_assert(std::size(kClassChoiceConfirmItems) == 2 + 1);
 
 // ---- The screen's labels ----
 
+void ChoiceFadeToBlack(Proc*) { StartFadeToBlackAtSpeed(kChoiceFadeSpeed); }
+void ChoiceFadeFromBlack(Proc*) { StartFadeFromBlackAtSpeed(kChoiceFadeSpeed); }
+
+// Fonts, the two description lines and the first description; every layer
+// at priority 1.
+void ShowChoiceDescriptionWindow(Proc* screen) {
+  ResetFontTiles();
+  InitDefaultFont();
+  SetupDialogueLines(kDescriptionTile, kDescriptionLines, false);
+  PrintChoiceDescription(ScreenOf(screen));
+  for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, 1);
+}
+
+// Ends the screen from outside, with the flow and the requester; the map
+// fades back in under the battle map's refreshed display.
+const ProcCommand kClassChoiceEndScript[] = {
+    ProcCmdName("ccramify_end"),
+    ProcCmdCall(ChoiceFadeFromBlack),
+    ProcCmdSetRoutine(WaitForScreenFade),
+    ProcCmdEnd(),
+};
+
+void StartClassChoiceEndFade(Proc*) { ProcSpawn(kClassChoiceEndScript, 3); }
+
+void ClassChoiceCancelFade(Proc* screen) {
+  if (RequesterOfFlow(ScreenOf(screen)->flow)->mode == kPromotionOnMap)
+    ProcSetOnEnd(screen, StartClassChoiceEndFade);
+  StartFadeToBlackAtSpeed(kChoiceFadeSpeed);
+}
+
 void ClassChoiceCancelled(Proc* screen) {
   ClassChoiceProc* state = ScreenOf(screen);
   Proc* requester = state->flow->parent;
   const bool onMap = ProcUserArea<PromotionStartProc>(requester)->mode == kPromotionOnMap;
   Proc* caller = ProcIsTree(requester->parent) ? nullptr : requester->parent;
+  EndChoicePreview(screen);
   ProcTerminate(requester);  // the flow and this screen with it
   if (!onMap) return;
   gActionData.actionId = 0;
   if (caller) ProcGotoLabel(caller, 2);
-  UnlockMapAnimations();
-  ReloadMapGraphics();
-  RefreshUnitSprites();
+  RefreshBattleMapAfterClassChange();
 }
 
 }  // namespace
@@ -230,24 +313,29 @@ const ProcCommand kClassChoiceMenuHolderScript[] = {
 
 const ProcCommand kClassChoiceScreenScript[] = {
     ProcCmdName("ccramify"),
+    ProcCmdCall(ChoiceFadeToBlack),
+    ProcCmdSetRoutine(WaitForScreenFade),
     ProcCmdLabel(0),
     ProcCmdCall(ClassChangeMenuSetup),
     ProcCmdSleep(6),
+    ProcCmdCall(ShowChoiceDescriptionWindow),
     ProcCmdLabel(1),
+    ProcCmdCall(ChoiceFadeFromBlack),
+    ProcCmdSetRoutine(WaitForScreenFade),
     ProcCmdSetRoutine(ClassChangeMenuInput),
     ProcCmdLabel(2),
-    ProcCmdCall(EndChoicePreview),
+    ProcCmdCall(ClassChoiceCancelFade),
+    ProcCmdSetRoutine(WaitForScreenFade),
+    ProcCmdLabel(kChoiceLabelCancelEnd),
     ProcCmdCall(ClassChoiceCancelled),
     ProcCmdEnd(),
 };
 
-void StartClassChoiceScreen(Proc* flow) {
-  Proc* screen = ProcSpawnBlocking(kClassChoiceScreenScript, flow);
-  if (screen) ScreenOf(screen)->flow = flow;
-}
+void StartClassChoiceScreen(Proc* flow) { ProcSpawnBlocking(kClassChoiceScreenScript, flow); }
 
 void ClassChangeMenuSetup(Proc* screen) {
   ClassChoiceProc* state = ScreenOf(screen);
+  state->flow = screen->parent;  // the set-up may run while the flow is still spawning it
   ClassChangeFlowProc* flow = ProcUserArea<ClassChangeFlowProc>(state->flow);
   flow->state = kClassChangeChoiceSetUp;
   state->character = flow->character;
@@ -256,6 +344,9 @@ void ClassChangeMenuSetup(Proc* screen) {
   state->frames = 0;
   state->previewClass = 0;
   state->platformX = kPlatformOffScreenX;
+  for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
   if (!state->unit) {
     // Nobody to promote: straight on to the apply step, whose display ends
     // at once as well.
@@ -271,7 +362,12 @@ void ClassChangeMenuSetup(Proc* screen) {
   for (int i = 0; i < 3; ++i) state->descriptions[i] = DescriptionOf(state->candidates[i]);
   state->preview = kClassPreviewSlidingOut;
   state->highlighted = 0;
+  LoadMapSpriteGraphics();
   ProcSpawn(kClassChoiceMenuHolderScript, screen);
+  if (RequesterOfFlow(state->flow)->mode == kPromotionFromMenu) {
+    StartDefaultBackdrop();
+    RequestBgMapUpload(0xF);
+  }
 }
 
 void ClassChangeMenuInput(Proc* screen) {
@@ -296,6 +392,8 @@ void ClassChangeMenuInput(Proc* screen) {
 }
 
 void StartClassChoiceMenu(Proc* holder) {
+  SetUpGlyphFont(&gClassChoiceMenuFont, kMenuFontVram,
+                 static_cast<int>((kMenuFontVram - kBg0TileBase) / kBgTileBytes), kMenuFontPalette);
   CreateMenuFromDef(&kClassChoiceMenuDef, PackMenuRect(1, 1, 12, 0), kClassMenuFrameLayer, 0,
                     kClassMenuTextLayer, 0, holder);
 }

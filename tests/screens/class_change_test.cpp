@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/core/save_header.h"
 #include "engine/ui/menu.h"
@@ -45,8 +47,11 @@ class ClassChangeTest : public RulesTest {
       rom_.PutClass(klass, Class(klass));
     for (int character : {1, 7, 18, 24}) rom_.PutCharacter(character, Character(character, 1));
     rom_.PutItem(100, ItemSheet{});
-    rom_.AddChapter(0, ChapterInfo{});
+    // The promotion display asks for the chapter's record.
+    const std::vector<uint16_t> metatiles(4 * 4, 0);
+    rom_.AddPlainChapter(0, 4, 4, metatiles);
     rom_.Install();
+    LoadChapterTable();
     FaultySaveRam::Install();
     InitSaveRamFirstTime();
     WipeAllUnitRecords();
@@ -85,17 +90,35 @@ class ClassChangeTest : public RulesTest {
     return requester;
   }
 
+  // The trees in the main loop's order: the promotion display runs in the
+  // logic-paused map trees and ends through the unit sprites' tree.
+  static void Frame() {
+    ProcRunTree(gProcTreeRoots[1]);
+    if (LogicPauseDepth() == 0) ProcRunTree(gProcTreeRoots[2]);
+    ProcRunTree(gProcTreeRoots[3]);
+    ProcRunTree(gProcTreeRoots[5]);
+    ProcRunTree(gProcTreeRoots[4]);
+  }
   static void RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) ProcRunTree(gProcTreeRoots[3]);
+    for (int i = 0; i < frames; ++i) Frame();
   }
 
   static Proc* Flow() { return ProcFindByScript(kClassChangeFlowScript); }
   static Proc* Screen() { return ProcFindByScript(kClassChoiceScreenScript); }
   static ClassChoiceProc* ScreenState() { return ProcUserArea<ClassChoiceProc>(Screen()); }
 
+  // Runs until the choice screen has set itself up (after its fade).
+  static void RunUntilChoiceSetUp() {
+    for (int frame = 0; frame < 200 && !(Flow() && ProcUserArea<ClassChangeFlowProc>(Flow())->state ==
+                                                       kClassChangeChoiceSetUp);
+         ++frame)
+      Frame();
+    ASSERT_NE(Screen(), nullptr) << "the choice screen runs";
+  }
+
   // Runs until the flow has ended; answers the requester's state then.
   static int RunFlowToEnd(Proc* requester) {
-    for (int frame = 0; frame < 200 && Flow(); ++frame) ProcRunTree(gProcTreeRoots[3]);
+    for (int frame = 0; frame < 2000 && Flow(); ++frame) Frame();
     EXPECT_EQ(Flow(), nullptr) << "the flow ends";
     return ProcUserArea<PromotionStartProc>(requester)->state;
   }
@@ -195,6 +218,139 @@ TEST_F(ClassChangeTest, MenuItemsGiveTheTableTargetsAndTheThirdClass) {
   EXPECT_EQ(ClassChoiceItemClass(61, 2), 126);
   EXPECT_EQ(ClassChoiceItemClass(71, 2), 55);
   EXPECT_EQ(ClassChoiceItemClass(5, 2), 5) << "any other class keeps its own";
+}
+
+TEST_F(ClassChangeTest, TheFlowConfiguresTheDisplayByModeAndUsesUpTheItem) {
+  struct Case {
+    const char* name;
+    int mode;
+    int slot;
+    uint16_t config;
+    int usesLeft;
+  };
+  const Case cases[] = {
+      {"menu, slot 1", kPromotionFromMenu, 1, 0x110, 1},
+      {"menu, no slot", kPromotionFromMenu, -1, 0x110, 2},
+      {"map, slot 1", kPromotionOnMap, 1, 0x10, 1},
+      {"trainee, never an item", kPromotionTraineeCheck, 1, 0x110, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapUnit* unit = Unit(2, kClassChangeTestCharacter, 1);
+    unit->items[0] = static_cast<uint16_t>(100 | 9 << 8);
+    unit->items[1] = static_cast<uint16_t>(100 | 2 << 8);
+    gBattleConfig = 0;
+    // Class 1 has a single target (3): no choice screen.
+    Proc* requester = StartFlow(c.mode, 0, 3, unit, c.slot, kClassChangeTestCharacter);
+    EXPECT_EQ(ProcUserArea<PromotionStartProc>(requester)->state, kPromotionUndecided);
+    for (int frame = 0; frame < 2000 && LogicPauseDepth() == 0; ++frame) Frame();
+    ASSERT_NE(LogicPauseDepth(), 0) << "the display runs";
+    EXPECT_EQ(Screen(), nullptr) << "no choice screen for a single target";
+    EXPECT_EQ(gBattleConfig & ~kBattleOnMap, c.config);
+    EXPECT_EQ(unit->items[1] >> 8, 2) << "the item is used once the display is over";
+    EXPECT_EQ(RunFlowToEnd(requester), kPromotionDone);
+    EXPECT_EQ(unit->items[1] >> 8, c.usesLeft);
+    EXPECT_EQ(UnitClassNumber(unit), 3);
+    ProcTerminate(requester);
+  }
+}
+
+TEST_F(ClassChangeTest, WithoutAUnitTheChoiceEndsAtOnceAndTheResultIsStillTwo) {
+  Proc* requester = StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, 99);
+  EXPECT_EQ(RunFlowToEnd(requester), kPromotionDone);
+  EXPECT_EQ(gBattleConfig, 0) << "no display ran";
+}
+
+TEST_F(ClassChangeTest, TheChoiceScreenOffersTheTargetsAndSlidesThePreview) {
+  SetCompletion(0x04 | 0x20);
+  Unit(3, kClassChangeTestCharacter, 61);
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  ClassChoiceProc* screen = ScreenState();
+  EXPECT_EQ(screen->candidates[0], 63);
+  EXPECT_EQ(screen->candidates[1], 66);
+  EXPECT_EQ(screen->candidates[2], 126);
+  EXPECT_EQ(kClassChoiceMenuDef.items[2].isAvailable(&kClassChoiceMenuDef.items[2], 2), kMenuItemUsable);
+
+  // Select is ignored while the preview slides.
+  EXPECT_NE(screen->preview, kClassPreviewIdle);
+  EXPECT_EQ(CallItem(kClassChoiceMenuDef, 0, true), 0);
+  EXPECT_EQ(ProcUserArea<ClassChangeFlowProc>(Flow())->chosenClass, 0);
+  for (int i = 0; i < 40 && screen->preview != kClassPreviewIdle; ++i) ClassChangeMenuInput(Screen());
+  ASSERT_EQ(screen->preview, kClassPreviewIdle);
+  EXPECT_EQ(screen->previewClass, 63);
+
+  // A highlight change while sliding out rebuilds at 280 for the item then
+  // highlighted.
+  CallItem(kClassChoiceMenuDef, 1, false);
+  ClassChangeMenuInput(Screen());
+  ClassChangeMenuInput(Screen());
+  CallItem(kClassChoiceMenuDef, 2, false);
+  int rebuiltAt = -1;
+  for (int i = 0; i < 40 && rebuiltAt < 0; ++i) {
+    const int x = screen->platformX;
+    ClassChangeMenuInput(Screen());
+    if (screen->previewClass != 63) rebuiltAt = x;
+  }
+  EXPECT_EQ(rebuiltAt, 280);
+  EXPECT_EQ(screen->previewClass, 126);
+}
+
+TEST_F(ClassChangeTest, CancelEndsTheFlowExceptForTheTrainees) {
+  struct Case {
+    int mode;
+    MenuAction action;
+    bool ends;
+  };
+  const Case cases[] = {
+      {kPromotionTraineeCheck, 0, false}, {kPromotionFromMenu, 11, true}, {kPromotionOnMap, 11, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Unit(3, kClassChangeTestCharacter, 5);
+    Proc* requester = StartFlow(c.mode, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+    ProcUserArea<ClassChangeFlowProc>(Flow())->state =
+        kClassChangeMessagesDone;  // the trainees' messages done
+    ProcGotoLabel(Flow(), 4);
+    RunUntilChoiceSetUp();
+    EXPECT_EQ(kClassChoiceMenuDef.items[2].isAvailable(&kClassChoiceMenuDef.items[2], 2), kMenuItemHidden);
+    EXPECT_EQ(kClassChoiceMenuDef.onCancel(&menuProc_, nullptr), c.action);
+    RunFrames(60);  // the fade to black
+    EXPECT_EQ(Screen() == nullptr, c.ends);
+    EXPECT_EQ(Flow() == nullptr, c.ends);
+    EXPECT_EQ(ProcIsLive(requester), !c.ends);
+    if (!c.ends) ProcTerminate(requester);
+    EXPECT_EQ(caller_->holdCount, 0);
+  }
+}
+
+TEST_F(ClassChangeTest, ChoosingABallistaClassUnmountsEvenWhenWithdrawn) {
+  MapUnit* unit = Unit(3, kClassChangeTestCharacter, 15);
+  unit->state |= kUnitOnBallista;
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  ScreenState()->preview = kClassPreviewIdle;
+  CallItem(kClassChoiceMenuDef, 1, true);
+  EXPECT_EQ(ProcUserArea<ClassChangeFlowProc>(Flow())->chosenClass, 29);
+  EXPECT_EQ(CallItem(kClassChoiceConfirmMenuDef, 1, true), 7) << "withdrawn";
+  EXPECT_EQ(unit->state & kUnitOnBallista, 0u);
+  EXPECT_NE(Flow(), nullptr) << "the flow waits on";
+}
+
+TEST_F(ClassChangeTest, AConfirmedChoicePromotesUsesTheItemAndGivesTwo) {
+  MapUnit* unit = Unit(3, kClassChangeTestCharacter, 5);
+  unit->items[0] = static_cast<uint16_t>(100 | 9 << 8);
+  unit->items[1] = static_cast<uint16_t>(100 | 2 << 8);
+  Proc* requester = StartFlow(kPromotionFromMenu, 1, 0, unit, 1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  RunFrames(60);  // the fade from black and the preview's slide
+  ASSERT_EQ(ScreenState()->preview, kClassPreviewIdle);
+  CallItem(kClassChoiceMenuDef, 1, true);
+  EXPECT_EQ(CallItem(kClassChoiceConfirmMenuDef, 0, true), 7);
+  EXPECT_EQ(Screen(), nullptr) << "the confirmation ends the screen";
+  EXPECT_EQ(RunFlowToEnd(requester), kPromotionDone);
+  EXPECT_EQ(UnitClassNumber(unit), 53);
+  EXPECT_EQ(unit->items[1] >> 8, 1);
+  ProcTerminate(requester);
 }
 
 }  // namespace
