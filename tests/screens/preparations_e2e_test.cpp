@@ -36,6 +36,7 @@
 #include "screens/preparations.h"
 #include "screens/save_menu.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/preparations_round.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/mapplay/map_play_chapter.h"
@@ -43,101 +44,16 @@
 namespace {
 
 constexpr int kChapter = 5;
-constexpr int kPlayerSong = 30;
-constexpr int kEnemySong = 31;
-constexpr int kOtherSong = 32;
-constexpr int kFixedCharacter = 3;
-constexpr int kWeapon = 3;
-constexpr uint32_t kForcedList = 0x090A7760;
-constexpr int kFrameLimit = 2000;
-constexpr int kSounds[] = {52, 97, 101, 102, 103, 104, 105, 106, 107, 108};
 
-const ProcCommand kControllerScript[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
-
-const std::vector<std::string> kMap = {
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-    "...............",  //
-};
-
-class PreparationsEndToEndTest : public MapPlayChapterTest {
+class PreparationsEndToEndTest : public PreparationsRoundTest {
  protected:
   void SetUp() override {
-    MapPlayChapterTest::SetUp();
-    PutWalkingClass(1, 5, FootCosts());
-    for (int c = 1; c <= 6; ++c) rom_.PutCharacter(c, Character(c, 1));
-    rom_.PutItem(kWeapon, Item(kWeapon, kItemWeapon, 0, 40, 10));
-    rom_.PutBytes(kForcedList, std::vector<uint8_t>{kFixedCharacter, 0, 255, 255, 0xFF, 0xFF, 0, 0});
-    std::vector<uint8_t> army;
-    for (int c = 1; c <= 6; ++c) AppendUnitDefinition(army, c, 1, 0, c, 8, {kWeapon});
-    std::vector<uint8_t> deployment;
-    for (int i = 0; i < 4; ++i) AppendUnitDefinition(deployment, 1, 1, 0, 2 + i, 2);
-    const uint32_t opening = LoadUnitsAndWait(PlaceUnitList(army)).Op(0x3E, 0).End().Place(rom_.Builder());
-    BuildChapter(opening, PlaceUnitList(deployment));
-    AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSounds), std::end(kSounds)));
-    PutHelpBoxGraphics(rom_.Builder());
-    PutTestFont(rom_.Builder());
-    range_square_rom::PutSquares(rom_.Builder());
-    rom_.Install();
-    BootMapPlayGame();
-    driver_.WatchSounds({52, 97, 101, 102, 103, 104, 105, 106, 107, 108});
-    driver_.WatchScript(kSallyCursorScript, "SALLYCURSOR");
-    driver_.WatchScript(kAtMenuScript, "AtMenu");
+    PreparationsRoundTest::SetUp();
+    BuildPreparationsRound(kChapter);
+    BootPreparationsRound();
     driver_.WatchScript(kPickUnitsScript, "PickUnits");
     driver_.WatchScript(kSaveSlotPickerScript, "picker");
   }
-
-  // The chapter as the map-play chapters are built, with the player-unit
-  // list beside the trigger lists.
-  void BuildChapter(uint32_t opening, uint32_t playerUnits) {
-    const uint32_t ending = EventScript().End().Place(rom_.Builder());
-    const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
-    std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
-    for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
-    std::memcpy(&eventData[kChapterPlayerGroupOffset], &playerUnits, 4);
-    std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
-    std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
-    MapPlan plan;
-    plan.width = static_cast<int>(kMap[0].size());
-    plan.height = static_cast<int>(kMap.size());
-    for (const std::string& row : kMap)
-      for (char c : row) plan.numbers.push_back(TerrainOf(c));
-    plan.eventData = eventData;
-    ChapterInfo info = AddChapterMap(kChapter, plan);
-    info.playerSong = kPlayerSong;
-    info.enemySong = kEnemySong;
-    info.otherSong = kOtherSong;
-    info.introSong = 0xFFFF;
-    rom_.AddChapter(kChapter, info);
-    AddSilentSongs(rom_.Builder(), {kPlayerSong, kEnemySong, kOtherSong});
-    EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);
-  }
-
-  void WaitUntil(const std::function<bool()>& done, const char* what) {
-    ASSERT_GE(driver_.RunUntil(done, kFrameLimit), 0) << "still waiting: " << what << "\n" << driver_.Text();
-  }
-  void Tap(uint16_t keys, int after = 6) { driver_.Play(KeyScript().Tap(keys, after)); }
-  void Idle(int frames) { driver_.Play(KeyScript().Idle(frames)); }
-
-  // Each player unit: character, tile and whether it is deployed.
-  static std::string Units() {
-    std::ostringstream out;
-    for (int id = 1; id <= 6; ++id) {
-      const MapUnit* unit = UnitBySlot(id);
-      if (!unit->character) continue;
-      out << " " << UnitCharacterNumber(unit) << "@" << int{unit->x} << "," << int{unit->y}
-          << ((unit->state & kUnitUndeployed) ? "-" : "+");
-    }
-    return out.str();
-  }
-  void LogUnits(const std::string& when) { driver_.State(when + ":" + Units()); }
 
   // A frame's save writes as one line with their count.
   static std::string FoldSaveWrites(const std::string& text) {
@@ -165,9 +81,6 @@ class PreparationsEndToEndTest : public MapPlayChapterTest {
     return out;
   }
 
-  static bool MenuTakesKeys() {
-    return IsPrepMenuOpen() && !IsScreenFadeRunning() && !IsChannelFadeRunning();
-  }
   static bool CursorTakesKeys() {
     Proc* sally = FindSallyCursor();
     return sally && sally->routine == PrepMapCursorInput && MapCursorSettled();
@@ -178,17 +91,10 @@ class PreparationsEndToEndTest : public MapPlayChapterTest {
     driver_.Play(CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, x, y));
     Tap(kKeyA, 8);
   }
-
-  ScreenDriver driver_;
 };
 
 TEST_F(PreparationsEndToEndTest, PickUnitsFormationSaveAndStartMatchThePinnedLog) {
-  Proc* controller = ProcSpawn(kControllerScript, 1);
-  gPlayState.chapter = kChapter;
-  driver_.Start();
-  StartChapter(controller);
-  ASSERT_NO_FATAL_FAILURE(WaitUntil([] { return FindAtMenu() && MenuTakesKeys(); }, "the main menu"));
-  Idle(60);
+  ASSERT_NO_FATAL_FAILURE(RunToAtMenu());
   LogUnits("formed");
 
   driver_.Note("Pick Units");
