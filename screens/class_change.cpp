@@ -1,15 +1,23 @@
 #include "screens/class_change.h"
 
+#include "engine/core/callback_procs.h"
 #include "engine/core/main_loop.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
+#include "engine/text/procs.h"
+#include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/text/dialogue_box.h"
+#include "events/text/dialogue_text.h"
+#include "events/text/face_slots.h"
 #include "events/text/speech_bubble.h"
 #include "flow/game_controller.h"
 #include "mapplay/anims/promotion_start.h"
+#include "port/core/io_registers.h"
 #include "rules/active_unit.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
@@ -23,6 +31,7 @@
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "screens/class_change_menu.h"
+#include "screens/prep_item_use.h"
 #include "screens/prep_menu_list.h"
 
 namespace {
@@ -46,12 +55,27 @@ constexpr int kMessageSequenceSleep = 8;
 ClassChangeFlowProc* FlowOf(Proc* proc) { return ProcUserArea<ClassChangeFlowProc>(proc); }
 PromotionStartProc* RequesterOf(Proc* flow) { return ProcUserArea<PromotionStartProc>(flow->parent); }
 
+// The preparations' item-use screen under the flow stops drawing; it keeps
+// the logic pause depth the class change starts from.
+void PutItemUseScreenToRest(Proc* screen) {
+  EndTextColorCycle();
+  HideHelpHintIcon();
+  EndPageArrows();
+  EndAllFrameCallbacks();
+  EndFaceSlot(0);
+  MenuCursorSpritesDisable(0);
+  if (!ProcIsTree(screen) && screen->scriptStart == kPrepItemUseScript)
+    ProcUserArea<PrepItemUseProc>(screen)->savedLockDepth = LogicPauseDepth();
+  RequestBgMapUpload(0xF);
+}
+
 void ClassChangeFlowInit(Proc* flow) {
   FlowOf(flow)->state = kClassChangeFlowStarted;
   FlowOf(flow)->chosenClass = 0;
   // The screens that follow draw with the default font and the secondary
   // window skin; on the battle map everything they need is loaded already.
   if (RequesterOf(flow)->mode == kPromotionOnMap) return;
+  if (RequesterOf(flow)->mode == kPromotionFromMenu) PutItemUseScreenToRest(flow->parent->parent);
   InitDefaultFont();
   LoadWindowSkinSecondary();
   LoadMapSpriteGraphics();
@@ -166,39 +190,96 @@ void ClassChangeFinish(Proc* flow) {
 
 // ---- The trainees' messages ----
 
+constexpr int kEventDialogueTile = 512;
+constexpr int kEventDialogueLines = 3;
+constexpr int kEventBlendAlpha = 1;
+constexpr int kEventBlendFirstWeight = 14;
+constexpr int kEventBlendSecondWeight = 8;
+constexpr int kEventFadeSpeed = 16;
+constexpr int kPortraitSlot = 0;
+constexpr int kPortraitX = 212;
+constexpr int kPortraitY = 80;
+constexpr uint32_t kPortraitDisplay = 130;
+constexpr uint32_t kOtherFaceDisplay = 0x4000;
+constexpr int kPortraitSlideStep = 4;
+constexpr int kPortraitGoneX = 336;
+constexpr int kFaceSlots = 4;
+constexpr int kEventLabelBubbles = 1;
+constexpr int kEventLabelEnd = 2;
+constexpr int kEventLabelSlide = 3;
+
 struct ClassChangeEventProc {
   Proc* flow;
+  uint16_t portrait;  // 0 none
   uint8_t step;
 };
 
+ClassChangeEventProc* EventOf(Proc* proc) { return ProcUserArea<ClassChangeEventProc>(proc); }
+
 void ClassChangeEventInit(Proc* proc) {
-  ClassChangeEventProc* event = ProcUserArea<ClassChangeEventProc>(proc);
+  ClassChangeEventProc* event = EventOf(proc);
   event->flow = proc->parent;
   event->step = 0;
+  const MapUnit* unit = FindUnitByCharacter(FlowOf(event->flow)->character);
+  event->portrait = unit && unit->character ? unit->character->portraitId : 0;
+  InitDefaultFont();
+  LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
+  StartDefaultBackdrop();
+  SetupDialogueLines(kEventDialogueTile, kEventDialogueLines, true);
+  SetBlendEffect(kEventBlendAlpha, kEventBlendFirstWeight, kEventBlendSecondWeight, 0);
+  SetBlendFirstTargets(0, 0, 0, 0, 0);
+  SetBlendSecondTargets(0, 0, 0, 1, 0);
 }
 
-// Starts the next message's bubble; goes to the end when there is none.
+void ClassChangeEventFadeIn(Proc*) { StartFadeFromBlackAtSpeed(kEventFadeSpeed); }
+
+// Starts the next message's bubble, the trainee's portrait beside the first;
+// after the last the portrait slides away.
 void ClassChangeEventNext(Proc* proc) {
-  ClassChangeEventProc* event = ProcUserArea<ClassChangeEventProc>(proc);
+  ClassChangeEventProc* event = EventOf(proc);
   const int row = ClassChangeTraineeRow(FlowOf(event->flow)->character);
   const int message = event->step < kClassChangeMessageSteps
                           ? ClassChangeMessageTable[row + kClassChangeTrainees * event->step]
                           : -1;
   if (message < 0) {
-    ProcGotoLabel(proc, 2);
+    ProcGotoLabel(proc, kEventLabelSlide);
     return;
   }
+  if (event->step == 0 && event->portrait)
+    StartFace(kPortraitSlot, event->portrait, kPortraitX, kPortraitY, 0);
   ++event->step;
   StartBubbleText(kBubbleX, kBubbleY, kBubbleWidth, kBubbleHeight, message, kBubbleVram,
                   kBubbleDefaultPalette, proc);
+  for (int slot = 0; slot < kFaceSlots; ++slot) {
+    if (gFaceSlots[slot])
+      SetFaceSlotDisplayBits(slot, slot == kPortraitSlot ? kPortraitDisplay : kOtherFaceDisplay);
+  }
   BubbleTalkerSlotByte() = 0xFF;
 }
 
 int ClassChangeBubbleRunning(Proc*) { return IsBubbleRunning() ? 1 : 0; }
 
+void SlidePortraitsAway(Proc* proc) {
+  bool gone = true;
+  for (int slot = 0; slot < kFaceSlots; ++slot) {
+    Proc* face = gFaceSlots[slot];
+    if (!face) continue;
+    const int x = FaceOf(face)->x + kPortraitSlideStep;
+    SetFacePosition(slot, x, FaceOf(face)->y);
+    if (x <= kPortraitGoneX) gone = false;
+  }
+  if (gone) ProcStopRoutine(proc);
+}
+
 void ClassChangeEventEnd(Proc* proc) {
-  FlowOf(ProcUserArea<ClassChangeEventProc>(proc)->flow)->state = kClassChangeMessagesDone;
+  FlowOf(EventOf(proc)->flow)->state = kClassChangeMessagesDone;
   ClearTalkAndFaces();
+  EndDefaultBackdrop();
+  SetBgScroll(1, 0, 0);
+  SetBgScroll(2, 0, 0);
+  RequestBgMapUpload(0xF);
+  gDisplayRegisterShadow.displayControl |= kDisplayAllLayers;
 }
 
 }  // namespace
@@ -206,12 +287,17 @@ void ClassChangeEventEnd(Proc* proc) {
 const ProcCommand kClassChangeEventScript[] = {
     ProcCmdName("ccramify_event"),
     ProcCmdSleep(kMessageSequenceSleep),
+    ProcCmdLabel(0),
     ProcCmdCall(ClassChangeEventInit),
-    ProcCmdLabel(1),
+    ProcCmdCall(ClassChangeEventFadeIn),
+    ProcCmdSetRoutine(WaitForScreenFade),
+    ProcCmdLabel(kEventLabelBubbles),
     ProcCmdCall(ClassChangeEventNext),
     ProcCmdRepeatWhile(ClassChangeBubbleRunning),
-    ProcCmdGoto(1),
-    ProcCmdLabel(2),
+    ProcCmdGoto(kEventLabelBubbles),
+    ProcCmdLabel(kEventLabelSlide),
+    ProcCmdSetRoutine(SlidePortraitsAway),
+    ProcCmdLabel(kEventLabelEnd),
     ProcCmdCall(ClassChangeEventEnd),
     ProcCmdEnd(),
 };
@@ -235,7 +321,7 @@ const ProcCommand kClassChangeFlowScript[] = {
     ProcCmdYield(),  // the display runs
     ProcCmdCall(ClassChangeUseItem),
     ProcCmdSleep(2),
-    ProcCmdLabel(6),
+    ProcCmdLabel(kClassChangeMapRefreshLabel),
     ProcCmdCall(ClassChangeRefreshMap),
     ProcCmdLabel(8),
     ProcCmdCall(ClassChangeFinish),

@@ -23,6 +23,7 @@ struct ClassChangeFlowProc {
 
 // Flow labels other screens move it to.
 constexpr int kClassChangeApplyLabel = 5;
+constexpr int kClassChangeMapRefreshLabel = 6;  // from here on the flow gives the map back and ends
 
 extern const ProcCommand kClassChangeFlowScript[];
 extern const ProcCommand kClassChangeEventScript[];

@@ -2,6 +2,10 @@
 
 #include <iterator>
 
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "battleanim/battle_platforms.h"
+#include "battleanim/mini_unit_anim.h"
 #include "engine/core/save_header.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
@@ -14,9 +18,11 @@
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
 #include "flow/game_controller.h"
+#include "flow/screen_display.h"
 #include "mapplay/anims/promotion_start.h"
 #include "rules/action_data.h"
 #include "rules/battle_setup.h"
+#include "rules/items.h"
 #include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
@@ -27,6 +33,8 @@
 
 GlyphFont gClassChoiceMenuFont;
 GlyphFont gClassChoiceConfirmFont;
+MiniUnitAnim gClassChoiceMiniAnim;
+BattlePlatformDescriptor gClassChoicePlatforms;
 
 namespace {
 
@@ -46,7 +54,34 @@ constexpr int kChoiceLastUnitSlot = 63;
 constexpr int kItemNameColumn = 8;
 constexpr int kClassMenuFrameLayer = 2;
 constexpr int kClassMenuTextLayer = 0;
+constexpr int kPreviewStartX = 502;
+constexpr int kPreviewY = 88;
+constexpr int kPreviewFromPlatform = 40;
+constexpr int kPreviewMode = 6;
+constexpr int kPreviewSide = 1;
+constexpr int kPreviewTileBase = 0x200;
+constexpr int kPreviewObjPalette = 10;
+constexpr int kPlatformY = 104;
+constexpr int kPlatformGap = 96;
+constexpr int kPlatformLeftPalette = 14;
+constexpr int kPlatformLeftTile = 0x380;
+constexpr int kPlatformRightPalette = 15;
+constexpr int kPlatformRightTile = 0x3C0;
+constexpr uint32_t kPlatformVram = 0x06010000;
+constexpr int kPreviewBlendAlpha = 1;
+constexpr int kPreviewBlendWeight = 16;
 constexpr int kChoiceFadeSpeed = 16;
+constexpr uint32_t kWindowTilesRom = 0x08B0DBEC;
+constexpr uint32_t kWindowBlockRom = 0x08B0DD64;
+constexpr int kWindowTileOffset = 0x3000;
+constexpr int kWindowBlockRow = 13;
+constexpr int kWindowBlockBase = 0x1180;  // palette 1, the tiles at +0x3000
+constexpr uint32_t kNameFontTilesRom = 0x08B0DECD;
+constexpr uint32_t kNameFontColorsRom = 0x08B0E1CD;
+constexpr uint32_t kNameFontVram = 0x06011000;
+constexpr int kNameFontFirstPalette = 16 + 4;  // sprite palettes 4 and 5
+constexpr int kNameFontColors = 32;
+constexpr int kPaletteBytesEach = 32;
 constexpr uint32_t kMenuFontVram = 0x06001400;
 constexpr uint32_t kConfirmFontVram = 0x06001000;
 constexpr int kMenuFontPalette = 5;
@@ -97,17 +132,95 @@ uint16_t DescriptionOf(int klass) {
   return sheet ? sheet->descriptionTextId : 0;
 }
 
+// The preview: the unit's battle animation standing on two platforms.
+void StartPreviewAnim(int x, int animId, int characterPalette) {
+  MiniUnitAnim& mini = gClassChoiceMiniAnim;
+  mini = {};
+  mini.x = static_cast<int16_t>(x);
+  mini.y = kPreviewY;
+  mini.animId = static_cast<int16_t>(animId);
+  mini.characterPalette = static_cast<int16_t>(characterPalette);
+  mini.mode = kPreviewMode;
+  mini.side = kPreviewSide;
+  mini.tileBase = kPreviewTileBase;
+  mini.objPalette = kPreviewObjPalette;
+  mini.sheetBuffer = BattleSheetBuffer(kPreviewSide);
+  mini.paletteBuffer = reinterpret_cast<uint8_t*>(BattlePaletteBuffer(kPreviewSide));
+  mini.frameBuffer = BattleSpriteBuffer(kPreviewSide);
+  mini.scriptBuffer = BattleScriptBuffer(kPreviewSide);
+  StartMiniUnitAnim(&mini);
+  // The preview's layer blends over the window and the backdrop.
+  SetBlendEffect(kPreviewBlendAlpha, kPreviewBlendWeight, kPreviewBlendWeight, 0);
+  SetBlendFirstTargets(0, 1, 0, 0, 0);
+  SetBlendSecondTargets(0, 0, 1, 1, 1);
+}
+
+void LoadPreviewPlatforms(int x) {
+  BattlePlatformDescriptor& platforms = gClassChoicePlatforms;
+  platforms = {};
+  platforms.leftIndex = platforms.rightIndex = kChoicePlatform;
+  platforms.leftPalette = kPlatformLeftPalette;
+  platforms.leftTile = kPlatformLeftTile;
+  platforms.rightPalette = kPlatformRightPalette;
+  platforms.rightTile = kPlatformRightTile;
+  platforms.kind = kBattlePlatformSprites;
+  platforms.vramBase = kPlatformVram;
+  LoadBattlePlatforms(&platforms);
+  SetBattlePlatformPositions(&platforms, x, kPlatformY, x + kPlatformGap, kPlatformY);
+}
+
 void MovePreview(ClassChoiceProc* screen, int dx) {
   screen->platformX = static_cast<int16_t>(screen->platformX + dx);
+  MiniUnitAnim& mini = gClassChoiceMiniAnim;
+  SetMiniAnimPosition(&mini, mini.x + dx, mini.y);
+  SetBattlePlatformPositions(&gClassChoicePlatforms, screen->platformX, kPlatformY,
+                             screen->platformX + kPlatformGap, kPlatformY);
 }
 
-// NOT BUILT YET: the preview's battle animation and platform graphics; the
-// preview keeps only its geometry and the class it shows.
+// The unit as it would be in the highlighted class, with its own weapon and
+// the character's palette for that class.
 void RebuildPreview(ClassChoiceProc* screen) {
-  screen->previewClass = screen->candidates[screen->highlighted];
+  const int klass = screen->candidates[screen->highlighted];
+  screen->previewClass = static_cast<uint8_t>(klass);
+  EndAnimDriver();
+  EndMiniUnitAnim(&gClassChoiceMiniAnim);
+  int animId = kNoBattleAnim;
+  int palette = -1;
+  if (screen->unit) {
+    MapUnit copy = *screen->unit;
+    copy.unitClass = ClassSheetOf(klass);
+    animId = FindBattleAnimIdForItem(&copy, ClassBattleAnimList(&copy), UnitActiveWeapon(&copy), nullptr);
+    palette = FindCharacterPaletteIndex(UnitCharacterNumber(screen->unit), klass);
+  }
+  StartAnimDriver();
+  StartPreviewAnim(screen->platformX + kPreviewFromPlatform, animId, palette);
+  EndBattlePlatformProcs(&gClassChoicePlatforms);
+  LoadPreviewPlatforms(screen->platformX);
 }
 
-void EndChoicePreview(Proc*) {}
+// The window at the bottom, on background 2.
+void DrawChoiceWindow() {
+  DecompressRomData(kWindowTilesRom,
+                    kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2) + kWindowTileOffset));
+  LoadRomTileBlockAt(kWindowBlockRom, 2, kWindowBlockRow, kWindowBlockBase);
+}
+
+// The sprite font the highlighted class's name is drawn in.
+void LoadClassNameFont() {
+  DecompressRomData(kNameFontTilesRom, kNameFontVram);
+  LoadRomColors(kNameFontColorsRom, kNameFontFirstPalette * kPaletteBytesEach, kNameFontColors);
+}
+
+void DrawHighlightedClassName(const ClassChoiceProc* screen) {
+  if (const ClassSheet* sheet = ClassSheetOf(screen->candidates[screen->highlighted]))
+    DrawClassNameGlyphs(GetMessageText(sheet->nameTextId), kChoiceNameX, kChoiceNameY, kChoiceNameTileBase);
+}
+
+void EndChoicePreview(Proc*) {
+  EndAnimDriver();
+  EndMiniUnitAnim(&gClassChoiceMiniAnim);
+  EndBattlePlatformProcs(&gClassChoicePlatforms);
+}
 
 // The highlighted candidate's description, printed whole at once.
 void PrintChoiceDescription(const ClassChoiceProc* screen) {
@@ -206,6 +319,7 @@ MenuAction ConfirmClassChoice(MenuProc* menu, MenuItemProc* item) {
     CloseMenu(classMenu);
   if (flow) {
     EndChildProcs(flow);
+    EndChoicePreview(nullptr);
     ProcGotoLabel(flow, kClassChangeApplyLabel);
   }
   return kChoiceClose;
@@ -347,9 +461,14 @@ void ClassChangeMenuSetup(Proc* screen) {
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   LoadWindowSkinSecondary();
   LoadMapSpriteGraphics();
+  StartAnimDriver();
+  StartPreviewAnim(kPreviewStartX, 0, -1);
+  DrawChoiceWindow();
+  LoadPreviewPlatforms(kPlatformOffScreenX);
   if (!state->unit) {
     // Nobody to promote: straight on to the apply step, whose display ends
     // at once as well.
+    EndChoicePreview(screen);
     ProcGotoLabel(state->flow, kClassChangeApplyLabel);
     ProcTerminate(screen);
     return;
@@ -362,6 +481,8 @@ void ClassChangeMenuSetup(Proc* screen) {
   for (int i = 0; i < 3; ++i) state->descriptions[i] = DescriptionOf(state->candidates[i]);
   state->preview = kClassPreviewSlidingOut;
   state->highlighted = 0;
+  LoadClassNameFont();
+  DrawHighlightedClassName(state);
   LoadMapSpriteGraphics();
   ProcSpawn(kClassChoiceMenuHolderScript, screen);
   if (RequesterOfFlow(state->flow)->mode == kPromotionFromMenu) {
@@ -386,8 +507,8 @@ void ClassChangeMenuInput(Proc* screen) {
     else
       MovePreview(state, -kPreviewSlideStep);
   }
-  if (const ClassSheet* sheet = ClassSheetOf(state->candidates[state->highlighted]))
-    DrawClassNameGlyphs(GetMessageText(sheet->nameTextId), kChoiceNameX, kChoiceNameY, kChoiceNameTileBase);
+  if (IsMiniAnimDone(&gClassChoiceMiniAnim)) PauseMiniAnim(&gClassChoiceMiniAnim);
+  DrawHighlightedClassName(state);
   if (state->frames < 255) ++state->frames;
 }
 

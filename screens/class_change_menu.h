@@ -9,6 +9,8 @@
 
 struct MapUnit;
 struct MenuDef;
+struct MiniUnitAnim;
+struct BattlePlatformDescriptor;
 
 enum ClassChoicePreview : uint8_t {
   kClassPreviewIdle = 0,
@@ -29,6 +31,11 @@ struct ClassChoiceProc {
   uint8_t previewClass;  // the class the preview was last built for
   int16_t platformX;     // the left platform; the right one stands 96 further on
 };
+
+// The preview: the unit's battle animation in the highlighted class and
+// its two platforms; ended with the screen.
+extern MiniUnitAnim gClassChoiceMiniAnim;
+extern BattlePlatformDescriptor gClassChoicePlatforms;
 
 extern const ProcCommand kClassChoiceScreenScript[];
 extern const ProcCommand kClassChoiceMenuHolderScript[];

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "battleanim/mini_unit_anim.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/core/save_header.h"
 #include "engine/ui/menu.h"
+#include "events/text/speech_bubble.h"
 #include "mapplay/anims/promotion_start.h"
 #include "rules/battle_unit.h"
 #include "rules/chapter_data.h"
@@ -186,6 +188,32 @@ TEST(ClassChangeMessagesTest, SevenHasFourMessagesEighteenAndTwentyFourFive) {
   }
 }
 
+TEST_F(ClassChangeTest, TheTraineesHearTheirMessagesBeforeTheDisplay) {
+  struct Case {
+    int character;
+    int bubbles;
+  };
+  const Case cases[] = {{7, 4}, {18, 5}, {24, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character);
+    MapUnit* unit = Unit(2, c.character, 1);
+    Proc* requester = StartFlow(kPromotionTraineeCheck, 0, 3, unit, -1, c.character);
+    int bubbles = 0;
+    bool shown = false;
+    for (int frame = 0; frame < 2000 && LogicPauseDepth() == 0; ++frame) {
+      Frame();
+      const bool now = ProcFindByScript(kBubbleMainScript) != nullptr;
+      bubbles += now && !shown ? 1 : 0;
+      shown = now;
+    }
+    EXPECT_EQ(bubbles, c.bubbles);
+    EXPECT_EQ(RunFlowToEnd(requester), kPromotionDone);
+    EXPECT_EQ(UnitClassNumber(unit), 3);
+    ProcTerminate(requester);
+    WipeUnitRecord(unit);
+  }
+}
+
 TEST_F(ClassChangeTest, TheThirdClassNeedsBothRoutesCompletedInAValidHeader) {
   struct Case {
     int klass;
@@ -294,6 +322,8 @@ TEST_F(ClassChangeTest, TheChoiceScreenOffersTheTargetsAndSlidesThePreview) {
   }
   EXPECT_EQ(rebuiltAt, 280);
   EXPECT_EQ(screen->previewClass, 126);
+  EXPECT_EQ(gClassChoiceMiniAnim.x, 280 - 12 + 40) << "rebuilt on the platform, then slid in a step";
+  EXPECT_NE(gClassChoiceMiniAnim.proc, nullptr);
 }
 
 TEST_F(ClassChangeTest, CancelEndsTheFlowExceptForTheTrainees) {
@@ -318,6 +348,7 @@ TEST_F(ClassChangeTest, CancelEndsTheFlowExceptForTheTrainees) {
     EXPECT_EQ(Screen() == nullptr, c.ends);
     EXPECT_EQ(Flow() == nullptr, c.ends);
     EXPECT_EQ(ProcIsLive(requester), !c.ends);
+    EXPECT_EQ(gClassChoiceMiniAnim.proc == nullptr, c.ends) << "the preview ends with the screen";
     if (!c.ends) ProcTerminate(requester);
     EXPECT_EQ(caller_->holdCount, 0);
   }

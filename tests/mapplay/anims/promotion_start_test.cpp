@@ -85,8 +85,14 @@ class PromotionStartTest : public BattleMapTest {
     return -1;
   }
 
-  // Frames until the requester has ended.
+  // Frames until the requester has ended. The class change itself is the
+  // flow's tests' matter: here the flow goes straight on to its end, which
+  // gives the map back.
   static int RunUntilDone() {
+    if (Proc* flow = Flow()) {
+      EndChildProcs(flow);
+      ProcGotoLabel(flow, kClassChangeMapRefreshLabel);
+    }
     for (int frame = 1; frame <= 20; ++frame) {
       ProcRunTree(gProcTreeRoots[3]);
       if (!Start()) return frame;
