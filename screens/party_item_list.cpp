@@ -318,7 +318,8 @@ void DrawItemOwnerLine(const PartyItemListProc* s) {
   RequestOneBgMapUpload(0);
 }
 
-void DrawOwnerLineLater(Proc* callback) { DrawItemOwnerLine(ListOf(callback->parent)); }
+// A timed callback hands its routine the proc that started it: the list.
+void DrawOwnerLineLater(Proc* list) { DrawItemOwnerLine(ListOf(list)); }
 
 void ClampTab(PartyItemListProc* s) {
   const int n = TabCount();

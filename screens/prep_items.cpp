@@ -234,9 +234,10 @@ void UpdateScrollBar(const PrepItemsProc* s) {
   MenuScrollBarSetRange(kItemsVisibleRows * 2, s->scroll, LastRow() + 1, kItemsVisibleRows);
 }
 
-// Every frame: the map sprites of the visible units and the boxes.
-void PrepItemsSprites(Proc* callback) {
-  const PrepItemsProc* s = StateOf(callback->parent);
+// Every frame: the map sprites of the visible units and the boxes. A frame
+// callback hands its routine the proc that started it: the Items screen.
+void PrepItemsSprites(Proc* screen) {
+  const PrepItemsProc* s = StateOf(screen);
   for (int i = 0; i < Count(); ++i) {
     const int y = UnitY(s, i);
     if (y < -16 || y > 4 + 16 * kItemsVisibleRows) continue;

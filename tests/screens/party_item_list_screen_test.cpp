@@ -1,16 +1,22 @@
-// The party item list screen driven by keys: the cursor's clamp, the slot
-// choice, the exchange with a
-// convoy entry (built again, or the former item left on the row), the trade
-// with an owner at its slot, and the tab kept by the main menu and the
-// world map's base menu.
+// The party item list screen driven by keys: the cursor's clamp, the tab
+// slides (wrapping 0 <-> 8, the help box suspended on an empty tab, the keys
+// read again once a slide ends), the slot choice, the exchange with a convoy
+// entry (built again, or the former item left on the row), the trade with an
+// owner at its slot, and the tab kept by the main menu and the world map's
+// base menu.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
+#include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/unit_inventory.h"
+#include "screens/help_fillers.h"
 #include "screens/kit/item_tab_list.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
@@ -207,6 +213,102 @@ TEST_F(PartyItemListScreenTest, TheTabIsKeptByTheMainMenuAndByTheBaseMenu) {
     driver_.RunUntil([this] { return !ProcIsLive(list_); }, 60);
     EXPECT_FALSE(ProcIsLive(list_));
     EXPECT_EQ(worldMap ? GmapBaseMenuOf(keeper)->itemListTab : GetPrepMenuItemListTab(), 6);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PartyItemListScreenTest, ASlideEndsOnTheNextTabAndTheListTakesKeysAgain) {
+  struct Step {
+    uint16_t key;
+    int tab;
+    int help;
+  };
+  // Tab 0 holds twelve convoy swords and unit 2's weapon; tabs 1 and 8 are
+  // empty. Down scrolls tab 0 by a row from its ninth entry on.
+  const Step steps[] = {
+      {kKeyR, 0, kItemHelpOpen},       {kKeyLeft, 8, kItemHelpSuspended},
+      {kKeyRight, 0, kItemHelpOpen},   {kKeyB, 0, kItemHelpClosed},
+      {kKeyRight, 1, kItemHelpClosed}, {kKeyLeft, 0, kItemHelpClosed},
+      {kKeyLeft, 8, kItemHelpClosed},  {kKeyRight, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyDown, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyDown, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyDown, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyDown, 0, kItemHelpClosed},
+      {kKeyLeft, 8, kItemHelpClosed},  {kKeyRight, 0, kItemHelpClosed},
+      {kKeyDown, 0, kItemHelpClosed},  {kKeyLeft | kKeyUp, 8, kItemHelpClosed},
+  };
+  for (const bool worldMap : {false, true}) {
+    SCOPED_TRACE(worldMap);
+    PrepChapter(8);
+    unit_ = PrepUnit(1);
+    PrepUnit(2);
+    ClearConvoy();
+    for (int uses = 1; uses <= 12; ++uses) AddToConvoy(PartyListScreenSword(uses));
+    Proc* parent = nullptr;
+    if (worldMap) {
+      GetWorldMapState().flags |= kWorldMapActive;
+      parent = StartGmapBaseMenu(kGmapBaseItems, ProcSpawn(kPartyListScreenParentScript, 3));
+    }
+    gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues, nullptr};
+    Open(parent);
+    ASSERT_EQ(State()->tab, 0);
+    int at = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(at++);
+      Press(step.key);
+      ASSERT_GE(driver_.RunUntil(
+                    [this] {
+                      return State()->slideFrame == 0 && State()->scroll[State()->tab] % 16 == 0 &&
+                             Ready(list_);
+                    },
+                    30),
+                0);
+      driver_.Frame();
+      EXPECT_EQ(State()->slideFrame, 0) << "the slide ran to its end";
+      EXPECT_EQ(State()->tab, step.tab);
+      EXPECT_EQ(State()->help, step.help);
+    }
+    EXPECT_EQ(State()->cursor[0], 9);
+    EXPECT_EQ(State()->scroll[0], 64);
+    gHelpBoxHooks = {};
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The owner line drawn a couple of frames after a slide names the list's own
+// entry, whatever the list's parent holds in its record.
+TEST_F(PartyItemListScreenTest, TheOwnerLineAfterASlideNamesTheListsEntry) {
+  rom_.SetText(1402, "Convoy");
+  rom_.SetText(1304, "None");
+  PrepChapter(8);
+  unit_ = PrepUnit(1);
+  PrepUnit(2);
+  ClearConvoy();
+  AddToConvoy(PartyListScreenSword(1));  // tab 0's first entry
+  Open();
+  auto ownerLine = [] {
+    std::vector<uint8_t> pixels;
+    const uint16_t* map = BgMapBuffer(0) + 17 * 32 + 17;
+    for (int column = 0; column < 6; ++column) {
+      const uint8_t* tile =
+          ConsoleAddress<const uint8_t>(kVramBase + BgTileBaseOffset(0) + 32 * (map[column] & 0x3FF));
+      pixels.insert(pixels.end(), tile, tile + 32);
+    }
+    return pixels;
+  };
+  const std::vector<uint8_t> convoy = ownerLine();
+  std::memset(parent_->userArea, 0x7F, sizeof parent_->userArea);
+  for (uint16_t key : {kKeyRight, kKeyLeft}) {
+    Press(key);
+    ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+    for (int frame = 0; frame < 3; ++frame) driver_.Frame();
+    EXPECT_EQ(ownerLine() == convoy, State()->tab == 0) << "tab " << int(State()->tab);
   }
 }
 

@@ -1,16 +1,17 @@
 // The preparation item screens played headless by injected keys, on the
 // preparations round of the shared fixture (a chapter with a convoy and
 // gold). In Pick Units one unit is withdrawn and another deployed; on the
-// Items screen unit A gives B an item and takes another back by trade, the
-// party item list takes a convoy sword into A's empty slot, the armory sells
-// A an iron sword at the preparations price and buys A's spear, the supply
-// screen takes two of A's items and gives one back from the middle of the
-// sword tab, and give-all fills the convoy from 98 with two of C's items.
-// Back in the main menu Start begins the chapter. The labels of the screens,
-// the sounds, and after each step the three units' items, the convoy in its
-// order, the gold and the action id equal the pinned log; the first turn
-// follows. A second run on the world map, through the base menu's item
-// management, sells a unit's last item on the sell screen.
+// Items screen unit A gives B an item and takes another back by trade; the
+// party item list slides to the next tab and back and takes a convoy sword
+// into A's empty slot; the armory sells A an iron sword at the preparations
+// price and buys A's spear; the supply screen takes two of A's items, slides
+// a tab away and back and gives one back from the middle of the sword tab;
+// give-all fills the convoy from 98 with two of C's items. Back in the main
+// menu Start begins the chapter. The labels of the screens, the sounds, and
+// after each step the three units' items, the convoy in its order, the gold
+// and the action id equal the pinned log; the first turn follows. A second
+// run on the world map, through the base menu's item management, sells a
+// unit's last item on the sell screen.
 //
 // To write the logs anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -277,6 +278,10 @@ TEST_F(PrepItemsEndToEndTest, TradeListArmorySupplyAndGiveAllMatchThePinnedLog) 
   driver_.Note("list: a convoy sword into A's empty slot");
   RunCommand(kPrepItemsList);
   ASSERT_NO_FATAL_FAILURE(WaitFor(kPartyItemListScript, kPartyItemListLabelInput, "the party item list"));
+  Tap(kKeyRight);  // the lance tab
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kPartyItemListScript, kPartyItemListLabelInput, "the lance tab"));
+  Tap(kKeyLeft);  // the sword tab again
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kPartyItemListScript, kPartyItemListLabelInput, "the sword tab"));
   Tap(kKeyA);  // the first sword of tab 0: the convoy's iron sword with 20 uses
   Tap(kKeyA);  // into the first empty slot
   ASSERT_NO_FATAL_FAILURE(WaitFor(kPartyItemListScript, kPartyItemListLabelInput, "the list again"));
@@ -311,6 +316,10 @@ TEST_F(PrepItemsEndToEndTest, TradeListArmorySupplyAndGiveAllMatchThePinnedLog) 
   Tap(kKeyB);
   Tap(kKeyDown);
   Tap(kKeyA);  // Take: the sword tab, which the last gift opened
+  Tap(kKeyLeft);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kConvoyPrepScript, kConvoyLabelTake, "the tab before"));
+  Tap(kKeyRight);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kConvoyPrepScript, kConvoyLabelTake, "the sword tab again"));
   Tap(kKeyDown, 8);
   Tap(kKeyA, 8);  // the second of four swords
   LogItems("taken");
@@ -340,7 +349,7 @@ TEST_F(PrepItemsEndToEndTest, TradeListArmorySupplyAndGiveAllMatchThePinnedLog) 
   LogUnits("first turn");
   LogItems("first turn");
   driver_.State("turn " + std::to_string(gPlayState.turn) + " phase " + std::to_string(gPlayState.phase));
-  ExpectMatchesGolden("screens", "prep_items_e2e.log", driver_.Text(true));
+  ExpectMatchesGolden("screens", "prep_items_e2e.log", FoldSaveWrites(driver_.Text(true)));
 }
 
 // The world map's base menu for item management runs the Items screen as

@@ -1,23 +1,31 @@
 // The preparations Items screen driven by keys: greying and refusing the
-// commands, where the partner cursor starts, B out of the commands, give-all
-// against the convoy's room and the link arena, and the world map's picker.
+// commands in preparations and on the world map, the picker modes of the
+// base menu's choices, where the partner cursor starts, B out of the
+// commands, give-all against the convoy's room and the link arena, and the
+// item list's tab slides when the commands open it.
 #include "screens/prep_items.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/display/screen_effects.h"
+#include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
 #include "link/link_arena.h"
+#include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/unit_inventory.h"
+#include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
+#include "tests/harness/map_play_recorder.h"
 #include "tests/harness/prep_screens_fixture.h"
 
 namespace {
 
 constexpr int kPrepItemsTestSecretKey = 114;
+constexpr int kPrepItemsTestBooster = 93;  // +2 skill
 
 void PrepItemsTestIdle(Proc*) {}
 constexpr ProcCommand kPrepItemsTestParentScript[] = {ProcCmdSetRoutine(PrepItemsTestIdle), ProcCmdEnd()};
@@ -27,6 +35,9 @@ class PrepItemsTest : public PrepScreensTest {
   void SetUp() override {
     PrepScreensTest::SetUp();
     rom_.PutItem(kPrepItemsTestSecretKey, Item(kPrepItemsTestSecretKey, 0, 9, 1, 10));
+    ItemSheet booster = Item(kPrepItemsTestBooster, 0, 9, 1, 10);
+    booster.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+    rom_.PutItem(kPrepItemsTestBooster, booster);
     PrepChapter(8);
   }
 
@@ -78,22 +89,31 @@ TEST_F(PrepItemsTest, CommandsGreyAndRefuseFromTheSameConditions) {
   struct Case {
     const char* name;
     int units;
-    bool usable;     // the chosen unit carries the secret key (usable outside battle)
+    bool usable;     // the chosen unit carries a booster it can use
     bool reachable;  // the convoy
     bool linkArena;
+    bool worldMap;  // through the base menu's item management
+    bool emptyHanded;
     int command;
     bool greyed;
     std::vector<int> sounds;  // after A on the command
   };
   const Case cases[] = {
-      {"one unit: trade", 1, false, true, false, kPrepItemsTrade, true, {108}},
-      {"one unit: list", 1, false, true, false, kPrepItemsList, true, {108}},
-      {"two units: list", 2, false, true, false, kPrepItemsList, false, {106}},
-      {"nothing usable", 2, false, true, false, kPrepItemsUse, true, {108}},
-      {"no convoy: supply", 2, false, false, false, kPrepItemsSupply, true, {108}},
-      {"no convoy: give all", 2, false, false, false, kPrepItemsGiveAll, true, {108}},
-      {"link arena: armory", 2, false, true, true, kPrepItemsShop, true, {108}},
-      {"armory", 2, false, true, false, kPrepItemsShop, false, {106}},
+      {"one unit: trade", 1, false, true, false, false, false, kPrepItemsTrade, true, {108}},
+      {"one unit: list", 1, false, true, false, false, false, kPrepItemsList, true, {108}},
+      {"two units: list", 2, false, true, false, false, false, kPrepItemsList, false, {106}},
+      {"nothing usable", 2, false, true, false, false, false, kPrepItemsUse, true, {108}},
+      {"a usable booster", 2, true, true, false, false, false, kPrepItemsUse, false, {106}},
+      {"no convoy: supply", 2, false, false, false, false, false, kPrepItemsSupply, true, {108}},
+      {"no convoy: give all", 2, false, false, false, false, false, kPrepItemsGiveAll, true, {108}},
+      {"link arena: armory", 2, false, true, true, false, false, kPrepItemsShop, true, {108}},
+      {"armory", 2, false, true, false, false, false, kPrepItemsShop, false, {106}},
+      {"armory without items or convoy", 2, false, false, false, false, true, kPrepItemsShop, false, {106}},
+      {"world map: sell", 2, false, true, false, true, false, kPrepItemsShop, false, {106}},
+      {"world map: sell, no convoy", 2, false, false, false, true, false, kPrepItemsShop, true, {108}},
+      {"world map: sell, no items", 2, false, true, false, true, true, kPrepItemsShop, true, {108}},
+      {"world map: sell, link arena", 2, false, true, true, true, false, kPrepItemsShop, true, {108}},
+      {"world map: one unit: trade", 1, false, true, false, true, false, kPrepItemsTrade, true, {108}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,8 +122,13 @@ TEST_F(PrepItemsTest, CommandsGreyAndRefuseFromTheSameConditions) {
       EnterLinkArenaMode();
     else
       LeaveLinkArenaMode();
-    Open(c.units);
-    if (c.usable) UnitBySlot(1)->items[1] = kPrepItemsTestSecretKey | 1 << 8;
+    if (c.worldMap)
+      OpenFromBaseMenu(kGmapBaseItems, c.units);
+    else
+      Open(c.units);
+    ASSERT_NE(screen_, nullptr);
+    if (c.usable) UnitBySlot(1)->items[1] = kPrepItemsTestBooster | 1 << 8;
+    if (c.emptyHanded) UnitBySlot(1)->items[0] = 0;
     Press(kKeyA);
     ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
     State()->convoyReachable = c.reachable;
@@ -113,6 +138,48 @@ TEST_F(PrepItemsTest, CommandsGreyAndRefuseFromTheSameConditions) {
     RunPrepItemsCommand(screen_, c.command);
     driver_.Frame();
     EXPECT_EQ(Sounds(), c.sounds);
+    if (c.greyed) {
+      EXPECT_EQ(State()->chosen, 0) << "a refusal keeps the chosen unit";
+      EXPECT_EQ(ProcScriptLabel(screen_), kPrepItemsLabelCommands) << "and the command menu";
+    }
+  }
+}
+
+// A on a unit by the base menu's choice: the shops take the unit at once
+// (the secret shop only a unit with its key), item management opens the
+// commands.
+TEST_F(PrepItemsTest, ThePickerModesFollowTheBaseMenusChoice) {
+  struct Case {
+    const char* name;
+    int kind;
+    bool key;  // unit 1 carries the secret shop's key
+    std::vector<int> sounds;
+    bool picked;  // the screen ends with unit 1's character
+  };
+  const Case cases[] = {
+      {"armory", kGmapBaseArmory, false, {106}, true},
+      {"vendor", kGmapBaseVendor, false, {106}, true},
+      {"secret shop without the key", kGmapBaseSecretShop, false, {108}, false},
+      {"secret shop with the key", kGmapBaseSecretShop, true, {106}, true},
+      {"item management", kGmapBaseItems, false, {106}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(8);
+    Proc* screen = OpenFromBaseMenu(c.kind, 2);
+    ASSERT_NE(screen, nullptr);
+    if (c.key) UnitBySlot(1)->items[1] = kPrepItemsTestSecretKey | 1 << 8;
+    Sounds();
+    Press(kKeyA);
+    EXPECT_EQ(Sounds(), c.sounds);
+    if (c.picked) {
+      EXPECT_EQ(ProcScriptLabel(screen), kPrepItemsLabelLeave);
+      EXPECT_GE(driver_.RunUntil([screen] { return !ProcIsLive(screen); }, 100), 0);
+      EXPECT_EQ(GetGmapBaseMenuCharacter(), 1);
+    } else {
+      EXPECT_TRUE(ProcIsLive(screen));
+      EXPECT_EQ(State()->chosen, c.kind == kGmapBaseItems ? 0 : kPrepItemsNone);
+    }
   }
 }
 
@@ -198,6 +265,11 @@ TEST_F(PrepItemsTest, GiveAllStopsAtAHundredAndTheLinkArenaKeepsATakingPartUnitA
       EXPECT_EQ(unit->items[0] >> 8, 3);
     }
     EXPECT_EQ(screen_->holdCount, c.notices) << "the notice blocks the screen";
+    if (c.notices) {
+      const HelpBoxProc* notice = FindHelpBox();
+      ASSERT_NE(notice, nullptr);
+      EXPECT_EQ(notice->textId, kItemKeepsArmedNotice);
+    }
   }
 }
 
@@ -224,6 +296,73 @@ TEST_F(PrepItemsTest, TheArmoryListHoldsEightKinds) {
   std::vector<int> kinds;
   for (const uint16_t* kind = PrepItemsArmoryList; *kind; ++kind) kinds.push_back(*kind);
   EXPECT_EQ(kinds, (std::vector<int>{1, 20, 31, 45, 56, 69, 63, 75}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrepItemsTest, TheListOpenedFromTheCommandsSlidesItsTabs) {
+  Open(2);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  RunPrepItemsCommand(screen_, kPrepItemsList);
+  Proc* list = nullptr;
+  ASSERT_GE(driver_.RunUntil(
+                [&list] {
+                  list = ProcFindByScript(kPartyItemListScript);
+                  return Ready(list);
+                },
+                120),
+            0);
+  for (uint16_t key : {kKeyLeft, kKeyRight, kKeyRight}) {
+    Press(key);
+    const int frames = driver_.RunUntil(
+        [list] { return ProcUserArea<PartyItemListProc>(list)->slideFrame == 0 && Ready(list); }, 30);
+    ASSERT_GE(frames, 0) << "slide frame " << int(ProcUserArea<PartyItemListProc>(list)->slideFrame);
+  }
+  EXPECT_EQ(ProcUserArea<PartyItemListProc>(list)->tab, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The window box behind the grid's header and the one behind the commands
+// follow the Items screen's own state, whatever its parent's record holds.
+TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
+  struct Case {
+    const char* name;
+    uint8_t parentFill;  // every byte of the parent's record
+    bool commands;       // a unit chosen, its commands open
+    uint16_t box;        // the tile attributes drawn
+  };
+  const Case cases[] = {
+      {"the grid: the header box", 0x00, false, 0xA440},
+      {"the commands: the command box", 0xFF, true, 0xA840},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(8);
+    Open(2);
+    if (c.commands) {
+      Press(kKeyA);
+      ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    }
+    std::memset(parent_->userArea, c.parentFill, sizeof parent_->userArea);
+    driver_.Frame();
+    int header = 0;
+    int command = 0;
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
+      const uint16_t attributes = oam[4 * entry + 2] & 0xFFF0;
+      header += attributes == 0xA440;
+      command += attributes == 0xA840;
+    }
+    EXPECT_EQ(header > 0, c.box == 0xA440);
+    EXPECT_EQ(command > 0, c.box == 0xA840);
+  }
 }
 
 }  // namespace
