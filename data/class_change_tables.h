@@ -20,3 +20,9 @@ struct ClassNameGlyph {
 // 'A'-'Z', then 'a'-'z', then '.'.
 constexpr int kClassNameGlyphCount = 53;
 extern const ClassNameGlyph ClassNameGlyphs[kClassNameGlyphCount];
+
+// Pictures the class choice screen shares with the class reel: the window's
+// tiles and its map block, and the class-name font's tiles.
+constexpr uint32_t kClassWindowTilesRom = 0x08B0DBEC;
+constexpr uint32_t kClassWindowBlockRom = 0x08B0DD64;
+constexpr uint32_t kClassNameFontTilesRom = 0x08B0DECD;

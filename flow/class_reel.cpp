@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "battleanim/mini_efx.h"
+#include "data/class_change_tables.h"
 #include "data/class_reel_data.h"
 #include "engine/core/curves.h"
 #include "engine/core/key_state.h"
@@ -440,15 +441,15 @@ constexpr int kEnterLabelEnd = 4;
 constexpr BgLayoutEntry kEnterLayout[kBgCount] = {
     {0, 0x6000, 0}, {0, 0x6800, 0}, {0x8000, 0x7000, 1}, {0x8000, 0x7800, 0}};
 
-constexpr uint32_t kLetterColorsRom = 0x08B0DECD;  // sprite palette 0: the letters' sweep source
-constexpr uint32_t kIconColorsRom = 0x08B0D3A4;    // sprite palettes 14 and 15
+constexpr uint32_t kLetterColorsRom = kClassNameFontTilesRom;  // sprite palette 0: the letters' sweep source
+constexpr uint32_t kIconColorsRom = 0x08B0D3A4;                // sprite palettes 14 and 15
 constexpr uint32_t kIconTilesRom = 0x08B0D1A4;
 constexpr uint32_t kIconTilesVram = kObjVramBase + 0x6000;
 constexpr uint32_t kBg0TilesRom = 0x08B0E069;
 constexpr uint32_t kBg0BlockRom = 0x08B0E0E9;
 constexpr int kBg0BlockRow = 7;
 constexpr int kBg0BlockBase = 0x4000;
-constexpr uint32_t kBg1TilesRom = 0x08B0DECD;
+constexpr uint32_t kBg1TilesRom = kClassNameFontTilesRom;
 constexpr uint32_t kBg1TilesVram = kVramBase + 0x800;
 constexpr uint32_t kBg1BlockRom = 0x08B0E0BD;
 constexpr int kBg1BlockBase = 0x5040;

@@ -58,10 +58,10 @@ constexpr int kBg3FirstPalette = 7;
 constexpr int kBg3Colors = 128;
 constexpr uint32_t kBg3BlockRom = 0x08B12874;
 constexpr int kBg3BlockBase = 0x7000;
-constexpr uint32_t kBg2TilesRom = 0x08B0DBEC;
+constexpr uint32_t kBg2TilesRom = kClassWindowTilesRom;
 constexpr uint32_t kBg2ColorsRom = kWindowColorPalettes[0];
 constexpr int kBg2Palette = 6;
-constexpr uint32_t kBg2BlockRom = 0x08B0DD64;
+constexpr uint32_t kBg2BlockRom = kClassWindowBlockRom;
 constexpr int kBg2BlockBase = 0x6000;
 
 constexpr int kLabelFirstStat = 1227;

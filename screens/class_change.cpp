@@ -18,6 +18,7 @@
 #include "flow/game_controller.h"
 #include "mapplay/anims/promotion_start.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/active_unit.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
@@ -44,12 +45,12 @@ constexpr int kNameLetters = 20;
 constexpr int kNameGlyphLessAdvance = 4;
 
 // Bubble geometry in tiles, as the bubble starter takes it.
-constexpr int kBubbleX = 22;
-constexpr int kBubbleY = 18;
-constexpr int kBubbleWidth = 18;
-constexpr int kBubbleHeight = 4;
-constexpr uint32_t kBubbleVram = 0x06011800;
-constexpr int kBubbleDefaultPalette = -1;
+constexpr int kTraineeBubbleX = 22;
+constexpr int kTraineeBubbleY = 18;
+constexpr int kTraineeBubbleWidth = 18;
+constexpr int kTraineeBubbleHeight = 4;
+constexpr uint32_t kTraineeBubbleVram = kObjVramBase + 0x1800;
+constexpr int kTraineeBubblePalette = -1;
 constexpr int kMessageSequenceSleep = 8;
 
 ClassChangeFlowProc* FlowOf(Proc* proc) { return ProcUserArea<ClassChangeFlowProc>(proc); }
@@ -249,8 +250,8 @@ void ClassChangeEventNext(Proc* proc) {
   if (event->step == 0 && event->portrait)
     StartFace(kPortraitSlot, event->portrait, kPortraitX, kPortraitY, 0);
   ++event->step;
-  StartBubbleText(kBubbleX, kBubbleY, kBubbleWidth, kBubbleHeight, message, kBubbleVram,
-                  kBubbleDefaultPalette, proc);
+  StartBubbleText(kTraineeBubbleX, kTraineeBubbleY, kTraineeBubbleWidth, kTraineeBubbleHeight, message,
+                  kTraineeBubbleVram, kTraineeBubblePalette, proc);
   for (int slot = 0; slot < kFaceSlots; ++slot) {
     if (gFaceSlots[slot])
       SetFaceSlotDisplayBits(slot, slot == kPortraitSlot ? kPortraitDisplay : kOtherFaceDisplay);

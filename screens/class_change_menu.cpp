@@ -17,15 +17,13 @@
 #include "engine/ui/window.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
-#include "flow/game_controller.h"
 #include "flow/screen_display.h"
 #include "mapplay/anims/promotion_start.h"
+#include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/battle_setup.h"
 #include "rules/items.h"
-#include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_camera.h"
-#include "rules/mapview/map_sprites.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/class_change.h"
@@ -61,32 +59,32 @@ constexpr int kPreviewMode = 6;
 constexpr int kPreviewSide = 1;
 constexpr int kPreviewTileBase = 0x200;
 constexpr int kPreviewObjPalette = 10;
-constexpr int kPlatformY = 104;
-constexpr int kPlatformGap = 96;
-constexpr int kPlatformLeftPalette = 14;
-constexpr int kPlatformLeftTile = 0x380;
-constexpr int kPlatformRightPalette = 15;
-constexpr int kPlatformRightTile = 0x3C0;
-constexpr uint32_t kPlatformVram = 0x06010000;
+constexpr int kChoicePlatformY = 104;
+constexpr int kChoicePlatformGap = 96;
+constexpr int kChoicePlatformLeftPalette = 14;
+constexpr int kChoicePlatformLeftTile = 0x380;
+constexpr int kChoicePlatformRightPalette = 15;
+constexpr int kChoicePlatformRightTile = 0x3C0;
+constexpr uint32_t kChoicePlatformVram = kObjVramBase;
 constexpr int kPreviewBlendAlpha = 1;
 constexpr int kPreviewBlendWeight = 16;
 constexpr int kChoiceFadeSpeed = 16;
-constexpr uint32_t kWindowTilesRom = 0x08B0DBEC;
-constexpr uint32_t kWindowBlockRom = 0x08B0DD64;
+constexpr uint32_t kWindowTilesRom = kClassWindowTilesRom;
+constexpr uint32_t kWindowBlockRom = kClassWindowBlockRom;
 constexpr int kWindowTileOffset = 0x3000;
 constexpr int kWindowBlockRow = 13;
 constexpr int kWindowBlockBase = 0x1180;  // palette 1, the tiles at +0x3000
-constexpr uint32_t kNameFontTilesRom = 0x08B0DECD;
+constexpr uint32_t kNameFontTilesRom = kClassNameFontTilesRom;
 constexpr uint32_t kNameFontColorsRom = 0x08B0E1CD;
-constexpr uint32_t kNameFontVram = 0x06011000;
+constexpr uint32_t kNameFontVram = kObjVramBase + 0x1000;
 constexpr int kNameFontFirstPalette = 16 + 4;  // sprite palettes 4 and 5
 constexpr int kNameFontColors = 32;
 constexpr int kPaletteBytesEach = 32;
-constexpr uint32_t kMenuFontVram = 0x06001400;
-constexpr uint32_t kConfirmFontVram = 0x06001000;
-constexpr int kMenuFontPalette = 5;
+constexpr uint32_t kChoiceMenuFontVram = kVramBase + 0x1400;
+constexpr uint32_t kConfirmFontVram = kVramBase + 0x1000;
+constexpr int kChoiceFontPalette = 5;
 constexpr int kBgTileBytes = 32;
-constexpr uint32_t kBg0TileBase = 0x06000000;
+constexpr uint32_t kChoiceBg0TileBase = kVramBase;
 constexpr int kConfirmX = 9;
 constexpr int kConfirmY = 4;
 constexpr int kConfirmAreaWidth = 11;
@@ -159,22 +157,22 @@ void LoadPreviewPlatforms(int x) {
   BattlePlatformDescriptor& platforms = gClassChoicePlatforms;
   platforms = {};
   platforms.leftIndex = platforms.rightIndex = kChoicePlatform;
-  platforms.leftPalette = kPlatformLeftPalette;
-  platforms.leftTile = kPlatformLeftTile;
-  platforms.rightPalette = kPlatformRightPalette;
-  platforms.rightTile = kPlatformRightTile;
+  platforms.leftPalette = kChoicePlatformLeftPalette;
+  platforms.leftTile = kChoicePlatformLeftTile;
+  platforms.rightPalette = kChoicePlatformRightPalette;
+  platforms.rightTile = kChoicePlatformRightTile;
   platforms.kind = kBattlePlatformSprites;
-  platforms.vramBase = kPlatformVram;
+  platforms.vramBase = kChoicePlatformVram;
   LoadBattlePlatforms(&platforms);
-  SetBattlePlatformPositions(&platforms, x, kPlatformY, x + kPlatformGap, kPlatformY);
+  SetBattlePlatformPositions(&platforms, x, kChoicePlatformY, x + kChoicePlatformGap, kChoicePlatformY);
 }
 
 void MovePreview(ClassChoiceProc* screen, int dx) {
   screen->platformX = static_cast<int16_t>(screen->platformX + dx);
   MiniUnitAnim& mini = gClassChoiceMiniAnim;
   SetMiniAnimPosition(&mini, mini.x + dx, mini.y);
-  SetBattlePlatformPositions(&gClassChoicePlatforms, screen->platformX, kPlatformY,
-                             screen->platformX + kPlatformGap, kPlatformY);
+  SetBattlePlatformPositions(&gClassChoicePlatforms, screen->platformX, kChoicePlatformY,
+                             screen->platformX + kChoicePlatformGap, kChoicePlatformY);
 }
 
 // The unit as it would be in the highlighted class, with its own weapon and
@@ -279,7 +277,8 @@ MenuAction ChooseCandidate(MenuProc* menu, MenuItemProc* item) {
       (state->unit->state & kUnitOnBallista))
     UnmountBallista(state->unit);
   SetUpGlyphFont(&gClassChoiceConfirmFont, kConfirmFontVram,
-                 static_cast<int>((kConfirmFontVram - kBg0TileBase) / kBgTileBytes), kMenuFontPalette);
+                 static_cast<int>((kConfirmFontVram - kChoiceBg0TileBase) / kBgTileBytes),
+                 kChoiceFontPalette);
   ClearConfirmArea(kClassMenuTextLayer);
   RequestBgMapUpload(1 << kClassMenuTextLayer);
   OpenMenuWithLayers(&kClassChoiceConfirmMenuDef, kClassMenuFrameLayer, 0, kClassMenuTextLayer, 0,
@@ -513,8 +512,9 @@ void ClassChangeMenuInput(Proc* screen) {
 }
 
 void StartClassChoiceMenu(Proc* holder) {
-  SetUpGlyphFont(&gClassChoiceMenuFont, kMenuFontVram,
-                 static_cast<int>((kMenuFontVram - kBg0TileBase) / kBgTileBytes), kMenuFontPalette);
+  SetUpGlyphFont(&gClassChoiceMenuFont, kChoiceMenuFontVram,
+                 static_cast<int>((kChoiceMenuFontVram - kChoiceBg0TileBase) / kBgTileBytes),
+                 kChoiceFontPalette);
   CreateMenuFromDef(&kClassChoiceMenuDef, PackMenuRect(1, 1, 12, 0), kClassMenuFrameLayer, 0,
                     kClassMenuTextLayer, 0, holder);
 }

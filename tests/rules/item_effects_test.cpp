@@ -14,6 +14,7 @@
 #include "rules/action_data.h"
 #include "rules/battle_unit.h"
 #include "rules/traps.h"
+#include "screens/class_change.h"
 #include "tests/harness/map/ascii_chapter.h"
 
 namespace {
@@ -656,7 +657,18 @@ TEST_F(ItemEffectsTest, PromotionItemsShowTheItemOverTheActiveWeapon) {
   BuildChapter({"A"}, {{'A', kUser, 1, 1, {Held(100), Held(1, 30)}}});
   UnitBySlot(kUser)->weaponExp[0] = 1;
   Act(kUser, 0);
-  RunToEnd();
+  Start();
+  // The class change is the flow's tests' matter: once it runs, it goes
+  // straight on to its end.
+  Proc* flow = nullptr;
+  for (int frame = 0; frame < 60 && !flow; ++frame) {
+    ProcRunTree(gProcTreeRoots[3]);
+    flow = ProcFindByScript(kClassChangeFlowScript);
+  }
+  ASSERT_NE(flow, nullptr) << "the item starts the class change";
+  EndChildProcs(flow);
+  ProcGotoLabel(flow, kClassChangeMapRefreshLabel);
+  Finish();
   EXPECT_EQ(gBattleActor.weaponBefore, Held(100));
   EXPECT_EQ(gBattleTarget.weaponBefore, Held(100));
   EXPECT_EQ(gBattleActor.weapon, Held(1, 30));

@@ -15,6 +15,7 @@
 #include "engine/ui/menu.h"
 #include "events/text/speech_bubble.h"
 #include "mapplay/anims/promotion_start.h"
+#include "rules/action_data.h"
 #include "rules/battle_unit.h"
 #include "rules/chapter_data.h"
 #include "rules/save/save_memory.h"
@@ -331,11 +332,14 @@ TEST_F(ClassChangeTest, CancelEndsTheFlowExceptForTheTrainees) {
     int mode;
     MenuAction action;
     bool ends;
+    int actionIdAfter;  // the battle map's action is given up on the map alone
   };
-  const Case cases[] = {
-      {kPromotionTraineeCheck, 0, false}, {kPromotionFromMenu, 11, true}, {kPromotionOnMap, 11, true}};
+  const Case cases[] = {{kPromotionTraineeCheck, 0, false, 9},
+                        {kPromotionFromMenu, 11, true, 9},
+                        {kPromotionOnMap, 11, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
+    gActionData.actionId = 9;
     Unit(3, kClassChangeTestCharacter, 5);
     Proc* requester = StartFlow(c.mode, 1, 0, nullptr, -1, kClassChangeTestCharacter);
     ProcUserArea<ClassChangeFlowProc>(Flow())->state =
@@ -349,6 +353,7 @@ TEST_F(ClassChangeTest, CancelEndsTheFlowExceptForTheTrainees) {
     EXPECT_EQ(Flow() == nullptr, c.ends);
     EXPECT_EQ(ProcIsLive(requester), !c.ends);
     EXPECT_EQ(gClassChoiceMiniAnim.proc == nullptr, c.ends) << "the preview ends with the screen";
+    EXPECT_EQ(gActionData.actionId, c.actionIdAfter);
     if (!c.ends) ProcTerminate(requester);
     EXPECT_EQ(caller_->holdCount, 0);
   }
