@@ -4,6 +4,7 @@
 // aftermath; a resumed suspend save enters at the aftermath.
 #include "screens/arena.h"
 
+#include "battleanim/battle_anim.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
@@ -201,7 +202,29 @@ void FinishArenaBattle(Proc* proc) {
 
 void ArenaSwitchToAftermath(Proc* proc) { ProcJumpToScript(proc, kArenaAftermathScript); }
 
-void ArenaWaitForDuelEnd(Proc* proc) { WaitForLogicUnpause(proc); }
+// The duel's scene holds one level of the logic lock from the moment it
+// starts, before this script has switched over, until it ends. Waiting for
+// the depth seen now would end at once and pay out while the duel is still
+// being fought; the wait is for the depth without the scene's level.
+struct ArenaDuelWait {
+  uint8_t depth;
+};
+
+void ArenaDuelWaitStep(Proc* proc) {
+  if (LogicPauseDepth() == ProcUserArea<ArenaDuelWait>(proc)->depth) ProcStopRoutine(proc);
+}
+
+const ProcCommand kArenaDuelWaitScript[] = {
+    ProcCmdSetRoutine(ArenaDuelWaitStep),
+    ProcCmdEnd(),
+};
+
+void ArenaWaitForDuelEnd(Proc* proc) {
+  Proc* wait = ProcSpawnBlocking(kArenaDuelWaitScript, proc);
+  if (!wait) return;
+  const int depth = LogicPauseDepth() - (IsBattleAnimActive() ? 1 : 0);
+  ProcUserArea<ArenaDuelWait>(wait)->depth = static_cast<uint8_t>(depth < 0 ? 0 : depth);
+}
 
 void ArenaStartMusicChild(Proc* proc) { ProcSpawn(kArenaMusicScript, proc); }
 

@@ -393,6 +393,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     BuildChapter();
     BuildAnimations();
     if (levelUp_) BuildLevelUpData();
+    BuildMore();
     range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kSceneE2eCatalogueAt));
@@ -420,6 +421,9 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     MapPlayChapterTest::TearDown();
   }
 
+  // What a test built on this chapter adds to the ROM before it is installed.
+  virtual void BuildMore() {}
+
   // The chapter's map and units; its opening event queues a hit, the
   // enemy's miss and a killing critical for the next battle (in the Fire
   // run unit 1 holds the tome and the battle is one hit).
@@ -436,7 +440,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     if (fire_) strikes = {QueuedBattleStrike(0, kSceneE2eFireDamage, 0), kQueuedStrikeEnd};
     for (uint32_t strike : strikes) opening.SetSlot(1, strike).Push(1);
     opening.Op(0x3F, 2, {0, 0, 0}).End();
-    AddMapPlayChapter(kSceneE2eChapter, kBattleChapterMap, opening.Place(rom_.Builder()),
+    AddMapPlayChapter(chapter_, kBattleChapterMap, opening.Place(rom_.Builder()),
                       {kSceneE2ePlayerSong, kSceneE2eEnemySong, kSceneE2eOtherSong});
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kSceneE2eSounds), std::end(kSceneE2eSounds)));
     if (fire_)
@@ -645,7 +649,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
   SceneE2eOutcome PlayTheAttack() {
     static const ProcCommand kController[] = {ProcCmdName("CONTROLLER"), ProcCmdHalt(), ProcCmdEnd()};
     Proc* controller = ProcSpawn(kController, 1);
-    gPlayState.chapter = kSceneE2eChapter;
+    gPlayState.chapter = chapter_;
     recorder_.Start();
     lastState_ = StateText();
     StartChapter(controller);
@@ -701,6 +705,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
 
   bool fire_ = false;                 // the Fire run: set before SetUp
   bool levelUp_ = false;              // the level-up run: set before SetUp
+  int chapter_ = kSceneE2eChapter;    // the chapter's number: set before SetUp
   std::array<int, 7> statsBefore_{};  // unit 1's, as the battle starts
   MapPlayRecorder recorder_;
   std::string lastState_;

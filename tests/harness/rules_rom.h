@@ -32,7 +32,8 @@ constexpr uint32_t kItemSheetsEnd = kItemSheets + 36 * kItemCount;
 constexpr uint32_t kProtectedListA = 0x08FAA18D;
 constexpr uint32_t kProtectedListB = 0x08FAA1C6;
 constexpr uint32_t kShieldedClasses = 0x08FAA1D5;
-constexpr uint32_t kShieldedClassesEnd = kShieldedClasses + 32;
+// The promotion items' class lists follow it, the first at 0x08FAA1F3.
+constexpr uint32_t kShieldedClassesEnd = 0x08FAA1F3;
 
 constexpr int kTerrainCount = 65;
 

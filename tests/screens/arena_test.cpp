@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battleanim/battle_anim.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
@@ -242,6 +243,21 @@ TEST_F(ArenaTest, AResumeRunsTheAftermathAlone) {
   EXPECT_EQ(ProcFindByScript(kArenaBetScript), nullptr);
   EXPECT_EQ(RunArena(), std::vector<int>{kArenaLineWon}) << "no greeting, no bet";
   EXPECT_EQ(GetPartyGold(), 1800) << "paid once, nothing taken";
+  EXPECT_EQ(LogicPauseDepth(), depth);
+}
+
+TEST_F(ArenaTest, TheAftermathWaitsUntilTheDuelsSceneEnds) {
+  Bet(800, 200);
+  SetArenaMatchState(1);
+  const int depth = LogicPauseDepth();
+  StartBattleAnimDaemon();  // the scene takes the lock before the aftermath starts
+  StartArenaResume();
+  for (int n = 0; n < 30; ++n) Frame(n % 8 == 0 ? kKeyA : 0);
+  EXPECT_EQ(gArenaSpeech.said, 0) << "nothing said during the duel";
+  EXPECT_EQ(GetPartyGold(), 200) << "nothing paid during the duel";
+  EndBattleAnimDaemon();
+  EXPECT_EQ(RunArena(), std::vector<int>{kArenaLineWon});
+  EXPECT_EQ(GetPartyGold(), 1800);
   EXPECT_EQ(LogicPauseDepth(), depth);
 }
 

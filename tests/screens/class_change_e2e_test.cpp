@@ -1,0 +1,222 @@
+// A promotion item used in the preparations, played headless by injected
+// keys on the shared preparations round: unit B, a level-10 fighter of a
+// class with two promotions, carries a promotion item with two uses. From
+// the main menu: Items, B, Use, the item, yes. The class change runs from
+// the item-use screen: its choice screen slides the preview in for the
+// first class; Down highlights the second, the preview slides out, is
+// rebuilt for it and slides in; A chooses it and A confirms. The promotion
+// display plays, the item loses one use, the request ends with result 2,
+// and the item-use screen takes over again; B three times leads back to the
+// main menu. The screens' labels, the sounds, and after every change B's class
+// and items, the request's and the flow's state and the preview's state and
+// class equal the pinned log.
+//
+// To write the log anew after a deliberate change, run the test with
+// KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/display/screen_effects.h"
+#include "mapplay/anims/promotion_start.h"
+#include "screens/class_change.h"
+#include "screens/class_change_menu.h"
+#include "screens/prep_item_use.h"
+#include "screens/prep_items.h"
+#include "screens/prep_unit_list.h"
+#include "tests/harness/golden.h"
+#include "tests/harness/preparations_round.h"
+
+namespace {
+
+constexpr int kClassChangeE2eChapter = 12;
+constexpr int kClassChangeE2eUnit = 2;  // unit B, of character 2
+constexpr int kClassChangeE2eFrom = 5;  // promotes to 7 or 53
+constexpr int kClassChangeE2eFirst = 7;
+constexpr int kClassChangeE2eSecond = 53;
+constexpr int kClassChangeE2eItem = 100;
+constexpr int kClassChangeE2eItemUses = 2;
+// The classes the item accepts, where the game reads them.
+constexpr uint32_t kClassChangeE2eItemClasses = 0x08FAA1F3;
+constexpr int kClassChangeE2eSounds[] = {52, 104, 106, 107};
+
+class ClassChangeEndToEndTest : public PreparationsRoundTest {
+ protected:
+  void SetUp() override {
+    PreparationsRoundTest::SetUp();
+    const int classes[] = {kClassChangeE2eFrom, kClassChangeE2eFirst, kClassChangeE2eSecond};
+    const char* names[] = {"Recruit", "Guard", "Ranger"};
+    for (int i = 0; i < 3; ++i) {
+      ClassSheet sheet = Class(classes[i]);
+      sheet.nameTextId = static_cast<uint16_t>(0x500 + i);
+      sheet.descriptionTextId = static_cast<uint16_t>(0x510 + i);
+      rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
+      rom_.PutClass(classes[i], sheet);
+      rom_.SetText(0x500 + i, names[i]);
+      rom_.SetText(0x510 + i, std::string("About ") + names[i]);
+    }
+    rom_.SetText(73, "Yes");
+    rom_.SetText(74, "No");
+    ItemSheet item = Item(kClassChangeE2eItem, 0, 9, kClassChangeE2eItemUses, 100);
+    rom_.PutItem(kClassChangeE2eItem, item);
+    rom_.PutBytes(kClassChangeE2eItemClasses, std::vector<uint8_t>{kClassChangeE2eFrom, 0});
+    AddSilentSongs(rom_.Builder(), {kClassChangeE2eSounds[1]});
+    std::vector<std::vector<int>> items(kRoundUnits, std::vector<int>{kRoundWeapon});
+    items[kClassChangeE2eUnit - 1] = {kRoundWeapon, kClassChangeE2eItem};
+    BuildPreparationsRound(kClassChangeE2eChapter, items);
+    BootPreparationsRound();
+    driver_.WatchSounds({kClassChangeE2eSounds[1]});
+    driver_.WatchScript(kPrepItemsScript, "Items");
+    driver_.WatchScript(kPrepItemUseScript, "item use");
+    driver_.WatchScript(kPromotionStartScript, "promotion request");
+    driver_.WatchScript(kClassChangeFlowScript, "ccramify flow");
+    driver_.WatchScript(kClassChoiceScreenScript, "ccramify choice");
+  }
+
+  static MapUnit* UnitB() { return FindUnitByCharacter(kClassChangeE2eUnit); }
+
+  // B's class, level and items; the request's state while it runs; the
+  // flow's state and chosen class; the choice screen's preview and
+  // highlighted item.
+  static std::string StateLine() {
+    const MapUnit* unit = UnitB();
+    std::string line = "B class " + std::to_string(UnitClassNumber(unit)) + " level " +
+                       std::to_string(unit->level) + " items";
+    for (const uint16_t item : unit->items)
+      if (item) line += " " + std::to_string(item & 0xFF) + "/" + std::to_string(item >> 8);
+    if (Proc* request = ProcFindByScript(kPromotionStartScript)) {
+      const PromotionStartProc* start = ProcUserArea<PromotionStartProc>(request);
+      line += " | request mode " + std::to_string(start->mode) + " state " + std::to_string(start->state);
+    }
+    if (Proc* flow = ProcFindByScript(kClassChangeFlowScript)) {
+      const ClassChangeFlowProc* f = ProcUserArea<ClassChangeFlowProc>(flow);
+      line += " | flow state " + std::to_string(f->state) + " chosen " + std::to_string(f->chosenClass);
+    }
+    if (Proc* screen = ProcFindByScript(kClassChoiceScreenScript)) {
+      const ClassChoiceProc* s = ProcUserArea<ClassChoiceProc>(screen);
+      char text[96];
+      std::snprintf(text, sizeof text, " | choice %d/%d preview %d of class %d highlighted %d",
+                    s->candidates[0], s->candidates[1], s->preview, s->previewClass, s->highlighted);
+      line += text;
+    }
+    return line;
+  }
+
+  // One frame, then the state line when it changed.
+  void Step(uint16_t keys = 0) {
+    driver_.Frame(keys);
+    if (Proc* request = ProcFindByScript(kPromotionStartScript))
+      requestState_ = ProcUserArea<PromotionStartProc>(request)->state;
+    Log();
+  }
+  void Log() {
+    const std::string line = StateLine();
+    if (line != last_) driver_.State(line);
+    last_ = line;
+  }
+  void Keys(const KeyScript& keys) {
+    for (const KeyRow& row : keys.Rows())
+      for (int n = 0; n < row.frames; ++n) Step(row.keys);
+  }
+  void Key(uint16_t key) { Keys(KeyScript().Tap(key, 6)); }
+  void WaitFor(const std::function<bool()>& done, const char* what) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, kRoundFrameLimit) << "still waiting: " << what << "\n" << driver_.Text();
+      Step();
+    }
+  }
+
+  static bool NothingFades() {
+    return !IsScreenFadeRunning() && !IsChannelFadeRunning() && !IsBrightnessFadeInRunning() &&
+           !IsBrightnessFadeOutRunning();
+  }
+  static bool ScreenAt(const ProcCommand* script, int label) {
+    Proc* proc = ProcFindByScript(script);
+    return proc && proc->holdCount == 0 && ProcScriptLabel(proc) == label && NothingFades();
+  }
+  // The item-use screen's list takes keys.
+  static bool ItemListTakesKeys() { return ScreenAt(kPrepItemUseScript, kPrepItemUseLabelList); }
+  // The choice screen's class menu takes keys.
+  static bool ClassMenuTakesKeys() {
+    return ProcFindByScript(kClassChoiceScreenScript) && FindMenu() && NothingFades();
+  }
+  static const ClassChoiceProc* Choice() {
+    Proc* screen = ProcFindByScript(kClassChoiceScreenScript);
+    return screen ? ProcUserArea<ClassChoiceProc>(screen) : nullptr;
+  }
+
+  std::string last_;
+  int requestState_ = -1;  // the request's state on its last frame
+};
+
+TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToTheSecondClass) {
+  ASSERT_NO_FATAL_FAILURE(RunToAtMenu());
+  MapUnit* unit = UnitB();
+  unit->unitClass = ClassSheetOf(kClassChangeE2eFrom);
+  unit->level = 10;
+  driver_.Note("B a level-10 fighter of class 5");
+  Log();
+
+  driver_.Note("Items");
+  Key(kKeyDown);
+  Key(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelGrid); }, "Items"));
+  Keys(KeyScript().Idle(8));
+  driver_.Note("B, then Use");
+  const int from = ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->cursor;
+  const int to = FindPrepListIndexByCharacter(kClassChangeE2eUnit);
+  ASSERT_EQ(from / 3, to / 3) << "B stands in the first row";
+  for (int c = from % 3; c < to % 3; ++c) Key(kKeyRight);
+  Key(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(
+      WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelCommands); }, "the command window"));
+  Keys(KeyScript().Idle(8));
+  ASSERT_EQ(ProcUserArea<PrepItemsProc>(ProcFindByScript(kPrepItemsScript))->command, 0);
+  Key(kKeyDown);  // the commands stand two to a row: Use is the third
+  Key(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(ItemListTakesKeys, "the item-use list"));
+
+  driver_.Note("the promotion item; the prompt on cancel, Left and A: use it");
+  Key(kKeyDown);
+  Key(kKeyA);
+  Key(kKeyLeft);
+  Key(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(WaitFor(ClassMenuTakesKeys, "the class menu"));
+  EXPECT_EQ(Choice()->candidates[0], kClassChangeE2eFirst);
+  EXPECT_EQ(Choice()->candidates[1], kClassChangeE2eSecond);
+  ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return Choice()->preview == 0; }, "the preview slid in"));
+  EXPECT_EQ(Choice()->previewClass, kClassChangeE2eFirst);
+
+  driver_.Note("Down: the second class");
+  Key(kKeyDown);
+  ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return Choice()->preview == 0; }, "the preview slid in again"));
+  EXPECT_EQ(Choice()->previewClass, kClassChangeE2eSecond);
+
+  driver_.Note("A: chosen; A: confirmed");
+  Key(kKeyA);
+  Key(kKeyA);
+  ASSERT_NO_FATAL_FAILURE(
+      WaitFor([] { return !ProcFindByScript(kPromotionStartScript) && ItemListTakesKeys(); },
+              "the item-use list again"));
+  EXPECT_EQ(UnitClassNumber(unit), kClassChangeE2eSecond);
+  EXPECT_EQ(unit->items[1], kClassChangeE2eItem | (kClassChangeE2eItemUses - 1) << 8);
+  EXPECT_EQ(requestState_, kPromotionDone) << "result 2";
+
+  driver_.Note("B, B, B: the main menu");
+  Key(kKeyB);
+  ASSERT_NO_FATAL_FAILURE(
+      WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelCommands); }, "the command window"));
+  Key(kKeyB);
+  ASSERT_NO_FATAL_FAILURE(
+      WaitFor([] { return ScreenAt(kPrepItemsScript, kPrepItemsLabelGrid); }, "the grid"));
+  Key(kKeyB);
+  ASSERT_NO_FATAL_FAILURE(
+      WaitFor([] { return !ProcFindByScript(kPrepItemsScript) && FindAtMenu() && MenuTakesKeys(); },
+              "the main menu"));
+  ExpectMatchesGolden("screens", "class_change_e2e.log", driver_.Text());
+}
+
+}  // namespace
