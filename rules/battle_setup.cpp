@@ -574,6 +574,10 @@ void SetupArenaBattle(MapUnit* unit) {
     uint32_t count = unit->state >> 17 & 7;
     if (count < 7) ++count;
     unit->state = (unit->state & ~(7u << 17)) | count << 17;
+    // The duel's outcome is written back from the battle unit's copy of the
+    // state word, which was taken before this count: keep the two in step so
+    // the count survives the duel.
+    gBattleActor.unit.state = (gBattleActor.unit.state & ~(7u << 17)) | count << 17;
     LastArenaCounterCopy() = static_cast<uint8_t>(count);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "flow/world_map.h"
 #include "rules/arena.h"
+#include "rules/battle_strikes.h"
 #include "rules/supports.h"
 #include "tests/harness/battle/battle_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
@@ -626,6 +627,8 @@ TEST_F(BattleStatsTest, ArenaDuelCountsItsMatches) {
     EXPECT_EQ(gActionData.suspendPoint, kSuspendPointArena);
     EXPECT_EQ(gMapScreenState.resumed, 0);  // the suspend save clears it
     EXPECT_EQ(static_cast<int>(actor_->state >> 17 & 7), c.counterAfter);
+    UpdateUnitFromBattle(actor_, &gBattleActor);
+    EXPECT_EQ(static_cast<int>(actor_->state >> 17 & 7), c.counterAfter) << "the write-back keeps the count";
     EXPECT_EQ(actor_->hp, gBattleActor.unit.hp);
     EXPECT_EQ(gBattleTarget.unit.x, actor_->x + 1);
   }

@@ -274,10 +274,8 @@ TEST_F(ArenaGuideE2eTest, TheArenaBetIsTakenAndAWonDuelPaysTwiceTheBet) {
   }
   ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return Idle(); }, "the free cursor after the arena"));
 
-  // The aftermath writes the unit back from the battle record copied before
-  // the duel counted the visit, so the arena count the log shows falls back
-  // to 0 there; this run pins that and does not claim it.
   EXPECT_EQ(GetArenaMatchState(), 1) << "the opponent fell";
+  EXPECT_EQ(unit->state >> 17 & 7, 1u) << "the duel counts one visit and keeps it";
   EXPECT_EQ(GetPartyGold(), goldAfterBet + 2 * bet);
   EXPECT_TRUE(unit->state & 0x40);
   EXPECT_EQ(gActionData.actionId, 25);
