@@ -112,6 +112,13 @@ void ScreenDriver::Frame(uint16_t keys) {
   Poll();
 }
 
+void ScreenDriver::Taps(std::initializer_list<uint16_t> keys, int gap) {
+  for (const uint16_t key : keys) {
+    Frame(key);
+    for (int i = 0; i < gap; ++i) Frame(0);
+  }
+}
+
 void ScreenDriver::Play(const KeyScript& script) {
   for (const KeyRow& row : script.Rows()) {
     for (int i = 0; i < row.frames; ++i) Frame(row.keys);

@@ -49,6 +49,8 @@ class ScreenDriver {
   void Poll();
   // One frame with the keys held, then a poll.
   void Frame(uint16_t keys = 0);
+  // Each key pressed for one frame, then released for `gap` frames.
+  void Taps(std::initializer_list<uint16_t> keys, int gap);
   void Play(const KeyScript& script);
   // Frames with the keys until `done` answers true (checked before every
   // frame) or the limit; the frames run, or -1 on the limit.

@@ -37,6 +37,7 @@
 #include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
+#include "tests/harness/link_arena_waits.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -112,20 +113,9 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   void Wait(const std::function<bool()>& ready, const std::string& what, int limit = kPracticeE2eWaitLimit) {
     ASSERT_GE(driver_.RunUntil(ready, limit), 0) << what << "\n" << log_;
   }
-  void Keys(std::initializer_list<uint16_t> keys, int gap = 8) {
-    for (const uint16_t key : keys) {
-      driver_.Frame(key);
-      for (int i = 0; i < gap; ++i) driver_.Frame(0);
-    }
-  }
-  static bool Rests(const Proc* proc, int label) {
-    return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine &&
-           ProcScriptLabel(proc) == label;
-  }
-  static bool LobbyWaits() {
-    Proc* lobby = ProcFindByScript(kArenaLobbyScript);
-    return lobby && lobby->holdCount == 0 && IsArenaLobbyTakingInput(lobby);
-  }
+  void Keys(std::initializer_list<uint16_t> keys, int gap = 8) { driver_.Taps(keys, gap); }
+  static bool Rests(const Proc* proc, int label) { return ArenaProcRests(proc, label); }
+  static bool LobbyWaits() { return ArenaLobbyWaits(); }
   static bool ListAt(int label) {
     Proc* list = ProcFindByScript(kTeamListScript);
     return Rests(list, label) && ProcUserArea<TeamListState>(list)->scrollAnimation == 0;

@@ -36,6 +36,7 @@
 #include "screens/unit_list.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
+#include "tests/harness/link_arena_waits.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -121,22 +122,10 @@ class LinkArenaE2eTest : public PrepScreensTest {
   void Wait(const std::function<bool()>& ready, const std::string& what) {
     ASSERT_GE(driver_.RunUntil(ready, kArenaE2eFrameLimit), 0) << what << "\n" << log_;
   }
-  // Keys, each pressed for a frame and released for `gap`.
-  void Keys(std::initializer_list<uint16_t> keys, int gap = 2) {
-    for (const uint16_t key : keys) {
-      driver_.Frame(key);
-      for (int i = 0; i < gap; ++i) driver_.Frame(0);
-    }
-  }
+  void Keys(std::initializer_list<uint16_t> keys, int gap = 2) { driver_.Taps(keys, gap); }
 
-  static bool Rests(const Proc* proc, int label) {
-    return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine &&
-           ProcScriptLabel(proc) == label;
-  }
-  static bool LobbyWaits() {
-    Proc* lobby = ProcFindByScript(kArenaLobbyScript);
-    return lobby && lobby->holdCount == 0 && IsArenaLobbyTakingInput(lobby);
-  }
+  static bool Rests(const Proc* proc, int label) { return ArenaProcRests(proc, label); }
+  static bool LobbyWaits() { return ArenaLobbyWaits(); }
   static bool ListAt(int label) { return Rests(ProcFindByScript(kTeamListScript), label); }
   static bool SlotsWait() { return Rests(ProcFindByScript(kTeamTerminalScript), kTeamTerminalAtSlots); }
   static bool AtMenuWaits() {
