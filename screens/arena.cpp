@@ -87,19 +87,6 @@ void ArenaLoadTileBlock(uint32_t address, uint16_t* map, int base) {
 void ArenaHideMoveUnit(Proc* proc) { MoveUnitHide(ProcUserArea<MoveUnit>(proc)); }
 void ArenaShowMoveUnit(Proc* proc) { MoveUnitShow(ProcUserArea<MoveUnit>(proc)); }
 
-void ArenaSetupDisplay() {
-  DisplayRegisterShadow& d = gDisplayRegisterShadow;
-  d.displayControl |= kDisplayWindow0 | kDisplayWindow1;
-  d.windowH[0] = 88 << 8 | 240;
-  d.windowV[0] = 72 << 8 | 152;
-  d.windowH[1] = 0 << 8 | 240;
-  d.windowV[1] = 8 << 8 | 56;
-  d.windowIn = static_cast<uint16_t>(0x1F | 0x3B << 8);
-  d.windowOut = 0x1B;
-  SetBlendEffect(kBlendDarken, 0, 0, 8);
-  SetBlendFirstTargets(0, 0, 0, 1, 0);
-}
-
 void SetupArenaScreen(Proc* proc) {
   ProcForEachWithScript(kMoveUnitScript, ArenaHideMoveUnit);
   ResetShopScreen();
@@ -111,7 +98,7 @@ void SetupArenaScreen(Proc* proc) {
     for (int column = 0; column < 31; ++column) frame[row * 32 + column] = 0;
   }
   DrawGoldWindow(proc);
-  ArenaSetupDisplay();
+  SetUpKeeperWindows(88);
   if (RomCompressedSizeAt(kArenaBackdropTiles) != 0) {
     DecompressBounded(ConsoleAddress<const void>(kArenaBackdropTiles),
                       ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(3))), 0x4000);

@@ -90,6 +90,19 @@ void ResetShopScreen() {
   LoadHelpBoxGfx(nullptr, -1);
 }
 
+void SetUpKeeperWindows(int listLeft) {
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.displayControl |= kDisplayWindow0 | kDisplayWindow1;
+  d.windowH[0] = static_cast<uint16_t>(listLeft << 8 | 240);
+  d.windowV[0] = 72 << 8 | 152;
+  d.windowH[1] = 0 << 8 | 240;
+  d.windowV[1] = 8 << 8 | 56;
+  d.windowIn = static_cast<uint16_t>(0x1F | 0x3B << 8);
+  d.windowOut = 0x1B;
+  SetBlendEffect(kBlendDarken, 0, 0, 8);
+  SetBlendFirstTargets(0, 0, 0, 1, 0);
+}
+
 void DrawGoldWindow(Proc* parent) {
   DecompressToObjVram(kGoldLabelTiles, kGoldLabelVram);
   ProcSpawn(kGoldLabelScript, parent);

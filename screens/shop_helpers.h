@@ -21,6 +21,10 @@ constexpr int kGoldAmountColumn = 27;  // background 0 tile the shop and the are
 constexpr int kGoldAmountRow = 6;
 
 void ResetShopScreen();
+// The keeper screens' windows: the list rows (background 2) show only inside
+// window 0, from `listLeft` to the right edge; inside window 1 the backdrop
+// behind the dialogue is darkened.
+void SetUpKeeperWindows(int listLeft);
 void DrawGoldWindow(Proc* parent);
 void EndGoldWindow();  // the label drawn beside the amount
 void DrawGoldWindowAmount(uint16_t* mapPosition);

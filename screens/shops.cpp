@@ -383,27 +383,12 @@ void LoadShopTileBlock(uint32_t address, uint16_t* map, int base) {
   }
 }
 
-void ShopSetupDisplay() {
-  DisplayRegisterShadow& d = gDisplayRegisterShadow;
-  d.displayControl |= kDisplayWindow0 | kDisplayWindow1;
-  d.windowH[0] = 56 << 8 | 240;
-  d.windowV[0] = 72 << 8 | 152;
-  d.windowH[1] = 0 << 8 | 240;
-  d.windowV[1] = 8 << 8 | 56;
-  // The list rows (background 2) show only inside window 0; inside window 1
-  // the backdrop behind the dialogue is darkened.
-  d.windowIn = static_cast<uint16_t>(0x1F | 0x3B << 8);
-  d.windowOut = 0x1B;
-  SetBlendEffect(kBlendDarken, 0, 0, 8);
-  SetBlendFirstTargets(0, 0, 0, 1, 0);
-}
-
 void ShopSetup(Proc* proc) {
   ShopProc* shop = ShopOf(proc);
   ChangeMusic(kShopTypes[shop->shopType].song, nullptr);
   ProcForEachWithScript(kMoveUnitScript, HideMoveUnit);
   ResetShopScreen();
-  ShopSetupDisplay();
+  SetUpKeeperWindows(56);
   SetupDialogueLines(0x200, 2, false);
   shop->cursor = 0;
   shop->firstRow = 0;
