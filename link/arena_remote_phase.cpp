@@ -73,7 +73,9 @@ bool IsArenaActionValid(const uint8_t* action, int sender) {
 
 bool ReceiveArenaAction(uint32_t kindMask, int* sender) {
   for (;;) {
-    uint8_t buffer[8] = {};
+    // Room for the longest command, so that one of the wrong length is
+    // dropped here like any other failing action.
+    uint8_t buffer[kLinkCommandMaxBytes] = {};
     int from = -1;
     gArenaTakenKinds = kindMask;
     const int length = ReceiveLinkCommand(buffer, sizeof buffer, &from, TakeArenaKind);

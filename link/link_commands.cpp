@@ -26,8 +26,10 @@ void FreeReceiveSlot(LinkCommandSlot& slot) {
 
 int SendLinkCommand(const void* payload, int length) {
   LinkState& s = *gLinkState;
-  if (length < 0 || length > kLinkCommandMaxBytes) {
-    LogLinkGuard(kLinkGuardLength);
+  // A command whose packet the readers drop would be sent again and again
+  // until the link is declared lost, holding back every command after it.
+  if (length < 0 || !IsLinkPacketSizeAccepted(length + kLinkCommandHeaderBytes)) {
+    LogLinkGuard(kLinkGuardSendLength);
     return -1;
   }
   const int index = s.sendWriteSlot % kLinkSendSlots;

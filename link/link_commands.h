@@ -10,8 +10,9 @@ using LinkCommandFilter = int (*)(const uint8_t* payload, int length);
 constexpr int kLinkResendPeriod = 38;
 constexpr int kLinkResendLimit = 60;
 
-// Puts a command of up to 122 bytes into the next send slot: the slot, or -1
-// when 32 commands are outstanding or the length is out of range.
+// Puts a command into the next send slot: the slot, or -1 when 32 commands
+// are outstanding or its packet would not be taken on arrival (only
+// commands of 4, 16, 36, 40 or 122 bytes travel).
 int SendLinkCommand(const void* payload, int length);
 // Takes the next in-sequence command into `destination` (`capacity` bytes):
 // its length, or 0 when none is waiting, the filter leaves it, or it was

@@ -17,10 +17,6 @@ uint8_t gLinkGuardsLogged;
 constexpr int kLinkRingMask = 511;
 constexpr int kLinkSoundCallSong = 108;
 
-bool IsAcceptedPacketSize(int bytes) {
-  return bytes == 4 || bytes == 10 || bytes == 22 || bytes == 42 || bytes == 46 || bytes == 128;
-}
-
 uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 void QueueLinkReply(uint8_t kind, uint8_t second, uint16_t value) {
@@ -130,6 +126,10 @@ void HandleShortPacket(const uint8_t* bytes) {
 }  // namespace
 
 LinkState* gLinkState = &gLinkStateRecord;
+
+bool IsLinkPacketSizeAccepted(int bytes) {
+  return bytes == 4 || bytes == 10 || bytes == 22 || bytes == 42 || bytes == 46 || bytes == 128;
+}
 LinkRings* gLinkRings = &gLinkRingsRecord;
 
 void LogLinkGuard(LinkGuard guard) {
@@ -139,6 +139,7 @@ void LogLinkGuard(LinkGuard guard) {
       "link receive slot still holds a command; arrival dropped",
       "link send slots full (32 outstanding); command refused",
       "link command longer than the destination; discarded",
+      "link command of a length no console takes (only 4, 16, 36, 40 or 122 bytes travel); refused",
   };
   const uint8_t bit = static_cast<uint8_t>(1 << guard);
   if ((gLinkGuardsLogged & bit) != 0) return;
@@ -192,7 +193,7 @@ void ParseLinkPackets() {
       const int n = TakeLinkPacketWords(k, s.packetBuffer);
       if (n < 0) break;
       const int size = n * 2;
-      if (!IsAcceptedPacketSize(size)) break;
+      if (!IsLinkPacketSizeAccepted(size)) break;
       uint8_t bytes[kLinkPacketMaxBytes * 2];
       std::memcpy(bytes, s.packetBuffer, static_cast<size_t>(size));
       const uint8_t kind = bytes[0];

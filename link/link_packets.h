@@ -165,6 +165,9 @@ extern LinkRings* gLinkRings;
 int QueueLinkPacket(const void* bytes, int byteCount);
 // Both checksums over n payload words.
 void LinkPacketChecksums(const uint16_t* words, int n, uint16_t* a, uint16_t* b);
+// Whether the packet reader takes a payload of `bytes` bytes: 4, 10, 22,
+// 42, 46 or 128. Every other size is dropped on arrival.
+bool IsLinkPacketSizeAccepted(int bytes);
 // The packet proc's per-frame routine: takes at most one packet per
 // position (more after duplicate commands) and acts on it.
 void ParseLinkPackets();
@@ -200,6 +203,7 @@ enum LinkGuard {
   kLinkGuardReceiveFull,  // the next receive slot still holds a command
   kLinkGuardSendFull,     // 32 commands outstanding
   kLinkGuardCapacity,     // a command longer than the caller's buffer
+  kLinkGuardSendLength,   // a command length whose packet no reader takes
   kLinkGuardCount,
 };
 void LogLinkGuard(LinkGuard guard);

@@ -536,6 +536,14 @@ TEST_F(ArenaRemoteTest, EachStepTakesItsKindsAndARefusedKindComesBack) {
   EXPECT_EQ(Take({1, 6, 7}), kArenaActionGiveUp);
 }
 
+// A command of `length` bytes that starts as a valid unit choice (unit 2).
+std::vector<uint8_t> ArenaRemoteLong(int length) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(length), 0);
+  bytes[0] = kArenaActionPickUnit;
+  bytes[1] = 2;
+  return bytes;
+}
+
 TEST_F(ArenaRemoteTest, HostileActionsAreDroppedAndTheNextOneTaken) {
   const std::vector<std::vector<uint8_t>> hostile = {
       {kArenaActionPickUnit, 65, 0, 0},     // a unit of another team
@@ -552,6 +560,9 @@ TEST_F(ArenaRemoteTest, HostileActionsAreDroppedAndTheNextOneTaken) {
       {kArenaActionDraw, 9, 0, 0},          // no such team
       {0, 0, 0, 0},                         // no kind
       {200, 1, 2, 3},                       // unknown kind
+      ArenaRemoteLong(16),                  // a valid action at the start of a longer command
+      ArenaRemoteLong(40),
+      ArenaRemoteLong(kLinkCommandMaxBytes),
   };
   for (const std::vector<uint8_t>& bytes : hostile) {
     SCOPED_TRACE(testing::Message() << "kind " << int(bytes[0]) << " length " << bytes.size());

@@ -147,4 +147,33 @@ TEST_F(LinkCommandsTest, ThirtyThirdOutstandingIsRefused) {
   EXPECT_EQ(SendLinkCommand(payload, kLinkCommandMaxBytes + 1), -1);
 }
 
+// The reader takes command packets of 10, 22, 42, 46 and 128 bytes only. A
+// command of any other length would be sent again and again, never taken,
+// and hold back every command after it: the sender refuses it, and the
+// commands around it travel in order.
+TEST_F(LinkCommandsTest, OnlyLengthsTheReaderTakesAreSentAndNoneHoldsUpTheRest) {
+  struct LengthCase {
+    int length;
+    bool travels;
+  };
+  const LengthCase cases[] = {
+      {0, false}, {1, false},  {2, false}, {3, false}, {4, true},   {5, false},   {8, false},  {15, false},
+      {16, true}, {17, false}, {36, true}, {40, true}, {41, false}, {121, false}, {122, true}, {123, false},
+  };
+  std::vector<LinkCommandsTaken> expected;
+  for (const LengthCase& c : cases) {
+    const LinkCommandsBytes bytes(static_cast<size_t>(c.length), static_cast<uint8_t>(c.length));
+    const LinkCommandsBytes marker = {0xEE, static_cast<uint8_t>(c.length), 0, 0};
+    EXPECT_EQ(SendFrom0(bytes) >= 0, c.travels) << "length " << c.length;
+    ASSERT_GE(SendFrom0(marker), 0);
+    if (c.travels) expected.push_back({bytes, 0});
+    expected.push_back({marker, 0});
+  }
+  RunFrames(600);
+  EXPECT_EQ(taken, expected);
+  rig.Use(0);
+  EXPECT_EQ(PendingLinkCommands(), 0);
+  EXPECT_EQ(gLinkState->stage, kLinkStageRunning);
+}
+
 }  // namespace
