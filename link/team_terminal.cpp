@@ -26,6 +26,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/prep_main_menu.h"
+#include "screens/save_menu_drawing.h"
 #include "screens/unit_list.h"
 
 namespace {
@@ -87,8 +88,8 @@ void SlotChoiceSetUp(Proc* proc) {
     const bool readable = IsSaveBlockValid(slot) && ReadSavedPlayState(slot, &state);
     const bool usable = readable && PlayStateHasProgress(state);
     const int titleId = readable ? ChapterTitleIdForSave(&state) : -1;
-    const int flags = readable ? TeamTerminalPanelFlags(state.flags, state.route, state.gameOptions, usable)
-                               : TeamTerminalPanelFlags(0, 0, 0, false);
+    const int flags = readable ? SlotPanelPaletteVariant(state.flags, state.route, state.gameOptions, usable)
+                               : SlotPanelPaletteVariant(0, 0, 0, false);
     s->titleId[slot] = static_cast<int16_t>(usable ? titleId : -1);
     if (usable) {
       ++selectable;
@@ -260,19 +261,6 @@ int MoveCursorSkippingEmpty(int cursor, int lower, int upper, const int16_t* val
     if (values[next] >= 0) return next;
   }
   return cursor;
-}
-
-int TeamTerminalPanelFlags(uint8_t flags, uint8_t route, uint32_t options, bool selectable) {
-  int v = flags & kPlayStateHard ? 4 : 0;
-  if (options & kOptionDifficulty)
-    v += route == 3 ? 0x40 : 0x20;
-  else if (route == 1)
-    v += 0x10;
-  else if (route == 2)
-    v += 0x20;
-  else if (route == 3)
-    v += 0x40;
-  return v + (selectable ? 0 : 2);
 }
 
 void SaveArenaTeamFromMembers(const char* name, int teamSlot) {

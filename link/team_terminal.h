@@ -37,6 +37,3 @@ void SaveArenaTeamFromMembers(const char* name, int teamSlot);
 // entries whose value is negative are passed over; repeated keys stop at the
 // limits, a fresh press goes round. The new cursor.
 int MoveCursorSkippingEmpty(int cursor, int lower, int upper, const int16_t* values, int count);
-
-// The save-slot choice's panel colour flags of a game slot's play state.
-int TeamTerminalPanelFlags(uint8_t flags, uint8_t route, uint32_t options, bool selectable);
