@@ -48,7 +48,9 @@ class DialogueTest : public FaceTest {
     for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
       for (int code = 0; code < 256; ++code) rom_.Put32(table + 4 * static_cast<uint32_t>(code), glyph);
     }
-    PlaceMessageTable(rom_, {{0x825, "Y"}, {0x826, "N"}, {0x827, "B"}, {0x828, "S"}});
+    // The shop's options are twice as long as the plain ones, so the line's
+    // cursor tells which pair a choice code drew.
+    PlaceMessageTable(rom_, {{0x825, "Y"}, {0x826, "N"}, {0x827, "BB"}, {0x828, "SS"}});
     SongWriter songs(rom_);
     songs.SetAllPlayers();
     const TrackWriter track = TrackWriter().Command(song::kEnd);
@@ -393,15 +395,17 @@ TEST_F(DialogueTest, Choices) {
     std::vector<uint16_t> keys;
     int result;
     std::vector<int> sounds;
+    int optionLength;  // 1 for the plain pair, 2 for the shop's
   };
   const Case cases[] = {
-      {"first preselected", '\x18', {kA}, 1, {106}},
-      {"second preselected", '\x19', {kA}, 2, {106}},
-      {"right then A", '\x18', {kRight, kA}, 2, {103, 106}},
-      {"left on the first does nothing", '\x18', {kLeft, kA}, 1, {106}},
-      {"right on the second does nothing", '\x19', {kRight, kA}, 2, {106}},
-      {"B cancels", '\x19', {kB}, 0, {107}},
-      {"shop choice", '\x1a', {kRight, kLeft, kA}, 1, {103, 103, 106}},
+      {"first preselected", '\x18', {kA}, 1, {106}, 1},
+      {"second preselected", '\x19', {kA}, 2, {106}, 1},
+      {"right then A", '\x18', {kRight, kA}, 2, {103, 106}, 1},
+      {"left on the first does nothing", '\x18', {kLeft, kA}, 1, {106}, 1},
+      {"right on the second does nothing", '\x19', {kRight, kA}, 2, {106}, 1},
+      {"B cancels", '\x19', {kB}, 0, {107}, 1},
+      {"shop choice", '\x1a', {kRight, kLeft, kA}, 1, {103, 103, 106}, 2},
+      {"shop choice, second preselected", '\x1b', {kA}, 2, {106}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -411,7 +415,7 @@ TEST_F(DialogueTest, Choices) {
     Open(std::string("Q") + c.code + "Z", 0, kDialogueNoSkip);
     Frames(2);
     ASSERT_NE(ProcFindByScript(kDialogueChoiceScript), nullptr);
-    EXPECT_EQ(Typed(0), (8 + 56 + 8) / 8) << "the options 16 and 56 pixels past Q";
+    EXPECT_EQ(Typed(0), (8 + 56 + 8 * c.optionLength) / 8) << "the options 16 and 56 pixels past Q";
     Frames(9);
     Sounds();
     std::vector<int> sounds;
