@@ -80,7 +80,8 @@ void PutNumberStringTilesOrDashes(uint16_t* map, const char* lastChar, int tileB
 
 uint32_t SumAndXorHalfwords(const void* data, int byteCount) {
   // One halfword is read even for a length of 0 or 1: stored checksums of
-  // empty blocks depend on it, so every caller passes at least two bytes.
+  // empty blocks depend on it, so a caller with fewer than two bytes still
+  // hands over two readable ones.
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   uint16_t sum = 0;
   uint16_t parity = 0;

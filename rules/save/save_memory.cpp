@@ -105,11 +105,14 @@ uint32_t BlockMagic(int index) {
 }
 
 // The checksum of `size` bytes at `offset` as save memory now holds them,
-// read through the shared work buffer; 0 when they do not fit it.
+// read through the shared work buffer; 0 when they do not fit it. The sum
+// reads one halfword even for 0 or 1 bytes, so that halfword is read from
+// save memory too: an empty entry's checksum is that of the halfword at its
+// offset, whatever the buffer held before.
 uint32_t SavedBlockChecksum(uint32_t offset, int size) {
   if (size > kSharedWorkBufferSize) return 0;
   uint8_t* buffer = SharedWorkBuffer();
-  if (!ReadSaveRam(SaveRamAddress(offset), buffer, size)) return 0;
+  if (!ReadSaveRam(SaveRamAddress(offset), buffer, size < 2 ? 2 : size)) return 0;
   return SumAndXorHalfwords(buffer, size);
 }
 

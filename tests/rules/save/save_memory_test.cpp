@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
 #include "engine/graphics/numbers.h"
 #include "engine/text/font.h"
 #include "engine/text/messages.h"
@@ -328,6 +329,29 @@ TEST_F(SaveRamTest, InvalidatingSuspendBlockATakesBlockBWithIt) {
   EXPECT_EQ(info.offset, 0);
   EXPECT_EQ(info.size, 0);
   EXPECT_EQ(info.kind, 255);
+}
+
+// A size-0 entry sums the one halfword at its offset in save memory, not
+// whatever the shared work buffer held: invalid entries are written alike
+// whatever ran before, and a size-0 entry's validity cannot change under it.
+TEST_F(SaveRamTest, AnEmptyEntrysChecksumDependsOnSaveMemoryAlone) {
+  const uint32_t headerWord = Image()[0] | Image()[1] << 8;
+  const uint32_t expected = headerWord << 16 | headerWord;
+  for (const uint8_t scribble : {0x00, 0x5A, 0xFF}) {
+    SCOPED_TRACE(testing::Message() << "buffer filled with " << int{scribble});
+    std::memset(SharedWorkBuffer(), scribble, 16);
+    InvalidateSaveBlock(kSuspendBlockA);
+    SaveBlockInfo info;
+    ReadSaveBlockInfo(&info, kSuspendBlockB);
+    EXPECT_EQ(info.checksum, expected);
+
+    // The same entry marked valid stays valid.
+    info.magic = 0x40624;
+    info.marker = 0x200A;
+    std::memcpy(Image(kSaveBlockTableOffset + 16 * kSuspendBlockB), &info, sizeof info);
+    std::memset(SharedWorkBuffer(), scribble ^ 0xFF, 16);
+    EXPECT_TRUE(IsSaveBlockValid(kSuspendBlockB));
+  }
 }
 
 // ---- Verified writes ----
