@@ -46,7 +46,7 @@ stage format
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 stage "plain build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVD_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 stage "plain tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
@@ -57,7 +57,7 @@ run_suites_shuffled build
 # targets come from it too. Every test already ran in a process of its own
 # above; here the suites run whole, and the end-to-end tests through ctest.
 stage "sanitizer build"
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVD_WERROR=ON \
   -DKVD_SANITIZE=ON -DKVD_FUZZ=ON -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 stage "sanitizer tests"

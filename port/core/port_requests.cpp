@@ -14,7 +14,9 @@ bool gMenuRequested = false;
 bool gMenuAvailable = false;
 
 constexpr size_t kStateMessageSize = 128;
-constexpr size_t kOsdMessageSize = 96;
+// Room for "State <any int>: " and a whole reason; the message line shortens
+// what it cannot show.
+constexpr size_t kStateTextSize = kStateMessageSize + 32;
 
 void ShowMessage(const char* text) {
   if (PortHost().showOsdMessage) PortHost().showOsdMessage(text);
@@ -27,7 +29,7 @@ void ServeStateRequest(int request) {
   bool (*operation)(int, char*, size_t) = load ? host.loadStateSlot : host.saveStateSlot;
   if (!operation) return;
   char reason[kStateMessageSize] = "";
-  char text[kOsdMessageSize];
+  char text[kStateTextSize];
   if (operation(slot, reason, sizeof reason)) {
     std::snprintf(text, sizeof text, load ? "State %d loaded" : "State %d saved", slot);
   } else {
