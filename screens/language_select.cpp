@@ -17,6 +17,7 @@
 #include "engine/ui/common.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_camera.h"
 
@@ -71,8 +72,14 @@ void DrawLanguageOptions(LanguageSelectState* s) {
 
 void DrawLanguageSelectSprite(Proc* proc) {
   const LanguageSelectState* s = StateOf(proc->parent);
-  const uint32_t list = ConsoleAddress<const uint32_t>(kPictureSprites)[s->selection];
-  QueueSprite(kPictureLayer, kPictureX, kPictureY, ConsoleAddress<const uint16_t>(list), kPictureTileBase);
+  const uint16_t* list = RomSpriteList(ConsoleAddress<const uint32_t>(kPictureSprites)[s->selection]);
+  if (list) {
+    QueueSprite(kPictureLayer, kPictureX, kPictureY, list, kPictureTileBase);
+    return;
+  }
+  static bool sLogged;
+  if (!sLogged) LogWarning("language choice: no picture sprites in the ROM; the picture is left out");
+  sLogged = true;
 }
 
 constexpr ProcCommand kLanguagePictureScript[] = {

@@ -317,13 +317,6 @@ constexpr int kStatusTitleColorCount = 16;
 constexpr int kStatusTitleEntryBytes = 8;
 constexpr int kStatusTitleLanguageBytes = 24;
 
-// A sprite list of the ROM with its count checked against the ROM's end.
-const uint16_t* StatusRomSpriteList(uint32_t address) {
-  const uint16_t* count = RomData<uint16_t>(address, 2);
-  if (count == nullptr) return nullptr;
-  return RomData<uint16_t>(address, 2u + 6u * *count);
-}
-
 void DrawStatusTitle(int page, int scaleSixths) {
   if (page >= kStatusPageCount) page = kStatusPageStatistics;
   const uint32_t entry = kStatusTitleTable +
@@ -332,7 +325,7 @@ void DrawStatusTitle(int page, int scaleSixths) {
   const uint8_t* bytes = RomData(entry, kStatusTitleEntryBytes);
   const uint16_t* base = RomData<uint16_t>(kStatusTitleTileBases + 2u * static_cast<uint32_t>(page), 2);
   if (bytes == nullptr || base == nullptr) return;
-  const uint16_t* list = StatusRomSpriteList(ReadUnaligned32(bytes));
+  const uint16_t* list = RomSpriteList(ReadUnaligned32(bytes));
   if (list == nullptr) return;
   const int x = bytes[4] | bytes[5] << 8;
   const int y = bytes[6] | bytes[7] << 8;

@@ -2,6 +2,7 @@
 
 #include "engine/core/fast_routines.h"
 #include "engine/core/proc.h"
+#include "port/core/memory_map.h"
 
 SpriteLayers gSpriteLayers;
 
@@ -29,6 +30,11 @@ constexpr ProcCommand kStaticSpriteScript[] = {
 };
 
 }  // namespace
+
+const uint16_t* RomSpriteList(uint32_t address) {
+  const uint16_t* count = RomData<uint16_t>(address, 2);
+  return count ? RomData<uint16_t>(address, 2u + 6u * *count) : nullptr;
+}
 
 void ResetSpriteLists() {
   SpriteLayerNode* heads = gSpriteLayers.heads;

@@ -30,7 +30,10 @@ extern SpriteLayers gSpriteLayers;
 // The next free node of the pool.
 inline constexpr ConsolePointerCell<SpriteLayerNode> kSpriteNodeFree{kSpriteNodeFreeAddress};
 
-void ResetSpriteLists();                                                        // all layers empty
+void ResetSpriteLists();  // all layers empty
+// A sprite list the ROM points at, when its count and entries lie in the
+// ROM; else null.
+const uint16_t* RomSpriteList(uint32_t address);
 void QueueSprite(int layer, int x, int y, const uint16_t* list, int tileBase);  // x to 9 bits, y to 8
 void QueueSpriteUnclipped(int layer, int x, int y, const uint16_t* list, int tileBase);
 void FlushSpriteLayer(int layer);  // 0: layers 0-12, 13: 13-15

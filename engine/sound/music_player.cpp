@@ -41,8 +41,9 @@ const SongTableEntry& SongEntry(int id) {
   return ConsoleAddress<const SongTableEntry>(kSongTableAddress)[static_cast<uint16_t>(id)];
 }
 
+// Indexes come from 16-bit song table fields: within the ROM region.
 const PlayerTableEntry& PlayerEntry(int index) {
-  return ConsoleAddress<const PlayerTableEntry>(kPlayerTableAddress)[index];
+  return ConsoleAddress<const PlayerTableEntry>(kPlayerTableAddress)[static_cast<uint16_t>(index)];
 }
 
 // The player of song `id` when it holds that song, else null.
@@ -131,9 +132,12 @@ void SoundStopAllChannels() {
   }
 }
 
+// Players past the fixed ones are records in work RAM that the ROM's player
+// table names; a name anywhere else (a damaged table) gives none.
 MusicPlayer* GetMusicPlayer(int index) {
   if (index >= 0 && index < kMusicPlayerCount) return MusicPlayerRecord(index);
-  return SoundPointer<MusicPlayer>(PlayerEntry(index).player);
+  const uint32_t address = PlayerEntry(index).player;
+  return IsSoundRam(address, sizeof(MusicPlayer)) ? SoundPointer<MusicPlayer>(address) : nullptr;
 }
 
 uint32_t SongHeaderAddress(int id) { return SongEntry(id).header; }
@@ -142,7 +146,8 @@ MusicPlayer* SongMusicPlayer(int id) { return GetMusicPlayer(SongEntry(id).playe
 
 SongTrack* GetMusicPlayerTracks(int index) {
   if (index >= 0 && index < kMusicPlayerCount) return MusicPlayerTrackRecords(index);
-  return SoundPointer<SongTrack>(PlayerEntry(index).tracks);
+  const uint32_t address = PlayerEntry(index).tracks;
+  return IsSoundRam(address, sizeof(SongTrack)) ? SoundPointer<SongTrack>(address) : nullptr;
 }
 
 void StartSong(int id) {

@@ -49,11 +49,22 @@ inline Routine SoundRoutine(uint32_t address) {
 // Song data below external RAM is not memory: it reads as zero.
 constexpr uint32_t kSongDataFloor = kEwramBase;
 
+// Songs, their tracks and voices are followed only where the console has
+// memory: work RAM, and the ROM up to the end of the dump. Anywhere else
+// (a damaged ROM's table, a wild jump in a track) reads as zero.
+inline bool IsSoundRam(uint32_t address, size_t size) {
+  return address >= kSongDataFloor && address < kRomBase &&
+         ConsoleBytesToRegionEnd(SoundPointer<const void>(address)) >= size;
+}
+inline bool IsSongData(uint32_t address, size_t size) {
+  return address >= kRomBase ? IsRomRange(address, size) : IsSoundRam(address, size);
+}
+
 inline uint8_t ReadSongByte(uint32_t address) {
-  return address < kSongDataFloor ? 0 : *SoundPointer<const uint8_t>(address);
+  return IsSongData(address, 1) ? *SoundPointer<const uint8_t>(address) : 0;
 }
 inline uint32_t ReadSongWord(uint32_t address) {
-  if (address < kSongDataFloor) return 0;
+  if (!IsSongData(address, 4)) return 0;
   uint32_t value;
   std::memcpy(&value, SoundPointer<const void>(address), sizeof value);
   return value;
@@ -61,7 +72,8 @@ inline uint32_t ReadSongWord(uint32_t address) {
 template <typename Record>
 inline Record ReadSongRecord(uint32_t address) {
   Record record{};
-  if (address >= kSongDataFloor) std::memcpy(&record, SoundPointer<const void>(address), sizeof record);
+  if (IsSongData(address, sizeof record))
+    std::memcpy(&record, SoundPointer<const void>(address), sizeof record);
   return record;
 }
 
