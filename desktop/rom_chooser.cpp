@@ -27,8 +27,10 @@ constexpr Uint32 kFramePeriodMs = 16;
 std::atomic<int> gDialogState{kDialogIdle};
 char gDialogPath[kDialogPathCapacity];
 bool gDialogPathTooLong = false;
+bool gDialogFailed = false;  // no dialog could open (no portal, no helper program)
 
 RomChooserHost gHost;
+std::string gShownReason;
 
 constexpr SDL_Color kTitleColour{255, 255, 255, 255};
 constexpr SDL_Color kTextColour{180, 180, 200, 255};
@@ -36,10 +38,39 @@ constexpr SDL_Color kReasonColour{255, 120, 120, 255};
 constexpr SDL_Color kDigestColour{120, 120, 140, 255};
 constexpr size_t kDigestDigitsPerLine = 20;
 
+constexpr int kGlyphSize = 8;
+constexpr int kLeftMargin = 8;
+constexpr int kWrappedLineStep = 10;
+constexpr float kAppImageLineY = 92;
+constexpr float kReasonY = 96;
+constexpr float kDigestY = 120;
+constexpr float kGapAboveDigest = 4;
+constexpr float kGapBelowHint = 2;
+
 // A line in the 8-by-8 debug font at x = 8, in unscaled units.
 void DrawLine(SDL_Renderer* renderer, float y, SDL_Color colour, const char* text) {
   SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-  SDL_RenderDebugText(renderer, 8.0f, y, text);
+  SDL_RenderDebugText(renderer, static_cast<float>(kLeftMargin), y, text);
+}
+
+// Draws `text` from y on as many lines as it needs, broken at spaces (a word
+// longer than a line is cut) so that each fits `columns` characters;
+// returns the y below the last line.
+float DrawWrapped(SDL_Renderer* renderer, float y, SDL_Color colour, const char* text, size_t columns) {
+  const std::string all = text;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = std::min(all.size(), start + columns);
+    if (end < all.size()) {
+      const size_t space = all.rfind(' ', end);
+      if (space != std::string::npos && space > start) end = space;
+    }
+    DrawLine(renderer, y, colour, all.substr(start, end - start).c_str());
+    y += kWrappedLineStep;
+    start = end;
+    while (start < all.size() && all[start] == ' ') ++start;
+  }
+  return y;
 }
 
 void OpenLibraryFileDialog(SDL_Window* window) {
@@ -100,8 +131,12 @@ ChooserAction ActionFor(const SDL_Event& event) {
 // when it could not be read (a cancelled dialog changes nothing).
 uint8_t* TakeDialogResult(std::string& reason, size_t* size) {
   gDialogState.store(kDialogIdle, std::memory_order_relaxed);
+  if (gDialogFailed) {
+    reason = kNoFileDialogReason;
+    return nullptr;
+  }
   if (gDialogPathTooLong) {
-    reason = "Can't read that file";
+    reason = "Can't read that file: its path is too long";
     return nullptr;
   }
   if (gDialogPath[0] == '\0') return nullptr;
@@ -111,8 +146,15 @@ uint8_t* TakeDialogResult(std::string& reason, size_t* size) {
     return bytes;
   }
   // Not read whole: a file above 32 MB cannot be a ROM dump.
-  reason = errno == EFBIG ? RomCheckMessage(kRomNotQvk) : "Can't read that file";
-  LogWarning("can't read %s: %s", gDialogPath, std::strerror(errno));
+  const int error = errno;
+  LogWarning("can't read %s: %s", gDialogPath, std::strerror(error));
+  if (error == EFBIG) {
+    reason = RomCheckMessage(kRomNotQvk);
+  } else if (error == EISDIR) {
+    reason = "That is a folder: pick the ROM file in it";
+  } else {
+    reason = std::string("Can't read that file: ") + std::strerror(error);
+  }
   return nullptr;
 }
 
@@ -120,8 +162,12 @@ uint8_t* TakeDialogResult(std::string& reason, size_t* size) {
 
 void SetRomChooserHost(const RomChooserHost& host) { gHost = host; }
 
-void DrawRomChooserScreen(SDL_Renderer* renderer, int windowHeight, const char* reason) {
+const char* RomChooserReason() { return gShownReason.c_str(); }
+
+void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason) {
   const float scale = std::max(1.0f, static_cast<float>(windowHeight) / 200.0f);
+  const int unitsWide = static_cast<int>(static_cast<float>(windowWidth) / scale);
+  const size_t columns = static_cast<size_t>(std::max(1, (unitsWide - 2 * kLeftMargin) / kGlyphSize));
   SDL_SetRenderLogicalPresentation(renderer, 0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
   SDL_SetRenderScale(renderer, scale, scale);
   SDL_SetRenderDrawColor(renderer, 8, 8, 24, 255);
@@ -134,10 +180,17 @@ void DrawRomChooserScreen(SDL_Renderer* renderer, int windowHeight, const char* 
   DrawLine(renderer, 40, kTextColour, edition);
   DrawLine(renderer, 60, kTextColour, "Press A / Enter or tap to browse.");
   DrawLine(renderer, 72, kTextColour, "Press B / Esc to quit.");
-  if (std::getenv("APPIMAGE"))
-    DrawLine(renderer, 92, kTextColour, "Or put the .qvk next to the AppImage and restart.");
-  if (reason && *reason) DrawLine(renderer, 96, kReasonColour, reason);
-  DrawLine(renderer, 120, kDigestColour, "SHA-1:");
+  // The AppImage hint and the reason stack up, each wrapped at the screen's
+  // width; the digest keeps its place unless they reach it.
+  float below = kReasonY;
+  if (std::getenv("APPIMAGE")) {
+    below = DrawWrapped(renderer, kAppImageLineY, kTextColour,
+                        "Or put the .qvk next to the AppImage and restart.", columns) +
+            kGapBelowHint;
+  }
+  if (reason && *reason) below = DrawWrapped(renderer, below, kReasonColour, reason, columns);
+  const float digestY = std::max(kDigestY, below + kGapAboveDigest);
+  DrawLine(renderer, digestY, kDigestColour, "SHA-1:");
   // The default window (4 x 240 by 4 x 160) is 300 by 200 units at this
   // scale, as is any 3:2 window 200 or more pixels high; 40 digits of 8
   // units from x = 8 would end at 328. Two lines of 20 end at 168, and at
@@ -145,9 +198,9 @@ void DrawRomChooserScreen(SDL_Renderer* renderer, int windowHeight, const char* 
   const char* digest = ExpectedRomDigest();
   char firstHalf[kDigestDigitsPerLine + 1];
   SDL_snprintf(firstHalf, sizeof firstHalf, "%s", digest);
-  DrawLine(renderer, 132, kDigestColour, firstHalf);
+  DrawLine(renderer, digestY + 12, kDigestColour, firstHalf);
   if (std::strlen(digest) > kDigestDigitsPerLine) {
-    DrawLine(renderer, 144, kDigestColour, digest + kDigestDigitsPerLine);
+    DrawLine(renderer, digestY + 24, kDigestColour, digest + kDigestDigitsPerLine);
   }
   SDL_SetRenderScale(renderer, 1.0f, 1.0f);
 }
@@ -157,11 +210,12 @@ uint8_t* RunRomChooser(const char* reason, size_t* size) {
     LogWarning("no window for the ROM chooser");
     return nullptr;
   }
-  std::string shownReason = reason ? reason : "";
+  std::string& shownReason = gShownReason;
+  shownReason = reason ? reason : "";
   for (;;) {
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(gHost.window, &width, &height);
-    DrawRomChooserScreen(gHost.renderer, height, shownReason.c_str());
+    DrawRomChooserScreen(gHost.renderer, width, height, shownReason.c_str());
     SDL_RenderPresent(gHost.renderer);
     if (gHost.applyDisplaySettings) gHost.applyDisplaySettings();
 
@@ -181,8 +235,9 @@ uint8_t* RunRomChooser(const char* reason, size_t* size) {
 void OnRomDialogResult(void*, const char* const* files, int) {
   gDialogPath[0] = '\0';
   gDialogPathTooLong = false;
+  gDialogFailed = !files;
   if (!files) {
-    // No portal and no zenity, among others: the chooser stays usable.
+    // No portal and no zenity, among others: the screen says how else to start.
     LogWarning("file dialog: %s", SDL_GetError());
   } else if (files[0]) {
     const size_t length = std::strlen(files[0]);

@@ -24,7 +24,12 @@ void SetRomChooserHost(const RomChooserHost& host);
 // Runs the chooser until a file is read (its bytes, to free with std::free)
 // or the user quits (null). `reason` is shown in red when not null.
 uint8_t* RunRomChooser(const char* reason, size_t* size);
+// The reason the running chooser shows (empty: none).
+const char* RomChooserReason();
 // One frame of the screen, not presented.
-void DrawRomChooserScreen(SDL_Renderer* renderer, int windowHeight, const char* reason);
+void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason);
+// The reason shown when no file dialog can open on this system.
+inline constexpr char kNoFileDialogReason[] =
+    "No file dialog can open here. Start the game with the ROM's path instead: kvd /path/to/rom.qvk";
 // The file dialog's completion callback; may run on any thread.
 void OnRomDialogResult(void* userdata, const char* const* files, int filter);

@@ -52,8 +52,27 @@ void PlaceBesideMainWindow() {
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(MainWindow(), &x, &y);
   SDL_GetWindowSize(MainWindow(), &width, &height);
-  SDL_SetWindowPosition(gWindow, x + width + kGapBesideMainWindow, y);
+  int ownWidth = kInitialWidth, ownHeight = kInitialHeight;
+  SDL_GetWindowSize(gWindow, &ownWidth, &ownHeight);
+  SDL_Rect usable{};
+  const SDL_DisplayID display = SDL_GetDisplayForWindow(MainWindow());
+  if (!display || !SDL_GetDisplayUsableBounds(display, &usable)) usable = {};
+  const SDL_Point place = PlaceInsideArea(usable, x + width + kGapBesideMainWindow, y, ownWidth, ownHeight);
+  SDL_SetWindowPosition(gWindow, place.x, place.y);
 }
+
+}  // namespace
+
+SDL_Point PlaceInsideArea(const SDL_Rect& area, int x, int y, int width, int height) {
+  if (area.w <= 0 || area.h <= 0) return {x, y};
+  // Past the right or bottom edge it moves back in; larger than the area,
+  // its top left corner stays visible.
+  x = std::max(area.x, std::min(x, area.x + area.w - width));
+  y = std::max(area.y, std::min(y, area.y + area.h - height));
+  return {x, y};
+}
+
+namespace {
 
 void OpenSecondWindow() {
   gWindow = SDL_CreateWindow(kSecondWindowTitle, kInitialWidth, kInitialHeight,

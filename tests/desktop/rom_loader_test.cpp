@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -14,6 +15,7 @@
 
 #include "desktop/file_paths.h"
 #include "desktop/last_frame.h"
+#include "desktop/rom_check.h"
 #include "desktop/rom_chooser.h"
 #include "desktop/settings.h"
 #include "tests/harness/console_fixture.h"
@@ -217,7 +219,20 @@ TEST_F(RomLoaderTest, ChooserSurvivesCancelsFailuresAndBadPicks) {
     answers.front()();
     answers.pop_front();
   };
-  for (int i = 0; i < 5; ++i) gFrameSteps.push_back([] { PushKey(SDLK_SPACE); });
+  // Each answer is taken the frame after the key; the screen then says why
+  // nothing was read (a cancel changes nothing).
+  const std::vector<std::string> shown = {
+      kNoFileDialogReason,
+      kNoFileDialogReason,
+      "Can't read that file: No such file or directory",
+      "Can't read that file: its path is too long",
+      "That is a folder: pick the ROM file in it",
+  };
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    gFrameSteps.push_back([] { PushKey(SDLK_SPACE); });
+    gFrameSteps.push_back([&] { seen.push_back(RomChooserReason()); });
+  }
   gFrameSteps.push_back([] { PushKey(SDLK_ESCAPE); });
 
   SDL_SetError("no portal, no zenity");
@@ -230,6 +245,7 @@ TEST_F(RomLoaderTest, ChooserSurvivesCancelsFailuresAndBadPicks) {
   EXPECT_NE(logged.find("can't read " + missing + ": No such file or directory\n"), std::string::npos);
   EXPECT_NE(logged.find("chosen path too long (3000 bytes), not used\n"), std::string::npos);
   EXPECT_NE(logged.find("can't read " + dir_.Path() + ": Is a directory\n"), std::string::npos);
+  EXPECT_EQ(seen, shown);
 }
 
 TEST_F(RomLoaderTest, InputWhileTheDialogIsOpenIsIgnored) {
@@ -285,7 +301,7 @@ TEST_F(RomLoaderTest, GamepadIsOpenedAndItsBButtonQuits) {
 
 TEST_F(RomLoaderTest, ScreenShowsTheReasonInRed) {
   auto countReasonPixels = [&](const char* reason) {
-    DrawRomChooserScreen(renderer_, 200, reason);
+    DrawRomChooserScreen(renderer_, 320, 200, reason);
     SDL_Surface* pixels = SDL_RenderReadPixels(renderer_, nullptr);
     EXPECT_NE(pixels, nullptr);
     if (!pixels) return -1;
@@ -306,6 +322,85 @@ TEST_F(RomLoaderTest, ScreenShowsTheReasonInRed) {
   EXPECT_GT(countReasonPixels("The file is not a QVK ROM"), 50);
 }
 
+// The rows and columns where a colour shows on a chooser screen.
+struct ColourSpan {
+  int pixels = 0;
+  int top = -1, bottom = -1, right = -1;
+};
+struct ChooserPicture {
+  ColourSpan hint, reason, digest;
+};
+
+ChooserPicture DrawChooser(int width, int height, const char* reason) {
+  ChooserPicture picture;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  EXPECT_TRUE(SDL_CreateWindowAndRenderer("kvd chooser", width, height, 0, &window, &renderer))
+      << SDL_GetError();
+  if (!renderer) return picture;
+  DrawRomChooserScreen(renderer, width, height, reason);
+  SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
+  SDL_Surface* pixels = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
+  EXPECT_NE(pixels, nullptr) << SDL_GetError();
+  for (int y = 0; pixels && y < pixels->h; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch;
+    for (int x = 0; x < pixels->w; ++x) {
+      const Uint8* p = row + 4 * x;
+      ColourSpan* span = p[0] == 180 && p[1] == 180 && p[2] == 200   ? &picture.hint
+                         : p[0] == 255 && p[1] == 120 && p[2] == 120 ? &picture.reason
+                         : p[0] == 120 && p[1] == 120 && p[2] == 140 ? &picture.digest
+                                                                     : nullptr;
+      if (!span) continue;
+      ++span->pixels;
+      if (span->top < 0) span->top = y;
+      span->bottom = y;
+      span->right = std::max(span->right, x);
+    }
+  }
+  SDL_DestroySurface(pixels);
+  SDL_DestroySurface(read);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  return picture;
+}
+
+// A long reason wraps at the screen's width and stands below the AppImage
+// hint, and the digest below both: every line whole, none over another.
+TEST_F(RomLoaderTest, TheReasonWrapsBelowTheAppImageHint) {
+  const std::string longReason = RomCheckMessage(kRomWrongVersion);
+  const struct {
+    const char* name;
+    bool appImage;
+    const char* reason;
+  } cases[] = {
+      {"AppImage, wrong version", true, longReason.c_str()},
+      {"AppImage, no dialog", true, kNoFileDialogReason},
+      {"no dialog", false, kNoFileDialogReason},
+      {"short reason", false, "The file is not a QVK ROM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.appImage) {
+      setenv("APPIMAGE", "/opt/kvd/kvd.AppImage", 1);
+    } else {
+      unsetenv("APPIMAGE");
+    }
+    // 300 by 200 units, as the default window; twice as wide nothing wraps.
+    const ChooserPicture narrow = DrawChooser(300, 200, c.reason);
+    const ChooserPicture wide = DrawChooser(600, 200, c.reason);
+    EXPECT_GT(narrow.reason.pixels, 50);
+    EXPECT_EQ(narrow.reason.pixels, wide.reason.pixels) << "the whole reason shows";
+    EXPECT_LT(narrow.reason.right, 300 - 4) << "no line runs off the screen";
+    EXPECT_LT(narrow.hint.right, 300 - 4);
+    EXPECT_GT(narrow.reason.top, narrow.hint.bottom) << "below the lines above it";
+    EXPECT_GT(narrow.digest.top, narrow.reason.bottom) << "the digest below the reason";
+    EXPECT_EQ(narrow.digest.pixels, wide.digest.pixels);
+  }
+  unsetenv("APPIMAGE");
+  EXPECT_EQ(DrawChooser(300, 200, nullptr).digest.top, DrawChooser(300, 200, "Short").digest.top)
+      << "a reason that fits leaves the digest in its place";
+}
+
 TEST_F(RomLoaderTest, DigestFitsTheSmallestAndTheDefaultWindow) {
   // Pixels of the digest's colour on a chooser screen of the given size.
   auto digestPixels = [](int width, int height) {
@@ -315,7 +410,7 @@ TEST_F(RomLoaderTest, DigestFitsTheSmallestAndTheDefaultWindow) {
         << SDL_GetError();
     int count = -1;
     if (renderer) {
-      DrawRomChooserScreen(renderer, height, nullptr);
+      DrawRomChooserScreen(renderer, width, height, nullptr);
       SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
       SDL_Surface* pixels = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
       EXPECT_NE(pixels, nullptr) << SDL_GetError();

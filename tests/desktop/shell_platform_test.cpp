@@ -80,6 +80,41 @@ TEST_F(PlatformTest, ShutDownLeavesNothingBehind) {
   EXPECT_EQ(PortHost().pumpEventsAndPresent, nullptr);
 }
 
+// Beside the main window, moved just inside the display: a window asked for
+// past an edge would open mostly off the screen.
+TEST_F(PlatformTest, TheSecondWindowOpensInsideTheDisplay) {
+  const struct {
+    const char* name;
+    SDL_Rect area;
+    int x, y, width, height;
+    SDL_Point expected;
+  } cases[] = {
+      {"fits", {0, 0, 1280, 1024}, 100, 50, 512, 448, {100, 50}},
+      {"past the right edge", {0, 0, 1280, 1024}, 1136, 50, 512, 448, {768, 50}},
+      {"past the bottom", {0, 30, 1280, 994}, 10, 900, 512, 448, {10, 576}},
+      {"left of a second display", {1280, 0, 1920, 1080}, 100, -20, 512, 448, {1280, 0}},
+      {"larger than the area", {0, 0, 400, 300}, 200, 100, 512, 448, {0, 0}},
+      {"no area known", {0, 0, 0, 0}, 1136, 50, 512, 448, {1136, 50}},
+  };
+  for (const auto& c : cases) {
+    const SDL_Point place = PlaceInsideArea(c.area, c.x, c.y, c.width, c.height);
+    EXPECT_EQ(place.x, c.expected.x) << c.name;
+    EXPECT_EQ(place.y, c.expected.y) << c.name;
+  }
+
+  Start("[video]\nwindow_scale = 4\nsecond_screen = map\n");
+  ASSERT_NE(SecondWindow(), nullptr);
+  SDL_Rect usable{};
+  ASSERT_TRUE(SDL_GetDisplayUsableBounds(SDL_GetDisplayForWindow(MainWindow()), &usable)) << SDL_GetError();
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(SecondWindow(), &x, &y);
+  SDL_GetWindowSize(SecondWindow(), &width, &height);
+  EXPECT_LE(x + width, usable.x + usable.w) << "at x " << x << " on a display " << usable.w << " wide";
+  EXPECT_LE(y + height, usable.y + usable.h);
+  EXPECT_GE(x, usable.x);
+  EXPECT_GE(y, usable.y);
+}
+
 TEST_F(PlatformTest, AppliedMenuSettingsOpenSoundTouchButtonsAndSecondWindow) {
   Start("[audio]\nvolume = 0\n[input]\ntouch_controls = auto\n");
   EXPECT_FALSE(HasAudioOutput()) << "volume 0 opens no stream";
