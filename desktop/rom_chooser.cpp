@@ -45,7 +45,7 @@ constexpr float kAppImageLineY = 92;
 constexpr float kReasonY = 96;
 constexpr float kDigestY = 120;
 constexpr float kGapAboveDigest = 4;
-constexpr float kGapBelowHint = 2;
+constexpr float kGapBelowHint = 4;
 
 // A line in the 8-by-8 debug font at x = 8, in unscaled units.
 void DrawLine(SDL_Renderer* renderer, float y, SDL_Color colour, const char* text) {
