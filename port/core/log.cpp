@@ -4,12 +4,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+LogSink gSink = nullptr;
+}  // namespace
+
+void SetLogSink(LogSink sink) { gSink = sink; }
+
 void LogWarning(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  if (gSink) {
+    char line[2048];
+    std::vsnprintf(line, sizeof line, format, args);
+    gSink(line);
+  } else {
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+  }
   va_end(args);
-  std::fputc('\n', stderr);
 }
 
 void LogFatal(const char* format, ...) {
