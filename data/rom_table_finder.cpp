@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "battleanim/battle_anim_data.h"
 #include "data/battle_platform_table.h"
@@ -24,32 +25,77 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 
+namespace {
+
+// Anchors: each mirrors the first test of its row's fingerprint. A word the
+// fingerprint requires to be a ROM address lies in the 32 MB ROM region
+// (and on a word boundary where it requires that too).
+constexpr uint32_t kRomRegionMask = 0xFE000000;
+constexpr uint32_t kRomWordMask = kRomRegionMask | 3;
+
+// The first record's first word: compressed data or a frame map.
+bool FirstWordIsRomWord(RomTableAnchor* anchor) {
+  *anchor = {0, kRomWordMask, kRomBase};
+  return true;
+}
+// The first word a fixed ROM address (the opening's row tables, the class
+// name letters' space glyph, the self-thunder's first graphics).
+template <uint32_t ByteOffset>
+bool WordIsRomAddress(RomTableAnchor* anchor) {
+  *anchor = {ByteOffset, kRomRegionMask, kRomBase};
+  return true;
+}
+// The first frame's map (its third word).
+bool ThirdWordIsRomWord(RomTableAnchor* anchor) {
+  *anchor = {8, kRomWordMask, kRomBase};
+  return true;
+}
+// Face 1's palette.
+bool FaceOnePaletteIsRomAddress(RomTableAnchor* anchor) {
+  *anchor = {kFaceRomRecordSize + 8, kRomRegionMask, kRomBase};
+  return true;
+}
+bool RangeSquareFirstFrame(RomTableAnchor* anchor) {
+  *anchor = {0, 0xFFFFFFFF, kRangeSquareFirstFrameRom};
+  return true;
+}
+// The first motion row's pair count.
+bool DragonMotionFirstRowCount(RomTableAnchor* anchor) {
+  *anchor = {0, 0xFFFF, static_cast<uint32_t>(std::size(kDragonMotionRow0))};
+  return true;
+}
+
+}  // namespace
+
 const RomTableRow kRomTableRows[] = {
     {"map sprites", kMapSpriteRecordSize, kMapSpriteTableCount, 4, MapSpriteTableFingerprint,
      BuildMapSpriteTable},
     {"moving-unit sprites", kMoveUnitSpriteRecordSize, kMoveUnitSpriteTableCount, 4,
      MoveUnitSpriteTableFingerprint, BuildMoveUnitSpriteTable},
-    {"faces", kFaceRomRecordSize, kFaceIdCount, 4, FaceTableFingerprint, BuildFaceTable},
+    {"faces", kFaceRomRecordSize, kFaceIdCount, 4, FaceTableFingerprint, BuildFaceTable, 0,
+     FaceOnePaletteIsRomAddress},
     {"event pictures", kEventBackgroundRecordSize, kEventBackgroundCount, 4, EventBackgroundTableFingerprint,
-     BuildEventBackgroundTable},
+     BuildEventBackgroundTable, 0, FirstWordIsRomWord},
     {"wide event picture", kEventWideBackgroundRecordSize, 1, 4, EventWideBackgroundFingerprint,
-     BuildEventWideBackground},
+     BuildEventWideBackground, 0, FirstWordIsRomWord},
     {"range square frames", 4, kRangeSquareFrameCount, 4, RangeSquareFrameTableFingerprint,
-     BuildRangeSquareFrameTable},
+     BuildRangeSquareFrameTable, 0, RangeSquareFirstFrame},
     {"replace-effect frames", 4, kUnitReplaceFrameCount, 4, UnitReplaceFrameTableFingerprint,
-     BuildUnitReplaceFrameTable},
+     BuildUnitReplaceFrameTable, 0, FirstWordIsRomWord},
     {"frame-sequence effect frames", 4, kMapEfxFrameSeqMapCount, 4, MapEfxFrameSeqMapsFingerprint,
-     BuildMapEfxFrameSeqMaps},
+     BuildMapEfxFrameSeqMaps, 0, FirstWordIsRomWord},
     {"ten-frame effect frames", 4, kMapEfxFrames10Count, 4, MapEfxFrames10MapsFingerprint,
-     BuildMapEfxFrames10Maps},
-    {"warp frames", 4, kWarpFrameMapCount, 4, WarpFrameMapsFingerprint, BuildWarpFrameMaps},
-    {"event effect frames", 12, kEventEfxFrameCount, 4, EventEfxFramesFingerprint, BuildEventEfxFrames},
+     BuildMapEfxFrames10Maps, 0, FirstWordIsRomWord},
+    {"warp frames", 4, kWarpFrameMapCount, 4, WarpFrameMapsFingerprint, BuildWarpFrameMaps, 0,
+     FirstWordIsRomWord},
+    {"event effect frames", 12, kEventEfxFrameCount, 4, EventEfxFramesFingerprint, BuildEventEfxFrames, 0,
+     ThirdWordIsRomWord},
     {"class name letters", kClassNameLetterRecordSize, kClassNameLetterGlyphCount, 4,
-     ClassNameLetterGlyphsFingerprint, BuildClassNameLetterGlyphs},
+     ClassNameLetterGlyphsFingerprint, BuildClassNameLetterGlyphs, 0, WordIsRomAddress<4 * ' '>},
     {"opening backdrop row tiles", 4, kOpeningBackdropRows, 4, OpeningBackdropRowTilesFingerprint,
-     BuildOpeningBackdropRowTiles},
+     BuildOpeningBackdropRowTiles, 0, WordIsRomAddress<0>},
     {"opening backdrop row maps", 4, kOpeningBackdropRows, 4, OpeningBackdropRowMapsFingerprint,
-     BuildOpeningBackdropRowMaps},
+     BuildOpeningBackdropRowMaps, 0, WordIsRomAddress<0>},
     {"battle animations", kBattleAnimRomRowMinBytes, kBattleAnimEntryCount, 4, BattleAnimEntryFingerprint,
      BuildBattleAnimEntries},
     {"battle animation palettes", kBattleAnimPaletteRomRowMinBytes, kBattleAnimPaletteCount, 4,
@@ -59,48 +105,50 @@ const RomTableRow kRomTableRows[] = {
     {"battle platforms", kBattlePlatformRomRowMinBytes, kBattlePlatformCount, 4,
      BattlePlatformTableFingerprint, BuildBattlePlatformTable},
     {"Purge maps", 4, kPurgeBgMapCount, 4, RomAddressListRowFingerprint<kPurgeBgMapList>,
-     RomAddressListRowBuild<kPurgeBgMapList>, 1},
+     RomAddressListRowBuild<kPurgeBgMapList>, 1, RomAddressListRowAnchor<kPurgeBgMapList>},
     {"Purge graphics", 4, kPurgeBgGfxCount, 4, RomAddressListRowFingerprint<kPurgeBgGfxList>,
-     RomAddressListRowBuild<kPurgeBgGfxList>, 1},
+     RomAddressListRowBuild<kPurgeBgGfxList>, 1, RomAddressListRowAnchor<kPurgeBgGfxList>},
     {"Lightning maps", 4, kLightningBgMapCount, 4, RomAddressListRowFingerprint<kLightningBgMapList>,
-     RomAddressListRowBuild<kLightningBgMapList>, 1},
+     RomAddressListRowBuild<kLightningBgMapList>, 1, RomAddressListRowAnchor<kLightningBgMapList>},
     {"Devine maps", 4, kDevineBgMapCount, 4, RomAddressListRowFingerprint<kDevineBgMapList>,
-     RomAddressListRowBuild<kDevineBgMapList>, 1},
+     RomAddressListRowBuild<kDevineBgMapList>, 1, RomAddressListRowAnchor<kDevineBgMapList>},
     {"Devine third maps", 4, kDevineBg3MapCount, 4, RomAddressListRowFingerprint<kDevineBg3MapList>,
-     RomAddressListRowBuild<kDevineBg3MapList>, 1},
+     RomAddressListRowBuild<kDevineBg3MapList>, 1, RomAddressListRowAnchor<kDevineBg3MapList>},
     {"Devine third graphics", 4, kDevineBg3GfxCount, 4, RomAddressListRowFingerprint<kDevineBg3GfxList>,
-     RomAddressListRowBuild<kDevineBg3GfxList>, 1},
+     RomAddressListRowBuild<kDevineBg3GfxList>, 1, RomAddressListRowAnchor<kDevineBg3GfxList>},
     {"Superdruid maps", 4, kSuperdruidBgMapCount, 4, RomAddressListRowFingerprint<kSuperdruidBgMapList>,
-     RomAddressListRowBuild<kSuperdruidBgMapList>, 1},
+     RomAddressListRowBuild<kSuperdruidBgMapList>, 1, RomAddressListRowAnchor<kSuperdruidBgMapList>},
     {"Superdruid graphics", 4, kSuperdruidBgGfxCount, 4, RomAddressListRowFingerprint<kSuperdruidBgGfxList>,
-     RomAddressListRowBuild<kSuperdruidBgGfxList>, 1},
+     RomAddressListRowBuild<kSuperdruidBgGfxList>, 1, RomAddressListRowAnchor<kSuperdruidBgGfxList>},
     {"Oura maps", 4, kOuraBgMapCount, 4, RomAddressListRowFingerprint<kOuraBgMapList>,
-     RomAddressListRowBuild<kOuraBgMapList>, 1},
+     RomAddressListRowBuild<kOuraBgMapList>, 1, RomAddressListRowAnchor<kOuraBgMapList>},
     {"Resire maps", 4, kResireBgMapCount, 4, RomAddressListRowFingerprint<kResireBgMapList>,
-     RomAddressListRowBuild<kResireBgMapList>, 1},
+     RomAddressListRowBuild<kResireBgMapList>, 1, RomAddressListRowAnchor<kResireBgMapList>},
     {"Hazymoon maps", 4, kHazymoonBgMapCount, 4, RomAddressListRowFingerprint<kHazymoonBgMapList>,
-     RomAddressListRowBuild<kHazymoonBgMapList>, 1},
+     RomAddressListRowBuild<kHazymoonBgMapList>, 1, RomAddressListRowAnchor<kHazymoonBgMapList>},
     {"Hazymoon graphics", 4, kHazymoonBgGfxCount, 4, RomAddressListRowFingerprint<kHazymoonBgGfxList>,
-     RomAddressListRowBuild<kHazymoonBgGfxList>, 1},
+     RomAddressListRowBuild<kHazymoonBgGfxList>, 1, RomAddressListRowAnchor<kHazymoonBgGfxList>},
     {"Fenrir second maps", 4, kFenrirBg2MapCount, 4, RomAddressListRowFingerprint<kFenrirBg2MapList>,
-     RomAddressListRowBuild<kFenrirBg2MapList>, 1},
+     RomAddressListRowBuild<kFenrirBg2MapList>, 1, RomAddressListRowAnchor<kFenrirBg2MapList>},
     {"Mistyrain maps", 4, kMistyrainBgMapCount, 4, RomAddressListRowFingerprint<kMistyrainBgMapList>,
-     RomAddressListRowBuild<kMistyrainBgMapList>, 1},
+     RomAddressListRowBuild<kMistyrainBgMapList>, 1, RomAddressListRowAnchor<kMistyrainBgMapList>},
     {"class change maps", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgMapList>,
-     RomAddressListRowBuild<kClasschgBgMapList>, 1},
+     RomAddressListRowBuild<kClasschgBgMapList>, 1, RomAddressListRowAnchor<kClasschgBgMapList>},
     {"class change graphics", 4, kClasschgBgFrameCount, 4, RomAddressListRowFingerprint<kClasschgBgGfxList>,
-     RomAddressListRowBuild<kClasschgBgGfxList>, 1},
+     RomAddressListRowBuild<kClasschgBgGfxList>, 1, RomAddressListRowAnchor<kClasschgBgGfxList>},
     {"Stone maps", 4, kStoneBgMapCount, 4, RomAddressListRowFingerprint<kStoneBgMapList>,
-     RomAddressListRowBuild<kStoneBgMapList>, 1},
+     RomAddressListRowBuild<kStoneBgMapList>, 1, RomAddressListRowAnchor<kStoneBgMapList>},
     {"Stone graphics", 4, kStoneBgGfxCount, 4, RomAddressListRowFingerprint<kStoneBgGfxList>,
-     RomAddressListRowBuild<kStoneBgGfxList>, 1},
+     RomAddressListRowBuild<kStoneBgGfxList>, 1, RomAddressListRowAnchor<kStoneBgGfxList>},
     {"Song maps", 4, kSongBgMapCount, 4, RomAddressListRowFingerprint<kSongBgMapList>,
-     RomAddressListRowBuild<kSongBgMapList>, 1},
-    {"dragon motion rows", kDragonMotionRomBytes, 1, 2, DragonMotionTableFingerprint, BuildDragonMotionTable},
+     RomAddressListRowBuild<kSongBgMapList>, 1, RomAddressListRowAnchor<kSongBgMapList>},
+    {"dragon motion rows", kDragonMotionRomBytes, 1, 2, DragonMotionTableFingerprint, BuildDragonMotionTable,
+     0, DragonMotionFirstRowCount},
     {"self-thunder frames", kSelfThunderBgRomRecordBytes, kSelfThunderBgFrameCount + 1, 4,
-     SelfThunderBgTableFingerprint, BuildSelfThunderBgTable},
+     SelfThunderBgTableFingerprint, BuildSelfThunderBgTable, 0, WordIsRomAddress<4>},
 };
 const int kRomTableRowCount = static_cast<int>(sizeof kRomTableRows / sizeof kRomTableRows[0]);
+static_assert(sizeof kRomTableRows / sizeof kRomTableRows[0] <= kRomTableRowCapacity);
 
 namespace {
 
@@ -158,6 +206,12 @@ bool RomAddressListFingerprint(const RomAddressList& list, const uint8_t* words)
   return true;
 }
 
+bool RomAddressListAnchor(const RomAddressList& list, RomTableAnchor* anchor) {
+  if (list.pinCount == 0 || list.pins[0].index >= list.count) return false;
+  *anchor = {4u * list.pins[0].index, 0xFFFFFFFF, list.pins[0].address};
+  return true;
+}
+
 void BuildRomAddressList(const RomAddressList& list, const uint8_t* words) {
   std::memset(list.destination, 0, sizeof(uint32_t) * list.count);
   if (!words) return;
@@ -167,37 +221,98 @@ void BuildRomAddressList(const RomAddressList& list, const uint8_t* words) {
   }
 }
 
-RomTableResult FindRomTable(const RomTableRow& row) {
-  RomTableResult result{0, 0};
-  const uint64_t tableSize =
-      uint64_t{static_cast<uint32_t>(row.recordSize)} * static_cast<uint32_t>(row.count);
+namespace {
+
+// One row's search, run a stretch of the ROM at a time.
+struct RowSearch {
+  const RomTableRow* row;
+  RomTableResult result;
+  uint64_t tableSize;
+  uint64_t last;  // the last offset a table fits at
+  uint64_t next;  // the next offset to look at
+  RomTableAnchor anchor;
+  bool done;
+};
+
+RowSearch StartRowSearch(const RomTableRow& row) {
+  RowSearch search{&row, {0, 0}, 0, 0, 0, {0, 0, 0}, true};
+  search.tableSize = uint64_t{static_cast<uint32_t>(row.recordSize)} * static_cast<uint32_t>(row.count);
   const uint64_t romSize = InstalledRomSize();
-  if (tableSize == 0 || tableSize > romSize || row.alignment <= 0) return result;
+  if (search.tableSize == 0 || search.tableSize > romSize || row.alignment <= 0) return search;
+  search.last = romSize - search.tableSize;
+  // Without an anchor the mask of 0 lets every offset through.
+  if (row.anchor &&
+      (!row.anchor(&search.anchor) || search.anchor.byteOffset + uint64_t{4} > search.tableSize))
+    search.anchor = {0, 0, 0};
+  search.done = false;
+  return search;
+}
+
+// Looks at the offsets below `end`; done after the second match.
+void ContinueRowSearch(RowSearch& search, uint64_t end) {
+  const RomTableRow& row = *search.row;
   const uint8_t* rom = ConsoleAddress(kRomBase);
-  const uint64_t last = romSize - tableSize;
-  for (uint64_t offset = 0; offset <= last; offset += static_cast<uint32_t>(row.alignment)) {
+  const uint8_t* anchorAt = rom + search.anchor.byteOffset;
+  const uint32_t mask = search.anchor.mask;
+  const uint32_t value = search.anchor.value;
+  const uint64_t step = static_cast<uint32_t>(row.alignment);
+  if (end > search.last + 1) end = search.last + 1;
+  uint64_t offset = search.next;
+  for (; offset < end; offset += step) {
+    if ((ReadUnaligned32(anchorAt + offset) & mask) != value) continue;
     const uint32_t address = kRomBase + static_cast<uint32_t>(offset);
     if (!row.fingerprint(rom + offset, address)) continue;
+    RomTableResult& result = search.result;
     if (result.matches == 1 && row.equalCopiesAsOne &&
-        std::memcmp(rom + (result.address - kRomBase), rom + offset, tableSize) == 0) {
+        std::memcmp(rom + (result.address - kRomBase), rom + offset, search.tableSize) == 0) {
       continue;
     }
     if (++result.matches == 1) {
       result.address = address;
     } else {
-      break;
+      search.done = true;
+      return;
     }
   }
-  return result;
+  search.next = offset;
+  if (offset > search.last) search.done = true;
+}
+
+// The searches read the ROM a stretch at a time, every row over the stretch
+// while it is in the cache, rather than each row over the whole ROM.
+constexpr uint64_t kSearchStretch = 64 * 1024;
+
+void RunRowSearches(RowSearch* searches, int count) {
+  const uint64_t romSize = InstalledRomSize();
+  for (uint64_t end = kSearchStretch;; end += kSearchStretch) {
+    bool any = false;
+    for (int n = 0; n < count; ++n) {
+      if (searches[n].done) continue;
+      ContinueRowSearch(searches[n], end);
+      any = true;
+    }
+    if (!any || end >= romSize) return;
+  }
+}
+
+}  // namespace
+
+RomTableResult FindRomTable(const RomTableRow& row) {
+  RowSearch search = StartRowSearch(row);
+  RunRowSearches(&search, 1);
+  return search.result;
 }
 
 int FindRomTables() {
   char summary[1024];
   int used = std::snprintf(summary, sizeof summary, "ROM tables:");
   int found = 0;
+  RowSearch searches[kRomTableRowCapacity];
+  for (int n = 0; n < kRomTableRowCount; ++n) searches[n] = StartRowSearch(kRomTableRows[n]);
+  RunRowSearches(searches, kRomTableRowCount);
   for (int n = 0; n < kRomTableRowCount; ++n) {
     const RomTableRow& row = kRomTableRows[n];
-    const RomTableResult result = FindRomTable(row);
+    const RomTableResult result = searches[n].result;
     const bool single = result.matches == 1;
     row.build(single ? ConsoleAddress<const uint8_t>(result.address) : nullptr);
     found += single;

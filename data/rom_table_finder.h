@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// A value a table holds at a fixed place, tested before anything else by its
+// fingerprint: the word at `byteOffset` from the table's start, masked.
+struct RomTableAnchor {
+  uint32_t byteOffset;
+  uint32_t mask;
+  uint32_t value;
+};
+
 struct RomTableRow {
   const char* name;  // for the summary line
   int recordSize;    // bytes per ROM record
@@ -20,6 +28,10 @@ struct RomTableRow {
   // 1: copies with equal contents count as one match (address lists, whose
   // words may be stored twice).
   uint8_t equalCopiesAsOne;
+  // Optional: fills the table's anchor (false: it has none). The search then
+  // reads only the anchor at each offset and asks the fingerprint where it
+  // holds, which spares start-up a call per row and word of the ROM.
+  bool (*anchor)(RomTableAnchor* anchor);
 };
 
 // How a search for one row ended.
@@ -62,7 +74,9 @@ struct RomAddressList {
 bool RomAddressListFingerprint(const RomAddressList& list, const uint8_t* words);
 void BuildRomAddressList(const RomAddressList& list, const uint8_t* words);
 // A list's row: {name, 4, count, 4, RomAddressListRowFingerprint<list>,
-// RomAddressListRowBuild<list>, 1}.
+// RomAddressListRowBuild<list>, 1, RomAddressListRowAnchor<list>}; its
+// anchor is its first pin.
+bool RomAddressListAnchor(const RomAddressList& list, RomTableAnchor* anchor);
 template <const RomAddressList& List>
 bool RomAddressListRowFingerprint(const uint8_t* words, uint32_t) {
   return RomAddressListFingerprint(List, words);
@@ -70,6 +84,10 @@ bool RomAddressListRowFingerprint(const uint8_t* words, uint32_t) {
 template <const RomAddressList& List>
 void RomAddressListRowBuild(const uint8_t* words) {
   BuildRomAddressList(List, words);
+}
+template <const RomAddressList& List>
+bool RomAddressListRowAnchor(RomTableAnchor* anchor) {
+  return RomAddressListAnchor(List, anchor);
 }
 // Searches the installed ROM for one table. Exactly one match is required.
 RomTableResult FindRomTable(const RomTableRow& row);
@@ -81,3 +99,4 @@ int FindRomTables();
 // The list itself (later tables add rows).
 extern const RomTableRow kRomTableRows[];
 extern const int kRomTableRowCount;
+constexpr int kRomTableRowCapacity = 64;  // rows the list may grow to
