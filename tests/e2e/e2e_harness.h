@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +38,10 @@ constexpr char kWindowTitle[] = "Kestrune: Harrowdeep";
 // A quick-save file: the state (its size follows the build) and a 240 x 160 thumbnail.
 constexpr uintmax_t kThumbnailBytes = 240 * 160 * 4;
 constexpr auto kPatience = 20s;
+// The program's processor time a wait for it allows (it runs a frame in
+// about 5 ms of it), and how long a wait allows it no processor time at all.
+constexpr double kCpuPatience = 8;
+constexpr auto kStalledWait = 60s;
 
 inline std::string FindOnPath(const char* name) {
   const char* path = std::getenv("PATH");
@@ -105,6 +111,25 @@ class Child {
     return status_;
   }
   bool Running() { return ExitStatus() == -1 && pid_ > 0; }
+
+  // The processor time it has had so far (user and system), in seconds; 0
+  // once it has ended. A busy machine slows its clock, not this.
+  double CpuSeconds() const {
+    if (pid_ <= 0) return 0;
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // Fields after the command (which may hold spaces) in parentheses:
+    // state is the 3rd, utime the 14th, stime the 15th.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+      if (n >= 14) ticks += std::stoull(field);
+    }
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
 
   void Stop() {
     if (pid_ <= 0) return;
@@ -297,9 +322,39 @@ class ProgramEndToEndTest : public ::testing::Test {
     return rom;
   }
 
+  // Polls until `done` holds, while the program runs, for as long as the
+  // program has had less than `cpuBudget` seconds of processor time since
+  // the call: a machine under load slows the program and the wait alike.
+  // A program that no longer gets anywhere (blocked, not given the processor
+  // at all) ends the wait after kStalledWait.
+  bool WaitForProgram(const std::function<bool()>& done, double cpuBudget = kCpuPatience) {
+    const double start = program_.CpuSeconds();
+    double lastCpu = start;
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (!done()) {
+      if (!program_.Running()) return done();
+      const double cpu = program_.CpuSeconds();
+      const auto now = std::chrono::steady_clock::now();
+      if (cpu > lastCpu) {
+        lastCpu = cpu;
+        lastProgress = now;
+      }
+      if (cpu - start > cpuBudget || now - lastProgress > kStalledWait) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  // Waits until the program has had `cpu` more seconds of the processor:
+  // some frames of its own, however slowly they come.
+  void WaitForProgramFrames(double cpu = 0.02) {
+    const double until = program_.CpuSeconds() + cpu;
+    WaitForProgram([&] { return program_.CpuSeconds() >= until; }, 10 * cpu + 1);
+  }
+
   Window WaitForMainWindow() {
     Window window = 0;
-    WaitFor([&] { return (window = screen_.FindWindow(kWindowTitle)) != 0 || !program_.Running(); });
+    WaitForProgram([&] { return (window = screen_.FindWindow(kWindowTitle)) != 0; });
     return window;
   }
 

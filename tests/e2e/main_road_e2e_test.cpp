@@ -86,6 +86,10 @@ std::string Describe(const Cells& cells) {
   return text;
 }
 
+// The program's processor time the longer stretches of play may take (a
+// chapter's opening, its units brought in).
+constexpr double kLongWait = 12;
+
 class MainRoadEndToEndTest : public ProgramEndToEndTest {
  protected:
   Picture Capture() const {
@@ -94,35 +98,39 @@ class MainRoadEndToEndTest : public ProgramEndToEndTest {
     return p;
   }
 
-  // A key held long enough for the game to see it in a frame of its own
-  // (and, by default, too short for it to repeat).
-  void Tap(KeySym key, std::chrono::milliseconds held = 120ms) const {
+  // A key held long enough for the game to see it in frames of its own
+  // (and, by default, too short for it to repeat): `held`, and at least a
+  // few of the program's frames however slowly they come; so is the time
+  // after it.
+  void Tap(KeySym key, std::chrono::milliseconds held = 120ms) {
     XSetInputFocus(screen_.X(), window_, RevertToPointerRoot, CurrentTime);
     const KeyCode code = XKeysymToKeycode(screen_.X(), key);
     XTestFakeKeyEvent(screen_.X(), code, True, CurrentTime);
     XSync(screen_.X(), False);
     std::this_thread::sleep_for(held);
+    WaitForProgramFrames();
     XTestFakeKeyEvent(screen_.X(), code, False, CurrentTime);
     XSync(screen_.X(), False);
     std::this_thread::sleep_for(200ms);
+    WaitForProgramFrames();
   }
 
-  // Taps `key` until the picture satisfies `done`, waiting `each` for it
-  // after every tap: long enough that a tap the game took has shown, so
-  // that a second one is only sent for a tap it missed.
-  bool TapOnceUntil(KeySym key, const std::function<bool(const Picture&)>& done,
-                    std::chrono::milliseconds each = 8s, int taps = 3) {
+  // Taps `key` until the picture satisfies `done`, waiting after every tap
+  // for as long as `each` seconds of the program's processor time: long
+  // enough that a tap the game took has shown, so that a second one is only
+  // sent for a tap it missed.
+  bool TapOnceUntil(KeySym key, const std::function<bool(const Picture&)>& done, double each = 4,
+                    int taps = 3) {
     for (int n = 0; n < taps; ++n) {
       Tap(key);
-      if (WaitFor([&] { return done(Capture()); }, each)) return true;
+      if (WaitForProgram([&] { return done(Capture()); }, each)) return true;
     }
     return false;
   }
 
   // Taps `key` every so often until the picture satisfies `done`.
-  bool TapUntil(KeySym key, const std::function<bool(const Picture&)>& done,
-                std::chrono::milliseconds patience = kPatience) {
-    return WaitFor(
+  bool TapUntil(KeySym key, const std::function<bool(const Picture&)>& done, double patience = kCpuPatience) {
+    return WaitForProgram(
         [&] {
           if (done(Capture())) return true;
           Tap(key);
@@ -168,12 +176,12 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(TapUntil(XK_x, introShown)) << "no intro; " << Log();
   Tap(XK_Return);
   const auto mapShown = [](const Picture& p) { return p.Count(kMapColor) > p.width * p.height / 2; };
-  const bool mapped = WaitFor([&] { return mapShown(Capture()); }, 30s);
+  const bool mapped = WaitForProgram([&] { return mapShown(Capture()); }, kLongWait);
   Keep(Capture(), "chapter0");
   EXPECT_TRUE(mapped) << "chapter 0's map; " << Log();
   // Its units stand on it once the chapter's opening has brought them in.
   const auto unitsShown = [](const Picture& p) { return p.Count(kUnitColor) > p.width * p.height / 200; };
-  const bool units = WaitFor([&] { return unitsShown(Capture()); }, 30s);
+  const bool units = WaitForProgram([&] { return unitsShown(Capture()); }, kLongWait);
   Keep(Capture(), "units");
   EXPECT_TRUE(units) << "chapter 0's units; " << Log();
 
@@ -186,7 +194,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const auto idle = [&](const Picture& p) {
     return UnitCells(p) == standing && WalkingUnitCells(p) == Cells{first};
   };
-  const bool ready = WaitFor([&] { return idle(Capture()); }, 30s);
+  const bool ready = WaitForProgram([&] { return idle(Capture()); }, kLongWait);
   Keep(Capture(), "free_cursor");
   ASSERT_TRUE(ready) << "the free cursor on the first unit; units at " << Describe(UnitCells(Capture()))
                      << Log();
