@@ -4,10 +4,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build"
-# A current build starts at once: the set-up checks and the configure step
-# run only when something is to be built.
-if [ -x "$build/kvd" ] && [ -f "$build/build.ninja" ] && command -v ninja >/dev/null &&
-  ninja -C "$build" -n kvd 2>/dev/null | grep -q '^ninja: no work to do'; then
+# A configured build is only brought up to date (at once when it is current:
+# the build tool re-runs the configure step itself when the project changed);
+# the set-up checks and the configure step run for a first build, or when
+# that fails.
+if [ -f "$build/build.ninja" ] && cmake --build "$build" -j "$(nproc)" --target kvd >/dev/null; then
   exec "$build/kvd" "$@"
 fi
 bash "$here/tools/setup-deps.sh"
