@@ -32,6 +32,7 @@
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
 #include "flow/world_map_cursor.h"
+#include "flow/world_map_graph.h"
 #include "flow/world_map_main.h"
 #include "flow/world_map_movement.h"
 #include "flow/world_map_screen.h"
@@ -228,6 +229,56 @@ TEST_F(WorldMapEndToEndTest, UnitSpritesFollowTheBackgroundScreensCamera) {
   ASSERT_NE(atZero, -1000);
   EXPECT_EQ(drawnAt(-40), atZero) << "the screen keeps its camera at 0";
   EXPECT_EQ(drawnAt(20), atZero - 20);
+}
+
+// The lord on node 0 (sprite 152,94) walks to node 1: the camera glides from
+// where it stands to the lord (32,0) first, over 16 frames when near, else a
+// quarter of the distance at shift 2 up to 75 frames, then waits 20 frames
+// (a third of them with A held) before the step.
+TEST_F(WorldMapEndToEndTest, BeforeAWalkTheCameraGlidesToTheLordThenPauses) {
+  struct Case {
+    const char* name;
+    int cameraX, cameraY;
+    uint16_t held;
+    int glideFrames;         // 0: set at once, no glide and no pause
+    int framesUntilTheStep;  // the sleep, the glide, the pause: 20 frames, 7 with A
+  };
+  const Case cases[] = {
+      {"on the lord", 32, 0, 0, 0, 2},
+      {"within 7 at shift 2", 32, 3, 0, 0, 2},
+      {"near: 16 frames", 32, 10, 0, 16, 1 + 16 + 20},
+      {"a quarter of 200", 132, 0, 0, 50, 1 + 50 + 20},
+      {"a quarter of 304, capped", 184, 0, 0, 75, 1 + 75 + 20},
+      {"the far corner, capped", 240, 160, 0, 75, 1 + 75 + 20},
+      {"A held hurries the pause", 132, 0, kKeyA, 50, 1 + 50 + 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    WorldMapState& state = GetWorldMapState();
+    std::memset(&state, 0, sizeof state);
+    state.units[0] = {kWorldMapUnitClassId, 0, kE2eLordClass};
+    state.flags = kWorldMapFreeRoam;  // no story step
+    state.openRoutes[state.openRouteCount++] = 0;
+    state.nodeStates[0] = state.nodeStates[1] = kWorldMapNodeShown;
+    StartWorldMapFromGameCtrl(nullptr);
+    ASSERT_TRUE(Until(AtFreeCursor));
+    Proc* main = FindWorldMapMainProc();
+    ASSERT_TRUE(FindShortestNodePath(0, 1, kNodePathAvoidMonsters));
+    state.cameraX = static_cast<int16_t>(c.cameraX);
+    state.cameraY = static_cast<int16_t>(c.cameraY);
+    ProcGotoLabel(main, kWorldMapLabelWalk);  // as choosing node 1 sends it
+    int glide = 0;
+    int frames = 0;
+    while (frames < 200 && !IsWorldMapUnitMoving(WorldMapMainOf(main)->mapUnits, 0)) {
+      Frame(c.held);
+      ++frames;
+      if (Proc* scroll = FindGmapScrollManage(); scroll && glide == 0)
+        glide = ProcUserArea<WorldMapScroll>(scroll)->duration / 4096;
+    }
+    EXPECT_EQ(glide, c.glideFrames);
+    EXPECT_EQ(frames, c.framesUntilTheStep);
+  }
 }
 
 }  // namespace
