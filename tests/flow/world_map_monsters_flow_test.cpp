@@ -152,9 +152,11 @@ TEST_F(WorldMapMonstersFlowTest, AFightTakesTheVariantOfTheLastGroupOnTheLordsNo
     SetUp();
     WorldMapState& state = GetWorldMapState();
     state.flags |= kWorldMapFreeRoam;  // no story step; with groups on the map, no roll
+    const auto onLordsNode = [&](int slot) {
+      return std::find(c.onLordsNode.begin(), c.onLordsNode.end(), slot) != c.onLordsNode.end();
+    };
     for (int slot = 4; slot <= 6; ++slot) {
-      const bool here = std::find(c.onLordsNode.begin(), c.onLordsNode.end(), slot) != c.onLordsNode.end();
-      state.units[slot] = {kWorldMapUnitClassId, static_cast<uint8_t>(here ? 3 : 6),
+      state.units[slot] = {kWorldMapUnitClassId, static_cast<uint8_t>(onLordsNode(slot) ? 3 : 6),
                            static_cast<uint8_t>(fx::MonsterClass(slot - 4, 0))};
     }
     StartWorldMapFromGameCtrl(nullptr);
@@ -162,10 +164,8 @@ TEST_F(WorldMapMonstersFlowTest, AFightTakesTheVariantOfTheLastGroupOnTheLordsNo
     ProcGotoLabel(FindWorldMapMainProc(), kWorldMapLabelFight);
     ASSERT_TRUE(Until([] { return !IsWorldMapMainActive(); }));
     EXPECT_EQ(state.activeVariantSlot, c.variant);
-    for (int slot = 4; slot <= 6; ++slot) {
-      const bool here = std::find(c.onLordsNode.begin(), c.onLordsNode.end(), slot) != c.onLordsNode.end();
-      EXPECT_EQ(state.units[slot].id == 0, here) << "slot " << slot;
-    }
+    for (int slot = 4; slot <= 6; ++slot)
+      EXPECT_EQ(state.units[slot].id == 0, onLordsNode(slot)) << "slot " << slot;
   }
 }
 
