@@ -102,7 +102,8 @@ Proc* RunningContainer(Proc* container) {
 
 // The mover of a slot 0..6 of a running container. The movers are the main
 // process's children: while the world map's processes are ended together a
-// container may outlive its movers for a moment, and the movers it.
+// container may outlive its movers for a moment, and a kept reference the
+// container itself.
 Proc* MoverProc(Proc* container, int slot) {
   if (!RunningContainer(container) || slot < 0 || slot >= kWorldMapMoverCount) return nullptr;
   Proc* mover = ContainerOf(container)->movers[slot];
