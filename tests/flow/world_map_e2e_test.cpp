@@ -234,7 +234,8 @@ TEST_F(WorldMapEndToEndTest, UnitSpritesFollowTheBackgroundScreensCamera) {
 // The lord on node 0 (sprite 152,94) walks to node 1: the camera glides from
 // where it stands to the lord (32,0) first, over 16 frames when near, else a
 // quarter of the distance at shift 2 up to 75 frames, then waits 20 frames
-// (a third of them with A held) before the step.
+// (7 with A held: the pause runs down by 3) before the step. Within 7 the
+// camera is put there at once and the step follows without a pause.
 TEST_F(WorldMapEndToEndTest, BeforeAWalkTheCameraGlidesToTheLordThenPauses) {
   struct Case {
     const char* name;
