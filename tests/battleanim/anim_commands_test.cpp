@@ -336,6 +336,7 @@ struct WaitCase {
 };
 
 void NoPreparation(AnimInstance*, NotBuiltRecorder&) {}
+void BitSixUp(AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateActionDone; }
 
 class AnimCommandWaitTest : public AnimCommandsTest {
  protected:
@@ -415,12 +416,46 @@ TEST_F(AnimCommandWaitTest, WaitingCommands) {
        kRoundStateHitMark,
        {}},
       {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted, {}},
-      {"19 released",
+      // The first execution only starts the wait: a release already up is
+      // seen from the next execution on.
+      {"19 starts its wait although the release is up",
        19,
        [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxCommandRelease = 1; },
        1,
+       0,
+       kRoundStateActionStarted,
+       {}},
+      {"19 released",
+       19,
+       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxCommandRelease = 1; },
+       2,
        1,
        0,
+       {}},
+      // Likewise a done bit left up before 45, 57, 81 and 82 start their
+      // effects does not release them in that execution (81 is not
+      // blocking: its release would skip the word after it).
+      {"57 starts its flash although bit 6 is up", 57, BitSixUp, 1, 0, kActionStartedAndDone, {}},
+      {"81 starts its flash although bit 6 is up", 81, BitSixUp, 1, 1, kActionStartedAndDone, {}},
+      {"45 starts its chill although bit 6 is up",
+       45,
+       [](AnimInstance* anim, NotBuiltRecorder& r) {
+         gBattleAnimSetup.rounds[0] |= kRoundLethal;
+         BitSixUp(anim, r);
+       },
+       1,
+       0,
+       kActionStartedAndDone,
+       {}},
+      {"82 starts its chill although bit 6 is up",
+       82,
+       [](AnimInstance* anim, NotBuiltRecorder& r) {
+         gBattleAnimSetup.rounds[0] |= kRoundLethal;
+         BitSixUp(anim, r);
+       },
+       1,
+       0,
+       kActionStartedAndDone,
        {}},
       {"3 without a special weapon goes on at once", 3, NoPreparation, 1, 1, 0, {}},
       {"57 waits for the flash", 57, NoPreparation, 44, 0, kRoundStateActionStarted, {}},
