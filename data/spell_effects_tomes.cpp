@@ -1267,7 +1267,7 @@ const EfxBgLayer kFimbulvetrBgLayer = {
     .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08850800,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollSide,
+    .scroll = kEfxScrollSideEveryStep,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
