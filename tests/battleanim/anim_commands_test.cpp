@@ -743,6 +743,44 @@ TEST_F(AnimSheetTest, SpellQuake) {
 
 namespace anim_commands_test {
 
+// Kept: command 6 asks for the opponent's next round when the opponent's
+// own entry at the opponent's round is not the end marker; the entries of
+// the striker's round, or of the striker's side, decide nothing.
+TEST_F(AnimCommandWaitTest, CommandSixLooksAtTheOpponentsOwnEntryAtItsRound) {
+  struct Case {
+    const char* name;
+    int slot;                  // the striker's
+    std::vector<int> playing;  // entries that are not the end marker
+    bool asks;
+  };
+  // The striker stands at round 1, its opponent at round 2: the left
+  // opponent's entry is 4, the right one's 5.
+  const Case cases[] = {
+      {"left striker, right opponent's entry", 0, {5}, true},
+      {"left striker, every other entry", 0, {2, 3, 4}, false},
+      {"right striker, left opponent's entry", 2, {4}, true},
+      {"right striker, every other entry", 2, {2, 3, 5}, false},
+  };
+  StartCommand(0x80);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Only the striker's command runs: no instance signals anything else.
+    for (AnimInstance* each : gBattleAnimSlots) each->control &= 0x0FFF;
+    AnimInstance* striker = gBattleAnimSlots[c.slot];
+    AnimInstance* opponent = GetOpponentAnim(striker);
+    for (uint16_t& entry : gBattleAnimSetup.rounds) entry = kRoundNone;
+    for (int index : c.playing) gBattleAnimSetup.rounds[index] = 0;
+    striker->round = 1;
+    opponent->round = 2;
+    opponent->roundState = 0;
+    striker->commands[0] = 6;
+    striker->commandCount = 1;
+    striker->control = static_cast<uint16_t>((striker->control & 0x0FFF) | kAnimSignalCommand);
+    ExecuteAnimCommands();
+    EXPECT_EQ((opponent->roundState & kRoundStateNextRound) != 0, c.asks);
+  }
+}
+
 // Settled: at round 0 the commands that read the flags of "this round"
 // (entry side + 2 x round - 2) and the opponent's part in it read outside
 // the table: no flags, no miss. So no banner, no chill, a plain critical.
