@@ -692,6 +692,12 @@ TEST_F(AnimSheetTest, ModeChangeIntoTheNextAttackShowsStandby) {
   EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
   ProcRunTree(gProcTreeRoots[3]);
   EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{ObjTile(0x200)});
+  // Kept: the side remembers the sheet it shows, so the standby frames that
+  // follow with that sheet load nothing again.
+  ClearVramTransferQueue();
+  main->control = static_cast<uint16_t>((main->control & 0x0FFF) | kAnimSignalSheetFrame);
+  ExecuteAnimCommands();
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
 }
 
 // Settled: a standby side whose next entry is the end marker keeps its
