@@ -272,6 +272,8 @@ TEST_F(BattleSceneTest, ExperienceCountsPastOneHundredAndTheFanfareOnlyThen) {
   const Case cases[] = {
       {95, 10, "95 96 97 98 99 -0 -1 -2 -3 -4 -5 ", true},
       {50, 3, "50 51 52 53 ", false},
+      {95, 5, "95 96 97 98 99 -0 ", true},  // exactly 100 levels up
+      {95, 4, "95 96 97 98 99 ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
