@@ -337,6 +337,11 @@ struct WaitCase {
 
 void NoPreparation(AnimInstance*, NotBuiltRecorder&) {}
 void BitSixUp(AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateActionDone; }
+// The strike now playing is lethal (its chill is shown), and bit 6 is up.
+void LethalBitSixUp(AnimInstance* anim, NotBuiltRecorder& recorder) {
+  gBattleAnimSetup.rounds[0] |= kRoundLethal;
+  BitSixUp(anim, recorder);
+}
 
 class AnimCommandWaitTest : public AnimCommandsTest {
  protected:
@@ -437,26 +442,8 @@ TEST_F(AnimCommandWaitTest, WaitingCommands) {
       // blocking: its release would skip the word after it).
       {"57 starts its flash although bit 6 is up", 57, BitSixUp, 1, 0, kActionStartedAndDone, {}},
       {"81 starts its flash although bit 6 is up", 81, BitSixUp, 1, 1, kActionStartedAndDone, {}},
-      {"45 starts its chill although bit 6 is up",
-       45,
-       [](AnimInstance* anim, NotBuiltRecorder& r) {
-         gBattleAnimSetup.rounds[0] |= kRoundLethal;
-         BitSixUp(anim, r);
-       },
-       1,
-       0,
-       kActionStartedAndDone,
-       {}},
-      {"82 starts its chill although bit 6 is up",
-       82,
-       [](AnimInstance* anim, NotBuiltRecorder& r) {
-         gBattleAnimSetup.rounds[0] |= kRoundLethal;
-         BitSixUp(anim, r);
-       },
-       1,
-       0,
-       kActionStartedAndDone,
-       {}},
+      {"45 starts its chill although bit 6 is up", 45, LethalBitSixUp, 1, 0, kActionStartedAndDone, {}},
+      {"82 starts its chill although bit 6 is up", 82, LethalBitSixUp, 1, 0, kActionStartedAndDone, {}},
       {"3 without a special weapon goes on at once", 3, NoPreparation, 1, 1, 0, {}},
       {"57 waits for the flash", 57, NoPreparation, 44, 0, kRoundStateActionStarted, {}},
       {"57 released when the flash is over", 57, NoPreparation, 46, 1, 0, {}},
