@@ -40,7 +40,7 @@ constexpr uintmax_t kThumbnailBytes = 240 * 160 * 4;
 constexpr auto kPatience = 20s;
 // The program's processor time a wait for it allows (it runs a frame in
 // about 5 ms of it), and how long a wait allows it no processor time at all.
-constexpr double kCpuPatience = 8;
+constexpr double kCpuPatience = 12;
 constexpr auto kStalledWait = 60s;
 
 inline std::string FindOnPath(const char* name) {

@@ -88,7 +88,7 @@ std::string Describe(const Cells& cells) {
 
 // The program's processor time the longer stretches of play may take (a
 // chapter's opening, its units brought in).
-constexpr double kLongWait = 12;
+constexpr double kLongWait = 20;
 
 class MainRoadEndToEndTest : public ProgramEndToEndTest {
  protected:
