@@ -319,32 +319,41 @@ Proc* StartObjAt(const EfxObjLayer& d, AnimInstance* owner, int dx, int dy) {
   return proc;
 }
 
+// The x offset handed to a particle placed from the owner: the particle's
+// placement negates it on the left side.
+int EmitterDx(EfxEmitPlace place, int x, const AnimInstance* owner) {
+  switch (place) {
+    case kEfxEmitFromOwnerMirrored: return x;
+    case kEfxEmitFromOwnerFacing: return -x;
+    default: return IsAnimOnRight(owner) ? x : -x;
+  }
+}
+
 void StepEmitter(Proc* proc, EffectProc* e) {
   const EfxEmitterLayer& d = LayerOf<EfxEmitterLayer>(e);
   e->timer = static_cast<int16_t>(e->timer + 1);
   const int interval = d.interval ? d.interval : 1;
-  if (e->emitted < d.count && (e->timer - 1) % interval == 0) {
+  const int sinceFirst = e->timer - (d.firstStep ? d.firstStep : 1);
+  if (e->emitted < d.count && sinceFirst >= 0 && sinceFirst % interval == 0) {
+    const int n = e->emitted;
     EfxPoint at = {0, 0};
-    if (d.positions && d.positionCount) at = d.positions[e->emitted % d.positionCount];
-    // The particle's placement mirrors its offset on the left side; an
-    // emitter that does not mirror hands it the offset pre-negated.
-    const int dx = d.mirror ? at.x : (IsAnimOnRight(e->owner) ? at.x : -at.x);
-    if (d.particle) StartObjAt(*d.particle, e->owner, dx, at.y);
-    if (const uint16_t sound = d.sounds[e->emitted & 1]) {
+    if (d.positions && d.positionCount) at = d.positions[n % d.positionCount];
+    if (d.particle && d.place == kEfxEmitOnScreen) {
+      Proc* particle = StartEfxObjLayer(*d.particle, e->owner);
+      if (AnimInstance* sprite = particle ? EfxProcOf(particle)->anim : nullptr) {
+        sprite->x = at.x;
+        sprite->y = at.y;
+      }
+    } else if (d.particle) {
+      StartObjAt(*d.particle, e->owner, EmitterDx(d.place, at.x, e->owner), at.y);
+    }
+    if (d.emit) d.emit(d, e->owner, n);
+    if (const uint16_t sound = d.sounds[n & 1]) {
       PlayEfxSound(sound, kBattleSoundVolume, XOf(e->owner), kSoundCurve);
     }
     ++e->emitted;
   }
-  if (e->emitted >= d.count) ProcTerminate(proc);
-}
-
-// Sound follower.
-
-void StepSoundFollower(Proc*, EffectProc* e) {
-  const EfxSoundFollower& d = LayerOf<EfxSoundFollower>(e);
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  const int interval = d.interval ? d.interval : 1;
-  if ((e->timer - 1) % interval == 0) PlayEfxSound(d.sound, kBattleSoundVolume, XOf(e->owner), kSoundCurve);
+  if (d.lifetime > 0 ? e->timer >= d.lifetime : e->emitted >= d.count) ProcTerminate(proc);
 }
 
 // Whole-screen fade over the flash palette.
@@ -448,7 +457,6 @@ void EfxLayerStep(Proc* proc) {
     case kEfxLayerObj: StepObj(proc, e); break;
     case kEfxLayerStaticBg: StepStaticBg(proc, e); break;
     case kEfxLayerEmitter: StepEmitter(proc, e); break;
-    case kEfxLayerSoundFollower: StepSoundFollower(proc, e); break;
     case kEfxLayerFade: StepFade(proc, e); break;
     case kEfxLayerRoutine: LayerOf<EfxRoutineLayer>(e).step(proc, e); break;
     default: ProcTerminate(proc); break;
@@ -463,7 +471,6 @@ Proc* StartEfxLayer(const EfxLayerHeader* layer, AnimInstance* owner) {
     case kEfxLayerObj: return StartEfxObjLayer(LayerOf<EfxObjLayer>(layer), owner);
     case kEfxLayerStaticBg: return StartEfxStaticBgLayer(LayerOf<EfxStaticBgLayer>(layer), owner);
     case kEfxLayerEmitter: return StartEfxEmitter(LayerOf<EfxEmitterLayer>(layer), owner);
-    case kEfxLayerSoundFollower: return StartEfxSoundFollower(LayerOf<EfxSoundFollower>(layer), owner);
     case kEfxLayerFade: return StartEfxFade(LayerOf<EfxFadeLayer>(layer), owner, 0, 0);
     case kEfxLayerRoutine: return StartEfxRoutineLayer(LayerOf<EfxRoutineLayer>(layer), owner);
     default: return nullptr;
@@ -506,10 +513,6 @@ Proc* StartEfxStaticBgLayer(const EfxStaticBgLayer& layer, AnimInstance* owner) 
 
 Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner) {
   return SpawnEfxProc(layer.header, owner);
-}
-
-Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite) {
-  return SpawnEfxProc(layer.header, sprite);
 }
 
 Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade) {

@@ -1,5 +1,5 @@
 // One skeleton for the effect family: layers (BG, BGCOL, OBJ, static BG,
-// particle emitter, sound follower, whole-screen fade) are plain descriptor
+// particle emitter, whole-screen fade) are plain descriptor
 // rows that run as ordinary procs, and a member's main proc is a timeline
 // of rows {frame, distance rule, action}. The rows live in data/, one file
 // per family.
@@ -40,7 +40,6 @@ enum EfxLayerKind : uint8_t {
   kEfxLayerObj,
   kEfxLayerStaticBg,
   kEfxLayerEmitter,
-  kEfxLayerSoundFollower,
   kEfxLayerFade,
   kEfxLayerTimeline,  // a member's main proc
   kEfxLayerRoutine,   // a member's own small routine (EfxRoutineLayer)
@@ -243,23 +242,33 @@ struct EfxPoint {
   int16_t x, y;
 };
 
-struct EfxEmitterLayer {
-  EfxLayerHeader header;
-  uint16_t interval;          // frames between particles
-  uint16_t count;             // particles in all
-  const EfxPoint* positions;  // from the owner, taken in turn; null: the owner's position
-  uint8_t positionCount;
-  uint8_t mirror;  // 1: x negated on the left side
-  const EfxObjLayer* particle;
-  uint16_t sounds[2];  // alternating, 0 none
+// Where an emitter puts particle n, from positions[n % positionCount].
+enum EfxEmitPlace : uint8_t {
+  kEfxEmitFromOwner,          // the offset from the owner, the same on both sides
+  kEfxEmitFromOwnerMirrored,  // the offset from the owner, x negated on the left side
+  kEfxEmitFromOwnerFacing,    // the offset from the owner, x negated on the right side
+  kEfxEmitOnScreen,           // the screen position itself
 };
 
-// Replays a sound every `interval` frames at the x of a moving sprite until
-// its owner ends it.
-struct EfxSoundFollower {
+struct EfxEmitterLayer;
+// A member's own part of particle n, run after the particle layer (if any).
+using EfxEmitRoutine = void (*)(const EfxEmitterLayer& layer, AnimInstance* owner, int n);
+
+// Particles on the steps firstStep, firstStep + interval, ... until `count`
+// have started; the emitter ends with its last particle, or at its
+// lifetime when it has one.
+struct EfxEmitterLayer {
   EfxLayerHeader header;
-  uint16_t sound;
-  uint16_t interval;
+  uint16_t interval;          // steps between particles; 0: 1
+  uint16_t count;             // particles in all
+  const EfxPoint* positions;  // taken in turn; null: the owner's position
+  uint8_t positionCount;
+  EfxEmitPlace place;
+  const EfxObjLayer* particle;  // null: the member's `emit` makes them
+  uint16_t sounds[2];           // alternating, at the owner's x; 0 none
+  uint16_t firstStep;           // the step of the first particle (1 first); 0: 1
+  int16_t lifetime;             // the step it ends at; 0: with its last particle
+  EfxEmitRoutine emit;          // may be null
 };
 
 // A whole-screen palette effect over gFlashPalette in the vertical-blank
@@ -372,7 +381,6 @@ Proc* StartEfxBgColLayer(const EfxBgColLayer& layer, AnimInstance* owner);
 Proc* StartEfxObjLayer(const EfxObjLayer& layer, AnimInstance* owner);
 Proc* StartEfxStaticBgLayer(const EfxStaticBgLayer& layer, AnimInstance* owner);
 Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner);
-Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite);
 Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade);
 Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner);
 

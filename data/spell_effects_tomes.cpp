@@ -677,6 +677,24 @@ const EfxObjLayer kPurgeParticleLayer = {
     .lifetime = 69,
 };
 
+const EfxPoint kPurgeParticlePositions[kPurgeParticleCount] = {
+    {208, 48}, {160, 144}, {64, 64}, {192, 96}, {128, 48}, {32, 96}, {80, 128},
+};
+
+// A particle every eighth step at the next screen position, each with the
+// next Purge sound at its x.
+const EfxEmitterLayer kPurgeEmitterLayer = {
+    .header = Header("efxPurgeOBJRND", kEfxLayerEmitter),
+    .interval = 8,
+    .count = kPurgeParticleCount,
+    .positions = kPurgeParticlePositions,
+    .positionCount = kPurgeParticleCount,
+    .place = kEfxEmitOnScreen,
+    .particle = &kPurgeParticleLayer,
+    .firstStep = 8,
+    .emit = PurgeParticleSound,
+};
+
 // The first layer scrolls the other way from the later two.
 const EfxBgLayer kDevineBgLayer = {
     .header = Header("efxDevineBG", kEfxLayerBg),
@@ -946,6 +964,20 @@ const EfxObjLayer kShineParticleLayer = {
     .keepSprite = 1,
 };
 
+const EfxPoint kShineParticleOffsets[kShineParticleCount] = {{-4, -54}, {-40, -24}, {4, 4}, {20, -20}};
+
+// A particle every second step at the next offset from the opponent.
+const EfxEmitterLayer kShineEmitterLayer = {
+    .header = Header("efxShineOBJRND", kEfxLayerEmitter),
+    .interval = 2,
+    .count = kShineParticleCount,
+    .positions = kShineParticleOffsets,
+    .positionCount = kShineParticleCount,
+    .place = kEfxEmitFromOwnerFacing,
+    .particle = &kShineParticleLayer,
+    .firstStep = 2,
+};
+
 // The 32-by-32 map for 100 frames.
 const EfxStaticBgLayer kFenrirBgLayer = {
     .header = Header("efxFenrirBG", kEfxLayerStaticBg),
@@ -978,6 +1010,15 @@ const EfxObjLayer kFenrirObjLayer = {
     .gfx = kFenrirScatterGfx,
     .gfxSize = kTomeObjGfxBytes,
     .lifetime = 75,
+};
+
+// A scattering particle every second step, eight in all.
+const EfxEmitterLayer kFenrirScatterLayer = {
+    .header = Header("efxFenrirOBJ2", kEfxLayerEmitter),
+    .interval = 2,
+    .count = kFenrirScatterCount,
+    .firstStep = 2,
+    .emit = StartFenrirScatterParticle,
 };
 
 const EfxBgLayer kFenrirBg2Layer = {
@@ -1097,6 +1138,23 @@ const EfxObjLayer kHazymoonParticleLayer = {
     .gfx = 0x0886CE50,
     .gfxSize = kTomeObjGfxBytes,
     .lifetime = 44,
+};
+
+const EfxPoint kHazymoonParticlePositions[kHazymoonParticleCount] = {
+    {96, 56}, {48, 104}, {160, 64}, {88, 136}, {160, 136}, {192, 96},
+};
+
+// A particle every eighth step at the next screen position, the same on
+// both sides.
+const EfxEmitterLayer kHazymoonEmitterLayer = {
+    .header = Header("efxHazymoonOBJ3", kEfxLayerEmitter),
+    .interval = 8,
+    .count = kHazymoonParticleCount,
+    .positions = kHazymoonParticlePositions,
+    .positionCount = kHazymoonParticleCount,
+    .place = kEfxEmitOnScreen,
+    .particle = &kHazymoonParticleLayer,
+    .firstStep = 8,
 };
 
 // Eight pixels behind the opponent and sixteen up, made on the
@@ -1397,7 +1455,7 @@ constexpr EfxTimelineRow kPurgeRows[] = {
     Pan(),
     Flash(kEfxFramePlusD, 1, kEfxAtOpponent, 4),
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kPurgeBgLayer.header),
-    Call(kEfxFramePlusD, 1, PurgeEmitterRow),
+    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kPurgeEmitterLayer.header),
     Call(kEfxFramePlusD, 1, PurgeSoundRow, 48),
     Flash(kEfxFramePlusD, 21, kEfxAtOpponent, 4),
     Call(kEfxFramePlusD, 21, PurgeSoundRow, 160),
@@ -1529,7 +1587,7 @@ constexpr EfxTimelineRow kShineRows[] = {
     PlusD(11, kEfxActLayer, kEfxAtOpponent, &kShineBg2Layer.header),
     PlusD(11, kEfxActSound, kEfxAtOpponent, nullptr, 700),
     Flash(kEfxFramePlusD, 23, kEfxAtOpponent, 5),
-    Call(kEfxFramePlusD, 23, ShineEmitterRow),
+    PlusD(23, kEfxActLayer, kEfxAtOpponent, &kShineEmitterLayer.header),
     PlusD(29, kEfxActLayer, kEfxAtOpponent, &kShineBgLayer.header),
     PlusD(29, kEfxActLayer, kEfxAtOpponent, &kShineBgColLayer.header),
     PlusD(30, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
@@ -1593,7 +1651,7 @@ constexpr EfxTimelineRow kHazymoonRows[] = {
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 80, 15, 16, 0, 0),
     PlusD(1, kEfxActLayer, kEfxAtCaster, &kHazymoonBgLayer.header),
-    Call(kEfxFramePlusD, 1, HazymoonEmitterRow),
+    PlusD(1, kEfxActLayer, kEfxAtCaster, &kHazymoonEmitterLayer.header),
     Call(kEfxFramePlusD, 1, SoundAtRow, 312, 120, 0),
     CallOnOpponent(70, RasterRampRow, 42, 15, 0, 2, 30, 0),
     CallOnOpponent(70, RestWinRow, 43, 0),

@@ -28,22 +28,12 @@
 
 uint32_t gPurgeSoundCount;
 
-const int16_t kShineParticleOffsets[kShineParticleCount][2] = {{-4, -54}, {-40, -24}, {4, 4}, {20, -20}};
 const uint8_t kFenrirScatterAngles[kFenrirScatterCount] = {184, 85, 66, 119, 158, 39, 135, 210};
-
-const int16_t kHazymoonParticlePositions[kHazymoonParticleCount][2] = {
-    {96, 56}, {48, 104}, {160, 64}, {88, 136}, {160, 136}, {192, 96},
-};
-
-const int16_t kPurgeParticlePositions[kPurgeParticleCount][2] = {
-    {208, 48}, {160, 144}, {64, 64}, {192, 96}, {128, 48}, {32, 96}, {80, 128},
-};
 
 namespace {
 
 constexpr int kPurgeSoundEven = 255;
 constexpr int kPurgeSoundOdd = 254;
-constexpr int kPurgeEmitInterval = 7;
 constexpr int kStoneColorState = 11;
 constexpr int kStoneHitSound = 953;
 
@@ -65,53 +55,6 @@ Proc* StartCountedProc(const ProcCommand* script, AnimInstance* owner) {
   e->counted = 1;
   return proc;
 }
-
-// "efxPurgeOBJRND": a particle every eighth step, at the next position.
-void PurgeEmitterStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  if (++e->timer <= kPurgeEmitInterval) return;
-  e->timer = 0;
-  const int16_t* at = kPurgeParticlePositions[e->emitted % kPurgeParticleCount];
-  if (Proc* particle = StartEfxObjLayer(kPurgeParticleLayer, e->owner)) {
-    if (AnimInstance* sprite = EfxProcOf(particle)->anim) {
-      sprite->x = at[0];
-      sprite->y = at[1];
-    }
-  }
-  PlayPurgeSound(at[0], 1);
-  if (++e->emitted >= kPurgeParticleCount) ProcTerminate(proc);
-}
-
-const ProcCommand kPurgeEmitterScript[] = {
-    ProcCmdName("efxPurgeOBJRND"),
-    ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(PurgeEmitterStep),
-    ProcCmdEnd(),
-};
-
-// "efxShineOBJRND": a particle every second step at the next offset from
-// the opponent, mirrored on the right side.
-void ShineEmitterStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  if (++e->timer < 2) return;
-  e->timer = 0;
-  const int16_t* offset = kShineParticleOffsets[e->emitted % kShineParticleCount];
-  if (Proc* particle = StartEfxObjLayer(kShineParticleLayer, e->owner)) {
-    AnimInstance* sprite = EfxProcOf(particle)->anim;
-    if (sprite && e->owner) {
-      sprite->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) ? -offset[0] : offset[0]));
-      sprite->y = static_cast<int16_t>(e->owner->y + offset[1]);
-    }
-  }
-  if (++e->emitted >= kShineParticleCount) ProcTerminate(proc);
-}
-
-const ProcCommand kShineEmitterScript[] = {
-    ProcCmdName("efxShineOBJRND"),
-    ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(ShineEmitterStep),
-    ProcCmdEnd(),
-};
 
 // "efxFenrirOBJ2Chiri": flies out from its origin along its angle, 300
 // pixels in 30 frames.
@@ -139,36 +82,6 @@ const ProcCommand kFenrirParticleScript[] = {
 
 constexpr uint32_t kFenrirParticleScripts[2] = {0x0889CDA0, 0x0889CDCC};
 constexpr uint16_t kCreatedSpriteBase = 0x2840;
-
-// "efxFenrirOBJ2": a particle every second step, eight in all.
-void FenrirScatterStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  if (++e->timer < 2) return;
-  e->timer = 0;
-  const int n = e->emitted;
-  if (Proc* particle = StartCountedProc(kFenrirParticleScript, e->owner)) {
-    EffectProc* p = EfxProcOf(particle);
-    p->work[0] = e->owner ? e->owner->x : 0;
-    p->work[1] = e->owner ? e->owner->y : 0;
-    p->work[2] = kFenrirScatterAngles[n % kFenrirScatterCount];
-    if (const uint32_t* script = RomData<uint32_t>(kFenrirParticleScripts[n % 2], 4)) {
-      p->anim = CreateAnim(script, 120);
-      if (p->anim) {
-        p->anim->oamBase = kCreatedSpriteBase;
-        p->anim->x = p->work[0];
-        p->anim->y = p->work[1];
-      }
-    }
-  }
-  if (++e->emitted >= kFenrirScatterCount) ProcTerminate(proc);
-}
-
-const ProcCommand kFenrirScatterScript[] = {
-    ProcCmdName("efxFenrirOBJ2"),
-    ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(FenrirScatterStep),
-    ProcCmdEnd(),
-};
 
 // "efxResireBG": stages of work[0].
 enum ResireStage : int16_t { kResireFirst, kResireWait, kResirePause, kResireReturn };
@@ -300,29 +213,6 @@ const ProcCommand kMistyrainObj2Script[] = {
     ProcCmdCall(MistyrainObj2First),
     ProcCmdSleep(kMistyrainObj2Sleep),
     ProcCmdSetRoutine(MistyrainObj2Loop),
-    ProcCmdEnd(),
-};
-
-// "efxHazymoonOBJ3": a particle every eighth step at the next screen
-// position, the same on both sides.
-void HazymoonEmitterStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  if (++e->timer < 8) return;
-  e->timer = 0;
-  const int16_t* at = kHazymoonParticlePositions[e->emitted % kHazymoonParticleCount];
-  if (Proc* particle = StartEfxObjLayer(kHazymoonParticleLayer, e->owner)) {
-    if (AnimInstance* sprite = EfxProcOf(particle)->anim) {
-      sprite->x = at[0];
-      sprite->y = at[1];
-    }
-  }
-  if (++e->emitted >= kHazymoonParticleCount) ProcTerminate(proc);
-}
-
-const ProcCommand kHazymoonEmitterScript[] = {
-    ProcCmdName("efxHazymoonOBJ3"),
-    ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(HazymoonEmitterStep),
     ProcCmdEnd(),
 };
 
@@ -680,14 +570,10 @@ void ResireBgRow(Proc* mainProc, const EfxTimelineRow&) {
   if (BattleAnimDistanceMode() != 0) SetEfxBgOffset(IsAnimOnRight(opponent) ? 232 : 24, 0);
 }
 
-void ShineEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kShineEmitterScript, OpponentOf(mainProc));
-}
-
 void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow&) {
   LoadEfxObjPalette(kFenrirScatterPalette, 32);
   LoadEfxObjGfx(kFenrirScatterGfx, 4096);
-  StartCountedProc(kFenrirScatterScript, OpponentOf(mainProc));
+  StartEfxEmitter(kFenrirScatterLayer, OpponentOf(mainProc));
 }
 
 void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row) {
@@ -703,10 +589,6 @@ void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row) {
   }
   if (main->link1.proc) ProcTerminate(main->link1.proc);
   main->link1.proc = nullptr;
-}
-
-void HazymoonEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kHazymoonEmitterScript, EfxProcOf(mainProc)->anim);
 }
 
 // Uncounted until their first step.
@@ -816,8 +698,27 @@ void PlayPurgeSound(int x, int curve) {
 
 void PurgeSoundRow(Proc*, const EfxTimelineRow& row) { PlayPurgeSound(row.args[0], 0); }
 
-void PurgeEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kPurgeEmitterScript, OpponentOf(mainProc));
+void PurgeParticleSound(const EfxEmitterLayer& layer, AnimInstance*, int n) {
+  PlayPurgeSound(layer.positions[n % layer.positionCount].x, 1);
+}
+
+// "efxFenrirOBJ2"'s particle n: from the owner's place along angle n, on
+// the two scripts in turn.
+void StartFenrirScatterParticle(const EfxEmitterLayer&, AnimInstance* owner, int n) {
+  Proc* particle = StartCountedProc(kFenrirParticleScript, owner);
+  if (!particle) return;
+  EffectProc* p = EfxProcOf(particle);
+  p->work[0] = owner ? owner->x : 0;
+  p->work[1] = owner ? owner->y : 0;
+  p->work[2] = kFenrirScatterAngles[n % kFenrirScatterCount];
+  if (const uint32_t* script = RomData<uint32_t>(kFenrirParticleScripts[n % 2], 4)) {
+    p->anim = CreateAnim(script, 120);
+    if (p->anim) {
+      p->anim->oamBase = kCreatedSpriteBase;
+      p->anim->x = p->work[0];
+      p->anim->y = p->work[1];
+    }
+  }
 }
 
 void StoneHitRow(Proc* mainProc, const EfxTimelineRow&) {

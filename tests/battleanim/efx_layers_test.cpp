@@ -418,7 +418,7 @@ TEST_F(EfxLayersTest, ObjLayerWithAFullInstancePoolAndAFullProcPool) {
   EXPECT_EQ(log.find("efxTestBG"), std::string::npos) << "logged once\n" << log;
 }
 
-TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSound) {
+TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurn) {
   const uint32_t list = AnimSpriteListWriter().Square(0, 1, 0, 0).Place(rom);
   AnimScriptWriter script;
   script.Frame(list, 1).End();
@@ -430,31 +430,53 @@ TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSou
       .lifetime = 4,
   };
   const EfxPoint points[] = {{10, -5}, {20, 0}};
+  static std::vector<int> emitted;  // the member's own part: n, a call
   struct Case {
-    uint8_t mirror;
+    EfxEmitPlace place;
+    bool right;  // the owner's side
     int firstX;  // the first particle's x
+    int firstY;
+    uint16_t firstStep;
+    int16_t lifetime;
+    std::vector<int> live;  // efxLiveSubProcs after frames 1-10
   };
-  for (const Case& c : {Case{1, EffectSlots::kLeftX - 10}, Case{0, EffectSlots::kLeftX + 10}}) {
-    SCOPED_TRACE(c.mirror);
+  const int y = EffectSlots::kY;
+  const std::vector<int> fromFrame1 = {2, 2, 3, 3, 2, 2, 1, 1, 0, 0};
+  // Particles at frames 2, 4 and 6; the emitter ends at frame 8 with the second.
+  const std::vector<int> fromFrame2 = {1, 2, 2, 3, 3, 3, 3, 1, 1, 0};
+  const Case cases[] = {
+      {kEfxEmitFromOwnerMirrored, false, EffectSlots::kLeftX - 10, y - 5, 0, 0, fromFrame1},
+      {kEfxEmitFromOwner, false, EffectSlots::kLeftX + 10, y - 5, 0, 0, fromFrame1},
+      {kEfxEmitFromOwnerFacing, true, EffectSlots::kRightX - 10, y - 5, 0, 0, fromFrame1},
+      {kEfxEmitFromOwnerFacing, false, EffectSlots::kLeftX + 10, y - 5, 0, 0, fromFrame1},
+      {kEfxEmitOnScreen, true, 10, -5, 2, 8, fromFrame2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "place " << int{c.place} << " right " << c.right);
     ProcSystemInit();
     EffectSlots::Install();
     gEfxFlags = {};
+    emitted.clear();
     const EfxEmitterLayer emitter = {
         .header = EfxHeader("efxTestOBJRND", kEfxLayerEmitter),
         .interval = 2,
         .count = 3,
         .positions = points,
         .positionCount = 2,
-        .mirror = c.mirror,
+        .place = c.place,
         .particle = &particle,
         .sounds = {242, 250},
+        .firstStep = c.firstStep,
+        .lifetime = c.lifetime,
+        .emit = [](const EfxEmitterLayer&, AnimInstance*, int n) { emitted.push_back(n); },
     };
     MapPlayRecorder sounds;
     sounds.WatchSongs({242, 250});
     sounds.Start();
-    Proc* proc = StartEfxEmitter(emitter, EffectSlots::LeftMain());
+    Proc* proc = StartEfxEmitter(emitter, c.right ? EffectSlots::RightMain() : EffectSlots::LeftMain());
     std::vector<int> live, played;
-    std::vector<int> xs;
+    std::vector<std::pair<int, int>> places;
+    bool placed = false;
     for (int frame = 1; frame <= 10; ++frame) {
       ClearSoundPlayedFlag();
       Frame();
@@ -462,41 +484,19 @@ TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSou
       sounds.Poll();
       for (int sound : sounds.Values(MapPlayEvent::kSound)) played.push_back(sound);
       sounds.Clear();
-      if (frame == 1) {
-        for (const AnimInstance& anim : gAnimInstances) {
-          if (anim.state && anim.oamBase == kEfxOamBase) xs.push_back(anim.x);
-        }
+      for (const AnimInstance& anim : gAnimInstances) {
+        if (!placed && anim.state && anim.oamBase == kEfxOamBase) places.emplace_back(anim.x, anim.y);
       }
+      placed = !places.empty();
     }
-    // Particles started at frames 1, 3 and 5 take 4 steps from the next
-    // frame; the emitter ends with its third, at frame 5 with the first.
-    EXPECT_EQ(live, (std::vector<int>{2, 2, 3, 3, 2, 2, 1, 1, 0, 0}));
+    // Particles take 4 steps from the frame after their start; the emitter
+    // ends with its third, or at its lifetime.
+    EXPECT_EQ(live, c.live);
     EXPECT_EQ(played, (std::vector<int>{242, 250, 242}));
-    EXPECT_EQ(xs, std::vector<int>{c.firstX});
+    EXPECT_EQ(places, (std::vector<std::pair<int, int>>{{c.firstX, c.firstY}}));
+    EXPECT_EQ(emitted, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(ProcIsLive(proc));
   }
-
-  const EfxSoundFollower follower = {
-      .header = EfxHeader("efxTestSE", kEfxLayerSoundFollower),
-      .sound = 250,
-      .interval = 8,
-  };
-  MapPlayRecorder sounds;
-  sounds.WatchSongs({250});
-  sounds.Start();
-  Proc* se = StartEfxSoundFollower(follower, EffectSlots::RightMain());
-  std::vector<int> soundFrames;
-  for (int frame = 1; frame <= 20; ++frame) {
-    ClearSoundPlayedFlag();
-    Frame();
-    sounds.Poll();
-    if (!sounds.Values(MapPlayEvent::kSound).empty()) soundFrames.push_back(frame);
-    sounds.Clear();
-  }
-  EXPECT_EQ(soundFrames, (std::vector<int>{1, 9, 17}));
-  EXPECT_TRUE(ProcIsLive(se)) << "until its owner ends it";
-  ProcTerminate(se);
-  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
 }
 
 TEST_F(EfxLayersTest, FlashHoldsForItsVblanksKeepingBanksThenTheBufferReturns) {
