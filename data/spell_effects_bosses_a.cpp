@@ -49,31 +49,25 @@ constexpr uint8_t CountOf(const IvaldiDrop (&)[N]) {
 
 }  // namespace
 
+// Each a drop on the steps first, first + interval, ... up to its lifetime.
+constexpr IvaldiShowerLayer Shower(const char* name, int16_t lifetime, uint16_t first, uint16_t interval,
+                                   const IvaldiDrop* drops, uint16_t count, IvaldiDropKind kind,
+                                   int16_t dropLifetime) {
+  EfxEmitterLayer emitter = {.header = EfxHeader(name, kEfxLayerEmitter)};
+  emitter.interval = interval;
+  emitter.count = count;
+  emitter.firstStep = first;
+  emitter.lifetime = lifetime;
+  emitter.emit = IvaldiShowerDrop;
+  return {emitter, drops, kind, dropLifetime};
+}
+
 const IvaldiShowerLayer kIvaldiShowers[] = {
-    {{EfxHeader("efxIvaldiOBJSideWash", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
-     26,
-     3,
-     3,
-     kIvaldiSideWashDrops,
-     CountOf(kIvaldiSideWashDrops),
-     kIvaldiDropStill,
-     26},
-    {{EfxHeader("efxIvaldiOBJFall", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
-     70,
-     7,
-     6,
-     kIvaldiFallDrops,
-     CountOf(kIvaldiFallDrops),
-     kIvaldiDropStill,
-     64},
-    {{EfxHeader("efxIvaldiOBJUprise", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
-     92,
-     5,
-     5,
-     kIvaldiUpriseDrops,
-     CountOf(kIvaldiUpriseDrops),
-     kIvaldiDropRising,
-     64},
+    Shower("efxIvaldiOBJSideWash", 26, 3, 3, kIvaldiSideWashDrops, CountOf(kIvaldiSideWashDrops),
+           kIvaldiDropStill, 26),
+    Shower("efxIvaldiOBJFall", 70, 7, 6, kIvaldiFallDrops, CountOf(kIvaldiFallDrops), kIvaldiDropStill, 64),
+    Shower("efxIvaldiOBJUprise", 92, 5, 5, kIvaldiUpriseDrops, CountOf(kIvaldiUpriseDrops), kIvaldiDropRising,
+           64),
 };
 static_assert(std::size(kIvaldiShowers) == kIvaldiShowerCount);
 

@@ -287,8 +287,14 @@ const EfxBgLayer kCrimsonEyeBgLayer = {
 
 const EfxRoutineLayer kCrimsonEyeObjLayer = {Header("efxCrimsonEyeOBJ", kEfxLayerRoutine), nullptr,
                                              StepCrimsonEyeObj};
-const EfxRoutineLayer kCrimsonEyeObjFinishLayer = {Header("efxCrimsonEyeOBJFinish", kEfxLayerRoutine),
-                                                   nullptr, StepCrimsonEyeObjFinish};
+// A spark at every step of the first 44; the burst lasts 48.
+const EfxEmitterLayer kCrimsonEyeObjFinishLayer = {
+    .header = Header("efxCrimsonEyeOBJFinish", kEfxLayerEmitter),
+    .interval = 1,
+    .count = 44,
+    .lifetime = 48,
+    .emit = StartCrimsonEyeSpark,
+};
 const EfxRoutineLayer kCrimsonEyeFinishPieceLayer = {Header("efxCrimsonEyeOBJFinishPiece", kEfxLayerRoutine),
                                                      nullptr, StepCrimsonEyeFinishPiece};
 const EfxRoutineLayer kCrimsonEyeBgFinish1Layer = {Header("efxCrimsonEyeBGFinish1", kEfxLayerRoutine),
@@ -363,7 +369,7 @@ constexpr EfxTimelineRow kCrimsonEyeRows[] = {
     Call(kAtD, 145, kEfxAtOpponent, SideShiftScrollRow),
     FlashWhite(209, kEfxAtOpponent, 10),
     Call(kAtD, 217, kEfxAtOpponent, CrimsonEyeBgFinish1Row),
-    Call(kAtD, 217, kEfxAtOpponent, CrimsonEyeObjFinishRow),
+    Layer(kAtD, 217, kEfxAtOpponent, &kCrimsonEyeObjFinishLayer.header),
     Call(kAtD, 217, kEfxAtCaster, EfxCallMagicQuake, 74, 2),
     Fade(257, kFadeCrimsonEye),
     Call(kAtD, 265, kEfxAtOpponent, CrimsonEyeBgFinishRow),

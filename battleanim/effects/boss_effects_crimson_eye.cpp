@@ -25,8 +25,6 @@ constexpr int kEaseOut = 4;
 constexpr int kEaseIn = 1;
 constexpr uint32_t kOrbAttr = 0x3E000300;                  // affine, double size, group 31
 constexpr uint32_t kOrbAttrGroupStep = uint32_t{1} << 25;  // the next affine group down
-constexpr int kSparkRuns = 48;
-constexpr int kSparksStarted = 44;
 constexpr int kSparkOriginX = 120;
 constexpr int kSparkOriginY = 64;
 
@@ -221,14 +219,8 @@ void StepCrimsonEyeObj(Proc* proc, EffectProc* e) {
 
 // --- The sparks ----------------------------------------------------------------
 
-Proc* StartCrimsonEyeObjFinish(AnimInstance* owner) {
-  return StartEfxRoutineLayer(kCrimsonEyeObjFinishLayer, owner);
-}
-
-void StepCrimsonEyeObjFinish(Proc* proc, EffectProc* e) {
-  if (e->timer < kSparksStarted)
-    StartCrimsonEyeFinishPiece(e->owner, 6, CrimsonEyeSparkIndex(e->timer & 31), e->timer >> 2 & 1);
-  if (++e->timer >= kSparkRuns) ProcTerminate(proc);
+void StartCrimsonEyeSpark(const EfxEmitterLayer&, AnimInstance* owner, int n) {
+  StartCrimsonEyeFinishPiece(owner, 6, CrimsonEyeSparkIndex(n & 31), n >> 2 & 1);
 }
 
 namespace {
@@ -276,9 +268,6 @@ Proc* StartCrimsonEyeBgFinish1(AnimInstance* owner) {
 void CrimsonEyeObjRow(Proc* mainProc, const EfxTimelineRow&) { StartCrimsonEyeObj(OpponentOf(mainProc)); }
 void CrimsonEyeBgFinish1Row(Proc* mainProc, const EfxTimelineRow&) {
   StartCrimsonEyeBgFinish1(OpponentOf(mainProc));
-}
-void CrimsonEyeObjFinishRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCrimsonEyeObjFinish(OpponentOf(mainProc));
 }
 void CrimsonEyeBgFinishRow(Proc* mainProc, const EfxTimelineRow&) {
   StartCrimsonEyeBgFinish(OpponentOf(mainProc));

@@ -27,27 +27,17 @@ AnimInstance* AtOf(Proc* mainProc, const EfxTimelineRow& row) {
   return GetOpponentAnim(caster);
 }
 
-const IvaldiShowerLayer& ShowerOf(const EffectProc* e) {
-  return *reinterpret_cast<const IvaldiShowerLayer*>(e->descriptor);
-}
-
-// timer: runs; timer2: lifetime. The caster in gfxTableA's place is owner.
 }  // namespace
 
-void IvaldiShowerStep(Proc* proc, EffectProc* e) {
-  const IvaldiShowerLayer& s = ShowerOf(e);
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  const int run = e->timer - s.first;
-  if (run >= 0 && s.interval && run % s.interval == 0 && run / s.interval < s.dropCount) {
-    const int n = run / s.interval;
-    const IvaldiDrop& drop = s.drops[n];
-    if (s.kind == kIvaldiDropRising) {
-      StartIvaldiObj2(e->owner, s.dropLifetime, drop.x, drop.y, drop.choice);
-    } else {
-      StartIvaldiObj1(e->owner, s.dropLifetime, drop.x, drop.y, drop.choice);
-    }
+// The emitter opens the shower, so their addresses are one.
+void IvaldiShowerDrop(const EfxEmitterLayer& layer, AnimInstance* owner, int n) {
+  const IvaldiShowerLayer& s = reinterpret_cast<const IvaldiShowerLayer&>(layer);
+  const IvaldiDrop& drop = s.drops[n];
+  if (s.kind == kIvaldiDropRising) {
+    StartIvaldiObj2(owner, s.dropLifetime, drop.x, drop.y, drop.choice);
+  } else {
+    StartIvaldiObj1(owner, s.dropLifetime, drop.x, drop.y, drop.choice);
   }
-  if (e->timer >= s.lifetime) ProcTerminate(proc);
 }
 
 namespace {
@@ -121,7 +111,7 @@ void LoadIvaldiObjGfx() {
 }
 
 Proc* StartIvaldiShower(const IvaldiShowerLayer& shower, AnimInstance* caster) {
-  return StartEfxRoutineLayer(shower.layer, caster);
+  return StartEfxEmitter(shower.emitter, caster);
 }
 
 Proc* StartIvaldiObj1(AnimInstance* owner, int lifetime, int x, int y, int kind) {

@@ -25,20 +25,17 @@ enum IvaldiDropKind : uint8_t {
   kIvaldiDropRising,  // "efxIvaldiOBJ2": 16 pixels up a frame
 };
 
-// A shower: counted, owned by the caster; it emits a sprite on its runs
-// first, first + interval, ... and ends at its lifetime.
+// A shower: an emitter owned by the caster whose particles are its drops,
+// each made by IvaldiShowerDrop.
 struct IvaldiShowerLayer {
-  EfxRoutineLayer layer;
-  int16_t lifetime;
-  uint8_t first, interval;
+  EfxEmitterLayer emitter;
   const IvaldiDrop* drops;
-  uint8_t dropCount;
   IvaldiDropKind kind;
   int16_t dropLifetime;
 };
 
-// The showers' step, for their rows.
-void IvaldiShowerStep(Proc* proc, EffectProc* e);
+// The showers' own part: drop n of the shower whose emitter is `layer`.
+void IvaldiShowerDrop(const EfxEmitterLayer& layer, AnimInstance* owner, int n);
 
 // Start operations.
 void LoadIvaldiObjGfx();
