@@ -356,6 +356,19 @@ void StepEmitter(Proc* proc, EffectProc* e) {
   if (d.lifetime > 0 ? e->timer >= d.lifetime : e->emitted >= d.count) ProcTerminate(proc);
 }
 
+// Sound follower.
+
+void StepSoundFollower(Proc*, EffectProc* e) {
+  const EfxSoundFollower& d = LayerOf<EfxSoundFollower>(e);
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer < d.interval) return;
+  e->timer = 0;
+  int x = XOf(e->owner);
+  const int32_t centre = e->owner ? GetAnimSpriteCentreX(e->owner) : kNoAnimCentre;
+  if (centre != kNoAnimCentre) x += centre;
+  PlayEfxSound(d.sound, kBattleSoundVolume, x, kSoundCurve);
+}
+
 // Whole-screen fade over the flash palette.
 
 constexpr int16_t kFadeHold = 0;
@@ -457,6 +470,7 @@ void EfxLayerStep(Proc* proc) {
     case kEfxLayerObj: StepObj(proc, e); break;
     case kEfxLayerStaticBg: StepStaticBg(proc, e); break;
     case kEfxLayerEmitter: StepEmitter(proc, e); break;
+    case kEfxLayerSoundFollower: StepSoundFollower(proc, e); break;
     case kEfxLayerFade: StepFade(proc, e); break;
     case kEfxLayerRoutine: LayerOf<EfxRoutineLayer>(e).step(proc, e); break;
     default: ProcTerminate(proc); break;
@@ -471,6 +485,7 @@ Proc* StartEfxLayer(const EfxLayerHeader* layer, AnimInstance* owner) {
     case kEfxLayerObj: return StartEfxObjLayer(LayerOf<EfxObjLayer>(layer), owner);
     case kEfxLayerStaticBg: return StartEfxStaticBgLayer(LayerOf<EfxStaticBgLayer>(layer), owner);
     case kEfxLayerEmitter: return StartEfxEmitter(LayerOf<EfxEmitterLayer>(layer), owner);
+    case kEfxLayerSoundFollower: return StartEfxSoundFollower(LayerOf<EfxSoundFollower>(layer), owner);
     case kEfxLayerFade: return StartEfxFade(LayerOf<EfxFadeLayer>(layer), owner, 0, 0);
     case kEfxLayerRoutine: return StartEfxRoutineLayer(LayerOf<EfxRoutineLayer>(layer), owner);
     default: return nullptr;
@@ -513,6 +528,10 @@ Proc* StartEfxStaticBgLayer(const EfxStaticBgLayer& layer, AnimInstance* owner) 
 
 Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner) {
   return SpawnEfxProc(layer.header, owner);
+}
+
+Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite) {
+  return SpawnEfxProc(layer.header, sprite);
 }
 
 Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade) {

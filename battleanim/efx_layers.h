@@ -1,5 +1,5 @@
 // One skeleton for the effect family: layers (BG, BGCOL, OBJ, static BG,
-// particle emitter, whole-screen fade) are plain descriptor
+// particle emitter, sound follower, whole-screen fade) are plain descriptor
 // rows that run as ordinary procs, and a member's main proc is a timeline
 // of rows {frame, distance rule, action}. The rows live in data/, one file
 // per family.
@@ -40,6 +40,7 @@ enum EfxLayerKind : uint8_t {
   kEfxLayerObj,
   kEfxLayerStaticBg,
   kEfxLayerEmitter,
+  kEfxLayerSoundFollower,
   kEfxLayerFade,
   kEfxLayerTimeline,  // a member's main proc
   kEfxLayerRoutine,   // a member's own small routine (EfxRoutineLayer)
@@ -271,6 +272,14 @@ struct EfxEmitterLayer {
   EfxEmitRoutine emit;          // may be null
 };
 
+// Replays a sound at every `interval`-th step at the centre of its owner, a
+// moving sprite (its x where it has no sprite drawn), until it is ended.
+struct EfxSoundFollower {
+  EfxLayerHeader header;
+  uint16_t sound;
+  uint16_t interval;
+};
+
 // A whole-screen palette effect over gFlashPalette in the vertical-blank
 // tree: a flash of one colour, or a fade out or in over white or black.
 enum EfxFadeKind : uint8_t {
@@ -381,6 +390,7 @@ Proc* StartEfxBgColLayer(const EfxBgColLayer& layer, AnimInstance* owner);
 Proc* StartEfxObjLayer(const EfxObjLayer& layer, AnimInstance* owner);
 Proc* StartEfxStaticBgLayer(const EfxStaticBgLayer& layer, AnimInstance* owner);
 Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner);
+Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite);
 Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade);
 Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner);
 

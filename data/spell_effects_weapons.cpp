@@ -515,7 +515,8 @@ const EfxRoutineLayer kTeonoFlightLayer = {Header("efxTeonoOBJ", kEfxLayerRoutin
                                            StepTeonoFlight};
 const EfxRoutineLayer kTeonoReturnLayer = {Header("efxTeonoOBJ2", kEfxLayerRoutine), StartTeonoReturn,
                                            StepTeonoReturn};
-const EfxRoutineLayer kTeonoWhirrLayer = {Header("efxTeonoSE", kEfxLayerRoutine), nullptr, StepTeonoWhirr};
+// The hand axe's whirr every 8 frames, panned with the axe.
+const EfxSoundFollower kTeonoWhirrLayer = {Header("efxTeonoSE", kEfxLayerSoundFollower), 205, 8};
 
 // {timeline, glow, miss flag, variant, variant number}
 const EfxStarterRow kDummymagicStarter = {&kDummymagicTimeline, 0, 0, 0, 0};

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int kWeaponSoundCurve = 1;
-constexpr uint16_t kAxeWhirr = 205;
-constexpr int kAxeWhirrInterval = 8;
 constexpr int kAxeFlightFront = 72;  // pixels in front of the caster
 constexpr int kAxeNearFlight = 35;
 constexpr int kAxeFarFlight = 10;
@@ -42,8 +40,8 @@ void LaunchAxe(EffectProc* e, const uint32_t* scripts) {
     e->anim->y = e->owner->y;
   }
   // The whirr follows the sprite; without one it follows the caster.
-  e->link1.proc = StartEfxRoutineLayer(kTeonoWhirrLayer, e->anim ? e->anim : e->owner);
-  PlayEfxSound(kAxeWhirr, kBattleSoundVolume, e->owner ? e->owner->x : 0, kWeaponSoundCurve);
+  e->link1.proc = StartEfxSoundFollower(kTeonoWhirrLayer, e->anim ? e->anim : e->owner);
+  PlayEfxSound(kTeonoWhirrLayer.sound, kBattleSoundVolume, e->owner ? e->owner->x : 0, kWeaponSoundCurve);
 }
 
 // The flight gives its count back and drops its sprite before the whirr.
@@ -103,17 +101,6 @@ void StepTeonoReturn(Proc* proc, EffectProc* e) {
   gEfxFlags.efxCommandRelease = 1;
   StopWhirr(e);
   ProcTerminate(proc);
-}
-
-// Every 8 frames the whirr at the sprite's centre, so it pans with the axe.
-void StepTeonoWhirr(Proc*, EffectProc* e) {
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  if (e->timer < kAxeWhirrInterval) return;
-  e->timer = 0;
-  int x = e->owner ? e->owner->x : 0;
-  const int32_t centre = e->owner ? GetAnimSpriteCentreX(e->owner) : kNoAnimCentre;
-  if (centre != kNoAnimCentre) x += centre;
-  PlayEfxSound(kAxeWhirr, kBattleSoundVolume, x, kWeaponSoundCurve);
 }
 
 void EfxCallFlashBgWhite(Proc* mainProc, const EfxTimelineRow& row) {

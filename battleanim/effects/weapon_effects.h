@@ -36,7 +36,6 @@ void StartTeonoFlight(Proc* proc, EffectProc* e);
 void StepTeonoFlight(Proc* proc, EffectProc* e);
 void StartTeonoReturn(Proc* proc, EffectProc* e);
 void StepTeonoReturn(Proc* proc, EffectProc* e);
-void StepTeonoWhirr(Proc* proc, EffectProc* e);
 
 // Timeline calls; the row's `at` names the instance, its args the values.
 void EfxCallFlashBgWhite(Proc* mainProc, const EfxTimelineRow& row);  // frames args[0]

@@ -499,6 +499,32 @@ TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurn) {
   }
 }
 
+TEST_F(EfxLayersTest, SoundFollowerRepeatsItsSoundUntilEnded) {
+  Install();
+  const EfxSoundFollower follower = {
+      .header = EfxHeader("efxTestSE", kEfxLayerSoundFollower),
+      .sound = 250,
+      .interval = 8,
+  };
+  MapPlayRecorder sounds;
+  sounds.WatchSongs({250});
+  sounds.Start();
+  Proc* se = StartEfxSoundFollower(follower, EffectSlots::RightMain());
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
+  std::vector<int> soundFrames;
+  for (int frame = 1; frame <= 20; ++frame) {
+    ClearSoundPlayedFlag();
+    Frame();
+    sounds.Poll();
+    if (!sounds.Values(MapPlayEvent::kSound).empty()) soundFrames.push_back(frame);
+    sounds.Clear();
+  }
+  EXPECT_EQ(soundFrames, (std::vector<int>{8, 16}));
+  EXPECT_TRUE(ProcIsLive(se)) << "until its owner ends it";
+  ProcTerminate(se);
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+}
+
 TEST_F(EfxLayersTest, FlashHoldsForItsVblanksKeepingBanksThenTheBufferReturns) {
   for (int i = 0; i < kPaletteBufferColors; ++i) gPaletteBuffer[i] = static_cast<uint16_t>(i);
   StartEfxFade(kLayersTestFlash, EffectSlots::LeftMain(), 4, 0);
