@@ -594,6 +594,7 @@ bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
     case kEfxActAlpha: StartEfxAlpha(at, a[0], a[1], a[2], a[3], a[4]); break;
     case kEfxActRaster: StartRestRst(at, a[0], a[1], a[2], a[3]); break;
     case kEfxActQuake: StartEfxQuake(a[0]); break;
+    case kEfxActMagicQuake: StartMagicQuake(at, a[0], a[1]); break;
     case kEfxActBlend: SetBlendEffect(a[0], a[1], a[2], a[3]); break;
     case kEfxActScroll: SetBgScroll(a[0], a[1], a[2]); break;
     case kEfxActHit: RunHit(e, caster, opponent, a[0]); break;

@@ -315,6 +315,7 @@ enum EfxAction : uint8_t {
   kEfxActAlpha,       // StartEfxAlpha(at, args[0..4])
   kEfxActRaster,      // StartRestRst(at, args[0..3])
   kEfxActQuake,       // StartEfxQuake(args[0])
+  kEfxActMagicQuake,  // StartMagicQuake(at, args[0], args[1])
   kEfxActBlend,       // SetBlendEffect(args[0..3])
   kEfxActScroll,      // SetBgScroll(args[0], args[1], args[2])
   kEfxActHit,         // hit mark on the opponent, then the reaction of kind args[0]

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "battleanim/efx_layers.h"
+#include "data/hit_spark_tables.h"
 
 namespace efx_rows {
 
@@ -64,6 +65,15 @@ constexpr EfxTimelineRow Call(EfxDistanceRule rule, uint16_t frame, EfxTarget at
   EfxTimelineRow row = Row(rule, frame, kEfxActCall, at, nullptr, a0, a1, a2, a3);
   row.call = call;
   return row;
+}
+
+// The white flash over the background for `frames` frames, at `at`.
+constexpr EfxTimelineRow FlashWhite(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames) {
+  return Row(rule, frame, kEfxActFlash, at, &kFlashBgWhiteLayer.header, frames);
+}
+constexpr EfxTimelineRow MagicQuake(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames,
+                                    int16_t preset) {
+  return Row(rule, frame, kEfxActMagicQuake, at, nullptr, frames, preset);
 }
 
 // The row for the variants of the mask only.

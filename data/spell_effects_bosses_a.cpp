@@ -171,9 +171,9 @@ constexpr EfxTimelineRow kIvaldiRows[] = {
     Hit(kAtD, 263, kEfxHitStandard),
     MissBranch(kAtD, 263),
     HitSound(kAtD, 263),
-    Call(kAtD, 278, kEfxAtOpponent, BossFlashWhiteRow, 2),
-    Call(kAtD, 340, kEfxAtOpponent, BossFlashWhiteRow, 2),
-    Call(kAtD, 352, kEfxAtOpponent, BossFlashWhiteRow, 2),
+    FlashWhite(kAtD, 278, kEfxAtOpponent, 2),
+    FlashWhite(kAtD, 340, kEfxAtOpponent, 2),
+    FlashWhite(kAtD, 352, kEfxAtOpponent, 2),
     End(kAtD, 358, kEfxEndGlow),
 };
 
@@ -371,7 +371,7 @@ constexpr EfxTimelineRow kMaohFlashRows[] = {
     Call(kAt, 265, kEfxAtOpponent, RestWinRow, 34, 1, 34),
     NearOnly(Layer(kAt, 265, kEfxAtOpponent, &kMaohFlashBg4Near.header)),
     FarOnly(Layer(kAt, 265, kEfxAtOpponent, &kMaohFlashBg4Far.header)),
-    Call(kAt, 301, kEfxAtOpponent, BossFlashWhiteRow, 4),
+    FlashWhite(kAt, 301, kEfxAtOpponent, 4),
     Pan(kAt, 301),
     Hit(kAtD, 307, kEfxHitStandard),
     Call(kAtD, 307, kEfxAtOpponent, MaohFlashStrikeRow),

@@ -511,7 +511,7 @@ constexpr EfxTimelineRow kSilenceRows[] = {
     Sound(kAtD, 134, kEfxAtOpponent, 252),
     Call(kAtD, 134, kEfxAtCaster, EfxCallStopMusic),
     Hit(kAtD, 134, kEfxHitStatus),
-    Call(kAtD, 134, kEfxAtCaster, EfxCallFlashBgWhite, 10),
+    FlashWhite(kAtD, 134, kEfxAtCaster, 10),
     Colour(134, 3),
     End(kAtD, 158, kStatusEnd),
 };
@@ -538,7 +538,7 @@ constexpr EfxTimelineRow kBerserkRows[] = {
     Row(kAtD, 1, kEfxActRaster, kEfxAtOpponent, nullptr, 74, 10, 256, 1),
     Call(kAtD, 1, kEfxAtOpponent, EfxCallRestWin, 74, 0),
     Sound(kAtD, 1, kEfxAtOpponent, 249),
-    Call(kAtD, 74, kEfxAtOpponent, EfxCallFlashBgWhite, 5),
+    FlashWhite(kAtD, 74, kEfxAtOpponent, 5),
     Hit(kAtD, 74, kEfxHitStatus),
     Colour(74, 4),
     End(kAtD, 90, kStatusEnd),

@@ -236,7 +236,7 @@ constexpr EfxTimelineRow kHurtmutRows[] = {
     Pan(kAt, 1),
     Sound(kAtD, 1, kEfxAtOpponent, 269),
     Layer(kAtD, 1, kEfxAtOpponent, &kHurtmutObjLayer.header),
-    Call(kAtD, 1, kEfxAtCaster, EfxCallFlashBgWhite, 6),
+    FlashWhite(kAtD, 1, kEfxAtCaster, 6),
     Hit(kAtD, 1, kEfxHitStandard),
     MissBranch(kAtD, 1),
     HitSound(kAtD, 1),
@@ -349,7 +349,7 @@ namespace {
 
 constexpr EfxTimelineRow kFirebreathRows[] = {
     Pan(kAt, 1),
-    Call(kAt, 1, kEfxAtCaster, EfxCallMagicQuake, 90, 10),
+    MagicQuake(kAt, 1, kEfxAtCaster, 90, 10),
     NearOnly(Layer(kAt, 1, kEfxAtOpponent, &kFirebreathNearObjLayer.header)),
     FarOnly(Layer(kAt, 1, kEfxAtOpponent, &kFirebreathFarObjLayer.header)),
     Layer(kAt, 1, kEfxAtOpponent, &kFirebreathBgLayer.header),
@@ -375,7 +375,7 @@ const EfxObjLayer kIcebreathObjLayer = {
 };
 
 constexpr EfxTimelineRow kIcebreathRows[] = {
-    Call(kAt, 1, kEfxAtCaster, EfxCallMagicQuake, 90, 10),
+    MagicQuake(kAt, 1, kEfxAtCaster, 90, 10),
     Layer(kAt, 1, kEfxAtCaster, &kIcebreathObjLayer.header),
     Sound(kAt, 1, kEfxAtOpponent, 286),
     Hit(kAt, 4, kEfxHitStandard),
@@ -478,7 +478,7 @@ const EfxObjLayer kDarkbreathFarObjLayer = DarkbreathObj(-44, 1);
 
 constexpr EfxTimelineRow kDarkbreathRows[] = {
     Pan(kAt, 1),
-    Call(kAt, 1, kEfxAtCaster, EfxCallMagicQuake, 90, 10),
+    MagicQuake(kAt, 1, kEfxAtCaster, 90, 10),
     Layer(kAt, 1, kEfxAtCaster, &kDarkbreathBgLayer.header),
     Layer(kAt, 1, kEfxAtCaster, &kDarkbreathBgColLayer.header),
     NearOnly(Layer(kAt, 1, kEfxAtCaster, &kDarkbreathNearObjLayer.header)),

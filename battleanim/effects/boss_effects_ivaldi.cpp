@@ -170,11 +170,3 @@ void IvaldiBg4Row(Proc* mainProc, const EfxTimelineRow& row) {
   SetBlendEffect(1, 0, 16, 0);
   StartIvaldiBg4(target);
 }
-
-void BossFlashWhiteRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartFlashBgWhite(AtOf(mainProc, row), row.args[0]);
-}
-
-void BossMagicQuakeRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartMagicQuake(AtOf(mainProc, row), row.args[0], row.args[1]);
-}

@@ -54,7 +54,3 @@ void IvaldiShowerRow(Proc* mainProc, const EfxTimelineRow& row);  // args[0]: 0 
 void IvaldiClearBgRow(Proc* mainProc, const EfxTimelineRow& row);
 void IvaldiWoutRow(Proc* mainProc, const EfxTimelineRow& row);  // the blend targets, the white-out
 void IvaldiBg4Row(Proc* mainProc, const EfxTimelineRow& row);   // quake, alpha blend, fourth background
-// StartFlashBgWhite(at, args[0]).
-void BossFlashWhiteRow(Proc* mainProc, const EfxTimelineRow& row);
-// StartMagicQuake(at, args[0], args[1]).
-void BossMagicQuakeRow(Proc* mainProc, const EfxTimelineRow& row);

@@ -103,14 +103,6 @@ void StepTeonoReturn(Proc* proc, EffectProc* e) {
   ProcTerminate(proc);
 }
 
-void EfxCallFlashBgWhite(Proc* mainProc, const EfxTimelineRow& row) {
-  StartFlashBgWhite(RowInstance(mainProc, row), row.args[0]);
-}
-
-void EfxCallMagicQuake(Proc* mainProc, const EfxTimelineRow& row) {
-  StartMagicQuake(RowInstance(mainProc, row), row.args[0], row.args[1]);
-}
-
 void EfxCallRestWin(Proc* mainProc, const EfxTimelineRow& row) {
   StartRestWin(RowInstance(mainProc, row), row.args[0], row.args[1]);
 }
