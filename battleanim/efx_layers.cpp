@@ -593,6 +593,10 @@ bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
       break;
     case kEfxActAlpha: StartEfxAlpha(at, a[0], a[1], a[2], a[3], a[4]); break;
     case kEfxActRaster: StartRestRst(at, a[0], a[1], a[2], a[3]); break;
+    case kEfxActRestWin:
+      StartRestWin(at, a[0], a[1]);
+      if (a[2]) StartTwobaiRst(at, a[2]);
+      break;
     case kEfxActQuake: StartEfxQuake(a[0]); break;
     case kEfxActMagicQuake: StartMagicQuake(at, a[0], a[1]); break;
     case kEfxActBlend: SetBlendEffect(a[0], a[1], a[2], a[3]); break;

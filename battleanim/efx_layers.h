@@ -314,6 +314,7 @@ enum EfxAction : uint8_t {
   kEfxActFlash,       // fade descriptor `layer` with hold args[0], fade args[1]
   kEfxActAlpha,       // StartEfxAlpha(at, args[0..4])
   kEfxActRaster,      // StartRestRst(at, args[0..3])
+  kEfxActRestWin,     // StartRestWin(at, args[0], args[1]), then StartTwobaiRst(at, args[2]) unless 0
   kEfxActQuake,       // StartEfxQuake(args[0])
   kEfxActMagicQuake,  // StartMagicQuake(at, args[0], args[1])
   kEfxActBlend,       // SetBlendEffect(args[0..3])

@@ -76,6 +76,13 @@ constexpr EfxTimelineRow MagicQuake(EfxDistanceRule rule, uint16_t frame, EfxTar
   return Row(rule, frame, kEfxActMagicQuake, at, nullptr, frames, preset);
 }
 
+// The window's rest shake for `frames` frames in `mode`, then the second
+// raster for `twobai` frames (0: none), at `at`.
+constexpr EfxTimelineRow RestWin(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames,
+                                 int16_t mode, int16_t twobai = 0) {
+  return Row(rule, frame, kEfxActRestWin, at, nullptr, frames, mode, twobai);
+}
+
 // The row for the variants of the mask only.
 constexpr EfxTimelineRow For(uint8_t variants, EfxTimelineRow row) {
   row.variants = variants;

@@ -320,7 +320,7 @@ const EfxBgLayer kNaglfarBg4Layer = {
 
 constexpr EfxTimelineRow kNaglfarRows[] = {
     Pan(kAt, 1),
-    Call(kAtD, 26, kEfxAtOpponent, RestWinRow, 62, 1, 62),
+    RestWin(kAtD, 26, kEfxAtOpponent, 62, 1, 62),
     Layer(kAtD, 26, kEfxAtOpponent, &kNaglfarBgLayer.header),
     Alpha(kAtD, 26, kEfxAtOpponent, 0, 30, 0, 16),
     Layer(kAtD, 26, kEfxAtOpponent, &kNaglfarObj2PairA.header),
@@ -331,7 +331,7 @@ constexpr EfxTimelineRow kNaglfarRows[] = {
     FlashWhite(kAtD, 66, kEfxAtOpponent, 2),
     Call(kAtD, 70, kEfxAtOpponent, NaglfarBlackRow),
     Layer(kAtD, 70, kEfxAtOpponent, &kNaglfarObj2PairB.header),
-    Call(kAtD, 110, kEfxAtOpponent, RestWinRow, 104, 1, 104),
+    RestWin(kAtD, 110, kEfxAtOpponent, 104, 1, 104),
     Layer(kAtD, 110, kEfxAtOpponent, &kNaglfarBg2Layer.header),
     Call(kAtD, 166, kEfxAtOpponent, NaglfarWhiteOutRow, 0, 30),
     Call(kAtD, 196, kEfxAtOpponent, NaglfarLayersOnRow),
@@ -344,7 +344,7 @@ constexpr EfxTimelineRow kNaglfarRows[] = {
     // On a miss the timer jumps to d + 314 and nothing more runs this frame.
     Call(kAtD, 302, kEfxAtCaster, NaglfarMissJumpRow),
     MissBranch(kAtD, 302),
-    Call(kAtD, 302, kEfxAtOpponent, RestWinRow, 66, 1, 66),
+    RestWin(kAtD, 302, kEfxAtOpponent, 66, 1, 66),
     Layer(kAtD, 302, kEfxAtOpponent, &kNaglfarBg4Layer.header),
     Alpha(kAtD, 302, kEfxAtOpponent, 14, 32, 16, 0),
     Sound(kAtD, 302, kEfxAtOpponent, 944),  // and no hit sound

@@ -536,7 +536,7 @@ constexpr EfxTimelineRow kBerserkRows[] = {
     Layer(kAtD, 1, kEfxAtOpponent, &kBerserkBgLayer.header),
     Layer(kAtD, 1, kEfxAtOpponent, &kBerserkCloneLayer.header),
     Row(kAtD, 1, kEfxActRaster, kEfxAtOpponent, nullptr, 74, 10, 256, 1),
-    Call(kAtD, 1, kEfxAtOpponent, EfxCallRestWin, 74, 0),
+    RestWin(kAtD, 1, kEfxAtOpponent, 74, 0),
     Sound(kAtD, 1, kEfxAtOpponent, 249),
     FlashWhite(kAtD, 74, kEfxAtOpponent, 5),
     Hit(kAtD, 74, kEfxHitStatus),

@@ -4,6 +4,7 @@
 
 #include "battleanim/effects/tome_effects.h"
 #include "data/efx_address_lists.h"
+#include "data/efx_timeline_rows.h"
 #include "data/hit_spark_tables.h"
 #include "data/spell_effect_starters.h"
 #include "data/spell_effects_fire.h"
@@ -1545,7 +1546,7 @@ constexpr EfxTimelineRow kExcaliburRows[] = {
     PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 949),
     PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 16, 0, 0),
     CallOnOpponent(63, LensRow, 1),
-    CallOnOpponent(63, RestWinRow, 15, 1),
+    efx_rows::RestWin(kEfxFramePlusD, 63, kEfxAtOpponent, 15, 1),
     PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgLayer.header),
     PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgColLayer.header),
     PlusD(64, kEfxActSound, kEfxAtOpponent, nullptr, 703),
@@ -1601,7 +1602,7 @@ constexpr EfxTimelineRow kFenrirRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgLayer.header),
     PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgColLayer.header),
     PlusD(1, kEfxActRaster, kEfxAtOpponent, nullptr, 100, 2, 256, 1),
-    CallOnOpponent(1, RestWinRow, 105, 0),
+    efx_rows::RestWin(kEfxFramePlusD, 1, kEfxAtOpponent, 105, 0),
     PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
     PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 70, 15, 16, 0, 0),
@@ -1654,7 +1655,7 @@ constexpr EfxTimelineRow kHazymoonRows[] = {
     PlusD(1, kEfxActLayer, kEfxAtCaster, &kHazymoonEmitterLayer.header),
     Call(kEfxFramePlusD, 1, SoundAtRow, 312, 120, 0),
     CallOnOpponent(70, RasterRampRow, 42, 15, 0, 2, 30, 0),
-    CallOnOpponent(70, RestWinRow, 43, 0),
+    efx_rows::RestWin(kEfxFramePlusD, 70, kEfxAtOpponent, 43, 0),
     PlusD(120, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg2Layer.header),
     PlusD(120, kEfxActBlend, kEfxAtCaster, nullptr, 1, 12, 6, 0),
     PlusD(125, kEfxActSound, kEfxAtOpponent, nullptr, 313),
@@ -1678,7 +1679,7 @@ constexpr EfxTimelineRow kLunaRows[] = {
     CallOnOpponent(1, RestWinHRow, 20, 0),
     Call(kEfxFramePlusD, 1, SoundAtRow, 701, 120, 1),
     CallOnOpponent(41, LensRow, 0),
-    CallOnOpponent(41, RestWinRow, 21, 1),
+    efx_rows::RestWin(kEfxFramePlusD, 41, kEfxAtOpponent, 21, 1),
     Call(kEfxFramePlusD, 41, LunaOrbitersRow),
     PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 25, 16, 0, 0),
     Call(kEfxFramePlusD, 55, OpponentSoundFlatRow, 702),
@@ -1687,7 +1688,7 @@ constexpr EfxTimelineRow kLunaRows[] = {
     PlusD(70, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
     PlusD(70, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
     PlusD(70, kEfxActRaster, kEfxAtOpponent, nullptr, 65, 2, 128, 1),
-    CallOnOpponent(70, RestWinRow, 68, 0),
+    efx_rows::RestWin(kEfxFramePlusD, 70, kEfxAtOpponent, 68, 0),
     Flash(kEfxFramePlusD, 135, kEfxAtOpponent, 5),
     PlusD(135, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
     PlusD(135, kEfxActMissBranch, kEfxAtOpponent),
@@ -1713,7 +1714,7 @@ constexpr EfxTimelineRow kOuraRows[] = {
     PlusD(144, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
     PlusD(144, kEfxActMissBranch, kEfxAtOpponent),
     PlusD(144, kEfxActHitSound, kEfxAtOpponent),
-    {154, 154, kEfxFramePlusD, kEfxActCall, kEfxAtCaster, 0, nullptr, {95, 1, 66}, RestWinRow},
+    efx_rows::RestWin(kEfxFramePlusD, 154, kEfxAtCaster, 95, 1, 66),
     PlusD(154, kEfxActLayer, kEfxAtOpponent, &kOuraBg4Layer.header),
     PlusD(154, kEfxActAlpha, kEfxAtOpponent, nullptr, 44, 12, 16, 0, 0),
     End(kEfxFramePlusD, 245),

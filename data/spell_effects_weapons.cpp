@@ -170,12 +170,11 @@ constexpr EfxTimelineRow SongRow(uint8_t variants, uint16_t songFrame, EfxTimeli
   SongRow(variants, 39, Layer(kAt, 0, kEfxAtOpponent, &kSongBgLayers[p].header)), \
       SongRow(variants, 39, Layer(kAt, 0, kEfxAtOpponent, &kSongObjLayers[p].header))
 
-#define KVD_SONG_START(variants)                                                  \
-  SongRow(variants, 39, Call(kAt, 0, kEfxAtOpponent, EfxCallRestWin, 130, 1)),    \
-      SongRow(variants, 39, Call(kAt, 0, kEfxAtOpponent, EfxCallTwobaiRst, 100)), \
-      SongRow(variants, 39, Blend(kAt, 0, 1, 0, 16, 0)),                          \
-      SongRow(variants, 39, Alpha(kAt, 0, kEfxAtOpponent, 0, 8, 0, 16)),          \
-      SongRow(variants, 39, Alpha(kAt, 0, kEfxAtOpponent, 60, 40, 16, 0)),        \
+#define KVD_SONG_START(variants)                                           \
+  SongRow(variants, 39, RestWin(kAt, 0, kEfxAtOpponent, 130, 1, 100)),     \
+      SongRow(variants, 39, Blend(kAt, 0, 1, 0, 16, 0)),                   \
+      SongRow(variants, 39, Alpha(kAt, 0, kEfxAtOpponent, 0, 8, 0, 16)),   \
+      SongRow(variants, 39, Alpha(kAt, 0, kEfxAtOpponent, 60, 40, 16, 0)), \
       SongRow(variants, 39, Sound(kAt, 0, kEfxAtOpponent, 239))
 
 constexpr EfxTimelineRow kSongRows[] = {

@@ -636,12 +636,6 @@ void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row) {
   PlayEfxSound(row.args[0], kBattleSoundVolume, opponent ? opponent->x : 0, 0);
 }
 
-void RestWinRow(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* at = RowTargetOf(mainProc, row);
-  StartRestWin(at, row.args[0], row.args[1]);
-  if (row.args[2]) StartTwobaiRst(at, row.args[2]);
-}
-
 void RasterRampRow(Proc* mainProc, const EfxTimelineRow& row) {
   AnimInstance* at = RowTargetOf(mainProc, row);
   Proc* wave = StartRestRst(at, row.args[0], row.args[1], row.args[2], row.args[3]);

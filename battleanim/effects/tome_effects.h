@@ -68,9 +68,6 @@ void ThunderstormColorRow(Proc* mainProc, const EfxTimelineRow& row);  // "efxTh
 void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow& row);   // "efxThunderstormDARK", tree 0
 // PlayEfxSound(args[0], 256, the opponent's x, 0).
 void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row);
-// StartRestWin(at, args[0], args[1]) and StartTwobaiRst(at, args[2]) at the
-// caster (row.at kEfxAtCaster) or the opponent; args[2] 0: no second.
-void RestWinRow(Proc* mainProc, const EfxTimelineRow& row);
 
 // StartRestWin-like per-line scroll starting at BG1's current horizontal
 // scroll: StartRestWinH(at, args[0], scroll, args[1]).

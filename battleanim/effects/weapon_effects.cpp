@@ -103,14 +103,6 @@ void StepTeonoReturn(Proc* proc, EffectProc* e) {
   ProcTerminate(proc);
 }
 
-void EfxCallRestWin(Proc* mainProc, const EfxTimelineRow& row) {
-  StartRestWin(RowInstance(mainProc, row), row.args[0], row.args[1]);
-}
-
-void EfxCallTwobaiRst(Proc* mainProc, const EfxTimelineRow& row) {
-  StartTwobaiRst(RowInstance(mainProc, row), row.args[0]);
-}
-
 void EfxCallRestoreSongPalette(Proc* mainProc, const EfxTimelineRow& row) {
   AnimInstance* unit = RowInstance(mainProc, row);
   if (!unit) return;
