@@ -567,6 +567,12 @@ Proc* StartEfxMember(const EfxStarterRow& starter, AnimInstance* anim) {
   return proc;
 }
 
+AnimInstance* EfxMainOpponent(Proc* mainProc) { return Opponent(EfxProcOf(mainProc)->anim); }
+
+AnimInstance* EfxRowInstance(Proc* mainProc, const EfxTimelineRow& row) {
+  return row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : EfxMainOpponent(mainProc);
+}
+
 int EfxTimelineRowFrame(const EfxTimelineRow& row) {
   switch (row.rule) {
     case kEfxFramePlusD: return row.frame + GetEfxDistanceOffset();
@@ -580,8 +586,8 @@ int EfxTimelineRowFrame(const EfxTimelineRow& row) {
 bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
   EffectProc* e = EfxProcOf(mainProc);
   AnimInstance* caster = e->anim;
-  AnimInstance* opponent = Opponent(caster);
-  AnimInstance* at = row.at == kEfxAtCaster ? caster : opponent;
+  AnimInstance* opponent = EfxMainOpponent(mainProc);
+  AnimInstance* at = EfxRowInstance(mainProc, row);
   const int16_t* a = row.args;
   switch (row.action) {
     case kEfxActLayer: StartEfxLayer(row.layer, at); break;

@@ -396,6 +396,11 @@ Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite)
 Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade);
 Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner);
 
+// The instance a row of a main proc names: the member's caster, or the
+// caster's opponent (null without a caster).
+AnimInstance* EfxRowInstance(Proc* mainProc, const EfxTimelineRow& row);
+AnimInstance* EfxMainOpponent(Proc* mainProc);
+
 // Carries out one row for a main proc, as its timeline does on the row's
 // frame; false when the row ends the rows of this frame (a miss branch on a
 // miss, or the end).

@@ -44,11 +44,6 @@ constexpr int16_t kOrbStageRuns[kOrbStages] = {16, 16, 126, 16, 16, 8};
 // The five orbs are kept in the user area as instance slots + 1.
 constexpr int kOrbSlotWork = 3;
 
-AnimInstance* OpponentOf(Proc* mainProc) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return caster ? GetOpponentAnim(caster) : nullptr;
-}
-
 AnimInstance* CreateOn(const AnimInstance* owner, uint32_t script, int priority) {
   const uint32_t scripts[4] = {script, script, script, script};
   return CreateEfxObjAnimFrom(owner, scripts, priority);
@@ -265,12 +260,14 @@ Proc* StartCrimsonEyeBgFinish1(AnimInstance* owner) {
   return proc;
 }
 
-void CrimsonEyeObjRow(Proc* mainProc, const EfxTimelineRow&) { StartCrimsonEyeObj(OpponentOf(mainProc)); }
+void CrimsonEyeObjRow(Proc* mainProc, const EfxTimelineRow&) {
+  StartCrimsonEyeObj(EfxMainOpponent(mainProc));
+}
 void CrimsonEyeBgFinish1Row(Proc* mainProc, const EfxTimelineRow&) {
-  StartCrimsonEyeBgFinish1(OpponentOf(mainProc));
+  StartCrimsonEyeBgFinish1(EfxMainOpponent(mainProc));
 }
 void CrimsonEyeBgFinishRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCrimsonEyeBgFinish(OpponentOf(mainProc));
+  StartCrimsonEyeBgFinish(EfxMainOpponent(mainProc));
 }
 
 void BeginCrimsonEyeEffect(AnimInstance* anim) { StartEfxMember(kCrimsonEyeStarter, anim); }

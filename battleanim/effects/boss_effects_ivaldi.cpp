@@ -21,12 +21,6 @@ constexpr int kBg4ScrollStep = 24;
 constexpr int kBg4MapWidth = 30;
 constexpr int kBg4MapHeight = 32;
 
-AnimInstance* AtOf(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  if (row.at == kEfxAtCaster || !caster) return caster;
-  return GetOpponentAnim(caster);
-}
-
 }  // namespace
 
 // The emitter opens the shower, so their addresses are one.
@@ -150,7 +144,7 @@ void IvaldiObjGfxRow(Proc*, const EfxTimelineRow&) { LoadIvaldiObjGfx(); }
 void IvaldiShowerRow(Proc* mainProc, const EfxTimelineRow& row) {
   LoadIvaldiObjGfx();
   const int n = row.args[0] >= 0 && row.args[0] < kIvaldiShowerCount ? row.args[0] : 0;
-  StartIvaldiShower(kIvaldiShowers[n], AtOf(mainProc, row));
+  StartIvaldiShower(kIvaldiShowers[n], EfxRowInstance(mainProc, row));
 }
 
 void IvaldiClearBgRow(Proc*, const EfxTimelineRow&) {
@@ -161,11 +155,11 @@ void IvaldiClearBgRow(Proc*, const EfxTimelineRow&) {
 void IvaldiWoutRow(Proc* mainProc, const EfxTimelineRow& row) {
   SetBlendFirstTargets(1, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 1, 1);
-  StartIvaldiWout(AtOf(mainProc, row), row.args[0], row.args[1]);
+  StartIvaldiWout(EfxRowInstance(mainProc, row), row.args[0], row.args[1]);
 }
 
 void IvaldiBg4Row(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* target = AtOf(mainProc, row);
+  AnimInstance* target = EfxRowInstance(mainProc, row);
   StartMagicQuake(target, 120, 10);
   SetBlendEffect(1, 0, 16, 0);
   StartIvaldiBg4(target);

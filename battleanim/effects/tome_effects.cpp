@@ -37,11 +37,6 @@ constexpr int kPurgeSoundOdd = 254;
 constexpr int kStoneColorState = 11;
 constexpr int kStoneHitSound = 953;
 
-AnimInstance* OpponentOf(Proc* mainProc) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return caster ? GetOpponentAnim(caster) : nullptr;
-}
-
 // A counted proc of a member's own script, owned by `owner`; its on-end
 // callback (the skeleton's) gives the count back. Null when none is free.
 Proc* StartCountedProc(const ProcCommand* script, AnimInstance* owner) {
@@ -445,10 +440,6 @@ const ProcCommand kGespenstBg4Script[] = {
     ProcCmdEnd(),
 };
 
-AnimInstance* RowTargetOf(Proc* mainProc, const EfxTimelineRow& row) {
-  return row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : OpponentOf(mainProc);
-}
-
 // "efxResireRST" and "efxLunaRST": the wave's amplitude eased (curve 4) over
 // `timer2` frames; link1 is the wave's proc. A wave that ended first is left
 // alone.
@@ -547,7 +538,7 @@ void SoundAtRow(Proc*, const EfxTimelineRow& row) {
 void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row) {
   EffectProc* e = EfxProcOf(mainProc);
   if (!e->isMiss) return;
-  AnimInstance* opponent = OpponentOf(mainProc);
+  AnimInstance* opponent = EfxMainOpponent(mainProc);
   if (row.args[0] == 0) {
     if (opponent) opponent->roundState |= kRoundStateHitMark;
     StartHitOnAnim(opponent, 1);
@@ -559,7 +550,7 @@ void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void ResireBgRow(Proc* mainProc, const EfxTimelineRow&) {
-  AnimInstance* opponent = OpponentOf(mainProc);
+  AnimInstance* opponent = EfxMainOpponent(mainProc);
   Proc* proc = StartCountedProc(kResireBgScript, opponent);
   if (!proc) return;
   EffectProc* e = EfxProcOf(proc);
@@ -573,13 +564,13 @@ void ResireBgRow(Proc* mainProc, const EfxTimelineRow&) {
 void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow&) {
   LoadEfxObjPalette(kFenrirScatterPalette, 32);
   LoadEfxObjGfx(kFenrirScatterGfx, 4096);
-  StartEfxEmitter(kFenrirScatterLayer, OpponentOf(mainProc));
+  StartEfxEmitter(kFenrirScatterLayer, EfxMainOpponent(mainProc));
 }
 
 void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row) {
   EffectProc* main = EfxProcOf(mainProc);
   if (row.args[0] == 0) {
-    AnimInstance* opponent = OpponentOf(mainProc);
+    AnimInstance* opponent = EfxMainOpponent(mainProc);
     main->link1.proc = StartCountedProc(kMistyrainObj2Script, opponent);
     if (!main->link1.proc) return;
     EffectProc* e = EfxProcOf(main->link1.proc);
@@ -600,7 +591,7 @@ void LunaOrbitersRow(Proc* mainProc, const EfxTimelineRow&) {
     if (!proc) continue;
     EffectProc* e = EfxProcOf(proc);
     *e = {};
-    e->owner = OpponentOf(mainProc);
+    e->owner = EfxMainOpponent(mainProc);
     e->kind = kEfxLayerEmitter;
     e->frameIndex = k;
     e->work[1] = -1;
@@ -608,13 +599,13 @@ void LunaOrbitersRow(Proc* mainProc, const EfxTimelineRow&) {
 }
 
 void FimbulvetrSnowRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kSnowfallScript, OpponentOf(mainProc));
+  StartCountedProc(kSnowfallScript, EfxMainOpponent(mainProc));
   LoadEfxObjPalette(kHealSpritePalette, 32);
   LoadEfxObjGfx(0x088591E0, 4096);
 }
 
 void ThunderstormColorRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kThunderstormColorScript, OpponentOf(mainProc));
+  StartCountedProc(kThunderstormColorScript, EfxMainOpponent(mainProc));
 }
 
 void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow&) {
@@ -623,7 +614,7 @@ void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow&) {
   if (!proc) return;
   EffectProc* e = EfxProcOf(proc);
   *e = {};
-  e->owner = OpponentOf(mainProc);
+  e->owner = EfxMainOpponent(mainProc);
   e->kind = kEfxLayerEmitter;
   e->timer2 = 2;
   e->timer3 = 3;
@@ -632,12 +623,12 @@ void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow&) {
 }
 
 void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row) {
-  const AnimInstance* opponent = OpponentOf(mainProc);
+  const AnimInstance* opponent = EfxMainOpponent(mainProc);
   PlayEfxSound(row.args[0], kBattleSoundVolume, opponent ? opponent->x : 0, 0);
 }
 
 void RasterRampRow(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* at = RowTargetOf(mainProc, row);
+  AnimInstance* at = EfxRowInstance(mainProc, row);
   Proc* wave = StartRestRst(at, row.args[0], row.args[1], row.args[2], row.args[3]);
   const EfxRoutineLayer& ramp = kRasterRampLayers[row.args[5] != 0];
   if (Proc* proc = StartEfxRoutineLayer(ramp, at)) {
@@ -647,12 +638,13 @@ void RasterRampRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void RestWinHRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartRestWinH(RowTargetOf(mainProc, row), row.args[0], gDisplayRegisterShadow.bgOffset[1].x, row.args[1]);
+  StartRestWinH(EfxRowInstance(mainProc, row), row.args[0], gDisplayRegisterShadow.bgOffset[1].x,
+                row.args[1]);
 }
 
 void LensRow(Proc* mainProc, const EfxTimelineRow& row) {
   const EfxLens& lens = kLenses[row.args[0] != 0];
-  AnimInstance* at = OpponentOf(mainProc);
+  AnimInstance* at = EfxMainOpponent(mainProc);
   Proc* scr = StartEfxRoutineLayer(lens.scr, at);
   if (scr) EfxProcOf(scr)->link2.data = &lens;
   Proc* scr2 = StartEfxRoutineLayer(lens.scr2, at);
@@ -718,7 +710,7 @@ void StartFenrirScatterParticle(const EfxEmitterLayer&, AnimInstance* owner, int
 void StoneHitRow(Proc* mainProc, const EfxTimelineRow&) {
   if (EfxProcOf(mainProc)->isMiss) return;
   AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  AnimInstance* opponent = OpponentOf(mainProc);
+  AnimInstance* opponent = EfxMainOpponent(mainProc);
   PlayEfxSound(kStoneHitSound, kBattleSoundVolume, opponent ? opponent->x : 0, 1);
   StartEfxBgLayer(kStoneBgLayer, caster);
   if (opponent && GetStatusEfxState(opponent) == 0) SetStatusEfxState(opponent, kStoneColorState);

@@ -22,13 +22,6 @@ constexpr int kAxeReturn = 17;
 constexpr uint32_t kAxeGfx = 0x0881A280;
 constexpr int kAxeGfxBytes = 4096;
 
-AnimInstance* Opponent(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
-
-AnimInstance* RowInstance(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return row.at == kEfxAtCaster ? caster : Opponent(caster);
-}
-
 // A flight sprite 72 pixels in front of the caster, with its whirr.
 void LaunchAxe(EffectProc* e, const uint32_t* scripts) {
   LoadEfxObjPalette(kFlyingWeaponPalette, kPaletteBytes);
@@ -104,7 +97,7 @@ void StepTeonoReturn(Proc* proc, EffectProc* e) {
 }
 
 void EfxCallRestoreSongPalette(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* unit = RowInstance(mainProc, row);
+  AnimInstance* unit = EfxRowInstance(mainProc, row);
   if (!unit) return;
   const int side = IsAnimOnRight(unit);
   if (const uint16_t* own = gBattleAnimCurrentPalette[side]) {
