@@ -185,16 +185,25 @@ void LoadStripPalette(const EfxBgColLayer& d, int v) {
     LoadEfxBgPalette(d.strip + kPaletteBytes * static_cast<uint32_t>(v), kPaletteBytes);
     return;
   }
-  const uint16_t* stored = RomData<uint16_t>(d.strip, kPaletteBytes);
-  if (!stored) return;
   uint16_t colors[kColorsPerPalette];
-  for (int i = 0; i < kColorsPerPalette; ++i) colors[i] = stored[i];
-  FadePaletteToWhite(colors, 0, 1, v);
+  if (d.transform == kEfxColorsByRoutine) {
+    if (!d.colors || !d.colors(v, colors)) return;
+  } else {
+    const uint16_t* stored = RomData<uint16_t>(d.strip, kPaletteBytes);
+    if (!stored) return;
+    for (int i = 0; i < kColorsPerPalette; ++i) colors[i] = stored[i];
+    FadePaletteToWhite(colors, 0, 1, v);
+  }
   LoadPaletteData(colors, CurrentEfxResources().bgPalette * kPaletteBytes, kPaletteBytes);
 }
 
 void StepBgCol(Proc* proc, EffectProc* e) {
   const EfxBgColLayer& d = LayerOf<EfxBgColLayer>(e);
+  // work[0] counts the steps slept.
+  if (e->work[0] < d.sleep) {
+    ++e->work[0];
+    return;
+  }
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v == EFX_FRAME_END) {
     if (d.end & kEfxEndRestoreBlend) RestoreEfxBlend();

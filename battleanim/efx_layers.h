@@ -153,8 +153,9 @@ struct EfxBgLayer {
 // no map (a list the ROM did not give).
 
 enum EfxColorTransform : uint8_t {
-  kEfxColorsAsStored,  // frame v loads the palette at strip + 32 v
-  kEfxColorsWhitened,  // frame v loads the one palette at strip brightened toward white by level v (0-16)
+  kEfxColorsAsStored,   // frame v loads the palette at strip + 32 v
+  kEfxColorsWhitened,   // frame v loads the one palette at strip brightened toward white by level v (0-16)
+  kEfxColorsByRoutine,  // frame v loads what the member's `colors` makes of it (nothing when it fails)
 };
 
 struct EfxBgColLayer {
@@ -162,8 +163,10 @@ struct EfxBgColLayer {
   const EfxFrame* frames;
   uint32_t strip;
   EfxColorTransform transform;
-  uint8_t loadFirst;  // 0: nothing at the start; n: frame value n - 1 at the start
-  uint8_t end;        // kEfxEndRestoreBlend: the blend ends with the colours
+  uint8_t loadFirst;                         // 0: nothing at the start; n: frame value n - 1 at the start
+  uint8_t end;                               // kEfxEndRestoreBlend: the blend ends with the colours
+  uint8_t sleep;                             // steps before the table starts
+  bool (*colors)(int value, uint16_t* out);  // kEfxColorsByRoutine: a palette's 16 colours
 };
 
 // Which instance a row or layer is placed at, from the member's caster.

@@ -75,28 +75,22 @@ void StepBg2(Proc* proc, EffectProc* e) {
 const EfxRoutineLayer kBg2Layer = {EfxHeader("efxMaohFlashBG2", kEfxLayerRoutine), nullptr, StepBg2};
 
 // "efxMaohFlashBGCOL": sleeps 4 frames, then pulses the colours.
-constexpr int kBgColSleep = 4;
 constexpr int kBgColDarkest = 4;
 
-void StepBgCol(Proc* proc, EffectProc* e) {
-  if (e->work[0] < kBgColSleep) {
-    ++e->work[0];
-    return;
-  }
-  const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, kMaohFlashBgColFrames);
-  if (v == EFX_FRAME_END) {
-    ProcTerminate(proc);
-    return;
-  }
-  if (v >= kEfxFrameMarkers) return;
+bool MaohFlashPulseColors(int v, uint16_t* colors) {
   const uint16_t* stored = RomData<uint16_t>(kMaohFlashPulseColors, kPaletteBytes);
-  if (!stored) return;
-  uint16_t colors[kColorsPerPalette];
+  if (!stored) return false;
   BrightenPalette16(stored, colors, v - kBgColDarkest);
-  LoadPaletteData(colors, CurrentEfxResources().bgPalette * kPaletteBytes, kPaletteBytes);
+  return true;
 }
 
-const EfxRoutineLayer kBgColLayer = {EfxHeader("efxMaohFlashBGCOL", kEfxLayerRoutine), nullptr, StepBgCol};
+const EfxBgColLayer kBgColLayer = {
+    .header = EfxHeader("efxMaohFlashBGCOL", kEfxLayerBgCol),
+    .frames = kMaohFlashBgColFrames,
+    .transform = kEfxColorsByRoutine,
+    .sleep = 4,
+    .colors = MaohFlashPulseColors,
+};
 
 // "efxMaohFlashThunderOBJ": the caster's shower; at its last run it hands
 // its count on to the white-out.
@@ -181,7 +175,7 @@ Proc* StartMaohFlashBg2(AnimInstance* owner) {
 }
 
 Proc* StartMaohFlashBgCol(AnimInstance* owner) {
-  Proc* proc = StartEfxRoutineLayer(kBgColLayer, owner);
+  Proc* proc = StartEfxBgColLayer(kBgColLayer, owner);
   LoadEfxBgPalette(kMaohFlashBgColPalette, kPaletteBytes);
   return proc;
 }

@@ -312,7 +312,7 @@ TEST_F(EfxLayersTest, SpriteLayersPlacePrioritiseAndSwapTheirTiles) {
   }
 }
 
-TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
+TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesWhitenOnePaletteOrAskTheMember) {
   std::vector<uint8_t> strip(3 * 32);
   for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
   rom.PutBytes(0x08200000, strip);
@@ -321,20 +321,29 @@ TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
   const uint16_t* bank1 = &gPaletteBuffer[kEfxBgPalette * 16];
   struct Case {
     EfxColorTransform transform;
+    uint8_t sleep;
     std::vector<int> reds;  // colour 0's red at the start and after each frame
   };
-  // Whitened: red 1 by level 2 is 1 + (30 x 4 >> 5) = 4, by level 1 2.
-  for (const Case& c : {Case{kEfxColorsAsStored, {1, 3, 2, 2}}, Case{kEfxColorsWhitened, {1, 4, 2, 2}}}) {
+  // Whitened: red 1 by level 2 is 1 + (30 x 4 >> 5) = 4, by level 1 2. The
+  // member's routine makes red 10 + v, and one step slept delays it.
+  const auto redOfValue = [](int v, uint16_t* out) {
+    for (int i = 0; i < kColorsPerPalette; ++i) out[i] = static_cast<uint16_t>(10 + v);
+    return v != 1;  // a value it cannot make loads nothing
+  };
+  for (const Case& c : {Case{kEfxColorsAsStored, 0, {1, 3, 2, 2}}, Case{kEfxColorsWhitened, 0, {1, 4, 2, 2}},
+                        Case{kEfxColorsByRoutine, 1, {10, 10, 12, 12, 12}}}) {
     const EfxBgColLayer layer = {
         .header = EfxHeader("efxTestBGCOL", kEfxLayerBgCol, 3, 10),
         .frames = frames,
         .strip = 0x08200000,
         .transform = c.transform,
         .loadFirst = 1,
+        .sleep = c.sleep,
+        .colors = redOfValue,
     };
     Proc* proc = StartEfxBgColLayer(layer, EffectSlots::LeftMain());
     std::vector<int> reds = {bank1[0] & 31};
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 3 + c.sleep; ++frame) {
       Frame();
       reds.push_back(bank1[0] & 31);
     }
