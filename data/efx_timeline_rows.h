@@ -26,8 +26,8 @@ constexpr EfxDistanceRule kAtD = kEfxFramePlusD;
 
 constexpr EfxTimelineRow Row(EfxDistanceRule rule, uint16_t frame, EfxAction action, EfxTarget at,
                              const EfxLayerHeader* layer = nullptr, int16_t a0 = 0, int16_t a1 = 0,
-                             int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0) {
-  return {frame, frame, rule, action, at, 0, layer, {a0, a1, a2, a3, a4, 0}, nullptr};
+                             int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0, int16_t a5 = 0) {
+  return {frame, frame, rule, action, at, 0, layer, {a0, a1, a2, a3, a4, a5}, nullptr};
 }
 
 constexpr EfxTimelineRow Layer(EfxDistanceRule rule, uint16_t frame, EfxTarget at,
@@ -61,8 +61,9 @@ constexpr EfxTimelineRow Blend(EfxDistanceRule rule, uint16_t frame, int16_t a0,
   return Row(rule, frame, kEfxActBlend, kEfxAtCaster, nullptr, a0, a1, a2, a3);
 }
 constexpr EfxTimelineRow Call(EfxDistanceRule rule, uint16_t frame, EfxTarget at, EfxRowRoutine call,
-                              int16_t a0 = 0, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0) {
-  EfxTimelineRow row = Row(rule, frame, kEfxActCall, at, nullptr, a0, a1, a2, a3);
+                              int16_t a0 = 0, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0,
+                              int16_t a5 = 0) {
+  EfxTimelineRow row = Row(rule, frame, kEfxActCall, at, nullptr, a0, a1, a2, a3, a4, a5);
   row.call = call;
   return row;
 }
