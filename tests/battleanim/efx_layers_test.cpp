@@ -591,6 +591,9 @@ constexpr EfxTimelineRow kLayersTestRows[] = {
     {.frame = 5, .nearFrame = 3, .rule = kEfxFrameNearColumn, .action = kEfxActScroll, .args = {2, 7, 0}},
     {.frame = 2, .rule = kEfxFramePlusD, .action = kEfxActPan, .args = {-1}},
     {.frame = 6, .action = kEfxActQuake, .variants = 1 << 1, .args = {3}},
+    // Variant 1 also shakes: the magic quake, the window and its second raster.
+    {.frame = 7, .action = kEfxActMagicQuake, .variants = 1 << 1, .args = {1, 2}},
+    {.frame = 7, .action = kEfxActRestWin, .variants = 1 << 1, .args = {1, 1, 1}},
     {.frame = 8, .action = kEfxActEnd, .args = {kEfxEndGlow | kEfxEndTurnMarkAlways}},
 };
 constexpr EfxTimeline kLayersTestTimeline = {
@@ -613,7 +616,9 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
   const Case cases[] = {
       {0, 0, 0, "1: glow\n2: BG\n3: hit efxHPBar 1 efxHitQuake scroll\n8: end turn\n9: over\n"},
       {1, 1, 0, "1: glow\n2: BG\n5: hit efxAvoid 1\n8: end turn\n9: over\n"},
-      {2, 0, 1, "1: glow\n2: BG\n5: hit efxHPBar 1 efxHitQuake scroll\n6: efxQuake\n8: end turn\n9: over\n"},
+      {2, 0, 1,
+       "1: glow\n2: BG\n5: hit efxHPBar 1 efxHitQuake scroll\n6: efxQuake\n"
+       "7: efxMagicQUAKE efxRestWINH efxTwobaiRST\n8: end turn\n9: over\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
@@ -660,7 +665,8 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
         for (int32_t a : call.arguments) line += " " + std::to_string(a);
       }
       recorder.ClearCalls();
-      for (const char* name : {"efxHitQuake", "efxQuake", "efxFarAttack"}) {
+      for (const char* name :
+           {"efxHitQuake", "efxQuake", "efxFarAttack", "efxMagicQUAKE", "efxRestWINH", "efxTwobaiRST"}) {
         bool live = false;
         for (const Proc& proc : gProcPool)
           live |= ProcIsLive(&proc) && proc.name && std::string(proc.name) == name;
@@ -686,6 +692,8 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
     for (int frame = 0; frame < 30 && gSpellCastFxProc != nullptr; ++frame) ProcRunTree(gProcTreeRoots[4]);
     EXPECT_EQ(gSpellCastFxProc, nullptr) << "the end row let the glow go";
     EXPECT_EQ(gEfxFlags.efxSpellActive, 0u);
+    // The window shake steps in the blank.
+    for (int frame = 0; frame < 3 && gEfxFlags.efxLiveSubProcs != 0; ++frame) VBlank();
     EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "the layer ended too";
   }
 }
