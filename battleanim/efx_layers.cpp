@@ -123,7 +123,7 @@ void StepMotion(const EfxScrollMotion& m, EffectProc* e) {
 }
 
 void WindowsOff(uint8_t off) {
-  if (off) gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~0xE000);
+  if (off) TurnEfxWindowsOff();
 }
 
 void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint32_t farMap, int width,

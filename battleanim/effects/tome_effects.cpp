@@ -665,7 +665,7 @@ void StartGespenstBg4(AnimInstance* anim, int duration) {
   LoadEfxTilemapForSide(0, 0x0897298C, 0x0897298C);  // mirrored on either side
   SetupEfxBlend();
   ResetEfxBgOffset();
-  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~0xE000);  // windows off
+  TurnEfxWindowsOff();
 }
 
 void StartGespenstBgCol2(AnimInstance* anim) {
