@@ -407,11 +407,10 @@ void StepFade(Proc* proc, EffectProc* e) {
     level = out ? Interpolate(kCurveLinear, 0, 16, e->timer, e->timer3)
                 : Interpolate(kCurveLinear, 16, 0, e->timer, e->timer3);
   }
-  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
   if (white) {
-    FadePaletteToWhite(gFlashPalette, 0, kPaletteCount, level);
+    WhitenFlashPaletteFromBuffer(level);
   } else {
-    FadePaletteToBlack(gFlashPalette, 0, kPaletteCount, level);
+    DarkenFlashPaletteFromBuffer(level);
   }
   WriteFlashPaletteToHardware(d.keptBanks);
   e->timer = static_cast<int16_t>(e->timer + 1);

@@ -67,8 +67,7 @@ Proc* StartDrop(const EfxRoutineLayer& layer, AnimInstance* caster, uint32_t scr
 // timer2: the duration.
 void StepWout(Proc* proc, EffectProc* e) {
   const int level = Interpolate(kCurveLinear, 0, 16, e->timer, e->timer2);
-  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-  FadePaletteToWhite(gFlashPalette, 0, kFlashPaletteColors / kColorsPerPalette, level);
+  WhitenFlashPaletteFromBuffer(level);
   e->timer = static_cast<int16_t>(e->timer + 1);
   if (e->timer > e->timer2) ProcTerminate(proc);
 }

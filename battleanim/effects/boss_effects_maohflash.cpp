@@ -125,8 +125,7 @@ void StepWout(Proc* proc, EffectProc* e) {
     return;
   }
   const int level = Interpolate(kCurveLinear, 0, 16, e->timer, e->timer2);
-  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-  FadePaletteToWhite(gFlashPalette, 0, kFlashPaletteColors / kColorsPerPalette, level);
+  WhitenFlashPaletteFromBuffer(level);
   WriteFlashPaletteToHardware(0);
   e->timer = static_cast<int16_t>(e->timer + 1);
   if (e->timer <= e->timer2) return;

@@ -368,8 +368,7 @@ void ThunderstormFlash(Proc* proc) {
 
 void ThunderstormBrighten(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
-  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-  FadePaletteToWhite(gFlashPalette, 0, 32, Interpolate(kCurveLinear, 16, 0, e->timer, e->timer2));
+  WhitenFlashPaletteFromBuffer(Interpolate(kCurveLinear, 16, 0, e->timer, e->timer2));
   if (++e->timer <= e->timer2) return;
   e->timer = 0;
   e->timer2 = 10;
