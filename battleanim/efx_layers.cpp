@@ -561,6 +561,29 @@ Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner) {
   return proc;
 }
 
+Proc* StartEfxScreenSprite(const EfxRoutineLayer& layer, AnimInstance* owner, uint32_t script, int lifetime,
+                           int x, int y, int attrPriority) {
+  Proc* proc = StartEfxRoutineLayer(layer, owner);
+  if (!proc) return nullptr;
+  EffectProc* e = EfxProcOf(proc);
+  e->timer2 = static_cast<int16_t>(lifetime);
+  e->anim = CreateEfxObjAnim(owner, script, script, script, script);
+  if (e->anim) {
+    e->anim->x = static_cast<int16_t>(x);
+    e->anim->y = static_cast<int16_t>(y);
+    if (attrPriority >= 0) {
+      constexpr uint16_t kPriorityBits = 0x0C00;
+      e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & ~kPriorityBits) | (attrPriority << 10));
+    }
+  }
+  return proc;
+}
+
+void EfxScreenSpriteStep(Proc* proc, EffectProc* e) {
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer >= e->timer2) ProcTerminate(proc);
+}
+
 Proc* StartEfxMember(const EfxStarterRow& starter, AnimInstance* anim) {
   if (!starter.timeline || ProcFreeCount() <= 0) return nullptr;
   SetEfxActive();

@@ -367,6 +367,14 @@ struct EfxRoutineLayer {
   void (*step)(Proc* proc, EffectProc* e);
 };
 
+// A routine layer whose sprite stands at a screen place: made on `owner`
+// from one script for every distance and side, at (x, y), with its
+// attribute priority set to `attrPriority` unless that is below 0; the
+// layer ends at step `lifetime` (EfxScreenSpriteStep), its sprite with it.
+Proc* StartEfxScreenSprite(const EfxRoutineLayer& layer, AnimInstance* owner, uint32_t script, int lifetime,
+                           int x, int y, int attrPriority);
+void EfxScreenSpriteStep(Proc* proc, EffectProc* e);
+
 struct EfxTimeline {
   EfxLayerHeader header;  // kind kEfxLayerTimeline; the main proc's script
   const EfxTimelineRow* rows;

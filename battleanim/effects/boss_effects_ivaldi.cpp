@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kIvaldiObjGfxBytes = 4096;
 constexpr int kIvaldiBgGfxBytes = 8192;
-constexpr uint16_t kIvaldiPriorityBits = 0x0C00;
 constexpr int kDropSpritePriority = 1;
 constexpr int kRisePerFrame = 16;
 constexpr int kBg4ScrollStep = 24;
@@ -36,31 +35,21 @@ void IvaldiShowerDrop(const EfxEmitterLayer& layer, AnimInstance* owner, int n) 
 
 namespace {
 
-// The sprite layers: timer runs to timer2; work[0] 1 rises.
+// The sprite layers; work[0] 1 rises.
 void StepDrop(Proc* proc, EffectProc* e) {
   if (e->work[0] && e->anim) e->anim->y = static_cast<int16_t>(e->anim->y - kRisePerFrame);
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  if (e->timer >= e->timer2) ProcTerminate(proc);
+  EfxScreenSpriteStep(proc, e);
 }
 
 const EfxRoutineLayer kObj1Layer = {EfxHeader("efxIvaldiOBJ1", kEfxLayerRoutine), nullptr, StepDrop};
 const EfxRoutineLayer kObj2Layer = {EfxHeader("efxIvaldiOBJ2", kEfxLayerRoutine), nullptr, StepDrop};
 
+// Made on the caster's opponent.
 Proc* StartDrop(const EfxRoutineLayer& layer, AnimInstance* caster, uint32_t script, int lifetime, int x,
                 int y, int rises) {
   AnimInstance* target = caster ? GetOpponentAnim(caster) : nullptr;
-  Proc* proc = StartEfxRoutineLayer(layer, target);
-  if (!proc) return nullptr;
-  EffectProc* e = EfxProcOf(proc);
-  e->timer2 = static_cast<int16_t>(lifetime);
-  e->work[0] = static_cast<int16_t>(rises);
-  e->anim = CreateEfxObjAnim(target, script, script, script, script);
-  if (e->anim) {
-    e->anim->x = static_cast<int16_t>(x);
-    e->anim->y = static_cast<int16_t>(y);
-    e->anim->oamBase =
-        static_cast<uint16_t>((e->anim->oamBase & ~kIvaldiPriorityBits) | (kDropSpritePriority << 10));
-  }
+  Proc* proc = StartEfxScreenSprite(layer, target, script, lifetime, x, y, kDropSpritePriority);
+  if (proc) EfxProcOf(proc)->work[0] = static_cast<int16_t>(rises);
   return proc;
 }
 

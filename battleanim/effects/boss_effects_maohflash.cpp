@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMaohFlashObjGfxBytes = 4096;
 constexpr int kMaohFlashBgGfxBytes = 8192;
-constexpr uint16_t kMaohFlashPriorityBits = 0x0C00;
 constexpr int kSpritePriority = 1;
 constexpr int kMaohFlashScreenWidth = 240;
 constexpr int kNearShift = 24;
@@ -27,32 +26,16 @@ constexpr int kMaohFlashSoundCurve = 1;
 
 AnimInstance* OpponentOf(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
 
-// A sprite layer: timer runs to timer2, then its sprite goes.
-void StepSprite(Proc* proc, EffectProc* e) {
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  if (e->timer >= e->timer2) ProcTerminate(proc);
-}
-
-const EfxRoutineLayer kEyeRLayer = {EfxHeader("efxMaohFlashEyeROBJ2", kEfxLayerRoutine), nullptr, StepSprite};
-const EfxRoutineLayer kEyeLLayer = {EfxHeader("efxMaohFlashEyeLOBJ2", kEfxLayerRoutine), nullptr, StepSprite};
+const EfxRoutineLayer kEyeRLayer = {EfxHeader("efxMaohFlashEyeROBJ2", kEfxLayerRoutine), nullptr,
+                                    EfxScreenSpriteStep};
+const EfxRoutineLayer kEyeLLayer = {EfxHeader("efxMaohFlashEyeLOBJ2", kEfxLayerRoutine), nullptr,
+                                    EfxScreenSpriteStep};
 const EfxRoutineLayer kBoltLayer = {EfxHeader("efxMaohFlashThunderOBJ2", kEfxLayerRoutine), nullptr,
-                                    StepSprite};
+                                    EfxScreenSpriteStep};
 
 Proc* StartSprite(const EfxRoutineLayer& layer, AnimInstance* caster, uint32_t script, int lifetime, int x,
                   int y, bool priority) {
-  Proc* proc = StartEfxRoutineLayer(layer, caster);
-  if (!proc) return nullptr;
-  EffectProc* e = EfxProcOf(proc);
-  e->timer2 = static_cast<int16_t>(lifetime);
-  e->anim = CreateEfxObjAnim(caster, script, script, script, script);
-  if (e->anim) {
-    e->anim->x = static_cast<int16_t>(x);
-    e->anim->y = static_cast<int16_t>(y);
-    if (priority)
-      e->anim->oamBase =
-          static_cast<uint16_t>((e->anim->oamBase & ~kMaohFlashPriorityBits) | (kSpritePriority << 10));
-  }
-  return proc;
+  return StartEfxScreenSprite(layer, caster, script, lifetime, x, y, priority ? kSpritePriority : -1);
 }
 
 // "efxMaohFlashBG2": BG1 at (24, 0) near, (0, 0) otherwise, every frame.
