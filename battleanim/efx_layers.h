@@ -265,7 +265,7 @@ struct EfxEmitterLayer {
   EfxLayerHeader header;
   uint16_t interval;          // steps between particles; 0: 1
   uint16_t count;             // particles in all
-  const EfxPoint* positions;  // taken in turn; null: the owner's position
+  const EfxPoint* positions;  // taken in turn; null: (0, 0)
   uint8_t positionCount;
   EfxEmitPlace place;
   const EfxObjLayer* particle;  // null: the member's `emit` makes them
