@@ -39,21 +39,31 @@ const Layer& LayerOf(const EffectProc* e) {
   return LayerOf<Layer>(static_cast<const EfxLayerHeader*>(e->descriptor));
 }
 
-// A proc of the descriptor's script in its tree, counted unless the
-// descriptor says otherwise. Null, counting nothing, when no proc is free.
-Proc* SpawnEfxProc(const EfxLayerHeader& header, AnimInstance* owner) {
-  Proc* proc = ProcTrySpawn(header.script.commands, header.tree);
+// A proc of `script` in `tree` with a cleared user area for `owner`,
+// counted when asked. Null, counting nothing, when no proc is free.
+Proc* SpawnEffectProc(const ProcCommand* script, int tree, AnimInstance* owner, EfxLayerKind kind,
+                      bool counted) {
+  Proc* proc = ProcTrySpawn(script, tree);
   if (!proc) return nullptr;
-  if (header.tag) ProcSetTag(proc, header.tag);
   EffectProc* e = EfxProcOf(proc);
   *e = {};
-  e->descriptor = &header;
   e->owner = owner;
-  e->kind = header.kind;
-  if (!header.uncounted && header.kind != kEfxLayerTimeline) {
+  e->kind = kind;
+  if (counted) {
     TakeEfxLiveSubProc();
     e->counted = 1;
   }
+  return proc;
+}
+
+// A proc of the descriptor's script in its tree, counted unless the
+// descriptor says otherwise.
+Proc* SpawnEfxProc(const EfxLayerHeader& header, AnimInstance* owner) {
+  Proc* proc = SpawnEffectProc(header.script.commands, header.tree, owner, header.kind,
+                               !header.uncounted && header.kind != kEfxLayerTimeline);
+  if (!proc) return nullptr;
+  if (header.tag) ProcSetTag(proc, header.tag);
+  EfxProcOf(proc)->descriptor = &header;
   return proc;
 }
 
@@ -557,6 +567,10 @@ Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int 
     for (uint16_t& color : gFlashPalette) color = layer.color;
   }
   return proc;
+}
+
+Proc* StartEfxCountedProc(const ProcCommand* script, AnimInstance* owner, int tree) {
+  return SpawnEffectProc(script, tree, owner, kEfxLayerEmitter, true);
 }
 
 Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner) {

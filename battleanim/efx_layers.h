@@ -407,6 +407,10 @@ Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner);
 Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite);
 Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade);
 Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner);
+// A proc of a member's own script in `tree`, counted as a layer is: its
+// on-end callback gives the count back through EfxLayerOnEnd. Null when no
+// proc is free.
+Proc* StartEfxCountedProc(const ProcCommand* script, AnimInstance* owner, int tree = 3);
 
 // The instance a row of a main proc names: the member's caster, or the
 // caster's opponent (null without a caster).

@@ -37,20 +37,6 @@ constexpr int kPurgeSoundOdd = 254;
 constexpr int kStoneColorState = 11;
 constexpr int kStoneHitSound = 953;
 
-// A counted proc of a member's own script, owned by `owner`; its on-end
-// callback (the skeleton's) gives the count back. Null when none is free.
-Proc* StartCountedProc(const ProcCommand* script, AnimInstance* owner) {
-  Proc* proc = ProcTrySpawn(script, 3);
-  if (!proc) return nullptr;
-  EffectProc* e = EfxProcOf(proc);
-  *e = {};
-  e->owner = owner;
-  e->kind = kEfxLayerEmitter;
-  TakeEfxLiveSubProc();
-  e->counted = 1;
-  return proc;
-}
-
 // "efxFenrirOBJ2Chiri": flies out from its origin along its angle, 300
 // pixels in 30 frames.
 void FenrirParticleStep(Proc* proc) {
@@ -316,7 +302,7 @@ const ProcCommand kSnowflakeScriptProc[] = {
 };
 
 void StartSnowflake(AnimInstance* owner, int i) {
-  Proc* proc = StartCountedProc(kSnowflakeScriptProc, owner);
+  Proc* proc = StartEfxCountedProc(kSnowflakeScriptProc, owner);
   if (!proc) return;
   EffectProc* e = EfxProcOf(proc);
   const bool big = i % 8 >= 6;
@@ -550,7 +536,7 @@ void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row) {
 
 void ResireBgRow(Proc* mainProc, const EfxTimelineRow&) {
   AnimInstance* opponent = EfxMainOpponent(mainProc);
-  Proc* proc = StartCountedProc(kResireBgScript, opponent);
+  Proc* proc = StartEfxCountedProc(kResireBgScript, opponent);
   if (!proc) return;
   EffectProc* e = EfxProcOf(proc);
   e->isMiss = EfxProcOf(mainProc)->isMiss;
@@ -570,7 +556,7 @@ void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row) {
   EffectProc* main = EfxProcOf(mainProc);
   if (row.args[0] == 0) {
     AnimInstance* opponent = EfxMainOpponent(mainProc);
-    main->link1.proc = StartCountedProc(kMistyrainObj2Script, opponent);
+    main->link1.proc = StartEfxCountedProc(kMistyrainObj2Script, opponent);
     if (!main->link1.proc) return;
     EffectProc* e = EfxProcOf(main->link1.proc);
     e->anim = CreateEfxObjAnimOn(opponent, kEfxPlaceholderScript, kMistyrainObj2MadePriority);
@@ -598,27 +584,21 @@ void LunaOrbitersRow(Proc* mainProc, const EfxTimelineRow&) {
 }
 
 void FimbulvetrSnowRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kSnowfallScript, EfxMainOpponent(mainProc));
+  StartEfxCountedProc(kSnowfallScript, EfxMainOpponent(mainProc));
   LoadEfxObjPalette(kHealSpritePalette, 32);
   LoadEfxObjGfx(0x088591E0, 4096);
 }
 
 void ThunderstormColorRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kThunderstormColorScript, EfxMainOpponent(mainProc));
+  StartEfxCountedProc(kThunderstormColorScript, EfxMainOpponent(mainProc));
 }
 
 void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow&) {
   for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-  Proc* proc = ProcTrySpawn(kThunderstormDarkScript, 0);
+  Proc* proc = StartEfxCountedProc(kThunderstormDarkScript, EfxMainOpponent(mainProc), 0);
   if (!proc) return;
-  EffectProc* e = EfxProcOf(proc);
-  *e = {};
-  e->owner = EfxMainOpponent(mainProc);
-  e->kind = kEfxLayerEmitter;
-  e->timer2 = 2;
-  e->timer3 = 3;
-  TakeEfxLiveSubProc();
-  e->counted = 1;
+  EfxProcOf(proc)->timer2 = 2;
+  EfxProcOf(proc)->timer3 = 3;
 }
 
 void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row) {
@@ -653,7 +633,7 @@ void LensRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void StartGespenstBg4(AnimInstance* anim, int duration) {
-  Proc* proc = StartCountedProc(kGespenstBg4Script, anim);
+  Proc* proc = StartEfxCountedProc(kGespenstBg4Script, anim);
   if (!proc) return;
   EffectProc* e = EfxProcOf(proc);
   e->link2.anim = anim;
@@ -690,7 +670,7 @@ void PurgeParticleSound(const EfxEmitterLayer& layer, AnimInstance*, int n) {
 // "efxFenrirOBJ2"'s particle n: from the owner's place along angle n, on
 // the two scripts in turn.
 void StartFenrirScatterParticle(const EfxEmitterLayer&, AnimInstance* owner, int n) {
-  Proc* particle = StartCountedProc(kFenrirParticleScript, owner);
+  Proc* particle = StartEfxCountedProc(kFenrirParticleScript, owner);
   if (!particle) return;
   EffectProc* p = EfxProcOf(particle);
   p->work[0] = owner ? owner->x : 0;
