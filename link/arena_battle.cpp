@@ -700,6 +700,9 @@ void FinishArenaFight(Proc* proc) {
   const BattleUnit* battle[kArenaFightTeams] = {&gBattleActor, &gBattleTarget};
   const uint8_t ids[kArenaFightTeams] = {f->actor, f->target};
   const uint8_t teams[kArenaFightTeams] = {f->actorTeam, f->targetTeam};
+  // A team's points are the experience its unit earned. The battle rules
+  // give experience to player ids only, so in a linked battle the teams at
+  // positions 1-3 (ids from 0x41 on) gain none from their fights.
   for (int i = 0; i < kArenaFightTeams; ++i) {
     const int gained = battle[i]->expGained > 0 ? battle[i]->expGained : 0;
     gLinkArena.pendingPoints[teams[i] & 3] = {ids[i], static_cast<uint32_t>(gained)};

@@ -355,11 +355,14 @@ TEST_F(ArenaBattleTest, OwnPlacingByFinishOrderOrByPoints) {
 // ---- Weapons and distances ------------------------------------------------------------
 
 TEST_F(ArenaBattleTest, WeaponRowsAreHiddenGreyedOrUsable) {
-  MapUnit* unit = TeamUnit(0, 1, 20, {kArenaSword, kArenaVulnerary, kArenaSiege, kArenaMasterSword});
+  MapUnit* unit =
+      TeamUnit(0, 1, 20, {kArenaSword, kArenaVulnerary, kArenaSiege, kArenaMasterSword, kArenaBow});
   EXPECT_EQ(ArenaWeaponRowState(unit, 0), kMenuItemUsable);
   EXPECT_EQ(ArenaWeaponRowState(unit, 1), kMenuItemHidden) << "not a weapon";
   EXPECT_EQ(ArenaWeaponRowState(unit, 2), kMenuItemGreyed) << "reaches no nearer than 3";
   EXPECT_EQ(ArenaWeaponRowState(unit, 3), kMenuItemHidden) << "cannot wield";
+  EXPECT_EQ(ArenaWeaponRowState(unit, 4), kMenuItemUsable) << "reaches two tiles and no nearer";
+  unit->items[4] = 0;
   EXPECT_EQ(ArenaWeaponRowState(unit, 4), kMenuItemHidden) << "empty";
   EXPECT_TRUE(ArenaUnitHasWeapon(unit));
   unit->items[0] = 0;
