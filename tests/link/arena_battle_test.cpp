@@ -618,4 +618,45 @@ TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
   EXPECT_GE(gLinkArena.teamScore[1], 30u);
 }
 
+// The own phase waits while more than seven of its commands are
+// unanswered: with seven the unit is taken at once; with eight only once the
+// silent partner answers again.
+TEST_F(ArenaBattleScriptTest, OwnPhaseWaitsWhileMoreThanSevenCommandsAreUnanswered) {
+  for (int pending : {7, 8}) {
+    SCOPED_TRACE(testing::Message() << pending << " commands unanswered");
+    ProcSystemInit();
+    LinkRig rig;
+    rig.Use(0);
+    gLinkArena.mode = kArenaModeLinked;
+    gLinkArena.teamCount = 2;
+    TeamUnit(0, 1, 20, {kArenaSword});
+    TeamUnit(1, 1, 20, {kArenaSword});
+    PlaceArenaTeams();
+    gLinkArena.currentTeam = 0;
+    gLinkArena.cursor = static_cast<uint8_t>(ArenaEntryOfUnit(1));
+    gArenaAction = {};
+    rig.Silence(1, true);
+    const uint8_t command[4] = {kArenaActionNone, 0, 0, 0};
+    for (int n = 0; n < pending; ++n) ASSERT_GE(SendLinkCommand(command, sizeof command), 0);
+    ProcSpawn(kArenaOwnPhaseScript, 3);
+    auto frames = [&](int count) {
+      for (int frame = 0; frame < count; ++frame) {
+        rig.Frame();
+        rig.Use(0);
+        // A on the unit until it is taken; the target step is not for here.
+        const bool taken = gArenaAction.kind == kArenaActionPickUnit;
+        driver.Frame(frame % 4 == 0 && !taken ? kKeyA : 0);
+      }
+    };
+    frames(40);
+    EXPECT_EQ(gArenaAction.kind, pending <= 7 ? kArenaActionPickUnit : kArenaActionNone);
+    rig.Silence(1, false);
+    frames(200);
+    EXPECT_EQ(gArenaAction.kind, kArenaActionPickUnit);
+    EXPECT_EQ(gArenaAction.a, 1);
+    ProcSystemInit();
+    rig.Restore();
+  }
+}
+
 }  // namespace
