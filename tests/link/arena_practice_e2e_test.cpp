@@ -4,10 +4,15 @@
 //   gets team "RED", entry 1 team "BLUE"; Start; the player's turns (A on
 //   the unit, the target, the weapon and the forecast); the computer's turns
 //   until one team is out; the standings, then A.
-// The log shows each turn, each action, the HP and points after every
-// fight, the placings, the standings order and the saved settings word (the
-// rules entry unlocked); it equals the pinned log in golden/. A second run
-// gives up with Start in the computer's first turn: the battle ends with
+// The teams' class has a battle animation for the sword, so every fight
+// plays as a battle scene in link mode (the arena forces the scenes on), and
+// a fighter it defeats flashes on the map, pushed one step away from the
+// actor when it is the target.
+// The log shows each turn, each action, how each fight was shown, the
+// defeated fighter's flash, the HP and points after every fight, the
+// placings, the standings order and the saved settings word (the rules
+// entry unlocked); it equals the pinned log in golden/. A second run gives
+// up with Start in the computer's first turn: the battle ends with
 // battleEnd 1, and neither the standings nor the unlock follow.
 //
 // To write the log anew after a deliberate change, run the test with
@@ -20,6 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "battleanim/anim_script.h"
+#include "battleanim/battle_anim.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
 #include "events/text/dialogue_text.h"
@@ -32,8 +43,11 @@
 #include "link/link_lobby.h"
 #include "link/team_list.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "tests/harness/anim_set_writer.h"
+#include "tests/harness/battle/striking_animation.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
@@ -49,6 +63,12 @@ constexpr int kPracticeE2eSword = 1;
 constexpr uint32_t kPracticeE2eSeed = 7;
 constexpr int kPracticeE2eGiveUpText = 1900;
 constexpr int kPracticeE2eClass = 2;
+// The sword's animation: its catalogue row, where the catalogue and the
+// palette sets are found, and its swing and hit sounds.
+constexpr int kPracticeE2eAnim = 20;
+constexpr uint32_t kPracticeE2eCatalogueAt = 0x08600000;
+constexpr uint32_t kPracticeE2ePaletteSetsAt = 0x08680000;
+constexpr StrikingAnimSounds kPracticeE2eAnimSounds = {25, 31};
 
 class ArenaPracticeE2eTest : public PrepScreensTest {
  protected:
@@ -69,9 +89,11 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     ClassSheet fighter = Class(kPracticeE2eClass);
     fighter.movement = 5;
     fighter.expFactor = 3;
+    fighter.battleAnims = PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kPracticeE2eAnim + 1}});
     rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
     rom_.PutClass(kPracticeE2eClass, fighter);
-    AddSilentSongs(rom_.Builder(), {56, 96});
+    BuildAnimations();
+    AddSilentSongs(rom_.Builder(), {25, 31, 56, 57, 96, 214});
     // The give-up question: a yes/no choice, the first option preselected.
     rom_.SetText(kPracticeE2eGiveUpText, "Give up?\x18");
     EventScript()
@@ -80,6 +102,40 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
         .End()
         .PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
     PrepChapter(5);
+    BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kPracticeE2eCatalogueAt));
+    BuildBattleAnimPaletteTable(ConsoleAddress<const uint8_t>(kPracticeE2ePaletteSetsAt));
+    ASSERT_TRUE(AreBattleAnimTablesFound());
+    // The scene's frames end on the console frame, which raises the
+    // vertical blank; the map's frames are run by the harness.
+    ResetInterruptHandlers();
+    Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
+    Reg16(kRegInterruptMasterEnable) = 1;
+    InstallVBlankHandler(VBlankInterruptHandler);
+    Reg16(kRegKeyInput) = 0x3FF;  // no key held
+    InstallMainLoopRoutine(MainLoopFrame);
+    driver_.RunScenes();
+  }
+
+  void TearDown() override {
+    BuildBattleAnimEntries(nullptr);
+    BuildBattleAnimPaletteTable(nullptr);
+    PrepScreensTest::TearDown();
+  }
+
+  // The catalogue with the sword's animation (placed for either side), the
+  // palette sets, and no terrain platform anywhere.
+  void BuildAnimations() {
+    RomBuilder& rom = rom_.Builder();
+    AnimSetWriter filler;
+    filler.Script().FrameWithSheet(1, 0, 0, 0).End();
+    filler.Palettes(AnimPaletteBanks(0x6000));
+    std::vector<AnimCatalogueRow> rows = StandardAnimCatalogue(rom, filler.Place(rom, 0));
+    const uint32_t unpackedAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(0)));
+    rows[kPracticeE2eAnim].at = StrikingAnimation(rom, 0x10, kPracticeE2eAnimSounds).Place(rom, unpackedAt);
+    PutAnimCatalogue(rom, kPracticeE2eCatalogueAt, rows, 12, 32);
+    PutAnimPaletteTable(rom, kPracticeE2ePaletteSetsAt,
+                        StandardAnimPaletteTable(PlaceAnimPalettes(rom, AnimPaletteBanks(0x7000))), 16);
+    rom.PutBytes(kDefaultTerrainPlatforms, std::vector<uint8_t>(kTerrainTableStride, 0xFF));
   }
 
   // Team slots 0-2: two weak units each, with a sword.
@@ -187,14 +243,24 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
              std::to_string(action.c));
       }
       const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+      if (fight) NoteFightDisplay();
       if (fight && !fighting) {
+        scene = false;
+        flash = {};
         const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
         const MapUnit* target = ArenaEntryUnit(gLinkArena.targetEntry);
         Line("  fight: " + Hex(actor ? actor->id : 0) + " attacks " + Hex(target ? target->id : 0) +
              " at distance " + std::to_string(gArenaAction.b) + " with slot " +
              std::to_string(gArenaAction.c) + "; hp" + Units());
       }
-      if (!fight && fighting) Line("  after: hp" + Units() + "; pending" + Pending() + "; " + Scores());
+      if (!fight && fighting) {
+        Line(std::string("  shown as ") + (scene ? "a battle scene in link mode" : "a map battle"));
+        if (flash.frames > 0) {
+          Line("  defeated " + Hex(flash.unit) + " flashes at tile " + std::to_string(flash.x) + "," +
+               std::to_string(flash.y) + " for " + std::to_string(flash.frames) + " frames");
+        }
+        Line("  after: hp" + Units() + "; pending" + Pending() + "; " + Scores());
+      }
       fighting = fight;
       if (gLinkArena.currentTeam != team) {
         team = gLinkArena.currentTeam;
@@ -242,6 +308,30 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
          std::to_string(gLinkArena.rulesByte) + " first " + std::to_string(gLinkArena.firstTeam));
   }
 
+  // During a fight: whether the scene plays in link mode, and the moving
+  // sprite of a defeated fighter once the scene has ended: where it stands
+  // and for how many frames it is there.
+  void NoteFightDisplay() {
+    if (IsBattleAnimActive()) {
+      scene = scene || GetBattleAnimLinkMode() == 1;
+      return;
+    }
+    for (int team = 0; team < 2; ++team) {
+      for (int k = 0; k < 2; ++k) {
+        const MapUnit* unit = UnitBySlot(team * 64 + 1 + k);
+        const MoveUnit* sprite = unit->hp <= 0 ? MoveUnitFindForUnit(unit) : nullptr;
+        if (sprite) flash = {unit->id, sprite->x / 256, sprite->y / 256, flash.frames + 1};
+      }
+    }
+  }
+
+  struct Flash {
+    uint8_t unit;
+    int x, y;  // the sprite's tile
+    int frames;
+  };
+  bool scene = false;
+  Flash flash{};
   std::string log_;
 };
 
