@@ -9,7 +9,7 @@
 // a fighter it defeats flashes on the map, pushed one step away from the
 // actor when it is the target.
 // The log shows each turn, each action, how each fight was shown, the
-// defeated fighter's flash, the HP and points after every fight, the
+// defeated fighter's flash (its tile, its frames, its sound), the HP and points after every fight, the
 // placings, the standings order and the saved settings word (the rules
 // entry unlocked); it equals the pinned log in golden/. A second run gives
 // up with Start in the computer's first turn: the battle ends with
@@ -19,6 +19,7 @@
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -69,6 +70,7 @@ constexpr int kPracticeE2eAnim = 20;
 constexpr uint32_t kPracticeE2eCatalogueAt = 0x08600000;
 constexpr uint32_t kPracticeE2ePaletteSetsAt = 0x08680000;
 constexpr StrikingAnimSounds kPracticeE2eAnimSounds = {25, 31};
+constexpr int kPracticeE2eFlashSound = 214;
 
 class ArenaPracticeE2eTest : public PrepScreensTest {
  protected:
@@ -93,7 +95,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
     rom_.PutClass(kPracticeE2eClass, fighter);
     BuildAnimations();
-    AddSilentSongs(rom_.Builder(), {25, 31, 56, 57, 96, 214});
+    AddSilentSongs(rom_.Builder(), {25, 31, 56, 57, 96, kPracticeE2eFlashSound});
     // The give-up question: a yes/no choice, the first option preselected.
     rom_.SetText(kPracticeE2eGiveUpText, "Give up?\x18");
     EventScript()
@@ -114,6 +116,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     Reg16(kRegKeyInput) = 0x3FF;  // no key held
     InstallMainLoopRoutine(MainLoopFrame);
     driver_.RunScenes();
+    driver_.WatchSounds({kPracticeE2eFlashSound});
   }
 
   void TearDown() override {
@@ -247,6 +250,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
       if (fight && !fighting) {
         scene = false;
         flash = {};
+        flashSounds = FlashSounds();
         const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
         const MapUnit* target = ArenaEntryUnit(gLinkArena.targetEntry);
         Line("  fight: " + Hex(actor ? actor->id : 0) + " attacks " + Hex(target ? target->id : 0) +
@@ -257,7 +261,9 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
         Line(std::string("  shown as ") + (scene ? "a battle scene in link mode" : "a map battle"));
         if (flash.frames > 0) {
           Line("  defeated " + Hex(flash.unit) + " flashes at tile " + std::to_string(flash.x) + "," +
-               std::to_string(flash.y) + " for " + std::to_string(flash.frames) + " frames");
+               std::to_string(flash.y) + " for " + std::to_string(flash.frames) + " frames, sound " +
+               std::to_string(kPracticeE2eFlashSound) + " " + std::to_string(FlashSounds() - flashSounds) +
+               " time(s)");
         }
         Line("  after: hp" + Units() + "; pending" + Pending() + "; " + Scores());
       }
@@ -314,6 +320,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   void NoteFightDisplay() {
     if (IsBattleAnimActive()) {
       scene = scene || GetBattleAnimLinkMode() == 1;
+      flashSounds = FlashSounds();  // the scene's own are not the flash's
       return;
     }
     for (int team = 0; team < 2; ++team) {
@@ -325,6 +332,11 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     }
   }
 
+  int FlashSounds() const {
+    const std::vector<int> sounds = driver_.Values(ScreenEvent::kSound);
+    return static_cast<int>(std::count(sounds.begin(), sounds.end(), kPracticeE2eFlashSound));
+  }
+
   struct Flash {
     uint8_t unit;
     int x, y;  // the sprite's tile
@@ -332,6 +344,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   };
   bool scene = false;
   Flash flash{};
+  int flashSounds = 0;
   std::string log_;
 };
 
