@@ -326,18 +326,10 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     BuildMore();
     range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
-    BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kSceneE2eCatalogueAt));
-    BuildBattleAnimPaletteTable(ConsoleAddress<const uint8_t>(kSceneE2ePaletteSetsAt));
+    FindSceneAnimTables(kSceneE2eCatalogueAt, kSceneE2ePaletteSetsAt);
     ASSERT_TRUE(AreBattleAnimTablesFound());
     BootMapPlayGame();
-    // The scene's frames end on the console frame, which raises the
-    // vertical blank; the map's frames are run by the harness.
-    ResetInterruptHandlers();
-    Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
-    Reg16(kRegInterruptMasterEnable) = 1;
-    InstallVBlankHandler(VBlankInterruptHandler);
-    Reg16(kRegKeyInput) = 0x3FF;  // no key held
-    InstallMainLoopRoutine(MainLoopFrame);
+    PrepareSceneFrames();
     for (int id : kSceneE2eSounds) recorder_.WatchSongs({id});
     if (fire_)
       for (int id : kSceneE2eFireSounds) recorder_.WatchSongs({id});
@@ -409,10 +401,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
   // chapter's terrain platforms: none on any terrain.
   void BuildAnimations() {
     RomBuilder& rom = rom_.Builder();
-    AnimSetWriter filler;
-    filler.Script().FrameWithSheet(1, 0, 0, 0).End();
-    filler.Palettes(AnimPaletteBanks(0x6000));
-    std::vector<AnimCatalogueRow> rows = StandardAnimCatalogue(rom, filler.Place(rom, 0));
+    std::vector<AnimCatalogueRow> rows = SceneAnimCatalogue(rom);
     const uint32_t unpackedAt[2] = {
         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(0))),
         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(1)))};
@@ -424,10 +413,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
       rows[kFireAnim].at = StrikingAnimation(rom, 0x30, kSwordSounds, true).Place(rom, unpackedAt[1]);
       PlaceSceneE2eFireData(rom);
     }
-    PutAnimCatalogue(rom, kSceneE2eCatalogueAt, rows, 12, 32);
-    PutAnimPaletteTable(rom, kSceneE2ePaletteSetsAt,
-                        StandardAnimPaletteTable(PlaceAnimPalettes(rom, AnimPaletteBanks(0x7000))), 16);
-    rom.PutBytes(kDefaultTerrainPlatforms, std::vector<uint8_t>(kTerrainTableStride, 0xFF));
+    PutSceneAnimTables(rom, rows, kSceneE2eCatalogueAt, kSceneE2ePaletteSetsAt);
   }
 
   std::string StateText() const {

@@ -81,12 +81,6 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
       rom_.PutCharacter(kLinkedE2eFirstCharacter + i, person);
     }
     PrepScreensTest::SetUp();
-    MapPlan plan;
-    plan.width = 15;
-    plan.height = 11;
-    plan.numbers.assign(static_cast<size_t>(plan.width * plan.height), ascii_terrain::kPlain);
-    rom_.AddChapter(kLinkArenaChapter, AddChapterMap(kLinkArenaChapter, plan));
-    rom_.SetText(242, "----");
     ItemSheet feather = Item(kLinkedE2eFeather, kItemWeapon, 0, 40, 10);
     feather.hit = 100;
     feather.range = 0x11;
@@ -96,11 +90,7 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
     axe.hit = 100;
     axe.range = 0x11;
     rom_.PutItem(kLinkedE2eAxe, axe);
-    ClassSheet fighter = Class(kLinkedE2eClass);
-    fighter.movement = 5;
-    fighter.expFactor = 3;
-    rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
-    rom_.PutClass(kLinkedE2eClass, fighter);
+    PrepLinkArenaBattle(kLinkedE2eClass);
     AddSilentSongs(rom_.Builder(), {56, 96});
     // Both questions: a yes/no choice, the first option preselected.
     rom_.SetText(kLinkedE2eQuestionText, "Sure?\x18");

@@ -30,8 +30,6 @@
 #include "battleanim/battle_anim.h"
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
-#include "engine/core/interrupts.h"
-#include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
 #include "events/text/dialogue_text.h"
@@ -76,24 +74,13 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
  protected:
   void SetUp() override {
     PrepScreensTest::SetUp();
-    MapPlan plan;
-    plan.width = 15;
-    plan.height = 11;
-    plan.numbers.assign(static_cast<size_t>(plan.width * plan.height), ascii_terrain::kPlain);
-    rom_.AddChapter(kLinkArenaChapter, AddChapterMap(kLinkArenaChapter, plan));
-    rom_.SetText(242, "----");
     ItemSheet sword = Item(kPracticeE2eSword, kItemWeapon, 0, 40, 10);
     sword.might = 4;
     sword.hit = 90;
     sword.range = 0x11;
     rom_.PutItem(kPracticeE2eSword, sword);
-    // The teams' class walks like the foot class and earns experience.
-    ClassSheet fighter = Class(kPracticeE2eClass);
-    fighter.movement = 5;
-    fighter.expFactor = 3;
-    fighter.battleAnims = PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kPracticeE2eAnim + 1}});
-    rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
-    rom_.PutClass(kPracticeE2eClass, fighter);
+    PrepLinkArenaBattle(kPracticeE2eClass,
+                        PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kPracticeE2eAnim + 1}}));
     BuildAnimations();
     AddSilentSongs(rom_.Builder(), {25, 31, 56, 57, 96, kPracticeE2eFlashSound});
     // The give-up question: a yes/no choice, the first option preselected.
@@ -104,17 +91,9 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
         .End()
         .PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
     PrepChapter(5);
-    BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kPracticeE2eCatalogueAt));
-    BuildBattleAnimPaletteTable(ConsoleAddress<const uint8_t>(kPracticeE2ePaletteSetsAt));
+    FindSceneAnimTables(kPracticeE2eCatalogueAt, kPracticeE2ePaletteSetsAt);
     ASSERT_TRUE(AreBattleAnimTablesFound());
-    // The scene's frames end on the console frame, which raises the
-    // vertical blank; the map's frames are run by the harness.
-    ResetInterruptHandlers();
-    Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
-    Reg16(kRegInterruptMasterEnable) = 1;
-    InstallVBlankHandler(VBlankInterruptHandler);
-    Reg16(kRegKeyInput) = 0x3FF;  // no key held
-    InstallMainLoopRoutine(MainLoopFrame);
+    PrepareSceneFrames();
     driver_.RunScenes();
     driver_.WatchSounds({kPracticeE2eFlashSound});
   }
@@ -125,20 +104,13 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     PrepScreensTest::TearDown();
   }
 
-  // The catalogue with the sword's animation (placed for either side), the
-  // palette sets, and no terrain platform anywhere.
+  // The catalogue with the sword's animation, which plays from either side.
   void BuildAnimations() {
     RomBuilder& rom = rom_.Builder();
-    AnimSetWriter filler;
-    filler.Script().FrameWithSheet(1, 0, 0, 0).End();
-    filler.Palettes(AnimPaletteBanks(0x6000));
-    std::vector<AnimCatalogueRow> rows = StandardAnimCatalogue(rom, filler.Place(rom, 0));
+    std::vector<AnimCatalogueRow> rows = SceneAnimCatalogue(rom);
     const uint32_t unpackedAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(0)));
     rows[kPracticeE2eAnim].at = StrikingAnimation(rom, 0x10, kPracticeE2eAnimSounds).Place(rom, unpackedAt);
-    PutAnimCatalogue(rom, kPracticeE2eCatalogueAt, rows, 12, 32);
-    PutAnimPaletteTable(rom, kPracticeE2ePaletteSetsAt,
-                        StandardAnimPaletteTable(PlaceAnimPalettes(rom, AnimPaletteBanks(0x7000))), 16);
-    rom.PutBytes(kDefaultTerrainPlatforms, std::vector<uint8_t>(kTerrainTableStride, 0xFF));
+    PutSceneAnimTables(rom, rows, kPracticeE2eCatalogueAt, kPracticeE2ePaletteSetsAt);
   }
 
   // Team slots 0-2: two weak units each, with a sword.

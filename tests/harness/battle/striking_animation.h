@@ -1,13 +1,22 @@
-// A battle animation that plays a whole battle scene: its attack strikes,
-// hits and sounds, waits for the HP bars, gives the round on and changes
-// mode; its critical, missing attack, dodge, standby and (for a caster) its
-// ranged attack likewise. Its script has no jumps, so it plays from either
-// side's buffer. Header-only.
+// What a test needs for battles to play as battle scenes: an animation that
+// plays a whole scene (its attack strikes, hits and sounds, waits for the HP
+// bars, gives the round on and changes mode; its critical, missing attack,
+// dodge, standby and, for a caster, its ranged attack likewise; its script
+// has no jumps, so it plays from either side's buffer), the ROM's tables
+// with it, and the interrupt set-up under which the scene's own frames run.
+// Header-only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "battleanim/anim_script.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
+#include "engine/core/interrupts.h"
+#include "engine/core/main_loop.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/rom_builder.h"
 
@@ -82,4 +91,39 @@ inline AnimSetWriter StrikingAnimation(RomBuilder& rom, uint8_t seed, const Stri
   }
   set.Palettes(AnimPaletteBanks(static_cast<uint16_t>(seed << 4)));
   return set;
+}
+
+// The catalogue's standard rows, a small filler animation in each; the
+// caller puts its own animations in the rows it wants.
+inline std::vector<AnimCatalogueRow> SceneAnimCatalogue(RomBuilder& rom) {
+  AnimSetWriter filler;
+  filler.Script().FrameWithSheet(1, 0, 0, 0).End();
+  filler.Palettes(AnimPaletteBanks(0x6000));
+  return StandardAnimCatalogue(rom, filler.Place(rom, 0));
+}
+
+// The catalogue, the palette sets and no terrain platform anywhere.
+inline void PutSceneAnimTables(RomBuilder& rom, const std::vector<AnimCatalogueRow>& rows,
+                               uint32_t catalogueAt, uint32_t paletteSetsAt) {
+  PutAnimCatalogue(rom, catalogueAt, rows, 12, 32);
+  PutAnimPaletteTable(rom, paletteSetsAt,
+                      StandardAnimPaletteTable(PlaceAnimPalettes(rom, AnimPaletteBanks(0x7000))), 16);
+  rom.PutBytes(kDefaultTerrainPlatforms, std::vector<uint8_t>(kTerrainTableStride, 0xFF));
+}
+
+// After the ROM is installed: the game finds the tables.
+inline void FindSceneAnimTables(uint32_t catalogueAt, uint32_t paletteSetsAt) {
+  BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(catalogueAt));
+  BuildBattleAnimPaletteTable(ConsoleAddress<const uint8_t>(paletteSetsAt));
+}
+
+// The scene's frames end on the console frame, which raises the vertical
+// blank; the map's frames are run by the harness.
+inline void PrepareSceneFrames() {
+  ResetInterruptHandlers();
+  Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
+  Reg16(kRegInterruptMasterEnable) = 1;
+  InstallVBlankHandler(VBlankInterruptHandler);
+  Reg16(kRegKeyInput) = 0x3FF;  // no key held
+  InstallMainLoopRoutine(MainLoopFrame);
 }
