@@ -6,7 +6,9 @@
 //   survival"; the master starts once everyone has joined;
 //   then the parameters, the roulette, the rules display, the team exchange
 //   and the battle, every console's turn played by keys on that console and
-//   replayed from the actions it sends on the others:
+//   replayed from the actions it sends on the others, every fight shown as
+//   a battle scene in link mode (the class has an animation for the
+//   weapons):
 //   - nine fights with a weapon that does no harm; in the second the player
 //     takes the target back from the weapon menu and then the unit, and
 //     picks both again;
@@ -28,8 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "battleanim/battle_anim.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
 #include "data/arena_battle_tables.h"
 #include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "events/text/dialogue_text.h"
 #include "link/arena_battle.h"
@@ -46,6 +52,8 @@
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "tests/harness/anim_set_writer.h"
+#include "tests/harness/battle/striking_animation.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/link_arena_waits.h"
@@ -70,6 +78,10 @@ constexpr uint8_t kLinkedE2eOtherRules = kArenaRuleBySurvival;
 constexpr int kLinkedE2eUnpickTurn = 2;
 constexpr int kLinkedE2eGiveUpTurn = 10;  // after nine unhurt fights with three teams
 constexpr int kLinkedE2eTapFrames = 12;
+// The weapons' animation, and where the catalogue and palette sets are.
+constexpr int kLinkedE2eAnim = 20;
+constexpr uint32_t kLinkedE2eCatalogueAt = 0x08600000;
+constexpr uint32_t kLinkedE2ePaletteSetsAt = 0x08680000;
 const char* const kLinkedE2eNames[kLinkedE2eConsoles] = {"RED", "BLUE", "GREEN"};
 
 class ArenaLinkedE2eTest : public PrepScreensTest {
@@ -90,14 +102,29 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
     axe.hit = 100;
     axe.range = 0x11;
     rom_.PutItem(kLinkedE2eAxe, axe);
-    PrepLinkArenaBattle(kLinkedE2eClass);
-    AddSilentSongs(rom_.Builder(), {56, 96});
+    PrepLinkArenaBattle(kLinkedE2eClass,
+                        PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kLinkedE2eAnim + 1}}));
+    std::vector<AnimCatalogueRow> rows = SceneAnimCatalogue(rom_.Builder());
+    const uint32_t unpackedAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(0)));
+    rows[kLinkedE2eAnim].at =
+        StrikingAnimation(rom_.Builder(), 0x10, {25, 31}).Place(rom_.Builder(), unpackedAt);
+    PutSceneAnimTables(rom_.Builder(), rows, kLinkedE2eCatalogueAt, kLinkedE2ePaletteSetsAt);
+    AddSilentSongs(rom_.Builder(), {25, 31, 56, 57, 96, 214});
     // Both questions: a yes/no choice, the first option preselected.
     rom_.SetText(kLinkedE2eQuestionText, "Sure?\x18");
     for (uint32_t event : {kArenaGiveUpEvent, kArenaDrawEvent}) {
       EventScript().Op(0x1B, 0, {kLinkedE2eQuestionText}).Op(0x1D, 0).End().PlaceAt(rom_.Builder(), event);
     }
     PrepChapter(5);
+    FindSceneAnimTables(kLinkedE2eCatalogueAt, kLinkedE2ePaletteSetsAt);
+    ASSERT_TRUE(AreBattleAnimTablesFound());
+    PrepareSceneFrames();
+  }
+
+  void TearDown() override {
+    BuildBattleAnimEntries(nullptr);
+    BuildBattleAnimPaletteTable(nullptr);
+    PrepScreensTest::TearDown();
   }
 
   // Console i's save memory: its team in slot 0, one unit with the feather
@@ -237,6 +264,11 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
   }
 
   void Note(int i, const std::string& text) { logs_[i] += text + "\n"; }
+  static int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+  }
   void Play(int i, const std::string& text) { plays_ += "console " + std::to_string(i) + ": " + text + "\n"; }
 
   // Each unit of the roster, by id: at home, one step forward from it
@@ -296,7 +328,12 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
       Note(i, line.str());
     }
     const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
-    if (s.fighting && !fight) Note(i, "after the fight:" + Points());
+    if (!s.fighting) s.scene = false;
+    s.scene = s.scene || (IsBattleAnimActive() && GetBattleAnimLinkMode() == 1);
+    if (s.fighting && !fight) {
+      Note(i, std::string("after the fight, shown as ") +
+                  (s.scene ? "a battle scene in link mode" : "a map battle") + ":" + Points());
+    }
     s.fighting = fight;
     if (gLinkArena.currentTeam != s.team) {
       s.team = gLinkArena.currentTeam;
@@ -318,7 +355,13 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
       for (int i = 0; i < kLinkedE2eConsoles; ++i) {
         consoles.Enter(i);
         if (!done[i]) {
-          RunMapPlayFrame(Keys(i));
+          const uint16_t keys = Keys(i);
+          // A battle scene runs its own frames.
+          if (mainLoopRoutine && mainLoopRoutine != MainLoopFrame) {
+            RunMainLoopRoutine();
+          } else {
+            RunMapPlayFrame(keys);
+          }
           Observe(i);
           done[i] = seen_[i].outcome.teamCount != 0 && !Linked() && LobbyWaits();
         }
@@ -347,6 +390,7 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
   struct Seen {
     ArenaAction action{};
     bool fighting = false;
+    bool scene = false;
     uint8_t team = 0xEE;
     bool battle = false;
     bool standings = false;
@@ -367,6 +411,10 @@ TEST_F(ArenaLinkedE2eTest, ThreeConsolesPlayALinkedBattleToTheSameEnd) {
   // The turns, actions and fights as every console saw them.
   const std::string& pinned = logs_[0];
   for (int i = 1; i < kLinkedE2eConsoles; ++i) EXPECT_EQ(logs_[i], pinned) << "console " << i;
+  // Every fight, here as a battle scene in link mode on every console: nine
+  // unhurt and the last.
+  EXPECT_EQ(Count(pinned, "shown as a battle scene in link mode"), 10) << pinned;
+  EXPECT_EQ(Count(pinned, "shown as a map battle"), 0) << pinned;
   // Console 2 moved first; in the tenth turn it refused the draw and gave
   // up; console 1, offered the draw in turn, refused and struck down team
   // 0's unit.
@@ -409,13 +457,16 @@ TEST_F(ArenaLinkedE2eTest, ThreeConsolesPlayALinkedBattleToTheSameEnd) {
 
 namespace {
 
-// The same battle with the first offer of the draw taken: every console
-// ends it as a draw, without the standings, and leaves its rankings alone.
+// The same battle, its fights on the map (no animation tables), with the
+// first offer of the draw taken: every console ends it as a draw, without
+// the standings, and leaves its rankings alone.
 TEST_F(ArenaLinkedE2eTest, ADrawTakenOnOneConsoleEndsTheBattleOnEvery) {
   acceptDraw_ = true;
+  BuildBattleAnimEntries(nullptr);  // the fights on the map this time
   LinkConsoles consoles(kLinkedE2eConsoles);
   ASSERT_NO_FATAL_FAILURE(PlayToTheLobby(consoles));
   for (int i = 1; i < kLinkedE2eConsoles; ++i) EXPECT_EQ(logs_[i], logs_[0]) << "console " << i;
+  EXPECT_EQ(Count(logs_[0], "shown as a map battle"), 9) << logs_[0];
   EXPECT_NE(plays_.find("console 2: own turn 10\nconsole 2: draw offered; taken\n"), std::string::npos)
       << plays_;
   for (int i = 0; i < kLinkedE2eConsoles; ++i) {
