@@ -40,7 +40,6 @@ constexpr int kLabelFieldMaxBytes = 32;
 constexpr int kRowPaddingMaxBytes = 12;  // unknown words a catalogue row may carry after its addresses
 
 // The catalogue's first row as the supported edition has it.
-constexpr char kFirstAnimLabel[] = "lorm_sp1";
 constexpr uint32_t kFirstAnimAddresses[5] = {0x08C0B030, 0x08C0AC08, 0x08C0A3A4, 0x08C09B6C, 0x08C09B10};
 
 // Where a catalogue row keeps its addresses, after the label field.
@@ -242,7 +241,7 @@ struct CharacterPaletteExample {
   uint8_t palettes[kCharacterPaletteSlots];
 };
 constexpr CharacterPaletteExample kCharacterPaletteExamples[] = {
-    {2, {7}, {60}},
+    {2, {kCharacterTwoFirstClass}, {60}},
     {3, {9, 11, 53}, {3, 37, 42}},
 };
 

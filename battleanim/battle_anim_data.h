@@ -58,6 +58,11 @@ bool AreBattleAnimTablesFound();
 // matching 1-based palette numbers (0: none).
 constexpr int kCharacterPaletteRows = 256;
 constexpr int kCharacterPaletteSlots = 7;
+// Character 2's first class: every copy of the character palette table
+// agrees on it, and the table's search starts with it.
+constexpr uint8_t kCharacterTwoFirstClass = 7;
+// The first animation's label: the animation table's search starts with it.
+constexpr char kFirstAnimLabel[] = "lorm_sp1";
 
 extern uint8_t gCharacterPaletteClasses[kCharacterPaletteRows][kCharacterPaletteSlots];
 extern uint8_t gCharacterPaletteIndexes[kCharacterPaletteRows][kCharacterPaletteSlots];

@@ -55,6 +55,22 @@ bool FaceOnePaletteIsRomAddress(RomTableAnchor* anchor) {
   *anchor = {kFaceRomRecordSize + 8, kRomRegionMask, kRomBase};
   return true;
 }
+// Sprite 0's size kind, the halfword after its first.
+bool MapSpriteZeroKind(RomTableAnchor* anchor) {
+  *anchor = {0, 0xFFFF0000, uint32_t{kMapSpriteZeroKind} << 16};
+  return true;
+}
+// The first four letters of the first animation's label.
+bool FirstAnimLabel(RomTableAnchor* anchor) {
+  const auto letter = [](int n) { return static_cast<uint32_t>(static_cast<uint8_t>(kFirstAnimLabel[n])); };
+  *anchor = {0, 0xFFFFFFFF, letter(0) | letter(1) << 8 | letter(2) << 16 | letter(3) << 24};
+  return true;
+}
+// Character 2's first class, the first byte of the table's second row.
+bool CharacterTwoFirstClass(RomTableAnchor* anchor) {
+  *anchor = {kCharacterPaletteSlots, 0xFF, kCharacterTwoFirstClass};
+  return true;
+}
 bool RangeSquareFirstFrame(RomTableAnchor* anchor) {
   *anchor = {0, 0xFFFFFFFF, kRangeSquareFirstFrameRom};
   return true;
@@ -69,7 +85,7 @@ bool DragonMotionFirstRowCount(RomTableAnchor* anchor) {
 
 const RomTableRow kRomTableRows[] = {
     {"map sprites", kMapSpriteRecordSize, kMapSpriteTableCount, 4, MapSpriteTableFingerprint,
-     BuildMapSpriteTable},
+     BuildMapSpriteTable, 0, MapSpriteZeroKind},
     {"moving-unit sprites", kMoveUnitSpriteRecordSize, kMoveUnitSpriteTableCount, 4,
      MoveUnitSpriteTableFingerprint, BuildMoveUnitSpriteTable},
     {"faces", kFaceRomRecordSize, kFaceIdCount, 4, FaceTableFingerprint, BuildFaceTable, 0,
@@ -97,11 +113,11 @@ const RomTableRow kRomTableRows[] = {
     {"opening backdrop row maps", 4, kOpeningBackdropRows, 4, OpeningBackdropRowMapsFingerprint,
      BuildOpeningBackdropRowMaps, 0, WordIsRomAddress<0>},
     {"battle animations", kBattleAnimRomRowMinBytes, kBattleAnimEntryCount, 4, BattleAnimEntryFingerprint,
-     BuildBattleAnimEntries},
+     BuildBattleAnimEntries, 0, FirstAnimLabel},
     {"battle animation palettes", kBattleAnimPaletteRomRowMinBytes, kBattleAnimPaletteCount, 4,
      BattleAnimPaletteTableFingerprint, BuildBattleAnimPaletteTable},
     {"character palettes", kCharacterPaletteRomBytes, 1, 1, CharacterPaletteTableFingerprint,
-     BuildCharacterPaletteTable},
+     BuildCharacterPaletteTable, 0, CharacterTwoFirstClass},
     {"battle platforms", kBattlePlatformRomRowMinBytes, kBattlePlatformCount, 4,
      BattlePlatformTableFingerprint, BuildBattlePlatformTable},
     {"Purge maps", 4, kPurgeBgMapCount, 4, RomAddressListRowFingerprint<kPurgeBgMapList>,

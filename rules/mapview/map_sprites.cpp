@@ -57,7 +57,8 @@ void LogGuardOnce(GuardBit bit, const char* what, int value) {
 }
 
 // The examples every copy of the table agrees on: {id, size kind}.
-constexpr uint8_t kFingerprintKinds[][2] = {{0, 1}, {1, 0}, {11, 2}, {91, 1}, {92, 1}, {93, 1}, {102, 0}};
+constexpr uint8_t kFingerprintKinds[][2] = {
+    {0, kMapSpriteZeroKind}, {1, 0}, {11, 2}, {91, 1}, {92, 1}, {93, 1}, {102, 0}};
 
 uint16_t Read16(const uint8_t* at) {
   uint16_t value;

@@ -33,6 +33,9 @@ extern MapSpriteRecord gMapSpriteTable[kMapSpriteTableCount];
 extern uint8_t gMapSpriteTableFound;  // 0 when the ROM held no single match
 
 // The finder's row: fingerprint and destination.
+// Sprite 0's size kind: every copy of the table agrees on it, and the
+// table's search starts with it.
+constexpr uint8_t kMapSpriteZeroKind = 1;
 bool MapSpriteTableFingerprint(const uint8_t* records, uint32_t address);
 void BuildMapSpriteTable(const uint8_t* records);  // null: no table
 
