@@ -483,7 +483,7 @@ class ArenaRemoteTest : public ArenaBattleTest {
     ArenaBattleTest::SetUp();
     gLinkArena.mode = kArenaModeLinked;
     for (int k = 1; k <= 5; ++k) {
-      TeamUnit(0, k, 20, {kArenaSword});
+      TeamUnit(0, k, 20, {kArenaSword, kArenaVulnerary, kArenaBow, kArenaMasterSword, kArenaJavelin});
       TeamUnit(1, k, 20, {kArenaSword});
     }
     for (int i = 0; i < 2; ++i) {
@@ -493,6 +493,13 @@ class ArenaRemoteTest : public ArenaBattleTest {
     rig.Use(1);
     PlaceArenaTeams();  // as console 1 sees them
     rig.Use(0);
+    // Console 0's team is on move; it picked unit 1 and targets unit 65.
+    gLinkArena.currentTeam = 0;
+    Picked(1, 65);
+  }
+  void Picked(int actor, int target) {
+    gLinkArena.actingEntry = static_cast<uint8_t>(ArenaEntryOfUnit(actor));
+    gLinkArena.targetEntry = static_cast<uint8_t>(ArenaEntryOfUnit(target));
   }
   void TearDown() override {
     rig.Restore();
@@ -545,32 +552,92 @@ std::vector<uint8_t> ArenaRemoteLong(int length) {
 }
 
 TEST_F(ArenaRemoteTest, HostileActionsAreDroppedAndTheNextOneTaken) {
-  const std::vector<std::vector<uint8_t>> hostile = {
-      {kArenaActionPickUnit, 65, 0, 0},     // a unit of another team
-      {kArenaActionPickUnit, 0, 0, 0},      // no unit
-      {kArenaActionPickUnit, 6, 0, 0},      // not in the roster
-      {kArenaActionUnpickUnit, 1, 65, 0},   // the second unit is not the sender's
-      {kArenaActionPickTarget, 2, 1, 0},    // its own unit as the target
-      {kArenaActionPickTarget, 65, 66, 0},  // acts with another team's unit
-      {kArenaActionUnpickTarget, 0, 3, 0},  // its own unit as the target
-      {kArenaActionAttack, 0, 3, 0},        // distance 3
-      {kArenaActionAttack, 0, 0, 0},        // distance 0
-      {kArenaActionAttack, 0, 1, 5},        // slot 5
-      {kArenaActionGiveUp, 1, 0, 0},        // gives up for another team
-      {kArenaActionDraw, 9, 0, 0},          // no such team
-      {0, 0, 0, 0},                         // no kind
-      {200, 1, 2, 3},                       // unknown kind
-      ArenaRemoteLong(16),                  // a valid action at the start of a longer command
-      ArenaRemoteLong(40),
-      ArenaRemoteLong(kLinkCommandMaxBytes),
+  struct Case {
+    std::vector<uint8_t> bytes;
+    uint8_t onMove = 0;  // the team on move when it arrives
   };
-  for (const std::vector<uint8_t>& bytes : hostile) {
-    SCOPED_TRACE(testing::Message() << "kind " << int(bytes[0]) << " length " << bytes.size());
-    Send(bytes);
+  const Case hostile[] = {
+      {{kArenaActionPickUnit, 65, 0, 0}},      // a unit of another team
+      {{kArenaActionPickUnit, 0, 0, 0}},       // no unit
+      {{kArenaActionPickUnit, 6, 0, 0}},       // not in the roster
+      {{kArenaActionUnpickUnit, 1, 65, 0}},    // the second unit is not the sender's
+      {{kArenaActionUnpickUnit, 2, 2, 0}},     // not the unit that was picked (1)
+      {{kArenaActionUnpickUnit, 1, 2, 0}},     // names two units
+      {{kArenaActionPickTarget, 2, 1, 0}},     // its own unit as the target
+      {{kArenaActionPickTarget, 65, 66, 0}},   // acts with another team's unit
+      {{kArenaActionUnpickTarget, 0, 3, 0}},   // its own unit as the target
+      {{kArenaActionUnpickTarget, 0, 66, 0}},  // not the target that was picked (65)
+      {{kArenaActionAttack, 0, 3, 0}},         // distance 3
+      {{kArenaActionAttack, 0, 0, 0}},         // distance 0
+      {{kArenaActionAttack, 0, 1, 5}},         // slot 5
+      {{kArenaActionAttack, 0, 2, 0}},         // the sword does not reach two tiles
+      {{kArenaActionAttack, 0, 1, 2}},         // nor the bow one
+      {{kArenaActionAttack, 0, 1, 1}},         // not a weapon
+      {{kArenaActionAttack, 0, 1, 3}},         // a weapon the actor cannot wield
+      {{kArenaActionGiveUp, 1, 0, 0}},         // gives up for another team
+      {{kArenaActionDraw, 9, 0, 0}},           // no such team
+      {{0, 0, 0, 0}},                          // no kind
+      {{200, 1, 2, 3}},                        // unknown kind
+      {ArenaRemoteLong(16)},                   // a valid action at the start of a longer command
+      {ArenaRemoteLong(40)},
+      {ArenaRemoteLong(kLinkCommandMaxBytes)},
+      // Off turn: well formed, but another team is on move.
+      {{kArenaActionPickUnit, 3, 0, 0}, 1},
+      {{kArenaActionUnpickUnit, 1, 1, 0}, 1},
+      {{kArenaActionPickTarget, 65, 1, 0}, 1},
+      {{kArenaActionUnpickTarget, 0, 65, 0}, 1},
+      {{kArenaActionAttack, 0, 1, 0}, 1},
+      {{kArenaActionGiveUp, 0, 0, 0}, 1},
+      {{kArenaActionDraw, 0, 0, 0}, 1},
+      {{kArenaActionGiveUp, 0, 0, 0}, kArenaNoTeam},  // nobody on move
+  };
+  for (const Case& c : hostile) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.bytes[0]) << " length " << c.bytes.size()
+                                    << " on move " << int(c.onMove));
+    Picked(1, 65);
+    gLinkArena.currentTeam = c.onMove;
+    Send(c.bytes);
+    EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), 0);
+    gLinkArena.currentTeam = 0;
     Send({kArenaActionPickUnit, 3, 0, 0});
     EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), kArenaActionPickUnit);
     EXPECT_EQ(gArenaAction.a, 3);
   }
+}
+
+// A turn as the sender's own phase plays it, with a choice taken back at
+// each step; the picks the checks rely on follow the actions taken.
+TEST_F(ArenaRemoteTest, AnOnTurnSequenceIsTakenStepByStep) {
+  gLinkArena.actingEntry = gLinkArena.targetEntry = 255;
+  const std::vector<std::vector<uint8_t>> turn = {
+      {kArenaActionPickUnit, 2, 0, 0},    {kArenaActionUnpickUnit, 2, 2, 0},
+      {kArenaActionPickUnit, 4, 0, 0},    {kArenaActionUnpickUnit, 2, 2, 0},  // stale: dropped
+      {kArenaActionPickTarget, 66, 4, 0}, {kArenaActionUnpickTarget, 0, 66, 0},
+      {kArenaActionPickTarget, 65, 4, 0}, {kArenaActionAttack, 0, 2, 4},
+  };
+  for (const std::vector<uint8_t>& bytes : turn) Send(bytes);
+  const struct {
+    std::initializer_list<int> kinds;
+    int taken;
+    int a;
+  } steps[] = {
+      {{1, 6, 7}, kArenaActionPickUnit, 2},  {{2, 3}, kArenaActionUnpickUnit, 2},
+      {{1, 6, 7}, kArenaActionPickUnit, 4},  {{2, 3}, kArenaActionPickTarget, 66},
+      {{4, 5}, kArenaActionUnpickTarget, 0}, {{2, 3}, kArenaActionPickTarget, 65},
+      {{4, 5}, kArenaActionAttack, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "kind " << step.taken);
+    int sender = -1;
+    ASSERT_EQ(Take(step.kinds, &sender), step.taken);
+    EXPECT_EQ(sender, 0);
+    EXPECT_EQ(gArenaAction.a, step.a);
+  }
+  EXPECT_EQ(gArenaAction.b, 2);
+  EXPECT_EQ(gArenaAction.c, 4);
+  EXPECT_EQ(gLinkArena.actingEntry, ArenaEntryOfUnit(4));
+  EXPECT_EQ(gLinkArena.targetEntry, ArenaEntryOfUnit(65));
+  EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), 0) << "nothing left over";
 }
 
 // ---- The whole script ------------------------------------------------------------------
