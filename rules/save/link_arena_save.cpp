@@ -51,6 +51,19 @@ void RewriteArenaEntry() {
   WriteSaveBlockInfo(&info, kLinkArenaBlock);
 }
 
+// The ranking table of a new block.
+void DefaultLinkArenaRanking(uint8_t ranking[kLinkArenaRankingBytes]) {
+  std::memset(ranking, 0, kLinkArenaRankingBytes);
+  static_assert(kArenaDefaultRankingRows == kLinkArenaRankingRows);
+  for (int row = 0; row < kLinkArenaRankingRows; ++row) {
+    uint8_t* at = ranking + row * kLinkArenaRankingRowBytes;
+    std::memcpy(at, &kArenaDefaultRanking[row].result, sizeof kArenaDefaultRanking[row].result);
+    // Bounded to the row's name field; the names of the game are shorter.
+    std::strncpy(reinterpret_cast<char*>(at + 4), GetMessageText(kArenaDefaultRanking[row].nameTextId),
+                 kRankingNameBytes - 1);
+  }
+}
+
 }  // namespace
 
 void InitLinkArenaSave() {
@@ -65,15 +78,8 @@ void InitLinkArenaSave() {
   }
   const uint8_t settings[2] = {kLinkArenaDefaultSettings, 0};
   WriteSaveRamVerified(settings, ArenaAddress(kLinkArenaSettingsOffset), sizeof settings);
-  uint8_t ranking[kLinkArenaRankingBytes] = {};
-  static_assert(kArenaDefaultRankingRows == kLinkArenaRankingRows);
-  for (int row = 0; row < kLinkArenaRankingRows; ++row) {
-    uint8_t* at = ranking + row * kLinkArenaRankingRowBytes;
-    std::memcpy(at, &kArenaDefaultRanking[row].result, sizeof kArenaDefaultRanking[row].result);
-    // Bounded to the row's name field; the names of the game are shorter.
-    std::strncpy(reinterpret_cast<char*>(at + 4), GetMessageText(kArenaDefaultRanking[row].nameTextId),
-                 kRankingNameBytes - 1);
-  }
+  uint8_t ranking[kLinkArenaRankingBytes];
+  DefaultLinkArenaRanking(ranking);
   WriteSaveRamVerified(ranking, ArenaAddress(kLinkArenaRankingOffset), sizeof ranking);
   RewriteArenaEntry();
 }
@@ -149,7 +155,9 @@ void SwapLinkArenaTeams(int a, int b) {
 }
 
 void ReadLinkArenaRanking(uint8_t out[kLinkArenaRankingBytes]) {
-  ReadSaveRam(ArenaAddress(kLinkArenaRankingOffset), out, kLinkArenaRankingBytes);
+  // Without save memory the screens and the tally work on the new table.
+  if (!ReadSaveRam(ArenaAddress(kLinkArenaRankingOffset), out, kLinkArenaRankingBytes))
+    DefaultLinkArenaRanking(out);
 }
 
 void WriteLinkArenaRanking(const uint8_t ranking[kLinkArenaRankingBytes]) {
