@@ -192,6 +192,15 @@ void EnterRunningStage() {
 
 int TakeAnyCommand(const uint8_t*, int) { return 1; }
 
+// 600 frames without completing an exchange: the communication-error screen
+// takes over, once; true while the step waits no more.
+bool ExchangeTimedOut(LinkedBattleState* s) {
+  if (s->timeout > kLinkedTimeoutFrames) return true;
+  if (++s->timeout <= kLinkedTimeoutFrames) return false;
+  ShowLinkErrorScreen();
+  return true;
+}
+
 void StartDriver(Proc* proc) { StartLinkDriverProcs(proc); }
 
 }  // namespace
@@ -304,6 +313,7 @@ void StartLinkedParams(Proc* proc) {
   s->shownMessage = -1;
   ShowMessageOnce(s, kLinkedMsgOthersWait);
   s->paramsDone = 0;
+  s->timeout = 0;
   if (!IsMaster()) return;
   const int teams = gLinkArena.teamCount > 0 ? gLinkArena.teamCount : 1;
   s->first = static_cast<uint8_t>(ReadPlayFrameCounter() % static_cast<uint32_t>(teams));
@@ -317,9 +327,20 @@ void StartLinkedParams(Proc* proc) {
 void ExchangeLinkedParams(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   if (IsMaster()) {
-    if (EveryCommandAcked()) ProcStopRoutine(proc);
+    if (EveryCommandAcked()) {
+      ProcStopRoutine(proc);
+    } else if (++s->timeout > kLinkedTimeoutFrames) {
+      // As after the start: a partner that never acknowledges sends the
+      // consoles back to the wait screen.
+      RestartDriver(proc);
+      ProcGotoLabel(proc, kLinkedAtWaitLoop);
+    }
     return;
   }
+  // The command channel acknowledges a command when it arrives, so a
+  // parameter command that fails its check cannot be refused: it is dropped,
+  // and the master does not send another. Waiting on ends in the error screen.
+  if (ExchangeTimedOut(s)) return;
   if (!ClockTick(kLinkedCommandPeriod)) return;
   LinkedBattleParams params;
   int sender = 0;
@@ -431,6 +452,8 @@ void RunLinkedExchange(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   const int own = gLinkState->ownId & 3;
   if (ClockTick(kLinkedExchangeSoundFrames)) PlayInterfaceSound(kLinkedSoundExchange);
+  // A partner that stays on the cable but sends no units holds nobody.
+  if (ExchangeTimedOut(s)) return;
   if (s->sentUnits < kLinkedTeamUnits) {
     uint8_t team[kLinkArenaTeamBytes + 4] = {};
     ReadLinkArenaTeamSlot(gLinkArena.chosenTeamSlot, team);
@@ -454,12 +477,7 @@ void RunLinkedExchange(Proc* proc) {
 void FinishLinkedExchange(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   if (ClockTick(kLinkedExchangeSoundFrames)) PlayInterfaceSound(kLinkedSoundExchange);
-  // The error screen takes over once; nothing more is waited for.
-  if (s->timeout > kLinkedTimeoutFrames) return;
-  if (++s->timeout > kLinkedTimeoutFrames) {
-    ShowLinkErrorScreen();
-    return;
-  }
+  if (ExchangeTimedOut(s)) return;
   const bool allReady = PollLinkAllReady();
   if (EveryCommandAcked() && allReady) ProcStopRoutine(proc);
 }

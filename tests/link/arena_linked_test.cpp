@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,25 +315,83 @@ TEST_F(ArenaLinkedRigTest, ParametersRouletteAndExchangeAgreeOnBothConsoles) {
   }
 }
 
-// No acknowledgement for 600 frames: the communication-error screen.
+// An exchange that does not complete: 600 frames, then the communication-
+// error screen; the master without acknowledgements of its parameters goes
+// back to the wait screen.
+int gLinkedRigBackToWait;
+void LinkedRigBackToWait(Proc*) { gLinkedRigBackToWait = 1; }
+
 TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen) {
-  NotBuiltRecorder recorder;
-  const ProcCommand script[] = {
-      ProcCmdCall(LinkedRigStart),
-      ProcCmdSetRoutine(FinishLinkedExchange),
-      ProcCmdHalt(),
-      ProcCmdEnd(),
+  enum Outcome { kErrorScreen, kWaitScreen };
+  struct Case {
+    const char* name;
+    int console;  // the one running the step
+    ProcRoutine step;
+    std::function<void()> arrange;
+    Outcome outcome;
   };
-  rig_.Use(0);
-  const uint8_t unit[kLinkedUnitCommandBytes] = {};
-  ASSERT_GE(SendLinkCommand(unit, sizeof unit), 0);
-  rig_.Silence(1, true);
-  InstallMainLoopRoutine(nullptr);
-  consoles_[0].proc = ProcSpawn(script, 3);
-  for (int f = 0; f < 600; ++f) Frame();
-  EXPECT_NE(mainLoopRoutine, LinkErrorScreenFirstFrame);
-  for (int f = 0; f < 10; ++f) Frame();
-  EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
+  const Case cases[] = {
+      {"an unacknowledged unit", 0, FinishLinkedExchange,
+       [this] {
+         rig_.Use(0);
+         const uint8_t unit[kLinkedUnitCommandBytes] = {};
+         ASSERT_GE(SendLinkCommand(unit, sizeof unit), 0);
+         rig_.Silence(1, true);
+       },
+       kErrorScreen},
+      {"a partner that sends no units", 0, RunLinkedExchange, [] {}, kErrorScreen},
+      {"parameters that fail their check", 1, ExchangeLinkedParams,
+       [this] {
+         consoles_[1].arena.teamCount = 2;
+         consoles_[1].arena.rulesByte = kArenaRuleShowUnits;
+         rig_.Use(0);
+         LinkedBattleParams params{};
+         params.firstTeam = 2;  // past the team count
+         params.rule1 = 1;
+         ASSERT_GE(SendLinkCommand(&params, sizeof params), 0);
+       },
+       kErrorScreen},
+      {"parameters never acknowledged", 0, ExchangeLinkedParams, [this] { rig_.Silence(1, true); },
+       kWaitScreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NotBuiltRecorder recorder;
+    ProcSystemInit();
+    std::destroy_at(&rig_);
+    std::construct_at(&rig_);
+    for (Console& console : consoles_) console = Console{};
+    c.arrange();
+    gLinkedRigBackToWait = 0;
+    const ProcCommand script[] = {
+        ProcCmdCall(LinkedRigStart),
+        ProcCmdCall(LinkedRigLoadTeam),
+        ProcCmdCall(StartLinkedParams),
+        ProcCmdSetRoutine(c.step),
+        ProcCmdHalt(),
+        ProcCmdLabel(kLinkedAtWaitLoop),
+        ProcCmdCall(LinkedRigBackToWait),
+        ProcCmdHalt(),
+        ProcCmdEnd(),
+    };
+    InstallMainLoopRoutine(nullptr);
+    In(c.console);
+    consoles_[c.console].proc = ProcSpawn(script, 3 + c.console);
+    Out(c.console);
+    for (int f = 0; f < 600; ++f) Frame();
+    EXPECT_EQ(mainLoopRoutine, nullptr);
+    EXPECT_EQ(gLinkedRigBackToWait, 0);
+    for (int f = 0; f < 10; ++f) Frame();
+    if (c.outcome == kErrorScreen) {
+      EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
+      EXPECT_EQ(consoles_[c.console].arena.rulesByte & kArenaRuleBits,
+                c.console == 1 ? kArenaRuleShowUnits : 0)
+          << "nothing taken";
+    } else {
+      EXPECT_EQ(mainLoopRoutine, nullptr);
+      EXPECT_EQ(gLinkedRigBackToWait, 1) << "back to the wait screen";
+    }
+  }
 }
 
 }  // namespace
