@@ -502,15 +502,6 @@ namespace {
 
 // --- Screens between the steps -----------------------------------------------------------
 
-constexpr uint32_t kLinkedRulesPictureTable = kArenaRankingGraphicsTable;
-constexpr uint32_t kLinkedRulesPictureVram = kVramBase + 0x8000;  // background character block 2
-constexpr uint32_t kLinkedRulesPalette = kArenaRankingColors;
-constexpr int kLinkedRulesPaletteOffset = 192;
-constexpr int kLinkedRulesNames[3] = {1881, 1882, 1883};
-constexpr int kLinkedRuleNameColumn = 3;
-constexpr int kLinkedRuleNameRow = 5;
-constexpr int kLinkedRuleRowStep = 4;
-constexpr int kLinkedRuleIconColumn = 24;
 constexpr int kLinkedExchangeColumns = 12;
 
 // The exchange screen's pulsing blend: BG2 over the other layers, its
@@ -550,33 +541,21 @@ void EndMarkersAndBackdrop(Proc*) {
   EndScrollingBackdrop();
 }
 
-void SetupRulesDisplay(Proc* proc) {
+}  // namespace
+
+void SetupLinkedRulesDisplay(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   ClearLinkArenaBgs();
-  DecompressRomData(RomAddressAt(kLinkedRulesPictureTable + 4u * TextLanguage()), kLinkedRulesPictureVram);
-  DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
-  LoadRomColors(kLinkedRulesPalette, kLinkedRulesPaletteOffset, 16);
-  LoadRomColors(kArenaFramePalettes, kLinkedPositionPaletteOffset, 4 * 16);
+  LoadArenaRulesGraphics();
   StartRulesBullets();
   ClearArenaTextSlots();
-  for (int rule = 0; rule < 3; ++rule) {
-    TextLine* line = &gArenaWork.workLines[rule];
-    DrawTextString(line, GetMessageText(kLinkedRulesNames[rule]));
-    const int row = kLinkedRuleNameRow + kLinkedRuleRowStep * rule;
-    PutTextLineOnMap(line, BgMapBuffer(0) + row * 32 + kLinkedRuleNameColumn);
-  }
-  // The placing rule's two icons: off, then on.
-  PutRuleIconBlock(BgMapBuffer(1) + (kLinkedRuleNameRow + kLinkedRuleRowStep) * 32 + kLinkedRuleIconColumn,
-                   false);
-  PutRuleIconBlock(
-      BgMapBuffer(1) + (kLinkedRuleNameRow + kLinkedRuleRowStep) * 32 + kLinkedRuleIconColumn + 3, true);
-  uint8_t rules[kArenaRuleCount];
-  GetArenaRules(rules);
-  for (int rule = 0; rule < kArenaRuleCount; ++rule) DrawArenaRuleOptions(rule, rules[rule]);
+  DrawArenaRulesPage();
   s->shownMessage = -1;
   ShowMessageOnce(s, kLinkedMsgRules);
   RequestBgMapUpload(0xF);
 }
+
+namespace {
 
 void EndRulesDisplay(Proc*) {
   EndRulesBullets();
@@ -693,7 +672,7 @@ const ProcCommand kLinkedModeScript[] = {
     ProcCmdCall(StartChildBankFadeToBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall(EndMarkersAndBackdrop),
-    ProcCmdCall(SetupRulesDisplay),
+    ProcCmdCall(SetupLinkedRulesDisplay),
     ProcCmdCall(StartChildBankFadeFromBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall(ClearFadeBusy),

@@ -101,6 +101,9 @@ void ExchangeLinkedParams(Proc* proc);
 // The roulette, set up by a call: 17 frames a step, ending on the first team.
 void StartLinkedRoulette(Proc* proc);
 void RunLinkedRoulette(Proc* proc);
+// The rules display after the roulette: the rules page with the rules the
+// master sent, the bullets and message 1837.
+void SetupLinkedRulesDisplay(Proc* proc);
 // Sends the own five units, one a frame, and takes the partners' units.
 // Both steps share one count: 600 frames after the own team was loaded
 // without the exchange done, the communication-error screen.
