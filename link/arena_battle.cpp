@@ -39,6 +39,7 @@
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_actions.h"
 #include "rules/unit_table.h"
+#include "screens/options_word.h"
 
 ArenaAction gArenaAction;
 uint8_t gArenaRoster[kArenaRosterSize];
@@ -88,13 +89,14 @@ void InitArenaBattle(Proc*) {
   gLinkArena.fighterSprites[1] = nullptr;
 
   if (const MapUnit* unit = ArenaEntryUnit(3)) SetCursorTile(unit->x, unit->y);
-  ResetMapUiGraphics();
+  ResetMapUiGraphicsAlt();
   ApplyMapSpritePalettes();
   ResetMapSpriteCache();
   RefreshUnitSprites();
   ReloadArenaSpriteTiles();
   StartMapTask();
   StartMapTileAnimations();
+  ForceArenaOptions();
   gPlayState.flags &= static_cast<uint8_t>(~0x40);
 }
 

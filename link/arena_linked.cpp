@@ -8,6 +8,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
@@ -151,6 +152,7 @@ void SetupLinkWaitScreen(Proc* proc) {
   for (int position = 0; position < kLinkPositions; ++position) DrawPositionLine(position);
   StartArenaMarker(kLinkedMarkerX, kLinkedMarkerY, proc);
   StartLinkPlayerMarkers(kLinkedPlayerMarkersX, kLinkedPlayerMarkersY, proc);
+  StartArenaFace();
   StartArenaTitlePicture(proc, kLinkedTitlePicture, 0);
   SetArenaBlendNoWindows();
   s->shownMessage = -1;
@@ -503,6 +505,9 @@ namespace {
 // --- Screens between the steps -----------------------------------------------------------
 
 constexpr int kLinkedExchangeColumns = 12;
+constexpr int kLinkedExchangeBg = 2;
+constexpr int kLinkedExchangeRow = 9;
+constexpr int kLinkedExchangeColumn = 9;
 
 // The exchange screen's pulsing blend: BG2 over the other layers, its
 // weight rising and falling over 64 frames.
@@ -539,6 +544,7 @@ void EndPulseBlend() {
 void EndMarkersAndBackdrop(Proc*) {
   EndLinkPlayerMarkers();
   EndScrollingBackdrop();
+  EndArenaFace();
 }
 
 }  // namespace
@@ -555,21 +561,26 @@ void SetupLinkedRulesDisplay(Proc* proc) {
   RequestBgMapUpload(0xF);
 }
 
+void SetupLinkedExchangeScreen(Proc* proc) {
+  ClearLinkArenaBgs();
+  ClearArenaTextSlots();
+  // On background 2, the layer the pulsing blend fades in and out.
+  TextLine* line = &gArenaWork.workLines[0];
+  const char* text = GetMessageText(kLinkedMsgExchange);
+  SetTextCursorX(line, kLinkedExchangeColumns * 4 - (TextWidth(text) + 1) / 2);
+  DrawTextString(line, text);
+  PutTextLineOnMap(
+      line, BgMapBuffer(kLinkedExchangeBg) + kLinkedExchangeRow * kMapBufferWidth + kLinkedExchangeColumn);
+  RequestBgMapUpload(0xF);
+  StartPulseBlend(proc);
+}
+
 namespace {
 
 void EndRulesDisplay(Proc*) {
   EndRulesBullets();
   EndArenaTitlePicture();
   ClearArenaBlend();
-}
-
-void SetupExchangeScreen(Proc* proc) {
-  ClearLinkArenaBgs();
-  ClearArenaTextSlots();
-  TextLine* line = &gArenaWork.workLines[0];
-  DrawCenteredTextAt(line, 9, 9, GetMessageText(kLinkedMsgExchange), kLinkedExchangeColumns);
-  RequestBgMapUpload(0xF);
-  StartPulseBlend(proc);
 }
 
 void LoadOwnTeam(Proc* proc) {
@@ -685,7 +696,7 @@ const ProcCommand kLinkedModeScript[] = {
 
     // The teams.
     ProcCmdCall(EndRulesDisplay),
-    ProcCmdCall(SetupExchangeScreen),
+    ProcCmdCall(SetupLinkedExchangeScreen),
     ProcCmdCall(StartChildBankFadeFromBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall(ClearFadeBusy),

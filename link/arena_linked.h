@@ -104,6 +104,9 @@ void RunLinkedRoulette(Proc* proc);
 // The rules display after the roulette: the rules page with the rules the
 // master sent, the bullets and message 1837.
 void SetupLinkedRulesDisplay(Proc* proc);
+// The team exchange's screen: message 1888 on BG2, which a pulsing blend
+// (a child of `proc`) fades in and out.
+void SetupLinkedExchangeScreen(Proc* proc);
 // Sends the own five units, one a frame, and takes the partners' units.
 // Both steps share one count: 600 frames after the own team was loaded
 // without the exchange done, the communication-error screen.

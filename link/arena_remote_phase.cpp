@@ -155,7 +155,7 @@ uint32_t Kinds(std::initializer_list<int> kinds) {
 
 void SendSoundCallOnB() {
   if (!(gKeyState->newPresses & kKeyB)) return;
-  const uint8_t call[4] = {kLinkKindSoundCall, 0, 0, 0};
+  const uint8_t call[4] = {kLinkKindSoundCall, gLinkState->ownId, 0, 0};
   QueueLinkPacket(call, sizeof call);
 }
 

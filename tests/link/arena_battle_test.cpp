@@ -10,7 +10,9 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/ui/menu.h"
+#include "engine/ui/window.h"
 #include "link/arena_battle_steps.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -20,6 +22,7 @@
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
 #include "tests/harness/link_rig.h"
+#include "tests/harness/link_wire.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
 
@@ -640,6 +643,21 @@ TEST_F(ArenaRemoteTest, AnOnTurnSequenceIsTakenStepByStep) {
   EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), 0) << "nothing left over";
 }
 
+// B while another team plays calls the partners, naming the caller.
+TEST_F(ArenaRemoteTest, BSendsASoundCallNamingItsSender) {
+  ProcSystemInit();
+  InitKeyState(gKeyState);
+  rig.Use(1);
+  DrainLinkSendRing();
+  ProcSpawn(kArenaRemotePhaseScript, ProcTree(3));
+  gKeyState->newPresses = kKeyB;
+  ProcRunTree(gProcTreeRoots[3]);
+  const std::vector<std::vector<uint8_t>> packets = SplitLinkPackets(DrainLinkSendRing());
+  rig.Use(0);
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0], (std::vector<uint8_t>{kLinkKindSoundCall, 1, 0, 0}));
+}
+
 // ---- The whole script ------------------------------------------------------------------
 
 class ArenaBattleScriptTest : public ArenaBattleTest {
@@ -655,6 +673,29 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
   }
   ScreenDriver driver;
 };
+
+// The set-up takes the windows' second style (palette B into bank 1) and
+// forces the arena's options, whatever the player had chosen.
+TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheSecondWindowStyleAndTheArenaOptions) {
+  for (int i = 0; i < 16; ++i)
+    rom_.Builder().Put16(kWindowColorPalettes[0] + 2 * i, static_cast<uint16_t>(0x300 + i));
+  rom_.Install();
+  LoadChapterTable();
+  TeamUnit(0, 1, 20, {kArenaSword});
+  TeamUnit(1, 1, 20, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  for (OptionField field : {OptionField::kSoundEffectsOff, OptionField::kMusicOff,
+                            OptionField::kBattleDisplay, OptionField::kForecast, OptionField::kFastSpeed})
+    SetGameOption(field, 1);
+  SetGameOption(OptionField::kAltBattlePalettes, 0);
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  EXPECT_EQ(gPaletteBuffer[16 + 1], 0x301) << "palette B";
+  for (OptionField field : {OptionField::kSoundEffectsOff, OptionField::kMusicOff,
+                            OptionField::kBattleDisplay, OptionField::kForecast, OptionField::kFastSpeed})
+    EXPECT_EQ(GetGameOption(field), 0u) << static_cast<int>(field);
+  EXPECT_EQ(GetGameOption(OptionField::kAltBattlePalettes), 1u);
+}
 
 // The computer moves first and defeats the player's only unit: the player's
 // team is out, the computer's wins, and the battle ends after the wrap-up.

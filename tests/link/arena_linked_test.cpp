@@ -18,6 +18,9 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
+#include "engine/display/shadows.h"
+#include "events/text/face_portraits.h"
+#include "events/text/face_slots.h"
 #include "link/arena_modes.h"
 #include "link/arena_practice.h"
 #include "link/link_arena.h"
@@ -125,6 +128,22 @@ TEST_F(ArenaLinkedTest, PartnerParametersAreChecked) {
 const ProcCommand kLinkedTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
+  // Face 100, the arena's portrait, in the portrait table.
+  const FaceData savedFace = gFaceTable[100];
+  const int savedFound = gFaceTableFound;
+  static const uint16_t kFacePalette[16] = {};
+  gFaceTable[100] = {};
+  gFaceTable[100].palette = kFacePalette;
+  gFaceTableFound = 1;
+  for (Proc*& slot : gFaceSlots) slot = nullptr;
+  struct Restore {
+    FaceData face;
+    int found;
+    ~Restore() {
+      gFaceTable[100] = face;
+      gFaceTableFound = found;
+    }
+  } restore{savedFace, savedFound};
   gLinkArena.mode = kArenaModeLinked;
   gLinkArena.chosenTeamSlot = 0;
   Proc* parent = ProcSpawn(kLinkedTestParent, ProcTree(3));
@@ -142,6 +161,10 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   auto waiting = [&] { return linked->holdCount == 0 && linked->routine == LinkWaitLoop; };
   ASSERT_GE(driver.RunUntil(waiting, 200), 0);
   EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtWaitLoop);
+  ASSERT_NE(gFaceSlots[3], nullptr) << "the arena's portrait";
+  EXPECT_EQ(FaceOf(gFaceSlots[3])->faceId, 100);
+  EXPECT_EQ(FaceOf(gFaceSlots[3])->x, 208);
+  EXPECT_EQ(FaceOf(gFaceSlots[3])->y, 80);
   for (int frame = 0; frame < 600; ++frame) {
     driver.Frame();
     ASSERT_TRUE(waiting()) << "frame " << frame;
@@ -151,8 +174,27 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   driver.Play(KeyScript().Tap(kKeyB));
   ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
   EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtTeamList);
+  EXPECT_EQ(gFaceSlots[3], nullptr) << "the portrait leaves with the wait screen";
   EXPECT_EQ(ProcFindByScript(kLinkConnectScript), nullptr);
   EXPECT_EQ(ProcFindByScript(kLinkPacketScript), nullptr);
+}
+
+// The exchange's message stands on BG2, the layer its blend pulses.
+TEST_F(ArenaLinkedTest, TheExchangeMessageStandsOnThePulsingLayer) {
+  rom_.SetText(1888, "Exchanging");
+  rom_.Install();
+  SetUpLinkArenaFont();
+  std::memset(BgMapBuffer(0), 0, 2 * 32 * 32);
+  std::memset(BgMapBuffer(2), 0, 2 * 32 * 32);
+  SetupLinkedExchangeScreen(ProcSpawn(kLinkedTestParent, ProcTree(3)));
+  int onBg2 = 0;
+  for (int i = 0; i < 32 * 32; ++i) {
+    EXPECT_EQ(BgMapBuffer(0)[i], 0) << "entry " << i;
+    onBg2 += BgMapBuffer(2)[i] != 0 ? 1 : 0;
+  }
+  EXPECT_GT(onBg2, 0);
+  for (int column = 9; column < 9 + 12; ++column) EXPECT_NE(BgMapBuffer(2)[9 * 32 + column], 0) << column;
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x1F, 1 << 2) << "BG2 the first target";
 }
 
 // A partner's units: the sender's next id, never past its fifth.
