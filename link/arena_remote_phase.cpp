@@ -7,6 +7,7 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
+#include "engine/text/messages.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
 #include "link/arena_battle.h"
@@ -18,6 +19,7 @@
 #include "port/core/log.h"
 #include "rules/items.h"
 #include "rules/mapview/move_unit.h"
+#include "rules/save/link_arena_save.h"
 #include "rules/unit_table.h"
 
 namespace {
@@ -159,6 +161,20 @@ void SendSoundCallOnB() {
   QueueLinkPacket(call, sizeof call);
 }
 
+// A pop-up of the message with the name of the team on move in front of it,
+// put into the decoded message the box reads.
+void PopUpTeamMessage(int textId) {
+  char name[kLinkArenaNameBytes + 1] = {};
+  const char* from = gLinkArena.teamNames[gLinkArena.currentTeam & 3];
+  // A partner's name stops at the first control byte: no text codes from
+  // the cable.
+  for (int i = 0; i < kLinkArenaNameBytes && static_cast<uint8_t>(from[i]) >= 0x20; ++i) name[i] = from[i];
+  char* text = GetMessageText(textId);
+  GetMessageTextInto(textId, text);  // afresh: a name put in before goes
+  InsertText(text, name);
+  PopUpHelpBox(64, 56, textId);
+}
+
 void RemoteWaitUnit(Proc* proc) {
   SendSoundCallOnB();
   int sender = -1;
@@ -171,12 +187,12 @@ void RemoteWaitUnit(Proc* proc) {
       ProcGotoLabel(proc, kRemoteTarget);
       break;
     case kArenaActionGiveUp:
-      PopUpHelpBox(64, 56, kArenaGaveUpText);
+      PopUpTeamMessage(kArenaGaveUpText);
       r->popupFrames = kArenaPopupFrames;
       ProcGotoLabel(proc, kRemoteGaveUp);
       break;
     default:
-      PopUpHelpBox(64, 56, kArenaDrawText);
+      PopUpTeamMessage(kArenaDrawText);
       r->popupFrames = kArenaPopupFrames;
       ProcGotoLabel(proc, kRemoteDraw);
       break;

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
+#include "engine/text/messages.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/window.h"
 #include "link/arena_battle_steps.h"
@@ -21,10 +25,15 @@
 #include "mapplay/ai/ai_attack.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
+#include "screens/status_screen.h"
 #include "tests/harness/link_rig.h"
 #include "tests/harness/link_wire.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -658,6 +667,50 @@ TEST_F(ArenaRemoteTest, BSendsASoundCallNamingItsSender) {
   EXPECT_EQ(packets[0], (std::vector<uint8_t>{kLinkKindSoundCall, 1, 0, 0}));
 }
 
+// The give-up and draw pop-ups put the name of the team on move in front of
+// their message; a name's control bytes never reach the text.
+TEST_F(ArenaRemoteTest, GiveUpAndDrawPopUpsNameTheTeam) {
+  rom_.SetText(1849, " gave up.");
+  rom_.SetText(1851, " asks for a draw.");
+  rom_.Install();
+  struct Case {
+    uint8_t kind;
+    const char* name;
+    int message;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {kArenaActionGiveUp, "Reds", 1849, "Reds gave up."},
+      {kArenaActionDraw, "Reds", 1851, "Reds asks for a draw."},
+      {kArenaActionGiveUp,
+       "Re\x01"
+       "ds",
+       1849, "Re gave up."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    std::memset(gLinkArena.teamNames[0], 0, sizeof gLinkArena.teamNames[0]);
+    std::strcpy(gLinkArena.teamNames[0], c.name);
+    rig.Use(1);
+    ProcSpawn(kArenaRemotePhaseScript, ProcTree(3));
+    rig.Use(0);
+    Send({c.kind, 0, 0, 0});
+    bool shown = false;
+    for (int frame = 0; frame < 120 && !shown; ++frame) {
+      rig.Frame();
+      rig.Use(1);
+      ProcRunTree(gProcTreeRoots[3]);
+      rig.Use(0);
+      shown = FindHelpBox() != nullptr;
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::string(GetMessageText(c.message)), c.shown);
+  }
+  ProcSystemInit();
+}
+
 // ---- The whole script ------------------------------------------------------------------
 
 class ArenaBattleScriptTest : public ArenaBattleTest {
@@ -673,6 +726,90 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
   }
   ScreenDriver driver;
 };
+
+// Covered units stand as two-part markers on their tiles, the halves bobbing
+// with the play clock, in the unit's map palette.
+TEST_F(ArenaBattleScriptTest, CoveredUnitsShowAsBobbingMarkers) {
+  MapUnit* shown = TeamUnit(0, 1, 20, {kArenaSword});
+  MapUnit* covered = TeamUnit(1, 3, 20, {kArenaSword});
+  covered->state |= kArenaUnitCovered;
+  gLinkState->activeMask = 0x3;
+  PlaceArenaTeams();
+  ASSERT_NE(ArenaEntryOfUnit(shown->id), -1);
+  ProcSpawn(kArenaCoveredMarkersScript, 4);
+  struct Case {
+    uint32_t clock;
+    int up;
+    int down;
+  };
+  for (const Case& c : {Case{0, 2, 6}, Case{9, 3, 5}, Case{16, 4, 4}, Case{32 + 27, 3, 5}}) {
+    SCOPED_TRACE(c.clock);
+    WritePlayFrameCounter(c.clock);
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[4]);
+    const std::vector<QueuedSprite> drawn = QueuedInLayer(kArenaCoveredMarkerLayer);
+    ASSERT_EQ(drawn.size(), 2u) << "the covered unit only";
+    const int x = covered->x * 16 - gMapScreenState.cameraX;
+    const int y = covered->y * 16 - gMapScreenState.cameraY;
+    EXPECT_EQ(drawn[0].x, x);
+    EXPECT_EQ(drawn[0].y, y - c.up);
+    EXPECT_EQ(drawn[1].x, x);
+    EXPECT_EQ(drawn[1].y, y + c.down);
+    EXPECT_EQ(drawn[0].tileBase >> 12, UnitMapPaletteIndex(covered));
+  }
+  ProcSystemInit();
+}
+
+// In the own phase the own unit under the cursor walks in place as a moving
+// sprite; the others keep their map sprites.
+TEST_F(ArenaBattleScriptTest, TheOwnUnitUnderTheCursorIsAMovingSprite) {
+  MapUnit* first = TeamUnit(0, 1, 20, {kArenaSword});
+  MapUnit* second = TeamUnit(0, 2, 20, {kArenaSword});
+  TeamUnit(1, 1, 20, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 0;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  auto walking = [](const MapUnit* unit) { return MoveUnitFindForUnit(unit) != nullptr; };
+  const MapUnit* atCursor = nullptr;
+  ASSERT_GE(driver.RunUntil(
+                [&] {
+                  atCursor = ArenaEntryUnit(gLinkArena.cursor);
+                  return atCursor && walking(atCursor);
+                },
+                600),
+            0);
+  const MapUnit* other = atCursor == first ? second : first;
+  EXPECT_FALSE(walking(other));
+  // Along the bottom row to the other own unit, then on to the other team.
+  const int otherEntry = ArenaEntryOfUnit(other->id);
+  for (int i = 0; i < 20 && gLinkArena.cursor != otherEntry; ++i) driver.Play(KeyScript().Tap(kKeyRight));
+  ASSERT_EQ(gLinkArena.cursor, otherEntry);
+  driver.Frame();
+  EXPECT_TRUE(walking(other));
+  EXPECT_FALSE(walking(atCursor)) << "left: its map sprite again";
+  for (int i = 0; i < 20 && ArenaEntryTeam(gLinkArena.cursor) == 0; ++i) driver.Play(KeyScript().Tap(kKeyUp));
+  driver.Frame();
+  EXPECT_FALSE(walking(first));
+  EXPECT_FALSE(walking(second));
+
+  // Picked, then back from a target's status screen (which ends every
+  // moving sprite): the acting unit stands again where it stepped to.
+  for (int i = 0; i < 20 && gLinkArena.cursor != otherEntry; ++i) driver.Play(KeyScript().Tap(kKeyRight));
+  ASSERT_EQ(gLinkArena.cursor, otherEntry);
+  driver.Play(KeyScript().Tap(kKeyA));
+  ASSERT_GE(driver.RunUntil([] { return !MoveUnitIsAnyMoving(); }, 100), 0);
+  ASSERT_NE(ArenaEntryTeam(gLinkArena.cursor), 0) << "on a target";
+  driver.Play(KeyScript().Tap(kKeyR));
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, 100), 0);
+  for (int i = 0; i < 60 && ProcFindByScript(kStatusScreenScript); ++i) driver.Play(KeyScript().Tap(kKeyB));
+  ASSERT_EQ(ProcFindByScript(kStatusScreenScript), nullptr);
+  driver.Frame();
+  EXPECT_TRUE(walking(other));
+  EXPECT_EQ(gLinkArena.actingEntry, otherEntry);
+  ProcSystemInit();
+}
 
 // The set-up takes the windows' second style (palette B into bank 1) and
 // forces the arena's options, whatever the player had chosen.
