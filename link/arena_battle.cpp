@@ -52,7 +52,8 @@ namespace {
 
 constexpr uint32_t kArenaSpriteTiles = 0x087CDAE0;
 constexpr uint32_t kArenaSpriteTilesVram = 0x06013E00;
-constexpr int kArenaSpriteTilesFirst = static_cast<int>((kArenaSpriteTilesVram - 0x06010000) / 32);
+constexpr int kArenaSpriteTilesFirst =
+    static_cast<int>((kArenaSpriteTilesVram - kObjVramBase) / kObjTileBytes);
 constexpr int kArenaCoveredMarkerPriority = 0x800;  // as the units' map sprites
 constexpr int kArenaWrapUpText = 1848;
 constexpr int kArenaWinnerBonus = 30;

@@ -67,19 +67,19 @@ void ClearArenaTextSlots() {
 void PlayLinkArenaSe(int index) { PlayInterfaceSound(kArenaSounds[index]); }
 
 namespace {
-constexpr int kArenaFace = 100;
-constexpr int kArenaFaceSlot = 3;
-constexpr int kArenaFaceX = 208;
-constexpr int kArenaFaceY = 80;
-constexpr uint32_t kArenaFaceDisplay = 2;
+constexpr int kLobbyFace = 100;
+constexpr int kLobbyFaceSlot = 3;
+constexpr int kLobbyFaceX = 208;
+constexpr int kLobbyFaceY = 80;
+constexpr uint32_t kLobbyFaceDisplay = 2;
 }  // namespace
 
 void StartArenaFace() {
   SetFaceSlotLayout(nullptr);
-  StartFace(kArenaFaceSlot, kArenaFace, kArenaFaceX, kArenaFaceY, kArenaFaceDisplay);
+  StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
 }
 
-void EndArenaFace() { EndFaceSlot(kArenaFaceSlot); }
+void EndArenaFace() { EndFaceSlot(kLobbyFaceSlot); }
 
 void SetArenaFadeBusy() { gArenaWork.fadeBusy = 1; }
 
