@@ -375,7 +375,8 @@ void ScrollSequenceBackground(int x, int y) {
     y -= gDragonBodyY - 8;
   }
   SetBgScroll(3, x & 7, y & 7);
-  CopySequenceBgWindow(BgMapBuffer(3), 33 + x / 8, y / 8, kSequenceBgMapSize, kSequenceBgMapSize);
+  CopySequenceBgWindow(BgMapBuffer(3), 33 + ScrollTileOf(x), ScrollTileOf(y), kSequenceBgMapSize,
+                       kSequenceBgMapSize);
   RequestBgMapUpload(8);
 }
 

@@ -107,6 +107,9 @@ void FillBattleBgBuffer(uint32_t value);
 void PlaceSequenceBackground(int x, int y);
 void ResetSequenceBackground();
 void ScrollSequenceBackground(int x, int y);
+// The whole tiles of a background scrolled by `pixels`, rounded down so that
+// they agree with the fine scroll `pixels & 7` for a negative scroll too.
+constexpr int ScrollTileOf(int pixels) { return pixels >> 3; }
 // A window of the sequence buffer from (column, row) into a 32-column map
 // buffer; what lies outside the buffer is left as it was.
 void CopySequenceBgWindow(uint16_t* map, int column, int row, int columns, int rows);

@@ -65,7 +65,8 @@ void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
   if (rule == kEfxScrollReset || rule == kEfxScrollResetThenSide || rule == kEfxScrollResetThenSideReversed) {
     ResetEfxBgOffset();
   }
-  if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
+  if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide || rule == kEfxScrollSideEveryStep) &&
+      BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
   }
   if ((rule == kEfxScrollSideReversed || rule == kEfxScrollResetThenSideReversed) &&
@@ -154,6 +155,9 @@ void StartBg(const EfxBgLayer& d, AnimInstance* owner) {
 
 void StepBg(Proc* proc, EffectProc* e) {
   const EfxBgLayer& d = LayerOf<EfxBgLayer>(e);
+  // Set again before each step: another layer or starter may have moved
+  // BG1 since.
+  if (d.scroll == kEfxScrollSideEveryStep) ApplyScroll(d.scroll, e->owner);
   StepMotion(d.motion, e);
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v == EFX_FRAME_END) {

@@ -79,6 +79,7 @@ enum EfxScrollRule : uint8_t {
   kEfxScrollSideReversed,  // modes other than 0: x 232 for an owner on the left, 24 on the right
   kEfxScrollSideAlways,    // kEfxScrollSide in every mode, mode 0 included
   kEfxScrollResetThenSideReversed,
+  kEfxScrollSideEveryStep,  // kEfxScrollSide, set again at every step (a BG layer's)
 };
 
 // What a BG layer does when its table ends.

@@ -384,3 +384,17 @@ constexpr EfxTimeline kCrimsonEyeTimeline = {TimelineHeader("efxCrimsonEye"), kC
 const EfxStarterRow kGorgonStarter = {&kGorgonTimeline, 1, 1, 0, 0};
 const EfxStarterRow kDarkLongMonsStarter = {&kDarkLongMonsTimeline, 1, 1, 0, 0};
 const EfxStarterRow kCrimsonEyeStarter = {&kCrimsonEyeTimeline, 1, 1, 0, 0};
+
+const EfxFrameTableCheck kBossBFrameTableChecks[] = {
+    {"efxGorgonBGDirt", kGorgonDirtFrames, 55, static_cast<int32_t>(std::size(kGorgonDirtFrames))},
+    {"efxGorgonBGTwister", kGorgonTwisterFrames, 12, static_cast<int32_t>(std::size(kGorgonTwisterFrames))},
+    {"efxGorgonBGFinish", kGorgonFinishFrames, 26, static_cast<int32_t>(std::size(kGorgonFinishFrames))},
+    {"efxDarkLongMonsBG02", kDarkLongMonsBg02Frames, 120,
+     static_cast<int32_t>(std::size(kDarkLongMonsBg02Frames))},
+    {"efxDarkLongMonsBG01", kDarkLongMonsBg01Frames, 64,
+     static_cast<int32_t>(std::size(kDarkLongMonsBg01Frames))},
+    {"efxCrimsonEyeBG", kCrimsonEyeBgFrames, 64, static_cast<int32_t>(std::size(kCrimsonEyeBgFrames))},
+    {"efxCrimsonEyeBGFinish1", kCrimsonEyeFinish1Frames, 8,
+     static_cast<int32_t>(std::size(kCrimsonEyeFinish1Frames))},
+};
+static_assert(std::size(kBossBFrameTableChecks) == kBossBFrameTableCheckCount);

@@ -1267,7 +1267,7 @@ const EfxBgLayer kFimbulvetrBgLayer = {
     .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08850800,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollSide,
+    .scroll = kEfxScrollSideEveryStep,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -1778,6 +1778,7 @@ const EfxFrameTableCheck kTomeFrameTableChecks[] = {
     {"efxOuraBG second", kOuraBg2Frames, 70, static_cast<int32_t>(std::size(kOuraBg2Frames))},
     {"efxOuraBG third", kOuraBg3Frames, 42, static_cast<int32_t>(std::size(kOuraBg3Frames))},
     {"efxOuraBG3", kOuraBg4Frames, 56, static_cast<int32_t>(std::size(kOuraBg4Frames))},
+    {"efxOuraBGCOL", kOuraBgColFrames, 5, static_cast<int32_t>(std::size(kOuraBgColFrames))},
     {"efxFimbulvetrBGTR", kFimbulvetrBgTrFrames, 81, static_cast<int32_t>(std::size(kFimbulvetrBgTrFrames))},
     {"efxFimbulvetrBG", kFimbulvetrBgFrames, 40, static_cast<int32_t>(std::size(kFimbulvetrBgFrames))},
     {"efxThunderstormBG", kThunderstormBgFrames, 139, static_cast<int32_t>(std::size(kThunderstormBgFrames))},

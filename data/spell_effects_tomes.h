@@ -73,5 +73,5 @@ extern const EfxLensTable kLunaLensTable;
 extern const EfxLensTable kExcaliburLensTable;
 
 // The members' frame tables with the frames each is meant to last.
-constexpr int kTomeFrameTableCheckCount = 31;
-extern const EfxFrameTableCheck kTomeFrameTableChecks[kTomeFrameTableCheckCount];
+constexpr int kTomeFrameTableCheckCount = 32;
+extern const EfxFrameTableCheck kTomeFrameTableChecks[];  // no bound: see efx_frame_table_index.h

@@ -68,4 +68,4 @@ extern const EfxBgColLayer kFirebreathBgColLayer;
 
 // The family's frame tables with the frames each is meant to last.
 constexpr int kWeaponFrameTableCheckCount = 4;
-extern const EfxFrameTableCheck kWeaponFrameTableChecks[kWeaponFrameTableCheckCount];
+extern const EfxFrameTableCheck kWeaponFrameTableChecks[];  // no bound: see efx_frame_table_index.h

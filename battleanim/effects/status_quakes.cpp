@@ -58,7 +58,7 @@ void DrawWideBattleBg(int scrollX) {
   // The scrolls the scene uses (0 down to -240) keep the copy inside the
   // buffer; the column is kept there for any other value too.
   const int column =
-      std::clamp(kWideBgCentreColumn + scrollX / 8, 0, kBattleBgBufferColumns - kWideBgColumns);
+      std::clamp(kWideBgCentreColumn + ScrollTileOf(scrollX), 0, kBattleBgBufferColumns - kWideBgColumns);
   uint16_t* map = BgMapBuffer(2);
   for (int row = 0; row < kWideBgRows; ++row) {
     const uint16_t* from = gBattleBgBuffer + (kWideBgFirstRow + row) * kBattleBgBufferColumns + column;

@@ -42,6 +42,9 @@ class ScreenDriver {
   void WatchBgMaps(int mask = 0xF) { bgMask_ = mask; }
   void WatchSprites() { sprites_ = true; }
   void WatchPalettes() { palettes_ = true; }
+  // Frames of another main-loop routine (a battle scene's) run that routine,
+  // without the keys; else every frame is the map's.
+  void RunScenes() { scenes_ = true; }
 
   // Takes the present state as the starting point without logging it.
   void Start();
@@ -80,6 +83,7 @@ class ScreenDriver {
   int bgMask_ = 0;
   bool sprites_ = false;
   bool palettes_ = false;
+  bool scenes_ = false;
 
   int frame_ = 0;
   int action_ = -1;
