@@ -171,7 +171,7 @@ struct ArenaWrapUpProc {
 };
 
 void StartArenaWrapUp(Proc* proc) {
-  PopUpHelpBox(64, 56, kArenaWrapUpText);
+  PopUpArenaHelpBox(kArenaWrapUpText);
   for (ArenaPendingPoints& pending : gLinkArena.pendingPoints) pending = {};
   ProcUserArea<ArenaWrapUpProc>(proc)->entry = 0;
 }
@@ -201,6 +201,13 @@ void EndArenaBattle(Proc*) {
 }
 
 }  // namespace
+
+void PopUpArenaHelpBox(int textId) {
+  // Only the weapon menu loads the help box's font: a console that opened
+  // none yet has none to draw the text with.
+  LoadHelpBoxGfx(nullptr, -1);
+  PopUpHelpBox(64, 56, textId);
+}
 
 const ProcCommand kArenaCoveredMarkersScript[] = {
     ProcCmdSetRoutine(DrawArenaCoveredMarkers),

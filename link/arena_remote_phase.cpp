@@ -12,6 +12,7 @@
 #include "engine/ui/menu.h"
 #include "link/arena_battle.h"
 #include "link/arena_battle_steps.h"
+#include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
 #include "link/link_packets.h"
@@ -172,7 +173,7 @@ void PopUpTeamMessage(int textId) {
   char* text = GetMessageText(textId);
   GetMessageTextInto(textId, text);  // afresh: a name put in before goes
   InsertText(text, name);
-  PopUpHelpBox(64, 56, textId);
+  PopUpArenaHelpBox(textId);
 }
 
 void RemoteWaitUnit(Proc* proc) {
@@ -229,6 +230,7 @@ void WaitRemotePopup(Proc* proc) {
   ArenaRemoteProc* r = ProcUserArea<ArenaRemoteProc>(proc);
   if (--r->popupFrames > 0) return;
   RemoveHelpBox();
+  ReloadArenaSpriteTiles();
   ProcStopRoutine(proc);
 }
 
