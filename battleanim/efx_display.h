@@ -50,6 +50,10 @@ void ResetEfxBgOffset();
 void SetEfxBgOffset(int x, int y);
 void ClearEfxBgMap();
 void SetupEfxBlend();
+// Window 0 over the whole screen with every layer and the colour effects
+// inside, window 1 and the sprite window off.
+void OpenEfxScreenWindow();
+void TurnEfxWindowsOff();          // windows 0, 1 and the sprite window
 void RestoreEfxBlend();            // no blend effect
 void RestoreEfxBlendAndPalette();  // an animation script's call: the blend, then the palette upload
 void LoadEfxBgGfx(uint32_t address, int size);

@@ -99,7 +99,7 @@ constexpr int kSparkRingPoints = 32;
 extern const EfxPoint kCrimsonEyeSparkRing[kSparkRingPoints];
 
 extern const EfxRoutineLayer kCrimsonEyeObjLayer;
-extern const EfxRoutineLayer kCrimsonEyeObjFinishLayer;
+extern const EfxEmitterLayer kCrimsonEyeObjFinishLayer;
 extern const EfxRoutineLayer kCrimsonEyeFinishPieceLayer;
 constexpr uint32_t kSparkScriptFlagSet = 0x088F5FA8;
 constexpr uint32_t kSparkScriptFlagClear = 0x088F5FB0;

@@ -362,8 +362,7 @@ void WhiteInOutStep(Proc* proc) {
   int level = 16;
   if (white->phase == 0) level = Interpolate(kCurveLinear, 0, 16, white->timer, length);
   if (white->phase == 2) level = Interpolate(kCurveLinear, 16, 0, white->timer, length);
-  std::copy(gPaletteBuffer, gPaletteBuffer + kFlashPaletteColors, gFlashPalette);
-  FadePaletteToWhite(gFlashPalette, 0, kPaletteCount, level);
+  WhitenFlashPaletteFromBuffer(level);
   WriteFlashPaletteToHardware(0);
   if (++white->timer > length) {
     white->timer = 0;
