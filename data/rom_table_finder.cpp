@@ -33,53 +33,36 @@ namespace {
 constexpr uint32_t kRomRegionMask = 0xFE000000;
 constexpr uint32_t kRomWordMask = kRomRegionMask | 3;
 
-// The first record's first word: compressed data or a frame map.
-bool FirstWordIsRomWord(RomTableAnchor* anchor) {
-  *anchor = {0, kRomWordMask, kRomBase};
+template <uint32_t ByteOffset, uint32_t Mask, uint32_t Value>
+bool FixedAnchor(RomTableAnchor* anchor) {
+  *anchor = {ByteOffset, Mask, Value};
   return true;
 }
-// The first word a fixed ROM address (the opening's row tables, the class
+
+constexpr uint32_t LabelWord(const char* label) {
+  return static_cast<uint8_t>(label[0]) | static_cast<uint8_t>(label[1]) << 8 |
+         static_cast<uint8_t>(label[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(label[3])) << 24;
+}
+
+// The first record's first word: compressed data or a frame map.
+constexpr auto FirstWordIsRomWord = FixedAnchor<0, kRomWordMask, kRomBase>;
+// A word that is a fixed ROM address (the opening's row tables, the class
 // name letters' space glyph, the self-thunder's first graphics).
 template <uint32_t ByteOffset>
-bool WordIsRomAddress(RomTableAnchor* anchor) {
-  *anchor = {ByteOffset, kRomRegionMask, kRomBase};
-  return true;
-}
+constexpr auto WordIsRomAddress = FixedAnchor<ByteOffset, kRomRegionMask, kRomBase>;
 // The first frame's map (its third word).
-bool ThirdWordIsRomWord(RomTableAnchor* anchor) {
-  *anchor = {8, kRomWordMask, kRomBase};
-  return true;
-}
+constexpr auto ThirdWordIsRomWord = FixedAnchor<8, kRomWordMask, kRomBase>;
 // Face 1's palette.
-bool FaceOnePaletteIsRomAddress(RomTableAnchor* anchor) {
-  *anchor = {kFaceRomRecordSize + 8, kRomRegionMask, kRomBase};
-  return true;
-}
+constexpr auto FaceOnePaletteIsRomAddress = FixedAnchor<kFaceRomRecordSize + 8, kRomRegionMask, kRomBase>;
 // Sprite 0's size kind, the halfword after its first.
-bool MapSpriteZeroKind(RomTableAnchor* anchor) {
-  *anchor = {0, 0xFFFF0000, uint32_t{kMapSpriteZeroKind} << 16};
-  return true;
-}
+constexpr auto MapSpriteZeroKind = FixedAnchor<0, 0xFFFF0000, uint32_t{kMapSpriteZeroKind} << 16>;
 // The first four letters of the first animation's label.
-bool FirstAnimLabel(RomTableAnchor* anchor) {
-  const auto letter = [](int n) { return static_cast<uint32_t>(static_cast<uint8_t>(kFirstAnimLabel[n])); };
-  *anchor = {0, 0xFFFFFFFF, letter(0) | letter(1) << 8 | letter(2) << 16 | letter(3) << 24};
-  return true;
-}
+constexpr auto FirstAnimLabel = FixedAnchor<0, 0xFFFFFFFF, LabelWord(kFirstAnimLabel)>;
 // Character 2's first class, the first byte of the table's second row.
-bool CharacterTwoFirstClass(RomTableAnchor* anchor) {
-  *anchor = {kCharacterPaletteSlots, 0xFF, kCharacterTwoFirstClass};
-  return true;
-}
-bool RangeSquareFirstFrame(RomTableAnchor* anchor) {
-  *anchor = {0, 0xFFFFFFFF, kRangeSquareFirstFrameRom};
-  return true;
-}
+constexpr auto CharacterTwoFirstClass = FixedAnchor<kCharacterPaletteSlots, 0xFF, kCharacterTwoFirstClass>;
+constexpr auto RangeSquareFirstFrame = FixedAnchor<0, 0xFFFFFFFF, kRangeSquareFirstFrameRom>;
 // The first motion row's pair count.
-bool DragonMotionFirstRowCount(RomTableAnchor* anchor) {
-  *anchor = {0, 0xFFFF, static_cast<uint32_t>(std::size(kDragonMotionRow0))};
-  return true;
-}
+constexpr auto DragonMotionFirstRowCount = FixedAnchor<0, 0xFFFF, std::size(kDragonMotionRow0)>;
 
 }  // namespace
 
