@@ -131,5 +131,3 @@ void BM_GamesOwnStartUp(benchmark::State& state) {
 BENCHMARK(BM_GamesOwnStartUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

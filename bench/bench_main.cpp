@@ -1,5 +1,4 @@
-// The benchmarks' main, put in place of the library's BENCHMARK_MAIN (the
-// build includes this header first in every benchmark).
+// The benchmarks' main, in place of the benchmark library's.
 //
 // Debian's benchmark library is compiled with optimisation (-O2) but without
 // NDEBUG, so it keeps its own checks and calls itself a debug build on every
@@ -11,8 +10,6 @@
 // The code measured logs what it finds missing in the synthetic ROMs; a
 // benchmark repeats it thousands of times. Each distinct line is printed
 // once per run, and the count of repeats at the end.
-#pragma once
-
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,18 +21,18 @@
 
 #include "port/core/log.h"
 
-namespace kvd_bench {
+namespace {
 
-inline std::set<std::string>& LinesSeen() {
+std::set<std::string>& LinesSeen() {
   static std::set<std::string> seen;
   return seen;
 }
-inline long& RepeatedLines() {
+long& RepeatedLines() {
   static long repeated = 0;
   return repeated;
 }
 
-inline void PrintOnce(const char* line) {
+void PrintOnce(const char* line) {
   if (LinesSeen().insert(line).second) {
     std::fprintf(stderr, "%s\n", line);
   } else {
@@ -72,7 +69,7 @@ class Reporter : public benchmark::ConsoleReporter {
 };
 
 // Only the console format is ours; another asked for keeps the library's.
-inline bool ConsoleFormat(int argc, char** argv) {
+bool ConsoleFormat(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 && std::strcmp(argv[i] + 19, "console") != 0) {
       return false;
@@ -81,7 +78,9 @@ inline bool ConsoleFormat(int argc, char** argv) {
   return true;
 }
 
-inline int Main(int argc, char** argv) {
+}  // namespace
+
+int main(int argc, char** argv) {
   const bool console = ConsoleFormat(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -94,10 +93,3 @@ inline int Main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
-
-}  // namespace kvd_bench
-
-#undef BENCHMARK_MAIN
-#define BENCHMARK_MAIN()                                                  \
-  int main(int argc, char** argv) { return kvd_bench::Main(argc, argv); } \
-  int main(int, char**)
