@@ -164,6 +164,7 @@ constexpr int kGridRows = 9;
 constexpr int kTopRow = 3;        // the grid's first row within the 16 rows of a glyph
 constexpr int kInk = 2;           // the 2-bit value of every set pixel
 constexpr int kSpaceAdvance = 6;  // blank runs this long or longer read as a space
+constexpr int kScreenRows = 20;   // tile rows of the 160 lines shown
 
 // A glyph as ink columns (bit r = row r of 16) without leading blanks.
 struct Shape {
@@ -388,42 +389,38 @@ void PutReadableWindowSkins(RomBuilder& rom) {
 
 std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8_t* tiles, size_t tileBytes) {
   constexpr int kWidth = 32 * 8;
-  // Ink columns of each tile row pair: bit r of column x is row r of 16.
-  auto pixel = [&](int x, int y) -> int {
-    if (y >= rows * 8) return 0;
-    const uint16_t entry = map[(y / 8) * 32 + x / 8];
+  // The ink of each cell as 8 columns of 8-bit row masks. A tile of any
+  // colour that is neither a text colour nor a text line's filled
+  // background is a picture: it reads as empty.
+  std::vector<std::array<uint8_t, 8>> cells(static_cast<size_t>(rows) * 32);
+  for (size_t cell = 0; cell < cells.size(); ++cell) {
+    const uint16_t entry = map[cell];
     const size_t tile = entry & 0x3FF;
-    if ((tile + 1) * 32 > tileBytes) return 0;
-    const int tx = entry & 0x400 ? 7 - x % 8 : x % 8;
-    const int ty = entry & 0x800 ? 7 - y % 8 : y % 8;
-    const uint8_t byte = tiles[tile * 32 + static_cast<size_t>(ty) * 4 + static_cast<size_t>(tx) / 2];
-    return tx & 1 ? byte >> 4 : byte & 0xF;
-  };
-  // A tile of any colour that is neither a text colour nor a text line's
-  // filled background is a picture: it reads as empty.
-  auto isTextTile = [&](int column, int row) {
-    for (int y = 0; y < 8; ++y) {
+    if ((tile + 1) * 32 > tileBytes) continue;
+    std::array<uint8_t, 8> ink{};
+    bool text = true;
+    for (int y = 0; y < 8 && text; ++y) {
       for (int x = 0; x < 8; ++x) {
-        const int c = pixel(column * 8 + x, row * 8 + y);
-        if (c != 0 && c != kFilledColor && !IsInk(c)) return false;
+        const uint8_t byte = tiles[tile * 32 + static_cast<size_t>(y) * 4 + static_cast<size_t>(x) / 2];
+        const int color = x & 1 ? byte >> 4 : byte & 0xF;
+        if (color != 0 && color != kFilledColor && !IsInk(color)) text = false;
+        const int tx = entry & 0x400 ? 7 - x : x;
+        const int ty = entry & 0x800 ? 7 - y : y;
+        if (IsInk(color)) ink[static_cast<size_t>(tx)] |= static_cast<uint8_t>(1 << ty);
       }
     }
-    return true;
-  };
-  std::vector<std::vector<bool>> text(static_cast<size_t>(rows), std::vector<bool>(32));
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < 32; ++column)
-      text[static_cast<size_t>(row)][static_cast<size_t>(column)] = isTextTile(column, row);
+    if (text) cells[cell] = ink;
   }
   std::vector<ReadTextLine> lines;
   for (int row = 0; row < rows; ++row) {
+    // A text line's columns: bit r is row r of its 16.
     std::array<uint16_t, kWidth> ink{};
     for (int x = 0; x < kWidth; ++x) {
-      for (int y = 0; y < 16; ++y) {
-        const int r = row + y / 8;
-        if (r >= rows || !text[static_cast<size_t>(r)][static_cast<size_t>(x / 8)]) continue;
-        if (IsInk(pixel(x, row * 8 + y))) ink[static_cast<size_t>(x)] |= static_cast<uint16_t>(1 << y);
-      }
+      const size_t top = static_cast<size_t>(row) * 32 + static_cast<size_t>(x) / 8;
+      ink[static_cast<size_t>(x)] = cells[top][static_cast<size_t>(x) % 8];
+      if (row + 1 < rows)
+        ink[static_cast<size_t>(x)] |=
+            static_cast<uint16_t>(cells[top + 32][static_cast<size_t>(x) % 8] << 8);
     }
     std::string line;
     bool read = false;
@@ -462,5 +459,57 @@ std::vector<ReadTextLine> ReadBgText(int bg) {
   if (!(gDisplayRegisterShadow.displayControl >> (8 + bg) & 1)) return {};
   const int base = BgTileBaseOffset(bg);
   const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(base));
-  return ReadMapText(BgMapBuffer(bg), 32, tiles, 0x10000 - static_cast<size_t>(base));
+  std::vector<ReadTextLine> lines =
+      ReadMapText(BgMapBuffer(bg), 32, tiles, 0x10000 - static_cast<size_t>(base));
+  // Only the rows the vertical scroll brings into the 160 lines shown.
+  const int top = gDisplayRegisterShadow.bgOffset[bg].y / 8;
+  std::erase_if(lines, [top](const ReadTextLine& line) {
+    const int first = (line.row - top + 32) % 32;
+    return first > kScreenRows && first != 31;
+  });
+  return lines;
+}
+
+namespace {
+
+std::map<int, std::string> TextRows(int bg) {
+  std::map<int, std::string> rows;
+  for (const ReadTextLine& line : ReadBgText(bg)) rows[line.row] = line.text;
+  return rows;
+}
+
+}  // namespace
+
+void ScreenTextWatch::Start() {
+  for (int bg = 0; bg < 4; ++bg) {
+    if (mask_ >> bg & 1) reported_[bg] = seen_[bg] = TextRows(bg);
+  }
+}
+
+std::vector<std::string> ScreenTextWatch::Poll() {
+  std::vector<std::string> lines;
+  for (int bg = 0; bg < 4; ++bg) {
+    if (!(mask_ >> bg & 1)) continue;
+    std::map<int, std::string> now = TextRows(bg);
+    std::map<int, std::string>& reported = reported_[bg];
+    const std::map<int, std::string>& seen = seen_[bg];
+    const std::string name = "BG" + std::to_string(bg) + " row ";
+    for (int row = 0; row < 32; ++row) {
+      const auto at = now.find(row);
+      const auto before = seen.find(row);
+      const bool shown = at != now.end();
+      const bool held = shown == (before != seen.end()) && (!shown || at->second == before->second);
+      if (!held) continue;
+      const auto was = reported.find(row);
+      if (!shown && was != reported.end()) {
+        lines.push_back(name + std::to_string(row) + " cleared");
+        reported.erase(was);
+      } else if (shown && (was == reported.end() || was->second != at->second)) {
+        lines.push_back(name + std::to_string(row) + ": " + at->second);
+        reported[row] = at->second;
+      }
+    }
+    seen_[bg] = std::move(now);
+  }
+  return lines;
 }

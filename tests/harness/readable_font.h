@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,22 @@ std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8
 // The text background `bg`'s map buffer shows through its tile data in video
 // RAM; empty when the display hides the background.
 std::vector<ReadTextLine> ReadBgText(int bg);
+
+// Follows the text the backgrounds in `mask` show from poll to poll. A row
+// is reported once it reads the same two polls running, so that text being
+// drawn or faded in shows once, as it settles.
+class ScreenTextWatch {
+ public:
+  explicit ScreenTextWatch(int mask = 0) : mask_(mask) {}
+  bool Active() const { return mask_ != 0; }
+  // Takes what the backgrounds show now as already reported.
+  void Start();
+  // "BG0 row 3: Items" for a row that reads anew, "BG0 row 3 cleared" for
+  // one that no longer reads.
+  std::vector<std::string> Poll();
+
+ private:
+  int mask_;
+  std::map<int, std::string> reported_[4];  // by row
+  std::map<int, std::string> seen_[4];      // at the last poll
+};

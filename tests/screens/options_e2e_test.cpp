@@ -31,6 +31,8 @@
 #include "screens/options_screen.h"
 #include "screens/unit_list.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
 #include "tests/mapplay/map_play_chapter.h"
@@ -66,7 +68,9 @@ class OptionsEndToEndTest : public MapPlayChapterTest {
     lance.range = 0x11;
     rom_.PutItem(kBattleChapterLance, lance);
     PutHelpBoxGraphics(rom_.Builder());
-    PutTestFont(rom_.Builder());
+    PutReadableMenuTexts(rom_);
+    PutReadableFont(rom_.Builder());
+    PutReadableWindowSkins(rom_.Builder());
     std::vector<uint8_t> list;
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
@@ -80,6 +84,7 @@ class OptionsEndToEndTest : public MapPlayChapterTest {
     BootMapPlayGame();
     GameOptions() = 0x20;  // a new game's: text speed 1
     recorder_.WatchSongs({101, 102, 103, 104, 105, 106, 107, 108});
+    recorder_.WatchText();
   }
 
   void Frame(uint16_t keys = 0) {

@@ -50,6 +50,7 @@ class PreparationsEndToEndTest : public PreparationsRoundTest {
   void SetUp() override {
     PreparationsRoundTest::SetUp();
     BuildPreparationsRound(kChapter);
+    ReadScreens();
     BootPreparationsRound();
     driver_.WatchScript(kPickUnitsScript, "PickUnits");
     driver_.WatchScript(kSaveSlotPickerScript, "picker");
