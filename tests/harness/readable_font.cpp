@@ -23,6 +23,7 @@ constexpr uint32_t kTextPalettes[] = {
     0x087B1504,  // help box
     0x087B1524,  // talk text
 };
+constexpr uint32_t kTextColorCycle = 0x087B1584;  // 16 colours the highlighted text runs through
 constexpr int kLanguages = 5;
 constexpr int kSpecialEntries = 64;
 
@@ -373,6 +374,12 @@ void PutReadableFont(RomBuilder& rom) {
     rom.Put32(kSpecialGlyphTables + 4u * static_cast<uint32_t>(language), specialTable);
   }
   for (const uint32_t palette : kTextPalettes) rom.PutBytes(palette, TextPalette());
+  std::array<uint16_t, 16> cycle{};
+  for (int i = 0; i < 16; ++i) {
+    const int level = i < 8 ? i : 15 - i;  // up and back down
+    cycle[static_cast<size_t>(i)] = Rgb(31, 20 + level, 4 + 3 * level);
+  }
+  rom.PutBytes(kTextColorCycle, PaletteBytes(cycle));
 }
 
 void PutReadableWindowSkins(RomBuilder& rom) {
