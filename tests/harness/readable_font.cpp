@@ -161,7 +161,6 @@ constexpr struct {
 };
 constexpr int kHundredGlyph = 40;  // "10" here, "0" in the next place
 
-constexpr int kGridRows = 9;
 constexpr int kTopRow = 3;        // the grid's first row within the 16 rows of a glyph
 constexpr int kInk = 2;           // the 2-bit value of every set pixel
 constexpr int kSpaceAdvance = 6;  // blank runs this long or longer read as a space
