@@ -196,13 +196,23 @@ Shape Joined(const Shape& left, const Shape& right, int gap) {
   return joined;
 }
 
-const Shape* ShapeFor(char code) {
+// Every drawing, then the narrow digits of the "100" pair: the shapes the
+// reader knows.
+const std::vector<Shape>& ReaderShapes() {
   static const std::vector<Shape> shapes = [] {
     std::vector<Shape> all;
     for (const Drawing& d : kDrawings) all.push_back(ShapeOf(d));
+    all.push_back(ShapeOf(kNarrowOne));
+    all.push_back(ShapeOf(kNarrowZero));
     return all;
   }();
-  for (const Shape& s : shapes) {
+  return shapes;
+}
+
+// The printable character's shape (the narrow digits come after the
+// drawings, so they are never found here); null for the space.
+const Shape* ShapeFor(char code) {
+  for (const Shape& s : ReaderShapes()) {
     if (s.text[0] == code) return &s;
   }
   return nullptr;
@@ -315,18 +325,6 @@ std::vector<uint8_t> SkinTiles() {
     }
   }
   return tiles;
-}
-
-// The reader's shapes: every drawing, the narrow digits of the "100" pair.
-const std::vector<Shape>& ReaderShapes() {
-  static const std::vector<Shape> shapes = [] {
-    std::vector<Shape> all;
-    for (const Drawing& d : kDrawings) all.push_back(ShapeOf(d));
-    all.push_back(ShapeOf(kNarrowOne));
-    all.push_back(ShapeOf(kNarrowZero));
-    return all;
-  }();
-  return shapes;
 }
 
 bool IsInk(int color) {
