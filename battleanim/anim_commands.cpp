@@ -284,8 +284,17 @@ void CommandNormalHit(AnimInstance* anim) {
   }
 }
 
+// The first execution of a waiting command only starts its action; the
+// completion it waits for is looked at from the next execution on, so a
+// flag left up from before cannot release it in the frame it starts.
+bool StartsAction(AnimInstance* anim) {
+  if (anim->roundState & kRoundStateActionStarted) return false;
+  SetBits(anim, kRoundStateActionStarted);
+  return true;
+}
+
 void CommandWaitEffect(AnimInstance* anim) {
-  if (!(anim->roundState & kRoundStateActionStarted)) SetBits(anim, kRoundStateActionStarted);
+  if (StartsAction(anim)) return;
   if (gEfxFlags.efxCommandRelease != 1) return;
   gEfxFlags.efxCommandRelease = 0;
   ClearBits(anim, kRoundStateActionStarted);
@@ -306,18 +315,18 @@ void CommandChill(AnimInstance* anim, int variant) {
     Advance(anim);
     return;
   }
-  if (!(anim->roundState & kRoundStateActionStarted)) {
-    SetBits(anim, kRoundStateActionStarted);
+  if (StartsAction(anim)) {
     if (IsMainLayer(anim)) StartChillAnime(anim, variant);
+    return;
   }
   FinishWhenDone(anim, kRoundStateActionDone);
 }
 
 // Commands whose effect runs once and is waited for through bit 6.
 void CommandWaitedEffect(AnimInstance* anim, void (*start)(AnimInstance*)) {
-  if (!(anim->roundState & kRoundStateActionStarted)) {
-    SetBits(anim, kRoundStateActionStarted);
+  if (StartsAction(anim)) {
     if (IsMainLayer(anim)) start(anim);
+    return;
   }
   FinishWhenDone(anim, kRoundStateActionDone);
 }

@@ -71,7 +71,9 @@ void StandOn(AnimInstance* anim, const uint32_t* at) {
   anim->timer = 1;
 }
 
-// A word that names what cannot be read ends the script where it stands.
+// A frame word that names what cannot be read holds the script on itself
+// (tried again every frame) without the end signal: the executor takes that
+// signal as the side's round being over, which a broken frame is not.
 void StopOutside(AnimInstance* anim, const uint32_t* at, Guard guard, const char* what, uint32_t address) {
   if (FirstTime(guard)) {
     LogWarning(
@@ -79,7 +81,8 @@ void StopOutside(AnimInstance* anim, const uint32_t* at, Guard guard, const char
         "(further cases are not logged)",
         AddressOf(at), what, address);
   }
-  StandOn(anim, at);
+  anim->pc = at;
+  anim->timer = 1;
 }
 
 void QueueCommand(AnimInstance* anim, uint8_t command) {

@@ -59,7 +59,7 @@ void PlayArenaDeathSound() {
 
 void ScrollArenaBackground(int scrollX) {
   SetBgScroll(kArenaBg, scrollX & 7, 0);
-  CopySequenceBgWindow(BgMapBuffer(kArenaBg), kArenaBgFirstColumn + scrollX / 8, 0, kArenaBgShownColumns,
-                       kArenaBgShownRows);
+  CopySequenceBgWindow(BgMapBuffer(kArenaBg), kArenaBgFirstColumn + ScrollTileOf(scrollX), 0,
+                       kArenaBgShownColumns, kArenaBgShownRows);
   RequestBgMapUpload(1 << kArenaBg);
 }

@@ -248,7 +248,8 @@ void DispatchAnimSoundCommand(AnimInstance* anim, int code) {
       if (HpChanges(opponent) && (CurrentRoundFlags(anim) & kRoundPierce)) {
         PlayEfxSound(kPierceSound, kBattleSoundVolume, AnimSoundX(anim), kCurvedPan);
       }
-      PlayEfxSound(HitSoundOf(opponent, command.sound), kBattleSoundVolume, AnimSoundX(opponent), kCurvedPan);
+      // At the opponent's x itself, as the other hit sounds are panned.
+      PlayEfxSound(HitSoundOf(opponent, command.sound), kBattleSoundVolume, opponent->x, kCurvedPan);
       return;
     }
   }

@@ -28,7 +28,6 @@ namespace {
 constexpr int kClasschgTree = 3;
 constexpr int kClasschgFlashTree = 4;
 
-constexpr uint16_t kWindowBits = 0xE000;  // windows 0, 1 and the OBJ window
 constexpr uint16_t kWindowsZeroAndOne = 0x6000;
 constexpr uint16_t kObjWindowOn = 0x8000;
 constexpr uint16_t kObjWindowOutside = 0x3E00;  // BG1-BG3, sprites and colour effects outside it
@@ -41,8 +40,6 @@ void SetSpritePriority(AnimInstance* anim, int priority) {
   anim->oamBase =
       static_cast<uint16_t>((anim->oamBase & ~kClasschgPriorityMask) | (priority << kClasschgPriorityShift));
 }
-
-void WindowsOff() { gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kWindowBits); }
 
 void AllScrollsAtRest() {
   for (int bg = 0; bg < kBgCount; ++bg) SetBgScroll(bg, 0, 0);
@@ -189,7 +186,7 @@ ClassChangeAnimState* ShowOf(Proc* proc) { return ProcUserArea<ClassChangeAnimSt
 void StartSecondBackground(AnimInstance* old) {
   StartEfxBgLayer(kClasschgBgSecond, GetOpponentAnim(old));
   SetupEfxBlend();
-  WindowsOff();
+  TurnEfxWindowsOff();
   SetBlendEffect(kBlendAlpha, 0, 16, 0);
   StartEfxAlpha(old, 0, 56, 0, 16, 0);
   AllScrollsAtRest();
@@ -201,7 +198,7 @@ void RunClassChangeEvent(ClassChangeEvent event, AnimInstance* old, AnimInstance
       AllScrollsAtRest();
       HoldStatusEfx(old);
       HoldStatusEfx(fresh);
-      WindowsOff();
+      TurnEfxWindowsOff();
       StartEfxObjLayer(kClasschgObjGain, old);
       ProcTrySpawn(kClasschgBgSe00Script, kClasschgTree);
       break;

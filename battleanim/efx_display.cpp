@@ -25,6 +25,9 @@ int16_t gDragonBodyY;
 
 namespace {
 
+constexpr uint16_t kEfxWindowBits = 0xE000;  // windows 0, 1 and the sprite window
+constexpr uint16_t kEfxWindow0Bit = 0x2000;
+
 EWRAM_DATA uint8_t gEfxBgGfxBuffer[kEfxBgGfxBufferSize];
 EWRAM_DATA uint8_t gEfxBgTileBuffer[kEfxBgTileBufferSize];
 EWRAM_DATA uint8_t gEfxObjGfxBuffer[kEfxObjGfxBufferSize];
@@ -173,16 +176,21 @@ void SetupEfxBlend() {
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 1, 1);
   SetBlendBackdropSecond(1);
+  OpenEfxScreenWindow();
+  // Outside: BG0, BG2, BG3 and sprites without the colour effects.
   DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
-  // Window 0 on, window 1 and the sprite window off.
-  shadow.displayControl = static_cast<uint16_t>((shadow.displayControl & ~0xE000) | 0x2000);
-  shadow.windowH[0] = 240;  // x 0-240
-  shadow.windowV[0] = 160;  // y 0-160
-  // Inside: every layer and the colour effects; outside: BG0, BG2, BG3 and
-  // sprites without them.
-  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF00) | 0x3F);
   shadow.windowOut = static_cast<uint16_t>((shadow.windowOut & 0xFF00) | 0x1D);
 }
+
+void OpenEfxScreenWindow() {
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.displayControl = static_cast<uint16_t>((shadow.displayControl & ~kEfxWindowBits) | kEfxWindow0Bit);
+  shadow.windowH[0] = 240;  // x 0-240
+  shadow.windowV[0] = 160;  // y 0-160
+  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF00) | 0x3F);
+}
+
+void TurnEfxWindowsOff() { gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kEfxWindowBits); }
 
 void RestoreEfxBlend() { ClearBlendEffect(); }
 
@@ -375,7 +383,8 @@ void ScrollSequenceBackground(int x, int y) {
     y -= gDragonBodyY - 8;
   }
   SetBgScroll(3, x & 7, y & 7);
-  CopySequenceBgWindow(BgMapBuffer(3), 33 + x / 8, y / 8, kSequenceBgMapSize, kSequenceBgMapSize);
+  CopySequenceBgWindow(BgMapBuffer(3), 33 + ScrollTileOf(x), ScrollTileOf(y), kSequenceBgMapSize,
+                       kSequenceBgMapSize);
   RequestBgMapUpload(8);
 }
 

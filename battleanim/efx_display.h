@@ -50,6 +50,10 @@ void ResetEfxBgOffset();
 void SetEfxBgOffset(int x, int y);
 void ClearEfxBgMap();
 void SetupEfxBlend();
+// Window 0 over the whole screen with every layer and the colour effects
+// inside, window 1 and the sprite window off.
+void OpenEfxScreenWindow();
+void TurnEfxWindowsOff();          // windows 0, 1 and the sprite window
 void RestoreEfxBlend();            // no blend effect
 void RestoreEfxBlendAndPalette();  // an animation script's call: the blend, then the palette upload
 void LoadEfxBgGfx(uint32_t address, int size);
@@ -107,6 +111,9 @@ void FillBattleBgBuffer(uint32_t value);
 void PlaceSequenceBackground(int x, int y);
 void ResetSequenceBackground();
 void ScrollSequenceBackground(int x, int y);
+// The whole tiles of a background scrolled by `pixels`, rounded down so that
+// they agree with the fine scroll `pixels & 7` for a negative scroll too.
+constexpr int ScrollTileOf(int pixels) { return pixels >> 3; }
 // A window of the sequence buffer from (column, row) into a 32-column map
 // buffer; what lies outside the buffer is left as it was.
 void CopySequenceBgWindow(uint16_t* map, int column, int row, int columns, int rows);

@@ -39,21 +39,31 @@ const Layer& LayerOf(const EffectProc* e) {
   return LayerOf<Layer>(static_cast<const EfxLayerHeader*>(e->descriptor));
 }
 
-// A proc of the descriptor's script in its tree, counted unless the
-// descriptor says otherwise. Null, counting nothing, when no proc is free.
-Proc* SpawnEfxProc(const EfxLayerHeader& header, AnimInstance* owner) {
-  Proc* proc = ProcTrySpawn(header.script.commands, header.tree);
+// A proc of `script` in `tree` with a cleared user area for `owner`,
+// counted when asked. Null, counting nothing, when no proc is free.
+Proc* SpawnEffectProc(const ProcCommand* script, int tree, AnimInstance* owner, EfxLayerKind kind,
+                      bool counted) {
+  Proc* proc = ProcTrySpawn(script, tree);
   if (!proc) return nullptr;
-  if (header.tag) ProcSetTag(proc, header.tag);
   EffectProc* e = EfxProcOf(proc);
   *e = {};
-  e->descriptor = &header;
   e->owner = owner;
-  e->kind = header.kind;
-  if (!header.uncounted && header.kind != kEfxLayerTimeline) {
+  e->kind = kind;
+  if (counted) {
     TakeEfxLiveSubProc();
     e->counted = 1;
   }
+  return proc;
+}
+
+// A proc of the descriptor's script in its tree, counted unless the
+// descriptor says otherwise.
+Proc* SpawnEfxProc(const EfxLayerHeader& header, AnimInstance* owner) {
+  Proc* proc = SpawnEffectProc(header.script.commands, header.tree, owner, header.kind,
+                               !header.uncounted && header.kind != kEfxLayerTimeline);
+  if (!proc) return nullptr;
+  if (header.tag) ProcSetTag(proc, header.tag);
+  EfxProcOf(proc)->descriptor = &header;
   return proc;
 }
 
@@ -65,7 +75,8 @@ void ApplyScroll(EfxScrollRule rule, const AnimInstance* owner) {
   if (rule == kEfxScrollReset || rule == kEfxScrollResetThenSide || rule == kEfxScrollResetThenSideReversed) {
     ResetEfxBgOffset();
   }
-  if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide) && BattleAnimDistanceMode() != 0) {
+  if ((rule == kEfxScrollSide || rule == kEfxScrollResetThenSide || rule == kEfxScrollSideEveryStep) &&
+      BattleAnimDistanceMode() != 0) {
     SetEfxBgOffset(IsAnimOnRight(owner) ? 232 : 24, 0);
   }
   if ((rule == kEfxScrollSideReversed || rule == kEfxScrollResetThenSideReversed) &&
@@ -123,7 +134,7 @@ void StepMotion(const EfxScrollMotion& m, EffectProc* e) {
 }
 
 void WindowsOff(uint8_t off) {
-  if (off) gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~0xE000);
+  if (off) TurnEfxWindowsOff();
 }
 
 void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint32_t farMap, int width,
@@ -154,6 +165,9 @@ void StartBg(const EfxBgLayer& d, AnimInstance* owner) {
 
 void StepBg(Proc* proc, EffectProc* e) {
   const EfxBgLayer& d = LayerOf<EfxBgLayer>(e);
+  // Set again before each step: another layer or starter may have moved
+  // BG1 since.
+  if (d.scroll == kEfxScrollSideEveryStep) ApplyScroll(d.scroll, e->owner);
   StepMotion(d.motion, e);
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v == EFX_FRAME_END) {
@@ -185,16 +199,25 @@ void LoadStripPalette(const EfxBgColLayer& d, int v) {
     LoadEfxBgPalette(d.strip + kPaletteBytes * static_cast<uint32_t>(v), kPaletteBytes);
     return;
   }
-  const uint16_t* stored = RomData<uint16_t>(d.strip, kPaletteBytes);
-  if (!stored) return;
   uint16_t colors[kColorsPerPalette];
-  for (int i = 0; i < kColorsPerPalette; ++i) colors[i] = stored[i];
-  FadePaletteToWhite(colors, 0, 1, v);
+  if (d.transform == kEfxColorsByRoutine) {
+    if (!d.colors || !d.colors(v, colors)) return;
+  } else {
+    const uint16_t* stored = RomData<uint16_t>(d.strip, kPaletteBytes);
+    if (!stored) return;
+    for (int i = 0; i < kColorsPerPalette; ++i) colors[i] = stored[i];
+    FadePaletteToWhite(colors, 0, 1, v);
+  }
   LoadPaletteData(colors, CurrentEfxResources().bgPalette * kPaletteBytes, kPaletteBytes);
 }
 
 void StepBgCol(Proc* proc, EffectProc* e) {
   const EfxBgColLayer& d = LayerOf<EfxBgColLayer>(e);
+  // work[0] counts the steps slept.
+  if (e->work[0] < d.sleep) {
+    ++e->work[0];
+    return;
+  }
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v == EFX_FRAME_END) {
     if (d.end & kEfxEndRestoreBlend) RestoreEfxBlend();
@@ -319,23 +342,41 @@ Proc* StartObjAt(const EfxObjLayer& d, AnimInstance* owner, int dx, int dy) {
   return proc;
 }
 
+// The x offset handed to a particle placed from the owner: the particle's
+// placement negates it on the left side.
+int EmitterDx(EfxEmitPlace place, int x, const AnimInstance* owner) {
+  switch (place) {
+    case kEfxEmitFromOwnerMirrored: return x;
+    case kEfxEmitFromOwnerFacing: return -x;
+    default: return IsAnimOnRight(owner) ? x : -x;
+  }
+}
+
 void StepEmitter(Proc* proc, EffectProc* e) {
   const EfxEmitterLayer& d = LayerOf<EfxEmitterLayer>(e);
   e->timer = static_cast<int16_t>(e->timer + 1);
   const int interval = d.interval ? d.interval : 1;
-  if (e->emitted < d.count && (e->timer - 1) % interval == 0) {
+  const int sinceFirst = e->timer - (d.firstStep ? d.firstStep : 1);
+  if (e->emitted < d.count && sinceFirst >= 0 && sinceFirst % interval == 0) {
+    const int n = e->emitted;
     EfxPoint at = {0, 0};
-    if (d.positions && d.positionCount) at = d.positions[e->emitted % d.positionCount];
-    // The particle's placement mirrors its offset on the left side; an
-    // emitter that does not mirror hands it the offset pre-negated.
-    const int dx = d.mirror ? at.x : (IsAnimOnRight(e->owner) ? at.x : -at.x);
-    if (d.particle) StartObjAt(*d.particle, e->owner, dx, at.y);
-    if (const uint16_t sound = d.sounds[e->emitted & 1]) {
+    if (d.positions && d.positionCount) at = d.positions[n % d.positionCount];
+    if (d.particle && d.place == kEfxEmitOnScreen) {
+      Proc* particle = StartEfxObjLayer(*d.particle, e->owner);
+      if (AnimInstance* sprite = particle ? EfxProcOf(particle)->anim : nullptr) {
+        sprite->x = at.x;
+        sprite->y = at.y;
+      }
+    } else if (d.particle) {
+      StartObjAt(*d.particle, e->owner, EmitterDx(d.place, at.x, e->owner), at.y);
+    }
+    if (d.emit) d.emit(d, e->owner, n);
+    if (const uint16_t sound = d.sounds[n & 1]) {
       PlayEfxSound(sound, kBattleSoundVolume, XOf(e->owner), kSoundCurve);
     }
     ++e->emitted;
   }
-  if (e->emitted >= d.count) ProcTerminate(proc);
+  if (d.lifetime > 0 ? e->timer >= d.lifetime : e->emitted >= d.count) ProcTerminate(proc);
 }
 
 // Sound follower.
@@ -343,8 +384,12 @@ void StepEmitter(Proc* proc, EffectProc* e) {
 void StepSoundFollower(Proc*, EffectProc* e) {
   const EfxSoundFollower& d = LayerOf<EfxSoundFollower>(e);
   e->timer = static_cast<int16_t>(e->timer + 1);
-  const int interval = d.interval ? d.interval : 1;
-  if ((e->timer - 1) % interval == 0) PlayEfxSound(d.sound, kBattleSoundVolume, XOf(e->owner), kSoundCurve);
+  if (e->timer < d.interval) return;
+  e->timer = 0;
+  int x = XOf(e->owner);
+  const int32_t centre = e->owner ? GetAnimSpriteCentreX(e->owner) : kNoAnimCentre;
+  if (centre != kNoAnimCentre) x += centre;
+  PlayEfxSound(d.sound, kBattleSoundVolume, x, kSoundCurve);
 }
 
 // Whole-screen fade over the flash palette.
@@ -376,11 +421,10 @@ void StepFade(Proc* proc, EffectProc* e) {
     level = out ? Interpolate(kCurveLinear, 0, 16, e->timer, e->timer3)
                 : Interpolate(kCurveLinear, 16, 0, e->timer, e->timer3);
   }
-  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
   if (white) {
-    FadePaletteToWhite(gFlashPalette, 0, kPaletteCount, level);
+    WhitenFlashPaletteFromBuffer(level);
   } else {
-    FadePaletteToBlack(gFlashPalette, 0, kPaletteCount, level);
+    DarkenFlashPaletteFromBuffer(level);
   }
   WriteFlashPaletteToHardware(d.keptBanks);
   e->timer = static_cast<int16_t>(e->timer + 1);
@@ -525,10 +569,37 @@ Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int 
   return proc;
 }
 
+Proc* StartEfxCountedProc(const ProcCommand* script, AnimInstance* owner, int tree) {
+  return SpawnEffectProc(script, tree, owner, kEfxLayerEmitter, true);
+}
+
 Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner) {
   Proc* proc = SpawnEfxProc(layer.header, owner);
   if (proc && layer.start) layer.start(proc, EfxProcOf(proc));
   return proc;
+}
+
+Proc* StartEfxScreenSprite(const EfxRoutineLayer& layer, AnimInstance* owner, uint32_t script, int lifetime,
+                           int x, int y, int attrPriority) {
+  Proc* proc = StartEfxRoutineLayer(layer, owner);
+  if (!proc) return nullptr;
+  EffectProc* e = EfxProcOf(proc);
+  e->timer2 = static_cast<int16_t>(lifetime);
+  e->anim = CreateEfxObjAnim(owner, script, script, script, script);
+  if (e->anim) {
+    e->anim->x = static_cast<int16_t>(x);
+    e->anim->y = static_cast<int16_t>(y);
+    if (attrPriority >= 0) {
+      constexpr uint16_t kPriorityBits = 0x0C00;
+      e->anim->oamBase = static_cast<uint16_t>((e->anim->oamBase & ~kPriorityBits) | (attrPriority << 10));
+    }
+  }
+  return proc;
+}
+
+void EfxScreenSpriteStep(Proc* proc, EffectProc* e) {
+  e->timer = static_cast<int16_t>(e->timer + 1);
+  if (e->timer >= e->timer2) ProcTerminate(proc);
 }
 
 Proc* StartEfxMember(const EfxStarterRow& starter, AnimInstance* anim) {
@@ -545,6 +616,12 @@ Proc* StartEfxMember(const EfxStarterRow& starter, AnimInstance* anim) {
   return proc;
 }
 
+AnimInstance* EfxMainOpponent(Proc* mainProc) { return Opponent(EfxProcOf(mainProc)->anim); }
+
+AnimInstance* EfxRowInstance(Proc* mainProc, const EfxTimelineRow& row) {
+  return row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : EfxMainOpponent(mainProc);
+}
+
 int EfxTimelineRowFrame(const EfxTimelineRow& row) {
   switch (row.rule) {
     case kEfxFramePlusD: return row.frame + GetEfxDistanceOffset();
@@ -558,8 +635,8 @@ int EfxTimelineRowFrame(const EfxTimelineRow& row) {
 bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
   EffectProc* e = EfxProcOf(mainProc);
   AnimInstance* caster = e->anim;
-  AnimInstance* opponent = Opponent(caster);
-  AnimInstance* at = row.at == kEfxAtCaster ? caster : opponent;
+  AnimInstance* opponent = EfxMainOpponent(mainProc);
+  AnimInstance* at = EfxRowInstance(mainProc, row);
   const int16_t* a = row.args;
   switch (row.action) {
     case kEfxActLayer: StartEfxLayer(row.layer, at); break;
@@ -571,7 +648,12 @@ bool RunEfxTimelineRow(Proc* mainProc, const EfxTimelineRow& row) {
       break;
     case kEfxActAlpha: StartEfxAlpha(at, a[0], a[1], a[2], a[3], a[4]); break;
     case kEfxActRaster: StartRestRst(at, a[0], a[1], a[2], a[3]); break;
+    case kEfxActRestWin:
+      StartRestWin(at, a[0], a[1]);
+      if (a[2]) StartTwobaiRst(at, a[2]);
+      break;
     case kEfxActQuake: StartEfxQuake(a[0]); break;
+    case kEfxActMagicQuake: StartMagicQuake(at, a[0], a[1]); break;
     case kEfxActBlend: SetBlendEffect(a[0], a[1], a[2], a[3]); break;
     case kEfxActScroll: SetBgScroll(a[0], a[1], a[2]); break;
     case kEfxActHit: RunHit(e, caster, opponent, a[0]); break;

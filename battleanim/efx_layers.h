@@ -79,6 +79,7 @@ enum EfxScrollRule : uint8_t {
   kEfxScrollSideReversed,  // modes other than 0: x 232 for an owner on the left, 24 on the right
   kEfxScrollSideAlways,    // kEfxScrollSide in every mode, mode 0 included
   kEfxScrollResetThenSideReversed,
+  kEfxScrollSideEveryStep,  // kEfxScrollSide, set again at every step (a BG layer's)
 };
 
 // What a BG layer does when its table ends.
@@ -153,8 +154,9 @@ struct EfxBgLayer {
 // no map (a list the ROM did not give).
 
 enum EfxColorTransform : uint8_t {
-  kEfxColorsAsStored,  // frame v loads the palette at strip + 32 v
-  kEfxColorsWhitened,  // frame v loads the one palette at strip brightened toward white by level v (0-16)
+  kEfxColorsAsStored,   // frame v loads the palette at strip + 32 v
+  kEfxColorsWhitened,   // frame v loads the one palette at strip brightened toward white by level v (0-16)
+  kEfxColorsByRoutine,  // frame v loads what the member's `colors` makes of it (nothing when it fails)
 };
 
 struct EfxBgColLayer {
@@ -162,8 +164,10 @@ struct EfxBgColLayer {
   const EfxFrame* frames;
   uint32_t strip;
   EfxColorTransform transform;
-  uint8_t loadFirst;  // 0: nothing at the start; n: frame value n - 1 at the start
-  uint8_t end;        // kEfxEndRestoreBlend: the blend ends with the colours
+  uint8_t loadFirst;                         // 0: nothing at the start; n: frame value n - 1 at the start
+  uint8_t end;                               // kEfxEndRestoreBlend: the blend ends with the colours
+  uint8_t sleep;                             // steps before the table starts
+  bool (*colors)(int value, uint16_t* out);  // kEfxColorsByRoutine: a palette's 16 colours
 };
 
 // Which instance a row or layer is placed at, from the member's caster.
@@ -243,19 +247,37 @@ struct EfxPoint {
   int16_t x, y;
 };
 
-struct EfxEmitterLayer {
-  EfxLayerHeader header;
-  uint16_t interval;          // frames between particles
-  uint16_t count;             // particles in all
-  const EfxPoint* positions;  // from the owner, taken in turn; null: the owner's position
-  uint8_t positionCount;
-  uint8_t mirror;  // 1: x negated on the left side
-  const EfxObjLayer* particle;
-  uint16_t sounds[2];  // alternating, 0 none
+// Where an emitter puts particle n, from positions[n % positionCount].
+enum EfxEmitPlace : uint8_t {
+  kEfxEmitFromOwner,          // the offset from the owner, the same on both sides
+  kEfxEmitFromOwnerMirrored,  // the offset from the owner, x negated on the left side
+  kEfxEmitFromOwnerFacing,    // the offset from the owner, x negated on the right side
+  kEfxEmitOnScreen,           // the screen position itself
 };
 
-// Replays a sound every `interval` frames at the x of a moving sprite until
-// its owner ends it.
+struct EfxEmitterLayer;
+// A member's own part of particle n, run after the particle layer (if any).
+using EfxEmitRoutine = void (*)(const EfxEmitterLayer& layer, AnimInstance* owner, int n);
+
+// Particles on the steps firstStep, firstStep + interval, ... until `count`
+// have started; the emitter ends with its last particle, or at its
+// lifetime when it has one.
+struct EfxEmitterLayer {
+  EfxLayerHeader header;
+  uint16_t interval;          // steps between particles; 0: 1
+  uint16_t count;             // particles in all
+  const EfxPoint* positions;  // taken in turn; null: (0, 0)
+  uint8_t positionCount;
+  EfxEmitPlace place;
+  const EfxObjLayer* particle;  // null: the member's `emit` makes them
+  uint16_t sounds[2];           // alternating, at the owner's x; 0 none
+  uint16_t firstStep;           // the step of the first particle (1 first); 0: 1
+  int16_t lifetime;             // the step it ends at; 0: with its last particle
+  EfxEmitRoutine emit;          // may be null
+};
+
+// Replays a sound at every `interval`-th step at the centre of its owner, a
+// moving sprite (its x where it has no sprite drawn), until it is ended.
 struct EfxSoundFollower {
   EfxLayerHeader header;
   uint16_t sound;
@@ -296,7 +318,9 @@ enum EfxAction : uint8_t {
   kEfxActFlash,       // fade descriptor `layer` with hold args[0], fade args[1]
   kEfxActAlpha,       // StartEfxAlpha(at, args[0..4])
   kEfxActRaster,      // StartRestRst(at, args[0..3])
+  kEfxActRestWin,     // StartRestWin(at, args[0], args[1]), then StartTwobaiRst(at, args[2]) unless 0
   kEfxActQuake,       // StartEfxQuake(args[0])
+  kEfxActMagicQuake,  // StartMagicQuake(at, args[0], args[1])
   kEfxActBlend,       // SetBlendEffect(args[0..3])
   kEfxActScroll,      // SetBgScroll(args[0], args[1], args[2])
   kEfxActHit,         // hit mark on the opponent, then the reaction of kind args[0]
@@ -344,6 +368,14 @@ struct EfxRoutineLayer {
   void (*step)(Proc* proc, EffectProc* e);
 };
 
+// A routine layer whose sprite stands at a screen place: made on `owner`
+// from one script for every distance and side, at (x, y), with its
+// attribute priority set to `attrPriority` unless that is below 0; the
+// layer ends at step `lifetime` (EfxScreenSpriteStep), its sprite with it.
+Proc* StartEfxScreenSprite(const EfxRoutineLayer& layer, AnimInstance* owner, uint32_t script, int lifetime,
+                           int x, int y, int attrPriority);
+void EfxScreenSpriteStep(Proc* proc, EffectProc* e);
+
 struct EfxTimeline {
   EfxLayerHeader header;  // kind kEfxLayerTimeline; the main proc's script
   const EfxTimelineRow* rows;
@@ -375,6 +407,15 @@ Proc* StartEfxEmitter(const EfxEmitterLayer& layer, AnimInstance* owner);
 Proc* StartEfxSoundFollower(const EfxSoundFollower& layer, AnimInstance* sprite);
 Proc* StartEfxFade(const EfxFadeLayer& layer, AnimInstance* anim, int hold, int fade);
 Proc* StartEfxRoutineLayer(const EfxRoutineLayer& layer, AnimInstance* owner);
+// A proc of a member's own script in `tree`, counted as a layer is: its
+// on-end callback gives the count back through EfxLayerOnEnd. Null when no
+// proc is free.
+Proc* StartEfxCountedProc(const ProcCommand* script, AnimInstance* owner, int tree = 3);
+
+// The instance a row of a main proc names: the member's caster, or the
+// caster's opponent (null without a caster).
+AnimInstance* EfxRowInstance(Proc* mainProc, const EfxTimelineRow& row);
+AnimInstance* EfxMainOpponent(Proc* mainProc);
 
 // Carries out one row for a main proc, as its timeline does on the row's
 // frame; false when the row ends the rows of this frame (a miss branch on a

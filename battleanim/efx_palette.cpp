@@ -118,3 +118,13 @@ void WriteFlashPaletteToHardware(uint32_t keptBanks) {
   }
   CancelPaletteUpload();
 }
+
+void WhitenFlashPaletteFromBuffer(int level) {
+  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
+  FadePaletteToWhite(gFlashPalette, 0, kPaletteCount, level);
+}
+
+void DarkenFlashPaletteFromBuffer(int level) {
+  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
+  FadePaletteToBlack(gFlashPalette, 0, kPaletteCount, level);
+}

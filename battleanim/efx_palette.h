@@ -31,3 +31,7 @@ extern uint16_t gFlashPalette[kFlashPaletteColors];
 // n: palette bank n, 16-31 the sprite banks) from the palette buffer, and
 // cancels the palette upload so the buffer does not overwrite it.
 void WriteFlashPaletteToHardware(uint32_t keptBanks);
+// The flash palette: the palette buffer's colours faded towards white or
+// black by `level`.
+void WhitenFlashPaletteFromBuffer(int level);
+void DarkenFlashPaletteFromBuffer(int level);

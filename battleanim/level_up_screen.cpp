@@ -125,7 +125,6 @@ constexpr int kLvupArrowTileBase = 160;
 constexpr int kLvupArrowPalette = 1;
 constexpr uint16_t kObjPriorityThree = 0x0C00;
 constexpr uint16_t kObjPriorityTwo = 0x0800;
-constexpr uint16_t kWindowsEnableBits = 0xE000;
 
 const FaceSlotPlace kLevelupFaceLayout[kFaceSlotCount] = {
     {0, 15},  // the level-up's own; the other slots as by default
@@ -451,7 +450,7 @@ void LevelupSetUp(Proc* proc) {
   HoldStatusEfx(l->opponent);
   HoldWeaponIconFlash();
   HoldHPBarColorChange();
-  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kWindowsEnableBits);
+  TurnEfxWindowsOff();
   ClearBlendEffect();
   ProcStopRoutine(proc);
 }

@@ -660,7 +660,7 @@ void FollowDefeatQuake() {
   const int qx = gEfxFlags.efxQuakeOffsetX;
   const int qy = gEfxFlags.efxQuakeOffsetY;
   SetBgScroll(3, qx & 7, qy & 7);
-  CopySequenceBgWindow(BgMapBuffer(3), qx / 8, qy / 8, kMapBufferWidth, kMapBufferWidth);
+  CopySequenceBgWindow(BgMapBuffer(3), ScrollTileOf(qx), ScrollTileOf(qy), kMapBufferWidth, kMapBufferWidth);
   RequestOneBgMapUpload(3);
   SetBgScroll(2, qx, qy);
   SetBgScroll(0, gLowerWindowOffsetX + qx, gLowerWindowOffsetY + qy);

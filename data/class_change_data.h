@@ -62,7 +62,7 @@ extern const EfxFrame kClasschgBgSecondFrames[];
 constexpr int kClasschgBgFirstLength = 100;
 constexpr int kClasschgBgSecondLength = 62;
 constexpr int kClasschgFrameTableCheckCount = 2;
-extern const EfxFrameTableCheck kClasschgFrameTableChecks[kClasschgFrameTableCheckCount];
+extern const EfxFrameTableCheck kClasschgFrameTableChecks[];  // no bound: see efx_frame_table_index.h
 extern const EfxBgLayer kClasschgBgFirst;
 extern const EfxBgLayer kClasschgBgSecond;
 extern const uint32_t kClasschgBgPalettes[kClasschgBgFrameCount];

@@ -8,6 +8,7 @@
 #include "data/mini_efx_data.h"
 #include "data/skill_banner_data.h"
 #include "data/spell_effects_bosses_a.h"
+#include "data/spell_effects_bosses_b.h"
 #include "data/spell_effects_bosses_c.h"
 #include "data/spell_effects_fire.h"
 #include "data/spell_effects_staves.h"
@@ -32,6 +33,7 @@ constexpr EfxFrameTableFamily kEfxFrameTableFamilies[] = {
     {"menu spell effects", kMiniEfxFrameTableChecks, kMiniEfxFrameTableCheckCount},
     {"boss breath, eye and rock gyre", kBossCFrameTableChecks, kBossCFrameTableCheckCount},
     {"boss attacks DarkGrado", kBossAFrameTableChecks, kBossAFrameTableCheckCount},
+    {"boss attacks Gorgon, DarkLongMons and CrimsonEye", kBossBFrameTableChecks, kBossBFrameTableCheckCount},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "battleanim/efx_layers.h"
+#include "data/hit_spark_tables.h"
 
 namespace efx_rows {
 
@@ -25,8 +26,8 @@ constexpr EfxDistanceRule kAtD = kEfxFramePlusD;
 
 constexpr EfxTimelineRow Row(EfxDistanceRule rule, uint16_t frame, EfxAction action, EfxTarget at,
                              const EfxLayerHeader* layer = nullptr, int16_t a0 = 0, int16_t a1 = 0,
-                             int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0) {
-  return {frame, frame, rule, action, at, 0, layer, {a0, a1, a2, a3, a4, 0}, nullptr};
+                             int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0, int16_t a5 = 0) {
+  return {frame, frame, rule, action, at, 0, layer, {a0, a1, a2, a3, a4, a5}, nullptr};
 }
 
 constexpr EfxTimelineRow Layer(EfxDistanceRule rule, uint16_t frame, EfxTarget at,
@@ -60,10 +61,27 @@ constexpr EfxTimelineRow Blend(EfxDistanceRule rule, uint16_t frame, int16_t a0,
   return Row(rule, frame, kEfxActBlend, kEfxAtCaster, nullptr, a0, a1, a2, a3);
 }
 constexpr EfxTimelineRow Call(EfxDistanceRule rule, uint16_t frame, EfxTarget at, EfxRowRoutine call,
-                              int16_t a0 = 0, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0) {
-  EfxTimelineRow row = Row(rule, frame, kEfxActCall, at, nullptr, a0, a1, a2, a3);
+                              int16_t a0 = 0, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0,
+                              int16_t a5 = 0) {
+  EfxTimelineRow row = Row(rule, frame, kEfxActCall, at, nullptr, a0, a1, a2, a3, a4, a5);
   row.call = call;
   return row;
+}
+
+// The white flash over the background for `frames` frames, at `at`.
+constexpr EfxTimelineRow FlashWhite(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames) {
+  return Row(rule, frame, kEfxActFlash, at, &kFlashBgWhiteLayer.header, frames);
+}
+constexpr EfxTimelineRow MagicQuake(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames,
+                                    int16_t preset) {
+  return Row(rule, frame, kEfxActMagicQuake, at, nullptr, frames, preset);
+}
+
+// The window's rest shake for `frames` frames in `mode`, then the second
+// raster for `twobai` frames (0: none), at `at`.
+constexpr EfxTimelineRow RestWin(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames,
+                                 int16_t mode, int16_t twobai = 0) {
+  return Row(rule, frame, kEfxActRestWin, at, nullptr, frames, mode, twobai);
 }
 
 // The row for the variants of the mask only.

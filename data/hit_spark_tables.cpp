@@ -168,7 +168,7 @@ const EfxFrame kHpBarHighHpFrames[] = {
 static_assert(std::size(kHpBarHighHpFrames) == 9);
 
 // Frames each table lasts (a looping one: one pass).
-const EfxFrameTableCheck kHitSparkFrameTableChecks[kHitSparkFrameTableCheckCount] = {
+const EfxFrameTableCheck kHitSparkFrameTableChecks[] = {
     {"critical palette", kCriticalPaletteFrames, 16, 17},
     {"piercing critical palette", kPiercingCriticalPaletteFrames, 31, 17},
     {"normal spark maps", kNormalSparkMapFrames, 16, 11},

@@ -35,4 +35,4 @@ extern const EfxFrame kHpBarHighHpFrames[];
 
 // This family's rows of the frame-table check.
 constexpr int kHitSparkFrameTableCheckCount = 5;
-extern const EfxFrameTableCheck kHitSparkFrameTableChecks[kHitSparkFrameTableCheckCount];
+extern const EfxFrameTableCheck kHitSparkFrameTableChecks[];  // no bound: see efx_frame_table_index.h

@@ -9,7 +9,7 @@
 #include "data/efx_frame_table_index.h"
 
 constexpr int kMiniEfxFrameTableCheckCount = 4;
-extern const EfxFrameTableCheck kMiniEfxFrameTableChecks[kMiniEfxFrameTableCheckCount];
+extern const EfxFrameTableCheck kMiniEfxFrameTableChecks[];  // no bound: see efx_frame_table_index.h
 
 // Rows 1-8 of the effects (row 0 is none).
 extern const MiniEfxKindRow kMiniEfxKindRows[kMiniEfxKinds];

@@ -134,7 +134,7 @@ TriArmorGfx TriArmorGfxFor(int partnerClass, int partnerWeapon) {
   return kTriArmorGfxRows[1].gfx;
 }
 
-const EfxFrameTableCheck kSkillBannerFrameTableChecks[kSkillBannerFrameTableCheckCount] = {
+const EfxFrameTableCheck kSkillBannerFrameTableChecks[] = {
     {"SkillBannerFrames", kSkillBannerFrames, 32, 17},
     {"TriPegasusBgFrames1", kTriPegasusBgFrames1, 5, 4},
     {"TriPegasusBgFrames2", kTriPegasusBgFrames2, 5, 4},

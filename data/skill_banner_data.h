@@ -41,4 +41,4 @@ struct TriArmorGfx {
 TriArmorGfx TriArmorGfxFor(int partnerClass, int partnerWeapon);
 
 constexpr int kSkillBannerFrameTableCheckCount = 3;
-extern const EfxFrameTableCheck kSkillBannerFrameTableChecks[kSkillBannerFrameTableCheckCount];
+extern const EfxFrameTableCheck kSkillBannerFrameTableChecks[];  // no bound: see efx_frame_table_index.h

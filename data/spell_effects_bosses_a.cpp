@@ -49,31 +49,25 @@ constexpr uint8_t CountOf(const IvaldiDrop (&)[N]) {
 
 }  // namespace
 
+// Each a drop on the steps first, first + interval, ... up to its lifetime.
+constexpr IvaldiShowerLayer Shower(const char* name, int16_t lifetime, uint16_t first, uint16_t interval,
+                                   const IvaldiDrop* drops, uint16_t count, IvaldiDropKind kind,
+                                   int16_t dropLifetime) {
+  EfxEmitterLayer emitter = {.header = EfxHeader(name, kEfxLayerEmitter)};
+  emitter.interval = interval;
+  emitter.count = count;
+  emitter.firstStep = first;
+  emitter.lifetime = lifetime;
+  emitter.emit = IvaldiShowerDrop;
+  return {emitter, drops, kind, dropLifetime};
+}
+
 const IvaldiShowerLayer kIvaldiShowers[] = {
-    {{EfxHeader("efxIvaldiOBJSideWash", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
-     26,
-     3,
-     3,
-     kIvaldiSideWashDrops,
-     CountOf(kIvaldiSideWashDrops),
-     kIvaldiDropStill,
-     26},
-    {{EfxHeader("efxIvaldiOBJFall", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
-     70,
-     7,
-     6,
-     kIvaldiFallDrops,
-     CountOf(kIvaldiFallDrops),
-     kIvaldiDropStill,
-     64},
-    {{EfxHeader("efxIvaldiOBJUprise", kEfxLayerRoutine), nullptr, IvaldiShowerStep},
-     92,
-     5,
-     5,
-     kIvaldiUpriseDrops,
-     CountOf(kIvaldiUpriseDrops),
-     kIvaldiDropRising,
-     64},
+    Shower("efxIvaldiOBJSideWash", 26, 3, 3, kIvaldiSideWashDrops, CountOf(kIvaldiSideWashDrops),
+           kIvaldiDropStill, 26),
+    Shower("efxIvaldiOBJFall", 70, 7, 6, kIvaldiFallDrops, CountOf(kIvaldiFallDrops), kIvaldiDropStill, 64),
+    Shower("efxIvaldiOBJUprise", 92, 5, 5, kIvaldiUpriseDrops, CountOf(kIvaldiUpriseDrops), kIvaldiDropRising,
+           64),
 };
 static_assert(std::size(kIvaldiShowers) == kIvaldiShowerCount);
 
@@ -177,9 +171,9 @@ constexpr EfxTimelineRow kIvaldiRows[] = {
     Hit(kAtD, 263, kEfxHitStandard),
     MissBranch(kAtD, 263),
     HitSound(kAtD, 263),
-    Call(kAtD, 278, kEfxAtOpponent, BossFlashWhiteRow, 2),
-    Call(kAtD, 340, kEfxAtOpponent, BossFlashWhiteRow, 2),
-    Call(kAtD, 352, kEfxAtOpponent, BossFlashWhiteRow, 2),
+    FlashWhite(kAtD, 278, kEfxAtOpponent, 2),
+    FlashWhite(kAtD, 340, kEfxAtOpponent, 2),
+    FlashWhite(kAtD, 352, kEfxAtOpponent, 2),
     End(kAtD, 358, kEfxEndGlow),
 };
 
@@ -367,17 +361,17 @@ using namespace efx_rows;
 constexpr EfxTimelineRow kMaohFlashRows[] = {
     Blend(kAt, 11, 1, 0, 16, 0),
     Alpha(kAt, 11, kEfxAtOpponent, 0, 32, 0, 16),
-    Call(kAt, 11, kEfxAtOpponent, RestWinRow, 166, 1, 166),
+    RestWin(kAt, 11, kEfxAtOpponent, 166, 1, 166),
     NearOnly(Layer(kAt, 11, kEfxAtOpponent, &kMaohFlashBg1Near.header)),
     FarOnly(Layer(kAt, 11, kEfxAtOpponent, &kMaohFlashBg1Far.header)),
     Sound(kAt, 11, kEfxAtOpponent, 946),
     NearOnly(Layer(kAt, 177, kEfxAtOpponent, &kMaohFlashBg3Near.header)),
     FarOnly(Layer(kAt, 177, kEfxAtOpponent, &kMaohFlashBg3Far.header)),
     Call(kAt, 255, kEfxAtCaster, MaohFlashEyesRow),
-    Call(kAt, 265, kEfxAtOpponent, RestWinRow, 34, 1, 34),
+    RestWin(kAt, 265, kEfxAtOpponent, 34, 1, 34),
     NearOnly(Layer(kAt, 265, kEfxAtOpponent, &kMaohFlashBg4Near.header)),
     FarOnly(Layer(kAt, 265, kEfxAtOpponent, &kMaohFlashBg4Far.header)),
-    Call(kAt, 301, kEfxAtOpponent, BossFlashWhiteRow, 4),
+    FlashWhite(kAt, 301, kEfxAtOpponent, 4),
     Pan(kAt, 301),
     Hit(kAtD, 307, kEfxHitStandard),
     Call(kAtD, 307, kEfxAtOpponent, MaohFlashStrikeRow),

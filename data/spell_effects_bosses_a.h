@@ -102,4 +102,4 @@ constexpr uint32_t kDarkGradoPieceAScripts[2] = {0x088E34BC, 0x088E33E0};
 constexpr uint32_t kDarkGradoPieceBScripts[2] = {0x088E34D0, 0x088E33F4};
 
 constexpr int kBossAFrameTableCheckCount = 12;
-extern const EfxFrameTableCheck kBossAFrameTableChecks[kBossAFrameTableCheckCount];
+extern const EfxFrameTableCheck kBossAFrameTableChecks[];  // no bound: see efx_frame_table_index.h

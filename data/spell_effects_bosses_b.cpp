@@ -287,8 +287,14 @@ const EfxBgLayer kCrimsonEyeBgLayer = {
 
 const EfxRoutineLayer kCrimsonEyeObjLayer = {Header("efxCrimsonEyeOBJ", kEfxLayerRoutine), nullptr,
                                              StepCrimsonEyeObj};
-const EfxRoutineLayer kCrimsonEyeObjFinishLayer = {Header("efxCrimsonEyeOBJFinish", kEfxLayerRoutine),
-                                                   nullptr, StepCrimsonEyeObjFinish};
+// A spark at every step of the first 44; the burst lasts 48.
+const EfxEmitterLayer kCrimsonEyeObjFinishLayer = {
+    .header = Header("efxCrimsonEyeOBJFinish", kEfxLayerEmitter),
+    .interval = 1,
+    .count = 44,
+    .lifetime = 48,
+    .emit = StartCrimsonEyeSpark,
+};
 const EfxRoutineLayer kCrimsonEyeFinishPieceLayer = {Header("efxCrimsonEyeOBJFinishPiece", kEfxLayerRoutine),
                                                      nullptr, StepCrimsonEyeFinishPiece};
 const EfxRoutineLayer kCrimsonEyeBgFinish1Layer = {Header("efxCrimsonEyeBGFinish1", kEfxLayerRoutine),
@@ -302,9 +308,6 @@ const HookedBgLayerData kCrimsonEyeBgFinish1Data = {
 
 namespace {
 
-constexpr EfxTimelineRow FlashWhite(uint16_t frame, EfxTarget at, int16_t frames) {
-  return Row(kAtD, frame, kEfxActFlash, at, &kFlashBgWhiteLayer.header, frames);
-}
 constexpr EfxTimelineRow SoundAt(uint16_t frame, int16_t sound, int16_t x) {
   return Call(kAtD, frame, kEfxAtCaster, SoundAtRow, sound, x, 1);
 }
@@ -320,13 +323,13 @@ constexpr EfxTimelineRow kGorgonRows[] = {
     Call(kAtD, 37, kEfxAtOpponent, SideShiftScrollRow),
     Fade(84, kFadeGorgon1),
     Layer(kAtD, 96, kEfxAtOpponent, &kSuperdruidObj2Layer.header),
-    Call(kAtD, 111, kEfxAtCaster, EfxCallMagicQuake, 12, 4),
+    MagicQuake(kAtD, 111, kEfxAtCaster, 12, 4),
     Layer(kAtD, 111, kEfxAtOpponent, &kGorgonBgTwisterLayer.header),
     Call(kAtD, 111, kEfxAtOpponent, GorgonTwisterScrollRow),
     Call(kAtD, 112, kEfxAtOpponent, GorgonObjTwisterRow),
     Fade(122, kFadeGorgon2),
     Call(kAtD, 123, kEfxAtOpponent, GorgonBgFinishRow),
-    Call(kAtD, 123, kEfxAtCaster, EfxCallMagicQuake, 26, 2),
+    MagicQuake(kAtD, 123, kEfxAtCaster, 26, 2),
     Hit(kAtD, 149, kEfxHitStandard),
     MissBranch(kAtD, 149),
     HitSound(kAtD, 149),
@@ -344,10 +347,9 @@ constexpr EfxTimelineRow kDarkLongMonsRows[] = {
     MissBranch(kAtD, 235),
     HitSound(kAtD, 235),
     Call(kAtD, 236, kEfxAtCaster, EndOnMissRow),
-    Call(kAtD, 237, kEfxAtCaster, EfxCallMagicQuake, 62, 9),
-    FlashWhite(237, kEfxAtCaster, 10),
-    Call(kAtD, 247, kEfxAtCaster, EfxCallRestWin, 70, 1),
-    Call(kAtD, 247, kEfxAtCaster, EfxCallTwobaiRst, 50),
+    MagicQuake(kAtD, 237, kEfxAtCaster, 62, 9),
+    FlashWhite(kAtD, 237, kEfxAtCaster, 10),
+    RestWin(kAtD, 247, kEfxAtCaster, 70, 1, 50),
     Layer(kAtD, 247, kEfxAtCaster, &kSuperdruidBg3Layer.header),
     Alpha(kAtD, 247, kEfxAtOpponent, 16, 10, 16, 0),
     SoundAt(247, 982, 192),
@@ -361,10 +363,10 @@ constexpr EfxTimelineRow kCrimsonEyeRows[] = {
     SoundAt(11, 967, 192),
     Layer(kAtD, 145, kEfxAtOpponent, &kCrimsonEyeBgLayer.header),
     Call(kAtD, 145, kEfxAtOpponent, SideShiftScrollRow),
-    FlashWhite(209, kEfxAtOpponent, 10),
+    FlashWhite(kAtD, 209, kEfxAtOpponent, 10),
     Call(kAtD, 217, kEfxAtOpponent, CrimsonEyeBgFinish1Row),
-    Call(kAtD, 217, kEfxAtOpponent, CrimsonEyeObjFinishRow),
-    Call(kAtD, 217, kEfxAtCaster, EfxCallMagicQuake, 74, 2),
+    Layer(kAtD, 217, kEfxAtOpponent, &kCrimsonEyeObjFinishLayer.header),
+    MagicQuake(kAtD, 217, kEfxAtCaster, 74, 2),
     Fade(257, kFadeCrimsonEye),
     Call(kAtD, 265, kEfxAtOpponent, CrimsonEyeBgFinishRow),
     Hit(kAtD, 291, kEfxHitStandard),
@@ -384,3 +386,17 @@ constexpr EfxTimeline kCrimsonEyeTimeline = {TimelineHeader("efxCrimsonEye"), kC
 const EfxStarterRow kGorgonStarter = {&kGorgonTimeline, 1, 1, 0, 0};
 const EfxStarterRow kDarkLongMonsStarter = {&kDarkLongMonsTimeline, 1, 1, 0, 0};
 const EfxStarterRow kCrimsonEyeStarter = {&kCrimsonEyeTimeline, 1, 1, 0, 0};
+
+const EfxFrameTableCheck kBossBFrameTableChecks[] = {
+    {"efxGorgonBGDirt", kGorgonDirtFrames, 55, static_cast<int32_t>(std::size(kGorgonDirtFrames))},
+    {"efxGorgonBGTwister", kGorgonTwisterFrames, 12, static_cast<int32_t>(std::size(kGorgonTwisterFrames))},
+    {"efxGorgonBGFinish", kGorgonFinishFrames, 26, static_cast<int32_t>(std::size(kGorgonFinishFrames))},
+    {"efxDarkLongMonsBG02", kDarkLongMonsBg02Frames, 120,
+     static_cast<int32_t>(std::size(kDarkLongMonsBg02Frames))},
+    {"efxDarkLongMonsBG01", kDarkLongMonsBg01Frames, 64,
+     static_cast<int32_t>(std::size(kDarkLongMonsBg01Frames))},
+    {"efxCrimsonEyeBG", kCrimsonEyeBgFrames, 64, static_cast<int32_t>(std::size(kCrimsonEyeBgFrames))},
+    {"efxCrimsonEyeBGFinish1", kCrimsonEyeFinish1Frames, 8,
+     static_cast<int32_t>(std::size(kCrimsonEyeFinish1Frames))},
+};
+static_assert(std::size(kBossBFrameTableChecks) == kBossBFrameTableCheckCount);

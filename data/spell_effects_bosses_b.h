@@ -8,10 +8,15 @@
 
 #include "battleanim/effects/boss_effects_gorgon.h"
 #include "battleanim/efx_layers.h"
+#include "data/efx_frame_table_index.h"
 
 extern const EfxStarterRow kGorgonStarter;        // index 69
 extern const EfxStarterRow kDarkLongMonsStarter;  // index 68
 extern const EfxStarterRow kCrimsonEyeStarter;    // index 66
+
+// The frame tables of the three members, for the length check.
+constexpr int kBossBFrameTableCheckCount = 7;
+extern const EfxFrameTableCheck kBossBFrameTableChecks[];  // no bound: see efx_frame_table_index.h
 
 // The keep sets of the bank fades: K0 the battle gauge's banks (BG 2 and 3,
 // sprite banks 0, 5, 6, 11-14), K1 with the effect background's bank, K2
@@ -94,7 +99,7 @@ constexpr int kSparkRingPoints = 32;
 extern const EfxPoint kCrimsonEyeSparkRing[kSparkRingPoints];
 
 extern const EfxRoutineLayer kCrimsonEyeObjLayer;
-extern const EfxRoutineLayer kCrimsonEyeObjFinishLayer;
+extern const EfxEmitterLayer kCrimsonEyeObjFinishLayer;
 extern const EfxRoutineLayer kCrimsonEyeFinishPieceLayer;
 constexpr uint32_t kSparkScriptFlagSet = 0x088F5FA8;
 constexpr uint32_t kSparkScriptFlagClear = 0x088F5FB0;

@@ -78,7 +78,7 @@ constexpr EfxFrame kDrzDrakbreathWhiteFrames[] = {
 
 constexpr EfxTimelineRow kDrzDrakbreathRows[] = {
     Pan(kAt, 1),
-    Call(kAt, 1, kEfxAtCaster, EfxCallMagicQuake, 90, 10),
+    MagicQuake(kAt, 1, kEfxAtCaster, 90, 10),
     NearOnly(Layer(kAt, 1, kEfxAtOpponent, &kDrzDrakbreathNearObj.header)),
     FarOnly(Layer(kAt, 1, kEfxAtOpponent, &kDrzDrakbreathFarObj.header)),
     Alpha(kAt, 1, kEfxAtOpponent, 40, 15, 16, 0),
@@ -320,23 +320,23 @@ const EfxBgLayer kNaglfarBg4Layer = {
 
 constexpr EfxTimelineRow kNaglfarRows[] = {
     Pan(kAt, 1),
-    Call(kAtD, 26, kEfxAtOpponent, RestWinRow, 62, 1, 62),
+    RestWin(kAtD, 26, kEfxAtOpponent, 62, 1, 62),
     Layer(kAtD, 26, kEfxAtOpponent, &kNaglfarBgLayer.header),
     Alpha(kAtD, 26, kEfxAtOpponent, 0, 30, 0, 16),
     Layer(kAtD, 26, kEfxAtOpponent, &kNaglfarObj2PairA.header),
     Sound(kAtD, 26, kEfxAtOpponent, 943),
-    Call(kAtD, 50, kEfxAtOpponent, EfxCallFlashBgWhite, 2),
+    FlashWhite(kAtD, 50, kEfxAtOpponent, 2),
     Layer(kAtD, 55, kEfxAtOpponent, &kNaglfarObj2PairB.header),
     Alpha(kAtD, 56, kEfxAtOpponent, 0, 30, 16, 0),
-    Call(kAtD, 66, kEfxAtOpponent, EfxCallFlashBgWhite, 2),
+    FlashWhite(kAtD, 66, kEfxAtOpponent, 2),
     Call(kAtD, 70, kEfxAtOpponent, NaglfarBlackRow),
     Layer(kAtD, 70, kEfxAtOpponent, &kNaglfarObj2PairB.header),
-    Call(kAtD, 110, kEfxAtOpponent, RestWinRow, 104, 1, 104),
+    RestWin(kAtD, 110, kEfxAtOpponent, 104, 1, 104),
     Layer(kAtD, 110, kEfxAtOpponent, &kNaglfarBg2Layer.header),
     Call(kAtD, 166, kEfxAtOpponent, NaglfarWhiteOutRow, 0, 30),
     Call(kAtD, 196, kEfxAtOpponent, NaglfarLayersOnRow),
     Call(kAtD, 196, kEfxAtOpponent, NaglfarWhiteInRow, 30, 0),
-    Call(kAtD, 226, kEfxAtOpponent, EfxCallMagicQuake, 76, 10),
+    MagicQuake(kAtD, 226, kEfxAtOpponent, 76, 10),
     Layer(kAtD, 226, kEfxAtOpponent, &kNaglfarBg3Layer.header),
     Call(kAtD, 226, kEfxAtOpponent, NaglfarWhiteInRow, 0, 20),
     Call(kAtD, 226, kEfxAtCaster, NaglfarRockGyreRow, kNaglfarRockGyreRuns),
@@ -344,7 +344,7 @@ constexpr EfxTimelineRow kNaglfarRows[] = {
     // On a miss the timer jumps to d + 314 and nothing more runs this frame.
     Call(kAtD, 302, kEfxAtCaster, NaglfarMissJumpRow),
     MissBranch(kAtD, 302),
-    Call(kAtD, 302, kEfxAtOpponent, RestWinRow, 66, 1, 66),
+    RestWin(kAtD, 302, kEfxAtOpponent, 66, 1, 66),
     Layer(kAtD, 302, kEfxAtOpponent, &kNaglfarBg4Layer.header),
     Alpha(kAtD, 302, kEfxAtOpponent, 14, 32, 16, 0),
     Sound(kAtD, 302, kEfxAtOpponent, 944),  // and no hit sound

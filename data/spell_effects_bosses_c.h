@@ -63,4 +63,4 @@ constexpr uint8_t kNaglfarMissedVariant = 1;
 
 // The family's frame tables with the frames each is meant to last.
 constexpr int kBossCFrameTableCheckCount = 7;
-extern const EfxFrameTableCheck kBossCFrameTableChecks[kBossCFrameTableCheckCount];
+extern const EfxFrameTableCheck kBossCFrameTableChecks[];  // no bound: see efx_frame_table_index.h

@@ -20,4 +20,4 @@ constexpr uint32_t kElfireColorStrip = 0x08844174;
 
 // The family's frame tables with the frames each is meant to last.
 constexpr int kFireFrameTableCheckCount = 3;
-extern const EfxFrameTableCheck kFireFrameTableChecks[kFireFrameTableCheckCount];
+extern const EfxFrameTableCheck kFireFrameTableChecks[];  // no bound: see efx_frame_table_index.h

@@ -48,4 +48,4 @@ extern const EfxPlacedSound kReserveSounds[4];
 
 // The family's frame tables with the frames each is meant to last.
 constexpr int kStaffFrameTableCheckCount = 13;
-extern const EfxFrameTableCheck kStaffFrameTableChecks[kStaffFrameTableCheckCount];
+extern const EfxFrameTableCheck kStaffFrameTableChecks[];  // no bound: see efx_frame_table_index.h

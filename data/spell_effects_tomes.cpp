@@ -4,6 +4,7 @@
 
 #include "battleanim/effects/tome_effects.h"
 #include "data/efx_address_lists.h"
+#include "data/efx_timeline_rows.h"
 #include "data/hit_spark_tables.h"
 #include "data/spell_effect_starters.h"
 #include "data/spell_effects_fire.h"
@@ -677,6 +678,24 @@ const EfxObjLayer kPurgeParticleLayer = {
     .lifetime = 69,
 };
 
+const EfxPoint kPurgeParticlePositions[kPurgeParticleCount] = {
+    {208, 48}, {160, 144}, {64, 64}, {192, 96}, {128, 48}, {32, 96}, {80, 128},
+};
+
+// A particle every eighth step at the next screen position, each with the
+// next Purge sound at its x.
+const EfxEmitterLayer kPurgeEmitterLayer = {
+    .header = Header("efxPurgeOBJRND", kEfxLayerEmitter),
+    .interval = 8,
+    .count = kPurgeParticleCount,
+    .positions = kPurgeParticlePositions,
+    .positionCount = kPurgeParticleCount,
+    .place = kEfxEmitOnScreen,
+    .particle = &kPurgeParticleLayer,
+    .firstStep = 8,
+    .emit = PurgeParticleSound,
+};
+
 // The first layer scrolls the other way from the later two.
 const EfxBgLayer kDevineBgLayer = {
     .header = Header("efxDevineBG", kEfxLayerBg),
@@ -946,6 +965,20 @@ const EfxObjLayer kShineParticleLayer = {
     .keepSprite = 1,
 };
 
+const EfxPoint kShineParticleOffsets[kShineParticleCount] = {{-4, -54}, {-40, -24}, {4, 4}, {20, -20}};
+
+// A particle every second step at the next offset from the opponent.
+const EfxEmitterLayer kShineEmitterLayer = {
+    .header = Header("efxShineOBJRND", kEfxLayerEmitter),
+    .interval = 2,
+    .count = kShineParticleCount,
+    .positions = kShineParticleOffsets,
+    .positionCount = kShineParticleCount,
+    .place = kEfxEmitFromOwnerFacing,
+    .particle = &kShineParticleLayer,
+    .firstStep = 2,
+};
+
 // The 32-by-32 map for 100 frames.
 const EfxStaticBgLayer kFenrirBgLayer = {
     .header = Header("efxFenrirBG", kEfxLayerStaticBg),
@@ -978,6 +1011,15 @@ const EfxObjLayer kFenrirObjLayer = {
     .gfx = kFenrirScatterGfx,
     .gfxSize = kTomeObjGfxBytes,
     .lifetime = 75,
+};
+
+// A scattering particle every second step, eight in all.
+const EfxEmitterLayer kFenrirScatterLayer = {
+    .header = Header("efxFenrirOBJ2", kEfxLayerEmitter),
+    .interval = 2,
+    .count = kFenrirScatterCount,
+    .firstStep = 2,
+    .emit = StartFenrirScatterParticle,
 };
 
 const EfxBgLayer kFenrirBg2Layer = {
@@ -1097,6 +1139,23 @@ const EfxObjLayer kHazymoonParticleLayer = {
     .gfx = 0x0886CE50,
     .gfxSize = kTomeObjGfxBytes,
     .lifetime = 44,
+};
+
+const EfxPoint kHazymoonParticlePositions[kHazymoonParticleCount] = {
+    {96, 56}, {48, 104}, {160, 64}, {88, 136}, {160, 136}, {192, 96},
+};
+
+// A particle every eighth step at the next screen position, the same on
+// both sides.
+const EfxEmitterLayer kHazymoonEmitterLayer = {
+    .header = Header("efxHazymoonOBJ3", kEfxLayerEmitter),
+    .interval = 8,
+    .count = kHazymoonParticleCount,
+    .positions = kHazymoonParticlePositions,
+    .positionCount = kHazymoonParticleCount,
+    .place = kEfxEmitOnScreen,
+    .particle = &kHazymoonParticleLayer,
+    .firstStep = 8,
 };
 
 // Eight pixels behind the opponent and sixteen up, made on the
@@ -1267,7 +1326,7 @@ const EfxBgLayer kFimbulvetrBgLayer = {
     .gfxSize = kTomeBgGfxBytes,
     .palette = 0x08850800,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollSide,
+    .scroll = kEfxScrollSideEveryStep,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -1339,96 +1398,68 @@ const EfxBgColLayer kGespenstBgCol2Layer = {
 
 namespace {
 
-constexpr EfxTimelineRow Fixed(uint16_t frame, EfxAction action, EfxTarget at,
-                               const EfxLayerHeader* layer = nullptr, int16_t a0 = 0, int16_t a1 = 0,
-                               int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0) {
-  return {frame, frame, kEfxFrameFixed, action, at, 0, layer, {a0, a1, a2, a3, a4, 0}, nullptr};
-}
-constexpr EfxTimelineRow PlusD(uint16_t frame, EfxAction action, EfxTarget at,
-                               const EfxLayerHeader* layer = nullptr, int16_t a0 = 0, int16_t a1 = 0,
-                               int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0) {
-  return {frame, frame, kEfxFramePlusD, action, at, 0, layer, {a0, a1, a2, a3, a4, 0}, nullptr};
-}
-constexpr EfxTimelineRow Call(EfxDistanceRule rule, uint16_t frame,
-                              void (*call)(Proc*, const EfxTimelineRow&), int16_t a0 = 0, int16_t a1 = 0,
-                              int16_t a2 = 0) {
-  return {frame, frame, rule, kEfxActCall, kEfxAtCaster, 0, nullptr, {a0, a1, a2, 0, 0, 0}, call};
-}
-// A call on the opponent with six arguments.
-constexpr EfxTimelineRow CallOnOpponent(uint16_t frame, void (*call)(Proc*, const EfxTimelineRow&),
-                                        int16_t a0, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0,
-                                        int16_t a4 = 0, int16_t a5 = 0) {
-  return {frame, frame,   kEfxFramePlusD,           kEfxActCall, kEfxAtOpponent,
-          0,     nullptr, {a0, a1, a2, a3, a4, a5}, call};
-}
-constexpr EfxTimelineRow Pan() { return Fixed(1, kEfxActPan, kEfxAtCaster, nullptr, -1); }
-constexpr EfxTimelineRow Flash(EfxDistanceRule rule, uint16_t frame, EfxTarget at, int16_t frames) {
-  return {frame,  frame, rule, kEfxActFlash, at, 0, &kFlashBgWhiteLayer.header, {frames, 0, 0, 0, 0, 0},
-          nullptr};
-}
-constexpr EfxTimelineRow End(EfxDistanceRule rule, uint16_t frame) {
-  return {frame, frame, rule, kEfxActEnd, kEfxAtCaster, 0, nullptr, {kEfxEndGlow, 0, 0, 0, 0, 0}, nullptr};
-}
+using namespace efx_rows;
+
 constexpr EfxTimelineRow kThunderRows[] = {
-    Pan(),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kThunderBgLayer.header),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kThunderBgColLayer.header),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kThunderObjLayer.header),
-    PlusD(4, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(4, kEfxActSound, kEfxAtOpponent, nullptr, 245),  // a miss plays it too
-    PlusD(4, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(4, kEfxActHitSound, kEfxAtOpponent),
-    End(kEfxFramePlusD, 96),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kThunderBgLayer.header),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kThunderBgColLayer.header),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kThunderObjLayer.header),
+    Row(kAtD, 4, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 4, kEfxActSound, kEfxAtOpponent, nullptr, 245),  // a miss plays it too
+    Row(kAtD, 4, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 4, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 96, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kLightningRows[] = {
-    Pan(),
-    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 288),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kLightningBgLayer.header),
-    PlusD(26, kEfxActSound, kEfxAtOpponent, nullptr, 289),
-    Flash(kEfxFramePlusD, 26, kEfxAtCaster, 4),
-    PlusD(26, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(26, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(26, kEfxActHitSound, kEfxAtOpponent),
-    End(kEfxFramePlusD, 48),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActSound, kEfxAtOpponent, nullptr, 288),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kLightningBgLayer.header),
+    Row(kAtD, 26, kEfxActSound, kEfxAtOpponent, nullptr, 289),
+    FlashWhite(kEfxFramePlusD, 26, kEfxAtCaster, 4),
+    Row(kAtD, 26, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 26, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 26, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 48, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kPurgeRows[] = {
-    Pan(),
-    Flash(kEfxFramePlusD, 1, kEfxAtOpponent, 4),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kPurgeBgLayer.header),
-    Call(kEfxFramePlusD, 1, PurgeEmitterRow),
-    Call(kEfxFramePlusD, 1, PurgeSoundRow, 48),
-    Flash(kEfxFramePlusD, 21, kEfxAtOpponent, 4),
-    Call(kEfxFramePlusD, 21, PurgeSoundRow, 160),
-    Flash(kEfxFramePlusD, 41, kEfxAtOpponent, 4),
-    Call(kEfxFramePlusD, 41, PurgeSoundRow, 112),
-    Flash(kEfxFramePlusD, 61, kEfxAtOpponent, 4),
-    PlusD(61, kEfxActAlpha, kEfxAtOpponent, nullptr, 3, 10, 0, 16, 0),
-    PlusD(61, kEfxActSound, kEfxAtOpponent, nullptr, 256),
-    Flash(kEfxFramePlusD, 94, kEfxAtOpponent, 4),
-    PlusD(94, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(94, kEfxActSound, kEfxAtOpponent, nullptr, 257),
-    PlusD(94, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(94, kEfxActHitSound, kEfxAtOpponent),
-    PlusD(105, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 8, 0, 0),
-    End(kEfxFramePlusD, 113),
+    Pan(kAt, 1),
+    FlashWhite(kEfxFramePlusD, 1, kEfxAtOpponent, 4),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kPurgeBgLayer.header),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kPurgeEmitterLayer.header),
+    Call(kEfxFramePlusD, 1, kEfxAtCaster, PurgeSoundRow, 48),
+    FlashWhite(kEfxFramePlusD, 21, kEfxAtOpponent, 4),
+    Call(kEfxFramePlusD, 21, kEfxAtCaster, PurgeSoundRow, 160),
+    FlashWhite(kEfxFramePlusD, 41, kEfxAtOpponent, 4),
+    Call(kEfxFramePlusD, 41, kEfxAtCaster, PurgeSoundRow, 112),
+    FlashWhite(kEfxFramePlusD, 61, kEfxAtOpponent, 4),
+    Row(kAtD, 61, kEfxActAlpha, kEfxAtOpponent, nullptr, 3, 10, 0, 16, 0),
+    Row(kAtD, 61, kEfxActSound, kEfxAtOpponent, nullptr, 256),
+    FlashWhite(kEfxFramePlusD, 94, kEfxAtOpponent, 4),
+    Row(kAtD, 94, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 94, kEfxActSound, kEfxAtOpponent, nullptr, 257),
+    Row(kAtD, 94, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 94, kEfxActHitSound, kEfxAtOpponent),
+    Row(kAtD, 105, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 8, 0, 0),
+    End(kEfxFramePlusD, 113, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kDevineRows[] = {
-    Fixed(1, kEfxActSound, kEfxAtCaster, nullptr, 295),
-    Fixed(1, kEfxActLayer, kEfxAtOpponent, &kDevineBgLayer.header),
-    Fixed(1, kEfxActLayer, kEfxAtCaster, &kDevineObjLayer.header),
-    Fixed(20, kEfxActSound, kEfxAtCaster, nullptr, 296),
-    Fixed(50, kEfxActPan, kEfxAtCaster, nullptr, -1),
-    PlusD(70, kEfxActLayer, kEfxAtOpponent, &kDevineBg2Layer.header),
-    PlusD(70, kEfxActSound, kEfxAtOpponent, nullptr, 297),
-    Flash(kEfxFramePlusD, 73, kEfxAtCaster, 10),
-    PlusD(75, kEfxActLayer, kEfxAtOpponent, &kDevineBg3Layer.header),
-    PlusD(75, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(75, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(75, kEfxActHitSound, kEfxAtOpponent),
-    End(kEfxFrameFixed, 100),  // at d = 24 one frame after the hit
+    Row(kAt, 1, kEfxActSound, kEfxAtCaster, nullptr, 295),
+    Row(kAt, 1, kEfxActLayer, kEfxAtOpponent, &kDevineBgLayer.header),
+    Row(kAt, 1, kEfxActLayer, kEfxAtCaster, &kDevineObjLayer.header),
+    Row(kAt, 20, kEfxActSound, kEfxAtCaster, nullptr, 296),
+    Row(kAt, 50, kEfxActPan, kEfxAtCaster, nullptr, -1),
+    Row(kAtD, 70, kEfxActLayer, kEfxAtOpponent, &kDevineBg2Layer.header),
+    Row(kAtD, 70, kEfxActSound, kEfxAtOpponent, nullptr, 297),
+    FlashWhite(kEfxFramePlusD, 73, kEfxAtCaster, 10),
+    Row(kAtD, 75, kEfxActLayer, kEfxAtOpponent, &kDevineBg3Layer.header),
+    Row(kAtD, 75, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 75, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 75, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFrameFixed, 100, kEfxEndGlow),  // at d = 24 one frame after the hit
 };
 
 // Alacalibur's frames are e + n: e is d, or 8 in distance mode 0.
@@ -1447,9 +1478,9 @@ constexpr EfxTimelineRow AtE(uint16_t frame, EfxAction action, EfxTarget at,
 }
 
 constexpr EfxTimelineRow kAlacaliburRows[] = {
-    Fixed(1, kEfxActLayer, kEfxAtCaster, &kAlacaliburObjLayer.header),
-    Fixed(1, kEfxActSound, kEfxAtCaster, nullptr, 264),
-    Pan(),
+    Row(kAt, 1, kEfxActLayer, kEfxAtCaster, &kAlacaliburObjLayer.header),
+    Row(kAt, 1, kEfxActSound, kEfxAtCaster, nullptr, 264),
+    Pan(kAt, 1),
     {50,
      58,
      kEfxFramePlusDNearColumn,
@@ -1472,229 +1503,225 @@ constexpr EfxTimelineRow kAlacaliburRows[] = {
 // The mark and the reaction in both cases; the Stone layer, its sound and
 // the colour only on a hit; no sound of the blow.
 constexpr EfxTimelineRow kStoneRows[] = {
-    Pan(),
-    PlusD(10, kEfxActSound, kEfxAtOpponent, nullptr, 952),
-    PlusD(10, kEfxActLayer, kEfxAtOpponent, &kStoneObjLayer.header),
-    Call(kEfxFramePlusD, 72, StoneHitRow),
-    PlusD(72, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    End(kEfxFramePlusD, 236),
+    Pan(kAt, 1),
+    Row(kAtD, 10, kEfxActSound, kEfxAtOpponent, nullptr, 952),
+    Row(kAtD, 10, kEfxActLayer, kEfxAtOpponent, &kStoneObjLayer.header),
+    Call(kEfxFramePlusD, 72, kEfxAtCaster, StoneHitRow),
+    Row(kAtD, 72, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    End(kEfxFramePlusD, 236, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kExcaliburRows[] = {
-    Pan(),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 0, 16, 0),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg0Layer.header),
-    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 949),
-    PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 16, 0, 0),
-    CallOnOpponent(63, LensRow, 1),
-    CallOnOpponent(63, RestWinRow, 15, 1),
-    PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgLayer.header),
-    PlusD(64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgColLayer.header),
-    PlusD(64, kEfxActSound, kEfxAtOpponent, nullptr, 703),
-    PlusD(108, kEfxActSound, kEfxAtCaster, nullptr, 704),
-    Call(kEfxFramePlusD, 110, ExcaliburMissRow, 0),
-    Call(kEfxFramePlusD, 111, ExcaliburMissRow, 1),
-    PlusD(113, kEfxActLayer, kEfxAtOpponent, &kExcaliburObjLayer.header),
-    PlusD(113, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg2Layer.header),
-    PlusD(113, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgCol2Layer.header),
-    Flash(kEfxFramePlusD, 146, kEfxAtOpponent, 5),
-    PlusD(146, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(146, kEfxActHitSound, kEfxAtOpponent),
-    PlusD(152, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg3Layer.header),
-    PlusD(152, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgCol3Layer.header),
-    End(kEfxFramePlusD, 167),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 0, 16, 0),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg0Layer.header),
+    Row(kAtD, 1, kEfxActSound, kEfxAtOpponent, nullptr, 949),
+    Row(kAtD, 41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 20, 16, 0, 0),
+    Call(kAtD, 63, kEfxAtOpponent, LensRow, 1),
+    RestWin(kEfxFramePlusD, 63, kEfxAtOpponent, 15, 1),
+    Row(kAtD, 64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgLayer.header),
+    Row(kAtD, 64, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgColLayer.header),
+    Row(kAtD, 64, kEfxActSound, kEfxAtOpponent, nullptr, 703),
+    Row(kAtD, 108, kEfxActSound, kEfxAtCaster, nullptr, 704),
+    Call(kEfxFramePlusD, 110, kEfxAtCaster, ExcaliburMissRow, 0),
+    Call(kEfxFramePlusD, 111, kEfxAtCaster, ExcaliburMissRow, 1),
+    Row(kAtD, 113, kEfxActLayer, kEfxAtOpponent, &kExcaliburObjLayer.header),
+    Row(kAtD, 113, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg2Layer.header),
+    Row(kAtD, 113, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgCol2Layer.header),
+    FlashWhite(kEfxFramePlusD, 146, kEfxAtOpponent, 5),
+    Row(kAtD, 146, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 146, kEfxActHitSound, kEfxAtOpponent),
+    Row(kAtD, 152, kEfxActLayer, kEfxAtOpponent, &kExcaliburBg3Layer.header),
+    Row(kAtD, 152, kEfxActLayer, kEfxAtOpponent, &kExcaliburBgCol3Layer.header),
+    End(kEfxFramePlusD, 167, kEfxEndGlow),
 };
 
 // The glow is ended by "efxResireBG" once the drain is over.
 constexpr EfxTimelineRow kResireRows[] = {
-    Pan(),
-    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 35, 20, 16, 0, 0),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kResireBg2Layer.header),
-    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 292),
-    CallOnOpponent(15, RasterRampRow, 42, 15, 0, 2, 30, 0),
-    CallOnOpponent(15, RestWinHRow, 43, 0),
-    Call(kEfxFramePlusD, 60, ResireBgRow),
-    PlusD(60, kEfxActSound, kEfxAtOpponent, nullptr, 293),
-    PlusD(65, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitDrain),
-    PlusD(65, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(65, kEfxActHitSound, kEfxAtOpponent),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 35, 20, 16, 0, 0),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kResireBg2Layer.header),
+    Row(kAtD, 1, kEfxActSound, kEfxAtOpponent, nullptr, 292),
+    Call(kAtD, 15, kEfxAtOpponent, RasterRampRow, 42, 15, 0, 2, 30, 0),
+    Call(kAtD, 15, kEfxAtOpponent, RestWinHRow, 43, 0),
+    Call(kEfxFramePlusD, 60, kEfxAtCaster, ResireBgRow),
+    Row(kAtD, 60, kEfxActSound, kEfxAtOpponent, nullptr, 293),
+    Row(kAtD, 65, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitDrain),
+    Row(kAtD, 65, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 65, kEfxActHitSound, kEfxAtOpponent),
     {130, 130, kEfxFramePlusD, kEfxActEnd, kEfxAtCaster, 0, nullptr, {0}, nullptr},
 };
 
 constexpr EfxTimelineRow kShineRows[] = {
-    Pan(),
-    Flash(kEfxFramePlusD, 1, kEfxAtOpponent, 10),
-    PlusD(11, kEfxActLayer, kEfxAtOpponent, &kShineBg2Layer.header),
-    PlusD(11, kEfxActSound, kEfxAtOpponent, nullptr, 700),
-    Flash(kEfxFramePlusD, 23, kEfxAtOpponent, 5),
-    Call(kEfxFramePlusD, 23, ShineEmitterRow),
-    PlusD(29, kEfxActLayer, kEfxAtOpponent, &kShineBgLayer.header),
-    PlusD(29, kEfxActLayer, kEfxAtOpponent, &kShineBgColLayer.header),
-    PlusD(30, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(30, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(30, kEfxActHitSound, kEfxAtOpponent),
-    End(kEfxFramePlusD, 35),
+    Pan(kAt, 1),
+    FlashWhite(kEfxFramePlusD, 1, kEfxAtOpponent, 10),
+    Row(kAtD, 11, kEfxActLayer, kEfxAtOpponent, &kShineBg2Layer.header),
+    Row(kAtD, 11, kEfxActSound, kEfxAtOpponent, nullptr, 700),
+    FlashWhite(kEfxFramePlusD, 23, kEfxAtOpponent, 5),
+    Row(kAtD, 23, kEfxActLayer, kEfxAtOpponent, &kShineEmitterLayer.header),
+    Row(kAtD, 29, kEfxActLayer, kEfxAtOpponent, &kShineBgLayer.header),
+    Row(kAtD, 29, kEfxActLayer, kEfxAtOpponent, &kShineBgColLayer.header),
+    Row(kAtD, 30, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 30, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 30, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 35, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kFenrirRows[] = {
-    Pan(),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgLayer.header),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgColLayer.header),
-    PlusD(1, kEfxActRaster, kEfxAtOpponent, nullptr, 100, 2, 256, 1),
-    CallOnOpponent(1, RestWinRow, 105, 0),
-    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 70, 15, 16, 0, 0),
-    Call(kEfxFramePlusD, 1, SoundAtRow, 304, 120, 0),
-    PlusD(40, kEfxActLayer, kEfxAtOpponent, &kFenrirObjLayer.header),
-    PlusD(40, kEfxActSound, kEfxAtOpponent, nullptr, 305),
-    PlusD(110, kEfxActLayer, kEfxAtOpponent, &kFenrirBg2Layer.header),
-    PlusD(111, kEfxActSound, kEfxAtOpponent, nullptr, 306),
-    PlusD(125, kEfxActSound, kEfxAtOpponent, nullptr, 306),
-    PlusD(139, kEfxActSound, kEfxAtOpponent, nullptr, 306),
-    PlusD(153, kEfxActSound, kEfxAtOpponent, nullptr, 306),
-    PlusD(167, kEfxActSound, kEfxAtOpponent, nullptr, 306),
-    PlusD(181, kEfxActSound, kEfxAtOpponent, nullptr, 306),
-    PlusD(195, kEfxActSound, kEfxAtOpponent, nullptr, 306),
-    PlusD(209, kEfxActSound, kEfxAtOpponent, nullptr, 306),
-    Flash(kEfxFramePlusD, 238, kEfxAtOpponent, 10),
-    Call(kEfxFramePlusD, 238, FenrirScatterRow),
-    PlusD(238, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(238, kEfxActSound, kEfxAtOpponent, nullptr, 307),
-    PlusD(238, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(238, kEfxActHitSound, kEfxAtOpponent),
-    PlusD(248, kEfxActLayer, kEfxAtOpponent, &kFenrirBg2bLayer.header),
-    PlusD(248, kEfxActAlpha, kEfxAtOpponent, nullptr, 18, 8, 16, 0, 0),
-    End(kEfxFramePlusD, 300),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgLayer.header),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kFenrirBgColLayer.header),
+    Row(kAtD, 1, kEfxActRaster, kEfxAtOpponent, nullptr, 100, 2, 256, 1),
+    RestWin(kEfxFramePlusD, 1, kEfxAtOpponent, 105, 0),
+    Row(kAtD, 1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 70, 15, 16, 0, 0),
+    Call(kEfxFramePlusD, 1, kEfxAtCaster, SoundAtRow, 304, 120, 0),
+    Row(kAtD, 40, kEfxActLayer, kEfxAtOpponent, &kFenrirObjLayer.header),
+    Row(kAtD, 40, kEfxActSound, kEfxAtOpponent, nullptr, 305),
+    Row(kAtD, 110, kEfxActLayer, kEfxAtOpponent, &kFenrirBg2Layer.header),
+    Row(kAtD, 111, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    Row(kAtD, 125, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    Row(kAtD, 139, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    Row(kAtD, 153, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    Row(kAtD, 167, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    Row(kAtD, 181, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    Row(kAtD, 195, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    Row(kAtD, 209, kEfxActSound, kEfxAtOpponent, nullptr, 306),
+    FlashWhite(kEfxFramePlusD, 238, kEfxAtOpponent, 10),
+    Call(kEfxFramePlusD, 238, kEfxAtCaster, FenrirScatterRow),
+    Row(kAtD, 238, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 238, kEfxActSound, kEfxAtOpponent, nullptr, 307),
+    Row(kAtD, 238, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 238, kEfxActHitSound, kEfxAtOpponent),
+    Row(kAtD, 248, kEfxActLayer, kEfxAtOpponent, &kFenrirBg2bLayer.header),
+    Row(kAtD, 248, kEfxActAlpha, kEfxAtOpponent, nullptr, 18, 8, 16, 0, 0),
+    End(kEfxFramePlusD, 300, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kMistyrainRows[] = {
-    Fixed(1, kEfxActSound, kEfxAtCaster, nullptr, 266),
-    Fixed(1, kEfxActLayer, kEfxAtOpponent, &kMistyrainBgLayer.header),
-    Fixed(16, kEfxActPan, kEfxAtCaster, nullptr, -1),
-    Fixed(74, kEfxActLayer, kEfxAtCaster, &kMistyrainObjLayer.header),
-    Call(kEfxFramePlusD, 75, MistyrainObj2Row, 0),
-    PlusD(94, kEfxActSound, kEfxAtOpponent, nullptr, 737),
-    PlusD(94, kEfxActLayer, kEfxAtCaster, &kMistyrainBg2Layer.header),
-    PlusD(94, kEfxActBlend, kEfxAtCaster, nullptr, 1, 10, 7, 0),
-    Call(kEfxFramePlusD, 114, MistyrainObj2Row, 1),
-    Flash(kEfxFramePlusD, 131, kEfxAtCaster, 6),
-    PlusD(131, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(131, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(131, kEfxActHitSound, kEfxAtOpponent),
-    End(kEfxFramePlusD, 164),
+    Row(kAt, 1, kEfxActSound, kEfxAtCaster, nullptr, 266),
+    Row(kAt, 1, kEfxActLayer, kEfxAtOpponent, &kMistyrainBgLayer.header),
+    Row(kAt, 16, kEfxActPan, kEfxAtCaster, nullptr, -1),
+    Row(kAt, 74, kEfxActLayer, kEfxAtCaster, &kMistyrainObjLayer.header),
+    Call(kEfxFramePlusD, 75, kEfxAtCaster, MistyrainObj2Row, 0),
+    Row(kAtD, 94, kEfxActSound, kEfxAtOpponent, nullptr, 737),
+    Row(kAtD, 94, kEfxActLayer, kEfxAtCaster, &kMistyrainBg2Layer.header),
+    Row(kAtD, 94, kEfxActBlend, kEfxAtCaster, nullptr, 1, 10, 7, 0),
+    Call(kEfxFramePlusD, 114, kEfxAtCaster, MistyrainObj2Row, 1),
+    FlashWhite(kEfxFramePlusD, 131, kEfxAtCaster, 6),
+    Row(kAtD, 131, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 131, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 131, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 164, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kHazymoonRows[] = {
-    Pan(),
-    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 80, 15, 16, 0, 0),
-    PlusD(1, kEfxActLayer, kEfxAtCaster, &kHazymoonBgLayer.header),
-    Call(kEfxFramePlusD, 1, HazymoonEmitterRow),
-    Call(kEfxFramePlusD, 1, SoundAtRow, 312, 120, 0),
-    CallOnOpponent(70, RasterRampRow, 42, 15, 0, 2, 30, 0),
-    CallOnOpponent(70, RestWinRow, 43, 0),
-    PlusD(120, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg2Layer.header),
-    PlusD(120, kEfxActBlend, kEfxAtCaster, nullptr, 1, 12, 6, 0),
-    PlusD(125, kEfxActSound, kEfxAtOpponent, nullptr, 313),
-    PlusD(151, kEfxActLayer, kEfxAtOpponent, &kHazymoonObj2Layer.header),
-    PlusD(226, kEfxActSound, kEfxAtOpponent, nullptr, 738),
-    Flash(kEfxFramePlusD, 226, kEfxAtOpponent, 10),
-    PlusD(226, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(226, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(226, kEfxActHitSound, kEfxAtOpponent),
-    PlusD(236, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg3Layer.header),
-    PlusD(236, kEfxActAlpha, kEfxAtOpponent, nullptr, 16, 10, 16, 0, 0),
-    End(kEfxFramePlusD, 270),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 15, 0, 16, 0),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 80, 15, 16, 0, 0),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtCaster, &kHazymoonBgLayer.header),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtCaster, &kHazymoonEmitterLayer.header),
+    Call(kEfxFramePlusD, 1, kEfxAtCaster, SoundAtRow, 312, 120, 0),
+    Call(kAtD, 70, kEfxAtOpponent, RasterRampRow, 42, 15, 0, 2, 30, 0),
+    RestWin(kEfxFramePlusD, 70, kEfxAtOpponent, 43, 0),
+    Row(kAtD, 120, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg2Layer.header),
+    Row(kAtD, 120, kEfxActBlend, kEfxAtCaster, nullptr, 1, 12, 6, 0),
+    Row(kAtD, 125, kEfxActSound, kEfxAtOpponent, nullptr, 313),
+    Row(kAtD, 151, kEfxActLayer, kEfxAtOpponent, &kHazymoonObj2Layer.header),
+    Row(kAtD, 226, kEfxActSound, kEfxAtOpponent, nullptr, 738),
+    FlashWhite(kEfxFramePlusD, 226, kEfxAtOpponent, 10),
+    Row(kAtD, 226, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 226, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 226, kEfxActHitSound, kEfxAtOpponent),
+    Row(kAtD, 236, kEfxActLayer, kEfxAtOpponent, &kHazymoonBg3Layer.header),
+    Row(kAtD, 236, kEfxActAlpha, kEfxAtOpponent, nullptr, 16, 10, 16, 0, 0),
+    End(kEfxFramePlusD, 270, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kLunaRows[] = {
-    Pan(),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kLunaBgLayer.header),
-    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
-    CallOnOpponent(1, RasterRampRow, 20, 15, 256, 2, 20, 1),
-    CallOnOpponent(1, RestWinHRow, 20, 0),
-    Call(kEfxFramePlusD, 1, SoundAtRow, 701, 120, 1),
-    CallOnOpponent(41, LensRow, 0),
-    CallOnOpponent(41, RestWinRow, 21, 1),
-    Call(kEfxFramePlusD, 41, LunaOrbitersRow),
-    PlusD(41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 25, 16, 0, 0),
-    Call(kEfxFramePlusD, 55, OpponentSoundFlatRow, 702),
-    PlusD(70, kEfxActLayer, kEfxAtOpponent, &kLunaBg2Layer.header),
-    PlusD(70, kEfxActLayer, kEfxAtOpponent, &kLunaBgColLayer.header),
-    PlusD(70, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
-    PlusD(70, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
-    PlusD(70, kEfxActRaster, kEfxAtOpponent, nullptr, 65, 2, 128, 1),
-    CallOnOpponent(70, RestWinRow, 68, 0),
-    Flash(kEfxFramePlusD, 135, kEfxAtOpponent, 5),
-    PlusD(135, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(135, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(135, kEfxActHitSound, kEfxAtOpponent),
-    PlusD(140, kEfxActScroll, kEfxAtCaster, nullptr, 1, 0, 0),
-    PlusD(140, kEfxActLayer, kEfxAtCaster, &kLunaBg3Layer.header),
-    End(kEfxFramePlusD, 190),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kLunaBgLayer.header),
+    Row(kAtD, 1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
+    Call(kAtD, 1, kEfxAtOpponent, RasterRampRow, 20, 15, 256, 2, 20, 1),
+    Call(kAtD, 1, kEfxAtOpponent, RestWinHRow, 20, 0),
+    Call(kEfxFramePlusD, 1, kEfxAtCaster, SoundAtRow, 701, 120, 1),
+    Call(kAtD, 41, kEfxAtOpponent, LensRow, 0),
+    RestWin(kEfxFramePlusD, 41, kEfxAtOpponent, 21, 1),
+    Call(kEfxFramePlusD, 41, kEfxAtCaster, LunaOrbitersRow),
+    Row(kAtD, 41, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 25, 16, 0, 0),
+    Call(kEfxFramePlusD, 55, kEfxAtCaster, OpponentSoundFlatRow, 702),
+    Row(kAtD, 70, kEfxActLayer, kEfxAtOpponent, &kLunaBg2Layer.header),
+    Row(kAtD, 70, kEfxActLayer, kEfxAtOpponent, &kLunaBgColLayer.header),
+    Row(kAtD, 70, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    Row(kAtD, 70, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 0, 16, 0),
+    Row(kAtD, 70, kEfxActRaster, kEfxAtOpponent, nullptr, 65, 2, 128, 1),
+    RestWin(kEfxFramePlusD, 70, kEfxAtOpponent, 68, 0),
+    FlashWhite(kEfxFramePlusD, 135, kEfxAtOpponent, 5),
+    Row(kAtD, 135, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 135, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 135, kEfxActHitSound, kEfxAtOpponent),
+    Row(kAtD, 140, kEfxActScroll, kEfxAtCaster, nullptr, 1, 0, 0),
+    Row(kAtD, 140, kEfxActLayer, kEfxAtCaster, &kLunaBg3Layer.header),
+    End(kEfxFramePlusD, 190, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kOuraRows[] = {
-    Fixed(1, kEfxActLayer, kEfxAtOpponent, &kOuraBgLayer.header),
-    Fixed(1, kEfxActSound, kEfxAtCaster, nullptr, 705),
-    Fixed(14, kEfxActLayer, kEfxAtOpponent, &kOuraBg2Layer.header),
-    Fixed(44, kEfxActSound, kEfxAtCaster, nullptr, 706),
-    Fixed(83, kEfxActPan, kEfxAtCaster, nullptr, -1),
-    Flash(kEfxFrameFixed, 83, kEfxAtOpponent, 10),
-    PlusD(93, kEfxActLayer, kEfxAtOpponent, &kOuraBg3Layer.header),
-    PlusD(103, kEfxActSound, kEfxAtOpponent, nullptr, 707),
-    PlusD(125, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 16, 0, 0),
-    PlusD(137, kEfxActLayer, kEfxAtOpponent, &kOuraFlashBgLayer.header),
-    PlusD(137, kEfxActLayer, kEfxAtOpponent, &kOuraBgColLayer.header),
-    Flash(kEfxFramePlusD, 144, kEfxAtOpponent, 10),
-    PlusD(144, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(144, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(144, kEfxActHitSound, kEfxAtOpponent),
-    {154, 154, kEfxFramePlusD, kEfxActCall, kEfxAtCaster, 0, nullptr, {95, 1, 66}, RestWinRow},
-    PlusD(154, kEfxActLayer, kEfxAtOpponent, &kOuraBg4Layer.header),
-    PlusD(154, kEfxActAlpha, kEfxAtOpponent, nullptr, 44, 12, 16, 0, 0),
-    End(kEfxFramePlusD, 245),
+    Row(kAt, 1, kEfxActLayer, kEfxAtOpponent, &kOuraBgLayer.header),
+    Row(kAt, 1, kEfxActSound, kEfxAtCaster, nullptr, 705),
+    Row(kAt, 14, kEfxActLayer, kEfxAtOpponent, &kOuraBg2Layer.header),
+    Row(kAt, 44, kEfxActSound, kEfxAtCaster, nullptr, 706),
+    Row(kAt, 83, kEfxActPan, kEfxAtCaster, nullptr, -1),
+    FlashWhite(kEfxFrameFixed, 83, kEfxAtOpponent, 10),
+    Row(kAtD, 93, kEfxActLayer, kEfxAtOpponent, &kOuraBg3Layer.header),
+    Row(kAtD, 103, kEfxActSound, kEfxAtOpponent, nullptr, 707),
+    Row(kAtD, 125, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 10, 16, 0, 0),
+    Row(kAtD, 137, kEfxActLayer, kEfxAtOpponent, &kOuraFlashBgLayer.header),
+    Row(kAtD, 137, kEfxActLayer, kEfxAtOpponent, &kOuraBgColLayer.header),
+    FlashWhite(kEfxFramePlusD, 144, kEfxAtOpponent, 10),
+    Row(kAtD, 144, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 144, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 144, kEfxActHitSound, kEfxAtOpponent),
+    RestWin(kEfxFramePlusD, 154, kEfxAtCaster, 95, 1, 66),
+    Row(kAtD, 154, kEfxActLayer, kEfxAtOpponent, &kOuraBg4Layer.header),
+    Row(kAtD, 154, kEfxActAlpha, kEfxAtOpponent, nullptr, 44, 12, 16, 0, 0),
+    End(kEfxFramePlusD, 245, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kFimbulvetrRows[] = {
-    Pan(),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrBgTrLayer.header),
-    Call(kEfxFramePlusD, 1, FimbulvetrSnowRow),
-    PlusD(1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
-    PlusD(1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 16, 0, 16, 0),
-    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 290),
-    Flash(kEfxFramePlusD, 82, kEfxAtCaster, 4),
-    PlusD(85, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrBgLayer.header),
-    PlusD(85, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrObjLayer.header),
-    PlusD(85, kEfxActAlpha, kEfxAtOpponent, nullptr, 24, 16, 16, 0, 0),
-    PlusD(85, kEfxActSound, kEfxAtOpponent, nullptr, 291),
-    PlusD(88, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(88, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(88, kEfxActHitSound, kEfxAtOpponent),
-    End(kEfxFramePlusD, 161),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrBgTrLayer.header),
+    Call(kEfxFramePlusD, 1, kEfxAtCaster, FimbulvetrSnowRow),
+    Row(kAtD, 1, kEfxActBlend, kEfxAtCaster, nullptr, 1, 0, 16, 0),
+    Row(kAtD, 1, kEfxActAlpha, kEfxAtOpponent, nullptr, 0, 16, 0, 16, 0),
+    Row(kAtD, 1, kEfxActSound, kEfxAtOpponent, nullptr, 290),
+    FlashWhite(kEfxFramePlusD, 82, kEfxAtCaster, 4),
+    Row(kAtD, 85, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrBgLayer.header),
+    Row(kAtD, 85, kEfxActLayer, kEfxAtOpponent, &kFimbulvetrObjLayer.header),
+    Row(kAtD, 85, kEfxActAlpha, kEfxAtOpponent, nullptr, 24, 16, 16, 0, 0),
+    Row(kAtD, 85, kEfxActSound, kEfxAtOpponent, nullptr, 291),
+    Row(kAtD, 88, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 88, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 88, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 161, kEfxEndGlow),
 };
 
 constexpr EfxTimelineRow kThunderstormRows[] = {
-    Pan(),
-    PlusD(1, kEfxActSound, kEfxAtOpponent, nullptr, 281),
-    PlusD(1, kEfxActLayer, kEfxAtOpponent, &kThunderstormBgLayer.header),
-    Call(kEfxFramePlusD, 1, ThunderstormColorRow),
-    Call(kEfxFramePlusD, 89, ThunderstormDarkRow),
-    PlusD(94, kEfxActLayer, kEfxAtOpponent, &kThunderstormObjLayer.header),
-    PlusD(94, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
-    PlusD(94, kEfxActMissBranch, kEfxAtOpponent),
-    PlusD(94, kEfxActHitSound, kEfxAtOpponent),
-    End(kEfxFramePlusD, 200),
+    Pan(kAt, 1),
+    Row(kAtD, 1, kEfxActSound, kEfxAtOpponent, nullptr, 281),
+    Row(kAtD, 1, kEfxActLayer, kEfxAtOpponent, &kThunderstormBgLayer.header),
+    Call(kEfxFramePlusD, 1, kEfxAtCaster, ThunderstormColorRow),
+    Call(kEfxFramePlusD, 89, kEfxAtCaster, ThunderstormDarkRow),
+    Row(kAtD, 94, kEfxActLayer, kEfxAtOpponent, &kThunderstormObjLayer.header),
+    Row(kAtD, 94, kEfxActHit, kEfxAtOpponent, nullptr, kEfxHitStandard),
+    Row(kAtD, 94, kEfxActMissBranch, kEfxAtOpponent),
+    Row(kAtD, 94, kEfxActHitSound, kEfxAtOpponent),
+    End(kEfxFramePlusD, 200, kEfxEndGlow),
 };
-
-constexpr EfxLayerHeader TimelineHeader(const char* name) {
-  return {EfxTimelineScript(name), kEfxLayerTimeline, kSpellEffectTree, 0, 1};
-}
 
 }  // namespace
 
@@ -1778,6 +1805,7 @@ const EfxFrameTableCheck kTomeFrameTableChecks[] = {
     {"efxOuraBG second", kOuraBg2Frames, 70, static_cast<int32_t>(std::size(kOuraBg2Frames))},
     {"efxOuraBG third", kOuraBg3Frames, 42, static_cast<int32_t>(std::size(kOuraBg3Frames))},
     {"efxOuraBG3", kOuraBg4Frames, 56, static_cast<int32_t>(std::size(kOuraBg4Frames))},
+    {"efxOuraBGCOL", kOuraBgColFrames, 5, static_cast<int32_t>(std::size(kOuraBgColFrames))},
     {"efxFimbulvetrBGTR", kFimbulvetrBgTrFrames, 81, static_cast<int32_t>(std::size(kFimbulvetrBgTrFrames))},
     {"efxFimbulvetrBG", kFimbulvetrBgFrames, 40, static_cast<int32_t>(std::size(kFimbulvetrBgFrames))},
     {"efxThunderstormBG", kThunderstormBgFrames, 139, static_cast<int32_t>(std::size(kThunderstormBgFrames))},

@@ -50,6 +50,19 @@ extern const EfxBgLayer kSuperdruidBg3Layer;
 extern const EfxObjLayer kSuperdruidObj2Layer;
 extern const EfxBgColLayer kGespenstBgCol2Layer;
 
+// The emitters and their particles' places: Purge's and Hazymoon's on the
+// screen, Shine's from the opponent (x negated on the right side).
+constexpr int kPurgeParticleCount = 7;
+extern const EfxPoint kPurgeParticlePositions[kPurgeParticleCount];
+constexpr int kShineParticleCount = 4;
+extern const EfxPoint kShineParticleOffsets[kShineParticleCount];
+constexpr int kHazymoonParticleCount = 6;
+extern const EfxPoint kHazymoonParticlePositions[kHazymoonParticleCount];
+extern const EfxEmitterLayer kPurgeEmitterLayer;
+extern const EfxEmitterLayer kShineEmitterLayer;
+extern const EfxEmitterLayer kHazymoonEmitterLayer;
+extern const EfxEmitterLayer kFenrirScatterLayer;
+
 // "efxResireBG": its first table, its return table and its graphics by
 // value (the tile maps are an address list).
 extern const EfxFrame kResireFirstFrames[];
@@ -73,5 +86,5 @@ extern const EfxLensTable kLunaLensTable;
 extern const EfxLensTable kExcaliburLensTable;
 
 // The members' frame tables with the frames each is meant to last.
-constexpr int kTomeFrameTableCheckCount = 31;
-extern const EfxFrameTableCheck kTomeFrameTableChecks[kTomeFrameTableCheckCount];
+constexpr int kTomeFrameTableCheckCount = 32;
+extern const EfxFrameTableCheck kTomeFrameTableChecks[];  // no bound: see efx_frame_table_index.h

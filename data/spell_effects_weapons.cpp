@@ -170,12 +170,11 @@ constexpr EfxTimelineRow SongRow(uint8_t variants, uint16_t songFrame, EfxTimeli
   SongRow(variants, 39, Layer(kAt, 0, kEfxAtOpponent, &kSongBgLayers[p].header)), \
       SongRow(variants, 39, Layer(kAt, 0, kEfxAtOpponent, &kSongObjLayers[p].header))
 
-#define KVD_SONG_START(variants)                                                  \
-  SongRow(variants, 39, Call(kAt, 0, kEfxAtOpponent, EfxCallRestWin, 130, 1)),    \
-      SongRow(variants, 39, Call(kAt, 0, kEfxAtOpponent, EfxCallTwobaiRst, 100)), \
-      SongRow(variants, 39, Blend(kAt, 0, 1, 0, 16, 0)),                          \
-      SongRow(variants, 39, Alpha(kAt, 0, kEfxAtOpponent, 0, 8, 0, 16)),          \
-      SongRow(variants, 39, Alpha(kAt, 0, kEfxAtOpponent, 60, 40, 16, 0)),        \
+#define KVD_SONG_START(variants)                                           \
+  SongRow(variants, 39, RestWin(kAt, 0, kEfxAtOpponent, 130, 1, 100)),     \
+      SongRow(variants, 39, Blend(kAt, 0, 1, 0, 16, 0)),                   \
+      SongRow(variants, 39, Alpha(kAt, 0, kEfxAtOpponent, 0, 8, 0, 16)),   \
+      SongRow(variants, 39, Alpha(kAt, 0, kEfxAtOpponent, 60, 40, 16, 0)), \
       SongRow(variants, 39, Sound(kAt, 0, kEfxAtOpponent, 239))
 
 constexpr EfxTimelineRow kSongRows[] = {
@@ -236,7 +235,7 @@ constexpr EfxTimelineRow kHurtmutRows[] = {
     Pan(kAt, 1),
     Sound(kAtD, 1, kEfxAtOpponent, 269),
     Layer(kAtD, 1, kEfxAtOpponent, &kHurtmutObjLayer.header),
-    Call(kAtD, 1, kEfxAtCaster, EfxCallFlashBgWhite, 6),
+    FlashWhite(kAtD, 1, kEfxAtCaster, 6),
     Hit(kAtD, 1, kEfxHitStandard),
     MissBranch(kAtD, 1),
     HitSound(kAtD, 1),
@@ -349,7 +348,7 @@ namespace {
 
 constexpr EfxTimelineRow kFirebreathRows[] = {
     Pan(kAt, 1),
-    Call(kAt, 1, kEfxAtCaster, EfxCallMagicQuake, 90, 10),
+    MagicQuake(kAt, 1, kEfxAtCaster, 90, 10),
     NearOnly(Layer(kAt, 1, kEfxAtOpponent, &kFirebreathNearObjLayer.header)),
     FarOnly(Layer(kAt, 1, kEfxAtOpponent, &kFirebreathFarObjLayer.header)),
     Layer(kAt, 1, kEfxAtOpponent, &kFirebreathBgLayer.header),
@@ -375,7 +374,7 @@ const EfxObjLayer kIcebreathObjLayer = {
 };
 
 constexpr EfxTimelineRow kIcebreathRows[] = {
-    Call(kAt, 1, kEfxAtCaster, EfxCallMagicQuake, 90, 10),
+    MagicQuake(kAt, 1, kEfxAtCaster, 90, 10),
     Layer(kAt, 1, kEfxAtCaster, &kIcebreathObjLayer.header),
     Sound(kAt, 1, kEfxAtOpponent, 286),
     Hit(kAt, 4, kEfxHitStandard),
@@ -478,7 +477,7 @@ const EfxObjLayer kDarkbreathFarObjLayer = DarkbreathObj(-44, 1);
 
 constexpr EfxTimelineRow kDarkbreathRows[] = {
     Pan(kAt, 1),
-    Call(kAt, 1, kEfxAtCaster, EfxCallMagicQuake, 90, 10),
+    MagicQuake(kAt, 1, kEfxAtCaster, 90, 10),
     Layer(kAt, 1, kEfxAtCaster, &kDarkbreathBgLayer.header),
     Layer(kAt, 1, kEfxAtCaster, &kDarkbreathBgColLayer.header),
     NearOnly(Layer(kAt, 1, kEfxAtCaster, &kDarkbreathNearObjLayer.header)),
@@ -515,7 +514,8 @@ const EfxRoutineLayer kTeonoFlightLayer = {Header("efxTeonoOBJ", kEfxLayerRoutin
                                            StepTeonoFlight};
 const EfxRoutineLayer kTeonoReturnLayer = {Header("efxTeonoOBJ2", kEfxLayerRoutine), StartTeonoReturn,
                                            StepTeonoReturn};
-const EfxRoutineLayer kTeonoWhirrLayer = {Header("efxTeonoSE", kEfxLayerRoutine), nullptr, StepTeonoWhirr};
+// The hand axe's whirr every 8 frames, panned with the axe.
+const EfxSoundFollower kTeonoWhirrLayer = {Header("efxTeonoSE", kEfxLayerSoundFollower), 205, 8};
 
 // {timeline, glow, miss flag, variant, variant number}
 const EfxStarterRow kDummymagicStarter = {&kDummymagicTimeline, 0, 0, 0, 0};

@@ -42,7 +42,7 @@ constexpr uint32_t kFlyingWeaponPalette = 0x0881A680;
 
 extern const EfxRoutineLayer kTeonoFlightLayer;
 extern const EfxRoutineLayer kTeonoReturnLayer;
-extern const EfxRoutineLayer kTeonoWhirrLayer;
+extern const EfxSoundFollower kTeonoWhirrLayer;
 
 // The thrown spear's looks: effect index 3..13, its sprite and the class
 // ids whose units throw it.
@@ -68,4 +68,4 @@ extern const EfxBgColLayer kFirebreathBgColLayer;
 
 // The family's frame tables with the frames each is meant to last.
 constexpr int kWeaponFrameTableCheckCount = 4;
-extern const EfxFrameTableCheck kWeaponFrameTableChecks[kWeaponFrameTableCheckCount];
+extern const EfxFrameTableCheck kWeaponFrameTableChecks[];  // no bound: see efx_frame_table_index.h

@@ -47,7 +47,7 @@ constexpr EfxBgLayer MagfcastLayer(const EfxFrame* frames, const uint32_t* maps)
           .copy = kEfxMapCompressed,
           .width = 0,
           .height = 0,
-          .scroll = kEfxScrollSide,
+          .scroll = kEfxScrollSideEveryStep,
           .blend = 1,
           .end = kClearAndRestore,
           .fill = {}};

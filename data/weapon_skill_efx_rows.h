@@ -55,4 +55,4 @@ extern const SRankStretchProfile kSRankStretchTable;
 
 // The family's frame tables with the frames each is meant to last.
 constexpr int kSpecialWeaponFrameTableCheckCount = 8;
-extern const EfxFrameTableCheck kSpecialWeaponFrameTableChecks[kSpecialWeaponFrameTableCheckCount];
+extern const EfxFrameTableCheck kSpecialWeaponFrameTableChecks[];  // no bound: see efx_frame_table_index.h

@@ -16,4 +16,5 @@ void UpdateSecondWindow();           // opens or closes it to match `second_scre
 bool PumpEventsAndPresent(const uint32_t* pixels, int width, int height);
 void PresentMainWindow(bool drawTouchButtons);  // draws, does not present
 uint16_t ReadBoundInputs();                     // console key bits, 1 = pressed
+void RefreshInputState();                       // keyboard and gamepad state made current; events stay queued
 int FrameWidthForMode(int widescreen, double aspect);

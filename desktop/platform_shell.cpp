@@ -89,6 +89,8 @@ bool InitPlatform(int argc, char** argv) {
   return true;
 }
 
+void RefreshInputState() { SDL_PumpEvents(); }
+
 void ShutdownPlatform() {
   CloseSecondWindow();
   if (gMenuAvailable) ShutdownOptionsMenu();

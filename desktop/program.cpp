@@ -57,6 +57,8 @@ int ProgramMain(int argc, char** argv) {
     setjmp(SoftResetPoint());
     MarkRestartPointsRecorded(true);
     FlushSaveRamIfDirty();
+    // The start reads the keys held now, before any frame has pumped events.
+    RefreshInputState();
     ResetGameState();
     while (!IsQuitRequested()) GameMain();
   }

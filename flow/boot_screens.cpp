@@ -85,7 +85,9 @@ constexpr BootFade kBootFades[] = {
 static_assert(std::size(kBootFades) == kBootFadeCount);
 
 // B or Start leaves the second screen once it may be skipped: from its
-// second picture on, or at once after a soft reset.
+// second picture on, or at once after a soft reset. Kept: every start of this
+// port clears the registers that tell a soft reset, so WasSoftReset is 0 here
+// and the after-reset branch does not run.
 void CheckBootSkip(Proc* proc) {
   if (StateOf(proc)->mode != kBootScreenModeSkippable && !WasSoftReset()) return;
   if (gKeyState->newPresses & kSkipKeys) ProcGotoLabel(proc, kBootLabelSkip);
@@ -133,7 +135,9 @@ void ClearBootDisplay() {
 }
 
 void ShowLocalizedBootScreen(Proc* proc) {
-  // After a soft reset the player has seen this screen already.
+  // After a soft reset the player has seen this screen already. Kept,
+  // though unreachable on this port: no start reads as a soft reset, so the
+  // screen shows again after one.
   if (WasSoftReset()) {
     ProcGotoLabel(proc, kBootLabelLogoScreen);
     return;

@@ -93,11 +93,19 @@ void LogOnce(bool* logged, const char* what, int value) {
   LogWarning("world-map units: %s %d ignored; further cases are not logged", what, value);
 }
 
+// The container itself while it runs, else null. A reference kept across the
+// end of the world map's processes (a sub-screen ends them) points at an
+// ended entry, or at whatever process has taken it since.
+Proc* RunningContainer(Proc* container) {
+  return container && ProcIsLive(container) && container->scriptStart == kGmapMuScript ? container : nullptr;
+}
+
 // The mover of a slot 0..6 of a running container. The movers are the main
 // process's children: while the world map's processes are ended together a
-// container may outlive its movers for a moment.
+// container may outlive its movers for a moment, and a kept reference the
+// container itself.
 Proc* MoverProc(Proc* container, int slot) {
-  if (!container || slot < 0 || slot >= kWorldMapMoverCount) return nullptr;
+  if (!RunningContainer(container) || slot < 0 || slot >= kWorldMapMoverCount) return nullptr;
   Proc* mover = ContainerOf(container)->movers[slot];
   return mover && ProcIsLive(mover) && mover->scriptStart == kGmapMuPrimScript ? mover : nullptr;
 }
@@ -109,7 +117,7 @@ Proc* UnitMover(Proc* container, int slot) {
   Proc* mover = MoverProc(container, slot);
   if (mover && MoverOf(mover)->sprite >= 0) return mover;
   static bool logged;
-  if (!container) {
+  if (!RunningContainer(container)) {
     static bool loggedNoContainer;
     LogOnce(&loggedNoContainer, "no map-unit container runs; a request for slot", slot);
   } else {

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "battleanim/battle_anim.h"
 #include "data/arena_battle_tables.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
+#include "engine/sound/music_player.h"
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
@@ -59,6 +61,9 @@ constexpr int kArenaCentreY = 5;
 constexpr int kArenaWarpToCentre = 1;
 constexpr int kArenaWarpHome = 2;
 constexpr uint8_t kArenaStepRight[2] = {kMoveStepRight, kMoveStop};
+constexpr int kArenaFlashSound = 214;
+constexpr int kArenaFlashWhite = 0;
+constexpr int kArenaDefeatedShownFrames = 32;
 
 uint8_t ModeEndValue() { return IsArenaLinkedBattle() ? kArenaBattleDrawn : kArenaBattleStopped; }
 
@@ -565,6 +570,7 @@ struct ArenaFightProc {
   uint8_t distance;
   uint8_t slot;
   uint8_t wait;
+  uint8_t scene;  // 1 when the battle played as a battle scene
 };
 
 ArenaFightProc* FightOf(Proc* proc) { return ProcUserArea<ArenaFightProc>(proc); }
@@ -614,7 +620,7 @@ void PlaceFighters(Proc* proc) {
 
 int WaitWhileUnitsMove(Proc*) { return MoveUnitIsAnyMoving() ? 1 : 0; }
 
-void StartArenaMapFight(Proc* proc) {
+void StartArenaFightBattle(Proc* proc) {
   ArenaFightProc* f = FightOf(proc);
   MapUnit* actor = UnitInUse(f->actor);
   MapUnit* target = UnitInUse(f->target);
@@ -628,26 +634,64 @@ void StartArenaMapFight(Proc* proc) {
   EquipInventorySlot(actor, f->slot);
   SetupMapBattle(actor, target);
   EnterLinkArenaMode();
-  // The fights show on the map; the battle pauses the game logic, and with
-  // it this script, until it has ended.
+  // Either display pauses the game logic, and with it this script, until it
+  // has ended; the fighters' sprites are the display's while it runs.
   MoveUnitEndAll();
   FighterSprite(0) = nullptr;
   FighterSprite(1) = nullptr;
-  BeginMapBattleAnimation();
+  f->scene = PrepareBattleAnimA() ? 1 : 0;
+  if (f->scene) {
+    SetBattleAnimLinkMode(1);
+    BeginBattleAnim();
+  } else {
+    BeginMapBattleAnimation();
+  }
 }
 
-int WaitArenaMapFight(Proc*) {
-  if (ProcFindByScript(kMapAnimBattleScript) || IsMapFadeActive()) return 1;
+int WaitArenaFightBattle(Proc*) {
+  if (IsBattleAnimActive() || ProcFindByScript(kMapAnimBattleScript) || IsMapFadeActive()) return 1;
   return 0;
 }
 
+void FlashArenaUnit(MoveUnit* sprite) {
+  MoveUnitStartFlash(sprite, kArenaFlashWhite);
+  if (!SoundEffectsOff()) StartSong(kArenaFlashSound);
+}
+
+// The scene leaves the map without the fall the map battle shows: the
+// defeated fighter flashes on the map instead, a target pushed one step
+// away from the actor first.
 void ApplyArenaFightResults(Proc* proc) {
   ArenaFightProc* f = FightOf(proc);
   ApplyBattleResults();
+  f->wait = 0;
+  if (f->scene) {
+    for (int fighter = 0; fighter < kArenaFightTeams; ++fighter) {
+      MapUnit* unit = UnitInUse(fighter == 0 ? f->actor : f->target);
+      if (!unit || unit->hp > 0) continue;
+      MoveUnitEndAll();
+      HideUnitSprite(unit);
+      MoveUnit* sprite = MoveUnitSpawnForUnit(unit);
+      if (!sprite) break;
+      FighterSprite(fighter) = sprite;
+      // The actor stands to the left of its target.
+      if (fighter == 1) RunOneStep(unit, kArenaStepRight, fighter);
+      FlashArenaUnit(sprite);
+      f->wait = kArenaDefeatedShownFrames;
+      break;
+    }
+  }
   for (uint8_t id : {f->actor, f->target}) {
     MapUnit* unit = UnitInUse(id);
     if (unit && unit->hp <= 0) unit->state |= kUnitHidden | kUnitDead;
   }
+}
+
+int WaitArenaDefeatedFlash(Proc* proc) {
+  ArenaFightProc* f = FightOf(proc);
+  if (f->wait == 0) return 0;
+  --f->wait;
+  return 1;
 }
 
 void FinishArenaFight(Proc* proc) {
@@ -656,6 +700,9 @@ void FinishArenaFight(Proc* proc) {
   const BattleUnit* battle[kArenaFightTeams] = {&gBattleActor, &gBattleTarget};
   const uint8_t ids[kArenaFightTeams] = {f->actor, f->target};
   const uint8_t teams[kArenaFightTeams] = {f->actorTeam, f->targetTeam};
+  // A team's points are the experience its unit earned. The battle rules
+  // give experience to player ids only, so in a linked battle the teams at
+  // positions 1-3 (ids from 0x41 on) gain none from their fights.
   for (int i = 0; i < kArenaFightTeams; ++i) {
     const int gained = battle[i]->expGained > 0 ? battle[i]->expGained : 0;
     gLinkArena.pendingPoints[teams[i] & 3] = {ids[i], static_cast<uint32_t>(gained)};
@@ -718,10 +765,11 @@ const ProcCommand kArenaFightScript[] = {
     ProcCmdYield(),
     ProcCmdCall(PlaceFighters),
     ProcCmdRepeatWhile(WaitWhileUnitsMove),
-    ProcCmdCall(StartArenaMapFight),
+    ProcCmdCall(StartArenaFightBattle),
     ProcCmdYield(),
-    ProcCmdRepeatWhile(WaitArenaMapFight),
+    ProcCmdRepeatWhile(WaitArenaFightBattle),
     ProcCmdCall(ApplyArenaFightResults),
+    ProcCmdRepeatWhile(WaitArenaDefeatedFlash),
     ProcCmdCall(FinishArenaFight),
     ProcCmdYield(),
     ProcCmdCall(ReturnArenaFighters),
@@ -763,7 +811,7 @@ void StepArenaRetreat(Proc* proc) {
     if (MoveUnit* sprite = MoveUnitSpawnForUnit(unit)) {
       uint8_t script[kMovementScriptBytes] = {kArenaRetreatStep[0], kArenaRetreatStep[1]};
       MoveUnitRunScript(sprite, script);
-      MoveUnitStartFlash(sprite, 0);
+      FlashArenaUnit(sprite);
     }
     unit->state |= kUnitHidden | kUnitDead;
     r->wait = 32;

@@ -54,6 +54,7 @@ constexpr int kTraineeBubbleWidth = 18;
 constexpr int kTraineeBubbleHeight = 4;
 constexpr uint32_t kTraineeBubbleVram = kObjVramBase + 0x1800;
 constexpr int kTraineeBubblePalette = -1;
+constexpr uint32_t kTraineeBubbleAttr = 10;
 constexpr int kMessageSequenceSleep = 8;
 
 ClassChangeFlowProc* FlowOf(Proc* proc) { return ProcUserArea<ClassChangeFlowProc>(proc); }
@@ -259,6 +260,7 @@ void ClassChangeEventNext(Proc* proc) {
   ++event->step;
   StartBubbleText(kTraineeBubbleX, kTraineeBubbleY, kTraineeBubbleWidth, kTraineeBubbleHeight, message,
                   kTraineeBubbleVram, kTraineeBubblePalette, proc);
+  SetBubbleTextAttr(kTraineeBubbleAttr);
   for (int slot = 0; slot < kFaceSlots; ++slot) {
     if (gFaceSlots[slot])
       SetFaceSlotDisplayBits(slot, slot == kPortraitSlot ? kPortraitDisplay : kOtherFaceDisplay);

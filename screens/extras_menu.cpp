@@ -62,18 +62,13 @@ constexpr ExtrasSlotRule kExtrasSlotRules[] = {
 
 ExtrasMenuState* MenuOf(Proc* proc) { return ProcUserArea<ExtrasMenuState>(proc); }
 
-// The title's file menu above the extras, or null (a test's parent).
-Proc* FileMenuOf(Proc* extras) {
-  Proc* parent = extras->parent;
-  if (ProcIsTree(parent) || parent->scriptStart != kTitleSaveMenuScript) return nullptr;
-  return parent;
-}
+// The title's file menu, whose blocking child the extras are.
+Proc* FileMenuOf(Proc* extras) { return extras->parent; }
 
 // The file menu's drawing shows the extras from its own state: the list, the
 // slides, the chooser's slot, prompt and the suspend's marker.
 void ShowOnFileMenu(Proc* proc) {
   Proc* fileMenu = FileMenuOf(proc->parent);
-  if (fileMenu == nullptr) return;
   const ExtrasMenuState* extras = MenuOf(proc->parent);
   SaveMenuState* menu = SaveMenuStateOf(fileMenu);
   menu->screenState = extras->screenState;
@@ -101,10 +96,8 @@ int SlideEase(int t) { return (kExtrasSlideFrames - t) * (kExtrasSlideFrames - t
 void ExtrasMenuInit(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
   std::memset(menu, 0, sizeof *menu);
-  if (Proc* fileMenu = FileMenuOf(proc)) {
-    menu->viewSlide = SaveMenuStateOf(fileMenu)->viewSlide;
-    ProcSpawn(kShowOnFileMenuScript, proc);
-  }
+  menu->viewSlide = SaveMenuStateOf(FileMenuOf(proc))->viewSlide;
+  ProcSpawn(kShowOnFileMenuScript, proc);
   int count = 0;
   menu->extrasBits = BuildExtrasBits(&count);
   menu->extrasCount = static_cast<uint8_t>(count);
@@ -220,6 +213,9 @@ void ExtrasMenuInput(Proc* proc) {
 
 // ---- The slot chooser ----
 
+// The prompt's two words are the file menu's, drawn as its own prompt.
+void ShowPromptWords(Proc* proc, bool show) { ShowSlotPrompt(SaveMenuStateOf(FileMenuOf(proc)), show); }
+
 // The suspend warning goes with an open prompt while a suspend exists.
 void SettleSuspendWarning(ExtrasMenuState* menu) {
   if (menu->suspendSlot != kNoSlot && menu->prompt != 0 && !menu->warningShown) {
@@ -282,11 +278,13 @@ void ExtrasSlotChooserInput(Proc* proc) {
     if (menu->prompt == 0) {
       PlayInterfaceSound(kSoundConfirm);
       menu->prompt = 2;
+      ShowPromptWords(proc, true);
       SettleSuspendWarning(menu);
       return;
     }
     const bool yes = menu->prompt == 1;
     menu->prompt = 0;
+    ShowPromptWords(proc, false);
     SettleSuspendWarning(menu);
     if (yes) {
       PlayInterfaceSound(kSoundConfirm);
@@ -301,9 +299,10 @@ void ExtrasSlotChooserInput(Proc* proc) {
     PlayInterfaceSound(kSoundCancel);
     if (menu->prompt != 0) {
       menu->prompt = 0;
+      ShowPromptWords(proc, false);
       SettleSuspendWarning(menu);
     } else {
-      if (FileMenuOf(proc)) LoadSaveMenuEntryLabels();
+      LoadSaveMenuEntryLabels();
       menu->animCounter = 0;
       ProcGotoLabel(proc, 13);
     }
@@ -314,21 +313,18 @@ void ExtrasSlotChooserInput(Proc* proc) {
 
 void DispatchFadeOut(Proc*) { StartBrightnessFadeOut(8); }
 void ReturnFadeIn(Proc*) { StartBrightnessFadeIn(8); }
-void LeaveFadeOut(Proc*) { StartBrightnessFadeOut(4); }
 int FadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning(); }
 int FadeInRunning(Proc*) { return IsBrightnessFadeInRunning(); }
 int MusicFadeRunning(Proc*) { return IsMusicVolumeFadeRunning(); }
 
 void DispatchExtrasEntry(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
-  if (Proc* fileMenu = FileMenuOf(proc)) {
-    SaveMenuState* state = SaveMenuStateOf(fileMenu);
-    state->chosenEntry = kEntryExtras;
-    ProcTerminateAllByScript(kSaveDrawScript);
-    if (state->resumeMarker) {
-      SpriteAnimFree(state->resumeMarker);
-      state->resumeMarker = nullptr;
-    }
+  SaveMenuState* state = SaveMenuStateOf(FileMenuOf(proc));
+  state->chosenEntry = kEntryExtras;
+  ProcTerminateAllByScript(kSaveDrawScript);
+  if (state->resumeMarker) {
+    SpriteAnimFree(state->resumeMarker);
+    state->resumeMarker = nullptr;
   }
   ClearHBlankHook();
   switch (menu->extrasChoice) {
@@ -342,16 +338,12 @@ void DispatchExtrasEntry(Proc* proc) {
 
 // Back from a screen: the file menu sets itself up again, keeping its list
 // places; save memory may have changed under it.
-void ResetFileMenuDisplay(Proc* proc) {
-  if (Proc* fileMenu = FileMenuOf(proc)) ResetSaveMenuDisplay(fileMenu);
-}
+void ResetFileMenuDisplay(Proc* proc) { ResetSaveMenuDisplay(FileMenuOf(proc)); }
 
 void RefreshAfterScreen(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
-  if (Proc* fileMenu = FileMenuOf(proc)) {
-    SaveMenuInit(fileMenu);
-    SetupSaveMenuEntries(fileMenu);
-  }
+  SaveMenuInit(FileMenuOf(proc));
+  SetupSaveMenuEntries(FileMenuOf(proc));
   for (int slot = 0; slot < 3; ++slot) menu->slotMarks[slot] = ReadSlotMarks(slot);
   menu->suspendSlot = ReadSuspendOwnerSlot();
   int count = 0;
@@ -474,9 +466,7 @@ void ExtraMapStart(Proc* proc) {
   LoadExtraMapBlock();
   gPlayState.chapter = kExtraMapChapterNumber;
   // The file menu above the extras ends, and this starter with it.
-  Proc* extras = proc->parent;
-  Proc* menu = ProcIsTree(extras) ? extras : extras->parent;
-  ProcTerminate(ProcIsTree(menu) ? extras : menu);
+  ProcTerminate(FileMenuOf(proc->parent));
 }
 
 // Logs once per picture.
@@ -559,10 +549,9 @@ const ProcCommand kExtrasMenuScript[] = {
     ProcCmdLabel(9),
     ProcCmdSetRoutine(SlideBackStep),
     ProcCmdGoto(15),
+    // The file menu fades out and ends on the outcome.
     ProcCmdLabel(18),
     ProcCmdCall(EndWithMenu),
-    ProcCmdCall(LeaveFadeOut),
-    ProcCmdRepeatWhile(FadeOutRunning),
     ProcCmdLabel(15),
     ProcCmdEnd(),
 };

@@ -23,6 +23,7 @@
 #include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
+#include "events/text/face_slots.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -88,6 +89,13 @@ constexpr int kPickUnitsColorNumber = 2;
 constexpr int kPickUnitsColorLabel = 3;
 constexpr int kPickUnitsLevelGlyphs = 36;  // and 37
 constexpr int kPickUnitsExpGlyph = 29;
+constexpr int kPickUnitsSeparatorGlyph = 22;  // between the deployed count and the cap
+
+// The highlighted unit's portrait stands above its name, centred on it.
+constexpr int kPickUnitsFaceSlot = 0;
+constexpr int kPickUnitsFaceX = 8 * kPickUnitsNameColumn + kPickUnitsPanelNameWidth / 2;
+constexpr int kPickUnitsFaceY = 8 * kPickUnitsNameRow - 80;
+constexpr uint32_t kPickUnitsFaceBits = 3;
 
 // Messages around the remaining count.
 constexpr int kPickUnitsCountBefore = 1411;
@@ -206,7 +214,10 @@ void DrawItemsPanel(const PickUnitsState* s) {
 
 void DrawPortraitPanel(Proc* screen) {
   const MapUnit* unit = HighlightedUnit(StateOf(screen));
+  EndFaceSlot(kPickUnitsFaceSlot);
   if (!unit) return;
+  StartFaceNoAnim(kPickUnitsFaceSlot, UnitPortraitId(unit), kPickUnitsFaceX, kPickUnitsFaceY,
+                  kPickUnitsFaceBits);
   TextLine* line = &sPickUnitsText.unitName;
   ClearTextLine(line);
   const char* name = GetMessageText(unit->character->nameTextId);
@@ -249,8 +260,10 @@ void DrawCountPanel(PickUnitsState* s) {
   }
   PrintNumberOrDashes(map + 5, full ? 1 : kPickUnitsColorNumber, remaining);
   uint16_t* numbers = map + 32 * 2;
-  PrintNumberOrDashes(numbers + 2, full ? 4 : kPickUnitsColorNumber, s->deployedCount);
-  PrintNumberOrDashes(numbers + 5, full ? 4 : kPickUnitsColorNumber, s->cap);
+  const int color = full ? 4 : kPickUnitsColorNumber;
+  PrintNumberOrDashes(numbers + 2, color, s->deployedCount);
+  PutSpecialGlyph(numbers + 3, color, kPickUnitsSeparatorGlyph);
+  PrintNumberOrDashes(numbers + 5, color, s->cap);
   s->lastRemaining = static_cast<uint8_t>(remaining);
   RequestBgMapUpload(1 << 0);
 }
@@ -386,6 +399,7 @@ void EndScreenPieces(Proc* screen) {
   HideHelpHintIcon();
   EndScrollArrows();
   EndDefaultBackdrop();
+  EndFaceSlot(kPickUnitsFaceSlot);
 }
 
 // --- Input ---------------------------------------------------------------------------------
@@ -505,6 +519,7 @@ void PickUnitsEnd(Proc* screen) {
   }
   if (const MapUnit* unit = HighlightedUnit(s)) SetRememberedPrepCharacter(UnitCharacterNumber(unit));
   EndDefaultBackdrop();
+  EndFaceSlot(kPickUnitsFaceSlot);
 }
 
 void FadeIn16(Proc*) { StartBrightnessFadeIn(16); }

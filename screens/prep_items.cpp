@@ -8,6 +8,7 @@
 #include "engine/display/icons.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
@@ -75,6 +76,9 @@ constexpr int kItemsScrollBarPalette = 2;
 constexpr int kItemsGoldX = 168;
 constexpr int kItemsGoldY = 133;
 constexpr int kItemsGoldPalette = 11;
+constexpr int kItemsGoldRow = 17;
+constexpr int kItemsGoldColumn = 27;  // the last digit; the gold icon follows
+constexpr int kItemsGoldIcon = 30;
 constexpr int kItemsHintX = 120;
 constexpr int kItemsHintY = 140;
 constexpr int kItemsHintPalette = 9;
@@ -82,6 +86,21 @@ constexpr int kItemsChosenMarker = 0;
 constexpr int kItemsFaceY = 76;
 constexpr int kItemsFaceX[2] = {60, 180};
 constexpr uint32_t kItemsFaceBits[2] = {515, 514};
+
+// The chosen unit's panel: its name centred in 40 pixels, then its level and
+// experience, above its items; a decoration of the frame sprites tops it.
+constexpr int kItemsPanelNameRow = 5;
+constexpr int kItemsPanelLevelRow = 7;
+constexpr int kItemsPanelColumn = 1;
+constexpr int kItemsPanelNameWidth = 40;
+constexpr int kItemsPanelNameTiles = 5;
+constexpr int kItemsPanelLevelGlyphs = 36;  // and 37
+constexpr int kItemsPanelExpGlyph = 29;
+constexpr int kItemsPanelDecorationX = 0;
+constexpr int kItemsPanelDecorationY = 31;
+constexpr int kItemsFrameSpriteObjOffset = 0x5000;
+constexpr int kItemsFrameSpritePalette = 10;
+constexpr int kItemsPanelDecorationLayer = 4;
 
 // Text lines and their places.
 constexpr int kItemsNameLines = 15;  // five rows of three
@@ -95,6 +114,7 @@ struct PrepItemsText {
   TextLine commands[kPrepItemsCommandCount];
   TextLine header[3];
   TextLine gold;
+  TextLine panelName;
 };
 EWRAM_DATA PrepItemsText sPrepItemsText;
 
@@ -193,17 +213,43 @@ void DrawHeader() {
 void ShowPrepItemsGold(Proc* screen) {
   TextLine* line = &sPrepItemsText.gold;
   ClearTextLine(line);
-  PutTextLineOnMap(line, BgMapBuffer(0) + 17 * 32 + 21);
-  PrintNumberOrDashes(BgMapBuffer(0) + 17 * 32 + 27, 2, GetPartyGold());
+  PutTextLineOnMap(line, BgMapBuffer(0) + kItemsGoldRow * 32 + 21);
+  PrintNumber(BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldColumn, kTextColorValue, GetPartyGold());
+  PutIcon(BgMapBuffer(0) + kItemsGoldRow * 32 + kItemsGoldColumn + 1, kTextColorLabel, kItemsGoldIcon);
   RequestOneBgMapUpload(0);
   StartPrepGoldIndicator(screen, kItemsGoldX, kItemsGoldY, kItemsGoldPalette);
 }
 
 void HidePrepItemsGold() {
-  ClearTextLineFromMap(&sPrepItemsText.gold, BgMapBuffer(0) + 17 * 32 + 21);
-  for (int x = 21; x < 30; ++x) BgMapBuffer(0)[17 * 32 + x] = 0;
+  ClearTextLineFromMap(&sPrepItemsText.gold, BgMapBuffer(0) + kItemsGoldRow * 32 + 21);
+  for (int x = 21; x < 30; ++x) BgMapBuffer(0)[kItemsGoldRow * 32 + x] = 0;
   RequestOneBgMapUpload(0);
   EndPrepGoldIndicator();
+}
+
+uint16_t* PanelAt(int row, int column) { return BgMapBuffer(0) + row * 32 + kItemsPanelColumn + column; }
+
+void ClearChosenPanel() {
+  ClearTextLineFromMap(&sPrepItemsText.panelName, PanelAt(kItemsPanelNameRow, 0));
+  for (int row = 0; row < 2; ++row)
+    for (int x = 0; x < 8; ++x) PanelAt(kItemsPanelLevelRow + row, x)[0] = 0;
+  RequestOneBgMapUpload(0);
+}
+
+void DrawChosenPanel(const MapUnit* unit) {
+  ClearChosenPanel();
+  TextLine* line = &sPrepItemsText.panelName;
+  ClearTextLine(line);
+  const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
+  SetTextCursorX(line, CenteringOffset(kItemsPanelNameWidth, name));
+  DrawTextString(line, name);
+  PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, 0));
+  uint16_t* level = PanelAt(kItemsPanelLevelRow, 0);
+  PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);
+  PrintNumber(level + 3, kTextColorValue, unit->level);
+  PutIcon(level + 4, kTextColorLabel, kItemsPanelExpGlyph);
+  PrintNumberOrDashes(level + 6, kTextColorValue, unit->exp);
+  RequestOneBgMapUpload(0);
 }
 
 void ShowFace(PrepItemsProc* s, int slot, const MapUnit* unit) {
@@ -252,6 +298,11 @@ void PrepItemsSprites(Proc* screen) {
   } else {
     DrawSpriteWindowBox(136, 81, 9, 6, 0xA840);
   }
+  if (s->commandWindow) {
+    QueueSprite(kItemsPanelDecorationLayer, kItemsPanelDecorationX, kItemsPanelDecorationY,
+                SpritePieceList(kPiece32x16, kFlipNone),
+                kItemsFrameSpritePalette << 12 | kItemsFrameSpriteObjOffset / 32);
+  }
   UpdateMapSpriteAnimFrame();
 }
 
@@ -272,7 +323,7 @@ void PrepItemsInit(Proc* screen) {
   LoadMapSpriteGraphics();
   ApplyMapSpritePalettes();
   LoadPrepWindowGraphics(0x6000, 15);
-  LoadPrepFrameSprites(0x5000, 10);
+  LoadPrepFrameSprites(kItemsFrameSpriteObjOffset, kItemsFrameSpritePalette);
   InitDefaultFont();
   for (TextLine& line : sPrepItemsText.names) InitTextLine(&line, kItemsNameTiles);
   for (auto& side : sPrepItemsText.items)
@@ -280,6 +331,7 @@ void PrepItemsInit(Proc* screen) {
   for (TextLine& line : sPrepItemsText.commands) InitTextLine(&line, 4);
   for (TextLine& line : sPrepItemsText.header) InitTextLine(&line, 10);
   InitTextLine(&sPrepItemsText.gold, 6);
+  InitTextLine(&sPrepItemsText.panelName, kItemsPanelNameTiles);
   RefreshPrepListSprites();
   StartFrameCallback(PrepItemsSprites, screen);
   StartMenuPointer(screen);
@@ -301,6 +353,7 @@ void RedrawPrepItems(Proc* screen) {
   DrawHeader();
   PlacePointerOnUnit(s);
   s->commandWindow = 0;
+  ClearChosenPanel();
   if (MapUnit* unit = UnitAt(s->cursor)) {
     ShowFace(s, 0, unit);
     DrawUnitItemPanel(0, unit);
@@ -438,6 +491,7 @@ void ShowCommandPanel(Proc* screen) {
   s->commandWindow = 1;
   if (chosen) {
     ShowFace(s, 0, chosen);
+    DrawChosenPanel(chosen);
     DrawUnitItemPanel(0, chosen);
   }
   ShowPrepItemsGold(screen);
@@ -523,6 +577,7 @@ void EnterPartnerChoice(Proc* screen) {
   ShowFace(s, 1, UnitAt(s->cursor));
   PlacePointerOnUnit(s);
   s->commandWindow = 0;
+  ClearChosenPanel();
   DrawUnitItemPanel(0, ChosenUnit(s));
   DrawUnitItemPanel(1, UnitAt(s->cursor));
 }

@@ -8,9 +8,11 @@
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
@@ -378,6 +380,8 @@ constexpr int16_t kPrepFinalX = 116;
 constexpr int16_t kPrepFinalYLinkArena = 32;
 constexpr int16_t kPrepFinalY = 40;
 constexpr int kPrepLegendBlinkBit = 4;  // frame counter bit 2
+constexpr int kPrepHeaderTitleLayer = 4;
+constexpr int kPrepTitlePieceColumns = 4;  // a 32-pixel piece of the title line
 
 void PrepHeaderStep(Proc* proc);
 void PrepHeaderEnd(Proc* proc);
@@ -395,11 +399,20 @@ PrepHeaderState* RunningHeader() {
   return proc ? PrepHeaderOf(proc) : nullptr;
 }
 
-// The pictures of the label, digits, title pieces, legends and final sprite
-// are sprite lists the program data does not describe: the header keeps its
-// timing and places, and draws only its animated sprite.
+// The title pieces show the sprite-font line of the chapter's title, 32
+// pixels each. The pictures of the label, digits, legends and final sprite
+// are sprite lists the program data does not describe: the header keeps
+// their timing and places.
 void PrepHeaderStep(Proc* proc) {
   PrepHeaderState* s = PrepHeaderOf(proc);
+  PrepHeaderSprite sprites[kPrepHeaderSpriteMax];
+  const int count = ComposePrepHeaderSprites(*s, IsLinkArenaMode(), 0, sprites);
+  const int titleTiles = PrepChapterTitleTiles();
+  for (int i = 0; i < count && titleTiles >= 0; ++i) {
+    if (sprites[i].shape != kPrepHeaderTitle) continue;
+    QueueSprite(kPrepHeaderTitleLayer, sprites[i].x, sprites[i].y, SpritePieceList(kPiece32x16, kFlipNone),
+                titleTiles + kPrepTitlePieceColumns * sprites[i].glyph);
+  }
   ++s->frame;
 }
 
@@ -450,8 +463,8 @@ void StartPrepHeaderSprites(Proc* parent) {
   static bool picturesLogged;
   if (!picturesLogged) {
     LogWarning(
-        "preparations header: its label, number, title and legend pictures are not described; only its "
-        "animated sprite is drawn");
+        "preparations header: its label, number and legend pictures are not described; only its "
+        "title and animated sprite are drawn");
     picturesLogged = true;
   }
   SyncMapSpriteAnimFrame();
@@ -490,9 +503,12 @@ void PrepItemsHBlankScroll() {
 // --- Chapter title ---------------------------------------------------------------------
 
 EWRAM_DATA static GlyphFont sPrepTitleFont;
+// The tile and palette of the title line's first column; -1 before a title is drawn.
+static int32_t sPrepTitleTiles = -1;
 
 void DrawPrepChapterTitle(int objVramOffset, int paletteBank) {
   InitSpriteFont(&sPrepTitleFont, kObjVramBase + static_cast<uint32_t>(objVramOffset), paletteBank);
+  SelectGlyphSet(0);  // a sprite font starts without glyphs
   LoadPaletteData(ConsoleAddress<const void>(kFontPaletteRom),
                   (kFirstSpritePalette + paletteBank) * kPaletteBytes, kPaletteBytes);
   TextLine line;
@@ -507,8 +523,11 @@ void DrawPrepChapterTitle(int objVramOffset, int paletteBank) {
   const char* text = GetMessageText(message);
   SetTextCursorX(&line, CenteringOffset(kPrepTitleWidth, text));
   DrawTextString(&line, text);
+  sPrepTitleTiles = (paletteBank & 15) << 12 | (objVramOffset / 32 + line.firstColumn);
   SelectFont(nullptr);
 }
+
+int PrepChapterTitleTiles() { return sPrepTitleTiles; }
 
 // --- Backdrop --------------------------------------------------------------------------
 

@@ -97,6 +97,9 @@ void PrepItemsHBlankScroll();
 // centred in 96 pixels: glyphs at the sprite VRAM offset, the font palette in
 // the sprite palette bank.
 void DrawPrepChapterTitle(int objVramOffset, int paletteBank);
+// The palette and tile of the title line's first column, as a sprite's
+// tile word; -1 before a title is drawn. The header's pieces show it.
+int PrepChapterTitleTiles();
 
 void StartDefaultBackdrop();
 void EndDefaultBackdrop();

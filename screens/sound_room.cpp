@@ -68,13 +68,9 @@ constexpr int kSongSwitchFrames = 32;
 // The mixing buffers' samples, read round their length.
 uint32_t gMeterReadPos;
 
-// The song name and the percent, drawn on BG0 text lines.
-TextLine gNameLine;
+// The percent and its labels, drawn on BG0 text lines.
 TextLine gPercentLine;
 TextLine gLabelLines[2];
-constexpr int kRoomNameWidth = 22;  // tiles: 176 pixels
-constexpr int kRoomNameColumn = 4;
-constexpr int kNameRow = 2;
 constexpr int kPercentColumn = 22;
 constexpr int kPercentRow = 5;
 
@@ -96,20 +92,43 @@ int CountTests() {
   return tests;
 }
 
-// ---- Drawing ----
+// ---- Sprite-font lines ----
 
-void DrawNameText(int position) {
-  ClearTextLine(&gNameLine);
-  const char* text =
-      GetMessageText(position < 0 ? kNoNameMessage : static_cast<int>(SongAt(position).nameId));
-  SetTextCursorAndColor(&gNameLine, CenteringOffset(kRoomNameWidth * 8, text), 0);
-  DrawTextString(&gNameLine, text);
-  PutTextLineOnMap(&gNameLine, BgMapBuffer(0) + kNameRow * kMapBufferWidth + kRoomNameColumn);
-  RequestOneBgMapUpload(0);
+// The song name and the elapsed time are sprite-font lines: each line's
+// tiles hold its text, shown by sprites of the player panel.
+constexpr uint32_t kRoomSpriteFontOffset = 0x4000;
+constexpr int kRoomSpriteFontPalette = 5;
+constexpr int kRoomNameWidth = 176;  // pixels the name is centred in
+constexpr int kSecondsUnset = -1;
+
+GlyphFont gRoomSpriteFont;
+TextLine gNameLine;
+TextLine gElapsedLine;
+int gElapsedShown = kSecondsUnset;  // the seconds the time line holds
+
+int SpriteTextTile(const TextLine& line, int column) {
+  return kRoomSpriteFontPalette << 12 | (kRoomSpriteFontOffset / 32 + line.firstColumn + column);
 }
 
+void InitRoomSpriteFont() {
+  InitSpriteFont(&gRoomSpriteFont, kObjVramBase + kRoomSpriteFontOffset, kRoomSpriteFontPalette);
+  SelectGlyphSet(0);
+  if (IsRomRange(kFontPaletteRom, kPaletteBytes)) {
+    LoadPaletteData(ConsoleAddress<const void>(kFontPaletteRom),
+                    (kFirstSpritePalette + kRoomSpriteFontPalette) * kPaletteBytes, kPaletteBytes);
+  }
+  InitFullWidthTextLine(&gNameLine);
+  InitFullWidthTextLine(&gElapsedLine);
+  FillTextLine(&gNameLine, 0);
+  FillTextLine(&gElapsedLine, 0);
+  gElapsedShown = kSecondsUnset;
+  SelectFont(nullptr);
+}
+
+// ---- Drawing ----
+
 void DrawHighlightedSongName(const SoundRoomState* room) {
-  DrawNameText(IsSoundRoomPositionListed(room, room->cursor) ? room->cursor : -1);
+  DrawSoundRoomSongName(IsSoundRoomPositionListed(room, room->cursor) ? room->cursor : -1);
 }
 
 void PutCompletionPercent(const SoundRoomState* room) {
@@ -173,7 +192,7 @@ void NextSongStart(Proc* proc) {
   if (IsMusicSwitchRunning()) return;
   SoundRoomState* room = RoomOf(ProcUserArea<NextSongState>(proc)->room);
   PlaySoundRoomSong(room, gSoundRoomPlaylist[room->playlistPos], 0);
-  DrawNameText(room->playing);
+  DrawSoundRoomSongName(room->playing);
   room->waitingNext = 0;
   ProcStopRoutine(proc);
 }
@@ -338,7 +357,7 @@ void RandomPlayInput(Proc* proc) {
     const int next = NextListedSoundRoomPosition(room, room->playing, pressed & kKeyRight ? 1 : -1);
     if (next >= 0 && !IsMusicSwitchRunning()) {
       PlaySoundRoomSong(room, next, kSongSwitchFrames);
-      DrawNameText(next);
+      DrawSoundRoomSongName(next);
     }
   }
   if (pressed & (kKeySelect | kKeyStart)) {
@@ -364,12 +383,15 @@ void DrawLevelBar(int x, int y, int value) {
 
 void SoundRoomPlayerPanelUpdate(Proc* proc) {
   SoundRoomState* room = RoomOf(proc->parent);
-  for (int i = 0; i < 5; ++i) QueueSprite(4, 36 + 32 * i, 8 * room->panelY + 14, PieceList(), 0);
+  for (int i = 0; i < kSoundRoomNameSprites; ++i)
+    QueueSprite(4, kSoundRoomNameX + 32 * i, 8 * room->panelY + 14, SpritePieceList(kPiece32x16, kFlipNone),
+                SpriteTextTile(gNameLine, 4 * i));
   if (room->randomPlay && room->playing >= 0) {
     QueueSprite(4, 4, 100 - 8 * room->panelY, PieceList(), 0);
     QueueSprite(4, 124, 8 * room->panelY + 37, PieceList(), 0);
     QueueSprite(4, SoundRoomMarkerX(room->elapsed, static_cast<int>(SongAt(room->playing).frames)),
                 8 * room->panelY + 36, PieceList(), 0);
+    DrawElapsedTime(kSoundRoomElapsedX, 8 * room->panelY + 36, room->elapsed);
   }
   for (int i = 0; i < 3; ++i) QueueSprite(4, 17 + 8 * room->meterX, 88 + 16 * i, PieceList(), 0);
   DrawLevelBar(15 + 8 * room->meterX, 64, gSoundRoomMeters[0][kSoundRoomMeterHistory - 1]);
@@ -433,13 +455,13 @@ void SoundRoomInit(Proc* proc) {
   LoadWindowSkinSecondary();
 
   BuildSoundRoomList(room);
-  InitTextLine(&gNameLine, kRoomNameWidth);
   InitTextLine(&gPercentLine, 3);
   for (TextLine& line : gLabelLines) InitTextLine(&line, 6);
   PutStringAt(&gLabelLines[0], BgMapBuffer(0) + kPercentRow * kMapBufferWidth + 12, 0, 0, 6,
               GetMessageText(kHeardLabelMessage));
   PutStringAt(&gLabelLines[1], BgMapBuffer(0) + kPercentRow * kMapBufferWidth + 23, 0, 0, 6,
               GetMessageText(kPercentLabelMessage));
+  InitRoomSpriteFont();
   DrawHighlightedSongName(room);
   StartMenuPointer(proc);
   PlaceSoundRoomPointer(room);
@@ -650,3 +672,37 @@ void ResetLevelMeters() {
 }
 
 int SoundRoomMarkerX(int elapsed, int length) { return 124 + elapsed * 66 / (length + 120); }
+
+void DrawSoundRoomSongName(int position) {
+  SelectFont(&gRoomSpriteFont);
+  FillTextLine(&gNameLine, 0);
+  const bool named = position >= 0 && position < kSoundRoomSongCount;
+  const char* text = GetMessageText(named ? static_cast<int>(SongAt(position).nameId) : kNoNameMessage);
+  SetTextCursorAndColor(&gNameLine, CenteringOffset(kRoomNameWidth, text), 0);
+  DrawTextString(&gNameLine, text);
+  SelectFont(nullptr);
+}
+
+void FormatElapsedTime(int frames, char* text) {
+  const int minutes = frames / 3600 % 10;
+  const int seconds = frames / 60 % 60;
+  text[0] = static_cast<char>('0' + minutes);
+  text[1] = ':';
+  text[2] = static_cast<char>('0' + seconds / 10);
+  text[3] = static_cast<char>('0' + seconds % 10);
+  text[4] = '\0';
+}
+
+void DrawElapsedTime(int x, int y, int frames) {
+  const int shown = frames / 60;
+  if (shown != gElapsedShown) {
+    gElapsedShown = shown;
+    char text[kElapsedTimeChars];
+    FormatElapsedTime(frames, text);
+    SelectFont(&gRoomSpriteFont);
+    FillTextLine(&gElapsedLine, 0);
+    DrawTextString(&gElapsedLine, text);
+    SelectFont(nullptr);
+  }
+  QueueSprite(4, x, y, SpritePieceList(kPiece32x16, kFlipNone), SpriteTextTile(gElapsedLine, 0));
+}

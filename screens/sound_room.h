@@ -64,3 +64,13 @@ void ResetLevelMeters();
 
 // Placement of the player bar's pieces.
 int SoundRoomMarkerX(int elapsed, int length);
+
+// The player panel's texts, in the room's sprite font: the song name line
+// as five 32-pixel sprites from x 36, the elapsed time at x 48.
+constexpr int kSoundRoomNameSprites = 5;
+constexpr int kSoundRoomNameX = 36;
+constexpr int kSoundRoomElapsedX = 48;
+constexpr int kElapsedTimeChars = 5;             // "M:SS" and its end
+void DrawSoundRoomSongName(int position);        // centred in 176 pixels; -1: the no-name message
+void FormatElapsedTime(int frames, char* text);  // M:SS: minutes as one digit
+void DrawElapsedTime(int x, int y, int frames);  // redrawn as the seconds change

@@ -28,6 +28,7 @@
 #include "rules/mapview/move_unit.h"
 #include "rules/save/play_records.h"
 #include "rules/unit_table.h"
+#include "screens/kit/page_arrow_spin.h"
 #include "screens/status_pages.h"
 
 StatusScreenState gStatusScreen;
@@ -89,7 +90,6 @@ constexpr int kStatusTitleAffineGroup = 8;
 // Sprite tiles of the page graphics: the arrows, the digits and the marks
 // are single 8 x 16 objects of this program's own lists.
 constexpr int kStatusObjTile = 0x240;  // the page graphics' first sprite tile
-constexpr int kStatusArrowFrames = 6;
 constexpr int kStatusArrowTile = kStatusObjTile + 0x40;
 constexpr int kStatusDigitTile = kStatusObjTile + 0x60;
 constexpr int kStatusMarkerTile = kStatusObjTile + 0x80;
@@ -122,13 +122,6 @@ struct StatusGlowProc {
 struct StatusTitleProc {
   uint8_t shownPage;
   uint8_t squash;  // 0 none; else the frame of the squash and growth, 1..11
-  uint16_t frames;
-};
-
-struct StatusArrowsProc {
-  int16_t x[2];
-  int16_t spin[2];
-  int16_t speed[2];
   uint16_t frames;
 };
 
@@ -386,11 +379,9 @@ const ProcCommand kStatusTitleScript[] = {
 
 // ---- Arrows, page number and rescue markers ----
 
-constexpr int kStatusArrowHomeX[2] = {103, 217};
+constexpr int16_t kStatusArrowHomeX[2] = {103, 217};
 constexpr int kStatusArrowJumpX[2] = {97, 223};
 constexpr int kStatusArrowY = 3;
-constexpr int kStatusArrowJumpSpeed = 31;
-constexpr int kStatusArrowRestSpeed = 4;
 constexpr int kStatusPageNumberY = 17;
 constexpr int kStatusPageNumberX = 215;
 constexpr int kStatusSeparatorX = 222;
@@ -421,12 +412,7 @@ bool StatusMarkerBlinkedOut() {
 }
 
 void StatusArrowsStart(Proc* proc) {
-  StatusArrowsProc* a = ProcUserArea<StatusArrowsProc>(proc);
-  *a = {};
-  for (int i = 0; i < 2; ++i) {
-    a->x[i] = static_cast<int16_t>(kStatusArrowHomeX[i]);
-    a->speed[i] = kStatusArrowRestSpeed;
-  }
+  ResetPageArrowSpin(ProcUserArea<PageArrowSpin>(proc), kStatusArrowHomeX);
 }
 
 void DrawStatusMarkers() {
@@ -447,26 +433,17 @@ void DrawStatusMarkers() {
 }
 
 void StatusArrowsStep(Proc* proc) {
-  StatusArrowsProc* a = ProcUserArea<StatusArrowsProc>(proc);
+  PageArrowSpin* a = ProcUserArea<PageArrowSpin>(proc);
   const uint16_t slide = gStatusScreen.slideDirection;
-  if (slide & kStatusSlideLeft) {
-    a->x[0] = static_cast<int16_t>(kStatusArrowJumpX[0]);
-    a->speed[0] = kStatusArrowJumpSpeed;
-  }
-  if (slide & kStatusSlideRight) {
-    a->x[1] = static_cast<int16_t>(kStatusArrowJumpX[1]);
-    a->speed[1] = kStatusArrowJumpSpeed;
-  }
+  if (slide & kStatusSlideLeft) KickPageArrow(a, 0, kStatusArrowJumpX[0]);
+  if (slide & kStatusSlideRight) KickPageArrow(a, 1, kStatusArrowJumpX[1]);
   gStatusScreen.slideDirection = 0;
-  ++a->frames;
+  int frames[2];
+  StepPageArrowSpin(a, kStatusArrowHomeX, frames);
   for (int i = 0; i < 2; ++i) {
-    a->spin[i] = static_cast<int16_t>(a->spin[i] + a->speed[i]);
-    if (a->speed[i] > kStatusArrowRestSpeed) --a->speed[i];
-    if (a->frames % 4 == 0 && a->x[i] != kStatusArrowHomeX[i])
-      a->x[i] += a->x[i] < kStatusArrowHomeX[i] ? 1 : -1;
-    const int frame = a->spin[i] / 32 % kStatusArrowFrames;
     QueueSprite(kStatusSpriteLayer, a->x[i] + gStatusScreen.offsetX, kStatusArrowY,
-                i == 0 ? kStatusOneObject : kStatusFlippedObject, (kStatusArrowTile + 2 * frame) | 0x3000);
+                i == 0 ? kStatusOneObject : kStatusFlippedObject,
+                (kStatusArrowTile + 2 * frames[i]) | 0x3000);
   }
   QueueSprite(kStatusSpriteLayer, kStatusPageNumberX, kStatusPageNumberY, kStatusOneObject,
               (kStatusDigitTile + 2 * ((gStatusScreen.page + 1) % 10)) | 0x3000);

@@ -14,6 +14,7 @@
 #include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
@@ -38,6 +39,7 @@
 #include "rules/supports.h"
 #include "rules/unit_states.h"
 #include "rules/unit_table.h"
+#include "screens/kit/page_arrow_spin.h"
 #include "screens/kit/rom_address_table.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/notice_box.h"
@@ -830,14 +832,96 @@ void PageTurnStep(Proc* list) {
 
 // --- "bmview".
 
+// The view's sprites are single objects of the list's graphics (sprite tile
+// 0x240) and its page headings (0x2C0). The row cursor bar is a left end,
+// middle pieces 16 pixels apart and a right end, in the palette whose colour
+// 14 is the cycling highlight; it lies under the rows' text.
+constexpr int kListObjTile = 0x240;
+constexpr int kListHeadingObjTile = 0x2C0;
+constexpr int kListBarPalette = 9;
+constexpr int kListSpritePalette = 10;
+constexpr int kListBarPriority = 1 << 10;
+constexpr int kListBarLeftTile = kListObjTile;
+constexpr int kListBarMiddleTile = kListObjTile + 2;
+constexpr int kListBarRightTile = kListObjTile + 4;
+constexpr int kListSortArrowTile = kListObjTile + 6;
+constexpr int kListPageArrowTile = kListObjTile + 8;  // six spin frames
+constexpr int kListBarX = 4;
+constexpr int kListBarY = 64;
+constexpr int kListBarMiddlePieces = 13;
+constexpr int kListSortArrowX = 226;
+constexpr int kListSortArrowY = 7;
+constexpr int kListSortArrowBob[] = {0, 1, 2, 1};  // a step every 8 frames
+constexpr int kListHeadingX = 16;
+constexpr int kListHeadingY = 8;
+constexpr int kListLastHeading = 6;  // pages 6 to 9 share one
+constexpr int16_t kListArrowHomeX[2] = {7, 225};
+constexpr int kListArrowJumpX[2] = {1, 231};
+constexpr int kListArrowY = 40;
+
+struct UnitListViewProc {
+  PageArrowSpin arrows;
+  uint16_t frames;
+};
+
+int ListSprite(int palette, int tile) { return palette << 12 | tile; }
+
+void DrawRowCursorBar(int row) {
+  const int y = kListBarY + kUnitListRowHeight * row;
+  const uint16_t* piece = SpritePieceList(kPiece16x16, kFlipNone);
+  QueueSprite(kListUnitSpriteLayer, kListBarX, y, piece,
+              ListSprite(kListBarPalette, kListBarLeftTile) | kListBarPriority);
+  for (int i = 1; i <= kListBarMiddlePieces; ++i) {
+    QueueSprite(kListUnitSpriteLayer, kListBarX + 16 * i, y, piece,
+                ListSprite(kListBarPalette, kListBarMiddleTile) | kListBarPriority);
+  }
+  QueueSprite(kListUnitSpriteLayer, kListBarX + 16 * (kListBarMiddlePieces + 1), y, piece,
+              ListSprite(kListBarPalette, kListBarRightTile) | kListBarPriority);
+}
+
+// The sort arrow, the page's heading and the page arrows.
+void DrawViewMarks(UnitListViewProc* view, UnitListState* s) {
+  const int bob = kListSortArrowBob[view->frames / 8 % std::size(kListSortArrowBob)];
+  QueueSprite(kListUnitSpriteLayer, kListSortArrowX, kListSortArrowY + bob,
+              SpritePieceList(kPiece16x16, s->sortDirection ? kFlipV : kFlipNone),
+              ListSprite(kListSpritePalette, kListSortArrowTile));
+  const int heading = s->currentPage < kListLastHeading ? s->currentPage : kListLastHeading;
+  QueueSprite(kListUnitSpriteLayer, kListHeadingX, kListHeadingY, SpritePieceList(kPiece32x16, kFlipNone),
+              ListSprite(kListSpritePalette, kListHeadingObjTile + 4 * heading));
+  if (s->listMode == kUnitListModeAnimations) return;
+  if (s->arrowJump & 1) KickPageArrow(&view->arrows, 0, kListArrowJumpX[0]);
+  if (s->arrowJump & 2) KickPageArrow(&view->arrows, 1, kListArrowJumpX[1]);
+  s->arrowJump = 0;
+  int frames[2];
+  StepPageArrowSpin(&view->arrows, kListArrowHomeX, frames);
+  const bool shown[2] = {s->currentPage > 1, s->currentPage < s->listPageCount};
+  for (int i = 0; i < 2; ++i) {
+    if (!shown[i]) continue;
+    QueueSprite(kListUnitSpriteLayer, view->arrows.x[i], kListArrowY,
+                SpritePieceList(kPiece8x16, i == 0 ? kFlipNone : kFlipH),
+                ListSprite(kListSpritePalette, kListPageArrowTile + 2 * frames[i]));
+  }
+}
+
+void UnitListViewStart(Proc* view) {
+  UnitListViewProc* v = ProcUserArea<UnitListViewProc>(view);
+  *v = {};
+  ResetPageArrowSpin(&v->arrows, kListArrowHomeX);
+}
+
 void UnitListViewStep(Proc* view) {
   Proc* list = view->parent;
   if (ProcIsTree(list)) return;
   UnitListState* s = StateOf(list);
+  UnitListViewProc* v = ProcUserArea<UnitListViewProc>(view);
+  ++v->frames;
   MenuScrollBarSetRange(10, s->scrollY, sUnitListCount, kUnitListVisibleRows);
   if (s->inputState == kUnitListHeading) {
     DrawPointingHand(GetLanguageTableByte(s->currentPage, s->headerColumn), kHeadingY);
+  } else {
+    DrawRowCursorBar(s->cursorRow);
   }
+  DrawViewMarks(v, s);
   // Background 0 stays clipped to the rows area; while the rows scroll a
   // second window covers the top of the screen beside it.
   const bool scrolling = s->inputState == kUnitListScrollingDown || s->inputState == kUnitListScrollingUp;
@@ -874,6 +958,7 @@ void EndViewStep(Proc*) {}
 const ProcCommand kUnitListViewScript[] = {
     ProcCmdName("bmview"),
     ProcCmdSetOnEnd(EndViewStep),
+    ProcCmdCall(UnitListViewStart),
     ProcCmdSetRoutine(UnitListViewStep),
     ProcCmdEnd(),
 };

@@ -25,8 +25,6 @@ constexpr int kEaseOut = 4;
 constexpr int kEaseIn = 1;
 constexpr uint32_t kOrbAttr = 0x3E000300;                  // affine, double size, group 31
 constexpr uint32_t kOrbAttrGroupStep = uint32_t{1} << 25;  // the next affine group down
-constexpr int kSparkRuns = 48;
-constexpr int kSparksStarted = 44;
 constexpr int kSparkOriginX = 120;
 constexpr int kSparkOriginY = 64;
 
@@ -45,11 +43,6 @@ constexpr int16_t kOrbStageRuns[kOrbStages] = {16, 16, 126, 16, 16, 8};
 
 // The five orbs are kept in the user area as instance slots + 1.
 constexpr int kOrbSlotWork = 3;
-
-AnimInstance* OpponentOf(Proc* mainProc) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return caster ? GetOpponentAnim(caster) : nullptr;
-}
 
 AnimInstance* CreateOn(const AnimInstance* owner, uint32_t script, int priority) {
   const uint32_t scripts[4] = {script, script, script, script};
@@ -221,14 +214,8 @@ void StepCrimsonEyeObj(Proc* proc, EffectProc* e) {
 
 // --- The sparks ----------------------------------------------------------------
 
-Proc* StartCrimsonEyeObjFinish(AnimInstance* owner) {
-  return StartEfxRoutineLayer(kCrimsonEyeObjFinishLayer, owner);
-}
-
-void StepCrimsonEyeObjFinish(Proc* proc, EffectProc* e) {
-  if (e->timer < kSparksStarted)
-    StartCrimsonEyeFinishPiece(e->owner, 6, CrimsonEyeSparkIndex(e->timer & 31), e->timer >> 2 & 1);
-  if (++e->timer >= kSparkRuns) ProcTerminate(proc);
+void StartCrimsonEyeSpark(const EfxEmitterLayer&, AnimInstance* owner, int n) {
+  StartCrimsonEyeFinishPiece(owner, 6, CrimsonEyeSparkIndex(n & 31), n >> 2 & 1);
 }
 
 namespace {
@@ -273,15 +260,14 @@ Proc* StartCrimsonEyeBgFinish1(AnimInstance* owner) {
   return proc;
 }
 
-void CrimsonEyeObjRow(Proc* mainProc, const EfxTimelineRow&) { StartCrimsonEyeObj(OpponentOf(mainProc)); }
-void CrimsonEyeBgFinish1Row(Proc* mainProc, const EfxTimelineRow&) {
-  StartCrimsonEyeBgFinish1(OpponentOf(mainProc));
+void CrimsonEyeObjRow(Proc* mainProc, const EfxTimelineRow&) {
+  StartCrimsonEyeObj(EfxMainOpponent(mainProc));
 }
-void CrimsonEyeObjFinishRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCrimsonEyeObjFinish(OpponentOf(mainProc));
+void CrimsonEyeBgFinish1Row(Proc* mainProc, const EfxTimelineRow&) {
+  StartCrimsonEyeBgFinish1(EfxMainOpponent(mainProc));
 }
 void CrimsonEyeBgFinishRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCrimsonEyeBgFinish(OpponentOf(mainProc));
+  StartCrimsonEyeBgFinish(EfxMainOpponent(mainProc));
 }
 
 void BeginCrimsonEyeEffect(AnimInstance* anim) { StartEfxMember(kCrimsonEyeStarter, anim); }

@@ -8,6 +8,7 @@
 
 struct AnimInstance;
 struct EffectProc;
+struct EfxEmitterLayer;
 struct EfxTimelineRow;
 struct Proc;
 
@@ -31,12 +32,12 @@ void SetCrimsonEyeSpreadScale(int group, int amplitude, int h);
 int CrimsonEyeSparkIndex(int timer);
 
 Proc* StartCrimsonEyeObj(AnimInstance* target);
-Proc* StartCrimsonEyeObjFinish(AnimInstance* owner);
 Proc* StartCrimsonEyeFinishPiece(AnimInstance* owner, int lifetimeLess1, int point, int flag);
 Proc* StartCrimsonEyeBgFinish1(AnimInstance* owner);
 
 void StepCrimsonEyeObj(Proc* proc, EffectProc* e);
-void StepCrimsonEyeObjFinish(Proc* proc, EffectProc* e);
+// The burst's own part: spark n at the ring point CrimsonEyeSparkIndex(n).
+void StartCrimsonEyeSpark(const EfxEmitterLayer& layer, AnimInstance* owner, int n);
 void StepCrimsonEyeFinishPiece(Proc* proc, EffectProc* e);
 
 // The orbs of a running "efxCrimsonEyeOBJ" (null when gone).
@@ -45,5 +46,4 @@ AnimInstance* CrimsonEyeOrb(Proc* proc, int i);
 // Timeline calls.
 void CrimsonEyeObjRow(Proc* mainProc, const EfxTimelineRow& row);
 void CrimsonEyeBgFinish1Row(Proc* mainProc, const EfxTimelineRow& row);
-void CrimsonEyeObjFinishRow(Proc* mainProc, const EfxTimelineRow& row);
 void CrimsonEyeBgFinishRow(Proc* mainProc, const EfxTimelineRow& row);

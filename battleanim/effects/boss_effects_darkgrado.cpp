@@ -289,30 +289,33 @@ constexpr int kCurvedShowerEnd = 97;
 constexpr int kPieceLifetimeBase = 98;
 constexpr int kDarkGradoFullScale = 256;
 
-// timer2: the piece sets started.
-void StepCurvedShower(Proc* proc, EffectProc* e) {
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  if (e->timer % kCurvedInterval == 0) {
-    const int m = e->timer2;
-    const int h = m / 2;
-    const int lifetime = kPieceLifetimeBase - e->timer;
-    if (m % 2 == 0) {
-      StartDarkGradoObj01Piece(e->owner, h & 3, 0, kDarkGradoFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 2) & 3, 1, kDarkGradoFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 1) & 3, 2, kDarkGradoFullScale, lifetime);
-    } else {
-      StartDarkGradoObj01Piece(e->owner, h & 3, 3, kDarkGradoFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 2) & 3, 4, kDarkGradoFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 1) & 3, 5, kDarkGradoFullScale, lifetime);
-      StartDarkGradoObj01Piece(e->owner, (h + 3) & 3, 6, kDarkGradoFullScale, lifetime);
-    }
-    e->timer2 = static_cast<int16_t>(m + 1);
+constexpr int kCurvedSets = 8;
+
+// Set m: three pieces on the even sets, four on the odd, living to the
+// shower's end.
+void StartCurvedSet(const EfxEmitterLayer&, AnimInstance* owner, int m) {
+  const int h = m / 2;
+  const int lifetime = kPieceLifetimeBase - kCurvedInterval * (m + 1);
+  if (m % 2 == 0) {
+    StartDarkGradoObj01Piece(owner, h & 3, 0, kDarkGradoFullScale, lifetime);
+    StartDarkGradoObj01Piece(owner, (h + 2) & 3, 1, kDarkGradoFullScale, lifetime);
+    StartDarkGradoObj01Piece(owner, (h + 1) & 3, 2, kDarkGradoFullScale, lifetime);
+  } else {
+    StartDarkGradoObj01Piece(owner, h & 3, 3, kDarkGradoFullScale, lifetime);
+    StartDarkGradoObj01Piece(owner, (h + 2) & 3, 4, kDarkGradoFullScale, lifetime);
+    StartDarkGradoObj01Piece(owner, (h + 1) & 3, 5, kDarkGradoFullScale, lifetime);
+    StartDarkGradoObj01Piece(owner, (h + 3) & 3, 6, kDarkGradoFullScale, lifetime);
   }
-  if (e->timer >= kCurvedShowerEnd) ProcTerminate(proc);
 }
 
-const EfxRoutineLayer kCurvedShowerLayer = {EfxHeader("efxDarkGradoOBJ01", kEfxLayerRoutine, 3, 0, 1),
-                                            nullptr, StepCurvedShower};
+const EfxEmitterLayer kCurvedShowerLayer = {
+    .header = EfxHeader("efxDarkGradoOBJ01", kEfxLayerEmitter, 3, 0, 1),
+    .interval = kCurvedInterval,
+    .count = kCurvedSets,
+    .firstStep = kCurvedInterval,
+    .lifetime = kCurvedShowerEnd,
+    .emit = StartCurvedSet,
+};
 
 constexpr int kStraightLastEmit = 87;
 constexpr int kStraightShowerEnd = 96;
@@ -378,7 +381,7 @@ void BeginDarkGradoEffect(AnimInstance* anim) { StartEfxMember(kDarkGradoStarter
 Proc* StartDarkGradoMapFadeOut(AnimInstance* owner) { return StartEfxRoutineLayer(kMapFadeLayer, owner); }
 Proc* StartDarkGradoBg01(AnimInstance* owner) { return StartEfxRoutineLayer(kBg01Layer, owner); }
 Proc* StartDarkGradoBg02(AnimInstance* owner) { return StartEfxRoutineLayer(kBg02Layer, owner); }
-Proc* StartDarkGradoObj01(AnimInstance* owner) { return StartEfxRoutineLayer(kCurvedShowerLayer, owner); }
+Proc* StartDarkGradoObj01(AnimInstance* owner) { return StartEfxEmitter(kCurvedShowerLayer, owner); }
 Proc* StartDarkGradoObj02(AnimInstance* owner) { return StartEfxRoutineLayer(kStraightShowerLayer, owner); }
 Proc* StartDarkGradoFlash() { return StartEfxRoutineLayer(kFlashLayer, nullptr); }
 

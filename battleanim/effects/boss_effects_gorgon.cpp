@@ -36,13 +36,8 @@ constexpr int kBlinkFrames = 16;
 constexpr int16_t kBlinkHiddenY = 224;
 constexpr int16_t kDarkLongMonsY = 32;
 
-AnimInstance* OpponentOf(Proc* mainProc) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return caster ? GetOpponentAnim(caster) : nullptr;
-}
-
 AnimInstance* RowTarget(Proc* mainProc, const EfxTimelineRow& row) {
-  return row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : OpponentOf(mainProc);
+  return row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : EfxMainOpponent(mainProc);
 }
 
 // The sprites of these layers stand 152 (on the right) or 88 pixels across,
@@ -348,13 +343,13 @@ void StepDarkLongMonsObj(Proc* proc, EffectProc* e) {
 
 // --- Timeline calls and starters -----------------------------------------------
 
-void GorgonEyeRow(Proc* mainProc, const EfxTimelineRow&) { StartGorgonEye(OpponentOf(mainProc)); }
+void GorgonEyeRow(Proc* mainProc, const EfxTimelineRow&) { StartGorgonEye(EfxMainOpponent(mainProc)); }
 void GorgonObjTwisterRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartGorgonObjTwister(OpponentOf(mainProc));
+  StartGorgonObjTwister(EfxMainOpponent(mainProc));
 }
 
 void GorgonBgFinishRow(Proc* mainProc, const EfxTimelineRow&) {
-  AnimInstance* target = OpponentOf(mainProc);
+  AnimInstance* target = EfxMainOpponent(mainProc);
   StartGorgonBgFinish(target, kGorgonBgFinishPalette, -EfxMiddleDistanceShift(target));
 }
 
@@ -363,16 +358,16 @@ void SideShiftScrollRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void GorgonTwisterScrollRow(Proc* mainProc, const EfxTimelineRow&) {
-  const bool right = IsAnimOnRight(OpponentOf(mainProc)) != 0;
+  const bool right = IsAnimOnRight(EfxMainOpponent(mainProc)) != 0;
   const int x = BattleAnimDistanceMode() == 1 ? (right ? -24 : 40) : (right ? 0 : 16);
   SetBgScroll(1, x, 0);
 }
 
 void DarkLongMonsObjRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartDarkLongMonsObj(OpponentOf(mainProc), row.args[0]);
+  StartDarkLongMonsObj(EfxMainOpponent(mainProc), row.args[0]);
 }
 void DarkLongMonsBg01Row(Proc* mainProc, const EfxTimelineRow&) {
-  StartDarkLongMonsBg01(OpponentOf(mainProc));
+  StartDarkLongMonsBg01(EfxMainOpponent(mainProc));
 }
 
 void EndOnMissRow(Proc* mainProc, const EfxTimelineRow&) {

@@ -14,77 +14,49 @@ namespace {
 
 constexpr int kIvaldiObjGfxBytes = 4096;
 constexpr int kIvaldiBgGfxBytes = 8192;
-constexpr uint16_t kIvaldiPriorityBits = 0x0C00;
 constexpr int kDropSpritePriority = 1;
 constexpr int kRisePerFrame = 16;
 constexpr int kBg4ScrollStep = 24;
 constexpr int kBg4MapWidth = 30;
 constexpr int kBg4MapHeight = 32;
 
-AnimInstance* AtOf(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  if (row.at == kEfxAtCaster || !caster) return caster;
-  return GetOpponentAnim(caster);
-}
-
-const IvaldiShowerLayer& ShowerOf(const EffectProc* e) {
-  return *reinterpret_cast<const IvaldiShowerLayer*>(e->descriptor);
-}
-
-// timer: runs; timer2: lifetime. The caster in gfxTableA's place is owner.
 }  // namespace
 
-void IvaldiShowerStep(Proc* proc, EffectProc* e) {
-  const IvaldiShowerLayer& s = ShowerOf(e);
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  const int run = e->timer - s.first;
-  if (run >= 0 && s.interval && run % s.interval == 0 && run / s.interval < s.dropCount) {
-    const int n = run / s.interval;
-    const IvaldiDrop& drop = s.drops[n];
-    if (s.kind == kIvaldiDropRising) {
-      StartIvaldiObj2(e->owner, s.dropLifetime, drop.x, drop.y, drop.choice);
-    } else {
-      StartIvaldiObj1(e->owner, s.dropLifetime, drop.x, drop.y, drop.choice);
-    }
+// The emitter opens the shower, so their addresses are one.
+void IvaldiShowerDrop(const EfxEmitterLayer& layer, AnimInstance* owner, int n) {
+  const IvaldiShowerLayer& s = reinterpret_cast<const IvaldiShowerLayer&>(layer);
+  const IvaldiDrop& drop = s.drops[n];
+  if (s.kind == kIvaldiDropRising) {
+    StartIvaldiObj2(owner, s.dropLifetime, drop.x, drop.y, drop.choice);
+  } else {
+    StartIvaldiObj1(owner, s.dropLifetime, drop.x, drop.y, drop.choice);
   }
-  if (e->timer >= s.lifetime) ProcTerminate(proc);
 }
 
 namespace {
 
-// The sprite layers: timer runs to timer2; work[0] 1 rises.
+// The sprite layers; work[0] 1 rises.
 void StepDrop(Proc* proc, EffectProc* e) {
   if (e->work[0] && e->anim) e->anim->y = static_cast<int16_t>(e->anim->y - kRisePerFrame);
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  if (e->timer >= e->timer2) ProcTerminate(proc);
+  EfxScreenSpriteStep(proc, e);
 }
 
 const EfxRoutineLayer kObj1Layer = {EfxHeader("efxIvaldiOBJ1", kEfxLayerRoutine), nullptr, StepDrop};
 const EfxRoutineLayer kObj2Layer = {EfxHeader("efxIvaldiOBJ2", kEfxLayerRoutine), nullptr, StepDrop};
 
+// Made on the caster's opponent.
 Proc* StartDrop(const EfxRoutineLayer& layer, AnimInstance* caster, uint32_t script, int lifetime, int x,
                 int y, int rises) {
   AnimInstance* target = caster ? GetOpponentAnim(caster) : nullptr;
-  Proc* proc = StartEfxRoutineLayer(layer, target);
-  if (!proc) return nullptr;
-  EffectProc* e = EfxProcOf(proc);
-  e->timer2 = static_cast<int16_t>(lifetime);
-  e->work[0] = static_cast<int16_t>(rises);
-  e->anim = CreateEfxObjAnim(target, script, script, script, script);
-  if (e->anim) {
-    e->anim->x = static_cast<int16_t>(x);
-    e->anim->y = static_cast<int16_t>(y);
-    e->anim->oamBase =
-        static_cast<uint16_t>((e->anim->oamBase & ~kIvaldiPriorityBits) | (kDropSpritePriority << 10));
-  }
+  Proc* proc = StartEfxScreenSprite(layer, target, script, lifetime, x, y, kDropSpritePriority);
+  if (proc) EfxProcOf(proc)->work[0] = static_cast<int16_t>(rises);
   return proc;
 }
 
 // timer2: the duration.
 void StepWout(Proc* proc, EffectProc* e) {
   const int level = Interpolate(kCurveLinear, 0, 16, e->timer, e->timer2);
-  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-  FadePaletteToWhite(gFlashPalette, 0, kFlashPaletteColors / kColorsPerPalette, level);
+  WhitenFlashPaletteFromBuffer(level);
   e->timer = static_cast<int16_t>(e->timer + 1);
   if (e->timer > e->timer2) ProcTerminate(proc);
 }
@@ -121,7 +93,7 @@ void LoadIvaldiObjGfx() {
 }
 
 Proc* StartIvaldiShower(const IvaldiShowerLayer& shower, AnimInstance* caster) {
-  return StartEfxRoutineLayer(shower.layer, caster);
+  return StartEfxEmitter(shower.emitter, caster);
 }
 
 Proc* StartIvaldiObj1(AnimInstance* owner, int lifetime, int x, int y, int kind) {
@@ -160,7 +132,7 @@ void IvaldiObjGfxRow(Proc*, const EfxTimelineRow&) { LoadIvaldiObjGfx(); }
 void IvaldiShowerRow(Proc* mainProc, const EfxTimelineRow& row) {
   LoadIvaldiObjGfx();
   const int n = row.args[0] >= 0 && row.args[0] < kIvaldiShowerCount ? row.args[0] : 0;
-  StartIvaldiShower(kIvaldiShowers[n], AtOf(mainProc, row));
+  StartIvaldiShower(kIvaldiShowers[n], EfxRowInstance(mainProc, row));
 }
 
 void IvaldiClearBgRow(Proc*, const EfxTimelineRow&) {
@@ -171,20 +143,12 @@ void IvaldiClearBgRow(Proc*, const EfxTimelineRow&) {
 void IvaldiWoutRow(Proc* mainProc, const EfxTimelineRow& row) {
   SetBlendFirstTargets(1, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 1, 1);
-  StartIvaldiWout(AtOf(mainProc, row), row.args[0], row.args[1]);
+  StartIvaldiWout(EfxRowInstance(mainProc, row), row.args[0], row.args[1]);
 }
 
 void IvaldiBg4Row(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* target = AtOf(mainProc, row);
+  AnimInstance* target = EfxRowInstance(mainProc, row);
   StartMagicQuake(target, 120, 10);
   SetBlendEffect(1, 0, 16, 0);
   StartIvaldiBg4(target);
-}
-
-void BossFlashWhiteRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartFlashBgWhite(AtOf(mainProc, row), row.args[0]);
-}
-
-void BossMagicQuakeRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartMagicQuake(AtOf(mainProc, row), row.args[0], row.args[1]);
 }

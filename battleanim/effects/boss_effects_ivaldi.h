@@ -25,20 +25,17 @@ enum IvaldiDropKind : uint8_t {
   kIvaldiDropRising,  // "efxIvaldiOBJ2": 16 pixels up a frame
 };
 
-// A shower: counted, owned by the caster; it emits a sprite on its runs
-// first, first + interval, ... and ends at its lifetime.
+// A shower: an emitter owned by the caster whose particles are its drops,
+// each made by IvaldiShowerDrop.
 struct IvaldiShowerLayer {
-  EfxRoutineLayer layer;
-  int16_t lifetime;
-  uint8_t first, interval;
+  EfxEmitterLayer emitter;
   const IvaldiDrop* drops;
-  uint8_t dropCount;
   IvaldiDropKind kind;
   int16_t dropLifetime;
 };
 
-// The showers' step, for their rows.
-void IvaldiShowerStep(Proc* proc, EffectProc* e);
+// The showers' own part: drop n of the shower whose emitter is `layer`.
+void IvaldiShowerDrop(const EfxEmitterLayer& layer, AnimInstance* owner, int n);
 
 // Start operations.
 void LoadIvaldiObjGfx();
@@ -57,7 +54,3 @@ void IvaldiShowerRow(Proc* mainProc, const EfxTimelineRow& row);  // args[0]: 0 
 void IvaldiClearBgRow(Proc* mainProc, const EfxTimelineRow& row);
 void IvaldiWoutRow(Proc* mainProc, const EfxTimelineRow& row);  // the blend targets, the white-out
 void IvaldiBg4Row(Proc* mainProc, const EfxTimelineRow& row);   // quake, alpha blend, fourth background
-// StartFlashBgWhite(at, args[0]).
-void BossFlashWhiteRow(Proc* mainProc, const EfxTimelineRow& row);
-// StartMagicQuake(at, args[0], args[1]).
-void BossMagicQuakeRow(Proc* mainProc, const EfxTimelineRow& row);

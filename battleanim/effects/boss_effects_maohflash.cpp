@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMaohFlashObjGfxBytes = 4096;
 constexpr int kMaohFlashBgGfxBytes = 8192;
-constexpr uint16_t kMaohFlashPriorityBits = 0x0C00;
 constexpr int kSpritePriority = 1;
 constexpr int kMaohFlashScreenWidth = 240;
 constexpr int kNearShift = 24;
@@ -27,32 +26,16 @@ constexpr int kMaohFlashSoundCurve = 1;
 
 AnimInstance* OpponentOf(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
 
-// A sprite layer: timer runs to timer2, then its sprite goes.
-void StepSprite(Proc* proc, EffectProc* e) {
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  if (e->timer >= e->timer2) ProcTerminate(proc);
-}
-
-const EfxRoutineLayer kEyeRLayer = {EfxHeader("efxMaohFlashEyeROBJ2", kEfxLayerRoutine), nullptr, StepSprite};
-const EfxRoutineLayer kEyeLLayer = {EfxHeader("efxMaohFlashEyeLOBJ2", kEfxLayerRoutine), nullptr, StepSprite};
+const EfxRoutineLayer kEyeRLayer = {EfxHeader("efxMaohFlashEyeROBJ2", kEfxLayerRoutine), nullptr,
+                                    EfxScreenSpriteStep};
+const EfxRoutineLayer kEyeLLayer = {EfxHeader("efxMaohFlashEyeLOBJ2", kEfxLayerRoutine), nullptr,
+                                    EfxScreenSpriteStep};
 const EfxRoutineLayer kBoltLayer = {EfxHeader("efxMaohFlashThunderOBJ2", kEfxLayerRoutine), nullptr,
-                                    StepSprite};
+                                    EfxScreenSpriteStep};
 
 Proc* StartSprite(const EfxRoutineLayer& layer, AnimInstance* caster, uint32_t script, int lifetime, int x,
                   int y, bool priority) {
-  Proc* proc = StartEfxRoutineLayer(layer, caster);
-  if (!proc) return nullptr;
-  EffectProc* e = EfxProcOf(proc);
-  e->timer2 = static_cast<int16_t>(lifetime);
-  e->anim = CreateEfxObjAnim(caster, script, script, script, script);
-  if (e->anim) {
-    e->anim->x = static_cast<int16_t>(x);
-    e->anim->y = static_cast<int16_t>(y);
-    if (priority)
-      e->anim->oamBase =
-          static_cast<uint16_t>((e->anim->oamBase & ~kMaohFlashPriorityBits) | (kSpritePriority << 10));
-  }
-  return proc;
+  return StartEfxScreenSprite(layer, caster, script, lifetime, x, y, priority ? kSpritePriority : -1);
 }
 
 // "efxMaohFlashBG2": BG1 at (24, 0) near, (0, 0) otherwise, every frame.
@@ -75,28 +58,22 @@ void StepBg2(Proc* proc, EffectProc* e) {
 const EfxRoutineLayer kBg2Layer = {EfxHeader("efxMaohFlashBG2", kEfxLayerRoutine), nullptr, StepBg2};
 
 // "efxMaohFlashBGCOL": sleeps 4 frames, then pulses the colours.
-constexpr int kBgColSleep = 4;
 constexpr int kBgColDarkest = 4;
 
-void StepBgCol(Proc* proc, EffectProc* e) {
-  if (e->work[0] < kBgColSleep) {
-    ++e->work[0];
-    return;
-  }
-  const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, kMaohFlashBgColFrames);
-  if (v == EFX_FRAME_END) {
-    ProcTerminate(proc);
-    return;
-  }
-  if (v >= kEfxFrameMarkers) return;
+bool MaohFlashPulseColors(int v, uint16_t* colors) {
   const uint16_t* stored = RomData<uint16_t>(kMaohFlashPulseColors, kPaletteBytes);
-  if (!stored) return;
-  uint16_t colors[kColorsPerPalette];
+  if (!stored) return false;
   BrightenPalette16(stored, colors, v - kBgColDarkest);
-  LoadPaletteData(colors, CurrentEfxResources().bgPalette * kPaletteBytes, kPaletteBytes);
+  return true;
 }
 
-const EfxRoutineLayer kBgColLayer = {EfxHeader("efxMaohFlashBGCOL", kEfxLayerRoutine), nullptr, StepBgCol};
+const EfxBgColLayer kBgColLayer = {
+    .header = EfxHeader("efxMaohFlashBGCOL", kEfxLayerBgCol),
+    .frames = kMaohFlashBgColFrames,
+    .transform = kEfxColorsByRoutine,
+    .sleep = 4,
+    .colors = MaohFlashPulseColors,
+};
 
 // "efxMaohFlashThunderOBJ": the caster's shower; at its last run it hands
 // its count on to the white-out.
@@ -131,8 +108,7 @@ void StepWout(Proc* proc, EffectProc* e) {
     return;
   }
   const int level = Interpolate(kCurveLinear, 0, 16, e->timer, e->timer2);
-  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-  FadePaletteToWhite(gFlashPalette, 0, kFlashPaletteColors / kColorsPerPalette, level);
+  WhitenFlashPaletteFromBuffer(level);
   WriteFlashPaletteToHardware(0);
   e->timer = static_cast<int16_t>(e->timer + 1);
   if (e->timer <= e->timer2) return;
@@ -181,7 +157,7 @@ Proc* StartMaohFlashBg2(AnimInstance* owner) {
 }
 
 Proc* StartMaohFlashBgCol(AnimInstance* owner) {
-  Proc* proc = StartEfxRoutineLayer(kBgColLayer, owner);
+  Proc* proc = StartEfxBgColLayer(kBgColLayer, owner);
   LoadEfxBgPalette(kMaohFlashBgColPalette, kPaletteBytes);
   return proc;
 }

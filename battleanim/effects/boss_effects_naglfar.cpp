@@ -27,11 +27,6 @@ enum NaglfarBlackStage : int16_t {
 
 AnimInstance* Opponent(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
 
-AnimInstance* RowInstance(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return row.at == kEfxAtCaster ? caster : Opponent(caster);
-}
-
 // The flash palette from the palette buffer, the background banks at
 // `bgLevel` and the two battle animations' banks at `spriteLevel` toward
 // black, written to palette RAM with the pending upload cancelled.
@@ -155,7 +150,7 @@ void StepNaglfarRock(Proc* proc, EffectProc* e) {
 }
 
 void NaglfarBlackRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartNaglfarBlack(RowInstance(mainProc, row), kNaglfarBlackRamp);
+  StartNaglfarBlack(EfxRowInstance(mainProc, row), kNaglfarBlackRamp);
 }
 
 void NaglfarLayersOnRow(Proc*, const EfxTimelineRow&) {
@@ -163,15 +158,15 @@ void NaglfarLayersOnRow(Proc*, const EfxTimelineRow&) {
 }
 
 void NaglfarWhiteOutRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartWhiteOut(RowInstance(mainProc, row), row.args[0], row.args[1]);
+  StartWhiteOut(EfxRowInstance(mainProc, row), row.args[0], row.args[1]);
 }
 
 void NaglfarWhiteInRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartWhiteIn(RowInstance(mainProc, row), row.args[0], row.args[1]);
+  StartWhiteIn(EfxRowInstance(mainProc, row), row.args[0], row.args[1]);
 }
 
 void NaglfarRockGyreRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartNaglfarRockGyre(RowInstance(mainProc, row), row.args[0]);
+  StartNaglfarRockGyre(EfxRowInstance(mainProc, row), row.args[0]);
 }
 
 void NaglfarMissJumpRow(Proc* mainProc, const EfxTimelineRow&) {

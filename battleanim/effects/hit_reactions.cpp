@@ -393,16 +393,6 @@ const ProcCommand kDeathSequenceFadeScript[] = {
     ProcCmdEnd(),
 };
 
-// Window 0 over the whole screen with everything shown inside, the other
-// windows off: the sequence background's fade covers the screen.
-void SetWindowForDeath() {
-  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
-  shadow.displayControl = static_cast<uint16_t>((shadow.displayControl & ~0xE000) | 0x2000);
-  shadow.windowH[0] = 240;
-  shadow.windowV[0] = 160;
-  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF00) | 0x3F);
-}
-
 Proc* StartPairProc(const ProcCommand* script, AnimInstance* main, AnimInstance* second) {
   Proc* proc = ProcSpawn(script, kReactionTree);
   HitReactionState* state = HitReactionOf(proc);
@@ -448,7 +438,7 @@ void DeathFadeChoiceStep(Proc* proc) {
       SetBlendFirstTargets(0, 0, 0, 1, 0);
       SetBlendSecondTargets(0, 0, 1, 0, 0);
       SetBlendBackdropSecond(1);
-      SetWindowForDeath();
+      OpenEfxScreenWindow();  // the sequence background's fade covers the screen
       PlayPanned(kDeathFadeSound, main);
       death->timer2 = kDeathSequenceEnd;
     } else {

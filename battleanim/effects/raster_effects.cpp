@@ -308,25 +308,35 @@ const ProcCommand kEfxCircleWinScript[] = {
     ProcCmdEnd(),
 };
 
-// --- efxMagicQUAKE ------------------------------------------------------------------
-// `timer2` the frames, link1 the looping pure quake.
+// --- efxMagicQUAKE and efxTriangleQUAKE --------------------------------------------
+// `timer2` the frames, link1 the looping pure quake, link2.values[0] what
+// follows it.
 
 constexpr uint32_t kMagicQuakeMask = kQuakeMoveWindows | kQuakeMoveBg2 | kQuakeMoveBg3InSequence |
                                      kQuakeMoveLeft | kQuakeMoveRight | kQuakeLeftMirroredInSequence;
+// Both sides move in every distance mode, with the windows and BG2.
+constexpr uint32_t kTriangleQuakeMask = kQuakeMoveWindows | kQuakeMoveBg2 | kQuakeMoveLeft | kQuakeMoveRight;
 
-void MagicQuakeStep(Proc* proc) {
+void FollowingQuakeStep(Proc* proc) {
   EffectProc* quake = EfxProcOf(proc);
-  FollowQuakeOffset(kMagicQuakeMask);
+  const uint32_t mask = static_cast<uint32_t>(quake->link2.values[0]);
+  FollowQuakeOffset(mask);
   if (++quake->timer <= quake->timer2) return;
   GiveBackEfxLiveSubProc();
-  RestQuakeFollower(kMagicQuakeMask);
+  RestQuakeFollower(mask);
   ProcTerminate(quake->link1.proc);
   ProcTerminate(proc);
 }
 
 const ProcCommand kEfxMagicQuakeScript[] = {
     ProcCmdName("efxMagicQUAKE"),
-    ProcCmdSetRoutine(MagicQuakeStep),
+    ProcCmdSetRoutine(FollowingQuakeStep),
+    ProcCmdEnd(),
+};
+
+const ProcCommand kEfxTriangleQuakeScript[] = {
+    ProcCmdName("efxTriangleQUAKE"),
+    ProcCmdSetRoutine(FollowingQuakeStep),
     ProcCmdEnd(),
 };
 
@@ -456,9 +466,19 @@ Proc* StartCircleWin(AnimInstance* anim, int frames, const int16_t* radii, int r
   return proc;
 }
 
-Proc* StartMagicQuake(AnimInstance* anim, int frames, int preset) {
+Proc* StartFollowingQuake(const ProcCommand* script, AnimInstance* anim, int frames, int preset,
+                          uint32_t mask) {
   TakeEfxLiveSubProc();
-  Proc* proc = SpawnRasterProc(kEfxMagicQuakeScript, anim, frames);
+  Proc* proc = SpawnRasterProc(script, anim, frames);
   EfxProcOf(proc)->link1.proc = StartQuake(preset, 0);
+  EfxProcOf(proc)->link2.values[0] = static_cast<int32_t>(mask);
   return proc;
+}
+
+Proc* StartMagicQuake(AnimInstance* anim, int frames, int preset) {
+  return StartFollowingQuake(kEfxMagicQuakeScript, anim, frames, preset, kMagicQuakeMask);
+}
+
+Proc* StartTriangleQuake(AnimInstance* anim, int frames) {
+  return StartFollowingQuake(kEfxTriangleQuakeScript, anim, frames, 0, kTriangleQuakeMask);
 }

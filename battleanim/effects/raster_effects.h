@@ -90,3 +90,6 @@ Proc* StartCircleWin(AnimInstance* anim, int frames, const int16_t* radii, int r
 // A looping quake of `preset` for `frames` frames that moves BG2, the windows
 // and gauge, both sides and, during a side sequence, BG3; then all at rest.
 Proc* StartMagicQuake(AnimInstance* anim, int frames, int preset);
+// The triangle attack's: preset 0, both sides in every distance mode, never
+// BG3.
+Proc* StartTriangleQuake(AnimInstance* anim, int frames);

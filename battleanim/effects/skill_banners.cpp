@@ -7,6 +7,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_sound.h"
 #include "battleanim/effects/quake_follower.h"
+#include "battleanim/effects/raster_effects.h"
 #include "battleanim/effects/screen_flashes.h"
 #include "battleanim/effects/status_quakes.h"
 #include "battleanim/efx_display.h"
@@ -243,12 +244,6 @@ struct TriArmorObj2State {
   AnimInstance* sprite;
 };
 
-struct TriangleQuakeState {
-  AnimInstance* anim;
-  int16_t timer, timer2;
-  Proc* quake;  // the looping pure quake whose offset it follows
-};
-
 // The partner's palette (LZ77, its first 16 colours used) decompressed into
 // `buffer`; null when it cannot be read.
 const uint8_t* DecompressPartnerPalette(int which, uint8_t* buffer, int capacity) {
@@ -332,28 +327,6 @@ constexpr ProcCommand kTriArmorObj2Script[] = {
     ProcCmdName("ekrTriArmorKnightOBJ2"),
     ProcCmdSetRoutine(TriArmorChargeMove),
     ProcCmdSetRoutine(TriArmorChargeHold),
-    ProcCmdEnd(),
-};
-
-// --- efxTriangleQUAKE ----------------------------------------------------------------------
-
-// Both sides move in every distance mode, with the windows and BG2.
-constexpr uint32_t kTriangleQuakeMask = kQuakeMoveWindows | kQuakeMoveBg2 | kQuakeMoveLeft | kQuakeMoveRight;
-
-void TriangleQuakeStep(Proc* proc) {
-  TriangleQuakeState* s = ProcUserArea<TriangleQuakeState>(proc);
-  FollowQuakeOffset(kTriangleQuakeMask);
-  if (++s->timer > s->timer2) {
-    GiveBackEfxLiveSubProc();
-    RestQuakeFollower(kTriangleQuakeMask);
-    ProcTerminate(s->quake);
-    ProcTerminate(proc);
-  }
-}
-
-constexpr ProcCommand kTriangleQuakeScript[] = {
-    ProcCmdName("efxTriangleQUAKE"),
-    ProcCmdSetRoutine(TriangleQuakeStep),
     ProcCmdEnd(),
 };
 
@@ -577,14 +550,4 @@ void StartTriArmorCharge(AnimInstance* anim, int which, int partnerClass, int pa
   }
   LoadPartnerObjPalette(which & 1, CurrentEfxResources().objPalette);
   LoadEfxObjGfx(gfx.chargeTiles, 0x1000);
-}
-
-void StartTriangleQuake(AnimInstance* anim, int frames) {
-  TakeEfxLiveSubProc();
-  Proc* proc = ProcSpawn(kTriangleQuakeScript, 3);
-  TriangleQuakeState* s = ProcUserArea<TriangleQuakeState>(proc);
-  *s = {};
-  s->anim = anim;
-  s->timer2 = static_cast<int16_t>(frames);
-  s->quake = StartQuake(0, 0);
 }

@@ -35,4 +35,3 @@ void StartTriPegasusBg(AnimInstance* opponent, int which, int partnerClass, int 
 void StartTriArmorPair(AnimInstance* anim, int partnerClass1, int partnerClass2, int partnerWeapon1,
                        int partnerWeapon2);
 void StartTriArmorCharge(AnimInstance* anim, int which, int partnerClass, int partnerWeapon);
-void StartTriangleQuake(AnimInstance* anim, int frames);

@@ -26,13 +26,6 @@ constexpr uint16_t kSpritePriority1 = 0x0400;
 constexpr uint16_t kSpritePriority2 = 0x0800;
 constexpr uint32_t kWindowSpriteMode = 0x0800;  // attribute 0 bit 11
 
-AnimInstance* Opponent(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
-
-AnimInstance* RowInstance(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return row.at == kEfxAtCaster ? caster : Opponent(caster);
-}
-
 void SetSpritePriority(AnimInstance* anim, uint16_t bits) {
   if (anim) anim->oamBase = static_cast<uint16_t>((anim->oamBase & ~kSpritePriorityBits) | bits);
 }
@@ -350,15 +343,15 @@ void MixTintPalette16(const uint16_t* source, uint16_t* destination, uint16_t ti
 // --- Timeline calls ----------------------------------------------------------
 
 void EfxCallLiveAlpha(Proc* mainProc, const EfxTimelineRow& row) {
-  StartLiveAlpha(RowInstance(mainProc, row), row.args[0], row.args[1], row.args[2]);
+  StartLiveAlpha(EfxRowInstance(mainProc, row), row.args[0], row.args[1], row.args[2]);
 }
 
 void EfxCallReblowObj(Proc* mainProc, const EfxTimelineRow& row) {
-  StartReblowObj(RowInstance(mainProc, row), row.args[0]);
+  StartReblowObj(EfxRowInstance(mainProc, row), row.args[0]);
 }
 
 void EfxCallHpBarLive(Proc* mainProc, const EfxTimelineRow& row) {
-  if (AnimInstance* healed = RowInstance(mainProc, row)) StartHpBarLive(healed);
+  if (AnimInstance* healed = EfxRowInstance(mainProc, row)) StartHpBarLive(healed);
 }
 
 void EfxCallFixedSound(Proc*, const EfxTimelineRow& row) {
@@ -366,13 +359,13 @@ void EfxCallFixedSound(Proc*, const EfxTimelineRow& row) {
 }
 
 void EfxCallFlashUnit(Proc* mainProc, const EfxTimelineRow& row) {
-  StartFlashUnit(RowInstance(mainProc, row), row.args[0], row.args[1], row.args[2]);
+  StartFlashUnit(EfxRowInstance(mainProc, row), row.args[0], row.args[1], row.args[2]);
 }
 
 void EfxCallStopMusic(Proc*, const EfxTimelineRow&) { StopEfxMusicPlayer(); }
 
 void EfxCallStatusColour(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* target = RowInstance(mainProc, row);
+  AnimInstance* target = EfxRowInstance(mainProc, row);
   if (!target || EfxProcOf(mainProc)->isMiss) return;
   if (GetStatusEfxState(target) == 0) SetStatusEfxState(target, row.args[0]);
 }
@@ -380,7 +373,7 @@ void EfxCallStatusColour(Proc* mainProc, const EfxTimelineRow& row) {
 void EfxCallRestWake(Proc* mainProc, const EfxTimelineRow& row) {
   constexpr int kSleepStatus = 11;
   constexpr uint32_t kAsleepStateBits = 0x442;
-  AnimInstance* target = RowInstance(mainProc, row);
+  AnimInstance* target = EfxRowInstance(mainProc, row);
   if (!target) return;
   const BattleUnit* unit = BattleAnimUnit(IsAnimOnRight(target));
   if (unit && UnitStatusKind(&unit->unit) == kSleepStatus) {

@@ -58,7 +58,7 @@ void DrawWideBattleBg(int scrollX) {
   // The scrolls the scene uses (0 down to -240) keep the copy inside the
   // buffer; the column is kept there for any other value too.
   const int column =
-      std::clamp(kWideBgCentreColumn + scrollX / 8, 0, kBattleBgBufferColumns - kWideBgColumns);
+      std::clamp(kWideBgCentreColumn + ScrollTileOf(scrollX), 0, kBattleBgBufferColumns - kWideBgColumns);
   uint16_t* map = BgMapBuffer(2);
   for (int row = 0; row < kWideBgRows; ++row) {
     const uint16_t* from = gBattleBgBuffer + (kWideBgFirstRow + row) * kBattleBgBufferColumns + column;
@@ -362,8 +362,7 @@ void WhiteInOutStep(Proc* proc) {
   int level = 16;
   if (white->phase == 0) level = Interpolate(kCurveLinear, 0, 16, white->timer, length);
   if (white->phase == 2) level = Interpolate(kCurveLinear, 16, 0, white->timer, length);
-  std::copy(gPaletteBuffer, gPaletteBuffer + kFlashPaletteColors, gFlashPalette);
-  FadePaletteToWhite(gFlashPalette, 0, kPaletteCount, level);
+  WhitenFlashPaletteFromBuffer(level);
   WriteFlashPaletteToHardware(0);
   if (++white->timer > length) {
     white->timer = 0;

@@ -28,90 +28,14 @@
 
 uint32_t gPurgeSoundCount;
 
-const int16_t kShineParticleOffsets[kShineParticleCount][2] = {{-4, -54}, {-40, -24}, {4, 4}, {20, -20}};
 const uint8_t kFenrirScatterAngles[kFenrirScatterCount] = {184, 85, 66, 119, 158, 39, 135, 210};
-
-const int16_t kHazymoonParticlePositions[kHazymoonParticleCount][2] = {
-    {96, 56}, {48, 104}, {160, 64}, {88, 136}, {160, 136}, {192, 96},
-};
-
-const int16_t kPurgeParticlePositions[kPurgeParticleCount][2] = {
-    {208, 48}, {160, 144}, {64, 64}, {192, 96}, {128, 48}, {32, 96}, {80, 128},
-};
 
 namespace {
 
 constexpr int kPurgeSoundEven = 255;
 constexpr int kPurgeSoundOdd = 254;
-constexpr int kPurgeEmitInterval = 7;
 constexpr int kStoneColorState = 11;
 constexpr int kStoneHitSound = 953;
-
-AnimInstance* OpponentOf(Proc* mainProc) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return caster ? GetOpponentAnim(caster) : nullptr;
-}
-
-// A counted proc of a member's own script, owned by `owner`; its on-end
-// callback (the skeleton's) gives the count back. Null when none is free.
-Proc* StartCountedProc(const ProcCommand* script, AnimInstance* owner) {
-  Proc* proc = ProcTrySpawn(script, 3);
-  if (!proc) return nullptr;
-  EffectProc* e = EfxProcOf(proc);
-  *e = {};
-  e->owner = owner;
-  e->kind = kEfxLayerEmitter;
-  TakeEfxLiveSubProc();
-  e->counted = 1;
-  return proc;
-}
-
-// "efxPurgeOBJRND": a particle every eighth step, at the next position.
-void PurgeEmitterStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  if (++e->timer <= kPurgeEmitInterval) return;
-  e->timer = 0;
-  const int16_t* at = kPurgeParticlePositions[e->emitted % kPurgeParticleCount];
-  if (Proc* particle = StartEfxObjLayer(kPurgeParticleLayer, e->owner)) {
-    if (AnimInstance* sprite = EfxProcOf(particle)->anim) {
-      sprite->x = at[0];
-      sprite->y = at[1];
-    }
-  }
-  PlayPurgeSound(at[0], 1);
-  if (++e->emitted >= kPurgeParticleCount) ProcTerminate(proc);
-}
-
-const ProcCommand kPurgeEmitterScript[] = {
-    ProcCmdName("efxPurgeOBJRND"),
-    ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(PurgeEmitterStep),
-    ProcCmdEnd(),
-};
-
-// "efxShineOBJRND": a particle every second step at the next offset from
-// the opponent, mirrored on the right side.
-void ShineEmitterStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  if (++e->timer < 2) return;
-  e->timer = 0;
-  const int16_t* offset = kShineParticleOffsets[e->emitted % kShineParticleCount];
-  if (Proc* particle = StartEfxObjLayer(kShineParticleLayer, e->owner)) {
-    AnimInstance* sprite = EfxProcOf(particle)->anim;
-    if (sprite && e->owner) {
-      sprite->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) ? -offset[0] : offset[0]));
-      sprite->y = static_cast<int16_t>(e->owner->y + offset[1]);
-    }
-  }
-  if (++e->emitted >= kShineParticleCount) ProcTerminate(proc);
-}
-
-const ProcCommand kShineEmitterScript[] = {
-    ProcCmdName("efxShineOBJRND"),
-    ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(ShineEmitterStep),
-    ProcCmdEnd(),
-};
 
 // "efxFenrirOBJ2Chiri": flies out from its origin along its angle, 300
 // pixels in 30 frames.
@@ -139,36 +63,6 @@ const ProcCommand kFenrirParticleScript[] = {
 
 constexpr uint32_t kFenrirParticleScripts[2] = {0x0889CDA0, 0x0889CDCC};
 constexpr uint16_t kCreatedSpriteBase = 0x2840;
-
-// "efxFenrirOBJ2": a particle every second step, eight in all.
-void FenrirScatterStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  if (++e->timer < 2) return;
-  e->timer = 0;
-  const int n = e->emitted;
-  if (Proc* particle = StartCountedProc(kFenrirParticleScript, e->owner)) {
-    EffectProc* p = EfxProcOf(particle);
-    p->work[0] = e->owner ? e->owner->x : 0;
-    p->work[1] = e->owner ? e->owner->y : 0;
-    p->work[2] = kFenrirScatterAngles[n % kFenrirScatterCount];
-    if (const uint32_t* script = RomData<uint32_t>(kFenrirParticleScripts[n % 2], 4)) {
-      p->anim = CreateAnim(script, 120);
-      if (p->anim) {
-        p->anim->oamBase = kCreatedSpriteBase;
-        p->anim->x = p->work[0];
-        p->anim->y = p->work[1];
-      }
-    }
-  }
-  if (++e->emitted >= kFenrirScatterCount) ProcTerminate(proc);
-}
-
-const ProcCommand kFenrirScatterScript[] = {
-    ProcCmdName("efxFenrirOBJ2"),
-    ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(FenrirScatterStep),
-    ProcCmdEnd(),
-};
 
 // "efxResireBG": stages of work[0].
 enum ResireStage : int16_t { kResireFirst, kResireWait, kResirePause, kResireReturn };
@@ -303,29 +197,6 @@ const ProcCommand kMistyrainObj2Script[] = {
     ProcCmdEnd(),
 };
 
-// "efxHazymoonOBJ3": a particle every eighth step at the next screen
-// position, the same on both sides.
-void HazymoonEmitterStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  if (++e->timer < 8) return;
-  e->timer = 0;
-  const int16_t* at = kHazymoonParticlePositions[e->emitted % kHazymoonParticleCount];
-  if (Proc* particle = StartEfxObjLayer(kHazymoonParticleLayer, e->owner)) {
-    if (AnimInstance* sprite = EfxProcOf(particle)->anim) {
-      sprite->x = at[0];
-      sprite->y = at[1];
-    }
-  }
-  if (++e->emitted >= kHazymoonParticleCount) ProcTerminate(proc);
-}
-
-const ProcCommand kHazymoonEmitterScript[] = {
-    ProcCmdName("efxHazymoonOBJ3"),
-    ProcCmdSetOnEnd(EfxLayerOnEnd),
-    ProcCmdSetRoutine(HazymoonEmitterStep),
-    ProcCmdEnd(),
-};
-
 // "efxLunaOBJ" k: spirals out over 21 steps, circles at radius 50 for 61,
 // spirals in at double speed over 11. work: phase, stage, centre x, y.
 constexpr int kLunaStageSteps[3] = {21, 61, 11};
@@ -431,7 +302,7 @@ const ProcCommand kSnowflakeScriptProc[] = {
 };
 
 void StartSnowflake(AnimInstance* owner, int i) {
-  Proc* proc = StartCountedProc(kSnowflakeScriptProc, owner);
+  Proc* proc = StartEfxCountedProc(kSnowflakeScriptProc, owner);
   if (!proc) return;
   EffectProc* e = EfxProcOf(proc);
   const bool big = i % 8 >= 6;
@@ -483,8 +354,7 @@ void ThunderstormFlash(Proc* proc) {
 
 void ThunderstormBrighten(Proc* proc) {
   EffectProc* e = EfxProcOf(proc);
-  for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-  FadePaletteToWhite(gFlashPalette, 0, 32, Interpolate(kCurveLinear, 16, 0, e->timer, e->timer2));
+  WhitenFlashPaletteFromBuffer(Interpolate(kCurveLinear, 16, 0, e->timer, e->timer2));
   if (++e->timer <= e->timer2) return;
   e->timer = 0;
   e->timer2 = 10;
@@ -554,10 +424,6 @@ const ProcCommand kGespenstBg4Script[] = {
     ProcCmdSetRoutine(GespenstBg4Step),
     ProcCmdEnd(),
 };
-
-AnimInstance* RowTargetOf(Proc* mainProc, const EfxTimelineRow& row) {
-  return row.at == kEfxAtCaster ? EfxProcOf(mainProc)->anim : OpponentOf(mainProc);
-}
 
 // "efxResireRST" and "efxLunaRST": the wave's amplitude eased (curve 4) over
 // `timer2` frames; link1 is the wave's proc. A wave that ended first is left
@@ -657,7 +523,7 @@ void SoundAtRow(Proc*, const EfxTimelineRow& row) {
 void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row) {
   EffectProc* e = EfxProcOf(mainProc);
   if (!e->isMiss) return;
-  AnimInstance* opponent = OpponentOf(mainProc);
+  AnimInstance* opponent = EfxMainOpponent(mainProc);
   if (row.args[0] == 0) {
     if (opponent) opponent->roundState |= kRoundStateHitMark;
     StartHitOnAnim(opponent, 1);
@@ -669,8 +535,8 @@ void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void ResireBgRow(Proc* mainProc, const EfxTimelineRow&) {
-  AnimInstance* opponent = OpponentOf(mainProc);
-  Proc* proc = StartCountedProc(kResireBgScript, opponent);
+  AnimInstance* opponent = EfxMainOpponent(mainProc);
+  Proc* proc = StartEfxCountedProc(kResireBgScript, opponent);
   if (!proc) return;
   EffectProc* e = EfxProcOf(proc);
   e->isMiss = EfxProcOf(mainProc)->isMiss;
@@ -680,21 +546,17 @@ void ResireBgRow(Proc* mainProc, const EfxTimelineRow&) {
   if (BattleAnimDistanceMode() != 0) SetEfxBgOffset(IsAnimOnRight(opponent) ? 232 : 24, 0);
 }
 
-void ShineEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kShineEmitterScript, OpponentOf(mainProc));
-}
-
 void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow&) {
   LoadEfxObjPalette(kFenrirScatterPalette, 32);
   LoadEfxObjGfx(kFenrirScatterGfx, 4096);
-  StartCountedProc(kFenrirScatterScript, OpponentOf(mainProc));
+  StartEfxEmitter(kFenrirScatterLayer, EfxMainOpponent(mainProc));
 }
 
 void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row) {
   EffectProc* main = EfxProcOf(mainProc);
   if (row.args[0] == 0) {
-    AnimInstance* opponent = OpponentOf(mainProc);
-    main->link1.proc = StartCountedProc(kMistyrainObj2Script, opponent);
+    AnimInstance* opponent = EfxMainOpponent(mainProc);
+    main->link1.proc = StartEfxCountedProc(kMistyrainObj2Script, opponent);
     if (!main->link1.proc) return;
     EffectProc* e = EfxProcOf(main->link1.proc);
     e->anim = CreateEfxObjAnimOn(opponent, kEfxPlaceholderScript, kMistyrainObj2MadePriority);
@@ -703,10 +565,6 @@ void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row) {
   }
   if (main->link1.proc) ProcTerminate(main->link1.proc);
   main->link1.proc = nullptr;
-}
-
-void HazymoonEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kHazymoonEmitterScript, EfxProcOf(mainProc)->anim);
 }
 
 // Uncounted until their first step.
@@ -718,7 +576,7 @@ void LunaOrbitersRow(Proc* mainProc, const EfxTimelineRow&) {
     if (!proc) continue;
     EffectProc* e = EfxProcOf(proc);
     *e = {};
-    e->owner = OpponentOf(mainProc);
+    e->owner = EfxMainOpponent(mainProc);
     e->kind = kEfxLayerEmitter;
     e->frameIndex = k;
     e->work[1] = -1;
@@ -726,42 +584,30 @@ void LunaOrbitersRow(Proc* mainProc, const EfxTimelineRow&) {
 }
 
 void FimbulvetrSnowRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kSnowfallScript, OpponentOf(mainProc));
+  StartEfxCountedProc(kSnowfallScript, EfxMainOpponent(mainProc));
   LoadEfxObjPalette(kHealSpritePalette, 32);
   LoadEfxObjGfx(0x088591E0, 4096);
 }
 
 void ThunderstormColorRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kThunderstormColorScript, OpponentOf(mainProc));
+  StartEfxCountedProc(kThunderstormColorScript, EfxMainOpponent(mainProc));
 }
 
 void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow&) {
   for (int i = 0; i < kFlashPaletteColors; ++i) gFlashPalette[i] = gPaletteBuffer[i];
-  Proc* proc = ProcTrySpawn(kThunderstormDarkScript, 0);
+  Proc* proc = StartEfxCountedProc(kThunderstormDarkScript, EfxMainOpponent(mainProc), 0);
   if (!proc) return;
-  EffectProc* e = EfxProcOf(proc);
-  *e = {};
-  e->owner = OpponentOf(mainProc);
-  e->kind = kEfxLayerEmitter;
-  e->timer2 = 2;
-  e->timer3 = 3;
-  TakeEfxLiveSubProc();
-  e->counted = 1;
+  EfxProcOf(proc)->timer2 = 2;
+  EfxProcOf(proc)->timer3 = 3;
 }
 
 void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row) {
-  const AnimInstance* opponent = OpponentOf(mainProc);
+  const AnimInstance* opponent = EfxMainOpponent(mainProc);
   PlayEfxSound(row.args[0], kBattleSoundVolume, opponent ? opponent->x : 0, 0);
 }
 
-void RestWinRow(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* at = RowTargetOf(mainProc, row);
-  StartRestWin(at, row.args[0], row.args[1]);
-  if (row.args[2]) StartTwobaiRst(at, row.args[2]);
-}
-
 void RasterRampRow(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* at = RowTargetOf(mainProc, row);
+  AnimInstance* at = EfxRowInstance(mainProc, row);
   Proc* wave = StartRestRst(at, row.args[0], row.args[1], row.args[2], row.args[3]);
   const EfxRoutineLayer& ramp = kRasterRampLayers[row.args[5] != 0];
   if (Proc* proc = StartEfxRoutineLayer(ramp, at)) {
@@ -771,12 +617,13 @@ void RasterRampRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void RestWinHRow(Proc* mainProc, const EfxTimelineRow& row) {
-  StartRestWinH(RowTargetOf(mainProc, row), row.args[0], gDisplayRegisterShadow.bgOffset[1].x, row.args[1]);
+  StartRestWinH(EfxRowInstance(mainProc, row), row.args[0], gDisplayRegisterShadow.bgOffset[1].x,
+                row.args[1]);
 }
 
 void LensRow(Proc* mainProc, const EfxTimelineRow& row) {
   const EfxLens& lens = kLenses[row.args[0] != 0];
-  AnimInstance* at = OpponentOf(mainProc);
+  AnimInstance* at = EfxMainOpponent(mainProc);
   Proc* scr = StartEfxRoutineLayer(lens.scr, at);
   if (scr) EfxProcOf(scr)->link2.data = &lens;
   Proc* scr2 = StartEfxRoutineLayer(lens.scr2, at);
@@ -786,7 +633,7 @@ void LensRow(Proc* mainProc, const EfxTimelineRow& row) {
 }
 
 void StartGespenstBg4(AnimInstance* anim, int duration) {
-  Proc* proc = StartCountedProc(kGespenstBg4Script, anim);
+  Proc* proc = StartEfxCountedProc(kGespenstBg4Script, anim);
   if (!proc) return;
   EffectProc* e = EfxProcOf(proc);
   e->link2.anim = anim;
@@ -797,7 +644,7 @@ void StartGespenstBg4(AnimInstance* anim, int duration) {
   LoadEfxTilemapForSide(0, 0x0897298C, 0x0897298C);  // mirrored on either side
   SetupEfxBlend();
   ResetEfxBgOffset();
-  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~0xE000);  // windows off
+  TurnEfxWindowsOff();
 }
 
 void StartGespenstBgCol2(AnimInstance* anim) {
@@ -816,14 +663,33 @@ void PlayPurgeSound(int x, int curve) {
 
 void PurgeSoundRow(Proc*, const EfxTimelineRow& row) { PlayPurgeSound(row.args[0], 0); }
 
-void PurgeEmitterRow(Proc* mainProc, const EfxTimelineRow&) {
-  StartCountedProc(kPurgeEmitterScript, OpponentOf(mainProc));
+void PurgeParticleSound(const EfxEmitterLayer& layer, AnimInstance*, int n) {
+  PlayPurgeSound(layer.positions[n % layer.positionCount].x, 1);
+}
+
+// "efxFenrirOBJ2"'s particle n: from the owner's place along angle n, on
+// the two scripts in turn.
+void StartFenrirScatterParticle(const EfxEmitterLayer&, AnimInstance* owner, int n) {
+  Proc* particle = StartEfxCountedProc(kFenrirParticleScript, owner);
+  if (!particle) return;
+  EffectProc* p = EfxProcOf(particle);
+  p->work[0] = owner ? owner->x : 0;
+  p->work[1] = owner ? owner->y : 0;
+  p->work[2] = kFenrirScatterAngles[n % kFenrirScatterCount];
+  if (const uint32_t* script = RomData<uint32_t>(kFenrirParticleScripts[n % 2], 4)) {
+    p->anim = CreateAnim(script, 120);
+    if (p->anim) {
+      p->anim->oamBase = kCreatedSpriteBase;
+      p->anim->x = p->work[0];
+      p->anim->y = p->work[1];
+    }
+  }
 }
 
 void StoneHitRow(Proc* mainProc, const EfxTimelineRow&) {
   if (EfxProcOf(mainProc)->isMiss) return;
   AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  AnimInstance* opponent = OpponentOf(mainProc);
+  AnimInstance* opponent = EfxMainOpponent(mainProc);
   PlayEfxSound(kStoneHitSound, kBattleSoundVolume, opponent ? opponent->x : 0, 1);
   StartEfxBgLayer(kStoneBgLayer, caster);
   if (opponent && GetStatusEfxState(opponent) == 0) SetStatusEfxState(opponent, kStoneColorState);

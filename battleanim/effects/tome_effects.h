@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct AnimInstance;
+struct EfxEmitterLayer;
 struct EfxTimelineRow;
 struct Proc;
 
@@ -38,9 +39,13 @@ void StartSuperdruidObj2(AnimInstance* anim);  // its sprite is left to the scen
 extern uint32_t gPurgeSoundCount;
 void PlayPurgeSound(int x, int curve);
 
+// The emitters' own parts: Purge's sound at each particle's x, and
+// Fenrir's scattering particles.
+void PurgeParticleSound(const EfxEmitterLayer& layer, AnimInstance* owner, int n);
+void StartFenrirScatterParticle(const EfxEmitterLayer& layer, AnimInstance* owner, int n);
+
 // Timeline calls.
-void PurgeSoundRow(Proc* mainProc, const EfxTimelineRow& row);    // at x args[0], curve 0
-void PurgeEmitterRow(Proc* mainProc, const EfxTimelineRow& row);  // "efxPurgeOBJRND" on the opponent
+void PurgeSoundRow(Proc* mainProc, const EfxTimelineRow& row);  // at x args[0], curve 0
 // Stone's strike: unless it misses, the sound, the layer on the caster and
 // the petrify colour when the opponent shows none.
 void StoneHitRow(Proc* mainProc, const EfxTimelineRow& row);
@@ -53,21 +58,16 @@ void ExcaliburMissRow(Proc* mainProc, const EfxTimelineRow& row);
 // "efxResireBG" on the opponent: the strike's first half, then by the
 // drain stage the end or the return half toward the caster.
 void ResireBgRow(Proc* mainProc, const EfxTimelineRow& row);
-void ShineEmitterRow(Proc* mainProc, const EfxTimelineRow& row);   // "efxShineOBJRND"
-void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow& row);  // "efxFenrirOBJ2"
+void FenrirScatterRow(Proc* mainProc, const EfxTimelineRow& row);  // its sprites, then "efxFenrirOBJ2"
 // Mistyrain's second sprite: started on the opponent (args[0] 0) and ended
 // by the main proc (args[0] 1).
 void MistyrainObj2Row(Proc* mainProc, const EfxTimelineRow& row);
-void HazymoonEmitterRow(Proc* mainProc, const EfxTimelineRow& row);    // "efxHazymoonOBJ3" at the caster
 void LunaOrbitersRow(Proc* mainProc, const EfxTimelineRow& row);       // the eight "efxLunaOBJ"
 void FimbulvetrSnowRow(Proc* mainProc, const EfxTimelineRow& row);     // "efxFimbulvetrOBJ2"
 void ThunderstormColorRow(Proc* mainProc, const EfxTimelineRow& row);  // "efxThunderstormCOLOR"
 void ThunderstormDarkRow(Proc* mainProc, const EfxTimelineRow& row);   // "efxThunderstormDARK", tree 0
 // PlayEfxSound(args[0], 256, the opponent's x, 0).
 void OpponentSoundFlatRow(Proc* mainProc, const EfxTimelineRow& row);
-// StartRestWin(at, args[0], args[1]) and StartTwobaiRst(at, args[2]) at the
-// caster (row.at kEfxAtCaster) or the opponent; args[2] 0: no second.
-void RestWinRow(Proc* mainProc, const EfxTimelineRow& row);
 
 // StartRestWin-like per-line scroll starting at BG1's current horizontal
 // scroll: StartRestWinH(at, args[0], scroll, args[1]).
@@ -82,22 +82,14 @@ void LensRow(Proc* mainProc, const EfxTimelineRow& row);
 // an index up to 319 reads on into the cosine quarter; 0 without a ROM.
 int EfxRomSine(int index);
 
-constexpr int kShineParticleCount = 4;
-extern const int16_t kShineParticleOffsets[kShineParticleCount][2];
 constexpr int kFenrirScatterCount = 8;
 extern const uint8_t kFenrirScatterAngles[kFenrirScatterCount];
 constexpr int kFenrirScatterFrames = 30;
 constexpr int kFenrirScatterRadius = 300;
 
-constexpr int kHazymoonParticleCount = 6;
-extern const int16_t kHazymoonParticlePositions[kHazymoonParticleCount][2];
 constexpr int kLunaOrbiterCount = 8;
 constexpr int kLunaRadius = 50;
 constexpr int kSnowflakeCount = 32;
-
-// The seven screen positions of Purge's particles.
-constexpr int kPurgeParticleCount = 7;
-extern const int16_t kPurgeParticlePositions[kPurgeParticleCount][2];
 
 // The second Mistyrain sprite's two scripts: the one it starts on and the
 // one it restarts on.

@@ -15,21 +15,12 @@
 namespace {
 
 constexpr int kWeaponSoundCurve = 1;
-constexpr uint16_t kAxeWhirr = 205;
-constexpr int kAxeWhirrInterval = 8;
 constexpr int kAxeFlightFront = 72;  // pixels in front of the caster
 constexpr int kAxeNearFlight = 35;
 constexpr int kAxeFarFlight = 10;
 constexpr int kAxeReturn = 17;
 constexpr uint32_t kAxeGfx = 0x0881A280;
 constexpr int kAxeGfxBytes = 4096;
-
-AnimInstance* Opponent(AnimInstance* anim) { return anim ? GetOpponentAnim(anim) : nullptr; }
-
-AnimInstance* RowInstance(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* caster = EfxProcOf(mainProc)->anim;
-  return row.at == kEfxAtCaster ? caster : Opponent(caster);
-}
 
 // A flight sprite 72 pixels in front of the caster, with its whirr.
 void LaunchAxe(EffectProc* e, const uint32_t* scripts) {
@@ -42,8 +33,8 @@ void LaunchAxe(EffectProc* e, const uint32_t* scripts) {
     e->anim->y = e->owner->y;
   }
   // The whirr follows the sprite; without one it follows the caster.
-  e->link1.proc = StartEfxRoutineLayer(kTeonoWhirrLayer, e->anim ? e->anim : e->owner);
-  PlayEfxSound(kAxeWhirr, kBattleSoundVolume, e->owner ? e->owner->x : 0, kWeaponSoundCurve);
+  e->link1.proc = StartEfxSoundFollower(kTeonoWhirrLayer, e->anim ? e->anim : e->owner);
+  PlayEfxSound(kTeonoWhirrLayer.sound, kBattleSoundVolume, e->owner ? e->owner->x : 0, kWeaponSoundCurve);
 }
 
 // The flight gives its count back and drops its sprite before the whirr.
@@ -105,35 +96,8 @@ void StepTeonoReturn(Proc* proc, EffectProc* e) {
   ProcTerminate(proc);
 }
 
-// Every 8 frames the whirr at the sprite's centre, so it pans with the axe.
-void StepTeonoWhirr(Proc*, EffectProc* e) {
-  e->timer = static_cast<int16_t>(e->timer + 1);
-  if (e->timer < kAxeWhirrInterval) return;
-  e->timer = 0;
-  int x = e->owner ? e->owner->x : 0;
-  const int32_t centre = e->owner ? GetAnimSpriteCentreX(e->owner) : kNoAnimCentre;
-  if (centre != kNoAnimCentre) x += centre;
-  PlayEfxSound(kAxeWhirr, kBattleSoundVolume, x, kWeaponSoundCurve);
-}
-
-void EfxCallFlashBgWhite(Proc* mainProc, const EfxTimelineRow& row) {
-  StartFlashBgWhite(RowInstance(mainProc, row), row.args[0]);
-}
-
-void EfxCallMagicQuake(Proc* mainProc, const EfxTimelineRow& row) {
-  StartMagicQuake(RowInstance(mainProc, row), row.args[0], row.args[1]);
-}
-
-void EfxCallRestWin(Proc* mainProc, const EfxTimelineRow& row) {
-  StartRestWin(RowInstance(mainProc, row), row.args[0], row.args[1]);
-}
-
-void EfxCallTwobaiRst(Proc* mainProc, const EfxTimelineRow& row) {
-  StartTwobaiRst(RowInstance(mainProc, row), row.args[0]);
-}
-
 void EfxCallRestoreSongPalette(Proc* mainProc, const EfxTimelineRow& row) {
-  AnimInstance* unit = RowInstance(mainProc, row);
+  AnimInstance* unit = EfxRowInstance(mainProc, row);
   if (!unit) return;
   const int side = IsAnimOnRight(unit);
   if (const uint16_t* own = gBattleAnimCurrentPalette[side]) {

@@ -36,13 +36,8 @@ void StartTeonoFlight(Proc* proc, EffectProc* e);
 void StepTeonoFlight(Proc* proc, EffectProc* e);
 void StartTeonoReturn(Proc* proc, EffectProc* e);
 void StepTeonoReturn(Proc* proc, EffectProc* e);
-void StepTeonoWhirr(Proc* proc, EffectProc* e);
 
 // Timeline calls; the row's `at` names the instance, its args the values.
-void EfxCallFlashBgWhite(Proc* mainProc, const EfxTimelineRow& row);  // frames args[0]
-void EfxCallMagicQuake(Proc* mainProc, const EfxTimelineRow& row);    // frames, preset
-void EfxCallRestWin(Proc* mainProc, const EfxTimelineRow& row);       // frames, mode
-void EfxCallTwobaiRst(Proc* mainProc, const EfxTimelineRow& row);     // frames
 // The refreshed unit's own colours back in its first sprite bank, then its
 // status colour goes on.
 void EfxCallRestoreSongPalette(Proc* mainProc, const EfxTimelineRow& row);

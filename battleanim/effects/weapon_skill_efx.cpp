@@ -323,19 +323,6 @@ void ChillAnimeStep(Proc* proc) {
 
 // --- efxChillEffect and its palette layer ------------------------------------------
 
-void ChillBgColStep(Proc* proc) {
-  EffectProc* e = EfxProcOf(proc);
-  const uint16_t value = StepEfxFrameTable(&e->timer, &e->frameIndex, kChillBgColFrames);
-  if (value == EFX_FRAME_END) {
-    ProcTerminate(proc);
-    return;
-  }
-  if (value & kEfxFrameMarkers) return;
-  uint16_t colours[kColorsPerPalette];
-  if (!ChillPaletteFrame(value, colours)) return;
-  LoadPaletteData(colours, CurrentEfxResources().bgPalette * kPaletteBytes, kPaletteBytes);
-}
-
 void ChillEffectStep(Proc* proc);
 
 // --- efxMagdhisEffect ------------------------------------------------------------
@@ -413,9 +400,13 @@ const ProcCommand kEfxChillEffectScript[] = {ProcCmdName("efxChillEffect"),
                                              ProcCmdSetRoutine(ChillEffectStep), ProcCmdEnd()};
 const ProcCommand kEfxMagdhisEffectScript[] = {ProcCmdName("efxMagdhisEffect"),
                                                ProcCmdSetRoutine(MagdhisStep), ProcCmdEnd()};
-const ProcCommand kEfxChillEffectBgColScript[] = {ProcCmdName("efxChillEffectBGCOL"),
-                                                  ProcCmdSetTag(kChillPaletteLayerTag),
-                                                  ProcCmdSetRoutine(ChillBgColStep), ProcCmdEnd()};
+// Uncounted: the chill's main proc keeps its own time.
+const EfxBgColLayer kChillBgColLayer = {
+    .header = EfxHeader("efxChillEffectBGCOL", kEfxLayerBgCol, kEffectTree, kChillPaletteLayerTag, 1),
+    .frames = kChillBgColFrames,
+    .transform = kEfxColorsByRoutine,
+    .colors = ChillPaletteFrame,
+};
 
 namespace {
 
@@ -424,7 +415,7 @@ void ChillEffectStep(Proc* proc) {
   switch (e->timer) {
     case 0:
       StartEfxBgLayer(kChillBgLayer, e->anim);
-      StartEffectProc(kEfxChillEffectBgColScript, e->anim);
+      StartEfxBgColLayer(kChillBgColLayer, e->anim);
       break;
     case 2:
     case 16: StartFlashBgBlack(e->anim, 5); break;

@@ -34,4 +34,8 @@ void SimulateKeyPress(uint16_t mask);  // pressed as if by the player, next fram
 void ApplyInjectedKeys(Proc* proc);    // the injecting proc's step
 void CheckSoftResetKeys();             // resets on A+B+R+L or A+B+Select+Start
 void SetSoftResetFlag(int8_t flag);    // whether this start was a soft reset
+// Kept, though 0 on every start of this port: each start, a soft reset
+// included, clears the I/O registers before the entry routine looks at the
+// wait-state register, so no start is taken for a soft reset and the boot
+// screens' after-reset branches never run.
 int8_t WasSoftReset();

@@ -95,7 +95,7 @@ void Port_RunFrame() {
   MixSoundChipFrame();
   const PortHostHooks& host = PortHost();
   if (host.pumpEventsAndPresent && !host.pumpEventsAndPresent(pixels, width, kVisibleLines)) RequestQuit();
-  Reg16(kRegKeyInput) = static_cast<uint16_t>(~PressedKeys() & kAllKeys);
+  RefreshKeyRegister();
   if (host.flushSaveRamIfDirty) host.flushSaveRamIfDirty();
   PaceFrame();
 
@@ -105,6 +105,8 @@ void Port_RunFrame() {
 }
 
 uint64_t FrameCounter() { return gFrameCounter; }
+
+void RefreshKeyRegister() { Reg16(kRegKeyInput) = static_cast<uint16_t>(~PressedKeys() & kAllKeys); }
 
 void OnScanline(int line) {
   // Line 0 gets no horizontal blank: the one after line 227 is not played.

@@ -13,6 +13,7 @@ constexpr uint64_t kCatchUpLimitNs = 4 * kFramePeriodNs;
 
 void Port_RunFrame();           // one console frame
 uint64_t FrameCounter();        // frames completed since start, across soft resets
+void RefreshKeyRegister();      // the keys held now, through the host's input hooks
 void OnScanline(int line);      // the renderer's callback before each visible line
 void BindPpuToConsoleMemory();  // renderer to the console memories, OnScanline installed
 void PaceFrame();               // waits until the next frame is due

@@ -9,6 +9,10 @@
 void ResetGameState() {
   RestoreGameDataAreas();
   ClearConsoleMemory();
+  // The console's key register shows the keys held at the moment it starts;
+  // the game reads it once before its first frame (the erase-save keys at
+  // power-on), so it may not wait for the end of a frame.
+  RefreshKeyRegister();
   ResetDmaChannels();
   ResetSoundChipState();
   // A soft reset taken inside a frame would otherwise leave the driver

@@ -336,6 +336,12 @@ struct WaitCase {
 };
 
 void NoPreparation(AnimInstance*, NotBuiltRecorder&) {}
+void BitSixUp(AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateActionDone; }
+// The strike now playing is lethal (its chill is shown), and bit 6 is up.
+void LethalBitSixUp(AnimInstance* anim, NotBuiltRecorder& recorder) {
+  gBattleAnimSetup.rounds[0] |= kRoundLethal;
+  BitSixUp(anim, recorder);
+}
 
 class AnimCommandWaitTest : public AnimCommandsTest {
  protected:
@@ -415,13 +421,29 @@ TEST_F(AnimCommandWaitTest, WaitingCommands) {
        kRoundStateHitMark,
        {}},
       {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted, {}},
-      {"19 released",
+      // The first execution only starts the wait: a release already up is
+      // seen from the next execution on.
+      {"19 starts its wait although the release is up",
        19,
        [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxCommandRelease = 1; },
        1,
+       0,
+       kRoundStateActionStarted,
+       {}},
+      {"19 released",
+       19,
+       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxCommandRelease = 1; },
+       2,
        1,
        0,
        {}},
+      // Likewise a done bit left up before 45, 57, 81 and 82 start their
+      // effects does not release them in that execution (81 is not
+      // blocking: its release would skip the word after it).
+      {"57 starts its flash although bit 6 is up", 57, BitSixUp, 1, 0, kActionStartedAndDone, {}},
+      {"81 starts its flash although bit 6 is up", 81, BitSixUp, 1, 1, kActionStartedAndDone, {}},
+      {"45 starts its chill although bit 6 is up", 45, LethalBitSixUp, 1, 0, kActionStartedAndDone, {}},
+      {"82 starts its chill although bit 6 is up", 82, LethalBitSixUp, 1, 0, kActionStartedAndDone, {}},
       {"3 without a special weapon goes on at once", 3, NoPreparation, 1, 1, 0, {}},
       {"57 waits for the flash", 57, NoPreparation, 44, 0, kRoundStateActionStarted, {}},
       {"57 released when the flash is over", 57, NoPreparation, 46, 1, 0, {}},
@@ -657,6 +679,12 @@ TEST_F(AnimSheetTest, ModeChangeIntoTheNextAttackShowsStandby) {
   EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
   ProcRunTree(gProcTreeRoots[3]);
   EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{ObjTile(0x200)});
+  // Kept: the side remembers the sheet it shows, so the standby frames that
+  // follow with that sheet load nothing again.
+  ClearVramTransferQueue();
+  main->control = static_cast<uint16_t>((main->control & 0x0FFF) | kAnimSignalSheetFrame);
+  ExecuteAnimCommands();
+  EXPECT_EQ(QueuedDestinations(), std::vector<uint64_t>{});
 }
 
 // Settled: a standby side whose next entry is the end marker keeps its
@@ -707,6 +735,44 @@ TEST_F(AnimSheetTest, SpellQuake) {
 }  // namespace anim_commands_test
 
 namespace anim_commands_test {
+
+// Kept: command 6 asks for the opponent's next round when the opponent's
+// own entry at the opponent's round is not the end marker; the entries of
+// the striker's round, or of the striker's side, decide nothing.
+TEST_F(AnimCommandWaitTest, CommandSixLooksAtTheOpponentsOwnEntryAtItsRound) {
+  struct Case {
+    const char* name;
+    int slot;                  // the striker's
+    std::vector<int> playing;  // entries that are not the end marker
+    bool asks;
+  };
+  // The striker stands at round 1, its opponent at round 2: the left
+  // opponent's entry is 4, the right one's 5.
+  const Case cases[] = {
+      {"left striker, right opponent's entry", 0, {5}, true},
+      {"left striker, every other entry", 0, {2, 3, 4}, false},
+      {"right striker, left opponent's entry", 2, {4}, true},
+      {"right striker, every other entry", 2, {2, 3, 5}, false},
+  };
+  StartCommand(0x80);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Only the striker's command runs: no instance signals anything else.
+    for (AnimInstance* each : gBattleAnimSlots) each->control &= 0x0FFF;
+    AnimInstance* striker = gBattleAnimSlots[c.slot];
+    AnimInstance* opponent = GetOpponentAnim(striker);
+    for (uint16_t& entry : gBattleAnimSetup.rounds) entry = kRoundNone;
+    for (int index : c.playing) gBattleAnimSetup.rounds[index] = 0;
+    striker->round = 1;
+    opponent->round = 2;
+    opponent->roundState = 0;
+    striker->commands[0] = 6;
+    striker->commandCount = 1;
+    striker->control = static_cast<uint16_t>((striker->control & 0x0FFF) | kAnimSignalCommand);
+    ExecuteAnimCommands();
+    EXPECT_EQ((opponent->roundState & kRoundStateNextRound) != 0, c.asks);
+  }
+}
 
 // Settled: at round 0 the commands that read the flags of "this round"
 // (entry side + 2 x round - 2) and the opponent's part in it read outside

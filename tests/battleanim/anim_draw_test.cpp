@@ -103,7 +103,8 @@ TEST_F(AnimDrawTest, SpritesAreWrittenWithPositionOffScreenRuleAndBases) {
   AnimSpriteListWriter list;
   list.Sprite(0x40000000, 0x0C05, 57, 61)    // X 257, Y 161: off screen
       .Sprite(0x40000000, 0x0C05, -264, 60)  // X -64, Y 160: still placed
-      .Sprite(0x80004000, 0x0012, -8, -4);   // attributes kept, priority bits from oamBase
+      .Sprite(0x80004000, 0x0012, -8, -4)    // attributes kept, priority bits from oamBase
+      .Sprite(0x40000000, 0x0C05, 56, 0);    // X 256: still placed
   const uint32_t script = Showing(list.Place(rom));
   rom.Install();
   AnimInstance* anim = Create(script, 0, 200, 100);
@@ -112,7 +113,7 @@ TEST_F(AnimDrawTest, SpritesAreWrittenWithPositionOffScreenRuleAndBases) {
   Frame();
   SCOPED_TRACE(DisassembleAnimSprites(reinterpret_cast<uintptr_t>(anim->spriteList)));
   const SpriteEntry* e = ShadowSpriteTable();
-  ASSERT_EQ(gSpriteWritePosition, e + 3);
+  ASSERT_EQ(gSpriteWritePosition, e + 4);
   EXPECT_EQ(e[0].attr0, 0x10A1);
   EXPECT_EQ(e[0].attr1, 0x4180);
   EXPECT_EQ(e[0].attr2, 0x7A05) << "the entry's priority bits give way to oamBase's";
@@ -121,6 +122,8 @@ TEST_F(AnimDrawTest, SpritesAreWrittenWithPositionOffScreenRuleAndBases) {
   EXPECT_EQ(e[2].attr0, 0x5000 | 96);
   EXPECT_EQ(e[2].attr1, 0x8000 | 192);
   EXPECT_EQ(e[2].attr2, 0x7A12);
+  EXPECT_EQ(e[3].attr0, 0x1000 | 100);
+  EXPECT_EQ(e[3].attr1, 0x4100);
 }
 
 TEST_F(AnimDrawTest, AffineGroupsFillTheNextMatricesAndSpritesFollowTheirOffset) {

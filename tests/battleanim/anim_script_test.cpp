@@ -293,31 +293,34 @@ TEST_F(AnimScriptTest, CallWordsCallTheirRoutineAndUnknownAddressesDoNothing) {
   EXPECT_EQ(anim->timer, 3);
 }
 
-// Each guard stops the script on the word that names what cannot be read,
-// as an end word would, and logs once for its cause.
+// Each guard stops the script on the word that names what cannot be read
+// and logs once for its cause. A frame word whose sprite list or sheet
+// cannot be read holds without a signal (an end would finish the side's
+// round); a script that itself lies outside stands as on an end word.
 struct GuardCase {
   const char* name;
   std::function<void(AnimScriptWriter&, uint32_t at)> write;  // the script placed at `at`
   int pcWords;
   const char* log;
+  uint16_t signal;
 };
 
-TEST_F(AnimScriptTest, WhatCannotBeReadStopsTheScriptAsAnEndWord) {
+TEST_F(AnimScriptTest, WhatCannotBeReadStopsTheScript) {
   const std::vector<GuardCase> cases = {
       {"frame list past the ROM", [](AnimScriptWriter& s, uint32_t) { s.Frame(kPastRom, 1); }, 0,
-       "a sprite list at 09000000"},
+       "a sprite list at 09000000", 0},
       {"frame list nowhere", [](AnimScriptWriter& s, uint32_t) { s.Frame(kNowhere, 1); }, 0,
-       "a sprite list at 01000000"},
+       "a sprite list at 01000000", 0},
       {"sheet past the ROM",
        [](AnimScriptWriter& s, uint32_t) { s.Wait(0).FrameWithSheet(1, 0, kPastRom, 0x40); }, 1,
-       "a sheet at 09000000"},
+       "a sheet at 09000000", 0},
       {"sprite base plus offset outside",
        [](AnimScriptWriter& s, uint32_t) { s.FrameWithSheet(1, 0, 0, 0x7000000); }, 0,
-       "a sprite list at 09010000"},
+       "a sprite list at 09010000", 0},
       {"jump past the ROM", [](AnimScriptWriter& s, uint32_t) { s.Jump(kPastRom); }, -1,
-       "script at 09000000 lies outside"},
+       "script at 09000000 lies outside", kAnimSignalEnd},
       {"jump off a word boundary", [](AnimScriptWriter& s, uint32_t at) { s.Jump(at + 6).Raw(0).Raw(0); }, -1,
-       "lies outside"},
+       "lies outside", kAnimSignalEnd},
   };
   for (const GuardCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,7 +338,7 @@ TEST_F(AnimScriptTest, WhatCannotBeReadStopsTheScriptAsAnEndWord) {
       EXPECT_EQ(PcWords(anim), c.pcWords);
     }
     EXPECT_EQ(anim->timer, 1);
-    EXPECT_EQ(anim->control & kAnimSignalMask, kAnimSignalEnd);
+    EXPECT_EQ(anim->control & kAnimSignalMask, c.signal);
     EXPECT_NE(log.find(c.log), std::string::npos) << log;
     EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line for the guard\n" << log;
     EXPECT_EQ(anim->state, kAnimStateInUse);
@@ -349,7 +352,7 @@ TEST_F(AnimScriptTest, ScriptAtTheEndOfTheRomStopsWithoutReadingPastIt) {
   StderrCapture capture;
   RunFrames(2);
   EXPECT_EQ(PcWords(anim), 1);
-  EXPECT_EQ(anim->control & kAnimSignalMask, kAnimSignalEnd);
+  EXPECT_EQ(anim->control & kAnimSignalMask, 0) << "a frame word cut short is no end";
   EXPECT_NE(capture.Take(), "");
 }
 

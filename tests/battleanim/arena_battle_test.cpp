@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -191,7 +192,8 @@ TEST_F(ArenaBattleTest, APanScrollsTheArenaAndLeavesBg2Alone) {
   StartFarAttackPan(gBattleAnimSlots[0], -1);
   for (int frames = 0; frames < 20; ++frames) {
     EffectRunner::BattleFrame();
-    const int column = kArenaBgFirstColumn + gBattleScreenScrollX / 8;
+    // The whole tiles of the scroll, rounded down as its fine part x & 7 is.
+    const int column = kArenaBgFirstColumn + static_cast<int>(std::floor(gBattleScreenScrollX / 8.0));
     if (column >= 0) {
       ASSERT_EQ(BgMapBuffer(3)[0], gSequenceBgBuffer[column]) << frames;
     }

@@ -170,6 +170,24 @@ TEST_F(BattleGaugeTest, SpritesOfBothPanelsWithTwoRowsAboveFortyMaximumHp) {
   EXPECT_EQ(Drawn(), expected);
 }
 
+// While a side's HP drains its number is drawn from a copy of its list
+// scaled to twice the height, affine and double-size, 8 pixels further left
+// and up; a filling or idle side's number is drawn as it is.
+TEST_F(BattleGaugeTest, ADrainingSidesHpNumberStandsTwiceAsTall) {
+  gEfxFlags.hpBarValue[0] = 2;  // filling
+  gEfxFlags.hpBarValue[1] = 1;  // draining
+  StartEkrGauge();
+  Frame();
+  const std::vector<GaugeTestSprite> drawn = Drawn();
+  ASSERT_GE(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0], (GaugeTestSprite{11, 462, 9, 145}));
+  // The 8 x 8 sprite's y, scaled about its centre: 4 further down.
+  EXPECT_EQ(drawn[1], (GaugeTestSprite{12, 494, 129 - 8, 145 - 8 + 4}));
+  const SpriteEntry* e = ShadowSpriteTable();
+  EXPECT_EQ(e[0].attr0 & 0x300, 0);
+  EXPECT_EQ(e[1].attr0 & 0x300, 0x300) << "affine and double-size";
+}
+
 TEST_F(BattleGaugeTest, TheArrowCyclesEveryEightFrames) {
   gBattleAnimSetup.gauge.triangleValue[0] = 1;
   StartEkrGauge();

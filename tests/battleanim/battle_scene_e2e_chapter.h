@@ -73,6 +73,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "tests/harness/anim_set_writer.h"
+#include "tests/harness/battle/striking_animation.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
@@ -145,79 +146,8 @@ constexpr uint32_t kSceneE2ePaletteSetsAt = 0x08680000;
 
 // Sound commands of the animations: a fixed swing sound each (209, 201) and
 // a hit sound each, played on the side struck (210, 211).
-struct SceneE2eSounds {
-  int swing;
-  int hit;
-};
-constexpr SceneE2eSounds kSwordSounds = {25, 31};
-constexpr SceneE2eSounds kLanceSounds = {34, 32};
-
-// One animation: the attack strikes (4), hits (26) and sounds, waits for
-// the HP bars (1), gives the round on (6) and changes mode (13) before the
-// other side's blow can land; the critical the same with the critical hit
-// (8); the missing attack strikes without a hit; the dodge waits for the
-// blow and changes mode; the standby stands. A casting animation's attacks
-// at range start the spell (5) instead, which lands the blow itself.
-AnimSetWriter SceneE2eAnimation(RomBuilder& rom, uint8_t seed, const SceneE2eSounds& sounds,
-                                bool casts = false) {
-  const uint32_t attackSheet = PlaceAnimSheet(rom, seed);
-  const uint32_t standbySheet = PlaceAnimSheet(rom, static_cast<uint8_t>(seed + 0x40));
-  AnimSetWriter set;
-  AnimScriptWriter& s = set.Script();
-  auto closing = [&] {
-    s.Command(1)
-        .FrameWithSheet(2, 1, attackSheet, 0)
-        .Command(6)
-        .FrameWithSheet(1, 0, attackSheet, 0)
-        .Command(13)
-        .End();
-  };
-  const AnimScriptWriter::Label attack = s.Here();
-  s.FrameWithSheet(3, 1, attackSheet, 0)
-      .Command(sounds.swing)
-      .FrameWithSheet(2, 2, attackSheet, 0)
-      .Command(4)
-      .FrameWithSheet(2, 3, attackSheet, 0)
-      .Command(26)
-      .Command(sounds.hit)
-      .FrameWithSheet(4, 4, attackSheet, 0);
-  closing();
-  const AnimScriptWriter::Label critical = s.Here();
-  s.FrameWithSheet(6, 1, attackSheet, 0)
-      .Command(sounds.swing)
-      .FrameWithSheet(2, 5, attackSheet, 0)
-      .Command(4)
-      .Command(8)
-      .Command(sounds.hit)
-      .FrameWithSheet(4, 4, attackSheet, 0);
-  closing();
-  const AnimScriptWriter::Label missing = s.Here();
-  s.FrameWithSheet(3, 1, attackSheet, 0).Command(4).FrameWithSheet(2, 2, attackSheet, 0);
-  closing();
-  const AnimScriptWriter::Label dodge = s.Here();
-  s.FrameWithSheet(2, 6, standbySheet, 0).Command(1).Command(13).End();
-  const AnimScriptWriter::Label standby = s.Here();
-  s.FrameWithSheet(1, 0, standbySheet, 0).FrameWithSheet(1, 0, standbySheet, 0).End();
-  const AnimScriptWriter::Label second = s.Here();
-  s.FrameWithSheet(1, 0, 0, 0).End();
-  AnimScriptWriter::Label ranged = attack;
-  AnimScriptWriter::Label rangedCritical = critical;
-  if (casts) {
-    ranged = rangedCritical = s.Here();
-    s.FrameWithSheet(3, 1, attackSheet, 0).Command(5).FrameWithSheet(2, 2, attackSheet, 0);
-    closing();
-  }
-  const AnimScriptWriter::Label sections[animset::kSections] = {attack,  second,         critical, second,
-                                                                ranged,  rangedCritical, dodge,    dodge,
-                                                                standby, standby,        standby,  missing};
-  for (int k = 0; k < animset::kSections; ++k) set.Section(k, sections[k]);
-  for (int side = 0; side < 2; ++side) {
-    set.SpriteList(side, 0, AnimSpriteListWriter().Square(2, 0, -16, -32));
-    set.SpriteList(side, kAnimEmptySpriteOffset, AnimSpriteListWriter());
-  }
-  set.Palettes(AnimPaletteBanks(static_cast<uint16_t>(seed << 4)));
-  return set;
-}
+constexpr StrikingAnimSounds kSwordSounds = {25, 31};
+constexpr StrikingAnimSounds kLanceSounds = {34, 32};
 
 // A whole-screen effect map of one entry, compressed.
 inline std::vector<uint8_t> SceneE2eEffectMap(uint16_t entry) {
@@ -396,18 +326,10 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     BuildMore();
     range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
-    BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kSceneE2eCatalogueAt));
-    BuildBattleAnimPaletteTable(ConsoleAddress<const uint8_t>(kSceneE2ePaletteSetsAt));
+    FindSceneAnimTables(kSceneE2eCatalogueAt, kSceneE2ePaletteSetsAt);
     ASSERT_TRUE(AreBattleAnimTablesFound());
     BootMapPlayGame();
-    // The scene's frames end on the console frame, which raises the
-    // vertical blank; the map's frames are run by the harness.
-    ResetInterruptHandlers();
-    Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
-    Reg16(kRegInterruptMasterEnable) = 1;
-    InstallVBlankHandler(VBlankInterruptHandler);
-    Reg16(kRegKeyInput) = 0x3FF;  // no key held
-    InstallMainLoopRoutine(MainLoopFrame);
+    PrepareSceneFrames();
     for (int id : kSceneE2eSounds) recorder_.WatchSongs({id});
     if (fire_)
       for (int id : kSceneE2eFireSounds) recorder_.WatchSongs({id});
@@ -479,25 +401,19 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
   // chapter's terrain platforms: none on any terrain.
   void BuildAnimations() {
     RomBuilder& rom = rom_.Builder();
-    AnimSetWriter filler;
-    filler.Script().FrameWithSheet(1, 0, 0, 0).End();
-    filler.Palettes(AnimPaletteBanks(0x6000));
-    std::vector<AnimCatalogueRow> rows = StandardAnimCatalogue(rom, filler.Place(rom, 0));
+    std::vector<AnimCatalogueRow> rows = SceneAnimCatalogue(rom);
     const uint32_t unpackedAt[2] = {
         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(0))),
         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(1)))};
     // The script is unpacked into the buffer of the side that shows it:
     // the lance's enemy stands left, the sword's actor right.
-    rows[kSwordAnim].at = SceneE2eAnimation(rom, 0x10, kSwordSounds).Place(rom, unpackedAt[1]);
-    rows[kLanceAnim].at = SceneE2eAnimation(rom, 0x20, kLanceSounds).Place(rom, unpackedAt[0]);
+    rows[kSwordAnim].at = StrikingAnimation(rom, 0x10, kSwordSounds).Place(rom, unpackedAt[1]);
+    rows[kLanceAnim].at = StrikingAnimation(rom, 0x20, kLanceSounds).Place(rom, unpackedAt[0]);
     if (fire_) {
-      rows[kFireAnim].at = SceneE2eAnimation(rom, 0x30, kSwordSounds, true).Place(rom, unpackedAt[1]);
+      rows[kFireAnim].at = StrikingAnimation(rom, 0x30, kSwordSounds, true).Place(rom, unpackedAt[1]);
       PlaceSceneE2eFireData(rom);
     }
-    PutAnimCatalogue(rom, kSceneE2eCatalogueAt, rows, 12, 32);
-    PutAnimPaletteTable(rom, kSceneE2ePaletteSetsAt,
-                        StandardAnimPaletteTable(PlaceAnimPalettes(rom, AnimPaletteBanks(0x7000))), 16);
-    rom.PutBytes(kDefaultTerrainPlatforms, std::vector<uint8_t>(kTerrainTableStride, 0xFF));
+    PutSceneAnimTables(rom, rows, kSceneE2eCatalogueAt, kSceneE2ePaletteSetsAt);
   }
 
   std::string StateText() const {

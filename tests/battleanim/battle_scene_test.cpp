@@ -37,6 +37,7 @@
 #include "tests/harness/battle/animated_sides.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
+#include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
@@ -272,6 +273,8 @@ TEST_F(BattleSceneTest, ExperienceCountsPastOneHundredAndTheFanfareOnlyThen) {
   const Case cases[] = {
       {95, 10, "95 96 97 98 99 -0 -1 -2 -3 -4 -5 ", true},
       {50, 3, "50 51 52 53 ", false},
+      {95, 5, "95 96 97 98 99 -0 ", true},  // exactly 100 levels up
+      {95, 4, "95 96 97 98 99 ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
@@ -579,6 +582,36 @@ TEST_F(BattleSceneTest, TransformationReportsItsIntroAndItsEnd) {
     EXPECT_EQ(gBattleAnimSetup.animId[0], c.animAfterEnd);
     EXPECT_EQ(gBattleAnimSetup.state.effectIndex[0], c.effectIndex);
   }
+}
+
+// The change sounds 220 on its 26th frame while the changing animation
+// still plays, and 222 once it rests on its end word, both at most once.
+TEST_F(BattleSceneTest, TransformationSoundsOnTheTwentySixthFrameOfTheChange) {
+  AddSilentSongs(rom, {220, 222});
+  rom.Install();
+  SoundInit();
+  MapPlayRecorder sounds;
+  sounds.WatchSongs({220, 222});
+  sounds.Start();
+  SetBattleAnimPositions();
+  gSideEfxStates[0].kind = kSideEfxTransform;
+  AnimInstance* anim = gBattleAnimSlots[0];
+  ASSERT_NE(anim, nullptr);
+  StartTransformSequence(anim);
+  constexpr int kRestsFrom = 100;          // the changing animation reaches its end word
+  std::vector<std::pair<int, int>> heard;  // frame, sound
+  for (int n = 1; n <= kRestsFrom + 5; ++n) {
+    ClearSoundPlayedFlag();
+    anim->control =
+        static_cast<uint16_t>((anim->control & ~kAnimSignalMask) | (n >= kRestsFrom ? kAnimSignalEnd : 0));
+    ProcRunTree(gProcTreeRoots[3]);
+    sounds.Poll();
+    for (int sound : sounds.Values(MapPlayEvent::kSound)) heard.emplace_back(n, sound);
+    sounds.Clear();
+  }
+  // The first walk starts the sleep; the change comes after 60 frames
+  // asleep, and its frames are counted from the next one on.
+  EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{61 + 26, 220}, {kRestsFrom, 222}}));
 }
 
 // With only the left side animated the left unit keeps its status colours:

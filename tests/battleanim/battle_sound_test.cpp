@@ -31,6 +31,9 @@ constexpr int kSoundThird = 216;
 // Sounds of the command table the dispatch cases play.
 const std::vector<int> kDispatchSounds = {610, 611, 344, 450, 452, 331, 825, 340, 346, 335, 350, 380};
 constexpr uint32_t kBattleSoundListAddress = 0x02030000;
+// The hit sounds: lowered by codes 31, 32, 33 and by PlayHitSound, the kill
+// and the no-damage sound.
+const std::vector<int> kHitSounds = {210, 211, 212, 213, 718};
 
 class BattleSoundTest : public ConsoleTest {
  protected:
@@ -40,11 +43,13 @@ class BattleSoundTest : public ConsoleTest {
     RomBuilder rom;
     std::vector<int> sounds = {kSoundFirst, kSoundSecond, kSoundThird};
     sounds.insert(sounds.end(), kDispatchSounds.begin(), kDispatchSounds.end());
+    sounds.insert(sounds.end(), kHitSounds.begin(), kHitSounds.end());
     AddSilentSongs(rom, sounds);
     rom.Install();
     SoundInit();
     recorder_.WatchSongs({kSoundFirst, kSoundSecond, kSoundThird});
     for (int sound : kDispatchSounds) recorder_.WatchSongs({sound});
+    for (int sound : kHitSounds) recorder_.WatchSongs({sound});
     recorder_.WatchPans();
     recorder_.Start();
     ClearSoundPlayedFlag();
@@ -213,6 +218,39 @@ TEST_F(BattleSoundAnimTest, NoCentrePansAtX) {
   DispatchAnimSoundCommand(anim, 37);
   recorder_.Poll();
   EXPECT_EQ(Log(), "1: pan -120 (sound 610)\n1: sound 610\n");
+}
+
+// The hit sounds are panned at the struck or striking unit's x itself (codes
+// 31-33 at the opponent's, PlayHitSound at the attacker's); the other rows
+// at the instance's x plus the centre of its sprites.
+TEST_F(BattleSoundAnimTest, HitSoundsPanAtTheUnitsX) {
+  AnimSpriteListWriter().Square(0, 0, 40, 0).WriteTo(kBattleSoundListAddress);  // centre 44
+  for (AnimInstance* anim : gBattleAnimSlots)
+    anim->spriteList = ConsoleAddress<const uint8_t>(kBattleSoundListAddress);
+  struct Case {
+    const char* name;
+    void (*play)();
+    int x;
+  };
+  const Case cases[] = {
+      // Neighbouring rows pan differently: the recorder logs changes.
+      {"31 from the left", [] { DispatchAnimSoundCommand(gBattleAnimSlots[0], 31); }, 148},
+      {"33 from the right", [] { DispatchAnimSoundCommand(gBattleAnimSlots[2], 33); }, 92},
+      {"32 from the left", [] { DispatchAnimSoundCommand(gBattleAnimSlots[0], 32); }, 148},
+      {"37 from the left", [] { DispatchAnimSoundCommand(gBattleAnimSlots[0], 37); }, 92 + 44},
+      {"PlayHitSound of the left", [] { PlayHitSound(gBattleAnimSlots[0]); }, 92},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder_.Clear();
+    ClearSoundPlayedFlag();
+    c.play();
+    recorder_.Poll();
+    const std::string log = Log();
+    EXPECT_EQ(recorder_.Values(MapPlayEvent::kSound).size(), 1u) << log;
+    EXPECT_NE(log.find("pan " + std::to_string(BattleSoundPan(c.x, kCurvedPan)) + " "), std::string::npos)
+        << log;
+  }
 }
 
 // Terrain 20 sounds as family 2 while the unit stands away from the screen

@@ -312,7 +312,7 @@ TEST_F(EfxLayersTest, SpriteLayersPlacePrioritiseAndSwapTheirTiles) {
   }
 }
 
-TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
+TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesWhitenOnePaletteOrAskTheMember) {
   std::vector<uint8_t> strip(3 * 32);
   for (size_t i = 0; i < strip.size(); i += 2) strip[i] = static_cast<uint8_t>(i / 32 + 1);  // red 1, 2, 3
   rom.PutBytes(0x08200000, strip);
@@ -321,20 +321,29 @@ TEST_F(EfxLayersTest, PaletteLayersLoadStripEntriesOrWhitenOnePalette) {
   const uint16_t* bank1 = &gPaletteBuffer[kEfxBgPalette * 16];
   struct Case {
     EfxColorTransform transform;
+    uint8_t sleep;
     std::vector<int> reds;  // colour 0's red at the start and after each frame
   };
-  // Whitened: red 1 by level 2 is 1 + (30 x 4 >> 5) = 4, by level 1 2.
-  for (const Case& c : {Case{kEfxColorsAsStored, {1, 3, 2, 2}}, Case{kEfxColorsWhitened, {1, 4, 2, 2}}}) {
+  // Whitened: red 1 by level 2 is 1 + (30 x 4 >> 5) = 4, by level 1 2. The
+  // member's routine makes red 10 + v, and one step slept delays it.
+  const auto redOfValue = [](int v, uint16_t* out) {
+    for (int i = 0; i < kColorsPerPalette; ++i) out[i] = static_cast<uint16_t>(10 + v);
+    return v != 1;  // a value it cannot make loads nothing
+  };
+  for (const Case& c : {Case{kEfxColorsAsStored, 0, {1, 3, 2, 2}}, Case{kEfxColorsWhitened, 0, {1, 4, 2, 2}},
+                        Case{kEfxColorsByRoutine, 1, {10, 10, 12, 12, 12}}}) {
     const EfxBgColLayer layer = {
         .header = EfxHeader("efxTestBGCOL", kEfxLayerBgCol, 3, 10),
         .frames = frames,
         .strip = 0x08200000,
         .transform = c.transform,
         .loadFirst = 1,
+        .sleep = c.sleep,
+        .colors = redOfValue,
     };
     Proc* proc = StartEfxBgColLayer(layer, EffectSlots::LeftMain());
     std::vector<int> reds = {bank1[0] & 31};
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 3 + c.sleep; ++frame) {
       Frame();
       reds.push_back(bank1[0] & 31);
     }
@@ -418,7 +427,7 @@ TEST_F(EfxLayersTest, ObjLayerWithAFullInstancePoolAndAFullProcPool) {
   EXPECT_EQ(log.find("efxTestBG"), std::string::npos) << "logged once\n" << log;
 }
 
-TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSound) {
+TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurn) {
   const uint32_t list = AnimSpriteListWriter().Square(0, 1, 0, 0).Place(rom);
   AnimScriptWriter script;
   script.Frame(list, 1).End();
@@ -430,31 +439,53 @@ TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSou
       .lifetime = 4,
   };
   const EfxPoint points[] = {{10, -5}, {20, 0}};
+  static std::vector<int> emitted;  // the member's own part: n, a call
   struct Case {
-    uint8_t mirror;
+    EfxEmitPlace place;
+    bool right;  // the owner's side
     int firstX;  // the first particle's x
+    int firstY;
+    uint16_t firstStep;
+    int16_t lifetime;
+    std::vector<int> live;  // efxLiveSubProcs after frames 1-10
   };
-  for (const Case& c : {Case{1, EffectSlots::kLeftX - 10}, Case{0, EffectSlots::kLeftX + 10}}) {
-    SCOPED_TRACE(c.mirror);
+  const int y = EffectSlots::kY;
+  const std::vector<int> fromFrame1 = {2, 2, 3, 3, 2, 2, 1, 1, 0, 0};
+  // Particles at frames 2, 4 and 6; the emitter ends at frame 8 with the second.
+  const std::vector<int> fromFrame2 = {1, 2, 2, 3, 3, 3, 3, 1, 1, 0};
+  const Case cases[] = {
+      {kEfxEmitFromOwnerMirrored, false, EffectSlots::kLeftX - 10, y - 5, 0, 0, fromFrame1},
+      {kEfxEmitFromOwner, false, EffectSlots::kLeftX + 10, y - 5, 0, 0, fromFrame1},
+      {kEfxEmitFromOwnerFacing, true, EffectSlots::kRightX - 10, y - 5, 0, 0, fromFrame1},
+      {kEfxEmitFromOwnerFacing, false, EffectSlots::kLeftX + 10, y - 5, 0, 0, fromFrame1},
+      {kEfxEmitOnScreen, true, 10, -5, 2, 8, fromFrame2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "place " << int{c.place} << " right " << c.right);
     ProcSystemInit();
     EffectSlots::Install();
     gEfxFlags = {};
+    emitted.clear();
     const EfxEmitterLayer emitter = {
         .header = EfxHeader("efxTestOBJRND", kEfxLayerEmitter),
         .interval = 2,
         .count = 3,
         .positions = points,
         .positionCount = 2,
-        .mirror = c.mirror,
+        .place = c.place,
         .particle = &particle,
         .sounds = {242, 250},
+        .firstStep = c.firstStep,
+        .lifetime = c.lifetime,
+        .emit = [](const EfxEmitterLayer&, AnimInstance*, int n) { emitted.push_back(n); },
     };
     MapPlayRecorder sounds;
     sounds.WatchSongs({242, 250});
     sounds.Start();
-    Proc* proc = StartEfxEmitter(emitter, EffectSlots::LeftMain());
+    Proc* proc = StartEfxEmitter(emitter, c.right ? EffectSlots::RightMain() : EffectSlots::LeftMain());
     std::vector<int> live, played;
-    std::vector<int> xs;
+    std::vector<std::pair<int, int>> places;
+    bool placed = false;
     for (int frame = 1; frame <= 10; ++frame) {
       ClearSoundPlayedFlag();
       Frame();
@@ -462,20 +493,23 @@ TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSou
       sounds.Poll();
       for (int sound : sounds.Values(MapPlayEvent::kSound)) played.push_back(sound);
       sounds.Clear();
-      if (frame == 1) {
-        for (const AnimInstance& anim : gAnimInstances) {
-          if (anim.state && anim.oamBase == kEfxOamBase) xs.push_back(anim.x);
-        }
+      for (const AnimInstance& anim : gAnimInstances) {
+        if (!placed && anim.state && anim.oamBase == kEfxOamBase) places.emplace_back(anim.x, anim.y);
       }
+      placed = !places.empty();
     }
-    // Particles started at frames 1, 3 and 5 take 4 steps from the next
-    // frame; the emitter ends with its third, at frame 5 with the first.
-    EXPECT_EQ(live, (std::vector<int>{2, 2, 3, 3, 2, 2, 1, 1, 0, 0}));
+    // Particles take 4 steps from the frame after their start; the emitter
+    // ends with its third, or at its lifetime.
+    EXPECT_EQ(live, c.live);
     EXPECT_EQ(played, (std::vector<int>{242, 250, 242}));
-    EXPECT_EQ(xs, std::vector<int>{c.firstX});
+    EXPECT_EQ(places, (std::vector<std::pair<int, int>>{{c.firstX, c.firstY}}));
+    EXPECT_EQ(emitted, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(ProcIsLive(proc));
   }
+}
 
+TEST_F(EfxLayersTest, SoundFollowerRepeatsItsSoundUntilEnded) {
+  Install();
   const EfxSoundFollower follower = {
       .header = EfxHeader("efxTestSE", kEfxLayerSoundFollower),
       .sound = 250,
@@ -485,6 +519,7 @@ TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSou
   sounds.WatchSongs({250});
   sounds.Start();
   Proc* se = StartEfxSoundFollower(follower, EffectSlots::RightMain());
+  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
   std::vector<int> soundFrames;
   for (int frame = 1; frame <= 20; ++frame) {
     ClearSoundPlayedFlag();
@@ -493,7 +528,7 @@ TEST_F(EfxLayersTest, EmitterStartsItsParticlesInTurnAndTheFollowerRepeatsItsSou
     if (!sounds.Values(MapPlayEvent::kSound).empty()) soundFrames.push_back(frame);
     sounds.Clear();
   }
-  EXPECT_EQ(soundFrames, (std::vector<int>{1, 9, 17}));
+  EXPECT_EQ(soundFrames, (std::vector<int>{8, 16}));
   EXPECT_TRUE(ProcIsLive(se)) << "until its owner ends it";
   ProcTerminate(se);
   EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
@@ -556,6 +591,9 @@ constexpr EfxTimelineRow kLayersTestRows[] = {
     {.frame = 5, .nearFrame = 3, .rule = kEfxFrameNearColumn, .action = kEfxActScroll, .args = {2, 7, 0}},
     {.frame = 2, .rule = kEfxFramePlusD, .action = kEfxActPan, .args = {-1}},
     {.frame = 6, .action = kEfxActQuake, .variants = 1 << 1, .args = {3}},
+    // Variant 1 also shakes: the magic quake, the window and its second raster.
+    {.frame = 7, .action = kEfxActMagicQuake, .variants = 1 << 1, .args = {1, 2}},
+    {.frame = 7, .action = kEfxActRestWin, .variants = 1 << 1, .args = {1, 1, 1}},
     {.frame = 8, .action = kEfxActEnd, .args = {kEfxEndGlow | kEfxEndTurnMarkAlways}},
 };
 constexpr EfxTimeline kLayersTestTimeline = {
@@ -578,7 +616,9 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
   const Case cases[] = {
       {0, 0, 0, "1: glow\n2: BG\n3: hit efxHPBar 1 efxHitQuake scroll\n8: end turn\n9: over\n"},
       {1, 1, 0, "1: glow\n2: BG\n5: hit efxAvoid 1\n8: end turn\n9: over\n"},
-      {2, 0, 1, "1: glow\n2: BG\n5: hit efxHPBar 1 efxHitQuake scroll\n6: efxQuake\n8: end turn\n9: over\n"},
+      {2, 0, 1,
+       "1: glow\n2: BG\n5: hit efxHPBar 1 efxHitQuake scroll\n6: efxQuake\n"
+       "7: efxMagicQUAKE efxRestWINH efxTwobaiRST\n8: end turn\n9: over\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
@@ -625,7 +665,8 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
         for (int32_t a : call.arguments) line += " " + std::to_string(a);
       }
       recorder.ClearCalls();
-      for (const char* name : {"efxHitQuake", "efxQuake", "efxFarAttack"}) {
+      for (const char* name :
+           {"efxHitQuake", "efxQuake", "efxFarAttack", "efxMagicQUAKE", "efxRestWINH", "efxTwobaiRST"}) {
         bool live = false;
         for (const Proc& proc : gProcPool)
           live |= ProcIsLive(&proc) && proc.name && std::string(proc.name) == name;
@@ -651,6 +692,8 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
     for (int frame = 0; frame < 30 && gSpellCastFxProc != nullptr; ++frame) ProcRunTree(gProcTreeRoots[4]);
     EXPECT_EQ(gSpellCastFxProc, nullptr) << "the end row let the glow go";
     EXPECT_EQ(gEfxFlags.efxSpellActive, 0u);
+    // The window shake steps in the blank.
+    for (int frame = 0; frame < 3 && gEfxFlags.efxLiveSubProcs != 0; ++frame) VBlank();
     EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u) << "the layer ended too";
   }
 }

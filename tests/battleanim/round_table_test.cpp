@@ -286,6 +286,21 @@ TEST_F(RoundTableTest, OnlyUnflaggedAttackStepsCountAsAttackRounds) {
   EXPECT_TRUE(SideHasAttackRound(0)) << "a miss is mode 9";
   EXPECT_FALSE(SideHasAttackRound(20));
   EXPECT_FALSE(SideHasAttackRound(-1));
+  // Each whole entry value, in the side's last step: the attack modes 0-3
+  // and 9 count, a mode with a flag or any other mode does not.
+  struct Case {
+    uint16_t entry;
+    bool counts;
+  };
+  for (const Case c : {Case{0, true}, Case{1, true}, Case{2, true}, Case{3, true}, Case{9, true},
+                       Case{4, false}, Case{5, false}, Case{6, false}, Case{8, false}, Case{10, false},
+                       Case{0x0103, false}, Case{kRoundNone, false}}) {
+    SCOPED_TRACE(c.entry);
+    for (uint16_t& entry : gBattleAnimSetup.rounds) entry = kRoundNone;
+    gBattleAnimSetup.rounds[kRoundTableSize - 1] = c.entry;
+    EXPECT_EQ(SideHasAttackRound(1), c.counts);
+    EXPECT_FALSE(SideHasAttackRound(0));
+  }
 }
 
 TEST_F(RoundTableTest, SpecialWeaponsAreKnownByItemIndex) {

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,7 +384,9 @@ const QuakeOffset* SideSequencesQuakeTable() {
   return proc ? *reinterpret_cast<const QuakeOffset* const*>(proc->userArea) : nullptr;
 }
 
-SideSequencesDefeat SideSequencesRunDefeat() {
+// `afterFrame` (may be null) runs after each frame of the defeat with its
+// frame number.
+SideSequencesDefeat SideSequencesRunDefeat(const std::function<void(int)>& afterFrame = nullptr) {
   SideSequencesDefeat d;
   StartEkrBattle();
   int start = -1;
@@ -418,6 +421,7 @@ SideSequencesDefeat SideSequencesRunDefeat() {
     }
     if (t == 100 + 235) d.bg3AtFace = BgMapBuffer(3)[0];
     if (t == 100 + 400) d.bg3AtRest = BgMapBuffer(3)[0];
+    if (afterFrame) afterFrame(t);
     if (!tunk) d.end = t;
   }
   const uint16_t* tiles = ConsoleAddress<uint16_t>(0x06002000);
@@ -449,6 +453,40 @@ TEST_F(SideSequencesTest, TheDefeatPlaysItsTimeline) {
   EXPECT_EQ(d.bg3AtFace, 0x6403) << "body map 2";
   EXPECT_EQ(d.bg3AtRest, 0x601F);
   EXPECT_EQ(d.blackPixels, 16 * 6 * 16);
+}
+
+// While the defeat shakes, BG3 shows the sequence buffer where the quake
+// puts it to the pixel (the offset the quake published in the frame
+// before, as the defeat follows it before the quake steps): the copy's
+// first column and row are the whole tiles of the offset rounded down, as
+// its fine scroll (offset & 7) is, also for the quakes' negative offsets.
+TEST_F(SideSequencesTest, TheDefeatsBackgroundFollowsTheQuakeToThePixel) {
+  sides.classes[0].number = kSideSequencesDragonClass;
+  InstallMotionRows();
+  constexpr int kMain = 101;
+  int checked = 0, negative = 0;
+  int qx = 0, qy = 0;
+  SideSequencesRunDefeat([&](int t) {
+    // Tiles that name their place, once the body is drawn and before the
+    // face's body map replaces it.
+    if (t == kMain) {
+      for (int i = 0; i < kSequenceBgColumns * kSequenceBgRows; ++i)
+        gSequenceBgBuffer[i] = static_cast<uint16_t>(i);
+    }
+    if (t > kMain + 2 && t < kMain + 230) {
+      negative += qx < 0 || qy < 0;
+      ++checked;
+      // Map entry (1, 1) shows the buffer tile under screen pixel (8, 8).
+      const uint16_t shown = BgMapBuffer(3)[32 + 1];
+      const int column = shown % kSequenceBgColumns - 1, row = shown / kSequenceBgColumns - 1;
+      EXPECT_EQ(column * 8 + GetBgScrollWord(3), qx) << t;
+      EXPECT_EQ(row * 8 + GetBgScrollY(3), qy) << t;
+    }
+    qx = gEfxFlags.efxQuakeOffsetX;
+    qy = gEfxFlags.efxQuakeOffsetY;
+  });
+  EXPECT_GT(checked, 200);
+  EXPECT_GT(negative, 50) << "the quakes shake both ways";
 }
 
 // Without the ROM's pixel orders the dissolve keeps its timing, writes no

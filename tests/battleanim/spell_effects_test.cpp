@@ -118,25 +118,29 @@ TEST_F(SpellEffectsTest, EmptyRowsDoNothingAtAll) {
   }
 }
 
-// Every index at the three distances, hit or miss, on the neutral ROM: the
-// effect ends with both flags back at 0, the opponent marked once (the empty
-// rows and the area heal excepted) and handed its turn as the table says,
-// and neither pool ran out.
+// Every index in every distance mode, cast from either side, hit or miss,
+// on the neutral ROM: the effect ends with both flags back at 0, the
+// opponent marked once (the empty rows and the area heal excepted) and
+// handed its turn as the table says, and neither pool ran out.
 TEST_F(SpellEffectsTest, EveryIndexEndsCleanlyOnTheNeutralRom) {
   for (int index = 0; index < kEffectStarterCount; ++index) {
-    for (int mode : {0, 1, 2}) {
-      for (bool miss : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "index " << index << " mode " << mode << " miss " << miss);
-        const EffectResult result = runner.Run({.index = index, .distanceMode = mode, .miss = miss});
-        ASSERT_TRUE(result.ended) << result.Text();
-        EXPECT_EQ(result.finalSpellActive, 0u);
-        EXPECT_EQ(result.finalLiveSubProcs, 0u);
-        const bool marks =
-            !IsSpellEmptyRow(index) && index != kSpellAreaHealRows[0] && index != kSpellAreaHealRows[1];
-        EXPECT_EQ(result.hitMarks, marks ? 1 : 0) << result.Text();
-        EXPECT_EQ(result.turnFrame >= 0, IsSpellTurnMarkRow(index)) << result.Text();
-        EXPECT_GT(result.leastFreeProcs, 0);
-        EXPECT_GT(result.leastFreeAnims, 0);
+    for (int mode : {0, 1, 2, 3, 4}) {
+      for (int side : {0, 1}) {
+        for (bool miss : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << "index " << index << " mode " << mode << " side " << side << " miss " << miss);
+          const EffectResult result =
+              runner.Run({.index = index, .distanceMode = mode, .miss = miss, .casterSide = side});
+          ASSERT_TRUE(result.ended) << result.Text();
+          EXPECT_EQ(result.finalSpellActive, 0u);
+          EXPECT_EQ(result.finalLiveSubProcs, 0u);
+          const bool marks =
+              !IsSpellEmptyRow(index) && index != kSpellAreaHealRows[0] && index != kSpellAreaHealRows[1];
+          EXPECT_EQ(result.hitMarks, marks ? 1 : 0) << result.Text();
+          EXPECT_EQ(result.turnFrame >= 0, IsSpellTurnMarkRow(index)) << result.Text();
+          EXPECT_GT(result.leastFreeProcs, 0);
+          EXPECT_GT(result.leastFreeAnims, 0);
+        }
       }
     }
   }

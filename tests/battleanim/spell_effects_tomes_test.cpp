@@ -170,7 +170,7 @@ TEST_F(SpellTomesTest, PurgeParticlesStandAtTheTablePositions) {
       for (int slot = 0; slot < kAnimInstanceCount; ++slot) {
         const AnimInstance& anim = gAnimInstances[slot];
         if (anim.state == 0) continue;
-        if (anim.x == kPurgeParticlePositions[seen][0] && anim.y == kPurgeParticlePositions[seen][1])
+        if (anim.x == kPurgeParticlePositions[seen].x && anim.y == kPurgeParticlePositions[seen].y)
           found = true;
       }
       EXPECT_TRUE(found) << "particle " << seen;
@@ -307,8 +307,8 @@ TEST_F(SpellTomesTest, ShineSparksMirrorOnTheRight) {
       bool found = false;
       for (const AnimInstance& anim : gAnimInstances) {
         if (anim.state == 0) continue;
-        found |= anim.x == opponent->x + sign * kShineParticleOffsets[n][0] &&
-                 anim.y == opponent->y + kShineParticleOffsets[n][1];
+        found |= anim.x == opponent->x + sign * kShineParticleOffsets[n].x &&
+                 anim.y == opponent->y + kShineParticleOffsets[n].y;
       }
       EXPECT_TRUE(found) << "spark " << n;
     }
@@ -522,8 +522,8 @@ TEST_F(SpellTomesTest, HazymoonParticlesStandAtTheSamePlacesOnBothSides) {
       if (frame != 9 + 8 * seen) continue;
       bool found = false;
       for (const AnimInstance& anim : gAnimInstances) {
-        found |= anim.state != 0 && anim.x == kHazymoonParticlePositions[seen][0] &&
-                 anim.y == kHazymoonParticlePositions[seen][1];
+        found |= anim.state != 0 && anim.x == kHazymoonParticlePositions[seen].x &&
+                 anim.y == kHazymoonParticlePositions[seen].y;
       }
       EXPECT_TRUE(found) << "particle " << seen;
       ++seen;

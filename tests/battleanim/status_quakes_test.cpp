@@ -12,6 +12,7 @@
 
 #include "battleanim/anim_instance.h"
 #include "battleanim/anim_script.h"
+#include "battleanim/arena_battle.h"
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/battle_anim_setup.h"
 #include "battleanim/battle_platforms.h"
@@ -309,8 +310,9 @@ TEST_F(StatusQuakesTest, PanByModeAndSide) {
   }
 }
 
-// 32 x 20 entries from row 2 of the battle buffer, from column 33 + x / 8;
-// at -240 the copy starts at column 3, at 0 it ends at column 64.
+// 32 x 20 entries from row 2 of the battle buffer, from column 33 plus the
+// whole tiles of x rounded down; at -240 the copy starts at column 3, at 0
+// it ends at column 64.
 TEST_F(StatusQuakesTest, WideBackgroundCopiesTheScrolledColumns) {
   for (int i = 0; i < kBattleBgBufferRows * kBattleBgBufferColumns; ++i)
     gBattleBgBuffer[i] = static_cast<uint16_t>(i);
@@ -319,8 +321,8 @@ TEST_F(StatusQuakesTest, WideBackgroundCopiesTheScrolledColumns) {
     int column;
     int fine;
   };
-  for (const Case& c :
-       {Case{-240, 3, 0}, Case{-120, 18, 0}, Case{-1, 33, 7}, Case{0, 33, 0}, Case{-32, 29, 0}}) {
+  for (const Case& c : {Case{-240, 3, 0}, Case{-120, 18, 0}, Case{-1, 32, 7}, Case{-7, 32, 1},
+                        Case{-8, 32, 0}, Case{-9, 31, 7}, Case{0, 33, 0}, Case{-32, 29, 0}}) {
     SCOPED_TRACE(c.scroll);
     FillBgMap(BgMapBuffer(2), 0);
     ScrollWideBattleBg(c.scroll);
@@ -339,6 +341,49 @@ TEST_F(StatusQuakesTest, WideBackgroundCopiesTheScrolledColumns) {
   gBattleAnimSetup.arenaBattle = 1;
   ScrollWideBattleBg(-240);
   EXPECT_EQ(BgMapBuffer(2)[0], 0);
+}
+
+// The scrolled backgrounds (the wide battle background, the arena's and the
+// sequence's) show their picture where the scroll puts it for every scroll
+// of a pan: the first column copied and the fine scroll together place the
+// buffer's pixel `origin + scroll` at the screen's left edge, so a pan moves
+// the picture one pixel a frame and never jumps by a tile.
+TEST_F(StatusQuakesTest, ScrolledBackgroundsFollowEveryNegativeScroll) {
+  constexpr uint16_t kUntouched = 0xFFFF;
+  for (int i = 0; i < kBattleBgBufferRows * kBattleBgBufferColumns; ++i)
+    gBattleBgBuffer[i] = static_cast<uint16_t>(i);
+  for (int i = 0; i < kSequenceBgRows * kSequenceBgColumns; ++i)
+    gSequenceBgBuffer[i] = static_cast<uint16_t>(i);
+  SetSequence(true);
+  struct Case {
+    const char* name;
+    int bg;
+    void (*scroll)(int);
+    int originX, originY;  // the buffer pixel at the screen's corner for scroll 0
+    bool scrollsY;
+  };
+  const Case cases[] = {
+      {"wide battle background", 2, [](int s) { ScrollWideBattleBg(s); }, 33 * 8, 2 * 8, false},
+      {"arena background", 3, [](int s) { ScrollArenaBackground(s); }, 8 * 8, 0, false},
+      {"sequence background", 3, [](int s) { ScrollSequenceBackground(s, s); }, 33 * 8, 0, true},
+  };
+  for (const Case& c : cases) {
+    for (int scroll = -240; scroll <= 0; ++scroll) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << scroll);
+      FillBgMap(BgMapBuffer(c.bg), kUntouched);
+      c.scroll(scroll);
+      // The first entry the copy wrote names the buffer tile it shows.
+      const uint16_t* map = BgMapBuffer(c.bg);
+      int at = 0;
+      while (at < 32 * 32 && map[at] == kUntouched) ++at;
+      ASSERT_LT(at, 32 * 32);
+      const int columns = c.bg == 2 ? kBattleBgBufferColumns : kSequenceBgColumns;
+      const int bufferColumn = map[at] % columns - at % 32;
+      const int bufferRow = map[at] / columns - at / 32;
+      EXPECT_EQ(bufferColumn * 8 + GetBgScrollWord(c.bg), c.originX + scroll);
+      EXPECT_EQ(bufferRow * 8 + GetBgScrollY(c.bg), c.originY + (c.scrollsY ? scroll : 0));
+    }
+  }
 }
 
 // Fade in over 4 frames, hold 2, fade back over 4, written straight to the

@@ -170,8 +170,15 @@ TEST_F(ChapterStartTest, ASkirmishRollsItsFogUnlessTheFormationIsMade) {
     bool seen[4] = {};
     for (int start = 0; start < 40; ++start) {
       gPlayState.fogVision = 1;
+      RandomState before;
+      CaptureRandomState(&before);
+      const bool odd = RandomPercent() & 1;
+      RestoreRandomState(&before);
       StartChapter(nullptr);
       ASSERT_LT(gPlayState.fogVision, 4);
+      if (!c.formationMade) {
+        EXPECT_EQ(gPlayState.fogVision, odd ? 3 : 0) << "3 on an odd roll, 0 on an even one";
+      }
       seen[gPlayState.fogVision] = true;
     }
     if (c.formationMade) {

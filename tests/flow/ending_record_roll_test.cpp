@@ -40,7 +40,7 @@ class EndingRecordRollTest : public MapTest {
     AddSilentSounds({86, 70});
     for (int id = 313; id <= 321; ++id) rom_.SetText(id, "Ab");
     // Displayed numbers: chapter c shows c + 5, so that 5 and 10 have two digits.
-    for (int chapter : {0, 5, 10, 21, 22, 34}) {
+    for (int chapter : {0, 5, 10, 21, 22, 34, 35}) {
       ChapterInfo info = AddChapterMap(chapter, {});
       info.chapterNumber = static_cast<uint8_t>(2 * (chapter + 5));
       rom_.AddChapter(chapter, info);
@@ -134,6 +134,9 @@ TEST_F(EndingRecordRollTest, RowsListTheRecordsThenTheTotalBetweenBlankRows) {
        {{10, 7}, {34, 5}},
        {chapter10, RecordRow({{Piece::kLeft, 3}}, 5), kBlank, TotalRow(12), kBlank}},
       {"prologue", {{0, 12}}, {RecordRow({{Piece::kLeft, 3}}, 12), kBlank, TotalRow(12), kBlank}},
+      {"35 joins the next",
+       {{35, 6}, {10, 7}},
+       {RecordRow({{Piece::kLeft, 3}}, 13), kBlank, TotalRow(13), kBlank}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

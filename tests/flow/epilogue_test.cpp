@@ -321,6 +321,34 @@ TEST_F(EpilogueTest, ASinglePageSlidesInOver20Frames) {
   EXPECT_NE(words[3 * 32 + 1], 0) << "the title is on the page";
 }
 
+TEST_F(EpilogueTest, APagesCountersComeFromTheRecordWithBattlesAndWinsCappedAt999) {
+  struct Case {
+    uint32_t battles, wins, third;
+    uint16_t shownBattles, shownWins;
+  };
+  const Case cases[] = {
+      {998, 998, 7, 998, 998},
+      {999, 999, 0, 999, 999},
+      {1000, 1023, 200, 999, 999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.battles);
+    SetUp();
+    Build({{4}});
+    CharacterRecord* record = GetCharacterRecord(4);
+    ASSERT_NE(record, nullptr);
+    WriteRecordField(record, kRecordBattles, c.battles);
+    WriteRecordField(record, kRecordKills, c.wins);
+    WriteRecordField(record, kRecordLosses, c.third);
+    BeginEpilogue(parent_);
+    ASSERT_TRUE(FramesUntil([] { return SinglePage() != nullptr; }));
+    const EpilogueCounters& shown = ProcUserArea<EpiloguePage>(SinglePage())->a;
+    EXPECT_EQ(shown.battles, c.shownBattles);
+    EXPECT_EQ(shown.wins, c.shownWins);
+    EXPECT_EQ(shown.third, c.third);
+  }
+}
+
 TEST_F(EpilogueTest, ADeadCharactersPageIsGreyedAndTellsWhereItFell) {
   const bool deadCases[] = {false, true};
   for (bool dead : deadCases) {

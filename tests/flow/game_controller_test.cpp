@@ -592,6 +592,23 @@ TEST_F(ChapterLoopTest, ADirectNextChapterIsSavedAndStartsAtOnce) {
   EXPECT_FALSE(IsWorldMapMainActive());
 }
 
+TEST_F(ChapterLoopTest, OnlyAChapterWhoseGoalWasMetAddsItsClearRecord) {
+  for (const bool goalMet : {false, true}) {
+    SCOPED_TRACE(goalMet);
+    ProcSystemInit();
+    StartGameCtrl();
+    if (goalMet) {
+      RaiseEventFlag(3);
+    } else {
+      LowerEventFlag(3);
+    }
+    for (uint32_t& record : gChapterClearRecords) record = 0;
+    gPlayState.turn = 5;
+    AdvanceToNextChapter(FindGameCtrl());
+    EXPECT_EQ(CountChapterClearRecords(), goalMet ? 1 : 0);
+  }
+}
+
 TEST_F(ChapterLoopTest, AChapterMoveKeepsTheControllerHeld) {
   Proc* controller = ControllerAt(6);
   ASSERT_TRUE(FramesUntil([&] { return controller->holdCount != 0; }, 3));

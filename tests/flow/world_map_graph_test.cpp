@@ -227,6 +227,7 @@ TEST_F(WorldMapGraphTest, TheChapterKindFollowsTheNodeAndItsMark) {
   const Case cases[] = {
       {"chapter 56 at node 1 is a story chapter", 56, -1, kStoryNode},
       {"chapter 0", 0, -1, kStoryNode},
+      {"chapter 59 on no node is a story chapter", 59, -1, kStoryNode},
       {"a story node's chapter with the mark", 4, 4, kStoryNode},
       {"without the mark: a skirmish", 4, -1, kSkirmishNode},
       {"the mark elsewhere", 4, 5, kSkirmishNode},

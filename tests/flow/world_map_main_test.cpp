@@ -333,6 +333,8 @@ TEST_F(WorldMapMainTest, TheFreeCursorKeepsTheCameraAMarginFromIt) {
   };
   const Case cases[] = {
       {100, 100, 80, 80, 68, 68},                                  // within 31 of the top-left edges
+      {111, 111, 80, 80, 79, 79},                                  // exactly 31 from them
+      {113, 113, 80, 80, 80, 80},                                  // 33: no change
       {300, 200, 80, 60, 92, 72},                                  // 209 and 129 or more from them
       {460, 300, 200, 150, 240, 160},                              // at the far edges: the camera's limits
       {20, 10, 0, 0, 0, 0},           {150, 100, 80, 40, 80, 40},  // inside the margins: no change

@@ -6,7 +6,9 @@
 // world map leaves for node 4's chapter with that group's variant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
@@ -129,6 +131,42 @@ TEST_F(WorldMapMonstersFlowTest, MonstersAppearStopAWalkAndClashWithTheLord) {
   EXPECT_EQ(state.activeVariantSlot, 0);
   EXPECT_EQ(state.units[4].id, 0) << "the beaten group is gone";
   EXPECT_EQ(state.units[5].id, 2) << "the others stay";
+}
+
+// The fight on the lord's node starts the skirmish of the group it beat:
+// the variant slot names that group's monster slot, the last when several
+// stand there.
+TEST_F(WorldMapMonstersFlowTest, AFightTakesTheVariantOfTheLastGroupOnTheLordsNode) {
+  struct Case {
+    const char* name;
+    std::vector<int> onLordsNode;  // monster slots; the others stand on node 6
+    int variant;
+  };
+  const Case cases[] = {
+      {"slot 5", {5}, 1},
+      {"slot 6", {6}, 2},
+      {"slots 4 and 6: the last", {4, 6}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    WorldMapState& state = GetWorldMapState();
+    state.flags |= kWorldMapFreeRoam;  // no story step; with groups on the map, no roll
+    const auto onLordsNode = [&](int slot) {
+      return std::find(c.onLordsNode.begin(), c.onLordsNode.end(), slot) != c.onLordsNode.end();
+    };
+    for (int slot = 4; slot <= 6; ++slot) {
+      state.units[slot] = {kWorldMapUnitClassId, static_cast<uint8_t>(onLordsNode(slot) ? 3 : 6),
+                           static_cast<uint8_t>(fx::MonsterClass(slot - 4, 0))};
+    }
+    StartWorldMapFromGameCtrl(nullptr);
+    ASSERT_TRUE(Until(AtFreeCursor));
+    ProcGotoLabel(FindWorldMapMainProc(), kWorldMapLabelFight);
+    ASSERT_TRUE(Until([] { return !IsWorldMapMainActive(); }));
+    EXPECT_EQ(state.activeVariantSlot, c.variant);
+    for (int slot = 4; slot <= 6; ++slot)
+      EXPECT_EQ(state.units[slot].id == 0, onLordsNode(slot)) << "slot " << slot;
+  }
 }
 
 }  // namespace

@@ -582,6 +582,37 @@ TEST_F(WorldMapMovementTest, EndingTheWorldMapsProcessesMidWalkStillCompletesIt)
   EXPECT_EQ(GetWorldMapState().units[1].node, 1);
 }
 
+TEST_F(WorldMapMovementTest, AContainerThatHasEndedReachesNoMover) {
+  // A reference kept across a sub-screen: the container has ended and
+  // another process has taken its entry, whose data happens to name the
+  // movers of the container the set-up started afresh.
+  Proc* stale = units_;
+  ProcTerminate(units_);
+  Proc* taker = ProcSpawn(kMovementTestParentScript, 3);
+  ASSERT_EQ(taker, stale);
+  units_ = StartGmapMu(parent_);
+  Place(1, kMovementLord, 0);
+  Walk(1, 0, 1, 100);
+  Frame();
+  ASSERT_TRUE(IsWorldMapUnitMoving(units_, 1));
+  std::memcpy(ProcUserArea<WorldMapMuContainer>(taker), ProcUserArea<WorldMapMuContainer>(units_),
+              sizeof(WorldMapMuContainer));
+  StderrCapture log;
+  EXPECT_FALSE(IsWorldMapUnitMoving(stale, 1));
+  EXPECT_FALSE(IsWorldMapUnitMoving(stale, -1));
+  EXPECT_EQ(WorldMapUnitMoverOf(stale, 1), nullptr);
+  int x = -1;
+  int y = -1;
+  GetWorldMapUnitSpritePosition(stale, 1, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  RemoveWorldMapUnitSlot(stale, 1);
+  FinishWorldMapUnitMoves(stale, -1);
+  EXPECT_EQ(GetWorldMapState().units[1].id, kMovementLord) << "the slot stays";
+  EXPECT_TRUE(IsWorldMapUnitMoving(units_, 1)) << "the walk goes on";
+  EXPECT_NE(log.Take().find("no map-unit container runs"), std::string::npos);
+}
+
 TEST_F(WorldMapMovementTest, AWalkWithAParentHoldsIt) {
   Place(1, kMovementLord, 0);
   const GmapAutoMuPointRequest walk{1, 0, 0, 0, 0, 10, 0, 0, 5};

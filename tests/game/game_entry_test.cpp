@@ -101,6 +101,34 @@ TEST_F(GameEntryTest, ResetKeysRestartTheGameFresh) {
   EXPECT_TRUE(GameControllerRuns());
 }
 
+void ResetFromTheVerticalBlank(Proc*) { BiosSoftReset(); }
+constexpr ProcCommand kResetScript[] = {ProcCmdSetRoutine(ResetFromTheVerticalBlank), ProcCmdEnd()};
+
+// L + Right + Select held from before a start, as a person holds them: the
+// controller's first step sees them and opens the erase-save screen before
+// the language choice, at power-on and after a soft reset.
+TEST_F(GameEntryTest, TheEraseKeysHeldFromBeforeAStartOpenTheEraseScreenFirst) {
+  constexpr int kEraseLabel = 18;
+  const uint16_t eraseKeys = kKeyL | kKeyRight | kKeySelect;
+  stepper.Host().boundKeys = eraseKeys;
+  ResetGameState();  // as the program starts the game
+  stepper.StartGame();
+  EXPECT_EQ(GetGameCtrlLabel(FindGameCtrl()), kEraseLabel);
+  EXPECT_EQ(ProcCountByScript(LanguageSelectScript), 0);
+
+  stepper.Host().boundKeys = 0;
+  ResetGameState();
+  stepper.StartGame();
+  ASSERT_TRUE(stepper.RunGameFrames(2));
+  ASSERT_NE(GetGameCtrlLabel(FindGameCtrl()), kEraseLabel);
+  stepper.Host().boundKeys = eraseKeys;
+  ProcSpawn(kResetScript, 0);  // a reset the keys themselves do not ask for
+  ASSERT_TRUE(stepper.RunGameFrames(1));
+  EXPECT_EQ(stepper.SoftResets(), 1);
+  EXPECT_EQ(GetGameCtrlLabel(FindGameCtrl()), kEraseLabel);
+  EXPECT_EQ(ProcCountByScript(LanguageSelectScript), 0);
+}
+
 // The hooks of a record that holds only pointers, each as a pointer-sized word.
 template <typename Hooks>
 std::vector<uintptr_t> HookWords(const Hooks& hooks) {
@@ -131,9 +159,6 @@ TEST_F(GameEntryTest, EveryEngineHookIsFilledAndSurvivesTheClearOfWorkRam) {
     for (size_t i = 0; i < c.words.size(); ++i) EXPECT_NE(c.words[i], 0u) << "hook " << i;
   }
 }
-
-void ResetFromTheVerticalBlank(Proc*) { BiosSoftReset(); }
-constexpr ProcCommand kResetScript[] = {ProcCmdSetRoutine(ResetFromTheVerticalBlank), ProcCmdEnd()};
 
 TEST_F(GameEntryTest, SoftResetInsideAFrameLeavesNoFrameHalfOpen) {
   stepper.StartGame();

@@ -296,7 +296,11 @@ class MainRoadTest : public ConsoleTest {
       case Wait::kLanguage: return ProcFindByScript(LanguageSelectScript) != nullptr;
       case Wait::kBootPrompt: {
         Proc* boot = ProcFindByScript(kBootScreensScript);
-        return boot && GetIgnoredKeys() == 0 && ProcUserArea<BootScreensState>(boot)->stepCounter > 0;
+        // The first screen every time: after the reset too, as no start on
+        // this port counts as a soft reset.
+        const BootScreensState* state = boot ? ProcUserArea<BootScreensState>(boot) : nullptr;
+        return state && state->mode == kBootScreenModeFirst && GetIgnoredKeys() == 0 &&
+               state->stepCounter > 0;
       }
       case Wait::kOpening: return openingFrames_ >= kOpeningFramesBeforeSkip;
       case Wait::kTitle: {

@@ -1,7 +1,7 @@
-// Two consoles in one program for link tests: each has its own link record,
-// rings and driver variables, switched in through the global pointers, and
-// the rig carries each transfer's words between them through the serial
-// registers and the serial interrupt handler. Header-only.
+// Two to four consoles in one program for link tests: each has its own link
+// record, rings and driver variables, switched in through the global
+// pointers, and the rig carries each transfer's words between them through
+// the serial registers and the serial interrupt handler. Header-only.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,14 @@
 
 class LinkRig {
  public:
-  static constexpr int kConsoles = 2;
+  static constexpr int kMaxConsoles = kLinkPositions;
 
-  // Both consoles joined and running in packet mode; console 0 is the master.
-  LinkRig() {
-    for (int i = 0; i < kConsoles; ++i) {
+  // Every console joined and running in packet mode; console 0 is the master.
+  explicit LinkRig(int consoles = 2)
+      : count_(consoles < 2              ? 2
+               : consoles > kMaxConsoles ? kMaxConsoles
+                                         : consoles) {
+    for (int i = 0; i < count_; ++i) {
       Console& c = consoles_[i];
       c.state = std::make_unique<LinkState>();
       c.rings = std::make_unique<LinkRings>();
@@ -29,8 +32,8 @@ class LinkRig {
       s.ownId = static_cast<uint8_t>(i);
       s.stage = kLinkStageRunning;
       s.transferMode = kLinkModePacket;
-      s.activeMask = (1 << kConsoles) - 1;
-      for (int k = 0; k < kConsoles; ++k) s.playerStatus[k] = kLinkPlayerJoined;
+      s.activeMask = static_cast<uint8_t>((1 << count_) - 1);
+      for (int k = 0; k < count_; ++k) s.playerStatus[k] = kLinkPlayerJoined;
       gLinkDriver->masterFlag = i == 0 ? 0 : -1;
       c.send = kLinkIdleWord;
     }
@@ -55,6 +58,7 @@ class LinkRig {
     gLinkDriver = consoles_[i].driver.get();
   }
   LinkState& State(int i) { return *consoles_[i].state; }
+  int Count() const { return count_; }
 
   // While set, console i's words do not arrive anywhere (an empty position).
   void Silence(int i, bool silent) { consoles_[i].silent = silent; }
@@ -62,8 +66,8 @@ class LinkRig {
   // One transfer: every console's send word reaches every console.
   void Transfer() {
     uint16_t words[kLinkPositions] = {kLinkEmptyWord, kLinkEmptyWord, kLinkEmptyWord, kLinkEmptyWord};
-    for (int i = 0; i < kConsoles; ++i) words[i] = consoles_[i].silent ? kLinkEmptyWord : consoles_[i].send;
-    for (int i = 0; i < kConsoles; ++i) {
+    for (int i = 0; i < count_; ++i) words[i] = consoles_[i].silent ? kLinkEmptyWord : consoles_[i].send;
+    for (int i = 0; i < count_; ++i) {
       Use(i);
       for (int k = 0; k < kLinkPositions; ++k) Reg16(kRegSerialMulti0 + 2 * k) = words[k];
       Reg16(kRegSerialControl) = static_cast<uint16_t>(
@@ -79,7 +83,7 @@ class LinkRig {
   // reader and watchdog (with its resend rule).
   void Frame(int transfers = 4) {
     for (int t = 0; t < transfers; ++t) Transfer();
-    for (int i = 0; i < kConsoles; ++i) {
+    for (int i = 0; i < count_; ++i) {
       Use(i);
       ParseLinkPackets();
       LinkWatchdog();
@@ -101,5 +105,6 @@ class LinkRig {
     LinkDriver* driver = gLinkDriver;
   };
   Saved saved_;
-  Console consoles_[kConsoles];
+  int count_;
+  Console consoles_[kMaxConsoles];
 };

@@ -11,6 +11,7 @@
 #include "engine/core/proc.h"
 #include "engine/sound/music_player.h"
 #include "flow/world_map.h"
+#include "link/link_arena.h"
 #include "rules/items.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_create.h"
@@ -76,6 +77,25 @@ class PrepScreensTest : public AsciiChapterTest {
     unit->items[0] = kPrepWeapon | 30 << 8;
     unit->state = state;
     return unit;
+  }
+
+  // For the link arena's battles, before PrepChapter: its map (chapter 58,
+  // plain, 15 x 11), text 242, and a class whose units walk like the foot
+  // class and earn experience, with the battle animations `anims` names
+  // (0: none).
+  void PrepLinkArenaBattle(int fighterClass, uint32_t anims = 0) {
+    MapPlan plan;
+    plan.width = 15;
+    plan.height = 11;
+    plan.numbers.assign(static_cast<size_t>(plan.width * plan.height), ascii_terrain::kPlain);
+    rom_.AddChapter(kLinkArenaChapter, AddChapterMap(kLinkArenaChapter, plan));
+    rom_.SetText(242, "----");
+    ClassSheet fighter = Class(fighterClass);
+    fighter.movement = 5;
+    fighter.expFactor = 3;
+    fighter.battleAnims = anims;
+    rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
+    rom_.PutClass(fighterClass, fighter);
   }
 
   void Tap(uint16_t keys, int after = 6) { driver_.Play(KeyScript().Tap(keys, after)); }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/main_loop.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
@@ -110,7 +111,12 @@ void ScreenDriver::Poll() {
 }
 
 void ScreenDriver::Frame(uint16_t keys) {
-  RunMapPlayFrame(keys);
+  // A battle scene runs its own frames, which end on the console frame.
+  if (scenes_ && mainLoopRoutine && mainLoopRoutine != MainLoopFrame) {
+    RunMainLoopRoutine();
+  } else {
+    RunMapPlayFrame(keys);
+  }
   Poll();
 }
 

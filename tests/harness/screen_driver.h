@@ -58,6 +58,9 @@ class ScreenDriver {
   void WatchPalettes() { palettes_ = true; }
   // The ROM needs PutReadableFont for text to read.
   void WatchText(int mask = 0xF) { text_ = ScreenTextWatch(mask); }
+  // Frames of another main-loop routine (a battle scene's) run that routine,
+  // without the keys; else every frame is the map's.
+  void RunScenes() { scenes_ = true; }
 
   // Takes the present state as the starting point without logging it.
   void Start();
@@ -97,6 +100,7 @@ class ScreenDriver {
   bool sprites_ = false;
   bool palettes_ = false;
   ScreenTextWatch text_;
+  bool scenes_ = false;
 
   int frame_ = 0;
   int action_ = -1;

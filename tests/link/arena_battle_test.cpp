@@ -355,11 +355,14 @@ TEST_F(ArenaBattleTest, OwnPlacingByFinishOrderOrByPoints) {
 // ---- Weapons and distances ------------------------------------------------------------
 
 TEST_F(ArenaBattleTest, WeaponRowsAreHiddenGreyedOrUsable) {
-  MapUnit* unit = TeamUnit(0, 1, 20, {kArenaSword, kArenaVulnerary, kArenaSiege, kArenaMasterSword});
+  MapUnit* unit =
+      TeamUnit(0, 1, 20, {kArenaSword, kArenaVulnerary, kArenaSiege, kArenaMasterSword, kArenaBow});
   EXPECT_EQ(ArenaWeaponRowState(unit, 0), kMenuItemUsable);
   EXPECT_EQ(ArenaWeaponRowState(unit, 1), kMenuItemHidden) << "not a weapon";
   EXPECT_EQ(ArenaWeaponRowState(unit, 2), kMenuItemGreyed) << "reaches no nearer than 3";
   EXPECT_EQ(ArenaWeaponRowState(unit, 3), kMenuItemHidden) << "cannot wield";
+  EXPECT_EQ(ArenaWeaponRowState(unit, 4), kMenuItemUsable) << "reaches two tiles and no nearer";
+  unit->items[4] = 0;
   EXPECT_EQ(ArenaWeaponRowState(unit, 4), kMenuItemHidden) << "empty";
   EXPECT_TRUE(ArenaUnitHasWeapon(unit));
   unit->items[0] = 0;
@@ -613,6 +616,47 @@ TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {
   // The fight's experience, then 30 for the winner's living unit.
   EXPECT_EQ(gLinkArena.teamScore[0], 0u);
   EXPECT_GE(gLinkArena.teamScore[1], 30u);
+}
+
+// The own phase waits while more than seven of its commands are
+// unanswered: with seven the unit is taken at once; with eight only once the
+// silent partner answers again.
+TEST_F(ArenaBattleScriptTest, OwnPhaseWaitsWhileMoreThanSevenCommandsAreUnanswered) {
+  for (int pending : {7, 8}) {
+    SCOPED_TRACE(testing::Message() << pending << " commands unanswered");
+    ProcSystemInit();
+    LinkRig rig;
+    rig.Use(0);
+    gLinkArena.mode = kArenaModeLinked;
+    gLinkArena.teamCount = 2;
+    TeamUnit(0, 1, 20, {kArenaSword});
+    TeamUnit(1, 1, 20, {kArenaSword});
+    PlaceArenaTeams();
+    gLinkArena.currentTeam = 0;
+    gLinkArena.cursor = static_cast<uint8_t>(ArenaEntryOfUnit(1));
+    gArenaAction = {};
+    rig.Silence(1, true);
+    const uint8_t command[4] = {kArenaActionNone, 0, 0, 0};
+    for (int n = 0; n < pending; ++n) ASSERT_GE(SendLinkCommand(command, sizeof command), 0);
+    ProcSpawn(kArenaOwnPhaseScript, 3);
+    auto frames = [&](int count) {
+      for (int frame = 0; frame < count; ++frame) {
+        rig.Frame();
+        rig.Use(0);
+        // A on the unit until it is taken; the target step is not for here.
+        const bool taken = gArenaAction.kind == kArenaActionPickUnit;
+        driver.Frame(frame % 4 == 0 && !taken ? kKeyA : 0);
+      }
+    };
+    frames(40);
+    EXPECT_EQ(gArenaAction.kind, pending <= 7 ? kArenaActionPickUnit : kArenaActionNone);
+    rig.Silence(1, false);
+    frames(200);
+    EXPECT_EQ(gArenaAction.kind, kArenaActionPickUnit);
+    EXPECT_EQ(gArenaAction.a, 1);
+    ProcSystemInit();
+    rig.Restore();
+  }
 }
 
 }  // namespace

@@ -313,6 +313,55 @@ TEST_F(ArenaLinkedRigTest, ParametersRouletteAndExchangeAgreeOnBothConsoles) {
   }
 }
 
+// Three consoles: a partner's parameter command, which arrives first, is
+// dropped; the master's, after it, is taken.
+TEST_F(ArenaLinkedTest, OnlyTheMastersParametersAreTaken) {
+  const ProcCommand script[] = {
+      ProcCmdCall(LinkedRigStart),
+      ProcCmdSetRoutine(ExchangeLinkedParams),
+      ProcCmdHalt(),
+      ProcCmdEnd(),
+  };
+  LinkRig rig(3);
+  LinkedBattleParams partner{};
+  partner.rule0 = partner.rule1 = partner.rule2 = 1;
+  partner.firstTeam = 1;
+  partner.rouletteSteps = 1 + 3 * 4;
+  LinkedBattleParams master{};
+  master.rule1 = 1;
+  master.firstTeam = 2;
+  master.rouletteSteps = 2 + 3 * 4;
+  master.random[0] = 0x4321;
+  rig.Use(2);
+  ASSERT_GE(SendLinkCommand(&partner, sizeof partner), 0);
+  for (int frame = 0; frame < 20; ++frame) rig.Frame();
+  rig.Use(0);
+  ASSERT_GE(SendLinkCommand(&master, sizeof master), 0);
+  rig.Use(1);
+  gLinkArena.teamCount = 3;
+  gLinkArena.rulesByte = 0;
+  Proc* proc = ProcSpawn(script, 3);
+  const LinkedBattleState* s = ProcUserArea<LinkedBattleState>(proc);
+  int taken = -1;
+  for (int frame = 0; frame < 200 && !s->paramsDone; ++frame) {
+    rig.Frame();
+    rig.Use(1);
+    ProcRunTree(gProcTreeRoots[3]);
+    TickPlayFrameCounter();
+    if (s->paramsDone) taken = frame;
+  }
+  rig.Use(1);
+  ASSERT_GE(taken, 0) << "the master's parameters never came";
+  EXPECT_GE(taken, kLinkedCommandPeriod) << "the partner's, arriving first, were not taken";
+  EXPECT_EQ(s->first, 2);
+  EXPECT_EQ(s->steps, 2 + 3 * 4);
+  EXPECT_EQ(gLinkArena.rulesByte, kArenaRuleBySurvival);
+  RandomState random;
+  CaptureRandomState(&random);
+  EXPECT_EQ(random.s0, 0x4321);
+  rig.Restore();
+}
+
 // No acknowledgement for 600 frames: the communication-error screen.
 TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen) {
   NotBuiltRecorder recorder;

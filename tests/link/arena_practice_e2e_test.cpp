@@ -4,22 +4,32 @@
 //   gets team "RED", entry 1 team "BLUE"; Start; the player's turns (A on
 //   the unit, the target, the weapon and the forecast); the computer's turns
 //   until one team is out; the standings, then A.
-// The log shows each turn, each action, the HP and points after every
-// fight, the placings, the standings order and the saved settings word (the
-// rules entry unlocked); it equals the pinned log in golden/. A second run
-// gives up with Start in the computer's first turn: the battle ends with
+// The teams' class has a battle animation for the sword, so every fight
+// plays as a battle scene in link mode (the arena forces the scenes on), and
+// a fighter it defeats flashes on the map, pushed one step away from the
+// actor when it is the target.
+// The log shows each turn, each action, how each fight was shown, the
+// defeated fighter's flash (its tile, its frames, its sound), the HP and points after every fight, the
+// placings, the standings order and the saved settings word (the rules
+// entry unlocked); it equals the pinned log in golden/. A second run gives
+// up with Start in the computer's first turn: the battle ends with
 // battleEnd 1, and neither the standings nor the unlock follow.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "battleanim/anim_script.h"
+#include "battleanim/battle_anim.h"
+#include "battleanim/battle_anim_data.h"
+#include "battleanim/battle_anim_setup.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
 #include "events/text/dialogue_text.h"
@@ -32,8 +42,11 @@
 #include "link/link_lobby.h"
 #include "link/team_list.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "tests/harness/anim_set_writer.h"
+#include "tests/harness/battle/striking_animation.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
@@ -49,29 +62,27 @@ constexpr int kPracticeE2eSword = 1;
 constexpr uint32_t kPracticeE2eSeed = 7;
 constexpr int kPracticeE2eGiveUpText = 1900;
 constexpr int kPracticeE2eClass = 2;
+// The sword's animation: its catalogue row, where the catalogue and the
+// palette sets are found, and its swing and hit sounds.
+constexpr int kPracticeE2eAnim = 20;
+constexpr uint32_t kPracticeE2eCatalogueAt = 0x08600000;
+constexpr uint32_t kPracticeE2ePaletteSetsAt = 0x08680000;
+constexpr StrikingAnimSounds kPracticeE2eAnimSounds = {25, 31};
+constexpr int kPracticeE2eFlashSound = 214;
 
 class ArenaPracticeE2eTest : public PrepScreensTest {
  protected:
   void SetUp() override {
     PrepScreensTest::SetUp();
-    MapPlan plan;
-    plan.width = 15;
-    plan.height = 11;
-    plan.numbers.assign(static_cast<size_t>(plan.width * plan.height), ascii_terrain::kPlain);
-    rom_.AddChapter(kLinkArenaChapter, AddChapterMap(kLinkArenaChapter, plan));
-    rom_.SetText(242, "----");
     ItemSheet sword = Item(kPracticeE2eSword, kItemWeapon, 0, 40, 10);
     sword.might = 4;
     sword.hit = 90;
     sword.range = 0x11;
     rom_.PutItem(kPracticeE2eSword, sword);
-    // The teams' class walks like the foot class and earns experience.
-    ClassSheet fighter = Class(kPracticeE2eClass);
-    fighter.movement = 5;
-    fighter.expFactor = 3;
-    rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
-    rom_.PutClass(kPracticeE2eClass, fighter);
-    AddSilentSongs(rom_.Builder(), {56, 96});
+    PrepLinkArenaBattle(kPracticeE2eClass,
+                        PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kPracticeE2eAnim + 1}}));
+    BuildAnimations();
+    AddSilentSongs(rom_.Builder(), {25, 31, 56, 57, 96, kPracticeE2eFlashSound});
     // The give-up question: a yes/no choice, the first option preselected.
     rom_.SetText(kPracticeE2eGiveUpText, "Give up?\x18");
     EventScript()
@@ -80,6 +91,26 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
         .End()
         .PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
     PrepChapter(5);
+    FindSceneAnimTables(kPracticeE2eCatalogueAt, kPracticeE2ePaletteSetsAt);
+    ASSERT_TRUE(AreBattleAnimTablesFound());
+    PrepareSceneFrames();
+    driver_.RunScenes();
+    driver_.WatchSounds({kPracticeE2eFlashSound});
+  }
+
+  void TearDown() override {
+    BuildBattleAnimEntries(nullptr);
+    BuildBattleAnimPaletteTable(nullptr);
+    PrepScreensTest::TearDown();
+  }
+
+  // The catalogue with the sword's animation, which plays from either side.
+  void BuildAnimations() {
+    RomBuilder& rom = rom_.Builder();
+    std::vector<AnimCatalogueRow> rows = SceneAnimCatalogue(rom);
+    const uint32_t unpackedAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(BattleScriptBuffer(0)));
+    rows[kPracticeE2eAnim].at = StrikingAnimation(rom, 0x10, kPracticeE2eAnimSounds).Place(rom, unpackedAt);
+    PutSceneAnimTables(rom, rows, kPracticeE2eCatalogueAt, kPracticeE2ePaletteSetsAt);
   }
 
   // Team slots 0-2: two weak units each, with a sword.
@@ -187,14 +218,27 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
              std::to_string(action.c));
       }
       const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+      if (fight) NoteFightDisplay();
       if (fight && !fighting) {
+        scene = false;
+        flash = {};
+        flashSounds = FlashSounds();
         const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
         const MapUnit* target = ArenaEntryUnit(gLinkArena.targetEntry);
         Line("  fight: " + Hex(actor ? actor->id : 0) + " attacks " + Hex(target ? target->id : 0) +
              " at distance " + std::to_string(gArenaAction.b) + " with slot " +
              std::to_string(gArenaAction.c) + "; hp" + Units());
       }
-      if (!fight && fighting) Line("  after: hp" + Units() + "; pending" + Pending() + "; " + Scores());
+      if (!fight && fighting) {
+        Line(std::string("  shown as ") + (scene ? "a battle scene in link mode" : "a map battle"));
+        if (flash.frames > 0) {
+          Line("  defeated " + Hex(flash.unit) + " flashes at tile " + std::to_string(flash.x) + "," +
+               std::to_string(flash.y) + " for " + std::to_string(flash.frames) + " frames, sound " +
+               std::to_string(kPracticeE2eFlashSound) + " " + std::to_string(FlashSounds() - flashSounds) +
+               " time(s)");
+        }
+        Line("  after: hp" + Units() + "; pending" + Pending() + "; " + Scores());
+      }
       fighting = fight;
       if (gLinkArena.currentTeam != team) {
         team = gLinkArena.currentTeam;
@@ -242,6 +286,37 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
          std::to_string(gLinkArena.rulesByte) + " first " + std::to_string(gLinkArena.firstTeam));
   }
 
+  // During a fight: whether the scene plays in link mode, and the moving
+  // sprite of a defeated fighter once the scene has ended: where it stands
+  // and for how many frames it is there.
+  void NoteFightDisplay() {
+    if (IsBattleAnimActive()) {
+      scene = scene || GetBattleAnimLinkMode() == 1;
+      flashSounds = FlashSounds();  // the scene's own are not the flash's
+      return;
+    }
+    for (int team = 0; team < 2; ++team) {
+      for (int k = 0; k < 2; ++k) {
+        const MapUnit* unit = UnitBySlot(team * 64 + 1 + k);
+        const MoveUnit* sprite = unit->hp <= 0 ? MoveUnitFindForUnit(unit) : nullptr;
+        if (sprite) flash = {unit->id, sprite->x / 256, sprite->y / 256, flash.frames + 1};
+      }
+    }
+  }
+
+  int FlashSounds() const {
+    const std::vector<int> sounds = driver_.Values(ScreenEvent::kSound);
+    return static_cast<int>(std::count(sounds.begin(), sounds.end(), kPracticeE2eFlashSound));
+  }
+
+  struct Flash {
+    uint8_t unit;
+    int x, y;  // the sprite's tile
+    int frames;
+  };
+  bool scene = false;
+  Flash flash{};
+  int flashSounds = 0;
   std::string log_;
 };
 

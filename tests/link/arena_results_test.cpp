@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -186,12 +187,16 @@ TEST_F(ArenaResultsTest, RankingsScrollBySixteenPixelsAndStopAtTopsZeroAndFive) 
   const ArenaRankingsState* s = ProcUserArea<ArenaRankingsState>(screen);
   ASSERT_GE(driver.RunUntil([] { return !IsArenaFadeBusy(); }, 100), 0);
   EXPECT_EQ(GetBgScrollY(1), 200);
-  // Each row's rank numeral and rule-2 icon, two map rows apart.
+  // Each row's rank numeral and rule-2 icon, two map rows apart, and its
+  // text on tiles of its own.
+  std::set<uint16_t> textTiles;
   for (int row = 0; row < kLinkArenaRankingRows; ++row) {
     const uint16_t* map = BgMapBuffer(1) + 64 * row;
     EXPECT_EQ(map[3], 0x6000 | (0x80 + 3 * row)) << row;
     EXPECT_EQ(map[20], 0x6000 | (kArenaResultsDefaults[row].rule2 ? 0x7C : 0x78)) << row;
+    textTiles.insert(map[6]);
   }
+  EXPECT_EQ(textTiles.size(), static_cast<size_t>(kLinkArenaRankingRows));
   driver.Clear();
   // One step: 4 pixels at once, then 4 a frame over three frames.
   driver.Frame(kKeyDown);

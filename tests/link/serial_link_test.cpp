@@ -213,9 +213,9 @@ TEST_F(SerialLinkTest, PositionIsFrozenOnceRunning) {
 }
 
 TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
-  enum Condition { kNoTransfers, kFailedPolls, kSilentPosition };
+  enum Condition { kNoTransfers, kFailedPolls, kSilentPosition, kTransferAtTheLimit };
   for (int level = 0; level <= 3; ++level) {
-    for (Condition condition : {kNoTransfers, kFailedPolls, kSilentPosition}) {
+    for (Condition condition : {kNoTransfers, kFailedPolls, kSilentPosition, kTransferAtTheLimit}) {
       SCOPED_TRACE(testing::Message() << "level " << level << " condition " << condition);
       NotBuiltRecorder recorder;
       ResetLinkState();
@@ -226,6 +226,8 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
       gLinkState->playerStatus[1] = kLinkPlayerJoined;
       SetWatchdogLevel(level);
       if (condition == kNoTransfers) gLinkState->framesSinceTransfer = 60;
+      // This frame makes 60 frames without a transfer: not yet too many.
+      if (condition == kTransferAtTheLimit) gLinkState->framesSinceTransfer = 59;
       if (condition == kFailedPolls) {
         LinkScriptedPeer::SetStatus(false, 0, true);
         gLinkState->failedPolls = 10;

@@ -267,20 +267,27 @@ TEST_F(ArenaTest, ADeclinedOrShortBetEndsTheVisitUnchanged) {
     uint16_t answer;
     int gold;
     int line;
+    int visits;  // the unit's arena count; a regular from the fifth on
+    int greeting;
   };
   const Case cases[] = {
-      {"B at the question", kKeyB, 5000, kArenaLineDeclined},
-      {"yes, one short of the bet", kKeyA, 799, kArenaLineShortOfGold},
+      {"B at the question", kKeyB, 5000, kArenaLineDeclined, 0, kArenaLineGreeting},
+      {"yes, one short of the bet", kKeyA, 799, kArenaLineShortOfGold, 4, kArenaLineGreeting},
+      {"a regular declines", kKeyB, 5000, kArenaLineDeclined, 5, kArenaLineGreetingRegular},
+      {"the count at its top", kKeyB, 5000, kArenaLineDeclined, 7, kArenaLineGreetingRegular},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     gArenaSpeech = {};
     gActionData = {};
+    MapUnit* unit = PlainUnit(1);
+    unit->state = static_cast<uint32_t>(c.visits) << 17;
+    gArenaState.unit = unit;
     Bet(800, c.gold);
     const int depth = LogicPauseDepth();
     ProcSpawn(kArenaBetScript, 3);
-    EXPECT_EQ(RunArena(c.answer), (std::vector<int>{kArenaLineGreeting, kArenaLineBetQuestion, c.line}));
+    EXPECT_EQ(RunArena(c.answer), (std::vector<int>{c.greeting, kArenaLineBetQuestion, c.line}));
     EXPECT_EQ(GetPartyGold(), c.gold);
     EXPECT_EQ(gActionData.actionId, 0) << "no duel";
     EXPECT_EQ(LogicPauseDepth(), depth);

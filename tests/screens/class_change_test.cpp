@@ -205,6 +205,9 @@ TEST_F(ClassChangeTest, TheTraineesHearTheirMessagesBeforeTheDisplay) {
       Frame();
       const bool now = ProcFindByScript(kBubbleMainScript) != nullptr;
       bubbles += now && !shown ? 1 : 0;
+      if (now) {
+        EXPECT_EQ(gBubble.flags >> 10, 10u) << "each bubble takes attribute 10";
+      }
       shown = now;
     }
     EXPECT_EQ(bubbles, c.bubbles);

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr ProcCommand kExtrasTestMenu[] = {ProcCmdName("savemenu"), ProcCmdHalt(), ProcCmdEnd()};
+constexpr ProcCommand kSongNoticeTestParent[] = {ProcCmdHalt(), ProcCmdEnd()};
 constexpr uint8_t kExtrasAllBits = kExtraLinkArena | kExtraSoundRoom | kExtraSupportViewer |
                                    kExtraPostGameMap | kExtraBonusItems | kExtraMap;
 
@@ -66,16 +66,27 @@ class ExtrasMenuTest : public RulesTest {
     gExtrasMenuResult = {};
   }
 
+  // The title's file menu, and its extras entry chosen: the extras list.
   void Open() {
-    menuProc = ProcSpawn(kExtrasTestMenu, ProcTree(3));
-    StartExtrasMenu(menuProc);
+    StartTitleSaveMenu(StartHeldGameCtrl());
     driver.WatchSounds({91, 102, 103, 106, 107, 108, 112, 113});
     driver.WatchScript(kExtrasMenuScript, "extras");
     driver.Start();
+    ASSERT_GE(
+        driver.RunUntil([] { return FileMenu() && FileMenu()->screenState == kSaveMenuLabelMainList; }, 200),
+        0);
+    driver.Play(KeyScript().Idle(40));  // the menu fades in
+    // Extras is the last entry: Up from the first wraps to it.
+    driver.Play(KeyScript().Tap(kKeyUp).Tap(kKeyA));
     ASSERT_GE(driver.RunUntil([] { return Menu() && Menu()->screenState == 10; }, 60), 0);
+    driver.Clear();
   }
 
   static ExtrasMenuState* Menu() { return FindExtrasMenu(); }
+  static SaveMenuState* FileMenu() {
+    Proc* menu = FindTitleSaveMenu();
+    return menu ? SaveMenuStateOf(menu) : nullptr;
+  }
   static bool Running(const ProcCommand* script) { return ProcFindByScript(script) != nullptr; }
   static int HelpText() { return FindHelpBox() && LastHelpItemShown() ? LastHelpItemShown()->textId : -1; }
 
@@ -97,7 +108,6 @@ class ExtrasMenuTest : public RulesTest {
 
   RulesRom rom;
   ScreenDriver driver;
-  Proc* menuProc = nullptr;
   NotBuiltRecorder notBuilt;
 };
 
@@ -192,6 +202,24 @@ TEST_F(ExtrasMenuTest, ChooserRefusesASlotWithoutTheMarkAndStays) {
   }
 }
 
+// Closed prompt: Up steps to the previous slot and Down to the next, over
+// all three with wrap, whatever they hold.
+TEST_F(ExtrasMenuTest, ChooserStepsOverEverySlotWithWrap) {
+  SaveImageBuilder().Slot({.slot = 1, .chapter = 3, .characters = {1}});
+  Open();
+  ReachChooser(kExtraBonusItems);
+  ASSERT_EQ(Menu()->slot, 1);
+  struct Step {
+    uint16_t key;
+    int slot;
+  };
+  const Step steps[] = {{kKeyUp, 0}, {kKeyUp, 2}, {kKeyDown, 0}, {kKeyDown, 1}, {kKeyDown, 2}};
+  for (const Step& step : steps) {
+    driver.Play(KeyScript().Tap(step.key, 2));
+    EXPECT_EQ(Menu()->slot, step.slot) << (step.key == kKeyUp ? "up" : "down");
+  }
+}
+
 TEST_F(ExtrasMenuTest, ChooserAsksFirstWhileASuspendExists) {
   SaveImageBuilder()
       .Slot({.slot = 0, .chapter = 3, .gold = 77, .characters = {1}, .permanentFlags = {138}})
@@ -199,11 +227,20 @@ TEST_F(ExtrasMenuTest, ChooserAsksFirstWhileASuspendExists) {
       .Bonus(0, ExtrasSongBonus(2, 0));
   Open();
   ReachChooser(kExtraBonusItems);
+  // The file menu's prompt row shows the two words while the prompt is open.
+  const auto wordsShown = [] {
+    const uint16_t* row = BgMapBuffer(0) + 17 * 32;
+    return row[7] != 0 && row[13] != 0;
+  };
+  EXPECT_FALSE(wordsShown());
   driver.Play(KeyScript().Tap(kKeyA, 12));
   EXPECT_EQ(Menu()->prompt, 2) << "no is highlighted";
+  EXPECT_EQ(FileMenu()->prompt, 2) << "the file menu draws the prompt";
+  EXPECT_TRUE(wordsShown());
   EXPECT_EQ(HelpText(), 2148) << "the suspend warning";
   driver.Play(KeyScript().Tap(kKeyA, 12));
   EXPECT_EQ(Menu()->prompt, 0);
+  EXPECT_FALSE(wordsShown()) << "no closes the prompt and its words";
   EXPECT_EQ(gPlayState.gold, 0u) << "no loads nothing";
   EXPECT_TRUE(IsSuspendSaveValid(kSuspendBlockA));
 
@@ -250,7 +287,7 @@ TEST_F(ExtrasMenuTest, SongNoticeWritesNothingOnABadBlock) {
   const uint8_t junk = 0x99;
   WriteSaveRam(&junk, SaveRamAddress(kBonusRecordsOffset + 40), 1);
   FaultySaveRam::ResetLog();
-  Proc* parent = ProcSpawn(kExtrasTestMenu, ProcTree(3));
+  Proc* parent = ProcSpawn(kSongNoticeTestParent, ProcTree(3));
   StartBonusSongNotice(parent);
   driver.Start();
   driver.Play(KeyScript().Idle(5));
@@ -265,20 +302,35 @@ TEST_F(ExtrasMenuTest, ListHandsBackItsOutcome) {
     KeyScript keys;
     uint8_t outcome;
     uint8_t choice;
+    int fadeOuts;  // brightness fade-outs started until the file menu ends or takes its list back
   };
   const Case cases[] = {
-      {"B goes back to the main list", KeyScript().Tap(kKeyB, 30), kExtrasBack, 0},
-      {"the link arena ends the menu", KeyScript().Tap(kKeyA, 60), kExtrasEndMenu, kExtraLinkArena},
+      {"B goes back to the main list", KeyScript().Tap(kKeyB, 30), kExtrasBack, 0, 0},
+      {"the link arena ends the menu", KeyScript().Tap(kKeyA), kExtrasEndMenu, kExtraLinkArena, 1},
+      {"the post-game map ends the menu", KeyScript().Tap(kKeyDown).Tap(kKeyDown).Tap(kKeyA, 30).Tap(kKeyA),
+       kExtrasEndMenu, kExtraPostGameMap, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .characters = {1}});
+    LoadGame(0);
+    gPlayState.flags |= kPlayStateCompleted;
+    SaveGame(0);
     Open();
     driver.Play(c.keys);
+    int fadeOuts = 0;
+    bool fading = false;
+    for (int frame = 0; frame < 300 && (Running(kExtrasMenuScript) || FindTitleSaveMenu()); ++frame) {
+      if (c.outcome == kExtrasBack && !Running(kExtrasMenuScript)) break;
+      driver.Frame();
+      fadeOuts += IsBrightnessFadeOutRunning() && !fading;
+      fading = IsBrightnessFadeOutRunning();
+    }
     EXPECT_FALSE(Running(kExtrasMenuScript));
     EXPECT_EQ(gExtrasMenuResult.outcome, c.outcome);
     EXPECT_EQ(gExtrasMenuResult.choice, c.choice);
+    EXPECT_EQ(fadeOuts, c.fadeOuts);
     ProcSystemInit();
   }
 }
@@ -300,26 +352,12 @@ TEST_F(ExtrasMenuTest, SoundRoomRunsAndTheListComesBack) {
 
 // Under the title's file menu: the menu's drawing follows the extras, and
 // after a screen of their own the menu sets itself up again.
-class ExtrasUnderFileMenuTest : public ExtrasMenuTest {
- protected:
-  static SaveMenuState* FileMenu() {
-    Proc* menu = FindTitleSaveMenu();
-    return menu ? SaveMenuStateOf(menu) : nullptr;
-  }
-};
+using ExtrasUnderFileMenuTest = ExtrasMenuTest;
 
 TEST_F(ExtrasUnderFileMenuTest, MenuShowsTheExtrasAndComesBackAfterTheSoundRoom) {
   SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .characters = {1}});
-  StartTitleSaveMenu(StartHeldGameCtrl());
-  driver.WatchScript(kExtrasMenuScript, "extras");
-  driver.Start();
-  ASSERT_GE(
-      driver.RunUntil([] { return FileMenu() && FileMenu()->screenState == kSaveMenuLabelMainList; }, 200),
-      0);
-  driver.Play(KeyScript().Idle(40));  // the menu fades in
-  // Extras is the last entry: Up from the first wraps to it.
-  driver.Play(KeyScript().Tap(kKeyUp).Tap(kKeyA));
-  ASSERT_GE(driver.RunUntil([] { return FileMenu()->screenState == kSaveMenuLabelExtrasList; }, 60), 0);
+  Open();
+  EXPECT_EQ(FileMenu()->screenState, kSaveMenuLabelExtrasList);
   EXPECT_EQ(FileMenu()->extrasListOffset, 220) << "the menu draws the extras list in place";
 
   driver.Play(KeyScript().Tap(kKeyDown).Tap(kKeyA));

@@ -10,7 +10,9 @@
 
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/text/glyph_cache.h"
 #include "engine/ui/help_box.h"
+#include "events/text/face_slots.h"
 #include "link/link_arena.h"
 #include "mapplay/battle_map_main.h"
 #include "screens/prep_main_menu.h"
@@ -18,6 +20,7 @@
 #include "screens/prep_unit_list.h"
 #include "screens/status_screen.h"
 #include "screens/unit_list.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/prep_screens_fixture.h"
 
@@ -149,6 +152,52 @@ TEST_F(PickUnitsTest, TheTeamListClosesUpWhenAMemberIsWithdrawn) {
   EXPECT_EQ(State(screen)->deployedCount, 5);
   ProcTerminate(menu_);
   ClearArenaTeamMemberList();
+}
+
+// The count panel: deployed count, separator 22 and cap in colour 4 when
+// full, else 2; the portrait follows the highlighted unit.
+TEST_F(PickUnitsTest, TheCountPanelAndThePortraitShowWhatIsHighlighted) {
+  PrepChapter(3);
+  face_rom::PutTable(rom_.Builder());
+  for (int character = 1; character <= 3; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.portraitId = static_cast<uint16_t>(character);
+    rom_.PutCharacter(character, sheet);
+  }
+  rom_.Install();
+  BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+  for (int id = 1; id <= 3; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  const auto expectCounts = [](int deployed, int cap, int color) {
+    uint16_t expected[64] = {};
+    PrintNumberOrDashes(expected + 2, color, deployed);
+    PutSpecialGlyph(expected + 3, color, 22);
+    PrintNumberOrDashes(expected + 5, color, cap);
+    const uint16_t* row = BgMapBuffer(0) + 3 * 32 + 1;
+    for (int line = 0; line < 2; ++line)
+      for (int x = 2; x <= 5; ++x)
+        EXPECT_EQ(row[32 * line + x], expected[32 * line + x]) << "column " << x << ", tile row " << line;
+  };
+  const auto face = [] { return gFaceSlots[0] ? static_cast<int>(FaceOf(gFaceSlots[0])->faceId) : -1; };
+  {
+    SCOPED_TRACE("full: colour 4");
+    expectCounts(3, 3, 4);
+  }
+  EXPECT_EQ(face(), UnitPortraitId(GetPrepListUnit(0)));
+  Tap(kKeyA, 2);
+  {
+    SCOPED_TRACE("one withdrawn: colour 2");
+    expectCounts(2, 3, 2);
+  }
+  Tap(kKeyRight, 2);
+  ASSERT_EQ(State(screen)->cursor, 1);
+  EXPECT_EQ(face(), UnitPortraitId(GetPrepListUnit(1))) << "the portrait follows the cursor";
+  EXPECT_NE(UnitPortraitId(GetPrepListUnit(0)), UnitPortraitId(GetPrepListUnit(1)));
+  Tap(kKeyB, 2);
+  ASSERT_GE(driver_.RunUntil([this] { return AtMenuReady(menu_); }, 120), 0);
+  EXPECT_EQ(gFaceSlots[0], nullptr) << "the portrait leaves with the screen";
+  ProcTerminate(menu_);
 }
 
 TEST(PickUnitsCursorTest, MovesStayInTheListWithoutWrapping) {

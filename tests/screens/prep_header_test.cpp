@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/sprite_layers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "screens/prep_menu_list.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -79,12 +83,41 @@ class PrepHeaderProcessTest : public RulesTest {
     RulesTest::SetUp();
     const uint16_t metatile[1] = {0};
     for (int chapter = 0; chapter <= 40; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
+    PutTestFont(rom.Builder());
+    rom.SetText(kTitleText, "Abcd");
+    // Chapter 12's title, among the chapter texts of the ROM.
+    rom.Builder().Put16(kRomChapterTextFields + kRomChapterRecordSize * 12, kTitleText);
     rom.Install();
     LoadChapterTable();
     ProcSystemInit();
   }
+  static constexpr int kTitleText = 900;
   RulesRom rom;
 };
+
+// The three title pieces show the sprite-font line the chapter's title was
+// drawn into: "Abcd", 32 pixels centred in 96, fills columns 4 to 7.
+TEST_F(PrepHeaderProcessTest, TheTitlePiecesShowTheChapterTitleLine) {
+  NotBuiltRecorder notBuilt;
+  gPlayState.chapter = 12;
+  DrawPrepChapterTitle(0x5800, 11);
+  for (int column = 0; column < 12; ++column) {
+    const uint32_t* tile = ConsoleAddress<const uint32_t>(kObjVramBase + 0x5800 + 32 * column);
+    EXPECT_EQ(tile[0] != 0, column >= 4 && column < 8) << "column " << column;
+  }
+  Proc* parent = ProcSpawn(nullptr, 3);
+  StartPrepHeaderSprites(parent);
+  ResetSpriteLists();
+  ProcRunTree(gProcTreeRoots[3]);
+  std::vector<PrepHeaderPlace> pieces;
+  for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next)
+    pieces.push_back({0, 0, node->x, node->y + 1000 * node->tileBase});
+  const std::vector<PrepHeaderPlace> expected = {
+      {0, 0, 128, 24 + 1000 * 0xB2C0}, {0, 0, 160, 24 + 1000 * 0xB2C4}, {0, 0, 192, 24 + 1000 * 0xB2C8}};
+  for (const PrepHeaderPlace& piece : expected)
+    EXPECT_NE(std::find(pieces.begin(), pieces.end(), piece), pieces.end()) << "a piece at x " << piece.x;
+  EndPrepHeaderSprites();
+}
 
 TEST_F(PrepHeaderProcessTest, StartTakesTheChapterBlinkClearsAFlagAndEndStopsIt) {
   NotBuiltRecorder notBuilt;

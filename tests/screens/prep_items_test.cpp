@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/core/play_state.h"
 #include "engine/display/screen_effects.h"
+#include "engine/text/glyph_cache.h"
 #include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
 #include "link/link_arena.h"
@@ -296,6 +299,73 @@ TEST_F(PrepItemsTest, TheArmoryListHoldsEightKinds) {
   std::vector<int> kinds;
   for (const uint16_t* kind = PrepItemsArmoryList; *kind; ++kind) kinds.push_back(*kind);
   EXPECT_EQ(kinds, (std::vector<int>{1, 20, 31, 45, 56, 69, 63, 75}));
+}
+
+// The chosen unit's panel: the party's gold (digits, even at 255) and its
+// icon, the unit's level and experience (dashes at 255), its name, and the
+// decoration above the panel; B back to the grid takes them away.
+TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
+  struct Case {
+    const char* name;
+    uint32_t gold;
+    uint8_t level;
+    uint8_t exp;
+  };
+  const Case cases[] = {
+      {"gold 255 is a number; experience 255 is dashes", 255, 1, 255},
+      {"six digits of gold; a level and experience", 999999, 12, 42},
+  };
+  const auto at = [](int row, int column) { return BgMapBuffer(0) + row * 32 + column; };
+  const auto decorationShown = [] {
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
+      if ((oam[4 * entry] & 0xFF) == 31 && (oam[4 * entry + 1] & 0x1FF) == 0 &&
+          (oam[4 * entry + 2] & 0xF3FF) == (10 << 12 | 0x280))
+        return true;
+    }
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(8);
+    Open(2);
+    MapUnit* unit = UnitBySlot(1);
+    unit->level = c.level;
+    unit->exp = c.exp;
+    gPlayState.gold = c.gold;
+    EXPECT_FALSE(decorationShown());
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+
+    uint16_t gold[64] = {};
+    PrintNumber(gold + 27, 2, static_cast<int>(c.gold));
+    PutIcon(gold + 28, 3, 30);
+    const int first = 28 - static_cast<int>(std::to_string(c.gold).size());
+    for (int row = 0; row < 2; ++row)
+      EXPECT_EQ(std::memcmp(at(17 + row, first), gold + 32 * row + first, (29 - first) * sizeof(uint16_t)), 0)
+          << "the gold and its icon, tile row " << row;
+
+    uint16_t figures[64] = {};
+    PrintSpecialGlyphPair(figures + 1, 3, 36, 37);
+    PrintNumber(figures + 4, 2, c.level);
+    PutIcon(figures + 5, 3, 29);
+    PrintNumberOrDashes(figures + 7, 2, c.exp);
+    for (int row = 0; row < 2; ++row)
+      EXPECT_EQ(std::memcmp(at(7 + row, 1), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
+          << "level and experience, tile row " << row;
+    int nameTiles = 0;
+    for (int x = 1; x < 6; ++x) nameTiles += *at(5, x) != 0;
+    EXPECT_GT(nameTiles, 0) << "the name";
+    EXPECT_TRUE(decorationShown());
+
+    Press(kKeyB);
+    driver_.Frame();
+    EXPECT_EQ(*at(17, 28), 0) << "the gold goes";
+    EXPECT_EQ(*at(7, 8), 0) << "the panel goes";
+    EXPECT_FALSE(decorationShown());
+  }
 }
 
 }  // namespace

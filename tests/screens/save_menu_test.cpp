@@ -481,7 +481,9 @@ TEST_F(SaveMenuTest, ThePickerSavesTheChapterItFixes) {
       {"free roam keeps 56", kWorldMapActive | kWorldMapFreeRoam, 56, false, 0, false, 56},
       {"free roam: the node's chapter", kWorldMapActive | kWorldMapFreeRoam, 9, false, 0, false, -1},
       {"6 with flag 136 is 56", 0, 6, true, 0, false, 56},
+      {"1 stays", 0, 1, false, 0, false, 1},
       {"10 stays", 0, 10, false, 0, false, 10},
+      {"23 stays", 0, 23, false, 0, false, 23},
       {"on the world map's phase it stays", 0, 12, false, 4, false, 12},
       {"in preparations it stays", 0, 12, false, 0, true, 12},
   };

@@ -13,6 +13,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/records.h"
@@ -23,6 +24,7 @@
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -33,6 +35,9 @@ class SoundRoomTest : public RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     AddSilentSongs(rom.Builder(), {101, 102, 103, 106, 107, 108});
+    PutTestFont(rom.Builder());
+    for (int k = 0; k < kSoundRoomSongCount; ++k)
+      rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");
     rom.Install();
     SoundInit();
     ProcSystemInit();
@@ -271,6 +276,55 @@ TEST_F(SoundRoomTest, MetersFollowTheMixingBuffers) {
   driver.Frame();
   EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 1], 0) << "silence";
   EXPECT_EQ(gSoundRoomMeters[0][kSoundRoomMeterHistory - 2], 6) << "the history keeps the frame before";
+}
+
+TEST(SoundRoomTimeTest, ElapsedTimeReadsMinutesAndSeconds) {
+  struct Case {
+    int frames;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0:00"},    {59, "0:00"},   {60, "0:01"},   {659, "0:10"},
+                        {3599, "0:59"}, {3600, "1:00"}, {9360, "2:36"}, {36000, "0:00"}};
+  for (const Case& c : cases) {
+    char text[kElapsedTimeChars];
+    FormatElapsedTime(c.frames, text);
+    EXPECT_STREQ(text, c.text) << c.frames << " frames";
+  }
+}
+
+// The panel shows the playing song's name and the elapsed time as sprites
+// of the room's sprite font (OBJ tile 0x200, palette 5): the name centred in
+// 176 pixels of its line, the time on the line after it.
+TEST_F(SoundRoomTest, ThePanelShowsTheNameAndTheTimeInTheSpriteFont) {
+  SaveImageBuilder().UnlockSong(kSoundRoomSongs[0].song).UnlockSong(kSoundRoomSongs[5].song);
+  Open();
+  const auto column = [](int n) {
+    return ConsoleAddress<const uint32_t>(kObjVramBase + 0x4000 + 32 * static_cast<uint32_t>(n));
+  };
+  // "Abcd": 32 pixels centred in 176 start at pixel 72, column 9.
+  for (int n = 0; n < 22; ++n) EXPECT_EQ(column(n)[0] != 0, n >= 9 && n < 13) << "name column " << n;
+
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(
+      driver.RunUntil([] { return Room()->randomPlay && !Room()->waitingNext && Room()->elapsed > 0; }, 400),
+      0);
+  Room()->elapsed = 3600 + 5 * 60;
+  driver.Frame();
+  struct Seen {
+    int x, y, tile;
+  };
+  std::vector<Seen> seen;
+  for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next)
+    seen.push_back({node->x, node->y, node->tileBase});
+  const auto queued = [&seen](int x, int y, int tile) {
+    return std::any_of(seen.begin(), seen.end(),
+                       [&](const Seen& s) { return s.x == x && s.y == y && s.tile == tile; });
+  };
+  const int panelY = Room()->panelY;
+  for (int i = 0; i < kSoundRoomNameSprites; ++i)
+    EXPECT_TRUE(queued(36 + 32 * i, 8 * panelY + 14, 0x5200 + 4 * i)) << "name sprite " << i;
+  EXPECT_TRUE(queued(48, 8 * panelY + 36, 0x5240)) << "the time line";
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(column(64 + n)[0] != 0, n < 4) << "\"1:05\", column " << n;
 }
 
 TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {

@@ -14,6 +14,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "link/link_arena.h"
@@ -497,6 +498,74 @@ TEST_F(UnitListScreenTest, PrepModeWithdrawsAndDeploysUpToTheLimitKeepingTheTeam
 }  // namespace
 
 namespace {
+
+// "bmview" marks the highlighted row with its cursor bar (a left end, 13
+// middle pieces 16 pixels apart, a right end, under the text), shows the
+// page's heading and the sort arrow, and the page arrows that lead on.
+TEST_F(UnitListScreenTest, TheViewMarksTheRowThePageAndTheSortWithSprites) {
+  Army({1, 2, 3});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  struct Seen {
+    int x, y, tile;
+    uint16_t flips;
+  };
+  const auto frame = [this] {
+    driver_.Frame();
+    std::vector<Seen> seen;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next)
+      seen.push_back({node->x, node->y, node->tileBase, static_cast<uint16_t>(node->list[2] & 0x3000)});
+    return seen;
+  };
+  const auto at = [](const std::vector<Seen>& seen, int x, int y, int tile) {
+    return std::count_if(seen.begin(), seen.end(),
+                         [&](const Seen& v) { return v.x == x && v.y == y && v.tile == tile; });
+  };
+  const auto barAt = [&at](const std::vector<Seen>& seen, int row) {
+    const int y = 64 + 16 * row;
+    int middle = 0;
+    for (int i = 1; i <= 13; ++i) middle += at(seen, 4 + 16 * i, y, 0x9642);
+    return at(seen, 4, y, 0x9640) == 1 && middle == 13 && at(seen, 228, y, 0x9644) == 1;
+  };
+  const auto arrowsShown = [](const std::vector<Seen>& seen) {
+    int bits = 0;
+    for (const Seen& v : seen)
+      if (v.y == 40 && (v.tile & 0xFFF) >= 0x248 && (v.tile & 0xFFF) < 0x248 + 12) bits |= v.x < 120 ? 1 : 2;
+    return bits;
+  };
+  std::vector<Seen> seen = frame();
+  EXPECT_TRUE(barAt(seen, 0)) << "the bar on the first row";
+  EXPECT_EQ(at(seen, 16, 8, 0xA2C4), 1) << "page 1's heading";
+  EXPECT_EQ(arrowsShown(seen), 2) << "page 1: only the right arrow";
+  bool sortArrow = false;
+  for (const Seen& v : seen)
+    sortArrow |= v.x == 226 && v.y >= 7 && v.y <= 9 && v.tile == 0xA246 && v.flips == 0;
+  EXPECT_TRUE(sortArrow) << "direction 0: the arrow as drawn";
+
+  Tap(kKeyDown);
+  seen = frame();
+  EXPECT_TRUE(barAt(seen, 1)) << "the bar follows the highlighted row";
+  EXPECT_FALSE(barAt(seen, 0));
+
+  Tap(kKeyRight, 30);
+  ASSERT_EQ(s->currentPage, 2);
+  seen = frame();
+  EXPECT_EQ(at(seen, 16, 8, 0xA2C8), 1) << "page 2's heading";
+  EXPECT_EQ(arrowsShown(seen), 3) << "a page on either side";
+
+  Tap(kKeyUp);
+  Tap(kKeyUp);
+  ASSERT_EQ(s->inputState, kUnitListHeading);
+  Tap(kKeyA);
+  Tap(kKeyA);  // the second press reverses the order
+  seen = frame();
+  EXPECT_FALSE(barAt(seen, 0)) << "the hand, not the bar, in the heading row";
+  sortArrow = false;
+  for (const Seen& v : seen) sortArrow |= v.x == 226 && v.tile == 0xA246 && v.flips == 0x2000;
+  EXPECT_EQ(s->sortDirection, 1);
+  EXPECT_TRUE(sortArrow) << "direction 1: the arrow turned over";
+}
 
 TEST_F(UnitListScreenTest, PagesSlideOneWayAtATimeAndStopAtTheEnds) {
   Army({1, 2, 3});

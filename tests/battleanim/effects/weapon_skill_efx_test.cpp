@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "battleanim/anim_commands.h"
@@ -194,6 +195,49 @@ TEST_F(SpecialWeaponEfxTest, LayeredEffectsSkipWhileLayersLive) {
     for (int frame = 0; frame < c.frames; ++frame) EffectRunner::BattleFrame();
     EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
     EXPECT_EQ(ProcFreeCount(), freeProcs) << "every proc ended";
+  }
+}
+
+// The cast glow and Fimbulvetr's background put BG1 at their side's scroll
+// again every frame in distance modes 1 to 4 (24 for a layer on the left,
+// 232 on the right), whatever moved it meanwhile; in mode 0 they leave it.
+TEST_F(SpecialWeaponEfxTest, SideScrolledBackgroundsKeepTheirScrollEveryFrame) {
+  struct ScrollCase {
+    const char* name;
+    const char* layer;
+    int mode;
+    int side;  // of the layer's owner
+  };
+  const ScrollCase cases[] = {
+      {"cast glow, left", "efxMagfcastBG", 1, 0},     {"cast glow, right", "efxMagfcastBG", 2, 1},
+      {"cast glow, near", "efxMagfcastBG", 0, 1},     {"Fimbulvetr, left", "efxFimbulvetrBG", 3, 0},
+      {"Fimbulvetr, right", "efxFimbulvetrBG", 1, 1}, {"Fimbulvetr, near", "efxFimbulvetrBG", 0, 0},
+  };
+  for (const ScrollCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    if (std::string(c.layer) == "efxMagfcastBG") {
+      EffectRunner::PlaceBattleSides(c.mode);
+      StartMagfcastEffect(Side(c.side), 0);
+    } else {
+      runner.Begin({.index = 27, .distanceMode = c.mode, .casterSide = 1 - c.side});
+    }
+    auto live = [&c] {
+      for (const Proc& proc : gProcPool)
+        if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == c.layer) return true;
+      return false;
+    };
+    int frames = 0;
+    while (!live() && frames < 200) EffectRunner::BattleFrame(), ++frames;
+    ASSERT_TRUE(live());
+    EffectRunner::BattleFrame();
+    for (int frame = 0; frame < 3; ++frame) {
+      SetBgScroll(1, 5, 9);
+      EffectRunner::BattleFrame();
+      ASSERT_TRUE(live());
+      EXPECT_EQ(GetBgScrollWord(1), c.mode == 0 ? 5 : (c.side ? 232 : 24));
+      EXPECT_EQ(GetBgScrollY(1), c.mode == 0 ? 9 : 0);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "port/core/dma.h"
+#include "port/core/fresh_state.h"
 #include "port/core/interrupt_table.h"
 #include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
@@ -209,6 +210,11 @@ TEST_F(FrameDriverTest, KeyRegisterFoldsBoundAndSecondScreenKeysActiveLow) {
   stepper.Host().secondScreenKeys = kKeyStart | 0x8000;  // bits above the ten keys are dropped
   ASSERT_TRUE(stepper.RunConsoleFrames(1));
   EXPECT_EQ(Reg16(kRegKeyInput), kAllKeys & ~(kKeyA | kKeyUp | kKeyStart));
+  // A start shows the held keys at once, before its first frame.
+  stepper.Host().boundKeys = kKeyL | kKeyRight | kKeySelect;
+  stepper.Host().secondScreenKeys = 0;
+  ResetGameState();
+  EXPECT_EQ(Reg16(kRegKeyInput), kAllKeys & ~(kKeyL | kKeyRight | kKeySelect));
 }
 
 void ChangeSaveMemoryTwice() {

@@ -1,0 +1,132 @@
+// Whole consoles side by side in one program, for linked play end to end:
+// each console keeps its own copy of everything a console has (the game's
+// data areas and the console's memory regions, save memory included; the
+// ROM is shared) and its own link record on a LinkRig. A console is swapped
+// in to run a frame and out again; between frames every transfer carries
+// the words each console left in its SIOMLT_SEND to all of them, each
+// console's I/O registers swapped in around its serial interrupt.
+// Header-only.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "port/core/data_areas.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/link_rig.h"
+
+class LinkConsoles {
+ public:
+  // Every console starts as a copy of the state live now.
+  explicit LinkConsoles(int count) : rig_(count) {
+    const DataArea data = GameDataArea();
+    const DataArea bss = GameBssArea();
+    const DataArea ewram = EwramDataArea();
+    const DataArea hardware = HardwareStateArea();
+    areas_ = {
+        {ConsoleAddress(kEwramBase), kEwramSize},
+        {ConsoleAddress(kIwramBase), kIwramUsedSize},
+        {ConsoleAddress(kIoBase), kIoSize},
+        {ConsoleAddress(kPaletteBase), kPaletteSize},
+        {ConsoleAddress(kVramBase), kVramSize},
+        {ConsoleAddress(kOamBase), kOamSize},
+        {ConsoleAddress(kSaveRamBase), kSaveRamSize},
+        {data.begin, data.Size()},
+        {bss.begin, bss.Size()},
+        {ewram.begin, ewram.Size()},
+        {hardware.begin, hardware.Size()},
+    };
+    size_t total = 0;
+    for (const Area& area : areas_) total += area.size;
+    for (int i = 0; i < rig_.Count(); ++i) {
+      images_.emplace_back(total);
+      rig_.Use(i);
+      Store(i);
+    }
+    rig_.Restore();
+  }
+  // The live state is whatever console was in last; the link pointers go
+  // back to the program's own records.
+  ~LinkConsoles() { rig_.Restore(); }
+  LinkConsoles(const LinkConsoles&) = delete;
+  LinkConsoles& operator=(const LinkConsoles&) = delete;
+
+  int Count() const { return rig_.Count(); }
+  LinkRig& Rig() { return rig_; }
+
+  // Console i's state becomes the live state.
+  void Enter(int i) {
+    const uint8_t* at = images_[i].data();
+    for (const Area& area : areas_) {
+      std::memcpy(area.begin, at, area.size);
+      at += area.size;
+    }
+    rig_.Use(i);
+    in_ = i;
+  }
+  // The live state is kept as console i's.
+  void Leave() {
+    if (in_ < 0) return;
+    Store(in_);
+    in_ = -1;
+  }
+
+  // Between frames: `transfers` transfers; a console takes part once its
+  // serial interrupt is enabled.
+  void Transfer(int transfers = 4) {
+    Leave();
+    const size_t io = IoOffset();
+    for (int t = 0; t < transfers; ++t) {
+      uint16_t words[kLinkPositions] = {kLinkEmptyWord, kLinkEmptyWord, kLinkEmptyWord, kLinkEmptyWord};
+      for (int i = 0; i < Count(); ++i) {
+        if (Listening(i)) words[i] = IoWord(i, kRegSerialSend);
+      }
+      for (int i = 0; i < Count(); ++i) {
+        if (!Listening(i)) continue;
+        std::memcpy(ConsoleAddress(kIoBase), images_[i].data() + io, kIoSize);
+        rig_.Use(i);
+        for (int k = 0; k < kLinkPositions; ++k) Reg16(kRegSerialMulti0 + 2 * k) = words[k];
+        uint16_t& control = Reg16(kRegSerialControl);
+        control = static_cast<uint16_t>((control & ~0x007C) | kSerialAllReady | (i << kSerialPositionShift) |
+                                        (i != 0 ? kSerialNotMaster : 0));
+        SerialTransferIrq();
+        std::memcpy(images_[i].data() + io, ConsoleAddress(kIoBase), kIoSize);
+      }
+    }
+  }
+
+ private:
+  struct Area {
+    uint8_t* begin;
+    size_t size;
+  };
+
+  void Store(int i) {
+    uint8_t* at = images_[i].data();
+    for (const Area& area : areas_) {
+      std::memcpy(at, area.begin, area.size);
+      at += area.size;
+    }
+  }
+  size_t IoOffset() const {
+    size_t offset = 0;
+    for (const Area& area : areas_) {
+      if (area.begin == ConsoleAddress(kIoBase)) break;
+      offset += area.size;
+    }
+    return offset;
+  }
+  uint16_t IoWord(int i, uint32_t reg) const {
+    uint16_t word;
+    std::memcpy(&word, images_[i].data() + IoOffset() + reg, sizeof word);
+    return word;
+  }
+  bool Listening(int i) const { return (IoWord(i, kRegInterruptEnable) & kIrqSerial) != 0; }
+
+  LinkRig rig_;
+  std::vector<Area> areas_;
+  std::vector<std::vector<uint8_t>> images_;
+  int in_ = -1;
+};
