@@ -114,4 +114,34 @@ TEST_F(ReadableFontTest, WindowFramesAroundTextReadAsNothing) {
   EXPECT_NE(corner[0], 0);
 }
 
+TEST_F(ReadableFontTest, ABackgroundReadsOnlyWhileShownAndWhereItsScrollShowsIt) {
+  TextLine line;
+  InitTextLine(&line, 8);
+  PutStringAt(&line, BgMapBuffer(0) + 32 * 24, kTextColorNormal, 0, 8, "Below");
+  SetBgTileBase(0, 0);
+  gDisplayRegisterShadow.displayControl = 0x0100;  // background 0 on
+  const struct {
+    const char* name;
+    uint16_t layers;
+    int scrollY;
+    size_t lines;
+  } kCases[] = {
+      {"below the 160 lines shown", 0x0100, 0, 0},
+      {"scrolled into view", 0x0100, 8 * 12, 1},
+      {"its bottom half at the top", 0x0100, 8 * 25, 1},
+      {"scrolled past", 0x0100, 8 * 26, 0},
+      {"hidden", 0x0000, 8 * 12, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    gDisplayRegisterShadow.displayControl = c.layers;
+    SetBgScroll(0, 0, c.scrollY);
+    const std::vector<ReadTextLine> read = ReadBgText(0);
+    ASSERT_EQ(read.size(), c.lines);
+    if (c.lines) {
+      EXPECT_EQ(read[0].text, "Below");
+    }
+  }
+}
+
 }  // namespace
