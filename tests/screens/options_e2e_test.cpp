@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kOptionsE2eChapter = 6;
 constexpr int kOptionsE2eFrameLimit = 3000;  // for any one wait
+constexpr int kOptionsE2eNames = 0xA00;      // character c's name is this text plus c
 constexpr int kOptionsE2eSuspendEntry = 3;
 constexpr int kOptionsE2eMenuOptions = 0x71;
 constexpr int kOptionsE2eEnemy = 0x81;
@@ -56,9 +57,13 @@ class OptionsEndToEndTest : public MapPlayChapterTest {
   void SetUp() override {
     MapPlayChapterTest::SetUp();
     PutWalkingClass(kFootClass, 5, FootCosts());
+    // Named, so that the unit list's rows read.
+    static const char* const kNames[] = {"Ash", "Bram", "Cole", "Dara"};
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       CharacterSheet sheet = Character(p.character, kFootClass);
       sheet.baseHp = 18;
+      sheet.nameTextId = static_cast<uint16_t>(kOptionsE2eNames + p.character);
+      rom_.SetText(sheet.nameTextId, kNames[(p.character - 1) % 4]);
       rom_.PutCharacter(p.character, sheet);
     }
     ItemSheet sword = Item(kBattleChapterSword, kItemWeapon, 0, 40, 10);
