@@ -145,5 +145,3 @@ void DecideStayingUnitsInOneFrame(benchmark::State& state) {
 BENCHMARK(DecideStayingUnitsInOneFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

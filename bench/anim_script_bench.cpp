@@ -84,5 +84,3 @@ void BM_AnimFrame(benchmark::State& state) {
 BENCHMARK(BM_AnimFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -60,5 +60,3 @@ void ComputerTeamAction(benchmark::State& state) {
 BENCHMARK(ComputerTeamAction)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -66,5 +66,3 @@ void LoadBothSides(benchmark::State& state) {
 BENCHMARK(LoadBothSides)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

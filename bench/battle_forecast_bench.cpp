@@ -13,15 +13,15 @@
 
 namespace {
 
-struct Grid {
-  explicit Grid(int side) : bytes((side + 8) * (side + 2), 0), rows(side + 8) {
+struct ForecastGrid {
+  explicit ForecastGrid(int side) : bytes((side + 8) * (side + 2), 0), rows(side + 8) {
     for (int r = 0; r < side + 8; ++r) rows[r] = &bytes[r * (side + 2)] + 1;
   }
   std::vector<uint8_t> bytes;
   std::vector<uint8_t*> rows;
 };
 
-MapUnit* Fighter(int id, int character, int x, int y, Grid& units) {
+MapUnit* Fighter(int id, int character, int x, int y, ForecastGrid& units) {
   MapUnit* unit = UnitBySlot(id);
   WipeUnitRecord(unit);
   unit->character = CharacterSheetOf(character);
@@ -74,7 +74,7 @@ void Forecast(benchmark::State& state) {
   rom.Install();
 
   WipeAllUnitRecords();
-  Grid terrain(20), units(20);
+  ForecastGrid terrain(20), units(20);
   gBattleMapGrids.width = gBattleMapGrids.height = 20;
   gBattleMapGrids.TerrainMap = terrain.rows.data() + 4;
   gBattleMapGrids.UnitMap = units.rows.data() + 4;
@@ -91,5 +91,3 @@ void Forecast(benchmark::State& state) {
 BENCHMARK(Forecast)->Unit(benchmark::kNanosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -90,5 +90,3 @@ void BM_BattleSceneGameFrame(benchmark::State& state) {
 BENCHMARK(BM_BattleSceneGameFrame)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

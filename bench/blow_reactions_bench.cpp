@@ -86,5 +86,3 @@ void BM_BlowReactionsFrame(benchmark::State& state) {
 BENCHMARK(BM_BlowReactionsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -89,5 +89,3 @@ BENCHMARK(BM_CrimsonEyeFrame)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -43,5 +43,3 @@ void BM_RenderedDarkGradoStretchFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderedDarkGradoStretchFrame)->Arg(13)->Arg(2)->Arg(0);
 
 }  // namespace
-
-BENCHMARK_MAIN();

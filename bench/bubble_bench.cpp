@@ -28,5 +28,3 @@ void BubbleHBlankFrame(benchmark::State& state) {
 BENCHMARK(BubbleHBlankFrame)->Name("BubbleHBlank")->Unit(benchmark::kNanosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -252,5 +252,3 @@ void PlayerPhaseFrameCursorRoaming(benchmark::State& state) { RunChapterFrames(s
 BENCHMARK(PlayerPhaseFrameCursorRoaming)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

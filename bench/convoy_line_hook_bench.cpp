@@ -30,5 +30,3 @@ void BM_ConvoyLineHookFrame(benchmark::State& state) {
 BENCHMARK(BM_ConvoyLineHookFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -51,5 +51,3 @@ void BM_Sha1AndFill(benchmark::State& state) {
 BENCHMARK(BM_Sha1AndFill)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -128,5 +128,3 @@ BENCHMARK(MapView)->Arg(1)->Name("MapView/ScaledMapRebuilt")->Unit(benchmark::kM
 BENCHMARK(MapView)->Arg(0)->Name("MapView/Cached")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -47,5 +47,3 @@ void FullPageAtSpeedZero(benchmark::State& state) {
 BENCHMARK(FullPageAtSpeedZero)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -77,5 +77,3 @@ void BM_DragonDefeatFrame(benchmark::State& state) {
 BENCHMARK(BM_DragonDefeatFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -45,5 +45,3 @@ void SlotLoopOfAThousandCommands(benchmark::State& state) {
 BENCHMARK(SlotLoopOfAThousandCommands)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

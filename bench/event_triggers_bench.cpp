@@ -55,5 +55,3 @@ void FindFirstTriggeredEventOver64Entries(benchmark::State& state) {
 BENCHMARK(FindFirstTriggeredEventOver64Entries)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -79,5 +79,3 @@ void SyntheticChapter(benchmark::State& state) {
 BENCHMARK(SyntheticChapter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

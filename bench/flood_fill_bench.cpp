@@ -13,8 +13,8 @@
 
 namespace {
 
-struct Grid {
-  Grid(int side, uint8_t value) : bytes((side + 8) * (side + 2), value), rows(side + 8) {
+struct FloodGrid {
+  FloodGrid(int side, uint8_t value) : bytes((side + 8) * (side + 2), value), rows(side + 8) {
     for (int r = 0; r < side + 8; ++r) rows[r] = &bytes[r * (side + 2)];
   }
   std::vector<uint8_t> bytes;
@@ -25,7 +25,7 @@ void OpenField(benchmark::State& state) {
   EnsureConsoleReady();
   const int side = static_cast<int>(state.range(0));
   const int limit = static_cast<int>(state.range(1));
-  Grid terrain(side, 0), units(side, 0), cost(side, 0xFF);
+  FloodGrid terrain(side, 0), units(side, 0), cost(side, 0xFF);
   gBattleMapGrids.width = static_cast<int16_t>(side);
   gBattleMapGrids.height = static_cast<int16_t>(side);
   gBattleMapGrids.TerrainMap = terrain.rows.data() + 4;
@@ -48,5 +48,3 @@ void OpenField(benchmark::State& state) {
 BENCHMARK(OpenField)->Args({128, 124})->Args({128, 255})->Args({40, 124})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

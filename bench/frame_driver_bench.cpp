@@ -25,5 +25,3 @@ void BM_HeadlessConsoleFrame(benchmark::State& state) {
 BENCHMARK(BM_HeadlessConsoleFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

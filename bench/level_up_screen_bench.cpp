@@ -55,5 +55,3 @@ void BM_RenderedLevelupFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderedLevelupFrame)->Arg(0)->Arg(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -54,5 +54,3 @@ void BM_RotatingWindowHookFrame(benchmark::State& state) {
 BENCHMARK(BM_RotatingWindowHookFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -68,5 +68,3 @@ void SerialInterrupt(benchmark::State& state) {
 BENCHMARK(SerialInterrupt);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -82,5 +82,3 @@ void ScrollColumnRedraw(benchmark::State& state) {
 BENCHMARK(ScrollColumnRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

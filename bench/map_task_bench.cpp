@@ -24,8 +24,8 @@ constexpr uint32_t kTable = 0x08200000;
 constexpr int kWidth = 30;
 constexpr int kHeight = 20;
 
-struct Grid {
-  explicit Grid(uint8_t value) : bytes(kGridBytes, value), rows(kGridRows) {
+struct MapTaskGrid {
+  explicit MapTaskGrid(uint8_t value) : bytes(kGridBytes, value), rows(kGridRows) {
     for (int r = 0; r < kGridRows; ++r) rows[r] = &bytes[r * (kWidth + 2) + 1];
   }
   uint8_t** Handle() { return rows.data() + kGridMarginRows; }
@@ -53,7 +53,7 @@ void MapTaskFrame(benchmark::State& state) {
   BuildMapSpriteTable(reinterpret_cast<const uint8_t*>(uintptr_t{kTable}));
   ResetMapSpriteCache();
 
-  Grid units(0), terrain(1), movement(255), range(0), fog(1), hidden(0), aux(0);
+  MapTaskGrid units(0), terrain(1), movement(255), range(0), fog(1), hidden(0), aux(0);
   gBattleMapGrids = {kWidth,         kHeight,      units.Handle(),  terrain.Handle(), movement.Handle(),
                      range.Handle(), fog.Handle(), hidden.Handle(), aux.Handle(),     {}};
   gMapScreenState.cameraMaxX = kWidth * 16 - 240;
@@ -99,5 +99,3 @@ void MapTaskFrame(benchmark::State& state) {
 BENCHMARK(MapTaskFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -99,5 +99,3 @@ void RebuildingPathArrowUpdate(benchmark::State& state) {
 BENCHMARK(RebuildingPathArrowUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

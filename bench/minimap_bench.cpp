@@ -44,5 +44,3 @@ void RenderLargestMap(benchmark::State& state) {
 BENCHMARK(RenderLargestMap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -64,5 +64,3 @@ void DangerDisplay(benchmark::State& state) {
 BENCHMARK(DangerDisplay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -47,5 +47,3 @@ void BackdropFrameLoadingEightRows(benchmark::State& state) {
 BENCHMARK(BackdropFrameLoadingEightRows);
 
 }  // namespace
-
-BENCHMARK_MAIN();

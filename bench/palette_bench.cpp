@@ -36,5 +36,3 @@ void BankFadeStep(benchmark::State& state) {
 BENCHMARK(BankFadeStep);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -53,5 +53,3 @@ void FullPartyItemList(benchmark::State& state) {
 BENCHMARK(FullPartyItemList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -119,5 +119,3 @@ void BM_LocateMapLayerForWidescreen(benchmark::State& state) {
 BENCHMARK(BM_LocateMapLayerForWidescreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -30,5 +30,3 @@ void BM_SpawnAndTerminate(benchmark::State& state) {
 BENCHMARK(BM_SpawnAndTerminate);
 
 }  // namespace
-
-BENCHMARK_MAIN();

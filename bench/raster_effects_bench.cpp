@@ -40,5 +40,3 @@ void BM_RenderedFrameWithRasterWave(benchmark::State& state) {
 BENCHMARK(BM_RenderedFrameWithRasterWave);
 
 }  // namespace
-
-BENCHMARK_MAIN();

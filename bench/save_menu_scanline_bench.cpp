@@ -34,5 +34,3 @@ void BM_SaveMenuScanlineFrame(benchmark::State& state) {
 BENCHMARK(BM_SaveMenuScanlineFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -40,5 +40,3 @@ void BM_LineHookFrame(benchmark::State& state) {
 BENCHMARK(BM_LineHookFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

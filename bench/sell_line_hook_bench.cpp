@@ -29,5 +29,3 @@ void BM_SellLineHookFrame(benchmark::State& state) {
 BENCHMARK(BM_SellLineHookFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -42,5 +42,3 @@ void BM_MixSoundChipFrame(benchmark::State& state) {
 BENCHMARK(BM_MixSoundChipFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -87,5 +87,3 @@ void BM_SoundVerticalBlankAllChannels(benchmark::State& state) {
 BENCHMARK(BM_SoundVerticalBlankAllChannels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

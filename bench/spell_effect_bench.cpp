@@ -121,5 +121,3 @@ BENCHMARK(BM_SpellEffectFrame)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

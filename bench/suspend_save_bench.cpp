@@ -52,5 +52,3 @@ void SaveSuspendedGameIntoTheSaveImage(benchmark::State& state) {
 BENCHMARK(SaveSuspendedGameIntoTheSaveImage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

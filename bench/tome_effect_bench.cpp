@@ -101,5 +101,3 @@ BENCHMARK(BM_TomeEffectFrame)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

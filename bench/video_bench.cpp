@@ -103,5 +103,3 @@ void BM_TypicalMapFrame(benchmark::State& state) {
 BENCHMARK(BM_TypicalMapFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -56,5 +56,3 @@ void FallingParticleFrame(benchmark::State& state) {
 BENCHMARK(FallingParticleFrame)->Unit(benchmark::kNanosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -23,5 +23,3 @@ void BeamTablesOfOneFrame(benchmark::State& state) {
 BENCHMARK(BeamTablesOfOneFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -69,5 +69,3 @@ void SevenWalkingUnitsFrame(benchmark::State& state) {
 BENCHMARK(SevenWalkingUnitsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -31,5 +31,3 @@ void CrossingSearch(benchmark::State& state) {
 BENCHMARK(CrossingSearch)->Args({26, 24, 0})->Args({26, 24, 1})->Args({14, 27, 1})->Args({17, 28, 1});
 
 }  // namespace
-
-BENCHMARK_MAIN();

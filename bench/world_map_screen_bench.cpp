@@ -43,5 +43,3 @@ void StreamDiagonalScroll(benchmark::State& state) {
 BENCHMARK(StreamDiagonalScroll)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

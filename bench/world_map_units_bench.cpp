@@ -33,5 +33,3 @@ void LineTableHookFrame(benchmark::State& state) {
 BENCHMARK(LineTableHookFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

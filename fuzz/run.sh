@@ -38,7 +38,11 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export KVD_FUZZ_TMP=$scratch
 runs=${FUZZ_RUNS:-}
-for target in "${targets[@]}"; do
+
+# One target's run; its log is kept in the scratch folder and shown whole
+# only when the target fails.
+run_target() {
+  local target=$1 corpus limit log
   corpus="$build/corpus/$target"
   limit=(-max_total_time="$seconds")
   if [ -n "$runs" ]; then
@@ -49,13 +53,23 @@ for target in "${targets[@]}"; do
   if grep -q KVD_FUZZ_SEEDS "fuzz/$target.cpp" && [ -z "$(ls -A "$corpus")" ]; then
     KVD_FUZZ_SEEDS="$corpus" "$build/fuzz/$target"
   fi
-  echo "== $target (${limit[*]})"
   log="$scratch/$target.log"
   if ! "$build/fuzz/$target" "${limit[@]}" -max_len=4096 -print_final_stats=1 \
       -artifact_prefix="$build/$target-" "$corpus" >"$log" 2>&1; then
+    echo "== $target (${limit[*]})"
     cat "$log"
     echo "$target failed; the input that did it is in $build/$target-*"
-    exit 1
+    return 1
   fi
+  echo "== $target (${limit[*]})"
   grep -E '^(#[0-9]+ +DONE|Done |stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
-done
+}
+
+# The fixed-input gate runs the targets side by side (FUZZ_PARALLEL, default
+# the number of cores): each input list is the same whatever runs beside it.
+# A timed search runs them one after another, each with the whole machine.
+parallel=1
+[ -n "$runs" ] && parallel=${FUZZ_PARALLEL:-$(nproc)}
+export build seconds runs scratch
+export -f run_target
+printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_target "$1"' _ {}

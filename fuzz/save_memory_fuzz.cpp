@@ -6,13 +6,17 @@
 // a chapter resumed from the suspend (on the synthetic chapter or the extra
 // map) and chapter 127's map built after other users of the work buffer.
 // The file menu reads the same image first: its panels, entries and the
-// slots' leaders.
+// slots' leaders. Last, the link arena's block (two stored teams) goes
+// through the readers of the lobby, the team list with its unit panel,
+// practice, the linked mode (its own team and a partner's units taken from
+// the same bytes) and the rankings.
 // The input is a list of patches: offset (16 bits), length, bytes. An input
 // that writes version 0x40603 at byte 8 turns the image into one of the
 // previous layout, which the start-up conversion rewrites first.
 //
-// Seeds: KVD_FUZZ_SEEDS=<directory> writes such previous-layout inputs there
-// and exits (fuzz/run.sh does it for an empty corpus).
+// Seeds: KVD_FUZZ_SEEDS=<directory> writes such previous-layout inputs and
+// damaged arena blocks there and exits (fuzz/run.sh does it for an empty
+// corpus).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +29,21 @@
 #include "engine/core/save_header.h"
 #include "engine/graphics/numbers.h"
 #include "flow/chapter_start.h"
+#include "link/arena_linked.h"
+#include "link/arena_practice.h"
+#include "link/arena_results.h"
+#include "link/arena_rules.h"
+#include "link/arena_widgets.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
+#include "link/link_packets.h"
 #include "port/core/memory_map.h"
 #include "port/core/rom_image.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/save/extra_map.h"
 #include "rules/save/game_slots.h"
+#include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
 #include "rules/save/save_migrate.h"
 #include "rules/save/suspend_save.h"
@@ -107,6 +120,10 @@ void BuildRom() {
     Put(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(CharacterSheetOf(character))), &sheet,
         sizeof sheet);
   }
+  // Class 1 for every unit, with its number so that it survives packing.
+  ClassSheet classSheet{};
+  classSheet.number = 1;
+  Put(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ClassSheetOf(1))), &classSheet, sizeof classSheet);
   PutAsset(6, Add({0, 0, 0, 0}));
   const uint32_t sheet = Add(Raw(std::vector<uint8_t>(kMapUiSheetBytes, 0xA5)));
   for (uint32_t language = 0; language < 8; ++language) Put(kMapUiSheets + 4 * language, &sheet, 4);
@@ -196,6 +213,13 @@ void BuildBaseImage() {
   SaveSuspendedGame(3);
   StoreExtraMap();
   StoreHostileBonusRows();
+  InitLinkArenaSave();
+  const int members[kLinkArenaTeamUnits] = {1, 2, 51, 0x81, 0x41};
+  MapUnit team[kLinkArenaTeamUnits];
+  for (int k = 0; k < kLinkArenaTeamUnits; ++k) team[k] = *UnitBySlot(members[k]);
+  const char names[2][kLinkArenaNameBytes] = {"Alder", "Fourteen chars"};
+  WriteLinkArenaTeam(0, team, names[0]);
+  WriteLinkArenaTeam(3, team, names[1]);
   gBaseImage.assign(ConsoleAddress<uint8_t>(kSaveRamBase),
                     ConsoleAddress<uint8_t>(kSaveRamBase) + kSaveRamSize);
 }
@@ -247,6 +271,17 @@ std::vector<uint8_t> SeedInput(uint8_t slot, const std::vector<Patch>& patches) 
   return input;
 }
 
+void WriteSeedFiles(const char* directory, const char* prefix,
+                    const std::vector<std::vector<uint8_t>>& seeds) {
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const std::string path = std::string(directory) + "/" + prefix + std::to_string(i);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    std::fwrite(seeds[i].data(), 1, seeds[i].size(), file);
+    std::fclose(file);
+  }
+}
+
 // Previous-layout images: the version alone; old chapter bytes on every
 // side of the renumbering in the five old play states; odd block kinds in
 // the old table; damaged old records; and a version next to the old one,
@@ -265,13 +300,64 @@ void WriteSeeds(const char* directory) {
       SeedInput(0, {oldVersion, {28900, {1, 2, 3, 4, 5, 6, 7, 8}}, {29104, {0xFF, 0xFF, 0xFF, 0xFF}}}),
       SeedInput(0, {{8, {0x02, 0x06, 0x04, 0x00}}}),
   };
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    const std::string path = std::string(directory) + "/previous-layout-" + std::to_string(i);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::abort();
-    std::fwrite(seeds[i].data(), 1, seeds[i].size(), file);
-    std::fclose(file);
+  // The arena block: a classless unit in a stored team and in an unnamed
+  // slot, a ranking name without its end and the largest score, every rule.
+  const uint32_t arena = GetSaveBlockAddress(kLinkArenaBlock) - kSaveRamBase;
+  auto at = [arena](uint32_t offset) { return static_cast<uint16_t>(arena + offset); };
+  const uint32_t unit2 = kLinkArenaTeamUnitsOffset + 2 * kSavedUnitBytes;
+  const std::vector<std::vector<uint8_t>> arenaSeeds = {
+      SeedInput(0, {{at(unit2), {0x00}}}),
+      SeedInput(0, {{at(3 * kLinkArenaTeamBytes + unit2), {0x00}}, {at(3 * kLinkArenaTeamBytes), {0}}}),
+      SeedInput(0, {{at(kLinkArenaRankingOffset), {0xFF, 0xFF, 0xFF, 0xFF, 'N', 'N', 'N', 'N', 'N', 'N',
+                                                   'N',  'N',  'N',  'N',  'N', 'N', 'N', 'N', 'N', 'N'}},
+                    {at(kLinkArenaSettingsOffset), {0xFF, 0xFF}}}),
+  };
+  WriteSeedFiles(directory, "previous-layout-", seeds);
+  WriteSeedFiles(directory, "arena-", arenaSeeds);
+}
+
+// The arena's readers; `pick` chooses the slots and the rules.
+void ReadArenaBlock(uint8_t pick) {
+  ProcSystemInit();
+  // The lobby and the rules.
+  FindFirstLinkArenaTeam(nullptr);
+  ReadArenaSettingsToWork();
+  LoadArenaRulesFromSettings();
+  // The team list: each slot's units in its row's unit records, drawn by
+  // the unit panel.
+  WipeAllUnitRecords();
+  for (int slot = 0; slot < kLinkArenaTeamSlots; ++slot) {
+    char name[kLinkArenaNameBytes];
+    MapUnit units[kLinkArenaTeamUnits];
+    ReadLinkArenaTeamName(slot, name);
+    ReadLinkArenaTeam(slot, units, name);
+    for (int k = 0; k < kLinkArenaTeamUnits; ++k)
+      CopyUnitRecordKeepId(&units[k], UnitBySlot(slot * kLinkArenaTeamUnits + 1 + k));
   }
+  StartTeamUnitPanel(ProcTree(3), 152, 40, 0, 200);
+  ProcRunTree(gProcTreeRoots[3]);
+  ProcSystemInit();
+  // Practice with four teams.
+  gLinkArena.practiceOpponents = 2;
+  for (int i = 0; i < 4; ++i)
+    gLinkArena.practiceTeamSlots[i] = static_cast<uint8_t>((pick + i) % kLinkArenaTeamSlots);
+  gLinkArena.rulesByte = static_cast<uint8_t>(pick >> 5);
+  SetupPracticeTeams();
+  // The linked mode: the own team, and a partner sending another slot's bytes.
+  gLinkArena.chosenTeamSlot = static_cast<uint8_t>(pick % kLinkArenaTeamSlots);
+  gLinkState->ownId = 0;
+  gLinkState->activeMask = 3;
+  LoadOwnArenaTeamForLink();
+  uint8_t partner[kLinkArenaTeamBytes + 4] = {};
+  ReadLinkArenaTeamSlot((pick + 3) % kLinkArenaTeamSlots, partner);
+  for (int k = 0; k < kLinkArenaTeamUnits; ++k)
+    TakeLinkedUnitCommand(1, partner + kLinkArenaTeamUnitsOffset + k * kSavedUnitBytes,
+                          kLinkedUnitCommandBytes);
+  // The rankings, with a result entered.
+  ReadLinkArenaRanking(gArenaRanking);
+  TallyArenaResults(pick & 3, (pick >> 2) & 3, (pick >> 4) & 1, pick * 37u);
+  WriteLinkArenaRanking(gArenaRanking);
+  ReadLinkArenaRanking(gArenaRanking);
 }
 
 }  // namespace
@@ -381,5 +467,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearTrapList();
     InitChapterMap(kExtraMapChapter);
   }
+
+  ReadArenaBlock(size > 2 ? data[2] : 0);
   return 0;
 }

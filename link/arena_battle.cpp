@@ -7,6 +7,7 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
@@ -18,7 +19,9 @@
 #include "link/arena_battle_steps.h"
 #include "link/arena_effects.h"
 #include "link/arena_frame.h"
+#include "link/arena_markers.h"
 #include "link/arena_phase_banner.h"
+#include "link/arena_shapes.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
@@ -36,11 +39,13 @@
 #include "rules/mapview/map_animations.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_layers.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/map_task.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_actions.h"
 #include "rules/unit_table.h"
+#include "screens/options_word.h"
 
 ArenaAction gArenaAction;
 uint8_t gArenaRoster[kArenaRosterSize];
@@ -49,6 +54,9 @@ namespace {
 
 constexpr uint32_t kArenaSpriteTiles = 0x087CDAE0;
 constexpr uint32_t kArenaSpriteTilesVram = 0x06013E00;
+constexpr int kArenaSpriteTilesFirst =
+    static_cast<int>((kArenaSpriteTilesVram - kObjVramBase) / kObjTileBytes);
+constexpr int kArenaCoveredMarkerPriority = 0x800;  // as the units' map sprites
 constexpr int kArenaWrapUpText = 1848;
 constexpr int kArenaWinnerBonus = 30;
 constexpr int kArenaLastUnitId = 197;
@@ -70,6 +78,23 @@ uint8_t ModeEndValue() { return IsArenaLinkedBattle() ? kArenaBattleDrawn : kAre
 void ShowArenaPhaseBanner(Proc* proc) { StartArenaPhaseBanner(proc); }
 
 // ---- Set-up ---------------------------------------------------------------
+
+// Covered units have no map sprite: each stands as a marker on its tile,
+// its halves bobbing with the play clock, in the unit's map palette.
+void DrawArenaCoveredMarkers(Proc*) {
+  const ArenaCoveredBob bob = ArenaCoveredMarkerBob(ReadPlayFrameCounter());
+  for (int entry = 0; entry < kArenaRosterSize; ++entry) {
+    const MapUnit* unit = ArenaEntryUnit(entry);
+    if (!IsArenaUnitCovered(unit)) continue;
+    const int x = unit->x * 16 - gMapScreenState.cameraX;
+    const int y = unit->y * 16 - gMapScreenState.cameraY;
+    const int attribute =
+        kArenaSpriteTilesFirst + kArenaCoveredMarkerPriority + (UnitMapPaletteIndex(unit) << 12);
+    QueueSprite(kArenaCoveredMarkerLayer, x, y - bob.up, ArenaShapeList(kArenaShapeCoveredTop), attribute);
+    QueueSprite(kArenaCoveredMarkerLayer, x, y + bob.down, ArenaShapeList(kArenaShapeCoveredBottom),
+                attribute);
+  }
+}
 
 void InitArenaBattle(Proc*) {
   ClearLinkArenaBgs();
@@ -93,13 +118,15 @@ void InitArenaBattle(Proc*) {
   gLinkArena.fighterSprites[1] = nullptr;
 
   if (const MapUnit* unit = ArenaEntryUnit(3)) SetCursorTile(unit->x, unit->y);
-  ResetMapUiGraphics();
+  ResetMapUiGraphicsAlt();
   ApplyMapSpritePalettes();
   ResetMapSpriteCache();
   RefreshUnitSprites();
   ReloadArenaSpriteTiles();
   StartMapTask();
+  ProcSpawn(kArenaCoveredMarkersScript, 4);
   StartMapTileAnimations();
+  ForceArenaOptions();
   gPlayState.flags &= static_cast<uint8_t>(~0x40);
 }
 
@@ -144,7 +171,7 @@ struct ArenaWrapUpProc {
 };
 
 void StartArenaWrapUp(Proc* proc) {
-  PopUpHelpBox(64, 56, kArenaWrapUpText);
+  PopUpArenaHelpBox(kArenaWrapUpText);
   for (ArenaPendingPoints& pending : gLinkArena.pendingPoints) pending = {};
   ProcUserArea<ArenaWrapUpProc>(proc)->entry = 0;
 }
@@ -167,12 +194,25 @@ void EndArenaWrapUp(Proc*) { RemoveHelpBox(); }
 
 void EndArenaBattle(Proc*) {
   EndProcsOfScript(kMapTaskScript);
+  EndProcsOfScript(kArenaCoveredMarkersScript);
   EndMapTileAnimations();
   MoveUnitEndAll();
   FadeOutMusic(1);
 }
 
 }  // namespace
+
+void PopUpArenaHelpBox(int textId) {
+  // Only the weapon menu loads the help box's font: a console that opened
+  // none yet has none to draw the text with.
+  LoadHelpBoxGfx(nullptr, -1);
+  PopUpHelpBox(64, 56, textId);
+}
+
+const ProcCommand kArenaCoveredMarkersScript[] = {
+    ProcCmdSetRoutine(DrawArenaCoveredMarkers),
+    ProcCmdEnd(),
+};
 
 const ProcCommand kArenaBattleScript[] = {
     ProcCmdName("SIOMAIN"),

@@ -45,6 +45,10 @@ extern uint8_t gArenaRoster[kArenaRosterSize];  // unit ids; kArenaRosterEmpty
 
 // "SIOMAIN": the battle, from placing the teams to the wrap-up.
 extern const ProcCommand kArenaBattleScript[];
+// The markers of the covered units, drawn every frame while the battle runs
+// (the set-up starts them in tree 4).
+constexpr int kArenaCoveredMarkerLayer = 4;
+extern const ProcCommand kArenaCoveredMarkersScript[];
 // Starts "SIOMAIN" in tree 2; the caller waits until it has ended.
 Proc* StartArenaBattle();
 bool IsArenaBattleRunning();

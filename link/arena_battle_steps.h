@@ -78,6 +78,10 @@ extern const ProcCommand kArenaComputerPhaseScript[];
 void StepArenaUnitForward(MapUnit* unit);  // a covered unit is placed, others walk
 void StepArenaUnitBack(MapUnit* unit);
 void UncoverArenaFighters();
+// The arena's pop-up of a message at (64, 56), its font loaded first; the
+// help box's graphics take the arena sprite tiles' place until they are
+// reloaded.
+void PopUpArenaHelpBox(int textId);
 // Asks the yes/no question of the ROM event; gLinkArena.eventAnswer
 // answers. A blocking child of `parent`.
 void AskArenaQuestion(uint32_t event, Proc* parent);

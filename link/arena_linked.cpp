@@ -8,6 +8,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
@@ -151,6 +152,7 @@ void SetupLinkWaitScreen(Proc* proc) {
   for (int position = 0; position < kLinkPositions; ++position) DrawPositionLine(position);
   StartArenaMarker(kLinkedMarkerX, kLinkedMarkerY, proc);
   StartLinkPlayerMarkers(kLinkedPlayerMarkersX, kLinkedPlayerMarkersY, proc);
+  StartArenaFace();
   StartArenaTitlePicture(proc, kLinkedTitlePicture, 0);
   SetArenaBlendNoWindows();
   s->shownMessage = -1;
@@ -191,6 +193,15 @@ void EnterRunningStage() {
 }
 
 int TakeAnyCommand(const uint8_t*, int) { return 1; }
+
+// 600 frames without completing an exchange: the communication-error screen
+// takes over, once; true while the step waits no more.
+bool ExchangeTimedOut(LinkedBattleState* s) {
+  if (s->timeout > kLinkedTimeoutFrames) return true;
+  if (++s->timeout <= kLinkedTimeoutFrames) return false;
+  ShowLinkErrorScreen();
+  return true;
+}
 
 void StartDriver(Proc* proc) { StartLinkDriverProcs(proc); }
 
@@ -304,6 +315,7 @@ void StartLinkedParams(Proc* proc) {
   s->shownMessage = -1;
   ShowMessageOnce(s, kLinkedMsgOthersWait);
   s->paramsDone = 0;
+  s->timeout = 0;
   if (!IsMaster()) return;
   const int teams = gLinkArena.teamCount > 0 ? gLinkArena.teamCount : 1;
   s->first = static_cast<uint8_t>(ReadPlayFrameCounter() % static_cast<uint32_t>(teams));
@@ -317,9 +329,20 @@ void StartLinkedParams(Proc* proc) {
 void ExchangeLinkedParams(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   if (IsMaster()) {
-    if (EveryCommandAcked()) ProcStopRoutine(proc);
+    if (EveryCommandAcked()) {
+      ProcStopRoutine(proc);
+    } else if (++s->timeout > kLinkedTimeoutFrames) {
+      // As after the start: a partner that never acknowledges sends the
+      // consoles back to the wait screen.
+      RestartDriver(proc);
+      ProcGotoLabel(proc, kLinkedAtWaitLoop);
+    }
     return;
   }
+  // The command channel acknowledges a command when it arrives, so a
+  // parameter command that fails its check cannot be refused: it is dropped,
+  // and the master does not send another. Waiting on ends in the error screen.
+  if (ExchangeTimedOut(s)) return;
   if (!ClockTick(kLinkedCommandPeriod)) return;
   LinkedBattleParams params;
   int sender = 0;
@@ -431,6 +454,8 @@ void RunLinkedExchange(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   const int own = gLinkState->ownId & 3;
   if (ClockTick(kLinkedExchangeSoundFrames)) PlayInterfaceSound(kLinkedSoundExchange);
+  // A partner that stays on the cable but sends no units holds nobody.
+  if (ExchangeTimedOut(s)) return;
   if (s->sentUnits < kLinkedTeamUnits) {
     uint8_t team[kLinkArenaTeamBytes + 4] = {};
     ReadLinkArenaTeamSlot(gLinkArena.chosenTeamSlot, team);
@@ -454,12 +479,7 @@ void RunLinkedExchange(Proc* proc) {
 void FinishLinkedExchange(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   if (ClockTick(kLinkedExchangeSoundFrames)) PlayInterfaceSound(kLinkedSoundExchange);
-  // The error screen takes over once; nothing more is waited for.
-  if (s->timeout > kLinkedTimeoutFrames) return;
-  if (++s->timeout > kLinkedTimeoutFrames) {
-    ShowLinkErrorScreen();
-    return;
-  }
+  if (ExchangeTimedOut(s)) return;
   const bool allReady = PollLinkAllReady();
   if (EveryCommandAcked() && allReady) ProcStopRoutine(proc);
 }
@@ -484,16 +504,10 @@ namespace {
 
 // --- Screens between the steps -----------------------------------------------------------
 
-constexpr uint32_t kLinkedRulesPictureTable = kArenaRankingGraphicsTable;
-constexpr uint32_t kLinkedRulesPictureVram = kVramBase + 0x8000;  // background character block 2
-constexpr uint32_t kLinkedRulesPalette = kArenaRankingColors;
-constexpr int kLinkedRulesPaletteOffset = 192;
-constexpr int kLinkedRulesNames[3] = {1881, 1882, 1883};
-constexpr int kLinkedRuleNameColumn = 3;
-constexpr int kLinkedRuleNameRow = 5;
-constexpr int kLinkedRuleRowStep = 4;
-constexpr int kLinkedRuleIconColumn = 24;
 constexpr int kLinkedExchangeColumns = 12;
+constexpr int kLinkedExchangeBg = 2;
+constexpr int kLinkedExchangeRow = 9;
+constexpr int kLinkedExchangeColumn = 9;
 
 // The exchange screen's pulsing blend: BG2 over the other layers, its
 // weight rising and falling over 64 frames.
@@ -530,49 +544,43 @@ void EndPulseBlend() {
 void EndMarkersAndBackdrop(Proc*) {
   EndLinkPlayerMarkers();
   EndScrollingBackdrop();
+  EndArenaFace();
 }
 
-void SetupRulesDisplay(Proc* proc) {
+}  // namespace
+
+void SetupLinkedRulesDisplay(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   ClearLinkArenaBgs();
-  DecompressRomData(RomAddressAt(kLinkedRulesPictureTable + 4u * TextLanguage()), kLinkedRulesPictureVram);
-  DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
-  LoadRomColors(kLinkedRulesPalette, kLinkedRulesPaletteOffset, 16);
-  LoadRomColors(kArenaFramePalettes, kLinkedPositionPaletteOffset, 4 * 16);
+  LoadArenaRulesGraphics();
   StartRulesBullets();
   ClearArenaTextSlots();
-  for (int rule = 0; rule < 3; ++rule) {
-    TextLine* line = &gArenaWork.workLines[rule];
-    DrawTextString(line, GetMessageText(kLinkedRulesNames[rule]));
-    const int row = kLinkedRuleNameRow + kLinkedRuleRowStep * rule;
-    PutTextLineOnMap(line, BgMapBuffer(0) + row * 32 + kLinkedRuleNameColumn);
-  }
-  // The placing rule's two icons: off, then on.
-  PutRuleIconBlock(BgMapBuffer(1) + (kLinkedRuleNameRow + kLinkedRuleRowStep) * 32 + kLinkedRuleIconColumn,
-                   false);
-  PutRuleIconBlock(
-      BgMapBuffer(1) + (kLinkedRuleNameRow + kLinkedRuleRowStep) * 32 + kLinkedRuleIconColumn + 3, true);
-  uint8_t rules[kArenaRuleCount];
-  GetArenaRules(rules);
-  for (int rule = 0; rule < kArenaRuleCount; ++rule) DrawArenaRuleOptions(rule, rules[rule]);
+  DrawArenaRulesPage();
   s->shownMessage = -1;
   ShowMessageOnce(s, kLinkedMsgRules);
   RequestBgMapUpload(0xF);
 }
 
+void SetupLinkedExchangeScreen(Proc* proc) {
+  ClearLinkArenaBgs();
+  ClearArenaTextSlots();
+  // On background 2, the layer the pulsing blend fades in and out.
+  TextLine* line = &gArenaWork.workLines[0];
+  const char* text = GetMessageText(kLinkedMsgExchange);
+  SetTextCursorX(line, kLinkedExchangeColumns * 4 - (TextWidth(text) + 1) / 2);
+  DrawTextString(line, text);
+  PutTextLineOnMap(
+      line, BgMapBuffer(kLinkedExchangeBg) + kLinkedExchangeRow * kMapBufferWidth + kLinkedExchangeColumn);
+  RequestBgMapUpload(0xF);
+  StartPulseBlend(proc);
+}
+
+namespace {
+
 void EndRulesDisplay(Proc*) {
   EndRulesBullets();
   EndArenaTitlePicture();
   ClearArenaBlend();
-}
-
-void SetupExchangeScreen(Proc* proc) {
-  ClearLinkArenaBgs();
-  ClearArenaTextSlots();
-  TextLine* line = &gArenaWork.workLines[0];
-  DrawCenteredTextAt(line, 9, 9, GetMessageText(kLinkedMsgExchange), kLinkedExchangeColumns);
-  RequestBgMapUpload(0xF);
-  StartPulseBlend(proc);
 }
 
 void LoadOwnTeam(Proc* proc) {
@@ -675,7 +683,7 @@ const ProcCommand kLinkedModeScript[] = {
     ProcCmdCall(StartChildBankFadeToBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall(EndMarkersAndBackdrop),
-    ProcCmdCall(SetupRulesDisplay),
+    ProcCmdCall(SetupLinkedRulesDisplay),
     ProcCmdCall(StartChildBankFadeFromBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall(ClearFadeBusy),
@@ -688,7 +696,7 @@ const ProcCommand kLinkedModeScript[] = {
 
     // The teams.
     ProcCmdCall(EndRulesDisplay),
-    ProcCmdCall(SetupExchangeScreen),
+    ProcCmdCall(SetupLinkedExchangeScreen),
     ProcCmdCall(StartChildBankFadeFromBlackSpeed32),
     ProcCmdYield(),
     ProcCmdCall(ClearFadeBusy),

@@ -77,7 +77,7 @@ void FinishLinkedBattle(Proc* proc);
 // "SIOBAT"'s user area.
 struct LinkedBattleState {
   uint16_t frame;        // frames of the current step
-  uint16_t timeout;      // frames spent waiting on the exchange's acknowledgements
+  uint16_t timeout;      // frames spent on the parameters, or on the team exchange
   int16_t shownMessage;  // the message last put on the help line; -1 none
   uint8_t sentUnits;     // own units sent in the exchange
   uint8_t first;         // the parameters' first team
@@ -94,16 +94,24 @@ void LinkWaitLoop(Proc* proc);
 // to the wait screen after 600 frames.
 void WaitLinkedStart(Proc* proc);
 // The master chooses and sends the parameters (a call); then the master
-// waits for every acknowledgement and the others take the command.
+// waits for every acknowledgement (600 frames, then back to the wait screen)
+// and the others take the command (600 frames, then the error screen).
 void StartLinkedParams(Proc* proc);
 void ExchangeLinkedParams(Proc* proc);
 // The roulette, set up by a call: 17 frames a step, ending on the first team.
 void StartLinkedRoulette(Proc* proc);
 void RunLinkedRoulette(Proc* proc);
+// The rules display after the roulette: the rules page with the rules the
+// master sent, the bullets and message 1837.
+void SetupLinkedRulesDisplay(Proc* proc);
+// The team exchange's screen: message 1888 on BG2, which a pulsing blend
+// (a child of `proc`) fades in and out.
+void SetupLinkedExchangeScreen(Proc* proc);
 // Sends the own five units, one a frame, and takes the partners' units.
+// Both steps share one count: 600 frames after the own team was loaded
+// without the exchange done, the communication-error screen.
 void RunLinkedExchange(Proc* proc);
-// Waits for the acknowledgements and every console's ready packet; after
-// 600 frames the communication-error screen.
+// Waits for the acknowledgements and every console's ready packet.
 void FinishLinkedExchange(Proc* proc);
 
 // "SIOBAT" (declared with the other modes in link/arena_modes.h).

@@ -88,9 +88,33 @@ int WaitCommandBacklog(Proc*) {
   return IsArenaLinkedBattle() && PendingLinkCommands() > kArenaCommandBacklog ? 1 : 0;
 }
 
+// The own unit under the cursor walks in place as a moving sprite, its map
+// sprite hidden; the others stand as map sprites.
+void ShowCursorUnit() {
+  const int own = ArenaOwnTeam();
+  for (int entry = 0; entry < kArenaRosterSize; ++entry) {
+    MapUnit* unit = ArenaEntryUnit(entry);
+    if (!unit || ArenaEntryTeam(entry) != own) continue;
+    MoveUnit* sprite = MoveUnitFindForUnit(unit);
+    if (entry != gLinkArena.cursor) {
+      if (!sprite) continue;
+      MoveUnitEnd(sprite);
+      if (gLinkArena.fighterSprites[0] == sprite) gLinkArena.fighterSprites[0] = nullptr;
+      ShowUnitSprite(unit);
+      continue;
+    }
+    if (!sprite) {
+      HideUnitSprite(unit);
+      sprite = MoveUnitSpawnForUnit(unit);
+    }
+    gLinkArena.fighterSprites[0] = sprite;
+  }
+}
+
 void ArenaPickUnitLoop(Proc* proc) {
   MoveCursor(-1);
   FollowCursor();
+  ShowCursorUnit();
   const uint16_t presses = Presses();
   MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
   if (presses & kKeyA) {
@@ -161,12 +185,22 @@ void OpenArenaStatusScreen(Proc* proc) {
 }
 
 void RestoreArenaMapAfterStatus(Proc*) {
-  ResetMapUiGraphics();
+  ResetMapUiGraphicsAlt();
   ApplyMapSpritePalettes();
   ReloadArenaSpriteTiles();
   SelectLinkArenaFont();
   gLinkArena.prevCursor = kArenaNoTeam;
   RefreshUnitSprites();
+}
+
+// Back from the target's status: the acting unit stands again as a moving
+// sprite on the tile it stepped to, one above its home.
+void RestoreArenaMapAfterTargetStatus(Proc* proc) {
+  RestoreArenaMapAfterStatus(proc);
+  MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
+  if (!actor || MoveUnitFindForUnit(actor)) return;
+  HideUnitSprite(actor);
+  gLinkArena.fighterSprites[0] = MoveUnitSpawnForUnit(actor);
 }
 
 // ---- Weapon choice and forecast ----------------------------------------------------
@@ -352,7 +386,7 @@ const ProcCommand kArenaOwnPhaseScript[] = {
     ProcCmdLabel(kOwnStatusFromTarget),
     ProcCmdCall(OpenArenaStatusScreen),
     ProcCmdYield(),
-    ProcCmdCall(RestoreArenaMapAfterStatus),
+    ProcCmdCall(RestoreArenaMapAfterTargetStatus),
     ProcCmdGoto(kOwnPickTarget),
 
     ProcCmdLabel(kOwnWeapon),

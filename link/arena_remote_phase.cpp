@@ -7,15 +7,20 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
+#include "engine/text/messages.h"
 #include "engine/ui/help_box.h"
+#include "engine/ui/menu.h"
 #include "link/arena_battle.h"
 #include "link/arena_battle_steps.h"
+#include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
 #include "link/link_packets.h"
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
+#include "rules/items.h"
 #include "rules/mapview/move_unit.h"
+#include "rules/save/link_arena_save.h"
 #include "rules/unit_table.h"
 
 namespace {
@@ -44,13 +49,41 @@ bool InOtherRoster(uint8_t unit, int sender) {
   return entry >= 0 && ArenaEntryTeam(entry) != sender;
 }
 
-void LogDroppedAction(const uint8_t* action, int length, int sender) {
-  static bool logged[kArenaActionKinds];
+// The unit the step before picked: the acting unit, or the target.
+uint8_t PickedUnit(uint8_t entry) {
+  const MapUnit* unit = ArenaEntryUnit(entry);
+  return unit ? unit->id : 0;
+}
+
+// An attack needs a weapon in the slot that the actor wields and that
+// reaches the distance, or the distance the actor's own console chose for it.
+bool IsAttackPossible(uint8_t distance, uint8_t slot) {
+  if ((distance != 1 && distance != 2) || slot >= kUnitItemSlots) return false;
+  const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
+  const MapUnit* target = ArenaEntryUnit(gLinkArena.targetEntry);
+  if (!actor || !target || ArenaWeaponRowState(actor, slot) != kMenuItemUsable) return false;
+  const int weapon = UnitItemAt(actor, slot);
+  return ItemRangeIncludes(weapon, distance) || ArenaPlayerDistance(weapon, target) == distance;
+}
+
+enum DropReason { kDropFailsChecks, kDropOffTurn, kDropReasons };
+
+void LogDroppedAction(const uint8_t* action, int length, int sender, DropReason reason) {
+  static bool logged[kDropReasons][kArenaActionKinds];
   const int kind = length >= 1 && action[0] < kArenaActionKinds ? action[0] : 0;
-  if (logged[kind]) return;
-  logged[kind] = true;
-  LogWarning("arena action of kind %d from position %d dropped: it fails its checks",
+  if (logged[reason][kind]) return;
+  logged[reason][kind] = true;
+  LogWarning(reason == kDropOffTurn ? "arena action of kind %d from position %d dropped: not its turn"
+                                    : "arena action of kind %d from position %d dropped: it fails its checks",
              length >= 1 ? action[0] : -1, sender);
+}
+
+// The remote steps read the picks back from the entries.
+void NotePick(const ArenaAction& action) {
+  if (action.kind == kArenaActionPickUnit)
+    gLinkArena.actingEntry = static_cast<uint8_t>(ArenaEntryOfUnit(action.a));
+  if (action.kind == kArenaActionPickTarget)
+    gLinkArena.targetEntry = static_cast<uint8_t>(ArenaEntryOfUnit(action.a));
 }
 
 }  // namespace
@@ -59,12 +92,17 @@ bool IsArenaActionValid(const uint8_t* action, int sender) {
   if (sender < 0 || sender >= kArenaTeams) return false;
   switch (action[0]) {
     case kArenaActionPickUnit: return InSendersRoster(action[1], sender);
-    case kArenaActionUnpickUnit:
-      return InSendersRoster(action[1], sender) && InSendersRoster(action[2], sender);
+    case kArenaActionUnpickUnit: {
+      const uint8_t picked = PickedUnit(gLinkArena.actingEntry);
+      return picked && action[1] == picked && action[2] == picked && InSendersRoster(picked, sender);
+    }
     case kArenaActionPickTarget:
       return InOtherRoster(action[1], sender) && InSendersRoster(action[2], sender);
-    case kArenaActionUnpickTarget: return InOtherRoster(action[2], sender);
-    case kArenaActionAttack: return (action[2] == 1 || action[2] == 2) && action[3] < kUnitItemSlots;
+    case kArenaActionUnpickTarget: {
+      const uint8_t picked = PickedUnit(gLinkArena.targetEntry);
+      return picked && action[2] == picked && InOtherRoster(picked, sender);
+    }
+    case kArenaActionAttack: return IsAttackPossible(action[2], action[3]);
     case kArenaActionGiveUp:
     case kArenaActionDraw: return action[1] == sender;
     default: return false;
@@ -80,11 +118,18 @@ bool ReceiveArenaAction(uint32_t kindMask, int* sender) {
     gArenaTakenKinds = kindMask;
     const int length = ReceiveLinkCommand(buffer, sizeof buffer, &from, TakeArenaKind);
     if (length == 0) return false;
+    // Only the console whose team is on move plays; in linked battles a
+    // team is its console's position.
+    if (from != gLinkArena.currentTeam) {
+      LogDroppedAction(buffer, length, from, kDropOffTurn);
+      continue;
+    }
     if (length != static_cast<int>(sizeof(ArenaAction)) || !IsArenaActionValid(buffer, from)) {
-      LogDroppedAction(buffer, length, from);
+      LogDroppedAction(buffer, length, from, kDropFailsChecks);
       continue;
     }
     std::memcpy(&gArenaAction, buffer, sizeof gArenaAction);
+    NotePick(gArenaAction);
     if (sender) *sender = from;
     return true;
   }
@@ -113,8 +158,22 @@ uint32_t Kinds(std::initializer_list<int> kinds) {
 
 void SendSoundCallOnB() {
   if (!(gKeyState->newPresses & kKeyB)) return;
-  const uint8_t call[4] = {kLinkKindSoundCall, 0, 0, 0};
+  const uint8_t call[4] = {kLinkKindSoundCall, gLinkState->ownId, 0, 0};
   QueueLinkPacket(call, sizeof call);
+}
+
+// A pop-up of the message with the name of the team on move in front of it,
+// put into the decoded message the box reads.
+void PopUpTeamMessage(int textId) {
+  char name[kLinkArenaNameBytes + 1] = {};
+  const char* from = gLinkArena.teamNames[gLinkArena.currentTeam & 3];
+  // A partner's name stops at the first control byte: no text codes from
+  // the cable.
+  for (int i = 0; i < kLinkArenaNameBytes && static_cast<uint8_t>(from[i]) >= 0x20; ++i) name[i] = from[i];
+  char* text = GetMessageText(textId);
+  GetMessageTextInto(textId, text);  // afresh: a name put in before goes
+  InsertText(text, name);
+  PopUpArenaHelpBox(textId);
 }
 
 void RemoteWaitUnit(Proc* proc) {
@@ -125,17 +184,16 @@ void RemoteWaitUnit(Proc* proc) {
   ArenaRemoteProc* r = ProcUserArea<ArenaRemoteProc>(proc);
   switch (gArenaAction.kind) {
     case kArenaActionPickUnit:
-      gLinkArena.actingEntry = static_cast<uint8_t>(ArenaEntryOfUnit(gArenaAction.a));
       StepArenaUnitForward(UnitInUse(gArenaAction.a));
       ProcGotoLabel(proc, kRemoteTarget);
       break;
     case kArenaActionGiveUp:
-      PopUpHelpBox(64, 56, kArenaGaveUpText);
+      PopUpTeamMessage(kArenaGaveUpText);
       r->popupFrames = kArenaPopupFrames;
       ProcGotoLabel(proc, kRemoteGaveUp);
       break;
     default:
-      PopUpHelpBox(64, 56, kArenaDrawText);
+      PopUpTeamMessage(kArenaDrawText);
       r->popupFrames = kArenaPopupFrames;
       ProcGotoLabel(proc, kRemoteDraw);
       break;
@@ -146,7 +204,6 @@ void RemoteWaitTarget(Proc* proc) {
   SendSoundCallOnB();
   if (!ReceiveArenaAction(Kinds({kArenaActionUnpickUnit, kArenaActionPickTarget}), nullptr)) return;
   if (gArenaAction.kind == kArenaActionPickTarget) {
-    gLinkArena.targetEntry = static_cast<uint8_t>(ArenaEntryOfUnit(gArenaAction.a));
     StepArenaUnitForward(UnitInUse(gArenaAction.a));
     ProcGotoLabel(proc, kRemoteAttack);
     return;
@@ -173,6 +230,7 @@ void WaitRemotePopup(Proc* proc) {
   ArenaRemoteProc* r = ProcUserArea<ArenaRemoteProc>(proc);
   if (--r->popupFrames > 0) return;
   RemoveHelpBox();
+  ReloadArenaSpriteTiles();
   ProcStopRoutine(proc);
 }
 

@@ -63,13 +63,7 @@ void RulesSetUp(Proc* proc) {
   ClearLinkArenaBgs();
   ResetLinkArenaDisplay();
   StartScrollingBackdropBanded(proc, nullptr, 18, 2, 0);
-  DecompressRomData(RomAddressAt(kArenaRankingGraphicsTable + 4u * TextLanguage()),
-                    kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1) + kRulesGraphicsTileOffset));
-  LoadRomColors(kArenaRankingColors, kRulesColorBank * kPaletteBytes, 16);
-  DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
-  LoadRomColors(kArenaFramePalettes, (kFirstSpritePalette + kRulesFrameObjectBank) * kPaletteBytes,
-                16 * kRulesFrameObjectBanks);
-  LoadRomTileBlockToMap(kRulesFrameMap, BgMapBuffer(2) + 5 * kMapBufferWidth + 1, 27, 1 << 12);
+  LoadArenaRulesGraphics();
   SelectLinkArenaFont();
   ReloadFontPalette();
   ResetFontTiles();
@@ -80,17 +74,7 @@ void RulesSetUp(Proc* proc) {
   s->cursor = 0;
   s->pointer = StartRulesPointer(proc);
   SetBgScroll(1, 254, 0);
-  for (int rule = 0; rule < kArenaRuleCount; ++rule) {
-    TextLine* title = &gLinkArena.textSlots[rule];
-    ClearTextLine(title);
-    DrawTextAt(title, 0, 0, GetMessageText(static_cast<int>(kArenaRules[rule].titleId)));
-    PutTextLineOnMap(title, BgMapBuffer(0) +
-                                (kRulesFirstTitleRow + kRulesMapRowsPerRule * rule) * kMapBufferWidth +
-                                kRulesTitleColumn);
-    DrawArenaRuleOptions(rule, RuleValue(rule));
-  }
-  PutRuleIconBlock(BgMapBuffer(1) + 9 * kMapBufferWidth + 14, false);
-  PutRuleIconBlock(BgMapBuffer(1) + 10 * kMapBufferWidth + 18, true);
+  DrawArenaRulesPage();
   MovePointer(s);
   StartArenaTitlePicture(proc, kArenaTitleRules, 0);
   SetArenaBlend();
@@ -168,6 +152,31 @@ void LoadArenaRulesFromSettings() {
   ReadArenaSettingsToWork();
   gLinkArena.rulesByte = static_cast<uint8_t>((gLinkArena.rulesByte & ~kArenaRulesMask) |
                                               (gArenaWork.settings[0] & kArenaRulesMask));
+}
+
+void LoadArenaRulesGraphics() {
+  DecompressRomData(RomAddressAt(kArenaRankingGraphicsTable + 4u * TextLanguage()),
+                    kVramBase + static_cast<uint32_t>(BgTileBaseOffset(1) + kRulesGraphicsTileOffset));
+  LoadRomColors(kArenaRankingColors, kRulesColorBank * kPaletteBytes, 16);
+  DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
+  LoadRomColors(kArenaFramePalettes, (kFirstSpritePalette + kRulesFrameObjectBank) * kPaletteBytes,
+                16 * kRulesFrameObjectBanks);
+}
+
+void DrawArenaRulesPage() {
+  LoadRomTileBlockToMap(kRulesFrameMap, BgMapBuffer(2) + 5 * kMapBufferWidth + 1, 27, 1 << 12);
+  // Titles and options in lines of their own.
+  for (int rule = 0; rule < kArenaRuleCount; ++rule) {
+    TextLine* title = &gLinkArena.textSlots[rule];
+    ClearTextLine(title);
+    DrawTextAt(title, 0, 0, GetMessageText(static_cast<int>(kArenaRules[rule].titleId)));
+    PutTextLineOnMap(title, BgMapBuffer(0) +
+                                (kRulesFirstTitleRow + kRulesMapRowsPerRule * rule) * kMapBufferWidth +
+                                kRulesTitleColumn);
+    DrawArenaRuleOptions(rule, RuleValue(rule));
+  }
+  PutRuleIconBlock(BgMapBuffer(1) + 9 * kMapBufferWidth + 14, false);
+  PutRuleIconBlock(BgMapBuffer(1) + 10 * kMapBufferWidth + 18, true);
 }
 
 void DrawArenaRuleOptions(int rule, int value) {

@@ -17,6 +17,13 @@ void SetArenaRules(const uint8_t rules[kArenaRuleCount]);
 // battle mode calls it when it starts.
 void LoadArenaRulesFromSettings();
 
+// The rules page, shown by the rules screen and by the linked battle's
+// rules display: the graphics (the rule icons' tiles where BG1 reads them,
+// the frame's sprites and their colours), then, with the arena text slots
+// allocated, the frame map on BG2, the three titles with the options of
+// rulesByte on BG0 and the placing rule's two icons on BG1.
+void LoadArenaRulesGraphics();
+void DrawArenaRulesPage();
 // The two option texts of a rule (0..2) on BG0, the chosen one in colour 2.
 void DrawArenaRuleOptions(int rule, int value);
 // Where the rules screen's pointing hand stands for a rule's option.

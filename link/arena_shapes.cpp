@@ -159,6 +159,9 @@ constexpr Composition kShapes[] = {
     Compose(
         {{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 64, 0, Tile(8, 0)}, {kWide64x32, 128, 0, Tile(16, 0)}}),
     Compose({{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 64, 0, Tile(8, 0)}}),  // window
+    // Covered units: a 16 x 16 marker of the arena sprite tiles, in halves.
+    Compose({{kWide16x8, 0, 0, Tile(0, 0)}}),
+    Compose({{kWide16x8, 0, 0, Tile(2, 0)}}),
 };
 static_assert(std::size(kShapes) == kArenaShapeCount);
 

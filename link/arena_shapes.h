@@ -50,6 +50,8 @@ enum ArenaShape : uint8_t {
   kArenaShapePlayerPointerRight,
   kArenaShapeRankHighlight,
   kArenaShapeWindow,
+  kArenaShapeCoveredTop,  // a covered unit's marker, upper and lower half
+  kArenaShapeCoveredBottom,
   kArenaShapeCount,
 };
 

@@ -66,6 +66,21 @@ void ClearArenaTextSlots() {
 
 void PlayLinkArenaSe(int index) { PlayInterfaceSound(kArenaSounds[index]); }
 
+namespace {
+constexpr int kLobbyFace = 100;
+constexpr int kLobbyFaceSlot = 3;
+constexpr int kLobbyFaceX = 208;
+constexpr int kLobbyFaceY = 80;
+constexpr uint32_t kLobbyFaceDisplay = 2;
+}  // namespace
+
+void StartArenaFace() {
+  SetFaceSlotLayout(nullptr);
+  StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
+}
+
+void EndArenaFace() { EndFaceSlot(kLobbyFaceSlot); }
+
 void SetArenaFadeBusy() { gArenaWork.fadeBusy = 1; }
 
 void ClearArenaFadeBusy() { gArenaWork.fadeBusy = 0; }
@@ -171,11 +186,6 @@ constexpr int kLobbySlideFrames = 32;
 constexpr int kLobbySpreadFrames = 16;
 constexpr int kLobbySlideOutEnd = 32;
 constexpr int kLobbySong = 56;
-constexpr int kLobbyFace = 100;
-constexpr int kLobbyFaceSlot = 3;
-constexpr int kLobbyFaceX = 208;
-constexpr int kLobbyFaceY = 80;
-constexpr uint32_t kLobbyFaceDisplay = 2;
 constexpr int kCurveEaseOut2 = 4;
 constexpr int kCurveEaseOut3 = 5;
 constexpr int kLastEntry = kLobbyEntryCount - 1;
@@ -245,7 +255,7 @@ void SetupArenaLobby(Proc* proc) {
   LoadLobbyGraphics(proc);
   ChooseLobbyEntries(s);
   StartLobbyButtons(proc, kLobbyStartX, kLobbyStartY);
-  StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
+  StartArenaFace();
   s->frame = 0;
   ChangeMusic(kLobbySong, nullptr);
   ForceArenaOptions();
@@ -257,7 +267,7 @@ void SetupArenaLobbyReturn(Proc* proc) {
   ChooseLobbyEntries(s);
   const LobbyEntryDef& home = kLobbyEntries[s->cursor];
   StartLobbyButtons(proc, home.homeX, home.homeY);
-  StartFace(kLobbyFaceSlot, kLobbyFace, kLobbyFaceX, kLobbyFaceY, kLobbyFaceDisplay);
+  StartArenaFace();
   ShowLobbyHelp(s);
   s->frame = 0;
   ForceArenaOptions();
@@ -341,7 +351,7 @@ void SlideOutArenaLobby(Proc* proc) {
 void RunLinkArenaMode(Proc* proc) {
   ArenaLobbyState* s = Lobby(proc);
   EndScrollingBackdrop();
-  EndFaceSlot(kLobbyFaceSlot);
+  EndArenaFace();
   for (Proc*& button : s->buttons) {
     ProcTerminate(button);
     button = nullptr;

@@ -28,6 +28,9 @@ void SetArenaFadeBusy();
 void ClearArenaFadeBusy();
 bool IsArenaFadeBusy();
 void DrawArenaNumber(TextLine* line, int x, int color, int value);
+// The arena's face portrait at the right of the lobby and the wait screen.
+void StartArenaFace();
+void EndArenaFace();
 
 // Key sequences: key masks ended by kKeySequenceEnd. One call per frame;
 // 1 on the frame the last key of the sequence is pressed.

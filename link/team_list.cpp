@@ -264,13 +264,17 @@ void TeamListSetUp(Proc* proc) {
   DrawActionColumn(s);
   for (int row = 0; row < s->teamRows; ++row) RedrawTeamRow(row);
 
+  // The panels place the units and the bar by background 1's scroll: it
+  // is set first, kept from before when the screen is set up again.
+  SetBgScroll(1, 0, s->bg1Scroll);
   bool markers[kTeamListPanelRows] = {};
   if (s->actionCursor < kTeamListPanelRows) markers[s->actionCursor] = true;
   s->panel = StartTeamListPanels(proc, s->actionRows, markers);
+  // The bar is for the rows listed: none drawn when they all fit.
+  UpdateArenaScrollBar(s->teamRows, ScrollBarPosition(s));
 
   std::memset(gLinkArena.practiceTeamSlots, kArenaNoSlot, sizeof gLinkArena.practiceTeamSlots);
   s->ready = 0;
-  SetBgScroll(1, 0, s->bg1Scroll);
   SetTeamListWindows();
   const int picture = Mode() == kArenaModePractice ? 2 : Mode() == kArenaModeLinked ? 4 : 1;
   StartArenaTitlePicture(proc, picture, 0);

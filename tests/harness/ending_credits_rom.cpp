@@ -3,19 +3,15 @@
 #include <vector>
 
 #include "data/ending_credits_data.h"
+#include "engine/text/font.h"
 #include "tests/harness/encoders.h"
 
 namespace {
 
-constexpr int kLanguages = 5;
 constexpr int kMapSide = 32;
 
 void PutFilled(RomBuilder& rom, uint32_t address, size_t size, uint8_t value) {
   rom.PutBytes(address, EncodeLz77(std::vector<uint8_t>(size, value)));
-}
-
-void PutColors(RomBuilder& rom, uint32_t address, int count, uint16_t color) {
-  for (int i = 0; i < count; ++i) rom.Put16(address + 2 * static_cast<uint32_t>(i), color);
 }
 
 // A compressed tile block of `width` x `height` entries; `entry`(map row, column)
@@ -48,7 +44,7 @@ std::vector<const CreditsIllustration*> Illustrations() {
 
 void PutEndingLogoPictures(RomBuilder& rom) {
   PutFilled(rom, 0x087B684C, 64 * 32, kEndingBandTileByte);
-  PutColors(rom, 0x087B69AC, 16, kEndingBandColor);
+  rom.Put16Run(0x087B69AC, 16, kEndingBandColor);
   const uint32_t tiles[] = {0x0909996C, 0x0909A434, 0x0909AFD4, 0x0909BA64, 0x0909C3E4, 0x0909CAF4};
   const uint32_t maps[] = {0x0909D114, 0x0909D2E0, 0x0909D4B8, 0x0909D67C, 0x0909D844, 0x0909D9DC};
   for (int k = 0; k < 6; ++k) {
@@ -60,20 +56,20 @@ void PutEndingLogoPictures(RomBuilder& rom) {
     }
     rom.PutBytes(maps[k], EncodeLz77(map));
   }
-  PutColors(rom, 0x0909DB64, 16, kEndingPictureColor);
+  rom.Put16Run(0x0909DB64, 16, kEndingPictureColor);
   const uint32_t tables[] = {0x090A8AC4, 0x090A8AD8};
   const uint32_t colors[] = {0x090A0B50, 0x090A0B70};
   for (int v = 0; v < 2; ++v) {
-    for (int l = 0; l < kLanguages; ++l) {
+    for (int l = 0; l < kLanguageCount; ++l) {
       const uint32_t logo = rom.Add(EncodeLz77(std::vector<uint8_t>(64, EndingLogoTileByte(v, l))));
       rom.Put32(tables[v] + 4 * static_cast<uint32_t>(l), logo);
     }
-    PutColors(rom, colors[v], 16, EndingLogoColor(v));
+    rom.Put16Run(colors[v], 16, EndingLogoColor(v));
   }
 }
 
 void PutCreditsPictures(RomBuilder& rom) {
-  PutColors(rom, 0x090C3544, 16, kCreditsTextColor);
+  rom.Put16Run(0x090C3544, 16, kCreditsTextColor);
   for (int s = 0; s < kCreditsSectionCount; ++s) {
     const CreditsSectionPicture* picture = CreditsSectionTable[s].picture;
     if (!picture) continue;
@@ -85,7 +81,7 @@ void PutCreditsPictures(RomBuilder& rom) {
     for (int n = 0; n < kCreditsIllustrationChunks; ++n)
       PutFilled(rom, shown[i]->tiles[n], 64, CreditsChunkByte(i, n));
     PutBlock(rom, shown[i]->map, 1, 1, [i](int, int) { return CreditsIllustrationMap(i); });
-    PutColors(rom, shown[i]->palettes, 96, CreditsIllustrationColor(i));
+    rom.Put16Run(shown[i]->palettes, 96, CreditsIllustrationColor(i));
   }
 }
 

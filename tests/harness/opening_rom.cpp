@@ -28,10 +28,6 @@ std::vector<uint8_t> RowMap(int row) {
   return bytes;
 }
 
-void PutColors(RomBuilder& rom, uint32_t address, int count, uint16_t color) {
-  for (int i = 0; i < count; ++i) rom.Put16(address + 2 * static_cast<uint32_t>(i), color);
-}
-
 std::vector<uint8_t> Page(int page) {
   std::vector<uint8_t> bytes;
   for (int row = 0; row < 20; ++row) {
@@ -72,9 +68,9 @@ void PutBackdropTables(RomBuilder& rom, uint32_t tilesTable, uint32_t mapsTable)
 }
 
 void PutOpeningPictures(RomBuilder& rom) {
-  PutColors(rom, 0x08B860B8, 128, kBackdropColor);
+  rom.Put16Run(0x08B860B8, 128, kBackdropColor);
   for (const uint32_t colors : {0x08B36028u, 0x08B3D6D8u, 0x08B4077Cu, 0x08B436B0u})
-    PutColors(rom, colors, 176, kPictureColor);
+    rom.Put16Run(colors, 176, kPictureColor);
   // Scene A's pages: its second picture in pages 0 and 1, its first in page 2.
   rom.PutBytes(0x08B35C14, Page(0));
   rom.PutBytes(0x08B35F34, Page(1));

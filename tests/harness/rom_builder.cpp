@@ -56,6 +56,9 @@ void RomBuilder::Write(uint32_t address, const void* bytes, size_t size) {
 
 void RomBuilder::Put8(uint32_t address, uint8_t value) { Write(address, &value, 1); }
 void RomBuilder::Put16(uint32_t address, uint16_t value) { Write(address, &value, 2); }
+void RomBuilder::Put16Run(uint32_t address, int count, uint16_t value) {
+  for (int i = 0; i < count; ++i) Put16(address + 2 * static_cast<uint32_t>(i), value);
+}
 void RomBuilder::Put32(uint32_t address, uint32_t value) { Write(address, &value, 4); }
 
 void RomBuilder::PutBytes(uint32_t address, std::span<const uint8_t> bytes) {

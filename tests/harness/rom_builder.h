@@ -24,6 +24,7 @@ class RomBuilder {
 
   void Put8(uint32_t address, uint8_t value);
   void Put16(uint32_t address, uint16_t value);
+  void Put16Run(uint32_t address, int count, uint16_t value);  // `count` halfwords of one value
   void Put32(uint32_t address, uint32_t value);
   void PutBytes(uint32_t address, std::span<const uint8_t> bytes);
   void PutText(uint32_t address, std::string_view text);  // no terminator

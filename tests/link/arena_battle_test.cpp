@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
+#include "engine/text/messages.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
+#include "engine/ui/window.h"
 #include "link/arena_battle_steps.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
@@ -19,9 +25,15 @@
 #include "mapplay/ai/ai_attack.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
+#include "rules/mapview/move_unit.h"
+#include "screens/status_screen.h"
 #include "tests/harness/link_rig.h"
+#include "tests/harness/link_wire.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -486,7 +498,7 @@ class ArenaRemoteTest : public ArenaBattleTest {
     ArenaBattleTest::SetUp();
     gLinkArena.mode = kArenaModeLinked;
     for (int k = 1; k <= 5; ++k) {
-      TeamUnit(0, k, 20, {kArenaSword});
+      TeamUnit(0, k, 20, {kArenaSword, kArenaVulnerary, kArenaBow, kArenaMasterSword, kArenaJavelin});
       TeamUnit(1, k, 20, {kArenaSword});
     }
     for (int i = 0; i < 2; ++i) {
@@ -496,6 +508,13 @@ class ArenaRemoteTest : public ArenaBattleTest {
     rig.Use(1);
     PlaceArenaTeams();  // as console 1 sees them
     rig.Use(0);
+    // Console 0's team is on move; it picked unit 1 and targets unit 65.
+    gLinkArena.currentTeam = 0;
+    Picked(1, 65);
+  }
+  void Picked(int actor, int target) {
+    gLinkArena.actingEntry = static_cast<uint8_t>(ArenaEntryOfUnit(actor));
+    gLinkArena.targetEntry = static_cast<uint8_t>(ArenaEntryOfUnit(target));
   }
   void TearDown() override {
     rig.Restore();
@@ -548,32 +567,151 @@ std::vector<uint8_t> ArenaRemoteLong(int length) {
 }
 
 TEST_F(ArenaRemoteTest, HostileActionsAreDroppedAndTheNextOneTaken) {
-  const std::vector<std::vector<uint8_t>> hostile = {
-      {kArenaActionPickUnit, 65, 0, 0},     // a unit of another team
-      {kArenaActionPickUnit, 0, 0, 0},      // no unit
-      {kArenaActionPickUnit, 6, 0, 0},      // not in the roster
-      {kArenaActionUnpickUnit, 1, 65, 0},   // the second unit is not the sender's
-      {kArenaActionPickTarget, 2, 1, 0},    // its own unit as the target
-      {kArenaActionPickTarget, 65, 66, 0},  // acts with another team's unit
-      {kArenaActionUnpickTarget, 0, 3, 0},  // its own unit as the target
-      {kArenaActionAttack, 0, 3, 0},        // distance 3
-      {kArenaActionAttack, 0, 0, 0},        // distance 0
-      {kArenaActionAttack, 0, 1, 5},        // slot 5
-      {kArenaActionGiveUp, 1, 0, 0},        // gives up for another team
-      {kArenaActionDraw, 9, 0, 0},          // no such team
-      {0, 0, 0, 0},                         // no kind
-      {200, 1, 2, 3},                       // unknown kind
-      ArenaRemoteLong(16),                  // a valid action at the start of a longer command
-      ArenaRemoteLong(40),
-      ArenaRemoteLong(kLinkCommandMaxBytes),
+  struct Case {
+    std::vector<uint8_t> bytes;
+    uint8_t onMove = 0;  // the team on move when it arrives
   };
-  for (const std::vector<uint8_t>& bytes : hostile) {
-    SCOPED_TRACE(testing::Message() << "kind " << int(bytes[0]) << " length " << bytes.size());
-    Send(bytes);
+  const Case hostile[] = {
+      {{kArenaActionPickUnit, 65, 0, 0}},      // a unit of another team
+      {{kArenaActionPickUnit, 0, 0, 0}},       // no unit
+      {{kArenaActionPickUnit, 6, 0, 0}},       // not in the roster
+      {{kArenaActionUnpickUnit, 1, 65, 0}},    // the second unit is not the sender's
+      {{kArenaActionUnpickUnit, 2, 2, 0}},     // not the unit that was picked (1)
+      {{kArenaActionUnpickUnit, 1, 2, 0}},     // names two units
+      {{kArenaActionPickTarget, 2, 1, 0}},     // its own unit as the target
+      {{kArenaActionPickTarget, 65, 66, 0}},   // acts with another team's unit
+      {{kArenaActionUnpickTarget, 0, 3, 0}},   // its own unit as the target
+      {{kArenaActionUnpickTarget, 0, 66, 0}},  // not the target that was picked (65)
+      {{kArenaActionAttack, 0, 3, 0}},         // distance 3
+      {{kArenaActionAttack, 0, 0, 0}},         // distance 0
+      {{kArenaActionAttack, 0, 1, 5}},         // slot 5
+      {{kArenaActionAttack, 0, 2, 0}},         // the sword does not reach two tiles
+      {{kArenaActionAttack, 0, 1, 2}},         // nor the bow one
+      {{kArenaActionAttack, 0, 1, 1}},         // not a weapon
+      {{kArenaActionAttack, 0, 1, 3}},         // a weapon the actor cannot wield
+      {{kArenaActionGiveUp, 1, 0, 0}},         // gives up for another team
+      {{kArenaActionDraw, 9, 0, 0}},           // no such team
+      {{0, 0, 0, 0}},                          // no kind
+      {{200, 1, 2, 3}},                        // unknown kind
+      {ArenaRemoteLong(16)},                   // a valid action at the start of a longer command
+      {ArenaRemoteLong(40)},
+      {ArenaRemoteLong(kLinkCommandMaxBytes)},
+      // Off turn: well formed, but another team is on move.
+      {{kArenaActionPickUnit, 3, 0, 0}, 1},
+      {{kArenaActionUnpickUnit, 1, 1, 0}, 1},
+      {{kArenaActionPickTarget, 65, 1, 0}, 1},
+      {{kArenaActionUnpickTarget, 0, 65, 0}, 1},
+      {{kArenaActionAttack, 0, 1, 0}, 1},
+      {{kArenaActionGiveUp, 0, 0, 0}, 1},
+      {{kArenaActionDraw, 0, 0, 0}, 1},
+      {{kArenaActionGiveUp, 0, 0, 0}, kArenaNoTeam},  // nobody on move
+  };
+  for (const Case& c : hostile) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.bytes[0]) << " length " << c.bytes.size()
+                                    << " on move " << int(c.onMove));
+    Picked(1, 65);
+    gLinkArena.currentTeam = c.onMove;
+    Send(c.bytes);
+    EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), 0);
+    gLinkArena.currentTeam = 0;
     Send({kArenaActionPickUnit, 3, 0, 0});
     EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), kArenaActionPickUnit);
     EXPECT_EQ(gArenaAction.a, 3);
   }
+}
+
+// A turn as the sender's own phase plays it, with a choice taken back at
+// each step; the picks the checks rely on follow the actions taken.
+TEST_F(ArenaRemoteTest, AnOnTurnSequenceIsTakenStepByStep) {
+  gLinkArena.actingEntry = gLinkArena.targetEntry = 255;
+  const std::vector<std::vector<uint8_t>> turn = {
+      {kArenaActionPickUnit, 2, 0, 0},    {kArenaActionUnpickUnit, 2, 2, 0},
+      {kArenaActionPickUnit, 4, 0, 0},    {kArenaActionUnpickUnit, 2, 2, 0},  // stale: dropped
+      {kArenaActionPickTarget, 66, 4, 0}, {kArenaActionUnpickTarget, 0, 66, 0},
+      {kArenaActionPickTarget, 65, 4, 0}, {kArenaActionAttack, 0, 2, 4},
+  };
+  for (const std::vector<uint8_t>& bytes : turn) Send(bytes);
+  const struct {
+    std::initializer_list<int> kinds;
+    int taken;
+    int a;
+  } steps[] = {
+      {{1, 6, 7}, kArenaActionPickUnit, 2},  {{2, 3}, kArenaActionUnpickUnit, 2},
+      {{1, 6, 7}, kArenaActionPickUnit, 4},  {{2, 3}, kArenaActionPickTarget, 66},
+      {{4, 5}, kArenaActionUnpickTarget, 0}, {{2, 3}, kArenaActionPickTarget, 65},
+      {{4, 5}, kArenaActionAttack, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "kind " << step.taken);
+    int sender = -1;
+    ASSERT_EQ(Take(step.kinds, &sender), step.taken);
+    EXPECT_EQ(sender, 0);
+    EXPECT_EQ(gArenaAction.a, step.a);
+  }
+  EXPECT_EQ(gArenaAction.b, 2);
+  EXPECT_EQ(gArenaAction.c, 4);
+  EXPECT_EQ(gLinkArena.actingEntry, ArenaEntryOfUnit(4));
+  EXPECT_EQ(gLinkArena.targetEntry, ArenaEntryOfUnit(65));
+  EXPECT_EQ(Take({1, 2, 3, 4, 5, 6, 7}), 0) << "nothing left over";
+}
+
+// B while another team plays calls the partners, naming the caller.
+TEST_F(ArenaRemoteTest, BSendsASoundCallNamingItsSender) {
+  ProcSystemInit();
+  InitKeyState(gKeyState);
+  rig.Use(1);
+  DrainLinkSendRing();
+  ProcSpawn(kArenaRemotePhaseScript, ProcTree(3));
+  gKeyState->newPresses = kKeyB;
+  ProcRunTree(gProcTreeRoots[3]);
+  const std::vector<std::vector<uint8_t>> packets = SplitLinkPackets(DrainLinkSendRing());
+  rig.Use(0);
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0], (std::vector<uint8_t>{kLinkKindSoundCall, 1, 0, 0}));
+}
+
+// The give-up and draw pop-ups put the name of the team on move in front of
+// their message; a name's control bytes never reach the text.
+TEST_F(ArenaRemoteTest, GiveUpAndDrawPopUpsNameTheTeam) {
+  rom_.SetText(1849, " gave up.");
+  rom_.SetText(1851, " asks for a draw.");
+  rom_.Install();
+  struct Case {
+    uint8_t kind;
+    const char* name;
+    int message;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {kArenaActionGiveUp, "Reds", 1849, "Reds gave up."},
+      {kArenaActionDraw, "Reds", 1851, "Reds asks for a draw."},
+      {kArenaActionGiveUp,
+       "Re\x01"
+       "ds",
+       1849, "Re gave up."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    std::memset(gLinkArena.teamNames[0], 0, sizeof gLinkArena.teamNames[0]);
+    std::strcpy(gLinkArena.teamNames[0], c.name);
+    rig.Use(1);
+    ProcSpawn(kArenaRemotePhaseScript, ProcTree(3));
+    rig.Use(0);
+    Send({c.kind, 0, 0, 0});
+    bool shown = false;
+    for (int frame = 0; frame < 120 && !shown; ++frame) {
+      rig.Frame();
+      rig.Use(1);
+      ProcRunTree(gProcTreeRoots[3]);
+      rig.Use(0);
+      shown = FindHelpBox() != nullptr;
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::string(GetMessageText(c.message)), c.shown);
+  }
+  ProcSystemInit();
 }
 
 // ---- The whole script ------------------------------------------------------------------
@@ -591,6 +729,113 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
   }
   ScreenDriver driver;
 };
+
+// Covered units stand as two-part markers on their tiles, the halves bobbing
+// with the play clock, in the unit's map palette.
+TEST_F(ArenaBattleScriptTest, CoveredUnitsShowAsBobbingMarkers) {
+  MapUnit* shown = TeamUnit(0, 1, 20, {kArenaSword});
+  MapUnit* covered = TeamUnit(1, 3, 20, {kArenaSword});
+  covered->state |= kArenaUnitCovered;
+  gLinkState->activeMask = 0x3;
+  PlaceArenaTeams();
+  ASSERT_NE(ArenaEntryOfUnit(shown->id), -1);
+  ProcSpawn(kArenaCoveredMarkersScript, 4);
+  struct Case {
+    uint32_t clock;
+    int up;
+    int down;
+  };
+  for (const Case& c : {Case{0, 2, 6}, Case{9, 3, 5}, Case{16, 4, 4}, Case{32 + 27, 3, 5}}) {
+    SCOPED_TRACE(c.clock);
+    WritePlayFrameCounter(c.clock);
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[4]);
+    const std::vector<QueuedSprite> drawn = QueuedInLayer(kArenaCoveredMarkerLayer);
+    ASSERT_EQ(drawn.size(), 2u) << "the covered unit only";
+    const int x = covered->x * 16 - gMapScreenState.cameraX;
+    const int y = covered->y * 16 - gMapScreenState.cameraY;
+    EXPECT_EQ(drawn[0].x, x);
+    EXPECT_EQ(drawn[0].y, y - c.up);
+    EXPECT_EQ(drawn[1].x, x);
+    EXPECT_EQ(drawn[1].y, y + c.down);
+    EXPECT_EQ(drawn[0].tileBase >> 12, UnitMapPaletteIndex(covered));
+  }
+  ProcSystemInit();
+}
+
+// In the own phase the own unit under the cursor walks in place as a moving
+// sprite; the others keep their map sprites.
+TEST_F(ArenaBattleScriptTest, TheOwnUnitUnderTheCursorIsAMovingSprite) {
+  MapUnit* first = TeamUnit(0, 1, 20, {kArenaSword});
+  MapUnit* second = TeamUnit(0, 2, 20, {kArenaSword});
+  TeamUnit(1, 1, 20, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 0;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  auto walking = [](const MapUnit* unit) { return MoveUnitFindForUnit(unit) != nullptr; };
+  const MapUnit* atCursor = nullptr;
+  ASSERT_GE(driver.RunUntil(
+                [&] {
+                  atCursor = ArenaEntryUnit(gLinkArena.cursor);
+                  return atCursor && walking(atCursor);
+                },
+                600),
+            0);
+  const MapUnit* other = atCursor == first ? second : first;
+  EXPECT_FALSE(walking(other));
+  // Along the bottom row to the other own unit, then on to the other team.
+  const int otherEntry = ArenaEntryOfUnit(other->id);
+  for (int i = 0; i < 20 && gLinkArena.cursor != otherEntry; ++i) driver.Play(KeyScript().Tap(kKeyRight));
+  ASSERT_EQ(gLinkArena.cursor, otherEntry);
+  driver.Frame();
+  EXPECT_TRUE(walking(other));
+  EXPECT_FALSE(walking(atCursor)) << "left: its map sprite again";
+  for (int i = 0; i < 20 && ArenaEntryTeam(gLinkArena.cursor) == 0; ++i) driver.Play(KeyScript().Tap(kKeyUp));
+  driver.Frame();
+  EXPECT_FALSE(walking(first));
+  EXPECT_FALSE(walking(second));
+
+  // Picked, then back from a target's status screen (which ends every
+  // moving sprite): the acting unit stands again where it stepped to.
+  for (int i = 0; i < 20 && gLinkArena.cursor != otherEntry; ++i) driver.Play(KeyScript().Tap(kKeyRight));
+  ASSERT_EQ(gLinkArena.cursor, otherEntry);
+  driver.Play(KeyScript().Tap(kKeyA));
+  ASSERT_GE(driver.RunUntil([] { return !MoveUnitIsAnyMoving(); }, 100), 0);
+  ASSERT_NE(ArenaEntryTeam(gLinkArena.cursor), 0) << "on a target";
+  driver.Play(KeyScript().Tap(kKeyR));
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, 100), 0);
+  for (int i = 0; i < 60 && ProcFindByScript(kStatusScreenScript); ++i) driver.Play(KeyScript().Tap(kKeyB));
+  ASSERT_EQ(ProcFindByScript(kStatusScreenScript), nullptr);
+  driver.Frame();
+  EXPECT_TRUE(walking(other));
+  EXPECT_EQ(gLinkArena.actingEntry, otherEntry);
+  ProcSystemInit();
+}
+
+// The set-up takes the windows' second style (palette B into bank 1) and
+// forces the arena's options, whatever the player had chosen.
+TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheSecondWindowStyleAndTheArenaOptions) {
+  for (int i = 0; i < 16; ++i)
+    rom_.Builder().Put16(kWindowColorPalettes[0] + 2 * i, static_cast<uint16_t>(0x300 + i));
+  rom_.Install();
+  LoadChapterTable();
+  TeamUnit(0, 1, 20, {kArenaSword});
+  TeamUnit(1, 1, 20, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  for (OptionField field : {OptionField::kSoundEffectsOff, OptionField::kMusicOff,
+                            OptionField::kBattleDisplay, OptionField::kForecast, OptionField::kFastSpeed})
+    SetGameOption(field, 1);
+  SetGameOption(OptionField::kAltBattlePalettes, 0);
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  EXPECT_EQ(gPaletteBuffer[16 + 1], 0x301) << "palette B";
+  for (OptionField field : {OptionField::kSoundEffectsOff, OptionField::kMusicOff,
+                            OptionField::kBattleDisplay, OptionField::kForecast, OptionField::kFastSpeed})
+    EXPECT_EQ(GetGameOption(field), 0u) << static_cast<int>(field);
+  EXPECT_EQ(GetGameOption(OptionField::kAltBattlePalettes), 1u);
+}
 
 // The computer moves first and defeats the player's only unit: the player's
 // team is out, the computer's wins, and the battle ends after the wrap-up.

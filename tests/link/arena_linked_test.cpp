@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
+#include "engine/display/shadows.h"
+#include "events/text/face_portraits.h"
+#include "events/text/face_slots.h"
 #include "link/arena_modes.h"
 #include "link/arena_practice.h"
 #include "link/link_arena.h"
@@ -123,6 +128,22 @@ TEST_F(ArenaLinkedTest, PartnerParametersAreChecked) {
 const ProcCommand kLinkedTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
+  // Face 100, the arena's portrait, in the portrait table.
+  const FaceData savedFace = gFaceTable[100];
+  const int savedFound = gFaceTableFound;
+  static const uint16_t kFacePalette[16] = {};
+  gFaceTable[100] = {};
+  gFaceTable[100].palette = kFacePalette;
+  gFaceTableFound = 1;
+  for (Proc*& slot : gFaceSlots) slot = nullptr;
+  struct Restore {
+    FaceData face;
+    int found;
+    ~Restore() {
+      gFaceTable[100] = face;
+      gFaceTableFound = found;
+    }
+  } restore{savedFace, savedFound};
   gLinkArena.mode = kArenaModeLinked;
   gLinkArena.chosenTeamSlot = 0;
   Proc* parent = ProcSpawn(kLinkedTestParent, ProcTree(3));
@@ -140,6 +161,10 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   auto waiting = [&] { return linked->holdCount == 0 && linked->routine == LinkWaitLoop; };
   ASSERT_GE(driver.RunUntil(waiting, 200), 0);
   EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtWaitLoop);
+  ASSERT_NE(gFaceSlots[3], nullptr) << "the arena's portrait";
+  EXPECT_EQ(FaceOf(gFaceSlots[3])->faceId, 100);
+  EXPECT_EQ(FaceOf(gFaceSlots[3])->x, 208);
+  EXPECT_EQ(FaceOf(gFaceSlots[3])->y, 80);
   for (int frame = 0; frame < 600; ++frame) {
     driver.Frame();
     ASSERT_TRUE(waiting()) << "frame " << frame;
@@ -149,8 +174,27 @@ TEST_F(ArenaLinkedTest, WithoutAPartnerTheWaitScreenHoldsUntilB) {
   driver.Play(KeyScript().Tap(kKeyB));
   ASSERT_GE(driver.RunUntil([&] { return listAt(kTeamListAtActions); }, 200), 0);
   EXPECT_EQ(ProcScriptLabel(linked), kLinkedAtTeamList);
+  EXPECT_EQ(gFaceSlots[3], nullptr) << "the portrait leaves with the wait screen";
   EXPECT_EQ(ProcFindByScript(kLinkConnectScript), nullptr);
   EXPECT_EQ(ProcFindByScript(kLinkPacketScript), nullptr);
+}
+
+// The exchange's message stands on BG2, the layer its blend pulses.
+TEST_F(ArenaLinkedTest, TheExchangeMessageStandsOnThePulsingLayer) {
+  rom_.SetText(1888, "Exchanging");
+  rom_.Install();
+  SetUpLinkArenaFont();
+  std::memset(BgMapBuffer(0), 0, 2 * 32 * 32);
+  std::memset(BgMapBuffer(2), 0, 2 * 32 * 32);
+  SetupLinkedExchangeScreen(ProcSpawn(kLinkedTestParent, ProcTree(3)));
+  int onBg2 = 0;
+  for (int i = 0; i < 32 * 32; ++i) {
+    EXPECT_EQ(BgMapBuffer(0)[i], 0) << "entry " << i;
+    onBg2 += BgMapBuffer(2)[i] != 0 ? 1 : 0;
+  }
+  EXPECT_GT(onBg2, 0);
+  for (int column = 9; column < 9 + 12; ++column) EXPECT_NE(BgMapBuffer(2)[9 * 32 + column], 0) << column;
+  EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x1F, 1 << 2) << "BG2 the first target";
 }
 
 // A partner's units: the sender's next id, never past its fifth.
@@ -362,25 +406,83 @@ TEST_F(ArenaLinkedTest, OnlyTheMastersParametersAreTaken) {
   rig.Restore();
 }
 
-// No acknowledgement for 600 frames: the communication-error screen.
+// An exchange that does not complete: 600 frames, then the communication-
+// error screen; the master without acknowledgements of its parameters goes
+// back to the wait screen.
+int gLinkedRigBackToWait;
+void LinkedRigBackToWait(Proc*) { gLinkedRigBackToWait = 1; }
+
 TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen) {
-  NotBuiltRecorder recorder;
-  const ProcCommand script[] = {
-      ProcCmdCall(LinkedRigStart),
-      ProcCmdSetRoutine(FinishLinkedExchange),
-      ProcCmdHalt(),
-      ProcCmdEnd(),
+  enum Outcome { kErrorScreen, kWaitScreen };
+  struct Case {
+    const char* name;
+    int console;  // the one running the step
+    ProcRoutine step;
+    std::function<void()> arrange;
+    Outcome outcome;
   };
-  rig_.Use(0);
-  const uint8_t unit[kLinkedUnitCommandBytes] = {};
-  ASSERT_GE(SendLinkCommand(unit, sizeof unit), 0);
-  rig_.Silence(1, true);
-  InstallMainLoopRoutine(nullptr);
-  consoles_[0].proc = ProcSpawn(script, 3);
-  for (int f = 0; f < 600; ++f) Frame();
-  EXPECT_NE(mainLoopRoutine, LinkErrorScreenFirstFrame);
-  for (int f = 0; f < 10; ++f) Frame();
-  EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
+  const Case cases[] = {
+      {"an unacknowledged unit", 0, FinishLinkedExchange,
+       [this] {
+         rig_.Use(0);
+         const uint8_t unit[kLinkedUnitCommandBytes] = {};
+         ASSERT_GE(SendLinkCommand(unit, sizeof unit), 0);
+         rig_.Silence(1, true);
+       },
+       kErrorScreen},
+      {"a partner that sends no units", 0, RunLinkedExchange, [] {}, kErrorScreen},
+      {"parameters that fail their check", 1, ExchangeLinkedParams,
+       [this] {
+         consoles_[1].arena.teamCount = 2;
+         consoles_[1].arena.rulesByte = kArenaRuleShowUnits;
+         rig_.Use(0);
+         LinkedBattleParams params{};
+         params.firstTeam = 2;  // past the team count
+         params.rule1 = 1;
+         ASSERT_GE(SendLinkCommand(&params, sizeof params), 0);
+       },
+       kErrorScreen},
+      {"parameters never acknowledged", 0, ExchangeLinkedParams, [this] { rig_.Silence(1, true); },
+       kWaitScreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NotBuiltRecorder recorder;
+    ProcSystemInit();
+    std::destroy_at(&rig_);
+    std::construct_at(&rig_);
+    for (Console& console : consoles_) console = Console{};
+    c.arrange();
+    gLinkedRigBackToWait = 0;
+    const ProcCommand script[] = {
+        ProcCmdCall(LinkedRigStart),
+        ProcCmdCall(LinkedRigLoadTeam),
+        ProcCmdCall(StartLinkedParams),
+        ProcCmdSetRoutine(c.step),
+        ProcCmdHalt(),
+        ProcCmdLabel(kLinkedAtWaitLoop),
+        ProcCmdCall(LinkedRigBackToWait),
+        ProcCmdHalt(),
+        ProcCmdEnd(),
+    };
+    InstallMainLoopRoutine(nullptr);
+    In(c.console);
+    consoles_[c.console].proc = ProcSpawn(script, 3 + c.console);
+    Out(c.console);
+    for (int f = 0; f < 600; ++f) Frame();
+    EXPECT_EQ(mainLoopRoutine, nullptr);
+    EXPECT_EQ(gLinkedRigBackToWait, 0);
+    for (int f = 0; f < 10; ++f) Frame();
+    if (c.outcome == kErrorScreen) {
+      EXPECT_EQ(mainLoopRoutine, LinkErrorScreenFirstFrame) << "the error screen takes over";
+      EXPECT_EQ(consoles_[c.console].arena.rulesByte & kArenaRuleBits,
+                c.console == 1 ? kArenaRuleShowUnits : 0)
+          << "nothing taken";
+    } else {
+      EXPECT_EQ(mainLoopRoutine, nullptr);
+      EXPECT_EQ(gLinkedRigBackToWait, 1) << "back to the wait screen";
+    }
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "rules/save/save_memory.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
+#include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
 
@@ -84,9 +85,18 @@ class ArenaResultsTest : public RulesTest {
   ScreenDriver driver;
 };
 
+// Without save memory the rankings start from the same default table.
 TEST_F(ArenaResultsTest, DefaultRowsPackAndUnpack) {
   ArenaRankingRow saved[kLinkArenaRankingRows];
+  std::memset(saved, 0x6B, sizeof saved);
   ReadLinkArenaRanking(saved);
+  SaveRamFaults absent;
+  absent.absent = true;
+  FaultySaveRam::Install(absent);
+  ArenaRankingRow unsaved[kLinkArenaRankingRows];
+  std::memset(unsaved, 0x6B, sizeof unsaved);
+  ReadLinkArenaRanking(unsaved);
+  EXPECT_EQ(std::memcmp(saved, unsaved, sizeof saved), 0);
   for (int row = 0; row < kLinkArenaRankingRows; ++row) {
     SCOPED_TRACE(row);
     const ArenaResultsDefaultRow& want = kArenaResultsDefaults[row];

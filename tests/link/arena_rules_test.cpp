@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/sound/music_player.h"
+#include "link/arena_linked.h"
 #include "link/arena_modes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
@@ -20,6 +23,7 @@
 #include "port/core/io_registers.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
@@ -155,6 +159,73 @@ TEST_F(ArenaRulesTest, BWritesTheRulesIntoTheSavedSettingsWord) {
   gLinkArena.rulesByte = 0xF7;
   LoadArenaRulesFromSettings();
   EXPECT_EQ(gLinkArena.rulesByte, 0xF1);
+}
+
+// The rules screen and the linked battle's rules display show one page:
+// the frame map, the icons' tiles where BG1 reads them, and each rule's
+// title and two options in text lines of their own.
+constexpr ProcCommand kArenaRulesTestLinked[] = {ProcCmdHalt(), ProcCmdEnd()};
+
+TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
+  constexpr uint32_t kFrameMap = 0x087CEF58;
+  std::vector<uint8_t> picture(0x100);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(3 * i + 1);
+  RomBuilder& rom = rom_.Builder();
+  const uint32_t packed = rom.Add(EncodeLz77(picture));
+  for (int language = 0; language < 5; ++language)
+    rom.Put32(kArenaRankingGraphicsTable + 4 * language, packed);
+  rom.PutBytes(kFrameMap, EncodeLz77(std::vector<uint8_t>{1, 0, 0x21, 0x00, 0x22, 0x00}));
+  for (int id = 1881; id <= 1883; ++id) rom_.SetText(id, "Rule title");
+  for (int id = 1913; id <= 1916; ++id) rom_.SetText(id, "Opt");
+  rom_.Install();
+  SetUpLinkArenaFont();
+
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"rules screen", [this] { Open(0x5); }},
+      {"linked display",
+       [] {
+         ProcSystemInit();
+         std::memset(&gLinkArena, 0, sizeof gLinkArena);
+         gLinkArena.rulesByte = 0x5;
+         SelectLinkArenaFont();
+         SetupLinkedRulesDisplay(ProcSpawn(kArenaRulesTestLinked, ProcTree(3)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(ConsoleAddress<void>(kVramBase), 0, 0x2000);
+    c.open();
+    EXPECT_EQ(std::memcmp(ConsoleAddress<void>(kVramBase + 0xF00), picture.data(), picture.size()), 0)
+        << "the icons' tiles at BG1's tile 0x78";
+    EXPECT_EQ(BgMapBuffer(2)[5 * 32 + 1], 0x1021);
+    EXPECT_EQ(BgMapBuffer(2)[5 * 32 + 2], 0x1022);
+    EXPECT_EQ(BgMapBuffer(1)[9 * 32 + 14], 0x6078) << "the off icon";
+    EXPECT_EQ(BgMapBuffer(1)[10 * 32 + 18], 0x607C) << "the on icon";
+    // Tiles of the titles' and the options' map cells: never shared.
+    auto tiles = [](int entry, int count) {
+      std::set<int> used;
+      for (int i = 0; i < count; ++i) used.insert(BgMapBuffer(0)[entry + i] & 0x3FF);
+      return used;
+    };
+    std::set<int> titles;
+    std::set<int> options;
+    for (int rule = 0; rule < 3; ++rule) {
+      const std::set<int> title = tiles((6 + 3 * rule) * 32 + 6, 4);
+      titles.insert(title.begin(), title.end());
+      for (int option = 0; option < 2; ++option) {
+        const int column = rule == 1 ? (option ? 52 : 16) : (option ? 26 : 14);
+        const std::set<int> text = tiles(192 + 96 * rule + column, 2);
+        options.insert(text.begin(), text.end());
+      }
+    }
+    EXPECT_EQ(titles.size(), 12u) << "four tiles of each title";
+    EXPECT_EQ(options.size(), 12u) << "two tiles of each option";
+    for (int tile : titles) EXPECT_EQ(options.count(tile), 0u) << "tile " << tile;
+  }
 }
 
 }  // namespace

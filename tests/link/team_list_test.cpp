@@ -84,6 +84,16 @@ class TeamListTest : public RulesTest {
   }
 
   static Proc* ListProc() { return ProcFindByScript(kTeamListScript); }
+  // The unit panel the list panel started beside its scroll bar.
+  static const TeamUnitPanelState* UnitPanel() {
+    Proc* panel = ProcUserArea<TeamListState>(ListProc())->panel;
+    for (Proc* child = ProcFindNextChildOf(nullptr, panel); child;
+         child = ProcFindNextChildOf(child, panel)) {
+      if (ProcUserArea<ArenaScrollBarState>(child) != FindArenaScrollBar())
+        return ProcUserArea<TeamUnitPanelState>(child);
+    }
+    return nullptr;
+  }
   static TeamListState* List() { return ProcUserArea<TeamListState>(ListProc()); }
   static bool AtRest(int label) {
     Proc* proc = ListProc();
@@ -243,11 +253,19 @@ TEST_F(TeamListTest, TheTeamColumnScrollsToKeepTheCursorInView) {
       {kKeyUp, 8, 4},   {kKeyUp, 7, 4},   {kKeyUp, 6, 4},   {kKeyUp, 5, 4},   {kKeyUp, 4, 3},
       {kKeyUp, 3, 2},   {kKeyUp, 2, 1},   {kKeyUp, 1, 0},   {kKeyUp, 0, 0},   {kKeyUp, 0, 0},
   };
+  // Units stand on their rows, from the first row at y 40; the bar is for
+  // the ten rows, its position the pixels scrolled past.
+  ASSERT_NE(UnitPanel(), nullptr);
+  EXPECT_EQ(UnitPanel()->firstRowY, 40);
+  EXPECT_EQ(FindArenaScrollBar()->rows, 10);
+  EXPECT_EQ(FindArenaScrollBar()->position, 0);
   for (const Step& s : steps) {
     Press(s.key, kTeamListAtTeams);
     EXPECT_EQ(List()->teamCursor, s.cursor);
     EXPECT_EQ(List()->top, s.top) << "cursor " << s.cursor;
     EXPECT_EQ(GetBgScrollY(1), (kTeamListBg1ScrollBase + 16 * s.top) & 0x1FF);
+    EXPECT_EQ(UnitPanel()->firstRowY, 40 - 16 * s.top);
+    EXPECT_EQ(FindArenaScrollBar()->position, 16 * s.top);
   }
 }
 
@@ -328,6 +346,7 @@ TEST_F(TeamListTest, BattleModeChoosesAStoredTeamBySlot) {
   Teams({{4, "EE"}, {7, "HH"}});
   Open(kArenaModeLinked);
   EXPECT_EQ(List()->teamRows, 2);
+  EXPECT_EQ(FindArenaScrollBar()->rows, 2) << "both rows fit: no bar";
   Press(kKeyA, kTeamListAtTeams);
   Press(kKeyDown, kTeamListAtTeams);
   driver.Play(KeyScript().Tap(kKeyA));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/text/messages.h"
+#include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
@@ -196,6 +197,54 @@ TEST_F(LinkArenaSaveTest, EveryWriteRenewsTheBlockEntry) {
   ReadLinkArenaSettings(settings);
   EXPECT_EQ(settings[0], 3);
   EXPECT_EQ(settings[1], 1);
+}
+
+// A unit with a character but class 0 cannot be drawn: its team reads as an empty slot through every reader,
+// logged once, until the slot is written again.
+TEST_F(LinkArenaSaveTest, AStoredUnitWithoutAClassMakesItsTeamAbsent) {
+  struct Case {
+    const char* what;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"a named team", "Fallow"},
+      {"a slot without a name", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitLinkArenaSave();
+    MapUnit team[5];
+    MakeTeam(team);
+    WriteLinkArenaTeam(6, team, Name(c.name).bytes);
+    // The class field leads the packed unit; the block stays valid.
+    uint8_t* classByte =
+        ConsoleAddress<uint8_t>(GetSaveBlockAddress(kLinkArenaBlock) + 6 * kLinkArenaTeamBytes +
+                                kLinkArenaTeamUnitsOffset + 3 * kSavedUnitBytes);
+    *classByte &= 0x80;
+    SaveBlockInfo info{};
+    info.magic = kLinkArenaBlockMagic;
+    info.kind = kSaveKindLinkArena;
+    WriteSaveBlockInfo(&info, kLinkArenaBlock);
+    ASSERT_TRUE(IsSaveBlockValid(kLinkArenaBlock));
+
+    StderrCapture log;
+    MapUnit back[5];
+    std::memset(back, 0x6B, sizeof back);
+    char name[16] = "unchanged";
+    EXPECT_FALSE(ReadLinkArenaTeam(6, back, name));
+    EXPECT_EQ(name[0], 0);
+    for (const MapUnit& unit : back) EXPECT_EQ(unit.character, nullptr);
+    uint8_t slot[kLinkArenaTeamBytes];
+    EXPECT_FALSE(ReadLinkArenaTeamSlot(6, slot));
+    EXPECT_FALSE(ReadLinkArenaTeamName(6, name));
+    EXPECT_FALSE(FindFirstLinkArenaTeam(name));
+    const std::string text = log.Take();
+    EXPECT_NE(text.find("has no class"), std::string::npos);
+    EXPECT_EQ(text.find("has no class"), text.rfind("has no class")) << "one line";
+
+    WriteLinkArenaTeam(6, team, Name("Mended").bytes);
+    EXPECT_TRUE(ReadLinkArenaTeam(6, back, name)) << "written again, the slot is read again";
+  }
 }
 
 TEST_F(LinkArenaSaveTest, ABadEntryHidesEveryTeam) {
