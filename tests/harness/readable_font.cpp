@@ -9,6 +9,7 @@
 #include "engine/display/shadows.h"
 #include "engine/ui/window.h"
 #include "port/core/memory_map.h"
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/encoders.h"
 
 namespace {
@@ -241,8 +242,6 @@ std::vector<uint8_t> GlyphRecord(const Shape* shape, int code, int shift, int ad
 // colour empty pixels take in the filled tables.
 constexpr uint8_t kInkColors[] = {2, 3, 5, 6, 8, 11, 12, 14};
 constexpr uint8_t kFilledColor = 4;
-
-uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
 
 std::vector<uint8_t> PaletteBytes(const std::array<uint16_t, 16>& colors) {
   std::vector<uint8_t> bytes;
