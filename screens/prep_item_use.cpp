@@ -12,6 +12,7 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/icons.h"
 #include "engine/display/palette.h"
+#include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/gauge.h"
 #include "engine/sound/music_control.h"
@@ -395,12 +396,19 @@ void RestartPrepMusicAfterPromotion(Proc*) {
   ChangeMusic(kPrepSongAfterPromotion, nullptr);
 }
 
+// Brightness fades: the Items screen's fade-out left the layers hidden, and
+// the fade-in is what shows them again.
 int PrepFadeIn(Proc* proc) {
-  StartChildFadeFromBlack(16, proc);
+  StartChildBrightnessFadeIn(16, proc);
   return proc->holdCount == 0 ? 1 : 0;
 }
 
 int PrepFadeOut(Proc* proc) {
+  StartChildBrightnessFadeOut(16, proc);
+  return proc->holdCount == 0 ? 1 : 0;
+}
+
+int PrepFadeToBlack(Proc* proc) {
   StartChildFadeToBlack(16, proc);
   return proc->holdCount == 0 ? 1 : 0;
 }
@@ -429,6 +437,7 @@ const ProcCommand kPrepItemUseScript[] = {
     ProcCmdGoto(kPrepItemUseLabelList),
     ProcCmdLabel(kPrepItemUseLabelPromotion),
     ProcCmdCallOrYield(PrepFadeOut),
+    ProcCmdCallOrYield(PrepFadeToBlack),
     ProcCmdCallOrYield(PrepPromotionStep),
     ProcCmdSleep(8),
     ProcCmdCall(RestartPrepMusicAfterPromotion),

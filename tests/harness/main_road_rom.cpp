@@ -18,8 +18,10 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/menu_texts.h"
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/range_square_rom.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/song_writer.h"
 
 namespace main_road {
@@ -239,8 +241,12 @@ void PutMainRoadContent(RulesRom& rom) {
   // over its cell in the units' colour shows where it is.
   move_unit_rom::PutSolidCellTable(builder, kMoveUnitSpriteTable, 1);
   range_square_rom::PutSquares(builder);
+  // Letters, frames and skins a person can read the menus by.
+  PutReadableFont(builder);
+  PutReadableWindowSkins(builder);
   rom.SetText(kWaitText, "Wait");
   rom.SetText(kEndText, "End");
+  PutReadableMenuTexts(rom);
   // Every map event ends through the epilogue: here, nothing more.
   EventScript().End().PlaceAt(builder, kEventEpilogueScript);
 

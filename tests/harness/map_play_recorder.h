@@ -24,6 +24,8 @@
 //   - when asked (WatchSheetUploads): the battle scene's two sprite sheet
 //     areas as a short hash of what sprite memory holds there, when it
 //     changes;
+//   - when asked (WatchText): the text each background shows, read through
+//     the test ROMs' readable font, a row when it has changed and held;
 //   - notes the test adds between its steps, and state lines of its own
 //     (what it watches beyond the above, logged when it changes).
 #pragma once
@@ -35,10 +37,11 @@
 #include <vector>
 
 #include "engine/core/proc.h"
+#include "tests/harness/readable_font.h"
 
 class RomBuilder;
 
-enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote, kState, kPan, kSheet };
+enum class MapPlayEvent { kPhase, kSound, kSuspend, kPlayerPhase, kUnit, kNote, kState, kPan, kSheet, kText };
 
 struct MapPlayEntry {
   int frame;  // polls before this one
@@ -70,6 +73,8 @@ class MapPlayRecorder {
   void WatchRangesAndPath() { ranges_ = true; }
   void WatchPans() { pans_ = true; }
   void WatchSheetUploads() { sheets_ = true; }
+  // The ROM needs PutReadableFont for text to read.
+  void WatchText(int mask = 0xF) { text_ = ScreenTextWatch(mask); }
   // Another process script in place of "E_PLAYERPHASE" (a small fixture).
   void WatchPhaseScript(const ProcCommand* script) { phaseScript_ = script; }
   void NameRoutine(ProcRoutine routine, const char* name) { routineNames_[routine] = name; }
@@ -120,6 +125,7 @@ class MapPlayRecorder {
   bool ranges_ = false;
   bool pans_ = false;
   bool sheets_ = false;
+  ScreenTextWatch text_;
 
   int frame_ = 0;
   uint8_t phase_ = 0;

@@ -20,6 +20,8 @@
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "screens/preparations.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/mapplay/map_play_chapter.h"
@@ -32,6 +34,8 @@ class PreparationsRoundTest : public MapPlayChapterTest {
   static constexpr int kRoundFixedCharacter = 3;
   static constexpr int kRoundWeapon = 3;
   static constexpr int kRoundUnits = 6;
+  static constexpr int kRoundNameTexts =
+      0xA80;  // character c's name is this text plus c; the weapon's is this
   static constexpr uint32_t kRoundForcedList = 0x090A7760;
   static constexpr int kRoundFrameLimit = 2000;
   static constexpr int kRoundSounds[] = {52, 97, 101, 102, 103, 104, 105, 106, 107, 108};
@@ -61,6 +65,27 @@ class PreparationsRoundTest : public MapPlayChapterTest {
     PutHelpBoxGraphics(rom_.Builder());
     PutTestFont(rom_.Builder());
     range_square_rom::PutSquares(rom_.Builder());
+  }
+
+  // The readable font, window skins and menu texts in place of the test
+  // font, and the text of every screen in the driver's log. Before the ROM
+  // is installed.
+  void ReadScreens() {
+    static const char* const kNames[kRoundUnits] = {"Ash", "Bram", "Cole", "Dara", "Edda", "Finn"};
+    for (int c = 1; c <= kRoundUnits; ++c) {
+      CharacterSheet sheet = Character(c, 1);
+      sheet.nameTextId = static_cast<uint16_t>(kRoundNameTexts + c);
+      rom_.PutCharacter(c, sheet);
+      rom_.SetText(sheet.nameTextId, kNames[c - 1]);
+    }
+    ItemSheet weapon = Item(kRoundWeapon, kItemWeapon, 0, 40, 10);
+    weapon.nameTextId = kRoundNameTexts;
+    rom_.PutItem(kRoundWeapon, weapon);
+    rom_.SetText(weapon.nameTextId, "Blade");
+    PutReadableMenuTexts(rom_);
+    PutReadableFont(rom_.Builder());
+    PutReadableWindowSkins(rom_.Builder());
+    driver_.WatchText();
   }
 
   // Installs the ROM, boots the game's start-up and watches the sounds and

@@ -118,6 +118,7 @@ class RulesRom {
   void PutBytes(uint32_t address, std::span<const uint8_t> bytes);
 
   void SetText(int id, const std::string& text) { texts_[id] = text; }
+  bool HasText(int id) const { return texts_.count(id) != 0; }
 
   // Places the message table (when texts were set) and installs the ROM.
   void Install();

@@ -54,6 +54,7 @@ void ScreenDriver::Snapshot() {
   for (int bg = 0; bg < 4; ++bg) bgHashes_[bg] = ScreenHash(BgMapBuffer(bg), kBgMapEntries * 2);
   spriteHash_ = ScreenHash(ConsoleAddress<const uint8_t>(kOamBase), kOamSize);
   paletteHash_ = ScreenHash(gPaletteBuffer, sizeof gPaletteBuffer);
+  text_.Start();
 }
 
 void ScreenDriver::Start() { Snapshot(); }
@@ -105,6 +106,7 @@ void ScreenDriver::Poll() {
       Log(ScreenEvent::kPalette, 0, "palettes " + Hex(hash));
     }
   }
+  for (const std::string& line : text_.Poll()) Log(ScreenEvent::kText, 0, line);
   ++frame_;
 }
 

@@ -10,6 +10,8 @@
 //   - the label of each watched process script, -1 when it ended;
 //   - when asked: background maps (a short hash per map buffer), the
 //     sprite attribute memory and the palette buffer;
+//   - when asked: the text each background shows, read through the test
+//     ROMs' readable font, a row when it has changed and held for a frame;
 //   - notes and state lines the test adds.
 #pragma once
 
@@ -22,8 +24,20 @@
 
 #include "engine/core/proc.h"
 #include "tests/harness/map_play_keys.h"
+#include "tests/harness/readable_font.h"
 
-enum class ScreenEvent { kSound, kGameCtrl, kSaveWrite, kLabel, kBgMap, kSprites, kPalette, kNote, kState };
+enum class ScreenEvent {
+  kSound,
+  kGameCtrl,
+  kSaveWrite,
+  kLabel,
+  kBgMap,
+  kSprites,
+  kPalette,
+  kText,
+  kNote,
+  kState
+};
 
 struct ScreenLogEntry {
   int frame;  // frames played before the poll that logged it
@@ -42,6 +56,8 @@ class ScreenDriver {
   void WatchBgMaps(int mask = 0xF) { bgMask_ = mask; }
   void WatchSprites() { sprites_ = true; }
   void WatchPalettes() { palettes_ = true; }
+  // The ROM needs PutReadableFont for text to read.
+  void WatchText(int mask = 0xF) { text_ = ScreenTextWatch(mask); }
   // Frames of another main-loop routine (a battle scene's) run that routine,
   // without the keys; else every frame is the map's.
   void RunScenes() { scenes_ = true; }
@@ -83,6 +99,7 @@ class ScreenDriver {
   int bgMask_ = 0;
   bool sprites_ = false;
   bool palettes_ = false;
+  ScreenTextWatch text_;
   bool scenes_ = false;
 
   int frame_ = 0;

@@ -31,6 +31,7 @@
 #include "screens/arena.h"
 #include "screens/guide.h"
 #include "tests/battleanim/battle_scene_e2e_chapter.h"
+#include "tests/harness/menu_texts.h"
 #include "tests/harness/world_map_nodes.h"
 
 namespace {
@@ -62,6 +63,7 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
     if (HasFatalFailure()) return;
     for (int id : kArenaE2eWatched) log_.WatchSongs({id});
     log_.NameRoutine(GuideScreenInput, "guide input");
+    log_.WatchText();
   }
 
   // The keeper's lines with a yes/no choice on the bet question; the
@@ -71,8 +73,6 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
   void BuildMore() override {
     for (int id = kArenaLineGreeting; id <= kArenaLineShortOfGold; ++id) rom_.SetText(id, "L");
     rom_.SetText(kArenaLineBetQuestion, "Q\x18");
-    rom_.SetText(0x825, "Y");
-    rom_.SetText(0x826, "N");
     rom_.SetText(0x67E, "Guide");
     const uint32_t anims = PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kSwordAnim + 1}});
     for (const uint8_t* klass = kArenaClassLists[0]; *klass; ++klass) {
@@ -91,7 +91,9 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
     }
     rom_.SetText(1451, "Group");
     rom_.SetText(1462, "Of");
-    PutTestFont(rom_.Builder());
+    PutReadableMenuTexts(rom_);
+    PutReadableFont(rom_.Builder());
+    PutReadableWindowSkins(rom_.Builder());
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kArenaE2eSounds), std::end(kArenaE2eSounds)));
   }
 

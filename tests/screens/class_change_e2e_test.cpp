@@ -67,6 +67,7 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     std::vector<std::vector<int>> items(kRoundUnits, std::vector<int>{kRoundWeapon});
     items[kClassChangeE2eUnit - 1] = {kRoundWeapon, kClassChangeE2eItem};
     BuildPreparationsRound(kClassChangeE2eChapter, items);
+    ReadScreens();
     BootPreparationsRound();
     driver_.WatchSounds({kClassChangeE2eSounds[1]});
     driver_.WatchScript(kPrepItemsScript, "Items");

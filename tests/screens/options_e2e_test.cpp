@@ -31,6 +31,8 @@
 #include "screens/options_screen.h"
 #include "screens/unit_list.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
 #include "tests/mapplay/map_play_chapter.h"
@@ -39,6 +41,7 @@ namespace {
 
 constexpr int kOptionsE2eChapter = 6;
 constexpr int kOptionsE2eFrameLimit = 3000;  // for any one wait
+constexpr int kOptionsE2eNames = 0xA00;      // character c's name is this text plus c
 constexpr int kOptionsE2eSuspendEntry = 3;
 constexpr int kOptionsE2eMenuOptions = 0x71;
 constexpr int kOptionsE2eEnemy = 0x81;
@@ -54,9 +57,13 @@ class OptionsEndToEndTest : public MapPlayChapterTest {
   void SetUp() override {
     MapPlayChapterTest::SetUp();
     PutWalkingClass(kFootClass, 5, FootCosts());
+    // Named, so that the unit list's rows read.
+    static const char* const kNames[] = {"Ash", "Bram", "Cole", "Dara"};
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       CharacterSheet sheet = Character(p.character, kFootClass);
       sheet.baseHp = 18;
+      sheet.nameTextId = static_cast<uint16_t>(kOptionsE2eNames + p.character);
+      rom_.SetText(sheet.nameTextId, kNames[(p.character - 1) % 4]);
       rom_.PutCharacter(p.character, sheet);
     }
     ItemSheet sword = Item(kBattleChapterSword, kItemWeapon, 0, 40, 10);
@@ -66,7 +73,9 @@ class OptionsEndToEndTest : public MapPlayChapterTest {
     lance.range = 0x11;
     rom_.PutItem(kBattleChapterLance, lance);
     PutHelpBoxGraphics(rom_.Builder());
-    PutTestFont(rom_.Builder());
+    PutReadableMenuTexts(rom_);
+    PutReadableFont(rom_.Builder());
+    PutReadableWindowSkins(rom_.Builder());
     std::vector<uint8_t> list;
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       AppendUnitDefinition(list, p.character, kFootClass, p.side, p.x, p.y, p.items);
@@ -80,6 +89,7 @@ class OptionsEndToEndTest : public MapPlayChapterTest {
     BootMapPlayGame();
     GameOptions() = 0x20;  // a new game's: text speed 1
     recorder_.WatchSongs({101, 102, 103, 104, 105, 106, 107, 108});
+    recorder_.WatchText();
   }
 
   void Frame(uint16_t keys = 0) {

@@ -13,6 +13,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
 #include "port/core/io_registers.h"
@@ -165,6 +166,21 @@ TEST_F(PrepItemUseTest, UsingTheLastItemLeavesTheScreen) {
   for (int n = 0; n < 60 && Screen(); ++n) Frame();
   EXPECT_EQ(Screen(), nullptr) << "the screen left by itself";
   EXPECT_EQ(holder_->holdCount, 0) << "the Items screen goes on";
+}
+
+// The Items screen fades out with its layers hidden: the item-use screen's
+// fade-in shows them again, and its fade-out on leaving hides them.
+TEST_F(PrepItemUseTest, TheScreenShowsItsLayersWhenItFadesInAndHidesThemWhenItLeaves) {
+  gDisplayRegisterShadow.displayControl &= static_cast<uint16_t>(~kDisplayAllLayers);
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, kDisplayAllLayers);
+  Frame(kKeyB);
+  for (int n = 0; n < 60 && Screen(); ++n) Frame();
+  EXPECT_EQ(Screen(), nullptr);
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, 0);
 }
 
 TEST_F(PrepItemUseTest, AfterAPromotionThatUsedTheLastItemTheScreenEndsWithoutAFade) {

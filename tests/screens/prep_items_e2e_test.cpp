@@ -39,7 +39,6 @@
 #include "screens/sell_screen.h"
 #include "screens/shops.h"
 #include "tests/harness/golden.h"
-#include "tests/harness/message_encoder.h"
 #include "tests/harness/preparations_round.h"
 #include "tests/harness/world_map_nodes.h"
 
@@ -66,6 +65,7 @@ constexpr int kUnitA = 2;
 constexpr int kUnitB = 4;
 constexpr int kUnitC = 6;
 constexpr int kStartGold = 5000;
+constexpr int kPrepItemsE2eNames = 0xA00;  // item k's name is this text plus k
 
 // The convoy at the start: 98 items, the swords neither first nor sorted.
 std::vector<uint16_t> PrepItemsE2eConvoy() {
@@ -88,10 +88,6 @@ std::map<int, std::string> PrepItemsE2eMessages() {
   for (int base : {2200, 2209}) {
     for (int type = 0; type < 3; ++type) texts[base + type] = "Q\x18";
   }
-  texts[2085] = "Y";
-  texts[2086] = "N";
-  texts[2087] = "B";
-  texts[2088] = "S";
   return texts;
 }
 
@@ -102,20 +98,27 @@ class PrepItemsEndToEndTest : public PreparationsRoundTest {
  protected:
   void SetUp() override {
     PreparationsRoundTest::SetUp();
-    rom_.PutItem(kIronSword, Item(kIronSword, kItemWeapon, 0, 46, 10));
-    rom_.PutItem(kSteelSword, Item(kSteelSword, kItemWeapon, 0, 30, 20));
-    rom_.PutItem(kSpear, Item(kSpear, kItemWeapon, 1, 45, 8));
-    rom_.PutItem(kAxe, Item(kAxe, kItemWeapon, 2, 40, 6));
-    rom_.PutItem(kBow, Item(kBow, kItemWeapon, 3, 30, 12));
-    rom_.PutItem(kTonic, Item(kTonic, 0, 9, 3, 30));
+    // Each item named, so that the screens' rows read.
+    auto named = [this](ItemSheet sheet, const std::string& name) {
+      sheet.nameTextId = static_cast<uint16_t>(kPrepItemsE2eNames + sheet.number);
+      rom_.SetText(sheet.nameTextId, name);
+      rom_.PutItem(sheet.number, sheet);
+    };
+    named(Item(kIronSword, kItemWeapon, 0, 46, 10), "Iron Sword");
+    named(Item(kSteelSword, kItemWeapon, 0, 30, 20), "Steel Sword");
+    named(Item(kSpear, kItemWeapon, 1, 45, 8), "Spear");
+    named(Item(kAxe, kItemWeapon, 2, 40, 6), "Axe");
+    named(Item(kBow, kItemWeapon, 3, 30, 12), "Bow");
+    named(Item(kTonic, 0, 9, 3, 30), "Tonic");
     for (int i = 0; i < 4; ++i)
-      rom_.PutItem(kArmoryOthers[i], Item(kArmoryOthers[i], kItemWeapon, 4 + i, 30, 10));
-    PlaceMessageTable(rom_.Builder(), PrepItemsE2eMessages());
+      named(Item(kArmoryOthers[i], kItemWeapon, 4 + i, 30, 10), "Kind " + std::to_string(kArmoryOthers[i]));
+    for (const auto& [id, text] : PrepItemsE2eMessages()) rom_.SetText(id, text);
     AddSilentSongs(rom_.Builder(), {53, 54, 55, 185});
     // A: a spear and the weapon; B: a bow and a tonic; C: three tonics.
     BuildPreparationsRound(
         kPrepItemsChapter,
         {{kWeapon}, {kSpear, kWeapon}, {kWeapon}, {kBow, kTonic}, {kWeapon}, {kTonic, kTonic, kTonic}});
+    ReadScreens();
     BootPreparationsRound();
     driver_.WatchSounds({185});
     driver_.WatchScript(kPickUnitsScript, "PickUnits");

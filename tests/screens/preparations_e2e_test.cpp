@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/display/palette.h"
+#include "engine/display/screen_effects.h"
 #include "flow/chapter_start.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
@@ -35,6 +36,7 @@
 #include "screens/prep_unit_list.h"
 #include "screens/preparations.h"
 #include "screens/save_menu.h"
+#include "screens/status_screen.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/preparations_round.h"
 #include "tests/harness/screen_driver.h"
@@ -50,9 +52,15 @@ class PreparationsEndToEndTest : public PreparationsRoundTest {
   void SetUp() override {
     PreparationsRoundTest::SetUp();
     BuildPreparationsRound(kChapter);
+    ReadScreens();
     BootPreparationsRound();
     driver_.WatchScript(kPickUnitsScript, "PickUnits");
     driver_.WatchScript(kSaveSlotPickerScript, "picker");
+  }
+
+  static bool StatusTakesKeys() {
+    const Proc* status = ProcFindByScript(kStatusScreenScript);
+    return status && status->routine && !IsScreenFadeRunning() && !IsBrightnessFadeInRunning();
   }
 
   static bool CursorTakesKeys() {
@@ -86,6 +94,23 @@ TEST_F(PreparationsEndToEndTest, PickUnitsFormationSaveAndStartMatchThePinnedLog
   Tap(kKeyRight);
   Tap(kKeyA);  // a fifth: refused
   LogUnits("picked");
+  driver_.Note("R: the status pages of the unit under the cursor, Right twice, B back");
+  Tap(kKeyR);
+  ASSERT_NO_FATAL_FAILURE(WaitUntil(StatusTakesKeys, "the status screen"));
+  Idle(30);
+  for (int page = 0; page < 2; ++page) {
+    Tap(kKeyRight);
+    Idle(30);  // the page slides in
+  }
+  Tap(kKeyB);
+  ASSERT_NO_FATAL_FAILURE(WaitUntil(
+      [] {
+        const Proc* pick = ProcFindByScript(kPickUnitsScript);
+        return pick && !ProcFindByScript(kStatusScreenScript) && !IsScreenFadeRunning() &&
+               !IsBrightnessFadeInRunning();
+      },
+      "back in Pick Units"));
+  Idle(30);
   Tap(kKeyB);
   ASSERT_NO_FATAL_FAILURE(
       WaitUntil([] { return !ProcFindByScript(kPickUnitsScript) && FindAtMenu() && MenuTakesKeys(); },

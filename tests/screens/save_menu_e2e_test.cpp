@@ -29,6 +29,7 @@
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/menu_texts.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -47,7 +48,9 @@ class SaveMenuE2eTest : public RulesTest {
     const uint16_t metatile[1] = {0};
     for (int chapter = 0; chapter <= 12; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
     AddSilentSongs(rom.Builder(), {96, 102, 103, 106, 107, 108});
-    PutTestFont(rom.Builder());
+    PutReadableMenuTexts(rom);
+    PutReadableFont(rom.Builder());
+    PutReadableWindowSkins(rom.Builder());
     PutHelpBoxGraphics(rom.Builder());
     rom.Install();
     LoadChapterTable();
@@ -69,6 +72,7 @@ class SaveMenuE2eTest : public RulesTest {
     InitKeyState(gKeyState);
     controller_ = StartHeldGameCtrl();
     StartTitleSaveMenu(controller_);
+    driver_.WatchText();
     driver_.Start();
   }
 
@@ -124,6 +128,11 @@ class SaveMenuE2eTest : public RulesTest {
            << ((saved.gameOptions & kOptionDifficulty) != 0);
     }
     line << "\n";
+    // What the backgrounds came to read since the last note.
+    const std::vector<ScreenLogEntry>& entries = driver_.Entries();
+    for (; textRead_ < entries.size(); ++textRead_) {
+      if (entries[textRead_].kind == ScreenEvent::kText) line << "  " << entries[textRead_].text << "\n";
+    }
     log_ += line.str();
   }
 
@@ -131,6 +140,7 @@ class SaveMenuE2eTest : public RulesTest {
   ScreenDriver driver_;
   Proc* controller_ = nullptr;
   std::string log_;
+  size_t textRead_ = 0;
 };
 
 TEST_F(SaveMenuE2eTest, ThreeRunsOnOneSaveImageMatchThePinnedLog) {

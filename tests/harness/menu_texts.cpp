@@ -1,0 +1,98 @@
+#include "tests/harness/menu_texts.h"
+
+namespace {
+
+std::map<int, std::string> AllTexts() {
+  std::map<int, std::string> texts = {
+      // The map menu.
+      {0x67C, "Units"},
+      {0x672, "Status"},
+      {0x67E, "Guide"},
+      {0x680, "Records"},
+      {0x67D, "Options"},
+      {0x67F, "Retreat"},
+      {0x681, "Suspend"},
+      {0x682, "End"},
+      // A unit's commands.
+      {0x65C, "Seize"},
+      {0x65D, "Attack"},
+      {0x65E, "Staff"},
+      {0x65F, "Play"},
+      {0x660, "Dance"},
+      {0x661, "Steal"},
+      {0x662, "Talk"},
+      {0x663, "Support"},
+      {0x664, "Visit"},
+      {0x665, "Chest"},
+      {0x666, "Door"},
+      {0x667, "Armory"},
+      {0x668, "Vendor"},
+      {0x669, "Secret"},
+      {0x66A, "Arena"},
+      {0x66B, "Rescue"},
+      {0x66C, "Drop"},
+      {0x66D, "Take"},
+      {0x66E, "Give"},
+      {0x66F, "Items"},
+      {0x670, "Trade"},
+      {0x671, "Convoy"},
+      {0x673, "Mount"},
+      {0x674, "Dismount"},
+      {0x675, "Summon"},
+      {0x676, "Unlock"},
+      {0x677, "Wait"},
+      // Prompts' answers.
+      {0x825, "Yes"},
+      {0x826, "No"},
+      {2085, "Yes"},
+      {2086, "No"},
+      {2087, "Buy"},
+      {2088, "Sell"},
+      // Dashes where a number has no value.
+      {1303, "--"},
+      {1305, "--"},
+      // The options: names short enough for their column, then the values'
+      // labels.
+      {182, "Battles"},
+      {183, "Terrain"},
+      {184, "Unit box"},
+      {185, "Combat"},
+      {186, "Help"},
+      {187, "Cursor"},
+      {188, "Text"},
+      {189, "Speed"},
+      {190, "Music"},
+      {191, "Sounds"},
+      {192, "Windows"},
+      {193, "Colours"},
+      {194, "Auto end"},
+      {195, "Subtitle"},
+      {196, "Goal"},
+      {197, "Autocur"},
+      {198, "Stereo"},
+      {227, "Off"},
+      {228, "On"},
+  };
+  // Values 15 pixels apart get a digit, the others a letter and a digit.
+  for (int id = 229; id <= 232; ++id) texts[id] = std::to_string(id - 228);
+  for (int id = 233; id <= 236; ++id) texts[id] = "S" + std::to_string(id - 232);
+  texts[237] = "Map";
+  for (int id = 238; id <= 239; ++id) texts[id] = "B" + std::to_string(id - 237);
+  for (int id = 240; id <= 241; ++id) texts[id] = "C" + std::to_string(id - 239);
+  // Each option value's explanation.
+  for (int id = 199; id <= 226; ++id) texts[id] = "About value " + std::to_string(id);
+  return texts;
+}
+
+}  // namespace
+
+const std::map<int, std::string>& ReadableMenuTexts() {
+  static const std::map<int, std::string> texts = AllTexts();
+  return texts;
+}
+
+void PutReadableMenuTexts(RulesRom& rom) {
+  for (const auto& [id, text] : ReadableMenuTexts()) {
+    if (!rom.HasText(id)) rom.SetText(id, text);
+  }
+}

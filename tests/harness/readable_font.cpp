@@ -1,0 +1,518 @@
+#include "tests/harness/readable_font.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+
+#include "engine/display/shadows.h"
+#include "engine/ui/window.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/encoders.h"
+
+namespace {
+
+// ROM places the engine reads the font and the skins from.
+constexpr uint32_t kMainGlyphTable = 0x08798340;
+constexpr uint32_t kSecondGlyphTable = 0x0879B248;
+constexpr uint32_t kSpecialGlyphTables = 0x08793DDC;  // one table address per language
+constexpr uint32_t kTextPalettes[] = {
+    0x087B14C4,  // main font
+    0x087B14E4,  // second font
+    0x087B1504,  // help box
+    0x087B1524,  // talk text
+};
+constexpr uint32_t kTextColorCycle = 0x087B1584;  // 16 colours the highlighted text runs through
+constexpr int kLanguages = 5;
+constexpr int kSpecialEntries = 64;
+
+struct SkinPlaces {
+  uint32_t paletteA, primaryTiles, paletteC;
+};
+constexpr SkinPlaces kSkins[kWindowColorCount] = {
+    {0x087D9DD4, 0x087D9528, 0x087D9DF4},
+    {0x087DA6C8, 0x087D9E14, 0x087DA6E8},
+    {0x087DAF88, 0x087DA708, 0x087DAFA8},
+    {0x087DB804, 0x087DAFC8, 0x087DB824},
+};
+constexpr uint32_t kSecondaryTiles = 0x087D8E34;
+
+// A glyph drawn on a grid of 9 rows: 7 above the base line, 2 for
+// descenders. '#' is ink. Leading blank columns are trimmed; the advance is
+// the ink's width plus one blank column.
+struct Drawing {
+  char code;
+  std::initializer_list<const char*> rows;
+};
+
+// clang-format off
+const Drawing kDrawings[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {"###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"}},
+    {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
+    {'b', {"#....", "#....", "####.", "#...#", "#...#", "#...#", "####."}},
+    {'c', {"....", "....", ".###", "#...", "#...", "#...", ".###"}},
+    {'d', {"....#", "....#", ".####", "#...#", "#...#", "#...#", ".####"}},
+    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
+    {'f', {"..##", ".#..", "####", ".#..", ".#..", ".#..", ".#.."}},
+    {'g', {".....", ".....", ".####", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
+    {'h', {"#....", "#....", "####.", "#...#", "#...#", "#...#", "#...#"}},
+    {'i', {".#.", "...", "##.", ".#.", ".#.", ".#.", "###"}},
+    {'j', {"...#", "....", "..##", "...#", "...#", "...#", "...#", "#..#", ".##."}},
+    {'k', {"#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#"}},
+    {'l', {"##.", ".#.", ".#.", ".#.", ".#.", ".#.", "###"}},
+    {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
+    {'n', {".....", ".....", "####.", "#...#", "#...#", "#...#", "#...#"}},
+    {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
+    {'p', {".....", ".....", "####.", "#...#", "#...#", "####.", "#....", "#...."}},
+    {'q', {".....", ".....", ".####", "#...#", "#...#", ".####", "....#", "....#"}},
+    {'r', {"....", "....", "#.##", "##..", "#...", "#...", "#..."}},
+    {'s', {".....", ".....", ".####", "#....", ".###.", "....#", "####."}},
+    {'t', {".#..", ".#..", "####", ".#..", ".#..", ".#..", "..##"}},
+    {'u', {".....", ".....", "#...#", "#...#", "#...#", "#...#", ".####"}},
+    {'v', {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'w', {".....", ".....", "#...#", "#...#", "#.#.#", "#.#.#", ".#.#."}},
+    {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
+    {'y', {".....", ".....", "#...#", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
+    {'z', {".....", ".....", "#####", "...#.", "..#..", ".#...", "#####"}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
+    {'!', {"#", "#", "#", "#", "#", ".", "#"}},
+    {'"', {"#.#", "#.#"}},
+    {'#', {".....", ".#.#.", "#####", ".#.#.", "#####", ".#.#."}},
+    {'$', {"..#..", ".####", "#.#..", ".###.", "..#.#", "####.", "..#.."}},
+    {'%', {".....", "##..#", "##.#.", "..#..", ".#.##", "#..##"}},
+    {'&', {".##..", "#..#.", ".##..", "#.#.#", "#..#.", "#..#.", ".##.#"}},
+    {'\'', {"#", "#"}},
+    {'(', {".#", "#.", "#.", "#.", "#.", "#.", ".#"}},
+    {')', {"#.", ".#", ".#", ".#", ".#", ".#", "#."}},
+    {'*', {".....", "#.#.#", ".###.", "#####", ".###.", "#.#.#"}},
+    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#.."}},
+    {',', {"..", "..", "..", "..", "..", ".#", ".#", "#."}},
+    {'-', {"....", "....", "....", "####"}},
+    {'.', {".", ".", ".", ".", ".", ".", "#"}},
+    {'/', {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#...."}},
+    {':', {".", ".", "#", ".", ".", "#"}},
+    {';', {"..", "..", ".#", "..", "..", ".#", ".#", "#."}},
+    {'<', {"...#", "..#.", ".#..", "#...", ".#..", "..#.", "...#"}},
+    {'=', {"....", "....", "####", "....", "####"}},
+    {'>', {"#...", ".#..", "..#.", "...#", "..#.", ".#..", "#..."}},
+    {'?', {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."}},
+    {'@', {".###.", "#...#", "#.###", "#.#.#", "#.###", "#....", ".###."}},
+    {'[', {"##", "#.", "#.", "#.", "#.", "#.", "##"}},
+    {'\\', {"#....", ".#...", ".#...", "..#..", "...#.", "...#.", "....#"}},
+    {']', {"##", ".#", ".#", ".#", ".#", ".#", "##"}},
+    {'^', {"..#..", ".#.#.", "#...#"}},
+    {'_', {".....", ".....", ".....", ".....", ".....", ".....", ".....", "#####"}},
+    {'`', {"#.", ".#"}},
+    {'{', {"..#", ".#.", ".#.", "#..", ".#.", ".#.", "..#"}},
+    {'|', {"#", "#", "#", "#", "#", "#", "#", "#", "#"}},
+    {'}', {"#..", ".#.", ".#.", "..#", ".#.", ".#.", "#.."}},
+    {'~', {".....", ".....", ".##.#", "#.##."}},
+};
+// clang-format on
+
+// The narrow digits of the one-column "100" pair.
+const Drawing kNarrowOne = {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"}};
+const Drawing kNarrowZero = {'0', {"###", "#.#", "#.#", "#.#", "#.#", "#.#", "###"}};
+
+// The letters and signs of the special glyph table's fixed places; the
+// digits fill places 0-9 and 10-19.
+constexpr struct {
+  int index;
+  char code;
+} kSpecialLetters[] = {
+    {20, '-'}, {21, '+'}, {22, '/'}, {24, 'S'}, {25, 'A'}, {26, 'B'}, {27, 'C'}, {28, 'D'},
+    {29, 'E'}, {30, 'G'}, {32, ':'}, {34, 'H'}, {35, 'P'}, {36, 'L'}, {37, 'V'}, {50, '-'},
+    {53, 'E'}, {54, 'S'}, {55, 'A'}, {56, 'B'}, {57, 'C'}, {58, 'D'}, {59, 'E'}, {63, '?'},
+};
+constexpr int kHundredGlyph = 40;  // "10" here, "0" in the next place
+
+constexpr int kTopRow = 3;        // the grid's first row within the 16 rows of a glyph
+constexpr int kInk = 2;           // the 2-bit value of every set pixel
+constexpr int kSpaceAdvance = 6;  // blank runs this long or longer read as a space
+constexpr int kScreenRows = 20;   // tile rows of the 160 lines shown
+
+// A glyph as ink columns (bit r = row r of 16) without leading blanks.
+struct Shape {
+  std::vector<uint16_t> columns;
+  std::string text;
+};
+
+Shape ShapeOf(const Drawing& drawing) {
+  Shape shape{{}, std::string(1, drawing.code)};
+  int row = kTopRow;
+  for (const char* line : drawing.rows) {
+    for (int x = 0; line[x]; ++x) {
+      if (static_cast<int>(shape.columns.size()) <= x) shape.columns.resize(static_cast<size_t>(x) + 1, 0);
+      if (line[x] == '#') shape.columns[static_cast<size_t>(x)] |= static_cast<uint16_t>(1 << row);
+    }
+    ++row;
+  }
+  while (!shape.columns.empty() && shape.columns.front() == 0) shape.columns.erase(shape.columns.begin());
+  while (!shape.columns.empty() && shape.columns.back() == 0) shape.columns.pop_back();
+  return shape;
+}
+
+// Shapes side by side, `gap` blank columns apart.
+Shape Joined(const Shape& left, const Shape& right, int gap) {
+  Shape joined = left;
+  joined.columns.resize(joined.columns.size() + static_cast<size_t>(gap), 0);
+  joined.columns.insert(joined.columns.end(), right.columns.begin(), right.columns.end());
+  joined.text += right.text;
+  return joined;
+}
+
+// Every drawing, then the narrow digits of the "100" pair: the shapes the
+// reader knows.
+const std::vector<Shape>& ReaderShapes() {
+  static const std::vector<Shape> shapes = [] {
+    std::vector<Shape> all;
+    for (const Drawing& d : kDrawings) all.push_back(ShapeOf(d));
+    all.push_back(ShapeOf(kNarrowOne));
+    all.push_back(ShapeOf(kNarrowZero));
+    return all;
+  }();
+  return shapes;
+}
+
+// The printable character's shape (the narrow digits come after the
+// drawings, so they are never found here); null for the space.
+const Shape* ShapeFor(char code) {
+  for (const Shape& s : ReaderShapes()) {
+    if (s.text[0] == code) return &s;
+  }
+  return nullptr;
+}
+
+// The 72-byte ROM glyph record of a shape whose ink starts `shift` pixels
+// into the glyph.
+std::vector<uint8_t> GlyphRecord(const Shape* shape, int code, int shift, int advance) {
+  std::vector<uint8_t> record(72, 0);
+  record[4] = static_cast<uint8_t>(code);
+  record[5] = static_cast<uint8_t>(advance);
+  if (!shape) return record;
+  for (int row = 0; row < 16; ++row) {
+    uint32_t bits = 0;
+    for (size_t x = 0; x < shape->columns.size(); ++x) {
+      if (shape->columns[x] >> row & 1)
+        bits |= static_cast<uint32_t>(kInk) << (2 * (static_cast<int>(x) + shift));
+    }
+    for (int b = 0; b < 4; ++b)
+      record[8 + 4 * static_cast<size_t>(row) + static_cast<size_t>(b)] = bits >> (8 * b) & 0xFF;
+  }
+  return record;
+}
+
+// Text colours: what each colour-expansion table makes of the ink, and the
+// colour empty pixels take in the filled tables.
+constexpr uint8_t kInkColors[] = {2, 3, 5, 6, 8, 11, 12, 14};
+constexpr uint8_t kFilledColor = 4;
+
+std::vector<uint8_t> PaletteBytes(const std::array<uint16_t, 16>& colors) {
+  std::vector<uint8_t> bytes;
+  for (const uint16_t c : colors)
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});
+  return bytes;
+}
+
+std::vector<uint8_t> TextPalette() {
+  std::array<uint16_t, 16> colors{};
+  colors[1] = Rgb(12, 12, 12);
+  colors[2] = Rgb(31, 31, 31);  // plain text
+  colors[3] = Rgb(31, 31, 31);
+  colors[kFilledColor] = Rgb(2, 3, 8);
+  colors[5] = Rgb(16, 16, 16);  // greyed text
+  colors[6] = Rgb(31, 31, 31);
+  colors[8] = Rgb(31, 27, 8);    // values
+  colors[11] = Rgb(14, 24, 31);  // labels
+  colors[12] = Rgb(31, 18, 6);
+  colors[14] = Rgb(12, 31, 12);  // highlighted
+  colors[15] = Rgb(31, 31, 31);
+  return PaletteBytes(colors);
+}
+
+// Window skin colours; none of them is a text colour, so the reader passes
+// over frames.
+constexpr uint8_t kSkinBody = 1;
+constexpr uint8_t kSkinLight = 7;
+constexpr uint8_t kSkinBar = 10;
+constexpr uint8_t kSkinDark = 13;
+constexpr int kSkinTiles = 0x80;
+constexpr int kBarTiles[] = {0x7A, 0x7B, 0x7C};  // left end, middle, right end
+
+std::vector<uint8_t> SkinPalette(int color) {
+  static constexpr uint16_t kBodies[kWindowColorCount][3] = {{4, 6, 16}, {16, 4, 4}, {4, 12, 6}, {9, 9, 9}};
+  std::array<uint16_t, 16> colors{};
+  colors[kSkinBody] = Rgb(kBodies[color][0], kBodies[color][1], kBodies[color][2]);
+  colors[kSkinLight] = Rgb(28, 28, 30);
+  colors[kSkinBar] = Rgb(kBodies[color][0] + 8, kBodies[color][1] + 8, kBodies[color][2] + 8);
+  colors[kSkinDark] = Rgb(2, 2, 4);
+  return PaletteBytes(colors);
+}
+
+// Sides of a frame tile: from its places in the templates.
+enum : uint8_t { kTop = 1, kBottom = 2, kLeft = 4, kRight = 8, kUsed = 16 };
+
+std::vector<uint8_t> SkinTiles() {
+  std::array<uint8_t, kSkinTiles> sides{};
+  for (const auto& style : kFrameTemplates) {
+    for (int place = 0; place < kFrameTemplateEntries; ++place) {
+      const int row = place / 4;
+      const int column = place % 4;
+      uint8_t& s = sides[style[place] & 0x3FF & (kSkinTiles - 1)];
+      s |= kUsed | (row == 0 ? kTop : 0) | (row == 3 ? kBottom : 0) | (column == 0 ? kLeft : 0) |
+           (column == 3 ? kRight : 0);
+    }
+  }
+  std::vector<uint8_t> tiles(kSkinTiles * 32, 0);
+  auto put = [&](int tile, int x, int y, uint8_t color) {
+    uint8_t& byte = tiles[static_cast<size_t>(tile * 32 + y * 4 + x / 2)];
+    byte = static_cast<uint8_t>(x & 1 ? (byte & 0x0F) | color << 4 : (byte & 0xF0) | color);
+  };
+  for (int tile = 1; tile < kSkinTiles; ++tile) {
+    const uint8_t s = sides[static_cast<size_t>(tile)];
+    const int bar = static_cast<int>(std::find(std::begin(kBarTiles), std::end(kBarTiles), tile) - kBarTiles);
+    if (!(s & kUsed) && bar == 3) continue;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        uint8_t color = bar < 3 ? kSkinBar : kSkinBody;
+        if (bar == 0 && x == 0) color = kSkinBody;
+        if (bar == 2 && x == 7) color = kSkinBody;
+        const bool outer = (s & kTop && y == 0) || (s & kBottom && y == 7) || (s & kLeft && x == 0) ||
+                           (s & kRight && x == 7);
+        const bool inner = (s & kTop && y == 1) || (s & kBottom && y == 6) || (s & kLeft && x == 1) ||
+                           (s & kRight && x == 6);
+        if (inner) color = kSkinLight;
+        if (outer) color = kSkinDark;
+        put(tile, x, y, color);
+      }
+    }
+  }
+  return tiles;
+}
+
+bool IsInk(int color) {
+  return std::find(std::begin(kInkColors), std::end(kInkColors), color) != std::end(kInkColors);
+}
+
+}  // namespace
+
+void PutReadableFont(RomBuilder& rom) {
+  std::vector<uint32_t> glyphs(256, 0);
+  for (int code = 0x20; code < 0x7F; ++code) {
+    const Shape* shape = ShapeFor(static_cast<char>(code));
+    const int advance = shape ? static_cast<int>(shape->columns.size()) + 1 : kSpaceAdvance;
+    glyphs[static_cast<size_t>(code)] = rom.Add(GlyphRecord(shape, code, 0, advance));
+  }
+  for (const uint32_t table : {kMainGlyphTable, kSecondGlyphTable}) {
+    for (int code = 0; code < 256; ++code)
+      rom.Put32(table + 4u * static_cast<uint32_t>(code), glyphs[static_cast<size_t>(code)]);
+  }
+  // One-column glyphs sit in the middle of their column, so that neighbours
+  // read as one word.
+  auto centred = [&rom](char code) {
+    const Shape* shape = ShapeFor(code);
+    return rom.Add(GlyphRecord(shape, code, (8 - static_cast<int>(shape->columns.size())) / 2, 8));
+  };
+  std::vector<uint32_t> special(kSpecialEntries, 0);
+  for (int digit = 0; digit < 10; ++digit) {
+    special[static_cast<size_t>(digit)] = special[static_cast<size_t>(digit) + 10] =
+        centred(static_cast<char>('0' + digit));
+  }
+  for (const auto& letter : kSpecialLetters)
+    special[static_cast<size_t>(letter.index)] = centred(letter.code);
+  const Shape one = ShapeOf(kNarrowOne);
+  const Shape zero = ShapeOf(kNarrowZero);
+  const Shape ten = Joined(one, zero, 1);
+  special[kHundredGlyph] = rom.Add(GlyphRecord(&ten, 0, 0, 8));
+  special[kHundredGlyph + 1] = rom.Add(GlyphRecord(&zero, 0, 0, 8));
+  std::vector<uint8_t> table;
+  for (const uint32_t at : special) {
+    for (int b = 0; b < 4; ++b) table.push_back(static_cast<uint8_t>(at >> (8 * b)));
+  }
+  const uint32_t specialTable = rom.Add(table);
+  for (int language = 0; language < kLanguages; ++language) {
+    rom.Put32(kSpecialGlyphTables + 4u * static_cast<uint32_t>(language), specialTable);
+  }
+  for (const uint32_t palette : kTextPalettes) rom.PutBytes(palette, TextPalette());
+  std::array<uint16_t, 16> cycle{};
+  for (int i = 0; i < 16; ++i) {
+    const int level = i < 8 ? i : 15 - i;  // up and back down
+    cycle[static_cast<size_t>(i)] = Rgb(31, 20 + level, 4 + 3 * level);
+  }
+  rom.PutBytes(kTextColorCycle, PaletteBytes(cycle));
+}
+
+void PutReadableWindowSkins(RomBuilder& rom) {
+  const std::vector<uint8_t> stream = EncodeLz77(SkinTiles());
+  rom.PutBytes(kSecondaryTiles, stream);
+  for (int color = 0; color < kWindowColorCount; ++color) {
+    const std::vector<uint8_t> palette = SkinPalette(color);
+    rom.PutBytes(kSkins[color].primaryTiles, stream);
+    for (const uint32_t at : {kSkins[color].paletteA, kWindowColorPalettes[color], kSkins[color].paletteC}) {
+      rom.PutBytes(at, palette);
+    }
+  }
+}
+
+std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8_t* tiles, size_t tileBytes) {
+  constexpr int kWidth = 32 * 8;
+  // The ink of each cell as 8 columns of 8-bit row masks. A tile of any
+  // colour that is neither a text colour nor a text line's filled
+  // background is a picture: it reads as empty.
+  std::vector<std::array<uint8_t, 8>> cells(static_cast<size_t>(rows) * 32);
+  for (size_t cell = 0; cell < cells.size(); ++cell) {
+    const uint16_t entry = map[cell];
+    const size_t tile = entry & 0x3FF;
+    if ((tile + 1) * 32 > tileBytes) continue;
+    std::array<uint8_t, 8> ink{};
+    bool text = true;
+    for (int y = 0; y < 8 && text; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const uint8_t byte = tiles[tile * 32 + static_cast<size_t>(y) * 4 + static_cast<size_t>(x) / 2];
+        const int color = x & 1 ? byte >> 4 : byte & 0xF;
+        if (color != 0 && color != kFilledColor && !IsInk(color)) text = false;
+        const int tx = entry & 0x400 ? 7 - x : x;
+        const int ty = entry & 0x800 ? 7 - y : y;
+        if (IsInk(color)) ink[static_cast<size_t>(tx)] |= static_cast<uint8_t>(1 << ty);
+      }
+    }
+    if (text) cells[cell] = ink;
+  }
+  std::vector<ReadTextLine> lines;
+  for (int row = 0; row < rows; ++row) {
+    // A text line's columns: bit r is row r of its 16.
+    std::array<uint16_t, kWidth> ink{};
+    for (int x = 0; x < kWidth; ++x) {
+      const size_t top = static_cast<size_t>(row) * 32 + static_cast<size_t>(x) / 8;
+      ink[static_cast<size_t>(x)] = cells[top][static_cast<size_t>(x) % 8];
+      if (row + 1 < rows)
+        ink[static_cast<size_t>(x)] |=
+            static_cast<uint16_t>(cells[top + 32][static_cast<size_t>(x) % 8] << 8);
+    }
+    std::string line;
+    bool read = false;
+    int blank = 0;
+    for (int x = 0; x < kWidth;) {
+      if (!ink[static_cast<size_t>(x)]) {
+        ++blank;
+        ++x;
+        continue;
+      }
+      if (!line.empty()) line += blank >= 3 * kSpaceAdvance ? "  " : blank >= kSpaceAdvance ? " " : "";
+      blank = 0;
+      const Shape* best = nullptr;
+      for (const Shape& shape : ReaderShapes()) {
+        const size_t width = shape.columns.size();
+        if (static_cast<size_t>(x) + width > kWidth) continue;
+        if (!std::equal(shape.columns.begin(), shape.columns.end(), ink.begin() + x)) continue;
+        if (static_cast<size_t>(x) + width < kWidth && ink[static_cast<size_t>(x) + width]) continue;
+        if (!best || width > best->columns.size()) best = &shape;
+      }
+      if (best) {
+        line += best->text;
+        read = true;
+        x += static_cast<int>(best->columns.size());
+      } else {
+        line += '?';
+        while (x < kWidth && ink[static_cast<size_t>(x)]) ++x;
+      }
+    }
+    if (read) lines.push_back({row, line});
+  }
+  return lines;
+}
+
+std::vector<ReadTextLine> ReadBgText(int bg) {
+  if (!(gDisplayRegisterShadow.displayControl >> (8 + bg) & 1)) return {};
+  const int base = BgTileBaseOffset(bg);
+  const auto* tiles = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(base));
+  std::vector<ReadTextLine> lines =
+      ReadMapText(BgMapBuffer(bg), 32, tiles, 0x10000 - static_cast<size_t>(base));
+  // Only the rows the vertical scroll brings into the 160 lines shown.
+  const int top = gDisplayRegisterShadow.bgOffset[bg].y / 8;
+  std::erase_if(lines, [top](const ReadTextLine& line) {
+    const int first = (line.row - top + 32) % 32;
+    return first > kScreenRows && first != 31;
+  });
+  return lines;
+}
+
+namespace {
+
+std::map<int, std::string> TextRows(int bg) {
+  std::map<int, std::string> rows;
+  for (const ReadTextLine& line : ReadBgText(bg)) rows[line.row] = line.text;
+  return rows;
+}
+
+}  // namespace
+
+void ScreenTextWatch::Start() {
+  for (int bg = 0; bg < 4; ++bg) {
+    if (mask_ >> bg & 1) reported_[bg] = seen_[bg] = TextRows(bg);
+  }
+}
+
+std::vector<std::string> ScreenTextWatch::Poll() {
+  std::vector<std::string> lines;
+  for (int bg = 0; bg < 4; ++bg) {
+    if (!(mask_ >> bg & 1)) continue;
+    std::map<int, std::string> now = TextRows(bg);
+    std::map<int, std::string>& reported = reported_[bg];
+    const std::map<int, std::string>& seen = seen_[bg];
+    const std::string name = "BG" + std::to_string(bg) + " row ";
+    for (int row = 0; row < 32; ++row) {
+      const auto at = now.find(row);
+      const auto before = seen.find(row);
+      const bool shown = at != now.end();
+      const bool held = shown == (before != seen.end()) && (!shown || at->second == before->second);
+      if (!held) continue;
+      const auto was = reported.find(row);
+      if (!shown && was != reported.end()) {
+        lines.push_back(name + std::to_string(row) + " cleared");
+        reported.erase(was);
+      } else if (shown && (was == reported.end() || was->second != at->second)) {
+        lines.push_back(name + std::to_string(row) + ": " + at->second);
+        reported[row] = at->second;
+      }
+    }
+    seen_[bg] = std::move(now);
+  }
+  return lines;
+}
