@@ -38,31 +38,6 @@ struct StateHeader {
 static_assert(sizeof(StateHeader) == kStateHeaderSize);
 static_assert(offsetof(StateHeader, gameDataBegin) == 24 && offsetof(StateHeader, frameCounter) == 72);
 
-struct StateArea {
-  uint8_t* begin;
-  size_t size;
-};
-
-// In file order.
-std::array<StateArea, 10> StateAreas() {
-  const DataArea data = GameDataArea();
-  const DataArea bss = GameBssArea();
-  const DataArea hardware = HardwareStateArea();
-  const DataArea ewram = EwramDataArea();
-  return {{
-      {ConsoleAddress(kEwramBase), kEwramSize},
-      {ConsoleAddress(kIwramBase), kIwramUsedSize},
-      {ConsoleAddress(kIoBase), kIoSize},
-      {ConsoleAddress(kPaletteBase), kPaletteSize},
-      {ConsoleAddress(kVramBase), kVramSize},
-      {ConsoleAddress(kOamBase), kOamSize},
-      {data.begin, data.Size()},
-      {bss.begin, bss.Size()},
-      {hardware.begin, hardware.Size()},
-      {ewram.begin, ewram.Size()},
-  }};
-}
-
 uint64_t Address(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
 // Everything that ties a state to this build and this region.
@@ -97,7 +72,7 @@ void SetQuickSaveHooks(const QuickSaveHooks& hooks) { gHooks = hooks; }
 
 size_t SaveStateBlobSize() {
   size_t size = kStateHeaderSize;
-  for (const StateArea& area : StateAreas()) size += area.size;
+  for (const MachineArea& area : MachineStateAreas()) size += area.size;
   return size;
 }
 
@@ -106,7 +81,7 @@ void WriteSaveStateBlob(uint8_t* buffer) {
   header.frameCounter = gHooks.frameCounter ? gHooks.frameCounter() : 0;
   std::memcpy(buffer, &header, sizeof header);
   uint8_t* at = buffer + sizeof header;
-  for (const StateArea& area : StateAreas()) {
+  for (const MachineArea& area : MachineStateAreas()) {
     std::memcpy(at, area.begin, area.size);
     at += area.size;
   }
@@ -126,7 +101,7 @@ int ReadSaveStateBlob(const uint8_t* data, size_t length) {
 
   // The frame counter in the header stays unused: the running count goes on.
   const uint8_t* at = data + sizeof header;
-  for (const StateArea& area : StateAreas()) {
+  for (const MachineArea& area : MachineStateAreas()) {
     std::memcpy(area.begin, at, area.size);
     at += area.size;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "port/core/log.h"
+#include "port/core/memory_map.h"
 
 extern "C" {
 extern uint8_t __start_kvd_data[], __stop_kvd_data[];
@@ -20,6 +21,25 @@ DataArea GameDataArea() { return {"kvd_data", __start_kvd_data, __stop_kvd_data}
 DataArea GameBssArea() { return {"kvd_bss", __start_kvd_bss, __stop_kvd_bss}; }
 DataArea EwramDataArea() { return {"ewram_data", __start_ewram_data, __stop_ewram_data}; }
 DataArea HardwareStateArea() { return {"kvd_state", __start_kvd_state, __stop_kvd_state}; }
+
+std::array<MachineArea, kMachineAreaCount> MachineStateAreas() {
+  const DataArea data = GameDataArea();
+  const DataArea bss = GameBssArea();
+  const DataArea hardware = HardwareStateArea();
+  const DataArea ewram = EwramDataArea();
+  return {{
+      {ConsoleAddress(kEwramBase), kEwramSize},
+      {ConsoleAddress(kIwramBase), kIwramUsedSize},
+      {ConsoleAddress(kIoBase), kIoSize},
+      {ConsoleAddress(kPaletteBase), kPaletteSize},
+      {ConsoleAddress(kVramBase), kVramSize},
+      {ConsoleAddress(kOamBase), kOamSize},
+      {data.begin, data.Size()},
+      {bss.begin, bss.Size()},
+      {hardware.begin, hardware.Size()},
+      {ewram.begin, ewram.Size()},
+  }};
+}
 
 void TakeGameDataSnapshot() {
   if (gSnapshot) return;

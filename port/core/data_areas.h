@@ -2,6 +2,7 @@
 // Their sizes are this build's own, taken from the linker's symbols.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,16 @@ DataArea GameDataArea();       // kvd_data: initialised game data
 DataArea GameBssArea();        // kvd_bss: zero-initialised game data
 DataArea EwramDataArea();      // ewram_data: the game's external-RAM globals
 DataArea HardwareStateArea();  // kvd_state: DMA and sound-chip state
+
+// Everything a running console is, beside its ROM and save memory: the
+// console's RAM regions, then the program's data areas, in the order quick
+// saves store them.
+struct MachineArea {
+  uint8_t* begin;
+  size_t size;
+};
+constexpr int kMachineAreaCount = 10;
+std::array<MachineArea, kMachineAreaCount> MachineStateAreas();
 
 // Takes the copy of kvd_data and kvd_bss that every start begins from: once
 // per run, after the program has prepared what it reads from the ROM.

@@ -21,25 +21,11 @@ class LinkConsoles {
  public:
   // Every console starts as a copy of the state live now.
   explicit LinkConsoles(int count) : rig_(count) {
-    const DataArea data = GameDataArea();
-    const DataArea bss = GameBssArea();
-    const DataArea ewram = EwramDataArea();
-    const DataArea hardware = HardwareStateArea();
-    areas_ = {
-        {ConsoleAddress(kEwramBase), kEwramSize},
-        {ConsoleAddress(kIwramBase), kIwramUsedSize},
-        {ConsoleAddress(kIoBase), kIoSize},
-        {ConsoleAddress(kPaletteBase), kPaletteSize},
-        {ConsoleAddress(kVramBase), kVramSize},
-        {ConsoleAddress(kOamBase), kOamSize},
-        {ConsoleAddress(kSaveRamBase), kSaveRamSize},
-        {data.begin, data.Size()},
-        {bss.begin, bss.Size()},
-        {ewram.begin, ewram.Size()},
-        {hardware.begin, hardware.Size()},
-    };
+    const auto machine = MachineStateAreas();
+    areas_.assign(machine.begin(), machine.end());
+    areas_.push_back({ConsoleAddress(kSaveRamBase), kSaveRamSize});
     size_t total = 0;
-    for (const Area& area : areas_) total += area.size;
+    for (const MachineArea& area : areas_) total += area.size;
     for (int i = 0; i < rig_.Count(); ++i) {
       images_.emplace_back(total);
       rig_.Use(i);
@@ -59,7 +45,7 @@ class LinkConsoles {
   // Console i's state becomes the live state.
   void Enter(int i) {
     const uint8_t* at = images_[i].data();
-    for (const Area& area : areas_) {
+    for (const MachineArea& area : areas_) {
       std::memcpy(area.begin, at, area.size);
       at += area.size;
     }
@@ -98,21 +84,16 @@ class LinkConsoles {
   }
 
  private:
-  struct Area {
-    uint8_t* begin;
-    size_t size;
-  };
-
   void Store(int i) {
     uint8_t* at = images_[i].data();
-    for (const Area& area : areas_) {
+    for (const MachineArea& area : areas_) {
       std::memcpy(at, area.begin, area.size);
       at += area.size;
     }
   }
   size_t IoOffset() const {
     size_t offset = 0;
-    for (const Area& area : areas_) {
+    for (const MachineArea& area : areas_) {
       if (area.begin == ConsoleAddress(kIoBase)) break;
       offset += area.size;
     }
@@ -126,7 +107,7 @@ class LinkConsoles {
   bool Listening(int i) const { return (IoWord(i, kRegInterruptEnable) & kIrqSerial) != 0; }
 
   LinkRig rig_;
-  std::vector<Area> areas_;
+  std::vector<MachineArea> areas_;
   std::vector<std::vector<uint8_t>> images_;
   int in_ = -1;
 };
