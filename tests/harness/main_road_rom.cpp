@@ -244,6 +244,7 @@ void PutMainRoadContent(RulesRom& rom) {
   // Letters, frames and skins a person can read the menus by.
   PutReadableFont(builder);
   PutReadableWindowSkins(builder);
+  PutReadableFileMenuLabels(builder);
   rom.SetText(kWaitText, "Wait");
   rom.SetText(kEndText, "End");
   PutReadableMenuTexts(rom);

@@ -516,3 +516,66 @@ std::vector<std::string> ScreenTextWatch::Poll() {
   }
   return lines;
 }
+
+namespace {
+
+// The title's file menu loads its labels from one compressed sheet a
+// language (the addresses at kFileMenuLabelSheets) to sprite tile 0x200:
+// entry n's label from tile 16 n, extra n's from tile 0x80 + 16 n of the
+// sheet, each a 32 x 8 sprite in sprite palette 4.
+constexpr uint32_t kFileMenuLabelSheets = 0x08AEC84C;
+constexpr uint32_t kFileMenuLabelColors = 0x08AFA174 + 2 * 32;  // the menu's sprite palettes 2-9
+constexpr int kLabelSheetTiles = 0x100;
+constexpr int kLabelTilesApart = 16;
+constexpr int kExtrasLabelSheetTile = 0x80;
+constexpr int kLabelWidth = 32;
+constexpr int kLabelRows = 8;
+constexpr int kLabelInk = 1;
+constexpr int kLabelSpace = 3;
+
+// By the position of the entry's or extra's bit; the fourth extra has none.
+constexpr const char* kEntryLabels[] = {"Go on", "Load", "Copy", "Erase", "New", "Extra", "Save", "Load"};
+constexpr const char* kExtrasLabels[] = {"Arena", "Sound", "Bonds", "", "After", "Bonus", "Map"};
+
+// `word` drawn into the four tiles of a 32 x 8 sprite at `tile` of `sheet`:
+// the letters' seven rows and the first row of their descenders.
+void DrawLabel(std::vector<uint8_t>& sheet, int tile, const std::string& word) {
+  int x = 1;
+  for (const char c : word) {
+    const Shape* shape = ShapeFor(c);
+    if (!shape) {
+      x += kLabelSpace;
+      continue;
+    }
+    for (const uint16_t column : shape->columns) {
+      for (int row = 0; row < kLabelRows && x < kLabelWidth; ++row) {
+        if (!(column >> (kTopRow + row) & 1)) continue;
+        const size_t at = 32u * static_cast<size_t>(tile + x / 8) + 4u * static_cast<size_t>(row) +
+                          static_cast<size_t>(x % 8 / 2);
+        sheet[at] = static_cast<uint8_t>(sheet[at] | kLabelInk << (4 * (x % 2)));
+      }
+      ++x;
+    }
+    ++x;
+  }
+}
+
+}  // namespace
+
+void PutReadableFileMenuLabels(RomBuilder& rom) {
+  std::vector<uint8_t> sheet(32u * kLabelSheetTiles, 0);
+  for (size_t n = 0; n < std::size(kEntryLabels); ++n)
+    DrawLabel(sheet, kLabelTilesApart * static_cast<int>(n), kEntryLabels[n]);
+  for (size_t n = 0; n < std::size(kExtrasLabels); ++n)
+    DrawLabel(sheet, kExtrasLabelSheetTile + kLabelTilesApart * static_cast<int>(n), kExtrasLabels[n]);
+  const uint32_t address = rom.Add(EncodeLz77(sheet));
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(kFileMenuLabelSheets + 4u * language, address);
+  // A zero word and then equal addresses of compressed data no larger than
+  // a walking-graphics buffer read as a moving-unit sprite table to the
+  // program's start-up search, which then finds two and takes neither: the
+  // word before them, the last language's panel sheet, is no ROM address
+  // (the menu loads no panel sheet for it, as for none).
+  rom.Put32(kFileMenuLabelSheets - 4, 0xFFFFFFFF);
+  rom.Put16(kFileMenuLabelColors + 2 * kLabelInk, Rgb(31, 31, 31));
+}

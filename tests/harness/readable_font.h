@@ -56,3 +56,6 @@ class ScreenTextWatch {
   std::map<int, std::string> reported_[4];  // by row
   std::map<int, std::string> seen_[4];      // at the last poll
 };
+
+// The title's file menu's entry and extras labels, as words.
+void PutReadableFileMenuLabels(RomBuilder& rom);
