@@ -575,13 +575,14 @@ void SetupLinkedExchangeScreen(Proc* proc) {
   StartPulseBlend(proc);
 }
 
-namespace {
-
-void EndRulesDisplay(Proc*) {
+void EndLinkedRulesDisplay(Proc*) {
   EndRulesBullets();
   EndArenaTitlePicture();
   ClearArenaBlend();
+  SetBgScroll(1, 0, 0);
 }
+
+namespace {
 
 void LoadOwnTeam(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
@@ -695,7 +696,7 @@ const ProcCommand kLinkedModeScript[] = {
     ProcCmdYield(),
 
     // The teams.
-    ProcCmdCall(EndRulesDisplay),
+    ProcCmdCall(EndLinkedRulesDisplay),
     ProcCmdCall(SetupLinkedExchangeScreen),
     ProcCmdCall(StartChildBankFadeFromBlackSpeed32),
     ProcCmdYield(),

@@ -102,8 +102,10 @@ void ExchangeLinkedParams(Proc* proc);
 void StartLinkedRoulette(Proc* proc);
 void RunLinkedRoulette(Proc* proc);
 // The rules display after the roulette: the rules page with the rules the
-// master sent, the bullets and message 1837.
+// master sent, the bullets and message 1837. Its end takes the bullets, the
+// title picture and the blend away and puts BG1 back at rest.
 void SetupLinkedRulesDisplay(Proc* proc);
+void EndLinkedRulesDisplay(Proc* proc);
 // The team exchange's screen: message 1888 on BG2, which a pulsing blend
 // (a child of `proc`) fades in and out.
 void SetupLinkedExchangeScreen(Proc* proc);

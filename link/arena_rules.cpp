@@ -32,6 +32,8 @@ constexpr int kRulesGraphicsTileOffset = 0xF00;
 constexpr int kRulesColorBank = 6;
 constexpr int kRulesFrameObjectBank = 3;
 constexpr int kRulesFrameObjectBanks = 4;
+// BG1 scrolled so that the rule icons stand 2 pixels right of their cells.
+constexpr int kRulesIconsScrollX = 254;
 
 constexpr int kRulesTitleColumn = 6;
 constexpr int kRulesFirstTitleRow = 6;
@@ -73,7 +75,6 @@ void RulesSetUp(Proc* proc) {
   LoadArenaRulesFromSettings();
   s->cursor = 0;
   s->pointer = StartRulesPointer(proc);
-  SetBgScroll(1, 254, 0);
   DrawArenaRulesPage();
   MovePointer(s);
   StartArenaTitlePicture(proc, kArenaTitleRules, 0);
@@ -164,6 +165,7 @@ void LoadArenaRulesGraphics() {
 }
 
 void DrawArenaRulesPage() {
+  SetBgScroll(1, kRulesIconsScrollX, 0);
   LoadRomTileBlockToMap(kRulesFrameMap, BgMapBuffer(2) + 5 * kMapBufferWidth + 1, 27, 1 << 12);
   // Titles and options in lines of their own.
   for (int rule = 0; rule < kArenaRuleCount; ++rule) {

@@ -21,7 +21,8 @@ void LoadArenaRulesFromSettings();
 // rules display: the graphics (the rule icons' tiles where BG1 reads them,
 // the frame's sprites and their colours), then, with the arena text slots
 // allocated, the frame map on BG2, the three titles with the options of
-// rulesByte on BG0 and the placing rule's two icons on BG1.
+// rulesByte on BG0 and the placing rule's two icons on BG1, which the page
+// scrolls to (254, 0) until the screen after it resets the layers.
 void LoadArenaRulesGraphics();
 void DrawArenaRulesPage();
 // The two option texts of a rule (0..2) on BG0, the chosen one in colour 2.

@@ -13,6 +13,7 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
+#include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "link/arena_linked.h"
 #include "link/arena_modes.h"
@@ -162,8 +163,9 @@ TEST_F(ArenaRulesTest, BWritesTheRulesIntoTheSavedSettingsWord) {
 }
 
 // The rules screen and the linked battle's rules display show one page:
-// the frame map, the icons' tiles where BG1 reads them, and each rule's
-// title and two options in text lines of their own.
+// the frame map, the icons' tiles where BG1 reads them, BG1 scrolled to
+// (254, 0), and each rule's title and two options in text lines of their
+// own. The linked display puts BG1 back at rest when it ends.
 constexpr ProcCommand kArenaRulesTestLinked[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
@@ -205,6 +207,8 @@ TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
     EXPECT_EQ(BgMapBuffer(2)[5 * 32 + 2], 0x1022);
     EXPECT_EQ(BgMapBuffer(1)[9 * 32 + 14], 0x6078) << "the off icon";
     EXPECT_EQ(BgMapBuffer(1)[10 * 32 + 18], 0x607C) << "the on icon";
+    EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].x, 254);
+    EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].y, 0);
     // Tiles of the titles' and the options' map cells: never shared.
     auto tiles = [](int entry, int count) {
       std::set<int> used;
@@ -226,6 +230,9 @@ TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
     EXPECT_EQ(options.size(), 12u) << "two tiles of each option";
     for (int tile : titles) EXPECT_EQ(options.count(tile), 0u) << "tile " << tile;
   }
+  EndLinkedRulesDisplay(ProcFindByScript(kArenaRulesTestLinked));
+  EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].x, 0);
+  EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].y, 0);
 }
 
 }  // namespace
