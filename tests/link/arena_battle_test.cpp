@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,13 @@
 #include "link/link_packets.h"
 #include "mapplay/ai/ai_attack.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "screens/status_screen.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/link_rig.h"
 #include "tests/harness/link_wire.h"
 #include "tests/harness/rules_fixture.h"
@@ -671,8 +674,15 @@ TEST_F(ArenaRemoteTest, BSendsASoundCallNamingItsSender) {
 }
 
 // The give-up and draw pop-ups put the name of the team on move in front of
-// their message; a name's control bytes never reach the text.
-TEST_F(ArenaRemoteTest, GiveUpAndDrawPopUpsNameTheTeam) {
+// their message; a name's control bytes never reach the text. The help box
+// borrows the covered markers' sprite tiles: once it is gone the markers get
+// theirs back.
+TEST_F(ArenaRemoteTest, GiveUpAndDrawPopUpsNameTheTeamAndGiveTheMarkerTilesBack) {
+  constexpr uint32_t kMarkerTiles = 0x087CDAE0;
+  constexpr uint32_t kMarkerTilesVram = 0x06013E00;
+  std::vector<uint8_t> markers(0x100);
+  for (size_t i = 0; i < markers.size(); ++i) markers[i] = static_cast<uint8_t>(5 * i + 3);
+  rom_.Builder().PutBytes(kMarkerTiles, EncodeLz77(markers));
   rom_.SetText(1849, " gave up.");
   rom_.SetText(1851, " asks for a draw.");
   rom_.Install();
@@ -690,26 +700,33 @@ TEST_F(ArenaRemoteTest, GiveUpAndDrawPopUpsNameTheTeam) {
        "ds",
        1849, "Re gave up."},
   };
+  const LinkArenaState before = gLinkArena;  // a give-up puts the team out
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     ProcSystemInit();
     InitKeyState(gKeyState);
+    gLinkArena = before;
     std::memset(gLinkArena.teamNames[0], 0, sizeof gLinkArena.teamNames[0]);
     std::strcpy(gLinkArena.teamNames[0], c.name);
+    ReloadArenaSpriteTiles();
     rig.Use(1);
     ProcSpawn(kArenaRemotePhaseScript, ProcTree(3));
     rig.Use(0);
     Send({c.kind, 0, 0, 0});
-    bool shown = false;
-    for (int frame = 0; frame < 120 && !shown; ++frame) {
-      rig.Frame();
-      rig.Use(1);
-      ProcRunTree(gProcTreeRoots[3]);
-      rig.Use(0);
-      shown = FindHelpBox() != nullptr;
-    }
-    ASSERT_TRUE(shown);
+    auto run = [&](const std::function<bool()>& until) {
+      for (int frame = 0; frame < 600; ++frame) {
+        rig.Frame();
+        rig.Use(1);
+        ProcRunTree(gProcTreeRoots[3]);
+        rig.Use(0);
+        if (until()) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(run([] { return FindHelpBox() != nullptr; }));
     EXPECT_EQ(std::string(GetMessageText(c.message)), c.shown);
+    ASSERT_TRUE(run([] { return ProcFindByScript(kArenaRemotePhaseScript) == nullptr; }));
+    EXPECT_EQ(std::memcmp(ConsoleAddress<void>(kMarkerTilesVram), markers.data(), markers.size()), 0);
   }
   ProcSystemInit();
 }
