@@ -480,69 +480,88 @@ TEST_F(RasterEffectsTest, WindowShapesFollowTheFrameListShiftedToTheOpponentsSid
 
 namespace raster_effects_test {
 
-TEST_F(RasterEffectsTest, MagicQuakeMovesBg2WindowsAndBothSidesThenRestoresEverything) {
-  NotBuiltRecorder recorder;
-  AnimInstance* right = &gAnimInstances[1];
-  *right = {};
-  right->control = kAnimControlRight;
-  gBattleAnimSlots[0] = anim;
-  gBattleAnimSlots[2] = right;
-  gBattleAnimSetup.state.distanceMode = 0;
-  gLowerWindowOffsetX = 3;
-  gLowerWindowOffsetY = -2;
-  gBattleScreenScrollX = 0;
-  SetBgScroll(3, 5, 6);
-  StartEkrGauge();
-  StartEkrDispUP();
-  const EkrGaugeProc& gauge = *ProcUserArea<EkrGaugeProc>(gEkrGaugeProc);
-  const EkrDispUPProc& upper = *ProcUserArea<EkrDispUPProc>(gEkrDispUPProc);
-  StartMagicQuake(anim, 30, 5);
-  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
-  const BgOffsetShadow* bg = gDisplayRegisterShadow.bgOffset;
-  bool moved = false;
-  int leftRest = 0, rightRest = 0;
-  for (int frame = 1; frame <= 30; ++frame) {
-    EffectFrame();
-    const int qx = static_cast<int16_t>(bg[2].x), qy = static_cast<int16_t>(bg[2].y);
-    moved = moved || qx != 0 || qy != 0;
-    // Everything moves by the same offset the follower took.
-    EXPECT_EQ(static_cast<int16_t>(bg[0].x), 3 + qx) << frame;
-    EXPECT_EQ(static_cast<int16_t>(bg[0].y), -2 + qy) << frame;
-    EXPECT_EQ(anim->y, kBattleAnimBaseY - qy) << frame;
-    EXPECT_EQ(right->y, kBattleAnimBaseY - qy) << frame;
-    if (frame == 1) {
-      leftRest = anim->x - qx;
-      rightRest = right->x - qx;
+// Both quakes put everything back at rest when they end, whatever offset
+// their last frame took.
+TEST_F(RasterEffectsTest, MagicAndTriangleQuakesMoveBg2WindowsAndBothSidesThenRestoreEverything) {
+  struct Case {
+    const char* name;
+    Proc* (*start)(AnimInstance* anim, int frames);
+    int frames;
+  };
+  const Case cases[] = {
+      {"magic, 30 frames", [](AnimInstance* a, int frames) { return StartMagicQuake(a, frames, 5); }, 30},
+      {"magic, 100 frames", [](AnimInstance* a, int frames) { return StartMagicQuake(a, frames, 5); }, 100},
+      {"triangle, 120 frames", StartTriangleQuake, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gEfxFlags.efxLiveSubProcs = 0;
+    NotBuiltRecorder recorder;
+    *anim = {};
+    AnimInstance* right = &gAnimInstances[1];
+    *right = {};
+    right->control = kAnimControlRight;
+    gBattleAnimSlots[0] = anim;
+    gBattleAnimSlots[2] = right;
+    gBattleAnimSetup.state.distanceMode = 0;
+    gLowerWindowOffsetX = 3;
+    gLowerWindowOffsetY = -2;
+    gBattleScreenScrollX = 0;
+    SetBgScroll(2, 0, 0);
+    SetBgScroll(3, 5, 6);
+    StartEkrGauge();
+    StartEkrDispUP();
+    const EkrGaugeProc& gauge = *ProcUserArea<EkrGaugeProc>(gEkrGaugeProc);
+    const EkrDispUPProc& upper = *ProcUserArea<EkrDispUPProc>(gEkrDispUPProc);
+    c.start(anim, c.frames);
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 1u);
+    const BgOffsetShadow* bg = gDisplayRegisterShadow.bgOffset;
+    bool moved = false;
+    int leftRest = 0, rightRest = 0;
+    for (int frame = 1; frame <= c.frames; ++frame) {
+      EffectFrame();
+      const int qx = static_cast<int16_t>(bg[2].x), qy = static_cast<int16_t>(bg[2].y);
+      moved = moved || qx != 0 || qy != 0;
+      // Everything moves by the same offset the follower took.
+      ASSERT_EQ(static_cast<int16_t>(bg[0].x), 3 + qx) << frame;
+      ASSERT_EQ(static_cast<int16_t>(bg[0].y), -2 + qy) << frame;
+      ASSERT_EQ(anim->y, kBattleAnimBaseY - qy) << frame;
+      ASSERT_EQ(right->y, kBattleAnimBaseY - qy) << frame;
+      if (frame == 1) {
+        leftRest = anim->x - qx;
+        rightRest = right->x - qx;
+      }
+      ASSERT_EQ(anim->x - qx, leftRest) << frame;
+      ASSERT_EQ(right->x - qx, rightRest) << frame;
+      ASSERT_EQ(bg[3].x, 5);  // BG3 only during a side sequence
+      // The gauge's sprites and the upper window follow BG0 without redrawing it.
+      ASSERT_EQ(gauge.x, -(3 + qx)) << frame;
+      ASSERT_EQ(gauge.y, -(-2 + qy)) << frame;
+      ASSERT_EQ(gauge.spritesOnly, 1) << frame;
+      ASSERT_EQ(upper.y, -(-2 + qy)) << frame;
+      ASSERT_EQ(upper.noRedraw, 1) << frame;
     }
-    EXPECT_EQ(anim->x - qx, leftRest) << frame;
-    EXPECT_EQ(right->x - qx, rightRest) << frame;
-    EXPECT_EQ(bg[3].x, 5);  // BG3 only during a side sequence
-    // The gauge's sprites and the upper window follow BG0 without redrawing it.
-    EXPECT_EQ(gauge.x, -(3 + qx)) << frame;
-    EXPECT_EQ(gauge.y, -(-2 + qy)) << frame;
-    EXPECT_EQ(gauge.spritesOnly, 1) << frame;
-    EXPECT_EQ(upper.y, -(-2 + qy)) << frame;
-    EXPECT_EQ(upper.noRedraw, 1) << frame;
+    EXPECT_TRUE(moved);
+    EXPECT_NE(gProcTreeRoots[3], nullptr);
+    EffectFrame();  // one frame past the quake's length
+    EXPECT_EQ(static_cast<int16_t>(bg[2].x), 0);
+    EXPECT_EQ(static_cast<int16_t>(bg[2].y), 0);
+    EXPECT_EQ(bg[0].x, 3);
+    EXPECT_EQ(static_cast<int16_t>(bg[0].y), -2);
+    EXPECT_EQ(anim->x, leftRest);
+    EXPECT_EQ(right->x, rightRest);
+    EXPECT_EQ(anim->y, kBattleAnimBaseY);
+    EXPECT_EQ(right->y, kBattleAnimBaseY);
+    EXPECT_EQ(upper.x, -3);
+    EXPECT_EQ(upper.y, 2);
+    EXPECT_EQ(gauge.x, -3);
+    EXPECT_EQ(gauge.y, 2);
+    EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
+    EXPECT_EQ(gProcTreeRoots[3], nullptr);  // the looping quake ended with it
+    EndEkrGauge();
+    EndEkrDispUP();
   }
-  EXPECT_TRUE(moved);
-  EXPECT_NE(gProcTreeRoots[3], nullptr);
-  EffectFrame();  // frame 31 exceeds the 30 frames
-  EXPECT_EQ(bg[2].x, 0);
-  EXPECT_EQ(bg[2].y, 0);
-  EXPECT_EQ(bg[0].x, 3);
-  EXPECT_EQ(static_cast<int16_t>(bg[0].y), -2);
-  EXPECT_EQ(anim->x, leftRest);
-  EXPECT_EQ(right->x, rightRest);
-  EXPECT_EQ(anim->y, kBattleAnimBaseY);
-  EXPECT_EQ(right->y, kBattleAnimBaseY);
-  EXPECT_EQ(upper.x, -3);
-  EXPECT_EQ(upper.y, 2);
-  EXPECT_EQ(gauge.x, -3);
-  EXPECT_EQ(gauge.y, 2);
-  EXPECT_EQ(gEfxFlags.efxLiveSubProcs, 0u);
-  EXPECT_EQ(gProcTreeRoots[3], nullptr);  // the looping quake ended with it
-  EndEkrGauge();
-  EndEkrDispUP();
 }
 
 }  // namespace raster_effects_test
