@@ -96,6 +96,32 @@ TEST_F(LinkArenaSaveTest, TheDefaultBlockHasNoTeamsAndTheDefaultRanking) {
   }
 }
 
+// The ranking reads back as written; only without save memory does the
+// default table (the new block's) stand in.
+TEST_F(LinkArenaSaveTest, TheRankingReadsBackAsWrittenAndDefaultsOnlyWithoutSaveMemory) {
+  uint8_t defaults[kLinkArenaRankingBytes];
+  ReadLinkArenaRanking(defaults);
+  uint8_t written[kLinkArenaRankingBytes];
+  for (int i = 0; i < kLinkArenaRankingBytes; ++i) written[i] = static_cast<uint8_t>(7 * i + 1);
+  WriteLinkArenaRanking(written);
+  struct Case {
+    const char* name;
+    bool absent;
+    const uint8_t* expected;
+  };
+  const Case cases[] = {{"written", false, written}, {"no save memory", true, defaults}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveRamFaults faults;
+    faults.absent = c.absent;
+    FaultySaveRam::Install(faults);
+    uint8_t ranking[kLinkArenaRankingBytes];
+    std::memset(ranking, 0x6B, sizeof ranking);
+    ReadLinkArenaRanking(ranking);
+    EXPECT_EQ(std::memcmp(ranking, c.expected, sizeof ranking), 0);
+  }
+}
+
 TEST_F(LinkArenaSaveTest, ATeamRoundTripsThroughThePackedForm) {
   MapUnit team[5];
   MakeTeam(team);
