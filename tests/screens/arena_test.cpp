@@ -16,6 +16,7 @@
 #include "engine/core/play_state.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_control.h"
+#include "engine/text/font.h"
 #include "events/text/dialogue_box.h"
 #include "rules/action_data.h"
 #include "rules/arena.h"
@@ -66,6 +67,7 @@ class ArenaTest : public RulesTest {
     ExtendRomPastTables(rom_.Builder());
     rom_.AddPlainChapter(2, 10, 10, std::vector<uint16_t>(100, 0));
     rom_.Install();
+    InitDefaultFont();  // as start-up does, before any screen draws text
     LoadChapterTable();
     gPlayState.chapter = 2;
     InitKeyState(gKeyState);
