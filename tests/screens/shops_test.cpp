@@ -86,15 +86,7 @@ class ShopsTest : public RulesTest {
     if (readable) {
       PutReadableFont(rom_.Builder());
     } else {
-      // Every dialogue glyph 8 pixels wide.
-      std::vector<uint8_t> record(72, 0);
-      record[5] = 8;
-      record[8] = 3;
-      const uint32_t glyph = rom_.Builder().Add(record);
-      for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
-        for (int code = 0; code < 256; ++code)
-          rom_.Builder().Put32(table + 4 * static_cast<uint32_t>(code), glyph);
-      }
+      PutTestFont(rom_.Builder(), 0, 256);  // every dialogue glyph 8 pixels wide
     }
     PlaceMessageTable(rom_.Builder(), texts);
     PutHelpBoxGraphics(rom_.Builder());
