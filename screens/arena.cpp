@@ -98,7 +98,7 @@ void SetupArenaScreen(Proc* proc) {
     for (int column = 0; column < 31; ++column) frame[row * 32 + column] = 0;
   }
   DrawGoldWindow(proc);
-  SetUpKeeperWindows(88);
+  SetUpKeeperWindows(88, kKeeperAllLayers);
   if (RomCompressedSizeAt(kArenaBackdropTiles) != 0) {
     DecompressBounded(ConsoleAddress<const void>(kArenaBackdropTiles),
                       ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(3))), 0x4000);

@@ -93,7 +93,9 @@ constexpr int kConvoyListColumn = 17;
 constexpr int kConvoyPanelColumn = 2;
 constexpr int kConvoyPanelRow = 9;
 constexpr int kConvoyCountColumn = 1;
-constexpr int kConvoyCountRow = 4;
+// The count window takes six tile rows (title, caption, digits) and must end
+// above the unit's first item row.
+constexpr int kConvoyCountRow = kConvoyPanelRow - 6;
 constexpr int kConvoyTabStripColumn = 15;
 constexpr int kConvoyTabStripRow = 3;
 constexpr uint32_t kConvoyFrameMapA = 0x08AE4E40;

@@ -270,6 +270,9 @@ void SellItemAtCursor(Proc* proc) {
   const int count = UnitItemCount(sell->unit);
   RedrawSellItems(sell);
   if (count == 0) {
+    // The sold item's offer would stay under the fade-out: the empty slot
+    // shows no price.
+    RedrawSellPrice(sell);
     ProcGotoLabel(proc, kSellLabelLeave);
     return;
   }

@@ -90,14 +90,14 @@ void ResetShopScreen() {
   LoadHelpBoxGfx(nullptr, -1);
 }
 
-void SetUpKeeperWindows(int listLeft) {
+void SetUpKeeperWindows(int listLeft, uint16_t insideLayers) {
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   d.displayControl |= kDisplayWindow0 | kDisplayWindow1;
   d.windowH[0] = static_cast<uint16_t>(listLeft << 8 | 240);
   d.windowV[0] = 72 << 8 | 152;
   d.windowH[1] = 0 << 8 | 240;
   d.windowV[1] = 8 << 8 | 56;
-  d.windowIn = static_cast<uint16_t>(0x1F | 0x3B << 8);
+  d.windowIn = static_cast<uint16_t>((insideLayers & 0x3F) | 0x3B << 8);
   d.windowOut = 0x1B;
   SetBlendEffect(kBlendDarken, 0, 0, 8);
   SetBlendFirstTargets(0, 0, 0, 1, 0);
@@ -114,7 +114,9 @@ void DrawGoldWindow(Proc* parent) {
 void EndGoldWindow() { EndProcsOfScript(kGoldLabelScript); }
 
 void DrawGoldWindowAmount(uint16_t* mapPosition) {
-  InitDefaultFont();
+  // Selected, not set up again: setting it up would hand its columns out
+  // from 0 while the screen's other lines still use them.
+  SelectFont(nullptr);
   uint16_t* map = BgMapBuffer(0);
   const int index = static_cast<int>(mapPosition - map);
   if (index < 0 || index >= kBgMapEntries) return;

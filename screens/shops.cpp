@@ -158,9 +158,15 @@ void ClearRow(int row) {
   for (int y = 0; y < 2; ++y) std::memset(map + 32 * y, 0, kShopRowTiles * sizeof(uint16_t));
 }
 
+// The rows' lines belong to the default font, but a row is drawn from the
+// dialogue's choice callback and from the one-frame list procs while the
+// keeper's box may be writing in the dialogue font: a row selects the
+// default font for itself and gives the caller's back.
 void DrawShopBuyRow(Proc* proc, int row) {
   ShopProc* shop = ShopOf(proc);
   if (row < 0 || row >= shop->stockCount) return;
+  GlyphFont* callerFont = CurrentFont();
+  SelectFont(nullptr);
   const int item = shop->stock[row];
   uint16_t* map = RowMap(row);
   ClearRow(row);
@@ -170,6 +176,7 @@ void DrawShopBuyRow(Proc* proc, int row) {
   const int price = ShopBuyPrice(shop, item);
   PrintNumber(map + kShopPriceColumn, GetPartyGold() < price ? 1 : 2, price);
   RequestOneBgMapUpload(2);
+  SelectFont(callerFont);
 }
 
 void DrawShopSellRow(Proc* proc, int row) {
@@ -177,6 +184,8 @@ void DrawShopSellRow(Proc* proc, int row) {
   if (shop->unit == nullptr || row < 0 || row >= kUnitItemSlots) return;
   const int item = shop->unit->items[row];
   if (item == 0) return;
+  GlyphFont* callerFont = CurrentFont();
+  SelectFont(nullptr);
   uint16_t* map = RowMap(row);
   ClearRow(row);
   TextLine* line = RowLine(row);
@@ -189,6 +198,7 @@ void DrawShopSellRow(Proc* proc, int row) {
     PutTextLineOnMap(line, map + 2);
   }
   RequestOneBgMapUpload(2);
+  SelectFont(callerFont);
 }
 
 void DrawShopBuyList(Proc* proc) {
@@ -388,7 +398,7 @@ void ShopSetup(Proc* proc) {
   ChangeMusic(kShopTypes[shop->shopType].song, nullptr);
   ProcForEachWithScript(kMoveUnitScript, HideMoveUnit);
   ResetShopScreen();
-  SetUpKeeperWindows(56);
+  SetUpKeeperWindows(56, kKeeperListRowsOnly);
   SetupDialogueLines(0x200, 2, false);
   shop->cursor = 0;
   shop->firstRow = 0;
@@ -401,7 +411,6 @@ void ShopSetup(Proc* proc) {
   LoadShopTileBlock(kShopFrameMap, BgMapBuffer(1), kShopFrameBase);
   PaintWindowFrame(6, 8, 20, 12, 0);
   DrawGoldWindow(proc);
-  InitDefaultFont();
   for (TextLine& line : gShopRowLines) InitTextLine(&line, kShopRowLineWidth);
   DrawShopBuyList(proc);
   SetListOffset(0);

@@ -16,6 +16,7 @@
 #include "engine/core/play_state.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_control.h"
+#include "engine/text/font.h"
 #include "events/text/dialogue_box.h"
 #include "rules/action_data.h"
 #include "rules/arena.h"
@@ -53,19 +54,13 @@ class ArenaTest : public RulesTest {
     RulesTest::SetUp();
     ProcSystemInit();
     ResetSpriteLists();
-    std::vector<uint8_t> record(72, 0);
-    record[5] = 8;
-    record[8] = 3;
-    const uint32_t glyph = rom_.Builder().Add(record);
-    for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
-      for (int code = 0; code < 256; ++code)
-        rom_.Builder().Put32(table + 4 * static_cast<uint32_t>(code), glyph);
-    }
+    PutTestFont(rom_.Builder(), 0, 256);
     PlaceMessageTable(rom_.Builder(), ArenaTestMessages());
     PutHelpBoxGraphics(rom_.Builder());
     ExtendRomPastTables(rom_.Builder());
     rom_.AddPlainChapter(2, 10, 10, std::vector<uint16_t>(100, 0));
     rom_.Install();
+    InitDefaultFont();  // as start-up does, before any screen draws text
     LoadChapterTable();
     gPlayState.chapter = 2;
     InitKeyState(gKeyState);

@@ -34,6 +34,7 @@
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -45,6 +46,7 @@ constexpr int kConvoyLance = 10;
 constexpr int kConvoyType8 = 11;
 constexpr int kConvoyTome = 12;
 constexpr int kConvoyChapter = 1;
+constexpr int kConvoyNames = 0xA00;  // item k's name is this text plus k, when named
 
 constexpr ProcCommand kConvoyTestParentScript[] = {
     ProcCmdHalt(),
@@ -59,12 +61,25 @@ class ConvoyScreenTest : public MapTest {
     MapTest::SetUp();
     rom_.PutCharacter(1, Character(1, 1));
     rom_.PutClass(1, Class(1));
-    for (int kind = 1; kind <= 5; ++kind) rom_.PutItem(kind, Item(kind, kItemWeapon, 0, 40, 10));
+    for (int kind = 1; kind <= 5; ++kind) {
+      ItemSheet sword = Item(kind, kItemWeapon, 0, 40, 10);
+      if (readable_) {
+        sword.nameTextId = static_cast<uint16_t>(kConvoyNames + kind);
+        rom_.SetText(sword.nameTextId, "Sword " + std::string(1, static_cast<char>('A' + kind - 1)));
+      }
+      rom_.PutItem(kind, sword);
+    }
     rom_.PutItem(kConvoyLance, Item(kConvoyLance, kItemWeapon, 1, 40, 10));
     rom_.PutItem(kConvoyType8, Item(kConvoyType8, kItemWeapon, 8, 40, 10));
     rom_.PutItem(kConvoyTome, Item(kConvoyTome, kItemWeapon, 9, 40, 10));
     PutHelpBoxGraphics(rom_.Builder());
-    PutTestFont(rom_.Builder());
+    if (readable_) {
+      PutReadableFont(rom_.Builder());
+      rom_.SetText(1402, "Convoy");
+      rom_.SetText(1410, "Held");
+    } else {
+      PutTestFont(rom_.Builder());
+    }
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
     // Long ticker texts: the screen takes keys while they type.
     rom_.SetText(1415, "Choose whether to give or to take an item");
@@ -134,11 +149,31 @@ class ConvoyScreenTest : public MapTest {
   }
   std::vector<int> Sounds() const { return driver_.Values(ScreenEvent::kSound); }
 
+  // The readable font and the swords' names, so that the screen's text
+  // reads back; else every glyph is one dot.
+  bool readable_ = false;
   MapUnit* unit_ = nullptr;
   Proc* parent_ = nullptr;
   Proc* screen_ = nullptr;
   ScreenDriver driver_;
 };
+
+class ConvoyScreenTextTest : public ConvoyScreenTest {
+ protected:
+  ConvoyScreenTextTest() { readable_ = true; }
+};
+
+// The count window and the unit's first item each read whole: neither is
+// drawn over the other, whichever is drawn last.
+TEST_F(ConvoyScreenTextTest, TheCountAndTheFirstItemRowReadApart) {
+  for (int i = 0; i < 97; ++i) AddToConvoy(ConvoyHeld(kConvoyLance));
+  Give({ConvoyHeld(1, 46), ConvoyHeld(2, 30)});
+  OpenFromPrep();
+  std::vector<std::string> shown;
+  for (const ReadTextLine& line : ReadBgText(0)) shown.push_back(std::to_string(line.row) + ": " + line.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"3: Convoy", "5: Held", "7: 97/100", "9: Sword A  46",
+                                             "11: Sword B  30"}));
+}
 
 TEST_F(ConvoyScreenTest, GivingUntilTheConvoyHoldsAHundredReturnsToTheMenu) {
   for (int i = 0; i < 97; ++i) AddToConvoy(ConvoyHeld(kConvoyLance));

@@ -151,6 +151,17 @@ TEST_F(SellScreenTest, ASaleAddsTheOfferAndMovesTheCursorOnlyPastTheEnd) {
     EXPECT_EQ(Sell()->choice, 1) << "the prompt starts on cancel";
     Press(kKeyLeft);
     Press(kKeyA);
+    // The price line (ending at background 0 tile (27, 9)) shows the item
+    // now under the hand: nothing once the last item is gone, while the
+    // screen fades out.
+    ASSERT_NE(Sell(), nullptr);
+    uint16_t expected[64] = {};
+    DrawSellPrice(expected + 27, unit_->items[Sell()->slot]);
+    const uint16_t* shown = BgMapBuffer(0) + 9 * 32;
+    EXPECT_EQ(std::vector<uint16_t>(shown + 20, shown + 30),
+              std::vector<uint16_t>(expected + 20, expected + 30));
+    EXPECT_EQ(std::vector<uint16_t>(shown + 52, shown + 62),
+              std::vector<uint16_t>(expected + 52, expected + 62));
     Frames(40);
     EXPECT_EQ(Kinds(), c.kindsAfter);
     EXPECT_EQ(GetPartyGold(), c.goldAfter);

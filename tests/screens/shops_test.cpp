@@ -14,6 +14,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/ui/help_box.h"
 #include "events/text/dialogue_box.h"
@@ -25,6 +26,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "screens/shop_helpers.h"
 #include "tests/harness/message_encoder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -37,6 +39,7 @@ constexpr int kShopHalver = 115;  // carried, prices halve
 constexpr int kShopTrinket = 4;   // offer 50: one use of 100
 constexpr int kShopSealed = 5;    // cannot be sold
 constexpr uint32_t kShopListAt = 0x08F20000;
+constexpr int kShopNames = 0xA00;  // item k's name is this text plus k, where given
 
 // A shop's lines by base: each ends its box at once, or asks.
 std::map<int, std::string> ShopTestMessages() {
@@ -58,29 +61,34 @@ std::map<int, std::string> ShopTestMessages() {
 
 class ShopsTest : public RulesTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { SetUpShops(ShopTestMessages(), false); }
+
+  // `readable`: the letters of the readable font, so that what the screen
+  // shows can be read back; else every glyph is one 8-pixel dot.
+  void SetUpShops(const std::map<int, std::string>& texts, bool readable) {
     RulesTest::SetUp();
     ProcSystemInit();
     ResetSpriteLists();
     rom_.PutCharacter(1, Character(1, 1));
     rom_.PutClass(1, Class(1));
-    rom_.PutItem(kShopSword, Item(kShopSword, kItemWeapon, 0, 10, 100));
-    ItemSheet lance = Item(kShopLance, kItemUnbreakable, 9, 0, 60000);
-    rom_.PutItem(kShopLance, lance);
-    rom_.PutItem(kShopPebble, Item(kShopPebble, kItemUnbreakable, 9, 0, 1));
-    rom_.PutItem(kShopTrinket, Item(kShopTrinket, 0, 9, 1, 100));
-    rom_.PutItem(kShopHalver, Item(kShopHalver, 0, 9, 1, 10));
-    rom_.PutItem(kShopSealed, Item(kShopSealed, kItemUnsellable, 9, 1, 100));
-    // Every dialogue glyph 8 pixels wide.
-    std::vector<uint8_t> record(72, 0);
-    record[5] = 8;
-    record[8] = 3;
-    const uint32_t glyph = rom_.Builder().Add(record);
-    for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
-      for (int code = 0; code < 256; ++code)
-        rom_.Builder().Put32(table + 4 * static_cast<uint32_t>(code), glyph);
+    // An item is named when the texts name it.
+    auto put = [&](ItemSheet sheet) {
+      if (texts.contains(kShopNames + sheet.number))
+        sheet.nameTextId = static_cast<uint16_t>(kShopNames + sheet.number);
+      rom_.PutItem(sheet.number, sheet);
+    };
+    put(Item(kShopSword, kItemWeapon, 0, 10, 100));
+    put(Item(kShopLance, kItemUnbreakable, 9, 0, 60000));
+    put(Item(kShopPebble, kItemUnbreakable, 9, 0, 1));
+    put(Item(kShopTrinket, 0, 9, 1, 100));
+    put(Item(kShopHalver, 0, 9, 1, 10));
+    put(Item(kShopSealed, kItemUnsellable, 9, 1, 100));
+    if (readable) {
+      PutReadableFont(rom_.Builder());
+    } else {
+      PutTestFont(rom_.Builder(), 0, 256);  // every dialogue glyph 8 pixels wide
     }
-    PlaceMessageTable(rom_.Builder(), ShopTestMessages());
+    PlaceMessageTable(rom_.Builder(), texts);
     PutHelpBoxGraphics(rom_.Builder());
     ExtendRomPastTables(rom_.Builder());
   }
@@ -478,6 +486,91 @@ TEST_F(ShopsTest, AnEmptyStockIgnoresAAndR) {
   Press(kKeyB);
   EXPECT_EQ(lines_, (std::vector<int>{2175, 2184, 2178, 2205}));
   EXPECT_EQ(GetPartyGold(), 5000);
+}
+
+// What the player reads on the shop screen while the keeper talks and the
+// list follows the choice: the gold, the rows and the keeper's line each
+// read whole, with nothing of the others drawn into them.
+class ShopsScreenTextTest : public ShopsTest {
+ protected:
+  void SetUp() override {
+    std::map<int, std::string> texts = ShopTestMessages();
+    texts[2087] = "Buy";
+    texts[2088] = "Sell";
+    texts[kShopNames + kShopSword] = "Sword";
+    texts[kShopNames + kShopPebble] = "Pebble";
+    texts[kShopNames + kShopLance] = "Lance";
+    texts[kShopNames + kShopTrinket] = "Trinket";
+    SetUpShops(texts, true);
+  }
+
+  // The rows of backgrounds 0 (dialogue and gold) and 2 (the list).
+  static std::vector<std::string> Shown() {
+    std::vector<std::string> shown;
+    for (const int bg : {0, 2}) {
+      for (const ReadTextLine& line : ReadBgText(bg))
+        shown.push_back("BG" + std::to_string(bg) + " row " + std::to_string(line.row) + ": " + line.text);
+    }
+    return shown;
+  }
+};
+
+TEST_F(ShopsScreenTextTest, TheGoldTheRowsAndTheKeepersLineReadWhole) {
+  Boot();
+  SetPartyGold(5000);
+  unit_->items[0] = kShopTrinket | 1 << 8;
+  static const uint16_t kStock[] = {kShopSword, kShopPebble, kShopLance, 0};
+  OpenShop(unit_, kStock, kShopArmory, nullptr);
+  struct Step {
+    const char* name;
+    std::vector<uint16_t> keys;
+    std::vector<std::string> shown;
+  };
+  const std::string stock[] = {"BG2 row 0: Sword  10  1500", "BG2 row 2: Pebble  --  1",
+                               "BG2 row 4: Lance  -- 90000"};
+  const Step steps[] = {
+      {"the greeting over the stock",
+       {},
+       {"BG0 row 2: C Buy  Sell", "BG0 row 6: 5000G", stock[0], stock[1], stock[2]}},
+      {"the sell choice over the unit's items",
+       {kKeyRight},
+       {"BG0 row 2: C Buy  Sell", "BG0 row 6: 5000G", "BG2 row 0: Trinket  1  50"}},
+      {"back to the stock",
+       {kKeyLeft},
+       {"BG0 row 2: C Buy  Sell", "BG0 row 6: 5000G", stock[0], stock[1], stock[2]}},
+      {"the sword bought",
+       {kKeyA, kKeyA, kKeyA},
+       {"BG0 row 2: L", "BG0 row 6: 3500G", stock[0], stock[1], stock[2]}},
+      {"the choice again",
+       {kKeyB},
+       {"BG0 row 2: C Buy  Sell", "BG0 row 6: 3500G", stock[0], stock[1], stock[2]}},
+      {"the unit's items to sell",
+       {kKeyRight, kKeyA},
+       {"BG0 row 2: L", "BG0 row 6: 3500G", "BG2 row 0: Trinket  1  50", "BG2 row 2: Sword  10  500"}},
+      {"the offer asked about",
+       {kKeyA},
+       {"BG0 row 2: Q Y  N", "BG0 row 6: 3500G", "BG2 row 0: Trinket  1  50", "BG2 row 2: Sword  10  500"}},
+      {"the trinket sold", {kKeyA}, {"BG0 row 2: L", "BG0 row 6: 3550G", "BG2 row 0: Sword  10  500"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    Play({});
+    for (uint16_t key : step.keys) Press(key);
+    for (int n = 0; n < 4; ++n) Frame();
+    EXPECT_EQ(Shown(), step.shown);
+  }
+}
+
+// Inside the list window only the rows and the sprites show: the list
+// frame's opaque inside on background 1 would cover the rows.
+TEST_F(ShopsTest, InsideTheListWindowOnlyTheRowsAndTheSpritesShow) {
+  Boot();
+  static const uint16_t kStock[] = {kShopSword, 0};
+  OpenShop(unit_, kStock, kShopArmory, nullptr);
+  Settle();
+  const uint16_t bg2AndSprites = 1 << 2 | 1 << 4;
+  EXPECT_EQ(gDisplayRegisterShadow.windowIn & 0x3F, bg2AndSprites);
+  EXPECT_EQ(gDisplayRegisterShadow.windowOut & 1 << 2, 0) << "the rows show nowhere else";
 }
 
 }  // namespace

@@ -56,15 +56,16 @@ class InterfaceTest : public ConsoleTest {
 // image over the tables to read zeros where they placed nothing.
 inline void ExtendRomPastTables(RomBuilder& rom) { rom.Put32(0x08C00000, 0); }
 
-// Both glyph tables of the fonts: characters 0x20..0x7F (and the missing
-// glyph) 8 pixels wide, each with one dot in its first row.
-inline void PutTestFont(RomBuilder& rom) {
+// Both glyph tables of the fonts: characters `first` up to `end` (by default
+// 0x20..0x7F, and the missing glyph) 8 pixels wide, each with one dot in its
+// first row.
+inline void PutTestFont(RomBuilder& rom, int first = 0x20, int end = 0x80) {
   std::vector<uint8_t> record(72, 0);
   record[5] = 8;
   record[8] = 3;
   const uint32_t glyph = rom.Add(record);
   for (const uint32_t table : {0x08798340u, 0x0879B248u}) {
-    for (int code = 0x20; code < 0x80; ++code) rom.Put32(table + 4 * code, glyph);
+    for (int code = first; code < end; ++code) rom.Put32(table + 4 * static_cast<uint32_t>(code), glyph);
   }
 }
 
