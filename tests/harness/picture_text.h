@@ -1,8 +1,9 @@
 // Reading the test ROMs' readable font from the picture the renderer makes,
 // as a person reads the screen: whatever the layers, windows, scrolls,
 // blends and sprites do to it. A pixel is ink only when it shows one of the
-// font's ink colours exactly, so faded, blended or covered text reads as
-// nothing, and a glyph partly covered, cut or overdrawn reads as '?'.
+// font's ink colours, exactly or dimmed to no less than half; so text
+// covered, blended with another layer or faded far reads as nothing, and a
+// glyph partly covered, cut or overdrawn reads as '?'.
 #pragma once
 
 #include <cstdint>

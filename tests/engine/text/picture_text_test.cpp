@@ -153,12 +153,28 @@ TEST_F(PictureTextTest, ReadsWhatThePictureShows) {
          gDisplayRegisterShadow.windowOut = 0x3F;
        },
        "y 24: Items\n"},
-      {"dimmed mid-fade",
+      {"dimmed a quarter",
        [](PictureTextTest&) {
          SetBlendEffect(kBlendDarken, 0, 0, 4);
          SetBlendFirstTargets(1, 0, 0, 0, 0);
        },
+       "y 24: Items\ny 48: Gold 500\n"},
+      {"dimmed past half",
+       [](PictureTextTest&) {
+         SetBlendEffect(kBlendDarken, 0, 0, 10);
+         SetBlendFirstTargets(1, 0, 0, 0, 0);
+       },
        ""},
+      {"blended with a layer behind",
+       [](PictureTextTest&) {
+         Solid(1, 2, 0, 6, 12);
+         SetBgPriority(1, 2);
+         SetBlendEffect(kBlendAlpha, 8, 8, 0);
+         SetBlendFirstTargets(1, 0, 0, 0, 0);
+         SetBlendSecondTargets(0, 1, 0, 0, 0);
+       },
+       ""},
+      {"flashed white", [](PictureTextTest&) { gPaletteBuffer[0] = Rgb(31, 31, 31); }, ""},
       {"scrolled", [](PictureTextTest&) { SetBgScroll(0, -7, 5); }, "y 19: Items\ny 43: Gold 500\n"},
       {"a line one map row off in another window", [](PictureTextTest&) { Text(1, 4, 16, 0, "Sell"); },
        "y 24: Items\ny 32: Sell\ny 48: Gold 500\n"},
@@ -166,6 +182,8 @@ TEST_F(PictureTextTest, ReadsWhatThePictureShows) {
        "y 24: Items\ny 48: Gold 500\ny 100: Save\n"},
       {"a sprite's text over the background's", [](PictureTextTest& t) { t.SpriteText(4, 26, "Save"); },
        "y 24: I?\ny 48: Gold 500\n"},
+      {"the same text drawn again a pixel on", [](PictureTextTest& t) { t.SpriteText(1, 24, "Items"); },
+       "y 24: ?\ny 48: Gold 500\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
