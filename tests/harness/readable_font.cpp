@@ -549,7 +549,7 @@ std::vector<std::string> ScreenTextWatch::Poll() {
   std::vector<std::string> lines;
   for (int bg = 0; bg < 4; ++bg) {
     if (!(mask_ >> bg & 1)) continue;
-    for (std::string& line : rows_[bg].Poll(TextRows(bg), "BG" + std::to_string(bg) + " row "))
+    for (std::string& line : rows_[bg].Poll(TextRows(bg), "map BG" + std::to_string(bg) + " row "))
       lines.push_back(std::move(line));
   }
   return lines;

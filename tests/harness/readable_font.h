@@ -79,8 +79,8 @@ class ScreenTextWatch {
   bool Active() const { return mask_ != 0; }
   // Takes what the maps hold now as already reported.
   void Start();
-  // "BG0 row 3: Items" for a row that reads anew, "BG0 row 3 cleared" for
-  // one that no longer reads.
+  // "map BG0 row 3: Items" for a row that reads anew, "map BG0 row 3
+  // cleared" for one that no longer reads.
   std::vector<std::string> Poll();
 
  private:
