@@ -152,7 +152,8 @@ void MapPlayRecorder::Start() {
   path_ = PathText();
   for (int id = 0; id < kMusicPlayers; ++id) playerPans_[id] = PlayerPan(id);
   for (int side = 0; side < 2; ++side) sheetHashes_[side] = SheetHash(side);
-  text_.Start();
+  if (pictureText_) pictureTextWatch_.Start();
+  mapText_.Start();
 }
 
 int MapPlayRecorder::PlayerPan(int player) {
@@ -254,7 +255,10 @@ void MapPlayRecorder::Poll() {
     LogStateChange(RangeText(), range_);
     LogStateChange(PathText(), path_);
   }
-  for (const std::string& line : text_.Poll()) Log(MapPlayEvent::kText, 0, line);
+  if (pictureText_) {
+    for (const std::string& line : pictureTextWatch_.Poll()) Log(MapPlayEvent::kText, 0, line);
+  }
+  for (const std::string& line : mapText_.Poll()) Log(MapPlayEvent::kText, 0, line);
 }
 
 void MapPlayRecorder::LogStateChange(const std::string& now, std::string& last) {

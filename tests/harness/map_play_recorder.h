@@ -24,8 +24,10 @@
 //   - when asked (WatchSheetUploads): the battle scene's two sprite sheet
 //     areas as a short hash of what sprite memory holds there, when it
 //     changes;
-//   - when asked (WatchText): the text each background shows, read through
-//     the test ROMs' readable font, a row when it has changed and held;
+//   - when asked (WatchText): the text the rendered picture shows, read
+//     through the test ROMs' readable font, a line when it has changed and
+//     held ("y 24: Items"); and (WatchMapText), only where the picture
+//     cannot show it, the text a background's map holds ("map BG1 row 3:");
 //   - notes the test adds between its steps, and state lines of its own
 //     (what it watches beyond the above, logged when it changes).
 #pragma once
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include "engine/core/proc.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 
 class RomBuilder;
@@ -74,7 +77,8 @@ class MapPlayRecorder {
   void WatchPans() { pans_ = true; }
   void WatchSheetUploads() { sheets_ = true; }
   // The ROM needs PutReadableFont for text to read.
-  void WatchText(int mask = 0xF) { text_ = ScreenTextWatch(mask); }
+  void WatchText() { pictureText_ = true; }
+  void WatchMapText(int mask) { mapText_ = ScreenTextWatch(mask); }
   // Another process script in place of "E_PLAYERPHASE" (a small fixture).
   void WatchPhaseScript(const ProcCommand* script) { phaseScript_ = script; }
   void NameRoutine(ProcRoutine routine, const char* name) { routineNames_[routine] = name; }
@@ -125,7 +129,9 @@ class MapPlayRecorder {
   bool ranges_ = false;
   bool pans_ = false;
   bool sheets_ = false;
-  ScreenTextWatch text_;
+  bool pictureText_ = false;
+  PictureTextWatch pictureTextWatch_;
+  ScreenTextWatch mapText_;
 
   int frame_ = 0;
   uint8_t phase_ = 0;

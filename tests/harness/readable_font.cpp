@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -250,7 +251,7 @@ std::vector<uint8_t> PaletteBytes(const std::array<uint16_t, 16>& colors) {
   return bytes;
 }
 
-std::vector<uint8_t> TextPalette() {
+std::array<uint16_t, 16> TextColors() {
   std::array<uint16_t, 16> colors{};
   colors[1] = Rgb(12, 12, 12);
   colors[2] = Rgb(31, 31, 31);  // plain text
@@ -263,7 +264,17 @@ std::vector<uint8_t> TextPalette() {
   colors[12] = Rgb(31, 18, 6);
   colors[14] = Rgb(12, 31, 12);  // highlighted
   colors[15] = Rgb(31, 31, 31);
-  return PaletteBytes(colors);
+  return colors;
+}
+
+// The colours the highlighted text runs through: up and back down.
+std::array<uint16_t, 16> TextColorCycle() {
+  std::array<uint16_t, 16> cycle{};
+  for (int i = 0; i < 16; ++i) {
+    const int level = i < 8 ? i : 15 - i;
+    cycle[static_cast<size_t>(i)] = Rgb(31, 20 + level, 4 + 3 * level);
+  }
+  return cycle;
 }
 
 // Window skin colours; none of them is a text colour, so the reader passes
@@ -369,13 +380,8 @@ void PutReadableFont(RomBuilder& rom) {
   for (int language = 0; language < kLanguages; ++language) {
     rom.Put32(kSpecialGlyphTables + 4u * static_cast<uint32_t>(language), specialTable);
   }
-  for (const uint32_t palette : kTextPalettes) rom.PutBytes(palette, TextPalette());
-  std::array<uint16_t, 16> cycle{};
-  for (int i = 0; i < 16; ++i) {
-    const int level = i < 8 ? i : 15 - i;  // up and back down
-    cycle[static_cast<size_t>(i)] = Rgb(31, 20 + level, 4 + 3 * level);
-  }
-  rom.PutBytes(kTextColorCycle, PaletteBytes(cycle));
+  for (const uint32_t palette : kTextPalettes) rom.PutBytes(palette, PaletteBytes(TextColors()));
+  rom.PutBytes(kTextColorCycle, PaletteBytes(TextColorCycle()));
 }
 
 void PutReadableWindowSkins(RomBuilder& rom) {
@@ -388,6 +394,59 @@ void PutReadableWindowSkins(RomBuilder& rom) {
       rom.PutBytes(at, palette);
     }
   }
+}
+
+std::vector<uint16_t> ReadableInkColors() {
+  std::vector<uint16_t> colors;
+  for (const uint8_t index : kInkColors) colors.push_back(TextColors()[index]);
+  for (const uint16_t c : TextColorCycle()) colors.push_back(c);
+  return colors;
+}
+
+InkLineReading ReadInkColumns(const uint16_t* ink, int width) {
+  // The shapes by their first ink column, widest first: the widest that
+  // matches wins, so that the "10" of the one-column "100" reads whole.
+  static const std::map<uint16_t, std::vector<const Shape*>> byFirstColumn = [] {
+    std::map<uint16_t, std::vector<const Shape*>> index;
+    for (const Shape& shape : ReaderShapes()) index[shape.columns.front()].push_back(&shape);
+    for (auto& [column, shapes] : index) {
+      std::stable_sort(shapes.begin(), shapes.end(),
+                       [](const Shape* a, const Shape* b) { return a->columns.size() > b->columns.size(); });
+    }
+    return index;
+  }();
+  InkLineReading reading;
+  int blank = 0;
+  for (int x = 0; x < width;) {
+    if (!ink[x]) {
+      ++blank;
+      ++x;
+      continue;
+    }
+    if (!reading.text.empty())
+      reading.text += blank >= 3 * kSpaceAdvance ? "  " : blank >= kSpaceAdvance ? " " : "";
+    blank = 0;
+    const Shape* best = nullptr;
+    const auto candidates = byFirstColumn.find(ink[x]);
+    if (candidates != byFirstColumn.end()) {
+      for (const Shape* shape : candidates->second) {
+        const int end = x + static_cast<int>(shape->columns.size());
+        if (end > width || !std::equal(shape->columns.begin(), shape->columns.end(), ink + x)) continue;
+        if (end < width && ink[end]) continue;
+        best = shape;
+        break;
+      }
+    }
+    if (best) {
+      reading.text += best->text;
+      for (const uint16_t column : best->columns) reading.explained += std::popcount(column);
+      x += static_cast<int>(best->columns.size());
+    } else {
+      reading.text += '?';
+      while (x < width && ink[x]) ++x;
+    }
+  }
+  return reading;
 }
 
 std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8_t* tiles, size_t tileBytes) {
@@ -425,35 +484,8 @@ std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8
         ink[static_cast<size_t>(x)] |=
             static_cast<uint16_t>(cells[top + 32][static_cast<size_t>(x) % 8] << 8);
     }
-    std::string line;
-    bool read = false;
-    int blank = 0;
-    for (int x = 0; x < kWidth;) {
-      if (!ink[static_cast<size_t>(x)]) {
-        ++blank;
-        ++x;
-        continue;
-      }
-      if (!line.empty()) line += blank >= 3 * kSpaceAdvance ? "  " : blank >= kSpaceAdvance ? " " : "";
-      blank = 0;
-      const Shape* best = nullptr;
-      for (const Shape& shape : ReaderShapes()) {
-        const size_t width = shape.columns.size();
-        if (static_cast<size_t>(x) + width > kWidth) continue;
-        if (!std::equal(shape.columns.begin(), shape.columns.end(), ink.begin() + x)) continue;
-        if (static_cast<size_t>(x) + width < kWidth && ink[static_cast<size_t>(x) + width]) continue;
-        if (!best || width > best->columns.size()) best = &shape;
-      }
-      if (best) {
-        line += best->text;
-        read = true;
-        x += static_cast<int>(best->columns.size());
-      } else {
-        line += '?';
-        while (x < kWidth && ink[static_cast<size_t>(x)]) ++x;
-      }
-    }
-    if (read) lines.push_back({row, line});
+    InkLineReading reading = ReadInkColumns(ink.data(), kWidth);
+    if (reading.explained) lines.push_back({row, std::move(reading.text)});
   }
   return lines;
 }
@@ -473,6 +505,30 @@ std::vector<ReadTextLine> ReadBgText(int bg) {
   return lines;
 }
 
+std::vector<std::string> SettledTextLines::Poll(std::map<int, std::string> now, const std::string& name) {
+  std::vector<std::string> lines;
+  std::map<int, std::string> places = now;
+  places.insert(seen_.begin(), seen_.end());
+  places.insert(reported_.begin(), reported_.end());
+  for (const auto& [place, unused] : places) {
+    const auto at = now.find(place);
+    const auto before = seen_.find(place);
+    const bool shown = at != now.end();
+    const bool held = shown == (before != seen_.end()) && (!shown || at->second == before->second);
+    if (!held) continue;
+    const auto was = reported_.find(place);
+    if (!shown && was != reported_.end()) {
+      lines.push_back(name + std::to_string(place) + " cleared");
+      reported_.erase(was);
+    } else if (shown && (was == reported_.end() || was->second != at->second)) {
+      lines.push_back(name + std::to_string(place) + ": " + at->second);
+      reported_[place] = at->second;
+    }
+  }
+  seen_ = std::move(now);
+  return lines;
+}
+
 namespace {
 
 std::map<int, std::string> TextRows(int bg) {
@@ -485,7 +541,7 @@ std::map<int, std::string> TextRows(int bg) {
 
 void ScreenTextWatch::Start() {
   for (int bg = 0; bg < 4; ++bg) {
-    if (mask_ >> bg & 1) reported_[bg] = seen_[bg] = TextRows(bg);
+    if (mask_ >> bg & 1) rows_[bg].Start(TextRows(bg));
   }
 }
 
@@ -493,26 +549,8 @@ std::vector<std::string> ScreenTextWatch::Poll() {
   std::vector<std::string> lines;
   for (int bg = 0; bg < 4; ++bg) {
     if (!(mask_ >> bg & 1)) continue;
-    std::map<int, std::string> now = TextRows(bg);
-    std::map<int, std::string>& reported = reported_[bg];
-    const std::map<int, std::string>& seen = seen_[bg];
-    const std::string name = "BG" + std::to_string(bg) + " row ";
-    for (int row = 0; row < 32; ++row) {
-      const auto at = now.find(row);
-      const auto before = seen.find(row);
-      const bool shown = at != now.end();
-      const bool held = shown == (before != seen.end()) && (!shown || at->second == before->second);
-      if (!held) continue;
-      const auto was = reported.find(row);
-      if (!shown && was != reported.end()) {
-        lines.push_back(name + std::to_string(row) + " cleared");
-        reported.erase(was);
-      } else if (shown && (was == reported.end() || was->second != at->second)) {
-        lines.push_back(name + std::to_string(row) + ": " + at->second);
-        reported[row] = at->second;
-      }
-    }
-    seen_[bg] = std::move(now);
+    for (std::string& line : rows_[bg].Poll(TextRows(bg), "map BG" + std::to_string(bg) + " row "))
+      lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -29,6 +29,22 @@ struct ReadTextLine {
   std::string text;
 };
 
+// Reading one line of text from its ink, for the map reader here and the
+// reader of rendered pictures: column x of `ink` has bit r set where row r of
+// the line's 16 is ink; the glyphs' top row is row 3 and their descenders
+// end at row 11, so ink above or below them never matches a glyph. Reads
+// left to right, the widest glyph that matches whole and is followed by a
+// blank column first; a run of ink that none explains reads as one '?'.
+struct InkLineReading {
+  std::string text;
+  int explained = 0;  // ink pixels of the glyphs read; 0 when none read
+};
+InkLineReading ReadInkColumns(const uint16_t* ink, int width);
+
+// The font's ink colours (15-bit): every text palette's text colours and the
+// colours the highlighted text runs through.
+std::vector<uint16_t> ReadableInkColors();
+
 // Reads a 32 x `rows` map of 4-bit tiles whose tile data starts at `tiles`
 // (`tileBytes` long). Tiles with a colour that no text colour uses (window
 // frames, pictures) read as empty. Only rows where a glyph reads are given.
@@ -38,23 +54,38 @@ std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8
 // RAM; empty when the display hides the background.
 std::vector<ReadTextLine> ReadBgText(int bg);
 
-// Follows the text the backgrounds in `mask` show from poll to poll. A row
-// is reported once it reads the same two polls running, so that text being
-// drawn or faded in shows once, as it settles.
+// Lines of text by their place, followed from poll to poll: a line is
+// reported once it reads the same two polls running, so that text being
+// drawn, moved or faded in shows once, as it settles.
+class SettledTextLines {
+ public:
+  // Takes `now` as already reported.
+  void Start(const std::map<int, std::string>& now) { reported_ = seen_ = now; }
+  // "<name><place>: <text>" for a line that reads anew, "<name><place>
+  // cleared" for one that no longer reads; by place.
+  std::vector<std::string> Poll(std::map<int, std::string> now, const std::string& name);
+
+ private:
+  std::map<int, std::string> reported_;
+  std::map<int, std::string> seen_;  // at the last poll
+};
+
+// Follows the text the tile maps of the shown backgrounds in `mask` hold
+// (ReadBgText), whatever covers it in the picture: for what the picture
+// cannot show, such as a list under an opaque layer.
 class ScreenTextWatch {
  public:
   explicit ScreenTextWatch(int mask = 0) : mask_(mask) {}
   bool Active() const { return mask_ != 0; }
-  // Takes what the backgrounds show now as already reported.
+  // Takes what the maps hold now as already reported.
   void Start();
-  // "BG0 row 3: Items" for a row that reads anew, "BG0 row 3 cleared" for
-  // one that no longer reads.
+  // "map BG0 row 3: Items" for a row that reads anew, "map BG0 row 3
+  // cleared" for one that no longer reads.
   std::vector<std::string> Poll();
 
  private:
   int mask_;
-  std::map<int, std::string> reported_[4];  // by row
-  std::map<int, std::string> seen_[4];      // at the last poll
+  SettledTextLines rows_[4];
 };
 
 // The title's file menu's entry and extras labels, as words.

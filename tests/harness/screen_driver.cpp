@@ -54,7 +54,8 @@ void ScreenDriver::Snapshot() {
   for (int bg = 0; bg < 4; ++bg) bgHashes_[bg] = ScreenHash(BgMapBuffer(bg), kBgMapEntries * 2);
   spriteHash_ = ScreenHash(ConsoleAddress<const uint8_t>(kOamBase), kOamSize);
   paletteHash_ = ScreenHash(gPaletteBuffer, sizeof gPaletteBuffer);
-  text_.Start();
+  if (pictureText_) pictureTextWatch_.Start();
+  mapText_.Start();
 }
 
 void ScreenDriver::Start() { Snapshot(); }
@@ -106,7 +107,10 @@ void ScreenDriver::Poll() {
       Log(ScreenEvent::kPalette, 0, "palettes " + Hex(hash));
     }
   }
-  for (const std::string& line : text_.Poll()) Log(ScreenEvent::kText, 0, line);
+  if (pictureText_) {
+    for (const std::string& line : pictureTextWatch_.Poll()) Log(ScreenEvent::kText, 0, line);
+  }
+  for (const std::string& line : mapText_.Poll()) Log(ScreenEvent::kText, 0, line);
   ++frame_;
 }
 

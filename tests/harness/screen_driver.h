@@ -10,8 +10,10 @@
 //   - the label of each watched process script, -1 when it ended;
 //   - when asked: background maps (a short hash per map buffer), the
 //     sprite attribute memory and the palette buffer;
-//   - when asked: the text each background shows, read through the test
-//     ROMs' readable font, a row when it has changed and held for a frame;
+//   - when asked: the text the rendered picture shows, read through the test
+//     ROMs' readable font, a line when it has changed and held for a frame
+//     ("y 24: Items"); and, only where the picture cannot show it, the text
+//     a background's map holds ("map BG1 row 3: Items");
 //   - notes and state lines the test adds.
 #pragma once
 
@@ -24,6 +26,7 @@
 
 #include "engine/core/proc.h"
 #include "tests/harness/map_play_keys.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 
 enum class ScreenEvent {
@@ -57,7 +60,8 @@ class ScreenDriver {
   void WatchSprites() { sprites_ = true; }
   void WatchPalettes() { palettes_ = true; }
   // The ROM needs PutReadableFont for text to read.
-  void WatchText(int mask = 0xF) { text_ = ScreenTextWatch(mask); }
+  void WatchText() { pictureText_ = true; }
+  void WatchMapText(int mask) { mapText_ = ScreenTextWatch(mask); }
   // Frames of another main-loop routine (a battle scene's) run that routine,
   // without the keys; else every frame is the map's.
   void RunScenes() { scenes_ = true; }
@@ -99,7 +103,9 @@ class ScreenDriver {
   int bgMask_ = 0;
   bool sprites_ = false;
   bool palettes_ = false;
-  ScreenTextWatch text_;
+  bool pictureText_ = false;
+  PictureTextWatch pictureTextWatch_;
+  ScreenTextWatch mapText_;
   bool scenes_ = false;
 
   int frame_ = 0;
