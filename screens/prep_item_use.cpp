@@ -33,6 +33,7 @@
 #include "screens/kit/item_rows.h"
 
 EWRAM_DATA TextLine gPrepItemUseLines[5];
+EWRAM_DATA TextLine gPrepItemUseNameLines[2];  // the class's name, the unit's
 
 namespace {
 
@@ -56,7 +57,7 @@ constexpr int kSoundRefuse = 108;
 
 constexpr int kPrepGaugeFirstTile = 0x180;
 constexpr int kPrepGaugeTileBase = 2 << 12;
-constexpr int kPrepGaugeTiles = 3;
+constexpr int kPrepGaugeTiles = 4;  // the 24-pixel bar, its ends and its offset
 
 // Where each stat's gain marker stands, in the page's order.
 struct PrepMarkerPlace {
@@ -81,8 +82,31 @@ bool IsPromotionKind(int kind) {
          kind == 193;
 }
 
+// Each stat is a 16-pixel row of its column: the label, the value's last
+// digit five tiles on, and one tile row lower the gauge from three tiles on,
+// on a background of its own under the digits, which stay whole. The gain
+// markers stand just past each gauge.
 int StatColumn(int stat) { return stat < 4 ? 15 : 22; }
 int StatRow(int stat) { return 5 + 2 * (stat % 4); }
+constexpr int kPrepStatValueColumn = 5;
+constexpr int kPrepStatGaugeColumn = 3;
+constexpr int kPrepTextBg = 0;
+constexpr int kPrepGaugeBg = 2;
+
+// Above the page: the class name beside the class's map sprite, the unit's
+// name and its level, whose gain marker follows the level's last digit.
+constexpr int kPrepClassNameRow = 1;
+constexpr int kPrepClassNameColumn = 17;
+constexpr int kPrepClassNameWidth = 64;
+constexpr int kPrepUnitNameRow = 3;
+constexpr int kPrepUnitNameColumn = 12;
+constexpr int kPrepUnitNameWidth = 48;
+constexpr int kPrepLevelGlyphColumn = 18;
+constexpr int kPrepLevelGlyphs = 36;  // and 37
+constexpr int kPrepLevelDigitColumn = 21;
+constexpr int kPrepLabelColor = 3;
+constexpr int kPrepValueColor = 2;
+constexpr int kPrepCappedColor = 4;
 
 void DrawItemList(PrepItemUseProc* screen) {
   DrawUnitItemRows(BgMapBuffer(0) + 9 * 32 + 1, gPrepItemUseLines, screen->unit, true);
@@ -130,21 +154,48 @@ int PrepStatGaugeFill(int value, int cap) {
   return value * kPrepGaugePixels / cap;
 }
 
+// Drawn once a set-up: a result redraws the values and gauges alone, and
+// labels drawn again would take new font tiles each time.
+void DrawPrepStatLabels(MapUnit* unit) {
+  uint16_t* map = BgMapBuffer(0);
+  for (int stat = 0; stat < kPrepStatCount; ++stat) {
+    const int label = stat == 1 && UnitUsesMagic(unit) ? kPrepMagicPowerLabel : kPrepStatLabels[stat];
+    PutStringAt(nullptr, map + StatRow(stat) * 32 + StatColumn(stat), kPrepLabelColor, 0, 3,
+                GetMessageText(label));
+  }
+  RequestOneBgMapUpload(0);
+}
+
 void DrawPrepStatPage(MapUnit* unit) {
   int8_t values[kPrepStatCount];
   ReadPrepStatValues(unit, values);
-  uint16_t* map = BgMapBuffer(0);
+  uint16_t* map = BgMapBuffer(kPrepTextBg);
   for (int stat = 0; stat < kPrepStatCount; ++stat) {
     const int column = StatColumn(stat);
     const int row = StatRow(stat);
-    const int label = stat == 1 && UnitUsesMagic(unit) ? kPrepMagicPowerLabel : kPrepStatLabels[stat];
-    PutStringAt(nullptr, map + row * 32 + column, 3, 0, 3, GetMessageText(label));
     const int cap = PrepStatCap(unit, stat);
-    PrintNumber(map + row * 32 + column + 5, values[stat] == cap ? 4 : 2, values[stat]);
+    PrintNumber(map + row * 32 + column + kPrepStatValueColumn,
+                values[stat] == cap ? kPrepCappedColor : kPrepValueColor, values[stat]);
     DrawGaugeTiles(kPrepGaugeFirstTile + kPrepGaugeTiles * stat, kPrepGaugeTiles,
-                   map + (row + 1) * 32 + column + 3, kPrepGaugeTileBase, kPrepGaugePixels,
-                   PrepStatGaugeFill(values[stat], cap), 0);
+                   BgMapBuffer(kPrepGaugeBg) + (row + 1) * 32 + column + kPrepStatGaugeColumn,
+                   kPrepGaugeTileBase, kPrepGaugePixels, PrepStatGaugeFill(values[stat], cap), 0);
   }
+  RequestOneBgMapUpload(kPrepTextBg);
+  RequestOneBgMapUpload(kPrepGaugeBg);
+}
+
+void DrawPrepUnitHeader(MapUnit* unit) {
+  uint16_t* map = BgMapBuffer(0);
+  const char* klass = GetMessageText(unit->unitClass ? unit->unitClass->nameTextId : 0);
+  PutStringAt(&gPrepItemUseNameLines[0], map + kPrepClassNameRow * 32 + kPrepClassNameColumn, 0,
+              CenteringOffset(kPrepClassNameWidth, klass), kPrepClassNameWidth / 8, klass);
+  const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
+  PutStringAt(&gPrepItemUseNameLines[1], map + kPrepUnitNameRow * 32 + kPrepUnitNameColumn, 0,
+              CenteringOffset(kPrepUnitNameWidth, name), kPrepUnitNameWidth / 8, name);
+  uint16_t* level = map + kPrepUnitNameRow * 32;
+  PrintSpecialGlyphPair(level + kPrepLevelGlyphColumn, kPrepLabelColor, kPrepLevelGlyphs,
+                        kPrepLevelGlyphs + 1);
+  PrintNumber(level + kPrepLevelDigitColumn, kPrepValueColor, unit->level);
   RequestOneBgMapUpload(0);
 }
 
@@ -274,8 +325,19 @@ void PrepItemUseInit(Proc* proc) {
   screen->slotCursor = 0;
   screen->helpSlot = kPrepNoSlot;
   screen->chosenSlot = kPrepNoSlot;
+  // The Items screen's maps point at font tiles that are drawn anew here,
+  // and its grid's scroll would move the gauges.
+  for (int bg = 0; bg < 3; ++bg) {
+    FillBgMap(BgMapBuffer(bg), 0);
+    SetBgScroll(bg, 0, 0);
+  }
+  RequestBgMapUpload(0x7);
   InitDefaultFont();
   for (TextLine& line : gPrepItemUseLines) InitTextLine(&line, 7);
+  InitTextLine(&gPrepItemUseNameLines[0], kPrepClassNameWidth / 8);
+  InitTextLine(&gPrepItemUseNameLines[1], kPrepUnitNameWidth / 8);
+  DrawPrepUnitHeader(screen->unit);
+  DrawPrepStatLabels(screen->unit);
   DrawPrepStatPage(screen->unit);
   DrawItemList(screen);
 }

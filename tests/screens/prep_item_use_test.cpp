@@ -1,6 +1,6 @@
-// The preparations' item-use screen: the booster's notice and its markers,
-// the level reduction, leaving once the last item is used, the return from
-// a class change, and gauges against a cap of 0.
+// The preparations' item-use screen: what its page reads, the booster's
+// notice and its markers, the level reduction, leaving once the last item
+// is used, the return from a class change, and gauges against a cap of 0.
 #include "screens/prep_item_use.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,11 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
+#include "engine/text/line.h"
 #include "port/core/io_registers.h"
 #include "rules/item_effects.h"
 #include "rules/items.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 
 namespace {
@@ -84,6 +86,61 @@ class PrepItemUseTest : public RulesTest {
   Proc* holder_ = nullptr;
   Proc* screen_ = nullptr;
 };
+
+// The page as the player reads it, over backgrounds that the Items screen
+// left written: the class, the unit's name and level, each label with its
+// value whole (the gauges sit beside the digits), the items, and nothing
+// else.
+TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
+  PutReadableFont(rom_.Builder());
+  const char* labels[] = {"HP", "Str", "Skl", "Spd", "Lck", "Def", "Res", "Con"};
+  const int labelIds[] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
+  for (int i = 0; i < 8; ++i) rom_.SetText(labelIds[i], labels[i]);
+  CharacterSheet character = Character(1, 1);
+  character.nameTextId = 0x600;
+  rom_.PutCharacter(1, character);
+  rom_.SetText(0x600, "Bram");
+  ClassSheet sheet = Class(1);
+  sheet.maxHp = 60;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 20;
+  sheet.maxConstitution = 20;
+  sheet.constitution = 6;
+  sheet.nameTextId = 0x601;
+  rom_.PutClass(1, sheet);
+  rom_.SetText(0x601, "Recruit");
+  ItemSheet item = Item(kPrepItemUseTestPlain, 0, 9, 1, 10);
+  item.nameTextId = 0x602;
+  rom_.PutItem(kPrepItemUseTestPlain, item);
+  rom_.SetText(0x602, "Blade");
+  MapUnit* unit = Boot();
+  unit->power = 7;
+  unit->skill = 12;
+  unit->speed = 9;
+  unit->luck = 5;
+  unit->defense = 4;
+  unit->resistance = 13;
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain, 40);
+  // What the Items screen leaves: its own lines on backgrounds 0 and 2.
+  PutStringAt(nullptr, BgMapBuffer(0) + 17 * 32 + 20, 0, 0, 6, "Gold");
+  PutStringAt(nullptr, BgMapBuffer(2) + 4 * 32 + 2, 0, 0, 6, "Names");
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  const auto read = [](int bg) {
+    std::string text;
+    for (const ReadTextLine& line : ReadBgText(bg))
+      text += std::to_string(line.row) + ": " + line.text + "\n";
+    return text;
+  };
+  EXPECT_EQ(read(0),
+            "1: Recruit\n"
+            "3: Bram LV10\n"
+            "5: HP  20 Lck  5\n"
+            "7: Str  7 Def  4\n"
+            "9: Blade  40  Skl  12 Res 13\n"
+            "11: Spd  9 Con  6\n");
+  EXPECT_EQ(read(1), "");
+  EXPECT_EQ(read(2), "");
+}
 
 TEST_F(PrepItemUseTest, BoostersNameTheirNoticeAndMarkOnlyTheStatsTheyRaise) {
   struct Case {
