@@ -436,3 +436,56 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the command window open, the chosen unit's panel covers the grid's
+// lower left: the chosen unit's marker stays drawn in column 2 and in the
+// view's top two rows, and hides under the panel elsewhere.
+TEST_F(PrepItemsTest, TheChosenUnitsMarkerHidesUnderThePanel) {
+  struct Case {
+    const char* name;
+    int units;
+    int before;  // the cursor first goes here, and the view with it
+    int chosen;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"row 0", 9, 0, 0, true},
+      {"row 1, column 1", 9, 4, 4, true},
+      {"row 2, column 0", 9, 6, 6, false},
+      {"row 2, column 1", 9, 7, 7, false},
+      {"row 2, column 2", 9, 8, 8, true},
+      {"row 2 in a view scrolled a row down", 15, 13, 7, true},
+      {"row 3 in a view scrolled a row down", 15, 13, 10, false},
+  };
+  const auto markerAt = [](int x, int y) {
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
+      if ((oam[4 * entry + 2] & 0x3FF) == 6 && (oam[4 * entry + 1] & 0x1FF) == (x & 0x1FF) &&
+          (oam[4 * entry] & 0xFF) == (y & 0xFF))
+        return true;
+    }
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(16);
+    Open(c.units);
+    for (const int index : {c.before, c.chosen}) {
+      State()->cursor = static_cast<uint8_t>(index);
+      driver_.Play(KeyScript().Idle(12));
+    }
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+    const int scroll = State()->scroll;
+    EXPECT_EQ(scroll, c.units > 12 ? 16 : 0);
+    const int x = 64 * (c.chosen % 3) + 24 - 12;
+    const int y = 16 * (c.chosen / 3) - scroll + 4 + 2;
+    EXPECT_EQ(markerAt(x, y), c.shown);
+  }
+}
+
+}  // namespace
