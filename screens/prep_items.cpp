@@ -298,12 +298,13 @@ void PrepItemsSprites(Proc* screen) {
     if (s->commandWindow && ColumnOf(i) < 2 && y - kItemsGridTop > 31) continue;
     PutUnitSpriteAt(0, UnitX(i) - 16, y, GetPrepListUnit(i));
   }
+  // The partner choice draws neither box: the partner's items lie there.
   if (s->chosen == kPrepItemsNone) {
     if (OnWorldMap())
       DrawSpriteWindowBox(136, 81, 9, 6, 0xA440);
     else
       DrawSpriteWindowBox(136, 89, 9, 4, 0xA440);
-  } else {
+  } else if (s->commandWindow) {
     DrawSpriteWindowBox(136, 81, 9, 6, 0xA840);
   }
   if (s->commandWindow) {

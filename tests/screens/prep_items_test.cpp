@@ -399,17 +399,20 @@ TEST_F(PrepItemsTest, TheListOpenedFromTheCommandsSlidesItsTabs) {
 namespace {
 
 // The window box behind the grid's header and the one behind the commands
-// follow the Items screen's own state, whatever its parent's record holds.
+// follow the Items screen's own state, whatever its parent's record holds;
+// the partner choice, whose second item panel lies there, has neither.
 TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
   struct Case {
     const char* name;
     uint8_t parentFill;  // every byte of the parent's record
     bool commands;       // a unit chosen, its commands open
-    uint16_t box;        // the tile attributes drawn
+    bool partner;        // then the trade: the partner choice
+    uint16_t box;        // the tile attributes drawn; 0 none
   };
   const Case cases[] = {
-      {"the grid: the header box", 0x00, false, 0xA440},
-      {"the commands: the command box", 0xFF, true, 0xA840},
+      {"the grid: the header box", 0x00, false, false, 0xA440},
+      {"the commands: the command box", 0xFF, true, false, 0xA840},
+      {"the partner choice: no box", 0x00, true, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,6 +422,11 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
       Press(kKeyA);
       ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
     }
+    if (c.partner) {
+      RunPrepItemsCommand(screen_, kPrepItemsTrade);
+      ASSERT_GE(driver_.RunUntil([this] { return ProcScriptLabel(screen_) == kPrepItemsLabelPartner; }, 60),
+                0);
+    }
     std::memset(parent_->userArea, c.parentFill, sizeof parent_->userArea);
     driver_.Frame();
     int header = 0;
@@ -426,6 +434,7 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
     const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
     for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
       if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
+      if ((oam[4 * entry] & 0xFF) >= 160) continue;       // below the picture: entries left unused
       const uint16_t attributes = oam[4 * entry + 2] & 0xFFF0;
       header += attributes == 0xA440;
       command += attributes == 0xA840;
