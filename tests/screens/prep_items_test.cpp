@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,19 @@ namespace {
 
 constexpr int kPrepItemsTestSecretKey = 114;
 constexpr int kPrepItemsTestBooster = 93;  // +2 skill
+
+// The sprites on the picture (neither hidden nor parked below it) whose
+// three attribute words `match` accepts.
+int PrepItemsTestSpritesShown(const std::function<bool(const uint16_t*)>& match) {
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  int count = 0;
+  for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+    const uint16_t* attributes = oam + 4 * entry;
+    if ((attributes[0] & 0x0300) == 0x0200 || (attributes[0] & 0xFF) >= 160) continue;
+    count += match(attributes) ? 1 : 0;
+  }
+  return count;
+}
 
 void PrepItemsTestIdle(Proc*) {}
 constexpr ProcCommand kPrepItemsTestParentScript[] = {ProcCmdSetRoutine(PrepItemsTestIdle), ProcCmdEnd()};
@@ -317,14 +331,9 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
   };
   const auto at = [](int row, int column) { return BgMapBuffer(0) + row * 32 + column; };
   const auto decorationShown = [] {
-    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
-    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
-      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
-      if ((oam[4 * entry] & 0xFF) == 31 && (oam[4 * entry + 1] & 0x1FF) == 0 &&
-          (oam[4 * entry + 2] & 0xF3FF) == (10 << 12 | 0x280))
-        return true;
-    }
-    return false;
+    return PrepItemsTestSpritesShown([](const uint16_t* a) {
+             return (a[0] & 0xFF) == 31 && (a[1] & 0x1FF) == 0 && (a[2] & 0xF3FF) == (10 << 12 | 0x280);
+           }) > 0;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -429,16 +438,9 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
     }
     std::memset(parent_->userArea, c.parentFill, sizeof parent_->userArea);
     driver_.Frame();
-    int header = 0;
-    int command = 0;
-    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
-    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
-      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
-      if ((oam[4 * entry] & 0xFF) >= 160) continue;       // below the picture: entries left unused
-      const uint16_t attributes = oam[4 * entry + 2] & 0xFFF0;
-      header += attributes == 0xA440;
-      command += attributes == 0xA840;
-    }
+    const int header = PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA440; });
+    const int command =
+        PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA840; });
     EXPECT_EQ(header > 0, c.box == 0xA440);
     EXPECT_EQ(command > 0, c.box == 0xA840);
   }
@@ -469,14 +471,9 @@ TEST_F(PrepItemsTest, TheChosenUnitsMarkerHidesUnderThePanel) {
       {"row 3 in a view scrolled a row down", 15, 13, 10, false},
   };
   const auto markerAt = [](int x, int y) {
-    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
-    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
-      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
-      if ((oam[4 * entry + 2] & 0x3FF) == 6 && (oam[4 * entry + 1] & 0x1FF) == (x & 0x1FF) &&
-          (oam[4 * entry] & 0xFF) == (y & 0xFF))
-        return true;
-    }
-    return false;
+    return PrepItemsTestSpritesShown([x, y](const uint16_t* a) {
+             return (a[2] & 0x3FF) == 6 && (a[1] & 0x1FF) == (x & 0x1FF) && (a[0] & 0xFF) == (y & 0xFF);
+           }) > 0;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
