@@ -192,10 +192,16 @@ void DrawPrepUnitHeader(MapUnit* unit) {
   const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
   PutStringAt(&gPrepItemUseNameLines[1], map + kPrepUnitNameRow * 32 + kPrepUnitNameColumn, 0,
               CenteringOffset(kPrepUnitNameWidth, name), kPrepUnitNameWidth / 8, name);
-  uint16_t* level = map + kPrepUnitNameRow * 32;
-  PrintSpecialGlyphPair(level + kPrepLevelGlyphColumn, kPrepLabelColor, kPrepLevelGlyphs,
-                        kPrepLevelGlyphs + 1);
-  PrintNumber(level + kPrepLevelDigitColumn, kPrepValueColor, unit->level);
+  PrintSpecialGlyphPair(map + kPrepUnitNameRow * 32 + kPrepLevelGlyphColumn, kPrepLabelColor,
+                        kPrepLevelGlyphs, kPrepLevelGlyphs + 1);
+  DrawPrepLevel(unit);
+}
+
+// Both digit places cleared first: a level reduction can leave one digit.
+void DrawPrepLevel(MapUnit* unit) {
+  uint16_t* last = BgMapBuffer(0) + kPrepUnitNameRow * 32 + kPrepLevelDigitColumn;
+  for (int row = 0; row < 2; ++row) last[32 * row - 1] = last[32 * row] = 0;
+  PrintNumber(last, kPrepValueColor, unit->level);
   RequestOneBgMapUpload(0);
 }
 
@@ -277,6 +283,7 @@ Proc* StartPrepLevelReductionResult(Proc* screen) {
   result->newValues[0] = static_cast<int8_t>(unit->level);
   result->message = kPrepLevelMessage;
   DrawPrepStatPage(unit);
+  DrawPrepLevel(unit);
   result->boxX = 132;
   result->boxY = 108;
   ShowResultBox(result, item);

@@ -57,6 +57,7 @@ int PrepStatCap(const MapUnit* unit, int stat);
 // The gauge's filled pixels; a cap of 0 or below leaves it empty.
 int PrepStatGaugeFill(int value, int cap);
 void DrawPrepUnitHeader(MapUnit* unit);  // the class name, the unit's name and level
+void DrawPrepLevel(MapUnit* unit);
 void DrawPrepStatLabels(MapUnit* unit);
 void DrawPrepStatPage(MapUnit* unit);  // the values and the gauges
 

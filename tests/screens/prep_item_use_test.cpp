@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/key_state.h"
@@ -16,6 +17,7 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "port/core/io_registers.h"
 #include "rules/item_effects.h"
@@ -190,6 +192,7 @@ TEST_F(PrepItemUseTest, TheLevelReductionTakesOneToFiveLevelsAndAllExperience) {
     MapUnit* unit = Boot();
     unit->exp = 55;
     unit->items[0] = PrepItemUseTestHeld(kItemLevelReduction, 2);
+    for (int n = 0; n < 40; ++n) Frame();  // the page shows level 10
     SeedRandom(seed);
     Proc* child = StartPrepLevelReductionResult(screen_);
     ASSERT_NE(child, nullptr);
@@ -202,6 +205,12 @@ TEST_F(PrepItemUseTest, TheLevelReductionTakesOneToFiveLevelsAndAllExperience) {
     EXPECT_EQ(result->markers, 1) << "the level's marker alone";
     EXPECT_EQ(result->newValues[0] - result->oldValues[0], -lost) << "a negative marker";
     EXPECT_EQ(unit->items[0], PrepItemUseTestHeld(kItemLevelReduction, 1));
+    uint16_t level[64] = {};
+    PrintNumber(level + 21, 2, unit->level);
+    for (int row = 0; row < 2; ++row)
+      EXPECT_EQ(
+          std::memcmp(BgMapBuffer(0) + (3 + row) * 32 + 20, level + 32 * row + 20, 2 * sizeof(uint16_t)), 0)
+          << "the page shows the new level alone, tile row " << row;
   }
 }
 
