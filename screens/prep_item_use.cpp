@@ -15,6 +15,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/gauge.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr int kPrepNoSlot = 255;
 constexpr int kPrepResultFrames = 120;
+constexpr int kResultIconTiles = 2;
 constexpr int kPrepHpCap = 60;
 constexpr int kPrepHpCapBorrowed = 120;  // units 0x80..0xBF
 constexpr int kPrepLuckCap = 30;
@@ -209,15 +211,25 @@ void DrawPrepLevel(MapUnit* unit) {
 
 namespace {
 
+uint16_t* ResultBoxMap(const PrepItemResultProc* result) {
+  return BgMapBuffer(0) + (result->boxY / 8) * 32 + result->boxX / 8;
+}
+
 void ShowResultBox(PrepItemResultProc* result, int item) {
   const char* text = GetMessageText(result->message);
   const int width = TextWidth(text);
   const bool icon = item != 0;
   result->boxWidth = static_cast<uint8_t>((icon ? 3 : 1) + width / 8);
   result->boxHeight = 2;
-  uint16_t* map = BgMapBuffer(0) + (result->boxY / 8) * 32 + result->boxX / 8;
+  uint16_t* map = ResultBoxMap(result);
   if (icon) DrawIcon(map, ItemIconId(item), 0x4000);
-  PutStringAt(nullptr, map + (icon ? 2 : 0), 0, 0, result->boxWidth, text);
+  PutStringAt(nullptr, map + (icon ? kResultIconTiles : 0), 0, 0, result->boxWidth, text);
+  RequestOneBgMapUpload(0);
+}
+
+// The icon's place and the text line's whole width.
+void ClearResultBox(const PrepItemResultProc* result) {
+  FillTileBlock(ResultBoxMap(result), kResultIconTiles + result->boxWidth - 1, result->boxHeight - 1, 0);
   RequestOneBgMapUpload(0);
 }
 
@@ -300,6 +312,7 @@ Proc* StartPrepLevelReductionResult(Proc* screen) {
 void FinishItemUseResult(Proc* proc) {
   Proc* screenProc = ResultOf(proc)->parent;
   PrepItemUseProc* screen = ScreenOf(screenProc);
+  ClearResultBox(ResultOf(proc));
   const int count = UnitItemCount(screen->unit);
   if (count == 0) {
     ProcGotoLabel(screenProc, kPrepItemUseLabelLeave);

@@ -234,6 +234,37 @@ TEST_F(PrepItemUseTest, UsingTheLastItemLeavesTheScreen) {
   EXPECT_EQ(holder_->holdCount, 0) << "the Items screen goes on";
 }
 
+// The result's notice (icon and text) is on the page while the result
+// lasts, and gone once A, B or its countdown ends it.
+TEST_F(PrepItemUseTest, TheResultsNoticeGoesWhenTheResultEnds) {
+  ItemSheet sheet = Item(93, 0, 9, 2, 10);
+  sheet.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(93, sheet);
+  const auto noticeTiles = [] {
+    int tiles = 0;
+    for (int row = 13; row < 15; ++row)
+      for (int column = 13; column < 30; ++column) tiles += BgMapBuffer(0)[row * 32 + column] != 0;
+    return tiles;
+  };
+  for (const uint16_t key : {kKeyB, uint16_t{0}}) {
+    SCOPED_TRACE(key ? "B" : "the countdown");
+    ProcSystemInit();
+    MapUnit* unit = Boot();
+    unit->items[0] = PrepItemUseTestHeld(93, 2);
+    for (int n = 0; n < 40; ++n) Frame();
+    for (const uint16_t step : {kKeyA, kKeyLeft, kKeyA}) {
+      Frame(step);
+      Frame();
+    }
+    ASSERT_EQ(unit->skill, 2) << "the booster was used";
+    EXPECT_GT(noticeTiles(), 0) << "the notice shows";
+    Frame(key);
+    for (int n = 0; n < 130 && ProcFindByScript(kPrepItemResultScript); ++n) Frame();
+    ASSERT_EQ(ProcFindByScript(kPrepItemResultScript), nullptr);
+    EXPECT_EQ(noticeTiles(), 0) << "the notice is gone";
+  }
+}
+
 // The Items screen fades out with its layers hidden: the item-use screen's
 // fade-in shows them again, and its fade-out on leaving hides them.
 TEST_F(PrepItemUseTest, TheScreenShowsItsLayersWhenItFadesInAndHidesThemWhenItLeaves) {
