@@ -19,6 +19,7 @@
 #include "events/text/dialogue_text.h"
 #include "flow/screen_display.h"
 #include "mapplay/anims/promotion_start.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/battle_setup.h"
@@ -485,8 +486,11 @@ void ClassChangeMenuSetup(Proc* screen) {
   LoadMapSpriteGraphics();
   ProcSpawn(kClassChoiceMenuHolderScript, screen);
   if (RequesterOfFlow(state->flow)->mode == kPromotionFromMenu) {
+    // The item-use screen's fade-out left every layer hidden, and the fade
+    // from black that follows only lifts the darkness.
     StartDefaultBackdrop();
     RequestBgMapUpload(0xF);
+    gDisplayRegisterShadow.displayControl |= kDisplayAllLayers;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/gauge.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
@@ -33,11 +34,13 @@
 #include "screens/kit/item_rows.h"
 
 EWRAM_DATA TextLine gPrepItemUseLines[5];
+EWRAM_DATA TextLine gPrepItemUseNameLines[2];  // the class's name, the unit's
 
 namespace {
 
 constexpr int kPrepNoSlot = 255;
 constexpr int kPrepResultFrames = 120;
+constexpr int kResultIconTiles = 2;
 constexpr int kPrepHpCap = 60;
 constexpr int kPrepHpCapBorrowed = 120;  // units 0x80..0xBF
 constexpr int kPrepLuckCap = 30;
@@ -56,7 +59,7 @@ constexpr int kSoundRefuse = 108;
 
 constexpr int kPrepGaugeFirstTile = 0x180;
 constexpr int kPrepGaugeTileBase = 2 << 12;
-constexpr int kPrepGaugeTiles = 3;
+constexpr int kPrepGaugeTiles = 4;  // the 24-pixel bar, its ends and its offset
 
 // Where each stat's gain marker stands, in the page's order.
 struct PrepMarkerPlace {
@@ -81,8 +84,31 @@ bool IsPromotionKind(int kind) {
          kind == 193;
 }
 
+// Each stat is a 16-pixel row of its column: the label, the value's last
+// digit five tiles on, and one tile row lower the gauge from three tiles on,
+// on a background of its own under the digits, which stay whole. The gain
+// markers stand just past each gauge.
 int StatColumn(int stat) { return stat < 4 ? 15 : 22; }
 int StatRow(int stat) { return 5 + 2 * (stat % 4); }
+constexpr int kPrepStatValueColumn = 5;
+constexpr int kPrepStatGaugeColumn = 3;
+constexpr int kPrepTextBg = 0;
+constexpr int kPrepGaugeBg = 2;
+
+// Above the page: the class name beside the class's map sprite, the unit's
+// name and its level, whose gain marker follows the level's last digit.
+constexpr int kPrepClassNameRow = 1;
+constexpr int kPrepClassNameColumn = 17;
+constexpr int kPrepClassNameWidth = 64;
+constexpr int kPrepUnitNameRow = 3;
+constexpr int kPrepUnitNameColumn = 12;
+constexpr int kPrepUnitNameWidth = 48;
+constexpr int kPrepLevelGlyphColumn = 18;
+constexpr int kPrepLevelGlyphs = 36;  // and 37
+constexpr int kPrepLevelDigitColumn = 21;
+constexpr int kPrepLabelColor = 3;
+constexpr int kPrepValueColor = 2;
+constexpr int kPrepCappedColor = 4;
 
 void DrawItemList(PrepItemUseProc* screen) {
   DrawUnitItemRows(BgMapBuffer(0) + 9 * 32 + 1, gPrepItemUseLines, screen->unit, true);
@@ -130,21 +156,54 @@ int PrepStatGaugeFill(int value, int cap) {
   return value * kPrepGaugePixels / cap;
 }
 
+// Drawn once a set-up: a result redraws the values and gauges alone, and
+// labels drawn again would take new font tiles each time.
+void DrawPrepStatLabels(MapUnit* unit) {
+  uint16_t* map = BgMapBuffer(0);
+  for (int stat = 0; stat < kPrepStatCount; ++stat) {
+    const int label = stat == 1 && UnitUsesMagic(unit) ? kPrepMagicPowerLabel : kPrepStatLabels[stat];
+    PutStringAt(nullptr, map + StatRow(stat) * 32 + StatColumn(stat), kPrepLabelColor, 0, 3,
+                GetMessageText(label));
+  }
+  RequestOneBgMapUpload(0);
+}
+
 void DrawPrepStatPage(MapUnit* unit) {
   int8_t values[kPrepStatCount];
   ReadPrepStatValues(unit, values);
-  uint16_t* map = BgMapBuffer(0);
+  uint16_t* map = BgMapBuffer(kPrepTextBg);
   for (int stat = 0; stat < kPrepStatCount; ++stat) {
     const int column = StatColumn(stat);
     const int row = StatRow(stat);
-    const int label = stat == 1 && UnitUsesMagic(unit) ? kPrepMagicPowerLabel : kPrepStatLabels[stat];
-    PutStringAt(nullptr, map + row * 32 + column, 3, 0, 3, GetMessageText(label));
     const int cap = PrepStatCap(unit, stat);
-    PrintNumber(map + row * 32 + column + 5, values[stat] == cap ? 4 : 2, values[stat]);
+    PrintNumber(map + row * 32 + column + kPrepStatValueColumn,
+                values[stat] == cap ? kPrepCappedColor : kPrepValueColor, values[stat]);
     DrawGaugeTiles(kPrepGaugeFirstTile + kPrepGaugeTiles * stat, kPrepGaugeTiles,
-                   map + (row + 1) * 32 + column + 3, kPrepGaugeTileBase, kPrepGaugePixels,
-                   PrepStatGaugeFill(values[stat], cap), 0);
+                   BgMapBuffer(kPrepGaugeBg) + (row + 1) * 32 + column + kPrepStatGaugeColumn,
+                   kPrepGaugeTileBase, kPrepGaugePixels, PrepStatGaugeFill(values[stat], cap), 0);
   }
+  RequestOneBgMapUpload(kPrepTextBg);
+  RequestOneBgMapUpload(kPrepGaugeBg);
+}
+
+void DrawPrepUnitHeader(MapUnit* unit) {
+  uint16_t* map = BgMapBuffer(0);
+  const char* klass = GetMessageText(unit->unitClass ? unit->unitClass->nameTextId : 0);
+  PutStringAt(&gPrepItemUseNameLines[0], map + kPrepClassNameRow * 32 + kPrepClassNameColumn, 0,
+              CenteringOffset(kPrepClassNameWidth, klass), kPrepClassNameWidth / 8, klass);
+  const char* name = GetMessageText(unit->character ? unit->character->nameTextId : 0);
+  PutStringAt(&gPrepItemUseNameLines[1], map + kPrepUnitNameRow * 32 + kPrepUnitNameColumn, 0,
+              CenteringOffset(kPrepUnitNameWidth, name), kPrepUnitNameWidth / 8, name);
+  PrintSpecialGlyphPair(map + kPrepUnitNameRow * 32 + kPrepLevelGlyphColumn, kPrepLabelColor,
+                        kPrepLevelGlyphs, kPrepLevelGlyphs + 1);
+  DrawPrepLevel(unit);
+}
+
+// Both digit places cleared first: a level reduction can leave one digit.
+void DrawPrepLevel(MapUnit* unit) {
+  uint16_t* last = BgMapBuffer(0) + kPrepUnitNameRow * 32 + kPrepLevelDigitColumn;
+  for (int row = 0; row < 2; ++row) last[32 * row - 1] = last[32 * row] = 0;
+  PrintNumber(last, kPrepValueColor, unit->level);
   RequestOneBgMapUpload(0);
 }
 
@@ -152,15 +211,25 @@ void DrawPrepStatPage(MapUnit* unit) {
 
 namespace {
 
+uint16_t* ResultBoxMap(const PrepItemResultProc* result) {
+  return BgMapBuffer(0) + (result->boxY / 8) * 32 + result->boxX / 8;
+}
+
 void ShowResultBox(PrepItemResultProc* result, int item) {
   const char* text = GetMessageText(result->message);
   const int width = TextWidth(text);
   const bool icon = item != 0;
   result->boxWidth = static_cast<uint8_t>((icon ? 3 : 1) + width / 8);
   result->boxHeight = 2;
-  uint16_t* map = BgMapBuffer(0) + (result->boxY / 8) * 32 + result->boxX / 8;
+  uint16_t* map = ResultBoxMap(result);
   if (icon) DrawIcon(map, ItemIconId(item), 0x4000);
-  PutStringAt(nullptr, map + (icon ? 2 : 0), 0, 0, result->boxWidth, text);
+  PutStringAt(nullptr, map + (icon ? kResultIconTiles : 0), 0, 0, result->boxWidth, text);
+  RequestOneBgMapUpload(0);
+}
+
+// The icon's place and the text line's whole width.
+void ClearResultBox(const PrepItemResultProc* result) {
+  FillTileBlock(ResultBoxMap(result), kResultIconTiles + result->boxWidth - 1, result->boxHeight - 1, 0);
   RequestOneBgMapUpload(0);
 }
 
@@ -226,6 +295,7 @@ Proc* StartPrepLevelReductionResult(Proc* screen) {
   result->newValues[0] = static_cast<int8_t>(unit->level);
   result->message = kPrepLevelMessage;
   DrawPrepStatPage(unit);
+  DrawPrepLevel(unit);
   result->boxX = 132;
   result->boxY = 108;
   ShowResultBox(result, item);
@@ -242,6 +312,7 @@ Proc* StartPrepLevelReductionResult(Proc* screen) {
 void FinishItemUseResult(Proc* proc) {
   Proc* screenProc = ResultOf(proc)->parent;
   PrepItemUseProc* screen = ScreenOf(screenProc);
+  ClearResultBox(ResultOf(proc));
   const int count = UnitItemCount(screen->unit);
   if (count == 0) {
     ProcGotoLabel(screenProc, kPrepItemUseLabelLeave);
@@ -274,8 +345,19 @@ void PrepItemUseInit(Proc* proc) {
   screen->slotCursor = 0;
   screen->helpSlot = kPrepNoSlot;
   screen->chosenSlot = kPrepNoSlot;
+  // The Items screen's maps point at font tiles that are drawn anew here,
+  // and its grid's scroll would move the gauges.
+  for (int bg = 0; bg < 3; ++bg) {
+    FillBgMap(BgMapBuffer(bg), 0);
+    SetBgScroll(bg, 0, 0);
+  }
+  RequestBgMapUpload(0x7);
   InitDefaultFont();
   for (TextLine& line : gPrepItemUseLines) InitTextLine(&line, 7);
+  InitTextLine(&gPrepItemUseNameLines[0], kPrepClassNameWidth / 8);
+  InitTextLine(&gPrepItemUseNameLines[1], kPrepUnitNameWidth / 8);
+  DrawPrepUnitHeader(screen->unit);
+  DrawPrepStatLabels(screen->unit);
   DrawPrepStatPage(screen->unit);
   DrawItemList(screen);
 }

@@ -56,7 +56,10 @@ void ReadPrepStatValues(MapUnit* unit, int8_t values[kPrepStatCount]);
 int PrepStatCap(const MapUnit* unit, int stat);
 // The gauge's filled pixels; a cap of 0 or below leaves it empty.
 int PrepStatGaugeFill(int value, int cap);
-void DrawPrepStatPage(MapUnit* unit);
+void DrawPrepUnitHeader(MapUnit* unit);  // the class name, the unit's name and level
+void DrawPrepLevel(MapUnit* unit);
+void DrawPrepStatLabels(MapUnit* unit);
+void DrawPrepStatPage(MapUnit* unit);  // the values and the gauges
 
 // The result children, started as blocking children of the screen.
 Proc* StartPrepBoosterResult(Proc* screen);

@@ -83,6 +83,7 @@ constexpr int kItemsHintX = 120;
 constexpr int kItemsHintY = 140;
 constexpr int kItemsHintPalette = 9;
 constexpr int kItemsChosenMarker = 0;
+constexpr int kItemsMarkerPanelTop = 28;  // pixels below the top of the view
 constexpr int kItemsFaceY = 76;
 constexpr int kItemsFaceX[2] = {60, 180};
 constexpr uint32_t kItemsFaceBits[2] = {515, 514};
@@ -267,8 +268,15 @@ void PlacePointerOnUnit(const PrepItemsProc* s) {
   PlaceMenuPointer(UnitX(s->cursor), UnitY(s, s->cursor), 0, 0);
 }
 
+// While the command window is open the chosen unit's panel covers the
+// grid's lower left; the marker shows only where the panel leaves it seen.
+bool ChosenMarkerClearOfPanel(const PrepItemsProc* s) {
+  return !s->commandWindow || ColumnOf(s->chosen) == kPrepItemsColumns - 1 ||
+         kPrepItemsRowHeight * RowOf(s->chosen) - s->scroll < kItemsMarkerPanelTop;
+}
+
 void PlaceChosenMarker(const PrepItemsProc* s) {
-  if (s->chosen == kPrepItemsNone) {
+  if (s->chosen == kPrepItemsNone || !ChosenMarkerClearOfPanel(s)) {
     MenuCursorSpritesDisable(kItemsChosenMarker);
     return;
   }
@@ -290,12 +298,13 @@ void PrepItemsSprites(Proc* screen) {
     if (s->commandWindow && ColumnOf(i) < 2 && y - kItemsGridTop > 31) continue;
     PutUnitSpriteAt(0, UnitX(i) - 16, y, GetPrepListUnit(i));
   }
+  // The partner choice draws neither box: the partner's items lie there.
   if (s->chosen == kPrepItemsNone) {
     if (OnWorldMap())
       DrawSpriteWindowBox(136, 81, 9, 6, 0xA440);
     else
       DrawSpriteWindowBox(136, 89, 9, 4, 0xA440);
-  } else {
+  } else if (s->commandWindow) {
     DrawSpriteWindowBox(136, 81, 9, 6, 0xA840);
   }
   if (s->commandWindow) {
@@ -489,6 +498,7 @@ void ShowCommandPanel(Proc* screen) {
   PrepItemsProc* s = StateOf(screen);
   MapUnit* chosen = ChosenUnit(s);
   s->commandWindow = 1;
+  PlaceChosenMarker(s);
   if (chosen) {
     ShowFace(s, 0, chosen);
     DrawChosenPanel(chosen);
@@ -577,6 +587,7 @@ void EnterPartnerChoice(Proc* screen) {
   ShowFace(s, 1, UnitAt(s->cursor));
   PlacePointerOnUnit(s);
   s->commandWindow = 0;
+  PlaceChosenMarker(s);
   ClearChosenPanel();
   DrawUnitItemPanel(0, ChosenUnit(s));
   DrawUnitItemPanel(1, UnitAt(s->cursor));

@@ -22,6 +22,7 @@
 
 #include "engine/display/screen_effects.h"
 #include "mapplay/anims/promotion_start.h"
+#include "port/core/io_registers.h"
 #include "screens/class_change.h"
 #include "screens/class_change_menu.h"
 #include "screens/prep_item_use.h"
@@ -186,6 +187,8 @@ TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToThe
   Key(kKeyLeft);
   Key(kKeyA);
   ASSERT_NO_FATAL_FAILURE(WaitFor(ClassMenuTakesKeys, "the class menu"));
+  EXPECT_EQ(Reg16(kRegDisplayControl) & kDisplayAllLayers, kDisplayAllLayers)
+      << "the menu that takes keys is shown, with the backgrounds and the preview";
   EXPECT_EQ(Choice()->candidates[0], kClassChangeE2eFirst);
   EXPECT_EQ(Choice()->candidates[1], kClassChangeE2eSecond);
   ASSERT_NO_FATAL_FAILURE(WaitFor([&] { return Choice()->preview == 0; }, "the preview slid in"));

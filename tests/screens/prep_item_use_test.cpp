@@ -1,10 +1,11 @@
-// The preparations' item-use screen: the booster's notice and its markers,
-// the level reduction, leaving once the last item is used, the return from
-// a class change, and gauges against a cap of 0.
+// The preparations' item-use screen: what its page reads, the booster's
+// notice and its markers, the level reduction, leaving once the last item
+// is used, the return from a class change, and gauges against a cap of 0.
 #include "screens/prep_item_use.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/key_state.h"
@@ -16,9 +17,12 @@
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
+#include "engine/text/glyph_cache.h"
+#include "engine/text/line.h"
 #include "port/core/io_registers.h"
 #include "rules/item_effects.h"
 #include "rules/items.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 
 namespace {
@@ -85,6 +89,61 @@ class PrepItemUseTest : public RulesTest {
   Proc* screen_ = nullptr;
 };
 
+// The page as the player reads it, over backgrounds that the Items screen
+// left written: the class, the unit's name and level, each label with its
+// value whole (the gauges sit beside the digits), the items, and nothing
+// else.
+TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
+  PutReadableFont(rom_.Builder());
+  const char* labels[] = {"HP", "Str", "Skl", "Spd", "Lck", "Def", "Res", "Con"};
+  const int labelIds[] = {1227, 1248, 1230, 1231, 1232, 1233, 1234, 1241};
+  for (int i = 0; i < 8; ++i) rom_.SetText(labelIds[i], labels[i]);
+  CharacterSheet character = Character(1, 1);
+  character.nameTextId = 0x600;
+  rom_.PutCharacter(1, character);
+  rom_.SetText(0x600, "Bram");
+  ClassSheet sheet = Class(1);
+  sheet.maxHp = 60;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 20;
+  sheet.maxConstitution = 20;
+  sheet.constitution = 6;
+  sheet.nameTextId = 0x601;
+  rom_.PutClass(1, sheet);
+  rom_.SetText(0x601, "Recruit");
+  ItemSheet item = Item(kPrepItemUseTestPlain, 0, 9, 1, 10);
+  item.nameTextId = 0x602;
+  rom_.PutItem(kPrepItemUseTestPlain, item);
+  rom_.SetText(0x602, "Blade");
+  MapUnit* unit = Boot();
+  unit->power = 7;
+  unit->skill = 12;
+  unit->speed = 9;
+  unit->luck = 5;
+  unit->defense = 4;
+  unit->resistance = 13;
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain, 40);
+  // What the Items screen leaves: its own lines on backgrounds 0 and 2.
+  PutStringAt(nullptr, BgMapBuffer(0) + 17 * 32 + 20, 0, 0, 6, "Gold");
+  PutStringAt(nullptr, BgMapBuffer(2) + 4 * 32 + 2, 0, 0, 6, "Names");
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  const auto read = [](int bg) {
+    std::string text;
+    for (const ReadTextLine& line : ReadBgText(bg))
+      text += std::to_string(line.row) + ": " + line.text + "\n";
+    return text;
+  };
+  EXPECT_EQ(read(0),
+            "1: Recruit\n"
+            "3: Bram LV10\n"
+            "5: HP  20 Lck  5\n"
+            "7: Str  7 Def  4\n"
+            "9: Blade  40  Skl  12 Res 13\n"
+            "11: Spd  9 Con  6\n");
+  EXPECT_EQ(read(1), "");
+  EXPECT_EQ(read(2), "");
+}
+
 TEST_F(PrepItemUseTest, BoostersNameTheirNoticeAndMarkOnlyTheStatsTheyRaise) {
   struct Case {
     const char* name;
@@ -133,6 +192,7 @@ TEST_F(PrepItemUseTest, TheLevelReductionTakesOneToFiveLevelsAndAllExperience) {
     MapUnit* unit = Boot();
     unit->exp = 55;
     unit->items[0] = PrepItemUseTestHeld(kItemLevelReduction, 2);
+    for (int n = 0; n < 40; ++n) Frame();  // the page shows level 10
     SeedRandom(seed);
     Proc* child = StartPrepLevelReductionResult(screen_);
     ASSERT_NE(child, nullptr);
@@ -145,6 +205,12 @@ TEST_F(PrepItemUseTest, TheLevelReductionTakesOneToFiveLevelsAndAllExperience) {
     EXPECT_EQ(result->markers, 1) << "the level's marker alone";
     EXPECT_EQ(result->newValues[0] - result->oldValues[0], -lost) << "a negative marker";
     EXPECT_EQ(unit->items[0], PrepItemUseTestHeld(kItemLevelReduction, 1));
+    uint16_t level[64] = {};
+    PrintNumber(level + 21, 2, unit->level);
+    for (int row = 0; row < 2; ++row)
+      EXPECT_EQ(
+          std::memcmp(BgMapBuffer(0) + (3 + row) * 32 + 20, level + 32 * row + 20, 2 * sizeof(uint16_t)), 0)
+          << "the page shows the new level alone, tile row " << row;
   }
 }
 
@@ -166,6 +232,37 @@ TEST_F(PrepItemUseTest, UsingTheLastItemLeavesTheScreen) {
   for (int n = 0; n < 60 && Screen(); ++n) Frame();
   EXPECT_EQ(Screen(), nullptr) << "the screen left by itself";
   EXPECT_EQ(holder_->holdCount, 0) << "the Items screen goes on";
+}
+
+// The result's notice (icon and text) is on the page while the result
+// lasts, and gone once A, B or its countdown ends it.
+TEST_F(PrepItemUseTest, TheResultsNoticeGoesWhenTheResultEnds) {
+  ItemSheet sheet = Item(93, 0, 9, 2, 10);
+  sheet.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(93, sheet);
+  const auto noticeTiles = [] {
+    int tiles = 0;
+    for (int row = 13; row < 15; ++row)
+      for (int column = 13; column < 30; ++column) tiles += BgMapBuffer(0)[row * 32 + column] != 0;
+    return tiles;
+  };
+  for (const uint16_t key : {kKeyB, uint16_t{0}}) {
+    SCOPED_TRACE(key ? "B" : "the countdown");
+    ProcSystemInit();
+    MapUnit* unit = Boot();
+    unit->items[0] = PrepItemUseTestHeld(93, 2);
+    for (int n = 0; n < 40; ++n) Frame();
+    for (const uint16_t step : {kKeyA, kKeyLeft, kKeyA}) {
+      Frame(step);
+      Frame();
+    }
+    ASSERT_EQ(unit->skill, 2) << "the booster was used";
+    EXPECT_GT(noticeTiles(), 0) << "the notice shows";
+    Frame(key);
+    for (int n = 0; n < 130 && ProcFindByScript(kPrepItemResultScript); ++n) Frame();
+    ASSERT_EQ(ProcFindByScript(kPrepItemResultScript), nullptr);
+    EXPECT_EQ(noticeTiles(), 0) << "the notice is gone";
+  }
 }
 
 // The Items screen fades out with its layers hidden: the item-use screen's

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,19 @@ namespace {
 
 constexpr int kPrepItemsTestSecretKey = 114;
 constexpr int kPrepItemsTestBooster = 93;  // +2 skill
+
+// The sprites on the picture (neither hidden nor parked below it) whose
+// three attribute words `match` accepts.
+int PrepItemsTestSpritesShown(const std::function<bool(const uint16_t*)>& match) {
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  int count = 0;
+  for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+    const uint16_t* attributes = oam + 4 * entry;
+    if ((attributes[0] & 0x0300) == 0x0200 || (attributes[0] & 0xFF) >= 160) continue;
+    count += match(attributes) ? 1 : 0;
+  }
+  return count;
+}
 
 void PrepItemsTestIdle(Proc*) {}
 constexpr ProcCommand kPrepItemsTestParentScript[] = {ProcCmdSetRoutine(PrepItemsTestIdle), ProcCmdEnd()};
@@ -317,14 +331,9 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
   };
   const auto at = [](int row, int column) { return BgMapBuffer(0) + row * 32 + column; };
   const auto decorationShown = [] {
-    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
-    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
-      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
-      if ((oam[4 * entry] & 0xFF) == 31 && (oam[4 * entry + 1] & 0x1FF) == 0 &&
-          (oam[4 * entry + 2] & 0xF3FF) == (10 << 12 | 0x280))
-        return true;
-    }
-    return false;
+    return PrepItemsTestSpritesShown([](const uint16_t* a) {
+             return (a[0] & 0xFF) == 31 && (a[1] & 0x1FF) == 0 && (a[2] & 0xF3FF) == (10 << 12 | 0x280);
+           }) > 0;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -399,17 +408,20 @@ TEST_F(PrepItemsTest, TheListOpenedFromTheCommandsSlidesItsTabs) {
 namespace {
 
 // The window box behind the grid's header and the one behind the commands
-// follow the Items screen's own state, whatever its parent's record holds.
+// follow the Items screen's own state, whatever its parent's record holds;
+// the partner choice, whose second item panel lies there, has neither.
 TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
   struct Case {
     const char* name;
     uint8_t parentFill;  // every byte of the parent's record
     bool commands;       // a unit chosen, its commands open
-    uint16_t box;        // the tile attributes drawn
+    bool partner;        // then the trade: the partner choice
+    uint16_t box;        // the tile attributes drawn; 0 none
   };
   const Case cases[] = {
-      {"the grid: the header box", 0x00, false, 0xA440},
-      {"the commands: the command box", 0xFF, true, 0xA840},
+      {"the grid: the header box", 0x00, false, false, 0xA440},
+      {"the commands: the command box", 0xFF, true, false, 0xA840},
+      {"the partner choice: no box", 0x00, true, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,19 +431,66 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
       Press(kKeyA);
       ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
     }
+    if (c.partner) {
+      RunPrepItemsCommand(screen_, kPrepItemsTrade);
+      ASSERT_GE(driver_.RunUntil([this] { return ProcScriptLabel(screen_) == kPrepItemsLabelPartner; }, 60),
+                0);
+    }
     std::memset(parent_->userArea, c.parentFill, sizeof parent_->userArea);
     driver_.Frame();
-    int header = 0;
-    int command = 0;
-    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
-    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
-      if ((oam[4 * entry] & 0x0300) == 0x0200) continue;  // hidden
-      const uint16_t attributes = oam[4 * entry + 2] & 0xFFF0;
-      header += attributes == 0xA440;
-      command += attributes == 0xA840;
-    }
+    const int header = PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA440; });
+    const int command =
+        PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA840; });
     EXPECT_EQ(header > 0, c.box == 0xA440);
     EXPECT_EQ(command > 0, c.box == 0xA840);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With the command window open, the chosen unit's panel covers the grid's
+// lower left: the chosen unit's marker stays drawn in column 2 and in the
+// view's top two rows, and hides under the panel elsewhere.
+TEST_F(PrepItemsTest, TheChosenUnitsMarkerHidesUnderThePanel) {
+  struct Case {
+    const char* name;
+    int units;
+    int before;  // the cursor first goes here, and the view with it
+    int chosen;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"row 0", 9, 0, 0, true},
+      {"row 1, column 1", 9, 4, 4, true},
+      {"row 2, column 0", 9, 6, 6, false},
+      {"row 2, column 1", 9, 7, 7, false},
+      {"row 2, column 2", 9, 8, 8, true},
+      {"row 2 in a view scrolled a row down", 15, 13, 7, true},
+      {"row 3 in a view scrolled a row down", 15, 13, 10, false},
+  };
+  const auto markerAt = [](int x, int y) {
+    return PrepItemsTestSpritesShown([x, y](const uint16_t* a) {
+             return (a[2] & 0x3FF) == 6 && (a[1] & 0x1FF) == (x & 0x1FF) && (a[0] & 0xFF) == (y & 0xFF);
+           }) > 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(16);
+    Open(c.units);
+    for (const int index : {c.before, c.chosen}) {
+      State()->cursor = static_cast<uint8_t>(index);
+      driver_.Play(KeyScript().Idle(12));
+    }
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+    const int scroll = State()->scroll;
+    EXPECT_EQ(scroll, c.units > 12 ? 16 : 0);
+    const int x = 64 * (c.chosen % 3) + 24 - 12;
+    const int y = 16 * (c.chosen / 3) - scroll + 4 + 2;
+    EXPECT_EQ(markerAt(x, y), c.shown);
   }
 }
 
