@@ -51,8 +51,10 @@ uint8_t* FindInPackageDirectory(size_t* size, std::string& directory) {
 }
 
 // The path the player gave is their choice: when it cannot be read, the
-// chooser says why rather than starting whatever else is found.
-uint8_t* ReadGivenRom(const char* path, size_t* size, std::string& reason) {
+// chooser says why rather than starting whatever else is found, and shows
+// the path where the reason does not name it.
+uint8_t* ReadGivenRom(const char* path, size_t* size, std::string& reason,
+                      std::vector<std::string>& lookedIn) {
   uint8_t* bytes = ReadWholeFile(path, kMaxRomSize, size);
   const std::string shown = ShownPath(path);
   if (bytes) {
@@ -61,8 +63,12 @@ uint8_t* ReadGivenRom(const char* path, size_t* size, std::string& reason) {
   }
   const int error = errno;
   LogWarning("can't read %s: %s", shown.c_str(), std::strerror(error));
-  reason =
-      error == ENOENT ? "No such file: " + ShownPath(path, kScreenPathLimit) : RomReadFailureReason(error);
+  if (error == ENOENT) {
+    reason = "No such file: " + ShownPath(path, kScreenPathLimit);
+  } else {
+    reason = RomReadFailureReason(error);
+    lookedIn.push_back(path);
+  }
   LogWarning("ROM rejected: %s", reason.c_str());
   return nullptr;
 }
@@ -73,15 +79,15 @@ uint8_t* FindOrChooseRom(size_t* size, const char* reason) {
   // After a rejection only the chooser is offered, so a bad cached or
   // command-line file cannot loop.
   if (reason) return RunRomChooser(reason, size);
+  std::vector<std::string> lookedIn;
   if (const char* given = CommandLineRomPath()) {
     std::string failure;
-    if (uint8_t* bytes = ReadGivenRom(given, size, failure)) return bytes;
-    return RunRomChooser(failure.c_str(), size, {given});
+    if (uint8_t* bytes = ReadGivenRom(given, size, failure, lookedIn)) return bytes;
+    return RunRomChooser(failure.c_str(), size, lookedIn);
   }
   // The cached copy and the base directory, each taken without a check,
   // then the package directory; when none holds a ROM the chooser lists
   // where it looked.
-  std::vector<std::string> lookedIn;
   PathBuffer cached, base;
   const char* candidates[] = {
       CachedRomPath(cached) ? cached : nullptr,

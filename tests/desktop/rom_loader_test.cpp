@@ -154,7 +154,7 @@ TEST_F(RomLoaderTest, AutomaticCandidatesComeInOrderWithoutACheck) {
 
 // A path given on the command line that cannot be read brings up the
 // chooser with its reason, also on stderr; the cached copy is not taken in
-// its place. The path is shown as text: control characters as '?'.
+// its place. The path is shown as text, control characters as '?'.
 TEST_F(RomLoaderTest, CommandLinePathThatFailsIsShownWithItsReason) {
   dir_.Write("rom_eu.qvk", "cached copy");
   dir_.Write("plain.qvk", "a file");
@@ -195,8 +195,12 @@ TEST_F(RomLoaderTest, CommandLinePathThatFailsIsShownWithItsReason) {
     EXPECT_EQ(log.Take(),
               "can't read " + c.shownPath + ": " + c.error + "\nROM rejected: " + c.reason + "\n");
     EXPECT_EQ(reason, c.reason);
-    const std::vector<std::string> lookedIn = {"Looked for the ROM in:", c.shownPath};
-    EXPECT_NE(std::search(texts.begin(), texts.end(), lookedIn.begin(), lookedIn.end()), texts.end());
+    // The path shows once: in the reason, or listed where it does not name it.
+    EXPECT_EQ(
+        std::count_if(texts.begin(), texts.end(),
+                      [&](const std::string& text) { return text.find(c.shownPath) != std::string::npos; }),
+        1)
+        << testing::PrintToString(texts);
   }
 }
 
