@@ -29,28 +29,25 @@ class SceneFrame : public BattleSceneE2eChapter {
 
   void Close() { TearDown(); }
 
-  // The frame of the scene with the most live processes, counted in
-  // frames of play.
+  // The frame of the scene with the most live processes (the first such),
+  // counted in frames of play: found in one play of the attack, so that a
+  // benchmark run alone does not replay the chapter for every frame.
   static int BusiestFrame() {
     static int busiest = -1;
     if (busiest >= 0) return busiest;
     int most = -1;
-    constexpr int kFrameLimit = 5000;  // a scene that never comes ends the search
-    for (int frames = 0; frames < kFrameLimit; ++frames) {
-      SceneFrame probe;
-      probe.Open(frames);
-      const bool scene = mainLoopRoutine == EkrBattleMainCallback;
+    SceneFrame probe;
+    probe.WatchFrames([&] {
+      if (mainLoopRoutine != EkrBattleMainCallback) return;
       int live = 0;
       for (const Proc& proc : gProcPool) live += ProcIsLive(&proc) ? 1 : 0;
-      const bool over = !IsBattleAnimActive() && frames > 0 && most >= 0;
-      probe.Close();
-      if (scene && live > most) {
+      if (live > most) {
         most = live;
-        busiest = frames;
+        busiest = probe.FramesRun();
       }
-      if (over) break;
-      frames += scene ? 0 : 49;  // the map's frames in larger steps
-    }
+    });
+    probe.Open(-1);
+    probe.Close();
     return busiest;
   }
 };

@@ -10,6 +10,10 @@
 // The code measured logs what it finds missing in the synthetic ROMs; a
 // benchmark repeats it thousands of times. Each distinct line is printed
 // once per run, and the count of repeats at the end.
+//
+// A benchmark that checks its own set-up stops with an error when the set-up
+// did not hold; the run then ends with status 1, as it does when the filter
+// matched no benchmark, so that a broken benchmark fails the test command.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "port/core/log.h"
 
@@ -66,6 +71,14 @@ class Reporter : public benchmark::ConsoleReporter {
     }
     return ok;
   }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) failed_ = failed_ || run.error_occurred;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  bool failed_ = false;
 };
 
 // Only the console format is ours; another asked for keeps the library's.
@@ -86,10 +99,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SetLogSink(PrintOnce);
   Reporter reporter(isatty(STDOUT_FILENO) ? Reporter::OO_Defaults : Reporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(console ? &reporter : nullptr);
+  const size_t ran = benchmark::RunSpecifiedBenchmarks(console ? &reporter : nullptr);
   SetLogSink(nullptr);
   if (RepeatedLines() > 0)
     std::fprintf(stderr, "(%ld repeats of the log lines above left out)\n", RepeatedLines());
   benchmark::Shutdown();
-  return 0;
+  return ran == 0 || reporter.Failed() ? 1 : 0;
 }

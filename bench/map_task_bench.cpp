@@ -7,7 +7,9 @@
 
 #include "engine/core/fast_routines.h"
 #include "engine/core/play_clock.h"
+#include "engine/core/play_state.h"
 #include "engine/display/sprite_buffer.h"
+#include "port/core/fresh_state.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_camera.h"
@@ -35,6 +37,7 @@ struct MapTaskGrid {
 
 void MapTaskFrame(benchmark::State& state) {
   EnsureConsoleReady();
+  ResetGameState();  // nothing another benchmark left counts
   RulesRom rom;
   map_sprite_rom::PutFullTable(rom.Builder(), kTable);
   for (int klass = 1; klass <= 100; ++klass) {
@@ -47,7 +50,12 @@ void MapTaskFrame(benchmark::State& state) {
   boss.number = 1;
   boss.abilities = kAbilityBoss;
   rom.PutCharacter(1, boss);
+  // The status marks read the chapter's goal: a chapter 0 with the map's
+  // size, its goal marker on cell (3, 3).
+  rom.AddPlainChapter(0, kWidth, kHeight, std::vector<uint16_t>(kWidth * kHeight, 0));
   rom.Install();
+  LoadChapterTable();
+  gPlayState.chapter = 0;
   InstallFastRoutines();
   WipeAllUnitRecords();
   BuildMapSpriteTable(reinterpret_cast<const uint8_t*>(uintptr_t{kTable}));
@@ -83,6 +91,7 @@ void MapTaskFrame(benchmark::State& state) {
   SetCursorTile(14, 9);
   uint32_t t = 0;
   int target = 0;
+  long sprites = 0;
   for (auto _ : state) {
     gSpriteWritePosition = ShadowSpriteTable();
     WritePlayFrameCounter(++t);
@@ -94,7 +103,13 @@ void MapTaskFrame(benchmark::State& state) {
     ScrollCameraToCursor(4);
     MapSpriteDrawTask();
     benchmark::DoNotOptimize(ShadowSpriteTable());
+    sprites += gSpriteWritePosition - ShadowSpriteTable();
   }
+  // Sprites written per frame: the units in view change as the camera
+  // follows the cursor; a frame with none would time an empty task.
+  state.counters["sprites"] =
+      benchmark::Counter(static_cast<double>(sprites), benchmark::Counter::kAvgIterations);
+  if (sprites == 0) state.SkipWithError("no sprite was drawn");
 }
 BENCHMARK(MapTaskFrame)->Unit(benchmark::kMicrosecond);
 

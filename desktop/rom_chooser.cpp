@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "desktop/file_io.h"
+#include "desktop/overlay_bindings.h"
 #include "desktop/rom_check.h"
 #include "desktop/settings.h"
 #include "port/core/log.h"
@@ -31,46 +33,98 @@ bool gDialogFailed = false;  // no dialog could open (no portal, no helper progr
 
 RomChooserHost gHost;
 std::string gShownReason;
+std::vector<std::string> gLookedIn;
 
 constexpr SDL_Color kTitleColour{255, 255, 255, 255};
 constexpr SDL_Color kTextColour{180, 180, 200, 255};
 constexpr SDL_Color kReasonColour{255, 120, 120, 255};
+constexpr SDL_Color kLookedInColour{150, 150, 170, 255};
 constexpr SDL_Color kDigestColour{120, 120, 140, 255};
 constexpr size_t kDigestDigitsPerLine = 20;
 
 constexpr int kGlyphSize = 8;
 constexpr int kLeftMargin = 8;
 constexpr int kWrappedLineStep = 10;
-constexpr float kAppImageLineY = 92;
-constexpr float kReasonY = 96;
-constexpr float kDigestY = 120;
-constexpr float kGapAboveDigest = 4;
-constexpr float kGapBelowHint = 4;
+constexpr float kLayoutHeight = 200;
+constexpr float kBottomMargin = 4;
 
-// A line in the 8-by-8 debug font at x = 8, in unscaled units.
-void DrawLine(SDL_Renderer* renderer, float y, SDL_Color colour, const char* text) {
-  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-  SDL_RenderDebugText(renderer, static_cast<float>(kLeftMargin), y, text);
+// One text of the screen: drawn from `y` on (in unscaled units), or, when
+// the texts above reach lower, `gap` units below the last one's line step;
+// a text wider than the screen is broken at spaces.
+struct ChooserText {
+  float y;
+  float gap;
+  SDL_Color colour;
+  std::string text;
+};
+
+struct ChooserLine {
+  float y;
+  SDL_Color colour;
+  std::string text;
+};
+
+// "X / Enter": the key bound to the console button, then the fixed one.
+std::string KeysFor(int binding, const char* fixedKey) {
+  const char* name = KeyBindingLabel(ActiveSettings().bindings[binding]);
+  if (std::strcmp(name, "-") == 0) return fixedKey;
+  return std::string(name) + " / " + fixedKey;
 }
 
-// Draws `text` from y on as many lines as it needs, broken at spaces (a word
-// longer than a line is cut) so that each fits `columns` characters;
-// returns the y below the last line.
-float DrawWrapped(SDL_Renderer* renderer, float y, SDL_Color colour, const char* text, size_t columns) {
-  const std::string all = text;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = std::min(all.size(), start + columns);
-    if (end < all.size()) {
-      const size_t space = all.rfind(' ', end);
-      if (space != std::string::npos && space > start) end = space;
-    }
-    DrawLine(renderer, y, colour, all.substr(start, end - start).c_str());
-    y += kWrappedLineStep;
-    start = end;
-    while (start < all.size() && all[start] == ' ') ++start;
+std::vector<ChooserText> ScreenTexts(const char* reason, const std::vector<std::string>& lookedIn) {
+  std::vector<ChooserText> texts = {
+      {8, 0, kTitleColour, "Kestrune: Harrowdeep"},
+      {28, 0, kTextColour, "Choose your own ROM dump:"},
+      {40, 0, kTextColour, std::string("Kestrune: Harrowdeep (") + RequiredRomRegion() + ")"},
+      {60, 0, kTextColour, KeysFor(kBindA, "Enter") + ": choose the ROM file"},
+      {72, 2, kTextColour, KeysFor(kBindB, "Esc") + ": quit"},
+  };
+  if (std::getenv("APPIMAGE"))
+    texts.push_back({92, 0, kTextColour, "Or put the .qvk next to the AppImage and restart."});
+  if (reason && *reason) texts.push_back({96, 4, kReasonColour, reason});
+  if (!lookedIn.empty()) {
+    texts.push_back({96, 4, kLookedInColour, "Looked for the ROM in:"});
+    for (const std::string& place : lookedIn)
+      texts.push_back({0, 0, kLookedInColour, ShownPath(place.c_str(), kScreenPathLimit)});
   }
-  return y;
+  // 40 digits of 8 units from x = 8 would end at 328, past the default
+  // window (300 units wide at its layout scale); two lines of 20 end at 168.
+  const std::string digest = ExpectedRomDigest();
+  texts.push_back({120, 4, kDigestColour, "SHA-1:"});
+  texts.push_back({0, 2, kDigestColour, digest.substr(0, kDigestDigitsPerLine)});
+  if (digest.size() > kDigestDigitsPerLine)
+    texts.push_back({0, 2, kDigestColour, digest.substr(kDigestDigitsPerLine)});
+  return texts;
+}
+
+// The texts broken into lines of at most `columns` characters (at spaces;
+// a word longer than a line is cut) and stacked.
+std::vector<ChooserLine> LayOut(const std::vector<ChooserText>& texts, size_t columns) {
+  std::vector<ChooserLine> lines;
+  float below = 0;
+  for (const ChooserText& text : texts) {
+    float y = std::max(text.y, below + text.gap);
+    const std::string& all = text.text;
+    size_t start = 0;
+    while (start < all.size()) {
+      size_t end = std::min(all.size(), start + columns);
+      if (end < all.size()) {
+        const size_t space = all.rfind(' ', end);
+        if (space != std::string::npos && space > start) end = space;
+      }
+      lines.push_back({y, text.colour, all.substr(start, end - start)});
+      y += kWrappedLineStep;
+      start = end;
+      while (start < all.size() && all[start] == ' ') ++start;
+    }
+    below = y;
+  }
+  return lines;
+}
+
+size_t ColumnsAt(float scale, int windowWidth) {
+  const int unitsWide = static_cast<int>(static_cast<float>(windowWidth) / scale);
+  return static_cast<size_t>(std::max(1, (unitsWide - 2 * kLeftMargin) / kGlyphSize));
 }
 
 void OpenLibraryFileDialog(SDL_Window* window) {
@@ -99,6 +153,10 @@ void OpenFirstGamepad() {
 
 enum class ChooserAction { kNone, kBrowse, kQuit };
 
+bool BoundKey(const InputBinding& binding, SDL_Scancode scancode) {
+  return binding.scancode != SDL_SCANCODE_UNKNOWN && binding.scancode == scancode;
+}
+
 ChooserAction ActionFor(const SDL_Event& event) {
   if (event.type == SDL_EVENT_QUIT) return ChooserAction::kQuit;
   if (event.type == SDL_EVENT_GAMEPAD_ADDED) {
@@ -113,6 +171,9 @@ ChooserAction ActionFor(const SDL_Event& event) {
     case SDL_EVENT_KEY_DOWN:
       if (event.key.key == SDLK_RETURN || event.key.key == SDLK_SPACE) return ChooserAction::kBrowse;
       if (event.key.key == SDLK_ESCAPE || event.key.key == SDLK_AC_BACK) return ChooserAction::kQuit;
+      // The console's A and B where the player has put them, as in the game.
+      if (BoundKey(bindings[kBindA], event.key.scancode)) return ChooserAction::kBrowse;
+      if (BoundKey(bindings[kBindB], event.key.scancode)) return ChooserAction::kQuit;
       return ChooserAction::kNone;
     case SDL_EVENT_MOUSE_BUTTON_UP:
     case SDL_EVENT_FINGER_UP: return ChooserAction::kBrowse;
@@ -142,19 +203,12 @@ uint8_t* TakeDialogResult(std::string& reason, size_t* size) {
   if (gDialogPath[0] == '\0') return nullptr;
   uint8_t* bytes = ReadWholeFile(gDialogPath, kMaxRomSize, size);
   if (bytes) {
-    LogWarning("ROM picked: %s", gDialogPath);
+    LogWarning("ROM picked: %s", ShownPath(gDialogPath).c_str());
     return bytes;
   }
-  // Not read whole: a file above 32 MB cannot be a ROM dump.
   const int error = errno;
-  LogWarning("can't read %s: %s", gDialogPath, std::strerror(error));
-  if (error == EFBIG) {
-    reason = RomCheckMessage(kRomNotQvk);
-  } else if (error == EISDIR) {
-    reason = "That is a folder: pick the ROM file in it";
-  } else {
-    reason = std::string("Can't read that file: ") + std::strerror(error);
-  }
+  LogWarning("can't read %s: %s", ShownPath(gDialogPath).c_str(), std::strerror(error));
+  reason = RomReadFailureReason(error);
   return nullptr;
 }
 
@@ -164,58 +218,68 @@ void SetRomChooserHost(const RomChooserHost& host) { gHost = host; }
 
 const char* RomChooserReason() { return gShownReason.c_str(); }
 
-void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason) {
-  const float scale = std::max(1.0f, static_cast<float>(windowHeight) / 200.0f);
-  const int unitsWide = static_cast<int>(static_cast<float>(windowWidth) / scale);
-  const size_t columns = static_cast<size_t>(std::max(1, (unitsWide - 2 * kLeftMargin) / kGlyphSize));
+void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason,
+                          const std::vector<std::string>& lookedIn) {
+  const std::vector<ChooserText> texts = ScreenTexts(reason, lookedIn);
+  float scale = std::max(1.0f, static_cast<float>(windowHeight) / kLayoutHeight);
+  std::vector<ChooserLine> lines = LayOut(texts, ColumnsAt(scale, windowWidth));
+  // Texts that reach below the window are drawn smaller rather than cut: a
+  // long reason or list of places must not hide the digest.
+  const float bottom = lines.back().y + static_cast<float>(kGlyphSize) + kBottomMargin;
+  if (windowHeight > 0 && bottom * scale > static_cast<float>(windowHeight)) {
+    scale = static_cast<float>(windowHeight) / bottom;
+    lines = LayOut(texts, ColumnsAt(scale, windowWidth));
+  }
   SDL_SetRenderLogicalPresentation(renderer, 0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
   SDL_SetRenderScale(renderer, scale, scale);
   SDL_SetRenderDrawColor(renderer, 8, 8, 24, 255);
   SDL_RenderClear(renderer);
-
-  char edition[64];
-  SDL_snprintf(edition, sizeof edition, "Kestrune: Harrowdeep (%s)", RequiredRomRegion());
-  DrawLine(renderer, 8, kTitleColour, "Kestrune: Harrowdeep");
-  DrawLine(renderer, 28, kTextColour, "Choose your own ROM dump:");
-  DrawLine(renderer, 40, kTextColour, edition);
-  DrawLine(renderer, 60, kTextColour, "Press A / Enter or tap to browse.");
-  DrawLine(renderer, 72, kTextColour, "Press B / Esc to quit.");
-  // The AppImage hint and the reason stack up, each wrapped at the screen's
-  // width; the digest keeps its place unless they reach it.
-  float below = kReasonY;
-  if (std::getenv("APPIMAGE")) {
-    below = DrawWrapped(renderer, kAppImageLineY, kTextColour,
-                        "Or put the .qvk next to the AppImage and restart.", columns) +
-            kGapBelowHint;
-  }
-  if (reason && *reason) below = DrawWrapped(renderer, below, kReasonColour, reason, columns);
-  const float digestY = std::max(kDigestY, below + kGapAboveDigest);
-  DrawLine(renderer, digestY, kDigestColour, "SHA-1:");
-  // The default window (4 x 240 by 4 x 160) is 300 by 200 units at this
-  // scale, as is any 3:2 window 200 or more pixels high; 40 digits of 8
-  // units from x = 8 would end at 328. Two lines of 20 end at 168, and at
-  // 152 from the top, within even the smallest window (240 by 160 units).
-  const char* digest = ExpectedRomDigest();
-  char firstHalf[kDigestDigitsPerLine + 1];
-  SDL_snprintf(firstHalf, sizeof firstHalf, "%s", digest);
-  DrawLine(renderer, digestY + 12, kDigestColour, firstHalf);
-  if (std::strlen(digest) > kDigestDigitsPerLine) {
-    DrawLine(renderer, digestY + 24, kDigestColour, digest + kDigestDigitsPerLine);
+  for (const ChooserLine& line : lines) {
+    SDL_SetRenderDrawColor(renderer, line.colour.r, line.colour.g, line.colour.b, line.colour.a);
+    SDL_RenderDebugText(renderer, static_cast<float>(kLeftMargin), line.y, line.text.c_str());
   }
   SDL_SetRenderScale(renderer, 1.0f, 1.0f);
 }
 
-uint8_t* RunRomChooser(const char* reason, size_t* size) {
+std::vector<std::string> RomChooserShownTexts() {
+  std::vector<std::string> shown;
+  for (const ChooserText& text : ScreenTexts(gShownReason.c_str(), gLookedIn)) shown.push_back(text.text);
+  return shown;
+}
+
+std::string RomReadFailureReason(int error) {
+  // Not read whole: a file above 32 MB cannot be a ROM dump.
+  if (error == EFBIG) return RomCheckMessage(kRomNotQvk);
+  if (error == EISDIR) return "That is a folder: pick the ROM file in it";
+  return std::string("Can't read that file: ") + std::strerror(error);
+}
+
+std::string ShownPath(const char* path, size_t limit) {
+  std::string shown = path;
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  constexpr char kCut[] = "...";
+  if (shown.size() <= limit || limit < sizeof kCut) return shown;
+  // The tail names the file, so it keeps the larger share.
+  const size_t kept = limit - (sizeof kCut - 1);
+  const size_t head = kept / 3;
+  return shown.substr(0, head) + kCut + shown.substr(shown.size() - (kept - head));
+}
+
+uint8_t* RunRomChooser(const char* reason, size_t* size, const std::vector<std::string>& lookedIn) {
   if (!gHost.window || !gHost.renderer) {
     LogWarning("no window for the ROM chooser");
     return nullptr;
   }
   std::string& shownReason = gShownReason;
   shownReason = reason ? reason : "";
+  gLookedIn = lookedIn;
   for (;;) {
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(gHost.window, &width, &height);
-    DrawRomChooserScreen(gHost.renderer, width, height, shownReason.c_str());
+    DrawRomChooserScreen(gHost.renderer, width, height, shownReason.c_str(), gLookedIn);
     SDL_RenderPresent(gHost.renderer);
     if (gHost.applyDisplaySettings) gHost.applyDisplaySettings();
 

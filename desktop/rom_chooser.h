@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -22,12 +24,24 @@ struct RomChooserHost {
 // The shell hands over its window once it exists.
 void SetRomChooserHost(const RomChooserHost& host);
 // Runs the chooser until a file is read (its bytes, to free with std::free)
-// or the user quits (null). `reason` is shown in red when not null.
-uint8_t* RunRomChooser(const char* reason, size_t* size);
+// or the user quits (null). `reason` is shown in red when not null;
+// `lookedIn` lists the places searched before, for the player to check.
+uint8_t* RunRomChooser(const char* reason, size_t* size, const std::vector<std::string>& lookedIn = {});
 // The reason the running chooser shows (empty: none).
 const char* RomChooserReason();
+// The running chooser's texts, one per line before wrapping.
+std::vector<std::string> RomChooserShownTexts();
 // One frame of the screen, not presented.
-void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason);
+void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason,
+                          const std::vector<std::string>& lookedIn = {});
+// Why a file the user named could not be read whole (errno of ReadWholeFile).
+std::string RomReadFailureReason(int error);
+// A path as the screen and the log show it: control characters become '?',
+// and a path longer than `limit` bytes keeps its head and tail around "...".
+std::string ShownPath(const char* path, size_t limit = 4096);
+// On the screen a path is cut shorter: the middle of a longer one would only
+// push the digest out of the window.
+inline constexpr size_t kScreenPathLimit = 120;
 // The reason shown when no file dialog can open on this system.
 inline constexpr char kNoFileDialogReason[] =
     "No file dialog can open here. Start the game with the ROM's path instead: kvd /path/to/rom.qvk";

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "desktop/file_io.h"
 #include "desktop/file_paths.h"
@@ -21,21 +23,20 @@ uint8_t* ReadCandidate(const char* path, size_t* size) {
 }
 
 // The directory an AppImage was started from, listed for "*.qvk" in any
-// case; the first file that passes the check.
-uint8_t* FindInPackageDirectory(size_t* size) {
+// case; the first file that passes the check. `directory` becomes that
+// folder, and stays empty when there is none.
+uint8_t* FindInPackageDirectory(size_t* size, std::string& directory) {
   const char* image = std::getenv("APPIMAGE");
   const char* slash = image ? std::strrchr(image, '/') : nullptr;
   if (!slash) return nullptr;
-  char directory[kPathCapacity];
-  if (!FormatPath(directory, sizeof directory, "%.*s", static_cast<int>(slash - image + 1), image))
-    return nullptr;
+  directory.assign(image, static_cast<size_t>(slash - image + 1));
 
   int count = 0;
-  char** names = SDL_GlobDirectory(directory, "*.qvk", SDL_GLOB_CASEINSENSITIVE, &count);
+  char** names = SDL_GlobDirectory(directory.c_str(), "*.qvk", SDL_GLOB_CASEINSENSITIVE, &count);
   uint8_t* found = nullptr;
   for (int i = 0; names && i < count && !found; ++i) {
     PathBuffer path;
-    if (!FormatPath(path, sizeof path, "%s%s", directory, names[i])) continue;
+    if (!FormatPath(path, sizeof path, "%s%s", directory.c_str(), names[i])) continue;
     uint8_t* bytes = ReadCandidate(path, size);
     if (!bytes) continue;
     if (ValidateRomImage(bytes, *size) == kRomOk) {
@@ -49,23 +50,27 @@ uint8_t* FindInPackageDirectory(size_t* size) {
   return found;
 }
 
-// Command line, cached copy, base directory (each taken without a check),
-// then the package directory.
-uint8_t* FindRomAutomatically(size_t* size) {
-  PathBuffer cached, base;
-  const char* candidates[] = {
-      CommandLineRomPath(),
-      CachedRomPath(cached) ? cached : nullptr,
-      BaseDirectoryRomPath(base) ? base : nullptr,
-  };
-  for (const char* path : candidates) {
-    if (!path) continue;
-    if (uint8_t* bytes = ReadCandidate(path, size)) {
-      LogWarning("ROM: %s", path);
-      return bytes;
-    }
+// The path the player gave is their choice: when it cannot be read, the
+// chooser says why rather than starting whatever else is found, and shows
+// the path where the reason does not name it.
+uint8_t* ReadGivenRom(const char* path, size_t* size, std::string& reason,
+                      std::vector<std::string>& lookedIn) {
+  uint8_t* bytes = ReadWholeFile(path, kMaxRomSize, size);
+  const std::string shown = ShownPath(path);
+  if (bytes) {
+    LogWarning("ROM: %s", shown.c_str());
+    return bytes;
   }
-  return FindInPackageDirectory(size);
+  const int error = errno;
+  LogWarning("can't read %s: %s", shown.c_str(), std::strerror(error));
+  if (error == ENOENT) {
+    reason = "No such file: " + ShownPath(path, kScreenPathLimit);
+  } else {
+    reason = RomReadFailureReason(error);
+    lookedIn.push_back(path);
+  }
+  LogWarning("ROM rejected: %s", reason.c_str());
+  return nullptr;
 }
 
 }  // namespace
@@ -73,10 +78,33 @@ uint8_t* FindRomAutomatically(size_t* size) {
 uint8_t* FindOrChooseRom(size_t* size, const char* reason) {
   // After a rejection only the chooser is offered, so a bad cached or
   // command-line file cannot loop.
-  if (!reason) {
-    if (uint8_t* bytes = FindRomAutomatically(size)) return bytes;
+  if (reason) return RunRomChooser(reason, size);
+  std::vector<std::string> lookedIn;
+  if (const char* given = CommandLineRomPath()) {
+    std::string failure;
+    if (uint8_t* bytes = ReadGivenRom(given, size, failure, lookedIn)) return bytes;
+    return RunRomChooser(failure.c_str(), size, lookedIn);
   }
-  return RunRomChooser(reason, size);
+  // The cached copy and the base directory, each taken without a check,
+  // then the package directory; when none holds a ROM the chooser lists
+  // where it looked.
+  PathBuffer cached, base;
+  const char* candidates[] = {
+      CachedRomPath(cached) ? cached : nullptr,
+      BaseDirectoryRomPath(base) ? base : nullptr,
+  };
+  for (const char* path : candidates) {
+    if (!path) continue;
+    lookedIn.push_back(path);
+    if (uint8_t* bytes = ReadCandidate(path, size)) {
+      LogWarning("ROM: %s", path);
+      return bytes;
+    }
+  }
+  std::string packageDirectory;
+  if (uint8_t* bytes = FindInPackageDirectory(size, packageDirectory)) return bytes;
+  if (!packageDirectory.empty()) lookedIn.push_back(packageDirectory + "*.qvk");
+  return RunRomChooser(nullptr, size, lookedIn);
 }
 
 void CacheRomCopy(const uint8_t* bytes, size_t size) {

@@ -41,6 +41,34 @@ run_suites_shuffled() {
     rm -f "$log"' _ {} <<<"$suites"
 }
 
+# Every benchmark of a build runs once, briefly, in a process of its own (the
+# processes side by side), so that one which aborts, stops with an error or
+# leans on what another benchmark left behind fails the gate. Names are
+# matched whole, as regular expressions with their special characters
+# escaped. BENCH_MIN_TIME is in seconds (this version of the library takes a
+# plain number).
+bench_min_time=${BENCH_MIN_TIME:-0.01}
+run_benchmarks_alone() {
+  local build=$1 exe names
+  for exe in "$build/bench/kvd_bench" "$build/bench/kvd_desktop_bench"; do
+    if ! names=$(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$exe" --benchmark_list_tests=true); then
+      echo "FAILED: $exe --benchmark_list_tests" >&2
+      return 1
+    fi
+    sed -e 's/[][\\.*^$+?(){}|]/\\&/g' -e 's/^/^/' -e 's/$/$/' <<<"$names" |
+      BENCH=$exe BENCH_MIN_TIME=$bench_min_time xargs -d '\n' -P "$jobs" -I{} bash -c '
+        log=$(mktemp)
+        if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+          "$BENCH" --benchmark_filter="$1" --benchmark_min_time="$BENCH_MIN_TIME" >"$log" 2>&1; then
+          cat "$log"
+          rm -f "$log"
+          echo "FAILED: $BENCH --benchmark_filter=\"$1\", alone" >&2
+          exit 255
+        fi
+        rm -f "$log"' _ {}
+  done
+}
+
 # Every C++ file is formatted as .clang-format says.
 stage format
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
@@ -52,6 +80,8 @@ stage "plain tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 stage "plain shuffled"
 run_suites_shuffled build
+stage "plain benchmarks"
+run_benchmarks_alone build
 
 # The sanitizer build is Clang's, with libFuzzer's coverage, so the fuzz
 # targets come from it too. Every test already ran in a process of its own

@@ -523,6 +523,9 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
   // After `frames` frames of play every further frame is skipped and
   // the play returns (a benchmark stops there); < 0: never.
   void StopAfter(int frames) { stopAfter_ = frames; }
+  // Called after every frame played, e.g. to find a frame worth timing in
+  // one play rather than one play per frame.
+  void WatchFrames(std::function<void()> watch) { watchFrame_ = std::move(watch); }
   bool Stopped() const { return stopAfter_ >= 0 && framesRun_ >= stopAfter_; }
   int FramesRun() const { return framesRun_; }
 
@@ -538,6 +541,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
     const std::string state = StateText();
     if (state != lastState_) recorder_.State(state);
     lastState_ = state;
+    if (watchFrame_) watchFrame_();
   }
 
   void WaitUntil(const std::function<bool()>& done, const char* what) {
@@ -627,6 +631,7 @@ class BattleSceneE2eChapter : public MapPlayChapterTest {
   std::string lastState_;
   int framesRun_ = 0;
   int stopAfter_ = -1;
+  std::function<void()> watchFrame_;
 };
 
 }  // namespace

@@ -67,6 +67,11 @@ void RunNextStep() {
   step();
 }
 
+// An event pushed in a frame may wait for the next one: a chooser that left
+// in the middle of its event loop leaves the library's end-of-round mark in
+// the queue for the next.
+const std::function<void()> kAFrameForLateEvents = [] {};
+
 void FakeDialog(SDL_Window*) {
   ++gDialogsOpened;
   if (gDialogAnswer) gDialogAnswer();
@@ -125,25 +130,100 @@ TEST_F(RomLoaderTest, AutomaticCandidatesComeInOrderWithoutACheck) {
   ASSERT_TRUE(CachedRomPath(cached));
   EXPECT_EQ(std::string(cached), dir_.File("rom_eu.qvk"));
   dir_.Write("rom_eu.qvk", "cached copy, never checked");
-  SetCommandLineRomPath(commandLine.c_str());
-
   {
-    StderrCapture log;  // the command-line file is missing: skipped silently
+    StderrCapture log;
     EXPECT_EQ(Found(nullptr), "cached copy, never checked");
     EXPECT_EQ(log.Take(), "ROM: " + std::string(cached) + "\n");
   }
   dir_.Write("given.bin", "from the command line");
+  SetCommandLineRomPath(commandLine.c_str());
   {
     StderrCapture log;
     EXPECT_EQ(Found(nullptr), "from the command line");
     EXPECT_EQ(log.Take(), "ROM: " + commandLine + "\n");
   }
-  ASSERT_EQ(truncate(commandLine.c_str(), kMaxRomSize + 1), 0);
+  SetCommandLineRomPath(nullptr);
+  ASSERT_EQ(truncate(cached, kMaxRomSize + 1), 0);
   {
-    StderrCapture log;
-    EXPECT_EQ(Found(nullptr), "cached copy, never checked");
-    EXPECT_EQ(log.Take(), "ROM: " + commandLine + " is larger than 32 MB; skipped\nROM: " + cached + "\n");
+    StderrCapture log;  // nothing else to find, and no window to ask in
+    EXPECT_EQ(Found(nullptr), "");
+    EXPECT_EQ(log.Take(), "ROM: " + std::string(cached) +
+                              " is larger than 32 MB; skipped\nno window for the ROM chooser\n");
   }
+}
+
+// A path given on the command line that cannot be read brings up the
+// chooser with its reason, also on stderr; the cached copy is not taken in
+// its place. The path is shown as text, control characters as '?'.
+TEST_F(RomLoaderTest, CommandLinePathThatFailsIsShownWithItsReason) {
+  dir_.Write("rom_eu.qvk", "cached copy");
+  dir_.Write("plain.qvk", "a file");
+  dir_.Write("huge.qvk", "");
+  ASSERT_EQ(truncate(dir_.File("huge.qvk").c_str(), kMaxRomSize + 1), 0);
+  std::filesystem::create_directory(dir_.File("roms"));
+  const std::string hostile = dir_.File("gone%n%s\n\x1b[2J.qvk");
+  const std::string hostileShown = dir_.File("gone%n%s??[2J.qvk");
+  const struct {
+    const char* name;
+    std::string path, shownPath, reason, error;
+  } cases[] = {
+      {"missing", dir_.File("typo.qvk"), dir_.File("typo.qvk"), "No such file: " + dir_.File("typo.qvk"),
+       "No such file or directory"},
+      {"folder", dir_.File("roms"), dir_.File("roms"), "That is a folder: pick the ROM file in it",
+       "Is a directory"},
+      {"under a file", dir_.File("plain.qvk/rom.qvk"), dir_.File("plain.qvk/rom.qvk"),
+       "Can't read that file: Not a directory", "Not a directory"},
+      {"too big", dir_.File("huge.qvk"), dir_.File("huge.qvk"), "The file is not a QVK ROM",
+       "File too large"},
+      {"control characters", hostile, hostileShown, "No such file: " + hostileShown,
+       "No such file or directory"},
+  };
+  UseChooserWindow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCommandLineRomPath(c.path.c_str());
+    std::string reason;
+    std::vector<std::string> texts;
+    gFrameSteps = {[&] {
+                     reason = RomChooserReason();
+                     texts = RomChooserShownTexts();
+                     PushKey(SDLK_ESCAPE);
+                   },
+                   kAFrameForLateEvents};
+    StderrCapture log;
+    EXPECT_EQ(Found(nullptr), "") << "nothing read, the cached copy neither";
+    EXPECT_EQ(log.Take(),
+              "can't read " + c.shownPath + ": " + c.error + "\nROM rejected: " + c.reason + "\n");
+    EXPECT_EQ(reason, c.reason);
+    // The path shows once: in the reason, or listed where it does not name it.
+    EXPECT_EQ(
+        std::count_if(texts.begin(), texts.end(),
+                      [&](const std::string& text) { return text.find(c.shownPath) != std::string::npos; }),
+        1)
+        << testing::PrintToString(texts);
+  }
+}
+
+// With nothing found, the screen lists every place it looked, and draws
+// them with the digest still inside even the smallest window.
+TEST_F(RomLoaderTest, NoRomScreenSaysWhereItLooked) {
+  std::filesystem::create_directory(dir_.File("app"));
+  setenv("APPIMAGE", dir_.File("app/Kestrune.AppImage").c_str(), 1);
+  PathBuffer cached, base;
+  ASSERT_TRUE(CachedRomPath(cached));
+  ASSERT_TRUE(BaseDirectoryRomPath(base));
+  UseChooserWindow();
+  std::vector<std::string> texts;
+  gFrameSteps = {[&] {
+                   texts = RomChooserShownTexts();
+                   PushKey(SDLK_ESCAPE);
+                 },
+                 kAFrameForLateEvents};
+  EXPECT_EQ(Found(nullptr), "");
+  const std::vector<std::string> lookedIn = {"Looked for the ROM in:", cached, base, dir_.File("app/*.qvk")};
+  EXPECT_NE(std::search(texts.begin(), texts.end(), lookedIn.begin(), lookedIn.end()), texts.end())
+      << testing::PrintToString(texts);
+  EXPECT_EQ(RomChooserReason(), std::string());
 }
 
 TEST_F(RomLoaderTest, PackageDirectoryOffersTheFirstFileThatPasses) {
@@ -274,6 +354,78 @@ TEST_F(RomLoaderTest, InputWhileTheDialogIsOpenIsIgnored) {
   EXPECT_EQ(RunRomChooser(nullptr, &size), nullptr);
 }
 
+void PushScancode(SDL_Scancode scancode) {
+  SDL_Event event{};
+  event.type = SDL_EVENT_KEY_DOWN;
+  event.key.scancode = scancode;
+  event.key.key = SDL_GetKeyFromScancode(scancode, SDL_KMOD_NONE, false);
+  event.key.down = true;
+  SDL_PushEvent(&event);
+}
+
+// The console's A and B act on the chooser where the player has bound them
+// on the keyboard, and its lines name those keys.
+TEST_F(RomLoaderTest, ChooserTakesTheBoundKeysAndNamesThem) {
+  enum Outcome { kBrowses, kQuits, kNothing };
+  const struct {
+    const char* name;
+    SDL_Scancode boundA, boundB, pressed;
+    Outcome outcome;
+    const char* browseLine;
+    const char* quitLine;
+  } cases[] = {
+      {"default A", SDL_SCANCODE_X, SDL_SCANCODE_Z, SDL_SCANCODE_X, kBrowses,
+       "X / Enter: choose the ROM file", "Z / Esc: quit"},
+      {"default B", SDL_SCANCODE_X, SDL_SCANCODE_Z, SDL_SCANCODE_Z, kQuits, "X / Enter: choose the ROM file",
+       "Z / Esc: quit"},
+      {"rebound A", SDL_SCANCODE_K, SDL_SCANCODE_J, SDL_SCANCODE_K, kBrowses,
+       "K / Enter: choose the ROM file", "J / Esc: quit"},
+      {"rebound B", SDL_SCANCODE_K, SDL_SCANCODE_J, SDL_SCANCODE_J, kQuits, "K / Enter: choose the ROM file",
+       "J / Esc: quit"},
+      {"the old A key", SDL_SCANCODE_K, SDL_SCANCODE_J, SDL_SCANCODE_X, kNothing,
+       "K / Enter: choose the ROM file", "J / Esc: quit"},
+      {"bound L", SDL_SCANCODE_X, SDL_SCANCODE_Z, SDL_SCANCODE_A, kNothing, "X / Enter: choose the ROM file",
+       "Z / Esc: quit"},
+      {"unbound", SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_X, kNothing,
+       "Enter: choose the ROM file", "Esc: quit"},
+      {"Enter", SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_RETURN, kBrowses,
+       "Enter: choose the ROM file", "Esc: quit"},
+  };
+  UseChooserWindow();
+  gDialogAnswer = [] {
+    const char* none[] = {nullptr};
+    OnRomDialogResult(nullptr, none, -1);  // cancelled
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActiveSettings().bindings[kBindA].scancode = c.boundA;
+    ActiveSettings().bindings[kBindB].scancode = c.boundB;
+    gDialogsOpened = 0;
+    std::vector<std::string> texts;
+    bool escPressed = false;
+    gFrameSteps = {
+        [&] {
+          texts = RomChooserShownTexts();
+          PushScancode(c.pressed);
+        },
+        kAFrameForLateEvents,
+        kAFrameForLateEvents,
+        [&] {
+          escPressed = true;
+          PushKey(SDLK_ESCAPE);
+        },
+        kAFrameForLateEvents,
+    };
+    size_t size = 0;
+    EXPECT_EQ(RunRomChooser(nullptr, &size), nullptr);
+    EXPECT_EQ(gDialogsOpened, c.outcome == kBrowses ? 1 : 0);
+    EXPECT_EQ(escPressed, c.outcome != kQuits) << "the key quit the chooser";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.browseLine), texts.end())
+        << testing::PrintToString(texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.quitLine), texts.end());
+  }
+}
+
 TEST_F(RomLoaderTest, GamepadIsOpenedAndItsBButtonQuits) {
   SDL_VirtualJoystickDesc desc;
   SDL_INIT_INTERFACE(&desc);
@@ -328,17 +480,18 @@ struct ColourSpan {
   int top = -1, bottom = -1, right = -1;
 };
 struct ChooserPicture {
-  ColourSpan hint, reason, digest;
+  ColourSpan hint, reason, lookedIn, digest;
 };
 
-ChooserPicture DrawChooser(int width, int height, const char* reason) {
+ChooserPicture DrawChooser(int width, int height, const char* reason,
+                           const std::vector<std::string>& lookedIn = {}) {
   ChooserPicture picture;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   EXPECT_TRUE(SDL_CreateWindowAndRenderer("kvd chooser", width, height, 0, &window, &renderer))
       << SDL_GetError();
   if (!renderer) return picture;
-  DrawRomChooserScreen(renderer, width, height, reason);
+  DrawRomChooserScreen(renderer, width, height, reason, lookedIn);
   SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
   SDL_Surface* pixels = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
   EXPECT_NE(pixels, nullptr) << SDL_GetError();
@@ -348,6 +501,7 @@ ChooserPicture DrawChooser(int width, int height, const char* reason) {
       const Uint8* p = row + 4 * x;
       ColourSpan* span = p[0] == 180 && p[1] == 180 && p[2] == 200   ? &picture.hint
                          : p[0] == 255 && p[1] == 120 && p[2] == 120 ? &picture.reason
+                         : p[0] == 150 && p[1] == 150 && p[2] == 170 ? &picture.lookedIn
                          : p[0] == 120 && p[1] == 120 && p[2] == 140 ? &picture.digest
                                                                      : nullptr;
       if (!span) continue;
@@ -399,6 +553,30 @@ TEST_F(RomLoaderTest, TheReasonWrapsBelowTheAppImageHint) {
   unsetenv("APPIMAGE");
   EXPECT_EQ(DrawChooser(300, 200, nullptr).digest.top, DrawChooser(300, 200, "Short").digest.top)
       << "a reason that fits leaves the digest in its place";
+}
+
+// The places looked in, with a reason and the AppImage hint above them,
+// need more room than the smallest window has: the screen is drawn smaller
+// rather than losing the digest below its edge.
+TEST_F(RomLoaderTest, PlacesLookedInKeepTheDigestInTheWindow) {
+  setenv("APPIMAGE", "/opt/kvd/kvd.AppImage", 1);
+  const std::string longPath = "/home/player/" + std::string(300, 'd') + "/rom_eu.qvk";
+  const std::vector<std::string> places = {longPath, "/home/player/.local/share/harrowport/kvd/rom_eu.qvk",
+                                           "/opt/kvd/*.qvk"};
+  for (int scale : {1, ActiveSettings().window_scale}) {
+    SCOPED_TRACE(testing::Message() << "window scale " << scale);
+    const int width = scale * kConsoleFrameWidth;
+    const int height = scale * kFrameHeight;
+    const ChooserPicture picture = DrawChooser(width, height, RomCheckMessage(kRomWrongVersion), places);
+    EXPECT_GT(picture.lookedIn.pixels, 0);
+    EXPECT_GT(picture.lookedIn.top, picture.reason.bottom);
+    EXPECT_GT(picture.digest.top, picture.lookedIn.bottom);
+    EXPECT_LT(picture.digest.bottom, height - 2) << "the digest's last line whole";
+    EXPECT_LT(picture.lookedIn.right, width - 4);
+  }
+  unsetenv("APPIMAGE");
+  EXPECT_EQ(ShownPath(longPath.c_str(), kScreenPathLimit),
+            "/home/player/" + std::string(26, 'd') + "..." + std::string(67, 'd') + "/rom_eu.qvk");
 }
 
 TEST_F(RomLoaderTest, DigestFitsTheSmallestAndTheDefaultWindow) {
