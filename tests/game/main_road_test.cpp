@@ -409,4 +409,33 @@ TEST_F(MainRoadTest, FromPowerOnThroughAResumeMatchesThePinnedLogAndEndsAsWithou
   EXPECT_EQ(EndState(), resumed);
 }
 
+// Suspend from the map menu after a move: the suspend save is written, the
+// title comes back without a reset, and the file menu's resume puts the
+// chapter back as it was, the moved unit's turn done.
+TEST_F(MainRoadTest, SuspendFromTheMapMenuGoesBackToTheTitleAndTheResumeRestoresTheChapter) {
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  ASSERT_NO_FATAL_FAILURE(Play(NewGameFromTheFileMenu()));
+  ASSERT_NO_FATAL_FAILURE(Play({
+      {"chapter 0: select unit 1", Wait::kIdle, 2, 3, Tap(kKeyA)},
+      {"move it two tiles right", Wait::kDestination, 4, 3, Tap(kKeyA)},
+      {"Wait", Wait::kMenu, -1, -1, MainRoadLastEntry()},
+      {"the map menu on an empty tile", Wait::kIdle, 6, 1, Tap(kKeyA)},
+  }));
+  const std::string suspended = EndState();
+  const int suspendsBefore = suspends_;
+  // Suspend is the entry above End, the last.
+  ASSERT_NO_FATAL_FAILURE(
+      Play({{"Suspend", Wait::kMenu, -1, -1, KeyScript{}.Tap(kKeyUp).Then(MainRoadLastEntry())}}));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kTitle); }, "the title after Suspend"));
+  EXPECT_EQ(suspends_, suspendsBefore + 1) << log_;
+  EXPECT_EQ(suspendPoint_, 0) << "the player's free cursor";
+  EXPECT_EQ(stepper_.SoftResets(), 0);
+
+  ASSERT_NO_FATAL_FAILURE(Play({{"Start at the title", Wait::kTitle, -1, -1, Tap(kKeyStart)}}));
+  ASSERT_NO_FATAL_FAILURE(Play(ResumeFromTheFileMenu()));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the resume"));
+  EXPECT_EQ(EndState(), suspended) << log_;
+}
+
 }  // namespace

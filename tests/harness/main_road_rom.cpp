@@ -23,6 +23,7 @@
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/song_writer.h"
+#include "tests/harness/suspend_event_rom.h"
 
 namespace main_road {
 namespace {
@@ -250,6 +251,7 @@ void PutMainRoadContent(RulesRom& rom) {
   PutReadableMenuTexts(rom);
   // Every map event ends through the epilogue: here, nothing more.
   EventScript().End().PlaceAt(builder, kEventEpilogueScript);
+  suspend_event_rom::PutSuspendScript(builder);
 
   // Before chapter 0 the new game crosses the world map: its story step
   // plays chapter 0's story script (the lord's node 0 leads to itself), and

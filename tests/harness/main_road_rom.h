@@ -5,7 +5,8 @@
 // fixtures. The new game crosses the world map before chapter 0: chapter
 // 0's story script there leaves at once. Chapter 0's opening loads two player units and one enemy; at
 // the start of its second player phase an event ends it and moves on to
-// chapter 2 directly (0x2A variant 2). The headless main-road test and the
+// chapter 2 directly (0x2A variant 2). The map menu's Suspend writes the
+// suspend save and goes back to the title. The headless main-road test and the
 // ROM of the end-to-end runs both write it, so that what a person sees in
 // the window is what the test plays.
 // No data of any real cartridge is used.

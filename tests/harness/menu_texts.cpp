@@ -1,5 +1,7 @@
 #include "tests/harness/menu_texts.h"
 
+#include "tests/harness/readable_font.h"
+
 namespace {
 
 std::map<int, std::string> AllTexts() {
@@ -70,15 +72,18 @@ std::map<int, std::string> AllTexts() {
       {196, "Goal"},
       {197, "Autocur"},
       {198, "Stereo"},
-      {227, "Off"},
-      {228, "On"},
   };
-  // Values 15 pixels apart get a digit, the others a letter and a digit.
-  for (int id = 229; id <= 232; ++id) texts[id] = std::to_string(id - 228);
-  for (int id = 233; id <= 236; ++id) texts[id] = "S" + std::to_string(id - 232);
-  texts[237] = "Map";
-  for (int id = 238; id <= 239; ++id) texts[id] = "B" + std::to_string(id - 237);
-  for (int id = 240; id <= 241; ++id) texts[id] = "C" + std::to_string(id - 239);
+  // The values' labels: each sits one column left of the place the options'
+  // hand points at, so a blank column comes first. Values 15 pixels apart
+  // get a digit, the others a letter and a digit.
+  const std::string blank(1, kColumnBlank);
+  texts[227] = blank + "Off";
+  texts[228] = blank + "On";
+  for (int id = 229; id <= 232; ++id) texts[id] = blank + std::to_string(id - 228);
+  for (int id = 233; id <= 236; ++id) texts[id] = blank + "S" + std::to_string(id - 232);
+  texts[237] = blank + "Map";
+  for (int id = 238; id <= 239; ++id) texts[id] = blank + "B" + std::to_string(id - 237);
+  for (int id = 240; id <= 241; ++id) texts[id] = blank + "C" + std::to_string(id - 239);
   // Each option value's explanation.
   for (int id = 199; id <= 226; ++id) texts[id] = "About value " + std::to_string(id);
   return texts;

@@ -350,6 +350,7 @@ void PutReadableFont(RomBuilder& rom) {
     const int advance = shape ? static_cast<int>(shape->columns.size()) + 1 : kSpaceAdvance;
     glyphs[static_cast<size_t>(code)] = rom.Add(GlyphRecord(shape, code, 0, advance));
   }
+  glyphs[static_cast<uint8_t>(kColumnBlank)] = rom.Add(GlyphRecord(nullptr, kColumnBlank, 0, 8));
   for (const uint32_t table : {kMainGlyphTable, kSecondGlyphTable}) {
     for (int code = 0; code < 256; ++code)
       rom.Put32(table + 4u * static_cast<uint32_t>(code), glyphs[static_cast<size_t>(code)]);

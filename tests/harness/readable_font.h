@@ -13,6 +13,10 @@
 
 #include "tests/harness/rom_builder.h"
 
+// A blank one column wide: the labels a pointing hand points at begin with
+// it, so that their letters start where the hand's finger ends.
+constexpr char kColumnBlank = '\x7F';
+
 // Both glyph tables, the special glyph tables of the five languages and the
 // font, second font, help and talk text palettes.
 void PutReadableFont(RomBuilder& rom);
