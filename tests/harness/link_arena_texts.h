@@ -1,0 +1,18 @@
+// Words of the test ROMs' own for the texts the link arena's screens show:
+// the lobby's and the team list's help lines, the team list's actions, the
+// rankings' headers and row words, the rules and their options, the linked
+// battle's messages, the dialogs' answers and the default rankings' team
+// names. Each says what the screen offers, in English, short enough for its
+// place on the screen; none is a text of any game.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "tests/harness/rules_rom.h"
+
+// Message id to text.
+const std::map<int, std::string>& LinkArenaTexts();
+
+// Sets each of them the ROM has no text for yet.
+void PutLinkArenaTexts(RulesRom& rom);
