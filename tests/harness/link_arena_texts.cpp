@@ -1,5 +1,11 @@
 #include "tests/harness/link_arena_texts.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "link/link_arena_state.h"
+#include "tests/harness/encoders.h"
+
 namespace {
 
 std::map<int, std::string> AllLinkArenaTexts() {
@@ -35,7 +41,7 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1833, "On: units keep own items"},
       // The linked battle's wait, rules and exchange screens.
       {1834, "Waiting for players"},
-      {1835, "Sending the rules"},
+      {1835, "Please wait"},
       {1836, "Start: begin the battle"},
       {1837, "The rules of this battle"},
       {1840, "Who goes first?"},
@@ -97,4 +103,23 @@ void PutLinkArenaTexts(RulesRom& rom) {
   for (const auto& [id, text] : LinkArenaTexts()) {
     if (!rom.HasText(id)) rom.SetText(id, text);
   }
+}
+
+void PutLinkArenaRankingGraphics(RomBuilder& rom) {
+  constexpr int kTiles = 0xC0 - 0x78;
+  constexpr uint8_t kFrame = 13;  // the window skins' dark and light colours
+  constexpr uint8_t kFill = 7;
+  std::vector<uint8_t> tiles(32 * kTiles);
+  for (int tile = 0; tile < kTiles; ++tile) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const uint8_t color = (x == 0 || y == 0 || x == 7 || y == 7) ? kFrame : kFill;
+        uint8_t& byte = tiles[static_cast<size_t>(32 * tile + 4 * y + x / 2)];
+        byte = static_cast<uint8_t>(x & 1 ? (byte & 0x0F) | color << 4 : (byte & 0xF0) | color);
+      }
+    }
+  }
+  const uint32_t packed = rom.Add(EncodeLz77(tiles));
+  for (uint32_t language = 0; language < 5; ++language)
+    rom.Put32(kArenaRankingGraphicsTable + 4 * language, packed);
 }

@@ -3,7 +3,8 @@
 // rankings' headers and row words, the rules and their options, the linked
 // battle's messages, the dialogs' answers and the default rankings' team
 // names. Each says what the screen offers, in English, short enough for its
-// place on the screen; none is a text of any game.
+// place on the screen; none is a text of any game. And the rankings'
+// pictures: plain framed blocks of our own drawing.
 #pragma once
 
 #include <map>
@@ -16,3 +17,8 @@ const std::map<int, std::string>& LinkArenaTexts();
 
 // Sets each of them the ROM has no text for yet.
 void PutLinkArenaTexts(RulesRom& rom);
+
+// The rankings' and the rules' pictures for every language: the rule icons
+// and rank numerals (tiles 0x78-0xBF of background 1) as framed blocks in
+// colours no text uses, so that a reader of the screen passes over them.
+void PutLinkArenaRankingGraphics(RomBuilder& rom);

@@ -51,6 +51,7 @@ class PrepScreensTest : public AsciiChapterTest {
     if (readScreens_) {
       PutReadableMenuTexts(rom_);
       PutLinkArenaTexts(rom_);
+      PutLinkArenaRankingGraphics(rom_.Builder());
       PutReadableFont(rom_.Builder());
       PutReadableWindowSkins(rom_.Builder());
       driver_.WatchText();
