@@ -2,11 +2,12 @@
 // save image with games in slots 0 and 2 and no arena block:
 //   the lobby (only the terminal offered); the terminal: a new team in team
 //   slot 0 from game slot 2; Pick Units: three units and one refused as
-//   ineligible; Start; the name "AB" typed as "Ab" with R turning the b;
+//   ineligible; Start; B opens the quit dialog and B closes it; the name
+//   "AB" typed as "Ab" with R turning the b;
 //   the end key; the list shows the team; B; the lobby now offers 1-3.
-// After every step the log shows the screens' labels and states, the sounds
-// since the step before and, at the end, the stored team's bytes; it equals
-// the pinned log in golden/.
+// After every step the log shows the sounds and the rows of text that read
+// anew since the step before, the screens' labels and states and, at the
+// end, the stored team's bytes; it equals the pinned log in golden/.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -271,6 +272,11 @@ TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {
   Keys({kKeyStart});
   ASSERT_NO_FATAL_FAILURE(Wait(NameEntryWaits, "the name entry"));
   Log("Start: the team is taken to the name entry");
+  Keys({kKeyB}, 8);
+  Log("B on the empty name: the quit dialog");
+  Keys({kKeyB}, 8);
+  ASSERT_NO_FATAL_FAILURE(Wait(NameEntryWaits, "the name entry again"));
+  Log("B: the dialog closes");
   Keys({kKeyA, kKeyRight, kKeyA, kKeyR});
   Log("A, Right, A, R: the name");
   Keys({kKeyStart, kKeyA});
