@@ -203,11 +203,7 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
   void ToWaitScreen(int i) {
     live_ = i;
     SaveImage(i);
-    ProcSystemInit();
-    InitKeyState(gKeyState);
-    WritePlayFrameCounter(1000);
-    Proc* controller = StartHeldGameCtrl();
-    StartLinkArena(controller);
+    EnterLinkArenaForTest();
     ASSERT_NO_FATAL_FAILURE(Run(LobbyWaits, "the lobby"));
     for (int step = 0; step < 2; ++step) {
       Tap(kKeyDown);

@@ -265,11 +265,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   // From the lobby to the battle: practice, one opponent, RED and BLUE, Start.
   void StartPractice() {
     SaveImage();
-    ProcSystemInit();
-    InitKeyState(gKeyState);
-    WritePlayFrameCounter(1000);
-    Proc* controller = StartHeldGameCtrl();
-    StartLinkArena(controller);
+    EnterLinkArenaForTest();
     driver_.Start();
     ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby"));
     Line("lobby: settings " + Hex(SettingsWord()));

@@ -233,12 +233,8 @@ class LinkArenaE2eTest : public PrepScreensTest {
 TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {
   SaveImage();
   ASSERT_FALSE(IsSaveBlockValid(5));
-  ProcSystemInit();
-  InitKeyState(gKeyState);
-  WritePlayFrameCounter(1000);
   driver_.WatchSounds({101, 102, 106, 107, 108});
-  Proc* controller = StartHeldGameCtrl();
-  StartLinkArena(controller);
+  EnterLinkArenaForTest();
   driver_.Start();
   log_ += "entered: chapter " + std::to_string(gPlayState.chapter) + " arena block valid " +
           std::to_string(IsSaveBlockValid(5)) + "\n";
@@ -339,11 +335,7 @@ class LinkArenaRecordsE2eTest : public LinkArenaE2eTest {
 
 TEST_F(LinkArenaRecordsE2eTest, TheRankingsAndTheRulesMatchThePinnedLog) {
   RecordsSaveImage();
-  ProcSystemInit();
-  InitKeyState(gKeyState);
-  WritePlayFrameCounter(1000);
-  Proc* controller = StartHeldGameCtrl();
-  StartLinkArena(controller);
+  EnterLinkArenaForTest();
   driver_.Start();
   ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby"));
   LogScreen("the lobby: a team stored, the rules unlocked");
