@@ -552,6 +552,10 @@ void EndMarkersAndBackdrop(Proc*) {
 void SetupLinkedRulesDisplay(Proc* proc) {
   LinkedBattleState* s = Linked(proc);
   ClearLinkArenaBgs();
+  // The fade to black before left every layer off under a full darkening:
+  // the arena's frame shows them again, and its blend replaces the dark.
+  ResetLinkArenaDisplay();
+  SetArenaBlend();
   LoadArenaRulesGraphics();
   StartRulesBullets();
   ClearArenaTextSlots();
@@ -563,6 +567,9 @@ void SetupLinkedRulesDisplay(Proc* proc) {
 
 void SetupLinkedExchangeScreen(Proc* proc) {
   ClearLinkArenaBgs();
+  // The layers again after the fade to black; the pulsing blend below
+  // replaces the fade's darkening.
+  ResetLinkArenaDisplay();
   ClearArenaTextSlots();
   // On background 2, the layer the pulsing blend fades in and out.
   TextLine* line = &gArenaWork.workLines[0];

@@ -249,7 +249,15 @@ void TeamListSetUp(Proc* proc) {
   RequestPaletteUpload();
   SelectLinkArenaFont();
   ClearArenaTextSlots();
-  for (TextLine& line : gArenaWork.practiceLines) InitTextLine(&line, kArenaTextSlotColumns);
+  // The arena font has room for 288 columns below the background maps, and
+  // the arena's lines take 252 of them: four more lines would run onto the
+  // maps, which overwrite them every frame. Practice mode draws no action
+  // labels and no dialog, so its entries take the first work lines' columns.
+  static_assert(std::size(gArenaWork.practiceLines) <= std::size(gArenaWork.workLines));
+  for (size_t i = 0; i < std::size(gArenaWork.practiceLines); ++i) {
+    gArenaWork.practiceLines[i] = gArenaWork.workLines[i];
+    ClearTextLine(&gArenaWork.practiceLines[i]);
+  }
   ApplyMapSpritePalettes();
   ResetMapSpriteCache();
 

@@ -212,6 +212,11 @@ void NameEntrySetup(Proc* proc) {
   s->fadeCounter = 0;
   s->quitCursor = 1;
   s->cursorKey = s->previousKey = kNameEntryFirstKey;
+  // Every background was cleared above, so no earlier screen's line is on
+  // show: the entry's 280 columns start from the font's first. After the
+  // lines the save choice left, the second label set and the quit dialog
+  // would lie on the background maps, which overwrite them every frame.
+  ResetFontTiles();
   InitTextLine(&gNameEntryWork.nameLine, kNameEntryNameTiles);
   for (auto& set : gNameEntryWork.labelLines) {
     for (TextLine& line : set) InitTextLine(&line, kNameEntryLabelTiles);

@@ -16,8 +16,11 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_create.h"
 #include "rules/unit_states.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -45,6 +48,14 @@ class PrepScreensTest : public AsciiChapterTest {
     AddSilentSongs(rom_.Builder(), {101, 102, 106, 107, 108});
     PutHelpBoxGraphics(rom_.Builder());
     PutTestFont(rom_.Builder());
+    if (readScreens_) {
+      PutReadableMenuTexts(rom_);
+      PutLinkArenaTexts(rom_);
+      PutLinkArenaRankingGraphics(rom_.Builder());
+      PutReadableFont(rom_.Builder());
+      PutReadableWindowSkins(rom_.Builder());
+      driver_.WatchText();
+    }
     MapPlan plan;
     plan.width = 12;
     plan.height = 10;
@@ -63,6 +74,11 @@ class PrepScreensTest : public AsciiChapterTest {
     GetWorldMapState().flags = 0;
     driver_.WatchSounds({101, 102, 106, 107, 108});
   }
+
+  // Before PrepChapter: the readable font, window skins, menu and arena texts in
+  // place of the test font, and the text of every screen in the driver's
+  // log.
+  void ReadScreens() { readScreens_ = true; }
 
   // Player unit `id` of character `character` (default: the id), level 1,
   // carrying a weapon it can wield.
@@ -106,4 +122,5 @@ class PrepScreensTest : public AsciiChapterTest {
   }
 
   ScreenDriver driver_;
+  bool readScreens_ = false;
 };

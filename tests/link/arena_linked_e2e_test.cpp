@@ -55,6 +55,7 @@
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/battle/striking_animation.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/link_arena_waits.h"
 #include "tests/harness/link_consoles.h"
@@ -115,6 +116,7 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
     for (uint32_t event : {kArenaGiveUpEvent, kArenaDrawEvent}) {
       EventScript().Op(0x1B, 0, {kLinkedE2eQuestionText}).Op(0x1D, 0).End().PlaceAt(rom_.Builder(), event);
     }
+    ReadScreens();
     PrepChapter(5);
     FindSceneAnimTables(kLinkedE2eCatalogueAt, kLinkedE2ePaletteSetsAt);
     ASSERT_TRUE(AreBattleAnimTablesFound());
@@ -171,22 +173,37 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
   void Run(const std::function<bool()>& ready, const std::string& what) {
     for (int frame = 0; !ready(); ++frame) {
       ASSERT_LT(frame, kLinkedE2eWaitLimit) << what;
-      RunMapPlayFrame(0);
+      Frame(0);
     }
   }
   void Tap(uint16_t key) {
-    RunMapPlayFrame(key);
-    for (int i = 0; i < 8; ++i) RunMapPlayFrame(0);
+    Frame(key);
+    for (int i = 0; i < 8; ++i) Frame(0);
+  }
+  // A frame of the live console, then what its screen reads anew.
+  void Frame(uint16_t keys) {
+    // A battle scene runs its own frames.
+    if (mainLoopRoutine && mainLoopRoutine != MainLoopFrame) {
+      RunMainLoopRoutine();
+    } else {
+      RunMapPlayFrame(keys);
+    }
+    ReadScreen();
+  }
+  // Console 0's screens outside the battle map, whose own texts the battle's
+  // tests read.
+  void ReadScreen() {
+    if (live_ != 0) return;
+    const std::vector<std::string> rows = screen_.Poll();
+    if (IsArenaBattleRunning()) return;
+    for (const std::string& row : rows) screenLog_ += row + "\n";
   }
 
   // Console i from its start to the wait screen, on its own.
   void ToWaitScreen(int i) {
+    live_ = i;
     SaveImage(i);
-    ProcSystemInit();
-    InitKeyState(gKeyState);
-    WritePlayFrameCounter(1000);
-    Proc* controller = StartHeldGameCtrl();
-    StartLinkArena(controller);
+    EnterLinkArenaForTest();
     ASSERT_NO_FATAL_FAILURE(Run(LobbyWaits, "the lobby"));
     for (int step = 0; step < 2; ++step) {
       Tap(kKeyDown);
@@ -355,13 +372,8 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
       for (int i = 0; i < kLinkedE2eConsoles; ++i) {
         consoles.Enter(i);
         if (!done[i]) {
-          const uint16_t keys = Keys(i);
-          // A battle scene runs its own frames.
-          if (mainLoopRoutine && mainLoopRoutine != MainLoopFrame) {
-            RunMainLoopRoutine();
-          } else {
-            RunMapPlayFrame(keys);
-          }
+          live_ = i;
+          Frame(Keys(i));
           Observe(i);
           done[i] = seen_[i].outcome.teamCount != 0 && !Linked() && LobbyWaits();
         }
@@ -403,6 +415,9 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
   std::string plays_;  // what the players did, console by console
   bool acceptDraw_ = false;
   int turns_ = 0;
+  int live_ = -1;                                 // the console whose frame runs
+  ScreenTextWatch screen_{ScreenTextWatch(0xF)};  // console 0's
+  std::string screenLog_;
 };
 
 TEST_F(ArenaLinkedE2eTest, ThreeConsolesPlayALinkedBattleToTheSameEnd) {
@@ -451,6 +466,9 @@ TEST_F(ArenaLinkedE2eTest, ThreeConsolesPlayALinkedBattleToTheSameEnd) {
     EXPECT_STREQ(rows[0].name, kEntered[i].result ? kEntered[i].name : "-");
     EXPECT_EQ(rows[1].result, 0u);
   }
+  // What console 0's player read from the lobby to the lobby, the battle
+  // map left out.
+  ExpectMatchesGolden("link", "arena_linked_e2e.txt", screenLog_);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "events/text/face_portraits.h"
 #include "events/text/face_slots.h"
@@ -186,7 +187,10 @@ TEST_F(ArenaLinkedTest, TheExchangeMessageStandsOnThePulsingLayer) {
   SetUpLinkArenaFont();
   std::memset(BgMapBuffer(0), 0, 2 * 32 * 32);
   std::memset(BgMapBuffer(2), 0, 2 * 32 * 32);
+  ClearScreenFade();  // as the fade to black after the rules leaves the display
   SetupLinkedExchangeScreen(ProcSpawn(kLinkedTestParent, ProcTree(3)));
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, kDisplayAllLayers)
+      << "every layer shown again";
   int onBg2 = 0;
   for (int i = 0; i < 32 * 32; ++i) {
     EXPECT_EQ(BgMapBuffer(0)[i], 0) << "entry " << i;

@@ -90,6 +90,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
         .Op(0x1D, 0)
         .End()
         .PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
+    ReadScreens();
     PrepChapter(5);
     FindSceneAnimTables(kPracticeE2eCatalogueAt, kPracticeE2ePaletteSetsAt);
     ASSERT_TRUE(AreBattleAnimTablesFound());
@@ -164,6 +165,14 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   }
 
   void Line(const std::string& text) { log_ += text + "\n"; }
+  // The rows of text that read anew since the last call, or only passed
+  // over them (the battle map's own).
+  void ScreenText(bool logged = true) {
+    const std::vector<ScreenLogEntry>& entries = driver_.Entries();
+    for (; textSeen_ < entries.size(); ++textSeen_) {
+      if (logged && entries[textSeen_].kind == ScreenEvent::kText) Line("  " + entries[textSeen_].text);
+    }
+  }
 
   // Units of both teams: id, HP, state bits that matter here.
   std::string Units() const {
@@ -256,32 +265,34 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   // From the lobby to the battle: practice, one opponent, RED and BLUE, Start.
   void StartPractice() {
     SaveImage();
-    ProcSystemInit();
-    InitKeyState(gKeyState);
-    WritePlayFrameCounter(1000);
-    Proc* controller = StartHeldGameCtrl();
-    StartLinkArena(controller);
+    EnterLinkArenaForTest();
     driver_.Start();
     ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby"));
     Line("lobby: settings " + Hex(SettingsWord()));
+    ScreenText();
     Keys({kKeyDown});
     ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the practice entry"));
     Keys({kKeyA});
     ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtActions); }, "the practice list"));
     Line("practice list: opponents " + std::to_string(gLinkArena.practiceOpponents));
+    ScreenText();
     Keys({kKeyA});
     ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtTeams); }, "the teams for entry 0"));
     Keys({kKeyA});
     ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtActions); }, "entry 0 set"));
+    Line("entry 0 set");
+    ScreenText();
     Keys({kKeyDown, kKeyA});
     ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtTeams); }, "the teams for entry 1"));
     Keys({kKeyDown, kKeyA});
     ASSERT_NO_FATAL_FAILURE(Wait([] { return ListAt(kTeamListAtActions); }, "entry 1 set"));
     Line("entries: " + std::string(gArenaWork.practiceNames[0]) + " " + gArenaWork.practiceNames[1]);
+    ScreenText();
     // The battle's rolls from here on come from a fixed seed.
     SeedRandom(kPracticeE2eSeed);
     Keys({kKeyStart});
     ASSERT_NO_FATAL_FAILURE(Wait(IsArenaBattleRunning, "the battle"));
+    ScreenText(false);
     Line("battle: teams " + std::to_string(gLinkArena.teamCount) + " rules " +
          std::to_string(gLinkArena.rulesByte) + " first " + std::to_string(gLinkArena.firstTeam));
   }
@@ -317,6 +328,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   bool scene = false;
   Flash flash{};
   int flashSounds = 0;
+  size_t textSeen_ = 0;
   std::string log_;
 };
 
@@ -331,12 +343,15 @@ TEST_F(ArenaPracticeE2eTest, APracticeBattleMatchesThePinnedLog) {
   std::string order = "standings:";
   for (int i = 0; i < standings.count; ++i) order += " " + std::to_string(standings.entries[i].team);
   Line(order);
+  ScreenText(false);
   ASSERT_NO_FATAL_FAILURE(Wait(IsArenaStandingsTakingInput, "the standings", 2000));
   Line("standings shown: points " + std::to_string(gLinkArena.teamScore[0]) + "/" +
        std::to_string(gLinkArena.teamScore[1]));
+  ScreenText();
   Keys({kKeyA}, 30);
   ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again", 2000));
   Line("lobby again: settings " + Hex(SettingsWord()));
+  ScreenText();
   ExpectMatchesGolden("link", "arena_practice_e2e.txt", log_);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "link/arena_linked.h"
@@ -162,10 +163,11 @@ TEST_F(ArenaRulesTest, BWritesTheRulesIntoTheSavedSettingsWord) {
   EXPECT_EQ(gLinkArena.rulesByte, 0xF1);
 }
 
-// The rules screen and the linked battle's rules display show one page:
-// the frame map, the icons' tiles where BG1 reads them, BG1 scrolled to
-// (254, 0), and each rule's title and two options in text lines of their
-// own. The linked display puts BG1 back at rest when it ends.
+// The rules screen and the linked battle's rules display show one page,
+// after a fade to black that switched the layers off: every layer on, the
+// arena's blend, the frame map, the icons' tiles where BG1 reads them, BG1
+// scrolled to (254, 0), and each rule's title and two options in text lines
+// of their own. The linked display puts BG1 back at rest when it ends.
 constexpr ProcCommand kArenaRulesTestLinked[] = {ProcCmdHalt(), ProcCmdEnd()};
 
 TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
@@ -200,7 +202,11 @@ TEST_F(ArenaRulesTest, BothRulesScreensShowTitlesOptionsFrameAndIcons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(ConsoleAddress<void>(kVramBase), 0, 0x2000);
+    ClearScreenFade();  // as the fade to black before either leaves the display
     c.open();
+    EXPECT_EQ(gDisplayRegisterShadow.displayControl & kDisplayAllLayers, kDisplayAllLayers)
+        << "every layer shown again";
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x0FDF, 0x0844) << "the arena's blend of BG2 over BG3";
     EXPECT_EQ(std::memcmp(ConsoleAddress<void>(kVramBase + 0xF00), picture.data(), picture.size()), 0)
         << "the icons' tiles at BG1's tile 0x78";
     EXPECT_EQ(BgMapBuffer(2)[5 * 32 + 1], 0x1021);

@@ -2,11 +2,12 @@
 // save image with games in slots 0 and 2 and no arena block:
 //   the lobby (only the terminal offered); the terminal: a new team in team
 //   slot 0 from game slot 2; Pick Units: three units and one refused as
-//   ineligible; Start; the name "AB" typed as "Ab" with R turning the b;
+//   ineligible; Start; B opens the quit dialog and B closes it; the name
+//   "AB" typed as "Ab" with R turning the b;
 //   the end key; the list shows the team; B; the lobby now offers 1-3.
-// After every step the log shows the screens' labels and states, the sounds
-// since the step before and, at the end, the stored team's bytes; it equals
-// the pinned log in golden/.
+// After every step the log shows the sounds and the rows of text that read
+// anew since the step before, the screens' labels and states and, at the
+// end, the stored team's bytes; it equals the pinned log in golden/.
 //
 // To write the log anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -21,6 +22,9 @@
 #include "data/team_name_entry_grid.h"
 #include "engine/core/play_clock.h"
 #include "engine/ui/help_box.h"
+#include "link/arena_modes.h"
+#include "link/arena_results.h"
+#include "link/arena_rules.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
@@ -62,12 +66,14 @@ class LinkArenaE2eTest : public PrepScreensTest {
     rom_.SetText(242, "----");
     PutKeyboard();
     AddSilentSongs(rom_.Builder(), {56, 96});
+    ReadScreens();
     PrepChapter(5);
   }
 
   // Keys 0-5 page 0, page 1, nothing, delete, nothing, end; the grid's keys
-  // show capitals with small variants, except the one right of the first
-  // key, which shows "b" with a "B" variant.
+  // show the alphabet in reading order, capitals with small variants, except
+  // the one right of the first key, which shows "b" with a "B" variant. The
+  // fifteen keys of a row lie 13 pixels apart, inside the 26-tile label line.
   void PutKeyboard() {
     const int specialTypes[6] = {kNameKeyPage0,  kNameKeyPage1,   kNameKeyNothing,
                                  kNameKeyDelete, kNameKeyNothing, kNameKeyEnd};
@@ -83,13 +89,13 @@ class LinkArenaE2eTest : public PrepScreensTest {
       for (int c = 0; c < kTeamNameGridColumns; ++c) {
         const int k = kTeamNameKeyGrid[r][c];
         const uint32_t record = kArenaE2eKeys + 64 * k;
-        std::string first(1, static_cast<char>('A' + k % 26));
-        std::string second(1, static_cast<char>('a' + k % 26));
-        if (k == kNameEntryFirstKey) first = "A", second = "a";
+        const int letter = (r * kTeamNameGridColumns + c) % 26;
+        std::string first(1, static_cast<char>('A' + letter));
+        std::string second(1, static_cast<char>('a' + letter));
         if (r == 0 && c == 1) first = "b", second = "B";
         rom_.Builder().Put32(record, rom_.Builder().Add(std::vector<uint8_t>{uint8_t(first[0]), 0}));
         rom_.Builder().Put32(record + 4, rom_.Builder().Add(std::vector<uint8_t>{uint8_t(second[0]), 0}));
-        rom_.Builder().Put16(record + 48, static_cast<uint16_t>(16 * c));
+        rom_.Builder().Put16(record + 48, static_cast<uint16_t>(8 + 13 * c));
         rom_.Builder().Put16(record + 50, static_cast<uint16_t>(72 + 16 * r));
         const int up = kTeamNameKeyGrid[r > 0 ? r - 1 : r][c];
         const int down = kTeamNameKeyGrid[r + 1 < kTeamNameGridRows ? r + 1 : r][c];
@@ -138,13 +144,24 @@ class LinkArenaE2eTest : public PrepScreensTest {
   }
   static bool NameEntryWaits() { return Rests(ProcFindByScript(kTeamNameEntryScript), kNameEntryLabelInput); }
 
-  void Log(const std::string& note) {
+  // The note, the sounds and the rows of text that read anew since the step
+  // before.
+  void LogScreen(const std::string& note) {
     std::ostringstream line;
     line << "> " << note << "\n";
     line << "  sounds";
     for (int sound : driver_.Values(ScreenEvent::kSound)) line << " " << sound;
-    driver_.Clear();
     line << "\n";
+    for (const ScreenLogEntry& e : driver_.Entries()) {
+      if (e.kind == ScreenEvent::kText) line << "  " << e.text << "\n";
+    }
+    driver_.Clear();
+    log_ += line.str();
+  }
+
+  void Log(const std::string& note) {
+    LogScreen(note);
+    std::ostringstream line;
     if (Proc* lobby = ProcFindByScript(kArenaLobbyScript)) {
       const ArenaLobbyState* s = ProcUserArea<ArenaLobbyState>(lobby);
       line << "  lobby label " << ProcScriptLabel(lobby) << " hold " << int{lobby->holdCount} << " entries";
@@ -216,12 +233,8 @@ class LinkArenaE2eTest : public PrepScreensTest {
 TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {
   SaveImage();
   ASSERT_FALSE(IsSaveBlockValid(5));
-  ProcSystemInit();
-  InitKeyState(gKeyState);
-  WritePlayFrameCounter(1000);
   driver_.WatchSounds({101, 102, 106, 107, 108});
-  Proc* controller = StartHeldGameCtrl();
-  StartLinkArena(controller);
+  EnterLinkArenaForTest();
   driver_.Start();
   log_ += "entered: chapter " + std::to_string(gPlayState.chapter) + " arena block valid " +
           std::to_string(IsSaveBlockValid(5)) + "\n";
@@ -255,6 +268,11 @@ TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {
   Keys({kKeyStart});
   ASSERT_NO_FATAL_FAILURE(Wait(NameEntryWaits, "the name entry"));
   Log("Start: the team is taken to the name entry");
+  Keys({kKeyB}, 8);
+  Log("B on the empty name: the quit dialog");
+  Keys({kKeyB}, 8);
+  ASSERT_NO_FATAL_FAILURE(Wait(NameEntryWaits, "the name entry again"));
+  Log("B: the dialog closes");
   Keys({kKeyA, kKeyRight, kKeyA, kKeyR});
   Log("A, Right, A, R: the name");
   Keys({kKeyStart, kKeyA});
@@ -267,6 +285,95 @@ TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {
   LogStoredTeam(1);
 
   ExpectMatchesGolden("link", "link_arena_e2e.txt", log_);
+}
+
+// The rankings and the rules, on a save image with the default arena block,
+// one stored team and the rules entry unlocked:
+//   the lobby's results entry; the rankings read row by row, Down past the
+//   last page and Up once; B; the rules entry; Left on each rule, Down past
+//   the last; B stores the settings.
+class LinkArenaRecordsE2eTest : public LinkArenaE2eTest {
+ protected:
+  static void RecordsSaveImage() {
+    SaveImageBuilder image;
+    InitLinkArenaSave();
+    uint8_t settings[2] = {};
+    ReadLinkArenaSettings(settings);
+    settings[0] |= kArenaSettingsRulesUnlocked;
+    WriteLinkArenaSettings(settings);
+    MapUnit units[kLinkArenaTeamUnits] = {};
+    units[0].character = CharacterSheetOf(1);
+    units[0].unitClass = ClassSheetOf(1);
+    units[0].level = 1;
+    WriteLinkArenaTeam(0, units, "KEPT");
+    WipeAllUnitRecords();
+  }
+  // The mode's screen takes keys: faded in, its routine running.
+  static bool ScreenWaits(const ProcCommand* script) {
+    Proc* proc = ProcFindByScript(script);
+    return proc && proc->holdCount == 0 && proc->routine && proc->routine != ProcSleepRoutine;
+  }
+  static std::string Settings() {
+    uint8_t settings[2] = {};
+    ReadLinkArenaSettings(settings);
+    return std::to_string(settings[0]);
+  }
+  void LogRankings(const std::string& note) {
+    LogScreen(note);
+    if (Proc* screen = ProcFindByScript(kResultsScript))
+      log_ += "  top " + std::to_string(ProcUserArea<ArenaRankingsState>(screen)->top) + "\n";
+  }
+  void LogRules(const std::string& note) {
+    LogScreen(note);
+    if (Proc* screen = ProcFindByScript(kRulesScreenScript)) {
+      log_ += "  rule " + std::to_string(ProcUserArea<ArenaRulesScreenState>(screen)->cursor) +
+              " rules byte " + std::to_string(gLinkArena.rulesByte & kArenaRulesMask) + " settings " +
+              Settings() + "\n";
+    }
+  }
+};
+
+TEST_F(LinkArenaRecordsE2eTest, TheRankingsAndTheRulesMatchThePinnedLog) {
+  RecordsSaveImage();
+  EnterLinkArenaForTest();
+  driver_.Start();
+  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby"));
+  LogScreen("the lobby: a team stored, the rules unlocked");
+  for (int step = 0; step < 3; ++step) {
+    Keys({kKeyDown}, 4);
+    ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the next entry"));
+  }
+  LogScreen("Down three times: the results");
+  Keys({kKeyA});
+  ASSERT_NO_FATAL_FAILURE(Wait([] { return ScreenWaits(kResultsScript); }, "the rankings"));
+  LogRankings("A: the rankings");
+  for (int step = 0; step < 6; ++step) Keys({kKeyDown}, 8);
+  LogRankings("Down six times: the last page");
+  Keys({kKeyUp}, 8);
+  LogRankings("Up");
+  Keys({kKeyB});
+  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby again"));
+  LogScreen("B: the lobby");
+  Keys({kKeyDown}, 4);
+  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the rules entry"));
+  LogScreen("Down: the rules");
+  Keys({kKeyA});
+  ASSERT_NO_FATAL_FAILURE(Wait([] { return ScreenWaits(kRulesScreenScript); }, "the rules screen"));
+  LogRules("A: the rules screen");
+  Keys({kKeyLeft});
+  LogRules("Left: rule 1 toggled");
+  Keys({kKeyDown, kKeyLeft});
+  LogRules("Down, Left: rule 2 toggled");
+  Keys({kKeyDown, kKeyLeft});
+  LogRules("Down, Left: rule 3 toggled");
+  Keys({kKeyDown});
+  LogRules("Down: no rule below");
+  Keys({kKeyB});
+  ASSERT_NO_FATAL_FAILURE(Wait(LobbyWaits, "the lobby after the rules"));
+  LogScreen("B: the lobby");
+  log_ += "settings " + Settings() + "\n";
+
+  ExpectMatchesGolden("link", "link_arena_records_e2e.txt", log_);
 }
 
 }  // namespace

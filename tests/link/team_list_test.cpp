@@ -317,6 +317,26 @@ TEST_F(TeamListTest, PracticeStartWaitsForEveryEntryAndTakesATeamTwice) {
   EXPECT_EQ(gLinkArena.chosenTeamSlot, 0);
 }
 
+// Every line the list draws needs arena font tiles below the background
+// maps (tile 768, video RAM 0x06006000), or each map upload overwrites it.
+TEST_F(TeamListTest, FourPracticeEntriesGetFontTilesBelowTheMaps) {
+  static constexpr int kFirstMapTile = 0x6000 / 32;
+  Teams({{0, "AA"}});
+  Open(kArenaModePractice, 2);
+  ASSERT_EQ(List()->actionRows, 4);
+  for (int entry = 0; entry < 4; ++entry) {
+    const int row = 5 + 3 * entry;
+    int placed = 0;
+    for (int column = 1; column <= 10; ++column) {
+      const int tile = BgMapBuffer(0)[row * 32 + column] & 0x3FF;
+      if (tile == 0) continue;
+      ++placed;
+      EXPECT_LT(tile, kFirstMapTile) << "entry " << entry << " column " << column;
+    }
+    EXPECT_EQ(placed, 10) << "entry " << entry;
+  }
+}
+
 TEST_F(TeamListTest, ViewingATeamShowsItsUnitsInTheUnitListAndComesBack) {
   Teams({{2, "CC"}});
   Open(kArenaModeTerminal);

@@ -20,6 +20,7 @@
 #include "link/arena_widgets.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
+#include "link/link_lobby.h"
 #include "port/core/io_registers.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/link_arena_save.h"
@@ -110,6 +111,8 @@ class TeamNameEntryTest : public InterfaceTest {
     InitKeyState(gKeyState);
     InitDefaultFont();
     SetUpLinkArenaFont();  // as the arena's entry does
+    // The screen before (the terminal's save choice) leaves its lines in the font.
+    if (earlierLines) ClearArenaTextSlots();
     if (linkMode) gMapScreenState.flags |= kMapFlagLinkArena;
     gLinkArena.chosenTeamSlot = 4;
     gLinkArena.mode = 7;
@@ -166,6 +169,7 @@ class TeamNameEntryTest : public InterfaceTest {
   std::vector<NameTestKey> keys;
   Proc* parent = nullptr;
   Proc* entry = nullptr;
+  bool earlierLines = false;
 };
 
 TEST_F(TeamNameEntryTest, NineCharactersReachTheEndKeyATenthReplacesTheNinthDeletesGoBack) {
@@ -347,6 +351,33 @@ TEST_F(TeamNameEntryTest, TheQuitDialogStartsOnNoAndOnlyYesCancels) {
     EXPECT_EQ(Sounds(), c.sounds);
     EXPECT_EQ(BgMapBuffer(0)[12 * 32 + 11], 0) << "the dialog's tiles are cleared";
   }
+}
+
+// The arena font's tiles run from tile 192 up to the background maps at
+// tile 768 (video RAM 0x06006000): a line past them would be overwritten by
+// every map upload.
+TEST_F(TeamNameEntryTest, EveryLineGetsFontTilesBelowTheMapsWhateverTheScreenBeforeTook) {
+  static constexpr int kFirstMapTile = 0x6000 / 32;
+  auto expectShown = [](int bg, int row, int column, int count, const char* what) {
+    int shown = 0;
+    for (int c = column; c < column + count; ++c) {
+      const int tile = BgMapBuffer(bg)[row * 32 + c] & 0x3FF;
+      if (tile == 0) continue;
+      ++shown;
+      EXPECT_LT(tile, kFirstMapTile) << what << " row " << row << " column " << c;
+    }
+    EXPECT_GT(shown, 0) << what << " row " << row;
+  };
+  earlierLines = true;
+  Open();
+  S()->cursorKey = 1;  // page 1: the second set of label lines
+  Press(kKeyA);
+  for (int i = 0; i < 40 && Label() != kNameEntryLabelInput; ++i) Frame();
+  ASSERT_EQ(S()->labelSet, 1);
+  for (int row = 9; row <= 17; row += 2) expectShown(1, row, 0, 26, "labels");
+  Press(kKeyB);
+  ASSERT_EQ(Label(), kNameEntryLabelQuitDialog);
+  expectShown(0, 12, 11, 12, "the quit dialog");
 }
 
 TEST_F(TeamNameEntryTest, ThePageSwitchFadesTheLabelsBelowLine40) {

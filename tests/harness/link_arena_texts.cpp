@@ -1,0 +1,125 @@
+#include "tests/harness/link_arena_texts.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "link/link_arena_state.h"
+#include "tests/harness/encoders.h"
+
+namespace {
+
+std::map<int, std::string> AllLinkArenaTexts() {
+  return {
+      // The lobby's help, one entry each (two lines for practice).
+      {1815, "Make a team first"},
+      {1816, "Build and keep teams"},
+      {1817, "Fight computer teams"},
+      {1818, "Left/Right: how many"},
+      {1819, "Fight linked players"},
+      {1820, "See the best results"},
+      {1821, "Set the arena rules"},
+      // The team list: its actions' help, the practice help, the actions.
+      {1822, "Make a new team"},
+      {1823, "See a team's units"},
+      {1824, "Swap two teams"},
+      {1825, "Delete a team"},
+      {1826, "Back to the lobby"},
+      {1827, "Choose your team"},
+      {1828, "Choose your team; Start"},
+      {1829, "Choose an opponent"},
+      {1865, "New"},
+      {1866, "Units"},
+      {1867, "Swap"},
+      {1868, "Delete"},
+      {1869, "Quit"},
+      {1870, "Nobody"},
+      {1871, "Choose"},
+      // The rankings' and the rules' help lines.
+      {1830, "Up/Down: scroll"},
+      {1831, "Off: others' units hidden"},
+      {1832, "On: placed by who is left"},
+      {1833, "On: units keep own items"},
+      // The linked battle's wait, rules and exchange screens.
+      {1834, "Waiting for players"},
+      {1835, "Please wait"},
+      {1836, "Start: begin the battle"},
+      {1837, "The rules of this battle"},
+      {1840, "Who goes first?"},
+      {1841, "You go first"},
+      {1842, "Team 1 goes first"},
+      {1843, "Team 2 goes first"},
+      {1844, "Team 3 goes first"},
+      {1845, "Team 4 goes first"},
+      {1888, "Trading teams"},
+      // The rankings: headers, the score's label, placings and team counts.
+      {1877, "Team"},
+      {1878, "Score"},
+      {1879, "Pos"},
+      {1880, "Teams"},
+      {1890, "pts"},
+      {1893, "1st"},
+      {1894, "2nd"},
+      {1895, "3rd"},
+      {1896, "4th"},
+      {1897, "of 1"},
+      {1898, "of 2"},
+      {1899, "of 3"},
+      {1900, "of 4"},
+      // The rules: names, then the options (rule 2's by score or by order;
+      // its first option fits the four columns before the second one's row).
+      {1881, "Show"},
+      {1882, "Rank"},
+      {1883, "Items"},
+      {1913, "Score"},
+      {1914, "Order"},
+      {1915, "Off"},
+      {1916, "On"},
+      // The dialogs: delete asks Erase/Back, the name entry's quit Back/Stay.
+      {290, "Erase"},
+      {291, "Back"},
+      {296, "Stay"},
+      // The default rankings' team names.
+      {673, "Alder"},
+      {686, "Birch"},
+      {707, "Cedar"},
+      {675, "Damson"},
+      {702, "Elm"},
+      {703, "Fir"},
+      {677, "Gorse"},
+      {678, "Hazel"},
+      {685, "Ivy"},
+      {708, "Juniper"},
+  };
+}
+
+}  // namespace
+
+const std::map<int, std::string>& LinkArenaTexts() {
+  static const std::map<int, std::string> texts = AllLinkArenaTexts();
+  return texts;
+}
+
+void PutLinkArenaTexts(RulesRom& rom) {
+  for (const auto& [id, text] : LinkArenaTexts()) {
+    if (!rom.HasText(id)) rom.SetText(id, text);
+  }
+}
+
+void PutLinkArenaRankingGraphics(RomBuilder& rom) {
+  constexpr int kTiles = 0xC0 - 0x78;
+  constexpr uint8_t kFrame = 13;  // the window skins' dark and light colours
+  constexpr uint8_t kFill = 7;
+  std::vector<uint8_t> tiles(32 * kTiles);
+  for (int tile = 0; tile < kTiles; ++tile) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const uint8_t color = (x == 0 || y == 0 || x == 7 || y == 7) ? kFrame : kFill;
+        uint8_t& byte = tiles[static_cast<size_t>(32 * tile + 4 * y + x / 2)];
+        byte = static_cast<uint8_t>(x & 1 ? (byte & 0x0F) | color << 4 : (byte & 0xF0) | color);
+      }
+    }
+  }
+  const uint32_t packed = rom.Add(EncodeLz77(tiles));
+  for (uint32_t language = 0; language < 5; ++language)
+    rom.Put32(kArenaRankingGraphicsTable + 4 * language, packed);
+}

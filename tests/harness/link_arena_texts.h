@@ -1,0 +1,24 @@
+// Words of the test ROMs' own for the texts the link arena's screens show:
+// the lobby's and the team list's help lines, the team list's actions, the
+// rankings' headers and row words, the rules and their options, the linked
+// battle's messages, the dialogs' answers and the default rankings' team
+// names. Each says what the screen offers, in English, short enough for its
+// place on the screen; none is a text of any game. And the rankings'
+// pictures: plain framed blocks of our own drawing.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "tests/harness/rules_rom.h"
+
+// Message id to text.
+const std::map<int, std::string>& LinkArenaTexts();
+
+// Sets each of them the ROM has no text for yet.
+void PutLinkArenaTexts(RulesRom& rom);
+
+// The rankings' and the rules' pictures for every language: the rule icons
+// and rank numerals (tiles 0x78-0xBF of background 1) as framed blocks in
+// colours no text uses, so that a reader of the screen passes over them.
+void PutLinkArenaRankingGraphics(RomBuilder& rom);
