@@ -16,6 +16,9 @@ struct MapUnit;
 // Language-dependent legend graphics (a pointer per language): the
 // preparations banner, and the preparations map menu's key legend.
 constexpr uint32_t kBannerGraphicsTable = 0x087AEEE4;
+// The unit windows' HP digits 0 to 9: compressed 8 x 8 sprite tiles, shown
+// in the colours of the text.
+constexpr uint32_t kHpDigitGraphics = 0x08ADA06C;
 
 // User area shared by the window processes; each uses the fields it needs.
 struct SideWindowProc {
