@@ -223,6 +223,31 @@ void PutHpDigits(RomBuilder& rom) {
     std::copy(strip.begin(), strip.begin() + 32, tiles.begin() + 32 * digit);
   }
   rom.PutBytes(kHpDigitGraphics, EncodeLz77(tiles));
+
+  // The gauge, 21 tiles from background tile 0x140: the left end filled
+  // 0 to 5 columns, the middle 0 to 7 and (tile 14) all 8, the right end 0
+  // to 5; filled columns light, the rest dark, in the skin's colours.
+  constexpr int kFirstWindowTile = 0x100;
+  constexpr int kGaugeTile = 0x140 - kFirstWindowTile;
+  constexpr int kWindowTiles = 0x80;
+  constexpr uint8_t kGaugeEmpty = 13;
+  constexpr uint8_t kGaugeFull = 7;
+  std::vector<uint8_t> window(32u * kWindowTiles, 0);
+  auto gauge = [&](int tile, int from, int to, int filled) {
+    for (int y = 2; y < 6; ++y) {
+      for (int x = from; x < to; ++x) {
+        const uint8_t color = x - from < filled ? kGaugeFull : kGaugeEmpty;
+        uint8_t& byte = window[32u * static_cast<size_t>(kGaugeTile + tile) + 4u * static_cast<size_t>(y) +
+                               static_cast<size_t>(x / 2)];
+        byte = static_cast<uint8_t>(byte | color << (4 * (x & 1)));
+      }
+    }
+  };
+  for (int n = 0; n <= 5; ++n) gauge(n, 3, 8, n);
+  for (int n = 0; n <= 8; ++n) gauge(6 + n, 0, 8, n);
+  for (int n = 0; n <= 5; ++n) gauge(15 + n, 0, 5, n);
+  PutPerLanguage(rom, kWindowGraphicsTable, EncodeLz77(window));
+  PutGuardBefore(rom, kWindowGraphicsTable);
 }
 
 }  // namespace map_interface_rom

@@ -39,7 +39,8 @@ void PutArmyColors(RomBuilder& rom);
 // the tiles of the wipe over the map.
 void PutPhaseBanners(RomBuilder& rom);
 
-// The unit window's HP digits, 0 to 9, in the text's plain ink.
+// The unit window's HP digits, 0 to 9, in the text's plain ink, and the
+// windows' tiles: so far only the HP gauge's, in the window skin's colours.
 void PutHpDigits(RomBuilder& rom);
 
 }  // namespace map_interface_rom
