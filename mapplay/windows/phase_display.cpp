@@ -95,9 +95,7 @@ constexpr uint32_t kBadgeTilesRom = kPhaseBadgeTilesRom;
 constexpr uint32_t kBadgeTilesVram = kPhaseBadgeTilesVram;
 constexpr uint32_t kWipeTilesVram = kWipeBandTilesVram;
 constexpr uint32_t kBannerTextVram = kPhaseBannerTextVram;
-// Per phase (player, other army, enemy): the text images by language and
-// their 16 colours.
-constexpr uint32_t kBannerTextTables[] = {0x087AC260, 0x087AC288, 0x087AC274};
+// Per phase (player, other army, enemy): the text images' 16 colours.
 constexpr uint32_t kBannerTextPalettes[] = {kPhaseBannerObjColors[0], kPhaseBannerObjColors[1],
                                             kPhaseBannerObjColors[2]};
 
@@ -152,7 +150,7 @@ void LoadPhaseBannerGraphics(Proc*) {
   DecompressRom(kWipeBandTilesRom, kWipeTilesVram);
   for (int bg = 0; bg <= 2; ++bg) SetBgScroll(bg, 0, 0);
   const int phase = PhaseIndex();
-  const uint32_t entry = kBannerTextTables[phase] + 4u * static_cast<uint32_t>(TextLanguage());
+  const uint32_t entry = kPhaseBannerTextTables[phase] + 4u * static_cast<uint32_t>(TextLanguage());
   if (IsInstalledRomRange(entry, 4)) DecompressRom(*ConsoleAddress<const uint32_t>(entry), kBannerTextVram);
   const uint32_t palette = kBannerTextPalettes[phase];
   if (!IsInstalledRomRange(palette, kPaletteBytes)) return;

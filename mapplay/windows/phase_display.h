@@ -20,6 +20,9 @@ constexpr uint32_t kPhaseBannerTextVram = kVramBase + 0x2800;
 // The banner's sprite colours by phase: the player's, the other army's, the
 // enemy's, and a fourth that only the link arena's fourth team shows.
 constexpr uint32_t kPhaseBannerObjColors[4] = {kWipeBandColorsRom, 0x087B69EC, 0x087B69CC, 0x087B6A0C};
+// The banner's text images (a table of compressed images by language) of
+// the player's, the other army's and the enemy's phase.
+constexpr uint32_t kPhaseBannerTextTables[3] = {0x087AC260, 0x087AC288, 0x087AC274};
 
 extern const ProcCommand kPhaseStartCameraScript[];
 extern const ProcCommand kPhaseBannerScript[];  // plays the phase's music at its end

@@ -52,9 +52,7 @@ constexpr int kFrameWeight = 13;
 constexpr int kBackWeight = 3;
 
 // The ROM's graphics, palettes, blocks and tables.
-constexpr uint32_t kWindowGraphicsTable = 0x08A90EF8;  // pointer per language
-constexpr uint32_t kStatusNameTable = 0x08A90DCC;      // pointer per language
-constexpr uint32_t kHpDigitGraphics = 0x08ADA06C;
+constexpr uint32_t kStatusNameTable = 0x08A90DCC;  // pointer per language
 constexpr uint32_t kPlayerPalette = 0x08ADBD0C;
 constexpr uint32_t kEnemyPalette = 0x08ADBD2C;
 constexpr uint32_t kAllyPalette = 0x08ADBD4C;

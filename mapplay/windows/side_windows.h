@@ -16,6 +16,13 @@ struct MapUnit;
 // Language-dependent legend graphics (a pointer per language): the
 // preparations banner, and the preparations map menu's key legend.
 constexpr uint32_t kBannerGraphicsTable = 0x087AEEE4;
+// The windows' tiles (a compressed set per language), which go to the
+// background tiles from 0x100: labels, digits and the HP gauge's tiles from
+// 0x140.
+constexpr uint32_t kWindowGraphicsTable = 0x08A90EF8;
+// The unit windows' HP digits 0 to 9: compressed 8 x 8 sprite tiles, shown
+// in the colours of the text.
+constexpr uint32_t kHpDigitGraphics = 0x08ADA06C;
 
 // User area shared by the window processes; each uses the fields it needs.
 struct SideWindowProc {

@@ -314,8 +314,8 @@ void ReloadMapUiPalette() {
 }
 
 void LoadMapSpriteGraphics() {
-  constexpr uint32_t kMapUiSheets = 0x087AB704;  // one address per language
-  if (const uint8_t* entry = static_cast<const uint8_t*>(RomData(kMapUiSheets + 4u * TextLanguage()))) {
+  if (const uint8_t* entry =
+          static_cast<const uint8_t*>(RomData(kMapUiSheetsAddress + 4u * TextLanguage()))) {
     const uint32_t address = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16) |
                              static_cast<uint32_t>(entry[3]) << 24;
     if (const void* sheet = RomData(address)) {

@@ -37,6 +37,10 @@ void LoadMapSpriteGraphics();
 // The interface's two sprite palettes in the ROM (64 bytes), which the
 // world map also loads.
 constexpr uint32_t kMapUiPalettesAddress = 0x087B1334;
+// The interface's sprite sheet of each language (a table of addresses of
+// compressed sheets, 4 rows of 18 tiles): the pointing hand at tile 0, the
+// cursor's shapes from tile 2.
+constexpr uint32_t kMapUiSheetsAddress = 0x087AB704;
 void ReloadMapUiPalette();
 void ResetMapUiGraphics();
 void ResetMapUiGraphicsAlt();

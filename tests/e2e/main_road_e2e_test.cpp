@@ -10,6 +10,7 @@
 #include "tests/e2e/e2e_harness.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_interface_rom.h"
 
 namespace {
 
@@ -21,7 +22,13 @@ constexpr uint32_t Shown(uint16_t colour) {
 // road's ROM.
 constexpr uint32_t kTitleFront = Shown(Rgb(24, 16, 8));
 constexpr uint32_t kMapColor = Shown(main_road::kMapColor);
-constexpr uint32_t kUnitColor = Shown(main_road::kUnitColor);
+// The armies' units, the units that have acted, and the map cursor.
+constexpr uint32_t kPlayerColor = Shown(map_interface_rom::kPlayerUnitColor);
+constexpr uint32_t kEnemyColor = Shown(map_interface_rom::kEnemyUnitColor);
+constexpr uint32_t kPartnerColor = Shown(map_interface_rom::kPartnerUnitColor);
+constexpr uint32_t kActedColor = Shown(map_interface_rom::kActedUnitColor);
+constexpr uint32_t kUnitColors[] = {kPlayerColor, kEnemyColor, kPartnerColor, kActedColor};
+constexpr uint32_t kCursorColor = Shown(map_interface_rom::kCursorColor);
 // The new-game intro's shade behind its pages.
 constexpr uint32_t kIntroShade = 0x000040;
 
@@ -53,10 +60,13 @@ struct Picture {
         std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return Near(p, colour); }));
   }
 
-  // The share of a map cell's pixels in `colour`.
-  double CellShare(Cell cell, uint32_t colour) const {
-    const int left = cell.x * width / kMapWidth, right = (cell.x + 1) * width / kMapWidth;
-    const int top = cell.y * height / kMapHeight, bottom = (cell.y + 1) * height / kMapHeight;
+  // The share of a map cell's pixels in `colour`, leaving out `inset`
+  // sixteenths of the cell along each side.
+  double CellShare(Cell cell, uint32_t colour, int inset = 0) const {
+    const int left = (16 * cell.x + inset) * width / (16 * kMapWidth);
+    const int right = (16 * cell.x + 16 - inset) * width / (16 * kMapWidth);
+    const int top = (16 * cell.y + inset) * height / (16 * kMapHeight);
+    const int bottom = (16 * cell.y + 16 - inset) * height / (16 * kMapHeight);
     int in = 0;
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) in += Near(pixels[static_cast<size_t>(y) * width + x], colour);
@@ -64,21 +74,39 @@ struct Picture {
   }
 
   // The cells at least `share` of which show `colour`.
-  Cells CellsIn(uint32_t colour, double share) const {
+  Cells CellsIn(uint32_t colour, double share, int inset = 0) const {
     Cells cells;
     if (pixels.empty()) return cells;
     for (int y = 0; y < kMapHeight; ++y)
       for (int x = 0; x < kMapWidth; ++x)
-        if (CellShare({x, y}, colour) >= share) cells.insert({x, y});
+        if (CellShare({x, y}, colour, inset) >= share) cells.insert({x, y});
     return cells;
   }
 };
 
 // Where the units stand: a standing unit's picture covers over half its cell
-// in the units' colour. Its frames leave gaps; a unit drawn walking (under
-// the cursor, or on its way) is a square that fills its cell.
-Cells UnitCells(const Picture& p) { return p.CellsIn(kUnitColor, 0.4); }
-Cells WalkingUnitCells(const Picture& p) { return p.CellsIn(kUnitColor, 0.99); }
+// in its army's colour (grey once it has acted). Its frames leave gaps; a
+// unit drawn walking (under the cursor, or on its way) is a square that
+// fills its cell, whose corners the cursor may cover.
+constexpr int kCursorCornerInset = 3;
+Cells ArmyCells(const Picture& p, uint32_t colour) { return p.CellsIn(colour, 0.4); }
+Cells UnitCells(const Picture& p) {
+  Cells cells;
+  for (const uint32_t colour : kUnitColors) cells.merge(ArmyCells(p, colour));
+  return cells;
+}
+Cells WalkingUnitCells(const Picture& p) {
+  Cells cells;
+  for (const uint32_t colour : kUnitColors) cells.merge(p.CellsIn(colour, 0.99, kCursorCornerInset));
+  return cells;
+}
+// The cursor's corners: a tenth of its cell in the cursor's colour.
+Cells CursorCells(const Picture& p) { return p.CellsIn(kCursorColor, 0.05); }
+int UnitPixels(const Picture& p) {
+  int count = 0;
+  for (const uint32_t colour : kUnitColors) count += p.Count(colour);
+  return count;
+}
 
 std::string Describe(const Cells& cells) {
   std::string text;
@@ -180,24 +208,31 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   Keep(Capture(), "chapter0");
   EXPECT_TRUE(mapped) << "chapter 0's map; " << Log();
   // Its units stand on it once the chapter's opening has brought them in.
-  const auto unitsShown = [](const Picture& p) { return p.Count(kUnitColor) > p.width * p.height / 200; };
+  const auto unitsShown = [](const Picture& p) { return UnitPixels(p) > p.width * p.height / 200; };
   const bool units = WaitForProgram([&] { return unitsShown(Capture()); }, kLongWait);
   Keep(Capture(), "units");
   EXPECT_TRUE(units) << "chapter 0's units; " << Log();
 
   // The player phase waits at its free cursor, which starts on the first
   // unit: once it has rested there a few frames that unit is drawn walking
-  // on the spot. Keys sent before would fall into the phase's opening.
-  Cells standing;
-  for (const main_road::Placement& unit : main_road::kFirstChapterUnits) standing.insert({unit.x, unit.y});
+  // on the spot, with the cursor's corners around it. Each army shows in its
+  // colour. Keys sent before would fall into the phase's opening.
+  Cells standing, players, enemies;
+  for (const main_road::Placement& unit : main_road::kFirstChapterUnits) {
+    standing.insert({unit.x, unit.y});
+    (unit.side == main_road::kEnemySide ? enemies : players).insert({unit.x, unit.y});
+  }
   const Cell first = {main_road::kFirstChapterUnits[0].x, main_road::kFirstChapterUnits[0].y};
   const auto idle = [&](const Picture& p) {
-    return UnitCells(p) == standing && WalkingUnitCells(p) == Cells{first};
+    return ArmyCells(p, kPlayerColor) == players && ArmyCells(p, kEnemyColor) == enemies &&
+           WalkingUnitCells(p) == Cells{first} && CursorCells(p) == Cells{first};
   };
   const bool ready = WaitForProgram([&] { return idle(Capture()); }, kLongWait);
   Keep(Capture(), "free_cursor");
-  ASSERT_TRUE(ready) << "the free cursor on the first unit; units at " << Describe(UnitCells(Capture()))
-                     << Log();
+  ASSERT_TRUE(ready) << "the free cursor on the first unit; players at "
+                     << Describe(ArmyCells(Capture(), kPlayerColor)) << ", enemies at "
+                     << Describe(ArmyCells(Capture(), kEnemyColor)) << ", cursor at "
+                     << Describe(CursorCells(Capture())) << Log();
 
   // A selects it: the squares it can reach darken the map.
   const auto rangeShown = [](const Picture& p) { return p.Count(kMapColor) < p.width * p.height * 17 / 20; };
@@ -223,12 +258,17 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
                       << Describe({destination}) << "; units at " << Describe(UnitCells(Capture())) << Log();
 
   // Wait, the menu's last entry (Up wraps the hand there): the unit stays,
-  // standing on its new cell; the others have not moved.
+  // standing on its new cell in the colour of units that have acted; the
+  // others have not moved.
   Tap(XK_Up);
-  const auto waited = [&](const Picture& p) { return UnitCells(p) == moved && WalkingUnitCells(p).empty(); };
+  const auto waited = [&](const Picture& p) {
+    return UnitCells(p) == moved && ArmyCells(p, kActedColor) == Cells{destination} &&
+           WalkingUnitCells(p).empty();
+  };
   const bool stayed = TapOnceUntil(XK_x, waited);
   Keep(Capture(), "waited");
-  EXPECT_TRUE(stayed) << "after Wait; units at " << Describe(UnitCells(Capture())) << ", walking "
+  EXPECT_TRUE(stayed) << "after Wait; units at " << Describe(UnitCells(Capture())) << ", acted "
+                      << Describe(ArmyCells(Capture(), kActedColor)) << ", walking "
                       << Describe(WalkingUnitCells(Capture())) << Log();
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();

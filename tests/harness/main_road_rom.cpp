@@ -17,6 +17,7 @@
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/move_unit_rom.h"
@@ -233,10 +234,12 @@ void PutMainRoadContent(RulesRom& rom) {
   PutSilentSongs(builder);
   PutUnitsAndClass(rom);
   map_sprite_rom::PutFullTable(builder, kMapSpriteTable);
-  // The four map-sprite palettes: every colour but the transparent one is
-  // the units' colour, so a window shows where units stand.
-  for (int i = 0; i < 4 * kColorsPerPalette; ++i)
-    builder.Put16(kMapSpritePalettesRom + 2u * i, i % kColorsPerPalette == 0 ? 0 : kUnitColor);
+  // One colour per army, the hand, the cursor, the phase banners and the
+  // unit window's digits.
+  map_interface_rom::PutArmyColors(builder);
+  map_interface_rom::PutMapInterfaceSheet(builder);
+  map_interface_rom::PutPhaseBanners(builder);
+  map_interface_rom::PutHpDigits(builder);
   // A unit under the cursor or on its way is drawn from its class's walking
   // pictures, in the same palettes: without them it would vanish. A square
   // over its cell in the units' colour shows where it is.

@@ -34,7 +34,6 @@ constexpr int kEndingTurn = 2;  // chapter 0 ends at this turn's player phase st
 constexpr uint32_t kMapSpriteTable = 0x08300000;
 constexpr uint32_t kMoveUnitSpriteTable = 0x08300400;  // past the map sprites' 856 bytes
 constexpr uint16_t kMapColor = 0x1234;                 // every colour of the chapters' map palette
-constexpr uint16_t kUnitColor = 0x7C1F;                // every colour of the map sprites' palettes
 
 constexpr int kPlayerSide = 0;
 constexpr int kEnemySide = 2;

@@ -15,24 +15,22 @@
 namespace {
 
 constexpr int kPictureCellRows = 16;   // a text line's rows, as two map rows
-constexpr int kPictureGlyphTop = 3;    // the glyphs' top row within them
 constexpr int kPictureGlyphRows = 9;   // 7 above the base line, 2 for descenders
 constexpr int kPictureLetterRows = 7;  // every glyph but '_' has ink here
-constexpr int kPictureLinesApart = 8;
+constexpr int kPictureLinesApart = 8;  // the closest two lines can sit: one map row
 // Ink that no glyph explains reads as text when at least this many letter
 // rows hold some, and the ink above and below the glyphs is at most this
 // part of the letter rows' ink.
 constexpr int kPictureGarbledRows = 5;
 constexpr int kPictureGarbledOutside = 4;
-// // the closest two lines can sit: one map row
 constexpr int kPictureWidth = 240;
 constexpr int kPictureColourStep = 8;  // one step of a 5-bit channel on screen
 
 constexpr uint16_t PictureRowBits(int first, int count) {
   return static_cast<uint16_t>(((1u << count) - 1) << first);
 }
-constexpr uint16_t kPictureLetterBits = PictureRowBits(kPictureGlyphTop, kPictureLetterRows);
-constexpr uint16_t kPictureGlyphBits = PictureRowBits(kPictureGlyphTop, kPictureGlyphRows);
+constexpr uint16_t kPictureLetterBits = PictureRowBits(kReadableGlyphTop, kPictureLetterRows);
+constexpr uint16_t kPictureGlyphBits = PictureRowBits(kReadableGlyphTop, kPictureGlyphRows);
 
 // Ink that sits wholly above or below a line's letter rows belongs to a line
 // beside it (one map row off, in another window): within the cell of this
@@ -116,8 +114,8 @@ std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, 
   // columns roll down a row at a time.
   std::vector<Candidate> candidates;
   std::vector<uint16_t> rolling(static_cast<size_t>(width), 0);
-  const int firstTop = 1 - kPictureGlyphTop - kPictureGlyphRows;
-  for (int top = firstTop - kPictureCellRows + 1; top < height - kPictureGlyphTop; ++top) {
+  const int firstTop = 1 - kReadableGlyphTop - kPictureGlyphRows;
+  for (int top = firstTop - kPictureCellRows + 1; top < height - kReadableGlyphTop; ++top) {
     bool any = false;
     for (int x = 0; x < width; ++x) {
       uint16_t& column = rolling[static_cast<size_t>(x)];
@@ -139,9 +137,12 @@ std::vector<PictureTextLine> ReadPictureText(const uint32_t* pixels, int width, 
     InkLineReading reading = ReadInkColumns(columns.data(), width);
     // Ink that no glyph explains reads as garbled text when it has the shape
     // of a line of text: ink across most letter rows and little above or
-    // below them (not a screen flashed white).
-    const bool garbled =
-        std::popcount(letterRows) >= kPictureGarbledRows && outside * kPictureGarbledOutside <= letterInk;
+    // below them (not a screen flashed white). That is judged only where the
+    // whole cell is on the picture: at an edge the rows that would tell are
+    // missing.
+    const bool wholeCell = top >= 0 && top + kPictureCellRows <= height;
+    const bool garbled = wholeCell && std::popcount(letterRows) >= kPictureGarbledRows &&
+                         outside * kPictureGarbledOutside <= letterInk;
     if (reading.explained || garbled) candidates.push_back({top, letterInk, std::move(reading)});
   }
 

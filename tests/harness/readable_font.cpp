@@ -163,7 +163,6 @@ constexpr struct {
 };
 constexpr int kHundredGlyph = 40;  // "10" here, "0" in the next place
 
-constexpr int kTopRow = 3;        // the grid's first row within the 16 rows of a glyph
 constexpr int kInk = 2;           // the 2-bit value of every set pixel
 constexpr int kSpaceAdvance = 6;  // blank runs this long or longer read as a space
 constexpr int kScreenRows = 20;   // tile rows of the 160 lines shown
@@ -176,7 +175,7 @@ struct Shape {
 
 Shape ShapeOf(const Drawing& drawing) {
   Shape shape{{}, std::string(1, drawing.code)};
-  int row = kTopRow;
+  int row = kReadableGlyphTop;
   for (const char* line : drawing.rows) {
     for (int x = 0; line[x]; ++x) {
       if (static_cast<int>(shape.columns.size()) <= x) shape.columns.resize(static_cast<size_t>(x) + 1, 0);
@@ -242,7 +241,7 @@ std::vector<uint8_t> GlyphRecord(const Shape* shape, int code, int shift, int ad
 // Text colours: what each colour-expansion table makes of the ink, and the
 // colour empty pixels take in the filled tables.
 constexpr uint8_t kInkColors[] = {2, 3, 5, 6, 8, 11, 12, 14};
-constexpr uint8_t kFilledColor = 4;
+constexpr uint8_t kFilledColor = kReadableFillColor;
 
 std::vector<uint8_t> PaletteBytes(const std::array<uint16_t, 16>& colors) {
   std::vector<uint8_t> bytes;
@@ -450,6 +449,39 @@ InkLineReading ReadInkColumns(const uint16_t* ink, int width) {
   return reading;
 }
 
+int ReadableTextWidth(const std::string& text) {
+  int width = 0;
+  for (const char c : text) {
+    const Shape* shape = ShapeFor(c);
+    width += shape ? static_cast<int>(shape->columns.size()) + 1 : kSpaceAdvance;
+  }
+  return width;
+}
+
+void DrawReadableText(std::vector<uint8_t>& tiles, int tilesWide, int x, int top, const std::string& text,
+                      uint8_t color) {
+  for (const char c : text) {
+    const Shape* shape = ShapeFor(c);
+    if (!shape) {
+      x += kSpaceAdvance;
+      continue;
+    }
+    for (const uint16_t column : shape->columns) {
+      for (int row = 0; row < 16; ++row) {
+        const int y = top + row;
+        if (!(column >> row & 1) || x < 0 || y < 0 || x >= 8 * tilesWide) continue;
+        const size_t at = 32u * static_cast<size_t>(y / 8 * tilesWide + x / 8) +
+                          4u * static_cast<size_t>(y % 8) + static_cast<size_t>(x % 8 / 2);
+        if (at >= tiles.size()) continue;
+        tiles[at] =
+            static_cast<uint8_t>(x & 1 ? (tiles[at] & 0x0F) | color << 4 : (tiles[at] & 0xF0) | color);
+      }
+      ++x;
+    }
+    ++x;
+  }
+}
+
 std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8_t* tiles, size_t tileBytes) {
   constexpr int kWidth = 32 * 8;
   // The ink of each cell as 8 columns of 8-bit row masks. A tile of any
@@ -588,7 +620,7 @@ void DrawLabel(std::vector<uint8_t>& sheet, int tile, const std::string& word) {
     }
     for (const uint16_t column : shape->columns) {
       for (int row = 0; row < kLabelRows && x < kLabelWidth; ++row) {
-        if (!(column >> (kTopRow + row) & 1)) continue;
+        if (!(column >> (kReadableGlyphTop + row) & 1)) continue;
         const size_t at = 32u * static_cast<size_t>(tile + x / 8) + 4u * static_cast<size_t>(row) +
                           static_cast<size_t>(x % 8 / 2);
         sheet[at] = static_cast<uint8_t>(sheet[at] | kLabelInk << (4 * (x % 2)));

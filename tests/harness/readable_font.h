@@ -25,6 +25,28 @@ void PutReadableFont(RomBuilder& rom);
 // each window colour, framed after the engine's frame templates.
 void PutReadableWindowSkins(RomBuilder& rom);
 
+// The glyph grid's first row within the 16 rows of a text line. A menu
+// draws the highlight bar on the lower 8 rows of an item's text line and
+// points the hand at its middle rows, so the letters stand low in the line:
+// the small letters fill rows 8 to 12, on the bar, and the capitals reach up
+// to row 6.
+constexpr int kReadableGlyphTop = 6;
+
+// The colour of plain ink in 4-bit tiles, and the colour a filled text
+// line's empty pixels take: the reader reads both as text.
+constexpr uint8_t kReadableInkColor = 2;
+constexpr uint8_t kReadableFillColor = 4;
+
+// The width in pixels that `text` takes in the font, its last glyph's
+// trailing blank column included.
+int ReadableTextWidth(const std::string& text);
+
+// Draws `text` in the font in colour `color` into 4-bit tiles laid out as
+// rows of `tilesWide` tiles: the 16 rows of its text line from pixel row
+// `top`, its first glyph at pixel `x`. Ink outside the tiles is dropped.
+void DrawReadableText(std::vector<uint8_t>& tiles, int tilesWide, int x, int top, const std::string& text,
+                      uint8_t color);
+
 // One line of text read from a map: the map row of its top tiles and what it
 // says. Glyphs further apart than a space are joined by one space; ink that
 // no glyph explains reads as '?'.

@@ -114,6 +114,45 @@ TEST_F(ReadableFontTest, WindowFramesAroundTextReadAsNothing) {
   EXPECT_NE(corner[0], 0);
 }
 
+// The colour index of pixel (x, y) of a background's map, its tiles from the
+// start of video RAM.
+int ReadableFontPixel(int bg, int x, int y) {
+  const uint16_t entry = BgMapBuffer(bg)[y / 8 * 32 + x / 8];
+  const uint8_t* tile = ConsoleAddress<const uint8_t>(kVramBase + 32u * (entry & 0x3FFu));
+  const uint8_t byte = tile[y % 8 * 4 + x % 8 / 2];
+  return x & 1 ? byte >> 4 : byte & 0xF;
+}
+
+TEST_F(ReadableFontTest, AMenuItemsWordsSitOnItsHighlightBar) {
+  // A menu paints its frame and the bar on one background and its items'
+  // text lines on another; the bar lies on the lower half of the item's line.
+  LoadWindowSkinPrimary();
+  FillBgMap(BgMapBuffer(1), 0);
+  constexpr int kRow = 3;
+  const char* const kWords[] = {"Wait", "Units", "Convoy", "End", "Attack"};
+  for (const char* word : kWords) {
+    SCOPED_TRACE(word);
+    PaintMenuFrame(BgMapBuffer(1), 0, kRow - 1, 9, 4, 0, 0);
+    HighlightMenuRow(1, 0, 1, kRow, 7);
+    FillBgMap(BgMapBuffer(0), 0);
+    TextLine line;
+    InitTextLine(&line, 6);
+    PutStringAt(&line, BgMapBuffer(0) + 32 * kRow + 1, kTextColorNormal, 0, 6, word);
+    const int bar = ReadableFontPixel(1, 8 * 4, 8 * (kRow + 1));
+    int ink = 0;
+    int onBar = 0;
+    for (int y = 8 * kRow; y < 8 * (kRow + 2); ++y) {
+      for (int x = 8; x < 8 * 7; ++x) {
+        if (ReadableFontPixel(0, x, y) == 0) continue;
+        ++ink;
+        onBar += ReadableFontPixel(1, x, y) == bar;
+      }
+    }
+    ASSERT_GT(ink, 0);
+    EXPECT_GE(2 * onBar, ink) << onBar << " of " << ink << " pixels of ink on the bar";
+  }
+}
+
 TEST_F(ReadableFontTest, ABackgroundReadsOnlyWhileShownAndWhereItsScrollShowsIt) {
   TextLine line;
   InitTextLine(&line, 8);
