@@ -231,7 +231,7 @@ void PutFileMenuPictures(RulesRom& rules) {
   PutColours(rom, spritePalette(2), {{1, Rgb(6, 10, 22)}, {2, Rgb(20, 24, 31)}});                      // bars
   PutColours(rom, spritePalette(3), {{1, Rgb(31, 31, 31)}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand
   PutColours(rom, spritePalette(5), {{1, Rgb(31, 20, 4)}, {2, Rgb(6, 6, 10)}});  // marker
-  PutColours(rom, spritePalette(6), {{1, Rgb(7, 9, 16)}});                       // the entries not chosen
+  PutColours(rom, spritePalette(6), {{1, kOtherEntryColour}});                   // the entries not chosen
   PutColours(rom, spritePalette(7), {{1, Rgb(28, 28, 31)}});
   // The chosen entry's and slot's colour pulses between gold and white.
   for (int i = 0; i < kHighlightColours; ++i) {
@@ -243,8 +243,9 @@ void PutFileMenuPictures(RulesRom& rules) {
   for (const bool chosen : {true, false}) {
     const uint32_t title = kTitlePalettes + (chosen ? 0u : static_cast<uint32_t>(kOtherSlotShift));
     const uint32_t frameColours = title + static_cast<uint32_t>(kPanelFrameShift);
-    PutColours(rom, frameColours,
-               {{1, chosen ? Rgb(31, 24, 8) : Rgb(10, 12, 18)}, {2, chosen ? Rgb(6, 9, 20) : Rgb(3, 4, 9)}});
+    PutColours(
+        rom, frameColours,
+        {{1, chosen ? Rgb(31, 24, 8) : Rgb(10, 12, 18)}, {2, chosen ? Rgb(6, 9, 20) : kOtherPanelFill}});
     PutColours(rom, title, {{3, chosen ? Rgb(31, 31, 31) : Rgb(16, 16, 20)}});
   }
   rules.SetText(290, "Erase");
@@ -283,7 +284,7 @@ void PutModeChoicePictures(RulesRom& rules) {
     // Colour 1 of each panel palette is also the colour its frame keeps
     // while not lit; the lit one pulses.
     PutColours(rom, palette(5 + 2 * mode), {{1, Rgb(31, 24, 8)}, {2, Rgb(6, 9, 20)}});
-    PutColours(rom, palette(6 + 2 * mode), {{1, Rgb(10, 12, 18)}, {2, Rgb(3, 4, 9)}});
+    PutColours(rom, palette(6 + 2 * mode), {{1, Rgb(10, 12, 18)}, {2, kOtherPanelFill}});
   }
   // A window on the left around the panels: it must end before the
   // menu's colours that follow it in the ROM.

@@ -11,10 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/rules_rom.h"
 
 namespace choice_screens_rom {
+
+// The colours of the entries not chosen: the file menu's entry frames and
+// the fill of the slot panels and the mode panels. The chosen one shows
+// none of them.
+constexpr uint16_t kOtherEntryColour = Rgb(7, 9, 16);
+constexpr uint16_t kOtherPanelFill = Rgb(3, 4, 9);
 
 // 4-bit tiles laid out as the display reads sprites and pictures: rows of
 // `tilesPerRow` tiles, drawn by pixel.
