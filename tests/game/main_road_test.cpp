@@ -32,6 +32,7 @@
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/ui/menu.h"
 #include "flow/boot_screens.h"
@@ -511,7 +512,17 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
   ASSERT_NO_FATAL_FAILURE(Play(steps));
   // The picker after chapter 0, whose top bar names its entry by the label
   // of the title's menu: the label's tiles are the sheet's.
-  look_ = nullptr;
+  // Chapter 0's map, at its free cursor, shows nothing of the title
+  // sequence's picture on the layers above it: their maps in video memory
+  // are empty.
+  look_ = [&](const Step& step) {
+    if (step.wait != Wait::kIdle || gPlayState.turn != 1) return;
+    for (int bg = 0; bg < 3; ++bg) {
+      const uint32_t map = kVramBase + (gDisplayRegisterShadow.bgControl[bg] >> 8 & 31) * 0x800u;
+      const uint16_t* entries = ConsoleAddress<const uint16_t>(map);
+      EXPECT_TRUE(std::all_of(entries, entries + 32 * 20, [](uint16_t e) { return e == 0; })) << "BG" << bg;
+    }
+  };
   const std::vector<Step> road = ToTheSuspend();
   ASSERT_NO_FATAL_FAILURE(Play({road.begin() + static_cast<long>(steps.size()), road.end() - 5}));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
