@@ -522,6 +522,9 @@ void SetupIntroMap() {
   SetBlendBackdropSecond(1);
   std::memset(ConsoleAddress<void>(kVramBase), 0, 32);
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  // The map is drawn on BG3 alone: what the title sequence left on the
+  // other layers' maps must leave the screen too, not just the buffers.
+  RequestBgMapUpload(7);
   StopMapPaletteAnimation();
   LoadChapterTileset(gPlayState.chapter);
   ApplyMapSpritePalettes();

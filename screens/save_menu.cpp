@@ -18,6 +18,7 @@
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
+#include "engine/ui/window.h"
 #include "events/chapter_title.h"
 #include "flow/game_controller.h"
 #include "flow/world_map.h"
@@ -545,6 +546,9 @@ void HideLayersStep(Proc*) { HideAllLayers(); }
 void StartModeChoiceStep(Proc* proc) { StartNewGameModeChoice(proc); }
 void ReturnFromModeChoice(Proc* proc) {
   SaveMenuState* menu = SaveMenuStateOf(proc);
+  // The mode choice's window and description lie on BG0 and BG1, which the
+  // slot list shows over its backdrop; only the prompt's words go there.
+  ClearTextLayers();
   LoadSaveMenuGraphics();
   DrawSlotPanelPalettes(menu->slot);
   LoadSlotTitleImages(menu);

@@ -37,23 +37,31 @@ constexpr int kWaveScale = 10923;
 constexpr int kWaveShift = 23;
 constexpr int kWaveWrap = 512;
 
-// Sprite layers and tiles of the menu's pictures (their arrangement is ours).
+// Sprite layers and tiles of the menu's pictures (their arrangement is
+// ours). Sprites read their tiles in rows of 32 (two-dimensional mapping),
+// so a sprite w tiles wide and h high takes a w x h block of the sheet;
+// the blocks below do not overlap. The language's sheet fills tile rows
+// 0-15, the entry labels rows 16-23.
 constexpr int kMenuLayer = 4;
 constexpr int kSaveSparkLayer = 14;
-constexpr int kFrameTile = 0x000;
+constexpr int kFrameTile = 0x000;               // 32 x 16
+constexpr int kTopBarTile = 0x004;              // 32 x 16
+constexpr int kResumeStaticMarkerTile = 0x008;  // 16 x 16
+constexpr int kHandTile = 0x00A;                // 16 x 16
+constexpr int kSparkTile = 0x00C;               // two 8 x 8
+constexpr int kPromptTile = 0x010;              // 32 x 16
+constexpr int kClockLabelTile = 0x014;          // 16 x 8
+constexpr int kColonTile = 0x016;
+constexpr int kSmallColonTile = 0x017;
+constexpr int kSmallDigitTile = 0x036;                 // ten 8 x 8
+constexpr int kBigDigitTile = 0x040;                   // ten 8 x 16
+constexpr int kPanelTiles[3] = {0x080, 0x090, 0x110};  // 64 x 32 frame, then 64 x 32 title beside it
+constexpr int kPanelTitleTiles = 8;
 constexpr int kEntryLabelTile = 0x200;  // 16 tiles an entry kind
 constexpr int kExtrasLabelTile = 0x280;
-constexpr int kPanelTile = 0x100;
-constexpr int kTopBarTile = 0x040;
-constexpr int kResumeStaticMarkerTile = 0x060;
-constexpr int kBigDigitTile = 0x070;  // two tiles a digit
-constexpr int kSmallDigitTile = 0x090;
-constexpr int kColonTile = 0x09A;
-constexpr int kSmallColonTile = 0x09B;
-constexpr int kClockLabelTile = 0x09C;
-constexpr int kPromptTile = 0x0A0;
-constexpr int kHandTile = 0x0C0;
-constexpr int kSparkTile = 0x0C8;
+// The menu's sprite palettes come from the ROM (2-9) and the panels' title
+// palettes (10-15); the hands take the sparks' palette.
+constexpr int kHandPalette = 3;
 constexpr int kResumeMarkerTile = 0x3140;
 constexpr uint32_t kResumeMarkerAnim = 0x08AFA2B4;
 constexpr uint32_t kHardPulseSelectedA = 0x08A99872;
@@ -65,7 +73,7 @@ constexpr int kFirstSlotObjectPalette = 10;
 constexpr int kTitlePlateTile = 2752;
 constexpr int kSlotTitleTiles[3] = {2880, 2944, 3008};
 
-constexpr uint32_t kPanelLabelVram = ObjTileAddress(0x100);
+constexpr uint32_t kMenuSheetVram = ObjTileAddress(0);
 
 // A slot panel: two 64 by 32 sprites; in the slot action the acting
 // panel's pair carries the affine flag and its slot's affine group.
@@ -257,7 +265,7 @@ void LoadSaveMenuGraphics() {
   CopyTileBlockWithBase(BgMapBuffer(2), work, kSaveFrameMapBase);
   const uint32_t sheet = ConsoleAddress<const uint32_t>(kSaveMenuPanelLabelSheets)[TextLanguage()];
   if (IsInstalledRomRange(sheet, 4))
-    Decompress(ConsoleAddress<const void>(sheet), ConsoleAddress<void>(kPanelLabelVram));
+    Decompress(ConsoleAddress<const void>(sheet), ConsoleAddress<void>(kMenuSheetVram));
   RequestBgMapUpload(0xC);
   // The display was left dark by the menu's reset; the fade-in brings it up.
   ShowAllLayers();
@@ -331,13 +339,13 @@ void DrawSavePlayTime(const SaveMenuState* menu) {
   int h = hours;
   for (int digits = 0; digits < 3; ++digits) {
     x -= 8;
-    Sprite(kMenuLayer, x, y - 8, kPiece8x16, 7, kBigDigitTile + 2 * (h % 10));
+    Sprite(kMenuLayer, x, y - 8, kPiece8x16, 7, kBigDigitTile + h % 10);
     h /= 10;
     if (h == 0) break;
   }
   Sprite(kMenuLayer, 177, y - 7, kPiece8x8, 7, kColonTile);
-  Sprite(kMenuLayer, 185, y - 8, kPiece8x16, 7, kBigDigitTile + 2 * (minutes / 10));
-  Sprite(kMenuLayer, 193, y - 8, kPiece8x16, 7, kBigDigitTile + 2 * (minutes % 10));
+  Sprite(kMenuLayer, 185, y - 8, kPiece8x16, 7, kBigDigitTile + minutes / 10);
+  Sprite(kMenuLayer, 193, y - 8, kPiece8x16, 7, kBigDigitTile + minutes % 10);
   Sprite(kMenuLayer, 201, y + 1, kPiece8x8, 7, kSmallColonTile);
   Sprite(kMenuLayer, 209, y, kPiece8x8, 7, kSmallDigitTile + seconds / 10);
   Sprite(kMenuLayer, 217, y, kPiece8x8, 7, kSmallDigitTile + seconds % 10);
@@ -414,14 +422,14 @@ void CursorStep(Proc* proc) {
     }
     y += kHandBob[(c->frame / 8) % 8];
     if (c->singleHand) {
-      Sprite(kMenuLayer, kSingleHandX, y, kPiece16x16, 0, kHandTile);
+      Sprite(kMenuLayer, kSingleHandX, y, kPiece16x16, kHandPalette, kHandTile);
     } else {
-      Sprite(kMenuLayer, x, y, kPiece16x16, 0, kHandTile);
-      Sprite(kMenuLayer, x + kHandPairWidth, y, kPiece16x16, 0, kHandTile, kFlipH);
+      Sprite(kMenuLayer, x, y, kPiece16x16, kHandPalette, kHandTile);
+      Sprite(kMenuLayer, x + kHandPairWidth, y, kPiece16x16, kHandPalette, kHandTile, kFlipH);
     }
   }
   if (draw->visible && c->sourceShown)
-    Sprite(kMenuLayer, kSourceHandX, c->sourceY, kPiece16x16, 0, kHandTile);
+    Sprite(kMenuLayer, kSourceHandX, c->sourceY, kPiece16x16, kHandPalette, kHandTile);
   c->handShown = 0;
   c->sourceShown = 0;
 }
@@ -488,9 +496,9 @@ void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
     const bool affine = menu->screenState == kSaveMenuLabelSlotAction && slot == menu->slot;
     const uint16_t* list = kPanelLists[affine][slot];
     const int y = 32 + 32 * slot;
-    QueueSprite(kMenuLayer, x, y, list, Attr(kFirstSlotObjectPalette + 2 * slot, kPanelTile + 64 * slot));
+    QueueSprite(kMenuLayer, x, y, list, Attr(kFirstSlotObjectPalette + 2 * slot, kPanelTiles[slot]));
     QueueSprite(kMenuLayer, x, y + 8, list,
-                Attr(kFirstSlotObjectPalette + 2 * slot + 1, kPanelTile + 64 * slot + 8));
+                Attr(kFirstSlotObjectPalette + 2 * slot + 1, kPanelTiles[slot] + kPanelTitleTiles));
   }
   if (menu->suspendSlot < 3) {
     const int markerY = 30 + 32 * menu->suspendSlot;
@@ -517,7 +525,7 @@ void DrawSlotCursor(Proc* drawProc, const SaveMenuState* menu) {
   if (state != kSaveMenuLabelSlotList && state != kSaveMenuLabelSlotAction) return;
   if (menu->prompt) {
     Sprite(kMenuLayer, 44, 128, kPiece32x16, 2, kPromptTile);
-    Sprite(kMenuLayer, 52 + 44 * ((menu->prompt - 1) % 2), 136, kPiece16x16, 0, kHandTile);
+    Sprite(kMenuLayer, 52 + 44 * ((menu->prompt - 1) % 2), 136, kPiece16x16, kHandPalette, kHandTile);
   }
   Proc* cursor = DrawStateOf(drawProc)->cursorProc;
   if (menu->slot < 3) SetMenuHandTarget(cursor, kSingleHandX, 20 + 32 * menu->slot, true);

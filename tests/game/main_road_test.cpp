@@ -17,18 +17,23 @@
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "data/save_menu_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/ui/menu.h"
 #include "flow/boot_screens.h"
 #include "flow/game_controller.h"
@@ -48,6 +53,7 @@
 #include "screens/language_select.h"
 #include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
@@ -56,6 +62,7 @@
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/readable_font.h"
 
 namespace {
 
@@ -341,6 +348,9 @@ class MainRoadTest : public ConsoleTest {
   void Play(const std::vector<Step>& steps) {
     for (const Step& step : steps) {
       ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(step.wait); }, step.note));
+      if (look_) {
+        ASSERT_NO_FATAL_FAILURE(look_(step));
+      }
       Note(step.note);
       KeyScript keys;
       if (step.x >= 0) keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, step.x, step.y);
@@ -366,6 +376,7 @@ class MainRoadTest : public ConsoleTest {
   }
 
   RulesRom rom_;
+  std::function<void(const Step&)> look_;  // run at each step's wait, before its keys
   FrameStepper stepper_{RoadLoop()};
   NotBuiltRecorder notBuilt_;
   std::unique_ptr<MapPlayRecorder> recorder_;
@@ -436,6 +447,127 @@ TEST_F(MainRoadTest, SuspendFromTheMapMenuGoesBackToTheTitleAndTheResumeRestores
   ASSERT_NO_FATAL_FAILURE(Play(ResumeFromTheFileMenu()));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the resume"));
   EXPECT_EQ(EndState(), suspended) << log_;
+}
+
+// The picture the console shows now: 240 x 160 pixels, red in the low byte.
+using MainRoadPicture = std::vector<uint32_t>;
+
+bool MainRoadShows(uint32_t pixel, uint16_t colour) {
+  return (pixel >> 3 & 31) == (colour & 31) && (pixel >> 11 & 31) == (colour >> 5 & 31) &&
+         (pixel >> 19 & 31) == (colour >> 10 & 31);
+}
+
+// A screen's entries as the rectangles they are drawn in, and the colour
+// that marks an entry not chosen (none for the language labels, whose
+// pixels are compared instead).
+struct MainRoadEntryBoxes {
+  const char* screen;
+  Wait wait;
+  int x, y, width, height, step, count;
+  uint16_t otherColour;  // 0: compare pixels
+};
+
+constexpr MainRoadEntryBoxes kMainRoadEntryBoxes[] = {
+    {"language choice", Wait::kLanguage, 152, 24, 80, 16, 24, 2, 0},
+    {"file menu's list", Wait::kFileList, 48, 43, 32, 16, 25, 2, choice_screens_rom::kOtherEntryColour},
+    {"mode choice", Wait::kModes, 8, 48, 32, 16, 32, 3, choice_screens_rom::kOtherPanelFill},
+    {"slot choice", Wait::kFileSlots, 28, 32, 64, 32, 32, 3, choice_screens_rom::kOtherPanelFill},
+};
+
+TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMoveTheMark) {
+  auto picture = [&] {
+    const uint32_t* pixels = stepper_.Host().lastPixels;
+    return pixels ? MainRoadPicture(pixels, pixels + 240 * 160) : MainRoadPicture{};
+  };
+  auto frames = [&](int count, uint16_t keys = 0) {
+    for (int n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n == 0 ? keys : 0));
+  };
+  auto box = [](const MainRoadPicture& p, const MainRoadEntryBoxes& b, int entry) {
+    std::vector<uint32_t> pixels;
+    for (int y = b.y + b.step * entry; y < b.y + b.step * entry + b.height; ++y)
+      for (int x = b.x; x < b.x + b.width; ++x) pixels.push_back(p[static_cast<size_t>(y) * 240 + x]);
+    return pixels;
+  };
+  // The entry drawn without the colour of those not chosen, when exactly
+  // one is; -1 otherwise.
+  auto marked = [&](const MainRoadPicture& p, const MainRoadEntryBoxes& b) {
+    int found = -1;
+    for (int entry = 0; entry < b.count; ++entry) {
+      const std::vector<uint32_t> pixels = box(p, b, entry);
+      const bool other = std::any_of(pixels.begin(), pixels.end(),
+                                     [&](uint32_t pixel) { return MainRoadShows(pixel, b.otherColour); });
+      if (other) continue;
+      if (found >= 0) return -1;
+      found = entry;
+    }
+    return found;
+  };
+  std::vector<std::string> looked;
+  look_ = [&](const Step& step) {
+    const Proc* menu = FindTitleSaveMenu();
+    if (menu && SaveMenuStateOf(const_cast<Proc*>(menu))->prompt) return;  // the prompt is another question
+    for (const MainRoadEntryBoxes& b : kMainRoadEntryBoxes) {
+      if (b.wait != step.wait) continue;
+      const std::string where = std::string(b.screen) + (gPlayState.chapter ? " after the chapter" : "");
+      SCOPED_TRACE(where);
+      looked.push_back(where);
+      ASSERT_NO_FATAL_FAILURE(frames(20));
+      const MainRoadPicture first = picture();
+      ASSERT_FALSE(first.empty());
+      EXPECT_GT(std::set<uint32_t>(first.begin(), first.end()).size(), 4u) << "a screen of a few colours";
+      ASSERT_NO_FATAL_FAILURE(frames(16, kKeyDown));
+      const MainRoadPicture down = picture();
+      ASSERT_NO_FATAL_FAILURE(frames(16, kKeyUp));
+      const MainRoadPicture up = picture();
+      if (b.otherColour) {
+        EXPECT_EQ(marked(first, b), 0);
+        EXPECT_EQ(marked(down, b), 1);
+        EXPECT_EQ(marked(up, b), 0);
+      } else {
+        for (int entry = 0; entry < 2; ++entry) {
+          EXPECT_NE(box(first, b, entry), box(down, b, entry)) << "entry " << entry;
+          EXPECT_EQ(box(first, b, entry), box(up, b, entry)) << "entry " << entry;
+        }
+      }
+      // What the mode choice wrote on the text layers leaves with it.
+      if (step.wait == Wait::kFileSlots) {
+        EXPECT_TRUE(ReadBgText(0).empty()) << ReadBgText(0)[0].text;
+      }
+    }
+  };
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  std::vector<Step> steps = NewGameFromTheFileMenu();
+  ASSERT_NO_FATAL_FAILURE(Play(steps));
+  // The picker after chapter 0, whose top bar names its entry by the label
+  // of the title's menu: the label's tiles are the sheet's.
+  // Chapter 0's map, at its free cursor, shows nothing of the title
+  // sequence's picture on the layers above it: their maps in video memory
+  // are empty.
+  look_ = [&](const Step& step) {
+    if (step.wait != Wait::kIdle || gPlayState.turn != 1) return;
+    for (int bg = 0; bg < 3; ++bg) {
+      const uint32_t map = kVramBase + (gDisplayRegisterShadow.bgControl[bg] >> 8 & 31) * 0x800u;
+      const uint16_t* entries = ConsoleAddress<const uint16_t>(map);
+      EXPECT_TRUE(std::all_of(entries, entries + 32 * 20, [](uint16_t e) { return e == 0; })) << "BG" << bg;
+    }
+  };
+  const std::vector<Step> road = ToTheSuspend();
+  ASSERT_NO_FATAL_FAILURE(Play({road.begin() + static_cast<long>(steps.size()), road.end() - 5}));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
+  std::vector<uint8_t> labels(0x4000);
+  Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[0]),
+             labels.data());
+  constexpr int kSaveLabel = 16 * 6;  // the save entry's label, four tiles
+  EXPECT_EQ(0, std::memcmp(ConsoleAddress<const uint8_t>(kObjVramBase + 32 * (0x200 + kSaveLabel)),
+                           &labels[32 * kSaveLabel], 4 * 32));
+  const MainRoadEntryBoxes& slots = kMainRoadEntryBoxes[3];
+  ASSERT_NO_FATAL_FAILURE(frames(20));
+  EXPECT_EQ(marked(picture(), slots), 0) << "the picker";
+  ASSERT_NO_FATAL_FAILURE(frames(16, kKeyDown));
+  EXPECT_EQ(marked(picture(), slots), 1) << "the picker";
+  EXPECT_EQ(looked,
+            (std::vector<std::string>{"language choice", "file menu's list", "mode choice", "slot choice"}));
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_create.h"
 #include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/intro_pictures_rom.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
@@ -231,6 +233,10 @@ void PutMainRoadContent(RulesRom& rom) {
   std::array<IntroHolds, kLanguageCount> all;
   all.fill(holds);
   PutNewGameIntroPictures(builder, all);
+  // The road's intro shows pages a person can read, and the title
+  // sequence before each chapter pictures of its own.
+  intro_pictures_rom::PutNewGameIntroPages(builder, 1);
+  intro_pictures_rom::PutChapterIntroPictures(builder);
   PutSilentSongs(builder);
   PutUnitsAndClass(rom);
   map_sprite_rom::PutFullTable(builder, kMapSpriteTable);
@@ -252,6 +258,9 @@ void PutMainRoadContent(RulesRom& rom) {
   rom.SetText(kWaitText, "Wait");
   rom.SetText(kEndText, "End");
   PutReadableMenuTexts(rom);
+  choice_screens_rom::PutLanguageChoicePictures(builder);
+  choice_screens_rom::PutFileMenuPictures(rom);
+  choice_screens_rom::PutModeChoicePictures(rom);
   // Every map event ends through the epilogue: here, nothing more.
   EventScript().End().PlaceAt(builder, kEventEpilogueScript);
   suspend_event_rom::PutSuspendScript(builder);

@@ -599,7 +599,6 @@ constexpr uint32_t kFileMenuLabelColors = 0x08AFA174 + 2 * 32;  // the menu's sp
 constexpr int kLabelSheetTiles = 0x100;
 constexpr int kLabelTilesApart = 16;
 constexpr int kExtrasLabelSheetTile = 0x80;
-constexpr int kLabelWidth = 32;
 constexpr int kLabelRows = 8;
 constexpr int kLabelInk = 1;
 constexpr int kLabelSpace = 3;
@@ -611,7 +610,14 @@ constexpr const char* kExtrasLabels[] = {"Arena", "Sound", "Bonds", "", "After",
 // `word` drawn into the four tiles of a 32 x 8 sprite at `tile` of `sheet`:
 // the letters' seven rows and the first row of their descenders.
 void DrawLabel(std::vector<uint8_t>& sheet, int tile, const std::string& word) {
-  int x = 1;
+  DrawReadableWord(sheet, 32, 8 * (tile % 32) + 1, 8 * (tile / 32), word, kLabelInk, kLabelRows);
+}
+
+}  // namespace
+
+int DrawReadableWord(std::vector<uint8_t>& tiles, int tilesPerRow, int x, int y, const std::string& word,
+                     int ink, int rows) {
+  const int right = 8 * tilesPerRow;
   for (const char c : word) {
     const Shape* shape = ShapeFor(c);
     if (!shape) {
@@ -619,19 +625,20 @@ void DrawLabel(std::vector<uint8_t>& sheet, int tile, const std::string& word) {
       continue;
     }
     for (const uint16_t column : shape->columns) {
-      for (int row = 0; row < kLabelRows && x < kLabelWidth; ++row) {
+      for (int row = 0; row < rows && x < right; ++row) {
         if (!(column >> (kReadableGlyphTop + row) & 1)) continue;
-        const size_t at = 32u * static_cast<size_t>(tile + x / 8) + 4u * static_cast<size_t>(row) +
-                          static_cast<size_t>(x % 8 / 2);
-        sheet[at] = static_cast<uint8_t>(sheet[at] | kLabelInk << (4 * (x % 2)));
+        const int py = y + row;
+        const size_t at = 32u * static_cast<size_t>(py / 8 * tilesPerRow + x / 8) +
+                          4u * static_cast<size_t>(py % 8) + static_cast<size_t>(x % 8 / 2);
+        if (at >= tiles.size()) continue;
+        tiles[at] = static_cast<uint8_t>((tiles[at] & (0xF0 >> 4 * (x % 2))) | ink << (4 * (x % 2)));
       }
       ++x;
     }
     ++x;
   }
+  return x;
 }
-
-}  // namespace
 
 void PutReadableFileMenuLabels(RomBuilder& rom) {
   std::vector<uint8_t> sheet(32u * kLabelSheetTiles, 0);

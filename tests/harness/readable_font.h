@@ -114,5 +114,13 @@ class ScreenTextWatch {
   SettledTextLines rows_[4];
 };
 
+// Draws `word` in the readable letters into 4-bit tiles laid out
+// `tilesPerRow` to a row (a sprite sheet or a background picture), the
+// letters' top row at pixel row `y`, from pixel column `x`, in colour `ink`;
+// `rows` rows of each letter (7 and up to 3 of descender). Returns the
+// column after the word.
+int DrawReadableWord(std::vector<uint8_t>& tiles, int tilesPerRow, int x, int y, const std::string& word,
+                     int ink, int rows = 10);
+
 // The title's file menu's entry and extras labels, as words.
 void PutReadableFileMenuLabels(RomBuilder& rom);

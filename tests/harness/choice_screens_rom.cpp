@@ -1,0 +1,298 @@
+#include "tests/harness/choice_screens_rom.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "data/save_menu_data.h"
+#include "engine/ui/window.h"
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/readable_font.h"
+
+namespace choice_screens_rom {
+namespace {
+
+constexpr int kSheetRowTiles = 32;  // sprites read their tiles in rows of 32
+
+// ---- The language choice ----
+
+constexpr uint32_t kLanguageLabels[] = {0x08412CA8, 0x08412CB0, 0x08B94188, 0x08B94191, 0x08412CB8};
+// Each label ends before the next one's address (8, 8, 9 and 9 bytes).
+constexpr const char* kLanguageNames[] = {"English", "Deutsch", "Francais", "Italiano", "Espanol"};
+constexpr const char* kLanguageTags[] = {"EN", "DE", "FR", "IT", "ES"};
+constexpr uint32_t kLanguageBackdropMap = 0x08B94610;     // compressed block, window skin tiles
+constexpr uint32_t kLanguagePictureTiles = 0x08B941EC;    // compressed, to sprite tile 0x80
+constexpr uint32_t kLanguagePictureColours = 0x08B945F0;  // sprite palette 2
+constexpr uint32_t kLanguagePictureLists = 0x08B94174;    // a sprite list per language
+constexpr int kLanguagePictureTile = 0x80;
+
+// ---- The file menu ----
+
+constexpr uint32_t kMenuSpriteColours = 0x08AFA174;  // sprite palettes 2-9
+constexpr int kMenuFirstSpritePalette = 2;
+constexpr int kHighlightColours = 16;
+// A slot panel's palettes: chapter title palettes by the panel's flags.
+constexpr uint32_t kTitlePalettes = 0x08A999E0;
+constexpr int kPanelFrameShift = -384;  // the panel's frame palette lies before its title's
+constexpr int kOtherSlotShift = 32;
+constexpr int kPanelTiles[3] = {0x080, 0x090, 0x110};
+
+// ---- The mode choice ----
+
+constexpr uint32_t kModeSpriteColours = 0x08B001A4;  // sprite palettes 1-10
+constexpr uint32_t kModeFrameMap = 0x08B002E4;       // compressed block, window skin tiles
+constexpr size_t kModeFrameMapRoom = 0x08B00340 - kModeFrameMap;
+constexpr int kModeSheetFirstTile = 0x40;  // the sheet is loaded at sprite tile 0x40
+constexpr const char* kModeLabels[] = {"Easy", "Mid", "Hard"};
+constexpr const char* kModeTexts[] = {
+    "The first mode.\x01"
+    "Fewer foes,\x01"
+    "more time.",
+    "The second mode.\x01"
+    "Every chapter\x01"
+    "as it is.",
+    "The third mode.\x01"
+    "Strong foes,\x01"
+    "little rest.",
+};
+constexpr int kModeTextIds[] = {299, 300, 301};
+
+void PutColours(RomBuilder& rom, uint32_t address, std::initializer_list<std::pair<int, uint16_t>> colours) {
+  for (const auto& [index, colour] : colours) rom.Put16(address + 2u * static_cast<uint32_t>(index), colour);
+}
+
+// A window frame of the skin's templates (style 0) on a `columns` x `rows`
+// block, as tile numbers without their palette.
+std::vector<uint16_t> FrameEntries(int columns, int rows, int x, int y, int width, int height,
+                                   std::vector<uint16_t> entries = {}) {
+  std::vector<uint16_t> map(32u * 32u, 0);
+  PaintMenuFrame(map.data(), x, y, width, height, -0x1000, 0);
+  if (entries.empty()) entries.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      if (const uint16_t entry = map[static_cast<size_t>(r) * 32 + static_cast<size_t>(c)])
+        entries[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] = entry;
+  return entries;
+}
+
+// A 16 x 16 hand pointing right: a palm with a finger, body `body`,
+// outlined in `outline`.
+void DrawHand(TileSheet& sheet, int x, int y, int body, int outline) {
+  auto inside = [](int px, int py) {
+    const bool palm = px >= 1 && px <= 8 && py >= 5 && py <= 12;
+    const bool finger = px >= 8 && px <= 14 && py >= 6 && py <= 8;
+    const bool thumb = px >= 5 && px <= 8 && py >= 3 && py <= 5;
+    return palm || finger || thumb;
+  };
+  for (int py = 0; py < 16; ++py) {
+    for (int px = 0; px < 16; ++px) {
+      if (inside(px, py)) {
+        sheet.Pixel(x + px, y + py, body);
+        continue;
+      }
+      bool edge = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) edge = edge || inside(px + dx, py + dy);
+      if (edge) sheet.Pixel(x + px, y + py, outline);
+    }
+  }
+}
+
+int SheetX(int tile) { return 8 * (tile % kSheetRowTiles); }
+int SheetY(int tile) { return 8 * (tile / kSheetRowTiles); }
+
+}  // namespace
+
+TileSheet::TileSheet(int tilesPerRow, int rows)
+    : tilesPerRow_(tilesPerRow),
+      bytes_(32u * static_cast<size_t>(tilesPerRow) * static_cast<size_t>(rows), 0) {}
+
+void TileSheet::Pixel(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= 8 * tilesPerRow_) return;
+  const size_t at = 32u * static_cast<size_t>(y / 8 * tilesPerRow_ + x / 8) +
+                    4u * static_cast<size_t>(y % 8) + static_cast<size_t>(x % 8 / 2);
+  if (at >= bytes_.size()) return;
+  const int shift = 4 * (x % 2);
+  bytes_[at] = static_cast<uint8_t>((bytes_[at] & ~(0xF << shift)) | colour << shift);
+}
+
+void TileSheet::Box(int x, int y, int width, int height, int border, int fill, bool round) {
+  for (int py = 0; py < height; ++py) {
+    for (int px = 0; px < width; ++px) {
+      const bool edgeX = px == 0 || px == width - 1;
+      const bool edgeY = py == 0 || py == height - 1;
+      if (round && edgeX && edgeY) continue;
+      const int colour = (edgeX || edgeY) && border ? border : fill;
+      if (colour) Pixel(x + px, y + py, colour);
+    }
+  }
+}
+
+void TileSheet::Word(int x, int y, const std::string& word, int ink) {
+  DrawReadableWord(bytes_, tilesPerRow_, x, y, word, ink);
+}
+
+std::vector<uint8_t> CompressedTileBlock(int columns, int rows, const std::vector<uint16_t>& entries) {
+  std::vector<uint8_t> block = {static_cast<uint8_t>(columns - 1), static_cast<uint8_t>(rows - 1)};
+  for (const uint16_t entry : entries) {
+    block.push_back(static_cast<uint8_t>(entry));
+    block.push_back(static_cast<uint8_t>(entry >> 8));
+  }
+  return EncodeLz77(block);
+}
+
+void PutLanguageChoicePictures(RomBuilder& rom) {
+  for (size_t n = 0; n < std::size(kLanguageLabels); ++n) {
+    rom.PutText(kLanguageLabels[n], kLanguageNames[n]);
+    rom.Put8(kLanguageLabels[n] + static_cast<uint32_t>(std::strlen(kLanguageNames[n])), 0);
+  }
+  // Language n's picture: a 32 x 32 card with its tag and n + 1 dots, from
+  // sheet tile 4 n (sprite tile 0x80 + 4 n).
+  TileSheet sheet(kSheetRowTiles, 4);
+  for (int n = 0; n < 5; ++n) {
+    const int x = 32 * n;
+    sheet.Box(x, 0, 32, 32, 1, 2, true);
+    sheet.Word(x + 9, 5, kLanguageTags[n], 3);
+    for (int dot = 0; dot <= n; ++dot) sheet.Box(x + 4 + 5 * dot, 24, 3, 3, 0, 3);
+    const uint16_t list[] = {1, 0x0000, 0x8000, static_cast<uint16_t>(kLanguagePictureTile + 4 * n)};
+    rom.Put32(kLanguagePictureLists + 4u * static_cast<uint32_t>(n),
+              rom.Add({reinterpret_cast<const uint8_t*>(list), sizeof list}));
+  }
+  rom.PutBytes(kLanguagePictureTiles, EncodeLz77(sheet.Bytes()));
+  PutColours(rom, kLanguagePictureColours, {{1, Rgb(31, 31, 31)}, {2, Rgb(4, 8, 20)}, {3, Rgb(31, 26, 6)}});
+  // A window around the labels and one around the picture, in the skin's tiles.
+  constexpr int kColumns = 30, kRows = 20;
+  std::vector<uint16_t> entries = FrameEntries(kColumns, kRows, 15, 1, 15, 17);
+  entries = FrameEntries(kColumns, kRows, 5, 5, 6, 6, entries);
+  rom.PutBytes(kLanguageBackdropMap, CompressedTileBlock(kColumns, kRows, entries));
+}
+
+void PutFileMenuPictures(RulesRom& rules) {
+  RomBuilder& rom = rules.Builder();
+  // The backdrop: a checker of two dark blues (BG palette 8) under a frame
+  // around the screen (BG palette 7), both of tiles of their own.
+  TileSheet backdrop(2, 1);
+  backdrop.Box(0, 0, 8, 8, 0, 1);
+  backdrop.Box(8, 0, 8, 8, 0, 2);
+  rom.PutBytes(kSaveBackdropTilesRom, EncodeLz77(backdrop.Bytes()));
+  PutColours(rom, kSaveBackdropColorsRom, {{1, Rgb(2, 4, 10)}, {2, Rgb(4, 7, 15)}});
+  std::vector<uint8_t> map = {29, 19};
+  for (int r = 0; r < 20; ++r) {
+    for (int c = 0; c < 30; ++c) {
+      map.push_back(static_cast<uint8_t>((c / 2 + r / 2) % 2));
+      map.push_back(0);
+    }
+  }
+  rom.PutBytes(kSaveBackdropMapRom, map);
+  TileSheet frame(2, 1);
+  frame.Box(8, 0, 8, 8, 0, 1);
+  rom.PutBytes(kSaveFrameTilesRom, EncodeLz77(frame.Bytes()));
+  PutColours(rom, kSaveFrameColorsRom, {{1, Rgb(14, 18, 31)}});
+  std::vector<uint16_t> ring(30u * 20u, 0);
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 30; ++c)
+      if (r == 0 || r == 19 || c == 0 || c == 29)
+        ring[static_cast<size_t>(r) * 30 + static_cast<size_t>(c)] = 1;
+  rom.PutBytes(kSaveFrameMapRom, CompressedTileBlock(30, 20, ring));
+
+  // The language's sprite sheet, tile rows 0-15 (the labels come after).
+  TileSheet sheet(kSheetRowTiles, 16);
+  sheet.Box(0, 0, 32, 16, 1, 1, true);                  // an entry's frame: one colour, lit when chosen
+  sheet.Box(SheetX(0x004), 0, 32, 16, 2, 1, true);      // the top bar
+  sheet.Box(SheetX(0x008) + 2, 2, 12, 12, 2, 1, true);  // the suspended game's marker
+  DrawHand(sheet, SheetX(0x00A), 0, 1, 2);
+  sheet.Box(SheetX(0x00C) + 3, 2, 2, 4, 0, 3);  // sparks: a dot and a dash
+  sheet.Box(SheetX(0x00D) + 2, 3, 4, 2, 0, 3);
+  sheet.Box(SheetX(0x010), 0, 32, 16, 2, 0, true);  // the prompt's window: a border around its words
+  sheet.Box(SheetX(0x016) + 3, 2, 2, 2, 0, 1);      // the colons
+  sheet.Box(SheetX(0x016) + 3, 5, 2, 2, 0, 1);
+  sheet.Box(SheetX(0x017) + 3, 3, 1, 1, 0, 1);
+  sheet.Box(SheetX(0x017) + 3, 5, 1, 1, 0, 1);
+  for (int digit = 0; digit < 10; ++digit) {
+    const std::string text(1, static_cast<char>('0' + digit));
+    sheet.Word(SheetX(0x036 + digit) + 1, SheetY(0x036), text, 1);
+    sheet.Word(SheetX(0x040 + digit) + 1, SheetY(0x040) + 4, text, 1);
+  }
+  for (int slot = 0; slot < 3; ++slot) {
+    const int x = SheetX(kPanelTiles[slot]), y = SheetY(kPanelTiles[slot]);
+    sheet.Box(x, y, 64, 32, 1, 2, true);
+    sheet.Word(x + 64 + 8, y + 2, "Slot " + std::to_string(slot + 1), 3);
+  }
+  const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
+  // The last language's word stays the guard word the labels put before
+  // their table (no ROM address): that language shows no sheet.
+  for (int language = 0; language < 4; ++language)
+    rom.Put32(kSaveMenuPanelLabelSheets + 4u * static_cast<uint32_t>(language), sheetAddress);
+  rom.Put32(kSaveMenuPanelLabelSheets - 4, 0xFFFFFFFF);
+
+  auto spritePalette = [](int palette) {
+    return kMenuSpriteColours + 32u * static_cast<uint32_t>(palette - kMenuFirstSpritePalette);
+  };
+  PutColours(rom, spritePalette(2), {{1, Rgb(6, 10, 22)}, {2, Rgb(20, 24, 31)}});                      // bars
+  PutColours(rom, spritePalette(3), {{1, Rgb(31, 31, 31)}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand
+  PutColours(rom, spritePalette(5), {{1, Rgb(31, 20, 4)}, {2, Rgb(6, 6, 10)}});  // marker
+  PutColours(rom, spritePalette(6), {{1, kOtherEntryColour}});                   // the entries not chosen
+  PutColours(rom, spritePalette(7), {{1, Rgb(28, 28, 31)}});
+  // The chosen entry's and slot's colour pulses between gold and white.
+  for (int i = 0; i < kHighlightColours; ++i) {
+    const int k = i < 8 ? i : 15 - i;
+    PutColours(rom, kSaveMenuHighlightCycle, {{i, Rgb(31, 20 + k, 4 + 3 * k)}});
+  }
+  // Panels: the frame's palette (title palette flags | 1) and the title's;
+  // the flags' 2 marks a slot not under the cursor.
+  for (const bool chosen : {true, false}) {
+    const uint32_t title = kTitlePalettes + (chosen ? 0u : static_cast<uint32_t>(kOtherSlotShift));
+    const uint32_t frameColours = title + static_cast<uint32_t>(kPanelFrameShift);
+    PutColours(
+        rom, frameColours,
+        {{1, chosen ? Rgb(31, 24, 8) : Rgb(10, 12, 18)}, {2, chosen ? Rgb(6, 9, 20) : kOtherPanelFill}});
+    PutColours(rom, title, {{3, chosen ? Rgb(31, 31, 31) : Rgb(16, 16, 20)}});
+  }
+  rules.SetText(290, "Erase");
+  rules.SetText(292, "No");
+  rules.SetText(293, "Yes");
+  rules.SetText(294, "Copy");
+  rules.SetText(295, "Save");
+}
+
+void PutModeChoicePictures(RulesRom& rules) {
+  RomBuilder& rom = rules.Builder();
+  // The sheet is loaded at sprite tile 0x40: its tile t is sprite tile 0x40 + t.
+  auto at = [](int spriteTile) { return spriteTile - kModeSheetFirstTile; };
+  TileSheet sheet(kSheetRowTiles, 8);
+  DrawHand(sheet, SheetX(at(0x40)), SheetY(at(0x40)), 1, 2);
+  for (int mode = 0; mode < 3; ++mode) {
+    const int panel = at(0x80 + 8 * mode), label = at(0xC0 + 8 * mode);
+    sheet.Box(SheetX(panel), SheetY(panel), 32, 16, 1, 2, true);
+    sheet.Word(SheetX(label) + 3, SheetY(label) + 3, kModeLabels[mode], 1);
+    rules.SetText(kModeTextIds[mode], kModeTexts[mode]);
+  }
+  sheet.Word(SheetX(at(0x100)) + 2, SheetY(at(0x100)) + 3, "Mode", 1);
+  const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
+  for (int language = 0; language < 5; ++language)
+    rom.Put32(kNewGameModeSheets + 4u * static_cast<uint32_t>(language), sheetAddress);
+  // A zero word before addresses of small compressed pictures reads as a
+  // moving-unit sprite table to the program's start-up search; a word that
+  // is no ROM address keeps it from taking them.
+  rom.Put32(kNewGameModeSheets - 4, 0xFFFFFFFF);
+  auto palette = [](int p) { return kModeSpriteColours + 32u * static_cast<uint32_t>(p - 1); };
+  PutColours(rom, palette(2), {{1, Rgb(31, 31, 31)}});
+  PutColours(rom, palette(3),
+             {{1, Rgb(31, 31, 31)}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand, sparks
+  PutColours(rom, palette(4), {{1, Rgb(31, 31, 31)}});
+  for (int mode = 0; mode < 3; ++mode) {
+    // Colour 1 of each panel palette is also the colour its frame keeps
+    // while not lit; the lit one pulses.
+    PutColours(rom, palette(5 + 2 * mode), {{1, Rgb(31, 24, 8)}, {2, Rgb(6, 9, 20)}});
+    PutColours(rom, palette(6 + 2 * mode), {{1, Rgb(10, 12, 18)}, {2, kOtherPanelFill}});
+  }
+  // A window on the left around the panels: it must end before the
+  // menu's colours that follow it in the ROM.
+  constexpr int kColumns = 7, kRows = 17;
+  const std::vector<uint8_t> frame =
+      CompressedTileBlock(kColumns, kRows, FrameEntries(kColumns, kRows, 0, 5, 7, 12));
+  if (frame.size() > kModeFrameMapRoom) std::abort();
+  rom.PutBytes(kModeFrameMap, frame);
+}
+
+}  // namespace choice_screens_rom

@@ -1,0 +1,19 @@
+// Pictures of our own drawing for what the new-game intro and a chapter
+// start show before the map: the intro's seven pages (a line of words each), the wide backdrop picture (a
+// dusk sky over hills) with its two palettes, the crest (a tile of nothing, then four diamonds), the title
+// sequence's sprites and second picture, and a title image ("A new chapter") for every title id with its
+// colours. Nothing of it comes from a game.
+#pragma once
+
+#include "tests/harness/rom_builder.h"
+
+namespace intro_pictures_rom {
+
+void PutChapterIntroPictures(RomBuilder& rom);
+
+// The new-game intro's pages of every language, each held `holdFrames`:
+// a block of the page's tiles whose tile 0 is empty, as the intro fills the
+// screen with it before a page shows.
+void PutNewGameIntroPages(RomBuilder& rom, int holdFrames);
+
+}  // namespace intro_pictures_rom
