@@ -345,8 +345,8 @@ void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
   const bool enabled = IsWeapon(value)
                            ? UnitMayWieldWeapon(unit, value)
                            : ItemWeaponType(value) != kWeaponTypeRing && ItemHasUsableTargets(unit, value);
-  DrawItemEntryWithUses(&item->textLine, value, enabled,
-                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
+  PrintItemEntry(&item->textLine, value, enabled,
+                 BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
 }
 
 void ItemListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
@@ -621,8 +621,8 @@ uint8_t StaffListSlotAvailability(const MenuItemDef* definition, int) {
 void DrawStaffListSlot(MenuProc* menu, MenuItemProc* item) {
   MapUnit* unit = ListUnit();
   const int value = unit->items[item->definition->itemId - kFirstStaffListId];
-  DrawItemEntryWithUses(&item->textLine, value, UnitMayUseStaff(unit, value),
-                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
+  PrintItemEntry(&item->textLine, value, UnitMayUseStaff(unit, value),
+                 BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
 }
 
 void StaffListSlotSwitchIn(MenuProc*, MenuItemProc* item) {

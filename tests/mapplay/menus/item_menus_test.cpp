@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -399,6 +400,41 @@ TEST_F(ItemSubMenuTest, TheStaffListShowsTheTorchOnlyUnderFog) {
     ASSERT_EQ(menu->itemCount, fog ? 1 : 0);
     if (fog) {
       EXPECT_EQ(menu->items[0]->definition->itemId, 0x3E);
+    }
+  }
+}
+
+TEST_F(ItemSubMenuTest, TheItemAndStaffListsKeepEachLineInsideTheirWindow) {
+  struct Case {
+    const char* name;
+    void (*open)(MapUnit*);
+    const MenuDef* menu;
+  };
+  const Case cases[] = {
+      {"item list", OpenItemList, &kItemListMenu},
+      {"staff list", OpenStaffList, &kStaffListMenu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    for (int layer = 0; layer < 2; ++layer) std::fill_n(BgMapBuffer(layer), 32 * 32, 0);
+    gPlayState.fogVision = 3;  // the torch has a use
+    Unit()->items[0] = 0x0500 | kItemTorchStaff;
+    c.open(Unit());
+    Frame(0);
+    const MenuProc* menu = MenuOf(c.menu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->itemCount, 1);
+    const MenuItemProc* line = menu->items[0];
+    const uint16_t* text = BgMapBuffer(menu->layers >> 2 & 3) + line->row * 32;
+    // From the frame's column on only the name's own line may lie there
+    // (its blank end): no number.
+    const int rightEdge = menu->x + menu->width - 1;
+    const int name = line->column + 2;
+    EXPECT_NE(text[line->column + 11], 0) << "the uses end eleven columns in";
+    for (int column = rightEdge; column < 32; ++column) {
+      const uint16_t nameTile = static_cast<uint16_t>(text[name] + 2 * (column - name));
+      EXPECT_TRUE(text[column] == 0 || text[column] == nameTile) << "column " << column;
     }
   }
 }
