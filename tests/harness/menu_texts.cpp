@@ -46,47 +46,6 @@ std::map<int, std::string> AllTexts() {
       {0x679, "Equip"},
       {0x67A, "Trade"},
       {0x67B, "Discard"},
-      // The battle map's windows: the forecast's labels, the target
-      // windows' and the item stat window's labels.
-      {1233, "Def"},
-      {1237, "Atk"},
-      {1238, "Hit"},
-      {1251, "Crit"},
-      {1253, "Dmg"},
-      {1254, "AS"},
-      {1227, "HP"},
-      {1307, "/"},
-      {1308, "to"},
-      {1234, "Res"},
-      {1235, "Stats"},
-      {1239, "Avo"},
-      {1241, "Con"},
-      {1242, "Aid"},
-      {1244, "Cond"},
-      {1418, "No items"},
-      // The map's pop-ups and notices, each read with the item or number
-      // between its two halves (a first half ends in its own space).
-      {1, "Rank of "},
-      {2, "rose"},
-      {3, "broke"},
-      {5, "Got "},
-      {6, "gold"},
-      {7, "gold taken"},
-      {8, "Got "},
-      {9, "was taken"},
-      {10, "Stole "},
-      {11, "was stolen"},
-      {14, "Here comes "},
-      {18, "A village was raided"},
-      {23, "Dropped "},
-      {72, "for good"},
-      {25, "Sent "},
-      {26, "to convoy"},
-      {34, "."},
-      // The inventory-full screen's messages.
-      {2093, "Throw it away?"},
-      {2120, "Which item goes?"},
-      {2121, "Which item to the convoy?"},
       // Prompts' answers.
       {0x825, "Yes"},
       {0x826, "No"},
@@ -130,6 +89,52 @@ std::map<int, std::string> AllTexts() {
   return texts;
 }
 
+std::map<int, std::string> AllMapWindowTexts() {
+  return {
+      // The battle map's windows: the forecast's labels, the target
+      // windows' and the item stat window's labels.
+      {1233, "Def"},
+      {1237, "Atk"},
+      {1238, "Hit"},
+      {1251, "Crit"},
+      {1253, "Dmg"},
+      {1254, "AS"},
+      {1227, "HP"},
+      {1307, "/"},
+      {1308, "to"},
+      {1234, "Res"},
+      {1235, "Stats"},
+      {1239, "Avo"},
+      {1241, "Con"},
+      {1242, "Aid"},
+      {1244, "Cond"},
+      {1418, "No items"},
+      // The map's pop-ups and notices, each read with the item or number
+      // between its two halves (a first half ends in its own space).
+      {1, "Rank of "},
+      {2, "rose"},
+      {3, "broke"},
+      {5, "Got "},
+      {6, "gold"},
+      {7, "gold taken"},
+      {8, "Got "},
+      {9, "was taken"},
+      {10, "Stole "},
+      {11, "was stolen"},
+      {14, "Here comes "},
+      {18, "A village was raided"},
+      {23, "Dropped "},
+      {72, "for good"},
+      {25, "Sent "},
+      {26, "to convoy"},
+      {34, "."},
+      // The inventory-full screen's messages.
+      {2093, "Throw it away?"},
+      {2120, "Which item goes?"},
+      {2121, "Which item to the convoy?"},
+  };
+}
+
 }  // namespace
 
 const std::map<int, std::string>& ReadableMenuTexts() {
@@ -139,6 +144,17 @@ const std::map<int, std::string>& ReadableMenuTexts() {
 
 void PutReadableMenuTexts(RulesRom& rom) {
   for (const auto& [id, text] : ReadableMenuTexts()) {
+    if (!rom.HasText(id)) rom.SetText(id, text);
+  }
+}
+
+const std::map<int, std::string>& ReadableMapWindowTexts() {
+  static const std::map<int, std::string> texts = AllMapWindowTexts();
+  return texts;
+}
+
+void PutReadableMapWindowTexts(RulesRom& rom) {
+  for (const auto& [id, text] : ReadableMapWindowTexts()) {
     if (!rom.HasText(id)) rom.SetText(id, text);
   }
 }

@@ -215,6 +215,7 @@ class MenusEndToEndTest : public MapPlayChapterTest {
     PutNamedItem(Item(kMenusE2eHealStaff, kItemStaff, 4, 5, 0), "Mend");
     PutHelpBoxGraphics(rom_.Builder());
     PutReadableMenuTexts(rom_);
+    PutReadableMapWindowTexts(rom_);
     PutReadableFont(rom_.Builder());
     PutReadableWindowSkins(rom_.Builder());
     BuildRom();
