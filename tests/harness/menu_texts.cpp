@@ -100,6 +100,13 @@ std::map<int, std::string> AllMapWindowTexts() {
       {1253, "Dmg"},
       {1254, "AS"},
       {1227, "HP"},
+      // The level-up box's labels, beside HP, Def, Res and Con above.
+      {1225, "LV"},
+      {1230, "Skl"},
+      {1231, "Spd"},
+      {1232, "Lck"},
+      {1248, "Str"},
+      {1249, "Mag"},
       {1307, "/"},
       {1308, "to"},
       {1234, "Res"},
