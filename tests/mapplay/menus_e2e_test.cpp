@@ -33,6 +33,7 @@
 #include "events/event_interpreter.h"
 #include "events/event_triggers.h"
 #include "flow/chapter_start.h"
+#include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/menus/item_discard.h"
@@ -319,6 +320,35 @@ TEST_F(MenusEndToEndTest, ActionsThroughTheMenusMatchThePinnedLog) {
   const std::string log = recorder_.Text();
 
   ExpectMatchesGolden("mapplay", "menus_e2e.log", log);
+}
+
+// The map menu, opened by A on an empty tile of a skirmish (where it offers
+// the retreat), its hand walked down every entry, and closed by B.
+TEST_F(MenusEndToEndTest, TheMapMenuOfASkirmishMatchesThePinnedLog) {
+  Proc* controller = ProcSpawn(kMenusE2eControllerScript, 1);
+  gPlayState.chapter = kMenusE2eChapter;
+  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
+  StartChapter(controller);
+  WaitUntil([&] { return Waited(MenusE2eWait::kIdle); }, "the free cursor");
+  ASSERT_FALSE(HasFatalFailure());
+  // The chapter's node counts as a skirmish once it is under way (a
+  // skirmish would first go through its preparations).
+  ASSERT_TRUE(ArrangeChapterNodeKind(kSkirmishNode));
+  recorder_.Clear();
+  recorder_.Start();
+  PlaySteps({
+      {"the map menu", MenusE2eWait::kIdle, 0, 0, TapA},
+      {"down every entry, then B", MenusE2eWait::kMenu, -1, -1,
+       [] {
+         KeyScript keys;
+         for (int n = 0; n < 6; ++n) keys.Tap(kKeyDown).Idle(kMenusE2eReadFrames);
+         return keys.Tap(kKeyB);
+       }},
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  WaitUntil([&] { return Waited(MenusE2eWait::kIdle); }, "the free cursor again");
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectMatchesGolden("mapplay", "menus_e2e_map_menu.log", recorder_.Text());
 }
 
 }  // namespace
