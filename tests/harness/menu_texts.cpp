@@ -149,19 +149,21 @@ const std::map<int, std::string>& ReadableMenuTexts() {
   return texts;
 }
 
-void PutReadableMenuTexts(RulesRom& rom) {
-  for (const auto& [id, text] : ReadableMenuTexts()) {
+namespace {
+
+void PutMissingTexts(RulesRom& rom, const std::map<int, std::string>& texts) {
+  for (const auto& [id, text] : texts) {
     if (!rom.HasText(id)) rom.SetText(id, text);
   }
 }
+
+}  // namespace
+
+void PutReadableMenuTexts(RulesRom& rom) { PutMissingTexts(rom, ReadableMenuTexts()); }
 
 const std::map<int, std::string>& ReadableMapWindowTexts() {
   static const std::map<int, std::string> texts = AllMapWindowTexts();
   return texts;
 }
 
-void PutReadableMapWindowTexts(RulesRom& rom) {
-  for (const auto& [id, text] : ReadableMapWindowTexts()) {
-    if (!rom.HasText(id)) rom.SetText(id, text);
-  }
-}
+void PutReadableMapWindowTexts(RulesRom& rom) { PutMissingTexts(rom, ReadableMapWindowTexts()); }

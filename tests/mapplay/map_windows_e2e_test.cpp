@@ -300,6 +300,28 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     WaitUntil(done, what);
   }
 
+  // The chapter started and its player phase waited for.
+  void StartToPlayerPhase() {
+    Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
+    gPlayState.chapter = kMapWindowsE2eChapter;
+    ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
+    recorder_.Start();
+    StartChapter(controller);
+    WaitUntil([&] { return Idle(); }, "the player phase");
+  }
+
+  void Rest() {
+    for (int i = 0; i < kRestFrames; ++i) Frame();
+  }
+
+  // Walks the cursor to the stop and lets the windows come to rest there.
+  void RestAt(const Stop& stop) {
+    const KeyScript keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, stop.x, stop.y);
+    for (const KeyRow& row : keys.Rows())
+      for (int n = 0; n < row.frames; ++n) Frame(row.keys);
+    Rest();
+  }
+
   bool readable_ = false;  // the readable font and names in place of the test font
   std::vector<MapWindowsE2ePlacement> units_{std::begin(kMapWindowsE2eUnits), std::end(kMapWindowsE2eUnits)};
   MapPlayRecorder recorder_;
@@ -309,21 +331,13 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
 };
 
 TEST_F(MapWindowsEndToEndTest, TheWindowsFollowTheCursorThroughTheFourQuadrants) {
-  Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
-  gPlayState.chapter = kMapWindowsE2eChapter;
-  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
-  recorder_.Start();
-  StartChapter(controller);
-  WaitUntil([&] { return Idle(); }, "the player phase");
+  StartToPlayerPhase();
   ASSERT_FALSE(HasFatalFailure());
-  for (int i = 0; i < kRestFrames; ++i) Frame();
+  Rest();
   DumpMaps("start");
   for (const Stop& stop : kStops) {
     cornerLog_ << "-- " << stop.what << "\n";
-    const KeyScript keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, stop.x, stop.y);
-    for (const KeyRow& row : keys.Rows())
-      for (int n = 0; n < row.frames; ++n) Frame(row.keys);
-    for (int i = 0; i < kRestFrames; ++i) Frame();
+    RestAt(stop);
     ASSERT_EQ(gMapScreenState.cursorX, stop.x);
     ASSERT_EQ(gMapScreenState.cursorY, stop.y);
     for (const ProcCommand* script : {kTerrainWindowScript, kUnitWindowScript, kGoalWindowScript}) {
@@ -349,20 +363,12 @@ class MapWindowsTextTest : public MapWindowsEndToEndTest {
 };
 
 TEST_F(MapWindowsTextTest, TheWindowsReadWhatLiesUnderTheCursor) {
-  Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
-  gPlayState.chapter = kMapWindowsE2eChapter;
-  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
-  recorder_.Start();
-  StartChapter(controller);
-  WaitUntil([&] { return Idle(); }, "the player phase");
+  StartToPlayerPhase();
   ASSERT_FALSE(HasFatalFailure());
-  for (int i = 0; i < kRestFrames; ++i) Frame();
+  Rest();
   for (const Stop& stop : kStops) {
     recorder_.Note(stop.what);
-    const KeyScript keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, stop.x, stop.y);
-    for (const KeyRow& row : keys.Rows())
-      for (int n = 0; n < row.frames; ++n) Frame(row.keys);
-    for (int i = 0; i < kRestFrames; ++i) Frame();
+    RestAt(stop);
   }
   ExpectMatchesGolden("mapplay", "map_windows_e2e_text.log", recorder_.Text());
 }
@@ -372,12 +378,7 @@ class MapWindowsSelectionTest : public MapWindowsEndToEndTest {
   void SetUp() override {
     units_.assign(std::begin(kSelectionUnits), std::end(kSelectionUnits));
     MapWindowsEndToEndTest::SetUp();
-    Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
-    gPlayState.chapter = kMapWindowsE2eChapter;
-    ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
-    recorder_.Start();
-    StartChapter(controller);
-    WaitUntil([&] { return Idle(); }, "the player phase");
+    StartToPlayerPhase();
     FindUnitByCharacter(1)->hp = 9;
   }
 
