@@ -470,7 +470,11 @@ MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item) {
     return kMenuActionSoundCancel;
   }
   // The question takes the sub-menu's place under the item list; the
-  // sub-menu closes on the next frame.
+  // sub-menu closes on the next frame. Its end selects the default font
+  // before the question draws, so the question's lines are taken from that
+  // font too: taken from the sub-menu's, they would be drawn over the item
+  // list's names.
+  SelectFont(nullptr);
   const int column = menu->x + kQuestionColumnOffset;
   MenuProc* question = OpenMenuAtWithParent(
       &kDiscardQuestionMenu,

@@ -3,7 +3,8 @@
 // weapon list and the target selection (stepping through both candidates),
 // with a sword that always hits; unit 2 trades an item to unit 3; unit 3,
 // given a sixth item, sends one to the convoy from the discard screen, then
-// opens its item list and the first item's commands and waits; unit 4 heals
+// opens its item list and the first item's commands, answers No to
+// discarding it and waits; unit 4 heals
 // unit 2 with a staff. The action record is logged whenever it changes, the
 // inventories, hit points and convoy at every free-cursor step, so the
 // attack's damage and the sword's wear show, and the text each menu and
@@ -149,8 +150,9 @@ std::vector<MenusE2eStep> Play() {
       {"stay", MenusE2eWait::kDestination, -1, -1, TapA},
       {"Items", MenusE2eWait::kMenu, -1, -1, [] { return Pick(kMenusE2eItems); }},
       {"the first item's commands", MenusE2eWait::kMenu, -1, -1, TapA},
-      {"back to the list, then to the unit's commands", MenusE2eWait::kMenu, -1, -1,
-       [] { return KeyScript{}.Tap(kKeyB).Idle(kMenusE2eReadFrames).Tap(kKeyB); }},
+      {"Discard, and No to its question", MenusE2eWait::kMenu, -1, -1,
+       [] { return KeyScript{}.Tap(kKeyDown).Tap(kKeyA).Idle(kMenusE2eReadFrames).Tap(kKeyA); }},
+      {"back to the unit's commands", MenusE2eWait::kMenu, -1, -1, [] { return KeyScript{}.Tap(kKeyB); }},
       {"Wait", MenusE2eWait::kMenu, -1, -1, [] { return Pick(kWaitCommand); }},
       {"unit 2 is wounded", MenusE2eWait::kIdle, -1, -1,
        [] {

@@ -316,6 +316,35 @@ TEST_F(ItemSubMenuTest, TheDiscardQuestionStartsOnNoAndNoKeepsTheItem) {
   EXPECT_NE(MenuOf(&kItemListMenu), nullptr);
 }
 
+TEST_F(ItemSubMenuTest, TheDiscardQuestionShowsTilesOfItsOwnNotTheItemList) {
+  OpenSubMenu({0x0300 | kPlainItem, 0x0300 | kPlainItem});
+  const MenuProc* list = MenuOf(&kItemListMenu);
+  ASSERT_NE(list, nullptr);
+  Press(kKeyA);  // discard, the only entry
+  Frame(0);
+  const MenuProc* question = MenuOf(&kDiscardQuestionMenu);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(MenuOf(&kItemSubMenu), nullptr);
+  // The tiles each line of the list draws its name into, by entry.
+  const auto listLineHolds = [&](int entry) {
+    for (int i = 0; i < list->itemCount; ++i) {
+      const TextLine& line = list->items[i]->textLine;
+      const int first = CurrentFont()->tileBase + 2 * line.firstColumn;
+      if (entry >= first && entry < first + 2 * line.width) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < question->itemCount; ++i) {
+    SCOPED_TRACE(i);
+    const MenuItemProc* answer = question->items[i];
+    const uint16_t* map = BgMapBuffer(question->layers >> 2 & 3) + answer->row * 32 + answer->column;
+    for (int column = 0; column < answer->textLine.width; ++column) {
+      EXPECT_FALSE(listLineHolds(map[column] & 0x3FF)) << "column " << column;
+      EXPECT_FALSE(listLineHolds(map[32 + column] & 0x3FF)) << "column " << column;
+    }
+  }
+}
+
 TEST_F(ItemSubMenuTest, AnUndiscardableItemAnswersWithHelp) {
   OpenSubMenu({0x0300 | kLockedItem});
   Press(kKeyA);
