@@ -434,4 +434,28 @@ TEST_F(MapWindowsSelectionTest, ARescueSelectionShowsTheCompareWindowsAndItsHint
   ExpectSelectionShows(2, 3);
 }
 
+// The rescue selection read as a player reads it: the two compare windows,
+// the rescuer's aid against the candidate's constitution.
+class MapWindowsSelectionTextTest : public MapWindowsSelectionTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    MapWindowsSelectionTest::SetUp();
+  }
+};
+
+TEST_F(MapWindowsSelectionTextTest, TheRescueCompareWindowsReadTheAidAndTheConstitution) {
+  ASSERT_FALSE(HasFatalFailure());
+  recorder_.Clear();
+  recorder_.WatchText();
+  recorder_.Start();
+  recorder_.Note("the rescuer's commands, then Rescue");
+  OpenCommand(kRescuer, kRescueCommand);
+  WaitUntil(SelectionRunning, "the rescue selection");
+  ASSERT_FALSE(HasFatalFailure());
+  recorder_.Note("the rescue selection, resting on its first candidate");
+  Rest();
+  ExpectMatchesGolden("mapplay", "map_windows_e2e_rescue_text.log", recorder_.Text());
+}
+
 }  // namespace
