@@ -130,7 +130,11 @@ void DrawDiscardRow(MenuProc* menu, MenuItemProc* row) {
   const int item = RowItem(unit, row->index);
   uint16_t* map = BgMapBuffer(menu->layers >> 2 & 3) + row->row * 32 + row->column;
   if (row->index == kDiscardNewItemRow) {
-    DrawItemEntryForStatus(&row->textLine, item, 2, map);
+    // The row's line spans the menu's width: drawn after the numbers it
+    // would cover them, so the new item is an item line in colour 2.
+    ClearTextLine(&row->textLine);
+    SetTextColor(&row->textLine, 2);
+    DrawItemEntryShort(&row->textLine, item, map);
   } else {
     PrintItemEntry(&row->textLine, item, UnitMayUseItem(unit, item), map);
   }

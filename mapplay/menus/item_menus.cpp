@@ -345,8 +345,8 @@ void DrawItemListSlot(MenuProc* menu, MenuItemProc* item) {
   const bool enabled = IsWeapon(value)
                            ? UnitMayWieldWeapon(unit, value)
                            : ItemWeaponType(value) != kWeaponTypeRing && ItemHasUsableTargets(unit, value);
-  DrawItemEntryWithUses(&item->textLine, value, enabled,
-                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
+  PrintItemEntry(&item->textLine, value, enabled,
+                 BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
 }
 
 void ItemListSlotSwitchIn(MenuProc*, MenuItemProc* item) {
@@ -470,7 +470,11 @@ MenuAction ItemDiscardSelect(MenuProc* menu, MenuItemProc* item) {
     return kMenuActionSoundCancel;
   }
   // The question takes the sub-menu's place under the item list; the
-  // sub-menu closes on the next frame.
+  // sub-menu closes on the next frame. Its end selects the default font
+  // before the question draws, so the question's lines are taken from that
+  // font too: taken from the sub-menu's, they would be drawn over the item
+  // list's names.
+  SelectFont(nullptr);
   const int column = menu->x + kQuestionColumnOffset;
   MenuProc* question = OpenMenuAtWithParent(
       &kDiscardQuestionMenu,
@@ -621,8 +625,8 @@ uint8_t StaffListSlotAvailability(const MenuItemDef* definition, int) {
 void DrawStaffListSlot(MenuProc* menu, MenuItemProc* item) {
   MapUnit* unit = ListUnit();
   const int value = unit->items[item->definition->itemId - kFirstStaffListId];
-  DrawItemEntryWithUses(&item->textLine, value, UnitMayUseStaff(unit, value),
-                        BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
+  PrintItemEntry(&item->textLine, value, UnitMayUseStaff(unit, value),
+                 BgMapBuffer(TextLayerOf(menu)) + item->row * kMapBufferWidth + item->column);
 }
 
 void StaffListSlotSwitchIn(MenuProc*, MenuItemProc* item) {

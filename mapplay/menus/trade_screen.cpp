@@ -98,8 +98,13 @@ void DrawTradeInventories(TradeScreenProc* trade) {
       const int item = SlotItem(trade, side, slot);
       if (item == 0) continue;
       const TradeSlotPosition& place = SlotPosition(side, slot);
-      PrintItemEntry(&gTradeItemLines[side * kTradeSlots + slot], item,
-                     UnitMayUseItem(trade->units[side], item), map + place.row * 32 + place.column);
+      // The line's tiles still hold whatever text was drawn there before the
+      // font was reset (the selection's item window, the other half of an
+      // earlier drawing): the name is drawn over a clean line.
+      TextLine* line = &gTradeItemLines[side * kTradeSlots + slot];
+      ClearTextLine(line);
+      PrintItemEntry(line, item, UnitMayUseItem(trade->units[side], item),
+                     map + place.row * 32 + place.column);
     }
   }
   RequestBgMapUpload(1);

@@ -43,6 +43,11 @@ std::map<int, std::string> AllTexts() {
       {0x675, "Summon"},
       {0x676, "Unlock"},
       {0x677, "Wait"},
+      // The item sub-menu.
+      {0x678, "Use"},
+      {0x679, "Equip"},
+      {0x67A, "Trade"},
+      {0x67B, "Discard"},
       // Prompts' answers.
       {0x825, "Yes"},
       {0x826, "No"},
@@ -89,6 +94,59 @@ std::map<int, std::string> AllTexts() {
   return texts;
 }
 
+std::map<int, std::string> AllMapWindowTexts() {
+  return {
+      // The battle map's windows: the forecast's labels, the target
+      // windows' and the item stat window's labels.
+      {1233, "Def"},
+      {1237, "Atk"},
+      {1238, "Hit"},
+      {1251, "Crit"},
+      {1253, "Dmg"},
+      {1254, "AS"},
+      {1227, "HP"},
+      // The level-up box's labels, beside HP, Def, Res and Con above.
+      {1225, "LV"},
+      {1230, "Skl"},
+      {1231, "Spd"},
+      {1232, "Lck"},
+      {1248, "Str"},
+      {1249, "Mag"},
+      {1307, "/"},
+      {1308, "to"},
+      {1234, "Res"},
+      {1235, "Stats"},
+      {1239, "Avo"},
+      {1241, "Con"},
+      {1242, "Aid"},
+      {1244, "Cond"},
+      {1418, "No items"},
+      // The map's pop-ups and notices, each read with the item or number
+      // between its two halves (a first half ends in its own space).
+      {1, "Rank of "},
+      {2, "rose"},
+      {3, "broke"},
+      {5, "Got "},
+      {6, "gold"},
+      {7, "gold taken"},
+      {8, "Got "},
+      {9, "was taken"},
+      {10, "Stole "},
+      {11, "was stolen"},
+      {14, "Here comes "},
+      {18, "A village was raided"},
+      {23, "Dropped "},
+      {72, "for good"},
+      {25, "Sent "},
+      {26, "to convoy"},
+      {34, "."},
+      // The inventory-full screen's messages.
+      {2093, "Throw it away?"},
+      {2120, "Which item goes?"},
+      {2121, "Which item to the convoy?"},
+  };
+}
+
 }  // namespace
 
 const std::map<int, std::string>& ReadableMenuTexts() {
@@ -96,8 +154,21 @@ const std::map<int, std::string>& ReadableMenuTexts() {
   return texts;
 }
 
-void PutReadableMenuTexts(RulesRom& rom) {
-  for (const auto& [id, text] : ReadableMenuTexts()) {
+namespace {
+
+void PutMissingTexts(RulesRom& rom, const std::map<int, std::string>& texts) {
+  for (const auto& [id, text] : texts) {
     if (!rom.HasText(id)) rom.SetText(id, text);
   }
 }
+
+}  // namespace
+
+void PutReadableMenuTexts(RulesRom& rom) { PutMissingTexts(rom, ReadableMenuTexts()); }
+
+const std::map<int, std::string>& ReadableMapWindowTexts() {
+  static const std::map<int, std::string> texts = AllMapWindowTexts();
+  return texts;
+}
+
+void PutReadableMapWindowTexts(RulesRom& rom) { PutMissingTexts(rom, ReadableMapWindowTexts()); }

@@ -14,3 +14,10 @@ const std::map<int, std::string>& ReadableMenuTexts();
 
 // Sets each of them the ROM has no text for yet.
 void PutReadableMenuTexts(RulesRom& rom);
+
+// The battle map's windows, pop-ups and notices: the forecast's and the
+// target and item stat windows' labels, the halves of the pop-ups and
+// notices around their item, the inventory-full screen's messages. Apart
+// from the menus' words: the same ids label other screens' own layouts.
+const std::map<int, std::string>& ReadableMapWindowTexts();
+void PutReadableMapWindowTexts(RulesRom& rom);

@@ -39,6 +39,7 @@
 #include "mapplay/camera_glide.h"
 #include "mapplay/player_phase.h"
 #include "mapplay/windows/map_popups.h"
+#include "mapplay/windows/side_windows.h"
 #include "port/core/memory_map.h"
 #include "rules/battle_strikes.h"
 #include "rules/battle_unit.h"
@@ -52,6 +53,8 @@
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/mapplay/map_play_chapter.h"
 
@@ -72,6 +75,10 @@ constexpr int kMapBattleE2eSounds[] = {90,  91,  92,  101, 103, 104, 105, 106, 1
 
 constexpr int kMapBattleE2eSword = kBattleChapterSword;
 constexpr int kMapBattleE2eLance = kBattleChapterLance;
+constexpr int kMapBattleE2eNames = 0xA00;  // character c's name is this text plus c
+constexpr int kMapBattleE2eSwordName = 0xA10;
+constexpr int kMapBattleE2eLanceName = 0xA11;
+constexpr int kMapBattleE2eClassName = 0xA12;
 constexpr int kMapBattleE2eTransformedClass = 52;  // the class a timed-object tile turns its unit into
 constexpr int kMapBattleE2eTransformedStatus = 10;
 constexpr int kReplacement = 186;      // the character, and class, a timed-object tile's
@@ -145,11 +152,17 @@ class MapBattleE2eTest : public MapPlayChapterTest {
       ClassSheet sheet = Class(number);
       sheet.maxHp = 60;
       sheet.expFactor = 3;
+      sheet.nameTextId = kMapBattleE2eClassName;
       rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
       rom_.PutClass(number, sheet);
     }
+    rom_.SetText(kMapBattleE2eClassName, "Soldier");
+    // Named, so that the windows, the level-up box and the popups read.
+    static const char* const kUnitNames[] = {"Ash", "Bram", "Orm", "Vex"};
     for (int character = 1; character <= 4; ++character) {
       CharacterSheet sheet = Character(character, kFootClass);
+      sheet.nameTextId = static_cast<uint16_t>(kMapBattleE2eNames + character);
+      rom_.SetText(sheet.nameTextId, kUnitNames[character - 1]);
       sheet.baseHp = 18;
       sheet.baseSkill = 5;
       for (uint8_t& growth : sheet.growths) growth = 100;
@@ -162,18 +175,27 @@ class MapBattleE2eTest : public MapPlayChapterTest {
     sword.range = 0x11;
     sword.might = 3;
     sword.hit = 80;
+    sword.nameTextId = kMapBattleE2eSwordName;
+    rom_.SetText(sword.nameTextId, "Blade");
     rom_.PutItem(kMapBattleE2eSword, sword);
     ItemSheet lance = Item(kMapBattleE2eLance, kItemWeapon, 1, 30, 10);
     lance.range = 0x11;
     lance.might = 2;
     lance.hit = 70;
+    lance.nameTextId = kMapBattleE2eLanceName;
+    rom_.SetText(lance.nameTextId, "Pike");
     rom_.PutItem(kMapBattleE2eLance, lance);
     PutHelpBoxGraphics(rom_.Builder());
+    PutReadableMenuTexts(rom_);
+    PutReadableMapWindowTexts(rom_);
+    PutReadableFont(rom_.Builder());
+    PutReadableWindowSkins(rom_.Builder());
     BuildRom();
     range_square_rom::PutSquares(rom_.Builder());
     rom_.Install();
     BootMapPlayGame();
     recorder_.WatchRangesAndPath();
+    recorder_.WatchText();
     FindPopupScript();
     for (int id : kMapBattleE2eSounds) recorder_.WatchSongs({id});
     recorder_.WatchSongs({kMapBattleE2ePlayerSong, kMapBattleE2eEnemySong, kMapBattleE2eOtherSong});
@@ -218,9 +240,6 @@ class MapBattleE2eTest : public MapPlayChapterTest {
     // Spread over the sound players, so that sounds of one frame all show.
     AddSilentSongs(rom_.Builder(),
                    std::vector<int>(std::begin(kMapBattleE2eSounds), std::end(kMapBattleE2eSounds)));
-    rom_.SetText(0x65D, "Attack");
-    rom_.SetText(0x677, "Wait");
-    rom_.SetText(0x682, "End");
   }
 
   // What the log watches beyond the recorder's own lines.
@@ -361,6 +380,8 @@ TEST_F(MapBattleE2eTest, AnEventsBattleReplaysTheSameStrikesWhileTheEventRuns) {
   const std::vector<MapBattleE2eStep> steps = {
       {"an event makes unit 1 fight the enemy", MapBattleE2eWait::kIdle, -1, -1,
        [this] {
+         // As play starts a map event: the hover windows gone first.
+         EndMapSideWindows();
          StartEvent(ConsoleAddress<const uint8_t>(eventBattle_), kEventKindMap);
          return KeyScript{}.Idle(1);
        }},

@@ -4,8 +4,10 @@
 // ground (lower-right), and back to the unit. Two logs equal the pinned
 // files in golden/: each frame's corner, slide step and sliding flag of
 // every window, and the BG0 and BG1 tile maps once the windows rest in each
-// quadrant. A second chapter opens a heal-staff and a rescue selection and
-// checks each shows its info windows and its hint.
+// quadrant. The same walk on the readable font, with named units, terrains
+// and goal, pins the text the windows show as they settle. A second chapter
+// opens a heal-staff and a rescue selection and checks each shows its info
+// windows and its hint.
 //
 // To write the logs anew after a deliberate change, run the test with
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
@@ -16,6 +18,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -31,6 +34,7 @@
 #include "mapplay/windows/side_windows.h"
 #include "mapplay/windows/target_info_windows.h"
 #include "port/core/memory_map.h"
+#include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_create.h"
 #include "rules/unit_table.h"
@@ -39,6 +43,8 @@
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
 #include "tests/mapplay/map_play_chapter.h"
@@ -54,6 +60,9 @@ constexpr int kMapWindowsE2eEnemySide = 2;
 constexpr int kFortTerrain = 17;
 constexpr int kMapWindowsE2eFrameLimit = 3000;
 constexpr int kRestFrames = 40;
+constexpr int kMapWindowsE2eNames = 0xA00;         // character c's name is this text plus c
+constexpr int kMapWindowsE2eTerrainNames = 0xA40;  // terrain t's name is this text plus t
+constexpr int kMapWindowsE2eGoalText = 0xA3F;
 
 const std::vector<std::string> kMapWindowsE2eMap = {
     "...............",  //
@@ -166,6 +175,10 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     info.otherSong = kMapWindowsE2eOtherSong;
     info.introSong = 0xFFFF;
     info.goalKind = 1;  // rout: the goal window counts the enemies
+    if (readable_) {
+      info.textField140 = kMapWindowsE2eGoalText;
+      rom_.SetText(kMapWindowsE2eGoalText, "Rout them");
+    }
     rom_.AddChapter(kMapWindowsE2eChapter, info);
     AddSilentSongs(rom_.Builder(),
                    {kMapWindowsE2ePlayerSong, kMapWindowsE2eEnemySong, kMapWindowsE2eOtherSong});
@@ -175,7 +188,11 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     // The windows' frames and labels, each block of one value, and the
     // fort's bonuses.
     RomBuilder& rom = rom_.Builder();
-    PutTestFont(rom);
+    if (readable_) {
+      PutReadableText();
+    } else {
+      PutTestFont(rom);
+    }
     rom.PutBytes(0x08ADBDAC, Block(7, 6, 0x0011));   // terrain frame
     rom.PutBytes(0x08ADBE04, Block(13, 6, 0x0022));  // unit frame
     rom.PutBytes(0x08ADC0C4, Block(12, 5, 0x0031));  // goal frame, one line
@@ -190,6 +207,32 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     rom_.SetText(kHealHint, std::string(4, 'H'));    // 32 pixels: two columns
     rom_.SetText(kRescueHint, std::string(8, 'H'));  // 64 pixels: three
     PutHelpBoxGraphics(rom);
+  }
+
+  // Letters, skins and words a person reads: the units' and the terrains'
+  // names.
+  void PutReadableText() {
+    RomBuilder& rom = rom_.Builder();
+    PutReadableFont(rom);
+    PutReadableWindowSkins(rom);
+    PutReadableMenuTexts(rom_);
+    PutReadableMapWindowTexts(rom_);
+    static const char* const kUnitNames[] = {"Ash", "Orm", "Cole", "Dara"};
+    for (int character = 1; character <= 4; ++character) {
+      CharacterSheet sheet = Character(character, kFootClass);
+      sheet.baseHp = 18;
+      if (character == kRescuer) sheet.conBonus = 5;
+      sheet.nameTextId = static_cast<uint16_t>(kMapWindowsE2eNames + character);
+      rom_.SetText(sheet.nameTextId, kUnitNames[character - 1]);
+      rom_.PutCharacter(character, sheet);
+    }
+    const std::pair<int, const char*> terrains[] = {
+        {ascii_terrain::kPlain, "Plain"}, {ascii_terrain::kWall, "Wall"}, {kFortTerrain, "Fort"}};
+    for (const auto& [terrain, name] : terrains) {
+      const int id = kMapWindowsE2eTerrainNames + terrain;
+      rom.Put16(kTerrainNameTable + 2u * static_cast<uint32_t>(terrain), static_cast<uint16_t>(id));
+      rom_.SetText(id, name);
+    }
   }
 
   void Frame(uint16_t keys = 0) {
@@ -257,6 +300,29 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
     WaitUntil(done, what);
   }
 
+  // The chapter started and its player phase waited for.
+  void StartToPlayerPhase() {
+    Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
+    gPlayState.chapter = kMapWindowsE2eChapter;
+    ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
+    recorder_.Start();
+    StartChapter(controller);
+    WaitUntil([&] { return Idle(); }, "the player phase");
+  }
+
+  void Rest() {
+    for (int i = 0; i < kRestFrames; ++i) Frame();
+  }
+
+  // Walks the cursor to the stop and lets the windows come to rest there.
+  void RestAt(const Stop& stop) {
+    const KeyScript keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, stop.x, stop.y);
+    for (const KeyRow& row : keys.Rows())
+      for (int n = 0; n < row.frames; ++n) Frame(row.keys);
+    Rest();
+  }
+
+  bool readable_ = false;  // the readable font and names in place of the test font
   std::vector<MapWindowsE2ePlacement> units_{std::begin(kMapWindowsE2eUnits), std::end(kMapWindowsE2eUnits)};
   MapPlayRecorder recorder_;
   std::ostringstream cornerLog_;
@@ -265,21 +331,13 @@ class MapWindowsEndToEndTest : public AsciiChapterTest {
 };
 
 TEST_F(MapWindowsEndToEndTest, TheWindowsFollowTheCursorThroughTheFourQuadrants) {
-  Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
-  gPlayState.chapter = kMapWindowsE2eChapter;
-  ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
-  recorder_.Start();
-  StartChapter(controller);
-  WaitUntil([&] { return Idle(); }, "the player phase");
+  StartToPlayerPhase();
   ASSERT_FALSE(HasFatalFailure());
-  for (int i = 0; i < kRestFrames; ++i) Frame();
+  Rest();
   DumpMaps("start");
   for (const Stop& stop : kStops) {
     cornerLog_ << "-- " << stop.what << "\n";
-    const KeyScript keys = CursorPath(gMapScreenState.cursorX, gMapScreenState.cursorY, stop.x, stop.y);
-    for (const KeyRow& row : keys.Rows())
-      for (int n = 0; n < row.frames; ++n) Frame(row.keys);
-    for (int i = 0; i < kRestFrames; ++i) Frame();
+    RestAt(stop);
     ASSERT_EQ(gMapScreenState.cursorX, stop.x);
     ASSERT_EQ(gMapScreenState.cursorY, stop.y);
     for (const ProcCommand* script : {kTerrainWindowScript, kUnitWindowScript, kGoalWindowScript}) {
@@ -293,17 +351,34 @@ TEST_F(MapWindowsEndToEndTest, TheWindowsFollowTheCursorThroughTheFourQuadrants)
   ExpectMatchesGolden("mapplay", "map_windows_e2e_maps.log", mapLog_.str());
 }
 
+// The same walk read as a player reads it: the terrain window's name and
+// bonuses, the unit window's name, the goal window's lines.
+class MapWindowsTextTest : public MapWindowsEndToEndTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    MapWindowsEndToEndTest::SetUp();
+    recorder_.WatchText();
+  }
+};
+
+TEST_F(MapWindowsTextTest, TheWindowsReadWhatLiesUnderTheCursor) {
+  StartToPlayerPhase();
+  ASSERT_FALSE(HasFatalFailure());
+  Rest();
+  for (const Stop& stop : kStops) {
+    recorder_.Note(stop.what);
+    RestAt(stop);
+  }
+  ExpectMatchesGolden("mapplay", "map_windows_e2e_text.log", recorder_.Text());
+}
+
 class MapWindowsSelectionTest : public MapWindowsEndToEndTest {
  protected:
   void SetUp() override {
     units_.assign(std::begin(kSelectionUnits), std::end(kSelectionUnits));
     MapWindowsEndToEndTest::SetUp();
-    Proc* controller = ProcSpawn(kMapWindowsE2eControllerScript, 1);
-    gPlayState.chapter = kMapWindowsE2eChapter;
-    ASSERT_TRUE(ArrangeChapterNodeKind(kStoryNode));
-    recorder_.Start();
-    StartChapter(controller);
-    WaitUntil([&] { return Idle(); }, "the player phase");
+    StartToPlayerPhase();
     FindUnitByCharacter(1)->hp = 9;
   }
 
@@ -357,6 +432,30 @@ TEST_F(MapWindowsSelectionTest, ARescueSelectionShowsTheCompareWindowsAndItsHint
   WaitUntil(SelectionRunning, "the rescue selection");
   ASSERT_FALSE(HasFatalFailure());
   ExpectSelectionShows(2, 3);
+}
+
+// The rescue selection read as a player reads it: the two compare windows,
+// the rescuer's aid against the candidate's constitution.
+class MapWindowsSelectionTextTest : public MapWindowsSelectionTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    MapWindowsSelectionTest::SetUp();
+  }
+};
+
+TEST_F(MapWindowsSelectionTextTest, TheRescueCompareWindowsReadTheAidAndTheConstitution) {
+  ASSERT_FALSE(HasFatalFailure());
+  recorder_.Clear();
+  recorder_.WatchText();
+  recorder_.Start();
+  recorder_.Note("the rescuer's commands, then Rescue");
+  OpenCommand(kRescuer, kRescueCommand);
+  WaitUntil(SelectionRunning, "the rescue selection");
+  ASSERT_FALSE(HasFatalFailure());
+  recorder_.Note("the rescue selection, resting on its first candidate");
+  Rest();
+  ExpectMatchesGolden("mapplay", "map_windows_e2e_rescue_text.log", recorder_.Text());
 }
 
 }  // namespace

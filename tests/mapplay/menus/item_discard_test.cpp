@@ -195,6 +195,25 @@ TEST_F(ItemDiscardTest, TheChosenItemGoesToTheConvoyOrIsThrownAway) {
   }
 }
 
+TEST_F(ItemDiscardTest, EveryRowShowsItsUsesTheNewItemsToo) {
+  Fill({1, 2, 3, 4, 5});
+  StartItemDiscard(unit_, Held(kNewKind), parent_);
+  Frame(0);
+  const MenuProc* menu = FindMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->itemCount, 6);
+  for (int i = 0; i < menu->itemCount; ++i) {
+    SCOPED_TRACE(i);
+    const MenuItemProc* row = menu->items[i];
+    const uint16_t* map = BgMapBuffer(menu->layers >> 2 & 3) + row->row * 32 + row->column;
+    // The uses end eleven columns in, over the name's line: a glyph of
+    // their own there, not the line's blank end.
+    const uint16_t lineTile = static_cast<uint16_t>(map[2] + 2 * 9);
+    EXPECT_NE(map[11], 0);
+    EXPECT_NE(map[11], lineTile);
+  }
+}
+
 TEST_F(ItemDiscardTest, NoKeepsTheQuestionsMenuAndBNeverCloses) {
   for (int chapter : {kReachableChapter, kNoConvoyChapter}) {
     SCOPED_TRACE(chapter);

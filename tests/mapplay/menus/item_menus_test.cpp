@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -315,6 +316,35 @@ TEST_F(ItemSubMenuTest, TheDiscardQuestionStartsOnNoAndNoKeepsTheItem) {
   EXPECT_NE(MenuOf(&kItemListMenu), nullptr);
 }
 
+TEST_F(ItemSubMenuTest, TheDiscardQuestionShowsTilesOfItsOwnNotTheItemList) {
+  OpenSubMenu({0x0300 | kPlainItem, 0x0300 | kPlainItem});
+  const MenuProc* list = MenuOf(&kItemListMenu);
+  ASSERT_NE(list, nullptr);
+  Press(kKeyA);  // discard, the only entry
+  Frame(0);
+  const MenuProc* question = MenuOf(&kDiscardQuestionMenu);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(MenuOf(&kItemSubMenu), nullptr);
+  // The tiles each line of the list draws its name into, by entry.
+  const auto listLineHolds = [&](int entry) {
+    for (int i = 0; i < list->itemCount; ++i) {
+      const TextLine& line = list->items[i]->textLine;
+      const int first = CurrentFont()->tileBase + 2 * line.firstColumn;
+      if (entry >= first && entry < first + 2 * line.width) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < question->itemCount; ++i) {
+    SCOPED_TRACE(i);
+    const MenuItemProc* answer = question->items[i];
+    const uint16_t* map = BgMapBuffer(question->layers >> 2 & 3) + answer->row * 32 + answer->column;
+    for (int column = 0; column < answer->textLine.width; ++column) {
+      EXPECT_FALSE(listLineHolds(map[column] & 0x3FF)) << "column " << column;
+      EXPECT_FALSE(listLineHolds(map[32 + column] & 0x3FF)) << "column " << column;
+    }
+  }
+}
+
 TEST_F(ItemSubMenuTest, AnUndiscardableItemAnswersWithHelp) {
   OpenSubMenu({0x0300 | kLockedItem});
   Press(kKeyA);
@@ -399,6 +429,41 @@ TEST_F(ItemSubMenuTest, TheStaffListShowsTheTorchOnlyUnderFog) {
     ASSERT_EQ(menu->itemCount, fog ? 1 : 0);
     if (fog) {
       EXPECT_EQ(menu->items[0]->definition->itemId, 0x3E);
+    }
+  }
+}
+
+TEST_F(ItemSubMenuTest, TheItemAndStaffListsKeepEachLineInsideTheirWindow) {
+  struct Case {
+    const char* name;
+    void (*open)(MapUnit*);
+    const MenuDef* menu;
+  };
+  const Case cases[] = {
+      {"item list", OpenItemList, &kItemListMenu},
+      {"staff list", OpenStaffList, &kStaffListMenu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    for (int layer = 0; layer < 2; ++layer) std::fill_n(BgMapBuffer(layer), 32 * 32, 0);
+    gPlayState.fogVision = 3;  // the torch has a use
+    Unit()->items[0] = 0x0500 | kItemTorchStaff;
+    c.open(Unit());
+    Frame(0);
+    const MenuProc* menu = MenuOf(c.menu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->itemCount, 1);
+    const MenuItemProc* line = menu->items[0];
+    const uint16_t* text = BgMapBuffer(menu->layers >> 2 & 3) + line->row * 32;
+    // From the frame's column on only the name's own line may lie there
+    // (its blank end): no number.
+    const int rightEdge = menu->x + menu->width - 1;
+    const int name = line->column + 2;
+    EXPECT_NE(text[line->column + 11], 0) << "the uses end eleven columns in";
+    for (int column = rightEdge; column < 32; ++column) {
+      const uint16_t nameTile = static_cast<uint16_t>(text[name] + 2 * (column - name));
+      EXPECT_TRUE(text[column] == 0 || text[column] == nameTile) << "column " << column;
     }
   }
 }

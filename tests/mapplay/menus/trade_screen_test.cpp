@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/shadows.h"
 #include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "events/event_flags.h"
@@ -198,6 +200,38 @@ TEST_F(TradeScreenTest, ExchangesMoveItemsIntoTheMarkedSlotOrSwapThem) {
     EXPECT_FALSE(ProcIsLive(proc));
     EXPECT_EQ(logicLock, 0);
   }
+}
+
+// Whether some tile of the item line at BG0 (column, row) still holds a row
+// of the filler the font's tiles held before the screen opened.
+bool TradeLineShowsFiller(int column, int row) {
+  const uint16_t* map = BgMapBuffer(0);
+  for (int x = column; x < column + 7; ++x) {
+    for (int half = 0; half < 2; ++half) {
+      const int tile = map[(row + half) * 32 + x] & 0x3FF;
+      if (tile == 0) continue;
+      const auto* rows = ConsoleAddress<const uint32_t>(kVramBase + 32u * static_cast<uint32_t>(tile));
+      for (int y = 0; y < 8; ++y)
+        if (rows[y] == 0xFFFFFFFFu) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(TradeScreenTest, ItemLinesShowNothingTheFontTilesHeldBefore) {
+  Give(left_, {1, 2});
+  Give(right_, {4});
+  // What earlier windows left in the font's tiles.
+  std::memset(ConsoleAddress<uint8_t>(kVramBase + 0x1000), 0xFF, 0x3000);
+  Open();
+  EXPECT_FALSE(TradeLineShowsFiller(4, 9)) << "left, first item";
+  EXPECT_FALSE(TradeLineShowsFiller(4, 11)) << "left, second item";
+  EXPECT_FALSE(TradeLineShowsFiller(18, 9)) << "right, first item";
+  Press(kKeyA);
+  Press(kKeyA);  // the first item into the right side's free slot: both sides drawn again
+  EXPECT_FALSE(TradeLineShowsFiller(4, 9)) << "left after the exchange";
+  EXPECT_FALSE(TradeLineShowsFiller(18, 9)) << "right after the exchange";
+  EXPECT_FALSE(TradeLineShowsFiller(18, 11)) << "right's new item";
 }
 
 TEST_F(TradeScreenTest, ABackedOutSecondChoiceChangesNothing) {
