@@ -449,6 +449,39 @@ InkLineReading ReadInkColumns(const uint16_t* ink, int width) {
   return reading;
 }
 
+namespace {
+
+// `text`'s glyphs into 4-bit tiles laid out `tilesPerRow` to a row: `rows`
+// rows of each from the glyph grid's top at pixel row `y`, from pixel column
+// `x`, a space `space` pixels wide. Ink outside the tiles is dropped; returns
+// the column after the text.
+int DrawGlyphRows(std::vector<uint8_t>& tiles, int tilesPerRow, int x, int y, const std::string& text,
+                  int ink, int rows, int space) {
+  const int right = 8 * tilesPerRow;
+  for (const char c : text) {
+    const Shape* shape = ShapeFor(c);
+    if (!shape) {
+      x += space;
+      continue;
+    }
+    for (const uint16_t column : shape->columns) {
+      for (int row = 0; row < rows; ++row) {
+        const int py = y + row;
+        if (!(column >> (kReadableGlyphTop + row) & 1) || x < 0 || x >= right || py < 0) continue;
+        const size_t at = 32u * static_cast<size_t>(py / 8 * tilesPerRow + x / 8) +
+                          4u * static_cast<size_t>(py % 8) + static_cast<size_t>(x % 8 / 2);
+        if (at >= tiles.size()) continue;
+        tiles[at] = static_cast<uint8_t>((tiles[at] & (0xF0 >> 4 * (x % 2))) | ink << (4 * (x % 2)));
+      }
+      ++x;
+    }
+    ++x;
+  }
+  return x;
+}
+
+}  // namespace
+
 int ReadableTextWidth(const std::string& text) {
   int width = 0;
   for (const char c : text) {
@@ -460,26 +493,8 @@ int ReadableTextWidth(const std::string& text) {
 
 void DrawReadableText(std::vector<uint8_t>& tiles, int tilesWide, int x, int top, const std::string& text,
                       uint8_t color) {
-  for (const char c : text) {
-    const Shape* shape = ShapeFor(c);
-    if (!shape) {
-      x += kSpaceAdvance;
-      continue;
-    }
-    for (const uint16_t column : shape->columns) {
-      for (int row = 0; row < 16; ++row) {
-        const int y = top + row;
-        if (!(column >> row & 1) || x < 0 || y < 0 || x >= 8 * tilesWide) continue;
-        const size_t at = 32u * static_cast<size_t>(y / 8 * tilesWide + x / 8) +
-                          4u * static_cast<size_t>(y % 8) + static_cast<size_t>(x % 8 / 2);
-        if (at >= tiles.size()) continue;
-        tiles[at] =
-            static_cast<uint8_t>(x & 1 ? (tiles[at] & 0x0F) | color << 4 : (tiles[at] & 0xF0) | color);
-      }
-      ++x;
-    }
-    ++x;
-  }
+  DrawGlyphRows(tiles, tilesWide, x, top + kReadableGlyphTop, text, color, 16 - kReadableGlyphTop,
+                kSpaceAdvance);
 }
 
 std::vector<ReadTextLine> ReadMapText(const uint16_t* map, int rows, const uint8_t* tiles, size_t tileBytes) {
@@ -617,27 +632,7 @@ void DrawLabel(std::vector<uint8_t>& sheet, int tile, const std::string& word) {
 
 int DrawReadableWord(std::vector<uint8_t>& tiles, int tilesPerRow, int x, int y, const std::string& word,
                      int ink, int rows) {
-  const int right = 8 * tilesPerRow;
-  for (const char c : word) {
-    const Shape* shape = ShapeFor(c);
-    if (!shape) {
-      x += kLabelSpace;
-      continue;
-    }
-    for (const uint16_t column : shape->columns) {
-      for (int row = 0; row < rows && x < right; ++row) {
-        if (!(column >> (kReadableGlyphTop + row) & 1)) continue;
-        const int py = y + row;
-        const size_t at = 32u * static_cast<size_t>(py / 8 * tilesPerRow + x / 8) +
-                          4u * static_cast<size_t>(py % 8) + static_cast<size_t>(x % 8 / 2);
-        if (at >= tiles.size()) continue;
-        tiles[at] = static_cast<uint8_t>((tiles[at] & (0xF0 >> 4 * (x % 2))) | ink << (4 * (x % 2)));
-      }
-      ++x;
-    }
-    ++x;
-  }
-  return x;
+  return DrawGlyphRows(tiles, tilesPerRow, x, y, word, ink, rows, kLabelSpace);
 }
 
 void PutReadableFileMenuLabels(RomBuilder& rom) {
