@@ -86,7 +86,9 @@ constexpr int kItemsChosenMarker = 0;
 constexpr int kItemsMarkerPanelTop = 28;  // pixels below the top of the view
 constexpr int kItemsFaceY = 76;
 constexpr int kItemsFaceX[2] = {60, 180};
-constexpr uint32_t kItemsFaceBits[2] = {515, 514};
+// The faces stand before the frame, grid and backdrop layers and behind the
+// text layer only, so the rows of a panel they share read over them.
+constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 
 // The chosen unit's panel: its name centred in 40 pixels, then its level and
 // experience, above its items; a decoration of the frame sprites tops it.
@@ -324,6 +326,10 @@ void PrepItemsInit(Proc* screen) {
   if (s->cursor >= Count()) s->cursor = 0;
   s->scroll = static_cast<int16_t>(ScrollPrepItemsToCursor(s->cursor, s->scroll, Count()));
   ConfigureBackgrounds(nullptr);
+  SetBgPriority(0, 0);
+  SetBgPriority(1, 2);
+  SetBgPriority(2, 1);
+  SetBgPriority(3, 3);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   SetHBlankHookA(PrepItemsHBlankScroll);
   ResetIconSlots();
