@@ -330,6 +330,9 @@ void PrepItemsInit(Proc* screen) {
   SetBgPriority(1, 2);
   SetBgPriority(2, 1);
   SetBgPriority(3, 3);
+  // The screen fades by its palettes: a child that left the picture darkened
+  // to black (the armory does) must not keep it dark.
+  SetBlendEffect(kBlendNone, 0, 0, 0);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   SetHBlankHookA(PrepItemsHBlankScroll);
   ResetIconSlots();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/ui/help_box.h"
@@ -100,6 +101,23 @@ class PrepItemsTest : public PrepScreensTest {
     return screen_;
   }
   void Press(uint16_t keys) { Tap(keys, 3); }
+  // Units 1 and 2, "Ash" and "Bram", with faces 2 and 3, in a ROM whose font
+  // reads back from the picture; installs the ROM.
+  void ReadableUnits() {
+    PrepChapter(8);
+    face_rom::PutTable(rom_.Builder());
+    for (int character = 1; character <= 2; ++character) {
+      CharacterSheet sheet = Character(character, 1);
+      sheet.portraitId = static_cast<uint16_t>(character + 1);
+      sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+      rom_.PutCharacter(character, sheet);
+      rom_.SetText(sheet.nameTextId, character == 1 ? "Ash" : "Bram");
+    }
+    PutReadableMenuTexts(rom_);
+    PutReadableFont(rom_.Builder());
+    rom_.Install();
+    BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+  }
   PrepItemsProc* State() const { return ProcUserArea<PrepItemsProc>(screen_); }
   bool AtLabelCommands() const { return Ready(screen_) && State()->chosen != kPrepItemsNone; }
 
@@ -507,19 +525,7 @@ namespace {
 // state of the screen, and every line of text there reads as it reads
 // without them.
 TEST_F(PrepItemsTest, TheFacesShowAndThePanelRowsReadOverThem) {
-  PrepChapter(8);
-  face_rom::PutTable(rom_.Builder());
-  for (int character = 1; character <= 2; ++character) {
-    CharacterSheet sheet = Character(character, 1);
-    sheet.portraitId = static_cast<uint16_t>(character + 1);
-    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
-    rom_.PutCharacter(character, sheet);
-    rom_.SetText(sheet.nameTextId, character == 1 ? "Ash" : "Bram");
-  }
-  PutReadableMenuTexts(rom_);
-  PutReadableFont(rom_.Builder());
-  rom_.Install();
-  BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+  ReadableUnits();
   Open(2);
   // The backdrop's tiles made opaque, as the game's own are.
   for (int row = 0; row < 20; ++row)
@@ -578,6 +584,21 @@ TEST_F(PrepItemsTest, TheFacesShowAndThePanelRowsReadOverThem) {
       EXPECT_EQ(read[n].text, bare[n].text) << "y " << bare[n].y;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen fades by its palettes; whatever ran before it and left the
+// picture darkened to black (the armory's fade does) must not keep it dark.
+TEST_F(PrepItemsTest, TheGridShowsAfterAScreenThatLeftThePictureDarkened) {
+  ReadableUnits();
+  ClearScreenFade();
+  Open(2);
+  const std::vector<PictureTextLine> read = ReadShownText();
+  ASSERT_FALSE(read.empty());
+  EXPECT_EQ(read[0].text, "Ash  Bram");
 }
 
 }  // namespace
