@@ -326,10 +326,9 @@ void PrepItemsInit(Proc* screen) {
   if (s->cursor >= Count()) s->cursor = 0;
   s->scroll = static_cast<int16_t>(ScrollPrepItemsToCursor(s->cursor, s->scroll, Count()));
   ConfigureBackgrounds(nullptr);
-  SetBgPriority(0, 0);
-  SetBgPriority(1, 2);
-  SetBgPriority(2, 1);
-  SetBgPriority(3, 3);
+  // Text before the panel frames, the frames before the grid, the backdrop
+  // behind all; the sprites go between them.
+  for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, bg);
   // The screen fades by its palettes: a child that left the picture darkened
   // to black (the armory does) must not keep it dark.
   SetBlendEffect(kBlendNone, 0, 0, 0);
