@@ -221,12 +221,19 @@ void EndChoicePreview(Proc*) {
   EndBattlePlatformProcs(&gClassChoicePlatforms);
 }
 
+// The description the dialogue prints from. Not the shared message buffer:
+// the highlighted class's name is decoded into that before the dialogue
+// prints its first glyph.
+char sChoiceDescriptionText[kDecodedMessageBytes];
+
 // The highlighted candidate's description, printed whole at once.
 void PrintChoiceDescription(const ClassChoiceProc* screen) {
   SelectDialogueFont();
   ClearDialogueLines();
   CloseDialogue();
-  OpenDialogueById(kDescriptionX, kDescriptionY, screen->descriptions[screen->highlighted]);
+  OpenDialogue(kDescriptionX, kDescriptionY,
+               GetMessageTextInto(screen->descriptions[screen->highlighted], sChoiceDescriptionText),
+               nullptr);
   SetDialogueTextColor(kDescriptionColor);
   SetDialogueFlags(kDescriptionFlags);
   SetDialogueSpeed(kDescriptionAtOnce);

@@ -345,6 +345,9 @@ void InitPickUnitsScreen(Proc* screen) {
   SetBgPriority(3, 3);
   SetBgScroll(2, 0, s->scroll - kPickUnitsListTop);
 
+  // The font's palette too: the fade that brought the screen in keeps only
+  // the colours loaded before it, and the menu's fade-out left this one black.
+  InitDefaultFont();
   for (TextLine& line : sPickUnitsText.names) InitTextLine(&line, kPickUnitsNameLineTiles);
   for (TextLine& line : sPickUnitsText.items) InitTextLine(&line, kPickUnitsItemLineTiles);
   InitTextLine(&sPickUnitsText.unitName, kPickUnitsUnitNameTiles);

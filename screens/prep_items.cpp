@@ -86,7 +86,9 @@ constexpr int kItemsChosenMarker = 0;
 constexpr int kItemsMarkerPanelTop = 28;  // pixels below the top of the view
 constexpr int kItemsFaceY = 76;
 constexpr int kItemsFaceX[2] = {60, 180};
-constexpr uint32_t kItemsFaceBits[2] = {515, 514};
+// The faces stand before the frame, grid and backdrop layers and behind the
+// text layer only, so the rows of a panel they share read over them.
+constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 
 // The chosen unit's panel: its name centred in 40 pixels, then its level and
 // experience, above its items; a decoration of the frame sprites tops it.
@@ -324,6 +326,12 @@ void PrepItemsInit(Proc* screen) {
   if (s->cursor >= Count()) s->cursor = 0;
   s->scroll = static_cast<int16_t>(ScrollPrepItemsToCursor(s->cursor, s->scroll, Count()));
   ConfigureBackgrounds(nullptr);
+  // Text before the panel frames, the frames before the grid, the backdrop
+  // behind all; the sprites go between them.
+  for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, bg);
+  // The screen fades by its palettes: a child that left the picture darkened
+  // to black (the armory does) must not keep it dark.
+  SetBlendEffect(kBlendNone, 0, 0, 0);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   SetHBlankHookA(PrepItemsHBlankScroll);
   ResetIconSlots();

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "events/event_flags.h"
 #include "rules/action_data.h"
@@ -30,8 +31,10 @@
 #include "rules/map_grids.h"
 #include "screens/arena.h"
 #include "screens/guide.h"
+#include "screens/shop_helpers.h"
 #include "tests/battleanim/battle_scene_e2e_chapter.h"
 #include "tests/harness/menu_texts.h"
+#include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
 
 namespace {
@@ -42,6 +45,20 @@ constexpr int kArenaE2eTerrain = 8;
 constexpr int kArenaE2eCommand = 0x62;
 constexpr int kArenaE2eFrameLimit = 6000;
 constexpr int kArenaE2eOpponentCharacter = 253;
+
+// The gold label's picture: two rows of three 16 x 8 sprites, open where
+// the amount shows, with a dark line along its top (the window skin's dark
+// colour); the amount's letters fill the lower rows. Without a picture of
+// its own the label would show whatever the battle scene left in its sprite
+// tiles.
+std::vector<uint8_t> ArenaE2eGoldLabel() {
+  constexpr uint8_t kDark = 13;
+  std::vector<uint8_t> tiles(12 * 32, 0);
+  for (int tile = 0; tile < 6; ++tile) {
+    for (int x = 0; x < 4; ++x) tiles[static_cast<size_t>(tile * 32 + x)] = kDark << 4 | kDark;
+  }
+  return tiles;
+}
 // The arena's songs and gold sound, the guide's cursor, confirm and cancel
 // sounds.
 constexpr int kArenaE2eSounds[] = {56, 58, 185, 102};
@@ -94,6 +111,7 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
     PutReadableMenuTexts(rom_);
     PutReadableFont(rom_.Builder());
     PutReadableWindowSkins(rom_.Builder());
+    PutCompressed(rom_.Builder(), kGoldLabelTiles, ArenaE2eGoldLabel());
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kArenaE2eSounds), std::end(kArenaE2eSounds)));
   }
 

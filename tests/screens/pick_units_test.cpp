@@ -21,8 +21,11 @@
 #include "screens/status_screen.h"
 #include "screens/unit_list.h"
 #include "tests/events/face_fixture.h"
+#include "tests/harness/menu_texts.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
+#include "tests/harness/readable_font.h"
 
 namespace {
 
@@ -327,6 +330,48 @@ TEST_F(PickUnitsTest, StartBeginsTheChapterWithoutTheMainMenuOnceSomeoneIsDeploy
     EXPECT_EQ((gPlayState.eventPending[0] & kPlayPreparationsFinished) != 0, c.finishes);
     if (FindAtMenu()) ProcTerminate(FindAtMenu());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a player reads: every name on the first visit, which follows the
+// main menu's fade-out, and the same text, without stray ink, once the
+// status screen has drawn its own and handed back.
+TEST_F(PickUnitsTest, TheTextReadsOnTheFirstVisitAndAfterTheStatusScreen) {
+  PrepChapter(4);
+  const char* const names[] = {"Ash", "Bram", "Cole", "Dara"};
+  for (int character = 1; character <= 4; ++character) {
+    CharacterSheet sheet = Character(character, 1);
+    sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+    rom_.PutCharacter(character, sheet);
+    rom_.SetText(sheet.nameTextId, names[character - 1]);
+  }
+  PutReadableMenuTexts(rom_);
+  PutReadableFont(rom_.Builder());
+  rom_.Install();
+  for (int id = 1; id <= 4; ++id) PrepUnit(id);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  const auto text = [] {
+    std::string all;
+    for (const PictureTextLine& line : ReadShownText())
+      all += std::to_string(line.y) + ": " + line.text + "\n";
+    return all;
+  };
+  const std::string first = text();
+  for (const char* name : names) EXPECT_NE(first.find(name), std::string::npos) << name << " in\n" << first;
+  EXPECT_EQ(first.find('?'), std::string::npos) << first;
+
+  Tap(kKeyR, 1);
+  ASSERT_GE(driver_.RunUntil([] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, 30), 0);
+  for (int frame = 0; frame < 30; ++frame) driver_.Frame();
+  ProcTerminateAllByScript(kStatusScreenScript);
+  ASSERT_GE(driver_.RunUntil([screen] { return PickUnitsReady(screen); }, 60), 0);
+  driver_.Frame();
+  EXPECT_EQ(text(), first);
+  ProcTerminate(menu_);
 }
 
 }  // namespace

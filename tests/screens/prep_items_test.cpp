@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/ui/help_box.h"
+#include "events/text/face_slots.h"
 #include "flow/world_map_base_menu.h"
 #include "link/link_arena.h"
 #include "port/core/memory_map.h"
@@ -23,8 +25,12 @@
 #include "rules/unit_inventory.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
+#include "tests/harness/readable_font.h"
 
 namespace {
 
@@ -95,6 +101,23 @@ class PrepItemsTest : public PrepScreensTest {
     return screen_;
   }
   void Press(uint16_t keys) { Tap(keys, 3); }
+  // Units 1 and 2, "Ash" and "Bram", with faces 2 and 3, in a ROM whose font
+  // reads back from the picture; installs the ROM.
+  void ReadableUnits() {
+    PrepChapter(8);
+    face_rom::PutTable(rom_.Builder());
+    for (int character = 1; character <= 2; ++character) {
+      CharacterSheet sheet = Character(character, 1);
+      sheet.portraitId = static_cast<uint16_t>(character + 1);
+      sheet.nameTextId = static_cast<uint16_t>(0xB00 + character);
+      rom_.PutCharacter(character, sheet);
+      rom_.SetText(sheet.nameTextId, character == 1 ? "Ash" : "Bram");
+    }
+    PutReadableMenuTexts(rom_);
+    PutReadableFont(rom_.Builder());
+    rom_.Install();
+    BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+  }
   PrepItemsProc* State() const { return ProcUserArea<PrepItemsProc>(screen_); }
   bool AtLabelCommands() const { return Ready(screen_) && State()->chosen != kPrepItemsNone; }
 
@@ -492,6 +515,90 @@ TEST_F(PrepItemsTest, TheChosenUnitsMarkerHidesUnderThePanel) {
     const int y = 16 * (c.chosen / 3) - scroll + 4 + 2;
     EXPECT_EQ(markerAt(x, y), c.shown);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The chosen and the highlighted units' faces show on the picture in every
+// state of the screen, and every line of text there reads as it reads
+// without them.
+TEST_F(PrepItemsTest, TheFacesShowAndThePanelRowsReadOverThem) {
+  ReadableUnits();
+  Open(2);
+  // The backdrop's tiles made opaque, as the game's own are.
+  for (int row = 0; row < 20; ++row)
+    for (int x = 0; x < 30; ++x) {
+      const uint16_t entry = BgMapBuffer(3)[row * 32 + x];
+      std::memset(ConsoleAddress<uint8_t>(kVramBase + BgTileBaseOffset(3) + 32u * (entry & 0x3FFu)), 0x11,
+                  32);
+      gPaletteBuffer[16 * (entry >> 12) + 1] = 0x5000;
+    }
+  RequestPaletteUpload();
+  const auto pictureWithout = [this](std::initializer_list<int> slots) {
+    std::vector<uint32_t> bits;
+    for (int slot : slots) {
+      bits.push_back(GetFaceSlotDisplayBits(slot));
+      SetFaceSlotDisplayBits(slot, bits.back() | kFaceHidden);
+    }
+    driver_.Frame();
+    std::vector<uint32_t> picture = RenderShownPicture();
+    size_t n = 0;
+    for (int slot : slots) SetFaceSlotDisplayBits(slot, bits[n++]);
+    driver_.Frame();
+    return picture;
+  };
+  struct Step {
+    const char* name;
+    uint16_t keys;  // pressed to reach the state
+    std::initializer_list<int> slots;
+  };
+  const Step steps[] = {
+      {"the grid", 0, {0}},
+      {"the commands", kKeyA, {0}},
+      {"the partner choice", kKeyA, {0, 1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.keys) Press(step.keys);
+    driver_.Frame();
+    const std::vector<uint32_t> shown = RenderShownPicture();
+    const std::vector<uint32_t> hidden = pictureWithout(step.slots);
+    for (size_t n = 0; n < step.slots.size(); ++n) {
+      const int slot = std::data(step.slots)[n];
+      ASSERT_NE(gFaceSlots[slot], nullptr);
+      const FaceProc* face = FaceOf(gFaceSlots[slot]);
+      int changed = 0;
+      for (int y = face->y; y < face->y + 80 && y < 160; ++y)
+        for (int x = face->x - 32; x < face->x + 32; ++x)
+          changed += shown[static_cast<size_t>(y * 240 + x)] != hidden[static_cast<size_t>(y * 240 + x)];
+      EXPECT_GT(changed, 64 * 80 / 4) << "face slot " << slot << " shows";
+    }
+    const std::vector<PictureTextLine> read = ReadPictureText(shown.data(), 240, 160);
+    const std::vector<PictureTextLine> bare = ReadPictureText(hidden.data(), 240, 160);
+    ASSERT_FALSE(bare.empty());
+    ASSERT_EQ(read.size(), bare.size());
+    for (size_t n = 0; n < read.size(); ++n) {
+      EXPECT_EQ(read[n].y, bare[n].y);
+      EXPECT_EQ(read[n].text, bare[n].text) << "y " << bare[n].y;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen fades by its palettes; whatever ran before it and left the
+// picture darkened to black (the armory's fade does) must not keep it dark.
+TEST_F(PrepItemsTest, TheGridShowsAfterAScreenThatLeftThePictureDarkened) {
+  ReadableUnits();
+  ClearScreenFade();
+  Open(2);
+  const std::vector<PictureTextLine> read = ReadShownText();
+  ASSERT_FALSE(read.empty());
+  EXPECT_EQ(read[0].text, "Ash  Bram");
 }
 
 }  // namespace
