@@ -154,6 +154,7 @@ class ExtrasEndToEndTest : public RulesTest {
     PutReadableMenuTexts(rom);
     PutReadableFont(rom.Builder());
     PutReadableWindowSkins(rom.Builder());
+    PutReadableFileMenuLabels(rom.Builder());
     rom.Install();
     LoadChapterTable();
     SoundInit();
