@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,28 +63,6 @@ BonusEntryBytes ExtrasE2eBonus(int status, int kind, int item, const char* label
   entry[2] = static_cast<uint8_t>(item);
   std::memcpy(&entry[3], label, std::strlen(label));
   return entry;
-}
-
-// Each run of save writes as one line with its count.
-std::string FoldSaveWrites(const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  std::string out;
-  int writes = 0;
-  const auto flush = [&] {
-    if (writes) out += "save writes " + std::to_string(writes) + "\n";
-    writes = 0;
-  };
-  while (std::getline(in, line)) {
-    if (line.rfind("save write ", 0) == 0) {
-      ++writes;
-      continue;
-    }
-    flush();
-    out += line + "\n";
-  }
-  flush();
-  return out;
 }
 
 class ExtrasEndToEndTest : public RulesTest {
