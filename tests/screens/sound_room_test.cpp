@@ -38,7 +38,14 @@ class SoundRoomTest : public RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     AddSilentSongs(rom.Builder(), {101, 102, 103, 106, 107, 108});
-    PutTestFont(rom.Builder());
+    if (readable_) {
+      PutReadableFont(rom.Builder());
+      PutReadableWindowSkins(rom.Builder());
+      rom.SetText(1420, "Heard");
+      rom.SetText(1424, "%");
+    } else {
+      PutTestFont(rom.Builder());
+    }
     for (int k = 0; k < kSoundRoomSongCount; ++k)
       rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");
     rom.Install();
@@ -71,6 +78,7 @@ class SoundRoomTest : public RulesTest {
 
   RulesRom rom;
   ScreenDriver driver;
+  bool readable_ = false;  // the readable font in place of the test font
 };
 
 TEST_F(SoundRoomTest, PercentAndListedSongsFollowTheHeardRecord) {
@@ -335,18 +343,8 @@ TEST_F(SoundRoomTest, ThePanelShowsTheNameAndTheTimeInTheSpriteFont) {
 class SoundRoomPictureTest : public SoundRoomTest {
  protected:
   void SetUp() override {
-    RulesTest::SetUp();
-    AddSilentSongs(rom.Builder(), {101, 102, 103, 106, 107, 108});
-    PutReadableFont(rom.Builder());
-    PutReadableWindowSkins(rom.Builder());
-    rom.SetText(1420, "Heard");
-    rom.SetText(1424, "%");
-    for (int k = 0; k < kSoundRoomSongCount; ++k)
-      rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");
-    rom.Install();
-    SoundInit();
-    ProcSystemInit();
-    InitKeyState(gKeyState);
+    readable_ = true;
+    SoundRoomTest::SetUp();
   }
 };
 
