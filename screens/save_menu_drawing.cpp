@@ -487,8 +487,10 @@ void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
   DrawSavePlayTime(menu);
   const int barY = (208 + 12 * menu->viewSlide * 9533 / (1 << 19)) % 256;
   Sprite(kMenuLayer, 48, barY, kPiece32x16, 2, kTopBarTile);
+  // While the extras show, the bar names the extra chosen, from its label
+  // in the sheet.
   const int label = menu->extrasListOffset != 0
-                        ? kExtrasLabelTile + (menu->extrasChoice == kExtraPostGameMap ? 16 : 0)
+                        ? kExtrasLabelTile + 16 * EntryBitIndex(menu->extrasChoice)
                         : kEntryLabelTile + 16 * EntryBitIndex(menu->chosenEntry & 0xFF);
   Sprite(kMenuLayer, 56, barY + 8, kPiece32x8, 4, label);
   const int x = (248 - menu->viewSlide) & 0x1FF;

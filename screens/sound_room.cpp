@@ -40,14 +40,20 @@ constexpr int kPercentLabelMessage = 1424;
 constexpr int kRoomFadeSpeed = 4;
 
 constexpr int kGridColumns = 4;
+constexpr int kPointerX = 96;
+constexpr int kPointerY = 64;
 constexpr int kGridVisibleRows = 5;
 constexpr int kGridCellsDrawn = 28;
 constexpr int kGridRowPixels = 16;
 constexpr int kGridMapRows = 16;
+// The grid's first row stands at the window's top, 64 pixels down an
+// unscrolled BG2: four grid rows below the map's top.
+constexpr int kGridFirstMapRow = kPointerY / kGridRowPixels;
+// Likewise each cell's number stands right of the pointer: the cells start
+// ten tiles in, and the last ends before the scroll bar.
+constexpr int kGridFirstMapColumn = 10;
 constexpr int kSlowScroll = 4;
 constexpr int kFastScroll = 8;
-constexpr int kPointerX = 96;
-constexpr int kPointerY = 64;
 constexpr int kScrollBarX = 216;
 constexpr int kScrollBarY = 72;
 constexpr int kScrollBarVram = 0x5800;
@@ -146,8 +152,8 @@ void DrawSoundRoomGrid(const SoundRoomState* room) {
   for (int cell = 0; cell < kGridCellsDrawn; ++cell) {
     const int position = (firstRow < 0 ? 0 : firstRow) * kGridColumns + cell;
     if (position >= room->cellCount) break;
-    const int row = position / kGridColumns % kGridMapRows;
-    uint16_t* at = map + 2 * row * kMapBufferWidth + 4 * (position % kGridColumns) + 2;
+    const int row = (position / kGridColumns + kGridFirstMapRow) % kGridMapRows;
+    uint16_t* at = map + 2 * row * kMapBufferWidth + kGridFirstMapColumn + 4 * (position % kGridColumns) + 2;
     const bool listed = IsSoundRoomPositionListed(room, position);
     if (!listed && SongAt(position).unlockTest != nullptr) {
       PutSpecialGlyph(at - 1, 1, kNoSpecialGlyph);
@@ -490,7 +496,9 @@ void SoundRoomInit(Proc* proc) {
   SetBlendEffect(1, 15, 3, 0);
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 0, 1, 0);
-  StartScrollingBackdrop(proc, nullptr, 0);
+  // The backdrop takes its default banks (14 and 15): bank 0 holds the
+  // text colours of the grid and the heard line.
+  StartScrollingBackdrop(proc, nullptr, -1);
   StartTextColorCycle(proc);
   ResetLevelMeters();
   ProcSpawn(kPlayerPanelScript, proc);

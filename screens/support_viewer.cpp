@@ -325,7 +325,9 @@ void ListSetUp(Proc* proc) {
   DecompressRomData(RomAddressAt(kViewerListSpriteTable + 4u * TextLanguage()), kViewerListSpriteVram);
   LoadRomColors(kViewerListSpritePalette, (16 + 2) * 32, 16);
   for (TextLine& line : gListLines) InitTextLine(&line, kViewerNameColumns);
-  for (TextLine& line : gCompletionLines) InitTextLine(&line, 12);
+  // The title is centred in 128 pixels: its line holds all 16 tiles of them.
+  InitTextLine(&gCompletionLines[0], 16);
+  InitTextLine(&gCompletionLines[1], 12);
   DrawCompletionLine();
   StartMenuPointer(proc);
   if (gSupportListCount > 0) {

@@ -128,32 +128,6 @@ class PreparationsRoundTest : public MapPlayChapterTest {
   }
   void LogUnits(const std::string& when) { driver_.State(when + ":" + Units()); }
 
-  // A frame's save writes as one line with their count.
-  static std::string FoldSaveWrites(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    std::string out;
-    std::string frame;
-    int writes = 0;
-    auto flush = [&] {
-      if (writes) out += frame + ": save writes " + std::to_string(writes) + "\n";
-      writes = 0;
-    };
-    while (std::getline(in, line)) {
-      const size_t colon = line.find(':');
-      if (line.find(": save write ") != std::string::npos) {
-        if (writes && line.substr(0, colon) != frame) flush();
-        frame = line.substr(0, colon);
-        ++writes;
-        continue;
-      }
-      flush();
-      out += line + "\n";
-    }
-    flush();
-    return out;
-  }
-
   static bool MenuTakesKeys() {
     return IsPrepMenuOpen() && !IsScreenFadeRunning() && !IsChannelFadeRunning();
   }

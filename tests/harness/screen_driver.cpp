@@ -1,6 +1,7 @@
 #include "tests/harness/screen_driver.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "engine/core/main_loop.h"
 #include "engine/display/palette.h"
@@ -164,4 +165,29 @@ std::string ScreenDriver::Text(bool withFrames, size_t first) const {
 
 void ScreenDriver::Log(ScreenEvent kind, int value, const std::string& text) {
   entries_.push_back({frame_, kind, value, text});
+}
+
+std::string FoldSaveWrites(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  std::string out;
+  std::string prefix;  // what stands before "save write": the frame, or nothing
+  int writes = 0;
+  const auto flush = [&] {
+    if (writes) out += prefix + "save writes " + std::to_string(writes) + "\n";
+    writes = 0;
+  };
+  while (std::getline(in, line)) {
+    const size_t at = line.find("save write ");
+    if (at != std::string::npos) {
+      if (writes && line.compare(0, at, prefix) != 0) flush();
+      prefix = line.substr(0, at);
+      ++writes;
+      continue;
+    }
+    flush();
+    out += line + "\n";
+  }
+  flush();
+  return out;
 }

@@ -49,6 +49,11 @@ struct ScreenLogEntry {
   std::string text;
 };
 
+// A log's text with each run of save writes in it as one line with their
+// count ("save writes 65"), a run being the writes of one frame when the
+// lines carry their frames ("812: save writes 3").
+std::string FoldSaveWrites(const std::string& text);
+
 // A short hash of bytes, for the logs.
 uint32_t ScreenHash(const void* data, size_t size);
 

@@ -202,9 +202,10 @@ class MapPlayChapterTest : public AsciiChapterTest {
   // event data whose opening event is the script at `opening`, whose
   // ending event does nothing and whose ten trigger lists are empty, no
   // intro song, and the phase songs `songs`, silent and each with a header
-  // of its own. Every event ends through an empty epilogue.
+  // of its own. Every event ends through an empty epilogue. `edit` may
+  // change the chapter's record before it goes into the ROM.
   void AddMapPlayChapter(int chapter, const std::vector<std::string>& rows, uint32_t opening,
-                         const MapPlaySongs& songs) {
+                         const MapPlaySongs& songs, void (*edit)(ChapterInfo&) = nullptr) {
     const uint32_t ending = EventScript().End().Place(rom_.Builder());
     const uint32_t emptyList = rom_.Builder().Add(std::vector<uint8_t>(16, 0));
     std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
@@ -223,6 +224,7 @@ class MapPlayChapterTest : public AsciiChapterTest {
     info.enemySong = static_cast<uint16_t>(songs.enemy);
     info.otherSong = static_cast<uint16_t>(songs.other);
     info.introSong = 0xFFFF;
+    if (edit) edit(info);
     rom_.AddChapter(chapter, info);
     AddSilentSongs(rom_.Builder(), {songs.player, songs.enemy, songs.other});
     EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);

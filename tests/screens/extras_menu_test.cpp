@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -27,6 +28,8 @@
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/save_image_builder.h"
@@ -56,6 +59,7 @@ class ExtrasMenuTest : public RulesTest {
     AddSilentSongs(rom.Builder(), {91, 102, 103, 106, 107, 108, 112, 113});
     PutHelpBoxGraphics(rom.Builder());
     PutTestFont(rom.Builder());
+    if (readableLabels_) PutReadableFileMenuLabels(rom.Builder());
     const uint16_t metatile[1] = {0};
     for (int chapter = 0; chapter <= 4; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
     rom.Install();
@@ -109,6 +113,7 @@ class ExtrasMenuTest : public RulesTest {
   RulesRom rom;
   ScreenDriver driver;
   NotBuiltRecorder notBuilt;
+  bool readableLabels_ = false;  // the file menu's labels drawn as words
 };
 
 TEST_F(ExtrasMenuTest, OffersExtrasBySaveMemory) {
@@ -377,6 +382,36 @@ TEST_F(ExtrasUnderFileMenuTest, MenuShowsTheExtrasAndComesBackAfterTheSoundRoom)
   EXPECT_EQ(FileMenu()->screenState, kSaveMenuLabelMainList);
   EXPECT_EQ(FileMenu()->extrasListOffset, 0);
   EXPECT_EQ(FileMenu()->cursor, FileMenu()->entryCount - 1);
+}
+
+// With the file menu's labels drawn as words: the chooser's top bar names
+// the extra chosen.
+class ExtrasChooserLabelTest : public ExtrasMenuTest {
+ protected:
+  void SetUp() override {
+    readableLabels_ = true;
+    ExtrasMenuTest::SetUp();
+  }
+};
+
+TEST_F(ExtrasChooserLabelTest, TopBarNamesTheChosenExtra) {
+  struct Case {
+    uint8_t extra;
+    const char* word;
+  };
+  for (const Case& c : {Case{kExtraBonusItems, "Bonus"}, Case{kExtraPostGameMap, "After"}}) {
+    SCOPED_TRACE(c.word);
+    SetUp();
+    SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .characters = {1}});
+    Open();
+    ReachChooser(c.extra);
+    driver.Play(KeyScript().Idle(20));
+    std::string top;
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y < 16) top += line.text;
+    EXPECT_EQ(top, c.word);
+    ProcSystemInit();
+  }
 }
 
 }  // namespace

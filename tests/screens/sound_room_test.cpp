@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "data/sound_room_songs.h"
@@ -21,6 +22,8 @@
 #include "port/core/io_registers.h"
 #include "rules/save/save_memory.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -35,7 +38,14 @@ class SoundRoomTest : public RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     AddSilentSongs(rom.Builder(), {101, 102, 103, 106, 107, 108});
-    PutTestFont(rom.Builder());
+    if (readable_) {
+      PutReadableFont(rom.Builder());
+      PutReadableWindowSkins(rom.Builder());
+      rom.SetText(1420, "Heard");
+      rom.SetText(1424, "%");
+    } else {
+      PutTestFont(rom.Builder());
+    }
     for (int k = 0; k < kSoundRoomSongCount; ++k)
       rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");
     rom.Install();
@@ -68,6 +78,7 @@ class SoundRoomTest : public RulesTest {
 
   RulesRom rom;
   ScreenDriver driver;
+  bool readable_ = false;  // the readable font in place of the test font
 };
 
 TEST_F(SoundRoomTest, PercentAndListedSongsFollowTheHeardRecord) {
@@ -325,6 +336,26 @@ TEST_F(SoundRoomTest, ThePanelShowsTheNameAndTheTimeInTheSpriteFont) {
     EXPECT_TRUE(queued(36 + 32 * i, 8 * panelY + 14, 0x5200 + 4 * i)) << "name sprite " << i;
   EXPECT_TRUE(queued(48, 8 * panelY + 36, 0x5240)) << "the time line";
   for (int n = 0; n < 6; ++n) EXPECT_EQ(column(64 + n)[0] != 0, n < 4) << "\"1:05\", column " << n;
+}
+
+// With the readable font: the grid's numbers and the heard line read from
+// the picture, over the scrolling backdrop.
+class SoundRoomPictureTest : public SoundRoomTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    SoundRoomTest::SetUp();
+  }
+};
+
+TEST_F(SoundRoomPictureTest, GridNumbersAndTheHeardLineRead) {
+  HearFirst(35);
+  Open();
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText())
+    shown += std::to_string(line.y) + ": " + line.text + "\n";
+  EXPECT_NE(shown.find("40: Heard  50%"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("64: 01  02  03  04"), std::string::npos) << shown;
 }
 
 TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -19,6 +20,8 @@
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -73,7 +76,12 @@ class SupportViewerTest : public RulesTest {
     table.insert(table.end(), {0xFF, 0xFF});
     rom_.PutBytes(kSupportConversationTable, table);
     EventScript().Yield().End().PlaceAt(rom_.Builder(), kFixedEventSupportViewerScript);
-    PutTestFont(rom_.Builder());
+    if (readable_) {
+      PutReadableFont(rom_.Builder());
+      PutReadableWindowSkins(rom_.Builder());
+    } else {
+      PutTestFont(rom_.Builder());
+    }
     AddSilentSongs(rom_.Builder(), {9, 52, 67, kSupportViewerTestSong, 101, 106, 107, 108});
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
@@ -139,6 +147,7 @@ class SupportViewerTest : public RulesTest {
   }
 
   ScreenDriver driver;
+  bool readable_ = false;  // the readable font in place of the test font
 };
 
 TEST_F(SupportViewerTest, GameModeListsLivingUnitsWithPartnersInSlotOrder) {
@@ -400,6 +409,31 @@ TEST_F(SupportViewerTest, GameModeIgnoresA) {
   EXPECT_FALSE(IsEventRunning());
   EXPECT_TRUE(Waiting(Pair()));
   EXPECT_EQ(PairState()->cursor, 0);
+}
+
+// With the readable font: the completion line's title, centred in its 128
+// pixels, and the label under it read whole.
+class SupportViewerPictureTest : public SupportViewerTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    rom_.SetText(1423, "Conversations");
+    rom_.SetText(1420, "Done");
+    rom_.SetText(1424, "%");
+    SupportViewerTest::SetUp();
+  }
+};
+
+TEST_F(SupportViewerPictureTest, CompletionLineReadsWhole) {
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText())
+    shown += std::to_string(line.y) + ": " + line.text + "\n";
+  EXPECT_NE(shown.find("128: Conversations\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("144: Done  1%\n"), std::string::npos) << shown;
 }
 
 }  // namespace
