@@ -290,6 +290,9 @@ void StartTitleSprite(Proc* parent, int x, int y, int palette) {
   if (proc == nullptr) return;
   *ProcUserArea<SupportTitleState>(proc) = {static_cast<int16_t>(x), static_cast<int16_t>(y),
                                             static_cast<uint8_t>(palette)};
+  // Loaded here, not from the script: a script's first call runs as the
+  // process is spawned, before its place and palette are set.
+  TitleStart(proc);
 }
 
 // ---- List process ----
@@ -684,7 +687,6 @@ void PageIn(Proc* proc) {
 // The title sprites of the list and the pair view.
 const ProcCommand kSupportTitleScript[] = {
     ProcCmdName("support title"),
-    ProcCmdCall(TitleStart),
     ProcCmdSetRoutine(TitleFrame),
     ProcCmdEnd(),
 };

@@ -267,6 +267,7 @@ void LoadPaletteData(const void* source, int byteOffset, int size) {
   if (size > room) {
     LogWarning("LoadPaletteData: %d bytes at offset %d pass the palette buffer", size, start);
     size = std::max(room, 0);
+    if (size == 0) return;
   }
   CopyData(source, gPaletteBuffer + start / 2, size);
   RequestPaletteUpload();

@@ -12,9 +12,11 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/sound/music_control.h"
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
+#include "link/arena_frame.h"
 #include "port/core/io_registers.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
@@ -82,6 +84,9 @@ class SupportViewerTest : public RulesTest {
     } else {
       PutTestFont(rom_.Builder());
     }
+    // The title sprite's colours, each a value of its own.
+    for (int i = 0; i < 16; ++i)
+      rom_.Builder().Put16(kArenaWindowPalette + 2u * i, static_cast<uint16_t>(0x100 + i));
     AddSilentSongs(rom_.Builder(), {9, 52, 67, kSupportViewerTestSong, 101, 106, 107, 108});
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
@@ -409,6 +414,26 @@ TEST_F(SupportViewerTest, GameModeIgnoresA) {
   EXPECT_FALSE(IsEventRunning());
   EXPECT_TRUE(Waiting(Pair()));
   EXPECT_EQ(PairState()->cursor, 0);
+}
+
+// The list's title sprite takes sprite palette 11, the pair view's 10: its
+// colours load into that bank (they were loaded before the process knew its
+// palette, from whatever its state held).
+TEST_F(SupportViewerTest, TheTitleSpritesColoursLoadIntoItsOwnBank) {
+  Put(1, 1);
+  MapUnit* partner = Put(2, 2);
+  UnitBySlot(1)->supports[0] = 100;
+  partner->supports[0] = 100;
+  auto bankHoldsTheTitle = [](int bank) {
+    for (int i = 0; i < 16; ++i) {
+      if (gPaletteBuffer[(16 + bank) * 16 + i] != 0x100 + i) return false;
+    }
+    return true;
+  };
+  Open(kSupportViewerGameMode);
+  EXPECT_TRUE(bankHoldsTheTitle(11));
+  OpenPair();
+  EXPECT_TRUE(bankHoldsTheTitle(10));
 }
 
 // With the readable font: the completion line's title, centred in its 128
