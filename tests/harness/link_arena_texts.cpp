@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/arena_effects_tables.h"
 #include "link/arena_frame.h"
 #include "link/link_arena_state.h"
 #include "tests/harness/encoders.h"
@@ -150,4 +151,20 @@ void PutLinkArenaWindowGraphics(RomBuilder& rom) {
     palette[static_cast<size_t>(2 * index + 1)] = static_cast<uint8_t>(color >> 8);
   }
   rom.PutBytes(kArenaWindowPalette, palette);
+}
+
+void PutLinkArenaBlankSpriteSheets(RomBuilder& rom) {
+  struct Sheet {
+    uint32_t table;
+    uint32_t bytes;  // up to the next sheet's place in video RAM
+  };
+  const Sheet sheets[] = {
+      {kArenaFrameGraphicsTable, kArenaStandingsGraphicsVramA - kArenaSpriteGraphicsVram},
+      {kArenaStandingsGraphicsTableA, kArenaStandingsGraphicsVramB - kArenaStandingsGraphicsVramA},
+      {kArenaStandingsGraphicsTableB, kArenaStandingsGraphicsVramB - kArenaStandingsGraphicsVramA},
+  };
+  for (const Sheet& sheet : sheets) {
+    const uint32_t packed = rom.Add(EncodeLz77(std::vector<uint8_t>(sheet.bytes, 0)));
+    for (uint32_t language = 0; language < 5; ++language) rom.Put32(sheet.table + 4 * language, packed);
+  }
 }

@@ -27,6 +27,13 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom);
 // palette: an opaque 128 x 32 box, framed, in colours no text uses, so that
 // it hides what lies under it and the reader passes over it.
 void PutLinkArenaWindowGraphics(RomBuilder& rom);
+// The arena's sprite sheets that the test ROM draws nothing on: the frame
+// pieces (list frames, markers, the standings' team bands) and the
+// standings' numerals, badges and frames, blank for every language. A
+// screen that unpacks them so shows no tiles left over from the screen
+// before.
+void PutLinkArenaBlankSpriteSheets(RomBuilder& rom);
+
 // Colours 1 (body) and 2 (frame) of the window's palette.
 constexpr uint16_t kLinkArenaWindowBody = 4 | 6 << 5 | 16 << 10;
 constexpr uint16_t kLinkArenaWindowFrame = 28 | 28 << 5 | 30 << 10;

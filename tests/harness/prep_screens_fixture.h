@@ -53,6 +53,7 @@ class PrepScreensTest : public AsciiChapterTest {
       PutLinkArenaTexts(rom_);
       PutLinkArenaRankingGraphics(rom_.Builder());
       PutLinkArenaWindowGraphics(rom_.Builder());
+      PutLinkArenaBlankSpriteSheets(rom_.Builder());
       PutReadableFont(rom_.Builder());
       PutReadableWindowSkins(rom_.Builder());
       driver_.WatchText();
