@@ -31,7 +31,6 @@ constexpr uint32_t kTitleFrameMap = 0x087D37A0;
 constexpr int kTitleSecondRowDistance = 1024;
 constexpr int kTitleFrameBg = 2;
 constexpr uint16_t kTitleFramePalette = 0x1000;  // bank 1
-constexpr uint32_t kArenaWindowVram = kObjVramBase + 0x3000;
 constexpr int kArenaWindowPaletteBank = 2;
 
 constexpr BgLayoutEntry kArenaBgLayout[kBgCount] = {
@@ -165,8 +164,8 @@ void PulseArenaButtonGrey(int counter) {
 void LoadArenaWindowGraphics() {
   if (const void* tiles =
           RomAddressTableData(kArenaWindowGraphicsTable, TextLanguage(), 4, "the arena's window graphics")) {
-    DecompressBounded(tiles, ConsoleAddress<void>(kArenaWindowVram),
-                      kVramBase + kVramSize - kArenaWindowVram);
+    DecompressBounded(tiles, ConsoleAddress<void>(kArenaWindowObjVram),
+                      kVramBase + kVramSize - kArenaWindowObjVram);
   }
   if (const void* colors = RomData(kArenaWindowPalette, kPaletteBytes)) {
     LoadPaletteData(colors, (kFirstSpritePalette + kArenaWindowPaletteBank) * kPaletteBytes, kPaletteBytes);

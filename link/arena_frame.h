@@ -12,6 +12,7 @@
 // title sprites are the same picture.
 constexpr uint32_t kArenaWindowGraphicsTable = 0x08ADE28C;
 constexpr uint32_t kArenaWindowPalette = 0x08AEA8A8;
+constexpr uint32_t kArenaWindowObjVram = kObjVramBase + 0x3000;  // where the picture is unpacked
 
 struct Proc;
 struct MapUnit;

@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "link/arena_frame.h"
+
 namespace {
 
 // Sprite shape (attribute 0 bits 14-15) and size (attribute 1 bits 14-15).
@@ -58,6 +60,12 @@ constexpr Composition Compose(std::initializer_list<Piece> pieces) {
 // Sheets are laid out 32 tiles to a row, as the console's two-dimensional
 // sprite mapping reads them.
 constexpr int Tile(int column, int row) { return column + 32 * row; }
+
+// The window's attribute names sprite tile 0x340 while its picture is
+// unpacked at tile 0x180: its pieces count back to the picture (the sprite
+// writer adds the two in 16 bits).
+constexpr int kWindowTiles =
+    static_cast<int>((kArenaWindowObjVram - kObjVramBase) / 32) - (kArenaWindowAttribute & 0x3FF);
 
 constexpr Composition LobbyButton(int entry) {
   const int base = Tile(8 * (entry % 4), 4 * (entry / 4));
@@ -158,7 +166,8 @@ constexpr Composition kShapes[] = {
     Compose({{kSquare16, 0, 0, Tile(12, 2), kShapeHFlip}}),
     Compose(
         {{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 64, 0, Tile(8, 0)}, {kWide64x32, 128, 0, Tile(16, 0)}}),
-    Compose({{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 64, 0, Tile(8, 0)}}),  // window
+    // The dialogs' window, 128 x 32.
+    Compose({{kWide64x32, 0, 0, kWindowTiles + Tile(0, 0)}, {kWide64x32, 64, 0, kWindowTiles + Tile(8, 0)}}),
     // Covered units: a 16 x 16 marker of the arena sprite tiles, in halves.
     Compose({{kWide16x8, 0, 0, Tile(0, 0)}}),
     Compose({{kWide16x8, 0, 0, Tile(2, 0)}}),

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/arena_effects_tables.h"
+#include "link/arena_frame.h"
 #include "link/link_arena_state.h"
 #include "tests/harness/encoders.h"
 
@@ -122,4 +124,47 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
   const uint32_t packed = rom.Add(EncodeLz77(tiles));
   for (uint32_t language = 0; language < 5; ++language)
     rom.Put32(kArenaRankingGraphicsTable + 4 * language, packed);
+}
+
+void PutLinkArenaWindowGraphics(RomBuilder& rom) {
+  // Two 64 x 32 pieces side by side, laid out as sprite tiles 32 to a row.
+  constexpr int kTilesWide = 16;
+  constexpr int kTilesHigh = 4;
+  constexpr int kRowTiles = 32;
+  std::vector<uint8_t> tiles(static_cast<size_t>(32 * kRowTiles * kTilesHigh));
+  for (int py = 0; py < 8 * kTilesHigh; ++py) {
+    for (int px = 0; px < 8 * kTilesWide; ++px) {
+      const bool edge = px == 0 || py == 0 || px == 8 * kTilesWide - 1 || py == 8 * kTilesHigh - 1;
+      const uint8_t color = edge ? 2 : 1;
+      const size_t tile = static_cast<size_t>(py / 8 * kRowTiles + px / 8);
+      uint8_t& byte = tiles[32 * tile + static_cast<size_t>(4 * (py % 8) + px % 8 / 2)];
+      byte = static_cast<uint8_t>(px & 1 ? (byte & 0x0F) | color << 4 : (byte & 0xF0) | color);
+    }
+  }
+  const uint32_t packed = rom.Add(EncodeLz77(tiles));
+  for (uint32_t language = 0; language < 5; ++language)
+    rom.Put32(kArenaWindowGraphicsTable + 4 * language, packed);
+  std::vector<uint8_t> palette(32, 0);
+  for (const auto& [index, color] :
+       {std::pair{1, kLinkArenaWindowBody}, std::pair{2, kLinkArenaWindowFrame}}) {
+    palette[static_cast<size_t>(2 * index)] = static_cast<uint8_t>(color);
+    palette[static_cast<size_t>(2 * index + 1)] = static_cast<uint8_t>(color >> 8);
+  }
+  rom.PutBytes(kArenaWindowPalette, palette);
+}
+
+void PutLinkArenaBlankSpriteSheets(RomBuilder& rom) {
+  struct Sheet {
+    uint32_t table;
+    uint32_t bytes;  // up to the next sheet's place in video RAM
+  };
+  const Sheet sheets[] = {
+      {kArenaFrameGraphicsTable, kArenaStandingsGraphicsVramA - kArenaSpriteGraphicsVram},
+      {kArenaStandingsGraphicsTableA, kArenaStandingsGraphicsVramB - kArenaStandingsGraphicsVramA},
+      {kArenaStandingsGraphicsTableB, kArenaStandingsGraphicsVramB - kArenaStandingsGraphicsVramA},
+  };
+  for (const Sheet& sheet : sheets) {
+    const uint32_t packed = rom.Add(EncodeLz77(std::vector<uint8_t>(sheet.bytes, 0)));
+    for (uint32_t language = 0; language < 5; ++language) rom.Put32(sheet.table + 4 * language, packed);
+  }
 }

@@ -22,3 +22,18 @@ void PutLinkArenaTexts(RulesRom& rom);
 // and rank numerals (tiles 0x78-0xBF of background 1) as framed blocks in
 // colours no text uses, so that a reader of the screen passes over them.
 void PutLinkArenaRankingGraphics(RomBuilder& rom);
+
+// The small confirmation window's graphics for every language and its
+// palette: an opaque 128 x 32 box, framed, in colours no text uses, so that
+// it hides what lies under it and the reader passes over it.
+void PutLinkArenaWindowGraphics(RomBuilder& rom);
+// The arena's sprite sheets that the test ROM draws nothing on: the frame
+// pieces (list frames, markers, the standings' team bands) and the
+// standings' numerals, badges and frames, blank for every language. A
+// screen that unpacks them so shows no tiles left over from the screen
+// before.
+void PutLinkArenaBlankSpriteSheets(RomBuilder& rom);
+
+// Colours 1 (body) and 2 (frame) of the window's palette.
+constexpr uint16_t kLinkArenaWindowBody = 4 | 6 << 5 | 16 << 10;
+constexpr uint16_t kLinkArenaWindowFrame = 28 | 28 << 5 | 30 << 10;

@@ -31,10 +31,15 @@ constexpr uint16_t PictureRowBits(int first, int count) {
 }
 constexpr uint16_t kPictureLetterBits = PictureRowBits(kReadableGlyphTop, kPictureLetterRows);
 constexpr uint16_t kPictureGlyphBits = PictureRowBits(kReadableGlyphTop, kPictureGlyphRows);
+// The letter rows below the top one: a line one map row above reaches the
+// top letter row with its descenders, never these.
+constexpr uint16_t kPictureLowerLetterBits = PictureRowBits(kReadableGlyphTop + 1, kPictureLetterRows - 1);
 
-// Ink that sits wholly above or below a line's letter rows belongs to a line
-// beside it (one map row off, in another window): within the cell of this
-// one it is left out unless it reads whole as glyphs (an underscore).
+// Ink that sits wholly above or below a line's letter rows, or above them
+// and on their top row only (the descenders of a line one map row up),
+// belongs to a line beside it (one map row off, in another window): within
+// the cell of this one it is left out unless it reads whole as glyphs (an
+// underscore).
 void DropNeighbourInk(uint16_t* columns, int width) {
   for (int x = 0; x < width;) {
     if (!columns[x]) {
@@ -44,7 +49,7 @@ void DropNeighbourInk(uint16_t* columns, int width) {
     int end = x;
     uint16_t all = 0;
     while (end < width && columns[end]) all |= columns[end++];
-    if (!(all & kPictureLetterBits) &&
+    if (!(all & kPictureLowerLetterBits) &&
         ReadInkColumns(columns + x, end - x).text.find('?') != std::string::npos)
       std::fill(columns + x, columns + end, uint16_t{0});
     x = end;

@@ -52,6 +52,8 @@ class PrepScreensTest : public AsciiChapterTest {
       PutReadableMenuTexts(rom_);
       PutLinkArenaTexts(rom_);
       PutLinkArenaRankingGraphics(rom_.Builder());
+      PutLinkArenaWindowGraphics(rom_.Builder());
+      PutLinkArenaBlankSpriteSheets(rom_.Builder());
       PutReadableFont(rom_.Builder());
       PutReadableWindowSkins(rom_.Builder());
       driver_.WatchText();

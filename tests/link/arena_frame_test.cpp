@@ -8,16 +8,22 @@
 #include <vector>
 
 #include "data/arena_frame_tables.h"
+#include "engine/core/fast_routines.h"
 #include "engine/core/play_clock.h"
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
 #include "link/arena_markers.h"
 #include "link/arena_shapes.h"
 #include "link/arena_widgets.h"
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/unit_table.h"
+#include "tests/harness/link_arena_texts.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -306,6 +312,41 @@ TEST_F(ArenaFrameTest, ArenaDisplayLayoutAndBlends) {
   EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0xE000, 0);
   ClearArenaBlend();
   EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, 0);
+}
+
+// The dialogs' window hides what lies under it: its sprite shows the
+// graphics loaded for it, in their palette, over its whole box and no
+// further.
+TEST_F(ArenaFrameTest, TheConfirmationWindowShowsItsOwnGraphicsOverItsBox) {
+  RomBuilder rom;
+  PutLinkArenaWindowGraphics(rom);
+  Install(rom);
+  InstallFastRoutines();
+  gDisplayRegisterShadow.displayControl = kDisplaySprites;
+  SplitSpriteBuffer(0);
+  UploadSpriteTail();
+  LoadArenaWindowGraphics();
+  ResetSpriteLists();
+  DrawArenaWindow(64, 88);
+  FlushSpriteLayer(0);
+  FlushDisplayRegisters();
+  UploadBgMapsAndPalette();
+  UploadSpriteTail();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  auto at = [&](int x, int y) { return picture[static_cast<size_t>(240 * y + x)]; };
+  const uint32_t body = BgrToAbgr(kLinkArenaWindowBody);
+  const uint32_t frame = BgrToAbgr(kLinkArenaWindowFrame);
+  struct Place {
+    int x, y;
+    uint32_t shows;
+  };
+  const Place places[] = {
+      {64, 88, frame}, {191, 119, frame}, {65, 89, body}, {128, 104, body}, {190, 118, body}};
+  for (const Place& p : places) EXPECT_EQ(at(p.x, p.y), p.shows) << p.x << "," << p.y;
+  for (const Place& p : {Place{63, 100, 0}, Place{192, 100, 0}, Place{100, 87, 0}, Place{100, 120, 0}}) {
+    EXPECT_NE(at(p.x, p.y), body) << p.x << "," << p.y;
+    EXPECT_NE(at(p.x, p.y), frame) << p.x << "," << p.y;
+  }
 }
 
 }  // namespace

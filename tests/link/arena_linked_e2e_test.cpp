@@ -60,6 +60,7 @@
 #include "tests/harness/link_arena_waits.h"
 #include "tests/harness/link_consoles.h"
 #include "tests/harness/map_play_keys.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -190,8 +191,8 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
     }
     ReadScreen();
   }
-  // Console 0's screens outside the battle map, whose own texts the battle's
-  // tests read.
+  // What console 0's picture reads outside the battle map, whose own texts
+  // the battle's tests read; console 0's state is the live one here.
   void ReadScreen() {
     if (live_ != 0) return;
     const std::vector<std::string> rows = screen_.Poll();
@@ -415,8 +416,8 @@ class ArenaLinkedE2eTest : public PrepScreensTest {
   std::string plays_;  // what the players did, console by console
   bool acceptDraw_ = false;
   int turns_ = 0;
-  int live_ = -1;                                 // the console whose frame runs
-  ScreenTextWatch screen_{ScreenTextWatch(0xF)};  // console 0's
+  int live_ = -1;            // the console whose frame runs
+  PictureTextWatch screen_;  // what console 0's picture reads
   std::string screenLog_;
 };
 

@@ -95,7 +95,7 @@ class LinkArenaE2eTest : public PrepScreensTest {
         if (r == 0 && c == 1) first = "b", second = "B";
         rom_.Builder().Put32(record, rom_.Builder().Add(std::vector<uint8_t>{uint8_t(first[0]), 0}));
         rom_.Builder().Put32(record + 4, rom_.Builder().Add(std::vector<uint8_t>{uint8_t(second[0]), 0}));
-        rom_.Builder().Put16(record + 48, static_cast<uint16_t>(8 + 13 * c));
+        rom_.Builder().Put16(record + 48, static_cast<uint16_t>(4 + 13 * c));
         rom_.Builder().Put16(record + 50, static_cast<uint16_t>(72 + 16 * r));
         const int up = kTeamNameKeyGrid[r > 0 ? r - 1 : r][c];
         const int down = kTeamNameKeyGrid[r + 1 < kTeamNameGridRows ? r + 1 : r][c];

@@ -178,6 +178,8 @@ TEST_F(PictureTextTest, ReadsWhatThePictureShows) {
       {"scrolled", [](PictureTextTest&) { SetBgScroll(0, -7, 5); }, "y 19: Items\ny 43: Gold 500\n"},
       {"a line one map row off in another window", [](PictureTextTest&) { Text(1, 4, 16, 0, "Sell"); },
        "y 24: Items\ny 32: Sell\ny 48: Gold 500\n"},
+      {"a line one map row up whose descenders reach the letters' top row",
+       [](PictureTextTest&) { Text(1, 2, 16, 0, "Stay"); }, "y 16: Stay\ny 24: Items\ny 48: Gold 500\n"},
       {"in a sprite", [](PictureTextTest& t) { t.SpriteText(100, 100, "Save"); },
        "y 24: Items\ny 48: Gold 500\ny 100: Save\n"},
       {"a sprite's text over the background's", [](PictureTextTest& t) { t.SpriteText(4, 26, "Save"); },
