@@ -56,7 +56,8 @@ class StatusRecordsEndToEndTest : public MapPlayChapterTest {
     static const char* const kNames[] = {"Ash", "Bram", "Cole", "Dara"};
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       CharacterSheet sheet = Character(p.character, kFootClass);
-      sheet.baseHp = 18;
+      // The boss's own HP, so that its panel reads apart from the leader's.
+      sheet.baseHp = p.character == kStatusRecordsBoss ? 25 : 18;
       sheet.nameTextId = static_cast<uint16_t>(kStatusRecordsNames + p.character);
       if (p.character == kStatusRecordsBoss) sheet.abilities |= 0x8000;
       rom_.SetText(sheet.nameTextId, kNames[(p.character - 1) % 4]);
