@@ -103,6 +103,19 @@ constexpr int kChapterStatusPortraitPalette = 4;
 constexpr int kChapterStatusHiddenUnitPalette = 13;
 constexpr int kChapterStatusPanelFontBank = 10;
 
+// The screen's labels, 32 x 8 each, side by side on the first tile row of
+// the language's label sheet (the marker's tiles follow them in that row
+// and fill the rows below): the party's and the enemies' counts on their
+// row, left of each number, and, on the map only, where A takes the camera,
+// its label in the bottom-right corner under the panel. Each stands 6
+// pixels into its text row, where the letters of that row begin.
+struct LabelSprite {
+  int16_t x, y;
+  uint8_t mapOnly;
+};
+constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176, 146, 1}};
+constexpr int kChapterStatusLabelBank = 9;
+
 // The panel line shows as 32 x 16 sprites: its first 64 pixels (the name)
 // on the turn and gold's row, above the unit's map sprite, and its pixels from 128 (level, HP, maximum
 // HP) at their own x under the title-card pieces, so that neither covers
@@ -144,6 +157,8 @@ constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};     // 6
 constexpr uint16_t kChapterStatusCardPieceList[] = {1, 0x4000, 0x8000, 0};  // 32 x 16
 constexpr int kChapterStatusMarkerTileBase = (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 + (8 << 12);
 constexpr int kChapterStatusCardTileBase = (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + (4 << 12);
+constexpr int kChapterStatusLabelTileBase =
+    (kChapterStatusLabelGraphicsVram - kObjVramBase) / 32 + (kChapterStatusLabelBank << 12);
 constexpr int kChapterStatusPanelTileBase =
     (kChapterStatusPanelFontVram - kObjVramBase) / 32 + (kChapterStatusPanelFontBank << 12);
 constexpr int kChapterStatusClearMarkTileBase =
@@ -466,6 +481,12 @@ void CardFrame(Proc* proc) {
   for (int k = 0; k < static_cast<int>(std::size(kChapterStatusCardPieces)); ++k) {
     QueueSprite(4, kChapterStatusCardPieces[k].x, kChapterStatusCardPieces[k].y, kChapterStatusCardPieceList,
                 kChapterStatusCardTileBase + 8 * k);
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kChapterStatusLabels)); ++k) {
+    const LabelSprite& label = kChapterStatusLabels[k];
+    if (label.mapOnly && status->fromPrep) continue;
+    QueueSprite(4, label.x, label.y, SpritePieceList(kPiece32x8, kFlipNone),
+                kChapterStatusLabelTileBase + 4 * k);
   }
   for (const PanelPiece& piece : kChapterStatusPanelPieces) {
     QueueSprite(4, piece.x, piece.y, kChapterStatusCardPieceList, kChapterStatusPanelTileBase + piece.column);

@@ -60,6 +60,7 @@ class ChapterStatusTest : public RulesTest {
       rom_.SetText(1303, "--");
       rom_.SetText(1307, "/");
       PutReadableFont(rom_.Builder());
+      PutReadableChapterStatusLabels(rom_.Builder());
     } else {
       PutTestFont(rom_.Builder());
     }
@@ -334,7 +335,8 @@ TEST_F(ChapterStatusMapTest, AOnTheLeaderClosesTheScreenAndTurnsTheCursorToIt) {
 }
 
 // With the readable font: the unit panel as the picture shows it, the name
-// above the card and the level, HP and maximum HP under it, or dashes.
+// above the card and the level, HP and maximum HP under it, or dashes; the
+// counts' labels, and no label for the map's A in the preparations.
 class ChapterStatusPictureTest : public ChapterStatusTest {
  protected:
   void SetUp() override {
@@ -350,7 +352,7 @@ class ChapterStatusPictureTest : public ChapterStatusTest {
   }
 };
 
-TEST_F(ChapterStatusPictureTest, UnitPanelReadsBesideTheCard) {
+TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
   MapUnit* leader = Put(1, 1);
   leader->hp = 17;
   leader->maxHp = 24;
@@ -374,6 +376,8 @@ TEST_F(ChapterStatusPictureTest, UnitPanelReadsBesideTheCard) {
       EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
     }
     EXPECT_NE(shown.find(c.stats), std::string::npos) << shown;
+    EXPECT_NE(shown.find("124: Units  1 Foes 0\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Find"), std::string::npos) << shown;
   }
   Close();
 }

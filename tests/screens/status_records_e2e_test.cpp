@@ -98,6 +98,7 @@ class StatusRecordsEndToEndTest : public MapPlayChapterTest {
     PutReadableMenuTexts(rom_);
     PutReadableFont(rom_.Builder());
     PutReadableWindowSkins(rom_.Builder());
+    PutReadableChapterStatusLabels(rom_.Builder());
     std::vector<uint8_t> units;
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       AppendUnitDefinition(units, p.character, kFootClass, p.side, p.x, p.y, p.items);
