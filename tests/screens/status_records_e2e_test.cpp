@@ -69,7 +69,8 @@ class StatusRecordsEndToEndTest : public MapPlayChapterTest {
     ItemSheet lance = Item(kBattleChapterLance, kItemWeapon, 1, 40, 10);
     lance.range = 0x11;
     rom_.PutItem(kBattleChapterLance, lance);
-    rom_.SetText(kStatusRecordsGoal, "Rout the foe");
+    // Short enough for the map's goal window, whose line is 64 pixels.
+    rom_.SetText(kStatusRecordsGoal, "Rout foes");
     // The records' labels: a message id, then a column and a row for each
     // of five languages, the same for all.
     struct RecordsLabel {
