@@ -117,9 +117,10 @@ constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176,
 constexpr int kChapterStatusLabelBank = 9;
 
 // The panel line shows as 32 x 16 sprites: its first 64 pixels (the name)
-// on the turn and gold's row, above the unit's map sprite, and its pixels from 128 (level, HP, maximum
-// HP) at their own x under the title-card pieces, so that neither covers
-// the card, the counters on the left or the corner's clear count.
+// on the turn and gold's row, above the unit's map sprite, and its pixels
+// from 128 (level, HP, maximum HP) at their own x under the title-card
+// pieces, so that neither covers the card, the counters on the left or the
+// corner's clear count.
 struct PanelPiece {
   int16_t column;  // the line's first glyph column the sprite shows
   int16_t x, y;

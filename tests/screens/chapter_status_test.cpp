@@ -361,7 +361,7 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
   struct Case {
     const char* what;
     uint16_t key;
-    const char* name;  // "" when no line must read there
+    const char* name;  // "" when not looked for
     const char* stats;
   };
   const Case cases[] = {
