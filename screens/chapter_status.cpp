@@ -101,6 +101,33 @@ constexpr int kChapterStatusSeparatorX = 179;
 constexpr int kChapterStatusPortraitTile = 640;
 constexpr int kChapterStatusPortraitPalette = 4;
 constexpr int kChapterStatusHiddenUnitPalette = 13;
+constexpr int kChapterStatusPanelFontBank = 10;
+
+// The screen's labels, 32 x 8 each, side by side on the first tile row of
+// the language's label sheet (the marker's tiles follow them in that row
+// and fill the rows below): the party's and the enemies' counts on their
+// row, left of each number, and, on the map only, where A takes the camera,
+// its label in the bottom-right corner under the panel. Each stands 6
+// pixels into its text row, where the letters of that row begin.
+struct LabelSprite {
+  int16_t x, y;
+  uint8_t mapOnly;
+};
+constexpr LabelSprite kChapterStatusLabels[] = {{4, 130, 0}, {62, 130, 0}, {176, 146, 1}};
+constexpr int kChapterStatusLabelBank = 9;
+
+// The panel line shows as 32 x 16 sprites: its first 64 pixels (the name)
+// on the turn and gold's row, above the unit's map sprite, and its pixels
+// from 128 (level, HP, maximum HP) at their own x under the title-card
+// pieces, so that neither covers the card, the counters on the left or the
+// corner's clear count.
+struct PanelPiece {
+  int16_t column;  // the line's first glyph column the sprite shows
+  int16_t x, y;
+};
+constexpr PanelPiece kChapterStatusPanelPieces[] = {
+    {0, 152, 44}, {4, 184, 44}, {16, 128, 112}, {20, 160, 112}, {24, 192, 112},
+};
 
 // Places on BG0 (row, column).
 constexpr int kChapterStatusGoalRow = 8;
@@ -131,6 +158,10 @@ constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};     // 6
 constexpr uint16_t kChapterStatusCardPieceList[] = {1, 0x4000, 0x8000, 0};  // 32 x 16
 constexpr int kChapterStatusMarkerTileBase = (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 + (8 << 12);
 constexpr int kChapterStatusCardTileBase = (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + (4 << 12);
+constexpr int kChapterStatusLabelTileBase =
+    (kChapterStatusLabelGraphicsVram - kObjVramBase) / 32 + (kChapterStatusLabelBank << 12);
+constexpr int kChapterStatusPanelTileBase =
+    (kChapterStatusPanelFontVram - kObjVramBase) / 32 + (kChapterStatusPanelFontBank << 12);
 constexpr int kChapterStatusClearMarkTileBase =
     (kChapterStatusCardGraphicsVram - kObjVramBase) / 32 + (7 << 12);
 
@@ -251,7 +282,9 @@ void DrawUnitPanel(ChapterStatusState* status) {
       if (values[k] < 0) {
         DrawTextAt(&gPanelLine, places[k] - 8, 2, GetMessageText(kChapterStatusDashMessage));
       } else {
-        SetTextCursorAndColor(&gPanelLine, places[k] + 8, 2);
+        // The last digit at the place, the others leftwards: a number ends
+        // where its dashes end.
+        SetTextCursorAndColor(&gPanelLine, places[k], 2);
         DrawNumberDigits(&gPanelLine, values[k]);
       }
     }
@@ -293,9 +326,9 @@ void DrawChapterStatusPanel(Proc* proc) {
   InitTextLine(&gGoalLines[0], kChapterStatusGoalWidthColumns);
   InitTextLine(&gGoalLines[1], kChapterStatusGoalWidthColumns);
   InitTextLine(&gTurnLine, 4);
-  LoadRomColors(kChapterStatusPanelFontPalette, (16 + 10) * 32, 16);
-  InitSpriteFont(&gChapterStatusFont, kChapterStatusPanelFontVram, 10);
-  SelectFont(&gChapterStatusFont);
+  LoadRomColors(kChapterStatusPanelFontPalette, (16 + kChapterStatusPanelFontBank) * 32, 16);
+  InitSpriteFont(&gChapterStatusFont, kChapterStatusPanelFontVram, kChapterStatusPanelFontBank);
+  SelectGlyphSet(0);  // a sprite font starts without glyphs
   InitFullWidthTextLine(&gPanelLine);
   SelectFont(nullptr);
   DrawUnitPanel(status);
@@ -449,6 +482,15 @@ void CardFrame(Proc* proc) {
   for (int k = 0; k < static_cast<int>(std::size(kChapterStatusCardPieces)); ++k) {
     QueueSprite(4, kChapterStatusCardPieces[k].x, kChapterStatusCardPieces[k].y, kChapterStatusCardPieceList,
                 kChapterStatusCardTileBase + 8 * k);
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kChapterStatusLabels)); ++k) {
+    const LabelSprite& label = kChapterStatusLabels[k];
+    if (label.mapOnly && status->fromPrep) continue;
+    QueueSprite(4, label.x, label.y, SpritePieceList(kPiece32x8, kFlipNone),
+                kChapterStatusLabelTileBase + 4 * k);
+  }
+  for (const PanelPiece& piece : kChapterStatusPanelPieces) {
+    QueueSprite(4, piece.x, piece.y, kChapterStatusCardPieceList, kChapterStatusPanelTileBase + piece.column);
   }
   DrawPlayTimeClock(Bg0At(kChapterStatusClockRow, kChapterStatusClockColumn), kTextColorValue,
                     ReadPlayFrameCounter(), 0);

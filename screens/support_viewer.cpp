@@ -81,6 +81,10 @@ constexpr uint32_t kViewerTitleSpriteVram = kObjVramBase + 0x7800;
 constexpr uint32_t kViewerTitleSpritePalette = kArenaWindowPalette;
 constexpr uint32_t kViewerPairSpritePalette = kInterfaceSpritePalette;  // OBJ palette 2
 constexpr uint32_t kViewerHeaderFontPalette = kFontPaletteRom;          // OBJ palette 14
+constexpr int kViewerHeaderFontBank = 14;
+// The header line's glyph columns take the two tile rows just below the
+// title sprite's: both rows of a full-width line lie inside sprite memory.
+constexpr uint32_t kViewerHeaderFontVram = kViewerTitleSpriteVram - 2 * kSpriteTileRowBytes;
 
 // List layout.
 constexpr int kViewerRowPixels = 16;
@@ -106,6 +110,13 @@ constexpr int kViewerPartnerSpriteY = 22;
 constexpr int kViewerPageTurnFrames = 10;
 constexpr int kViewerPortraitTile = 512;
 constexpr int kViewerPortraitPalette = 4;
+// The header line shows as five 32 x 16 sprites, its first 160 pixels
+// (name, pair count, what is left), across the bottom under the last
+// partner row: the portrait, the partner rows and the title sprites keep
+// every other band.
+constexpr int kViewerHeaderSprites = 5;
+constexpr int kViewerHeaderX = 8;
+constexpr int kViewerHeaderY = 136;
 
 TextLine gListLines[kViewerTextRows * kSupportListColumns];
 TextLine gCompletionLines[2];
@@ -512,8 +523,9 @@ void DrawPairView(Proc* proc) {
     }
   }
   // The header line, on sprite tiles.
-  LoadRomColors(kViewerHeaderFontPalette, (16 + 14) * 32, 16);
-  InitSpriteFont(&gHeaderFont, kViewerTitleSpriteVram + 0x400, 14);
+  LoadRomColors(kViewerHeaderFontPalette, (16 + kViewerHeaderFontBank) * 32, 16);
+  InitSpriteFont(&gHeaderFont, kViewerHeaderFontVram, kViewerHeaderFontBank);
+  SelectGlyphSet(0);  // a sprite font starts without glyphs
   SelectFont(&gHeaderFont);
   InitFullWidthTextLine(&gHeaderLine);
   ClearTextLineTiles(&gHeaderLine);
@@ -538,6 +550,11 @@ void DrawPairView(Proc* proc) {
 
 void PairSprites(Proc* proc) {
   const SupportPairState* pair = PairOf(proc->parent);
+  const int headerTiles = (kViewerHeaderFontVram - kObjVramBase) / 32 + (kViewerHeaderFontBank << 12);
+  for (int k = 0; k < kViewerHeaderSprites; ++k) {
+    QueueSprite(4, kViewerHeaderX + 32 * k + pair->slide, kViewerHeaderY,
+                SpritePieceList(kPiece32x16, kFlipNone), headerTiles + 4 * k);
+  }
   for (int j = 0; j < pair->partnerCount; ++j) {
     const int palette = pair->available[j] == 1 ? 12 : pair->available[j] == 2 ? 15 : 13;
     PutClassSpriteAt(4, kViewerPartnerSpriteX + pair->slide, kViewerPartnerSpriteY + 16 * j, palette << 12,

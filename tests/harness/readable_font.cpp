@@ -652,3 +652,16 @@ void PutReadableFileMenuLabels(RomBuilder& rom) {
   rom.Put32(kFileMenuLabelSheets - 4, 0xFFFFFFFF);
   rom.Put16(kFileMenuLabelColors + 2 * kLabelInk, Rgb(31, 31, 31));
 }
+
+void PutReadableChapterStatusLabels(RomBuilder& rom) {
+  constexpr uint32_t kStatusLabelSheets = 0x08A910A0;  // per language
+  constexpr uint32_t kStatusLabelColors = 0x08B0A618;  // the marker's bank, then the labels'
+  static const char* const kStatusLabels[] = {"Units", "Foes", "Find"};
+  std::vector<uint8_t> sheet(32u * 24, 0);  // the first 24 tiles of a row: the marker's follow
+  for (size_t n = 0; n < std::size(kStatusLabels); ++n)
+    DrawReadableWord(sheet, 32, 32 * static_cast<int>(n), 0, kStatusLabels[n], kReadableInkColor, 7);
+  const uint32_t address = rom.Add(EncodeLz77(sheet));
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(kStatusLabelSheets + 4u * language, address);
+  rom.Put16(kStatusLabelColors + 32 + 2 * kReadableInkColor, Rgb(31, 31, 31));
+}

@@ -124,3 +124,9 @@ int DrawReadableWord(std::vector<uint8_t>& tiles, int tilesPerRow, int x, int y,
 
 // The title's file menu's entry and extras labels, as words.
 void PutReadableFileMenuLabels(RomBuilder& rom);
+
+// The chapter status screen's label sheet for every language: the words
+// for the party's count, the enemies' count and the map's A (find the
+// unit), capitals only 7 rows high and no descenders, each in its 32 x 8
+// cell side by side on one row of tiles, with their palette.
+void PutReadableChapterStatusLabels(RomBuilder& rom);

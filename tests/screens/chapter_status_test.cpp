@@ -21,6 +21,8 @@
 #include "screens/status_screen.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -32,6 +34,7 @@ constexpr int kChapterStatusTestBossClass = 2;      // the boss ability on the c
 constexpr int kChapterStatusTestBossCharacter = 9;  // the boss ability on the character
 constexpr int kChapterStatusTestTwoLineGoal = 900;
 constexpr int kChapterStatusTestOneLineGoal = 901;
+constexpr int kChapterStatusTestLeaderName = 902;
 constexpr ProcCommand kChapterStatusTestParent[] = {ProcCmdName("STATUSPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 class ChapterStatusTest : public RulesTest {
@@ -49,7 +52,18 @@ class ChapterStatusTest : public RulesTest {
     rom_.PutItem(0, ItemSheet{});
     rom_.SetText(kChapterStatusTestTwoLineGoal, "Seize\x01the gate");
     rom_.SetText(kChapterStatusTestOneLineGoal, "Rout the enemy");
-    PutTestFont(rom_.Builder());
+    if (readable_) {
+      CharacterSheet leader = Character(1, kChapterStatusTestClass);
+      leader.nameTextId = kChapterStatusTestLeaderName;
+      rom_.PutCharacter(1, leader);
+      rom_.SetText(kChapterStatusTestLeaderName, "Ash");
+      rom_.SetText(1303, "--");
+      rom_.SetText(1307, "/");
+      PutReadableFont(rom_.Builder());
+      PutReadableChapterStatusLabels(rom_.Builder());
+    } else {
+      PutTestFont(rom_.Builder());
+    }
     AddSilentSongs(rom_.Builder(), {102, 106, 107});
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
@@ -98,6 +112,7 @@ class ChapterStatusTest : public RulesTest {
   }
 
   ScreenDriver driver;
+  bool readable_ = false;  // the readable font in place of the test font
 };
 
 TEST_F(ChapterStatusTest, CountsUnitsThatAreOnTheMap) {
@@ -317,6 +332,54 @@ TEST_F(ChapterStatusMapTest, AOnTheLeaderClosesTheScreenAndTurnsTheCursorToIt) {
   EXPECT_EQ(gMapScreenState.cursorY, 1);
   EXPECT_EQ(LogicPauseDepth(), paused);
   EXPECT_EQ(UnitBySlot(1)->state & kUnitActed, kUnitActed);
+}
+
+// With the readable font: the unit panel as the picture shows it, the name
+// above the card and the level, HP and maximum HP under it, or dashes; the
+// counts' labels, and no label for the map's A in the preparations.
+class ChapterStatusPictureTest : public ChapterStatusTest {
+ protected:
+  void SetUp() override {
+    readable_ = true;
+    ChapterStatusTest::SetUp();
+  }
+
+  static std::string Shown() {
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText())
+      shown += std::to_string(line.y) + ": " + line.text + "\n";
+    return shown;
+  }
+};
+
+TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
+  MapUnit* leader = Put(1, 1);
+  leader->hp = 17;
+  leader->maxHp = 24;
+  OpenFromPrep();
+  driver.Play(KeyScript().Idle(4));
+  struct Case {
+    const char* what;
+    uint16_t key;
+    const char* name;  // "" when not looked for
+    const char* stats;
+  };
+  const Case cases[] = {
+      {"the leader", 0, "44: LV 0  HP  0G  Ash\n", "112: 5  17/24\n"},
+      {"no boss", kKeyRight, "", "112: --  -- /--\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.key != 0) driver.Play(KeyScript().Tap(c.key, 4));
+    const std::string shown = Shown();
+    if (*c.name != '\0') {
+      EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
+    }
+    EXPECT_NE(shown.find(c.stats), std::string::npos) << shown;
+    EXPECT_NE(shown.find("124: Units  1 Foes 0\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Find"), std::string::npos) << shown;
+  }
+  Close();
 }
 
 }  // namespace

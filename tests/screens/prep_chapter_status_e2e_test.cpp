@@ -21,6 +21,7 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/preparations_round.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 
 namespace {
@@ -47,6 +48,7 @@ class PrepChapterStatusEndToEndTest : public PreparationsRoundTest {
     // the preparations left in its tiles.
     const std::vector<uint8_t> marker = EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0));
     rom_.Builder().PutBytes(kPrepStatusMarkerTiles, marker);
+    PutReadableChapterStatusLabels(rom_.Builder());
     BootPreparationsRound();
     driver_.WatchScript(kChapterStatusPrepScript, "status");
   }

@@ -56,7 +56,8 @@ class StatusRecordsEndToEndTest : public MapPlayChapterTest {
     static const char* const kNames[] = {"Ash", "Bram", "Cole", "Dara"};
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       CharacterSheet sheet = Character(p.character, kFootClass);
-      sheet.baseHp = 18;
+      // The boss's own HP, so that its panel reads apart from the leader's.
+      sheet.baseHp = p.character == kStatusRecordsBoss ? 25 : 18;
       sheet.nameTextId = static_cast<uint16_t>(kStatusRecordsNames + p.character);
       if (p.character == kStatusRecordsBoss) sheet.abilities |= 0x8000;
       rom_.SetText(sheet.nameTextId, kNames[(p.character - 1) % 4]);
@@ -68,7 +69,8 @@ class StatusRecordsEndToEndTest : public MapPlayChapterTest {
     ItemSheet lance = Item(kBattleChapterLance, kItemWeapon, 1, 40, 10);
     lance.range = 0x11;
     rom_.PutItem(kBattleChapterLance, lance);
-    rom_.SetText(kStatusRecordsGoal, "Rout the foe");
+    // Short enough for the map's goal window, whose line is 64 pixels.
+    rom_.SetText(kStatusRecordsGoal, "Rout foes");
     // The records' labels: a message id, then a column and a row for each
     // of five languages, the same for all.
     struct RecordsLabel {
@@ -97,6 +99,7 @@ class StatusRecordsEndToEndTest : public MapPlayChapterTest {
     PutReadableMenuTexts(rom_);
     PutReadableFont(rom_.Builder());
     PutReadableWindowSkins(rom_.Builder());
+    PutReadableChapterStatusLabels(rom_.Builder());
     std::vector<uint8_t> units;
     for (const BattleChapterPlacement& p : kBattleChapterUnits) {
       AppendUnitDefinition(units, p.character, kFootClass, p.side, p.x, p.y, p.items);

@@ -36,6 +36,7 @@ constexpr int kSupportViewerTestOtherClass = 2;
 constexpr int kSupportViewerTestFillerPairs = 40;  // pairs 100+i / 150+i: 120 more levels
 constexpr int kSupportViewerTestSong = 0x27;       // song code 1
 constexpr int kSupportViewerTestText = 0x300;
+constexpr int kSupportViewerTestNames = 0xB00;        // character c's name is this text plus c
 constexpr int kSupportViewerTestPageTurnFrames = 24;  // ten out, ten in, and the steps between
 constexpr ProcCommand kSupportViewerTestParent[] = {ProcCmdName("VIEWERPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
@@ -103,6 +104,11 @@ class SupportViewerTest : public RulesTest {
     supports.partnerCount = static_cast<uint8_t>(count < 0 ? j : count);
     CharacterSheet sheet = Character(character, kSupportViewerTestClass);
     sheet.supportList = rom_.AddSupportList(supports);
+    if (readable_ && character <= 4) {
+      static const char* const kNames[] = {"Ash", "Bram", "Cole", "Dara"};
+      sheet.nameTextId = static_cast<uint16_t>(kSupportViewerTestNames + character);
+      rom_.SetText(sheet.nameTextId, kNames[character - 1]);
+    }
     rom_.PutCharacter(character, sheet);
   }
 
@@ -445,6 +451,10 @@ class SupportViewerPictureTest : public SupportViewerTest {
     rom_.SetText(1423, "Conversations");
     rom_.SetText(1420, "Done");
     rom_.SetText(1424, "%");
+    rom_.SetText(1421, "Pairs");
+    // The count is drawn over the first columns of this text, so they are
+    // blank.
+    rom_.SetText(1422, std::string(2, kColumnBlank) + " left");
     SupportViewerTest::SetUp();
   }
 };
@@ -459,6 +469,34 @@ TEST_F(SupportViewerPictureTest, CompletionLineReadsWhole) {
     shown += std::to_string(line.y) + ": " + line.text + "\n";
   EXPECT_NE(shown.find("128: Conversations\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("144: Done  1%\n"), std::string::npos) << shown;
+}
+
+// The pair view's header line: the character's name, the pairs' title and
+// what is left to see or gain, read under the partner rows, in both modes.
+TEST_F(SupportViewerPictureTest, PairViewHeaderReadsUnderThePartners) {
+  struct Case {
+    int mode;
+    const char* header;
+  };
+  const Case cases[] = {
+      {kSupportViewerSaveMode, "136: Ash  Pairs  8 left\n"},  // nine levels, one viewed
+      {kSupportViewerGameMode, "136: Ash  Pairs  4 left\n"},  // five levels, one held
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ProcSystemInit();
+    SaveImageBuilder image;
+    for (int ch : {1, 2}) SetCharacterSeenBit(ch, nullptr);
+    RecordSupportViewed(1, 2, 1);
+    Put(1, 1)->supports[0] = 100;
+    Put(2, 2)->supports[0] = 100;
+    Open(c.mode);
+    OpenPair();
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText())
+      shown += std::to_string(line.y) + ": " + line.text + "\n";
+    EXPECT_NE(shown.find(c.header), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
