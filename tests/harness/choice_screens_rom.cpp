@@ -227,13 +227,15 @@ void PutFileMenuPictures(RulesRom& rules) {
     sheet.Word(SheetX(0x036 + digit) + 1, SheetY(0x036), text, 1);
     sheet.Word(SheetX(0x040 + digit) + 1, SheetY(0x040) + 8, text, 1);
   }
-  // A slot's panel frame, 128 x 32, names the slot on the line of the
-  // chapter title drawn over it.
+  // A slot's panel frame, 128 x 32, names the slot at its right end, on
+  // the line of the chapter title drawn over it from the left.
   for (int slot = 0; slot < 3; ++slot) {
     const int x = SheetX(kPanelTiles[slot]), y = SheetY(kPanelTiles[slot]);
     sheet.Box(x, y, 128, 32, 1, 2, true);
-    const int end = sheet.Word(x + 6, y + kPanelTitleTop, "Slot", 3);
-    sheet.Word(end + kWordGap, y + kPanelTitleTop, std::to_string(slot + 1), 3);
+    const std::string digit = std::to_string(slot + 1);
+    const int digitX = x + 128 - 4 - ReadableTextWidth(digit);
+    sheet.Word(digitX - kWordGap - ReadableTextWidth("Slot"), y + kPanelTitleTop, "Slot", 3);
+    sheet.Word(digitX, y + kPanelTitleTop, digit, 3);
   }
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
   // The last language's word stays the guard word the labels put before
@@ -280,10 +282,10 @@ void PutFileMenuPictures(RulesRom& rules) {
 
 void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles) {
   // A title image: 64 tiles, two rows of 32; a panel shows its first 16
-  // columns, the title from x 56, after the panel's slot name.
+  // columns, the title from x 6, before the panel's slot name.
   auto image = [&rom](const std::string& words) {
     TileSheet sheet(32, 2);
-    int x = 56;
+    int x = 6;
     for (size_t at = 0; at < words.size();) {  // words a space apart
       const size_t end = std::min(words.find(' ', at), words.size());
       x = sheet.Word(x, kPanelTitleTop - 8, words.substr(at, end - at), 3) + kWordGap;

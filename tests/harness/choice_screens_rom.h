@@ -55,7 +55,7 @@ void PutLanguageChoicePictures(RomBuilder& rom);
 void PutFileMenuPictures(RulesRom& rom);
 
 // The chapter title images the slot panels show, by title id, the words
-// on a panel's line after its slot name; other ids show none.
+// on a panel's line before its slot name; other ids show none.
 void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles);
 
 // The new-game mode choice: frame, header, panels, labels, hand, colours

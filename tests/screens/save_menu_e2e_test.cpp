@@ -179,10 +179,10 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
   };
   const Step steps[] = {
       {0,
-       {"2: Load", "37: Slot 1  Chapter 3", "69: Slot 2  Empty", "101: Slot 3  Chapter 11",
+       {"2: Load", "37: Chapter 3  Slot 1", "69: Empty  Slot 2", "101: Chapter 11  Slot 3",
         "140: 0  00 :09"}},
       {kKeyDown,
-       {"2: Load", "37: Slot 1  Chapter 3", "69: Slot 2  Empty", "101: Slot 3  Chapter 11",
+       {"2: Load", "37: Chapter 3  Slot 1", "69: Empty  Slot 2", "101: Chapter 11  Slot 3",
         "140: 1  05 :07"}},
   };
   for (const Step& step : steps) {
