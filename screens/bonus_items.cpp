@@ -130,6 +130,28 @@ void DrawBonusRow(int row) {
 
 // The list's frame on BG1, alone: the recipient window and the notice painted
 // over it are gone.
+// The list rows (BG2) lie over the list window's inside (BG1), which is
+// opaque, and show only inside window 1: over the list area while the list
+// takes keys. A window painted over the list (the recipients, the claim
+// notice) takes window 1 around it, and the rows give way to it.
+void SetWindow1(int left, int top, int right, int bottom, uint16_t inside) {
+  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
+  shadow.displayControl |= kDisplayWindow1;
+  shadow.windowH[1] = static_cast<uint16_t>(left << 8 | right);
+  shadow.windowV[1] = static_cast<uint16_t>(top << 8 | bottom);
+  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF) | inside << 8);
+  shadow.windowOut = kBonusWindowLayers & ~kBonusWindowBg2;
+}
+
+void WindowAroundList() {
+  SetWindow1(0, kListY, 240, kListY + kVisibleRows * kRowPixels, kBonusWindowLayers);
+}
+
+void WindowAroundPopup(int column, int row, int width, int height) {
+  SetWindow1(8 * column, 8 * row, 8 * (column + width), 8 * (row + height),
+             kBonusWindowLayers & ~kBonusWindowBg2);
+}
+
 void RedrawBonusWindowFrame() {
   FillBgMap(BgMapBuffer(1), 0);
   PaintMenuFrame(BgMapBuffer(1), 3, 6, 24, 12, 0, 0);
@@ -224,6 +246,7 @@ void OpenRecipientWindow(Proc* proc) {
   BonusClaimState* screen = ScreenOf(proc);
   screen->recipient = 0;
   PaintMenuFrame(BgMapBuffer(1), 11, 5, 14, 2 * screen->rowsInPicker + 2, 0, 0);
+  WindowAroundPopup(11, 5, 14, 2 * screen->rowsInPicker + 2);
   RequestOneBgMapUpload(1);
   uint16_t* map = BgMapBuffer(0);
   for (int i = 0; i < gBonusRecipientCount; ++i) {
@@ -253,6 +276,7 @@ void CloseRecipientWindow(Proc* proc) {
   FillBgMap(BgMapBuffer(0), 0);
   RequestOneBgMapUpload(0);
   RedrawBonusWindowFrame();
+  WindowAroundList();
   PlaceListPointer(screen);
 }
 
@@ -299,6 +323,7 @@ void ShowBonusClaimNotice(Proc* proc) {
   const int width = (TextCursorX(&gNoticeLine) + 7) / 8;
   const int column = 15 - (width + 4) / 2;
   PaintMenuFrame(BgMapBuffer(1), column, 10, width + 4, 3, 0, 0);
+  WindowAroundPopup(column, 10, width + 4, 3);
   RequestOneBgMapUpload(1);
   uint16_t* map = BgMapBuffer(0) + 10 * kMapBufferWidth;
   DrawIcon(map + column + 1, ItemIconId(item), 4 << 12);
@@ -319,6 +344,7 @@ void BonusNoticeWait(Proc* proc) {
 
 void CloseBonusNotice(Proc*) {
   RedrawBonusWindowFrame();
+  WindowAroundList();
   FillBgMap(BgMapBuffer(0), 0);
   SetBgScroll(0, 0, 0);
   RequestOneBgMapUpload(0);
@@ -380,6 +406,11 @@ void BonusClaimInit(Proc* proc) {
   screen->rowsInPicker = 2;
   ConfigureBackgrounds(nullptr);
   for (int bg = 0; bg < 4; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  // The rows over the list window's frame, the texts over both.
+  SetBgPriority(0, 0);
+  SetBgPriority(1, 2);
+  SetBgPriority(2, 1);
+  SetBgPriority(3, 3);
   LoadExtrasRomColors(kBackdropPalettesRom, 384, 64, "bonus backdrop colours");
   LoadExtrasRomColors(kSaveMenuPalettes[kBonusWindowColors].source, 448,
                       kSaveMenuPalettes[kBonusWindowColors].bytes, "bonus window colours");
@@ -401,13 +432,7 @@ void BonusClaimInit(Proc* proc) {
   RedrawBonusWindowFrame();
   LoadBonusList();
   for (int row = 0; row < kTextPairs; ++row) DrawBonusRow(row);
-  // Window 1 keeps the list inside its frame.
-  DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
-  shadow.displayControl |= kDisplayWindow1;
-  shadow.windowH[1] = 0 << 8 | 240;
-  shadow.windowV[1] = 56 << 8 | 136;
-  shadow.windowIn = static_cast<uint16_t>((shadow.windowIn & 0xFF) | kBonusWindowLayers << 8);
-  shadow.windowOut = kBonusWindowLayers & ~kBonusWindowBg2;
+  WindowAroundList();
   SetHBlankHookA(BonusClaimLineHook);
   SetBgScroll(2, -40, 200);
   StartMenuPointer(proc);

@@ -88,8 +88,10 @@ constexpr int kConvoyStepSlow = 4;
 constexpr int kConvoyStepFast = 8;
 constexpr int kConvoyMapStride = 32;
 
-// Background 2 shows the list rows through window 0.
-constexpr int kConvoyListColumn = 17;
+// Background 2 shows the list rows through window 0 (x 128..223): the
+// rows' block starts a column left of it, so that the icon sits at the
+// window's left edge and the uses end at its right edge.
+constexpr int kConvoyListColumn = 15;
 constexpr int kConvoyPanelColumn = 2;
 constexpr int kConvoyPanelRow = 9;
 constexpr int kConvoyCountColumn = 1;
@@ -204,7 +206,7 @@ void BuildConvoyTab(int tab) {
 ItemTabRows TabRows() { return {sConvoyTabItems, gPartyItemList.tabCount}; }
 int TabCount() { return gPartyItemList.tabCount; }
 
-uint16_t* ListMap() { return BgMapBuffer(2) + kConvoyListColumn - 1; }
+uint16_t* ListMap() { return BgMapBuffer(2) + kConvoyListColumn; }
 uint16_t* PanelMap() { return BgMapBuffer(0) + kConvoyPanelRow * kConvoyMapStride + kConvoyPanelColumn; }
 
 int ListHandY(const ConvoyProc* s) {

@@ -68,8 +68,10 @@ constexpr int kSuspendEntry = 3;  // ReadSaveSlotHeader's entry for the suspend 
 
 // The prompt's two words, drawn on BG0.
 TextLine gSlotPromptLines[2];
-constexpr int kPromptRow = 17;
-constexpr int kPromptColumns[2] = {7, 13};
+// The prompt's words follow the hands that point at them, at x 52 and 96,
+// a line above the clock.
+constexpr int kPromptRow = 16;
+constexpr int kPromptColumns[2] = {8, 14};
 constexpr int kPromptWidth = 5;
 
 void Goto(Proc* proc, int label) {

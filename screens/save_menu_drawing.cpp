@@ -2,6 +2,7 @@
 // background through the per-line scanline table, and the sparks.
 #include "screens/save_menu_drawing.h"
 
+#include <array>
 #include <cstring>
 
 #include "data/save_menu_data.h"
@@ -55,9 +56,8 @@ constexpr int kColonTile = 0x016;
 constexpr int kSmallColonTile = 0x017;
 constexpr int kSmallDigitTile = 0x036;                 // ten 8 x 8
 constexpr int kBigDigitTile = 0x040;                   // ten 8 x 16
-constexpr int kPanelTiles[3] = {0x080, 0x090, 0x110};  // 64 x 32 frame, then 64 x 32 title beside it
-constexpr int kPanelTitleTiles = 8;
-constexpr int kEntryLabelTile = 0x200;  // 16 tiles an entry kind
+constexpr int kPanelTiles[3] = {0x080, 0x090, 0x110};  // 128 x 32 frames
+constexpr int kEntryLabelTile = 0x200;                 // 16 tiles an entry kind
 constexpr int kExtrasLabelTile = 0x280;
 // The menu's sprite palettes come from the ROM (2-9) and the panels' title
 // palettes (10-15); the hands take the sparks' palette.
@@ -71,26 +71,46 @@ constexpr uint32_t kHardPulseOtherB = 0x08A99992;
 constexpr int kHardPulseColours = 7;
 constexpr int kFirstSlotObjectPalette = 10;
 constexpr int kTitlePlateTile = 2752;
-constexpr int kSlotTitleTiles[3] = {2880, 2944, 3008};
+constexpr int kSlotTitleTiles[3] = {2880, 2944, 3008};  // counted from video RAM's start
+constexpr int kFirstObjTile = 2048;                     // the sprites' first tile
 
 constexpr uint32_t kMenuSheetVram = ObjTileAddress(0);
 
-// A slot panel: two 64 by 32 sprites; in the slot action the acting
-// panel's pair carries the affine flag and its slot's affine group.
+// A slot panel: its frame, 128 x 32 of the sheet (two 64 x 32 pieces), and
+// 8 lower the slot's chapter title, 128 x 16 of the title image loaded for
+// the slot (four 32 x 16 pieces). In the slot action the acting panel's
+// pieces carry the affine flag and its slot's affine group.
 constexpr uint16_t kAttr0Wide = 0x4000;
 constexpr uint16_t kAttr0Affine = 0x0100;
 constexpr uint16_t kAttr1Size64x32 = 3 << 14;
-constexpr uint16_t PanelList(int group, bool affine, int part) {
-  return part == 0 ? static_cast<uint16_t>(kAttr0Wide | (affine ? kAttr0Affine : 0))
-                   : static_cast<uint16_t>(kAttr1Size64x32 | (affine ? group << 9 : 0));
+constexpr uint16_t kAttr1Size32x16 = 2 << 14;
+constexpr uint16_t PanelAttr0(bool affine) {
+  return static_cast<uint16_t>(kAttr0Wide | (affine ? kAttr0Affine : 0));
 }
-constexpr uint16_t kPanelLists[2][3][4] = {
-    {{1, PanelList(0, false, 0), PanelList(0, false, 1), 0},
-     {1, PanelList(1, false, 0), PanelList(1, false, 1), 0},
-     {1, PanelList(2, false, 0), PanelList(2, false, 1), 0}},
-    {{1, PanelList(0, true, 0), PanelList(0, true, 1), 0},
-     {1, PanelList(1, true, 0), PanelList(1, true, 1), 0},
-     {1, PanelList(2, true, 0), PanelList(2, true, 1), 0}},
+constexpr uint16_t PanelAttr1(uint16_t size, int group, bool affine, int x) {
+  return static_cast<uint16_t>(size | (affine ? group << 9 : 0) | x);
+}
+constexpr std::array<uint16_t, 7> PanelFrameList(int group, bool affine) {
+  return {2, PanelAttr0(affine), PanelAttr1(kAttr1Size64x32, group, affine, 0),
+          0, PanelAttr0(affine), PanelAttr1(kAttr1Size64x32, group, affine, 64),
+          8};
+}
+constexpr std::array<uint16_t, 13> PanelTitleList(int group, bool affine) {
+  std::array<uint16_t, 13> list = {4};
+  for (int piece = 0; piece < 4; ++piece) {
+    list[static_cast<size_t>(1 + 3 * piece)] = PanelAttr0(affine);
+    list[static_cast<size_t>(2 + 3 * piece)] = PanelAttr1(kAttr1Size32x16, group, affine, 32 * piece);
+    list[static_cast<size_t>(3 + 3 * piece)] = static_cast<uint16_t>(4 * piece);
+  }
+  return list;
+}
+constexpr std::array<uint16_t, 7> kPanelFrameLists[2][3] = {
+    {PanelFrameList(0, false), PanelFrameList(1, false), PanelFrameList(2, false)},
+    {PanelFrameList(0, true), PanelFrameList(1, true), PanelFrameList(2, true)},
+};
+constexpr std::array<uint16_t, 13> kPanelTitleLists[2][3] = {
+    {PanelTitleList(0, false), PanelTitleList(1, false), PanelTitleList(2, false)},
+    {PanelTitleList(0, true), PanelTitleList(1, true), PanelTitleList(2, true)},
 };
 
 struct SaveDrawState {
@@ -496,11 +516,11 @@ void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
   const int x = (248 - menu->viewSlide) & 0x1FF;
   for (int slot = 0; slot < 3; ++slot) {
     const bool affine = menu->screenState == kSaveMenuLabelSlotAction && slot == menu->slot;
-    const uint16_t* list = kPanelLists[affine][slot];
     const int y = 32 + 32 * slot;
-    QueueSprite(kMenuLayer, x, y, list, Attr(kFirstSlotObjectPalette + 2 * slot, kPanelTiles[slot]));
-    QueueSprite(kMenuLayer, x, y + 8, list,
-                Attr(kFirstSlotObjectPalette + 2 * slot + 1, kPanelTiles[slot] + kPanelTitleTiles));
+    QueueSprite(kMenuLayer, x, y, kPanelFrameLists[affine][slot].data(),
+                Attr(kFirstSlotObjectPalette + 2 * slot, kPanelTiles[slot]));
+    QueueSprite(kMenuLayer, x, y + 8, kPanelTitleLists[affine][slot].data(),
+                Attr(kFirstSlotObjectPalette + 2 * slot + 1, kSlotTitleTiles[slot] - kFirstObjTile));
   }
   if (menu->suspendSlot < 3) {
     const int markerY = 30 + 32 * menu->suspendSlot;

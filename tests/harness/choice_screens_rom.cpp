@@ -1,10 +1,12 @@
 #include "tests/harness/choice_screens_rom.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "data/save_menu_data.h"
 #include "engine/ui/window.h"
+#include "events/chapter_title.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/readable_font.h"
@@ -33,9 +35,12 @@ constexpr int kMenuFirstSpritePalette = 2;
 constexpr int kHighlightColours = 16;
 // A slot panel's palettes: chapter title palettes by the panel's flags.
 constexpr uint32_t kTitlePalettes = 0x08A999E0;
+constexpr uint32_t kTitlePaletteSets[] = {0, 64, 128, 192, 256};  // from kTitlePalettes
 constexpr int kPanelFrameShift = -384;  // the panel's frame palette lies before its title's
 constexpr int kOtherSlotShift = 32;
 constexpr int kPanelTiles[3] = {0x080, 0x090, 0x110};
+constexpr uint32_t kTitleImageTables = 0x08A90AD0;  // a table address per language
+constexpr int kTitleLanguages = 5;
 
 // ---- The mode choice ----
 
@@ -74,6 +79,13 @@ std::vector<uint16_t> FrameEntries(int columns, int rows, int x, int y, int widt
         entries[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] = entry;
   return entries;
 }
+
+// The hands' colour, which no text takes: a hand beside a word reads as no
+// letter.
+constexpr uint16_t kHandColour = Rgb(26, 20, 31);
+// A panel's words: the glyphs' top row, and the gap that reads as a space.
+constexpr int kPanelTitleTop = 11;
+constexpr int kWordGap = 6;
 
 // A 16 x 16 hand pointing right: a palm with a finger, body `body`,
 // outlined in `outline`.
@@ -128,8 +140,8 @@ void TileSheet::Box(int x, int y, int width, int height, int border, int fill, b
   }
 }
 
-void TileSheet::Word(int x, int y, const std::string& word, int ink) {
-  DrawReadableWord(bytes_, tilesPerRow_, x, y, word, ink);
+int TileSheet::Word(int x, int y, const std::string& word, int ink) {
+  return DrawReadableWord(bytes_, tilesPerRow_, x, y, word, ink);
 }
 
 std::vector<uint8_t> CompressedTileBlock(int columns, int rows, const std::vector<uint16_t>& entries) {
@@ -203,20 +215,27 @@ void PutFileMenuPictures(RulesRom& rules) {
   DrawHand(sheet, SheetX(0x00A), 0, 1, 2);
   sheet.Box(SheetX(0x00C) + 3, 2, 2, 4, 0, 3);  // sparks: a dot and a dash
   sheet.Box(SheetX(0x00D) + 2, 3, 4, 2, 0, 3);
-  sheet.Box(SheetX(0x010), 0, 32, 16, 2, 0, true);  // the prompt's window: a border around its words
-  sheet.Box(SheetX(0x016) + 3, 2, 2, 2, 0, 1);      // the colons
-  sheet.Box(SheetX(0x016) + 3, 5, 2, 2, 0, 1);
-  sheet.Box(SheetX(0x017) + 3, 3, 1, 1, 0, 1);
-  sheet.Box(SheetX(0x017) + 3, 5, 1, 1, 0, 1);
+  sheet.Box(SheetX(0x010), 2, 6, 12, 2, 0, true);  // the prompt's window: a bracket before its words
+  // The clock's digits: the small ones fill their 8 x 8 tile from the top,
+  // the large ones stand 8 lower in their 8 x 16 tile, which the menu draws
+  // 8 higher: all read on one line with the colons.
+  sheet.Box(SheetX(0x016) + 3, 2, 2, 2, 0, 2);  // the large colon, drawn 7 higher: no letter
+  sheet.Box(SheetX(0x016) + 3, 5, 2, 2, 0, 2);
+  sheet.Word(SheetX(0x017) + 4, SheetY(0x017) - 1, ":", 1);  // drawn 1 lower, next to the seconds
   for (int digit = 0; digit < 10; ++digit) {
     const std::string text(1, static_cast<char>('0' + digit));
     sheet.Word(SheetX(0x036 + digit) + 1, SheetY(0x036), text, 1);
-    sheet.Word(SheetX(0x040 + digit) + 1, SheetY(0x040) + 4, text, 1);
+    sheet.Word(SheetX(0x040 + digit) + 1, SheetY(0x040) + 8, text, 1);
   }
+  // A slot's panel frame, 128 x 32, names the slot at its right end, on
+  // the line of the chapter title drawn over it from the left.
   for (int slot = 0; slot < 3; ++slot) {
     const int x = SheetX(kPanelTiles[slot]), y = SheetY(kPanelTiles[slot]);
-    sheet.Box(x, y, 64, 32, 1, 2, true);
-    sheet.Word(x + 64 + 8, y + 2, "Slot " + std::to_string(slot + 1), 3);
+    sheet.Box(x, y, 128, 32, 1, 2, true);
+    const std::string digit = std::to_string(slot + 1);
+    const int digitX = x + 128 - 4 - ReadableTextWidth(digit);
+    sheet.Word(digitX - kWordGap - ReadableTextWidth("Slot"), y + kPanelTitleTop, "Slot", 3);
+    sheet.Word(digitX, y + kPanelTitleTop, digit, 3);
   }
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
   // The last language's word stays the guard word the labels put before
@@ -228,31 +247,63 @@ void PutFileMenuPictures(RulesRom& rules) {
   auto spritePalette = [](int palette) {
     return kMenuSpriteColours + 32u * static_cast<uint32_t>(palette - kMenuFirstSpritePalette);
   };
-  PutColours(rom, spritePalette(2), {{1, Rgb(6, 10, 22)}, {2, Rgb(20, 24, 31)}});                      // bars
-  PutColours(rom, spritePalette(3), {{1, Rgb(31, 31, 31)}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand
-  PutColours(rom, spritePalette(5), {{1, Rgb(31, 20, 4)}, {2, Rgb(6, 6, 10)}});  // marker
-  PutColours(rom, spritePalette(6), {{1, kOtherEntryColour}});                   // the entries not chosen
-  PutColours(rom, spritePalette(7), {{1, Rgb(28, 28, 31)}});
-  // The chosen entry's and slot's colour pulses between gold and white.
+  PutColours(rom, spritePalette(2), {{1, Rgb(6, 10, 22)}, {2, Rgb(20, 24, 31)}});                  // bars
+  PutColours(rom, spritePalette(3), {{1, kHandColour}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand
+  PutColours(rom, spritePalette(5), {{1, Rgb(31, 10, 14)}, {2, Rgb(6, 6, 10)}});  // marker: no text colour
+  PutColours(rom, spritePalette(6), {{1, kOtherEntryColour}});                    // the entries not chosen
+  PutColours(rom, spritePalette(7), {{1, Rgb(31, 31, 31)}});                      // the clock
+  // The chosen entry's and slot's colour pulses through violets, which no
+  // text takes: the frames around words read as no letter.
   for (int i = 0; i < kHighlightColours; ++i) {
     const int k = i < 8 ? i : 15 - i;
-    PutColours(rom, kSaveMenuHighlightCycle, {{i, Rgb(31, 20 + k, 4 + 3 * k)}});
+    PutColours(rom, kSaveMenuHighlightCycle, {{i, Rgb(20 + k, 6 + k, 28)}});
   }
   // Panels: the frame's palette (title palette flags | 1) and the title's;
   // the flags' 2 marks a slot not under the cursor.
-  for (const bool chosen : {true, false}) {
-    const uint32_t title = kTitlePalettes + (chosen ? 0u : static_cast<uint32_t>(kOtherSlotShift));
-    const uint32_t frameColours = title + static_cast<uint32_t>(kPanelFrameShift);
-    PutColours(
-        rom, frameColours,
-        {{1, chosen ? Rgb(31, 24, 8) : Rgb(10, 12, 18)}, {2, chosen ? Rgb(6, 9, 20) : kOtherPanelFill}});
-    PutColours(rom, title, {{3, chosen ? Rgb(31, 31, 31) : Rgb(16, 16, 20)}});
+  // The same in every set a slot's route, mode and difficulty choose.
+  for (const uint32_t set : kTitlePaletteSets) {
+    for (const bool chosen : {true, false}) {
+      const uint32_t title = kTitlePalettes + set + (chosen ? 0u : static_cast<uint32_t>(kOtherSlotShift));
+      const uint32_t frameColours = title + static_cast<uint32_t>(kPanelFrameShift);
+      const uint16_t words = chosen ? Rgb(31, 31, 31) : Rgb(16, 16, 16);
+      PutColours(rom, frameColours,
+                 {{1, chosen ? Rgb(24, 10, 28) : Rgb(10, 12, 18)},
+                  {2, chosen ? Rgb(6, 9, 20) : kOtherPanelFill},
+                  {3, words}});
+      PutColours(rom, title, {{3, words}});
+    }
   }
-  rules.SetText(290, "Erase");
+  rules.SetText(290, "Wipe");  // four letters: a hand points between the words
   rules.SetText(292, "No");
   rules.SetText(293, "Yes");
   rules.SetText(294, "Copy");
   rules.SetText(295, "Save");
+}
+
+void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles) {
+  // A title image: 64 tiles, two rows of 32; a panel shows its first 16
+  // columns, the title from x 6, before the panel's slot name.
+  auto image = [&rom](const std::string& words) {
+    TileSheet sheet(32, 2);
+    int x = 6;
+    for (size_t at = 0; at < words.size();) {  // words a space apart
+      const size_t end = std::min(words.find(' ', at), words.size());
+      x = sheet.Word(x, kPanelTitleTop - 8, words.substr(at, end - at), 3) + kWordGap;
+      at = end + 1;
+    }
+    return rom.Add(EncodeLz77(sheet.Bytes()));
+  };
+  const uint32_t blank = image("");
+  std::vector<uint32_t> addresses(kTitleIdCount, blank);
+  for (const auto& [id, words] : titles) addresses[static_cast<size_t>(id)] = image(words);
+  // A word that is no ROM address before the table keeps the program's
+  // start-up search from taking equal addresses for a sprite table.
+  std::vector<uint8_t> table(4u + 12u * kTitleIdCount, 0xFF);
+  for (int id = 0; id < kTitleIdCount; ++id)
+    std::memcpy(&table[4u + 12u * static_cast<size_t>(id)], &addresses[static_cast<size_t>(id)], 4);
+  const uint32_t address = rom.Add(table) + 4u;
+  for (int language = 0; language < kTitleLanguages; ++language)
+    rom.Put32(kTitleImageTables + 4u * static_cast<uint32_t>(language), address);
 }
 
 void PutModeChoicePictures(RulesRom& rules) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/harness/attract_screen_rom.h"
@@ -32,7 +33,7 @@ class TileSheet {
   // A rectangle of `fill` with a one-pixel `border` (0: none); `round`
   // leaves its corners empty.
   void Box(int x, int y, int width, int height, int border, int fill, bool round = false);
-  void Word(int x, int y, const std::string& word, int ink);
+  int Word(int x, int y, const std::string& word, int ink);  // the column after it
   std::vector<uint8_t>& Bytes() { return bytes_; }
   int TilesPerRow() const { return tilesPerRow_; }
 
@@ -52,6 +53,10 @@ void PutLanguageChoicePictures(RomBuilder& rom);
 // The file menu and the slot picker: backdrop, frames, panels, hands,
 // prompt and their colours, the prompt's words.
 void PutFileMenuPictures(RulesRom& rom);
+
+// The chapter title images the slot panels show, by title id, the words
+// on a panel's line before its slot name; other ids show none.
+void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles);
 
 // The new-game mode choice: frame, header, panels, labels, hand, colours
 // and the three descriptions.

@@ -20,6 +20,7 @@
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
 #include "screens/preparations.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
@@ -85,6 +86,11 @@ class PreparationsRoundTest : public MapPlayChapterTest {
     PutReadableMenuTexts(rom_);
     PutReadableFont(rom_.Builder());
     PutReadableWindowSkins(rom_.Builder());
+    // The save-slot picker's pictures and labels: the round's chapter shows
+    // title 0, an empty slot title 255.
+    PutReadableFileMenuLabels(rom_.Builder());
+    choice_screens_rom::PutFileMenuPictures(rom_);
+    choice_screens_rom::PutSlotTitleImages(rom_.Builder(), {{0, "The round"}, {255, "Empty"}});
     driver_.WatchText();
   }
 

@@ -619,7 +619,10 @@ constexpr int kLabelInk = 1;
 constexpr int kLabelSpace = 3;
 
 // By the position of the entry's or extra's bit; the fourth extra has none.
-constexpr const char* kEntryLabels[] = {"Go on", "Load", "Copy", "Erase", "New", "Extra", "Save", "Load"};
+// A label shows a letter's first row of descender only: its words use no
+// letter that descends further (g, j, y), and no space, which its narrow
+// gap would not show.
+constexpr const char* kEntryLabels[] = {"Renew", "Load", "Clone", "Erase", "New", "Extra", "Save", "Load"};
 constexpr const char* kExtrasLabels[] = {"Arena", "Sound", "Bonds", "", "After", "Bonus", "Map"};
 
 // `word` drawn into the four tiles of a 32 x 8 sprite at `tile` of `sheet`:

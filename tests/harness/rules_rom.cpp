@@ -189,7 +189,8 @@ uint32_t RulesRom::AddPalette(std::span<const uint16_t> colours) {
   return rom_.Add({reinterpret_cast<const uint8_t*>(colours.data()), colours.size() * 2});
 }
 
-void RulesRom::AddPlainChapter(int chapter, int width, int height, std::span<const uint16_t> values) {
+void RulesRom::AddPlainChapter(int chapter, int width, int height, std::span<const uint16_t> values,
+                               int titleId) {
   std::vector<uint16_t> entries(256 * 4);
   for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<uint16_t>(i);
   const std::vector<uint8_t> terrains(256, 1);
@@ -205,6 +206,7 @@ void RulesRom::AddPlainChapter(int chapter, int width, int height, std::span<con
   info.mapAsset = 4;
   info.mapChangesAsset = 5;
   info.eventDataAsset = 5;
+  info.titleId = static_cast<uint8_t>(titleId);
   AddChapter(chapter, info);
 }
 

@@ -109,7 +109,7 @@ class RulesRom {
   // A chapter of `width` x `height` metatile values whose 256 metatiles all
   // have terrain 1, with blank graphics and palette and no map changes; its
   // assets take entries 1..5 of the asset table.
-  void AddPlainChapter(int chapter, int width, int height, std::span<const uint16_t> values);
+  void AddPlainChapter(int chapter, int width, int height, std::span<const uint16_t> values, int titleId = 0);
   void PutTerrainTables(std::span<const uint16_t> names, std::span<const int8_t> heal,
                         std::span<const uint8_t> cure);
 

@@ -24,6 +24,8 @@
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -34,6 +36,7 @@ namespace {
 constexpr ProcCommand kBonusItemsTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
 constexpr int kBonusItemsSword = 3;
 constexpr int kBonusItemsLance = 7;
+constexpr int kBonusItemsSwordName = 0xA00;
 
 BonusEntryBytes BonusItemsEntry(int status, int kind, int item, const char* label = "GIFT") {
   BonusEntryBytes entry{};
@@ -54,7 +57,18 @@ class BonusItemsTest : public RulesTest {
     for (int kind = 1; kind < 200; ++kind) rom.PutItem(kind, Item(kind, 0, 0, 30, 10));
     AddSilentSongs(rom.Builder(), {90, 102, 106, 107, 185});
     PutHelpBoxGraphics(rom.Builder());
-    PutTestFont(rom.Builder());
+    if (readable_) {
+      ItemSheet sword = Item(kBonusItemsSword, 0, 0, 30, 10);
+      sword.nameTextId = kBonusItemsSwordName;
+      rom.PutItem(kBonusItemsSword, sword);
+      rom.SetText(kBonusItemsSwordName, "Sword");
+      rom.SetText(746, "Convoy");
+      rom.SetText(2149, " given");
+      PutReadableFont(rom.Builder());
+      PutReadableWindowSkins(rom.Builder());
+    } else {
+      PutTestFont(rom.Builder());
+    }
     const uint16_t metatile[1] = {0};
     for (int chapter = 0; chapter <= 5; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
     rom.Install();
@@ -96,8 +110,26 @@ class BonusItemsTest : public RulesTest {
 
   static BonusClaimState* Screen() { return FirstProcState<BonusClaimState>(kBonusClaimScript); }
 
+  // The readable font, window skins and the sword's name, so that the
+  // picture reads back; else every glyph is one dot.
+  bool readable_ = false;
   RulesRom rom;
   ScreenDriver driver;
+};
+
+class BonusItemsTextTest : public BonusItemsTest {
+ protected:
+  BonusItemsTextTest() { readable_ = true; }
+
+  // The lines of the list area and the windows over it, as the picture
+  // shows them.
+  static std::vector<std::string> ListAreaText() {
+    std::vector<std::string> lines;
+    for (const PictureTextLine& line : ReadShownText()) {
+      if (line.y >= 40 && line.y < 136) lines.push_back(std::to_string(line.y) + ": " + line.text);
+    }
+    return lines;
+  }
 };
 
 TEST_F(BonusItemsTest, ListsItemAndGoldKindsAndMarksTheNewSeen) {
@@ -301,6 +333,40 @@ TEST_F(BonusItemsTest, ClaimGoesToTheChosenRecipientAndIsSavedAtOnce) {
   ASSERT_TRUE(LoadBonusList());
   EXPECT_EQ(gBonusList[0].claimable, 1);
   EXPECT_EQ(gBonusList[1].claimable, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The rows lie over the list window's inside and read whole; the recipient
+// window and the claim notice each take the list area's place and read
+// whole, the rows giving way to them.
+TEST_F(BonusItemsTextTest, TheRowsShowInTheirFrameAndThePopupsInTheirPlace) {
+  std::vector<std::pair<int, BonusEntryBytes>> bonuses;
+  for (int k = 0; k < 5; ++k) bonuses.push_back({k, BonusItemsEntry(2, 0, kBonusItemsSword, "FOR A LORD")});
+  LoadSlotWithBonuses(bonuses);
+  WipeAllUnitRecords();  // no lord: the convoy alone receives
+  Open();
+  struct Step {
+    const char* name;
+    int idle;    // frames before A
+    int afterA;  // frames after A; 0: no key
+    std::vector<std::string> shown;
+  };
+  const std::vector<std::string> list = {"56: Sword  30 FOR A LORD", "72: Sword  30 FOR A LORD",
+                                         "88: Sword  30 FOR A LORD", "104: Sword  30 FOR A LORD",
+                                         "120: Sword  30 FOR A LORD"};
+  const Step steps[] = {
+      {"the list", 0, 0, list},
+      {"the recipients", 0, 4, {"48: Convoy  0"}},
+      {"the notice", 0, 10, {"76: Sword given"}},
+      {"the list again", 30, 10, list},
+  };
+  for (const Step& step : steps) {
+    if (step.afterA) driver.Play(KeyScript().Idle(step.idle).Tap(kKeyA, step.afterA));
+    EXPECT_EQ(ListAreaText(), step.shown) << step.name;
+  }
 }
 
 }  // namespace

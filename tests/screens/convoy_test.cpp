@@ -34,6 +34,7 @@
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -173,6 +174,25 @@ TEST_F(ConvoyScreenTextTest, TheCountAndTheFirstItemRowReadApart) {
   for (const ReadTextLine& line : ReadBgText(0)) shown.push_back(std::to_string(line.row) + ": " + line.text);
   EXPECT_EQ(shown, (std::vector<std::string>{"3: Convoy", "5: Held", "7: 97/100", "9: Sword A  46",
                                              "11: Sword B  30"}));
+}
+
+// The convoy's rows show through the list window whole, the uses' last
+// digit inside its right edge: read from the rendered picture.
+TEST_F(ConvoyScreenTextTest, TheListRowsReadWholeInsideTheirWindow) {
+  for (const uint16_t item : {ConvoyHeld(1, 46), ConvoyHeld(2, 7)}) AddToConvoy(item);
+  Give({ConvoyHeld(3, 30)});
+  OpenFromPrep();
+  Press(kKeyDown);
+  Press(kKeyA);
+  ASSERT_EQ(Label(screen_), kConvoyLabelTake);
+  std::vector<std::string> rows;
+  for (const PictureTextLine& line : ReadShownText()) {
+    if (line.y == 40 || line.y == 56) rows.push_back(line.text);
+  }
+  // The unit's panel shares the first row's line on the left.
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(rows[0].size() - 11), "Sword A  46");
+  EXPECT_EQ(rows[1].substr(rows[1].size() - 10), "Sword B  7");
 }
 
 TEST_F(ConvoyScreenTest, GivingUntilTheConvoyHoldsAHundredReturnsToTheMenu) {

@@ -232,9 +232,6 @@ TEST_F(ExtrasEndToEndTest, SoundRoomSupportViewerAndBonusItemsMatchThePinnedLog)
   ASSERT_NO_FATAL_FAILURE(WaitUntil(ListTakesKeys, "the extras list after the support viewer"));
   Idle(10);
 
-  // The bonus rows lie on BG2 under the list's frame: their map shows what
-  // they hold.
-  driver_.WatchMapText(1 << 2);
   Key("Down: bonus items", kKeyDown);
   Key("A: the slot chooser", kKeyA, 40);
   Key("A: slot 0", kKeyA);

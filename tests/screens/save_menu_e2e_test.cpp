@@ -26,10 +26,13 @@
 #include "rules/save/suspend_save.h"
 #include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/menu_texts.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -38,6 +41,7 @@
 namespace {
 
 constexpr int kE2eFrameLimit = 600;
+constexpr int kSaveMenuEmptyTitle = 255;
 
 class SaveMenuE2eTest : public RulesTest {
  protected:
@@ -46,11 +50,20 @@ class SaveMenuE2eTest : public RulesTest {
     for (int character = 1; character <= 4; ++character) rom.PutCharacter(character, Character(character, 1));
     rom.PutClass(1, Class(1));
     const uint16_t metatile[1] = {0};
-    for (int chapter = 0; chapter <= 12; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
+    // Chapter c shows title c + 1, "Chapter c"; an empty slot the title its
+    // panel names, 255.
+    std::vector<std::pair<int, std::string>> titles = {{kSaveMenuEmptyTitle, "Empty"}};
+    for (int chapter = 0; chapter <= 12; ++chapter) {
+      rom.AddPlainChapter(chapter, 1, 1, metatile, chapter + 1);
+      titles.push_back({chapter + 1, "Chapter " + std::to_string(chapter)});
+    }
+    choice_screens_rom::PutSlotTitleImages(rom.Builder(), titles);
     AddSilentSongs(rom.Builder(), {96, 102, 103, 106, 107, 108});
     PutReadableMenuTexts(rom);
     PutReadableFont(rom.Builder());
     PutReadableWindowSkins(rom.Builder());
+    PutReadableFileMenuLabels(rom.Builder());
+    choice_screens_rom::PutFileMenuPictures(rom);
     PutHelpBoxGraphics(rom.Builder());
     rom.Install();
     LoadChapterTable();
@@ -142,6 +155,45 @@ class SaveMenuE2eTest : public RulesTest {
   std::string log_;
   size_t textRead_ = 0;
 };
+
+// Each slot's panel reads its name and its chapter's title, whatever the
+// slot's route, mode and difficulty; the clock reads the play time of the
+// slot under the hand, first the slot saved last.
+TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .chapter = 3, .route = 1, .clock = 216000 + 3600 * 5 + 60 * 7, .characters = {1}})
+      .Slot({.slot = 2,
+             .chapter = 11,
+             .options = kOptionDifficulty,
+             .route = 2,
+             .flags = kPlayStateHard,
+             .clock = 60 * 9,
+             .characters = {1}});
+  StartRun("continue");
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+  Keys("A: continue", {kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  struct Step {
+    uint16_t key;
+    std::vector<std::string> shown;
+  };
+  const Step steps[] = {
+      {0,
+       {"2: Load", "37: Chapter 3  Slot 1", "69: Empty  Slot 2", "101: Chapter 11  Slot 3",
+        "140: 0  00 :09"}},
+      {kKeyDown,
+       {"2: Load", "37: Chapter 3  Slot 1", "69: Empty  Slot 2", "101: Chapter 11  Slot 3",
+        "140: 1  05 :07"}},
+  };
+  for (const Step& step : steps) {
+    if (step.key) Keys("a key", {step.key});
+    for (int frame = 0; frame < 8; ++frame) driver_.Frame(0);
+    std::vector<std::string> shown;
+    for (const PictureTextLine& line : ReadShownText())
+      shown.push_back(std::to_string(line.y) + ": " + line.text);
+    EXPECT_EQ(shown, step.shown);
+  }
+}
 
 TEST_F(SaveMenuE2eTest, ThreeRunsOnOneSaveImageMatchThePinnedLog) {
   SaveImageBuilder()
