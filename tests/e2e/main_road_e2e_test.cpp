@@ -9,8 +9,10 @@
 
 #include "tests/e2e/e2e_harness.h"
 #include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/readable_font.h"
 
 namespace {
 
@@ -29,6 +31,11 @@ constexpr uint32_t kPartnerColor = Shown(map_interface_rom::kPartnerUnitColor);
 constexpr uint32_t kActedColor = Shown(map_interface_rom::kActedUnitColor);
 constexpr uint32_t kUnitColors[] = {kPlayerColor, kEnemyColor, kPartnerColor, kActedColor};
 constexpr uint32_t kCursorColor = Shown(map_interface_rom::kCursorColor);
+// What marks the entries not chosen on the screens before the map, and the
+// highlight bar of the map's menus (window colour 0, the default).
+constexpr uint32_t kOtherEntryColor = Shown(choice_screens_rom::kOtherEntryColour);
+constexpr uint32_t kOtherPanelColor = Shown(choice_screens_rom::kOtherPanelFill);
+constexpr uint32_t kMenuBarColor = Shown(ReadableHighlightBarColor(0));
 // The new-game intro's shade behind its pages.
 constexpr uint32_t kIntroShade = 0x000040;
 
@@ -71,6 +78,42 @@ struct Picture {
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) in += Near(pixels[static_cast<size_t>(y) * width + x], colour);
     return static_cast<double>(in) / ((right - left) * (bottom - top));
+  }
+
+  // How many colours the picture shows: a screen waiting for a choice is
+  // never one colour.
+  size_t Colours() const { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
+
+  // Where `colour` stands: the mean console line (0-159) of its pixels, or
+  // -1 when none shows it.
+  double LineOf(uint32_t colour) const {
+    double sum = 0;
+    int count = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      if (!Near(pixels[i], colour)) continue;
+      sum += static_cast<double>(i / static_cast<size_t>(width)) * 160.0 / height;
+      ++count;
+    }
+    return count ? sum / count : -1;
+  }
+  // The mean console column (0-239) of `colour`'s pixels, or -1.
+  double ColumnOf(uint32_t colour) const {
+    double sum = 0;
+    int count = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      if (!Near(pixels[i], colour)) continue;
+      sum += static_cast<double>(i % static_cast<size_t>(width)) * 240.0 / width;
+      ++count;
+    }
+    return count ? sum / count : -1;
+  }
+
+  // The share of pixels that differ from `other`'s.
+  double Differs(const Picture& other) const {
+    if (other.pixels.size() != pixels.size() || pixels.empty()) return 1;
+    size_t different = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) different += !Near(pixels[i], other.pixels[i]);
+    return static_cast<double>(different) / static_cast<double>(pixels.size());
   }
 
   // The cells at least `share` of which show `colour`.
@@ -182,6 +225,61 @@ class MainRoadEndToEndTest : public ProgramEndToEndTest {
     }
   }
 
+  // Where `colour` stands once it has stopped moving (the hand and the
+  // bar glide, panels slide): the same place on two captures in a row.
+  double SettledPlace(uint32_t colour, double (Picture::*where)(uint32_t) const) {
+    double place = (Capture().*where)(colour);
+    WaitForProgram(
+        [&] {
+          WaitForProgramFrames(0.05);
+          const double now = (Capture().*where)(colour);
+          const bool still = std::abs(now - place) < 0.5;
+          place = now;
+          return still;
+        },
+        2);
+    return place;
+  }
+
+  // Taps `key` (again only if the tap was missed) until `colour` leaves its
+  // place; where it settles.
+  double MoveMark(KeySym key, uint32_t colour, double (Picture::*where)(uint32_t) const, const char* screen) {
+    const double from = SettledPlace(colour, where);
+    const bool moved = TapOnceUntil(key, [&](const Picture& p) {
+      const double at = (p.*where)(colour);
+      return at >= 0 && std::abs(at - from) > 4;
+    });
+    EXPECT_TRUE(moved) << screen << ": the mark did not move; " << Log();
+    return SettledPlace(colour, where);
+  }
+
+  // A screen that waits for a choice marks the chosen entry by drawing the
+  // others in `other` (or the chosen one in a bar of its own): Down moves
+  // that colour to another entry, and Up moves it again.
+  // Returns the mark's place at first and after Down.
+  std::pair<double, double> CheckTheMarkMoves(const char* screen, uint32_t other,
+                                              double (Picture::*where)(uint32_t) const) {
+    const double first = SettledPlace(other, where);
+    Keep(Capture(), std::string(screen) + "_first");
+    EXPECT_GE(Capture().Colours(), 4u) << screen << " is one colour";
+    EXPECT_GE(first, 0) << screen << ": no entry is marked; " << Log();
+    const double down = MoveMark(XK_Down, other, where, screen);
+    Keep(Capture(), std::string(screen) + "_down");
+    MoveMark(XK_Up, other, where, screen);
+    return {first, down};
+  }
+
+  // Up or Down until the bar of the map's menus stands on `line`: a key
+  // taken twice cannot put it on the wrong entry.
+  bool MoveBarTo(double line) {
+    for (int taps = 0; taps < 8; ++taps) {
+      const double at = SettledPlace(kMenuBarColor, &Picture::LineOf);
+      if (at >= 0 && std::abs(at - line) < 4) return true;
+      Tap(at < line ? XK_Down : XK_Up);
+    }
+    return false;
+  }
+
   Window window_ = 0;
 };
 
@@ -192,14 +290,42 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   window_ = WaitForMainWindow();
   ASSERT_NE(window_, 0u) << Log();
 
-  // The language choice, then the boot prompt: A until the title shows.
+  // The language choice waits first: its cards and labels show, and Down
+  // marks the next language (Up the first again).
+  const bool languages = WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait);
+  const Picture english = Capture();
+  Keep(english, "language_first");
+  ASSERT_TRUE(languages) << "the language choice is one colour; " << Log();
+  ASSERT_TRUE(TapOnceUntil(XK_Down, [&](const Picture& p) { return p.Differs(english) > 0.002; }))
+      << "Down changed nothing on the language choice; " << Log();
+  Keep(Capture(), "language_down");
+  // Up until English is chosen again, as at first: the road's words are
+  // English ones.
+  ASSERT_TRUE(TapOnceUntil(
+      XK_Up, [&](const Picture& p) { return p.Differs(english) < 0.002; }, 4, 5))
+      << "Up did not bring the first language back; " << Log();
+
+  // Then the boot prompt: A until the title shows.
   const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
   ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
 
   // Start opens the file menu; on a blank save memory A takes new game,
-  // mode 0 and slot 0, and the intro shows. Start again skips it, and
-  // chapter 0's map appears in its colour.
+  // mode 0 and slot 0, each screen marking its chosen entry; then the intro
+  // shows. Start again skips it, and chapter 0's map appears in its colour.
   Tap(XK_Return);
+  const auto fileMenu = [](const Picture& p) { return p.LineOf(kOtherEntryColor) >= 0; };
+  ASSERT_TRUE(WaitForProgram([&] { return fileMenu(Capture()); }, kLongWait)) << "no file menu; " << Log();
+  CheckTheMarkMoves("file_menu", kOtherEntryColor, &Picture::LineOf);
+  // The mode choice's panels stand at the left, the slots' further right.
+  const auto modes = [](const Picture& p) {
+    const double x = p.ColumnOf(kOtherPanelColor);
+    return x >= 0 && x < 40;
+  };
+  ASSERT_TRUE(TapOnceUntil(XK_x, modes)) << "no mode choice; " << Log();
+  CheckTheMarkMoves("mode_choice", kOtherPanelColor, &Picture::LineOf);
+  const auto slots = [](const Picture& p) { return p.ColumnOf(kOtherPanelColor) > 40; };
+  ASSERT_TRUE(TapOnceUntil(XK_x, slots)) << "no slot choice; " << Log();
+  CheckTheMarkMoves("slot_choice", kOtherPanelColor, &Picture::LineOf);
   const auto introShown = [](const Picture& p) { return p.Count(kIntroShade) > p.width * p.height / 4; };
   ASSERT_TRUE(TapUntil(XK_x, introShown)) << "no intro; " << Log();
   Tap(XK_Return);
@@ -256,6 +382,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   Keep(Capture(), "moved");
   ASSERT_TRUE(walked) << "the unit did not walk from " << Describe({first}) << "to "
                       << Describe({destination}) << "; units at " << Describe(UnitCells(Capture())) << Log();
+  EXPECT_GE(Capture().LineOf(kMenuBarColor), 0) << "the action menu marks no entry";
 
   // Wait, the menu's last entry (Up wraps the hand there): the unit stays,
   // standing on its new cell in the colour of units that have acted; the
@@ -267,9 +394,35 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   };
   const bool stayed = TapOnceUntil(XK_x, waited);
   Keep(Capture(), "waited");
-  EXPECT_TRUE(stayed) << "after Wait; units at " << Describe(UnitCells(Capture())) << ", acted "
+  ASSERT_TRUE(stayed) << "after Wait; units at " << Describe(UnitCells(Capture())) << ", acted "
                       << Describe(ArmyCells(Capture(), kActedColor)) << ", walking "
                       << Describe(WalkingUnitCells(Capture())) << Log();
+
+  // A on the empty cell to its right opens the map menu, whose bar marks the
+  // chosen entry and follows Down and Up. Suspend saves and brings the title
+  // back once.
+  Tap(XK_Right);
+  const auto mapMenu = [](const Picture& p) { return p.LineOf(kMenuBarColor) >= 0; };
+  ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu; " << Log();
+  const auto [unitsLine, statusLine] = CheckTheMarkMoves("map_menu", kMenuBarColor, &Picture::LineOf);
+  ASSERT_FALSE(HasFailure());
+  // Units, Status, Options, Suspend, End: Suspend is three entries down.
+  ASSERT_TRUE(MoveBarTo(unitsLine + 3 * (statusLine - unitsLine)))
+      << "the bar did not reach Suspend; " << Log();
+  Keep(Capture(), "suspend_chosen");
+  ASSERT_TRUE(TapOnceUntil(XK_x, titleShown)) << "Suspend did not bring the title back; " << Log();
+  Keep(Capture(), "suspended");
+
+  // Start, then the file menu's first entry (resume) and the suspended
+  // game's slot: the chapter comes back as it was, the waited unit in the
+  // acted colour on its new cell, the others where they stood.
+  ASSERT_TRUE(TapOnceUntil(XK_Return, fileMenu)) << "no file menu after Suspend; " << Log();
+  Keep(Capture(), "file_menu_resume");
+  const auto resumed = [&](const Picture& p) {
+    return mapShown(p) && UnitCells(p) == moved && ArmyCells(p, kActedColor) == Cells{destination};
+  };
+  ASSERT_TRUE(TapUntil(XK_x, resumed)) << "the resume; units at " << Describe(UnitCells(Capture())) << Log();
+  Keep(Capture(), "resumed");
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }

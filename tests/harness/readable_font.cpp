@@ -286,11 +286,11 @@ constexpr int kSkinTiles = 0x80;
 constexpr int kBarTiles[] = {0x7A, 0x7B, 0x7C};  // left end, middle, right end
 
 std::vector<uint8_t> SkinPalette(int color) {
-  static constexpr uint16_t kBodies[kWindowColorCount][3] = {{4, 6, 16}, {16, 4, 4}, {4, 12, 6}, {9, 9, 9}};
+  const uint16_t* body = kReadableWindowBodies[color];
   std::array<uint16_t, 16> colors{};
-  colors[kSkinBody] = Rgb(kBodies[color][0], kBodies[color][1], kBodies[color][2]);
+  colors[kSkinBody] = Rgb(body[0], body[1], body[2]);
   colors[kSkinLight] = Rgb(28, 28, 30);
-  colors[kSkinBar] = Rgb(kBodies[color][0] + 8, kBodies[color][1] + 8, kBodies[color][2] + 8);
+  colors[kSkinBar] = ReadableHighlightBarColor(color);
   colors[kSkinDark] = Rgb(2, 2, 4);
   return PaletteBytes(colors);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/rom_builder.h"
 
 // A blank one column wide: the labels a pointing hand points at begin with
@@ -24,6 +25,14 @@ void PutReadableFont(RomBuilder& rom);
 // The window skins: primary and secondary tiles and palettes A, B and C of
 // each window colour, framed after the engine's frame templates.
 void PutReadableWindowSkins(RomBuilder& rom);
+
+// The body colour of each window colour's skin (5-bit channels), and the
+// colour of a menu's highlight bar in it.
+constexpr uint16_t kReadableWindowBodies[4][3] = {{4, 6, 16}, {16, 4, 4}, {4, 12, 6}, {9, 9, 9}};
+constexpr uint16_t ReadableHighlightBarColor(int windowColor) {
+  const uint16_t* body = kReadableWindowBodies[windowColor];
+  return Rgb(body[0] + 8, body[1] + 8, body[2] + 8);
+}
 
 // The glyph grid's first row within the 16 rows of a text line. A menu
 // draws the highlight bar on the lower 8 rows of an item's text line and
