@@ -31,6 +31,7 @@ constexpr uint32_t kPartnerColor = Shown(map_interface_rom::kPartnerUnitColor);
 constexpr uint32_t kActedColor = Shown(map_interface_rom::kActedUnitColor);
 constexpr uint32_t kUnitColors[] = {kPlayerColor, kEnemyColor, kPartnerColor, kActedColor};
 constexpr uint32_t kCursorColor = Shown(map_interface_rom::kCursorColor);
+constexpr uint32_t kHandColor = Shown(map_interface_rom::kHandColor);
 // What marks the entries not chosen on the screens before the map, and the
 // highlight bar of the map's menus (window colour 0, the default).
 constexpr uint32_t kOtherEntryColor = Shown(choice_screens_rom::kOtherEntryColour);
@@ -106,14 +107,6 @@ struct Picture {
       ++count;
     }
     return count ? sum / count : -1;
-  }
-
-  // The share of pixels that differ from `other`'s.
-  double Differs(const Picture& other) const {
-    if (other.pixels.size() != pixels.size() || pixels.empty()) return 1;
-    size_t different = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) different += !Near(pixels[i], other.pixels[i]);
-    return static_cast<double>(different) / static_cast<double>(pixels.size());
   }
 
   // The cells at least `share` of which show `colour`.
@@ -269,11 +262,11 @@ class MainRoadEndToEndTest : public ProgramEndToEndTest {
     return {first, down};
   }
 
-  // Up or Down until the bar of the map's menus stands on `line`: a key
+  // Up or Down until the mark drawn in `colour` stands on `line`: a key
   // taken twice cannot put it on the wrong entry.
-  bool MoveBarTo(double line) {
+  bool MoveMarkTo(uint32_t colour, double line) {
     for (int taps = 0; taps < 8; ++taps) {
-      const double at = SettledPlace(kMenuBarColor, &Picture::LineOf);
+      const double at = SettledPlace(colour, &Picture::LineOf);
       if (at >= 0 && std::abs(at - line) < 4) return true;
       Tap(at < line ? XK_Down : XK_Up);
     }
@@ -290,20 +283,15 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   window_ = WaitForMainWindow();
   ASSERT_NE(window_, 0u) << Log();
 
-  // The language choice waits first: its cards and labels show, and Down
-  // marks the next language (Up the first again).
+  // The language choice waits first: its cards and labels show, and the
+  // hand moves with Down; it goes back to the first language (the road's
+  // words are English ones) by its place.
   const bool languages = WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait);
-  const Picture english = Capture();
-  Keep(english, "language_first");
   ASSERT_TRUE(languages) << "the language choice is one colour; " << Log();
-  ASSERT_TRUE(TapOnceUntil(XK_Down, [&](const Picture& p) { return p.Differs(english) > 0.002; }))
-      << "Down changed nothing on the language choice; " << Log();
-  Keep(Capture(), "language_down");
-  // Up until English is chosen again, as at first: the road's words are
-  // English ones.
-  ASSERT_TRUE(TapOnceUntil(
-      XK_Up, [&](const Picture& p) { return p.Differs(english) < 0.002; }, 4, 5))
-      << "Up did not bring the first language back; " << Log();
+  const auto [english, next] = CheckTheMarkMoves("language", kHandColor, &Picture::LineOf);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_GT(next, english) << "Down moved the hand up";
+  ASSERT_TRUE(MoveMarkTo(kHandColor, english)) << "the hand did not go back to the first language; " << Log();
 
   // Then the boot prompt: A until the title shows.
   const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
@@ -407,7 +395,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const auto [unitsLine, statusLine] = CheckTheMarkMoves("map_menu", kMenuBarColor, &Picture::LineOf);
   ASSERT_FALSE(HasFailure());
   // Units, Status, Options, Suspend, End: Suspend is three entries down.
-  ASSERT_TRUE(MoveBarTo(unitsLine + 3 * (statusLine - unitsLine)))
+  ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + 3 * (statusLine - unitsLine)))
       << "the bar did not reach Suspend; " << Log();
   Keep(Capture(), "suspend_chosen");
   ASSERT_TRUE(TapOnceUntil(XK_x, titleShown)) << "Suspend did not bring the title back; " << Log();
