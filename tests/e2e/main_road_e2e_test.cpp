@@ -218,6 +218,21 @@ class MainRoadEndToEndTest : public ProgramEndToEndTest {
     }
   }
 
+  // A key pressed for a few frames only: a menu's cursor moves once, where
+  // a longer hold on a busy machine can reach the key's repeat. A press the
+  // game missed is sent again by the caller.
+  void BriefTap(KeySym key) {
+    XSetInputFocus(screen_.X(), window_, RevertToPointerRoot, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(screen_.X(), key);
+    XTestFakeKeyEvent(screen_.X(), code, True, CurrentTime);
+    XSync(screen_.X(), False);
+    std::this_thread::sleep_for(60ms);
+    XTestFakeKeyEvent(screen_.X(), code, False, CurrentTime);
+    XSync(screen_.X(), False);
+    std::this_thread::sleep_for(100ms);
+    WaitForProgramFrames();
+  }
+
   // Where `colour` stands once it has stopped moving (the hand and the
   // bar glide, panels slide): the same place on two captures in a row.
   double SettledPlace(uint32_t colour, double (Picture::*where)(uint32_t) const) {
@@ -238,10 +253,16 @@ class MainRoadEndToEndTest : public ProgramEndToEndTest {
   // place; where it settles.
   double MoveMark(KeySym key, uint32_t colour, double (Picture::*where)(uint32_t) const, const char* screen) {
     const double from = SettledPlace(colour, where);
-    const bool moved = TapOnceUntil(key, [&](const Picture& p) {
-      const double at = (p.*where)(colour);
-      return at >= 0 && std::abs(at - from) > 4;
-    });
+    bool moved = false;
+    for (int taps = 0; taps < 4 && !moved; ++taps) {
+      BriefTap(key);
+      moved = WaitForProgram(
+          [&] {
+            const double at = (Capture().*where)(colour);
+            return at >= 0 && std::abs(at - from) > 4;
+          },
+          4);
+    }
     EXPECT_TRUE(moved) << screen << ": the mark did not move; " << Log();
     return SettledPlace(colour, where);
   }
@@ -262,13 +283,24 @@ class MainRoadEndToEndTest : public ProgramEndToEndTest {
     return {first, down};
   }
 
+  // Up until the mark drawn in `colour` is back at `first`, the place it
+  // had on the first entry (Up wraps from there to the last).
+  bool BackToTheFirst(uint32_t colour, double first) {
+    for (int taps = 0; taps < 8; ++taps) {
+      const double at = SettledPlace(colour, &Picture::LineOf);
+      if (at >= 0 && std::abs(at - first) < 4) return true;
+      BriefTap(XK_Up);
+    }
+    return false;
+  }
+
   // Up or Down until the mark drawn in `colour` stands on `line`: a key
   // taken twice cannot put it on the wrong entry.
   bool MoveMarkTo(uint32_t colour, double line) {
     for (int taps = 0; taps < 8; ++taps) {
       const double at = SettledPlace(colour, &Picture::LineOf);
       if (at >= 0 && std::abs(at - line) < 4) return true;
-      Tap(at < line ? XK_Down : XK_Up);
+      BriefTap(at < line ? XK_Down : XK_Up);
     }
     return false;
   }
@@ -291,7 +323,8 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const auto [english, next] = CheckTheMarkMoves("language", kHandColor, &Picture::LineOf);
   ASSERT_FALSE(HasFailure());
   EXPECT_GT(next, english) << "Down moved the hand up";
-  ASSERT_TRUE(MoveMarkTo(kHandColor, english)) << "the hand did not go back to the first language; " << Log();
+  ASSERT_TRUE(BackToTheFirst(kHandColor, english))
+      << "the hand did not go back to the first language; " << Log();
 
   // Then the boot prompt: A until the title shows.
   const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
@@ -303,17 +336,23 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   Tap(XK_Return);
   const auto fileMenu = [](const Picture& p) { return p.LineOf(kOtherEntryColor) >= 0; };
   ASSERT_TRUE(WaitForProgram([&] { return fileMenu(Capture()); }, kLongWait)) << "no file menu; " << Log();
-  CheckTheMarkMoves("file_menu", kOtherEntryColor, &Picture::LineOf);
+  const double fileFirst = CheckTheMarkMoves("file_menu", kOtherEntryColor, &Picture::LineOf).first;
+  ASSERT_TRUE(BackToTheFirst(kOtherEntryColor, fileFirst))
+      << "file_menu: not back on the first entry; " << Log();
   // The mode choice's panels stand at the left, the slots' further right.
   const auto modes = [](const Picture& p) {
     const double x = p.ColumnOf(kOtherPanelColor);
     return x >= 0 && x < 40;
   };
   ASSERT_TRUE(TapOnceUntil(XK_x, modes)) << "no mode choice; " << Log();
-  CheckTheMarkMoves("mode_choice", kOtherPanelColor, &Picture::LineOf);
+  const double modeFirst = CheckTheMarkMoves("mode_choice", kOtherPanelColor, &Picture::LineOf).first;
+  ASSERT_TRUE(BackToTheFirst(kOtherPanelColor, modeFirst))
+      << "mode_choice: not back on the first entry; " << Log();
   const auto slots = [](const Picture& p) { return p.ColumnOf(kOtherPanelColor) > 40; };
   ASSERT_TRUE(TapOnceUntil(XK_x, slots)) << "no slot choice; " << Log();
-  CheckTheMarkMoves("slot_choice", kOtherPanelColor, &Picture::LineOf);
+  const double slotFirst = CheckTheMarkMoves("slot_choice", kOtherPanelColor, &Picture::LineOf).first;
+  ASSERT_TRUE(BackToTheFirst(kOtherPanelColor, slotFirst))
+      << "slot_choice: not back on the first entry; " << Log();
   const auto introShown = [](const Picture& p) { return p.Count(kIntroShade) > p.width * p.height / 4; };
   ASSERT_TRUE(TapUntil(XK_x, introShown)) << "no intro; " << Log();
   Tap(XK_Return);
@@ -392,24 +431,57 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   Tap(XK_Right);
   const auto mapMenu = [](const Picture& p) { return p.LineOf(kMenuBarColor) >= 0; };
   ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu; " << Log();
-  const auto [unitsLine, statusLine] = CheckTheMarkMoves("map_menu", kMenuBarColor, &Picture::LineOf);
+  const double unitsLine = CheckTheMarkMoves("map_menu", kMenuBarColor, &Picture::LineOf).first;
   ASSERT_FALSE(HasFailure());
-  // Units, Status, Options, Suspend, End: Suspend is three entries down.
-  ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + 3 * (statusLine - unitsLine)))
+  // Units, Status, Options, Suspend, End, a text line (16 console lines)
+  // each: Suspend is three entries down.
+  constexpr int kMenuEntryLines = 16;
+  ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + 3 * kMenuEntryLines))
       << "the bar did not reach Suspend; " << Log();
   Keep(Capture(), "suspend_chosen");
-  ASSERT_TRUE(TapOnceUntil(XK_x, titleShown)) << "Suspend did not bring the title back; " << Log();
+  const auto menuClosed = [](const Picture& p) { return p.LineOf(kMenuBarColor) < 0; };
+  for (int taps = 0; taps < 3 && !menuClosed(Capture()); ++taps) {
+    BriefTap(XK_x);
+    WaitForProgram([&] { return menuClosed(Capture()); }, 4);
+  }
+  ASSERT_TRUE(WaitForProgram([&] { return titleShown(Capture()); }, kLongWait))
+      << "Suspend did not bring the title back; " << Log();
   Keep(Capture(), "suspended");
 
-  // Start, then the file menu's first entry (resume) and the suspended
-  // game's slot: the chapter comes back as it was, the waited unit in the
-  // acted colour on its new cell, the others where they stood.
-  ASSERT_TRUE(TapOnceUntil(XK_Return, fileMenu)) << "no file menu after Suspend; " << Log();
+  // Start on the title opens the file menu (should the title have moved on
+  // to its attract sequence meanwhile, B brings it back).
+  const bool fileMenuAgain = WaitForProgram(
+      [&] {
+        const Picture p = Capture();
+        if (fileMenu(p)) return true;
+        BriefTap(titleShown(p) ? XK_Return : XK_z);
+        std::this_thread::sleep_for(300ms);
+        return false;
+      },
+      kLongWait);
+  ASSERT_TRUE(fileMenuAgain) << "no file menu after Suspend; " << Log();
   Keep(Capture(), "file_menu_resume");
+
+  // A on its first entry (resume) and on the suspended game's slot: the
+  // chapter comes back as it was, the waited unit in the acted colour on its
+  // new cell, the others where they stood. A is sent only while a menu
+  // shows, so that none reaches the map.
+  const auto choosing = [](const Picture& p) {
+    return p.LineOf(kOtherEntryColor) >= 0 || p.LineOf(kOtherPanelColor) >= 0;
+  };
   const auto resumed = [&](const Picture& p) {
     return mapShown(p) && UnitCells(p) == moved && ArmyCells(p, kActedColor) == Cells{destination};
   };
-  ASSERT_TRUE(TapUntil(XK_x, resumed)) << "the resume; units at " << Describe(UnitCells(Capture())) << Log();
+  const bool back = WaitForProgram(
+      [&] {
+        const Picture p = Capture();
+        if (resumed(p)) return true;
+        if (choosing(p)) BriefTap(XK_x);
+        std::this_thread::sleep_for(300ms);
+        return false;
+      },
+      kLongWait);
+  ASSERT_TRUE(back) << "the resume; units at " << Describe(UnitCells(Capture())) << Log();
   Keep(Capture(), "resumed");
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
