@@ -7,6 +7,7 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
@@ -97,6 +98,7 @@ void DrawArenaCoveredMarkers(Proc*) {
 }
 
 void InitArenaBattle(Proc*) {
+  ConfigureBackgrounds(nullptr);
   ClearLinkArenaBgs();
   LoadLinkArenaChapter();
   PlaceArenaTeams();
@@ -152,6 +154,7 @@ void PickNextArenaTeam(Proc* proc) {
   gLinkArena.prevCursor = static_cast<uint8_t>(gLinkArena.cursor + 1);
   LoadMapSpriteGraphics();
   for (ArenaPendingPoints& pending : gLinkArena.pendingPoints) pending = {};
+  SetUpArenaSpriteText();
 }
 
 void StartArenaTeamPhase(Proc* proc) {
