@@ -780,13 +780,21 @@ void ReturnArenaFighters(Proc* proc) {
       if (gLinkArena.teamUnits[teams[i] & 3] > 0) --gLinkArena.teamUnits[teams[i] & 3];
       continue;
     }
-    StartArenaWarp(unit, nullptr, kArenaHomeTiles[entry].x, kArenaHomeTiles[entry].y, kArenaWarpHome, false,
+    // Every moving sprite has ended: the warp whitens, hides, moves and shows
+    // one of its own, which ends when the fight does.
+    HideUnitSprite(unit);
+    MoveUnit* sprite = MoveUnitSpawnForUnit(unit);
+    FighterSprite(i) = sprite;
+    StartArenaWarp(unit, sprite, kArenaHomeTiles[entry].x, kArenaHomeTiles[entry].y, kArenaWarpHome, false,
                    proc);
   }
 }
 
 void EndArenaFight(Proc* proc) {
   ArenaFightProc* f = FightOf(proc);
+  MoveUnitEndAll();
+  FighterSprite(0) = nullptr;
+  FighterSprite(1) = nullptr;
   for (uint8_t id : {f->actor, f->target}) {
     MapUnit* unit = UnitInUse(id);
     const int entry = ArenaEntryOfUnit(id);

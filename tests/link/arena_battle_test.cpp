@@ -25,6 +25,7 @@
 #include "engine/ui/menu.h"
 #include "engine/ui/window.h"
 #include "link/arena_battle_steps.h"
+#include "link/arena_effects.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
@@ -1048,6 +1049,48 @@ TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheDefaultLayoutAndEachTurnTheSpriteT
   ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kArenaOwnPhaseScript) != nullptr; }, 600), 0);
   for (int i = 0; i < kColorsPerPalette; ++i)
     EXPECT_EQ(gPaletteBuffer[kSpriteTextBank * kColorsPerPalette + i], 0x200 + i) << i;
+  ProcSystemInit();
+}
+
+// After a fight both survivors warp home as moving sprites: each is seen
+// standing on its home tile while the warp runs, and once the fight is over
+// it stands there as a map sprite again.
+TEST_F(ArenaBattleScriptTest, SurvivorsWarpHomeAsMovingSprites) {
+  MapUnit* own = TeamUnit(0, 1, 40, {kArenaSword});
+  MapUnit* foe = TeamUnit(1, 1, 40, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  const std::pair<int, int> home[2] = {{own->x, own->y}, {foe->x, foe->y}};
+  bool seenHome[2] = {};
+  bool fought = false;
+  const int frames = driver.RunUntil(
+      [&] {
+        const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+        fought = fought || fight;
+        if (fight && IsArenaWarpRunning()) {
+          for (int i = 0; i < 2; ++i) {
+            const MoveUnit* sprite = MoveUnitFindForUnit(i == 0 ? own : foe);
+            if (sprite && sprite->x / 256 == home[i].first && sprite->y / 256 == home[i].second)
+              seenHome[i] = true;
+          }
+        }
+        return fought && !fight;
+      },
+      3000);
+  ASSERT_GE(frames, 0);
+  ASSERT_GT(own->hp, 0);
+  ASSERT_GT(foe->hp, 0);
+  EXPECT_TRUE(seenHome[0]) << "the target";
+  EXPECT_TRUE(seenHome[1]) << "the actor";
+  for (int i = 0; i < 2; ++i) {
+    MapUnit* unit = i == 0 ? own : foe;
+    EXPECT_EQ(std::make_pair(int{unit->x}, int{unit->y}), home[i]);
+    EXPECT_EQ(MoveUnitFindForUnit(unit), nullptr);
+    EXPECT_EQ(unit->state & kUnitHidden, 0u);
+  }
   ProcSystemInit();
 }
 
