@@ -313,6 +313,8 @@ void WaitArenaWeaponMenu(Proc* proc) {
   const int x = target->x + (w->distance == 2 ? 1 : 0);
   int y = target->y - 1;
   if (TerrainAt(target->x, target->y + 1) == kArenaTerrainBelowKind) y = target->y + 1;
+  // Kept on: backgrounds 0 and 1 stay shown while the forecast does, as the
+  // forecast window draws on them; switching them off would hide it.
   OpenBattleForecast(nullptr);
   SetupBattleForecast(actor, target, x, y, 0);
   std::memcpy(actor->items, w->savedItems, sizeof w->savedItems);
