@@ -201,6 +201,7 @@ void OpenArenaStatusScreen(Proc* proc) {
 // every layer switched off: the map's are put back in full.
 void RestoreArenaMapAfterStatus(Proc*) {
   ConfigureBackgrounds(nullptr);
+  SetMapBgPriorities();
   ClearBlendEffect();
   ResetMapUiGraphicsAlt();
   LoadChapterTileset(gPlayState.chapter);

@@ -914,11 +914,6 @@ TEST_F(ArenaBattleScriptTest, BackFromTheStatusScreenTheMapShowsAgain) {
   for (int i = 0; i < kColorsPerPalette; ++i) rom_.Builder().Put16(kFontPaletteRom + 2 * i, 0x100 + i);
   rom_.Install();
   LoadChapterTable();
-  // As the game starts: the default layout takes the map's priorities.
-  gMapBgPrioritiesHook = SetMapBgPriorities;
-  struct HookReset {
-    ~HookReset() { gMapBgPrioritiesHook = nullptr; }
-  } hookReset;
   TeamUnit(0, 1, 20, {kArenaSword});
   TeamUnit(1, 1, 20, {kArenaSword});
   gLinkState->activeMask = 0x3;

@@ -275,19 +275,23 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   }
 
   // What the rendered picture shows: the box the map cursor's corners
-  // cover, how much of the map's colour and of the sword icon's shows, and
-  // the text that reads.
+  // cover, how much of the map's colour, of the sword icon's and of the two
+  // armies' unit colours shows, and the text that reads.
   static std::string Picture(bool text = true) {
     const std::vector<uint32_t> picture = RenderShownPicture();
     const uint32_t cursor = BgrToAbgr(map_interface_rom::kCursorColor);
     const uint32_t map = BgrToAbgr(kPracticeE2eMapColor);
     const uint32_t icon = BgrToAbgr(kPracticeE2eIconColor);
-    int x0 = 240, y0 = 160, x1 = -1, y1 = -1, mapPixels = 0, iconPixels = 0;
+    const uint32_t armies[2] = {BgrToAbgr(map_interface_rom::kPlayerUnitColor),
+                                BgrToAbgr(map_interface_rom::kPartnerUnitColor)};
+    int x0 = 240, y0 = 160, x1 = -1, y1 = -1, mapPixels = 0, iconPixels = 0, armyPixels[2] = {};
     for (int y = 0; y < 160; ++y) {
       for (int x = 0; x < 240; ++x) {
         const uint32_t pixel = picture[static_cast<size_t>(y * 240 + x)];
         mapPixels += pixel == map;
         iconPixels += pixel == icon;
+        armyPixels[0] += pixel == armies[0];
+        armyPixels[1] += pixel == armies[1];
         if (pixel != cursor) continue;
         x0 = std::min(x0, x);
         y0 = std::min(y0, y);
@@ -301,7 +305,8 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     } else {
       line << "cursor " << x0 << "," << y0 << "-" << x1 << "," << y1;
     }
-    line << "; map " << mapPixels << " px; icon " << iconPixels << " px";
+    line << "; map " << mapPixels << " px; icon " << iconPixels << " px; armies " << armyPixels[0] << "/"
+         << armyPixels[1] << " px";
     if (text) {
       for (const PictureTextLine& row : ReadShownText()) line << "\n    y " << row.y << ": " << row.text;
     }
