@@ -7,6 +7,7 @@
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
@@ -97,6 +98,7 @@ void DrawArenaCoveredMarkers(Proc*) {
 }
 
 void InitArenaBattle(Proc*) {
+  ConfigureBackgrounds(nullptr);
   ClearLinkArenaBgs();
   LoadLinkArenaChapter();
   PlaceArenaTeams();
@@ -152,6 +154,7 @@ void PickNextArenaTeam(Proc* proc) {
   gLinkArena.prevCursor = static_cast<uint8_t>(gLinkArena.cursor + 1);
   LoadMapSpriteGraphics();
   for (ArenaPendingPoints& pending : gLinkArena.pendingPoints) pending = {};
+  SetUpArenaSpriteText();
 }
 
 void StartArenaTeamPhase(Proc* proc) {
@@ -777,13 +780,21 @@ void ReturnArenaFighters(Proc* proc) {
       if (gLinkArena.teamUnits[teams[i] & 3] > 0) --gLinkArena.teamUnits[teams[i] & 3];
       continue;
     }
-    StartArenaWarp(unit, nullptr, kArenaHomeTiles[entry].x, kArenaHomeTiles[entry].y, kArenaWarpHome, false,
+    // Every moving sprite has ended: the warp whitens, hides, moves and shows
+    // one of its own, which ends when the fight does.
+    HideUnitSprite(unit);
+    MoveUnit* sprite = MoveUnitSpawnForUnit(unit);
+    FighterSprite(i) = sprite;
+    StartArenaWarp(unit, sprite, kArenaHomeTiles[entry].x, kArenaHomeTiles[entry].y, kArenaWarpHome, false,
                    proc);
   }
 }
 
 void EndArenaFight(Proc* proc) {
   ArenaFightProc* f = FightOf(proc);
+  MoveUnitEndAll();
+  FighterSprite(0) = nullptr;
+  FighterSprite(1) = nullptr;
   for (uint8_t id : {f->actor, f->target}) {
     MapUnit* unit = UnitInUse(id);
     const int entry = ArenaEntryOfUnit(id);

@@ -27,6 +27,9 @@ bool IsArenaWarpRunning();
 void StartArenaScorePanels();
 void EndArenaScorePanels();  // also clears the BG0 and BG1 text layers
 
+// The pop-ups' sprite text: the font's colours in sprite palette 9, the
+// arena sprite font with its tiles freed and an empty full-width line.
+void SetUpArenaSpriteText();
 // Counts each team's pending points into its score with a pop-up flying to
 // its panel (blocking children of `parent`), then with `withBanner` shows
 // the banner text at (x, y). 1 when some team gained points, else 0.

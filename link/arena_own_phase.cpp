@@ -6,9 +6,12 @@
 #include "data/arena_battle_tables.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/icons.h"
 #include "engine/display/shadows.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/menu.h"
 #include "link/arena_battle.h"
@@ -25,6 +28,7 @@
 #include "rules/items.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_layers.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_table.h"
@@ -56,8 +60,15 @@ enum ArenaOwnLabel : int16_t {
 uint16_t Presses() { return gKeyState->newPresses; }
 uint16_t Repeats() { return gKeyState->repeated; }
 
+constexpr int kArenaCursorStyle = 2;  // drawn halfway to a new tile on the frame of a move
+
 void FollowCursor() {
   if (const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor)) SetCursorTile(unit->x, unit->y);
+}
+
+void DrawArenaMapCursor() {
+  if (const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor))
+    DrawMapCursorSprite(16 * unit->x, 16 * unit->y, kArenaCursorStyle);
 }
 
 bool MoveCursor(int skipTeam) {
@@ -115,6 +126,7 @@ void ArenaPickUnitLoop(Proc* proc) {
   MoveCursor(-1);
   FollowCursor();
   ShowCursorUnit();
+  DrawArenaMapCursor();
   const uint16_t presses = Presses();
   MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
   if (presses & kKeyA) {
@@ -151,6 +163,7 @@ void ArenaPickUnitLoop(Proc* proc) {
 void ArenaPickTargetLoop(Proc* proc) {
   MoveCursor(ArenaOwnTeam());
   FollowCursor();
+  DrawArenaMapCursor();
   const uint16_t presses = Presses();
   MapUnit* target = ArenaEntryUnit(gLinkArena.cursor);
   MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
@@ -184,12 +197,21 @@ void OpenArenaStatusScreen(Proc* proc) {
   OpenUnitStatusScreen(ArenaEntryUnit(gLinkArena.cursor), proc);
 }
 
+// The status screen left its own layout, graphics and colours behind with
+// every layer switched off: the map's are put back in full.
 void RestoreArenaMapAfterStatus(Proc*) {
+  ConfigureBackgrounds(nullptr);
+  SetMapBgPriorities();
+  ClearBlendEffect();
   ResetMapUiGraphicsAlt();
+  LoadChapterTileset(gPlayState.chapter);
   ApplyMapSpritePalettes();
   ReloadArenaSpriteTiles();
   SelectLinkArenaFont();
+  ReloadFontPalette();
   gLinkArena.prevCursor = kArenaNoTeam;
+  RenderMapBg3();
+  RenderMapBg2();
   RefreshUnitSprites();
 }
 
@@ -260,8 +282,11 @@ int WaitNoForecastWindow(Proc*) { return ProcFindByScript(kForecastWindowScript)
 void OpenArenaWeaponMenu(Proc* proc) {
   ArenaWeaponProc* w = WeaponOf(proc);
   MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
+  ResetFontTiles();
   gLinkArena.weaponChoice = kArenaWeaponOpen;
   std::memcpy(w->savedItems, actor->items, sizeof w->savedItems);
+  // The score panels' colours are in the icons' banks.
+  LoadIconPalettes(kIconPaletteBank);
   SetActiveUnitPointer(actor);
   w->pauseDepth = LogicPauseDepth();
   OpenMenuUnderProc(&kArenaWeaponMenu, proc);
@@ -289,6 +314,8 @@ void WaitArenaWeaponMenu(Proc* proc) {
   const int x = target->x + (w->distance == 2 ? 1 : 0);
   int y = target->y - 1;
   if (TerrainAt(target->x, target->y + 1) == kArenaTerrainBelowKind) y = target->y + 1;
+  // Kept on: backgrounds 0 and 1 stay shown while the forecast does, as the
+  // forecast window draws on them; switching them off would hide it.
   OpenBattleForecast(nullptr);
   SetupBattleForecast(actor, target, x, y, 0);
   std::memcpy(actor->items, w->savedItems, sizeof w->savedItems);

@@ -315,7 +315,9 @@ void StartBanner(int x, int y, const char* text, Proc* parent) {
   s->frame = 0;
 }
 
-void SetUpPopupFont() {
+}  // namespace
+
+void SetUpArenaSpriteText() {
   if (const void* colors = RomData(kFontPaletteRom, kPaletteBytes)) {
     LoadPaletteData(colors, (kFirstSpritePalette + kPopupPalette) * kPaletteBytes, kPaletteBytes);
   }
@@ -326,8 +328,6 @@ void SetUpPopupFont() {
   ClearTextLineTiles(&gArenaPopupLine);
   SelectFont(nullptr);
 }
-
-}  // namespace
 
 void StartArenaScorePanels() {
   SetBgScroll(0, 0, 0);
@@ -351,7 +351,7 @@ ArenaScoreGain ComputeArenaScoreGain(uint32_t oldTotal, uint32_t gained) {
 }
 
 int ShowArenaScoreGains(int x, int y, const char* bannerText, bool withBanner, Proc* parent) {
-  SetUpPopupFont();
+  SetUpArenaSpriteText();
   const int own = OwnTeam();
   int started = 0;
   for (int k = 0; k < kArenaSlots; ++k) {

@@ -5,20 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/display/icons.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/text/font.h"
 #include "engine/text/messages.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/window.h"
 #include "link/arena_battle_steps.h"
+#include "link/arena_effects.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/link_commands.h"
@@ -27,6 +34,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
@@ -733,6 +741,8 @@ TEST_F(ArenaRemoteTest, GiveUpAndDrawPopUpsNameTheTeamAndGiveTheMarkerTilesBack)
 
 // ---- The whole script ------------------------------------------------------------------
 
+constexpr int kArenaCursorTestLayer = 4;  // the map cursor's layer
+
 class ArenaBattleScriptTest : public ArenaBattleTest {
  protected:
   void SetUp() override {
@@ -831,6 +841,158 @@ TEST_F(ArenaBattleScriptTest, TheOwnUnitUnderTheCursorIsAMovingSprite) {
   ProcSystemInit();
 }
 
+// The map cursor stands on the roster cursor's unit in the unit choice and
+// in the target choice; on the frame of a move it is drawn halfway between
+// the two tiles, then closes in on the new one.
+TEST_F(ArenaBattleScriptTest, TheMapCursorFollowsTheRosterCursorHalfwayFirst) {
+  TeamUnit(0, 1, 20, {kArenaSword});
+  TeamUnit(0, 2, 20, {kArenaSword});
+  TeamUnit(1, 1, 20, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 0;
+  // The cursor's still frame, drawn alone, gives its tile base.
+  ResetSpriteLists();
+  DrawMapCursorSprite(0, 0, 4);
+  ASSERT_EQ(QueuedInLayer(kArenaCursorTestLayer).size(), 1u);
+  const int cursorTiles = QueuedInLayer(kArenaCursorTestLayer)[0].tileBase;
+  auto cursors = [&] {
+    std::vector<QueuedSprite> found;
+    for (const QueuedSprite& s : QueuedInLayer(kArenaCursorTestLayer)) {
+      if (s.tileBase == cursorTiles) found.push_back(s);
+    }
+    return found;
+  };
+  auto tilePixel = [](const MapUnit* unit) {
+    return std::make_pair(unit->x * 16 - gMapScreenState.cameraX, unit->y * 16 - gMapScreenState.cameraY);
+  };
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  ASSERT_GE(driver.RunUntil(
+                [] {
+                  const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
+                  return ProcFindByScript(kArenaOwnPhaseScript) && unit && MoveUnitFindForUnit(unit);
+                },
+                600),
+            0);
+  for (int i = 0; i < 8; ++i) driver.Frame();
+  const MapUnit* from = ArenaEntryUnit(gLinkArena.cursor);
+  ASSERT_EQ(cursors().size(), 1u) << "the unit choice draws the cursor";
+  EXPECT_EQ(std::make_pair(cursors()[0].x, cursors()[0].y), tilePixel(from));
+
+  driver.Frame(kKeyRight);
+  const MapUnit* to = ArenaEntryUnit(gLinkArena.cursor);
+  ASSERT_NE(to, from);
+  ASSERT_EQ(cursors().size(), 1u);
+  EXPECT_EQ(cursors()[0].x, (tilePixel(from).first + tilePixel(to).first) / 2) << "halfway";
+  EXPECT_EQ(cursors()[0].y, (tilePixel(from).second + tilePixel(to).second) / 2);
+  for (int i = 0; i < 8; ++i) driver.Frame();
+  ASSERT_EQ(cursors().size(), 1u);
+  EXPECT_NEAR(cursors()[0].x, tilePixel(to).first, 1);
+  EXPECT_NEAR(cursors()[0].y, tilePixel(to).second, 1);
+
+  // Picked: the cursor goes on to the other team's unit.
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return !MoveUnitIsAnyMoving(); }, 100), 0);
+  for (int i = 0; i < 8; ++i) driver.Frame();
+  const MapUnit* target = ArenaEntryUnit(gLinkArena.cursor);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(ArenaEntryTeam(gLinkArena.cursor), 0);
+  ASSERT_EQ(cursors().size(), 1u) << "the target choice draws the cursor";
+  EXPECT_NEAR(cursors()[0].x, tilePixel(target).first, 1);
+  EXPECT_NEAR(cursors()[0].y, tilePixel(target).second, 1);
+  ProcSystemInit();
+}
+
+// Back from the status screen (R, then B) the map shows again: the default
+// layout with every layer on and no window, the map's layers, the chapter's
+// and the font's colours, as before the screen opened.
+TEST_F(ArenaBattleScriptTest, BackFromTheStatusScreenTheMapShowsAgain) {
+  std::vector<uint16_t> metatiles(15 * 10);
+  for (size_t i = 0; i < metatiles.size(); ++i) metatiles[i] = static_cast<uint16_t>(4 * (i % 3));
+  rom_.AddPlainChapter(kLinkArenaChapter, 15, 10, metatiles);
+  for (int i = 0; i < kColorsPerPalette; ++i) rom_.Builder().Put16(kFontPaletteRom + 2 * i, 0x100 + i);
+  rom_.Install();
+  LoadChapterTable();
+  TeamUnit(0, 1, 20, {kArenaSword});
+  TeamUnit(1, 1, 20, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 0;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  auto choosing = [] {
+    const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
+    return ProcFindByScript(kArenaOwnPhaseScript) && !ProcFindByScript(kStatusScreenScript) && unit &&
+           MoveUnitFindForUnit(unit);
+  };
+  ASSERT_GE(driver.RunUntil(choosing, 600), 0);
+  for (int i = 0; i < 30; ++i) driver.Frame();
+  const DisplayRegisterShadow shown = gDisplayRegisterShadow;
+  const std::vector<uint16_t> colors(gPaletteBuffer,
+                                     gPaletteBuffer + kFirstSpritePalette * kColorsPerPalette);
+  const std::vector<uint16_t> bg2(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32);
+  const std::vector<uint16_t> bg3(BgMapBuffer(3), BgMapBuffer(3) + 32 * 32);
+  ASSERT_NE(std::count(bg3.begin(), bg3.end(), 0), static_cast<long>(bg3.size())) << "a map to lose";
+  ASSERT_EQ(shown.displayControl & 0x1F00, 0x1F00);
+
+  driver.Frame(kKeyR);
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, 100), 0);
+  for (int i = 0; i < 20; ++i) driver.Frame();
+  // The screen's own colours, whatever they are.
+  std::fill(gPaletteBuffer, gPaletteBuffer + colors.size(), 0x7C1F);
+  for (int i = 0; i < 60 && ProcFindByScript(kStatusScreenScript); ++i) driver.Play(KeyScript().Tap(kKeyB));
+  ASSERT_EQ(ProcFindByScript(kStatusScreenScript), nullptr);
+  ASSERT_GE(driver.RunUntil(choosing, 600), 0);
+  for (int i = 0; i < 30; ++i) driver.Frame();
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0xFF00, shown.displayControl & 0xFF00)
+      << "every layer on, no window";
+  for (int bg = 0; bg < 4; ++bg) EXPECT_EQ(gDisplayRegisterShadow.bgControl[bg], shown.bgControl[bg]) << bg;
+  EXPECT_TRUE(std::equal(bg2.begin(), bg2.end(), BgMapBuffer(2))) << "BG2";
+  EXPECT_TRUE(std::equal(bg3.begin(), bg3.end(), BgMapBuffer(3))) << "BG3";
+  for (size_t i = 0; i < colors.size(); ++i) EXPECT_EQ(gPaletteBuffer[i], colors[i]) << "colour " << i;
+  ProcSystemInit();
+}
+
+// The weapon menu starts its text from the font's first tiles and draws its
+// icons in the icon colours, not in the score panels' ones.
+TEST_F(ArenaBattleScriptTest, TheWeaponMenuFreesTheFontTilesAndTakesTheIconColours) {
+  TeamUnit(0, 1, 20, {kArenaSword});
+  TeamUnit(1, 1, 20, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 0;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  ASSERT_GE(driver.RunUntil(
+                [] {
+                  const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
+                  return ProcFindByScript(kArenaOwnPhaseScript) && unit && MoveUnitFindForUnit(unit);
+                },
+                600),
+            0);
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return !MoveUnitIsAnyMoving(); }, 100), 0);
+  driver.Frame();
+  // What the panels left: their colours in banks 2-5, their text's tiles.
+  for (int i = 0; i < 2 * kColorsPerPalette; ++i)
+    gPaletteBuffer[kIconPaletteBank * kColorsPerPalette + i] = 0x7C1F;
+  constexpr int kTaken = 100;
+  CurrentFont()->nextFreeColumn = kTaken;
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil(
+                [] { return gLinkArena.weaponChoice == kArenaWeaponOpen && FindMenu() != nullptr; }, 100),
+            0);
+  driver.Frame();
+  EXPECT_LT(CurrentFont()->nextFreeColumn, kTaken) << "the menu's rows from the first tiles";
+  std::vector<uint16_t> icons(gPaletteBuffer + kIconPaletteBank * kColorsPerPalette,
+                              gPaletteBuffer + (kIconPaletteBank + 2) * kColorsPerPalette);
+  LoadIconPalettes(kIconPaletteBank);
+  EXPECT_TRUE(std::equal(icons.begin(), icons.end(), gPaletteBuffer + kIconPaletteBank * kColorsPerPalette));
+  EXPECT_EQ(std::count(icons.begin(), icons.end(), 0x7C1F), 0);
+  ProcSystemInit();
+}
+
 // The set-up takes the windows' second style (palette B into bank 1) and
 // forces the arena's options, whatever the player had chosen.
 TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheSecondWindowStyleAndTheArenaOptions) {
@@ -852,6 +1014,79 @@ TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheSecondWindowStyleAndTheArenaOption
                             OptionField::kBattleDisplay, OptionField::kForecast, OptionField::kFastSpeed})
     EXPECT_EQ(GetGameOption(field), 0u) << static_cast<int>(field);
   EXPECT_EQ(GetGameOption(OptionField::kAltBattlePalettes), 1u);
+}
+
+// The set-up starts from the default background layout; each team's turn
+// sets up the sprite text in its palette, 9, before the phase banner.
+TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheDefaultLayoutAndEachTurnTheSpriteText) {
+  for (int i = 0; i < kColorsPerPalette; ++i) rom_.Builder().Put16(kFontPaletteRom + 2 * i, 0x200 + i);
+  rom_.Install();
+  LoadChapterTable();
+  TeamUnit(0, 1, 20, {kArenaSword});
+  TeamUnit(1, 1, 20, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  ConfigureBackgrounds(nullptr);
+  const DisplayRegisterShadow layout = gDisplayRegisterShadow;
+  // What a screen before left behind.
+  for (int bg = 0; bg < 4; ++bg) gDisplayRegisterShadow.bgControl[bg] = static_cast<uint16_t>(0x4000 | bg);
+  gDisplayRegisterShadow.displayControl = 0x2000;
+  constexpr int kSpriteTextBank = kFirstSpritePalette + 9;
+  std::fill(gPaletteBuffer + kSpriteTextBank * kColorsPerPalette,
+            gPaletteBuffer + (kSpriteTextBank + 1) * kColorsPerPalette, 0x7C1F);
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  // The map's tiles and priorities come after; the maps' places and sizes
+  // are the layout's.
+  for (int bg = 0; bg < 4; ++bg)
+    EXPECT_EQ(gDisplayRegisterShadow.bgControl[bg] & 0xFF00, layout.bgControl[bg] & 0xFF00) << bg;
+  EXPECT_EQ(gDisplayRegisterShadow.displayControl & 0xFF00, layout.displayControl & 0xFF00);
+  ASSERT_GE(driver.RunUntil([] { return ProcFindByScript(kArenaOwnPhaseScript) != nullptr; }, 600), 0);
+  for (int i = 0; i < kColorsPerPalette; ++i)
+    EXPECT_EQ(gPaletteBuffer[kSpriteTextBank * kColorsPerPalette + i], 0x200 + i) << i;
+  ProcSystemInit();
+}
+
+// After a fight both survivors warp home as moving sprites: each is seen
+// standing on its home tile while the warp runs, and once the fight is over
+// it stands there as a map sprite again.
+TEST_F(ArenaBattleScriptTest, SurvivorsWarpHomeAsMovingSprites) {
+  MapUnit* own = TeamUnit(0, 1, 40, {kArenaSword});
+  MapUnit* foe = TeamUnit(1, 1, 40, {kArenaSword});
+  gLinkState->activeMask = 0x3;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 1;
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  const std::pair<int, int> home[2] = {{own->x, own->y}, {foe->x, foe->y}};
+  bool seenHome[2] = {};
+  bool fought = false;
+  const int frames = driver.RunUntil(
+      [&] {
+        const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
+        fought = fought || fight;
+        if (fight && IsArenaWarpRunning()) {
+          for (int i = 0; i < 2; ++i) {
+            const MoveUnit* sprite = MoveUnitFindForUnit(i == 0 ? own : foe);
+            if (sprite && sprite->x / 256 == home[i].first && sprite->y / 256 == home[i].second)
+              seenHome[i] = true;
+          }
+        }
+        return fought && !fight;
+      },
+      3000);
+  ASSERT_GE(frames, 0);
+  ASSERT_GT(own->hp, 0);
+  ASSERT_GT(foe->hp, 0);
+  EXPECT_TRUE(seenHome[0]) << "the target";
+  EXPECT_TRUE(seenHome[1]) << "the actor";
+  for (int i = 0; i < 2; ++i) {
+    MapUnit* unit = i == 0 ? own : foe;
+    EXPECT_EQ(std::make_pair(int{unit->x}, int{unit->y}), home[i]);
+    EXPECT_EQ(MoveUnitFindForUnit(unit), nullptr);
+    EXPECT_EQ(unit->state & kUnitHidden, 0u);
+  }
+  ProcSystemInit();
 }
 
 // The computer moves first and defeats the player's only unit: the player's

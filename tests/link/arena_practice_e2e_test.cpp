@@ -8,6 +8,14 @@
 // plays as a battle scene in link mode (the arena forces the scenes on), and
 // a fighter it defeats flashes on the map, pushed one step away from the
 // actor when it is the target.
+// The arena is drawn as a person sees it: the map in one colour, the units
+// in their armies' colours, the map cursor and the sword's icon. The
+// player's first turn is looked at in the rendered picture: the cursor on
+// the unit, the status screen (R) and the map with its cursor after it (B),
+// the cursor on the target, the weapon menu with its icon and the forecast;
+// each fight logs a look at its scene and what shows where the fighters'
+// moving sprites stand while they warp: to the centre and, for survivors,
+// whitened, hidden and shown again at home.
 // The log shows each turn, each action, how each fight was shown, the
 // defeated fighter's flash (its tile, its frames, its sound), the HP and points after every fight, the
 // placings, the standings order and the saved settings word (the rules
@@ -22,6 +30,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +42,7 @@
 #include "battleanim/battle_anim_setup.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/random.h"
+#include "engine/ui/menu.h"
 #include "events/text/dialogue_text.h"
 #include "link/arena_battle.h"
 #include "link/arena_battle_steps.h"
@@ -41,16 +52,26 @@
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "link/team_list.h"
+#include "mapplay/windows/forecast_window.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "port/video/ppu.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "screens/status_screen.h"
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/battle/striking_animation.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/link_arena_waits.h"
+#include "tests/harness/map_interface_rom.h"
+#include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/move_unit_rom.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -69,6 +90,16 @@ constexpr uint32_t kPracticeE2eCatalogueAt = 0x08600000;
 constexpr uint32_t kPracticeE2ePaletteSetsAt = 0x08680000;
 constexpr StrikingAnimSounds kPracticeE2eAnimSounds = {25, 31};
 constexpr int kPracticeE2eFlashSound = 214;
+constexpr uint32_t kPracticeE2eMapSprites = 0x08300000;
+constexpr uint32_t kPracticeE2eMoveUnits = 0x08300400;  // past the map sprites' 856 bytes
+constexpr uint16_t kPracticeE2eMapColor = Rgb(4, 16, 8);
+// The sword's icon: one colour over its 16 x 16 pixels.
+constexpr int kPracticeE2eSwordIcon = 9;
+constexpr int kPracticeE2eSwordName = 1901;
+constexpr int kPracticeE2eSceneLook = 90;  // frames into a battle scene
+constexpr uint32_t kPracticeE2eIconGraphics = 0x087A39C0;
+constexpr uint32_t kPracticeE2eIconPalettes = 0x087AA9C0;
+constexpr uint16_t kPracticeE2eIconColor = Rgb(31, 16, 28);
 
 class ArenaPracticeE2eTest : public PrepScreensTest {
  protected:
@@ -78,9 +109,13 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     sword.might = 4;
     sword.hit = 90;
     sword.range = 0x11;
+    sword.iconId = kPracticeE2eSwordIcon;
+    sword.nameTextId = kPracticeE2eSwordName;
+    rom_.SetText(kPracticeE2eSwordName, "Sword");
     rom_.PutItem(kPracticeE2eSword, sword);
-    PrepLinkArenaBattle(kPracticeE2eClass,
-                        PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kPracticeE2eAnim + 1}}));
+    const uint32_t anims = PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kPracticeE2eAnim + 1}});
+    PrepLinkArenaBattle(kPracticeE2eClass, anims);
+    PutVisibleArena(anims);
     BuildAnimations();
     AddSilentSongs(rom_.Builder(), {25, 31, 56, 57, 96, kPracticeE2eFlashSound});
     // The give-up question: a yes/no choice, the first option preselected.
@@ -92,6 +127,8 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
         .PlaceAt(rom_.Builder(), kArenaGiveUpEvent);
     ReadScreens();
     PrepChapter(5);
+    BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kPracticeE2eMapSprites));
+    BuildMoveUnitSpriteTable(ConsoleAddress<const uint8_t>(kPracticeE2eMoveUnits));
     FindSceneAnimTables(kPracticeE2eCatalogueAt, kPracticeE2ePaletteSetsAt);
     ASSERT_TRUE(AreBattleAnimTablesFound());
     PrepareSceneFrames();
@@ -100,9 +137,39 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
   }
 
   void TearDown() override {
+    BuildMapSpriteTable(nullptr);
+    BuildMoveUnitSpriteTable(nullptr);
     BuildBattleAnimEntries(nullptr);
     BuildBattleAnimPaletteTable(nullptr);
     PrepScreensTest::TearDown();
+  }
+
+  // What a person sees of the arena: the map in one colour, the units in
+  // their armies' colours, standing or moving, and the map cursor.
+  void PutVisibleArena(uint32_t anims) {
+    RomBuilder& rom = rom_.Builder();
+    MapPlan plan;
+    plan.width = 15;
+    plan.height = 11;
+    plan.numbers.assign(static_cast<size_t>(plan.width * plan.height), ascii_terrain::kPlain);
+    const ChapterInfo info = AddChapterMap(kLinkArenaChapter, plan);
+    rom_.PutChapterAsset(info.tilesetAsset,
+                         rom_.AddCompressed(std::vector<uint8_t>(32 * (4 * kMetatiles + 1), 0x11)));
+    rom_.PutChapterAsset(info.paletteAsset,
+                         rom_.AddPalette(std::vector<uint16_t>(160, kPracticeE2eMapColor)));
+    ClassSheet fighter = Class(kPracticeE2eClass);
+    fighter.movement = 5;
+    fighter.expFactor = 3;
+    fighter.battleAnims = anims;
+    fighter.mapSprite = 1;  // a 16 x 16 standing sprite
+    rom_.AddClassMoveCosts(fighter, FootCosts(), FootCosts(), FootCosts());
+    rom_.PutClass(kPracticeE2eClass, fighter);
+    map_sprite_rom::PutFullTable(rom, kPracticeE2eMapSprites);
+    move_unit_rom::PutSolidCellTable(rom, kPracticeE2eMoveUnits, 1);
+    map_interface_rom::PutArmyColors(rom);
+    map_interface_rom::PutMapInterfaceSheet(rom);
+    rom.PutBytes(kPracticeE2eIconGraphics + 128u * kPracticeE2eSwordIcon, std::vector<uint8_t>(128, 0x11));
+    rom.Put16(kPracticeE2eIconPalettes + 2, kPracticeE2eIconColor);
   }
 
   // The catalogue with the sword's animation, which plays from either side.
@@ -201,6 +268,122 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     return line.str();
   }
 
+  static std::string Action() {
+    const ArenaAction& action = gArenaAction;
+    return "action " + std::to_string(action.kind) + " " + Hex(action.a) + " " + Hex(action.b) + " " +
+           std::to_string(action.c);
+  }
+
+  // What the rendered picture shows: the box the map cursor's corners
+  // cover, how much of the map's colour, of the sword icon's and of the two
+  // armies' unit colours shows, and the text that reads.
+  static std::string Picture(bool text = true) {
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    const uint32_t cursor = BgrToAbgr(map_interface_rom::kCursorColor);
+    const uint32_t map = BgrToAbgr(kPracticeE2eMapColor);
+    const uint32_t icon = BgrToAbgr(kPracticeE2eIconColor);
+    const uint32_t armies[2] = {BgrToAbgr(map_interface_rom::kPlayerUnitColor),
+                                BgrToAbgr(map_interface_rom::kPartnerUnitColor)};
+    int x0 = 240, y0 = 160, x1 = -1, y1 = -1, mapPixels = 0, iconPixels = 0, armyPixels[2] = {};
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        const uint32_t pixel = picture[static_cast<size_t>(y * 240 + x)];
+        mapPixels += pixel == map;
+        iconPixels += pixel == icon;
+        armyPixels[0] += pixel == armies[0];
+        armyPixels[1] += pixel == armies[1];
+        if (pixel != cursor) continue;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
+    std::ostringstream line;
+    if (x1 < 0) {
+      line << "no cursor";
+    } else {
+      line << "cursor " << x0 << "," << y0 << "-" << x1 << "," << y1;
+    }
+    line << "; map " << mapPixels << " px; icon " << iconPixels << " px; armies " << armyPixels[0] << "/"
+         << armyPixels[1] << " px";
+    if (text) {
+      for (const PictureTextLine& row : ReadShownText()) line << "\n    y " << row.y << ": " << row.text;
+    }
+    return line.str();
+  }
+
+  // Runs frames with no key until `ready` holds, then `settle` more.
+  void Until(const std::function<bool()>& ready, const std::string& what, int settle = 30) {
+    ASSERT_NO_FATAL_FAILURE(Wait(ready, what));
+    for (int i = 0; i < settle; ++i) driver_.Frame();
+  }
+  static bool PickingUnit() {
+    const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
+    return ProcFindByScript(kArenaOwnPhaseScript) && !ProcFindByScript(kStatusScreenScript) && unit &&
+           MoveUnitFindForUnit(unit) && !MoveUnitIsAnyMoving();
+  }
+
+  // The player's first turn as a person sees it: the map with the cursor on
+  // the first unit, the status screen (R) and the map again after it (B),
+  // the cursor on the target, the weapon menu with the sword's icon and the
+  // forecast; A on the forecast is left to the battle's loop.
+  void LookAtFirstTurn() {
+    ASSERT_NO_FATAL_FAILURE(Until(PickingUnit, "the unit choice"));
+    const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
+    Line("unit choice on " + Hex(unit->id) + " at tile " + std::to_string(unit->x) + "," +
+         std::to_string(unit->y) + " (camera " + std::to_string(gMapScreenState.cameraX) + "," +
+         std::to_string(gMapScreenState.cameraY) + "): " + Picture(false));
+    driver_.Frame(kKeyR);
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the status screen", 60));
+    Line("status screen: " + Picture());
+    for (int i = 0; i < 60 && ProcFindByScript(kStatusScreenScript); ++i) Keys({kKeyB}, 4);
+    ASSERT_NO_FATAL_FAILURE(Until(PickingUnit, "the unit choice again"));
+    Line("map again: " + Picture(false));
+    driver_.Frame(kKeyA);
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(kArenaOwnPhaseScript) && !MoveUnitIsAnyMoving(); },
+              "the target choice"));
+    Line("  " + Action());
+    const MapUnit* target = ArenaEntryUnit(gLinkArena.cursor);
+    Line("target choice on " + Hex(target->id) + " at tile " + std::to_string(target->x) + "," +
+         std::to_string(target->y) + ": " + Picture(false));
+    driver_.Frame(kKeyA);
+    ASSERT_NO_FATAL_FAILURE(Until([] { return FindMenu() != nullptr; }, "the weapon menu", 20));
+    Line("  " + Action());
+    Line("weapon menu: " + Picture());
+    driver_.Frame(kKeyA);
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(kForecastWindowScript) != nullptr; }, "the forecast", 30));
+    Line("forecast: " + Picture());
+  }
+
+  // During a warp: what shows where each fighter's moving sprite stands,
+  // as one word per change: its colours, white (or nearly), or the map's
+  // (hidden).
+  void NoteWarp() {
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    for (int team = 0; team < 2; ++team) {
+      for (int k = 0; k < 2; ++k) {
+        const MapUnit* unit = UnitBySlot(team * 64 + 1 + k);
+        const MoveUnit* sprite = MoveUnitFindForUnit(unit);
+        if (!sprite) continue;
+        const int x = sprite->x / 16 - gMapScreenState.cameraX + 8;
+        const int y = sprite->y / 16 - gMapScreenState.cameraY + 8;
+        if (x < 0 || x >= 240 || y < 0 || y >= 160) continue;
+        const uint32_t pixel = picture[static_cast<size_t>(y * 240 + x)];
+        const bool white =
+            (pixel & 0xFF) >= 0xC0 && (pixel >> 8 & 0xFF) >= 0xC0 && (pixel >> 16 & 0xFF) >= 0xC0;
+        std::string seen = pixel == BgrToAbgr(kPracticeE2eMapColor) ? "hidden" : white ? "white" : "shown";
+        seen += " at " + std::to_string(sprite->x / 256) + "," + std::to_string(sprite->y / 256);
+        std::vector<std::string>& states = warps[unit->id];
+        if (states.empty() || states.back() != seen) states.push_back(seen);
+      }
+    }
+  }
+  std::map<int, std::vector<std::string>> warps;
+
   // Frames of the battle, logging each turn, the player's actions, each
   // fight with the HP before and after and the points it earned. The player
   // taps A every 12 frames of its own phase (unit, target, weapon, forecast);
@@ -223,13 +406,15 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
       ++frames;
       if (std::memcmp(&gArenaAction, &action, sizeof action) != 0) {
         action = gArenaAction;
-        Line("  action " + std::to_string(action.kind) + " " + Hex(action.a) + " " + Hex(action.b) + " " +
-             std::to_string(action.c));
+        Line("  " + Action());
       }
       const bool fight = ProcFindByScript(kArenaFightScript) != nullptr;
       if (fight) NoteFightDisplay();
+      if (fight && IsArenaWarpRunning()) NoteWarp();
       if (fight && !fighting) {
+        warps.clear();
         scene = false;
+        sceneFrames = 0;
         flash = {};
         flashSounds = FlashSounds();
         const MapUnit* actor = ArenaEntryUnit(gLinkArena.actingEntry);
@@ -247,6 +432,11 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
                " time(s)");
         }
         Line("  after: hp" + Units() + "; pending" + Pending() + "; " + Scores());
+        for (const auto& [id, states] : warps) {
+          std::string line = "  warps of " + Hex(static_cast<uint32_t>(id)) + ":";
+          for (const std::string& state : states) line += " " + state + ";";
+          Line(line);
+        }
       }
       fighting = fight;
       if (gLinkArena.currentTeam != team) {
@@ -304,6 +494,9 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     if (IsBattleAnimActive()) {
       scene = scene || GetBattleAnimLinkMode() == 1;
       flashSounds = FlashSounds();  // the scene's own are not the flash's
+      // A look at the scene once it has come in: the map is gone (the
+      // scene's own pictures are not this ROM's).
+      if (++sceneFrames == kPracticeE2eSceneLook) Line("  scene: " + Picture(false));
       return;
     }
     for (int team = 0; team < 2; ++team) {
@@ -326,6 +519,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
     int frames;
   };
   bool scene = false;
+  int sceneFrames = 0;
   Flash flash{};
   int flashSounds = 0;
   size_t textSeen_ = 0;
@@ -334,6 +528,7 @@ class ArenaPracticeE2eTest : public PrepScreensTest {
 
 TEST_F(ArenaPracticeE2eTest, APracticeBattleMatchesThePinnedLog) {
   ASSERT_NO_FATAL_FAILURE(StartPractice());
+  ASSERT_NO_FATAL_FAILURE(LookAtFirstTurn());
   ASSERT_NO_FATAL_FAILURE(PlayBattle(false));
   ArenaStandings standings{};
   standings.count = gLinkArena.teamCount;
