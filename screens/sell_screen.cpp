@@ -10,6 +10,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -80,7 +81,17 @@ constexpr int kSellGoldSign = 30;
 constexpr int kGoldIconColor = 3;
 constexpr int kOfferColor = 2;
 
-constexpr YesNoPromptDesc kSellPromptDesc = {160, 91, 8, 4, 0, 164, 196, 111};
+// The prompt's box is drawn from the frame sprites, placed in face slot
+// 2's room, which this screen leaves unused; priority 1 keeps the words on
+// background 0 over it. Each word stands just past the hand that points at
+// it.
+constexpr int kSellFrameSpriteObjOffset = 0x4000;
+constexpr int kSellFrameSpritePalette = 9;
+constexpr YesNoPromptDesc kSellPromptDesc = {
+    160, 91, 8, 4, kSellFrameSpritePalette << 12 | 1 << 10 | kSellFrameSpriteObjOffset / 32, 164, 196, 111};
+constexpr int kSellPromptWordRow = 14;
+constexpr int kSellPromptWordColumns[2] = {21, 25};
+constexpr int kSellPromptWordTiles = 3;
 
 constexpr ListCursorDesc kSellCursorDesc = {1, kCursorWrapOnPress, 0, kSellHandX, kSellHandY, 0, 16, nullptr};
 
@@ -95,6 +106,7 @@ struct SellScreenLines {
   TextLine items[kUnitItemSlots];
   TextLine title;
   TextLine labels;
+  TextLine words[2];
   char ticker[kDecodedMessageBytes];
 };
 EWRAM_DATA SellScreenLines gSellLines;
@@ -177,6 +189,8 @@ void SellScreenInit(Proc* proc) {
   for (TextLine& line : gSellLines.items) InitTextLine(&line, 7);
   InitTextLine(&gSellLines.title, 10);
   InitTextLine(&gSellLines.labels, 20);
+  for (TextLine& line : gSellLines.words) InitTextLine(&line, kSellPromptWordTiles);
+  LoadPrepFrameSprites(kSellFrameSpriteObjOffset, kSellFrameSpritePalette);
   StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, kSellFaceBits);
   RedrawSellTitle();
   DrawTextAt(&gSellLines.labels, 0, 0, GetMessageText(kSellLabelItems));
@@ -187,6 +201,7 @@ void SellScreenInit(Proc* proc) {
   RedrawSellGold();
   StartPrepGoldIndicator(proc, kSellGoldX, kSellGoldY, kSellGoldPalette);
   StartTextColorCycle(proc);
+  StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   ShowHelpHintIcon(kSellHintX, kSellHintY, kSellHintPalette, proc);
   InstallLineHook(&kSellScreenLineHook);
@@ -198,8 +213,15 @@ void SellFadeOut(Proc*) { StartBrightnessFadeOut(16); }
 int SellFadeInRunning(Proc*) { return IsBrightnessFadeInRunning() ? 1 : 0; }
 int SellFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning() ? 1 : 0; }
 
+void ClearSellPromptWords() {
+  for (const int column : kSellPromptWordColumns)
+    FillTileBlock(Bg0At(column, kSellPromptWordRow), kSellPromptWordTiles - 1, 1, 0);
+  RequestOneBgMapUpload(0);
+}
+
 void SellScreenShowList(Proc* proc) {
   SellScreenProc* sell = SellOf(proc);
+  ClearSellPromptWords();
   StartSellTicker(proc, 0);
   MenuCursorSpritesDisable(kSellSlotMarker);
   RedrawSellPrice(sell);
@@ -257,6 +279,15 @@ void SellScreenShowPrompt(Proc* proc) {
   sell->choice = 1;
   MenuCursorSpritesSetPosition(kSellSlotMarker, kSellHandX, kSellHandY + 16 * sell->slot,
                                kSellSlotMarkerAlternate);
+  // The prompt draws its own hand on the choice.
+  HideMenuPointer();
+  for (int choice = 0; choice < 2; ++choice) {
+    TextLine* line = &gSellLines.words[choice];
+    ClearTextLine(line);
+    DrawTextAt(line, 0, 0, GetMessageText(kYesNoPromptWords[choice]));
+    PutTextLineOnMap(line, Bg0At(kSellPromptWordColumns[choice], kSellPromptWordRow));
+  }
+  RequestOneBgMapUpload(0);
   StartSellTicker(proc, 1);
 }
 
@@ -273,6 +304,7 @@ void SellItemAtCursor(Proc* proc) {
     // The sold item's offer would stay under the fade-out: the empty slot
     // shows no price.
     RedrawSellPrice(sell);
+    ClearSellPromptWords();
     ProcGotoLabel(proc, kSellLabelLeave);
     return;
   }
