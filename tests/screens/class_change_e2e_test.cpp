@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/display/screen_effects.h"
+#include "engine/sound/music_control.h"
 #include "mapplay/anims/promotion_start.h"
 #include "port/core/io_registers.h"
 #include "screens/class_change.h"
@@ -61,8 +62,16 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     }
     rom_.SetText(73, "Yes");
     rom_.SetText(74, "No");
+    // The item is named and tells its use, so that the item-use screen's
+    // row and description read.
     ItemSheet item = Item(kClassChangeE2eItem, 0, 9, kClassChangeE2eItemUses, 100);
+    item.nameTextId = 0x520;
+    item.useTextId = 0x521;
     rom_.PutItem(kClassChangeE2eItem, item);
+    rom_.SetText(0x520, "Seal");
+    rom_.SetText(0x521,
+                 "Changes\x01"
+                 "the class");
     rom_.PutBytes(kClassChangeE2eItemClasses, std::vector<uint8_t>{kClassChangeE2eFrom, 0});
     AddSilentSongs(rom_.Builder(), {kClassChangeE2eSounds[1]});
     std::vector<std::vector<int>> items(kRoundUnits, std::vector<int>{kRoundWeapon});
@@ -208,6 +217,9 @@ TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToThe
   EXPECT_EQ(UnitClassNumber(unit), kClassChangeE2eSecond);
   EXPECT_EQ(unit->items[1], kClassChangeE2eItem | (kClassChangeE2eItemUses - 1) << 8);
   EXPECT_EQ(requestState_, kPromotionDone) << "result 2";
+  EXPECT_EQ(ProcUserArea<PrepItemUseProc>(ProcFindByScript(kPrepItemUseScript))->slotCursor, 1)
+      << "the cursor stays on the item it used";
+  EXPECT_FALSE(IsMusicSwitchRunning()) << "the list takes keys once the music has switched";
 
   driver_.Note("B, B, B: the main menu");
   Key(kKeyB);
