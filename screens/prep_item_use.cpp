@@ -160,14 +160,17 @@ bool IsPromotionKind(int kind) {
 
 // Each stat is a 16-pixel row of its column: the label, the value's last
 // digit five tiles on, and one tile row lower the gauge from three tiles on,
-// on a background of its own under the digits, which stay whole. The gain
-// markers stand just past each gauge.
+// on a background of its own. The gain markers stand just past each gauge.
 int StatColumn(int stat) { return stat < 4 ? 15 : 22; }
 int StatRow(int stat) { return 5 + 2 * (stat % 4); }
 constexpr int kPrepStatValueColumn = 5;
 constexpr int kPrepStatGaugeColumn = 3;
 constexpr int kPrepTextBg = 0;
 constexpr int kPrepGaugeBg = 2;
+// The gauges' background stands 4 pixels lower, so that the bar, drawn in
+// the top five lines of its tile row, runs below the letters of its row and
+// above those of the next one instead of through the digits.
+constexpr int kPrepGaugeBgScrollY = -4;
 
 // Above the page: the class name beside the class's map sprite, the unit's
 // name and its level, whose gain marker follows the level's last digit.
@@ -502,7 +505,7 @@ void PrepItemUseInit(Proc* proc) {
   ConfigureBackgrounds(nullptr);
   for (int bg = 0; bg < 3; ++bg) {
     FillBgMap(BgMapBuffer(bg), 0);
-    SetBgScroll(bg, 0, 0);
+    SetBgScroll(bg, 0, bg == kPrepGaugeBg ? kPrepGaugeBgScrollY : 0);
   }
   RequestBgMapUpload(0x7);
   LoadRomColors(kPrepGaugePalettes, kPrepGaugePaletteFirst * kPaletteBytes,

@@ -22,6 +22,7 @@
 
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/window.h"
 #include "mapplay/anims/promotion_start.h"
 #include "port/core/io_registers.h"
 #include "screens/class_change.h"
@@ -29,7 +30,11 @@
 #include "screens/prep_item_use.h"
 #include "screens/prep_items.h"
 #include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/map_interface_rom.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/preparations_round.h"
 
 namespace {
@@ -44,6 +49,46 @@ constexpr int kClassChangeE2eItemUses = 2;
 // The classes the item accepts, where the game reads them.
 constexpr uint32_t kClassChangeE2eItemClasses = 0x08FAA1F3;
 constexpr int kClassChangeE2eSounds[] = {52, 104, 106, 107};
+
+// The item-use screen's pictures, of the test's own drawing: the frame
+// sprites its boxes are drawn from (14 tiles: an outline in colour 1 around
+// a fill in colour 2, each piece its part of it) and the gauges' colours,
+// set in the window colour's palette where the readable skin leaves them
+// black, none of them an ink colour of the readable font.
+constexpr uint16_t kClassChangeE2eBoxFill = Rgb(4, 8, 20);
+constexpr uint16_t kClassChangeE2eGaugeColors[][2] = {
+    {3, Rgb(7, 3, 11)}, {4, Rgb(13, 5, 9)}, {5, Rgb(3, 17, 5)}, {14, Rgb(11, 9, 3)}};
+
+void PutClassChangeE2eItemUsePictures(RulesRom& rom) {
+  // The pieces by tile: corners 0, 3, 10, 13; edges 1, 4, 9, 11; fill 5.
+  const auto piece = [](int tile) {
+    const bool top = tile <= 3, bottom = tile >= 10;
+    const bool left = tile == 0 || tile == 4 || tile == 10;
+    const bool right = tile == 3 || tile == 9 || tile == 13;
+    std::vector<uint8_t> bytes(32);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool edge = (top && y == 0) || (bottom && y == 7) || (left && x == 0) || (right && x == 7);
+        const int color = edge ? 1 : 2;
+        bytes[static_cast<size_t>(y * 4 + x / 2)] |= static_cast<uint8_t>(color << (4 * (x % 2)));
+      }
+    }
+    return bytes;
+  };
+  std::vector<uint8_t> sheet;
+  for (int tile = 0; tile < 14; ++tile) {
+    const std::vector<uint8_t> bytes = piece(tile);
+    sheet.insert(sheet.end(), bytes.begin(), bytes.end());
+  }
+  rom.PutBytes(kPrepFrameSpriteTiles, EncodeLz77(sheet));
+  const auto color = [&rom](uint32_t palette, int index, uint16_t value) {
+    rom.PutBytes(palette + 2u * static_cast<uint32_t>(index),
+                 std::vector<uint8_t>{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+  };
+  color(kPrepFrameSpritePalette, 2, kClassChangeE2eBoxFill);
+  for (const auto& [index, value] : kClassChangeE2eGaugeColors) color(kWindowColorPalettes[0], index, value);
+  map_interface_rom::PutMapInterfaceSheet(rom.Builder());
+}
 
 class ClassChangeEndToEndTest : public PreparationsRoundTest {
  protected:
@@ -78,6 +123,7 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     items[kClassChangeE2eUnit - 1] = {kRoundWeapon, kClassChangeE2eItem};
     BuildPreparationsRound(kClassChangeE2eChapter, items);
     ReadScreens();
+    PutClassChangeE2eItemUsePictures(rom_);
     BootPreparationsRound();
     driver_.WatchSounds({kClassChangeE2eSounds[1]});
     driver_.WatchScript(kPrepItemsScript, "Items");
