@@ -30,6 +30,7 @@
 #include "screens/kit/list_cursor.h"
 #include "screens/kit/yes_no_prompt.h"
 #include "screens/notice_box.h"
+#include "screens/prep_menu_list.h"
 #include "screens/prep_windows.h"
 #include "screens/shop_helpers.h"
 
@@ -191,6 +192,8 @@ void SellScreenInit(Proc* proc) {
   InitTextLine(&gSellLines.labels, 20);
   for (TextLine& line : gSellLines.words) InitTextLine(&line, kSellPromptWordTiles);
   LoadPrepFrameSprites(kSellFrameSpriteObjOffset, kSellFrameSpritePalette);
+  // The title band's blend darkens the backdrop on background 3.
+  StartDefaultBackdrop();
   StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, kSellFaceBits);
   RedrawSellTitle();
   DrawTextAt(&gSellLines.labels, 0, 0, GetMessageText(kSellLabelItems));
@@ -329,6 +332,7 @@ void SellScreenConfirmInput(Proc* proc) {
 }
 
 void EndSellScreen(Proc*) {
+  EndDefaultBackdrop();
   EndFaceSlot(0);
   InstallLineHook(nullptr);
   EndPrepGoldIndicator();

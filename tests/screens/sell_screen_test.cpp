@@ -232,6 +232,22 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   EXPECT_TRUE(handAt(16, 88)) << "the hand back on the item";
 }
 
+// The backdrop on background 3, which the title band's blend darkens,
+// scrolls while the screen runs and stops with it.
+TEST_F(SellScreenTest, TheBackdropRunsWithTheScreenAndEndsWithIt) {
+  Open({SellFullItem(kSellSword)});
+  const auto scrollX = [] { return gDisplayRegisterShadow.bgOffset[3].x; };
+  const uint16_t before = scrollX();
+  Frames(40);
+  EXPECT_NE(scrollX(), before) << "the backdrop scrolls";
+  Press(kKeyB);
+  Frames(40);
+  ASSERT_EQ(Sell(), nullptr);
+  const uint16_t after = scrollX();
+  Frames(40);
+  EXPECT_EQ(scrollX(), after) << "the backdrop ended with the screen";
+}
+
 // Dashes and the gold sign stand where an offer would, and A only shows
 // notice 2098.
 TEST_F(SellScreenTest, AnItemThatCannotBeSoldIsRefused) {
