@@ -25,6 +25,7 @@
 #include "engine/ui/window.h"
 #include "mapplay/anims/promotion_start.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_sprites.h"
 #include "screens/class_change.h"
 #include "screens/class_change_menu.h"
 #include "screens/prep_item_use.h"
@@ -34,6 +35,7 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/preparations_round.h"
 
@@ -49,6 +51,10 @@ constexpr int kClassChangeE2eItemUses = 2;
 // The classes the item accepts, where the game reads them.
 constexpr uint32_t kClassChangeE2eItemClasses = 0x08FAA1F3;
 constexpr int kClassChangeE2eSounds[] = {52, 104, 106, 107};
+// The classes' map sprite, one of the example table's 16 x 16 sprites, and
+// where the table stands.
+constexpr int kClassChangeE2eMapSprite = 1;
+constexpr uint32_t kClassChangeE2eMapSpriteTable = 0x08300000;
 
 // The item-use screen's pictures, of the test's own drawing: the frame
 // sprites its boxes are drawn from (14 tiles: an outline in colour 1 around
@@ -88,6 +94,13 @@ void PutClassChangeE2eItemUsePictures(RulesRom& rom) {
   color(kPrepFrameSpritePalette, 2, kClassChangeE2eBoxFill);
   for (const auto& [index, value] : kClassChangeE2eGaugeColors) color(kWindowColorPalettes[0], index, value);
   map_interface_rom::PutMapInterfaceSheet(rom.Builder());
+  map_interface_rom::PutArmyColors(rom.Builder());
+  // Pictures for the classes' sprite alone: the Items screen's units keep
+  // to their names.
+  std::array<map_sprite_rom::Record, map_sprite_rom::kRecordCount> records = map_sprite_rom::ExampleRecords();
+  records[kClassChangeE2eMapSprite].address =
+      map_sprite_rom::AddPictures(rom.Builder(), 0, kClassChangeE2eMapSprite);
+  map_sprite_rom::PutTable(rom.Builder(), kClassChangeE2eMapSpriteTable, records);
 }
 
 class ClassChangeEndToEndTest : public PreparationsRoundTest {
@@ -98,6 +111,7 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     const char* names[] = {"Recruit", "Guard", "Ranger"};
     for (int i = 0; i < 3; ++i) {
       ClassSheet sheet = Class(classes[i]);
+      sheet.mapSprite = kClassChangeE2eMapSprite;
       sheet.nameTextId = static_cast<uint16_t>(0x500 + i);
       sheet.descriptionTextId = static_cast<uint16_t>(0x510 + i);
       rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
@@ -125,6 +139,8 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     ReadScreens();
     PutClassChangeE2eItemUsePictures(rom_);
     BootPreparationsRound();
+    // The game finds the table at start-up; the round's boot leaves that out.
+    BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kClassChangeE2eMapSpriteTable));
     driver_.WatchSounds({kClassChangeE2eSounds[1]});
     driver_.WatchScript(kPrepItemsScript, "Items");
     driver_.WatchScript(kPrepItemUseScript, "item use");
@@ -134,6 +150,16 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
   }
 
   static MapUnit* UnitB() { return FindUnitByCharacter(kClassChangeE2eUnit); }
+
+  // Whether anything but the black of the empty screen shows in the box
+  // [x0, x1) x [y0, y1) of the picture.
+  static bool Drawn(const std::vector<uint32_t>& picture, int x0, int y0, int x1, int y1) {
+    const uint32_t black = picture[239];
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (picture[static_cast<size_t>(y * 240 + x)] != black) return true;
+    return false;
+  }
 
   // B's class, level and items; the request's state while it runs; the
   // flow's state and chosen class; the choice screen's preview and
@@ -239,6 +265,7 @@ TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToThe
   driver_.Note("the promotion item; the prompt on cancel, Left and A: use it");
   Key(kKeyDown);
   Key(kKeyA);
+  EXPECT_TRUE(Drawn(RenderShownPicture(), 128, 100, 136, 140)) << "the prompt's box's left edge";
   Key(kKeyLeft);
   Key(kKeyA);
   ASSERT_NO_FATAL_FAILURE(WaitFor(ClassMenuTakesKeys, "the class menu"));
@@ -263,6 +290,13 @@ TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToThe
   EXPECT_EQ(UnitClassNumber(unit), kClassChangeE2eSecond);
   EXPECT_EQ(unit->items[1], kClassChangeE2eItem | (kClassChangeE2eItemUses - 1) << 8);
   EXPECT_EQ(requestState_, kPromotionDone) << "result 2";
+  {
+    SCOPED_TRACE("the item-use screen's picture after the class change");
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    EXPECT_TRUE(Drawn(picture, 0, 86, 14, 106)) << "the hand on the item";
+    EXPECT_TRUE(Drawn(picture, 120, 10, 136, 26)) << "the class's map sprite";
+    EXPECT_TRUE(Drawn(picture, 144, 52, 176, 58)) << "the first gauge";
+  }
   EXPECT_EQ(ProcUserArea<PrepItemUseProc>(ProcFindByScript(kPrepItemUseScript))->slotCursor, 1)
       << "the cursor stays on the item it used";
   EXPECT_FALSE(IsMusicSwitchRunning()) << "the list takes keys once the music has switched";
