@@ -525,6 +525,8 @@ void PrepItemUseInit(Proc* proc) {
   DrawItemList(screen);
   DrawPrepItemDescription(screen->unit, CursorItem(screen));
   StartDefaultBackdrop();
+  // A class change may leave a face in the slot; the unit's own replaces it.
+  EndFaceSlot(0);
   StartFaceNoAnim(0, UnitPortraitId(screen->unit), kPrepFaceX, kPrepFaceY, kPrepFaceBits);
   StartFrameCallback(PrepItemUseSprites, proc);
   StartMenuPointer(proc);
