@@ -4,13 +4,16 @@
 
 #include <cstring>
 
+#include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -22,6 +25,7 @@
 #include "events/text/face_portraits.h"
 #include "events/text/face_slots.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
 #include "rules/unit_inventory.h"
@@ -70,7 +74,15 @@ constexpr int kSellGoldColumn = 27;
 constexpr int kSellGoldRow = 16;
 constexpr int kSellTitleColumn = 2;
 constexpr int kSellTitleRow = 1;
-constexpr int kSellLabelRow = 7;
+// The labels' sprite-text line: five 32 x 16 pieces over the list from
+// its left edge, in a sprite font placed where the map sprites' frames
+// stand on the other screens.
+constexpr int kSellLabelX = 8 * kSellItemsColumn;
+constexpr int kSellLabelY = 56;
+constexpr int kSellLabelPieces = 5;
+constexpr int kSellLabelVram = 0x2000;
+constexpr int kSellLabelPalette = 11;
+constexpr int kSellLabelLayer = 4;
 constexpr int kSellPortraitColumn = 22;
 constexpr int kSellPortraitRow = 0;
 constexpr int kSellPortraitTileBase = 0x200;
@@ -106,6 +118,7 @@ enum SellLabel : uint16_t {
 struct SellScreenLines {
   TextLine items[kUnitItemSlots];
   TextLine title;
+  GlyphFont labelFont;
   TextLine labels;
   TextLine words[2];
   char ticker[kDecodedMessageBytes];
@@ -177,6 +190,30 @@ void RedrawSellItems(const SellScreenProc* sell) {
   RequestOneBgMapUpload(0);
 }
 
+// The column labels are one sprite-text line above the list, drawn every
+// frame.
+void SellLabelsStep(Proc*) {
+  const uint16_t* piece = SpritePieceList(kPiece32x16, kFlipNone);
+  const int tile = kSellLabelPalette << 12 | (kSellLabelVram / 32 + gSellLines.labels.firstColumn);
+  for (int n = 0; n < kSellLabelPieces; ++n)
+    QueueSprite(kSellLabelLayer, kSellLabelX + 32 * n, kSellLabelY, piece, tile + 4 * n);
+}
+
+void DrawSellLabels(Proc* proc) {
+  InitSpriteFont(&gSellLines.labelFont, kObjVramBase + kSellLabelVram, kSellLabelPalette);
+  SelectGlyphSet(0);
+  if (IsRomRange(kFontPaletteRom, kPaletteBytes)) {
+    LoadPaletteData(ConsoleAddress<const void>(kFontPaletteRom), (16 + kSellLabelPalette) * kPaletteBytes,
+                    kPaletteBytes);
+  }
+  InitTextLine(&gSellLines.labels, 4 * kSellLabelPieces);
+  DrawTextAt(&gSellLines.labels, 0, 0, GetMessageText(kSellLabelItems));
+  DrawTextAt(&gSellLines.labels, 64, 0, GetMessageText(kSellLabelUses));
+  DrawTextAt(&gSellLines.labels, 128, 3, GetMessageText(kSellLabelPrice));
+  SelectFont(nullptr);
+  StartFrameCallback(SellLabelsStep, proc);
+}
+
 void ResetSellScreenState(Proc* proc) {
   SellScreenProc* sell = SellOf(proc);
   sell->slot = 0;
@@ -189,17 +226,13 @@ void SellScreenInit(Proc* proc) {
   ResetShopScreen();
   for (TextLine& line : gSellLines.items) InitTextLine(&line, 7);
   InitTextLine(&gSellLines.title, 10);
-  InitTextLine(&gSellLines.labels, 20);
   for (TextLine& line : gSellLines.words) InitTextLine(&line, kSellPromptWordTiles);
   LoadPrepFrameSprites(kSellFrameSpriteObjOffset, kSellFrameSpritePalette);
   // The title band's blend darkens the backdrop on background 3.
   StartDefaultBackdrop();
   StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, kSellFaceBits);
   RedrawSellTitle();
-  DrawTextAt(&gSellLines.labels, 0, 0, GetMessageText(kSellLabelItems));
-  DrawTextAt(&gSellLines.labels, 64, 0, GetMessageText(kSellLabelUses));
-  DrawTextAt(&gSellLines.labels, 128, 3, GetMessageText(kSellLabelPrice));
-  PutTextLineOnMap(&gSellLines.labels, Bg0At(kSellItemsColumn, kSellLabelRow));
+  DrawSellLabels(proc);
   RedrawSellItems(sell);
   RedrawSellGold();
   StartPrepGoldIndicator(proc, kSellGoldX, kSellGoldY, kSellGoldPalette);

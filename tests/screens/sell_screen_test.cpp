@@ -232,6 +232,20 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   EXPECT_TRUE(handAt(16, 88)) << "the hand back on the item";
 }
 
+// The column labels are one sprite-text line above the list, queued every
+// frame, with nothing of them on background 0.
+TEST_F(SellScreenTest, TheLabelsAreASpriteTextLineAboveTheList) {
+  Open({SellFullItem(kSellSword)});
+  Frame();
+  std::vector<int> xs;
+  for (const QueuedSprite& sprite : QueuedInLayer(4))
+    if (sprite.y == 56 && (sprite.tileBase >> 12) == 11) xs.push_back(sprite.x);
+  EXPECT_EQ(xs, (std::vector<int>{24, 56, 88, 120, 152}));
+  for (int row = 7; row < 9; ++row)
+    for (int column = 0; column < 30; ++column)
+      EXPECT_EQ(BgMapBuffer(0)[row * 32 + column], 0) << "row " << row << " column " << column;
+}
+
 // The backdrop on background 3, which the title band's blend darkens,
 // scrolls while the screen runs and stops with it.
 TEST_F(SellScreenTest, TheBackdropRunsWithTheScreenAndEndsWithIt) {
