@@ -530,6 +530,8 @@ void PrepItemUseInit(Proc* proc) {
   StartFaceNoAnim(0, UnitPortraitId(screen->unit), kPrepFaceX, kPrepFaceY, kPrepFaceBits);
   StartFrameCallback(PrepItemUseSprites, proc);
   StartMenuPointer(proc);
+  // The set-up after a class change finds the first set-up's still running.
+  EndMenuCursorSprites();
   MenuCursorSpritesStart(proc);
   if (UnitItemCount(screen->unit) != 0) PlaceSlotHand(screen);
 }
