@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
@@ -22,19 +23,33 @@
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
+#include "events/text/face_slots.h"
+#include "flow/screen_display.h"
+#include "flow/world_map.h"
+#include "flow/world_map_main.h"
+#include "link/link_arena.h"
 #include "mapplay/anims/promotion_start.h"
 #include "mapplay/menus/item_menus.h"
 #include "mapplay/windows/map_battle_hud.h"
 #include "port/core/io_registers.h"
 #include "rules/item_effects.h"
 #include "rules/items.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "screens/kit/item_rows.h"
+#include "screens/kit/yes_no_prompt.h"
+#include "screens/prep_menu_list.h"
+#include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
 
 EWRAM_DATA TextLine gPrepItemUseLines[5];
 EWRAM_DATA TextLine gPrepItemUseNameLines[2];  // the class's name, the unit's
+EWRAM_DATA TextLine gPrepItemUseDescriptionLines[kPrepDescriptionLines];
 
 namespace {
 
@@ -46,9 +61,8 @@ constexpr int kPrepHpCapBorrowed = 120;  // units 0x80..0xBF
 constexpr int kPrepLuckCap = 30;
 constexpr int kPrepLevelMessage = 61;
 constexpr int kPrepPromptMessage = 1383;
-constexpr int kPrepPromptUse = 2085;
-constexpr int kPrepPromptCancel = 2086;
 constexpr int kPrepSongAfterPromotion = 52;
+constexpr int kPrepSongAfterPromotionLinkArena = 56;
 
 constexpr int kSoundResult = 90;
 constexpr int kSoundMove = 102;
@@ -60,6 +74,66 @@ constexpr int kSoundRefuse = 108;
 constexpr int kPrepGaugeFirstTile = 0x180;
 constexpr int kPrepGaugeTileBase = 2 << 12;
 constexpr int kPrepGaugeTiles = 4;  // the 24-pixel bar, its ends and its offset
+// The gauges' colours: three background palettes from palette 2, the same
+// block the chapter status screen shows its gauges in.
+constexpr uint32_t kPrepGaugePalettes = kWindowColorPalettes[0];
+constexpr int kPrepGaugePaletteFirst = 2;
+constexpr int kPrepGaugePaletteCount = 3;
+
+// The item list's hand, and the marker on the chosen slot.
+constexpr int kPrepHandX = 16;
+constexpr int kPrepHandTop = 72;
+constexpr int kPrepRowHeight = 16;
+constexpr int kPrepChosenMarker = 0;
+
+// The unit's portrait above the list; the display bits are the trade
+// screen's for the same place.
+constexpr int kPrepFaceX = 64;
+constexpr int kPrepFaceY = -4;
+constexpr uint32_t kPrepFaceBits = 515;
+
+// The class's map sprite beside its name.
+constexpr int kPrepClassSpriteX = 120;
+constexpr int kPrepClassSpriteY = 10;
+constexpr int kPrepClassSpriteLayer = 0;
+constexpr int kPrepClassSpritePalette = 12;
+
+// The sprite boxes of the prompt and the result are drawn from the frame
+// sprites, placed in face slot 2's room, which this screen leaves unused;
+// the stat-gain arrows go to face slot 3's room, clear of the portrait.
+// Priority 1 keeps the text of background 0 over the boxes.
+constexpr int kPrepFrameSpriteObjOffset = 0x4000;
+constexpr int kPrepFrameSpritePalette = 9;
+constexpr int kPrepBoxTiles = kPrepFrameSpritePalette << 12 | 1 << 10 | kPrepFrameSpriteObjOffset / 32;
+constexpr int kPrepArrowTileBase = 0x380;
+constexpr int kPrepArrowPalette = 10;
+
+// The prompt: a 12 x 4 tile box, its question on the top line and the two
+// words on the second, each just past the pointer that points at it.
+constexpr int kPrepPromptBoxX = 128;
+constexpr int kPrepPromptBoxY = 100;
+constexpr int kPrepPromptBoxWidth = 12;
+constexpr int kPrepPromptBoxHeight = 4;
+constexpr int kPrepPromptPointerX = 148;
+constexpr int kPrepPromptPointerStep = 32;
+constexpr int kPrepPromptPointerY = 120;
+constexpr int kPrepPromptQuestionRow = 13;
+constexpr int kPrepPromptQuestionColumn = 17;
+constexpr int kPrepPromptWordRow = 15;
+constexpr int kPrepPromptWordColumns[2] = {19, 23};
+constexpr int kPrepPromptFirstRow = 13;
+constexpr int kPrepPromptLastRow = 17;
+constexpr int kPrepPromptFirstColumn = 16;
+constexpr int kPrepPromptLastColumn = 29;
+
+// The use description stands below the stat page, right of the list: under
+// the list, five rows of 16 pixels from y 72 leave no room for three lines.
+// The prompt and the result box cover it, so it is cleared while they show
+// and drawn again after them.
+constexpr int kPrepDescriptionRow = 13;
+constexpr int kPrepDescriptionColumn = 15;
+constexpr int kPrepDescriptionColor = 0;
+constexpr int kPrepDescriptionGreyColor = 1;
 
 // Where each stat's gain marker stands, in the page's order.
 struct PrepMarkerPlace {
@@ -86,14 +160,17 @@ bool IsPromotionKind(int kind) {
 
 // Each stat is a 16-pixel row of its column: the label, the value's last
 // digit five tiles on, and one tile row lower the gauge from three tiles on,
-// on a background of its own under the digits, which stay whole. The gain
-// markers stand just past each gauge.
+// on a background of its own. The gain markers stand just past each gauge.
 int StatColumn(int stat) { return stat < 4 ? 15 : 22; }
 int StatRow(int stat) { return 5 + 2 * (stat % 4); }
 constexpr int kPrepStatValueColumn = 5;
 constexpr int kPrepStatGaugeColumn = 3;
 constexpr int kPrepTextBg = 0;
 constexpr int kPrepGaugeBg = 2;
+// The gauges' background stands 4 pixels lower, so that the bar, drawn in
+// the top five lines of its tile row, runs below the letters of its row and
+// above those of the next one instead of through the digits.
+constexpr int kPrepGaugeBgScrollY = -4;
 
 // Above the page: the class name beside the class's map sprite, the unit's
 // name and its level, whose gain marker follows the level's last digit.
@@ -110,12 +187,21 @@ constexpr int kPrepLabelColor = 3;
 constexpr int kPrepValueColor = 2;
 constexpr int kPrepCappedColor = 4;
 
+// Icons from tile column 2, right of the hand that points at x 16.
 void DrawItemList(PrepItemUseProc* screen) {
-  DrawUnitItemRows(BgMapBuffer(0) + 9 * 32 + 1, gPrepItemUseLines, screen->unit, true);
+  DrawUnitItemRows(BgMapBuffer(0) + 9 * 32 + 2, gPrepItemUseLines, screen->unit, true);
   RequestOneBgMapUpload(0);
 }
 
 void PrepPlaySound(int sound) { PlayInterfaceSound(sound); }
+
+int SlotHandY(int slot) { return kPrepHandTop + kPrepRowHeight * slot; }
+
+void PlaceSlotHand(const PrepItemUseProc* screen) {
+  PlaceMenuPointer(kPrepHandX, SlotHandY(screen->slotCursor), 0, 0);
+}
+
+int CursorItem(const PrepItemUseProc* screen) { return screen->unit->items[screen->slotCursor]; }
 
 }  // namespace
 
@@ -207,12 +293,54 @@ void DrawPrepLevel(MapUnit* unit) {
   RequestOneBgMapUpload(0);
 }
 
+// --- The use description and the sprites --------------------------------------------
+
+namespace {
+
+void ClearPrepItemDescription() {
+  uint16_t* map = BgMapBuffer(0) + kPrepDescriptionRow * 32 + kPrepDescriptionColumn;
+  FillTileBlock(map, kPrepDescriptionTiles - 1, 2 * kPrepDescriptionLines - 1, 0);
+  RequestOneBgMapUpload(0);
+}
+
+}  // namespace
+
+void DrawPrepItemDescription(const MapUnit* unit, int item) {
+  ClearPrepItemDescription();
+  const int textId = item != 0 ? ItemUseTextId(item) : 0;
+  if (textId == 0) return;
+  const int color = IsItemUsableOutsideBattle(unit, item) ? kPrepDescriptionColor : kPrepDescriptionGreyColor;
+  const char* text = GetMessageText(textId);
+  uint16_t* map = BgMapBuffer(0) + kPrepDescriptionRow * 32 + kPrepDescriptionColumn;
+  for (int n = 0; n < kPrepDescriptionLines; ++n) {
+    TextLine* line = &gPrepItemUseDescriptionLines[n];
+    ClearTextLine(line);
+    SetTextColor(line, color);
+    DrawTextString(line, text);
+    PutTextLineOnMap(line, map + 2 * 32 * n);
+    text = FindTextLineEnd(text);
+    if (*text == 0) break;
+    ++text;  // code 1 breaks the line
+  }
+  RequestOneBgMapUpload(0);
+}
+
+namespace {
+
+void DrawPrepItemBox(int x, int y, int width, int height) {
+  DrawSpriteWindowBox(x, y, width, height, kPrepBoxTiles);
+}
+
+}  // namespace
+
 // --- The result children -------------------------------------------------------------
 
 namespace {
 
+// The icon and text stand on the tile grid inside the sprite box, whose top
+// left is the given place: 4 pixels in.
 uint16_t* ResultBoxMap(const PrepItemResultProc* result) {
-  return BgMapBuffer(0) + (result->boxY / 8) * 32 + result->boxX / 8;
+  return BgMapBuffer(0) + ((result->boxY + 4) / 8) * 32 + (result->boxX + 4) / 8;
 }
 
 void ShowResultBox(PrepItemResultProc* result, int item) {
@@ -235,6 +363,7 @@ void ClearResultBox(const PrepItemResultProc* result) {
 
 void PrepResultStep(Proc* proc) {
   PrepItemResultProc* result = ResultOf(proc);
+  DrawPrepItemBox(result->boxX, result->boxY, result->boxWidth, result->boxHeight);
   const uint16_t pressed = gKeyState->newPresses;
   if (--result->countdown <= 0 || (pressed & (kKeyA | kKeyB))) {
     FinishItemUseResult(proc);
@@ -259,7 +388,8 @@ Proc* StartPrepBoosterResult(Proc* screen) {
   PrepItemResultProc* result = ResultOf(proc);
   *result = {};
   result->parent = screen;
-  StartStatGainArrows(0x300, 10, 0, proc);
+  StartStatGainArrows(kPrepArrowTileBase, kPrepArrowPalette, 0, proc);
+  ClearPrepItemDescription();
   ReadPrepStatValues(unit, result->oldValues);
   result->message = static_cast<int16_t>(ApplyStatBooster(unit, slot));
   DrawPrepStatPage(unit);
@@ -289,7 +419,8 @@ Proc* StartPrepLevelReductionResult(Proc* screen) {
   *result = {};
   result->parent = screen;
   result->levelReduction = 1;
-  StartStatGainArrows(0x300, 10, 0, proc);
+  StartStatGainArrows(kPrepArrowTileBase, kPrepArrowPalette, 0, proc);
+  ClearPrepItemDescription();
   result->oldValues[0] = static_cast<int8_t>(unit->level);
   ApplyLevelReductionItem(unit, slot);
   result->newValues[0] = static_cast<int8_t>(unit->level);
@@ -320,14 +451,19 @@ void FinishItemUseResult(Proc* proc) {
     screen->slotCursor = count - 1;
   }
   screen->chosenSlot = kPrepNoSlot;
+  MenuCursorSpritesDisable(kPrepChosenMarker);
+  if (count != 0) PlaceSlotHand(screen);
   DrawItemList(screen);
+  DrawPrepItemDescription(screen->unit, count != 0 ? CursorItem(screen) : 0);
   // The gain markers are the screen's only animated sprites.
   SpriteAnimEndAllProcs();
   EndStatGainArrows();
+  LoadHelpBoxGfx(nullptr, -1);
 }
 
 void ResumeAfterPromotionItem(Proc* proc) {
   PrepItemUseProc* screen = ScreenOf(proc);
+  SetRememberedPrepCharacter(UnitCharacterNumber(screen->unit));
   const int count = UnitItemCount(screen->unit);
   if (count == 0) {
     ProcGotoLabel(proc, kPrepItemUseLabelEnd);
@@ -340,26 +476,64 @@ void ResumeAfterPromotionItem(Proc* proc) {
 
 namespace {
 
-void PrepItemUseInit(Proc* proc) {
+// Every frame: the class's map sprite with its idle animation, and the
+// prompt's box while the prompt shows.
+void PrepItemUseSprites(Proc* proc) {
+  const PrepItemUseProc* screen = ScreenOf(proc);
+  PutClassSpriteAt(kPrepClassSpriteLayer, kPrepClassSpriteX, kPrepClassSpriteY, kPrepClassSpritePalette << 12,
+                   UnitClassNumber(screen->unit));
+  UpdateMapSpriteAnimFrame();
+  if (screen->promptShown)
+    DrawPrepItemBox(kPrepPromptBoxX, kPrepPromptBoxY, kPrepPromptBoxWidth, kPrepPromptBoxHeight);
+}
+
+void ResetPrepItemUseState(Proc* proc) {
   PrepItemUseProc* screen = ScreenOf(proc);
   screen->slotCursor = 0;
   screen->helpSlot = kPrepNoSlot;
+}
+
+// Also the set-up after a class change, which keeps the slot cursor.
+void PrepItemUseInit(Proc* proc) {
+  PrepItemUseProc* screen = ScreenOf(proc);
+  screen->helpSlot = kPrepNoSlot;
   screen->chosenSlot = kPrepNoSlot;
+  screen->promptShown = 0;
   // The Items screen's maps point at font tiles that are drawn anew here,
-  // and its grid's scroll would move the gauges.
+  // and its grid's scroll would move the gauges; a class change leaves the
+  // backgrounds laid out for its own scenes.
+  ConfigureBackgrounds(nullptr);
   for (int bg = 0; bg < 3; ++bg) {
     FillBgMap(BgMapBuffer(bg), 0);
-    SetBgScroll(bg, 0, 0);
+    SetBgScroll(bg, 0, bg == kPrepGaugeBg ? kPrepGaugeBgScrollY : 0);
   }
   RequestBgMapUpload(0x7);
+  LoadRomColors(kPrepGaugePalettes, kPrepGaugePaletteFirst * kPaletteBytes,
+                kPrepGaugePaletteCount * kColorsPerPalette);
+  LoadMapSpriteGraphics();
+  ApplyMapSpritePalettes();
+  LoadPrepFrameSprites(kPrepFrameSpriteObjOffset, kPrepFrameSpritePalette);
+  LoadHelpBoxGfx(nullptr, -1);
   InitDefaultFont();
   for (TextLine& line : gPrepItemUseLines) InitTextLine(&line, 7);
   InitTextLine(&gPrepItemUseNameLines[0], kPrepClassNameWidth / 8);
   InitTextLine(&gPrepItemUseNameLines[1], kPrepUnitNameWidth / 8);
+  for (TextLine& line : gPrepItemUseDescriptionLines) InitTextLine(&line, kPrepDescriptionTiles);
   DrawPrepUnitHeader(screen->unit);
   DrawPrepStatLabels(screen->unit);
   DrawPrepStatPage(screen->unit);
   DrawItemList(screen);
+  DrawPrepItemDescription(screen->unit, CursorItem(screen));
+  StartDefaultBackdrop();
+  // A class change may leave a face in the slot; the unit's own replaces it.
+  EndFaceSlot(0);
+  StartFaceNoAnim(0, UnitPortraitId(screen->unit), kPrepFaceX, kPrepFaceY, kPrepFaceBits);
+  StartFrameCallback(PrepItemUseSprites, proc);
+  StartMenuPointer(proc);
+  // The set-up after a class change finds the first set-up's still running.
+  EndMenuCursorSprites();
+  MenuCursorSpritesStart(proc);
+  if (UnitItemCount(screen->unit) != 0) PlaceSlotHand(screen);
 }
 
 void PrepItemUseInput(Proc* proc) {
@@ -367,10 +541,21 @@ void PrepItemUseInput(Proc* proc) {
   const uint16_t pressed = gKeyState->newPresses;
   const uint16_t repeated = gKeyState->repeated;
   const int count = UnitItemCount(screen->unit);
-  if (pressed & kKeyA) {
-    const int item = count > 0 ? screen->unit->items[screen->slotCursor] : 0;
+  if (screen->helpSlot != kPrepNoSlot) {
+    if (pressed & (kKeyB | kKeyR)) {
+      DismissHelpBox();
+      screen->helpSlot = kPrepNoSlot;
+      return;
+    }
+  } else if ((pressed & kKeyR) && count > 0) {
+    PopUpItemHelpBox(kPrepHandX, SlotHandY(screen->slotCursor), CursorItem(screen));
+    screen->helpSlot = static_cast<uint8_t>(screen->slotCursor);
+    return;
+  } else if (pressed & kKeyA) {
+    const int item = count > 0 ? CursorItem(screen) : 0;
     if (item && IsItemUsableOutsideBattle(screen->unit, item)) {
       screen->chosenSlot = static_cast<uint8_t>(screen->slotCursor);
+      MenuCursorSpritesSetPosition(kPrepChosenMarker, kPrepHandX, SlotHandY(screen->slotCursor), 0);
       screen->promptChoice = 1;
       PrepPlaySound(kSoundAccept);
       ProcGotoLabel(proc, kPrepItemUseLabelPrompt);
@@ -379,8 +564,7 @@ void PrepItemUseInput(Proc* proc) {
       PrepPlaySound(kSoundRefuse);
     }
     return;
-  }
-  if (pressed & kKeyB) {
+  } else if (pressed & kKeyB) {
     PrepPlaySound(kSoundBack);
     ProcGotoLabel(proc, kPrepItemUseLabelLeave);
     ProcStopRoutine(proc);
@@ -402,23 +586,43 @@ void PrepItemUseInput(Proc* proc) {
   if (cursor != screen->slotCursor) {
     screen->slotCursor = cursor;
     PrepPlaySound(kSoundMove);
+    PlaceSlotHand(screen);
+    DrawPrepItemDescription(screen->unit, CursorItem(screen));
+    if (screen->helpSlot != kPrepNoSlot) {
+      screen->helpSlot = static_cast<uint8_t>(cursor);
+      PopUpItemHelpBox(kPrepHandX, SlotHandY(cursor), CursorItem(screen));
+    }
   }
 }
 
-void PrepPromptDraw(Proc*) {
-  uint16_t* map = BgMapBuffer(0) + 15 * 32 + 16;
-  PutStringAt(nullptr, map - 32 * 2, 0, 0, 10, GetMessageText(kPrepPromptMessage));
-  PutStringAt(nullptr, map + 2, 0, 0, 3, GetMessageText(kPrepPromptUse));
-  PutStringAt(nullptr, map + 6, 0, 0, 3, GetMessageText(kPrepPromptCancel));
-  RequestOneBgMapUpload(0);
+void PlacePromptHand(const PrepItemUseProc* screen) {
+  PlaceMenuPointer(kPrepPromptPointerX + kPrepPromptPointerStep * screen->promptChoice, kPrepPromptPointerY,
+                   0, 0);
 }
 
-void PrepPromptClear() {
+void PrepPromptDraw(Proc* proc) {
+  PrepItemUseProc* screen = ScreenOf(proc);
+  ClearPrepItemDescription();
   uint16_t* map = BgMapBuffer(0);
-  for (int row = 13; row < 17; ++row) {
-    for (int column = 16; column < 30; ++column) map[row * 32 + column] = 0;
+  PutStringAt(nullptr, map + kPrepPromptQuestionRow * 32 + kPrepPromptQuestionColumn, 0, 0, 10,
+              GetMessageText(kPrepPromptMessage));
+  for (int choice = 0; choice < 2; ++choice) {
+    PutStringAt(nullptr, map + kPrepPromptWordRow * 32 + kPrepPromptWordColumns[choice], 0, 0, 3,
+                GetMessageText(kYesNoPromptWords[choice]));
   }
   RequestOneBgMapUpload(0);
+  screen->promptShown = 1;
+  PlacePromptHand(screen);
+}
+
+void PrepPromptClear(PrepItemUseProc* screen) {
+  uint16_t* map = BgMapBuffer(0);
+  for (int row = kPrepPromptFirstRow; row <= kPrepPromptLastRow; ++row) {
+    for (int column = kPrepPromptFirstColumn; column <= kPrepPromptLastColumn; ++column)
+      map[row * 32 + column] = 0;
+  }
+  RequestOneBgMapUpload(0);
+  screen->promptShown = 0;
 }
 
 void PrepPromptInput(Proc* proc) {
@@ -428,18 +632,24 @@ void PrepPromptInput(Proc* proc) {
   if ((repeated & kKeyLeft) && screen->promptChoice != 0) {
     screen->promptChoice = 0;
     PrepPlaySound(kSoundChoice);
+    PlacePromptHand(screen);
   } else if ((repeated & kKeyRight) && screen->promptChoice != 1) {
     screen->promptChoice = 1;
     PrepPlaySound(kSoundChoice);
+    PlacePromptHand(screen);
   }
   if ((pressed & kKeyA) && screen->promptChoice == 0) {
-    PrepPromptClear();
+    PrepPromptClear(screen);
+    HideMenuPointer();
     PrepPlaySound(kSoundAccept);
     ProcGotoLabel(proc, kPrepItemUseLabelDispatch);
     ProcStopRoutine(proc);
   } else if (pressed & (kKeyA | kKeyB)) {
-    PrepPromptClear();
+    PrepPromptClear(screen);
     screen->chosenSlot = kPrepNoSlot;
+    MenuCursorSpritesDisable(kPrepChosenMarker);
+    PlaceSlotHand(screen);
+    DrawPrepItemDescription(screen->unit, CursorItem(screen));
     PrepPlaySound(kSoundBack);
     ProcGotoLabel(proc, kPrepItemUseLabelList);
     ProcStopRoutine(proc);
@@ -473,10 +683,21 @@ int PrepPromotionStep(Proc* proc) {
   return proc->holdCount == 0 ? 1 : 0;
 }
 
+}  // namespace
+
 void RestartPrepMusicAfterPromotion(Proc*) {
   SetMusicPlayersVolume(kFullVolume);
-  ChangeMusic(kPrepSongAfterPromotion, nullptr);
+  if (IsLinkArenaMode()) {
+    PushMusicAndPlay(kPrepSongAfterPromotionLinkArena);
+  } else if (GetWorldMapState().flags & kWorldMapActive) {
+    CommitSavedSongId();
+    PlayWorldMapMusic();
+  } else {
+    ChangeMusic(kPrepSongAfterPromotion, nullptr);
+  }
 }
+
+namespace {
 
 // Brightness fades: the Items screen's fade-out left the layers hidden, and
 // the fade-in is what shows them again.
@@ -497,11 +718,20 @@ int PrepFadeToBlack(Proc* proc) {
 
 void PrepEndListStep(Proc*) { EndStatGainArrows(); }
 
+int PrepMusicSwitchRunning(Proc*) { return IsMusicSwitchRunning() ? 1 : 0; }
+
+void EndPrepItemUse(Proc*) {
+  EndDefaultBackdrop();
+  EndFaceSlot(0);
+  EndFaceSlot(1);
+}
+
 }  // namespace
 
 const ProcCommand kPrepItemUseScript[] = {
     ProcCmdYield(),
     ProcCmdLabel(kPrepItemUseLabelStart),
+    ProcCmdCall(ResetPrepItemUseState),
     ProcCmdCall(PrepItemUseInit),
     ProcCmdCallOrYield(PrepFadeIn),
     ProcCmdLabel(kPrepItemUseLabelList),
@@ -527,10 +757,12 @@ const ProcCommand kPrepItemUseScript[] = {
     ProcCmdCall(ResumeAfterPromotionItem),
     ProcCmdCall(PrepItemUseInit),
     ProcCmdCallOrYield(PrepFadeIn),
+    ProcCmdRepeatWhile(PrepMusicSwitchRunning),
     ProcCmdGoto(kPrepItemUseLabelList),
     ProcCmdLabel(kPrepItemUseLabelLeave),
     ProcCmdCallOrYield(PrepFadeOut),
     ProcCmdLabel(kPrepItemUseLabelEnd),
+    ProcCmdCall(EndPrepItemUse),
     ProcCmdEnd(),
 };
 

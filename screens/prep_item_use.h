@@ -11,6 +11,8 @@ struct MapUnit;
 
 constexpr int kPrepStatCount = 8;  // HP, power, skill, speed, luck, defence, resistance, constitution
 constexpr int kPrepGaugePixels = 24;
+constexpr int kPrepDescriptionLines = 3;  // of the item's use description
+constexpr int kPrepDescriptionTiles = 15;
 
 // The screen's process state; the class change reads the unit and the slot.
 struct PrepItemUseProc {
@@ -20,6 +22,7 @@ struct PrepItemUseProc {
   uint8_t helpSlot;      // 255 closed
   uint8_t promptChoice;  // 0 use, 1 cancel
   uint8_t savedLockDepth;
+  uint8_t promptShown;  // the prompt's box is drawn every frame
 };
 
 // A result child: the booster's or the level reduction's.
@@ -66,5 +69,12 @@ Proc* StartPrepBoosterResult(Proc* screen);
 Proc* StartPrepLevelReductionResult(Proc* screen);
 // After a result: the cursor kept on an item, or the screen leaves.
 void FinishItemUseResult(Proc* result);
-// After a class change: the screen ends at once when no item is left.
+// After a class change: the unit is remembered for the preparations, and
+// the screen ends at once when no item is left.
 void ResumeAfterPromotionItem(Proc* screen);
+// After a class change: song 56 in the link arena, the world map's song on
+// the world map, else song 52.
+void RestartPrepMusicAfterPromotion(Proc* screen);
+// The use description of an item, grey when the unit cannot use it here;
+// nothing for no item or no text.
+void DrawPrepItemDescription(const MapUnit* unit, int item);

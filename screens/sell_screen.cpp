@@ -4,12 +4,16 @@
 
 #include <cstring>
 
+#include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/graphics/tilemaps.h"
+#include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -21,6 +25,7 @@
 #include "events/text/face_portraits.h"
 #include "events/text/face_slots.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/convoy.h"
 #include "rules/items.h"
 #include "rules/unit_inventory.h"
@@ -29,6 +34,7 @@
 #include "screens/kit/list_cursor.h"
 #include "screens/kit/yes_no_prompt.h"
 #include "screens/notice_box.h"
+#include "screens/prep_menu_list.h"
 #include "screens/prep_windows.h"
 #include "screens/shop_helpers.h"
 
@@ -68,7 +74,15 @@ constexpr int kSellGoldColumn = 27;
 constexpr int kSellGoldRow = 16;
 constexpr int kSellTitleColumn = 2;
 constexpr int kSellTitleRow = 1;
-constexpr int kSellLabelRow = 7;
+// The labels' sprite-text line: five 32 x 16 pieces over the list from
+// its left edge, in a sprite font placed where the map sprites' frames
+// stand on the other screens.
+constexpr int kSellLabelX = 8 * kSellItemsColumn;
+constexpr int kSellLabelY = 56;
+constexpr int kSellLabelPieces = 5;
+constexpr int kSellLabelVram = 0x2000;
+constexpr int kSellLabelPalette = 11;
+constexpr int kSellLabelLayer = 4;
 constexpr int kSellPortraitColumn = 22;
 constexpr int kSellPortraitRow = 0;
 constexpr int kSellPortraitTileBase = 0x200;
@@ -80,7 +94,17 @@ constexpr int kSellGoldSign = 30;
 constexpr int kGoldIconColor = 3;
 constexpr int kOfferColor = 2;
 
-constexpr YesNoPromptDesc kSellPromptDesc = {160, 91, 8, 4, 0, 164, 196, 111};
+// The prompt's box is drawn from the frame sprites, placed in face slot
+// 2's room, which this screen leaves unused; priority 1 keeps the words on
+// background 0 over it. Each word stands just past the hand that points at
+// it.
+constexpr int kSellFrameSpriteObjOffset = 0x4000;
+constexpr int kSellFrameSpritePalette = 9;
+constexpr YesNoPromptDesc kSellPromptDesc = {
+    160, 91, 8, 4, kSellFrameSpritePalette << 12 | 1 << 10 | kSellFrameSpriteObjOffset / 32, 164, 196, 111};
+constexpr int kSellPromptWordRow = 14;
+constexpr int kSellPromptWordColumns[2] = {21, 25};
+constexpr int kSellPromptWordTiles = 3;
 
 constexpr ListCursorDesc kSellCursorDesc = {1, kCursorWrapOnPress, 0, kSellHandX, kSellHandY, 0, 16, nullptr};
 
@@ -94,7 +118,9 @@ enum SellLabel : uint16_t {
 struct SellScreenLines {
   TextLine items[kUnitItemSlots];
   TextLine title;
+  GlyphFont labelFont;
   TextLine labels;
+  TextLine words[2];
   char ticker[kDecodedMessageBytes];
 };
 EWRAM_DATA SellScreenLines gSellLines;
@@ -164,6 +190,30 @@ void RedrawSellItems(const SellScreenProc* sell) {
   RequestOneBgMapUpload(0);
 }
 
+// The column labels are one sprite-text line above the list, drawn every
+// frame.
+void SellLabelsStep(Proc*) {
+  const uint16_t* piece = SpritePieceList(kPiece32x16, kFlipNone);
+  const int tile = kSellLabelPalette << 12 | (kSellLabelVram / 32 + gSellLines.labels.firstColumn);
+  for (int n = 0; n < kSellLabelPieces; ++n)
+    QueueSprite(kSellLabelLayer, kSellLabelX + 32 * n, kSellLabelY, piece, tile + 4 * n);
+}
+
+void DrawSellLabels(Proc* proc) {
+  InitSpriteFont(&gSellLines.labelFont, kObjVramBase + kSellLabelVram, kSellLabelPalette);
+  SelectGlyphSet(0);
+  if (IsRomRange(kFontPaletteRom, kPaletteBytes)) {
+    LoadPaletteData(ConsoleAddress<const void>(kFontPaletteRom), (16 + kSellLabelPalette) * kPaletteBytes,
+                    kPaletteBytes);
+  }
+  InitTextLine(&gSellLines.labels, 4 * kSellLabelPieces);
+  DrawTextAt(&gSellLines.labels, 0, 0, GetMessageText(kSellLabelItems));
+  DrawTextAt(&gSellLines.labels, 64, 0, GetMessageText(kSellLabelUses));
+  DrawTextAt(&gSellLines.labels, 128, 3, GetMessageText(kSellLabelPrice));
+  SelectFont(nullptr);
+  StartFrameCallback(SellLabelsStep, proc);
+}
+
 void ResetSellScreenState(Proc* proc) {
   SellScreenProc* sell = SellOf(proc);
   sell->slot = 0;
@@ -176,17 +226,18 @@ void SellScreenInit(Proc* proc) {
   ResetShopScreen();
   for (TextLine& line : gSellLines.items) InitTextLine(&line, 7);
   InitTextLine(&gSellLines.title, 10);
-  InitTextLine(&gSellLines.labels, 20);
+  for (TextLine& line : gSellLines.words) InitTextLine(&line, kSellPromptWordTiles);
+  LoadPrepFrameSprites(kSellFrameSpriteObjOffset, kSellFrameSpritePalette);
+  // The title band's blend darkens the backdrop on background 3.
+  StartDefaultBackdrop();
   StartFaceNoAnim(0, UnitPortraitId(sell->unit), kSellFaceX, kSellFaceY, kSellFaceBits);
   RedrawSellTitle();
-  DrawTextAt(&gSellLines.labels, 0, 0, GetMessageText(kSellLabelItems));
-  DrawTextAt(&gSellLines.labels, 64, 0, GetMessageText(kSellLabelUses));
-  DrawTextAt(&gSellLines.labels, 128, 3, GetMessageText(kSellLabelPrice));
-  PutTextLineOnMap(&gSellLines.labels, Bg0At(kSellItemsColumn, kSellLabelRow));
+  DrawSellLabels(proc);
   RedrawSellItems(sell);
   RedrawSellGold();
   StartPrepGoldIndicator(proc, kSellGoldX, kSellGoldY, kSellGoldPalette);
   StartTextColorCycle(proc);
+  StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   ShowHelpHintIcon(kSellHintX, kSellHintY, kSellHintPalette, proc);
   InstallLineHook(&kSellScreenLineHook);
@@ -198,8 +249,15 @@ void SellFadeOut(Proc*) { StartBrightnessFadeOut(16); }
 int SellFadeInRunning(Proc*) { return IsBrightnessFadeInRunning() ? 1 : 0; }
 int SellFadeOutRunning(Proc*) { return IsBrightnessFadeOutRunning() ? 1 : 0; }
 
+void ClearSellPromptWords() {
+  for (const int column : kSellPromptWordColumns)
+    FillTileBlock(Bg0At(column, kSellPromptWordRow), kSellPromptWordTiles - 1, 1, 0);
+  RequestOneBgMapUpload(0);
+}
+
 void SellScreenShowList(Proc* proc) {
   SellScreenProc* sell = SellOf(proc);
+  ClearSellPromptWords();
   StartSellTicker(proc, 0);
   MenuCursorSpritesDisable(kSellSlotMarker);
   RedrawSellPrice(sell);
@@ -257,6 +315,15 @@ void SellScreenShowPrompt(Proc* proc) {
   sell->choice = 1;
   MenuCursorSpritesSetPosition(kSellSlotMarker, kSellHandX, kSellHandY + 16 * sell->slot,
                                kSellSlotMarkerAlternate);
+  // The prompt draws its own hand on the choice.
+  HideMenuPointer();
+  for (int choice = 0; choice < 2; ++choice) {
+    TextLine* line = &gSellLines.words[choice];
+    ClearTextLine(line);
+    DrawTextAt(line, 0, 0, GetMessageText(kYesNoPromptWords[choice]));
+    PutTextLineOnMap(line, Bg0At(kSellPromptWordColumns[choice], kSellPromptWordRow));
+  }
+  RequestOneBgMapUpload(0);
   StartSellTicker(proc, 1);
 }
 
@@ -273,6 +340,7 @@ void SellItemAtCursor(Proc* proc) {
     // The sold item's offer would stay under the fade-out: the empty slot
     // shows no price.
     RedrawSellPrice(sell);
+    ClearSellPromptWords();
     ProcGotoLabel(proc, kSellLabelLeave);
     return;
   }
@@ -297,6 +365,7 @@ void SellScreenConfirmInput(Proc* proc) {
 }
 
 void EndSellScreen(Proc*) {
+  EndDefaultBackdrop();
   EndFaceSlot(0);
   InstallLineHook(nullptr);
   EndPrepGoldIndicator();

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The two words of a yes/no choice, as the dialogue boxes' choices show them.
+constexpr int kYesNoPromptWords[2] = {2085, 2086};
+
 struct YesNoPromptDesc {
   int16_t x, y;  // box
   uint8_t width, height;

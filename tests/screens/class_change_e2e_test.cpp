@@ -21,14 +21,22 @@
 #include <vector>
 
 #include "engine/display/screen_effects.h"
+#include "engine/sound/music_control.h"
+#include "engine/ui/window.h"
 #include "mapplay/anims/promotion_start.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_sprites.h"
 #include "screens/class_change.h"
 #include "screens/class_change_menu.h"
 #include "screens/prep_item_use.h"
 #include "screens/prep_items.h"
 #include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/map_interface_rom.h"
+#include "tests/harness/map_sprite_rom.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/preparations_round.h"
 
 namespace {
@@ -43,6 +51,57 @@ constexpr int kClassChangeE2eItemUses = 2;
 // The classes the item accepts, where the game reads them.
 constexpr uint32_t kClassChangeE2eItemClasses = 0x08FAA1F3;
 constexpr int kClassChangeE2eSounds[] = {52, 104, 106, 107};
+// The classes' map sprite, one of the example table's 16 x 16 sprites, and
+// where the table stands.
+constexpr int kClassChangeE2eMapSprite = 1;
+constexpr uint32_t kClassChangeE2eMapSpriteTable = 0x08300000;
+
+// The item-use screen's pictures, of the test's own drawing: the frame
+// sprites its boxes are drawn from (14 tiles: an outline in colour 1 around
+// a fill in colour 2, each piece its part of it) and the gauges' colours,
+// set in the window colour's palette where the readable skin leaves them
+// black, none of them an ink colour of the readable font.
+constexpr uint16_t kClassChangeE2eBoxFill = Rgb(4, 8, 20);
+constexpr uint16_t kClassChangeE2eGaugeColors[][2] = {
+    {3, Rgb(7, 3, 11)}, {4, Rgb(13, 5, 9)}, {5, Rgb(3, 17, 5)}, {14, Rgb(11, 9, 3)}};
+
+void PutClassChangeE2eItemUsePictures(RulesRom& rom) {
+  // The pieces by tile: corners 0, 3, 10, 13; edges 1, 4, 9, 11; fill 5.
+  const auto piece = [](int tile) {
+    const bool top = tile <= 3, bottom = tile >= 10;
+    const bool left = tile == 0 || tile == 4 || tile == 10;
+    const bool right = tile == 3 || tile == 9 || tile == 13;
+    std::vector<uint8_t> bytes(32);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool edge = (top && y == 0) || (bottom && y == 7) || (left && x == 0) || (right && x == 7);
+        const int color = edge ? 1 : 2;
+        bytes[static_cast<size_t>(y * 4 + x / 2)] |= static_cast<uint8_t>(color << (4 * (x % 2)));
+      }
+    }
+    return bytes;
+  };
+  std::vector<uint8_t> sheet;
+  for (int tile = 0; tile < 14; ++tile) {
+    const std::vector<uint8_t> bytes = piece(tile);
+    sheet.insert(sheet.end(), bytes.begin(), bytes.end());
+  }
+  rom.PutBytes(kPrepFrameSpriteTiles, EncodeLz77(sheet));
+  const auto color = [&rom](uint32_t palette, int index, uint16_t value) {
+    rom.PutBytes(palette + 2u * static_cast<uint32_t>(index),
+                 std::vector<uint8_t>{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+  };
+  color(kPrepFrameSpritePalette, 2, kClassChangeE2eBoxFill);
+  for (const auto& [index, value] : kClassChangeE2eGaugeColors) color(kWindowColorPalettes[0], index, value);
+  map_interface_rom::PutMapInterfaceSheet(rom.Builder());
+  map_interface_rom::PutArmyColors(rom.Builder());
+  // Pictures for the classes' sprite alone: the Items screen's units keep
+  // to their names.
+  std::array<map_sprite_rom::Record, map_sprite_rom::kRecordCount> records = map_sprite_rom::ExampleRecords();
+  records[kClassChangeE2eMapSprite].address =
+      map_sprite_rom::AddPictures(rom.Builder(), 0, kClassChangeE2eMapSprite);
+  map_sprite_rom::PutTable(rom.Builder(), kClassChangeE2eMapSpriteTable, records);
+}
 
 class ClassChangeEndToEndTest : public PreparationsRoundTest {
  protected:
@@ -52,6 +111,7 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     const char* names[] = {"Recruit", "Guard", "Ranger"};
     for (int i = 0; i < 3; ++i) {
       ClassSheet sheet = Class(classes[i]);
+      sheet.mapSprite = kClassChangeE2eMapSprite;
       sheet.nameTextId = static_cast<uint16_t>(0x500 + i);
       sheet.descriptionTextId = static_cast<uint16_t>(0x510 + i);
       rom_.AddClassMoveCosts(sheet, FootCosts(), FootCosts(), FootCosts());
@@ -61,15 +121,26 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     }
     rom_.SetText(73, "Yes");
     rom_.SetText(74, "No");
+    // The item is named and tells its use, so that the item-use screen's
+    // row and description read.
     ItemSheet item = Item(kClassChangeE2eItem, 0, 9, kClassChangeE2eItemUses, 100);
+    item.nameTextId = 0x520;
+    item.useTextId = 0x521;
     rom_.PutItem(kClassChangeE2eItem, item);
+    rom_.SetText(0x520, "Seal");
+    rom_.SetText(0x521,
+                 "Changes\x01"
+                 "the class");
     rom_.PutBytes(kClassChangeE2eItemClasses, std::vector<uint8_t>{kClassChangeE2eFrom, 0});
     AddSilentSongs(rom_.Builder(), {kClassChangeE2eSounds[1]});
     std::vector<std::vector<int>> items(kRoundUnits, std::vector<int>{kRoundWeapon});
     items[kClassChangeE2eUnit - 1] = {kRoundWeapon, kClassChangeE2eItem};
     BuildPreparationsRound(kClassChangeE2eChapter, items);
     ReadScreens();
+    PutClassChangeE2eItemUsePictures(rom_);
     BootPreparationsRound();
+    // The game finds the table at start-up; the round's boot leaves that out.
+    BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kClassChangeE2eMapSpriteTable));
     driver_.WatchSounds({kClassChangeE2eSounds[1]});
     driver_.WatchScript(kPrepItemsScript, "Items");
     driver_.WatchScript(kPrepItemUseScript, "item use");
@@ -79,6 +150,16 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
   }
 
   static MapUnit* UnitB() { return FindUnitByCharacter(kClassChangeE2eUnit); }
+
+  // Whether anything but the black of the empty screen shows in the box
+  // [x0, x1) x [y0, y1) of the picture.
+  static bool Drawn(const std::vector<uint32_t>& picture, int x0, int y0, int x1, int y1) {
+    const uint32_t black = picture[239];
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (picture[static_cast<size_t>(y * 240 + x)] != black) return true;
+    return false;
+  }
 
   // B's class, level and items; the request's state while it runs; the
   // flow's state and chosen class; the choice screen's preview and
@@ -184,6 +265,7 @@ TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToThe
   driver_.Note("the promotion item; the prompt on cancel, Left and A: use it");
   Key(kKeyDown);
   Key(kKeyA);
+  EXPECT_TRUE(Drawn(RenderShownPicture(), 128, 100, 136, 140)) << "the prompt's box's left edge";
   Key(kKeyLeft);
   Key(kKeyA);
   ASSERT_NO_FATAL_FAILURE(WaitFor(ClassMenuTakesKeys, "the class menu"));
@@ -208,6 +290,16 @@ TEST_F(ClassChangeEndToEndTest, APromotionItemUsedInThePreparationsPromotesToThe
   EXPECT_EQ(UnitClassNumber(unit), kClassChangeE2eSecond);
   EXPECT_EQ(unit->items[1], kClassChangeE2eItem | (kClassChangeE2eItemUses - 1) << 8);
   EXPECT_EQ(requestState_, kPromotionDone) << "result 2";
+  {
+    SCOPED_TRACE("the item-use screen's picture after the class change");
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    EXPECT_TRUE(Drawn(picture, 0, 86, 14, 106)) << "the hand on the item";
+    EXPECT_TRUE(Drawn(picture, 120, 10, 136, 26)) << "the class's map sprite";
+    EXPECT_TRUE(Drawn(picture, 144, 52, 176, 58)) << "the first gauge";
+  }
+  EXPECT_EQ(ProcUserArea<PrepItemUseProc>(ProcFindByScript(kPrepItemUseScript))->slotCursor, 1)
+      << "the cursor stays on the item it used";
+  EXPECT_FALSE(IsMusicSwitchRunning()) << "the list takes keys once the music has switched";
 
   driver_.Note("B, B, B: the main menu");
   Key(kKeyB);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
@@ -14,16 +16,30 @@
 #include "engine/core/play_state.h"
 #include "engine/core/random.h"
 #include "engine/display/anim_sprite.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/sound/music_control.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
+#include "engine/ui/window.h"
+#include "events/text/face_portraits.h"
+#include "events/text/face_slots.h"
+#include "flow/world_map.h"
+#include "flow/world_map_main.h"
+#include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "rules/item_effects.h"
 #include "rules/items.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/map_sprites.h"
+#include "screens/prep_unit_list.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -138,7 +154,7 @@ TEST_F(PrepItemUseTest, ThePageReadsTheUnitWholeOverNothingLeftBehind) {
             "3: Bram LV10\n"
             "5: HP  20 Lck  5\n"
             "7: Str  7 Def  4\n"
-            "9: Blade  40  Skl  12 Res 13\n"
+            "9: Blade  40 Skl  12 Res 13\n"
             "11: Spd  9 Con  6\n");
   EXPECT_EQ(read(1), "");
   EXPECT_EQ(read(2), "");
@@ -299,7 +315,9 @@ TEST_F(PrepItemUseTest, AfterAPromotionThatUsedTheLastItemTheScreenEndsWithoutAF
     MapUnit* unit = Boot();
     for (int i = 0; i < c.items; ++i) unit->items[i] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
     Screen()->slotCursor = c.cursor;
+    SetRememberedPrepCharacter(0);
     ResumeAfterPromotionItem(screen_);
+    EXPECT_EQ(GetRememberedPrepCharacter(), 1) << "the promoted unit is the one the preparations remember";
     if (c.ends) {
       Frame();
       EXPECT_EQ(Screen(), nullptr) << "ended on the next frame, with no fade";
@@ -325,6 +343,257 @@ TEST_F(PrepItemUseTest, GaugesFillByTheirCapAndStayEmptyAtACapOf0) {
   unit->power = 3;
   EXPECT_EQ(PrepStatCap(unit, 1), 0);
   DrawPrepStatPage(unit);
+}
+
+// The sprites queued now at (x, y) in a layer; the hand is queued 14
+// pixels left of its place and wobbles up to 4 to the right.
+int PrepItemUseTestQueuedAt(int layer, int x, int y) {
+  int found = 0;
+  for (const QueuedSprite& sprite : QueuedInLayer(layer)) found += sprite.x == x && sprite.y == y;
+  return found;
+}
+// The hand glides towards its place and may stop a pixel short.
+bool PrepItemUseTestHandAt(int x, int y) {
+  for (const QueuedSprite& sprite : QueuedInLayer(kPointingHandLayer))
+    if (std::abs(sprite.y - y) <= 1 && sprite.x >= x - 15 && sprite.x <= x - 10) return true;
+  return false;
+}
+// The rows of background 0 from `first` on, right of the item list, as
+// they read.
+std::string PrepItemUseTestRowsFrom(int first) {
+  uint16_t map[32 * 32];
+  std::memcpy(map, BgMapBuffer(0), sizeof map);
+  for (int row = 0; row < 32; ++row)
+    for (int column = 0; column < 15; ++column) map[row * 32 + column] = 0;
+  const int base = BgTileBaseOffset(0);
+  std::string text;
+  for (const ReadTextLine& line : ReadMapText(map, 32, ConsoleAddress<const uint8_t>(kVramBase + base),
+                                              0x10000 - static_cast<size_t>(base)))
+    if (line.row >= first) text += std::to_string(line.row) + ": " + line.text + "\n";
+  return text;
+}
+// The pixels of the tile at a place of background 0.
+std::vector<uint8_t> PrepItemUseTestTilePixels(int column, int row) {
+  const int tile = BgMapBuffer(0)[row * 32 + column] & 0x3FF;
+  const auto* data = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(0)) +
+                                                   static_cast<uint32_t>(tile) * 32);
+  return std::vector<uint8_t>(data, data + 32);
+}
+// The chosen slot's marker: menu cursor sprite 0, queued 12 pixels left
+// and 2 below its place.
+bool PrepItemUseTestMarkerAt(int x, int y) { return PrepItemUseTestQueuedAt(3, x - 12, y + 2) > 0; }
+constexpr int kPrepItemUseTestBoxLayer = 5;
+constexpr int kPrepItemUseTestClass = 1;
+constexpr int kPrepItemUseTestPortrait = 0x33;
+
+// What the screen sets up besides its page: the hand on the slot, the
+// unit's portrait in face slot 0, the class's map sprite in sprite palette
+// 12, and the gauges' three background palettes from the ROM; all of it
+// ends with the screen.
+TEST_F(PrepItemUseTest, TheScreenShowsItsHandPortraitClassSpriteAndGaugeColours) {
+  CharacterSheet character = Character(1, 1);
+  character.portraitId = kPrepItemUseTestPortrait;
+  rom_.PutCharacter(1, character);
+  ClassSheet sheet = Class(kPrepItemUseTestClass);
+  sheet.maxHp = 60;
+  sheet.mapSprite = 1;
+  rom_.PutClass(kPrepItemUseTestClass, sheet);
+  std::vector<uint8_t> colours(3 * kPaletteBytes);
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint8_t>((i * 7 + 1) & 0x7F);
+  rom_.PutBytes(kWindowColorPalettes[0], colours);
+  // The portrait in the portrait table.
+  static const uint16_t kFacePalette[16] = {};
+  const FaceData savedFace = gFaceTable[kPrepItemUseTestPortrait];
+  const int savedFound = gFaceTableFound;
+  gFaceTable[kPrepItemUseTestPortrait] = {};
+  gFaceTable[kPrepItemUseTestPortrait].palette = kFacePalette;
+  gFaceTableFound = 1;
+  struct Restore {
+    FaceData face;
+    int found;
+    ~Restore() {
+      gFaceTable[kPrepItemUseTestPortrait] = face;
+      gFaceTableFound = found;
+    }
+  } restore{savedFace, savedFound};
+  for (Proc*& slot : gFaceSlots) slot = nullptr;
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  MapUnit* unit = Boot();
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  for (int n = 0; n < 40; ++n) Frame();
+  ASSERT_NE(Screen(), nullptr);
+  EXPECT_TRUE(PrepItemUseTestHandAt(16, 72)) << "the hand on slot 0";
+  Frame(kKeyDown);
+  for (int n = 0; n < 8; ++n) Frame();
+  EXPECT_TRUE(PrepItemUseTestHandAt(16, 88)) << "the hand follows the cursor to slot 1";
+  ASSERT_NE(gFaceSlots[0], nullptr);
+  EXPECT_EQ(FaceOf(gFaceSlots[0])->faceId, kPrepItemUseTestPortrait);
+  bool classSprite = false;
+  for (const QueuedSprite& sprite : QueuedInLayer(0))
+    classSprite |= sprite.x == 120 && sprite.y == 10 && (sprite.tileBase >> 12 & 15) == 12;
+  EXPECT_TRUE(classSprite) << "the class's map sprite at (120, 10) in sprite palette 12";
+  EXPECT_EQ(std::memcmp(&gPaletteBuffer[2 * kColorsPerPalette], colours.data(), colours.size()), 0)
+      << "the gauges' palettes 2 to 4";
+  Frame(kKeyB);
+  for (int n = 0; n < 60 && Screen(); ++n) Frame();
+  ASSERT_EQ(Screen(), nullptr);
+  EXPECT_EQ(gFaceSlots[0], nullptr) << "the portrait ends with the screen";
+}
+
+// The item under the cursor tells its use in up to three lines, broken at
+// code 1, in the grey colour when it cannot be used here; an item without a
+// use text shows nothing.
+TEST_F(PrepItemUseTest, TheUseDescriptionFollowsTheCursorGreyWhenTheItemCannotBeUsed) {
+  PutReadableFont(rom_.Builder());
+  constexpr int kUseText = 0x640;
+  rom_.SetText(kUseText,
+               "Raises\x01"
+               "skill\x01"
+               "by two");
+  ItemSheet booster = Item(93, 0, 9, 1, 10);
+  booster.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  booster.useTextId = kUseText;
+  rom_.PutItem(93, booster);
+  ItemSheet plain = Item(kPrepItemUseTestPlain, 0, 9, 1, 10);
+  plain.useTextId = kUseText;
+  rom_.PutItem(kPrepItemUseTestPlain, plain);
+  rom_.PutItem(kPrepItemUseTestPlain + 1, Item(kPrepItemUseTestPlain + 1, 0, 9, 1, 10));
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(93);
+  unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  unit->items[2] = PrepItemUseTestHeld(kPrepItemUseTestPlain + 1);
+  for (int n = 0; n < 40; ++n) Frame();
+  // The description stands right of the list, below the stat page.
+  const std::string lines = "13: Raises\n15: skill\n17: by two\n";
+  EXPECT_EQ(PrepItemUseTestRowsFrom(13), lines);
+  const std::vector<uint8_t> usable = PrepItemUseTestTilePixels(15, 13);
+  Frame(kKeyDown);
+  Frame();
+  EXPECT_EQ(PrepItemUseTestRowsFrom(13), lines) << "the same text for the item that cannot be used here";
+  EXPECT_NE(PrepItemUseTestTilePixels(15, 13), usable) << "in another colour";
+  Frame(kKeyDown);
+  Frame();
+  EXPECT_EQ(PrepItemUseTestRowsFrom(13), "") << "no use text";
+}
+
+// A on an item that can be used: the marker on the slot, the prompt's box
+// drawn every frame with its question and two words, the hand on cancel and
+// then on use; B puts everything back. The result's box shows while the
+// result does.
+TEST_F(PrepItemUseTest, ThePromptAndTheResultAreDrawnInTheirBoxes) {
+  PutReadableFont(rom_.Builder());
+  rom_.SetText(1383, "Use it?");
+  rom_.SetText(2085, "Yes");
+  rom_.SetText(2086, "No");
+  ItemSheet sheet = Item(93, 0, 9, 2, 10);
+  sheet.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(93, sheet);
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  unit->items[1] = PrepItemUseTestHeld(93, 2);
+  for (int n = 0; n < 40; ++n) Frame();
+  Frame(kKeyDown);
+  Frame(kKeyA);
+  for (int n = 0; n < 8; ++n) Frame();
+  EXPECT_EQ(PrepItemUseTestQueuedAt(kPrepItemUseTestBoxLayer, 128, 100), 1) << "the box's top left";
+  EXPECT_EQ(PrepItemUseTestQueuedAt(kPrepItemUseTestBoxLayer, 128 + 8 * 12, 100 + 8 * 4), 1)
+      << "its bottom right: 12 x 4 tiles";
+  for (const QueuedSprite& sprite : QueuedInLayer(kPrepItemUseTestBoxLayer))
+    EXPECT_EQ(sprite.tileBase >> 12 & 15, 9) << "in the frame sprites' palette";
+  EXPECT_TRUE(PrepItemUseTestHandAt(180, 120)) << "the hand on cancel";
+  EXPECT_TRUE(PrepItemUseTestMarkerAt(16, 88)) << "the marker on the chosen slot";
+  EXPECT_EQ(PrepItemUseTestRowsFrom(13), "13: Use it?\n15: Yes No\n");
+  Frame(kKeyLeft);
+  for (int n = 0; n < 8; ++n) Frame();
+  EXPECT_TRUE(PrepItemUseTestHandAt(148, 120)) << "the hand on use";
+  Frame(kKeyB);
+  for (int n = 0; n < 8; ++n) Frame();
+  EXPECT_EQ(QueuedInLayer(kPrepItemUseTestBoxLayer).size(), 0u) << "no box once cancelled";
+  EXPECT_TRUE(PrepItemUseTestHandAt(16, 88)) << "the hand back on the slot";
+  EXPECT_FALSE(PrepItemUseTestMarkerAt(16, 88)) << "the marker hidden";
+
+  Frame(kKeyA);
+  Frame(kKeyLeft);
+  Frame(kKeyA);
+  Frame();
+  ASSERT_NE(ProcFindByScript(kPrepItemResultScript), nullptr);
+  for (int n = 0; n < 20; ++n) {
+    Frame();
+    ASSERT_EQ(PrepItemUseTestQueuedAt(kPrepItemUseTestBoxLayer, 108, 108), 1)
+        << "the result's box, frame " << n;
+  }
+  Frame(kKeyB);
+  for (int n = 0; n < 4; ++n) Frame();
+  EXPECT_EQ(ProcFindByScript(kPrepItemResultScript), nullptr);
+  EXPECT_EQ(QueuedInLayer(kPrepItemUseTestBoxLayer).size(), 0u) << "the result's box is gone";
+  EXPECT_TRUE(PrepItemUseTestHandAt(16, 88)) << "the hand back on the slot after the result";
+}
+
+// R opens the item's help box at the slot; with it open the cursor still
+// moves and the box follows, A does nothing, and B or R closes it.
+TEST_F(PrepItemUseTest, RShowsTheItemsHelpWhichFollowsTheCursorUntilBOrR) {
+  PutHelpBoxGraphics(rom_.Builder());
+  ItemSheet sheet = Item(93, 0, 9, 2, 10);
+  sheet.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  rom_.PutItem(93, sheet);
+  for (const uint16_t closer : {kKeyB, kKeyR}) {
+    SCOPED_TRACE(closer == kKeyB ? "B" : "R");
+    ProcSystemInit();
+    MapUnit* unit = Boot();
+    unit->items[0] = PrepItemUseTestHeld(93, 2);
+    unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+    for (int n = 0; n < 40; ++n) Frame();
+    Frame(kKeyR);
+    Frame();
+    EXPECT_EQ(Screen()->helpSlot, 0);
+    Frame(kKeyDown);
+    Frame();
+    EXPECT_EQ(Screen()->slotCursor, 1);
+    EXPECT_EQ(Screen()->helpSlot, 1) << "the box follows";
+    Frame(kKeyUp);
+    Frame(kKeyA);
+    Frame();
+    EXPECT_EQ(ProcScriptLabel(screen_), kPrepItemUseLabelList) << "A does nothing while the box shows";
+    EXPECT_EQ(Screen()->chosenSlot, 255);
+    Frame(closer);
+    Frame();
+    EXPECT_EQ(Screen()->helpSlot, 255);
+    EXPECT_NE(ProcFindByScript(kPrepItemUseScript), nullptr) << "B closes the box, not the screen";
+  }
+}
+
+// After a class change the music comes back: the link arena's song, the
+// world map's, or the preparations' song 52.
+TEST_F(PrepItemUseTest, AfterAPromotionTheMusicFitsWhereTheScreenRuns) {
+  AddSilentSongs(rom_.Builder(), {52, 56});
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  const int worldMapSong = WorldMapSong();
+  struct Case {
+    const char* name;
+    bool linkArena;
+    bool worldMap;
+    int song;
+  };
+  const Case cases[] = {
+      {"the preparations", false, false, 52},
+      {"the link arena", true, false, 56},
+      {"the world map", false, true, worldMapSong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndMusicNow();
+    gMapScreenState.flags = c.linkArena ? kMapFlagLinkArena : 0;
+    GetWorldMapState().flags = c.worldMap ? kWorldMapActive : 0;
+    RestartPrepMusicAfterPromotion(screen_);
+    for (int n = 0; n < 40; ++n) Frame();
+    EXPECT_EQ(GetPlayingSongId(), c.song);
+  }
+  gMapScreenState.flags = 0;
+  GetWorldMapState().flags = 0;
 }
 
 }  // namespace

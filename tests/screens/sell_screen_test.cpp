@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/messages.h"
+#include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "rules/convoy.h"
 #include "screens/shop_helpers.h"
@@ -188,6 +190,76 @@ TEST_F(SellScreenTest, CancellingThePromptKeepsEverything) {
   EXPECT_EQ(Kinds(), std::vector<int>{kSellSword});
   EXPECT_EQ(GetPartyGold(), 10);
   EXPECT_EQ(Sell(), nullptr) << "B left";
+}
+
+// The hand on the item list follows the cursor; at the prompt its box is
+// drawn from the frame sprites with the two words in it, which go when the
+// list takes the keys again.
+TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
+  const auto handAt = [](int x, int y) {
+    for (const QueuedSprite& sprite : QueuedInLayer(kPointingHandLayer))
+      if (std::abs(sprite.y - y) <= 1 && sprite.x >= x - 15 && sprite.x <= x - 10) return true;
+    return false;
+  };
+  const auto wordTiles = [] {
+    int tiles = 0;
+    for (const int column : {21, 25})
+      for (int row = 14; row < 16; ++row)
+        for (int n = 0; n < 3; ++n) tiles += BgMapBuffer(0)[row * 32 + column + n] != 0;
+    return tiles;
+  };
+  constexpr int kBoxLayer = 5;
+  Open({SellFullItem(kSellSword), SellFullItem(kSellLance)});
+  EXPECT_TRUE(handAt(16, 72)) << "the hand on the first item";
+  Press(kKeyDown);
+  Frames(6);
+  EXPECT_TRUE(handAt(16, 88)) << "the hand on the second item";
+  EXPECT_EQ(wordTiles(), 0);
+  Press(kKeyA);
+  const std::vector<QueuedSprite> box = QueuedInLayer(kBoxLayer);
+  ASSERT_FALSE(box.empty());
+  EXPECT_EQ(box.front().x, 160);
+  EXPECT_EQ(box.front().y, 91);
+  for (const QueuedSprite& sprite : box) {
+    EXPECT_EQ(sprite.tileBase >> 12 & 15, 9) << "the frame sprites' palette";
+    EXPECT_GE(sprite.tileBase & 0x3FF, 0x200) << "the frame sprites' tiles, not the map interface sheet";
+  }
+  EXPECT_GT(wordTiles(), 0) << "the two words";
+  Press(kKeyB);
+  EXPECT_EQ(QueuedInLayer(kBoxLayer).size(), 0u);
+  EXPECT_EQ(wordTiles(), 0) << "the words go with the prompt";
+  Frames(6);
+  EXPECT_TRUE(handAt(16, 88)) << "the hand back on the item";
+}
+
+// The column labels are one sprite-text line above the list, queued every
+// frame, with nothing of them on background 0.
+TEST_F(SellScreenTest, TheLabelsAreASpriteTextLineAboveTheList) {
+  Open({SellFullItem(kSellSword)});
+  Frame();
+  std::vector<int> xs;
+  for (const QueuedSprite& sprite : QueuedInLayer(4))
+    if (sprite.y == 56 && (sprite.tileBase >> 12) == 11) xs.push_back(sprite.x);
+  EXPECT_EQ(xs, (std::vector<int>{24, 56, 88, 120, 152}));
+  for (int row = 7; row < 9; ++row)
+    for (int column = 0; column < 30; ++column)
+      EXPECT_EQ(BgMapBuffer(0)[row * 32 + column], 0) << "row " << row << " column " << column;
+}
+
+// The backdrop on background 3, which the title band's blend darkens,
+// scrolls while the screen runs and stops with it.
+TEST_F(SellScreenTest, TheBackdropRunsWithTheScreenAndEndsWithIt) {
+  Open({SellFullItem(kSellSword)});
+  const auto scrollX = [] { return gDisplayRegisterShadow.bgOffset[3].x; };
+  const uint16_t before = scrollX();
+  Frames(40);
+  EXPECT_NE(scrollX(), before) << "the backdrop scrolls";
+  Press(kKeyB);
+  Frames(40);
+  ASSERT_EQ(Sell(), nullptr);
+  const uint16_t after = scrollX();
+  Frames(40);
+  EXPECT_EQ(scrollX(), after) << "the backdrop ended with the screen";
 }
 
 // Dashes and the gold sign stand where an offer would, and A only shows
