@@ -142,6 +142,7 @@ void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint3
   switch (copy) {
     case kEfxMapCompressed: LoadEfxTilemap(owner, nearMap, farMap); break;
     case kEfxMapSized: LoadEfxTilemapSized(owner, nearMap, width, height); break;
+    case kEfxMapSizedPlain: LoadEfxTilemapSizedPlain(nearMap, width, height); break;
     case kEfxMapFullScreen: LoadEfxTilemapFullScreen(owner, nearMap, farMap); break;
   }
 }
@@ -300,15 +301,16 @@ void StepObj(Proc* proc, EffectProc* e) {
 // Static BG layer.
 
 // The width and height of a static layer's map in the effect tile buffer.
-int StaticMapWidth(const EfxStaticBgLayer& d) { return d.copy == kEfxMapSized ? d.width : kEfxMapWidth; }
-int StaticMapHeight(const EfxStaticBgLayer& d) { return d.copy == kEfxMapSized ? d.height : kEfxMapHeight; }
+bool IsSizedCopy(EfxMapCopy copy) { return copy == kEfxMapSized || copy == kEfxMapSizedPlain; }
+int StaticMapWidth(const EfxStaticBgLayer& d) { return IsSizedCopy(d.copy) ? d.width : kEfxMapWidth; }
+int StaticMapHeight(const EfxStaticBgLayer& d) { return IsSizedCopy(d.copy) ? d.height : kEfxMapHeight; }
 
 void StartStaticBg(const EfxStaticBgLayer& d, AnimInstance* owner) {
   if (d.palette) LoadEfxBgPalette(d.palette, kPaletteBytes);
   if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
   if (d.copySteps) {
     ClearEfxBgMap();
-    const bool near = d.copy == kEfxMapSized || BattleAnimDistanceMode() == 0 || !d.farMap;
+    const bool near = IsSizedCopy(d.copy) || BattleAnimDistanceMode() == 0 || !d.farMap;
     DecompressEfxTilemap(near ? d.nearMap : d.farMap);
   } else {
     LoadMap(d.copy, owner, d.nearMap, d.farMap ? d.farMap : d.nearMap, d.width, d.height);

@@ -67,6 +67,7 @@ constexpr EfxLayerHeader EfxHeader(const char* name, EfxLayerKind kind, uint8_t 
 enum EfxMapCopy : uint8_t {
   kEfxMapCompressed,  // LZ77 maps, 30 x 20 entries copied
   kEfxMapSized,       // one LZ77 map of width x height, no distance choice
+  kEfxMapSizedPlain,  // kEfxMapSized, never mirrored, whichever side the owner stands on
   kEfxMapFullScreen,  // uncompressed 30 x 20 maps
 };
 
