@@ -230,10 +230,14 @@ void StepBgCol(Proc* proc, EffectProc* e) {
 
 // OBJ layer.
 
-void PlaceSprite(EffectProc* e, const EfxObjLayer& d) {
-  if (!e->anim || !e->owner) return;
+void PlaceSpriteX(EffectProc* e, const EfxObjLayer& d) {
   const int dx = d.dx + e->work[0];
   e->anim->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) || d.dxEitherSide ? dx : -dx));
+}
+
+void PlaceSprite(EffectProc* e, const EfxObjLayer& d) {
+  if (!e->anim || !e->owner) return;
+  PlaceSpriteX(e, d);
   e->anim->y = static_cast<int16_t>(e->owner->y + d.dy + e->work[1]);
 }
 
@@ -289,7 +293,9 @@ void StepObj(Proc* proc, EffectProc* e) {
     if (d.swaps[i].palette) LoadEfxObjPalette(d.swaps[i].palette, kPaletteBytes);
     if (d.swaps[i].gfx) LoadEfxObjGfx(d.swaps[i].gfx, kEfxObjSwapGfxSize);
   }
-  if (d.follow) PlaceSprite(e, d);
+  // Only x follows: a quake shakes the owner up and down, and the sprite
+  // keeps the height it started at.
+  if (d.follow && e->anim && e->owner) PlaceSpriteX(e, d);
   const bool scriptDone = !e->anim || e->anim->state == 0 || (e->anim->control & kAnimSignalEnd);
   if (d.lifetime > 0 ? e->timer >= d.lifetime : scriptDone) {
     if (d.keepSprite) e->anim = nullptr;

@@ -206,7 +206,7 @@ struct EfxObjLayer {
   uint16_t gfxSize;
   int16_t dx, dy;     // from the owner's position; dx is negated on the left side
   int16_t lifetime;   // the sprite is deleted and the layer ends at this frame; 0: when its script ends
-  uint8_t follow;     // 1: keeps to the owner's position each frame
+  uint8_t follow;     // 1: keeps to the owner's x each frame
   uint8_t priority;   // 0: 120 (CreateEfxObjAnim), else this priority
   EfxObjGfx gfxFrom;  // tiles and palette
   uint16_t attrAdd;   // added to the sprite's attributes (0x400: semi-transparent)
