@@ -1,5 +1,6 @@
 #include "battleanim/battle_scene.h"
 
+#include "battleanim/battle_anim_setup.h"
 #include "engine/display/shadows.h"
 
 int32_t gBattleAnimLinkMode;
@@ -19,6 +20,11 @@ void SetBattleWindow0(int left, int top, int right, int bottom) {
   DisplayRegisterShadow& shadow = gDisplayRegisterShadow;
   shadow.windowH[0] = static_cast<uint16_t>((left & 0xFF) << 8 | (right & 0xFF));
   shadow.windowV[0] = static_cast<uint16_t>((top & 0xFF) << 8 | (bottom & 0xFF));
+}
+
+int BattleScrollForCameraSide() {
+  if (gBattleCameraSide != 0) return 0;
+  return gBattleAnimSetup.state.distanceMode == kDistanceMiddle ? -32 : -240;
 }
 
 int16_t gLowerWindowOffsetX;

@@ -42,6 +42,12 @@ extern int32_t gBattleMusicChanged;        // 1 when the scene started a battle 
 extern Proc* gEkrTogiColorProc;            // the arena's colour cycling, null when none
 extern uint16_t gSavedPaletteBuffer[512];  // the arena and promotion fades restore from it
 
+// The screen's scroll when the camera shows side gBattleCameraSide: 0 on the
+// right side, -32 (middle distance) or -240 on the left. The units' growth
+// and the battle's start both take it, never the scroll a previous battle
+// left behind.
+int BattleScrollForCameraSide();
+
 // The gauge windows' resting offset; slides and quakes add to it.
 extern int16_t gLowerWindowOffsetX;
 extern int16_t gLowerWindowOffsetY;

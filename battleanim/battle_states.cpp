@@ -620,8 +620,7 @@ void EkrBattleInit(Proc* proc) {
   const BattleAnimSetup& setup = gBattleAnimSetup;
   EkrBattleProc* b = BattleOf(proc);
   *b = {};
-  gBattleScreenScrollX = 0;
-  if (gBattleCameraSide == 0) gBattleScreenScrollX = setup.state.distanceMode == kDistanceMiddle ? -32 : -240;
+  gBattleScreenScrollX = BattleScrollForCameraSide();
   SetBattleAnimPositions();
   AssignSideSequenceKinds();
   HideLeftAnimsForSequence();

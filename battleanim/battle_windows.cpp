@@ -432,7 +432,8 @@ void ZoomLoad(Proc* proc) {
     GrayscalePaletteBanks(gPaletteBuffer, kFirstSpritePalette + kLeftAnimPaletteBank, 1);
   }
   const BattleAnimPosition& at = kBattleAnimPositions[DistanceModeRow()];
-  const int baseX[2] = {at.leftX - at.leftShift - gBattleScreenScrollX, at.rightX - gBattleScreenScrollX};
+  const int scroll = BattleScrollForCameraSide();
+  const int baseX[2] = {at.leftX - at.leftShift - scroll, at.rightX - scroll};
   for (int side = 0; side < kBattleSides; ++side) {
     zoom.frame[side] = zoom.drawn[side] ? LoadStandbyFrame(side) : nullptr;
     const BattleAnimTile& tile = gBattleAnimSetup.state.tile[side];

@@ -250,6 +250,10 @@ void LoadEfxTilemapSized(const AnimInstance* anim, uint32_t map, int width, int 
   LoadEfxTilemapImpl(IsAnimOnRight(anim) != 0, map, width, height);
 }
 
+void LoadEfxTilemapSizedPlain(uint32_t map, int width, int height) {
+  LoadEfxTilemapImpl(true, map, width, height);
+}
+
 void LoadEfxTilemapFullScreen(const AnimInstance* anim, uint32_t nearMap, uint32_t farMap) {
   const uint32_t map = BattleAnimDistanceMode() == 0 ? nearMap : farMap;
   const uint16_t* source = RomData<uint16_t>(map, kEfxMapWidth * kEfxMapHeight * 2);

@@ -64,6 +64,8 @@ void LoadEfxObjPalette(uint32_t address, int size);
 // for an animation on the left.
 void LoadEfxTilemap(const AnimInstance* anim, uint32_t nearMap, uint32_t farMap);
 void LoadEfxTilemapSized(const AnimInstance* anim, uint32_t map, int width, int height);
+// The same, copied as it stands on either side (never mirrored).
+void LoadEfxTilemapSizedPlain(uint32_t map, int width, int height);
 void LoadEfxTilemapFullScreen(const AnimInstance* anim, uint32_t nearMap, uint32_t farMap);  // uncompressed
 void LoadEfxTilemapForSide(int isRight, uint32_t nearMap, uint32_t farMap);
 // The two halves of a load: the ROM map decompressed into the effect tile

@@ -142,6 +142,7 @@ void LoadMap(EfxMapCopy copy, const AnimInstance* owner, uint32_t nearMap, uint3
   switch (copy) {
     case kEfxMapCompressed: LoadEfxTilemap(owner, nearMap, farMap); break;
     case kEfxMapSized: LoadEfxTilemapSized(owner, nearMap, width, height); break;
+    case kEfxMapSizedPlain: LoadEfxTilemapSizedPlain(nearMap, width, height); break;
     case kEfxMapFullScreen: LoadEfxTilemapFullScreen(owner, nearMap, farMap); break;
   }
 }
@@ -229,10 +230,14 @@ void StepBgCol(Proc* proc, EffectProc* e) {
 
 // OBJ layer.
 
-void PlaceSprite(EffectProc* e, const EfxObjLayer& d) {
-  if (!e->anim || !e->owner) return;
+void PlaceSpriteX(EffectProc* e, const EfxObjLayer& d) {
   const int dx = d.dx + e->work[0];
   e->anim->x = static_cast<int16_t>(e->owner->x + (IsAnimOnRight(e->owner) || d.dxEitherSide ? dx : -dx));
+}
+
+void PlaceSprite(EffectProc* e, const EfxObjLayer& d) {
+  if (!e->anim || !e->owner) return;
+  PlaceSpriteX(e, d);
   e->anim->y = static_cast<int16_t>(e->owner->y + d.dy + e->work[1]);
 }
 
@@ -288,7 +293,9 @@ void StepObj(Proc* proc, EffectProc* e) {
     if (d.swaps[i].palette) LoadEfxObjPalette(d.swaps[i].palette, kPaletteBytes);
     if (d.swaps[i].gfx) LoadEfxObjGfx(d.swaps[i].gfx, kEfxObjSwapGfxSize);
   }
-  if (d.follow) PlaceSprite(e, d);
+  // Only x follows: a quake shakes the owner up and down, and the sprite
+  // keeps the height it started at.
+  if (d.follow && e->anim && e->owner) PlaceSpriteX(e, d);
   const bool scriptDone = !e->anim || e->anim->state == 0 || (e->anim->control & kAnimSignalEnd);
   if (d.lifetime > 0 ? e->timer >= d.lifetime : scriptDone) {
     if (d.keepSprite) e->anim = nullptr;
@@ -300,15 +307,16 @@ void StepObj(Proc* proc, EffectProc* e) {
 // Static BG layer.
 
 // The width and height of a static layer's map in the effect tile buffer.
-int StaticMapWidth(const EfxStaticBgLayer& d) { return d.copy == kEfxMapSized ? d.width : kEfxMapWidth; }
-int StaticMapHeight(const EfxStaticBgLayer& d) { return d.copy == kEfxMapSized ? d.height : kEfxMapHeight; }
+bool IsSizedCopy(EfxMapCopy copy) { return copy == kEfxMapSized || copy == kEfxMapSizedPlain; }
+int StaticMapWidth(const EfxStaticBgLayer& d) { return IsSizedCopy(d.copy) ? d.width : kEfxMapWidth; }
+int StaticMapHeight(const EfxStaticBgLayer& d) { return IsSizedCopy(d.copy) ? d.height : kEfxMapHeight; }
 
 void StartStaticBg(const EfxStaticBgLayer& d, AnimInstance* owner) {
   if (d.palette) LoadEfxBgPalette(d.palette, kPaletteBytes);
   if (d.gfx) LoadEfxBgGfx(d.gfx, d.gfxSize);
   if (d.copySteps) {
     ClearEfxBgMap();
-    const bool near = d.copy == kEfxMapSized || BattleAnimDistanceMode() == 0 || !d.farMap;
+    const bool near = IsSizedCopy(d.copy) || BattleAnimDistanceMode() == 0 || !d.farMap;
     DecompressEfxTilemap(near ? d.nearMap : d.farMap);
   } else {
     LoadMap(d.copy, owner, d.nearMap, d.farMap ? d.farMap : d.nearMap, d.width, d.height);

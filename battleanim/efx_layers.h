@@ -67,6 +67,7 @@ constexpr EfxLayerHeader EfxHeader(const char* name, EfxLayerKind kind, uint8_t 
 enum EfxMapCopy : uint8_t {
   kEfxMapCompressed,  // LZ77 maps, 30 x 20 entries copied
   kEfxMapSized,       // one LZ77 map of width x height, no distance choice
+  kEfxMapSizedPlain,  // kEfxMapSized, never mirrored, whichever side the owner stands on
   kEfxMapFullScreen,  // uncompressed 30 x 20 maps
 };
 
@@ -205,7 +206,7 @@ struct EfxObjLayer {
   uint16_t gfxSize;
   int16_t dx, dy;     // from the owner's position; dx is negated on the left side
   int16_t lifetime;   // the sprite is deleted and the layer ends at this frame; 0: when its script ends
-  uint8_t follow;     // 1: keeps to the owner's position each frame
+  uint8_t follow;     // 1: keeps to the owner's x each frame
   uint8_t priority;   // 0: 120 (CreateEfxObjAnim), else this priority
   EfxObjGfx gfxFrom;  // tiles and palette
   uint16_t attrAdd;   // added to the sprite's attributes (0x400: semi-transparent)

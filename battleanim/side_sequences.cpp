@@ -390,10 +390,15 @@ void BaseHideStart(Proc*) {
 void BaseHideStep(Proc* proc) { BaseFade(proc, 1, 0, kFullDark); }
 void BaseAppearStep(Proc* proc) { BaseFade(proc, 4, kFullDark, 0); }
 
+// Darkens the dragon animation's own colours, not whatever bank 7 holds when
+// the darkening starts (a flash or a grey fade may have left it changed).
 void BodyBlackStep(Proc* proc) {
   DragonPart* p = PartOf(proc);
-  if (p->timer == 0)
-    std::memcpy(p->colors, gPaletteBuffer + kDragonObjBank * kColorsPerPalette, sizeof p->colors);
+  if (p->timer == 0) {
+    const uint16_t* own = p->anim ? gBattleAnimCurrentPalette[SideOf(p->anim)] : nullptr;
+    const uint16_t* from = own ? own : gPaletteBuffer + kDragonObjBank * kColorsPerPalette;
+    std::memcpy(p->colors, from, sizeof p->colors);
+  }
   const int level = Interpolate(4, 0, kFullDark, p->timer, kFadeFrames);
   LoadSequencePaletteToBg(0);
   FadePaletteToBlack(gPaletteBuffer, kSequenceBgBank, 1, level);

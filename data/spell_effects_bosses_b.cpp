@@ -299,9 +299,10 @@ const EfxRoutineLayer kCrimsonEyeFinishPieceLayer = {Header("efxCrimsonEyeOBJFin
                                                      nullptr, StepCrimsonEyeFinishPiece};
 const EfxRoutineLayer kCrimsonEyeBgFinish1Layer = {Header("efxCrimsonEyeBGFinish1", kEfxLayerRoutine),
                                                    nullptr, StepHookedBg};
-// Forty-eight runs over a looping table; the blend and the hook stay.
+// Forty-eight runs over a looping table; the blend and the hook stay. Unlike
+// the Gorgon's finish, its maps face its owner (the target) itself.
 const HookedBgLayerData kCrimsonEyeBgFinish1Data = {
-    kCrimsonEyeFinish1Frames, kCrimsonEyeFinish1Maps, kCrimsonEyeFinish1Gfx, nullptr, 0, 48, 0, 1,
+    kCrimsonEyeFinish1Frames, kCrimsonEyeFinish1Maps, kCrimsonEyeFinish1Gfx, nullptr, 0, 48, 0, 1, 1,
 };
 
 // --- Timelines -----------------------------------------------------------------

@@ -803,7 +803,7 @@ const EfxBgLayer kStoneBgLayer = {
     .framePalettes = kStoneBgPalettes,
     .palette = 0x08907F30,
     .copy = kEfxMapCompressed,
-    .scroll = kEfxScrollSide,
+    .scroll = kEfxScrollSideReversed,
     .blend = 1,
     .end = kEfxEndClearMap | kEfxEndRestoreBlend,
 };
@@ -986,7 +986,7 @@ const EfxStaticBgLayer kFenrirBgLayer = {
     .gfxSize = kTomeBgGfxBytes,
     .nearMap = 0x08892D58,
     .farMap = 0x08892D58,
-    .copy = kEfxMapSized,
+    .copy = kEfxMapSizedPlain,
     .width = 32,
     .height = 32,
     .blend = 1,

@@ -26,9 +26,16 @@ constexpr int kThumbnailWidth = 240;
 constexpr int kThumbnailHeight = 160;
 constexpr Uint32 kMenuFramePeriodMs = 16;
 
+// A slot's picture as last read, with the file it came from: a file
+// replaced behind the overlay's back (another size, time or inode) is read
+// again, and one without a picture shows none, not the old one.
 struct SlotThumbnail {
   SDL_Texture* texture;
   bool loaded;
+  bool shown;  // the texture holds this file's picture
+  off_t size;
+  timespec modified;
+  ino_t inode;
 };
 SlotThumbnail gThumbnails[kQuickSaveSlotCount];
 
@@ -45,22 +52,28 @@ void FormatFileDate(time_t time, char* text, size_t size) {
                 local.tm_hour, local.tm_min);
 }
 
-// The picture stored after the state, when the file holds all of it.
-void LoadThumbnail(const char* path, SlotThumbnail& slot) {
+// The picture stored after the state, when the file holds all of it; false
+// when it holds none.
+bool LoadThumbnail(const char* path, SlotThumbnail& slot) {
   FILE* file = OpenRegularFileStream(path);
-  if (!file) return;
+  if (!file) return false;
   std::vector<uint8_t> pixels(kThumbnailBytes);
   const bool whole = std::fseek(file, static_cast<long>(SaveStateBlobSize()), SEEK_SET) == 0 &&
                      std::fread(pixels.data(), 1, pixels.size(), file) == pixels.size();
   std::fclose(file);
-  if (!whole) return;
+  if (!whole) return false;
   if (!slot.texture) {
     slot.texture = SDL_CreateTexture(MainRenderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
                                      kThumbnailWidth, kThumbnailHeight);
-    if (!slot.texture) return;
+    if (!slot.texture) return false;
     SDL_SetTextureScaleMode(slot.texture, SDL_SCALEMODE_LINEAR);
   }
-  SDL_UpdateTexture(slot.texture, nullptr, pixels.data(), kThumbnailWidth * 4);
+  return SDL_UpdateTexture(slot.texture, nullptr, pixels.data(), kThumbnailWidth * 4);
+}
+
+bool SameFile(const SlotThumbnail& slot, const struct stat& info) {
+  return slot.size == info.st_size && slot.inode == info.st_ino &&
+         slot.modified.tv_sec == info.st_mtim.tv_sec && slot.modified.tv_nsec == info.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -98,9 +111,14 @@ bool DescribeStateSlot(int slot, char* text, size_t size, SDL_Texture** thumbnai
     return false;
   }
   FormatFileDate(info.st_mtime, text, size);
-  if (!entry.loaded) LoadThumbnail(path, entry);
+  if (!entry.loaded || !SameFile(entry, info)) {
+    entry.shown = LoadThumbnail(path, entry);
+    entry.size = info.st_size;
+    entry.modified = info.st_mtim;
+    entry.inode = info.st_ino;
+  }
   entry.loaded = true;
-  *thumbnail = entry.texture;
+  *thumbnail = entry.shown ? entry.texture : nullptr;
   return true;
 }
 

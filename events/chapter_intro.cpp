@@ -84,9 +84,12 @@ constexpr int kHoldFrames = 160;
 constexpr int kBlackSteps = 31;
 constexpr int kBlackInterval = 4;
 constexpr int kMapFadeCounter = 30;
+constexpr int kMapFadeLevels = 32;  // a colour channel's levels from black to full
 constexpr int kMapMusicCounter = 24;
 constexpr int kSkipFadeSteps = 16;
 constexpr int kSkipMapSteps = 15;
+constexpr int kPlainMapFadeStep = 1;
+constexpr int kSkipMapFadeStep = 2;
 
 // One sprite with rotation and scaling on: {count, attribute 0, 1, 2}.
 constexpr uint16_t kAffineOn = 0x0100;
@@ -150,7 +153,8 @@ void StartChapterMusic() {
 }
 
 // The map's fade-in banks: 6-15, 26-31, 16-17 and 23, from black.
-void CaptureMapFadeBanks(int step) {
+void CaptureMapFadeBanks(ChapterIntroProc* intro, int step) {
+  intro->mapFadeLevel = 0;
   ClearPaletteFadeSteps();
   CapturePaletteFadeColors(6, 10, 0, step);
   CapturePaletteFadeColors(26, 6, 0, step);
@@ -158,9 +162,19 @@ void CaptureMapFadeBanks(int step) {
   CapturePaletteFadeColors(23, 1, 0, step);
 }
 
-void MapFadeStep() {
+void MapFadeStep(ChapterIntroProc* intro, int step) {
   StepPaletteBankFades();
   if (CurrentChapter()->weather == kGlowWeather) BuildWeatherPalettes();
+  intro->mapFadeLevel = static_cast<int16_t>(intro->mapFadeLevel + step);
+}
+
+// The fade's own course stops short of the map's colours (16 of the 32
+// levels from black on the plain path, 30 on the skip path), and nothing
+// after it loads them again: the rest is taken at once, so the map shows as
+// it was loaded.
+void FinishMapFade(ChapterIntroProc* intro, int step) {
+  while (intro->mapFadeLevel < kMapFadeLevels) MapFadeStep(intro, step);
+  RequestPaletteUpload();
 }
 
 // ---- Child processes ----
@@ -543,14 +557,14 @@ void IntroMapSetup(Proc*) {
 }
 
 void IntroMapFadeBegin(Proc* proc) {
-  CaptureMapFadeBanks(1);
+  CaptureMapFadeBanks(IntroOf(proc), kPlainMapFadeStep);
   IntroOf(proc)->general = kMapFadeCounter;
   IntroOf(proc)->frame = 0;
 }
 
 void IntroMapFadeStep(Proc* proc) {
   ChapterIntroProc* intro = IntroOf(proc);
-  if (intro->frame++ % 2 == 0) MapFadeStep();
+  if (intro->frame++ % 2 == 0) MapFadeStep(intro, kPlainMapFadeStep);
   if (IntroSkipsMapFade()) {
     StartChapterMusic();
     ShowOnlyLayers(kDisplayBg0 | kDisplayBg1 | kDisplayBg2);
@@ -564,6 +578,7 @@ void IntroMapFadeStep(Proc* proc) {
   --intro->general;
   if (intro->general == kMapMusicCounter) StartChapterMusic();
   if (intro->general < 0) {
+    FinishMapFade(intro, kPlainMapFadeStep);
     RestartMapPaletteAnimation();
     ProcStopRoutine(proc);
   }
@@ -596,7 +611,7 @@ void IntroSkipMap(Proc* proc) {
   UnlockMapAnimations();
   SetupIntroMap();
   EndIntroDrifts();
-  CaptureMapFadeBanks(2);
+  CaptureMapFadeBanks(IntroOf(proc), kSkipMapFadeStep);
   StartChapterMusic();
   IntroOf(proc)->step = 0;
 }
@@ -604,10 +619,11 @@ void IntroSkipMap(Proc* proc) {
 void IntroSkipMapFadeStep(Proc* proc) {
   ChapterIntroProc* intro = IntroOf(proc);
   const int steps = IntroSkipsMapFade() ? kSkipMapSteps : 1;
-  for (int n = 0; n < steps; ++n) MapFadeStep();
+  for (int n = 0; n < steps; ++n) MapFadeStep(intro, kSkipMapFadeStep);
   RequestPaletteUpload();
   intro->step = static_cast<int16_t>(intro->step + steps);
   if (intro->step < kSkipMapSteps) return;
+  FinishMapFade(intro, kSkipMapFadeStep);
   RestartMapPaletteAnimation();
   ProcStopRoutine(proc);
 }

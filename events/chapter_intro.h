@@ -28,6 +28,7 @@ struct ChapterIntroProc {
   int16_t general;  // fades and waits
   int16_t segment;
   int16_t frame;
+  int16_t mapFadeLevel;  // how far the map's fade from black has come
 };
 
 extern const ProcCommand kChapterIntroScript[];

@@ -308,7 +308,7 @@ void DrawClassWeaponIcons(int sweep, int count, int flags) {
   for (int kind = 0; kind < 8; ++kind) {
     if (!(flags & 1 << kind)) continue;
     QueueSprite(kIconLayer, x, kIconY, kClassReelIconSprite,
-                kIconSourcePalette << 12 | (kWeaponIconTileBase + kind * kIconTiles));
+                kIconPalette << 12 | (kWeaponIconTileBase + kind * kIconTiles));
     x += kIconStep;
   }
 }
@@ -499,9 +499,9 @@ void SetupClassReelEntry(Proc* proc) {
   DecompressRomData(kIconTilesRom, kIconTilesVram);
   StartLetter(proc, 0);
   DecompressRomData(kBg0TilesRom, kVramBase);
-  LoadRomTileBlockAt(kBg0BlockRom, 0, kBg0BlockRow, kBg0BlockBase);
+  LoadRomPlainTileBlockAt(kBg0BlockRom, 0, kBg0BlockRow, kBg0BlockBase);
   DecompressRomData(kBg1TilesRom, kBg1TilesVram);
-  LoadRomTileBlockAt(kBg1BlockRom, 1, 0, kBg1BlockBase);
+  LoadRomPlainTileBlockAt(kBg1BlockRom, 1, 0, kBg1BlockBase);
   LoadRomColors(kBg1ColorsRom, kBg1Palette * kPaletteBytes, kColorsPerPalette);
   LoadCrestPicture();
   StampCrestMap();

@@ -285,10 +285,10 @@ void SetupClassStatsView(Proc* proc) {
   }
   DecompressRomData(kBg3TilesRom, kVramBase + static_cast<uint32_t>(BgTileBaseOffset(3)));
   LoadRomColors(kBg3ColorsRom, kBg3FirstPalette * kPaletteBytes, kBg3Colors);
-  LoadRomTileBlock(kBg3BlockRom, 3, kBg3BlockBase);
+  LoadRomPlainTileBlockAt(kBg3BlockRom, 3, 0, kBg3BlockBase);
   DecompressRomData(kBg2TilesRom, kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2)));
   LoadRomColors(kBg2ColorsRom, kBg2Palette * kPaletteBytes, kColorsPerPalette);
-  LoadRomTileBlock(kBg2BlockRom, 2, kBg2BlockBase);
+  LoadRomPlainTileBlockAt(kBg2BlockRom, 2, 0, kBg2BlockBase);
   RequestBgMapUpload(0xF);
 
   ResetFontTiles();

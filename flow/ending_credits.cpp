@@ -390,7 +390,7 @@ void StreamCreditsIllustrationGfx(CreditsState* s) {
     DecompressRomData(shown->tiles[s->streamStep],
                       kIllustrationTilesVram + s->streamStep * kIllustrationChunkBytes);
   } else {
-    LoadRomTileBlock(shown->map, 3, 0);
+    LoadRomPlainTileBlockAt(shown->map, 3, 0, 0);
     RequestOneBgMapUpload(3);
     LoadRomColors(shown->palettes, 0, kIllustrationColors);
     s->flags &= static_cast<uint8_t>(~kCreditsStreamingGfx);

@@ -173,8 +173,8 @@ void LoadEpilogueBackground() {
   LoadRomColors(kBackdropPalettesRom, kPaletteBytes * kBackdropPalette, 2 * kColorsPerPalette);
   const int firstTile = BgTileIndexOfAddress(3, static_cast<int>(kEpilogueBackdropVram - kVramBase));
   PutTileIndexRect(BgMapBuffer(3), kBackdropPalette << 12 | firstTile, kMapBufferWidth, kBackdropRows);
-  LoadRomTileBlockAt(kTopBar, 2, kTopBarRow, kFrameTileBase);
-  LoadRomTileBlockAt(kBottomBar, 2, kBottomBarRow, kFrameTileBase);
+  LoadRomPlainTileBlockAt(kTopBar, 2, kTopBarRow, kFrameTileBase);
+  LoadRomPlainTileBlockAt(kBottomBar, 2, kBottomBarRow, kFrameTileBase);
   RequestBgMapUpload(1 << 2 | 1 << 3);
 }
 

@@ -69,29 +69,58 @@ void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added) {
   LoadRomTileBlockToMap(address, BgMapBuffer(bg) + row * kMapBufferWidth, kPictureMapRows - row, added);
 }
 
-void LoadRomTileBlockToMap(uint32_t address, uint16_t* map, int rows, int added) {
-  const uint8_t* packed = CompressedAt(address);
-  if (!packed) return;
-  // What does not fit the work area, or unpacks to less than a block's
-  // size bytes, would leave the block to whatever the work area held.
-  const uint32_t size = CompressedDataSize(packed);
-  if (size < kBlockSizeBytes || size > static_cast<uint32_t>(kSharedWorkBufferSize)) {
+namespace {
+
+// A block of `bytes` readable bytes copied into the map, when it is whole
+// and fits: a larger one would be written past the map buffer, a short one
+// would copy what lies beyond it.
+void CopyCheckedTileBlock(uint32_t address, const uint8_t* block, uint32_t bytes, uint16_t* map, int rows,
+                          int added) {
+  if (bytes < kBlockSizeBytes) {
     LogMissing(address);
     return;
   }
-  Decompress(packed, SharedWorkBuffer());
-  const uint8_t* block = SharedWorkBuffer();
-  // A block larger than the map would be written past the map buffer.
   if (block[0] >= kMapBufferWidth || block[1] >= rows) {
     LogWarning("screen pictures: the tile block at 0x%08X is %dx%d, larger than a map", address, block[0] + 1,
                block[1] + 1);
     return;
   }
-  if (size < kBlockSizeBytes + 2u * (block[0] + 1u) * (block[1] + 1u)) {
+  if (bytes < kBlockSizeBytes + 2u * (block[0] + 1u) * (block[1] + 1u)) {
     LogMissing(address);
     return;
   }
   CopyTileBlockWithBase(map, block, added);
+}
+
+}  // namespace
+
+void LoadRomTileBlockToMap(uint32_t address, uint16_t* map, int rows, int added) {
+  const uint8_t* packed = CompressedAt(address);
+  if (!packed) return;
+  // What does not fit the work area would leave the block to whatever the
+  // work area held.
+  const uint32_t size = CompressedDataSize(packed);
+  if (size > static_cast<uint32_t>(kSharedWorkBufferSize)) {
+    LogMissing(address);
+    return;
+  }
+  Decompress(packed, SharedWorkBuffer());
+  CopyCheckedTileBlock(address, SharedWorkBuffer(), size, map, rows, added);
+}
+
+void LoadRomPlainTileBlockAt(uint32_t address, int bg, int row, int added) {
+  LoadRomPlainTileBlockToMap(address, BgMapBuffer(bg) + row * kMapBufferWidth, kPictureMapRows - row, added);
+}
+
+void LoadRomPlainTileBlockToMap(uint32_t address, uint16_t* map, int rows, int added) {
+  const uint8_t* header = RomData(address, kBlockSizeBytes);
+  if (!header) {
+    LogMissing(address);
+    return;
+  }
+  const uint32_t bytes = kBlockSizeBytes + 2u * (header[0] + 1u) * (header[1] + 1u);
+  const uint8_t* block = RomData(address, bytes);
+  CopyCheckedTileBlock(address, header, block ? bytes : 0, map, rows, added);
 }
 
 void LoadRomBgMap(uint32_t address, int bg) {

@@ -20,5 +20,10 @@ void LoadRomTileBlock(uint32_t address, int bg, int added);
 void LoadRomTileBlockAt(uint32_t address, int bg, int row, int added);
 // The same into any 32-wide map of `rows` rows.
 void LoadRomTileBlockToMap(uint32_t address, uint16_t* map, int rows, int added);
+// A tile block stored as it stands in the ROM (not compressed), read in
+// place: onto a background's map buffer from map row `row` on, or into any
+// 32-wide map of `rows` rows, every entry plus `added`.
+void LoadRomPlainTileBlockAt(uint32_t address, int bg, int row, int added);
+void LoadRomPlainTileBlockToMap(uint32_t address, uint16_t* map, int rows, int added);
 // A compressed whole map (32 columns) into a background's map buffer.
 void LoadRomBgMap(uint32_t address, int bg);

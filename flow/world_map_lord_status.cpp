@@ -117,10 +117,10 @@ void LoadLordStatusScreen(Proc* proc) {
   StartScrollingBackdrop(proc, ConsoleAddress<void>(kBackdropTilesVram), -1);
   DecompressRomData(RomAddressAt(kLabelGraphicsTable + 4u * TextLanguage()), kLabelGraphicsVram);
   LoadRomColors(kWindowPalettes, kWindowPaletteOffset, kWindowPaletteColors);
-  LoadRomTileBlock(kWindowMap, 1, kWindowMapBase);
+  LoadRomPlainTileBlockAt(kWindowMap, 1, 0, kWindowMapBase);
   for (const FramePiece& piece : kFramePieces) {
-    LoadRomTileBlockToMap(piece.address, BgMapBuffer(piece.bg) + piece.row * 32 + piece.column,
-                          32 - piece.row, kStatusFrameBase);
+    LoadRomPlainTileBlockToMap(piece.address, BgMapBuffer(piece.bg) + piece.row * 32 + piece.column,
+                               32 - piece.row, kStatusFrameBase);
   }
 }
 

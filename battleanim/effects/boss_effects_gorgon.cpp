@@ -171,7 +171,7 @@ void StepHookedBg(Proc* proc, EffectProc* e) {
   }
   const uint16_t v = StepEfxFrameTable(&e->timer, &e->frameIndex, d.frames);
   if (v < kEfxFrameMarkers) {
-    AnimInstance* at = e->owner ? GetOpponentAnim(e->owner) : nullptr;
+    AnimInstance* at = d.ownerSide ? e->owner : e->owner ? GetOpponentAnim(e->owner) : nullptr;
     if (!d.mapFirst && d.gfx[v] != e->loadedGfx) LoadEfxBgGfx(e->loadedGfx = d.gfx[v], kBossBgGfxBytes);
     if (d.palettes) LoadEfxBgPalette(d.palettes[v], kPaletteBytes);
     if (d.edgeFilled) {

@@ -87,6 +87,7 @@ struct HookedBgLayerData {
   uint8_t runs;              // 0: until the end marker
   uint8_t finishing;         // 1: restore the blend and remove the hook
   uint8_t mapFirst;          // 1: map before graphics
+  uint8_t ownerSide;         // 1: the maps face the owner's side, else its opponent's
 };
 void StepHookedBg(Proc* proc, EffectProc* e);
 

@@ -701,10 +701,10 @@ int LoadEventBackground(int type, int id) {
   if (type == kTextTypeTable) {
     const int result = PutTablePicture(kPlace, id);
     if (result != kEventAdvanceYield) return result;
+    gPaletteBuffer[0] = 0;  // only a table picture blacks the backdrop out
   } else if (PutWidePicture(kPlace, id) && id >= 0 && id < kSeenPictureLimit) {
     SetSmallAuxRecordBit(nullptr, id);
   }
-  gPaletteBuffer[0] = 0;
   RequestPaletteUpload();
   return kEventAdvanceYield;
 }

@@ -203,6 +203,8 @@ int EvText(Proc* proc) {
     if (Skipping(event)) return kEventAdvance;
   } else if (variant == kTextAddedPassage) {
     if (Skipping(event) || TextSkipped(event)) return kEventAdvance;
+  } else {
+    return kEventAdvance;  // no other variant opens a text
   }
   switch (event->textType) {
     case kTextDialogue:

@@ -136,7 +136,6 @@ void Walk(WidthWalk& walk, const char* text) {
     }
     if (code == kCodeEscape) {
       const uint8_t n = p[1];
-      if (n == 0) return;  // the text ends inside the escape
       if (n <= kEscColorLast) {
         // The colour byte is skipped as printing skips it.
         p += 3;

@@ -66,6 +66,40 @@ class BattleWindowsTest : public ConsoleTest {
     UploadSpriteTail();
   }
   static void RunTree(int tree) { ProcRunTree(gProcTreeRoots[tree]); }
+  // Both sides animated with one standby frame: a square sprite list whose
+  // sheet unpacks to 4s, on map tiles (2, 3) and (3, 3).
+  void InstallStandingUnits(AnimatedSides& sides) {
+    constexpr uint32_t kCatalogue = 0x08300000;
+    constexpr uint32_t kPaletteSets = 0x08380000;
+    AnimSetWriter filler;
+    filler.Script().FrameWithSheet(1, 0, 0, 0).End();
+    filler.Palettes(AnimPaletteBanks(0x6000));
+    std::vector<AnimCatalogueRow> rows = StandardAnimCatalogue(rom, filler.Place(rom, 0));
+    const uint32_t sheet = PlaceAnimSheet(rom, 3);
+    AnimSetWriter unit;
+    for (int section = 0; section < animset::kSections; ++section) {
+      unit.Section(section, unit.Script().Here());
+      unit.Script().Wait(1).FrameWithSheet(1, section, sheet, 0x40).End();
+    }
+    for (int side = 0; side < 2; ++side)
+      unit.SpriteList(side, 0x40, AnimSpriteListWriter().Square(1, 0, -8, -8));
+    unit.Palettes(AnimPaletteBanks(0x100));
+    rows[5].at = unit.Place(rom, 0);
+    PutAnimCatalogue(rom, kCatalogue, rows, 12, 32);
+    PutAnimPaletteTable(rom, kPaletteSets,
+                        StandardAnimPaletteTable(PlaceAnimPalettes(rom, AnimPaletteBanks(0))), 16);
+    rom.Install();
+    BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kCatalogue));
+    BuildBattleAnimPaletteTable(ConsoleAddress<const uint8_t>(kPaletteSets));
+    sides.Install(5, 5);
+    gBattleAnimSetup.state.tile[0] = {2, 3};
+    gBattleAnimSetup.state.tile[1] = {3, 3};
+  }
+  void TearDown() override {
+    BuildBattleAnimEntries(nullptr);
+    BuildBattleAnimPaletteTable(nullptr);
+    ConsoleTest::TearDown();
+  }
   RomBuilder rom;
 };
 
@@ -199,32 +233,8 @@ TEST_F(BattleWindowsTest, AnUnanimatedSideShowsAnEmptyPlate) {
 // After a frame that loads, the units grow from 256/592 of their size to
 // full size in 11 frames, then the proc ends.
 TEST_F(BattleWindowsTest, UnitsGrowFrom592To256Over11Frames) {
-  constexpr uint32_t kCatalogue = 0x08300000;
-  constexpr uint32_t kPaletteSets = 0x08380000;
-  AnimSetWriter filler;
-  filler.Script().FrameWithSheet(1, 0, 0, 0).End();
-  filler.Palettes(AnimPaletteBanks(0x6000));
-  std::vector<AnimCatalogueRow> rows = StandardAnimCatalogue(rom, filler.Place(rom, 0));
-  const uint32_t sheet = PlaceAnimSheet(rom, 3);
-  AnimSetWriter unit;
-  for (int section = 0; section < animset::kSections; ++section) {
-    unit.Section(section, unit.Script().Here());
-    unit.Script().Wait(1).FrameWithSheet(1, section, sheet, 0x40).End();
-  }
-  for (int side = 0; side < 2; ++side)
-    unit.SpriteList(side, 0x40, AnimSpriteListWriter().Square(1, 0, -8, -8));
-  unit.Palettes(AnimPaletteBanks(0x100));
-  rows[5].at = unit.Place(rom, 0);
-  PutAnimCatalogue(rom, kCatalogue, rows, 12, 32);
-  PutAnimPaletteTable(rom, kPaletteSets,
-                      StandardAnimPaletteTable(PlaceAnimPalettes(rom, AnimPaletteBanks(0))), 16);
-  rom.Install();
-  BuildBattleAnimEntries(ConsoleAddress<const uint8_t>(kCatalogue));
-  BuildBattleAnimPaletteTable(ConsoleAddress<const uint8_t>(kPaletteSets));
   AnimatedSides sides;
-  sides.Install(5, 5);
-  gBattleAnimSetup.state.tile[0] = {2, 3};
-  gBattleAnimSetup.state.tile[1] = {3, 3};
+  InstallStandingUnits(sides);
 
   StartEkrUnitKakudai(0);
   RunTree(3);  // the first frame loads
@@ -246,8 +256,40 @@ TEST_F(BattleWindowsTest, UnitsGrowFrom592To256Over11Frames) {
     EXPECT_NEAR(scales[n - 1], scale, 1) << "frame " << n;  // the matrix takes the 8.8 factor as given
   }
   EXPECT_EQ(scales[10], 256) << "full size at the end";
-  BuildBattleAnimEntries(nullptr);
-  BuildBattleAnimPaletteTable(nullptr);
+}
+
+// The growth ends where the battle will show the units: at the side's base x
+// with the scroll that the camera side gives, whatever scroll the previous
+// battle left. Near: both on screen at once; middle distance with the camera
+// on the left: the right unit a screen's shift further right.
+TEST_F(BattleWindowsTest, UnitsGrowToTheirBattlePlaceWhateverScrollWasLeft) {
+  AnimatedSides sides;
+  InstallStandingUnits(sides);
+  struct Case {
+    int distanceMode, cameraSide, leftX, rightX;
+  };
+  const Case cases[] = {
+      {0, 1, 92, 148},  // near, both units shown
+      {1, 0, 68, 204},  // middle distance, the camera on the left
+  };
+  for (const Case& c : cases) {
+    for (int staleScroll : {0, -240, -32}) {
+      gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(c.distanceMode);
+      gBattleCameraSide = c.cameraSide;
+      gBattleScreenScrollX = staleScroll;
+      StartEkrUnitKakudai(0);
+      for (int frame = 0; frame < 12; ++frame) {
+        UploadSpriteTail();
+        RunTree(3);
+      }
+      ASSERT_EQ(gSpriteWritePosition - ShadowSpriteTable(), 2) << "one sprite a side on the last frame";
+      // The square is drawn 8 pixels left of the unit's point.
+      const int x[2] = {ShadowSpriteTable()[0].attr1 & 0x1FF, ShadowSpriteTable()[1].attr1 & 0x1FF};
+      EXPECT_EQ(x[0] + 8, c.leftX) << "mode " << c.distanceMode << ", scroll left at " << staleScroll;
+      EXPECT_EQ(x[1] + 8, c.rightX) << "mode " << c.distanceMode << ", scroll left at " << staleScroll;
+      while (gProcTreeRoots[3]) RunTree(3);
+    }
+  }
 }
 
 // Near distance with a diagonal: no sprite flies and nothing is loaded, but

@@ -27,6 +27,7 @@
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/frame_stepper.h"
 
 namespace boss_effects_b_test {
@@ -362,6 +363,36 @@ TEST_F(BossEffectsBTest, EdgeFillCopiesTheSourceColumnBySideFlagAndMode) {
         if (row < 20 && (col >= 30 || col == c.opposite)) want = source;
         ASSERT_EQ(map[row * 32 + col], want) << row << "," << col;
       }
+    }
+  }
+}
+
+class BossEffectsBFinishMapTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    // Row 0 of CrimsonEye's first finishing map holds x + 1 at column x.
+    std::vector<uint8_t> map(2 * 32 * 32);
+    for (int x = 0; x < 32; ++x) map[2 * x] = static_cast<uint8_t>(x + 1);
+    runner.Rom().PutBytes(0x088FCEA8, EncodeLz77(map));
+    runner.Install();
+  }
+
+  EffectRunner runner;
+};
+
+// CrimsonEye's first finishing background faces its owner, the target:
+// copied as it stands for a target on the right, mirrored for one on the
+// left (column 29 shows column 0, flipped).
+TEST_F(BossEffectsBFinishMapTest, CrimsonEyesFirstFinishFacesTheTarget) {
+  for (int casterSide : {0, 1}) {
+    runner.Begin({.index = kCrimsonEyeIndex, .casterSide = casterSide});
+    for (int frame = 1; frame <= 218; ++frame) EffectRunner::BattleFrame();
+    const uint16_t* bg1 = BgMapBuffer(1);
+    if (casterSide == 0) {
+      EXPECT_EQ(bg1[0], 0x1000 + 256 + 1) << "a target on the right";
+    } else {
+      EXPECT_EQ(bg1[29], 0x1000 + 256 + 1 + 0x400) << "a target on the left";
     }
   }
 }

@@ -435,6 +435,27 @@ SideSequencesDefeat SideSequencesRunDefeat(const std::function<void(int)>& after
 // from 230 to 395, the long white at 240, the picture cleared at 395 and
 // the end at 515 (seen by the sequence a frame later). The dissolve covers
 // 16 x 6 tiles with colour 1 in the ROM's pixel orders.
+// The body going black at the sequence's end darkens the dragon animation's
+// own colours, whatever a flash left in its sprite bank when it starts.
+TEST_F(SideSequencesTest, TheBodyGoesBlackFromTheDragonsOwnColours) {
+  StartBodyOnly();
+  static uint16_t dragonColours[16];
+  for (int n = 0; n < 16; ++n) dragonColours[n] = SideSequencesRgb(2 * n, 31 - n, 16);
+  const uint16_t* kept = gBattleAnimCurrentPalette[0];
+  gBattleAnimCurrentPalette[0] = dragonColours;
+  uint16_t* bank7 = gPaletteBuffer + (16 + 7) * 16;
+  for (int n = 0; n < 16; ++n) bank7[n] = SideSequencesRgb(31, 31, 31);  // a white flash's
+  Proc* part = ProcSpawn(kDragonBodyBlackScript, 3);
+  ASSERT_NE(part, nullptr);
+  std::memset(ProcUserArea<uint8_t>(part), 0, 64);
+  *ProcUserArea<AnimInstance*>(part) = LeftAnim();
+  Walk();
+  for (int n = 1; n < 16; ++n) EXPECT_EQ(bank7[n], dragonColours[n]) << "colour " << n << " at level 0";
+  Walk(8);
+  for (int n = 1; n < 16; ++n) EXPECT_EQ(bank7[n], 0) << "colour " << n << " fully dark";
+  gBattleAnimCurrentPalette[0] = kept;
+}
+
 TEST_F(SideSequencesTest, TheDefeatPlaysItsTimeline) {
   sides.classes[0].number = kSideSequencesDragonClass;
   InstallMotionRows();

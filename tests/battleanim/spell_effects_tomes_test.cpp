@@ -213,6 +213,46 @@ TEST_F(SpellTomesTest, StoneColoursOnlyAHitOnAnUncolouredUnit) {
   }
 }
 
+// Stone's background leans toward the caster from afar: x 232 for a caster
+// on the left, 24 on the right; 0 near.
+TEST_F(SpellTomesTest, StoneBackgroundLeansTowardTheCaster) {
+  struct Case {
+    int mode, side, d, scroll;
+  };
+  for (const Case& c :
+       {Case{0, 0, 0, 0}, Case{1, 0, 16, 232}, Case{1, 1, 16, 24}, Case{2, 0, 24, 232}, Case{2, 1, 24, 24}}) {
+    runner.Begin({.index = kStoneIndex, .distanceMode = c.mode, .casterSide = c.side});
+    for (int frame = 1; frame <= c.d + 73; ++frame) EffectRunner::BattleFrame();
+    EXPECT_EQ(GetBgScrollWord(1), c.scroll) << "mode " << c.mode << ", caster side " << c.side;
+  }
+}
+
+class SpellTomesFenrirMapTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    // Row 0 of the map holds x + 1 at column x.
+    std::vector<uint8_t> map(2 * 32 * 32);
+    for (int x = 0; x < 32; ++x) map[2 * x] = static_cast<uint8_t>(x + 1);
+    runner.Rom().PutBytes(0x08892D58, EncodeLz77(map));
+    runner.Install();
+  }
+
+  EffectRunner runner;
+};
+
+// Fenrir's map on the opponent is copied as it stands (palette bank 1, tile
+// base 256), never mirrored, whichever side the opponent stands on.
+TEST_F(SpellTomesFenrirMapTest, TheMapIsNeverMirrored) {
+  for (int side : {0, 1}) {
+    runner.Begin({.index = kFenrirIndex, .casterSide = side});
+    for (int frame = 1; frame <= 2; ++frame) EffectRunner::BattleFrame();
+    const uint16_t* bg1 = BgMapBuffer(1);
+    for (int x : {0, 31})
+      EXPECT_EQ(bg1[x], 0x1000 + 256 + x + 1) << "caster side " << side << ", column " << x;
+  }
+}
+
 // Alacalibur's flight sprite is left to the scene when its layer ends.
 TEST_F(SpellTomesTest, AlacaliburLeavesItsFlightSprite) {
   runner.Begin({.index = kAlacaliburIndex});

@@ -14,6 +14,7 @@
 #include "battleanim/battle_anim_data.h"
 #include "battleanim/efx_framework.h"
 #include "battleanim/efx_palette.h"
+#include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
@@ -179,6 +180,44 @@ TEST(SpellWeaponLooks, ClassesChooseTheThrownLook) {
 
 // Each frame value of the breath's colours is a whitening level of the one
 // palette: frame value v shows the palette brightened toward white by v.
+// From afar the breath sprites keep to their unit's x every frame (the fire
+// to the opponent's, the dark breath to the caster's), but not to its y:
+// while the breath's own quake shakes the units, the sprite keeps the
+// height it started at.
+TEST_F(SpellWeaponsTest, FarBreathsFollowTheirUnitsXOnly) {
+  struct Case {
+    int index;
+    const char* sprite;
+    bool followsCaster;
+  };
+  runner.Install();
+  for (const Case& c : {Case{19, "efxFirebreathOBJ", false}, Case{21, "efxDarkbreathOBJ", true}}) {
+    SCOPED_TRACE(c.sprite);
+    runner.Begin({.index = c.index, .distanceMode = 1});
+    EffectRunner::BattleFrame();
+    Proc* breath = nullptr;
+    for (Proc& proc : gProcPool) {
+      if (ProcIsLive(&proc) && proc.name && std::string(proc.name) == c.sprite) breath = &proc;
+    }
+    ASSERT_NE(breath, nullptr);
+    const AnimInstance* sprite = EfxProcOf(breath)->anim;
+    ASSERT_NE(sprite, nullptr);
+    const AnimInstance* unit = c.followsCaster ? runner.Caster() : runner.Opponent();
+    const int reach = sprite->x - unit->x;
+    const int height = sprite->y;
+    bool unitShook = false;
+    for (int frame = 2; frame <= 30; ++frame) {
+      const int unitY = unit->y;
+      EffectRunner::BattleFrame();
+      unitShook |= unit->y != unitY;
+      // x is taken before the quake moves the unit within the frame.
+      EXPECT_NEAR(sprite->x - unit->x, reach, 8) << "frame " << frame;
+      EXPECT_EQ(sprite->y, height) << "frame " << frame;
+    }
+    EXPECT_TRUE(unitShook) << "the quake moves the unit";
+  }
+}
+
 TEST_F(SpellWeaponsTest, TheBreathWhitensItsPaletteByTheFrameValue) {
   constexpr uint32_t kBreathPalette = 0x089660F4;
   uint16_t stored[16];

@@ -161,6 +161,13 @@ TEST_F(PlatformTest, SlotInfoGivesTheDateAndThePictureWhenTheFileHoldsIt) {
   SDL_GetTextureSize(thumbnail, &width, &height);
   EXPECT_EQ(width, 240);
   EXPECT_EQ(height, 160);
+
+  // The file replaced behind the overlay's back by one without a picture:
+  // its date, and no picture, not the old one.
+  temp_.Write("harrowport/kvd/state_eu_3.kvdstate", std::string(SaveStateBlobSize(), '\0'));
+  ASSERT_TRUE(DescribeStateSlot(3, text, sizeof text, &thumbnail));
+  EXPECT_TRUE(LooksLikeADate(text)) << text;
+  EXPECT_EQ(thumbnail, nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_control.h"
 #include "engine/ui/common.h"
@@ -16,6 +17,7 @@
 #include "events/event_flags.h"
 #include "flow/world_map.h"
 #include "rules/chapter_data.h"
+#include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/not_built_recorder.h"
@@ -124,6 +126,28 @@ TEST_F(IntroTest, SkipWatcher) {
     const Run run = RunIntro(c.presses);
     EXPECT_EQ(run.frames, c.frames);
     EXPECT_EQ(run.skipped, c.skipped);
+  }
+}
+
+// However the intro reaches the map, the map's colours end as they were
+// loaded: the fade from black is taken to its end.
+TEST_F(IntroTest, TheMapEndsAtItsLoadedColours) {
+  struct Case {
+    const char* name;
+    std::vector<int> presses;
+  };
+  const Case cases[] = {{"the plain path", {}}, {"the skip path", {100, 110}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ASSERT_TRUE(ArrangeChapterNodeKind(0));
+    ASSERT_GT(RunIntro(c.presses).frames, 0);
+    std::vector<uint16_t> shown(gPaletteBuffer + 6 * 16, gPaletteBuffer + 16 * 16);
+    LoadChapterTileset(gPlayState.chapter);
+    const std::vector<uint16_t> loaded(gPaletteBuffer + 6 * 16, gPaletteBuffer + 16 * 16);
+    ASSERT_NE(std::count(loaded.begin(), loaded.end(), 0), static_cast<long>(loaded.size()))
+        << "the chapter's colours are not all black";
+    EXPECT_EQ(shown, loaded);
   }
 }
 

@@ -19,6 +19,8 @@
 #include "data/class_reel_data.h"
 #include "engine/core/fast_routines.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/records.h"
 #include "port/core/memory_map.h"
@@ -505,6 +507,53 @@ TEST_F(ClassReelTest, TheWindowOpensAndTheAnimationComesToRestAt180) {
   EXPECT_EQ(gClassStatsMiniAnim.y, 88);
   ASSERT_NE(gClassStatsMiniAnim.main, nullptr);
   EXPECT_EQ(gClassStatsMiniAnim.main->x, 180);
+}
+
+// A two-entry tile block as the ROM stores it (not compressed).
+std::vector<uint8_t> ClassReelPlainBlock(uint8_t first, uint8_t second) {
+  return {1, 0, first, 0, second, 0};
+}
+
+// The entrance's two frame blocks and the stats view's two window blocks
+// are read as they stand in the ROM onto their maps with their bases.
+TEST_F(ClassReelTest, TheFrameAndWindowBlocksAreCopiedAsTheyStand) {
+  rom.PutBytes(0x08B0E0E9, ClassReelPlainBlock(0x11, 0x12));
+  rom.PutBytes(0x08B0E0BD, ClassReelPlainBlock(0x21, 0x22));
+  rom.PutBytes(0x08B12874, ClassReelPlainBlock(0x31, 0x32));
+  rom.PutBytes(0x08B0DD64, ClassReelPlainBlock(0x41, 0x42));
+  InstallRom();
+  StartReel(0);
+  ASSERT_TRUE(RunUntil([] { return BgMapBuffer(1)[0] != 0; }, 60)) << "the entrance never drew BG1's block";
+  EXPECT_EQ(BgMapBuffer(0)[7 * 32], 0x4000 + 0x11);
+  EXPECT_EQ(BgMapBuffer(0)[7 * 32 + 1], 0x4000 + 0x12);
+  EXPECT_EQ(BgMapBuffer(1)[1], 0x5040 + 0x22);
+
+  SetUp();
+  InstallRom();
+  StartStatsView(2, 3);
+  ASSERT_TRUE(RunUntil([] { return BgMapBuffer(3)[0] != 0; }, 60)) << "the stats view never drew BG3's block";
+  EXPECT_EQ(BgMapBuffer(3)[1], 0x7000 + 0x32);
+  EXPECT_EQ(BgMapBuffer(2)[0], 0x6000 + 0x41);
+}
+
+// The weapon icons are drawn in the palette their fade sweeps (4), so they
+// fade in and out as the letters do.
+TEST_F(ClassReelTest, TheWeaponIconsShowInThePaletteTheirFadeSweeps) {
+  InstallRom();
+  StartReel(0);
+  ASSERT_TRUE(RunUntil([] { return LiveProcsNamed("opinfoicon") > 0; }, 200));
+  Frame();
+  UploadSpriteTail();  // the write position back at the table's start
+  FlushSpriteLayer(0);
+  FlushSpriteLayer(13);
+  int icons = 0;
+  for (const SpriteEntry* sprite = ShadowSpriteTable(); sprite < gSpriteWritePosition; ++sprite) {
+    const int tile = sprite->attr2 & 0x3FF;
+    if (tile < 0x300 || tile >= 0x310) continue;
+    ++icons;
+    EXPECT_EQ(sprite->attr2 >> 12, 4) << "tile " << tile;
+  }
+  EXPECT_GT(icons, 0);
 }
 
 // The hook's write lands in the next line: the priority of line 110 on is 2.

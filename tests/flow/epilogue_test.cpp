@@ -480,6 +480,19 @@ TEST_F(EpilogueTest, StartEndsTheEpilogueOnlyOnceTheGameWasCompleted) {
   }
 }
 
+// The frame bars stand in the ROM as plain tile blocks: the top one on BG2's
+// row 0, the bottom one on row 18, with the frame tiles' base.
+TEST_F(EpilogueTest, TheFrameBarsAreCopiedAsTheyStand) {
+  rom_.Builder().PutBytes(0x090C1188, std::vector<uint8_t>{1, 0, 0x05, 0, 0x06, 0});
+  rom_.Builder().PutBytes(0x090C1204, std::vector<uint8_t>{0, 0, 0x07, 0});
+  Build({{4}}, 2);
+  BeginEpilogue(parent_);
+  ASSERT_TRUE(FramesUntil([] { return SinglePage() != nullptr; }));
+  EXPECT_EQ(BgMapBuffer(2)[0], 0xC260 + 0x05);
+  EXPECT_EQ(BgMapBuffer(2)[1], 0xC260 + 0x06);
+  EXPECT_EQ(BgMapBuffer(2)[18 * 32], 0xC260 + 0x07);
+}
+
 TEST_F(EpilogueTest, TheEpilogueShowsEachPageThenReleasesItsParentInTheDark) {
   Build({{4}, {6}}, 2);
   BeginEpilogue(parent_);

@@ -62,4 +62,36 @@ TEST_F(ScreenDisplayTest, TileBlocksGoFromTheirRowOnOrNotAtAll) {
   }
 }
 
+// The same blocks stored as they stand: read in place, and left out when
+// they would not fit the map.
+TEST_F(ScreenDisplayTest, PlainTileBlocksAreReadInPlace) {
+  struct Case {
+    const char* name;
+    int row;
+    bool placed;
+  };
+  const Case cases[] = {
+      {"row 7", 7, true},
+      {"reaching past the last row", 31, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = {2, 1};
+    for (int i = 1; i <= 6; ++i) {
+      bytes.push_back(static_cast<uint8_t>(i));
+      bytes.push_back(0);
+    }
+    RomBuilder rom;
+    rom.PutBytes(kBlock, bytes);
+    rom.Install();
+    uint16_t* map = BgMapBuffer(1);
+    FillBgMap(map, 0x7777);
+    LoadRomPlainTileBlockAt(kBlock, 1, c.row, 0x100);
+    EXPECT_EQ(map[c.row * 32], c.placed ? 0x100 + 4 : 0x7777) << "the top row holds the block's second";
+    if (c.placed) {
+      EXPECT_EQ(map[(c.row + 1) * 32 + 2], 0x100 + 3);
+    }
+  }
+}
+
 }  // namespace

@@ -92,6 +92,20 @@ class LordStatusTest : public InterfaceTest {
   Proc* parent = nullptr;
 };
 
+// The window map and its frame pieces stand in the ROM as plain tile
+// blocks, copied with their bases where the screen puts them.
+TEST_F(LordStatusTest, TheWindowAndItsFramePiecesAreCopiedAsTheyStand) {
+  rom.Builder().PutBytes(0x0911C1C8, std::vector<uint8_t>{1, 0, 0x03, 0, 0x04, 0});
+  rom.Builder().PutBytes(0x0911C2CC, std::vector<uint8_t>{0, 0, 0x05, 0});
+  rom.Builder().PutBytes(0x0911C388, std::vector<uint8_t>{0, 0, 0x06, 0});
+  rom.Install();
+  Open();
+  EXPECT_EQ(BgMapBuffer(1)[0], 0x1000 + 0x03);
+  EXPECT_EQ(BgMapBuffer(1)[1], 0x1000 + 0x04);
+  EXPECT_EQ(BgMapBuffer(1)[14 * 32 + 2], 0x6180 + 0x05);
+  EXPECT_EQ(BgMapBuffer(2)[16 * 32 + 25], 0x6180 + 0x06);
+}
+
 TEST_F(LordStatusTest, HpFromOneHundredShowsDashes) {
   struct Case {
     int value;

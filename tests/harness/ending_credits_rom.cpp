@@ -14,10 +14,13 @@ void PutFilled(RomBuilder& rom, uint32_t address, size_t size, uint8_t value) {
   rom.PutBytes(address, EncodeLz77(std::vector<uint8_t>(size, value)));
 }
 
-// A compressed tile block of `width` x `height` entries; `entry`(map row, column)
-// gives each, stored bottom row first as the block format keeps them.
+enum class BlockPacking { kCompressed, kPlain };
+
+// A tile block of `width` x `height` entries, compressed or as it stands;
+// `entry`(map row, column) gives each, stored bottom row first as the block
+// format keeps them.
 template <typename Entry>
-void PutBlock(RomBuilder& rom, uint32_t address, int width, int height, Entry entry) {
+void PutBlock(RomBuilder& rom, uint32_t address, int width, int height, BlockPacking packing, Entry entry) {
   std::vector<uint8_t> block = {static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1)};
   for (int stored = 0; stored < height; ++stored) {
     for (int column = 0; column < width; ++column) {
@@ -26,7 +29,7 @@ void PutBlock(RomBuilder& rom, uint32_t address, int width, int height, Entry en
       block.push_back(static_cast<uint8_t>(value >> 8));
     }
   }
-  rom.PutBytes(address, EncodeLz77(block));
+  rom.PutBytes(address, packing == BlockPacking::kCompressed ? EncodeLz77(block) : block);
 }
 
 // The nine illustrations in table order, the route-2 one first.
@@ -74,13 +77,15 @@ void PutCreditsPictures(RomBuilder& rom) {
     const CreditsSectionPicture* picture = CreditsSectionTable[s].picture;
     if (!picture) continue;
     PutFilled(rom, picture->tiles, 64, CreditsSectionTileByte(s));
-    PutBlock(rom, picture->map, kMapSide, kMapSide, [s](int row, int) { return CreditsMapValue(s, row); });
+    PutBlock(rom, picture->map, kMapSide, kMapSide, BlockPacking::kCompressed,
+             [s](int row, int) { return CreditsMapValue(s, row); });
   }
   const std::vector<const CreditsIllustration*> shown = Illustrations();
   for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
     for (int n = 0; n < kCreditsIllustrationChunks; ++n)
       PutFilled(rom, shown[i]->tiles[n], 64, CreditsChunkByte(i, n));
-    PutBlock(rom, shown[i]->map, 1, 1, [i](int, int) { return CreditsIllustrationMap(i); });
+    PutBlock(rom, shown[i]->map, 1, 1, BlockPacking::kPlain,
+             [i](int, int) { return CreditsIllustrationMap(i); });
     rom.Put16Run(shown[i]->palettes, 96, CreditsIllustrationColor(i));
   }
 }

@@ -112,7 +112,7 @@ TEST_F(ScenePicturesTest, PicturesLoadByTextType) {
     EXPECT_EQ(Bg3Seed(), c.seed);
     if (c.seed != 0) {
       EXPECT_EQ(Bg3TopLeft(), TopLeftEntry(c.seed, 8));
-      EXPECT_EQ(gPaletteBuffer[0], 0) << "the backdrop is black";
+      EXPECT_EQ(gPaletteBuffer[0], c.textType == 1 ? 0 : 0x1234) << "a table picture blacks the backdrop out";
       EXPECT_EQ(Bg3Tiles()[5], event_picture_rom::GraphicsByte(c.seed, 5));
     } else {
       EXPECT_EQ(Bg3TopLeft(), 0);

@@ -197,7 +197,7 @@ TEST_F(TextCommandsTest, EachCommandWithAndWithoutSkipping) {
       {"0x1B added passage, skipping", TextMode(4), Text(1, kMessage), kTextCommandsSkip,
        kTextCommandsContinued, talkRuns(false)},
       {"0x1B other variants start nothing", TextMode(4), Text(3, kMessage), 0, kTextCommandsContinued,
-       talkRuns(true)},
+       talkRuns(false)},
       {"0x1B close", TextMode(4), Text(2, 0), kTextCommandsTextSkip, kTextCommandsAdvancedAndYielded,
        [] { EXPECT_FALSE(Main()->flags & kTextCommandsTextSkip); }},
       {"0x1C", {}, EventScript().Op(0x1C, 0), 0, kTextCommandsAdvancedAndYielded, {}},

@@ -111,6 +111,11 @@ TEST_F(DialogueWidthTest, WidthsOfOneStringTable) {
        "AA\x80\x01"
        "AAA",
        false, 255, 40},
+      {"colour 0 is an escape too, not the text's end",
+       std::string("AA\x80\x00"
+                   "AAA",
+                   7),
+       false, 255, 40},
       {"one-byte escapes leave their code",
        "AAA\x80\x12"
        "AAAA",
