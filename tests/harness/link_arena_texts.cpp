@@ -6,9 +6,22 @@
 #include "data/arena_effects_tables.h"
 #include "link/arena_frame.h"
 #include "link/link_arena_state.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 
 namespace {
+
+constexpr uint32_t kLinkArenaTitlePlate = 0x08A9BBD4;
+constexpr uint32_t kLinkArenaTitlePalettes = 0x08A999E0;
+constexpr uint32_t kLinkArenaTitlePaletteSets[] = {0, 64, 128, 192, 256};  // from kLinkArenaTitlePalettes
+constexpr int kLinkArenaPlateShift = -384;  // a plate's palette lies before its title's
+constexpr int kLinkArenaGreyShift = 32;     // the palette of a slot that cannot be chosen
+constexpr int kLinkArenaPlateTiles = 22;
+
+void PutLinkArenaColors(RomBuilder& rom, uint32_t palette,
+                        std::initializer_list<std::pair<int, uint16_t>> colors) {
+  for (const auto& [index, color] : colors) rom.Put16(palette + 2u * static_cast<uint32_t>(index), color);
+}
 
 std::map<int, std::string> AllLinkArenaTexts() {
   return {
@@ -69,13 +82,16 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1900, "of 4"},
       // The rules: names, then the options (rule 2's by score or by order;
       // its first option fits the four columns before the second one's row).
+      // The hand points at an option's column, and rule 2's two columns
+      // before it: the first two rules' option words stand two columns in,
+      // as rule 2's do, so that the hand points at them and covers none.
       {1881, "Show"},
       {1882, "Rank"},
       {1883, "Items"},
       {1913, "Score"},
       {1914, "Order"},
-      {1915, "Off"},
-      {1916, "On"},
+      {1915, "   Off"},
+      {1916, "   On"},
       // The dialogs: delete asks Erase/Back, the name entry's quit Back/Stay.
       {290, "Erase"},
       {291, "Back"},
@@ -124,6 +140,14 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
   const uint32_t packed = rom.Add(EncodeLz77(tiles));
   for (uint32_t language = 0; language < 5; ++language)
     rom.Put32(kArenaRankingGraphicsTable + 4 * language, packed);
+  // Their colours: a dark slate body in a steel frame.
+  std::vector<uint8_t> palette(32, 0);
+  for (const auto& [index, color] :
+       {std::pair{kFill, kLinkArenaBlockBody}, std::pair{kFrame, kLinkArenaBlockFrame}}) {
+    palette[static_cast<size_t>(2 * index)] = static_cast<uint8_t>(color);
+    palette[static_cast<size_t>(2 * index + 1)] = static_cast<uint8_t>(color >> 8);
+  }
+  rom.PutBytes(kArenaRankingColors, palette);
 }
 
 void PutLinkArenaWindowGraphics(RomBuilder& rom) {
@@ -167,4 +191,21 @@ void PutLinkArenaBlankSpriteSheets(RomBuilder& rom) {
     const uint32_t packed = rom.Add(EncodeLz77(std::vector<uint8_t>(sheet.bytes, 0)));
     for (uint32_t language = 0; language < 5; ++language) rom.Put32(sheet.table + 4 * language, packed);
   }
+}
+
+void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles) {
+  choice_screens_rom::TileSheet plate(32, 4);
+  plate.Box(0, 0, 8 * kLinkArenaPlateTiles, 32, 2, 1);
+  rom.PutBytes(kLinkArenaTitlePlate, EncodeLz77(plate.Bytes()));
+  for (const uint32_t set : kLinkArenaTitlePaletteSets) {
+    for (const bool usable : {true, false}) {
+      const uint32_t title = kLinkArenaTitlePalettes + set + (usable ? 0u : kLinkArenaGreyShift);
+      const uint32_t plateColors = title + static_cast<uint32_t>(kLinkArenaPlateShift);
+      PutLinkArenaColors(
+          rom, plateColors,
+          {{1, usable ? kLinkArenaBlockBody : kLinkArenaGreyPlateBody}, {2, kLinkArenaBlockFrame}});
+      PutLinkArenaColors(rom, title, {{3, usable ? kLinkArenaTitleWords : kLinkArenaGreyTitleWords}});
+    }
+  }
+  choice_screens_rom::PutSlotTitleImages(rom, titles);
 }

@@ -14,13 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/team_name_entry_grid.h"
 #include "engine/core/play_clock.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "engine/ui/help_box.h"
 #include "link/arena_modes.h"
 #include "link/arena_results.h"
@@ -41,6 +45,8 @@
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/link_arena_waits.h"
+#include "tests/harness/map_interface_rom.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -60,11 +66,19 @@ class LinkArenaE2eTest : public PrepScreensTest {
     plan.height = 10;
     plan.numbers.assign(120, ascii_terrain::kPlain);
     rom_.AddChapter(kArenaE2eChapter, AddChapterMap(kArenaE2eChapter, plan));
+    // The saves' chapters, for the titles their panels show.
+    for (const int chapter : {2, 5}) {
+      ChapterInfo info = AddChapterMap(chapter, plan);
+      info.titleId = static_cast<uint8_t>(chapter);
+      rom_.AddChapter(chapter, info);
+    }
+    PutLinkArenaSlotPanels(rom_.Builder(), {{2, "Chapter 2"}, {5, "Chapter 5"}});
     rom_.SetText(1815, "Make a team first");
     rom_.SetText(1838, "Choose");
     rom_.SetText(1839, "a save");
     rom_.SetText(242, "----");
     PutKeyboard();
+    map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     AddSilentSongs(rom_.Builder(), {56, 96});
     ReadScreens();
     PrepChapter(5);
@@ -144,9 +158,26 @@ class LinkArenaE2eTest : public PrepScreensTest {
   }
   static bool NameEntryWaits() { return Rests(ProcFindByScript(kTeamNameEntryScript), kNameEntryLabelInput); }
 
+  // A picture of the screen for a person to look at, in the folder that
+  // KVD_E2E_PICTURES names (none kept without it).
+  void KeepPicture() {
+    const char* folder = std::getenv("KVD_E2E_PICTURES");
+    if (!folder || !*folder) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/arena-%02d.ppm", pictures_++);
+    std::ofstream out(std::string(folder) + name, std::ios::binary);
+    out << "P6\n240 160\n255\n";
+    for (const uint32_t pixel : RenderShownPicture()) {
+      const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8),
+                           static_cast<char>(pixel)};
+      out.write(rgb, 3);
+    }
+  }
+
   // The note, the sounds and the rows of text that read anew since the step
   // before.
   void LogScreen(const std::string& note) {
+    KeepPicture();
     std::ostringstream line;
     line << "> " << note << "\n";
     line << "  sounds";
@@ -228,6 +259,7 @@ class LinkArenaE2eTest : public PrepScreensTest {
   }
 
   std::string log_;
+  int pictures_ = 0;
 };
 
 TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {
