@@ -209,3 +209,18 @@ void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, st
   }
   choice_screens_rom::PutSlotTitleImages(rom, titles);
 }
+
+void PutLinkArenaScorePanels(RomBuilder& rom) {
+  choice_screens_rom::TileSheet panel(6, 4);
+  panel.Box(0, 0, 48, 32, 2, 1);
+  const uint32_t packed = rom.Add(EncodeLz77(panel.Bytes()));
+  for (uint32_t language = 0; language < 5; ++language)
+    rom.Put32(kArenaPanelGraphicsTable + 4 * language, packed);
+  // Dark red, blue, green and gold bodies in a light frame.
+  const uint16_t bodies[] = {10 | 2 << 5 | 2 << 10, 2 | 4 << 5 | 12 << 10, 2 | 9 << 5 | 3 << 10,
+                             11 | 9 << 5 | 1 << 10};
+  for (uint32_t team = 0; team < 4; ++team) {
+    PutLinkArenaColors(rom, kArenaFramePalettes + 32 * team, {{1, bodies[team]}, {2, kLinkArenaBlockFrame}});
+  }
+  PutLinkArenaColors(rom, kArenaPanelGreyPalette, {{1, kLinkArenaGreyPlateBody}, {2, kLinkArenaBlockFrame}});
+}

@@ -54,6 +54,12 @@ constexpr uint16_t kLinkArenaGreyTitleWords = 16 | 16 << 5 | 16 << 10;
 // words), which the panels read.
 void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles);
 
+// The arena battle's score panels: a framed 6 x 4-tile block for every
+// language, in each team's colours (the four palettes the arena's frames
+// take too) and in grey for a team with no unit left; none of them a text
+// colour, so that the points read over them.
+void PutLinkArenaScorePanels(RomBuilder& rom);
+
 // Colours 1 (body) and 2 (frame) of the window's palette.
 constexpr uint16_t kLinkArenaWindowBody = 4 | 6 << 5 | 16 << 10;
 constexpr uint16_t kLinkArenaWindowFrame = 28 | 28 << 5 | 30 << 10;
