@@ -46,6 +46,8 @@ constexpr int kTerminalFirstTitleTile = 544;
 constexpr int kTerminalTitleTileStep = 64;
 constexpr int kTerminalFirstPlateBank = 4;
 constexpr int kTerminalFirstTitleBank = 7;
+constexpr int kTerminalFrameObjectBank = 3;
+constexpr int kTerminalFrameObjectBanks = 4;
 // Where a panel's plate (background 1) and title (background 0, over the
 // plate) sit, in tiles: the plate fills the panel's four rows, the title its
 // middle two, on the line the hand points at.
@@ -79,6 +81,11 @@ void SlotChoiceSetUp(Proc* proc) {
   ResetLinkArenaDisplay();
   StartScrollingBackdropBanded(proc, nullptr, 16, 4, 0);
   DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
+  // The screen title and the marker draw in the frames' colours, which the
+  // list's fade-out left black: they are loaded again, as on every other
+  // arena screen.
+  LoadRomColors(kArenaFramePalettes, (kFirstSpritePalette + kTerminalFrameObjectBank) * kPaletteBytes,
+                16 * kTerminalFrameObjectBanks);
   SelectLinkArenaFont();
   ReloadFontPalette();
   ResetFontTiles();

@@ -17,6 +17,7 @@ constexpr uint32_t kLinkArenaTitlePaletteSets[] = {0, 64, 128, 192, 256};  // fr
 constexpr int kLinkArenaPlateShift = -384;  // a plate's palette lies before its title's
 constexpr int kLinkArenaGreyShift = 32;     // the palette of a slot that cannot be chosen
 constexpr int kLinkArenaPlateTiles = 22;
+constexpr uint32_t kLinkArenaTitleStripTable = 0x087C0C78;  // by language
 
 void PutLinkArenaColors(RomBuilder& rom, uint32_t palette,
                         std::initializer_list<std::pair<int, uint16_t>> colors) {
@@ -223,4 +224,22 @@ void PutLinkArenaScorePanels(RomBuilder& rom) {
     PutLinkArenaColors(rom, kArenaFramePalettes + 32 * team, {{1, bodies[team]}, {2, kLinkArenaBlockFrame}});
   }
   PutLinkArenaColors(rom, kArenaPanelGreyPalette, {{1, kLinkArenaGreyPlateBody}, {2, kLinkArenaBlockFrame}});
+}
+
+void PutLinkArenaTitleStrip(RomBuilder& rom, const std::vector<std::string>& words) {
+  constexpr int kPerRow = 3;
+  constexpr int kPictureWidth = 80;
+  constexpr int kPictureHeight = 16;
+  constexpr int kGlyphTop = 3;  // a text line's glyphs start 3 rows down
+  const int rows = 2 * ((static_cast<int>(words.size()) + kPerRow - 1) / kPerRow);
+  choice_screens_rom::TileSheet strip(32, rows);
+  for (size_t p = 0; p < words.size(); ++p) {
+    const int x = kPictureWidth * static_cast<int>(p % kPerRow) + 2;
+    const int y = kPictureHeight * static_cast<int>(p / kPerRow) + kGlyphTop;
+    strip.Word(x, y, words[p], 3);
+  }
+  const uint32_t packed = rom.Add(EncodeLz77(strip.Bytes()));
+  for (uint32_t language = 0; language < 5; ++language)
+    rom.Put32(kLinkArenaTitleStripTable + 4 * language, packed);
+  PutLinkArenaColors(rom, kArenaFramePalettes, {{3, kLinkArenaTitleWords}});
 }

@@ -60,6 +60,11 @@ void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, st
 // colour, so that the points read over them.
 void PutLinkArenaScorePanels(RomBuilder& rom);
 
+// The screens' titles for every language: a strip of seven 10 x 2-tile
+// pictures, three to a 32-tile row pair, each one word of `words` in white
+// (colour 3 of the frames' first palette, which the titles take).
+void PutLinkArenaTitleStrip(RomBuilder& rom, const std::vector<std::string>& words);
+
 // Colours 1 (body) and 2 (frame) of the window's palette.
 constexpr uint16_t kLinkArenaWindowBody = 4 | 6 << 5 | 16 << 10;
 constexpr uint16_t kLinkArenaWindowFrame = 28 | 28 << 5 | 30 << 10;

@@ -5,8 +5,10 @@
 //   ineligible; Start; B opens the quit dialog and B closes it; the name
 //   "AB" typed as "Ab" with R turning the b;
 //   the end key; the list shows the team; B; the lobby now offers 1-3.
-// After every step the log shows the sounds and the rows of text that read
-// anew since the step before, the screens' labels and states and, at the
+// The test ROM draws the hand, the screens' titles, the save panels' plates
+// and titles and the rankings' blocks of its own, so that the picture shows
+// them. After every step the log shows the sounds and the rows of text that
+// read anew since the step before, the screens' labels and states and, at the
 // end, the stored team's bytes; it equals the pinned log in golden/.
 //
 // To write the log anew after a deliberate change, run the test with
@@ -73,6 +75,8 @@ class LinkArenaE2eTest : public PrepScreensTest {
       rom_.AddChapter(chapter, info);
     }
     PutLinkArenaSlotPanels(rom_.Builder(), {{2, "Chapter 2"}, {5, "Chapter 5"}});
+    PutLinkArenaTitleStrip(rom_.Builder(),
+                           {"Arena", "Teams", "Practice", "Name", "Linked", "Results", "Rules"});
     rom_.SetText(1815, "Make a team first");
     rom_.SetText(1838, "Choose");
     rom_.SetText(1839, "a save");

@@ -92,6 +92,8 @@ class TeamTerminalTest : public PrepScreensTest {
       titles.push_back({chapter, "Chapter " + std::to_string(chapter)});
     }
     PutLinkArenaSlotPanels(rom_.Builder(), titles);
+    PutLinkArenaTitleStrip(rom_.Builder(),
+                           {"Arena", "Teams", "Practice", "Name", "Linked", "Results", "Rules"});
     PrepChapter(5);
   }
 
@@ -180,8 +182,9 @@ TEST_F(TeamTerminalPictureTest, ThePanelsShowTheSavesTitlesAndTheHelpLinesStayWh
   Open();
   std::vector<std::string> shown;
   for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
-  // Slot 1 has no save: its panel shows no title.
-  EXPECT_EQ(shown, (std::vector<std::string>{"Chapter 3", "Chapter 5", "Choose", "a save"}));
+  // The screen's title in the colours the list's fade-out left black, unless
+  // they are loaded again; slot 1 has no save: its panel shows no title.
+  EXPECT_EQ(shown, (std::vector<std::string>{"Teams", "Chapter 3", "Chapter 5", "Choose", "a save"}));
 }
 
 TEST_F(TeamTerminalTest, ASingleSelectableSlotKeepsTheCursor) {
