@@ -55,6 +55,11 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1831, "Off: others' units hidden"},
       {1832, "On: placed by who is left"},
       {1833, "On: units keep own items"},
+      // The preparations menu's leaving entry and its lines in the arena.
+      {1855, "Back"},
+      {1856, "Pick up to five"},
+      {1857, "Arm the team"},
+      {1858, "Back to the saves"},
       // The linked battle's wait, rules and exchange screens.
       {1834, "Waiting for players"},
       {1835, "Please wait"},

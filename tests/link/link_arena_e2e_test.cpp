@@ -81,6 +81,9 @@ class LinkArenaE2eTest : public PrepScreensTest {
     rom_.SetText(1838, "Choose");
     rom_.SetText(1839, "a save");
     rom_.SetText(242, "----");
+    // The preparations menu's entries the terminal shows.
+    rom_.SetText(1366, "Pick Units");
+    rom_.SetText(1368, "Items");
     PutKeyboard();
     map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     AddSilentSongs(rom_.Builder(), {56, 96});
