@@ -248,3 +248,28 @@ void PutLinkArenaTitleStrip(RomBuilder& rom, const std::vector<std::string>& wor
     rom.Put32(kLinkArenaTitleStripTable + 4 * language, packed);
   PutLinkArenaColors(rom, kArenaFramePalettes, {{3, kLinkArenaTitleWords}});
 }
+
+void PutLinkArenaStandingsBands(RomBuilder& rom) {
+  // Tiles: the body, the top edge and the bottom edge.
+  choice_screens_rom::TileSheet tiles(3, 1);
+  for (int tile = 0; tile < 3; ++tile) tiles.Box(8 * tile, 0, 8, 8, 0, 1);
+  for (int x = 0; x < 8; ++x) {
+    tiles.Pixel(8 + x, 0, 2);
+    tiles.Pixel(16 + x, 7, 2);
+  }
+  rom.PutBytes(kArenaStandingsBandTiles, EncodeLz77(tiles.Bytes()));
+  constexpr int kWide = 30;
+  constexpr int kHigh = 3;
+  std::vector<uint8_t> block = {kWide - 1, kHigh - 1};
+  constexpr uint8_t kRowTiles[kHigh] = {1, 0, 2};  // top edge, body, bottom edge
+  for (const uint8_t tile : kRowTiles) {
+    for (int column = 0; column < kWide; ++column) block.insert(block.end(), {tile, 0});
+  }
+  rom.PutBytes(kArenaStandingsOwnBand, block);
+  // The cycle's colours: a slow swell of teal.
+  for (int i = 0; i < 16; ++i) {
+    const int k = i < 8 ? i : 15 - i;
+    PutLinkArenaColors(rom, kArenaColorCycles[kArenaCycleStandings].romTable,
+                       {{i, static_cast<uint16_t>(2 | (8 + k) << 5 | (10 + k) << 10)}});
+  }
+}

@@ -65,6 +65,11 @@ void PutLinkArenaScorePanels(RomBuilder& rom);
 // (colour 3 of the frames' first palette, which the titles take).
 void PutLinkArenaTitleStrip(RomBuilder& rom, const std::vector<std::string>& words);
 
+// The standings' bands: the own team's, a 30 x 3-tile band edged top and
+// bottom, its tiles and the sixteen colours its body cycles through, none a
+// text colour.
+void PutLinkArenaStandingsBands(RomBuilder& rom);
+
 // Colours 1 (body) and 2 (frame) of the window's palette.
 constexpr uint16_t kLinkArenaWindowBody = 4 | 6 << 5 | 16 << 10;
 constexpr uint16_t kLinkArenaWindowFrame = 28 | 28 << 5 | 30 << 10;
