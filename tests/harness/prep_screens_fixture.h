@@ -55,6 +55,7 @@ class PrepScreensTest : public AsciiChapterTest {
       PutLinkArenaWindowGraphics(rom_.Builder());
       PutLinkArenaBlankSpriteSheets(rom_.Builder());
       PutLinkArenaScorePanels(rom_.Builder());
+      PutLinkArenaStandingsBands(rom_.Builder());
       PutReadableFont(rom_.Builder());
       PutReadableWindowSkins(rom_.Builder());
       driver_.WatchText();
