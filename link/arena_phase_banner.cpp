@@ -34,6 +34,8 @@ constexpr int kArenaBannerSong = 52;
 
 // The phase byte while the banner runs (it shows as the player's phase).
 uint32_t gArenaBannerSavedPhase;
+// A team whose picture the ROM lacks is reported at its first banner only.
+bool gArenaBannerPictureReported[kArenaBannerTeams];
 
 void LoadTeamPicture(int team) {
   const uint32_t row =
@@ -44,6 +46,8 @@ void LoadTeamPicture(int team) {
   const uint32_t size = packed ? CompressedDataSize(packed) : 0;
   constexpr uint32_t kNeeded = kArenaBannerPictureTiles * kArenaBannerPictureTiles * kObjTileBytes;
   if (size < kNeeded || size > static_cast<uint32_t>(kSharedWorkBufferSize)) {
+    if (gArenaBannerPictureReported[team]) return;
+    gArenaBannerPictureReported[team] = true;
     LogWarning("arena phase banner: team %d's picture at 0x%08X is missing; it is left out", team,
                addresses[team]);
     return;

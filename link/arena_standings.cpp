@@ -94,6 +94,7 @@ struct StandingsRowState {
   int16_t slide;
   uint8_t rank;
   uint8_t team;
+  uint8_t hasFace;  // 0: the team's leader has no portrait
 };
 
 struct StandingsMusicState {
@@ -234,8 +235,10 @@ void DrawStandingsRow(Proc* proc) {
   QueueSprite(kRowLayer, 112 - x, y - 8, kStandingsWideShape, team << 12 | kFrameGraphicsTile);
   QueueSprite(kRowLayer, 124 - x, y, kSquareShape,
               kStandingsObjPalette << 12 | (kStandingsTileA + kArenaTeamBadgeTiles[team]));
-  QueueSprite(kRowLayer, 208 - x, y - 8, kFaceShape,
-              (kStandingsFacePalette + team) << 12 | (kFaceFirstTile + kFaceTilesPerTeam * team));
+  if (r->hasFace) {
+    QueueSprite(kRowLayer, 208 - x, y - 8, kFaceShape,
+                (kStandingsFacePalette + team) << 12 | (kFaceFirstTile + kFaceTilesPerTeam * team));
+  }
 }
 
 const ProcCommand kStandingsRowScript[] = {
@@ -244,10 +247,15 @@ const ProcCommand kStandingsRowScript[] = {
 };
 
 void StartStandingsRow(Proc* parent, int rank, int team) {
-  LoadMiniFaceToObj(gLinkArena.leaderPortrait[team], kFaceFirstTile + kFaceTilesPerTeam * team,
-                    kStandingsFacePalette + team);
+  // Face 0 is no face: nothing is loaded, and the tiles left from before
+  // are not shown in its place.
+  const int face = gLinkArena.leaderPortrait[team];
+  const bool hasFace = face > 0 && face < kFaceIdCount;
+  if (hasFace)
+    LoadMiniFaceToObj(face, kFaceFirstTile + kFaceTilesPerTeam * team, kStandingsFacePalette + team);
   Proc* proc = ProcSpawn(kStandingsRowScript, parent);
   StandingsRowState* r = ProcUserArea<StandingsRowState>(proc);
+  r->hasFace = hasFace ? 1 : 0;
   r->x = kRowStartX;
   r->y = kRowStartY;
   r->delay = kRowDelay;

@@ -7,7 +7,9 @@
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/graphics/tilemaps.h"
 #include "engine/text/font.h"
+#include "engine/text/line.h"
 #include "engine/ui/window.h"
 #include "events/chapter_title.h"
 #include "flow/screen_display.h"
@@ -44,9 +46,14 @@ constexpr int kTerminalFirstTitleTile = 544;
 constexpr int kTerminalTitleTileStep = 64;
 constexpr int kTerminalFirstPlateBank = 4;
 constexpr int kTerminalFirstTitleBank = 7;
-// Where a panel's plate and title sit on background 1, in tiles.
+constexpr int kTerminalFrameObjectBank = 3;
+constexpr int kTerminalFrameObjectBanks = 4;
+// Where a panel's plate (background 1) and title (background 0, over the
+// plate) sit, in tiles: the plate fills the panel's four rows, the title its
+// middle two, on the line the hand points at.
 constexpr int kTerminalPanelFirstRow = 4;
 constexpr int kTerminalPlateColumn = 5;
+constexpr int kTerminalTitleRow = 1;
 constexpr int kTerminalTitleColumn = 7;
 constexpr uint8_t kTerminalPlayFlagProgress = 0x20;
 // Unit slots 129..133 (enemy slots) hold the team while it is stored.
@@ -57,12 +64,15 @@ TeamTerminalState* Terminal(Proc* proc) { return ProcUserArea<TeamTerminalState>
 // --- The save-slot choice -----------------------------------------------------------
 
 void DrawSlotPanel(int slot, int titleId, int flags) {
-  uint16_t* map = BgMapBuffer(1) + (kTerminalPanelFirstRow + slot * kTerminalPanelSpacing / 8) * 32;
+  const int row = kTerminalPanelFirstRow + slot * kTerminalPanelSpacing / 8;
   LoadChapterTitlePalette(flags | 1, kTerminalFirstPlateBank + slot);
   LoadChapterTitlePalette(flags, kTerminalFirstTitleBank + slot);
-  BuildTitlePlateTilemap(map + kTerminalPlateColumn, kTerminalFirstPlateBank + slot);
+  BuildTitlePlateTilemap(BgMapBuffer(1) + row * kMapBufferWidth + kTerminalPlateColumn,
+                         kTerminalFirstPlateBank + slot);
   LoadChapterTitleImage(kTerminalFirstTitleTile + slot * kTerminalTitleTileStep, titleId);
-  BuildChapterTitleTilemap(map + kTerminalTitleColumn, kTerminalFirstTitleBank + slot);
+  BuildChapterTitleTilemap(
+      BgMapBuffer(0) + (row + kTerminalTitleRow) * kMapBufferWidth + kTerminalTitleColumn,
+      kTerminalFirstTitleBank + slot);
 }
 
 void SlotChoiceSetUp(Proc* proc) {
@@ -71,11 +81,18 @@ void SlotChoiceSetUp(Proc* proc) {
   ResetLinkArenaDisplay();
   StartScrollingBackdropBanded(proc, nullptr, 16, 4, 0);
   DecompressRomData(RomAddressAt(kArenaFrameGraphicsTable + 4u * TextLanguage()), kArenaSpriteGraphicsVram);
+  // The screen title and the marker draw in the frames' colours, which the
+  // list's fade-out left black: they are loaded again, as on every other
+  // arena screen.
+  LoadRomColors(kArenaFramePalettes, (kFirstSpritePalette + kTerminalFrameObjectBank) * kPaletteBytes,
+                16 * kTerminalFrameObjectBanks);
   SelectLinkArenaFont();
   ReloadFontPalette();
   ResetFontTiles();
   StartArenaMarker(kTerminalMarkerX, kTerminalMarkerY, proc);
-  ClearArenaTextSlots();
+  // Only the two help lines: the font's further columns lie on the tiles
+  // the plate and the titles take from 416 on.
+  for (TextLine& line : gArenaWork.messageLines) InitTextLine(&line, kArenaMessageColumns);
   ShowLinkArenaMessage(kTerminalHelpFirst, 0);
   ShowLinkArenaMessage(kTerminalHelpSecond, 1);
 

@@ -6,9 +6,23 @@
 #include "data/arena_effects_tables.h"
 #include "link/arena_frame.h"
 #include "link/link_arena_state.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 
 namespace {
+
+constexpr uint32_t kLinkArenaTitlePlate = 0x08A9BBD4;
+constexpr uint32_t kLinkArenaTitlePalettes = 0x08A999E0;
+constexpr uint32_t kLinkArenaTitlePaletteSets[] = {0, 64, 128, 192, 256};  // from kLinkArenaTitlePalettes
+constexpr int kLinkArenaPlateShift = -384;  // a plate's palette lies before its title's
+constexpr int kLinkArenaGreyShift = 32;     // the palette of a slot that cannot be chosen
+constexpr int kLinkArenaPlateTiles = 22;
+constexpr uint32_t kLinkArenaTitleStripTable = 0x087C0C78;  // by language
+
+void PutLinkArenaColors(RomBuilder& rom, uint32_t palette,
+                        std::initializer_list<std::pair<int, uint16_t>> colors) {
+  for (const auto& [index, color] : colors) rom.Put16(palette + 2u * static_cast<uint32_t>(index), color);
+}
 
 std::map<int, std::string> AllLinkArenaTexts() {
   return {
@@ -41,6 +55,11 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1831, "Off: others' units hidden"},
       {1832, "On: placed by who is left"},
       {1833, "On: units keep own items"},
+      // The preparations menu's leaving entry and its lines in the arena.
+      {1855, "Back"},
+      {1856, "Pick up to five"},
+      {1857, "Arm the team"},
+      {1858, "Back to the saves"},
       // The linked battle's wait, rules and exchange screens.
       {1834, "Waiting for players"},
       {1835, "Please wait"},
@@ -69,13 +88,16 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1900, "of 4"},
       // The rules: names, then the options (rule 2's by score or by order;
       // its first option fits the four columns before the second one's row).
+      // The hand points at an option's column, and rule 2's two columns
+      // before it: the first two rules' option words stand two columns in,
+      // as rule 2's do, so that the hand points at them and covers none.
       {1881, "Show"},
       {1882, "Rank"},
       {1883, "Items"},
       {1913, "Score"},
       {1914, "Order"},
-      {1915, "Off"},
-      {1916, "On"},
+      {1915, "   Off"},
+      {1916, "   On"},
       // The dialogs: delete asks Erase/Back, the name entry's quit Back/Stay.
       {290, "Erase"},
       {291, "Back"},
@@ -124,6 +146,14 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
   const uint32_t packed = rom.Add(EncodeLz77(tiles));
   for (uint32_t language = 0; language < 5; ++language)
     rom.Put32(kArenaRankingGraphicsTable + 4 * language, packed);
+  // Their colours: a dark slate body in a steel frame.
+  std::vector<uint8_t> palette(32, 0);
+  for (const auto& [index, color] :
+       {std::pair{kFill, kLinkArenaBlockBody}, std::pair{kFrame, kLinkArenaBlockFrame}}) {
+    palette[static_cast<size_t>(2 * index)] = static_cast<uint8_t>(color);
+    palette[static_cast<size_t>(2 * index + 1)] = static_cast<uint8_t>(color >> 8);
+  }
+  rom.PutBytes(kArenaRankingColors, palette);
 }
 
 void PutLinkArenaWindowGraphics(RomBuilder& rom) {
@@ -166,5 +196,80 @@ void PutLinkArenaBlankSpriteSheets(RomBuilder& rom) {
   for (const Sheet& sheet : sheets) {
     const uint32_t packed = rom.Add(EncodeLz77(std::vector<uint8_t>(sheet.bytes, 0)));
     for (uint32_t language = 0; language < 5; ++language) rom.Put32(sheet.table + 4 * language, packed);
+  }
+}
+
+void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles) {
+  choice_screens_rom::TileSheet plate(32, 4);
+  plate.Box(0, 0, 8 * kLinkArenaPlateTiles, 32, 2, 1);
+  rom.PutBytes(kLinkArenaTitlePlate, EncodeLz77(plate.Bytes()));
+  for (const uint32_t set : kLinkArenaTitlePaletteSets) {
+    for (const bool usable : {true, false}) {
+      const uint32_t title = kLinkArenaTitlePalettes + set + (usable ? 0u : kLinkArenaGreyShift);
+      const uint32_t plateColors = title + static_cast<uint32_t>(kLinkArenaPlateShift);
+      PutLinkArenaColors(
+          rom, plateColors,
+          {{1, usable ? kLinkArenaBlockBody : kLinkArenaGreyPlateBody}, {2, kLinkArenaBlockFrame}});
+      PutLinkArenaColors(rom, title, {{3, usable ? kLinkArenaTitleWords : kLinkArenaGreyTitleWords}});
+    }
+  }
+  choice_screens_rom::PutSlotTitleImages(rom, titles);
+}
+
+void PutLinkArenaScorePanels(RomBuilder& rom) {
+  choice_screens_rom::TileSheet panel(6, 4);
+  panel.Box(0, 0, 48, 32, 2, 1);
+  const uint32_t packed = rom.Add(EncodeLz77(panel.Bytes()));
+  for (uint32_t language = 0; language < 5; ++language)
+    rom.Put32(kArenaPanelGraphicsTable + 4 * language, packed);
+  // Dark red, blue, green and gold bodies in a light frame.
+  const uint16_t bodies[] = {10 | 2 << 5 | 2 << 10, 2 | 4 << 5 | 12 << 10, 2 | 9 << 5 | 3 << 10,
+                             11 | 9 << 5 | 1 << 10};
+  for (uint32_t team = 0; team < 4; ++team) {
+    PutLinkArenaColors(rom, kArenaFramePalettes + 32 * team, {{1, bodies[team]}, {2, kLinkArenaBlockFrame}});
+  }
+  PutLinkArenaColors(rom, kArenaPanelGreyPalette, {{1, kLinkArenaGreyPlateBody}, {2, kLinkArenaBlockFrame}});
+}
+
+void PutLinkArenaTitleStrip(RomBuilder& rom, const std::vector<std::string>& words) {
+  constexpr int kPerRow = 3;
+  constexpr int kPictureWidth = 80;
+  constexpr int kPictureHeight = 16;
+  constexpr int kGlyphTop = 3;  // a text line's glyphs start 3 rows down
+  const int rows = 2 * ((static_cast<int>(words.size()) + kPerRow - 1) / kPerRow);
+  choice_screens_rom::TileSheet strip(32, rows);
+  for (size_t p = 0; p < words.size(); ++p) {
+    const int x = kPictureWidth * static_cast<int>(p % kPerRow) + 2;
+    const int y = kPictureHeight * static_cast<int>(p / kPerRow) + kGlyphTop;
+    strip.Word(x, y, words[p], 3);
+  }
+  const uint32_t packed = rom.Add(EncodeLz77(strip.Bytes()));
+  for (uint32_t language = 0; language < 5; ++language)
+    rom.Put32(kLinkArenaTitleStripTable + 4 * language, packed);
+  PutLinkArenaColors(rom, kArenaFramePalettes, {{3, kLinkArenaTitleWords}});
+}
+
+void PutLinkArenaStandingsBands(RomBuilder& rom) {
+  // Tiles: the body, the top edge and the bottom edge.
+  choice_screens_rom::TileSheet tiles(3, 1);
+  for (int tile = 0; tile < 3; ++tile) tiles.Box(8 * tile, 0, 8, 8, 0, 1);
+  for (int x = 0; x < 8; ++x) {
+    tiles.Pixel(8 + x, 0, 2);
+    tiles.Pixel(16 + x, 7, 2);
+  }
+  rom.PutBytes(kArenaStandingsBandTiles, EncodeLz77(tiles.Bytes()));
+  constexpr int kWide = 30;
+  constexpr int kHigh = 3;
+  std::vector<uint8_t> block = {kWide - 1, kHigh - 1};
+  constexpr uint8_t kRowTiles[kHigh] = {1, 0, 2};  // top edge, body, bottom edge
+  for (const uint8_t tile : kRowTiles) {
+    for (int column = 0; column < kWide; ++column) block.insert(block.end(), {tile, 0});
+  }
+  rom.PutBytes(kArenaStandingsOwnBand, block);
+  // The cycle's colours: a slow swell of teal.
+  for (int i = 0; i < 16; ++i) {
+    const int k = i < 8 ? i : 15 - i;
+    PutLinkArenaColors(rom, kArenaColorCycles[kArenaCycleStandings].romTable,
+                       {{i, static_cast<uint16_t>(2 | (8 + k) << 5 | (10 + k) << 10)}});
   }
 }

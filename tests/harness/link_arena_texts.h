@@ -9,6 +9,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/harness/rules_rom.h"
 
@@ -20,7 +22,8 @@ void PutLinkArenaTexts(RulesRom& rom);
 
 // The rankings' and the rules' pictures for every language: the rule icons
 // and rank numerals (tiles 0x78-0xBF of background 1) as framed blocks in
-// colours no text uses, so that a reader of the screen passes over them.
+// colours no text uses (their palette with them), so that a reader of the
+// screen passes over them.
 void PutLinkArenaRankingGraphics(RomBuilder& rom);
 
 // The small confirmation window's graphics for every language and its
@@ -33,6 +36,39 @@ void PutLinkArenaWindowGraphics(RomBuilder& rom);
 // screen that unpacks them so shows no tiles left over from the screen
 // before.
 void PutLinkArenaBlankSpriteSheets(RomBuilder& rom);
+
+// The colours of the rankings' and the rules' blocks: body and frame.
+constexpr uint16_t kLinkArenaBlockBody = 6 | 8 << 5 | 10 << 10;
+constexpr uint16_t kLinkArenaBlockFrame = 16 | 20 << 5 | 24 << 10;
+// A plate's body when its slot cannot be chosen; the title words' colours,
+// plain and greyed text to the reader.
+constexpr uint16_t kLinkArenaGreyPlateBody = 3 | 3 << 5 | 3 << 10;
+constexpr uint16_t kLinkArenaTitleWords = 31 | 31 << 5 | 31 << 10;
+constexpr uint16_t kLinkArenaGreyTitleWords = 16 | 16 << 5 | 16 << 10;
+
+// The team terminal's save-slot panels: the title plate, a framed band 22
+// tiles wide and 4 high, laid out 32 tiles to a row as its 128 map entries
+// lie, its colours and the title images' (white words on a chosen slot's
+// panel, grey on one that cannot be chosen) in every palette set a save's
+// route, mode and difficulty choose; and the title images of `titles` (id,
+// words), which the panels read.
+void PutLinkArenaSlotPanels(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles);
+
+// The arena battle's score panels: a framed 6 x 4-tile block for every
+// language, in each team's colours (the four palettes the arena's frames
+// take too) and in grey for a team with no unit left; none of them a text
+// colour, so that the points read over them.
+void PutLinkArenaScorePanels(RomBuilder& rom);
+
+// The screens' titles for every language: a strip of seven 10 x 2-tile
+// pictures, three to a 32-tile row pair, each one word of `words` in white
+// (colour 3 of the frames' first palette, which the titles take).
+void PutLinkArenaTitleStrip(RomBuilder& rom, const std::vector<std::string>& words);
+
+// The standings' bands: the own team's, a 30 x 3-tile band edged top and
+// bottom, its tiles and the sixteen colours its body cycles through, none a
+// text colour.
+void PutLinkArenaStandingsBands(RomBuilder& rom);
 
 // Colours 1 (body) and 2 (frame) of the window's palette.
 constexpr uint16_t kLinkArenaWindowBody = 4 | 6 << 5 | 16 << 10;

@@ -54,6 +54,8 @@ class PrepScreensTest : public AsciiChapterTest {
       PutLinkArenaRankingGraphics(rom_.Builder());
       PutLinkArenaWindowGraphics(rom_.Builder());
       PutLinkArenaBlankSpriteSheets(rom_.Builder());
+      PutLinkArenaScorePanels(rom_.Builder());
+      PutLinkArenaStandingsBands(rom_.Builder());
       PutReadableFont(rom_.Builder());
       PutReadableWindowSkins(rom_.Builder());
       driver_.WatchText();

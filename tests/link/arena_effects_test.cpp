@@ -383,6 +383,26 @@ TEST_F(ArenaStandingsScreenTest, EachBandIsDrawnAsTheScrollPassesItsRow) {
   EndProcsOfScript(kArenaStandingsScript);
 }
 
+TEST_F(ArenaStandingsScreenTest, ATeamWithoutAPortraitShowsNoFaceInItsRow) {
+  constexpr int kFaceLayer = 5;
+  constexpr int kFaceTile = 384;  // + 8 per team
+  gLinkArena.leaderPortrait[0] = 0;
+  gLinkArena.leaderPortrait[1] = 100;
+  gLinkArena.teamScore[0] = 20;
+  gLinkArena.teamScore[1] = 10;
+  StartArenaStandings(parent);
+  for (int frame = 0; frame < 400 && !IsArenaStandingsTakingInput(); ++frame) RunFrame();
+  ASSERT_TRUE(IsArenaStandingsTakingInput());
+  RunFrame();
+  std::vector<int> faces;
+  for (const QueuedSprite& s : QueuedInLayer(kFaceLayer)) {
+    const int tile = s.tileBase & 0x3FF;
+    if (tile >= kFaceTile && tile < kFaceTile + 8 * 4) faces.push_back((tile - kFaceTile) / 8);
+  }
+  EXPECT_EQ(faces, std::vector<int>{1}) << "team 0 has no portrait: no stale tiles stand in for it";
+  EndProcsOfScript(kArenaStandingsScript);
+}
+
 TEST_F(ArenaStandingsScreenTest, PanelsStandInTheirSlotsAndAnEmptyTeamTurnsGrey) {
   std::vector<uint8_t> grey;
   for (int i = 0; i < 16; ++i) grey.insert(grey.end(), {0x10, 0x42});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -18,6 +19,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
+#include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
@@ -94,6 +96,27 @@ TEST_F(ArenaPhaseBannerTest, EachTeamsColoursAndThePhaseByteGivenBack) {
     EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, 0) << "no blend effect";
     for (int bg = 0; bg < 4; ++bg) EXPECT_EQ(gDisplayRegisterShadow.bgControl[bg] & kBgPriorityMask, bg);
   }
+}
+
+TEST_F(ArenaPhaseBannerTest, AMissingPictureIsLoggedOnceAndLeftOut) {
+  rom_.Builder().Put32(kArenaBannerTestPictures + 4 * 3, 0);
+  rom_.Install();
+  StderrCapture log;
+  for (int banner = 0; banner < 3; ++banner) {
+    ProcSystemInit();
+    InitKeyState(gKeyState);
+    ScreenDriver driver;
+    gPlayState.phase = 3;
+    Proc* parent = ProcSpawn(kArenaBannerTestParent, ProcTree(3));
+    ASSERT_NE(StartArenaPhaseBanner(parent), nullptr);
+    ASSERT_GE(driver.RunUntil([&] { return parent->holdCount == 0; }, 400), 0);
+  }
+  const std::string text = log.Take();
+  size_t count = 0;
+  for (size_t at = text.find("arena phase banner"); at != std::string::npos;
+       at = text.find("arena phase banner", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u) << text;
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 //   ineligible; Start; B opens the quit dialog and B closes it; the name
 //   "AB" typed as "Ab" with R turning the b;
 //   the end key; the list shows the team; B; the lobby now offers 1-3.
-// After every step the log shows the sounds and the rows of text that read
-// anew since the step before, the screens' labels and states and, at the
+// The test ROM draws the hand, the screens' titles, the save panels' plates
+// and titles and the rankings' blocks of its own, so that the picture shows
+// them. After every step the log shows the sounds and the rows of text that
+// read anew since the step before, the screens' labels and states and, at the
 // end, the stored team's bytes; it equals the pinned log in golden/.
 //
 // To write the log anew after a deliberate change, run the test with
@@ -14,13 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/team_name_entry_grid.h"
 #include "engine/core/play_clock.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "engine/ui/help_box.h"
 #include "link/arena_modes.h"
 #include "link/arena_results.h"
@@ -41,6 +47,8 @@
 #include "tests/harness/golden.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/link_arena_waits.h"
+#include "tests/harness/map_interface_rom.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -60,11 +68,24 @@ class LinkArenaE2eTest : public PrepScreensTest {
     plan.height = 10;
     plan.numbers.assign(120, ascii_terrain::kPlain);
     rom_.AddChapter(kArenaE2eChapter, AddChapterMap(kArenaE2eChapter, plan));
+    // The saves' chapters, for the titles their panels show.
+    for (const int chapter : {2, 5}) {
+      ChapterInfo info = AddChapterMap(chapter, plan);
+      info.titleId = static_cast<uint8_t>(chapter);
+      rom_.AddChapter(chapter, info);
+    }
+    PutLinkArenaSlotPanels(rom_.Builder(), {{2, "Chapter 2"}, {5, "Chapter 5"}});
+    PutLinkArenaTitleStrip(rom_.Builder(),
+                           {"Arena", "Teams", "Practice", "Name", "Linked", "Results", "Rules"});
     rom_.SetText(1815, "Make a team first");
     rom_.SetText(1838, "Choose");
     rom_.SetText(1839, "a save");
     rom_.SetText(242, "----");
+    // The preparations menu's entries the terminal shows.
+    rom_.SetText(1366, "Pick Units");
+    rom_.SetText(1368, "Items");
     PutKeyboard();
+    map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     AddSilentSongs(rom_.Builder(), {56, 96});
     ReadScreens();
     PrepChapter(5);
@@ -144,9 +165,26 @@ class LinkArenaE2eTest : public PrepScreensTest {
   }
   static bool NameEntryWaits() { return Rests(ProcFindByScript(kTeamNameEntryScript), kNameEntryLabelInput); }
 
+  // A picture of the screen for a person to look at, in the folder that
+  // KVD_E2E_PICTURES names (none kept without it).
+  void KeepPicture() {
+    const char* folder = std::getenv("KVD_E2E_PICTURES");
+    if (!folder || !*folder) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/arena-%02d.ppm", pictures_++);
+    std::ofstream out(std::string(folder) + name, std::ios::binary);
+    out << "P6\n240 160\n255\n";
+    for (const uint32_t pixel : RenderShownPicture()) {
+      const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8),
+                           static_cast<char>(pixel)};
+      out.write(rgb, 3);
+    }
+  }
+
   // The note, the sounds and the rows of text that read anew since the step
   // before.
   void LogScreen(const std::string& note) {
+    KeepPicture();
     std::ostringstream line;
     line << "> " << note << "\n";
     line << "  sounds";
@@ -228,6 +266,7 @@ class LinkArenaE2eTest : public PrepScreensTest {
   }
 
   std::string log_;
+  int pictures_ = 0;
 };
 
 TEST_F(LinkArenaE2eTest, ANewTeamFromGameSlotTwoMatchesThePinnedLog) {

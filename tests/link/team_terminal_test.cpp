@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -23,7 +24,9 @@
 #include "screens/pick_units.h"
 #include "screens/prep_main_menu.h"
 #include "screens/unit_list.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/save_image_builder.h"
 
@@ -80,6 +83,17 @@ class TeamTerminalTest : public PrepScreensTest {
     rom_.SetText(1838, "Choose");
     rom_.SetText(1839, "a save");
     rom_.SetText(242, "----");
+    // The saves' chapters (3 + slot), each with its title for the panels.
+    std::vector<std::pair<int, std::string>> titles;
+    for (int chapter = 3; chapter <= 5; ++chapter) {
+      ChapterInfo info = AddChapterMap(chapter, plan);
+      info.titleId = static_cast<uint8_t>(chapter);
+      rom_.AddChapter(chapter, info);
+      titles.push_back({chapter, "Chapter " + std::to_string(chapter)});
+    }
+    PutLinkArenaSlotPanels(rom_.Builder(), titles);
+    PutLinkArenaTitleStrip(rom_.Builder(),
+                           {"Arena", "Teams", "Practice", "Name", "Linked", "Results", "Rules"});
     PrepChapter(5);
   }
 
@@ -154,6 +168,23 @@ TEST_F(TeamTerminalTest, SlotChoiceStartsOnTheLowestSaveAndPassesOverEmptySlots)
   Tap(kKeyUp);
   EXPECT_EQ(State()->cursor, 2) << "Up wraps and skips slot 1";
   EXPECT_EQ(Sounds(), (std::vector<int>{102, 102, 102}));
+}
+
+// The same, with the readable font and the texts and pictures of the
+// screens, read from the rendered picture.
+class TeamTerminalPictureTest : public TeamTerminalTest {
+ protected:
+  TeamTerminalPictureTest() { ReadScreens(); }
+};
+
+TEST_F(TeamTerminalPictureTest, ThePanelsShowTheSavesTitlesAndTheHelpLinesStayWhole) {
+  Saves({0, 2});
+  Open();
+  std::vector<std::string> shown;
+  for (const PictureTextLine& line : ReadShownText()) shown.push_back(line.text);
+  // The screen's title in the colours the list's fade-out left black, unless
+  // they are loaded again; slot 1 has no save: its panel shows no title.
+  EXPECT_EQ(shown, (std::vector<std::string>{"Teams", "Chapter 3", "Chapter 5", "Choose", "a save"}));
 }
 
 TEST_F(TeamTerminalTest, ASingleSelectableSlotKeepsTheCursor) {
