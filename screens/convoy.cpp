@@ -2,7 +2,7 @@
 #include "screens/convoy.h"
 
 #include <cstring>
-#include <iterator>
+#include <initializer_list>
 
 #include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"
@@ -52,9 +52,6 @@
 #include "screens/preparations.h"
 
 EWRAM_DATA LineHookTable gConvoyLineHook;
-
-const int8_t kConvoyPrevTabSlideOffsets[kConvoySlideFrames] = {-42, -72, -90, 96, 54, 24, 6, 0};
-static_assert(std::size(kConvoyPrevTabSlideOffsets) == kConvoySlideFrames);
 
 namespace {
 
@@ -920,11 +917,7 @@ Proc* StartConvoyOnMap(MapUnit* unit, uint8_t mode) {
   return StartConvoy(kConvoyMapScript, unit, mode, nullptr);
 }
 
-int ConvoySlideOffset(int frame, bool toNextTab) {
-  if (frame < 1 || frame > kConvoySlideFrames) return 0;
-  const int offset = kConvoyPrevTabSlideOffsets[frame - 1];
-  return toNextTab ? -offset : offset;
-}
+int ConvoySlideOffset(int frame, bool toNextTab) { return ItemTabSlideOffset(frame, toNextTab ? 1 : -1); }
 
 void BuildConvoyLineHook(LineHookTable* table) {
   table->count = 2;

@@ -475,6 +475,9 @@ void MoveHelpTo(const PartyItemListProc* s, int y) {
   }
 }
 
+void SlidePartyItemListLeft(Proc* proc);
+void SlidePartyItemListRight(Proc* proc);
+
 void PartyItemListInput(Proc* proc) {
   PartyItemListProc* s = ListOf(proc);
   const int n = TabCount();
@@ -527,12 +530,14 @@ void PartyItemListInput(Proc* proc) {
     NudgeScrollArrow(0);
     PlayListSound(kPartyListTabSound);
     ProcGotoLabel(proc, kPartyItemListLabelSlidePrevious);
+    SlidePartyItemListLeft(proc);  // the slide's first frame at once
     return;
   }
   if (gKeyState->repeated & kKeyRight) {
     NudgeScrollArrow(1);
     PlayListSound(kPartyListTabSound);
     ProcGotoLabel(proc, kPartyItemListLabelSlideNext);
+    SlidePartyItemListRight(proc);
     return;
   }
   const bool fast = (gKeyState->held & kKeyL) != 0;
@@ -717,11 +722,9 @@ const ProcCommand kPartyItemListScript[] = {
     ProcCmdSetRoutine(PartyItemListInput),
 
     ProcCmdLabel(kPartyItemListLabelSlidePrevious),
-    ProcCmdCall(SlidePartyItemListLeft),
     ProcCmdSetRoutine(SlidePartyItemListLeft),
 
     ProcCmdLabel(kPartyItemListLabelSlideNext),
-    ProcCmdCall(SlidePartyItemListRight),
     ProcCmdSetRoutine(SlidePartyItemListRight),
 
     ProcCmdLabel(kPartyItemListLabelTrade),

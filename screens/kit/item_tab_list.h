@@ -36,8 +36,10 @@ void ResetItemTabListState(ItemTabListState* state, int tab);
 int GetRememberedItemTab();
 void SetRememberedItemTab(int tab);
 int NextItemTab(int tab, int direction);  // wraps 8 -> 0 and 0 -> 8
-// Horizontal offset of the list at slide frame k (1..8), for a slide
-// towards the next tab (direction 1: the old list leaves to the left).
+// Background horizontal offset of the list at slide frame k (1..8). Towards
+// the next tab (direction 1) the old list leaves to the left (a positive
+// offset) and the new one comes in from the right; towards the previous
+// tab (direction -1) the mirror image.
 int ItemTabSlideOffset(int frame, int direction);
 
 // Rows of a tab: item values, and the unit whose use greys them.

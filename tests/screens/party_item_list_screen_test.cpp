@@ -348,3 +348,30 @@ TEST_F(PartyItemListScreenTest, TheTabMarkerFollowsTheTab) {
 }
 
 }  // namespace
+
+namespace {
+
+// Right slides the old list out to the left and brings the next tab's in
+// from the right; Left the mirror image. The background's horizontal offset
+// moves its picture the other way: a list that leaves to the left has a
+// growing positive offset.
+TEST_F(PartyItemListScreenTest, RightSlidesTheOldListOutToTheLeft) {
+  AddToConvoy(PartyListScreenSword(1));
+  Open();
+  const int towardsNext[] = {42, 72, 90, -96, -54, -24, -6, 0};
+  struct Case {
+    uint16_t key;
+    int sign;  // of the offsets above
+  };
+  for (const Case& c : {Case{kKeyRight, 1}, Case{kKeyLeft, -1}}) {
+    SCOPED_TRACE(c.key == kKeyRight ? "Right" : "Left");
+    driver_.Frame(c.key);
+    for (int frame = 1; frame <= kItemTabSlideFrames; ++frame) {
+      EXPECT_EQ(gDisplayRegisterShadow.bgOffset[2].x, (c.sign * towardsNext[frame - 1]) & 0x1FF) << frame;
+      driver_.Frame();
+    }
+    ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+  }
+}
+
+}  // namespace
