@@ -19,6 +19,7 @@
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "engine/text/procs.h"
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
@@ -35,6 +36,7 @@
 #include "rules/active_unit.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_actions.h"
@@ -423,6 +425,7 @@ void ResetConvoyScreen(Proc* proc) {
   InitDefaultFont();
   ResetIconSlots();
   LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
   SetBgScroll(0, 0, 0);
   SetBgScroll(1, 0, 0);
   SetListScroll(s, 0);
@@ -450,6 +453,7 @@ void ConvoyScreenInit(Proc* proc) {
   ShowTicker(proc, kConvoyTickerMenu);
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
+  StartTextColorCycle(proc);
   ShowHelpHintIcon(kConvoyHintX, kConvoyHintY, kConvoyHintPalette, proc);
   InitConvoyLabelFont();
   DrawConvoyMenuLabels(s);
