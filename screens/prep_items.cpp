@@ -692,7 +692,7 @@ void StartChildScreen(Proc* screen) {
 
 void BackFromChild(Proc* screen) {
   PrepItemsInit(screen);
-  if (!OnWorldMap()) PlayPrepMusic();
+  PlayPrepMusic();
   DrawVisibleNameRows(StateOf(screen));
   PlacePointerOnUnit(StateOf(screen));
   ShowCommandPanel(screen);

@@ -15,10 +15,13 @@
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/sound/music_control.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/ui/help_box.h"
 #include "events/text/face_slots.h"
+#include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
+#include "flow/world_map_main.h"
 #include "link/link_arena.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
@@ -599,6 +602,37 @@ TEST_F(PrepItemsTest, TheGridShowsAfterAScreenThatLeftThePictureDarkened) {
   const std::vector<PictureTextLine> read = ReadShownText();
   ASSERT_FALSE(read.empty());
   EXPECT_EQ(read[0].text, "Ash  Bram");
+}
+
+}  // namespace
+
+namespace {
+
+// Back from a child screen on the world map, the Items screen brings the
+// world map's song back, as it brings the preparations' song back in the
+// preparations.
+TEST_F(PrepItemsTest, OnTheWorldMapTheMapsSongReturnsAfterAChildScreen) {
+  constexpr int kOtherSong = 60;
+  const int mapSong = WorldMapSong();
+  AddSilentSongs(rom_.Builder(), {mapSong, kOtherSong});
+  PrepChapter(8);
+  OpenFromBaseMenu(kGmapBaseItems, 2);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  RunPrepItemsCommand(screen_, kPrepItemsList);
+  ASSERT_GE(driver_.RunUntil([] { return ProcFindByScript(kPartyItemListScript) != nullptr; }, 60), 0);
+  driver_.Play(KeyScript().Idle(30));
+  PlaySongNow(kOtherSong, nullptr);
+  ASSERT_EQ(GetPlayingSongId(), kOtherSong);
+  Press(kKeyB);
+  ASSERT_GE(driver_.RunUntil(
+                [this] {
+                  return !ProcFindByScript(kPartyItemListScript) &&
+                         ProcScriptLabel(screen_) == kPrepItemsLabelCommands && Ready(screen_);
+                },
+                120),
+            0);
+  EXPECT_GE(driver_.RunUntil([mapSong] { return GetPlayingSongId() == mapSong; }, 120), 0);
 }
 
 }  // namespace
