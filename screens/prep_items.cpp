@@ -47,6 +47,7 @@ namespace {
 
 constexpr int kItemsStepSound = 101;
 constexpr int kItemsGreyColor = 1;
+constexpr int kItemsGreySpritePalette = 15;
 constexpr int kItemsVisibleRows = 4;
 constexpr int kItemsScrollSlow = 4;
 constexpr int kItemsScrollFast = 8;
@@ -298,7 +299,14 @@ void PrepItemsSprites(Proc* screen) {
     const int y = UnitY(s, i);
     if (y < -16 || y > 4 + 16 * kItemsVisibleRows) continue;
     if (s->commandWindow && ColumnOf(i) < 2 && y - kItemsGridTop > 31) continue;
-    PutUnitSpriteAt(0, UnitX(i) - 16, y, GetPrepListUnit(i));
+    const MapUnit* unit = GetPrepListUnit(i);
+    if (GreyedInPicker(unit)) {
+      // The grey sprite palette in place of the army's.
+      PutUnitSpriteGrey(0, UnitX(i) - 16, y,
+                        0x800 + ((kItemsGreySpritePalette - FactionMapPaletteIndex(unit)) << 12), unit);
+    } else {
+      PutUnitSpriteAt(0, UnitX(i) - 16, y, unit);
+    }
   }
   // The partner choice draws neither box: the partner's items lie there.
   if (s->chosen == kPrepItemsNone) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,11 +26,13 @@
 #include "link/link_arena.h"
 #include "port/core/memory_map.h"
 #include "rules/convoy.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/unit_inventory.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
@@ -633,6 +636,35 @@ TEST_F(PrepItemsTest, OnTheWorldMapTheMapsSongReturnsAfterAChildScreen) {
                 120),
             0);
   EXPECT_GE(driver_.RunUntil([mapSong] { return GetPlayingSongId() == mapSong; }, 120), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The secret shop's picker greys the units that could not enter it, their
+// names and their map sprites alike; the others keep their army's colours.
+TEST_F(PrepItemsTest, TheSecretShopPickerGreysTheSpritesOfUnitsWithoutTheKey) {
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  PrepChapter(8);
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  OpenFromBaseMenu(kGmapBaseSecretShop, 2);
+  UnitBySlot(1)->items[1] = kPrepItemsTestSecretKey | 1 << 8;
+  driver_.Frame();
+  // The fixture's class stands 32 pixels tall: its sprite's top lies above
+  // the picture, in the attribute's wrapped-around rows.
+  const auto paletteAt = [](int x) {
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      const uint16_t* a = oam + 4 * entry;
+      if ((a[0] & 0x0300) == 0x0200 || std::abs((a[1] & 0x1FF) - x) > 8) continue;
+      if ((a[2] >> 12) == 12 || (a[2] >> 12) == 15) return a[2] >> 12;
+    }
+    return -1;
+  };
+  EXPECT_EQ(paletteAt(24 - 16), 12) << "unit 1 carries the key";
+  EXPECT_EQ(paletteAt(88 - 16), 15) << "unit 2 does not";
 }
 
 }  // namespace
