@@ -25,16 +25,19 @@
 #include "flow/world_map_main.h"
 #include "link/link_arena.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/unit_inventory.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/readable_font.h"
 
@@ -448,8 +451,8 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
     uint16_t box;        // the tile attributes drawn; 0 none
   };
   const Case cases[] = {
-      {"the grid: the header box", 0x00, false, false, 0xA440},
-      {"the commands: the command box", 0xFF, true, false, 0xA840},
+      {"the grid: the header box", 0x00, false, false, 0xA680},
+      {"the commands: the command box", 0xFF, true, false, 0xAA80},
       {"the partner choice: no box", 0x00, true, true, 0},
   };
   for (const Case& c : cases) {
@@ -467,11 +470,11 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
     }
     std::memset(parent_->userArea, c.parentFill, sizeof parent_->userArea);
     driver_.Frame();
-    const int header = PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA440; });
+    const int header = PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA680; });
     const int command =
-        PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA840; });
-    EXPECT_EQ(header > 0, c.box == 0xA440);
-    EXPECT_EQ(command > 0, c.box == 0xA840);
+        PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xAA80; });
+    EXPECT_EQ(header > 0, c.box == 0xA680);
+    EXPECT_EQ(command > 0, c.box == 0xAA80);
   }
 }
 
@@ -665,6 +668,38 @@ TEST_F(PrepItemsTest, TheSecretShopPickerGreysTheSpritesOfUnitsWithoutTheKey) {
   };
   EXPECT_EQ(paletteAt(24 - 16), 12) << "unit 1 carries the key";
   EXPECT_EQ(paletteAt(88 - 16), 15) << "unit 2 does not";
+}
+
+}  // namespace
+
+namespace {
+
+// The window graphics the screen reads show in the picture: the header's
+// box from the frame sprites, the two frames on background 1 from the
+// window tiles, and the window palette the screen keeps in background
+// palette 2.
+TEST_F(PrepItemsTest, TheBoxesAndFramesShowTheirPictures) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  for (int color = 0; color < kWindowColorCount; ++color) {
+    for (int i = 0; i < 16; ++i)
+      rom_.Builder().Put16(kWindowColorPalettes[color] + 2u * static_cast<uint32_t>(i),
+                           static_cast<uint16_t>(i == 0 ? 0 : Rgb(2 * i, color * 8, 31 - i)));
+  }
+  PrepChapter(8);
+  Open(2);
+  driver_.Frame();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const auto shows = [&picture](int x, int y, uint16_t color) {
+    return picture[static_cast<size_t>(240 * y + x)] == BgrToAbgr(color);
+  };
+  const uint16_t* frameColors = ConsoleAddress<const uint16_t>(kPrepFrameSpritePalette);
+  const uint16_t* windowColors = ConsoleAddress<const uint16_t>(kWindowColorPalettes[0]);
+  const int light = prep_item_screens_rom::kLightColor;
+  EXPECT_TRUE(shows(137, 90, frameColors[light])) << "the header box's top left corner";
+  EXPECT_TRUE(shows(136 + 8 * 9 + 6, 89 + 8 * 4 + 6, frameColors[light])) << "its bottom right corner";
+  EXPECT_TRUE(shows(1, 1, windowColors[light])) << "the grid's frame";
+  EXPECT_TRUE(shows(1, 8 * 19 + 1, windowColors[light])) << "the panels' frame";
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[2 * 16 + i], windowColors[i]) << i;
 }
 
 }  // namespace
