@@ -97,11 +97,11 @@ constexpr int kConvoyCountColumn = 1;
 // The count window takes six tile rows (title, caption, digits) and must end
 // above the unit's first item row.
 constexpr int kConvoyCountRow = kConvoyPanelRow - 6;
-constexpr int kConvoyTabStripColumn = 15;
-constexpr int kConvoyTabStripRow = 3;
-constexpr uint32_t kConvoyFrameMapA = 0x08AE4E40;
+constexpr int kConvoyTabStripColumn = kItemListStripColumn;
+constexpr int kConvoyTabStripRow = kItemListStripRow;
+constexpr uint32_t kConvoyFrameMapA = kItemListFrameMap;
 constexpr uint32_t kConvoyFrameMapB = 0x08AE5114;
-constexpr int kConvoyFrameTileBase = 0x1000;
+constexpr int kConvoyFrameTileBase = kItemListFrameMapBase;
 constexpr uint32_t kConvoyTabHighlightColors = kItemTabMarkerRamp;
 constexpr int kConvoyTabHighlightPalette = 16 + 4;  // object palette 4
 constexpr int kConvoyTabHighlightColor = 13;
@@ -436,7 +436,7 @@ void ResetConvoyScreen(Proc* proc) {
 
 void ConvoyScreenInit(Proc* proc) {
   ConvoyProc* s = StateOf(proc);
-  LoadPrepWindowGraphics(0x5000, 5);
+  LoadPrepWindowGraphics(kItemListWindowTilesVram, kItemListWindowPalette);
   LoadPrepFrameSprites(0x800, 10);
   uint8_t scratch[0x800];
   CopyRomTileBlock(kConvoyFrameMapA, BgMapBuffer(1), kConvoyFrameTileBase, scratch, sizeof scratch);

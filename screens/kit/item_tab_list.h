@@ -16,6 +16,15 @@ constexpr int kItemTabSwitchFrame = 4;
 constexpr int kEmptyItemTabMessage = 1418;
 // The ROM ramp of 16 colours the tab marker of the item lists cycles through.
 constexpr uint32_t kItemTabMarkerRamp = 0x08AE51B4;
+// The item lists' frame: a tile block for background 1, over the window
+// tiles at 0x5000 in the window palette's bank 5 once 0x1000 is added.
+constexpr uint32_t kItemListFrameMap = 0x08AE4E40;
+constexpr int kItemListWindowTilesVram = 0x5000;
+constexpr int kItemListWindowPalette = 5;
+constexpr int kItemListFrameMapBase = 0x1000;
+// The supply panel's strip: tile rows 3 and 4 of background 0 from column 15.
+constexpr int kItemListStripRow = 3;
+constexpr int kItemListStripColumn = 15;
 
 // Help states.
 constexpr uint16_t kItemHelpClosed = 0;

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/convoy.h"
 #include "rules/unit_inventory.h"
 #include "screens/help_fillers.h"
@@ -22,6 +24,8 @@
 #include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
 
 namespace {
@@ -372,6 +376,33 @@ TEST_F(PartyItemListScreenTest, RightSlidesTheOldListOutToTheLeft) {
     }
     ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The list's frame and the supply panel's strip show in the picture: the
+// frame's outline on background 1 over the window tiles, the strip on
+// background 0 in the panel's own colours.
+TEST_F(PartyItemListScreenTest, TheListsFrameAndTheSupplyStripShow) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  for (int color = 0; color < kWindowColorCount; ++color) {
+    for (int i = 0; i < 16; ++i)
+      rom_.Builder().Put16(kWindowColorPalettes[color] + 2u * static_cast<uint32_t>(i),
+                           static_cast<uint16_t>(i == 0 ? 0 : Rgb(2 * i, color * 8, 31 - i)));
+  }
+  PrepChapter(8);
+  unit_ = PrepUnit(1);
+  PrepUnit(2);
+  Open();
+  driver_.Frame();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const auto at = [&picture](int x, int y) { return picture[static_cast<size_t>(240 * y + x)]; };
+  const uint16_t* windowColors = ConsoleAddress<const uint16_t>(kWindowColorPalettes[0]);
+  EXPECT_EQ(at(121, 100), BgrToAbgr(windowColors[prep_item_screens_rom::kLightColor])) << "the frame's left";
+  EXPECT_EQ(at(218, 28), BgrToAbgr(gPaletteBuffer[3 * 16 + 1])) << "the strip's thirteenth tile";
+  EXPECT_NE(gPaletteBuffer[3 * 16 + 1], 0);
 }
 
 }  // namespace
