@@ -137,7 +137,11 @@ constexpr int kConvoyLabelBoxTakeTop = 49;
 constexpr int kConvoyLabelX = 72;
 constexpr int kConvoyGiveLabelY = 37;
 constexpr int kConvoyTakeLabelY = 53;
-constexpr int kConvoyLabelBoxTiles = 0x2000 | 0x40;
+// The frame sprites where the set-up loads them (sprite tile 0x40), in the
+// palette bank it loads their colours into.
+constexpr int kConvoyFrameSpriteVram = 0x800;
+constexpr int kConvoyFrameSpritePalette = 10;
+constexpr int kConvoyLabelBoxTiles = kConvoyFrameSpritePalette << 12 | kConvoyFrameSpriteVram / 32;
 
 // Darkening behind the ticker and the tabs.
 constexpr int kConvoyDarkenFirstLine = 12;
@@ -437,7 +441,7 @@ void ResetConvoyScreen(Proc* proc) {
 void ConvoyScreenInit(Proc* proc) {
   ConvoyProc* s = StateOf(proc);
   LoadPrepWindowGraphics(kItemListWindowTilesVram, kItemListWindowPalette);
-  LoadPrepFrameSprites(0x800, 10);
+  LoadPrepFrameSprites(kConvoyFrameSpriteVram, kConvoyFrameSpritePalette);
   uint8_t scratch[0x800];
   CopyRomTileBlock(kConvoyFrameMapA, BgMapBuffer(1), kConvoyFrameTileBase, scratch, sizeof scratch);
   CopyRomTileBlock(kConvoyFrameMapB, BgMapBuffer(1), kConvoyFrameTileBase, scratch, sizeof scratch);

@@ -33,12 +33,14 @@
 #include "screens/convoy_discard.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
+#include "screens/prep_windows.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -92,6 +94,10 @@ class ConvoyScreenTest : public MapTest {
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
     if (pictures_) {
       map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
+      prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+      for (int i = 0; i < 16; ++i)
+        rom_.Builder().Put16(kPrepFrameSpritePalette + 2u * static_cast<uint32_t>(i),
+                             static_cast<uint16_t>(i == 0 ? 0 : Rgb(i, 31 - i, 2 * i)));
       for (int i = 0; i < 16; ++i)
         rom_.Builder().Put16(kConvoyTestColorCycle + 2u * static_cast<uint32_t>(i), ConvoyTestCycleColor(i));
     }
@@ -166,7 +172,8 @@ class ConvoyScreenTest : public MapTest {
   // The readable font and the swords' names, so that the screen's text
   // reads back; else every glyph is one dot.
   bool readable_ = false;
-  // The map interface's sheet with its hand, and the highlight colours.
+  // The map interface's sheet with its hand, the window pictures and the
+  // highlight colours.
   bool pictures_ = false;
   MapUnit* unit_ = nullptr;
   Proc* parent_ = nullptr;
@@ -520,8 +527,9 @@ class ConvoyScreenPictureTest : public ConvoyScreenTest {
 };
 
 // The menu's hand is drawn from the map interface's sheet, which the screen
-// loads itself, and highlighted text cycles through the ROM's colours.
-TEST_F(ConvoyScreenPictureTest, TheHandShowsAndTheHighlightColourCycles) {
+// loads itself, the labels' box from the frame sprites, and highlighted text
+// cycles through the ROM's colours.
+TEST_F(ConvoyScreenPictureTest, TheHandAndTheBoxShowAndTheHighlightColourCycles) {
   Give({ConvoyHeld(1)});
   OpenFromPrep();
   driver_.Frame();
@@ -532,6 +540,10 @@ TEST_F(ConvoyScreenPictureTest, TheHandShowsAndTheHighlightColourCycles) {
   for (int y = 36; y < 36 + 16; ++y)
     for (int x = 68 - 16; x < 68; ++x) handPixels += picture[static_cast<size_t>(240 * y + x)] == hand;
   EXPECT_GT(handPixels, 8) << "the hand at the menu's first entry";
+  // The labels' box, from the frame sprites in their own palette.
+  const uint16_t* frameColors = ConsoleAddress<const uint16_t>(kPrepFrameSpritePalette);
+  EXPECT_EQ(picture[240 * 34 + 65], BgrToAbgr(frameColors[prep_item_screens_rom::kLightColor]))
+      << "the box's top left corner";
 
   for (int frame = 0; frame < 8; ++frame) {
     driver_.Frame();
