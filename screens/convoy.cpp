@@ -2,7 +2,7 @@
 #include "screens/convoy.h"
 
 #include <cstring>
-#include <iterator>
+#include <initializer_list>
 
 #include "engine/core/callback_procs.h"
 #include "engine/core/ewram_data.h"
@@ -19,6 +19,7 @@
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "engine/text/procs.h"
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
@@ -35,6 +36,7 @@
 #include "rules/active_unit.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
 #include "rules/unit_actions.h"
@@ -52,9 +54,6 @@
 #include "screens/preparations.h"
 
 EWRAM_DATA LineHookTable gConvoyLineHook;
-
-const int8_t kConvoyPrevTabSlideOffsets[kConvoySlideFrames] = {-42, -72, -90, 96, 54, 24, 6, 0};
-static_assert(std::size(kConvoyPrevTabSlideOffsets) == kConvoySlideFrames);
 
 namespace {
 
@@ -98,11 +97,11 @@ constexpr int kConvoyCountColumn = 1;
 // The count window takes six tile rows (title, caption, digits) and must end
 // above the unit's first item row.
 constexpr int kConvoyCountRow = kConvoyPanelRow - 6;
-constexpr int kConvoyTabStripColumn = 15;
-constexpr int kConvoyTabStripRow = 3;
-constexpr uint32_t kConvoyFrameMapA = 0x08AE4E40;
+constexpr int kConvoyTabStripColumn = kItemListStripColumn;
+constexpr int kConvoyTabStripRow = kItemListStripRow;
+constexpr uint32_t kConvoyFrameMapA = kItemListFrameMap;
 constexpr uint32_t kConvoyFrameMapB = 0x08AE5114;
-constexpr int kConvoyFrameTileBase = 0x1000;
+constexpr int kConvoyFrameTileBase = kItemListFrameMapBase;
 constexpr uint32_t kConvoyTabHighlightColors = kItemTabMarkerRamp;
 constexpr int kConvoyTabHighlightPalette = 16 + 4;  // object palette 4
 constexpr int kConvoyTabHighlightColor = 13;
@@ -138,7 +137,11 @@ constexpr int kConvoyLabelBoxTakeTop = 49;
 constexpr int kConvoyLabelX = 72;
 constexpr int kConvoyGiveLabelY = 37;
 constexpr int kConvoyTakeLabelY = 53;
-constexpr int kConvoyLabelBoxTiles = 0x2000 | 0x40;
+// The frame sprites where the set-up loads them (sprite tile 0x40), in the
+// palette bank it loads their colours into.
+constexpr int kConvoyFrameSpriteVram = 0x800;
+constexpr int kConvoyFrameSpritePalette = 10;
+constexpr int kConvoyLabelBoxTiles = kConvoyFrameSpritePalette << 12 | kConvoyFrameSpriteVram / 32;
 
 // Darkening behind the ticker and the tabs.
 constexpr int kConvoyDarkenFirstLine = 12;
@@ -426,6 +429,7 @@ void ResetConvoyScreen(Proc* proc) {
   InitDefaultFont();
   ResetIconSlots();
   LoadWindowSkinSecondary();
+  LoadMapSpriteGraphics();
   SetBgScroll(0, 0, 0);
   SetBgScroll(1, 0, 0);
   SetListScroll(s, 0);
@@ -436,8 +440,8 @@ void ResetConvoyScreen(Proc* proc) {
 
 void ConvoyScreenInit(Proc* proc) {
   ConvoyProc* s = StateOf(proc);
-  LoadPrepWindowGraphics(0x5000, 5);
-  LoadPrepFrameSprites(0x800, 10);
+  LoadPrepWindowGraphics(kItemListWindowTilesVram, kItemListWindowPalette);
+  LoadPrepFrameSprites(kConvoyFrameSpriteVram, kConvoyFrameSpritePalette);
   uint8_t scratch[0x800];
   CopyRomTileBlock(kConvoyFrameMapA, BgMapBuffer(1), kConvoyFrameTileBase, scratch, sizeof scratch);
   CopyRomTileBlock(kConvoyFrameMapB, BgMapBuffer(1), kConvoyFrameTileBase, scratch, sizeof scratch);
@@ -453,6 +457,7 @@ void ConvoyScreenInit(Proc* proc) {
   ShowTicker(proc, kConvoyTickerMenu);
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
+  StartTextColorCycle(proc);
   ShowHelpHintIcon(kConvoyHintX, kConvoyHintY, kConvoyHintPalette, proc);
   InitConvoyLabelFont();
   DrawConvoyMenuLabels(s);
@@ -920,11 +925,7 @@ Proc* StartConvoyOnMap(MapUnit* unit, uint8_t mode) {
   return StartConvoy(kConvoyMapScript, unit, mode, nullptr);
 }
 
-int ConvoySlideOffset(int frame, bool toNextTab) {
-  if (frame < 1 || frame > kConvoySlideFrames) return 0;
-  const int offset = kConvoyPrevTabSlideOffsets[frame - 1];
-  return toNextTab ? -offset : offset;
-}
+int ConvoySlideOffset(int frame, bool toNextTab) { return ItemTabSlideOffset(frame, toNextTab ? 1 : -1); }
 
 void BuildConvoyLineHook(LineHookTable* table) {
   table->count = 2;

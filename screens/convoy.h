@@ -56,10 +56,9 @@ Proc* StartConvoyScreen(MapUnit* unit);
 // The battle-map screen in tree 3 in the given mode.
 Proc* StartConvoyOnMap(MapUnit* unit, uint8_t mode);
 
-// Tab slide: background 2's horizontal offset at slide frame 1..8 for the
-// previous tab; the next tab's are the same values negated.
+// Tab slide: background 2's horizontal offset at slide frame 1..8, the
+// item lists' shared slide.
 constexpr int kConvoySlideFrames = 8;
-extern const int8_t kConvoyPrevTabSlideOffsets[kConvoySlideFrames];
 int ConvoySlideOffset(int frame, bool toNextTab);
 
 // The horizontal-blank routine: background 3 darkened by 8/16 on lines 12

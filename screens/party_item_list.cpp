@@ -35,11 +35,13 @@
 #include "rules/unit_states.h"
 #include "screens/kit/item_rows.h"
 #include "screens/kit/item_tab_list.h"
+#include "screens/kit/rom_address_table.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/notice_box.h"
 #include "screens/prep_menu_list.h"
 #include "screens/prep_trade.h"
 #include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
 #include "screens/shop_helpers.h"
 
 EWRAM_DATA PartyItemList gPartyItemList;
@@ -267,6 +269,7 @@ constexpr int kPartyListHintY = 147;
 constexpr int kPartyListHintPalette = 2;
 constexpr int kPartyListPanelVram = 0x4000;
 constexpr int kPartyListPanelPalette = 3;
+constexpr size_t kPartyListFrameMapCapacity = 0x800;
 // The tab marker: a 16-pixel sprite over the tab strip, one colour of its
 // palette cycling through a ROM ramp.
 constexpr uint32_t kPartyListTabSprites = 0x08ADF030;
@@ -419,6 +422,11 @@ void PartyItemListInit(Proc* proc) {
   ResetIconSlots();
   LoadIconPalettes(4);
   LoadWindowSkinSecondary();
+  // The frame around the list, over the window tiles where the convoy keeps
+  // them: the frame's entries name them.
+  LoadPrepWindowGraphics(kItemListWindowTilesVram, kItemListWindowPalette);
+  uint8_t scratch[kPartyListFrameMapCapacity];
+  CopyRomTileBlock(kItemListFrameMap, BgMapBuffer(1), kItemListFrameMapBase, scratch, sizeof scratch);
   for (TextLine& line : sListText.rows) InitTextLine(&line, 7);
   for (TextLine& line : sListText.items) InitTextLine(&line, 7);
   InitTextLine(&sListText.title, 6);
@@ -443,6 +451,8 @@ void PartyItemListInit(Proc* proc) {
   MenuCursorSpritesStart(proc);
   StartMenuScrollBarAt(proc, kPartyListScrollBarX, kPartyListScrollBarY, 512, 2);
   LoadConvoyPanelGraphics(kPartyListPanelVram, kPartyListPanelPalette);
+  FillTileStrip15x2(BgMapBuffer(0) + kItemListStripRow * 32 + kItemListStripColumn, kPartyListPanelVram,
+                    kPartyListPanelPalette);
   LoadTabSprites();
   StartScrollArrows(proc);
   SetScrollArrowsPosition(kPartyListArrowLeftX, kPartyListArrowY, kPartyListArrowRightX, kPartyListArrowY);
@@ -474,6 +484,9 @@ void MoveHelpTo(const PartyItemListProc* s, int y) {
     if (const PartyItemEntry* entry = EntryAt(s)) PopUpItemHelpBox(kPartyListHandX, y, entry->item);
   }
 }
+
+void SlidePartyItemListLeft(Proc* proc);
+void SlidePartyItemListRight(Proc* proc);
 
 void PartyItemListInput(Proc* proc) {
   PartyItemListProc* s = ListOf(proc);
@@ -527,12 +540,14 @@ void PartyItemListInput(Proc* proc) {
     NudgeScrollArrow(0);
     PlayListSound(kPartyListTabSound);
     ProcGotoLabel(proc, kPartyItemListLabelSlidePrevious);
+    SlidePartyItemListLeft(proc);  // the slide's first frame at once
     return;
   }
   if (gKeyState->repeated & kKeyRight) {
     NudgeScrollArrow(1);
     PlayListSound(kPartyListTabSound);
     ProcGotoLabel(proc, kPartyItemListLabelSlideNext);
+    SlidePartyItemListRight(proc);
     return;
   }
   const bool fast = (gKeyState->held & kKeyL) != 0;
@@ -717,11 +732,9 @@ const ProcCommand kPartyItemListScript[] = {
     ProcCmdSetRoutine(PartyItemListInput),
 
     ProcCmdLabel(kPartyItemListLabelSlidePrevious),
-    ProcCmdCall(SlidePartyItemListLeft),
     ProcCmdSetRoutine(SlidePartyItemListLeft),
 
     ProcCmdLabel(kPartyItemListLabelSlideNext),
-    ProcCmdCall(SlidePartyItemListRight),
     ProcCmdSetRoutine(SlidePartyItemListRight),
 
     ProcCmdLabel(kPartyItemListLabelTrade),

@@ -6,6 +6,7 @@
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/display/icons.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
@@ -22,6 +23,7 @@
 #include "flow/world_map_base_menu.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "port/core/not_built.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_camera.h"
@@ -30,6 +32,7 @@
 #include "rules/unit_table.h"
 #include "screens/convoy.h"
 #include "screens/kit/item_rows.h"
+#include "screens/kit/rom_address_table.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/notice_box.h"
 #include "screens/party_item_list.h"
@@ -47,6 +50,7 @@ namespace {
 
 constexpr int kItemsStepSound = 101;
 constexpr int kItemsGreyColor = 1;
+constexpr int kItemsGreySpritePalette = 15;
 constexpr int kItemsVisibleRows = 4;
 constexpr int kItemsScrollSlow = 4;
 constexpr int kItemsScrollFast = 8;
@@ -103,6 +107,25 @@ constexpr int kItemsPanelDecorationX = 0;
 constexpr int kItemsPanelDecorationY = 31;
 constexpr int kItemsFrameSpriteObjOffset = 0x5000;
 constexpr int kItemsFrameSpritePalette = 10;
+constexpr int kItemsFrameSpriteTile = kItemsFrameSpriteObjOffset / 32;
+// The boxes are drawn from the frame sprites where this screen loads them
+// (sprite tile 0x280; tile 0x40 holds the map interface's pieces), in their
+// palette, the header box at priority 1 and the command box at 2.
+constexpr int kItemsHeaderBoxTiles = kItemsFrameSpritePalette << 12 | 1 << 10 | kItemsFrameSpriteTile;
+constexpr int kItemsCommandBoxTiles = kItemsFrameSpritePalette << 12 | 2 << 10 | kItemsFrameSpriteTile;
+// The window tiles where the convoy keeps them, in the bank the frames'
+// entries name once their base is added; the two frames go onto background
+// 1 from its top left, the second over the first, as the convoy places its
+// own. Their place is this screen's choice.
+constexpr int kItemsWindowTilesVram = 0x5000;
+constexpr int kItemsWindowPalette = 5;
+constexpr uint32_t kItemsGridFrameMap = 0x08AE4D0C;
+constexpr uint32_t kItemsPanelFrameMap = 0x08AE4DE4;
+constexpr int kItemsFrameMapBase = 0x1000;
+constexpr size_t kItemsFrameMapCapacity = 0x800;
+// Window colour 0's palette, kept in background palette 2 for the screens
+// that draw in it.
+constexpr int kItemsPlainWindowPalette = 2;
 constexpr int kItemsPanelDecorationLayer = 4;
 
 // Text lines and their places.
@@ -298,21 +321,28 @@ void PrepItemsSprites(Proc* screen) {
     const int y = UnitY(s, i);
     if (y < -16 || y > 4 + 16 * kItemsVisibleRows) continue;
     if (s->commandWindow && ColumnOf(i) < 2 && y - kItemsGridTop > 31) continue;
-    PutUnitSpriteAt(0, UnitX(i) - 16, y, GetPrepListUnit(i));
+    const MapUnit* unit = GetPrepListUnit(i);
+    if (GreyedInPicker(unit)) {
+      // The grey sprite palette in place of the army's.
+      PutUnitSpriteGrey(0, UnitX(i) - 16, y,
+                        0x800 + ((kItemsGreySpritePalette - FactionMapPaletteIndex(unit)) << 12), unit);
+    } else {
+      PutUnitSpriteAt(0, UnitX(i) - 16, y, unit);
+    }
   }
   // The partner choice draws neither box: the partner's items lie there.
   if (s->chosen == kPrepItemsNone) {
     if (OnWorldMap())
-      DrawSpriteWindowBox(136, 81, 9, 6, 0xA440);
+      DrawSpriteWindowBox(136, 81, 9, 6, kItemsHeaderBoxTiles);
     else
-      DrawSpriteWindowBox(136, 89, 9, 4, 0xA440);
+      DrawSpriteWindowBox(136, 89, 9, 4, kItemsHeaderBoxTiles);
   } else if (s->commandWindow) {
-    DrawSpriteWindowBox(136, 81, 9, 6, 0xA840);
+    DrawSpriteWindowBox(136, 81, 9, 6, kItemsCommandBoxTiles);
   }
   if (s->commandWindow) {
     QueueSprite(kItemsPanelDecorationLayer, kItemsPanelDecorationX, kItemsPanelDecorationY,
                 SpritePieceList(kPiece32x16, kFlipNone),
-                kItemsFrameSpritePalette << 12 | kItemsFrameSpriteObjOffset / 32);
+                kItemsFrameSpritePalette << 12 | kItemsFrameSpriteTile);
   }
   UpdateMapSpriteAnimFrame();
 }
@@ -339,8 +369,13 @@ void PrepItemsInit(Proc* screen) {
   LoadWindowSkinSecondary();
   LoadMapSpriteGraphics();
   ApplyMapSpritePalettes();
-  LoadPrepWindowGraphics(0x6000, 15);
+  LoadPrepWindowGraphics(kItemsWindowTilesVram, kItemsWindowPalette);
   LoadPrepFrameSprites(kItemsFrameSpriteObjOffset, kItemsFrameSpritePalette);
+  if (const void* colors = RomData(kWindowColorPalettes[0], kPaletteBytes))
+    LoadPaletteData(colors, kItemsPlainWindowPalette * kPaletteBytes, kPaletteBytes);
+  uint8_t scratch[kItemsFrameMapCapacity];
+  for (const uint32_t map : {kItemsGridFrameMap, kItemsPanelFrameMap})
+    CopyRomTileBlock(map, BgMapBuffer(1), kItemsFrameMapBase, scratch, sizeof scratch);
   InitDefaultFont();
   for (TextLine& line : sPrepItemsText.names) InitTextLine(&line, kItemsNameTiles);
   for (auto& side : sPrepItemsText.items)
@@ -692,7 +727,7 @@ void StartChildScreen(Proc* screen) {
 
 void BackFromChild(Proc* screen) {
   PrepItemsInit(screen);
-  if (!OnWorldMap()) PlayPrepMusic();
+  PlayPrepMusic();
   DrawVisibleNameRows(StateOf(screen));
   PlacePointerOnUnit(StateOf(screen));
   ShowCommandPanel(screen);

@@ -26,7 +26,7 @@ constexpr int kIconPaletteBits = 4 << 12;
 constexpr int kStripWidth = 15;
 
 // Offsets of the old list leaving (frames 1-3); the new one comes in at
-// (8 - k)^2 x 6.
+// (8 - k)^2 x 6. A positive horizontal offset moves the picture left.
 constexpr int kSlideOutOffsets[] = {42, 72, 90};
 
 uint16_t* RowMap(uint16_t* map, int row) { return map + 2 * (row % kRowRing) * kTabListMapStride; }
@@ -92,11 +92,11 @@ int ItemTabSlideOffset(int frame, int direction) {
   int magnitude = 0;
   if (frame >= 1 && frame < kItemTabSwitchFrame) {
     magnitude = kSlideOutOffsets[frame - 1];
-    return direction > 0 ? -magnitude : magnitude;
+    return direction > 0 ? magnitude : -magnitude;
   }
   if (frame >= kItemTabSwitchFrame && frame <= kItemTabSlideFrames) {
     magnitude = (kItemTabSlideFrames - frame) * (kItemTabSlideFrames - frame) * 6;
-    return direction > 0 ? magnitude : -magnitude;
+    return direction > 0 ? -magnitude : magnitude;
   }
   return 0;
 }

@@ -16,6 +16,15 @@ constexpr int kItemTabSwitchFrame = 4;
 constexpr int kEmptyItemTabMessage = 1418;
 // The ROM ramp of 16 colours the tab marker of the item lists cycles through.
 constexpr uint32_t kItemTabMarkerRamp = 0x08AE51B4;
+// The item lists' frame: a tile block for background 1, over the window
+// tiles at 0x5000 in the window palette's bank 5 once 0x1000 is added.
+constexpr uint32_t kItemListFrameMap = 0x08AE4E40;
+constexpr int kItemListWindowTilesVram = 0x5000;
+constexpr int kItemListWindowPalette = 5;
+constexpr int kItemListFrameMapBase = 0x1000;
+// The supply panel's strip: tile rows 3 and 4 of background 0 from column 15.
+constexpr int kItemListStripRow = 3;
+constexpr int kItemListStripColumn = 15;
 
 // Help states.
 constexpr uint16_t kItemHelpClosed = 0;
@@ -36,8 +45,10 @@ void ResetItemTabListState(ItemTabListState* state, int tab);
 int GetRememberedItemTab();
 void SetRememberedItemTab(int tab);
 int NextItemTab(int tab, int direction);  // wraps 8 -> 0 and 0 -> 8
-// Horizontal offset of the list at slide frame k (1..8), for a slide
-// towards the next tab (direction 1: the old list leaves to the left).
+// Background horizontal offset of the list at slide frame k (1..8). Towards
+// the next tab (direction 1) the old list leaves to the left (a positive
+// offset) and the new one comes in from the right; towards the previous
+// tab (direction -1) the mirror image.
 int ItemTabSlideOffset(int frame, int direction);
 
 // Rows of a tab: item values, and the unit whose use greys them.

@@ -13,6 +13,8 @@
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
+#include "engine/core/ram_layout.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
@@ -23,6 +25,7 @@
 #include "flow/world_map_base_menu.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
+#include "port/video/ppu.h"
 #include "rules/action_data.h"
 #include "rules/active_unit.h"
 #include "rules/convoy.h"
@@ -30,11 +33,14 @@
 #include "screens/convoy_discard.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
+#include "screens/prep_windows.h"
 #include "tests/harness/map/map_fixture.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -55,6 +61,10 @@ constexpr ProcCommand kConvoyTestParentScript[] = {
 };
 
 uint16_t ConvoyHeld(int kind, int uses = 10) { return static_cast<uint16_t>(kind | uses << 8); }
+
+// The ROM's 16 colours of highlighted text, of the tests' own choosing.
+constexpr uint32_t kConvoyTestColorCycle = 0x087B1584;
+uint16_t ConvoyTestCycleColor(int i) { return static_cast<uint16_t>(Rgb(31, 2 * i, 0)); }
 
 class ConvoyScreenTest : public MapTest {
  protected:
@@ -82,6 +92,15 @@ class ConvoyScreenTest : public MapTest {
       PutTestFont(rom_.Builder());
     }
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
+    if (pictures_) {
+      map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
+      prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+      for (int i = 0; i < 16; ++i)
+        rom_.Builder().Put16(kPrepFrameSpritePalette + 2u * static_cast<uint32_t>(i),
+                             static_cast<uint16_t>(i == 0 ? 0 : Rgb(i, 31 - i, 2 * i)));
+      for (int i = 0; i < 16; ++i)
+        rom_.Builder().Put16(kConvoyTestColorCycle + 2u * static_cast<uint32_t>(i), ConvoyTestCycleColor(i));
+    }
     // Long ticker texts: the screen takes keys while they type.
     rom_.SetText(1415, "Choose whether to give or to take an item");
     rom_.SetText(1416, "Choose the item to give to the convoy");
@@ -153,6 +172,9 @@ class ConvoyScreenTest : public MapTest {
   // The readable font and the swords' names, so that the screen's text
   // reads back; else every glyph is one dot.
   bool readable_ = false;
+  // The map interface's sheet with its hand, the window pictures and the
+  // highlight colours.
+  bool pictures_ = false;
   MapUnit* unit_ = nullptr;
   Proc* parent_ = nullptr;
   Proc* screen_ = nullptr;
@@ -493,6 +515,42 @@ TEST_F(ConvoyScreenTest, TheDiscardStarterTakesTheActiveUnitAndWithoutOneOpensNo
   EXPECT_EQ(State()->unit, unit_);
   EXPECT_EQ(State()->mode, kConvoyModeDiscard);
   ProcTerminate(screen_);
+}
+
+}  // namespace
+
+namespace {
+
+class ConvoyScreenPictureTest : public ConvoyScreenTest {
+ protected:
+  ConvoyScreenPictureTest() { pictures_ = true; }
+};
+
+// The menu's hand is drawn from the map interface's sheet, which the screen
+// loads itself, the labels' box from the frame sprites, and highlighted text
+// cycles through the ROM's colours.
+TEST_F(ConvoyScreenPictureTest, TheHandAndTheBoxShowAndTheHighlightColourCycles) {
+  Give({ConvoyHeld(1)});
+  OpenFromPrep();
+  driver_.Frame();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const uint32_t hand = BgrToAbgr(map_interface_rom::kHandColor);
+  int handPixels = 0;
+  // The hand points at (68, 36) from its left.
+  for (int y = 36; y < 36 + 16; ++y)
+    for (int x = 68 - 16; x < 68; ++x) handPixels += picture[static_cast<size_t>(240 * y + x)] == hand;
+  EXPECT_GT(handPixels, 8) << "the hand at the menu's first entry";
+  // The labels' box, from the frame sprites in their own palette.
+  const uint16_t* frameColors = ConsoleAddress<const uint16_t>(kPrepFrameSpritePalette);
+  EXPECT_EQ(picture[240 * 34 + 65], BgrToAbgr(frameColors[prep_item_screens_rom::kLightColor]))
+      << "the box's top left corner";
+
+  for (int frame = 0; frame < 8; ++frame) {
+    driver_.Frame();
+    // The counter has moved on since the frame's processes ran.
+    const int step = static_cast<int>((PlayFrameCounter() - 1) >> 2) & 15;
+    EXPECT_EQ(gPaletteBuffer[14], ConvoyTestCycleColor(step)) << frame;
+  }
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/ui/help_box.h"
 #include "flow/world_map_base_menu.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/convoy.h"
 #include "rules/unit_inventory.h"
 #include "screens/help_fillers.h"
@@ -22,6 +24,8 @@
 #include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
 
 namespace {
@@ -345,6 +349,60 @@ TEST_F(PartyItemListScreenTest, TheTabMarkerFollowsTheTab) {
   ASSERT_GE(driver_.RunUntil([this] { return !ProcIsLive(list_); }, 60), 0);
   driver_.Frame();
   EXPECT_EQ(markerX(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Right slides the old list out to the left and brings the next tab's in
+// from the right; Left the mirror image. The background's horizontal offset
+// moves its picture the other way: a list that leaves to the left has a
+// growing positive offset.
+TEST_F(PartyItemListScreenTest, RightSlidesTheOldListOutToTheLeft) {
+  AddToConvoy(PartyListScreenSword(1));
+  Open();
+  const int towardsNext[] = {42, 72, 90, -96, -54, -24, -6, 0};
+  struct Case {
+    uint16_t key;
+    int sign;  // of the offsets above
+  };
+  for (const Case& c : {Case{kKeyRight, 1}, Case{kKeyLeft, -1}}) {
+    SCOPED_TRACE(c.key == kKeyRight ? "Right" : "Left");
+    driver_.Frame(c.key);
+    for (int frame = 1; frame <= kItemTabSlideFrames; ++frame) {
+      EXPECT_EQ(gDisplayRegisterShadow.bgOffset[2].x, (c.sign * towardsNext[frame - 1]) & 0x1FF) << frame;
+      driver_.Frame();
+    }
+    ASSERT_GE(driver_.RunUntil([this] { return State()->slideFrame == 0 && Ready(list_); }, 30), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The list's frame and the supply panel's strip show in the picture: the
+// frame's outline on background 1 over the window tiles, the strip on
+// background 0 in the panel's own colours.
+TEST_F(PartyItemListScreenTest, TheListsFrameAndTheSupplyStripShow) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  for (int color = 0; color < kWindowColorCount; ++color) {
+    for (int i = 0; i < 16; ++i)
+      rom_.Builder().Put16(kWindowColorPalettes[color] + 2u * static_cast<uint32_t>(i),
+                           static_cast<uint16_t>(i == 0 ? 0 : Rgb(2 * i, color * 8, 31 - i)));
+  }
+  PrepChapter(8);
+  unit_ = PrepUnit(1);
+  PrepUnit(2);
+  Open();
+  driver_.Frame();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const auto at = [&picture](int x, int y) { return picture[static_cast<size_t>(240 * y + x)]; };
+  const uint16_t* windowColors = ConsoleAddress<const uint16_t>(kWindowColorPalettes[0]);
+  EXPECT_EQ(at(121, 100), BgrToAbgr(windowColors[prep_item_screens_rom::kLightColor])) << "the frame's left";
+  EXPECT_EQ(at(218, 28), BgrToAbgr(gPaletteBuffer[3 * 16 + 1])) << "the strip's thirteenth tile";
+  EXPECT_NE(gPaletteBuffer[3 * 16 + 1], 0);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "screens/sell_screen.h"
 #include "screens/shops.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/preparations_round.h"
 #include "tests/harness/world_map_nodes.h"
 
@@ -119,6 +120,7 @@ class PrepItemsEndToEndTest : public PreparationsRoundTest {
         kPrepItemsChapter,
         {{kWeapon}, {kSpear, kWeapon}, {kWeapon}, {kBow, kTonic}, {kWeapon}, {kTonic, kTonic, kTonic}});
     ReadScreens();
+    prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
     BootPreparationsRound();
     driver_.WatchSounds({185});
     driver_.WatchScript(kPickUnitsScript, "PickUnits");

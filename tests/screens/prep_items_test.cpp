@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,20 +16,28 @@
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/sound/music_control.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/ui/help_box.h"
 #include "events/text/face_slots.h"
+#include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
+#include "flow/world_map_main.h"
 #include "link/link_arena.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/convoy.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/unit_inventory.h"
 #include "screens/party_item_list.h"
 #include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/readable_font.h"
 
@@ -442,8 +451,8 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
     uint16_t box;        // the tile attributes drawn; 0 none
   };
   const Case cases[] = {
-      {"the grid: the header box", 0x00, false, false, 0xA440},
-      {"the commands: the command box", 0xFF, true, false, 0xA840},
+      {"the grid: the header box", 0x00, false, false, 0xA680},
+      {"the commands: the command box", 0xFF, true, false, 0xAA80},
       {"the partner choice: no box", 0x00, true, true, 0},
   };
   for (const Case& c : cases) {
@@ -461,11 +470,11 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
     }
     std::memset(parent_->userArea, c.parentFill, sizeof parent_->userArea);
     driver_.Frame();
-    const int header = PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA440; });
+    const int header = PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA680; });
     const int command =
-        PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA840; });
-    EXPECT_EQ(header > 0, c.box == 0xA440);
-    EXPECT_EQ(command > 0, c.box == 0xA840);
+        PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xAA80; });
+    EXPECT_EQ(header > 0, c.box == 0xA680);
+    EXPECT_EQ(command > 0, c.box == 0xAA80);
   }
 }
 
@@ -599,6 +608,98 @@ TEST_F(PrepItemsTest, TheGridShowsAfterAScreenThatLeftThePictureDarkened) {
   const std::vector<PictureTextLine> read = ReadShownText();
   ASSERT_FALSE(read.empty());
   EXPECT_EQ(read[0].text, "Ash  Bram");
+}
+
+}  // namespace
+
+namespace {
+
+// Back from a child screen on the world map, the Items screen brings the
+// world map's song back, as it brings the preparations' song back in the
+// preparations.
+TEST_F(PrepItemsTest, OnTheWorldMapTheMapsSongReturnsAfterAChildScreen) {
+  constexpr int kOtherSong = 60;
+  const int mapSong = WorldMapSong();
+  AddSilentSongs(rom_.Builder(), {mapSong, kOtherSong});
+  PrepChapter(8);
+  OpenFromBaseMenu(kGmapBaseItems, 2);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  RunPrepItemsCommand(screen_, kPrepItemsList);
+  ASSERT_GE(driver_.RunUntil([] { return ProcFindByScript(kPartyItemListScript) != nullptr; }, 60), 0);
+  driver_.Play(KeyScript().Idle(30));
+  PlaySongNow(kOtherSong, nullptr);
+  ASSERT_EQ(GetPlayingSongId(), kOtherSong);
+  Press(kKeyB);
+  ASSERT_GE(driver_.RunUntil(
+                [this] {
+                  return !ProcFindByScript(kPartyItemListScript) &&
+                         ProcScriptLabel(screen_) == kPrepItemsLabelCommands && Ready(screen_);
+                },
+                120),
+            0);
+  EXPECT_GE(driver_.RunUntil([mapSong] { return GetPlayingSongId() == mapSong; }, 120), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The secret shop's picker greys the units that could not enter it, their
+// names and their map sprites alike; the others keep their army's colours.
+TEST_F(PrepItemsTest, TheSecretShopPickerGreysTheSpritesOfUnitsWithoutTheKey) {
+  constexpr uint32_t kSpriteTable = 0x08200000;
+  map_sprite_rom::PutFullTable(rom_.Builder(), kSpriteTable);
+  PrepChapter(8);
+  BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSpriteTable));
+  OpenFromBaseMenu(kGmapBaseSecretShop, 2);
+  UnitBySlot(1)->items[1] = kPrepItemsTestSecretKey | 1 << 8;
+  driver_.Frame();
+  // The fixture's class stands 32 pixels tall: its sprite's top lies above
+  // the picture, in the attribute's wrapped-around rows.
+  const auto paletteAt = [](int x) {
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      const uint16_t* a = oam + 4 * entry;
+      if ((a[0] & 0x0300) == 0x0200 || std::abs((a[1] & 0x1FF) - x) > 8) continue;
+      if ((a[2] >> 12) == 12 || (a[2] >> 12) == 15) return a[2] >> 12;
+    }
+    return -1;
+  };
+  EXPECT_EQ(paletteAt(24 - 16), 12) << "unit 1 carries the key";
+  EXPECT_EQ(paletteAt(88 - 16), 15) << "unit 2 does not";
+}
+
+}  // namespace
+
+namespace {
+
+// The window graphics the screen reads show in the picture: the header's
+// box from the frame sprites, the two frames on background 1 from the
+// window tiles, and the window palette the screen keeps in background
+// palette 2.
+TEST_F(PrepItemsTest, TheBoxesAndFramesShowTheirPictures) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  for (int color = 0; color < kWindowColorCount; ++color) {
+    for (int i = 0; i < 16; ++i)
+      rom_.Builder().Put16(kWindowColorPalettes[color] + 2u * static_cast<uint32_t>(i),
+                           static_cast<uint16_t>(i == 0 ? 0 : Rgb(2 * i, color * 8, 31 - i)));
+  }
+  PrepChapter(8);
+  Open(2);
+  driver_.Frame();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const auto shows = [&picture](int x, int y, uint16_t color) {
+    return picture[static_cast<size_t>(240 * y + x)] == BgrToAbgr(color);
+  };
+  const uint16_t* frameColors = ConsoleAddress<const uint16_t>(kPrepFrameSpritePalette);
+  const uint16_t* windowColors = ConsoleAddress<const uint16_t>(kWindowColorPalettes[0]);
+  const int light = prep_item_screens_rom::kLightColor;
+  EXPECT_TRUE(shows(137, 90, frameColors[light])) << "the header box's top left corner";
+  EXPECT_TRUE(shows(136 + 8 * 9 + 6, 89 + 8 * 4 + 6, frameColors[light])) << "its bottom right corner";
+  EXPECT_TRUE(shows(1, 1, windowColors[light])) << "the grid's frame";
+  EXPECT_TRUE(shows(1, 8 * 19 + 1, windowColors[light])) << "the panels' frame";
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[2 * 16 + i], windowColors[i]) << i;
 }
 
 }  // namespace

@@ -13,9 +13,10 @@ TEST(ItemTabListTest, TabsWrapAndTheSlideEasesOutAndIn) {
   EXPECT_EQ(NextItemTab(8, 1), 0);
   EXPECT_EQ(NextItemTab(3, 1), 4);
   // Towards the next tab the old list leaves to the left and the new one
-  // comes in from the right.
-  const int next[] = {-42, -72, -90, 96, 54, 24, 6, 0};
-  const int previous[] = {42, 72, 90, -96, -54, -24, -6, 0};
+  // comes in from the right: a positive horizontal offset moves the
+  // background's picture left.
+  const int next[] = {42, 72, 90, -96, -54, -24, -6, 0};
+  const int previous[] = {-42, -72, -90, 96, 54, 24, 6, 0};
   for (int k = 1; k <= kItemTabSlideFrames; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(ItemTabSlideOffset(k, 1), next[k - 1]);

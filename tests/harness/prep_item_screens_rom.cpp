@@ -1,0 +1,101 @@
+#include "tests/harness/prep_item_screens_rom.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "screens/prep_windows.h"
+#include "tests/harness/encoders.h"
+
+namespace prep_item_screens_rom {
+namespace {
+
+constexpr int kTileBytes = 32;
+constexpr uint32_t kItemListFrameSecond = 0x08AE5114;
+constexpr int kMapColumns = 30;
+constexpr int kMapRows = 20;
+// The screens add this base to every entry: the window tiles' palette and
+// their first tile, where the screens load them.
+constexpr uint16_t kStoredEntryBase = 0x4000 | 0x280;
+enum : uint16_t { kClearTile, kLightTile, kBodyTile, kDarkTile };
+
+// The supply panel's strip: tiles and palette, two halves of 16 tiles.
+constexpr uint32_t kPanelTiles = 0x08ADF408;
+constexpr uint32_t kPanelTilesSecond = 0x08ADF5A0;
+constexpr uint32_t kPanelPalette = 0x08ADF760;
+constexpr int kPanelStripTiles = 16;
+// The frame sprites: the box's 14 pieces and the panel decoration's 8.
+constexpr int kFrameSpriteTiles = 16;
+
+std::vector<uint8_t> FilledTile(int color) {
+  return std::vector<uint8_t>(kTileBytes, static_cast<uint8_t>(color | color << 4));
+}
+
+void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
+  bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+// A tile block of `rows` rows of the screen's width: a light outline around
+// the given columns and rows, clear elsewhere, so that the layers behind
+// show through it. Rows are stored bottom first.
+std::vector<uint8_t> FrameBlock(int rows, int left, int top, int right, int bottom) {
+  std::vector<uint8_t> block = {kMapColumns - 1, static_cast<uint8_t>(rows - 1)};
+  for (int stored = 0; stored < rows; ++stored) {
+    const int row = rows - 1 - stored;
+    for (int column = 0; column < kMapColumns; ++column) {
+      uint16_t tile = kClearTile;
+      const bool inside = column >= left && column <= right && row >= top && row <= bottom;
+      if (inside && (column == left || column == right || row == top || row == bottom)) tile = kLightTile;
+      const uint16_t entry = static_cast<uint16_t>(kStoredEntryBase + tile);
+      block.push_back(static_cast<uint8_t>(entry));
+      block.push_back(static_cast<uint8_t>(entry >> 8));
+    }
+  }
+  return EncodeLz77(block);
+}
+
+// The ROM keeps these pictures close together: each must end before the
+// next one's address.
+void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vector<uint8_t>& stream) {
+  if (address + stream.size() > next) {
+    std::fprintf(stderr, "prep item screens: the picture at 0x%08X runs into 0x%08X\n", address, next);
+    std::abort();
+  }
+  rom.PutBytes(address, stream);
+}
+
+}  // namespace
+
+void PutPrepItemScreenPictures(RomBuilder& rom) {
+  std::vector<uint8_t> window;
+  for (const int color : {0, kLightColor, kBodyColor, kDarkColor}) Append(window, FilledTile(color));
+  PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
+
+  // Box pieces 0-13: corners and edges light, the fill (5) the body colour;
+  // the rest of the sheet dark.
+  std::vector<uint8_t> frames;
+  for (int tile = 0; tile < kFrameSpriteTiles; ++tile) {
+    const bool piece = tile == 0 || tile == 1 || tile == 3 || tile == 4 || tile == 9 || tile == 10 ||
+                       tile == 11 || tile == 13;
+    Append(frames, FilledTile(tile == 5 ? kBodyColor : piece ? kLightColor : kDarkColor));
+  }
+  PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
+
+  PutBefore(rom, kItemsPanelFrame, kItemsGridFrame, FrameBlock(kMapRows, 0, 9, 29, 19));
+  PutBefore(rom, kItemsGridFrame, kItemListFrame, FrameBlock(9, 0, 0, 29, 8));
+  PutBefore(rom, kItemListFrame, kItemListFrameSecond, FrameBlock(kMapRows, 15, 4, 29, 19));
+
+  std::vector<uint8_t> strip;
+  for (int tile = 0; tile < kPanelStripTiles; ++tile) Append(strip, FilledTile(1 + tile % 2));
+  PutBefore(rom, kPanelTiles, kPanelTilesSecond, EncodeLz77(strip));
+  PutBefore(rom, kPanelTilesSecond, kPanelPalette, EncodeLz77(strip));
+  std::vector<uint8_t> colors(32, 0);
+  for (int i = 1; i < 16; ++i) {
+    const uint16_t c = static_cast<uint16_t>(i * 2 | (31 - i) << 10);
+    colors[2 * i] = static_cast<uint8_t>(c);
+    colors[2 * i + 1] = static_cast<uint8_t>(c >> 8);
+  }
+  rom.PutBytes(kPanelPalette, colors);
+}
+
+}  // namespace prep_item_screens_rom
