@@ -350,21 +350,24 @@ TEST_F(BonusItemsTextTest, TheRowsShowInTheirFrameAndThePopupsInTheirPlace) {
   Open();
   struct Step {
     const char* name;
-    int idle;    // frames before A
-    int afterA;  // frames after A; 0: no key
+    uint16_t key;
+    int idle;      // frames before the key
+    int afterKey;  // frames after it; 0: no key
     std::vector<std::string> shown;
   };
   const std::vector<std::string> list = {"56: Sword  30 FOR A LORD", "72: Sword  30 FOR A LORD",
                                          "88: Sword  30 FOR A LORD", "104: Sword  30 FOR A LORD",
                                          "120: Sword  30 FOR A LORD"};
   const Step steps[] = {
-      {"the list", 0, 0, list},
-      {"the recipients", 0, 4, {"48: Convoy  0"}},
-      {"the notice", 0, 10, {"76: Sword given"}},
-      {"the list again", 30, 10, list},
+      {"the list", 0, 0, 0, list},
+      {"the recipients", kKeyA, 0, 4, {"48: Convoy  0"}},
+      {"B puts the list back", kKeyB, 0, 4, list},
+      {"the recipients again", kKeyA, 0, 4, {"48: Convoy  0"}},
+      {"the notice", kKeyA, 0, 10, {"76: Sword given"}},
+      {"the list again", kKeyA, 30, 10, list},
   };
   for (const Step& step : steps) {
-    if (step.afterA) driver.Play(KeyScript().Idle(step.idle).Tap(kKeyA, step.afterA));
+    if (step.afterKey) driver.Play(KeyScript().Idle(step.idle).Tap(step.key, step.afterKey));
     EXPECT_EQ(ListAreaText(), step.shown) << step.name;
   }
 }

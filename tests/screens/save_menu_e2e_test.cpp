@@ -20,6 +20,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_player.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
@@ -193,6 +194,43 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
       shown.push_back(std::to_string(line.y) + ": " + line.text);
     EXPECT_EQ(shown, step.shown);
   }
+}
+
+// The sprites shown: place, palette and whether an affine group shapes them.
+struct SaveMenuShownSprite {
+  int x, y, palette;
+  bool affine;
+  int group;
+};
+std::vector<SaveMenuShownSprite> SaveMenuShownSprites() {
+  std::vector<SaveMenuShownSprite> shown;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n) {
+    const uint16_t a0 = oam[4 * n], a1 = oam[4 * n + 1], a2 = oam[4 * n + 2];
+    const bool affine = (a0 & 0x100) != 0;
+    if (!affine && (a0 & 0x200)) continue;  // hidden
+    shown.push_back({a1 & 0x1FF, a0 & 0xFF, a2 >> 12, affine, affine ? (a1 >> 9 & 31) : -1});
+  }
+  return shown;
+}
+
+// The hands, the prompt's among them, take the sparks' colours (sprite
+// palette 3), which the menu loads; palette 0 holds none of the menu's.
+TEST_F(SaveMenuE2eTest, ThePromptsHandTakesTheSparksColours) {
+  SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}});
+  StartRun("erase");
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+  Keys("Down, Down: erase; A", {kKeyDown, kKeyDown, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  Keys("A: the prompt, its second word under the hand", {kKeyA});
+  driver_.Frame(0);
+  int hands = 0;
+  for (const SaveMenuShownSprite& sprite : SaveMenuShownSprites()) {
+    if (sprite.x != 96 || sprite.y != 136) continue;
+    ++hands;
+    EXPECT_EQ(sprite.palette, 3);
+  }
+  EXPECT_EQ(hands, 1) << "the prompt's hand at (96, 136)";
 }
 
 TEST_F(SaveMenuE2eTest, ThreeRunsOnOneSaveImageMatchThePinnedLog) {
