@@ -42,6 +42,9 @@ constexpr uint32_t kModeFrameMap = 0x08B002E4;
 constexpr uint32_t kModeColourTable = 0x08B00226;
 constexpr int kModeFrameMapBase = 4096;
 constexpr int8_t kModeBob[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+// The hand stands 16 below the place it is given, so that a hand given 16
+// above a panel points at it from its left.
+constexpr uint16_t kModeHand[] = {1, 16, 1 << 14, 0};
 
 // Beside the menu's own palettes, the panels' (sprite palettes 2 to 11).
 constexpr SaveMenuPaletteLoad kModePanelPalettes = {0x08B001A4, 544, 320};
@@ -119,8 +122,7 @@ void ModeCursorStep(Proc* proc) {
   ++c->frame;
   StepModeCursor(c);
   const int bob = kModeBob[(c->frame / 8) % 8];
-  QueueSprite(kModeCursorLayer, c->x, c->y + bob, SpritePieceList(kPiece16x16, kFlipNone),
-              kModeHandPalette << 12 | kModeHandTile);
+  QueueSprite(kModeCursorLayer, c->x, c->y + bob, kModeHand, kModeHandPalette << 12 | kModeHandTile);
   QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
               2 << 12 | kModeHeaderTile);
   for (int i = 0; i < kNewGameModeCount; ++i) {
