@@ -271,6 +271,8 @@ void OpenRecipientWindow(Proc* proc) {
   }
   RequestOneBgMapUpload(0);
   screen->pickerDrawProc = ProcSpawn(kRecipientSpriteScript, proc);
+  // The list's row stays marked while the pointer chooses a recipient.
+  MenuCursorSpritesSetPosition(0, kListX, kListY + kRowPixels * screen->row - screen->scroll, 0);
   PlaceMenuPointer(92, 48, 0, 0);
 }
 
@@ -284,6 +286,7 @@ void CloseRecipientWindow(Proc* proc) {
   RequestOneBgMapUpload(0);
   RedrawBonusWindowFrame();
   WindowAroundList();
+  MenuCursorSpritesDisable(0);
   PlaceListPointer(screen);
 }
 
@@ -381,7 +384,7 @@ void BonusClaimLineHook() {
 // 128 x 16 of its.
 constexpr int kHeaderPlateTile = 2752;
 constexpr int kHeaderTitleTile = 2880;
-constexpr int kFirstObjTile = 2048;
+constexpr int kHeaderFirstSpriteTile = static_cast<int>((kObjVramBase - kVramBase) / 32);
 constexpr int kHeaderPalette = 8;  // the plate's; the title's is 9
 constexpr uint16_t kHeaderPlateList[] = {2, 0x4000, 0xC000, 0, 0x4000, 0xC000 | 64, 8};
 constexpr uint16_t kHeaderTitleList[] = {4,      0x4000,      0x8000, 0,      0x4000,      0x8000 | 32, 4,
@@ -397,8 +400,9 @@ void LoadBonusHeader() {
 }
 
 void DrawBonusHeader(Proc*) {
-  QueueSprite(4, 24, 8, kHeaderPlateList, kHeaderPalette << 12 | (kHeaderPlateTile - kFirstObjTile));
-  QueueSprite(4, 24, 16, kHeaderTitleList, (kHeaderPalette + 1) << 12 | (kHeaderTitleTile - kFirstObjTile));
+  QueueSprite(4, 24, 8, kHeaderPlateList, kHeaderPalette << 12 | (kHeaderPlateTile - kHeaderFirstSpriteTile));
+  QueueSprite(4, 24, 16, kHeaderTitleList,
+              (kHeaderPalette + 1) << 12 | (kHeaderTitleTile - kHeaderFirstSpriteTile));
 }
 
 const ProcCommand kBonusHeaderScript[] = {
@@ -460,6 +464,7 @@ void BonusClaimInit(Proc* proc) {
   PlaceListPointer(screen);
   StartTextColorCycle(proc);
   StartMenuScrollBarAt(proc, 200, 64, kBonusScrollBarVram, 3);
+  MenuCursorSpritesStart(proc);
   SetListScroll(screen);
   BuildRecipientList(screen);
   LoadHelpBoxGfx(ConsoleAddress<void>(kBonusHelpVram), 5);

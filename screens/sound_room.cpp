@@ -23,6 +23,7 @@
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "rules/save/save_memory.h"
+#include "screens/chapter_status.h"
 #include "screens/extras_menu.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/status_pages.h"
@@ -141,14 +142,14 @@ void DrawHighlightedSongName(const SoundRoomState* room) {
 // tiles right; what would pass the map's right edge is left out.
 constexpr int kHeardLabelColumn = 12;
 constexpr int kPercentSignColumn = 23;
-constexpr int kLabelWidth = 6;
+constexpr int kHeardLabelWidth = 6;
 
 void PutCompletionPercent(const SoundRoomState* room, int shift) {
   uint16_t* row = BgMapBuffer(0) + kPercentRow * kMapBufferWidth;
   for (int r = 0; r < 2; ++r) std::memset(row + r * kMapBufferWidth, 0, kMapBufferWidth * sizeof(uint16_t));
-  if (kHeardLabelColumn + shift + kLabelWidth <= kMapBufferWidth)
+  if (kHeardLabelColumn + shift + kHeardLabelWidth <= kMapBufferWidth)
     PutTextLineOnMap(&gLabelLines[0], row + kHeardLabelColumn + shift);
-  if (kPercentSignColumn + shift + kLabelWidth <= kMapBufferWidth) {
+  if (kPercentSignColumn + shift + kHeardLabelWidth <= kMapBufferWidth) {
     PutTextLineOnMap(&gLabelLines[1], row + kPercentSignColumn + shift);
     uint16_t* at = row + kPercentColumn + shift;
     PrintNumber(at, room->percent == 100 ? 4 : 2, room->percent);
@@ -505,10 +506,10 @@ constexpr uint32_t kMeterColors = 0x08B03634;
 // and 0x180, clear of the sprite font (0x200), the scroll bar (0x2C0) and
 // the meters (0x300); the colours to sprite palettes 8-9 and 10, clear of
 // the font's (5) and the meters' (13-15).
-constexpr uint32_t kRoomLabelSheets = 0x08A910A0;  // a compressed sheet a language
-constexpr uint32_t kRoomPanelSheets = 0x08AEDB44;  // a compressed sheet a language
-constexpr uint32_t kRoomLabelColors = 0x08B0A618;  // two palettes
-constexpr uint32_t kRoomPanelColors = 0x08B05D1C;  // one palette
+constexpr uint32_t kRoomLabelSheets = kChapterStatusLabelGraphicsTable;
+constexpr uint32_t kRoomPanelSheets = 0x08AEDB44;                    // a compressed sheet a language
+constexpr uint32_t kRoomLabelColors = kChapterStatusMarkerPalettes;  // two palettes
+constexpr uint32_t kRoomPanelColors = 0x08B05D1C;                    // one palette
 constexpr uint32_t kRoomPanelSheetVram = ObjTileAddress(0x80);
 constexpr uint32_t kRoomLabelSheetVram = ObjTileAddress(0x180);
 constexpr uint32_t kRoomPanelSheetRoom = 0x2000;

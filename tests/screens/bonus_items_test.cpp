@@ -346,7 +346,17 @@ TEST_F(BonusItemsTest, TheHeaderTheHandAndAFullRecipientShowTheirPictures) {
   EXPECT_EQ(header, (std::vector<std::vector<int>>{{24, 8, 704, 8}, {24, 16, 832, 9}}));
 
   // The recipients: the full lord grey (palette 15), the other in its army's.
+  // The list's row stays marked by a menu cursor sprite (12 left of the
+  // row's place and 2 lower), and B takes it away.
+  const auto rowMarks = [] {
+    int marks = 0;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[3].next; node && node->list; node = node->next)
+      marks += node->x == 40 - 12 && node->y == 56 + 2;
+    return marks;
+  };
+  EXPECT_EQ(rowMarks(), 0);
   driver.Play(KeyScript().Tap(kKeyA, 4));
+  EXPECT_EQ(rowMarks(), 1);
   // Map sprites read their tiles from sprite tile 128 on.
   std::vector<int> palettes;
   for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next) {
@@ -358,6 +368,8 @@ TEST_F(BonusItemsTest, TheHeaderTheHandAndAFullRecipientShowTheirPictures) {
   ASSERT_EQ(palettes.size(), 2u);
   EXPECT_EQ(palettes[0] & 0xFF, 15) << "the full lord";
   EXPECT_EQ(palettes[1] & 0xFF, 12) << "the other lord";
+  driver.Play(KeyScript().Tap(kKeyB, 4));
+  EXPECT_EQ(rowMarks(), 0);
 }
 
 TEST_F(BonusItemsTest, ClaimGoesToTheChosenRecipientAndIsSavedAtOnce) {
