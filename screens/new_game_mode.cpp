@@ -33,7 +33,8 @@ constexpr int kModePanelY = 48;
 constexpr int kModePanelStep = 32;
 constexpr int kModePanelTile = 0x80;
 constexpr int kModeLabelTile = 0xC0;
-constexpr int kModeHeaderTile = 0x100;
+constexpr int kModeHeaderTile = 0x100;       // its frame, in palette 2
+constexpr int kModeHeaderWordsTile = 0x104;  // its words over it, in palette 4
 constexpr int kModeLineWidth = 14;
 constexpr int kModeLineColumn = 15;
 constexpr int kModeLineFirstRow = 5;
@@ -123,6 +124,8 @@ void ModeCursorStep(Proc* proc) {
   StepModeCursor(c);
   const int bob = kModeBob[(c->frame / 8) % 8];
   QueueSprite(kModeCursorLayer, c->x, c->y + bob, kModeHand, kModeHandPalette << 12 | kModeHandTile);
+  QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
+              4 << 12 | kModeHeaderWordsTile);
   QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
               2 << 12 | kModeHeaderTile);
   for (int i = 0; i < kNewGameModeCount; ++i) {

@@ -378,7 +378,9 @@ void PutModeChoicePictures(RulesRom& rules) {
     sheet.Word(SheetX(label) + 3, SheetY(label) + 3, kModeLabels[mode], 1);
     rules.SetText(kModeTextIds[mode], kModeTexts[mode]);
   }
-  sheet.Word(SheetX(at(0x100)) + 2, SheetY(at(0x100)) + 3, "Mode", 1);
+  // The header: a frame (palette 2) and its word over it (palette 4).
+  sheet.Box(SheetX(at(0x100)), SheetY(at(0x100)), 32, 16, 1, 2, true);
+  sheet.Word(SheetX(at(0x104)) + 2, SheetY(at(0x104)) + 3, "Mode", 1);
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < 5; ++language)
     rom.Put32(kNewGameModeSheets + 4u * static_cast<uint32_t>(language), sheetAddress);
@@ -387,9 +389,8 @@ void PutModeChoicePictures(RulesRom& rules) {
   // is no ROM address keeps it from taking them.
   rom.Put32(kNewGameModeSheets - 4, 0xFFFFFFFF);
   auto palette = [](int p) { return kModeSpriteColours + 32u * static_cast<uint32_t>(p - 1); };
-  PutColours(rom, palette(2), {{1, Rgb(31, 31, 31)}});
-  PutColours(rom, palette(3),
-             {{1, Rgb(31, 31, 31)}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand, sparks
+  PutColours(rom, palette(2), {{1, Rgb(14, 18, 31)}, {2, Rgb(6, 9, 20)}});
+  PutColours(rom, palette(3), {{1, kHandColour}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand, sparks
   PutColours(rom, palette(4), {{1, Rgb(31, 31, 31)}});
   for (int mode = 0; mode < 3; ++mode) {
     // Colour 1 of each panel palette is also the colour its frame keeps

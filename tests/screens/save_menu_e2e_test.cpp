@@ -329,6 +329,12 @@ TEST_F(SaveMenuE2eTest, TheHandsPointAtTheChosenEntryAndTheHintKeepsItsTiles) {
     EXPECT_GE(found[0][1], 48 + 32 * mode) << "beside the panel at y " << 48 + 32 * mode;
     EXPECT_LE(found[0][1], 48 + 32 * mode + 3);
   }
+  // The header: its frame in palette 2 and its words over it in palette 4.
+  std::vector<int> header;
+  for (int n = 0; n < 128; ++n)
+    if ((oam[4 * n + 1] & 0x1FF) == 56 && (oam[4 * n] & 0xFF) == 4) header.push_back(oam[4 * n + 2] >> 12);
+  std::sort(header.begin(), header.end());
+  EXPECT_EQ(header, (std::vector<int>{2, 4}));
   Keys("B", {kKeyB});
   ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list again"));
   Keys("Up x2: load; A", {kKeyUp, kKeyUp, kKeyA});
