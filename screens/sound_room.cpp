@@ -436,10 +436,23 @@ void RedrawNameStep(Proc* proc) { DrawHighlightedSongName(RoomOf(proc)); }
 
 const uint16_t* PieceList() { return SpritePieceList(kPiece8x8, kFlipNone); }
 
+// The player's pieces come from the panel sheet the room loads (sprite tile
+// 0x80, palette 10), the meters' segments from the meter tiles (sprite tile
+// 0x300): their arrangement is ours. A segment n pixels long (1..8) is tile
+// 0x300 + n.
+constexpr int kPanelSheetTile = 0x80;
+constexpr int kPlayerBarTile = kPanelSheetTile;         // 32 x 8
+constexpr int kPlayerBarCapTile = kPanelSheetTile + 4;  // 8 x 8
+constexpr int kPlayerMarkerTile = kPanelSheetTile + 5;  // 8 x 8
+constexpr int kMeterFrameTile = kPanelSheetTile + 6;    // 8 x 8
+constexpr int kPanelPiecesPalette = 10 << 12;
+constexpr int kMeterSegmentTile = 0x300;
+
 void DrawLevelBar(int x, int y, int value) {
   for (int segment = 0; segment * 8 < value; ++segment) {
     const int palette = segment < 2 ? 13 : segment < 4 ? 14 : 15;
-    QueueSprite(4, x + 8 * segment, y, PieceList(), palette << 12);
+    const int length = value - 8 * segment < 8 ? value - 8 * segment : 8;
+    QueueSprite(4, x + 8 * segment, y, PieceList(), palette << 12 | (kMeterSegmentTile + length));
   }
 }
 
@@ -449,13 +462,15 @@ void SoundRoomPlayerPanelUpdate(Proc* proc) {
     QueueSprite(4, kSoundRoomNameX + 32 * i, 8 * room->panelY + 14, SpritePieceList(kPiece32x16, kFlipNone),
                 SpriteTextTile(gNameLine, 4 * i));
   if (room->randomPlay && room->playing >= 0) {
-    QueueSprite(4, 4, 100 - 8 * room->panelY, PieceList(), 0);
-    QueueSprite(4, 124, 8 * room->panelY + 37, PieceList(), 0);
+    QueueSprite(4, 4, 100 - 8 * room->panelY, SpritePieceList(kPiece32x8, kFlipNone),
+                kPanelPiecesPalette | kPlayerBarTile);
+    QueueSprite(4, 124, 8 * room->panelY + 37, PieceList(), kPanelPiecesPalette | kPlayerBarCapTile);
     QueueSprite(4, SoundRoomMarkerX(room->elapsed, static_cast<int>(SongAt(room->playing).frames)),
-                8 * room->panelY + 36, PieceList(), 0);
+                8 * room->panelY + 36, PieceList(), kPanelPiecesPalette | kPlayerMarkerTile);
     DrawElapsedTime(kSoundRoomElapsedX, 8 * room->panelY + 36, room->elapsed);
   }
-  for (int i = 0; i < 3; ++i) QueueSprite(4, 17 + 8 * room->meterX, 88 + 16 * i, PieceList(), 0);
+  for (int i = 0; i < 3; ++i)
+    QueueSprite(4, 17 + 8 * room->meterX, 88 + 16 * i, PieceList(), kPanelPiecesPalette | kMeterFrameTile);
   DrawLevelBar(15 + 8 * room->meterX, 64, gSoundRoomMeters[0][kSoundRoomMeterHistory - 1]);
   DrawLevelBar(15 + 8 * room->meterX, 72, gSoundRoomMeters[1][kSoundRoomMeterHistory - 1]);
 }
@@ -498,7 +513,7 @@ const ProcCommand kVisualiserScript[] = {
 
 constexpr uint32_t kRoomBackdropTiles = 0x08B03694;
 constexpr uint32_t kRoomBackdropVram = kVramBase + 0x8000;
-constexpr uint32_t kRoomMeterVram = ObjTileAddress(0x300);
+constexpr uint32_t kRoomMeterVram = ObjTileAddress(kMeterSegmentTile);
 constexpr uint32_t kMeterTiles = 0x08B035C4;
 constexpr uint32_t kMeterColors = 0x08B03634;
 // Two sprite sheets of the language and two sets of colours the room loads
@@ -510,7 +525,7 @@ constexpr uint32_t kRoomLabelSheets = kChapterStatusLabelGraphicsTable;
 constexpr uint32_t kRoomPanelSheets = 0x08AEDB44;                    // a compressed sheet a language
 constexpr uint32_t kRoomLabelColors = kChapterStatusMarkerPalettes;  // two palettes
 constexpr uint32_t kRoomPanelColors = 0x08B05D1C;                    // one palette
-constexpr uint32_t kRoomPanelSheetVram = ObjTileAddress(0x80);
+constexpr uint32_t kRoomPanelSheetVram = ObjTileAddress(kPanelSheetTile);
 constexpr uint32_t kRoomLabelSheetVram = ObjTileAddress(0x180);
 constexpr uint32_t kRoomPanelSheetRoom = 0x2000;
 constexpr uint32_t kRoomLabelSheetRoom = 0x1000;

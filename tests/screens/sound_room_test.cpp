@@ -342,6 +342,44 @@ TEST_F(SoundRoomTest, RandomPlayMovesTheFrameTheSidePiecesAndTheBar) {
     EXPECT_EQ(std::count(BgMapBuffer(1) + 32 * row, BgMapBuffer(1) + 32 * row + 32, kSoundRoomBarMark), 0);
 }
 
+// The player's bar, its cap and marker and the meters' frames come from the
+// panel sheet (sprite tile 0x80 on, palette 10), the meters' segments from
+// the meter tiles (0x300 + the segment's length); none shows the pointer's
+// hand at tile 0.
+TEST_F(SoundRoomTest, ThePlayersPiecesAndTheMetersShowTheirTiles) {
+  SaveImageBuilder().UnlockSong(kSoundRoomSongs[0].song).UnlockSong(kSoundRoomSongs[5].song);
+  Open();
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(
+      driver.RunUntil([] { return Room()->randomPlay && !Room()->waitingNext && Room()->elapsed > 0; }, 400),
+      0);
+  driver.Play(KeyScript().Idle(30));
+  gSoundRoomMeters[0][kSoundRoomMeterHistory - 1] = 13;
+  gSoundRoomMeters[1][kSoundRoomMeterHistory - 1] = 0;
+  driver.Frame();
+  const SoundRoomState* room = Room();
+  std::vector<std::vector<int>> pieces, segments;
+  for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next) {
+    const int tile = node->tileBase & 0x3FF, palette = node->tileBase >> 12;
+    if (tile >= 0x200 && tile < 0x300) continue;  // the sprite font's lines
+    EXPECT_NE(tile, 0) << "at (" << node->x << ", " << node->y << ")";
+    if (tile >= 0x300)
+      segments.push_back({node->x, node->y, tile, palette});
+    else
+      pieces.push_back({node->x, node->y, tile, palette});
+  }
+  const int meters = 15 + 8 * room->meterX;  // x wraps at 512, as the display's
+  std::sort(segments.begin(), segments.end(), [](const auto& a, const auto& b) { return a[2] > b[2]; });
+  EXPECT_EQ(segments, (std::vector<std::vector<int>>{{meters & 0x1FF, 64, 0x308, 13},
+                                                     {(meters + 8) & 0x1FF, 64, 0x305, 13}}));
+  for (const std::vector<int>& piece : pieces) {
+    EXPECT_GE(piece[2], 0x80);
+    EXPECT_LT(piece[2], 0x100);
+    EXPECT_EQ(piece[3], 10);
+  }
+  EXPECT_EQ(pieces.size(), 3u + 3u) << "the bar, its cap, the marker and three frames";
+}
+
 TEST_F(SoundRoomTest, MetersReadSamplesAsUnsignedBytes) {
   struct Case {
     const char* name;
