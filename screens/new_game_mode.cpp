@@ -125,9 +125,9 @@ void ModeCursorStep(Proc* proc) {
   const int bob = kModeBob[(c->frame / 8) % 8];
   QueueSprite(kModeCursorLayer, c->x, c->y + bob, kModeHand, kModeHandPalette << 12 | kModeHandTile);
   QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
-              4 << 12 | kModeHeaderWordsTile);
-  QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
               2 << 12 | kModeHeaderTile);
+  QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
+              4 << 12 | kModeHeaderWordsTile);
   for (int i = 0; i < kNewGameModeCount; ++i) {
     const int palette = i == c->highlighted ? 5 + 2 * i : 6 + 2 * i;
     const int y = kModePanelY + kModePanelStep * i;

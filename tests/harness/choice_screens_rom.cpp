@@ -121,17 +121,17 @@ void DrawHand(TileSheet& sheet, int x, int y, int body, int outline) {
   }
 }
 
-// An 8 x 16 hand pointing right, its fingertip at its right edge, for a
-// place just left of what it points at.
+// A hand 10 pixels wide pointing right, its fingertip at x 8, for a place
+// just left of what it points at.
 void DrawSmallHand(TileSheet& sheet, int x, int y, int body, int outline) {
   auto inside = [](int px, int py) {
-    const bool palm = px >= 1 && px <= 4 && py >= 5 && py <= 11;
-    const bool finger = px >= 4 && px <= 7 && py >= 7 && py <= 8;
-    const bool thumb = px >= 2 && px <= 4 && py >= 3 && py <= 5;
+    const bool palm = px >= 2 && px <= 5 && py >= 5 && py <= 11;
+    const bool finger = px >= 5 && px <= 8 && py >= 7 && py <= 8;
+    const bool thumb = px >= 3 && px <= 5 && py >= 3 && py <= 5;
     return palm || finger || thumb;
   };
   for (int py = 0; py < 16; ++py) {
-    for (int px = 0; px < 9; ++px) {
+    for (int px = 0; px < 10; ++px) {
       if (inside(px, py)) {
         sheet.Pixel(x + px, y + py, body);
         continue;
