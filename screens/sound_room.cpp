@@ -22,6 +22,7 @@
 #include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/save/save_memory.h"
 #include "screens/chapter_status.h"
 #include "screens/extras_menu.h"
@@ -553,6 +554,9 @@ void SoundRoomInit(Proc* proc) {
               GetMessageText(kPercentLabelMessage));
   InitRoomSpriteFont();
   DrawHighlightedSongName(room);
+  // The pointer's hand is the map interface's, at sprite tile 0: without it
+  // the pointer would show whatever the file menu left there.
+  LoadMapSpriteGraphics();
   StartMenuPointer(proc);
   PlaceSoundRoomPointer(room);
   DrawSoundRoomGrid(room);

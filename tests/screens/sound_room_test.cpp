@@ -23,8 +23,10 @@
 #include "engine/sound/records.h"
 #include "engine/ui/common.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/save/save_memory.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
@@ -76,6 +78,7 @@ class SoundRoomTest : public RulesTest {
     for (int k = 0; k < kSoundRoomSongCount; ++k)
       rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");
     RomBuilder& b = rom.Builder();
+    map_interface_rom::PutMapInterfaceSheet(b);
     b.PutBytes(0x08B03254, SoundRoomBlock(30, 2, kSoundRoomFrameColumn, kSoundRoomFrameMark));
     b.PutBytes(0x08B03530, SoundRoomBlock(4, 2, kSoundRoomSideColumn, kSoundRoomSideMark));
     b.PutBytes(0x08B036B8, SoundRoomBlock(24, 3, -1, kSoundRoomBarMark));
@@ -285,9 +288,18 @@ TEST_F(SoundRoomTest, RandomPlayWrapsThePlaylistAfterItsLastEntry) {
 }
 
 // The set-up reads the language's two sheets (to sprite tiles 0x180 and
-// 0x80) and the colours beside them (to sprite palettes 8-9 and 10).
+// 0x80) and the colours beside them (to sprite palettes 8-9 and 10), and
+// the pointer's hand.
 TEST_F(SoundRoomTest, TheSetUpLoadsTheSheetsAndColoursOfTheLanguage) {
+  uint8_t* handTile = ConsoleAddress<uint8_t>(kObjVramBase);
+  std::memset(handTile, 0x77, 32);  // what the file menu left there
   Open();
+  // The pointer's hand: the map interface's sheet at sprite tile 0.
+  std::vector<uint8_t> sheet(0x4000);
+  Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kMapUiSheetsAddress)[0]),
+             sheet.data());
+  EXPECT_EQ(std::vector<uint8_t>(handTile, handTile + 32),
+            std::vector<uint8_t>(sheet.begin(), sheet.begin() + 32));
   const uint8_t* labels = ConsoleAddress<const uint8_t>(kObjVramBase + 32 * 0x180);
   const uint8_t* panel = ConsoleAddress<const uint8_t>(kObjVramBase + 32 * 0x80);
   EXPECT_EQ(std::vector<uint8_t>(labels, labels + 256), SoundRoomSheet(0x45));
