@@ -28,6 +28,7 @@
 #include "rules/convoy.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
@@ -59,6 +60,7 @@ constexpr int kListX = 40;
 constexpr int kListY = 56;
 constexpr int kTextPairs = 6;
 constexpr int kNoticeMinFrames = 31;
+constexpr int kNoticeDrop = 4;
 constexpr int kNoticeMaxFrames = 121;
 
 constexpr uint16_t kBonusWindowLayers = 0x3F;  // four backgrounds, sprites, blending
@@ -223,17 +225,22 @@ void BonusClaimListInput(Proc* proc) {
 
 // ---- Recipients ----
 
-void DrawRecipientSprites(Proc* proc) {
+// A full recipient stands in the greyed map sprite palette.
+constexpr int kGreyMapSpritePalette = 15;
+constexpr int kRecipientSpritePriority = 0x800;
+
+void DrawRecipientSprites(Proc*) {
   for (int i = 0; i + 1 < gBonusRecipientCount; ++i) {
     const MapUnit* unit = RecipientUnit(i);
     if (!unit) continue;
     if (IsRecipientFull(i)) {
-      PutUnitSpriteGrey(4, 96, 48 + 16 * i, 0, unit);
+      const int grey = (kGreyMapSpritePalette - FactionMapPaletteIndex(unit)) << 12;
+      PutUnitSpriteGrey(4, 96, 48 + 16 * i, kRecipientSpritePriority + grey, unit);
     } else {
       PutUnitSpriteAt(4, 96, 48 + 16 * i, unit);
     }
   }
-  (void)proc;
+  UpdateMapSpriteAnimFrame();
 }
 
 const ProcCommand kRecipientSpriteScript[] = {
@@ -264,6 +271,8 @@ void OpenRecipientWindow(Proc* proc) {
   }
   RequestOneBgMapUpload(0);
   screen->pickerDrawProc = ProcSpawn(kRecipientSpriteScript, proc);
+  // The list's row stays marked while the pointer chooses a recipient.
+  MenuCursorSpritesSetPosition(0, kListX, kListY + kRowPixels * screen->row - screen->scroll, 0);
   PlaceMenuPointer(92, 48, 0, 0);
 }
 
@@ -277,6 +286,7 @@ void CloseRecipientWindow(Proc* proc) {
   RequestOneBgMapUpload(0);
   RedrawBonusWindowFrame();
   WindowAroundList();
+  MenuCursorSpritesDisable(0);
   PlaceListPointer(screen);
 }
 
@@ -329,7 +339,8 @@ void ShowBonusClaimNotice(Proc* proc) {
   DrawIcon(map + column + 1, ItemIconId(item), 4 << 12);
   PutTextLineOnMap(&gNoticeLine, map + column + 3);
   RequestOneBgMapUpload(0);
-  SetBgScroll(0, 0, 4);
+  // The line and its icon stand 4 lower, in the middle of their frame.
+  SetBgScroll(0, 0, -kNoticeDrop);
   screen->noticeTimer = 0;
   const int kind = record ? record[1] : static_cast<int>(kBonusKindItem);
   PlayInterfaceSound(kind == kBonusKindNoRecipient ? kGoldNoticeSound : kItemNoticeSound);
@@ -367,12 +378,17 @@ void BonusClaimLineHook() {
   }
 }
 
-// The loaded game's title above the list: the plate and the title image,
-// coloured as the file menu colours a chosen slot's panel.
+// The loaded game's title above the list: the title image 8 below the
+// plate it stands on, coloured as the file menu colours a chosen slot's
+// panel. The plate shows 128 x 32 of its first 16 tile columns, the title
+// 128 x 16 of its.
 constexpr int kHeaderPlateTile = 2752;
 constexpr int kHeaderTitleTile = 2880;
-constexpr int kHeaderPalette = 8;                            // and 9
-constexpr uint16_t kHeaderList[4] = {1, 0x4000, 0xC000, 0};  // one 64 x 32 sprite
+constexpr int kHeaderFirstSpriteTile = static_cast<int>((kObjVramBase - kVramBase) / 32);
+constexpr int kHeaderPalette = 8;  // the plate's; the title's is 9
+constexpr uint16_t kHeaderPlateList[] = {2, 0x4000, 0xC000, 0, 0x4000, 0xC000 | 64, 8};
+constexpr uint16_t kHeaderTitleList[] = {4,      0x4000,      0x8000, 0,      0x4000,      0x8000 | 32, 4,
+                                         0x4000, 0x8000 | 64, 8,      0x4000, 0x8000 | 96, 12};
 
 void LoadBonusHeader() {
   LoadChapterTitlePlate(kHeaderPlateTile);
@@ -384,8 +400,9 @@ void LoadBonusHeader() {
 }
 
 void DrawBonusHeader(Proc*) {
-  QueueSprite(4, 24, 8, kHeaderList, kHeaderPalette << 12 | (kHeaderTitleTile & 0x3FF));
-  QueueSprite(4, 24, 16, kHeaderList, (kHeaderPalette + 1) << 12 | ((kHeaderTitleTile + 8) & 0x3FF));
+  QueueSprite(4, 24, 8, kHeaderPlateList, kHeaderPalette << 12 | (kHeaderPlateTile - kHeaderFirstSpriteTile));
+  QueueSprite(4, 24, 16, kHeaderTitleList,
+              (kHeaderPalette + 1) << 12 | (kHeaderTitleTile - kHeaderFirstSpriteTile));
 }
 
 const ProcCommand kBonusHeaderScript[] = {
@@ -397,6 +414,9 @@ const ProcCommand kBonusHeaderScript[] = {
 constexpr uint32_t kListWindowMap = kShopBackdropMap;
 constexpr uint32_t kBonusBackdropVram = kVramBase + 0x8000;
 constexpr uint32_t kBonusHelpVram = ObjTileAddress(0x180);
+// After the map sprites' frames (tiles 128-383), the help box and the
+// header's plate and title (tiles 704-895).
+constexpr int kBonusScrollBarVram = 0x7000;
 // The list window's colours are the file menu's window colours.
 constexpr int kBonusWindowColors = 3;  // in kSaveMenuPalettes
 
@@ -421,6 +441,11 @@ void BonusClaimInit(Proc* proc) {
   LoadWindowSkinSecondary();
   ResetIconSlots();
   LoadIconPalettes(4);
+  // The menu pointer's hand and the recipients' map sprites, in their
+  // palettes.
+  LoadMapSpriteGraphics();
+  ApplyMapSpritePalettes();
+  ResetMapSpriteCache();
   for (BonusTextPair& pair : gBonusText) {
     InitTextLine(&pair.name, 7);
     InitTextLine(&pair.label, 10);
@@ -438,7 +463,8 @@ void BonusClaimInit(Proc* proc) {
   StartMenuPointer(proc);
   PlaceListPointer(screen);
   StartTextColorCycle(proc);
-  StartMenuScrollBarAt(proc, 200, 64, 0x5800, 3);
+  StartMenuScrollBarAt(proc, 200, 64, kBonusScrollBarVram, 3);
+  MenuCursorSpritesStart(proc);
   SetListScroll(screen);
   BuildRecipientList(screen);
   LoadHelpBoxGfx(ConsoleAddress<void>(kBonusHelpVram), 5);
@@ -542,10 +568,12 @@ void BuildRecipientList(BonusClaimState* screen) {
     const int character = UnitCharacterNumber(unit);
     if (character != kLordCharacterA && character != kLordCharacterB) continue;
     gBonusRecipients[count++] = {static_cast<uint8_t>(id), 1};
+    GetMapSpriteTile(UnitMapSpriteId(unit));
   }
   gBonusRecipients[count++] = {0, 1};
   gBonusRecipientCount = static_cast<uint8_t>(count);
   screen->rowsInPicker = static_cast<uint8_t>(count);
+  SyncMapSpriteAnimFrame();
 }
 
 bool GiveBonusToRecipient(BonusClaimState* screen) {

@@ -59,10 +59,8 @@ constexpr uint32_t kChapterStatusScreenPalettes =
     kWindowColorPalettes[0];  // three banks from background palette 2
 constexpr uint32_t kChapterStatusScreenTiles = 0x08B0B408;
 constexpr uint32_t kChapterStatusScreenTilesVram = 0x06005800;
-constexpr uint32_t kChapterStatusScreenMap = 0x08B0B2E0;           // onto BG2
-constexpr uint32_t kChapterStatusLabelGraphicsTable = 0x08A910A0;  // per language
+constexpr uint32_t kChapterStatusScreenMap = 0x08B0B2E0;  // onto BG2
 constexpr uint32_t kChapterStatusLabelGraphicsVram = kObjVramBase + 0x3000;
-constexpr uint32_t kChapterStatusMarkerPalettes = 0x08B0A618;  // sprite palettes 8 and 9
 constexpr uint32_t kChapterStatusMarkerTiles = 0x08B0A658;
 constexpr uint32_t kChapterStatusMarkerTilesVram = 0x06013300;
 constexpr uint32_t kChapterStatusBackdropPalettes = kBackdropPalettesRom;  // background palettes 14 and 15

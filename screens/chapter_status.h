@@ -10,6 +10,12 @@
 
 struct MapUnit;
 
+// The status labels' sheet (a compressed sheet a language) and the colours
+// of the marker and the labels (two palettes), which the sound room loads
+// too.
+constexpr uint32_t kChapterStatusLabelGraphicsTable = 0x08A910A0;
+constexpr uint32_t kChapterStatusMarkerPalettes = 0x08B0A618;
+
 // The user area of the screen process.
 struct ChapterStatusState {
   MapUnit* leader;  // null when the leader's character has no unit

@@ -12,6 +12,7 @@
 #include "engine/graphics/copy.h"
 #include "engine/graphics/tilemaps.h"
 #include "engine/sound/music_control.h"
+#include "engine/text/font.h"
 #include "engine/ui/common.h"
 #include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
@@ -664,17 +665,27 @@ bool LoadExtrasRomColors(uint32_t address, int byteOffset, int bytes, const char
   return true;
 }
 
+const uint8_t* ExtrasRomBlock(uint32_t address, const char* what) {
+  if (IsRomRange(address, 2)) {
+    const uint8_t* block = ConsoleAddress<const uint8_t>(address);
+    if (IsRomRange(address, 2u + 2u * (block[0] + 1u) * (block[1] + 1u))) return block;
+  }
+  ReportMissing(what, address);
+  return nullptr;
+}
+
 bool LoadExtrasRomBlock(uint32_t address, uint16_t* map, int added, const char* what) {
-  if (!IsRomRange(address, 2)) {
-    ReportMissing(what, address);
-    return false;
-  }
-  const uint8_t* block = ConsoleAddress<const uint8_t>(address);
-  const uint32_t bytes = 2u + 2u * (block[0] + 1u) * (block[1] + 1u);
-  if (!IsRomRange(address, bytes)) {
-    ReportMissing(what, address);
-    return false;
-  }
+  const uint8_t* block = ExtrasRomBlock(address, what);
+  if (!block) return false;
   StampTilemapBlock(map, block, 0, 0, added);
   return true;
+}
+
+bool LoadExtrasLanguageTiles(uint32_t table, void* destination, uint32_t room, const char* what) {
+  const uint32_t entry = table + 4u * static_cast<uint32_t>(TextLanguage());
+  if (!IsRomRange(entry, 4)) {
+    ReportMissing(what, entry);
+    return false;
+  }
+  return LoadExtrasRomTiles(*ConsoleAddress<const uint32_t>(entry), destination, room, what);
 }

@@ -92,3 +92,6 @@ void StartExtraMap(Proc* menu);
 bool LoadExtrasRomTiles(uint32_t address, void* destination, uint32_t room, const char* what);
 bool LoadExtrasRomColors(uint32_t address, int byteOffset, int bytes, const char* what);
 bool LoadExtrasRomBlock(uint32_t address, uint16_t* map, int added, const char* what);
+const uint8_t* ExtrasRomBlock(uint32_t address,
+                              const char* what);  // a tile block checked whole; null: missing
+bool LoadExtrasLanguageTiles(uint32_t table, void* destination, uint32_t room, const char* what);

@@ -33,7 +33,8 @@ constexpr int kModePanelY = 48;
 constexpr int kModePanelStep = 32;
 constexpr int kModePanelTile = 0x80;
 constexpr int kModeLabelTile = 0xC0;
-constexpr int kModeHeaderTile = 0x100;
+constexpr int kModeHeaderTile = 0x100;       // its frame, in palette 2
+constexpr int kModeHeaderWordsTile = 0x104;  // its words over it, in palette 4
 constexpr int kModeLineWidth = 14;
 constexpr int kModeLineColumn = 15;
 constexpr int kModeLineFirstRow = 5;
@@ -42,6 +43,9 @@ constexpr uint32_t kModeFrameMap = 0x08B002E4;
 constexpr uint32_t kModeColourTable = 0x08B00226;
 constexpr int kModeFrameMapBase = 4096;
 constexpr int8_t kModeBob[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+// The hand stands 16 below the place it is given, so that a hand given 16
+// above a panel points at it from its left.
+constexpr uint16_t kModeHand[] = {1, 16, 1 << 14, 0};
 
 // Beside the menu's own palettes, the panels' (sprite palettes 2 to 11).
 constexpr SaveMenuPaletteLoad kModePanelPalettes = {0x08B001A4, 544, 320};
@@ -119,10 +123,11 @@ void ModeCursorStep(Proc* proc) {
   ++c->frame;
   StepModeCursor(c);
   const int bob = kModeBob[(c->frame / 8) % 8];
-  QueueSprite(kModeCursorLayer, c->x, c->y + bob, SpritePieceList(kPiece16x16, kFlipNone),
-              kModeHandPalette << 12 | kModeHandTile);
+  QueueSprite(kModeCursorLayer, c->x, c->y + bob, kModeHand, kModeHandPalette << 12 | kModeHandTile);
   QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
               2 << 12 | kModeHeaderTile);
+  QueueSprite(kModeCursorLayer, kModeHeaderX, kModeHeaderY, SpritePieceList(kPiece32x16, kFlipNone),
+              4 << 12 | kModeHeaderWordsTile);
   for (int i = 0; i < kNewGameModeCount; ++i) {
     const int palette = i == c->highlighted ? 5 + 2 * i : 6 + 2 * i;
     const int y = kModePanelY + kModePanelStep * i;

@@ -42,23 +42,25 @@ constexpr int kWaveWrap = 512;
 // ours). Sprites read their tiles in rows of 32 (two-dimensional mapping),
 // so a sprite w tiles wide and h high takes a w x h block of the sheet;
 // the blocks below do not overlap. The language's sheet fills tile rows
-// 0-15, the entry labels rows 16-23.
+// 0-15, the entry labels rows 16-21, the title plate rows 22-25 and the
+// slots' titles rows 26-31.
 constexpr int kMenuLayer = 4;
 constexpr int kSaveSparkLayer = 14;
-constexpr int kFrameTile = 0x000;               // 32 x 16
-constexpr int kTopBarTile = 0x004;              // 32 x 16
+// Tiles 11-15 of the first two rows hold the slot list's R-button hint,
+// which the hint icon draws from there.
 constexpr int kResumeStaticMarkerTile = 0x008;  // 16 x 16
-constexpr int kHandTile = 0x00A;                // 16 x 16
-constexpr int kSparkTile = 0x00C;               // two 8 x 8
+constexpr int kHandTile = 0x080;                // 16 x 16
+constexpr int kSparkTile = 0x018;               // two 8 x 8
 constexpr int kPromptTile = 0x010;              // 32 x 16
 constexpr int kClockLabelTile = 0x014;          // 16 x 8
-constexpr int kColonTile = 0x016;
 constexpr int kSmallColonTile = 0x017;
-constexpr int kSmallDigitTile = 0x036;                 // ten 8 x 8
-constexpr int kBigDigitTile = 0x040;                   // ten 8 x 16
-constexpr int kPanelTiles[3] = {0x080, 0x090, 0x110};  // 128 x 32 frames
-constexpr int kEntryLabelTile = 0x200;                 // 16 tiles an entry kind
-constexpr int kExtrasLabelTile = 0x280;
+constexpr int kSmallDigitTile = 0x036;   // ten 8 x 8
+constexpr int kBigDigitTile = 0x040;     // ten 8 x 16
+constexpr int kColonTile = 0x04A;        // 8 x 16, beside the large digits
+constexpr int kFrameTile = 0x180;        // 128 x 24
+constexpr int kTopBarTile = 0x190;       // 128 x 24
+constexpr int kEntryLabelTile = 0x200;   // 16 tiles an entry kind
+constexpr int kExtrasLabelTile = 0x280;  // 8 tiles an extra, so that they end before the plate
 // The menu's sprite palettes come from the ROM (2-9) and the panels' title
 // palettes (10-15); the hands take the sparks' palette.
 constexpr int kHandPalette = 3;
@@ -73,17 +75,43 @@ constexpr int kFirstSlotObjectPalette = 10;
 constexpr int kTitlePlateTile = 2752;
 constexpr int kSlotTitleTiles[3] = {2880, 2944, 3008};  // counted from video RAM's start
 constexpr int kFirstObjTile = 2048;                     // the sprites' first tile
+constexpr int kResumeMarkerGroup = 3;                   // the affine group the marker shrinks by
 
 constexpr uint32_t kMenuSheetVram = ObjTileAddress(0);
 
-// A slot panel: its frame, 128 x 32 of the sheet (two 64 x 32 pieces), and
-// 8 lower the slot's chapter title, 128 x 16 of the title image loaded for
-// the slot (four 32 x 16 pieces). In the slot action the acting panel's
-// pieces carry the affine flag and its slot's affine group.
 constexpr uint16_t kAttr0Wide = 0x4000;
 constexpr uint16_t kAttr0Affine = 0x0100;
 constexpr uint16_t kAttr1Size64x32 = 3 << 14;
 constexpr uint16_t kAttr1Size32x16 = 2 << 14;
+constexpr uint16_t kAttr1Size32x8 = 1 << 14;
+constexpr uint16_t kAttr1Size16x16 = 1 << 14;
+
+// An entry's frame and the top bar: 128 x 24, four 32 x 16 pieces over four
+// 32 x 8. The list's hands at x 26 and 182 point at its two ends, and its
+// label (8 right and 8 lower) stands in its middle.
+constexpr uint16_t kListFrame[] = {
+    8,  kAttr0Wide,      kAttr1Size32x16 | 0,  0,  kAttr0Wide,      kAttr1Size32x16 | 32,
+    4,  kAttr0Wide,      kAttr1Size32x16 | 64, 8,  kAttr0Wide,      kAttr1Size32x16 | 96,
+    12, kAttr0Wide | 16, kAttr1Size32x8 | 0,   64, kAttr0Wide | 16, kAttr1Size32x8 | 32,
+    68, kAttr0Wide | 16, kAttr1Size32x8 | 64,  72, kAttr0Wide | 16, kAttr1Size32x8 | 96,
+    76,
+};
+// The cursor's hands stand 16 below the place they are given, so that a
+// hand given 12 above a list frame points at its middle, and one given 12
+// above a slot's panel at the panel's.
+constexpr int kCursorHandDrop = 16;
+constexpr uint16_t kCursorHand[] = {1, kCursorHandDrop, kAttr1Size16x16, 0};
+constexpr uint16_t kCursorHandMirrored[] = {1, kCursorHandDrop, kAttr1Size16x16 | 0x1000, 0};
+
+// The resume marker alone, 16 x 16, shaped by its affine group while it
+// shrinks.
+constexpr uint16_t kShrinkingMarker[] = {1, kAttr0Affine, kAttr1Size16x16 | kResumeMarkerGroup << 9, 0};
+
+// A slot panel: the chapter title plate, 128 x 32 (two 64 x 32 pieces of its
+// first 16 tile columns), and 8 lower the slot's chapter title, 128 x 16 of
+// the title image loaded for the slot (four 32 x 16 pieces). In the slot
+// action the acting panel's pieces carry the affine flag and its slot's
+// affine group.
 constexpr uint16_t PanelAttr0(bool affine) {
   return static_cast<uint16_t>(kAttr0Wide | (affine ? kAttr0Affine : 0));
 }
@@ -104,7 +132,7 @@ constexpr std::array<uint16_t, 13> PanelTitleList(int group, bool affine) {
   }
   return list;
 }
-constexpr std::array<uint16_t, 7> kPanelFrameLists[2][3] = {
+constexpr std::array<uint16_t, 7> kPanelPlateLists[2][3] = {
     {PanelFrameList(0, false), PanelFrameList(1, false), PanelFrameList(2, false)},
     {PanelFrameList(0, true), PanelFrameList(1, true), PanelFrameList(2, true)},
 };
@@ -363,7 +391,7 @@ void DrawSavePlayTime(const SaveMenuState* menu) {
     h /= 10;
     if (h == 0) break;
   }
-  Sprite(kMenuLayer, 177, y - 7, kPiece8x8, 7, kColonTile);
+  Sprite(kMenuLayer, 177, y - 7, kPiece8x16, 7, kColonTile);
   Sprite(kMenuLayer, 185, y - 8, kPiece8x16, 7, kBigDigitTile + minutes / 10);
   Sprite(kMenuLayer, 193, y - 8, kPiece8x16, 7, kBigDigitTile + minutes % 10);
   Sprite(kMenuLayer, 201, y + 1, kPiece8x8, 7, kSmallColonTile);
@@ -441,15 +469,16 @@ void CursorStep(Proc* proc) {
       }
     }
     y += kHandBob[(c->frame / 8) % 8];
+    const uint16_t hand = Attr(kHandPalette, kHandTile);
     if (c->singleHand) {
-      Sprite(kMenuLayer, kSingleHandX, y, kPiece16x16, kHandPalette, kHandTile);
+      QueueSprite(kMenuLayer, kSingleHandX, y, kCursorHand, hand);
     } else {
-      Sprite(kMenuLayer, x, y, kPiece16x16, kHandPalette, kHandTile);
-      Sprite(kMenuLayer, x + kHandPairWidth, y, kPiece16x16, kHandPalette, kHandTile, kFlipH);
+      QueueSprite(kMenuLayer, x, y, kCursorHand, hand);
+      QueueSprite(kMenuLayer, x + kHandPairWidth, y, kCursorHandMirrored, hand);
     }
   }
   if (draw->visible && c->sourceShown)
-    Sprite(kMenuLayer, kSourceHandX, c->sourceY, kPiece16x16, kHandPalette, kHandTile);
+    QueueSprite(kMenuLayer, kSourceHandX, c->sourceY, kCursorHand, Attr(kHandPalette, kHandTile));
   c->handShown = 0;
   c->sourceShown = 0;
 }
@@ -477,7 +506,7 @@ void DrawMainList(Proc* drawProc, const SaveMenuState* menu) {
   for (int k = 0; k < menu->entryCount; ++k) {
     const int entry = NthEntryBit(menu->entryBits, k);
     const int y = y0 + 25 * k;
-    Sprite(kMenuLayer, (48 - s) & 0x1FF, y, kPiece32x16, k == menu->cursor ? 1 : 6, kFrameTile);
+    QueueSprite(kMenuLayer, (48 - s) & 0x1FF, y, kListFrame, Attr(k == menu->cursor ? 1 : 6, kFrameTile));
     Sprite(kMenuLayer, (56 - s) & 0x1FF, y + 8, kPiece32x8, 4, kEntryLabelTile + 16 * EntryBitIndex(entry));
   }
   if (menu->screenState == kSaveMenuLabelMainList)
@@ -493,9 +522,10 @@ void DrawExtrasList(Proc* drawProc, const SaveMenuState* menu) {
   for (int k = 0; k < count; ++k) {
     const int extra = NthEntryBit(menu->extrasBits, k);
     const int y = y0 + step * k;
-    Sprite(kMenuLayer, (268 - offset) & 0x1FF, y, kPiece32x16, k == menu->extrasCursor ? 1 : 6, kFrameTile);
+    QueueSprite(kMenuLayer, (268 - offset) & 0x1FF, y, kListFrame,
+                Attr(k == menu->extrasCursor ? 1 : 6, kFrameTile));
     Sprite(kMenuLayer, (276 - offset) & 0x1FF, y + 8, kPiece32x8, 4,
-           kExtrasLabelTile + 16 * EntryBitIndex(extra));
+           kExtrasLabelTile + 8 * EntryBitIndex(extra));
   }
   if (menu->screenState == kSaveMenuLabelExtrasList)
     SetMenuHandTarget(DrawStateOf(drawProc)->cursorProc, kListHandX, y0 + step * menu->extrasCursor - 12,
@@ -506,19 +536,19 @@ void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
   if (menu->viewSlide == 0) return;
   DrawSavePlayTime(menu);
   const int barY = (208 + 12 * menu->viewSlide * 9533 / (1 << 19)) % 256;
-  Sprite(kMenuLayer, 48, barY, kPiece32x16, 2, kTopBarTile);
+  QueueSprite(kMenuLayer, 48, barY, kListFrame, Attr(2, kTopBarTile));
   // While the extras show, the bar names the extra chosen, from its label
   // in the sheet.
   const int label = menu->extrasListOffset != 0
-                        ? kExtrasLabelTile + 16 * EntryBitIndex(menu->extrasChoice)
+                        ? kExtrasLabelTile + 8 * EntryBitIndex(menu->extrasChoice)
                         : kEntryLabelTile + 16 * EntryBitIndex(menu->chosenEntry & 0xFF);
   Sprite(kMenuLayer, 56, barY + 8, kPiece32x8, 4, label);
   const int x = (248 - menu->viewSlide) & 0x1FF;
   for (int slot = 0; slot < 3; ++slot) {
     const bool affine = menu->screenState == kSaveMenuLabelSlotAction && slot == menu->slot;
     const int y = 32 + 32 * slot;
-    QueueSprite(kMenuLayer, x, y, kPanelFrameLists[affine][slot].data(),
-                Attr(kFirstSlotObjectPalette + 2 * slot, kPanelTiles[slot]));
+    QueueSprite(kMenuLayer, x, y, kPanelPlateLists[affine][slot].data(),
+                Attr(kFirstSlotObjectPalette + 2 * slot, kTitlePlateTile - kFirstObjTile));
     QueueSprite(kMenuLayer, x, y + 8, kPanelTitleLists[affine][slot].data(),
                 Attr(kFirstSlotObjectPalette + 2 * slot + 1, kSlotTitleTiles[slot] - kFirstObjTile));
   }
@@ -537,7 +567,8 @@ void DrawSlotView(Proc* menuProc, const SaveMenuState* menu) {
         SpriteAnimFree(writable->resumeMarker);
         writable->resumeMarker = nullptr;
       }
-      Sprite(kMenuLayer, 202, markerY, kPiece16x16, 5 | 0, kResumeStaticMarkerTile);
+      // Dropped: it shrinks by its affine group until the menu lets it go.
+      QueueSprite(kMenuLayer, 202, markerY, kShrinkingMarker, Attr(5, kResumeStaticMarkerTile));
     }
   }
 }
@@ -566,7 +597,7 @@ void UpdatePanelPalettes(SaveDrawState* draw, SaveMenuState* menu) {
   PulseHardModePanels(draw->frame, menu->slot);
   if (menu->suspendSlot != kNoSlot && menu->resumeState != kResumeOffered) {
     if (menu->resumeState > 15)
-      SetSpriteAffine(3, 65536 / menu->resumeState, 0, 0, 65536 / menu->resumeState);
+      SetSpriteAffine(kResumeMarkerGroup, 65536 / menu->resumeState, 0, 0, 65536 / menu->resumeState);
     else
       menu->suspendSlot = kNoSlot;
     menu->resumeState = static_cast<uint16_t>(menu->resumeState - 16);

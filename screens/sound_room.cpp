@@ -22,7 +22,9 @@
 #include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/save/save_memory.h"
+#include "screens/chapter_status.h"
 #include "screens/extras_menu.h"
 #include "screens/menu_scroll_bar.h"
 #include "screens/status_pages.h"
@@ -137,11 +139,22 @@ void DrawHighlightedSongName(const SoundRoomState* room) {
   DrawSoundRoomSongName(IsSoundRoomPositionListed(room, room->cursor) ? room->cursor : -1);
 }
 
-void PutCompletionPercent(const SoundRoomState* room) {
-  uint16_t* map = BgMapBuffer(0) + kPercentRow * kMapBufferWidth + kPercentColumn;
-  PutSpecialGlyph(map - 2, 0, kNoSpecialGlyph);
-  PutSpecialGlyph(map - 1, 0, kNoSpecialGlyph);
-  PrintNumber(map, room->percent == 100 ? 4 : 2, room->percent);
+// The heard line: its label, the percent and the percent sign, `shift`
+// tiles right; what would pass the map's right edge is left out.
+constexpr int kHeardLabelColumn = 12;
+constexpr int kPercentSignColumn = 23;
+constexpr int kHeardLabelWidth = 6;
+
+void PutCompletionPercent(const SoundRoomState* room, int shift) {
+  uint16_t* row = BgMapBuffer(0) + kPercentRow * kMapBufferWidth;
+  for (int r = 0; r < 2; ++r) std::memset(row + r * kMapBufferWidth, 0, kMapBufferWidth * sizeof(uint16_t));
+  if (kHeardLabelColumn + shift + kHeardLabelWidth <= kMapBufferWidth)
+    PutTextLineOnMap(&gLabelLines[0], row + kHeardLabelColumn + shift);
+  if (kPercentSignColumn + shift + kHeardLabelWidth <= kMapBufferWidth) {
+    PutTextLineOnMap(&gLabelLines[1], row + kPercentSignColumn + shift);
+    uint16_t* at = row + kPercentColumn + shift;
+    PrintNumber(at, room->percent == 100 ? 4 : 2, room->percent);
+  }
   RequestOneBgMapUpload(0);
 }
 
@@ -285,10 +298,51 @@ void SoundRoomInput(Proc* proc) {
 
 // ---- Random play ----
 
+// The room's tile blocks on BG1: the grid's frame, the meters' side pieces
+// and, in random play, the player bar. They are read from the ROM when the
+// room is set up and when the panel opens, and each frame the panel moves
+// they are stamped again where its pieces stand: the frame and the percent
+// line moved right by `gridShift` tiles, the side pieces by `meterX`.
+constexpr uint32_t kRoomFrameMap = 0x08B03254;
+constexpr uint32_t kPanelMap = 0x08B03334;
+constexpr uint32_t kPlayerBarMap = 0x08B036B8;  // 24 x 3 tiles
+constexpr uint32_t kSidePiecesMap = 0x08B03530;
+// The bar's place is ours: from tile column 3, under the name line.
+constexpr int kPlayerBarColumn = 3;
+constexpr int kPlayerBarRowBelowPanel = 4;
+
+const uint8_t* gRoomFrameBlock;
+const uint8_t* gSidePiecesBlock;
+const uint8_t* gPlayerBarBlock;
+
+void ReadRoomBlocks() {
+  gRoomFrameBlock = ExtrasRomBlock(kRoomFrameMap, "sound room frame");
+  gSidePiecesBlock = ExtrasRomBlock(kSidePiecesMap, "sound room side pieces");
+}
+
+void PutCompletionPercent(const SoundRoomState* room, int shift);
+
+// BG1 with its pieces where the panel puts them, and the bar at `barRow`
+// (-1: none).
+void StampRoomBlocks(const SoundRoomState* room, int barRow) {
+  uint16_t* map = BgMapBuffer(1);
+  FillBgMap(map, 0);
+  if (gRoomFrameBlock) StampTilemapBlock(map, gRoomFrameBlock, room->gridShift, 0, 0);
+  if (gSidePiecesBlock) StampTilemapBlock(map, gSidePiecesBlock, room->meterX, 0, 0);
+  if (barRow >= 0 && gPlayerBarBlock) StampTilemapBlock(map, gPlayerBarBlock, kPlayerBarColumn, barRow, 0);
+  RequestOneBgMapUpload(1);
+  PutCompletionPercent(room, room->gridShift);
+  SetBgScroll(2, -4 - 8 * room->gridShift, room->scroll % 256);
+}
+
 void OpenPlayerPanelStart(Proc* proc) {
   SoundRoomState* room = RoomOf(proc);
   room->panelFrame = 0;
   HideMenuPointer();
+  ReadRoomBlocks();
+  LoadExtrasRomBlock(kPanelMap, BgMapBuffer(3), 0, "sound room panel");
+  RequestOneBgMapUpload(3);
+  gPlayerBarBlock = ExtrasRomBlock(kPlayerBarMap, "sound room player bar");
 }
 
 void PlacePanelPieces(SoundRoomState* room) {
@@ -296,6 +350,7 @@ void PlacePanelPieces(SoundRoomState* room) {
   room->meterX = static_cast<int8_t>(-(room->panelOpen * 2 / 3));
   room->gridShift = static_cast<int8_t>(room->panelOpen);
   MenuScrollBarMove(kScrollBarX + 8 * room->gridShift, kScrollBarY);
+  StampRoomBlocks(room, -1);
 }
 
 void PanelOpenStep(Proc* proc) {
@@ -329,6 +384,7 @@ void BarSlideInStep(Proc* proc) {
   const int f = room->panelFrame;
   room->panelOpen = static_cast<uint8_t>(kPanelOpenMax - 3 * (kPanelFrames - f) * (kPanelFrames - f) / 8);
   room->panelY = static_cast<int8_t>(20 - room->panelOpen / 3);
+  StampRoomBlocks(room, room->panelY + kPlayerBarRowBelowPanel);
   if (f >= kPanelFrames) {
     room->panelFrame = 0;
     ProcStopRoutine(proc);
@@ -341,6 +397,7 @@ void BarSlideOutStep(Proc* proc) {
   const int f = room->panelFrame;
   room->panelOpen = static_cast<uint8_t>(kPanelOpenMax - 3 * f * f / 8);
   room->panelY = static_cast<int8_t>(20 - room->panelOpen / 3);
+  StampRoomBlocks(room, f >= kPanelFrames ? -1 : room->panelY + kPlayerBarRowBelowPanel);
   if (f >= kPanelFrames) {
     room->panelFrame = 0;
     room->randomPlay = 0;
@@ -380,10 +437,23 @@ void RedrawNameStep(Proc* proc) { DrawHighlightedSongName(RoomOf(proc)); }
 
 const uint16_t* PieceList() { return SpritePieceList(kPiece8x8, kFlipNone); }
 
+// The player's pieces come from the panel sheet the room loads (sprite tile
+// 0x80, palette 10), the meters' segments from the meter tiles (sprite tile
+// 0x300): their arrangement is ours. A segment n pixels long (1..8) is tile
+// 0x300 + n.
+constexpr int kPanelSheetTile = 0x80;
+constexpr int kPlayerBarTile = kPanelSheetTile;         // 32 x 8
+constexpr int kPlayerBarCapTile = kPanelSheetTile + 4;  // 8 x 8
+constexpr int kPlayerMarkerTile = kPanelSheetTile + 5;  // 8 x 8
+constexpr int kMeterFrameTile = kPanelSheetTile + 6;    // 8 x 8
+constexpr int kPanelPiecesPalette = 10 << 12;
+constexpr int kMeterSegmentTile = 0x300;
+
 void DrawLevelBar(int x, int y, int value) {
   for (int segment = 0; segment * 8 < value; ++segment) {
     const int palette = segment < 2 ? 13 : segment < 4 ? 14 : 15;
-    QueueSprite(4, x + 8 * segment, y, PieceList(), palette << 12);
+    const int length = value - 8 * segment < 8 ? value - 8 * segment : 8;
+    QueueSprite(4, x + 8 * segment, y, PieceList(), palette << 12 | (kMeterSegmentTile + length));
   }
 }
 
@@ -393,13 +463,15 @@ void SoundRoomPlayerPanelUpdate(Proc* proc) {
     QueueSprite(4, kSoundRoomNameX + 32 * i, 8 * room->panelY + 14, SpritePieceList(kPiece32x16, kFlipNone),
                 SpriteTextTile(gNameLine, 4 * i));
   if (room->randomPlay && room->playing >= 0) {
-    QueueSprite(4, 4, 100 - 8 * room->panelY, PieceList(), 0);
-    QueueSprite(4, 124, 8 * room->panelY + 37, PieceList(), 0);
+    QueueSprite(4, 4, 100 - 8 * room->panelY, SpritePieceList(kPiece32x8, kFlipNone),
+                kPanelPiecesPalette | kPlayerBarTile);
+    QueueSprite(4, 124, 8 * room->panelY + 37, PieceList(), kPanelPiecesPalette | kPlayerBarCapTile);
     QueueSprite(4, SoundRoomMarkerX(room->elapsed, static_cast<int>(SongAt(room->playing).frames)),
-                8 * room->panelY + 36, PieceList(), 0);
+                8 * room->panelY + 36, PieceList(), kPanelPiecesPalette | kPlayerMarkerTile);
     DrawElapsedTime(kSoundRoomElapsedX, 8 * room->panelY + 36, room->elapsed);
   }
-  for (int i = 0; i < 3; ++i) QueueSprite(4, 17 + 8 * room->meterX, 88 + 16 * i, PieceList(), 0);
+  for (int i = 0; i < 3; ++i)
+    QueueSprite(4, 17 + 8 * room->meterX, 88 + 16 * i, PieceList(), kPanelPiecesPalette | kMeterFrameTile);
   DrawLevelBar(15 + 8 * room->meterX, 64, gSoundRoomMeters[0][kSoundRoomMeterHistory - 1]);
   DrawLevelBar(15 + 8 * room->meterX, 72, gSoundRoomMeters[1][kSoundRoomMeterHistory - 1]);
 }
@@ -442,11 +514,24 @@ const ProcCommand kVisualiserScript[] = {
 
 constexpr uint32_t kRoomBackdropTiles = 0x08B03694;
 constexpr uint32_t kRoomBackdropVram = kVramBase + 0x8000;
-constexpr uint32_t kRoomMeterVram = ObjTileAddress(0x300);
-constexpr uint32_t kRoomFrameMap = 0x08B03254;
-constexpr uint32_t kPanelMap = 0x08B03334;
+constexpr uint32_t kRoomMeterVram = ObjTileAddress(kMeterSegmentTile);
 constexpr uint32_t kMeterTiles = 0x08B035C4;
 constexpr uint32_t kMeterColors = 0x08B03634;
+// Two sprite sheets of the language and two sets of colours the room loads
+// beside its own. Where they go is ours: the sheets to sprite tiles 0x80
+// and 0x180, clear of the sprite font (0x200), the scroll bar (0x2C0) and
+// the meters (0x300); the colours to sprite palettes 8-9 and 10, clear of
+// the font's (5) and the meters' (13-15).
+constexpr uint32_t kRoomLabelSheets = kChapterStatusLabelGraphicsTable;
+constexpr uint32_t kRoomPanelSheets = 0x08AEDB44;                    // a compressed sheet a language
+constexpr uint32_t kRoomLabelColors = kChapterStatusMarkerPalettes;  // two palettes
+constexpr uint32_t kRoomPanelColors = 0x08B05D1C;                    // one palette
+constexpr uint32_t kRoomPanelSheetVram = ObjTileAddress(kPanelSheetTile);
+constexpr uint32_t kRoomLabelSheetVram = ObjTileAddress(0x180);
+constexpr uint32_t kRoomPanelSheetRoom = 0x2000;
+constexpr uint32_t kRoomLabelSheetRoom = 0x1000;
+constexpr int kRoomLabelPalette = 8;
+constexpr int kRoomPanelPalette = 10;
 
 void SoundRoomInit(Proc* proc) {
   SoundRoomState* room = RoomOf(proc);
@@ -469,6 +554,9 @@ void SoundRoomInit(Proc* proc) {
               GetMessageText(kPercentLabelMessage));
   InitRoomSpriteFont();
   DrawHighlightedSongName(room);
+  // The pointer's hand is the map interface's, at sprite tile 0: without it
+  // the pointer would show whatever the file menu left there.
+  LoadMapSpriteGraphics();
   StartMenuPointer(proc);
   PlaceSoundRoomPointer(room);
   DrawSoundRoomGrid(room);
@@ -479,11 +567,19 @@ void SoundRoomInit(Proc* proc) {
                      "sound room backdrop");
   LoadExtrasRomColors(kStatusFacePaletteRom, 2 * 32, 32, "sound room window colours");
   LoadExtrasRomColors(kStatusCardPaletteRom, 3 * 32, 32, "sound room panel colours");
-  LoadExtrasRomBlock(kRoomFrameMap, BgMapBuffer(1), 0, "sound room frame");
+  ReadRoomBlocks();
+  StampRoomBlocks(room, -1);
   LoadExtrasRomBlock(kPanelMap, BgMapBuffer(3), 0, "sound room panel");
+  LoadExtrasLanguageTiles(kRoomLabelSheets, ConsoleAddress<void>(kRoomLabelSheetVram), kRoomLabelSheetRoom,
+                          "sound room labels");
+  LoadExtrasLanguageTiles(kRoomPanelSheets, ConsoleAddress<void>(kRoomPanelSheetVram), kRoomPanelSheetRoom,
+                          "sound room panel sheet");
+  LoadExtrasRomColors(kRoomLabelColors, (kFirstSpritePalette + kRoomLabelPalette) * 32, 64,
+                      "sound room label colours");
+  LoadExtrasRomColors(kRoomPanelColors, (kFirstSpritePalette + kRoomPanelPalette) * 32, 32,
+                      "sound room panel colours");
   LoadExtrasRomTiles(kMeterTiles, ConsoleAddress<void>(kRoomMeterVram), 0x1000, "sound room meters");
   LoadExtrasRomColors(kMeterColors, 0x200 + 13 * 32, 96, "sound room meter colours");
-  PutCompletionPercent(room);
 
   SetBgScroll(2, -4, 0);
   // Window 0 keeps the grid inside its frame; outside it everything but the grid shows.

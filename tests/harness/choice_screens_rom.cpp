@@ -36,11 +36,22 @@ constexpr int kHighlightColours = 16;
 // A slot panel's palettes: chapter title palettes by the panel's flags.
 constexpr uint32_t kTitlePalettes = 0x08A999E0;
 constexpr uint32_t kTitlePaletteSets[] = {0, 64, 128, 192, 256};  // from kTitlePalettes
-constexpr int kPanelFrameShift = -384;  // the panel's frame palette lies before its title's
+constexpr int kPanelFrameShift = -384;  // the panel's plate palette lies before its title's
 constexpr int kOtherSlotShift = 32;
-constexpr int kPanelTiles[3] = {0x080, 0x090, 0x110};
 constexpr uint32_t kTitleImageTables = 0x08A90AD0;  // a table address per language
+constexpr uint32_t kTitlePlate = 0x08A9BBD4;        // compressed, 128 tiles
+// The sheet's pictures, by sprite tile: an entry's frame and the top bar,
+// 128 x 24 each.
+constexpr int kEntryFrameTile = 0x180;
+constexpr int kTopBarTile = 0x190;
+constexpr int kHandTile = 0x080;
+constexpr int kSparkTile = 0x018;
+// The slot list's R-button hint, 40 x 16: tiles 11-15 of the sheet's first
+// two rows, in the interface's sprite colours.
+constexpr int kHintTile = 0x00B;
+constexpr uint32_t kHintColours = 0x08AE90BC;
 constexpr int kTitleLanguages = 5;
+constexpr uint32_t kEmptySlotTitle = 255;  // the title an empty slot's panel shows
 
 // ---- The mode choice ----
 
@@ -110,6 +121,29 @@ void DrawHand(TileSheet& sheet, int x, int y, int body, int outline) {
   }
 }
 
+// A hand 10 pixels wide pointing right, its fingertip at x 8, for a place
+// just left of what it points at.
+void DrawSmallHand(TileSheet& sheet, int x, int y, int body, int outline) {
+  auto inside = [](int px, int py) {
+    const bool palm = px >= 2 && px <= 5 && py >= 5 && py <= 11;
+    const bool finger = px >= 5 && px <= 8 && py >= 7 && py <= 8;
+    const bool thumb = px >= 3 && px <= 5 && py >= 3 && py <= 5;
+    return palm || finger || thumb;
+  };
+  for (int py = 0; py < 16; ++py) {
+    for (int px = 0; px < 10; ++px) {
+      if (inside(px, py)) {
+        sheet.Pixel(x + px, y + py, body);
+        continue;
+      }
+      bool edge = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) edge = edge || inside(px + dx, py + dy);
+      if (edge) sheet.Pixel(x + px, y + py, outline);
+    }
+  }
+}
+
 int SheetX(int tile) { return 8 * (tile % kSheetRowTiles); }
 int SheetY(int tile) { return 8 * (tile / kSheetRowTiles); }
 
@@ -145,10 +179,15 @@ int TileSheet::Word(int x, int y, const std::string& word, int ink) {
 }
 
 std::vector<uint8_t> CompressedTileBlock(int columns, int rows, const std::vector<uint16_t>& entries) {
+  // A block stores its rows from the bottom one up.
   std::vector<uint8_t> block = {static_cast<uint8_t>(columns - 1), static_cast<uint8_t>(rows - 1)};
-  for (const uint16_t entry : entries) {
-    block.push_back(static_cast<uint8_t>(entry));
-    block.push_back(static_cast<uint8_t>(entry >> 8));
+  for (int row = rows - 1; row >= 0; --row) {
+    for (int column = 0; column < columns; ++column) {
+      const uint16_t entry =
+          entries[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+      block.push_back(static_cast<uint8_t>(entry));
+      block.push_back(static_cast<uint8_t>(entry >> 8));
+    }
   }
   return EncodeLz77(block);
 }
@@ -209,34 +248,37 @@ void PutFileMenuPictures(RulesRom& rules) {
 
   // The language's sprite sheet, tile rows 0-15 (the labels come after).
   TileSheet sheet(kSheetRowTiles, 16);
-  sheet.Box(0, 0, 32, 16, 1, 1, true);                  // an entry's frame: one colour, lit when chosen
-  sheet.Box(SheetX(0x004), 0, 32, 16, 2, 1, true);      // the top bar
-  sheet.Box(SheetX(0x008) + 2, 2, 12, 12, 2, 1, true);  // the suspended game's marker
-  DrawHand(sheet, SheetX(0x00A), 0, 1, 2);
-  sheet.Box(SheetX(0x00C) + 3, 2, 2, 4, 0, 3);  // sparks: a dot and a dash
-  sheet.Box(SheetX(0x00D) + 2, 3, 4, 2, 0, 3);
+  // An entry's frame: one colour, lit when chosen; its label stands in it.
+  sheet.Box(SheetX(kEntryFrameTile), SheetY(kEntryFrameTile), 128, 24, 1, 1, true);
+  sheet.Box(SheetX(kTopBarTile), SheetY(kTopBarTile), 128, 24, 2, 1, true);  // the top bar
+  // The suspended game's marker: a pause sign, two bars on a disc.
+  sheet.Box(SheetX(0x008) + 2, 2, 12, 12, 2, 1, true);
+  sheet.Box(SheetX(0x008) + 5, 5, 2, 6, 0, 2);
+  sheet.Box(SheetX(0x008) + 9, 5, 2, 6, 0, 2);
+  DrawHand(sheet, SheetX(kHandTile), SheetY(kHandTile), 1, 2);
+  sheet.Box(SheetX(kSparkTile) + 3, SheetY(kSparkTile) + 2, 2, 4, 0, 3);  // sparks: a dot and a dash
+  sheet.Box(SheetX(kSparkTile + 1) + 2, SheetY(kSparkTile) + 3, 4, 2, 0, 3);
+  // The hint: a shoulder button, rounded on top, with a dot in it.
+  sheet.Box(SheetX(kHintTile) + 2, 3, 20, 11, 1, 2, true);
+  sheet.Box(SheetX(kHintTile) + 4, 2, 16, 1, 0, 1);
+  sheet.Box(SheetX(kHintTile) + 10, 6, 4, 4, 0, 3);
   sheet.Box(SheetX(0x010), 2, 6, 12, 2, 0, true);  // the prompt's window: a bracket before its words
   // The clock's digits: the small ones fill their 8 x 8 tile from the top,
   // the large ones stand 8 lower in their 8 x 16 tile, which the menu draws
-  // 8 higher: all read on one line with the colons.
-  sheet.Box(SheetX(0x016) + 3, 2, 2, 2, 0, 2);  // the large colon, drawn 7 higher: no letter
-  sheet.Box(SheetX(0x016) + 3, 5, 2, 2, 0, 2);
+  // 8 higher: all read on one line with the colons, the large one 7 lower
+  // in its 8 x 16 tile, which the menu draws 7 higher.
+  sheet.Word(SheetX(0x04A) + 1, SheetY(0x04A) + 7, ":", 1);
   sheet.Word(SheetX(0x017) + 4, SheetY(0x017) - 1, ":", 1);  // drawn 1 lower, next to the seconds
   for (int digit = 0; digit < 10; ++digit) {
     const std::string text(1, static_cast<char>('0' + digit));
     sheet.Word(SheetX(0x036 + digit) + 1, SheetY(0x036), text, 1);
     sheet.Word(SheetX(0x040 + digit) + 1, SheetY(0x040) + 8, text, 1);
   }
-  // A slot's panel frame, 128 x 32, names the slot at its right end, on
-  // the line of the chapter title drawn over it from the left.
-  for (int slot = 0; slot < 3; ++slot) {
-    const int x = SheetX(kPanelTiles[slot]), y = SheetY(kPanelTiles[slot]);
-    sheet.Box(x, y, 128, 32, 1, 2, true);
-    const std::string digit = std::to_string(slot + 1);
-    const int digitX = x + 128 - 4 - ReadableTextWidth(digit);
-    sheet.Word(digitX - kWordGap - ReadableTextWidth("Slot"), y + kPanelTitleTop, "Slot", 3);
-    sheet.Word(digitX, y + kPanelTitleTop, digit, 3);
-  }
+  // The chapter title plate a slot's panel stands on: 128 x 32 of its first
+  // 16 tile columns (four rows of 32 tiles), under the title drawn 8 lower.
+  TileSheet plate(kSheetRowTiles, 4);
+  plate.Box(0, 0, 128, 32, 1, 2, true);
+  rom.PutBytes(kTitlePlate, EncodeLz77(plate.Bytes()));
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
   // The last language's word stays the guard word the labels put before
   // their table (no ROM address): that language shows no sheet.
@@ -252,6 +294,7 @@ void PutFileMenuPictures(RulesRom& rules) {
   PutColours(rom, spritePalette(5), {{1, Rgb(31, 10, 14)}, {2, Rgb(6, 6, 10)}});  // marker: no text colour
   PutColours(rom, spritePalette(6), {{1, kOtherEntryColour}});                    // the entries not chosen
   PutColours(rom, spritePalette(7), {{1, Rgb(31, 31, 31)}});                      // the clock
+  PutColours(rom, kHintColours, {{1, Rgb(24, 26, 31)}, {2, Rgb(8, 10, 20)}, {3, Rgb(31, 24, 8)}});
   // The chosen entry's and slot's colour pulses through violets, which no
   // text takes: the frames around words read as no letter.
   for (int i = 0; i < kHighlightColours; ++i) {
@@ -270,7 +313,8 @@ void PutFileMenuPictures(RulesRom& rules) {
                  {{1, chosen ? Rgb(24, 10, 28) : Rgb(10, 12, 18)},
                   {2, chosen ? Rgb(6, 9, 20) : kOtherPanelFill},
                   {3, words}});
-      PutColours(rom, title, {{3, words}});
+      // Colours 1 and 2 too: the road's title pictures draw with them.
+      PutColours(rom, title, {{1, words}, {2, chosen ? Rgb(31, 20, 4) : Rgb(16, 12, 6)}, {3, words}});
     }
   }
   rules.SetText(290, "Wipe");  // four letters: a hand points between the words
@@ -306,19 +350,37 @@ void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::s
     rom.Put32(kTitleImageTables + 4u * static_cast<uint32_t>(language), address);
 }
 
+void PutEmptySlotTitle(RomBuilder& rom) {
+  TileSheet sheet(32, 2);
+  sheet.Word(6, kPanelTitleTop - 8, "Empty", 3);
+  const uint32_t image = rom.Add(EncodeLz77(sheet.Bytes()));
+  const std::vector<uint8_t> bytes = rom.Bytes();
+  auto word = [&bytes](uint32_t address) {
+    uint32_t value = 0;
+    std::memcpy(&value, &bytes[address - 0x08000000u], 4);
+    return value;
+  };
+  for (int language = 0; language < kTitleLanguages; ++language) {
+    const uint32_t table = word(kTitleImageTables + 4u * static_cast<uint32_t>(language));
+    rom.Put32(table + 12u * kEmptySlotTitle, image);
+  }
+}
+
 void PutModeChoicePictures(RulesRom& rules) {
   RomBuilder& rom = rules.Builder();
   // The sheet is loaded at sprite tile 0x40: its tile t is sprite tile 0x40 + t.
   auto at = [](int spriteTile) { return spriteTile - kModeSheetFirstTile; };
   TileSheet sheet(kSheetRowTiles, 8);
-  DrawHand(sheet, SheetX(at(0x40)), SheetY(at(0x40)), 1, 2);
+  DrawSmallHand(sheet, SheetX(at(0x40)), SheetY(at(0x40)), 1, 2);
   for (int mode = 0; mode < 3; ++mode) {
     const int panel = at(0x80 + 8 * mode), label = at(0xC0 + 8 * mode);
     sheet.Box(SheetX(panel), SheetY(panel), 32, 16, 1, 2, true);
     sheet.Word(SheetX(label) + 3, SheetY(label) + 3, kModeLabels[mode], 1);
     rules.SetText(kModeTextIds[mode], kModeTexts[mode]);
   }
-  sheet.Word(SheetX(at(0x100)) + 2, SheetY(at(0x100)) + 3, "Mode", 1);
+  // The header: a frame (palette 2) and its word over it (palette 4).
+  sheet.Box(SheetX(at(0x100)), SheetY(at(0x100)), 32, 16, 1, 2, true);
+  sheet.Word(SheetX(at(0x104)) + 2, SheetY(at(0x104)) + 3, "Mode", 1);
   const uint32_t sheetAddress = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < 5; ++language)
     rom.Put32(kNewGameModeSheets + 4u * static_cast<uint32_t>(language), sheetAddress);
@@ -327,9 +389,8 @@ void PutModeChoicePictures(RulesRom& rules) {
   // is no ROM address keeps it from taking them.
   rom.Put32(kNewGameModeSheets - 4, 0xFFFFFFFF);
   auto palette = [](int p) { return kModeSpriteColours + 32u * static_cast<uint32_t>(p - 1); };
-  PutColours(rom, palette(2), {{1, Rgb(31, 31, 31)}});
-  PutColours(rom, palette(3),
-             {{1, Rgb(31, 31, 31)}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand, sparks
+  PutColours(rom, palette(2), {{1, Rgb(14, 18, 31)}, {2, Rgb(6, 9, 20)}});
+  PutColours(rom, palette(3), {{1, kHandColour}, {2, Rgb(6, 6, 10)}, {3, Rgb(31, 24, 8)}});  // hand, sparks
   PutColours(rom, palette(4), {{1, Rgb(31, 31, 31)}});
   for (int mode = 0; mode < 3; ++mode) {
     // Colour 1 of each panel palette is also the colour its frame keeps

@@ -58,6 +58,10 @@ void PutFileMenuPictures(RulesRom& rom);
 // on a panel's line before its slot name; other ids show none.
 void PutSlotTitleImages(RomBuilder& rom, const std::vector<std::pair<int, std::string>>& titles);
 
+// Once a table of title images is in place (one picture for every id), the
+// title an empty slot's panel shows reads "Empty".
+void PutEmptySlotTitle(RomBuilder& rom);
+
 // The new-game mode choice: frame, header, panels, labels, hand, colours
 // and the three descriptions.
 void PutModeChoicePictures(RulesRom& rom);

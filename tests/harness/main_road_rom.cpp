@@ -261,6 +261,7 @@ void PutMainRoadContent(RulesRom& rom) {
   choice_screens_rom::PutLanguageChoicePictures(builder);
   choice_screens_rom::PutFileMenuPictures(rom);
   choice_screens_rom::PutModeChoicePictures(rom);
+  choice_screens_rom::PutEmptySlotTitle(builder);
   // Every map event ends through the epilogue: here, nothing more.
   EventScript().End().PlaceAt(builder, kEventEpilogueScript);
   suspend_event_rom::PutSuspendScript(builder);

@@ -607,12 +607,14 @@ namespace {
 
 // The title's file menu loads its labels from one compressed sheet a
 // language (the addresses at kFileMenuLabelSheets) to sprite tile 0x200:
-// entry n's label from tile 16 n, extra n's from tile 0x80 + 16 n of the
-// sheet, each a 32 x 8 sprite in sprite palette 4.
+// entry n's label from tile 16 n, extra n's from tile 0x80 + 8 n of the
+// sheet, each a 32 x 8 sprite in sprite palette 4. The sheet ends before
+// the chapter title plate the menu loads at sprite tile 0x2C0.
 constexpr uint32_t kFileMenuLabelSheets = 0x08AEC84C;
 constexpr uint32_t kFileMenuLabelColors = 0x08AFA174 + 2 * 32;  // the menu's sprite palettes 2-9
-constexpr int kLabelSheetTiles = 0x100;
+constexpr int kLabelSheetTiles = 0xC0;
 constexpr int kLabelTilesApart = 16;
+constexpr int kExtrasLabelTilesApart = 8;
 constexpr int kExtrasLabelSheetTile = 0x80;
 constexpr int kLabelRows = 8;
 constexpr int kLabelInk = 1;
@@ -643,7 +645,7 @@ void PutReadableFileMenuLabels(RomBuilder& rom) {
   for (size_t n = 0; n < std::size(kEntryLabels); ++n)
     DrawLabel(sheet, kLabelTilesApart * static_cast<int>(n), kEntryLabels[n]);
   for (size_t n = 0; n < std::size(kExtrasLabels); ++n)
-    DrawLabel(sheet, kExtrasLabelSheetTile + kLabelTilesApart * static_cast<int>(n), kExtrasLabels[n]);
+    DrawLabel(sheet, kExtrasLabelSheetTile + kExtrasLabelTilesApart * static_cast<int>(n), kExtrasLabels[n]);
   const uint32_t address = rom.Add(EncodeLz77(sheet));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kFileMenuLabelSheets + 4u * language, address);

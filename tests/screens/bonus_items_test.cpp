@@ -12,18 +12,25 @@
 
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_player.h"
 #include "engine/ui/common.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
+#include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -37,6 +44,7 @@ constexpr ProcCommand kBonusItemsTestParent[] = {ProcCmdName("PARENT"), ProcCmdH
 constexpr int kBonusItemsSword = 3;
 constexpr int kBonusItemsLance = 7;
 constexpr int kBonusItemsSwordName = 0xA00;
+constexpr uint32_t kBonusItemsSpriteTable = 0x08E00000;
 
 BonusEntryBytes BonusItemsEntry(int status, int kind, int item, const char* label = "GIFT") {
   BonusEntryBytes entry{};
@@ -57,6 +65,10 @@ class BonusItemsTest : public RulesTest {
     for (int kind = 1; kind < 200; ++kind) rom.PutItem(kind, Item(kind, 0, 0, 30, 10));
     AddSilentSongs(rom.Builder(), {90, 102, 106, 107, 185});
     PutHelpBoxGraphics(rom.Builder());
+    // The menu pointer's hand, the units' map sprites and their colours.
+    map_interface_rom::PutMapInterfaceSheet(rom.Builder());
+    map_interface_rom::PutArmyColors(rom.Builder());
+    map_sprite_rom::PutFullTable(rom.Builder(), kBonusItemsSpriteTable);
     if (readable_) {
       ItemSheet sword = Item(kBonusItemsSword, 0, 0, 30, 10);
       sword.nameTextId = kBonusItemsSwordName;
@@ -72,6 +84,7 @@ class BonusItemsTest : public RulesTest {
     const uint16_t metatile[1] = {0};
     for (int chapter = 0; chapter <= 5; ++chapter) rom.AddPlainChapter(chapter, 1, 1, metatile);
     rom.Install();
+    BuildMapSpriteTable(reinterpret_cast<const uint8_t*>(uintptr_t{kBonusItemsSpriteTable}));
     LoadChapterTable();
     SoundInit();
     ProcSystemInit();
@@ -299,6 +312,66 @@ TEST_F(BonusItemsTest, FullRecipientTakesNothing) {
   EXPECT_EQ(GetSaveExtraWord(), 0u);
 }
 
+// The screen loads what it shows: the header's title stands on the plate,
+// the pointer's hand is the map interface's (not what the file menu left at
+// its tile), and a full recipient's map sprite is grey.
+TEST_F(BonusItemsTest, TheHeaderTheHandAndAFullRecipientShowTheirPictures) {
+  LoadSlotWithBonuses({{0, BonusItemsEntry(2, 0, kBonusItemsSword)}});
+  MapUnit* lord = FindUnitByCharacter(1);
+  ASSERT_NE(lord, nullptr);
+  for (int i = 0; i < kUnitItemSlots; ++i) lord->items[i] = static_cast<uint16_t>(kBonusItemsLance | 5 << 8);
+  uint8_t* handTile = ConsoleAddress<uint8_t>(kObjVramBase);
+  std::memset(handTile, 0x77, 32);  // what the file menu left there
+  std::memset(gPaletteBuffer + 16 * (16 + 12), 0, 4 * 32);
+  Open();
+
+  std::vector<uint8_t> sheet(0x4000);
+  Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kMapUiSheetsAddress)[0]),
+             sheet.data());
+  EXPECT_EQ(std::vector<uint8_t>(handTile, handTile + 32),
+            std::vector<uint8_t>(sheet.begin(), sheet.begin() + 32));
+  EXPECT_EQ(gPaletteBuffer[16 * (16 + 12) + 1], map_interface_rom::kPlayerUnitColor);
+  EXPECT_EQ(gPaletteBuffer[16 * (16 + 15) + 1], map_interface_rom::kActedUnitColor);
+
+  // The plate (sprite tile 704) at (24, 8) in the plate's colours (8), the
+  // title (sprite tile 832) 8 lower in the title's (9).
+  std::vector<std::vector<int>> header;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n) {
+    const int tile = oam[4 * n + 2] & 0x3FF;
+    if (tile == 704 || tile == 832)
+      header.push_back({oam[4 * n + 1] & 0x1FF, oam[4 * n] & 0xFF, tile, oam[4 * n + 2] >> 12});
+  }
+  std::sort(header.begin(), header.end());
+  EXPECT_EQ(header, (std::vector<std::vector<int>>{{24, 8, 704, 8}, {24, 16, 832, 9}}));
+
+  // The recipients: the full lord grey (palette 15), the other in its army's.
+  // The list's row stays marked by a menu cursor sprite (12 left of the
+  // row's place and 2 lower), and B takes it away.
+  const auto rowMarks = [] {
+    int marks = 0;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[3].next; node && node->list; node = node->next)
+      marks += node->x == 40 - 12 && node->y == 56 + 2;
+    return marks;
+  };
+  EXPECT_EQ(rowMarks(), 0);
+  driver.Play(KeyScript().Tap(kKeyA, 4));
+  EXPECT_EQ(rowMarks(), 1);
+  // Map sprites read their tiles from sprite tile 128 on.
+  std::vector<int> palettes;
+  for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next) {
+    const int tile = node->tileBase & 0x3FF;
+    if (tile >= kMapSpriteVramTile && tile < kMapSpriteVramTile + 256)
+      palettes.push_back(node->y << 8 | node->tileBase >> 12);
+  }
+  std::sort(palettes.begin(), palettes.end());
+  ASSERT_EQ(palettes.size(), 2u);
+  EXPECT_EQ(palettes[0] & 0xFF, 15) << "the full lord";
+  EXPECT_EQ(palettes[1] & 0xFF, 12) << "the other lord";
+  driver.Play(KeyScript().Tap(kKeyB, 4));
+  EXPECT_EQ(rowMarks(), 0);
+}
+
 TEST_F(BonusItemsTest, ClaimGoesToTheChosenRecipientAndIsSavedAtOnce) {
   LoadSlotWithBonuses({{0, BonusItemsEntry(2, 0, kBonusItemsSword)}, {1, BonusItemsEntry(2, 2, 160)}}, 100);
   Open();
@@ -350,21 +423,24 @@ TEST_F(BonusItemsTextTest, TheRowsShowInTheirFrameAndThePopupsInTheirPlace) {
   Open();
   struct Step {
     const char* name;
-    int idle;    // frames before A
-    int afterA;  // frames after A; 0: no key
+    uint16_t key;
+    int idle;      // frames before the key
+    int afterKey;  // frames after it; 0: no key
     std::vector<std::string> shown;
   };
   const std::vector<std::string> list = {"56: Sword  30 FOR A LORD", "72: Sword  30 FOR A LORD",
                                          "88: Sword  30 FOR A LORD", "104: Sword  30 FOR A LORD",
                                          "120: Sword  30 FOR A LORD"};
   const Step steps[] = {
-      {"the list", 0, 0, list},
-      {"the recipients", 0, 4, {"48: Convoy  0"}},
-      {"the notice", 0, 10, {"76: Sword given"}},
-      {"the list again", 30, 10, list},
+      {"the list", 0, 0, 0, list},
+      {"the recipients", kKeyA, 0, 4, {"48: Convoy  0"}},
+      {"B puts the list back", kKeyB, 0, 4, list},
+      {"the recipients again", kKeyA, 0, 4, {"48: Convoy  0"}},
+      {"the notice", kKeyA, 0, 10, {"84: Sword given"}},
+      {"the list again", kKeyA, 30, 10, list},
   };
   for (const Step& step : steps) {
-    if (step.afterA) driver.Play(KeyScript().Idle(step.idle).Tap(kKeyA, step.afterA));
+    if (step.afterKey) driver.Play(KeyScript().Idle(step.idle).Tap(step.key, step.afterKey));
     EXPECT_EQ(ListAreaText(), step.shown) << step.name;
   }
 }

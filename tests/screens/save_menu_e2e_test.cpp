@@ -12,6 +12,7 @@
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_player.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
@@ -178,12 +180,8 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
     std::vector<std::string> shown;
   };
   const Step steps[] = {
-      {0,
-       {"2: Load", "37: Chapter 3  Slot 1", "69: Empty  Slot 2", "101: Chapter 11  Slot 3",
-        "140: 0  00 :09"}},
-      {kKeyDown,
-       {"2: Load", "37: Chapter 3  Slot 1", "69: Empty  Slot 2", "101: Chapter 11  Slot 3",
-        "140: 1  05 :07"}},
+      {0, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 0 : 00 :09"}},
+      {kKeyDown, {"2: Load", "37: Chapter 3", "69: Empty", "101: Chapter 11", "140: 1 : 05 :07"}},
   };
   for (const Step& step : steps) {
     if (step.key) Keys("a key", {step.key});
@@ -193,6 +191,173 @@ TEST_F(SaveMenuE2eTest, TheSlotPanelsReadTheirChaptersAndTheClockItsSlot) {
       shown.push_back(std::to_string(line.y) + ": " + line.text);
     EXPECT_EQ(shown, step.shown);
   }
+}
+
+// The sprites shown: place, palette and whether an affine group shapes them.
+struct SaveMenuShownSprite {
+  int x, y, palette;
+  bool affine;
+  int group;
+};
+std::vector<SaveMenuShownSprite> SaveMenuShownSprites() {
+  std::vector<SaveMenuShownSprite> shown;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n) {
+    const uint16_t a0 = oam[4 * n], a1 = oam[4 * n + 1], a2 = oam[4 * n + 2];
+    const bool affine = (a0 & 0x100) != 0;
+    if (!affine && (a0 & 0x200)) continue;  // hidden
+    shown.push_back({a1 & 0x1FF, a0 & 0xFF, a2 >> 12, affine, affine ? (a1 >> 9 & 31) : -1});
+  }
+  return shown;
+}
+
+// The hands, the prompt's among them, take the sparks' colours (sprite
+// palette 3), which the menu loads; palette 0 holds none of the menu's.
+TEST_F(SaveMenuE2eTest, ThePromptsHandTakesTheSparksColours) {
+  SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}});
+  StartRun("erase");
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+  Keys("Down, Down: erase; A", {kKeyDown, kKeyDown, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  Keys("A: the prompt, its second word under the hand", {kKeyA});
+  driver_.Frame(0);
+  int hands = 0;
+  for (const SaveMenuShownSprite& sprite : SaveMenuShownSprites()) {
+    if (sprite.x != 96 || sprite.y != 136) continue;
+    ++hands;
+    EXPECT_EQ(sprite.palette, 3);
+  }
+  EXPECT_EQ(hands, 1) << "the prompt's hand at (96, 136)";
+}
+
+// Dropped, the resume marker shrinks by affine group 3 to nothing, then
+// goes; each slot's panel stands on the chapter title plate.
+TEST_F(SaveMenuE2eTest, TheDroppedResumeMarkerShrinksAndThePanelsStandOnThePlate) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
+      .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
+  StartRun("erase the suspended game's slot");
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+  Keys("Down x3: erase; A", {kKeyDown, kKeyDown, kKeyDown, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  // The plate, loaded at tile 2752 (sprite tile 704), under each panel's
+  // title in the panel's first palette.
+  std::vector<int> plates;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n)
+    if ((oam[4 * n + 2] & 0x3FF) == 704) plates.push_back((oam[4 * n] & 0xFF) << 8 | oam[4 * n + 2] >> 12);
+  std::sort(plates.begin(), plates.end());
+  EXPECT_EQ(plates, (std::vector<int>{32 << 8 | 10, 64 << 8 | 12, 96 << 8 | 14}));
+  Keys("A, Left, A: yes erases slot 0 and its suspend", {kKeyA, kKeyLeft, kKeyA});
+  // Until the slot is read again the marker stands as it was; from then on
+  // it shrinks.
+  std::vector<int> scales;
+  for (int frame = 0; frame < 40; ++frame) {
+    driver_.Frame(0);
+    for (const SaveMenuShownSprite& sprite : SaveMenuShownSprites()) {
+      if (sprite.x != 202 || sprite.y != 30 || (scales.empty() && !sprite.affine)) continue;
+      EXPECT_TRUE(sprite.affine);
+      EXPECT_EQ(sprite.group, 3);
+      scales.push_back(ConsoleAddress<const int16_t>(kOamBase)[4 * 12 + 3]);
+    }
+  }
+  ASSERT_GE(scales.size(), 10u) << "the marker shows while it shrinks";
+  EXPECT_GT(scales.back(), scales.front()) << "and ever smaller";
+  EXPECT_GT(scales.back(), 256 * 10);
+  for (int frame = 0; frame < 8; ++frame) driver_.Frame(0);
+  for (const SaveMenuShownSprite& sprite : SaveMenuShownSprites())
+    EXPECT_FALSE(sprite.x == 202 && sprite.y == 30) << "then it is gone";
+}
+
+// The hands point at the chosen entry's frame from both of its ends, the
+// first of six entries too; the mode choice's hand points at its panel;
+// the slot list's hint keeps its tiles to itself; the clock's large colon
+// stands beside the large digits.
+TEST_F(SaveMenuE2eTest, TheHandsPointAtTheChosenEntryAndTheHintKeepsItsTiles) {
+  SaveImageBuilder()
+      .Slot({.slot = 0, .chapter = 3, .route = 1, .characters = {1}})
+      .Suspend({.slot = 0, .chapter = 3, .turn = 4, .route = 1, .characters = {1}});
+  StartRun("hands");
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list"));
+  constexpr int kHandTile = 0x080;
+  const auto hands = [](int tile, int palette) {
+    std::vector<std::vector<int>> found;
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (int n = 0; n < 128; ++n)
+      if ((oam[4 * n + 2] & 0x3FF) == tile && oam[4 * n + 2] >> 12 == palette && !(oam[4 * n] & 0x200))
+        found.push_back({oam[4 * n + 1] & 0x1FF, oam[4 * n] & 0xFF, (oam[4 * n + 1] & 0x1000) != 0});
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  // Six entries from y 2, 25 apart, each frame 24 high; a hand 16 high
+  // bobbing by up to 3 stands inside its entry's band.
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE(entry);
+    if (entry) Keys("Down", {kKeyDown});
+    for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+    const std::vector<std::vector<int>> found = hands(kHandTile, 3);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0][0], 26);
+    EXPECT_EQ(found[0][2], 0) << "the left hand points right";
+    EXPECT_EQ(found[1][0], 182);
+    EXPECT_EQ(found[1][2], 1) << "the right one left";
+    for (const std::vector<int>& hand : found) {
+      EXPECT_GE(hand[1], 2 + 25 * entry);
+      EXPECT_LE(hand[1] + 16, 2 + 25 * entry + 24);
+    }
+  }
+  // The frames reach from x 48 to the right hand.
+  std::vector<int> frameEnds;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n)
+    if ((oam[4 * n] & 0xFF) == 2 && (oam[4 * n + 2] & 0x3FF) >= 0x180 && (oam[4 * n + 2] & 0x3FF) < 0x190)
+      frameEnds.push_back((oam[4 * n + 1] & 0x1FF) + 32);
+  ASSERT_FALSE(frameEnds.empty());
+  EXPECT_EQ(*std::max_element(frameEnds.begin(), frameEnds.end()), 176);
+
+  Keys("Down x3: new game; A", {kKeyDown, kKeyDown, kKeyDown, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitForModes());
+  for (int mode = 0; mode < 2; ++mode) {
+    SCOPED_TRACE(mode);
+    if (mode) {
+      Keys("Down", {kKeyDown});
+      ASSERT_NO_FATAL_FAILURE(WaitForModes());
+    }
+    const std::vector<std::vector<int>> found = hands(0x40, 3);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0][0], 0);
+    EXPECT_GE(found[0][1], 48 + 32 * mode) << "beside the panel at y " << 48 + 32 * mode;
+    EXPECT_LE(found[0][1], 48 + 32 * mode + 3);
+  }
+  // The header: its frame in palette 2 and its words over it in palette 4.
+  std::vector<int> header;
+  for (int n = 0; n < 128; ++n)
+    if ((oam[4 * n + 1] & 0x1FF) == 56 && (oam[4 * n] & 0xFF) == 4) header.push_back(oam[4 * n + 2] >> 12);
+  std::sort(header.begin(), header.end());
+  EXPECT_EQ(header, (std::vector<int>{2, 4}));
+  Keys("B", {kKeyB});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelMainList, "the main list again"));
+  Keys("Up x2: load; A", {kKeyUp, kKeyUp, kKeyA});
+  ASSERT_NO_FATAL_FAILURE(WaitFor(kSaveMenuLabelSlotList, "the slots"));
+  for (int frame = 0; frame < 4; ++frame) driver_.Frame(0);
+  int hint = 0;
+  for (int n = 0; n < 128; ++n) {
+    const uint16_t a0 = oam[4 * n], a1 = oam[4 * n + 1], a2 = oam[4 * n + 2];
+    if (a0 & 0x200) continue;
+    const int x = a1 & 0x1FF, y = a0 & 0xFF, tile = a2 & 0x3FF;
+    if (x == 192 && y == 8) {
+      ++hint;
+      EXPECT_EQ(tile, 11);
+      continue;
+    }
+    if (x == 224 && y == 8) continue;  // the hint's last column
+    const bool hintTile = (tile >= 11 && tile <= 15) || (tile >= 43 && tile <= 47);
+    EXPECT_FALSE(hintTile) << "a sprite at (" << x << ", " << y << ") takes the hint's tile " << tile;
+    if (x == 177) {
+      EXPECT_EQ(a0 & 0xC000, 0x8000) << "the large colon is 8 x 16, as the digits";
+    }
+  }
+  EXPECT_EQ(hint, 1);
 }
 
 TEST_F(SaveMenuE2eTest, ThreeRunsOnOneSaveImageMatchThePinnedLog) {

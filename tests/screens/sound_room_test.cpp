@@ -13,14 +13,20 @@
 #include "data/sound_room_songs.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
+#include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "engine/sound/records.h"
 #include "engine/ui/common.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/save/save_memory.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
@@ -32,6 +38,29 @@
 namespace {
 
 constexpr ProcCommand kSoundRoomTestParent[] = {ProcCmdName("PARENT"), ProcCmdHalt(), ProcCmdEnd()};
+
+// The room's tile blocks on BG1, each of one entry in one column (blocks
+// store their rows bottom first; the rows here are all alike): the grid's
+// frame marks column 20, the side pieces column 1, and the bar fills its
+// 24 x 3 tiles.
+constexpr uint16_t kSoundRoomFrameMark = 0x11;
+constexpr uint16_t kSoundRoomSideMark = 0x22;
+constexpr uint16_t kSoundRoomBarMark = 0x33;
+constexpr int kSoundRoomFrameColumn = 20;
+constexpr int kSoundRoomSideColumn = 1;
+
+std::vector<uint8_t> SoundRoomBlock(int width, int height, int markColumn, uint16_t mark) {
+  std::vector<uint8_t> block = {static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1)};
+  for (int i = 0; i < width * height; ++i) {
+    const uint16_t entry = markColumn < 0 || i % width == markColumn ? mark : 0;
+    block.push_back(static_cast<uint8_t>(entry));
+    block.push_back(static_cast<uint8_t>(entry >> 8));
+  }
+  return block;
+}
+
+// Two sheets of a language and three palettes the room loads.
+std::vector<uint8_t> SoundRoomSheet(uint8_t fill) { return std::vector<uint8_t>(32 * 8, fill); }
 
 class SoundRoomTest : public RulesTest {
  protected:
@@ -48,6 +77,20 @@ class SoundRoomTest : public RulesTest {
     }
     for (int k = 0; k < kSoundRoomSongCount; ++k)
       rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId), "Abcd");
+    RomBuilder& b = rom.Builder();
+    map_interface_rom::PutMapInterfaceSheet(b);
+    b.PutBytes(0x08B03254, SoundRoomBlock(30, 2, kSoundRoomFrameColumn, kSoundRoomFrameMark));
+    b.PutBytes(0x08B03530, SoundRoomBlock(4, 2, kSoundRoomSideColumn, kSoundRoomSideMark));
+    b.PutBytes(0x08B036B8, SoundRoomBlock(24, 3, -1, kSoundRoomBarMark));
+    const uint32_t labels = b.Add(EncodeLz77(SoundRoomSheet(0x45)));
+    const uint32_t panel = b.Add(EncodeLz77(SoundRoomSheet(0x67)));
+    for (int language = 0; language < 5; ++language) {
+      b.Put32(0x08A910A0 + 4u * static_cast<uint32_t>(language), labels);
+      b.Put32(0x08AEDB44 + 4u * static_cast<uint32_t>(language), panel);
+    }
+    for (int colour = 0; colour < 48; ++colour)
+      b.Put16((colour < 32 ? 0x08B0A618 : 0x08B05D1C - 64) + 2u * static_cast<uint32_t>(colour),
+              static_cast<uint16_t>(0x100 + colour));
     rom.Install();
     SoundInit();
     ProcSystemInit();
@@ -244,6 +287,111 @@ TEST_F(SoundRoomTest, RandomPlayWrapsThePlaylistAfterItsLastEntry) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(played[i], gSoundRoomPlaylist[(cursorAt + 1 + i) % 3]) << i;
 }
 
+// The set-up reads the language's two sheets (to sprite tiles 0x180 and
+// 0x80) and the colours beside them (to sprite palettes 8-9 and 10), and
+// the pointer's hand.
+TEST_F(SoundRoomTest, TheSetUpLoadsTheSheetsAndColoursOfTheLanguage) {
+  uint8_t* handTile = ConsoleAddress<uint8_t>(kObjVramBase);
+  std::memset(handTile, 0x77, 32);  // what the file menu left there
+  Open();
+  // The pointer's hand: the map interface's sheet at sprite tile 0.
+  std::vector<uint8_t> sheet(0x4000);
+  Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kMapUiSheetsAddress)[0]),
+             sheet.data());
+  EXPECT_EQ(std::vector<uint8_t>(handTile, handTile + 32),
+            std::vector<uint8_t>(sheet.begin(), sheet.begin() + 32));
+  const uint8_t* labels = ConsoleAddress<const uint8_t>(kObjVramBase + 32 * 0x180);
+  const uint8_t* panel = ConsoleAddress<const uint8_t>(kObjVramBase + 32 * 0x80);
+  EXPECT_EQ(std::vector<uint8_t>(labels, labels + 256), SoundRoomSheet(0x45));
+  EXPECT_EQ(std::vector<uint8_t>(panel, panel + 256), SoundRoomSheet(0x67));
+  for (int colour = 0; colour < 48; ++colour)
+    EXPECT_EQ(gPaletteBuffer[16 * (kFirstSpritePalette + 8) + colour], 0x100 + colour) << colour;
+}
+
+// Random play moves the room's pieces with its panel: the grid's frame to
+// the right by the grid's shift, the side pieces by the meters' place, and
+// the player bar slides in to the row under the panel; at the end all
+// stands as before.
+TEST_F(SoundRoomTest, RandomPlayMovesTheFrameTheSidePiecesAndTheBar) {
+  SaveImageBuilder().UnlockSong(kSoundRoomSongs[0].song).UnlockSong(kSoundRoomSongs[5].song);
+  Open();
+  const auto columnOf = [](uint16_t mark, int row) {
+    const uint16_t* map = BgMapBuffer(1) + 32 * row;
+    for (int column = 0; column < 32; ++column)
+      if (map[column] == mark) return column;
+    return -1;
+  };
+  const auto expect = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const SoundRoomState* room = Room();
+    const int frame = kSoundRoomFrameColumn + room->gridShift;
+    EXPECT_EQ(columnOf(kSoundRoomFrameMark, 0), frame < 32 ? frame : -1) << "shift " << int{room->gridShift};
+    const int side = kSoundRoomSideColumn + room->meterX;
+    EXPECT_EQ(columnOf(kSoundRoomSideMark, 1), side >= 0 ? side : -1) << "meters at " << int{room->meterX};
+  };
+  expect("the grid");
+  driver.Play(KeyScript().Tap(kKeySelect));
+  bool opened = false, barShown = false;
+  for (int frame = 0; frame < 60 && !barShown; ++frame) {
+    driver.Frame();
+    if (Room()->panelOpen == 24 && !Room()->randomPlay) continue;
+    if (!Room()->randomPlay) {
+      expect("the panel opens");
+      opened = opened || Room()->gridShift > 0;
+      continue;
+    }
+    const int barRow = Room()->panelY + 4;
+    const uint16_t* row = BgMapBuffer(1) + 32 * barRow;
+    barShown = row[3] == kSoundRoomBarMark && row[26] == kSoundRoomBarMark && row[27] != kSoundRoomBarMark &&
+               BgMapBuffer(1)[32 * (barRow + 2) + 3] == kSoundRoomBarMark;
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(barShown) << "the bar's 24 x 3 tiles under the panel";
+  driver.Play(KeyScript().Idle(30).Tap(kKeySelect).Idle(60));
+  ASSERT_EQ(Room()->randomPlay, 0);
+  expect("back at the grid");
+  for (int row = 0; row < 32; ++row)
+    EXPECT_EQ(std::count(BgMapBuffer(1) + 32 * row, BgMapBuffer(1) + 32 * row + 32, kSoundRoomBarMark), 0);
+}
+
+// The player's bar, its cap and marker and the meters' frames come from the
+// panel sheet (sprite tile 0x80 on, palette 10), the meters' segments from
+// the meter tiles (0x300 + the segment's length); none shows the pointer's
+// hand at tile 0.
+TEST_F(SoundRoomTest, ThePlayersPiecesAndTheMetersShowTheirTiles) {
+  SaveImageBuilder().UnlockSong(kSoundRoomSongs[0].song).UnlockSong(kSoundRoomSongs[5].song);
+  Open();
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(
+      driver.RunUntil([] { return Room()->randomPlay && !Room()->waitingNext && Room()->elapsed > 0; }, 400),
+      0);
+  driver.Play(KeyScript().Idle(30));
+  gSoundRoomMeters[0][kSoundRoomMeterHistory - 1] = 13;
+  gSoundRoomMeters[1][kSoundRoomMeterHistory - 1] = 0;
+  driver.Frame();
+  const SoundRoomState* room = Room();
+  std::vector<std::vector<int>> pieces, segments;
+  for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next) {
+    const int tile = node->tileBase & 0x3FF, palette = node->tileBase >> 12;
+    if (tile >= 0x200 && tile < 0x300) continue;  // the sprite font's lines
+    EXPECT_NE(tile, 0) << "at (" << node->x << ", " << node->y << ")";
+    if (tile >= 0x300)
+      segments.push_back({node->x, node->y, tile, palette});
+    else
+      pieces.push_back({node->x, node->y, tile, palette});
+  }
+  const int meters = 15 + 8 * room->meterX;  // x wraps at 512, as the display's
+  std::sort(segments.begin(), segments.end(), [](const auto& a, const auto& b) { return a[2] > b[2]; });
+  EXPECT_EQ(segments, (std::vector<std::vector<int>>{{meters & 0x1FF, 64, 0x308, 13},
+                                                     {(meters + 8) & 0x1FF, 64, 0x305, 13}}));
+  for (const std::vector<int>& piece : pieces) {
+    EXPECT_GE(piece[2], 0x80);
+    EXPECT_LT(piece[2], 0x100);
+    EXPECT_EQ(piece[3], 10);
+  }
+  EXPECT_EQ(pieces.size(), 3u + 3u) << "the bar, its cap, the marker and three frames";
+}
+
 TEST_F(SoundRoomTest, MetersReadSamplesAsUnsignedBytes) {
   struct Case {
     const char* name;
@@ -356,6 +504,19 @@ TEST_F(SoundRoomPictureTest, GridNumbersAndTheHeardLineRead) {
     shown += std::to_string(line.y) + ": " + line.text + "\n";
   EXPECT_NE(shown.find("40: Heard  50%"), std::string::npos) << shown;
   EXPECT_NE(shown.find("64: 01  02  03  04"), std::string::npos) << shown;
+
+  // Each number stands right of the hand that points at its cell: the
+  // hand's palm, 14 to 4 pixels left of the pointer's place, covers none of
+  // it.
+  std::vector<uint32_t> picture = RenderShownPicture();
+  for (int column = 0; column < 4; ++column)
+    for (int y = 64; y < 80; ++y)
+      for (int x = 96 + 32 * column - 14; x < 96 + 32 * column - 4; ++x)
+        picture[static_cast<size_t>(y * 240 + x)] = 0;
+  std::string uncovered;
+  for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))
+    if (line.y == 64) uncovered = line.text;
+  EXPECT_EQ(uncovered, "01  02  03  04");
 }
 
 TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {
