@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,19 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
 #include "events/chapter_intro.h"
 #include "mapplay/camera_glide.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -326,6 +332,85 @@ TEST_F(PhaseDisplayTest, TheBannerStartsThePhaseSongOnlyWhenSomebodyCanAct) {
     RunBanner();
     EXPECT_EQ(TakeSound(kEnemySong), !nobody);
   }
+}
+
+// Each phase's banner unpacks its own army's text picture, for the
+// language shown, to background tile 0x140 of the band.
+TEST_F(PhaseDisplayTest, EachPhaseShowsItsOwnArmysTextPicture) {
+  constexpr uint32_t kPhaseDisplayTextVram = 0x06002800;
+  const uint32_t language = 4u * static_cast<uint32_t>(TextLanguage());
+  const uint8_t marks[3] = {0x11, 0x22, 0x33};  // the player's, the other army's, the enemy's
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<uint8_t> picture(32 * 96, marks[i]);
+    rom_.Builder().Put32(kPhaseBannerTextTables[i] + language, rom_.Builder().Add(EncodeLz77(picture)));
+  }
+  struct Case {
+    const char* name;
+    int phase;
+    uint8_t mark;
+  };
+  const Case cases[] = {{"player", 0, 0x11}, {"other army", 0x40, 0x22}, {"enemy", 0x80, 0x33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    ProcSystemInit();
+    gPlayState.phase = static_cast<uint8_t>(c.phase);
+    std::memset(ConsoleAddress<uint8_t>(kPhaseDisplayTextVram), 0, 32 * 96);
+    ProcSpawn(kPhaseBannerScript, 3);
+    const uint8_t* vram = ConsoleAddress<const uint8_t>(kPhaseDisplayTextVram);
+    EXPECT_EQ(vram[0], c.mark);
+    EXPECT_EQ(vram[32 * 96 - 1], c.mark);
+  }
+}
+
+// The badge: one 64 x 32 sprite in the band's sprite colours over the
+// tiles from 512, queued on layer 2 at (0, 68) from the frame the text
+// shows until the text ends, scaled by affine group 0 vertically only:
+// grown in over 16 frames, held 31, shrunk out.
+TEST_F(PhaseDisplayTest, TheBadgeZoomsInHoldsAndZoomsOutOnTheBand) {
+  constexpr int kPhaseDisplayBadgeLayer = 2;
+  constexpr int kPhaseDisplayBadgeAttribute = 0x2200;  // palette 2, tile 512
+  constexpr int kPhaseDisplayCosine0 = 4096;           // 1.0
+  rom_.Builder().Put16(kRomSineTableAddress, 0);
+  rom_.Builder().Put16(kRomCosineTableAddress, kPhaseDisplayCosine0);
+  Build();
+  gPlayState.phase = 0;
+  ProcSpawn(kPhaseBannerScript, 3);
+  std::vector<int> scales;  // the vertical scale's pd entry, on each frame the badge shows
+  int pa = -1;
+  for (int frame = 0; frame < 300 && ProcFindByScript(kPhaseBannerScript); ++frame) {
+    ResetSpriteLists();
+    RunFrame();
+    const std::vector<QueuedSprite> queued = QueuedInLayer(kPhaseDisplayBadgeLayer);
+    if (queued.empty()) continue;
+    ASSERT_EQ(queued.size(), 1u);
+    const QueuedSprite& badge = queued[0];
+    EXPECT_EQ(badge.x, 0);
+    EXPECT_EQ(badge.y, 68);
+    EXPECT_EQ(badge.tileBase, kPhaseDisplayBadgeAttribute);
+    ASSERT_EQ(badge.list[0], 1);
+    EXPECT_EQ(badge.list[1], 0x4100) << "wide, affine";
+    EXPECT_EQ(badge.list[2], 0xC000) << "64 x 32, affine group 0";
+    EXPECT_EQ(badge.list[3], 0);
+    const SpriteEntry* group = ShadowSpriteTable();
+    pa = group[0].affine;
+    EXPECT_EQ(group[1].affine, 0);
+    EXPECT_EQ(group[2].affine, 0);
+    scales.push_back(static_cast<int16_t>(group[3].affine));
+  }
+  EXPECT_EQ(ProcFindByScript(kPhaseBannerScript), nullptr);
+  EXPECT_TRUE(QueuedInLayer(kPhaseDisplayBadgeLayer).empty()) << "gone with the text";
+  EXPECT_EQ(pa, 256) << "the width is kept";
+  // The text runs 16 + 30 + 16 frames after the badge starts, so the badge
+  // shows for 62 (16 growing, 31 held) and is ended while it shrinks.
+  ASSERT_EQ(scales.size(), 62u);
+  const int cosine = kPhaseDisplayCosine0;
+  for (int step = 0; step < 16; ++step)
+    EXPECT_EQ(scales[step], cosine * 16 / Interpolate(4, 16, 256, step, 15)) << "growing, step " << step;
+  for (int i = 16; i < 47; ++i) EXPECT_EQ(scales[i], cosine * 16 / 256) << "held, frame " << i;
+  for (int step = 0; step < 15; ++step)
+    EXPECT_EQ(scales[47 + step], cosine * 16 / Interpolate(2, 256, 16, step, 15))
+        << "shrinking, step " << step;
 }
 
 class ChapterChangeTitleTest : public PhaseDisplayTest {
