@@ -21,11 +21,14 @@
 #include "events/chapter_intro.h"
 #include "mapplay/camera_glide.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -36,6 +39,7 @@ constexpr uint32_t kStateBit9 = 0x200;
 constexpr int kPhaseDisplayBannerSound = 0x73;
 constexpr uint16_t kWipePalette = 0x5000;
 constexpr uint16_t kFlipX = 0x400;
+constexpr int kPhaseDisplayBadgeLayer = 2;
 
 class PhaseDisplayTest : public AsciiChapterTest {
  protected:
@@ -368,7 +372,6 @@ TEST_F(PhaseDisplayTest, EachPhaseShowsItsOwnArmysTextPicture) {
 // shows until the text ends, scaled by affine group 0 vertically only:
 // grown in over 16 frames, held 31, shrunk out.
 TEST_F(PhaseDisplayTest, TheBadgeZoomsInHoldsAndZoomsOutOnTheBand) {
-  constexpr int kPhaseDisplayBadgeLayer = 2;
   constexpr int kPhaseDisplayBadgeAttribute = 0x2200;  // palette 2, tile 512
   constexpr int kPhaseDisplayCosine0 = 4096;           // 1.0
   rom_.Builder().Put16(kRomSineTableAddress, 0);
@@ -411,6 +414,52 @@ TEST_F(PhaseDisplayTest, TheBadgeZoomsInHoldsAndZoomsOutOnTheBand) {
   for (int step = 0; step < 15; ++step)
     EXPECT_EQ(scales[47 + step], cosine * 16 / Interpolate(2, 256, 16, step, 15))
         << "shrinking, step " << step;
+}
+
+// On the screen the badge fills its 64 x 32 box on the band's left end
+// while held, and a growing badge covers only the lines about the band's
+// middle (line 84).
+TEST_F(PhaseDisplayTest, TheBadgeShowsOnTheBandsLeftEnd) {
+  constexpr uint32_t kPhaseDisplayBadgeRom = 0x087B15E4;
+  constexpr uint16_t kPhaseDisplayBadgeColor = 31 | 31 << 10;  // magenta
+  rom_.Builder().Put16(kRomSineTableAddress, 0);
+  rom_.Builder().Put16(kRomCosineTableAddress, 4096);
+  // Four rows of 32 sprite tiles; the first 8 of each drawn in colour 1.
+  std::vector<uint8_t> tiles(32 * 32 * 4, 0);
+  for (int row = 0; row < 4; ++row) std::fill_n(tiles.begin() + 32 * 32 * row, 32 * 8, uint8_t{0x11});
+  rom_.Builder().PutBytes(kPhaseDisplayBadgeRom, EncodeLz77(tiles));
+  rom_.Builder().Put16(kPhaseBannerObjColors[0] + 2, kPhaseDisplayBadgeColor);
+  Build();
+  gPlayState.phase = 0;
+  gDisplayRegisterShadow.displayControl |= kDisplaySprites;
+  SplitSpriteBuffer(0);
+  UploadSpriteTail();
+  // The badge's lines in column x of the picture.
+  auto badgeLines = [](int x) {
+    std::vector<int> lines;
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    for (int y = 0; y < 160; ++y) {
+      const uint32_t pixel = picture[static_cast<size_t>(240 * y + x)];
+      const int c0 = pixel & 0xFF, c1 = pixel >> 8 & 0xFF, c2 = pixel >> 16 & 0xFF;
+      if (c0 > 200 && c2 > 200 && c1 < 60) lines.push_back(y);
+    }
+    return lines;
+  };
+  ProcSpawn(kPhaseBannerScript, 3);
+  for (int frame = 0; frame < 100 && QueuedInLayer(kPhaseDisplayBadgeLayer).empty(); ++frame)
+    RunMapPlayFrame(0);
+  RunMapPlayFrame(0);  // the badge's second step, shown after this frame's vertical blank
+  const std::vector<int> growing = badgeLines(10);
+  ASSERT_FALSE(growing.empty());
+  EXPECT_LT(growing.size(), 32u);
+  EXPECT_LE(growing.front(), 84);
+  EXPECT_GE(growing.back(), 83);
+  for (int i = 0; i < 24; ++i) RunMapPlayFrame(0);
+  std::vector<int> box(32);
+  for (int y = 0; y < 32; ++y) box[static_cast<size_t>(y)] = 68 + y;
+  EXPECT_EQ(badgeLines(0), box);
+  EXPECT_EQ(badgeLines(63), box);
+  EXPECT_TRUE(badgeLines(64).empty());
 }
 
 class ChapterChangeTitleTest : public PhaseDisplayTest {
