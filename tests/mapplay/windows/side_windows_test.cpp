@@ -31,7 +31,6 @@
 #include "rules/unit_table.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
 
@@ -749,8 +748,6 @@ class GoalWindowTest : public SideWindowsTest {
     Proc* proc = ProcSpawn(kGoalWindowScript, 3);
     return ProcUserArea<SideWindowProc>(proc);
   }
-
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(GoalWindowTest, GoalKinds) {
