@@ -24,8 +24,11 @@ const TrapMarkerKind kTrapMarkerKinds[kTrapMarkerKindCount] = {
 
 namespace {
 
-// Every trap sprite shares sprite tile 0x240 (0x06014800) and palette 2.
+// Every trap sprite shares sprite tile 0x240 (0x06014800) and palette 2,
+// and draws at priority 1 so that it shows over the map. The priority rides
+// in the tile word's bits 10-11: the tiles are still unpacked to tile 0x240.
 constexpr int kTrapSpriteTile = 0x240;
+constexpr int kTrapSpritePriority = 1;
 constexpr int kTrapSpritePalette = 2;
 constexpr int kTrapSpriteLayer = 0;
 
@@ -68,7 +71,8 @@ void StartTrapSprite(uint32_t tiles, uint32_t palette, uint32_t animation, int x
   const void* colors =
       palette && RomData(palette, kPaletteBytes) ? ConsoleAddress<const void>(palette) : nullptr;
   StartSpriteAnimWithGfx(ConsoleAddress<const void>(tiles), colors, ConsoleAddress<const void>(animation), x,
-                         y, index, kTrapSpritePalette, 1, kTrapSpriteTile, kTrapSpriteLayer);
+                         y, index, kTrapSpritePalette, 1, kTrapSpriteTile | kTrapSpritePriority << 10,
+                         kTrapSpriteLayer);
 }
 
 int SpriteRunning(Proc*) { return IsSpriteAnimProcRunning() ? 1 : 0; }

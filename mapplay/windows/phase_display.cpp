@@ -7,6 +7,7 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
 #include "engine/text/font.h"
@@ -19,7 +20,6 @@
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/allegiance.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
@@ -201,24 +201,40 @@ void SetUpPhaseBanner(Proc*) {
 
 namespace {
 
-// Badge: a vertical zoom of the sprite at (0, 68), in, held, out.
-// NOT BUILT YET: the badge's sprite list is not known, so only its affine
-// group 0 is driven and no sprite is queued on layer 2.
+// Badge: a vertical zoom of the sprite at (0, 68), in, held, out, drawn in
+// the band's sprite colours. The badge's shape is ours to choose: one
+// 64 x 32 affine sprite over the tiles from 512 (sprite tiles lie in rows
+// of 32 on the map, so its rows start 32 tiles apart). Its middle line,
+// 68 + 16, is the band's, so it shrinks towards the band's middle.
 constexpr int kBadgeHoldFrames = 31;
 constexpr int kBadgeSteps = 15;
+constexpr int kBadgeLayer = 2;
+constexpr int kBadgeX = 0;
+constexpr int kBadgeY = 68;
+constexpr int kBadgeTile = 0x200;
+constexpr int kBadgeAffineGroup = 0;
+constexpr uint16_t kBadgeAffineOn = 0x0100;  // attribute 0; the group in attribute 1 bits 9-13
+constexpr int kBadgeAffineGroupShift = 9;
+constexpr int kBadgeSize64x32 = 3;
+static_assert(kBadgeTilesVram == ObjTileAddress(kBadgeTile));
+
+constexpr uint16_t kBadgeSprite[] = {
+    1,
+    kSpriteShapeWide | kBadgeAffineOn,
+    kBadgeSize64x32 << kSpriteSizeShift | kBadgeAffineGroup << kBadgeAffineGroupShift,
+    0,
+};
 
 void SetBadgeScale(int b) {
   const int c = *RomCosineTable();
   const int sn = *RomSineTable();
-  SetSpriteAffine(0, BiosDivide(c * 16, 256), BiosDivide(-sn * 16, 256), BiosDivide(sn * 16, b),
-                  BiosDivide(c * 16, b));
+  SetSpriteAffine(kBadgeAffineGroup, BiosDivide(c * 16, 256), BiosDivide(-sn * 16, 256),
+                  BiosDivide(sn * 16, b), BiosDivide(c * 16, b));
 }
 
 void BadgeStart(Proc* proc) { *ProcUserArea<BannerCounter>(proc) = {0, 0}; }
 
-// NOT BUILT YET: the badge's sprite; only its scale is driven.
 void BadgeStep(Proc* proc) {
-  NotBuilt("phase badge", "BadgeStep");
   BannerCounter* badge = ProcUserArea<BannerCounter>(proc);
   int b = 256;
   if (badge->step == 0) {
@@ -231,6 +247,7 @@ void BadgeStep(Proc* proc) {
     if (badge->counter < kBadgeSteps) ++badge->counter;
   }
   SetBadgeScale(b);
+  QueueSprite(kBadgeLayer, kBadgeX, kBadgeY, kBadgeSprite, kBadgeTile | kBannerSpritePalette << 12);
 }
 
 const ProcCommand kBannerBadgeScript[] = {ProcCmdCall(BadgeStart), ProcCmdSetRoutine(BadgeStep),

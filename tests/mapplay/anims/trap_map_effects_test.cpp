@@ -15,10 +15,12 @@
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
 #include "mapplay/camera_glide.h"
+#include "port/core/memory_map.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map/map_fixture.h"
 
 namespace {
@@ -157,6 +159,48 @@ TEST_F(TrapMapEffectsTest, SpriteEffectsPlayTheirSoundsAndEnd) {
   EXPECT_EQ(gMapScreenState.cameraX, CameraTargetX(16 * 20));
   EXPECT_EQ(gMapScreenState.cameraY, CameraTargetY(16 * 31));
   EXPECT_EQ(parent->holdCount, 0);
+}
+
+// Every trap sprite unpacks its tiles to sprite tile 0x240 and draws them
+// in palette 2 at priority 1, so that it shows in front of the map layers.
+TEST_F(TrapMapEffectsTest, TrapSpritesDrawFromTile0x240InPalette2AtPriority1) {
+  constexpr uint16_t kTrapTestAttribute = 0x2640;
+  constexpr uint32_t kTrapTestTilesVram = 0x06014800;
+  struct Case {
+    const char* name;
+    std::function<void(Proc*)> start;
+    uint32_t graphics;
+    uint32_t animation;
+  };
+  const Case cases[] = {
+      {"at a unit, marker 0", [](Proc* p) { StartMapEffectAtUnit(p, 3, 4, 0); }, kTrapMarkerKinds[0].graphics,
+       kTrapMarkerKinds[0].animation},
+      {"at a unit, marker 3", [](Proc* p) { StartMapEffectAtUnit(p, 3, 4, 3); }, kTrapMarkerKinds[3].graphics,
+       kTrapMarkerKinds[3].animation},
+      {"tile flash", [](Proc* p) { StartMapEffectVariantA(p, 3, 4); }, 0x087B8B34,
+       kMapEffectVariantAnimation},
+      {"column sweep", [](Proc* p) { StartMapEffectTimed(p, 5); }, 0x087B82A0, kMapEffectTimedAnimation},
+  };
+  uint8_t mark = 0x11;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    const std::vector<uint8_t> tile(32, mark);
+    rom_.Builder().PutBytes(c.graphics, EncodeLz77(tile));
+    rom_.Install();
+    Proc* parent = ProcSpawn(kParentScript, 3);
+    c.start(parent);
+    Frame();
+    const SpriteAnimHandle* handle = FindSpriteAnimHandle(ConsoleAddress<const void>(c.animation));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->tileBase, kTrapTestAttribute);
+    const uint8_t* vram = ConsoleAddress<const uint8_t>(kTrapTestTilesVram);
+    EXPECT_EQ(vram[0], mark);
+    EXPECT_EQ(vram[31], mark);
+    SpriteAnimEndAllProcs();
+    ProcTerminate(parent);
+    mark = static_cast<uint8_t>(mark + 0x11);
+  }
 }
 
 }  // namespace

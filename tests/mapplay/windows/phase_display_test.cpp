@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,22 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/core/ram_layout.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
+#include "engine/display/sprite_layers.h"
 #include "events/chapter_intro.h"
 #include "mapplay/camera_glide.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
+#include "tests/harness/map_play_keys.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -30,6 +39,7 @@ constexpr uint32_t kStateBit9 = 0x200;
 constexpr int kPhaseDisplayBannerSound = 0x73;
 constexpr uint16_t kWipePalette = 0x5000;
 constexpr uint16_t kFlipX = 0x400;
+constexpr int kPhaseDisplayBadgeLayer = 2;
 
 class PhaseDisplayTest : public AsciiChapterTest {
  protected:
@@ -326,6 +336,130 @@ TEST_F(PhaseDisplayTest, TheBannerStartsThePhaseSongOnlyWhenSomebodyCanAct) {
     RunBanner();
     EXPECT_EQ(TakeSound(kEnemySong), !nobody);
   }
+}
+
+// Each phase's banner unpacks its own army's text picture, for the
+// language shown, to background tile 0x140 of the band.
+TEST_F(PhaseDisplayTest, EachPhaseShowsItsOwnArmysTextPicture) {
+  constexpr uint32_t kPhaseDisplayTextVram = 0x06002800;
+  const uint32_t language = 4u * static_cast<uint32_t>(TextLanguage());
+  const uint8_t marks[3] = {0x11, 0x22, 0x33};  // the player's, the other army's, the enemy's
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<uint8_t> picture(32 * 96, marks[i]);
+    rom_.Builder().Put32(kPhaseBannerTextTables[i] + language, rom_.Builder().Add(EncodeLz77(picture)));
+  }
+  struct Case {
+    const char* name;
+    int phase;
+    uint8_t mark;
+  };
+  const Case cases[] = {{"player", 0, 0x11}, {"other army", 0x40, 0x22}, {"enemy", 0x80, 0x33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    ProcSystemInit();
+    gPlayState.phase = static_cast<uint8_t>(c.phase);
+    std::memset(ConsoleAddress<uint8_t>(kPhaseDisplayTextVram), 0, 32 * 96);
+    ProcSpawn(kPhaseBannerScript, 3);
+    const uint8_t* vram = ConsoleAddress<const uint8_t>(kPhaseDisplayTextVram);
+    EXPECT_EQ(vram[0], c.mark);
+    EXPECT_EQ(vram[32 * 96 - 1], c.mark);
+  }
+}
+
+// The badge: one 64 x 32 sprite in the band's sprite colours over the
+// tiles from 512, queued on layer 2 at (0, 68) from the frame the text
+// shows until the text ends, scaled by affine group 0 vertically only:
+// grown in over 16 frames, held 31, shrunk out.
+TEST_F(PhaseDisplayTest, TheBadgeZoomsInHoldsAndZoomsOutOnTheBand) {
+  constexpr int kPhaseDisplayBadgeAttribute = 0x2200;  // palette 2, tile 512
+  constexpr int kPhaseDisplayCosine0 = 4096;           // 1.0
+  rom_.Builder().Put16(kRomSineTableAddress, 0);
+  rom_.Builder().Put16(kRomCosineTableAddress, kPhaseDisplayCosine0);
+  Build();
+  gPlayState.phase = 0;
+  ProcSpawn(kPhaseBannerScript, 3);
+  std::vector<int> scales;  // the vertical scale's pd entry, on each frame the badge shows
+  int pa = -1;
+  for (int frame = 0; frame < 300 && ProcFindByScript(kPhaseBannerScript); ++frame) {
+    ResetSpriteLists();
+    RunFrame();
+    const std::vector<QueuedSprite> queued = QueuedInLayer(kPhaseDisplayBadgeLayer);
+    if (queued.empty()) continue;
+    ASSERT_EQ(queued.size(), 1u);
+    const QueuedSprite& badge = queued[0];
+    EXPECT_EQ(badge.x, 0);
+    EXPECT_EQ(badge.y, 68);
+    EXPECT_EQ(badge.tileBase, kPhaseDisplayBadgeAttribute);
+    ASSERT_EQ(badge.list[0], 1);
+    EXPECT_EQ(badge.list[1], 0x4100) << "wide, affine";
+    EXPECT_EQ(badge.list[2], 0xC000) << "64 x 32, affine group 0";
+    EXPECT_EQ(badge.list[3], 0);
+    const SpriteEntry* group = ShadowSpriteTable();
+    pa = group[0].affine;
+    EXPECT_EQ(group[1].affine, 0);
+    EXPECT_EQ(group[2].affine, 0);
+    scales.push_back(static_cast<int16_t>(group[3].affine));
+  }
+  EXPECT_EQ(ProcFindByScript(kPhaseBannerScript), nullptr);
+  EXPECT_TRUE(QueuedInLayer(kPhaseDisplayBadgeLayer).empty()) << "gone with the text";
+  EXPECT_EQ(pa, 256) << "the width is kept";
+  // The text runs 16 + 30 + 16 frames after the badge starts, so the badge
+  // shows for 62 (16 growing, 31 held) and is ended while it shrinks.
+  ASSERT_EQ(scales.size(), 62u);
+  const int cosine = kPhaseDisplayCosine0;
+  for (int step = 0; step < 16; ++step)
+    EXPECT_EQ(scales[step], cosine * 16 / Interpolate(4, 16, 256, step, 15)) << "growing, step " << step;
+  for (int i = 16; i < 47; ++i) EXPECT_EQ(scales[i], cosine * 16 / 256) << "held, frame " << i;
+  for (int step = 0; step < 15; ++step)
+    EXPECT_EQ(scales[47 + step], cosine * 16 / Interpolate(2, 256, 16, step, 15))
+        << "shrinking, step " << step;
+}
+
+// On the screen the badge fills its 64 x 32 box on the band's left end
+// while held, and a growing badge covers only the lines about the band's
+// middle (line 84).
+TEST_F(PhaseDisplayTest, TheBadgeShowsOnTheBandsLeftEnd) {
+  constexpr uint32_t kPhaseDisplayBadgeRom = 0x087B15E4;
+  constexpr uint16_t kPhaseDisplayBadgeColor = 31 | 31 << 10;  // magenta
+  rom_.Builder().Put16(kRomSineTableAddress, 0);
+  rom_.Builder().Put16(kRomCosineTableAddress, 4096);
+  // Four rows of 32 sprite tiles; the first 8 of each drawn in colour 1.
+  std::vector<uint8_t> tiles(32 * 32 * 4, 0);
+  for (int row = 0; row < 4; ++row) std::fill_n(tiles.begin() + 32 * 32 * row, 32 * 8, uint8_t{0x11});
+  rom_.Builder().PutBytes(kPhaseDisplayBadgeRom, EncodeLz77(tiles));
+  rom_.Builder().Put16(kPhaseBannerObjColors[0] + 2, kPhaseDisplayBadgeColor);
+  Build();
+  gPlayState.phase = 0;
+  gDisplayRegisterShadow.displayControl |= kDisplaySprites;
+  SplitSpriteBuffer(0);
+  UploadSpriteTail();
+  // The badge's lines in column x of the picture.
+  auto badgeLines = [](int x) {
+    std::vector<int> lines;
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    for (int y = 0; y < 160; ++y) {
+      const uint32_t pixel = picture[static_cast<size_t>(240 * y + x)];
+      const int c0 = pixel & 0xFF, c1 = pixel >> 8 & 0xFF, c2 = pixel >> 16 & 0xFF;
+      if (c0 > 200 && c2 > 200 && c1 < 60) lines.push_back(y);
+    }
+    return lines;
+  };
+  ProcSpawn(kPhaseBannerScript, 3);
+  for (int frame = 0; frame < 100 && QueuedInLayer(kPhaseDisplayBadgeLayer).empty(); ++frame)
+    RunMapPlayFrame(0);
+  RunMapPlayFrame(0);  // the badge's second step, shown after this frame's vertical blank
+  const std::vector<int> growing = badgeLines(10);
+  ASSERT_FALSE(growing.empty());
+  EXPECT_LT(growing.size(), 32u);
+  EXPECT_LE(growing.front(), 84);
+  EXPECT_GE(growing.back(), 83);
+  for (int i = 0; i < 24; ++i) RunMapPlayFrame(0);
+  std::vector<int> box(32);
+  for (int y = 0; y < 32; ++y) box[static_cast<size_t>(y)] = 68 + y;
+  EXPECT_EQ(badgeLines(0), box);
+  EXPECT_EQ(badgeLines(63), box);
+  EXPECT_TRUE(badgeLines(64).empty());
 }
 
 class ChapterChangeTitleTest : public PhaseDisplayTest {

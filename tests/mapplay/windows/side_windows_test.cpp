@@ -29,8 +29,8 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
 
@@ -371,6 +371,26 @@ TEST_F(SideWindowsTest, ThePreparationsBannerSlidesInWhereTheGoalWindowWouldBe) 
   EXPECT_EQ(ys, (std::vector<int>{240, 244, 248, 252, 0, 4,    //
                                   0, 252, 248, 244, 240, 236,  //
                                   160, 156, 152, 148, 144, 140}));
+}
+
+// The hover windows unpack their own tiles (labels, digits, the HP gauge
+// from tile 0x140) to background tile 0x100, not the preparations banner's.
+TEST_F(SideWindowsTest, TheWindowsUnpackTheirOwnTilesForTheLanguage) {
+  constexpr uint32_t kSideWindowsTilesVram = 0x06002000;
+  constexpr size_t kSideWindowsGaugeByte = 32 * 0x40;
+  const std::vector<uint8_t> windowTiles(32 * 0x80, 0x5A);
+  const std::vector<uint8_t> bannerTiles(32 * 0x80, 0xA5);
+  RomBuilder& rom = rom_.Builder();
+  const uint32_t language = 4u * static_cast<uint32_t>(TextLanguage());
+  rom.Put32(kWindowGraphicsTable + language, rom.Add(EncodeLz77(windowTiles)));
+  rom.Put32(kBannerGraphicsTable + language, rom.Add(EncodeLz77(bannerTiles)));
+  rom_.Install();
+  std::memset(ConsoleAddress<uint8_t>(kSideWindowsTilesVram), 0, windowTiles.size());
+  InitMapSideWindows();
+  const uint8_t* vram = ConsoleAddress<const uint8_t>(kSideWindowsTilesVram);
+  EXPECT_EQ(vram[0], 0x5A);
+  EXPECT_EQ(vram[kSideWindowsGaugeByte], 0x5A);
+  EXPECT_EQ(vram[windowTiles.size() - 1], 0x5A);
 }
 
 // --- Unit window -----------------------------------------------------------------------
@@ -728,8 +748,6 @@ class GoalWindowTest : public SideWindowsTest {
     Proc* proc = ProcSpawn(kGoalWindowScript, 3);
     return ProcUserArea<SideWindowProc>(proc);
   }
-
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(GoalWindowTest, GoalKinds) {
