@@ -100,6 +100,11 @@ constexpr int kChapterStatusMaxHpX = 194;
 constexpr int kChapterStatusSeparatorX = 179;
 constexpr int kChapterStatusPortraitTile = 640;
 constexpr int kChapterStatusPortraitPalette = 4;
+// The small portrait stands above its level and HP, left of the title card
+// and under the unit's map sprite: a 32 x 32 face of two 32 x 16 halves.
+constexpr int kChapterStatusPortraitX = 120;
+constexpr int kChapterStatusPortraitY = 78;
+constexpr uint16_t kChapterStatusPortraitList[] = {2, 0x4000, 0x8000, 0, 0x4000 | 16, 0x8000, 4};
 constexpr int kChapterStatusHiddenUnitPalette = 13;
 constexpr int kChapterStatusPanelFontBank = 10;
 
@@ -118,16 +123,23 @@ constexpr int kChapterStatusLabelBank = 9;
 
 // The panel line shows as 32 x 16 sprites: its first 64 pixels (the name)
 // on the turn and gold's row, above the unit's map sprite, and its pixels
-// from 128 (level, HP, maximum HP) at their own x under the title-card
-// pieces, so that neither covers the card, the counters on the left or the
-// corner's clear count.
+// from 128 (level, HP, maximum HP) under the title-card pieces, HP and
+// maximum at their own x and the level 8 pixels left of its own, so that
+// its label's room keeps it apart from the HP's label; neither covers the
+// card, the counters on the left or the corner's clear count.
 struct PanelPiece {
   int16_t column;  // the line's first glyph column the sprite shows
   int16_t x, y;
 };
 constexpr PanelPiece kChapterStatusPanelPieces[] = {
-    {0, 152, 44}, {4, 184, 44}, {16, 128, 112}, {20, 160, 112}, {24, 192, 112},
+    {0, 152, 44}, {4, 184, 44}, {16, 120, 108}, {20, 160, 108}, {24, 192, 108},
 };
+// The level's and HP's label glyphs stand on BG0 left of their figures, on
+// the text row whose pixels the figures' sprites share (BG0 is scrolled 2
+// right and 4 down: column c starts at pixel 8 c + 2, row r at 8 r + 4).
+constexpr int kChapterStatusFigureLabelRow = 13;
+constexpr int kChapterStatusLevelLabelColumn = 13;
+constexpr int kChapterStatusHpLabelColumn = 18;
 
 // Places on BG0 (row, column).
 constexpr int kChapterStatusGoalRow = 8;
@@ -157,7 +169,11 @@ static_assert(std::size(kChapterStatusCardPieces) == 5);
 constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};     // 64 x 32
 constexpr uint16_t kChapterStatusCardPieceList[] = {1, 0x4000, 0x8000, 0};  // 32 x 16
 constexpr int kChapterStatusMarkerTileBase = (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 + (8 << 12);
-constexpr int kChapterStatusCardTileBase = (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + (4 << 12);
+// The card in the sprite palette its colours are loaded into.
+constexpr int kChapterStatusCardTileBase =
+    (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + ((kChapterStatusTitleCardPaletteBank - 16) << 12);
+constexpr int kChapterStatusPortraitTileBase = kChapterStatusPortraitTile | kChapterStatusPortraitPalette
+                                                                                << 12;
 constexpr int kChapterStatusLabelTileBase =
     (kChapterStatusLabelGraphicsVram - kObjVramBase) / 32 + (kChapterStatusLabelBank << 12);
 constexpr int kChapterStatusPanelTileBase =
@@ -229,6 +245,7 @@ void SetUpChapterStatus(Proc* proc) {
   status->pulse = 0;
   status->unitChosen = 0;
   status->helpOpen = 0;
+  status->portraitShown = 0;
   status->leaderGreyed = 0;
   status->leader = FindUnitByCharacter(GetPartyLeaderCharacter());
   status->playerCount = static_cast<uint8_t>(CountUnitsOfGroup(kChapterStatusPlayerGroup));
@@ -266,6 +283,7 @@ void DrawUnitPanel(ChapterStatusState* status) {
   SelectFont(&gChapterStatusFont);
   ClearTextLineTiles(&gPanelLine);
   const MapUnit* unit = ShownUnit(status);
+  status->portraitShown = 0;
   if (view.unitDashes) {
     for (int x : kChapterStatusDashX)
       DrawTextAt(&gPanelLine, x, 2, GetMessageText(kChapterStatusDashMessage));
@@ -288,7 +306,8 @@ void DrawUnitPanel(ChapterStatusState* status) {
         DrawNumberDigits(&gPanelLine, values[k]);
       }
     }
-    LoadMiniFaceToObj(UnitSmallPortraitId(unit), kChapterStatusPortraitTile, kChapterStatusPortraitPalette);
+    status->portraitShown = LoadMiniFaceToObj(UnitSmallPortraitId(unit), kChapterStatusPortraitTile,
+                                              kChapterStatusPortraitPalette);
   }
   DrawTextAt(&gPanelLine, kChapterStatusSeparatorX, 0, GetMessageText(kChapterStatusSeparatorMessage));
   SelectFont(nullptr);
@@ -353,8 +372,10 @@ void DrawChapterStatusPanel(Proc* proc) {
   PrintNumber(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn), kTextColorValue, GetPartyGold());
   PutIcon(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn + 1), kTextColorLabel,
           kChapterStatusGoldIcon);
-  PrintSpecialGlyphPair(Bg0At(kChapterStatusTurnRow, kChapterStatusTurnColumn - 3), kTextColorLabel, 36, 37);
-  PrintSpecialGlyphPair(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn - 5), kTextColorLabel, 34, 35);
+  PrintSpecialGlyphPair(Bg0At(kChapterStatusFigureLabelRow, kChapterStatusLevelLabelColumn), kTextColorLabel,
+                        36, 37);
+  PrintSpecialGlyphPair(Bg0At(kChapterStatusFigureLabelRow, kChapterStatusHpLabelColumn), kTextColorLabel, 34,
+                        35);
   RequestBgMapUpload(0x3);
 }
 
@@ -390,6 +411,11 @@ const HelpItem kChapterStatusHelp[7] = {
 
 void ChapterStatusInput(Proc* proc) {
   ChapterStatusState* status = StatusOf(proc);
+  if (status->helpOpen) {
+    // The help box's graphics took the portrait's tiles.
+    status->helpOpen = 0;
+    DrawUnitPanel(status);
+  }
   const uint16_t pressed = gKeyState->newPresses;
   if (pressed & kKeyR) {
     status->helpOpen = 1;
@@ -498,6 +524,10 @@ void CardFrame(Proc* proc) {
   const MapUnit* unit = ShownUnit(status);
   if (unit != nullptr && unit->character != nullptr)
     PutUnitSpriteAt(4, kChapterStatusUnitSpriteX, kChapterStatusUnitSpriteY, unit);
+  if (status->portraitShown) {
+    QueueSprite(4, kChapterStatusPortraitX, kChapterStatusPortraitY, kChapterStatusPortraitList,
+                kChapterStatusPortraitTileBase);
+  }
   UpdateMapSpriteAnimFrame();
   if (status->clearCount != 0 && !(gPlayState.flags & kPlayStatePostGame)) {
     const int language = TextLanguage();

@@ -13,12 +13,14 @@
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
+#include "events/text/face_portraits.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "screens/status_screen.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
@@ -35,6 +37,8 @@ constexpr int kChapterStatusTestBossCharacter = 9;  // the boss ability on the c
 constexpr int kChapterStatusTestTwoLineGoal = 900;
 constexpr int kChapterStatusTestOneLineGoal = 901;
 constexpr int kChapterStatusTestLeaderName = 902;
+constexpr uint32_t kChapterStatusTestCardColors = 0x08A999E0;  // the title card's fixed colours
+constexpr int kChapterStatusTestFace = 2;
 constexpr ProcCommand kChapterStatusTestParent[] = {ProcCmdName("STATUSPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 class ChapterStatusTest : public RulesTest {
@@ -64,9 +68,18 @@ class ChapterStatusTest : public RulesTest {
     } else {
       PutTestFont(rom_.Builder());
     }
+    if (faces_) {
+      face_rom::PutTable(rom_.Builder());
+      CharacterSheet leader = Character(1, kChapterStatusTestClass);
+      leader.portraitId = kChapterStatusTestFace;
+      rom_.PutCharacter(1, leader);
+      for (int n = 0; n < 16; ++n)
+        rom_.Builder().Put16(kChapterStatusTestCardColors + 2u * n, static_cast<uint16_t>(0x4000 + n));
+    }
     AddSilentSongs(rom_.Builder(), {102, 106, 107});
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
+    if (faces_) BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
     SoundInit();
     ProcSystemInit();
     InitKeyState(gKeyState);
@@ -113,6 +126,7 @@ class ChapterStatusTest : public RulesTest {
 
   ScreenDriver driver;
   bool readable_ = false;  // the readable font in place of the test font
+  bool faces_ = false;     // a face table, the leader with a portrait
 };
 
 TEST_F(ChapterStatusTest, CountsUnitsThatAreOnTheMap) {
@@ -365,8 +379,8 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     const char* stats;
   };
   const Case cases[] = {
-      {"the leader", 0, "44: LV 0  HP  0G  Ash\n", "112: 5  17/24\n"},
-      {"no boss", kKeyRight, "", "112: --  -- /--\n"},
+      {"the leader", 0, "Ash\n", "108: LV 5 HP17/24\n"},
+      {"no boss", kKeyRight, "", "108: LV-- HP-- /--\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -379,6 +393,46 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     EXPECT_NE(shown.find("124: Units  1 Foes 0\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Find"), std::string::npos) << shown;
   }
+  Close();
+}
+
+class ChapterStatusFaceTest : public ChapterStatusTest {
+ protected:
+  void SetUp() override {
+    faces_ = true;
+    ChapterStatusTest::SetUp();
+  }
+};
+
+// The title card shows in the sprite palette its colours went to, and the
+// shown unit's small portrait in its own beside it; the boss side without
+// a boss shows no portrait.
+TEST_F(ChapterStatusFaceTest, TitleCardAndPortraitEachShowInTheirOwnColours) {
+  Put(1, 1);
+  OpenFromPrep();
+  driver.Play(KeyScript().Idle(2));
+  for (int n = 1; n < 16; ++n) {
+    EXPECT_EQ(gPaletteBuffer[(16 + 3) * 16 + n], 0x4000 + n) << "card colour " << n;
+    EXPECT_EQ(gPaletteBuffer[(16 + 4) * 16 + n], kChapterStatusTestFace + n) << "portrait colour " << n;
+  }
+  auto portraits = [] {
+    int count = 0;
+    for (const QueuedSprite& s : QueuedInLayer(4)) {
+      if ((s.x == 160 && s.y == 60) || (s.x == 188 && s.y == 91)) {
+        EXPECT_EQ(s.tileBase >> 12, 3) << "a card piece at " << s.x << ", " << s.y;
+      }
+      if ((s.tileBase & 0x3FF) == 640) {
+        EXPECT_EQ(s.tileBase >> 12, 4);
+        EXPECT_EQ(s.x, 120);
+        EXPECT_EQ(s.y, 78);
+        ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(portraits(), 1);
+  driver.Play(KeyScript().Tap(kKeyRight, 2));
+  EXPECT_EQ(portraits(), 0) << "no boss, no portrait";
   Close();
 }
 
