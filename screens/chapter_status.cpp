@@ -164,7 +164,11 @@ constexpr int kChapterStatusUnitSpriteY = 61;
 struct CardPiece {
   int16_t x, y;
 };
+// The pieces show the title image's first 160 pixels, 32 a piece, over the
+// card's three lines; the image lies in two sprite tile rows, so the next
+// 32 pixels start 4 tiles on.
 constexpr CardPiece kChapterStatusCardPieces[] = {{160, 60}, {192, 60}, {180, 75}, {156, 91}, {188, 91}};
+constexpr int kChapterStatusCardPieceTiles = 4;
 static_assert(std::size(kChapterStatusCardPieces) == 5);
 constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};     // 64 x 32
 constexpr uint16_t kChapterStatusCardPieceList[] = {1, 0x4000, 0x8000, 0};  // 32 x 16
@@ -223,6 +227,9 @@ void SetUpChapterStatus(Proc* proc) {
   SetBgPriority(2, 2);
   SetBgPriority(3, 2);
   InitDefaultFont();
+  // The skin's tiles wait in the shared work buffer for the vertical blank;
+  // the BG2 picture passes through that buffer too, so it is unpacked first.
+  LoadRomTileBlock(kChapterStatusScreenMap, 2, 0);
   LoadWindowSkinByIndex(2);
   SetBgScroll(0, -2, -4);
   SetBgScroll(1, 0, -2);
@@ -232,7 +239,6 @@ void SetUpChapterStatus(Proc* proc) {
 
   LoadRomColors(kChapterStatusScreenPalettes, 2 * 32, 3 * 16);
   DecompressRomData(kChapterStatusScreenTiles, kChapterStatusScreenTilesVram);
-  LoadRomTileBlock(kChapterStatusScreenMap, 2, 0);
   DecompressRomData(RomAddressAt(kChapterStatusLabelGraphicsTable + 4u * TextLanguage()),
                     kChapterStatusLabelGraphicsVram);
   LoadRomColors(kChapterStatusMarkerPalettes, (16 + 8) * 32, 2 * 16);
@@ -507,7 +513,7 @@ void CardFrame(Proc* proc) {
               kChapterStatusMarkerList, kChapterStatusMarkerTileBase);
   for (int k = 0; k < static_cast<int>(std::size(kChapterStatusCardPieces)); ++k) {
     QueueSprite(4, kChapterStatusCardPieces[k].x, kChapterStatusCardPieces[k].y, kChapterStatusCardPieceList,
-                kChapterStatusCardTileBase + 8 * k);
+                kChapterStatusCardTileBase + kChapterStatusCardPieceTiles * k);
   }
   for (int k = 0; k < static_cast<int>(std::size(kChapterStatusLabels)); ++k) {
     const LabelSprite& label = kChapterStatusLabels[k];

@@ -12,7 +12,9 @@
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/display/vram_queue.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/window.h"
 #include "events/text/face_portraits.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
@@ -39,6 +41,8 @@ constexpr int kChapterStatusTestOneLineGoal = 901;
 constexpr int kChapterStatusTestLeaderName = 902;
 constexpr uint32_t kChapterStatusTestCardColors = 0x08A999E0;  // the title card's fixed colours
 constexpr int kChapterStatusTestFace = 2;
+constexpr uint32_t kChapterStatusTestFrameTiles = 0x08B0B408;
+constexpr uint32_t kChapterStatusTestFrameMap = 0x08B0B2E0;
 constexpr ProcCommand kChapterStatusTestParent[] = {ProcCmdName("STATUSPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 class ChapterStatusTest : public RulesTest {
@@ -64,7 +68,13 @@ class ChapterStatusTest : public RulesTest {
       rom_.SetText(1303, "--");
       rom_.SetText(1307, "/");
       PutReadableFont(rom_.Builder());
+      PutReadableWindowSkins(rom_.Builder());
       PutReadableChapterStatusLabels(rom_.Builder());
+      // The frame picture on BG2: one blank tile everywhere.
+      rom_.Builder().PutBytes(kChapterStatusTestFrameTiles, EncodeLz77(std::vector<uint8_t>(32, 0)));
+      std::vector<uint8_t> block = {29, 19};
+      for (int n = 0; n < 30 * 20; ++n) block.insert(block.end(), {0xC0, 0x02});
+      rom_.Builder().PutBytes(kChapterStatusTestFrameMap, EncodeLz77(block));
     } else {
       PutTestFont(rom_.Builder());
     }
@@ -396,6 +406,21 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
   Close();
 }
 
+// The window skin's tiles wait in the shared work buffer for the vertical
+// blank; the frame picture, unpacked through the same buffer, must not take
+// their place in video RAM.
+TEST_F(ChapterStatusPictureTest, WindowSkinTilesSurviveTheFramePicture) {
+  Put(1, 1);
+  OpenFromPrep();
+  std::vector<uint8_t> shown(ConsoleAddress<const uint8_t>(kVramBase),
+                             ConsoleAddress<const uint8_t>(kVramBase) + 0x400);
+  LoadWindowSkinByIndex(2);
+  RunVramTransferQueue();
+  const uint8_t* skin = ConsoleAddress<const uint8_t>(kVramBase);
+  EXPECT_EQ(shown, std::vector<uint8_t>(skin, skin + 0x400));
+  Close();
+}
+
 class ChapterStatusFaceTest : public ChapterStatusTest {
  protected:
   void SetUp() override {
@@ -415,11 +440,19 @@ TEST_F(ChapterStatusFaceTest, TitleCardAndPortraitEachShowInTheirOwnColours) {
     EXPECT_EQ(gPaletteBuffer[(16 + 3) * 16 + n], 0x4000 + n) << "card colour " << n;
     EXPECT_EQ(gPaletteBuffer[(16 + 4) * 16 + n], kChapterStatusTestFace + n) << "portrait colour " << n;
   }
-  auto portraits = [] {
+  // The card's five pieces show the title image's first 160 pixels, 32 a
+  // piece, over three lines: its 2 x 32 tiles lie two sprite tile rows deep.
+  struct CardPiece {
+    int x, y, tile;
+  };
+  constexpr CardPiece kPieces[] = {{160, 60, 0}, {192, 60, 4}, {180, 75, 8}, {156, 91, 12}, {188, 91, 16}};
+  auto portraits = [&] {
     int count = 0;
     for (const QueuedSprite& s : QueuedInLayer(4)) {
-      if ((s.x == 160 && s.y == 60) || (s.x == 188 && s.y == 91)) {
+      for (const CardPiece& piece : kPieces) {
+        if (s.x != piece.x || s.y != piece.y) continue;
         EXPECT_EQ(s.tileBase >> 12, 3) << "a card piece at " << s.x << ", " << s.y;
+        EXPECT_EQ(s.tileBase & 0x3FF, 2944 - 2048 + piece.tile) << "a card piece at " << s.x << ", " << s.y;
       }
       if ((s.tileBase & 0x3FF) == 640) {
         EXPECT_EQ(s.tileBase >> 12, 4);
