@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -68,6 +69,25 @@ constexpr int kStatusPageColumns = 18;
 constexpr int kStatusPageFirstRow = 2;
 constexpr int kScreenRows = 20;
 constexpr int kScreenColumns = 30;
+
+// The unit status screen's page graphics (sprite tile 0x240 on, 32 tiles a
+// row): the three page titles, each 64 x 16 from row 0; the arrow's six
+// frames, 8 x 16 each two columns apart, from row 2; the digits and the
+// separator likewise from row 4; the rescue marker and the fixed sprite
+// from row 6. All in the colour the title's cycle drives.
+constexpr uint32_t kStatusPageGraphicsTable = 0x08A8EDC8;  // per language
+constexpr uint32_t kStatusTitleTable = 0x08A8EC94;         // per language 3 x {list, x, y}
+constexpr uint32_t kStatusTitleTileBases = 0x08A8ED32;
+constexpr uint32_t kStatusTitleColors = 0x08A93870;  // per page 16 colours
+constexpr int kLanguages = 5;
+constexpr int kPageInk = 14;
+constexpr int kSheetTilesPerRow = 32;
+constexpr const char* kPageTitles[] = {"Stats", "Items", "Ranks"};
+constexpr int kTitleTiles = 8;
+constexpr int kTitleX = 128;
+constexpr int kTitleY = 2;
+constexpr int kArrowRow = 2, kDigitRow = 4, kMarkRow = 6;
+constexpr int kArrowFrames = 6;
 
 // The unit status page's labels the road's texts lack.
 constexpr std::pair<int, const char*> kStatusLabels[] = {
@@ -194,6 +214,48 @@ void PutUnitStatusBackground(RomBuilder& rom) {
   rom.PutBytes(kStatusPanelMap, CompressedTileBlock(kStatusPageColumns, kScreenRows, rows));
 }
 
+void PutUnitStatusPageGraphics(RomBuilder& rom) {
+  TileSheet sheet(kSheetTilesPerRow, 8);
+  for (int page = 0; page < 3; ++page) {
+    sheet.Word(8 * kTitleTiles * page + 2, kWordTop - 4, kPageTitles[page], kPageInk);
+    // Two 32 x 16 pieces side by side.
+    const std::vector<uint8_t> list = {2, 0, 0x00, 0x40, 0x00, 0x80, 0, 0, 0x00, 0x40, 0x20, 0x80, 4, 0};
+    const uint32_t at = rom.Add(list);
+    for (int language = 0; language < kLanguages; ++language) {
+      const uint32_t entry = kStatusTitleTable + 24u * language + 8u * page;
+      rom.Put32(entry, at);
+      rom.Put16(entry + 4, kTitleX);
+      rom.Put16(entry + 6, kTitleY);
+    }
+    rom.Put16(kStatusTitleTileBases + 2u * page, static_cast<uint16_t>(kTitleTiles * page));
+    for (int k = 0; k < 16; ++k) {
+      const int level = 20 + (k < 8 ? k : 15 - k);
+      rom.Put16(kStatusTitleColors + 32u * page + 2u * k, Rgb(31, level, level / 2));
+    }
+  }
+  // The arrow: a left-pointing wedge that narrows and widens as it spins.
+  for (int f = 0; f < kArrowFrames; ++f) {
+    const int width = 1 + (f < 3 ? 3 - f : f - 2);
+    for (int y = 2; y < 14; ++y) {
+      const int reach = 6 - std::abs(y - 8);
+      for (int x = 0; x < 8; ++x)
+        if (x >= 7 - reach && x < 7 - reach + width + 1)
+          sheet.Pixel(8 * 2 * f + x, 8 * kArrowRow + y, kPageInk);
+    }
+  }
+  for (int d = 0; d <= 10; ++d)
+    sheet.Word(8 * 2 * d + 1, 8 * kDigitRow + kWordTop - 4, d == 10 ? "/" : std::to_string(d), kPageInk);
+  // The marker: a ring; the fixed sprite: a dot beside the title.
+  for (int y = 4; y < 12; ++y)
+    for (int x = 1; x < 7; ++x)
+      if (y == 4 || y == 11 || x == 1 || x == 6) sheet.Pixel(x, 8 * kMarkRow + y, kPageInk);
+  for (int y = 6; y < 10; ++y)
+    for (int x = 2; x < 6; ++x) sheet.Pixel(8 * 4 + x, 8 * kMarkRow + y, kPageInk);
+  const uint32_t address = rom.Add(EncodeLz77(sheet.Bytes()));
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(kStatusPageGraphicsTable + 4u * language, address);
+}
+
 }  // namespace
 
 void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second) {
@@ -211,6 +273,7 @@ void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second
   for (const auto& [id, text] : kStatusLabels)
     if (!rom.HasText(id)) rom.SetText(id, text);
   PutUnitStatusBackground(builder);
+  PutUnitStatusPageGraphics(builder);
 }
 
 }  // namespace status_screens_rom
