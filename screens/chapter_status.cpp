@@ -10,6 +10,7 @@
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/display/vram_queue.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
@@ -28,6 +29,7 @@
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/play_records.h"
 #include "rules/unit_table.h"
@@ -485,6 +487,11 @@ void TurnCameraStep(Proc* proc) {
 // ---- Title card and sprites ----
 
 void CardStart(Proc*) {
+  // The window skin's tiles still wait in the shared work buffer, which the
+  // map's sprite sheet passes through: they go to video RAM first (the
+  // layers are off while the screen sets up).
+  RunVramTransferQueue();
+  LoadMapSpriteGraphics();
   LoadRomColors(kChapterStatusCardPaletteA, (16 + 4) * 32, 16);
   LoadRomColors(kChapterStatusCardPaletteB, (16 + 7) * 32, 16);
   DecompressRomData(RomAddressAt(kChapterStatusCardGraphicsTable + 4u * TextLanguage()),

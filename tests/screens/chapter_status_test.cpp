@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -70,6 +71,10 @@ class ChapterStatusTest : public RulesTest {
       PutReadableFont(rom_.Builder());
       PutReadableWindowSkins(rom_.Builder());
       PutReadableChapterStatusLabels(rom_.Builder());
+      // The map's sprite sheet, one colour throughout.
+      const uint32_t sheet = rom_.Builder().Add(EncodeLz77(std::vector<uint8_t>(32 * 18 * 4 * 2, 0x5A)));
+      for (int language = 0; language < 5; ++language)
+        rom_.Builder().Put32(kMapUiSheetsAddress + 4u * language, sheet);
       // The frame picture on BG2: one blank tile everywhere.
       rom_.Builder().PutBytes(kChapterStatusTestFrameTiles, EncodeLz77(std::vector<uint8_t>(32, 0)));
       std::vector<uint8_t> block = {29, 19};
@@ -418,6 +423,17 @@ TEST_F(ChapterStatusPictureTest, WindowSkinTilesSurviveTheFramePicture) {
   RunVramTransferQueue();
   const uint8_t* skin = ConsoleAddress<const uint8_t>(kVramBase);
   EXPECT_EQ(shown, std::vector<uint8_t>(skin, skin + 0x400));
+  Close();
+}
+
+// The title card's process loads the map's sprite sheet: the help hint's
+// icon and the other map pieces show from it whatever screen came before.
+TEST_F(ChapterStatusPictureTest, TheCardLoadsTheMapSpriteSheet) {
+  Put(1, 1);
+  uint8_t* objects = ConsoleAddress<uint8_t>(kObjVramBase);
+  std::fill(objects, objects + 32, uint8_t{0xEE});
+  OpenFromPrep();
+  EXPECT_EQ(std::vector<uint8_t>(objects, objects + 32), std::vector<uint8_t>(32, 0x5A));
   Close();
 }
 
