@@ -38,6 +38,7 @@ constexpr int kChapterStatusFrameFirstTile = 0x5800 / 32;  // BG2's tiles start 
 constexpr uint32_t kChapterStatusFrameMap = 0x08B0B2E0;
 constexpr int kChapterStatusFrameShift = 36;
 constexpr uint32_t kChapterStatusMarkerTiles = 0x08B0A658;
+constexpr uint32_t kChapterStatusLabelSheets = 0x08A910A0;  // per language
 constexpr int kDashText = 1303;
 constexpr int kSeparatorText = 1307;
 
@@ -274,6 +275,11 @@ void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second
     if (!rom.HasText(id)) rom.SetText(id, text);
   PutUnitStatusBackground(builder);
   PutUnitStatusPageGraphics(builder);
+  // Five equal addresses of compressed data read as a moving-unit sprite
+  // table to the program's start-up search; a word before them that is no
+  // ROM address keeps the search from taking them.
+  for (const uint32_t table : {kChapterStatusLabelSheets, kStatusPageGraphicsTable})
+    builder.Put32(table - 4, 0xFFFFFFFF);
 }
 
 }  // namespace status_screens_rom
