@@ -14,8 +14,9 @@ namespace status_screens_rom {
 constexpr const char* kCharacterNames[] = {"Ardan", "Brisa", "Corvo"};
 constexpr const char* kClassName = "Soldier";
 
-// Chapters `first` and `second`'s goal reads this.
-constexpr const char* kGoal = "Rout the foes";
+// Chapters `first` and `second`'s goal reads this: short enough for the
+// map's goal window, whose line is 64 pixels.
+constexpr const char* kGoal = "Rout foes";
 
 // Everything above, for characters 1 to 3 of class `footClass` and the
 // two chapters given.
