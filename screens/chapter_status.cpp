@@ -10,6 +10,7 @@
 #include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/display/vram_queue.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
@@ -28,6 +29,7 @@
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/play_records.h"
 #include "rules/unit_table.h"
@@ -98,6 +100,11 @@ constexpr int kChapterStatusMaxHpX = 194;
 constexpr int kChapterStatusSeparatorX = 179;
 constexpr int kChapterStatusPortraitTile = 640;
 constexpr int kChapterStatusPortraitPalette = 4;
+// The small portrait stands above its level and HP, left of the title card
+// and under the unit's map sprite: a 32 x 32 face of two 32 x 16 halves.
+constexpr int kChapterStatusPortraitX = 120;
+constexpr int kChapterStatusPortraitY = 78;
+constexpr uint16_t kChapterStatusPortraitList[] = {2, 0x4000, 0x8000, 0, 0x4000 | 16, 0x8000, 4};
 constexpr int kChapterStatusHiddenUnitPalette = 13;
 constexpr int kChapterStatusPanelFontBank = 10;
 
@@ -116,16 +123,23 @@ constexpr int kChapterStatusLabelBank = 9;
 
 // The panel line shows as 32 x 16 sprites: its first 64 pixels (the name)
 // on the turn and gold's row, above the unit's map sprite, and its pixels
-// from 128 (level, HP, maximum HP) at their own x under the title-card
-// pieces, so that neither covers the card, the counters on the left or the
-// corner's clear count.
+// from 128 (level, HP, maximum HP) under the title-card pieces, HP and
+// maximum at their own x and the level 8 pixels left of its own, so that
+// its label's room keeps it apart from the HP's label; neither covers the
+// card, the counters on the left or the corner's clear count.
 struct PanelPiece {
   int16_t column;  // the line's first glyph column the sprite shows
   int16_t x, y;
 };
 constexpr PanelPiece kChapterStatusPanelPieces[] = {
-    {0, 152, 44}, {4, 184, 44}, {16, 128, 112}, {20, 160, 112}, {24, 192, 112},
+    {0, 152, 44}, {4, 184, 44}, {16, 120, 108}, {20, 160, 108}, {24, 192, 108},
 };
+// The level's and HP's label glyphs stand on BG0 left of their figures, on
+// the text row whose pixels the figures' sprites share (BG0 is scrolled 2
+// right and 4 down: column c starts at pixel 8 c + 2, row r at 8 r + 4).
+constexpr int kChapterStatusFigureLabelRow = 13;
+constexpr int kChapterStatusLevelLabelColumn = 13;
+constexpr int kChapterStatusHpLabelColumn = 18;
 
 // Places on BG0 (row, column).
 constexpr int kChapterStatusGoalRow = 8;
@@ -150,12 +164,20 @@ constexpr int kChapterStatusUnitSpriteY = 61;
 struct CardPiece {
   int16_t x, y;
 };
+// The pieces show the title image's first 160 pixels, 32 a piece, over the
+// card's three lines; the image lies in two sprite tile rows, so the next
+// 32 pixels start 4 tiles on.
 constexpr CardPiece kChapterStatusCardPieces[] = {{160, 60}, {192, 60}, {180, 75}, {156, 91}, {188, 91}};
+constexpr int kChapterStatusCardPieceTiles = 4;
 static_assert(std::size(kChapterStatusCardPieces) == 5);
 constexpr uint16_t kChapterStatusMarkerList[] = {1, 0x4000, 0xC000, 0};     // 64 x 32
 constexpr uint16_t kChapterStatusCardPieceList[] = {1, 0x4000, 0x8000, 0};  // 32 x 16
 constexpr int kChapterStatusMarkerTileBase = (kChapterStatusMarkerTilesVram - kObjVramBase) / 32 + (8 << 12);
-constexpr int kChapterStatusCardTileBase = (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + (4 << 12);
+// The card in the sprite palette its colours are loaded into.
+constexpr int kChapterStatusCardTileBase =
+    (kChapterStatusTitleCardTile * 32 - 0x10000) / 32 + ((kChapterStatusTitleCardPaletteBank - 16) << 12);
+constexpr int kChapterStatusPortraitTileBase = kChapterStatusPortraitTile | kChapterStatusPortraitPalette
+                                                                                << 12;
 constexpr int kChapterStatusLabelTileBase =
     (kChapterStatusLabelGraphicsVram - kObjVramBase) / 32 + (kChapterStatusLabelBank << 12);
 constexpr int kChapterStatusPanelTileBase =
@@ -205,6 +227,9 @@ void SetUpChapterStatus(Proc* proc) {
   SetBgPriority(2, 2);
   SetBgPriority(3, 2);
   InitDefaultFont();
+  // The skin's tiles wait in the shared work buffer for the vertical blank;
+  // the BG2 picture passes through that buffer too, so it is unpacked first.
+  LoadRomTileBlock(kChapterStatusScreenMap, 2, 0);
   LoadWindowSkinByIndex(2);
   SetBgScroll(0, -2, -4);
   SetBgScroll(1, 0, -2);
@@ -214,7 +239,6 @@ void SetUpChapterStatus(Proc* proc) {
 
   LoadRomColors(kChapterStatusScreenPalettes, 2 * 32, 3 * 16);
   DecompressRomData(kChapterStatusScreenTiles, kChapterStatusScreenTilesVram);
-  LoadRomTileBlock(kChapterStatusScreenMap, 2, 0);
   DecompressRomData(RomAddressAt(kChapterStatusLabelGraphicsTable + 4u * TextLanguage()),
                     kChapterStatusLabelGraphicsVram);
   LoadRomColors(kChapterStatusMarkerPalettes, (16 + 8) * 32, 2 * 16);
@@ -227,6 +251,7 @@ void SetUpChapterStatus(Proc* proc) {
   status->pulse = 0;
   status->unitChosen = 0;
   status->helpOpen = 0;
+  status->portraitShown = 0;
   status->leaderGreyed = 0;
   status->leader = FindUnitByCharacter(GetPartyLeaderCharacter());
   status->playerCount = static_cast<uint8_t>(CountUnitsOfGroup(kChapterStatusPlayerGroup));
@@ -264,6 +289,7 @@ void DrawUnitPanel(ChapterStatusState* status) {
   SelectFont(&gChapterStatusFont);
   ClearTextLineTiles(&gPanelLine);
   const MapUnit* unit = ShownUnit(status);
+  status->portraitShown = 0;
   if (view.unitDashes) {
     for (int x : kChapterStatusDashX)
       DrawTextAt(&gPanelLine, x, 2, GetMessageText(kChapterStatusDashMessage));
@@ -286,7 +312,8 @@ void DrawUnitPanel(ChapterStatusState* status) {
         DrawNumberDigits(&gPanelLine, values[k]);
       }
     }
-    LoadMiniFaceToObj(UnitSmallPortraitId(unit), kChapterStatusPortraitTile, kChapterStatusPortraitPalette);
+    status->portraitShown = LoadMiniFaceToObj(UnitSmallPortraitId(unit), kChapterStatusPortraitTile,
+                                              kChapterStatusPortraitPalette);
   }
   DrawTextAt(&gPanelLine, kChapterStatusSeparatorX, 0, GetMessageText(kChapterStatusSeparatorMessage));
   SelectFont(nullptr);
@@ -351,8 +378,10 @@ void DrawChapterStatusPanel(Proc* proc) {
   PrintNumber(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn), kTextColorValue, GetPartyGold());
   PutIcon(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn + 1), kTextColorLabel,
           kChapterStatusGoldIcon);
-  PrintSpecialGlyphPair(Bg0At(kChapterStatusTurnRow, kChapterStatusTurnColumn - 3), kTextColorLabel, 36, 37);
-  PrintSpecialGlyphPair(Bg0At(kChapterStatusTurnRow, kChapterStatusGoldColumn - 5), kTextColorLabel, 34, 35);
+  PrintSpecialGlyphPair(Bg0At(kChapterStatusFigureLabelRow, kChapterStatusLevelLabelColumn), kTextColorLabel,
+                        36, 37);
+  PrintSpecialGlyphPair(Bg0At(kChapterStatusFigureLabelRow, kChapterStatusHpLabelColumn), kTextColorLabel, 34,
+                        35);
   RequestBgMapUpload(0x3);
 }
 
@@ -388,6 +417,11 @@ const HelpItem kChapterStatusHelp[7] = {
 
 void ChapterStatusInput(Proc* proc) {
   ChapterStatusState* status = StatusOf(proc);
+  if (status->helpOpen) {
+    // The help box's graphics took the portrait's tiles.
+    status->helpOpen = 0;
+    DrawUnitPanel(status);
+  }
   const uint16_t pressed = gKeyState->newPresses;
   if (pressed & kKeyR) {
     status->helpOpen = 1;
@@ -451,6 +485,11 @@ void TurnCameraStep(Proc* proc) {
 // ---- Title card and sprites ----
 
 void CardStart(Proc*) {
+  // The window skin's tiles still wait in the shared work buffer, which the
+  // map's sprite sheet passes through: they go to video RAM first (the
+  // layers are off while the screen sets up).
+  RunVramTransferQueue();
+  LoadMapSpriteGraphics();
   LoadRomColors(kChapterStatusCardPaletteA, (16 + 4) * 32, 16);
   LoadRomColors(kChapterStatusCardPaletteB, (16 + 7) * 32, 16);
   DecompressRomData(RomAddressAt(kChapterStatusCardGraphicsTable + 4u * TextLanguage()),
@@ -479,7 +518,7 @@ void CardFrame(Proc* proc) {
               kChapterStatusMarkerList, kChapterStatusMarkerTileBase);
   for (int k = 0; k < static_cast<int>(std::size(kChapterStatusCardPieces)); ++k) {
     QueueSprite(4, kChapterStatusCardPieces[k].x, kChapterStatusCardPieces[k].y, kChapterStatusCardPieceList,
-                kChapterStatusCardTileBase + 8 * k);
+                kChapterStatusCardTileBase + kChapterStatusCardPieceTiles * k);
   }
   for (int k = 0; k < static_cast<int>(std::size(kChapterStatusLabels)); ++k) {
     const LabelSprite& label = kChapterStatusLabels[k];
@@ -496,6 +535,10 @@ void CardFrame(Proc* proc) {
   const MapUnit* unit = ShownUnit(status);
   if (unit != nullptr && unit->character != nullptr)
     PutUnitSpriteAt(4, kChapterStatusUnitSpriteX, kChapterStatusUnitSpriteY, unit);
+  if (status->portraitShown) {
+    QueueSprite(4, kChapterStatusPortraitX, kChapterStatusPortraitY, kChapterStatusPortraitList,
+                kChapterStatusPortraitTileBase);
+  }
   UpdateMapSpriteAnimFrame();
   if (status->clearCount != 0 && !(gPlayState.flags & kPlayStatePostGame)) {
     const int language = TextLanguage();

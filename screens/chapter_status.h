@@ -31,6 +31,7 @@ struct ChapterStatusState {
   uint8_t enemyCount;
   uint8_t helpOpen;
   uint8_t fromPrep;
+  uint8_t portraitShown;  // the shown unit's small portrait is loaded
 };
 static_assert(sizeof(ChapterStatusState) <= kProcUserAreaSize);
 

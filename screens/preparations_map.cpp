@@ -597,7 +597,12 @@ void BackFromSave(Proc*) {
   EndPrepSave();
 }
 
-void ReopenMapMenu(Proc* proc) { ShowMapUnderMenu(proc); }
+// Back from Options or Save: the menu opens on the entry just used.
+void ReopenMapMenu(Proc* proc) {
+  RedrawMap();
+  OpenMapMenu(proc);
+  DimPalettesAtOnce();
+}
 
 void OpenShopStep(Proc* proc) {
   EndRangeDisplay();

@@ -88,12 +88,16 @@ constexpr int kStatusTitleColorOffset = 512 + 3 * 32 + 14 * 2;  // sprite palett
 constexpr int kStatusTitleAffineGroup = 8;
 
 // Sprite tiles of the page graphics: the arrows, the digits and the marks
-// are single 8 x 16 objects of this program's own lists.
+// are single 8 x 16 objects of this program's own lists. An 8 x 16 object
+// takes its tile and the one a sprite tile row (32 tiles) below, so each
+// group has a pair of tile rows to itself: the arrows' frames from row 2,
+// the digits and the separator from row 4, the marker and the fixed sprite
+// from row 6.
 constexpr int kStatusObjTile = 0x240;  // the page graphics' first sprite tile
 constexpr int kStatusArrowTile = kStatusObjTile + 0x40;
-constexpr int kStatusDigitTile = kStatusObjTile + 0x60;
-constexpr int kStatusMarkerTile = kStatusObjTile + 0x80;
-constexpr int kStatusFixedTile = kStatusObjTile + 0x84;
+constexpr int kStatusDigitTile = kStatusObjTile + 0x80;
+constexpr int kStatusMarkerTile = kStatusObjTile + 0xC0;
+constexpr int kStatusFixedTile = kStatusObjTile + 0xC4;
 constexpr int kStatusSpriteLayer = 4;
 
 // The shape word (y), size word (x) and tile word of one 8 x 16 object.

@@ -134,11 +134,11 @@ void LoadFaceToBg(int faceId, uint16_t* map, int tileBase, int palette, int mirr
   }
 }
 
-void LoadMiniFaceToObj(int faceId, int tile, int objPalette) {
+bool LoadMiniFaceToObj(int faceId, int tile, int objPalette) {
   const void* tiles;
   const void* colours;
   bool raw;
-  if (!SmallPortraitOf(faceId, &tiles, &colours, &raw)) return;
+  if (!SmallPortraitOf(faceId, &tiles, &colours, &raw)) return false;
   // The 32 x 32 portrait as four 128-byte tile rows of two 16 x 16 halves.
   const uint8_t* source = static_cast<const uint8_t*>(tiles);
   if (!raw) {
@@ -151,6 +151,7 @@ void LoadMiniFaceToObj(int faceId, int tile, int objPalette) {
     QueueVramCopy(source + row * 128, ConsoleAddress<void>(base + kRowOffsets[row]), 128);
   }
   LoadPaletteData(colours, (16 + objPalette) * 32, 32);
+  return true;
 }
 
 void DrawFaceOnBg(uint16_t* map, int faceId, int tileBase, int palette) {

@@ -38,7 +38,8 @@ void BuildFaceTable(const uint8_t* records);
 
 // Background portraits.
 void LoadFaceToBg(int faceId, uint16_t* map, int tileBase, int palette, int mirrored);
-void LoadMiniFaceToObj(int faceId, int tile, int objPalette);
+// False (nothing loaded) for a face without a small portrait.
+bool LoadMiniFaceToObj(int faceId, int tile, int objPalette);
 void DrawFaceOnBg(uint16_t* map, int faceId, int tileBase, int palette);
 void RedrawFaceOnBg(uint16_t* map, int faceId, int tileBase, int palette);
 void ClearFaceLayers(int ignored, uint16_t* map, int faceId, int tileBase, int palette);

@@ -50,9 +50,11 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "screens/chapter_status.h"
 #include "screens/language_select.h"
 #include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
+#include "screens/status_screen.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
@@ -62,7 +64,9 @@
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace {
 
@@ -568,6 +572,44 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
   EXPECT_EQ(marked(picture(), slots), 1) << "the picker";
   EXPECT_EQ(looked,
             (std::vector<std::string>{"language choice", "file menu's list", "mode choice", "slot choice"}));
+}
+
+// The map menu's Status and R on a unit: each screen reads its words and
+// figures in the presented picture.
+TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
+  auto shown = [&] {
+    std::string text;
+    for (const PictureTextLine& line : ReadPictureText(stepper_.Host().lastPixels, 240, 160))
+      text += std::to_string(line.y) + ": " + line.text + "\n";
+    return text;
+  };
+  auto frames = [&](int count, uint16_t keys = 0) {
+    for (int n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n == 0 ? keys : 0));
+  };
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  ASSERT_NO_FATAL_FAILURE(Play(NewGameFromTheFileMenu()));
+  // Status is the map menu's second entry.
+  ASSERT_NO_FATAL_FAILURE(Play({{"the map menu on an empty tile", Wait::kIdle, 6, 1, Tap(kKeyA)},
+                                {"Status", Wait::kMenu, -1, -1, KeyScript{}.Tap(kKeyDown).Tap(kKeyA)}}));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([] { return ProcFindByScript(kChapterStatusScript) != nullptr; }, "the chapter status"));
+  ASSERT_NO_FATAL_FAILURE(frames(60));
+  const std::string status = shown();
+  for (const std::string& words :
+       {std::string(status_screens_rom::kGoal), std::string(status_screens_rom::kCharacterNames[0]),
+        std::string("LV 1 HP18/18"), std::string("Units  2 Foes 1")})
+    EXPECT_NE(status.find(words), std::string::npos) << words << " in\n" << status;
+  ASSERT_NO_FATAL_FAILURE(frames(4, kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Play({{"R on the first unit", Wait::kIdle, 2, 3, Tap(kKeyR)}}));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+  ASSERT_NO_FATAL_FAILURE(frames(60));
+  const std::string unit = shown();
+  for (const std::string& words :
+       {std::string(status_screens_rom::kCharacterNames[0]), std::string(status_screens_rom::kClassName),
+        std::string("HP18/18"), std::string("Str"), std::string("Move")})
+    EXPECT_NE(unit.find(words), std::string::npos) << words << " in\n" << unit;
 }
 
 }  // namespace

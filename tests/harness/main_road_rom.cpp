@@ -26,6 +26,7 @@
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/song_writer.h"
+#include "tests/harness/status_screens_rom.h"
 #include "tests/harness/suspend_event_rom.h"
 
 namespace main_road {
@@ -288,6 +289,7 @@ void PutMainRoadContent(RulesRom& rom) {
   int nextAsset = 1;  // entry 0 stays 0: "none" for the second tile set
   PutChapter(rom, kFirstChapter, nextAsset, kFirstChapterUnits, AddWords(builder, turnList));
   PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0);
+  status_screens_rom::PutStatusScreenPictures(rom, kFootClass, kFirstChapter, kNextChapter);
 }
 
 }  // namespace main_road

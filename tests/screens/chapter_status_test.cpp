@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/key_state.h"
@@ -12,13 +13,17 @@
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/display/vram_queue.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/window.h"
+#include "events/text/face_portraits.h"
 #include "port/core/io_registers.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "screens/status_screen.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
@@ -35,6 +40,10 @@ constexpr int kChapterStatusTestBossCharacter = 9;  // the boss ability on the c
 constexpr int kChapterStatusTestTwoLineGoal = 900;
 constexpr int kChapterStatusTestOneLineGoal = 901;
 constexpr int kChapterStatusTestLeaderName = 902;
+constexpr uint32_t kChapterStatusTestCardColors = 0x08A999E0;  // the title card's fixed colours
+constexpr int kChapterStatusTestFace = 2;
+constexpr uint32_t kChapterStatusTestFrameTiles = 0x08B0B408;
+constexpr uint32_t kChapterStatusTestFrameMap = 0x08B0B2E0;
 constexpr ProcCommand kChapterStatusTestParent[] = {ProcCmdName("STATUSPARENT"), ProcCmdHalt(), ProcCmdEnd()};
 
 class ChapterStatusTest : public RulesTest {
@@ -60,13 +69,32 @@ class ChapterStatusTest : public RulesTest {
       rom_.SetText(1303, "--");
       rom_.SetText(1307, "/");
       PutReadableFont(rom_.Builder());
+      PutReadableWindowSkins(rom_.Builder());
       PutReadableChapterStatusLabels(rom_.Builder());
+      // The map's sprite sheet, one colour throughout.
+      const uint32_t sheet = rom_.Builder().Add(EncodeLz77(std::vector<uint8_t>(32 * 18 * 4 * 2, 0x5A)));
+      for (int language = 0; language < 5; ++language)
+        rom_.Builder().Put32(kMapUiSheetsAddress + 4u * language, sheet);
+      // The frame picture on BG2: one blank tile everywhere.
+      rom_.Builder().PutBytes(kChapterStatusTestFrameTiles, EncodeLz77(std::vector<uint8_t>(32, 0)));
+      std::vector<uint8_t> block = {29, 19};
+      for (int n = 0; n < 30 * 20; ++n) block.insert(block.end(), {0xC0, 0x02});
+      rom_.Builder().PutBytes(kChapterStatusTestFrameMap, EncodeLz77(block));
     } else {
       PutTestFont(rom_.Builder());
+    }
+    if (faces_) {
+      face_rom::PutTable(rom_.Builder());
+      CharacterSheet leader = Character(1, kChapterStatusTestClass);
+      leader.portraitId = kChapterStatusTestFace;
+      rom_.PutCharacter(1, leader);
+      for (int n = 0; n < 16; ++n)
+        rom_.Builder().Put16(kChapterStatusTestCardColors + 2u * n, static_cast<uint16_t>(0x4000 + n));
     }
     AddSilentSongs(rom_.Builder(), {102, 106, 107});
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
+    if (faces_) BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
     SoundInit();
     ProcSystemInit();
     InitKeyState(gKeyState);
@@ -113,6 +141,7 @@ class ChapterStatusTest : public RulesTest {
 
   ScreenDriver driver;
   bool readable_ = false;  // the readable font in place of the test font
+  bool faces_ = false;     // a face table, the leader with a portrait
 };
 
 TEST_F(ChapterStatusTest, CountsUnitsThatAreOnTheMap) {
@@ -365,8 +394,8 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     const char* stats;
   };
   const Case cases[] = {
-      {"the leader", 0, "44: LV 0  HP  0G  Ash\n", "112: 5  17/24\n"},
-      {"no boss", kKeyRight, "", "112: --  -- /--\n"},
+      {"the leader", 0, "Ash\n", "108: LV 5 HP17/24\n"},
+      {"no boss", kKeyRight, "", "108: LV-- HP-- /--\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -379,6 +408,80 @@ TEST_F(ChapterStatusPictureTest, UnitPanelAndLabelsReadBesideTheCard) {
     EXPECT_NE(shown.find("124: Units  1 Foes 0\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Find"), std::string::npos) << shown;
   }
+  Close();
+}
+
+// The window skin's tiles wait in the shared work buffer for the vertical
+// blank; the frame picture, unpacked through the same buffer, must not take
+// their place in video RAM.
+TEST_F(ChapterStatusPictureTest, WindowSkinTilesSurviveTheFramePicture) {
+  Put(1, 1);
+  OpenFromPrep();
+  std::vector<uint8_t> shown(ConsoleAddress<const uint8_t>(kVramBase),
+                             ConsoleAddress<const uint8_t>(kVramBase) + 0x400);
+  LoadWindowSkinByIndex(2);
+  RunVramTransferQueue();
+  const uint8_t* skin = ConsoleAddress<const uint8_t>(kVramBase);
+  EXPECT_EQ(shown, std::vector<uint8_t>(skin, skin + 0x400));
+  Close();
+}
+
+// The title card's process loads the map's sprite sheet: the help hint's
+// icon and the other map pieces show from it whatever screen came before.
+TEST_F(ChapterStatusPictureTest, TheCardLoadsTheMapSpriteSheet) {
+  Put(1, 1);
+  uint8_t* objects = ConsoleAddress<uint8_t>(kObjVramBase);
+  std::fill(objects, objects + 32, uint8_t{0xEE});
+  OpenFromPrep();
+  EXPECT_EQ(std::vector<uint8_t>(objects, objects + 32), std::vector<uint8_t>(32, 0x5A));
+  Close();
+}
+
+class ChapterStatusFaceTest : public ChapterStatusTest {
+ protected:
+  void SetUp() override {
+    faces_ = true;
+    ChapterStatusTest::SetUp();
+  }
+};
+
+// The title card shows in the sprite palette its colours went to, and the
+// shown unit's small portrait in its own beside it; the boss side without
+// a boss shows no portrait.
+TEST_F(ChapterStatusFaceTest, TitleCardAndPortraitEachShowInTheirOwnColours) {
+  Put(1, 1);
+  OpenFromPrep();
+  driver.Play(KeyScript().Idle(2));
+  for (int n = 1; n < 16; ++n) {
+    EXPECT_EQ(gPaletteBuffer[(16 + 3) * 16 + n], 0x4000 + n) << "card colour " << n;
+    EXPECT_EQ(gPaletteBuffer[(16 + 4) * 16 + n], kChapterStatusTestFace + n) << "portrait colour " << n;
+  }
+  // The card's five pieces show the title image's first 160 pixels, 32 a
+  // piece, over three lines: its 2 x 32 tiles lie two sprite tile rows deep.
+  struct CardPiece {
+    int x, y, tile;
+  };
+  constexpr CardPiece kPieces[] = {{160, 60, 0}, {192, 60, 4}, {180, 75, 8}, {156, 91, 12}, {188, 91, 16}};
+  auto portraits = [&] {
+    int count = 0;
+    for (const QueuedSprite& s : QueuedInLayer(4)) {
+      for (const CardPiece& piece : kPieces) {
+        if (s.x != piece.x || s.y != piece.y) continue;
+        EXPECT_EQ(s.tileBase >> 12, 3) << "a card piece at " << s.x << ", " << s.y;
+        EXPECT_EQ(s.tileBase & 0x3FF, 2944 - 2048 + piece.tile) << "a card piece at " << s.x << ", " << s.y;
+      }
+      if ((s.tileBase & 0x3FF) == 640) {
+        EXPECT_EQ(s.tileBase >> 12, 4);
+        EXPECT_EQ(s.x, 120);
+        EXPECT_EQ(s.y, 78);
+        ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(portraits(), 1);
+  driver.Play(KeyScript().Tap(kKeyRight, 2));
+  EXPECT_EQ(portraits(), 0) << "no boss, no portrait";
   Close();
 }
 

@@ -505,6 +505,22 @@ const ProcCommand kPrepMapEventScript[] = {
     ProcCmdEnd(),
 };
 
+// Back from Options or Save the map menu opens on the entry just used, and
+// the mode stays what that entry set.
+TEST_F(PrepMapTest, MapMenuReopensOnTheEntryJustUsed) {
+  for (int32_t mode : {kSallyModeOptions, kSallyModeSave}) {
+    SCOPED_TRACE(mode);
+    Chapter({{1, 1}});
+    Unit(1, 1, 1);
+    Proc* sally = Sally(mode);
+    ProcGotoLabel(sally, kSallyLabelMenuBack);
+    ASSERT_GE(FramesUntil([] { return IsPrepMenuOpen(); }), 0);
+    EXPECT_EQ(GetPrepMenuEntry(), mode);
+    EXPECT_EQ(SallyCursorStateOf(sally)->mode, mode);
+    ProcTerminate(sally);
+  }
+}
+
 TEST_F(PrepMapTest, BeginEndsTheScriptOnceAndReleasesTheEvent) {
   Chapter({{1, 1}});
   Unit(1, 1, 1);

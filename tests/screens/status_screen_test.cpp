@@ -541,3 +541,38 @@ TEST_F(StatusScreenTest, HelpResumesAtTheLastEntryUntilThePageChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen's own 8 x 16 objects (the arrows, the page number and count,
+// the separator, the fixed sprite and the rescue markers) are laid out as
+// the display reads sprites, two tile rows of 32 tiles per row of objects:
+// on every page and every arrow frame, no tile shows in two of them.
+TEST_F(StatusScreenTest, ThePageSpritesEachKeepTheirOwnTiles) {
+  MapUnit* carrier = Unit(1, kUnitCarrying);
+  Unit(2, kUnitCarried);
+  carrier->rescue = 2;
+  Open(carrier);
+  SettleScreen();
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    for (int frame = 0; frame < 48; ++frame) {
+      Frame();
+      std::vector<std::pair<int, int>> owners;  // tile, the object's first tile
+      for (const QueuedSprite& s : QueuedInLayer(4)) {
+        if (s.list[0] != 1 || s.list[1] != 0x8000) continue;  // one 8 x 16 object
+        const int top = s.tileBase & 0x3FF;
+        for (const int tile : {top, top + 32}) {
+          for (const auto& [owned, owner] : owners)
+            EXPECT_FALSE(owned == tile && owner != top)
+                << "tile " << tile << " in " << owner << " and " << top;
+          owners.push_back({tile, top});
+        }
+      }
+    }
+    Press(kKeyRight);
+    SettleChange();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include "tests/harness/status_screens_rom.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "rules/chapter_data.h"
+#include "rules/unit_table.h"
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/menu_texts.h"
+#include "tests/harness/readable_font.h"
+
+namespace status_screens_rom {
+namespace {
+
+using choice_screens_rom::CompressedTileBlock;
+using choice_screens_rom::TileSheet;
+
+constexpr int kNameTexts = 0xC40;  // character n's name is this text plus n
+constexpr int kClassNameText = 0xC48;
+constexpr int kGoalText = 0xC49;
+
+// The text palette's label colour: the frame's words read as the screen's
+// own labels.
+constexpr int kLabelInk = 11;
+constexpr int kTextPaletteBank = 0;
+constexpr int kWordTop = 6;  // the capitals' top row in a 16-row text line
+
+// The chapter status: its frame picture (BG2, shown 36 pixels down), the
+// marker's blank tiles, and the unit panel's dashes and separator.
+constexpr uint32_t kChapterStatusFrameTiles = 0x08B0B408;
+constexpr int kChapterStatusFrameFirstTile = 0x5800 / 32;  // BG2's tiles start at video RAM's
+constexpr uint32_t kChapterStatusFrameMap = 0x08B0B2E0;
+constexpr int kChapterStatusFrameShift = 36;
+constexpr uint32_t kChapterStatusMarkerTiles = 0x08B0A658;
+constexpr uint32_t kChapterStatusLabelSheets = 0x08A910A0;  // per language
+constexpr int kDashText = 1303;
+constexpr int kSeparatorText = 1307;
+
+// The words' places: the BG0 text row their figure stands on, first column.
+struct FrameWord {
+  const char* word;
+  int screenY;
+  int column;
+};
+constexpr FrameWord kChapterStatusWords[] = {
+    {"Turn", 44, 1},  // the turn's number ends at column 5
+    {"Gold", 44, 7},  // the gold ends at column 13, its G after it
+    {"Time", 140, 0},
+};
+constexpr int kFrameColumns = 30;
+constexpr int kFrameRows = 15;  // down to the time's row and the one under it
+constexpr int kWordTiles = 4;
+constexpr int kBlankSheetTile = kWordTiles * static_cast<int>(std::size(kChapterStatusWords));
+
+// A unit's status screen: the backdrop (BG3, tiles added from 0xC180) and
+// the panel behind the page (BG1 from column 12, tiles added from 0x1220).
+constexpr uint32_t kStatusBackdropTiles = 0x08A94924;
+constexpr uint32_t kStatusBackdropPalettes = 0x08A97A1C;
+constexpr uint32_t kStatusBackdropMap = 0x08A974CC;
+constexpr uint32_t kStatusPanelTiles = 0x08A97A9C;
+constexpr uint32_t kStatusPanelPalette = 0x08A988D8;
+constexpr uint32_t kStatusPanelMap = 0x08A987B8;
+constexpr int kStatusPageColumns = 18;
+constexpr int kStatusPageFirstRow = 2;
+constexpr int kScreenRows = 20;
+constexpr int kScreenColumns = 30;
+
+// The unit status screen's page graphics (sprite tile 0x240 on, 32 tiles a
+// row): the three page titles, each 64 x 16 from row 0; the arrow's six
+// frames, 8 x 16 each two columns apart, from row 2; the digits and the
+// separator likewise from row 4; the rescue marker and the fixed sprite
+// from row 6. All in the colour the title's cycle drives.
+constexpr uint32_t kStatusPageGraphicsTable = 0x08A8EDC8;  // per language
+constexpr uint32_t kStatusTitleTable = 0x08A8EC94;         // per language 3 x {list, x, y}
+constexpr uint32_t kStatusTitleTileBases = 0x08A8ED32;
+constexpr uint32_t kStatusTitleColors = 0x08A93870;  // per page 16 colours
+constexpr int kLanguages = 5;
+constexpr int kPageInk = 14;
+constexpr int kSheetTilesPerRow = 32;
+constexpr const char* kPageTitles[] = {"Stats", "Items", "Ranks"};
+constexpr int kTitleTiles = 8;
+constexpr int kTitleX = 128;
+constexpr int kTitleY = 2;
+constexpr int kArrowRow = 2, kDigitRow = 4, kMarkRow = 6;
+constexpr int kArrowFrames = 6;
+
+// The unit status page's labels the road's texts lack.
+constexpr std::pair<int, const char*> kStatusLabels[] = {
+    {1240, "Move"},
+    {1243, "Trv"},
+    {1250, "Rng"},
+};
+
+std::vector<uint8_t> PaletteBytes(const std::vector<uint16_t>& colours) {
+  std::vector<uint8_t> bytes;
+  for (const uint16_t c : colours) {
+    bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  bytes.resize(32, 0);
+  return bytes;
+}
+
+void PutNames(RulesRom& rom, int footClass) {
+  RomBuilder& builder = rom.Builder();
+  for (int n = 1; n <= static_cast<int>(std::size(kCharacterNames)); ++n) {
+    rom.SetText(kNameTexts + n, kCharacterNames[n - 1]);
+    builder.Put16(rules_rom::kCharacterSheets + sizeof(CharacterSheet) * (n - 1),
+                  static_cast<uint16_t>(kNameTexts + n));
+  }
+  rom.SetText(kClassNameText, kClassName);
+  builder.Put16(rules_rom::kClassSheets + sizeof(ClassSheet) * (footClass - 1), kClassNameText);
+}
+
+void PutGoal(RulesRom& rom, int chapter) {
+  // The ROM record holds the fields from byte 8 of the chapter record on,
+  // after a 4-byte name address.
+  rom.Builder().Put16(rules_rom::kChapterRecords + kRomChapterRecordSize * static_cast<uint32_t>(chapter) +
+                          offsetof(ChapterInfo, textField140) - 4,
+                      kGoalText);
+}
+
+void PutChapterStatusFrame(RomBuilder& rom) {
+  TileSheet sheet(kBlankSheetTile + 1, 3);  // room for the descenders' rows
+  std::vector<uint16_t> entries(
+      kFrameColumns * kFrameRows,
+      static_cast<uint16_t>(kTextPaletteBank << 12 | (kChapterStatusFrameFirstTile + kBlankSheetTile)));
+  for (size_t n = 0; n < std::size(kChapterStatusWords); ++n) {
+    const FrameWord& w = kChapterStatusWords[n];
+    const int firstTile = kWordTiles * static_cast<int>(n);
+    sheet.Word(8 * firstTile, kWordTop, w.word, kLabelInk);
+    const int row = (w.screenY - kChapterStatusFrameShift) / 8;
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < kWordTiles; ++c) {
+        const int sheetTile = r * (kBlankSheetTile + 1) + firstTile + c;
+        entries[static_cast<size_t>((row + r) * kFrameColumns + w.column + c)] =
+            static_cast<uint16_t>(kTextPaletteBank << 12 | (kChapterStatusFrameFirstTile + sheetTile));
+      }
+    }
+  }
+  rom.PutBytes(kChapterStatusFrameTiles, EncodeLz77(sheet.Bytes()));
+  // A tile block is stored bottom row first.
+  std::vector<uint16_t> stored;
+  for (int r = kFrameRows - 1; r >= 0; --r)
+    stored.insert(stored.end(), entries.begin() + r * kFrameColumns,
+                  entries.begin() + (r + 1) * kFrameColumns);
+  rom.PutBytes(kChapterStatusFrameMap, CompressedTileBlock(kFrameColumns, kFrameRows, stored));
+  // The selection marker's tiles, blank: a 64 x 32 sprite of four rows of
+  // eight tiles, 32 tiles a row apart.
+  rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0)));
+}
+
+// The backdrop: a navy field with a lighter diagonal weave; the panel
+// behind the page: a lighter field in a one-pixel frame, the page's 18
+// columns wide from row 2 down.
+void PutUnitStatusBackground(RomBuilder& rom) {
+  TileSheet backdrop(1, 1);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) backdrop.Pixel(x, y, (x + y) % 8 == 0 ? 2 : 1);
+  rom.PutBytes(kStatusBackdropTiles, EncodeLz77(backdrop.Bytes()));
+  rom.PutBytes(kStatusBackdropPalettes, PaletteBytes({0, Rgb(3, 4, 10), Rgb(5, 7, 15)}));
+  rom.PutBytes(kStatusBackdropMap,
+               CompressedTileBlock(kScreenColumns, kScreenRows,
+                                   std::vector<uint16_t>(kScreenColumns * kScreenRows, 0)));
+
+  // Tiles: 0 empty, 1 the field, 2-5 the top, bottom, left and right edges,
+  // 6-9 the corners top-left, top-right, bottom-left, bottom-right.
+  enum {
+    kEmpty,
+    kField,
+    kTop,
+    kBottom,
+    kLeft,
+    kRight,
+    kTopLeft,
+    kTopRight,
+    kBottomLeft,
+    kBottomRight,
+    kTiles
+  };
+  TileSheet panel(kTiles, 1);
+  for (int t = kField; t < kTiles; ++t) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool top = (t == kTop || t == kTopLeft || t == kTopRight) && y == 0;
+        const bool bottom = (t == kBottom || t == kBottomLeft || t == kBottomRight) && y == 7;
+        const bool left = (t == kLeft || t == kTopLeft || t == kBottomLeft) && x == 0;
+        const bool right = (t == kRight || t == kTopRight || t == kBottomRight) && x == 7;
+        panel.Pixel(8 * t + x, y, top || bottom || left || right ? 2 : 1);
+      }
+    }
+  }
+  rom.PutBytes(kStatusPanelTiles, EncodeLz77(panel.Bytes()));
+  rom.PutBytes(kStatusPanelPalette, PaletteBytes({0, Rgb(6, 8, 17), Rgb(18, 20, 28)}));
+  std::vector<uint16_t> rows;  // bottom row first
+  for (int r = kScreenRows - 1; r >= 0; --r) {
+    for (int c = 0; c < kStatusPageColumns; ++c) {
+      const bool first = c == 0, last = c == kStatusPageColumns - 1;
+      int tile = kEmpty;
+      if (r == kStatusPageFirstRow)
+        tile = first ? kTopLeft : last ? kTopRight : kTop;
+      else if (r == kScreenRows - 1)
+        tile = first ? kBottomLeft : last ? kBottomRight : kBottom;
+      else if (r > kStatusPageFirstRow)
+        tile = first ? kLeft : last ? kRight : kField;
+      rows.push_back(static_cast<uint16_t>(tile));
+    }
+  }
+  rom.PutBytes(kStatusPanelMap, CompressedTileBlock(kStatusPageColumns, kScreenRows, rows));
+}
+
+void PutUnitStatusPageGraphics(RomBuilder& rom) {
+  TileSheet sheet(kSheetTilesPerRow, 8);
+  for (int page = 0; page < 3; ++page) {
+    sheet.Word(8 * kTitleTiles * page + 2, kWordTop - 4, kPageTitles[page], kPageInk);
+    // Two 32 x 16 pieces side by side.
+    const std::vector<uint8_t> list = {2, 0, 0x00, 0x40, 0x00, 0x80, 0, 0, 0x00, 0x40, 0x20, 0x80, 4, 0};
+    const uint32_t at = rom.Add(list);
+    for (int language = 0; language < kLanguages; ++language) {
+      const uint32_t entry = kStatusTitleTable + 24u * language + 8u * page;
+      rom.Put32(entry, at);
+      rom.Put16(entry + 4, kTitleX);
+      rom.Put16(entry + 6, kTitleY);
+    }
+    rom.Put16(kStatusTitleTileBases + 2u * page, static_cast<uint16_t>(kTitleTiles * page));
+    for (int k = 0; k < 16; ++k) {
+      const int level = 20 + (k < 8 ? k : 15 - k);
+      rom.Put16(kStatusTitleColors + 32u * page + 2u * k, Rgb(31, level, level / 2));
+    }
+  }
+  // The arrow: a left-pointing wedge that narrows and widens as it spins.
+  for (int f = 0; f < kArrowFrames; ++f) {
+    const int width = 1 + (f < 3 ? 3 - f : f - 2);
+    for (int y = 2; y < 14; ++y) {
+      const int reach = 6 - std::abs(y - 8);
+      for (int x = 0; x < 8; ++x)
+        if (x >= 7 - reach && x < 7 - reach + width + 1)
+          sheet.Pixel(8 * 2 * f + x, 8 * kArrowRow + y, kPageInk);
+    }
+  }
+  for (int d = 0; d <= 10; ++d)
+    sheet.Word(8 * 2 * d + 1, 8 * kDigitRow + kWordTop - 4, d == 10 ? "/" : std::to_string(d), kPageInk);
+  // The marker: a ring; the fixed sprite: a dot beside the title.
+  for (int y = 4; y < 12; ++y)
+    for (int x = 1; x < 7; ++x)
+      if (y == 4 || y == 11 || x == 1 || x == 6) sheet.Pixel(x, 8 * kMarkRow + y, kPageInk);
+  for (int y = 6; y < 10; ++y)
+    for (int x = 2; x < 6; ++x) sheet.Pixel(8 * 4 + x, 8 * kMarkRow + y, kPageInk);
+  const uint32_t address = rom.Add(EncodeLz77(sheet.Bytes()));
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(kStatusPageGraphicsTable + 4u * language, address);
+}
+
+}  // namespace
+
+void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second) {
+  RomBuilder& builder = rom.Builder();
+  PutNames(rom, footClass);
+  rom.SetText(kGoalText, kGoal);
+  PutGoal(rom, first);
+  PutGoal(rom, second);
+  if (!rom.HasText(kDashText)) rom.SetText(kDashText, "--");
+  if (!rom.HasText(kSeparatorText)) rom.SetText(kSeparatorText, "/");
+  PutReadableChapterStatusLabels(builder);
+  PutChapterStatusFrame(builder);
+  // The unit status pages' labels: the map windows' share most of them.
+  PutReadableMapWindowTexts(rom);
+  for (const auto& [id, text] : kStatusLabels)
+    if (!rom.HasText(id)) rom.SetText(id, text);
+  PutUnitStatusBackground(builder);
+  PutUnitStatusPageGraphics(builder);
+  // Five equal addresses of compressed data read as a moving-unit sprite
+  // table to the program's start-up search; a word before them that is no
+  // ROM address keeps the search from taking them.
+  for (const uint32_t table : {kChapterStatusLabelSheets, kStatusPageGraphicsTable})
+    builder.Put32(table - 4, 0xFFFFFFFF);
+}
+
+}  // namespace status_screens_rom

@@ -1,0 +1,25 @@
+// Pictures and words of our own drawing for the two status screens the
+// map menu and the R key open on the main road: the chapter status (its
+// labels, the turn, gold and time's names in its frame picture, the goal,
+// the units' names and the panel's dashes and separator) and a unit's
+// status screen (its figures' labels, the class's name, a backdrop and a
+// frame around the page). Nothing of it comes from a game.
+#pragma once
+
+#include "tests/harness/rules_rom.h"
+
+namespace status_screens_rom {
+
+// The names the road's characters 1 to 3 and their class read by.
+constexpr const char* kCharacterNames[] = {"Ardan", "Brisa", "Corvo"};
+constexpr const char* kClassName = "Soldier";
+
+// Chapters `first` and `second`'s goal reads this: short enough for the
+// map's goal window, whose line is 64 pixels.
+constexpr const char* kGoal = "Rout foes";
+
+// Everything above, for characters 1 to 3 of class `footClass` and the
+// two chapters given.
+void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second);
+
+}  // namespace status_screens_rom
