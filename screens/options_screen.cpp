@@ -27,6 +27,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "screens/kit/rom_address_table.h"
 #include "screens/menu_scroll_bar.h"
@@ -56,6 +57,14 @@ constexpr int kOptionsMarkerBlinkFrames = 8;
 constexpr int kOptionsMarkerTile = 128 + 3 * 4096;  // the menu sprite sheet, sprite palette 3
 constexpr int kOptionsSpriteLayer = 4;
 constexpr uint16_t kOptionsMarker[] = {1, 0, 0x4000, 0};  // one 16 x 16 sprite
+// The title: three 32 x 16 sprites side by side from the title's first tile,
+// in the sprite palette the set-up gives the screen's own colours.
+constexpr int kOptionsTitleX = 18;
+constexpr int kOptionsTitleY = 8;
+constexpr uint16_t kOptionsTitleSprites[] = {
+    3, kSpriteShapeWide, 2 << kSpriteSizeShift | 0,  0,  kSpriteShapeWide, 2 << kSpriteSizeShift | 32,
+    8, kSpriteShapeWide, 2 << kSpriteSizeShift | 64, 16,
+};
 constexpr int kPerUnitValue = 3;
 
 // ROM graphics of the screen.
@@ -105,6 +114,8 @@ void OptionsCursorObjDraw(Proc* obj) {
   const OptionsScreenState& o = gOptionsScreen;
   const int y = (o.row - o.topRow) * 16 + kHandY;
   const int value = ValueOfRow(o.row);
+  QueueSprite(kOptionsSpriteLayer, kOptionsTitleX, kOptionsTitleY, kOptionsTitleSprites,
+              2 << 12 | kOptionsTitleTile);
   DrawStaticPointingHand(16, y);
   DrawPointingHand(DefOfRow(o.row).values[value & 3].labelX - 2, y);
   if (o.row == 0 && value == kPerUnitValue) {
@@ -303,6 +314,7 @@ void SetupOptionsMenu(Proc* config) {
   o.origin &= static_cast<uint8_t>(~(kOptionsFromPrep | kOptionsFromWorldMap));
 
   InitDefaultFont();
+  ReloadMapUiPalette();
   LoadWindowSkinByIndex(-1);
   ShowAllLayers();
   for (int bg = 0; bg < 4; ++bg) SetBgScroll(bg, 0, 0);
