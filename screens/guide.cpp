@@ -64,8 +64,9 @@ constexpr int kGuideArrowTiles = 0x30E0;
 // each lies within its sheet is this screen's choice.
 constexpr int kGuideLabelLayer = 4;
 constexpr int kGuideLabelPalette = 2 << 12;
+// Sprite tiles lie in rows of 32: the second piece starts 4 tiles on.
 constexpr uint16_t kGuideLabelGroup[] = {
-    2, kSpriteShapeWide, 2 << kSpriteSizeShift, 0, kSpriteShapeWide, 2 << kSpriteSizeShift | 32, 8,
+    2, kSpriteShapeWide, 2 << kSpriteSizeShift, 0, kSpriteShapeWide, 2 << kSpriteSizeShift | 32, 4,
 };
 struct GuideLabel {
   int16_t x;
@@ -74,7 +75,7 @@ struct GuideLabel {
 };
 constexpr GuideLabel kGuideTitleLabel = {16, 8, 128};
 constexpr GuideLabel kGuideListingLabel = {176, 15, 192};
-constexpr GuideLabel kGuideSelectLabel = {176, 3, 208};
+constexpr GuideLabel kGuideSelectLabel = {176, 3, 200};
 constexpr int kScrollBarHeight = 10;
 
 constexpr int kGuideRowReadColor = 0;

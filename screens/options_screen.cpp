@@ -57,13 +57,14 @@ constexpr int kOptionsMarkerBlinkFrames = 8;
 constexpr int kOptionsMarkerTile = 128 + 3 * 4096;  // the menu sprite sheet, sprite palette 3
 constexpr int kOptionsSpriteLayer = 4;
 constexpr uint16_t kOptionsMarker[] = {1, 0, 0x4000, 0};  // one 16 x 16 sprite
-// The title: three 32 x 16 sprites side by side from the title's first tile,
-// in the sprite palette the set-up gives the screen's own colours.
+// The title: three 32 x 16 sprites side by side from the title's first tile
+// (sprite tiles lie in rows of 32), in the sprite palette the set-up gives
+// the screen's own colours.
 constexpr int kOptionsTitleX = 18;
 constexpr int kOptionsTitleY = 8;
 constexpr uint16_t kOptionsTitleSprites[] = {
-    3, kSpriteShapeWide, 2 << kSpriteSizeShift | 0,  0,  kSpriteShapeWide, 2 << kSpriteSizeShift | 32,
-    8, kSpriteShapeWide, 2 << kSpriteSizeShift | 64, 16,
+    3, kSpriteShapeWide, 2 << kSpriteSizeShift | 0,  0, kSpriteShapeWide, 2 << kSpriteSizeShift | 32,
+    4, kSpriteShapeWide, 2 << kSpriteSizeShift | 64, 8,
 };
 constexpr int kPerUnitValue = 3;
 

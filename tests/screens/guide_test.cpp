@@ -324,7 +324,7 @@ TEST_F(GuideTest, TheTitleAndLabelsShowAndTheSelectHintOnlyOnTheTopics) {
     return found;
   };
   driver.Frame();
-  const std::vector<std::vector<int>> topics = {{16, 8, 0x2080}, {176, 15, 0x20C0}, {176, 3, 0x20D0}};
+  const std::vector<std::vector<int>> topics = {{16, 8, 0x2080}, {176, 15, 0x20C0}, {176, 3, 0x20C8}};
   EXPECT_EQ(labels(), topics);
   Tap(kKeyA);
   ASSERT_EQ(gGuideScreen.pane, kGuidePaneEntries);

@@ -285,7 +285,7 @@ TEST_F(OptionsScreenTest, TheTitleShowsAtTheTopAndTheMapInterfaceColoursAreLoade
     EXPECT_EQ(piece[0] & 0xC000, 0x4000) << "wide";
     EXPECT_EQ(piece[1] & 0xC000, 0x8000) << "32 x 16";
     EXPECT_EQ(piece[1] & 0x1FF, 32 * k);
-    EXPECT_EQ(piece[2] & 0x3FF, 8 * k);
+    EXPECT_EQ(piece[2] & 0x3FF, 4 * k) << "rows of 32 tiles";
   }
 }
 
