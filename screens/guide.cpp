@@ -623,7 +623,6 @@ void GuideScreenInit(Proc* config) {
   GuideBuildCategoryList();
 
   InitDefaultFont();
-  LoadWindowSkinByIndex(-1);
   ShowAllLayers();
   for (int bg = 0; bg < 4; ++bg) {
     SetBgScroll(bg, 0, 0);
@@ -644,6 +643,9 @@ void GuideScreenInit(Proc* config) {
     DecompressBounded(sheet, ConsoleAddress<uint8_t>(kGuideSheetVramB), kGuideSheetBytes);
   CopyRomTileBlock(kGuideFrameMap, BgMapBuffer(2), 0x1000, ConsoleAddress<uint8_t>(kGuideFrameScratch),
                    kGuideFrameScratchBytes);
+  // The window skin's tiles wait in the scratch area for the vertical blank:
+  // they are queued after the frame map has passed through it.
+  LoadWindowSkinByIndex(-1);
   const uint32_t colour = GetGameOption(OptionField::kWindowColor);
   LoadPaletteData(ConsoleAddress<const uint16_t>(kGuideWindowPalettes + 32 * colour), 2 * 32, 32);
 

@@ -316,7 +316,6 @@ void SetupOptionsMenu(Proc* config) {
 
   InitDefaultFont();
   ReloadMapUiPalette();
-  LoadWindowSkinByIndex(-1);
   ShowAllLayers();
   for (int bg = 0; bg < 4; ++bg) SetBgScroll(bg, 0, 0);
   SetBgScroll(1, 0, o.rowsScrollY);
@@ -343,6 +342,9 @@ void SetupOptionsMenu(Proc* config) {
   // The frame tile map goes through the scratch area before background 2.
   CopyRomTileBlock(kOptionsFrameMap, BgMapBuffer(2), 1 << 12, ConsoleAddress<uint8_t>(kOptionsFrameScratch),
                    kOptionsFrameScratchBytes);
+  // The window skin's tiles wait in the scratch area for the vertical blank:
+  // they are queued after the frame map has passed through it.
+  LoadWindowSkinByIndex(-1);
 
   ResetFontTiles();
   InitTextLine(&o.explanationLine, 22);

@@ -1363,7 +1363,6 @@ void SetupUnitListScreen(Proc* list) {
 
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   LoadIconPalettes(4);
-  LoadWindowSkinByIndex(-1);
   DecompressBounded(ConsoleAddress<const uint8_t>(kListSpriteGraphics),
                     ConsoleAddress<uint8_t>(kListSpriteGraphicsVram), kListGraphicsBytes);
   const uint32_t headings = kListHeadingTables[s->listMode == kUnitListModeAnimations ? 0 : 1];
@@ -1373,6 +1372,9 @@ void SetupUnitListScreen(Proc* list) {
                   kListSpritePalettesBytes);
   LoadHighlightColorRamp();
   CopyRomTileBlock(kListFrameMap, BgMapBuffer(1), kListFrameBase, SharedWorkBuffer(), kListGraphicsBytes);
+  // The window skin's tiles wait in the scratch area for the vertical blank:
+  // they are queued after the frame map has passed through it.
+  LoadWindowSkinByIndex(-1);
   LoadPaletteData(ConsoleAddress<const uint16_t>(kMenuSpritePalette), kListFramePalette * 32, 32);
 
   ResetFontTiles();

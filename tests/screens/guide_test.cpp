@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "port/core/io_registers.h"
 #include "screens/menu_scroll_bar.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -372,6 +375,20 @@ TEST_F(GuideTest, AMessageLineScrollsInByOneTileRowAFrame) {
     }
     EXPECT_EQ(shifts, (std::vector<int>{1, 2})) << "one tile row a frame, two in all";
   }
+}
+
+TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole) {
+  PutReadableWindowSkins(rom.Builder());
+  std::vector<uint8_t> frame = {29, 19};
+  for (int n = 0; n < 30 * 20; ++n) frame.insert(frame.end(), {5, 0});
+  PutCompressed(rom.Builder(), 0x08B908F8, frame);
+  rom.Install();
+  Open();
+  std::vector<uint8_t> skin(0x2000);
+  LoadWindowTilesSecondary(skin.data());
+  const uint8_t* shown = ConsoleAddress<const uint8_t>(0x06000000);
+  EXPECT_TRUE(std::equal(skin.begin(), skin.begin() + 0x400, shown)) << "the skin's tiles in video memory";
+  EXPECT_EQ(BgMapBuffer(2)[0], 0x1005) << "the frame";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/display/palette.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/unit_table.h"
@@ -23,6 +25,7 @@
 #include "screens/unit_list.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -287,6 +290,20 @@ TEST_F(OptionsScreenTest, TheTitleShowsAtTheTopAndTheMapInterfaceColoursAreLoade
     EXPECT_EQ(piece[1] & 0x1FF, 32 * k);
     EXPECT_EQ(piece[2] & 0x3FF, 4 * k) << "rows of 32 tiles";
   }
+}
+
+TEST_F(OptionsScreenTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole) {
+  PutReadableWindowSkins(rom_.Builder());
+  std::vector<uint8_t> frame = {29, 19};
+  for (int n = 0; n < 30 * 20; ++n) frame.insert(frame.end(), {5, 0});
+  PutCompressed(rom_.Builder(), 0x08A9973C, frame);
+  rom_.Install();
+  ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
+  std::vector<uint8_t> skin(0x2000);
+  LoadWindowTilesSecondary(skin.data());
+  const uint8_t* shown = ConsoleAddress<const uint8_t>(0x06000000);
+  EXPECT_TRUE(std::equal(skin.begin(), skin.begin() + 0x400, shown)) << "the skin's tiles in video memory";
+  EXPECT_EQ(BgMapBuffer(2)[0], 0x1005) << "the frame, in palette 1";
 }
 
 }  // namespace

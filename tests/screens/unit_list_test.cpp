@@ -20,6 +20,7 @@
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/decorations.h"
+#include "engine/ui/window.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "rules/items.h"
@@ -30,6 +31,7 @@
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -830,6 +832,21 @@ TEST_F(UnitListScreenTest, TheSetUpLoadsTheMarksColoursTilesAndLayerOrderAndStar
   EXPECT_EQ(ProcFindByScript(kUnitListPrepScript), nullptr);
   EXPECT_EQ(FindMenuScrollBar(), parentBar) << "the list's own bar ends with it";
   ProcTerminate(holder);
+}
+
+TEST_F(UnitListScreenTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole) {
+  Army({1, 2}, [&] {
+    PutReadableWindowSkins(rom_.Builder());
+    std::vector<uint8_t> frame = {29, 19};
+    for (int n = 0; n < 30 * 20; ++n) frame.insert(frame.end(), {5, 0});
+    PutCompressed(rom_.Builder(), 0x08AE5D08, frame);
+  });
+  ASSERT_NE(Open([] { StartUnitListScreen(); }), nullptr);
+  std::vector<uint8_t> skin(0x2000);
+  LoadWindowTilesSecondary(skin.data());
+  const uint8_t* shown = ConsoleAddress<const uint8_t>(0x06000000);
+  EXPECT_TRUE(std::equal(skin.begin(), skin.begin() + 0x400, shown)) << "the skin's tiles in video memory";
+  EXPECT_EQ(BgMapBuffer(1)[0], 0x1005) << "the frame";
 }
 
 }  // namespace
