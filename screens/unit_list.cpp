@@ -73,6 +73,9 @@ constexpr uint8_t kSlideIn[] = {5, 4, 3, 2, 2, 2, 1, 1, 1};
 constexpr int kSlideFirstColumn = 8;
 constexpr int kSlideColumns = 20;
 constexpr int kHeadingTileRow = 4;  // the headings' tile rows on background 2
+// The headings' line runs from column 2 to the last column the page turn
+// moves (27): columns stand as far right as x 196, past 20 tiles.
+constexpr int kHeadingLineTiles = 26;
 constexpr int kNoWeaponMessage = 1305;
 constexpr int kNoneMessage = 1304;
 constexpr int kFixedLabelMessage = 1223;
@@ -1385,7 +1388,7 @@ void SetupUnitListScreen(Proc* list) {
     InitTextLine(&sUnitListText.narrow[n], 5);
   }
   InitTextLine(&sUnitListText.fixedLabel, 4);
-  InitTextLine(&sUnitListText.headings, 20);
+  InitTextLine(&sUnitListText.headings, kHeadingLineTiles);
   InitTextLine(&sUnitListText.title, 8);
   ShowUnitListPageTitle(s->sortKey);
 

@@ -849,4 +849,16 @@ TEST_F(UnitListScreenTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowS
   EXPECT_EQ(BgMapBuffer(1)[0], 0x1005) << "the frame";
 }
 
+TEST_F(UnitListScreenTest, TheHeadingsOfTheRightmostColumnsShowInTheirOwnLine) {
+  Army({1, 2}, [&] {
+    rom_.SetText(1257, "HP");
+    rom_.SetText(1258, "Mx");
+  });
+  ASSERT_NE(Open([] { StartUnitListScreen(); }), nullptr);
+  // Page 1: the hit points' columns at x 176 and 196, tile columns 22 and 24.
+  const uint16_t* headings = BgMapBuffer(2) + 4 * 32;
+  EXPECT_NE(headings[22], 0);
+  EXPECT_NE(headings[24], 0);
+}
+
 }  // namespace
