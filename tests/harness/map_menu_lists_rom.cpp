@@ -78,18 +78,16 @@ void PutColours(RomBuilder& rom, uint32_t address, std::initializer_list<std::pa
   for (const auto& [index, colour] : colours) rom.Put16(address + 2u * static_cast<uint32_t>(index), colour);
 }
 
-// A window frame of the skin's templates over the whole picture, 30 x 20
-// tiles, as a compressed tile block (its rows stored from the bottom up).
-std::vector<uint8_t> WholeScreenFrame() {
+// A window's body over the whole picture, 30 x 20 tiles of the skin's fill
+// (its light edges would read as ink beside the text), as a compressed tile
+// block.
+std::vector<uint8_t> WholeScreenBody() {
   constexpr int kColumns = 30;
   constexpr int kRows = 20;
   std::vector<uint16_t> map(32u * 32u, 0);
   PaintMenuFrame(map.data(), 0, 0, kColumns, kRows, -0x1000, 0);
-  std::vector<uint16_t> block;
-  for (int row = kRows - 1; row >= 0; --row)
-    for (int column = 0; column < kColumns; ++column)
-      block.push_back(map[32u * static_cast<size_t>(row) + column]);
-  return CompressedTileBlock(kColumns, kRows, block);
+  const uint16_t fill = map[32 + 1];
+  return CompressedTileBlock(kColumns, kRows, std::vector<uint16_t>(kColumns * kRows, fill));
 }
 
 // The same sheet for every language's entry of a pointer table.
@@ -141,7 +139,7 @@ void PutUnitList(RulesRom& rules, int characters, int klass) {
   for (const uint32_t table : kListHeadingTables) PutPerLanguage(rom, table, headings.Bytes());
 
   // A window behind the headings and the rows.
-  rom.PutBytes(kListFrameMap, WholeScreenFrame());
+  rom.PutBytes(kListFrameMap, WholeScreenBody());
 
   for (const auto& [id, text] : kListColumnHeadings) rules.SetText(id, text);
   for (int character = 1; character <= characters && character <= static_cast<int>(std::size(kUnitNames));
@@ -169,7 +167,7 @@ void PutOptions(RulesRom& rules) {
     icons.Box(x + 3 + 2 * (k % 5), y + 3 + 2 * (k / 5), 3, 3, 0, kIconEdge);
   }
   rom.PutBytes(kOptionsRowIcons, EncodeLz77(icons.Bytes()));
-  PutColours(rom, kOptionsColours, {{kIconFill, Rgb(4, 12, 6)}, {kIconEdge, Rgb(10, 22, 12)}});
+  PutColours(rom, kOptionsColours, {{kIconFill, Rgb(12, 4, 10)}, {kIconEdge, Rgb(24, 10, 20)}});
 
   // The title, 96 x 16: three 32 x 16 pictures side by side.
   TileSheet title(kSheetRowTiles, 2);
@@ -178,7 +176,7 @@ void PutOptions(RulesRom& rules) {
   PutColours(rom, kTitleColours, {{kTitleInk, ReadableInkColors().front()}});
 
   // A window behind the rows and the explanation line.
-  rom.PutBytes(kOptionsFrameMap, WholeScreenFrame());
+  rom.PutBytes(kOptionsFrameMap, WholeScreenBody());
 
   for (const auto& [id, text] : kExplanations) rules.SetText(id, text);
 }
