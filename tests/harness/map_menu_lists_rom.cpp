@@ -25,8 +25,8 @@ constexpr int kSheetRowTiles = 32;  // sprites read their tiles in rows of 32
 
 constexpr uint32_t kListSpriteTiles = 0x08AE61BC;        // compressed, to sprite tile 0x240
 constexpr uint32_t kListSpriteColours = 0x08AE34AC;      // sprite palettes 9 and 10
-constexpr uint32_t kListHeadingTables[] = {0x08ADC4C4,   // page 0's sheet, per language
-                                           0x08ADC4B0};  // the other pages'
+constexpr uint32_t kListHeadingTables[] = {0x08ADC4B0,   // the pages' sheet from page 1, per language
+                                           0x08ADC4C4};  // page 0's
 constexpr uint32_t kListFrameMap = 0x08AE5D08;           // compressed block, window skin tiles
 constexpr uint32_t kHighlightRamps = 0x08AE832C;         // 16 colours per window colour
 constexpr int kListBarColour = 14;                       // the palette's cycling highlight
@@ -90,9 +90,13 @@ std::vector<uint8_t> WholeScreenBody() {
   return CompressedTileBlock(kColumns, kRows, std::vector<uint16_t>(kColumns * kRows, fill));
 }
 
-// The same sheet for every language's entry of a pointer table.
+// The same sheet for every language's entry of a pointer table. Equal
+// pointers after a zero word would read, to the program's start-up search,
+// as a moving-unit sprite table: the word before the table is no ROM
+// address. (The unit list's two tables lie end to end, the first guarded.)
 void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>& sheet) {
   const uint32_t address = rom.Add(EncodeLz77(sheet));
+  rom.Put32(table - 4, 0xFFFFFFFF);
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(table + 4u * static_cast<uint32_t>(language), address);
 }
@@ -136,7 +140,10 @@ void PutUnitList(RulesRom& rules, int characters, int klass) {
   for (size_t page = 0; page < std::size(kListPageHeadings); ++page)
     headings.Word(32 * static_cast<int>(page) + 1, kReadableGlyphTop, kListPageHeadings[page],
                   kListHeadingInk);
-  for (const uint32_t table : kListHeadingTables) PutPerLanguage(rom, table, headings.Bytes());
+  // The second table's guard is the first one's last entry: the first is
+  // written last.
+  PutPerLanguage(rom, kListHeadingTables[1], headings.Bytes());
+  PutPerLanguage(rom, kListHeadingTables[0], headings.Bytes());
 
   // A window behind the headings and the rows.
   rom.PutBytes(kListFrameMap, WholeScreenBody());
