@@ -195,4 +195,32 @@ void PutUnitListAndOptionsPictures(RulesRom& rom, int characters, int klass) {
   PutOptions(rom);
 }
 
+void PutGuidePictures(RomBuilder& rom) {
+  constexpr uint32_t kGuideSheetTables[] = {0x08B8BE68, 0x08B8BE7C};  // to sprite tiles 128 and 192
+  constexpr uint32_t kGuideSpriteColours = 0x08B91BB8;                // sprite palette 2
+  constexpr uint32_t kGuideFrameMap = 0x08B908F8;                     // compressed block, window skin tiles
+  constexpr int kGuideInk = 2;
+  // The title in the first sheet; the listing's label and the Select key's
+  // hint in the second, each 64 x 16.
+  TileSheet title(kSheetRowTiles, 2);
+  title.Word(2, kReadableGlyphTop, "Guide", kGuideInk);
+  TileSheet labels(kSheetRowTiles, 2);
+  labels.Word(2, kReadableGlyphTop, "Topics", kGuideInk);
+  // The hint stands 12 pixels above the label: its letters sit at the top
+  // of its picture, so that the two lines read apart.
+  labels.Word(66, 0, "Select", kGuideInk);
+  // The second table's guard is the first one's last entry: the first is
+  // written last.
+  PutPerLanguage(rom, kGuideSheetTables[1], labels.Bytes());
+  PutPerLanguage(rom, kGuideSheetTables[0], title.Bytes());
+  PutColours(rom, kGuideSpriteColours, {{kGuideInk, ReadableInkColors().front()}});
+  rom.PutBytes(kGuideFrameMap, WholeScreenBody());
+  // The topic pane's window while the entries have the cursor: one lighter
+  // colour for every window colour.
+  constexpr uint32_t kGuidePanePalettes = 0x087D94A8;
+  for (uint32_t colour = 0; colour < 4; ++colour)
+    for (uint32_t index = 1; index < 16; ++index)
+      rom.Put16(kGuidePanePalettes + 32 * colour + 2 * index, Rgb(9, 11, 22));
+}
+
 }  // namespace map_menu_lists_rom
