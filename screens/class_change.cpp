@@ -63,6 +63,7 @@ PromotionStartProc* RequesterOf(Proc* flow) { return ProcUserArea<PromotionStart
 // The preparations' item-use screen under the flow stops drawing; it keeps
 // the logic pause depth the class change starts from.
 void PutItemUseScreenToRest(Proc* screen) {
+  ConfigureBackgrounds(nullptr);
   EndTextColorCycle();
   HideHelpHintIcon();
   EndPageArrows();
@@ -78,12 +79,20 @@ void ClassChangeFlowInit(Proc* flow) {
   FlowOf(flow)->state = kClassChangeFlowStarted;
   FlowOf(flow)->chosenClass = 0;
   // The screens that follow draw with the default font and the secondary
-  // window skin; on the battle map everything they need is loaded already.
-  if (RequesterOf(flow)->mode == kPromotionOnMap) return;
+  // window skin; on the battle map everything else they need is loaded already.
+  // The layers stand in the map's order for the screens of the class
+  // change: its messages, the choice and the promotion display.
+  if (RequesterOf(flow)->mode == kPromotionOnMap) {
+    SetMapBgPriorities();
+    return;
+  }
   if (RequesterOf(flow)->mode == kPromotionFromMenu) PutItemUseScreenToRest(flow->parent->parent);
+  SetFaceSlotLayout(nullptr);
   InitDefaultFont();
   LoadWindowSkinSecondary();
   LoadMapSpriteGraphics();
+  SetMapBgPriorities();
+  if (RequesterOf(flow)->mode == kPromotionFromMenu) RequestBgMapUpload(0xF);
 }
 
 void ClassChangeFlowRoute(Proc* flow) {
@@ -163,6 +172,7 @@ void ApplyClassChange(Proc* flow) {
   ClearTalkAndFaces();
   SpriteAnimEndAllProcs();
   EndDefaultBackdrop();
+  SetMapBgPriorities();
   // Everything darkened fully while the display sets itself up.
   SetBlendEffect(kDarkenEffect, 0, 0, kFullDarkness);
   SetBlendFirstTargets(1, 1, 1, 1, 1);
@@ -231,10 +241,13 @@ void ClassChangeEventInit(Proc* proc) {
   event->step = 0;
   const MapUnit* unit = FindUnitByCharacter(FlowOf(event->flow)->character);
   event->portrait = unit && unit->character ? unit->character->portraitId : 0;
+  SetFaceSlotLayout(nullptr);
   InitDefaultFont();
   LoadWindowSkinSecondary();
   LoadMapSpriteGraphics();
   StartDefaultBackdrop();
+  FillBgMap(BgMapBuffer(0), 0);
+  RequestBgMapUpload(1);
   SetupDialogueLines(kEventDialogueTile, kEventDialogueLines, true);
   SetBlendEffect(kEventBlendAlpha, kEventBlendFirstWeight, kEventBlendSecondWeight, 0);
   SetBlendFirstTargets(0, 0, 0, 0, 0);
@@ -285,6 +298,8 @@ void SlidePortraitsAway(Proc* proc) {
 void ClassChangeEventEnd(Proc* proc) {
   FlowOf(EventOf(proc)->flow)->state = kClassChangeMessagesDone;
   ClearTalkAndFaces();
+  EndPrepHeaderSprites();
+  SpriteAnimEndAllProcs();
   EndDefaultBackdrop();
   SetBgScroll(1, 0, 0);
   SetBgScroll(2, 0, 0);

@@ -20,6 +20,7 @@
 #include "flow/screen_display.h"
 #include "mapplay/anims/promotion_start.h"
 #include "port/core/io_registers.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/battle_setup.h"
@@ -70,10 +71,16 @@ constexpr uint32_t kChoicePlatformVram = kObjVramBase;
 constexpr int kPreviewBlendAlpha = 1;
 constexpr int kPreviewBlendWeight = 16;
 constexpr int kChoiceFadeSpeed = 16;
+constexpr uint16_t kPreviewWindowH = 0 << 8 | 240;
+constexpr uint16_t kPreviewWindowV = 0 << 8 | 160;
+constexpr uint16_t kPreviewWindowInside = 0x3F;  // every layer and the blend
+constexpr uint16_t kPreviewWindowEnable = 0x2000;
 constexpr uint32_t kWindowTilesRom = kClassWindowTilesRom;
 constexpr uint32_t kWindowBlockRom = kClassWindowBlockRom;
 constexpr int kWindowTileOffset = 0x3000;
 constexpr int kWindowBlockRow = 13;
+constexpr uint32_t kWindowBlockHeaderBytes = 2;
+constexpr int kMapBufferRows = 32;
 constexpr int kWindowBlockBase = 0x1180;  // palette 1, the tiles at +0x3000
 constexpr uint32_t kNameFontTilesRom = kClassNameFontTilesRom;
 constexpr uint32_t kNameFontColorsRom = 0x08B0E1CD;
@@ -148,10 +155,16 @@ void StartPreviewAnim(int x, int animId, int characterPalette) {
   mini.frameBuffer = BattleSpriteBuffer(kPreviewSide);
   mini.scriptBuffer = BattleScriptBuffer(kPreviewSide);
   StartMiniUnitAnim(&mini);
-  // The preview's layer blends over the window and the backdrop.
+  // The preview's layer blends over the window and the backdrop, through a
+  // window 0 over the whole screen.
   SetBlendEffect(kPreviewBlendAlpha, kPreviewBlendWeight, kPreviewBlendWeight, 0);
   SetBlendFirstTargets(0, 1, 0, 0, 0);
   SetBlendSecondTargets(0, 0, 1, 1, 1);
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.windowH[0] = kPreviewWindowH;
+  d.windowV[0] = kPreviewWindowV;
+  d.windowIn = static_cast<uint16_t>((d.windowIn & 0xFF00) | kPreviewWindowInside);
+  d.displayControl |= kPreviewWindowEnable;
 }
 
 void LoadPreviewPlatforms(int x) {
@@ -197,11 +210,38 @@ void RebuildPreview(ClassChoiceProc* screen) {
   LoadPreviewPlatforms(screen->platformX);
 }
 
+// The window's map block lies plain in the ROM: the width less one and the
+// last row, then the rows from the last one up to the window's first row.
+void CopyChoiceWindowBlock() {
+  static bool logged;
+  const uint8_t* header = RomData<uint8_t>(kWindowBlockRom, kWindowBlockHeaderBytes);
+  const int width = header ? header[0] + 1 : 0;
+  const int last = header ? header[1] : 0;
+  const int rows = last - kWindowBlockRow + 1;
+  const uint8_t* entries = header && width <= kMapBufferWidth && last < kMapBufferRows && rows > 0
+                               ? RomData<uint8_t>(kWindowBlockRom + kWindowBlockHeaderBytes,
+                                                  2u * static_cast<size_t>(width * rows))
+                               : nullptr;
+  if (!entries) {
+    if (!logged)
+      LogWarning("class choice: no window block at 0x%08X; the window is left out", kWindowBlockRom);
+    logged = true;
+    return;
+  }
+  uint16_t* map = BgMapBuffer(2);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const uint8_t* at = entries + 2 * (r * width + c);
+      map[(last - r) * kMapBufferWidth + c] = static_cast<uint16_t>((at[0] | at[1] << 8) + kWindowBlockBase);
+    }
+  }
+}
+
 // The window at the bottom, on background 2.
 void DrawChoiceWindow() {
   DecompressRomData(kWindowTilesRom,
                     kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2) + kWindowTileOffset));
-  LoadRomTileBlockAt(kWindowBlockRom, 2, kWindowBlockRow, kWindowBlockBase);
+  CopyChoiceWindowBlock();
 }
 
 // The sprite font the highlighted class's name is drawn in.

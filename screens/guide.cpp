@@ -1,5 +1,7 @@
 #include "screens/guide.h"
 
+#include <cstring>
+
 #include "engine/core/ewram_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
@@ -9,6 +11,7 @@
 #include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
@@ -55,6 +58,24 @@ constexpr int kFirstRowY = 40;
 constexpr int kTopicHandX = 12;
 constexpr int kEntryHandX = 80;
 constexpr int kGuideArrowTiles = 0x30E0;
+// The three fixed labels, each two 32 x 16 sprites in sprite palette 2: the
+// title from the first language sheet, and from the second the listing's
+// label and, while the topics have the cursor, the Select key's hint. Where
+// each lies within its sheet is this screen's choice.
+constexpr int kGuideLabelLayer = 4;
+constexpr int kGuideLabelPalette = 2 << 12;
+// Sprite tiles lie in rows of 32: the second piece starts 4 tiles on.
+constexpr uint16_t kGuideLabelGroup[] = {
+    2, kSpriteShapeWide, 2 << kSpriteSizeShift, 0, kSpriteShapeWide, 2 << kSpriteSizeShift | 32, 4,
+};
+struct GuideLabel {
+  int16_t x;
+  int16_t y;
+  int16_t tile;
+};
+constexpr GuideLabel kGuideTitleLabel = {16, 8, 128};
+constexpr GuideLabel kGuideListingLabel = {176, 15, 192};
+constexpr GuideLabel kGuideSelectLabel = {176, 3, 200};
 constexpr int kScrollBarHeight = 10;
 
 constexpr int kGuideRowReadColor = 0;
@@ -194,6 +215,7 @@ void Sound(int id) { PlayInterfaceSound(id); }
 struct GuideRedrawState {
   int16_t row;
   int16_t direction;  // the message lines: 1 up, 0 down
+  int16_t slid;       // tile rows the message rows have moved
 };
 
 void Menu1ClearStep(Proc*) {
@@ -221,9 +243,45 @@ void EntryRowStep(Proc* proc) {
   if (row >= 0 && row < g.entryCount) GuideDrawEntryRows();
   RequestBgMapUpload(2);
 }
-void MessageLineStep(Proc*) {
+// The new message line, drawn into its text line and kept off the map until
+// it slides in: one tile row per frame.
+uint16_t gGuideIncomingLine[2][32];
+
+void MessageLineStep(Proc* proc) {
   GuideScreenState& g = G();
-  if (g.entryCount > 0) DrawMessagePage(GuideEntryTable()[g.entryList[g.entryCursor]]);
+  GuideRedrawState* s = ProcUserArea<GuideRedrawState>(proc);
+  s->slid = 0;
+  std::memset(gGuideIncomingLine, 0, sizeof gGuideIncomingLine);
+  if (g.entryCount == 0) return;
+  const GuideEntry& e = GuideEntryTable()[g.entryList[g.entryCursor]];
+  const char* text = GetMessageText(e.bodyId);
+  for (int n = 0; n < s->row && text != nullptr; ++n) text = FindNextTextLine(text);
+  if (text == nullptr) return;
+  TextLine* line = &g.entryLines[1 + s->row % kGuideMessageLines];
+  ClearTextLine(line);
+  DrawTextAt(line, 0, 0, text);
+  PutTextLineOnMap(line, gGuideIncomingLine[0]);
+}
+
+// One frame of the slide: the four message rows move one tile row, up for
+// direction 1 and down for 0, and the freed row takes the next tile row of
+// the new line.
+void MessageSlideStep(Proc* proc) {
+  GuideRedrawState* s = ProcUserArea<GuideRedrawState>(proc);
+  constexpr int kTop = kPaneFirstTileRow + 2;
+  constexpr int kBottom = kTop + 2 * 4 - 1;
+  uint16_t* map = BgMapBuffer(1);
+  if (s->direction == 1) {
+    for (int r = kTop; r < kBottom; ++r)
+      std::memcpy(map + r * 32 + kEntryColumn, map + (r + 1) * 32 + kEntryColumn, 2 * kEntryColumns);
+    std::memcpy(map + kBottom * 32 + kEntryColumn, gGuideIncomingLine[s->slid], 2 * kEntryColumns);
+  } else {
+    for (int r = kBottom; r > kTop; --r)
+      std::memcpy(map + r * 32 + kEntryColumn, map + (r - 1) * 32 + kEntryColumn, 2 * kEntryColumns);
+    std::memcpy(map + kTop * 32 + kEntryColumn, gGuideIncomingLine[1 - s->slid], 2 * kEntryColumns);
+  }
+  RequestBgMapUpload(2);
+  if (++s->slid == 2) ProcStopRoutine(proc);
 }
 
 const ProcCommand kGuideMenu1ReWriteScript[] = {
@@ -251,14 +309,9 @@ const ProcCommand kGuideMenu2ReWriteDownScript[] = {
     ProcCmdEnd(),
 };
 
-// The page is drawn whole from the new first line; the two frames after
-// stand for the rows sliding by one tile row each.
 const ProcCommand kGuideMess3ReWriteScript[] = {
-    ProcCmdName("E_guMess3ReWrite"),
-    ProcCmdYield(),
-    ProcCmdCall(MessageLineStep),
-    ProcCmdSleep(2),
-    ProcCmdEnd(),
+    ProcCmdName("E_guMess3ReWrite"),     ProcCmdYield(), ProcCmdCall(MessageLineStep),
+    ProcCmdSetRoutine(MessageSlideStep), ProcCmdEnd(),
 };
 
 void StartRedraw(const ProcCommand* script, Proc* parent, int row, int direction, bool blocking) {
@@ -273,8 +326,15 @@ void StartRedraw(const ProcCommand* script, Proc* parent, int row, int direction
 
 void GuideSubInit(Proc*) { LoadMenuSpriteGraphics(224, 3); }
 
+void QueueGuideLabel(const GuideLabel& label) {
+  QueueSprite(kGuideLabelLayer, label.x, label.y, kGuideLabelGroup, kGuideLabelPalette | label.tile);
+}
+
 void GuideSubDraw(Proc*) {
   const GuideScreenState& g = G();
+  QueueGuideLabel(kGuideTitleLabel);
+  QueueGuideLabel(kGuideListingLabel);
+  if (g.pane == kGuidePaneTopics) QueueGuideLabel(kGuideSelectLabel);
   const int topicY = kFirstRowY + 16 * (g.topicCursor - g.topicFirst);
   switch (g.pane) {
     case kGuidePaneTopics: {
@@ -477,8 +537,12 @@ const ProcCommand kGuideWorldMapScript[] = {
     ProcCmdYield(),
     ProcCmdCall(GuideScreenInit),
     ProcCmdCall(TextColorCycleStep),
+    ProcCmdCall(FadeFromBlackStep),
+    ProcCmdYield(),
     ProcCmdCall(GuideScreenSetBlend),
     ProcCmdSetRoutine(GuideScreenInput),
+    ProcCmdCall(FadeToBlackStep),
+    ProcCmdYield(),
     ProcCmdCall(EndTextColorCycleStep),
     ProcCmdCall(GuideScreenEnd),
     ProcCmdYield(),
@@ -559,7 +623,6 @@ void GuideScreenInit(Proc* config) {
   GuideBuildCategoryList();
 
   InitDefaultFont();
-  LoadWindowSkinByIndex(-1);
   ShowAllLayers();
   for (int bg = 0; bg < 4; ++bg) {
     SetBgScroll(bg, 0, 0);
@@ -580,6 +643,9 @@ void GuideScreenInit(Proc* config) {
     DecompressBounded(sheet, ConsoleAddress<uint8_t>(kGuideSheetVramB), kGuideSheetBytes);
   CopyRomTileBlock(kGuideFrameMap, BgMapBuffer(2), 0x1000, ConsoleAddress<uint8_t>(kGuideFrameScratch),
                    kGuideFrameScratchBytes);
+  // The window skin's tiles wait in the scratch area for the vertical blank:
+  // they are queued after the frame map has passed through it.
+  LoadWindowSkinByIndex(-1);
   const uint32_t colour = GetGameOption(OptionField::kWindowColor);
   LoadPaletteData(ConsoleAddress<const uint16_t>(kGuideWindowPalettes + 32 * colour), 2 * 32, 32);
 

@@ -27,6 +27,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_animations.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "screens/kit/rom_address_table.h"
 #include "screens/menu_scroll_bar.h"
@@ -56,6 +57,15 @@ constexpr int kOptionsMarkerBlinkFrames = 8;
 constexpr int kOptionsMarkerTile = 128 + 3 * 4096;  // the menu sprite sheet, sprite palette 3
 constexpr int kOptionsSpriteLayer = 4;
 constexpr uint16_t kOptionsMarker[] = {1, 0, 0x4000, 0};  // one 16 x 16 sprite
+// The title: three 32 x 16 sprites side by side from the title's first tile
+// (sprite tiles lie in rows of 32), in the sprite palette the set-up gives
+// the screen's own colours.
+constexpr int kOptionsTitleX = 18;
+constexpr int kOptionsTitleY = 8;
+constexpr uint16_t kOptionsTitleSprites[] = {
+    3, kSpriteShapeWide, 2 << kSpriteSizeShift | 0,  0, kSpriteShapeWide, 2 << kSpriteSizeShift | 32,
+    4, kSpriteShapeWide, 2 << kSpriteSizeShift | 64, 8,
+};
 constexpr int kPerUnitValue = 3;
 
 // ROM graphics of the screen.
@@ -105,6 +115,8 @@ void OptionsCursorObjDraw(Proc* obj) {
   const OptionsScreenState& o = gOptionsScreen;
   const int y = (o.row - o.topRow) * 16 + kHandY;
   const int value = ValueOfRow(o.row);
+  QueueSprite(kOptionsSpriteLayer, kOptionsTitleX, kOptionsTitleY, kOptionsTitleSprites,
+              2 << 12 | kOptionsTitleTile);
   DrawStaticPointingHand(16, y);
   DrawPointingHand(DefOfRow(o.row).values[value & 3].labelX - 2, y);
   if (o.row == 0 && value == kPerUnitValue) {
@@ -303,7 +315,7 @@ void SetupOptionsMenu(Proc* config) {
   o.origin &= static_cast<uint8_t>(~(kOptionsFromPrep | kOptionsFromWorldMap));
 
   InitDefaultFont();
-  LoadWindowSkinByIndex(-1);
+  ReloadMapUiPalette();
   ShowAllLayers();
   for (int bg = 0; bg < 4; ++bg) SetBgScroll(bg, 0, 0);
   SetBgScroll(1, 0, o.rowsScrollY);
@@ -330,6 +342,9 @@ void SetupOptionsMenu(Proc* config) {
   // The frame tile map goes through the scratch area before background 2.
   CopyRomTileBlock(kOptionsFrameMap, BgMapBuffer(2), 1 << 12, ConsoleAddress<uint8_t>(kOptionsFrameScratch),
                    kOptionsFrameScratchBytes);
+  // The window skin's tiles wait in the scratch area for the vertical blank:
+  // they are queued after the frame map has passed through it.
+  LoadWindowSkinByIndex(-1);
 
   ResetFontTiles();
   InitTextLine(&o.explanationLine, 22);

@@ -22,6 +22,7 @@
 #include "engine/text/messages.h"
 #include "engine/text/procs.h"
 #include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "flow/game_controller.h"
@@ -72,6 +73,9 @@ constexpr uint8_t kSlideIn[] = {5, 4, 3, 2, 2, 2, 1, 1, 1};
 constexpr int kSlideFirstColumn = 8;
 constexpr int kSlideColumns = 20;
 constexpr int kHeadingTileRow = 4;  // the headings' tile rows on background 2
+// The headings' line runs from column 2 to the last column the page turn
+// moves (27): columns stand as far right as x 196, past 20 tiles.
+constexpr int kHeadingLineTiles = 26;
 constexpr int kNoWeaponMessage = 1305;
 constexpr int kNoneMessage = 1304;
 constexpr int kFixedLabelMessage = 1223;
@@ -95,6 +99,21 @@ constexpr uint32_t kListHeadingVram = kObjVramBase + 0x5800;
 constexpr uint32_t kListFrameMap = 0x08AE5D08;  // compressed block for background 1
 constexpr int kListFrameBase = 0x1000;
 constexpr int kListFramePalette = 15;
+// The row bar's and the marks' sprite palettes, 9 and 10, from one 64-byte block.
+constexpr int kListSpritePalettesFirst = 16 + 9;
+constexpr int kListSpritePalettesBytes = 64;
+// The small arrow tiles the view places at sprite tile 20.
+constexpr uint32_t kListSmallTilesVram = kObjVramBase + 0x280;
+constexpr size_t kListSmallTilesBytes = 0x400;
+// The rows over the backdrop, the headings over the frame.
+constexpr int kListBgPriorities[4] = {0, 2, 1, 3};
+// The scroll bar beside the rows (its place is this screen's choice: seven
+// pixels into the rows area, as the other lists of six rows have it).
+constexpr int kListScrollBarX = 224;
+constexpr int kListScrollBarY = 65;
+constexpr int kListScrollBarGraphics = 0x7200;
+constexpr int kListScrollBarPalette = 1;
+constexpr int kListScrollBarHeight = 10;
 constexpr size_t kListGraphicsBytes = 0x1000;
 constexpr uint16_t kListWindow0Enable = 0x2000;
 constexpr uint16_t kListWindow1Enable = 0x4000;
@@ -449,6 +468,8 @@ void SaveSortAndPage(const UnitListState* s) {
 void StopView(UnitListState* s) {
   ProcTerminateAllByScript(kUnitListViewScript);
   s->view = nullptr;
+  if (s->scrollBar) ProcTerminate(s->scrollBar);
+  s->scrollBar = nullptr;
   EndScrollingBackdrop();
 }
 
@@ -488,6 +509,7 @@ void UnitListEnter(Proc* list) {
   s->arrowJump = 0;
   s->view = nullptr;
   s->backdrop = nullptr;
+  s->scrollBar = nullptr;
   ResetIconCache(s);
   SetupUnitListScreen(list);
 }
@@ -700,6 +722,8 @@ void UnitListLoop(Proc* list) {
   if (s->inputState == kUnitListScrollingDown || s->inputState == kUnitListScrollingUp) {
     ContinueScroll(s);
     SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
+    // B leaves in every state, a scroll included.
+    if (keys->newPresses & kKeyB) EndList(list);
     return;
   }
   SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
@@ -906,6 +930,8 @@ void DrawViewMarks(UnitListViewProc* view, UnitListState* s) {
 void UnitListViewStart(Proc* view) {
   UnitListViewProc* v = ProcUserArea<UnitListViewProc>(view);
   *v = {};
+  DecompressBounded(ConsoleAddress<const uint8_t>(kSmallArrowTiles),
+                    ConsoleAddress<uint8_t>(kListSmallTilesVram), kListSmallTilesBytes);
   ResetPageArrowSpin(&v->arrows, kListArrowHomeX);
 }
 
@@ -915,7 +941,13 @@ void UnitListViewStep(Proc* view) {
   UnitListState* s = StateOf(list);
   UnitListViewProc* v = ProcUserArea<UnitListViewProc>(view);
   ++v->frames;
-  MenuScrollBarSetRange(10, s->scrollY, sUnitListCount, kUnitListVisibleRows);
+  if (s->scrollBar) {
+    MenuScrollBarState* bar = ProcUserArea<MenuScrollBarState>(s->scrollBar);
+    bar->height = kListScrollBarHeight;
+    bar->offset = s->scrollY;
+    bar->totalRows = static_cast<uint16_t>(sUnitListCount);
+    bar->visibleRows = kUnitListVisibleRows;
+  }
   if (s->inputState == kUnitListHeading) {
     DrawPointingHand(GetLanguageTableByte(s->currentPage, s->headerColumn), kHeadingY);
   } else {
@@ -1334,14 +1366,18 @@ void SetupUnitListScreen(Proc* list) {
 
   for (int bg = 0; bg < 3; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   LoadIconPalettes(4);
-  LoadWindowSkinByIndex(-1);
   DecompressBounded(ConsoleAddress<const uint8_t>(kListSpriteGraphics),
                     ConsoleAddress<uint8_t>(kListSpriteGraphicsVram), kListGraphicsBytes);
   const uint32_t headings = kListHeadingTables[s->listMode == kUnitListModeAnimations ? 0 : 1];
   if (const void* graphics = RomAddressTableData(headings, TextLanguage(), 4, "unit list headings"))
     DecompressBounded(graphics, ConsoleAddress<uint8_t>(kListHeadingVram), kListGraphicsBytes);
+  LoadPaletteData(ConsoleAddress<const uint16_t>(kPageArrowPalette), kListSpritePalettesFirst * 32,
+                  kListSpritePalettesBytes);
   LoadHighlightColorRamp();
   CopyRomTileBlock(kListFrameMap, BgMapBuffer(1), kListFrameBase, SharedWorkBuffer(), kListGraphicsBytes);
+  // The window skin's tiles wait in the scratch area for the vertical blank:
+  // they are queued after the frame map has passed through it.
+  LoadWindowSkinByIndex(-1);
   LoadPaletteData(ConsoleAddress<const uint16_t>(kMenuSpritePalette), kListFramePalette * 32, 32);
 
   ResetFontTiles();
@@ -1352,7 +1388,7 @@ void SetupUnitListScreen(Proc* list) {
     InitTextLine(&sUnitListText.narrow[n], 5);
   }
   InitTextLine(&sUnitListText.fixedLabel, 4);
-  InitTextLine(&sUnitListText.headings, 20);
+  InitTextLine(&sUnitListText.headings, kHeadingLineTiles);
   InitTextLine(&sUnitListText.title, 8);
   ShowUnitListPageTitle(s->sortKey);
 
@@ -1376,6 +1412,7 @@ void SetupUnitListScreen(Proc* list) {
   DrawPageNumber(s);
   DrawHeadings(s, BgMapBuffer(2) + kHeadingTileRow * 32);
   SetBgScroll(0, 0, (s->scrollY + kRowsScrollBase) & 0xFF);
+  for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, kListBgPriorities[bg]);
   DisplayRegisterShadow& d = gDisplayRegisterShadow;
   d.windowH[0] = kListSetupWindowX;
   d.windowV[0] = kListViewWindowRowsY;
@@ -1384,6 +1421,9 @@ void SetupUnitListScreen(Proc* list) {
   d.displayControl |= kListWindow0Enable;
   RequestBgMapUpload(7);
   s->view = ProcSpawn(kUnitListViewScript, list);
+  if (s->scrollBar) ProcTerminate(s->scrollBar);
+  s->scrollBar = StartMenuScrollBarAt(list, kListScrollBarX, kListScrollBarY, kListScrollBarGraphics,
+                                      kListScrollBarPalette);
   StartScrollingBackdrop(list, nullptr, 14);
   LoadHelpBoxGfx(nullptr, -1);
 }

@@ -82,8 +82,9 @@ struct UnitListState {
   uint8_t deployLimit;
   uint8_t deployedCount;
   uint16_t scrollY;
-  Proc* view;      // "bmview"
-  Proc* backdrop;  // the scrolling backdrop
+  Proc* view;       // "bmview"
+  Proc* backdrop;   // the scrolling backdrop
+  Proc* scrollBar;  // the list's own, ranged directly: a screen underneath may keep one
   // The page turn: frame of the slide, 0..8, and whether the new page slides in.
   uint8_t turnFrame;
   uint8_t turnIncoming;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kScrollArrowTiles[] = {0x08AE5C2C, kMenuSpriteSheet};  // by style
+constexpr uint32_t kScrollArrowTiles[] = {kSmallArrowTiles, kMenuSpriteSheet};  // by style
 constexpr int kScrollArrowLayer = 13;
 constexpr int kScrollArrowCycle = 48;  // animation counter values; six frames of 8
 

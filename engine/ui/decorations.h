@@ -14,6 +14,10 @@ constexpr uint32_t kInterfaceSpritePalette = 0x08AE90BC;
 // The menu sprite sheet (compressed): scroll arrows, hands and markers.
 constexpr uint32_t kMenuSpriteSheet = 0x08AE5B58;
 
+// The scroll arrows' small sprite tiles (compressed), which the unit list
+// also places for its own marks.
+constexpr uint32_t kSmallArrowTiles = 0x08AE5C2C;
+
 // The page arrows' two sprite palette banks; the preparation screens load
 // them for their own sprites too.
 constexpr uint32_t kPageArrowPalette = 0x08AE34AC;

@@ -20,6 +20,7 @@
 #include "tests/harness/event_script.h"
 #include "tests/harness/intro_pictures_rom.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/map_menu_lists_rom.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/move_unit_rom.h"
@@ -258,6 +259,7 @@ void PutMainRoadContent(RulesRom& rom) {
   PutReadableFileMenuLabels(builder);
   rom.SetText(kWaitText, "Wait");
   rom.SetText(kEndText, "End");
+  map_menu_lists_rom::PutUnitListAndOptionsPictures(rom, 3, kFootClass);
   PutReadableMenuTexts(rom);
   choice_screens_rom::PutLanguageChoicePictures(builder);
   choice_screens_rom::PutFileMenuPictures(rom);

@@ -33,6 +33,7 @@
 #include "screens/guide.h"
 #include "screens/shop_helpers.h"
 #include "tests/battleanim/battle_scene_e2e_chapter.h"
+#include "tests/harness/map_menu_lists_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
@@ -111,6 +112,7 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
     PutReadableMenuTexts(rom_);
     PutReadableFont(rom_.Builder());
     PutReadableWindowSkins(rom_.Builder());
+    map_menu_lists_rom::PutGuidePictures(rom_.Builder());
     PutCompressed(rom_.Builder(), kGoldLabelTiles, ArenaE2eGoldLabel());
     AddSilentSongs(rom_.Builder(), std::vector<int>(std::begin(kArenaE2eSounds), std::end(kArenaE2eSounds)));
   }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "data/class_change_tables.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
 #include "engine/ui/window.h"
@@ -38,6 +39,7 @@
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/preparations_round.h"
+#include "tests/harness/ui/interface_test_support.h"
 
 namespace {
 
@@ -121,6 +123,12 @@ class ClassChangeEndToEndTest : public PreparationsRoundTest {
     }
     rom_.SetText(73, "Yes");
     rom_.SetText(74, "No");
+    // The choice screen's description window: one tile of the window skin's
+    // body colour, and a plain block of it over rows 13 to 19.
+    PutCompressed(rom_.Builder(), kClassWindowTilesRom, std::vector<uint8_t>(32, 0x11));
+    std::vector<uint8_t> window = {29, 19};
+    window.resize(window.size() + 2 * 30 * 7, 0);
+    rom_.Builder().PutBytes(kClassWindowBlockRom, window);
     // The item is named and tells its use, so that the item-use screen's
     // row and description read.
     ItemSheet item = Item(kClassChangeE2eItem, 0, 9, kClassChangeE2eItemUses, 100);

@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "battleanim/mini_unit_anim.h"
+#include "data/class_change_tables.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/core/save_header.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/shadows.h"
 #include "engine/ui/menu.h"
+#include "events/text/face_slots.h"
 #include "events/text/speech_bubble.h"
 #include "mapplay/anims/promotion_start.h"
 #include "rules/action_data.h"
@@ -21,6 +25,7 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "screens/class_change_menu.h"
+#include "screens/prep_menu_list.h"
 #include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
@@ -390,6 +395,84 @@ TEST_F(ClassChangeTest, AConfirmedChoicePromotesUsesTheItemAndGivesTwo) {
   EXPECT_EQ(UnitClassNumber(unit), 53);
   EXPECT_EQ(unit->items[1] >> 8, 1);
   ProcTerminate(requester);
+}
+
+TEST_F(ClassChangeTest, TheFlowSetsUpFacesAndTheMapsLayerOrderAndClearsTheItemScreenUnderneath) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool faces;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"trainee", kPromotionTraineeCheck, true, false},
+      {"menu", kPromotionFromMenu, true, true},
+      {"map: the layer order only", kPromotionOnMap, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapUnit* unit = Unit(2, 7, 1);
+    for (int bg = 0; bg < 4; ++bg) SetBgPriority(bg, 3);
+    gFaceSlotLayout[1].vramOffset = 0x1234;
+    BgMapBuffer(3)[5] = 0x77;
+    Proc* requester = StartFlow(c.mode, 0, 3, unit, -1, 7);
+    Frame();
+    const int map[4] = {0, 1, 2, 3};
+    for (int bg = 0; bg < 4; ++bg) EXPECT_EQ(gDisplayRegisterShadow.bgControl[bg] & 3, map[bg]) << bg;
+    EXPECT_EQ(gFaceSlotLayout[1].vramOffset == kDefaultFaceSlotLayout[1].vramOffset, c.faces);
+    EXPECT_EQ(BgMapBuffer(3)[5] == 0, c.reset) << "the screen underneath is reset";
+    ProcTerminate(requester);
+    BgMapBuffer(3)[5] = 0;
+    gFaceSlotLayout[1] = kDefaultFaceSlotLayout[1];
+  }
+}
+
+TEST_F(ClassChangeTest, TheTraineesMessagesClearTheTextLayerAndEndTheHeaderAndAnimatedSprites) {
+  // An animated sprite of one frame that loops, and the preparations' header.
+  static const uint16_t kLoopingAnim[] = {4, 6, 12, 2, 5, 0, 0, 0xFFFF, 1, 0, 0, 0, 0};
+  MapUnit* unit = Unit(2, 7, 5);
+  StartPrepHeaderSprites(caller_);
+  ASSERT_NE(SpriteAnimStartProc(kLoopingAnim, 10, 10, 0, 0, 4), nullptr);
+  ASSERT_NE(GetPrepHeaderState(), nullptr);
+  BgMapBuffer(0)[0] = 0x55;
+  StartFlow(kPromotionTraineeCheck, 1, 0, unit, -1, 7);
+  bool cleared = false;
+  for (int frame = 0;
+       frame < 2000 && ProcUserArea<ClassChangeFlowProc>(Flow())->state != kClassChangeMessagesDone;
+       ++frame) {
+    Frame();
+    cleared |= ProcFindByScript(kBubbleMainScript) != nullptr && BgMapBuffer(0)[0] == 0;
+  }
+  EXPECT_TRUE(cleared) << "the text layer is clear under the first bubble";
+  EXPECT_EQ(GetPrepHeaderState(), nullptr);
+  EXPECT_FALSE(IsSpriteAnimProcRunning());
+}
+
+TEST_F(ClassChangeTest,
+       TheChoiceWindowIsCopiedPlainFromItsLastRowUpAndThePreviewShowsThroughAWholeScreenWindow) {
+  // Width 3, last row 15: rows 15, 14 and 13 in that order.
+  std::vector<uint8_t> block = {2, 15};
+  for (int row : {15, 14, 13})
+    for (int c = 0; c < 3; ++c) {
+      block.push_back(static_cast<uint8_t>(16 * row + c));
+      block.push_back(0);
+    }
+  rom_.Builder().PutBytes(kClassWindowBlockRom, block);
+  rom_.Install();
+  Unit(3, kClassChangeTestCharacter, 5);
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  for (int row : {15, 14, 13})
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(BgMapBuffer(2)[row * 32 + c], 16 * row + c + 0x1180) << "row " << row << " column " << c;
+  EXPECT_EQ(BgMapBuffer(2)[12 * 32], 0);
+  EXPECT_EQ(BgMapBuffer(2)[15 * 32 + 3], 0);
+
+  RunFrames(60);
+  EXPECT_NE(gDisplayRegisterShadow.displayControl & 0x2000, 0);
+  EXPECT_EQ(gDisplayRegisterShadow.windowH[0], 240);
+  EXPECT_EQ(gDisplayRegisterShadow.windowV[0], 160);
+  EXPECT_EQ(gDisplayRegisterShadow.windowIn & 0x3F, 0x3F);
 }
 
 }  // namespace

@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/key_state.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "port/core/io_registers.h"
+#include "screens/menu_scroll_bar.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -24,6 +30,13 @@ const ProcCommand kGuideTestScreen[] = {
     ProcCmdName("guide under test"),
     ProcCmdCall(GuideScreenInit),
     ProcCmdSetRoutine(GuideScreenInput),
+    ProcCmdEnd(),
+};
+
+// A starter for the world-map variant, which runs as a blocking child.
+const ProcCommand kGuideTestWorldMapStarter[] = {
+    ProcCmdName("guide test world map"),
+    ProcCmdHalt(),
     ProcCmdEnd(),
 };
 
@@ -278,6 +291,104 @@ TEST_F(GuideTest, TheTableListsEveryEntryUnderItsTopics) {
   for (int n : perCategory) EXPECT_LE(n, 13);
   EXPECT_EQ(perGroup[3], 11);
   EXPECT_EQ(perCategory[8], 3);
+}
+
+TEST_F(GuideTest, FromTheWorldMapTheScreenStillFadesInAndOut) {
+  Unlock({0});
+  Proc* worldMap = ProcSpawn(kGuideTestWorldMapStarter, 3);
+  StartGuideScreenFromWorldMap(worldMap);
+  driver.Start();
+  bool fadedIn = false;
+  for (int n = 0; n < 40 && !(fadedIn && !IsScreenFadeRunning()); ++n) {
+    driver.Frame();
+    fadedIn |= IsScreenFadeRunning() && ProcFindByScript(kGuideWorldMapScript) != nullptr;
+  }
+  EXPECT_TRUE(fadedIn) << "the screen comes in from black";
+  ASSERT_FALSE(IsScreenFadeRunning());
+  // The screen ends its parts once the fade to black is done; the test
+  // stops before the map's graphics come back, as there is no map here.
+  driver.Frame(kKeyB);
+  bool fadedOut = false;
+  for (int n = 0; n < 4 && !fadedOut && FindMenuScrollBar() != nullptr; ++n) {
+    driver.Frame();
+    fadedOut = IsScreenFadeRunning();
+  }
+  ProcTerminate(worldMap);
+  EXPECT_TRUE(fadedOut) << "the screen goes to black before it ends";
+}
+
+TEST_F(GuideTest, TheTitleAndLabelsShowAndTheSelectHintOnlyOnTheTopics) {
+  Unlock({0});
+  Open();
+  auto labels = [] {
+    std::vector<std::vector<int>> found;
+    for (const QueuedSprite& q : QueuedInLayer(4))
+      if (q.list[0] == 2) found.push_back({q.x, q.y, q.tileBase});
+    return found;
+  };
+  driver.Frame();
+  const std::vector<std::vector<int>> topics = {{16, 8, 0x2080}, {176, 15, 0x20C0}, {176, 3, 0x20C8}};
+  EXPECT_EQ(labels(), topics);
+  Tap(kKeyA);
+  ASSERT_EQ(gGuideScreen.pane, kGuidePaneEntries);
+  const std::vector<std::vector<int>> entries = {{16, 8, 0x2080}, {176, 15, 0x20C0}};
+  EXPECT_EQ(labels(), entries);
+}
+
+TEST_F(GuideTest, AMessageLineScrollsInByOneTileRowAFrame) {
+  struct Case {
+    const char* name;
+    uint16_t key;
+    int shift;  // tile rows the old rows move: up is positive
+  };
+  for (const Case& c : {Case{"down", kKeyDown, 1}, Case{"up", kKeyUp, -1}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Unlock({kGuideTestNineLineEntry});
+    Open();
+    Tap(kKeyA);
+    Tap(kKeyA);
+    if (c.key == kKeyUp) Tap(kKeyDown);
+    ASSERT_EQ(gGuideScreen.messageFirst, c.key == kKeyUp ? 1 : 0);
+    // The message rows: tile rows 7 to 14, from column 11.
+    auto rows = [] {
+      std::vector<std::vector<uint16_t>> r;
+      for (int row = 7; row <= 14; ++row) {
+        const uint16_t* at = BgMapBuffer(1) + row * 32 + 11;
+        r.emplace_back(at, at + 18);
+      }
+      return r;
+    };
+    const auto before = rows();
+    std::vector<int> shifts;  // by frame, the rows shifted by how many tile rows
+    for (int n = 0; n < 6; ++n) {
+      driver.Frame(n == 0 ? c.key : 0);
+      const auto now = rows();
+      for (int s = 1; s <= 2; ++s) {
+        bool moved = true;
+        for (int r = 0; r < 8; ++r) {
+          const int from = r + s * c.shift;
+          if (from >= 0 && from < 8 && now[r] != before[from]) moved = false;
+        }
+        if (moved && (shifts.empty() || shifts.back() != s)) shifts.push_back(s);
+      }
+    }
+    EXPECT_EQ(shifts, (std::vector<int>{1, 2})) << "one tile row a frame, two in all";
+  }
+}
+
+TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole) {
+  PutReadableWindowSkins(rom.Builder());
+  std::vector<uint8_t> frame = {29, 19};
+  for (int n = 0; n < 30 * 20; ++n) frame.insert(frame.end(), {5, 0});
+  PutCompressed(rom.Builder(), 0x08B908F8, frame);
+  rom.Install();
+  Open();
+  std::vector<uint8_t> skin(0x2000);
+  LoadWindowTilesSecondary(skin.data());
+  const uint8_t* shown = ConsoleAddress<const uint8_t>(0x06000000);
+  EXPECT_TRUE(std::equal(skin.begin(), skin.begin() + 0x400, shown)) << "the skin's tiles in video memory";
+  EXPECT_EQ(BgMapBuffer(2)[0], 0x1005) << "the frame";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "screens/options_screen.h"
 #include "screens/unit_list.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/map_menu_lists_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -73,6 +74,9 @@ class OptionsEndToEndTest : public MapPlayChapterTest {
     lance.range = 0x11;
     rom_.PutItem(kBattleChapterLance, lance);
     PutHelpBoxGraphics(rom_.Builder());
+    // The unit list's and the options' own pictures and explanations, before
+    // the menus' stand-in words.
+    map_menu_lists_rom::PutUnitListAndOptionsPictures(rom_, 0, kFootClass);
     PutReadableMenuTexts(rom_);
     PutReadableFont(rom_.Builder());
     PutReadableWindowSkins(rom_.Builder());

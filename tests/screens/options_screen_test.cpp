@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,15 +13,19 @@
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
+#include "engine/ui/window.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/unit_table.h"
 #include "screens/options_word.h"
 #include "screens/prep_unit_list.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -258,6 +263,47 @@ TEST_F(OptionsScreenTest, TheWorldMapScriptMarksItsOriginAndEndsOnB) {
   EXPECT_EQ(holder->holdCount, 0);
   config = Open([holder] { StartOptionsScreenFromWorldMap(holder); });
   EXPECT_EQ(gOptionsScreen.row, 0) << "reopened on row 0";
+}
+
+TEST_F(OptionsScreenTest, TheTitleShowsAtTheTopAndTheMapInterfaceColoursAreLoaded) {
+  std::vector<uint16_t> colours(32);
+  for (int i = 0; i < 32; ++i) colours[i] = static_cast<uint16_t>(0x1000 + 3 * i);
+  for (int i = 0; i < 32; ++i) rom_.Builder().Put16(kMapUiPalettesAddress + 2 * i, colours[i]);
+  rom_.Install();
+  for (int i = 0; i < 32; ++i) gPaletteBuffer[256 + i] = 0;
+  ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
+  // The first of the two; the scroll bar takes the second.
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[256 + i], colours[i]) << "sprite colour " << i;
+
+  // Three 32 x 16 sprites side by side from tile 192, every frame.
+  driver_.Frame();
+  const QueuedSprite* title = nullptr;
+  for (const QueuedSprite& q : QueuedInLayer(4))
+    if (q.x == 18 && q.y == 8) title = &q;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->tileBase & 0x3FF, 192);
+  ASSERT_EQ(title->list[0], 3);
+  for (int k = 0; k < 3; ++k) {
+    const uint16_t* piece = title->list + 1 + 3 * k;
+    EXPECT_EQ(piece[0] & 0xC000, 0x4000) << "wide";
+    EXPECT_EQ(piece[1] & 0xC000, 0x8000) << "32 x 16";
+    EXPECT_EQ(piece[1] & 0x1FF, 32 * k);
+    EXPECT_EQ(piece[2] & 0x3FF, 4 * k) << "rows of 32 tiles";
+  }
+}
+
+TEST_F(OptionsScreenTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole) {
+  PutReadableWindowSkins(rom_.Builder());
+  std::vector<uint8_t> frame = {29, 19};
+  for (int n = 0; n < 30 * 20; ++n) frame.insert(frame.end(), {5, 0});
+  PutCompressed(rom_.Builder(), 0x08A9973C, frame);
+  rom_.Install();
+  ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
+  std::vector<uint8_t> skin(0x2000);
+  LoadWindowTilesSecondary(skin.data());
+  const uint8_t* shown = ConsoleAddress<const uint8_t>(0x06000000);
+  EXPECT_TRUE(std::equal(skin.begin(), skin.begin() + 0x400, shown)) << "the skin's tiles in video memory";
+  EXPECT_EQ(BgMapBuffer(2)[0], 0x1005) << "the frame, in palette 1";
 }
 
 }  // namespace

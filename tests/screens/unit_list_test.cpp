@@ -14,18 +14,24 @@
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
+#include "engine/ui/decorations.h"
+#include "engine/ui/window.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "rules/items.h"
 #include "rules/unit_states.h"
+#include "screens/menu_scroll_bar.h"
 #include "screens/status_screen.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/not_built_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -386,6 +392,20 @@ TEST_F(UnitListScreenTest, AOnAHeadingSortsAndASecondPressReversesUntilTheHandMo
   EXPECT_EQ(ProcFindByScript(kUnitListMapScript), nullptr);
   EXPECT_EQ(gPlayState.unitListState[1], 3) << "the sort kept in the play state";
   EXPECT_EQ(gPlayState.unitListState[0] >> 4, 1) << "and the page";
+}
+
+TEST_F(UnitListScreenTest, BPressedWhileTheRowsScrollLeavesTheList) {
+  Army({1, 2, 3, 4, 5, 6, 7});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  for (int n = 0; n < 4; ++n) Tap(kKeyDown, 2);
+  driver_.Frame(kKeyDown);
+  ASSERT_EQ(s->inputState, kUnitListScrollingDown);
+  Sounds();
+  driver_.Frame(kKeyB);
+  EXPECT_EQ(Sounds(), std::vector<int>{107});
+  EXPECT_EQ(list->routine, nullptr) << "the list goes on to leave";
 }
 
 TEST_F(UnitListScreenTest, DownScrollsFromLineFourUnlessTheLastUnitComesAndLDoublesTheSpeed) {
@@ -760,6 +780,85 @@ TEST_F(UnitListScreenTest, TheLinkArenaTakesFiveAndOnlyUnitsThatMayFightThere) {
   EXPECT_EQ(gArenaTeamMemberList[0], 3);
   EXPECT_EQ(Sounds(), (std::vector<int>{102, 102, 106})) << "the refusals are notices, not sounds";
   ClearArenaTeamMemberList();
+}
+
+int UnitListTestHolderStep(Proc*) { return 1; }
+const ProcCommand kUnitListTestHolder[] = {
+    ProcCmdName("unit list test holder"),
+    ProcCmdRepeatWhile(UnitListTestHolderStep),
+    ProcCmdEnd(),
+};
+
+TEST_F(UnitListScreenTest, TheSetUpLoadsTheMarksColoursTilesAndLayerOrderAndStartsItsOwnScrollBar) {
+  std::vector<uint16_t> colours(32);
+  for (int i = 0; i < 32; ++i) colours[i] = static_cast<uint16_t>(0x0C00 + 5 * i);
+  Army({1, 2, 3, 4, 5, 6, 7, 8}, [&] {
+    for (int i = 0; i < 32; ++i) rom_.Builder().Put16(kPageArrowPalette + 2 * i, colours[i]);
+    PutCompressed(rom_.Builder(), kSmallArrowTiles, std::vector<uint8_t>(64, 0x5A));
+  });
+  // A bar of the screen underneath, which the list must leave alone.
+  Proc* holder = ProcSpawn(kUnitListTestHolder, ProcTree(3));
+  StartMenuScrollBarAt(holder, 224, 32, 0x7200, 1);
+  MenuScrollBarSetRange(10, 0, 20, 8);
+  MenuScrollBarState* parentBar = FindMenuScrollBar();
+  Proc* list = Open([holder] { StartUnitListFromPrep(holder); });
+  ASSERT_NE(list, nullptr);
+
+  // Sprite palettes 9 and 10, but for the cycling highlight (palette 9's colour 14).
+  for (int i = 0; i < 32; ++i) {
+    if (i == 14) continue;
+    EXPECT_EQ(gPaletteBuffer[(16 + 9) * 16 + i], colours[i]) << "colour " << i;
+  }
+  const uint8_t* tiles = ConsoleAddress<const uint8_t>(0x06010280);
+  EXPECT_EQ(std::vector<uint8_t>(tiles, tiles + 64), std::vector<uint8_t>(64, 0x5A))
+      << "sprite tiles from 20";
+  const int priorities[4] = {0, 2, 1, 3};
+  for (int bg = 0; bg < 4; ++bg) EXPECT_EQ(gDisplayRegisterShadow.bgControl[bg] & 3, priorities[bg]) << bg;
+
+  // The list ranges a bar of its own over its eight units.
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  ASSERT_NE(s->scrollBar, nullptr);
+  const MenuScrollBarState* own = ProcUserArea<MenuScrollBarState>(s->scrollBar);
+  EXPECT_EQ(own->totalRows, 8);
+  EXPECT_EQ(own->visibleRows, 6);
+  EXPECT_EQ(own->height, 10);
+  EXPECT_EQ(own->x, 224);
+  for (int n = 0; n < 4; ++n) Tap(kKeyDown, 2);
+  Tap(kKeyDown, 8);
+  EXPECT_EQ(own->offset, 16) << "the rows' scroll";
+  EXPECT_EQ(parentBar->totalRows, 20) << "the parent's bar keeps its range";
+  EXPECT_EQ(parentBar->visibleRows, 8);
+  Tap(kKeyB, 30);
+  EXPECT_EQ(ProcFindByScript(kUnitListPrepScript), nullptr);
+  EXPECT_EQ(FindMenuScrollBar(), parentBar) << "the list's own bar ends with it";
+  ProcTerminate(holder);
+}
+
+TEST_F(UnitListScreenTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole) {
+  Army({1, 2}, [&] {
+    PutReadableWindowSkins(rom_.Builder());
+    std::vector<uint8_t> frame = {29, 19};
+    for (int n = 0; n < 30 * 20; ++n) frame.insert(frame.end(), {5, 0});
+    PutCompressed(rom_.Builder(), 0x08AE5D08, frame);
+  });
+  ASSERT_NE(Open([] { StartUnitListScreen(); }), nullptr);
+  std::vector<uint8_t> skin(0x2000);
+  LoadWindowTilesSecondary(skin.data());
+  const uint8_t* shown = ConsoleAddress<const uint8_t>(0x06000000);
+  EXPECT_TRUE(std::equal(skin.begin(), skin.begin() + 0x400, shown)) << "the skin's tiles in video memory";
+  EXPECT_EQ(BgMapBuffer(1)[0], 0x1005) << "the frame";
+}
+
+TEST_F(UnitListScreenTest, TheHeadingsOfTheRightmostColumnsShowInTheirOwnLine) {
+  Army({1, 2}, [&] {
+    rom_.SetText(1257, "HP");
+    rom_.SetText(1258, "Mx");
+  });
+  ASSERT_NE(Open([] { StartUnitListScreen(); }), nullptr);
+  // Page 1: the hit points' columns at x 176 and 196, tile columns 22 and 24.
+  const uint16_t* headings = BgMapBuffer(2) + 4 * 32;
+  EXPECT_NE(headings[22], 0);
+  EXPECT_NE(headings[24], 0);
 }
 
 }  // namespace

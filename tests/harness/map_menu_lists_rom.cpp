@@ -1,0 +1,226 @@
+#include "tests/harness/map_menu_lists_rom.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ui/window.h"
+#include "rules/unit_table.h"
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/readable_font.h"
+
+namespace map_menu_lists_rom {
+namespace {
+
+using choice_screens_rom::CompressedTileBlock;
+using choice_screens_rom::TileSheet;
+
+constexpr int kLanguages = 5;
+constexpr int kSheetRowTiles = 32;  // sprites read their tiles in rows of 32
+
+// ---- The unit list ----
+
+constexpr uint32_t kListSpriteTiles = 0x08AE61BC;        // compressed, to sprite tile 0x240
+constexpr uint32_t kListSpriteColours = 0x08AE34AC;      // sprite palettes 9 and 10
+constexpr uint32_t kListHeadingTables[] = {0x08ADC4B0,   // the pages' sheet from page 1, per language
+                                           0x08ADC4C4};  // page 0's
+constexpr uint32_t kListFrameMap = 0x08AE5D08;           // compressed block, window skin tiles
+constexpr uint32_t kHighlightRamps = 0x08AE832C;         // 16 colours per window colour
+constexpr int kListBarColour = 14;                       // the palette's cycling highlight
+constexpr int kListMarkColour = 1;
+constexpr int kListHeadingInk = 2;
+// The headings' pictures, 32 x 16 each, four tiles apart: page 0 (the
+// animation mode's own page) and pages 1 to 6, the supports pages sharing 6.
+constexpr const char* kListPageHeadings[] = {"Shown", "Level", "Stats", "Arms", "Moves", "Ranks", "Pals"};
+// The columns' headings by message id, short enough for their columns.
+constexpr std::pair<int, const char*> kListColumnHeadings[] = {
+    {1253, "Name"}, {1254, "Class"}, {1255, "LV"},  {1256, "Ex"},  {1257, "HP"},   {1258, "Max"},
+    {1259, "Str"},  {1260, "Skl"},   {1261, "Spd"}, {1262, "Lck"}, {1263, "Def"},  {1264, "Res"},
+    {1265, "Aff"},  {1266, "Arm"},   {1267, "Atk"}, {1268, "Hit"}, {1269, "Avo"},  {1270, "Mov"},
+    {1271, "Con"},  {1272, "Aid"},   {1273, "Tow"}, {1274, "Cnd"}, {1275, "Pals"}, {1276, "Show"},
+};
+constexpr const char* kUnitNames[] = {"Ansel", "Brin", "Corra"};
+constexpr const char* kClassName = "Soldier";
+// Message ids no screen of the road uses, for the names.
+constexpr int kFirstNameId = 3900;
+
+// ---- The options ----
+
+constexpr uint32_t kOptionsColours = 0x08A99820;     // background palette 4
+constexpr uint32_t kOptionsRowIcons = 0x08A992D4;    // compressed, to background tile 512
+constexpr uint32_t kOptionsFrameMap = 0x08A9973C;    // compressed block, window skin tiles
+constexpr uint32_t kOptionsTitleTable = 0x08B0BAFC;  // a compressed sheet per language
+// The title shows in the sprite palette the screen's sprites get: the
+// second icon palette.
+constexpr uint32_t kTitleColours = 0x087AA9C0 + 32;
+constexpr int kOptionCount = 17;
+constexpr int kIconFill = 1;
+constexpr int kIconEdge = 2;
+constexpr int kTitleInk = 2;
+// What each value does, by its message id.
+constexpr std::pair<int, const char*> kExplanations[] = {
+    {199, "Battles shown in full"}, {200, "Battles shown on map"},  {201, "Battles shown by choice"},
+    {202, "Battles set per unit"},  {203, "Units walk slowly"},     {204, "Units walk fast"},
+    {205, "Text at slow speed"},    {206, "Text at middle speed"},  {207, "Text at fast speed"},
+    {208, "Text shown at once"},    {209, "Terrain box on or off"}, {210, "Unit box: short"},
+    {211, "Unit box: full"},        {212, "Unit box shown"},        {213, "Combat box: short"},
+    {214, "Combat box: full"},      {215, "Combat box shown"},      {216, "Help box on or off"},
+    {217, "Cursor goes home"},      {218, "Turn ends by itself"},   {219, "Music on or off"},
+    {220, "Sounds on or off"},      {221, "The windows' colour"},   {222, "The map's colours"},
+    {223, "Subtitles on or off"},   {224, "Goal shown on or off"},  {225, "Cursor follows units"},
+    {226, "Sound left and right"},
+};
+
+void PutColours(RomBuilder& rom, uint32_t address, std::initializer_list<std::pair<int, uint16_t>> colours) {
+  for (const auto& [index, colour] : colours) rom.Put16(address + 2u * static_cast<uint32_t>(index), colour);
+}
+
+// A window's body over the whole picture, 30 x 20 tiles of the skin's fill
+// (its light edges would read as ink beside the text), as a compressed tile
+// block.
+std::vector<uint8_t> WholeScreenBody() {
+  constexpr int kColumns = 30;
+  constexpr int kRows = 20;
+  std::vector<uint16_t> map(32u * 32u, 0);
+  PaintMenuFrame(map.data(), 0, 0, kColumns, kRows, -0x1000, 0);
+  const uint16_t fill = map[32 + 1];
+  return CompressedTileBlock(kColumns, kRows, std::vector<uint16_t>(kColumns * kRows, fill));
+}
+
+// The same sheet for every language's entry of a pointer table. Equal
+// pointers after a zero word would read, to the program's start-up search,
+// as a moving-unit sprite table: the word before the table is no ROM
+// address. (The unit list's two tables lie end to end, the first guarded.)
+void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>& sheet) {
+  const uint32_t address = rom.Add(EncodeLz77(sheet));
+  rom.Put32(table - 4, 0xFFFFFFFF);
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(table + 4u * static_cast<uint32_t>(language), address);
+}
+
+void PutUnitList(RulesRom& rules, int characters, int klass) {
+  RomBuilder& rom = rules.Builder();
+  // The row bar (a band under the row's text, in the cycling highlight),
+  // the sort arrow and the page arrows' six frames.
+  TileSheet marks(kSheetRowTiles, 2);
+  // The bar lies 6 pixels below a row's text line: its band covers the
+  // letters' rows, under them.
+  constexpr int kBandTop = 0;
+  constexpr int kBandRows = 11;
+  marks.Box(0, kBandTop, 16, kBandRows, 0, kListBarColour, true);
+  marks.Box(2, kBandTop, 14, kBandRows, 0, kListBarColour);
+  marks.Box(16, kBandTop, 16, kBandRows, 0, kListBarColour);
+  marks.Box(32, kBandTop, 14, kBandRows, 0, kListBarColour);
+  marks.Box(32, kBandTop, 16, kBandRows, 0, kListBarColour, true);
+  for (int row = 0; row < 6; ++row) marks.Box(56 - row, 4 + row, 2 * row + 1, 1, 0, kListMarkColour);
+  // Each page arrow frame one tile wide, two tiles apart, pointing left
+  // (the right one is drawn mirrored).
+  for (int frame = 0; frame < 6; ++frame) {
+    const int left = 64 + 16 * frame;
+    for (int column = 0; column < 4; ++column)
+      marks.Box(left + 2 + column, 7 - column, 1, 2 * column + 2, 0, kListMarkColour);
+  }
+  rom.PutBytes(kListSpriteTiles, EncodeLz77(marks.Bytes()));
+  PutColours(rom, kListSpriteColours, {{kListBarColour, Rgb(8, 12, 24)}});
+  // The highlight's ramp of each window colour, which the bar cycles through.
+  for (int colour = 0; colour < 4; ++colour)
+    for (int step = 0; step < 16; ++step) {
+      const int level = step < 8 ? step : 15 - step;
+      rom.Put16(kHighlightRamps + 32u * static_cast<uint32_t>(colour) + 2u * static_cast<uint32_t>(step),
+                Rgb(6 + level, 8 + level, 18 + level));
+    }
+  PutColours(rom, kListSpriteColours + 32,
+             {{kListMarkColour, Rgb(31, 24, 8)}, {kListHeadingInk, ReadableInkColors().front()}});
+
+  // The page headings: 32 x 16 pictures, four tiles apart.
+  TileSheet headings(kSheetRowTiles, 2);
+  for (size_t page = 0; page < std::size(kListPageHeadings); ++page)
+    headings.Word(32 * static_cast<int>(page) + 1, kReadableGlyphTop, kListPageHeadings[page],
+                  kListHeadingInk);
+  // The second table's guard is the first one's last entry: the first is
+  // written last.
+  PutPerLanguage(rom, kListHeadingTables[1], headings.Bytes());
+  PutPerLanguage(rom, kListHeadingTables[0], headings.Bytes());
+
+  // A window behind the headings and the rows.
+  rom.PutBytes(kListFrameMap, WholeScreenBody());
+
+  for (const auto& [id, text] : kListColumnHeadings) rules.SetText(id, text);
+  for (int character = 1; character <= characters && character <= static_cast<int>(std::size(kUnitNames));
+       ++character) {
+    const int id = kFirstNameId + character;
+    rules.SetText(id, kUnitNames[character - 1]);
+    rom.Put16(rules_rom::kCharacterSheets + sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1) +
+                  offsetof(CharacterSheet, nameTextId),
+              static_cast<uint16_t>(id));
+  }
+  rules.SetText(kFirstNameId, kClassName);
+  rom.Put16(rules_rom::kClassSheets + sizeof(ClassSheet) * static_cast<uint32_t>(klass - 1) +
+                offsetof(ClassSheet, nameTextId),
+            kFirstNameId);
+}
+
+void PutOptions(RulesRom& rules) {
+  RomBuilder& rom = rules.Builder();
+  // A framed square per option, each marked by a dot in its own place.
+  TileSheet icons(kSheetRowTiles, 2 * ((kOptionCount + 7) / 8));
+  for (int k = 0; k < kOptionCount; ++k) {
+    const int x = 16 * (k % 8);
+    const int y = 16 * (k / 8);
+    icons.Box(x + 1, y + 1, 14, 14, kIconEdge, kIconFill);
+    icons.Box(x + 3 + 2 * (k % 5), y + 3 + 2 * (k / 5), 3, 3, 0, kIconEdge);
+  }
+  rom.PutBytes(kOptionsRowIcons, EncodeLz77(icons.Bytes()));
+  PutColours(rom, kOptionsColours, {{kIconFill, Rgb(12, 4, 10)}, {kIconEdge, Rgb(24, 10, 20)}});
+
+  // The title, 96 x 16: three 32 x 16 pictures side by side.
+  TileSheet title(kSheetRowTiles, 2);
+  title.Word(4, kReadableGlyphTop, "Options", kTitleInk);
+  PutPerLanguage(rom, kOptionsTitleTable, title.Bytes());
+  PutColours(rom, kTitleColours, {{kTitleInk, ReadableInkColors().front()}});
+
+  // A window behind the rows and the explanation line.
+  rom.PutBytes(kOptionsFrameMap, WholeScreenBody());
+
+  for (const auto& [id, text] : kExplanations) rules.SetText(id, text);
+}
+
+}  // namespace
+
+void PutUnitListAndOptionsPictures(RulesRom& rom, int characters, int klass) {
+  PutUnitList(rom, characters, klass);
+  PutOptions(rom);
+}
+
+void PutGuidePictures(RomBuilder& rom) {
+  constexpr uint32_t kGuideSheetTables[] = {0x08B8BE68, 0x08B8BE7C};  // to sprite tiles 128 and 192
+  constexpr uint32_t kGuideSpriteColours = 0x08B91BB8;                // sprite palette 2
+  constexpr uint32_t kGuideFrameMap = 0x08B908F8;                     // compressed block, window skin tiles
+  constexpr int kGuideInk = 2;
+  // The title in the first sheet; the listing's label and the Select key's
+  // hint in the second, each 64 x 16.
+  TileSheet title(kSheetRowTiles, 2);
+  title.Word(2, kReadableGlyphTop, "Guide", kGuideInk);
+  TileSheet labels(kSheetRowTiles, 2);
+  labels.Word(2, kReadableGlyphTop, "Topics", kGuideInk);
+  // The hint stands 12 pixels above the label: its letters sit at the top
+  // of its picture, so that the two lines read apart.
+  labels.Word(66, 0, "Select", kGuideInk);
+  // The second table's guard is the first one's last entry: the first is
+  // written last.
+  PutPerLanguage(rom, kGuideSheetTables[1], labels.Bytes());
+  PutPerLanguage(rom, kGuideSheetTables[0], title.Bytes());
+  PutColours(rom, kGuideSpriteColours, {{kGuideInk, ReadableInkColors().front()}});
+  rom.PutBytes(kGuideFrameMap, WholeScreenBody());
+  // The topic pane's window while the entries have the cursor: one lighter
+  // colour for every window colour.
+  constexpr uint32_t kGuidePanePalettes = 0x087D94A8;
+  for (uint32_t colour = 0; colour < 4; ++colour)
+    for (uint32_t index = 1; index < 16; ++index)
+      rom.Put16(kGuidePanePalettes + 32 * colour + 2 * index, Rgb(9, 11, 22));
+}
+
+}  // namespace map_menu_lists_rom
