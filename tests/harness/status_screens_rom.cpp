@@ -145,12 +145,7 @@ void PutChapterStatusFrame(RomBuilder& rom) {
     }
   }
   rom.PutBytes(kChapterStatusFrameTiles, EncodeLz77(sheet.Bytes()));
-  // A tile block is stored bottom row first.
-  std::vector<uint16_t> stored;
-  for (int r = kFrameRows - 1; r >= 0; --r)
-    stored.insert(stored.end(), entries.begin() + r * kFrameColumns,
-                  entries.begin() + (r + 1) * kFrameColumns);
-  rom.PutBytes(kChapterStatusFrameMap, CompressedTileBlock(kFrameColumns, kFrameRows, stored));
+  rom.PutBytes(kChapterStatusFrameMap, CompressedTileBlock(kFrameColumns, kFrameRows, entries));
   // The selection marker's tiles, blank: a 64 x 32 sprite of four rows of
   // eight tiles, 32 tiles a row apart.
   rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0)));
@@ -198,8 +193,8 @@ void PutUnitStatusBackground(RomBuilder& rom) {
   }
   rom.PutBytes(kStatusPanelTiles, EncodeLz77(panel.Bytes()));
   rom.PutBytes(kStatusPanelPalette, PaletteBytes({0, Rgb(6, 8, 17), Rgb(18, 20, 28)}));
-  std::vector<uint16_t> rows;  // bottom row first
-  for (int r = kScreenRows - 1; r >= 0; --r) {
+  std::vector<uint16_t> rows;
+  for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kStatusPageColumns; ++c) {
       const bool first = c == 0, last = c == kStatusPageColumns - 1;
       int tile = kEmpty;
