@@ -277,8 +277,9 @@ TEST_F(OptionsScreenTest, TheTitleShowsAtTheTopAndTheMapInterfaceColoursAreLoade
 
   // Three 32 x 16 sprites side by side from tile 192, every frame.
   driver_.Frame();
+  const std::vector<QueuedSprite> queued = QueuedInLayer(4);
   const QueuedSprite* title = nullptr;
-  for (const QueuedSprite& q : QueuedInLayer(4))
+  for (const QueuedSprite& q : queued)
     if (q.x == 18 && q.y == 8) title = &q;
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->tileBase & 0x3FF, 192);
