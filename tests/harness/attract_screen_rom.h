@@ -26,3 +26,17 @@ constexpr uint16_t kTitleBackColor = Rgb(8, 16, 24);   // bank 14
 constexpr uint16_t kTitleFrontColor = Rgb(24, 16, 8);  // bank 15
 constexpr uint16_t TitlePromptShade(int i) { return Rgb(i, 1, 0); }
 void PutTitleScreenPictures(RomBuilder& rom);
+
+// The same screens drawn for a person, in the readable letters: the boot
+// screen's words (the prompt, on BG0, pulses), the second screen's two
+// pictures, and the title's name on a band of kTitleFrontColor over a dark
+// sky, with its blinking prompt sprites.
+inline constexpr const char* kBootScreenWords[] = {"A test ROM of the port", "Pictures and words",
+                                                   "of the tests' own,", "no data of any game"};
+inline constexpr char kBootPromptWords[] = "Press A";
+inline constexpr const char* kBootLogoWords[2][2] = {{"The synthetic road", "from boot to chapter 2"},
+                                                     {"The opening follows:", "A or Start skips it"}};
+inline constexpr const char* kTitleWords[] = {"Test Road", "the title screen"};
+inline constexpr char kTitlePromptWords[] = "Press Start";
+void PutReadableBootScreens(RomBuilder& rom);
+void PutReadableTitleScreen(RomBuilder& rom);

@@ -224,6 +224,9 @@ void PutMainRoadContent(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   PutBootScreenPictures(builder);
   PutTitleScreenPictures(builder);
+  // The boot screens and the title drawn for a person to read.
+  PutReadableBootScreens(builder);
+  PutReadableTitleScreen(builder);
   // The title prompt's five equal pointers read, one word earlier, as a
   // moving-unit sprite table to the program's start-up search; a word
   // that is no ROM address before them keeps the search from taking them.
