@@ -199,6 +199,23 @@ void PutReadableBootScreens(RomBuilder& rom) {
   rom.PutBytes(0x08B87544 + 32, std::vector<uint8_t>(64, 0));
 }
 
+void PutReadableOpeningCaption(RomBuilder& rom) {
+  // BG2 (tiles at its own base, entries in palette 2, written straight to
+  // its map in video memory) shows from the opening's first frame until
+  // the prologue brightens to white.
+  ScreenTiles caption;
+  auto words = DrawScreen({{40, kOpeningWords[0], kWhiteInk},
+                           {56, kOpeningWords[1], kWhiteInk},
+                           {88, kOpeningWords[2], kYellowInk},
+                           {104, kOpeningWords[3], kYellowInk}},
+                          28, 124);
+  PutFitting(rom, 0x08B2A12C, 0x08B2A6A8, caption.Map(words, 0x2000));
+  PutFitting(rom, 0x08B26574, 0x08B2A12C, caption.Compressed());
+  rom.PutBytes(
+      0x08B2C14C,
+      ColourBytes({{kGround, Rgb(4, 4, 10)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+}
+
 void PutReadableTitleScreen(RomBuilder& rom) {
   // BG1 (tiles from VRAM tile 0x180, palette 14): the sky. BG0 (tiles from
   // VRAM tile 0x280, palette 15): the name on a band across the screen.

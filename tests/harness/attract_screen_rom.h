@@ -38,5 +38,10 @@ inline constexpr const char* kBootLogoWords[2][2] = {{"The synthetic road", "fro
                                                      {"The opening follows:", "A or Start skips it"}};
 inline constexpr const char* kTitleWords[] = {"Test Road", "the title screen"};
 inline constexpr char kTitlePromptWords[] = "Press Start";
+inline constexpr const char* kOpeningWords[] = {
+    "The opening plays here,", "about fifty seconds:", "A, B or Start skips", "to the title"};
 void PutReadableBootScreens(RomBuilder& rom);
+// The opening's prologue picture: words that say what plays, and how to
+// skip it.
+void PutReadableOpeningCaption(RomBuilder& rom);
 void PutReadableTitleScreen(RomBuilder& rom);

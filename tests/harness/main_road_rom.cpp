@@ -226,6 +226,7 @@ void PutMainRoadContent(RulesRom& rom) {
   PutTitleScreenPictures(builder);
   // The boot screens and the title drawn for a person to read.
   PutReadableBootScreens(builder);
+  PutReadableOpeningCaption(builder);
   PutReadableTitleScreen(builder);
   // The title prompt's five equal pointers read, one word earlier, as a
   // moving-unit sprite table to the program's start-up search; a word
