@@ -243,7 +243,7 @@ void PutMainRoadContent(RulesRom& rom) {
   intro_pictures_rom::PutChapterIntroPictures(builder);
   PutSilentSongs(builder);
   PutUnitsAndClass(rom);
-  map_sprite_rom::PutFullTable(builder, kMapSpriteTable);
+  map_sprite_rom::PutFigureTable(builder, kMapSpriteTable);
   // One colour per army, the hand, the cursor, the phase banners and the
   // unit window's digits.
   map_interface_rom::PutArmyColors(builder);
