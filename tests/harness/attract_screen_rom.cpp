@@ -11,6 +11,7 @@
 #include "engine/text/font.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/opening_rom.h"
 #include "tests/harness/readable_font.h"
 
 namespace {
@@ -214,6 +215,28 @@ void PutReadableOpeningCaption(RomBuilder& rom) {
   rom.PutBytes(
       0x08B2C14C,
       ColourBytes({{kGround, Rgb(4, 4, 10)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+}
+
+void PutReadableOpeningBackdrop(RomBuilder& rom) {
+  constexpr int kRows = opening_rom::kRows;
+  constexpr int kWordsEvery = 96;  // pixels between two pairs of lines
+  choice_screens_rom::TileSheet picture(kScreenTilesWide, kRows);
+  picture.Box(0, 0, 8 * kScreenTilesWide, 8 * kRows, 0, kGround);
+  for (int top = 40; top + 40 < 8 * kRows; top += kWordsEvery) {
+    DrawWords(picture, (8 * kScreenTilesWide - WordsWidth(kMontageWords[0])) / 2, top, kMontageWords[0],
+              kWhiteInk);
+    DrawWords(picture, (8 * kScreenTilesWide - WordsWidth(kMontageWords[1])) / 2, top + 16, kMontageWords[1],
+              kYellowInk);
+  }
+  std::vector<std::vector<uint8_t>> rows;
+  for (int row = 0; row < kRows; ++row) {
+    const auto at = picture.Bytes().begin() + opening_rom::kRowTileBytes * row;
+    rows.emplace_back(at, at + opening_rom::kRowTileBytes);
+  }
+  opening_rom::PutBackdropPicture(rom, rows);
+  rom.PutBytes(
+      0x08B860B8,
+      ColourBytes({{kGround, Rgb(6, 4, 12)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
 }
 
 void PutReadableTitleScreen(RomBuilder& rom) {

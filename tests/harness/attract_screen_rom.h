@@ -44,4 +44,8 @@ void PutReadableBootScreens(RomBuilder& rom);
 // The opening's prologue picture: words that say what plays, and how to
 // skip it.
 void PutReadableOpeningCaption(RomBuilder& rom);
+// The tall picture the opening's montage scrolls: a dusk sky with the
+// words, every so often, that say what plays.
+inline constexpr const char* kMontageWords[] = {"The opening's montage", "A, B or Start skips it"};
+void PutReadableOpeningBackdrop(RomBuilder& rom);
 void PutReadableTitleScreen(RomBuilder& rom);
