@@ -217,6 +217,20 @@ void PutReadableOpeningCaption(RomBuilder& rom) {
       ColourBytes({{kGround, Rgb(4, 4, 10)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
 }
 
+void PutReadableWipeScenesCaption(RomBuilder& rom) {
+  // Its map entries are stored 0x1F00 above the palette-14 entries of its
+  // tiles, which sit 0x100 tiles into its tile area: tile i is stored as i.
+  ScreenTiles caption;
+  auto words = DrawScreen({{56, kWipeScenesWords[0], kWhiteInk},
+                           {72, kWipeScenesWords[1], kWhiteInk},
+                           {88, kWipeScenesWords[2], kWhiteInk}},
+                          0, 0);
+  PutFitting(rom, 0x08B2CB7C, 0x08B2D048, caption.Map(words, 0));
+  PutFitting(rom, 0x08B2C16C, 0x08B2CB7C, caption.Compressed());
+  // The layer's own colours, which it fades to from white: white too.
+  rom.Put16Run(0x08B2D048 + 2, 15, Rgb(31, 31, 31));
+}
+
 void PutReadableOpeningBackdrop(RomBuilder& rom) {
   constexpr int kRows = opening_rom::kRows;
   constexpr int kWordsEvery = 96;  // pixels between two pairs of lines

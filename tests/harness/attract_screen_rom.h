@@ -44,6 +44,11 @@ void PutReadableBootScreens(RomBuilder& rom);
 // The opening's prologue picture: words that say what plays, and how to
 // skip it.
 void PutReadableOpeningCaption(RomBuilder& rom);
+// The wipe scenes' back layer, every colour of which is white: words on
+// black.
+inline constexpr const char* kWipeScenesWords[] = {"Two wipe scenes play here,", "with no pictures",
+                                                   "in the test ROM"};
+void PutReadableWipeScenesCaption(RomBuilder& rom);
 // The tall picture the opening's montage scrolls: a dusk sky with the
 // words, every so often, that say what plays.
 inline constexpr const char* kMontageWords[] = {"The opening's montage", "A, B or Start skips it"};

@@ -227,6 +227,7 @@ void PutMainRoadContent(RulesRom& rom) {
   // The boot screens and the title drawn for a person to read.
   PutReadableBootScreens(builder);
   PutReadableOpeningCaption(builder);
+  PutReadableWipeScenesCaption(builder);
   PutReadableOpeningBackdrop(builder);
   PutReadableTitleScreen(builder);
   // The title prompt's five equal pointers read, one word earlier, as a
