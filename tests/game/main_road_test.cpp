@@ -446,8 +446,8 @@ TEST_F(MainRoadTest, FromPowerOnThroughAResumeMatchesThePinnedLogAndEndsAsWithou
 // title comes back without a reset, and the file menu's resume puts the
 // chapter back as it was, the moved unit's turn done.
 // The boot screen says what the ROM is and asks for A, its prompt pulsing
-// (read at its plain shade, once a pulse); the title says its name and
-// asks for Start. Coming back to the title after Suspend, its picture
+// (read at its plain shade, once a pulse); the opening says what plays; the
+// title says its name and asks for Start. Coming back to the title after Suspend, its picture
 // covers the screen: nothing of the map or its windows is left to read.
 TEST_F(MainRoadTest, SuspendFromTheMapMenuGoesBackToTheTitleAndTheResumeRestoresTheChapter) {
   const std::vector<std::string> boot = {kBootScreenWords[0], kBootScreenWords[1], kBootScreenWords[2],
@@ -458,7 +458,13 @@ TEST_F(MainRoadTest, SuspendFromTheMapMenuGoesBackToTheTitleAndTheResumeRestores
   ASSERT_NO_FATAL_FAILURE(Play({toTheTitle[0]}));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kBootPrompt); }, "the boot prompt"));
   EXPECT_EQ(FramesUntilShown(boot, 64), boot);
-  ASSERT_NO_FATAL_FAILURE(Play({toTheTitle.begin() + 1, toTheTitle.end() - 1}));
+  ASSERT_NO_FATAL_FAILURE(Play({toTheTitle[1]}));
+  // The opening's first picture says what plays and how to skip it.
+  const std::vector<std::string> opening(std::begin(kOpeningWords), std::end(kOpeningWords));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([&] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
+  EXPECT_EQ(FramesUntilShown(opening, 120), opening);
+  ASSERT_NO_FATAL_FAILURE(Play({toTheTitle[2]}));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kTitle); }, "the title"));
   EXPECT_EQ(FramesUntilShown(title, 40), title);
   ASSERT_NO_FATAL_FAILURE(Play({toTheTitle.back()}));
