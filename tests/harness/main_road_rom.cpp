@@ -264,6 +264,8 @@ void PutMainRoadContent(RulesRom& rom) {
   rom.SetText(kWaitText, "Wait");
   rom.SetText(kEndText, "End");
   PutReadableMenuTexts(rom);
+  // The labels of the map's windows, which the class reel's stats share.
+  PutReadableMapWindowTexts(rom);
   choice_screens_rom::PutLanguageChoicePictures(builder);
   choice_screens_rom::PutFileMenuPictures(rom);
   choice_screens_rom::PutModeChoicePictures(rom);
