@@ -1,8 +1,9 @@
 // The main road in a real window: the program on the synthetic ROM of the
 // main road, driven by key presses sent to its window, read back from the
-// window's pixels. The title shows its colours; a new game shows the
-// intro, and Start skips it to chapter 0's map in its colour, with its units;
-// a unit given a move command walks there and stays.
+// window's pixels. The boot prompt and the title say what they are in words
+// read from the picture; a new game shows the intro, and Start skips it to
+// chapter 0's map in its colour, with its units; a unit given a move command
+// walks there and stays.
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -12,6 +13,7 @@
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 
 namespace {
@@ -107,6 +109,32 @@ struct Picture {
       ++count;
     }
     return count ? sum / count : -1;
+  }
+
+  // The text the picture shows, read as on the console's 240 x 160 picture:
+  // one pixel from the middle of each console pixel the window scaled up.
+  std::vector<PictureTextLine> Text() const {
+    if (pixels.empty()) return {};
+    std::vector<uint32_t> console(240 * 160);
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>((2 * y + 1) * height / 320) * width +
+                                  static_cast<size_t>((2 * x + 1) * width / 480)];
+        // The window's 0xRRGGBB as the renderer's 0xBBGGRR.
+        console[static_cast<size_t>(y) * 240 + x] = (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+      }
+    }
+    return ReadPictureText(console.data(), 240, 160);
+  }
+  // Whether a line of the picture reads exactly `words`.
+  bool Reads(const std::string& words) const {
+    const std::vector<PictureTextLine> lines = Text();
+    return std::any_of(lines.begin(), lines.end(), [&](const PictureTextLine& l) { return l.text == words; });
+  }
+  std::string TextShown() const {
+    std::string all;
+    for (const PictureTextLine& line : Text()) all += "\"" + line.text + "\" ";
+    return all;
   }
 
   // The cells at least `share` of which show `colour`.
@@ -326,9 +354,25 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(BackToTheFirst(kHandColor, english))
       << "the hand did not go back to the first language; " << Log();
 
-  // Then the boot prompt: A until the title shows.
+  // A takes it; the boot screen says what the ROM is, and its prompt, on
+  // the layer that pulses, waits for A.
+  const auto bootPrompt = [](const Picture& p) { return p.Reads(kBootPromptWords); };
+  ASSERT_TRUE(TapOnceUntil(XK_x, bootPrompt, kLongWait))
+      << "no boot prompt; " << Capture().TextShown() << Log();
+  Keep(Capture(), "boot_prompt");
+  for (const char* words : kBootScreenWords) EXPECT_TRUE(Capture().Reads(words)) << words;
+
+  // A leaves it; the second boot screen and the opening follow, and A (or
+  // Start) skips the opening to the title: its name on its band, and its
+  // prompt blinking in shades that all read.
   const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
   ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
+  const auto titleRead = [](const Picture& p) {
+    return p.Reads(kTitleWords[0]) && p.Reads(kTitleWords[1]) && p.Reads(kTitlePromptWords);
+  };
+  const bool titleWords = WaitForProgram([&] { return titleRead(Capture()); }, kLongWait);
+  Keep(Capture(), "title");
+  EXPECT_TRUE(titleWords) << "the title reads " << Capture().TextShown() << Log();
 
   // Start opens the file menu; on a blank save memory A takes new game,
   // mode 0 and slot 0, each screen marking its chosen entry; then the intro
