@@ -126,14 +126,10 @@ class ScreenTiles {
     }
     return entries;
   }
-  // A tile block of the screen (width and height first, bottom row first).
+  // A tile block of the screen (the writer stores it bottom row first).
   std::vector<uint8_t> Block(choice_screens_rom::TileSheet& sheet, uint16_t added) {
-    const std::vector<uint16_t> rows = Entries(sheet, kScreenTilesWide, kScreenTilesHigh, added);
-    std::vector<uint16_t> flipped;
-    for (int row = kScreenTilesHigh - 1; row >= 0; --row)
-      flipped.insert(flipped.end(), rows.begin() + row * kScreenTilesWide,
-                     rows.begin() + (row + 1) * kScreenTilesWide);
-    return choice_screens_rom::CompressedTileBlock(kScreenTilesWide, kScreenTilesHigh, flipped);
+    return choice_screens_rom::CompressedTileBlock(kScreenTilesWide, kScreenTilesHigh,
+                                                   Entries(sheet, kScreenTilesWide, kScreenTilesHigh, added));
   }
   // A 32-column map, 20 rows, top row first, compressed.
   std::vector<uint8_t> Map(choice_screens_rom::TileSheet& sheet, uint16_t added) {
