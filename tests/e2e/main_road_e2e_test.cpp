@@ -15,6 +15,7 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace {
 
@@ -130,6 +131,12 @@ struct Picture {
   bool Reads(const std::string& words) const {
     const std::vector<PictureTextLine> lines = Text();
     return std::any_of(lines.begin(), lines.end(), [&](const PictureTextLine& l) { return l.text == words; });
+  }
+  // Whether a line of the picture reads `words` somewhere in it.
+  bool Shows(const std::string& words) const {
+    const std::vector<PictureTextLine> lines = Text();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const PictureTextLine& l) { return l.text.find(words) != std::string::npos; });
   }
   std::string TextShown() const {
     std::string all;
@@ -474,16 +481,59 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   // back once.
   Tap(XK_Right);
   const auto mapMenu = [](const Picture& p) { return p.LineOf(kMenuBarColor) >= 0; };
+  const auto menuClosed = [](const Picture& p) { return p.LineOf(kMenuBarColor) < 0; };
   ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu; " << Log();
   const double unitsLine = CheckTheMarkMoves("map_menu", kMenuBarColor, &Picture::LineOf).first;
   ASSERT_FALSE(HasFailure());
   // Units, Status, Options, Suspend, End, a text line (16 console lines)
   // each: Suspend is three entries down.
   constexpr int kMenuEntryLines = 16;
+
+  // The screens the map menu opens read their words: the unit list its
+  // headings and the units' rows, the chapter status the goal and the
+  // leader's panel, the options their title and rows. B leaves each for the
+  // map, and A on the empty cell opens the menu again.
+  struct MenuScreen {
+    const char* name;
+    int entry;
+    std::vector<std::string> words;
+  };
+  const MenuScreen screens[] = {
+      {"units", 0, {"Name", status_screens_rom::kCharacterNames[0], status_screens_rom::kClassName}},
+      {"status", 1, {status_screens_rom::kGoal, status_screens_rom::kCharacterNames[0], "LV 1 HP18/18"}},
+      {"options", 2, {"Options"}},
+  };
+  for (const MenuScreen& screen : screens) {
+    ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + screen.entry * kMenuEntryLines))
+        << "the bar did not reach " << screen.name << "; " << Log();
+    const auto reads = [&](const Picture& p) {
+      return std::all_of(screen.words.begin(), screen.words.end(),
+                         [&](const std::string& w) { return p.Shows(w); });
+    };
+    const bool opened = TapOnceUntil(XK_x, reads, kLongWait / 2);
+    Keep(Capture(), screen.name);
+    ASSERT_TRUE(opened) << screen.name << " reads " << Capture().TextShown() << Log();
+    ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
+        << "B did not leave " << screen.name << "; " << Log();
+    ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu after " << screen.name << "; " << Log();
+  }
+
+  // R on the waited unit opens its status: its name, class and figures.
+  TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); });
+  Tap(XK_Left);
+  const auto unitStatus = [](const Picture& p) {
+    return p.Shows(status_screens_rom::kClassName) && p.Shows("HP18/18") && p.Shows("Str");
+  };
+  const bool statusShown = TapOnceUntil(XK_s, unitStatus, kLongWait / 2);
+  Keep(Capture(), "unit_status");
+  ASSERT_TRUE(statusShown) << "the unit's status reads " << Capture().TextShown() << Log();
+  ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
+      << "B did not leave the unit's status; " << Log();
+  Tap(XK_Right);
+  ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu after the unit's status; " << Log();
   ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + 3 * kMenuEntryLines))
       << "the bar did not reach Suspend; " << Log();
   Keep(Capture(), "suspend_chosen");
-  const auto menuClosed = [](const Picture& p) { return p.LineOf(kMenuBarColor) < 0; };
   for (int taps = 0; taps < 3 && !menuClosed(Capture()); ++taps) {
     BriefTap(XK_x);
     WaitForProgram([&] { return menuClosed(Capture()); }, 4);
