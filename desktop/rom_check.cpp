@@ -22,6 +22,7 @@ constexpr size_t kTitleLength = sizeof kTitle - 1;
 static_assert(sizeof KVD_EXPECTED_ROM_DIGEST == kSha1HexLength + 1, "the expected digest is 40 hex digits");
 
 const char* gDigestOverride = nullptr;
+char gRejectedDigest[kSha1HexLength + 1] = "";
 
 }  // namespace
 
@@ -42,9 +43,15 @@ const char* RequiredRomRegion() { return "EU"; }
 
 const char* ExpectedRomDigest() { return gDigestOverride ? gDigestOverride : KVD_EXPECTED_ROM_DIGEST; }
 
-void OverrideExpectedRomDigest(const char* digest) { gDigestOverride = digest; }
+const char* RejectedRomDigest() { return gRejectedDigest; }
+
+void OverrideExpectedRomDigest(const char* digest) {
+  gDigestOverride = digest;
+  gRejectedDigest[0] = '\0';  // compared with another digest, it says nothing
+}
 
 int ValidateRomImage(const uint8_t* bytes, size_t size) {
+  gRejectedDigest[0] = '\0';
   if (size < kMinRomSize || size > kMaxRomSize) return kRomNotQvk;
   if (std::getenv("KVD_DEV_SKIP_ROM_CHECK")) {
     LogWarning("KVD_DEV_SKIP_ROM_CHECK set: not verifying the ROM");
@@ -55,6 +62,7 @@ int ValidateRomImage(const uint8_t* bytes, size_t size) {
   Sha1HexDigest(bytes, size, text);
   if (std::strcmp(text, ExpectedRomDigest()) != 0) {
     LogWarning("ROM SHA-1 %s, expected %s (%s)", text, ExpectedRomDigest(), RequiredRomRegion());
+    std::memcpy(gRejectedDigest, text, sizeof text);
     return kRomWrongVersion;
   }
   return kRomOk;

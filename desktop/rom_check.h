@@ -30,5 +30,9 @@ void Sha1HexDigest(const uint8_t* bytes, size_t length, char out[kSha1HexLength 
 const char* RequiredRomRegion();  // "EU"
 // 40 lower-case hex digits, set when the program is built.
 const char* ExpectedRomDigest();
+// The digest of the last file the check turned away as the wrong version
+// (empty: none): the chooser shows it beside the one the build needs.
+const char* RejectedRomDigest();
 // Tests check against a digest of their own; null restores the built-in one.
+// Either forgets the rejected digest.
 void OverrideExpectedRomDigest(const char* digest);

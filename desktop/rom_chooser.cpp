@@ -81,7 +81,16 @@ std::vector<ChooserText> ScreenTexts(const char* reason, const std::vector<std::
   };
   if (std::getenv("APPIMAGE"))
     texts.push_back({92, 0, kTextColour, "Or put the .qvk next to the AppImage and restart."});
-  if (reason && *reason) texts.push_back({96, 4, kReasonColour, reason});
+  if (reason && *reason) {
+    texts.push_back({96, 4, kReasonColour, reason});
+    // Beside the digest the build needs, the file's own, to compare.
+    const std::string rejected = RejectedRomDigest();
+    if (!rejected.empty() && std::strcmp(reason, RomCheckMessage(kRomWrongVersion)) == 0) {
+      texts.push_back({0, 2, kReasonColour, "This file's SHA-1:"});
+      texts.push_back({0, 0, kReasonColour, rejected.substr(0, kDigestDigitsPerLine)});
+      texts.push_back({0, 0, kReasonColour, rejected.substr(kDigestDigitsPerLine)});
+    }
+  }
   if (!lookedIn.empty()) {
     texts.push_back({96, 4, kLookedInColour, "Looked for the ROM in:"});
     for (const std::string& place : lookedIn)
@@ -97,25 +106,15 @@ std::vector<ChooserText> ScreenTexts(const char* reason, const std::vector<std::
   return texts;
 }
 
-// The texts broken into lines of at most `columns` characters (at spaces;
-// a word longer than a line is cut) and stacked.
+// The texts broken into lines of at most `columns` characters and stacked.
 std::vector<ChooserLine> LayOut(const std::vector<ChooserText>& texts, size_t columns) {
   std::vector<ChooserLine> lines;
   float below = 0;
   for (const ChooserText& text : texts) {
     float y = std::max(text.y, below + text.gap);
-    const std::string& all = text.text;
-    size_t start = 0;
-    while (start < all.size()) {
-      size_t end = std::min(all.size(), start + columns);
-      if (end < all.size()) {
-        const size_t space = all.rfind(' ', end);
-        if (space != std::string::npos && space > start) end = space;
-      }
-      lines.push_back({y, text.colour, all.substr(start, end - start)});
+    for (std::string& line : WrapChooserText(text.text, columns)) {
+      lines.push_back({y, text.colour, std::move(line)});
       y += kWrappedLineStep;
-      start = end;
-      while (start < all.size() && all[start] == ' ') ++start;
     }
     below = y;
   }
@@ -206,9 +205,9 @@ uint8_t* TakeDialogResult(std::string& reason, size_t* size) {
     LogWarning("ROM picked: %s", ShownPath(gDialogPath).c_str());
     return bytes;
   }
-  const int error = errno;
-  LogWarning("can't read %s: %s", ShownPath(gDialogPath).c_str(), std::strerror(error));
-  reason = RomReadFailureReason(error);
+  // The log gives the same reason as the screen.
+  reason = RomReadFailureReason(errno);
+  LogWarning("can't read %s: %s", ShownPath(gDialogPath).c_str(), reason.c_str());
   return nullptr;
 }
 
@@ -241,6 +240,28 @@ void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHei
   SDL_SetRenderScale(renderer, 1.0f, 1.0f);
 }
 
+std::vector<std::string> WrapChooserText(const std::string& text, size_t columns) {
+  std::vector<std::string> lines;
+  columns = std::max<size_t>(columns, 1);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = std::min(text.size(), start + columns);
+    if (end < text.size()) {
+      // A space is dropped at the break; a '/' stays at the end of its line.
+      const size_t space = text.rfind(' ', end);
+      const size_t slash = text.rfind('/', end - 1);
+      if (space != std::string::npos && space > start && (slash == std::string::npos || space >= slash))
+        end = space;
+      else if (slash != std::string::npos && slash >= start && slash + 1 > start)
+        end = slash + 1;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+    while (start < text.size() && text[start] == ' ') ++start;
+  }
+  return lines;
+}
+
 std::vector<std::string> RomChooserShownTexts() {
   std::vector<std::string> shown;
   for (const ChooserText& text : ScreenTexts(gShownReason.c_str(), gLookedIn)) shown.push_back(text.text);
@@ -249,7 +270,8 @@ std::vector<std::string> RomChooserShownTexts() {
 
 std::string RomReadFailureReason(int error) {
   // Not read whole: a file above 32 MB cannot be a ROM dump.
-  if (error == EFBIG) return RomCheckMessage(kRomNotQvk);
+  if (error == EFBIG) return std::string(RomCheckMessage(kRomNotQvk)) + ": it is larger than 32 MB";
+  if (error == ENOENT) return "No such file";
   if (error == EISDIR) return "That is a folder: pick the ROM file in it";
   return std::string("Can't read that file: ") + std::strerror(error);
 }

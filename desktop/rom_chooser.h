@@ -34,6 +34,9 @@ std::vector<std::string> RomChooserShownTexts();
 // One frame of the screen, not presented.
 void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason,
                           const std::vector<std::string>& lookedIn = {});
+// A text of the screen broken into lines of at most `columns` characters:
+// at spaces, and in a path after a '/'; only a word longer than a line is cut.
+std::vector<std::string> WrapChooserText(const std::string& text, size_t columns);
 // Why a file the user named could not be read whole (errno of ReadWholeFile).
 std::string RomReadFailureReason(int error);
 // A path as the screen and the log show it: control characters become '?',

@@ -51,8 +51,8 @@ uint8_t* FindInPackageDirectory(size_t* size, std::string& directory) {
 }
 
 // The path the player gave is their choice: when it cannot be read, the
-// chooser says why rather than starting whatever else is found, and shows
-// the path where the reason does not name it.
+// chooser says why rather than starting whatever else is found, and lists
+// the path as the place it looked; the log gives the same reason.
 uint8_t* ReadGivenRom(const char* path, size_t* size, std::string& reason,
                       std::vector<std::string>& lookedIn) {
   uint8_t* bytes = ReadWholeFile(path, kMaxRomSize, size);
@@ -61,15 +61,9 @@ uint8_t* ReadGivenRom(const char* path, size_t* size, std::string& reason,
     LogWarning("ROM: %s", shown.c_str());
     return bytes;
   }
-  const int error = errno;
-  LogWarning("can't read %s: %s", shown.c_str(), std::strerror(error));
-  if (error == ENOENT) {
-    reason = "No such file: " + ShownPath(path, kScreenPathLimit);
-  } else {
-    reason = RomReadFailureReason(error);
-    lookedIn.push_back(path);
-  }
-  LogWarning("ROM rejected: %s", reason.c_str());
+  reason = RomReadFailureReason(errno);
+  lookedIn.push_back(path);
+  LogWarning("can't read %s: %s", shown.c_str(), reason.c_str());
   return nullptr;
 }
 

@@ -153,8 +153,8 @@ TEST_F(RomLoaderTest, AutomaticCandidatesComeInOrderWithoutACheck) {
 }
 
 // A path given on the command line that cannot be read brings up the
-// chooser with its reason, also on stderr; the cached copy is not taken in
-// its place. The path is shown as text, control characters as '?'.
+// chooser with its reason, the same on stderr; the cached copy is not taken
+// in its place. The path is shown as text, control characters as '?'.
 TEST_F(RomLoaderTest, CommandLinePathThatFailsIsShownWithItsReason) {
   dir_.Write("rom_eu.qvk", "cached copy");
   dir_.Write("plain.qvk", "a file");
@@ -165,18 +165,15 @@ TEST_F(RomLoaderTest, CommandLinePathThatFailsIsShownWithItsReason) {
   const std::string hostileShown = dir_.File("gone%n%s??[2J.qvk");
   const struct {
     const char* name;
-    std::string path, shownPath, reason, error;
+    std::string path, shownPath, reason;
   } cases[] = {
-      {"missing", dir_.File("typo.qvk"), dir_.File("typo.qvk"), "No such file: " + dir_.File("typo.qvk"),
-       "No such file or directory"},
-      {"folder", dir_.File("roms"), dir_.File("roms"), "That is a folder: pick the ROM file in it",
-       "Is a directory"},
+      {"missing", dir_.File("typo.qvk"), dir_.File("typo.qvk"), "No such file"},
+      {"folder", dir_.File("roms"), dir_.File("roms"), "That is a folder: pick the ROM file in it"},
       {"under a file", dir_.File("plain.qvk/rom.qvk"), dir_.File("plain.qvk/rom.qvk"),
-       "Can't read that file: Not a directory", "Not a directory"},
-      {"too big", dir_.File("huge.qvk"), dir_.File("huge.qvk"), "The file is not a QVK ROM",
-       "File too large"},
-      {"control characters", hostile, hostileShown, "No such file: " + hostileShown,
-       "No such file or directory"},
+       "Can't read that file: Not a directory"},
+      {"too big", dir_.File("huge.qvk"), dir_.File("huge.qvk"),
+       "The file is not a QVK ROM: it is larger than 32 MB"},
+      {"control characters", hostile, hostileShown, "No such file"},
   };
   UseChooserWindow();
   for (const auto& c : cases) {
@@ -192,10 +189,13 @@ TEST_F(RomLoaderTest, CommandLinePathThatFailsIsShownWithItsReason) {
                    kAFrameForLateEvents};
     StderrCapture log;
     EXPECT_EQ(Found(nullptr), "") << "nothing read, the cached copy neither";
-    EXPECT_EQ(log.Take(),
-              "can't read " + c.shownPath + ": " + c.error + "\nROM rejected: " + c.reason + "\n");
+    // The log and the window give the same reason, and the window lists the
+    // path, once, where it looked.
+    EXPECT_EQ(log.Take(), "can't read " + c.shownPath + ": " + c.reason + "\n");
     EXPECT_EQ(reason, c.reason);
-    // The path shows once: in the reason, or listed where it does not name it.
+    const std::vector<std::string> listed = {"Looked for the ROM in:", c.shownPath};
+    EXPECT_NE(std::search(texts.begin(), texts.end(), listed.begin(), listed.end()), texts.end())
+        << testing::PrintToString(texts);
     EXPECT_EQ(
         std::count_if(texts.begin(), texts.end(),
                       [&](const std::string& text) { return text.find(c.shownPath) != std::string::npos; }),
@@ -267,6 +267,54 @@ TEST_F(RomLoaderTest, AfterARejectionOnlyTheChooserIsOffered) {
   EXPECT_EQ(again.Take(), "") << "the cached copy is not read again";
 }
 
+// A dump of the wrong version: the screen gives the digest the build needs
+// and, beside it, the file's own, so the two can be compared.
+TEST_F(RomLoaderTest, WrongVersionShowsTheFilesOwnDigest) {
+  const std::string image = ImageText(1024, 'w');
+  ASSERT_EQ(ValidateRomImage(reinterpret_cast<const uint8_t*>(image.data()), image.size()), kRomWrongVersion);
+  const std::string own = RomLoaderHexDigest(image);
+  const std::string needed = ExpectedRomDigest();
+  UseChooserWindow();
+  std::vector<std::string> texts;
+  gFrameSteps = {[&] {
+                   texts = RomChooserShownTexts();
+                   PushKey(SDLK_ESCAPE);
+                 },
+                 kAFrameForLateEvents};
+  EXPECT_EQ(Found(RomCheckMessage(kRomWrongVersion)), "");
+  const std::vector<std::string> file = {"This file's SHA-1:", own.substr(0, 20), own.substr(20)};
+  const std::vector<std::string> build = {"SHA-1:", needed.substr(0, 20), needed.substr(20)};
+  EXPECT_NE(std::search(texts.begin(), texts.end(), file.begin(), file.end()), texts.end())
+      << testing::PrintToString(texts);
+  EXPECT_NE(std::search(texts.begin(), texts.end(), build.begin(), build.end()), texts.end());
+  // Any other reason shows only the digest the build needs.
+  texts.clear();
+  gFrameSteps = {[&] {
+                   texts = RomChooserShownTexts();
+                   PushKey(SDLK_ESCAPE);
+                 },
+                 kAFrameForLateEvents};
+  EXPECT_EQ(Found(RomCheckMessage(kRomNotQvk)), "");
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "This file's SHA-1:"), texts.end());
+}
+
+// Lines break at spaces; a path breaks after a '/', whole names kept, and
+// only a name longer than a line is cut.
+TEST_F(RomLoaderTest, LongLinesBreakAtSpacesAndPathSeparators) {
+  const struct {
+    const char* text;
+    size_t columns;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"The file is not a QVK ROM", 12, {"The file is", "not a QVK", "ROM"}},
+      {"/home/player/games/rom_eu.qvk", 16, {"/home/player/", "games/rom_eu.qvk"}},
+      {"/home/player/.local/share/kvd/rom_eu.qvk", 20, {"/home/player/.local/", "share/kvd/rom_eu.qvk"}},
+      {"/roms/averyveryverylongname.qvk", 10, {"/roms/", "averyveryv", "erylongnam", "e.qvk"}},
+      {"short", 10, {"short"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapChooserText(c.text, c.columns), c.lines) << c.text;
+}
+
 TEST_F(RomLoaderTest, ChooserReadsThePickedFile) {
   dir_.Write("picked.qvk", "the dump");
   const std::string picked = dir_.File("picked.qvk");
@@ -304,7 +352,7 @@ TEST_F(RomLoaderTest, ChooserSurvivesCancelsFailuresAndBadPicks) {
   const std::vector<std::string> shown = {
       kNoFileDialogReason,
       kNoFileDialogReason,
-      "Can't read that file: No such file or directory",
+      "No such file",
       "Can't read that file: its path is too long",
       "That is a folder: pick the ROM file in it",
   };
@@ -322,9 +370,10 @@ TEST_F(RomLoaderTest, ChooserSurvivesCancelsFailuresAndBadPicks) {
   EXPECT_EQ(gDialogsOpened, 5);
   const std::string logged = log.Take();
   EXPECT_NE(logged.find("file dialog: no portal, no zenity\n"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("can't read " + missing + ": No such file or directory\n"), std::string::npos);
+  EXPECT_NE(logged.find("can't read " + missing + ": No such file\n"), std::string::npos);
   EXPECT_NE(logged.find("chosen path too long (3000 bytes), not used\n"), std::string::npos);
-  EXPECT_NE(logged.find("can't read " + dir_.Path() + ": Is a directory\n"), std::string::npos);
+  EXPECT_NE(logged.find("can't read " + dir_.Path() + ": That is a folder: pick the ROM file in it\n"),
+            std::string::npos);
   EXPECT_EQ(seen, shown);
 }
 

@@ -1,8 +1,9 @@
 // The main road in a real window: the program on the synthetic ROM of the
 // main road, driven by key presses sent to its window, read back from the
-// window's pixels. The title shows its colours; a new game shows the
-// intro, and Start skips it to chapter 0's map in its colour, with its units;
-// a unit given a move command walks there and stays.
+// window's pixels. The boot prompt and the title say what they are in words
+// read from the picture; a new game shows the intro, and Start skips it to
+// chapter 0's map in its colour, with its units; a unit given a move command
+// walks there and stays.
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -12,7 +13,9 @@
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace {
 
@@ -107,6 +110,38 @@ struct Picture {
       ++count;
     }
     return count ? sum / count : -1;
+  }
+
+  // The text the picture shows, read as on the console's 240 x 160 picture:
+  // one pixel from the middle of each console pixel the window scaled up.
+  std::vector<PictureTextLine> Text() const {
+    if (pixels.empty()) return {};
+    std::vector<uint32_t> console(240 * 160);
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>((2 * y + 1) * height / 320) * width +
+                                  static_cast<size_t>((2 * x + 1) * width / 480)];
+        // The window's 0xRRGGBB as the renderer's 0xBBGGRR.
+        console[static_cast<size_t>(y) * 240 + x] = (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+      }
+    }
+    return ReadPictureText(console.data(), 240, 160);
+  }
+  // Whether a line of the picture reads exactly `words`.
+  bool Reads(const std::string& words) const {
+    const std::vector<PictureTextLine> lines = Text();
+    return std::any_of(lines.begin(), lines.end(), [&](const PictureTextLine& l) { return l.text == words; });
+  }
+  // Whether a line of the picture reads `words` somewhere in it.
+  bool Shows(const std::string& words) const {
+    const std::vector<PictureTextLine> lines = Text();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const PictureTextLine& l) { return l.text.find(words) != std::string::npos; });
+  }
+  std::string TextShown() const {
+    std::string all;
+    for (const PictureTextLine& line : Text()) all += "\"" + line.text + "\" ";
+    return all;
   }
 
   // The cells at least `share` of which show `colour`.
@@ -326,9 +361,25 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(BackToTheFirst(kHandColor, english))
       << "the hand did not go back to the first language; " << Log();
 
-  // Then the boot prompt: A until the title shows.
+  // A takes it; the boot screen says what the ROM is, and its prompt, on
+  // the layer that pulses, waits for A.
+  const auto bootPrompt = [](const Picture& p) { return p.Reads(kBootPromptWords); };
+  ASSERT_TRUE(TapOnceUntil(XK_x, bootPrompt, kLongWait))
+      << "no boot prompt; " << Capture().TextShown() << Log();
+  Keep(Capture(), "boot_prompt");
+  for (const char* words : kBootScreenWords) EXPECT_TRUE(Capture().Reads(words)) << words;
+
+  // A leaves it; the second boot screen and the opening follow, and A (or
+  // Start) skips the opening to the title: its name on its band, and its
+  // prompt blinking in shades that all read.
   const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
   ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
+  const auto titleRead = [](const Picture& p) {
+    return p.Reads(kTitleWords[0]) && p.Reads(kTitleWords[1]) && p.Reads(kTitlePromptWords);
+  };
+  const bool titleWords = WaitForProgram([&] { return titleRead(Capture()); }, kLongWait);
+  Keep(Capture(), "title");
+  EXPECT_TRUE(titleWords) << "the title reads " << Capture().TextShown() << Log();
 
   // Start opens the file menu; on a blank save memory A takes new game,
   // mode 0 and slot 0, each screen marking its chosen entry; then the intro
@@ -430,16 +481,59 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   // back once.
   Tap(XK_Right);
   const auto mapMenu = [](const Picture& p) { return p.LineOf(kMenuBarColor) >= 0; };
+  const auto menuClosed = [](const Picture& p) { return p.LineOf(kMenuBarColor) < 0; };
   ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu; " << Log();
   const double unitsLine = CheckTheMarkMoves("map_menu", kMenuBarColor, &Picture::LineOf).first;
   ASSERT_FALSE(HasFailure());
   // Units, Status, Options, Suspend, End, a text line (16 console lines)
   // each: Suspend is three entries down.
   constexpr int kMenuEntryLines = 16;
+
+  // The screens the map menu opens read their words: the unit list its
+  // headings and the units' rows, the chapter status the goal and the
+  // leader's panel, the options their title and rows. B leaves each for the
+  // map, and A on the empty cell opens the menu again.
+  struct MenuScreen {
+    const char* name;
+    int entry;
+    std::vector<std::string> words;
+  };
+  const MenuScreen screens[] = {
+      {"units", 0, {"Name", status_screens_rom::kCharacterNames[0], status_screens_rom::kClassName}},
+      {"status", 1, {status_screens_rom::kGoal, status_screens_rom::kCharacterNames[0], "LV 1 HP18/18"}},
+      {"options", 2, {"Options"}},
+  };
+  for (const MenuScreen& screen : screens) {
+    ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + screen.entry * kMenuEntryLines))
+        << "the bar did not reach " << screen.name << "; " << Log();
+    const auto reads = [&](const Picture& p) {
+      return std::all_of(screen.words.begin(), screen.words.end(),
+                         [&](const std::string& w) { return p.Shows(w); });
+    };
+    const bool opened = TapOnceUntil(XK_x, reads, kLongWait / 2);
+    Keep(Capture(), screen.name);
+    ASSERT_TRUE(opened) << screen.name << " reads " << Capture().TextShown() << Log();
+    ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
+        << "B did not leave " << screen.name << "; " << Log();
+    ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu after " << screen.name << "; " << Log();
+  }
+
+  // R on the waited unit opens its status: its name, class and figures.
+  TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); });
+  Tap(XK_Left);
+  const auto unitStatus = [](const Picture& p) {
+    return p.Shows(status_screens_rom::kClassName) && p.Shows("HP18/18") && p.Shows("Str");
+  };
+  const bool statusShown = TapOnceUntil(XK_s, unitStatus, kLongWait / 2);
+  Keep(Capture(), "unit_status");
+  ASSERT_TRUE(statusShown) << "the unit's status reads " << Capture().TextShown() << Log();
+  ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
+      << "B did not leave the unit's status; " << Log();
+  Tap(XK_Right);
+  ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu after the unit's status; " << Log();
   ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + 3 * kMenuEntryLines))
       << "the bar did not reach Suspend; " << Log();
   Keep(Capture(), "suspend_chosen");
-  const auto menuClosed = [](const Picture& p) { return p.LineOf(kMenuBarColor) < 0; };
   for (int taps = 0; taps < 3 && !menuClosed(Capture()); ++taps) {
     BriefTap(XK_x);
     WaitForProgram([&] { return menuClosed(Capture()); }, 4);

@@ -55,6 +55,7 @@
 #include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
 #include "screens/status_screen.h"
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
@@ -374,6 +375,26 @@ class MainRoadTest : public ConsoleTest {
     }
   }
 
+  // The lines of text the last frame's picture shows, top to bottom.
+  std::vector<std::string> ShownLines() {
+    std::vector<std::string> lines;
+    if (const uint32_t* pixels = stepper_.Host().lastPixels)
+      for (const PictureTextLine& line : ReadPictureText(pixels, 240, 160)) lines.push_back(line.text);
+    return lines;
+  }
+
+  // Frames (at most `limit`) until the picture shows `lines` exactly; what
+  // it showed last.
+  std::vector<std::string> FramesUntilShown(const std::vector<std::string>& lines, int limit) {
+    std::vector<std::string> shown = ShownLines();
+    for (int frame = 0; frame < limit && shown != lines; ++frame) {
+      Frame();
+      if (HasFatalFailure()) break;
+      shown = ShownLines();
+    }
+    return shown;
+  }
+
   // The end of a run: the second turn's player phase of chapter 2 at its free cursor.
   void RunToTheNextTurn() {
     WaitUntil([&] { return gPlayState.turn == 2 && Waited(Wait::kIdle); }, "chapter 2's second turn");
@@ -427,9 +448,29 @@ TEST_F(MainRoadTest, FromPowerOnThroughAResumeMatchesThePinnedLogAndEndsAsWithou
 // Suspend from the map menu after a move: the suspend save is written, the
 // title comes back without a reset, and the file menu's resume puts the
 // chapter back as it was, the moved unit's turn done.
+// The boot screen says what the ROM is and asks for A, its prompt pulsing
+// (read at its plain shade, once a pulse); the opening says what plays; the
+// title says its name and asks for Start. Coming back to the title after Suspend, its picture
+// covers the screen: nothing of the map or its windows is left to read.
 TEST_F(MainRoadTest, SuspendFromTheMapMenuGoesBackToTheTitleAndTheResumeRestoresTheChapter) {
+  const std::vector<std::string> boot = {kBootScreenWords[0], kBootScreenWords[1], kBootScreenWords[2],
+                                         kBootScreenWords[3], kBootPromptWords};
+  const std::vector<std::string> title = {kTitleWords[0], kTitleWords[1], kTitlePromptWords};
   PowerOn();
-  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  const std::vector<Step> toTheTitle = ToTheTitle();
+  ASSERT_NO_FATAL_FAILURE(Play({toTheTitle[0]}));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kBootPrompt); }, "the boot prompt"));
+  EXPECT_EQ(FramesUntilShown(boot, 64), boot);
+  ASSERT_NO_FATAL_FAILURE(Play({toTheTitle[1]}));
+  // The opening's first picture says what plays and how to skip it.
+  const std::vector<std::string> opening(std::begin(kOpeningWords), std::end(kOpeningWords));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([&] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
+  EXPECT_EQ(FramesUntilShown(opening, 120), opening);
+  ASSERT_NO_FATAL_FAILURE(Play({toTheTitle[2]}));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kTitle); }, "the title"));
+  EXPECT_EQ(FramesUntilShown(title, 40), title);
+  ASSERT_NO_FATAL_FAILURE(Play({toTheTitle.back()}));
   ASSERT_NO_FATAL_FAILURE(Play(NewGameFromTheFileMenu()));
   ASSERT_NO_FATAL_FAILURE(Play({
       {"chapter 0: select unit 1", Wait::kIdle, 2, 3, Tap(kKeyA)},
@@ -446,6 +487,7 @@ TEST_F(MainRoadTest, SuspendFromTheMapMenuGoesBackToTheTitleAndTheResumeRestores
   EXPECT_EQ(suspends_, suspendsBefore + 1) << log_;
   EXPECT_EQ(suspendPoint_, 0) << "the player's free cursor";
   EXPECT_EQ(stepper_.SoftResets(), 0);
+  EXPECT_EQ(FramesUntilShown(title, 40), title);
 
   ASSERT_NO_FATAL_FAILURE(Play({{"Start at the title", Wait::kTitle, -1, -1, Tap(kKeyStart)}}));
   ASSERT_NO_FATAL_FAILURE(Play(ResumeFromTheFileMenu()));

@@ -1,10 +1,18 @@
 #include "tests/harness/attract_screen_rom.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/text/font.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/opening_rom.h"
+#include "tests/harness/readable_font.h"
 
 namespace {
 
@@ -28,7 +36,257 @@ uint32_t AddTileBlock(RomBuilder& rom, std::initializer_list<uint16_t> entries) 
   return address;
 }
 
+// Colours of the readable screens: 0 clear, 1 the ground, 2 white ink, 8
+// yellow ink, 11 blue ink (the readable letters' ink colours).
+constexpr int kGround = 1;
+constexpr int kWhiteInk = 2;
+constexpr int kYellowInk = 8;
+constexpr int kBlueInk = 11;
+constexpr int kScreenTilesWide = 30;
+constexpr int kScreenTilesHigh = 20;
+constexpr int kGlyphRows = 10;  // a line of the letters, descenders included
+
+void PutFitting(RomBuilder& rom, uint32_t address, uint32_t end, const std::vector<uint8_t>& bytes) {
+  if (address + bytes.size() > end) std::abort();
+  rom.PutBytes(address, bytes);
+}
+
+std::vector<uint8_t> ColourBytes(std::initializer_list<std::pair<int, uint16_t>> colours) {
+  std::vector<uint8_t> bytes(32, 0);
+  for (const auto& [index, colour] : colours) {
+    bytes[2u * static_cast<size_t>(index)] = static_cast<uint8_t>(colour);
+    bytes[2u * static_cast<size_t>(index) + 1] = static_cast<uint8_t>(colour >> 8);
+  }
+  return bytes;
+}
+
+// Words drawn one by one, a reader's space apart (the letters' own spacing
+// of a space is narrower).
+constexpr int kWordGap = 6;
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+int WordsWidth(const std::string& text) {
+  int width = -kWordGap;
+  for (const std::string& word : SplitWords(text)) width += ReadableTextWidth(word) + kWordGap;
+  return width;
+}
+void DrawWords(choice_screens_rom::TileSheet& sheet, int x, int y, const std::string& text, int ink) {
+  for (const std::string& word : SplitWords(text)) {
+    sheet.Word(x, y, word, ink);
+    x += ReadableTextWidth(word) + kWordGap;
+  }
+}
+
+// A line of words centred on the screen, its letters' top at pixel row `y`.
+struct ScreenWords {
+  int y;
+  std::string text;
+  int ink;
+};
+
+// A screen's picture: the words over a band of the ground colour from pixel
+// row `groundTop` to `groundBottom` (none when equal), elsewhere clear.
+choice_screens_rom::TileSheet DrawScreen(std::initializer_list<ScreenWords> lines, int groundTop,
+                                         int groundBottom) {
+  choice_screens_rom::TileSheet sheet(kScreenTilesWide, kScreenTilesHigh);
+  if (groundBottom > groundTop)
+    sheet.Box(0, groundTop, 8 * kScreenTilesWide, groundBottom - groundTop, 0, kGround);
+  for (const ScreenWords& line : lines) {
+    DrawWords(sheet, (8 * kScreenTilesWide - WordsWidth(line.text)) / 2, line.y, line.text, line.ink);
+  }
+  return sheet;
+}
+
+// Tiles shared by the screens drawn on them: each distinct tile once, the
+// clear one first (tile 0, what an empty map entry shows).
+class ScreenTiles {
+ public:
+  ScreenTiles() { Index(std::vector<uint8_t>(32, 0)); }
+  // The screen's map entries, row by row, `columns` wide (past the picture's
+  // 30 columns they are clear), each tile number plus `added`.
+  std::vector<uint16_t> Entries(choice_screens_rom::TileSheet& sheet, int columns, int rows, uint16_t added) {
+    std::vector<uint16_t> entries;
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        if (column >= kScreenTilesWide || row >= kScreenTilesHigh) {
+          entries.push_back(added);
+          continue;
+        }
+        const auto at = sheet.Bytes().begin() + 32 * (row * kScreenTilesWide + column);
+        entries.push_back(static_cast<uint16_t>(Index(std::vector<uint8_t>(at, at + 32)) + added));
+      }
+    }
+    return entries;
+  }
+  // A tile block of the screen (the writer stores it bottom row first).
+  std::vector<uint8_t> Block(choice_screens_rom::TileSheet& sheet, uint16_t added) {
+    return choice_screens_rom::CompressedTileBlock(kScreenTilesWide, kScreenTilesHigh,
+                                                   Entries(sheet, kScreenTilesWide, kScreenTilesHigh, added));
+  }
+  // A 32-column map, 20 rows, top row first, compressed.
+  std::vector<uint8_t> Map(choice_screens_rom::TileSheet& sheet, uint16_t added) {
+    std::vector<uint8_t> bytes;
+    for (const uint16_t entry : Entries(sheet, 32, kScreenTilesHigh, added))
+      bytes.insert(bytes.end(), {static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
+    return EncodeLz77(bytes);
+  }
+  std::vector<uint8_t> Compressed() const { return EncodeLz77(tiles_); }
+
+ private:
+  int Index(const std::vector<uint8_t>& tile) {
+    const auto [at, added] = index_.try_emplace(tile, static_cast<int>(index_.size()));
+    if (added) tiles_.insert(tiles_.end(), tile.begin(), tile.end());
+    return at->second;
+  }
+  std::map<std::vector<uint8_t>, int> index_;
+  std::vector<uint8_t> tiles_;
+};
+
 }  // namespace
+
+void PutReadableBootScreens(RomBuilder& rom) {
+  // The first screen: the words on BG1 over a navy ground, the prompt alone
+  // on BG0 (the layer that pulses), one set for every language.
+  ScreenTiles first;
+  auto words = DrawScreen({{32, kBootScreenWords[0], kWhiteInk},
+                           {56, kBootScreenWords[1], kBlueInk},
+                           {72, kBootScreenWords[2], kBlueInk},
+                           {88, kBootScreenWords[3], kBlueInk}},
+                          0, 160);
+  auto prompt = DrawScreen({{124, kBootPromptWords, kYellowInk}}, 0, 0);
+  const uint32_t wordsBlock = rom.Add(first.Block(words, 0));
+  const uint32_t promptBlock = rom.Add(first.Block(prompt, 0));
+  const uint32_t tiles = rom.Add(first.Compressed());
+  for (uint32_t l = 0; l < kLanguageCount; ++l) {
+    rom.Put32(0x08B1891C + 4 * l, tiles);
+    rom.Put32(0x08B18930 + 8 * l, wordsBlock);
+    rom.Put32(0x08B18930 + 8 * l + 4, promptBlock);
+  }
+  const uint16_t navy = Rgb(4, 6, 16);
+  rom.PutBytes(0x08B8B7F8, ColourBytes({{kGround, navy},
+                                        {kWhiteInk, Rgb(31, 31, 31)},
+                                        {kYellowInk, Rgb(31, 27, 8)},
+                                        {kBlueInk, Rgb(14, 24, 31)}}));
+  // The second screen: a picture on BG0, then one on BG1 (its tiles from
+  // VRAM tile 0x100, its entries in palette 1), each where the screen's
+  // fixed addresses leave room.
+  ScreenTiles logoFirst, logoSecond;
+  auto one =
+      DrawScreen({{64, kBootLogoWords[0][0], kWhiteInk}, {84, kBootLogoWords[0][1], kBlueInk}}, 48, 112);
+  auto two =
+      DrawScreen({{64, kBootLogoWords[1][0], kWhiteInk}, {84, kBootLogoWords[1][1], kYellowInk}}, 48, 112);
+  PutFitting(rom, 0x08B861B8, 0x08B86310, logoFirst.Block(one, 0));
+  PutFitting(rom, 0x08B86310, 0x08B8679C, logoFirst.Compressed());
+  PutFitting(rom, 0x08B867BC, 0x08B86984, logoSecond.Block(two, 0));
+  PutFitting(rom, 0x08B86984, 0x08B87544, logoSecond.Compressed());
+  const std::vector<uint8_t> colours =
+      ColourBytes({{kGround, Rgb(3, 10, 6)}, {kWhiteInk, Rgb(31, 31, 31)}, {kBlueInk, Rgb(14, 24, 31)}});
+  rom.PutBytes(0x08B8679C, colours);
+  rom.PutBytes(
+      0x08B87544,
+      ColourBytes({{kGround, Rgb(10, 4, 12)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+  rom.PutBytes(0x08B87544 + 32, std::vector<uint8_t>(64, 0));
+}
+
+void PutReadableOpeningCaption(RomBuilder& rom) {
+  // BG2 (tiles at its own base, entries in palette 2, written straight to
+  // its map in video memory) shows from the opening's first frame until
+  // the prologue brightens to white.
+  ScreenTiles caption;
+  auto words = DrawScreen({{40, kOpeningWords[0], kWhiteInk},
+                           {56, kOpeningWords[1], kWhiteInk},
+                           {88, kOpeningWords[2], kYellowInk},
+                           {104, kOpeningWords[3], kYellowInk}},
+                          28, 124);
+  PutFitting(rom, 0x08B2A12C, 0x08B2A6A8, caption.Map(words, 0x2000));
+  PutFitting(rom, 0x08B26574, 0x08B2A12C, caption.Compressed());
+  rom.PutBytes(
+      0x08B2C14C,
+      ColourBytes({{kGround, Rgb(4, 4, 10)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+}
+
+void PutReadableWipeScenesCaption(RomBuilder& rom) {
+  // Its map entries are stored 0x1F00 above the palette-14 entries of its
+  // tiles, which sit 0x100 tiles into its tile area: tile i is stored as i.
+  ScreenTiles caption;
+  auto words = DrawScreen({{56, kWipeScenesWords[0], kWhiteInk},
+                           {72, kWipeScenesWords[1], kWhiteInk},
+                           {88, kWipeScenesWords[2], kWhiteInk}},
+                          0, 0);
+  PutFitting(rom, 0x08B2CB7C, 0x08B2D048, caption.Map(words, 0));
+  PutFitting(rom, 0x08B2C16C, 0x08B2CB7C, caption.Compressed());
+  // The layer's own colours, which it fades to from white: white too.
+  rom.Put16Run(0x08B2D048 + 2, 15, Rgb(31, 31, 31));
+}
+
+void PutReadableOpeningBackdrop(RomBuilder& rom) {
+  constexpr int kRows = opening_rom::kRows;
+  constexpr int kWordsEvery = 96;  // pixels between two pairs of lines
+  choice_screens_rom::TileSheet picture(kScreenTilesWide, kRows);
+  picture.Box(0, 0, 8 * kScreenTilesWide, 8 * kRows, 0, kGround);
+  for (int top = 40; top + 40 < 8 * kRows; top += kWordsEvery) {
+    DrawWords(picture, (8 * kScreenTilesWide - WordsWidth(kMontageWords[0])) / 2, top, kMontageWords[0],
+              kWhiteInk);
+    DrawWords(picture, (8 * kScreenTilesWide - WordsWidth(kMontageWords[1])) / 2, top + 16, kMontageWords[1],
+              kYellowInk);
+  }
+  std::vector<std::vector<uint8_t>> rows;
+  for (int row = 0; row < kRows; ++row) {
+    const auto at = picture.Bytes().begin() + opening_rom::kRowTileBytes * row;
+    rows.emplace_back(at, at + opening_rom::kRowTileBytes);
+  }
+  opening_rom::PutBackdropPicture(rom, rows);
+  rom.PutBytes(
+      0x08B860B8,
+      ColourBytes({{kGround, Rgb(6, 4, 12)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+}
+
+void PutReadableTitleScreen(RomBuilder& rom) {
+  // BG1 (tiles from VRAM tile 0x180, palette 14): the sky. BG0 (tiles from
+  // VRAM tile 0x280, palette 15): the name on a band across the screen.
+  ScreenTiles back, front;
+  choice_screens_rom::TileSheet sky(kScreenTilesWide, kScreenTilesHigh);
+  sky.Box(0, 0, 8 * kScreenTilesWide, 160, 0, kGround);
+  auto name = DrawScreen({{40, kTitleWords[0], kWhiteInk}, {64, kTitleWords[1], kYellowInk}}, 24, 96);
+  PutFitting(rom, 0x08B18958, 0x08B1A900, EncodeLz77(std::vector<uint8_t>(32, 0)));
+  PutFitting(rom, 0x08B1C088, 0x08B1C5EC, back.Map(sky, 0x180));
+  PutFitting(rom, 0x08B1A900, 0x08B1C088, back.Compressed());
+  PutFitting(rom, 0x08B1D49C, 0x08B1D784, front.Map(name, 0));
+  PutFitting(rom, 0x08B1C60C, 0x08B1D49C, front.Compressed());
+  rom.PutBytes(0x08B1C5EC, ColourBytes({{kGround, Rgb(3, 5, 12)}}));
+  rom.PutBytes(
+      0x08B1D784,
+      ColourBytes({{kGround, kTitleFrontColor}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+  // The sprites: nothing but the prompt, whose colour 8 blinks through
+  // shades of white bright enough to read.
+  constexpr int kPromptInk = 8;
+  PutPicture(rom, 0x08B1D7A4, 0x3000, 0);
+  for (const uint32_t colors : {0x08B244B0u, 0x08B22C68u, 0x08B24090u, 0x08B25FA0u, 0x08B24EC0u})
+    rom.Put16Run(colors, 16, Rgb(3, 3, 3));
+  rom.Put16Run(0x08B21F04, 64, 0);
+  for (int i = 0; i < 16; ++i)
+    rom.Put16(0x08B21F84 + 2 * static_cast<uint32_t>(i), Rgb(16 + i, 16 + i, 16 + i));
+  // The prompt's sprites show sheet columns 26-31 of tile rows 13-14 (its
+  // left half) and 15-16 (its right half); the sheet is loaded from row 12.
+  choice_screens_rom::TileSheet line(12, 2);
+  DrawWords(line, (96 - WordsWidth(kTitlePromptWords)) / 2, 3, kTitlePromptWords, kPromptInk);
+  choice_screens_rom::TileSheet sheet(32, 8);
+  for (int half = 0; half < 2; ++half)
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < 6; ++column)
+        std::memcpy(&sheet.Bytes()[32u * static_cast<size_t>((1 + 2 * half + row) * 32 + 26 + column)],
+                    &line.Bytes()[32u * static_cast<size_t>(row * 12 + 6 * half + column)], 32);
+  const uint32_t prompt = rom.Add(EncodeLz77(sheet.Bytes()));
+  for (uint32_t l = 0; l < kLanguageCount; ++l) rom.Put32(0x08B179C0 + 4 * l, prompt);
+}
 
 void PutBootScreenPictures(RomBuilder& rom) {
   for (uint32_t l = 0; l < kLanguageCount; ++l) {

@@ -26,3 +26,31 @@ constexpr uint16_t kTitleBackColor = Rgb(8, 16, 24);   // bank 14
 constexpr uint16_t kTitleFrontColor = Rgb(24, 16, 8);  // bank 15
 constexpr uint16_t TitlePromptShade(int i) { return Rgb(i, 1, 0); }
 void PutTitleScreenPictures(RomBuilder& rom);
+
+// The same screens drawn for a person, in the readable letters: the boot
+// screen's words (the prompt, on BG0, pulses), the second screen's two
+// pictures, and the title's name on a band of kTitleFrontColor over a dark
+// sky, with its blinking prompt sprites.
+inline constexpr const char* kBootScreenWords[] = {"A test ROM of the port", "Pictures and words",
+                                                   "of the tests' own,", "no data of any game"};
+inline constexpr char kBootPromptWords[] = "Press A";
+inline constexpr const char* kBootLogoWords[2][2] = {{"The synthetic road", "from boot to chapter 2"},
+                                                     {"The opening follows:", "A or Start skips it"}};
+inline constexpr const char* kTitleWords[] = {"Test Road", "the title screen"};
+inline constexpr char kTitlePromptWords[] = "Press Start";
+inline constexpr const char* kOpeningWords[] = {
+    "The opening plays here,", "about fifty seconds:", "A, B or Start skips", "to the title"};
+void PutReadableBootScreens(RomBuilder& rom);
+// The opening's prologue picture: words that say what plays, and how to
+// skip it.
+void PutReadableOpeningCaption(RomBuilder& rom);
+// The wipe scenes' back layer, every colour of which is white: words on
+// black.
+inline constexpr const char* kWipeScenesWords[] = {"Two wipe scenes play here,", "with no pictures",
+                                                   "in the test ROM"};
+void PutReadableWipeScenesCaption(RomBuilder& rom);
+// The tall picture the opening's montage scrolls: a dusk sky with the
+// words, every so often, that say what plays.
+inline constexpr const char* kMontageWords[] = {"The opening's montage", "A, B or Start skips it"};
+void PutReadableOpeningBackdrop(RomBuilder& rom);
+void PutReadableTitleScreen(RomBuilder& rom);

@@ -158,8 +158,7 @@ constexpr const char* kIntroPageWords[kNewGameIntroPages] = {
 }  // namespace
 
 void PutNewGameIntroPages(RomBuilder& rom, int holdFrames) {
-  // Words on tile rows 9 and 10 of a 30 x 11 block (stored bottom row
-  // first); tile 0 stays empty.
+  // Words on tile rows 9 and 10 of a 30 x 11 block; tile 0 stays empty.
   constexpr int kColumns = 30, kRows = 11, kTextRow = 9, kTextTiles = 26;
   for (int language = 0; language < kLanguageCount; ++language) {
     std::vector<uint8_t> list;
@@ -175,8 +174,7 @@ void PutNewGameIntroPages(RomBuilder& rom, int holdFrames) {
       std::vector<uint16_t> entries(kColumns * kRows, 0);
       for (int row = 0; row < 2; ++row)
         for (int c = 0; c < kTextTiles; ++c)
-          entries[(kRows - 1 - kTextRow - row) * kColumns + 2 + c] =
-              static_cast<uint16_t>(1 + row * kTextTiles + c);
+          entries[(kTextRow + row) * kColumns + 2 + c] = static_cast<uint16_t>(1 + row * kTextTiles + c);
       NewGameIntroPage record = {};
       record.tiles = rom.Add(EncodeLz77(packed));
       record.tileBlock = rom.Add(choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "data/class_change_tables.h"
 #include "engine/core/bit_field.h"
 #include "engine/display/palette.h"
 #include "engine/display/scanline_effects.h"
@@ -16,6 +17,7 @@
 #include "rules/unit_create.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/class_reel_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/intro_pictures_rom.h"
@@ -44,7 +46,8 @@ constexpr int kMetatiles = 64;
 constexpr int kWaitText = 0x677;
 constexpr int kEndText = 0x682;
 constexpr uint32_t kTitlePromptTable = 0x08B179C0;
-constexpr int kSoundPlayers = 8;  // players 1..8; the title and intro songs use player 0
+constexpr int kClassReelNameTexts = 0x300;  // + class: the class names
+constexpr int kSoundPlayers = 8;            // players 1..8; the title and intro songs use player 0
 
 // Songs the attract screens, the intro and the map play start, and the
 // sounds of the menus, the title's Start and the map.
@@ -168,6 +171,53 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
   rom.AddChapter(chapter, info);
 }
 
+// The class reel's entrance spells a class's name in large letters, 16 x 32
+// each: here the readable letters at twice their size, in white, and every
+// class but the foot soldiers' named "Class A", "Class B", ... by number.
+void PutClassReelNames(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  auto glyph = [](char c) {
+    choice_screens_rom::TileSheet small(2, 2);
+    small.Word(0, 0, std::string(1, c), 1);
+    choice_screens_rom::TileSheet large(2, 4);
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const uint8_t byte = small.Bytes()[static_cast<size_t>(32 * (y / 8 * 2) + 4 * (y % 8) + x / 2)];
+        if (!((byte >> 4 * (x % 2)) & 0xF)) continue;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) large.Pixel(2 * x + dx, 4 + 2 * y + dy, 1);
+      }
+    }
+    return EncodeLz77(large.Bytes());
+  };
+  std::array<uint32_t, 128> glyphs{};
+  glyphs[static_cast<size_t>(' ')] = class_reel_rom::kSpaceGlyph;
+  builder.PutBytes(class_reel_rom::kSpaceGlyph,
+                   EncodeLz77(std::vector<uint8_t>(class_reel_rom::kGlyphBytes, 0)));
+  for (const char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-.")) {
+    uint32_t& at = glyphs[static_cast<size_t>(c)];
+    if (c == 'A' || c == 'X') {
+      at = c == 'A' ? class_reel_rom::kLetterAGlyph : class_reel_rom::kLetterXGlyph;
+      builder.PutBytes(at, glyph(c));
+    } else {
+      at = builder.Add(glyph(c));
+    }
+  }
+  const uint32_t table = builder.Allocate(4 * glyphs.size());
+  for (size_t code = 0; code < glyphs.size(); ++code)
+    builder.Put32(table + 4 * static_cast<uint32_t>(code),
+                  glyphs[code] ? glyphs[code] : class_reel_rom::kLetterXGlyph);
+  // The letters' colours, every one white: the entrance sweeps through them.
+  builder.Put16(kClassNameFontTilesRom, 0);
+  builder.Put16Run(kClassNameFontTilesRom + 2, 15, 0x7FFF);
+  for (int klass = 2; klass <= rules_rom::kClassCount; ++klass) {
+    ClassSheet sheet{};
+    sheet.nameTextId = static_cast<uint16_t>(kClassReelNameTexts + klass);
+    rom.PutClass(klass, sheet);
+    rom.SetText(sheet.nameTextId, std::string("Class ") + static_cast<char>('A' + (klass - 2) % 26));
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& MapRows() {
@@ -226,6 +276,12 @@ void PutMainRoadContent(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   PutBootScreenPictures(builder);
   PutTitleScreenPictures(builder);
+  // The boot screens and the title drawn for a person to read.
+  PutReadableBootScreens(builder);
+  PutReadableOpeningCaption(builder);
+  PutReadableWipeScenesCaption(builder);
+  PutReadableOpeningBackdrop(builder);
+  PutReadableTitleScreen(builder);
   // The title prompt's five equal pointers read, one word earlier, as a
   // moving-unit sprite table to the program's start-up search; a word
   // that is no ROM address before them keeps the search from taking them.
@@ -241,7 +297,7 @@ void PutMainRoadContent(RulesRom& rom) {
   intro_pictures_rom::PutChapterIntroPictures(builder);
   PutSilentSongs(builder);
   PutUnitsAndClass(rom);
-  map_sprite_rom::PutFullTable(builder, kMapSpriteTable);
+  map_sprite_rom::PutFigureTable(builder, kMapSpriteTable);
   // One colour per army, the hand, the cursor, the phase banners and the
   // unit window's digits.
   map_interface_rom::PutArmyColors(builder);
@@ -261,6 +317,10 @@ void PutMainRoadContent(RulesRom& rom) {
   rom.SetText(kEndText, "End");
   map_menu_lists_rom::PutUnitListAndOptionsPictures(rom, 3, kFootClass);
   PutReadableMenuTexts(rom);
+  // The labels of the map's windows, which the class reel's stats share,
+  // and the reel's class names.
+  PutReadableMapWindowTexts(rom);
+  PutClassReelNames(rom);
   choice_screens_rom::PutLanguageChoicePictures(builder);
   choice_screens_rom::PutFileMenuPictures(rom);
   choice_screens_rom::PutModeChoicePictures(rom);

@@ -51,4 +51,38 @@ std::array<Record, kRecordCount> PutFullTable(RomBuilder& rom, uint32_t address)
   return records;
 }
 
+std::array<Record, kRecordCount> PutFigureTable(RomBuilder& rom, uint32_t address) {
+  // Round about the picture's middle, so that it reads the same whichever
+  // way its four tiles are ordered.
+  auto figure = [](int frame) {
+    std::vector<uint8_t> bytes(128, 0);
+    const double outer = frame == 1 ? 7.0 : 7.5;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const double dx = x - 7.5, dy = y - 7.5;
+        const double r2 = dx * dx + dy * dy;
+        if (r2 > outer * outer || r2 < 2.5 * 2.5) continue;
+        const int tile = y / 8 * 2 + x / 8;
+        const size_t at = static_cast<size_t>(32 * tile + 4 * (y % 8) + x % 8 / 2);
+        bytes[at] = static_cast<uint8_t>(bytes[at] | 1 << 4 * (x % 2));
+      }
+    }
+    return bytes;
+  };
+  std::vector<uint8_t> frames;
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::vector<uint8_t> bytes = figure(frame);
+    frames.insert(frames.end(), bytes.begin(), bytes.end());
+  }
+  const uint32_t figures = rom.Add(EncodeLz77(frames));
+  std::array<Record, kRecordCount> records = ExampleRecords();
+  for (int id = 0; id < kRecordCount; ++id) {
+    Record& record = records[static_cast<size_t>(id)];
+    record.value = static_cast<uint16_t>(id);
+    record.address = record.sizeKind == 0 ? figures : AddPictures(rom, record.sizeKind, id);
+  }
+  PutTable(rom, address, records);
+  return records;
+}
+
 }  // namespace map_sprite_rom

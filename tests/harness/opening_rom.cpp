@@ -1,5 +1,6 @@
 #include "tests/harness/opening_rom.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "tests/harness/encoders.h"
@@ -12,7 +13,6 @@ constexpr uint32_t kFirstRowTiles = 0x08B6A550;
 constexpr uint32_t kLastRowTiles = 0x08B85C4C;
 constexpr uint32_t kFirstRowMap = 0x08B6A97C;
 constexpr uint32_t kLastRowMap = 0x08B8607C;
-constexpr int kRowTileBytes = 30 * 32;
 
 std::vector<uint8_t> RowTiles(int row) {
   return EncodeLz77(std::vector<uint8_t>(kRowTileBytes, RowTileByte(row)));
@@ -64,6 +64,30 @@ void PutBackdropTables(RomBuilder& rom, uint32_t tilesTable, uint32_t mapsTable)
     }
     rom.Put32(tilesTable + 4 * static_cast<uint32_t>(index), tiles);
     rom.Put32(mapsTable + 4 * static_cast<uint32_t>(index), map);
+  }
+}
+
+void PutBackdropPicture(RomBuilder& rom, const std::vector<std::vector<uint8_t>>& rows) {
+  const uint32_t tilesTable = rom.Allocate(4 * kRows);
+  const uint32_t mapsTable = rom.Allocate(4 * kRows);
+  const std::vector<uint8_t> map(2 * kRowMapEntries, 0);
+  // Index i of the tables is row 99 - i, counted from the picture's foot:
+  // the picture's i-th row from the top.
+  for (int index = 0; index < kRows; ++index) {
+    const std::vector<uint8_t> tiles = EncodeLz77(rows[static_cast<size_t>(index)]);
+    uint32_t tilesAt = 0, mapAt = 0;
+    if (index == 0 || index == kRows - 1) {
+      tilesAt = index == 0 ? kFirstRowTiles : kLastRowTiles;
+      mapAt = index == 0 ? kFirstRowMap : kLastRowMap;
+      if (tilesAt + tiles.size() > mapAt) std::abort();
+      rom.PutBytes(tilesAt, tiles);
+      rom.PutBytes(mapAt, map);
+    } else {
+      tilesAt = rom.Add(tiles);
+      mapAt = rom.Add(map);
+    }
+    rom.Put32(tilesTable + 4 * static_cast<uint32_t>(index), tilesAt);
+    rom.Put32(mapsTable + 4 * static_cast<uint32_t>(index), mapAt);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tests/harness/rom_builder.h"
 
@@ -26,6 +27,12 @@ constexpr uint32_t kMapsTable = 0x08300400;
 // The two tables, their first and last rows at the fixed addresses the
 // opening's finder looks for, the others in free space.
 void PutBackdropTables(RomBuilder& rom, uint32_t tilesTable = kTilesTable, uint32_t mapsTable = kMapsTable);
+
+// The same tables for a picture of the tests' own: `rows` holds the 100 rows'
+// tiles top row first (30 four-bit tiles each, 960 bytes), shown in palette
+// 0; the tables go in free space.
+constexpr int kRowTileBytes = 30 * 32;
+void PutBackdropPicture(RomBuilder& rom, const std::vector<std::vector<uint8_t>>& rows);
 
 // The backdrop's colours (palettes 0-7) are all kBackdropColor; every
 // 176-colour picture palette is kPictureColor; each wipe-scene page is
