@@ -12,6 +12,7 @@
 #include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
@@ -128,6 +129,20 @@ constexpr int kPickUnitsScrollBarHeight = 10;
 constexpr int kPickUnitsHintX = 32;
 constexpr int kPickUnitsHintY = 143;
 constexpr int kPickUnitsHintPalette = 9;
+// The key legends from the shared legend sheet, in its palette: the key
+// row's three pictures side by side, the list key, and the Start legend,
+// shown while someone is deployed and blinking once Start is accepted.
+constexpr int kPickUnitsLegendLayer = 4;
+constexpr int kPickUnitsLegendTiles =
+    kPickUnitsLanguagePalette << 12 | (kPickUnitsLanguageObjOffset / static_cast<int>(kObjTileBytes));
+constexpr int16_t kPickUnitsKeyRowX[] = {4, 36, 68};
+constexpr int16_t kPickUnitsKeyRowY = 129;
+constexpr int kPickUnitsKeyRowPieceTiles = 4;
+constexpr int16_t kPickUnitsListKeyX = 128;
+constexpr int16_t kPickUnitsListKeyY = 143;
+constexpr int16_t kPickUnitsStartLegendX = 128;
+constexpr int16_t kPickUnitsStartLegendY = 130;
+constexpr int kPickUnitsStartBlinkBit = 4;  // bit 2 of the blink counter
 constexpr int kPickUnitsHelpBoxObjOffset = 0x4800;
 constexpr int kPickUnitsHelpBoxPalette = 5;
 
@@ -284,6 +299,21 @@ void ShowScrollArrows(const PickUnitsState* s) {
   SetScrollArrowsShown(bits);
 }
 
+void QueueLegends(const PickUnitsState* s) {
+  const uint16_t* piece = SpritePieceList(kPiece32x16, kFlipNone);
+  for (int i = 0; i < static_cast<int>(std::size(kPickUnitsKeyRowX)); ++i) {
+    QueueSprite(kPickUnitsLegendLayer, kPickUnitsKeyRowX[i], kPickUnitsKeyRowY, piece,
+                kPickUnitsLegendTiles + kPrepLegendKeyRow + kPickUnitsKeyRowPieceTiles * i);
+  }
+  QueueSprite(kPickUnitsLegendLayer, kPickUnitsListKeyX, kPickUnitsListKeyY, piece,
+              kPickUnitsLegendTiles + kPrepLegendListKey);
+  if (s->deployedCount != 0 && !(s->blink & kPickUnitsStartBlinkBit)) {
+    const int start = IsLinkArenaMode() ? kPrepLegendStartLinkArena : kPrepLegendStart;
+    QueueSprite(kPickUnitsLegendLayer, kPickUnitsStartLegendX, kPickUnitsStartLegendY, piece,
+                kPickUnitsLegendTiles + start);
+  }
+}
+
 // Every frame: the map sprites of the rows on screen, the bands while the
 // list is between rows, the blink after Start.
 // A frame callback hands its routine the proc that started it: the screen.
@@ -306,6 +336,7 @@ void PickUnitsSprites(Proc* screen) {
     d.displayControl &= static_cast<uint16_t>(~kPickUnitsWindowsOn);
   }
   if (s->blink) ++s->blink;
+  QueueLegends(s);
   UpdateMapSpriteAnimFrame();
 }
 

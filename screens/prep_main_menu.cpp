@@ -134,9 +134,9 @@ struct AtMenuGraphics {
   uint32_t objOffset;
 };
 constexpr AtMenuGraphics kAtMenuLanguageGraphics[] = {
-    {kAtMenuLegendGfxTable, 0x4800},
-    {kPrepLanguageGfxTable, 0x6000},
-    {kAtMenuLabelGfxTable, 0x7000},
+    {kAtMenuAnimGfxTable, 0x4800},  // where the header's animated sprite takes its tiles
+    {kPrepLanguageGfxTable, kPrepHeaderLegendObjOffset},
+    {kAtMenuLabelGfxTable, kPrepHeaderLabelObjOffset},
 };
 static_assert(std::size(kAtMenuLanguageGraphics) == 3);
 constexpr size_t kAtMenuLanguageGfxCapacity = 0x1800;
@@ -276,8 +276,8 @@ void LoadAtMenuGraphics() {
                         kAtMenuLanguageGfxCapacity);
   }
   LoadObjPaletteBanks(kPageArrowPalette, 9, 2);
-  LoadObjPaletteBanks(kPrepLabelSpritePalette, 6, 1);
-  LoadObjPaletteBanks(kAtMenuLegendPalette, 4, 1);
+  LoadObjPaletteBanks(kPrepLabelSpritePalette, kPrepHeaderLabelPalette, 1);
+  LoadObjPaletteBanks(kAtMenuLegendPalette, kPrepHeaderLegendPalette, 1);
   if (const void* data = RomData<uint8_t>(kWindowColorPalettes[1], 3 * kPaletteBytes))
     LoadPaletteData(data, 2 * kPaletteBytes, 3 * kPaletteBytes);
   SetBgPriority(0, 0);

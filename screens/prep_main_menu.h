@@ -9,9 +9,9 @@
 #include "engine/core/proc.h"
 
 // Language-dependent sprite graphics (one compressed picture per text
-// language): the menu's legends, the preparation screens' shared labels and
-// the menu's chapter labels.
-constexpr uint32_t kAtMenuLegendGfxTable = 0x08ADCC58;
+// language): the pictures of the header's animated sprite, the preparation
+// screens' shared legend sheet and the header's label sheet.
+constexpr uint32_t kAtMenuAnimGfxTable = 0x08ADCC58;
 constexpr uint32_t kPrepLanguageGfxTable = 0x08ADCC6C;
 constexpr uint32_t kAtMenuLabelGfxTable = 0x08ADCC44;
 

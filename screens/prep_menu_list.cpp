@@ -23,6 +23,7 @@
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_sprites.h"
+#include "screens/prep_main_menu.h"
 
 namespace {
 
@@ -379,9 +380,26 @@ constexpr int16_t kPrepCancelLegendX = 100;
 constexpr int16_t kPrepFinalX = 116;
 constexpr int16_t kPrepFinalYLinkArena = 32;
 constexpr int16_t kPrepFinalY = 40;
-constexpr int kPrepLegendBlinkBit = 4;  // frame counter bit 2
-constexpr int kPrepHeaderTitleLayer = 4;
+constexpr int kPrepLegendBlinkBit = 4;     // frame counter bit 2
 constexpr int kPrepTitlePieceColumns = 4;  // a 32-pixel piece of the title line
+constexpr int kPrepSheetRowTiles = 32;
+constexpr int kPrepLabelTilesPerKind = 8;
+constexpr int kPrepLegendSheetTile = kPrepHeaderLegendObjOffset / static_cast<int>(kObjTileBytes);
+constexpr int kPrepLabelSheetTile = kPrepHeaderLabelObjOffset / static_cast<int>(kObjTileBytes);
+constexpr int kPrepLegendPaletteBits = kPrepHeaderLegendPalette << 12;
+constexpr int kPrepLabelPaletteBits = kPrepHeaderLabelPalette << 12;
+
+// Two 32 x 16 pieces side by side (their tiles four apart in a sheet row),
+// and four 32 x 8 pieces for the 128-pixel rule.
+constexpr uint16_t kPrep64x16[] = {
+    2, kSpriteShapeWide, 2 << kSpriteSizeShift, 0, kSpriteShapeWide, 2 << kSpriteSizeShift | 32, 4,
+};
+constexpr uint16_t kPrep128x8[] = {
+    4,  kSpriteShapeWide, 1 << kSpriteSizeShift,      0, kSpriteShapeWide, 1 << kSpriteSizeShift | 32,
+    4,  kSpriteShapeWide, 1 << kSpriteSizeShift | 64, 8, kSpriteShapeWide, 1 << kSpriteSizeShift | 96,
+    12,
+};
+static_assert(kPrepLabelFinal % kPrepSheetRowTiles + 16 <= kPrepSheetRowTiles, "the rule fits its row");
 
 void PrepHeaderStep(Proc* proc);
 void PrepHeaderEnd(Proc* proc);
@@ -399,19 +417,50 @@ PrepHeaderState* RunningHeader() {
   return proc ? PrepHeaderOf(proc) : nullptr;
 }
 
+struct PrepHeaderPicture {
+  const uint16_t* list;  // null: nothing drawn
+  int tiles;             // palette and first tile
+};
+
 // The title pieces show the sprite-font line of the chapter's title, 32
-// pixels each. The pictures of the label, digits, legends and final sprite
-// are sprite lists the program data does not describe: the header keeps
-// their timing and places.
+// pixels each; the rest come from the legend and label sheets.
+PrepHeaderPicture PrepHeaderPictureOf(const PrepHeaderSprite& sprite) {
+  const uint16_t* tall = SpritePieceList(kPiece8x16, kFlipNone);
+  switch (sprite.shape) {
+    case kPrepHeaderLabel:
+      return {kPrep64x16, kPrepLabelPaletteBits | (kPrepLabelSheetTile + kPrepLabelFirst +
+                                                   kPrepLabelTilesPerKind * (sprite.glyph - 1))};
+    case kPrepHeaderHalfMark:
+      return {tall, kPrepLabelPaletteBits | (kPrepLabelSheetTile + kPrepLabelHalfMark)};
+    case kPrepHeaderDigit:
+      if (sprite.glyph == kPrepHeaderBlankDigit) return {nullptr, 0};
+      return {tall, kPrepLabelPaletteBits | (kPrepLabelSheetTile + kPrepLabelDigits + sprite.glyph)};
+    case kPrepHeaderTitle: {
+      const int titleTiles = PrepChapterTitleTiles();
+      if (titleTiles < 0) return {nullptr, 0};
+      return {SpritePieceList(kPiece32x16, kFlipNone), titleTiles + kPrepTitlePieceColumns * sprite.glyph};
+    }
+    case kPrepHeaderStartLegend:
+      return {SpritePieceList(kPiece32x16, kFlipNone),
+              kPrepLegendPaletteBits | (kPrepLegendSheetTile + kPrepLegendStart)};
+    case kPrepHeaderCancelLegend:
+      return {SpritePieceList(kPiece32x16, kFlipNone),
+              kPrepLegendPaletteBits | (kPrepLegendSheetTile + kPrepLegendCancel)};
+    case kPrepHeaderFinal:
+      return {kPrep128x8, kPrepLabelPaletteBits | (kPrepLabelSheetTile + kPrepLabelFinal)};
+    default: return {nullptr, 0};
+  }
+}
+
 void PrepHeaderStep(Proc* proc) {
   PrepHeaderState* s = PrepHeaderOf(proc);
   PrepHeaderSprite sprites[kPrepHeaderSpriteMax];
-  const int count = ComposePrepHeaderSprites(*s, IsLinkArenaMode(), 0, sprites);
-  const int titleTiles = PrepChapterTitleTiles();
-  for (int i = 0; i < count && titleTiles >= 0; ++i) {
-    if (sprites[i].shape != kPrepHeaderTitle) continue;
-    QueueSprite(kPrepHeaderTitleLayer, sprites[i].x, sprites[i].y, SpritePieceList(kPiece32x16, kFlipNone),
-                titleTiles + kPrepTitlePieceColumns * sprites[i].glyph);
+  Proc* menu = FindAtMenu();
+  const int deployed = menu ? AtMenuStateOf(menu)->deployedCount : 0;
+  const int count = ComposePrepHeaderSprites(*s, IsLinkArenaMode(), deployed, sprites);
+  for (int i = 0; i < count; ++i) {
+    const PrepHeaderPicture picture = PrepHeaderPictureOf(sprites[i]);
+    if (picture.list) QueueSprite(kPrepHeaderLayer, sprites[i].x, sprites[i].y, picture.list, picture.tiles);
   }
   ++s->frame;
 }
@@ -459,13 +508,6 @@ void StartPrepHeaderSprites(Proc* parent) {
     const int chapter = gPlayState.chapter;
     s->kind = static_cast<uint8_t>(PrepHeaderChapterKind(chapter));
     if (const ChapterInfo* info = GetChapterInfo(chapter)) s->number = info->chapterNumber;
-  }
-  static bool picturesLogged;
-  if (!picturesLogged) {
-    LogWarning(
-        "preparations header: its label, number and legend pictures are not described; only its "
-        "title and animated sprite are drawn");
-    picturesLogged = true;
   }
   SyncMapSpriteAnimFrame();
   if (const void* file = RomData<void>(kPrepHeaderAnimRom, 4)) {

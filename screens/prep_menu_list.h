@@ -64,7 +64,41 @@ int PrepHeaderChapterKind(int chapter);  // by the chapter, normal mode
 // The main menu's header: the chapter label and number, the chapter title in
 // three sprites, the Start and B legends (steady until told to blink), a
 // final sprite, and an animated sprite beside them.
-constexpr uint8_t kPrepHeaderTitle = 3;  // glyph: the piece 0..2
+//
+// Its pictures come from two of the sheets the main menu loads (one per text
+// language, sprite tiles in rows of 32): the shared legend sheet, whose
+// Start and B legends show in the legend palette, and the label sheet,
+// whose chapter labels, digits, half-chapter mark and final sprite show in
+// the label palette.
+constexpr int kPrepHeaderLegendObjOffset = 0x6000;
+constexpr int kPrepHeaderLabelObjOffset = 0x7000;
+constexpr int kPrepHeaderLegendPalette = 4;
+constexpr int kPrepHeaderLabelPalette = 6;
+constexpr int kPrepHeaderLayer = 4;
+
+// Where each picture lies within the shared legend sheet: 32 x 16 pictures,
+// four tiles apart on its first two tile rows. Pick Units shows the key row
+// (three pictures side by side), the list key and the Start legend (another
+// one in link-arena mode); the main menu's header the Start and B legends.
+// The sheet does not say; the order is ours.
+constexpr int kPrepLegendKeyRow = 0;  // three pictures: tiles 0, 4 and 8
+constexpr int kPrepLegendListKey = 12;
+constexpr int kPrepLegendStart = 16;
+constexpr int kPrepLegendStartLinkArena = 20;
+constexpr int kPrepLegendCancel = 24;
+constexpr int kPrepLegendSheetTiles = 64;  // two rows of 32
+
+// Where each picture lies within the label sheet, whose layout is ours as
+// well: the chapter labels of kinds 1 to 4, 64 x 16 each, along its first
+// two tile rows (a label with a number leaves its last 16 pixels clear for
+// the digits); below them the digits 0 to 9 and the half-chapter mark, 8 x 16
+// each, and beside those the final sprite, a 128 x 8 rule.
+constexpr int kPrepLabelFirst = 0;    // kind k at 8 (k - 1)
+constexpr int kPrepLabelDigits = 64;  // digit d at 64 + d
+constexpr int kPrepLabelHalfMark = 74;
+constexpr int kPrepLabelFinal = 80;
+constexpr int kPrepLabelSheetTiles = 128;  // four rows of 32
+constexpr uint8_t kPrepHeaderTitle = 3;    // glyph: the piece 0..2
 constexpr uint8_t kPrepHeaderStartLegend = 4;
 constexpr uint8_t kPrepHeaderCancelLegend = 5;
 constexpr uint8_t kPrepHeaderFinal = 6;

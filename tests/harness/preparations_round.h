@@ -22,6 +22,7 @@
 #include "screens/preparations.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/menu_texts.h"
+#include "tests/harness/prep_header_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -91,6 +92,7 @@ class PreparationsRoundTest : public MapPlayChapterTest {
     PutReadableFileMenuLabels(rom_.Builder());
     choice_screens_rom::PutFileMenuPictures(rom_);
     choice_screens_rom::PutSlotTitleImages(rom_.Builder(), {{0, "The round"}, {255, "Empty"}});
+    prep_header_rom::PutPrepHeaderPictures(rom_);
     driver_.WatchText();
   }
 
@@ -166,6 +168,7 @@ class PreparationsRoundTest : public MapPlayChapterTest {
     info.enemySong = kRoundEnemySong;
     info.otherSong = kRoundOtherSong;
     info.introSong = 0xFFFF;
+    info.chapterNumber = static_cast<uint8_t>(2 * chapter_);
     rom_.AddChapter(chapter_, info);
     AddSilentSongs(rom_.Builder(), {kRoundPlayerSong, kRoundEnemySong, kRoundOtherSong});
     EventScript().End().PlaceAt(rom_.Builder(), kEventEpilogueScript);

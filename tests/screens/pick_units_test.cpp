@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,80 @@ TEST_F(PickUnitsTest, TheTextReadsOnTheFirstVisitAndAfterTheStatusScreen) {
   driver_.Frame();
   EXPECT_EQ(text(), first);
   ProcTerminate(menu_);
+}
+
+}  // namespace
+
+namespace {
+
+// The sprites on the picture at (x, y): their first tile and palette.
+struct PickUnitsShownSprite {
+  int x, y, tile, palette;
+  bool operator==(const PickUnitsShownSprite&) const = default;
+};
+std::vector<PickUnitsShownSprite> PickUnitsSpritesShown() {
+  std::vector<PickUnitsShownSprite> shown;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+    const uint16_t* a = oam + 4 * entry;
+    if ((a[0] & 0x0300) == 0x0200 || (a[0] & 0xFF) >= 160) continue;
+    shown.push_back({a[1] & 0x1FF, a[0] & 0xFF, a[2] & 0x3FF, a[2] >> 12});
+  }
+  return shown;
+}
+
+// The key legends stand under the panel in the legend sheet's palette (9),
+// from the sheet loaded at sprite tile 64: the key row's three pieces, the
+// list key, and the Start legend while someone is deployed, off on the
+// blink counter's bit 2 once Start is accepted, and another picture in
+// link-arena mode.
+TEST_F(PickUnitsTest, TheKeyLegendsStandUnderThePanelAndTheStartLegendBlinks) {
+  struct Case {
+    const char* name;
+    bool linkArena;
+    int deployed;   // the screen's count
+    int blink;      // the counter before the frame
+    int startTile;  // -1: no Start legend
+  };
+  const Case cases[] = {
+      {"someone deployed", false, 1, 0, 64 + 16},
+      {"nobody deployed", false, 0, 0, -1},
+      {"Start accepted, bit 2 clear", false, 1, 2, 64 + 16},
+      {"Start accepted, bit 2 set", false, 1, 3, -1},
+      {"link arena", true, 1, 0, 64 + 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrepChapter(2);
+    PrepUnit(1);
+    PrepUnit(2, kUnitUndeployed);
+    NotBuiltRecorder notBuilt;
+    if (c.linkArena)
+      EnterLinkArenaMode();
+    else
+      LeaveLinkArenaMode();
+    Proc* screen = OpenPickUnits(c.linkArena);
+    ASSERT_NE(screen, nullptr);
+    State(screen)->deployedCount = static_cast<uint8_t>(c.deployed);
+    State(screen)->blink = static_cast<uint8_t>(c.blink);
+    driver_.Frame();
+    const std::vector<PickUnitsShownSprite> shown = PickUnitsSpritesShown();
+    const auto has = [&shown](const PickUnitsShownSprite& sprite) {
+      return std::find(shown.begin(), shown.end(), sprite) != shown.end();
+    };
+    for (const PickUnitsShownSprite& legend :
+         {PickUnitsShownSprite{4, 129, 64, 9}, {36, 129, 68, 9}, {68, 129, 72, 9}, {128, 143, 76, 9}})
+      EXPECT_TRUE(has(legend)) << "a legend at x " << legend.x << ", y " << legend.y;
+    const bool start = std::any_of(shown.begin(), shown.end(), [](const PickUnitsShownSprite& sprite) {
+      return sprite.x == 128 && sprite.y == 130;
+    });
+    EXPECT_EQ(start, c.startTile >= 0);
+    if (c.startTile >= 0) {
+      EXPECT_TRUE(has({128, 130, c.startTile, 9}));
+    }
+    ProcTerminate(menu_);
+    LeaveLinkArenaMode();
+  }
 }
 
 }  // namespace

@@ -149,4 +149,61 @@ TEST_F(PrepHeaderProcessTest, StartTakesTheChapterBlinkClearsAFlagAndEndStopsIt)
   EndPrepHeaderSprites();  // none running: nothing happens
 }
 
+// The header's pictures, each at its place from its sheet: the label, the
+// digits and the half-chapter mark and the 128-pixel rule from the label
+// sheet (sprite tile 896, palette 6), the Start and B legends from the
+// shared legend sheet (tile 768, palette 4). A blank tens place draws
+// nothing.
+TEST_F(PrepHeaderProcessTest, TheLabelNumberLegendsAndRuleComeFromTheirSheets) {
+  NotBuiltRecorder notBuilt;
+  struct Piece {
+    int x, y, tileBase, pieces;
+    bool operator==(const Piece&) const = default;
+  };
+  struct Case {
+    const char* name;
+    int chapter;
+    int number;  // its chapter number byte
+    std::vector<Piece> expected;
+  };
+  const Piece start{20, 140, 0x4000 | (768 + 16), 1}, cancel{100, 140, 0x4000 | (768 + 24), 1},
+      rule{116, 40, 0x6000 | (896 + 80), 4};
+  const Case cases[] = {
+      {"chapter 12 and a half",
+       20,
+       25,
+       {{156, 8, 0x6000 | 896, 2},
+        {220, 8, 0x6000 | (896 + 74), 1},
+        {204, 8, 0x6000 | (896 + 64 + 1), 1},
+        {212, 8, 0x6000 | (896 + 64 + 2), 1},
+        start,
+        cancel,
+        rule}},
+      {"chapter 7",
+       23,
+       14,
+       {{160, 8, 0x6000 | 896, 2}, {216, 8, 0x6000 | (896 + 64 + 7), 1}, start, cancel, rule}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gChapterTable[c.chapter].chapterNumber = static_cast<uint8_t>(c.number);
+    gPlayState.chapter = static_cast<uint8_t>(c.chapter);
+    Proc* parent = ProcSpawn(nullptr, 3);
+    StartPrepHeaderSprites(parent);
+    ResetSpriteLists();
+    ProcRunTree(gProcTreeRoots[3]);
+    std::vector<Piece> shown;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next)
+      shown.push_back({node->x, node->y, node->tileBase, node->list[0]});
+    for (const Piece& piece : c.expected)
+      EXPECT_NE(std::find(shown.begin(), shown.end(), piece), shown.end())
+          << "x " << piece.x << ", y " << piece.y;
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const Piece& p) { return p.y == 8; }),
+              std::count_if(c.expected.begin(), c.expected.end(), [](const Piece& p) { return p.y == 8; }))
+        << "no picture for a blank tens place";
+    EndPrepHeaderSprites();
+    ProcTerminate(parent);
+  }
+}
+
 }  // namespace

@@ -265,6 +265,35 @@ TEST_F(PrepMainMenuTest, TheLinkArenaStripsTheForbiddenItemsCapsAtFiveAndBacksOu
   EXPECT_EQ(gPlayState.eventPending[0] & kPlayPreparationsFinished, 0) << "no preparations end";
 }
 
+// In link-arena mode the header shows the Start legend (from the shared
+// legend sheet at sprite tile 768, palette 4) only while the menu counts
+// someone deployed, and the rule (label sheet, tile 896 + 80, palette 6)
+// eight pixels higher than in a chapter.
+TEST_F(PrepMainMenuTest, TheLinkArenaHeaderShowsStartWhileTheMenuCountsSomeoneDeployed) {
+  Chapter(2);
+  PrepUnit(1);
+  PrepUnit(2, kUnitUndeployed);
+  EnterLinkArenaMode();
+  Proc* menu = Open(StartLinkArenaAtMenu());
+  const auto shownAt = [](int x, int y) {
+    const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+    for (size_t entry = 0; entry < kOamSize / 8; ++entry) {
+      const uint16_t* a = oam + 4 * entry;
+      if ((a[0] & 0x0300) != 0x0200 && (a[0] & 0xFF) == y && (a[1] & 0x1FF) == x) return int{a[2]};
+    }
+    return -1;
+  };
+  ASSERT_EQ(AtMenuStateOf(menu)->deployedCount, 1);
+  EXPECT_EQ(shownAt(20, 140), 4 << 12 | (768 + 16));
+  EXPECT_EQ(shownAt(116, 32), 6 << 12 | (896 + 80));
+  AtMenuStateOf(menu)->deployedCount = 0;
+  driver_.Frame();
+  EXPECT_EQ(shownAt(20, 140), -1);
+  EXPECT_EQ(shownAt(116, 32), 6 << 12 | (896 + 80));
+  ProcTerminate(menu);
+  LeaveLinkArenaMode();
+}
+
 // No entry opens the feature submenu; it is reached here by its label.
 TEST_F(PrepMainMenuTest, TheFeatureSubmenuStepsThroughTheShownFeaturesAndBReturns) {
   Chapter(2);

@@ -1,0 +1,105 @@
+#include "tests/harness/prep_header_rom.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ui/decorations.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
+#include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/readable_font.h"
+
+namespace prep_header_rom {
+namespace {
+
+using choice_screens_rom::TileSheet;
+
+constexpr int kLanguages = 5;
+constexpr int kSheetRowTiles = 32;                     // sprites read their tiles in rows of 32
+constexpr uint32_t kHeaderLegendColours = 0x08AE83AC;  // the header's legend palette
+// The ink's entry in every palette these sheets show in; the interface's
+// sprite palette (Pick Units' legends) uses its first entries for other
+// pictures.
+constexpr int kInk = 13;
+constexpr int kLabelInk =
+    9;  // apart from the map's key legend's colours, which reuse the label sheet's tiles
+constexpr int kRuleColour = 3;
+constexpr uint16_t kRule = Rgb(22, 18, 6);
+
+// The glyphs' top row within a picture: the key row stands a pixel higher
+// on the screen than the Start legend beside it, so its letters stand a
+// pixel lower in their picture, and the two read as one line.
+constexpr int kLegendTop = 2;
+constexpr int kKeyRowTop = 3;
+constexpr int kLabelTop = 3;
+
+constexpr std::pair<int, const char*> kWords[] = {
+    {1366, "Pick Units"},
+    {1368, "Items"},
+    {1369, "Supports"},
+    {1370, "Map"},
+    {1371, "Save"},
+    {1372, "Choose who goes"},
+    {1374, "Sort the items"},
+    {1375, "Not now"},
+    {1377, "Read the supports"},
+    {1378, "Back to the map"},
+    {1379, "Save the game"},
+    {1855, "Leave"},
+    {1856, "Choose the team"},
+    {1857, "Arm the team"},
+    {1858, "Leave the arena"},
+    {1411, "Add"},
+    {1412, "  more"},
+};
+
+void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>& sheet) {
+  const uint32_t address = rom.Add(EncodeLz77(sheet));
+  rom.Put32(table - 4, 0xFFFFFFFF);
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(table + 4u * static_cast<uint32_t>(language), address);
+}
+
+int PixelX(int tile) { return 8 * (tile % kSheetRowTiles); }
+int PixelY(int tile) { return 8 * (tile / kSheetRowTiles); }
+
+}  // namespace
+
+void PutPrepHeaderPictures(RulesRom& rules) {
+  RomBuilder& rom = rules.Builder();
+  static_assert(kPrepLegendListKey - kPrepLegendKeyRow >= 12, "the key row has three pictures");
+  TileSheet legends(kSheetRowTiles, kPrepLegendSheetTiles / kSheetRowTiles);
+  legends.Word(PixelX(kPrepLegendKeyRow), kKeyRowTop, kKeyRow, kInk);
+  legends.Word(PixelX(kPrepLegendListKey), kKeyRowTop, kListKey, kInk);
+  legends.Word(PixelX(kPrepLegendStart), kLegendTop, kStartLegend, kInk);
+  legends.Word(PixelX(kPrepLegendStartLinkArena), kLegendTop, kLinkArenaStartLegend, kInk);
+  legends.Word(PixelX(kPrepLegendCancel), kLegendTop, kCancelLegend, kInk);
+
+  TileSheet labels(kSheetRowTiles, kPrepLabelSheetTiles / kSheetRowTiles);
+  for (int kind = 1; kind <= 4; ++kind)
+    labels.Word(PixelX(kPrepLabelFirst + 8 * (kind - 1)), kLabelTop, kChapterLabels[kind - 1], kLabelInk);
+  for (int digit = 0; digit < 10; ++digit)
+    labels.Word(PixelX(kPrepLabelDigits + digit), PixelY(kPrepLabelDigits) + kLabelTop, std::to_string(digit),
+                kLabelInk);
+  labels.Word(PixelX(kPrepLabelHalfMark), PixelY(kPrepLabelHalfMark) + kLabelTop, "+", kLabelInk);
+  // The rule: a 2-pixel line across the middle of its 128 x 8.
+  labels.Box(PixelX(kPrepLabelFinal), PixelY(kPrepLabelFinal) + 3, 128, 2, 0, kRuleColour);
+
+  // The three tables lie back to back; each one's guard is the previous
+  // one's last entry, so they are written from the last to the first.
+  PutPerLanguage(rom, kPrepLanguageGfxTable, legends.Bytes());
+  PutPerLanguage(rom, kAtMenuAnimGfxTable, std::vector<uint8_t>(32, 0));
+  PutPerLanguage(rom, kAtMenuLabelGfxTable, labels.Bytes());
+
+  const uint16_t ink = ReadableInkColors().front();
+  rom.Put16(kHeaderLegendColours + 2 * kInk, ink);
+  rom.Put16(kPrepLabelSpritePalette + 2 * kLabelInk, ink);
+  rom.Put16(kPrepLabelSpritePalette + 2 * kRuleColour, kRule);
+  rom.Put16(kInterfaceSpritePalette + 2 * kInk, ink);
+
+  for (const auto& [id, text] : kWords) rules.SetText(id, text);
+}
+
+}  // namespace prep_header_rom
