@@ -32,6 +32,7 @@
 #include "link/arena_frame.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/save_memory.h"
 #include "rules/supports.h"
@@ -328,6 +329,8 @@ void ListSetUp(Proc* proc) {
   ResetIconSlots();
   LoadIconPalettes(14);
   LoadWindowSkinSecondary();
+  // The map interface's sheet holds the hand the menu pointer points with.
+  LoadMapSpriteGraphics();
   ResetMapSpriteCache();
   RestoreSupportListCursor(list, gSupportListCount);
   StartScrollingBackdropBanded(proc, nullptr, 8, 8, 0);
@@ -638,9 +641,9 @@ void StartConversation(Proc* proc) {
   ConfigureBackgrounds(nullptr);
   ClearBlendEffect();
   ResetFontTiles();
-  InitDefaultFont();
-  ResetIconSlots();
-  LoadWindowSkinPrimary();
+  // The face slots, the default font, the icons, the primary window skin
+  // and the map interface's sprites, as the map's dialogue has them.
+  ResetMapUiGraphics();
   ResetMapSpriteCache();
   const int character = EntryOf(pair).character;
   StartSupportViewerConversation(character, PartnerOf(character, CursorRow(pair)), CursorColumn(pair) + 1);
