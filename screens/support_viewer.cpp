@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/core/ewram_data.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
@@ -654,7 +655,30 @@ void RestoreMenuSong(Proc* proc) {
                        kFullVolume, 16, nullptr);
 }
 
-// Page turns: out over ten frames, the next character, in over ten.
+// Page turns: out over ten frames, the next character, in over ten. The
+// page's two layers are kept aside and drawn shifted by whole tiles, so
+// that what slides off one side of the screen is gone rather than coming
+// round again on the other, as a scrolled layer would.
+EWRAM_DATA uint16_t gPageAside[2][kBgMapEntries];
+
+void KeepPageAside() {
+  for (int bg = 0; bg < 2; ++bg) std::memcpy(gPageAside[bg], BgMapBuffer(bg), sizeof gPageAside[bg]);
+}
+
+void ShiftPage(int pixels) {
+  const int tiles = pixels / 8;
+  for (int bg = 0; bg < 2; ++bg) {
+    uint16_t* map = BgMapBuffer(bg);
+    for (int row = 0; row < 32; ++row) {
+      for (int column = 0; column < 32; ++column) {
+        const int from = column - tiles;
+        map[row * 32 + column] = from >= 0 && from < 32 ? gPageAside[bg][row * 32 + from] : 0;
+      }
+    }
+    RequestOneBgMapUpload(bg);
+  }
+}
+
 int SlideOf(int n) { return 8 * (8 * (10 - n) * (10 - n) / 100); }
 int BlendOf(int n) { return 16 * (10 - n) * (10 - n) / 100; }
 
@@ -662,6 +686,7 @@ void PageTurnStart(Proc* proc) {
   SupportPairState* pair = PairOf(proc);
   HideMenuPointer();
   SetBlendFirstTargets(1, 1, 1, 0, 1);
+  KeepPageAside();
   ViewerSound(kViewerSoundPageTurn);
   pair->frame = 0;
 }
@@ -673,14 +698,15 @@ void PageOut(Proc* proc) {
   const int f = BlendOf(n);
   pair->slide = static_cast<int16_t>(Direction * (64 - SlideOf(n)));
   SetBlendEffect(kBlendAlpha, 16 - f, f, 0);
-  SetBgScroll(0, -pair->slide, 0);
-  SetBgScroll(1, -pair->slide, 0);
+  ShiftPage(pair->slide);
   if (n < kViewerPageTurnFrames) return;
   pair->index = static_cast<uint8_t>(Direction < 0 ? NextSupportListIndex(pair->index)
                                                    : PreviousSupportListIndex(pair->index));
   BuildSupportPartnerList(pair);
   pair->slide = static_cast<int16_t>(-Direction * 64);
   DrawPairView(proc);
+  KeepPageAside();
+  ShiftPage(pair->slide);
   HideMenuPointer();
   pair->frame = 0;
   ProcStopRoutine(proc);
@@ -693,10 +719,10 @@ void PageIn(Proc* proc) {
   const int f = BlendOf(n);
   pair->slide = static_cast<int16_t>(-Direction * SlideOf(n));
   SetBlendEffect(kBlendAlpha, f, 16 - f, 0);
-  SetBgScroll(0, -pair->slide, 0);
-  SetBgScroll(1, -pair->slide, 0);
+  ShiftPage(pair->slide);
   if (n < kViewerPageTurnFrames) return;
   pair->slide = 0;
+  ShiftPage(0);
   ClearBlendEffect();
   PlacePairHand(pair);
   ProcStopRoutine(proc);

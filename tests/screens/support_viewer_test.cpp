@@ -14,6 +14,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
 #include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
 #include "events/event_interpreter.h"
@@ -394,6 +395,33 @@ TEST_F(SupportViewerTest, PageTurnsWrapAroundTheList) {
   EXPECT_EQ(ProcUserArea<SupportListState>(List())->cursor, 2);
   EXPECT_EQ(NextSupportListIndex(2), 0);
   EXPECT_EQ(PreviousSupportListIndex(0), 2);
+}
+
+// A page turn slides the page by whole tiles: what leaves the screen on one
+// side is gone, it does not come round again on the other.
+TEST_F(SupportViewerTest, APageTurnSlidesThePageOffTheScreenWithoutWrappingIt) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  // The first partner's row: its name and marks from tile column 16, at
+  // most 8 tiles (64 pixels) either way while the page slides.
+  constexpr int kRow = 3;
+  constexpr int kNearestColumn = 16 - 8;
+  for (const uint16_t key : {kKeyL, kKeyR}) {
+    SCOPED_TRACE(key == kKeyL ? "L" : "R");
+    driver.Frame(key);
+    for (int n = 0; n < kSupportViewerTestPageTurnFrames; ++n) {
+      driver.Frame();
+      const int scroll = gDisplayRegisterShadow.bgOffset[0].x;
+      const uint16_t* map = BgMapBuffer(0) + kRow * 32;
+      for (int column = 0; column < kNearestColumn; ++column) {
+        EXPECT_EQ(map[(column + scroll / 8) % 32], 0) << "frame " << n << ", column " << column;
+      }
+    }
+    ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 100), 0);
+  }
 }
 
 TEST_F(SupportViewerTest, SaveModeReplayStartsTheFixedEventAndRestoresTheMenuSong) {
