@@ -661,6 +661,27 @@ void RestoreMenuSong(Proc* proc) {
 // round again on the other, as a scrolled layer would.
 EWRAM_DATA uint16_t gPageAside[2][kBgMapEntries];
 
+// The page's blend with what lies behind it, put back once the turn ends.
+struct PageBlend {
+  uint16_t control;
+  uint8_t alpha[2];
+  uint8_t brightness;
+};
+EWRAM_DATA PageBlend gPageBlend;
+
+void KeepPageBlend() {
+  const DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  gPageBlend = {d.blendControl, {d.blendAlpha[0], d.blendAlpha[1]}, d.blendBrightness};
+}
+
+void RestorePageBlend() {
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.blendControl = gPageBlend.control;
+  d.blendAlpha[0] = gPageBlend.alpha[0];
+  d.blendAlpha[1] = gPageBlend.alpha[1];
+  d.blendBrightness = gPageBlend.brightness;
+}
+
 void KeepPageAside() {
   for (int bg = 0; bg < 2; ++bg) std::memcpy(gPageAside[bg], BgMapBuffer(bg), sizeof gPageAside[bg]);
 }
@@ -685,6 +706,7 @@ int BlendOf(int n) { return 16 * (10 - n) * (10 - n) / 100; }
 void PageTurnStart(Proc* proc) {
   SupportPairState* pair = PairOf(proc);
   HideMenuPointer();
+  KeepPageBlend();
   SetBlendFirstTargets(1, 1, 1, 0, 1);
   KeepPageAside();
   ViewerSound(kViewerSoundPageTurn);
@@ -723,7 +745,7 @@ void PageIn(Proc* proc) {
   if (n < kViewerPageTurnFrames) return;
   pair->slide = 0;
   ShiftPage(0);
-  ClearBlendEffect();
+  RestorePageBlend();
   PlacePairHand(pair);
   ProcStopRoutine(proc);
 }

@@ -424,6 +424,24 @@ TEST_F(SupportViewerTest, APageTurnSlidesThePageOffTheScreenWithoutWrappingIt) {
   }
 }
 
+// After a page turn the page blends with what lies behind it as it did
+// before the turn.
+TEST_F(SupportViewerTest, APageTurnPutsThePagesBlendBack) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  const DisplayRegisterShadow before = gDisplayRegisterShadow;
+  for (const uint16_t key : {kKeyR, kKeyL}) {
+    driver.Frame(key);
+    for (int n = 0; n < kSupportViewerTestPageTurnFrames; ++n) driver.Frame();
+    ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 100), 0);
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl, before.blendControl);
+    EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], before.blendAlpha[0]);
+    EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[1], before.blendAlpha[1]);
+  }
+}
+
 TEST_F(SupportViewerTest, SaveModeReplayStartsTheFixedEventAndRestoresTheMenuSong) {
   SaveImageBuilder image;
   for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
