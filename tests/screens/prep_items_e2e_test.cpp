@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "events/text/dialogue_text.h"
 #include "flow/world_map.h"
@@ -80,6 +81,20 @@ std::vector<uint8_t> PrepItemsE2eGoldLabel() {
     for (int x = 0; x < 4; ++x) tiles[static_cast<size_t>(tile * 32 + x)] = kDark << 4 | kDark;
   }
   return tiles;
+}
+// The backdrop behind the shop's windows: tile 1 a checker of two dull
+// colours, none of the font's, over the whole screen.
+std::vector<uint8_t> PrepItemsE2eBackdropTiles() {
+  std::vector<uint8_t> tiles(2 * 32, 0);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 4; ++x) tiles[static_cast<size_t>(32 + y * 4 + x)] = (x + y) % 2 ? 0x21 : 0x12;
+  }
+  return tiles;
+}
+std::vector<uint8_t> PrepItemsE2eBackdropMap() {
+  std::vector<uint8_t> block = {29, 19};
+  for (int entry = 0; entry < 30 * 20; ++entry) block.insert(block.end(), {1, 0});
+  return block;
 }
 std::vector<uint8_t> PrepItemsE2eListArrows() {
   std::vector<uint8_t> tiles(10 * 32, 0);
@@ -149,7 +164,11 @@ class PrepItemsEndToEndTest : public PreparationsRoundTest {
         {{kWeapon}, {kSpear, kWeapon}, {kWeapon}, {kBow, kTonic}, {kWeapon}, {kTonic, kTonic, kTonic}});
     ReadScreens();
     prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
-    // The shop's gold label and list arrows.
+    // The shop's gold label, list arrows and backdrop.
+    PutCompressed(rom_.Builder(), kBackdropTilesRom, PrepItemsE2eBackdropTiles());
+    rom_.Builder().PutBytes(kShopBackdropMap, PrepItemsE2eBackdropMap());
+    rom_.Builder().Put16(kBackdropPalettesRom + 2, Rgb(6, 4, 10));
+    rom_.Builder().Put16(kBackdropPalettesRom + 4, Rgb(9, 7, 13));
     PutCompressed(rom_.Builder(), kGoldLabelTiles, PrepItemsE2eGoldLabel());
     PutCompressed(rom_.Builder(), kMenuSpriteSheet, PrepItemsE2eListArrows());
     rom_.Builder().Put16(kMenuSpritePalette + 2, Rgb(4, 20, 8));  // no colour of the font
