@@ -40,6 +40,7 @@
 #include "screens/sell_screen.h"
 #include "screens/shops.h"
 #include "tests/harness/golden.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/preparations_round.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -348,6 +349,13 @@ TEST_F(PrepItemsEndToEndTest, TradeListArmorySupplyAndGiveAllMatchThePinnedLog) 
   driver_.Note("armory: buy an iron sword, sell the spear");
   RunCommand(kPrepItemsShop);
   ASSERT_NO_FATAL_FAILURE(WaitUntil(ShopWaits, "the shopkeeper"));
+  {
+    // The stock reads on the picture, over the list frame's inside.
+    std::string shown;
+    for (const PictureTextLine& line : ReadShownText())
+      shown += std::to_string(line.y) + ": " + line.text + "\n";
+    EXPECT_NE(shown.find("72: Iron Sword 46  690\n"), std::string::npos) << shown;
+  }
   ShopKey(kKeyA);  // buy
   ShopKey(kKeyA);  // the iron sword
   ShopKey(kKeyA);  // yes
