@@ -539,6 +539,8 @@ void DrawPairView(Proc* proc) {
   }
   DrawTextAt(&gHeaderLine, 48, 0, GetMessageText(kViewerPairHeaderMessage));
   DrawTextAt(&gHeaderLine, 96, pair->remaining == 0 ? 1 : 0, GetMessageText(kViewerRemainingMessage));
+  // The count is drawn leftwards from 8 pixels a digit past x 96: over the
+  // first columns of the text just drawn, which the text keeps blank for it.
   int digits = 1;
   for (int n = pair->remaining; n >= 10; n /= 10) ++digits;
   SetTextCursorAndColor(&gHeaderLine, 96 + 8 * digits, pair->remaining == 0 ? 1 : 2);
