@@ -22,11 +22,8 @@ constexpr int kGoldAmountRow = 6;
 
 void ResetShopScreen();
 // Layers a keeper screen shows inside window 0 (window control bits:
-// backgrounds 0-3 are bits 0-3, sprites bit 4). The shop shows its list rows
-// and the sprites alone there, so that the list frame's opaque inside on
-// background 1 cannot cover the rows; the arena's combatants window reaches
-// into that area and keeps every layer.
-constexpr uint16_t kKeeperListRowsOnly = 1 << 2 | 1 << 4;
+// backgrounds 0-3 are bits 0-3, sprites bit 4): every one, so that the list
+// frame and the backdrop beside it stay whole in the list's band.
 constexpr uint16_t kKeeperAllLayers = 0x1F;
 // The keeper screens' windows: the list rows (background 2) show only inside
 // window 0, from `listLeft` to the right edge, with `insideLayers` there;

@@ -398,7 +398,13 @@ void ShopSetup(Proc* proc) {
   ChangeMusic(kShopTypes[shop->shopType].song, nullptr);
   ProcForEachWithScript(kMoveUnitScript, HideMoveUnit);
   ResetShopScreen();
-  SetUpKeeperWindows(56, kKeeperListRowsOnly);
+  SetUpKeeperWindows(56, kKeeperAllLayers);
+  // The rows lie over the list frame's opaque inside, the frame over the
+  // backdrop; the dialogue and the gold on background 0 over them all.
+  SetBgPriority(0, 0);
+  SetBgPriority(2, 1);
+  SetBgPriority(1, 2);
+  SetBgPriority(3, 3);
   SetupDialogueLines(0x200, 2, false);
   shop->cursor = 0;
   shop->firstRow = 0;

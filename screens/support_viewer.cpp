@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/core/ewram_data.h"
 #include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
@@ -32,6 +33,7 @@
 #include "link/arena_frame.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/save_memory.h"
 #include "rules/supports.h"
@@ -328,6 +330,8 @@ void ListSetUp(Proc* proc) {
   ResetIconSlots();
   LoadIconPalettes(14);
   LoadWindowSkinSecondary();
+  // The map interface's sheet holds the hand the menu pointer points with.
+  LoadMapSpriteGraphics();
   ResetMapSpriteCache();
   RestoreSupportListCursor(list, gSupportListCount);
   StartScrollingBackdropBanded(proc, nullptr, 8, 8, 0);
@@ -535,6 +539,8 @@ void DrawPairView(Proc* proc) {
   }
   DrawTextAt(&gHeaderLine, 48, 0, GetMessageText(kViewerPairHeaderMessage));
   DrawTextAt(&gHeaderLine, 96, pair->remaining == 0 ? 1 : 0, GetMessageText(kViewerRemainingMessage));
+  // The count is drawn leftwards from 8 pixels a digit past x 96: over the
+  // first columns of the text just drawn, which the text keeps blank for it.
   int digits = 1;
   for (int n = pair->remaining; n >= 10; n /= 10) ++digits;
   SetTextCursorAndColor(&gHeaderLine, 96 + 8 * digits, pair->remaining == 0 ? 1 : 2);
@@ -638,9 +644,9 @@ void StartConversation(Proc* proc) {
   ConfigureBackgrounds(nullptr);
   ClearBlendEffect();
   ResetFontTiles();
-  InitDefaultFont();
-  ResetIconSlots();
-  LoadWindowSkinPrimary();
+  // The face slots, the default font, the icons, the primary window skin
+  // and the map interface's sprites, as the map's dialogue has them.
+  ResetMapUiGraphics();
   ResetMapSpriteCache();
   const int character = EntryOf(pair).character;
   StartSupportViewerConversation(character, PartnerOf(character, CursorRow(pair)), CursorColumn(pair) + 1);
@@ -651,14 +657,60 @@ void RestoreMenuSong(Proc* proc) {
                        kFullVolume, 16, nullptr);
 }
 
-// Page turns: out over ten frames, the next character, in over ten.
+// Page turns: out over ten frames, the next character, in over ten. The
+// page's two layers are kept aside and drawn shifted by whole tiles, so
+// that what slides off one side of the screen is gone rather than coming
+// round again on the other, as a scrolled layer would.
+EWRAM_DATA uint16_t gPageAside[2][kBgMapEntries];
+
+// The page's blend with what lies behind it, put back once the turn ends.
+struct PageBlend {
+  uint16_t control;
+  uint8_t alpha[2];
+  uint8_t brightness;
+};
+EWRAM_DATA PageBlend gPageBlend;
+
+void KeepPageBlend() {
+  const DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  gPageBlend = {d.blendControl, {d.blendAlpha[0], d.blendAlpha[1]}, d.blendBrightness};
+}
+
+void RestorePageBlend() {
+  DisplayRegisterShadow& d = gDisplayRegisterShadow;
+  d.blendControl = gPageBlend.control;
+  d.blendAlpha[0] = gPageBlend.alpha[0];
+  d.blendAlpha[1] = gPageBlend.alpha[1];
+  d.blendBrightness = gPageBlend.brightness;
+}
+
+void KeepPageAside() {
+  for (int bg = 0; bg < 2; ++bg) std::memcpy(gPageAside[bg], BgMapBuffer(bg), sizeof gPageAside[bg]);
+}
+
+void ShiftPage(int pixels) {
+  const int tiles = pixels / 8;
+  for (int bg = 0; bg < 2; ++bg) {
+    uint16_t* map = BgMapBuffer(bg);
+    for (int row = 0; row < 32; ++row) {
+      for (int column = 0; column < 32; ++column) {
+        const int from = column - tiles;
+        map[row * 32 + column] = from >= 0 && from < 32 ? gPageAside[bg][row * 32 + from] : 0;
+      }
+    }
+    RequestOneBgMapUpload(bg);
+  }
+}
+
 int SlideOf(int n) { return 8 * (8 * (10 - n) * (10 - n) / 100); }
 int BlendOf(int n) { return 16 * (10 - n) * (10 - n) / 100; }
 
 void PageTurnStart(Proc* proc) {
   SupportPairState* pair = PairOf(proc);
   HideMenuPointer();
+  KeepPageBlend();
   SetBlendFirstTargets(1, 1, 1, 0, 1);
+  KeepPageAside();
   ViewerSound(kViewerSoundPageTurn);
   pair->frame = 0;
 }
@@ -670,14 +722,15 @@ void PageOut(Proc* proc) {
   const int f = BlendOf(n);
   pair->slide = static_cast<int16_t>(Direction * (64 - SlideOf(n)));
   SetBlendEffect(kBlendAlpha, 16 - f, f, 0);
-  SetBgScroll(0, -pair->slide, 0);
-  SetBgScroll(1, -pair->slide, 0);
+  ShiftPage(pair->slide);
   if (n < kViewerPageTurnFrames) return;
   pair->index = static_cast<uint8_t>(Direction < 0 ? NextSupportListIndex(pair->index)
                                                    : PreviousSupportListIndex(pair->index));
   BuildSupportPartnerList(pair);
   pair->slide = static_cast<int16_t>(-Direction * 64);
   DrawPairView(proc);
+  KeepPageAside();
+  ShiftPage(pair->slide);
   HideMenuPointer();
   pair->frame = 0;
   ProcStopRoutine(proc);
@@ -690,11 +743,11 @@ void PageIn(Proc* proc) {
   const int f = BlendOf(n);
   pair->slide = static_cast<int16_t>(-Direction * SlideOf(n));
   SetBlendEffect(kBlendAlpha, f, 16 - f, 0);
-  SetBgScroll(0, -pair->slide, 0);
-  SetBgScroll(1, -pair->slide, 0);
+  ShiftPage(pair->slide);
   if (n < kViewerPageTurnFrames) return;
   pair->slide = 0;
-  ClearBlendEffect();
+  ShiftPage(0);
+  RestorePageBlend();
   PlacePairHand(pair);
   ProcStopRoutine(proc);
 }

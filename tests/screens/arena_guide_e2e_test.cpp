@@ -18,6 +18,7 @@
 // KVD_UPDATE_GOLDEN=1 and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -46,6 +47,10 @@ constexpr int kArenaE2eTerrain = 8;
 constexpr int kArenaE2eCommand = 0x62;
 constexpr int kArenaE2eFrameLimit = 6000;
 constexpr int kArenaE2eOpponentCharacter = 253;
+constexpr int kArenaE2eCombatantsLabel = 1225;
+constexpr int kArenaE2eClassName = 0xC00;
+constexpr int kArenaE2eOpponentName = 0xC01;
+constexpr int kArenaE2eSwordName = 0xC02;
 
 // The gold label's picture: two rows of three 16 x 8 sprites, open where
 // the amount shows, with a dark line along its top (the window skin's dark
@@ -93,16 +98,27 @@ class ArenaGuideE2eTest : public BattleSceneE2eChapter {
     rom_.SetText(kArenaLineBetQuestion, "Q\x18");
     rom_.SetText(0x67E, "Guide");
     const uint32_t anims = PlaceAnimList(rom_.Builder(), {{kAnimListTypeKey + 0, kSwordAnim + 1}});
+    // The combatants window's words: its label, the opponent's class,
+    // name and sword.
+    rom_.SetText(kArenaE2eCombatantsLabel, "Lv");
+    rom_.SetText(kArenaE2eClassName, "Fencer");
+    rom_.SetText(kArenaE2eOpponentName, "Rival");
+    rom_.SetText(kArenaE2eSwordName, "Sword");
+    rom_.Builder().Put16(
+        rules_rom::kItemSheets + sizeof(ItemSheet) * kSceneE2eSword + offsetof(ItemSheet, nameTextId),
+        kArenaE2eSwordName);
     for (const uint8_t* klass = kArenaClassLists[0]; *klass; ++klass) {
       if (*klass == kFootClass) continue;
       ClassSheet sheet = Class(*klass);
+      sheet.nameTextId = kArenaE2eClassName;
       sheet.maxHp = 60;
       sheet.weaponExp[0] = 1;
       sheet.battleAnims = anims;
       rom_.PutClass(*klass, sheet);
     }
-    rom_.PutCharacter(kArenaE2eOpponentCharacter,
-                      Character(kArenaE2eOpponentCharacter, kArenaClassLists[0][0]));
+    CharacterSheet opponent = Character(kArenaE2eOpponentCharacter, kArenaClassLists[0][0]);
+    opponent.nameTextId = kArenaE2eOpponentName;
+    rom_.PutCharacter(kArenaE2eOpponentCharacter, opponent);
     for (int entry = 0; entry < 2; ++entry) {
       rom_.SetText(1493 + entry, "Title");
       rom_.SetText(1549 + entry, "Body");

@@ -561,16 +561,18 @@ TEST_F(ShopsScreenTextTest, TheGoldTheRowsAndTheKeepersLineReadWhole) {
   }
 }
 
-// Inside the list window only the rows and the sprites show: the list
-// frame's opaque inside on background 1 would cover the rows.
-TEST_F(ShopsTest, InsideTheListWindowOnlyTheRowsAndTheSpritesShow) {
+// The list window shows whole: its frame and the backdrop beside it stay in
+// the list's band, where the rows lie over the frame's opaque inside.
+TEST_F(ShopsTest, TheListBandKeepsTheFrameAndTheBackdropUnderTheRows) {
   Boot();
   static const uint16_t kStock[] = {kShopSword, 0};
   OpenShop(unit_, kStock, kShopArmory, nullptr);
   Settle();
-  const uint16_t bg2AndSprites = 1 << 2 | 1 << 4;
-  EXPECT_EQ(gDisplayRegisterShadow.windowIn & 0x3F, bg2AndSprites);
+  const uint16_t frameAndBackdrop = 1 << 1 | 1 << 3;
+  EXPECT_EQ(gDisplayRegisterShadow.windowIn & frameAndBackdrop, frameAndBackdrop);
   EXPECT_EQ(gDisplayRegisterShadow.windowOut & 1 << 2, 0) << "the rows show nowhere else";
+  EXPECT_LT(GetBgPriority(2), GetBgPriority(1)) << "the rows lie over the frame";
+  EXPECT_LT(GetBgPriority(1), GetBgPriority(3)) << "the frame lies over the backdrop";
 }
 
 }  // namespace

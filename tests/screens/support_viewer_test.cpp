@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,14 +14,19 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/graphics/copy.h"
 #include "engine/sound/music_control.h"
 #include "events/event_interpreter.h"
 #include "events/event_quotes.h"
 #include "link/arena_frame.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
@@ -89,6 +95,7 @@ class SupportViewerTest : public RulesTest {
     for (int i = 0; i < 16; ++i)
       rom_.Builder().Put16(kArenaWindowPalette + 2u * i, static_cast<uint16_t>(0x100 + i));
     AddSilentSongs(rom_.Builder(), {9, 52, 67, kSupportViewerTestSong, 101, 106, 107, 108});
+    map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
     SoundInit();
@@ -390,6 +397,51 @@ TEST_F(SupportViewerTest, PageTurnsWrapAroundTheList) {
   EXPECT_EQ(PreviousSupportListIndex(0), 2);
 }
 
+// A page turn slides the page by whole tiles: what leaves the screen on one
+// side is gone, it does not come round again on the other.
+TEST_F(SupportViewerTest, APageTurnSlidesThePageOffTheScreenWithoutWrappingIt) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  // The first partner's row: its name and marks from tile column 16, at
+  // most 8 tiles (64 pixels) either way while the page slides.
+  constexpr int kRow = 3;
+  constexpr int kNearestColumn = 16 - 8;
+  for (const uint16_t key : {kKeyL, kKeyR}) {
+    SCOPED_TRACE(key == kKeyL ? "L" : "R");
+    driver.Frame(key);
+    for (int n = 0; n < kSupportViewerTestPageTurnFrames; ++n) {
+      driver.Frame();
+      const int scroll = gDisplayRegisterShadow.bgOffset[0].x;
+      const uint16_t* map = BgMapBuffer(0) + kRow * 32;
+      for (int column = 0; column < kNearestColumn; ++column) {
+        EXPECT_EQ(map[(column + scroll / 8) % 32], 0) << "frame " << n << ", column " << column;
+      }
+    }
+    ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 100), 0);
+  }
+}
+
+// After a page turn the page blends with what lies behind it as it did
+// before the turn.
+TEST_F(SupportViewerTest, APageTurnPutsThePagesBlendBack) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  OpenPair();
+  const DisplayRegisterShadow before = gDisplayRegisterShadow;
+  for (const uint16_t key : {kKeyR, kKeyL}) {
+    driver.Frame(key);
+    for (int n = 0; n < kSupportViewerTestPageTurnFrames; ++n) driver.Frame();
+    ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 100), 0);
+    EXPECT_EQ(gDisplayRegisterShadow.blendControl, before.blendControl);
+    EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[0], before.blendAlpha[0]);
+    EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[1], before.blendAlpha[1]);
+  }
+}
+
 TEST_F(SupportViewerTest, SaveModeReplayStartsTheFixedEventAndRestoresTheMenuSong) {
   SaveImageBuilder image;
   for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
@@ -420,6 +472,44 @@ TEST_F(SupportViewerTest, GameModeIgnoresA) {
   EXPECT_FALSE(IsEventRunning());
   EXPECT_TRUE(Waiting(Pair()));
   EXPECT_EQ(PairState()->cursor, 0);
+}
+
+// The pointing hand is the map interface's, in the list and again after a
+// replayed conversation, not whatever the screen before left at its tile.
+TEST_F(SupportViewerTest, TheListAndTheReplayLoadTheHandTheyPointWith) {
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  std::vector<uint8_t> sheet(0x4000);
+  Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kMapUiSheetsAddress)[0]),
+             sheet.data());
+  const std::vector<uint8_t> hand(sheet.begin(), sheet.begin() + 32);
+  uint8_t* handTile = ConsoleAddress<uint8_t>(kObjVramBase);
+  auto leaveOtherTiles = [&] {
+    std::memset(handTile, 0x77, 32);
+    std::memset(gPaletteBuffer + 16 * 16, 0, 32);
+  };
+  leaveOtherTiles();
+  Open(kSupportViewerSaveMode);
+  EXPECT_EQ(std::vector<uint8_t>(handTile, handTile + 32), hand);
+  EXPECT_EQ(gPaletteBuffer[16 * 16 + 2], map_interface_rom::kHandColor);
+  // The hand at the first cell (x 20, y 36), less its reach, give or take
+  // its wobble and the last pixel of its glide.
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  bool handShown = false;
+  for (int n = 0; n < 128; ++n) {
+    const int x = oam[4 * n + 1] & 0x1FF;
+    if ((oam[4 * n + 2] & 0xF3FF) == 0 && std::abs((oam[4 * n] & 0xFF) - 38) <= 1 && x >= 6 && x <= 10)
+      handShown = true;
+  }
+  EXPECT_TRUE(handShown);
+
+  OpenPair();
+  leaveOtherTiles();
+  driver.Frame(kKeyA);
+  ASSERT_GE(driver.RunUntil([] { return IsEventRunning(); }, 200), 0);
+  EXPECT_EQ(std::vector<uint8_t>(handTile, handTile + 32), hand) << "the conversation's screen";
+  EXPECT_EQ(gPaletteBuffer[16 * 16 + 2], map_interface_rom::kHandColor);
 }
 
 // The list's title sprite takes sprite palette 11, the pair view's 10: its
