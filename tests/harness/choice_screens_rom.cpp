@@ -98,17 +98,12 @@ constexpr uint16_t kHandColour = Rgb(26, 20, 31);
 constexpr int kPanelTitleTop = 11;
 constexpr int kWordGap = 6;
 
-// A 16 x 16 hand pointing right: a palm with a finger, body `body`,
-// outlined in `outline`.
-void DrawHand(TileSheet& sheet, int x, int y, int body, int outline) {
-  auto inside = [](int px, int py) {
-    const bool palm = px >= 1 && px <= 8 && py >= 5 && py <= 12;
-    const bool finger = px >= 8 && px <= 14 && py >= 6 && py <= 8;
-    const bool thumb = px >= 5 && px <= 8 && py >= 3 && py <= 5;
-    return palm || finger || thumb;
-  };
+// Draws the shape `inside` holds within a `width` x 16 box at (x, y) in
+// `body`, outlined by a pixel in `outline` wherever it touches the shape.
+template <typename Inside>
+void DrawOutlined(TileSheet& sheet, int x, int y, int width, Inside inside, int body, int outline) {
   for (int py = 0; py < 16; ++py) {
-    for (int px = 0; px < 16; ++px) {
+    for (int px = 0; px < width; ++px) {
       if (inside(px, py)) {
         sheet.Pixel(x + px, y + py, body);
         continue;
@@ -121,27 +116,32 @@ void DrawHand(TileSheet& sheet, int x, int y, int body, int outline) {
   }
 }
 
+// A 16 x 16 hand pointing right: a palm with a finger, body `body`,
+// outlined in `outline`.
+void DrawHand(TileSheet& sheet, int x, int y, int body, int outline) {
+  DrawOutlined(
+      sheet, x, y, 16,
+      [](int px, int py) {
+        const bool palm = px >= 1 && px <= 8 && py >= 5 && py <= 12;
+        const bool finger = px >= 8 && px <= 14 && py >= 6 && py <= 8;
+        const bool thumb = px >= 5 && px <= 8 && py >= 3 && py <= 5;
+        return palm || finger || thumb;
+      },
+      body, outline);
+}
+
 // A hand 10 pixels wide pointing right, its fingertip at x 8, for a place
 // just left of what it points at.
 void DrawSmallHand(TileSheet& sheet, int x, int y, int body, int outline) {
-  auto inside = [](int px, int py) {
-    const bool palm = px >= 2 && px <= 5 && py >= 5 && py <= 11;
-    const bool finger = px >= 5 && px <= 8 && py >= 7 && py <= 8;
-    const bool thumb = px >= 3 && px <= 5 && py >= 3 && py <= 5;
-    return palm || finger || thumb;
-  };
-  for (int py = 0; py < 16; ++py) {
-    for (int px = 0; px < 10; ++px) {
-      if (inside(px, py)) {
-        sheet.Pixel(x + px, y + py, body);
-        continue;
-      }
-      bool edge = false;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) edge = edge || inside(px + dx, py + dy);
-      if (edge) sheet.Pixel(x + px, y + py, outline);
-    }
-  }
+  DrawOutlined(
+      sheet, x, y, 10,
+      [](int px, int py) {
+        const bool palm = px >= 2 && px <= 5 && py >= 5 && py <= 11;
+        const bool finger = px >= 5 && px <= 8 && py >= 7 && py <= 8;
+        const bool thumb = px >= 3 && px <= 5 && py >= 3 && py <= 5;
+        return palm || finger || thumb;
+      },
+      body, outline);
 }
 
 int SheetX(int tile) { return 8 * (tile % kSheetRowTiles); }
