@@ -519,8 +519,20 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   }
 
   // R on the waited unit opens its status: its name, class and figures.
-  TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); });
-  Tap(XK_Left);
+  // Left and Right are sent again only while the cursor has not reached its
+  // cell, so that a tap the game missed cannot leave it on another one.
+  const Cell besideUnit = {destination.x + 1, destination.y};
+  // The cursor's corners reach into the cells around it as it breathes: the
+  // cell it stands on is the one they always touch.
+  const auto cursorOn = [&](const Cell& cell) {
+    return [&, cell](const Picture& p) {
+      return mapShown(p) && menuClosed(p) && CursorCells(p).count(cell) > 0;
+    };
+  };
+  ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
+      << "B did not close the map menu; " << Log();
+  ASSERT_TRUE(TapOnceUntil(XK_Left, cursorOn(destination)))
+      << "the cursor did not reach the waited unit; it is on " << Describe(CursorCells(Capture())) << Log();
   const auto unitStatus = [](const Picture& p) {
     return p.Shows(status_screens_rom::kClassName) && p.Shows("HP18/18") && p.Shows("Str");
   };
@@ -529,7 +541,8 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(statusShown) << "the unit's status reads " << Capture().TextShown() << Log();
   ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
       << "B did not leave the unit's status; " << Log();
-  Tap(XK_Right);
+  ASSERT_TRUE(TapOnceUntil(XK_Right, cursorOn(besideUnit)))
+      << "the cursor did not go back beside the unit; it is on " << Describe(CursorCells(Capture())) << Log();
   ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu after the unit's status; " << Log();
   ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + 3 * kMenuEntryLines))
       << "the bar did not reach Suspend; " << Log();

@@ -754,6 +754,19 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
     ProcSystemInit();
     InitKeyState(gKeyState);
   }
+  // The battle started and run until its own phase waits on the unit under
+  // the roster cursor.
+  void StartToTheUnitChoice() {
+    driver.Start();
+    ASSERT_NE(StartArenaBattle(), nullptr);
+    ASSERT_GE(driver.RunUntil(
+                  [] {
+                    const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
+                    return ProcFindByScript(kArenaOwnPhaseScript) && unit && MoveUnitFindForUnit(unit);
+                  },
+                  600),
+              0);
+  }
   ScreenDriver driver;
 };
 
@@ -866,15 +879,7 @@ TEST_F(ArenaBattleScriptTest, TheMapCursorFollowsTheRosterCursorHalfwayFirst) {
   auto tilePixel = [](const MapUnit* unit) {
     return std::make_pair(unit->x * 16 - gMapScreenState.cameraX, unit->y * 16 - gMapScreenState.cameraY);
   };
-  driver.Start();
-  ASSERT_NE(StartArenaBattle(), nullptr);
-  ASSERT_GE(driver.RunUntil(
-                [] {
-                  const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
-                  return ProcFindByScript(kArenaOwnPhaseScript) && unit && MoveUnitFindForUnit(unit);
-                },
-                600),
-            0);
+  ASSERT_NO_FATAL_FAILURE(StartToTheUnitChoice());
   for (int i = 0; i < 8; ++i) driver.Frame();
   const MapUnit* from = ArenaEntryUnit(gLinkArena.cursor);
   ASSERT_EQ(cursors().size(), 1u) << "the unit choice draws the cursor";
@@ -962,15 +967,7 @@ TEST_F(ArenaBattleScriptTest, TheWeaponMenuFreesTheFontTilesAndTakesTheIconColou
   gLinkState->activeMask = 0x3;
   gLinkArena.teamCount = 2;
   gLinkArena.firstTeam = 0;
-  driver.Start();
-  ASSERT_NE(StartArenaBattle(), nullptr);
-  ASSERT_GE(driver.RunUntil(
-                [] {
-                  const MapUnit* unit = ArenaEntryUnit(gLinkArena.cursor);
-                  return ProcFindByScript(kArenaOwnPhaseScript) && unit && MoveUnitFindForUnit(unit);
-                },
-                600),
-            0);
+  ASSERT_NO_FATAL_FAILURE(StartToTheUnitChoice());
   driver.Frame(kKeyA);
   ASSERT_GE(driver.RunUntil([] { return !MoveUnitIsAnyMoving(); }, 100), 0);
   driver.Frame();
