@@ -531,7 +531,19 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   };
   ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
       << "B did not close the map menu; " << Log();
-  ASSERT_TRUE(TapOnceUntil(XK_Left, cursorOn(destination)))
+  // Brief presses, each sent again only while the cursor has not moved:
+  // one held on a busy machine could reach the key's repeat.
+  const auto walkTo = [&](KeySym key, const Cell& cell) {
+    const auto there = cursorOn(cell);
+    for (int taps = 0; taps < 3; ++taps) {
+      if (there(Capture())) return true;
+      const Cells before = CursorCells(Capture());
+      BriefTap(key);
+      WaitForProgram([&] { return CursorCells(Capture()) != before; }, 4);
+    }
+    return there(Capture());
+  };
+  ASSERT_TRUE(walkTo(XK_Left, destination))
       << "the cursor did not reach the waited unit; it is on " << Describe(CursorCells(Capture())) << Log();
   const auto unitStatus = [](const Picture& p) {
     return p.Shows(status_screens_rom::kClassName) && p.Shows("HP18/18") && p.Shows("Str");
@@ -541,7 +553,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(statusShown) << "the unit's status reads " << Capture().TextShown() << Log();
   ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
       << "B did not leave the unit's status; " << Log();
-  ASSERT_TRUE(TapOnceUntil(XK_Right, cursorOn(besideUnit)))
+  ASSERT_TRUE(walkTo(XK_Right, besideUnit))
       << "the cursor did not go back beside the unit; it is on " << Describe(CursorCells(Capture())) << Log();
   ASSERT_TRUE(TapOnceUntil(XK_x, mapMenu)) << "no map menu after the unit's status; " << Log();
   ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + 3 * kMenuEntryLines))
