@@ -98,4 +98,13 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
   rom.PutBytes(kPanelPalette, colors);
 }
 
+void PutWindowColourRamps(RomBuilder& rom) {
+  for (int color = 0; color < kWindowColorCount; ++color) {
+    for (int i = 0; i < 16; ++i) {
+      const uint16_t rgb = static_cast<uint16_t>(2 * i | (color * 8) << 5 | (31 - i) << 10);
+      rom.Put16(kWindowColorPalettes[color] + 2u * static_cast<uint32_t>(i), i == 0 ? 0 : rgb);
+    }
+  }
+}
+
 }  // namespace prep_item_screens_rom

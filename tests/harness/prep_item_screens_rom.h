@@ -32,4 +32,8 @@ constexpr uint32_t kItemListFrame = 0x08AE4E40;
 // tiles in their own palette.
 void PutPrepItemScreenPictures(RomBuilder& rom);
 
+// The four window colour palettes as ramps: entry i of palette c is
+// (2 i, 8 c, 31 - i), entry 0 transparent black.
+void PutWindowColourRamps(RomBuilder& rom);
+
 }  // namespace prep_item_screens_rom

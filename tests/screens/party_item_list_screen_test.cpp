@@ -387,11 +387,7 @@ namespace {
 // background 0 in the panel's own colours.
 TEST_F(PartyItemListScreenTest, TheListsFrameAndTheSupplyStripShow) {
   prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
-  for (int color = 0; color < kWindowColorCount; ++color) {
-    for (int i = 0; i < 16; ++i)
-      rom_.Builder().Put16(kWindowColorPalettes[color] + 2u * static_cast<uint32_t>(i),
-                           static_cast<uint16_t>(i == 0 ? 0 : Rgb(2 * i, color * 8, 31 - i)));
-  }
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
   PrepChapter(8);
   unit_ = PrepUnit(1);
   PrepUnit(2);
