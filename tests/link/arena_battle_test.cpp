@@ -754,6 +754,13 @@ class ArenaBattleScriptTest : public ArenaBattleTest {
     ProcSystemInit();
     InitKeyState(gKeyState);
   }
+  // Two linked teams of one unit each, with a sword.
+  void TwoSwordTeams() {
+    TeamUnit(0, 1, 20, {kArenaSword});
+    TeamUnit(1, 1, 20, {kArenaSword});
+    gLinkState->activeMask = 0x3;
+    gLinkArena.teamCount = 2;
+  }
   // The battle started and run until its own phase waits on the unit under
   // the roster cursor.
   void StartToTheUnitChoice() {
@@ -919,10 +926,7 @@ TEST_F(ArenaBattleScriptTest, BackFromTheStatusScreenTheMapShowsAgain) {
   for (int i = 0; i < kColorsPerPalette; ++i) rom_.Builder().Put16(kFontPaletteRom + 2 * i, 0x100 + i);
   rom_.Install();
   LoadChapterTable();
-  TeamUnit(0, 1, 20, {kArenaSword});
-  TeamUnit(1, 1, 20, {kArenaSword});
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
+  TwoSwordTeams();
   gLinkArena.firstTeam = 0;
   driver.Start();
   ASSERT_NE(StartArenaBattle(), nullptr);
@@ -962,10 +966,7 @@ TEST_F(ArenaBattleScriptTest, BackFromTheStatusScreenTheMapShowsAgain) {
 // The weapon menu starts its text from the font's first tiles and draws its
 // icons in the icon colours, not in the score panels' ones.
 TEST_F(ArenaBattleScriptTest, TheWeaponMenuFreesTheFontTilesAndTakesTheIconColours) {
-  TeamUnit(0, 1, 20, {kArenaSword});
-  TeamUnit(1, 1, 20, {kArenaSword});
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
+  TwoSwordTeams();
   gLinkArena.firstTeam = 0;
   ASSERT_NO_FATAL_FAILURE(StartToTheUnitChoice());
   driver.Frame(kKeyA);
@@ -997,10 +998,7 @@ TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheSecondWindowStyleAndTheArenaOption
     rom_.Builder().Put16(kWindowColorPalettes[0] + 2 * i, static_cast<uint16_t>(0x300 + i));
   rom_.Install();
   LoadChapterTable();
-  TeamUnit(0, 1, 20, {kArenaSword});
-  TeamUnit(1, 1, 20, {kArenaSword});
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
+  TwoSwordTeams();
   for (OptionField field : {OptionField::kSoundEffectsOff, OptionField::kMusicOff,
                             OptionField::kBattleDisplay, OptionField::kForecast, OptionField::kFastSpeed})
     SetGameOption(field, 1);
@@ -1019,10 +1017,7 @@ TEST_F(ArenaBattleScriptTest, TheSetUpTakesTheDefaultLayoutAndEachTurnTheSpriteT
   for (int i = 0; i < kColorsPerPalette; ++i) rom_.Builder().Put16(kFontPaletteRom + 2 * i, 0x200 + i);
   rom_.Install();
   LoadChapterTable();
-  TeamUnit(0, 1, 20, {kArenaSword});
-  TeamUnit(1, 1, 20, {kArenaSword});
-  gLinkState->activeMask = 0x3;
-  gLinkArena.teamCount = 2;
+  TwoSwordTeams();
   ConfigureBackgrounds(nullptr);
   const DisplayRegisterShadow layout = gDisplayRegisterShadow;
   // What a screen before left behind.
