@@ -74,33 +74,35 @@ TEST_F(OverlayEndToEndTest, QuickSavesLoadsAndRebindsThroughTheOverlay) {
   EXPECT_FALSE(OverlayShown());
 
   screen_.PressKey(window_, XK_Escape);
-  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); })) << "no overlay in the window\n" << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return OverlayShown(); })) << "no overlay in the window\n" << Log();
 
   // Quick saves is the first page.
   Click(kSaveSlot1);
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(PreferenceFile("state_eu_1.kvdstate")); }))
+  ASSERT_TRUE(WaitForProgram([&] { return std::filesystem::exists(PreferenceFile("state_eu_1.kvdstate")); }))
       << Log();
   Click(kLoadSlot1);
-  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); })) << "a successful load closes the overlay";
-  EXPECT_TRUE(WaitFor([&] { return CountShown(0xFFFFFF, 16, 16, 400, 48) > 20; }))
+  ASSERT_TRUE(WaitForProgram([&] { return !OverlayShown(); })) << "a successful load closes the overlay";
+  EXPECT_TRUE(WaitForProgram([&] { return CountShown(0xFFFFFF, 16, 16, 400, 48) > 20; }))
       << "the message of the load";
 
   // Controls: B's keyboard box, then the X key, which A had. Each step waits
   // for what the one before shows: a key pressed before the capture has
   // begun, or Escape before the key is taken, would go elsewhere.
   screen_.PressKey(window_, XK_Escape);
-  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }));
+  ASSERT_TRUE(WaitForProgram([&] { return OverlayShown(); }));
   const std::vector<uint32_t> quickSavesTitle = PageTitleRow();
   Click(kControlsPage);
-  ASSERT_TRUE(WaitFor([&] { return PageTitleRow() != quickSavesTitle; })) << "no Controls page\n" << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return PageTitleRow() != quickSavesTitle; })) << "no Controls page\n"
+                                                                                 << Log();
   Click(kKeyboardBoxOfB);
-  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); })) << "no key capture\n" << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return !OverlayShown(); })) << "no key capture\n" << Log();
   screen_.PressKey(window_, XK_x);
-  ASSERT_TRUE(WaitFor([&] { return OverlayShown(); })) << "the capture does not end\n" << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return OverlayShown(); })) << "the capture does not end\n" << Log();
   screen_.PressKey(window_, XK_Escape);
-  ASSERT_TRUE(WaitFor([&] { return !OverlayShown(); }));
+  ASSERT_TRUE(WaitForProgram([&] { return !OverlayShown(); }));
   const auto settings = [&] { return temp_.Read("data/harrowport/kvd/settings.ini"); };
-  EXPECT_TRUE(WaitFor([&] { return settings().find("\nb = X\n") != std::string::npos; })) << settings();
+  EXPECT_TRUE(WaitForProgram([&] { return settings().find("\nb = X\n") != std::string::npos; }))
+      << settings();
   EXPECT_NE(settings().find("\na = none\n"), std::string::npos) << settings();
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();

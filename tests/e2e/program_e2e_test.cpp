@@ -22,10 +22,10 @@ TEST_F(ProgramEndToEndTest, RunsASyntheticRomQuickSavesAndQuitsOnWindowClose) {
 
   // F5: a quick save, and its message over the picture.
   screen_.PressKey(window, XK_F5);
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(PreferenceFile("state_eu_1.kvdstate")); }))
+  ASSERT_TRUE(WaitForProgram([&] { return std::filesystem::exists(PreferenceFile("state_eu_1.kvdstate")); }))
       << Log();
   int width = 0, height = 0;
-  EXPECT_TRUE(WaitFor([&] { return screen_.ColoursShown(window, &width, &height) > 1; }, 5s))
+  EXPECT_TRUE(WaitForProgram([&] { return screen_.ColoursShown(window, &width, &height) > 1; }, 5))
       << "the window shows nothing but one colour";
 
   EXPECT_EQ(CloseAndWait(window), 0) << Log();
@@ -50,13 +50,14 @@ TEST_F(ProgramEndToEndTest, WithoutARomTheChooserShowsAndClosingItGivesUp) {
   const Window window = WaitForMainWindow();
   ASSERT_NE(window, 0u) << Log();
   int width = 0, height = 0;
-  EXPECT_TRUE(WaitFor([&] { return screen_.ColoursShown(window, &width, &height) > 2; }, 5s))
+  EXPECT_TRUE(WaitForProgram([&] { return screen_.ColoursShown(window, &width, &height) > 2; }, 5))
       << "the chooser's text";
 
   // Without a portal or zenity the dialog fails; the chooser stays.
   if (FindOnPath("zenity").empty()) {
     screen_.PressKey(window, XK_Return);
-    EXPECT_TRUE(WaitFor([&] { return Log().find("file dialog: ") != std::string::npos; }, 10s)) << Log();
+    EXPECT_TRUE(WaitForProgram([&] { return Log().find("file dialog: ") != std::string::npos; }, 10))
+        << Log();
     EXPECT_TRUE(program_.Running());
   }
   EXPECT_EQ(CloseAndWait(window), 1) << Log();
