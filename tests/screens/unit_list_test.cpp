@@ -453,6 +453,43 @@ TEST_F(UnitListScreenTest, DownScrollsFromLineFourUnlessTheLastUnitComesAndLDoub
   EXPECT_LE(cached, kUnitListIconCacheSlots);
 }
 
+// L taken or let go while the rows move: the scroll still ends on the next
+// row, with the selected entry on the cursor's line.
+TEST_F(UnitListScreenTest, LPressedMidScrollStillStopsOnTheNextRow) {
+  Army({1, 2, 3, 4, 5, 6, 7, 8});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  struct Case {
+    const char* name;
+    uint16_t key;
+    int presses;  // before the one that scrolls
+    uint8_t scrolling;
+    int restsAt;
+  };
+  const Case cases[] = {
+      {"down", kKeyDown, 4, kUnitListScrollingDown, 16},
+      {"up", kKeyUp, 3, kUnitListScrollingUp, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 0; n < c.presses; ++n) Tap(c.key, 2);
+    driver_.Frame(c.key);
+    ASSERT_EQ(s->inputState, c.scrolling);
+    driver_.Frame();  // one step at the slow speed
+    ASSERT_NE(s->scrollY % 16, 0);
+    int frames = 0;
+    while (s->inputState != kUnitListRows && frames < 8) {
+      driver_.Frame(kKeyL);
+      ++frames;
+    }
+    EXPECT_EQ(s->inputState, kUnitListRows) << "at rest";
+    EXPECT_LE(frames, 3);
+    EXPECT_EQ(s->scrollY, c.restsAt);
+    EXPECT_EQ(s->selectedIndex - s->scrollY / 16, s->cursorRow) << "the selected entry on the cursor's line";
+  }
+}
+
 TEST_F(UnitListScreenTest, TheAnimationModeCyclesThreeDisplaysAndRefusesAFixedUnit) {
   Army({1, 2});
   UnitBySlot(2)->unitClass = ClassSheetOf(kUnitListFixedClass);
@@ -812,6 +849,9 @@ TEST_F(UnitListScreenTest, TheSetUpLoadsTheMarksColoursTilesAndLayerOrderAndStar
   const uint8_t* tiles = ConsoleAddress<const uint8_t>(0x06010280);
   EXPECT_EQ(std::vector<uint8_t>(tiles, tiles + 64), std::vector<uint8_t>(64, 0x5A))
       << "sprite tiles from 20";
+  const uint16_t* below = BgMapBuffer(1) + 20 * 32;
+  EXPECT_EQ(std::vector<uint16_t>(below, below + 32), std::vector<uint16_t>(32, 0x5A5A))
+      << "the same block in background 1's map from row 20";
   const int priorities[4] = {0, 2, 1, 3};
   for (int bg = 0; bg < 4; ++bg) EXPECT_EQ(gDisplayRegisterShadow.bgControl[bg] & 3, priorities[bg]) << bg;
 
