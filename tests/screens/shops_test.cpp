@@ -451,6 +451,32 @@ TEST_F(ShopsTest, BrowsingOnlyLooks) {
   EXPECT_EQ(GetPartyGold(), 5000);
 }
 
+// The list glides from the frame its first row changes, 4 pixels a frame,
+// and takes A, B and R again on the frame it arrives.
+TEST_F(ShopsTest, TheListGlidesFromTheFrameItsFirstRowChanges) {
+  Boot();
+  SetPartyGold(5000);
+  static const uint16_t kStock[] = {kShopSword,  kShopPebble, kShopLance, kShopSword,
+                                    kShopPebble, kShopSword,  0};
+  OpenShop(nullptr, kStock, kShopVendor, nullptr);
+  Settle();
+  for (int i = 0; i < 3; ++i) Press(kKeyDown);
+  ASSERT_EQ(Shop()->cursor, 3);
+  ASSERT_EQ(gShopListState.grid.firstRow, 0);
+  Frame(kKeyDown);
+  EXPECT_EQ(gShopListState.grid.firstRow, 1);
+  EXPECT_EQ(gShopListState.grid.scroll, 4) << "the glide starts with the row";
+  EXPECT_EQ(static_cast<int16_t>(gDisplayRegisterShadow.bgOffset[2].y), 4 - 72);
+  std::vector<int> scrolls;
+  for (const uint16_t key : {uint16_t{0}, uint16_t{0}, kKeyB}) {
+    Frame(key);
+    scrolls.push_back(gShopListState.grid.scroll);
+  }
+  EXPECT_EQ(scrolls, (std::vector<int>{8, 12, 16}));
+  for (int n = 0; n < 4; ++n) Frame();
+  EXPECT_EQ(lines_, (std::vector<int>{2170, 2172})) << "B taken on the frame the glide arrives";
+}
+
 // On the battle map the visit fades the map out and in around the shop and
 // keeps game logic paused throughout; it resumes exactly once at the end.
 TEST_F(ShopsTest, OnTheBattleMapLogicStaysPausedForTheVisit) {
