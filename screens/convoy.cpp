@@ -102,13 +102,6 @@ constexpr int kConvoyTabStripRow = kItemListStripRow;
 constexpr uint32_t kConvoyFrameMapA = kItemListFrameMap;
 constexpr uint32_t kConvoyFrameMapB = 0x08AE5114;
 constexpr int kConvoyFrameTileBase = kItemListFrameMapBase;
-constexpr uint32_t kConvoyTabHighlightColors = kItemTabMarkerRamp;
-constexpr int kConvoyTabHighlightPalette = 16 + 4;  // object palette 4
-constexpr int kConvoyTabHighlightColor = 13;
-constexpr int kConvoyTabMarkerTiles = 0x4280;
-constexpr int kConvoyTabMarkerX = 124;
-constexpr int kConvoyTabMarkerStep = 12;
-constexpr int kConvoyTabMarkerY = 24;
 constexpr int kConvoyTabPanelVram = 0x4000;
 constexpr int kConvoyTabPanelPalette = 3;
 constexpr int kConvoyScrollBarX = 225;
@@ -354,14 +347,7 @@ void ConvoyTabMarkerStep(Proc*) {
   Proc* screen = FindConvoyScreen();
   if (screen == nullptr) return;
   const ConvoyProc* s = StateOf(screen);
-  const uint32_t entry = kConvoyTabHighlightColors + 2 * ((PlayFrameCounter() / 4) % 16);
-  if (IsRomRange(entry, 2)) {
-    gPaletteBuffer[kConvoyTabHighlightPalette * 16 + kConvoyTabHighlightColor] =
-        *ConsoleAddress<const uint16_t>(entry);
-    RequestPaletteUpload();
-  }
-  QueueSprite(kConvoyLabelLayer, kConvoyTabMarkerX + kConvoyTabMarkerStep * s->tab, kConvoyTabMarkerY,
-              SpritePieceList(kPiece16x16, kFlipNone), kConvoyTabMarkerTiles);
+  DrawItemTabMarker(s->tab);
   MenuScrollBarSetRange(kConvoyScrollBarTiles, s->tabScrolls[s->tab], TabCount(), kConvoyListVisibleRows);
 }
 
@@ -483,6 +469,10 @@ void ConvoyScreenInit(Proc* proc) {
   StartScrollArrows(proc);
   SetScrollArrowsPosition(kConvoyArrowLeftX, kConvoyArrowY, kConvoyArrowRightX, kConvoyArrowY);
   SetScrollArrowsShown(3);
+  // The marker's sheet and colours, as the party item list loads them: the
+  // screen before this one (the Items screen's frame sprites) left other
+  // tiles there.
+  LoadItemTabMarkerSprites();
   StartFrameCallback(ConvoyTabMarkerStep, proc);
 }
 
