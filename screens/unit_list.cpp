@@ -508,7 +508,6 @@ void UnitListEnter(Proc* list) {
   s->headerColumn = 0;
   s->turnFrame = 0;
   s->heldFrame = 0;
-  s->arrowJump = 0;
   s->view = nullptr;
   s->backdrop = nullptr;
   s->scrollBar = nullptr;
@@ -582,7 +581,6 @@ int LastColumnOf(int page) {
 
 void StartPageTurn(Proc* list, UnitListState* s, int direction) {
   s->targetPage = static_cast<uint8_t>(s->currentPage + direction);
-  s->arrowJump |= direction < 0 ? 1 : 2;
   Sound(kSoundPageTurn);
   ProcGotoLabel(list, kUnitListLabelPageTurn);
 }
@@ -925,9 +923,11 @@ void DrawViewMarks(UnitListViewProc* view, UnitListState* s) {
   QueueSprite(kListUnitSpriteLayer, kListHeadingX, kListHeadingY, SpritePieceList(kPiece32x16, kFlipNone),
               ListSprite(kListSpritePalette, kListHeadingObjTile + 4 * heading));
   if (s->listMode == kUnitListModeAnimations) return;
-  if (s->arrowJump & 1) KickPageArrow(&view->arrows, 0, kListArrowJumpX[0]);
-  if (s->arrowJump & 2) KickPageArrow(&view->arrows, 1, kListArrowJumpX[1]);
-  s->arrowJump = 0;
+  // Any new left or right press kicks its arrow, whether it turns a page or
+  // moves along the headings.
+  const uint16_t pressed = gKeyState->newPresses;
+  if (pressed & kKeyLeft) KickPageArrow(&view->arrows, 0, kListArrowJumpX[0]);
+  if (pressed & kKeyRight) KickPageArrow(&view->arrows, 1, kListArrowJumpX[1]);
   int frames[2];
   StepPageArrowSpin(&view->arrows, kListArrowHomeX, frames);
   const bool shown[2] = {s->currentPage > 1, s->currentPage < s->listPageCount};

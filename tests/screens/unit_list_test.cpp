@@ -624,6 +624,43 @@ TEST_F(UnitListScreenTest, TheViewMarksTheRowThePageAndTheSortWithSprites) {
   EXPECT_TRUE(sortArrow) << "direction 1: the arrow turned over";
 }
 
+// A new left or right press kicks its page arrow outward, a page turned or
+// a heading column chosen alike; the arrow walks back home.
+TEST_F(UnitListScreenTest, ANewLeftOrRightPressKicksItsPageArrow) {
+  Army({1, 2, 3});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  const auto arrowXs = [] {
+    std::vector<int> xs;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next)
+      if (node->y == 40 && (node->tileBase & 0xFFF) >= 0x248 && (node->tileBase & 0xFFF) < 0x248 + 12)
+        xs.push_back(node->x);
+    std::sort(xs.begin(), xs.end());
+    return xs;
+  };
+  Tap(kKeyRight, 40);
+  ASSERT_EQ(s->currentPage, 2);
+  EXPECT_EQ(arrowXs(), (std::vector<int>{7, 225})) << "both arrows home";
+  Tap(kKeyUp);
+  ASSERT_EQ(s->inputState, kUnitListHeading);
+  driver_.Frame(kKeyRight);
+  ASSERT_EQ(s->headerColumn, 1);
+  // Kicked to 231 and 1, an arrow walks back a pixel every fourth frame.
+  std::vector<int> xs = arrowXs();
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_EQ(xs[0], 7);
+  EXPECT_GE(xs[1], 230) << "the right arrow out";
+  driver_.Frame(kKeyLeft);
+  ASSERT_EQ(s->headerColumn, 0);
+  xs = arrowXs();
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_LE(xs[0], 2) << "the left arrow out";
+  EXPECT_GT(xs[1], 225) << "the right one on its way home";
+  for (int n = 0; n < 40; ++n) driver_.Frame();
+  EXPECT_EQ(arrowXs(), (std::vector<int>{7, 225})) << "home again";
+}
+
 TEST_F(UnitListScreenTest, PagesSlideOneWayAtATimeAndStopAtTheEnds) {
   Army({1, 2, 3});
   Proc* list = Open([] { StartUnitListScreen(); });
