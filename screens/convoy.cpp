@@ -15,6 +15,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
@@ -943,6 +944,8 @@ void DrawConvoyCountWindow() {
   PutTextLineOnMap(caption, map + 2 * kConvoyMapStride + 2);
   const int count = CountConvoyItems();
   uint16_t* numbers = map + 4 * kConvoyMapStride;
+  // The count is right-aligned: a shorter one leaves no digit of the last.
+  for (int row = 0; row < 2; ++row) FillU16(numbers + row * kConvoyMapStride, 3, 0);
   PrintNumber(numbers + 2, count >= kConvoySize ? 4 : 2, count);
   PutSpecialGlyph(numbers + 3, 2, kSlashGlyph);
   PrintNumber(numbers + 6, 2, kConvoySize);

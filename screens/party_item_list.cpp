@@ -270,8 +270,6 @@ constexpr int kPartyListHintPalette = 2;
 constexpr int kPartyListPanelVram = 0x4000;
 constexpr int kPartyListPanelPalette = 3;
 constexpr size_t kPartyListFrameMapCapacity = 0x800;
-// The tab marker: a 16-pixel sprite over the tab strip, one colour of its
-// palette cycling through a ROM ramp.
 
 struct PartyItemListText {
   TextLine rows[kPartyListVisibleRows + 1];

@@ -209,6 +209,31 @@ TEST_F(ConvoyScreenTextTest, TheCountAndTheFirstItemRowReadApart) {
 
 // The convoy's rows show through the list window whole, the uses' last
 // digit inside its right edge: read from the rendered picture.
+// The count reads what the convoy holds after a take from a full convoy
+// and after a give that fills it: no digit of the count before stays.
+TEST_F(ConvoyScreenTextTest, TheCountReadsTheConvoyAfterATakeAndAGive) {
+  for (int i = 0; i < kConvoySize; ++i) AddToConvoy(ConvoyHeld(1));
+  OpenFromPrep();
+  const auto count = [] {
+    for (const ReadTextLine& line : ReadBgText(0))
+      if (line.row == 7) return line.text;
+    return std::string();
+  };
+  EXPECT_EQ(count(), "100/100");
+  Press(kKeyA);  // Take
+  Press(kKeyA);
+  driver_.Frame();
+  ASSERT_EQ(CountConvoyItems(), kConvoySize - 1);
+  EXPECT_EQ(count(), "99/100");
+  Press(kKeyB);
+  Press(kKeyUp);  // Give
+  Press(kKeyA);
+  Press(kKeyA);
+  driver_.Frame();
+  ASSERT_EQ(CountConvoyItems(), kConvoySize);
+  EXPECT_EQ(count(), "100/100");
+}
+
 TEST_F(ConvoyScreenTextTest, TheListRowsReadWholeInsideTheirWindow) {
   for (const uint16_t item : {ConvoyHeld(1, 46), ConvoyHeld(2, 7)}) AddToConvoy(item);
   Give({ConvoyHeld(3, 30)});
