@@ -149,6 +149,16 @@ class ShopsTest : public RulesTest {
     for (uint16_t key : keys) Press(key);
   }
 
+  // A vendor browsed without a customer, six rows of stock, 5000 gold.
+  void OpenBrowsingVendor() {
+    Boot();
+    SetPartyGold(5000);
+    static const uint16_t kStock[] = {kShopSword,  kShopPebble, kShopLance, kShopSword,
+                                      kShopPebble, kShopSword,  0};
+    OpenShop(nullptr, kStock, kShopVendor, nullptr);
+    Settle();
+  }
+
   ShopProc* Shop() {
     Proc* proc = ProcFindByScript(kShopScript);
     return proc ? ProcUserArea<ShopProc>(proc) : nullptr;
@@ -430,12 +440,7 @@ TEST_F(ShopsTest, TheChoiceHighlightSwitchesTheListWindow) {
 // Browsing has no customer: the stock with prices, help on R, and A or B
 // says goodbye; nothing is bought.
 TEST_F(ShopsTest, BrowsingOnlyLooks) {
-  Boot();
-  SetPartyGold(5000);
-  static const uint16_t kStock[] = {kShopSword,  kShopPebble, kShopLance, kShopSword,
-                                    kShopPebble, kShopSword,  0};
-  OpenShop(nullptr, kStock, kShopVendor, nullptr);
-  Settle();
+  OpenBrowsingVendor();
   for (int i = 0; i < 5; ++i) Press(kKeyDown);
   EXPECT_EQ(Shop()->cursor, 5);
   EXPECT_EQ(Shop()->firstRow, 1) << "the hand stays off the window's last row";
@@ -454,12 +459,7 @@ TEST_F(ShopsTest, BrowsingOnlyLooks) {
 // The list glides from the frame its first row changes, 4 pixels a frame,
 // and takes A, B and R again on the frame it arrives.
 TEST_F(ShopsTest, TheListGlidesFromTheFrameItsFirstRowChanges) {
-  Boot();
-  SetPartyGold(5000);
-  static const uint16_t kStock[] = {kShopSword,  kShopPebble, kShopLance, kShopSword,
-                                    kShopPebble, kShopSword,  0};
-  OpenShop(nullptr, kStock, kShopVendor, nullptr);
-  Settle();
+  OpenBrowsingVendor();
   for (int i = 0; i < 3; ++i) Press(kKeyDown);
   ASSERT_EQ(Shop()->cursor, 3);
   ASSERT_EQ(gShopListState.grid.firstRow, 0);
