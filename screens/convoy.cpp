@@ -15,6 +15,7 @@
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/graphics/copy.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
@@ -102,13 +103,6 @@ constexpr int kConvoyTabStripRow = kItemListStripRow;
 constexpr uint32_t kConvoyFrameMapA = kItemListFrameMap;
 constexpr uint32_t kConvoyFrameMapB = 0x08AE5114;
 constexpr int kConvoyFrameTileBase = kItemListFrameMapBase;
-constexpr uint32_t kConvoyTabHighlightColors = kItemTabMarkerRamp;
-constexpr int kConvoyTabHighlightPalette = 16 + 4;  // object palette 4
-constexpr int kConvoyTabHighlightColor = 13;
-constexpr int kConvoyTabMarkerTiles = 0x4280;
-constexpr int kConvoyTabMarkerX = 124;
-constexpr int kConvoyTabMarkerStep = 12;
-constexpr int kConvoyTabMarkerY = 24;
 constexpr int kConvoyTabPanelVram = 0x4000;
 constexpr int kConvoyTabPanelPalette = 3;
 constexpr int kConvoyScrollBarX = 225;
@@ -354,14 +348,7 @@ void ConvoyTabMarkerStep(Proc*) {
   Proc* screen = FindConvoyScreen();
   if (screen == nullptr) return;
   const ConvoyProc* s = StateOf(screen);
-  const uint32_t entry = kConvoyTabHighlightColors + 2 * ((PlayFrameCounter() / 4) % 16);
-  if (IsRomRange(entry, 2)) {
-    gPaletteBuffer[kConvoyTabHighlightPalette * 16 + kConvoyTabHighlightColor] =
-        *ConsoleAddress<const uint16_t>(entry);
-    RequestPaletteUpload();
-  }
-  QueueSprite(kConvoyLabelLayer, kConvoyTabMarkerX + kConvoyTabMarkerStep * s->tab, kConvoyTabMarkerY,
-              SpritePieceList(kPiece16x16, kFlipNone), kConvoyTabMarkerTiles);
+  DrawItemTabMarker(s->tab);
   MenuScrollBarSetRange(kConvoyScrollBarTiles, s->tabScrolls[s->tab], TabCount(), kConvoyListVisibleRows);
 }
 
@@ -483,6 +470,10 @@ void ConvoyScreenInit(Proc* proc) {
   StartScrollArrows(proc);
   SetScrollArrowsPosition(kConvoyArrowLeftX, kConvoyArrowY, kConvoyArrowRightX, kConvoyArrowY);
   SetScrollArrowsShown(3);
+  // The marker's sheet and colours, as the party item list loads them: the
+  // screen before this one (the Items screen's frame sprites) left other
+  // tiles there.
+  LoadItemTabMarkerSprites();
   StartFrameCallback(ConvoyTabMarkerStep, proc);
 }
 
@@ -953,6 +944,8 @@ void DrawConvoyCountWindow() {
   PutTextLineOnMap(caption, map + 2 * kConvoyMapStride + 2);
   const int count = CountConvoyItems();
   uint16_t* numbers = map + 4 * kConvoyMapStride;
+  // The count is right-aligned: a shorter one leaves no digit of the last.
+  for (int row = 0; row < 2; ++row) FillU16(numbers + row * kConvoyMapStride, 3, 0);
   PrintNumber(numbers + 2, count >= kConvoySize ? 4 : 2, count);
   PutSpecialGlyph(numbers + 3, 2, kSlashGlyph);
   PrintNumber(numbers + 6, 2, kConvoySize);

@@ -97,7 +97,11 @@ int SlideEase(int t) { return (kExtrasSlideFrames - t) * (kExtrasSlideFrames - t
 void ExtrasMenuInit(Proc* proc) {
   ExtrasMenuState* menu = MenuOf(proc);
   std::memset(menu, 0, sizeof *menu);
-  menu->viewSlide = SaveMenuStateOf(FileMenuOf(proc))->viewSlide;
+  // The extras show on the file menu's state and share its slot: only a
+  // choice that needs a slot moves it.
+  const SaveMenuState* fileMenu = SaveMenuStateOf(FileMenuOf(proc));
+  menu->viewSlide = fileMenu->viewSlide;
+  menu->slot = fileMenu->slot;
   ProcSpawn(kShowOnFileMenuScript, proc);
   int count = 0;
   menu->extrasBits = BuildExtrasBits(&count);

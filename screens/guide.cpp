@@ -218,8 +218,11 @@ struct GuideRedrawState {
   int16_t slid;       // tile rows the message rows have moved
 };
 
+// Both panes: the new first topic may list fewer entries than the old one,
+// and the entry list draws only its own rows.
 void Menu1ClearStep(Proc*) {
   GuideClearTopicPane();
+  GuideClearEntryPane();
   RequestBgMapUpload(2);
 }
 void DrawTopicPaneStep(Proc*) { GuideDrawTopicPane(); }

@@ -270,19 +270,6 @@ constexpr int kPartyListHintPalette = 2;
 constexpr int kPartyListPanelVram = 0x4000;
 constexpr int kPartyListPanelPalette = 3;
 constexpr size_t kPartyListFrameMapCapacity = 0x800;
-// The tab marker: a 16-pixel sprite over the tab strip, one colour of its
-// palette cycling through a ROM ramp.
-constexpr uint32_t kPartyListTabSprites = 0x08ADF030;
-constexpr int kPartyListTabRampSteps = 16;
-constexpr int kPartyListTabRampFrames = 4;
-constexpr int kPartyListTabObjOffset = 0x5000;
-constexpr size_t kPartyListTabObjCapacity = 0x800;
-constexpr int kPartyListTabPalette = 4;  // object palette
-constexpr int kPartyListTabRampColor = 13;
-constexpr int kPartyListTabMarkerX = 124;
-constexpr int kPartyListTabMarkerStep = 12;
-constexpr int kPartyListTabMarkerY = 24;
-constexpr int kPartyListTabMarkerLayer = 4;
 
 struct PartyItemListText {
   TextLine rows[kPartyListVisibleRows + 1];
@@ -375,30 +362,12 @@ void PlacePointer(const PartyItemListProc* s) {
 
 // --- Frame decorations ------------------------------------------------------------
 
-void LoadTabSprites() {
-  if (IsRomRange(kPartyListTabSprites, 4))
-    DecompressBounded(ConsoleAddress<const void>(kPartyListTabSprites),
-                      ConsoleAddress<uint8_t>(kObjVramBase + kPartyListTabObjOffset),
-                      kPartyListTabObjCapacity);
-  if (IsRomRange(kMenuSpritePalette, 32))
-    LoadPaletteData(ConsoleAddress<const void>(kMenuSpritePalette), (16 + kPartyListTabPalette) * 32, 32);
-}
-
 // Every frame: the marker colour's next step, the marker over the tab, and
 // the scroll bar at the tab's scroll and entry count. A frame callback hands
 // its routine the proc that started it: the list.
 void PartyItemListFrame(Proc* list) {
   const PartyItemListProc* s = ListOf(list);
-  const uint32_t step = PlayFrameCounter() / kPartyListTabRampFrames % kPartyListTabRampSteps;
-  const uint32_t color = kItemTabMarkerRamp + 2 * step;
-  if (IsRomRange(color, 2)) {
-    gPaletteBuffer[(16 + kPartyListTabPalette) * 16 + kPartyListTabRampColor] =
-        *ConsoleAddress<const uint16_t>(color);
-    RequestPaletteUpload();
-  }
-  QueueSprite(kPartyListTabMarkerLayer, kPartyListTabMarkerX + kPartyListTabMarkerStep * s->tab,
-              kPartyListTabMarkerY, SpritePieceList(kPiece16x16, kFlipNone),
-              kPartyListTabPalette << 12 | kPartyListTabObjOffset / 32);
+  DrawItemTabMarker(s->tab);
   MenuScrollBarSetRange(kPartyListVisibleRows * 2, Scroll(s), TabCount(), kPartyListVisibleRows);
 }
 
@@ -453,7 +422,7 @@ void PartyItemListInit(Proc* proc) {
   LoadConvoyPanelGraphics(kPartyListPanelVram, kPartyListPanelPalette);
   FillTileStrip15x2(BgMapBuffer(0) + kItemListStripRow * 32 + kItemListStripColumn, kPartyListPanelVram,
                     kPartyListPanelPalette);
-  LoadTabSprites();
+  LoadItemTabMarkerSprites();
   StartScrollArrows(proc);
   SetScrollArrowsPosition(kPartyListArrowLeftX, kPartyListArrowY, kPartyListArrowRightX, kPartyListArrowY);
   SetScrollArrowsShown(3);

@@ -204,9 +204,23 @@ void DrawUnitItemPanel(int side, const MapUnit* unit) {
   RequestOneBgMapUpload(0);
 }
 
+// The header's lines and the command names take turns in one place of
+// background 0: columns 18 to 27, tile rows 10 to 16. Each clears the whole
+// place before drawing, so nothing of the other shows through.
+constexpr int kItemsWindowColumn = 18;
+constexpr int kItemsWindowColumns = 10;
+constexpr int kItemsWindowFirstRow = 10;
+constexpr int kItemsWindowLastRow = 16;
+
+void ClearItemsWindowText() {
+  for (int row = kItemsWindowFirstRow; row <= kItemsWindowLastRow; ++row)
+    for (int x = 0; x < kItemsWindowColumns; ++x) BgMapBuffer(0)[row * 32 + kItemsWindowColumn + x] = 0;
+}
+
 void DrawCommands(Proc* screen) {
   const int table = OnWorldMap() ? 1 : 0;
-  uint16_t* map = BgMapBuffer(0) + 10 * 32 + 19;
+  ClearItemsWindowText();
+  uint16_t* map = BgMapBuffer(0) + kItemsWindowFirstRow * 32 + kItemsWindowColumn + 1;
   for (int i = 0; i < kPrepItemsCommandCount; ++i) {
     TextLine* line = &sPrepItemsText.commands[i];
     ClearTextLine(line);
@@ -219,18 +233,19 @@ void DrawCommands(Proc* screen) {
 
 void DrawHeader() {
   int lines = 0;
+  ClearItemsWindowText();
   if (OnWorldMap()) {
     const int choice = GetGmapBaseMenuChoice();
     TextLine* line = &sPrepItemsText.header[lines++];
     ClearTextLine(line);
     DrawTextString(line, GetMessageText(kItemsWorldMapHeader + (choice >= 1 && choice <= 3 ? choice : 0)));
-    PutTextLineOnMap(line, BgMapBuffer(0) + 11 * 32 + 18);
+    PutTextLineOnMap(line, BgMapBuffer(0) + (kItemsWindowFirstRow + 1) * 32 + kItemsWindowColumn);
   }
   for (int id : kItemsHeaderLines) {
     TextLine* line = &sPrepItemsText.header[lines];
     ClearTextLine(line);
     DrawTextString(line, GetMessageText(id));
-    PutTextLineOnMap(line, BgMapBuffer(0) + (11 + 2 * lines) * 32 + 18);
+    PutTextLineOnMap(line, BgMapBuffer(0) + (kItemsWindowFirstRow + 1 + 2 * lines) * 32 + kItemsWindowColumn);
     ++lines;
   }
   RequestOneBgMapUpload(0);
@@ -248,7 +263,9 @@ void ShowPrepItemsGold(Proc* screen) {
 
 void HidePrepItemsGold() {
   ClearTextLineFromMap(&sPrepItemsText.gold, BgMapBuffer(0) + kItemsGoldRow * 32 + 21);
-  for (int x = 21; x < 30; ++x) BgMapBuffer(0)[kItemsGoldRow * 32 + x] = 0;
+  // The digits and the icon stand two tile rows tall.
+  for (int row = kItemsGoldRow; row <= kItemsGoldRow + 1; ++row)
+    for (int x = 21; x < 30; ++x) BgMapBuffer(0)[row * 32 + x] = 0;
   RequestOneBgMapUpload(0);
   EndPrepGoldIndicator();
 }
@@ -632,8 +649,18 @@ void EnterPartnerChoice(Proc* screen) {
   s->commandWindow = 0;
   PlaceChosenMarker(s);
   ClearChosenPanel();
+}
+
+void DrawPartnerPanels(Proc* screen) {
+  PrepItemsProc* s = StateOf(screen);
   DrawUnitItemPanel(0, ChosenUnit(s));
   DrawUnitItemPanel(1, UnitAt(s->cursor));
+}
+
+// Back from a screen that hid the picture: the choice and its panels at once.
+void ShowPartnerChoice(Proc* screen) {
+  EnterPartnerChoice(screen);
+  DrawPartnerPanels(screen);
 }
 
 void PrepItemsPartnerInput(Proc* screen) {
@@ -693,7 +720,7 @@ void BackFromStatus(Proc* screen) {
 
 void BackFromPartnerStatus(Proc* screen) {
   BackFromStatus(screen);
-  EnterPartnerChoice(screen);
+  ShowPartnerChoice(screen);
 }
 
 void StartTradeChild(Proc* screen) {
@@ -707,7 +734,7 @@ void StartTradeChild(Proc* screen) {
 void BackFromTrade(Proc* screen) {
   PrepItemsInit(screen);
   DrawVisibleNameRows(StateOf(screen));
-  EnterPartnerChoice(screen);
+  ShowPartnerChoice(screen);
 }
 
 void StartChildScreen(Proc* screen) {
@@ -781,6 +808,8 @@ const ProcCommand kPrepItemsScript[] = {
 
     ProcCmdLabel(kPrepItemsLabelPartnerSetUp),
     ProcCmdCall(EnterPartnerChoice),
+    ProcCmdYield(),
+    ProcCmdCall(DrawPartnerPanels),
 
     ProcCmdLabel(kPrepItemsLabelPartner),
     ProcCmdSetRoutine(PrepItemsPartnerInput),

@@ -99,6 +99,8 @@ constexpr uint32_t kListHeadingVram = kObjVramBase + 0x5800;
 constexpr uint32_t kListFrameMap = 0x08AE5D08;  // compressed block for background 1
 constexpr int kListFrameBase = 0x1000;
 constexpr int kListFramePalette = 15;
+constexpr int kListBelowFrameRow = 20;
+constexpr int kListMapStride = 32;
 // The row bar's and the marks' sprite palettes, 9 and 10, from one 64-byte block.
 constexpr int kListSpritePalettesFirst = 16 + 9;
 constexpr int kListSpritePalettesBytes = 64;
@@ -506,7 +508,6 @@ void UnitListEnter(Proc* list) {
   s->headerColumn = 0;
   s->turnFrame = 0;
   s->heldFrame = 0;
-  s->arrowJump = 0;
   s->view = nullptr;
   s->backdrop = nullptr;
   s->scrollBar = nullptr;
@@ -580,7 +581,6 @@ int LastColumnOf(int page) {
 
 void StartPageTurn(Proc* list, UnitListState* s, int direction) {
   s->targetPage = static_cast<uint8_t>(s->currentPage + direction);
-  s->arrowJump |= direction < 0 ? 1 : 2;
   Sound(kSoundPageTurn);
   ProcGotoLabel(list, kUnitListLabelPageTurn);
 }
@@ -704,9 +704,19 @@ void ApplyAnimationModeKey(UnitListState* s, int step) {
   Sound(kSoundConfirm);
 }
 
+// A step never passes the row boundary it reaches, so that L taken or let
+// go while the rows move still brings them to rest on the next row.
 void ContinueScroll(UnitListState* s) {
   const int step = 4 * s->scrollSpeed;
-  s->scrollY = static_cast<uint16_t>(s->scrollY + (s->inputState == kUnitListScrollingDown ? step : -step));
+  const int y = s->scrollY;
+  const int offRow = y % kUnitListRowHeight;
+  if (s->inputState == kUnitListScrollingDown) {
+    const int boundary = y - offRow + kUnitListRowHeight;
+    s->scrollY = static_cast<uint16_t>(y + step < boundary ? y + step : boundary);
+  } else {
+    const int boundary = offRow != 0 ? y - offRow : y - kUnitListRowHeight;
+    s->scrollY = static_cast<uint16_t>(y - step > boundary ? y - step : boundary);
+  }
   if (s->scrollY % kUnitListRowHeight == 0) {
     s->inputState = kUnitListRows;
     UpdateIconCache(s);
@@ -913,9 +923,11 @@ void DrawViewMarks(UnitListViewProc* view, UnitListState* s) {
   QueueSprite(kListUnitSpriteLayer, kListHeadingX, kListHeadingY, SpritePieceList(kPiece32x16, kFlipNone),
               ListSprite(kListSpritePalette, kListHeadingObjTile + 4 * heading));
   if (s->listMode == kUnitListModeAnimations) return;
-  if (s->arrowJump & 1) KickPageArrow(&view->arrows, 0, kListArrowJumpX[0]);
-  if (s->arrowJump & 2) KickPageArrow(&view->arrows, 1, kListArrowJumpX[1]);
-  s->arrowJump = 0;
+  // Any new left or right press kicks its arrow, whether it turns a page or
+  // moves along the headings.
+  const uint16_t pressed = gKeyState->newPresses;
+  if (pressed & kKeyLeft) KickPageArrow(&view->arrows, 0, kListArrowJumpX[0]);
+  if (pressed & kKeyRight) KickPageArrow(&view->arrows, 1, kListArrowJumpX[1]);
   int frames[2];
   StepPageArrowSpin(&view->arrows, kListArrowHomeX, frames);
   const bool shown[2] = {s->currentPage > 1, s->currentPage < s->listPageCount};
@@ -1378,7 +1390,6 @@ void SetupUnitListScreen(Proc* list) {
   // The window skin's tiles wait in the scratch area for the vertical blank:
   // they are queued after the frame map has passed through it.
   LoadWindowSkinByIndex(-1);
-  LoadPaletteData(ConsoleAddress<const uint16_t>(kMenuSpritePalette), kListFramePalette * 32, 32);
 
   ResetFontTiles();
   for (int n = 0; n < kRowTextSlots; ++n) {
@@ -1419,6 +1430,12 @@ void SetupUnitListScreen(Proc* list) {
   d.windowIn = kListWindowAllLayers;
   d.windowOut = kListWindowOutsideNoRows;
   d.displayControl |= kListWindow0Enable;
+  // The small arrow tiles go below the frame, under the screen's lower
+  // edge; the block is kept to the rows the map has left.
+  DecompressBounded(ConsoleAddress<const uint8_t>(kSmallArrowTiles),
+                    BgMapBuffer(1) + kListBelowFrameRow * kListMapStride,
+                    sizeof(uint16_t) * kListMapStride * (kListRowsMapRows - kListBelowFrameRow));
+  LoadPaletteData(ConsoleAddress<const uint16_t>(kMenuSpritePalette), kListFramePalette * 32, 32);
   RequestBgMapUpload(7);
   s->view = ProcSpawn(kUnitListViewScript, list);
   if (s->scrollBar) ProcTerminate(s->scrollBar);

@@ -89,7 +89,6 @@ struct UnitListState {
   uint8_t turnFrame;
   uint8_t turnIncoming;
   uint8_t heldFrame;                           // held up/down with L: acts on every other frame
-  uint8_t arrowJump;                           // bit 0 left, bit 1 right: the page arrows jump outward
   int16_t iconCache[kUnitListIconCacheSlots];  // icon ids, -1 free
   uint8_t highlightStep;                       // frames through the highlight ramp
 };

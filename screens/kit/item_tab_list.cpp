@@ -1,16 +1,23 @@
 // The tabbed item list.
 #include "screens/kit/item_tab_list.h"
 
+#include "engine/core/ram_layout.h"
 #include "engine/display/icons.h"
+#include "engine/display/palette.h"
+#include "engine/display/shadows.h"
+#include "engine/display/sprite_layers.h"
 #include "engine/graphics/copy.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "engine/ui/common.h"
 #include "flow/world_map.h"
 #include "flow/world_map_base_menu.h"
+#include "port/core/memory_map.h"
 #include "rules/item_text.h"
 #include "rules/items.h"
 #include "screens/prep_main_menu.h"
+#include "screens/shop_helpers.h"
 
 namespace {
 
@@ -24,6 +31,19 @@ constexpr int kNameColumn = 3;
 constexpr int kUsesColumn = 12;
 constexpr int kIconPaletteBits = 4 << 12;
 constexpr int kStripWidth = 15;
+
+// The tab sheet and the marker drawn from it.
+constexpr uint32_t kTabSheet = 0x08ADF030;
+constexpr uint32_t kTabSheetVram = kObjVramBase + 32 * (kItemTabMarkerTiles & 0x3FF);
+constexpr size_t kTabSheetCapacity = 0x800;
+constexpr int kTabMarkerPalette = kItemTabMarkerTiles >> 12;
+constexpr int kTabMarkerRampColor = 13;
+constexpr int kTabMarkerRampSteps = 16;
+constexpr int kTabMarkerRampFrames = 4;
+constexpr int kTabMarkerX = 124;
+constexpr int kTabMarkerStep = 12;
+constexpr int kTabMarkerY = 24;
+constexpr int kTabMarkerLayer = 4;
 
 // Offsets of the old list leaving (frames 1-3); the new one comes in at
 // (8 - k)^2 x 6. A positive horizontal offset moves the picture left.
@@ -130,4 +150,24 @@ void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette) {
           static_cast<uint16_t>((palette << 12) + first + row * kStripWidth + column);
     }
   }
+}
+
+void LoadItemTabMarkerSprites() {
+  if (IsRomRange(kTabSheet, 4))
+    DecompressBounded(ConsoleAddress<const void>(kTabSheet), ConsoleAddress<uint8_t>(kTabSheetVram),
+                      kTabSheetCapacity);
+  if (IsRomRange(kMenuSpritePalette, 32))
+    LoadPaletteData(ConsoleAddress<const void>(kMenuSpritePalette), (16 + kTabMarkerPalette) * 32, 32);
+}
+
+void DrawItemTabMarker(int tab) {
+  const uint32_t step = PlayFrameCounter() / kTabMarkerRampFrames % kTabMarkerRampSteps;
+  const uint32_t color = kItemTabMarkerRamp + 2 * step;
+  if (IsRomRange(color, 2)) {
+    gPaletteBuffer[(16 + kTabMarkerPalette) * 16 + kTabMarkerRampColor] =
+        *ConsoleAddress<const uint16_t>(color);
+    RequestPaletteUpload();
+  }
+  QueueSprite(kTabMarkerLayer, kTabMarkerX + kTabMarkerStep * tab, kTabMarkerY,
+              SpritePieceList(kPiece16x16, kFlipNone), kItemTabMarkerTiles);
 }

@@ -16,6 +16,9 @@ constexpr int kItemTabSwitchFrame = 4;
 constexpr int kEmptyItemTabMessage = 1418;
 // The ROM ramp of 16 colours the tab marker of the item lists cycles through.
 constexpr uint32_t kItemTabMarkerRamp = 0x08AE51B4;
+// The tab marker: a 16 x 16 sprite over the tab, from the tab sheet at
+// sprite tile 0x280 in object palette 4.
+constexpr int kItemTabMarkerTiles = 4 << 12 | 0x280;
 // The item lists' frame: a tile block for background 1, over the window
 // tiles at 0x5000 in the window palette's bank 5 once 0x1000 is added.
 constexpr uint32_t kItemListFrameMap = 0x08AE4E40;
@@ -63,3 +66,9 @@ void DrawItemTabListRow(TextLine* lines, uint16_t* map, int row, const MapUnit* 
                         const ItemTabRows* rows);
 void RedrawItemTabListIcons(uint16_t* map, int firstRow, const ItemTabRows* rows);
 void FillTileStrip15x2(uint16_t* map, int vramOffset, int palette);
+
+// The tab sheet's tiles and colours where the marker takes them.
+void LoadItemTabMarkerSprites();
+// Every frame: the marker's highlight colour takes the ramp's next step and
+// the marker is drawn over the tab.
+void DrawItemTabMarker(int tab);

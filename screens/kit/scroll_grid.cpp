@@ -19,8 +19,8 @@ void PlaceAt(const ScrollGridDesc* desc, Proc* screen, int cursor, int scroll, b
   if (desc->moveHelp) desc->moveHelp(screen, x, y);
 }
 
-ScrollGridResult SmoothFollow(const ScrollGridDesc* desc, ScrollGridState* state, Proc* screen, int count,
-                              int previous) {
+// The view's step towards the first row: 4 pixels, or the rest when closer.
+void GlideTowardsFirstRow(ScrollGridState* state) {
   const int target = state->firstRow * kGridRowHeight;
   const int distance = target - state->scroll;
   if (distance > -kGridStep && distance < kGridStep) {
@@ -28,7 +28,16 @@ ScrollGridResult SmoothFollow(const ScrollGridDesc* desc, ScrollGridState* state
   } else {
     state->scroll = static_cast<int16_t>(state->scroll + (distance > 0 ? kGridStep : -kGridStep));
   }
-  if (state->cursor == previous) return state->scroll == target ? kGridIdle : kGridScrolling;
+}
+
+// The first row moves with the cursor, and the view glides towards it in
+// the same frame.
+ScrollGridResult SmoothFollow(const ScrollGridDesc* desc, ScrollGridState* state, Proc* screen, int count,
+                              int previous) {
+  if (state->cursor == previous) {
+    GlideTowardsFirstRow(state);
+    return state->scroll == state->firstRow * kGridRowHeight ? kGridIdle : kGridScrolling;
+  }
   ScrollGridResult result = kGridMoved;
   if (count >= desc->visibleRows) {
     const int first = state->firstRow;
@@ -43,6 +52,7 @@ ScrollGridResult SmoothFollow(const ScrollGridDesc* desc, ScrollGridState* state
       result = kGridScrollStart;
     }
   }
+  GlideTowardsFirstRow(state);
   PlaceAt(desc, screen, state->cursor, state->firstRow * kGridRowHeight, true);
   return result;
 }

@@ -84,6 +84,7 @@ class ChapterStatusTest : public RulesTest {
       PutTestFont(rom_.Builder());
     }
     if (faces_) {
+      PutHelpBoxGraphics(rom_.Builder());
       face_rom::PutTable(rom_.Builder());
       CharacterSheet leader = Character(1, kChapterStatusTestClass);
       leader.portraitId = kChapterStatusTestFace;
@@ -482,6 +483,34 @@ TEST_F(ChapterStatusFaceTest, TitleCardAndPortraitEachShowInTheirOwnColours) {
   EXPECT_EQ(portraits(), 1);
   driver.Play(KeyScript().Tap(kKeyRight, 2));
   EXPECT_EQ(portraits(), 0) << "no boss, no portrait";
+  Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The help box's graphics take the small portrait's tiles while it is open;
+// once it closes the portrait is drawn again.
+TEST_F(ChapterStatusFaceTest, ThePortraitComesBackAfterTheHelpBox) {
+  Put(1, 1);
+  OpenFromPrep();
+  driver.Play(KeyScript().Idle(2));
+  // The 32 x 32 portrait: two rows of four tiles from tile 640, two more
+  // 32 tiles below.
+  const auto portraitTiles = [] {
+    const uint8_t* tiles = ConsoleAddress<const uint8_t>(0x06010000 + 640 * 32);
+    std::vector<uint8_t> shown(tiles, tiles + 0x100);
+    shown.insert(shown.end(), tiles + 0x400, tiles + 0x500);
+    return shown;
+  };
+  const std::vector<uint8_t> portrait = portraitTiles();
+  ASSERT_NE(portrait, std::vector<uint8_t>(portrait.size(), 0));
+  driver.Play(KeyScript().Tap(kKeyR, 4));
+  ASSERT_NE(portraitTiles(), portrait) << "the help box's graphics in the portrait's place";
+  driver.Play(KeyScript().Tap(kKeyB, 4));
+  ASSERT_NE(Screen(), nullptr) << "B closed the help box only";
+  EXPECT_EQ(portraitTiles(), portrait);
   Close();
 }
 

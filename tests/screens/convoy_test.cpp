@@ -65,6 +65,10 @@ uint16_t ConvoyHeld(int kind, int uses = 10) { return static_cast<uint16_t>(kind
 // The ROM's 16 colours of highlighted text, of the tests' own choosing.
 constexpr uint32_t kConvoyTestColorCycle = 0x087B1584;
 uint16_t ConvoyTestCycleColor(int i) { return static_cast<uint16_t>(Rgb(31, 2 * i, 0)); }
+constexpr uint32_t kConvoyTestTabSheet = 0x08ADF030;
+constexpr size_t kConvoyTestTabSheetBytes = 0x200;
+constexpr uint32_t kConvoyTestTabColors = 0x08ADF3E8;
+uint16_t ConvoyTestTabColor(int i) { return static_cast<uint16_t>(Rgb(i, 0, 31 - i)); }
 
 class ConvoyScreenTest : public MapTest {
  protected:
@@ -100,6 +104,11 @@ class ConvoyScreenTest : public MapTest {
                              static_cast<uint16_t>(i == 0 ? 0 : Rgb(i, 31 - i, 2 * i)));
       for (int i = 0; i < 16; ++i)
         rom_.Builder().Put16(kConvoyTestColorCycle + 2u * static_cast<uint32_t>(i), ConvoyTestCycleColor(i));
+      // The item lists' tab sheet and its colours.
+      PutCompressed(rom_.Builder(), kConvoyTestTabSheet,
+                    std::vector<uint8_t>(kConvoyTestTabSheetBytes, 0x3C));
+      for (int i = 0; i < 16; ++i)
+        rom_.Builder().Put16(kConvoyTestTabColors + 2u * static_cast<uint32_t>(i), ConvoyTestTabColor(i));
     }
     // Long ticker texts: the screen takes keys while they type.
     rom_.SetText(1415, "Choose whether to give or to take an item");
@@ -200,6 +209,31 @@ TEST_F(ConvoyScreenTextTest, TheCountAndTheFirstItemRowReadApart) {
 
 // The convoy's rows show through the list window whole, the uses' last
 // digit inside its right edge: read from the rendered picture.
+// The count reads what the convoy holds after a take from a full convoy
+// and after a give that fills it: no digit of the count before stays.
+TEST_F(ConvoyScreenTextTest, TheCountReadsTheConvoyAfterATakeAndAGive) {
+  for (int i = 0; i < kConvoySize; ++i) AddToConvoy(ConvoyHeld(1));
+  OpenFromPrep();
+  const auto count = [] {
+    for (const ReadTextLine& line : ReadBgText(0))
+      if (line.row == 7) return line.text;
+    return std::string();
+  };
+  EXPECT_EQ(count(), "100/100");
+  Press(kKeyA);  // Take
+  Press(kKeyA);
+  driver_.Frame();
+  ASSERT_EQ(CountConvoyItems(), kConvoySize - 1);
+  EXPECT_EQ(count(), "99/100");
+  Press(kKeyB);
+  Press(kKeyUp);  // Give
+  Press(kKeyA);
+  Press(kKeyA);
+  driver_.Frame();
+  ASSERT_EQ(CountConvoyItems(), kConvoySize);
+  EXPECT_EQ(count(), "100/100");
+}
+
 TEST_F(ConvoyScreenTextTest, TheListRowsReadWholeInsideTheirWindow) {
   for (const uint16_t item : {ConvoyHeld(1, 46), ConvoyHeld(2, 7)}) AddToConvoy(item);
   Give({ConvoyHeld(3, 30)});
@@ -550,6 +584,28 @@ TEST_F(ConvoyScreenPictureTest, TheHandAndTheBoxShowAndTheHighlightColourCycles)
     // The counter has moved on since the frame's processes ran.
     const int step = static_cast<int>((PlayFrameCounter() - 1) >> 2) & 15;
     EXPECT_EQ(gPaletteBuffer[14], ConvoyTestCycleColor(step)) << frame;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The tab marker's tiles and colours are the item lists' tab sheet, which
+// the screen loads itself: whatever screen ran before left other pictures
+// there.
+TEST_F(ConvoyScreenPictureTest, TheTabMarkerShowsTheTabSheetInItsColours) {
+  // What the Items screen leaves in the marker's place: its frame sprites.
+  std::fill_n(ConsoleAddress<uint8_t>(0x06015000), kConvoyTestTabSheetBytes, 0x11);
+  Give({ConvoyHeld(1)});
+  OpenFromPrep();
+  const uint8_t* tiles = ConsoleAddress<const uint8_t>(0x06015000);
+  EXPECT_EQ(std::vector<uint8_t>(tiles, tiles + kConvoyTestTabSheetBytes),
+            std::vector<uint8_t>(kConvoyTestTabSheetBytes, 0x3C))
+      << "sprite tiles from 0x280";
+  for (int i = 1; i < 16; ++i) {
+    if (i == 13) continue;  // the highlight, cycled
+    EXPECT_EQ(gPaletteBuffer[(16 + 4) * 16 + i], ConvoyTestTabColor(i)) << "colour " << i;
   }
 }
 

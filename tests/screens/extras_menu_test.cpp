@@ -415,3 +415,35 @@ TEST_F(ExtrasChooserLabelTest, TopBarNamesTheChosenExtra) {
 }
 
 }  // namespace
+
+namespace {
+
+// A visit to the extras leaves the file menu's slot as the slot list left
+// it: a new game afterwards searches the next empty slot from there.
+TEST_F(ExtrasUnderFileMenuTest, AVisitKeepsTheSlotANewGameSearchesFrom) {
+  SaveImageBuilder().Slot({.slot = 1, .chapter = 3, .characters = {1}});
+  StartTitleSaveMenu(StartHeldGameCtrl());
+  driver.Start();
+  auto reach = [this](int state) {
+    ASSERT_GE(driver.RunUntil([state] { return FileMenu() && FileMenu()->screenState == state; }, 200), 0);
+    driver.Play(KeyScript().Idle(30));
+  };
+  reach(kSaveMenuLabelMainList);
+  ASSERT_EQ(NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor), kEntryContinue);
+  driver.Play(KeyScript().Tap(kKeyA));
+  reach(kSaveMenuLabelSlotList);
+  ASSERT_EQ(FileMenu()->slot, 1) << "continue: the list on the used slot";
+  driver.Play(KeyScript().Tap(kKeyB));
+  reach(kSaveMenuLabelMainList);
+  driver.Play(KeyScript().Tap(kKeyUp).Tap(kKeyA));  // the last entry: extras
+  reach(kSaveMenuLabelExtrasList);
+  driver.Play(KeyScript().Tap(kKeyB));
+  reach(kSaveMenuLabelMainList);
+  EXPECT_EQ(FileMenu()->slot, 1);
+  driver.Play(KeyScript().Tap(kKeyUp));
+  ASSERT_EQ(NthEntryBit(FileMenu()->entryBits, FileMenu()->cursor), kEntryNewGame);
+  driver.Play(KeyScript().Tap(kKeyA));
+  EXPECT_EQ(FileMenu()->slot, 2) << "the next empty slot after 1";
+}
+
+}  // namespace

@@ -158,6 +158,27 @@ TEST_F(GuideTest, SelectSwapsTheListingKeepsItInItsFlagAndResetsTheCursors) {
   EXPECT_EQ(gGuideScreen.topicCursor, 0);
 }
 
+// Select redraws both panes: a first topic with fewer entries than the old
+// one leaves nothing of the old titles below its own.
+TEST_F(GuideTest, SelectClearsTheEntryRowsTheNewListDoesNotFill) {
+  Unlock({0, 1, 3, 5, 14, 15});  // category 0 holds all six; group 1 holds 0 and 1
+  RaiseEventFlag(kGuideListingFlag);
+  Open();
+  ASSERT_EQ(gGuideScreen.entryCount, 6);
+  auto entryRow = [](int row) {
+    const uint16_t* at = BgMapBuffer(1) + (5 + 2 * row) * 32 + 11;
+    std::vector<uint16_t> tiles(at, at + 18);
+    tiles.insert(tiles.end(), at + 32, at + 32 + 18);
+    return tiles;
+  };
+  for (int row = 0; row < 6; ++row) EXPECT_NE(entryRow(row), std::vector<uint16_t>(36, 0)) << row;
+  Tap(kKeySelect);
+  ASSERT_EQ(gGuideScreen.mode, kGuideByGroup);
+  ASSERT_EQ(gGuideScreen.entryCount, 2);
+  for (int row = 0; row < 2; ++row) EXPECT_NE(entryRow(row), std::vector<uint16_t>(36, 0)) << row;
+  for (int row = 2; row < 6; ++row) EXPECT_EQ(entryRow(row), std::vector<uint16_t>(36, 0)) << "row " << row;
+}
+
 TEST_F(GuideTest, TopicCursorScrollsThePaneWithoutWrapping) {
   UnlockAllGuideEntries();  // eleven groups
   Open();
@@ -375,6 +396,30 @@ TEST_F(GuideTest, AMessageLineScrollsInByOneTileRowAFrame) {
     }
     EXPECT_EQ(shifts, (std::vector<int>{1, 2})) << "one tile row a frame, two in all";
   }
+}
+
+// A line scrolled back in shows its two tile rows in order: the page is
+// what it was before the scroll.
+TEST_F(GuideTest, ALineScrolledBackInStandsUpright) {
+  Unlock({kGuideTestNineLineEntry});
+  Open();
+  Tap(kKeyA);
+  Tap(kKeyA);
+  auto rows = [] {
+    std::vector<uint16_t> r;
+    for (int row = 7; row <= 14; ++row) {
+      const uint16_t* at = BgMapBuffer(1) + row * 32 + 11;
+      r.insert(r.end(), at, at + 18);
+    }
+    return r;
+  };
+  const std::vector<uint16_t> first = rows();
+  Tap(kKeyDown);
+  ASSERT_EQ(gGuideScreen.messageFirst, 1);
+  ASSERT_NE(rows(), first);
+  Tap(kKeyUp);
+  ASSERT_EQ(gGuideScreen.messageFirst, 0);
+  EXPECT_EQ(rows(), first);
 }
 
 TEST_F(GuideTest, TheFrameMapGoingThroughTheScratchAreaLeavesTheWindowSkinWhole) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -403,7 +404,9 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
 
     Press(kKeyB);
     driver_.Frame();
-    EXPECT_EQ(*at(17, 28), 0) << "the gold goes";
+    for (int row = 17; row <= 18; ++row)
+      for (int column = first; column < 29; ++column)
+        EXPECT_EQ(*at(row, column), 0) << "the gold goes: tile row " << row << ", column " << column;
     EXPECT_EQ(*at(7, 8), 0) << "the panel goes";
     EXPECT_FALSE(decorationShown());
   }
@@ -696,6 +699,99 @@ TEST_F(PrepItemsTest, TheBoxesAndFramesShowTheirPictures) {
   EXPECT_TRUE(shows(1, 1, windowColors[light])) << "the grid's frame";
   EXPECT_TRUE(shows(1, 8 * 19 + 1, windowColors[light])) << "the panels' frame";
   for (int i = 0; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[2 * 16 + i], windowColors[i]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// The header window and the command box share a place on background 0:
+// each reads its own words and nothing of the other's, in preparations and
+// with the world map's third header line.
+TEST_F(PrepItemsTest, TheCommandBoxAndTheHeaderWindowReadOnlyTheirOwnWords) {
+  struct Case {
+    const char* name;
+    bool worldMap;
+    std::vector<std::string> header;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {"preparations", false, {"Pick", "whose", "items"}, {"Swap", "List", "Use", "Give", "Take", "Arms"}},
+      {"world map",
+       true,
+       {"Manage", "Pick", "whose", "items"},
+       {"Swap", "List", "Use", "Give", "Take", "Sell"}},
+  };
+  // The words inside the window's place, x 136..231 and y 80..135.
+  const auto words = [] {
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    constexpr int kLeft = 136, kTop = 80, kWidth = 96, kHeight = 56;
+    std::vector<uint32_t> crop;
+    for (int y = kTop; y < kTop + kHeight; ++y)
+      crop.insert(crop.end(), picture.begin() + 240 * y + kLeft, picture.begin() + 240 * y + kLeft + kWidth);
+    std::vector<std::string> read;
+    for (const PictureTextLine& line : ReadPictureText(crop.data(), kWidth, kHeight)) {
+      std::istringstream split(line.text);
+      for (std::string word; split >> word;) read.push_back(word);
+    }
+    return read;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int ids[] = {1398, 1399, 1400, 1404, 1402, c.worldMap ? 1401 : 1403};
+    for (size_t i = 0; i < c.commands.size(); ++i) rom_.SetText(ids[i], c.commands[i]);
+    rom_.SetText(1381, "Pick whose");
+    rom_.SetText(1382, "items");
+    rom_.SetText(1620 + kGmapBaseItems, "Manage");
+    ReadableUnits();
+    if (c.worldMap)
+      OpenFromBaseMenu(kGmapBaseItems, 2);
+    else
+      Open(2);
+    EXPECT_EQ(words(), c.header) << "the grid's header";
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+    EXPECT_EQ(words(), c.commands) << "the command box";
+    Press(kKeyB);
+    driver_.Frame();
+    EXPECT_EQ(words(), c.header) << "the header again";
+    GetWorldMapState().flags &= static_cast<uint8_t>(~kWorldMapActive);
+    ProcSystemInit();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The partner choice sets itself up, and its two item panels follow one
+// frame later.
+TEST_F(PrepItemsTest, ThePartnerChoiceDrawsTheItemPanelsAFrameAfterItsSetUp) {
+  Open(2);
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
+  const auto partnerPanel = [] {
+    std::vector<uint16_t> tiles;
+    for (int row = 9; row < 9 + 2 * kUnitItemSlots; ++row)
+      tiles.insert(tiles.end(), BgMapBuffer(0) + row * 32 + 16, BgMapBuffer(0) + row * 32 + 30);
+    return tiles;
+  };
+  driver_.Frame(kKeyA);  // trade
+  int frames = 0;
+  while (State()->commandWindow && frames < 10) {
+    driver_.Frame();
+    ++frames;
+  }
+  ASSERT_EQ(State()->commandWindow, 0) << "the partner choice set up";
+  const std::vector<uint16_t> atSetUp = partnerPanel();
+  driver_.Frame();
+  const std::vector<uint16_t> next = partnerPanel();
+  driver_.Frame();
+  EXPECT_NE(atSetUp, next) << "not yet drawn in the set-up's frame";
+  EXPECT_EQ(next, partnerPanel()) << "drawn in the next";
+  EXPECT_NE(next, std::vector<uint16_t>(next.size(), 0));
 }
 
 }  // namespace

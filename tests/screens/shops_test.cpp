@@ -149,6 +149,16 @@ class ShopsTest : public RulesTest {
     for (uint16_t key : keys) Press(key);
   }
 
+  // A vendor browsed without a customer, six rows of stock, 5000 gold.
+  void OpenBrowsingVendor() {
+    Boot();
+    SetPartyGold(5000);
+    static const uint16_t kStock[] = {kShopSword,  kShopPebble, kShopLance, kShopSword,
+                                      kShopPebble, kShopSword,  0};
+    OpenShop(nullptr, kStock, kShopVendor, nullptr);
+    Settle();
+  }
+
   ShopProc* Shop() {
     Proc* proc = ProcFindByScript(kShopScript);
     return proc ? ProcUserArea<ShopProc>(proc) : nullptr;
@@ -430,12 +440,7 @@ TEST_F(ShopsTest, TheChoiceHighlightSwitchesTheListWindow) {
 // Browsing has no customer: the stock with prices, help on R, and A or B
 // says goodbye; nothing is bought.
 TEST_F(ShopsTest, BrowsingOnlyLooks) {
-  Boot();
-  SetPartyGold(5000);
-  static const uint16_t kStock[] = {kShopSword,  kShopPebble, kShopLance, kShopSword,
-                                    kShopPebble, kShopSword,  0};
-  OpenShop(nullptr, kStock, kShopVendor, nullptr);
-  Settle();
+  OpenBrowsingVendor();
   for (int i = 0; i < 5; ++i) Press(kKeyDown);
   EXPECT_EQ(Shop()->cursor, 5);
   EXPECT_EQ(Shop()->firstRow, 1) << "the hand stays off the window's last row";
@@ -449,6 +454,27 @@ TEST_F(ShopsTest, BrowsingOnlyLooks) {
   EXPECT_EQ(lines_, (std::vector<int>{2170, 2172}));
   EXPECT_EQ(Shop(), nullptr);
   EXPECT_EQ(GetPartyGold(), 5000);
+}
+
+// The list glides from the frame its first row changes, 4 pixels a frame,
+// and takes A, B and R again on the frame it arrives.
+TEST_F(ShopsTest, TheListGlidesFromTheFrameItsFirstRowChanges) {
+  OpenBrowsingVendor();
+  for (int i = 0; i < 3; ++i) Press(kKeyDown);
+  ASSERT_EQ(Shop()->cursor, 3);
+  ASSERT_EQ(gShopListState.grid.firstRow, 0);
+  Frame(kKeyDown);
+  EXPECT_EQ(gShopListState.grid.firstRow, 1);
+  EXPECT_EQ(gShopListState.grid.scroll, 4) << "the glide starts with the row";
+  EXPECT_EQ(static_cast<int16_t>(gDisplayRegisterShadow.bgOffset[2].y), 4 - 72);
+  std::vector<int> scrolls;
+  for (const uint16_t key : {uint16_t{0}, uint16_t{0}, kKeyB}) {
+    Frame(key);
+    scrolls.push_back(gShopListState.grid.scroll);
+  }
+  EXPECT_EQ(scrolls, (std::vector<int>{8, 12, 16}));
+  for (int n = 0; n < 4; ++n) Frame();
+  EXPECT_EQ(lines_, (std::vector<int>{2170, 2172})) << "B taken on the frame the glide arrives";
 }
 
 // On the battle map the visit fades the map out and in around the shop and

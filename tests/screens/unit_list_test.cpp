@@ -453,6 +453,43 @@ TEST_F(UnitListScreenTest, DownScrollsFromLineFourUnlessTheLastUnitComesAndLDoub
   EXPECT_LE(cached, kUnitListIconCacheSlots);
 }
 
+// L taken or let go while the rows move: the scroll still ends on the next
+// row, with the selected entry on the cursor's line.
+TEST_F(UnitListScreenTest, LPressedMidScrollStillStopsOnTheNextRow) {
+  Army({1, 2, 3, 4, 5, 6, 7, 8});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  struct Case {
+    const char* name;
+    uint16_t key;
+    int presses;  // before the one that scrolls
+    uint8_t scrolling;
+    int restsAt;
+  };
+  const Case cases[] = {
+      {"down", kKeyDown, 4, kUnitListScrollingDown, 16},
+      {"up", kKeyUp, 3, kUnitListScrollingUp, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 0; n < c.presses; ++n) Tap(c.key, 2);
+    driver_.Frame(c.key);
+    ASSERT_EQ(s->inputState, c.scrolling);
+    driver_.Frame();  // one step at the slow speed
+    ASSERT_NE(s->scrollY % 16, 0);
+    int frames = 0;
+    while (s->inputState != kUnitListRows && frames < 8) {
+      driver_.Frame(kKeyL);
+      ++frames;
+    }
+    EXPECT_EQ(s->inputState, kUnitListRows) << "at rest";
+    EXPECT_LE(frames, 3);
+    EXPECT_EQ(s->scrollY, c.restsAt);
+    EXPECT_EQ(s->selectedIndex - s->scrollY / 16, s->cursorRow) << "the selected entry on the cursor's line";
+  }
+}
+
 TEST_F(UnitListScreenTest, TheAnimationModeCyclesThreeDisplaysAndRefusesAFixedUnit) {
   Army({1, 2});
   UnitBySlot(2)->unitClass = ClassSheetOf(kUnitListFixedClass);
@@ -585,6 +622,43 @@ TEST_F(UnitListScreenTest, TheViewMarksTheRowThePageAndTheSortWithSprites) {
   for (const Seen& v : seen) sortArrow |= v.x == 226 && v.tile == 0xA246 && v.flips == 0x2000;
   EXPECT_EQ(s->sortDirection, 1);
   EXPECT_TRUE(sortArrow) << "direction 1: the arrow turned over";
+}
+
+// A new left or right press kicks its page arrow outward, a page turned or
+// a heading column chosen alike; the arrow walks back home.
+TEST_F(UnitListScreenTest, ANewLeftOrRightPressKicksItsPageArrow) {
+  Army({1, 2, 3});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  const auto arrowXs = [] {
+    std::vector<int> xs;
+    for (const SpriteLayerNode* node = gSpriteLayers.heads[4].next; node && node->list; node = node->next)
+      if (node->y == 40 && (node->tileBase & 0xFFF) >= 0x248 && (node->tileBase & 0xFFF) < 0x248 + 12)
+        xs.push_back(node->x);
+    std::sort(xs.begin(), xs.end());
+    return xs;
+  };
+  Tap(kKeyRight, 40);
+  ASSERT_EQ(s->currentPage, 2);
+  EXPECT_EQ(arrowXs(), (std::vector<int>{7, 225})) << "both arrows home";
+  Tap(kKeyUp);
+  ASSERT_EQ(s->inputState, kUnitListHeading);
+  driver_.Frame(kKeyRight);
+  ASSERT_EQ(s->headerColumn, 1);
+  // Kicked to 231 and 1, an arrow walks back a pixel every fourth frame.
+  std::vector<int> xs = arrowXs();
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_EQ(xs[0], 7);
+  EXPECT_GE(xs[1], 230) << "the right arrow out";
+  driver_.Frame(kKeyLeft);
+  ASSERT_EQ(s->headerColumn, 0);
+  xs = arrowXs();
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_LE(xs[0], 2) << "the left arrow out";
+  EXPECT_GT(xs[1], 225) << "the right one on its way home";
+  for (int n = 0; n < 40; ++n) driver_.Frame();
+  EXPECT_EQ(arrowXs(), (std::vector<int>{7, 225})) << "home again";
 }
 
 TEST_F(UnitListScreenTest, PagesSlideOneWayAtATimeAndStopAtTheEnds) {
@@ -812,6 +886,9 @@ TEST_F(UnitListScreenTest, TheSetUpLoadsTheMarksColoursTilesAndLayerOrderAndStar
   const uint8_t* tiles = ConsoleAddress<const uint8_t>(0x06010280);
   EXPECT_EQ(std::vector<uint8_t>(tiles, tiles + 64), std::vector<uint8_t>(64, 0x5A))
       << "sprite tiles from 20";
+  const uint16_t* below = BgMapBuffer(1) + 20 * 32;
+  EXPECT_EQ(std::vector<uint16_t>(below, below + 32), std::vector<uint16_t>(32, 0x5A5A))
+      << "the same block in background 1's map from row 20";
   const int priorities[4] = {0, 2, 1, 3};
   for (int bg = 0; bg < 4; ++bg) EXPECT_EQ(gDisplayRegisterShadow.bgControl[bg] & 3, priorities[bg]) << bg;
 

@@ -130,11 +130,17 @@ TEST_F(ScrollGridTest, TheShopsSmoothFollowTakesInputWhileTheViewGlides) {
   const KeyState down = ScrollGridKeys(kKeyDown);
   EXPECT_EQ(UpdateScrollGrid(&desc, &state, nullptr, 10, &down), kGridScrollStart);
   EXPECT_EQ(state.firstRow, 1);
+  EXPECT_EQ(state.scroll, 4) << "the glide starts on the frame the first row moves";
   EXPECT_EQ(gScrollGridCalls.front(), "row 5 line 5 tiles 10");
   EXPECT_EQ(UpdateScrollGrid(&desc, &state, nullptr, 10, &down), kGridScrollStart);  // mid-glide
   EXPECT_EQ(state.cursor, 5);
   EXPECT_EQ(state.firstRow, 2);
-  EXPECT_EQ(state.scroll, 4);
+  EXPECT_EQ(state.scroll, 8);
+  const KeyState none = ScrollGridKeys(0);
+  int frames = 0;
+  while (UpdateScrollGrid(&desc, &state, nullptr, 10, &none) == kGridScrolling && frames < 10) ++frames;
+  EXPECT_EQ(frames, 5);
+  EXPECT_EQ(state.scroll, 32);
 }
 
 }  // namespace
