@@ -365,7 +365,7 @@ constexpr int kDebugNewGameNameId = 588;
 int StartDebugNewGame(int chapter, int route, int difficultyBit) {
   SeedRandom(static_cast<int>(ReadPlayFrameCounter()));
   WipeAllUnitRecords();
-  InitNewGameSave(-1, false, 0, difficultyBit);
+  InitNewGameSave(kNoGameSlot, false, 0, difficultyBit);
   CopyToTempStringBuffer(GetMessageText(kDebugNewGameNameId));
   gPlayState.chapter = static_cast<uint8_t>(chapter);
   if (route >= 0) gPlayState.route = static_cast<uint8_t>(route);

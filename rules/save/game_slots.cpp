@@ -300,8 +300,7 @@ void LoadGame(int slot) {
 }
 
 void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit) {
-  if (!IsGameSlot(slot)) return;
-  const uint32_t base = SlotAddress(slot);
+  if (slot != kNoGameSlot && !IsGameSlot(slot)) return;
   const uint32_t keptOptions = GameOptions();
   const uint8_t keptRoute = gPlayState.route;
   PlayFrameCounter() = 0;
@@ -326,8 +325,14 @@ void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit) {
   WriteBitField(packedWord, kPackedClearMarksFirst, kPackedClearMarksWidth,
                 static_cast<uint32_t>(CountHeaderClearMarks()));
 
-  WriteSaveRamVerified(&gPlayState, base, sizeof gPlayState);
   gSaveExtraWord = 0;
+  if (slot == kNoGameSlot) {
+    // The fresh game stays in memory; the caller saves it where it chooses.
+    ClearPlayRecords();
+    return;
+  }
+  const uint32_t base = SlotAddress(slot);
+  WriteSaveRamVerified(&gPlayState, base, sizeof gPlayState);
   WriteSaveRamVerified(&gSaveExtraWord, base + kSlotBonusWordOffset, sizeof gSaveExtraWord);
   const uint8_t zeroUnit[kSavedUnitBytes] = {};
   for (int i = 0; i < kSavedPlayerUnits; ++i) {

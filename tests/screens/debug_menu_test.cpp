@@ -1,5 +1,6 @@
 // The debug menu: the chapter select's wrap and routes, the completed-game
-// count kept in the save header, and the rows greyed by the suspend blocks.
+// count kept in the save header, the rows greyed by the suspend blocks, and
+// the new game it starts.
 #include "screens/debug_menu.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 
 #include "data/debug_menu_tables.h"
 #include "engine/core/save_header.h"
+#include "events/event_flags.h"
 #include "port/core/io_registers.h"
+#include "rules/convoy.h"
+#include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
 #include "screens/sound_room.h"
@@ -97,6 +101,32 @@ TEST_F(DebugMenuTest, ResumeRowsAreGreyedWithoutAValidSuspend) {
   greyed.availability = kMenuItemGreyed;
   EXPECT_EQ(DebugResumeSelect(nullptr, &greyed), 8) << "refused, sound 107";
   EXPECT_EQ(DebugGreyedSelect(nullptr, &greyed), 8);
+}
+
+// The new-game routine starts from a fresh game, not from the one that runs:
+// gold, convoy and permanent flags go, and chapter 1 lands in slot 0.
+TEST_F(DebugMenuTest, NewGameForChapter1StartsFromAFreshGame) {
+  SaveImageBuilder image;
+  gPlayState.gold = 5000;
+  gPlayState.chapter = 7;
+  gConvoy[0] = 0x0A05;
+  RaiseEventFlag(150);
+
+  EXPECT_EQ(DebugNewGameChapter1(), 2);
+  EXPECT_EQ(gPlayState.gold, 0u);
+  EXPECT_EQ(gConvoy[0], 0);
+  EXPECT_FALSE(EventFlagIsSet(150));
+  PlayState saved;
+  ASSERT_TRUE(ReadSavedPlayState(0, &saved));
+  EXPECT_EQ(saved.chapter, 1);
+  EXPECT_EQ(saved.slot, 0);
+  EXPECT_EQ(saved.gold, 0u);
+  uint8_t convoy[kPackedConvoyBytes];
+  ASSERT_TRUE(ReadSaveRam(GetSaveBlockAddress(0) + kSlotConvoyOffset, convoy, sizeof convoy));
+  EXPECT_EQ(convoy[0], 0) << "the saved convoy is empty";
+  uint8_t flags[kPermanentEventFlagsSize];
+  ASSERT_TRUE(ReadSaveRam(GetSaveBlockAddress(0) + kSlotPermanentFlagsOffset, flags, sizeof flags));
+  EXPECT_FALSE(IsPermanentFlagSetInBuffer(150, flags));
 }
 
 TEST_F(DebugMenuTest, SongSelectorStaysWithinTheSoundRoomTable) {
