@@ -296,8 +296,8 @@ TEST_F(GameSlotsTest, ANewGameWithoutASlotResetsTheGameAndWritesNothing) {
     EXPECT_EQ(GetSaveExtraWord() == 0, c.resets);
     EXPECT_EQ(IsSuspendSaveValid(3), !c.resets) << "a new game invalidates the suspend";
     for (int slot = 0; slot < kGameSlotCount; ++slot) {
-      EXPECT_EQ(std::memcmp(slotBytes[slot], ConsoleAddress<uint8_t>(GetSaveBlockAddress(slot)), kGameSlotBytes),
-                0)
+      EXPECT_EQ(
+          std::memcmp(slotBytes[slot], ConsoleAddress<uint8_t>(GetSaveBlockAddress(slot)), kGameSlotBytes), 0)
           << "slot " << slot << " untouched";
     }
     EXPECT_TRUE(IsSaveBlockValid(1));
