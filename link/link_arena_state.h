@@ -50,6 +50,7 @@ struct ArenaPendingPoints {
 };
 
 constexpr uint8_t kArenaNoTeam = 255;  // LinkArenaState::currentTeam
+constexpr uint8_t kArenaNoEntry = 255;  // LinkArenaState::actingEntry, targetEntry: no fighter picked
 // LinkArenaState::weaponChoice
 constexpr uint8_t kArenaWeaponOpen = 255;
 constexpr uint8_t kArenaWeaponCancelled = 0;
