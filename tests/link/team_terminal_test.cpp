@@ -17,6 +17,7 @@
 #include "link/team_list.h"
 #include "link/team_name_entry.h"
 #include "port/core/io_registers.h"
+#include "port/video/ppu.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
@@ -185,6 +186,38 @@ TEST_F(TeamTerminalPictureTest, ThePanelsShowTheSavesTitlesAndTheHelpLinesStayWh
   // The screen's title in the colours the list's fade-out left black, unless
   // they are loaded again; slot 1 has no save: its panel shows no title.
   EXPECT_EQ(shown, (std::vector<std::string>{"Teams", "Chapter 3", "Chapter 5", "Choose", "a save"}));
+}
+
+// Each panel's title lies over its plate: around the title's words the
+// plate shows, in the body colour of a slot that can be chosen or in grey.
+TEST_F(TeamTerminalPictureTest, EachPlateShowsWholeAroundItsTitle) {
+  Saves({0, 2});
+  Open();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  constexpr int kFirstPanelTop = 32;
+  constexpr int kPanelHeight = 32;
+  for (int slot = 0; slot < kTeamTerminalGameSlots; ++slot) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    const bool usable = slot != 1;
+    const uint32_t plate = BgrToAbgr(usable ? kLinkArenaBlockBody : kLinkArenaGreyPlateBody);
+    const uint32_t words = BgrToAbgr(usable ? kLinkArenaTitleWords : kLinkArenaGreyTitleWords);
+    int plated = 0;
+    int other = 0;
+    // Inside the plate's frame, across the title's rows and past its ends.
+    const int top = kFirstPanelTop + kPanelHeight * slot;
+    for (int y = top + 2; y < top + kPanelHeight - 2; ++y) {
+      for (int x = 48; x < 208; ++x) {
+        const uint32_t pixel = picture[static_cast<size_t>(y * 240 + x)];
+        if (pixel == plate) {
+          ++plated;
+        } else if (pixel != words) {
+          ++other;
+        }
+      }
+    }
+    EXPECT_EQ(other, 0) << "what is neither the plate nor the title";
+    EXPECT_GT(plated, 0);
+  }
 }
 
 TEST_F(TeamTerminalTest, ASingleSelectableSlotKeepsTheCursor) {
