@@ -267,8 +267,13 @@ void SaveGame(int slot) {
 
 void LoadGame(int slot) {
   if (!IsGameSlot(slot)) return;
-  const uint32_t base = SlotAddress(slot);
   InvalidateSaveBlock(kSuspendBlockA);
+  LoadGameKeepingSuspend(slot);
+}
+
+void LoadGameKeepingSuspend(int slot) {
+  if (!IsGameSlot(slot)) return;
+  const uint32_t base = SlotAddress(slot);
   ReadSaveRam(base, &gPlayState, sizeof gPlayState);
   PlayFrameCounter() = gPlayState.savedPlayFrames;
   gPlayState.slot = static_cast<uint8_t>(slot);

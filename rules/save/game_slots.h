@@ -54,7 +54,12 @@ void PackConvoy(uint8_t out[kPackedConvoyBytes]);
 void UnpackConvoy(const uint8_t packed[kPackedConvoyBytes]);
 
 void SaveGame(int slot);
+// Continuing a game ends the suspended one.
 void LoadGame(int slot);
+// Reads a slot into the running game and leaves the suspend save as it is,
+// for a reader that only borrows the slot's units (the arena's team
+// building): the suspended chapter can still be resumed afterwards.
+void LoadGameKeepingSuspend(int slot);
 // difficultyBit < 0: the options word's own difficulty bit is kept. With
 // kNoGameSlot the game is reset and nothing is written to a slot; any other
 // slot outside 0..2 is refused.

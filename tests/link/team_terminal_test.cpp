@@ -21,6 +21,7 @@
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "rules/save/suspend_save.h"
 #include "rules/unit_table.h"
 #include "screens/pick_units.h"
 #include "screens/prep_main_menu.h"
@@ -99,8 +100,9 @@ class TeamTerminalTest : public PrepScreensTest {
   }
 
   // Game saves in the given slots, each with player units of characters
-  // 1-4 (the slot's number added to the chapter), and an empty arena block.
-  static void Saves(const std::vector<int>& slots) {
+  // 1-4 (the slot's number added to the chapter), a suspended game when
+  // one is given, and an empty arena block.
+  static void Saves(const std::vector<int>& slots, const SaveSlotPlan* suspended = nullptr) {
     SaveImageBuilder image;
     for (int slot : slots) {
       SaveSlotPlan plan;
@@ -109,6 +111,7 @@ class TeamTerminalTest : public PrepScreensTest {
       plan.characters = {1, 2, 3, 4};
       image.Slot(plan);
     }
+    if (suspended) image.Suspend(*suspended);
     InitLinkArenaSave();
   }
 
@@ -293,6 +296,37 @@ TEST_F(TeamTerminalTest, BackingOutOfThePreparationsAndQuittingTheNameEntry) {
   EXPECT_FALSE(UnitBySlot(1)->state & kUnitUndeployed);
   char name[kLinkArenaNameBytes];
   EXPECT_FALSE(ReadLinkArenaTeamName(0, name)) << "nothing is stored";
+}
+
+// Building a team reads a save but ends no suspended game: the suspend
+// stays valid, and resuming it brings back its own chapter.
+TEST_F(TeamTerminalTest, ChoosingASaveKeepsTheSuspendedGame) {
+  SaveSlotPlan suspended;
+  suspended.slot = 0;
+  suspended.chapter = 4;
+  suspended.turn = 7;
+  suspended.gold = 1234;
+  suspended.characters = {2, 3};
+  Saves({0, 2}, &suspended);
+  ASSERT_TRUE(IsSuspendSaveValid(3));
+  Open();
+  Tap(kKeyUp);  // slot 2
+  Tap(kKeyA);
+  ASSERT_TRUE(SettleOnAtMenu());
+  ASSERT_EQ(gLinkArena.teamSourceSlot, 2);
+  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(4)), 4) << "slot 2's units";
+  EXPECT_TRUE(IsSuspendSaveValid(3));
+  PlayState saved;
+  ASSERT_TRUE(ReadSuspendPlayState(3, &saved));
+  EXPECT_EQ(saved.chapter, 4);
+
+  LoadSuspendedGame(3);
+  EXPECT_EQ(gPlayState.chapter, 4);
+  EXPECT_EQ(gPlayState.turn, 7);
+  EXPECT_EQ(gPlayState.gold, 1234u);
+  EXPECT_EQ(gPlayState.slot, 0);
+  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(1)), 2);
+  EXPECT_EQ(UnitBySlot(3)->character, nullptr);
 }
 
 TEST_F(TeamTerminalTest, AStoredTeamHoldsTheDeployedMembersInTheirPlaces) {
