@@ -36,7 +36,6 @@
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {
@@ -143,7 +142,6 @@ void RunInput(const Input& header, const uint8_t* room, size_t roomBytes) {
   gBattleSetupPhase = header.flags & 1;
   gEfxFlags.efxCommandRelease = header.flags & 8 ? 1 : 0;
   SetSpellCommandStage(header.spellStage % 4);
-  NotBuiltRecorder quiet;
   gEfxFlags.efxHpBarBusy = header.flags & 4 ? 1 : 0;
   for (int slot = 0; slot < kBattleAnimSlotCount; ++slot) {
     gBattleAnimSlots[slot] = MakeInstance(slot, header.slots[slot]);

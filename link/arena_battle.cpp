@@ -97,6 +97,14 @@ void DrawArenaCoveredMarkers(Proc*) {
   }
 }
 
+// A moving sprite is the target's while its entry is the target entry: a
+// fight's entries go with it, so that a unit picked later on the entry of
+// an earlier target (or on entry 0 at the start) walks as the actor.
+void ForgetArenaFighters() {
+  gLinkArena.actingEntry = kArenaNoEntry;
+  gLinkArena.targetEntry = kArenaNoEntry;
+}
+
 void InitArenaBattle(Proc*) {
   ConfigureBackgrounds(nullptr);
   ClearLinkArenaBgs();
@@ -118,6 +126,7 @@ void InitArenaBattle(Proc*) {
   for (uint32_t& score : gLinkArena.teamScore) score = 0;
   gLinkArena.fighterSprites[0] = nullptr;
   gLinkArena.fighterSprites[1] = nullptr;
+  ForgetArenaFighters();
 
   if (const MapUnit* unit = ArenaEntryUnit(3)) SetCursorTile(unit->x, unit->y);
   ResetMapUiGraphicsAlt();
@@ -803,6 +812,7 @@ void EndArenaFight(Proc* proc) {
     unit->x = kArenaHomeTiles[entry].x;
     unit->y = kArenaHomeTiles[entry].y;
   }
+  ForgetArenaFighters();
   AdvanceArenaTurn(f->actorTeam, f->targetTeam);
   BuildArenaRoster();
   RebuildArenaUnitGrid();

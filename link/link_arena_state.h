@@ -49,7 +49,8 @@ struct ArenaPendingPoints {
   uint32_t points;
 };
 
-constexpr uint8_t kArenaNoTeam = 255;  // LinkArenaState::currentTeam
+constexpr uint8_t kArenaNoTeam = 255;   // LinkArenaState::currentTeam
+constexpr uint8_t kArenaNoEntry = 255;  // LinkArenaState::actingEntry, targetEntry: no fighter picked
 // LinkArenaState::weaponChoice
 constexpr uint8_t kArenaWeaponOpen = 255;
 constexpr uint8_t kArenaWeaponCancelled = 0;

@@ -453,7 +453,7 @@ const ProcCommand kTeamNameEntryScript[] = {
 };
 
 Proc* StartTeamNameEntry(Proc* parent) {
-  Proc* proc = ProcSpawnBlocking(kTeamNameEntryScript, parent);
+  Proc* proc = ProcSpawnBlockingOrTree3(kTeamNameEntryScript, parent);
   if (!proc) return nullptr;
   TeamNameEntryState* s = EntryOf(proc);
   s->presetName = 0;

@@ -48,7 +48,8 @@ struct TeamNameEntryState {
 
 extern const ProcCommand kTeamNameEntryScript[];
 
-// Starts the name entry as a blocking child of the parent, without a preset name.
+// Starts the name entry as a blocking child of the parent (null: in tree 3),
+// without a preset name.
 Proc* StartTeamNameEntry(Proc* parent);
 // The key codes of a character: which key and page it came from.
 inline uint16_t NameKeyCode(int page, int key) { return static_cast<uint16_t>(page << 14 | key); }

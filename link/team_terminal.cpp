@@ -142,10 +142,13 @@ void SlotChoiceInput(Proc* proc) {
 }
 
 // The chosen save's game replaces the running one, on the arena's map.
+// Mended: the save is read only for its units and the suspended chapter
+// stays valid; a load as Continue makes ended the suspend, so that Renew
+// was gone after building a team.
 void LoadSourceSave(Proc* proc) {
   const int slot = Terminal(proc)->cursor;
   ClearAllLinkArenaBgs();
-  LoadGame(slot);
+  LoadGameKeepingSuspend(slot);
   gPlayState.flags &= static_cast<uint8_t>(~kTerminalPlayFlagProgress);
   SetGameOption(OptionField::kWindowColor, 0);
   gLinkArena.teamSourceSlot = static_cast<uint8_t>(slot);

@@ -24,6 +24,7 @@
 #include "flow/chapter_start.h"
 #include "flow/game_controller.h"
 #include "flow/world_map.h"
+#include "link/team_name_entry.h"
 #include "mapplay/map_fade.h"
 #include "port/core/firmware.h"
 #include "port/core/io_registers.h"
@@ -207,10 +208,16 @@ void DebugChapterSelectStep(uint16_t repeated, uint16_t held) {
   d.route = static_cast<uint8_t>(DebugChapterRoute(kDebugChapterList[d.chapterIndex], (held & kKeyR) != 0));
 }
 
-void DebugChapterDraw(MenuProc* menu, MenuItemProc* item) {
-  ClearTextLine(&item->textLine);
-  DrawTextAt(&item->textLine, 8, 0, GetMessageText(item->definition->nameId));
-  PutTextLineOnMap(&item->textLine, ItemMap(menu, item));
+// The row shows the chapter line (at its fixed place, over the row) and no
+// label of its own.
+void DebugChapterDraw(MenuProc*, MenuItemProc*) {
+  DrawChapterLine(ChapterLineMap(), kDebugChapterList[gDebugMenu.chapterIndex % kDebugChapterListCount],
+                  gDebugMenu.route);
+}
+
+void DebugChapterLineAtItem(MenuProc* menu, MenuItemProc* item) {
+  DrawChapterLine(ItemMap(menu, item), kDebugChapterList[gDebugMenu.chapterIndex % kDebugChapterListCount],
+                  gDebugMenu.route);
 }
 
 MenuAction DebugChapterIdle(MenuProc*, MenuItemProc*) {
@@ -353,8 +360,15 @@ MenuAction DebugOptionBitsIdle(MenuProc* menu, MenuItemProc* item) {
 
 // --- Routines nothing calls: the save-slot picker, new games and the song selector.
 
-MenuAction DebugOpenSaveSlotPicker(MenuProc* menu, MenuItemProc*) {
-  StartSaveSlotPicker(menu != nullptr ? menu->proc : nullptr);
+// Both start in tree 3: the menu closes with their answer, and a child of
+// its process would end with it.
+MenuAction DebugOpenSaveSlotPicker(MenuProc*, MenuItemProc*) {
+  StartSaveSlotPicker(nullptr);
+  return kDebugAnswerCloseAll;
+}
+
+MenuAction DebugStartTeamNameEntry(MenuProc*, MenuItemProc*) {
+  StartTeamNameEntry(nullptr);
   return kDebugAnswerCloseAll;
 }
 
@@ -365,7 +379,7 @@ constexpr int kDebugNewGameNameId = 588;
 int StartDebugNewGame(int chapter, int route, int difficultyBit) {
   SeedRandom(static_cast<int>(ReadPlayFrameCounter()));
   WipeAllUnitRecords();
-  InitNewGameSave(-1, false, 0, difficultyBit);
+  InitNewGameSave(kNoGameSlot, false, 0, difficultyBit);
   CopyToTempStringBuffer(GetMessageText(kDebugNewGameNameId));
   gPlayState.chapter = static_cast<uint8_t>(chapter);
   if (route >= 0) gPlayState.route = static_cast<uint8_t>(route);

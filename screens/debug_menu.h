@@ -33,10 +33,13 @@ MenuAction DebugOpenMapMenu(MenuProc* menu, MenuItemProc* item);
 MenuAction DebugOpenManualSuspendMenu(MenuProc* menu, MenuItemProc* item);
 MenuAction DebugOpenOptionBitsMenu(MenuProc* menu, MenuItemProc* item);
 MenuAction DebugOpenSaveSlotPicker(MenuProc* menu, MenuItemProc* item);
+MenuAction DebugStartTeamNameEntry(MenuProc* menu, MenuItemProc* item);
 // New games saved into slot 0, for chapter 1 or the selected chapter and
 // route (L held: the difficulty bit); both answer 2.
 int DebugNewGameChapter1();
 int DebugNewGameSelectedChapter();
+// The chapter line drawn at a menu item's place rather than its own.
+void DebugChapterLineAtItem(MenuProc* menu, MenuItemProc* item);
 // A song selector over the sound room's table, from the playing song.
 int DebugSongSelectorStart();
 int DebugSongSelectorStep(int index, uint16_t pressed);

@@ -28,7 +28,6 @@
 #include "port/core/io_registers.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/arena.h"
 #include "rules/items.h"
 #include "rules/unit_inventory.h"

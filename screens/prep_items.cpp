@@ -24,7 +24,6 @@
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
-#include "port/core/not_built.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"

@@ -115,7 +115,7 @@ SaveMenuState* SaveMenuStateOf(Proc* menu);
 Proc* FindTitleSaveMenu();  // the running "savemenu" of either script; null when none
 
 void StartTitleSaveMenu(Proc* controller);  // blocking child; text speed 2
-void StartSaveSlotPicker(Proc* parent);     // pick a slot and save; blocking child
+void StartSaveSlotPicker(Proc* parent);     // pick a slot and save; blocking child (null: in tree 3)
 void EndSaveMenu(Proc* menu);               // hands the controller its action
 
 // Entries and slots.

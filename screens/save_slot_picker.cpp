@@ -114,6 +114,6 @@ const ProcCommand kSaveSlotPickerScript[] = {
 };
 
 void StartSaveSlotPicker(Proc* parent) {
-  Proc* proc = ProcSpawnBlocking(kSaveSlotPickerScript, parent);
+  Proc* proc = ProcSpawnBlockingOrTree3(kSaveSlotPickerScript, parent);
   if (proc) *SaveMenuStateOf(proc) = {};
 }

@@ -267,8 +267,13 @@ void SaveGame(int slot) {
 
 void LoadGame(int slot) {
   if (!IsGameSlot(slot)) return;
-  const uint32_t base = SlotAddress(slot);
   InvalidateSaveBlock(kSuspendBlockA);
+  LoadGameKeepingSuspend(slot);
+}
+
+void LoadGameKeepingSuspend(int slot) {
+  if (!IsGameSlot(slot)) return;
+  const uint32_t base = SlotAddress(slot);
   ReadSaveRam(base, &gPlayState, sizeof gPlayState);
   PlayFrameCounter() = gPlayState.savedPlayFrames;
   gPlayState.slot = static_cast<uint8_t>(slot);
@@ -300,8 +305,7 @@ void LoadGame(int slot) {
 }
 
 void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit) {
-  if (!IsGameSlot(slot)) return;
-  const uint32_t base = SlotAddress(slot);
+  if (slot != kNoGameSlot && !IsGameSlot(slot)) return;
   const uint32_t keptOptions = GameOptions();
   const uint8_t keptRoute = gPlayState.route;
   PlayFrameCounter() = 0;
@@ -326,8 +330,14 @@ void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit) {
   WriteBitField(packedWord, kPackedClearMarksFirst, kPackedClearMarksWidth,
                 static_cast<uint32_t>(CountHeaderClearMarks()));
 
-  WriteSaveRamVerified(&gPlayState, base, sizeof gPlayState);
   gSaveExtraWord = 0;
+  if (slot == kNoGameSlot) {
+    // The fresh game stays in memory; the caller saves it where it chooses.
+    ClearPlayRecords();
+    return;
+  }
+  const uint32_t base = SlotAddress(slot);
+  WriteSaveRamVerified(&gPlayState, base, sizeof gPlayState);
   WriteSaveRamVerified(&gSaveExtraWord, base + kSlotBonusWordOffset, sizeof gSaveExtraWord);
   const uint8_t zeroUnit[kSavedUnitBytes] = {};
   for (int i = 0; i < kSavedPlayerUnits; ++i) {

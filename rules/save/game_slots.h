@@ -54,8 +54,16 @@ void PackConvoy(uint8_t out[kPackedConvoyBytes]);
 void UnpackConvoy(const uint8_t packed[kPackedConvoyBytes]);
 
 void SaveGame(int slot);
+// Continuing a game ends the suspended one.
 void LoadGame(int slot);
-// difficultyBit < 0: the options word's own difficulty bit is kept.
+// Reads a slot into the running game and leaves the suspend save as it is,
+// for a reader that only borrows the slot's units (the arena's team
+// building): the suspended chapter can still be resumed afterwards.
+void LoadGameKeepingSuspend(int slot);
+// difficultyBit < 0: the options word's own difficulty bit is kept. With
+// kNoGameSlot the game is reset and nothing is written to a slot; any other
+// slot outside 0..2 is refused.
+constexpr int kNoGameSlot = -1;
 void InitNewGameSave(int slot, bool hardMode, int route, int difficultyBit);
 void CopyGameSlot(int from, int to);  // the copy keeps the old slot number
 // Erases a game slot, and the suspend save when it belongs to that slot.

@@ -357,12 +357,16 @@ uint32_t RoutePlayTimeOfRecords() {
 
 // ---- Load, save and reset ----
 
-void ResetPlayRecords(uint32_t slotAddress) {
+void ClearPlayRecords() {
   for (int character = 1; character <= kCharacterRecordCount; ++character) {
     std::memset(gCharacterRecords[character].bytes, 0, kCharacterRecordBytes);
     WriteRecordField(&gCharacterRecords[character], kRecordScore, kRecordScoreStart);
   }
   std::memset(gChapterClearRecords, 0, sizeof gChapterClearRecords);
+}
+
+void ResetPlayRecords(uint32_t slotAddress) {
+  ClearPlayRecords();
   SaveCharacterRecords(slotAddress + kSlotCharacterRecordsOffset);
   SaveChapterClearRecords(slotAddress + kSlotChapterRecordsOffset);
   SetSlotAddressOfRecords(slotAddress + kSlotCharacterRecordsOffset);

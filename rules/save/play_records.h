@@ -81,6 +81,7 @@ int RouteTurnsOfRecords();
 uint32_t RoutePlayTimeOfRecords();  // frames
 
 // Load, save and reset (save-memory addresses).
+void ClearPlayRecords();  // fresh records in memory only
 void ResetPlayRecords(uint32_t slotAddress);
 // Where the current game slot's records start: losses are copied there
 // the moment they happen.

@@ -32,7 +32,6 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace anim_commands_test {
@@ -184,7 +183,7 @@ class AnimCommandsTest : public ConsoleTest {
   }
 
   // Runs frames, logging each change of a main instance's mode and round,
-  // the effects started (stand-ins and sparks) and the sides that finished,
+  // the effects started (reactions and sparks) and the sides that finished,
   // until both have.
   std::string PlayTrace(int frames = 200) {
     const ProcCommand* liveScripts[kMaxProcs] = {};
@@ -193,19 +192,12 @@ class AnimCommandsTest : public ConsoleTest {
     int round[2] = {-1, -1};
     int done[2] = {0, 0};
     for (int frame = 1; frame <= frames; ++frame) {
-      recorder.ClearCalls();
       Frame();
       sounds.Poll();
       const std::string at = std::to_string(frame) + ": ";
       for (int sound : sounds.Values(MapPlayEvent::kSound))
         trace += at + "sound " + std::to_string(sound) + "\n";
       sounds.Clear();
-      for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-        if (call.routine == "SetGaugeOffset" || call.routine == "SetUpperWindowOffset") continue;
-        trace += at + call.routine;
-        for (int32_t value : call.arguments) trace += " " + std::to_string(value);
-        trace += "\n";
-      }
       for (int i = 0; i < kMaxProcs; ++i) {
         const Proc& proc = gProcPool[i];
         const ProcCommand* script = ProcIsLive(&proc) ? proc.scriptStart : nullptr;
@@ -237,7 +229,6 @@ class AnimCommandsTest : public ConsoleTest {
   }
 
   RomBuilder rom;
-  NotBuiltRecorder recorder;
   MapPlayRecorder sounds;
   uint32_t standbySheet = 0;
   uint32_t attackSheet = 0;
@@ -323,24 +314,22 @@ constexpr uint32_t kCommandScriptAddress = 0x02030000;
 
 // One row per waiting command: the left main instance runs `command` then
 // a one-frame frame word and an end word; after `frames` frames its pc
-// stands `pcWords` past the command word (1: released). The stand-ins of
-// the effects a command waits for are done at once.
+// stands `pcWords` past the command word (1: released).
 struct WaitCase {
   const char* name;
   int command;
-  void (*prepare)(AnimInstance* anim, NotBuiltRecorder& recorder);
+  void (*prepare)(AnimInstance* anim);
   int frames;
   int pcWords;
   uint16_t roundState;  // after the frames (bits 0-6)
-  std::vector<std::string> calls;
 };
 
-void NoPreparation(AnimInstance*, NotBuiltRecorder&) {}
-void BitSixUp(AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateActionDone; }
+void NoPreparation(AnimInstance*) {}
+void BitSixUp(AnimInstance* anim) { anim->roundState = kRoundStateActionDone; }
 // The strike now playing is lethal (its chill is shown), and bit 6 is up.
-void LethalBitSixUp(AnimInstance* anim, NotBuiltRecorder& recorder) {
+void LethalBitSixUp(AnimInstance* anim) {
   gBattleAnimSetup.rounds[0] |= kRoundLethal;
-  BitSixUp(anim, recorder);
+  BitSixUp(anim);
 }
 
 class AnimCommandWaitTest : public AnimCommandsTest {
@@ -357,7 +346,6 @@ class AnimCommandWaitTest : public AnimCommandsTest {
     anim->pc = anim->loopStart = ConsoleAddress<const uint32_t>(kCommandScriptAddress);
     anim->timer = 0;
     anim->roundState = 0;
-    recorder.ClearCalls();
     return anim;
   }
 
@@ -368,131 +356,62 @@ class AnimCommandWaitTest : public AnimCommandsTest {
 
 TEST_F(AnimCommandWaitTest, WaitingCommands) {
   const WaitCase cases[] = {
-      {"1 in set-up rewinds",
-       1,
-       [](AnimInstance*, NotBuiltRecorder&) { gBattleSetupPhase = 1; },
-       3,
-       0,
-       0,
-       {}},
-      {"1 outside a round", 1, NoPreparation, 1, 1, 0, {}},
-      {"1 waits for the strike",
-       1,
-       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateInRound; },
-       3,
-       0,
-       kRoundStateInRound,
-       {}},
-      {"1 waits for the HP bars",
-       1,
-       [](AnimInstance* anim, NotBuiltRecorder&) {
+      {"1 in set-up rewinds", 1, [](AnimInstance*) { gBattleSetupPhase = 1; }, 3, 0, 0},
+      {"1 outside a round", 1, NoPreparation, 1, 1, 0},
+      {"1 waits for the strike", 1, [](AnimInstance* anim) { anim->roundState = kRoundStateInRound; }, 3, 0,
+       kRoundStateInRound},
+      {"1 waits for the HP bars", 1,
+       [](AnimInstance* anim) {
          anim->roundState = kRoundStateInRound | kRoundStateHitMark;
          gEfxFlags.efxHpBarBusy = 1;
        },
-       3,
-       0,
-       kRoundStateInRound | kRoundStateHitMark,
-       {}},
-      {"1 released",
-       1,
-       [](AnimInstance* anim, NotBuiltRecorder&) {
-         anim->roundState = kRoundStateInRound | kRoundStateHitMark;
-       },
-       1,
-       1,
-       0,
-       {}},
-      {"2 waits", 2, NoPreparation, 3, 0, 0, {}},
-      {"2 released",
-       2,
-       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateStrikeLanded; },
-       1,
-       1,
-       0,
-       {}},
-      {"4 lands at once", 4, NoPreparation, 1, 1, kRoundStateHitMark, {}},
-      {"5 lands and starts the spell",
-       5,
-       [](AnimInstance*, NotBuiltRecorder&) {
+       3, 0, kRoundStateInRound | kRoundStateHitMark},
+      {"1 released", 1,
+       [](AnimInstance* anim) { anim->roundState = kRoundStateInRound | kRoundStateHitMark; }, 1, 1, 0},
+      {"2 waits", 2, NoPreparation, 3, 0, 0},
+      {"2 released", 2, [](AnimInstance* anim) { anim->roundState = kRoundStateStrikeLanded; }, 1, 1, 0},
+      {"4 lands at once", 4, NoPreparation, 1, 1, kRoundStateHitMark},
+      {"5 lands and starts the spell", 5,
+       [](AnimInstance*) {
          gBattleAnimSetup.state.effectIndex[0] = gBattleAnimSetup.state.effectIndex[1] = 71;
        },
-       1,
-       1,
-       kRoundStateHitMark,
-       {}},
-      {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted, {}},
+       1, 1, kRoundStateHitMark},
+      {"19 waits for the effect", 19, NoPreparation, 3, 0, kRoundStateActionStarted},
       // The first execution only starts the wait: a release already up is
       // seen from the next execution on.
-      {"19 starts its wait although the release is up",
-       19,
-       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxCommandRelease = 1; },
-       1,
-       0,
-       kRoundStateActionStarted,
-       {}},
-      {"19 released",
-       19,
-       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxCommandRelease = 1; },
-       2,
-       1,
-       0,
-       {}},
+      {"19 starts its wait although the release is up", 19,
+       [](AnimInstance*) { gEfxFlags.efxCommandRelease = 1; }, 1, 0, kRoundStateActionStarted},
+      {"19 released", 19, [](AnimInstance*) { gEfxFlags.efxCommandRelease = 1; }, 2, 1, 0},
       // Likewise a done bit left up before 45, 57, 81 and 82 start their
       // effects does not release them in that execution (81 is not
       // blocking: its release would skip the word after it).
-      {"57 starts its flash although bit 6 is up", 57, BitSixUp, 1, 0, kActionStartedAndDone, {}},
-      {"81 starts its flash although bit 6 is up", 81, BitSixUp, 1, 1, kActionStartedAndDone, {}},
-      {"45 starts its chill although bit 6 is up", 45, LethalBitSixUp, 1, 0, kActionStartedAndDone, {}},
-      {"82 starts its chill although bit 6 is up", 82, LethalBitSixUp, 1, 0, kActionStartedAndDone, {}},
-      {"3 without a special weapon goes on at once", 3, NoPreparation, 1, 1, 0, {}},
-      {"57 waits for the flash", 57, NoPreparation, 44, 0, kRoundStateActionStarted, {}},
-      {"57 released when the flash is over", 57, NoPreparation, 46, 1, 0, {}},
+      {"57 starts its flash although bit 6 is up", 57, BitSixUp, 1, 0, kActionStartedAndDone},
+      {"81 starts its flash although bit 6 is up", 81, BitSixUp, 1, 1, kActionStartedAndDone},
+      {"45 starts its chill although bit 6 is up", 45, LethalBitSixUp, 1, 0, kActionStartedAndDone},
+      {"82 starts its chill although bit 6 is up", 82, LethalBitSixUp, 1, 0, kActionStartedAndDone},
+      {"3 without a special weapon goes on at once", 3, NoPreparation, 1, 1, 0},
+      {"57 waits for the flash", 57, NoPreparation, 44, 0, kRoundStateActionStarted},
+      {"57 released when the flash is over", 57, NoPreparation, 46, 1, 0},
       // A cast glow, slash or dust while another layer runs is skipped, and
       // the command goes on.
-      {"44 skipped while a layer runs",
-       44,
-       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxLiveSubProcs = 1; },
-       1,
-       1,
-       0,
-       {}},
-      {"46 skipped while a layer runs",
-       46,
-       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxLiveSubProcs = 1; },
-       1,
-       1,
-       0,
-       {}},
-      {"48 skipped while a layer runs",
-       48,
-       [](AnimInstance*, NotBuiltRecorder&) { gEfxFlags.efxLiveSubProcs = 1; },
-       1,
-       1,
-       0,
-       {}},
-      {"24 waits", 24, NoPreparation, 3, 0, 0, {}},
-      {"24 released",
-       24,
-       [](AnimInstance* anim, NotBuiltRecorder&) { anim->roundState = kRoundStateStrikeLanded; },
-       1,
-       1,
-       0,
-       {}},
-      {"45 without a lethal strike", 45, NoPreparation, 1, 1, 0, {}},
+      {"44 skipped while a layer runs", 44, [](AnimInstance*) { gEfxFlags.efxLiveSubProcs = 1; }, 1, 1, 0},
+      {"46 skipped while a layer runs", 46, [](AnimInstance*) { gEfxFlags.efxLiveSubProcs = 1; }, 1, 1, 0},
+      {"48 skipped while a layer runs", 48, [](AnimInstance*) { gEfxFlags.efxLiveSubProcs = 1; }, 1, 1, 0},
+      {"24 waits", 24, NoPreparation, 3, 0, 0},
+      {"24 released", 24, [](AnimInstance* anim) { anim->roundState = kRoundStateStrikeLanded; }, 1, 1, 0},
+      {"45 without a lethal strike", 45, NoPreparation, 1, 1, 0},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
     ClearAllAnims();
     ProcSystemInit();
     gEfxFlags = {};
-    recorder.ForgetAnswers();
     AnimInstance* anim = StartCommand(c.command);
-    c.prepare(anim, recorder);
+    c.prepare(anim);
     for (int frame = 0; frame < c.frames; ++frame) Frame();
     gBattleSetupPhase = 0;
     EXPECT_EQ(PcWords(anim), c.pcWords) << DisassembleAnimScript(kCommandScriptAddress, 4);
     EXPECT_EQ(anim->roundState & 0x7F, c.roundState);
-    EXPECT_EQ(recorder.Routines(), c.calls);
     if (c.command == 5) {
       EXPECT_NE(gEfxFlags.efxSpellActive, 0u) << "the spell runs";
     }
@@ -517,7 +436,6 @@ TEST_F(AnimCommandWaitTest, ModeChangeDropsTheRestOfTheQueue) {
   anim->commandCount = 2;
   anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
   ExecuteAnimCommands();
-  EXPECT_EQ(recorder.Routines(), std::vector<std::string>{});
   EXPECT_EQ(anim->commandCount, 0);
   EXPECT_EQ(anim->mode, kAnimModeStandbyNear);
 }
@@ -781,22 +699,16 @@ TEST_F(AnimCommandWaitTest, CommandsAtRoundZeroReadNothingOutsideTheTable) {
   AnimInstance* anim = StartCommand(0x80);
   gBattleAnimSetup.rounds[0] |= kRoundLethal | kRoundSureHit;
   anim->round = 0;
-  struct Case {
-    int code;
-    std::vector<std::string> calls;
-  };
-  for (const Case& c : {Case{7, {}}, Case{45, {}}, Case{8, {}}}) {
-    SCOPED_TRACE(c.code);
-    recorder.ClearCalls();
-    anim->commands[0] = static_cast<uint8_t>(c.code);
+  for (const int code : {7, 45, 8}) {
+    SCOPED_TRACE(code);
+    anim->commands[0] = static_cast<uint8_t>(code);
     anim->commandCount = 1;
     anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
     ExecuteAnimCommands();
-    EXPECT_EQ(recorder.Routines(), c.calls);
-    EXPECT_EQ(ProcFindByScript(kCriticalSparkScripts[0]) != nullptr, c.code == 8);
+    EXPECT_EQ(ProcFindByScript(kCriticalSparkScripts[0]) != nullptr, code == 8);
     EXPECT_EQ(ProcFindByScript(kCriticalSparkScripts[1]), nullptr);
     // Round 0's previous round is outside the table too: no 0x400, a bar.
-    EXPECT_EQ(ProcFindByScript(kEfxHpBarScript) != nullptr, c.code == 8);
+    EXPECT_EQ(ProcFindByScript(kEfxHpBarScript) != nullptr, code == 8);
   }
 }
 

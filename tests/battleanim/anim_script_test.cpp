@@ -13,7 +13,6 @@
 #include "port/core/memory_map.h"
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace anim_script_test {
@@ -277,12 +276,10 @@ TEST_F(AnimScriptTest, CallWordsCallTheirRoutineAndUnknownAddressesDoNothing) {
       .Wait(3)
       .End();
   AnimInstance* anim = Start(script);
-  NotBuiltRecorder recorder;
   StderrCapture capture;
   gDisplayRegisterShadow.blendControl = 0x0042;  // alpha blend over BG1
   PaletteUploadRequest() = 0;
   RunFrames(1);
-  EXPECT_TRUE(recorder.Routines().empty());
   EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0xC0, 0) << "the blend is cleared";
   EXPECT_EQ(PaletteUploadRequest(), 1) << "and the palette upload requested";
   const std::string log = capture.Take();

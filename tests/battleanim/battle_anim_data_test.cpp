@@ -24,7 +24,6 @@
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/battle/animated_sides.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace battle_anim_data_test {

@@ -19,7 +19,6 @@
 #include "port/core/memory_map.h"
 #include "tests/harness/battle_platform_rom.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {
@@ -38,7 +37,6 @@ class BattlePlatformsTest : public ConsoleTest {
     rom_.Install();
     BuildBattlePlatformTable(ConsoleAddress<const uint8_t>(platform_rom::kTableAddress));
     gVramTransferQueue.count = 0;
-    notBuilt_.ClearCalls();
   }
 
   static BattlePlatformDescriptor Sprites(int layout, int left = kPlatformsLeftRow,
@@ -104,7 +102,6 @@ class BattlePlatformsTest : public ConsoleTest {
   }
 
   RomBuilder rom_;
-  NotBuiltRecorder notBuilt_;
   uint8_t buffer_[kBattlePlatformBufferBytes] = {};
 };
 

@@ -21,7 +21,6 @@
 #include "tests/harness/battle/battle_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/frame_stepper.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -54,7 +53,6 @@ class BattleSceneFlowTest : public battle_test::BattleTest {
   }
 
   FrameStepper stepper;
-  NotBuiltRecorder recorder;
 };
 
 // From BeginBattleAnim to the daemon's end the scene is active and the

@@ -38,7 +38,6 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {
@@ -86,8 +85,6 @@ class BattleSceneTest : public ConsoleTest {
     Reg16(kRegDisplayStatus) = kStatusVBlankEnable;
     Reg16(kRegInterruptMasterEnable) = 1;
     InstallVBlankHandler(VBlankInterruptHandler);
-    recorder.ClearCalls();
-    recorder.ForgetAnswers();
   }
 
   // "ekrBattle" started as the opening's end starts it.
@@ -129,7 +126,6 @@ class BattleSceneTest : public ConsoleTest {
   }
 
   FrameStepper stepper;
-  NotBuiltRecorder recorder;
   RomBuilder rom;
   AnimatedSides sides;
   int frame = 0;

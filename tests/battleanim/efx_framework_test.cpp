@@ -28,7 +28,6 @@
 #include "tests/harness/battle/effect_slots.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace efx_framework_test {
@@ -494,15 +493,10 @@ class EfxHitDispatchTest : public ConsoleTest {
     gBattleAnimSetup.roundHp[side] = static_cast<uint16_t>(before);
     gBattleAnimSetup.roundHp[side + 2] = static_cast<uint16_t>(after);
   }
-  // The stand-ins called, then the HP-bar and unit flashes started (ended
-  // again here): side, delay, frames and the unit flash's value.
+  // The hit quake, then the HP-bar and unit flashes started (ended again
+  // here): side, delay, frames and the unit flash's value.
   std::string Calls() const {
     std::string out;
-    for (const NotBuiltRecorder::Call& call : recorder.CallsOf({"battle effects"})) {
-      out += call.routine;
-      for (int32_t a : call.arguments) out += " " + std::to_string(a);
-      out += "; ";
-    }
     for (Proc& proc : gProcPool) {
       if (!ProcIsLive(&proc) || !proc.name || std::string(proc.name) != "efxHitQuake") continue;
       const EfxHitQuakeProc* quake = ProcUserArea<EfxHitQuakeProc>(&proc);
@@ -547,7 +541,6 @@ class EfxHitDispatchTest : public ConsoleTest {
     SetStatusEfxState(EffectSlots::RightMain(), 0);
     return out;
   }
-  NotBuiltRecorder recorder;
 };
 
 TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
@@ -576,7 +569,6 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
   StartEfxStatusUnit(EffectSlots::RightMain());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    recorder.ClearCalls();
     gBattleAnimSetup.rounds[0] = c.leftFlags;
     gBattleAnimSetup.rounds[1] = c.rightFlags;
     SetHp(1, 20, c.equalHp ? 20 : 14);
@@ -587,7 +579,6 @@ TEST_F(EfxHitDispatchTest, StartHitOnAnimCases) {
     EXPECT_EQ(Calls(), c.calls);
   }
   // A side already in a status colour keeps it.
-  recorder.ClearCalls();
   SetStatusEfxState(EffectSlots::LeftMain(), 2);
   StartHitOnAnim(EffectSlots::RightMain(), 0);
   EXPECT_EQ(Calls(), "efxNoDamage 1 0; efxNoDamageYure 1; efxDamageMojiEffect 1 0; status 2 1; ");
@@ -597,11 +588,9 @@ TEST_F(EfxHitDispatchTest, HeavyDrainAndStatusVariants) {
   StartHitOnAnimHeavy(EffectSlots::RightMain(), 0);
   EXPECT_EQ(Calls(), "efxHitQuake 1 0 5; efxHPBar 1; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
 
-  recorder.ClearCalls();
   StartHitMissReaction(EffectSlots::RightMain(), 0);
   EXPECT_EQ(Calls(), "efxHitQuake 1 0 3; efxHPBarResire 1; efxFlashHPBar 1 0 5; efxFlashUnit 1 0 8 0; ");
 
-  recorder.ClearCalls();
   SetHp(1, 20, 20);
   gBattleAnimSetup.rounds[0] = 0x8000;  // no swap for a drain
   StartHitMissReaction(gBattleAnimSlots[3], 0);
@@ -614,7 +603,6 @@ TEST_F(EfxHitDispatchTest, HeavyDrainAndStatusVariants) {
   };
   for (const Case& c :
        {Case{0, "efxStatusCHG 1; "}, Case{1, "efxAvoid 1; efxDamageMojiEffect 1 1; "}, Case{2, ""}}) {
-    recorder.ClearCalls();
     StartStatusHitOnAnim(gBattleAnimSlots[3], c.isMiss);
     EXPECT_EQ(Calls(), c.calls) << c.isMiss;
   }

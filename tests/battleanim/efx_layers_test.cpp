@@ -31,7 +31,6 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace efx_layers_test {
@@ -629,14 +628,12 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
     gBattleAnimSetup.roundHp[1] = 20;
     gBattleAnimSetup.roundHp[3] = 14;
     SetBgScroll(2, 0, 0);
-    NotBuiltRecorder recorder;
     const EfxStarterRow starter = {&kLayersTestTimeline, 1, 0, static_cast<uint8_t>(c.variant), 0};
     Proc* main = StartEfxMember(starter, EffectSlots::LeftMain());
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(gEfxFlags.efxSpellActive, 1u);
     EfxProcOf(main)->isMiss = static_cast<uint8_t>(c.isMiss);
     std::string trace = gSpellCastFxProc != nullptr ? "1: glow\n" : "";
-    recorder.ClearCalls();
     AnimInstance* opponent = EffectSlots::RightMain();
     bool hitSeen = false, bgSeen = false, endSeen = false, reactionSeen = false;
     std::set<std::string> quakesSeen;
@@ -658,13 +655,6 @@ TEST_F(EfxLayersTest, TimelineRowsByDistanceMissAndVariant) {
         line += " " + name + " " + std::to_string(IsAnimOnRight(HitReactionOf(&proc)->barAnim));
         reactionSeen = true;
       }
-      for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-        // The hit quake's window shake moves the windows every frame.
-        if (call.routine == "SetGaugeOffset" || call.routine == "SetUpperWindowOffset") continue;
-        line += " " + call.routine;
-        for (int32_t a : call.arguments) line += " " + std::to_string(a);
-      }
-      recorder.ClearCalls();
       for (const char* name :
            {"efxHitQuake", "efxQuake", "efxFarAttack", "efxMagicQUAKE", "efxRestWINH", "efxTwobaiRST"}) {
         bool live = false;

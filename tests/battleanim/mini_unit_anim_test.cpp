@@ -21,7 +21,6 @@
 #include "port/core/memory_map.h"
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {
@@ -154,7 +153,6 @@ class MiniUnitAnimTest : public ConsoleTest {
 
   RomBuilder rom_;
   uint32_t sheetA_ = 0, sheetB_ = 0, sheetStandby_ = 0, ownPalettes_ = 0;
-  NotBuiltRecorder notBuilt_;
 };
 
 TEST_F(MiniUnitAnimTest, StartCreatesBothLayersAndShowsTheChosenPalette) {

@@ -40,7 +40,6 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/frame_stepper.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/rules_rom.h"
 #include "tests/harness/side_sequence_rom.h"
@@ -154,7 +153,6 @@ class SideSequencesTest : public ConsoleTest {
   }
 
   FrameStepper stepper;
-  NotBuiltRecorder recorder;
   RulesRom rules;
   AnimatedSides sides;
 };

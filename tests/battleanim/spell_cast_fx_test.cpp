@@ -14,7 +14,6 @@
 #include "engine/core/proc.h"
 #include "engine/display/palette.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -37,8 +36,6 @@ class SpellCastFxTest : public ConsoleTest {
   // A channel of 31 darkened by `level` out of 16.
   static int Darkened(int level) { return 31 - ((31 * (level * 32 / 16)) >> 5); }
   static int Channel(int bank) { return gPaletteBuffer[bank * kCastBankColours + 7] & 31; }
-
-  NotBuiltRecorder notBuilt_;
 };
 
 TEST_F(SpellCastFxTest, TheGlowDarkensHoldsAndBrightensBackInFiveFrames) {

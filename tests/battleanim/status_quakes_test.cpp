@@ -35,7 +35,6 @@
 #include "tests/harness/battle/effect_slots.h"
 #include "tests/harness/battle_platform_rom.h"
 #include "tests/harness/console_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace status_quakes_test {
@@ -78,7 +77,6 @@ class StatusQuakesTest : public ConsoleTest {
     gSideEfxStates[0].kind = on ? kSideEfxSpecial : 0;
     gSideEfxStates[0].anim = on ? EffectSlots::LeftMain() : nullptr;
   }
-  NotBuiltRecorder recorder;
 };
 
 TEST_F(StatusQuakesTest, TablesHaveTheirLengthsAndThePresetsPickThem) {

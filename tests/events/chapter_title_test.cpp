@@ -18,7 +18,6 @@
 #include "rules/chapter_data.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace {
@@ -59,7 +58,6 @@ class ChapterTitleTest : public ConsoleTest {
   }
 
   RomBuilder rom_;
-  NotBuiltRecorder notBuilt;
 };
 
 // The palette source by flags: 0x80, then 0x08, then 0x10 choose a fixed

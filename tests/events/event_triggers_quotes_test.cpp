@@ -13,7 +13,6 @@
 #include "rules/battle_unit.h"
 #include "rules/unit_table.h"
 #include "tests/events/event_trigger_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/world_map_nodes.h"
 
 namespace {

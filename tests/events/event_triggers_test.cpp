@@ -15,7 +15,6 @@
 #include "rules/map_grids.h"
 #include "rules/unit_table.h"
 #include "tests/events/event_trigger_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/world_map_nodes.h"
 
 namespace {
@@ -664,7 +663,6 @@ class SkirmishNodeTest : public TileEventsTest {
   }
 
   static constexpr uint8_t kSkirmishNodeKind = 2;
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(SkirmishNodeTest, TheLastEnemyFallingWinsTheSkirmish) {

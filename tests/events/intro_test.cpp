@@ -20,7 +20,6 @@
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
 #include "tests/harness/map/map_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/world_map_nodes.h"
 
 namespace {
@@ -92,8 +91,6 @@ class IntroTest : public MapTest {
     }
     return run;
   }
-
-  NotBuiltRecorder notBuilt;
 };
 
 // Presses against the skip label: the first press hurries the picture and

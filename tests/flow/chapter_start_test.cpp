@@ -40,7 +40,6 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/extra_map_block.h"
 #include "tests/harness/map/map_fixture.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/world_map_nodes.h"
 
@@ -115,8 +114,6 @@ class ChapterStartTest : public MapTest {
     ResumeChapterFromSuspend(controller);
     return ProcFindByScript(kBattleMapMainScript);
   }
-
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(ChapterStartTest, AStartWithoutControllerSetsTheMapUpOnly) {
@@ -260,7 +257,6 @@ TEST_F(ChapterStartTest, EachSuspendPointResumesWhereItShould) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    notBuilt.ClearCalls();
     gDisplayRegisterShadow.displayControl = kDisplayAllLayers;
     Proc* controller = ProcSpawn(kControllerScript, 3);
     Proc* loop = Resume(c.point, controller);
@@ -314,7 +310,6 @@ TEST_F(ChapterStartTest, AnEmptySubjectSlotIsLeftAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
-    notBuilt.ClearCalls();
     for (int id = 1; id <= 3; ++id) Place(id, id);
     gActionData = {};
     gActionData.suspendPoint = static_cast<uint8_t>(c.point);

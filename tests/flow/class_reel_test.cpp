@@ -30,7 +30,6 @@
 #include "tests/harness/battle_platform_rom.h"
 #include "tests/harness/class_reel_rom.h"
 #include "tests/harness/message_encoder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/song_writer.h"
 
 namespace {
@@ -84,7 +83,6 @@ class ClassReelTest : public AttractScreenTest {
  protected:
   void SetUp() override {
     AttractScreenTest::SetUp();
-    notBuilt.ClearCalls();
     frame_ = 0;
     InstallFastRoutines();
     for (int n = 0; n < kClassReelEntryCount; ++n) {
@@ -188,7 +186,6 @@ class ClassReelTest : public AttractScreenTest {
   static int LiveProcs() { return ProcCountByScript(nullptr); }
 
   static constexpr ProcCommand kHoldScript[] = {ProcCmdHalt(), ProcCmdEnd()};
-  NotBuiltRecorder notBuilt;
   Proc* controller_ = nullptr;
   int frame_ = 0;
 

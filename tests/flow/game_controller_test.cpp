@@ -46,7 +46,6 @@
 #include "tests/events/face_fixture.h"
 #include "tests/harness/ending_credits_rom.h"
 #include "tests/harness/golden.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -65,9 +64,6 @@ class GameCtrlTest : public EventTest {
     InitSaveRamFirstTime();
     ProcSystemInit();
     gPlayState.chapter = 0;
-    notBuilt.ClearCalls();
-    notBuilt.ForgetAnswers();
-    releases_ = 0;
     pickers = 0;
     fileMenuChoice = {};
   }
@@ -88,27 +84,13 @@ class GameCtrlTest : public EventTest {
   GameCtrlState* State() { return GameCtrlStateOf(FindGameCtrl()); }
   int Label() { return GetGameCtrlLabel(FindGameCtrl()); }
 
-  // Until the chapter end's release is built, its stand-in's calls are
-  // played here: the battle map ends and the controller goes on.
-  void PlayChapterEndReleases() {
-    ServeFileScreens();
-    while (notBuilt.CountOf("EndGameCtrlWait") > releases_) {
-      ++releases_;
-      Proc* loop = ProcFindByScript(kBattleMapMainScript);
-      if (!loop) continue;
-      Proc* controller = ProcUserArea<BattleMapMainState>(loop)->controller;
-      ProcTerminate(loop);
-      if (controller && controller->holdCount) --controller->holdCount;
-    }
-  }
-
   // Frames until `done` holds, at most `limit`; the chapter ends as its
   // events end. The number of frames run, or nullopt.
   template <typename Done>
   std::optional<int> FramesUntil(Done done, int limit = 400) {
     for (int frame = 1; frame <= limit; ++frame) {
       Frame();
-      PlayChapterEndReleases();
+      ServeFileScreens();
       if (done()) return frame;
     }
     return std::nullopt;
@@ -136,12 +118,8 @@ class GameCtrlTest : public EventTest {
     };
   }
 
-  NotBuiltRecorder notBuilt;
   int pickers = 0;
   std::function<void()> fileMenuChoice;
-
- private:
-  int releases_ = 0;
 };
 
 // ---- Dispatch ----
@@ -186,7 +164,6 @@ TEST_F(GameCtrlTest, DispatchStepsTurnCodesIntoLabels) {
   Proc* controller = ControllerAt(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.step << ", code " << c.code);
-    notBuilt.ClearCalls();
     std::memset(&GetWorldMapState(), 0xAA, sizeof(WorldMapState));
     ProcGotoLabel(controller, static_cast<int16_t>(c.from));
     State()->nextAction = static_cast<uint8_t>(c.code);
@@ -282,7 +259,6 @@ TEST_F(GameCtrlTest, FileMenuChoicesLeadOn) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     gPlayState = {};
-    notBuilt.ClearCalls();
     switch (c.kind) {
       case kFileMenuNewGame: ChooseInFileMenu(0, [&] { InitNewGameSave(c.slot, false, 0, -1); }); break;
       case kFileMenuContinue: ChooseInFileMenu(c.slot + 1, [&] { LoadGame(c.slot); }); break;
@@ -306,7 +282,7 @@ TEST_F(GameCtrlTest, TheLinkArenaReturnsToTheFileMenu) {
   // B leaves the lobby once it takes keys; the controller goes on.
   for (int frame = 0; frame < 200 && ProcFindByScript(kArenaLobbyScript); ++frame) {
     Frame(frame % 2 ? kKeyB : 0);
-    PlayChapterEndReleases();
+    ServeFileScreens();
   }
   ASSERT_TRUE(FramesUntil([&] { return Label() == 5; }, 40));
   EXPECT_FALSE(IsLinkArenaMode());
@@ -537,7 +513,7 @@ class ChapterLoopTest : public GameCtrlTest {
     EXPECT_TRUE(FramesUntil([&] { return controller->holdCount != 0; }, 3));
     EXPECT_NE(ProcFindByScript(kBattleMapMainScript), nullptr);
     Run(EventScript().Op(0x2A, variant, {static_cast<uint16_t>(argument)}).End(), kEventKindMap);
-    PlayChapterEndReleases();
+    ServeFileScreens();
     return controller;
   }
 
@@ -776,7 +752,7 @@ class EndingRunTest : public ChapterLoopTest {
       Frame(keys);
       for (int tree : {4, 5})
         if (gProcTreeRoots[tree]) ProcRunTree(gProcTreeRoots[tree]);
-      PlayChapterEndReleases();
+      ServeFileScreens();
       Observe();
     }
     return log_;

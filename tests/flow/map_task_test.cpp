@@ -28,7 +28,6 @@
 #include "rules/unit_table.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_sprite_rom.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -106,7 +105,6 @@ class MapTaskTest : public MapTest {
   }
 
   Proc* controller_ = nullptr;
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(MapTaskTest, EachWayOntoTheMapDrawsTheUnitsAndScrollsEveryFrame) {

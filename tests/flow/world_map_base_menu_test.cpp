@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,9 @@
 #include "engine/sound/music_control.h"
 #include "engine/sound/music_player.h"
 #include "flow/world_map.h"
-#include "port/core/not_built.h"
 #include "rules/unit_table.h"
 #include "screens/prep_items.h"
 #include "screens/shops.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_rom.h"
 #include "tests/harness/song_writer.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -28,6 +28,19 @@ namespace {
 
 constexpr int kBaseMenuSong = 20;
 constexpr int kBaseMenuSongPlayer = 0;
+
+// A screen the base menu opened, with what it was opened for.
+struct BaseMenuScreen {
+  std::string name;
+  std::vector<int> arguments;
+  bool operator==(const BaseMenuScreen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const BaseMenuScreen& screen) {
+  out << screen.name;
+  for (int value : screen.arguments) out << " " << value;
+  return out;
+}
 
 // A parent that stays idle while its blocking child runs.
 void BaseMenuIdleStep(Proc*) {}
@@ -60,22 +73,22 @@ class GmapBaseMenuTest : public InterfaceTest {
   }
 
   // One frame; the picker that opened is logged and closed with the test's
-  // answer (0 when none is given); a shop that opened is logged with the stand-ins' calls (its
+  // answer (0 when none is given); a shop that opened is logged (its
   // customer's character, its first kind and its stock count) and closed.
   void BaseMenuFrame() {
     RunFrame();
     while (Proc* picker = ProcFindByScript(kPrepItemsScript)) {
-      NotBuilt("preparations screen", "StartPrepItems", {GetGmapBaseMenuChoice(), picker->parent != nullptr});
+      screens.push_back({"StartPrepItems", {GetGmapBaseMenuChoice(), picker->parent != nullptr}});
       ProcTerminate(picker);
-      SetGmapBaseMenuCharacter(NotBuiltAnswer("preparations screen", "PrepItemsPickedCharacter", 0));
+      SetGmapBaseMenuCharacter(picked);
     }
     static const char* const kShopNames[] = {"OpenArmoryShopBlocking", "OpenVendorShopBlocking",
                                              "OpenSecretShopBlocking"};
     while (Proc* shop = ProcFindByScript(kShopScript)) {
       const ShopProc* state = ProcUserArea<ShopProc>(shop);
-      NotBuilt("shops", kShopNames[state->shopType],
-               {state->unit != nullptr ? UnitCharacterNumber(state->unit) : 0, state->stock[0] & 0xFF,
-                state->stockCount});
+      screens.push_back({kShopNames[state->shopType],
+                         {state->unit != nullptr ? UnitCharacterNumber(state->unit) : 0,
+                          state->stock[0] & 0xFF, state->stockCount}});
       ProcTerminate(shop);
     }
   }
@@ -87,26 +100,26 @@ class GmapBaseMenuTest : public InterfaceTest {
   // The picker answers `picks` in turn, then 0.
   void Pick(std::vector<int> picks) {
     for (int frame = 0; frame < 60 && IsGmapBaseMenuActive(); ++frame) {
-      const size_t asked = static_cast<size_t>(notBuilt.CountOf("StartPrepItems"));
-      notBuilt.Answer("PrepItemsPickedCharacter", {asked < picks.size() ? picks[asked] : 0});
+      const size_t asked = static_cast<size_t>(CountOf("StartPrepItems"));
+      picked = asked < picks.size() ? picks[asked] : 0;
       BaseMenuFrame();
     }
   }
-  std::vector<NotBuiltRecorder::Call> Screens() const {
-    return notBuilt.CallsOf({"preparations screen", "shops"});
+  int CountOf(const std::string& screen) const {
+    return static_cast<int>(std::count_if(screens.begin(), screens.end(),
+                                          [&](const BaseMenuScreen& s) { return s.name == screen; }));
   }
 
   RulesRom rom;
-  NotBuiltRecorder notBuilt;
+  std::vector<BaseMenuScreen> screens;  // the screens opened, in order
+  int picked = 0;                       // the picker's answer
   Proc* parent = nullptr;
 };
-
-using Call = NotBuiltRecorder::Call;
 
 TEST_F(GmapBaseMenuTest, LeavingThePickerEndsItAndReleasesTheParent) {
   for (const int kind : {kGmapBaseArmory, kGmapBaseItems}) {
     SCOPED_TRACE(kind);
-    notBuilt.ClearCalls();
+    screens.clear();
     Proc* base = StartGmapBaseMenu(kind, parent);
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->tag, 8);
@@ -115,7 +128,7 @@ TEST_F(GmapBaseMenuTest, LeavingThePickerEndsItAndReleasesTheParent) {
     EXPECT_EQ(GetGmapBaseMenuCharacter(), -1) << "nothing picked yet";
     Pick({});
     EXPECT_TRUE(RunUntilEnded());
-    EXPECT_EQ(Screens(), (std::vector<Call>{{"StartPrepItems", {kind, 1}}}));
+    EXPECT_EQ(screens, (std::vector<BaseMenuScreen>{{"StartPrepItems", {kind, 1}}}));
     EXPECT_EQ(parent->holdCount, 0);
   }
   EXPECT_EQ(GetGmapBaseMenuChoice(), 0) << "none runs";
@@ -127,7 +140,7 @@ TEST_F(GmapBaseMenuTest, ItemManagementShowsThePickerOnce) {
   StartGmapBaseMenu(kGmapBaseItems, nullptr);
   Pick({7, 7});
   EXPECT_TRUE(RunUntilEnded());
-  EXPECT_EQ(Screens(), (std::vector<Call>{{"StartPrepItems", {kGmapBaseItems, 1}}}));
+  EXPECT_EQ(screens, (std::vector<BaseMenuScreen>{{"StartPrepItems", {kGmapBaseItems, 1}}}));
 }
 
 TEST_F(GmapBaseMenuTest, AShopLoopsBackToThePickerUntilThePlayerLeaves) {
@@ -145,13 +158,13 @@ TEST_F(GmapBaseMenuTest, AShopLoopsBackToThePickerUntilThePlayerLeaves) {
   GetWorldMapState().units[0].node = 23;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shop);
-    notBuilt.ClearCalls();
+    screens.clear();
     StartGmapBaseMenu(c.kind, parent);
     Pick({7, 7});
     EXPECT_TRUE(RunUntilEnded());
-    const Call picker{"StartPrepItems", {c.kind, 1}};
-    const Call shop{c.shop, {7, c.firstItem, c.length}};
-    EXPECT_EQ(Screens(), (std::vector<Call>{picker, shop, picker, shop, picker}));
+    const BaseMenuScreen picker{"StartPrepItems", {c.kind, 1}};
+    const BaseMenuScreen shop{c.shop, {7, c.firstItem, c.length}};
+    EXPECT_EQ(screens, (std::vector<BaseMenuScreen>{picker, shop, picker, shop, picker}));
     EXPECT_EQ(parent->holdCount, 0);
   }
 }
@@ -160,20 +173,20 @@ TEST_F(GmapBaseMenuTest, ASuspendedSongFadesBackInAfterAShop) {
   GetWorldMapState().units[0].node = 2;
   for (const bool suspended : {false, true}) {
     SCOPED_TRACE(suspended);
-    notBuilt.ClearCalls();
+    screens.clear();
     EndMusicNow();
     if (suspended) PlaySongNow(kBaseMenuSong, nullptr);
     ASSERT_EQ(IsMusicSuspended(), suspended);
     MusicPlayer* player = GetMusicPlayer(kBaseMenuSongPlayer);
     StartGmapBaseMenu(kGmapBaseArmory, nullptr);
-    notBuilt.Answer("PrepItemsPickedCharacter", {7});
+    picked = 7;
     BaseMenuFrame();
-    ASSERT_EQ(notBuilt.CountOf("StartPrepItems"), 1);
+    ASSERT_EQ(CountOf("StartPrepItems"), 1);
     EndMusicNow();  // the shop's own song
     player->song = 0;
-    notBuilt.Answer("PrepItemsPickedCharacter", {0});
+    picked = 0;
     EXPECT_TRUE(RunUntilEnded());
-    EXPECT_EQ(notBuilt.CountOf("OpenArmoryShopBlocking"), 1);
+    EXPECT_EQ(CountOf("OpenArmoryShopBlocking"), 1);
     EXPECT_EQ(player->song != 0, suspended) << "the remembered song started again";
     EXPECT_EQ(GetPlayingSongId(), suspended ? kBaseMenuSong : 0);
   }

@@ -18,7 +18,6 @@
 #include "flow/world_map_screen.h"
 #include "flow/world_map_units.h"
 #include "port/core/memory_map.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_effects_rom.h"
 

@@ -21,7 +21,6 @@
 #include "flow/world_map.h"
 #include "port/core/io_registers.h"
 #include "rules/unit_table.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_rom.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -87,7 +86,6 @@ class LordStatusTest : public InterfaceTest {
 
   RulesRom rom;
   std::optional<InterfaceSoundProbe> probe;
-  NotBuiltRecorder notBuilt;
   MapUnit* lordUnit = nullptr;
   Proc* parent = nullptr;
 };

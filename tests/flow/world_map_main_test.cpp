@@ -35,7 +35,6 @@
 #include "screens/unit_list.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/idle_world_map_main.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_rom.h"
 
@@ -117,7 +116,6 @@ class WorldMapMainTest : public InterfaceTest {
   }
 
   RomBuilder rom;
-  NotBuiltRecorder notBuilt;
 };
 
 // --- Choosing a node.
@@ -423,7 +421,6 @@ TEST_F(WorldMapMainTest, ALeaveRequestEntersTheLordsNodeAndEndsTheWorldMap) {
   for (const Case c : {Case{0xC1, 0}, Case{0xC2, 0x20}}) {
     SCOPED_TRACE(c.command);
     SetUp();
-    notBuilt.ClearCalls();
     const uint32_t story = EventScript().Op(c.command, 0).End().Place(rom);
     const uint32_t arrival = EventScript().Op(0x93, 0, {0, 7, 0}).End().Place(rom);
     PutChapterScripts(kStoryChapter, kStoryIndex, story, 0);
@@ -481,23 +478,21 @@ TEST_F(WorldMapMainTest, ATalkShowsOrHidesItsPortraitAfterItsDelay) {
 TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
   struct Case {
     int label;
-    const char* opens;  // the screen's stand-in; null: a screen left with B
     int returnsTo;
     const ProcCommand* screen = nullptr;  // the screen left with B; null: the lord status window
     bool leaves = true;                   // false: its end reloads map graphics this ROM has none of
   };
   const Case cases[] = {
-      {kWorldMapLabelUnitList, nullptr, kWorldMapLabelFreeCursor, kUnitListWorldMapScript},
-      {kWorldMapLabelGuide, nullptr, kWorldMapLabelFreeCursor, kGuideWorldMapScript, false},
-      {kWorldMapLabelStatus, nullptr, kWorldMapLabelFreeCursor},
-      {kWorldMapLabelSave, "", kWorldMapLabelFreeCursor},
-      {kWorldMapLabelArmory, nullptr, kWorldMapLabelNodeMenu, kPrepItemsScript},
-      {kWorldMapLabelItems, nullptr, kWorldMapLabelNodeMenu, kPrepItemsScript},
+      {kWorldMapLabelUnitList, kWorldMapLabelFreeCursor, kUnitListWorldMapScript},
+      {kWorldMapLabelGuide, kWorldMapLabelFreeCursor, kGuideWorldMapScript, false},
+      {kWorldMapLabelStatus, kWorldMapLabelFreeCursor},
+      {kWorldMapLabelSave, kWorldMapLabelFreeCursor},
+      {kWorldMapLabelArmory, kWorldMapLabelNodeMenu, kPrepItemsScript},
+      {kWorldMapLabelItems, kWorldMapLabelNodeMenu, kPrepItemsScript},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SetUp();
-    notBuilt.ClearCalls();
     Install();
     PutLord(kStoryLord);
     State().flags = kWorldMapFreeRoam;
@@ -512,8 +507,6 @@ TEST_F(WorldMapMainTest, ASubScreenTearsTheWorldMapDownAndSetsItUpAgain) {
       for (int frame = 0; frame < 200 && ProcFindByScript(kSaveSlotPickerScript); ++frame)
         Frame(frame % 2 ? kKeyB : 0);
       ASSERT_EQ(ProcFindByScript(kSaveSlotPickerScript), nullptr) << "the picker ended";
-    } else if (c.opens != nullptr) {
-      ASSERT_TRUE(FramesUntil([&] { return notBuilt.CountOf(c.opens) == 1; }, 80)) << "the screen opened";
     } else if (c.screen != nullptr) {
       ASSERT_TRUE(FramesUntil([&] { return ProcFindByScript(c.screen) != nullptr; }, 80))
           << "the screen opened";

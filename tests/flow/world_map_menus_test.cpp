@@ -21,7 +21,6 @@
 #include "port/core/io_registers.h"
 #include "screens/guide.h"
 #include "tests/harness/idle_world_map_main.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -74,7 +73,6 @@ class WorldMapMenusTest : public InterfaceTest {
   }
 
   RomBuilder rom;
-  NotBuiltRecorder notBuilt;
   Proc* main = nullptr;
 };
 

@@ -64,7 +64,6 @@
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/status_screens_rom.h"
@@ -403,7 +402,6 @@ class MainRoadTest : public ConsoleTest {
   RulesRom rom_;
   std::function<void(const Step&)> look_;  // run at each step's wait, before its keys
   FrameStepper stepper_{RoadLoop()};
-  NotBuiltRecorder notBuilt_;
   std::unique_ptr<MapPlayRecorder> recorder_;
   std::string log_;
   std::string last_;

@@ -187,7 +187,6 @@ std::vector<int> EffectRunner::TakeSounds() {
 
 void EffectRunner::Begin(const EffectRun& run) {
   SetUpBattle(run);
-  recorder_.ClearCalls();
   // Command 5 in frame 0; the effect's procs step from frame 1 on.
   StartSpellEffect(caster_);
 }
@@ -197,7 +196,6 @@ EffectResult EffectRunner::Run(const EffectRun& run) {
   EffectResult result;
   result.leastFreeProcs = ProcFreeCount();
   result.leastFreeAnims = FreeAnimSlots();
-  recorder_.ClearCalls();
   StartSpellEffect(caster_);
   bool active = gEfxFlags.efxSpellActive != 0;
   std::vector<const ProcCommand*> scripts(kMaxProcs, nullptr);
@@ -230,20 +228,8 @@ EffectResult EffectRunner::Run(const EffectRun& run) {
     glow = on;
     glowEnding = ending;
   };
-  auto pollCalls = [&](int frame) {
-    for (const NotBuiltRecorder::Call& call : recorder_.Calls()) {
-      if (call.routine == "AreHpBarEffectsIdle") continue;
-      // The quakes' window shake moves the windows every frame.
-      if (call.routine == "SetGaugeOffset" || call.routine == "SetUpperWindowOffset") continue;
-      std::string text = call.routine;
-      for (int32_t value : call.arguments) text += " " + std::to_string(value);
-      log(frame, text);
-    }
-    recorder_.ClearCalls();
-  };
   pollProcs(0);
   pollGlow(0);
-  pollCalls(0);
 
   for (int frame = 1; frame <= run.frameCap; ++frame) {
     BattleFrame();
@@ -253,7 +239,6 @@ EffectResult EffectRunner::Run(const EffectRun& run) {
     for (const std::string& sound : sounds) log(frame, sound);
     pollProcs(frame);
     pollGlow(frame);
-    pollCalls(frame);
     if ((opponent_->roundState & kRoundStateHitMark) == kRoundStateHitMark) {
       log(frame, "hit mark");
       if (result.hitFrame < 0) result.hitFrame = frame;

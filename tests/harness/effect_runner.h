@@ -8,8 +8,7 @@
 //   - procs started and ended, by the name their script gives them (the
 //     battle's own waiting sounds, "efxSoundSE", left out);
 //   - the hit mark and the turn mark put on the opponent;
-//   - calls of the stand-ins of pieces not built yet (the reactions the hit
-//     dispatcher starts, the pan, the glow...);
+//   - the cast glow's start and the request to end it;
 //   - the end: `efxSpellActive` cleared, then both it and `efxLiveSubProcs` at 0.
 // It stops at that end or at its frame cap. The effect's data is either the
 // neutral ROM (every free word 0x80000000: scripts end, loads fail their
@@ -21,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 struct AnimInstance;
@@ -106,7 +104,6 @@ class EffectRunner {
   RomBuilder rom_;
   std::vector<int> watched_;
   std::map<uint32_t, int> soundOfHeader_;
-  NotBuiltRecorder recorder_;
   AnimInstance* caster_ = nullptr;
   AnimInstance* opponent_ = nullptr;
 };

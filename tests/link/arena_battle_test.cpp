@@ -1081,6 +1081,129 @@ TEST_F(ArenaBattleScriptTest, SurvivorsWarpHomeAsMovingSprites) {
   ProcSystemInit();
 }
 
+// The moving sprites that stand for a unit.
+int ArenaSpritesOfUnit(const MapUnit* unit) {
+  int count = 0;
+  for (const MoveUnitSlot& slot : gMoveUnitSlots) {
+    if (slot.inUse && slot.owner && ProcUserArea<MoveUnit>(slot.owner)->unit == unit) ++count;
+  }
+  return count;
+}
+
+// What a fighter's moving sprites did from its pick to the end of the warp:
+// the most that stood for it at once, and where the last one stood when the
+// battle took them all (pixels) against the tile the fighter warped to.
+struct ArenaActorWalk {
+  int most = 0;
+  int lastX = -1;
+  int lastY = -1;
+  int tileX = -1;
+  int tileY = -1;
+  bool fought = false;
+  void Look(const MapUnit* actor) {
+    const int count = ArenaSpritesOfUnit(actor);
+    most = std::max(most, count);
+    fought = fought || ProcFindByScript(kArenaFightScript) != nullptr;
+    if (const MoveUnit* sprite = MoveUnitFindForUnit(actor)) {
+      lastX = sprite->x / 16;
+      lastY = sprite->y / 16;
+    }
+    tileX = actor->x;
+    tileY = actor->y;
+  }
+  // The fight has ended every moving sprite to start the battle.
+  bool Done(const MapUnit* actor) const { return fought && ArenaSpritesOfUnit(actor) == 0; }
+  void Expect() const {
+    EXPECT_TRUE(fought);
+    EXPECT_EQ(most, 1) << "one moving sprite for the actor";
+    EXPECT_NEAR(lastX, 16 * tileX, 16) << "it warped with the actor";
+    EXPECT_NEAR(lastY, 16 * tileY, 16);
+  }
+};
+
+// The own acting unit is one moving sprite from its pick to the end of the
+// warp, also when it stands on the entry the last target stood on: on the
+// first turn (nothing targeted yet, the first entry) and after the computer
+// has attacked it.
+class ArenaOwnActorTest : public ArenaBattleScriptTest {
+ protected:
+  // Unit k (1..5) of the own team against one computer unit; firstTeam 1:
+  // the computer's fight comes first.
+  void ExpectOneSpriteThroughTheWarp(int k, int firstTeam) {
+    MapUnit* own = TeamUnit(0, k, 40, {kArenaSword});
+    TeamUnit(1, 1, 40, {kArenaSword});
+    gLinkState->activeMask = 0x3;
+    gLinkArena.teamCount = 2;
+    gLinkArena.firstTeam = static_cast<uint8_t>(firstTeam);
+    driver.Start();
+    ASSERT_NE(StartArenaBattle(), nullptr);
+    ASSERT_GE(driver.RunUntil(
+                  [&] { return ProcFindByScript(kArenaOwnPhaseScript) && MoveUnitFindForUnit(own); }, 3000),
+              0);
+    ASSERT_EQ(ArenaEntryUnit(gLinkArena.cursor), own);
+    ASSERT_GT(own->hp, 0);
+    for (int i = 0; i < 4; ++i) driver.Frame();
+    ArenaActorWalk walk;
+    // A on the unit, on the target, on the weapon and on the forecast.
+    for (int frame = 0; frame < 1500 && !walk.Done(own); ++frame) {
+      driver.Frame(!walk.fought && frame % 6 == 0 ? kKeyA : 0);
+      walk.Look(own);
+    }
+    walk.Expect();
+    ProcSystemInit();
+  }
+};
+
+TEST_F(ArenaOwnActorTest, OnTheFirstEntryOnTheFirstTurn) { ExpectOneSpriteThroughTheWarp(5, 0); }
+
+TEST_F(ArenaOwnActorTest, OnTheEntryTheComputerJustAttacked) { ExpectOneSpriteThroughTheWarp(1, 1); }
+
+// The same for a team played on another console: its actor, picked on the
+// entry its last attacker targeted, warps as one moving sprite.
+TEST_F(ArenaBattleScriptTest, TheRemoteActorIsOneMovingSpriteThroughTheWarp) {
+  LinkRig rig;
+  rig.Use(0);
+  gLinkArena.mode = kArenaModeLinked;
+  gLinkArena.teamCount = 2;
+  gLinkArena.firstTeam = 0;
+  MapUnit* own = TeamUnit(0, 1, 40, {kArenaSword});
+  MapUnit* remote = TeamUnit(1, 1, 40, {kArenaSword});
+  auto frame = [&](uint16_t keys) {
+    rig.Frame();
+    rig.Use(0);
+    driver.Frame(keys);
+  };
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  // The own team attacks the remote unit first.
+  bool attacked = false;
+  for (int n = 0; n < 2000 && !ProcFindByScript(kArenaRemotePhaseScript); ++n) {
+    attacked = attacked || ProcFindByScript(kArenaFightScript) != nullptr;
+    frame(!attacked && n % 6 == 0 && ProcFindByScript(kArenaOwnPhaseScript) ? kKeyA : 0);
+  }
+  ASSERT_TRUE(attacked);
+  ASSERT_NE(ProcFindByScript(kArenaRemotePhaseScript), nullptr);
+  ASSERT_GT(own->hp, 0);
+  ASSERT_GT(remote->hp, 0);
+
+  // Its turn: the remote unit, the own unit as its target, the sword.
+  rig.Use(1);
+  for (const ArenaAction action : {ArenaAction{kArenaActionPickUnit, remote->id, 0, 0},
+                                   ArenaAction{kArenaActionPickTarget, own->id, remote->id, 0},
+                                   ArenaAction{kArenaActionAttack, 0, 1, 0}}) {
+    ASSERT_GE(SendLinkCommand(&action, sizeof action), 0);
+  }
+  rig.Use(0);
+  ArenaActorWalk walk;
+  for (int n = 0; n < 1500 && !walk.Done(remote); ++n) {
+    frame(0);
+    walk.Look(remote);
+  }
+  walk.Expect();
+  ProcSystemInit();
+  rig.Restore();
+}
+
 // The computer moves first and defeats the player's only unit: the player's
 // team is out, the computer's wins, and the battle ends after the wrap-up.
 TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {

@@ -39,7 +39,6 @@
 #include "rules/unit_table.h"
 #include "tests/harness/link_rig.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -451,7 +450,6 @@ TEST_F(ArenaLinkedRigTest, SixHundredFramesWithoutTheExchangeShowTheErrorScreen)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NotBuiltRecorder recorder;
     ProcSystemInit();
     std::destroy_at(&rig_);
     std::construct_at(&rig_);

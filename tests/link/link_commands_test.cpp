@@ -13,7 +13,6 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/link_rig.h"
 #include "tests/harness/link_wire.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -122,7 +121,6 @@ TEST_F(LinkCommandsTest, LongerCommandThanTheBufferIsTakenAndDiscarded) {
 }
 
 TEST_F(LinkCommandsTest, SixtyOneSendsLoseTheLink) {
-  NotBuiltRecorder recorder;
   SendFrom0({1, 2, 3, 4});
   rig.Use(0);
   int sends = 0;

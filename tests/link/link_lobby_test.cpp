@@ -25,7 +25,6 @@
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -235,7 +234,6 @@ TEST_F(LinkLobbyTest, BLeavesWithoutTheSlideOutAndClearsTheModeFlag) {
 TEST_F(LinkLobbyTest, AModeRunsAsABlockingChildAndTheLobbyComesBackOnItsEntry) {
   Save(true, false);
   Enter();
-  NotBuiltRecorder recorder;
   driver.Play(KeyScript().Tap(kKeyDown).Tap(kKeyDown).Tap(kKeyDown));
   ASSERT_EQ(Lobby()->cursor, kArenaModeResults);
   driver.Clear();

@@ -17,7 +17,6 @@
 #include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/link_peer.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -64,7 +63,6 @@ class SerialLinkTest : public ConsoleTest {
 };
 
 TEST_F(SerialLinkTest, NoPartnerStaysInPhaseZeroAndSendsNothing) {
-  NotBuiltRecorder recorder;
   StartDriver();
   const uint16_t inverted = static_cast<uint16_t>(~kLinkHandshakeWord);
   for (int frame = 0; frame < 600; ++frame) {
@@ -82,7 +80,6 @@ TEST_F(SerialLinkTest, NoPartnerStaysInPhaseZeroAndSendsNothing) {
   EXPECT_EQ(gLinkState->framesSinceTransfer, 0) << "watchdog idle";
   EXPECT_EQ(gLinkState->stage, kLinkStageOpened);
   EXPECT_EQ(gLinkRings->sendWrite, 0);
-  EXPECT_TRUE(recorder.Calls().empty());
   EXPECT_EQ(Reg16(kRegInterruptEnable) & (kIrqSerial | kIrqTimer3), kIrqSerial | kIrqTimer3);
   EXPECT_EQ(gInterruptHandlerTable.slots[kInterruptSlotSerial], SerialTransferIrq);
 }
@@ -106,14 +103,12 @@ TEST_F(SerialLinkTest, LeavingClosesEverything) {
 }
 
 TEST_F(SerialLinkTest, ShutdownClearsTheArenaEndsTheProcsAndClosesThePort) {
-  NotBuiltRecorder recorder;
   const int freeBefore = ProcFreeCount();
   StartDriver();
   Running(2, false);
   SetBgScroll(1, 8, 16);
   BgMapBuffer(2)[40] = 0x1234;
   ShutdownLinkSession();
-  EXPECT_TRUE(recorder.Routines().empty());
   EXPECT_EQ(GetBgScrollWord(1) | GetBgScrollY(1), 0);
   EXPECT_EQ(BgMapBuffer(2)[40], 0);
   EXPECT_EQ(ProcFreeCount(), freeBefore);
@@ -169,7 +164,6 @@ TEST_F(SerialLinkTest, MasterReloadsTheTimerAfterEachTransfer) {
 }
 
 TEST_F(SerialLinkTest, SilenceCountsEmptyTransfersOfJoinedPositions) {
-  NotBuiltRecorder recorder;
   Running(0, true);
   gLinkState->activeMask = 0b011;
   gLinkState->playerStatus[1] = kLinkPlayerJoined;
@@ -178,7 +172,6 @@ TEST_F(SerialLinkTest, SilenceCountsEmptyTransfersOfJoinedPositions) {
   EXPECT_EQ(gLinkState->silence[1], 60);  // the first empty word follows a non-empty one
   EXPECT_EQ(gLinkState->silence[2], 0) << "not joined";
   LinkWatchdog();
-  EXPECT_TRUE(recorder.Calls().empty());
   EXPECT_NE(mainLoopRoutine, LinkErrorScreenFirstFrame);
   LinkScriptedPeer::Transfer(0x7FFF, 0x1234);
   LinkScriptedPeer::Transfer(0x7FFF, 0xFFFF);
@@ -217,7 +210,6 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
   for (int level = 0; level <= 3; ++level) {
     for (Condition condition : {kNoTransfers, kFailedPolls, kSilentPosition, kTransferAtTheLimit}) {
       SCOPED_TRACE(testing::Message() << "level " << level << " condition " << condition);
-      NotBuiltRecorder recorder;
       ResetLinkState();
       InstallMainLoopRoutine(nullptr);
       Running(0, true);
@@ -243,7 +235,6 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
     }
   }
   // Before the position is known the watchdog does nothing.
-  NotBuiltRecorder recorder;
   ResetLinkState();
   InstallMainLoopRoutine(nullptr);
   gLinkState->transferMode = kLinkModePacket;
@@ -251,7 +242,6 @@ TEST_F(SerialLinkTest, WatchdogLevelsAndConditions) {
   gLinkState->framesSinceTransfer = 200;
   LinkWatchdog();
   EXPECT_EQ(gLinkState->framesSinceTransfer, 200);
-  EXPECT_TRUE(recorder.Calls().empty());
   EXPECT_EQ(mainLoopRoutine, nullptr);
 }
 

@@ -26,7 +26,6 @@
 #include "rules/save/link_arena_save.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/message_encoder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save_image_builder.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -121,7 +120,6 @@ class TeamNameEntryTest : public InterfaceTest {
     entry = StartTeamNameEntry(parent);
     for (int i = 0; i < 200 && !AtInput(); ++i) Frame();
     ASSERT_TRUE(AtInput());
-    recorder.ClearCalls();
     driver.Poll();
     driver.Clear();
   }
@@ -146,25 +144,19 @@ class TeamNameEntryTest : public InterfaceTest {
   TeamNameEntryState* S() { return ProcUserArea<TeamNameEntryState>(entry); }
   std::string Name() { return std::string(S()->name, strnlen(S()->name, kTeamNameBytes)); }
 
-  // The arena sounds since the last call, by index: as the lobby plays them,
-  // or as its stand-in records them.
+  // The arena sounds since the last call, by index, as the lobby plays them.
   std::vector<int> Sounds() {
     std::vector<int> sounds;
-    for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-      if (call.routine == "PlayLinkArenaSe") sounds.push_back(call.arguments[0]);
-    }
     for (int id : driver.Values(ScreenEvent::kSound)) {
       for (int i = 0; i < 4; ++i) {
         if (kNameTestSounds[i] == id) sounds.push_back(i);
       }
     }
-    recorder.ClearCalls();
     driver.Clear();
     return sounds;
   }
 
   RomBuilder rom;
-  NotBuiltRecorder recorder;
   ScreenDriver driver;
   std::vector<NameTestKey> keys;
   Proc* parent = nullptr;

@@ -17,9 +17,11 @@
 #include "link/team_list.h"
 #include "link/team_name_entry.h"
 #include "port/core/io_registers.h"
+#include "port/video/ppu.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "rules/save/suspend_save.h"
 #include "rules/unit_table.h"
 #include "screens/pick_units.h"
 #include "screens/prep_main_menu.h"
@@ -98,8 +100,9 @@ class TeamTerminalTest : public PrepScreensTest {
   }
 
   // Game saves in the given slots, each with player units of characters
-  // 1-4 (the slot's number added to the chapter), and an empty arena block.
-  static void Saves(const std::vector<int>& slots) {
+  // 1-4 (the slot's number added to the chapter), a suspended game when
+  // one is given, and an empty arena block.
+  static void Saves(const std::vector<int>& slots, const SaveSlotPlan* suspended = nullptr) {
     SaveImageBuilder image;
     for (int slot : slots) {
       SaveSlotPlan plan;
@@ -108,6 +111,7 @@ class TeamTerminalTest : public PrepScreensTest {
       plan.characters = {1, 2, 3, 4};
       image.Slot(plan);
     }
+    if (suspended) image.Suspend(*suspended);
     InitLinkArenaSave();
   }
 
@@ -187,6 +191,38 @@ TEST_F(TeamTerminalPictureTest, ThePanelsShowTheSavesTitlesAndTheHelpLinesStayWh
   EXPECT_EQ(shown, (std::vector<std::string>{"Teams", "Chapter 3", "Chapter 5", "Choose", "a save"}));
 }
 
+// Each panel's title lies over its plate: around the title's words the
+// plate shows, in the body colour of a slot that can be chosen or in grey.
+TEST_F(TeamTerminalPictureTest, EachPlateShowsWholeAroundItsTitle) {
+  Saves({0, 2});
+  Open();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  constexpr int kFirstPanelTop = 32;
+  constexpr int kPanelHeight = 32;
+  for (int slot = 0; slot < kTeamTerminalGameSlots; ++slot) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    const bool usable = slot != 1;
+    const uint32_t plate = BgrToAbgr(usable ? kLinkArenaBlockBody : kLinkArenaGreyPlateBody);
+    const uint32_t words = BgrToAbgr(usable ? kLinkArenaTitleWords : kLinkArenaGreyTitleWords);
+    int plated = 0;
+    int other = 0;
+    // Inside the plate's frame, across the title's rows and past its ends.
+    const int top = kFirstPanelTop + kPanelHeight * slot;
+    for (int y = top + 2; y < top + kPanelHeight - 2; ++y) {
+      for (int x = 48; x < 208; ++x) {
+        const uint32_t pixel = picture[static_cast<size_t>(y * 240 + x)];
+        if (pixel == plate) {
+          ++plated;
+        } else if (pixel != words) {
+          ++other;
+        }
+      }
+    }
+    EXPECT_EQ(other, 0) << "what is neither the plate nor the title";
+    EXPECT_GT(plated, 0);
+  }
+}
+
 TEST_F(TeamTerminalTest, ASingleSelectableSlotKeepsTheCursor) {
   Saves({1});
   Open();
@@ -260,6 +296,37 @@ TEST_F(TeamTerminalTest, BackingOutOfThePreparationsAndQuittingTheNameEntry) {
   EXPECT_FALSE(UnitBySlot(1)->state & kUnitUndeployed);
   char name[kLinkArenaNameBytes];
   EXPECT_FALSE(ReadLinkArenaTeamName(0, name)) << "nothing is stored";
+}
+
+// Building a team reads a save but ends no suspended game: the suspend
+// stays valid, and resuming it brings back its own chapter.
+TEST_F(TeamTerminalTest, ChoosingASaveKeepsTheSuspendedGame) {
+  SaveSlotPlan suspended;
+  suspended.slot = 0;
+  suspended.chapter = 4;
+  suspended.turn = 7;
+  suspended.gold = 1234;
+  suspended.characters = {2, 3};
+  Saves({0, 2}, &suspended);
+  ASSERT_TRUE(IsSuspendSaveValid(3));
+  Open();
+  Tap(kKeyUp);  // slot 2
+  Tap(kKeyA);
+  ASSERT_TRUE(SettleOnAtMenu());
+  ASSERT_EQ(gLinkArena.teamSourceSlot, 2);
+  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(4)), 4) << "slot 2's units";
+  EXPECT_TRUE(IsSuspendSaveValid(3));
+  PlayState saved;
+  ASSERT_TRUE(ReadSuspendPlayState(3, &saved));
+  EXPECT_EQ(saved.chapter, 4);
+
+  LoadSuspendedGame(3);
+  EXPECT_EQ(gPlayState.chapter, 4);
+  EXPECT_EQ(gPlayState.turn, 7);
+  EXPECT_EQ(gPlayState.gold, 1234u);
+  EXPECT_EQ(gPlayState.slot, 0);
+  EXPECT_EQ(UnitCharacterNumber(UnitBySlot(1)), 2);
+  EXPECT_EQ(UnitBySlot(3)->character, nullptr);
 }
 
 TEST_F(TeamTerminalTest, AStoredTeamHoldsTheDeployedMembersInTheirPlaces) {

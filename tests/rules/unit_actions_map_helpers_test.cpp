@@ -14,7 +14,6 @@
 #include "rules/unit_actions.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map/ascii_chapter.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/save/save_game_fixture.h"
 #include "tests/harness/world_map_nodes.h"
 
@@ -59,8 +58,6 @@ class MapHelpersTest : public AsciiChapterTest {
     rom_.PutItem(kGold, Item(kGold, 0, 9, 1, 300));
     rom_.PutItem(kLance, Item(kLance, 1, 1, 20, 10));
   }
-
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(MapHelpersTest, TheNearestFreeTileIsTheTileItselfOrTheClosestClearOne) {

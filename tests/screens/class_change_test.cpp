@@ -26,7 +26,6 @@
 #include "rules/unit_table.h"
 #include "screens/class_change_menu.h"
 #include "screens/prep_menu_list.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
 
@@ -144,7 +143,6 @@ class ClassChangeTest : public RulesTest {
   Proc* caller_ = nullptr;
   MenuProc menuProc_{};
   MenuItemProc menuItem_{};
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(ClassChangeTest, NamesAdvanceByTheGlyphEdgesAndSkipWhatHasNoGlyph) {

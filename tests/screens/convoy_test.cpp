@@ -38,7 +38,6 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
@@ -411,7 +410,6 @@ TEST_F(ConvoyScreenTest, TheTabIsRememberedByThePreparationsAndTheBaseMenu) {
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     logicLock = 0;
-    NotBuiltRecorder recorder;
     Proc* menu = nullptr;
     if (c.where == kPrepMenu) {
       menu = ProcSpawn(kAtMenuScript, 3);

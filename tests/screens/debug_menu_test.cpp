@@ -1,16 +1,28 @@
 // The debug menu: the chapter select's wrap and routes, the completed-game
-// count kept in the save header, and the rows greyed by the suspend blocks.
+// count kept in the save header, the rows greyed by the suspend blocks, and
+// the new game it starts.
 #include "screens/debug_menu.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "data/debug_menu_tables.h"
+#include "engine/core/proc.h"
 #include "engine/core/save_header.h"
+#include "engine/display/shadows.h"
+#include "engine/text/debug_text.h"
+#include "engine/text/font.h"
+#include "events/event_flags.h"
+#include "link/team_name_entry.h"
 #include "port/core/io_registers.h"
+#include "rules/chapter_data.h"
+#include "rules/convoy.h"
+#include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
+#include "screens/save_menu.h"
 #include "screens/sound_room.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save_image_builder.h"
@@ -97,6 +109,119 @@ TEST_F(DebugMenuTest, ResumeRowsAreGreyedWithoutAValidSuspend) {
   greyed.availability = kMenuItemGreyed;
   EXPECT_EQ(DebugResumeSelect(nullptr, &greyed), 8) << "refused, sound 107";
   EXPECT_EQ(DebugGreyedSelect(nullptr, &greyed), 8);
+}
+
+// The new-game routine starts from a fresh game, not from the one that runs:
+// gold, convoy and permanent flags go, and chapter 1 lands in slot 0.
+TEST_F(DebugMenuTest, NewGameForChapter1StartsFromAFreshGame) {
+  SaveImageBuilder image;
+  gPlayState.gold = 5000;
+  gPlayState.chapter = 7;
+  gConvoy[0] = 0x0A05;
+  RaiseEventFlag(150);
+
+  EXPECT_EQ(DebugNewGameChapter1(), 2);
+  EXPECT_EQ(gPlayState.gold, 0u);
+  EXPECT_EQ(gConvoy[0], 0);
+  EXPECT_FALSE(EventFlagIsSet(150));
+  PlayState saved;
+  ASSERT_TRUE(ReadSavedPlayState(0, &saved));
+  EXPECT_EQ(saved.chapter, 1);
+  EXPECT_EQ(saved.slot, 0);
+  EXPECT_EQ(saved.gold, 0u);
+  uint8_t convoy[kPackedConvoyBytes];
+  ASSERT_TRUE(ReadSaveRam(GetSaveBlockAddress(0) + kSlotConvoyOffset, convoy, sizeof convoy));
+  EXPECT_EQ(convoy[0], 0) << "the saved convoy is empty";
+  uint8_t flags[kPermanentEventFlagsSize];
+  ASSERT_TRUE(ReadSaveRam(GetSaveBlockAddress(0) + kSlotPermanentFlagsOffset, flags, sizeof flags));
+  EXPECT_FALSE(IsPermanentFlagSetInBuffer(150, flags));
+}
+
+// The map menu opened for real: the default font, chapters 0 and 1.
+class DebugMapMenuTest : public DebugMenuTest {
+ protected:
+  void SetUp() override {
+    DebugMenuTest::SetUp();
+    for (int chapter : {0, 1}) rom_.AddPlainChapter(chapter, 15, 10, std::vector<uint16_t>(150, 0));
+    rom_.Install();
+    LoadChapterTable();
+    ProcSystemInit();
+    InitDefaultFont();
+    ResetMenuOverrides();
+    std::fill(BgMapBuffer(0), BgMapBuffer(0) + 32 * 32, 0);
+  }
+  // `rows` rows of `columns` map entries from (column, row) of background 0.
+  static std::vector<uint16_t> Bg0(int column, int row, int columns, int rows) {
+    std::vector<uint16_t> entries;
+    for (int r = row; r < row + rows; ++r)
+      entries.insert(entries.end(), BgMapBuffer(0) + r * 32 + column,
+                     BgMapBuffer(0) + r * 32 + column + columns);
+    return entries;
+  }
+  // The chapter line as the debug font writes it: the chapter's name over
+  // the route's label, 20 places each.
+  static std::vector<uint16_t> ChapterLine(int chapter, const char* route) {
+    uint16_t map[2 * 32] = {};
+    FormatDebugChars(map, "                    ");
+    FormatDebugChars(map + 32, "                    ");
+    FormatDebugChars(map, GetChapterInfo(chapter)->name);
+    FormatDebugChars(map + 32, route);
+    std::vector<uint16_t> entries(map, map + 20);
+    entries.insert(entries.end(), map + 32, map + 52);
+    return entries;
+  }
+};
+
+// The chapter row draws the chapter line, at its fixed place over the row,
+// and no label of its own beside it.
+TEST_F(DebugMapMenuTest, TheChapterRowShowsTheChapterLineAlone) {
+  gDebugMenu.chapterIndex = 1;  // chapter 1, route 1
+  gPlayState.route = 1;
+  MenuProc* menu = OpenMenuDefault(&kDebugMapMenu);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->items[0]->row, 2);
+  ProcRunTree(gProcTreeRoots[3]);
+  EXPECT_EQ(Bg0(7, 2, 20, 2), ChapterLine(1, "ROUTE 1"));
+  EXPECT_EQ(Bg0(menu->items[0]->column, 2, 7 - menu->items[0]->column, 2), std::vector<uint16_t>(10, 0))
+      << "no label";
+  EXPECT_NE(Bg0(menu->items[1]->column, 4, 5, 2), std::vector<uint16_t>(10, 0)) << "the next row's label";
+}
+
+// The variant that nothing uses draws the same line at a menu item's place.
+TEST_F(DebugMapMenuTest, TheChapterLineCanStandAtAnItem) {
+  gDebugMenu.chapterIndex = 0;
+  gDebugMenu.route = 2;
+  MenuProc menu{};
+  MenuItemProc item{};
+  item.column = 3;
+  item.row = 8;
+  DebugChapterLineAtItem(&menu, &item);
+  EXPECT_EQ(Bg0(3, 8, 20, 2), ChapterLine(0, "ROUTE 2"));
+}
+
+// The save-slot picker and the team-name entry that the menu's operations
+// start run on in tree 3 after the menu closes with their answer.
+TEST_F(DebugMenuTest, ThePickerAndTheNameEntryOutliveTheMenuThatStartsThem) {
+  static constexpr ProcCommand kDebugMenuIdle[] = {ProcCmdHalt(), ProcCmdEnd()};
+  struct Case {
+    const char* name;
+    MenuAction (*open)(MenuProc*, MenuItemProc*);
+    const ProcCommand* script;
+  };
+  const Case cases[] = {{"save-slot picker", DebugOpenSaveSlotPicker, kSaveSlotPickerScript},
+                        {"team-name entry", DebugStartTeamNameEntry, kTeamNameEntryScript}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    MenuProc menu{};
+    menu.proc = ProcSpawn(kDebugMenuIdle, 3);
+    EXPECT_EQ(c.open(&menu, nullptr), 23);
+    ProcTerminate(menu.proc);  // the menu closes
+    const Proc* started = ProcFindByScript(c.script);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->parent, ProcTree(3));
+  }
+  ProcSystemInit();
 }
 
 TEST_F(DebugMenuTest, SongSelectorStaysWithinTheSoundRoomTable) {

@@ -27,7 +27,6 @@
 #include "screens/sound_room.h"
 #include "tests/harness/held_game_ctrl.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -112,7 +111,6 @@ class ExtrasMenuTest : public RulesTest {
 
   RulesRom rom;
   ScreenDriver driver;
-  NotBuiltRecorder notBuilt;
   bool readableLabels_ = false;  // the file menu's labels drawn as words
 };
 

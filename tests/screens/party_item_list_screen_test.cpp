@@ -23,7 +23,6 @@
 #include "screens/party_item_list.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_trade.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/prep_screens_fixture.h"

@@ -11,7 +11,6 @@
 #include "engine/core/play_state.h"
 #include "link/link_arena.h"
 #include "rules/convoy.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 
 namespace {
@@ -194,7 +193,6 @@ TEST_F(PartyItemListTest, LinkArenaKeepsATakingPartUnitArmed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NotBuiltRecorder recorder;
     if (c.arena) {
       EnterLinkArenaMode();
     } else {

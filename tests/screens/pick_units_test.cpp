@@ -23,7 +23,6 @@
 #include "screens/unit_list.h"
 #include "tests/events/face_fixture.h"
 #include "tests/harness/menu_texts.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/prep_screens_fixture.h"
 #include "tests/harness/readable_font.h"
@@ -105,7 +104,6 @@ TEST_F(PickUnitsTest, ATogglesTheHighlightedUnitWithinTheRules) {
     PrepUnit(1, c.state, c.character);
     if (c.unarmed) UnitBySlot(1)->items[0] = 0;
     PrepUnit(2);
-    NotBuiltRecorder notBuilt;
     if (c.linkArena)
       EnterLinkArenaMode();
     else
@@ -420,7 +418,6 @@ TEST_F(PickUnitsTest, TheKeyLegendsStandUnderThePanelAndTheStartLegendBlinks) {
     PrepChapter(2);
     PrepUnit(1);
     PrepUnit(2, kUnitUndeployed);
-    NotBuiltRecorder notBuilt;
     if (c.linkArena)
       EnterLinkArenaMode();
     else

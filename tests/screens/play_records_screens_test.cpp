@@ -25,7 +25,6 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/map/map_reload_probe.h"
 #include "tests/harness/message_encoder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/song_writer.h"
 
@@ -82,8 +81,6 @@ class PlayRecordScreenTest : public RulesTest {
     }
     return -1;
   }
-
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(PlayRecordScreenTest, DefeatedCountMovesTwoAtATimeUntilOneHundredRemain) {

@@ -9,7 +9,6 @@
 #include "port/core/memory_map.h"
 #include "rules/chapter_data.h"
 #include "screens/prep_menu_list.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -98,7 +97,6 @@ class PrepHeaderProcessTest : public RulesTest {
 // The three title pieces show the sprite-font line the chapter's title was
 // drawn into: "Abcd", 32 pixels centred in 96, fills columns 4 to 7.
 TEST_F(PrepHeaderProcessTest, TheTitlePiecesShowTheChapterTitleLine) {
-  NotBuiltRecorder notBuilt;
   gPlayState.chapter = 12;
   DrawPrepChapterTitle(0x5800, 11);
   for (int column = 0; column < 12; ++column) {
@@ -120,7 +118,6 @@ TEST_F(PrepHeaderProcessTest, TheTitlePiecesShowTheChapterTitleLine) {
 }
 
 TEST_F(PrepHeaderProcessTest, StartTakesTheChapterBlinkClearsAFlagAndEndStopsIt) {
-  NotBuiltRecorder notBuilt;
   gChapterTable[38].chapterNumber = 31;
   gPlayState.chapter = 38;
   Proc* parent = ProcSpawn(nullptr, 3);
@@ -155,7 +152,6 @@ TEST_F(PrepHeaderProcessTest, StartTakesTheChapterBlinkClearsAFlagAndEndStopsIt)
 // shared legend sheet (tile 768, palette 4). A blank tens place draws
 // nothing.
 TEST_F(PrepHeaderProcessTest, TheLabelNumberLegendsAndRuleComeFromTheirSheets) {
-  NotBuiltRecorder notBuilt;
   struct Piece {
     int x, y, tileBase, pieces;
     bool operator==(const Piece&) const = default;

@@ -19,7 +19,6 @@
 #include "mapplay/battle_map_main.h"
 #include "screens/prep_menu_list.h"
 #include "screens/unit_list.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/prep_screens_fixture.h"
 
 namespace {
@@ -101,7 +100,6 @@ TEST_F(PrepMainMenuTest, EntriesGreyingAndHeaderTextsFollowModeAndChapter) {
   Chapter(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NotBuiltRecorder notBuilt;
     if (c.linkArena)
       EnterLinkArenaMode();
     else

@@ -19,7 +19,6 @@
 #include "port/core/io_registers.h"
 #include "rules/unit_states.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/screen_driver.h"
 #include "tests/harness/ui/interface_test_support.h"

@@ -30,7 +30,6 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/map_play_recorder.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rom_builder.h"
 #include "tests/harness/screen_driver.h"
@@ -834,7 +833,6 @@ TEST_F(UnitListScreenTest, TheLinkArenaTakesFiveAndOnlyUnitsThatMayFightThere) {
   }
   UnitBySlot(2)->items[0] = kUnitListWeapon | 30 << 8;
   UnitBySlot(3)->items[0] = kUnitListWeapon | 30 << 8;  // unit 1 has no weapon
-  NotBuiltRecorder notBuilt;
   EnterLinkArenaMode();
   ClearArenaTeamMemberList();
   Proc* list = Open([] { StartUnitListFromPrep(nullptr); });

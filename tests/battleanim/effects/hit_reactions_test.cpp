@@ -25,7 +25,6 @@
 #include "tests/harness/battle/effect_slots.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/effect_runner.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rom_builder.h"
 
 namespace hit_reactions_test {
@@ -70,7 +69,6 @@ class HitReactionsTest : public ConsoleTest {
     }
     return cap;
   }
-  NotBuiltRecorder recorder;
 };
 
 enum HitReactionsBarKind { kHitReactionsBlow, kHitReactionsDrain, kHitReactionsHeal };
@@ -107,7 +105,6 @@ TEST_F(HitReactionsTest, HpBarsByKind) {
   for (const HitReactionsBarCase& c : kHitReactionsBars) {
     SCOPED_TRACE(c.name);
     SetUp();
-    recorder.ClearCalls();
     std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);  // no striker goes on
     SetHp(c.side, c.from, c.to);
     if (c.kind == kHitReactionsDrain) SetHp(1 - c.side, c.otherFrom, c.otherTo);
@@ -185,7 +182,6 @@ TEST_F(HitReactionsTest, TheEndStepPansBackToAStrikerThatGoesOn) {
   for (int mode : {0, 2}) {
     SCOPED_TRACE(mode);
     SetUp();
-    recorder.ClearCalls();
     gBattleAnimSetup.state.distanceMode = static_cast<int16_t>(mode);
     gBattleAnimSetup.rounds[0] = 0;  // the left striker's round 1 is an attack
     SetHp(1, 10, 9);
@@ -382,11 +378,7 @@ TEST_F(HitReactionsTest, DeathEventWindowsOutEventWindowsIn) {
   };
   std::string trace, last = state();
   for (int frame = 1; frame <= 40 && gEfxFlags.efxDeathEventWait; ++frame) {
-    recorder.ClearCalls();
     Frame();
-    for (const NotBuiltRecorder::Call& call : recorder.Calls()) {
-      trace += std::to_string(frame) + ": " + call.routine + "\n";
-    }
     if (state() != last) trace += std::to_string(frame) + ": " + (last = state()) + "\n";
   }
   EXPECT_EQ(gEfxFlags.efxDeathEventWait, 0u);
@@ -449,7 +441,6 @@ TEST_F(HitReactionsTest, DeathEventChosenFromTheCharacterTable) {
     SetUp();
     rom.Install();
     ClearChapterEventFlags();
-    recorder.ClearCalls();
     std::memset(gBattleAnimSetup.rounds, 0xFF, sizeof gBattleAnimSetup.rounds);
     gBattleAnimLinkMode = c.linkMode;
     gBattleAnimSetup.characterId[1] = static_cast<uint8_t>(c.character);

@@ -24,7 +24,6 @@
 #include "port/core/io_registers.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace raster_effects_test {
 
@@ -497,7 +496,6 @@ TEST_F(RasterEffectsTest, MagicAndTriangleQuakesMoveBg2WindowsAndBothSidesThenRe
     SCOPED_TRACE(c.name);
     ProcSystemInit();
     gEfxFlags.efxLiveSubProcs = 0;
-    NotBuiltRecorder recorder;
     *anim = {};
     AnimInstance* right = &gAnimInstances[1];
     *right = {};

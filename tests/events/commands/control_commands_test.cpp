@@ -22,7 +22,6 @@
 #include "rules/mapview/map_screen_state.h"
 #include "tests/events/event_fixture.h"
 #include "tests/harness/held_game_ctrl.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -97,8 +96,6 @@ class ControlCommandsTest : public EventTest {
     EndAllEvents();
     EventTest::TearDown();
   }
-
-  NotBuiltRecorder notBuilt;
 };
 
 // What each command does and returns, with and without skipping.
@@ -220,7 +217,6 @@ TEST_F(ControlCommandsTest, SkippingMatrix) {
     SCOPED_TRACE(c.name);
     EndAllEvents();
     EndScreenShake();
-    notBuilt.ClearCalls();
     ResetHeldGameCtrl(controller);
     ResetMenuOverrides();
     WipeAllUnitRecords();

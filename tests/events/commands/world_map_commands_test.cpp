@@ -1,5 +1,5 @@
 // The world-map command bank, each command through an assembled script
-// against the world map's processes and its recording stand-ins.
+// against the world map's processes.
 #include "events/commands/world_map_commands.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +26,9 @@
 #include "tests/events/event_fixture.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/idle_world_map_main.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/world_map_units_rom.h"
 
 namespace {
-
-using Call = NotBuiltRecorder::Call;
 
 // Halfwords of a 32-bit argument.
 uint16_t Lo(uint32_t value) { return static_cast<uint16_t>(value); }
@@ -68,21 +65,6 @@ class WorldMapCommandsTest : public EventTest {
   void SetUp() override {
     EventTest::SetUp();
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
-    ResetStandIns();
-  }
-
-  void ResetStandIns() {
-    recorder.ClearCalls();
-    recorder.ForgetAnswers();
-  }
-
-  // The world map's calls the command made.
-  std::vector<Call> RecordedCalls() const { return recorder.CallsOf({"world map"}); }
-
-  // A piece of the world map that runs until its end routine is called; for
-  // walks, borders and effects the answer is a mask of the slots that run.
-  void Runs(const char* question, const char* endedBy, int32_t running = 1) {
-    recorder.Answer(question, {running}, endedBy);
   }
 
   // Runs `command` between two markers in slot 1 and reports what it
@@ -99,7 +81,6 @@ class WorldMapCommandsTest : public EventTest {
     EXPECT_NE(Main(), nullptr);
     if (!Main()) return -1;
     if (skipping) Main()->flags |= kEventFlagSkipping;
-    ResetWorldMapCallsKeepingState();
     for (int frame = 0; frame < 8 && Slot(1) == 0 && IsEventRunning(); ++frame) Frame();
     int outcome;
     if (Slot(1) == 2) {
@@ -115,8 +96,6 @@ class WorldMapCommandsTest : public EventTest {
     }
     return outcome;
   }
-
-  void ResetWorldMapCallsKeepingState() { recorder.ClearCalls(); }
 
   // The camera glide that runs, or null.
   static const WorldMapScroll* Scroll() {
@@ -211,8 +190,6 @@ class WorldMapCommandsTest : public EventTest {
     return fade ? ProcUserArea<GmapUnitFadeState>(fade) : nullptr;
   }
 
-  NotBuiltRecorder recorder;
-
   static WorldMapState& State() { return GetWorldMapState(); }
 };
 
@@ -287,7 +264,6 @@ struct WorldMapCommandsCase {
   bool skipping;
   std::function<void()> setup;  // may be empty
   int outcome;
-  std::vector<Call> calls;
   std::function<void()> check;  // may be empty
 };
 
@@ -297,85 +273,82 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
   // (while flag 136 is clear), from 2 to 3, and nowhere from 24.
   auto state = [] { return &GetWorldMapState(); };
   const WorldMapCommandsCase cases[] = {
-      {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, StartIdleWorldMapMain, 2, {},
+      {"0x80 jump main", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, StartIdleWorldMapMain, 2,
        [] { EXPECT_EQ(WorldMapMainOf(FindWorldMapMainProc())->entryMode, 5); }},
-      {"0x80 jump main, skipping", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), true, StartIdleWorldMapMain, 2,
-       {}, [] { EXPECT_EQ(WorldMapMainOf(FindWorldMapMainProc())->entryMode, 5); }},
-      {"0x80 without a main process", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2, {}},
-      {"0x81 fade to black", EventScript().Op(0x81, 0), false, {}, 2, {}},
+      {"0x80 jump main, skipping", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), true, StartIdleWorldMapMain, 2, [] { EXPECT_EQ(WorldMapMainOf(FindWorldMapMainProc())->entryMode, 5); }},
+      {"0x80 without a main process", EventScript().Op(0x80, 0, {0, Lo(5), Hi(5)}), false, {}, 2},
+      {"0x81 fade to black", EventScript().Op(0x81, 0), false, {}, 2},
       {"0x81 skipping turns the layers off", EventScript().Op(0x81, 0), true,
-       [] { gDisplayRegisterShadow.displayControl = 0x1F43; }, 0, {},
+       [] { gDisplayRegisterShadow.displayControl = 0x1F43; }, 0,
        [] { EXPECT_EQ(gDisplayRegisterShadow.displayControl, 0x0043); }},
-      {"0x82 end main", EventScript().Op(0x82, 0), false, StartIdleWorldMapMain, 0, {},
+      {"0x82 end main", EventScript().Op(0x82, 0), false, StartIdleWorldMapMain, 0,
        [] { EXPECT_FALSE(IsWorldMapMainActive()); }},
-      {"0x83 set camera", EventScript().Op(0x83, 0, {0, 100, WorldMapCommandsU(-8)}), false, {}, 0, {},
+      {"0x83 set camera", EventScript().Op(0x83, 0, {0, 100, WorldMapCommandsU(-8)}), false, {}, 0,
        [&] {
          EXPECT_EQ(state()->cameraX, 100);
          EXPECT_EQ(state()->cameraY, -8);
        }},
       {"0x84 camera to node", EventScript().Op(0x84, 0, {0, 3, 0}), false, {}, 0,
-       {},
        [&] {
          EXPECT_EQ(state()->cameraX, 0);
          EXPECT_EQ(state()->cameraY, 72);
        }},
       {"0x85 camera to a unit's node", EventScript().Op(0x85, 0, {0, 2, 0}), false,
-       [&] { state()->units[2].node = 6; }, 0, {},
+       [&] { state()->units[2].node = 6; }, 0,
        [&] { EXPECT_EQ(state()->cameraX, 64); }},
-      {"0x86 scroll", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), false, {}, 2, {},
+      {"0x86 scroll", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), false, {}, 2,
        [&] {
          ExpectScroll(10, 20, 30, 40, 16, 4);
          EXPECT_EQ(state()->cameraX, 10) << "the camera starts at the start";
        }},
       {"0x86 delay alone scrolls", EventScript().Op(0x86, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 30, 40, 0, 4}), false,
-       [&] { state()->cameraX = 7; }, 2, {}, [&] { ExpectScroll(7, 0, 30, 40, 0, 4); }},
+       [&] { state()->cameraX = 7; }, 2, [&] { ExpectScroll(7, 0, 30, 40, 0, 4); }},
       {"0x86 without duration or delay jumps", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 0, 0}), false, {}, 0,
-       {},
        [&] {
          EXPECT_EQ(state()->cameraX, 30);
          EXPECT_EQ(state()->cameraY, 40);
        }},
-      {"0x86 skipping jumps", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), true, {}, 0, {},
+      {"0x86 skipping jumps", EventScript().Op(0x86, 0, {0, 10, 20, 30, 40, 16, 4}), true, {}, 0,
        [&] { EXPECT_EQ(state()->cameraX, 30); }},
-      {"0x86 jump to the start x", EventScript().Op(0x86, 0, {0, 12, 20, 0x8000, 40, 0, 0}), false, {}, 0, {},
+      {"0x86 jump to the start x", EventScript().Op(0x86, 0, {0, 12, 20, 0x8000, 40, 0, 0}), false, {}, 0,
        [&] { EXPECT_EQ(state()->cameraX, 12); }},
       {"0x86 jump to the current camera x", EventScript().Op(0x86, 0, {0, WorldMapCommandsU(-1), 0, 0x8000, 40, 0, 0}), false,
-       [&] { state()->cameraX = 77; }, 0, {}, [&] { EXPECT_EQ(state()->cameraX, 77); }},
-      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 3, 10, 2}), false, {}, 2, {},
+       [&] { state()->cameraX = 77; }, 0, [&] { EXPECT_EQ(state()->cameraX, 77); }},
+      {"0x87 scroll to node", EventScript().Op(0x87, 0, {0, WorldMapCommandsU(-1), WorldMapCommandsU(-1), 3, 10, 2}), false, {}, 2,
        [&] { ExpectScroll(0, 0, 0, 72, 10, 2); }},
-      {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true, {}, 0, {},
+      {"0x87 skipping jumps to the node", EventScript().Op(0x87, 0, {0, 0, 0, 3, 10, 2}), true, {}, 0,
        [&] { EXPECT_EQ(state()->cameraY, 72); }},
       {"0x88 scroll to a unit's node", EventScript().Op(0x88, 0, {0, 5, 6, 1, 10, 0}), false,
-       [&] { state()->units[1].node = 9; }, 2, {}, [&] { ExpectScroll(5, 6, 96, 0, 10, 0); }},
-      {"0x89 waits while scrolling", EventScript().Op(0x89, 0), false, Scrolling, 3, {}},
-      {"0x89 after the scroll", EventScript().Op(0x89, 0), false, {}, 2, {}},
-      {"0x89 skipping ends the scroll", EventScript().Op(0x89, 0), true, Scrolling, 0, {},
+       [&] { state()->units[1].node = 9; }, 2, [&] { ExpectScroll(5, 6, 96, 0, 10, 0); }},
+      {"0x89 waits while scrolling", EventScript().Op(0x89, 0), false, Scrolling, 3},
+      {"0x89 after the scroll", EventScript().Op(0x89, 0), false, {}, 2},
+      {"0x89 skipping ends the scroll", EventScript().Op(0x89, 0), true, Scrolling, 0,
        [&] {
          EXPECT_EQ(Scroll(), nullptr);
          EXPECT_EQ(state()->cameraX, 90) << "on the glide's target";
          EXPECT_EQ(state()->cameraY, 60);
        }},
-      {"0x89 skipping without a scroll", EventScript().Op(0x89, 0), true, {}, 0, {}},
-      {"0x8A shows the cursor", EventScript().Op(0x8A, 0), false, {}, 0, {},
+      {"0x89 skipping without a scroll", EventScript().Op(0x89, 0), true, {}, 0},
+      {"0x8A shows the cursor", EventScript().Op(0x8A, 0), false, {}, 0,
        [&] { EXPECT_EQ(state()->cursorShown, 1); }},
-      {"0x8B hides the cursor", EventScript().Op(0x8B, 0), false, [&] { state()->cursorShown = 1; }, 0, {},
+      {"0x8B hides the cursor", EventScript().Op(0x8B, 0), false, [&] { state()->cursorShown = 1; }, 0,
        [&] { EXPECT_EQ(state()->cursorShown, 0); }},
-      {"0x8C cursor point", EventScript().Op(0x8C, 0, {0, 300, WorldMapCommandsU(-2)}), false, {}, 0, {},
+      {"0x8C cursor point", EventScript().Op(0x8C, 0, {0, 300, WorldMapCommandsU(-2)}), false, {}, 0,
        [&] {
          EXPECT_EQ(state()->cursorX, 300 * 256);
          EXPECT_EQ(state()->cursorY, -2 * 256);
        }},
-      {"0x8D yields", EventScript().Op(0x8D, 0), false, {}, 2, {}},
-      {"0x8F skipping", EventScript().Op(0x8F, 0), true, {}, 0, {}},
-      {"0xCE yields", EventScript().Op(0xCE, 0), false, {}, 2, {}},
-      {"0xCF skipping", EventScript().Op(0xCF, 0), true, {}, 0, {}},
-      {"0x90 open route", EventScript().Op(0x90, 0, {0, 7, 0}), false, [] { Routes(); }, 2, {},
+      {"0x8D yields", EventScript().Op(0x8D, 0), false, {}, 2},
+      {"0x8F skipping", EventScript().Op(0x8F, 0), true, {}, 0},
+      {"0xCE yields", EventScript().Op(0xCE, 0), false, {}, 2},
+      {"0xCF skipping", EventScript().Op(0xCF, 0), true, {}, 0},
+      {"0x90 open route", EventScript().Op(0x90, 0, {0, 7, 0}), false, [] { Routes(); }, 2,
        [&] {
          EXPECT_EQ(state()->openRoutes[0], 7);
          EXPECT_EQ(Routes()->animation, kRouteLayerRevealRuns) << "faded in";
          EXPECT_EQ(Routes()->revealLength, 30);
        }},
-      {"0x90 skipping opens at once", EventScript().Op(0x90, 0, {0, 7, 0}), true, [] { Routes(); }, 0, {},
+      {"0x90 skipping opens at once", EventScript().Op(0x90, 0, {0, 7, 0}), true, [] { Routes(); }, 0,
        [&] {
          EXPECT_EQ(state()->openRoutes[0], 7);
          EXPECT_EQ(Routes()->animation, 0);
@@ -387,20 +360,20 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->openRouteCount = 1;
          Routes();
        },
-       2, {}, [&] { EXPECT_EQ(Routes()->animation, 0); }},
+       2, [&] { EXPECT_EQ(Routes()->animation, 0); }},
       {"0x91 add route", EventScript().Op(0x91, 0, {0, 7, 0}), false,
        [&] {
          state()->openRouteCount = 1;
          Routes();
        },
-       0, {},
+       0,
        [&] {
          EXPECT_EQ(state()->openRouteCount, 2);
          EXPECT_EQ(state()->openRoutes[1], 7);
          EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "redraw requested";
        }},
       {"0x91 a full list takes no more", EventScript().Op(0x91, 0, {0, 7, 0}), false,
-       [&] { state()->openRouteCount = 32; }, 0, {},
+       [&] { state()->openRouteCount = 32; }, 0,
        [&] {
          EXPECT_EQ(state()->openRouteCount, 32);
          EXPECT_EQ(state()->targetNode, 0) << "nothing written past the list";
@@ -411,31 +384,31 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->openRouteCount = 2;
          Routes();
        },
-       0, {},
+       0,
        [&] {
          EXPECT_EQ(state()->openRouteCount, 1);
          EXPECT_EQ(state()->openRoutes[1], kWorldMapNoRoute);
          EXPECT_EQ(Routes()->flags, kRouteLayerCopyWindow | kRouteLayerRedrawMap) << "redraw requested";
        }},
-      {"0x93 node shown", EventScript().Op(0x93, 0, {0, 28, 0}), false, {}, 0, {},
+      {"0x93 node shown", EventScript().Op(0x93, 0, {0, 28, 0}), false, {}, 0,
        [&] { EXPECT_EQ(state()->nodeStates[28], 1); }},
-      {"0x94 node hidden", EventScript().Op(0x94, 0, {0, 4, 0}), false, [&] { state()->nodeStates[4] = 3; }, 0, {},
+      {"0x94 node hidden", EventScript().Op(0x94, 0, {0, 4, 0}), false, [&] { state()->nodeStates[4] = 3; }, 0,
        [&] { EXPECT_EQ(state()->nodeStates[4], 2); }},
-      {"0x95 a hidden node appears", EventScript().Op(0x95, 0, {0, 4, 0}), false, {}, 0, {},
+      {"0x95 a hidden node appears", EventScript().Op(0x95, 0, {0, 4, 0}), false, {}, 0,
        [] { ExpectNodeEntry(4); }},
       {"0x95 a shown node stays", EventScript().Op(0x95, 0, {0, 4, 0}), false, [&] { state()->nodeStates[4] = 1; },
-       0, {}, [] { EXPECT_FALSE(IsGmapBaseEntryActive()); }},
-      {"0x95 skipping shows it at once", EventScript().Op(0x95, 0, {0, 4, 0}), true, {}, 0, {},
+       0, [] { EXPECT_FALSE(IsGmapBaseEntryActive()); }},
+      {"0x95 skipping shows it at once", EventScript().Op(0x95, 0, {0, 4, 0}), true, {}, 0,
        [&] { EXPECT_EQ(state()->nodeStates[4], 1); }},
       {"0x96 the hidden end of a route appears", EventScript().Op(0x96, 0, {0, 2, 0}), false,
-       [&] { state()->nodeStates[2] = 1; }, 0, {}, [] { ExpectNodeEntry(3); }},
+       [&] { state()->nodeStates[2] = 1; }, 0, [] { ExpectNodeEntry(3); }},
       {"0x96 both ends shown", EventScript().Op(0x96, 0, {0, 2, 0}), false,
        [&] {
          state()->nodeStates[2] = 1;
          state()->nodeStates[3] = 1;
        },
-       0, {}},
-      {"0x96 skipping shows the first hidden end", EventScript().Op(0x96, 0, {0, 2, 0}), true, {}, 0, {},
+       0},
+      {"0x96 skipping shows the first hidden end", EventScript().Op(0x96, 0, {0, 2, 0}), true, {}, 0,
        [&] {
          EXPECT_EQ(state()->nodeStates[2], 1);
          EXPECT_EQ(state()->nodeStates[3], 0);
@@ -445,7 +418,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->targetNode = 1;
          state()->nodeStates[3] = 2;
        },
-       0, {},
+       0,
        [&] {
          ExpectNodeEntry(2);
          EXPECT_EQ(state()->nodeStates[2], 2);
@@ -456,7 +429,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          Icons();
          state()->targetNode = 1;
        },
-       0, {},
+       0,
        [&] {
          EXPECT_EQ(state()->nodeStates[2], 3);
          ExpectMarker(2, true);
@@ -466,32 +439,32 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->targetNode = 24;
          state()->nodeStates[3] = 2;
        },
-       0, {}, [&] { EXPECT_EQ(state()->nodeStates[3], 2) << "no mark cleared"; }},
-      {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false, {}, 0, {},
+       0, [&] { EXPECT_EQ(state()->nodeStates[3], 2) << "no mark cleared"; }},
+      {"0x98 show and mark the hidden end", EventScript().Op(0x98, 0, {0, 2, 0}), false, {}, 0,
        [&] {
          ExpectNodeEntry(2);
          EXPECT_EQ(state()->nodeStates[2], 2);
        }},
-      {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true, [] { Icons(); }, 0, {},
+      {"0x98 skipping", EventScript().Op(0x98, 0, {0, 2, 0}), true, [] { Icons(); }, 0,
        [&] {
          EXPECT_EQ(state()->nodeStates[2], 3);
          ExpectMarker(2, true);
        }},
-      {"0x99 waits for the node entry", EventScript().Op(0x99, 0), false, StartNodeEntry, 3, {}},
-      {"0x99 after the node entry", EventScript().Op(0x99, 0), false, {}, 2, {}},
-      {"0x99 skipping ends it", EventScript().Op(0x99, 0), true, StartNodeEntry, 0, {},
+      {"0x99 waits for the node entry", EventScript().Op(0x99, 0), false, StartNodeEntry, 3},
+      {"0x99 after the node entry", EventScript().Op(0x99, 0), false, {}, 2},
+      {"0x99 skipping ends it", EventScript().Op(0x99, 0), true, StartNodeEntry, 0,
        [&] {
          EXPECT_FALSE(IsGmapBaseEntryActive());
          EXPECT_EQ(state()->nodeStates[4], kWorldMapNodeShown) << "the node shown at once";
        }},
-      {"0x9A mark node", EventScript().Op(0x9A, 0, {0, 11, 0}), false, [] { Icons(); }, 2, {},
+      {"0x9A mark node", EventScript().Op(0x9A, 0, {0, 11, 0}), false, [] { Icons(); }, 2,
        [&] {
          EXPECT_EQ(state()->nodeStates[11], 2);
          ExpectMarker(11, true);
        }},
-      {"0x9A skipping", EventScript().Op(0x9A, 0, {0, 11, 0}), true, [] { Icons(); }, 0, {},
+      {"0x9A skipping", EventScript().Op(0x9A, 0, {0, 11, 0}), true, [] { Icons(); }, 0,
        [&] { ExpectMarker(11, true); }},
-      {"0x9B node bit 1", EventScript().Op(0x9B, 0, {0, 11, 0}), false, {}, 0, {},
+      {"0x9B node bit 1", EventScript().Op(0x9B, 0, {0, 11, 0}), false, {}, 0,
        [&] { EXPECT_EQ(state()->nodeStates[11], 2); }},
       {"0x9C mark the next story node", EventScript().Op(0x9C, 0), false,
        [&] {
@@ -499,23 +472,22 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->targetNode = 2;
          state()->nodeStates[0] = 3;
        },
-       0, {},
+       0,
        [&] {
          EXPECT_EQ(state()->nodeStates[3], 2);
          EXPECT_EQ(state()->nodeStates[0], 1);
          ExpectMarker(3, false);
        }},
-      {"0x9D clears node bit 1", EventScript().Op(0x9D, 0, {0, 11, 0}), false, [&] { state()->nodeStates[11] = 3; }, 2,
-       {}, [&] { EXPECT_EQ(state()->nodeStates[11], 1); }},
-      {"0x9D skipping", EventScript().Op(0x9D, 0, {0, 11, 0}), true, {}, 0, {}},
-      {"0x9E place unit", EventScript().Op(0x9E, 0, {0, 1, 2, 0xFFFF, 4}), false, [&] { MapUnits(); }, 0, {},
+      {"0x9D clears node bit 1", EventScript().Op(0x9D, 0, {0, 11, 0}), false, [&] { state()->nodeStates[11] = 3; }, 2, [&] { EXPECT_EQ(state()->nodeStates[11], 1); }},
+      {"0x9D skipping", EventScript().Op(0x9D, 0, {0, 11, 0}), true, {}, 0},
+      {"0x9E place unit", EventScript().Op(0x9E, 0, {0, 1, 2, 0xFFFF, 4}), false, [&] { MapUnits(); }, 0,
        [&] {
          EXPECT_EQ(state()->units[1].id, 2);
          EXPECT_EQ(state()->units[1].flags, kWorldMapUnitClassId) << "placed, not shown";
          ExpectUnitAtNode(1, 4, false);
          EXPECT_EQ(UnitSprite(1)->baseClass, 2);
        }},
-      {"0x9F place unit alt", EventScript().Op(0x9F, 0, {0, 1, 9, 0x8000, 4}), false, [&] { MapUnits(); }, 0, {},
+      {"0x9F place unit alt", EventScript().Op(0x9F, 0, {0, 1, 9, 0x8000, 4}), false, [&] { MapUnits(); }, 0,
        [&] {
          EXPECT_EQ(state()->units[1].id, 9);
          EXPECT_EQ(state()->units[1].flags, 0) << "a character, not shown";
@@ -525,51 +497,51 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
        }},
       {"0xA0 refresh", EventScript().Op(0xA0, 0, {0, 2, 0}), false,
        [&] { UnitSprite(2)->flags &= ~kGmapUnitRefreshTiles; },
-       0, {}, [&] { EXPECT_TRUE(UnitSprite(2)->flags & kGmapUnitRefreshTiles); }},
+       0, [&] { EXPECT_TRUE(UnitSprite(2)->flags & kGmapUnitRefreshTiles); }},
       {"0xA1 show all", EventScript().Op(0xA1, 0, {0, 0xFFFF, 0xFFFF}), false,
-       [&] { HideWorldMapUnitSlot(MapUnits(), -1); }, 0, {},
+       [&] { HideWorldMapUnitSlot(MapUnits(), -1); }, 0,
        [&] {
          ExpectUnitAtNode(1, 3, true);
          ExpectUnitAtNode(2, 6, true);
        }},
-      {"0xA2 hide", EventScript().Op(0xA2, 0, {0, 2, 0}), false, [&] { MapUnits(); }, 0, {},
+      {"0xA2 hide", EventScript().Op(0xA2, 0, {0, 2, 0}), false, [&] { MapUnits(); }, 0,
        [&] {
          ExpectUnitAtNode(1, 3, true);
          ExpectUnitAtNode(2, 6, false);
        }},
-      {"0xA3 fade in", EventScript().Op(0xA3, 0, {0, 2, 9}), false, [&] { MapUnits(); }, 0, {},
+      {"0xA3 fade in", EventScript().Op(0xA3, 0, {0, 2, 9}), false, [&] { MapUnits(); }, 0,
        [&] {
          ASSERT_NE(UnitFade(), nullptr);
          EXPECT_EQ(UnitFade()->duration, 9);
          EXPECT_EQ(UnitFade()->sourceBank, -1) << "from black";
        }},
       {"0xA3 skipping shows", EventScript().Op(0xA3, 0, {0, 2, 9}), true, [&] { HideWorldMapUnitSlot(MapUnits(), 2); },
-       0, {},
+       0,
        [&] {
          EXPECT_EQ(UnitFade(), nullptr);
          ExpectUnitAtNode(2, 6, true);
        }},
-      {"0xA4 fade out", EventScript().Op(0xA4, 0, {0, 2, 9}), false, [&] { MapUnits(); }, 0, {},
+      {"0xA4 fade out", EventScript().Op(0xA4, 0, {0, 2, 9}), false, [&] { MapUnits(); }, 0,
        [&] {
          ASSERT_NE(UnitFade(), nullptr);
          EXPECT_EQ(UnitFade()->duration, 9);
          EXPECT_EQ(UnitFade()->destinationBank, -1) << "to black";
        }},
-      {"0xA4 skipping hides", EventScript().Op(0xA4, 0, {0, 2, 9}), true, [&] { MapUnits(); }, 0, {},
+      {"0xA4 skipping hides", EventScript().Op(0xA4, 0, {0, 2, 9}), true, [&] { MapUnits(); }, 0,
        [&] {
          EXPECT_EQ(UnitFade(), nullptr);
          ExpectUnitAtNode(2, 6, false);
        }},
-      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, StartLongUnitFade, 3, {},
+      {"0xA5 waits for the unit fade", EventScript().Op(0xA5, 0), false, StartLongUnitFade, 3,
        [] {
          EXPECT_NE(FindGmapUnitFade(), nullptr);
          EndGmapUnitFade();
        }},
-      {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true, StartLongUnitFade, 2, {},
+      {"0xA5 skipping ends the fade, then advances", EventScript().Op(0xA5, 0), true, StartLongUnitFade, 2,
        [] { EXPECT_EQ(FindGmapUnitFade(), nullptr); }},
-      {"0xA6 unit to node", EventScript().Op(0xA6, 0, {0, 2, 17}), false, [&] { MapUnits(); }, 0, {},
+      {"0xA6 unit to node", EventScript().Op(0xA6, 0, {0, 2, 17}), false, [&] { MapUnits(); }, 0,
        [&] { ExpectUnitAtNode(2, 17, true); }},
-      {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 2, 0, 200, 100}), false, [&] { MapUnits(); }, 0, {},
+      {"0xA7 unit to point", EventScript().Op(0xA7, 0, {0, 2, 0, 200, 100}), false, [&] { MapUnits(); }, 0,
        [&] {
          ExpectUnitAt(2, 200, 100, true);
          EXPECT_EQ(state()->units[2].node, 6);
@@ -577,66 +549,66 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
       // A walk that ends early leaves the unit where the skipped command
       // puts it.
       {"0xA8 walk a path", EventScript().Op(0xA8, 0, {0, 2, 0x0105, Lo(0x00120034), Hi(0x00120034), 90, 60, 7, 2, 5}),
-       false, [&] { MapUnits(); }, 0, {},
+       false, [&] { MapUnits(); }, 0,
        [&] {
          EXPECT_TRUE(IsGmapAutoMuActive(2));
          EndGmapAutoMu(2);
          ExpectUnitAt(2, 90, 60, false);
        }},
       {"0xA8 skipping places the unit and hides it", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 2, 5}),
-       true, [&] { MapUnits(); }, 0, {},
+       true, [&] { MapUnits(); }, 0,
        [&] {
          EXPECT_FALSE(IsGmapAutoMuActive(-1));
          ExpectUnitAt(2, 90, 60, false);
        }},
       {"0xA8 skipping without the hide flag", EventScript().Op(0xA8, 0, {0, 2, 0, 0, 0, 90, 60, 7, 1, 5}), true,
-       [&] { MapUnits(); }, 0, {}, [&] { ExpectUnitAt(2, 90, 60, true); }},
-      {"0xA9 walk to a node", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), false, [&] { MapUnits(); }, 0, {},
+       [&] { MapUnits(); }, 0, [&] { ExpectUnitAt(2, 90, 60, true); }},
+      {"0xA9 walk to a node", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), false, [&] { MapUnits(); }, 0,
        [&] {
          EXPECT_TRUE(IsGmapAutoMuActive(1));
          EndGmapAutoMu(1);
          ExpectUnitAtNode(1, 14, false);
        }},
       {"0xA9 skipping sets the node and hides", EventScript().Op(0xA9, 0, {0, 1, 2, 8, 14, 3, 4}), true,
-       [&] { MapUnits(); }, 0, {}, [&] { ExpectUnitAtNode(1, 14, false); }},
-      {"0xAA blink", EventScript().Op(0xAA, 0, {0, 2}), false, [&] { MapUnits(); }, 0, {},
+       [&] { MapUnits(); }, 0, [&] { ExpectUnitAtNode(1, 14, false); }},
+      {"0xAA blink", EventScript().Op(0xAA, 0, {0, 2}), false, [&] { MapUnits(); }, 0,
        [&] { EXPECT_TRUE(UnitSprite(2)->flags & kGmapUnitBlinking); }},
-      {"0xAA skipping", EventScript().Op(0xAA, 0, {0, 2}), true, [&] { MapUnits(); }, 0, {},
+      {"0xAA skipping", EventScript().Op(0xAA, 0, {0, 2}), true, [&] { MapUnits(); }, 0,
        [&] { EXPECT_FALSE(UnitSprite(2)->flags & kGmapUnitBlinking); }},
       {"0xAB stop blinking", EventScript().Op(0xAB, 0, {0, 2}), false,
-       [&] { SetWorldMapUnitBlink(MapUnits(), 2); }, 0, {},
+       [&] { SetWorldMapUnitBlink(MapUnits(), 2); }, 0,
        [&] { EXPECT_FALSE(UnitSprite(2)->flags & kGmapUnitBlinking); }},
-      {"0xAC waits for the slot's walk", EventScript().Op(0xAC, 0, {0, 3}), false, [] { LongWalk(3); }, 3, {}},
-      {"0xAC another slot's walk", EventScript().Op(0xAC, 0, {0, 2}), false, [] { LongWalk(3); }, 2, {}},
-      {"0xAC any walk", EventScript().Op(0xAC, 0, {0, 0xFFFF}), false, [] { LongWalk(3); }, 3, {}},
-      {"0xAC skipping ends the walk", EventScript().Op(0xAC, 0, {0, 3}), true, [] { LongWalk(3); }, 0, {},
+      {"0xAC waits for the slot's walk", EventScript().Op(0xAC, 0, {0, 3}), false, [] { LongWalk(3); }, 3},
+      {"0xAC another slot's walk", EventScript().Op(0xAC, 0, {0, 2}), false, [] { LongWalk(3); }, 2},
+      {"0xAC any walk", EventScript().Op(0xAC, 0, {0, 0xFFFF}), false, [] { LongWalk(3); }, 3},
+      {"0xAC skipping ends the walk", EventScript().Op(0xAC, 0, {0, 3}), true, [] { LongWalk(3); }, 0,
        [] { EXPECT_FALSE(IsGmapAutoMuActive(-1)); }},
-      {"0xAD palette fade", EventScript().Op(0xAD, 0, {0, 40, 0}), false, {}, 0, {},
+      {"0xAD palette fade", EventScript().Op(0xAD, 0, {0, 40, 0}), false, {}, 0,
        [] {
          Proc* fade = ProcFindByScript(kGmapPalFadeScript);
          ASSERT_NE(fade, nullptr);
          EXPECT_EQ(ProcUserArea<WorldMapPalFade>(fade)->length, 40);
        }},
-      {"0xAD skipping restores at once", EventScript().Op(0xAD, 0, {0, 40, 0}), true, {}, 0, {},
+      {"0xAD skipping restores at once", EventScript().Op(0xAD, 0, {0, 40, 0}), true, {}, 0,
        [] { EXPECT_FALSE(IsGmapPalFadeActive()); }},
-      {"0xAE waits for the palette fade", EventScript().Op(0xAE, 0), false, PaletteFading, 3, {}},
-      {"0xAE skipping ends it", EventScript().Op(0xAE, 0), true, PaletteFading, 0, {},
+      {"0xAE waits for the palette fade", EventScript().Op(0xAE, 0), false, PaletteFading, 3},
+      {"0xAE skipping ends it", EventScript().Op(0xAE, 0), true, PaletteFading, 0,
        [] { EXPECT_FALSE(IsGmapPalFadeActive()); }},
-      {"0xAF appear", EventScript().Op(0xAF, 0, {0, 100, 0xFFFE}), false, StartBeam, 0, {},
+      {"0xAF appear", EventScript().Op(0xAF, 0, {0, 100, 0xFFFE}), false, StartBeam, 0,
        [] { ExpectBeamPlaying(100, 0xFFFE); }},
-      {"0xAF skipping", EventScript().Op(0xAF, 0, {0, 1, 2}), true, StartBeam, 0, {},
+      {"0xAF skipping", EventScript().Op(0xAF, 0, {0, 1, 2}), true, StartBeam, 0,
        [] { EXPECT_FALSE(IsGmapMuEntryBusy()); }},
-      {"0xB0 vanish", EventScript().Op(0xB0, 0, {0, 100, 2}), false, StartBeam, 0, {},
+      {"0xB0 vanish", EventScript().Op(0xB0, 0, {0, 100, 2}), false, StartBeam, 0,
        [] { ExpectBeamPlaying(100, 2); }},
-      {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, StartBusyBeam, 3, {}},
-      {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, StartBusyBeam, 0, {},
+      {"0xB1 waits while busy", EventScript().Op(0xB1, 0), false, StartBusyBeam, 3},
+      {"0xB1 skipping ends it", EventScript().Op(0xB1, 0), true, StartBusyBeam, 0,
        [] { EXPECT_EQ(ProcFindByScript(kGmapMuEntryScript), nullptr); }},
-      {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, {}, ExpectLineFadeAndEndIt},
-      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, StartLineFade, 3, {}, ExpectLineFadeAndEndIt},
-      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, StartLineFade, 3, {},
+      {"0xB2 line fade", EventScript().Op(0xB2, 0, {0, 3, 0}), false, {}, 2, ExpectLineFadeAndEndIt},
+      {"0xB3 waits for the line fade", EventScript().Op(0xB3, 0), false, StartLineFade, 3, ExpectLineFadeAndEndIt},
+      {"0xB3 waits also while skipping", EventScript().Op(0xB3, 0), true, StartLineFade, 3,
        ExpectLineFadeAndEndIt},
-      {"0xB3 after the line fade", EventScript().Op(0xB3, 0), true, {}, 2, {}},
-      {"0xB4 region map", EventScript().Op(0xB4, 0, {0, 1, 2, Lo(0x30004), Hi(0x30004)}), false, {}, 0, {},
+      {"0xB3 after the line fade", EventScript().Op(0xB3, 0), true, {}, 2},
+      {"0xB4 region map", EventScript().Op(0xB4, 0, {0, 1, 2, Lo(0x30004), Hi(0x30004)}), false, {}, 0,
        [] {
          const GmapRmState* rm = WorldMapCommandsRegionMap();
          ASSERT_NE(rm, nullptr);
@@ -645,16 +617,16 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          EXPECT_EQ(rm->flags & (kGmapRmFadeIn | kGmapRmFadeOut | kGmapRmEndRequested), 0)
              << "the end request cleared";
        }},
-      {"0xB4 skipping", EventScript().Op(0xB4, 0, {0, 1, 2, 3, 0}), true, {}, 0, {},
+      {"0xB4 skipping", EventScript().Op(0xB4, 0, {0, 1, 2, 3, 0}), true, {}, 0,
        [] { EXPECT_FALSE(IsGmapRmActive()); }},
-      {"0xB5 end region map", EventScript().Op(0xB5, 0), false, WorldMapCommandsSlowRegionMap, 0, {},
+      {"0xB5 end region map", EventScript().Op(0xB5, 0), false, WorldMapCommandsSlowRegionMap, 0,
        [] {
          ASSERT_NE(WorldMapCommandsRegionMap(), nullptr) << "it fades out";
          EXPECT_TRUE(WorldMapCommandsRegionMap()->flags & kGmapRmEndRequested);
        }},
-      {"0xB5 skipping closes at once", EventScript().Op(0xB5, 0), true, WorldMapCommandsSlowRegionMap, 0, {},
+      {"0xB5 skipping closes at once", EventScript().Op(0xB5, 0), true, WorldMapCommandsSlowRegionMap, 0,
        [] { EXPECT_FALSE(IsGmapRmActive()); }},
-      {"0xB6 region map update", EventScript().Op(0xB6, 0, {0, 1, 2, 3, 4, 5, 60}), false, {}, 0, {},
+      {"0xB6 region map update", EventScript().Op(0xB6, 0, {0, 1, 2, 3, 4, 5, 60}), false, {}, 0,
        [] {
          Proc* pan = ProcFindByScript(kGmapRmPanScript);
          ASSERT_NE(pan, nullptr);
@@ -666,17 +638,16 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          EXPECT_EQ(p->duration, 5);
          EXPECT_GT(p->delay, 50) << "still waiting";
        }},
-      {"0xB7 waits for the region map", EventScript().Op(0xB7, 0), false, WorldMapCommandsSlowRegionMap, 3, {}},
-      {"0xB7 goes on at once after it", EventScript().Op(0xB7, 0), false, {}, 0, {}},
-      {"0xB7 skipping closes it", EventScript().Op(0xB7, 0), true, WorldMapCommandsSlowRegionMap, 0, {},
+      {"0xB7 waits for the region map", EventScript().Op(0xB7, 0), false, WorldMapCommandsSlowRegionMap, 3},
+      {"0xB7 goes on at once after it", EventScript().Op(0xB7, 0), false, {}, 0},
+      {"0xB7 skipping closes it", EventScript().Op(0xB7, 0), true, WorldMapCommandsSlowRegionMap, 0,
        [] { EXPECT_FALSE(IsGmapRmActive()); }},
-      {"0xB8 border", EventScript().Op(0xB8, 0, {0, 5, 0}), false, {}, 0, {},
+      {"0xB8 border", EventScript().Op(0xB8, 0, {0, 5, 0}), false, {}, 0,
        [] {
          EXPECT_TRUE(IsGmapRmBorderActive(5));
          EXPECT_FALSE(IsGmapRmBorderActive(4));
        }},
       {"0xB9 fade borders", EventScript().Op(0xB9, 0, {0, 5, 0}), false, [] { StartGmapRmBorder(5, nullptr); }, 0,
-       {},
        [] {
          Proc* border = ProcFindByScript(kGmapRmBorderScript);
          ASSERT_NE(border, nullptr);
@@ -687,27 +658,25 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          StartGmapRmBorder(5, nullptr);
          StartGmapRmBorder(2, nullptr);
        },
-       0, {}, [] { EXPECT_FALSE(IsGmapRmBorderActive(-1)); }},
+       0, [] { EXPECT_FALSE(IsGmapRmBorderActive(-1)); }},
       {"0xBA waits for the border", EventScript().Op(0xBA, 0, {0, 5, 0}), false,
-       [] { StartGmapRmBorder(5, nullptr); }, 3, {}},
-      {"0xBA another border", EventScript().Op(0xBA, 0, {0, 4, 0}), false, [] { StartGmapRmBorder(5, nullptr); }, 2,
-       {}},
+       [] { StartGmapRmBorder(5, nullptr); }, 3},
+      {"0xBA another border", EventScript().Op(0xBA, 0, {0, 4, 0}), false, [] { StartGmapRmBorder(5, nullptr); }, 2},
       {"0xBA skipping ends it", EventScript().Op(0xBA, 0, {0, 0xFFFF, 0xFFFF}), true,
-       [] { StartGmapRmBorder(5, nullptr); }, 0, {}, [] { EXPECT_FALSE(IsGmapRmBorderActive(-1)); }},
-      {"0xBB region effect", EventScript().Op(0xBB, 0, {0, 1, 2, 3, 4, Lo(0x10005), Hi(0x10005)}), false, {}, 0,
-       {}, [] { WorldMapCommandsExpectEffect(1, 2, 3, 4, 5); }},
-      {"0xBC region effect at a node", EventScript().Op(0xBC, 0, {0, 1, 2, 7, 9}), false, {}, 0, {},
+       [] { StartGmapRmBorder(5, nullptr); }, 0, [] { EXPECT_FALSE(IsGmapRmBorderActive(-1)); }},
+      {"0xBB region effect", EventScript().Op(0xBB, 0, {0, 1, 2, 3, 4, Lo(0x10005), Hi(0x10005)}), false, {}, 0, [] { WorldMapCommandsExpectEffect(1, 2, 3, 4, 5); }},
+      {"0xBC region effect at a node", EventScript().Op(0xBC, 0, {0, 1, 2, 7, 9}), false, {}, 0,
        [] { WorldMapCommandsExpectEffect(1, 2, 108, 108, 9); }},
-      {"0xBD finish effects", EventScript().Op(0xBD, 0, {0, 2, 0}), false, WorldMapCommandsEffect2, 0, {},
+      {"0xBD finish effects", EventScript().Op(0xBD, 0, {0, 2, 0}), false, WorldMapCommandsEffect2, 0,
        [] {
          Proc* effect = ProcFindByScript(kGmapRmEffectScript);
          ASSERT_NE(effect, nullptr);
          EXPECT_EQ(ProcUserArea<GmapRmEffect>(effect)->finish, 1);
        }},
-      {"0xBD skipping ends all", EventScript().Op(0xBD, 0, {0, 2, 0}), true, WorldMapCommandsEffect2, 0, {},
+      {"0xBD skipping ends all", EventScript().Op(0xBD, 0, {0, 2, 0}), true, WorldMapCommandsEffect2, 0,
        [] { EXPECT_FALSE(IsGmapRmRegionEffectActive(-1)); }},
-      {"0xBE waits for the effect", EventScript().Op(0xBE, 0, {0, 2, 0}), false, WorldMapCommandsEffect2, 3, {}},
-      {"0xBE skipping ends it", EventScript().Op(0xBE, 0, {0, 2, 0}), true, WorldMapCommandsEffect2, 0, {},
+      {"0xBE waits for the effect", EventScript().Op(0xBE, 0, {0, 2, 0}), false, WorldMapCommandsEffect2, 3},
+      {"0xBE skipping ends it", EventScript().Op(0xBE, 0, {0, 2, 0}), true, WorldMapCommandsEffect2, 0,
        [] { EXPECT_FALSE(IsGmapRmRegionEffectActive(2)); }},
       {"0xBF leave to the chapter", EventScript().Op(0xBF, 0), false,
        [&] {
@@ -715,15 +684,15 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          ProcSetTag(StartGmapScreen(5), kWorldMapProcTag);
          state()->nodeStates[3] = kWorldMapNodeShown | kWorldMapNodeMarked;
        },
-       2, {},
+       2,
        [] {
          EXPECT_EQ(gPlayState.chapter, GetNodeChapter(3)) << "the destination's chapter";
          EXPECT_EQ(ChapterEndKind(), 1) << "reached through the world map";
          EXPECT_EQ(ProcFindByScript(kGmapScreenScript), nullptr) << "the world map's processes ended";
        }},
-      {"0xC1 leave request", EventScript().Op(0xC1, 0), false, [&] { state()->flags = 1; }, 0, {},
+      {"0xC1 leave request", EventScript().Op(0xC1, 0), false, [&] { state()->flags = 1; }, 0,
        [&] { EXPECT_EQ(state()->flags, 0x41); }},
-      {"0xC2 leave request, layers off", EventScript().Op(0xC2, 0), false, {}, 0, {},
+      {"0xC2 leave request, layers off", EventScript().Op(0xC2, 0), false, {}, 0,
        [&] { EXPECT_EQ(state()->flags, 0x80); }},
       {"0xC3 a character slot with another id", EventScript().Op(0xC3, 0, {0, 2, 9, Lo(5), Hi(5)}), false,
        [&] {
@@ -731,7 +700,7 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->units[2].flags = 0;
          state()->units[2].id = 8;
        },
-       0, {},
+       0,
        [&] {
          EXPECT_EQ(state()->units[2].id, 9);
          ExpectUnitAtNode(2, 5, false);
@@ -742,21 +711,21 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          state()->units[2].flags = kWorldMapUnitShown;
          state()->units[2].id = 9;
        },
-       0, {}, [&] { ExpectUnitAtNode(2, 6, true); }},
+       0, [&] { ExpectUnitAtNode(2, 6, true); }},
       {"0xC3 a class slot with a non-zero id", EventScript().Op(0xC3, 0, {0, 2, 9, 0, 0}), false,
        [&] {
          MapUnits();
          state()->units[2].id = 9;
        },
-       0, {},
+       0,
        [&] {
          EXPECT_EQ(state()->units[2].id, 9);
          EXPECT_EQ(state()->units[2].flags & kWorldMapUnitClassId, 0) << "now a character";
          ExpectUnitAtNode(2, 0, false);
        }},
       {"0xC3 a class slot with id 0", EventScript().Op(0xC3, 0, {0, 2, 0, 0, 0}), false,
-       [&] { state()->units[2].flags = 2; }, 0, {}, [&] { EXPECT_EQ(state()->units[2].id, 0); }},
-      {"0xC4 portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 0}), false, WorldMapCommandsPortraits, 0, {},
+       [&] { state()->units[2].flags = 2; }, 0, [&] { EXPECT_EQ(state()->units[2].id, 0); }},
+      {"0xC4 portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 0}), false, WorldMapCommandsPortraits, 0,
        [] {
          const GmapPortraitSlot* slot = GetGmapPortraitSlot(1);
          ASSERT_NE(slot, nullptr);
@@ -765,48 +734,46 @@ TEST_F(WorldMapCommandsTest, EachCommandCallsTheWorldMapAndReturns) {
          EXPECT_EQ(slot->state, kPortraitFadingIn);
        }},
       {"0xC4 portrait with talk: a delayed portrait", EventScript().Op(0xC4, 0, {0, 1, 30, 0x0248, 12}), false,
-       {}, 0, {}},
-      {"0xC4 skipping", EventScript().Op(0xC4, 0, {0, 1, 30, 0x48, 12}), true, {}, 0, {}},
-      {"0xC5 hide portrait", EventScript().Op(0xC5, 0, {1, 5, 0}), false, WorldMapCommandsPortraits, 0, {},
+       {}, 0},
+      {"0xC4 skipping", EventScript().Op(0xC4, 0, {0, 1, 30, 0x48, 12}), true, {}, 0},
+      {"0xC5 hide portrait", EventScript().Op(0xC5, 0, {1, 5, 0}), false, WorldMapCommandsPortraits, 0,
        [] {
          // An empty window: only the blend targets of the windows are set.
          EXPECT_EQ(gDisplayRegisterShadow.blendControl & 0x1F, 0x02) << "BG1 first";
          EXPECT_EQ(gDisplayRegisterShadow.blendControl >> 8 & 0x1F, 0x1C) << "BG2, BG3, sprites second";
        }},
-      {"0xC5 hide with talk: a delayed hide", EventScript().Op(0xC5, 0, {1, 5, 0x9000}), false, {}, 0, {}},
-      {"0xC5 skipping", EventScript().Op(0xC5, 0, {1, 5, 3}), true, {}, 0, {}},
-      {"0xC6 sprite text", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), false, {}, 2, {},
+      {"0xC5 hide with talk: a delayed hide", EventScript().Op(0xC5, 0, {1, 5, 0x9000}), false, {}, 0},
+      {"0xC5 skipping", EventScript().Op(0xC5, 0, {1, 5, 3}), true, {}, 0},
+      {"0xC6 sprite text", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), false, {}, 2,
        [] {
          EXPECT_TRUE(IsDialogueRunning()) << "the text opened";
          CloseDialogue();
        }},
-      {"0xC6 skipping", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), true, {}, 0, {},
+      {"0xC6 skipping", EventScript().Op(0xC6, 0, {0, 0x10, 0x03}), true, {}, 0,
        [] { EXPECT_FALSE(IsDialogueRunning()); }},
-      {"0xC7 text box at the bottom", EventScript().Op(0xC7, 0), false, StartCommandsTextBox, 2, {},
+      {"0xC7 text box at the bottom", EventScript().Op(0xC7, 0), false, StartCommandsTextBox, 2,
        [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextBottom, 1})); }},
-      {"0xC7 skipping", EventScript().Op(0xC7, 0), true, StartCommandsTextBox, 0, {},
+      {"0xC7 skipping", EventScript().Op(0xC7, 0), true, StartCommandsTextBox, 0,
        [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextBottom, 0})); }},
-      {"0xC7 without the box", EventScript().Op(0xC7, 0), false, {}, 2, {}},
-      {"0xC8 text box at the top", EventScript().Op(0xC8, 0), false, StartCommandsTextBox, 2, {},
+      {"0xC7 without the box", EventScript().Op(0xC7, 0), false, {}, 2},
+      {"0xC8 text box at the top", EventScript().Op(0xC8, 0), false, StartCommandsTextBox, 2,
        [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextTop, 1})); }},
-      {"0xC9 hides the box", EventScript().Op(0xC9, 0), false, ShowCommandsTextBox, 2, {},
+      {"0xC9 hides the box", EventScript().Op(0xC9, 0), false, ShowCommandsTextBox, 2,
        [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextTop, 0})); }},
-      {"0xC9 skipping hides it too", EventScript().Op(0xC9, 0), true, ShowCommandsTextBox, 0, {},
+      {"0xC9 skipping hides it too", EventScript().Op(0xC9, 0), true, ShowCommandsTextBox, 0,
        [] { EXPECT_EQ(CommandsTextBox(), (std::pair<int, int>{kWorldMapTextTop, 0})); }},
-      {"0xCA nothing", EventScript().Op(0xCA, 0), false, {}, 0, {}},
-      {"0xCB nothing", EventScript().Op(0xCB, 0), true, {}, 0, {}},
-      {"0xCC empty hook", EventScript().Op(0xCC, 0, {1, 2, 3}), false, {}, 0, {}},
-      {"0xCD empty hook", EventScript().Op(0xCD, 0), false, {}, 0, {}},
+      {"0xCA nothing", EventScript().Op(0xCA, 0), false, {}, 0},
+      {"0xCB nothing", EventScript().Op(0xCB, 0), true, {}, 0},
+      {"0xCC empty hook", EventScript().Op(0xCC, 0, {1, 2, 3}), false, {}, 0},
+      {"0xCD empty hook", EventScript().Op(0xCD, 0), false, {}, 0},
   };
   for (const WorldMapCommandsCase& c : cases) {
     SCOPED_TRACE(c.name);
     EndWorldMapPieces();
     std::memset(&GetWorldMapState(), 0, sizeof(WorldMapState));
-    ResetStandIns();
     if (c.setup) c.setup();
     const int outcome = RunCommand(c.command, c.skipping);
     EXPECT_EQ(outcome, c.outcome) << OutcomeName(outcome) << ", expected " << OutcomeName(c.outcome);
-    EXPECT_EQ(RecordedCalls(), c.calls);
     if (c.check) c.check();
     EndAllEvents();
     Frame();
@@ -826,26 +793,20 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
   struct WaitCase {
     const char* name;
     int opcode;
-    const char* question;  // of a stand-in; null: the piece is a real process
-    void (*start)();       // the real piece
+    void (*start)();
     void (*end)();
   };
   const WaitCase cases[] = {
-      {"scroll", 0x89, nullptr, Scrolling, EndWorldMapScroll},
-      {"node entry", 0x99, nullptr, StartNodeEntry, EndGmapBaseEntry},
-      {"unit fade", 0xA5, nullptr, StartLongUnitFade, EndGmapUnitFade},
-      {"palette fade", 0xAE, nullptr, PaletteFading, EndGmapPalFade},
-      {"unit entry", 0xB1, nullptr, StartBusyBeam, EndGmapMuEntry},
-      {"line fade", 0xB3, nullptr, StartLineFade, EndGmapLineFade},
+      {"scroll", 0x89, Scrolling, EndWorldMapScroll},
+      {"node entry", 0x99, StartNodeEntry, EndGmapBaseEntry},
+      {"unit fade", 0xA5, StartLongUnitFade, EndGmapUnitFade},
+      {"palette fade", 0xAE, PaletteFading, EndGmapPalFade},
+      {"unit entry", 0xB1, StartBusyBeam, EndGmapMuEntry},
+      {"line fade", 0xB3, StartLineFade, EndGmapLineFade},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetStandIns();
-    if (c.question) {
-      recorder.Answer(c.question, {1});
-    } else {
-      c.start();
-    }
+    c.start();
     StartEvent(Place(EventScript().SetSlot(1, 1).Op(c.opcode, 0).SetSlot(1, 2).Sleep(0, 100).End()),
                kEventKindSystem);
     SetEventSlot(1, 0);
@@ -858,11 +819,7 @@ TEST_F(WorldMapCommandsTest, WaitsYieldWhileThePieceRunsThenAdvance) {
     Frames(3);
     EXPECT_EQ(Main()->pc, waiting) << "held on the wait";
     EXPECT_EQ(Slot(1), 1u);
-    if (c.question) {  // the piece is done
-      recorder.Answer(c.question, {0});
-    } else {
-      c.end();
-    }
+    c.end();  // the piece is done
     Frame();
     EXPECT_NE(Main()->pc, waiting) << "stepped over the wait";
     EXPECT_EQ(Slot(1), 1u) << "and stopped for the frame";
@@ -919,7 +876,6 @@ TEST_F(WorldMapCommandsTest, ACommandWhoseArgumentsLeaveConsoleMemoryEndsTheEven
   EventScript().Raw(0x8610).WriteTo(kLastHalf);
   StartEvent(ConsoleAddress<const uint8_t>(kLastHalf), kEventKindSystem);
   EXPECT_TRUE(RunToEnd(8));
-  EXPECT_EQ(RecordedCalls(), std::vector<Call>{});
   EXPECT_NE(log.Take().find("command runs past console memory"), std::string::npos);
 }
 
@@ -961,7 +917,6 @@ TEST_F(WorldMapCommandsTest, AStorySceneRunsThroughToItsEnd) {
   FinishWorldMapUnitMoves(units, 1);
   EXPECT_TRUE(RunToEnd(8)) << DisassembleEventScript(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)));
   EXPECT_EQ(GetWorldMapState().flags & kWorldMapLeaveRequestA, kWorldMapLeaveRequestA);
-  EXPECT_EQ(RecordedCalls(), std::vector<Call>{});
   EXPECT_EQ(GetWorldMapState().nodeStates[4] & kWorldMapNodeShown, kWorldMapNodeShown);
   EXPECT_EQ(GetWorldMapState().openRoutes[0], 3);
   EXPECT_EQ(GetWorldMapState().units[1].node, 4);
@@ -985,10 +940,8 @@ TEST_F(WorldMapCommandsTest, StartSkipsAStorySceneToItsEnd) {
   for (int frame = 0; frame < 8 && !Scroll(); ++frame) Frame();
   ASSERT_NE(Scroll(), nullptr) << "the scroll started";
   ASSERT_TRUE(IsEventRunning());
-  recorder.ClearCalls();
   Frame(kKeyStart);
   EXPECT_TRUE(RunToEnd(4));
-  EXPECT_EQ(RecordedCalls(), std::vector<Call>{});
   EXPECT_EQ(Scroll(), nullptr);
   EXPECT_EQ(GetWorldMapState().cameraX, 100) << "the scroll ended on its target";
   EXPECT_FALSE(IsGmapPalFadeActive());

@@ -21,7 +21,6 @@
 #include "screens/class_change.h"
 #include "tests/harness/map/battle_map_fixture.h"
 #include "tests/harness/map/map_reload_probe.h"
-#include "tests/harness/not_built_recorder.h"
 
 namespace {
 
@@ -103,7 +102,6 @@ class PromotionStartTest : public BattleMapTest {
   bool MapGraphicsReloaded() const { return mapReload.Reloaded(); }
 
   Proc* caller_ = nullptr;
-  NotBuiltRecorder notBuilt;
   MapReloadProbe mapReload;
 };
 
@@ -139,7 +137,6 @@ TEST_F(PromotionStartTest, AMapItemOffersTheClassesPromotionsUnderTheAnimationLo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notBuilt.ClearCalls();
     mapReload.Arm();
     Unit(0x02, 1, c.klass);
     gActionData.subject = 0x02;

@@ -30,7 +30,6 @@
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_screen_state.h"
 #include "screens/convoy.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
 
@@ -129,7 +128,6 @@ class ItemDiscardTest : public RulesTest {
 
   MapUnit* unit_ = nullptr;
   Proc* parent_ = nullptr;
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(ItemDiscardTest, AnItemThatFitsIsGivenAndNothingOpens) {

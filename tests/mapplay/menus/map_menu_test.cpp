@@ -25,7 +25,6 @@
 #include "screens/options_screen.h"
 #include "screens/unit_list.h"
 #include "tests/harness/map/ascii_chapter.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/ui/interface_test_support.h"
 #include "tests/harness/world_map_nodes.h"
 
@@ -66,8 +65,6 @@ class MapMenuTest : public AsciiChapterTest {
     return entries;
   }
 
-  std::vector<std::string> Calls() const { return notBuilt.Routines(); }
-
   static void Frame(uint16_t held) {
     FeedKeyState(gKeyState, held);
     ProcRunTree(gProcTreeRoots[3]);
@@ -84,8 +81,6 @@ class MapMenuTest : public AsciiChapterTest {
     for (int i = 0; i < downs; ++i) Press(kKeyDown);
     Press(kKeyA);
   }
-
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(MapMenuTest, EntriesFollowTheChapterTheFlagsAndTheSuspendRule) {
@@ -193,21 +188,18 @@ TEST_F(MapMenuTest, ChosenEntriesStartTheirScreens) {
   struct Case {
     const char* name;
     int downs;
-    std::vector<std::string> calls;
     const ProcCommand* screen;  // the screen's script, running afterwards
   };
   const Case cases[] = {
-      {"unit list", 0, {}, kUnitListMapScript},
-      {"status", 1, {}, kChapterStatusScript},
-      {"options", 2, {}, kOptionsMapScript},
+      {"unit list", 0, kUnitListMapScript},
+      {"status", 1, kChapterStatusScript},
+      {"options", 2, kOptionsMapScript},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notBuilt.ClearCalls();
     Proc* phase = ProcSpawn(kPlayerPhaseScript, kPhaseTree);
     Choose(c.downs);
     EXPECT_EQ(FindMenu(), nullptr);
-    EXPECT_EQ(Calls(), c.calls);
     if (c.screen) {
       EXPECT_NE(ProcFindByScript(c.screen), nullptr);
       EndProcsOfScript(c.screen);
@@ -225,7 +217,6 @@ TEST_F(MapMenuTest, AGreyedSuspendAnswersWithHelpAndStaysOpen) {
   Choose(3);
   ASSERT_NE(FindMenu(), nullptr);
   EXPECT_EQ(Entries()[FindMenu()->current].first, kMapMenuSuspend);
-  EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(MapMenuTest, EndEndsThePlayerPhaseAndBOnlyCloses) {

@@ -259,6 +259,52 @@ TEST_F(GameSlotsTest, ANewGameWritesAFreshSlot) {
   EXPECT_EQ(saved.gameOptions, 0x20u);
 }
 
+// Slot -1 starts the fresh game in memory and writes no slot (its caller
+// saves it where it chooses); any other slot outside the three is refused.
+TEST_F(GameSlotsTest, ANewGameWithoutASlotResetsTheGameAndWritesNothing) {
+  struct Case {
+    int slot;
+    bool resets;
+  };
+  const Case cases[] = {{-1, true}, {-2, false}, {3, false}, {200, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.slot);
+    FormatSaveRam();
+    ArmyUnit(4, 9);
+    gConvoy[0] = 0x105;
+    RaiseEventFlag(150);
+    gPlayState.gold = 4321;
+    gPlayState.chapter = 20;
+    WriteRecordField(&gCharacterRecords[5], kRecordKills, 9);
+    SetSaveExtraWord(0xBEEF);
+    SaveGame(1);
+    SaveSuspendedGame(3);
+    ASSERT_TRUE(IsSuspendSaveValid(3));
+    const SaveHeader header = Header();
+    uint8_t slotBytes[kGameSlotCount][kGameSlotBytes];
+    for (int slot = 0; slot < kGameSlotCount; ++slot) {
+      std::memcpy(slotBytes[slot], ConsoleAddress<uint8_t>(GetSaveBlockAddress(slot)), kGameSlotBytes);
+    }
+
+    InitNewGameSave(c.slot, false, 0, 0);
+    EXPECT_EQ(gPlayState.gold == 0, c.resets);
+    EXPECT_EQ(gPlayState.chapter == 0, c.resets);
+    EXPECT_EQ(UnitBySlot(4)->character == nullptr, c.resets);
+    EXPECT_EQ(gConvoy[0] == 0, c.resets);
+    EXPECT_EQ(!EventFlagIsSet(150), c.resets);
+    EXPECT_EQ(ReadRecordField(&gCharacterRecords[5], kRecordKills) == 0, c.resets);
+    EXPECT_EQ(GetSaveExtraWord() == 0, c.resets);
+    EXPECT_EQ(IsSuspendSaveValid(3), !c.resets) << "a new game invalidates the suspend";
+    for (int slot = 0; slot < kGameSlotCount; ++slot) {
+      EXPECT_EQ(
+          std::memcmp(slotBytes[slot], ConsoleAddress<uint8_t>(GetSaveBlockAddress(slot)), kGameSlotBytes), 0)
+          << "slot " << slot << " untouched";
+    }
+    EXPECT_TRUE(IsSaveBlockValid(1));
+    EXPECT_EQ(Header().lastSlot, header.lastSlot);
+  }
+}
+
 TEST_F(GameSlotsTest, ACopyKeepsTheOldSlotNumberUntilLoaded) {
   ArmyUnit(1, 17);
   gPlayState.chapter = 4;

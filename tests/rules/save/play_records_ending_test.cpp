@@ -16,7 +16,6 @@
 #include "rules/save/play_records.h"
 #include "rules/unit_create.h"
 #include "tests/harness/held_game_ctrl.h"
-#include "tests/harness/not_built_recorder.h"
 #include "tests/harness/rules_fixture.h"
 
 namespace {
@@ -30,7 +29,6 @@ class RecordModeEndingTest : public RulesTest {
   void SetUp() override {
     RulesTest::SetUp();
     ProcSystemInit();
-    notBuilt.ClearCalls();
     gPlayState.flags = 0;
   }
 
@@ -53,21 +51,18 @@ class RecordModeEndingTest : public RulesTest {
   }
 
   Proc* controller = nullptr;
-
-  NotBuiltRecorder notBuilt;
 };
 
 TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
   struct Case {
     const char* name;
     uint8_t flags;
-    std::vector<std::string> routines;
     int animationLocks;  // the game-end scene locks the map's animations
   };
   const Case cases[] = {
-      {"the game-end scene plays", 0, {}, 1},
-      {"flag bit 3: no scene", kPlayStateSuspendOff, {}, 0},
-      {"flag bit 7: no scene", kPlayStateOnExtraMap, {}, 0},
+      {"the game-end scene plays", 0, 1},
+      {"flag bit 3: no scene", kPlayStateSuspendOff, 0},
+      {"flag bit 7: no scene", kPlayStateOnExtraMap, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +72,6 @@ TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
     const int frames = FramesUntilHandedBack();
     EXPECT_GE(frames, 120) << "30 + 10 + 80 frames of waits";
     EXPECT_LE(frames, 124);
-    EXPECT_EQ(notBuilt.Routines(), c.routines);
     EXPECT_EQ(gMapScreenState.animationLockCount, c.animationLocks);
     EXPECT_EQ(GameCtrlStateOf(controller)->nextAction, 0) << "back to the title";
   }
