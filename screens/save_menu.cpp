@@ -70,9 +70,7 @@ constexpr int kSuspendEntry = 3;  // ReadSaveSlotHeader's entry for the suspend 
 TextLine gSlotPromptLines[2];
 // The prompt's words follow the hands that point at them, at x 52 and 96,
 // a line above the clock.
-// The words' line: the hand points at it from y 136, inside the window from
-// y 128.
-constexpr int kPromptRow = 17;
+constexpr int kPromptRow = 16;
 // Each word begins where the hand that points at it (x 52 or 96, 16 wide)
 // ends.
 constexpr int kPromptColumns[2] = {9, 14};

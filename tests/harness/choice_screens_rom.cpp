@@ -252,8 +252,8 @@ void PutFileMenuPictures(RulesRom& rules) {
   sheet.Word(SheetX(kHintTile) + 14, 4, "Info", 1);
   // The prompt's window, 96 x 24: a frame around the words and the hand,
   // open inside, for the words (on a background) to show through.
-  sheet.Box(SheetX(kPromptWindowTile), SheetY(kPromptWindowTile) + 3, 96, 21, 2, 0, true);
-  sheet.Box(SheetX(kPromptWindowTile) + 1, SheetY(kPromptWindowTile) + 4, 94, 19, 1, 0, true);
+  sheet.Box(SheetX(kPromptWindowTile), SheetY(kPromptWindowTile), 96, 24, 2, 0, true);
+  sheet.Box(SheetX(kPromptWindowTile) + 1, SheetY(kPromptWindowTile) + 1, 94, 22, 1, 0, true);
   // The clock's digits: the small ones fill their 8 x 8 tile from the top,
   // the large ones stand 8 lower in their 8 x 16 tile, which the menu draws
   // 8 higher: all read on one line with the colons, the large one 7 lower
