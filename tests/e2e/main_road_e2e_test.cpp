@@ -3,7 +3,7 @@
 // window's pixels. The boot prompt and the title say what they are in words
 // read from the picture; a new game shows the intro, and Start skips it to
 // chapter 0's map in its colour, with its units; a unit given a move command
-// walks there and stays.
+// walks there and stays. A second start shows the language choice again.
 #include "tests/e2e/road_window.h"
 
 namespace {
