@@ -50,12 +50,13 @@ constexpr float kBottomMargin = 4;
 
 // One text of the screen: drawn from `y` on (in unscaled units), or, when
 // the texts above reach lower, `gap` units below the last one's line step;
-// a text wider than the screen is broken at spaces.
+// a text wider than the screen is broken at spaces, a path after a '/'.
 struct ChooserText {
   float y;
   float gap;
   SDL_Color colour;
   std::string text;
+  bool path = false;
 };
 
 struct ChooserLine {
@@ -83,6 +84,9 @@ std::vector<ChooserText> ScreenTexts(const char* reason, const std::vector<std::
     texts.push_back({92, 0, kTextColour, "Or put the .qvk next to the AppImage and restart."});
   if (reason && *reason) {
     texts.push_back({96, 4, kReasonColour, reason});
+    // The command is one line, never broken between its words.
+    if (std::strcmp(reason, kNoFileDialogReason) == 0)
+      texts.push_back({0, 0, kReasonColour, kNoFileDialogCommand, true});
     // Beside the digest the build needs, the file's own, to compare.
     const std::string rejected = RejectedRomDigest();
     if (!rejected.empty() && std::strcmp(reason, RomCheckMessage(kRomWrongVersion)) == 0) {
@@ -94,7 +98,7 @@ std::vector<ChooserText> ScreenTexts(const char* reason, const std::vector<std::
   if (!lookedIn.empty()) {
     texts.push_back({96, 4, kLookedInColour, "Looked for the ROM in:"});
     for (const std::string& place : lookedIn)
-      texts.push_back({0, 0, kLookedInColour, ShownPath(place.c_str(), kScreenPathLimit)});
+      texts.push_back({0, 0, kLookedInColour, ShownPath(place.c_str(), kScreenPathLimit), true});
   }
   // 40 digits of 8 units from x = 8 would end at 328, past the default
   // window (300 units wide at its layout scale); two lines of 20 end at 168.
@@ -112,7 +116,8 @@ std::vector<ChooserLine> LayOut(const std::vector<ChooserText>& texts, size_t co
   float below = 0;
   for (const ChooserText& text : texts) {
     float y = std::max(text.y, below + text.gap);
-    for (std::string& line : WrapChooserText(text.text, columns)) {
+    for (std::string& line :
+         text.path ? WrapChooserPath(text.text, columns) : WrapChooserText(text.text, columns)) {
       lines.push_back({y, text.colour, std::move(line)});
       y += kWrappedLineStep;
     }
@@ -211,14 +216,9 @@ uint8_t* TakeDialogResult(std::string& reason, size_t* size) {
   return nullptr;
 }
 
-}  // namespace
-
-void SetRomChooserHost(const RomChooserHost& host) { gHost = host; }
-
-const char* RomChooserReason() { return gShownReason.c_str(); }
-
-void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason,
-                          const std::vector<std::string>& lookedIn) {
+// The screen's lines for a window, and the scale they are drawn at.
+std::vector<ChooserLine> ScreenLines(int windowWidth, int windowHeight, const char* reason,
+                                     const std::vector<std::string>& lookedIn, float* drawnScale) {
   const std::vector<ChooserText> texts = ScreenTexts(reason, lookedIn);
   float scale = std::max(1.0f, static_cast<float>(windowHeight) / kLayoutHeight);
   std::vector<ChooserLine> lines = LayOut(texts, ColumnsAt(scale, windowWidth));
@@ -229,6 +229,59 @@ void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHei
     scale = static_cast<float>(windowHeight) / bottom;
     lines = LayOut(texts, ColumnsAt(scale, windowWidth));
   }
+  *drawnScale = scale;
+  return lines;
+}
+
+// Where the line from `start` ends: at the last space that leaves at most
+// `columns` characters (`atSpaces` only), else after the last '/' that
+// does; a word with neither is cut at the line's end.
+size_t LineEnd(const std::string& text, size_t start, size_t columns, bool atSpaces) {
+  const size_t end = std::min(text.size(), start + columns);
+  if (end == text.size()) return end;
+  if (atSpaces) {
+    const size_t space = text.rfind(' ', end);
+    if (space != std::string::npos && space > start) return space;
+  }
+  // A '/' stays at the end of its line.
+  const size_t slash = text.rfind('/', end - 1);
+  if (slash != std::string::npos && slash >= start) return slash + 1;
+  return end;
+}
+
+std::vector<std::string> Wrap(const std::string& text, size_t columns, bool atSpaces) {
+  std::vector<std::string> lines;
+  columns = std::max<size_t>(columns, 1);
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = LineEnd(text, start, columns, atSpaces);
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+    // A space is dropped at the break.
+    while (atSpaces && start < text.size() && text[start] == ' ') ++start;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void SetRomChooserHost(const RomChooserHost& host) { gHost = host; }
+
+const char* RomChooserReason() { return gShownReason.c_str(); }
+
+std::vector<std::string> RomChooserScreenLines(int windowWidth, int windowHeight, const char* reason,
+                                               const std::vector<std::string>& lookedIn) {
+  float scale = 1;
+  std::vector<std::string> shown;
+  for (ChooserLine& line : ScreenLines(windowWidth, windowHeight, reason, lookedIn, &scale))
+    shown.push_back(std::move(line.text));
+  return shown;
+}
+
+void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHeight, const char* reason,
+                          const std::vector<std::string>& lookedIn) {
+  float scale = 1;
+  const std::vector<ChooserLine> lines = ScreenLines(windowWidth, windowHeight, reason, lookedIn, &scale);
   SDL_SetRenderLogicalPresentation(renderer, 0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
   SDL_SetRenderScale(renderer, scale, scale);
   SDL_SetRenderDrawColor(renderer, 8, 8, 24, 255);
@@ -241,25 +294,11 @@ void DrawRomChooserScreen(SDL_Renderer* renderer, int windowWidth, int windowHei
 }
 
 std::vector<std::string> WrapChooserText(const std::string& text, size_t columns) {
-  std::vector<std::string> lines;
-  columns = std::max<size_t>(columns, 1);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = std::min(text.size(), start + columns);
-    if (end < text.size()) {
-      // A space is dropped at the break; a '/' stays at the end of its line.
-      const size_t space = text.rfind(' ', end);
-      const size_t slash = text.rfind('/', end - 1);
-      if (space != std::string::npos && space > start && (slash == std::string::npos || space >= slash))
-        end = space;
-      else if (slash != std::string::npos && slash >= start && slash + 1 > start)
-        end = slash + 1;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-    while (start < text.size() && text[start] == ' ') ++start;
-  }
-  return lines;
+  return Wrap(text, columns, true);
+}
+
+std::vector<std::string> WrapChooserPath(const std::string& path, size_t columns) {
+  return Wrap(path, columns, false);
 }
 
 std::vector<std::string> RomChooserShownTexts() {
@@ -282,12 +321,38 @@ std::string ShownPath(const char* path, size_t limit) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) c = '?';
   }
-  constexpr char kCut[] = "...";
-  if (shown.size() <= limit || limit < sizeof kCut) return shown;
-  // The tail names the file, so it keeps the larger share.
-  const size_t kept = limit - (sizeof kCut - 1);
-  const size_t head = kept / 3;
-  return shown.substr(0, head) + kCut + shown.substr(shown.size() - (kept - head));
+  if (shown.size() <= limit) return shown;
+  std::vector<std::string> names;
+  for (size_t start = 0;;) {
+    const size_t slash = shown.find('/', start);
+    names.push_back(shown.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  // Names [0, head) and [tail, end) are kept, "..." stands for the rest; a
+  // name is never cut, so the first and the last (the file's) stay whatever
+  // their length.
+  if (names.size() < 3) return shown;
+  size_t head = 1, tail = names.size() - 1;
+  size_t length = names.front().size() + std::strlen("/.../") + names.back().size();
+  // Whole names from both ends in turn while they fit: the tail names the
+  // file's folder, the head where the path starts.
+  for (bool grew = true; grew && head < tail;) {
+    grew = false;
+    if (tail - 1 >= head && length + names[tail - 1].size() + 1 <= limit) {
+      length += names[--tail].size() + 1;
+      grew = true;
+    }
+    if (head < tail && length + names[head].size() + 1 <= limit) {
+      length += names[head++].size() + 1;
+      grew = true;
+    }
+  }
+  std::string cut;
+  for (size_t n = 0; n < head; ++n) cut += (n ? "/" : "") + names[n];
+  cut += "/...";
+  for (size_t n = tail; n < names.size(); ++n) cut += "/" + names[n];
+  return cut;
 }
 
 uint8_t* RunRomChooser(const char* reason, size_t* size, const std::vector<std::string>& lookedIn) {

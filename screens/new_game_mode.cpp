@@ -46,6 +46,10 @@ constexpr int8_t kModeBob[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 // The hand stands 16 below the place it is given, so that a hand given 16
 // above a panel points at it from its left.
 constexpr uint16_t kModeHand[] = {1, 16, 1 << 14, 0};
+// A panel and its label are 64 x 16, two 32 x 16 pieces of the 8 tiles each
+// has in the sheet: the hand at x 0 is 16 wide and the panel begins at x 8,
+// so a panel's picture leaves its first columns to the hand.
+constexpr uint16_t kModePanel[] = {2, 0x4000, 0x8000, 0, 0x4000, 0x8000 | 32, 4};
 
 // Beside the menu's own palettes, the panels' (sprite palettes 2 to 11).
 constexpr SaveMenuPaletteLoad kModePanelPalettes = {0x08B001A4, 544, 320};
@@ -131,9 +135,8 @@ void ModeCursorStep(Proc* proc) {
   for (int i = 0; i < kNewGameModeCount; ++i) {
     const int palette = i == c->highlighted ? 5 + 2 * i : 6 + 2 * i;
     const int y = kModePanelY + kModePanelStep * i;
-    QueueSprite(kModeCursorLayer, kModePanelX, y, SpritePieceList(kPiece32x16, kFlipNone),
-                palette << 12 | (kModePanelTile + 8 * i));
-    QueueSprite(kModeCursorLayer, kModePanelX, y, SpritePieceList(kPiece32x16, kFlipNone),
+    QueueSprite(kModeCursorLayer, kModePanelX, y, kModePanel, palette << 12 | (kModePanelTile + 8 * i));
+    QueueSprite(kModeCursorLayer, kModePanelX, y, kModePanel,
                 4 << 12 | (kModeLabelTile + 8 * i + kModeLabelLine));
   }
   SetModeHighlightColours(c->highlighted, c->frame);

@@ -68,10 +68,10 @@ constexpr int kSuspendEntry = 3;  // ReadSaveSlotHeader's entry for the suspend 
 
 // The prompt's two words, drawn on BG0.
 TextLine gSlotPromptLines[2];
-// The prompt's words follow the hands that point at them, at x 52 and 96,
-// a line above the clock.
+// The prompt's words follow the hands that point at them, at x 52 and 96
+// (16 wide): each begins where its hand ends, a line above the clock.
 constexpr int kPromptRow = 16;
-constexpr int kPromptColumns[2] = {8, 14};
+constexpr int kPromptColumns[2] = {9, 14};
 constexpr int kPromptWidth = 5;
 
 void Goto(Proc* proc, int label) {

@@ -51,7 +51,7 @@ constexpr int kSaveSparkLayer = 14;
 constexpr int kResumeStaticMarkerTile = 0x008;  // 16 x 16
 constexpr int kHandTile = 0x080;                // 16 x 16
 constexpr int kSparkTile = 0x018;               // two 8 x 8
-constexpr int kPromptTile = 0x010;              // 32 x 16
+constexpr int kPromptWindowTile = 0x0C0;        // 96 x 24
 constexpr int kClockLabelTile = 0x014;          // 16 x 8
 constexpr int kSmallColonTile = 0x017;
 constexpr int kSmallDigitTile = 0x036;   // ten 8 x 8
@@ -95,6 +95,14 @@ constexpr uint16_t kListFrame[] = {
     12, kAttr0Wide | 16, kAttr1Size32x8 | 0,   64, kAttr0Wide | 16, kAttr1Size32x8 | 32,
     68, kAttr0Wide | 16, kAttr1Size32x8 | 64,  72, kAttr0Wide | 16, kAttr1Size32x8 | 96,
     76,
+};
+// The prompt's window: 96 x 24, three 32 x 16 pieces over three 32 x 8,
+// around its two words and the hand's two places, short of the clock.
+constexpr uint16_t kPromptWindow[] = {
+    6,  kAttr0Wide,      kAttr1Size32x16 | 0,  0,  kAttr0Wide,      kAttr1Size32x16 | 32,
+    4,  kAttr0Wide,      kAttr1Size32x16 | 64, 8,  kAttr0Wide | 16, kAttr1Size32x8 | 0,
+    64, kAttr0Wide | 16, kAttr1Size32x8 | 32,  68, kAttr0Wide | 16, kAttr1Size32x8 | 64,
+    72,
 };
 // The cursor's hands stand 16 below the place they are given, so that a
 // hand given 12 above a list frame points at its middle, and one given 12
@@ -577,7 +585,7 @@ void DrawSlotCursor(Proc* drawProc, const SaveMenuState* menu) {
   const int state = menu->screenState;
   if (state != kSaveMenuLabelSlotList && state != kSaveMenuLabelSlotAction) return;
   if (menu->prompt) {
-    Sprite(kMenuLayer, 44, 128, kPiece32x16, 2, kPromptTile);
+    QueueSprite(kMenuLayer, 44, 128, kPromptWindow, Attr(2, kPromptWindowTile));
     Sprite(kMenuLayer, 52 + 44 * ((menu->prompt - 1) % 2), 136, kPiece16x16, kHandPalette, kHandTile);
   }
   Proc* cursor = DrawStateOf(drawProc)->cursorProc;

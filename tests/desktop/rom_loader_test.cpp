@@ -298,21 +298,77 @@ TEST_F(RomLoaderTest, WrongVersionShowsTheFilesOwnDigest) {
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "This file's SHA-1:"), texts.end());
 }
 
-// Lines break at spaces; a path breaks after a '/', whole names kept, and
-// only a name longer than a line is cut.
+// Lines break at spaces, a word longer than a line after a '/' in it; a
+// path breaks only after a '/', a space in a name kept; only a name longer
+// than a line is cut.
 TEST_F(RomLoaderTest, LongLinesBreakAtSpacesAndPathSeparators) {
   const struct {
     const char* text;
     size_t columns;
     std::vector<std::string> lines;
-  } cases[] = {
+  } prose[] = {
       {"The file is not a QVK ROM", 12, {"The file is", "not a QVK", "ROM"}},
-      {"/home/player/games/rom_eu.qvk", 16, {"/home/player/", "games/rom_eu.qvk"}},
-      {"/home/player/.local/share/kvd/rom_eu.qvk", 20, {"/home/player/.local/", "share/kvd/rom_eu.qvk"}},
-      {"/roms/averyveryverylongname.qvk", 10, {"/roms/", "averyveryv", "erylongnam", "e.qvk"}},
+      {"Start it so: kvd /path/to/rom.qvk", 20, {"Start it so: kvd", "/path/to/rom.qvk"}},
+      {"see /home/player/games/rom_eu.qvk", 16, {"see", "/home/player/", "games/rom_eu.qvk"}},
       {"short", 10, {"short"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(WrapChooserText(c.text, c.columns), c.lines) << c.text;
+  for (const auto& c : prose) EXPECT_EQ(WrapChooserText(c.text, c.columns), c.lines) << c.text;
+  const struct {
+    const char* path;
+    size_t columns;
+    std::vector<std::string> lines;
+  } paths[] = {
+      {"/home/player/games/rom_eu.qvk", 16, {"/home/player/", "games/rom_eu.qvk"}},
+      {"/home/player/.local/share/kvd/rom_eu.qvk", 20, {"/home/player/.local/", "share/kvd/rom_eu.qvk"}},
+      {"/home/me/My Games/roms/rom_eu.qvk", 20, {"/home/me/My Games/", "roms/rom_eu.qvk"}},
+      {"/roms/averyveryverylongname.qvk", 10, {"/roms/", "averyveryv", "erylongnam", "e.qvk"}},
+  };
+  for (const auto& c : paths) EXPECT_EQ(WrapChooserPath(c.path, c.columns), c.lines) << c.path;
+}
+
+// A path too long for the screen loses whole names from its middle, as few
+// as it must, the file's own name always kept: no name is split.
+TEST_F(RomLoaderTest, ALongPathIsShortenedByWholeNames) {
+  std::string deep = "/home/player";
+  for (int n = 10; n < 40; ++n) deep += "/dir" + std::to_string(n);
+  deep += "/rom_eu.qvk";
+  const struct {
+    std::string path;
+    size_t limit;
+    std::string shown;
+  } cases[] = {
+      {"/home/player/" + std::string(300, 'd') + "/rom_eu.qvk", 120, "/home/player/.../rom_eu.qvk"},
+      {deep, 60, "/home/player/dir10/.../dir36/dir37/dir38/dir39/rom_eu.qvk"},
+      {"/roms/" + std::string(200, 'n') + ".qvk", 120, "/.../" + std::string(200, 'n') + ".qvk"},
+      {"roms/old/more/" + std::string(130, 'n'), 140, "roms/.../" + std::string(130, 'n')},
+      {"/short/rom_eu.qvk", 120, "/short/rom_eu.qvk"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownPath(c.path.c_str(), c.limit), c.shown) << c.path;
+}
+
+// Without a file dialog the screen says how to start the game instead: the
+// command stands whole on a line of its own, at the smallest window and
+// the default one; a long place it looked in breaks after a '/' only.
+TEST_F(RomLoaderTest, TheNoDialogHintKeepsItsCommandWhole) {
+  const std::string place = "/home/player/Games and more/roms/kestrune/harrowdeep/rom_eu.qvk";
+  for (int scale : {1, ActiveSettings().window_scale}) {
+    SCOPED_TRACE(testing::Message() << "window scale " << scale);
+    const std::vector<std::string> lines =
+        RomChooserScreenLines(scale * kConsoleFrameWidth, scale * kFrameHeight, kNoFileDialogReason, {place});
+    EXPECT_NE(std::find(lines.begin(), lines.end(), kNoFileDialogCommand), lines.end())
+        << testing::PrintToString(lines);
+    const auto first = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.rfind("/home/", 0) == 0; });
+    ASSERT_NE(first, lines.end()) << testing::PrintToString(lines);
+    std::string joined;
+    for (auto line = first; joined.size() < place.size() && line != lines.end(); ++line) {
+      if (joined.size() + line->size() < place.size()) {
+        EXPECT_EQ(line->back(), '/') << *line;
+      }
+      joined += *line;
+    }
+    EXPECT_EQ(joined, place);
+  }
 }
 
 TEST_F(RomLoaderTest, ChooserReadsThePickedFile) {
@@ -624,8 +680,6 @@ TEST_F(RomLoaderTest, PlacesLookedInKeepTheDigestInTheWindow) {
     EXPECT_LT(picture.lookedIn.right, width - 4);
   }
   unsetenv("APPIMAGE");
-  EXPECT_EQ(ShownPath(longPath.c_str(), kScreenPathLimit),
-            "/home/player/" + std::string(26, 'd') + "..." + std::string(67, 'd') + "/rom_eu.qvk");
 }
 
 TEST_F(RomLoaderTest, DigestFitsTheSmallestAndTheDefaultWindow) {

@@ -83,6 +83,7 @@ class Child {
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     args.push_back(nullptr);
     envp.push_back(nullptr);
+    status_ = -1;  // a child started again runs anew
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {

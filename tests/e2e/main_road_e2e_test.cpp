@@ -3,7 +3,7 @@
 // window's pixels. The boot prompt and the title say what they are in words
 // read from the picture; a new game shows the intro, and Start skips it to
 // chapter 0's map in its colour, with its units; a unit given a move command
-// walks there and stays.
+// walks there and stays. A second start shows the language choice again.
 #include "tests/e2e/road_window.h"
 
 namespace {
@@ -60,17 +60,21 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   // The mode choice's panels stand at the left, the slots' further right.
   const auto modes = [](const Picture& p) {
     const double x = p.ColumnOf(kOtherPanelColor);
-    return x >= 0 && x < 40;
+    return x >= 0 && x < 70;
   };
   ASSERT_TRUE(TapOnceUntil(XK_x, modes)) << "no mode choice; " << Log();
   const double modeFirst = CheckTheMarkMoves("mode_choice", kOtherPanelColor, &Picture::LineOf).first;
   ASSERT_TRUE(BackToTheFirst(kOtherPanelColor, modeFirst))
       << "mode_choice: not back on the first entry; " << Log();
+  // Its hand, at the screen's left edge, shows whole: as the slot choice's.
+  const int modeHand = Capture().Count(kChoiceHandColor);
   const auto slots = [](const Picture& p) { return p.ColumnOf(kOtherPanelColor) > 40; };
   ASSERT_TRUE(TapOnceUntil(XK_x, slots)) << "no slot choice; " << Log();
   const double slotFirst = CheckTheMarkMoves("slot_choice", kOtherPanelColor, &Picture::LineOf).first;
   ASSERT_TRUE(BackToTheFirst(kOtherPanelColor, slotFirst))
       << "slot_choice: not back on the first entry; " << Log();
+  EXPECT_GT(modeHand, 0);
+  EXPECT_EQ(modeHand, Capture().Count(kChoiceHandColor)) << "the mode choice's hand is cut";
   const auto introShown = [](const Picture& p) { return p.Count(kIntroShade) > p.width * p.height / 4; };
   ASSERT_TRUE(TapUntil(XK_x, introShown)) << "no intro; " << Log();
   Tap(XK_Return);
@@ -269,7 +273,17 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
       kLongWait);
   ASSERT_TRUE(back) << "the resume; units at " << Describe(UnitCells(Capture())) << Log();
   Keep(Capture(), "resumed");
+  EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 
+  // The next start shows the language choice again, as every start of the
+  // game does, its hand on the language taken before.
+  StartProgram({rom});
+  window_ = WaitForMainWindow();
+  ASSERT_NE(window_, 0u) << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait))
+      << "no language choice at the second start; " << Log();
+  Keep(Capture(), "language_again");
+  EXPECT_NEAR(SettledPlace(kHandColor, &Picture::LineOf), english, 4);
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }
 

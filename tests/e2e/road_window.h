@@ -38,6 +38,8 @@ constexpr uint32_t kHandColor = Shown(map_interface_rom::kHandColor);
 constexpr uint32_t kOtherEntryColor = Shown(choice_screens_rom::kOtherEntryColour);
 constexpr uint32_t kOtherPanelColor = Shown(choice_screens_rom::kOtherPanelFill);
 constexpr uint32_t kMenuBarColor = Shown(ReadableHighlightBarColor(0));
+// The hands of the file menu, the mode choice and the slot choice.
+constexpr uint32_t kChoiceHandColor = Shown(choice_screens_rom::kHandColour);
 // The new-game intro's shade behind its pages.
 constexpr uint32_t kIntroShade = 0x000040;
 

@@ -249,6 +249,124 @@ void PutReadableOpeningBackdrop(RomBuilder& rom) {
       ColourBytes({{kGround, Rgb(6, 4, 12)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
 }
 
+namespace {
+
+// A text scene's portrait: where its two sheets and its colours lie.
+struct TextScenePortrait {
+  uint32_t sheet1, colors, sheet2;
+};
+// The twelve scenes' portraits, as the opening reads them.
+const std::vector<std::vector<TextScenePortrait>>& TextScenePortraits() {
+  static const std::vector<std::vector<TextScenePortrait>> scenes = {
+      {{0x08B50234, 0x08B50AA4, 0x08B5075C},
+       {0x08B50AC4, 0x08B513EC, 0x08B51054},
+       {0x08B5140C, 0x08B51DF0, 0x08B51A88}},
+      {{0x08B51E10, 0x08B52818, 0x08B5241C},
+       {0x08B53290, 0x08B53DA4, 0x08B53928},
+       {0x08B52838, 0x08B53270, 0x08B52EB8},
+       {0x08B53DC4, 0x08B54870, 0x08B54480}},
+      {{0x08B54890, 0x08B55110, 0x08B54DE4}, {0x08B55130, 0x08B559D0, 0x08B55658}},
+      {{0x08B559F0, 0x08B56460, 0x08B5609C},
+       {0x08B56480, 0x08B56F90, 0x08B56BB8},
+       {0x08B56FB0, 0x08B57AD0, 0x08B57770}},
+      {{0x08B57AF0, 0x08B58580, 0x08B581F0},
+       {0x08B585A0, 0x08B59084, 0x08B58CDC},
+       {0x08B590A4, 0x08B59ACC, 0x08B59764}},
+      {{0x08B59AEC, 0x08B5A44C, 0x08B5A0F0}, {0x08B5A46C, 0x08B5AD88, 0x08B5A9E4}},
+      {{0x08B5ADA8, 0x08B5B664, 0x08B5B344},
+       {0x08B5C878, 0x08B5D120, 0x08B5CE54},
+       {0x08B5B684, 0x08B5BFC8, 0x08B5BC4C},
+       {0x08B5BFE8, 0x08B5C858, 0x08B5C538}},
+      {{0x08B5D140, 0x08B5DABC, 0x08B5D700}, {0x08B5DADC, 0x08B5E3C8, 0x08B5E040}},
+      {{0x08B60E7C, 0x08B61784, 0x08B61440},
+       {0x08B617A4, 0x08B6201C, 0x08B61CF8},
+       {0x08B6203C, 0x08B62900, 0x08B625B4}},
+      {{0x08B5E3E8, 0x08B5EEEC, 0x08B5EB44},
+       {0x08B5EF0C, 0x08B5F908, 0x08B5F554},
+       {0x08B5F928, 0x08B603E4, 0x08B60088},
+       {0x08B60404, 0x08B60E5C, 0x08B60AC0}},
+      {{0x08B62920, 0x08B63268, 0x08B62F4C},
+       {0x08B63288, 0x08B63C1C, 0x08B6391C},
+       {0x08B63C3C, 0x08B644CC, 0x08B64164}},
+      {{0x08B644EC, 0x08B65184, 0x08B64D80}, {0x08B651A4, 0x08B65E64, 0x08B65A68}},
+  };
+  return scenes;
+}
+
+// A card of 96 x 64 pixels in the two pieces the plates are drawn as: a
+// 64 x 64 piece of tiles 0-63 and a 32 x 64 piece of tiles 64-95, each
+// laid out row by row (the opening maps sprite tiles in one dimension).
+constexpr int kCardTilesWide = 12;
+constexpr int kCardTilesHigh = 8;
+constexpr int kPortraitSheetBytes = 0xF00;
+constexpr uint16_t kCardLayout[] = {2, 0x0000, 0xC000, 0, 0x8000, 0xC000 | 64, 64};
+
+std::vector<uint8_t> CardSheet(int scene, int portrait) {
+  constexpr int kBorder = 3, kFill = 1;
+  choice_screens_rom::TileSheet card(kCardTilesWide, kCardTilesHigh);
+  card.Box(0, 0, 8 * kCardTilesWide, 8 * kCardTilesHigh, kBorder, kFill, true);
+  const std::string first = TextSceneWords(scene), second = "portrait " + std::to_string(portrait);
+  DrawWords(card, (8 * kCardTilesWide - WordsWidth(first)) / 2, 16, first, kWhiteInk);
+  DrawWords(card, (8 * kCardTilesWide - WordsWidth(second)) / 2, 36, second, kYellowInk);
+  std::vector<uint8_t> sheet(kPortraitSheetBytes, 0);
+  for (int row = 0; row < kCardTilesHigh; ++row) {
+    for (int column = 0; column < kCardTilesWide; ++column) {
+      const int tile = column < 8 ? 8 * row + column : 64 + 4 * row + column - 8;
+      std::memcpy(&sheet[32u * static_cast<size_t>(tile)],
+                  &card.Bytes()[32u * static_cast<size_t>(row * kCardTilesWide + column)], 32);
+    }
+  }
+  return EncodeLz77(sheet);
+}
+
+}  // namespace
+
+void PutReadableOpeningTextScenes(RomBuilder& rom) {
+  // The plate's frame and every window shape: the card.
+  for (const uint32_t layout : {0x08B18258u, 0x08B18278u, 0x08B182A6u, 0x08B182E6u, 0x08B18318u, 0x08B18350u})
+    rom.PutBytes(layout, {reinterpret_cast<const uint8_t*>(kCardLayout), sizeof kCardLayout});
+  // Each picture must end before the next thing the opening reads.
+  std::vector<uint32_t> starts;
+  for (const auto& scene : TextScenePortraits())
+    for (const TextScenePortrait& p : scene) starts.insert(starts.end(), {p.sheet1, p.colors, p.sheet2});
+  std::sort(starts.begin(), starts.end());
+  auto end = [&](uint32_t at) { return *std::upper_bound(starts.begin(), starts.end(), at); };
+  // The shadow copies are left empty: the cards stand alone.
+  const std::vector<uint8_t> noShadow = EncodeLz77(std::vector<uint8_t>(kPortraitSheetBytes, 0));
+  const std::vector<uint8_t> colours = ColourBytes(
+      {{1, Rgb(4, 6, 16)}, {kWhiteInk, Rgb(31, 31, 31)}, {3, Rgb(31, 24, 8)}, {kYellowInk, Rgb(31, 27, 8)}});
+  for (size_t scene = 0; scene < TextScenePortraits().size(); ++scene) {
+    const auto& portraits = TextScenePortraits()[scene];
+    for (size_t n = 0; n < portraits.size(); ++n) {
+      const TextScenePortrait& p = portraits[n];
+      PutFitting(rom, p.sheet1, end(p.sheet1),
+                 CardSheet(static_cast<int>(scene) + 1, static_cast<int>(n) + 1));
+      PutFitting(rom, p.sheet2, end(p.sheet2), noShadow);
+      rom.PutBytes(p.colors, colours);
+    }
+  }
+}
+
+void PutReadableClassReelStars(RomBuilder& rom) {
+  // Sprite palettes 14 and 15: a gold rim, the rest the letters' white.
+  std::vector<uint16_t> colours(32, Rgb(31, 31, 31));
+  colours[0] = colours[16] = 0;
+  colours[1] = colours[17] = Rgb(31, 24, 8);
+  rom.PutBytes(0x08B0D3A4, {reinterpret_cast<const uint8_t*>(colours.data()), 2 * colours.size()});
+  // The tiles from sprite tile 0x300 in rows of 32: no weapon icons (the
+  // road's classes use none), the spark at 0x310, an 8 x 8 plus, and the
+  // star at 0x312, 16 x 16 with four points.
+  choice_screens_rom::TileSheet tiles(32, 2);
+  tiles.Box(8 * 0x10 + 3, 1, 2, 6, 0, 2);
+  tiles.Box(8 * 0x10 + 1, 3, 6, 2, 0, 2);
+  constexpr int kStarX = 8 * 0x12;
+  tiles.Box(kStarX + 1, 7, 14, 2, 0, 1);
+  tiles.Box(kStarX + 7, 1, 2, 14, 0, 1);
+  tiles.Box(kStarX + 5, 5, 6, 6, 0, 1, true);
+  tiles.Box(kStarX + 6, 6, 4, 4, 0, 2);
+  PutFitting(rom, 0x08B0D1A4, 0x08B0D3A4, EncodeLz77(tiles.Bytes()));
+}
+
 void PutReadableTitleScreen(RomBuilder& rom) {
   // BG1 (tiles from VRAM tile 0x180, palette 14): the sky. BG0 (tiles from
   // VRAM tile 0x280, palette 15): the name on a band across the screen.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tests/harness/rom_builder.h"
 
@@ -53,4 +54,14 @@ void PutReadableWipeScenesCaption(RomBuilder& rom);
 // words, every so often, that say what plays.
 inline constexpr const char* kMontageWords[] = {"The opening's montage", "A, B or Start skips it"};
 void PutReadableOpeningBackdrop(RomBuilder& rom);
+// The montage's twelve text scenes: each of a scene's portraits a framed
+// card that says which it is, its first line kTextSceneWords(scene), its
+// second "portrait " and its number; the plate's frame and the windows
+// that show it are the card's shape. Without them those scenes are black.
+inline std::string TextSceneWords(int scene) { return "Scene " + std::to_string(scene) + " of 12"; }
+void PutReadableOpeningTextScenes(RomBuilder& rom);
+// The class reel's weapon-icon colours (sprite palettes 14 and 15), which
+// the reel also sweeps into the fourth letter's palette: the letters'
+// white, with the stars and sparks that turn round the crest.
+void PutReadableClassReelStars(RomBuilder& rom);
 void PutReadableTitleScreen(RomBuilder& rom);

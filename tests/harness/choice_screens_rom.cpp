@@ -49,6 +49,7 @@ constexpr int kSparkTile = 0x018;
 // The slot list's R-button hint, 40 x 16: tiles 11-15 of the sheet's first
 // two rows, in the interface's sprite colours.
 constexpr int kHintTile = 0x00B;
+constexpr int kPromptWindowTile = 0x0C0;
 constexpr uint32_t kHintColours = 0x08AE90BC;
 constexpr int kTitleLanguages = 5;
 constexpr uint32_t kEmptySlotTitle = 255;  // the title an empty slot's panel shows
@@ -91,9 +92,6 @@ std::vector<uint16_t> FrameEntries(int columns, int rows, int x, int y, int widt
   return entries;
 }
 
-// The hands' colour, which no text takes: a hand beside a word reads as no
-// letter.
-constexpr uint16_t kHandColour = Rgb(26, 20, 31);
 // A panel's words: the glyphs' top row, and the gap that reads as a space.
 constexpr int kPanelTitleTop = 11;
 constexpr int kWordGap = 6;
@@ -125,20 +123,6 @@ void DrawHand(TileSheet& sheet, int x, int y, int body, int outline) {
         const bool palm = px >= 1 && px <= 8 && py >= 5 && py <= 12;
         const bool finger = px >= 8 && px <= 14 && py >= 6 && py <= 8;
         const bool thumb = px >= 5 && px <= 8 && py >= 3 && py <= 5;
-        return palm || finger || thumb;
-      },
-      body, outline);
-}
-
-// A hand 10 pixels wide pointing right, its fingertip at x 8, for a place
-// just left of what it points at.
-void DrawSmallHand(TileSheet& sheet, int x, int y, int body, int outline) {
-  DrawOutlined(
-      sheet, x, y, 10,
-      [](int px, int py) {
-        const bool palm = px >= 2 && px <= 5 && py >= 5 && py <= 11;
-        const bool finger = px >= 5 && px <= 8 && py >= 7 && py <= 8;
-        const bool thumb = px >= 3 && px <= 5 && py >= 3 && py <= 5;
         return palm || finger || thumb;
       },
       body, outline);
@@ -251,18 +235,25 @@ void PutFileMenuPictures(RulesRom& rules) {
   // An entry's frame: one colour, lit when chosen; its label stands in it.
   sheet.Box(SheetX(kEntryFrameTile), SheetY(kEntryFrameTile), 128, 24, 1, 1, true);
   sheet.Box(SheetX(kTopBarTile), SheetY(kTopBarTile), 128, 24, 2, 1, true);  // the top bar
-  // The suspended game's marker: a pause sign, two bars on a disc.
-  sheet.Box(SheetX(0x008) + 2, 2, 12, 12, 2, 1, true);
-  sheet.Box(SheetX(0x008) + 5, 5, 2, 6, 0, 2);
-  sheet.Box(SheetX(0x008) + 9, 5, 2, 6, 0, 2);
+  // The suspended game's marker: a pause button, two light bars on a red
+  // disc (colours no text takes).
+  for (int y = 0; y < 14; ++y) {
+    const int half = y < 7 ? 3 + y : 16 - y;  // the disc's half width on row y
+    sheet.Box(SheetX(0x008) + 8 - std::min(half, 7), 1 + y, 2 * std::min(half, 7), 1, 0, 1);
+  }
+  sheet.Box(SheetX(0x008) + 5, 4, 2, 8, 0, 3);
+  sheet.Box(SheetX(0x008) + 9, 4, 2, 8, 0, 3);
   DrawHand(sheet, SheetX(kHandTile), SheetY(kHandTile), 1, 2);
   sheet.Box(SheetX(kSparkTile) + 3, SheetY(kSparkTile) + 2, 2, 4, 0, 3);  // sparks: a dot and a dash
   sheet.Box(SheetX(kSparkTile + 1) + 2, SheetY(kSparkTile) + 3, 4, 2, 0, 3);
-  // The hint: a shoulder button, rounded on top, with a dot in it.
-  sheet.Box(SheetX(kHintTile) + 2, 3, 20, 11, 1, 2, true);
-  sheet.Box(SheetX(kHintTile) + 4, 2, 16, 1, 0, 1);
-  sheet.Box(SheetX(kHintTile) + 10, 6, 4, 4, 0, 3);
-  sheet.Box(SheetX(0x010), 2, 6, 12, 2, 0, true);  // the prompt's window: a bracket before its words
+  // The hint says what R does here: the R button, and "Info" beside it.
+  sheet.Box(SheetX(kHintTile), 2, 11, 12, 2, 1, true);
+  sheet.Word(SheetX(kHintTile) + 3, 4, "R", 2);
+  sheet.Word(SheetX(kHintTile) + 14, 4, "Info", 1);
+  // The prompt's window, 96 x 24: a frame around the words and the hand,
+  // open inside, for the words (on a background) to show through.
+  sheet.Box(SheetX(kPromptWindowTile), SheetY(kPromptWindowTile), 96, 24, 2, 0, true);
+  sheet.Box(SheetX(kPromptWindowTile) + 1, SheetY(kPromptWindowTile) + 1, 94, 22, 1, 0, true);
   // The clock's digits: the small ones fill their 8 x 8 tile from the top,
   // the large ones stand 8 lower in their 8 x 16 tile, which the menu draws
   // 8 higher: all read on one line with the colons, the large one 7 lower
@@ -371,11 +362,15 @@ void PutModeChoicePictures(RulesRom& rules) {
   // The sheet is loaded at sprite tile 0x40: its tile t is sprite tile 0x40 + t.
   auto at = [](int spriteTile) { return spriteTile - kModeSheetFirstTile; };
   TileSheet sheet(kSheetRowTiles, 8);
-  DrawSmallHand(sheet, SheetX(at(0x40)), SheetY(at(0x40)), 1, 2);
+  // The hand stands at the screen's left edge: one column in, for its
+  // outline to show whole there (its fingertip's outline is the one left out).
+  DrawHand(sheet, SheetX(at(0x40)) + 1, SheetY(at(0x40)), 1, 2);
+  // A panel is 64 x 16 from x 8; its picture leaves the first 10 columns
+  // to the hand at x 0.
   for (int mode = 0; mode < 3; ++mode) {
     const int panel = at(0x80 + 8 * mode), label = at(0xC0 + 8 * mode);
-    sheet.Box(SheetX(panel), SheetY(panel), 32, 16, 1, 2, true);
-    sheet.Word(SheetX(label) + 3, SheetY(label) + 3, kModeLabels[mode], 1);
+    sheet.Box(SheetX(panel) + 10, SheetY(panel), 48, 16, 1, 2, true);
+    sheet.Word(SheetX(label) + 14, SheetY(label) + 3, kModeLabels[mode], 1);
     rules.SetText(kModeTextIds[mode], kModeTexts[mode]);
   }
   // The header: a frame (palette 2) and its word over it (palette 4).
@@ -400,9 +395,9 @@ void PutModeChoicePictures(RulesRom& rules) {
   }
   // A window on the left around the panels: it must end before the
   // menu's colours that follow it in the ROM.
-  constexpr int kColumns = 7, kRows = 17;
+  constexpr int kColumns = 9, kRows = 17;
   const std::vector<uint8_t> frame =
-      CompressedTileBlock(kColumns, kRows, FrameEntries(kColumns, kRows, 0, 5, 7, 12));
+      CompressedTileBlock(kColumns, kRows, FrameEntries(kColumns, kRows, 0, 5, kColumns, 12));
   if (frame.size() > kModeFrameMapRoom) std::abort();
   rom.PutBytes(kModeFrameMap, frame);
 }

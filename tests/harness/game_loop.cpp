@@ -3,3 +3,11 @@
 #include "game/game_entry.h"
 
 GameLoop WholeGameLoop() { return {StartGameServices, RunGameLoopPass}; }
+
+GameLoop PreparedGameLoop() {
+  return {[] {
+            PrepareGameData();
+            StartGameServices();
+          },
+          RunGameLoopPass};
+}

@@ -281,6 +281,7 @@ void PutMainRoadContent(RulesRom& rom) {
   PutReadableOpeningCaption(builder);
   PutReadableWipeScenesCaption(builder);
   PutReadableOpeningBackdrop(builder);
+  PutReadableOpeningTextScenes(builder);
   PutReadableTitleScreen(builder);
   // The title prompt's five equal pointers read, one word earlier, as a
   // moving-unit sprite table to the program's start-up search; a word
@@ -321,6 +322,7 @@ void PutMainRoadContent(RulesRom& rom) {
   // and the reel's class names.
   PutReadableMapWindowTexts(rom);
   PutClassReelNames(rom);
+  PutReadableClassReelStars(builder);
   choice_screens_rom::PutLanguageChoicePictures(builder);
   choice_screens_rom::PutFileMenuPictures(rom);
   choice_screens_rom::PutModeChoicePictures(rom);

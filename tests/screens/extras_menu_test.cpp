@@ -233,7 +233,7 @@ TEST_F(ExtrasMenuTest, ChooserAsksFirstWhileASuspendExists) {
   // The file menu's prompt row shows the two words while the prompt is open.
   const auto wordsShown = [] {
     const uint16_t* row = BgMapBuffer(0) + 16 * 32;
-    return row[8] != 0 && row[14] != 0;
+    return row[9] != 0 && row[14] != 0;
   };
   EXPECT_FALSE(wordsShown());
   driver.Play(KeyScript().Tap(kKeyA, 12));

@@ -1,0 +1,323 @@
+// What a person sees of the synthetic road before the map, judged by the
+// presented picture of the whole game: the opening never stays black for
+// long and its text scenes read; every large letter of the class reel's name
+// shows; the mode choice's hand is whole beside its panels; the prompt's
+// words read beside their hand; and a start after a save shows the language
+// choice again with its hand on the language chosen before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "flow/boot_screens.h"
+#include "flow/class_reel.h"
+#include "flow/opening.h"
+#include "flow/title_screen.h"
+#include "port/core/fresh_state.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "rules/save/save_memory.h"
+#include "screens/language_select.h"
+#include "screens/new_game_mode.h"
+#include "screens/save_menu.h"
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_interface_rom.h"
+#include "tests/harness/picture_text.h"
+
+namespace {
+
+constexpr int kRoadFrameLimit = 4000;  // for any one wait: a stuck road fails instead of hanging
+constexpr int kFramesPerSecond = 60;
+
+// A pixel of the presented picture (red in the low byte) in console colour
+// `colour`.
+bool RoadPixelShows(uint32_t pixel, uint16_t colour) {
+  return (pixel >> 3 & 31) == (colour & 31) && (pixel >> 11 & 31) == (colour >> 5 & 31) &&
+         (pixel >> 19 & 31) == (colour >> 10 & 31);
+}
+// Black to the eye: no channel above 3 of the console's 31.
+bool RoadPixelBlack(uint32_t pixel) { return (pixel & 0xE0E0E0) == 0; }
+bool RoadPixelWhite(uint32_t pixel) { return (pixel & 0xF8F8F8) == 0xF8F8F8; }
+
+// Where a colour shows in a picture: its pixels' count and extent.
+struct RoadColourSpan {
+  int pixels = 0;
+  int left = 240, right = -1, top = 160, bottom = -1;
+};
+
+class RoadReadingTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    main_road::PutMainRoadContent(rom_);
+    rom_.Install();
+    stepper_.SetPaced(false);
+  }
+
+  // The program started: on a blank save memory, or on the one the last
+  // run left, as a start after quitting finds its save file.
+  void StartProgram(bool blankSave) {
+    if (blankSave) {
+      std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+    } else {
+      ResetGameState();
+      Reg16(kRegWaitControl) = 0;
+    }
+    stepper_.StartGame();
+  }
+
+  void Frame(uint16_t keys = 0) {
+    stepper_.Host().boundKeys = keys;
+    ASSERT_TRUE(stepper_.RunGameFrames(1));
+  }
+  void Tap(uint16_t keys) {
+    for (int n = 0; n < 4; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
+  }
+  // Frames until `done`; a failure past the limit.
+  void Until(const std::function<bool()>& done, const char* what, int limit = kRoadFrameLimit) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, limit) << "still waiting for " << what;
+      ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+
+  const uint32_t* Picture() { return stepper_.Host().lastPixels; }
+  // Whether a line of the picture reads `words` somewhere in it.
+  bool Shows(const std::string& words) {
+    if (!Picture()) return false;
+    for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160))
+      if (line.text.find(words) != std::string::npos) return true;
+    return false;
+  }
+  // The lines of text between columns `left` and `right` of the picture.
+  std::vector<std::string> TextIn(int left, int right) {
+    std::vector<uint32_t> part(240 * 160, 0);
+    for (int y = 0; Picture() && y < 160; ++y)
+      std::copy(Picture() + y * 240 + left, Picture() + y * 240 + right,
+                &part[static_cast<size_t>(y) * 240 + left]);
+    std::vector<std::string> lines;
+    for (const PictureTextLine& line : ReadPictureText(part.data(), 240, 160)) lines.push_back(line.text);
+    return lines;
+  }
+  // Where `colour` shows, within columns `left` to `right` and rows `top` to
+  // `bottom` (not included).
+  RoadColourSpan SpanOf(uint16_t colour, int left = 0, int right = 240, int top = 0, int bottom = 160) {
+    RoadColourSpan span;
+    for (int y = top; Picture() && y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        if (!RoadPixelShows(Picture()[y * 240 + x], colour)) continue;
+        ++span.pixels;
+        span.left = std::min(span.left, x);
+        span.right = std::max(span.right, x);
+        span.top = std::min(span.top, y);
+        span.bottom = std::max(span.bottom, y);
+      }
+    }
+    return span;
+  }
+
+  // From the start to the boot prompt taking keys, the language taken as
+  // it stands.
+  void ToTheBootPrompt() {
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* boot = ProcFindByScript(kBootScreensScript);
+          const BootScreensState* state = boot ? ProcUserArea<BootScreensState>(boot) : nullptr;
+          return state && state->mode == kBootScreenModeFirst && GetIgnoredKeys() == 0 &&
+                 state->stepCounter > 0;
+        },
+        "the boot prompt"));
+  }
+  // On to the title waiting for a key, the opening skipped.
+  void ToTheTitle() {
+    ASSERT_NO_FATAL_FAILURE(ToTheBootPrompt());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* title = ProcFindByScript(kTitleScreenScript);
+          return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
+        },
+        "the title"));
+  }
+  // The title's file menu taking keys in `state`.
+  void UntilTheFileMenu(int state, const char* what) {
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [state] {
+          Proc* menu = FindTitleSaveMenu();
+          if (!menu || !menu->routine || IsBrightnessFadeInRunning()) return false;
+          const SaveMenuState* s = SaveMenuStateOf(menu);
+          return s->screenState == state && s->animCounter == 0;
+        },
+        what));
+  }
+
+  static SaveMenuState* Menu() { return SaveMenuStateOf(FindTitleSaveMenu()); }
+
+  RulesRom rom_;
+  FrameStepper stepper_{PreparedGameLoop()};
+};
+
+// From the boot prompt's A to the title the opening plays, about fifty
+// seconds: no stretch of it is all black for five seconds, and its twelve
+// text scenes show their portraits, each a card that says which it is.
+TEST_F(RoadReadingTest, TheOpeningIsNeverBlackForLongAndItsTextScenesRead) {
+  StartProgram(true);
+  ASSERT_NO_FATAL_FAILURE(ToTheBootPrompt());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
+  int black = 0, longest = 0;
+  std::set<int> scenes;
+  for (int frame = 0; ProcFindByScript(kOpeningScript); ++frame) {
+    ASSERT_LT(frame, kRoadFrameLimit) << "the opening did not end";
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    const auto lit =
+        std::count_if(Picture(), Picture() + 240 * 160, [](uint32_t p) { return !RoadPixelBlack(p); });
+    black = lit ? 0 : black + 1;
+    longest = std::max(longest, black);
+    // The text scenes' cards stand on black; reading the other pictures of
+    // the opening would only cost time.
+    if (lit == 0 || lit > 240 * 160 * 7 / 10) continue;
+    for (int scene = 1; scene <= 12; ++scene)
+      if (!scenes.count(scene) && Shows(TextSceneWords(scene))) scenes.insert(scene);
+  }
+  EXPECT_LT(longest, 5 * kFramesPerSecond) << "frames all black in a row";
+  std::string read;
+  for (int scene : scenes) read += " " + std::to_string(scene);
+  // The plates of the last, fastest scenes are still sliding in when they go.
+  EXPECT_GE(scenes.size(), 8u) << "text scenes read:" << read;
+  EXPECT_EQ(scenes.count(1), 1u) << "text scenes read:" << read;
+}
+
+// Left alone, the title plays the class reel: its first class spells
+// "Class A" in large white letters. While the weapon icons come and go,
+// their colours are swept into the fourth letter's palette too; no letter
+// turns black.
+TEST_F(RoadReadingTest, TheClassReelShowsEveryLetterOfTheName) {
+  StartProgram(true);
+  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(kClassReelEnterScript) != nullptr; }, "the class reel"));
+  // The name's letters, 12 apart from x 70, drawn at twice their size from y 24.
+  constexpr int kLeft = 70, kRight = 70 + 12 * 7 + 32, kTop = 24, kBottom = 24 + 64;
+  int shown = 0;
+  for (int frame = 0; ProcFindByScript(kClassReelEnterScript); ++frame) {
+    ASSERT_LT(frame, kRoadFrameLimit) << "the entrance did not end";
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    int white = 0, black = 0;
+    for (int y = kTop; y < kBottom; ++y) {
+      for (int x = kLeft; x < kRight; ++x) {
+        white += RoadPixelWhite(Picture()[y * 240 + x]);
+        black += RoadPixelBlack(Picture()[y * 240 + x]);
+      }
+    }
+    // Faded in or out the letters are not white, and the screen goes black.
+    if (!white) continue;
+    ++shown;
+    ASSERT_EQ(black, 0) << "black letters in frame " << frame << " of the entrance";
+  }
+  EXPECT_GT(shown, kFramesPerSecond) << "frames that show the name";
+}
+
+// The mode choice's hand shows whole, left of its panels, whose labels read;
+// after a new game, a start on its save offers to erase it, and the prompt
+// reads both its words with the hand on either.
+TEST_F(RoadReadingTest, TheModeChoicesHandAndThePromptsWordsStandClearOfEachOther) {
+  StartProgram(true);
+  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelMainList, "the file menu"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // new game
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [] {
+        Proc* modes = ProcFindByScript(kNewGameModeScript);
+        return modes && modes->routine == NewGameModeInput && !IsBrightnessFadeInRunning();
+      },
+      "the mode choice"));
+  for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+  // The labels read whole beside the hand (the descriptions, further
+  // right, left out: they share the labels' lines).
+  EXPECT_EQ(TextIn(0, 100), (std::vector<std::string>{"Mode", "Easy", "Mid", "Hard"}));
+  const RoadColourSpan modeHand = SpanOf(choice_screens_rom::kHandColour);
+  const RoadColourSpan otherPanels = SpanOf(choice_screens_rom::kOtherPanelFill);
+  ASSERT_GT(modeHand.pixels, 0);
+  EXPECT_LT(modeHand.right, otherPanels.left) << "the hand reaches into the panels";
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // mode 0
+  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelSlotList, "the slot list"));
+  for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+  // The slot list's hand is the same picture: the mode choice's shows whole.
+  EXPECT_EQ(modeHand.pixels, SpanOf(choice_screens_rom::kHandColour).pixels);
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // the new game in slot 0
+  ASSERT_NO_FATAL_FAILURE(Until([] { return IsSaveBlockValid(0); }, "the new game's save"));
+
+  StartProgram(false);
+  ASSERT_NO_FATAL_FAILURE(ToTheTitle());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelMainList, "the file menu after the save"));
+  // Erase asks, its second word chosen first.
+  for (int n = 0; n < 6 && CountEntryBitsBelow(kEntryErase, Menu()) != Menu()->cursor; ++n)
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(UntilTheFileMenu(kSaveMenuLabelSlotList, "erase's slot list"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  for (int chosen : {2, 1}) {
+    SCOPED_TRACE(chosen == 1 ? "the first word chosen" : "the second word chosen");
+    if (chosen == 1) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+    }
+    for (int n = 0; n < 4; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_EQ(Menu()->prompt, chosen);
+    // The prompt's window alone (the clock beside it shares its line): its
+    // words, two spaces apart, and the hand beside them, over none of their
+    // letters, on their line.
+    const std::vector<std::string> lines = TextIn(44, 140);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Wipe  No"), lines.end())
+        << testing::PrintToString(lines);
+    const RoadColourSpan hand = SpanOf(choice_screens_rom::kHandColour, 44, 140, 120);
+    const RoadColourSpan words = SpanOf(Rgb(31, 31, 31), 44, 140, 120);
+    ASSERT_GT(hand.pixels, 0);
+    EXPECT_EQ(SpanOf(Rgb(31, 31, 31), hand.left, hand.right + 1, hand.top, hand.bottom + 1).pixels, 0)
+        << "letters under the hand";
+    EXPECT_TRUE(hand.top <= words.bottom && words.top <= hand.bottom) << "the hand beside the line";
+  }
+}
+
+// The language choice comes at every start, as the game has it: after a
+// language was chosen, the next start shows it with its hand on that one.
+TEST_F(RoadReadingTest, TheLanguageChoiceComesBackOnTheLanguageChosen) {
+  const auto handLine = [&] { return SpanOf(map_interface_rom::kHandColor).top; };
+  StartProgram(true);
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
+  for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+  const int first = handLine();
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  const int second = handLine();
+  EXPECT_GT(second, first);
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(LanguageSelectScript) == nullptr; }, "its end"));
+
+  StartProgram(false);
+  ASSERT_NO_FATAL_FAILURE(
+      Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice again"));
+  for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+  EXPECT_NEAR(handLine(), second, 4) << "the hand bobs by up to 3";
+}
+
+}  // namespace
