@@ -28,6 +28,7 @@
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/song_writer.h"
 #include "tests/harness/status_screens_rom.h"
 #include "tests/harness/suspend_event_rom.h"
@@ -352,6 +353,8 @@ void PutMainRoadContent(RulesRom& rom) {
   PutChapter(rom, kFirstChapter, nextAsset, kFirstChapterUnits, AddWords(builder, turnList));
   PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0);
   status_screens_rom::PutStatusScreenPictures(rom, kFootClass, kFirstChapter, kNextChapter);
+  // The file menu's extras and the link arena.
+  road_extras_rom::PutRoadExtras(rom);
 }
 
 }  // namespace main_road
