@@ -67,6 +67,7 @@ TEST(ArenaShapesTest, EveryFrameSheetWidgetHasTilesOfItsOwnWithinTheSheet) {
       {"player labels", kArenaShapePlayerLabel0, ArenaShapeAt(kArenaShapePlayerLabel0, 3)},
       {"player pointer", kArenaShapePlayerPointerLeft, kArenaShapePlayerPointerRight},
       {"rank highlight", kArenaShapeRankHighlight, kArenaShapeRankHighlight},
+      {"standings team piece", kArenaShapeStandingsTeamPiece, kArenaShapeStandingsTeamPiece},
   };
   std::vector<std::set<std::pair<int, int>>> taken;
   for (const ShapeGroup& group : groups) {
