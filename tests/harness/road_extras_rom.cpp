@@ -8,11 +8,14 @@
 
 #include "data/arena_effects_tables.h"
 #include "data/team_name_entry_grid.h"
+#include "events/chapter_title.h"
 #include "events/event_triggers.h"
 #include "link/arena_frame.h"
 #include "link/link_arena.h"
 #include "link/link_arena_state.h"
 #include "link/team_name_entry.h"
+#include "mapplay/anims/item_effect_anims.h"
+#include "mapplay/windows/phase_display.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
@@ -20,6 +23,7 @@
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_item_screens_rom.h"
+#include "tests/harness/readable_font.h"
 
 namespace road_extras_rom {
 namespace {
@@ -55,40 +59,50 @@ void GuardLanguageTables(RomBuilder& rom, uint32_t firstTable, int tables = 1) {
 
 constexpr uint32_t kLobbyButtonSheets = 0x087C0108;     // by language
 constexpr uint32_t kArenaTitleStripTable = 0x087C0C78;  // by language
+constexpr uint32_t kTitleImageTables = 0x08A90AD0;      // a table of chapter title images by language
 constexpr uint32_t kLobbyButtonColours = 0x087CE3C8;    // banks: chosen, offered, not offered
 constexpr int kLobbyButtonWidth = 64;
 constexpr int kLobbyButtonHeight = 32;
-constexpr const char* kLobbyWords[] = {"Teams", "Practice", "Linked", "Results", "Rules"};
+constexpr const char* kLobbyNames[] = {"Teams", "Practice", "Linked", "Results", "Rules"};
 // The lobby's sheet: 32 tiles a row; a button is 8 x 4 tiles, four to a row.
 constexpr int kSheetRowTiles = 32;
 
-// The lobby's five buttons: a framed box with the mode's name. The chosen
-// button's frame (colour 1) glows as the lobby pulses it; the words stay
-// white on the dark body, grey on a mode not offered yet. The practice
-// button's opponent counts (one to three foes) and its arrows beside them.
+// The lobby's five buttons: a framed box with the mode's name, 18 pixels
+// high so that the buttons, 20 apart down their diagonal, do not cover one
+// another. The chosen one is brighter; the words are white, grey on a mode
+// not offered yet. Colour 1 of the chosen one's palette pulses through
+// greys the text takes too: the pictures leave it out. The practice
+// button's opponent counts (one to three foes) and the arrows beside them.
+constexpr int kLobbyButtonDrawnHeight = 18;
+constexpr int kLobbyFrame = 2;
+constexpr int kLobbyWords = 3;
+constexpr int kLobbyBody = 4;
+
 void PutLobbyButtons(RomBuilder& rom) {
   TileSheet sheet(kSheetRowTiles, 8);
   for (int entry = 0; entry < 5; ++entry) {
     const int x = kLobbyButtonWidth * (entry % 4);
     const int y = kLobbyButtonHeight * (entry / 4);
-    sheet.Box(x, y, kLobbyButtonWidth, kLobbyButtonHeight, 1, 2, true);
-    sheet.Word(x + 5, y + 12, kLobbyWords[entry], 3);
+    sheet.Box(x, y, kLobbyButtonWidth, kLobbyButtonDrawnHeight, kLobbyFrame, kLobbyBody, true);
+    sheet.Word(x + 6, y + 3, kLobbyNames[entry], kLobbyWords);
   }
   for (int count = 0; count < 3; ++count) {
     const int x = 8 * (8 + 2 * count);
-    sheet.Box(x, 32, 16, 16, 1, 2, true);
-    sheet.Word(x + 5, 36, std::string(1, static_cast<char>('1' + count)), 3);
+    sheet.Box(x, 32, 16, 16, kLobbyFrame, kLobbyBody, true);
+    sheet.Word(x + 5, 33, std::string(1, static_cast<char>('1' + count)), kLobbyWords);
   }
-  for (int frame = 0; frame < 6; ++frame) {  // an arrow pointing left, flipped for the right one
-    const int x = 8 * (16 + frame);
-    for (int i = 0; i < 4; ++i) sheet.Box(x + 2 + i, 4 - i, 1, 1 + 2 * i, 0, 1);
+  for (int frame = 0; frame < 6; ++frame) {  // pointing left; flipped for the right one
+    const int x = 8 * (16 + frame) + (frame < 3 ? frame : 5 - frame);
+    for (int i = 0; i < 4; ++i) sheet.Box(x + 2 + i, 32 + 4 - i, 1, 1 + 2 * i, 0, kLobbyFrame);
   }
   PutForEveryLanguage(rom, kLobbyButtonSheets, sheet.Bytes());
-  const uint16_t kWhite = Rgb(31, 31, 31);
-  const uint16_t kGrey = Rgb(16, 16, 16);
-  PutColours(rom, kLobbyButtonColours, {{1, Rgb(31, 31, 31)}, {2, Rgb(4, 6, 16)}, {3, kWhite}});
-  PutColours(rom, kLobbyButtonColours + 32, {{1, Rgb(10, 12, 20)}, {2, Rgb(4, 6, 16)}, {3, kWhite}});
-  PutColours(rom, kLobbyButtonColours + 64, {{1, Rgb(8, 8, 10)}, {2, Rgb(3, 3, 5)}, {3, kGrey}});
+  const uint16_t white = Rgb(31, 31, 31);
+  PutColours(rom, kLobbyButtonColours,
+             {{kLobbyFrame, Rgb(6, 26, 30)}, {kLobbyWords, white}, {kLobbyBody, Rgb(6, 10, 24)}});
+  PutColours(rom, kLobbyButtonColours + 32,
+             {{kLobbyFrame, Rgb(12, 14, 20)}, {kLobbyWords, white}, {kLobbyBody, Rgb(3, 4, 12)}});
+  PutColours(rom, kLobbyButtonColours + 64,
+             {{kLobbyFrame, Rgb(8, 8, 10)}, {kLobbyWords, Rgb(16, 16, 16)}, {kLobbyBody, Rgb(3, 3, 5)}});
 }
 
 // The arena's map: a plain 15 x 10 field in a sand colour of its own, its
@@ -264,6 +278,280 @@ void PutNameKeyboard(RomBuilder& rom) {
   static_assert(kNameKeyCount == 6 + kTeamNameGridRows * kTeamNameGridColumns);
 }
 
+// ---- The arena screens' frames ----
+
+constexpr uint32_t kTitleFrameTiles = 0x087D365C;
+constexpr uint32_t kTitleFrameMap = 0x087D37A0;
+constexpr uint32_t kTeamListFrameMap = 0x087CE720;
+constexpr uint32_t kKeyboardFrameMap = 0x087CE970;
+constexpr uint32_t kRankingFrameMap = 0x087CEC44;
+constexpr uint32_t kRulesFrameMap = 0x087CEF58;
+constexpr uint32_t kTeamListButtonColours = 0x08AE5154;
+constexpr int kTitleTilesAt = 0x5C00 / 32;
+constexpr int kNameEntryTitleTilesAt = 0x500 / 32;
+
+// The widgets' sheet (sprite tile 0x240, six rows of 32 tiles) in the
+// widgets' palette (the frames' first, object bank 3): where each widget
+// takes its tiles is the program's; what they show is ours. The marks that
+// point at a choice are cyan; the frames a light steel; text is never
+// covered, and none of them is a text colour.
+constexpr uint32_t kArenaListPanelSheets = 0x087BF71C;  // by language, after the frame sheets
+constexpr int kWidgetMark = 4;
+constexpr int kWidgetDark = 5;
+constexpr int kWidgetFrame = 2;  // the frames' light steel (score panels share it)
+constexpr int kWidgetWords = 3;  // white, as the screens' titles
+
+void PutArenaWidgetSheets(RomBuilder& rom) {
+  TileSheet sheet(kSheetRowTiles, 6);
+  auto at = [](int column, int row) { return std::pair{8 * column, 8 * row}; };
+  // The scroll bar: track, thumb, its end and the cap; six frames of an
+  // up arrow (flipped for down), bobbing.
+  {
+    auto [x, y] = at(0, 0);
+    sheet.Box(x + 3, y, 2, 8, 0, kWidgetFrame);
+    sheet.Box(x + 8 + 2, y, 4, 8, 0, kWidgetMark);
+    sheet.Box(x + 16 + 2, y, 4, 6, 0, kWidgetMark);
+    sheet.Box(x + 24 + 1, y + 6, 6, 2, 0, kWidgetFrame);
+    for (int frame = 0; frame < 6; ++frame) {
+      const int bob = frame < 3 ? frame : 5 - frame;
+      for (int i = 0; i < 3; ++i)
+        sheet.Box(x + 8 * (4 + frame) + 3 - i, y + 2 + bob + i, 2 + 2 * i, 1, 0, kWidgetMark);
+    }
+  }
+  // The rule bullet, a dot; the burst's corner, an L.
+  sheet.Box(8 * 30 + 2, 2, 4, 4, 0, kWidgetMark, true);
+  sheet.Box(8 * 31, 0, 5, 2, 0, kWidgetMark);
+  sheet.Box(8 * 31, 0, 2, 5, 0, kWidgetMark);
+  // The marked action row: an arrow left of its label and a rule under it
+  // (its text line's letters stand in its top rows).
+  {
+    auto [x, y] = at(8, 2);
+    for (int i = 0; i < 4; ++i) sheet.Box(x + i, y + i, 1, 7 - 2 * i, 0, kWidgetMark);
+    sheet.Box(x + 8, y + 10, 52, 2, 0, kWidgetMark);
+  }
+  // A practice entry: a square in its team's palette before its name; the
+  // entry being filled: an arrow there.
+  sheet.Box(8 * 16, 16 + 9, 5, 5, 0, kWidgetWords);
+  for (int i = 0; i < 4; ++i) sheet.Box(8 * 24 + i, 16 + 8 + i, 1, 7 - 2 * i, 0, kWidgetWords);
+  // The key highlight's left end, middle and right end: a rule over the
+  // key and bars beside it, clear of its label's letters (the lower ten
+  // rows of the squares, from the label's left edge on).
+  {
+    auto [x, y] = at(8, 4);
+    for (int piece = 0; piece < 3; ++piece) sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kWidgetMark);
+    sheet.Box(x, y + 1, 2, 14, 0, kWidgetMark);
+    sheet.Box(x + 46, y + 1, 2, 14, 0, kWidgetMark);
+  }
+  // The caret: a bar under the next letter's place.
+  sheet.Box(8 * 14, 32 + 9, 6, 2, 0, kWidgetMark);
+  // The name frame: a rule above the name.
+  sheet.Box(8 * 16, 32 + 2, 32, 1, 0, kWidgetFrame);
+  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
+  PutColours(rom, kArenaFramePalettes, {{kWidgetMark, Rgb(6, 26, 30)}, {kWidgetDark, Rgb(3, 4, 10)}});
+
+  // The team list's pictures after the sheet: the start prompt (sheet row 8,
+  // two rows into these), a box that says what Start does.
+  TileSheet pictures(kSheetRowTiles, 6);
+  pictures.Box(0, 16, 64, 24, kWidgetFrame, kWidgetDark);
+  // Its word on the title's line (the title's letters stand 11 down).
+  pictures.Word(6, 16 + 11, "Start!", kWidgetWords);
+  PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
+  // The practice entries' squares in the team list's button colours (object
+  // banks 1 and 2; bank 0's is the cursor's yellow, bank 3's white).
+  PutColours(rom, kTeamListButtonColours, {{kWidgetWords, Rgb(30, 8, 8)}});
+  PutColours(rom, kTeamListButtonColours + 32, {{kWidgetWords, Rgb(8, 28, 10)}});
+}
+
+// The screens' frames on background 2 (in the window palette, bank 1):
+// tiles of the title frame's graphics, which each screen unpacks at its
+// title's tile offset (0x5C00, or 0x500 for the name entry). Panels of the
+// window's body behind the title, the team list, the rankings, the rules
+// and the keyboard keep their words off the backdrop.
+enum FrameTile : uint16_t { kFrameNone, kFrameBody, kFrameTop, kFrameBottom, kFrameLeft, kFrameRight };
+
+// The screens blend background 2 over the backdrop, brightening it: the
+// skin's light colour would turn white there, a text colour; the edges are
+// its dark one.
+std::vector<uint8_t> FrameTiles() {
+  constexpr int kBody = 1;
+  constexpr int kDark = 13;
+  TileSheet tiles(6, 1);
+  for (int tile = kFrameBody; tile <= kFrameRight; ++tile) tiles.Box(8 * tile, 0, 8, 8, 0, kBody);
+  tiles.Box(8 * kFrameTop, 0, 8, 1, 0, kDark);
+  tiles.Box(8 * kFrameBottom, 7, 8, 1, 0, kDark);
+  tiles.Box(8 * kFrameLeft, 0, 1, 8, 0, kDark);
+  tiles.Box(8 * kFrameRight + 7, 0, 1, 8, 0, kDark);
+  return tiles.Bytes();
+}
+
+// A panel `columns` x `rows` with its edges, in a block of its size whose
+// entries count from `first`; the block stores its rows from the bottom up.
+std::vector<uint8_t> PanelBlock(int columns, int rows, int first, bool compressed) {
+  std::vector<uint16_t> entries;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const FrameTile tile = r == 0             ? kFrameTop
+                             : r == rows - 1    ? kFrameBottom
+                             : c == 0           ? kFrameLeft
+                             : c == columns - 1 ? kFrameRight
+                                                : kFrameBody;
+      entries.push_back(static_cast<uint16_t>(first + tile));
+    }
+  }
+  if (compressed) return choice_screens_rom::CompressedTileBlock(columns, rows, entries);
+  std::vector<uint8_t> block = {static_cast<uint8_t>(columns - 1), static_cast<uint8_t>(rows - 1)};
+  for (int r = rows - 1; r >= 0; --r) {
+    for (int c = 0; c < columns; ++c) {
+      const uint16_t entry = entries[static_cast<size_t>(r * columns + c)];
+      block.push_back(static_cast<uint8_t>(entry));
+      block.push_back(static_cast<uint8_t>(entry >> 8));
+    }
+  }
+  return block;
+}
+
+void PutArenaFrames(RomBuilder& rom) {
+  rom.PutBytes(kTitleFrameTiles, EncodeLz77(FrameTiles()));
+  // Behind the title at (20, 8): from the map's top left, its tiles counted
+  // from the title's tile offset.
+  rom.PutBytes(kTitleFrameMap, PanelBlock(14, 4, 0, false));
+  rom.PutBytes(kTeamListFrameMap, PanelBlock(21, 14, kTitleTilesAt, true));           // from column 9, row 4
+  rom.PutBytes(kRankingFrameMap, PanelBlock(28, 14, kTitleTilesAt, true));            // from column 1, row 4
+  rom.PutBytes(kRulesFrameMap, PanelBlock(28, 12, kTitleTilesAt, true));              // from column 1, row 5
+  rom.PutBytes(kKeyboardFrameMap, PanelBlock(28, 11, kNameEntryTitleTilesAt, true));  // from row 8
+}
+
+// ---- The arena battle ----
+
+// The teams in their units' colours: the own team blue (the player's army),
+// then green, red and grey (the partner's, the enemy's and the fourth
+// army's): the score panels' bodies and the phase banner's band.
+constexpr uint16_t kTeamColours[4] = {Rgb(2, 4, 14), Rgb(2, 12, 3), Rgb(14, 2, 2), Rgb(8, 8, 9)};
+constexpr uint32_t kArenaBannerTexts = 0x087C0E70;     // by language
+constexpr uint32_t kArenaBannerPictures = 0x080DAF00;  // by language: four teams' pictures, a tile offset
+constexpr uint32_t kArenaBannerBands[4] = {0x087D1964, 0x087D19A4, 0x087D1984, 0x087D19C4};
+constexpr int kBannerRowTiles = 32;
+constexpr int kBannerPictureColumn = 15;  // where the team's number goes on the band
+constexpr int kBannerInk = kReadableInkColor;
+constexpr int kBannerFill = kReadableFillColor;
+
+// The phase banner at a team's turn: "Team" and the team's number, on a
+// band in the team's colour (the battle map's banner otherwise).
+void PutArenaBanner(RomBuilder& rom) {
+  std::vector<uint8_t> band(32u * kBannerRowTiles * 3, kBannerFill * 0x11);
+  const std::string words = "Team";
+  DrawReadableText(band, kBannerRowTiles, 8 * kBannerPictureColumn - 3 - ReadableTextWidth(words), 0, words,
+                   kBannerInk);
+  PutForEveryLanguage(rom, kArenaBannerTexts, band);
+  std::vector<uint32_t> pictures;
+  for (int team = 0; team < 4; ++team) {
+    // 3 x 3 tiles, row by row: the number, on the band's own rows.
+    std::vector<uint8_t> rows(32u * kBannerRowTiles * 3, kBannerFill * 0x11);
+    DrawReadableText(rows, kBannerRowTiles, 1, 0, std::string(1, static_cast<char>('1' + team)), kBannerInk);
+    std::vector<uint8_t> picture;
+    for (int r = 0; r < 3; ++r) {
+      const auto from = rows.begin() + 32 * kBannerRowTiles * r;
+      picture.insert(picture.end(), from, from + 32 * 3);
+    }
+    pictures.push_back(rom.Add(EncodeLz77(picture)));
+    const uint16_t colours[5] = {0, 0, Rgb(31, 31, 31), Rgb(1, 1, 4), kTeamColours[team]};
+    for (int i = 0; i < 5; ++i) {
+      rom.Put16(kArenaBannerBands[team] + 2u * static_cast<uint32_t>(i), colours[i]);
+      rom.Put16(kPhaseBannerObjColors[team] + 2u * static_cast<uint32_t>(i), colours[i]);
+    }
+    PutColours(rom, kArenaFramePalettes + 32u * static_cast<uint32_t>(team), {{1, kTeamColours[team]}});
+  }
+  // The badge that zooms in at the banner's left: none, rather than what
+  // the screen before left in its tiles.
+  rom.PutBytes(kPhaseBadgeTilesRom, EncodeLz77(std::vector<uint8_t>(32u * kBannerRowTiles * 4, 0)));
+  for (uint32_t language = 0; language < kLanguages; ++language) {
+    const uint32_t row = kArenaBannerPictures + 20 * language;
+    for (uint32_t team = 0; team < 4; ++team) rom.Put32(row + 4 * team, pictures[team]);
+    rom.Put16(row + 16, kBannerPictureColumn);
+  }
+}
+
+// The standings' sprites (object palette 7): on the first sheet (sprite
+// tile 0x300) each team's badge, a square in its colour; on the second
+// (tile 0x340, over the first's third row on) the row's frame piece, a rule
+// under the team's name, and the ranks' numerals, which the rows take 0x50
+// tiles after the first sheet's start.
+constexpr int kStandingsInk = 6;
+constexpr int kStandingsRule = 5;
+
+void PutArenaStandingsSheets(RomBuilder& rom) {
+  TileSheet badges(kSheetRowTiles, 2);
+  const int badgeColumns[3] = {0, 9, 18};  // team 3's lies on the second sheet
+  for (int team = 0; team < 3; ++team)
+    badges.Box(8 * badgeColumns[team] + 3, 3, 10, 10, kStandingsRule, 1 + team);
+  TileSheet rows(kSheetRowTiles, 2);
+  rows.Box(0, 14, 32, 1, 0, kStandingsRule);
+  const char* const numerals[4] = {"#1", "#2", "#3", "#4"};
+  for (int rank = 0; rank < 4; ++rank) rows.Word(8 * (16 + 4 * rank) + 1, 3, numerals[rank], kStandingsInk);
+  PutForEveryLanguage(rom, kArenaStandingsGraphicsTableA, badges.Bytes());
+  PutForEveryLanguage(rom, kArenaStandingsGraphicsTableB, rows.Bytes());
+  PutColours(rom, kArenaStandingsObjPalette,
+             {{1, kTeamColours[0]},
+              {2, kTeamColours[1]},
+              {3, kTeamColours[2]},
+              {4, kTeamColours[3]},
+              {kStandingsRule, Rgb(16, 20, 24)},
+              {kStandingsInk, Rgb(31, 27, 8)}});
+}
+
+// The column of light a unit warps in and out by (the map's column effect):
+// three tiles (a full light one, a dim one, a dim half) and ten 4 x 6-entry
+// frames side by side on a sheet 32 entries wide, growing, full, then
+// narrowing away. Its palette goes to the background bank the second
+// team's score panel takes: colours 1 and 2 stay that panel's.
+constexpr int kColumnLight = 3;
+constexpr int kColumnDim = 4;
+
+void PutArenaWarpColumn(RomBuilder& rom) {
+  TileSheet tiles(4, 1);
+  tiles.Box(8, 0, 8, 8, 0, kColumnLight);
+  tiles.Box(16, 0, 8, 8, 0, kColumnDim);
+  tiles.Box(24, 0, 4, 8, 0, kColumnDim);
+  rom.PutBytes(kMapEfxColumnTiles, EncodeLz77(tiles.Bytes()));
+  constexpr int kFrames = 10;
+  constexpr int kSheetWide = 32;
+  std::vector<uint16_t> sheet(static_cast<size_t>(kSheetWide * 6 * 2), 0);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    // Rows lit from the bottom (row 5) up, and the tile of the middle two columns.
+    const int rows = frame < 3 ? 2 * (frame + 1) : frame < 4 ? 6 : 10 - frame;
+    const uint16_t middle = frame < 6 ? 1 : frame < 8 ? 2 : 3;
+    for (int r = 6 - rows; r < 6; ++r) {
+      for (int c = 1; c <= 2; ++c) {
+        const size_t at = static_cast<size_t>((frame / 8 * 6 + r) * kSheetWide + 4 * (frame % 8) + c);
+        sheet[at] = middle;
+      }
+    }
+  }
+  std::vector<uint8_t> bytes;
+  for (const uint16_t entry : sheet)
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
+  rom.PutBytes(kMapEfxColumnSheet, bytes);
+  PutColours(rom, kMapEfxColumnPalette,
+             {{1, kTeamColours[1]},
+              {2, kLinkArenaBlockFrame},
+              {kColumnLight, Rgb(26, 30, 31)},
+              {kColumnDim, Rgb(12, 22, 30)}});
+}
+
+// The team terminal's panel of a save it cannot take (no title: the
+// program shows the one for no data) reads "No game".
+void PutNoGameTitle(RomBuilder& rom) {
+  TileSheet sheet(32, 2);
+  sheet.Word(12, 3, "No game", 1);
+  const uint32_t image = rom.Add(EncodeLz77(sheet.Bytes()));
+  const std::vector<uint8_t> bytes = rom.Bytes();
+  for (uint32_t language = 0; language < kLanguages; ++language) {
+    uint32_t table = 0;
+    std::memcpy(&table, &bytes[kTitleImageTables + 4 * language - 0x08000000u], 4);
+    rom.Put32(table + 12u * kTitleIdNone, image);
+  }
+}
+
 void PutLinkArena(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   PutLinkArenaTexts(rom);
@@ -277,7 +565,13 @@ void PutLinkArena(RulesRom& rom) {
   PutLinkArenaStandingsBands(builder);
   PutLinkArenaTitleStrip(builder, {"Arena", "Teams", "Practice", "Name", "Linked", "Results", "Rules"});
   PutLobbyButtons(builder);
+  PutArenaWidgetSheets(builder);
+  PutArenaFrames(builder);
   PutArenaChapter(rom);
+  PutArenaBanner(builder);
+  PutNoGameTitle(builder);
+  PutArenaStandingsSheets(builder);
+  PutArenaWarpColumn(builder);
   PutArenaSword(rom);
   PutNameKeyboard(builder);
   GuardLanguageTables(builder, kArenaFrameGraphicsTable, 2);  // the list panels' table follows it
@@ -287,6 +581,7 @@ void PutLinkArena(RulesRom& rom) {
   GuardLanguageTables(builder, kArenaPanelGraphicsTable);
   GuardLanguageTables(builder, kArenaTitleStripTable);
   GuardLanguageTables(builder, kArenaWindowGraphicsTable);
+  GuardLanguageTables(builder, kArenaBannerTexts);
   // The team is built in the preparations' main menu and Pick Units.
   prep_header_rom::PutPrepHeaderPictures(rom);
   prep_item_screens_rom::PutPrepItemScreenPictures(builder);
