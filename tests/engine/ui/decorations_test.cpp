@@ -136,6 +136,26 @@ TEST_F(UiDecorationsTest, ThePointersMarkerIsTheGamesBlinkingMapArrow) {
   EXPECT_EQ(gMapArrows.size(), 1u);
 }
 
+// A pointer started on the pool entry of one that showed its marker: the
+// process's user area keeps what the last one left, and a new pointer shows
+// no marker until a screen asks for one.
+TEST_F(UiDecorationsTest, ANewPointerShowsNoMarkerWhateverItsEntryHeld) {
+  RomBuilder rom;
+  PutTiles(rom, 0x08AE83CC, 0x70);
+  rom.Install();
+  gInterfaceHooks.drawBlinkingMapArrow = RecordMapArrow;
+  gMapArrows.clear();
+  StartMenuPointer(ProcTree(3));
+  SetMenuPointerMarker(1);
+  EndMenuPointer();
+  StartMenuPointer(ProcTree(3));  // the entry just freed
+  PlaceMenuPointer(40, 60, 0, 0);
+  RunFrame();
+  EXPECT_TRUE(gMapArrows.empty());
+  EXPECT_EQ(QueuedInLayer(kPointingHandLayer).size(), 1u);
+  gInterfaceHooks = {};
+}
+
 TEST_F(UiDecorationsTest, ANudgedScrollArrowJumpsOutAndCreepsBack) {
   RomBuilder rom;
   PutTiles(rom, 0x08AE5C2C, 0x11);
