@@ -512,8 +512,13 @@ const ProcCommand kVisualiserScript[] = {
 
 // ---- Set-up and leaving ----
 
-constexpr uint32_t kRoomBackdropTiles = 0x08B03694;
-constexpr uint32_t kRoomBackdropVram = kVramBase + 0x8000;
+// The room's own pictures, which its frame and panel maps show. Where they
+// go is ours: background 1's tiles from 0x4000, clear of the window skin,
+// the font's lines and the maps at 0x6000; the scrolling backdrop, set up
+// after them, unpacks its own to background 3's tiles.
+constexpr uint32_t kRoomPictureTiles = 0x08B03694;
+constexpr uint32_t kRoomPictureVram = kVramBase + 0x4000;
+constexpr uint32_t kRoomPictureRoom = 0x2000;
 constexpr uint32_t kRoomMeterVram = ObjTileAddress(kMeterSegmentTile);
 constexpr uint32_t kMeterTiles = 0x08B035C4;
 constexpr uint32_t kMeterColors = 0x08B03634;
@@ -563,8 +568,8 @@ void SoundRoomInit(Proc* proc) {
   StartMenuScrollBarAt(proc, kScrollBarX, kScrollBarY, kScrollBarVram, kScrollBarPalette);
   ScrollSoundRoomBar(room);
 
-  LoadExtrasRomTiles(kRoomBackdropTiles, ConsoleAddress<void>(kRoomBackdropVram), 0x4000,
-                     "sound room backdrop");
+  LoadExtrasRomTiles(kRoomPictureTiles, ConsoleAddress<void>(kRoomPictureVram), kRoomPictureRoom,
+                     "sound room pictures");
   LoadExtrasRomColors(kStatusFacePaletteRom, 2 * 32, 32, "sound room window colours");
   LoadExtrasRomColors(kStatusCardPaletteRom, 3 * 32, 32, "sound room panel colours");
   ReadRoomBlocks();

@@ -14,6 +14,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
@@ -59,6 +60,10 @@ std::vector<uint8_t> SoundRoomBlock(int width, int height, int markColumn, uint1
   return block;
 }
 
+// The room's pictures (its frame's tiles): four tiles of one fill.
+constexpr size_t kSoundRoomPictureBytes = 4 * 32;
+constexpr uint8_t kSoundRoomPictureFill = 0x5A;
+
 // Two sheets of a language and three palettes the room loads.
 std::vector<uint8_t> SoundRoomSheet(uint8_t fill) { return std::vector<uint8_t>(32 * 8, fill); }
 
@@ -82,6 +87,10 @@ class SoundRoomTest : public RulesTest {
     b.PutBytes(0x08B03254, SoundRoomBlock(30, 2, kSoundRoomFrameColumn, kSoundRoomFrameMark));
     b.PutBytes(0x08B03530, SoundRoomBlock(4, 2, kSoundRoomSideColumn, kSoundRoomSideMark));
     b.PutBytes(0x08B036B8, SoundRoomBlock(24, 3, -1, kSoundRoomBarMark));
+    // The room's own pictures, and the scrolling backdrop's, which every
+    // screen with the backdrop unpacks to background 3's tiles.
+    b.PutBytes(0x08B03694, EncodeLz77(std::vector<uint8_t>(kSoundRoomPictureBytes, kSoundRoomPictureFill)));
+    b.PutBytes(kBackdropTilesRom, EncodeLz77(std::vector<uint8_t>(0x800, 0x33)));
     const uint32_t labels = b.Add(EncodeLz77(SoundRoomSheet(0x45)));
     const uint32_t panel = b.Add(EncodeLz77(SoundRoomSheet(0x67)));
     for (int language = 0; language < 5; ++language) {
@@ -306,6 +315,18 @@ TEST_F(SoundRoomTest, TheSetUpLoadsTheSheetsAndColoursOfTheLanguage) {
   EXPECT_EQ(std::vector<uint8_t>(panel, panel + 256), SoundRoomSheet(0x67));
   for (int colour = 0; colour < 48; ++colour)
     EXPECT_EQ(gPaletteBuffer[16 * (kFirstSpritePalette + 8) + colour], 0x100 + colour) << colour;
+}
+
+// The room's pictures lie where background 1, which shows its frame, takes
+// its tiles from, and the backdrop unpacked after them leaves them whole.
+TEST_F(SoundRoomTest, TheRoomsPicturesStayWhereItsFrameCanShowThem) {
+  Open();
+  const uint8_t* tiles = ConsoleAddress<const uint8_t>(kVramBase + BgTileBaseOffset(1));
+  const std::vector<uint8_t> picture(kSoundRoomPictureBytes, kSoundRoomPictureFill);
+  bool found = false;
+  for (size_t at = 0; at + picture.size() <= 1024 * 32 && !found; at += 32)
+    found = std::equal(picture.begin(), picture.end(), tiles + at);
+  EXPECT_TRUE(found) << "the room's pictures are not among background 1's tiles";
 }
 
 // Random play moves the room's pieces with its panel: the grid's frame to
