@@ -52,8 +52,12 @@ constexpr int kGridMapRows = 16;
 // unscrolled BG2: four grid rows below the map's top.
 constexpr int kGridFirstMapRow = kPointerY / kGridRowPixels;
 // Likewise each cell's number stands right of the pointer: the cells start
-// ten tiles in, and the last ends before the scroll bar.
+// ten tiles in, and the last ends before the scroll bar. A number's two
+// digits take the cell's last two columns (they are put right-aligned at
+// its last column): the pointer's hand, which reaches to its place as it
+// wobbles, stops short of them.
 constexpr int kGridFirstMapColumn = 10;
+constexpr int kGridNumberLastColumn = 3;  // within the cell's four
 constexpr int kSlowScroll = 4;
 constexpr int kFastScroll = 8;
 constexpr int kScrollBarX = 216;
@@ -166,7 +170,8 @@ void DrawSoundRoomGrid(const SoundRoomState* room) {
     const int position = (firstRow < 0 ? 0 : firstRow) * kGridColumns + cell;
     if (position >= room->cellCount) break;
     const int row = (position / kGridColumns + kGridFirstMapRow) % kGridMapRows;
-    uint16_t* at = map + 2 * row * kMapBufferWidth + kGridFirstMapColumn + 4 * (position % kGridColumns) + 2;
+    uint16_t* at = map + 2 * row * kMapBufferWidth + kGridFirstMapColumn + 4 * (position % kGridColumns) +
+                   kGridNumberLastColumn;
     const bool listed = IsSoundRoomPositionListed(room, position);
     if (!listed && SongAt(position).unlockTest != nullptr) {
       PutSpecialGlyph(at - 1, 1, kNoSpecialGlyph);

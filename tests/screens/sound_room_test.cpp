@@ -527,12 +527,12 @@ TEST_F(SoundRoomPictureTest, GridNumbersAndTheHeardLineRead) {
   EXPECT_NE(shown.find("64: 01  02  03  04"), std::string::npos) << shown;
 
   // Each number stands right of the hand that points at its cell: the
-  // hand's palm, 14 to 4 pixels left of the pointer's place, covers none of
-  // it.
+  // hand's palm, 14 to 4 pixels left of the pointer's place and up to 4
+  // further right as it wobbles, covers none of it.
   std::vector<uint32_t> picture = RenderShownPicture();
   for (int column = 0; column < 4; ++column)
     for (int y = 64; y < 80; ++y)
-      for (int x = 96 + 32 * column - 14; x < 96 + 32 * column - 4; ++x)
+      for (int x = 96 + 32 * column - 14; x < 96 + 32 * column; ++x)
         picture[static_cast<size_t>(y * 240 + x)] = 0;
   std::string uncovered;
   for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))
