@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/arena_effects_tables.h"
+#include "data/sound_room_songs.h"
 #include "data/team_name_entry_grid.h"
 #include "events/chapter_title.h"
 #include "events/event_triggers.h"
@@ -16,11 +17,13 @@
 #include "link/team_name_entry.h"
 #include "mapplay/anims/item_effect_anims.h"
 #include "mapplay/windows/phase_display.h"
+#include "screens/menu_scroll_bar.h"
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/link_arena_texts.h"
+#include "tests/harness/main_road_rom.h"
 #include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
@@ -31,6 +34,7 @@ namespace {
 using choice_screens_rom::TileSheet;
 
 constexpr int kLanguages = 5;
+constexpr int kSheetRowTiles = 32;  // sprite sheets lie 32 tiles to a row
 constexpr int kArenaSwordName = 0xE01;
 constexpr int kArenaSwordIcon = 1;
 // The item icons' tiles (128 bytes an icon) and the icons' palette.
@@ -55,6 +59,93 @@ void GuardLanguageTables(RomBuilder& rom, uint32_t firstTable, int tables = 1) {
   rom.Put32(firstTable + 4u * kLanguages * static_cast<uint32_t>(tables), 0xFFFFFFFF);
 }
 
+// ---- The sound room ----
+
+constexpr uint32_t kRoomPictures = 0x08B03694;     // the room's own tiles, on background 1
+constexpr uint32_t kRoomFrame = 0x08B03254;        // its frame's map block, on background 1
+constexpr uint32_t kRoomPanelSheets = 0x08AEDB44;  // by language: the player's pieces
+constexpr uint32_t kRoomPanelColours = 0x08B05D1C;
+constexpr uint32_t kRoomMeterTiles = 0x08B035C4;
+constexpr uint32_t kRoomMeterColours = 0x08B03634;  // three palettes: low, middle, high
+constexpr int kRoomPictureFirstTile = 0x4000 / 32;  // where the room unpacks its pictures
+constexpr int kRoomFrameColumns = 30;
+constexpr int kRoomTitleTiles = 16;
+constexpr int kRoomHeardText = 1420;
+constexpr int kRoomPercentText = 1424;
+constexpr int kRoomNotHeardText = 1971;
+constexpr int kRoadIntroSong = 3;  // the new game's intro plays it
+
+// The names of the songs, by the table's place: the road's own songs by
+// what they are, the others by their number.
+std::string SongName(int song) {
+  switch (song) {
+    case kRoadIntroSong: return "New game";
+    case main_road::kPlayerSong: return "Your turn";
+    case main_road::kEnemySong: return "The foe moves";
+    case main_road::kOtherSong: return "Others move";
+    default: return "Song " + std::to_string(song);
+  }
+}
+
+// The room's title in its frame, on the backdrop's darkest rows (the frame
+// blends over them and darkens nothing of its ink there), its words in the
+// font palette's plain ink; the player's pieces for random play; the level
+// meters' segments, a segment n pixels long at sprite tile 0x300 + n; the
+// scroll bar's pieces; its words and the songs' names.
+void PutSoundRoom(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  TileSheet title(kRoomTitleTiles, 2);
+  title.Word(8, 3, "Sound room", kReadableInkColor);
+  builder.PutBytes(kRoomPictures, EncodeLz77(title.Bytes()));
+  std::vector<uint8_t> frame = {kRoomFrameColumns - 1, 1};
+  for (int row = 1; row >= 0; --row) {  // a block's rows from the bottom up
+    for (int column = 0; column < kRoomFrameColumns; ++column) {
+      const uint16_t entry =
+          column < kRoomTitleTiles
+              ? static_cast<uint16_t>(kRoomPictureFirstTile + row * kRoomTitleTiles + column)
+              : 0;
+      frame.insert(frame.end(), {static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
+    }
+  }
+  builder.PutBytes(kRoomFrame, frame);
+
+  // Random play's pieces (sprite tile 0x80 on, 32 to a row): the bar, its
+  // end, the position marker and the meters' frame.
+  TileSheet panel(kSheetRowTiles, 1);
+  panel.Box(0, 3, 32, 2, 0, 1);
+  panel.Box(32 + 2, 1, 2, 6, 0, 1);
+  for (int i = 0; i < 4; ++i) panel.Box(40 + 3 - i, 1 + i, 1 + 2 * i, 1, 0, 2);
+  panel.Box(48, 0, 8, 8, 1, 0);
+  PutForEveryLanguage(builder, kRoomPanelSheets, panel.Bytes());
+  PutColours(builder, kRoomPanelColours, {{1, Rgb(16, 20, 24)}, {2, Rgb(6, 26, 30)}});
+  TileSheet meters(9, 1);
+  for (int length = 1; length <= 8; ++length) meters.Box(8 * length, 2, length, 4, 0, 1);
+  builder.PutBytes(kRoomMeterTiles, EncodeLz77(meters.Bytes()));
+  PutColours(builder, kRoomMeterColours, {{1, Rgb(6, 24, 8)}});
+  PutColours(builder, kRoomMeterColours + 32, {{1, Rgb(28, 24, 4)}});
+  PutColours(builder, kRoomMeterColours + 64, {{1, Rgb(28, 6, 4)}});
+
+  // The list's scroll bar (16 tiles): track, thumb pieces 1-7 pixels long,
+  // a whole one, the end cap and six frames of the arrow.
+  TileSheet bar(16, 1);
+  bar.Box(3, 0, 2, 8, 0, 1);
+  for (int length = 1; length <= 8; ++length) bar.Box(8 * length + 2, 0, 4, length, 0, 2);
+  bar.Box(8 * 9 + 1, 6, 6, 2, 0, 1);
+  for (int frame = 0; frame < 6; ++frame) {
+    const int bob = frame < 3 ? frame : 5 - frame;
+    for (int i = 0; i < 3; ++i) bar.Box(8 * (10 + frame) + 3 - i, 5 - i + bob / 2, 2 + 2 * i, 1, 0, 2);
+  }
+  builder.PutBytes(kMenuScrollBarTiles, EncodeLz77(bar.Bytes()));
+  PutColours(builder, kMenuScrollBarPalette, {{1, Rgb(16, 20, 24)}, {2, Rgb(6, 26, 30)}});
+
+  rom.SetText(kRoomHeardText, "Heard");
+  rom.SetText(kRoomPercentText, "%");
+  rom.SetText(kRoomNotHeardText, "Not heard yet");
+  for (int k = 0; k < kSoundRoomSongCount; ++k)
+    rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId),
+                SongName(static_cast<int>(kSoundRoomSongs[k].song)));
+}
+
 // ---- The link arena ----
 
 constexpr uint32_t kLobbyButtonSheets = 0x087C0108;     // by language
@@ -64,8 +155,7 @@ constexpr uint32_t kLobbyButtonColours = 0x087CE3C8;    // banks: chosen, offere
 constexpr int kLobbyButtonWidth = 64;
 constexpr int kLobbyButtonHeight = 32;
 constexpr const char* kLobbyNames[] = {"Teams", "Practice", "Linked", "Results", "Rules"};
-// The lobby's sheet: 32 tiles a row; a button is 8 x 4 tiles, four to a row.
-constexpr int kSheetRowTiles = 32;
+// The lobby's sheet: a button is 8 x 4 tiles, four to a row.
 
 // The lobby's five buttons: a framed box with the mode's name, 18 pixels
 // high so that the buttons, 20 apart down their diagonal, do not cover one
@@ -589,6 +679,9 @@ void PutLinkArena(RulesRom& rom) {
 
 }  // namespace
 
-void PutRoadExtras(RulesRom& rom) { PutLinkArena(rom); }
+void PutRoadExtras(RulesRom& rom) {
+  PutSoundRoom(rom);
+  PutLinkArena(rom);
+}
 
 }  // namespace road_extras_rom
