@@ -70,6 +70,7 @@ constexpr uint32_t kRoomMeterColours = 0x08B03634;  // three palettes: low, midd
 constexpr int kRoomPictureFirstTile = 0x4000 / 32;  // where the room unpacks its pictures
 constexpr int kRoomFrameColumns = 30;
 constexpr int kRoomTitleTiles = 16;
+constexpr int kRoomTitleWordGap = 5;  // a space, as the readers of the screen take one
 constexpr int kRoomHeardText = 1420;
 constexpr int kRoomPercentText = 1424;
 constexpr int kRoomNotHeardText = 1971;
@@ -95,7 +96,9 @@ std::string SongName(int song) {
 void PutSoundRoom(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   TileSheet title(kRoomTitleTiles, 2);
-  title.Word(8, 3, "Sound room", kReadableInkColor);
+  // The letters' top row 6 down (a text line's), above row 18: the sky's
+  // first two colours.
+  title.Word(title.Word(8, 6, "Sound", kReadableInkColor) + kRoomTitleWordGap, 6, "room", kReadableInkColor);
   builder.PutBytes(kRoomPictures, EncodeLz77(title.Bytes()));
   std::vector<uint8_t> frame = {kRoomFrameColumns - 1, 1};
   for (int row = 1; row >= 0; --row) {  // a block's rows from the bottom up
