@@ -1,5 +1,6 @@
 #include "tests/harness/road_extras_rom.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -10,6 +11,8 @@
 #include "data/sound_room_songs.h"
 #include "data/team_name_entry_grid.h"
 #include "events/chapter_title.h"
+#include "events/event_interpreter.h"
+#include "events/event_quotes.h"
 #include "events/event_triggers.h"
 #include "link/arena_frame.h"
 #include "link/link_arena.h"
@@ -141,12 +144,62 @@ void PutSoundRoom(RulesRom& rom) {
   builder.PutBytes(kMenuScrollBarTiles, EncodeLz77(bar.Bytes()));
   PutColours(builder, kMenuScrollBarPalette, {{1, Rgb(16, 20, 24)}, {2, Rgb(6, 26, 30)}});
 
-  rom.SetText(kRoomHeardText, "Heard");
+  rom.SetText(kRoomHeardText, "Done");  // the support viewer's share of its conversations too
   rom.SetText(kRoomPercentText, "%");
   rom.SetText(kRoomNotHeardText, "Not heard yet");
   for (int k = 0; k < kSoundRoomSongCount; ++k)
     rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId),
                 SongName(static_cast<int>(kSoundRoomSongs[k].song)));
+}
+
+// ---- The support viewer ----
+
+// The road's two units support each other: each one's support list names
+// the other, and the pair has three conversations, which the viewer plays
+// again once the save marks them viewed. (The viewer is offered once a
+// save's header marks a cleared game: no road gets that far.)
+constexpr int kSupportFirst = 1;
+constexpr int kSupportSecond = 2;
+constexpr int kSupportTexts = 0xE10;  // the three conversations' words, levels 1 to 3
+constexpr const char* kSupportWords[3] = {
+    "Ardan: We march together.\x01"
+    "Brisa: Then keep up.",
+    "Brisa: You held the line.\x01"
+    "Ardan: You held the flank.",
+    "Ardan: Whatever comes...\x01"
+    "Brisa: ...we face it as one.",
+};
+
+// A character's support list in place of none, keeping the rest of its
+// record as the road's chapters made it.
+void GiveSupportPartner(RulesRom& rom, int character, int partner) {
+  CharacterSupports supports{};
+  supports.partners[0] = static_cast<uint8_t>(partner);
+  supports.partnerCount = 1;
+  const uint32_t sheet =
+      rules_rom::kCharacterSheets + sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1);
+  rom.Builder().Put32(sheet + offsetof(CharacterSheet, supportList), rom.AddSupportList(supports));
+}
+
+void PutSupports(RulesRom& rom) {
+  GiveSupportPartner(rom, kSupportFirst, kSupportSecond);
+  GiveSupportPartner(rom, kSupportSecond, kSupportFirst);
+  const uint16_t entry[8] = {
+      kSupportFirst, kSupportSecond, kSupportTexts, kSupportTexts + 1, kSupportTexts + 2, 0, 0, 0};
+  std::vector<uint8_t> table(reinterpret_cast<const uint8_t*>(entry),
+                             reinterpret_cast<const uint8_t*>(entry) + 16);
+  table.insert(table.end(), {0xFF, 0xFF});
+  rom.Builder().PutBytes(kSupportConversationTable, table);
+  for (int level = 0; level < 3; ++level) rom.SetText(kSupportTexts + level, kSupportWords[level]);
+  // The conversation: the pair's words for the level chosen, until A.
+  EventScript()
+      .Op(0x1B, 0, {static_cast<uint16_t>(-1)})
+      .Op(0x1D, 0)
+      .End()
+      .PlaceAt(rom.Builder(), kFixedEventSupportViewerScript);
+  rom.SetText(1421, "Pairs");
+  rom.SetText(1422, "\x7F\x7F left");  // its number is drawn over its first two columns
+  rom.SetText(1423, "Supports seen");
 }
 
 // ---- The link arena ----
@@ -684,6 +737,7 @@ void PutLinkArena(RulesRom& rom) {
 
 void PutRoadExtras(RulesRom& rom) {
   PutSoundRoom(rom);
+  PutSupports(rom);
   PutLinkArena(rom);
 }
 
