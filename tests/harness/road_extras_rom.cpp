@@ -27,6 +27,7 @@
 #include "tests/harness/event_script.h"
 #include "tests/harness/link_arena_texts.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_menu_lists_rom.h"
 #include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
@@ -73,6 +74,11 @@ constexpr uint32_t kRoomMeterColours = 0x08B03634;  // three palettes: low, midd
 constexpr int kRoomPictureFirstTile = 0x4000 / 32;  // where the room unpacks its pictures
 constexpr int kRoomFrameColumns = 30;
 constexpr int kRoomTitleTiles = 16;
+constexpr int kGuideTitleTexts = 1493;     // + entry
+constexpr int kGuideBodyTexts = 1549;      // + entry
+constexpr int kGuideGroupTexts = 1450;     // + group (1 to 11)
+constexpr int kGuideCategoryTexts = 1442;  // + category
+constexpr int kGuideHeaderText = 1462;
 constexpr int kRoomTitleWordGap = 5;  // a space, as the readers of the screen take one
 constexpr int kRoomHeardText = 1420;
 constexpr int kRoomPercentText = 1424;
@@ -200,6 +206,48 @@ void PutSupports(RulesRom& rom) {
   rom.SetText(1421, "Pairs");
   rom.SetText(1422, "\x7F\x7F left");  // its number is drawn over its first two columns
   rom.SetText(1423, "Supports seen");
+}
+
+// ---- The guide ----
+
+// The entries the road's guide holds: the first group's three (the map and
+// its menus) and the second group's first (the extras). Chapter 0's end
+// unlocks them (kGuideUnlockFlags): chapter 2's map menu offers the guide.
+struct GuideText {
+  int entry;
+  const char* title;
+  const char* body;
+};
+constexpr GuideText kGuideTexts[] = {
+    {0, "Moving",
+     "A picks a unit, the arrows\x01"
+     "its way, A again sends it.\x01"
+     "Wait ends its turn."},
+    {1, "Fighting",
+     "Beside a foe, Attack shows the\x01"
+     "forecast: damage, hit and crit.\x01"
+     "A strikes, B goes back."},
+    {2, "The map menu",
+     "A on an empty cell opens it:\x01"
+     "Units, Status, Guide, Options,\x01"
+     "Suspend and End (the turn)."},
+    {3, "The extras",
+     "The title's file menu offers the\x01"
+     "sound room and the link arena,\x01"
+     "once a game is saved."},
+};
+
+void PutGuide(RulesRom& rom) {
+  for (const GuideText& text : kGuideTexts) {
+    rom.SetText(kGuideTitleTexts + text.entry, text.title);
+    rom.SetText(kGuideBodyTexts + text.entry, text.body);
+  }
+  rom.SetText(kGuideGroupTexts + 1, "The map");
+  rom.SetText(kGuideGroupTexts + 2, "The title");
+  rom.SetText(kGuideCategoryTexts + 0, "Playing");
+  rom.SetText(kGuideCategoryTexts + 1, "Menus");
+  rom.SetText(kGuideHeaderText, "Topic: ");  // the group's name follows at once
+  map_menu_lists_rom::PutGuidePictures(rom.Builder());
 }
 
 // ---- The link arena ----
@@ -738,6 +786,7 @@ void PutLinkArena(RulesRom& rom) {
 void PutRoadExtras(RulesRom& rom) {
   PutSoundRoom(rom);
   PutSupports(rom);
+  PutGuide(rom);
   PutLinkArena(rom);
 }
 

@@ -16,6 +16,10 @@ constexpr uint16_t kArenaMapColour = Rgb(14, 11, 6);
 // The sword the arena's fighters carry (item kind).
 constexpr int kArenaSword = 1;
 
+// The guide's unlock flags of the entries the road's guide holds (four
+// permanent flags): raised when chapter 0 ends.
+constexpr int kGuideUnlockFlags[] = {180, 181, 182, 183};
+
 // All of it, after the road's own content (main_road::PutMainRoadContent
 // calls it last).
 void PutRoadExtras(RulesRom& rom);
