@@ -39,6 +39,7 @@ using choice_screens_rom::TileSheet;
 
 constexpr int kLanguages = 5;
 constexpr int kSheetRowTiles = 32;  // sprite sheets lie 32 tiles to a row
+constexpr int kTitleWordGap = 5;    // a space between drawn words, as the screen's readers take one
 constexpr int kArenaSwordName = 0xE01;
 constexpr int kArenaSwordIcon = 1;
 // The item icons' tiles (128 bytes an icon) and the icons' palette.
@@ -79,7 +80,6 @@ constexpr int kGuideBodyTexts = 1549;      // + entry
 constexpr int kGuideGroupTexts = 1450;     // + group (1 to 11)
 constexpr int kGuideCategoryTexts = 1442;  // + category
 constexpr int kGuideHeaderText = 1462;
-constexpr int kRoomTitleWordGap = 5;  // a space, as the readers of the screen take one
 constexpr int kRoomHeardText = 1420;
 constexpr int kRoomPercentText = 1424;
 constexpr int kRoomNotHeardText = 1971;
@@ -107,7 +107,7 @@ void PutSoundRoom(RulesRom& rom) {
   TileSheet title(kRoomTitleTiles, 2);
   // The letters' top row 6 down (a text line's), above row 18: the sky's
   // first two colours.
-  title.Word(title.Word(8, 6, "Sound", kReadableInkColor) + kRoomTitleWordGap, 6, "room", kReadableInkColor);
+  title.Word(title.Word(8, 6, "Sound", kReadableInkColor) + kTitleWordGap, 6, "room", kReadableInkColor);
   builder.PutBytes(kRoomPictures, EncodeLz77(title.Bytes()));
   std::vector<uint8_t> frame = {kRoomFrameColumns - 1, 1};
   for (int row = 1; row >= 0; --row) {  // a block's rows from the bottom up
@@ -634,7 +634,8 @@ constexpr int kBannerFill = kReadableFillColor;
 void PutArenaBanner(RomBuilder& rom) {
   std::vector<uint8_t> band(32u * kBannerRowTiles * 3, kBannerFill * 0x11);
   const std::string words = "Team";
-  DrawReadableText(band, kBannerRowTiles, 8 * kBannerPictureColumn - 3 - ReadableTextWidth(words), 0, words,
+  // A space's width before the number (its glyph starts a column in).
+  DrawReadableText(band, kBannerRowTiles, 8 * kBannerPictureColumn - 7 - ReadableTextWidth(words), 0, words,
                    kBannerInk);
   PutForEveryLanguage(rom, kArenaBannerTexts, band);
   std::vector<uint32_t> pictures;
@@ -736,7 +737,7 @@ void PutArenaWarpColumn(RomBuilder& rom) {
 // program shows the one for no data) reads "No game".
 void PutNoGameTitle(RomBuilder& rom) {
   TileSheet sheet(32, 2);
-  sheet.Word(12, 3, "No game", 1);
+  sheet.Word(sheet.Word(12, 3, "No", 1) + kTitleWordGap, 3, "game", 1);
   const uint32_t image = rom.Add(EncodeLz77(sheet.Bytes()));
   const std::vector<uint8_t> bytes = rom.Bytes();
   for (uint32_t language = 0; language < kLanguages; ++language) {
