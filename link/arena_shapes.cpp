@@ -77,6 +77,25 @@ constexpr Composition Arrow(int frame, uint16_t flips) {
 constexpr Composition ScrollArrow(int frame, uint16_t flips) {
   return Compose({{kSquare8, 0, 0, Tile(4 + frame, 0), flips}});
 }
+// The frame sheet every arena screen unpacks to the widgets' tile base has
+// six rows of 32 tiles; each widget keeps to tiles of its own there:
+//   rows 0-1: the scroll bar's pieces and arrows (row 0, columns 0-9), the
+//     player labels (10-13), pointer (14-15), the rank highlight's band
+//     (16-19), the standings' team piece (20-23), the team marker (24-25),
+//     the arena marker (26-29), the rule
+//     bullet (30) and the burst's corner (31);
+//   rows 2-3: the action row (0-7), the marked one (8-15), the practice
+//     entry (16-23) and its highlight (24-31);
+//   rows 4-5: the list frame's band (0-7), the key highlight's left end,
+//     middle and right end (8-13), the caret (14), the name frame's band
+//     (16-19) and end (20-21), the button hint (22-25) and the player marker
+//     (26-29).
+// Wide frames repeat a 32 x 16 band. The start prompt lies beyond, in the
+// pictures the team list unpacks after the sheet.
+constexpr int kKeyHighlightLeft = Tile(8, 4);
+constexpr int kKeyHighlightMiddle = Tile(10, 4);
+constexpr int kKeyHighlightRight = Tile(12, 4);
+
 constexpr Composition KeyHighlight(int size) {
   // One more 16 x 16 square per size step; the ends are the sheet's corners.
   Composition c{};
@@ -84,7 +103,8 @@ constexpr Composition KeyHighlight(int size) {
   for (int i = 0; i <= size && i < kArenaShapeMaxPieces; ++i) {
     c.list[1 + 3 * n] = static_cast<uint16_t>(-4 & 0xFF);
     c.list[2 + 3 * n] = static_cast<uint16_t>(((16 * i - 4) & 0x1FF) | kFormBits[kSquare16].size);
-    c.list[3 + 3 * n] = static_cast<uint16_t>(Tile(i == 0 ? 0 : (i == size ? 4 : 2), 0));
+    c.list[3 + 3 * n] = static_cast<uint16_t>(
+        i == 0 ? kKeyHighlightLeft : (i == size ? kKeyHighlightRight : kKeyHighlightMiddle));
     ++n;
   }
   if (size >= kArenaShapeMaxPieces) {  // the widest key: the last square moves out by 8
@@ -93,84 +113,61 @@ constexpr Composition KeyHighlight(int size) {
   c.list[0] = static_cast<uint16_t>(n);
   return c;
 }
-constexpr Composition PlayerLabel(int group) { return Compose({{kWide32x16, 0, 0, Tile(8, 2), 0, group}}); }
+// A frame of `pieces` copies of one 32 x 16 band side by side.
+constexpr Composition Band(int tile, int pieces) {
+  Composition c{};
+  for (int i = 0; i < pieces && i < kArenaShapeMaxPieces; ++i) {
+    c.list[1 + 3 * i] = kFormBits[kWide32x16].shape;
+    c.list[2 + 3 * i] = static_cast<uint16_t>((32 * i & 0x1FF) | kFormBits[kWide32x16].size);
+    c.list[3 + 3 * i] = static_cast<uint16_t>(tile);
+    c.list[0] = static_cast<uint16_t>(i + 1);
+  }
+  return c;
+}
+constexpr Composition PlayerLabel(int group) { return Compose({{kWide32x16, 0, 0, Tile(10, 0), 0, group}}); }
 
 constexpr Composition kShapes[] = {
     Compose(
         {{kWide32x16, 0, 0, Tile(0, 0)}, {kWide32x16, 32, 0, Tile(4, 0)}, {kSquare16, 64, 0, Tile(8, 0)}}),
-    LobbyButton(0),
-    LobbyButton(1),
-    LobbyButton(2),
-    LobbyButton(3),
-    LobbyButton(4),
-    Compose({{kSquare16, 0, 0, Tile(8, 4)}}),
-    Compose({{kSquare16, 0, 0, Tile(10, 4)}}),
-    Compose({{kSquare16, 0, 0, Tile(12, 4)}}),
-    Arrow(0, 0),
-    Arrow(1, 0),
-    Arrow(2, 0),
-    Arrow(3, 0),
-    Arrow(4, 0),
-    Arrow(5, 0),
-    Arrow(0, kShapeHFlip),
-    Arrow(1, kShapeHFlip),
-    Arrow(2, kShapeHFlip),
-    Arrow(3, kShapeHFlip),
-    Arrow(4, kShapeHFlip),
-    Arrow(5, kShapeHFlip),
+    LobbyButton(0), LobbyButton(1), LobbyButton(2), LobbyButton(3), LobbyButton(4),
+    Compose({{kSquare16, 0, 0, Tile(8, 4)}}), Compose({{kSquare16, 0, 0, Tile(10, 4)}}),
+    Compose({{kSquare16, 0, 0, Tile(12, 4)}}), Arrow(0, 0), Arrow(1, 0), Arrow(2, 0), Arrow(3, 0),
+    Arrow(4, 0), Arrow(5, 0), Arrow(0, kShapeHFlip), Arrow(1, kShapeHFlip), Arrow(2, kShapeHFlip),
+    Arrow(3, kShapeHFlip), Arrow(4, kShapeHFlip), Arrow(5, kShapeHFlip),
     Compose({{kSquare8, 0, 0, Tile(0, 0)}}),               // track
     Compose({{kSquare8, 0, 0, Tile(1, 0)}}),               // thumb
     Compose({{kSquare8, 0, 0, Tile(2, 0)}}),               // thumb end
     Compose({{kSquare8, 0, 0, Tile(3, 0)}}),               // top cap
     Compose({{kSquare8, 0, 0, Tile(3, 0), kShapeVFlip}}),  // bottom cap
-    ScrollArrow(0, kShapeVFlip),
-    ScrollArrow(1, kShapeVFlip),
-    ScrollArrow(2, kShapeVFlip),
-    ScrollArrow(3, kShapeVFlip),
-    ScrollArrow(4, kShapeVFlip),
-    ScrollArrow(5, kShapeVFlip),
-    ScrollArrow(0, 0),
-    ScrollArrow(1, 0),
-    ScrollArrow(2, 0),
-    ScrollArrow(3, 0),
-    ScrollArrow(4, 0),
-    ScrollArrow(5, 0),
-    Compose({{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 0, 32, Tile(0, 4)}}),    // list frame
-    Compose({{kWide32x16, 0, 0, Tile(8, 0)}, {kWide32x16, 32, 0, Tile(12, 0)}}),   // action row
+    ScrollArrow(0, kShapeVFlip), ScrollArrow(1, kShapeVFlip), ScrollArrow(2, kShapeVFlip),
+    ScrollArrow(3, kShapeVFlip), ScrollArrow(4, kShapeVFlip), ScrollArrow(5, kShapeVFlip), ScrollArrow(0, 0),
+    ScrollArrow(1, 0), ScrollArrow(2, 0), ScrollArrow(3, 0), ScrollArrow(4, 0), ScrollArrow(5, 0),
+    Compose({{kWide32x16, 0, 0, Tile(0, 4)}, {kWide32x16, 32, 0, Tile(4, 4)}}),    // list frame
+    Compose({{kWide32x16, 0, 0, Tile(0, 2)}, {kWide32x16, 32, 0, Tile(4, 2)}}),    // action row
     Compose({{kWide32x16, 0, 0, Tile(8, 2)}, {kWide32x16, 32, 0, Tile(12, 2)}}),   // marked action row
-    Compose({{kWide32x16, 0, 0, Tile(16, 0)}, {kWide32x16, 32, 0, Tile(20, 0)}}),  // practice entry
-    Compose({{kWide32x16, 0, 0, Tile(16, 2)}, {kWide32x16, 32, 0, Tile(20, 2)}}),  // practice highlight
+    Compose({{kWide32x16, 0, 0, Tile(16, 2)}, {kWide32x16, 32, 0, Tile(20, 2)}}),  // practice entry
+    Compose({{kWide32x16, 0, 0, Tile(24, 2)}, {kWide32x16, 32, 0, Tile(28, 2)}}),  // practice highlight
     Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                     // team marker
     Compose({{kWide64x32, 0, 0, Tile(0, 8), 0, 0}}),                               // start prompt
     Compose({{kSquare16, 0, 0, Tile(26, 0)}, {kWide16x8, 16, 4, Tile(28, 0)}}),    // arena marker
-    KeyHighlight(0),
-    KeyHighlight(1),
-    KeyHighlight(2),
-    KeyHighlight(3),
-    KeyHighlight(4),
-    Compose({{kTall8x16, 0, 0, Tile(6, 0)}}),                                     // caret
-    Compose({{kWide64x32, 0, 0, Tile(8, 0)}, {kWide64x32, 64, 0, Tile(16, 0)}}),  // name frame, right part
-    Compose({{kSquare16, 0, 0, Tile(24, 0)}}),                                    // name frame, left end
-    Compose({{kWide32x16, 0, 0, Tile(26, 0)}}),                                   // button hint
-    Compose({{kSquare8, 0, 0, Tile(30, 0)}}),                                     // rule bullet
-    Compose({{kSquare8, 0, 0, Tile(31, 0)}}),                                     // burst corners
+    KeyHighlight(0), KeyHighlight(1), KeyHighlight(2), KeyHighlight(3), KeyHighlight(4),
+    Compose({{kTall8x16, 0, 0, Tile(14, 4)}}),   // caret
+    Band(Tile(16, 4), 4),                        // name frame, right part
+    Compose({{kSquare16, 0, 0, Tile(20, 4)}}),   // name frame, left end
+    Compose({{kWide32x16, 0, 0, Tile(22, 4)}}),  // button hint
+    Compose({{kSquare8, 0, 0, Tile(30, 0)}}),    // rule bullet
+    Compose({{kSquare8, 0, 0, Tile(31, 0)}}),    // burst corners
     Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeHFlip}}),
     Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeVFlip}}),
     Compose({{kSquare8, 0, 0, Tile(31, 0), kShapeHFlip | kShapeVFlip}}),
-    Compose({{kWide32x16, 0, 0, Tile(0, 2)}}),  // player marker
-    PlayerLabel(0),
-    PlayerLabel(1),
-    PlayerLabel(2),
-    PlayerLabel(3),
-    Compose({{kSquare16, 0, 0, Tile(12, 2)}}),
-    Compose({{kSquare16, 0, 0, Tile(12, 2), kShapeHFlip}}),
-    Compose(
-        {{kWide64x32, 0, 0, Tile(0, 0)}, {kWide64x32, 64, 0, Tile(8, 0)}, {kWide64x32, 128, 0, Tile(16, 0)}}),
+    Compose({{kWide32x16, 0, 0, Tile(26, 4)}}),  // player marker
+    PlayerLabel(0), PlayerLabel(1), PlayerLabel(2), PlayerLabel(3), Compose({{kSquare16, 0, 0, Tile(14, 0)}}),
+    Compose({{kSquare16, 0, 0, Tile(14, 0), kShapeHFlip}}), Band(Tile(16, 0), 4),  // rank highlight
     // The dialogs' window, 128 x 32.
     Compose({{kWide64x32, 0, 0, kWindowTiles + Tile(0, 0)}, {kWide64x32, 64, 0, kWindowTiles + Tile(8, 0)}}),
     // Covered units: a 16 x 16 marker of the arena sprite tiles, in halves.
-    Compose({{kWide16x8, 0, 0, Tile(0, 0)}}),
-    Compose({{kWide16x8, 0, 0, Tile(2, 0)}}),
+    Compose({{kWide16x8, 0, 0, Tile(0, 0)}}), Compose({{kWide16x8, 0, 0, Tile(2, 0)}}),
+    Compose({{kWide32x16, 0, 0, Tile(20, 0)}}),  // standings team piece
 };
 static_assert(std::size(kShapes) == kArenaShapeCount);
 

@@ -52,6 +52,7 @@ enum ArenaShape : uint8_t {
   kArenaShapeWindow,
   kArenaShapeCoveredTop,  // a covered unit's marker, upper and lower half
   kArenaShapeCoveredBottom,
+  kArenaShapeStandingsTeamPiece,  // a standings row's piece in its team's colours
   kArenaShapeCount,
 };
 

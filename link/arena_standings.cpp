@@ -19,6 +19,7 @@
 #include "link/arena_effects.h"
 #include "link/arena_frame.h"
 #include "link/arena_practice.h"
+#include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
 #include "link/link_lobby.h"
 #include "link/link_packets.h"
@@ -232,7 +233,8 @@ void DrawStandingsRow(Proc* proc) {
   QueueSprite(
       kRowLayer, x + 64, y + 8, kSquareShape,
       kStandingsObjPalette << 12 | (kStandingsTileA + kStandingsNumeralTile + kRankNumeralStep * r->rank));
-  QueueSprite(kRowLayer, 112 - x, y - 8, kStandingsWideShape, team << 12 | kFrameGraphicsTile);
+  QueueSprite(kRowLayer, 112 - x, y - 8, ArenaShapeList(kArenaShapeStandingsTeamPiece),
+              team << 12 | kFrameGraphicsTile);
   QueueSprite(kRowLayer, 124 - x, y, kSquareShape,
               kStandingsObjPalette << 12 | (kStandingsTileA + kArenaTeamBadgeTiles[team]));
   if (r->hasFace) {

@@ -52,8 +52,12 @@ constexpr int kGridMapRows = 16;
 // unscrolled BG2: four grid rows below the map's top.
 constexpr int kGridFirstMapRow = kPointerY / kGridRowPixels;
 // Likewise each cell's number stands right of the pointer: the cells start
-// ten tiles in, and the last ends before the scroll bar.
+// ten tiles in, and the last ends before the scroll bar. A number's two
+// digits take the cell's last two columns (they are put right-aligned at
+// its last column): the pointer's hand, which reaches to its place as it
+// wobbles, stops short of them.
 constexpr int kGridFirstMapColumn = 10;
+constexpr int kGridNumberLastColumn = 3;  // within the cell's four
 constexpr int kSlowScroll = 4;
 constexpr int kFastScroll = 8;
 constexpr int kScrollBarX = 216;
@@ -166,7 +170,8 @@ void DrawSoundRoomGrid(const SoundRoomState* room) {
     const int position = (firstRow < 0 ? 0 : firstRow) * kGridColumns + cell;
     if (position >= room->cellCount) break;
     const int row = (position / kGridColumns + kGridFirstMapRow) % kGridMapRows;
-    uint16_t* at = map + 2 * row * kMapBufferWidth + kGridFirstMapColumn + 4 * (position % kGridColumns) + 2;
+    uint16_t* at = map + 2 * row * kMapBufferWidth + kGridFirstMapColumn + 4 * (position % kGridColumns) +
+                   kGridNumberLastColumn;
     const bool listed = IsSoundRoomPositionListed(room, position);
     if (!listed && SongAt(position).unlockTest != nullptr) {
       PutSpecialGlyph(at - 1, 1, kNoSpecialGlyph);
@@ -512,8 +517,13 @@ const ProcCommand kVisualiserScript[] = {
 
 // ---- Set-up and leaving ----
 
-constexpr uint32_t kRoomBackdropTiles = 0x08B03694;
-constexpr uint32_t kRoomBackdropVram = kVramBase + 0x8000;
+// The room's own pictures, which its frame and panel maps show. Where they
+// go is ours: background 1's tiles from 0x4000, clear of the window skin,
+// the font's lines and the maps at 0x6000; the scrolling backdrop, set up
+// after them, unpacks its own to background 3's tiles.
+constexpr uint32_t kRoomPictureTiles = 0x08B03694;
+constexpr uint32_t kRoomPictureVram = kVramBase + 0x4000;
+constexpr uint32_t kRoomPictureRoom = 0x2000;
 constexpr uint32_t kRoomMeterVram = ObjTileAddress(kMeterSegmentTile);
 constexpr uint32_t kMeterTiles = 0x08B035C4;
 constexpr uint32_t kMeterColors = 0x08B03634;
@@ -563,8 +573,8 @@ void SoundRoomInit(Proc* proc) {
   StartMenuScrollBarAt(proc, kScrollBarX, kScrollBarY, kScrollBarVram, kScrollBarPalette);
   ScrollSoundRoomBar(room);
 
-  LoadExtrasRomTiles(kRoomBackdropTiles, ConsoleAddress<void>(kRoomBackdropVram), 0x4000,
-                     "sound room backdrop");
+  LoadExtrasRomTiles(kRoomPictureTiles, ConsoleAddress<void>(kRoomPictureVram), kRoomPictureRoom,
+                     "sound room pictures");
   LoadExtrasRomColors(kStatusFacePaletteRom, 2 * 32, 32, "sound room window colours");
   LoadExtrasRomColors(kStatusCardPaletteRom, 3 * 32, 32, "sound room panel colours");
   ReadRoomBlocks();

@@ -103,6 +103,9 @@ constexpr int kViewerScrollBarY = 45;
 constexpr int kViewerScrollBarVram = 0x5800;
 constexpr int kViewerScrollBarPalette = 3;
 constexpr int kViewerNameColumns = 6;
+// A name's place is ours: right of its class's map sprite (16 pixels from
+// x 24 of its column), up to the next column's sprite.
+constexpr int kViewerNameFirstColumn = (kViewerSpriteX + 16) / 8;
 
 // Pair view layout.
 constexpr int kViewerPairHandX = 196;
@@ -229,7 +232,7 @@ void DrawListRow(const SupportListState* list, int row) {
       SetTextColor(line, SupportRowColor(index, list->mode));
       if (sheet != nullptr) DrawTextString(line, GetMessageText(sheet->nameTextId));
     }
-    PutTextLineOnMap(line, map + 8 * column + 4);
+    PutTextLineOnMap(line, map + 8 * column + kViewerNameFirstColumn);
   }
   RequestOneBgMapUpload(2);
 }

@@ -76,7 +76,15 @@ struct MenuPointerState {
   uint16_t barTile;
 };
 
-void MenuPointerInit(Proc* proc) { ProcUserArea<MenuPointerState>(proc)->bar = 0; }
+// The marker is cleared too: a process's user area keeps what its pool
+// entry's last process left there, and a screen that starts the pointer
+// without loading its graphics (which clears the marker) would otherwise
+// show a blinking arrow nobody asked for beside its hand.
+void MenuPointerInit(Proc* proc) {
+  MenuPointerState* s = ProcUserArea<MenuPointerState>(proc);
+  s->bar = 0;
+  s->marker = 0;
+}
 
 void DrawPointerBar(const MenuPointerState* s) {
   const uint16_t* colors = ConsoleAddress<const uint16_t>(kPointerBarColors);

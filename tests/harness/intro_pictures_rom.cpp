@@ -49,14 +49,16 @@ void PutBackdrop(RomBuilder& rom) {
     }
   }
   PutFitting(rom, kBackdropTilesRom, kBackdropPalettesRom, EncodeLz77(sheet.Bytes()));
-  // Palette 0 a blue dusk, palette 1 a warmer one.
+  // Palette 0 a blue dusk, palette 1 a warmer one; dark enough everywhere
+  // that greyed text (16, 16, 16) reads on it at 3:1 and more, and the sky's
+  // top rows so near black that words blended over them keep their colour.
   for (int i = 1; i < 14; ++i) {
-    rom.Put16(kBackdropPalettesRom + 2u * i, Rgb(2 + i, 3 + i, 10 + i));
-    rom.Put16(kBackdropPalettesRom + 32u + 2u * i, Rgb(6 + i, 3 + i, 8 + i / 2));
+    rom.Put16(kBackdropPalettesRom + 2u * i, Rgb(i / 3, i / 3, 2 + i));
+    rom.Put16(kBackdropPalettesRom + 32u + 2u * i, Rgb(2 + i / 2, 1 + i / 3, 3 + i / 2));
   }
   for (const uint32_t palette : {kBackdropPalettesRom, kBackdropPalettesRom + 32u}) {
-    rom.Put16(palette + 2u * 14, Rgb(4, 8, 6));
-    rom.Put16(palette + 2u * 15, Rgb(2, 5, 3));
+    rom.Put16(palette + 2u * 14, Rgb(3, 6, 4));
+    rom.Put16(palette + 2u * 15, Rgb(1, 4, 2));
   }
 }
 

@@ -28,6 +28,7 @@
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_extras_rom.h"
 #include "tests/harness/song_writer.h"
 #include "tests/harness/status_screens_rom.h"
 #include "tests/harness/suspend_event_rom.h"
@@ -45,6 +46,7 @@ constexpr int kEndingFlag = 5;                          // a chapter flag: the t
 constexpr int kMetatiles = 64;
 constexpr int kWaitText = 0x677;
 constexpr int kEndText = 0x682;
+constexpr int kEventSetEventFlag = 9;  // the flag command's variant: an event flag, raised
 constexpr uint32_t kTitlePromptTable = 0x08B179C0;
 constexpr int kClassReelNameTexts = 0x300;  // + class: the class names
 constexpr int kSoundPlayers = 8;            // players 1..8; the title and intro songs use player 0
@@ -341,12 +343,12 @@ void PutMainRoadContent(RulesRom& rom) {
   // follows at once, after the save. The world map is passed by, so the
   // ending shows chapter 2's node and makes it the story destination, as
   // the story scene there would.
-  const uint32_t ending = EventScript()
-                              .Op(0x93, 0, {0, kNextChapterNode, 0})
-                              .Op(0x9B, 0, {0, kNextChapterNode, 0})
-                              .Op(0x2A, 2, {kNextChapter})
-                              .End()
-                              .Place(builder);
+  EventScript endingScript;
+  endingScript.Op(0x93, 0, {0, kNextChapterNode, 0}).Op(0x9B, 0, {0, kNextChapterNode, 0});
+  // The guide gains its first entries (a permanent flag each).
+  for (const int flag : road_extras_rom::kGuideUnlockFlags)
+    endingScript.Op(0x02, kEventSetEventFlag, {static_cast<uint16_t>(flag)});
+  const uint32_t ending = endingScript.Op(0x2A, 2, {kNextChapter}).End().Place(builder);
   std::vector<uint32_t> turnList = {2u | kEndingFlag << 16, ending,
                                     static_cast<uint32_t>(kEndingTurn | kEndingTurn << 8)};
   turnList.push_back(0);
@@ -354,6 +356,8 @@ void PutMainRoadContent(RulesRom& rom) {
   PutChapter(rom, kFirstChapter, nextAsset, kFirstChapterUnits, AddWords(builder, turnList));
   PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0);
   status_screens_rom::PutStatusScreenPictures(rom, kFootClass, kFirstChapter, kNextChapter);
+  // The file menu's extras and the link arena.
+  road_extras_rom::PutRoadExtras(rom);
 }
 
 }  // namespace main_road

@@ -14,6 +14,7 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/display/palette.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
@@ -59,6 +60,10 @@ std::vector<uint8_t> SoundRoomBlock(int width, int height, int markColumn, uint1
   return block;
 }
 
+// The room's pictures (its frame's tiles): four tiles of one fill.
+constexpr size_t kSoundRoomPictureBytes = 4 * 32;
+constexpr uint8_t kSoundRoomPictureFill = 0x5A;
+
 // Two sheets of a language and three palettes the room loads.
 std::vector<uint8_t> SoundRoomSheet(uint8_t fill) { return std::vector<uint8_t>(32 * 8, fill); }
 
@@ -82,6 +87,10 @@ class SoundRoomTest : public RulesTest {
     b.PutBytes(0x08B03254, SoundRoomBlock(30, 2, kSoundRoomFrameColumn, kSoundRoomFrameMark));
     b.PutBytes(0x08B03530, SoundRoomBlock(4, 2, kSoundRoomSideColumn, kSoundRoomSideMark));
     b.PutBytes(0x08B036B8, SoundRoomBlock(24, 3, -1, kSoundRoomBarMark));
+    // The room's own pictures, and the scrolling backdrop's, which every
+    // screen with the backdrop unpacks to background 3's tiles.
+    b.PutBytes(0x08B03694, EncodeLz77(std::vector<uint8_t>(kSoundRoomPictureBytes, kSoundRoomPictureFill)));
+    b.PutBytes(kBackdropTilesRom, EncodeLz77(std::vector<uint8_t>(0x800, 0x33)));
     const uint32_t labels = b.Add(EncodeLz77(SoundRoomSheet(0x45)));
     const uint32_t panel = b.Add(EncodeLz77(SoundRoomSheet(0x67)));
     for (int language = 0; language < 5; ++language) {
@@ -308,6 +317,18 @@ TEST_F(SoundRoomTest, TheSetUpLoadsTheSheetsAndColoursOfTheLanguage) {
     EXPECT_EQ(gPaletteBuffer[16 * (kFirstSpritePalette + 8) + colour], 0x100 + colour) << colour;
 }
 
+// The room's pictures lie where background 1, which shows its frame, takes
+// its tiles from, and the backdrop unpacked after them leaves them whole.
+TEST_F(SoundRoomTest, TheRoomsPicturesStayWhereItsFrameCanShowThem) {
+  Open();
+  const uint8_t* tiles = ConsoleAddress<const uint8_t>(kVramBase + BgTileBaseOffset(1));
+  const std::vector<uint8_t> picture(kSoundRoomPictureBytes, kSoundRoomPictureFill);
+  bool found = false;
+  for (size_t at = 0; at + picture.size() <= 1024 * 32 && !found; at += 32)
+    found = std::equal(picture.begin(), picture.end(), tiles + at);
+  EXPECT_TRUE(found) << "the room's pictures are not among background 1's tiles";
+}
+
 // Random play moves the room's pieces with its panel: the grid's frame to
 // the right by the grid's shift, the side pieces by the meters' place, and
 // the player bar slides in to the row under the panel; at the end all
@@ -506,12 +527,12 @@ TEST_F(SoundRoomPictureTest, GridNumbersAndTheHeardLineRead) {
   EXPECT_NE(shown.find("64: 01  02  03  04"), std::string::npos) << shown;
 
   // Each number stands right of the hand that points at its cell: the
-  // hand's palm, 14 to 4 pixels left of the pointer's place, covers none of
-  // it.
+  // hand's palm, 14 to 4 pixels left of the pointer's place and up to 4
+  // further right as it wobbles, covers none of it.
   std::vector<uint32_t> picture = RenderShownPicture();
   for (int column = 0; column < 4; ++column)
     for (int y = 64; y < 80; ++y)
-      for (int x = 96 + 32 * column - 14; x < 96 + 32 * column - 4; ++x)
+      for (int x = 96 + 32 * column - 14; x < 96 + 32 * column; ++x)
         picture[static_cast<size_t>(y * 240 + x)] = 0;
   std::string uncovered;
   for (const PictureTextLine& line : ReadPictureText(picture.data(), 240, 160))

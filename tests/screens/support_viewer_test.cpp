@@ -23,11 +23,13 @@
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_camera.h"
+#include "rules/mapview/map_sprites.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -38,6 +40,7 @@
 namespace {
 
 constexpr int kSupportViewerTestClass = 1;
+constexpr uint32_t kSupportViewerTestMapSprites = 0x08300000;
 constexpr int kSupportViewerTestOtherClass = 2;
 constexpr int kSupportViewerTestFillerPairs = 40;  // pairs 100+i / 150+i: 120 more levels
 constexpr int kSupportViewerTestSong = 0x27;       // song code 1
@@ -65,7 +68,12 @@ class SupportViewerTest : public RulesTest {
     none.supportList = rom_.AddSupportList(CharacterSupports{});  // a record with no partners
     rom_.PutCharacter(6, none);
     Supports(7, {1, 2, 3, 4, 5, 6, 8}, 9);  // a count past the seven slots
-    rom_.PutClass(kSupportViewerTestClass, Class(kSupportViewerTestClass));
+    ClassSheet klass = Class(kSupportViewerTestClass);
+    if (mapSprites_) {
+      klass.mapSprite = 1;  // a 16 x 16 standing sprite
+      map_sprite_rom::PutFullTable(rom_.Builder(), kSupportViewerTestMapSprites);
+    }
+    rom_.PutClass(kSupportViewerTestClass, klass);
     rom_.PutClass(kSupportViewerTestOtherClass, Class(kSupportViewerTestOtherClass));
     rom_.PutItem(0, ItemSheet{});
     std::vector<SupportViewerTestPair> pairs = {
@@ -98,6 +106,7 @@ class SupportViewerTest : public RulesTest {
     map_interface_rom::PutMapInterfaceSheet(rom_.Builder());
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
+    if (mapSprites_) BuildMapSpriteTable(ConsoleAddress<const uint8_t>(kSupportViewerTestMapSprites));
     SoundInit();
     ProcSystemInit();
     InitKeyState(gKeyState);
@@ -164,8 +173,14 @@ class SupportViewerTest : public RulesTest {
     ASSERT_GE(driver.RunUntil([] { return Waiting(Pair()); }, 300), 0);
   }
 
+  void TearDown() override {
+    BuildMapSpriteTable(nullptr);
+    RulesTest::TearDown();
+  }
+
   ScreenDriver driver;
-  bool readable_ = false;  // the readable font in place of the test font
+  bool readable_ = false;    // the readable font in place of the test font
+  bool mapSprites_ = false;  // the class's map sprite drawn in the list
 };
 
 TEST_F(SupportViewerTest, GameModeListsLivingUnitsWithPartnersInSlotOrder) {
@@ -559,6 +574,26 @@ TEST_F(SupportViewerPictureTest, CompletionLineReadsWhole) {
     shown += std::to_string(line.y) + ": " + line.text + "\n";
   EXPECT_NE(shown.find("128: Conversations\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("144: Done  1%\n"), std::string::npos) << shown;
+}
+
+// With the class's map sprite drawn in the list.
+class SupportViewerSpritesTest : public SupportViewerPictureTest {
+ protected:
+  void SetUp() override {
+    mapSprites_ = true;
+    SupportViewerPictureTest::SetUp();
+  }
+};
+
+// Each listed name stands right of its class's map sprite, which covers
+// none of its letters.
+TEST_F(SupportViewerSpritesTest, NamesStandClearOfTheirMapSprites) {
+  SaveImageBuilder image;
+  for (int c : {1, 2, 3}) SetCharacterSeenBit(c, nullptr);
+  Open(kSupportViewerSaveMode);
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
+  EXPECT_NE(shown.find("Ash  Bram  Cole\n"), std::string::npos) << shown;
 }
 
 // The pair view's header line: the character's name, the pairs' title and

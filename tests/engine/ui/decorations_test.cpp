@@ -24,6 +24,9 @@ class UiDecorationsTest : public InterfaceTest {
   static void PutTiles(RomBuilder& rom, uint32_t address, uint8_t value, size_t size = 64) {
     PutCompressed(rom, address, std::vector<uint8_t>(size, value));
   }
+  // The pointer's graphics in the ROM, and the game's blinking map arrow
+  // recorded where it is drawn.
+  static void RecordPointerMapArrows();
 };
 
 struct Piece {
@@ -116,12 +119,16 @@ TEST_F(UiDecorationsTest, MenuPointerBarHasEndsAndMiddlesAndCyclesItsColour) {
 std::vector<std::pair<int, int>> gMapArrows;
 void RecordMapArrow(int x, int y) { gMapArrows.push_back({x, y}); }
 
-TEST_F(UiDecorationsTest, ThePointersMarkerIsTheGamesBlinkingMapArrow) {
+void UiDecorationsTest::RecordPointerMapArrows() {
   RomBuilder rom;
   PutTiles(rom, 0x08AE83CC, 0x70);
   rom.Install();
   gInterfaceHooks.drawBlinkingMapArrow = RecordMapArrow;
   gMapArrows.clear();
+}
+
+TEST_F(UiDecorationsTest, ThePointersMarkerIsTheGamesBlinkingMapArrow) {
+  RecordPointerMapArrows();
   StartMenuPointer(ProcTree(3));
   LoadMenuPointerGfx(0x800, 3);
   PlaceMenuPointer(40, 60, 0, 5);
@@ -134,6 +141,22 @@ TEST_F(UiDecorationsTest, ThePointersMarkerIsTheGamesBlinkingMapArrow) {
   RunFrame();
   EXPECT_EQ(QueuedInLayer(kPointingHandLayer).size(), 1u) << "without the game only the hand shows";
   EXPECT_EQ(gMapArrows.size(), 1u);
+}
+
+// A pointer started on the pool entry of one that showed its marker: the
+// process's user area keeps what the last one left, and a new pointer shows
+// no marker until a screen asks for one.
+TEST_F(UiDecorationsTest, ANewPointerShowsNoMarkerWhateverItsEntryHeld) {
+  RecordPointerMapArrows();
+  StartMenuPointer(ProcTree(3));
+  SetMenuPointerMarker(1);
+  EndMenuPointer();
+  StartMenuPointer(ProcTree(3));  // the entry just freed
+  PlaceMenuPointer(40, 60, 0, 0);
+  RunFrame();
+  EXPECT_TRUE(gMapArrows.empty());
+  EXPECT_EQ(QueuedInLayer(kPointingHandLayer).size(), 1u);
+  gInterfaceHooks = {};
 }
 
 TEST_F(UiDecorationsTest, ANudgedScrollArrowJumpsOutAndCreepsBack) {

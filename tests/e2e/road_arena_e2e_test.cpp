@@ -1,0 +1,350 @@
+// The road's extras in a real window: the program on the synthetic road's
+// ROM, driven by key presses sent to its window and read back from the
+// window's pixels. From the title's file menu the extras offer the sound
+// room, the support viewer and the link arena. The sound room says its
+// title, names the song under the cursor and reads its numbers, grey ones
+// too, against its backdrop. The support viewer lists the road's pair and
+// shows the pair. In the link arena the team terminal builds a team from
+// the saved game (Pick Units, a name typed on the keyboard), and a practice
+// battle against the same team is played to its standings.
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/play_state.h"
+#include "rules/save/game_slots.h"
+#include "rules/save/save_memory.h"
+#include "rules/unit_table.h"
+#include "tests/e2e/road_window.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/road_extras_rom.h"
+#include "tests/harness/save_image_builder.h"
+
+namespace {
+
+// The road's songs the save has heard: the new game's intro and the three
+// phase songs (four of the sound room's 69).
+constexpr int kRoadArenaHeardSongs[] = {3, main_road::kPlayerSong, main_road::kEnemySong,
+                                        main_road::kOtherSong};
+constexpr uint32_t kRoadArenaGrey = Shown(Rgb(16, 16, 16));  // greyed text
+constexpr uint32_t kRoadArenaWhite = Shown(Rgb(31, 31, 31));
+constexpr uint32_t kRoadArenaMap = Shown(road_extras_rom::kArenaMapColour);
+
+// The save the run starts from, written to the preference folder before the
+// program starts: reaching it by play (a new game, chapter 0 and its save)
+// would take long, and a part of it no road reaches. A game in slot 0 at
+// chapter 2, its two units armed with the arena's sword and strong enough
+// to end a fight in one blow; the road's songs heard; and a header that
+// marks a cleared game (the support viewer is offered only after one) with
+// the pair's first conversation viewed.
+std::vector<uint8_t> RoadArenaSave() {
+  EnsureConsoleReady();
+  RulesRom rom;
+  main_road::PutMainRoadContent(rom);
+  rom.Install();
+  SaveImageBuilder image;
+  gPlayState = {};
+  gPlayState.chapter = main_road::kNextChapter;
+  WipeAllUnitRecords();
+  for (int character = 1; character <= 2; ++character) {
+    MapUnit* unit = UnitBySlot(character);
+    unit->character = CharacterSheetOf(character);
+    unit->unitClass = ClassSheetOf(main_road::kFootClass);
+    unit->level = 3;
+    unit->maxHp = unit->hp = 18;
+    unit->power = 14;
+    unit->skill = 20;
+    unit->weaponExp[0] = 31;
+    unit->items[0] = static_cast<uint16_t>(road_extras_rom::kArenaSword | 30 << 8);
+  }
+  SaveGame(0);
+  image.Header([](SaveHeader& header) { header.completionMarks |= 1; });
+  for (const int character : {1, 2}) SetCharacterSeenBit(character, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  for (const int song : kRoadArenaHeardSongs) image.UnlockSong(song);
+  std::vector<uint8_t> bytes = SaveImageBuilder::Image();
+  gPlayState = {};
+  WipeAllUnitRecords();
+  return bytes;
+}
+
+double Luminance(uint32_t colour) {
+  double sum = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int channel = 0; channel < 3; ++channel) {
+    const double c = ((colour >> (16 - 8 * channel)) & 0xFF) / 255.0;
+    sum += weights[channel] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+class RoadArenaEndToEndTest : public RoadWindowTest {
+ protected:
+  // Pixels of `colour` in console lines [top, bottom).
+  static int CountInLines(const Picture& p, uint32_t colour, int top, int bottom) {
+    int count = 0;
+    for (int y = top * p.height / 160; y < bottom * p.height / 160; ++y)
+      for (int x = 0; x < p.width; ++x) count += Near(p.pixels[static_cast<size_t>(y) * p.width + x], colour);
+    return count;
+  }
+
+  // The file menu and its extras draw the entries not chosen in a colour of
+  // their own: the line that reads `words` shows none of it.
+  static bool Chosen(const Picture& p, const std::string& words) {
+    for (const PictureTextLine& line : p.Text()) {
+      if (line.text.find(words) == std::string::npos) continue;
+      return CountInLines(p, kOtherEntryColor, line.y, line.y + 16) == 0 && p.Count(kOtherEntryColor) > 0;
+    }
+    return false;
+  }
+
+  // Up or Down, a brief press at a time, until the entry reading `words` is
+  // the chosen one.
+  bool ChooseEntry(const std::string& words, KeySym key) {
+    for (int taps = 0; taps < 8; ++taps) {
+      if (WaitForProgram([&] { return Chosen(Capture(), words); }, 1)) return true;
+      BriefTap(key);
+    }
+    return Chosen(Capture(), words);
+  }
+
+  // Waits until the picture shows every one of `words` somewhere.
+  bool Shows(std::initializer_list<std::string> words, double cpu = kLongWait) {
+    return WaitForProgram(
+        [&] {
+          const Picture p = Capture();
+          return std::all_of(words.begin(), words.end(), [&](const std::string& w) { return p.Shows(w); });
+        },
+        cpu);
+  }
+
+  // Taps `key` (again only when the tap was missed) until the picture shows
+  // `words`.
+  bool TapUntilShown(KeySym key, const std::string& words, double each = 4) {
+    return TapOnceUntil(
+        key, [&](const Picture& p) { return p.Shows(words); }, each);
+  }
+
+  // The same with brief presses, for the arrows: a held one could repeat.
+  bool BriefTapUntilShown(KeySym key, const std::string& words) {
+    for (int taps = 0; taps < 6; ++taps) {
+      if (WaitForProgram([&] { return Capture().Shows(words); }, 2)) return true;
+      BriefTap(key);
+    }
+    return Capture().Shows(words);
+  }
+
+  // The team lists' places take the keys: the hand points at them.
+  static bool HandOnTheTeams(const Picture& p) {
+    const double x = p.ColumnOf(kHandColor);
+    return x >= 60 && x < 90;
+  }
+
+  std::string Shown() const { return Capture().TextShown() + Log(); }
+
+  // A picture kept for a person to look at, and the time the run has taken
+  // to it on standard error.
+  void Look(const std::string& name) {
+    Keep(Capture(), name);
+    std::fprintf(stderr, "%6.1f s: %s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(),
+                 name.c_str());
+  }
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInItsStandings) {
+  const std::string rom = WriteSyntheticRom();
+  ASSERT_FALSE(HasFailure());
+  {
+    const std::vector<uint8_t> save = RoadArenaSave();
+    std::ofstream out(PreferenceFile("kvd_eu.sav"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
+  }
+  // Fast-forward as a toggle at twice the speed, switched on with Tab at
+  // once: the run stays short, and a brief press still lasts fewer frames
+  // than a key takes to repeat.
+  {
+    std::ofstream settings(PreferenceFile("settings.ini"));
+    settings << "[input]\nfast_forward_toggle = true\nfast_forward_speed = 2\n";
+  }
+  StartProgram({rom});
+  window_ = WaitForMainWindow();
+  ASSERT_NE(window_, 0u) << Log();
+  BriefTap(XK_Tab);
+
+  // The language choice, the boot prompt and the opening, skipped to the
+  // title; Start opens the file menu, whose last entry is the extras.
+  ASSERT_TRUE(WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait)) << Log();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Reads(kBootPromptWords); }, kLongWait))
+      << Shown();
+  const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
+  ASSERT_TRUE(TapUntil(XK_x, titleShown)) << "no title; " << Log();
+  ASSERT_TRUE(TapUntilShown(XK_Return, "Extra", kLongWait / 2)) << "no file menu; " << Shown();
+  ASSERT_TRUE(ChooseEntry("Extra", XK_Up)) << Shown();
+  Look("extras_entry");
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Sound") && p.Shows("Bonds"); }))
+      << "no extras; " << Shown();
+  Look("extras");
+  EXPECT_TRUE(Capture().Shows("Arena")) << "a saved game offers the link arena; " << Shown();
+
+  // The sound room: its title, the share of songs heard and its numbers,
+  // the first row whole beside the hand; the grey numbers of the songs not
+  // heard read on the backdrop at 3:1 or more. The cursor on the fourth
+  // song, not heard: no name; on the third, the intro's: its name.
+  ASSERT_TRUE(ChooseEntry("Sound", XK_Down)) << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("Sound room"); })) << Shown();
+  const bool roomReads = Shows({"Done", "%", "01  02  03  04", "17  18  19  20"});
+  Look("sound_room");
+  EXPECT_TRUE(roomReads) << Shown();
+  {
+    const Picture p = Capture();
+    double worst = 21;
+    for (int y = 64 * p.height / 160; y < 144 * p.height / 160; ++y) {
+      for (int x = 1; x + 1 < p.width; ++x) {
+        const size_t at = static_cast<size_t>(y) * p.width + x;
+        if (!Near(p.pixels[at], kRoadArenaGrey)) continue;
+        for (const size_t beside : {at - 1, at + 1}) {
+          const uint32_t back = p.pixels[beside];
+          if (Near(back, kRoadArenaGrey) || Near(back, kRoadArenaWhite) || Near(back, kHandColor)) continue;
+          worst = std::min(worst, (Luminance(kRoadArenaGrey) + 0.05) / (Luminance(back) + 0.05));
+        }
+      }
+    }
+    EXPECT_GE(worst, 3.0) << "the grey numbers against the backdrop";
+    EXPECT_LT(worst, 21) << "no grey number shows";
+  }
+  for (int step = 0; step < 3; ++step) BriefTap(XK_Right);
+  const bool unnamed = Shows({"Not heard yet"}, 4);
+  BriefTap(XK_Left);
+  const bool named = unnamed && Shows({"New game"}, 4);
+  Look("sound_room_song");
+  EXPECT_TRUE(named) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_z, [](const Picture& p) { return p.Shows("Bonds"); }, kLongWait / 2))
+      << "B did not leave the sound room; " << Shown();
+
+  // The support viewer: the road's two units, the share of their
+  // conversations seen; A on the first shows its partner and what is left.
+  ASSERT_TRUE(ChooseEntry("Bonds", XK_Down)) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("Supports seen"); }, kLongWait / 2))
+      << Shown();
+  const bool listed = Shows({"Ardan  Brisa"});
+  Look("support_viewer");
+  EXPECT_TRUE(listed) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Pairs")) << Shown();
+  const bool paired = Shows({"Brisa", "Pairs", "2 left"});
+  Look("support_pair");
+  EXPECT_TRUE(paired) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_z, "Supports seen")) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_z, [](const Picture& p) { return p.Shows("Bonds"); }, kLongWait / 2))
+      << "B did not leave the support viewer; " << Shown();
+
+  // The link arena: its lobby offers the team terminal alone, no team being
+  // kept yet.
+  ASSERT_TRUE(ChooseEntry("Arena", XK_Up)) << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("Make a team first"); }, kLongWait))
+      << "no lobby; " << Shown();
+  const bool lobby = Shows({"Arena", "Teams", "Practice", "Results"});
+  Look("lobby");
+  EXPECT_TRUE(lobby) << Shown();
+
+  // The team terminal: its list of ten empty places; New, an empty place,
+  // the saved game (the other two slots hold none); the preparations, Pick
+  // Units, the first unit picked; then the name, "AB", typed on the
+  // keyboard and ended with Start's jump to its end key.
+  ASSERT_TRUE(TapUntilShown(XK_x, "Make a new team")) << Shown();
+  Look("team_list");
+  EXPECT_TRUE(Capture().Reads("New  ----")) << Shown();
+  // A on New moves to the places (the hand points at them), A on the first
+  // takes it.
+  ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << "the places do not take the keys; " << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Choose the save")) << Shown();
+  const bool saves = Shows({"chapter", "No game"});
+  Look("team_source");
+  EXPECT_TRUE(saves) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Pick Units", kLongWait / 2)) << Shown();
+  Look("team_preparations");
+  ASSERT_TRUE(TapUntilShown(XK_x, "A Pick")) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "1/ 2")) << "the first unit not picked; " << Shown();
+  Look("pick_units");
+  ASSERT_TRUE(TapOnceUntil(XK_z, [](const Picture& p) {
+    return p.Shows("Pick Units") && !p.Shows("A Pick");
+  })) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_Return, "A B C D E F G")) << "no name entry; " << Shown();
+  EXPECT_TRUE(Capture().Shows("ABC abc Del End")) << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("A"); })) << Shown();
+  BriefTap(XK_Right);
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("AB"); })) << Shown();
+  Look("team_name");
+  BriefTap(XK_Return);
+  ASSERT_TRUE(TapUntilShown(XK_x, "Make a new team", kLongWait / 2)) << "the team not kept; " << Shown();
+  const bool kept = Shows({"New  AB"});
+  Look("team_kept");
+  EXPECT_TRUE(kept) << Shown();
+
+  // Back in the lobby the practice is offered; against one computer team
+  // (the lobby's default), both places take the team just built, and Start
+  // begins the battle.
+  ASSERT_TRUE(TapUntilShown(XK_z, "Build and keep teams", kLongWait / 2)) << Shown();
+  ASSERT_TRUE(BriefTapUntilShown(XK_Down, "Fight computer teams")) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Choose your team; Start", kLongWait / 2)) << Shown();
+  Look("practice_list");
+  // A on an entry moves to the teams (the hand points at them), A on the
+  // team fills the entry.
+  ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("AB  AB"); })) << Shown();
+  ASSERT_TRUE(BriefTapUntilShown(XK_Down, "Choose an opponent")) << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << Shown();
+  const bool ready = TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Start!"); });
+  Look("practice_ready");
+  ASSERT_TRUE(ready) << Shown();
+
+  // The battle: the phase banner names the team whose turn it is, then the
+  // arena's map. A picks the own unit (the cursor starts on it) and the
+  // enemy; the weapon menu offers the sword; A on the forecast fights, and
+  // the enemy falls at the first blow.
+  ASSERT_TRUE(TapUntilShown(XK_Return, "Team 1", kLongWait)) << "no phase banner; " << Shown();
+  Look("phase_banner");
+  const auto arena = [](const Picture& p) {
+    return p.Count(kRoadArenaMap) > p.width * p.height / 2 && !p.Shows("Team 1");
+  };
+  ASSERT_TRUE(WaitForProgram([&] { return arena(Capture()); }, kLongWait)) << Shown();
+  Look("arena_map");
+  // The cursor leaves the own unit (on the bottom side) for the enemy's (on
+  // the top side).
+  ASSERT_TRUE(TapOnceUntil(XK_x,
+                           [](const Picture& p) {
+                             const double cursor = p.LineOf(kCursorColor);
+                             return cursor >= 0 && cursor < 60;
+                           }))
+      << "the own unit not picked; " << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Sword"); }))
+      << "no weapon menu; " << Shown();
+  Look("weapon_menu");
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("HP"); }))
+      << "no forecast; " << Shown();
+  Look("forecast");
+  BriefTap(XK_x);
+
+  // The standings: the own team first with the winner's points, the
+  // computer's second.
+  ASSERT_TRUE(Shows({"#1", "#2"}, kLongWait)) << "no standings; " << Shown();
+  Look("standings");
+  const std::vector<PictureTextLine> lines = Capture().Text();
+  std::string order;
+  for (const PictureTextLine& line : lines)
+    if (line.text == "#1" || line.text == "#2" || line.text == "AB") order += line.text + " ";
+  EXPECT_EQ(order, "AB #1 AB #2 ") << Shown();
+  ASSERT_TRUE(TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("Fight computer teams"); }, 2, 8))
+      << "the lobby did not come back; " << Shown();
+  Look("lobby_after");
+
+  EXPECT_EQ(CloseAndWait(window_), 0) << Log();
+}
+
+}  // namespace

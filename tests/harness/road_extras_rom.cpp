@@ -1,0 +1,794 @@
+#include "tests/harness/road_extras_rom.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/arena_effects_tables.h"
+#include "data/sound_room_songs.h"
+#include "data/team_name_entry_grid.h"
+#include "events/chapter_title.h"
+#include "events/event_interpreter.h"
+#include "events/event_quotes.h"
+#include "events/event_triggers.h"
+#include "link/arena_frame.h"
+#include "link/link_arena.h"
+#include "link/link_arena_state.h"
+#include "link/team_name_entry.h"
+#include "mapplay/anims/item_effect_anims.h"
+#include "mapplay/windows/phase_display.h"
+#include "screens/menu_scroll_bar.h"
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/event_script.h"
+#include "tests/harness/link_arena_texts.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_menu_lists_rom.h"
+#include "tests/harness/prep_header_rom.h"
+#include "tests/harness/prep_item_screens_rom.h"
+#include "tests/harness/readable_font.h"
+
+namespace road_extras_rom {
+namespace {
+
+using choice_screens_rom::TileSheet;
+
+constexpr int kLanguages = 5;
+constexpr int kSheetRowTiles = 32;  // sprite sheets lie 32 tiles to a row
+constexpr int kTitleWordGap = 5;    // a space between drawn words, as the screen's readers take one
+constexpr int kArenaSwordName = 0xE01;
+constexpr int kArenaSwordIcon = 1;
+// The item icons' tiles (128 bytes an icon) and the icons' palette.
+constexpr uint32_t kItemIconTiles = 0x087A39C0;
+constexpr uint32_t kItemIconColours = 0x087AA9C0;
+
+void PutColours(RomBuilder& rom, uint32_t palette, std::initializer_list<std::pair<int, uint16_t>> colours) {
+  for (const auto& [index, colour] : colours) rom.Put16(palette + 2u * static_cast<uint32_t>(index), colour);
+}
+
+// One compressed sheet for every language's entry of a table.
+void PutForEveryLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>& bytes) {
+  const uint32_t packed = rom.Add(EncodeLz77(bytes));
+  for (uint32_t language = 0; language < kLanguages; ++language) rom.Put32(table + 4 * language, packed);
+}
+
+// Five equal sheet addresses read, to the program's start-up search, as a
+// table of the walking units' pictures: a word that is no ROM address
+// after a row of such tables (back to back) keeps the search from taking
+// them.
+void GuardLanguageTables(RomBuilder& rom, uint32_t firstTable, int tables = 1) {
+  rom.Put32(firstTable + 4u * kLanguages * static_cast<uint32_t>(tables), 0xFFFFFFFF);
+}
+
+// ---- The sound room ----
+
+constexpr uint32_t kRoomPictures = 0x08B03694;     // the room's own tiles, on background 1
+constexpr uint32_t kRoomFrame = 0x08B03254;        // its frame's map block, on background 1
+constexpr uint32_t kRoomPanelSheets = 0x08AEDB44;  // by language: the player's pieces
+constexpr uint32_t kRoomPanelColours = 0x08B05D1C;
+constexpr uint32_t kRoomMeterTiles = 0x08B035C4;
+constexpr uint32_t kRoomMeterColours = 0x08B03634;  // three palettes: low, middle, high
+constexpr int kRoomPictureFirstTile = 0x4000 / 32;  // where the room unpacks its pictures
+constexpr int kRoomFrameColumns = 30;
+constexpr int kRoomTitleTiles = 16;
+constexpr int kGuideTitleTexts = 1493;     // + entry
+constexpr int kGuideBodyTexts = 1549;      // + entry
+constexpr int kGuideGroupTexts = 1450;     // + group (1 to 11)
+constexpr int kGuideCategoryTexts = 1442;  // + category
+constexpr int kGuideHeaderText = 1462;
+constexpr int kRoomHeardText = 1420;
+constexpr int kRoomPercentText = 1424;
+constexpr int kRoomNotHeardText = 1971;
+constexpr int kRoadIntroSong = 3;  // the new game's intro plays it
+
+// The names of the songs, by the table's place: the road's own songs by
+// what they are, the others by their number.
+std::string SongName(int song) {
+  switch (song) {
+    case kRoadIntroSong: return "New game";
+    case main_road::kPlayerSong: return "Your turn";
+    case main_road::kEnemySong: return "The foe moves";
+    case main_road::kOtherSong: return "Others move";
+    default: return "Song " + std::to_string(song);
+  }
+}
+
+// The room's title in its frame, on the backdrop's darkest rows (the frame
+// blends over them and darkens nothing of its ink there), its words in the
+// font palette's plain ink; the player's pieces for random play; the level
+// meters' segments, a segment n pixels long at sprite tile 0x300 + n; the
+// scroll bar's pieces; its words and the songs' names.
+void PutSoundRoom(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  TileSheet title(kRoomTitleTiles, 2);
+  // The letters' top row 6 down (a text line's), above row 18: the sky's
+  // first two colours.
+  title.Word(title.Word(8, 6, "Sound", kReadableInkColor) + kTitleWordGap, 6, "room", kReadableInkColor);
+  builder.PutBytes(kRoomPictures, EncodeLz77(title.Bytes()));
+  std::vector<uint8_t> frame = {kRoomFrameColumns - 1, 1};
+  for (int row = 1; row >= 0; --row) {  // a block's rows from the bottom up
+    for (int column = 0; column < kRoomFrameColumns; ++column) {
+      const uint16_t entry =
+          column < kRoomTitleTiles
+              ? static_cast<uint16_t>(kRoomPictureFirstTile + row * kRoomTitleTiles + column)
+              : 0;
+      frame.insert(frame.end(), {static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
+    }
+  }
+  builder.PutBytes(kRoomFrame, frame);
+
+  // Random play's pieces (sprite tile 0x80 on, 32 to a row): the bar, its
+  // end, the position marker and the meters' frame.
+  TileSheet panel(kSheetRowTiles, 1);
+  panel.Box(0, 3, 32, 2, 0, 1);
+  panel.Box(32 + 2, 1, 2, 6, 0, 1);
+  for (int i = 0; i < 4; ++i) panel.Box(40 + 3 - i, 1 + i, 1 + 2 * i, 1, 0, 2);
+  panel.Box(48, 0, 8, 8, 1, 0);
+  PutForEveryLanguage(builder, kRoomPanelSheets, panel.Bytes());
+  PutColours(builder, kRoomPanelColours, {{1, Rgb(16, 20, 24)}, {2, Rgb(6, 26, 30)}});
+  TileSheet meters(9, 1);
+  for (int length = 1; length <= 8; ++length) meters.Box(8 * length, 2, length, 4, 0, 1);
+  builder.PutBytes(kRoomMeterTiles, EncodeLz77(meters.Bytes()));
+  PutColours(builder, kRoomMeterColours, {{1, Rgb(6, 24, 8)}});
+  PutColours(builder, kRoomMeterColours + 32, {{1, Rgb(28, 24, 4)}});
+  PutColours(builder, kRoomMeterColours + 64, {{1, Rgb(28, 6, 4)}});
+
+  // The list's scroll bar (16 tiles): track, thumb pieces 1-7 pixels long,
+  // a whole one, the end cap and six frames of the arrow.
+  TileSheet bar(16, 1);
+  bar.Box(3, 0, 2, 8, 0, 1);
+  for (int length = 1; length <= 8; ++length) bar.Box(8 * length + 2, 0, 4, length, 0, 2);
+  bar.Box(8 * 9 + 1, 6, 6, 2, 0, 1);
+  for (int frame = 0; frame < 6; ++frame) {
+    const int bob = frame < 3 ? frame : 5 - frame;
+    for (int i = 0; i < 3; ++i) bar.Box(8 * (10 + frame) + 3 - i, 5 - i + bob / 2, 2 + 2 * i, 1, 0, 2);
+  }
+  builder.PutBytes(kMenuScrollBarTiles, EncodeLz77(bar.Bytes()));
+  PutColours(builder, kMenuScrollBarPalette, {{1, Rgb(16, 20, 24)}, {2, Rgb(6, 26, 30)}});
+
+  rom.SetText(kRoomHeardText, "Done");  // the support viewer's share of its conversations too
+  rom.SetText(kRoomPercentText, "%");
+  rom.SetText(kRoomNotHeardText, "Not heard yet");
+  for (int k = 0; k < kSoundRoomSongCount; ++k)
+    rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId),
+                SongName(static_cast<int>(kSoundRoomSongs[k].song)));
+}
+
+// ---- The support viewer ----
+
+// The road's two units support each other: each one's support list names
+// the other, and the pair has three conversations, which the viewer plays
+// again once the save marks them viewed. (The viewer is offered once a
+// save's header marks a cleared game: no road gets that far.)
+constexpr int kSupportFirst = 1;
+constexpr int kSupportSecond = 2;
+constexpr int kSupportTexts = 0xE10;  // the three conversations' words, levels 1 to 3
+constexpr const char* kSupportWords[3] = {
+    "Ardan: We march together.\x01"
+    "Brisa: Then keep up.",
+    "Brisa: You held the line.\x01"
+    "Ardan: You held the flank.",
+    "Ardan: Whatever comes...\x01"
+    "Brisa: ...we face it as one.",
+};
+
+// A character's support list in place of none, keeping the rest of its
+// record as the road's chapters made it.
+void GiveSupportPartner(RulesRom& rom, int character, int partner) {
+  CharacterSupports supports{};
+  supports.partners[0] = static_cast<uint8_t>(partner);
+  supports.partnerCount = 1;
+  const uint32_t sheet =
+      rules_rom::kCharacterSheets + sizeof(CharacterSheet) * static_cast<uint32_t>(character - 1);
+  rom.Builder().Put32(sheet + offsetof(CharacterSheet, supportList), rom.AddSupportList(supports));
+}
+
+void PutSupports(RulesRom& rom) {
+  GiveSupportPartner(rom, kSupportFirst, kSupportSecond);
+  GiveSupportPartner(rom, kSupportSecond, kSupportFirst);
+  const uint16_t entry[8] = {
+      kSupportFirst, kSupportSecond, kSupportTexts, kSupportTexts + 1, kSupportTexts + 2, 0, 0, 0};
+  std::vector<uint8_t> table(reinterpret_cast<const uint8_t*>(entry),
+                             reinterpret_cast<const uint8_t*>(entry) + 16);
+  table.insert(table.end(), {0xFF, 0xFF});
+  rom.Builder().PutBytes(kSupportConversationTable, table);
+  for (int level = 0; level < 3; ++level) rom.SetText(kSupportTexts + level, kSupportWords[level]);
+  // The conversation: the pair's words for the level chosen, until A.
+  EventScript()
+      .Op(0x1B, 0, {static_cast<uint16_t>(-1)})
+      .Op(0x1D, 0)
+      .End()
+      .PlaceAt(rom.Builder(), kFixedEventSupportViewerScript);
+  rom.SetText(1421, "Pairs");
+  rom.SetText(1422, "\x7F\x7F left");  // its number is drawn over its first two columns
+  rom.SetText(1423, "Supports seen");
+}
+
+// ---- The guide ----
+
+// The entries the road's guide holds: the first group's three (the map and
+// its menus) and the second group's first (the extras). Chapter 0's end
+// unlocks them (kGuideUnlockFlags): chapter 2's map menu offers the guide.
+struct GuideText {
+  int entry;
+  const char* title;
+  const char* body;
+};
+constexpr GuideText kGuideTexts[] = {
+    {0, "Moving",
+     "A picks a unit, the arrows\x01"
+     "its way, A again sends it.\x01"
+     "Wait ends its turn."},
+    {1, "Fighting",
+     "Beside a foe, Attack shows the\x01"
+     "forecast: damage, hit and crit.\x01"
+     "A strikes, B goes back."},
+    {2, "The map menu",
+     "A on an empty cell opens it:\x01"
+     "Units, Status, Guide, Options,\x01"
+     "Suspend and End (the turn)."},
+    {3, "The extras",
+     "The title's file menu offers the\x01"
+     "sound room and the link arena,\x01"
+     "once a game is saved."},
+};
+
+void PutGuide(RulesRom& rom) {
+  for (const GuideText& text : kGuideTexts) {
+    rom.SetText(kGuideTitleTexts + text.entry, text.title);
+    rom.SetText(kGuideBodyTexts + text.entry, text.body);
+  }
+  rom.SetText(kGuideGroupTexts + 1, "The map");
+  rom.SetText(kGuideGroupTexts + 2, "The title");
+  rom.SetText(kGuideCategoryTexts + 0, "Playing");
+  rom.SetText(kGuideCategoryTexts + 1, "Menus");
+  rom.SetText(kGuideHeaderText, "Topic: ");  // the group's name follows at once
+  map_menu_lists_rom::PutGuidePictures(rom.Builder());
+}
+
+// ---- The link arena ----
+
+constexpr uint32_t kLobbyButtonSheets = 0x087C0108;     // by language
+constexpr uint32_t kArenaTitleStripTable = 0x087C0C78;  // by language
+constexpr uint32_t kTitleImageTables = 0x08A90AD0;      // a table of chapter title images by language
+constexpr uint32_t kLobbyButtonColours = 0x087CE3C8;    // banks: chosen, offered, not offered
+constexpr int kLobbyButtonWidth = 64;
+constexpr int kLobbyButtonHeight = 32;
+constexpr const char* kLobbyNames[] = {"Teams", "Practice", "Linked", "Results", "Rules"};
+// The lobby's sheet: a button is 8 x 4 tiles, four to a row.
+
+// The lobby's five buttons: a framed box with the mode's name, 18 pixels
+// high so that the buttons, 20 apart down their diagonal, do not cover one
+// another. The chosen one is brighter; the words are white, grey on a mode
+// not offered yet. Colour 1 of the chosen one's palette pulses through
+// greys the text takes too: the pictures leave it out. The practice
+// button's opponent counts (one to three foes) and the arrows beside them.
+constexpr int kLobbyButtonDrawnHeight = 18;
+constexpr int kLobbyFrame = 2;
+constexpr int kLobbyWords = 3;
+constexpr int kLobbyBody = 4;
+
+void PutLobbyButtons(RomBuilder& rom) {
+  TileSheet sheet(kSheetRowTiles, 8);
+  for (int entry = 0; entry < 5; ++entry) {
+    const int x = kLobbyButtonWidth * (entry % 4);
+    const int y = kLobbyButtonHeight * (entry / 4);
+    sheet.Box(x, y, kLobbyButtonWidth, kLobbyButtonDrawnHeight, kLobbyFrame, kLobbyBody, true);
+    sheet.Word(x + 6, y + 3, kLobbyNames[entry], kLobbyWords);
+  }
+  for (int count = 0; count < 3; ++count) {
+    const int x = 8 * (8 + 2 * count);
+    sheet.Box(x, 32, 16, 16, kLobbyFrame, kLobbyBody, true);
+    sheet.Word(x + 5, 33, std::string(1, static_cast<char>('1' + count)), kLobbyWords);
+  }
+  for (int frame = 0; frame < 6; ++frame) {  // pointing left; flipped for the right one
+    const int x = 8 * (16 + frame) + (frame < 3 ? frame : 5 - frame);
+    for (int i = 0; i < 4; ++i) sheet.Box(x + 2 + i, 32 + 4 - i, 1, 1 + 2 * i, 0, kLobbyFrame);
+  }
+  PutForEveryLanguage(rom, kLobbyButtonSheets, sheet.Bytes());
+  const uint16_t white = Rgb(31, 31, 31);
+  PutColours(rom, kLobbyButtonColours,
+             {{kLobbyFrame, Rgb(6, 26, 30)}, {kLobbyWords, white}, {kLobbyBody, Rgb(6, 10, 24)}});
+  PutColours(rom, kLobbyButtonColours + 32,
+             {{kLobbyFrame, Rgb(12, 14, 20)}, {kLobbyWords, white}, {kLobbyBody, Rgb(3, 4, 12)}});
+  PutColours(rom, kLobbyButtonColours + 64,
+             {{kLobbyFrame, Rgb(8, 8, 10)}, {kLobbyWords, Rgb(16, 16, 16)}, {kLobbyBody, Rgb(3, 3, 5)}});
+}
+
+// The arena's map: a plain 15 x 10 field in a sand colour of its own, its
+// assets from entry 64 of the asset table on (clear of the road's
+// chapters'), with no events. The teams stand on its four sides.
+constexpr int kArenaFirstAsset = 64;
+constexpr int kArenaMapWidth = 15;
+constexpr int kArenaMapHeight = 10;
+constexpr int kArenaMetatiles = 64;
+constexpr int kArenaPlainTerrain = 1;
+
+void PutArenaChapter(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  int next = kArenaFirstAsset;
+  auto asset = [&](uint32_t address) {
+    rom.PutChapterAsset(next, address);
+    return static_cast<uint8_t>(next++);
+  };
+  std::vector<uint16_t> entries;
+  std::vector<uint8_t> terrains(kArenaMetatiles, kArenaPlainTerrain);
+  for (int n = 0; n < kArenaMetatiles; ++n)
+    for (int corner = 0; corner < 4; ++corner) entries.push_back(static_cast<uint16_t>(n * 4 + corner + 1));
+  const std::vector<uint16_t> values(kArenaMapWidth * kArenaMapHeight, 4 * kArenaPlainTerrain);
+  const uint32_t empty = builder.Add(std::vector<uint8_t>(16, 0));
+  const uint32_t end = EventScript().End().Place(builder);
+  std::vector<uint8_t> events(kChapterEventDataBytes, 0);
+  for (int list = 0; list < 10; ++list) std::memcpy(&events[4 * list], &empty, 4);
+  std::memcpy(&events[kChapterEventOpeningOffset], &end, 4);
+  std::memcpy(&events[kChapterEventEndingOffset], &end, 4);
+  ChapterInfo info{};
+  constexpr size_t kTileBytes = 32;
+  info.tilesetAsset =
+      asset(rom.AddCompressed(std::vector<uint8_t>(kTileBytes * (4 * kArenaMetatiles + 1), 0x11)));
+  info.paletteAsset = asset(rom.AddPalette(std::vector<uint16_t>(160, kArenaMapColour)));
+  info.tileConfigAsset = asset(rom.AddTileConfig(entries, terrains));
+  info.mapAsset = asset(rom.AddMap(kArenaMapWidth, kArenaMapHeight, values));
+  info.mapChangesAsset = asset(rom.AddMapChanges({}));
+  info.eventDataAsset = asset(builder.Add(events));
+  info.introSong = 0xFFFF;
+  info.goalBytes[1] = 255;
+  rom.AddChapter(kLinkArenaChapter, info);
+}
+
+// The arena's basic sword (item 1): the weapon the arena hands a unit
+// with a sword rank when its items rule is off, and what the road's
+// fighters carry into it.
+void PutArenaSword(RulesRom& rom) {
+  ItemSheet sword{};
+  sword.number = kArenaSword;
+  sword.nameTextId = kArenaSwordName;
+  sword.attributes = kItemWeapon;
+  sword.weaponType = 0;
+  sword.maxUses = 46;
+  sword.might = 5;
+  sword.hit = 90;
+  sword.weight = 5;
+  sword.range = 0x11;
+  sword.costPerUse = 10;
+  sword.requiredRank = 1;
+  sword.iconId = kArenaSwordIcon;
+  sword.weaponExpGain = 1;
+  rom.PutItem(kArenaSword, sword);
+  rom.SetText(kArenaSwordName, "Sword");
+  // Its icon: a blade on a hilt, in the icon palette's colours 1-3.
+  TileSheet icon(2, 2);
+  icon.Box(7, 1, 2, 10, 0, 1);
+  icon.Box(4, 11, 8, 1, 0, 2);
+  icon.Box(7, 12, 2, 3, 0, 3);
+  rom.Builder().PutBytes(kItemIconTiles + 128u * kArenaSwordIcon, icon.Bytes());
+  PutColours(rom.Builder(), kItemIconColours,
+             {{1, Rgb(26, 28, 31)}, {2, Rgb(24, 18, 4)}, {3, Rgb(14, 8, 4)}});
+}
+
+// The team name entry's keys: 81 records of 64 bytes, the first six the
+// special keys, record 5 the end key.
+constexpr uint32_t kNameKeys = 0x080D941C;
+constexpr int kNameKeyBytes = 64;
+constexpr int kNameKeyCount = 81;
+constexpr int kNameKeyEnd = 5;
+// A grid key stands 13 pixels right of the one before it in its row, the
+// rows 16 pixels apart from the first label line (y 72).
+constexpr int kNameKeyStep = 13;
+constexpr int kNameKeyFirstY = 72;
+
+struct NameKey {
+  std::string labels[2][2];  // [page][variant]; "" none
+  uint8_t type = kNameKeyCharacter;
+  uint8_t size = 0;  // the cursor's highlight: 0 for a letter, 1 for a word
+};
+
+// Letters on the first page (their small forms as the second variant, R
+// turns one), small letters on the second; digits and a few signs on both;
+// on the last row the two page keys, delete and end as words.
+NameKey GridKey(int row, int column) {
+  NameKey key;
+  const int at = row * kTeamNameGridColumns + column;
+  const std::string signs = "456789-.'!?&+/";
+  auto both = [&](const std::string& label) { key.labels[0][0] = key.labels[1][0] = label; };
+  if (at < 26) {
+    const std::string capital(1, static_cast<char>('A' + at));
+    const std::string small(1, static_cast<char>('a' + at));
+    key.labels[0][0] = key.labels[1][1] = capital;
+    key.labels[0][1] = key.labels[1][0] = small;
+  } else if (at < 30) {
+    both(std::string(1, static_cast<char>('0' + at - 26)));
+  } else if (at < 30 + static_cast<int>(signs.size())) {
+    both(signs.substr(static_cast<size_t>(at - 30), 1));
+  } else if (row == kTeamNameGridRows - 1 && column % 2 == 0 && column >= 8) {
+    const struct {
+      const char* label;
+      uint8_t type;
+    } specials[] = {
+        {"ABC", kNameKeyPage0}, {"abc", kNameKeyPage1}, {"Del", kNameKeyDelete}, {"End", kNameKeyEnd}};
+    const auto& special = specials[(column - 8) / 2];
+    both(special.label);
+    key.type = special.type;
+    key.size = 1;
+  }
+  return key;
+}
+
+void PutNameKeyboard(RomBuilder& rom) {
+  std::map<std::string, uint32_t> strings;
+  auto text = [&](const std::string& label) -> uint32_t {
+    if (label.empty()) return 0;
+    auto [it, added] = strings.emplace(label, 0);
+    if (added) {
+      std::vector<uint8_t> bytes(label.begin(), label.end());
+      bytes.push_back(0);
+      it->second = rom.Add(bytes);
+    }
+    return it->second;
+  };
+  const uint32_t empty = rom.Add(std::vector<uint8_t>{0});
+  auto put = [&](int record, const NameKey& key, int x, int y, const int neighbours[4]) {
+    const uint32_t at = kNameKeys + static_cast<uint32_t>(kNameKeyBytes * record);
+    for (int page = 0; page < 4; ++page) {
+      for (int variant = 0; variant < 3; ++variant) {
+        const std::string label = page < 2 && variant < 2 ? key.labels[page][variant] : "";
+        rom.Put32(at + 4u * static_cast<uint32_t>(3 * page + variant), label.empty() ? empty : text(label));
+      }
+    }
+    rom.Put16(at + 48, static_cast<uint16_t>(x));
+    rom.Put16(at + 50, static_cast<uint16_t>(y));
+    rom.Put8(at + 52, key.size);
+    for (int d = 0; d < 4; ++d)
+      rom.Put16(at + 54 + 2u * static_cast<uint32_t>(d), static_cast<uint16_t>(neighbours[d]));
+    rom.Put8(at + 62, key.type);
+  };
+  auto grid = [](int row, int column) {
+    const int r = row < 0 ? 0 : row >= kTeamNameGridRows ? kTeamNameGridRows - 1 : row;
+    const int c = column < 0 ? 0 : column >= kTeamNameGridColumns ? kTeamNameGridColumns - 1 : column;
+    return static_cast<int>(kTeamNameKeyGrid[r][c]);
+  };
+  for (int row = 0; row < kTeamNameGridRows; ++row) {
+    for (int column = 0; column < kTeamNameGridColumns; ++column) {
+      const int neighbours[4] = {grid(row - 1, column), grid(row + 1, column), grid(row, column - 1),
+                                 grid(row, column + 1)};
+      const int x = 4 + kNameKeyStep * column;
+      const int y = kNameKeyFirstY + 16 * row;
+      const NameKey key = GridKey(row, column);
+      put(grid(row, column), key, x, y, neighbours);
+      // The end key's own record stands where the grid's end key does.
+      if (key.type == kNameKeyEnd) put(kNameKeyEnd, key, x, y, neighbours);
+    }
+  }
+  const int toTheFirst[4] = {6, 6, 6, 6};
+  for (int record = 0; record < kNameKeyEnd; ++record) {
+    NameKey none;
+    none.type = kNameKeyNothing;
+    put(record, none, 0, 0, toTheFirst);
+  }
+  static_assert(kNameKeyCount == 6 + kTeamNameGridRows * kTeamNameGridColumns);
+}
+
+// ---- The arena screens' frames ----
+
+constexpr uint32_t kTitleFrameTiles = 0x087D365C;
+constexpr uint32_t kTitleFrameMap = 0x087D37A0;
+constexpr uint32_t kTeamListFrameMap = 0x087CE720;
+constexpr uint32_t kKeyboardFrameMap = 0x087CE970;
+constexpr uint32_t kRankingFrameMap = 0x087CEC44;
+constexpr uint32_t kRulesFrameMap = 0x087CEF58;
+constexpr uint32_t kTeamListButtonColours = 0x08AE5154;
+constexpr int kTitleTilesAt = 0x5C00 / 32;
+constexpr int kNameEntryTitleTilesAt = 0x500 / 32;
+
+// The widgets' sheet (sprite tile 0x240, six rows of 32 tiles) in the
+// widgets' palette (the frames' first, object bank 3): where each widget
+// takes its tiles is the program's; what they show is ours. The marks that
+// point at a choice are cyan; the frames a light steel; text is never
+// covered, and none of them is a text colour.
+constexpr uint32_t kArenaListPanelSheets = 0x087BF71C;  // by language, after the frame sheets
+constexpr int kWidgetMark = 4;
+constexpr int kWidgetDark = 5;
+constexpr int kWidgetFrame = 2;  // the frames' light steel (score panels share it)
+constexpr int kWidgetWords = 3;  // white, as the screens' titles
+
+void PutArenaWidgetSheets(RomBuilder& rom) {
+  TileSheet sheet(kSheetRowTiles, 6);
+  auto at = [](int column, int row) { return std::pair{8 * column, 8 * row}; };
+  // The scroll bar: track, thumb, its end and the cap; six frames of an
+  // up arrow (flipped for down), bobbing.
+  {
+    auto [x, y] = at(0, 0);
+    sheet.Box(x + 3, y, 2, 8, 0, kWidgetFrame);
+    sheet.Box(x + 8 + 2, y, 4, 8, 0, kWidgetMark);
+    sheet.Box(x + 16 + 2, y, 4, 6, 0, kWidgetMark);
+    sheet.Box(x + 24 + 1, y + 6, 6, 2, 0, kWidgetFrame);
+    for (int frame = 0; frame < 6; ++frame) {
+      const int bob = frame < 3 ? frame : 5 - frame;
+      for (int i = 0; i < 3; ++i)
+        sheet.Box(x + 8 * (4 + frame) + 3 - i, y + 2 + bob + i, 2 + 2 * i, 1, 0, kWidgetMark);
+    }
+  }
+  // The rule bullet, a dot; the burst's corner, an L.
+  sheet.Box(8 * 30 + 2, 2, 4, 4, 0, kWidgetMark, true);
+  sheet.Box(8 * 31, 0, 5, 2, 0, kWidgetMark);
+  sheet.Box(8 * 31, 0, 2, 5, 0, kWidgetMark);
+  // The marked action row: an arrow left of its label and a rule under it
+  // (its text line's letters stand in its top rows).
+  {
+    auto [x, y] = at(8, 2);
+    for (int i = 0; i < 4; ++i) sheet.Box(x + i, y + i, 1, 7 - 2 * i, 0, kWidgetMark);
+    sheet.Box(x + 8, y + 10, 52, 2, 0, kWidgetMark);
+  }
+  // A practice entry: a square in its team's palette before its name; the
+  // entry being filled: an arrow there.
+  sheet.Box(8 * 16, 16 + 9, 5, 5, 0, kWidgetWords);
+  for (int i = 0; i < 4; ++i) sheet.Box(8 * 24 + i, 16 + 8 + i, 1, 7 - 2 * i, 0, kWidgetWords);
+  // The key highlight's left end, middle and right end: a rule over the
+  // key and bars beside it, clear of its label's letters (the lower ten
+  // rows of the squares, from the label's left edge on).
+  {
+    auto [x, y] = at(8, 4);
+    for (int piece = 0; piece < 3; ++piece) sheet.Box(x + 16 * piece, y + 1, 16, 2, 0, kWidgetMark);
+    sheet.Box(x, y + 1, 2, 14, 0, kWidgetMark);
+    sheet.Box(x + 46, y + 1, 2, 14, 0, kWidgetMark);
+  }
+  // The caret: a bar under the next letter's place.
+  sheet.Box(8 * 14, 32 + 9, 6, 2, 0, kWidgetMark);
+  // The name frame: a rule above the name.
+  sheet.Box(8 * 16, 32 + 2, 32, 1, 0, kWidgetFrame);
+  PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
+  PutColours(rom, kArenaFramePalettes, {{kWidgetMark, Rgb(6, 26, 30)}, {kWidgetDark, Rgb(3, 4, 10)}});
+
+  // The team list's pictures after the sheet: the start prompt (sheet row 8,
+  // two rows into these), a box that says what Start does.
+  TileSheet pictures(kSheetRowTiles, 6);
+  pictures.Box(0, 16, 64, 24, kWidgetFrame, kWidgetDark);
+  // Its word on the title's line (the title's letters stand 11 down).
+  pictures.Word(6, 16 + 11, "Start!", kWidgetWords);
+  PutForEveryLanguage(rom, kArenaListPanelSheets, pictures.Bytes());
+  // The practice entries' squares in the team list's button colours (object
+  // banks 1 and 2; bank 0's is the cursor's yellow, bank 3's white).
+  PutColours(rom, kTeamListButtonColours, {{kWidgetWords, Rgb(30, 8, 8)}});
+  PutColours(rom, kTeamListButtonColours + 32, {{kWidgetWords, Rgb(8, 28, 10)}});
+}
+
+// The screens' frames on background 2 (in the window palette, bank 1):
+// tiles of the title frame's graphics, which each screen unpacks at its
+// title's tile offset (0x5C00, or 0x500 for the name entry). Panels of the
+// window's body behind the title, the team list, the rankings, the rules
+// and the keyboard keep their words off the backdrop.
+enum FrameTile : uint16_t { kFrameNone, kFrameBody, kFrameTop, kFrameBottom, kFrameLeft, kFrameRight };
+
+// The screens blend background 2 over the backdrop, brightening it: the
+// skin's light colour would turn white there, a text colour; the edges are
+// its dark one.
+std::vector<uint8_t> FrameTiles() {
+  constexpr int kBody = 1;
+  constexpr int kDark = 13;
+  TileSheet tiles(6, 1);
+  for (int tile = kFrameBody; tile <= kFrameRight; ++tile) tiles.Box(8 * tile, 0, 8, 8, 0, kBody);
+  tiles.Box(8 * kFrameTop, 0, 8, 1, 0, kDark);
+  tiles.Box(8 * kFrameBottom, 7, 8, 1, 0, kDark);
+  tiles.Box(8 * kFrameLeft, 0, 1, 8, 0, kDark);
+  tiles.Box(8 * kFrameRight + 7, 0, 1, 8, 0, kDark);
+  return tiles.Bytes();
+}
+
+// A panel `columns` x `rows` with its edges, in a block of its size whose
+// entries count from `first`; the block stores its rows from the bottom up.
+std::vector<uint8_t> PanelBlock(int columns, int rows, int first, bool compressed) {
+  std::vector<uint16_t> entries;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const FrameTile tile = r == 0             ? kFrameTop
+                             : r == rows - 1    ? kFrameBottom
+                             : c == 0           ? kFrameLeft
+                             : c == columns - 1 ? kFrameRight
+                                                : kFrameBody;
+      entries.push_back(static_cast<uint16_t>(first + tile));
+    }
+  }
+  if (compressed) return choice_screens_rom::CompressedTileBlock(columns, rows, entries);
+  std::vector<uint8_t> block = {static_cast<uint8_t>(columns - 1), static_cast<uint8_t>(rows - 1)};
+  for (int r = rows - 1; r >= 0; --r) {
+    for (int c = 0; c < columns; ++c) {
+      const uint16_t entry = entries[static_cast<size_t>(r * columns + c)];
+      block.push_back(static_cast<uint8_t>(entry));
+      block.push_back(static_cast<uint8_t>(entry >> 8));
+    }
+  }
+  return block;
+}
+
+void PutArenaFrames(RomBuilder& rom) {
+  rom.PutBytes(kTitleFrameTiles, EncodeLz77(FrameTiles()));
+  // Behind the title at (20, 8): from the map's top left, its tiles counted
+  // from the title's tile offset.
+  rom.PutBytes(kTitleFrameMap, PanelBlock(14, 4, 0, false));
+  rom.PutBytes(kTeamListFrameMap, PanelBlock(21, 14, kTitleTilesAt, true));           // from column 9, row 4
+  rom.PutBytes(kRankingFrameMap, PanelBlock(28, 14, kTitleTilesAt, true));            // from column 1, row 4
+  rom.PutBytes(kRulesFrameMap, PanelBlock(28, 12, kTitleTilesAt, true));              // from column 1, row 5
+  rom.PutBytes(kKeyboardFrameMap, PanelBlock(28, 11, kNameEntryTitleTilesAt, true));  // from row 8
+}
+
+// ---- The arena battle ----
+
+// The teams in their units' colours: the own team blue (the player's army),
+// then green, red and grey (the partner's, the enemy's and the fourth
+// army's): the score panels' bodies and the phase banner's band.
+constexpr uint16_t kTeamColours[4] = {Rgb(2, 4, 14), Rgb(2, 12, 3), Rgb(14, 2, 2), Rgb(8, 8, 9)};
+constexpr uint32_t kArenaBannerTexts = 0x087C0E70;     // by language
+constexpr uint32_t kArenaBannerPictures = 0x080DAF00;  // by language: four teams' pictures, a tile offset
+constexpr uint32_t kArenaBannerBands[4] = {0x087D1964, 0x087D19A4, 0x087D1984, 0x087D19C4};
+constexpr int kBannerRowTiles = 32;
+constexpr int kBannerPictureColumn = 15;  // where the team's number goes on the band
+constexpr int kBannerInk = kReadableInkColor;
+constexpr int kBannerFill = kReadableFillColor;
+
+// The phase banner at a team's turn: "Team" and the team's number, on a
+// band in the team's colour (the battle map's banner otherwise).
+void PutArenaBanner(RomBuilder& rom) {
+  std::vector<uint8_t> band(32u * kBannerRowTiles * 3, kBannerFill * 0x11);
+  const std::string words = "Team";
+  // A space's width before the number (its glyph starts a column in).
+  DrawReadableText(band, kBannerRowTiles, 8 * kBannerPictureColumn - 7 - ReadableTextWidth(words), 0, words,
+                   kBannerInk);
+  PutForEveryLanguage(rom, kArenaBannerTexts, band);
+  std::vector<uint32_t> pictures;
+  for (int team = 0; team < 4; ++team) {
+    // 3 x 3 tiles, row by row: the number, on the band's own rows.
+    std::vector<uint8_t> rows(32u * kBannerRowTiles * 3, kBannerFill * 0x11);
+    DrawReadableText(rows, kBannerRowTiles, 1, 0, std::string(1, static_cast<char>('1' + team)), kBannerInk);
+    std::vector<uint8_t> picture;
+    for (int r = 0; r < 3; ++r) {
+      const auto from = rows.begin() + 32 * kBannerRowTiles * r;
+      picture.insert(picture.end(), from, from + 32 * 3);
+    }
+    pictures.push_back(rom.Add(EncodeLz77(picture)));
+    const uint16_t colours[5] = {0, 0, Rgb(31, 31, 31), Rgb(1, 1, 4), kTeamColours[team]};
+    for (int i = 0; i < 5; ++i) {
+      rom.Put16(kArenaBannerBands[team] + 2u * static_cast<uint32_t>(i), colours[i]);
+      rom.Put16(kPhaseBannerObjColors[team] + 2u * static_cast<uint32_t>(i), colours[i]);
+    }
+    PutColours(rom, kArenaFramePalettes + 32u * static_cast<uint32_t>(team), {{1, kTeamColours[team]}});
+  }
+  // The badge that zooms in at the banner's left: none, rather than what
+  // the screen before left in its tiles.
+  rom.PutBytes(kPhaseBadgeTilesRom, EncodeLz77(std::vector<uint8_t>(32u * kBannerRowTiles * 4, 0)));
+  for (uint32_t language = 0; language < kLanguages; ++language) {
+    const uint32_t row = kArenaBannerPictures + 20 * language;
+    for (uint32_t team = 0; team < 4; ++team) rom.Put32(row + 4 * team, pictures[team]);
+    rom.Put16(row + 16, kBannerPictureColumn);
+  }
+}
+
+// The standings' sprites (object palette 7): on the first sheet (sprite
+// tile 0x300) each team's badge, a square in its colour; on the second
+// (tile 0x340, over the first's third row on) the row's frame piece, a rule
+// under the team's name, and the ranks' numerals, which the rows take 0x50
+// tiles after the first sheet's start.
+constexpr int kStandingsInk = 6;
+constexpr int kStandingsRule = 5;
+
+void PutArenaStandingsSheets(RomBuilder& rom) {
+  TileSheet badges(kSheetRowTiles, 2);
+  const int badgeColumns[3] = {0, 9, 18};  // team 3's lies on the second sheet
+  for (int team = 0; team < 3; ++team)
+    badges.Box(8 * badgeColumns[team] + 3, 3, 10, 10, kStandingsRule, 1 + team);
+  TileSheet rows(kSheetRowTiles, 2);
+  rows.Box(0, 14, 32, 1, 0, kStandingsRule);
+  const char* const numerals[4] = {"#1", "#2", "#3", "#4"};
+  for (int rank = 0; rank < 4; ++rank) rows.Word(8 * (16 + 4 * rank) + 1, 3, numerals[rank], kStandingsInk);
+  PutForEveryLanguage(rom, kArenaStandingsGraphicsTableA, badges.Bytes());
+  PutForEveryLanguage(rom, kArenaStandingsGraphicsTableB, rows.Bytes());
+  PutColours(rom, kArenaStandingsObjPalette,
+             {{1, kTeamColours[0]},
+              {2, kTeamColours[1]},
+              {3, kTeamColours[2]},
+              {4, kTeamColours[3]},
+              {kStandingsRule, Rgb(16, 20, 24)},
+              {kStandingsInk, Rgb(31, 27, 8)}});
+}
+
+// The column of light a unit warps in and out by (the map's column effect):
+// three tiles (a full light one, a dim one, a dim half) and ten 4 x 6-entry
+// frames side by side on a sheet 32 entries wide, growing, full, then
+// narrowing away. Its palette goes to the background bank the second
+// team's score panel takes: colours 1 and 2 stay that panel's.
+constexpr int kColumnLight = 3;
+constexpr int kColumnDim = 4;
+
+void PutArenaWarpColumn(RomBuilder& rom) {
+  TileSheet tiles(4, 1);
+  tiles.Box(8, 0, 8, 8, 0, kColumnLight);
+  tiles.Box(16, 0, 8, 8, 0, kColumnDim);
+  tiles.Box(24, 0, 4, 8, 0, kColumnDim);
+  rom.PutBytes(kMapEfxColumnTiles, EncodeLz77(tiles.Bytes()));
+  constexpr int kFrames = 10;
+  constexpr int kSheetWide = 32;
+  std::vector<uint16_t> sheet(static_cast<size_t>(kSheetWide * 6 * 2), 0);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    // Rows lit from the bottom (row 5) up, and the tile of the middle two columns.
+    const int rows = frame < 3 ? 2 * (frame + 1) : frame < 4 ? 6 : 10 - frame;
+    const uint16_t middle = frame < 6 ? 1 : frame < 8 ? 2 : 3;
+    for (int r = 6 - rows; r < 6; ++r) {
+      for (int c = 1; c <= 2; ++c) {
+        const size_t at = static_cast<size_t>((frame / 8 * 6 + r) * kSheetWide + 4 * (frame % 8) + c);
+        sheet[at] = middle;
+      }
+    }
+  }
+  std::vector<uint8_t> bytes;
+  for (const uint16_t entry : sheet)
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
+  rom.PutBytes(kMapEfxColumnSheet, bytes);
+  PutColours(rom, kMapEfxColumnPalette,
+             {{1, kTeamColours[1]},
+              {2, kLinkArenaBlockFrame},
+              {kColumnLight, Rgb(26, 30, 31)},
+              {kColumnDim, Rgb(12, 22, 30)}});
+}
+
+// The team terminal's panel of a save it cannot take (no title: the
+// program shows the one for no data) reads "No game".
+void PutNoGameTitle(RomBuilder& rom) {
+  TileSheet sheet(32, 2);
+  sheet.Word(sheet.Word(12, 3, "No", 1) + kTitleWordGap, 3, "game", 1);
+  const uint32_t image = rom.Add(EncodeLz77(sheet.Bytes()));
+  const std::vector<uint8_t> bytes = rom.Bytes();
+  for (uint32_t language = 0; language < kLanguages; ++language) {
+    uint32_t table = 0;
+    std::memcpy(&table, &bytes[kTitleImageTables + 4 * language - 0x08000000u], 4);
+    rom.Put32(table + 12u * kTitleIdNone, image);
+  }
+}
+
+void PutLinkArena(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  PutLinkArenaTexts(rom);
+  rom.SetText(242, "----");  // an empty team slot
+  rom.SetText(1838, "Choose the save");
+  rom.SetText(1839, "the team comes from");
+  PutLinkArenaRankingGraphics(builder);
+  PutLinkArenaWindowGraphics(builder);
+  PutLinkArenaBlankSpriteSheets(builder);
+  PutLinkArenaScorePanels(builder);
+  PutLinkArenaStandingsBands(builder);
+  PutLinkArenaTitleStrip(builder, {"Arena", "Teams", "Practice", "Name", "Linked", "Results", "Rules"});
+  PutLobbyButtons(builder);
+  PutArenaWidgetSheets(builder);
+  PutArenaFrames(builder);
+  PutArenaChapter(rom);
+  PutArenaBanner(builder);
+  PutNoGameTitle(builder);
+  PutArenaStandingsSheets(builder);
+  PutArenaWarpColumn(builder);
+  PutArenaSword(rom);
+  PutNameKeyboard(builder);
+  GuardLanguageTables(builder, kArenaFrameGraphicsTable, 2);  // the list panels' table follows it
+  GuardLanguageTables(builder, kArenaStandingsGraphicsTableA, 2);
+  GuardLanguageTables(builder, kArenaRankingGraphicsTable);
+  GuardLanguageTables(builder, kLobbyButtonSheets);
+  GuardLanguageTables(builder, kArenaPanelGraphicsTable);
+  GuardLanguageTables(builder, kArenaTitleStripTable);
+  GuardLanguageTables(builder, kArenaWindowGraphicsTable);
+  GuardLanguageTables(builder, kArenaBannerTexts);
+  // The team is built in the preparations' main menu and Pick Units.
+  prep_header_rom::PutPrepHeaderPictures(rom);
+  prep_item_screens_rom::PutPrepItemScreenPictures(builder);
+}
+
+}  // namespace
+
+void PutRoadExtras(RulesRom& rom) {
+  PutSoundRoom(rom);
+  PutSupports(rom);
+  PutGuide(rom);
+  PutLinkArena(rom);
+}
+
+}  // namespace road_extras_rom

@@ -1,0 +1,27 @@
+// The synthetic road's extras: what the title's file menu offers beside a
+// new game, and the link arena. The sound room's words and pictures, the
+// support viewer's pairs, the guide's entries and the link arena's screens,
+// each drawn with pictures and words of the tests' own, so that a person
+// without the ROM can read every screen they reach. No data of any real
+// cartridge is used.
+#pragma once
+
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/rules_rom.h"
+
+namespace road_extras_rom {
+
+// The link arena's map colour: every tile of the arena (chapter 58).
+constexpr uint16_t kArenaMapColour = Rgb(14, 11, 6);
+// The sword the arena's fighters carry (item kind).
+constexpr int kArenaSword = 1;
+
+// The guide's unlock flags of the entries the road's guide holds (four
+// permanent flags): raised when chapter 0 ends.
+constexpr int kGuideUnlockFlags[] = {180, 181, 182, 183};
+
+// All of it, after the road's own content (main_road::PutMainRoadContent
+// calls it last).
+void PutRoadExtras(RulesRom& rom);
+
+}  // namespace road_extras_rom
