@@ -153,11 +153,12 @@ struct Picture {
   }
 };
 
-// Where the units stand: a standing unit's picture covers over half its cell
-// in its army's colour (grey once it has acted). Its frames leave gaps; a
-// unit drawn walking (under the cursor, or on its way) is a square that
-// fills its cell, whose corners the cursor may cover.
-constexpr int kCursorCornerInset = 3;
+// Where the units stand: a standing unit's picture, a ring, covers over
+// two fifths of its cell in its army's colour (grey once it has acted). A
+// unit drawn walking (under the cursor, or on its way) is a whole disc: the
+// middle of its cell, which the ring leaves open and the cursor's corners
+// never reach, is filled.
+constexpr int kCellMiddleInset = 6;
 inline Cells ArmyCells(const Picture& p, uint32_t colour) { return p.CellsIn(colour, 0.4); }
 inline Cells UnitCells(const Picture& p) {
   Cells cells;
@@ -166,7 +167,7 @@ inline Cells UnitCells(const Picture& p) {
 }
 inline Cells WalkingUnitCells(const Picture& p) {
   Cells cells;
-  for (const uint32_t colour : kUnitColors) cells.merge(p.CellsIn(colour, 0.99, kCursorCornerInset));
+  for (const uint32_t colour : kUnitColors) cells.merge(p.CellsIn(colour, 0.99, kCellMiddleInset));
   return cells;
 }
 // The cursor's corners: a tenth of its cell in the cursor's colour.

@@ -82,7 +82,7 @@ void PutUnitsAndClass(RulesRom& rom) {
   sheet.constitution = 5;
   sheet.movement = 5;
   sheet.mapSprite = kMapSpriteId;
-  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 100;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 20;
   sheet.maxConstitution = 20;
   const auto costs = FootCosts();
   rom.AddClassMoveCosts(sheet, costs, costs, costs);
@@ -305,9 +305,9 @@ void PutMainRoadContent(RulesRom& rom) {
   map_interface_rom::PutPhaseBanners(builder);
   map_interface_rom::PutHpDigits(builder);
   // A unit under the cursor or on its way is drawn from its class's walking
-  // pictures, in the same palettes: without them it would vanish. A square
-  // over its cell in the units' colour shows where it is.
-  move_unit_rom::PutSolidCellTable(builder, kMoveUnitSpriteTable, 1);
+  // pictures, in the same palettes: without them it would vanish. A whole
+  // disc over its cell in the units' colour shows where it is.
+  move_unit_rom::PutFigureCellTable(builder, kMoveUnitSpriteTable, 1);
   range_square_rom::PutSquares(builder);
   // Letters, frames and skins a person can read the menus by.
   PutReadableFont(builder);

@@ -43,26 +43,27 @@ uint8_t ColorOf(char c) {
   }
 }
 
-// The hand points right with its finger on rows 7 and 8, which the menus
-// place on the middle of an item's letters; it keeps to the left ten
-// columns, so that even at the far end of its wobble it stops short of the
-// item's first letter.
+// The hand points right with its tip on rows 7 and 8, which the menus place
+// on the middle of an item's letters: a small pointer, four columns wide
+// (6 to 9), so that at the far end of its wobble it stops short of the
+// item's first letter, and on the options screen, whose values stand 15
+// pixels apart, it stays clear of the value left of the chosen one.
 // clang-format off
 constexpr std::initializer_list<const char*> kHand = {
     "................",
     "................",
     "................",
     "................",
+    "......o.........",
+    "......oo........",
+    "......ooo.......",
+    "......oooo......",
+    "......oooo......",
+    "......ooo.......",
+    "......oo........",
+    "......o.........",
     "................",
-    ".####...........",
-    "#oooo#####......",
-    "#oooooooo#......",
-    "#oooooooo#......",
-    "#oooo#####......",
-    "#oooo#o#........",
-    "#oooo#o#........",
-    ".#ooooo#........",
-    "..#####.........",
+    "................",
     "................",
     "................",
 };
