@@ -40,7 +40,16 @@ void PutArmyColors(RomBuilder& rom);
 void PutPhaseBanners(RomBuilder& rom);
 
 // The unit window's HP digits, 0 to 9, in the text's plain ink, and the
-// windows' tiles: so far only the HP gauge's, in the window skin's colours.
+// windows' tiles: the HP gauge's, in the window skin's colours, and the HP
+// label and the separator before the maximum.
 void PutHpDigits(RomBuilder& rom);
+
+// The frames of the unit window and of the goal window, drawn from the
+// window skin's tiles, and the unit window's palette for each army.
+void PutSideWindowFrames(RomBuilder& rom);
+
+// The path arrow's pieces (the unit's end, straights, corners and a head at
+// the destination, each way) and their colours.
+void PutPathArrow(RomBuilder& rom);
 
 }  // namespace map_interface_rom

@@ -686,7 +686,8 @@ void PutReadableFileMenuLabels(RomBuilder& rom) {
 void PutReadableChapterStatusLabels(RomBuilder& rom) {
   constexpr uint32_t kStatusLabelSheets = 0x08A910A0;  // per language
   constexpr uint32_t kStatusLabelColors = 0x08B0A618;  // the marker's bank, then the labels'
-  static const char* const kStatusLabels[] = {"Units", "Foes", "Find"};
+  // The third says what A does there: the map's camera finds the unit shown.
+  static const char* const kStatusLabels[] = {"Units", "Foes", "A:Find"};
   std::vector<uint8_t> sheet(32u * 24, 0);  // the first 24 tiles of a row: the marker's follow
   for (size_t n = 0; n < std::size(kStatusLabels); ++n)
     DrawReadableWord(sheet, 32, 32 * static_cast<int>(n), 0, kStatusLabels[n], kReadableInkColor, 7);

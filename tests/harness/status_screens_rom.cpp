@@ -44,16 +44,18 @@ constexpr int kDashText = 1303;
 constexpr int kNoneText = 1304;  // no status, no unit carried
 constexpr int kSeparatorText = 1307;
 
-// The words' places: the BG0 text row their figure stands on, first column.
+// The words' places: the BG0 text row their figure stands on, first column
+// and the pixel in it the word starts at.
 struct FrameWord {
   const char* word;
   int screenY;
   int column;
+  int x;
 };
 constexpr FrameWord kChapterStatusWords[] = {
-    {"Turn", 44, 1},  // the turn's number ends at column 5
-    {"Gold", 44, 7},  // the gold ends at column 13, its G after it
-    {"Time", 140, 0},
+    {"Turn", 44, 1, 0},   // the turn's number ends at column 5
+    {"Gold", 44, 7, 0},   // the gold ends at column 13, its G after it
+    {"Time", 140, 0, 4},  // in from the window's edge, as Units below; the clock starts at pixel 34
 };
 constexpr int kFrameColumns = 30;
 constexpr int kFrameRows = 15;  // down to the time's row and the one under it
@@ -167,7 +169,7 @@ void PutChapterStatusFrame(RomBuilder& rom) {
   for (size_t n = 0; n < std::size(kChapterStatusWords); ++n) {
     const FrameWord& w = kChapterStatusWords[n];
     const int firstTile = kWordTiles * static_cast<int>(n);
-    sheet.Word(8 * firstTile, kWordTop, w.word, kLabelInk);
+    sheet.Word(8 * firstTile + w.x, kWordTop, w.word, kLabelInk);
     const int row = (w.screenY - kChapterStatusFrameShift) / 8;
     for (int r = 0; r < 2; ++r) {
       for (int c = 0; c < kWordTiles; ++c) {
