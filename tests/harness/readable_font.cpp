@@ -151,10 +151,12 @@ const Drawing kDrawings[] = {
 const Drawing kNarrowOne = {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"}};
 const Drawing kNarrowZero = {'0', {"###", "#.#", "#.#", "#.#", "#.#", "#.#", "###"}};
 // The experience's one-column E, which the screens put in the column right
-// after the level's last digit: narrow and 4 pixels into its column, so that
-// a space parts it from the level and a blank from the experience's digits.
+// after the level's last digit, and the equipped weapon's, right after its
+// uses: narrow and 4 pixels into its column, so that a space parts it from
+// the number before and a blank from the digits after.
 const Drawing kNarrowE = {'E', {"###", "#..", "#..", "##.", "#..", "#..", "###"}};
 constexpr int kExperienceGlyph = 29;
+constexpr int kEquippedGlyph = 53;
 constexpr int kExperienceGlyphShift = 4;
 
 // The letters and signs of the special glyph table's fixed places; the
@@ -392,7 +394,8 @@ void PutReadableFont(RomBuilder& rom) {
   for (const auto& letter : kSpecialLetters)
     special[static_cast<size_t>(letter.index)] = centred(letter.code);
   const Shape experience = ShapeOf(kNarrowE);
-  special[kExperienceGlyph] = rom.Add(GlyphRecord(&experience, 'E', kExperienceGlyphShift, 8));
+  special[kExperienceGlyph] = special[kEquippedGlyph] =
+      rom.Add(GlyphRecord(&experience, 'E', kExperienceGlyphShift, 8));
   const Shape one = ShapeOf(kNarrowOne);
   const Shape zero = ShapeOf(kNarrowZero);
   const Shape ten = Joined(one, zero, 1);

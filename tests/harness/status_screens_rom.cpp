@@ -102,6 +102,12 @@ constexpr std::pair<int, const char*> kStatusLabels[] = {
     {1243, "Tow"},    // the unit it carries
     {1250, "Range"},  // of the equipped weapon
 };
+// A weapon's range by its nearest and farthest reach (1284-1292), and any
+// other, or none (1293).
+constexpr std::pair<int, const char*> kRangeTexts[] = {
+    {1284, "1"},   {1285, "1"},    {1286, "1-2"},  {1287, "1-3"}, {1288, "2"},
+    {1289, "2-3"}, {1290, "3-10"}, {1291, "3-15"}, {1292, "All"}, {1293, "--"},
+};
 
 // The items page: the frame around its battle figures and the bar under
 // the equipped weapon's row, drawn from the window skin's tiles (the map's
@@ -384,6 +390,8 @@ void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second
   // The unit status pages' labels: the map windows' share most of them.
   PutReadableMapWindowTexts(rom);
   for (const auto& [id, text] : kStatusLabels)
+    if (!rom.HasText(id)) rom.SetText(id, text);
+  for (const auto& [id, text] : kRangeTexts)
     if (!rom.HasText(id)) rom.SetText(id, text);
   PutUnitStatusBackground(builder);
   PutUnitStatusPageGraphics(builder);
