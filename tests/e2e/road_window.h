@@ -32,6 +32,7 @@ constexpr uint32_t kPartnerColor = Shown(map_interface_rom::kPartnerUnitColor);
 constexpr uint32_t kActedColor = Shown(map_interface_rom::kActedUnitColor);
 constexpr uint32_t kUnitColors[] = {kPlayerColor, kEnemyColor, kPartnerColor, kActedColor};
 constexpr uint32_t kCursorColor = Shown(map_interface_rom::kCursorColor);
+constexpr uint32_t kPathArrowColor = Shown(map_interface_rom::kPathArrowColor);
 constexpr uint32_t kHandColor = Shown(map_interface_rom::kHandColor);
 // What marks the entries not chosen on the screens before the map, and the
 // highlight bar of the map's menus (window colour 0, the default).
@@ -135,6 +136,14 @@ struct Picture {
     const std::vector<PictureTextLine> lines = Text();
     return std::any_of(lines.begin(), lines.end(),
                        [&](const PictureTextLine& l) { return l.text.find(words) != std::string::npos; });
+  }
+  // Whether every one of `words` shows somewhere, the picture read once.
+  bool ShowsAll(const std::vector<std::string>& words) const {
+    const std::vector<PictureTextLine> lines = Text();
+    return std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const PictureTextLine& l) { return l.text.find(w) != std::string::npos; });
+    });
   }
   std::string TextShown() const {
     std::string all;

@@ -437,7 +437,7 @@ void PutPathArrow(RomBuilder& rom) {
   rom.PutBytes(kArrowGraphicsRom, compressed);
   // A light band in a dark outline, in no colour of the units, the cursor,
   // the ranges or the text.
-  rom.PutBytes(kArrowPaletteRom, PaletteBytes({0, Rgb(10, 29, 31), Rgb(2, 3, 8)}));
+  rom.PutBytes(kArrowPaletteRom, PaletteBytes({0, kPathArrowColor, Rgb(2, 3, 8)}));
 }
 
 }  // namespace map_interface_rom

@@ -24,6 +24,8 @@ constexpr uint16_t kActedUnitColor = Rgb(18, 18, 18);
 // The hand's and the cursor's colours.
 constexpr uint16_t kHandColor = Rgb(31, 29, 22);
 constexpr uint16_t kCursorColor = Rgb(31, 28, 2);
+// The path arrow's band.
+constexpr uint16_t kPathArrowColor = Rgb(10, 29, 31);
 
 // The hand (a 16 x 16 sprite at sprite tile 0), the cursor's corner (an
 // 8 x 8 sprite at sprite tile 2, and at tile 36 for the cursor that follows
