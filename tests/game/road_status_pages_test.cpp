@@ -19,7 +19,6 @@
 #include "flow/boot_screens.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
-#include "game/game_entry.h"
 #include "mapplay/camera_glide.h"
 #include "rules/items.h"
 #include "rules/mapview/map_screen_state.h"
@@ -44,16 +43,6 @@ constexpr int kRoadPagesTonicIcon = 2;
 constexpr int kRoadPagesNames = 0xC60;  // item k's name is this text plus k
 constexpr int kRoadPagesSwordExp = 31;  // rank D
 constexpr int kRoadPagesFrameLimit = 6000;
-
-GameLoop RoadPagesLoop() {
-  GameLoop loop = WholeGameLoop();
-  static void (*start)() = loop.start;
-  loop.start = [] {
-    PrepareGameData();
-    start();
-  };
-  return loop;
-}
 
 class RoadStatusPagesTest : public RulesTest {
  protected:
@@ -156,7 +145,7 @@ class RoadStatusPagesTest : public RulesTest {
                        [&](const std::string& l) { return l.find(words) != std::string::npos; });
   }
 
-  FrameStepper stepper_{RoadPagesLoop()};
+  FrameStepper stepper_{WholeGameLoopOnTheRom()};
   std::unique_ptr<MapPlayRecorder> recorder_;
 };
 

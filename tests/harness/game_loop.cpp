@@ -3,3 +3,11 @@
 #include "game/game_entry.h"
 
 GameLoop WholeGameLoop() { return {StartGameServices, RunGameLoopPass}; }
+
+GameLoop WholeGameLoopOnTheRom() {
+  return {[] {
+            PrepareGameData();
+            StartGameServices();
+          },
+          RunGameLoopPass};
+}

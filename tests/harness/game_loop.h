@@ -5,3 +5,9 @@
 #include "tests/harness/frame_stepper.h"
 
 GameLoop WholeGameLoop();
+
+// The same on a ROM of the test's own: the program prepares the game data
+// it finds in the ROM once, before the snapshot every start (soft resets
+// included) begins from; the tests' snapshot holds an empty ROM's, so every
+// start here prepares them first.
+GameLoop WholeGameLoopOnTheRom();
