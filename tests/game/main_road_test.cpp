@@ -228,8 +228,19 @@ std::string EndState() {
   return text.str();
 }
 
-// The whole game's loop on the road's ROM.
-GameLoop RoadLoop() { return WholeGameLoopOnTheRom(); }
+// The whole game's loop on the road's ROM. The program prepares the game
+// data it finds in the ROM once, before the snapshot every start (soft
+// resets included) begins from; the tests' snapshot holds an empty ROM's,
+// so every start here prepares them first.
+GameLoop RoadLoop() {
+  GameLoop loop = WholeGameLoop();
+  static void (*start)() = loop.start;
+  loop.start = [] {
+    PrepareGameData();
+    start();
+  };
+  return loop;
+}
 
 class MainRoadTest : public ConsoleTest {
  protected:

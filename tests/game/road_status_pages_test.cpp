@@ -145,7 +145,7 @@ class RoadStatusPagesTest : public RulesTest {
                        [&](const std::string& l) { return l.find(words) != std::string::npos; });
   }
 
-  FrameStepper stepper_{WholeGameLoopOnTheRom()};
+  FrameStepper stepper_{PreparedGameLoop()};
   std::unique_ptr<MapPlayRecorder> recorder_;
 };
 

@@ -4,7 +4,7 @@
 
 GameLoop WholeGameLoop() { return {StartGameServices, RunGameLoopPass}; }
 
-GameLoop WholeGameLoopOnTheRom() {
+GameLoop PreparedGameLoop() {
   return {[] {
             PrepareGameData();
             StartGameServices();

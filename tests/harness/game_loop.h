@@ -6,8 +6,8 @@
 
 GameLoop WholeGameLoop();
 
-// The same on a ROM of the test's own: the program prepares the game data
-// it finds in the ROM once, before the snapshot every start (soft resets
-// included) begins from; the tests' snapshot holds an empty ROM's, so every
-// start here prepares them first.
-GameLoop WholeGameLoopOnTheRom();
+// The same on a ROM installed by the test: the program prepares the game
+// data it finds in the ROM once, before the snapshot that every start
+// (soft resets included) begins from; the tests' snapshot holds an empty
+// ROM's, so every start here prepares them first.
+GameLoop PreparedGameLoop();
