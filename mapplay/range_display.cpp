@@ -29,7 +29,9 @@ constexpr uint16_t kWindowEnableBits = 0xE000;
 constexpr int kFirstAnimatedFrame = 2;
 constexpr int kRampColors = 16;
 
-// Palette entries the ramps go to.
+// Where the ramps go, as byte offsets into the palette: slots 8 and 10 of
+// eight colours are background palettes 4 and 5, those of the blue and the
+// red squares' entries, from their colour 1 (colour 0 stays clear).
 constexpr int kSlot8Entry = 0x82;
 constexpr int kSlot10Entry = 0xA2;
 
@@ -75,7 +77,7 @@ void RangePaletteCycle(Proc* proc) {
   for (const RampRow& row : kRampRows) {
     if (!(mask & row.kind)) continue;
     if (const uint8_t* colors = SquareData(row.ramp + 2 * t, 2 * kRampColors))
-      LoadPaletteData(colors, 2 * row.entry, 2 * kRampColors);
+      LoadPaletteData(colors, row.entry, 2 * kRampColors);
   }
 }
 

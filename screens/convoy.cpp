@@ -308,7 +308,9 @@ void DrawConvoyMenuLabels(const ConvoyProc* s) {
   const bool greyed[2] = {GiveGreyed(s), TakeGreyed(s)};
   for (int i = 0; i < 2; ++i) {
     TextLine* line = &sConvoyText.labels[i];
-    ClearTextLine(line);
+    // Sprite text: both halves of the line's tiles (a sprite tile row
+    // apart) are cleared, not only the top ones.
+    ClearTextLineTiles(line);
     SetTextColor(line, greyed[i] ? 1 : 0);
     DrawTextString(line, GetMessageText(ids[i]));
   }

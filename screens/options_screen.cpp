@@ -138,12 +138,17 @@ const ProcCommand kOptionsCursorScript[] = {
     ProcCmdEnd(),
 };
 
+// The icon sheet holds eight icons to a row of 16 tiles, each icon on two
+// of its rows: doubling the first tile's upper bits skips the lower halves'
+// rows, and an icon's lower half is the sheet's next row.
+constexpr int kIconSheetRowTiles = 16;
+
 void PutRowIcon(uint16_t* at, int iconTile) {
   const int tile = ((iconTile & ~0xF) * 2 + (iconTile & 0xF)) + 0x200 + (4 << 12);
   at[0] = static_cast<uint16_t>(tile);
   at[1] = static_cast<uint16_t>(tile + 1);
-  at[32] = static_cast<uint16_t>(tile + 32);
-  at[33] = static_cast<uint16_t>(tile + 33);
+  at[32] = static_cast<uint16_t>(tile + kIconSheetRowTiles);
+  at[33] = static_cast<uint16_t>(tile + kIconSheetRowTiles + 1);
 }
 
 void DrawRowName(int row) {

@@ -2,8 +2,11 @@
 // main road, driven by key presses sent to its window, read back from the
 // window's pixels. The boot prompt and the title say what they are in words
 // read from the picture; a new game shows the intro, and Start skips it to
-// chapter 0's map in its colour, with its units; a unit given a move command
-// walks there and stays. A second start shows the language choice again.
+// chapter 0's map in its colour, with its units and the windows that name
+// the unit under the cursor and the goal; a unit given a move command shows
+// its path as an arrow, walks there and stays. The map menu's screens and a
+// unit's status pages read their words. A second start shows the language
+// choice again.
 #include "tests/e2e/road_window.h"
 
 namespace {
@@ -108,8 +111,15 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
                      << Describe(ArmyCells(Capture(), kPlayerColor)) << ", enemies at "
                      << Describe(ArmyCells(Capture(), kEnemyColor)) << ", cursor at "
                      << Describe(CursorCells(Capture())) << Log();
+  // The unit window names the unit under the cursor and shows its HP; the
+  // goal window says the chapter's goal.
+  const auto windows = [](const Picture& p) {
+    return p.ShowsAll({status_screens_rom::kCharacterNames[0], "HP", status_screens_rom::kGoal});
+  };
+  EXPECT_TRUE(WaitForProgram([&] { return windows(Capture()); }, 4))
+      << "the map's windows read " << Capture().TextShown();
 
-  // A selects it: the squares it can reach darken the map.
+  // A selects it: the squares it can reach cover the map in blue.
   const auto rangeShown = [](const Picture& p) { return p.Count(kMapColor) < p.width * p.height * 17 / 20; };
   const bool selected = TapOnceUntil(XK_x, rangeShown);
   Keep(Capture(), "range");
@@ -120,6 +130,9 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   // changes where it stops. A sends the unit there; it walks, and the
   // action menu opens with it drawn walking on its new cell.
   Tap(XK_Up, 1500ms);
+  // The path to the cursor shows as an arrow.
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kPathArrowColor) > 100; }, 4)) << "no path arrow";
+  Keep(Capture(), "path");
   const Cell destination = {first.x, 0};
   Cells moved = standing;
   moved.erase(first);
@@ -170,17 +183,17 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
     std::vector<std::string> words;
   };
   const MenuScreen screens[] = {
-      {"units", 0, {"Name", status_screens_rom::kCharacterNames[0], status_screens_rom::kClassName}},
-      {"status", 1, {status_screens_rom::kGoal, status_screens_rom::kCharacterNames[0], "LV 1 HP18/18"}},
-      {"options", 2, {"Options"}},
+      {"units", 0, {"Name", status_screens_rom::kCharacterNames[0], status_screens_rom::kClassName, "18/18"}},
+      {"status",
+       1,
+       {status_screens_rom::kGoal, status_screens_rom::kCharacterNames[0], "LV 1 HP18/18", "Chapter",
+        "A:Find"}},
+      {"options", 2, {"Options", "Norm Fast", "Terrain  On Off", "Battle scenes shown"}},
   };
   for (const MenuScreen& screen : screens) {
     ASSERT_TRUE(MoveMarkTo(kMenuBarColor, unitsLine + screen.entry * kMenuEntryLines))
         << "the bar did not reach " << screen.name << "; " << Log();
-    const auto reads = [&](const Picture& p) {
-      return std::all_of(screen.words.begin(), screen.words.end(),
-                         [&](const std::string& w) { return p.Shows(w); });
-    };
+    const auto reads = [&](const Picture& p) { return p.ShowsAll(screen.words); };
     const bool opened = TapOnceUntil(XK_x, reads, kLongWait / 2);
     Keep(Capture(), screen.name);
     ASSERT_TRUE(opened) << screen.name << " reads " << Capture().TextShown() << Log();
@@ -217,11 +230,21 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(walkTo(XK_Left, destination))
       << "the cursor did not reach the waited unit; it is on " << Describe(CursorCells(Capture())) << Log();
   const auto unitStatus = [](const Picture& p) {
-    return p.Shows(status_screens_rom::kClassName) && p.Shows("HP18/18") && p.Shows("Str");
+    return p.ShowsAll({status_screens_rom::kClassName, "HP18/18", "Str", "Mov 5", "LV 1 E 0"});
   };
   const bool statusShown = TapOnceUntil(XK_s, unitStatus, kLongWait / 2);
   Keep(Capture(), "unit_status");
   ASSERT_TRUE(statusShown) << "the unit's status reads " << Capture().TextShown() << Log();
+  // Right turns to the items page, with its battle figures' heading, and
+  // to the ranks page, each weapon kind named.
+  const auto itemsPage = [](const Picture& p) { return p.ShowsAll({"Combat", "Range"}); };
+  const bool itemsShown = TapOnceUntil(XK_Right, itemsPage);
+  Keep(Capture(), "unit_items");
+  EXPECT_TRUE(itemsShown) << "the items page reads " << Capture().TextShown() << Log();
+  const auto ranksPage = [](const Picture& p) { return p.ShowsAll({"Sw", "Ax", "Bo"}); };
+  const bool ranksShown = TapOnceUntil(XK_Right, ranksPage);
+  Keep(Capture(), "unit_ranks");
+  EXPECT_TRUE(ranksShown) << "the ranks page reads " << Capture().TextShown() << Log();
   ASSERT_TRUE(TapUntil(XK_z, [&](const Picture& p) { return mapShown(p) && menuClosed(p); }))
       << "B did not leave the unit's status; " << Log();
   ASSERT_TRUE(walkTo(XK_Right, besideUnit))

@@ -32,6 +32,7 @@ constexpr uint32_t kPartnerColor = Shown(map_interface_rom::kPartnerUnitColor);
 constexpr uint32_t kActedColor = Shown(map_interface_rom::kActedUnitColor);
 constexpr uint32_t kUnitColors[] = {kPlayerColor, kEnemyColor, kPartnerColor, kActedColor};
 constexpr uint32_t kCursorColor = Shown(map_interface_rom::kCursorColor);
+constexpr uint32_t kPathArrowColor = Shown(map_interface_rom::kPathArrowColor);
 constexpr uint32_t kHandColor = Shown(map_interface_rom::kHandColor);
 // What marks the entries not chosen on the screens before the map, and the
 // highlight bar of the map's menus (window colour 0, the default).
@@ -138,6 +139,14 @@ struct Picture {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const PictureTextLine& l) { return l.text.find(words) != std::string::npos; });
   }
+  // Whether every one of `words` shows somewhere, the picture read once.
+  bool ShowsAll(const std::vector<std::string>& words) const {
+    const std::vector<PictureTextLine> lines = Text();
+    return std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const PictureTextLine& l) { return l.text.find(w) != std::string::npos; });
+    });
+  }
   std::string TextShown() const {
     std::string all;
     for (const PictureTextLine& line : Text()) all += "\"" + line.text + "\" ";
@@ -155,11 +164,12 @@ struct Picture {
   }
 };
 
-// Where the units stand: a standing unit's picture covers over half its cell
-// in its army's colour (grey once it has acted). Its frames leave gaps; a
-// unit drawn walking (under the cursor, or on its way) is a square that
-// fills its cell, whose corners the cursor may cover.
-constexpr int kCursorCornerInset = 3;
+// Where the units stand: a standing unit's picture, a ring, covers over
+// two fifths of its cell in its army's colour (grey once it has acted). A
+// unit drawn walking (under the cursor, or on its way) is a whole disc: the
+// middle of its cell, which the ring leaves open and the cursor's corners
+// never reach, is filled.
+constexpr int kCellMiddleInset = 6;
 inline Cells ArmyCells(const Picture& p, uint32_t colour) { return p.CellsIn(colour, 0.4); }
 inline Cells UnitCells(const Picture& p) {
   Cells cells;
@@ -168,7 +178,7 @@ inline Cells UnitCells(const Picture& p) {
 }
 inline Cells WalkingUnitCells(const Picture& p) {
   Cells cells;
-  for (const uint32_t colour : kUnitColors) cells.merge(p.CellsIn(colour, 0.99, kCursorCornerInset));
+  for (const uint32_t colour : kUnitColors) cells.merge(p.CellsIn(colour, 0.99, kCellMiddleInset));
   return cells;
 }
 // The cursor's corners: a tenth of its cell in the cursor's colour.

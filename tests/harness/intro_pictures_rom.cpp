@@ -136,9 +136,12 @@ void PutTitleImage(RomBuilder& rom) {
   // 64 tiles, two rows of 32; tile 0 stays empty (it fills the title's
   // layer) and so do the last three of each row (the map shows the image
   // three columns in).
+  // The word and its underline keep to the image's first 64 pixels: the
+  // chapter status shows them as the first of its title card's three lines
+  // (the image's pixels 0-63, 64-95 and 96-159 on lines of their own).
   TileSheet image(32, 2);
-  image.Box(8, 14, 200, 1, 0, 2);
-  image.Word(12, 3, "A new chapter", 1);
+  image.Box(6, 14, 52, 1, 0, 2);
+  image.Word(12, 3, "Chapter", 1);
   const uint32_t address = rom.Add(EncodeLz77(image.Bytes()));
   // Every id's entry names the one image. A word that is no ROM address
   // before them keeps the program's start-up search from taking their

@@ -1,7 +1,7 @@
 // Pictures of our own drawing for what the new-game intro and a chapter
 // start show before the map: the intro's seven pages (a line of words each), the wide backdrop picture (a
 // dusk sky over hills) with its two palettes, the crest (a tile of nothing, then four diamonds), the title
-// sequence's sprites and second picture, and a title image ("A new chapter") for every title id with its
+// sequence's sprites and second picture, and a title image ("Chapter") for every title id with its
 // colours. Nothing of it comes from a game.
 #pragma once
 

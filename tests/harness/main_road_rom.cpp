@@ -18,6 +18,7 @@
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/class_reel_rom.h"
+#include "tests/harness/convoy_screen_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/intro_pictures_rom.h"
@@ -84,7 +85,7 @@ void PutUnitsAndClass(RulesRom& rom) {
   sheet.constitution = 5;
   sheet.movement = 5;
   sheet.mapSprite = kMapSpriteId;
-  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 100;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 20;
   sheet.maxConstitution = 20;
   const auto costs = FootCosts();
   rom.AddClassMoveCosts(sheet, costs, costs, costs);
@@ -301,17 +302,19 @@ void PutMainRoadContent(RulesRom& rom) {
   PutSilentSongs(builder);
   PutUnitsAndClass(rom);
   map_sprite_rom::PutFigureTable(builder, kMapSpriteTable);
-  // One colour per army, the hand, the cursor, the phase banners and the
-  // unit window's digits.
+  // One colour per army, the hand, the cursor, the phase banners, the unit
+  // window's digits, the unit and goal windows' frames and the path arrow.
   map_interface_rom::PutArmyColors(builder);
   map_interface_rom::PutMapInterfaceSheet(builder);
   map_interface_rom::PutPhaseBanners(builder);
   map_interface_rom::PutHpDigits(builder);
+  map_interface_rom::PutSideWindowFrames(builder);
+  map_interface_rom::PutPathArrow(builder);
   // A unit under the cursor or on its way is drawn from its class's walking
-  // pictures, in the same palettes: without them it would vanish. A square
-  // over its cell in the units' colour shows where it is.
-  move_unit_rom::PutSolidCellTable(builder, kMoveUnitSpriteTable, 1);
-  range_square_rom::PutSquares(builder);
+  // pictures, in the same palettes: without them it would vanish. A whole
+  // disc over its cell in the units' colour shows where it is.
+  move_unit_rom::PutFigureCellTable(builder, kMoveUnitSpriteTable, 1);
+  range_square_rom::PutReadableSquares(builder);
   // Letters, frames and skins a person can read the menus by.
   PutReadableFont(builder);
   PutReadableWindowSkins(builder);
@@ -356,6 +359,7 @@ void PutMainRoadContent(RulesRom& rom) {
   PutChapter(rom, kFirstChapter, nextAsset, kFirstChapterUnits, AddWords(builder, turnList));
   PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0);
   status_screens_rom::PutStatusScreenPictures(rom, kFootClass, kFirstChapter, kNextChapter);
+  convoy_screen_rom::PutConvoyScreenPictures(rom);
   // The file menu's extras and the link arena.
   road_extras_rom::PutRoadExtras(rom);
 }

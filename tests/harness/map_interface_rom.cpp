@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "engine/display/palette.h"
+#include "engine/ui/window.h"
+#include "mapplay/path_arrow.h"
 #include "mapplay/windows/phase_display.h"
 #include "mapplay/windows/side_windows.h"
 #include "rules/mapview/map_camera.h"
@@ -43,26 +48,27 @@ uint8_t ColorOf(char c) {
   }
 }
 
-// The hand points right with its finger on rows 7 and 8, which the menus
-// place on the middle of an item's letters; it keeps to the left ten
-// columns, so that even at the far end of its wobble it stops short of the
-// item's first letter.
+// The hand points right with its tip on rows 7 and 8, which the menus place
+// on the middle of an item's letters: a small pointer, four columns wide
+// (6 to 9), so that at the far end of its wobble it stops short of the
+// item's first letter, and on the options screen, whose values stand 15
+// pixels apart, it stays clear of the value left of the chosen one.
 // clang-format off
 constexpr std::initializer_list<const char*> kHand = {
     "................",
     "................",
     "................",
     "................",
+    "......o.........",
+    "......oo........",
+    "......ooo.......",
+    "......oooo......",
+    "......oooo......",
+    "......ooo.......",
+    "......oo........",
+    "......o.........",
     "................",
-    ".####...........",
-    "#oooo#####......",
-    "#oooooooo#......",
-    "#oooooooo#......",
-    "#oooo#####......",
-    "#oooo#o#........",
-    "#oooo#o#........",
-    ".#ooooo#........",
-    "..#####.........",
+    "................",
     "................",
     "................",
 };
@@ -232,6 +238,8 @@ void PutHpDigits(RomBuilder& rom) {
   constexpr int kWindowTiles = 0x80;
   constexpr uint8_t kGaugeEmpty = 13;
   constexpr uint8_t kGaugeFull = 7;
+  constexpr int kHpLabelTile = 0x120;
+  constexpr int kHpSeparatorTile = 0x13E;
   std::vector<uint8_t> window(32u * kWindowTiles, 0);
   auto gauge = [&](int tile, int from, int to, int filled) {
     for (int y = 2; y < 6; ++y) {
@@ -246,8 +254,190 @@ void PutHpDigits(RomBuilder& rom) {
   for (int n = 0; n <= 5; ++n) gauge(n, 3, 8, n);
   for (int n = 0; n <= 8; ++n) gauge(6 + n, 0, 8, n);
   for (int n = 0; n <= 5; ++n) gauge(15 + n, 0, 5, n);
+  // The HP label (tiles 0x120 and 0x121) and the separator between the HP
+  // and its maximum (0x13E), on the row the HP digits stand on, in the
+  // labels' palette 2, whose colour 2 is the text's plain ink.
+  auto label = [&](int tile, int tiles, int x, const std::string& text) {
+    std::vector<uint8_t> strip(2 * 32u * static_cast<size_t>(tiles), 0);
+    DrawReadableText(strip, tiles, x, -6, text, kReadableInkColor);
+    std::copy(strip.begin(), strip.begin() + 32 * tiles, window.begin() + 32 * (tile - kFirstWindowTile));
+  };
+  label(kHpLabelTile, 2, 0, "HP");
+  label(kHpSeparatorTile, 1, 2, "/");
   PutPerLanguage(rom, kWindowGraphicsTable, EncodeLz77(window));
   PutGuardBefore(rom, kWindowGraphicsTable);
+}
+
+namespace {
+
+// A frame of the window skin's first style, `columns` x `rows` tiles, as a
+// plain tile block (rows from the bottom up) in palette 0: the program adds
+// the palette the window takes.
+std::vector<uint8_t> SkinFrameBlock(int columns, int rows) {
+  std::vector<uint16_t> map(32u * 32u, 0);
+  PaintMenuFrame(map.data(), 0, 0, columns, rows, -0x1000, 0);
+  std::vector<uint8_t> block = {static_cast<uint8_t>(columns - 1), static_cast<uint8_t>(rows - 1)};
+  for (int row = rows - 1; row >= 0; --row) {
+    for (int column = 0; column < columns; ++column) {
+      const uint16_t entry = map[static_cast<size_t>(32 * row + column)];
+      block.push_back(static_cast<uint8_t>(entry));
+      block.push_back(static_cast<uint8_t>(entry >> 8));
+    }
+  }
+  return block;
+}
+
+}  // namespace
+
+void PutSideWindowFrames(RomBuilder& rom) {
+  // The unit window (13 x 6) in its army's palette 3, the goal window of
+  // one line (12 x 4: its text on rows 1 and 2) and of two (12 x 5) in the
+  // skin's palette.
+  constexpr uint32_t kUnitFrame = 0x08ADBE04;
+  constexpr uint32_t kGoalFrameTwoLines = 0x08ADC03C;
+  constexpr uint32_t kGoalFrameOneLine = 0x08ADC0C4;
+  rom.PutBytes(kUnitFrame, SkinFrameBlock(13, 6));
+  rom.PutBytes(kGoalFrameTwoLines, SkinFrameBlock(12, 5));
+  rom.PutBytes(kGoalFrameOneLine, SkinFrameBlock(12, 4));
+  // Each army's window palette: the skin's frame colours (7 light, 13 dark)
+  // around a body (1) in the army's colour, dark enough for white letters;
+  // the light edge bluish, so that blended over the map it reads as no ink.
+  constexpr uint32_t kArmyPalettes[] = {0x08ADBD0C, 0x08ADBD4C, 0x08ADBD2C};  // player, partner, enemy
+  constexpr uint16_t kArmyBodies[] = {Rgb(3, 6, 16), Rgb(3, 11, 5), Rgb(14, 3, 4)};
+  for (int army = 0; army < 3; ++army) {
+    std::vector<uint8_t> colors(kPaletteBytes, 0);
+    auto put = [&colors](int index, uint16_t colour) {
+      colors[static_cast<size_t>(2 * index)] = static_cast<uint8_t>(colour);
+      colors[static_cast<size_t>(2 * index + 1)] = static_cast<uint8_t>(colour >> 8);
+    };
+    put(1, kArmyBodies[army]);
+    put(7, Rgb(20, 24, 31));
+    put(13, Rgb(2, 2, 4));
+    rom.PutBytes(kArmyPalettes[army], colors);
+  }
+}
+
+namespace {
+
+// One piece of the path arrow, 16 x 16: 1 the band, 2 its outline.
+using ArrowPiece = std::array<std::array<uint8_t, 16>, 16>;
+
+// The band, 6 pixels wide through the middle, out to the edges named
+// (right, down, left, up), and a middle joining them.
+enum : int { kToRight = 1, kToDown = 2, kToLeft = 4, kToUp = 8 };
+ArrowPiece Band(int edges) {
+  ArrowPiece piece{};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool across = y >= 5 && y <= 10, along = x >= 5 && x <= 10;
+      const bool middle = across && along;
+      if (middle || (across && ((edges & kToRight && x > 10) || (edges & kToLeft && x < 5))) ||
+          (along && ((edges & kToDown && y > 10) || (edges & kToUp && y < 5))))
+        piece[static_cast<size_t>(y)][static_cast<size_t>(x)] = 1;
+    }
+  }
+  return piece;
+}
+
+// A quarter turn clockwise: what points right points down.
+ArrowPiece Turned(const ArrowPiece& piece) {
+  ArrowPiece turned{};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) turned[static_cast<size_t>(x)][static_cast<size_t>(15 - y)] = piece[y][x];
+  return turned;
+}
+
+// The outline: every clear pixel beside the band, inside the piece (the
+// band runs on into the next piece across an edge).
+ArrowPiece Outlined(ArrowPiece piece) {
+  ArrowPiece outlined = piece;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if (piece[y][x]) continue;
+      const bool beside = (x > 0 && piece[y][x - 1] == 1) || (x < 15 && piece[y][x + 1] == 1) ||
+                          (y > 0 && piece[y - 1][x] == 1) || (y < 15 && piece[y + 1][x] == 1);
+      if (beside) outlined[static_cast<size_t>(y)][static_cast<size_t>(x)] = 2;
+    }
+  }
+  return outlined;
+}
+
+// The unit's end: the band out to the right from a round middle.
+ArrowPiece StartRight() {
+  ArrowPiece piece = Band(kToRight);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if ((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) <= 4.5 * 4.5)
+        piece[static_cast<size_t>(y)][static_cast<size_t>(x)] = 1;
+  return piece;
+}
+
+// The destination's end: the band from the left, and a head pointing right.
+ArrowPiece HeadRight() {
+  ArrowPiece piece{};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool band = x < 6 && y >= 5 && y <= 10;
+      const bool head = x >= 6 && x <= 14 && std::abs(y - 7.5) <= (14 - x) * 6.5 / 8 + 0.5;
+      if (band || head) piece[static_cast<size_t>(y)][static_cast<size_t>(x)] = 1;
+    }
+  }
+  return piece;
+}
+
+ArrowPiece TurnedTimes(ArrowPiece piece, int quarters) {
+  for (int n = 0; n < quarters; ++n) piece = Turned(piece);
+  return piece;
+}
+
+}  // namespace
+
+void PutPathArrow(RomBuilder& rom) {
+  // The pieces by their first sprite tile (2D, 32 tiles a row), from 0x2F0:
+  // the unit's end towards right, down, left, up; the corners joining right
+  // and down, left and down, right and up, left and up; the heads pointing
+  // right, down, left, up; two upright and two level straights.
+  constexpr int kFirstTile = 0x2F0;
+  constexpr int kTiles = 0x40;  // to the last piece's lower right tile
+  const std::pair<int, ArrowPiece> pieces[] = {
+      {0x2F0, StartRight()},
+      {0x2F2, TurnedTimes(StartRight(), 1)},
+      {0x2F4, TurnedTimes(StartRight(), 2)},
+      {0x2F6, TurnedTimes(StartRight(), 3)},
+      {0x2F8, Band(kToRight | kToDown)},
+      {0x2FA, Band(kToLeft | kToDown)},
+      {0x2FC, Band(kToRight | kToUp)},
+      {0x2FE, Band(kToLeft | kToUp)},
+      {0x300, HeadRight()},
+      {0x302, TurnedTimes(HeadRight(), 1)},
+      {0x304, TurnedTimes(HeadRight(), 2)},
+      {0x306, TurnedTimes(HeadRight(), 3)},
+      {0x308, Band(kToUp | kToDown)},
+      {0x30A, Band(kToUp | kToDown)},
+      {0x30C, Band(kToLeft | kToRight)},
+      {0x30E, Band(kToLeft | kToRight)},
+  };
+  std::vector<uint8_t> tiles(32u * kTiles, 0);
+  for (const auto& [first, band] : pieces) {
+    const ArrowPiece piece = Outlined(band);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const int tile = first + (y / 8) * 32 + x / 8 - kFirstTile;
+        uint8_t& byte = tiles[static_cast<size_t>(32 * tile + 4 * (y % 8) + x % 8 / 2)];
+        byte =
+            static_cast<uint8_t>(byte | piece[static_cast<size_t>(y)][static_cast<size_t>(x)] << 4 * (x % 2));
+      }
+    }
+  }
+  const std::vector<uint8_t> compressed = EncodeLz77(tiles);
+  if (kArrowGraphicsRom + compressed.size() > kArrowPaletteRom) {
+    std::fprintf(stderr, "map interface: the path arrow's pictures run into its colours\n");
+    std::abort();
+  }
+  rom.PutBytes(kArrowGraphicsRom, compressed);
+  // A light band in a dark outline, in no colour of the units, the cursor,
+  // the ranges or the text.
+  rom.PutBytes(kArrowPaletteRom, PaletteBytes({0, kPathArrowColor, Rgb(2, 3, 8)}));
 }
 
 }  // namespace map_interface_rom

@@ -24,6 +24,8 @@ constexpr uint16_t kActedUnitColor = Rgb(18, 18, 18);
 // The hand's and the cursor's colours.
 constexpr uint16_t kHandColor = Rgb(31, 29, 22);
 constexpr uint16_t kCursorColor = Rgb(31, 28, 2);
+// The path arrow's band.
+constexpr uint16_t kPathArrowColor = Rgb(10, 29, 31);
 
 // The hand (a 16 x 16 sprite at sprite tile 0), the cursor's corner (an
 // 8 x 8 sprite at sprite tile 2, and at tile 36 for the cursor that follows
@@ -40,7 +42,16 @@ void PutArmyColors(RomBuilder& rom);
 void PutPhaseBanners(RomBuilder& rom);
 
 // The unit window's HP digits, 0 to 9, in the text's plain ink, and the
-// windows' tiles: so far only the HP gauge's, in the window skin's colours.
+// windows' tiles: the HP gauge's, in the window skin's colours, and the HP
+// label and the separator before the maximum.
 void PutHpDigits(RomBuilder& rom);
+
+// The frames of the unit window and of the goal window, drawn from the
+// window skin's tiles, and the unit window's palette for each army.
+void PutSideWindowFrames(RomBuilder& rom);
+
+// The path arrow's pieces (the unit's end, straights, corners and a head at
+// the destination, each way) and their colours.
+void PutPathArrow(RomBuilder& rom);
 
 }  // namespace map_interface_rom

@@ -42,6 +42,18 @@ constexpr std::pair<int, const char*> kListColumnHeadings[] = {
     {1265, "Aff"},  {1266, "Arm"},   {1267, "Atk"}, {1268, "Hit"}, {1269, "Avo"},  {1270, "Mov"},
     {1271, "Con"},  {1272, "Aid"},   {1273, "Tow"}, {1274, "Cnd"}, {1275, "Pals"}, {1276, "Show"},
 };
+// The columns' headings moved apart where the road's wider letters would
+// run two together: {page, column, pixels}, for every language (a signed
+// byte per page, language and column).
+constexpr uint32_t kListColumnAdjustTable = 0x0841132C;
+constexpr int kListColumnAdjustPageBytes = 45;
+constexpr int kListColumnsPerLanguage = 9;
+constexpr int kListColumnAdjusts[][3] = {
+    {2, 5, -3},  // Def, left of Res
+    {2, 6, -4},  // Res, left of Aff
+    {4, 3, -3},  // Aid, left of Tow
+    {4, 4, 1},   // Tow
+};
 constexpr const char* kUnitNames[] = {"Ansel", "Brin", "Corra"};
 constexpr const char* kClassName = "Soldier";
 // Message ids no screen of the road uses, for the names.
@@ -62,16 +74,20 @@ constexpr int kIconEdge = 2;
 constexpr int kTitleInk = 2;
 // What each value does, by its message id.
 constexpr std::pair<int, const char*> kExplanations[] = {
-    {199, "Battles shown in full"}, {200, "Battles shown on map"},  {201, "Battles shown by choice"},
-    {202, "Battles set per unit"},  {203, "Units walk slowly"},     {204, "Units walk fast"},
-    {205, "Text at slow speed"},    {206, "Text at middle speed"},  {207, "Text at fast speed"},
-    {208, "Text shown at once"},    {209, "Terrain box on or off"}, {210, "Unit box: short"},
-    {211, "Unit box: full"},        {212, "Unit box shown"},        {213, "Combat box: short"},
-    {214, "Combat box: full"},      {215, "Combat box shown"},      {216, "Help box on or off"},
-    {217, "Cursor goes home"},      {218, "Turn ends by itself"},   {219, "Music on or off"},
-    {220, "Sounds on or off"},      {221, "The windows' colour"},   {222, "The map's colours"},
-    {223, "Subtitles on or off"},   {224, "Goal shown on or off"},  {225, "Cursor follows units"},
-    {226, "Sound left and right"},
+    {199, "Battle scenes shown"},   {200, "Scenes on their ground"},
+    {201, "Battles shown on map"},  {202, "Set for each unit"},
+    {203, "Normal game speed"},     {204, "Fast game speed"},
+    {205, "Text at slow speed"},    {206, "Text at normal speed"},
+    {207, "Text at fast speed"},    {208, "Text shown at once"},
+    {209, "Terrain box on or off"}, {210, "Unit box in a corner"},
+    {211, "Small box by the unit"}, {212, "No unit box"},
+    {213, "Forecast in full"},      {214, "Short forecast"},
+    {215, "No battle forecast"},    {216, "Help box on or off"},
+    {217, "Cursor to the leader"},  {218, "Turn ends by itself"},
+    {219, "Music on or off"},       {220, "Sounds on or off"},
+    {221, "The windows' colour"},   {222, "The map's colours"},
+    {223, "Subtitles on or off"},   {224, "Goal shown on or off"},
+    {225, "Cursor follows units"},  {226, "Sound left and right"},
 };
 
 void PutColours(RomBuilder& rom, uint32_t address, std::initializer_list<std::pair<int, uint16_t>> colours) {
@@ -147,6 +163,12 @@ void PutUnitList(RulesRom& rules, int characters, int klass) {
 
   // A window behind the headings and the rows.
   rom.PutBytes(kListFrameMap, WholeScreenBody());
+  for (const auto& [page, column, pixels] : kListColumnAdjusts)
+    for (int language = 0; language < kLanguages; ++language)
+      rom.PutBytes(
+          kListColumnAdjustTable + static_cast<uint32_t>(kListColumnAdjustPageBytes * page +
+                                                         kListColumnsPerLanguage * language + column),
+          std::vector<uint8_t>{static_cast<uint8_t>(pixels)});
 
   for (const auto& [id, text] : kListColumnHeadings) rules.SetText(id, text);
   for (int character = 1; character <= characters && character <= static_cast<int>(std::size(kUnitNames));
@@ -165,8 +187,10 @@ void PutUnitList(RulesRom& rules, int characters, int klass) {
 
 void PutOptions(RulesRom& rules) {
   RomBuilder& rom = rules.Builder();
-  // A framed square per option, each marked by a dot in its own place.
-  TileSheet icons(kSheetRowTiles, 2 * ((kOptionCount + 7) / 8));
+  // A framed square per option, each marked by a dot in its own place;
+  // eight to a row of 16 tiles, each on two of its rows.
+  constexpr int kIconSheetRowTiles = 16;
+  TileSheet icons(kIconSheetRowTiles, 2 * ((kOptionCount + 7) / 8));
   for (int k = 0; k < kOptionCount; ++k) {
     const int x = 16 * (k % 8);
     const int y = 16 * (k / 8);

@@ -53,15 +53,17 @@ std::array<Record, kRecordCount> PutFullTable(RomBuilder& rom, uint32_t address)
 
 std::array<Record, kRecordCount> PutFigureTable(RomBuilder& rom, uint32_t address) {
   // Round about the picture's middle, so that it reads the same whichever
-  // way its four tiles are ordered.
+  // way its four tiles are ordered; 12 pixels across, so that a list that
+  // puts a unit's name right after its 16-pixel sprite keeps two blank
+  // columns between them.
   auto figure = [](int frame) {
     std::vector<uint8_t> bytes(128, 0);
-    const double outer = frame == 1 ? 7.0 : 7.5;
+    const double outer = frame == 1 ? 6.25 : 6.5;
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
         const double dx = x - 7.5, dy = y - 7.5;
         const double r2 = dx * dx + dy * dy;
-        if (r2 > outer * outer || r2 < 2.5 * 2.5) continue;
+        if (r2 > outer * outer || r2 < 2.0 * 2.0) continue;
         const int tile = y / 8 * 2 + x / 8;
         const size_t at = static_cast<size_t>(32 * tile + 4 * (y % 8) + x % 8 / 2);
         bytes[at] = static_cast<uint8_t>(bytes[at] | 1 << 4 * (x % 2));

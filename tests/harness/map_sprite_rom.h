@@ -40,9 +40,9 @@ void PutTable(RomBuilder& rom, uint32_t address, const std::array<Record, kRecor
 std::array<Record, kRecordCount> PutFullTable(RomBuilder& rom, uint32_t address);
 
 // The same table with pictures a person can follow: each 16 x 16 sprite is
-// a round figure with an eye-hole in every frame, its idle frames only
-// breathing in and out by half a pixel, so that a unit standing on the map keeps
-// its shape. Sprites of the larger kinds keep the pictures above.
+// a round figure, 12 pixels across, with an eye-hole in every frame, its
+// idle frames only breathing in and out by a quarter pixel, so that a unit
+// standing on the map keeps its shape. Sprites of the larger kinds keep the pictures above.
 std::array<Record, kRecordCount> PutFigureTable(RomBuilder& rom, uint32_t address);
 
 }  // namespace map_sprite_rom

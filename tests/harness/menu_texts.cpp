@@ -63,7 +63,7 @@ std::map<int, std::string> AllTexts() {
       {182, "Battles"},
       {183, "Terrain"},
       {184, "Unit box"},
-      {185, "Combat"},
+      {185, "Forecast"},
       {186, "Help"},
       {187, "Cursor"},
       {188, "Text"},
@@ -78,17 +78,25 @@ std::map<int, std::string> AllTexts() {
       {197, "Autocur"},
       {198, "Stereo"},
   };
-  // The values' labels: each sits one column left of the place the options'
-  // hand points at, so a blank column comes first. Values 15 pixels apart
-  // get a digit, the others a letter and a digit.
-  const std::string blank(1, kColumnBlank);
-  texts[227] = blank + "Off";
-  texts[228] = blank + "On";
+  // The values' labels. The screen draws each a column left of the place
+  // its hand points at, which a space fills, so that the hand (right of
+  // that place less 14, 4 pixels wide, wobbling 4 to the right) stays clear
+  // of its value and of the one before, 15 pixels back for the numbers and
+  // 23 for On and Off; each ends within the line of 112 pixels that holds
+  // its row's labels from the first one's place.
+  const std::string blank = " ";
+  texts[227] = blank + "On";
+  texts[228] = blank + "Off";
   for (int id = 229; id <= 232; ++id) texts[id] = blank + std::to_string(id - 228);
-  for (int id = 233; id <= 236; ++id) texts[id] = blank + "S" + std::to_string(id - 232);
-  texts[237] = blank + "Map";
-  for (int id = 238; id <= 239; ++id) texts[id] = blank + "B" + std::to_string(id - 237);
-  for (int id = 240; id <= 241; ++id) texts[id] = blank + "C" + std::to_string(id - 239);
+  texts[233] = blank + "Slow";
+  texts[234] = blank + "Norm";
+  texts[235] = blank + "Fast";
+  texts[236] = blank + "All";   // all at once: the line ends 13 pixels on
+  texts[237] = blank + "Unit";  // battles set per unit
+  texts[238] = blank + "Full";  // the forecast's two layouts
+  texts[239] = blank + "Mini";
+  texts[240] = blank + "Full";  // the unit window in a corner, or small by the unit
+  texts[241] = blank + "Mini";
   // Each option value's explanation.
   for (int id = 199; id <= 226; ++id) texts[id] = "About value " + std::to_string(id);
   return texts;
@@ -115,11 +123,11 @@ std::map<int, std::string> AllMapWindowTexts() {
       {1307, "/"},
       {1308, "to"},
       {1234, "Res"},
-      {1235, "Stats"},
+      {1235, "Type"},  // a unit's affinity, an item's kind
       {1239, "Avo"},
       {1241, "Con"},
       {1242, "Aid"},
-      {1244, "Cond"},
+      {1244, "Ill"},  // short: the unit status page puts the ailment 22 pixels on
       {1418, "No items"},
       // The map's pop-ups and notices, each read with the item or number
       // between its two halves (a first half ends in its own space).

@@ -98,4 +98,24 @@ Records PutSolidCellTable(RomBuilder& rom, uint32_t address, int colour) {
   return records;
 }
 
+Records PutFigureCellTable(RomBuilder& rom, uint32_t address, int colour) {
+  // A whole disc about the picture's middle, 13 pixels across: the map
+  // sprites' standing figure without its eye-hole, so a moving unit keeps
+  // its size and round shape and its middle tells it apart.
+  std::vector<uint8_t> tiles(4 * 32, 0);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const double dx = x - 7.5, dy = y - 7.5;
+      if (dx * dx + dy * dy > kFigureRadius * kFigureRadius) continue;
+      const size_t at = static_cast<size_t>(32 * (y / 8 * 2 + x / 8) + 4 * (y % 8) + x % 8 / 2);
+      tiles[at] = static_cast<uint8_t>(tiles[at] | colour << 4 * (x % 2));
+    }
+  }
+  const Record record = {rom.Add(EncodeLz77(tiles)), rom.Add(CellAnimationFile())};
+  Records records{};
+  for (int n = 1; n < kRecordCount; ++n) records[static_cast<size_t>(n)] = record;
+  PutTable(rom, address, records);
+  return records;
+}
+
 }  // namespace move_unit_rom

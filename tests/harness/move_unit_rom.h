@@ -45,4 +45,9 @@ std::vector<uint8_t> CellAnimationFile();
 // shows a moving unit as a square of that colour where it stands.
 Records PutSolidCellTable(RomBuilder& rom, uint32_t address, int colour);
 
+// The same with a round figure for the eye: a disc of colour `colour`
+// about the cell's middle, kFigureRadius pixels out, whole to its middle.
+constexpr double kFigureRadius = 6.5;
+Records PutFigureCellTable(RomBuilder& rom, uint32_t address, int colour);
+
 }  // namespace move_unit_rom

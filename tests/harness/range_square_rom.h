@@ -18,4 +18,9 @@ constexpr uint16_t RampColor(int ramp, int i) { return static_cast<uint16_t>(ram
 // Returns the frame table's address.
 uint32_t PutSquares(RomBuilder& rom);
 
+// The same places with squares a person reads as the ranges: blue, red and
+// green squares with a clear rim between cells, growing as they appear, in
+// gently pulsing colours. Returns the frame table's address.
+uint32_t PutReadableSquares(RomBuilder& rom);
+
 }  // namespace range_square_rom

@@ -150,6 +150,14 @@ const Drawing kDrawings[] = {
 // The narrow digits of the one-column "100" pair.
 const Drawing kNarrowOne = {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"}};
 const Drawing kNarrowZero = {'0', {"###", "#.#", "#.#", "#.#", "#.#", "#.#", "###"}};
+// The experience's one-column E, which the screens put in the column right
+// after the level's last digit, and the equipped weapon's, right after its
+// uses: narrow and 4 pixels into its column, so that a space parts it from
+// the number before and a blank from the digits after.
+const Drawing kNarrowE = {'E', {"###", "#..", "#..", "##.", "#..", "#..", "###"}};
+constexpr int kExperienceGlyph = 29;
+constexpr int kEquippedGlyph = 53;
+constexpr int kExperienceGlyphShift = 4;
 
 // The letters and signs of the special glyph table's fixed places; the
 // digits fill places 0-9 and 10-19.
@@ -158,8 +166,8 @@ constexpr struct {
   char code;
 } kSpecialLetters[] = {
     {20, '-'}, {21, '+'}, {22, '/'}, {24, 'S'}, {25, 'A'}, {26, 'B'}, {27, 'C'}, {28, 'D'},
-    {29, 'E'}, {30, 'G'}, {32, ':'}, {34, 'H'}, {35, 'P'}, {36, 'L'}, {37, 'V'}, {50, '-'},
-    {53, 'E'}, {54, 'S'}, {55, 'A'}, {56, 'B'}, {57, 'C'}, {58, 'D'}, {59, 'E'}, {63, '?'},
+    {30, 'G'}, {32, ':'}, {34, 'H'}, {35, 'P'}, {36, 'L'}, {37, 'V'}, {50, '-'}, {53, 'E'},
+    {54, 'S'}, {55, 'A'}, {56, 'B'}, {57, 'C'}, {58, 'D'}, {59, 'E'}, {63, '?'},
 };
 constexpr int kHundredGlyph = 40;  // "10" here, "0" in the next place
 
@@ -205,6 +213,7 @@ const std::vector<Shape>& ReaderShapes() {
     for (const Drawing& d : kDrawings) all.push_back(ShapeOf(d));
     all.push_back(ShapeOf(kNarrowOne));
     all.push_back(ShapeOf(kNarrowZero));
+    all.push_back(ShapeOf(kNarrowE));
     return all;
   }();
   return shapes;
@@ -256,7 +265,7 @@ std::array<uint16_t, 16> TextColors() {
   colors[2] = Rgb(31, 31, 31);  // plain text
   colors[3] = Rgb(31, 31, 31);
   colors[kFilledColor] = Rgb(2, 3, 8);
-  colors[5] = Rgb(16, 16, 16);  // greyed text
+  colors[5] = Rgb(24, 24, 25);  // greyed text: 4.5:1 and more on the screens' backdrops
   colors[6] = Rgb(31, 31, 31);
   colors[8] = Rgb(31, 27, 8);    // values
   colors[11] = Rgb(14, 24, 31);  // labels
@@ -284,6 +293,7 @@ constexpr uint8_t kSkinBar = 10;
 constexpr uint8_t kSkinDark = 13;
 constexpr int kSkinTiles = 0x80;
 constexpr int kBarTiles[] = {0x7A, 0x7B, 0x7C};  // left end, middle, right end
+constexpr int kBarRows = 6;
 
 std::vector<uint8_t> SkinPalette(int color) {
   const uint16_t* body = kReadableWindowBodies[color];
@@ -292,6 +302,22 @@ std::vector<uint8_t> SkinPalette(int color) {
   colors[kSkinLight] = Rgb(28, 28, 30);
   colors[kSkinBar] = ReadableHighlightBarColor(color);
   colors[kSkinDark] = Rgb(2, 2, 4);
+  return PaletteBytes(colors);
+}
+
+// Palette C: the colours of the status screens' gauges, which the engine
+// draws in entries 4 (outline), 14 and 3 (empty), 1 and 5 (filled), 13 and
+// 12 (a bonus): a dark trough, green for the unit's own points, orange for
+// a bonus, each a lighter row over a darker one.
+std::vector<uint8_t> GaugePalette() {
+  std::array<uint16_t, 16> colors{};
+  colors[4] = Rgb(3, 4, 10);
+  colors[14] = Rgb(7, 9, 19);
+  colors[3] = Rgb(5, 6, 14);
+  colors[1] = Rgb(12, 28, 14);
+  colors[5] = Rgb(6, 20, 8);
+  colors[13] = Rgb(30, 20, 8);
+  colors[12] = Rgb(24, 14, 4);
   return PaletteBytes(colors);
 }
 
@@ -320,9 +346,9 @@ std::vector<uint8_t> SkinTiles() {
     if (!(s & kUsed) && bar == 3) continue;
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) {
-        uint8_t color = bar < 3 ? kSkinBar : kSkinBody;
-        if (bar == 0 && x == 0) color = kSkinBody;
-        if (bar == 2 && x == 7) color = kSkinBody;
+        // The bar lies on the lower tile of an item's line: its rows 8 to 13,
+        // the small letters' rows and one below, from end to end.
+        uint8_t color = bar < 3 && y < kBarRows ? kSkinBar : kSkinBody;
         const bool outer = (s & kTop && y == 0) || (s & kBottom && y == 7) || (s & kLeft && x == 0) ||
                            (s & kRight && x == 7);
         const bool inner = (s & kTop && y == 1) || (s & kBottom && y == 6) || (s & kLeft && x == 1) ||
@@ -367,6 +393,9 @@ void PutReadableFont(RomBuilder& rom) {
   }
   for (const auto& letter : kSpecialLetters)
     special[static_cast<size_t>(letter.index)] = centred(letter.code);
+  const Shape experience = ShapeOf(kNarrowE);
+  special[kExperienceGlyph] = special[kEquippedGlyph] =
+      rom.Add(GlyphRecord(&experience, 'E', kExperienceGlyphShift, 8));
   const Shape one = ShapeOf(kNarrowOne);
   const Shape zero = ShapeOf(kNarrowZero);
   const Shape ten = Joined(one, zero, 1);
@@ -390,9 +419,8 @@ void PutReadableWindowSkins(RomBuilder& rom) {
   for (int color = 0; color < kWindowColorCount; ++color) {
     const std::vector<uint8_t> palette = SkinPalette(color);
     rom.PutBytes(kSkins[color].primaryTiles, stream);
-    for (const uint32_t at : {kSkins[color].paletteA, kWindowColorPalettes[color], kSkins[color].paletteC}) {
-      rom.PutBytes(at, palette);
-    }
+    for (const uint32_t at : {kSkins[color].paletteA, kWindowColorPalettes[color]}) rom.PutBytes(at, palette);
+    rom.PutBytes(kSkins[color].paletteC, GaugePalette());
   }
 }
 
@@ -661,7 +689,8 @@ void PutReadableFileMenuLabels(RomBuilder& rom) {
 void PutReadableChapterStatusLabels(RomBuilder& rom) {
   constexpr uint32_t kStatusLabelSheets = 0x08A910A0;  // per language
   constexpr uint32_t kStatusLabelColors = 0x08B0A618;  // the marker's bank, then the labels'
-  static const char* const kStatusLabels[] = {"Units", "Foes", "Find"};
+  // The third says what A does there: the map's camera finds the unit shown.
+  static const char* const kStatusLabels[] = {"Units", "Foes", "A:Find"};
   std::vector<uint8_t> sheet(32u * 24, 0);  // the first 24 tiles of a row: the marker's follow
   for (size_t n = 0; n < std::size(kStatusLabels); ++n)
     DrawReadableWord(sheet, 32, 32 * static_cast<int>(n), 0, kStatusLabels[n], kReadableInkColor, 7);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -40,18 +41,21 @@ constexpr int kChapterStatusFrameShift = 36;
 constexpr uint32_t kChapterStatusMarkerTiles = 0x08B0A658;
 constexpr uint32_t kChapterStatusLabelSheets = 0x08A910A0;  // per language
 constexpr int kDashText = 1303;
+constexpr int kNoneText = 1304;  // no status, no unit carried
 constexpr int kSeparatorText = 1307;
 
-// The words' places: the BG0 text row their figure stands on, first column.
+// The words' places: the BG0 text row their figure stands on, first column
+// and the pixel in it the word starts at.
 struct FrameWord {
   const char* word;
   int screenY;
   int column;
+  int x;
 };
 constexpr FrameWord kChapterStatusWords[] = {
-    {"Turn", 44, 1},  // the turn's number ends at column 5
-    {"Gold", 44, 7},  // the gold ends at column 13, its G after it
-    {"Time", 140, 0},
+    {"Turn", 44, 1, 0},   // the turn's number ends at column 5
+    {"Gold", 44, 7, 0},   // the gold ends at column 13, its G after it
+    {"Time", 140, 0, 4},  // in from the window's edge, as Units below; the clock starts at pixel 34
 };
 constexpr int kFrameColumns = 30;
 constexpr int kFrameRows = 15;  // down to the time's row and the one under it
@@ -90,12 +94,49 @@ constexpr int kTitleY = 2;
 constexpr int kArrowRow = 2, kDigitRow = 4, kMarkRow = 6;
 constexpr int kArrowFrames = 6;
 
-// The unit status page's labels the road's texts lack.
+// The unit status page's labels the road's texts lack. Each stands in a
+// line three columns wide: Mov and Con end before the gauge that starts two
+// columns on, Tow before the carried unit's name 24 pixels on.
 constexpr std::pair<int, const char*> kStatusLabels[] = {
-    {1240, "Move"},
-    {1243, "Trv"},
-    {1250, "Rng"},
+    {1240, "Mov"},
+    {1243, "Tow"},    // the unit it carries
+    {1250, "Range"},  // of the equipped weapon
 };
+// A weapon's range by its nearest and farthest reach (1284-1292), and any
+// other, or none (1293).
+constexpr std::pair<int, const char*> kRangeTexts[] = {
+    {1284, "1"},   {1285, "1"},    {1286, "1-2"},  {1287, "1-3"}, {1288, "2"},
+    {1289, "2-3"}, {1290, "3-10"}, {1291, "3-15"}, {1292, "All"}, {1293, "--"},
+};
+
+// The items page: the frame around its battle figures and the bar under
+// the equipped weapon's row, drawn from the window skin's tiles (the map's
+// window tiles stay in video RAM; the page adds 0x3040: skin tile 0x40 on,
+// in the skin's palette B), and the heading above the figures (BG0 tiles
+// 0x60-0x6F in palette 7, from the language's table).
+constexpr uint32_t kItemsHeadingColours = 0x08A91AFC;
+constexpr uint32_t kItemsFigureFrame = 0x08A91B1C;
+constexpr uint32_t kItemsEquippedBar = 0x08A91B68;
+constexpr uint32_t kItemsHeadingTable = 0x08A8EDDC;  // per language
+constexpr int kItemsPageTileBase = 0x40;
+constexpr int kItemsFrameColumns = 16;  // page columns 1-16
+constexpr int kItemsFrameRows = 7;      // page rows 11-17
+constexpr int kItemsBarColumns = 16;
+constexpr int kItemsHeadingTiles = 8;  // 8 x 2 tiles
+constexpr int kItemsHeadingInk = 3;
+// The skin's second frame style: corners, edges and fill; the highlight bar.
+constexpr uint16_t kSkinFrame[] = {0x72, 0x73, 0x74, 0x75, 0x09, 0x76, 0x77, 0x78, 0x79};
+constexpr uint16_t kSkinBar[] = {0x7A, 0x7B, 0x7C};
+
+// Icons: 128 bytes each (four 4-bit tiles: top left, top right, bottom left,
+// bottom right) and two palettes, the items' and the weapon kinds'.
+constexpr uint32_t kIconGraphics = 0x087A39C0;
+constexpr uint32_t kIconPalettes = 0x087AA9C0;
+constexpr int kItemIcons = 112;       // icons 0-111 show items
+constexpr int kWeaponKindIcon = 112;  // + kind
+// The weapon kinds' names, two letters in their icon.
+constexpr const char* kWeaponKindNames[] = {"Sw", "La", "Ax", "Bo", "St", "An", "Li", "Da"};
+enum : uint8_t { kIconEdge = 1, kIconInk = 2, kIconFill = 3, kIconGem = 4 };
 
 std::vector<uint8_t> PaletteBytes(const std::vector<uint16_t>& colours) {
   std::vector<uint8_t> bytes;
@@ -134,7 +175,7 @@ void PutChapterStatusFrame(RomBuilder& rom) {
   for (size_t n = 0; n < std::size(kChapterStatusWords); ++n) {
     const FrameWord& w = kChapterStatusWords[n];
     const int firstTile = kWordTiles * static_cast<int>(n);
-    sheet.Word(8 * firstTile, kWordTop, w.word, kLabelInk);
+    sheet.Word(8 * firstTile + w.x, kWordTop, w.word, kLabelInk);
     const int row = (w.screenY - kChapterStatusFrameShift) / 8;
     for (int r = 0; r < 2; ++r) {
       for (int c = 0; c < kWordTiles; ++c) {
@@ -241,15 +282,96 @@ void PutUnitStatusPageGraphics(RomBuilder& rom) {
   }
   for (int d = 0; d <= 10; ++d)
     sheet.Word(8 * 2 * d + 1, 8 * kDigitRow + kWordTop - 4, d == 10 ? "/" : std::to_string(d), kPageInk);
-  // The marker: a ring; the fixed sprite: a dot beside the title.
+  // The marker: a ring. The two fixed sprites beside the title and the
+  // unit's picture stay clear: the road has nothing to show there.
   for (int y = 4; y < 12; ++y)
     for (int x = 1; x < 7; ++x)
       if (y == 4 || y == 11 || x == 1 || x == 6) sheet.Pixel(x, 8 * kMarkRow + y, kPageInk);
-  for (int y = 6; y < 10; ++y)
-    for (int x = 2; x < 6; ++x) sheet.Pixel(8 * 4 + x, 8 * kMarkRow + y, kPageInk);
   const uint32_t address = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kStatusPageGraphicsTable + 4u * language, address);
+}
+
+// Writes `bytes` at `address`, which must end before `next`.
+void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vector<uint8_t>& bytes) {
+  if (address + bytes.size() > next) {
+    std::fprintf(stderr, "status screens: the data at 0x%08X runs into 0x%08X\n", address, next);
+    std::abort();
+  }
+  rom.PutBytes(address, bytes);
+}
+
+// A skin tile as an entry the items page adds its base to (16-bit sums).
+uint16_t PageEntry(uint16_t skinTile) { return static_cast<uint16_t>(skinTile - kItemsPageTileBase); }
+
+void PutItemsPagePictures(RomBuilder& rom) {
+  std::vector<uint16_t> frame;
+  for (int r = 0; r < kItemsFrameRows; ++r) {
+    const int band = r == 0 ? 0 : r == kItemsFrameRows - 1 ? 2 : 1;
+    for (int c = 0; c < kItemsFrameColumns; ++c) {
+      const int place = c == 0 ? 0 : c == kItemsFrameColumns - 1 ? 2 : 1;
+      frame.push_back(PageEntry(kSkinFrame[3 * band + place]));
+    }
+  }
+  PutBefore(rom, kItemsFigureFrame, kItemsEquippedBar,
+            CompressedTileBlock(kItemsFrameColumns, kItemsFrameRows, frame));
+  std::vector<uint16_t> bar(kItemsBarColumns, PageEntry(kSkinBar[1]));
+  bar.front() = PageEntry(kSkinBar[0]);
+  bar.back() = PageEntry(kSkinBar[2]);
+  rom.PutBytes(kItemsEquippedBar, CompressedTileBlock(kItemsBarColumns, 1, bar));
+  // The heading over the battle figures, in the labels' ink.
+  PutBefore(rom, kItemsHeadingColours, kItemsFigureFrame, PaletteBytes({0, 0, 0, ReadableInkColors()[5]}));
+  TileSheet heading(kItemsHeadingTiles, 2);
+  heading.Word(4, kWordTop, "Combat", kItemsHeadingInk);
+  // A copy for each language: a row of equal addresses right after the page
+  // graphics' would read as a moving-unit sprite table to the program's
+  // start-up search.
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(kItemsHeadingTable + 4u * language, rom.Add(EncodeLz77(heading.Bytes())));
+}
+
+// Every item's icon a gem in a framed square; each weapon kind's its name's
+// two letters in a framed square, which the ranks page puts beside its rank.
+void PutIcons(RomBuilder& rom) {
+  auto icon = [](auto draw) {
+    TileSheet square(4, 1);  // the four tiles side by side, in icon order
+    auto pixel = [&square](int x, int y, int colour) {
+      square.Pixel(8 * (y / 8 * 2 + x / 8) + x % 8, y % 8, colour);
+    };
+    for (int y = 1; y < 15; ++y)
+      for (int x = 1; x < 15; ++x) {
+        const bool edge = x == 1 || x == 14 || y == 1 || y == 14;
+        if ((x == 1 || x == 14) && (y == 1 || y == 14)) continue;
+        pixel(x, y, edge ? kIconEdge : kIconFill);
+      }
+    draw(pixel);
+    return square.Bytes();
+  };
+  const std::vector<uint8_t> item = icon([](auto pixel) {
+    for (int y = 4; y < 12; ++y)
+      for (int x = 4; x < 12; ++x)
+        if (std::abs(2 * x - 15) + std::abs(2 * y - 15) <= 8) pixel(x, y, kIconGem);
+  });
+  for (int n = 0; n < kItemIcons; ++n) rom.PutBytes(kIconGraphics + 128u * n, item);
+  for (int kind = 0; kind < static_cast<int>(std::size(kWeaponKindNames)); ++kind) {
+    const std::vector<uint8_t> named = icon([&](auto pixel) {
+      TileSheet letters(2, 2);
+      letters.Word(2, kWordTop, kWeaponKindNames[kind], kIconInk);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const uint8_t byte =
+              letters.Bytes()[static_cast<size_t>(32 * (y / 8 * 2 + x / 8) + 4 * (y % 8) + x % 8 / 2)];
+          if ((byte >> 4 * (x % 2)) & 0xF) pixel(x, y, kIconInk);
+        }
+    });
+    rom.PutBytes(kIconGraphics + 128u * static_cast<uint32_t>(kWeaponKindIcon + kind), named);
+  }
+  // The items' palette, then the weapon kinds': their names in the text's
+  // plain ink, so that they read (the options screen's title takes the
+  // same colour 2 of that palette).
+  rom.PutBytes(kIconPalettes, PaletteBytes({0, Rgb(20, 16, 8), 0, Rgb(8, 6, 3), Rgb(12, 26, 30)}));
+  rom.PutBytes(kIconPalettes + 32,
+               PaletteBytes({0, Rgb(16, 18, 26), ReadableInkColors().front(), Rgb(5, 6, 14)}));
 }
 
 }  // namespace
@@ -261,6 +383,7 @@ void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second
   PutGoal(rom, first);
   PutGoal(rom, second);
   if (!rom.HasText(kDashText)) rom.SetText(kDashText, "--");
+  if (!rom.HasText(kNoneText)) rom.SetText(kNoneText, "--");
   if (!rom.HasText(kSeparatorText)) rom.SetText(kSeparatorText, "/");
   PutReadableChapterStatusLabels(builder);
   PutChapterStatusFrame(builder);
@@ -268,8 +391,12 @@ void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second
   PutReadableMapWindowTexts(rom);
   for (const auto& [id, text] : kStatusLabels)
     if (!rom.HasText(id)) rom.SetText(id, text);
+  for (const auto& [id, text] : kRangeTexts)
+    if (!rom.HasText(id)) rom.SetText(id, text);
   PutUnitStatusBackground(builder);
   PutUnitStatusPageGraphics(builder);
+  PutItemsPagePictures(builder);
+  PutIcons(builder);
   // Five equal addresses of compressed data read as a moving-unit sprite
   // table to the program's start-up search; a word before them that is no
   // ROM address keeps the search from taking them.

@@ -208,13 +208,17 @@ TEST_F(RangeDisplayTest, SquaresCoverTheVisibleCellsFromTheCamera) {
   EXPECT_EQ(gDisplayRegisterShadow.blendAlpha[1], 6);
 }
 
-TEST_F(RangeDisplayTest, RampsCycleEveryTwoFrames) {
+// The ramps colour the squares: the blue squares' entries (0x4280) take
+// background palette 4 and the red ones' (0x5280) palette 5; slots 8 and 10
+// of 8 colours are those palettes (byte offsets 0x82 and 0xA2 into the
+// palette: their colours 1 on, colour 0 staying clear).
+TEST_F(RangeDisplayTest, RampsCycleEveryTwoFramesInTheSquaresPalettes) {
   struct Case {
     const char* name;
     uint16_t mask;
     uint32_t frame;
-    int slot8Ramp;   // ramp at palette entry 0x82
-    int slot10Ramp;  // ramp at palette entry 0xA2
+    int blueSquaresRamp;  // in palette 4
+    int redSquaresRamp;   // in palette 5
   };
   const Case cases[] = {
       {"movement at frame 0", 0x1, 0, kBlue, kNoRamp},
@@ -232,10 +236,12 @@ TEST_F(RangeDisplayTest, RampsCycleEveryTwoFrames) {
     WritePlayFrameCounter(c.frame);
     RunFrame();
     const int t = static_cast<int>(c.frame / 2 % 32);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 15; ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(gPaletteBuffer[0x82 + i], c.slot8Ramp == kNoRamp ? 0 : RampColor(c.slot8Ramp, t + i));
-      EXPECT_EQ(gPaletteBuffer[0xA2 + i], c.slot10Ramp == kNoRamp ? 0 : RampColor(c.slot10Ramp, t + i));
+      EXPECT_EQ(gPaletteBuffer[16 * 4 + 1 + i],
+                c.blueSquaresRamp == kNoRamp ? 0 : RampColor(c.blueSquaresRamp, t + i));
+      EXPECT_EQ(gPaletteBuffer[16 * 5 + 1 + i],
+                c.redSquaresRamp == kNoRamp ? 0 : RampColor(c.redSquaresRamp, t + i));
     }
   }
 }

@@ -607,4 +607,36 @@ TEST_F(ConvoyScreenPictureTest, TheTabMarkerShowsTheTabSheetInItsColours) {
   }
 }
 
+class ConvoyScreenLabelTest : public ConvoyScreenTest {
+ protected:
+  ConvoyScreenLabelTest() {
+    readable_ = true;
+    pictures_ = true;
+  }
+};
+
+// The Give and Take labels are sprite text: their tiles, top and bottom
+// halves, are cleared before the words are drawn, so nothing that video
+// memory held there before shows under or after them.
+TEST_F(ConvoyScreenLabelTest, TheLabelsShowTheirWordsAloneOverWhatTheirTilesHeldBefore) {
+  std::memset(ConsoleAddress<uint8_t>(kObjVramBase + 0x6800), 0x22, 0x1000);
+  Give({ConvoyHeld(1)});
+  OpenFromPrep();
+  driver_.Frame();
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  const uint32_t ink = BgrToAbgr(Rgb(31, 31, 31));
+  // Each label is a 32 x 16 sprite at x 72; its letters take rows 6 to 12.
+  for (const int top : {37, 53}) {
+    SCOPED_TRACE(top);
+    int stray = 0;
+    for (int y = top; y < top + 16; ++y) {
+      for (int x = 72; x < 104; ++x) {
+        const bool letters = y >= top + 6 && y <= top + 12 && x < 72 + 24;
+        if (!letters) stray += picture[static_cast<size_t>(240 * y + x)] == ink;
+      }
+    }
+    EXPECT_EQ(stray, 0) << "ink outside the label's word";
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,38 @@ TEST_F(OptionsScreenTest, RowsScrollKeepingTheHighlightOffTheEdges) {
     EXPECT_EQ(gOptionsScreen.rowsScrollY, 16 * c.newTopRow) << "16 pixels in 4 frames";
     EXPECT_EQ(Sounds(), c.newRow != c.row ? std::vector<int>{102} : std::vector<int>{});
   }
+}
+
+// A row's icon is the 2 x 2 block of the icon sheet whose first tile the
+// row names, its upper bits doubled: the sheet holds eight icons to a row of
+// sixteen tiles, so an icon's lower half is the sheet's next row, and no two
+// options share a tile (the first option's lower half is not the ninth's
+// upper half).
+TEST_F(OptionsScreenTest, EachRowsIconIsItsOwnTwoByTwoBlockOfTheSheet) {
+  ASSERT_NE(Open([] { StartOptionsScreen(); }), nullptr);
+  std::map<int, int> ownerOfTile;  // background tile to option row
+  auto check = [&](int row) {
+    SCOPED_TRACE(row);
+    const int tileRow = (2 * row + 5) % 32;
+    const uint16_t* at = BgMapBuffer(1) + 32 * tileRow + 2;
+    const int first = at[0] & 0x3FF;
+    EXPECT_EQ(at[0] >> 12, 4) << "palette 4";
+    EXPECT_EQ(at[1] & 0x3FF, first + 1);
+    EXPECT_EQ(at[32] & 0x3FF, first + 16) << "the sheet's next row";
+    EXPECT_EQ(at[33] & 0x3FF, first + 17);
+    for (const int offset : {0, 1, 32, 33}) {
+      const auto [place, fresh] = ownerOfTile.emplace(at[offset] & 0x3FF, row);
+      EXPECT_TRUE(fresh) << "tile " << (at[offset] & 0x3FF) << " is row " << place->second << "'s too";
+    }
+  };
+  for (int row = 0; row < 6; ++row) check(row);
+  // The rows below scroll in, each drawn as it comes.
+  for (int tap = 1; tap < kOptionRowCount; ++tap) {
+    const int top = gOptionsScreen.topRow;
+    Tap(kKeyDown);
+    if (gOptionsScreen.topRow != top) check(gOptionsScreen.row + 1);
+  }
+  EXPECT_EQ(ownerOfTile.size(), 4u * kOptionRowCount);
 }
 
 TEST_F(OptionsScreenTest, MusicStopsAtOnceAndComesBackWithThePreparationsSong) {

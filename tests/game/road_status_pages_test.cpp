@@ -1,0 +1,177 @@
+// A unit's status pages on the main road, read from the picture the way a
+// person reads them: the road's own units carry nothing, so here the first
+// unit is given a sword, a tonic and some sword experience once the map
+// shows, and R opens its status. The items page names each item with its
+// uses and the battle figures under their heading in a frame; the ranks
+// page names each weapon kind beside its rank letter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/save_menu_data.h"
+#include "engine/core/key_state.h"
+#include "engine/core/main_loop.h"
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "flow/boot_screens.h"
+#include "flow/opening.h"
+#include "flow/title_screen.h"
+#include "mapplay/camera_glide.h"
+#include "rules/items.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/unit_table.h"
+#include "screens/language_select.h"
+#include "screens/new_game_mode.h"
+#include "screens/save_menu.h"
+#include "screens/status_screen.h"
+#include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_play_recorder.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/rules_fixture.h"
+
+namespace {
+
+constexpr int kRoadPagesSword = 1;
+constexpr int kRoadPagesTonic = 2;
+constexpr int kRoadPagesSwordIcon = 1;
+constexpr int kRoadPagesTonicIcon = 2;
+constexpr int kRoadPagesNames = 0xC60;  // item k's name is this text plus k
+constexpr int kRoadPagesSwordExp = 31;  // rank D
+constexpr int kRoadPagesFrameLimit = 6000;
+
+class RoadStatusPagesTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    main_road::PutMainRoadContent(rom_);
+    ItemSheet sword = Item(kRoadPagesSword, kItemWeapon, 0, 40, 10);
+    sword.might = 5;
+    sword.hit = 90;
+    sword.range = 0x11;
+    sword.iconId = kRoadPagesSwordIcon;
+    ItemSheet tonic = Item(kRoadPagesTonic, 0, 9, 3, 30);
+    tonic.iconId = kRoadPagesTonicIcon;
+    for (ItemSheet* item : {&sword, &tonic}) {
+      item->nameTextId = static_cast<uint16_t>(kRoadPagesNames + item->number);
+      rom_.PutItem(item->number, *item);
+    }
+    rom_.SetText(kRoadPagesNames + kRoadPagesSword, "Sword");
+    rom_.SetText(kRoadPagesNames + kRoadPagesTonic, "Tonic");
+    rom_.Install();
+    stepper_.SetPaced(false);
+  }
+
+  void Frame(uint16_t keys = 0) {
+    stepper_.Host().boundKeys = keys;
+    ASSERT_TRUE(stepper_.RunGameFrames(1));
+    recorder_->Poll();
+    recorder_->Clear();
+  }
+  void Tap(uint16_t keys, int after) {
+    for (int n = 0; n <= after; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n == 0 ? keys : 0));
+  }
+  // Frames until `done`, then `keys` tapped.
+  void WaitThenTap(const char* what, const std::function<bool()>& done, uint16_t keys) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, kRoadPagesFrameLimit) << "still waiting: " << what;
+      ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    ASSERT_NO_FATAL_FAILURE(Tap(keys, 6));
+  }
+  static bool FileMenuTakes(int state) {
+    Proc* menu = FindTitleSaveMenu();
+    if (!menu || !menu->routine || IsBrightnessFadeInRunning()) return false;
+    const SaveMenuState* s = SaveMenuStateOf(menu);
+    return s->screenState == state && s->animCounter == 0;
+  }
+
+  // From power-on to chapter 0's free cursor, which stands on the first unit.
+  void ToTheMap() {
+    stepper_.StartGame();
+    recorder_ = std::make_unique<MapPlayRecorder>();
+    recorder_->Start();
+    ASSERT_NO_FATAL_FAILURE(WaitThenTap(
+        "the language choice", [] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, kKeyA));
+    ASSERT_NO_FATAL_FAILURE(WaitThenTap(
+        "the boot prompt",
+        [] {
+          Proc* boot = ProcFindByScript(kBootScreensScript);
+          const BootScreensState* s = boot ? ProcUserArea<BootScreensState>(boot) : nullptr;
+          return s && s->mode == kBootScreenModeFirst && GetIgnoredKeys() == 0 && s->stepCounter > 0;
+        },
+        kKeyA));
+    int opening = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitThenTap(
+        "the opening", [&] { return ProcFindByScript(kOpeningScript) != nullptr && ++opening > 60; }, kKeyB));
+    ASSERT_NO_FATAL_FAILURE(WaitThenTap(
+        "the title",
+        [] {
+          Proc* title = ProcFindByScript(kTitleScreenScript);
+          return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
+        },
+        kKeyStart));
+    ASSERT_NO_FATAL_FAILURE(WaitThenTap(
+        "the file menu", [] { return FileMenuTakes(kSaveMenuLabelMainList); }, kKeyA));
+    ASSERT_NO_FATAL_FAILURE(WaitThenTap(
+        "the mode choice",
+        [] {
+          Proc* modes = ProcFindByScript(kNewGameModeScript);
+          return modes && modes->routine == NewGameModeInput;
+        },
+        kKeyA));
+    ASSERT_NO_FATAL_FAILURE(WaitThenTap(
+        "the slots", [] { return FileMenuTakes(kSaveMenuLabelSlotList); }, kKeyA));
+    for (int frame = 0; !(recorder_->PhaseRoutineName() == "idle" && logicLock == 0 &&
+                          !ProcFindByScript(kCameraGlideScript));
+         ++frame) {
+      ASSERT_LT(frame, kRoadPagesFrameLimit) << "still waiting: chapter 0's free cursor";
+      ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+
+  std::vector<std::string> Shown() {
+    std::vector<std::string> lines;
+    for (const PictureTextLine& line : ReadPictureText(stepper_.Host().lastPixels, 240, 160))
+      lines.push_back(line.text);
+    return lines;
+  }
+  static bool HasLine(const std::vector<std::string>& lines, const std::string& words) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(words) != std::string::npos; });
+  }
+
+  FrameStepper stepper_{PreparedGameLoop()};
+  std::unique_ptr<MapPlayRecorder> recorder_;
+};
+
+TEST_F(RoadStatusPagesTest, TheItemsAndRanksPagesReadTheUnitsItemsAndWeaponRanks) {
+  ASSERT_NO_FATAL_FAILURE(ToTheMap());
+  MapUnit* unit = UnitBySlot(main_road::kFirstChapterUnits[0].character);
+  unit->items[0] = static_cast<uint16_t>(kRoadPagesSword | 40 << 8);
+  unit->items[1] = static_cast<uint16_t>(kRoadPagesTonic | 3 << 8);
+  unit->weaponExp[0] = kRoadPagesSwordExp;
+  // The status opens on the statistics page; Right turns to the items page
+  // and then to the ranks page.
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR, 90));
+  ASSERT_NE(ProcFindByScript(kStatusScreenScript), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight, 40));
+  const std::vector<std::string> items = Shown();
+  std::string all;
+  for (const std::string& line : items) all += line + "\n";
+  for (const char* words :
+       {"Sword  40/40 E", "Tonic  3/ 3", "Combat  Range 1", "Atk  5", "Hit  90", "Crit", "Avo"})
+    EXPECT_TRUE(HasLine(items, words)) << words << " in\n" << all;
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight, 40));
+  const std::vector<std::string> ranks = Shown();
+  all.clear();
+  for (const std::string& line : ranks) all += line + "\n";
+  for (const char* words : {"Sw  D", "Ax  -", "La  -", "Bo  -"})
+    EXPECT_TRUE(HasLine(ranks, words)) << words << " in\n" << all;
+}
+
+}  // namespace
