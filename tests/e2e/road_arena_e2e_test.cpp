@@ -25,7 +25,7 @@ namespace {
 // phase songs (four of the sound room's 69).
 constexpr int kRoadArenaHeardSongs[] = {3, main_road::kPlayerSong, main_road::kEnemySong,
                                         main_road::kOtherSong};
-constexpr uint32_t kRoadArenaGrey = Shown(Rgb(16, 16, 16));  // greyed text
+constexpr uint32_t kRoadArenaGrey = Shown(kReadableGreyedTextColor);
 constexpr uint32_t kRoadArenaWhite = Shown(Rgb(31, 31, 31));
 constexpr uint32_t kRoadArenaMap = Shown(road_extras_rom::kArenaMapColour);
 
@@ -263,7 +263,7 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   // takes it.
   ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << "the places do not take the keys; " << Shown();
   ASSERT_TRUE(TapUntilShown(XK_x, "Choose the save")) << Shown();
-  const bool saves = Shows({"chapter", "No game"});
+  const bool saves = Shows({"Chapter", "No game"});
   Look("team_source");
   EXPECT_TRUE(saves) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_x, "Pick Units", kLongWait / 2)) << Shown();

@@ -265,7 +265,7 @@ std::array<uint16_t, 16> TextColors() {
   colors[2] = Rgb(31, 31, 31);  // plain text
   colors[3] = Rgb(31, 31, 31);
   colors[kFilledColor] = Rgb(2, 3, 8);
-  colors[5] = Rgb(24, 24, 25);  // greyed text: 4.5:1 and more on the screens' backdrops
+  colors[5] = kReadableGreyedTextColor;
   colors[6] = Rgb(31, 31, 31);
   colors[8] = Rgb(31, 27, 8);    // values
   colors[11] = Rgb(14, 24, 31);  // labels

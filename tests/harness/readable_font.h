@@ -45,6 +45,8 @@ constexpr int kReadableGlyphTop = 6;
 // line's empty pixels take: the reader reads both as text.
 constexpr uint8_t kReadableInkColor = 2;
 constexpr uint8_t kReadableFillColor = 4;
+// The colour of greyed text (4.5:1 and more on the screens' backdrops).
+constexpr uint16_t kReadableGreyedTextColor = Rgb(24, 24, 25);
 
 // The width in pixels that `text` takes in the font, its last glyph's
 // trailing blank column included.
