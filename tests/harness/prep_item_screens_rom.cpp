@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/ui/decorations.h"
 #include "screens/prep_windows.h"
+#include "screens/shop_helpers.h"
 #include "tests/harness/encoders.h"
 
 namespace prep_item_screens_rom {
@@ -96,6 +98,30 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
     colors[2 * i + 1] = static_cast<uint8_t>(c >> 8);
   }
   rom.PutBytes(kPanelPalette, colors);
+}
+
+void PutShopSprites(RomBuilder& rom) {
+  constexpr uint8_t kLabelLine = kDarkColor;
+  std::vector<uint8_t> label(12 * kTileBytes, 0);
+  for (int tile = 0; tile < 6; ++tile)
+    for (int x = 0; x < 4; ++x) label[static_cast<size_t>(tile * kTileBytes + x)] = kLabelLine << 4 | kLabelLine;
+  rom.PutBytes(kGoldLabelTiles, EncodeLz77(label));
+
+  constexpr int kArrowFrames = 5;
+  std::vector<uint8_t> arrows(2 * kArrowFrames * kTileBytes, 0);
+  for (int frame = 0; frame < kArrowFrames; ++frame) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        if (x < 7 - y || x > 8 + y) continue;
+        const int tile = 2 * frame + x / 8;
+        uint8_t& pair = arrows[static_cast<size_t>(tile * kTileBytes + y * 4 + x % 8 / 2)];
+        pair = static_cast<uint8_t>(pair | 1 << (x % 2 ? 4 : 0));
+      }
+    }
+  }
+  rom.PutBytes(kMenuSpriteSheet, EncodeLz77(arrows));
+  constexpr uint16_t kArrowColor = 4 | 20 << 5 | 8 << 10;  // no colour of the font
+  rom.Put16(kMenuSpritePalette + 2, kArrowColor);
 }
 
 void PutWindowColourRamps(RomBuilder& rom) {

@@ -32,6 +32,12 @@ constexpr uint32_t kItemListFrame = 0x08AE4E40;
 // tiles in their own palette.
 void PutPrepItemScreenPictures(RomBuilder& rom);
 
+// The shop's sprites: the gold window's label (two rows of three 16 x 8
+// sprites with a dark line along its top) and, in the shared menu sprite
+// sheet, the list arrows (five frames of a 16 x 8 arrow, a solid band that
+// narrows towards its point) in a colour of their own.
+void PutShopSprites(RomBuilder& rom);
+
 // The four window colour palettes as ramps: entry i of palette c is
 // (2 i, 8 c, 31 - i), entry 0 transparent black.
 void PutWindowColourRamps(RomBuilder& rom);
