@@ -26,8 +26,12 @@ constexpr uint32_t kPanelTiles = 0x08ADF408;
 constexpr uint32_t kPanelTilesSecond = 0x08ADF5A0;
 constexpr uint32_t kPanelPalette = 0x08ADF760;
 constexpr int kPanelStripTiles = 16;
-// The frame sprites: the box's 14 pieces and the panel decoration's 8.
+// The frame sprites: the box's 14 pieces in the sheet's first 16 tiles; the
+// panel decoration (32 x 16, from the sheet's first tile) takes tiles 0-3
+// and, a row of 32 tiles further on, 32-35.
 constexpr int kFrameSpriteTiles = 16;
+constexpr int kFrameSheetRowTiles = 32;
+constexpr int kDecorationWidthTiles = 4;
 
 std::vector<uint8_t> FilledTile(int color) {
   return std::vector<uint8_t>(kTileBytes, static_cast<uint8_t>(color | color << 4));
@@ -74,13 +78,15 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
   // Box pieces 0-13: corners and edges light, the fill (5) the body colour;
-  // the rest of the sheet dark.
+  // the rest of the first 16 tiles dark. Tile 2, which no box uses, is light
+  // too, so that the decoration's top row is a light tab; its lower row is
+  // clear, over the panel's name.
   std::vector<uint8_t> frames;
   for (int tile = 0; tile < kFrameSpriteTiles; ++tile) {
-    const bool piece = tile == 0 || tile == 1 || tile == 3 || tile == 4 || tile == 9 || tile == 10 ||
-                       tile == 11 || tile == 13;
+    const bool piece = tile <= 4 || tile == 9 || tile == 10 || tile == 11 || tile == 13;
     Append(frames, FilledTile(tile == 5 ? kBodyColor : piece ? kLightColor : kDarkColor));
   }
+  frames.resize(frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);
   PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
 
   PutBefore(rom, kItemsPanelFrame, kItemsGridFrame, FrameBlock(kMapRows, 0, 9, 29, 19));
