@@ -110,7 +110,7 @@ constexpr std::pair<int, const char*> kWords[] = {
 };
 
 // The shopkeeper's lines, the same for each of the three shops. \x1A asks
-// to buy or sell, \x18 yes or no; \x10 is the price.
+// to buy or sell, \x18 yes or no; \x80\x05 is the price.
 constexpr std::pair<int, const char*> kShopLines[] = {
     {2169, "Have a look."},
     {2171, "Come again."},
@@ -123,7 +123,7 @@ constexpr std::pair<int, const char*> kShopLines[] = {
     {2191, "Nothing to sell."},
     {2194, "Thank you."},
     {2197, "Not enough gold."},
-    {2200, "For \x10 gold?\x18"},
+    {2200, "For \x80\x05 gold?\x18"},
     {2203, "Farewell."},
     {2206, "I cannot buy that."},
     {2209, "Send it to the store?\x18"},
@@ -299,8 +299,8 @@ void PutFrames(RomBuilder& rom) {
 // --- Sprites -------------------------------------------------------------------------
 
 // The gold indicator beside the Items screen's gold: the word, in the ink
-// of the readable font in its palette. The screen loads one row of 32
-// tiles: the word stands in the top eight lines of its 32 x 16 sprite.
+// of the readable font in its palette, in a 32 x 16 sprite (two rows of the
+// sheet's 32 tiles).
 constexpr uint32_t kGoldIndicatorTable = 0x08ADD328;
 constexpr uint32_t kGoldIndicatorPalette = 0x08AE4A8C;
 constexpr int kLanguages = 5;
@@ -324,8 +324,8 @@ void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>&
 }
 
 void PutGoldIndicator(RomBuilder& rom) {
-  TileSheet word(32, 1);
-  word.Word(2, 0, "Gold", kSpriteInk);
+  TileSheet word(32, 2);
+  word.Word(2, 3, "Gold", kSpriteInk);
   PutPerLanguage(rom, kGoldIndicatorTable, word.Bytes());
   rom.PutBytes(kGoldIndicatorPalette, PaletteWithInk(kSpriteInk, ReadableInkColors().front()));
 }
