@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "engine/ui/decorations.h"
+#include "screens/kit/item_tab_list.h"
 #include "screens/prep_windows.h"
 #include "screens/shop_helpers.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 
 namespace prep_item_screens_rom {
@@ -128,6 +130,34 @@ void PutShopSprites(RomBuilder& rom) {
   rom.PutBytes(kMenuSpriteSheet, EncodeLz77(arrows));
   constexpr uint16_t kArrowColor = 4 | 20 << 5 | 8 << 10;  // no colour of the font
   rom.Put16(kMenuSpritePalette + 2, kArrowColor);
+}
+
+void PutLabelledTabs(RomBuilder& rom, const char* const (&letters)[9], uint16_t ink) {
+  constexpr int kStripColumns = 15;
+  constexpr int kTabWidth = 12;
+  constexpr int kLetterInk = 3;
+  constexpr int kFirstHalfBytes = kPanelStripTiles * kTileBytes;
+  choice_screens_rom::TileSheet strip(kStripColumns, 2);
+  // The letters in the strip's upper tile row: the lists' frame covers its lower one.
+  for (int tab = 0; tab < 9; ++tab) strip.Word(4 + kTabWidth * tab + 3, 0, letters[tab], kLetterInk);
+  const std::vector<uint8_t>& bytes = strip.Bytes();
+  PutBefore(rom, kPanelTiles, kPanelTilesSecond,
+            EncodeLz77(std::vector<uint8_t>(bytes.begin(), bytes.begin() + kFirstHalfBytes)));
+  PutBefore(rom, kPanelTilesSecond, kPanelPalette,
+            EncodeLz77(std::vector<uint8_t>(bytes.begin() + kFirstHalfBytes, bytes.end())));
+  rom.Put16(kPanelPalette + 2 * kLetterInk, ink);
+
+  // The marker: a 16 x 16 sprite, the frame 13 pixels wide around the tab.
+  constexpr uint32_t kTabMarkerTiles = 0x08ADF030;
+  constexpr int kMarkerColor = 13;
+  choice_screens_rom::TileSheet marker(32, 2);
+  marker.Box(0, 0, 13, 16, kMarkerColor, 0);
+  rom.PutBytes(kTabMarkerTiles, EncodeLz77(marker.Bytes()));
+  for (int step = 0; step < 16; ++step) {
+    const int level = 20 + (step < 8 ? step : 15 - step);
+    rom.Put16(kItemTabMarkerRamp + 2u * static_cast<uint32_t>(step),
+              static_cast<uint16_t>(31 | level << 5 | (level / 4) << 10));
+  }
 }
 
 void PutWindowColourRamps(RomBuilder& rom) {

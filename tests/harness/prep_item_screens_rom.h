@@ -38,6 +38,12 @@ void PutPrepItemScreenPictures(RomBuilder& rom);
 // narrows towards its point) in a colour of their own.
 void PutShopSprites(RomBuilder& rom);
 
+// The item lists' tabs labelled for a person to read: the supply panel's
+// strip with a letter over each of the nine tabs (12 pixels apart from
+// pixel 4 of the strip) in `ink`, and the marker over the chosen tab, a
+// frame in the colour the marker's palette cycles through a yellow ramp.
+void PutLabelledTabs(RomBuilder& rom, const char* const (&letters)[9], uint16_t ink);
+
 // The four window colour palettes as ramps: entry i of palette c is
 // (2 i, 8 c, 31 - i), entry 0 transparent black.
 void PutWindowColourRamps(RomBuilder& rom);

@@ -335,12 +335,15 @@ void PutGoldIndicator(RomBuilder& rom) {
 // 32 x 8 sprites from tile 11 of the first row: the left group shows tiles
 // 21 to 32, the right group tiles 11 to 22, and the two overlap on screen
 // by their ends, which stay empty).
+// Their sprite palette on the map is the interface's, whose colour 13 is
+// white.
 constexpr int kLegendFirstTile = 11;
+constexpr int kMapSheetInk = 13;
 void PutPreparationsMapSheet(RomBuilder& rom) {
   TileSheet sheet(32, 2);
-  sheet.Word(4, 3, "Preparing", kSpriteInk);
-  sheet.Word(8 * (kLegendFirstTile + 2), 0, "Start Map", kSpriteInk);
-  sheet.Word(8 * (kLegendFirstTile + 12), 0, "A Pick B Menu", kSpriteInk);
+  sheet.Word(4, 3, "Preparing", kMapSheetInk);
+  sheet.Word(8 * (kLegendFirstTile + 2), 0, "Start Map", kMapSheetInk);
+  sheet.Word(8 * (kLegendFirstTile + 12), 0, "A Pick B Menu", kMapSheetInk);
   PutPerLanguage(rom, kBannerGraphicsTable, sheet.Bytes());
 }
 
@@ -373,6 +376,10 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   prep_header_rom::PutPrepHeaderPictures(rom);
   prep_item_screens_rom::PutPrepItemScreenPictures(builder);
   prep_item_screens_rom::PutShopSprites(builder);
+  // The tabs of the item lists by their weapon types: swords, lances, axes,
+  // bows, staves (mending), fire, light, dark and the other items.
+  static const char* const kTabLetters[9] = {"S", "L", "A", "B", "M", "F", "W", "D", "I"};
+  prep_item_screens_rom::PutLabelledTabs(builder, kTabLetters, ReadableInkColors().front());
   PutFrames(builder);
   PutGoldIndicator(builder);
   PutPreparationsMapSheet(builder);
