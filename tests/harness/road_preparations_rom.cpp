@@ -212,7 +212,8 @@ void PutItems(RulesRom& rom) {
 }
 
 // The recruit, a foot soldier; the promotion item takes the foot soldiers
-// to the promoted class, a stronger soldier with the same picture.
+// to the promoted class, a stronger soldier with the same pictures (on the
+// map and, where the road has them, in battle).
 void PutRecruitAndClass(RulesRom& rom, int footClass, const ClassSheet& foot) {
   CharacterSheet person{};
   person.number = kRecruit;
@@ -246,7 +247,11 @@ void PutRecruitAndClass(RulesRom& rom, int footClass, const ClassSheet& foot) {
   promoted.maxConstitution = 20;
   promoted.expFactor = 2;
   for (int8_t& gain : promoted.promotionGains) gain = 2;
+  // It walks, wields and fights as the foot soldiers do.
   std::memcpy(promoted.moveCosts, foot.moveCosts, sizeof promoted.moveCosts);
+  std::memcpy(promoted.terrainBonus, foot.terrainBonus, sizeof promoted.terrainBonus);
+  std::memcpy(promoted.weaponExp, foot.weaponExp, sizeof promoted.weaponExp);
+  promoted.battleAnims = foot.battleAnims;
   rom.PutClass(kPromotedClass, promoted);
   rom.SetText(kPromotedClassNameText, kPromotedClassName);
   rom.SetText(kPromotedClassAboutText, "A soldier who leads");
