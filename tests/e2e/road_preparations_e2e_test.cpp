@@ -55,8 +55,9 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   // units in and gives the party its gold, and the preparations' main menu
   // names the chapter and its entries, the hand on the first.
   const auto mainMenu = [](const Picture& p) {
-    return p.Shows("Chapter 2") && std::all_of(std::begin(kRoadPrepMenuEntries), std::end(kRoadPrepMenuEntries),
-                                              [&](const char* entry) { return p.Shows(entry); });
+    return p.Shows("Chapter 2") &&
+           std::all_of(std::begin(kRoadPrepMenuEntries), std::end(kRoadPrepMenuEntries),
+                       [&](const char* entry) { return p.Shows(entry); });
   };
   const bool menuShown = WaitForProgram(
       [&] {
@@ -106,7 +107,8 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   MoveMark(XK_Right, kHandColor, &Picture::ColumnOf, "the commands");
   EXPECT_GT(SettledPlace(kHandColor, &Picture::ColumnOf), commandColumn + 16) << "the right column";
   const auto armory = [](const Picture& p) {
-    return p.Shows("Buy or sell?") && p.Shows(kRoadPrepFirstWeapon) && p.Shows(std::to_string(kRoadPrepSwordPrice));
+    return p.Shows("Buy or sell?") && p.Shows(kRoadPrepFirstWeapon) &&
+           p.Shows(std::to_string(kRoadPrepSwordPrice));
   };
   const bool armoryShown = TapOnceUntil(XK_x, armory, kLongWait / 2);
   Keep(Capture(), "armory");
@@ -118,7 +120,9 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   // keeper thanks, and the gold is the less by the price.
   const auto whatToBuy = [](const Picture& p) { return p.Shows("What to buy?"); };
   ASSERT_TRUE(TapOnceUntil(XK_x, whatToBuy)) << "after Buy: " << Capture().TextShown() << Log();
-  const auto price = [](const Picture& p) { return p.Shows("For " + std::to_string(kRoadPrepSwordPrice) + " gold?"); };
+  const auto price = [](const Picture& p) {
+    return p.Shows("For " + std::to_string(kRoadPrepSwordPrice) + " gold?");
+  };
   ASSERT_TRUE(TapOnceUntil(XK_x, price)) << "the price question: " << Capture().TextShown() << Log();
   Keep(Capture(), "armory_price");
   const std::string left = RoadPrepGold(road_preparations_rom::kGold - kRoadPrepSwordPrice);

@@ -88,7 +88,8 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
     const bool piece = tile <= 4 || tile == 9 || tile == 10 || tile == 11 || tile == 13;
     Append(frames, FilledTile(tile == 5 ? kBodyColor : piece ? kLightColor : kDarkColor));
   }
-  frames.resize(frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);
+  frames.resize(
+      frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);
   PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
 
   PutBefore(rom, kItemsPanelFrame, kItemsGridFrame, FrameBlock(kMapRows, 0, 9, 29, 19));
@@ -112,7 +113,8 @@ void PutShopSprites(RomBuilder& rom) {
   constexpr uint8_t kLabelLine = kDarkColor;
   std::vector<uint8_t> label(12 * kTileBytes, 0);
   for (int tile = 0; tile < 6; ++tile)
-    for (int x = 0; x < 4; ++x) label[static_cast<size_t>(tile * kTileBytes + x)] = kLabelLine << 4 | kLabelLine;
+    for (int x = 0; x < 4; ++x)
+      label[static_cast<size_t>(tile * kTileBytes + x)] = kLabelLine << 4 | kLabelLine;
   rom.PutBytes(kGoldLabelTiles, EncodeLz77(label));
 
   constexpr int kArrowFrames = 5;

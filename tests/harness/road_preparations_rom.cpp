@@ -41,9 +41,9 @@ constexpr int kRecruitNameText = 0xD00;
 constexpr int kPromotedClassNameText = 0xD01;
 constexpr int kPromotedClassAboutText = 0xD02;
 constexpr int kChapterTitleText = 0xD03;
-constexpr int kItemNameTexts = 0xD10;   // + the item's kind
-constexpr int kItemUseTexts = 0xE10;    // + the item's kind
-constexpr int kGoldSlot = 3;            // the event slot the gold command reads its amount from
+constexpr int kItemNameTexts = 0xD10;  // + the item's kind
+constexpr int kItemUseTexts = 0xE10;   // + the item's kind
+constexpr int kGoldSlot = 3;           // the event slot the gold command reads its amount from
 constexpr const char* kChapterTitle = "The Ford";
 
 // Where the promotion item's classes are listed: right after the shielded
@@ -148,8 +148,9 @@ struct Good {
 constexpr int kGoodsType = 9;
 const Good kGoods[] = {
     {kBooster, kBoosterName, 1, 800, "Str +2"},
-    {kPromotion, kPromotionName, 1, 1500, "Promotes\x01"
-                                          "a soldier"},
+    {kPromotion, kPromotionName, 1, 1500,
+     "Promotes\x01"
+     "a soldier"},
     {kRope, kRopeName, 3, 50, nullptr},
     {kLamp, kLampName, 2, 120, nullptr},
 };
@@ -163,7 +164,7 @@ struct ArmoryWeapon {
   int weaponType;
 };
 constexpr ArmoryWeapon kArmoryWeapons[] = {
-    {1, "Sword", 0}, {20, "Lance", 1}, {31, "Axe", 2},   {45, "Bow", 3},
+    {1, "Sword", 0}, {20, "Lance", 1}, {31, "Axe", 2},  {45, "Bow", 3},
     {56, "Fire", 5}, {63, "Light", 6}, {69, "Dark", 7}, {75, "Mend", 4},
 };
 
@@ -243,7 +244,8 @@ void PutRecruitAndClass(RulesRom& rom, int footClass, const ClassSheet& foot) {
   promoted.constitution = 7;
   promoted.movement = 6;
   promoted.maxHp = 60;
-  promoted.maxPower = promoted.maxSkill = promoted.maxSpeed = promoted.maxDefense = promoted.maxResistance = 25;
+  promoted.maxPower = promoted.maxSkill = promoted.maxSpeed = promoted.maxDefense = promoted.maxResistance =
+      25;
   promoted.maxConstitution = 20;
   promoted.expFactor = 2;
   for (int8_t& gain : promoted.promotionGains) gain = 2;
@@ -294,11 +296,13 @@ constexpr uint32_t kPickUnitsFrame = 0x08AE4C1C;
 
 void PutFrames(RomBuilder& rom) {
   PutBefore(rom, kAtMenuTopFrame, kAtMenuListFrame, FrameBlock(14, 4, {{0, 0, 14, 4}}));
-  PutBefore(rom, kAtMenuListFrame, kPickUnitsFrameTiles, FrameBlock(29, 12, {{0, 0, 11, 12}, {11, 0, 18, 12}}));
+  PutBefore(rom, kAtMenuListFrame, kPickUnitsFrameTiles,
+            FrameBlock(29, 12, {{0, 0, 11, 12}, {11, 0, 18, 12}}));
   // Pick Units draws its frame from the window skin's tiles; its own tiles
   // past them are left empty.
   PutBefore(rom, kPickUnitsFrameTiles, kPickUnitsFrame, EncodeLz77(std::vector<uint8_t>(32, 0)));
-  PutBefore(rom, kPickUnitsFrame, prep_item_screens_rom::kItemsPanelFrame, FrameBlock(30, 20, {{13, 2, 16, 14}, {0, 0, 13, 16}}));
+  PutBefore(rom, kPickUnitsFrame, prep_item_screens_rom::kItemsPanelFrame,
+            FrameBlock(30, 20, {{13, 2, 16, 14}, {0, 0, 13, 16}}));
 }
 
 // --- Sprites -------------------------------------------------------------------------
@@ -359,7 +363,8 @@ void PutShopBackdrop(RomBuilder& rom) {
   constexpr int kRows = 20;
   std::vector<uint16_t> entries;
   for (int row = 0; row < kRows; ++row)
-    for (int column = 0; column < kColumns; ++column) entries.push_back(static_cast<uint16_t>(32 * row + column));
+    for (int column = 0; column < kColumns; ++column)
+      entries.push_back(static_cast<uint16_t>(32 * row + column));
   rom.PutBytes(kShopBackdropMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
 }
 
@@ -368,14 +373,16 @@ void PutShopBackdrop(RomBuilder& rom) {
 void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   RomBuilder& builder = rom.Builder();
   ClassSheet foot;
-  std::memcpy(&foot, builder.Bytes().data() + (rules_rom::kClassSheets - kRomBase) +
-                         sizeof(ClassSheet) * static_cast<size_t>(footClass - 1),
+  std::memcpy(&foot,
+              builder.Bytes().data() + (rules_rom::kClassSheets - kRomBase) +
+                  sizeof(ClassSheet) * static_cast<size_t>(footClass - 1),
               sizeof foot);
   PutWords(rom);
   PutItems(rom);
   PutRecruitAndClass(rom, footClass, foot);
   // The chapter's number and title, in its record.
-  builder.Put8(ChapterField(chapter, offsetof(ChapterInfo, chapterNumber)), static_cast<uint8_t>(2 * chapter));
+  builder.Put8(ChapterField(chapter, offsetof(ChapterInfo, chapterNumber)),
+               static_cast<uint8_t>(2 * chapter));
   builder.Put16(ChapterField(chapter, offsetof(ChapterInfo, titleTextId)), kChapterTitleText);
   rom.SetText(kChapterTitleText, kChapterTitle);
   prep_header_rom::PutPrepHeaderPictures(rom);

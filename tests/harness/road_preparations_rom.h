@@ -22,7 +22,7 @@ constexpr int kRecruitLevel = 10;
 
 // The items. The booster and the promotion item are kinds the program gives
 // their effect; the goods are kinds of the road's own.
-constexpr int kBooster = 92;    // adds to power
+constexpr int kBooster = 92;     // adds to power
 constexpr int kPromotion = 100;  // promotes the foot soldiers
 constexpr int kRope = 0x40;
 constexpr int kLamp = 0x41;

@@ -81,7 +81,8 @@ class PartyItemListScreenTest : public PrepScreensTest {
 // The screen before it faded the picture to black through its palettes:
 // the list loads the hand's colours again.
 TEST_F(PartyItemListScreenTest, AfterAFadeToBlackTheHandHasItsColours) {
-  for (int i = 1; i < 32; ++i) rom_.Builder().Put16(kMapUiPalettesAddress + 2u * i, static_cast<uint16_t>(0x1100 + i));
+  for (int i = 1; i < 32; ++i)
+    rom_.Builder().Put16(kMapUiPalettesAddress + 2u * i, static_cast<uint16_t>(0x1100 + i));
   PrepChapter(8);
   unit_ = PrepUnit(1);
   PrepUnit(2);

@@ -406,8 +406,9 @@ TEST_F(PickUnitsTest, TheUnitsPanelReadsWholeAboveTheKeyLegends) {
   std::string all;
   for (const std::string& line : left) all += line + "\n";
   for (const char* item : items) {
-    EXPECT_TRUE(std::any_of(left.begin(), left.end(),
-                            [&](const std::string& line) { return line.rfind(std::string(item) + " ", 0) == 0; }))
+    EXPECT_TRUE(
+        std::any_of(left.begin(), left.end(),
+                    [&](const std::string& line) { return line.rfind(std::string(item) + " ", 0) == 0; }))
         << item << " above the legends in\n"
         << all;
   }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/play_state.h"
 #include "engine/core/interrupts.h"
+#include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
 #include "engine/sound/music_control.h"
@@ -435,7 +435,8 @@ TEST_F(PrepItemsTest, TheChosenUnitsNameAndLevelReadWholeAboveTheLineScroll) {
   // where a picture starts.
   Reg16(kRegBgOffset + 2) = 248;
   std::string shown;
-  for (const PictureTextLine& line : ReadShownText()) shown += std::to_string(line.y) + ": " + line.text + "\n";
+  for (const PictureTextLine& line : ReadShownText())
+    shown += std::to_string(line.y) + ": " + line.text + "\n";
   EXPECT_NE(shown.find(": Ash\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find(": LV12 E42\n"), std::string::npos) << shown;
 }

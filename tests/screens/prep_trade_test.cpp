@@ -52,8 +52,10 @@ class PrepTradeTest : public RulesTest {
     PutTestFont(rom_.Builder());
     // The text's colours and the map's interface colours, which the hand is
     // drawn in.
-    for (int i = 1; i < 16; ++i) rom_.Builder().Put16(kFontPaletteRom + 2u * i, static_cast<uint16_t>(0x2200 + i));
-    for (int i = 1; i < 32; ++i) rom_.Builder().Put16(kMapUiPalettesAddress + 2u * i, static_cast<uint16_t>(0x1100 + i));
+    for (int i = 1; i < 16; ++i)
+      rom_.Builder().Put16(kFontPaletteRom + 2u * i, static_cast<uint16_t>(0x2200 + i));
+    for (int i = 1; i < 32; ++i)
+      rom_.Builder().Put16(kMapUiPalettesAddress + 2u * i, static_cast<uint16_t>(0x1100 + i));
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
     rom_.Install();
     SoundInit();

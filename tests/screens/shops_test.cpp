@@ -592,7 +592,8 @@ TEST_F(ShopsTest, TheBackdropTakesTheWholeScrollingBackdropPicture) {
   static const uint16_t kStock[] = {kShopSword, 0};
   OpenShop(unit_, kStock, kShopArmory, nullptr);
   Settle();
-  const uint8_t* shown = ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(3)));
+  const uint8_t* shown =
+      ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(3)));
   size_t first = 0;
   while (first < tiles.size() && shown[first] == tiles[first]) ++first;
   EXPECT_EQ(first, tiles.size()) << "the last tile row as much as the first";
