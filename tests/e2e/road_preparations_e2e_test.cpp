@@ -59,15 +59,11 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
            std::all_of(std::begin(kRoadPrepMenuEntries), std::end(kRoadPrepMenuEntries),
                        [&](const char* entry) { return p.Shows(entry); });
   };
-  const bool menuShown = WaitForProgram(
-      [&] {
-        const Picture p = Capture();
-        if (mainMenu(p)) return true;
-        if (slots(p)) BriefTap(XK_x);
-        std::this_thread::sleep_for(300ms);
-        return false;
-      },
-      3 * kLongWait);
+  // A on the slot, sent again only while the slot choice stays: a second A
+  // would reach the main menu.
+  ASSERT_TRUE(TapOnceUntil(XK_x, [&](const Picture& p) { return !slots(p); }))
+      << "the slot choice stays; " << Log();
+  const bool menuShown = WaitForProgram([&] { return mainMenu(Capture()); }, 3 * kLongWait);
   Keep(Capture(), "preparations_menu");
   ASSERT_TRUE(menuShown) << "the preparations' main menu reads " << Capture().TextShown() << Log();
   EXPECT_GE(Capture().LineOf(kHandColor), 0) << "the main menu's hand";
