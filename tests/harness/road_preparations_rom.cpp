@@ -156,7 +156,7 @@ const Good kGoods[] = {
 };
 
 // The armory's stock: the kinds the program lists, each a weapon of its
-// type. The road's battle may name some of these kinds already; those keep
+// type. The road's battle may give some of these kinds already; those keep
 // their sheets.
 struct ArmoryWeapon {
   int kind;
@@ -174,7 +174,8 @@ void PutWords(RulesRom& rom) {
     for (int type = 0; type < 3; ++type) rom.SetText(base + type, text);
 }
 
-void PutItems(RulesRom& rom) {
+// `image`: the ROM so far, whose item sheets already in place stay.
+void PutItems(RulesRom& rom, const std::vector<uint8_t>& image) {
   for (const Good& good : kGoods) {
     ItemSheet sheet{};
     sheet.number = static_cast<uint8_t>(good.kind);
@@ -195,6 +196,10 @@ void PutItems(RulesRom& rom) {
     rom.PutItem(good.kind, sheet);
   }
   for (const ArmoryWeapon& weapon : kArmoryWeapons) {
+    ItemSheet present;
+    std::memcpy(&present, image.data() + (rules_rom::kItemSheets - kRomBase) + sizeof present * weapon.kind,
+                sizeof present);
+    if (present.number != 0) continue;
     const uint16_t name = static_cast<uint16_t>(kItemNameTexts + weapon.kind);
     ItemSheet sheet{};
     sheet.number = static_cast<uint8_t>(weapon.kind);
@@ -372,13 +377,14 @@ void PutShopBackdrop(RomBuilder& rom) {
 
 void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   RomBuilder& builder = rom.Builder();
+  const std::vector<uint8_t> image = builder.Bytes();
   ClassSheet foot;
   std::memcpy(&foot,
-              builder.Bytes().data() + (rules_rom::kClassSheets - kRomBase) +
+              image.data() + (rules_rom::kClassSheets - kRomBase) +
                   sizeof(ClassSheet) * static_cast<size_t>(footClass - 1),
               sizeof foot);
   PutWords(rom);
-  PutItems(rom);
+  PutItems(rom, image);
   PutRecruitAndClass(rom, footClass, foot);
   // The chapter's number and title, in its record.
   builder.Put8(ChapterField(chapter, offsetof(ChapterInfo, chapterNumber)),
