@@ -30,6 +30,7 @@
 #include "port/core/memory_map.h"
 #include "rules/arena.h"
 #include "rules/items.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_states.h"
 #include "screens/kit/item_rows.h"
@@ -415,6 +416,9 @@ void PartyItemListInit(Proc* proc) {
   PutTextLineOnMap(name, BgMapBuffer(0) + 6 * 32 + 2);
   if (s->unit)
     StartFaceNoAnim(0, UnitPortraitId(s->unit), kPartyListFaceX, kPartyListFaceY, kPartyListFaceBits);
+  // The hand's tiles and colours, which the fade to black that brought the
+  // list in left black.
+  LoadMapSpriteGraphics();
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   StartMenuScrollBarAt(proc, kPartyListScrollBarX, kPartyListScrollBarY, 512, 2);

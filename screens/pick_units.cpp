@@ -72,15 +72,22 @@ constexpr int kPickUnitsLeftColumn = 16;
 constexpr int kPickUnitsRightColumn = 23;
 constexpr int kPickUnitsTileRingRows = 16;
 
-// The unit panel on the left, on background 0.
-constexpr int kPickUnitsNameRow = 9;
-constexpr int kPickUnitsNameColumn = 2;
-constexpr int kPickUnitsLevelRow = 11;
-constexpr int kPickUnitsItemsRow = 13;
-constexpr int kPickUnitsItemsColumn = 1;
-constexpr int kPickUnitsCountRow = 1;
+// The unit panel on the left, on background 0. Its layout is ours: the key
+// legends take the picture from line 129 down, so the count, the name, the
+// level and five items (a 16-pixel row each) must end above them. The count
+// line comes first; the deployed count and the cap share the next row with
+// the name; then the level and experience, then the items.
+constexpr int kPickUnitsCountRow = 0;
 constexpr int kPickUnitsCountColumn = 1;
+constexpr int kPickUnitsNumbersRows = 2;  // the deployed count and the cap, below the count line
+constexpr int kPickUnitsNameRow = 2;
+constexpr int kPickUnitsNameColumn = 7;
+constexpr int kPickUnitsLevelRow = 4;
+constexpr int kPickUnitsLevelColumn = 1;
+constexpr int kPickUnitsItemsRow = 6;
+constexpr int kPickUnitsItemsColumn = 1;
 constexpr int kPickUnitsPanelNameWidth = 56;
+static_assert(8 * (kPickUnitsItemsRow + 2 * kUnitItemSlots) <= 129, "the items end above the key legends");
 
 // Colours of the list's names.
 constexpr int kPickUnitsColorDeployed = 0;
@@ -92,10 +99,11 @@ constexpr int kPickUnitsLevelGlyphs = 36;  // and 37
 constexpr int kPickUnitsExpGlyph = 29;
 constexpr int kPickUnitsSeparatorGlyph = 22;  // between the deployed count and the cap
 
-// The highlighted unit's portrait stands above its name, centred on it.
+// The highlighted unit's portrait stands at the panel's top left, behind
+// the count and the name.
 constexpr int kPickUnitsFaceSlot = 0;
-constexpr int kPickUnitsFaceX = 8 * kPickUnitsNameColumn + kPickUnitsPanelNameWidth / 2;
-constexpr int kPickUnitsFaceY = 8 * kPickUnitsNameRow - 80;
+constexpr int kPickUnitsFaceX = 44;
+constexpr int kPickUnitsFaceY = -8;
 constexpr uint32_t kPickUnitsFaceBits = 3;
 
 // Messages around the remaining count.
@@ -239,11 +247,13 @@ void DrawPortraitPanel(Proc* screen) {
   SetTextCursorX(line, CenteringOffset(kPickUnitsPanelNameWidth, name));
   DrawTextString(line, name);
   PutTextLineOnMap(line, BgMapBuffer(0) + kPickUnitsNameRow * 32 + kPickUnitsNameColumn);
-  uint16_t* level = BgMapBuffer(0) + kPickUnitsLevelRow * 32 + kPickUnitsNameColumn;
+  // The experience a column apart from the level's digits, so that the two
+  // read as two figures.
+  uint16_t* level = BgMapBuffer(0) + kPickUnitsLevelRow * 32 + kPickUnitsLevelColumn;
   PrintSpecialGlyphPair(level, kPickUnitsColorLabel, kPickUnitsLevelGlyphs, kPickUnitsLevelGlyphs + 1);
   PrintNumberOrDashes(level + 3, kPickUnitsColorNumber, unit->level);
-  PutSpecialGlyph(level + 4, kPickUnitsColorLabel, kPickUnitsExpGlyph);
-  PrintNumberOrDashes(level + 6, kPickUnitsColorNumber, unit->exp);
+  PutSpecialGlyph(level + 5, kPickUnitsColorLabel, kPickUnitsExpGlyph);
+  PrintNumberOrDashes(level + 7, kPickUnitsColorNumber, unit->exp);
   RequestBgMapUpload(1 << 0);
 }
 
@@ -274,7 +284,7 @@ void DrawCountPanel(PickUnitsState* s) {
     PutTextLineOnMap(line, map);
   }
   PrintNumberOrDashes(map + 5, full ? 1 : kPickUnitsColorNumber, remaining);
-  uint16_t* numbers = map + 32 * 2;
+  uint16_t* numbers = map + 32 * kPickUnitsNumbersRows;
   const int color = full ? 4 : kPickUnitsColorNumber;
   PrintNumberOrDashes(numbers + 2, color, s->deployedCount);
   PutSpecialGlyph(numbers + 3, color, kPickUnitsSeparatorGlyph);

@@ -95,8 +95,10 @@ constexpr uint32_t kItemsFaceBits[2] = {0x83, 0x82};
 
 // The chosen unit's panel: its name centred in 40 pixels, then its level and
 // experience, above its items; a decoration of the frame sprites tops it.
-constexpr int kItemsPanelNameRow = 5;
-constexpr int kItemsPanelLevelRow = 7;
+// The name and the level stand above line 72, where the line scroll moves
+// the panel's lower part (its items) 4 pixels: a row across it would be cut.
+constexpr int kItemsPanelNameRow = 4;
+constexpr int kItemsPanelLevelRow = 6;
 constexpr int kItemsPanelColumn = 1;
 constexpr int kItemsPanelNameWidth = 40;
 constexpr int kItemsPanelNameTiles = 5;
@@ -288,9 +290,11 @@ void DrawChosenPanel(const MapUnit* unit) {
   PutTextLineOnMap(line, PanelAt(kItemsPanelNameRow, 0));
   uint16_t* level = PanelAt(kItemsPanelLevelRow, 0);
   PrintSpecialGlyphPair(level, kTextColorLabel, kItemsPanelLevelGlyphs, kItemsPanelLevelGlyphs + 1);
+  // The experience a column apart from the level's digits, so that the two
+  // read as two figures.
   PrintNumber(level + 3, kTextColorValue, unit->level);
-  PutIcon(level + 4, kTextColorLabel, kItemsPanelExpGlyph);
-  PrintNumberOrDashes(level + 6, kTextColorValue, unit->exp);
+  PutIcon(level + 5, kTextColorLabel, kItemsPanelExpGlyph);
+  PrintNumberOrDashes(level + 7, kTextColorValue, unit->exp);
   RequestOneBgMapUpload(0);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/display/icons.h"
 #include "engine/display/screen_effects.h"
 #include "engine/display/shadows.h"
+#include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
 #include "engine/ui/common.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/window.h"
 #include "events/text/face_slots.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/unit_inventory.h"
 #include "rules/unit_table.h"
 #include "screens/kit/item_rows.h"
@@ -98,6 +100,11 @@ void PrepTradeInit(Proc* proc) {
 
   ConfigureBackgrounds(nullptr);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
+  // The screen that started this one faded the picture out through its
+  // palettes: the text's colours and the hand's (with its tiles) are loaded
+  // again, or the fade-in brings back black.
+  InitDefaultFont();
+  LoadMapSpriteGraphics();
   ResetIconSlots();
   LoadIconPalettes(4);
   LoadWindowSkinSecondary();

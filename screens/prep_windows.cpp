@@ -86,7 +86,9 @@ namespace {
 constexpr uint32_t kGoldIndicatorGfxTable = 0x08ADD328;  // by text language
 constexpr uint32_t kGoldIndicatorPalette = 0x08AE4A8C;
 constexpr int kGoldIndicatorObjOffset = 0x5800;
-constexpr size_t kGoldIndicatorGfxCapacity = 0x400;
+// A 32 x 16 sprite: its lower half lies a row of 32 tiles below its upper
+// one, so its sheet takes two rows.
+constexpr size_t kGoldIndicatorGfxCapacity = 0x800;
 constexpr int kGoldIndicatorLayer = 4;
 
 struct GoldIndicatorProc {

@@ -420,9 +420,13 @@ void ShopSetup(Proc* proc) {
   for (TextLine& line : gShopRowLines) InitTextLine(&line, kShopRowLineWidth);
   DrawShopBuyList(proc);
   SetListOffset(0);
+  // The backdrop is the scrolling backdrop's picture, 32 x 20 tiles: more
+  // than one tile block, with room up to the end of the background memory.
   if (RomCompressedSizeAt(kBackdropTilesRom) != 0) {
+    const int base = BgTileBaseOffset(3);
     DecompressBounded(ConsoleAddress<const void>(kBackdropTilesRom),
-                      ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(3))), 0x4000);
+                      ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(base)),
+                      static_cast<size_t>(kBgVramEnd - kVramBase - static_cast<uint32_t>(base)));
   }
   LoadShopTileBlock(kShopBackdropMap, BgMapBuffer(3), kShopBackdropBase);
   if (const void* palette = RomData(kBackdropPalettesRom, kPaletteBytes)) {

@@ -283,8 +283,9 @@ class ProgramEndToEndTest : public ::testing::Test {
   std::string PreferenceFile(const std::string& name) const { return PreferenceDirectory() + name; }
 
   // The program with the user's environment, pointed at the virtual screen
-  // and the temporary directory; sound goes nowhere.
-  void StartProgram(const std::vector<std::string>& arguments) {
+  // and the temporary directory; sound goes nowhere. `extra` adds variables
+  // of the test's own ("KVD_WARP=2").
+  void StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> env;
     const std::set<std::string> replaced = {"DISPLAY",         "XDG_DATA_HOME",
                                             "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
@@ -308,6 +309,7 @@ class ProgramEndToEndTest : public ::testing::Test {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") +
                   "detect_leaks=0");
+    env.insert(env.end(), extra.begin(), extra.end());
     std::vector<std::string> argv = {KVD_PROGRAM_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(program_.Start(argv, env, temp_.File("kvd.log")));

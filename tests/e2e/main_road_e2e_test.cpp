@@ -60,19 +60,13 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const double fileFirst = CheckTheMarkMoves("file_menu", kOtherEntryColor, &Picture::LineOf).first;
   ASSERT_TRUE(BackToTheFirst(kOtherEntryColor, fileFirst))
       << "file_menu: not back on the first entry; " << Log();
-  // The mode choice's panels stand at the left, the slots' further right.
-  const auto modes = [](const Picture& p) {
-    const double x = p.ColumnOf(kOtherPanelColor);
-    return x >= 0 && x < 70;
-  };
-  ASSERT_TRUE(TapOnceUntil(XK_x, modes)) << "no mode choice; " << Log();
+  ASSERT_TRUE(TapOnceUntil(XK_x, ModeChoiceShown)) << "no mode choice; " << Log();
   const double modeFirst = CheckTheMarkMoves("mode_choice", kOtherPanelColor, &Picture::LineOf).first;
   ASSERT_TRUE(BackToTheFirst(kOtherPanelColor, modeFirst))
       << "mode_choice: not back on the first entry; " << Log();
   // Its hand, at the screen's left edge, shows whole: as the slot choice's.
   const int modeHand = Capture().Count(kChoiceHandColor);
-  const auto slots = [](const Picture& p) { return p.ColumnOf(kOtherPanelColor) > 40; };
-  ASSERT_TRUE(TapOnceUntil(XK_x, slots)) << "no slot choice; " << Log();
+  ASSERT_TRUE(TapOnceUntil(XK_x, SlotChoiceShown)) << "no slot choice; " << Log();
   const double slotFirst = CheckTheMarkMoves("slot_choice", kOtherPanelColor, &Picture::LineOf).first;
   ASSERT_TRUE(BackToTheFirst(kOtherPanelColor, slotFirst))
       << "slot_choice: not back on the first entry; " << Log();

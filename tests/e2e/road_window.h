@@ -350,5 +350,28 @@ class RoadWindowTest : public ProgramEndToEndTest {
     return false;
   }
 
+  // The file menu's mode choice shows its panels at the left, the slot
+  // choice further right.
+  static bool ModeChoiceShown(const Picture& p) {
+    const double x = p.ColumnOf(kOtherPanelColor);
+    return x >= 0 && x < 70;
+  }
+  static bool SlotChoiceShown(const Picture& p) { return p.ColumnOf(kOtherPanelColor) >= 70; }
+
+  // From the program's start to the new game's slot choice, as a player
+  // takes it: the first language, the boot prompt, the title, the file
+  // menu's new game and the first mode. Whether it got there.
+  bool ToTheNewGamesSlotChoice() {
+    if (!WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait)) return false;
+    if (!TapOnceUntil(
+            XK_x, [](const Picture& p) { return p.Reads(kBootPromptWords); }, kLongWait))
+      return false;
+    const auto titleShown = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
+    if (!TapUntil(XK_x, titleShown)) return false;
+    Tap(XK_Return);
+    if (!WaitForProgram([&] { return Capture().LineOf(kOtherEntryColor) >= 0; }, kLongWait)) return false;
+    return TapOnceUntil(XK_x, ModeChoiceShown) && TapOnceUntil(XK_x, SlotChoiceShown);
+  }
+
   Window window_ = 0;
 };

@@ -53,6 +53,8 @@
 #include "screens/chapter_status.h"
 #include "screens/language_select.h"
 #include "screens/new_game_mode.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
 #include "screens/save_menu.h"
 #include "screens/status_screen.h"
 #include "tests/harness/attract_screen_rom.h"
@@ -88,6 +90,7 @@ enum class Wait {
   kFileList,   // the file menu's main list, taking keys
   kModes,      // the new-game mode choice, taking keys
   kFileSlots,  // the file menu's or the picker's slot list, taking keys
+  kPrepMenu,   // the preparations' main menu, taking keys
 };
 
 // One step of play: a note for the log, a wait, the map cursor walked to a
@@ -152,6 +155,7 @@ std::vector<Step> ToTheSuspend() {
   const std::vector<Step> save = SaveInThePicker();
   steps.insert(steps.end(), save.begin(), save.end());
   const std::vector<Step> chapter2 = {
+      {"chapter 2's preparations: Start begins the chapter", Wait::kPrepMenu, -1, -1, Tap(kKeyStart)},
       {"chapter 2: select unit 1", Wait::kIdle, 4, 4, Tap(kKeyA)},
       {"move it two tiles right", Wait::kDestination, 6, 4, Tap(kKeyA)},
       {"Wait writes a suspend save", Wait::kMenu, -1, -1, MainRoadLastEntry()},
@@ -330,6 +334,9 @@ class MainRoadTest : public ConsoleTest {
         Proc* modes = ProcFindByScript(kNewGameModeScript);
         return modes && modes->routine == NewGameModeInput;
       }
+      case Wait::kPrepMenu:
+        return FindAtMenu() && ProcScriptLabel(FindAtMenu()) == kAtMenuLabelInput && IsPrepMenuOpen() &&
+               !IsBrightnessFadeInRunning();
     }
     return false;
   }
@@ -597,7 +604,10 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
     }
   };
   const std::vector<Step> road = ToTheSuspend();
-  ASSERT_NO_FATAL_FAILURE(Play({road.begin() + static_cast<long>(steps.size()), road.end() - 5}));
+  const auto picker = std::find_if(road.begin(), road.end(), [](const Step& step) {
+    return std::string(step.note).starts_with("the picker");
+  });
+  ASSERT_NO_FATAL_FAILURE(Play({road.begin() + static_cast<long>(steps.size()), picker}));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
   std::vector<uint8_t> labels(0x4000);
   Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[0]),

@@ -30,6 +30,7 @@
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_extras_rom.h"
+#include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/song_writer.h"
 #include "tests/harness/status_screens_rom.h"
 #include "tests/harness/suspend_event_rom.h"
@@ -126,9 +127,11 @@ uint32_t AddWords(RomBuilder& rom, const std::vector<uint32_t>& words) {
 // A chapter on the shared map: its own graphics, palette, tile
 // configuration (metatile n is terrain n) and map assets from `nextAsset`
 // on, the phase songs, and event data whose opening event loads `units`
-// and waits for them and whose turn list is `turnList` (0: empty).
+// and waits for them and whose turn list is `turnList` (0: empty). With
+// `preparations` the opening then leads into the preparations, and the
+// chapter deploys its player units where it loads them.
 void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Placement> units,
-                uint32_t turnList) {
+                uint32_t turnList, bool preparations = false) {
   RomBuilder& builder = rom.Builder();
   auto asset = [&](uint32_t address) {
     rom.PutChapterAsset(nextAsset, address);
@@ -146,14 +149,23 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
       values.push_back(static_cast<uint16_t>(4 * (c == 'f' ? kForestTerrain : kPlainTerrain)));
 
   const uint32_t emptyList = builder.Add(std::vector<uint8_t>(16, 0));
-  const uint32_t opening =
-      EventScript().OpWord(0x2C, 0, {0}, PlaceUnitList(builder, units)).Op(0x30, 0).End().Place(builder);
+  EventScript openingScript;
+  openingScript.OpWord(0x2C, 0, {0}, PlaceUnitList(builder, units)).Op(0x30, 0);
+  if (preparations) road_preparations_rom::AddPreparationsToOpening(openingScript, builder);
+  const uint32_t opening = openingScript.End().Place(builder);
   const uint32_t ending = EventScript().End().Place(builder);
   std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
   for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
   if (turnList) std::memcpy(&eventData[4 * kEventListTurn], &turnList, 4);
   std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
   std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
+  if (preparations) {
+    std::vector<std::pair<int, int>> tiles;
+    for (const Placement& p : units)
+      if (p.side == kPlayerSide) tiles.emplace_back(p.x, p.y);
+    const uint32_t deployment = road_preparations_rom::PlaceDeploymentList(builder, tiles);
+    std::memcpy(&eventData[kChapterPlayerGroupOffset], &deployment, 4);
+  }
 
   ChapterInfo info{};
   // Every tile the configuration names is filled with colour 1: the map
@@ -357,11 +369,15 @@ void PutMainRoadContent(RulesRom& rom) {
   turnList.push_back(0);
   int nextAsset = 1;  // entry 0 stays 0: "none" for the second tile set
   PutChapter(rom, kFirstChapter, nextAsset, kFirstChapterUnits, AddWords(builder, turnList));
-  PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0);
+  PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0, true);
   status_screens_rom::PutStatusScreenPictures(rom, kFootClass, kFirstChapter, kNextChapter);
   convoy_screen_rom::PutConvoyScreenPictures(rom);
   // The file menu's extras and the link arena.
   road_extras_rom::PutRoadExtras(rom);
+  // Chapter 2 opens with the preparations. Last: the promoted class copies
+  // the foot soldiers' finished sheet, and the armory keeps the sheets of
+  // the items the road already has.
+  road_preparations_rom::PutPreparationsContent(rom, kFootClass, kNextChapter);
 }
 
 }  // namespace main_road

@@ -1,5 +1,6 @@
 #include "tests/harness/map_play_keys.h"
 
+#include "engine/core/interrupts.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
@@ -12,6 +13,10 @@ namespace {
 // tree, as the main loop flushes them.
 constexpr int kFirstFlushLayer = 0;
 constexpr int kSecondFlushLayer = 13;
+// The blanking period's lines that end with a horizontal blank: from the one
+// after the vertical blank's to the frame's last.
+constexpr int kBlankingFirstHookLine = kVisibleLines + 1;
+constexpr int kBlankingLinesEnd = kLinesPerFrame;
 // Holding all four overrides the ignored-key mask, as for the register.
 constexpr uint16_t kMaskOverrideKeys = kKeyA | kKeyB | kKeySelect | kKeyStart;
 
@@ -69,6 +74,16 @@ void RunMapPlayFrame(uint16_t keys) {
   FlushSpriteLayer(kSecondFlushLayer);
   frameDone = 1;
   VBlankInterruptHandler();
+  // The blanking lines after the vertical blank, each with the screen's
+  // horizontal-blank hooks, as the console plays them: a hook that sets a
+  // register for the picture's first lines (a line scroll does) has done so
+  // when the picture is drawn.
+  if (kHBlankHookA.Get() || kHBlankHookB.Get()) {
+    for (int line = kBlankingFirstHookLine; line < kBlankingLinesEnd; ++line) {
+      Reg16(kRegLineCounter) = static_cast<uint16_t>(line);
+      RunHBlankHooks();
+    }
+  }
 }
 
 void PlayKeyScript(const KeyScript& script, const std::function<void(int)>& afterFrame) {

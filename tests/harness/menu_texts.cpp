@@ -135,7 +135,7 @@ std::map<int, std::string> AllMapWindowTexts() {
       {2, "rose"},
       {3, "broke"},
       {5, "Got "},
-      {6, "gold"},
+      {6, " gold"},
       {7, "gold taken"},
       {8, "Got "},
       {9, "was taken"},

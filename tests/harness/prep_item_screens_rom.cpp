@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/ui/decorations.h"
+#include "screens/kit/item_tab_list.h"
 #include "screens/prep_windows.h"
+#include "screens/shop_helpers.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 
 namespace prep_item_screens_rom {
@@ -24,8 +28,12 @@ constexpr uint32_t kPanelTiles = 0x08ADF408;
 constexpr uint32_t kPanelTilesSecond = 0x08ADF5A0;
 constexpr uint32_t kPanelPalette = 0x08ADF760;
 constexpr int kPanelStripTiles = 16;
-// The frame sprites: the box's 14 pieces and the panel decoration's 8.
+// The frame sprites: the box's 14 pieces in the sheet's first 16 tiles; the
+// panel decoration (32 x 16, from the sheet's first tile) takes tiles 0-3
+// and, a row of 32 tiles further on, 32-35.
 constexpr int kFrameSpriteTiles = 16;
+constexpr int kFrameSheetRowTiles = 32;
+constexpr int kDecorationWidthTiles = 4;
 
 std::vector<uint8_t> FilledTile(int color) {
   return std::vector<uint8_t>(kTileBytes, static_cast<uint8_t>(color | color << 4));
@@ -72,13 +80,16 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
   // Box pieces 0-13: corners and edges light, the fill (5) the body colour;
-  // the rest of the sheet dark.
+  // the rest of the first 16 tiles dark. Tile 2, which no box uses, is light
+  // too, so that the decoration's top row is a light tab; its lower row is
+  // clear, over the panel's name.
   std::vector<uint8_t> frames;
   for (int tile = 0; tile < kFrameSpriteTiles; ++tile) {
-    const bool piece = tile == 0 || tile == 1 || tile == 3 || tile == 4 || tile == 9 || tile == 10 ||
-                       tile == 11 || tile == 13;
+    const bool piece = tile <= 4 || tile == 9 || tile == 10 || tile == 11 || tile == 13;
     Append(frames, FilledTile(tile == 5 ? kBodyColor : piece ? kLightColor : kDarkColor));
   }
+  frames.resize(
+      frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);
   PutBefore(rom, kPrepFrameSpriteTiles, kPrepWindowTiles, EncodeLz77(frames));
 
   PutBefore(rom, kItemsPanelFrame, kItemsGridFrame, FrameBlock(kMapRows, 0, 9, 29, 19));
@@ -96,6 +107,59 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
     colors[2 * i + 1] = static_cast<uint8_t>(c >> 8);
   }
   rom.PutBytes(kPanelPalette, colors);
+}
+
+void PutShopSprites(RomBuilder& rom) {
+  constexpr uint8_t kLabelLine = kDarkColor;
+  std::vector<uint8_t> label(12 * kTileBytes, 0);
+  for (int tile = 0; tile < 6; ++tile)
+    for (int x = 0; x < 4; ++x)
+      label[static_cast<size_t>(tile * kTileBytes + x)] = kLabelLine << 4 | kLabelLine;
+  rom.PutBytes(kGoldLabelTiles, EncodeLz77(label));
+
+  constexpr int kArrowFrames = 5;
+  std::vector<uint8_t> arrows(2 * kArrowFrames * kTileBytes, 0);
+  for (int frame = 0; frame < kArrowFrames; ++frame) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        if (x < 7 - y || x > 8 + y) continue;
+        const int tile = 2 * frame + x / 8;
+        uint8_t& pair = arrows[static_cast<size_t>(tile * kTileBytes + y * 4 + x % 8 / 2)];
+        pair = static_cast<uint8_t>(pair | 1 << (x % 2 ? 4 : 0));
+      }
+    }
+  }
+  rom.PutBytes(kMenuSpriteSheet, EncodeLz77(arrows));
+  constexpr uint16_t kArrowColor = 4 | 20 << 5 | 8 << 10;  // no colour of the font
+  rom.Put16(kMenuSpritePalette + 2, kArrowColor);
+}
+
+void PutLabelledTabs(RomBuilder& rom, const char* const (&letters)[9], uint16_t ink) {
+  constexpr int kStripColumns = 15;
+  constexpr int kTabWidth = 12;
+  constexpr int kLetterInk = 3;
+  constexpr int kFirstHalfBytes = kPanelStripTiles * kTileBytes;
+  choice_screens_rom::TileSheet strip(kStripColumns, 2);
+  // The letters in the strip's upper tile row: the lists' frame covers its lower one.
+  for (int tab = 0; tab < 9; ++tab) strip.Word(4 + kTabWidth * tab + 3, 0, letters[tab], kLetterInk);
+  const std::vector<uint8_t>& bytes = strip.Bytes();
+  PutBefore(rom, kPanelTiles, kPanelTilesSecond,
+            EncodeLz77(std::vector<uint8_t>(bytes.begin(), bytes.begin() + kFirstHalfBytes)));
+  PutBefore(rom, kPanelTilesSecond, kPanelPalette,
+            EncodeLz77(std::vector<uint8_t>(bytes.begin() + kFirstHalfBytes, bytes.end())));
+  rom.Put16(kPanelPalette + 2 * kLetterInk, ink);
+
+  // The marker: a 16 x 16 sprite, the frame 13 pixels wide around the tab.
+  constexpr uint32_t kTabMarkerTiles = 0x08ADF030;
+  constexpr int kMarkerColor = 13;
+  choice_screens_rom::TileSheet marker(32, 2);
+  marker.Box(0, 0, 13, 16, kMarkerColor, 0);
+  rom.PutBytes(kTabMarkerTiles, EncodeLz77(marker.Bytes()));
+  for (int step = 0; step < 16; ++step) {
+    const int level = 20 + (step < 8 ? step : 15 - step);
+    rom.Put16(kItemTabMarkerRamp + 2u * static_cast<uint32_t>(step),
+              static_cast<uint16_t>(31 | level << 5 | (level / 4) << 10));
+  }
 }
 
 void PutWindowColourRamps(RomBuilder& rom) {

@@ -32,6 +32,18 @@ constexpr uint32_t kItemListFrame = 0x08AE4E40;
 // tiles in their own palette.
 void PutPrepItemScreenPictures(RomBuilder& rom);
 
+// The shop's sprites: the gold window's label (two rows of three 16 x 8
+// sprites with a dark line along its top) and, in the shared menu sprite
+// sheet, the list arrows (five frames of a 16 x 8 arrow, a solid band that
+// narrows towards its point) in a colour of their own.
+void PutShopSprites(RomBuilder& rom);
+
+// The item lists' tabs labelled for a person to read: the supply panel's
+// strip with a letter over each of the nine tabs (12 pixels apart from
+// pixel 4 of the strip) in `ink`, and the marker over the chosen tab, a
+// frame in the colour the marker's palette cycles through a yellow ramp.
+void PutLabelledTabs(RomBuilder& rom, const char* const (&letters)[9], uint16_t ink);
+
 // The four window colour palettes as ramps: entry i of palette c is
 // (2 i, 8 c, 31 - i), entry 0 transparent black.
 void PutWindowColourRamps(RomBuilder& rom);

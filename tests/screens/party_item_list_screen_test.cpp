@@ -6,7 +6,9 @@
 // base menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "engine/display/palette.h"
@@ -17,6 +19,7 @@
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
 #include "rules/convoy.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/unit_inventory.h"
 #include "screens/help_fillers.h"
 #include "screens/kit/item_tab_list.h"
@@ -73,6 +76,21 @@ class PartyItemListScreenTest : public PrepScreensTest {
   Proc* parent_ = nullptr;
   Proc* list_ = nullptr;
 };
+
+// The screen before it faded the picture to black through its palettes:
+// the list loads the hand's colours again.
+TEST_F(PartyItemListScreenTest, AfterAFadeToBlackTheHandHasItsColours) {
+  for (int i = 1; i < 32; ++i)
+    rom_.Builder().Put16(kMapUiPalettesAddress + 2u * i, static_cast<uint16_t>(0x1100 + i));
+  PrepChapter(8);
+  unit_ = PrepUnit(1);
+  PrepUnit(2);
+  std::fill(std::begin(gPaletteBuffer), std::end(gPaletteBuffer), 0);
+  Open();
+  const uint16_t* ui = ConsoleAddress<const uint16_t>(kMapUiPalettesAddress);
+  for (int i = 1; i < kColorsPerPalette; ++i)
+    EXPECT_EQ(gPaletteBuffer[16 * kColorsPerPalette + i], ui[i]) << "the hand's colour " << i;
+}
 
 TEST_F(PartyItemListScreenTest, PlacingTheCursorClampsItIntoTheTabAndTheView) {
   struct Case {

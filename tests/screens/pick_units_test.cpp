@@ -176,7 +176,7 @@ TEST_F(PickUnitsTest, TheCountPanelAndThePortraitShowWhatIsHighlighted) {
     PrintNumberOrDashes(expected + 2, color, deployed);
     PutSpecialGlyph(expected + 3, color, 22);
     PrintNumberOrDashes(expected + 5, color, cap);
-    const uint16_t* row = BgMapBuffer(0) + 3 * 32 + 1;
+    const uint16_t* row = BgMapBuffer(0) + 2 * 32 + 1;
     for (int line = 0; line < 2; ++line)
       for (int x = 2; x <= 5; ++x)
         EXPECT_EQ(row[32 * line + x], expected[32 * line + x]) << "column " << x << ", tile row " << line;
@@ -370,6 +370,48 @@ TEST_F(PickUnitsTest, TheTextReadsOnTheFirstVisitAndAfterTheStatusScreen) {
   ASSERT_GE(driver_.RunUntil([screen] { return PickUnitsReady(screen); }, 60), 0);
   driver_.Frame();
   EXPECT_EQ(text(), first);
+  ProcTerminate(menu_);
+}
+
+// The highlighted unit's panel (its name, level and five items) reads
+// whole above the key legends, which stand from line 129 of the picture:
+// the items are not drawn under them.
+TEST_F(PickUnitsTest, TheUnitsPanelReadsWholeAboveTheKeyLegends) {
+  ReadScreens();
+  PrepChapter(2);
+  const char* const items[] = {"Axe", "Bow", "Cord", "Drum", "Edge"};
+  for (int k = 0; k < 5; ++k) {
+    ItemSheet sheet = Item(20 + k, 0, 9, 10, 10);
+    sheet.nameTextId = static_cast<uint16_t>(0xB10 + k);
+    rom_.PutItem(20 + k, sheet);
+    rom_.SetText(sheet.nameTextId, items[k]);
+  }
+  CharacterSheet sheet = Character(1, 1);
+  sheet.nameTextId = 0xB01;
+  rom_.PutCharacter(1, sheet);
+  rom_.SetText(sheet.nameTextId, "Ash");
+  rom_.Install();
+  MapUnit* unit = PrepUnit(1);
+  unit->level = 7;
+  for (int k = 0; k < 5; ++k) unit->items[k] = static_cast<uint16_t>((20 + k) | 10 << 8);
+  PrepUnit(2);
+  Proc* screen = OpenPickUnits();
+  ASSERT_NE(screen, nullptr);
+  std::vector<std::string> left;  // the lines of the panel, left of the list
+  for (const PictureTextLine& line : ReadShownText()) {
+    if (line.y < 129) left.push_back(line.text);
+  }
+  std::string all;
+  for (const std::string& line : left) all += line + "\n";
+  for (const char* item : items) {
+    EXPECT_TRUE(
+        std::any_of(left.begin(), left.end(),
+                    [&](const std::string& line) { return line.rfind(std::string(item) + " ", 0) == 0; }))
+        << item << " above the legends in\n"
+        << all;
+  }
+  EXPECT_NE(all.find("Ash"), std::string::npos) << all;
+  EXPECT_NE(all.find("LV 7"), std::string::npos) << all;
   ProcTerminate(menu_);
 }
 

@@ -71,18 +71,6 @@ constexpr int kUnitC = 6;
 constexpr int kStartGold = 5000;
 constexpr int kPrepItemsE2eNames = 0xA00;  // item k's name is this text plus k
 
-// The shop's sprites, of the test's own drawing. The gold label: two rows of
-// three 16 x 8 sprites with a dark line along its top. The menu sheet's
-// list arrows: five frames of a 16 x 8 arrow, two tiles each, a solid band
-// that narrows towards its point.
-std::vector<uint8_t> PrepItemsE2eGoldLabel() {
-  constexpr uint8_t kDark = 13;
-  std::vector<uint8_t> tiles(12 * 32, 0);
-  for (int tile = 0; tile < 6; ++tile) {
-    for (int x = 0; x < 4; ++x) tiles[static_cast<size_t>(tile * 32 + x)] = kDark << 4 | kDark;
-  }
-  return tiles;
-}
 // The backdrop behind the shop's windows: tile 1 a checker of two dull
 // colours, none of the font's, over the whole screen.
 std::vector<uint8_t> PrepItemsE2eBackdropTiles() {
@@ -97,21 +85,6 @@ std::vector<uint8_t> PrepItemsE2eBackdropMap() {
   for (int entry = 0; entry < 30 * 20; ++entry) block.insert(block.end(), {1, 0});
   return block;
 }
-std::vector<uint8_t> PrepItemsE2eListArrows() {
-  std::vector<uint8_t> tiles(10 * 32, 0);
-  for (int frame = 0; frame < 5; ++frame) {
-    for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 16; ++x) {
-        if (x < 7 - y || x > 8 + y) continue;
-        const int tile = 2 * frame + x / 8;
-        uint8_t& pair = tiles[static_cast<size_t>(tile * 32 + y * 4 + x % 8 / 2)];
-        pair = static_cast<uint8_t>(pair | 1 << (x % 2 ? 4 : 0));
-      }
-    }
-  }
-  return tiles;
-}
-
 // The convoy at the start: 98 items, the swords neither first nor sorted.
 std::vector<uint16_t> PrepItemsE2eConvoy() {
   std::vector<uint16_t> convoy = {kSpear | 45 << 8, kSteelSword | 30 << 8};
@@ -166,13 +139,11 @@ class PrepItemsEndToEndTest : public PreparationsRoundTest {
     ReadScreens();
     prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
     // The shop's gold label, list arrows and backdrop.
+    prep_item_screens_rom::PutShopSprites(rom_.Builder());
     PutCompressed(rom_.Builder(), kBackdropTilesRom, PrepItemsE2eBackdropTiles());
     rom_.Builder().PutBytes(kShopBackdropMap, PrepItemsE2eBackdropMap());
     rom_.Builder().Put16(kBackdropPalettesRom + 2, Rgb(6, 4, 10));
     rom_.Builder().Put16(kBackdropPalettesRom + 4, Rgb(9, 7, 13));
-    PutCompressed(rom_.Builder(), kGoldLabelTiles, PrepItemsE2eGoldLabel());
-    PutCompressed(rom_.Builder(), kMenuSpriteSheet, PrepItemsE2eListArrows());
-    rom_.Builder().Put16(kMenuSpritePalette + 2, Rgb(4, 20, 8));  // no colour of the font
     BootPreparationsRound();
     driver_.WatchSounds({185});
     driver_.WatchScript(kPickUnitsScript, "PickUnits");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/interrupts.h"
 #include "engine/core/play_state.h"
 #include "engine/display/palette.h"
 #include "engine/display/screen_effects.h"
@@ -25,6 +26,7 @@
 #include "flow/world_map_base_menu.h"
 #include "flow/world_map_main.h"
 #include "link/link_arena.h"
+#include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
 #include "rules/convoy.h"
@@ -392,13 +394,13 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     uint16_t figures[64] = {};
     PrintSpecialGlyphPair(figures + 1, 3, 36, 37);
     PrintNumber(figures + 4, 2, c.level);
-    PutIcon(figures + 5, 3, 29);
-    PrintNumberOrDashes(figures + 7, 2, c.exp);
+    PutIcon(figures + 6, 3, 29);
+    PrintNumberOrDashes(figures + 8, 2, c.exp);
     for (int row = 0; row < 2; ++row)
-      EXPECT_EQ(std::memcmp(at(7 + row, 1), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
+      EXPECT_EQ(std::memcmp(at(6 + row, 1), figures + 32 * row + 1, 8 * sizeof(uint16_t)), 0)
           << "level and experience, tile row " << row;
     int nameTiles = 0;
-    for (int x = 1; x < 6; ++x) nameTiles += *at(5, x) != 0;
+    for (int x = 1; x < 6; ++x) nameTiles += *at(4, x) != 0;
     EXPECT_GT(nameTiles, 0) << "the name";
     EXPECT_TRUE(decorationShown());
 
@@ -407,7 +409,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
     for (int row = 17; row <= 18; ++row)
       for (int column = first; column < 29; ++column)
         EXPECT_EQ(*at(row, column), 0) << "the gold goes: tile row " << row << ", column " << column;
-    EXPECT_EQ(*at(7, 8), 0) << "the panel goes";
+    EXPECT_EQ(*at(6, 8), 0) << "the panel goes";
     EXPECT_FALSE(decorationShown());
   }
 }
@@ -415,6 +417,32 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
 }  // namespace
 
 namespace {
+
+// The chosen unit's name and its level and experience read whole in the
+// picture: the line scroll that moves the panel's lower part 4 pixels from
+// line 72 on cuts none of them.
+TEST_F(PrepItemsTest, TheChosenUnitsNameAndLevelReadWholeAboveTheLineScroll) {
+  ReadableUnits();
+  // The interrupts on, as the game's start leaves them: the screen's line
+  // scroll runs while the picture is drawn.
+  ResetInterruptHandlers();
+  Reg16(kRegInterruptMasterEnable) = 1;
+  Open(2);
+  MapUnit* unit = UnitBySlot(1);
+  unit->level = 12;
+  unit->exp = 42;
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame();
+  // The offset the line scroll gives background 0 from the blank lines on,
+  // where a picture starts.
+  Reg16(kRegBgOffset + 2) = 248;
+  std::string shown;
+  for (const PictureTextLine& line : ReadShownText())
+    shown += std::to_string(line.y) + ": " + line.text + "\n";
+  EXPECT_NE(shown.find(": Ash\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(": LV12 E42\n"), std::string::npos) << shown;
+}
 
 TEST_F(PrepItemsTest, TheListOpenedFromTheCommandsSlidesItsTabs) {
   Open(2);
@@ -722,10 +750,11 @@ TEST_F(PrepItemsTest, TheCommandBoxAndTheHeaderWindowReadOnlyTheirOwnWords) {
        {"Manage", "Pick", "whose", "items"},
        {"Swap", "List", "Use", "Give", "Take", "Sell"}},
   };
-  // The words inside the window's place, x 136..231 and y 80..135.
+  // The words inside the window's place, x 136..231 and y 80..143: the line
+  // scroll shows the text layer 4 lines below its map rows there.
   const auto words = [] {
     const std::vector<uint32_t> picture = RenderShownPicture();
-    constexpr int kLeft = 136, kTop = 80, kWidth = 96, kHeight = 56;
+    constexpr int kLeft = 136, kTop = 80, kWidth = 96, kHeight = 64;
     std::vector<uint32_t> crop;
     for (int y = kTop; y < kTop + kHeight; ++y)
       crop.insert(crop.end(), picture.begin() + 240 * y + kLeft, picture.begin() + 240 * y + kLeft + kWidth);

@@ -5,18 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
+#include "engine/display/palette.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/help_box.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
+#include "rules/mapview/map_camera.h"
 #include "rules/unit_states.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/rules_fixture.h"
@@ -45,6 +49,12 @@ class PrepTradeTest : public RulesTest {
     rom_.PutItem(kPrepTradeTonic, Item(kPrepTradeTonic, 0, 9, 3, 10));
     PutHelpBoxGraphics(rom_.Builder());
     PutTestFont(rom_.Builder());
+    // The text's colours and the map's interface colours, which the hand is
+    // drawn in.
+    for (int i = 1; i < 16; ++i)
+      rom_.Builder().Put16(kFontPaletteRom + 2u * i, static_cast<uint16_t>(0x2200 + i));
+    for (int i = 1; i < 32; ++i)
+      rom_.Builder().Put16(kMapUiPalettesAddress + 2u * i, static_cast<uint16_t>(0x1100 + i));
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
     rom_.Install();
     SoundInit();
@@ -194,6 +204,20 @@ TEST_F(PrepTradeTest, TheStartSlotTheEmptyLeftSideAndBOutOfAPickThenOutOfTheScre
   EXPECT_EQ(Kinds(left_), std::vector<int>{1});
   EXPECT_EQ(Kinds(right_), (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(Sounds(), (std::vector<int>{106, 107, 107}));
+}
+
+// The screen before it faded the picture to black: the trade screen loads
+// the colours of its text and of the hand again.
+TEST_F(PrepTradeTest, AfterAFadeToBlackTheTextAndTheHandHaveTheirColours) {
+  Fill(left_, {1});
+  std::fill(std::begin(gPaletteBuffer), std::end(gPaletteBuffer), 0);
+  Open();
+  const uint16_t* font = ConsoleAddress<const uint16_t>(kFontPaletteRom);
+  const uint16_t* ui = ConsoleAddress<const uint16_t>(kMapUiPalettesAddress);
+  for (int i = 1; i < kColorsPerPalette; ++i) {
+    EXPECT_EQ(gPaletteBuffer[i], font[i]) << "text colour " << i;
+    EXPECT_EQ(gPaletteBuffer[16 * kColorsPerPalette + i], ui[i]) << "the hand's colour " << i;
+  }
 }
 
 TEST_F(PrepTradeTest, ARefusedTradeShowsTheNoticeAndChangesNothing) {

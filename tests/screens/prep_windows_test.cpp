@@ -11,6 +11,7 @@
 #include "engine/text/glyph_cache.h"
 #include "port/core/memory_map.h"
 #include "screens/shop_helpers.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -89,6 +90,22 @@ TEST_F(PrepWindowsTest, TheGoldAmountIsPrintedRightAlignedOverClearedRows) {
   }
   EXPECT_EQ(map[kGoldAmountRow * 32 + 21], 0x0F0F);  // six columns only
   EXPECT_EQ(map[kGoldAmountRow * 32 + 28], 0x0F0F);
+}
+
+// The gold indicator is a 32 x 16 sprite: its lower half lies a row of 32
+// tiles below its upper one, and a sheet of two such rows loads whole.
+TEST_F(PrepWindowsTest, TheGoldIndicatorsSheetLoadsBothItsTileRows) {
+  constexpr uint32_t kGoldIndicatorTable = 0x08ADD328;
+  std::vector<uint8_t> sheet(2 * 32 * 32);
+  for (size_t i = 0; i < sheet.size(); ++i) sheet[i] = static_cast<uint8_t>(1 + i / 32);
+  const uint32_t at = rom.Add(EncodeLz77(sheet));
+  for (int language = 0; language < 5; ++language) rom.Put32(kGoldIndicatorTable + 4u * language, at);
+  ExtendRomPastTables(rom);
+  rom.Install();
+  StartPrepGoldIndicator(nullptr, 168, 133, 11);
+  const uint8_t* shown = ConsoleAddress<const uint8_t>(kObjVramBase + 0x5800);
+  EXPECT_EQ(std::vector<uint8_t>(shown, shown + sheet.size()), sheet);
+  EndPrepGoldIndicator();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,12 +15,14 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/display/scanline_effects.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/ui/help_box.h"
 #include "events/text/dialogue_box.h"
 #include "events/text/dialogue_text.h"
 #include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
 #include "rules/action_data.h"
 #include "rules/chapter_data.h"
 #include "rules/convoy.h"
@@ -599,6 +602,27 @@ TEST_F(ShopsTest, TheListBandKeepsTheFrameAndTheBackdropUnderTheRows) {
   EXPECT_EQ(gDisplayRegisterShadow.windowOut & 1 << 2, 0) << "the rows show nowhere else";
   EXPECT_LT(GetBgPriority(2), GetBgPriority(1)) << "the rows lie over the frame";
   EXPECT_LT(GetBgPriority(1), GetBgPriority(3)) << "the frame lies over the backdrop";
+}
+
+// The backdrop is the picture the scrolling backdrop of the other screens
+// shows, 32 x 20 tiles (20 KB): the shop takes it whole into background 3's
+// tiles, which (in the layout the preparation screens leave) have the room
+// up to the end of the background memory.
+TEST_F(ShopsTest, TheBackdropTakesTheWholeScrollingBackdropPicture) {
+  constexpr int kBackdropTiles = 32 * 20;
+  std::vector<uint8_t> tiles(32 * kBackdropTiles);
+  for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<uint8_t>(1 + i / 32 % 255);
+  PutCompressed(rom_.Builder(), kBackdropTilesRom, tiles);
+  Boot();
+  ConfigureBackgrounds(nullptr);  // the layout the Items screen leaves
+  static const uint16_t kStock[] = {kShopSword, 0};
+  OpenShop(unit_, kStock, kShopArmory, nullptr);
+  Settle();
+  const uint8_t* shown =
+      ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(3)));
+  size_t first = 0;
+  while (first < tiles.size() && shown[first] == tiles[first]) ++first;
+  EXPECT_EQ(first, tiles.size()) << "the last tile row as much as the first";
 }
 
 }  // namespace

@@ -1,0 +1,438 @@
+#include "tests/harness/road_preparations_rom.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/bit_field.h"
+#include "engine/display/palette.h"
+#include "engine/graphics/tilemaps.h"
+#include "engine/ui/window.h"
+#include "mapplay/windows/side_windows.h"
+#include "port/core/memory_map.h"
+#include "rules/chapter_data.h"
+#include "rules/items.h"
+#include "rules/unit_create.h"
+#include "rules/unit_table.h"
+#include "screens/shop_helpers.h"
+#include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/prep_header_rom.h"
+#include "tests/harness/prep_item_screens_rom.h"
+#include "tests/harness/readable_font.h"
+
+namespace road_preparations_rom {
+namespace {
+
+using choice_screens_rom::TileSheet;
+
+constexpr int kPlayerSide = 0;
+constexpr int kRecruitX = 3;
+constexpr int kRecruitY = 4;
+constexpr int kLeader = 1;
+
+// Text ids of the road's own names: the recruit's, the class's, the
+// chapter's title, and the items' names and uses by kind.
+constexpr int kRecruitNameText = 0xD00;
+constexpr int kPromotedClassNameText = 0xD01;
+constexpr int kPromotedClassAboutText = 0xD02;
+constexpr int kChapterTitleText = 0xD03;
+constexpr int kItemNameTexts = 0xD10;  // + the item's kind
+constexpr int kItemUseTexts = 0xE10;   // + the item's kind
+constexpr int kGoldSlot = 3;           // the event slot the gold command reads its amount from
+constexpr const char* kChapterTitle = "The Ford";
+
+// Where the promotion item's classes are listed: right after the shielded
+// classes' list.
+constexpr uint32_t kPromotionClassList = rules_rom::kShieldedClassesEnd;
+
+// The chapter record's fields as the ROM holds them: from byte 8 of the
+// record on, after a 4-byte name address.
+uint32_t ChapterField(int chapter, size_t offset) {
+  return rules_rom::kChapterRecords + kRomChapterRecordSize * static_cast<uint32_t>(chapter) +
+         static_cast<uint32_t>(offset) - 4;
+}
+
+// The words of the preparation screens, each naming what it shows. The
+// Items screen's commands are drawn four tiles wide: five letters at most.
+constexpr std::pair<int, const char*> kWords[] = {
+    // The Items screen: its header, commands and their help.
+    {1381, "Pick a unit,"},
+    {1382, "then a task."},
+    {1398, "Trade"},
+    {1399, "List"},
+    {1400, "Use"},
+    {1401, "Sell"},
+    {1402, "Store"},
+    {1403, "Arms"},
+    {1404, "Stow"},
+    {1425, "Trade with a unit"},
+    {1426, "Use an item"},
+    {1427, "Give or take"},
+    {1428, "Buy weapons"},
+    {1429, "All the items"},
+    {1430, "Sell items"},
+    {1431, "All to the store"},
+    // The party item list and the convoy.
+    {1419, "All items"},
+    {1304, "--"},
+    {1408, "Give"},
+    {1409, "Take"},
+    {1410, "Items"},
+    {1415, "Give or take?"},
+    {1416, "Which to give?"},
+    {1417, "Which to take?"},
+    {1432, "Give an item"},
+    {1433, "Take an item"},
+    // The item-use screen's prompt and results.
+    {1383, "Use it?"},
+    {19, "Str rose"},
+    {20, "Mag rose"},
+    // The preparations map's menu and its help.
+    {1394, "View"},
+    {1395, "Formation"},
+    {1396, "Options"},
+    {1437, "Look at the map"},
+    {1438, "Swap the units"},
+    {1439, "Change options"},
+    {1440, "Save the game"},
+    // The class change.
+    {73, "Yes"},
+    {74, "No"},
+    // Notices.
+    {2098, "Cannot sell"},
+    {2158, "Cannot give"},
+    {3132, "Cannot move"},
+};
+
+// The shopkeeper's lines, the same for each of the three shops. \x1A asks
+// to buy or sell, \x18 yes or no; \x80\x05 is the price.
+constexpr std::pair<int, const char*> kShopLines[] = {
+    {2169, "Have a look."},
+    {2171, "Come again."},
+    {2173, "Buy or sell?\x1A"},
+    {2176, "Anything else?\x1A"},
+    {2179, "Anything else?\x1A"},
+    {2182, "What to buy?"},
+    {2185, "Thank you."},
+    {2188, "What to sell?"},
+    {2191, "Nothing to sell."},
+    {2194, "Thank you."},
+    {2197, "Not enough gold."},
+    {2200, "For \x80\x05 gold?\x18"},
+    {2203, "Farewell."},
+    {2206, "I cannot buy that."},
+    {2209, "Send it to the store?\x18"},
+    {2212, "Your hands are full."},
+    {2215, "Sent to the store."},
+    {2218, "Then not."},
+    {2221, "Come back later."},
+    {2224, "The store is full."},
+};
+
+struct Good {
+  int kind;
+  const char* name;
+  int uses;
+  int costPerUse;
+  const char* use;  // what using it does, or null
+};
+
+// The road's own items: the booster and the promotion item, whose effect
+// the program gives their kinds, and two goods. None is a weapon: they
+// stand on the last tab of the item lists.
+constexpr int kGoodsType = 9;
+const Good kGoods[] = {
+    {kBooster, kBoosterName, 1, 800, "Str +2"},
+    {kPromotion, kPromotionName, 1, 1500,
+     "Promotes\x01"
+     "a soldier"},
+    {kRope, kRopeName, 3, 50, nullptr},
+    {kLamp, kLampName, 2, 120, nullptr},
+};
+
+// The armory's stock: the kinds the program lists, each a weapon of its
+// type. The road's battle may give some of these kinds already; those keep
+// their sheets.
+struct ArmoryWeapon {
+  int kind;
+  const char* name;
+  int weaponType;
+};
+constexpr ArmoryWeapon kArmoryWeapons[] = {
+    {1, "Sword", 0}, {20, "Lance", 1}, {31, "Axe", 2},  {45, "Bow", 3},
+    {56, "Fire", 5}, {63, "Light", 6}, {69, "Dark", 7}, {75, "Mend", 4},
+};
+
+void PutWords(RulesRom& rom) {
+  for (const auto& [id, text] : kWords) rom.SetText(id, text);
+  for (const auto& [base, text] : kShopLines)
+    for (int type = 0; type < 3; ++type) rom.SetText(base + type, text);
+}
+
+// `image`: the ROM so far, whose item sheets already in place stay.
+void PutItems(RulesRom& rom, const std::vector<uint8_t>& image) {
+  for (const Good& good : kGoods) {
+    ItemSheet sheet{};
+    sheet.number = static_cast<uint8_t>(good.kind);
+    sheet.weaponType = kGoodsType;
+    sheet.maxUses = static_cast<uint8_t>(good.uses);
+    sheet.costPerUse = static_cast<uint16_t>(good.costPerUse);
+    sheet.nameTextId = static_cast<uint16_t>(kItemNameTexts + good.kind);
+    rom.SetText(sheet.nameTextId, good.name);
+    if (good.use) {
+      sheet.useTextId = static_cast<uint16_t>(kItemUseTexts + good.kind);
+      rom.SetText(sheet.useTextId, good.use);
+    }
+    if (good.kind == kBooster) {
+      ItemStatBonuses bonuses{};
+      bonuses.power = 2;
+      sheet.statBonuses = rom.AddStatBonuses(bonuses);
+    }
+    rom.PutItem(good.kind, sheet);
+  }
+  for (const ArmoryWeapon& weapon : kArmoryWeapons) {
+    ItemSheet present;
+    std::memcpy(&present, image.data() + (rules_rom::kItemSheets - kRomBase) + sizeof present * weapon.kind,
+                sizeof present);
+    if (present.number != 0) continue;
+    const uint16_t name = static_cast<uint16_t>(kItemNameTexts + weapon.kind);
+    ItemSheet sheet{};
+    sheet.number = static_cast<uint8_t>(weapon.kind);
+    sheet.weaponType = static_cast<uint8_t>(weapon.weaponType);
+    sheet.attributes = kItemWeapon;
+    sheet.maxUses = 40;
+    sheet.might = 5;
+    sheet.hit = 80;
+    sheet.weight = 5;
+    sheet.range = 0x11;
+    sheet.costPerUse = 12;
+    sheet.nameTextId = name;
+    rom.SetText(name, weapon.name);
+    rom.PutItem(weapon.kind, sheet);
+  }
+}
+
+// The recruit, a foot soldier; the promotion item takes the foot soldiers
+// to the promoted class, a stronger soldier with the same pictures (on the
+// map and, where the road has them, in battle).
+void PutRecruitAndClass(RulesRom& rom, int footClass, const ClassSheet& foot) {
+  CharacterSheet person{};
+  person.number = kRecruit;
+  person.defaultClass = static_cast<uint8_t>(footClass);
+  person.baseHp = 20;
+  person.basePower = 5;
+  person.baseSkill = 4;
+  person.baseSpeed = 4;
+  person.baseDefense = 3;
+  person.nameTextId = kRecruitNameText;
+  rom.SetText(kRecruitNameText, kRecruitName);
+  rom.PutCharacter(kRecruit, person);
+  rom.Builder().PutBytes(kPromotionClassList, std::vector<uint8_t>{static_cast<uint8_t>(footClass), 0});
+
+  ClassSheet promoted{};
+  promoted.number = kPromotedClass;
+  promoted.nameTextId = kPromotedClassNameText;
+  promoted.descriptionTextId = kPromotedClassAboutText;
+  promoted.mapSprite = foot.mapSprite;
+  promoted.abilities = kAbilityPromoted;
+  promoted.baseHp = 4;
+  promoted.basePower = 2;
+  promoted.baseSkill = 2;
+  promoted.baseSpeed = 1;
+  promoted.baseDefense = 2;
+  promoted.baseResistance = 1;
+  promoted.constitution = 7;
+  promoted.movement = 6;
+  promoted.maxHp = 60;
+  promoted.maxPower = promoted.maxSkill = promoted.maxSpeed = promoted.maxDefense = promoted.maxResistance =
+      25;
+  promoted.maxConstitution = 20;
+  promoted.expFactor = 2;
+  for (int8_t& gain : promoted.promotionGains) gain = 2;
+  // It walks, wields and fights as the foot soldiers do.
+  std::memcpy(promoted.moveCosts, foot.moveCosts, sizeof promoted.moveCosts);
+  std::memcpy(promoted.terrainBonus, foot.terrainBonus, sizeof promoted.terrainBonus);
+  std::memcpy(promoted.weaponExp, foot.weaponExp, sizeof promoted.weaponExp);
+  promoted.battleAnims = foot.battleAnims;
+  rom.PutClass(kPromotedClass, promoted);
+  rom.SetText(kPromotedClassNameText, kPromotedClassName);
+  rom.SetText(kPromotedClassAboutText, "A soldier who leads");
+}
+
+// --- Frames --------------------------------------------------------------------------
+
+// A frame of the window skin drawn as the menus draw theirs, as a tile
+// block of `columns` x `rows`: each `Frame` a framed window inside it.
+struct Frame {
+  int x, y, width, height;
+};
+std::vector<uint8_t> FrameBlock(int columns, int rows, std::initializer_list<Frame> frames) {
+  std::vector<uint16_t> map(static_cast<size_t>(kMapBufferWidth * kMapBufferWidth), 0);
+  for (const Frame& f : frames) PaintMenuFrame(map.data(), f.x, f.y, f.width, f.height, 0, 0);
+  std::vector<uint16_t> entries;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      entries.push_back(map[static_cast<size_t>(row * kMapBufferWidth + column)]);
+  return choice_screens_rom::CompressedTileBlock(columns, rows, entries);
+}
+
+// The ROM keeps these pictures close together: each must end before the
+// next one's address.
+void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vector<uint8_t>& bytes) {
+  if (address + bytes.size() > next) {
+    std::fprintf(stderr, "road preparations: the picture at 0x%08X runs into 0x%08X\n", address, next);
+    std::abort();
+  }
+  rom.PutBytes(address, bytes);
+}
+
+// The main menu's two frames (the header's above, at tile column 16, row 2;
+// the list's and the description's from column 1, row 6) and Pick Units'
+// (the unit list's on the right, the unit's panel on the left).
+constexpr uint32_t kAtMenuTopFrame = 0x08AE4AAC;
+constexpr uint32_t kAtMenuListFrame = 0x08AE4AEC;
+constexpr uint32_t kPickUnitsFrameTiles = 0x08AE4B84;
+constexpr uint32_t kPickUnitsFrame = 0x08AE4C1C;
+
+void PutFrames(RomBuilder& rom) {
+  PutBefore(rom, kAtMenuTopFrame, kAtMenuListFrame, FrameBlock(14, 4, {{0, 0, 14, 4}}));
+  PutBefore(rom, kAtMenuListFrame, kPickUnitsFrameTiles,
+            FrameBlock(29, 12, {{0, 0, 11, 12}, {11, 0, 18, 12}}));
+  // Pick Units draws its frame from the window skin's tiles; its own tiles
+  // past them are left empty.
+  PutBefore(rom, kPickUnitsFrameTiles, kPickUnitsFrame, EncodeLz77(std::vector<uint8_t>(32, 0)));
+  PutBefore(rom, kPickUnitsFrame, prep_item_screens_rom::kItemsPanelFrame,
+            FrameBlock(30, 20, {{13, 2, 16, 14}, {0, 0, 13, 16}}));
+}
+
+// --- Sprites -------------------------------------------------------------------------
+
+// The gold indicator beside the Items screen's gold: the word, in the ink
+// of the readable font in its palette, in a 32 x 16 sprite (two rows of the
+// sheet's 32 tiles).
+constexpr uint32_t kGoldIndicatorTable = 0x08ADD328;
+constexpr uint32_t kGoldIndicatorPalette = 0x08AE4A8C;
+constexpr int kLanguages = 5;
+constexpr int kSpriteInk = 2;
+
+std::vector<uint8_t> PaletteWithInk(int ink, uint16_t colour) {
+  std::vector<uint8_t> bytes(kPaletteBytes, 0);
+  bytes[static_cast<size_t>(2 * ink)] = static_cast<uint8_t>(colour);
+  bytes[static_cast<size_t>(2 * ink + 1)] = static_cast<uint8_t>(colour >> 8);
+  return bytes;
+}
+
+// A table of one address per language. Five equal addresses after a zero
+// word read as a moving-unit sprite table to the start-up search; the word
+// before the table is none.
+void PutPerLanguage(RomBuilder& rom, uint32_t table, const std::vector<uint8_t>& sheet) {
+  const uint32_t address = rom.Add(EncodeLz77(sheet));
+  rom.Put32(table - 4, 0xFFFFFFFF);
+  for (int language = 0; language < kLanguages; ++language)
+    rom.Put32(table + 4u * static_cast<uint32_t>(language), address);
+}
+
+void PutGoldIndicator(RomBuilder& rom) {
+  TileSheet word(32, 2);
+  word.Word(2, 3, "Gold", kSpriteInk);
+  PutPerLanguage(rom, kGoldIndicatorTable, word.Bytes());
+  rom.PutBytes(kGoldIndicatorPalette, PaletteWithInk(kSpriteInk, ReadableInkColors().front()));
+}
+
+// The preparations map's sheet: the banner its corner shows (64 x 16 at
+// the sheet's first tiles) and the key legend under its menu (a strip of
+// 32 x 8 sprites from tile 11 of the first row: the left group shows tiles
+// 21 to 32, the right group tiles 11 to 22, and the two overlap on screen
+// by their ends, which stay empty).
+// Their sprite palette on the map is the interface's, whose colour 13 is
+// white.
+constexpr int kLegendFirstTile = 11;
+constexpr int kMapSheetInk = 13;
+void PutPreparationsMapSheet(RomBuilder& rom) {
+  TileSheet sheet(32, 2);
+  sheet.Word(4, 3, "Preparing", kMapSheetInk);
+  sheet.Word(8 * (kLegendFirstTile + 2), 0, "Start Map", kMapSheetInk);
+  sheet.Word(8 * (kLegendFirstTile + 12), 0, "A Pick B Menu", kMapSheetInk);
+  PutPerLanguage(rom, kBannerGraphicsTable, sheet.Bytes());
+}
+
+// The shop shows the backdrop picture of the preparation screens: its 32 x
+// 20 tiles in order.
+void PutShopBackdrop(RomBuilder& rom) {
+  constexpr int kColumns = 30;
+  constexpr int kRows = 20;
+  std::vector<uint16_t> entries;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      entries.push_back(static_cast<uint16_t>(32 * row + column));
+  rom.PutBytes(kShopBackdropMap, choice_screens_rom::CompressedTileBlock(kColumns, kRows, entries));
+}
+
+}  // namespace
+
+void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
+  RomBuilder& builder = rom.Builder();
+  const std::vector<uint8_t> image = builder.Bytes();
+  ClassSheet foot;
+  std::memcpy(&foot,
+              image.data() + (rules_rom::kClassSheets - kRomBase) +
+                  sizeof(ClassSheet) * static_cast<size_t>(footClass - 1),
+              sizeof foot);
+  PutWords(rom);
+  PutItems(rom, image);
+  PutRecruitAndClass(rom, footClass, foot);
+  // The chapter's number and title, in its record.
+  builder.Put8(ChapterField(chapter, offsetof(ChapterInfo, chapterNumber)),
+               static_cast<uint8_t>(2 * chapter));
+  builder.Put16(ChapterField(chapter, offsetof(ChapterInfo, titleTextId)), kChapterTitleText);
+  rom.SetText(kChapterTitleText, kChapterTitle);
+  prep_header_rom::PutPrepHeaderPictures(rom);
+  prep_item_screens_rom::PutPrepItemScreenPictures(builder);
+  prep_item_screens_rom::PutShopSprites(builder);
+  // The tabs of the item lists by their weapon types: swords, lances, axes,
+  // bows, staves (mending), fire, light, dark and the other items.
+  static const char* const kTabLetters[9] = {"S", "L", "A", "B", "M", "F", "W", "D", "I"};
+  prep_item_screens_rom::PutLabelledTabs(builder, kTabLetters, ReadableInkColors().front());
+  PutFrames(builder);
+  PutGoldIndicator(builder);
+  PutPreparationsMapSheet(builder);
+  PutShopBackdrop(builder);
+}
+
+void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
+  UnitDefinition recruit{};
+  recruit.character = kRecruit;
+  WriteBitField(recruit.word, 1, 2, kPlayerSide);
+  WriteBitField(recruit.word, 3, 5, kRecruitLevel);
+  WriteBitField(recruit.word, 8, 6, kRecruitX);
+  WriteBitField(recruit.word, 14, 6, kRecruitY);
+  const int items[] = {kPromotion, kBooster, kRope, kLamp};
+  for (size_t i = 0; i < std::size(items); ++i) recruit.items[i] = static_cast<uint8_t>(items[i]);
+  std::vector<uint8_t> list(2 * sizeof recruit, 0);
+  std::memcpy(list.data(), &recruit, sizeof recruit);
+  opening.OpWord(0x2C, 0, {0}, rom.Add(list)).Op(0x30, 0);
+  opening.SetSlot(kGoldSlot, kGold).Op(0x37, 1, {kLeader});
+  opening.Op(0x3E, 0);
+}
+
+uint32_t PlaceDeploymentList(RomBuilder& rom, std::span<const std::pair<int, int>> tiles) {
+  std::vector<uint8_t> list;
+  for (const auto& [x, y] : tiles) {
+    UnitDefinition definition{};
+    definition.character = kLeader;
+    WriteBitField(definition.word, 3, 5, 1);
+    WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(x));
+    WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(y));
+    const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
+    list.insert(list.end(), raw, raw + sizeof definition);
+  }
+  list.resize(list.size() + sizeof(UnitDefinition), 0);
+  return rom.Add(list);
+}
+
+}  // namespace road_preparations_rom

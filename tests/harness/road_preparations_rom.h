@@ -1,0 +1,58 @@
+// The main road's preparations before chapter 2, of the tests' own making:
+// a recruit who joins there (more units than the chapter deploys, so that
+// Pick Units has a choice to offer), a stat booster and a promotion item
+// with the promoted class they lead to, goods to buy and sell, the
+// armory's stock, gold, and the words and pictures of the preparation
+// screens. Nothing of it comes from a game.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "tests/harness/event_script.h"
+#include "tests/harness/rules_rom.h"
+
+namespace road_preparations_rom {
+
+// The recruit: a level-10 soldier carrying the booster, the promotion item
+// and goods to sell.
+constexpr int kRecruit = 4;
+constexpr const char* kRecruitName = "Delia";
+constexpr int kRecruitLevel = 10;
+
+// The items. The booster and the promotion item are kinds the program gives
+// their effect; the goods are kinds of the road's own.
+constexpr int kBooster = 92;     // adds to power
+constexpr int kPromotion = 100;  // promotes the foot soldiers
+constexpr int kRope = 0x40;
+constexpr int kLamp = 0x41;
+constexpr const char* kBoosterName = "Might Drop";
+constexpr const char* kPromotionName = "Crest";
+constexpr const char* kRopeName = "Rope";
+constexpr const char* kLampName = "Lamp";
+
+// The class the promotion item leads to from the foot soldiers' class.
+constexpr int kPromotedClass = 3;
+constexpr const char* kPromotedClassName = "Captain";
+
+// The party's gold when the preparations begin.
+constexpr int kGold = 3000;
+
+// The words of the preparation screens (the Items screen's commands, the
+// screens' titles and prompts, the shopkeeper's lines, the item-use
+// screen's labels and results), the pictures they are drawn with, the
+// recruit, the items, the promoted class (drawn and moving as `footClass`,
+// the class of the road's units, whose sheet is in place) and `chapter`'s
+// number and title. Before the ROM is installed.
+void PutPreparationsContent(RulesRom& rom, int footClass, int chapter);
+
+// What chapter 2's opening does after its units are in: the recruit joins,
+// the party receives its gold, and the preparations begin.
+void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom);
+
+// The chapter's player-unit list: one deployment tile for each player unit
+// among `tiles` (x, y), so that the units the chapter loads stand where it
+// loads them.
+uint32_t PlaceDeploymentList(RomBuilder& rom, std::span<const std::pair<int, int>> tiles);
+
+}  // namespace road_preparations_rom
