@@ -93,7 +93,8 @@ bool RomAddressListRowAnchor(RomTableAnchor* anchor) {
 RomTableResult FindRomTable(const RomTableRow& row);
 
 // Start-up: searches every table of the list, builds each destination, and
-// logs one summary line of what it found. Returns how many were found.
+// logs one line: how many were found and the name of each that was not
+// (missing or ambiguous). Returns how many were found.
 int FindRomTables();
 
 // The list itself (later tables add rows).

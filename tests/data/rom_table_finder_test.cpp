@@ -8,6 +8,7 @@
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
+#include "tests/harness/rom_table_log.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_sprite_rom.h"
@@ -49,8 +50,8 @@ TEST_F(RomTableFinderTest, OneTableIsFoundAndItsNativeRecordsBuilt) {
   StderrCapture capture;
   EXPECT_EQ(FindRomTables(), 2) << "the map-sprite and moving-unit tables are placed, no faces";
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("map sprites at 0x08200000"), std::string::npos) << log;
-  EXPECT_NE(log.find("moving-unit sprites at 0x08400000"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "map sprites"), RomTableLogged::kFound) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "moving-unit sprites"), RomTableLogged::kFound) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 
   EXPECT_EQ(gMapSpriteTableFound, 1);
@@ -68,11 +69,11 @@ TEST_F(RomTableFinderTest, TwoCopiesOrNoneLeaveTheTableMissingWithOneLine) {
     const char* name;
     int copies;
     int matches;
-    const char* logged;
+    RomTableLogged logged;
   };
   const Case cases[] = {
-      {"no table", 0, 0, "map sprites not found"},
-      {"two copies", 2, 2, "map sprites ambiguous"},
+      {"no table", 0, 0, RomTableLogged::kMissing},
+      {"two copies", 2, 2, RomTableLogged::kAmbiguous},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +88,7 @@ TEST_F(RomTableFinderTest, TwoCopiesOrNoneLeaveTheTableMissingWithOneLine) {
     StderrCapture capture;
     EXPECT_EQ(FindRomTables(), 0) << "neither table";
     const std::string log = capture.Take();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "map sprites"), c.logged) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(gMapSpriteTableFound, 0);
     EXPECT_EQ(gMapSpriteTable[5].sizeKind, 0) << "the native records are cleared";
@@ -210,7 +211,7 @@ TEST_F(RomTableFinderTest, TheWalkingGraphicsTableIsFoundAndBuilt) {
   StderrCapture capture;
   EXPECT_EQ(FindRomTables(), 1) << "only this table";
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("moving-unit sprites at 0x08400000"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "moving-unit sprites"), RomTableLogged::kFound) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_EQ(gMoveUnitSpriteTableFound, 1);
   EXPECT_EQ(gMoveUnitSpriteTable[0].graphics, nullptr);
@@ -245,11 +246,11 @@ TEST_F(RomTableFinderTest, NoWalkingGraphicsTableOrTwoLeaveNoneWithOneLine) {
     const char* name;
     int copies;
     int matches;
-    const char* logged;
+    RomTableLogged logged;
   };
   const Case cases[] = {
-      {"no table", 0, 0, "moving-unit sprites not found"},
-      {"two copies", 2, 2, "moving-unit sprites ambiguous"},
+      {"no table", 0, 0, RomTableLogged::kMissing},
+      {"two copies", 2, 2, RomTableLogged::kAmbiguous},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,7 +265,7 @@ TEST_F(RomTableFinderTest, NoWalkingGraphicsTableOrTwoLeaveNoneWithOneLine) {
     StderrCapture capture;
     FindRomTables();
     const std::string log = capture.Take();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "moving-unit sprites"), c.logged) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(gMoveUnitSpriteTableFound, 0);
     EXPECT_EQ(gMoveUnitSpriteTable[5].graphics, nullptr) << "the native records are cleared";
