@@ -184,6 +184,15 @@ bool IsFrameMapHeader(uint32_t address) {
   return size >= exact && size <= (exact + 3) / 4 * 4;
 }
 
+bool IsFrameMapListAlone(const uint8_t* records, uint32_t address, int count) {
+  for (int n = 0; n < count; ++n) {
+    if (!IsFrameMapHeader(ReadUnaligned32(records + 4 * n))) return false;
+  }
+  if (address >= kRomBase + 4 && IsFrameMapHeader(ReadUnaligned32(records - 4))) return false;
+  const uint32_t after = address + 4 * static_cast<uint32_t>(count);
+  return !IsInstalledRomRange(after, 4) || !IsFrameMapHeader(ReadUnaligned32(records + 4 * count));
+}
+
 bool RomAddressListFingerprint(const RomAddressList& list, const uint8_t* words) {
   for (int i = 0; i < list.pinCount; ++i) {
     const RomAddressPin& pin = list.pins[i];
