@@ -4,16 +4,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/mapview/move_unit.h"
-#include "tests/harness/rom_table_log.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace {
 
@@ -239,6 +240,27 @@ TEST_F(RomTableFinderTest, TheMainRoadsSpriteTablesAreEachFoundOnce) {
     EXPECT_EQ(result.matches, 1);
     EXPECT_EQ(result.address, address);
   }
+}
+
+// The main road's ROM holds every table the start-up finder looks for, each
+// once, but the wide event picture: the road's class-name letters and
+// opening backdrop rows are lists of small compressed blocks too, and read
+// as more copies of it. The one line names it alone.
+TEST_F(RomTableFinderTest, TheMainRoadHoldsEveryTableOnceButTheWideEventPicture) {
+  RulesRom rom;
+  main_road::PutMainRoadContent(rom);
+  rom.Install();
+  const std::string left = "wide event picture";
+  for (int n = 0; n < kRomTableRowCount; ++n) {
+    const RomTableRow& row = kRomTableRows[n];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(FindRomTable(row).matches, row.name == left ? 2 : 1);
+  }
+  StderrCapture capture;
+  EXPECT_EQ(FindRomTables(), kRomTableRowCount - 1);
+  const std::string log = capture.Take();
+  EXPECT_EQ(RomTableLoggedNames(log, "ambiguous: "), std::vector<std::string>{left}) << log;
+  EXPECT_EQ(log.find("not found"), std::string::npos) << log;
 }
 
 TEST_F(RomTableFinderTest, NoWalkingGraphicsTableOrTwoLeaveNoneWithOneLine) {
