@@ -227,14 +227,22 @@ bool StepSlide(SlideProc& slide) {
   return slide.counter >= slide.total;
 }
 
+// The windows stop redrawing one frame after the slide's last step, so that
+// their owners draw them once where they settle: the gauge runs before the
+// slides in a frame, and a window frozen in the step that places it would
+// stay where the step before left it, a row off.
+void WindowFreezeStep(Proc* proc) {
+  FreezeEkrGaugeBg();
+  ProcTerminate(proc);
+}
+
 void WindowAppearStep(Proc* proc) {
   SlideProc& slide = SlideOf(proc);
   const bool last = StepSlide(slide);
   SetEkrGaugePosition(gLowerWindowOffsetX, gLowerWindowOffsetY + SlideValue(slide, kWindowSlideDistance, 0));
   if (!last) return;
   gWindowSettled = 0;
-  FreezeEkrGaugeBg();
-  ProcTerminate(proc);
+  ProcSetRoutine(proc, WindowFreezeStep);
 }
 
 constexpr ProcCommand kEkrWindowAppearScript[] = {
@@ -242,6 +250,13 @@ constexpr ProcCommand kEkrWindowAppearScript[] = {
     ProcCmdSetRoutine(WindowAppearStep),
     ProcCmdEnd(),
 };
+
+// As the windows below: the plates are drawn where they settle first.
+void NamewinFreezeStep(Proc* proc) {
+  FreezeUpperWindow();
+  if (SlideOf(proc).direction == 2) EndEkrDispUP();
+  ProcTerminate(proc);
+}
 
 void NamewinAppearStep(Proc* proc) {
   SlideProc& slide = SlideOf(proc);
@@ -254,9 +269,7 @@ void NamewinAppearStep(Proc* proc) {
   SetUpperWindowPosition(0, SlideValue(slide, kNamewinSlideDistance, 0));
   if (!last) return;
   gNamewinSettled = 0;
-  FreezeUpperWindow();
-  if (slide.direction == 2) EndEkrDispUP();
-  ProcTerminate(proc);
+  ProcSetRoutine(proc, NamewinFreezeStep);
 }
 
 constexpr ProcCommand kEkrNamewinAppearScript[] = {

@@ -184,6 +184,15 @@ bool IsFrameMapHeader(uint32_t address) {
   return size >= exact && size <= (exact + 3) / 4 * 4;
 }
 
+bool IsFrameMapListAlone(const uint8_t* records, uint32_t address, int count) {
+  for (int n = 0; n < count; ++n) {
+    if (!IsFrameMapHeader(ReadUnaligned32(records + 4 * n))) return false;
+  }
+  if (address >= kRomBase + 4 && IsFrameMapHeader(ReadUnaligned32(records - 4))) return false;
+  const uint32_t after = address + 4 * static_cast<uint32_t>(count);
+  return !IsInstalledRomRange(after, 4) || !IsFrameMapHeader(ReadUnaligned32(records + 4 * count));
+}
+
 bool RomAddressListFingerprint(const RomAddressList& list, const uint8_t* words) {
   for (int i = 0; i < list.pinCount; ++i) {
     const RomAddressPin& pin = list.pins[i];
@@ -302,33 +311,48 @@ RomTableResult FindRomTable(const RomTableRow& row) {
   return search.result;
 }
 
+namespace {
+
+// Appends the names of the rows whose search ended with `matches` (0 or 2),
+// each once, after `heading`; with the first match of an ambiguous one.
+int AppendRows(char* summary, int used, int size, const RowSearch* searches, int matches,
+               const char* heading) {
+  bool first = true;
+  for (int n = 0; n < kRomTableRowCount && used >= 0 && used < size; ++n) {
+    const RomTableResult& result = searches[n].result;
+    if (result.matches != matches) continue;
+    const char* name = kRomTableRows[n].name;
+    const char* separator = first ? heading : ", ";
+    used += matches
+                ? std::snprintf(summary + used, static_cast<size_t>(size - used), "%s%s (0x%08X and more)",
+                                separator, name, result.address)
+                : std::snprintf(summary + used, static_cast<size_t>(size - used), "%s%s", separator, name);
+    first = false;
+  }
+  return used;
+}
+
+}  // namespace
+
 int FindRomTables() {
-  char summary[1024];
-  int used = std::snprintf(summary, sizeof summary, "ROM tables:");
   int found = 0;
   RowSearch searches[kRomTableRowCapacity];
   for (int n = 0; n < kRomTableRowCount; ++n) searches[n] = StartRowSearch(kRomTableRows[n]);
   RunRowSearches(searches, kRomTableRowCount);
   for (int n = 0; n < kRomTableRowCount; ++n) {
-    const RomTableRow& row = kRomTableRows[n];
-    const RomTableResult result = searches[n].result;
-    const bool single = result.matches == 1;
-    row.build(single ? ConsoleAddress<const uint8_t>(result.address) : nullptr);
+    const bool single = searches[n].result.matches == 1;
+    kRomTableRows[n].build(single ? ConsoleAddress<const uint8_t>(searches[n].result.address) : nullptr);
     found += single;
-    if (used < 0 || used >= static_cast<int>(sizeof summary)) continue;
-    const size_t room = sizeof summary - static_cast<size_t>(used);
-    if (single) {
-      used += std::snprintf(summary + used, room, " %s at 0x%08X", row.name, result.address);
-    } else if (result.matches == 0) {
-      used += std::snprintf(summary + used, room, " %s not found", row.name);
-    } else {
-      used +=
-          std::snprintf(summary + used, room, " %s ambiguous (0x%08X and more)", row.name, result.address);
-    }
-    if (n + 1 < kRomTableRowCount && used > 0 && used < static_cast<int>(sizeof summary)) {
-      used += std::snprintf(summary + used, sizeof summary - static_cast<size_t>(used), ";");
-    }
   }
+  // One line: how many were found, and the name of each that was not.
+  char summary[1024];
+  if (found == kRomTableRowCount) {
+    LogWarning("ROM tables: all %d found", found);
+    return found;
+  }
+  int used = std::snprintf(summary, sizeof summary, "ROM tables: %d of %d found", found, kRomTableRowCount);
+  used = AppendRows(summary, used, sizeof summary, searches, 0, "; not found: ");
+  AppendRows(summary, used, sizeof summary, searches, 2, "; ambiguous: ");
   LogWarning("%s", summary);
   return found;
 }

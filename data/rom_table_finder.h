@@ -45,6 +45,11 @@ struct RomTableResult {
 // must carry as plain bytes), 2 + 2 x width x height rounded up to a word
 // at most. Fingerprints of frame-map tables use it.
 bool IsFrameMapHeader(uint32_t address);
+// Whether `count` words at `records` (console address `address`) are frame
+// maps (IsFrameMapHeader) that stand alone: the words just before and just
+// after are not frame maps too, so that part of a longer list (another
+// effect's) never counts as a match.
+bool IsFrameMapListAlone(const uint8_t* records, uint32_t address, int count);
 
 // --- Address lists -----------------------------------------------------------
 // A list of N consecutive 32-bit ROM words, each the address of compressed
@@ -93,7 +98,8 @@ bool RomAddressListRowAnchor(RomTableAnchor* anchor) {
 RomTableResult FindRomTable(const RomTableRow& row);
 
 // Start-up: searches every table of the list, builds each destination, and
-// logs one summary line of what it found. Returns how many were found.
+// logs one line: how many were found and the name of each that was not
+// (missing or ambiguous). Returns how many were found.
 int FindRomTables();
 
 // The list itself (later tables add rows).

@@ -70,7 +70,13 @@ bool SmallPortraitOf(int faceId, const void** tiles, const void** palette, bool*
 
 const FaceData* GetFaceData(int faceId) {
   if (faceId <= 0 || faceId >= kFaceIdCount) {
-    LogWarning("GetFaceData: face id %d is outside 1..%d; nothing is shown", faceId, kFaceIdCount - 1);
+    // The windows ask again each time they redraw: said once.
+    static bool logged;
+    if (!logged) {
+      LogWarning("GetFaceData: face id %d is outside 1..%d; nothing is shown (further ids are not logged)",
+                 faceId, kFaceIdCount - 1);
+    }
+    logged = true;
     return nullptr;
   }
   if (!gFaceTableFound) return nullptr;

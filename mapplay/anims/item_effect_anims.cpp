@@ -1301,19 +1301,6 @@ const ProcCommand kMapItemAnim84[] = {
 
 namespace {
 
-// A run of exactly `count` frame addresses: the words just before and just
-// after are not frame addresses too, so that a part of a longer list (or of
-// the other effect's list) never counts as a match.
-bool IsFrameMapList(const uint8_t* records, uint32_t address, int count) {
-  for (int n = 0; n < count; ++n) {
-    if (!IsFrameMapHeader(ReadUnaligned32(records + 4 * n))) return false;
-  }
-  if (address >= kRomBase + 4 && IsFrameMapHeader(ReadUnaligned32(records - 4))) return false;
-  const uint32_t after = address + 4 * static_cast<uint32_t>(count);
-  if (IsInstalledRomRange(after, 4) && IsFrameMapHeader(ReadUnaligned32(records + 4 * count))) return false;
-  return true;
-}
-
 void BuildFrameMapList(uint32_t* destination, int count, const uint8_t* records) {
   std::memset(destination, 0, sizeof(uint32_t) * static_cast<size_t>(count));
   if (!records) return;
@@ -1323,7 +1310,7 @@ void BuildFrameMapList(uint32_t* destination, int count, const uint8_t* records)
 }  // namespace
 
 bool MapEfxFrameSeqMapsFingerprint(const uint8_t* records, uint32_t address) {
-  return IsFrameMapList(records, address, kMapEfxFrameSeqMapCount);
+  return IsFrameMapListAlone(records, address, kMapEfxFrameSeqMapCount);
 }
 
 void BuildMapEfxFrameSeqMaps(const uint8_t* records) {
@@ -1331,7 +1318,7 @@ void BuildMapEfxFrameSeqMaps(const uint8_t* records) {
 }
 
 bool MapEfxFrames10MapsFingerprint(const uint8_t* records, uint32_t address) {
-  return IsFrameMapList(records, address, kMapEfxFrames10Count);
+  return IsFrameMapListAlone(records, address, kMapEfxFrames10Count);
 }
 
 void BuildMapEfxFrames10Maps(const uint8_t* records) {

@@ -280,11 +280,10 @@ void ReplaceUnitByTrapMonster(MapUnit* old) {
 
 // --- The frames' table in the ROM ----------------------------------------------
 
-bool UnitReplaceFrameTableFingerprint(const uint8_t* records, uint32_t) {
-  for (int n = 0; n < kUnitReplaceFrameCount; ++n) {
-    if (!IsFrameMapHeader(ReadUnaligned32(records + 4 * n))) return false;
-  }
-  return true;
+// Seven frames standing alone: seven of a longer list of another effect's
+// frames are not the table.
+bool UnitReplaceFrameTableFingerprint(const uint8_t* records, uint32_t address) {
+  return IsFrameMapListAlone(records, address, kUnitReplaceFrameCount);
 }
 
 void BuildUnitReplaceFrameTable(const uint8_t* records) {

@@ -60,9 +60,28 @@ struct Source {
   size_t readable;
 };
 
+// Data of the installed ROM never change: a fault in them comes back each
+// time the game reads them, so each ROM address is reported once per ROM
+// installed (data elsewhere may change and are reported every time).
+constexpr int kRomFaultMemory = 64;
+const void* gRomFaults[kRomFaultMemory];
+int gRomFaultCount;
+
+bool FirstReportOf(const void* source) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(source);
+  if (at < kRomBase || at >= kRomBase + kRomRegionSize) return true;
+  for (int n = 0; n < gRomFaultCount; ++n) {
+    if (gRomFaults[n] == source) return false;
+  }
+  if (gRomFaultCount < kRomFaultMemory) gRomFaults[gRomFaultCount++] = source;
+  return true;
+}
+
 bool LogSourceEnd(const char* decoder, const void* source, uint32_t written) {
-  LogWarning("%s: data at %p run past the end of their memory region after %u output bytes", decoder, source,
-             written);
+  if (FirstReportOf(source)) {
+    LogWarning("%s: data at %p run past the end of their memory region after %u output bytes", decoder,
+               source, written);
+  }
   return false;
 }
 
@@ -129,12 +148,16 @@ bool DecompressLz77(const void* source, void* destination, size_t capacity, size
   if (!in.Has(0, 4)) return LogSourceEnd("LZ77", source, 0);
   const uint32_t header = in.Word(0);
   if (HeaderType(header) != kTypeLz77) {
-    LogWarning("LZ77: bad header %08X at %p", header, source);
+    if (FirstReportOf(source)) {
+      LogWarning("LZ77: bad header %08X at %p", header, source);
+    }
     return false;
   }
   const uint32_t size = HeaderSize(header);
   if (size > capacity) {
-    LogWarning("LZ77: %u bytes do not fit in %zu at %p", size, capacity, source);
+    if (FirstReportOf(source)) {
+      LogWarning("LZ77: %u bytes do not fit in %zu at %p", size, capacity, source);
+    }
     return false;
   }
   size_t at = 4;
@@ -156,7 +179,9 @@ bool DecompressLz77(const void* source, void* destination, size_t capacity, size
       uint32_t length = (first >> 4) + 3;
       const uint32_t distance = (((first & 0x0F) << 8) | second) + 1;
       if (distance > written) {
-        LogWarning("LZ77: reference %u bytes back at output byte %u at %p", distance, written, source);
+        if (FirstReportOf(source)) {
+          LogWarning("LZ77: reference %u bytes back at output byte %u at %p", distance, written, source);
+        }
         return false;
       }
       if (length > size - written) length = size - written;
@@ -172,7 +197,9 @@ bool DecompressRunLength(const void* source, void* destination, size_t capacity,
   if (!in.Has(0, 4)) return LogSourceEnd("RunLength", source, 0);
   const uint32_t size = HeaderSize(in.Word(0));
   if (size > capacity) {
-    LogWarning("RunLength: %u bytes do not fit in %zu at %p", size, capacity, source);
+    if (FirstReportOf(source)) {
+      LogWarning("RunLength: %u bytes do not fit in %zu at %p", size, capacity, source);
+    }
     return false;
   }
   size_t at = 4;
@@ -208,14 +235,18 @@ bool DecompressHuffman(const void* source, void* destination, size_t capacity, s
   const uint32_t header = in.Word(0);
   const unsigned bitsPerSymbol = header & 0x0F;
   if (bitsPerSymbol != 4 && bitsPerSymbol != 8) {
-    LogWarning("HuffUnComp: unsupported %u bits per symbol", bitsPerSymbol);
+    if (FirstReportOf(source)) {
+      LogWarning("HuffUnComp: unsupported %u bits per symbol", bitsPerSymbol);
+    }
     return false;
   }
   const uint32_t size = HeaderSize(header);
   if (size == 0) return true;
   const size_t wholeWords = (size_t{size} + 3) & ~size_t{3};
   if (wholeWords > capacity) {
-    LogWarning("HuffUnComp: %zu bytes do not fit in %zu at %p", wholeWords, capacity, source);
+    if (FirstReportOf(source)) {
+      LogWarning("HuffUnComp: %zu bytes do not fit in %zu at %p", wholeWords, capacity, source);
+    }
     return false;
   }
   if (!in.Has(4, 1)) return LogSourceEnd("HuffUnComp", source, 0);
@@ -241,7 +272,9 @@ bool DecompressHuffman(const void* source, void* destination, size_t capacity, s
       const uint8_t value = base[node];
       const size_t child = ((node + 2) & ~size_t{1}) + (value & 0x3Fu) * 2 + right;
       if (child >= treeEnd) {
-        LogWarning("HuffUnComp: tree node outside the tree at %p", source);
+        if (FirstReportOf(source)) {
+          LogWarning("HuffUnComp: tree node outside the tree at %p", source);
+        }
         return false;
       }
       const bool isData = right ? (value & 0x40) : (value & 0x80);
@@ -264,6 +297,8 @@ bool DecompressHuffman(const void* source, void* destination, size_t capacity, s
 }
 
 }  // namespace
+
+void ForgetRomDataFaults() { gRomFaultCount = 0; }
 
 void BiosBlockCopy(const void* source, void* destination, uint32_t control) {
   const uint32_t count = control & kCountMask;

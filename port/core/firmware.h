@@ -72,6 +72,8 @@ void BiosObjAffineSetup(const void* sources, void* destination, int32_t count, i
 // Data outside the console's memory (native buffers) have no known end and
 // are read as far as their stream goes; the caller vouches for them.
 // The Ram and Vram entry points behave identically (byte writes).
+// A fault in data of the installed ROM is logged the first time only: the
+// game reads the same data again and again, and they do not change.
 
 // LZ77 (type 1); a reference reaching before the output start stops decoding.
 void Lz77DecompressToRam(const void* source, void* destination, size_t capacity);
@@ -89,6 +91,8 @@ void HuffUnComp(const void* source, void* destination, size_t capacity);
 // that may be trusted. True when the whole size the header names was output;
 // any other type answers false.
 bool DecompressWithin(const void* source, size_t sourceBytes, void* destination, size_t capacity);
+// Forgets the ROM faults logged: a new ROM is installed.
+void ForgetRomDataFaults();
 
 // Runs one console frame (Port_RunFrame).
 void WaitForVBlank();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "port/core/firmware.h"
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
@@ -84,4 +85,5 @@ void WriteRomPieces(std::span<const RomPiece> pieces, size_t size) {
   FillOpenBus(size & ~size_t{1});
   SetRomReadOnly(true);
   SetInstalledRomSize(size);
+  ForgetRomDataFaults();
 }

@@ -14,6 +14,7 @@
 #include "tests/harness/anim_set_writer.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace battle_anim_finder_test {
 
@@ -108,9 +109,9 @@ TEST_F(BattleAnimFinderTest, EachTableIsFoundWhateverItsLabelFieldAndItsRecordsB
     StderrCapture capture;
     FindRomTables();
     const std::string log = capture.Take();
-    EXPECT_NE(log.find("battle animations at 0x08300000"), std::string::npos) << log;
-    EXPECT_NE(log.find("battle animation palettes at 0x08380000"), std::string::npos) << log;
-    EXPECT_NE(log.find("character palettes at 0x08390001"), std::string::npos) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "battle animations"), RomTableLogged::kFound) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "battle animation palettes"), RomTableLogged::kFound) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "character palettes"), RomTableLogged::kFound) << log;
 
     EXPECT_TRUE(AreBattleAnimTablesFound());
     EXPECT_STREQ(gBattleAnimEntries[0].label, "lorm_sp1");
@@ -142,11 +143,11 @@ TEST_F(BattleAnimFinderTest, TwoCopiesOrNoneLeaveEachTableMissing) {
   struct Case {
     const char* name;
     int copies;
-    const char* logged;
+    RomTableLogged logged;
   };
   const Case cases[] = {
-      {"no tables", 0, "not found"},
-      {"two copies", 2, "ambiguous"},
+      {"no tables", 0, RomTableLogged::kMissing},
+      {"two copies", 2, RomTableLogged::kAmbiguous},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,8 +162,8 @@ TEST_F(BattleAnimFinderTest, TwoCopiesOrNoneLeaveEachTableMissing) {
     StderrCapture capture;
     FindRomTables();
     const std::string log = capture.Take();
-    for (const char* name : {"battle animations ", "battle animation palettes ", "character palettes "}) {
-      EXPECT_NE(log.find(std::string(name) + c.logged), std::string::npos) << name << log;
+    for (const char* name : {"battle animations", "battle animation palettes", "character palettes"}) {
+      EXPECT_EQ(RomTableLoggedState(log, name), c.logged) << name << log;
     }
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_FALSE(AreBattleAnimTablesFound());

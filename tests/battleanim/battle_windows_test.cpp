@@ -198,8 +198,36 @@ TEST_F(BattleWindowsTest, SlidesRunFromTheirStartToTheirEnd) {
   EXPECT_EQ(upper.noRedraw, 1);
   StartEkrNamewinAppear(2, 3, 0);
   for (int frame = 0; frame < 3; ++frame) RunTree(3);
+  EXPECT_NE(gEkrDispUPProc, nullptr) << "the plates are drawn where they settle first";
+  RunTree(3);
   EXPECT_EQ(gEkrDispUPProc, nullptr) << "direction 2 ends the upper window";
   EndEkrGauge();
+}
+
+// A slide's last step puts the windows at their places: the frame after it
+// shows the gauge's panels from row 13 and the plates from row 0, with the
+// trees run in the main loop's order, before the windows stop redrawing.
+TEST_F(BattleWindowsTest, SlidesInEndWithTheWindowsDrawnWhereTheySettle) {
+  constexpr uint32_t kLeftPlate = 0x08A42940;
+  constexpr uint32_t kLeftPanel = 0x08A42AA8;
+  for (int n = 0; n < 15 * 6; ++n) rom.Put16(kLeftPlate + 2u * n, static_cast<uint16_t>(n + 1));
+  for (int n = 0; n < 15 * 7; ++n) rom.Put16(kLeftPanel + 2u * n, static_cast<uint16_t>(0x100 + n));
+  rom.Install();
+  StartEkrGauge();
+  StartEkrDispUP();
+  StartEkrWindowAppear(0, 11);
+  StartEkrNamewinAppear(0, 11, 0);
+  for (int frame = 0; frame < 13; ++frame) {
+    for (int tree : {1, 3, 5}) RunTree(tree);
+  }
+  EXPECT_TRUE(IsEkrWindowSettled());
+  EXPECT_TRUE(IsEkrNamewinSettled());
+  const uint16_t* bg0 = BgMapBuffer(0);
+  EXPECT_EQ(bg0[13 * 32] & 0xFFF, 0x80 + 0x100) << "the panel's first row on row 13";
+  EXPECT_EQ(bg0[14 * 32] & 0xFFF, 0x80 + 0x100 + 15) << "its second row on row 14";
+  EXPECT_EQ(bg0[0] & 0xFFF, 0x80 + 1) << "the plate's first row on row 0";
+  EndEkrGauge();
+  EndEkrDispUP();
 }
 
 // A side that is not animated keeps an empty plate: its text columns hold

@@ -14,6 +14,7 @@
 #include "tests/harness/class_reel_rom.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(ClassNameLetterTableTest, ThePlacedTableIsFoundAndEveryCodeBuilt) {
   StderrCapture capture;
   FindRomTables();
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("class name letters at 0x08A40000"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "class name letters"), RomTableLogged::kFound) << log;
   EXPECT_EQ(gClassNameLetterGlyphs[int{' '}], class_reel_rom::kSpaceGlyph);
   EXPECT_EQ(gClassNameLetterGlyphs[int{'A'}], class_reel_rom::kLetterAGlyph);
   EXPECT_EQ(ClassNameLetterGlyph('#'), class_reel_rom::kLetterXGlyph);
@@ -128,11 +129,11 @@ TEST_F(ClassNameLetterTableTest, TwoCopiesOrNoneLeaveNoLettersWithOneLine) {
   struct Case {
     const char* name;
     int copies;
-    const char* logged;
+    RomTableLogged logged;
   };
   const Case cases[] = {
-      {"none", 0, "class name letters not found"},
-      {"two copies", 2, "class name letters ambiguous"},
+      {"none", 0, RomTableLogged::kMissing},
+      {"two copies", 2, RomTableLogged::kAmbiguous},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,7 +146,7 @@ TEST_F(ClassNameLetterTableTest, TwoCopiesOrNoneLeaveNoLettersWithOneLine) {
     StderrCapture capture;
     FindRomTables();
     const std::string log = capture.Take();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "class name letters"), c.logged) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(gClassNameLetterGlyphs[int{'A'}], 0u);
     EXPECT_EQ(ClassNameLetterGlyph('A'), 0u) << "no letters";

@@ -16,6 +16,7 @@
 #include "port/core/memory_map.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(EfxAddressListsTest, EachListIsFoundWhereItIsPlacedAndCopied) {
   StderrCapture capture;
   FindRomTables();
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("Purge maps at 0x08300000"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "Purge maps"), RomTableLogged::kFound) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 

@@ -13,6 +13,7 @@
 #include "tests/harness/encoders.h"
 #include "tests/harness/event_picture_rom.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST_F(EventPictureTableTest, BothAreFoundAndTheirNativeRecordsBuilt) {
   StderrCapture capture;
   EXPECT_EQ(FindRomTables(), 2);
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("event pictures at 0x08300000"), std::string::npos) << log;
-  EXPECT_NE(log.find("wide event picture at 0x08310000"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "event pictures"), RomTableLogged::kFound) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "wide event picture"), RomTableLogged::kFound) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 
   EXPECT_EQ(gEventBackgroundTableFound, 1);
@@ -69,12 +70,11 @@ TEST_F(EventPictureTableTest, TwoCopiesOrNoneLeaveNoPictureWithOneLine) {
     const char* name;
     int copies;
     int matches;
-    const char* tableLogged;
-    const char* wideLogged;
+    RomTableLogged logged;
   };
   const Case cases[] = {
-      {"none", 0, 0, "event pictures not found", "wide event picture not found"},
-      {"two copies", 2, 2, "event pictures ambiguous", "wide event picture ambiguous"},
+      {"none", 0, 0, RomTableLogged::kMissing},
+      {"two copies", 2, 2, RomTableLogged::kAmbiguous},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,8 +95,8 @@ TEST_F(EventPictureTableTest, TwoCopiesOrNoneLeaveNoPictureWithOneLine) {
     StderrCapture capture;
     EXPECT_EQ(FindRomTables(), 0);
     const std::string log = capture.Take();
-    EXPECT_NE(log.find(c.tableLogged), std::string::npos) << log;
-    EXPECT_NE(log.find(c.wideLogged), std::string::npos) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "event pictures"), c.logged) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "wide event picture"), c.logged) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(gEventBackgroundTableFound, 0);
     EXPECT_EQ(gEventBackgroundTable[5].graphics, nullptr) << "the native records are cleared";

@@ -14,6 +14,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/opening_rom.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ TEST_F(OpeningRowTablesTest, PlacedTablesAreFoundAndBuilt) {
   StderrCapture capture;
   FindRomTables();
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("opening backdrop row tiles at 0x08300000"), std::string::npos) << log;
-  EXPECT_NE(log.find("opening backdrop row maps at 0x08300400"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "opening backdrop row tiles"), RomTableLogged::kFound) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "opening backdrop row maps"), RomTableLogged::kFound) << log;
   EXPECT_EQ(OpeningBackdropRowTiles[0], 0x08B6A550u);
   EXPECT_EQ(OpeningBackdropRowTiles[99], 0x08B85C4Cu);
   EXPECT_EQ(OpeningBackdropRowMaps[0], 0x08B6A97Cu);
@@ -90,12 +91,9 @@ TEST_F(OpeningRowTablesTest, TwoCopiesOrNoneLeaveBlankRowsWithOneLine) {
     StderrCapture capture;
     FindRomTables();
     const std::string log = capture.Take();
-    const char* tiles =
-        copies == 0 ? "opening backdrop row tiles not found" : "opening backdrop row tiles ambiguous";
-    const char* maps =
-        copies == 0 ? "opening backdrop row maps not found" : "opening backdrop row maps ambiguous";
-    EXPECT_NE(log.find(tiles), std::string::npos) << log;
-    EXPECT_NE(log.find(maps), std::string::npos) << log;
+    const RomTableLogged logged = copies == 0 ? RomTableLogged::kMissing : RomTableLogged::kAmbiguous;
+    EXPECT_EQ(RomTableLoggedState(log, "opening backdrop row tiles"), logged) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "opening backdrop row maps"), logged) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(OpeningBackdropRowTiles[3], 0u);
     EXPECT_EQ(OpeningBackdropRowMaps[3], 0u);

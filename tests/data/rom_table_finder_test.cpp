@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "port/core/memory_map.h"
 #include "rules/mapview/map_sprites.h"
@@ -13,6 +14,7 @@
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/rom_builder.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace {
 
@@ -49,8 +51,8 @@ TEST_F(RomTableFinderTest, OneTableIsFoundAndItsNativeRecordsBuilt) {
   StderrCapture capture;
   EXPECT_EQ(FindRomTables(), 2) << "the map-sprite and moving-unit tables are placed, no faces";
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("map sprites at 0x08200000"), std::string::npos) << log;
-  EXPECT_NE(log.find("moving-unit sprites at 0x08400000"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "map sprites"), RomTableLogged::kFound) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "moving-unit sprites"), RomTableLogged::kFound) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 
   EXPECT_EQ(gMapSpriteTableFound, 1);
@@ -68,11 +70,11 @@ TEST_F(RomTableFinderTest, TwoCopiesOrNoneLeaveTheTableMissingWithOneLine) {
     const char* name;
     int copies;
     int matches;
-    const char* logged;
+    RomTableLogged logged;
   };
   const Case cases[] = {
-      {"no table", 0, 0, "map sprites not found"},
-      {"two copies", 2, 2, "map sprites ambiguous"},
+      {"no table", 0, 0, RomTableLogged::kMissing},
+      {"two copies", 2, 2, RomTableLogged::kAmbiguous},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +89,7 @@ TEST_F(RomTableFinderTest, TwoCopiesOrNoneLeaveTheTableMissingWithOneLine) {
     StderrCapture capture;
     EXPECT_EQ(FindRomTables(), 0) << "neither table";
     const std::string log = capture.Take();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "map sprites"), c.logged) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(gMapSpriteTableFound, 0);
     EXPECT_EQ(gMapSpriteTable[5].sizeKind, 0) << "the native records are cleared";
@@ -210,7 +212,7 @@ TEST_F(RomTableFinderTest, TheWalkingGraphicsTableIsFoundAndBuilt) {
   StderrCapture capture;
   EXPECT_EQ(FindRomTables(), 1) << "only this table";
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("moving-unit sprites at 0x08400000"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "moving-unit sprites"), RomTableLogged::kFound) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_EQ(gMoveUnitSpriteTableFound, 1);
   EXPECT_EQ(gMoveUnitSpriteTable[0].graphics, nullptr);
@@ -240,16 +242,37 @@ TEST_F(RomTableFinderTest, TheMainRoadsSpriteTablesAreEachFoundOnce) {
   }
 }
 
+// The main road's ROM holds every table the start-up finder looks for, each
+// once, but the wide event picture: the road's class-name letters and
+// opening backdrop rows are lists of small compressed blocks too, and read
+// as more copies of it. The one line names it alone.
+TEST_F(RomTableFinderTest, TheMainRoadHoldsEveryTableOnceButTheWideEventPicture) {
+  RulesRom rom;
+  main_road::PutMainRoadContent(rom);
+  rom.Install();
+  const std::string left = "wide event picture";
+  for (int n = 0; n < kRomTableRowCount; ++n) {
+    const RomTableRow& row = kRomTableRows[n];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(FindRomTable(row).matches, row.name == left ? 2 : 1);
+  }
+  StderrCapture capture;
+  EXPECT_EQ(FindRomTables(), kRomTableRowCount - 1);
+  const std::string log = capture.Take();
+  EXPECT_EQ(RomTableLoggedNames(log, "ambiguous: "), std::vector<std::string>{left}) << log;
+  EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+}
+
 TEST_F(RomTableFinderTest, NoWalkingGraphicsTableOrTwoLeaveNoneWithOneLine) {
   struct Case {
     const char* name;
     int copies;
     int matches;
-    const char* logged;
+    RomTableLogged logged;
   };
   const Case cases[] = {
-      {"no table", 0, 0, "moving-unit sprites not found"},
-      {"two copies", 2, 2, "moving-unit sprites ambiguous"},
+      {"no table", 0, 0, RomTableLogged::kMissing},
+      {"two copies", 2, 2, RomTableLogged::kAmbiguous},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,7 +287,7 @@ TEST_F(RomTableFinderTest, NoWalkingGraphicsTableOrTwoLeaveNoneWithOneLine) {
     StderrCapture capture;
     FindRomTables();
     const std::string log = capture.Take();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "moving-unit sprites"), c.logged) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(gMoveUnitSpriteTableFound, 0);
     EXPECT_EQ(gMoveUnitSpriteTable[5].graphics, nullptr) << "the native records are cleared";

@@ -284,7 +284,7 @@ class ProgramEndToEndTest : public ::testing::Test {
 
   // The program with the user's environment, pointed at the virtual screen
   // and the temporary directory; sound goes nowhere. `extra` adds variables
-  // of the test's own ("KVD_WARP=2").
+  // of the test's own (e.g. "KVD_WARP=2").
   void StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> env;
     const std::set<std::string> replaced = {"DISPLAY",         "XDG_DATA_HOME",
@@ -303,6 +303,7 @@ class ProgramEndToEndTest : public ::testing::Test {
     // No desktop portal: the file dialog has nothing to talk to.
     env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + temp_.Path() + "no-bus");
     env.push_back("KVD_DEV_SKIP_ROM_CHECK=1");
+    env.insert(env.end(), extra.begin(), extra.end());
     // In sanitizer builds: the desktop's own libraries (D-Bus, the GL driver)
     // keep memory to the end that the program cannot free. The port's code
     // is leak-checked by the headless tests.

@@ -1,6 +1,7 @@
 // The program's start, quick save by hotkey, window close and the ROM
 // chooser, end to end.
 #include "tests/e2e/e2e_harness.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ TEST_F(ProgramEndToEndTest, RunsASyntheticRomQuickSavesAndQuitsOnWindowClose) {
   EXPECT_EQ(CloseAndWait(window), 0) << Log();
   const std::string log = Log();
   EXPECT_NE(log.find("ROM EU OK"), std::string::npos) << log;
-  EXPECT_NE(log.find("range square frames at 0x"), std::string::npos)
+  EXPECT_NE(log.find("ROM tables: "), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "range square frames"), RomTableLogged::kFound)
       << "the synthetic table is found: " << log;
   EXPECT_NE(log.find("save loaded: " + PreferenceFile("kvd_eu.sav")), std::string::npos) << log;
   const std::string saved = temp_.Read("data/harrowport/kvd/kvd_eu.sav");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/e2e/road_window.h"
+#include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 
 namespace {
@@ -19,9 +20,9 @@ constexpr const char* kRoadPrepMenuEntries[] = {"Pick Units", "Items", "Supports
 // The commands that read whole beside the header's window.
 constexpr const char* kRoadPrepCommands[] = {"List", "Stow", "Arms"};
 constexpr const char* kRoadPrepFirstWeapon = "Sword";
-// The armory's first weapon: 40 uses at 12 gold each, half as much again
-// while the preparations run.
-constexpr int kRoadPrepSwordPrice = 40 * 12 * 3 / 2;
+// The armory's first weapon, the road's sword: its uses at their worth each,
+// half as much again while the preparations run.
+constexpr int kRoadPrepSwordPrice = road_battle::kWeaponUses * road_battle::kCostPerUse * 3 / 2;
 
 std::string RoadPrepGold(int gold) { return std::to_string(gold) + "G"; }
 

@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/save_menu_data.h"
@@ -87,6 +88,7 @@ enum class Wait {
   kIdle,        // the player phase's free cursor, settled, the camera still
   kDestination,
   kMenu,
+  kTarget,     // a target selection, its forecast open
   kFileList,   // the file menu's main list, taking keys
   kModes,      // the new-game mode choice, taking keys
   kFileSlots,  // the file menu's or the picker's slot list, taking keys
@@ -140,10 +142,9 @@ std::vector<Step> SaveInThePicker() {
   };
 }
 
-// From the title's Start to the suspend save in chapter 2.
-std::vector<Step> ToTheSuspend() {
-  std::vector<Step> steps = NewGameFromTheFileMenu();
-  const std::vector<Step> chapter0 = {
+// Chapter 0: both units move and wait; turn 2 ends the chapter.
+std::vector<Step> ChapterZero() {
+  return {
       {"chapter 0: select unit 1", Wait::kIdle, 2, 3, Tap(kKeyA)},
       {"move it two tiles right", Wait::kDestination, 4, 3, Tap(kKeyA)},
       {"Wait", Wait::kMenu, -1, -1, MainRoadLastEntry()},
@@ -151,16 +152,31 @@ std::vector<Step> ToTheSuspend() {
       {"move it down and right", Wait::kDestination, 5, 7, Tap(kKeyA)},
       {"Wait; the phase ends, turn 2 ends the chapter", Wait::kMenu, -1, -1, MainRoadLastEntry()},
   };
-  steps.insert(steps.end(), chapter0.begin(), chapter0.end());
-  const std::vector<Step> save = SaveInThePicker();
-  steps.insert(steps.end(), save.begin(), save.end());
-  const std::vector<Step> chapter2 = {
-      {"chapter 2's preparations: Start begins the chapter", Wait::kPrepMenu, -1, -1, Tap(kKeyStart)},
-      {"chapter 2: select unit 1", Wait::kIdle, 4, 4, Tap(kKeyA)},
-      {"move it two tiles right", Wait::kDestination, 6, 4, Tap(kKeyA)},
-      {"Wait writes a suspend save", Wait::kMenu, -1, -1, MainRoadLastEntry()},
+}
+
+// Chapter 2 opens with the preparations: Start begins the chapter.
+std::vector<Step> ChapterTwoPreparations() {
+  return {{"chapter 2's preparations: Start begins the chapter", Wait::kPrepMenu, -1, -1, Tap(kKeyStart)}};
+}
+
+// Chapter 2's first battle: Ardan walks up to Corvo and attacks him with
+// his sword; the battle scene plays the strikes told in advance.
+std::vector<Step> ChapterTwoFight() {
+  return {
+      {"chapter 2: select Ardan", Wait::kIdle, 4, 4, Tap(kKeyA)},
+      {"beside Corvo", Wait::kDestination, 6, 4, Tap(kKeyA)},
+      {"Attack, the first command", Wait::kMenu, -1, -1, Tap(kKeyA)},
+      {"the sword", Wait::kMenu, -1, -1, Tap(kKeyA)},
+      {"Corvo: the battle writes a suspend save", Wait::kTarget, -1, -1, Tap(kKeyA)},
   };
-  steps.insert(steps.end(), chapter2.begin(), chapter2.end());
+}
+
+// From the title's Start to the suspend save in chapter 2.
+std::vector<Step> ToTheSuspend() {
+  std::vector<Step> steps = NewGameFromTheFileMenu();
+  for (const std::vector<Step>& part :
+       {ChapterZero(), SaveInThePicker(), ChapterTwoPreparations(), ChapterTwoFight()})
+    steps.insert(steps.end(), part.begin(), part.end());
   return steps;
 }
 
@@ -195,6 +211,12 @@ std::string ScriptName(const Proc* proc) {
   return "unnamed";
 }
 
+bool MainRoadSelectionRunning() {
+  for (const Proc& proc : gProcPool)
+    if (ProcIsLive(&proc) && proc.routine == TargetSelectionLoop) return true;
+  return false;
+}
+
 bool MainRoadMapCursorSettled() {
   return gMapScreenState.cursorShownX % 16 == 0 && gMapScreenState.cursorShownY % 16 == 0 &&
          gMapScreenState.cursorShownX == gMapScreenState.cursorTargetX &&
@@ -217,16 +239,21 @@ int QueuedMapSprites() {
 
 // Where the play stands: the chapter, phase, turn and units. (The
 // controller's label differs by the way into the chapter: a resume or a
-// start.)
+// start. A slot without a character is free: a defeated foe's keeps its
+// last place until a save leaves it out.)
 std::string EndState() {
   std::ostringstream text;
   text << "chapter " << int{gPlayState.chapter} << " phase " << int{gPlayState.phase} << " turn "
        << gPlayState.turn << "\n";
   for (const int id : kUnitIds) {
     const MapUnit* unit = UnitBySlot(id);
-    text << "unit " << id << " character " << (unit->character ? int{unit->character->number} : 0) << " at "
-         << int{unit->x} << "," << int{unit->y} << " state 0x" << std::hex << unit->state << std::dec
-         << " hp " << int{unit->hp} << "\n";
+    if (!unit->character) {
+      text << "unit " << id << " free\n";
+      continue;
+    }
+    text << "unit " << id << " character " << int{unit->character->number} << " at " << int{unit->x} << ","
+         << int{unit->y} << " state 0x" << std::hex << unit->state << std::dec << " hp " << int{unit->hp}
+         << "\n";
   }
   return text.str();
 }
@@ -328,6 +355,7 @@ class MainRoadTest : public ConsoleTest {
       case Wait::kDestination:
         return recorder_->PhaseRoutineName() == "destination" && MainRoadMapCursorSettled();
       case Wait::kMenu: return FindMenu() != nullptr;
+      case Wait::kTarget: return MainRoadSelectionRunning();
       case Wait::kFileList: return FileMenuTakesKeys(kSaveMenuLabelMainList);
       case Wait::kFileSlots: return FileMenuTakesKeys(kSaveMenuLabelSlotList);
       case Wait::kModes: {
@@ -603,11 +631,7 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
       EXPECT_TRUE(std::all_of(entries, entries + 32 * 20, [](uint16_t e) { return e == 0; })) << "BG" << bg;
     }
   };
-  const std::vector<Step> road = ToTheSuspend();
-  const auto picker = std::find_if(road.begin(), road.end(), [](const Step& step) {
-    return std::string(step.note).starts_with("the picker");
-  });
-  ASSERT_NO_FATAL_FAILURE(Play({road.begin() + static_cast<long>(steps.size()), picker}));
+  ASSERT_NO_FATAL_FAILURE(Play(ChapterZero()));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
   std::vector<uint8_t> labels(0x4000);
   Decompress(ConsoleAddress<const void>(ConsoleAddress<const uint32_t>(kSaveMenuEntryLabelSheets)[0]),
@@ -660,6 +684,68 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
        {std::string(status_screens_rom::kCharacterNames[0]), std::string(status_screens_rom::kClassName),
         std::string("HP18/18"), std::string("Str"), std::string("Mov 5"), std::string("LV 1 E 0")})
     EXPECT_NE(unit.find(words), std::string::npos) << words << " in\n" << unit;
+}
+
+// Chapter 2 from its first battle to its end: Ardan defeats Corvo (the
+// battle told in advance: a hit, Corvo's miss, the critical) and gains a
+// level (his HP stays: one short of the new most); Brisa heals him with her
+// staff; in the enemy phase Dorn comes and attacks her; in turn 2 she heals
+// herself with her vulnerary and Ardan defeats Dorn. The foes routed, the
+// next phase starts the chapter's ending: the save picker, then chapter 3.
+TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheSuspend()));
+  const MapUnit* ardan = UnitBySlot(1);
+  const MapUnit* corvo = UnitBySlot(0x81);
+  const MapUnit* dorn = UnitBySlot(0x82);
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the battle"));
+  EXPECT_EQ(corvo->hp, 0) << "the hit and the critical";
+  EXPECT_EQ(ardan->hp, 18) << "Corvo missed";
+  EXPECT_EQ(ardan->level, 2) << "defeating Corvo is worth a level";
+  EXPECT_EQ(ardan->maxHp, 19);
+
+  const MapUnit* brisa = UnitBySlot(2);
+  ASSERT_NO_FATAL_FAILURE(Play({
+      {"Brisa below Ardan", Wait::kIdle, 4, 5, Tap(kKeyA)},
+      {"two tiles right", Wait::kDestination, 6, 5, Tap(kKeyA)},
+      {"Staff, the first command", Wait::kMenu, -1, -1, Tap(kKeyA)},
+      {"Heal", Wait::kMenu, -1, -1, Tap(kKeyA)},
+      {"on Ardan; the enemy phase follows", Wait::kTarget, -1, -1, Tap(kKeyA)},
+  }));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return gPlayState.turn == 2 && Waited(Wait::kIdle); }, "turn 2"));
+  EXPECT_EQ(ardan->hp, ardan->maxHp) << "the staff healed him";
+  EXPECT_LT(brisa->hp, brisa->maxHp) << "Dorn attacked Brisa";
+  EXPECT_LT(dorn->hp, 14) << "Brisa's counter";
+  ASSERT_GT(dorn->hp, 0);
+  ASSERT_EQ(std::pair(int{dorn->x}, int{dorn->y}), std::pair(7, 5)) << "Dorn beside Brisa";
+
+  const int brisaHp = brisa->hp;
+  ASSERT_NO_FATAL_FAILURE(Play({
+      {"turn 2: Brisa", Wait::kIdle, 6, 5, Tap(kKeyA)},
+      {"stays", Wait::kDestination, 6, 5, Tap(kKeyA)},
+      {"Item, after Attack", Wait::kMenu, -1, -1, KeyScript{}.Tap(kKeyDown).Tap(kKeyA)},
+      {"the vulnerary, her third item", Wait::kMenu, -1, -1,
+       KeyScript{}.Tap(kKeyDown).Tap(kKeyDown).Tap(kKeyA)},
+      {"Use", Wait::kMenu, -1, -1, Tap(kKeyA)},
+  }));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the vulnerary"));
+  EXPECT_EQ(brisa->hp, std::min(brisaHp + 10, int{brisa->maxHp})) << "the vulnerary healed her";
+  const int savesBefore = saves_;
+  ASSERT_NO_FATAL_FAILURE(Play({
+      {"Ardan attacks Dorn", Wait::kIdle, 6, 4, Tap(kKeyA)},
+      {"from above him", Wait::kDestination, 7, 4, Tap(kKeyA)},
+      {"Attack", Wait::kMenu, -1, -1, Tap(kKeyA)},
+      {"the sword", Wait::kMenu, -1, -1, Tap(kKeyA)},
+      {"Dorn: the last foe falls", Wait::kTarget, -1, -1, Tap(kKeyA)},
+  }));
+  ASSERT_NO_FATAL_FAILURE(Play(SaveInThePicker()));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitUntil([&] { return gPlayState.chapter == main_road::kLastChapter && Waited(Wait::kIdle); },
+                "chapter 3's free cursor"));
+  EXPECT_EQ(saves_, savesBefore + 1) << "the save picker wrote the game";
+  EXPECT_EQ(UnitBySlot(1)->level, 2) << "Ardan comes into chapter 3 as he left chapter 2";
 }
 
 }  // namespace

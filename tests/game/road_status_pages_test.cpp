@@ -163,8 +163,10 @@ TEST_F(RoadStatusPagesTest, TheItemsAndRanksPagesReadTheUnitsItemsAndWeaponRanks
   const std::vector<std::string> items = Shown();
   std::string all;
   for (const std::string& line : items) all += line + "\n";
+  // Atk and Hit: the sword's might 5 and hit 90 with the unit's strength 5
+  // and twice its skill of 1.
   for (const char* words :
-       {"Sword  40/40 E", "Tonic  3/ 3", "Combat  Range 1", "Atk  5", "Hit  90", "Crit", "Avo"})
+       {"Sword  40/40 E", "Tonic  3/ 3", "Combat  Range 1", "Atk  10", "Hit  92", "Crit", "Avo"})
     EXPECT_TRUE(HasLine(items, words)) << words << " in\n" << all;
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight, 40));
   const std::vector<std::string> ranks = Shown();

@@ -131,6 +131,13 @@ class ScreenTiles {
     return choice_screens_rom::CompressedTileBlock(kScreenTilesWide, kScreenTilesHigh,
                                                    Entries(sheet, kScreenTilesWide, kScreenTilesHigh, added));
   }
+  // The block Huffman-coded, which the screens unpack as well.
+  std::vector<uint8_t> HuffmanBlock(choice_screens_rom::TileSheet& sheet, uint16_t added) {
+    return EncodeHuffman(
+        choice_screens_rom::TileBlockBytes(kScreenTilesWide, kScreenTilesHigh,
+                                           Entries(sheet, kScreenTilesWide, kScreenTilesHigh, added)),
+        8);
+  }
   // A 32-column map, 20 rows, top row first, compressed.
   std::vector<uint8_t> Map(choice_screens_rom::TileSheet& sheet, uint16_t added) {
     std::vector<uint8_t> bytes;
@@ -162,8 +169,10 @@ void PutReadableBootScreens(RomBuilder& rom) {
                            {88, kBootScreenWords[3], kBlueInk}},
                           0, 160);
   auto prompt = DrawScreen({{124, kBootPromptWords, kYellowInk}}, 0, 0);
-  const uint32_t wordsBlock = rom.Add(first.Block(words, 0));
-  const uint32_t promptBlock = rom.Add(first.Block(prompt, 0));
+  // Huffman-coded: the ten maps of the languages' list must not read as the
+  // map effects' list of ten frames (LZ77 tile maps) to the start-up finder.
+  const uint32_t wordsBlock = rom.Add(first.HuffmanBlock(words, 0));
+  const uint32_t promptBlock = rom.Add(first.HuffmanBlock(prompt, 0));
   const uint32_t tiles = rom.Add(first.Compressed());
   for (uint32_t l = 0; l < kLanguageCount; ++l) {
     rom.Put32(0x08B1891C + 4 * l, tiles);

@@ -163,6 +163,10 @@ int TileSheet::Word(int x, int y, const std::string& word, int ink) {
 }
 
 std::vector<uint8_t> CompressedTileBlock(int columns, int rows, const std::vector<uint16_t>& entries) {
+  return EncodeLz77(TileBlockBytes(columns, rows, entries));
+}
+
+std::vector<uint8_t> TileBlockBytes(int columns, int rows, const std::vector<uint16_t>& entries) {
   // A block stores its rows from the bottom one up.
   std::vector<uint8_t> block = {static_cast<uint8_t>(columns - 1), static_cast<uint8_t>(rows - 1)};
   for (int row = rows - 1; row >= 0; --row) {
@@ -173,7 +177,7 @@ std::vector<uint8_t> CompressedTileBlock(int columns, int rows, const std::vecto
       block.push_back(static_cast<uint8_t>(entry >> 8));
     }
   }
-  return EncodeLz77(block);
+  return block;
 }
 
 void PutLanguageChoicePictures(RomBuilder& rom) {

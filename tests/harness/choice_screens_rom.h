@@ -48,6 +48,8 @@ class TileSheet {
 // A compressed width/height-prefixed tile block, `columns` x `rows` of
 // `entries` (row by row).
 std::vector<uint8_t> CompressedTileBlock(int columns, int rows, const std::vector<uint16_t>& entries);
+// The same block uncompressed.
+std::vector<uint8_t> TileBlockBytes(int columns, int rows, const std::vector<uint16_t>& entries);
 
 // The language choice: labels, picture sprites and their palette, the
 // framed backdrop drawn from the window skin's tiles.

@@ -29,8 +29,11 @@
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_rom.h"
+#include "tests/harness/road_battle_scene_rom.h"
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/road_rom_tables.h"
 #include "tests/harness/song_writer.h"
 #include "tests/harness/status_screens_rom.h"
 #include "tests/harness/suspend_event_rom.h"
@@ -42,6 +45,7 @@ constexpr int kPlainTerrain = 1;
 constexpr int kForestTerrain = 12;
 constexpr int kMapSpriteId = 2;                         // a 16 x 16 sprite of the example table
 constexpr int kNextChapterNode = 2;                     // the world-map node that plays chapter 2
+constexpr int kLastChapterNode = 3;                     // and chapter 3
 constexpr uint32_t kWorldMapStoryScripts = 0x08FAFC88;  // the ROM's story scripts by world-map event index
 constexpr int kFirstChapterStoryIndex = 0;              // chapter 0's world-map event index
 constexpr int kEndingFlag = 5;                          // a chapter flag: the turn event runs once
@@ -88,16 +92,14 @@ void PutUnitsAndClass(RulesRom& rom) {
   sheet.mapSprite = kMapSpriteId;
   sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 20;
   sheet.maxConstitution = 20;
+  sheet.maxHp = 60;
+  sheet.expFactor = 8;  // defeating a foe 9 levels higher, worth 20 more, gives a whole level
   const auto costs = FootCosts();
   rom.AddClassMoveCosts(sheet, costs, costs, costs);
   rom.PutClass(kFootClass, sheet);
-  for (int character = 1; character <= 3; ++character) {
-    CharacterSheet person{};
-    person.number = static_cast<uint8_t>(character);
-    person.defaultClass = kFootClass;
-    person.baseHp = 18;
-    rom.PutCharacter(character, person);
-  }
+  road_battle::PutItems(rom);
+  road_battle::PutFighters(rom, kFootClass);
+  road_battle_scene::PutBattleScene(rom, kFootClass);
 }
 
 // The units' records and the empty one that ends them.
@@ -108,9 +110,13 @@ uint32_t PlaceUnitList(RomBuilder& rom, std::span<const Placement> units) {
     definition.character = static_cast<uint8_t>(p.character);
     definition.unitClass = kFootClass;
     WriteBitField(definition.word, 1, 2, static_cast<uint32_t>(p.side));
-    WriteBitField(definition.word, 3, 5, 1);
+    WriteBitField(definition.word, 3, 5, static_cast<uint32_t>(p.level));
     WriteBitField(definition.word, 8, 6, static_cast<uint32_t>(p.x));
     WriteBitField(definition.word, 14, 6, static_cast<uint32_t>(p.y));
+    const std::vector<int> kit = road_battle::Kit(p.character);
+    for (size_t n = 0; n < kit.size(); ++n) definition.items[n] = static_cast<uint8_t>(kit[n]);
+    definition.ai1Script = static_cast<uint8_t>(p.actionScript);
+    definition.ai2Script = static_cast<uint8_t>(p.movementScript);
     const auto* raw = reinterpret_cast<const uint8_t*>(&definition);
     list.insert(list.end(), raw, raw + sizeof definition);
   }
@@ -124,14 +130,23 @@ uint32_t AddWords(RomBuilder& rom, const std::vector<uint32_t>& words) {
   return rom.Add(bytes);
 }
 
+// What a chapter adds to the common one: its goal kind, commands after its
+// opening's, and its ending event (0: none).
+struct ChapterPlan {
+  int goalKind = 0;
+  bool preparations = false;  // the opening ends by starting the preparations
+  EventScript openingTail;
+  uint32_t ending = 0;
+};
+
 // A chapter on the shared map: its own graphics, palette, tile
 // configuration (metatile n is terrain n) and map assets from `nextAsset`
 // on, the phase songs, and event data whose opening event loads `units`
 // and waits for them and whose turn list is `turnList` (0: empty). With
-// `preparations` the opening then leads into the preparations, and the
+// the plan's `preparations` the opening then leads into the preparations, and the
 // chapter deploys its player units where it loads them.
 void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Placement> units,
-                uint32_t turnList, bool preparations = false) {
+                uint32_t turnList, const ChapterPlan& plan = {}) {
   RomBuilder& builder = rom.Builder();
   auto asset = [&](uint32_t address) {
     rom.PutChapterAsset(nextAsset, address);
@@ -149,17 +164,17 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
       values.push_back(static_cast<uint16_t>(4 * (c == 'f' ? kForestTerrain : kPlainTerrain)));
 
   const uint32_t emptyList = builder.Add(std::vector<uint8_t>(16, 0));
-  EventScript openingScript;
-  openingScript.OpWord(0x2C, 0, {0}, PlaceUnitList(builder, units)).Op(0x30, 0);
-  if (preparations) road_preparations_rom::AddPreparationsToOpening(openingScript, builder);
+  EventScript openingScript = EventScript().OpWord(0x2C, 0, {0}, PlaceUnitList(builder, units)).Op(0x30, 0);
+  for (const uint16_t half : plan.openingTail.Halves()) openingScript.Raw(half);
+  if (plan.preparations) road_preparations_rom::AddPreparationsToOpening(openingScript, builder);
   const uint32_t opening = openingScript.End().Place(builder);
-  const uint32_t ending = EventScript().End().Place(builder);
+  const uint32_t ending = plan.ending ? plan.ending : EventScript().End().Place(builder);
   std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
   for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
   if (turnList) std::memcpy(&eventData[4 * kEventListTurn], &turnList, 4);
   std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
   std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
-  if (preparations) {
+  if (plan.preparations) {
     std::vector<std::pair<int, int>> tiles;
     for (const Placement& p : units)
       if (p.side == kPlayerSide) tiles.emplace_back(p.x, p.y);
@@ -182,6 +197,7 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
   info.enemySong = kEnemySong;
   info.otherSong = kOtherSong;
   info.introSong = 0xFFFF;
+  info.goalKind = static_cast<uint8_t>(plan.goalKind);
   info.goalBytes[1] = 255;  // no goal tile is marked
   rom.AddChapter(chapter, info);
 }
@@ -369,14 +385,33 @@ void PutMainRoadContent(RulesRom& rom) {
   turnList.push_back(0);
   int nextAsset = 1;  // entry 0 stays 0: "none" for the second tile set
   PutChapter(rom, kFirstChapter, nextAsset, kFirstChapterUnits, AddWords(builder, turnList));
-  PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0, true);
+  // Chapter 2 opens with the preparations and is won by routing its foes;
+  // chapter 3 follows as chapter 2 followed chapter 0.
+  ChapterPlan next;
+  next.goalKind = kGoalDefeatAll;
+  next.preparations = true;
+  road_battle::QueueFirstBattleStrikes(next.openingTail);
+  // The world map's current node (the first shown and marked one) moves
+  // from chapter 2's node to chapter 3's.
+  next.ending = EventScript()
+                    .Op(0x94, 0, {0, kNextChapterNode, 0})
+                    .Op(0x93, 0, {0, kLastChapterNode, 0})
+                    .Op(0x9B, 0, {0, kLastChapterNode, 0})
+                    .Op(0x2A, 2, {kLastChapter})
+                    .End()
+                    .Place(builder);
+  PutChapter(rom, kNextChapter, nextAsset, kNextChapterUnits, 0, next);
+  PutChapter(rom, kLastChapter, nextAsset, kLastChapterUnits, 0);
   status_screens_rom::PutStatusScreenPictures(rom, kFootClass, kFirstChapter, kNextChapter);
+  status_screens_rom::PutGoal(rom, kLastChapter);
   convoy_screen_rom::PutConvoyScreenPictures(rom);
   // The file menu's extras and the link arena.
   road_extras_rom::PutRoadExtras(rom);
-  // Chapter 2 opens with the preparations. Last: the promoted class copies
-  // the foot soldiers' finished sheet, and the armory keeps the sheets of
-  // the items the road already has.
+  // Every other table the program looks for at start-up, once.
+  road_rom_tables::PutFinderTables(builder);
+  // Chapter 2's preparations. Last: the promoted class copies the foot
+  // soldiers' finished sheet, and the armory keeps the sheets of the items
+  // the road already has.
   road_preparations_rom::PutPreparationsContent(rom, kFootClass, kNextChapter);
 }
 

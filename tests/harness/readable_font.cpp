@@ -173,7 +173,8 @@ constexpr int kHundredGlyph = 40;  // "10" here, "0" in the next place
 
 constexpr int kInk = 2;           // the 2-bit value of every set pixel
 constexpr int kSpaceAdvance = 6;  // blank runs this long or longer read as a space
-constexpr int kScreenRows = 20;   // tile rows of the 160 lines shown
+constexpr int kDigitAdvance = 7;
+constexpr int kScreenRows = 20;  // tile rows of the 160 lines shown
 
 // A glyph as ink columns (bit r = row r of 16) without leading blanks.
 struct Shape {
@@ -372,7 +373,10 @@ void PutReadableFont(RomBuilder& rom) {
   std::vector<uint32_t> glyphs(256, 0);
   for (int code = 0x20; code < 0x7F; ++code) {
     const Shape* shape = ShapeFor(static_cast<char>(code));
-    const int advance = shape ? static_cast<int>(shape->columns.size()) + 1 : kSpaceAdvance;
+    int advance = shape ? static_cast<int>(shape->columns.size()) + 1 : kSpaceAdvance;
+    // The engine draws numbers from their last digit back, a digit 7 pixels
+    // wide: the digits take 7 pixels, as the game's own font's do.
+    if (code >= '0' && code <= '9') advance = kDigitAdvance;
     glyphs[static_cast<size_t>(code)] = rom.Add(GlyphRecord(shape, code, 0, advance));
   }
   glyphs[static_cast<uint8_t>(kColumnBlank)] = rom.Add(GlyphRecord(nullptr, kColumnBlank, 0, 8));
@@ -423,6 +427,8 @@ void PutReadableWindowSkins(RomBuilder& rom) {
     rom.PutBytes(kSkins[color].paletteC, GaugePalette());
   }
 }
+
+std::array<uint16_t, 16> ReadableTextColors() { return TextColors(); }
 
 std::vector<uint16_t> ReadableInkColors() {
   std::vector<uint16_t> colors;
@@ -514,7 +520,9 @@ int ReadableTextWidth(const std::string& text) {
   int width = 0;
   for (const char c : text) {
     const Shape* shape = ShapeFor(c);
-    width += shape ? static_cast<int>(shape->columns.size()) + 1 : kSpaceAdvance;
+    width += c >= '0' && c <= '9' ? kDigitAdvance
+             : shape              ? static_cast<int>(shape->columns.size()) + 1
+                                  : kSpaceAdvance;
   }
   return width;
 }

@@ -6,6 +6,7 @@
 // back into text through that font. Nothing of it comes from any game.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -81,6 +82,8 @@ InkLineReading ReadInkColumns(const uint16_t* ink, int width);
 // The font's ink colours (15-bit): every text palette's text colours and the
 // colours the highlighted text runs through.
 std::vector<uint16_t> ReadableInkColors();
+// The text palette itself, by index (the colours the engine draws text in).
+std::array<uint16_t, 16> ReadableTextColors();
 
 // Reads a 32 x `rows` map of 4-bit tiles whose tile data starts at `tiles`
 // (`tileBytes` long). Tiles with a colour that no text colour uses (window

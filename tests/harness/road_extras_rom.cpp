@@ -40,11 +40,6 @@ using choice_screens_rom::TileSheet;
 constexpr int kLanguages = 5;
 constexpr int kSheetRowTiles = 32;  // sprite sheets lie 32 tiles to a row
 constexpr int kTitleWordGap = 5;    // a space between drawn words, as the screen's readers take one
-constexpr int kArenaSwordName = 0xE01;
-constexpr int kArenaSwordIcon = 1;
-// The item icons' tiles (128 bytes an icon) and the icons' palette.
-constexpr uint32_t kItemIconTiles = 0x087A39C0;
-constexpr uint32_t kItemIconColours = 0x087AA9C0;
 
 void PutColours(RomBuilder& rom, uint32_t palette, std::initializer_list<std::pair<int, uint16_t>> colours) {
   for (const auto& [index, colour] : colours) rom.Put16(palette + 2u * static_cast<uint32_t>(index), colour);
@@ -338,36 +333,6 @@ void PutArenaChapter(RulesRom& rom) {
   info.introSong = 0xFFFF;
   info.goalBytes[1] = 255;
   rom.AddChapter(kLinkArenaChapter, info);
-}
-
-// The arena's basic sword (item 1): the weapon the arena hands a unit
-// with a sword rank when its items rule is off, and what the road's
-// fighters carry into it.
-void PutArenaSword(RulesRom& rom) {
-  ItemSheet sword{};
-  sword.number = kArenaSword;
-  sword.nameTextId = kArenaSwordName;
-  sword.attributes = kItemWeapon;
-  sword.weaponType = 0;
-  sword.maxUses = 46;
-  sword.might = 5;
-  sword.hit = 90;
-  sword.weight = 5;
-  sword.range = 0x11;
-  sword.costPerUse = 10;
-  sword.requiredRank = 1;
-  sword.iconId = kArenaSwordIcon;
-  sword.weaponExpGain = 1;
-  rom.PutItem(kArenaSword, sword);
-  rom.SetText(kArenaSwordName, "Sword");
-  // Its icon: a blade on a hilt, in the icon palette's colours 1-3.
-  TileSheet icon(2, 2);
-  icon.Box(7, 1, 2, 10, 0, 1);
-  icon.Box(4, 11, 8, 1, 0, 2);
-  icon.Box(7, 12, 2, 3, 0, 3);
-  rom.Builder().PutBytes(kItemIconTiles + 128u * kArenaSwordIcon, icon.Bytes());
-  PutColours(rom.Builder(), kItemIconColours,
-             {{1, Rgb(26, 28, 31)}, {2, Rgb(24, 18, 4)}, {3, Rgb(14, 8, 4)}});
 }
 
 // The team name entry's keys: 81 records of 64 bytes, the first six the
@@ -767,7 +732,6 @@ void PutLinkArena(RulesRom& rom) {
   PutNoGameTitle(builder);
   PutArenaStandingsSheets(builder);
   PutArenaWarpColumn(builder);
-  PutArenaSword(rom);
   PutNameKeyboard(builder);
   GuardLanguageTables(builder, kArenaFrameGraphicsTable, 2);  // the list panels' table follows it
   GuardLanguageTables(builder, kArenaStandingsGraphicsTableA, 2);

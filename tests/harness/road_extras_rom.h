@@ -7,14 +7,17 @@
 #pragma once
 
 #include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/road_battle_rom.h"
 #include "tests/harness/rules_rom.h"
 
 namespace road_extras_rom {
 
 // The link arena's map colour: every tile of the arena (chapter 58).
 constexpr uint16_t kArenaMapColour = Rgb(14, 11, 6);
-// The sword the arena's fighters carry (item kind).
-constexpr int kArenaSword = 1;
+// The sword the arena's fighters carry (item kind): the road's sword, the
+// weapon the arena also hands a unit with a sword rank when its items rule
+// is off.
+constexpr int kArenaSword = road_battle::kSword;
 
 // The guide's unlock flags of the entries the road's guide holds (four
 // permanent flags): raised when chapter 0 ends.

@@ -16,7 +16,7 @@ namespace road_preparations_rom {
 
 // The recruit: a level-10 soldier carrying the booster, the promotion item
 // and goods to sell.
-constexpr int kRecruit = 4;
+constexpr int kRecruit = 5;
 constexpr const char* kRecruitName = "Delia";
 constexpr int kRecruitLevel = 10;
 

@@ -159,14 +159,6 @@ void PutNames(RulesRom& rom, int footClass) {
   builder.Put16(rules_rom::kClassSheets + sizeof(ClassSheet) * (footClass - 1), kClassNameText);
 }
 
-void PutGoal(RulesRom& rom, int chapter) {
-  // The ROM record holds the fields from byte 8 of the chapter record on,
-  // after a 4-byte name address.
-  rom.Builder().Put16(rules_rom::kChapterRecords + kRomChapterRecordSize * static_cast<uint32_t>(chapter) +
-                          offsetof(ChapterInfo, textField140) - 4,
-                      kGoalText);
-}
-
 void PutChapterStatusFrame(RomBuilder& rom) {
   TileSheet sheet(kBlankSheetTile + 1, 3);  // room for the descenders' rows
   std::vector<uint16_t> entries(
@@ -375,6 +367,14 @@ void PutIcons(RomBuilder& rom) {
 }
 
 }  // namespace
+
+void PutGoal(RulesRom& rom, int chapter) {
+  // The ROM record holds the fields from byte 8 of the chapter record on,
+  // after a 4-byte name address.
+  rom.Builder().Put16(rules_rom::kChapterRecords + kRomChapterRecordSize * static_cast<uint32_t>(chapter) +
+                          offsetof(ChapterInfo, textField140) - 4,
+                      kGoalText);
+}
 
 void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second) {
   RomBuilder& builder = rom.Builder();

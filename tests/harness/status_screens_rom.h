@@ -21,5 +21,7 @@ constexpr const char* kGoal = "Rout foes";
 // Everything above, for characters 1 to 3 of class `footClass` and the
 // two chapters given.
 void PutStatusScreenPictures(RulesRom& rom, int footClass, int first, int second);
+// The goal text of one more chapter.
+void PutGoal(RulesRom& rom, int chapter);
 
 }  // namespace status_screens_rom

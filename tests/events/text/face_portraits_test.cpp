@@ -87,14 +87,14 @@ TEST_F(FacePortraitsTest, SpecialSmallPortraitsAndBadIds) {
   }
   EXPECT_EQ(gPaletteBuffer[(16 + 4) * 16], 0x1111);
 
+  StderrCapture capture;
   for (int id : {0x7F08, 0x7EFF, 0, 200}) {
     SCOPED_TRACE(id);
     auto map = FreshMap();
-    StderrCapture capture;
     LoadFaceToBg(id, map.data(), 0x140, 5, 0);
-    EXPECT_NE(capture.Take().find("outside"), std::string::npos);
     EXPECT_EQ(map[0], kFacePortraitsUntouched);
   }
+  EXPECT_NE(capture.Take().find("outside"), std::string::npos);
 }
 
 TEST_F(FacePortraitsTest, APortraitOnABackgroundMap) {

@@ -151,13 +151,13 @@ TEST_F(FaceSlotsTest, AFifthFaceIsNullAndSlotsEnd) {
 }
 
 TEST_F(FaceSlotsTest, OutOfRangeFaceIdsShowNothing) {
+  StderrCapture capture;
   for (int id : {0, 173, -1, 0x7F00}) {
     SCOPED_TRACE(id);
-    StderrCapture capture;
     EXPECT_EQ(StartFace(0, id, 0, 0, 0), nullptr);
-    EXPECT_NE(capture.Take().find("outside"), std::string::npos);
     EXPECT_EQ(gFaceSlots[0], nullptr);
   }
+  EXPECT_NE(capture.Take().find("outside"), std::string::npos);
 }
 
 TEST_F(FaceSlotsTest, BlinkDelaysFollowTheKind) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "data/rom_table_finder.h"
 #include "events/text/face_portraits.h"
 #include "tests/events/face_fixture.h"
+#include "tests/harness/rom_table_log.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ TEST_F(FaceTableTest, APlacedTableIsFoundAndBuilt) {
   StderrCapture capture;
   FindRomTables();
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("faces at 0x08300000"), std::string::npos) << log;
+  EXPECT_EQ(RomTableLoggedState(log, "faces"), RomTableLogged::kFound) << log;
   EXPECT_EQ(gFaceTableFound, 1);
   for (int id : {1, 2, 4, 172}) {
     SCOPED_TRACE(id);
@@ -62,13 +64,30 @@ TEST_F(FaceTableTest, TwoCopiesOrNoneGiveNoPortraits) {
     StderrCapture capture;
     FindRomTables();
     const std::string log = capture.Take();
-    EXPECT_NE(log.find(copies ? "faces ambiguous" : "faces not found"), std::string::npos) << log;
+    EXPECT_EQ(RomTableLoggedState(log, "faces"),
+              copies ? RomTableLogged::kAmbiguous : RomTableLogged::kMissing)
+        << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(gFaceTableFound, 0);
     StderrCapture quiet;
     EXPECT_EQ(GetFaceData(1), nullptr);
     EXPECT_EQ(StartFace(0, 1, 0, 0, 0), nullptr);
   }
+}
+
+// An id the table has no face for is a fault of the caller's data: the
+// windows ask for it every frame they redraw, so it is logged once.
+TEST_F(FaceTableTest, AnIdOutsideTheTableIsLoggedOnce) {
+  RomBuilder rom;
+  face_rom::PutTable(rom);
+  rom.Install();
+  BuildFaceTable(ConsoleAddress<const uint8_t>(kTableAddress));
+  StderrCapture capture;
+  for (const int id : {0, 0, kFaceIdCount, -1}) EXPECT_EQ(GetFaceData(id), nullptr) << id;
+  const std::string log = capture.Take();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("face id 0"), std::string::npos) << log;
+  EXPECT_NE(GetFaceData(1), nullptr);
 }
 
 TEST_F(FaceTableTest, NearMissesAreNotTaken) {

@@ -445,6 +445,14 @@ TEST_F(TrapStealAnimsTest, TheFrameTableIsFoundOnlyAsOneCopy) {
        2},
       {"a frame outside the ROM",
        [](RomBuilder& rom, const std::vector<uint32_t>&) { rom.Put32(kFramesTable + 8, 0x02000000); }, 0},
+      // Seven frames of a longer list (another effect's) are not the table.
+      {"the start of a longer list",
+       [](RomBuilder& rom, const std::vector<uint32_t>& frames) {
+         for (int n = 0; n < 3; ++n)
+           rom.Put32(kFramesTable + 4 * static_cast<uint32_t>(kUnitReplaceFrameCount + n),
+                     frames[static_cast<size_t>(n)]);
+       },
+       0},
       {"a frame not word-aligned",
        [](RomBuilder& rom, const std::vector<uint32_t>& frames) {
          rom.Put32(kFramesTable + 24, frames[6] + 2);

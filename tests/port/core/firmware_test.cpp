@@ -16,6 +16,7 @@
 #include "port/core/io_registers.h"
 #include "port/core/lifecycle.h"
 #include "port/core/memory_map.h"
+#include "port/core/rom_image.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/encoders.h"
 
@@ -530,6 +531,29 @@ TEST_F(FirmwareTest, RefusedHeadersWriteNothingAndLogOnce) {
   }
 }
 
+// A fault in the installed ROM's data comes back each time the game reads
+// them: it is logged once, until another ROM is installed; the same data in
+// work memory, which may change, are reported each time.
+TEST_F(FirmwareTest, AFaultInRomDataIsLoggedOncePerInstalledRom) {
+  std::vector<uint8_t> image(0x1000, 0);
+  constexpr uint32_t kAt = 0x200;
+  image[kAt] = 0x20;  // type 2 in an LZ77 header
+  image[kAt + 1] = 8;
+  const void* rom = ConsoleAddress<const void>(kRomBase + kAt);
+  FirmwareBytes destination(64, 0);
+  auto lines = [&](const void* source, int reads) {
+    StderrCapture capture;
+    for (int n = 0; n < reads; ++n) Lz77DecompressToRam(source, destination.data(), destination.size());
+    return CountLines(capture.Take());
+  };
+  WriteRomImage(image.data(), image.size());
+  EXPECT_EQ(lines(rom, 3), 1);
+  const FirmwareBytes copy(image.begin() + kAt, image.begin() + kAt + 8);
+  EXPECT_EQ(lines(copy.data(), 2), 2) << "data outside the ROM";
+  WriteRomImage(image.data(), image.size());
+  EXPECT_EQ(lines(rom, 2), 1) << "a ROM installed anew";
+}
+
 TEST_F(FirmwareTest, DamagedStreamsStopWithAWarning) {
   struct Case {
     const char* name;
@@ -612,10 +636,12 @@ TEST_F(FirmwareTest, StreamsEndingAtTheirRegionsEndStopThere) {
   const uint32_t regionEnds[] = {kEwramBase + kEwramSize, kVramBase + kVramSize, kRomBase + kRomRegionSize};
   uint8_t* romTail = ConsoleAddress(kRomBase + kRomRegionSize - 64);
   FirmwareBytes savedRomTail(romTail, romTail + 64);
+  // Each case's data in the ROM are new ROM data: their faults are logged.
   auto writeRom = [](uint8_t* at, const FirmwareBytes& bytes) {
     SetRomReadOnly(false);
     std::memcpy(at, bytes.data(), bytes.size());
     SetRomReadOnly(true);
+    ForgetRomDataFaults();
   };
   constexpr size_t kShown = 48;
   for (const Case& c : cases) {

@@ -1,0 +1,160 @@
+// One battle of the road in a real window, read from the window's pixels:
+// KVD_WARP=2 takes a new game straight to chapter 2, where Ardan walks up
+// to Corvo and attacks him through the action menu, the forecast beside
+// him. The battle scene shows both fighters in their armies' coats on their
+// ground, their names and weapons, the HP figures, the blows told in
+// advance (a hit, Corvo's miss, the critical that defeats him), then the
+// experience bar and the level-up box.
+#include "tests/e2e/road_window.h"
+#include "tests/harness/road_battle_rom.h"
+#include "tests/harness/road_battle_scene_rom.h"
+
+namespace {
+
+constexpr uint32_t kPlayerCoat = Shown(road_battle_scene::kPlayerCoat);
+constexpr uint32_t kEnemyCoat = Shown(road_battle_scene::kEnemyCoat);
+
+// The chapter's units: where Ardan stands and where he attacks Corvo from.
+constexpr Cell kArdan = {main_road::kNextChapterUnits[0].x, main_road::kNextChapterUnits[0].y};
+constexpr Cell kBesideCorvo = {main_road::kNextChapterUnits[2].x - 1, main_road::kNextChapterUnits[2].y};
+
+class RoadBattleEndToEndTest : public RoadWindowTest {
+ protected:
+  // From the language choice to chapter 2's map, taking every first entry;
+  // the warp skips the intro and the world map. A is sent only while a
+  // screen before the map waits, so that none reaches the map.
+  bool ToChapterTwo() {
+    const auto choosing = [](const Picture& p) {
+      return p.LineOf(kOtherEntryColor) >= 0 || p.LineOf(kOtherPanelColor) >= 0;
+    };
+    const auto title = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
+    const auto map = [](const Picture& p) { return p.Count(kMapColor) > p.width * p.height / 2; };
+    if (!WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait)) return false;
+    if (!TapUntil(XK_x, title)) return false;
+    return WaitForProgram(
+        [&] {
+          const Picture p = Capture();
+          if (map(p) && UnitPixels(p) > 0) return true;
+          if (title(p)) BriefTap(XK_Return);
+          if (choosing(p)) BriefTap(XK_x);
+          std::this_thread::sleep_for(300ms);
+          return false;
+        },
+        3 * kLongWait);
+  }
+
+  // Brief presses of `key` until the cursor stands on `cell`, each sent
+  // again only while the cursor has not moved.
+  bool CursorTo(KeySym key, const Cell& cell) {
+    for (int taps = 0; taps < 4; ++taps) {
+      if (CursorCells(Capture()).count(cell)) return true;
+      const Cells before = CursorCells(Capture());
+      BriefTap(key);
+      WaitForProgram([&] { return CursorCells(Capture()) != before; }, 4);
+    }
+    return CursorCells(Capture()).count(cell) > 0;
+  }
+
+  // Whether a line reads `words` somewhere, however wide the blanks between
+  // its words (the level-up box's label and figure stand columns apart).
+  static bool ShowsSpaced(const Picture& p, const std::string& words) {
+    for (const PictureTextLine& line : p.Text()) {
+      std::string text;
+      for (const char c : line.text)
+        if (c != ' ' || text.empty() || text.back() != ' ') text += c;
+      if (text.find(words) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // Waits for the picture to read `words` somewhere; keeps it as `name`.
+  bool Sees(const std::string& words, const std::string& name, double patience = kLongWait) {
+    const bool seen = WaitForProgram([&] { return ShowsSpaced(Capture(), words); }, patience);
+    Keep(Capture(), name);
+    return seen;
+  }
+};
+
+TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLevelUp) {
+  const std::string rom = WriteSyntheticRom();
+  ASSERT_FALSE(HasFailure());
+  StartProgram({rom}, {"KVD_WARP=2"});
+  window_ = WaitForMainWindow();
+  ASSERT_NE(window_, 0u) << Log();
+  ASSERT_TRUE(ToChapterTwo()) << "no chapter 2; " << Capture().TextShown() << Log();
+
+  // The free cursor on Ardan, drawn walking on the spot; Corvo stands three
+  // cells to his right.
+  const bool ready = WaitForProgram(
+      [&] {
+        const Picture p = Capture();
+        return WalkingUnitCells(p) == Cells{kArdan} && CursorCells(p).count(kArdan) > 0;
+      },
+      kLongWait);
+  Keep(Capture(), "battle_map");
+  ASSERT_TRUE(ready) << "the free cursor on Ardan; cursor at " << Describe(CursorCells(Capture())) << Log();
+
+  // A shows his reach; two cells right, A again: he walks beside Corvo and
+  // the action menu offers Attack first.
+  const auto rangeShown = [](const Picture& p) { return p.Count(kMapColor) < p.width * p.height * 17 / 20; };
+  ASSERT_TRUE(TapOnceUntil(XK_x, rangeShown)) << "no range after A; " << Log();
+  ASSERT_TRUE(CursorTo(XK_Right, {kArdan.x + 1, kArdan.y}));
+  ASSERT_TRUE(CursorTo(XK_Right, kBesideCorvo)) << "the cursor is on " << Describe(CursorCells(Capture()));
+  const bool attack = TapOnceUntil(
+      XK_x, [](const Picture& p) { return p.Shows("Attack"); }, kLongWait / 2);
+  Keep(Capture(), "action_menu");
+  ASSERT_TRUE(attack) << "the action menu reads " << Capture().TextShown() << Log();
+
+  // Attack lists the sword; A on it opens the target selection with the
+  // forecast, which names Corvo.
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Sword"); }))
+      << "the weapon list reads " << Capture().TextShown() << Log();
+  Keep(Capture(), "weapon_list");
+  const bool forecast =
+      TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows(status_screens_rom::kCharacterNames[2]); });
+  Keep(Capture(), "forecast");
+  ASSERT_TRUE(forecast) << "the forecast reads " << Capture().TextShown() << Log();
+
+  // A starts the battle: the plates name both fighters and their weapons,
+  // each fighter stands in his army's coat, and the panels show their HP.
+  const auto plates = [](const Picture& p) {
+    return p.Shows(status_screens_rom::kCharacterNames[0]) &&
+           p.Shows(status_screens_rom::kCharacterNames[2]) && p.Shows("Axe") && p.Shows("Sword");
+  };
+  const bool scene = TapOnceUntil(
+      XK_x, [&](const Picture& p) { return plates(p) && p.Shows("HP 12") && p.Shows("HP 18"); }, kLongWait);
+  Keep(Capture(), "battle_start");
+  ASSERT_TRUE(scene) << "the battle scene reads " << Capture().TextShown() << Log();
+  const Picture start = Capture();
+  EXPECT_GT(start.Count(kPlayerCoat), 0) << "Ardan's figure";
+  EXPECT_GT(start.Count(kEnemyCoat), 0) << "Corvo's figure";
+  EXPECT_GT(start.ColumnOf(kPlayerCoat), start.ColumnOf(kEnemyCoat))
+      << "the player's unit stands on the right";
+
+  // The hit takes Corvo's 12 HP to 9; Ardan dodges Corvo's blow ("Miss");
+  // the critical takes three times the hit, Corvo's last 9.
+  EXPECT_TRUE(Sees("HP 9", "battle_hit")) << Capture().TextShown();
+  EXPECT_TRUE(Sees("Miss", "battle_miss")) << Capture().TextShown();
+  EXPECT_TRUE(Capture().Shows("HP 18")) << "Corvo's blow missed: " << Capture().TextShown();
+  EXPECT_TRUE(Sees("HP 0", "battle_critical")) << Capture().TextShown();
+
+  // Defeating him fills the experience bar and lifts Ardan a level: the
+  // box shows his new level.
+  EXPECT_TRUE(Sees("EXP", "battle_exp")) << Capture().TextShown();
+  EXPECT_TRUE(Sees("LV 2", "battle_level_up")) << Capture().TextShown() << Log();
+
+  // The map comes back, Corvo gone.
+  const bool back = WaitForProgram(
+      [&] {
+        const Picture p = Capture();
+        return p.Count(kMapColor) > p.width * p.height / 2 &&
+               !ArmyCells(p, kEnemyColor).count({kBesideCorvo.x + 1, kBesideCorvo.y});
+      },
+      kLongWait);
+  Keep(Capture(), "after_battle");
+  EXPECT_TRUE(back) << "the map after the battle; enemies at " << Describe(ArmyCells(Capture(), kEnemyColor));
+
+  EXPECT_EQ(CloseAndWait(window_), 0) << Log();
+}
+
+}  // namespace

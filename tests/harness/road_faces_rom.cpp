@@ -1,0 +1,129 @@
+#include "tests/harness/road_faces_rom.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "events/text/face_portraits.h"
+#include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/road_battle_scene_rom.h"
+#include "tests/harness/rom_builder.h"
+
+namespace road_faces {
+namespace {
+
+using choice_screens_rom::TileSheet;
+
+enum FaceInk { kOutline = 1, kSkin = 2, kHair = 3, kEyes = 4, kCoat = 5, kMouth = 6 };
+
+struct Look {
+  uint16_t hair;
+  uint16_t coat;
+};
+// Ardan, Brisa, Corvo, Dorn; then every other face id.
+constexpr Look kLooks[] = {
+    {Rgb(14, 8, 2), road_battle_scene::kPlayerCoat},
+    {Rgb(28, 24, 8), road_battle_scene::kPlayerCoat},
+    {Rgb(4, 4, 4), road_battle_scene::kEnemyCoat},
+    {Rgb(18, 18, 20), road_battle_scene::kEnemyCoat},
+};
+constexpr Look kPlainLook = {Rgb(10, 6, 2), Rgb(6, 20, 8)};
+
+// A face on a canvas `scale` x 8 pixels wide: a coat, a neck, a round head
+// with hair over its top, two eyes and a mouth. `put` takes (x, y, ink).
+template <typename Put>
+void DrawFace(int width, int height, Put put) {
+  const int cx = width / 2;
+  const int cy = height * 17 / 40;
+  const int rx = width / 4, ry = height / 4;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int dx = x - cx, dy = y - cy;
+      const int head = dx * dx * ry * ry + dy * dy * rx * rx;
+      const int edge = rx * rx * ry * ry;
+      int ink = 0;
+      if (y > height * 3 / 4 && std::abs(dx) < width * 3 / 8) ink = kCoat;
+      if (y > height * 5 / 8 && y <= height * 3 / 4 + 1 && std::abs(dx) < width / 10) ink = kSkin;
+      if (head <= edge) ink = dy < -ry / 3 ? kHair : kSkin;
+      if (head <= edge && head > edge * 3 / 4) ink = kOutline;
+      if (ink) put(x, y, ink);
+    }
+  }
+  const int eyeY = cy + ry / 8;
+  for (const int ex : {cx - rx / 2, cx + rx / 2 - 1}) {
+    for (int y = 0; y < (height > 40 ? 3 : 2); ++y) {
+      put(ex, eyeY + y, kEyes);
+      if (height > 40) put(ex + 1, eyeY + y, kEyes);
+    }
+  }
+  for (int x = cx - rx / 3; x <= cx + rx / 3; ++x) put(x, cy + ry / 2, kMouth);
+}
+
+std::vector<uint8_t> FaceColours(const Look& look) {
+  std::vector<uint8_t> bytes(32, 0);
+  const uint16_t colours[] = {0,         Rgb(3, 3, 3), Rgb(30, 22, 16), look.hair, Rgb(2, 2, 6),
+                              look.coat, Rgb(20, 8, 8)};
+  for (size_t i = 0; i < std::size(colours); ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(colours[i]);
+    bytes[2 * i + 1] = static_cast<uint8_t>(colours[i] >> 8);
+  }
+  return bytes;
+}
+
+// The portrait sheet: 64 x 80 pixels in the pieces the face sprites show
+// (the top 32 rows in tiles 0-7, the next 32 in tiles 8-15, the last 16 in
+// two 32 x 16 halves from tiles 16 and 80) on a sheet 32 tiles wide.
+std::vector<uint8_t> PortraitSheet() {
+  TileSheet sheet(32, 4);
+  DrawFace(64, 80, [&](int x, int y, int ink) {
+    if (y < 32) {
+      sheet.Pixel(x, y, ink);
+    } else if (y < 64) {
+      sheet.Pixel(64 + x, y - 32, ink);
+    } else {
+      sheet.Pixel(128 + x % 32, y - 64 + (x < 32 ? 0 : 16), ink);
+    }
+  });
+  return sheet.Bytes();
+}
+
+// The small portrait: 32 x 32 pixels, four tiles a row.
+std::vector<uint8_t> SmallPortrait() {
+  TileSheet sheet(4, 4);
+  DrawFace(32, 32, [&](int x, int y, int ink) { sheet.Pixel(x, y, ink); });
+  return sheet.Bytes();
+}
+
+}  // namespace
+
+void PutFaces(RomBuilder& rom) {
+  const uint32_t portrait = rom.Add(EncodeLz77(PortraitSheet()));
+  const uint32_t small = rom.Add(EncodeLz77(SmallPortrait()));
+  // No mouth frames to speak of: the mouth moves nothing.
+  const uint32_t mouth = rom.Add(std::vector<uint8_t>(48 * 32, 0));
+  std::vector<uint32_t> palettes;
+  for (const Look& look : kLooks) palettes.push_back(rom.Add(FaceColours(look)));
+  const uint32_t plain = rom.Add(FaceColours(kPlainLook));
+  const uint32_t table = rom.Allocate(static_cast<size_t>(kFaceRomRecordSize) * kFaceIdCount);
+  constexpr uint8_t kNeverBlinks = 5;
+  for (int id = 1; id < kFaceIdCount; ++id) {
+    const int character = id - PortraitOf(0);
+    const bool own = character >= 1 && character <= static_cast<int>(std::size(kLooks));
+    const uint32_t at = table + static_cast<uint32_t>(id * kFaceRomRecordSize);
+    rom.Put32(at, portrait);
+    rom.Put32(at + 4, small);
+    rom.Put32(at + 8, own ? palettes[static_cast<size_t>(character - 1)] : plain);
+    rom.Put32(at + 12, mouth);
+    rom.Put32(at + 16, 0);
+    rom.Put8(at + 20, 4);  // mouth x and y, eyes x and y in tiles
+    rom.Put8(at + 21, 7);
+    rom.Put8(at + 22, 4);
+    rom.Put8(at + 23, 4);
+    rom.Put8(at + 24, kNeverBlinks);
+  }
+}
+
+}  // namespace road_faces
