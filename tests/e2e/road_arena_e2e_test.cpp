@@ -186,7 +186,7 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Sound") && p.Shows("Bonds"); }))
       << "no extras; " << Shown();
   Look("extras");
-  EXPECT_TRUE(Capture().Shows("Arena")) << "a saved game offers the link arena; " << Shown();
+  EXPECT_TRUE(Shows({"Arena"}, 4)) << "a saved game offers the link arena; " << Shown();
 
   // The sound room: its title, the share of songs heard and its numbers,
   // the first row whole beside the hand; the grey numbers of the songs not
@@ -195,6 +195,9 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   ASSERT_TRUE(ChooseEntry("Sound", XK_Down)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("Sound room"); })) << Shown();
   const bool roomReads = Shows({"Done", "%", "01  02  03  04", "17  18  19  20"});
+  // The colours are judged once the fade-in has ended: the heard songs'
+  // numbers are white then.
+  WaitForProgram([&] { return Capture().Count(kRoadArenaWhite) > 0; }, 4);
   Look("sound_room");
   EXPECT_TRUE(roomReads) << Shown();
   {
@@ -258,7 +261,7 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   // keyboard and ended with Start's jump to its end key.
   ASSERT_TRUE(TapUntilShown(XK_x, "Make a new team")) << Shown();
   Look("team_list");
-  EXPECT_TRUE(Capture().Reads("New  ----")) << Shown();
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Reads("New  ----"); }, 4)) << Shown();
   // A on New moves to the places (the hand points at them), A on the first
   // takes it.
   ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << "the places do not take the keys; " << Shown();
@@ -275,7 +278,7 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
     return p.Shows("Pick Units") && !p.Shows("A Pick");
   })) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_Return, "A B C D E F G")) << "no name entry; " << Shown();
-  EXPECT_TRUE(Capture().Shows("ABC abc Del End")) << Shown();
+  EXPECT_TRUE(Shows({"ABC abc Del End"}, 4)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("A"); })) << Shown();
   BriefTap(XK_Right);
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("AB"); })) << Shown();

@@ -20,27 +20,15 @@ constexpr Cell kBesideCorvo = {main_road::kNextChapterUnits[2].x - 1, main_road:
 
 class RoadBattleEndToEndTest : public RoadWindowTest {
  protected:
-  // From the language choice to chapter 2's map, taking every first entry;
-  // the warp skips the intro and the world map. A is sent only while a
-  // screen before the map waits, so that none reaches the map.
+  // From the language choice to chapter 2's map, taking every first entry:
+  // the warp skips the intro and the world map, and Start begins the
+  // chapter from its preparations.
   bool ToChapterTwo() {
-    const auto choosing = [](const Picture& p) {
-      return p.LineOf(kOtherEntryColor) >= 0 || p.LineOf(kOtherPanelColor) >= 0;
+    if (!ToChapterTwosPreparations()) return false;
+    const auto map = [](const Picture& p) {
+      return p.Count(kMapColor) > p.width * p.height / 2 && UnitPixels(p) > 0;
     };
-    const auto title = [](const Picture& p) { return p.Count(kTitleFront) > p.width * p.height / 8; };
-    const auto map = [](const Picture& p) { return p.Count(kMapColor) > p.width * p.height / 2; };
-    if (!WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait)) return false;
-    if (!TapUntil(XK_x, title)) return false;
-    return WaitForProgram(
-        [&] {
-          const Picture p = Capture();
-          if (map(p) && UnitPixels(p) > 0) return true;
-          if (title(p)) BriefTap(XK_Return);
-          if (choosing(p)) BriefTap(XK_x);
-          std::this_thread::sleep_for(300ms);
-          return false;
-        },
-        3 * kLongWait);
+    return TapOnceUntil(XK_Return, map, kLongWait);
   }
 
   // Brief presses of `key` until the cursor stands on `cell`, each sent

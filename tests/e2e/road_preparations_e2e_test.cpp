@@ -33,21 +33,15 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   window_ = WaitForMainWindow();
   ASSERT_NE(window_, 0u) << Log();
 
-  ASSERT_TRUE(ToTheNewGamesSlotChoice()) << "no new game's slot choice; " << Capture().TextShown() << Log();
-
   // A on the slot starts the game at chapter 2: its opening brings the
   // units in and gives the party its gold, and the preparations' main menu
   // names the chapter and its entries, the hand on the first.
+  ASSERT_TRUE(ToChapterTwosPreparations()) << "no preparations; " << Capture().TextShown() << Log();
   const auto mainMenu = [](const Picture& p) {
-    return p.Shows("Chapter 2") &&
-           std::all_of(std::begin(kRoadPrepMenuEntries), std::end(kRoadPrepMenuEntries),
+    return std::all_of(std::begin(kRoadPrepMenuEntries), std::end(kRoadPrepMenuEntries),
                        [&](const char* entry) { return p.Shows(entry); });
   };
-  // A on the slot, sent again only while the slot choice stays: a second A
-  // would reach the main menu.
-  ASSERT_TRUE(TapOnceUntil(XK_x, [&](const Picture& p) { return !SlotChoiceShown(p); }))
-      << "the slot choice stays; " << Log();
-  const bool menuShown = WaitForProgram([&] { return mainMenu(Capture()); }, 3 * kLongWait);
+  const bool menuShown = WaitForProgram([&] { return mainMenu(Capture()); }, kLongWait);
   Keep(Capture(), "preparations_menu");
   ASSERT_TRUE(menuShown) << "the preparations' main menu reads " << Capture().TextShown() << Log();
   EXPECT_GE(Capture().LineOf(kHandColor), 0) << "the main menu's hand";

@@ -373,5 +373,17 @@ class RoadWindowTest : public ProgramEndToEndTest {
     return TapOnceUntil(XK_x, ModeChoiceShown) && TapOnceUntil(XK_x, SlotChoiceShown);
   }
 
+  // Chapter 2's preparations: their main menu names the chapter.
+  static bool PreparationsShown(const Picture& p) { return p.Shows("Chapter 2") && p.Shows("Pick Units"); }
+
+  // With KVD_WARP=2 in the program's environment: from the start to chapter
+  // 2's preparations, which its opening leads into. A on the slot is sent
+  // again only while the slot choice stays, so that none reaches the menu.
+  bool ToChapterTwosPreparations() {
+    if (!ToTheNewGamesSlotChoice()) return false;
+    if (!TapOnceUntil(XK_x, [](const Picture& p) { return !SlotChoiceShown(p); })) return false;
+    return WaitForProgram([&] { return PreparationsShown(Capture()); }, 3 * kLongWait);
+  }
+
   Window window_ = 0;
 };

@@ -12,8 +12,8 @@ namespace road_battle {
 namespace {
 
 // Texts of the items: name n and description n + 1.
-constexpr int kItemTexts = 0xD00;
-constexpr int kDornNameText = 0xD40;
+constexpr int kItemTexts = 0xF00;
+constexpr int kDornNameText = 0xF40;
 
 // Every weapon: sure to hit (hit 120 with the skill of 1 everyone has, less
 // at most 15 for the weapon triangle and 6 for the opponent's speed), never
