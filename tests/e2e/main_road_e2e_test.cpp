@@ -140,10 +140,13 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
                       << Describe({destination}) << "; units at " << Describe(UnitCells(Capture())) << Log();
   EXPECT_GE(Capture().LineOf(kMenuBarColor), 0) << "the action menu marks no entry";
 
-  // Wait, the menu's last entry (Up wraps the hand there): the unit stays,
-  // standing on its new cell in the colour of units that have acted; the
-  // others have not moved.
-  Tap(XK_Up);
+  // Wait, the menu's last entry (Up wraps the bar there, below the first):
+  // the unit stays, standing on its new cell in the colour of units that
+  // have acted; the others have not moved. Up is sent again only while the
+  // bar has not moved, so that the unit's items are never opened instead.
+  const double firstCommand = SettledPlace(kMenuBarColor, &Picture::LineOf);
+  ASSERT_GT(MoveMark(XK_Up, kMenuBarColor, &Picture::LineOf, "action_menu"), firstCommand)
+      << "Up did not wrap the bar to Wait; " << Capture().TextShown();
   const auto waited = [&](const Picture& p) {
     return UnitCells(p) == moved && ArmyCells(p, kActedColor) == Cells{destination} &&
            WalkingUnitCells(p).empty();
