@@ -279,6 +279,14 @@ void PutHpDigits(RomBuilder& rom) {
   };
   label(kHpLabelTile, 2, 0, "HP");
   label(kHpSeparatorTile, 1, 2, "/");
+  // The terrain window's labels, "Def" over "Avo" (three tiles each from the
+  // first window tile), and its bonus digits 0 to 9 (tiles 0x128-0x131).
+  constexpr int kTerrainLabelTile = 0x100;
+  constexpr int kTerrainDigitTile = 0x128;
+  label(kTerrainLabelTile, 3, 1, "Def");
+  label(kTerrainLabelTile + 3, 3, 1, "Avo");
+  for (int digit = 0; digit < kDigits; ++digit)
+    label(kTerrainDigitTile + digit, 1, 1, std::string(1, static_cast<char>('0' + digit)));
   PutPerLanguage(rom, kWindowGraphicsTable, EncodeLz77(window));
   PutGuardBefore(rom, kWindowGraphicsTable);
 }

@@ -44,8 +44,9 @@ void PutArmyColors(RomBuilder& rom);
 void PutPhaseBanners(RomBuilder& rom);
 
 // The unit window's HP digits, 0 to 9, in the text's plain ink, and the
-// windows' tiles: the HP gauge's, in the window skin's colours, and the HP
-// label and the separator before the maximum.
+// windows' tiles: the HP gauge's, in the window skin's colours, the HP
+// label and the separator before the maximum, and the terrain window's
+// labels and digits.
 void PutHpDigits(RomBuilder& rom);
 
 // The frames of the unit window and of the goal window, drawn from the
