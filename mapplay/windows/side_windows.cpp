@@ -85,7 +85,12 @@ constexpr uint32_t kBannerVram = ObjTileAddress(0x280);
 constexpr uint32_t kBannerRoom = 0x800;
 constexpr int kWindowPalette = 3;
 constexpr int kDigitSpritePalette = 8;
-constexpr int kPortraitTile = 0x300;
+// The small portrait's 16 tiles: below the range squares and the icon slots
+// (tile 0x280 on), above the window graphics and the font, and clear of the
+// map buffers, which the map's layout uploads from tile 0x300 (BG0 at 0x6000)
+// on. The area is the item menu's second font's, which is never shown with
+// the unit window.
+constexpr int kPortraitTile = 0x270;
 constexpr int kPortraitPalette = 4;
 
 // Tile bases.

@@ -25,14 +25,19 @@ constexpr CornerShape kCursorIn = Corners(0);
 constexpr CornerShape kCursorOut = Corners(1);
 
 // Markers: one 8 x 8 arrow over the cell that rises (alternate 0) or falls
-// (alternate 1) a pixel per frame; tile 1 so that tile 0 stays the cursor's.
+// (alternate 1, the arrow upside down) a pixel per frame. Tile 3 is the
+// first the sheet's other pictures leave free: the pointing hand takes tiles
+// 0, 1, 32 and 33 (a 16 x 16 sprite at tile 0) and the cursor's corner tile 2.
+constexpr uint16_t kMarkerTile = 3;
 struct MarkerShape {
   uint16_t list[4];
 };
-constexpr MarkerShape Marker(int y) { return {{1, Y(y), X(4), 1}}; }
+constexpr MarkerShape Marker(int y, uint16_t flip) {
+  return {{1, Y(y), static_cast<uint16_t>(X(4) | flip), kMarkerTile}};
+}
 constexpr MarkerShape kMarkers[2][kMapMarkerFrames] = {
-    {Marker(-8), Marker(-9), Marker(-10)},
-    {Marker(-10), Marker(-9), Marker(-8)},
+    {Marker(-8, 0), Marker(-9, 0), Marker(-10, 0)},
+    {Marker(-10, kVFlip), Marker(-9, kVFlip), Marker(-8, kVFlip)},
 };
 
 constexpr uint16_t kKeyArrow[4] = {1, Y(0), X(0), 0};

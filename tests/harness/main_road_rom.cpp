@@ -29,6 +29,7 @@
 #include "tests/harness/move_unit_rom.h"
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_map_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_battle_scene_rom.h"
 #include "tests/harness/road_extras_rom.h"
@@ -338,6 +339,9 @@ void PutMainRoadContent(RulesRom& rom) {
   map_interface_rom::PutHpDigits(builder);
   map_interface_rom::PutSideWindowFrames(builder);
   map_interface_rom::PutPathArrow(builder);
+  // The forecast's frames, the HP windows of staves and items, the terrain
+  // window.
+  road_battle_map::PutMapBattleWindows(rom);
   // A unit under the cursor or on its way is drawn from its class's walking
   // pictures, in the same palettes: without them it would vanish. A whole
   // disc over its cell in the units' colour shows where it is.

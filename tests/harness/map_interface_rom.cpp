@@ -16,6 +16,7 @@
 #include "mapplay/windows/side_windows.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/readable_font.h"
 
@@ -32,6 +33,7 @@ constexpr int kObjTilesWide = 32;
 constexpr int kHandTile = 0;
 constexpr int kCursorTile = 2;
 constexpr int kTrailCursorTile = 36;
+constexpr int kMarkerTile = 3;
 
 // Sprite palette 0: the hand's and the cursor's colours.
 enum : uint8_t { kClear, kOutline, kHandFill, kCursorFill, kCursorEdge };
@@ -82,6 +84,18 @@ constexpr std::initializer_list<const char*> kCursorCorner = {
     "===.....",
     "........",
     "........",
+};
+// The markers' arrow (the forecast's weapon triangle, rising and falling
+// figures): it points up; the falling marker shows it upside down.
+constexpr std::initializer_list<const char*> kMarkerArrow = {
+    "...==...",
+    "..=++=..",
+    ".=++++=.",
+    "=++++++=",
+    "===++===",
+    "..=++=..",
+    "..=++=..",
+    "..====..",
 };
 // clang-format on
 
@@ -188,6 +202,7 @@ void PutMapInterfaceSheet(RomBuilder& rom) {
   Draw(sheet, kHandTile, kHand);
   Draw(sheet, kCursorTile, kCursorCorner);
   Draw(sheet, kTrailCursorTile, kCursorCorner);
+  Draw(sheet, kMarkerTile, kMarkerArrow);
   PutPerLanguage(rom, kMapUiSheetsAddress, EncodeLz77(sheet));
   PutGuardBefore(rom, kMapUiSheetsAddress);
   const std::vector<uint8_t> colors = PaletteBytes({0, Rgb(2, 2, 4), kHandColor, kCursorColor, Rgb(8, 5, 0)});
@@ -264,30 +279,36 @@ void PutHpDigits(RomBuilder& rom) {
   };
   label(kHpLabelTile, 2, 0, "HP");
   label(kHpSeparatorTile, 1, 2, "/");
+  // The terrain window's labels, "Def" over "Avo" (three tiles each from the
+  // first window tile), and its bonus digits 0 to 9 (tiles 0x128-0x131).
+  constexpr int kTerrainLabelTile = 0x100;
+  constexpr int kTerrainDigitTile = 0x128;
+  label(kTerrainLabelTile, 3, 1, "Def");
+  label(kTerrainLabelTile + 3, 3, 1, "Avo");
+  for (int digit = 0; digit < kDigits; ++digit)
+    label(kTerrainDigitTile + digit, 1, 1, std::string(1, static_cast<char>('0' + digit)));
   PutPerLanguage(rom, kWindowGraphicsTable, EncodeLz77(window));
   PutGuardBefore(rom, kWindowGraphicsTable);
 }
 
 namespace {
 
-// A frame of the window skin's first style, `columns` x `rows` tiles, as a
-// plain tile block (rows from the bottom up) in palette 0: the program adds
-// the palette the window takes.
+// The frame as a plain tile block (rows from the bottom up).
 std::vector<uint8_t> SkinFrameBlock(int columns, int rows) {
-  std::vector<uint16_t> map(32u * 32u, 0);
-  PaintMenuFrame(map.data(), 0, 0, columns, rows, -0x1000, 0);
-  std::vector<uint8_t> block = {static_cast<uint8_t>(columns - 1), static_cast<uint8_t>(rows - 1)};
-  for (int row = rows - 1; row >= 0; --row) {
-    for (int column = 0; column < columns; ++column) {
-      const uint16_t entry = map[static_cast<size_t>(32 * row + column)];
-      block.push_back(static_cast<uint8_t>(entry));
-      block.push_back(static_cast<uint8_t>(entry >> 8));
-    }
-  }
-  return block;
+  return choice_screens_rom::TileBlockBytes(columns, rows, SkinFrameEntries(columns, rows));
 }
 
 }  // namespace
+
+std::vector<uint16_t> SkinFrameEntries(int columns, int rows) {
+  std::vector<uint16_t> map(32u * 32u, 0);
+  PaintMenuFrame(map.data(), 0, 0, columns, rows, -0x1000, 0);
+  std::vector<uint16_t> entries;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      entries.push_back(map[static_cast<size_t>(32 * row + column)]);
+  return entries;
+}
 
 void PutSideWindowFrames(RomBuilder& rom) {
   // The unit window (13 x 6) in its army's palette 3, the goal window of

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/rom_builder.h"
@@ -29,7 +30,8 @@ constexpr uint16_t kPathArrowColor = Rgb(10, 29, 31);
 
 // The hand (a 16 x 16 sprite at sprite tile 0), the cursor's corner (an
 // 8 x 8 sprite at sprite tile 2, and at tile 36 for the cursor that follows
-// a target selection) and their sprite palettes 0 and 1.
+// a target selection), the markers' arrow (tile 3) and their sprite
+// palettes 0 and 1.
 void PutMapInterfaceSheet(RomBuilder& rom);
 
 // The four map-sprite palettes: the player's, the enemy's, the partner's and
@@ -42,13 +44,19 @@ void PutArmyColors(RomBuilder& rom);
 void PutPhaseBanners(RomBuilder& rom);
 
 // The unit window's HP digits, 0 to 9, in the text's plain ink, and the
-// windows' tiles: the HP gauge's, in the window skin's colours, and the HP
-// label and the separator before the maximum.
+// windows' tiles: the HP gauge's, in the window skin's colours, the HP
+// label and the separator before the maximum, and the terrain window's
+// labels and digits.
 void PutHpDigits(RomBuilder& rom);
 
 // The frames of the unit window and of the goal window, drawn from the
 // window skin's tiles, and the unit window's palette for each army.
 void PutSideWindowFrames(RomBuilder& rom);
+
+// The entries of a frame of the window skin's first style, `columns` x
+// `rows` tiles, row by row, in palette 0: the program adds the palette the
+// window takes.
+std::vector<uint16_t> SkinFrameEntries(int columns, int rows);
 
 // The path arrow's pieces (the unit's end, straights, corners and a head at
 // the destination, each way) and their colours.

@@ -19,6 +19,7 @@
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_pieces_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_faces_rom.h"
 #include "tests/harness/rules_rom.h"
@@ -27,6 +28,7 @@ namespace road_battle_scene {
 namespace {
 
 using choice_screens_rom::TileSheet;
+using namespace road_battle_pieces;
 
 // --- The figures -------------------------------------------------------------
 
@@ -425,112 +427,6 @@ void PutPlatforms(RulesRom& rom) {
 // "HP 18" with the bar after the figures; the experience window a bar
 // between "EXP" and its figures; the level-up box a framed panel.
 
-std::vector<uint8_t> Colours(std::initializer_list<std::pair<int, uint16_t>> entries) {
-  std::vector<uint8_t> bytes(32, 0);
-  for (const auto& [index, colour] : entries) {
-    bytes[static_cast<size_t>(2 * index)] = static_cast<uint8_t>(colour);
-    bytes[static_cast<size_t>(2 * index + 1)] = static_cast<uint8_t>(colour >> 8);
-  }
-  return bytes;
-}
-
-// Every window's colours keep the readable font's at their indexes (the
-// plates' texts are drawn in them); a window's body and frame take two
-// indexes the font leaves free, in the colours of its army.
-constexpr int kBodyInk = 9;
-constexpr int kFrameInk = 10;
-constexpr int kWhiteInk = 15;  // the font's white: the figures and labels drawn here
-constexpr uint16_t kWhite = 0x7FFF;
-constexpr uint16_t kArmyBodies[4] = {0x4062, 0x0450, 0x0D04, 0x0CA6};  // player, enemy, other, fourth
-constexpr uint16_t kArmyFrames[4] = {0x6D46, 0x14FA, 0x1B28, 0x1A5A};
-constexpr int kArmies = 4;
-
-std::vector<uint8_t> FontColoursWith(uint16_t body, uint16_t frame) {
-  std::vector<uint8_t> bytes(32, 0);
-  const std::array<uint16_t, 16> text = ReadableTextColors();
-  for (int i = 0; i < 16; ++i) {
-    const uint16_t c = i == kBodyInk ? body : i == kFrameInk ? frame : text[static_cast<size_t>(i)];
-    bytes[static_cast<size_t>(2 * i)] = static_cast<uint8_t>(c);
-    bytes[static_cast<size_t>(2 * i + 1)] = static_cast<uint8_t>(c >> 8);
-  }
-  return bytes;
-}
-
-// The window pieces of BG0, from its tile 0x80: empty, body, the frame's
-// four sides and four corners, and the "HP" label on the body.
-enum WindowTile {
-  kClear,
-  kBody,
-  kTop,
-  kBottom,
-  kLeftSide,
-  kRightSide,
-  kTopLeft,
-  kTopRight,
-  kBottomLeft,
-  kBottomRight,
-  kHpLabel,
-  kWindowTileCount = kHpLabel + 2
-};
-
-void FramedTiles(TileSheet& sheet, int first, int body, int frame) {
-  auto tile = [&](int t, auto ink) {
-    const int tx = 8 * ((first + t) % sheet.TilesPerRow()), ty = 8 * ((first + t) / sheet.TilesPerRow());
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) sheet.Pixel(tx + x, ty + y, ink(x, y));
-  };
-  auto framed = [&](bool top, bool bottom, bool left, bool right) {
-    return [=](int x, int y) {
-      return (top && y < 2) || (bottom && y > 5) || (left && x < 2) || (right && x > 5) ? frame : body;
-    };
-  };
-  tile(kBody, framed(false, false, false, false));
-  tile(kTop, framed(true, false, false, false));
-  tile(kBottom, framed(false, true, false, false));
-  tile(kLeftSide, framed(false, false, true, false));
-  tile(kRightSide, framed(false, false, false, true));
-  tile(kTopLeft, framed(true, false, true, false));
-  tile(kTopRight, framed(true, false, false, true));
-  tile(kBottomLeft, framed(false, true, true, false));
-  tile(kBottomRight, framed(false, true, false, true));
-}
-
-// A framed box of `columns` x `rows` window tiles (entries relative to the
-// window tiles' first), with `inside` filling its inner part.
-std::vector<uint16_t> BoxEntries(int columns, int rows, int first = 0) {
-  std::vector<uint16_t> entries;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      const bool top = r == 0, bottom = r == rows - 1, left = c == 0, right = c == columns - 1;
-      int t = kBody;
-      if (top)
-        t = left ? kTopLeft : right ? kTopRight : kTop;
-      else if (bottom)
-        t = left ? kBottomLeft : right ? kBottomRight : kBottom;
-      else if (left)
-        t = kLeftSide;
-      else if (right)
-        t = kRightSide;
-      entries.push_back(static_cast<uint16_t>(first + t));
-    }
-  return entries;
-}
-
-std::vector<uint8_t> EntryBytes(const std::vector<uint16_t>& entries) {
-  std::vector<uint8_t> bytes;
-  for (const uint16_t e : entries)
-    bytes.insert(bytes.end(), {static_cast<uint8_t>(e), static_cast<uint8_t>(e >> 8)});
-  return bytes;
-}
-
-// Fixed pieces must each end before the next fixed address the program
-// reads: a piece that would not fits fails the build of the ROM.
-void PutFixed(RomBuilder& rom, uint32_t address, const std::vector<uint8_t>& bytes, uint32_t next) {
-  EXPECT_LE(address + bytes.size(), next)
-      << std::hex << "the piece at 0x" << address << " runs into 0x" << next;
-  rom.PutBytes(address, bytes);
-}
-
 // --- Name plates and gauge windows (BG0) ---
 
 constexpr uint32_t kPlateFrameGraphics = 0x08A42448;
@@ -639,13 +535,6 @@ constexpr int kLanguages = 5;
 constexpr int kBarRowTile = 384;            // the bar rows' sprite tiles
 constexpr uint32_t kWideSprite = 1u << 14;  // attribute 0's shape: wide
 constexpr uint32_t SizeBits(int size) { return static_cast<uint32_t>(size) << 30; }
-
-// An 8 x 8 glyph tile: the font's capitals and digits in rows 0 to 6.
-std::vector<uint8_t> GlyphTile(const std::string& text, int ink) {
-  std::vector<uint8_t> tile(32, 0);
-  DrawReadableText(tile, 1, 0, -6, text, static_cast<uint8_t>(ink));
-  return tile;
-}
 
 void PutGaugeSprites(RomBuilder& rom) {
   // The figures 0-9, the mark of a missing value, a blank, and the mark of

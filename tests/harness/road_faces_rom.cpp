@@ -1,5 +1,6 @@
 #include "tests/harness/road_faces_rom.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -16,6 +17,9 @@ namespace road_faces {
 namespace {
 
 using choice_screens_rom::TileSheet;
+
+constexpr uint32_t kPortraitBlock = 0x087B6A2C;
+constexpr uint32_t kPortraitBlockHighMouth = 0x087B6AE4;
 
 enum FaceInk { kOutline = 1, kSkin = 2, kHair = 3, kEyes = 4, kCoat = 5, kMouth = 6 };
 
@@ -90,6 +94,46 @@ std::vector<uint8_t> PortraitSheet() {
   return sheet.Bytes();
 }
 
+// A portrait tile (column, row of the 8 x 10 tile face) on its sheet.
+uint16_t PortraitSheetTile(int column, int row) {
+  if (row < 4) return static_cast<uint16_t>(32 * row + column);
+  if (row < 8) return static_cast<uint16_t>(8 + 32 * (row - 4) + column);
+  // The last two rows in two 32 x 16 halves, the left from tile 16, the
+  // right from tile 80.
+  const int half = column < 4 ? 16 : 80;
+  return static_cast<uint16_t>(half + 32 * (row - 8) + column % 4);
+}
+
+// The face's mouth: the rows and first column of the 4 x 2 tiles that the
+// talking mouth takes (its closed frame is the face's own picture there).
+constexpr int kMouthRow = 5;
+constexpr int kMouthColumn = 2;
+
+// Six mouth frames of 4 x 2 tiles, every one the face's closed mouth.
+std::vector<uint8_t> MouthFrames(const std::vector<uint8_t>& sheet) {
+  std::vector<uint8_t> frames;
+  for (int frame = 0; frame < 6; ++frame) {
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        const size_t tile = PortraitSheetTile(kMouthColumn + column, kMouthRow + row);
+        frames.insert(frames.end(), sheet.begin() + static_cast<std::ptrdiff_t>(32 * tile),
+                      sheet.begin() + static_cast<std::ptrdiff_t>(32 * tile + 32));
+      }
+    }
+  }
+  return frames;
+}
+
+// The portrait as a background shows it: 10 x 9 tiles, the face's top nine
+// rows in columns 1-8; columns 0 and 9 show sheet tile 0, which is blank.
+std::vector<uint8_t> PortraitBlock() {
+  std::vector<uint16_t> entries;
+  for (int row = 0; row < 9; ++row)
+    for (int column = 0; column < 10; ++column)
+      entries.push_back(column == 0 || column == 9 ? 0 : PortraitSheetTile(column - 1, row));
+  return choice_screens_rom::TileBlockBytes(10, 9, entries);
+}
+
 // The small portrait: 32 x 32 pixels, four tiles a row.
 std::vector<uint8_t> SmallPortrait() {
   TileSheet sheet(4, 4);
@@ -100,10 +144,14 @@ std::vector<uint8_t> SmallPortrait() {
 }  // namespace
 
 void PutFaces(RomBuilder& rom) {
-  const uint32_t portrait = rom.Add(EncodeLz77(PortraitSheet()));
+  const std::vector<uint8_t> sheet = PortraitSheet();
+  const uint32_t portrait = rom.Add(EncodeLz77(sheet));
   const uint32_t small = rom.Add(EncodeLz77(SmallPortrait()));
-  // No mouth frames to speak of: the mouth moves nothing.
-  const uint32_t mouth = rom.Add(std::vector<uint8_t>(48 * 32, 0));
+  // The mouth never moves: every frame is the closed one.
+  const uint32_t mouth = rom.Add(MouthFrames(sheet));
+  // The block the status screens draw a portrait by (faces with a high mouth
+  // take the second; the road's faces have none, and show the same).
+  for (const uint32_t block : {kPortraitBlock, kPortraitBlockHighMouth}) rom.PutBytes(block, PortraitBlock());
   std::vector<uint32_t> palettes;
   for (const Look& look : kLooks) palettes.push_back(rom.Add(FaceColours(look)));
   const uint32_t plain = rom.Add(FaceColours(kPlainLook));
@@ -118,8 +166,8 @@ void PutFaces(RomBuilder& rom) {
     rom.Put32(at + 8, own ? palettes[static_cast<size_t>(character - 1)] : plain);
     rom.Put32(at + 12, mouth);
     rom.Put32(at + 16, 0);
-    rom.Put8(at + 20, 4);  // mouth x and y, eyes x and y in tiles
-    rom.Put8(at + 21, 7);
+    rom.Put8(at + 20, kMouthColumn + 2);  // mouth x and y, eyes x and y in tiles
+    rom.Put8(at + 21, kMouthRow);
     rom.Put8(at + 22, 4);
     rom.Put8(at + 23, 4);
     rom.Put8(at + 24, kNeverBlinks);

@@ -18,9 +18,11 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/display/vram_queue.h"
 #include "engine/text/font.h"
 #include "engine/text/line.h"
 #include "engine/text/messages.h"
+#include "events/text/face_portraits.h"
 #include "flow/world_map.h"
 #include "mapplay/camera_glide.h"
 #include "mapplay/windows/window_staging.h"
@@ -29,6 +31,7 @@
 #include "rules/mapview/map_screen_state.h"
 #include "rules/traps.h"
 #include "rules/unit_table.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/map/ascii_chapter.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -553,6 +556,35 @@ TEST_F(SideWindowsTest, TheUnitWindowShowsTheHoveredUnitAndAFourthSideUnitInEnem
   EXPECT_EQ(Bg(0, 5, 4), kGauge + 5);
   EXPECT_EQ(Bg(0, 11, 4), kGauge + 20);
   EXPECT_EQ(Digits().size(), 4u);
+}
+
+// The small portrait's tiles lie where no background's map is uploaded: the
+// picture stays the portrait once the maps reach video memory.
+TEST_F(SideWindowsTest, TheUnitWindowsPortraitKeepsItsTilesWhenTheMapsAreUploaded) {
+  constexpr int kFace = 1;
+  const face_rom::Face face = face_rom::AddFace(rom_.Builder(), kFace);
+  face_rom::PutRecord(rom_.Builder(), face_rom::kTableAddress, kFace, face);
+  rom_.Install();
+  BuildFaceTable(ConsoleAddress<const uint8_t>(face_rom::kTableAddress));
+  static CharacterSheet portrayed;
+  MapUnit* unit = UnitBySlot(0x01);
+  portrayed = *unit->character;
+  portrayed.portraitId = kFace;
+  portrayed.altPortrait = 0;
+  unit->character = &portrayed;
+  ConfigureBackgrounds(nullptr);
+  PutCursor(3, 2);
+  InitMapSideWindows();
+  Frames(12);
+  ASSERT_GE(CornerOf(kUnitWindowScript), 0);
+  RunVramTransferQueue();
+  UploadBgMapsAndPalette();
+  const int column = CornerOf(kUnitWindowScript) & 2 ? 17 : 0;
+  const int row = CornerOf(kUnitWindowScript) & 1 ? 14 : 0;
+  const uint16_t entry = Bg(0, column + 1, row + 1);
+  const uint8_t* tile = ConsoleAddress<const uint8_t>(kVramBase + 32u * (entry & 0x3FFu));
+  const std::vector<uint8_t> shown(tile, tile + 32 * 16);
+  EXPECT_EQ(shown, std::vector<uint8_t>(32 * 16, kFace + 1)) << "tile 0x" << std::hex << (entry & 0x3FF);
 }
 
 // --- Burst window ----------------------------------------------------------------------

@@ -461,6 +461,25 @@ TEST_F(MapCameraTest, StyleTwoTrailsHalfWayWhenDrawnOnConsecutiveFrames) {
   }
 }
 
+// The markers share the interface sheet with the pointing hand (a 16 x 16
+// sprite at tile 0: tiles 0, 1, 32 and 33) and the cursor's corner (tile 2,
+// and 36 for the trailing cursor): they show a picture of their own, the
+// falling one the rising one turned upside down.
+TEST_F(MapCameraTest, MarkersShowATileOfTheirOwnTheFallingOneUpsideDown) {
+  constexpr uint16_t kTileBits = 0x3FF;
+  constexpr uint16_t kVerticalFlip = 0x2000;  // in the sprite's second word
+  for (int frame = 0; frame < kMapMarkerFrames; ++frame) {
+    for (const int alternate : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame << " alternate " << alternate);
+      const uint16_t* list = MapMarkerFrame(alternate, frame);
+      ASSERT_EQ(list[0], 1);
+      const int tile = list[3] & kTileBits;
+      for (const int taken : {0, 1, 32, 33, 2, 36}) EXPECT_NE(tile, taken);
+      EXPECT_EQ((list[2] & kVerticalFlip) != 0, alternate == 1);
+    }
+  }
+}
+
 TEST_F(MapCameraTest, MarkersAndTheArrowUseTheirFramesAtScreenPositions) {
   for (const uint32_t counter : {0u, 8u, 16u, 24u, 47u}) {
     for (const int alternate : {0, 1}) {
