@@ -31,7 +31,7 @@ struct Piece {
   int affineGroup = -1;  // -1: not affine
 };
 
-constexpr int kArenaShapeMaxPieces = 4;
+constexpr int kArenaShapeMaxPieces = 8;
 struct Composition {
   uint16_t list[1 + 3 * kArenaShapeMaxPieces];
 };
@@ -96,18 +96,20 @@ constexpr int kKeyHighlightLeft = Tile(8, 4);
 constexpr int kKeyHighlightMiddle = Tile(10, 4);
 constexpr int kKeyHighlightRight = Tile(12, 4);
 
+constexpr int kKeyHighlightMostSquares = 4;
+
 constexpr Composition KeyHighlight(int size) {
   // One more 16 x 16 square per size step; the ends are the sheet's corners.
   Composition c{};
   int n = 0;
-  for (int i = 0; i <= size && i < kArenaShapeMaxPieces; ++i) {
+  for (int i = 0; i <= size && i < kKeyHighlightMostSquares; ++i) {
     c.list[1 + 3 * n] = static_cast<uint16_t>(-4 & 0xFF);
     c.list[2 + 3 * n] = static_cast<uint16_t>(((16 * i - 4) & 0x1FF) | kFormBits[kSquare16].size);
     c.list[3 + 3 * n] = static_cast<uint16_t>(
         i == 0 ? kKeyHighlightLeft : (i == size ? kKeyHighlightRight : kKeyHighlightMiddle));
     ++n;
   }
-  if (size >= kArenaShapeMaxPieces) {  // the widest key: the last square moves out by 8
+  if (size >= kKeyHighlightMostSquares) {  // the widest key: the last square moves out by 8
     c.list[2 + 3 * (n - 1)] = static_cast<uint16_t>(((16 * (n - 1) + 4) & 0x1FF) | kFormBits[kSquare16].size);
   }
   c.list[0] = static_cast<uint16_t>(n);
@@ -163,8 +165,17 @@ constexpr Composition kShapes[] = {
     Compose({{kWide32x16, 0, 0, Tile(26, 4)}}),  // player marker
     PlayerLabel(0), PlayerLabel(1), PlayerLabel(2), PlayerLabel(3), Compose({{kSquare16, 0, 0, Tile(14, 0)}}),
     Compose({{kSquare16, 0, 0, Tile(14, 0), kShapeHFlip}}), Band(Tile(16, 0), 4),  // rank highlight
-    // The dialogs' window, 128 x 32.
-    Compose({{kWide64x32, 0, 0, kWindowTiles + Tile(0, 0)}, {kWide64x32, 64, 0, kWindowTiles + Tile(8, 0)}}),
+    // The dialogs' window, 128 x 32: its upper half from the picture's two
+    // tile rows, its lower half the same turned upside down. The picture is
+    // also the support viewer's title, which has room for two rows only.
+    Compose({{kWide32x16, 0, 0, kWindowTiles + Tile(0, 0)},
+             {kWide32x16, 32, 0, kWindowTiles + Tile(4, 0)},
+             {kWide32x16, 64, 0, kWindowTiles + Tile(8, 0)},
+             {kWide32x16, 96, 0, kWindowTiles + Tile(12, 0)},
+             {kWide32x16, 0, 16, kWindowTiles + Tile(0, 0), kShapeVFlip},
+             {kWide32x16, 32, 16, kWindowTiles + Tile(4, 0), kShapeVFlip},
+             {kWide32x16, 64, 16, kWindowTiles + Tile(8, 0), kShapeVFlip},
+             {kWide32x16, 96, 16, kWindowTiles + Tile(12, 0), kShapeVFlip}}),
     // Covered units: a 16 x 16 marker of the arena sprite tiles, in halves.
     Compose({{kWide16x8, 0, 0, Tile(0, 0)}}), Compose({{kWide16x8, 0, 0, Tile(2, 0)}}),
     Compose({{kWide32x16, 0, 0, Tile(20, 0)}}),  // standings team piece

@@ -103,6 +103,10 @@ constexpr int kViewerScrollBarY = 45;
 constexpr int kViewerScrollBarVram = 0x5800;
 constexpr int kViewerScrollBarPalette = 3;
 constexpr int kViewerNameColumns = 6;
+// The listed characters' map sprites are drawn in the colours of the
+// player's army (the first of the map sprites' palettes): the list is of
+// the player's characters in either mode.
+constexpr int kViewerListClassPalette = 12;
 // A name's place is ours: right of its class's map sprite (16 pixels from
 // x 24 of its column), up to the next column's sprite.
 constexpr int kViewerNameFirstColumn = (kViewerSpriteX + 16) / 8;
@@ -271,7 +275,7 @@ void DrawListSprites(Proc* proc) {
     const int y = kViewerRowPixels * (index / kSupportListColumns) - list->scroll;
     if (y < 0 || y > 82) continue;
     PutClassSpriteAt(4, kViewerColumnPixels * (index % kSupportListColumns) + kViewerSpriteX,
-                     y + kViewerListTop, 0, gSupportList[index].klass);
+                     y + kViewerListTop, kViewerListClassPalette << 12, gSupportList[index].klass);
   }
   UpdateMapSpriteAnimFrame();
 }
@@ -293,12 +297,19 @@ void TitleStart(Proc* proc) {
   LoadRomColors(kViewerTitleSpritePalette, (16 + title->palette) * 32, 16);
 }
 
+// The title's picture is unpacked into the last 2 KB of sprite memory: two
+// rows of tiles, 32 to a row. The arena's dialog window takes the left half
+// of the same picture; the two sprites take the right half, 64 x 16 each:
+// columns 16-23 at the process's place, 24-31 at the screen's top left.
+constexpr int kViewerTitleFirstColumn = 16;
+constexpr int kViewerTitleCornerColumn = 24;
+constexpr uint16_t kViewerTitleList[] = {2, 0x4000, 0x8000, 0, 0x4000, 0x8020, 4};  // two 32 x 16
+
 void TitleFrame(Proc* proc) {
-  static constexpr uint16_t kTitleList[] = {1, 0x4000, 0xC000, 0};  // 64 x 32
   const SupportTitleState* title = ProcUserArea<SupportTitleState>(proc);
   const int base = (kViewerTitleSpriteVram - kObjVramBase) / 32 + (title->palette << 12);
-  QueueSprite(4, title->x, title->y, kTitleList, base);
-  QueueSprite(4, 4, 0, kTitleList, base + 8);
+  QueueSprite(4, title->x, title->y, kViewerTitleList, base + kViewerTitleFirstColumn);
+  QueueSprite(4, 4, 0, kViewerTitleList, base + kViewerTitleCornerColumn);
 }
 
 void StartTitleSprite(Proc* parent, int x, int y, int palette) {
@@ -581,6 +592,11 @@ const ProcCommand kSupportPairSpritesScript[] = {
 void PairStart(Proc* proc) { BuildSupportPartnerList(PairOf(proc)); }
 
 void PairSetUp(Proc* proc) {
+  // The list's fade-out, or the replayed conversation's, left every colour
+  // black: the hand's sheet and colours and the map sprites' colours are
+  // loaded again before the fade-in takes the palettes it shows.
+  LoadMapSpriteGraphics();
+  ApplyMapSpritePalettes();
   DrawPairView(proc);
   StartTitleSprite(proc, 136, 9, 10);
   ProcTrySpawn(kSupportPairSpritesScript, proc);

@@ -3,10 +3,11 @@
 // window's pixels. From the title's file menu the extras offer the sound
 // room, the support viewer and the link arena. The sound room says its
 // title, names the song under the cursor and reads its numbers, grey ones
-// too, against its backdrop. The support viewer lists the road's pair and
-// shows the pair. In the link arena the team terminal builds a team from
-// the saved game (Pick Units, a name typed on the keyboard), and a practice
-// battle against the same team is played to its standings.
+// too, against its backdrop. The support viewer says its title, lists the
+// road's pair with their classes' figures and shows the pair with its hand.
+// In the link arena the team terminal builds a team from the saved game
+// (Pick Units, a name typed on the keyboard), and a practice battle against
+// the same team is played to its standings.
 #include <cmath>
 #include <cstring>
 
@@ -227,8 +228,9 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
       XK_z, [](const Picture& p) { return p.Shows("Bonds"); }, kLongWait / 2))
       << "B did not leave the sound room; " << Shown();
 
-  // The support viewer: the road's two units, the share of their
-  // conversations seen; A on the first shows its partner and what is left.
+  // The support viewer: its title, the road's two units in their army's
+  // colour, the share of their conversations seen; A on the first shows its
+  // partner and what is left, and the hand on the conversation seen.
   ASSERT_TRUE(ChooseEntry("Bonds", XK_Down)) << Shown();
   ASSERT_TRUE(TapOnceUntil(
       XK_x, [](const Picture& p) { return p.Shows("Supports seen"); }, kLongWait / 2))
@@ -236,10 +238,14 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   const bool listed = Shows({"Ardan  Brisa"});
   Look("support_viewer");
   EXPECT_TRUE(listed) << Shown();
+  EXPECT_TRUE(Capture().Reads("Supports")) << "the title; " << Shown();
+  EXPECT_GT(Capture().Count(kPlayerColor), 0) << "the listed classes";
   ASSERT_TRUE(TapUntilShown(XK_x, "Pairs")) << Shown();
   const bool paired = Shows({"Brisa", "Pairs", "2 left"});
   Look("support_pair");
   EXPECT_TRUE(paired) << Shown();
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kHandColor) > 0; }, 2)) << "the pair view's hand";
+  EXPECT_GT(Capture().Count(kPlayerColor), 0) << "the partner's class";
   ASSERT_TRUE(TapUntilShown(XK_z, "Supports seen")) << Shown();
   ASSERT_TRUE(TapOnceUntil(
       XK_z, [](const Picture& p) { return p.Shows("Bonds"); }, kLongWait / 2))

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/opening_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
@@ -203,6 +204,39 @@ TEST_F(RoadReadingTest, TheOpeningIsNeverBlackForLongAndItsTextScenesRead) {
   // The plates of the last, fastest scenes are still sliding in when they go.
   EXPECT_GE(scenes.size(), 8u) << "text scenes read:" << read;
   EXPECT_EQ(scenes.count(1), 1u) << "text scenes read:" << read;
+}
+
+// The opening's star field fills the sky star by star: at each frame every
+// star whose time has come shows within its place, and none before.
+TEST_F(RoadReadingTest, TheOpeningsStarFieldShowsItsStars) {
+  StartProgram(true);
+  ASSERT_NO_FATAL_FAILURE(ToTheBootPrompt());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  auto starFrame = [] {
+    Proc* opening = ProcFindByScript(kOpeningScript);
+    return opening && opening->routine == LoadOpeningBackdropRows
+               ? static_cast<int>(ProcUserArea<OpeningState>(opening)->stepCounter)
+               : -1;
+  };
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return starFrame() >= 0; }, "the star field"));
+  // Before the backdrop shows (t 82), and with every star out (t 142) but
+  // before they fade (t 177).
+  for (const int at : {20, 81, 150}) {
+    SCOPED_TRACE(at);
+    ASSERT_NO_FATAL_FAILURE(Until([&] { return starFrame() >= at; }, "the star field's frame"));
+    int stars = 0;
+    for (const OpeningStar& star : OpeningStarList) {
+      if (star.frame >= at) continue;
+      ++stars;
+      const RoadColourSpan warm =
+          SpanOf(kOpeningStarWarm, star.x, std::min(star.x + 64, 240), star.y, std::min(star.y + 40, 160));
+      const RoadColourSpan cold =
+          SpanOf(kOpeningStarCold, star.x, std::min(star.x + 64, 240), star.y, std::min(star.y + 40, 160));
+      EXPECT_GT(warm.pixels + cold.pixels, 0) << "the star at (" << int{star.x} << ", " << int{star.y} << ")";
+    }
+    const int shown = SpanOf(kOpeningStarWarm).pixels + SpanOf(kOpeningStarCold).pixels;
+    EXPECT_EQ(shown > 0, stars > 0) << stars << " stars due";
+  }
 }
 
 // Left alone, the title plays the class reel: its first class spells

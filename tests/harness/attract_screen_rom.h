@@ -60,6 +60,14 @@ void PutReadableOpeningBackdrop(RomBuilder& rom);
 // that show it are the card's shape. Without them those scenes are black.
 inline std::string TextSceneWords(int scene) { return "Scene " + std::to_string(scene) + " of 12"; }
 void PutReadableOpeningTextScenes(RomBuilder& rom);
+// The opening's star field: a star of four points for each of its stars'
+// pictures, warm and cold ones by turns, in colours that are not the
+// letters'. Without them the stars are blocks of whatever the sprite tiles
+// held.
+constexpr uint16_t kOpeningStarWarm = Rgb(31, 28, 16);
+constexpr uint16_t kOpeningStarCold = Rgb(18, 24, 31);
+constexpr uint16_t kOpeningStarHeart = Rgb(31, 31, 26);
+void PutReadableOpeningStars(RomBuilder& rom);
 // The class reel's weapon-icon colours (sprite palettes 14 and 15), which
 // the reel also sweeps into the fourth letter's palette: the letters'
 // white, with the stars and sparks that turn round the crest.

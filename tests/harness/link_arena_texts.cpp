@@ -1,5 +1,7 @@
 #include "tests/harness/link_arena_texts.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -156,27 +158,34 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom) {
   rom.PutBytes(kArenaRankingColors, palette);
 }
 
-void PutLinkArenaWindowGraphics(RomBuilder& rom) {
-  // Two 64 x 32 pieces side by side, laid out as sprite tiles 32 to a row.
-  constexpr int kTilesWide = 16;
-  constexpr int kTilesHigh = 4;
+void PutLinkArenaWindowGraphics(RomBuilder& rom, const std::vector<uint8_t>& right) {
+  // Two rows of sprite tiles, 32 to a row: the window's upper half at the
+  // left, framed on its top and sides (the lower half, the same flipped,
+  // closes it), and `right` beside it.
   constexpr int kRowTiles = 32;
+  constexpr int kHalfTiles = 16;
+  constexpr int kTilesHigh = 2;
   std::vector<uint8_t> tiles(static_cast<size_t>(32 * kRowTiles * kTilesHigh));
   for (int py = 0; py < 8 * kTilesHigh; ++py) {
-    for (int px = 0; px < 8 * kTilesWide; ++px) {
-      const bool edge = px == 0 || py == 0 || px == 8 * kTilesWide - 1 || py == 8 * kTilesHigh - 1;
+    for (int px = 0; px < 8 * kHalfTiles; ++px) {
+      const bool edge = px == 0 || py == 0 || px == 8 * kHalfTiles - 1;
       const uint8_t color = edge ? 2 : 1;
       const size_t tile = static_cast<size_t>(py / 8 * kRowTiles + px / 8);
       uint8_t& byte = tiles[32 * tile + static_cast<size_t>(4 * (py % 8) + px % 8 / 2)];
       byte = static_cast<uint8_t>(px & 1 ? (byte & 0x0F) | color << 4 : (byte & 0xF0) | color);
     }
   }
+  for (size_t at = 0; at < right.size() && at < 32u * kHalfTiles * kTilesHigh; at += 32) {
+    const size_t tile = at / 32 / kHalfTiles * kRowTiles + kHalfTiles + at / 32 % kHalfTiles;
+    std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(at), 32,
+                tiles.begin() + static_cast<std::ptrdiff_t>(32 * tile));
+  }
   const uint32_t packed = rom.Add(EncodeLz77(tiles));
   for (uint32_t language = 0; language < 5; ++language)
     rom.Put32(kArenaWindowGraphicsTable + 4 * language, packed);
   std::vector<uint8_t> palette(32, 0);
-  for (const auto& [index, color] :
-       {std::pair{1, kLinkArenaWindowBody}, std::pair{2, kLinkArenaWindowFrame}}) {
+  for (const auto& [index, color] : {std::pair{1, kLinkArenaWindowBody}, std::pair{2, kLinkArenaWindowFrame},
+                                     std::pair{3, kLinkArenaWindowWords}}) {
     palette[static_cast<size_t>(2 * index)] = static_cast<uint8_t>(color);
     palette[static_cast<size_t>(2 * index + 1)] = static_cast<uint8_t>(color >> 8);
   }

@@ -28,8 +28,13 @@ void PutLinkArenaRankingGraphics(RomBuilder& rom);
 
 // The small confirmation window's graphics for every language and its
 // palette: an opaque 128 x 32 box, framed, in colours no text uses, so that
-// it hides what lies under it and the reader passes over it.
-void PutLinkArenaWindowGraphics(RomBuilder& rom);
+// it hides what lies under it and the reader passes over it. The picture is
+// two rows of sprite tiles, the window's upper half at their left (the
+// window shows it again flipped for its lower half): the support viewer
+// unpacks the same picture for its title, where it has room for no more.
+// `right`, when given, fills the other half of the two rows (16 x 2 tiles,
+// row by row): the viewer's title there, in colour 3, the words' white.
+void PutLinkArenaWindowGraphics(RomBuilder& rom, const std::vector<uint8_t>& right = {});
 // The arena's sprite sheets that the test ROM draws nothing on: the frame
 // pieces (list frames, markers, the standings' team bands) and the
 // standings' numerals, badges and frames, blank for every language. A
@@ -73,3 +78,4 @@ void PutLinkArenaStandingsBands(RomBuilder& rom);
 // Colours 1 (body) and 2 (frame) of the window's palette.
 constexpr uint16_t kLinkArenaWindowBody = 4 | 6 << 5 | 16 << 10;
 constexpr uint16_t kLinkArenaWindowFrame = 28 | 28 << 5 | 30 << 10;
+constexpr uint16_t kLinkArenaWindowWords = 31 | 31 << 5 | 31 << 10;

@@ -314,6 +314,7 @@ void PutMainRoadContent(RulesRom& rom) {
   PutReadableWipeScenesCaption(builder);
   PutReadableOpeningBackdrop(builder);
   PutReadableOpeningTextScenes(builder);
+  PutReadableOpeningStars(builder);
   PutReadableTitleScreen(builder);
   // The title prompt's five equal pointers read, one word earlier, as a
   // moving-unit sprite table to the program's start-up search; a word

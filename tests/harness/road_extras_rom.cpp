@@ -182,6 +182,19 @@ void GiveSupportPartner(RulesRom& rom, int character, int partner) {
   rom.Builder().Put32(sheet + offsetof(CharacterSheet, supportList), rom.AddSupportList(supports));
 }
 
+// The support viewer's title sprites, which share the arena window's
+// picture (its right half, 16 x 2 tiles): a rule with a dot at their own
+// place (top right) and the screen's name at the top left.
+std::vector<uint8_t> SupportViewerTitle() {
+  constexpr int kFrame = 2;
+  constexpr int kWords = 3;
+  TileSheet title(16, 2);
+  title.Box(0, 8, 44, 1, 0, kFrame);
+  title.Box(46, 6, 5, 5, 0, kFrame, true);
+  title.Word(64 + 2, 3, "Supports", kWords);
+  return title.Bytes();
+}
+
 void PutSupports(RulesRom& rom) {
   GiveSupportPartner(rom, kSupportFirst, kSupportSecond);
   GiveSupportPartner(rom, kSupportSecond, kSupportFirst);
@@ -719,7 +732,7 @@ void PutLinkArena(RulesRom& rom) {
   rom.SetText(1838, "Choose the save");
   rom.SetText(1839, "the team comes from");
   PutLinkArenaRankingGraphics(builder);
-  PutLinkArenaWindowGraphics(builder);
+  PutLinkArenaWindowGraphics(builder, SupportViewerTitle());
   PutLinkArenaBlankSpriteSheets(builder);
   PutLinkArenaScorePanels(builder);
   PutLinkArenaStandingsBands(builder);

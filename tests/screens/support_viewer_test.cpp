@@ -22,11 +22,14 @@
 #include "link/arena_frame.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "rules/mapview/map_camera.h"
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/event_script.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/map_sprite_rom.h"
@@ -72,6 +75,7 @@ class SupportViewerTest : public RulesTest {
     if (mapSprites_) {
       klass.mapSprite = 1;  // a 16 x 16 standing sprite
       map_sprite_rom::PutFullTable(rom_.Builder(), kSupportViewerTestMapSprites);
+      map_interface_rom::PutArmyColors(rom_.Builder());
     }
     rom_.PutClass(kSupportViewerTestClass, klass);
     rom_.PutClass(kSupportViewerTestOtherClass, Class(kSupportViewerTestOtherClass));
@@ -576,6 +580,28 @@ TEST_F(SupportViewerPictureTest, CompletionLineReadsWhole) {
   EXPECT_NE(shown.find("144: Done  1%\n"), std::string::npos) << shown;
 }
 
+// The title's picture is the arena window's, which has room for two rows of
+// tiles where the viewer unpacks it: its title sprites show what those rows
+// hold, the screen's name at the top left, on the list and the pair view.
+TEST_F(SupportViewerPictureTest, TheTitleReadsAtTheTopLeft) {
+  choice_screens_rom::TileSheet title(16, 2);
+  title.Word(64 + 2, 3, "Bonds", 3);
+  PutLinkArenaWindowGraphics(rom_.Builder(), title.Bytes());
+  rom_.Install();
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  auto titleLine = [] {
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.y <= 4) return line.text;
+    return std::string();
+  };
+  Open(kSupportViewerSaveMode);
+  EXPECT_EQ(titleLine(), "Bonds");
+  OpenPair();
+  EXPECT_EQ(titleLine(), "Bonds");
+}
+
 // With the class's map sprite drawn in the list.
 class SupportViewerSpritesTest : public SupportViewerPictureTest {
  protected:
@@ -594,6 +620,30 @@ TEST_F(SupportViewerSpritesTest, NamesStandClearOfTheirMapSprites) {
   std::string shown;
   for (const PictureTextLine& line : ReadShownText()) shown += line.text + "\n";
   EXPECT_NE(shown.find("Ash  Bram  Cole\n"), std::string::npos) << shown;
+}
+
+// The listed characters' map sprites show in the player's army colours, and
+// so do the pair view's partners; the pair view's hand shows in its own.
+// Each screen fades in from black: the colours it draws in are its own.
+TEST_F(SupportViewerSpritesTest, MapSpritesAndTheHandShowInTheirColours) {
+  SaveImageBuilder image;
+  for (int c : {1, 2}) SetCharacterSeenBit(c, nullptr);
+  RecordSupportViewed(1, 2, 1);
+  const uint32_t army = BgrToAbgr(map_interface_rom::kPlayerUnitColor);
+  const uint32_t hand = BgrToAbgr(map_interface_rom::kHandColor);
+  // Pixels of `colour` in the box from (left, top), 32 pixels square.
+  auto shown = [](uint32_t colour, int left, int top) {
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    int count = 0;
+    for (int y = top; y < top + 32; ++y)
+      for (int x = left; x < left + 32; ++x) count += picture[static_cast<size_t>(240 * y + x)] == colour;
+    return count;
+  };
+  Open(kSupportViewerSaveMode);
+  EXPECT_GT(shown(army, 16, 28), 0) << "the first entry's class, at (24, 36)";
+  OpenPair();
+  EXPECT_GT(shown(army, 104, 14), 0) << "the partner's class, at (112, 22)";
+  EXPECT_GT(shown(hand, 172, 16), 0) << "the hand, left of (196, 24)";
 }
 
 // The pair view's header line: the character's name, the pairs' title and
