@@ -28,12 +28,12 @@ constexpr CornerShape kCursorOut = Corners(1);
 // (alternate 1, the arrow upside down) a pixel per frame. Tile 3 is the
 // first the sheet's other pictures leave free: the pointing hand takes tiles
 // 0, 1, 32 and 33 (a 16 x 16 sprite at tile 0) and the cursor's corner tile 2.
-constexpr uint16_t kMarkerTile = 3;
+constexpr uint16_t kMapMarkerTile = 3;
 struct MarkerShape {
   uint16_t list[4];
 };
 constexpr MarkerShape Marker(int y, uint16_t flip) {
-  return {{1, Y(y), static_cast<uint16_t>(X(4) | flip), kMarkerTile}};
+  return {{1, Y(y), static_cast<uint16_t>(X(4) | flip), kMapMarkerTile}};
 }
 constexpr MarkerShape kMarkers[2][kMapMarkerFrames] = {
     {Marker(-8, 0), Marker(-9, 0), Marker(-10, 0)},

@@ -148,7 +148,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_GT(MoveMark(XK_Up, kMenuBarColor, &Picture::LineOf, "action_menu"), firstCommand)
       << "Up did not wrap the bar to Wait; " << Capture().TextShown();
   const auto waited = [&](const Picture& p) {
-    return UnitCells(p) == moved && ArmyCells(p, kActedColor) == Cells{destination} &&
+    return UnitsStandOn(p, moved) && ArmyCells(p, kActedColor) == Cells{destination} &&
            WalkingUnitCells(p).empty();
   };
   const bool stayed = TapOnceUntil(XK_x, waited);
@@ -280,7 +280,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
     return p.LineOf(kOtherEntryColor) >= 0 || p.LineOf(kOtherPanelColor) >= 0;
   };
   const auto resumed = [&](const Picture& p) {
-    return mapShown(p) && UnitCells(p) == moved && ArmyCells(p, kActedColor) == Cells{destination};
+    return mapShown(p) && UnitsStandOn(p, moved) && ArmyCells(p, kActedColor) == Cells{destination};
   };
   const bool back = WaitForProgram(
       [&] {

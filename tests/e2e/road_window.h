@@ -181,6 +181,17 @@ inline Cells WalkingUnitCells(const Picture& p) {
   for (const uint32_t colour : kUnitColors) cells.merge(p.CellsIn(colour, 0.99, kCellMiddleInset));
   return cells;
 }
+// The units stand on `cells` and nowhere else. The map's side windows (the
+// unit's, the terrain's, the goal's) cover the cells they lie over: a cell
+// of `cells` that shows none of the map's ground counts as covered.
+inline bool UnitsStandOn(const Picture& p, const Cells& cells) {
+  const Cells shown = UnitCells(p);
+  for (const Cell& c : shown)
+    if (!cells.count(c)) return false;
+  for (const Cell& c : cells)
+    if (!shown.count(c) && p.CellShare(c, kMapColor) > 0) return false;
+  return true;
+}
 // The cursor's corners: a tenth of its cell in the cursor's colour.
 inline Cells CursorCells(const Picture& p) { return p.CellsIn(kCursorColor, 0.05); }
 inline int UnitPixels(const Picture& p) {

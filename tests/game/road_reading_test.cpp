@@ -35,6 +35,7 @@
 #include "tests/harness/game_loop.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
+#include "tests/harness/opening_stars_rom.h"
 #include "tests/harness/picture_text.h"
 
 namespace {

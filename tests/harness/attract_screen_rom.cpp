@@ -8,12 +8,29 @@
 #include <string>
 #include <vector>
 
-#include "data/opening_data.h"
 #include "engine/text/font.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/opening_rom.h"
 #include "tests/harness/readable_font.h"
+
+namespace attract_screen_rom {
+
+void PutFitting(RomBuilder& rom, uint32_t address, uint32_t end, const std::vector<uint8_t>& bytes) {
+  if (address + bytes.size() > end) std::abort();
+  rom.PutBytes(address, bytes);
+}
+
+std::vector<uint8_t> ColourBytes(std::initializer_list<std::pair<int, uint16_t>> colours) {
+  std::vector<uint8_t> bytes(32, 0);
+  for (const auto& [index, colour] : colours) {
+    bytes[2u * static_cast<size_t>(index)] = static_cast<uint8_t>(colour);
+    bytes[2u * static_cast<size_t>(index) + 1] = static_cast<uint8_t>(colour >> 8);
+  }
+  return bytes;
+}
+
+}  // namespace attract_screen_rom
 
 namespace {
 
@@ -46,20 +63,6 @@ constexpr int kBlueInk = 11;
 constexpr int kScreenTilesWide = 30;
 constexpr int kScreenTilesHigh = 20;
 constexpr int kGlyphRows = 10;  // a line of the letters, descenders included
-
-void PutFitting(RomBuilder& rom, uint32_t address, uint32_t end, const std::vector<uint8_t>& bytes) {
-  if (address + bytes.size() > end) std::abort();
-  rom.PutBytes(address, bytes);
-}
-
-std::vector<uint8_t> ColourBytes(std::initializer_list<std::pair<int, uint16_t>> colours) {
-  std::vector<uint8_t> bytes(32, 0);
-  for (const auto& [index, colour] : colours) {
-    bytes[2u * static_cast<size_t>(index)] = static_cast<uint8_t>(colour);
-    bytes[2u * static_cast<size_t>(index) + 1] = static_cast<uint8_t>(colour >> 8);
-  }
-  return bytes;
-}
 
 // Words drawn one by one, a reader's space apart (the letters' own spacing
 // of a space is narrower).
@@ -181,10 +184,10 @@ void PutReadableBootScreens(RomBuilder& rom) {
     rom.Put32(0x08B18930 + 8 * l + 4, promptBlock);
   }
   const uint16_t navy = Rgb(4, 6, 16);
-  rom.PutBytes(0x08B8B7F8, ColourBytes({{kGround, navy},
-                                        {kWhiteInk, Rgb(31, 31, 31)},
-                                        {kYellowInk, Rgb(31, 27, 8)},
-                                        {kBlueInk, Rgb(14, 24, 31)}}));
+  rom.PutBytes(0x08B8B7F8, attract_screen_rom::ColourBytes({{kGround, navy},
+                                                            {kWhiteInk, Rgb(31, 31, 31)},
+                                                            {kYellowInk, Rgb(31, 27, 8)},
+                                                            {kBlueInk, Rgb(14, 24, 31)}}));
   // The second screen: a picture on BG0, then one on BG1 (its tiles from
   // VRAM tile 0x100, its entries in palette 1), each where the screen's
   // fixed addresses leave room.
@@ -193,16 +196,16 @@ void PutReadableBootScreens(RomBuilder& rom) {
       DrawScreen({{64, kBootLogoWords[0][0], kWhiteInk}, {84, kBootLogoWords[0][1], kBlueInk}}, 48, 112);
   auto two =
       DrawScreen({{64, kBootLogoWords[1][0], kWhiteInk}, {84, kBootLogoWords[1][1], kYellowInk}}, 48, 112);
-  PutFitting(rom, 0x08B861B8, 0x08B86310, logoFirst.Block(one, 0));
-  PutFitting(rom, 0x08B86310, 0x08B8679C, logoFirst.Compressed());
-  PutFitting(rom, 0x08B867BC, 0x08B86984, logoSecond.Block(two, 0));
-  PutFitting(rom, 0x08B86984, 0x08B87544, logoSecond.Compressed());
-  const std::vector<uint8_t> colours =
-      ColourBytes({{kGround, Rgb(3, 10, 6)}, {kWhiteInk, Rgb(31, 31, 31)}, {kBlueInk, Rgb(14, 24, 31)}});
+  attract_screen_rom::PutFitting(rom, 0x08B861B8, 0x08B86310, logoFirst.Block(one, 0));
+  attract_screen_rom::PutFitting(rom, 0x08B86310, 0x08B8679C, logoFirst.Compressed());
+  attract_screen_rom::PutFitting(rom, 0x08B867BC, 0x08B86984, logoSecond.Block(two, 0));
+  attract_screen_rom::PutFitting(rom, 0x08B86984, 0x08B87544, logoSecond.Compressed());
+  const std::vector<uint8_t> colours = attract_screen_rom::ColourBytes(
+      {{kGround, Rgb(3, 10, 6)}, {kWhiteInk, Rgb(31, 31, 31)}, {kBlueInk, Rgb(14, 24, 31)}});
   rom.PutBytes(0x08B8679C, colours);
-  rom.PutBytes(
-      0x08B87544,
-      ColourBytes({{kGround, Rgb(10, 4, 12)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+  rom.PutBytes(0x08B87544,
+               attract_screen_rom::ColourBytes(
+                   {{kGround, Rgb(10, 4, 12)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
   rom.PutBytes(0x08B87544 + 32, std::vector<uint8_t>(64, 0));
 }
 
@@ -216,11 +219,11 @@ void PutReadableOpeningCaption(RomBuilder& rom) {
                            {88, kOpeningWords[2], kYellowInk},
                            {104, kOpeningWords[3], kYellowInk}},
                           28, 124);
-  PutFitting(rom, 0x08B2A12C, 0x08B2A6A8, caption.Map(words, 0x2000));
-  PutFitting(rom, 0x08B26574, 0x08B2A12C, caption.Compressed());
-  rom.PutBytes(
-      0x08B2C14C,
-      ColourBytes({{kGround, Rgb(4, 4, 10)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+  attract_screen_rom::PutFitting(rom, 0x08B2A12C, 0x08B2A6A8, caption.Map(words, 0x2000));
+  attract_screen_rom::PutFitting(rom, 0x08B26574, 0x08B2A12C, caption.Compressed());
+  rom.PutBytes(0x08B2C14C,
+               attract_screen_rom::ColourBytes(
+                   {{kGround, Rgb(4, 4, 10)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
 }
 
 void PutReadableWipeScenesCaption(RomBuilder& rom) {
@@ -231,8 +234,8 @@ void PutReadableWipeScenesCaption(RomBuilder& rom) {
                            {72, kWipeScenesWords[1], kWhiteInk},
                            {88, kWipeScenesWords[2], kWhiteInk}},
                           0, 0);
-  PutFitting(rom, 0x08B2CB7C, 0x08B2D048, caption.Map(words, 0));
-  PutFitting(rom, 0x08B2C16C, 0x08B2CB7C, caption.Compressed());
+  attract_screen_rom::PutFitting(rom, 0x08B2CB7C, 0x08B2D048, caption.Map(words, 0));
+  attract_screen_rom::PutFitting(rom, 0x08B2C16C, 0x08B2CB7C, caption.Compressed());
   // The layer's own colours, which it fades to from white: white too.
   rom.Put16Run(0x08B2D048 + 2, 15, Rgb(31, 31, 31));
 }
@@ -254,9 +257,9 @@ void PutReadableOpeningBackdrop(RomBuilder& rom) {
     rows.emplace_back(at, at + opening_rom::kRowTileBytes);
   }
   opening_rom::PutBackdropPicture(rom, rows);
-  rom.PutBytes(
-      0x08B860B8,
-      ColourBytes({{kGround, Rgb(6, 4, 12)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+  rom.PutBytes(0x08B860B8,
+               attract_screen_rom::ColourBytes(
+                   {{kGround, Rgb(6, 4, 12)}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
 }
 
 namespace {
@@ -343,98 +346,18 @@ void PutReadableOpeningTextScenes(RomBuilder& rom) {
   auto end = [&](uint32_t at) { return *std::upper_bound(starts.begin(), starts.end(), at); };
   // The shadow copies are left empty: the cards stand alone.
   const std::vector<uint8_t> noShadow = EncodeLz77(std::vector<uint8_t>(kPortraitSheetBytes, 0));
-  const std::vector<uint8_t> colours = ColourBytes(
+  const std::vector<uint8_t> colours = attract_screen_rom::ColourBytes(
       {{1, Rgb(4, 6, 16)}, {kWhiteInk, Rgb(31, 31, 31)}, {3, Rgb(31, 24, 8)}, {kYellowInk, Rgb(31, 27, 8)}});
   for (size_t scene = 0; scene < TextScenePortraits().size(); ++scene) {
     const auto& portraits = TextScenePortraits()[scene];
     for (size_t n = 0; n < portraits.size(); ++n) {
       const TextScenePortrait& p = portraits[n];
-      PutFitting(rom, p.sheet1, end(p.sheet1),
-                 CardSheet(static_cast<int>(scene) + 1, static_cast<int>(n) + 1));
-      PutFitting(rom, p.sheet2, end(p.sheet2), noShadow);
+      attract_screen_rom::PutFitting(rom, p.sheet1, end(p.sheet1),
+                                     CardSheet(static_cast<int>(scene) + 1, static_cast<int>(n) + 1));
+      attract_screen_rom::PutFitting(rom, p.sheet2, end(p.sheet2), noShadow);
       rom.PutBytes(p.colors, colours);
     }
   }
-}
-
-namespace {
-
-// A sprite's size from its shape (attribute 0) and size (attribute 1) bits.
-struct StarPieceSize {
-  int width, height;
-};
-StarPieceSize PieceSizeOf(uint16_t shapeWord, uint16_t sizeWord) {
-  static constexpr StarPieceSize kSizes[3][4] = {
-      {{8, 8}, {16, 16}, {32, 32}, {64, 64}},
-      {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
-      {{8, 16}, {8, 32}, {16, 32}, {32, 64}},
-  };
-  return kSizes[shapeWord >> 14 & 3][sizeWord >> 14 & 3];
-}
-
-// A star of four points and a round heart, its points `reach` pixels out
-// from (cx, cy) across and `rise` up and down.
-void DrawStar(choice_screens_rom::TileSheet& canvas, int cx, int cy, int reach, int rise, int point,
-              int heart) {
-  for (int d = -reach; d <= reach; ++d) canvas.Pixel(cx + d, cy, point);
-  for (int d = -rise; d <= rise; ++d) canvas.Pixel(cx, cy + d, point);
-  const int core = reach >= 8 ? 2 : reach >= 4 ? 1 : 0;
-  for (int dy = -core; dy <= core; ++dy)
-    for (int dx = -core; dx <= core; ++dx)
-      if (dx * dx + dy * dy <= core * core + 1) canvas.Pixel(cx + dx, cy + dy, heart);
-}
-
-}  // namespace
-
-void PutReadableOpeningStars(RomBuilder& rom) {
-  // The sheet the opening unpacks at sprite tile 0x8A (tiles in one
-  // dimension), each star type's pictures at the tiles of its variants'
-  // tile words: a picture drawn whole, then cut into the pieces of the
-  // type's layout. Pictures alternate between warm and cold colours.
-  constexpr uint32_t kStarTiles = 0x08B68334;
-  constexpr uint32_t kStarColours = 0x08B68DEC;  // sprite palette 3
-  constexpr int kFirstTile = 0x8A;
-  constexpr int kSheetTiles = 0x146 - kFirstTile;
-  constexpr int kWarm = 1, kCold = 2, kHeart = 3;
-  std::vector<uint8_t> sheet(32u * kSheetTiles, 0);
-  int picture = 0;
-  for (const OpeningStarType& type : kOpeningStarTypes) {
-    // The picture's extent: the plain layout's pieces.
-    const uint16_t* layout = type.plain;
-    int width = 0, height = 0;
-    for (int n = 0; n < layout[0]; ++n) {
-      const uint16_t* piece = layout + 1 + 3 * n;
-      const StarPieceSize size = PieceSizeOf(piece[0], piece[1]);
-      width = std::max(width, (piece[1] & 0x1FF) + size.width);
-      height = std::max(height, (piece[0] & 0xFF) + size.height);
-    }
-    for (int variant = 0; variant < type.variantCount; variant += 2, ++picture) {
-      choice_screens_rom::TileSheet canvas(width / 8, height / 8);
-      const int reach = std::max(2, std::min(width, 40) / 2 - 2 - 2 * (picture % 2));
-      const int rise = std::max(2, std::min(height, 32) / 2 - 2 - (picture % 2));
-      DrawStar(canvas, width / 2, height / 2, reach, rise, picture % 2 ? kCold : kWarm, kHeart);
-      const int first = (type.tileWords[variant] & 0x3FF) - kFirstTile;
-      for (int n = 0; n < layout[0]; ++n) {
-        const uint16_t* piece = layout + 1 + 3 * n;
-        const StarPieceSize size = PieceSizeOf(piece[0], piece[1]);
-        const int x0 = piece[1] & 0x1FF, y0 = piece[0] & 0xFF;
-        choice_screens_rom::TileSheet cut(size.width / 8, size.height / 8);
-        for (int y = 0; y < size.height; ++y)
-          for (int x = 0; x < size.width; ++x) {
-            const uint8_t byte = canvas.Bytes()[static_cast<size_t>(
-                32 * ((y0 + y) / 8 * (width / 8) + (x0 + x) / 8) + 4 * ((y0 + y) % 8) + (x0 + x) % 8 / 2)];
-            if (const int colour = byte >> 4 * ((x0 + x) % 2) & 0xF) cut.Pixel(x, y, colour);
-          }
-        std::copy(cut.Bytes().begin(), cut.Bytes().end(),
-                  sheet.begin() + 32 * static_cast<std::ptrdiff_t>(first + piece[2]));
-      }
-    }
-  }
-  PutFitting(rom, kStarTiles, kStarColours, EncodeLz77(sheet));
-  // Not the letters' colours: the reader of the screen passes over them.
-  rom.PutBytes(
-      kStarColours,
-      ColourBytes({{kWarm, kOpeningStarWarm}, {kCold, kOpeningStarCold}, {kHeart, kOpeningStarHeart}}));
 }
 
 void PutReadableClassReelStars(RomBuilder& rom) {
@@ -454,7 +377,7 @@ void PutReadableClassReelStars(RomBuilder& rom) {
   tiles.Box(kStarX + 7, 1, 2, 14, 0, 1);
   tiles.Box(kStarX + 5, 5, 6, 6, 0, 1, true);
   tiles.Box(kStarX + 6, 6, 4, 4, 0, 2);
-  PutFitting(rom, 0x08B0D1A4, 0x08B0D3A4, EncodeLz77(tiles.Bytes()));
+  attract_screen_rom::PutFitting(rom, 0x08B0D1A4, 0x08B0D3A4, EncodeLz77(tiles.Bytes()));
 }
 
 void PutReadableTitleScreen(RomBuilder& rom) {
@@ -464,15 +387,15 @@ void PutReadableTitleScreen(RomBuilder& rom) {
   choice_screens_rom::TileSheet sky(kScreenTilesWide, kScreenTilesHigh);
   sky.Box(0, 0, 8 * kScreenTilesWide, 160, 0, kGround);
   auto name = DrawScreen({{40, kTitleWords[0], kWhiteInk}, {64, kTitleWords[1], kYellowInk}}, 24, 96);
-  PutFitting(rom, 0x08B18958, 0x08B1A900, EncodeLz77(std::vector<uint8_t>(32, 0)));
-  PutFitting(rom, 0x08B1C088, 0x08B1C5EC, back.Map(sky, 0x180));
-  PutFitting(rom, 0x08B1A900, 0x08B1C088, back.Compressed());
-  PutFitting(rom, 0x08B1D49C, 0x08B1D784, front.Map(name, 0));
-  PutFitting(rom, 0x08B1C60C, 0x08B1D49C, front.Compressed());
-  rom.PutBytes(0x08B1C5EC, ColourBytes({{kGround, Rgb(3, 5, 12)}}));
-  rom.PutBytes(
-      0x08B1D784,
-      ColourBytes({{kGround, kTitleFrontColor}, {kWhiteInk, Rgb(31, 31, 31)}, {kYellowInk, Rgb(31, 27, 8)}}));
+  attract_screen_rom::PutFitting(rom, 0x08B18958, 0x08B1A900, EncodeLz77(std::vector<uint8_t>(32, 0)));
+  attract_screen_rom::PutFitting(rom, 0x08B1C088, 0x08B1C5EC, back.Map(sky, 0x180));
+  attract_screen_rom::PutFitting(rom, 0x08B1A900, 0x08B1C088, back.Compressed());
+  attract_screen_rom::PutFitting(rom, 0x08B1D49C, 0x08B1D784, front.Map(name, 0));
+  attract_screen_rom::PutFitting(rom, 0x08B1C60C, 0x08B1D49C, front.Compressed());
+  rom.PutBytes(0x08B1C5EC, attract_screen_rom::ColourBytes({{kGround, Rgb(3, 5, 12)}}));
+  rom.PutBytes(0x08B1D784, attract_screen_rom::ColourBytes({{kGround, kTitleFrontColor},
+                                                            {kWhiteInk, Rgb(31, 31, 31)},
+                                                            {kYellowInk, Rgb(31, 27, 8)}}));
   // The sprites: nothing but the prompt, whose colour 8 blinks through
   // shades of white bright enough to read.
   constexpr int kPromptInk = 8;

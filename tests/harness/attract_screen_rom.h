@@ -5,11 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/harness/rom_builder.h"
 
 constexpr uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
+
+namespace attract_screen_rom {
+// Puts bytes that must end before `end`, where the next piece of the ROM
+// begins; a fixture that outgrows its room stops the test at once.
+void PutFitting(RomBuilder& rom, uint32_t address, uint32_t end, const std::vector<uint8_t>& bytes);
+// A 16-colour palette's 32 bytes: the given colours at their indices, the
+// rest black.
+std::vector<uint8_t> ColourBytes(std::initializer_list<std::pair<int, uint16_t>> colours);
+}  // namespace attract_screen_rom
 
 // The boot screens: language l's tiles are 32 bytes of 0x10 + l; its BG1
 // block holds 0x100 + l, 0x180 + l and its BG0 block 0x300 + l. The second
@@ -60,14 +72,6 @@ void PutReadableOpeningBackdrop(RomBuilder& rom);
 // that show it are the card's shape. Without them those scenes are black.
 inline std::string TextSceneWords(int scene) { return "Scene " + std::to_string(scene) + " of 12"; }
 void PutReadableOpeningTextScenes(RomBuilder& rom);
-// The opening's star field: a star of four points for each of its stars'
-// pictures, warm and cold ones by turns, in colours that are not the
-// letters'. Without them the stars are blocks of whatever the sprite tiles
-// held.
-constexpr uint16_t kOpeningStarWarm = Rgb(31, 28, 16);
-constexpr uint16_t kOpeningStarCold = Rgb(18, 24, 31);
-constexpr uint16_t kOpeningStarHeart = Rgb(31, 31, 26);
-void PutReadableOpeningStars(RomBuilder& rom);
 // The class reel's weapon-icon colours (sprite palettes 14 and 15), which
 // the reel also sweeps into the fourth letter's palette: the letters'
 // white, with the stars and sparks that turn round the crest.

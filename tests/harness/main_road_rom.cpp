@@ -27,6 +27,7 @@
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/menu_texts.h"
 #include "tests/harness/move_unit_rom.h"
+#include "tests/harness/opening_stars_rom.h"
 #include "tests/harness/range_square_rom.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_map_rom.h"
