@@ -73,8 +73,14 @@ run_benchmarks_alone() {
 stage format
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
+# Both builds keep line tables only (-g1): a failure's stack still names its
+# lines, and the compile takes markedly less time than with full debug
+# information.
+line_tables_flags="-O2 -g1 -DNDEBUG"
+
 stage "plain build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVD_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVD_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$line_tables_flags" >/dev/null
 cmake --build build -j "$jobs"
 stage "plain tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
@@ -85,13 +91,17 @@ run_benchmarks_alone build
 
 # The sanitizer build is Clang's, with libFuzzer's coverage, so the fuzz
 # targets come from it too. Every test already ran in a process of its own
-# above; here the suites run whole, and the end-to-end tests through ctest.
+# above; here the suites run whole, and the end-to-end tests through ctest,
+# but for the synthetic road's window tests: they play in real time, and the
+# game code they reach is the road's headless twin's, which the suites run.
 stage "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVD_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$line_tables_flags" \
   -DKVD_SANITIZE=ON -DKVD_FUZZ=ON -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 stage "sanitizer tests"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L e2e
+ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L e2e \
+  -E '^e2e\.(MainRoad|Road[A-Za-z]+)EndToEndTest\.'
 run_suites_shuffled build-asan
 
 # A short libFuzzer run over the file, save and script readers: a fixed

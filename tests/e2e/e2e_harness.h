@@ -236,6 +236,13 @@ class VirtualScreen {
     XSync(display_, False);
   }
 
+  static int NativeByteOrder() {
+    const uint16_t probe = 1;
+    uint8_t first = 0;
+    std::memcpy(&first, &probe, 1);
+    return first ? LSBFirst : MSBFirst;
+  }
+
   // The window's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
   std::vector<uint32_t> Pixels(Window window, int* width, int* height) const {
     std::vector<uint32_t> pixels;
@@ -246,8 +253,20 @@ class VirtualScreen {
     XImage* image =
         XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (!image) return pixels;
+    pixels.resize(static_cast<size_t>(attributes.width) * attributes.height);
+    // The tests read the window many times a second: a 32-bit image in the
+    // machine's byte order is copied row by row, any other form pixel by
+    // pixel.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == NativeByteOrder();
     for (int y = 0; y < attributes.height; ++y) {
-      for (int x = 0; x < attributes.width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+      uint32_t* row = pixels.data() + static_cast<size_t>(y) * attributes.width;
+      if (direct) {
+        std::memcpy(row, image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line,
+                    4u * static_cast<size_t>(attributes.width));
+        for (int x = 0; x < attributes.width; ++x) row[x] &= 0xFFFFFF;
+      } else {
+        for (int x = 0; x < attributes.width; ++x) row[x] = XGetPixel(image, x, y) & 0xFFFFFF;
+      }
     }
     XDestroyImage(image);
     return pixels;
