@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "battleanim/level_up_screen.h"
 #include "data/save_menu_data.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
@@ -699,7 +700,20 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   const MapUnit* ardan = UnitBySlot(1);
   const MapUnit* corvo = UnitBySlot(0x81);
   const MapUnit* dorn = UnitBySlot(0x82);
-  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the battle"));
+  // While the level-up box shows, the lines it reads, each once.
+  std::vector<std::string> levelUp;
+  ASSERT_NO_FATAL_FAILURE(WaitUntil(
+      [&] {
+        if (gEkrLevelupProc && ProcIsLive(gEkrLevelupProc))
+          for (const std::string& line : ShownLines())
+            if (std::find(levelUp.begin(), levelUp.end(), line) == levelUp.end()) levelUp.push_back(line);
+        return Waited(Wait::kIdle);
+      },
+      "the free cursor after the battle"));
+  std::string levelUpText;
+  for (const std::string& line : levelUp) levelUpText += line + "\n";
+  // The HP rises with its arrow and its gain beside the new figure.
+  EXPECT_NE(levelUpText.find("HP 19 +1"), std::string::npos) << levelUpText;
   EXPECT_EQ(corvo->hp, 0) << "the hit and the critical";
   EXPECT_EQ(ardan->hp, 18) << "Corvo missed";
   EXPECT_EQ(ardan->level, 2) << "defeating Corvo is worth a level";
