@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "battleanim/battle_scene.h"
 #include "battleanim/level_up_screen.h"
 #include "data/save_menu_data.h"
 #include "engine/core/key_state.h"
@@ -700,10 +701,26 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   const MapUnit* ardan = UnitBySlot(1);
   const MapUnit* corvo = UnitBySlot(0x81);
   const MapUnit* dorn = UnitBySlot(0x82);
-  // While the level-up box shows, the lines it reads, each once.
+  // While the level-up box shows, the lines it reads, each once. While
+  // the battle scene plays, the frames whose fighters' band (below the name
+  // plates, above the panels) shows white: all of it in the flash of a
+  // hit; in the spark of a critical blow, the middle of Corvo's figure and
+  // little else.
   std::vector<std::string> levelUp;
+  int flashFrames = 0, sparkFrames = 0;
   ASSERT_NO_FATAL_FAILURE(WaitUntil(
       [&] {
+        if (const uint32_t* pixels = stepper_.Host().lastPixels; pixels && gEkrBattleProc) {
+          int white = 0, core = 0;
+          for (int y = 32; y < 100; ++y)
+            for (int x = 0; x < 240; ++x) {
+              const bool w = (pixels[240 * y + x] & 0xF8F8F8) == 0xF8F8F8;
+              white += w;
+              core += w && x >= 90 && x < 102 && y >= 58 && y < 70;
+            }
+          flashFrames += white == 240 * 68;
+          sparkFrames += core > 100 && white < 240 * 68 / 8;
+        }
         if (gEkrLevelupProc && ProcIsLive(gEkrLevelupProc))
           for (const std::string& line : ShownLines())
             if (std::find(levelUp.begin(), levelUp.end(), line) == levelUp.end()) levelUp.push_back(line);
@@ -714,6 +731,8 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   for (const std::string& line : levelUp) levelUpText += line + "\n";
   // The HP rises with its arrow and its gain beside the new figure.
   EXPECT_NE(levelUpText.find("HP 19 +1"), std::string::npos) << levelUpText;
+  EXPECT_GT(flashFrames, 0) << "the hit's flash";
+  EXPECT_GT(sparkFrames, 0) << "the critical's spark";
   EXPECT_EQ(corvo->hp, 0) << "the hit and the critical";
   EXPECT_EQ(ardan->hp, 18) << "Corvo missed";
   EXPECT_EQ(ardan->level, 2) << "defeating Corvo is worth a level";

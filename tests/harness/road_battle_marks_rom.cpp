@@ -230,4 +230,84 @@ void PutLevelupMarks(RomBuilder& rom) {
   PutFixed(rom, kRisingFigureFrames, FrameList(rom, {{GainFigure(), 1}}), kFramesEnd);
 }
 
+namespace {
+
+// --- The critical blow's spark ------------------------------------------------
+//
+// A star of eight rays around a white core, over the struck fighter, fading
+// out over sixteen steps of its colours. The program lays the map as it
+// is for a fighter on the right and mirrors it for one on the left; the
+// effect layer is added onto the scene, so its black is nothing.
+
+constexpr uint32_t kSparkTiles = 0x0882764C;
+constexpr uint32_t kSparkColours = 0x0882872C;  // step v at + 32 v
+constexpr uint32_t kSparkNearMap = 0x0882892C;
+constexpr uint32_t kSparkFarMap = 0x08828DCC;
+constexpr uint32_t kSparkMapsEnd = 0x088293AC;
+constexpr int kSparkSteps = 16;
+constexpr int kSparkTilesWide = 8;  // a 64 x 64 block of its own tiles, from tile 1
+constexpr int kEffectMapColumns = 30, kEffectMapRows = 20;
+// The block's place for the right fighter: around his chest.
+constexpr int kSparkColumn = 14, kSparkRow = 4;
+enum SparkInk : uint8_t { kSparkCore = 1, kSparkInner = 2, kSparkOuter = 3 };
+
+std::vector<uint8_t> SparkTiles() {
+  constexpr int kSize = 8 * kSparkTilesWide;
+  TileSheet block(kSparkTilesWide, kSparkTilesWide);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int dx = 2 * x - (kSize - 1), dy = 2 * y - (kSize - 1);  // half pixels
+      const int r2 = dx * dx + dy * dy;
+      const int ax = std::abs(dx), ay = std::abs(dy);
+      const int along = std::max(ax, ay), across = std::min(ax, ay);
+      const int diagonal = std::abs(ax - ay);  // 0 on the diagonals
+      int ink = 0;
+      if (r2 <= 14 * 14) {
+        ink = kSparkCore;
+      } else if (across <= 3 && along <= 62) {
+        ink = along <= 40 ? kSparkInner : kSparkOuter;  // the four long rays
+      } else if (diagonal <= 3 && along <= 34) {
+        ink = along <= 24 ? kSparkInner : kSparkOuter;  // the four short ones
+      }
+      if (ink) block.Pixel(x, y, ink);
+    }
+  // Tile 0 stays empty for the map's clear entries.
+  std::vector<uint8_t> tiles(32, 0);
+  const std::vector<uint8_t>& bytes = block.Bytes();
+  tiles.insert(tiles.end(), bytes.begin(), bytes.end());
+  return tiles;
+}
+
+std::vector<uint8_t> SparkMap() {
+  std::vector<uint16_t> entries(kEffectMapColumns * kEffectMapRows, 0);
+  for (int r = 0; r < kSparkTilesWide; ++r)
+    for (int c = 0; c < kSparkTilesWide; ++c)
+      entries[static_cast<size_t>((kSparkRow + r) * kEffectMapColumns + kSparkColumn + c)] =
+          static_cast<uint16_t>(1 + r * kSparkTilesWide + c);
+  return EncodeLz77(road_battle_pieces::EntryBytes(entries));
+}
+
+// Full for the first steps, then fading to nothing.
+uint16_t Faded(int red, int green, int blue, int step) {
+  constexpr int kFading = 10;
+  const int left = std::min(kSparkSteps - step, kFading);
+  return Rgb(red * left / kFading, green * left / kFading, blue * left / kFading);
+}
+
+}  // namespace
+
+void PutCriticalSpark(RomBuilder& rom) {
+  PutFixed(rom, kSparkTiles, EncodeLz77(SparkTiles()), kSparkColours);
+  for (int v = 0; v < kSparkSteps; ++v) {
+    const uint16_t core = v == 0 ? kCriticalSparkFirst : Faded(31, 31, 31, v);
+    rom.PutBytes(
+        kSparkColours + 32u * static_cast<uint32_t>(v),
+        Colours(
+            {{kSparkCore, core}, {kSparkInner, Faded(31, 28, 8, v)}, {kSparkOuter, Faded(31, 14, 2, v)}}));
+  }
+  const std::vector<uint8_t> map = SparkMap();
+  PutFixed(rom, kSparkNearMap, map, kSparkFarMap);
+  PutFixed(rom, kSparkFarMap, map, kSparkMapsEnd);
+}
+
 }  // namespace road_battle_marks

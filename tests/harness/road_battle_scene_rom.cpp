@@ -834,6 +834,7 @@ void PutBattleScene(RulesRom& rom, int footClass) {
   PutNamePlatesAndPanels(rom.Builder());
   PutGaugeSprites(rom.Builder());
   PutDamageWords(rom.Builder());
+  road_battle_marks::PutCriticalSpark(rom.Builder());
   PutExpWindow(rom.Builder());
   PutLevelupBox(rom.Builder());
   PutLevelupBanner(rom.Builder());
