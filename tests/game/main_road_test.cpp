@@ -43,11 +43,14 @@
 #include "flow/new_game_intro.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
+#include "flow/world_map_main.h"
 #include "game/game_entry.h"
 #include "mapplay/camera_glide.h"
 #include "port/core/fresh_state.h"
 #include "port/core/io_registers.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "port/video/widescreen.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
@@ -67,10 +70,12 @@
 #include "tests/harness/game_loop.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_world_map_rom.h"
 #include "tests/harness/status_screens_rom.h"
 
 namespace {
@@ -648,6 +653,39 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
   EXPECT_EQ(marked(picture(), slots), 1) << "the picker";
   EXPECT_EQ(looked,
             (std::vector<std::string>{"language choice", "file menu's list", "mode choice", "slot choice"}));
+}
+
+std::string gMainRoadWarnings;
+void KeepMainRoadWarning(const char* line) { gMainRoadWarnings += std::string(line) + "\n"; }
+
+// The new game's pass over the world map before chapter 0: the country
+// fills the picture for a while, the lord stands on it in his army's
+// colour, and every picture the world map loads for him is in the ROM.
+TEST_F(MainRoadTest, TheNewGamesWorldMapPassShowsTheCountryAndTheLord) {
+  gMainRoadWarnings.clear();
+  SetLogSink(KeepMainRoadWarning);
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  ASSERT_NO_FATAL_FAILURE(Play(NewGameFromTheFileMenu()));
+  const uint32_t grass = BgrToAbgr(road_world_map::kGrass);
+  const uint32_t lord = BgrToAbgr(map_interface_rom::kPlayerUnitColor);
+  int countryFrames = 0, lordFrames = 0;
+  ASSERT_NO_FATAL_FAILURE(WaitUntil(
+      [&] {
+        const uint32_t* pixels = stepper_.Host().lastPixels;
+        if (pixels && ProcFindByScript(kWorldMapMainScript)) {
+          const int green = static_cast<int>(std::count(pixels, pixels + 240 * 160, grass));
+          const int blue = static_cast<int>(std::count(pixels, pixels + 240 * 160, lord));
+          countryFrames += green > 240 * 160 / 2;
+          lordFrames += green > 240 * 160 / 2 && blue > 40;
+        }
+        return Waited(Wait::kIdle);
+      },
+      "chapter 0's free cursor"));
+  SetLogSink(nullptr);
+  EXPECT_GE(countryFrames, 60) << "a second of the country at least";
+  EXPECT_EQ(lordFrames, countryFrames) << "the lord on it";
+  EXPECT_EQ(gMainRoadWarnings.find("LZ77"), std::string::npos) << gMainRoadWarnings;
 }
 
 // The map menu's Status and R on a unit: each screen reads its words and
