@@ -30,6 +30,7 @@
 #include "battleanim/battle_scene.h"
 #include "battleanim/level_up_screen.h"
 #include "data/save_menu_data.h"
+#include "data/world_map_tables.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
@@ -659,9 +660,10 @@ std::string gMainRoadWarnings;
 void KeepMainRoadWarning(const char* line) { gMainRoadWarnings += std::string(line) + "\n"; }
 
 // The new game's pass over the world map before chapter 0: the country
-// fills the picture for a while, the lord stands on it in his army's
-// colour, and every picture the world map loads for him is in the ROM.
-TEST_F(MainRoadTest, TheNewGamesWorldMapPassShowsTheCountryAndTheLord) {
+// fills the picture for a while, the lord shows on it in his army's colour
+// all along, walking in from the left to his node, and every picture the
+// world map loads for him is in the ROM.
+TEST_F(MainRoadTest, TheNewGamesWorldMapPassShowsTheCountryAndTheLordWalking) {
   gMainRoadWarnings.clear();
   SetLogSink(KeepMainRoadWarning);
   PowerOn();
@@ -669,15 +671,20 @@ TEST_F(MainRoadTest, TheNewGamesWorldMapPassShowsTheCountryAndTheLord) {
   ASSERT_NO_FATAL_FAILURE(Play(NewGameFromTheFileMenu()));
   const uint32_t grass = BgrToAbgr(road_world_map::kGrass);
   const uint32_t lord = BgrToAbgr(map_interface_rom::kPlayerUnitColor);
-  int countryFrames = 0, lordFrames = 0;
+  // The node's column on the screen (the camera stays at the map's corner).
+  const int node = kWorldMapNodeTable[0].x;
+  int countryFrames = 0, lordFrames = 0, walkFrames = 0;
   ASSERT_NO_FATAL_FAILURE(WaitUntil(
       [&] {
         const uint32_t* pixels = stepper_.Host().lastPixels;
         if (pixels && ProcFindByScript(kWorldMapMainScript)) {
           const int green = static_cast<int>(std::count(pixels, pixels + 240 * 160, grass));
-          const int blue = static_cast<int>(std::count(pixels, pixels + 240 * 160, lord));
+          int blue = 0, right = 0;
+          for (int i = 0; i < 240 * 160; ++i)
+            if (pixels[i] == lord) ++blue, right = std::max(right, i % 240);
           countryFrames += green > 240 * 160 / 2;
           lordFrames += green > 240 * 160 / 2 && blue > 40;
+          walkFrames += green > 240 * 160 / 2 && blue > 40 && right < node - road_world_map::kLordWalk / 4;
         }
         return Waited(Wait::kIdle);
       },
@@ -685,6 +692,7 @@ TEST_F(MainRoadTest, TheNewGamesWorldMapPassShowsTheCountryAndTheLord) {
   SetLogSink(nullptr);
   EXPECT_GE(countryFrames, 60) << "a second of the country at least";
   EXPECT_EQ(lordFrames, countryFrames) << "the lord on it";
+  EXPECT_GE(walkFrames, road_world_map::kLordWalkFrames / 2) << "walking to his node";
   EXPECT_EQ(gMainRoadWarnings.find("LZ77"), std::string::npos) << gMainRoadWarnings;
 }
 

@@ -50,10 +50,8 @@ constexpr int kMapSpriteId = 2;                         // a 16 x 16 sprite of t
 constexpr int kNextChapterNode = 2;                     // the world-map node that plays chapter 2
 constexpr int kLastChapterNode = 3;                     // and chapter 3
 constexpr uint32_t kWorldMapStoryScripts = 0x08FAFC88;  // the ROM's story scripts by world-map event index
-constexpr uint16_t kWorldMapFadeSpeed = 8;
-constexpr uint16_t kWorldMapShownFrames = 90;
-constexpr int kFirstChapterStoryIndex = 0;  // chapter 0's world-map event index
-constexpr int kEndingFlag = 5;              // a chapter flag: the turn event runs once
+constexpr int kFirstChapterStoryIndex = 0;              // chapter 0's world-map event index
+constexpr int kEndingFlag = 5;                          // a chapter flag: the turn event runs once
 constexpr int kMetatiles = 64;
 constexpr int kWaitText = 0x677;
 constexpr int kEndText = 0x682;
@@ -375,16 +373,9 @@ void PutMainRoadContent(RulesRom& rom) {
 
   // Before chapter 0 the new game crosses the world map: its story step
   // plays chapter 0's story script (the lord's node 0 leads to itself),
-  // which shows the country and the lord's figure for a moment; then the
+  // which shows the country and the lord walking to his node; then the
   // scene asks to leave, so the world map enters node 0.
-  road_world_map::PutWorldMap(builder, kFootClass);
-  const uint32_t story = EventScript()
-                             .Op(0x17, 0, {kWorldMapFadeSpeed})
-                             .Op(0x0E, 0, {kWorldMapShownFrames})
-                             .Op(0x17, 1, {kWorldMapFadeSpeed})
-                             .Op(0xC1, 0)
-                             .End()
-                             .Place(builder);
+  const uint32_t story = road_world_map::PutWorldMapPass(builder, kFootClass);
   builder.Put32(kWorldMapStoryScripts + 4u * kFirstChapterStoryIndex, story);
 
   // Chapter 0 ends at its second player phase: it is won, and chapter 2

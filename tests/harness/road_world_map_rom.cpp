@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "data/world_map_tables.h"
 #include "flow/world_map_screen.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/event_script.h"
 #include "tests/harness/world_map_units_rom.h"
 
 namespace road_world_map {
@@ -77,11 +79,27 @@ std::vector<uint8_t> Figure() {
 
 }  // namespace
 
-void PutWorldMap(RomBuilder& rom, int classId) {
+uint32_t PutWorldMapPass(RomBuilder& rom, int classId) {
   rom.PutBytes(kWorldPictureTilesAddress, Country());
   rom.PutBytes(kWorldPicturePaletteAddress, CountryColours());
   rom.PutBytes(kWorldPicturePaletteMapAddress, EncodeLz77(std::vector<uint8_t>(kWorldPaletteMapBytes, 0)));
   world_map_units_rom::PutWalkingFigure(rom, classId, Figure());
+  constexpr uint16_t kFadeSpeed = 8;
+  constexpr uint16_t kStandFrames = 40;
+  constexpr uint16_t kLord = 0, kLinear = 1;
+  const uint16_t x = static_cast<uint16_t>(kWorldMapNodeTable[0].x);
+  const uint16_t y = static_cast<uint16_t>(kWorldMapNodeTable[0].y);
+  return EventScript()
+      .Op(0x17, 0, {kFadeSpeed})
+      // A straight walk: the slot, the curve, from, to, no delay, no
+      // options, the frames; then its end awaited.
+      .Op(0xA8, 0, {0, kLord, kLinear, static_cast<uint16_t>(x - kLordWalk), y, x, y, 0, 0, kLordWalkFrames})
+      .Op(0xAC, 0, {0, kLord})
+      .Op(0x0E, 0, {kStandFrames})
+      .Op(0x17, 1, {kFadeSpeed})
+      .Op(0xC1, 0)
+      .End()
+      .Place(rom);
 }
 
 }  // namespace road_world_map

@@ -14,8 +14,14 @@ namespace road_world_map {
 constexpr uint16_t kGrass = Rgb(9, 23, 7);
 constexpr uint16_t kRiver = Rgb(5, 8, 27);
 
-// The picture, its colours and its palette map; the walking figure of
-// class `classId`, in the colours of the lord's sprite bank.
-void PutWorldMap(RomBuilder& rom, int classId);
+// The picture, its colours and its palette map, and the walking figure of
+// class `classId` (the lord's); returns the story script of the pass over
+// it: the map fades in, the lord walks to node 0 from the left, stands a
+// moment, the map fades out and the scene asks to leave.
+uint32_t PutWorldMapPass(RomBuilder& rom, int classId);
+
+// How far left of his node the lord starts, and his walk's frames.
+constexpr uint16_t kLordWalk = 48;
+constexpr uint16_t kLordWalkFrames = 60;
 
 }  // namespace road_world_map
