@@ -130,6 +130,8 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
   // box shows his new level.
   EXPECT_TRUE(Sees("EXP", "battle_exp")) << Capture().TextShown();
   EXPECT_TRUE(Sees("LV 2", "battle_level_up")) << Capture().TextShown() << Log();
+  // Each statistic that rises gets its arrow and its gain: the HP first.
+  EXPECT_TRUE(Sees("HP 19 +1", "battle_level_up_gains")) << Capture().TextShown();
 
   // The map comes back, Corvo gone.
   const bool back = WaitForProgram(

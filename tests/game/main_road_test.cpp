@@ -27,7 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "battleanim/battle_scene.h"
+#include "battleanim/level_up_screen.h"
 #include "data/save_menu_data.h"
+#include "data/world_map_tables.h"
 #include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
@@ -41,11 +44,14 @@
 #include "flow/new_game_intro.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
+#include "flow/world_map_main.h"
 #include "game/game_entry.h"
 #include "mapplay/camera_glide.h"
 #include "port/core/fresh_state.h"
 #include "port/core/io_registers.h"
+#include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/video/ppu.h"
 #include "port/video/widescreen.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
@@ -65,10 +71,12 @@
 #include "tests/harness/game_loop.h"
 #include "tests/harness/golden.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/map_play_keys.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_world_map_rom.h"
 #include "tests/harness/status_screens_rom.h"
 
 namespace {
@@ -648,6 +656,46 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
             (std::vector<std::string>{"language choice", "file menu's list", "mode choice", "slot choice"}));
 }
 
+std::string gMainRoadWarnings;
+void KeepMainRoadWarning(const char* line) { gMainRoadWarnings += std::string(line) + "\n"; }
+
+// The new game's pass over the world map before chapter 0: the country
+// fills the picture for a while, the lord shows on it in his army's colour
+// all along, walking in from the left to his node, and every picture the
+// world map loads for him is in the ROM.
+TEST_F(MainRoadTest, TheNewGamesWorldMapPassShowsTheCountryAndTheLordWalking) {
+  gMainRoadWarnings.clear();
+  SetLogSink(KeepMainRoadWarning);
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  ASSERT_NO_FATAL_FAILURE(Play(NewGameFromTheFileMenu()));
+  const uint32_t grass = BgrToAbgr(road_world_map::kGrass);
+  const uint32_t lord = BgrToAbgr(map_interface_rom::kPlayerUnitColor);
+  // The node's column on the screen (the camera stays at the map's corner).
+  const int node = kWorldMapNodeTable[0].x;
+  int countryFrames = 0, lordFrames = 0, walkFrames = 0;
+  ASSERT_NO_FATAL_FAILURE(WaitUntil(
+      [&] {
+        const uint32_t* pixels = stepper_.Host().lastPixels;
+        if (pixels && ProcFindByScript(kWorldMapMainScript)) {
+          const int green = static_cast<int>(std::count(pixels, pixels + 240 * 160, grass));
+          int blue = 0, right = 0;
+          for (int i = 0; i < 240 * 160; ++i)
+            if (pixels[i] == lord) ++blue, right = std::max(right, i % 240);
+          countryFrames += green > 240 * 160 / 2;
+          lordFrames += green > 240 * 160 / 2 && blue > 40;
+          walkFrames += green > 240 * 160 / 2 && blue > 40 && right < node - road_world_map::kLordWalk / 4;
+        }
+        return Waited(Wait::kIdle);
+      },
+      "chapter 0's free cursor"));
+  SetLogSink(nullptr);
+  EXPECT_GE(countryFrames, 60) << "a second of the country at least";
+  EXPECT_EQ(lordFrames, countryFrames) << "the lord on it";
+  EXPECT_GE(walkFrames, road_world_map::kLordWalkFrames / 2) << "walking to his node";
+  EXPECT_EQ(gMainRoadWarnings.find("LZ77"), std::string::npos) << gMainRoadWarnings;
+}
+
 // The map menu's Status and R on a unit: each screen reads its words and
 // figures in the presented picture.
 TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
@@ -699,7 +747,38 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   const MapUnit* ardan = UnitBySlot(1);
   const MapUnit* corvo = UnitBySlot(0x81);
   const MapUnit* dorn = UnitBySlot(0x82);
-  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kIdle); }, "the free cursor after the battle"));
+  // While the level-up box shows, the lines it reads, each once. While
+  // the battle scene plays, the frames whose fighters' band (below the name
+  // plates, above the panels) shows white: all of it in the flash of a
+  // hit; in the spark of a critical blow, the middle of Corvo's figure and
+  // little else.
+  std::vector<std::string> levelUp;
+  int flashFrames = 0, sparkFrames = 0;
+  ASSERT_NO_FATAL_FAILURE(WaitUntil(
+      [&] {
+        if (const uint32_t* pixels = stepper_.Host().lastPixels; pixels && gEkrBattleProc) {
+          int white = 0, core = 0;
+          for (int y = 32; y < 100; ++y)
+            for (int x = 0; x < 240; ++x) {
+              const bool w = (pixels[240 * y + x] & 0xF8F8F8) == 0xF8F8F8;
+              white += w;
+              core += w && x >= 90 && x < 102 && y >= 58 && y < 70;
+            }
+          flashFrames += white == 240 * 68;
+          sparkFrames += core > 100 && white < 240 * 68 / 8;
+        }
+        if (gEkrLevelupProc && ProcIsLive(gEkrLevelupProc))
+          for (const std::string& line : ShownLines())
+            if (std::find(levelUp.begin(), levelUp.end(), line) == levelUp.end()) levelUp.push_back(line);
+        return Waited(Wait::kIdle);
+      },
+      "the free cursor after the battle"));
+  std::string levelUpText;
+  for (const std::string& line : levelUp) levelUpText += line + "\n";
+  // The HP rises with its arrow and its gain beside the new figure.
+  EXPECT_NE(levelUpText.find("HP 19 +1"), std::string::npos) << levelUpText;
+  EXPECT_GT(flashFrames, 0) << "the hit's flash";
+  EXPECT_GT(sparkFrames, 0) << "the critical's spark";
   EXPECT_EQ(corvo->hp, 0) << "the hit and the critical";
   EXPECT_EQ(ardan->hp, 18) << "Corvo missed";
   EXPECT_EQ(ardan->level, 2) << "defeating Corvo is worth a level";

@@ -36,6 +36,7 @@
 #include "tests/harness/road_extras_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/road_rom_tables.h"
+#include "tests/harness/road_world_map_rom.h"
 #include "tests/harness/song_writer.h"
 #include "tests/harness/status_screens_rom.h"
 #include "tests/harness/suspend_event_rom.h"
@@ -371,9 +372,10 @@ void PutMainRoadContent(RulesRom& rom) {
   suspend_event_rom::PutSuspendScript(builder);
 
   // Before chapter 0 the new game crosses the world map: its story step
-  // plays chapter 0's story script (the lord's node 0 leads to itself), and
-  // the scene asks to leave at once, so the world map enters node 0.
-  const uint32_t story = EventScript().Op(0xC1, 0).End().Place(builder);
+  // plays chapter 0's story script (the lord's node 0 leads to itself),
+  // which shows the country and the lord walking to his node; then the
+  // scene asks to leave, so the world map enters node 0.
+  const uint32_t story = road_world_map::PutWorldMapPass(builder, kFootClass);
   builder.Put32(kWorldMapStoryScripts + 4u * kFirstChapterStoryIndex, story);
 
   // Chapter 0 ends at its second player phase: it is won, and chapter 2

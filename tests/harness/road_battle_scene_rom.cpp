@@ -19,6 +19,7 @@
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_marks_rom.h"
 #include "tests/harness/road_battle_pieces_rom.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_faces_rom.h"
@@ -746,8 +747,6 @@ constexpr uint32_t kLevelupBannerScriptEnd = 0x08803F30;
 constexpr uint32_t kLevelupBannerColours = 0x0880142C;
 constexpr uint32_t kLevelupBoxSprites = 0x087DDB0C;
 constexpr uint32_t kLevelupBoxSpriteColours = 0x087DDD20;
-constexpr uint32_t kLevelupArrowTiles = 0x08A52EFC;
-constexpr uint32_t kLevelupArrowColours = 0x08A52E9C;
 
 void PutLevelupBanner(RomBuilder& rom) {
   std::vector<uint8_t> tiles(32 * 8, 0);
@@ -766,9 +765,8 @@ void PutLevelupBanner(RomBuilder& rom) {
     rom.PutBytes(kLevelupBannerColours + 32u * static_cast<uint32_t>(n), Colours({{kWhiteInk, kWhite}}));
   PutFixed(rom, kLevelupBoxSprites, EncodeLz77(std::vector<uint8_t>(3072, 0)), kLevelupBoxSpriteColours);
   rom.PutBytes(kLevelupBoxSpriteColours, Colours({}));
-  // The rising statistics' arrows: none drawn (the box's figures rise).
-  PutFixed(rom, kLevelupArrowTiles, EncodeLz77(std::vector<uint8_t>(32, 0)), kLevelupArrowTiles + 0x40);
-  rom.PutBytes(kLevelupArrowColours, Colours({}));
+  // The rising statistics' arrows, gains and sparkles.
+  road_battle_marks::PutLevelupMarks(rom);
 }
 
 void PutLevelupBox(RomBuilder& rom) {
@@ -777,12 +775,14 @@ void PutLevelupBox(RomBuilder& rom) {
   PutFixed(rom, kLevelupWindowTiles, EncodeLz77(tiles.Bytes()), kLevelupWindowMap);
   // The box, shown from BG1's row 6: the class and level on its first
   // line, the eight statistics in four lines of two below (the program
-  // writes the words at those rows).
+  // writes the words at those rows), wide enough for the right column's
+  // arrows and gains after its figures.
+  constexpr int kBoxColumns = 19;
   std::vector<uint16_t> map(32 * 20, kClear);
-  const std::vector<uint16_t> box = BoxEntries(17, 14);
+  const std::vector<uint16_t> box = BoxEntries(kBoxColumns, 14);
   for (int r = 0; r < 14; ++r)
-    for (int c = 0; c < 17; ++c)
-      map[static_cast<size_t>(32 * r + 1 + c)] = box[static_cast<size_t>(17 * r + c)];
+    for (int c = 0; c < kBoxColumns; ++c)
+      map[static_cast<size_t>(32 * r + 1 + c)] = box[static_cast<size_t>(kBoxColumns * r + c)];
   PutFixed(rom, kLevelupWindowMap, EncodeLz77(EntryBytes(map)), kLevelupColours);
   PutFixed(rom, kLevelupColours, FontColoursWith(kArmyBodies[0], kArmyFrames[0]), kPopupFrameTiles);
 }
@@ -834,6 +834,7 @@ void PutBattleScene(RulesRom& rom, int footClass) {
   PutNamePlatesAndPanels(rom.Builder());
   PutGaugeSprites(rom.Builder());
   PutDamageWords(rom.Builder());
+  road_battle_marks::PutCriticalSpark(rom.Builder());
   PutExpWindow(rom.Builder());
   PutLevelupBox(rom.Builder());
   PutLevelupBanner(rom.Builder());

@@ -43,6 +43,14 @@ Words AnimationFile(int firstWalkTile) {
 
 }  // namespace
 
+void PutWalkingFigure(RomBuilder& rom, int classId, const std::vector<uint8_t>& tiles) {
+  const WorldMapClassSprite& entry = kWorldMapClassSpriteTable[classId - 1];
+  const Words animation = AnimationFile(0);
+  rom.PutBytes(entry.animation,
+               {reinterpret_cast<const uint8_t*>(animation.data()), animation.size() * sizeof(uint16_t)});
+  rom.PutBytes(entry.graphics, EncodeLz77(tiles));
+}
+
 uint8_t GraphicsByte(int classId, int tile) { return static_cast<uint8_t>(classId + tile); }
 
 void Install(RulesRom& rom, std::initializer_list<int> classes, int farClass, int oversizedClass) {

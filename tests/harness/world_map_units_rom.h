@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "tests/harness/rules_rom.h"
 
@@ -26,6 +27,11 @@ uint8_t GraphicsByte(int classId, int tile);
 // graphics buffer; the oversized class's graphics decompress to one byte
 // more than the buffer holds.
 constexpr int kFarTile = 270;
+
+// At the class's world-map addresses: the walking animation file and the
+// compressed graphics, `tiles` holding each animation's 16 x 16 frame as
+// four tiles (upper left, upper right, lower left, lower right).
+void PutWalkingFigure(RomBuilder& rom, int classId, const std::vector<uint8_t>& tiles);
 
 // Classes, their animations and graphics; then installs the ROM and builds
 // the map-sprite table.

@@ -1,0 +1,313 @@
+#include "tests/harness/road_battle_marks_rom.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/harness/anim_set_writer.h"
+#include "tests/harness/choice_screens_rom.h"
+#include "tests/harness/encoders.h"
+#include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_pieces_rom.h"
+
+namespace road_battle_marks {
+namespace {
+
+using choice_screens_rom::TileSheet;
+using road_battle_pieces::Colours;
+using road_battle_pieces::PutFixed;
+
+// --- The level-up box's marks ------------------------------------------------
+//
+// The program shows a rising statistic with an arrow beside its figure, a
+// sparkle over the figure and the gain after the arrow ("+1"): the arrows
+// and sparkles from a small sheet it loads to sprite tile 160, the gain's
+// glyphs copied tile by tile from two sheets of two tile rows (the lower
+// row 32 tiles, 0x400 bytes, after the upper), each mark played as a list
+// of frames. Every piece is an 8 x 8 sprite, so the pictures read the same
+// whichever way sprite tiles are mapped.
+
+constexpr uint32_t kArrowColours = 0x08A52E9C;  // sprite palettes 1 (rising) and 2 (falling)
+constexpr uint32_t kArrowColoursEnd = kArrowColours + 64;
+constexpr uint32_t kArrowTiles = 0x08A52EFC;
+constexpr uint32_t kRisingShimmer = 0x08A52148;  // colours 9-15 of palette 1 walk along it
+constexpr uint32_t kFallingShimmer = 0x08A52188;
+constexpr uint32_t kSmallDigits = 0x08A5318C;  // digit d on tile d
+constexpr uint32_t kGainFigures = 0x08808874;  // "+f" on tiles 2f - 2, 2f - 1
+constexpr uint32_t kGainSheetEnd = kGainFigures + 0x800;
+constexpr int kPlusTile = 24;
+constexpr int kMinusTile = 26;
+constexpr uint32_t kSparkleFrames = 0x0880986C;
+constexpr uint32_t kRisingArrowFrames = 0x0880989C;
+constexpr uint32_t kFallingArrowFrames = 0x088098CC;
+constexpr uint32_t kFallingFigureFrames = 0x088098E8;
+constexpr uint32_t kRisingFigureFrames = 0x08809924;
+constexpr uint32_t kFramesEnd = 0x08809950;
+
+// Inks of the arrows' palettes: an outline, a core, the gain's white; the
+// shimmer's seven colours 9-15, which the program keeps changing.
+enum MarkInk : uint8_t { kOutlineInk = 1, kCoreInk = 2, kFigureInk = 3, kShimmerFirst = 9 };
+constexpr int kShimmerInks = 7;
+
+// The arrows' sheet: each arrow two tiles (upper, lower), the small
+// sparkle one, the large sparkle four (upper left, upper right, lower
+// left, lower right).
+enum MarkTile { kRiseTop, kRiseBottom, kFallTop, kFallBottom, kSmallStar, kLargeStar, kMarkTiles = 9 };
+
+// A shape drawn into 8 x 8 tiles of a sheet: filled where `inside` says,
+// shimmer inks from its top (or core ink where `core`), outlined.
+template <typename Inside, typename Core>
+void DrawShape(TileSheet& sheet, int firstTile, int tilesWide, int tilesHigh, Inside inside, Core core) {
+  const int w = 8 * tilesWide, h = 8 * tilesHigh;
+  auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && inside(x, y); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int ink = 0;
+      if (in(x, y)) {
+        ink = core(x, y) ? kCoreInk : kShimmerFirst + y * kShimmerInks / h;
+      } else if (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1)) {
+        ink = kOutlineInk;
+      }
+      if (!ink) continue;
+      // Tile (x / 8, y / 8) of the shape is sheet tile firstTile + row * tilesWide + column.
+      const int tile = firstTile + y / 8 * tilesWide + x / 8;
+      sheet.Pixel(8 * tile + x % 8, y % 8, ink);
+    }
+}
+
+std::vector<uint8_t> MarkSheet() {
+  TileSheet sheet(kMarkTiles, 1);
+  // An arrow 8 x 16, its point up at row 2, its shaft to row 13.
+  auto arrow = [](int x, int y) {
+    if (y >= 2 && y < 8) return std::abs(2 * x - 7) <= 2 * (y - 2) + 1;
+    return y >= 8 && y < 14 && x >= 2 && x <= 5;
+  };
+  DrawShape(sheet, kRiseTop, 1, 2, arrow, [](int, int) { return false; });
+  DrawShape(
+      sheet, kFallTop, 1, 2, [&](int x, int y) { return arrow(x, 15 - y); }, [](int, int) { return false; });
+  // Four-pointed stars: a bright core, points along the axes.
+  auto star = [](int size) {
+    return [size](int x, int y) {
+      const int dx = std::abs(2 * x - (size - 1)), dy = std::abs(2 * y - (size - 1));
+      return dx * dy <= size + 2 && std::max(dx, dy) < size - 1;
+    };
+  };
+  auto core = [](int size) {
+    return [size](int x, int y) {
+      return std::abs(2 * x - (size - 1)) + std::abs(2 * y - (size - 1)) <= size / 2;
+    };
+  };
+  DrawShape(sheet, kSmallStar, 1, 1, star(8), core(8));
+  // The large star's four tiles lie in one row of the sheet: drawn as a
+  // 2 x 2 block, each tile to its place in the row.
+  TileSheet block(2, 2);
+  DrawShape(block, 0, 2, 2, star(16), core(16));
+  std::vector<uint8_t>& bytes = sheet.Bytes();
+  std::copy(block.Bytes().begin(), block.Bytes().end(), bytes.begin() + 32 * kLargeStar);
+  return bytes;
+}
+
+// The shimmer: 22 colours, so that any seven from the first sixteen run
+// light to dark and round again.
+std::vector<uint8_t> Shimmer(uint16_t (*colour)(int level)) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 16 + kShimmerInks - 1; ++i) {
+    const int wave = i % 8 < 4 ? i % 8 : 8 - i % 8;  // 0..4..0
+    const uint16_t c = colour(wave);
+    bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+// Neither ramp holds a colour of the readable font's ink, so that an arrow
+// never reads as a letter.
+uint16_t FlameLevel(int level) { return Rgb(31, 8 + 2 * level, 0); }
+uint16_t BlueLevel(int level) { return Rgb(6 + 4 * level, 12 + 4 * level, 31); }
+
+std::vector<uint8_t> ArrowPalette(uint16_t (*colour)(int level)) {
+  std::vector<uint8_t> bytes =
+      Colours({{kFigureInk, kGainFigureColour}, {kOutlineInk, kArrowOutline}, {kCoreInk, Rgb(31, 31, 20)}});
+  for (int n = 0; n < kShimmerInks; ++n) {
+    const uint16_t c = colour(n < 4 ? 4 - n : n - 3);
+    bytes[2 * (kShimmerFirst + n)] = static_cast<uint8_t>(c);
+    bytes[2 * (kShimmerFirst + n) + 1] = static_cast<uint8_t>(c >> 8);
+  }
+  return bytes;
+}
+
+// A 32-tile-wide sheet of two tile rows with `text` drawn on the line the
+// box's words stand on, from pixel `x`.
+void GainText(std::vector<uint8_t>& sheet, int x, const std::string& text) {
+  DrawReadableText(sheet, 32, x, 0, text, kFigureInk);
+}
+
+std::vector<uint8_t> GainSheet() {
+  // "+f" two tiles wide, its plus two pixels in, as the plus and the small
+  // digit later stand: the figure does not move when they replace it.
+  std::vector<uint8_t> sheet(0x800, 0);
+  for (int f = 1; f <= 9; ++f) GainText(sheet, 16 * (f - 1) + 2, "+" + std::to_string(f));
+  GainText(sheet, 8 * kPlusTile + 2, "+");
+  GainText(sheet, 8 * kMinusTile + 2, "-");
+  return sheet;
+}
+
+std::vector<uint8_t> DigitSheet() {
+  std::vector<uint8_t> sheet(0x800, 0);
+  for (int d = 0; d <= 9; ++d) GainText(sheet, 8 * d, std::to_string(d));
+  return sheet;
+}
+
+// A frame list: each {sprite list, frames}, then the end.
+std::vector<uint8_t> FrameList(RomBuilder& rom,
+                               std::initializer_list<std::pair<AnimSpriteListWriter, int>> frames) {
+  std::vector<uint8_t> bytes;
+  auto word = [&](uint32_t w) {
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(w >> (8 * b)));
+  };
+  for (const auto& [list, duration] : frames) word(animword::Frame(list.Place(rom), duration));
+  word(animword::kEnd);
+  return bytes;
+}
+
+// Eight-pixel pieces: a tile at (dx, dy) from the mark's place.
+AnimSpriteListWriter Pieces(std::initializer_list<std::array<int, 3>> pieces) {
+  AnimSpriteListWriter list;
+  for (const auto& [tile, dx, dy] : pieces)
+    list.Sprite(0, static_cast<uint16_t>(tile), static_cast<int16_t>(dx), static_cast<int16_t>(dy));
+  return list;
+}
+
+// Where the marks stand, from the places the program gives them: a row's
+// mark at (x, y) has its figure's 16-row text line from y - 14 (the box's
+// words), the statistic's value ending 13 pixels left of x; the sparkle
+// starts 18 left and 4 up of the mark.
+constexpr int kLineTop = -14;
+constexpr int kArrowDx = -14;  // the arrow just after the value
+constexpr int kFigureDx = -5;  // from x - 3: the plus after the arrow
+// The sparkle over the value's figures (and over the level, for the level).
+constexpr int kLargeStarDx = -11, kLargeStarDy = -9;
+constexpr int kSmallStarDx = -7, kSmallStarDy = -5;
+
+AnimSpriteListWriter ArrowAt(int top, int dy) {
+  return Pieces({{top, kArrowDx, kLineTop + dy}, {top + 1, kArrowDx, kLineTop + 8 + dy}});
+}
+
+// The gain's four tiles: the program copies its glyphs to the row's own
+// tiles 44, 45 (upper) and 76, 77 (lower) past the sprite's first.
+AnimSpriteListWriter GainFigure() {
+  return Pieces({{44, kFigureDx, kLineTop},
+                 {45, kFigureDx + 8, kLineTop},
+                 {76, kFigureDx, kLineTop + 8},
+                 {77, kFigureDx + 8, kLineTop + 8}});
+}
+
+}  // namespace
+
+void PutLevelupMarks(RomBuilder& rom) {
+  PutFixed(rom, kArrowColours, ArrowPalette(FlameLevel), kArrowColours + 32);
+  PutFixed(rom, kArrowColours + 32, ArrowPalette(BlueLevel), kArrowColoursEnd);
+  PutFixed(rom, kRisingShimmer, Shimmer(FlameLevel), kFallingShimmer);
+  rom.PutBytes(kFallingShimmer, Shimmer(BlueLevel));
+  PutFixed(rom, kArrowTiles, EncodeLz77(MarkSheet()), kSmallDigits);
+  rom.PutBytes(kSmallDigits, DigitSheet());
+  PutFixed(rom, kGainFigures, GainSheet(), kGainSheetEnd);
+
+  const AnimSpriteListWriter smallStar = Pieces({{kSmallStar, kSmallStarDx, kSmallStarDy}});
+  const AnimSpriteListWriter largeStar = Pieces({{kLargeStar, kLargeStarDx, kLargeStarDy},
+                                                 {kLargeStar + 1, kLargeStarDx + 8, kLargeStarDy},
+                                                 {kLargeStar + 2, kLargeStarDx, kLargeStarDy + 8},
+                                                 {kLargeStar + 3, kLargeStarDx + 8, kLargeStarDy + 8}});
+  PutFixed(rom, kSparkleFrames, FrameList(rom, {{smallStar, 3}, {largeStar, 6}, {smallStar, 4}}),
+           kRisingArrowFrames);
+  // The rising arrow climbs into place; the falling one drops.
+  PutFixed(rom, kRisingArrowFrames,
+           FrameList(rom, {{ArrowAt(kRiseTop, 4), 2}, {ArrowAt(kRiseTop, 2), 2}, {ArrowAt(kRiseTop, 0), 1}}),
+           kFallingArrowFrames);
+  PutFixed(rom, kFallingArrowFrames, FrameList(rom, {{ArrowAt(kFallTop, 0), 1}}), kFallingFigureFrames);
+  PutFixed(rom, kFallingFigureFrames, FrameList(rom, {{GainFigure(), 1}}), kRisingFigureFrames);
+  PutFixed(rom, kRisingFigureFrames, FrameList(rom, {{GainFigure(), 1}}), kFramesEnd);
+}
+
+namespace {
+
+// --- The critical blow's spark ------------------------------------------------
+//
+// A star of eight rays around a white core, over the struck fighter, fading
+// out over sixteen steps of its colours. The program lays the map as it
+// is for a fighter on the right and mirrors it for one on the left; the
+// effect layer is added onto the scene, so its black is nothing.
+
+constexpr uint32_t kSparkTiles = 0x0882764C;
+constexpr uint32_t kSparkColours = 0x0882872C;  // step v at + 32 v
+constexpr uint32_t kSparkNearMap = 0x0882892C;
+constexpr uint32_t kSparkFarMap = 0x08828DCC;
+constexpr uint32_t kSparkMapsEnd = 0x088293AC;
+constexpr int kSparkSteps = 16;
+constexpr int kSparkTilesWide = 8;  // a 64 x 64 block of its own tiles, from tile 1
+constexpr int kEffectMapColumns = 30, kEffectMapRows = 20;
+// The block's place for the right fighter: around his chest.
+constexpr int kSparkColumn = 14, kSparkRow = 4;
+enum SparkInk : uint8_t { kSparkCore = 1, kSparkInner = 2, kSparkOuter = 3 };
+
+std::vector<uint8_t> SparkTiles() {
+  constexpr int kSize = 8 * kSparkTilesWide;
+  TileSheet block(kSparkTilesWide, kSparkTilesWide);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int dx = 2 * x - (kSize - 1), dy = 2 * y - (kSize - 1);  // half pixels
+      const int r2 = dx * dx + dy * dy;
+      const int ax = std::abs(dx), ay = std::abs(dy);
+      const int along = std::max(ax, ay), across = std::min(ax, ay);
+      const int diagonal = std::abs(ax - ay);  // 0 on the diagonals
+      int ink = 0;
+      if (r2 <= 14 * 14) {
+        ink = kSparkCore;
+      } else if (across <= 3 && along <= 62) {
+        ink = along <= 40 ? kSparkInner : kSparkOuter;  // the four long rays
+      } else if (diagonal <= 3 && along <= 34) {
+        ink = along <= 24 ? kSparkInner : kSparkOuter;  // the four short ones
+      }
+      if (ink) block.Pixel(x, y, ink);
+    }
+  // Tile 0 stays empty for the map's clear entries.
+  std::vector<uint8_t> tiles(32, 0);
+  const std::vector<uint8_t>& bytes = block.Bytes();
+  tiles.insert(tiles.end(), bytes.begin(), bytes.end());
+  return tiles;
+}
+
+std::vector<uint8_t> SparkMap() {
+  std::vector<uint16_t> entries(kEffectMapColumns * kEffectMapRows, 0);
+  for (int r = 0; r < kSparkTilesWide; ++r)
+    for (int c = 0; c < kSparkTilesWide; ++c)
+      entries[static_cast<size_t>((kSparkRow + r) * kEffectMapColumns + kSparkColumn + c)] =
+          static_cast<uint16_t>(1 + r * kSparkTilesWide + c);
+  return EncodeLz77(road_battle_pieces::EntryBytes(entries));
+}
+
+// Full for the first steps, then fading to nothing.
+uint16_t Faded(int red, int green, int blue, int step) {
+  constexpr int kFading = 10;
+  const int left = std::min(kSparkSteps - step, kFading);
+  return Rgb(red * left / kFading, green * left / kFading, blue * left / kFading);
+}
+
+}  // namespace
+
+void PutCriticalSpark(RomBuilder& rom) {
+  PutFixed(rom, kSparkTiles, EncodeLz77(SparkTiles()), kSparkColours);
+  for (int v = 0; v < kSparkSteps; ++v) {
+    const uint16_t core = v == 0 ? kCriticalSparkFirst : Faded(31, 31, 31, v);
+    rom.PutBytes(
+        kSparkColours + 32u * static_cast<uint32_t>(v),
+        Colours(
+            {{kSparkCore, core}, {kSparkInner, Faded(31, 28, 8, v)}, {kSparkOuter, Faded(31, 14, 2, v)}}));
+  }
+  const std::vector<uint8_t> map = SparkMap();
+  PutFixed(rom, kSparkNearMap, map, kSparkFarMap);
+  PutFixed(rom, kSparkFarMap, map, kSparkMapsEnd);
+}
+
+}  // namespace road_battle_marks

@@ -1,0 +1,23 @@
+// The road's marks over the battle scene: the level-up box's rising
+// arrows, gain figures and sparkles, and the spark of a critical blow. Made
+// up for the tests; no data of any real cartridge.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/harness/rom_builder.h"
+
+namespace road_battle_marks {
+
+// The arrows' fixed colours (sprite palette 1 of the level-up box).
+constexpr uint16_t kGainFigureColour = 0x7FFF;  // the readable font's white: "+1" reads
+constexpr uint16_t kArrowOutline = 0x0842;
+
+// The critical blow's spark: its brightest colour (the first of its
+// fading steps), which a plain hit never shows.
+constexpr uint16_t kCriticalSparkFirst = 0x7FFF;
+
+void PutLevelupMarks(RomBuilder& rom);
+void PutCriticalSpark(RomBuilder& rom);
+
+}  // namespace road_battle_marks
