@@ -38,12 +38,13 @@ constexpr int kLeader = 1;
 // Text ids of the road's own names: the recruit's, the class's, the
 // chapter's title, and the items' names and uses by kind.
 constexpr int kRecruitNameText = 0xD00;
-constexpr int kPromotedClassNameText = 0xD01;
-constexpr int kPromotedClassAboutText = 0xD02;
 constexpr int kChapterTitleText = 0xD03;
-constexpr int kItemNameTexts = 0xD10;  // + the item's kind
-constexpr int kItemUseTexts = 0xE10;   // + the item's kind
-constexpr int kGoldSlot = 3;           // the event slot the gold command reads its amount from
+constexpr int kRecruitClassNameText = 0xD04;
+constexpr int kPromotedClassNameText = 0xD05;        // its description next
+constexpr int kSecondPromotedClassNameText = 0xD07;  // its description next
+constexpr int kItemNameTexts = 0xD10;                // + the item's kind
+constexpr int kItemUseTexts = 0xE10;                 // + the item's kind
+constexpr int kGoldSlot = 3;                         // the event slot the gold command reads its amount from
 constexpr const char* kChapterTitle = "The Ford";
 
 // Where the promotion item's classes are listed: right after the shielded
@@ -217,13 +218,38 @@ void PutItems(RulesRom& rom, const std::vector<uint8_t>& image) {
   }
 }
 
-// The recruit, a foot soldier; the promotion item takes the foot soldiers
-// to the promoted class, a stronger soldier with the same pictures (on the
+// A class of the foot soldiers' pictures: it walks, wields and fights as
+// they do, stronger by `gain` in each base stat.
+ClassSheet FootLikeClass(const ClassSheet& foot, int number, int gain) {
+  ClassSheet sheet{};
+  sheet.number = static_cast<uint8_t>(number);
+  sheet.mapSprite = foot.mapSprite;
+  sheet.baseHp = static_cast<int8_t>(foot.baseHp + 2 * gain);
+  sheet.basePower = static_cast<int8_t>(foot.basePower + gain);
+  sheet.baseSkill = static_cast<int8_t>(foot.baseSkill + gain);
+  sheet.baseSpeed = static_cast<int8_t>(foot.baseSpeed + gain);
+  sheet.baseDefense = static_cast<int8_t>(foot.baseDefense + gain);
+  sheet.baseResistance = static_cast<int8_t>(foot.baseResistance + gain);
+  sheet.constitution = 7;
+  sheet.movement = 5;
+  sheet.maxHp = 60;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 25;
+  sheet.maxConstitution = 20;
+  sheet.expFactor = 2;
+  std::memcpy(sheet.moveCosts, foot.moveCosts, sizeof sheet.moveCosts);
+  std::memcpy(sheet.terrainBonus, foot.terrainBonus, sizeof sheet.terrainBonus);
+  std::memcpy(sheet.weaponExp, foot.weaponExp, sizeof sheet.weaponExp);
+  sheet.battleAnims = foot.battleAnims;
+  return sheet;
+}
+
+// The recruit, a squire; the promotion item takes the squires to either of
+// two promoted classes, stronger soldiers with the same pictures (on the
 // map and, where the road has them, in battle).
-void PutRecruitAndClass(RulesRom& rom, int footClass, const ClassSheet& foot) {
+void PutRecruitAndClasses(RulesRom& rom, const ClassSheet& foot) {
   CharacterSheet person{};
   person.number = kRecruit;
-  person.defaultClass = static_cast<uint8_t>(footClass);
+  person.defaultClass = kRecruitClass;
   person.baseHp = 20;
   person.basePower = 5;
   person.baseSkill = 4;
@@ -232,36 +258,33 @@ void PutRecruitAndClass(RulesRom& rom, int footClass, const ClassSheet& foot) {
   person.nameTextId = kRecruitNameText;
   rom.SetText(kRecruitNameText, kRecruitName);
   rom.PutCharacter(kRecruit, person);
-  rom.Builder().PutBytes(kPromotionClassList, std::vector<uint8_t>{static_cast<uint8_t>(footClass), 0});
+  rom.Builder().PutBytes(kPromotionClassList, std::vector<uint8_t>{static_cast<uint8_t>(kRecruitClass), 0});
 
-  ClassSheet promoted{};
-  promoted.number = kPromotedClass;
-  promoted.nameTextId = kPromotedClassNameText;
-  promoted.descriptionTextId = kPromotedClassAboutText;
-  promoted.mapSprite = foot.mapSprite;
-  promoted.abilities = kAbilityPromoted;
-  promoted.baseHp = 4;
-  promoted.basePower = 2;
-  promoted.baseSkill = 2;
-  promoted.baseSpeed = 1;
-  promoted.baseDefense = 2;
-  promoted.baseResistance = 1;
-  promoted.constitution = 7;
-  promoted.movement = 6;
-  promoted.maxHp = 60;
-  promoted.maxPower = promoted.maxSkill = promoted.maxSpeed = promoted.maxDefense = promoted.maxResistance =
-      25;
-  promoted.maxConstitution = 20;
-  promoted.expFactor = 2;
-  for (int8_t& gain : promoted.promotionGains) gain = 2;
-  // It walks, wields and fights as the foot soldiers do.
-  std::memcpy(promoted.moveCosts, foot.moveCosts, sizeof promoted.moveCosts);
-  std::memcpy(promoted.terrainBonus, foot.terrainBonus, sizeof promoted.terrainBonus);
-  std::memcpy(promoted.weaponExp, foot.weaponExp, sizeof promoted.weaponExp);
-  promoted.battleAnims = foot.battleAnims;
-  rom.PutClass(kPromotedClass, promoted);
-  rom.SetText(kPromotedClassNameText, kPromotedClassName);
-  rom.SetText(kPromotedClassAboutText, "A soldier who leads");
+  ClassSheet squire = FootLikeClass(foot, kRecruitClass, 0);
+  squire.nameTextId = kRecruitClassNameText;
+  rom.PutClass(kRecruitClass, squire);
+  rom.SetText(kRecruitClassNameText, kRecruitClassName);
+  const struct {
+    int number;
+    int nameText;
+    const char* name;
+    const char* about;
+  } promotions[] = {
+      {kPromotedClass, kPromotedClassNameText, kPromotedClassName, kPromotedClassAbout},
+      {kSecondPromotedClass, kSecondPromotedClassNameText, kSecondPromotedClassName,
+       kSecondPromotedClassAbout},
+  };
+  for (const auto& promotion : promotions) {
+    ClassSheet promoted = FootLikeClass(foot, promotion.number, 2);
+    promoted.nameTextId = static_cast<uint16_t>(promotion.nameText);
+    promoted.descriptionTextId = static_cast<uint16_t>(promotion.nameText + 1);
+    promoted.abilities = kAbilityPromoted;
+    promoted.movement = 6;
+    for (int8_t& gain : promoted.promotionGains) gain = 2;
+    rom.PutClass(promotion.number, promoted);
+    rom.SetText(promoted.nameTextId, promotion.name);
+    rom.SetText(promoted.descriptionTextId, promotion.about);
+  }
 }
 
 // --- Frames --------------------------------------------------------------------------
@@ -385,7 +408,7 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
               sizeof foot);
   PutWords(rom);
   PutItems(rom, image);
-  PutRecruitAndClass(rom, footClass, foot);
+  PutRecruitAndClasses(rom, foot);
   // The chapter's number and title, in its record.
   builder.Put8(ChapterField(chapter, offsetof(ChapterInfo, chapterNumber)),
                static_cast<uint8_t>(2 * chapter));
