@@ -24,6 +24,7 @@
 #include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_rom.h"
 
 namespace road_preparations_rom {
 namespace {
@@ -255,6 +256,7 @@ void PutRecruitAndClasses(RulesRom& rom, const ClassSheet& foot) {
   person.baseSkill = 4;
   person.baseSpeed = 4;
   person.baseDefense = 3;
+  person.weaponExp[road_battle::kSwordType] = 1;
   person.nameTextId = kRecruitNameText;
   rom.SetText(kRecruitNameText, kRecruitName);
   rom.PutCharacter(kRecruit, person);
@@ -434,7 +436,8 @@ void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
   WriteBitField(recruit.word, 3, 5, kRecruitLevel);
   WriteBitField(recruit.word, 8, 6, kRecruitX);
   WriteBitField(recruit.word, 14, 6, kRecruitY);
-  const int items[] = {kPromotion, kBooster, kRope, kLamp};
+  // The sword gives her promotion a battle picture to show.
+  const int items[] = {kPromotion, kBooster, kRope, road_battle::kSword};
   for (size_t i = 0; i < std::size(items); ++i) recruit.items[i] = static_cast<uint8_t>(items[i]);
   std::vector<uint8_t> list(2 * sizeof recruit, 0);
   std::memcpy(list.data(), &recruit, sizeof recruit);

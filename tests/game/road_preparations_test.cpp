@@ -1,0 +1,205 @@
+// The road's preparations before chapter 2, headless, judged by the
+// presented picture: the program on the main road's ROM, started at chapter
+// 2 by its development start, whose opening leads into the preparations.
+// The words read off the picture lead the way through the screens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "flow/boot_screens.h"
+#include "flow/opening.h"
+#include "flow/title_screen.h"
+#include "game/game_entry.h"
+#include "port/core/memory_map.h"
+#include "rules/unit_table.h"
+#include "screens/language_select.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/road_preparations_rom.h"
+
+namespace {
+
+constexpr int kRoadPrepFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
+
+GameLoop RoadPrepLoop() {
+  GameLoop loop = WholeGameLoop();
+  static void (*start)() = loop.start;
+  loop.start = [] {
+    PrepareGameData();
+    start();
+  };
+  return loop;
+}
+
+class RoadPreparationsTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    main_road::PutMainRoadContent(rom_);
+    rom_.Install();
+    stepper_.SetPaced(false);
+    setenv("KVD_WARP", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("KVD_WARP");
+    ConsoleTest::TearDown();
+  }
+
+  void Frame(uint16_t keys = 0) {
+    stepper_.Host().boundKeys = keys;
+    ASSERT_TRUE(stepper_.RunGameFrames(1));
+  }
+  void Tap(uint16_t keys) {
+    for (int n = 0; n < 6; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
+  }
+  void Until(const std::function<bool()>& done, const std::string& what, int limit = kRoadPrepFrameLimit) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, limit) << "still waiting for " << what << "; the picture reads:\n" << Text();
+      ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+  // `keys` tapped, again every 30 frames, until `done`.
+  void TapUntil(uint16_t keys, const std::function<bool()>& done, const std::string& what) {
+    for (int tries = 0; !done(); ++tries) {
+      ASSERT_LT(tries, 20) << "still waiting for " << what << "; the picture reads:\n" << Text();
+      ASSERT_NO_FATAL_FAILURE(Tap(keys));
+      for (int frame = 0; frame < 24 && !done(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+  void TapUntilShows(uint16_t keys, const std::string& words) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        keys, [&] { return Shows(words); }, "\"" + words + "\""));
+  }
+  void UntilShows(const std::string& words, int limit = kRoadPrepFrameLimit) {
+    ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(words); }, "\"" + words + "\"", limit));
+  }
+
+  const uint32_t* Picture() { return stepper_.Host().lastPixels; }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    if (Picture())
+      for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) lines.push_back(line.text);
+    return lines;
+  }
+  std::string Text() {
+    std::string text;
+    for (const std::string& line : Lines()) text += "  " + line + "\n";
+    return text;
+  }
+  bool Shows(const std::string& words) {
+    for (const std::string& line : Lines())
+      if (line.find(words) != std::string::npos) return true;
+    return false;
+  }
+  // From power-on to the preparations' main menu taking keys.
+  void ToThePreparations() {
+    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+    stepper_.StartGame();
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* boot = ProcFindByScript(kBootScreensScript);
+          const BootScreensState* state = boot ? ProcUserArea<BootScreensState>(boot) : nullptr;
+          return state && state->mode == kBootScreenModeFirst && GetIgnoredKeys() == 0 &&
+                 state->stepCounter > 0;
+        },
+        "the boot prompt"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
+    for (int n = 0; n < 60; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* title = ProcFindByScript(kTitleScreenScript);
+          return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
+        },
+        "the title"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    for (int n = 0; n < 3; ++n) {
+      for (int f = 0; f < 90; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    }
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          return FindAtMenu() && ProcScriptLabel(FindAtMenu()) == kAtMenuLabelInput && IsPrepMenuOpen() &&
+                 !IsBrightnessFadeInRunning();
+        },
+        "the preparations"));
+  }
+
+  // From the main menu: Items, Right until the panel shows the recruit's
+  // items, A: her commands.
+  void ToTheRecruitsCommands() {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
+    for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+      for (int f = 0; f < 10; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
+  }
+
+  RulesRom rom_;
+  FrameStepper stepper_{RoadPrepLoop()};
+};
+
+// Items, the recruit, Use, the Crest, yes: the class choice lists the two
+// classes the Crest leads to with the highlighted one's description below;
+// Down reads the second's; A asks yes or no, and yes plays the promotion:
+// the recruit and the Crest in the scene's windows, then the new class's
+// level-up box. The item-use screen comes back with the new class at its
+// top and the Crest used up.
+TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));                      // Use, below Trade
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));  // the Crest's use, under the list
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // the prompt starts on the second word
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [&] {
+        return Shows(kPromotedClassName) && Shows(kSecondPromotedClassName) && Shows(kPromotedClassAbout);
+      },
+      "the class choice"));
+  EXPECT_FALSE(Shows(kSecondPromotedClassAbout)) << Text();
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(kSecondPromotedClassAbout));
+  EXPECT_FALSE(Shows(kPromotedClassAbout)) << Text();
+  // A waits for the preview to have slid in.
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+
+  ASSERT_NO_FATAL_FAILURE(
+      Until([&] { return Shows(kRecruitName) && Shows(kPromotionName); }, "the promotion"));
+  ASSERT_NO_FATAL_FAILURE(
+      Until([&] { return Shows(kSecondPromotedClassName) && Shows("LV"); }, "the level-up box"));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kSecondPromotedClassName) && Shows(kBoosterName); },
+                                "the item-use screen again"));
+  EXPECT_FALSE(Shows(kPromotionName)) << Text();
+  const MapUnit* recruit = FindUnitByCharacter(kRecruit);
+  ASSERT_NE(recruit, nullptr);
+  EXPECT_EQ(UnitClassNumber(recruit), kSecondPromotedClass);
+}
+
+}  // namespace
