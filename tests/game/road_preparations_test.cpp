@@ -202,4 +202,29 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
   EXPECT_EQ(UnitClassNumber(recruit), kSecondPromotedClass);
 }
 
+// The armory from the recruit's commands (the last, under Use's right
+// neighbour): Right on its question takes Sell, whose list shows her items
+// at their sale prices; the rope sells for half its worth, and the gold
+// grows by as much.
+TEST_F(RoadPreparationsTest, TheArmorySellsTheRecruitsGoods) {
+  using namespace road_preparations_rom;
+  constexpr int kRopeWorth = 3 * 50 / 2;  // its uses at their worth each, halved
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(std::to_string(kGold) + "G"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyRight, kRopeName));  // the list is hers
+  EXPECT_TRUE(Shows(kPromotionName)) << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to sell?"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For " + std::to_string(kRopeWorth) + " gold?"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Thank you."));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(std::to_string(kGold + kRopeWorth) + "G"));
+  EXPECT_FALSE(Shows(kRopeName)) << Text();
+}
+
 }  // namespace
