@@ -208,7 +208,7 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
 // grows by as much.
 TEST_F(RoadPreparationsTest, TheArmorySellsTheRecruitsGoods) {
   using namespace road_preparations_rom;
-  constexpr int kRopeWorth = 3 * 50 / 2;  // its uses at their worth each, halved
+  constexpr int kRopeWorth = kRopeUses * kRopeCostPerUse / 2;
   ASSERT_NO_FATAL_FAILURE(ToThePreparations());
   ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));

@@ -150,10 +150,10 @@ struct Good {
 constexpr int kGoodsType = 9;
 const Good kGoods[] = {
     {kBooster, kBoosterName, 1, 800, "Str +2"},
-    {kPromotion, kPromotionName, 1, 1500,
+    {kPromotion, kPromotionName, 1, kPromotionPrice,
      "Promotes\x01"
      "a soldier"},
-    {kRope, kRopeName, 3, 50, nullptr},
+    {kRope, kRopeName, kRopeUses, kRopeCostPerUse, nullptr},
     {kLamp, kLampName, 2, 120, nullptr},
 };
 

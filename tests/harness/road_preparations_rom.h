@@ -30,6 +30,11 @@ constexpr const char* kBoosterName = "Might Drop";
 constexpr const char* kPromotionName = "Crest";
 constexpr const char* kRopeName = "Rope";
 constexpr const char* kLampName = "Lamp";
+// What the shops ask: the promotion item's one use, and the rope's uses at
+// so much each. They buy back at half.
+constexpr int kPromotionPrice = 1500;
+constexpr int kRopeUses = 3;
+constexpr int kRopeCostPerUse = 50;
 
 // The recruit's class, a soldier of the foot soldiers' pictures whom the
 // promotion item offers two classes to choose from.
