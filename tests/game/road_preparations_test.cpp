@@ -18,6 +18,8 @@
 #include "flow/title_screen.h"
 #include "game/game_entry.h"
 #include "port/core/memory_map.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
 #include "screens/language_select.h"
 #include "screens/prep_main_menu.h"
@@ -26,12 +28,25 @@
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
 #include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_interface_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_preparations_rom.h"
 
 namespace {
 
 constexpr int kRoadPrepFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
+
+// A pixel of the presented picture (red in the low byte) in console colour
+// `colour`.
+bool RoadPrepShows(uint32_t pixel, uint16_t colour) {
+  return (pixel >> 3 & 31) == (colour & 31) && (pixel >> 11 & 31) == (colour >> 5 & 31) &&
+         (pixel >> 19 & 31) == (colour >> 10 & 31);
+}
+
+MapUnit* UnitAt(int x, int y) {
+  const int id = gBattleMapGrids.UnitMap[y][x];
+  return id ? UnitBySlot(id) : nullptr;
+}
 
 GameLoop RoadPrepLoop() {
   GameLoop loop = WholeGameLoop();
@@ -156,7 +171,25 @@ class RoadPreparationsTest : public ConsoleTest {
         kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
   }
 
+  // Over 24 frames, how many show the swap marker around cell (x, y): the
+  // map cursor's colour at its corners.
+  void MarkerFrames(int x, int y) {
+    markedFrames_ = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+      ASSERT_NO_FATAL_FAILURE(Frame());
+      int corners = 0;
+      const int left = x * 16 - gMapScreenState.cameraX, top = y * 16 - gMapScreenState.cameraY;
+      for (int py = top - 1; py < top + 17; ++py)
+        for (int px = left - 1; px < left + 17; ++px)
+          if (px >= 0 && px < 240 && py >= 0 && py < 160 &&
+              RoadPrepShows(Picture()[py * 240 + px], map_interface_rom::kCursorColor))
+            ++corners;
+      markedFrames_ += corners >= 16;
+    }
+  }
+
   RulesRom rom_;
+  int markedFrames_ = 0;
   FrameStepper stepper_{RoadPrepLoop()};
 };
 
@@ -225,6 +258,40 @@ TEST_F(RoadPreparationsTest, TheArmorySellsTheRecruitsGoods) {
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Thank you."));
   ASSERT_NO_FATAL_FAILURE(UntilShows(std::to_string(kGold + kRopeWorth) + "G"));
   EXPECT_FALSE(Shows(kRopeName)) << Text();
+}
+
+// Map, Formation, A on the unit under the cursor: the swap asks where to,
+// and a marker of the cursor's corners stands on the cell the cursor is
+// on, steady on a formation tile and blinking off it; A on the other
+// unit's tile swaps the two.
+TEST_F(RoadPreparationsTest, TheFormationSwapShowsItsMarker) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  for (int entry = 0; entry < 3; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Map
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Formation"));
+  for (int f = 0; f < 60; ++f) ASSERT_NO_FATAL_FAILURE(Frame());  // the menu slides in
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return !Shows("Formation"); }, "the map"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  MapUnit* picked = UnitAt(gMapScreenState.cursorX, gMapScreenState.cursorY);
+  ASSERT_NE(picked, nullptr) << "the cursor starts on a deployed unit";
+  const int fromX = picked->x, fromY = picked->y;
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Where to?"));
+
+  // The other deployed unit stands on the formation tile above or below.
+  const int otherY = UnitAt(fromX, fromY - 1) ? fromY - 1 : fromY + 1;
+  MapUnit* other = UnitAt(fromX, otherY);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Tap(otherY < fromY ? kKeyUp : kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(MarkerFrames(fromX, otherY));
+  EXPECT_EQ(markedFrames_, 24) << "steady on a formation tile";
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // off the formation tiles
+  ASSERT_NO_FATAL_FAILURE(MarkerFrames(fromX + 1, otherY));
+  EXPECT_GT(markedFrames_, 0) << "blinking off them";
+  EXPECT_LT(markedFrames_, 24) << "blinking off them";
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return picked->y == otherY && other->y == fromY; }, "the swap"));
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ constexpr std::pair<int, const char*> kWords[] = {
     {1438, "Swap the units"},
     {1439, "Change options"},
     {1440, "Save the game"},
+    {2132, "Where to?"},
     // The class change.
     {73, "Yes"},
     {74, "No"},
@@ -386,6 +387,64 @@ void PutPreparationsMapSheet(RomBuilder& rom) {
   PutPerLanguage(rom, kBannerGraphicsTable, sheet.Bytes());
 }
 
+// The marker of the formation swap's target (and of the warp staff's): an
+// animation file of the map's sprites. It draws the map cursor's corner
+// (tile 2 of the interface sheet, whose first tiles the map keeps loaded)
+// at the cell's four corners: pulsing, a pixel out every other 8 frames,
+// where the unit may go; blinking where it may not.
+constexpr uint32_t kSwapMarkerFile = 0x087B7094;
+constexpr uint16_t kMarkerCornerTile = 2;
+constexpr uint16_t kMarkerHFlip = 0x1000;
+constexpr uint16_t kMarkerVFlip = 0x2000;
+constexpr uint16_t kMarkerLoop = 0xFFFF;
+constexpr int kMarkerBeat = 8;
+
+std::vector<uint16_t> MarkerCorners(int out) {
+  const auto y = [](int v) { return static_cast<uint16_t>(v & 0xFF); };
+  const auto x = [](int v, uint16_t flips) { return static_cast<uint16_t>((v & 0x1FF) | flips); };
+  return {4,
+          y(-out),
+          x(-out, 0),
+          kMarkerCornerTile,
+          y(-out),
+          x(8 + out, kMarkerHFlip),
+          kMarkerCornerTile,
+          y(8 + out),
+          x(-out, kMarkerVFlip),
+          kMarkerCornerTile,
+          y(8 + out),
+          x(8 + out, kMarkerHFlip | kMarkerVFlip),
+          kMarkerCornerTile};
+}
+
+void PutSwapMarker(RomBuilder& rom) {
+  // The file: the frame table's offset, the animation list's; the frames
+  // (the corners in, out, and none), then the two animations.
+  const std::vector<std::vector<uint16_t>> frames = {MarkerCorners(0), MarkerCorners(1), {0}};
+  const std::vector<std::vector<uint16_t>> animations = {
+      {kMarkerBeat, 0, kMarkerBeat, 1, 0, kMarkerLoop},  // allowed
+      {kMarkerBeat, 0, kMarkerBeat, 2, 0, kMarkerLoop},  // refused
+  };
+  std::vector<uint16_t> words = {0, 0};
+  const auto table = [&words](const std::vector<std::vector<uint16_t>>& parts) {
+    const size_t at = words.size();
+    words.resize(at + parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      words[at + i] = static_cast<uint16_t>(2 * (words.size() - at));
+      words.insert(words.end(), parts[i].begin(), parts[i].end());
+    }
+    return static_cast<uint16_t>(2 * at);
+  };
+  words[0] = table(frames);
+  words[1] = table(animations);
+  std::vector<uint8_t> bytes;
+  for (const uint16_t word : words) {
+    bytes.push_back(static_cast<uint8_t>(word));
+    bytes.push_back(static_cast<uint8_t>(word >> 8));
+  }
+  rom.PutBytes(kSwapMarkerFile, bytes);
+}
+
 // The shop shows the backdrop picture of the preparation screens: its 32 x
 // 20 tiles in order.
 void PutShopBackdrop(RomBuilder& rom) {
@@ -427,6 +486,7 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   PutGoldIndicator(builder);
   PutPreparationsMapSheet(builder);
   PutShopBackdrop(builder);
+  PutSwapMarker(builder);
 }
 
 void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
