@@ -1,6 +1,8 @@
 // The road's preparations before chapter 2, headless, judged by the
 // presented picture: the program on the main road's ROM, started at chapter
-// 2 by its development start, whose opening leads into the preparations.
+// 2 by its development start, whose opening leads into the preparations:
+// the class change by the Crest, selling at the armory, the formation
+// swap and the Supports entry.
 // The words read off the picture lead the way through the screens.
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/status_screens_rom.h"
 
 namespace {
 
@@ -292,6 +295,20 @@ TEST_F(RoadPreparationsTest, TheFormationSwapShowsItsMarker) {
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
   ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Until([&] { return picked->y == otherY && other->y == fromY; }, "the swap"));
+}
+
+// Supports, the third entry: the units and the share of supports seen; A
+// on the first unit lists its pairs.
+TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Read the supports"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Supports seen"));
+  EXPECT_TRUE(Shows("Done")) << Text();
+  EXPECT_TRUE(Shows(status_screens_rom::kCharacterNames[0]) && Shows(status_screens_rom::kCharacterNames[1]))
+      << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
 }
 
 }  // namespace
