@@ -18,7 +18,6 @@
 #include "flow/boot_screens.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
-#include "game/game_entry.h"
 #include "port/core/memory_map.h"
 #include "rules/map_grids.h"
 #include "rules/mapview/map_screen_state.h"
@@ -49,16 +48,6 @@ bool RoadPrepShows(uint32_t pixel, uint16_t colour) {
 MapUnit* UnitAt(int x, int y) {
   const int id = gBattleMapGrids.UnitMap[y][x];
   return id ? UnitBySlot(id) : nullptr;
-}
-
-GameLoop RoadPrepLoop() {
-  GameLoop loop = WholeGameLoop();
-  static void (*start)() = loop.start;
-  loop.start = [] {
-    PrepareGameData();
-    start();
-  };
-  return loop;
 }
 
 class RoadPreparationsTest : public ConsoleTest {
@@ -193,7 +182,7 @@ class RoadPreparationsTest : public ConsoleTest {
 
   RulesRom rom_;
   int markedFrames_ = 0;
-  FrameStepper stepper_{RoadPrepLoop()};
+  FrameStepper stepper_{PreparedGameLoop()};
 };
 
 // Items, the recruit, Use, the Crest, yes: the class choice lists the two
