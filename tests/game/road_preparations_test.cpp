@@ -1,8 +1,8 @@
 // The road's preparations before chapter 2, headless, judged by the
 // presented picture: the program on the main road's ROM, started at chapter
 // 2 by its development start, whose opening leads into the preparations:
-// the class change by the Crest, selling at the armory, the formation
-// swap and the Supports entry.
+// the class change by the Crest, selling at the armory, the convoy after
+// a Stow, the formation swap and the Supports entry.
 // The words read off the picture lead the way through the screens.
 #include <gtest/gtest.h>
 
@@ -298,6 +298,28 @@ TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
   EXPECT_TRUE(Shows(status_screens_rom::kCharacterNames[0]) && Shows(status_screens_rom::kCharacterNames[1]))
       << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+}
+
+// The recruit's Stow sends her four items to the convoy; Store then shows
+// it holding four of a hundred, the sword on the first tab; Take, Left to
+// the last tab (the other items): the rest, and A takes the first back.
+TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return !Shows(kPromotionName); }, "her items stowed"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows("4/100") && Shows("Sword"); }, "four items, the sword"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
+  EXPECT_TRUE(Shows(kBoosterName) && Shows(kRopeName)) << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
 }
 
 }  // namespace
