@@ -15,7 +15,6 @@
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
-#include "flow/boot_screens.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "port/core/memory_map.h"
@@ -25,6 +24,7 @@
 #include "screens/language_select.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
+#include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
@@ -117,14 +117,7 @@ class RoadPreparationsTest : public ConsoleTest {
     ASSERT_NO_FATAL_FAILURE(
         Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          Proc* boot = ProcFindByScript(kBootScreensScript);
-          const BootScreensState* state = boot ? ProcUserArea<BootScreensState>(boot) : nullptr;
-          return state && state->mode == kBootScreenModeFirst && GetIgnoredKeys() == 0 &&
-                 state->stepCounter > 0;
-        },
-        "the boot prompt"));
+    ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
     ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
     for (int n = 0; n < 60; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
