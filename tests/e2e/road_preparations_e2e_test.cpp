@@ -4,7 +4,8 @@
 // window's pixels: the main menu names the chapter and its entries; Items
 // shows the units and, for the recruit, her items and the six commands; the
 // armory greets with the buy-or-sell question over its stock and prices,
-// and buying the first weapon takes its price from the party's gold.
+// buying the first weapon takes its price from the party's gold, and
+// selling the recruit's promotion item adds its worth.
 #include <string>
 
 #include "tests/e2e/road_window.h"
@@ -23,6 +24,9 @@ constexpr const char* kRoadPrepFirstWeapon = "Sword";
 // The armory's first weapon, the road's sword: its uses at their worth each,
 // half as much again while the preparations run.
 constexpr int kRoadPrepSwordPrice = road_battle::kWeaponUses * road_battle::kCostPerUse * 3 / 2;
+
+// The promotion item's worth when sold: half its price.
+constexpr int kRoadPrepCrestWorth = road_preparations_rom::kPromotionPrice / 2;
 
 std::string RoadPrepGold(int gold) { return std::to_string(gold) + "G"; }
 
@@ -104,6 +108,28 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   const bool sold = TapOnceUntil(XK_x, bought);
   Keep(Capture(), "armory_bought");
   ASSERT_TRUE(sold) << "after yes: " << Capture().TextShown() << Log();
+
+  // B leaves the stock for the question again ("Anything else?"), and
+  // Right takes Sell, whose list shows the recruit's items at
+  // their sale prices, the promotion item first; A on it, A on yes: the
+  // gold grows by its price.
+  const std::string crestWorth = std::to_string(kRoadPrepCrestWorth);
+  const auto sellList = [&](const Picture& p) {
+    return p.Shows("Anything else?") && p.Shows(road_preparations_rom::kPromotionName) && p.Shows(crestWorth);
+  };
+  const auto anythingElse = [](const Picture& p) { return p.Shows("Anything else?"); };
+  ASSERT_TRUE(TapOnceUntil(XK_z, anythingElse)) << "after B: " << Capture().TextShown() << Log();
+  ASSERT_TRUE(TapOnceUntil(XK_Right, sellList)) << "the sell list: " << Capture().TextShown() << Log();
+  const auto whatToSell = [](const Picture& p) { return p.Shows("What to sell?"); };
+  ASSERT_TRUE(TapOnceUntil(XK_x, whatToSell)) << "after Sell: " << Capture().TextShown() << Log();
+  const auto offer = [&](const Picture& p) { return p.Shows("For " + crestWorth + " gold?"); };
+  ASSERT_TRUE(TapOnceUntil(XK_x, offer)) << "the offer: " << Capture().TextShown() << Log();
+  const std::string richer =
+      RoadPrepGold(road_preparations_rom::kGold - kRoadPrepSwordPrice + kRoadPrepCrestWorth);
+  const auto soldCrest = [&](const Picture& p) { return p.Shows("Thank you.") && p.Shows(richer); };
+  const bool crestSold = TapOnceUntil(XK_x, soldCrest);
+  Keep(Capture(), "armory_sold");
+  ASSERT_TRUE(crestSold) << "after yes: " << Capture().TextShown() << Log();
 
   EXPECT_EQ(CloseAndWait(window_), 0) << Log();
 }

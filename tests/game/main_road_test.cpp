@@ -65,6 +65,7 @@
 #include "screens/save_menu.h"
 #include "screens/status_screen.h"
 #include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
@@ -344,14 +345,7 @@ class MainRoadTest : public ConsoleTest {
   bool Waited(Wait wait) const {
     switch (wait) {
       case Wait::kLanguage: return ProcFindByScript(LanguageSelectScript) != nullptr;
-      case Wait::kBootPrompt: {
-        Proc* boot = ProcFindByScript(kBootScreensScript);
-        // The first screen every time: after the reset too, as no start on
-        // this port counts as a soft reset.
-        const BootScreensState* state = boot ? ProcUserArea<BootScreensState>(boot) : nullptr;
-        return state && state->mode == kBootScreenModeFirst && GetIgnoredKeys() == 0 &&
-               state->stepCounter > 0;
-      }
+      case Wait::kBootPrompt: return BootPromptTakesKeys();
       case Wait::kOpening: return openingFrames_ >= kOpeningFramesBeforeSkip;
       case Wait::kTitle: {
         Proc* title = ProcFindByScript(kTitleScreenScript);

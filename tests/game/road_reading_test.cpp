@@ -17,7 +17,6 @@
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
-#include "flow/boot_screens.h"
 #include "flow/class_reel.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
@@ -29,6 +28,7 @@
 #include "screens/new_game_mode.h"
 #include "screens/save_menu.h"
 #include "tests/harness/attract_screen_rom.h"
+#include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
@@ -136,14 +136,7 @@ class RoadReadingTest : public ConsoleTest {
     ASSERT_NO_FATAL_FAILURE(
         Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
     ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
-    ASSERT_NO_FATAL_FAILURE(Until(
-        [] {
-          Proc* boot = ProcFindByScript(kBootScreensScript);
-          const BootScreensState* state = boot ? ProcUserArea<BootScreensState>(boot) : nullptr;
-          return state && state->mode == kBootScreenModeFirst && GetIgnoredKeys() == 0 &&
-                 state->stepCounter > 0;
-        },
-        "the boot prompt"));
+    ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
   }
   // On to the title waiting for a key, the opening skipped.
   void ToTheTitle() {

@@ -24,6 +24,7 @@
 #include "tests/harness/prep_header_rom.h"
 #include "tests/harness/prep_item_screens_rom.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_rom.h"
 
 namespace road_preparations_rom {
 namespace {
@@ -38,12 +39,13 @@ constexpr int kLeader = 1;
 // Text ids of the road's own names: the recruit's, the class's, the
 // chapter's title, and the items' names and uses by kind.
 constexpr int kRecruitNameText = 0xD00;
-constexpr int kPromotedClassNameText = 0xD01;
-constexpr int kPromotedClassAboutText = 0xD02;
 constexpr int kChapterTitleText = 0xD03;
-constexpr int kItemNameTexts = 0xD10;  // + the item's kind
-constexpr int kItemUseTexts = 0xE10;   // + the item's kind
-constexpr int kGoldSlot = 3;           // the event slot the gold command reads its amount from
+constexpr int kRecruitClassNameText = 0xD04;
+constexpr int kPromotedClassNameText = 0xD05;        // its description next
+constexpr int kSecondPromotedClassNameText = 0xD07;  // its description next
+constexpr int kItemNameTexts = 0xD10;                // + the item's kind
+constexpr int kItemUseTexts = 0xE10;                 // + the item's kind
+constexpr int kGoldSlot = 3;                         // the event slot the gold command reads its amount from
 constexpr const char* kChapterTitle = "The Ford";
 
 // Where the promotion item's classes are listed: right after the shielded
@@ -100,6 +102,7 @@ constexpr std::pair<int, const char*> kWords[] = {
     {1438, "Swap the units"},
     {1439, "Change options"},
     {1440, "Save the game"},
+    {2132, "Where to?"},
     // The class change.
     {73, "Yes"},
     {74, "No"},
@@ -148,10 +151,10 @@ struct Good {
 constexpr int kGoodsType = 9;
 const Good kGoods[] = {
     {kBooster, kBoosterName, 1, 800, "Str +2"},
-    {kPromotion, kPromotionName, 1, 1500,
+    {kPromotion, kPromotionName, 1, kPromotionPrice,
      "Promotes\x01"
      "a soldier"},
-    {kRope, kRopeName, 3, 50, nullptr},
+    {kRope, kRopeName, kRopeUses, kRopeCostPerUse, nullptr},
     {kLamp, kLampName, 2, 120, nullptr},
 };
 
@@ -217,51 +220,74 @@ void PutItems(RulesRom& rom, const std::vector<uint8_t>& image) {
   }
 }
 
-// The recruit, a foot soldier; the promotion item takes the foot soldiers
-// to the promoted class, a stronger soldier with the same pictures (on the
+// A class of the foot soldiers' pictures: it walks, wields and fights as
+// they do, stronger by `gain` in each base stat.
+ClassSheet FootLikeClass(const ClassSheet& foot, int number, int gain) {
+  ClassSheet sheet{};
+  sheet.number = static_cast<uint8_t>(number);
+  sheet.mapSprite = foot.mapSprite;
+  sheet.baseHp = static_cast<int8_t>(foot.baseHp + 2 * gain);
+  sheet.basePower = static_cast<int8_t>(foot.basePower + gain);
+  sheet.baseSkill = static_cast<int8_t>(foot.baseSkill + gain);
+  sheet.baseSpeed = static_cast<int8_t>(foot.baseSpeed + gain);
+  sheet.baseDefense = static_cast<int8_t>(foot.baseDefense + gain);
+  sheet.baseResistance = static_cast<int8_t>(foot.baseResistance + gain);
+  sheet.constitution = 7;
+  sheet.movement = 5;
+  sheet.maxHp = 60;
+  sheet.maxPower = sheet.maxSkill = sheet.maxSpeed = sheet.maxDefense = sheet.maxResistance = 25;
+  sheet.maxConstitution = 20;
+  sheet.expFactor = 2;
+  std::memcpy(sheet.moveCosts, foot.moveCosts, sizeof sheet.moveCosts);
+  std::memcpy(sheet.terrainBonus, foot.terrainBonus, sizeof sheet.terrainBonus);
+  std::memcpy(sheet.weaponExp, foot.weaponExp, sizeof sheet.weaponExp);
+  sheet.battleAnims = foot.battleAnims;
+  return sheet;
+}
+
+// The recruit, a squire; the promotion item takes the squires to either of
+// two promoted classes, stronger soldiers with the same pictures (on the
 // map and, where the road has them, in battle).
-void PutRecruitAndClass(RulesRom& rom, int footClass, const ClassSheet& foot) {
+void PutRecruitAndClasses(RulesRom& rom, const ClassSheet& foot) {
   CharacterSheet person{};
   person.number = kRecruit;
-  person.defaultClass = static_cast<uint8_t>(footClass);
+  person.defaultClass = kRecruitClass;
   person.baseHp = 20;
   person.basePower = 5;
   person.baseSkill = 4;
   person.baseSpeed = 4;
   person.baseDefense = 3;
+  person.weaponExp[road_battle::kSwordType] = 1;
   person.nameTextId = kRecruitNameText;
   rom.SetText(kRecruitNameText, kRecruitName);
   rom.PutCharacter(kRecruit, person);
-  rom.Builder().PutBytes(kPromotionClassList, std::vector<uint8_t>{static_cast<uint8_t>(footClass), 0});
+  rom.Builder().PutBytes(kPromotionClassList, std::vector<uint8_t>{static_cast<uint8_t>(kRecruitClass), 0});
 
-  ClassSheet promoted{};
-  promoted.number = kPromotedClass;
-  promoted.nameTextId = kPromotedClassNameText;
-  promoted.descriptionTextId = kPromotedClassAboutText;
-  promoted.mapSprite = foot.mapSprite;
-  promoted.abilities = kAbilityPromoted;
-  promoted.baseHp = 4;
-  promoted.basePower = 2;
-  promoted.baseSkill = 2;
-  promoted.baseSpeed = 1;
-  promoted.baseDefense = 2;
-  promoted.baseResistance = 1;
-  promoted.constitution = 7;
-  promoted.movement = 6;
-  promoted.maxHp = 60;
-  promoted.maxPower = promoted.maxSkill = promoted.maxSpeed = promoted.maxDefense = promoted.maxResistance =
-      25;
-  promoted.maxConstitution = 20;
-  promoted.expFactor = 2;
-  for (int8_t& gain : promoted.promotionGains) gain = 2;
-  // It walks, wields and fights as the foot soldiers do.
-  std::memcpy(promoted.moveCosts, foot.moveCosts, sizeof promoted.moveCosts);
-  std::memcpy(promoted.terrainBonus, foot.terrainBonus, sizeof promoted.terrainBonus);
-  std::memcpy(promoted.weaponExp, foot.weaponExp, sizeof promoted.weaponExp);
-  promoted.battleAnims = foot.battleAnims;
-  rom.PutClass(kPromotedClass, promoted);
-  rom.SetText(kPromotedClassNameText, kPromotedClassName);
-  rom.SetText(kPromotedClassAboutText, "A soldier who leads");
+  ClassSheet squire = FootLikeClass(foot, kRecruitClass, 0);
+  squire.nameTextId = kRecruitClassNameText;
+  rom.PutClass(kRecruitClass, squire);
+  rom.SetText(kRecruitClassNameText, kRecruitClassName);
+  const struct {
+    int number;
+    int nameText;
+    const char* name;
+    const char* about;
+  } promotions[] = {
+      {kPromotedClass, kPromotedClassNameText, kPromotedClassName, kPromotedClassAbout},
+      {kSecondPromotedClass, kSecondPromotedClassNameText, kSecondPromotedClassName,
+       kSecondPromotedClassAbout},
+  };
+  for (const auto& promotion : promotions) {
+    ClassSheet promoted = FootLikeClass(foot, promotion.number, 2);
+    promoted.nameTextId = static_cast<uint16_t>(promotion.nameText);
+    promoted.descriptionTextId = static_cast<uint16_t>(promotion.nameText + 1);
+    promoted.abilities = kAbilityPromoted;
+    promoted.movement = 6;
+    for (int8_t& gain : promoted.promotionGains) gain = 2;
+    rom.PutClass(promotion.number, promoted);
+    rom.SetText(promoted.nameTextId, promotion.name);
+    rom.SetText(promoted.descriptionTextId, promotion.about);
+  }
 }
 
 // --- Frames --------------------------------------------------------------------------
@@ -361,6 +387,64 @@ void PutPreparationsMapSheet(RomBuilder& rom) {
   PutPerLanguage(rom, kBannerGraphicsTable, sheet.Bytes());
 }
 
+// The marker of the formation swap's target (and of the warp staff's): an
+// animation file of the map's sprites. It draws the map cursor's corner
+// (tile 2 of the interface sheet, whose first tiles the map keeps loaded)
+// at the cell's four corners: pulsing, a pixel out every other 8 frames,
+// where the unit may go; blinking where it may not.
+constexpr uint32_t kSwapMarkerFile = 0x087B7094;
+constexpr uint16_t kMarkerCornerTile = 2;
+constexpr uint16_t kMarkerHFlip = 0x1000;
+constexpr uint16_t kMarkerVFlip = 0x2000;
+constexpr uint16_t kMarkerLoop = 0xFFFF;
+constexpr int kMarkerBeat = 8;
+
+std::vector<uint16_t> MarkerCorners(int out) {
+  const auto y = [](int v) { return static_cast<uint16_t>(v & 0xFF); };
+  const auto x = [](int v, uint16_t flips) { return static_cast<uint16_t>((v & 0x1FF) | flips); };
+  return {4,
+          y(-out),
+          x(-out, 0),
+          kMarkerCornerTile,
+          y(-out),
+          x(8 + out, kMarkerHFlip),
+          kMarkerCornerTile,
+          y(8 + out),
+          x(-out, kMarkerVFlip),
+          kMarkerCornerTile,
+          y(8 + out),
+          x(8 + out, kMarkerHFlip | kMarkerVFlip),
+          kMarkerCornerTile};
+}
+
+void PutSwapMarker(RomBuilder& rom) {
+  // The file: the frame table's offset, the animation list's; the frames
+  // (the corners in, out, and none), then the two animations.
+  const std::vector<std::vector<uint16_t>> frames = {MarkerCorners(0), MarkerCorners(1), {0}};
+  const std::vector<std::vector<uint16_t>> animations = {
+      {kMarkerBeat, 0, kMarkerBeat, 1, 0, kMarkerLoop},  // allowed
+      {kMarkerBeat, 0, kMarkerBeat, 2, 0, kMarkerLoop},  // refused
+  };
+  std::vector<uint16_t> words = {0, 0};
+  const auto table = [&words](const std::vector<std::vector<uint16_t>>& parts) {
+    const size_t at = words.size();
+    words.resize(at + parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      words[at + i] = static_cast<uint16_t>(2 * (words.size() - at));
+      words.insert(words.end(), parts[i].begin(), parts[i].end());
+    }
+    return static_cast<uint16_t>(2 * at);
+  };
+  words[0] = table(frames);
+  words[1] = table(animations);
+  std::vector<uint8_t> bytes;
+  for (const uint16_t word : words) {
+    bytes.push_back(static_cast<uint8_t>(word));
+    bytes.push_back(static_cast<uint8_t>(word >> 8));
+  }
+  rom.PutBytes(kSwapMarkerFile, bytes);
+}
+
 // The shop shows the backdrop picture of the preparation screens: its 32 x
 // 20 tiles in order.
 void PutShopBackdrop(RomBuilder& rom) {
@@ -385,7 +469,7 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
               sizeof foot);
   PutWords(rom);
   PutItems(rom, image);
-  PutRecruitAndClass(rom, footClass, foot);
+  PutRecruitAndClasses(rom, foot);
   // The chapter's number and title, in its record.
   builder.Put8(ChapterField(chapter, offsetof(ChapterInfo, chapterNumber)),
                static_cast<uint8_t>(2 * chapter));
@@ -402,6 +486,7 @@ void PutPreparationsContent(RulesRom& rom, int footClass, int chapter) {
   PutGoldIndicator(builder);
   PutPreparationsMapSheet(builder);
   PutShopBackdrop(builder);
+  PutSwapMarker(builder);
 }
 
 void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
@@ -411,7 +496,8 @@ void AddPreparationsToOpening(EventScript& opening, RomBuilder& rom) {
   WriteBitField(recruit.word, 3, 5, kRecruitLevel);
   WriteBitField(recruit.word, 8, 6, kRecruitX);
   WriteBitField(recruit.word, 14, 6, kRecruitY);
-  const int items[] = {kPromotion, kBooster, kRope, kLamp};
+  // The sword gives her promotion a battle picture to show.
+  const int items[] = {kPromotion, kBooster, kRope, road_battle::kSword};
   for (size_t i = 0; i < std::size(items); ++i) recruit.items[i] = static_cast<uint8_t>(items[i]);
   std::vector<uint8_t> list(2 * sizeof recruit, 0);
   std::memcpy(list.data(), &recruit, sizeof recruit);

@@ -14,7 +14,7 @@
 
 namespace road_preparations_rom {
 
-// The recruit: a level-10 soldier carrying the booster, the promotion item
+// The recruit: a level-10 squire carrying the booster, the promotion item
 // and goods to sell.
 constexpr int kRecruit = 5;
 constexpr const char* kRecruitName = "Delia";
@@ -30,10 +30,24 @@ constexpr const char* kBoosterName = "Might Drop";
 constexpr const char* kPromotionName = "Crest";
 constexpr const char* kRopeName = "Rope";
 constexpr const char* kLampName = "Lamp";
+// What the shops ask: the promotion item's one use, and the rope's uses at
+// so much each. They buy back at half.
+constexpr int kPromotionPrice = 1500;
+constexpr int kRopeUses = 3;
+constexpr int kRopeCostPerUse = 50;
 
-// The class the promotion item leads to from the foot soldiers' class.
-constexpr int kPromotedClass = 3;
+// The recruit's class, a soldier of the foot soldiers' pictures whom the
+// promotion item offers two classes to choose from.
+constexpr int kRecruitClass = 5;
+constexpr const char* kRecruitClassName = "Squire";
+// The two classes the promotion item leads to from the recruit's class,
+// in the order the class choice lists them.
+constexpr int kPromotedClass = 7;
 constexpr const char* kPromotedClassName = "Captain";
+constexpr const char* kPromotedClassAbout = "A soldier who leads";
+constexpr int kSecondPromotedClass = 53;
+constexpr const char* kSecondPromotedClassName = "Warden";
+constexpr const char* kSecondPromotedClassAbout = "A soldier who guards";
 
 // The party's gold when the preparations begin.
 constexpr int kGold = 3000;

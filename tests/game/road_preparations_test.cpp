@@ -1,0 +1,318 @@
+// The road's preparations before chapter 2, headless, judged by the
+// presented picture: the program on the main road's ROM, started at chapter
+// 2 by its development start, whose opening leads into the preparations:
+// the class change by the Crest, selling at the armory, the convoy after
+// a Stow, the formation swap and the Supports entry.
+// The words read off the picture lead the way through the screens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "flow/opening.h"
+#include "flow/title_screen.h"
+#include "port/core/memory_map.h"
+#include "rules/map_grids.h"
+#include "rules/mapview/map_screen_state.h"
+#include "rules/unit_table.h"
+#include "screens/language_select.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
+#include "tests/harness/boot_prompt_wait.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/map_interface_rom.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/status_screens_rom.h"
+
+namespace {
+
+constexpr int kRoadPrepFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
+
+// A pixel of the presented picture (red in the low byte) in console colour
+// `colour`.
+bool RoadPrepShows(uint32_t pixel, uint16_t colour) {
+  return (pixel >> 3 & 31) == (colour & 31) && (pixel >> 11 & 31) == (colour >> 5 & 31) &&
+         (pixel >> 19 & 31) == (colour >> 10 & 31);
+}
+
+MapUnit* UnitAt(int x, int y) {
+  const int id = gBattleMapGrids.UnitMap[y][x];
+  return id ? UnitBySlot(id) : nullptr;
+}
+
+class RoadPreparationsTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    main_road::PutMainRoadContent(rom_);
+    rom_.Install();
+    stepper_.SetPaced(false);
+    setenv("KVD_WARP", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("KVD_WARP");
+    ConsoleTest::TearDown();
+  }
+
+  void Frame(uint16_t keys = 0) {
+    stepper_.Host().boundKeys = keys;
+    ASSERT_TRUE(stepper_.RunGameFrames(1));
+  }
+  void Tap(uint16_t keys) {
+    for (int n = 0; n < 6; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
+  }
+  void Until(const std::function<bool()>& done, const std::string& what, int limit = kRoadPrepFrameLimit) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, limit) << "still waiting for " << what << "; the picture reads:\n" << Text();
+      ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+  // `keys` tapped, again every 30 frames, until `done`.
+  void TapUntil(uint16_t keys, const std::function<bool()>& done, const std::string& what) {
+    for (int tries = 0; !done(); ++tries) {
+      ASSERT_LT(tries, 20) << "still waiting for " << what << "; the picture reads:\n" << Text();
+      ASSERT_NO_FATAL_FAILURE(Tap(keys));
+      for (int frame = 0; frame < 24 && !done(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+  void TapUntilShows(uint16_t keys, const std::string& words) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        keys, [&] { return Shows(words); }, "\"" + words + "\""));
+  }
+  void UntilShows(const std::string& words, int limit = kRoadPrepFrameLimit) {
+    ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(words); }, "\"" + words + "\"", limit));
+  }
+
+  const uint32_t* Picture() { return stepper_.Host().lastPixels; }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    if (Picture())
+      for (const PictureTextLine& line : ReadPictureText(Picture(), 240, 160)) lines.push_back(line.text);
+    return lines;
+  }
+  std::string Text() {
+    std::string text;
+    for (const std::string& line : Lines()) text += "  " + line + "\n";
+    return text;
+  }
+  bool Shows(const std::string& words) {
+    for (const std::string& line : Lines())
+      if (line.find(words) != std::string::npos) return true;
+    return false;
+  }
+  // From power-on to the preparations' main menu taking keys.
+  void ToThePreparations() {
+    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+    stepper_.StartGame();
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
+    for (int n = 0; n < 60; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* title = ProcFindByScript(kTitleScreenScript);
+          return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
+        },
+        "the title"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    for (int n = 0; n < 3; ++n) {
+      for (int f = 0; f < 90; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    }
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          return FindAtMenu() && ProcScriptLabel(FindAtMenu()) == kAtMenuLabelInput && IsPrepMenuOpen() &&
+                 !IsBrightnessFadeInRunning();
+        },
+        "the preparations"));
+  }
+
+  // From the main menu: Items, Right until the panel shows the recruit's
+  // items, A: her commands.
+  void ToTheRecruitsCommands() {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
+    for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+      for (int f = 0; f < 10; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
+  }
+
+  // Over 24 frames, how many show the swap marker around cell (x, y): the
+  // map cursor's colour at its corners.
+  void MarkerFrames(int x, int y) {
+    markedFrames_ = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+      ASSERT_NO_FATAL_FAILURE(Frame());
+      int corners = 0;
+      const int left = x * 16 - gMapScreenState.cameraX, top = y * 16 - gMapScreenState.cameraY;
+      for (int py = top - 1; py < top + 17; ++py)
+        for (int px = left - 1; px < left + 17; ++px)
+          if (px >= 0 && px < 240 && py >= 0 && py < 160 &&
+              RoadPrepShows(Picture()[py * 240 + px], map_interface_rom::kCursorColor))
+            ++corners;
+      markedFrames_ += corners >= 16;
+    }
+  }
+
+  RulesRom rom_;
+  int markedFrames_ = 0;
+  FrameStepper stepper_{PreparedGameLoop()};
+};
+
+// Items, the recruit, Use, the Crest, yes: the class choice lists the two
+// classes the Crest leads to with the highlighted one's description below;
+// Down reads the second's; A asks yes or no, and yes plays the promotion:
+// the recruit and the Crest in the scene's windows, then the new class's
+// level-up box. The item-use screen comes back with the new class at its
+// top and the Crest used up.
+TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));                      // Use, below Trade
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));  // the Crest's use, under the list
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // the prompt starts on the second word
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+
+  ASSERT_NO_FATAL_FAILURE(Until(
+      [&] {
+        return Shows(kPromotedClassName) && Shows(kSecondPromotedClassName) && Shows(kPromotedClassAbout);
+      },
+      "the class choice"));
+  EXPECT_FALSE(Shows(kSecondPromotedClassAbout)) << Text();
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(kSecondPromotedClassAbout));
+  EXPECT_FALSE(Shows(kPromotedClassAbout)) << Text();
+  // A waits for the preview to have slid in.
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+
+  ASSERT_NO_FATAL_FAILURE(
+      Until([&] { return Shows(kRecruitName) && Shows(kPromotionName); }, "the promotion"));
+  ASSERT_NO_FATAL_FAILURE(
+      Until([&] { return Shows(kSecondPromotedClassName) && Shows("LV"); }, "the level-up box"));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kSecondPromotedClassName) && Shows(kBoosterName); },
+                                "the item-use screen again"));
+  EXPECT_FALSE(Shows(kPromotionName)) << Text();
+  const MapUnit* recruit = FindUnitByCharacter(kRecruit);
+  ASSERT_NE(recruit, nullptr);
+  EXPECT_EQ(UnitClassNumber(recruit), kSecondPromotedClass);
+}
+
+// The armory from the recruit's commands (the last, under Use's right
+// neighbour): Right on its question takes Sell, whose list shows her items
+// at their sale prices; the rope sells for half its worth, and the gold
+// grows by as much.
+TEST_F(RoadPreparationsTest, TheArmorySellsTheRecruitsGoods) {
+  using namespace road_preparations_rom;
+  constexpr int kRopeWorth = kRopeUses * kRopeCostPerUse / 2;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(std::to_string(kGold) + "G"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyRight, kRopeName));  // the list is hers
+  EXPECT_TRUE(Shows(kPromotionName)) << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to sell?"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For " + std::to_string(kRopeWorth) + " gold?"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Thank you."));
+  ASSERT_NO_FATAL_FAILURE(UntilShows(std::to_string(kGold + kRopeWorth) + "G"));
+  EXPECT_FALSE(Shows(kRopeName)) << Text();
+}
+
+// Map, Formation, A on the unit under the cursor: the swap asks where to,
+// and a marker of the cursor's corners stands on the cell the cursor is
+// on, steady on a formation tile and blinking off it; A on the other
+// unit's tile swaps the two.
+TEST_F(RoadPreparationsTest, TheFormationSwapShowsItsMarker) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  for (int entry = 0; entry < 3; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Map
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Formation"));
+  for (int f = 0; f < 60; ++f) ASSERT_NO_FATAL_FAILURE(Frame());  // the menu slides in
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return !Shows("Formation"); }, "the map"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  MapUnit* picked = UnitAt(gMapScreenState.cursorX, gMapScreenState.cursorY);
+  ASSERT_NE(picked, nullptr) << "the cursor starts on a deployed unit";
+  const int fromX = picked->x, fromY = picked->y;
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Where to?"));
+
+  // The other deployed unit stands on the formation tile above or below.
+  const int otherY = UnitAt(fromX, fromY - 1) ? fromY - 1 : fromY + 1;
+  MapUnit* other = UnitAt(fromX, otherY);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Tap(otherY < fromY ? kKeyUp : kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(MarkerFrames(fromX, otherY));
+  EXPECT_EQ(markedFrames_, 24) << "steady on a formation tile";
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // off the formation tiles
+  ASSERT_NO_FATAL_FAILURE(MarkerFrames(fromX + 1, otherY));
+  EXPECT_GT(markedFrames_, 0) << "blinking off them";
+  EXPECT_LT(markedFrames_, 24) << "blinking off them";
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return picked->y == otherY && other->y == fromY; }, "the swap"));
+}
+
+// Supports, the third entry: the units and the share of supports seen; A
+// on the first unit lists its pairs.
+TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Read the supports"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Supports seen"));
+  EXPECT_TRUE(Shows("Done")) << Text();
+  EXPECT_TRUE(Shows(status_screens_rom::kCharacterNames[0]) && Shows(status_screens_rom::kCharacterNames[1]))
+      << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+}
+
+// The recruit's Stow sends her four items to the convoy; Store then shows
+// it holding four of a hundred, the sword on the first tab; Take, Left to
+// the last tab (the other items): the rest, and A takes the first back.
+TEST_F(RoadPreparationsTest, TheStowedItemsReadInTheStore) {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return !Shows(kPromotionName); }, "her items stowed"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows("4/100") && Shows("Sword"); }, "four items, the sword"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
+  EXPECT_TRUE(Shows(kBoosterName) && Shows(kRopeName)) << Text();
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
+}
+
+}  // namespace
