@@ -48,7 +48,10 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   const bool menuShown = WaitForProgram([&] { return mainMenu(Capture()); }, kLongWait);
   Keep(Capture(), "preparations_menu");
   ASSERT_TRUE(menuShown) << "the preparations' main menu reads " << Capture().TextShown() << Log();
-  EXPECT_GE(Capture().LineOf(kHandColor), 0) << "the main menu's hand";
+  // The words read while the screen still fades in; the hand's colour is
+  // its own once the fade has ended.
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().LineOf(kHandColor) >= 0; }, kLongWait))
+      << "the main menu's hand";
 
   // Items, the second entry: the grid of the units, the recruit among them.
   const double firstEntry = SettledPlace(kHandColor, &Picture::LineOf);
