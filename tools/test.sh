@@ -83,7 +83,22 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVD_WERROR=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$line_tables_flags" >/dev/null
 cmake --build build -j "$jobs"
 stage "plain tests"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
+# The synthetic road's window tests play in real time and leave much of a
+# core idle: they run beside the other tests, not after them. Listing the
+# tests first lets ctest find each executable's tests once, before the two
+# runs share the build.
+road_windows='^e2e\.(MainRoad|Road[A-Za-z]+)EndToEndTest\.'
+ctest --test-dir build -N >/dev/null
+ctest --test-dir build -j 2 --output-on-failure --timeout 600 -R "$road_windows" &
+road_windows_run=$!
+others_status=0
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600 -E "$road_windows" || others_status=$?
+road_windows_status=0
+wait "$road_windows_run" || road_windows_status=$?
+if [ "$others_status" -ne 0 ] || [ "$road_windows_status" -ne 0 ]; then
+  echo "FAILED: plain tests" >&2
+  exit 1
+fi
 stage "plain shuffled"
 run_suites_shuffled build
 stage "plain benchmarks"
@@ -100,8 +115,7 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DKVD_SANITIZE=ON -DKVD_FUZZ=ON -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 stage "sanitizer tests"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L e2e \
-  -E '^e2e\.(MainRoad|Road[A-Za-z]+)EndToEndTest\.'
+ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L e2e -E "$road_windows"
 run_suites_shuffled build-asan
 
 # A short libFuzzer run over the file, save and script readers: a fixed
