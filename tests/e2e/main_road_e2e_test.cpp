@@ -131,14 +131,16 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   Cells moved = standing;
   moved.erase(first);
   moved.insert(destination);
+  // The unit reaches its cell a frame or more before the menu opens.
   const auto arrived = [&](const Picture& p) {
-    return !rangeShown(p) && UnitCells(p) == moved && WalkingUnitCells(p) == Cells{destination};
+    return !rangeShown(p) && UnitCells(p) == moved && WalkingUnitCells(p) == Cells{destination} &&
+           p.LineOf(kMenuBarColor) >= 0;
   };
   const bool walked = TapOnceUntil(XK_x, arrived);
   Keep(Capture(), "moved");
   ASSERT_TRUE(walked) << "the unit did not walk from " << Describe({first}) << "to "
-                      << Describe({destination}) << "; units at " << Describe(UnitCells(Capture())) << Log();
-  EXPECT_GE(Capture().LineOf(kMenuBarColor), 0) << "the action menu marks no entry";
+                      << Describe({destination}) << ", or no action menu marks an entry; units at "
+                      << Describe(UnitCells(Capture())) << Log();
 
   // Wait, the menu's last entry (Up wraps the bar there, below the first):
   // the unit stays, standing on its new cell in the colour of units that

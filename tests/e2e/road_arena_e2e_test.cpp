@@ -238,14 +238,14 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   const bool listed = Shows({"Ardan  Brisa"});
   Look("support_viewer");
   EXPECT_TRUE(listed) << Shown();
-  EXPECT_TRUE(Capture().Reads("Supports")) << "the title; " << Shown();
-  EXPECT_GT(Capture().Count(kPlayerColor), 0) << "the listed classes";
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Reads("Supports"); }, 2)) << "the title; " << Shown();
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kPlayerColor) > 0; }, 2)) << "the listed classes";
   ASSERT_TRUE(TapUntilShown(XK_x, "Pairs")) << Shown();
   const bool paired = Shows({"Brisa", "Pairs", "2 left"});
   Look("support_pair");
   EXPECT_TRUE(paired) << Shown();
   EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kHandColor) > 0; }, 2)) << "the pair view's hand";
-  EXPECT_GT(Capture().Count(kPlayerColor), 0) << "the partner's class";
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kPlayerColor) > 0; }, 2)) << "the partner's class";
   ASSERT_TRUE(TapUntilShown(XK_z, "Supports seen")) << Shown();
   ASSERT_TRUE(TapOnceUntil(
       XK_z, [](const Picture& p) { return p.Shows("Bonds"); }, kLongWait / 2))

@@ -113,9 +113,15 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
       XK_x, [&](const Picture& p) { return plates(p) && p.Shows("HP 12") && p.Shows("HP 18"); }, kLongWait);
   Keep(Capture(), "battle_start");
   ASSERT_TRUE(scene) << "the battle scene reads " << Capture().TextShown() << Log();
-  const Picture start = Capture();
-  EXPECT_GT(start.Count(kPlayerCoat), 0) << "Ardan's figure";
-  EXPECT_GT(start.Count(kEnemyCoat), 0) << "Corvo's figure";
+  Picture start;
+  const bool figures = WaitForProgram(
+      [&] {
+        start = Capture();
+        return start.Count(kPlayerCoat) > 0 && start.Count(kEnemyCoat) > 0;
+      },
+      2);
+  EXPECT_TRUE(figures) << "Ardan's figure: " << start.Count(kPlayerCoat)
+                       << " pixels, Corvo's: " << start.Count(kEnemyCoat);
   EXPECT_GT(start.ColumnOf(kPlayerCoat), start.ColumnOf(kEnemyCoat))
       << "the player's unit stands on the right";
 

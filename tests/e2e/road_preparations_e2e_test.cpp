@@ -94,7 +94,7 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   const bool armoryShown = TapOnceUntil(XK_x, armory, kLongWait / 2);
   Keep(Capture(), "armory");
   ASSERT_TRUE(armoryShown) << "the armory reads " << Capture().TextShown() << Log();
-  EXPECT_TRUE(Capture().Shows(RoadPrepGold(road_preparations_rom::kGold)))
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Shows(RoadPrepGold(road_preparations_rom::kGold)); }, 2))
       << "the party's gold; " << Capture().TextShown();
 
   // A takes Buy; A on the first weapon asks its price; A says yes: the
