@@ -208,8 +208,9 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
 // The class reel's entrance spells a class's name in large letters, 16 x 32
 // each: here the readable letters at twice their size, in white, and every
 // class but the foot soldiers' named "Class A", "Class B", ... by number.
-// The glyphs are run-length coded: run after run of LZ77 blocks, the letter
-// table would read as copies of the wide event picture's record.
+// The glyphs are run-length coded: an LZ77 glyph's header also reads as a
+// small tilemap's, so any twelve letters of the table in a row would read
+// as the wide event picture's record.
 void PutClassReelNames(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   auto glyph = [](char c) {
