@@ -243,23 +243,22 @@ TEST_F(RomTableFinderTest, TheMainRoadsSpriteTablesAreEachFoundOnce) {
 }
 
 // The main road's ROM holds every table the start-up finder looks for, each
-// once, but the wide event picture: the road's class-name letters and
-// opening backdrop rows are lists of small compressed blocks too, and read
-// as more copies of it. The one line names it alone.
-TEST_F(RomTableFinderTest, TheMainRoadHoldsEveryTableOnceButTheWideEventPicture) {
+// once: none of its other lists of pointers (the class-name letters, the
+// opening backdrop's rows, the effects' frame maps) reads as a second copy
+// of one. The one line names none.
+TEST_F(RomTableFinderTest, TheMainRoadHoldsEveryTableOnce) {
   RulesRom rom;
   main_road::PutMainRoadContent(rom);
   rom.Install();
-  const std::string left = "wide event picture";
   for (int n = 0; n < kRomTableRowCount; ++n) {
     const RomTableRow& row = kRomTableRows[n];
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(FindRomTable(row).matches, row.name == left ? 2 : 1);
+    EXPECT_EQ(FindRomTable(row).matches, 1);
   }
   StderrCapture capture;
-  EXPECT_EQ(FindRomTables(), kRomTableRowCount - 1);
+  EXPECT_EQ(FindRomTables(), kRomTableRowCount);
   const std::string log = capture.Take();
-  EXPECT_EQ(RomTableLoggedNames(log, "ambiguous: "), std::vector<std::string>{left}) << log;
+  EXPECT_EQ(log.find("ambiguous"), std::string::npos) << log;
   EXPECT_EQ(log.find("not found"), std::string::npos) << log;
 }
 

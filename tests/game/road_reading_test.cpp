@@ -1,9 +1,10 @@
 // What a person sees of the synthetic road before the map, judged by the
-// presented picture of the whole game: the opening never stays black for
-// long and its text scenes read; every large letter of the class reel's name
-// shows; the mode choice's hand is whole beside its panels; the prompt's
-// words read beside their hand; and a start after a save shows the language
-// choice again with its hand on the language chosen before.
+// presented picture of the whole game: the start finds every table it
+// looks for in the ROM; the opening never stays black for long and its text
+// scenes read; every large letter of the class reel's name shows; the mode
+// choice's hand is whole beside its panels; the prompt's words read beside
+// their hand; and a start after a save shows the language choice again with
+// its hand on the language chosen before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "data/opening_data.h"
+#include "data/rom_table_finder.h"
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
@@ -168,6 +170,17 @@ class RoadReadingTest : public ConsoleTest {
   RulesRom rom_;
   FrameStepper stepper_{PreparedGameLoop()};
 };
+
+// The program's start on the road finds every table it looks for in the
+// ROM, each once: its one line about them names none as missing or
+// ambiguous.
+TEST_F(RoadReadingTest, TheStartFindsEveryRomTable) {
+  StderrCapture capture;
+  StartProgram(true);
+  const std::string log = capture.Take();
+  EXPECT_NE(log.find("ROM tables: all " + std::to_string(kRomTableRowCount) + " found"), std::string::npos)
+      << log;
+}
 
 // From the boot prompt's A to the title the opening plays, about fifty
 // seconds: no stretch of it is all black for five seconds, and its twelve

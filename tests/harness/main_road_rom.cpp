@@ -208,6 +208,9 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
 // The class reel's entrance spells a class's name in large letters, 16 x 32
 // each: here the readable letters at twice their size, in white, and every
 // class but the foot soldiers' named "Class A", "Class B", ... by number.
+// The glyphs are run-length coded: an LZ77 glyph's header also reads as a
+// small tilemap's, so any twelve letters of the table in a row would read
+// as the wide event picture's record.
 void PutClassReelNames(RulesRom& rom) {
   RomBuilder& builder = rom.Builder();
   auto glyph = [](char c) {
@@ -222,12 +225,12 @@ void PutClassReelNames(RulesRom& rom) {
           for (int dx = 0; dx < 2; ++dx) large.Pixel(2 * x + dx, 4 + 2 * y + dy, 1);
       }
     }
-    return EncodeLz77(large.Bytes());
+    return EncodeRunLength(large.Bytes());
   };
   std::array<uint32_t, 128> glyphs{};
   glyphs[static_cast<size_t>(' ')] = class_reel_rom::kSpaceGlyph;
   builder.PutBytes(class_reel_rom::kSpaceGlyph,
-                   EncodeLz77(std::vector<uint8_t>(class_reel_rom::kGlyphBytes, 0)));
+                   EncodeRunLength(std::vector<uint8_t>(class_reel_rom::kGlyphBytes, 0)));
   for (const char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-.")) {
     uint32_t& at = glyphs[static_cast<size_t>(c)];
     if (c == 'A' || c == 'X') {

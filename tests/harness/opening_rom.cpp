@@ -69,6 +69,9 @@ void PutBackdropTables(RomBuilder& rom, uint32_t tilesTable, uint32_t mapsTable)
 
 void PutBackdropPicture(RomBuilder& rom, const std::vector<std::vector<uint8_t>>& rows) {
   const uint32_t tilesTable = rom.Allocate(4 * kRows);
+  // A word that is no ROM address between the lists: the last rows' tiles
+  // and the first rows' maps do not read as one more list of pictures.
+  rom.Put32(rom.Allocate(4), 0xFFFFFFFF);
   const uint32_t mapsTable = rom.Allocate(4 * kRows);
   const std::vector<uint8_t> map(2 * kRowMapEntries, 0);
   // Index i of the tables is row 99 - i, counted from the picture's foot:

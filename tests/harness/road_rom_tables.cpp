@@ -18,10 +18,18 @@
 namespace road_rom_tables {
 namespace {
 
-// A frame map of one entry: its size header (width and height less one),
-// then the entry, compressed (an entry unlike its header, which the stream
-// must carry as plain bytes).
-const std::vector<uint8_t> kFrameMap = {0, 0, 0x12, 0x34};
+// A frame map of 4 x 4 entries: its size header (width and height less
+// one), then the entries, compressed (entries unlike the header, which the
+// stream must carry as plain bytes). Read as a picture's tilemap, the
+// second byte of its compressed header, its size 34, would be the height:
+// taller than any picture's, so a list of frame maps does not read as the
+// wide event picture's record.
+std::vector<uint8_t> FrameMap() {
+  std::vector<uint8_t> map = {3, 3};
+  for (int entry = 0; entry < 4 * 4; ++entry) map.insert(map.end(), {0x12, 0x34});
+  return map;
+}
+const std::vector<uint8_t> kFrameMap = FrameMap();
 uint32_t AddFrameMap(RomBuilder& rom) { return rom.Add(EncodeLz77(kFrameMap)); }
 
 // `count` frame maps, their addresses in a list of their own.
@@ -91,6 +99,10 @@ const RomAddressList* const kAddressLists[] = {
 
 void PutFinderTables(RomBuilder& rom) {
   event_picture_rom::PutFullTable(rom, rom.Allocate(12 * event_picture_rom::kCount));
+  // A word that is no ROM address before the wide picture's record: it
+  // starts where it is put, not a word earlier.
+  rom.Put32(rom.Allocate(4), 0xFFFFFFFF);
+  event_picture_rom::PutFullWide(rom, rom.Allocate(4 * event_picture_rom::kWideBlocks + 8));
   // A word that is no frame map between the lists: each list stands alone.
   rom.Put32(rom.Allocate(4), 0xFFFFFFFF);
   PutFrameMapList(rom, kUnitReplaceFrameCount);
