@@ -329,7 +329,6 @@ class ProgramEndToEndTest : public ::testing::Test {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") +
                   "detect_leaks=0");
-    env.insert(env.end(), extra.begin(), extra.end());
     std::vector<std::string> argv = {KVD_PROGRAM_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(program_.Start(argv, env, temp_.File("kvd.log")));

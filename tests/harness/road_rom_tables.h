@@ -1,9 +1,10 @@
 // The tables of the main road that only the program's start-up finder needs
 // to see (the road shows none of what they hold): the event pictures and
-// the wide one, the map effects' frame lists, the spell effects' address lists, the class
-// change's, the dragon's motion rows and the self-thunder's frames; each
-// written once, so that the finder takes it. Their pictures are plain: the
-// road plays none of these effects. No data of any real cartridge is used.
+// the wide one, the map effects' frame lists, the spell effects' address
+// lists, the class change's, the dragon's motion rows and the
+// self-thunder's frames; each written once, so that the finder takes it.
+// Their pictures are plain: the road plays none of these effects. No data
+// of any real cartridge is used.
 #pragma once
 
 class RomBuilder;
