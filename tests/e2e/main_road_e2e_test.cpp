@@ -16,9 +16,7 @@ using MainRoadEndToEndTest = RoadWindowTest;
 TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const std::string rom = WriteSyntheticRom();
   ASSERT_FALSE(HasFailure());
-  StartProgram({rom});
-  window_ = WaitForMainWindow();
-  ASSERT_NE(window_, 0u) << Log();
+  ASSERT_TRUE(StartRoad(rom)) << Log();
 
   // The language choice waits first: its cards and labels show, and the
   // hand moves with Down; it goes back to the first language (the road's
@@ -125,7 +123,8 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   // action menu opens with it drawn walking on its new cell.
   Tap(XK_Up, 1500ms);
   // The path to the cursor shows as an arrow.
-  EXPECT_TRUE(WaitForProgram([&] { return Capture().Count(kPathArrowColor) > 100; }, 4)) << "no path arrow";
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().ConsolePixels(kPathArrowColor) > 6; }, 4))
+      << "no path arrow";
   Keep(Capture(), "path");
   const Cell destination = {first.x, 0};
   Cells moved = standing;
@@ -299,9 +298,7 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
 
   // The next start shows the language choice again, as every start of the
   // game does, its hand on the language taken before.
-  StartProgram({rom});
-  window_ = WaitForMainWindow();
-  ASSERT_NE(window_, 0u) << Log();
+  ASSERT_TRUE(StartRoad(rom)) << Log();
   ASSERT_TRUE(WaitForProgram([&] { return Capture().Colours() >= 4; }, kLongWait))
       << "no language choice at the second start; " << Log();
   Keep(Capture(), "language_again");

@@ -161,17 +161,7 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
     std::ofstream out(PreferenceFile("kvd_eu.sav"), std::ios::binary);
     out.write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
   }
-  // Fast-forward as a toggle at twice the speed, switched on with Tab at
-  // once: the run stays short, and a brief press still lasts fewer frames
-  // than a key takes to repeat.
-  {
-    std::ofstream settings(PreferenceFile("settings.ini"));
-    settings << "[input]\nfast_forward_toggle = true\nfast_forward_speed = 2\n";
-  }
-  StartProgram({rom});
-  window_ = WaitForMainWindow();
-  ASSERT_NE(window_, 0u) << Log();
-  BriefTap(XK_Tab);
+  ASSERT_TRUE(StartRoad(rom, {}, true)) << Log();
 
   // The language choice, the boot prompt and the opening, skipped to the
   // title; Start opens the file menu, whose last entry is the extras.

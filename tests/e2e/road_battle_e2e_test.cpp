@@ -66,9 +66,7 @@ class RoadBattleEndToEndTest : public RoadWindowTest {
 TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLevelUp) {
   const std::string rom = WriteSyntheticRom();
   ASSERT_FALSE(HasFailure());
-  StartProgram({rom}, {"KVD_WARP=2"});
-  window_ = WaitForMainWindow();
-  ASSERT_NE(window_, 0u) << Log();
+  ASSERT_TRUE(StartRoad(rom, {"KVD_WARP=2"}, true)) << Log();
   ASSERT_TRUE(ToChapterTwo()) << "no chapter 2; " << Capture().TextShown() << Log();
 
   // The free cursor on Ardan, drawn walking on the spot; Corvo stands three

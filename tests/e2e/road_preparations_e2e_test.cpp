@@ -33,9 +33,7 @@ std::string RoadPrepGold(int gold) { return std::to_string(gold) + "G"; }
 TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmorySells) {
   const std::string rom = WriteSyntheticRom();
   ASSERT_FALSE(HasFailure());
-  StartProgram({rom}, {"KVD_WARP=2"});
-  window_ = WaitForMainWindow();
-  ASSERT_NE(window_, 0u) << Log();
+  ASSERT_TRUE(StartRoad(rom, {"KVD_WARP=2"}, true)) << Log();
 
   // A on the slot starts the game at chapter 2: its opening brings the
   // units in and gives the party its gold, and the preparations' main menu

@@ -72,6 +72,8 @@ struct Picture {
     return static_cast<int>(
         std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return Near(p, colour); }));
   }
+  // The same in the console's pixels, whatever the window's scale.
+  double ConsolePixels(uint32_t colour) const { return Count(colour) * 240.0 * 160.0 / (width * height); }
 
   // The share of a map cell's pixels in `colour`, leaving out `inset`
   // sixteenths of the cell along each side.
@@ -223,6 +225,22 @@ constexpr double kLongWait = 20;
 
 class RoadWindowTest : public ProgramEndToEndTest {
  protected:
+  // Starts the program on `rom`; whether its window opened. With
+  // `fastForward`, Tab switches on a fast-forward at twice the speed at
+  // once: the long stretches of play take half the time, and a brief press
+  // still lasts fewer frames than a key takes to repeat.
+  bool StartRoad(const std::string& rom, const std::vector<std::string>& extra = {},
+                 bool fastForward = false) {
+    if (fastForward) {
+      std::ofstream settings(PreferenceFile("settings.ini"));
+      settings << "[input]\nfast_forward_toggle = true\nfast_forward_speed = 2\n";
+    }
+    StartProgram({rom}, extra);
+    window_ = WaitForMainWindow();
+    if (window_ != 0 && fastForward) BriefTap(XK_Tab);
+    return window_ != 0;
+  }
+
   Picture Capture() const {
     Picture p;
     p.pixels = screen_.Pixels(window_, &p.width, &p.height);
