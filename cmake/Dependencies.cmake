@@ -49,7 +49,8 @@ endif()
 message(STATUS "SDL ${SDL3_VERSION}: ${SDL3_DIR}")
 
 # Dear ImGui: compiled here from the cached sources, with the SDL 3 platform
-# and SDL_Renderer back ends.
+# and SDL_Renderer back ends. Its demo window, which the overlay never
+# shows, is left out.
 _kvd_newest_dep(_kvd_imgui_dir "imgui-*")
 if(NOT _kvd_imgui_dir)
   message(FATAL_ERROR "Dear ImGui sources not found in ${KVD_DEPS_DIR}: ${_kvd_setup_hint}")
@@ -57,7 +58,6 @@ endif()
 message(STATUS "Dear ImGui: ${_kvd_imgui_dir}")
 add_library(imgui STATIC
   "${_kvd_imgui_dir}/imgui.cpp"
-  "${_kvd_imgui_dir}/imgui_demo.cpp"
   "${_kvd_imgui_dir}/imgui_draw.cpp"
   "${_kvd_imgui_dir}/imgui_tables.cpp"
   "${_kvd_imgui_dir}/imgui_widgets.cpp"
