@@ -114,31 +114,27 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$line_tables_flags" \
   -DKVD_SANITIZE=ON -DKVD_FUZZ=ON -DKVD_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
-# The sanitizer build's end-to-end runs, its suites and the fuzz gate each
-# leave a core idle towards their ends (one long suite, one long linked
-# battle): they run side by side, the end-to-end runs' and the fuzz gate's
-# output shown once they end. The fuzz gate is a short libFuzzer run over
-# the file, save and script readers: a fixed number of inputs from fixed
-# seeds, so that it gives the same answer on every machine. Longer searches:
-# FUZZ_SECONDS=600 bash fuzz/run.sh.
-stage "sanitizer tests and fuzz"
-e2e_log=$(mktemp) fuzz_log=$(mktemp)
-trap 'rm -f "$e2e_log" "$fuzz_log"' EXIT
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L e2e -E "$road_windows" \
-  >"$e2e_log" 2>&1 &
-e2e_run=$!
+# The sanitizer build's suites run beside the fuzz gate, which fills the
+# core one long suite leaves idle towards their end; the fuzz gate's output
+# shows once it ends. It is a short libFuzzer run over the file, save and
+# script readers: a fixed number of inputs from fixed seeds, so that it
+# gives the same answer on every machine, whatever runs beside it. Longer
+# searches: FUZZ_SECONDS=600 bash fuzz/run.sh. The end-to-end runs follow
+# alone: some of them are timed.
+stage "sanitizer suites and fuzz"
+fuzz_log=$(mktemp)
+trap 'rm -f "$fuzz_log"' EXIT
 FUZZ_BUILD=build-asan FUZZ_RUNS=${FUZZ_RUNS:-10000} bash fuzz/run.sh >"$fuzz_log" 2>&1 &
 fuzz_run=$!
 suites_status=0
 run_suites_shuffled build-asan || suites_status=$?
-e2e_status=0
-wait "$e2e_run" || e2e_status=$?
 fuzz_status=0
 wait "$fuzz_run" || fuzz_status=$?
-cat "$e2e_log" "$fuzz_log"
-rm -f "$e2e_log" "$fuzz_log"
-if [ "$suites_status" -ne 0 ] || [ "$e2e_status" -ne 0 ] || [ "$fuzz_status" -ne 0 ]; then
-  echo "FAILED: sanitizer tests or fuzz" >&2
+cat "$fuzz_log"
+if [ "$suites_status" -ne 0 ] || [ "$fuzz_status" -ne 0 ]; then
+  echo "FAILED: sanitizer suites or fuzz" >&2
   exit 1
 fi
+stage "sanitizer end-to-end tests"
+ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L e2e -E "$road_windows"
 stage done
