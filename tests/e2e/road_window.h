@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
 #include <set>
 
 #include "tests/e2e/e2e_harness.h"
@@ -118,11 +117,18 @@ struct Picture {
 
   // The text the picture shows, read as on the console's 240 x 160 picture:
   // one pixel from the middle of each console pixel the window scaled up.
-  // Read once per picture: the tests ask a picture for several words many
-  // times a second, beside the program they wait on.
   std::vector<PictureTextLine> Text() const {
-    if (!text_) text_ = std::make_shared<const std::vector<PictureTextLine>>(ReadText());
-    return *text_;
+    if (pixels.empty()) return {};
+    std::vector<uint32_t> console(240 * 160);
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>((2 * y + 1) * height / 320) * width +
+                                  static_cast<size_t>((2 * x + 1) * width / 480)];
+        // The window's 0xRRGGBB as the renderer's 0xBBGGRR.
+        console[static_cast<size_t>(y) * 240 + x] = (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+      }
+    }
+    return ReadPictureText(console.data(), 240, 160);
   }
   // Whether a line of the picture reads exactly `words`.
   bool Reads(const std::string& words) const {
@@ -158,23 +164,6 @@ struct Picture {
         if (CellShare({x, y}, colour, inset) >= share) cells.insert({x, y});
     return cells;
   }
-
- private:
-  std::vector<PictureTextLine> ReadText() const {
-    if (pixels.empty()) return {};
-    std::vector<uint32_t> console(240 * 160);
-    for (int y = 0; y < 160; ++y) {
-      for (int x = 0; x < 240; ++x) {
-        const uint32_t p = pixels[static_cast<size_t>((2 * y + 1) * height / 320) * width +
-                                  static_cast<size_t>((2 * x + 1) * width / 480)];
-        // The window's 0xRRGGBB as the renderer's 0xBBGGRR.
-        console[static_cast<size_t>(y) * 240 + x] = (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
-      }
-    }
-    return ReadPictureText(console.data(), 240, 160);
-  }
-
-  mutable std::shared_ptr<const std::vector<PictureTextLine>> text_;
 };
 
 // Where the units stand: a standing unit's picture, a ring, covers over
