@@ -153,6 +153,9 @@ void PickNextArenaTeam(Proc* proc) {
     return;
   }
   gPlayState.phase = gLinkArena.currentTeam;
+  // A team may pass its turn with a pick still standing (a target taken
+  // back, then a give-up); the next team's actor must not inherit it.
+  ForgetArenaFighters();
   gLinkArena.cursor = 0;
   for (int entry = 0; entry < kArenaRosterSize; ++entry) {
     if (gArenaRoster[entry] != kArenaRosterEmpty) {

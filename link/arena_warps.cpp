@@ -25,6 +25,9 @@ constexpr int kWarpSheetWidth = 4;
 constexpr int kWarpSheetHeight = 6;
 constexpr int kWarpBlendWeight = 12;
 constexpr int kWarpStepSound = 127;
+// A second column in the same frame plays the next-but-one sound, not the same
+// one twice.
+constexpr int kWarpStepSoundFollowUp = 2;
 constexpr int kWarpSpritePaletteBank = 6;
 constexpr int kWarpSpritePriority = 0x800;
 constexpr int kWarpFadeFrames = 8;
@@ -64,7 +67,7 @@ void LoadWarpTiles(Proc* proc) {
   if (const void* colors = RomData(kMapEfxColumnPalette, kPaletteBytes)) {
     LoadPaletteData(colors, kWarpPaletteBank * kPaletteBytes, kPaletteBytes);
   }
-  if (s->stepSound) QueueMoveStepSound(kWarpStepSound, 0, 8 * s->x);
+  if (s->stepSound) QueueMoveStepSound(kWarpStepSound, kWarpStepSoundFollowUp, 8 * s->x);
   s->frame = 0;
 }
 

@@ -1204,6 +1204,57 @@ TEST_F(ArenaBattleScriptTest, TheRemoteActorIsOneMovingSpriteThroughTheWarp) {
   rig.Restore();
 }
 
+// A team that picks a target, takes it back and gives up leaves no fighter
+// behind: the next team's actor on that target's entry is one moving sprite.
+TEST_F(ArenaBattleScriptTest, ACancelledTargetIsForgottenWhenItsTeamGivesUp) {
+  LinkRig rig(3);
+  rig.Use(0);
+  gLinkArena.mode = kArenaModeLinked;
+  gLinkArena.teamCount = 3;
+  gLinkArena.firstTeam = 1;
+  MapUnit* own = TeamUnit(0, 1, 40, {kArenaSword});
+  MapUnit* remote = TeamUnit(1, 1, 40, {kArenaSword});
+  TeamUnit(2, 1, 40, {kArenaSword});
+  // The third console only reads what the others send.
+  auto frame = [&](uint16_t keys) {
+    rig.Frame();
+    rig.Use(2);
+    uint8_t payload[kLinkCommandMaxBytes];
+    while (ReceiveLinkCommand(payload, sizeof payload, nullptr, nullptr) > 0) {
+    }
+    rig.Use(0);
+    driver.Frame(keys);
+  };
+  driver.Start();
+  ASSERT_NE(StartArenaBattle(), nullptr);
+  for (int n = 0; n < 600 && !ProcFindByScript(kArenaRemotePhaseScript); ++n) frame(0);
+  ASSERT_EQ(gLinkArena.currentTeam, 1);
+  rig.Use(1);
+  for (const ArenaAction action : {ArenaAction{kArenaActionPickUnit, remote->id, 0, 0},
+                                   ArenaAction{kArenaActionPickTarget, own->id, remote->id, 0},
+                                   ArenaAction{kArenaActionUnpickTarget, 0, own->id, 0},
+                                   ArenaAction{kArenaActionUnpickUnit, remote->id, remote->id, 0},
+                                   ArenaAction{kArenaActionGiveUp, 1, 0, 0}}) {
+    ASSERT_GE(SendLinkCommand(&action, sizeof action), 0);
+  }
+  rig.Use(0);
+  for (int n = 0; n < 2000 && !(ProcFindByScript(kArenaOwnPhaseScript) && MoveUnitFindForUnit(own)); ++n) {
+    frame(0);
+  }
+  ASSERT_EQ(gLinkArena.teamUnits[1], 0) << "the team gave up";
+  ASSERT_EQ(ArenaEntryUnit(gLinkArena.cursor), own);
+  for (int i = 0; i < 4; ++i) frame(0);
+  ArenaActorWalk walk;
+  // A on the unit, on the target, on the weapon and on the forecast.
+  for (int n = 0; n < 1500 && !walk.Done(own); ++n) {
+    frame(!walk.fought && n % 6 == 0 ? kKeyA : 0);
+    walk.Look(own);
+  }
+  walk.Expect();
+  ProcSystemInit();
+  rig.Restore();
+}
+
 // The computer moves first and defeats the player's only unit: the player's
 // team is out, the computer's wins, and the battle ends after the wrap-up.
 TEST_F(ArenaBattleScriptTest, APracticeBattleTheComputerWinsRunsToItsEnd) {

@@ -230,6 +230,27 @@ TEST_F(ArenaWarpTest, EachColumnOfLightShowsItsTwentyOneFramesThenClears) {
   EXPECT_EQ(parent->holdCount, 0);
 }
 
+TEST_F(ArenaWarpTest, TwoWarpsInOneFrameQueueTheStepSoundAndItsFollowUp) {
+  MapUnit* unit = UnitBySlot(kArenaEffectsUnit);
+  unit->x = 3;
+  unit->y = 4;
+  MapUnit* other = UnitBySlot(kArenaEffectsUnit + 1);
+  other->x = 10;
+  other->y = 2;
+  StartArenaWarp(unit, nullptr, 9, 6, kArenaWarpKeepAnimation, true, parent);
+  StartArenaWarp(other, nullptr, 1, 1, kArenaWarpKeepAnimation, true, parent);
+  MoveStepSoundState queued{};
+  for (int frame = 0; frame < 4 && !queued.first; ++frame) {
+    ProcRunTree(gProcTreeRoots[3]);
+    if (Proc* steps = ProcFindByScript(kMoveStepSoundScript))
+      queued = *ProcUserArea<MoveStepSoundState>(steps);
+  }
+  EXPECT_EQ(queued.first, 127);
+  EXPECT_EQ(queued.firstX, 8 * 2 * 3);
+  EXPECT_EQ(queued.second, 129) << "the second column's sound is the first's follow-up";
+  EXPECT_EQ(queued.secondX, 8 * 2 * 10);
+}
+
 TEST_F(ArenaWarpTest, TheSpriteTurnsWhiteVanishesAndReappearsInItsOwnColoursAtTheDestination) {
   ResetSpriteAnimPool();
   MoveUnitClearSlots();
