@@ -45,6 +45,8 @@ void LinkErrorVBlank() {
 
 void DrawLinkErrorMessage() {
   SelectFont(nullptr);
+  // The link may be lost during a fade that left every palette black.
+  ReloadFontPalette();
   SelectGlyphSet(1);
   // Nothing else is left to draw with the font: its columns are all free,
   // however many the game had taken.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_player.h"
 #include "port/core/frame_driver.h"
@@ -119,6 +121,28 @@ TEST_F(LinkErrorScreenTest, EveryProcessGoesAndTheMessageShowsWithSound123) {
     stepper.Host().boundKeys = 0;
     driver = ScreenDriver{};
   }
+}
+
+// A link lost while a fade has blackened the palettes: the message still
+// reads, in the font's own colours.
+TEST_F(LinkErrorScreenTest, TheMessageTakesTheFontColoursAfterAFade) {
+  for (int i = 1; i < kColorsPerPalette; ++i) {
+    rom_.Builder().Put16(kFontPaletteRom + 2 * i, static_cast<uint16_t>(0x1100 + i));
+  }
+  rom_.Install();
+  stepper.SetPaced(false);
+  stepper.StartGame();
+  ASSERT_TRUE(stepper.RunGameFrames(3));
+  std::memset(gPaletteBuffer, 0, sizeof gPaletteBuffer);
+  gLinkErrorTestTrigger = true;
+  ASSERT_TRUE(stepper.RunGameFrames(3));
+  gLinkErrorTestTrigger = false;
+  const int bank = BgMapBuffer(0)[6 * 32 + 4] >> 12;
+  const uint16_t* shown = ConsoleAddress<const uint16_t>(kPaletteBase) + bank * kColorsPerPalette;
+  for (int i = 1; i < kColorsPerPalette; ++i) EXPECT_EQ(shown[i], 0x1100 + i) << i;
+  stepper.Host().boundKeys = kKeyA;
+  ASSERT_TRUE(stepper.RunGameFrames(3));
+  stepper.Host().boundKeys = 0;
 }
 
 TEST_F(LinkErrorScreenTest, OnlyAOrStartResetTheGame) {
