@@ -343,6 +343,12 @@ TEST_F(ArenaFrameTest, TheConfirmationWindowShowsItsOwnGraphicsOverItsBox) {
   const Place places[] = {
       {64, 88, frame}, {191, 119, frame}, {65, 89, body}, {128, 104, body}, {190, 118, body}};
   for (const Place& p : places) EXPECT_EQ(at(p.x, p.y), p.shows) << p.x << "," << p.y;
+  // Each quarter's lower piece is its upper one upside down: the frame
+  // closes along the whole bottom row and no line crosses the middle.
+  const Place rows[] = {{65, 88, frame}, {65, 103, body}, {65, 104, body}, {65, 119, frame}};
+  for (const Place& row : rows) {
+    for (int x = row.x; x < 191; ++x) EXPECT_EQ(at(x, row.y), row.shows) << x << "," << row.y;
+  }
   for (const Place& p : {Place{63, 100, 0}, Place{192, 100, 0}, Place{100, 87, 0}, Place{100, 120, 0}}) {
     EXPECT_NE(at(p.x, p.y), body) << p.x << "," << p.y;
     EXPECT_NE(at(p.x, p.y), frame) << p.x << "," << p.y;
