@@ -16,9 +16,12 @@
 
 #include "data/opening_data.h"
 #include "data/rom_table_finder.h"
+#include "data/sound_room_songs.h"
+#include "engine/core/fast_routines.h"
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/text/messages.h"
 #include "flow/class_reel.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
@@ -35,6 +38,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/opening_stars_rom.h"
@@ -359,6 +363,21 @@ TEST_F(RoadReadingTest, TheLanguageChoiceComesBackOnTheLanguageChosen) {
       Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice again"));
   for (int n = 0; n < 8; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
   EXPECT_NEAR(handLine(), second, 4) << "the hand bobs by up to 3";
+}
+
+// The rules screen's options share message ids with four of the sound
+// room's song names: the road hears none of those songs, and the rules keep
+// their words.
+TEST_F(RoadReadingTest, TheRulesOptionsKeepTheirWordsOverTheSongNames) {
+  InstallFastRoutines();
+  int shared = 0;
+  for (const SoundRoomSong& song : kSoundRoomSongs) {
+    const auto arena = LinkArenaTexts().find(static_cast<int>(song.nameId));
+    if (song.song < 0 || arena == LinkArenaTexts().end()) continue;
+    ++shared;
+    EXPECT_EQ(std::string(GetMessageText(arena->first)), arena->second) << arena->first;
+  }
+  EXPECT_GT(shared, 0);
 }
 
 }  // namespace

@@ -148,9 +148,12 @@ void PutSoundRoom(RulesRom& rom) {
   rom.SetText(kRoomHeardText, "Done");  // the support viewer's share of its conversations too
   rom.SetText(kRoomPercentText, "%");
   rom.SetText(kRoomNotHeardText, "Not heard yet");
-  for (int k = 0; k < kSoundRoomSongCount; ++k)
-    rom.SetText(static_cast<int>(kSoundRoomSongs[k].nameId),
-                SongName(static_cast<int>(kSoundRoomSongs[k].song)));
+  // Four songs' name ids are the arena rules' options too; the road hears
+  // none of those songs, and the rules keep their words.
+  for (int k = 0; k < kSoundRoomSongCount; ++k) {
+    const int id = static_cast<int>(kSoundRoomSongs[k].nameId);
+    if (LinkArenaTexts().count(id) == 0) rom.SetText(id, SongName(static_cast<int>(kSoundRoomSongs[k].song)));
+  }
 }
 
 // ---- The support viewer ----
