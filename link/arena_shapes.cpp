@@ -99,19 +99,23 @@ constexpr int kKeyHighlightRight = Tile(12, 4);
 constexpr int kKeyHighlightMostSquares = 4;
 
 constexpr Composition KeyHighlight(int size) {
-  // One more 16 x 16 square per size step; the ends are the sheet's corners.
+  // One more 16 x 16 square per size step from the cursor's place on; the
+  // ends are the sheet's corners, both on the one square of a single key.
   Composition c{};
-  int n = 0;
-  for (int i = 0; i <= size && i < kKeyHighlightMostSquares; ++i) {
-    c.list[1 + 3 * n] = static_cast<uint16_t>(-4 & 0xFF);
-    c.list[2 + 3 * n] = static_cast<uint16_t>(((16 * i - 4) & 0x1FF) | kFormBits[kSquare16].size);
-    c.list[3 + 3 * n] = static_cast<uint16_t>(
-        i == 0 ? kKeyHighlightLeft : (i == size ? kKeyHighlightRight : kKeyHighlightMiddle));
-    ++n;
+  const int squares = size + 1 < kKeyHighlightMostSquares ? size + 1 : kKeyHighlightMostSquares;
+  auto put = [&](int n, int x, int tile) {
+    c.list[1 + 3 * n] = 0;
+    c.list[2 + 3 * n] = static_cast<uint16_t>((x & 0x1FF) | kFormBits[kSquare16].size);
+    c.list[3 + 3 * n] = static_cast<uint16_t>(tile);
+  };
+  for (int i = 0; i < squares; ++i) {
+    int x = 16 * i;
+    // The widest key: the last square moves out by 8.
+    if (i == squares - 1 && size >= kKeyHighlightMostSquares) x += 8;
+    put(i, x, i == 0 ? kKeyHighlightLeft : (i == squares - 1 ? kKeyHighlightRight : kKeyHighlightMiddle));
   }
-  if (size >= kKeyHighlightMostSquares) {  // the widest key: the last square moves out by 8
-    c.list[2 + 3 * (n - 1)] = static_cast<uint16_t>(((16 * (n - 1) + 4) & 0x1FF) | kFormBits[kSquare16].size);
-  }
+  int n = squares;
+  if (squares == 1) put(n++, 0, kKeyHighlightRight);
   c.list[0] = static_cast<uint16_t>(n);
   return c;
 }

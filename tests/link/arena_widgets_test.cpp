@@ -8,11 +8,17 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/fast_routines.h"
+#include "engine/display/palette.h"
 #include "engine/display/shadows.h"
+#include "engine/display/sprite_buffer.h"
 #include "engine/ui/window.h"
 #include "link/arena_markers.h"
 #include "link/arena_shapes.h"
 #include "link/link_arena_state.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/picture_text.h"
 #include "tests/harness/ui/interface_test_support.h"
 
 namespace {
@@ -257,6 +263,57 @@ TEST_F(ArenaWidgetsTest, NameEntryCursorHalvesTheDistanceEachFrame) {
   }
   EXPECT_EQ(XsOf(kNameCursorLayer, kArenaShapeCaret), std::vector<int>{96 + 24});
   EXPECT_EQ(XsOf(kNameCursorLayer, kArenaShapeButtonHint), (std::vector<int>{196, 196}));
+}
+
+// The key highlight frames its key from the cursor's place: its left end's
+// bar at the place's x, its right end's at the far side of its last square;
+// a single key's one square shows both ends.
+TEST_F(ArenaWidgetsTest, TheKeyHighlightFramesItsKeyWithBothEnds) {
+  InstallFastRoutines();
+  gDisplayRegisterShadow.displayControl = kDisplaySprites;
+  SplitSpriteBuffer(0);
+  // The sheet's ends: the left end a bar down its first column, the right
+  // end one down its last (16 x 16 squares, 32 tiles to a sheet row).
+  auto bar = [](int tile, int column) {
+    uint8_t* tiles = ConsoleAddress<uint8_t>(kArenaSpriteGraphicsVram);
+    for (int half : {0, 32}) {
+      for (int y = 0; y < 8; ++y) {
+        uint8_t& pair = tiles[32 * (tile + half + column / 8) + 4 * y + column % 8 / 2];
+        pair = static_cast<uint8_t>(column % 2 ? pair | 0x10 : pair | 0x01);
+      }
+    }
+  };
+  bar(8 + 32 * 4, 0);
+  bar(12 + 32 * 4, 15);
+  gPaletteBuffer[(16 + 3) * 16 + 1] = 0x7C00;
+  const uint32_t mark = BgrToAbgr(0x7C00);
+  struct Case {
+    int size;
+    int right;  // the right bar's x from the place
+  };
+  for (const Case& c : {Case{0, 15}, Case{1, 31}}) {
+    SCOPED_TRACE(c.size);
+    ProcSystemInit();
+    Proc* cursor = StartNameEntryCursor(ProcTree(3), 100, 80);
+    SetNameEntryCursor(cursor, 100, 80, 0, c.size, 0);
+    ResetSpriteLists();
+    UploadSpriteTail();
+    RunFrame();
+    FlushSpriteLayer(0);
+    FlushDisplayRegisters();
+    UploadBgMapsAndPalette();
+    UploadSpriteTail();
+    const std::vector<uint32_t> picture = RenderShownPicture();
+    auto at = [&](int x, int y) { return picture[static_cast<size_t>(240 * y + x)]; };
+    for (int y = 80; y < 96; ++y) {
+      EXPECT_EQ(at(100, y), mark) << "left, line " << y;
+      EXPECT_EQ(at(100 + c.right, y), mark) << "right, line " << y;
+      EXPECT_NE(at(99, y), mark) << y;
+      EXPECT_NE(at(101 + c.right, y), mark) << y;
+    }
+    EXPECT_NE(at(100, 79), mark);
+    EXPECT_NE(at(100, 96), mark);
+  }
 }
 
 TEST_F(ArenaWidgetsTest, RulesPointerShowsAChangeOfRuleHalfWayForOneFrame) {
