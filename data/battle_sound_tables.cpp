@@ -78,7 +78,7 @@ const AnimSoundCommand kAnimSoundCommands[] = {
     {kAnimSoundNone, 0, 0},                  // 44
     {kAnimSoundNone, 0, 0},                  // 45
     {kAnimSoundNone, 0, 0},                  // 46
-    {kAnimSoundNone, 0, 0},                  // 47
+    {kAnimSoundFixed, 760, 0},               // 47
     {kAnimSoundNone, 0, 0},                  // 48
     {kAnimSoundNone, 0, 0},                  // 49
     {kAnimSoundNone, 0, 0},                  // 50

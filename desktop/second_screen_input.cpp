@@ -127,6 +127,11 @@ uint16_t SecondScreenHeldKeys() {
   return static_cast<uint16_t>(gTimedKeys | gPointerHeldKeys);
 }
 
+void CancelSecondScreenPress() {
+  gPointer.pressed = false;
+  gPointerHeldKeys = 0;
+}
+
 void ResetSecondScreenInput() {
   gPointer = {};
   gPointerHeldKeys = 0;

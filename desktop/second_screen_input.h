@@ -9,3 +9,7 @@
 void PressSecondScreenKeys(uint16_t bits);
 // Back to program start: no press, no held keys.
 void ResetSecondScreenInput();
+// The press ends without its release ever arriving (its window closed, or
+// another screen took the events): the keys it holds are let go and it acts
+// no further. Timed keys run out as usual.
+void CancelSecondScreenPress();

@@ -41,6 +41,9 @@ constexpr int kListTop = 35;
 constexpr int kViewRowHeight = 14;
 
 uint64_t (*gClock)() = nullptr;
+void* (*gAllocate)(size_t) = nullptr;
+
+void* Allocate(size_t bytes) { return gAllocate != nullptr ? gAllocate(bytes) : std::malloc(bytes); }
 
 // The scaled map: rebuilt only when the picture or the shown window changes.
 struct ScaledMapCache {
@@ -123,7 +126,8 @@ void DrawIdlePage(int width, int height) {
 
 // One output pixel per cell fraction: the average of the picture's pixels
 // the output pixel covers.
-void FillScaledMap(const OverlaySnapshot& s, const SecondScreenMapWindow& m, int pw, int ph) {
+// False when its own working memory could not be had: nothing is filled.
+bool FillScaledMap(const OverlaySnapshot& s, const SecondScreenMapWindow& m, int pw, int ph) {
   const float step = 16.0f / m.cellSize;
   const int pictureWidth = 16 * s.mapWidth;
   const int pictureHeight = 16 * s.mapHeight;
@@ -132,8 +136,8 @@ void FillScaledMap(const OverlaySnapshot& s, const SecondScreenMapWindow& m, int
     *to = std::clamp(std::max(16 * first + Trunc(static_cast<float>(i + 1) * step), *from + 1), 1, limit);
   };
   // Column spans are the same for every row.
-  int* lefts = static_cast<int*>(std::malloc(sizeof(int) * 2 * static_cast<size_t>(pw)));
-  if (lefts == nullptr) return;
+  int* lefts = static_cast<int*>(Allocate(sizeof(int) * 2 * static_cast<size_t>(pw)));
+  if (lefts == nullptr) return false;
   int* rights = lefts + pw;
   for (int c = 0; c < pw; ++c) span(m.firstColumn, c, pictureWidth, &lefts[c], &rights[c]);
   for (int r = 0; r < ph; ++r) {
@@ -156,6 +160,7 @@ void FillScaledMap(const OverlaySnapshot& s, const SecondScreenMapWindow& m, int
     }
   }
   std::free(lefts);
+  return true;
 }
 
 bool EnsureScaledMap(const OverlaySnapshot& s, const SecondScreenMapWindow& m, int pw, int ph) {
@@ -166,9 +171,14 @@ bool EnsureScaledMap(const OverlaySnapshot& s, const SecondScreenMapWindow& m, i
   std::free(c.pixels);
   c = {};
   if (pw <= 0 || ph <= 0 || s.mapPicture == nullptr) return false;
-  c.pixels = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * static_cast<size_t>(pw) * ph));
+  c.pixels = static_cast<uint32_t*>(Allocate(sizeof(uint32_t) * static_cast<size_t>(pw) * ph));
   if (c.pixels == nullptr) return false;
-  FillScaledMap(s, m, pw, ph);
+  // An unfilled block is no cache: the map waits for the next frame.
+  if (!FillScaledMap(s, m, pw, ph)) {
+    std::free(c.pixels);
+    c = {};
+    return false;
+  }
   c.revision = s.mapRevision;
   c.cellSize = m.cellSize;
   c.firstColumn = m.firstColumn;
@@ -417,6 +427,7 @@ void AddSecondScreenHitRegion(const SecondScreenHitRegion& region) {
 
 uint64_t SecondScreenClock() { return gClock != nullptr ? gClock() : FrameCounter(); }
 void SetSecondScreenClock(uint64_t (*clock)()) { gClock = clock; }
+void SetSecondScreenAllocator(void* (*allocate)(size_t bytes)) { gAllocate = allocate; }
 
 SecondScreenMapWindow SecondScreenMapLayout(const OverlaySnapshot& s, int width, int height) {
   const int available = height - 68;

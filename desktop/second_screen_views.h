@@ -3,6 +3,7 @@
 // pointer: the rectangles it can hit and the map's published geometry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct OverlaySnapshot;
@@ -70,6 +71,9 @@ extern const SecondScreenButton SecondScreenButtonTable[kSecondScreenButtonCount
 // keys' deadlines); tests may swap the clock, null restores FrameCounter.
 uint64_t SecondScreenClock();
 void SetSecondScreenClock(uint64_t (*clock)());
+// Where the scaled map's memory comes from (blocks are given back with
+// free); tests may make it fail, null restores malloc.
+void SetSecondScreenAllocator(void* (*allocate)(size_t bytes));
 
 // Draws a snapshot into the canvas: what DrawSecondScreen does once it has
 // taken the snapshot. Any view other than 2 or 3 is the MAP view.

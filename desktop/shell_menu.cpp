@@ -17,6 +17,7 @@
 #include "desktop/shell_events.h"
 #include "desktop/shell_input.h"
 #include "desktop/shell_presentation.h"
+#include "desktop/shell_second_window.h"
 #include "desktop/touch_buttons.h"
 #include "port/core/lifecycle.h"
 
@@ -135,6 +136,8 @@ void DestroySlotThumbnails() {
 
 void OpenMenuModal() {
   PauseAudioOutput();
+  // The overlay takes every event, the release of a second-screen key too.
+  CancelSecondWindowPress();
   OpenOptionsMenu();
 }
 

@@ -8,6 +8,7 @@
 
 #include "desktop/platform.h"
 #include "desktop/second_screen.h"
+#include "desktop/second_screen_input.h"
 #include "desktop/settings.h"
 #include "desktop/shell_presentation.h"
 #include "port/core/log.h"
@@ -195,7 +196,12 @@ void CloseSecondWindow() {
   gWindow = nullptr;
   gLogicalWidth = gLogicalHeight = 0;
   gDrawnRect = {};
+  CancelSecondWindowPress();
+}
+
+void CancelSecondWindowPress() {
   gLeftHeld = false;
+  CancelSecondScreenPress();
 }
 
 SDL_Window* SecondWindow() { return gWindow; }

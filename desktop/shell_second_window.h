@@ -12,6 +12,8 @@ struct SDL_Point;
 bool HandleSecondWindowEvent(const SDL_Event& event);
 void PresentSecondWindow();  // nothing when it is closed
 void CloseSecondWindow();
+// A press on the second window ends here: its release will not be seen.
+void CancelSecondWindowPress();
 SDL_Window* SecondWindow();  // null when closed
 // Where a window of `width` by `height` asked for at (x, y) opens: moved
 // just inside `area` (a display's usable bounds); an empty area leaves it.

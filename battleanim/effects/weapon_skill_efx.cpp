@@ -536,8 +536,10 @@ void StartMagfcastEffect(AnimInstance* anim, int variant) {
   ResetEfxBgOffset();
   StartEffectProc(kEfxMagfcastScript, anim);
   StartEfxBgLayer(kMagfcastBgLayers[variant], anim);
-  if (variant == 3 && anim->commandCount > 0)
-    DispatchAnimSoundCommand(anim, anim->commands[anim->commandCount - 1]);
+  // The executor lowers the count before it runs a byte: the byte that
+  // started this glow lies just past the count.
+  if (variant == 3 && anim->commandCount < kAnimCommandQueueBytes)
+    DispatchAnimSoundCommand(anim, anim->commands[anim->commandCount]);
 }
 
 void StartSunakemuriEffect(AnimInstance* anim, int variant) {

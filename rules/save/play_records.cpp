@@ -615,9 +615,10 @@ uint32_t GetCurrentPlayRecordValue(int kind) {
   return ValueOfKind(&running, kind);
 }
 
+// Judged on the value the records screen shows: the running map included.
 bool IsNewPlayRecord(int kind) {
   const PlayRecord* best = BestPlayRecordOfMode();
-  const uint32_t current = ValueOfKind(&gCurrentPlayRecord, kind);
+  const uint32_t current = GetCurrentPlayRecordValue(kind);
   switch (kind) {
     case 0: return true;
     case 1: return current > ValueOfKind(best, kind);
@@ -681,21 +682,33 @@ void FadeOutMusicForEnding(Proc*) {
 
 void FadeToBlackForEnding(Proc*) { StartSlowFadeToBlack(); }
 
+// The game-end scene holds the ending: the step that starts it yields, and
+// the blocking scene keeps this process waiting until it has faded out.
+int StartEndingScene(Proc* proc) {
+  MoveUnitEndAll();
+  if (gPlayState.flags & (kPlayStateSuspendOff | kPlayStateOnExtraMap)) return 1;
+  StartGameEndScene(proc);
+  return 0;
+}
+
 // Hands the game back to the controller; ending every event also ends the
 // event that started this.
-void FinishRecordModeEnding(Proc* proc) {
-  MoveUnitEndAll();
-  if (!(gPlayState.flags & (kPlayStateSuspendOff | kPlayStateOnExtraMap))) StartGameEndScene(proc);
+void HandBackAfterEnding(Proc*) {
   SetGameCtrlNextAction(kGameCtrlActionAfterRecordMode);
   EndGameCtrlWait();
   EndAllEvents();
 }
 
 constexpr ProcCommand kRecordModeEndingScript[] = {
-    ProcCmdName("RecordModeEnding"),     ProcCmdSleep(30),
-    ProcCmdCall(FadeOutMusicForEnding),  ProcCmdSleep(10),
-    ProcCmdCall(FadeToBlackForEnding),   ProcCmdSleep(80),
-    ProcCmdCall(FinishRecordModeEnding), ProcCmdEnd(),
+    ProcCmdName("RecordModeEnding"),
+    ProcCmdSleep(30),
+    ProcCmdCall(FadeOutMusicForEnding),
+    ProcCmdSleep(10),
+    ProcCmdCall(FadeToBlackForEnding),
+    ProcCmdSleep(80),
+    ProcCmdCallOrYield(StartEndingScene),
+    ProcCmdCall(HandBackAfterEnding),
+    ProcCmdEnd(),
 };
 
 // Ten 40-byte entries, each starting with the unit definition of a

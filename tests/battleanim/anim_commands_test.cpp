@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,7 +46,10 @@ constexpr int kKillSound = 213;
 constexpr int kNoDamageSound = 718;
 constexpr int kCriticalSting = 216;
 constexpr int kPierceSound = 975;
-const std::vector<int> kWatchedSounds = {kHitSound, kKillSound, kNoDamageSound, kCriticalSting, kPierceSound};
+constexpr int kCastSound = 760;  // command 47's
+constexpr int kStepSound = 201;  // command 34's
+const std::vector<int> kWatchedSounds = {kHitSound,    kKillSound, kNoDamageSound, kCriticalSting,
+                                         kPierceSound, kCastSound, kStepSound};
 
 // The script sections of one synthetic battle animation.
 enum Section { kAttack, kCritical, kMissAttack, kDodge, kStandby, kSecond, kSectionCount };
@@ -135,7 +139,7 @@ class AnimCommandsTest : public ConsoleTest {
       gBattleAnimSectionTable[side] = ConsoleAddress<const uint32_t>(sectionTables[side]);
     }
     SoundInit();
-    sounds.WatchSongs({kHitSound, kKillSound, kNoDamageSound, kCriticalSting, kPierceSound});
+    for (int sound : kWatchedSounds) sounds.WatchSongs({sound});
     sounds.Start();
   }
 
@@ -438,6 +442,42 @@ TEST_F(AnimCommandWaitTest, ModeChangeDropsTheRestOfTheQueue) {
   ExecuteAnimCommands();
   EXPECT_EQ(anim->commandCount, 0);
   EXPECT_EQ(anim->mode, kAnimModeStandbyNear);
+}
+
+// Command 47 plays no sound of its own: the cast glow it starts plays the
+// sound of the byte that started it, once, whatever was queued before.
+TEST_F(AnimCommandWaitTest, CastGlowPlaysTheSoundOfItsCommand) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> queue;  // oldest first
+    std::vector<int> sounds;
+  };
+  const Case cases[] = {
+      {"47 alone", {47}, {kCastSound}},
+      {"34 then 47", {34, 47}, {kCastSound, kStepSound}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearAllAnims();
+    ProcSystemInit();
+    AnimInstance* anim = StartCommand(0x80);
+    gBattleAnimSetup.animId[0] = 1;  // not 106, 107 or 148
+    std::copy(c.queue.begin(), c.queue.end(), anim->commands);
+    anim->commandCount = static_cast<uint8_t>(c.queue.size());
+    anim->control = static_cast<uint16_t>((anim->control & 0x0FFF) | kAnimSignalCommand);
+    sounds.Poll();
+    sounds.Clear();
+    ClearSoundPlayedFlag();
+    ExecuteAnimCommands();
+    ASSERT_NE(gEfxFlags.efxLiveSubProcs, 0) << "the glow runs";
+    for (int frame = 0; frame < 4; ++frame) {  // a later sound of the frame waits
+      sounds.Poll();
+      ClearSoundPlayedFlag();
+      ProcRunTree(gProcTreeRoots[3]);
+    }
+    sounds.Poll();
+    EXPECT_EQ(sounds.Values(MapPlayEvent::kSound), c.sounds);
+  }
 }
 
 // A script piling up blows faster than their effects end would fill the

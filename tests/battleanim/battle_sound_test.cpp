@@ -29,7 +29,7 @@ constexpr int kSoundFirst = 209;
 constexpr int kSoundSecond = 975;
 constexpr int kSoundThird = 216;
 // Sounds of the command table the dispatch cases play.
-const std::vector<int> kDispatchSounds = {610, 611, 344, 450, 452, 331, 825, 340, 346, 335, 350, 380};
+const std::vector<int> kDispatchSounds = {610, 611, 344, 450, 452, 331, 825, 340, 346, 335, 350, 380, 760};
 constexpr uint32_t kBattleSoundListAddress = 0x02030000;
 // The hit sounds: lowered by codes 31, 32, 33 and by PlayHitSound, the kill
 // and the no-damage sound.
@@ -289,8 +289,8 @@ TEST_F(BattleSoundAnimTest, DispatchRows) {
   gBattleAnimSetup.gauge.classSize[0] = 9;   // entry 4 + side
   gBattleAnimSetup.gauge.classSize[1] = 0;
   const Case cases[] = {
-      {0, 37, 610}, {2, 37, 611}, {2, 60, 611},  {0, 27, 344},  {0, 28, 450}, {0, 29, 452},
-      {2, 27, 331}, {2, 89, 825}, {0, 109, 340}, {0, 112, 346}, {1, 37, 0},   {2, 52, 331},
+      {0, 37, 610}, {2, 37, 611},  {2, 60, 611},  {0, 27, 344}, {0, 28, 450}, {0, 29, 452}, {2, 27, 331},
+      {2, 89, 825}, {0, 109, 340}, {0, 112, 346}, {1, 37, 0},   {2, 52, 331}, {0, 47, 760},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "slot " << c.slot << " code " << c.code);

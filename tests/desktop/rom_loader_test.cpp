@@ -342,6 +342,7 @@ TEST_F(RomLoaderTest, ALongPathIsShortenedByWholeNames) {
       {"/roms/" + std::string(200, 'n') + ".qvk", 120, "/.../" + std::string(200, 'n') + ".qvk"},
       {"roms/old/more/" + std::string(130, 'n'), 140, "roms/.../" + std::string(130, 'n')},
       {"/short/rom_eu.qvk", 120, "/short/rom_eu.qvk"},
+      {"/averyveryverylongname/mid/dd/file.qvk", 16, "/.../dd/file.qvk"},  // fits exactly
   };
   for (const auto& c : cases) EXPECT_EQ(ShownPath(c.path.c_str(), c.limit), c.shown) << c.path;
 }

@@ -36,6 +36,12 @@ constexpr uint32_t kSpritePalettes = 0x087B13E4;
 uint64_t gSecondScreenViewsNow = 0;
 uint64_t SecondScreenViewsTestClock() { return gSecondScreenViewsNow; }
 
+int gAllocations = 0;
+int gFailingAllocation = 0;  // the number of the one allocation that fails
+void* FailingOnceAllocate(size_t bytes) {
+  return ++gAllocations == gFailingAllocation ? nullptr : std::malloc(bytes);
+}
+
 class SecondScreenViewTest : public RulesTest {
  protected:
   void SetUp() override {
@@ -55,6 +61,7 @@ class SecondScreenViewTest : public RulesTest {
     gMapSpriteTableFound = 0;
     ClearUnitSpriteTextures();
     SetSecondScreenClock(nullptr);
+    SetSecondScreenAllocator(nullptr);
     ResetSecondScreenView();
     ResetSecondScreenInput();
     RulesTest::TearDown();
@@ -341,6 +348,38 @@ TEST_F(SecondScreenViewTest, ScaledMapAveragesThePictureAndRebuildsOnlyForNewKey
   s.mapRevision = ++revision_;
   Draw(192, 1);
   EXPECT_EQ(At(ox + 100, oy + 40), 0xFF0000FFu);
+}
+
+// A failed allocation leaves the map area in the background colour for that
+// frame; the next frame builds the map.
+TEST_F(SecondScreenViewTest, AFailedAllocationLeavesTheMapToTheNextFrame) {
+  struct Case {
+    const char* name;
+    int failing;
+  };
+  const Case cases[] = {{"the map's block", 1}, {"the column spans", 2}};
+  SetSecondScreenAllocator(FailingOnceAllocate);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSecondScreenView();
+    OverlaySnapshot& s = Map(32, 10);
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 512; ++x)
+        picture_[static_cast<size_t>(y) * 512 + x] = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    s.cursorX = -1;
+    s.viewWidth = 512;  // the camera sees the whole map: no frame over it
+    gAllocations = 0;
+    gFailingAllocation = c.failing;
+    Draw(192, 1);
+    const SecondScreenHitRegion* map = nullptr;
+    for (int i = 0; i < gSecondScreenView.regionCount; ++i)
+      if (gSecondScreenView.regions[i].kind == kRegionMap) map = &gSecondScreenView.regions[i];
+    ASSERT_NE(map, nullptr);
+    const int area = map->w * map->h;
+    EXPECT_EQ(CountIn(map->x, map->y, map->x + map->w, map->y + map->h, kBackground), area);
+    Draw(192, 1);
+    EXPECT_EQ(CountIn(map->x, map->y, map->x + map->w, map->y + map->h, 0xFF7F7F7Fu), area);
+  }
 }
 
 TEST_F(SecondScreenViewTest, UnitsWithoutATextureAreHalfSizeSquares) {

@@ -8,10 +8,15 @@
 
 #include "desktop/osd_message.h"
 #include "desktop/platform.h"
+#include "desktop/second_screen.h"
+#include "desktop/second_screen_input.h"
+#include "desktop/second_screen_views.h"
 #include "desktop/settings.h"
 #include "desktop/shell_input.h"
+#include "desktop/shell_menu.h"
 #include "desktop/shell_second_window.h"
 #include "port/core/host_hooks.h"
+#include "port/core/io_registers.h"
 #include "port/core/port_requests.h"
 #include "tests/desktop/shell_fixture.h"
 
@@ -109,6 +114,50 @@ TEST_F(ShellEventsTest, ClosingTheSecondWindowTurnsTheSecondScreenOff) {
   EXPECT_TRUE(Pump()) << "only the second window closes";
   EXPECT_EQ(SecondWindow(), nullptr);
   EXPECT_NE(PreferenceFile("settings.ini").find("second_screen = off"), std::string::npos);
+}
+
+uint64_t gSecondClock = 0;
+uint64_t SecondClock() { return gSecondClock; }
+
+// A key button held on the second screen is let go when its release cannot
+// come: the options overlay takes the events, or the window closes.
+TEST_F(ShellEventsTest, AKeyHeldOnTheSecondScreenIsLetGoWhenItsReleaseIsLost) {
+  struct Restore {
+    ~Restore() {
+      SetSecondScreenClock(nullptr);
+      ResetSecondScreenInput();
+    }
+  } restore;
+  Start("[video]\nsecond_screen = map\n");
+  SetSecondScreenClock(SecondClock);
+  gSecondClock = 100;
+  for (const bool closeWindow : {false, true}) {
+    SCOPED_TRACE(closeWindow ? "the second window closes" : "the overlay takes the release");
+    ASSERT_TRUE(Pump());
+    const SecondScreenViewState& v = gSecondScreenView;
+    const SecondScreenHitRegion* start = nullptr;
+    for (int i = 0; i < v.regionCount; ++i)
+      if (v.regions[i].kind == kRegionKeyButton && v.regions[i].value == kKeyStart) start = &v.regions[i];
+    ASSERT_NE(start, nullptr);
+    SecondScreenPointerEvent(start->x + start->w / 2, start->y + start->h / 2, 0);
+    gSecondClock += 10;  // past the tap's own hold
+    ASSERT_EQ(SecondScreenHeldKeys(), kKeyStart) << "held while the pointer is down";
+    if (closeWindow) {
+      Push(WindowEvent(SDL_EVENT_WINDOW_CLOSE_REQUESTED, SecondWindow()));
+      EXPECT_TRUE(Pump());
+    } else {
+      SDL_Event release{};
+      release.type = SDL_EVENT_MOUSE_BUTTON_UP;
+      release.button.windowID = SDL_GetWindowID(SecondWindow());
+      release.button.button = SDL_BUTTON_LEFT;
+      OpenMenuModal();
+      Push(release);
+      RunMenuPass();
+      CloseMenuModal();
+    }
+    ++gSecondClock;
+    EXPECT_EQ(SecondScreenHeldKeys(), 0);
+  }
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "engine/core/bit_field.h"
+#include "engine/core/key_state.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
 #include "events/event_flags.h"
+#include "events/game_end_scene.h"
 #include "flow/world_map.h"
 #include "mapplay/battle_map_main.h"
+#include "port/core/io_registers.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/play_records.h"
@@ -32,47 +35,79 @@ class RecordModeEndingTest : public RulesTest {
     gPlayState.flags = 0;
   }
 
-  // Frames until the chapter's battle map lets the controller go; -1 past
-  // 200. The map's loop is linked to the controller but never stepped.
-  int FramesUntilHandedBack() {
+  struct Run {
+    int sceneFirst = -1;  // the frames in which the game-end scene is there
+    int sceneLast = -1;
+    int handBack = -1;           // the frame the controller is let go; -1 past the limit
+    bool actionInScene = false;  // its next action was set while the scene lived
+  };
+
+  // Frames of the ending, with A newly pressed at `pressAt`. The chapter's
+  // battle map is linked to the controller but never stepped.
+  Run RunEnding(int pressAt) {
     controller = StartHeldGameCtrl();
     Proc* loop = ProcSpawn(kBattleMapMainScript, 2);
     ProcUserArea<BattleMapMainState>(loop)->controller = controller;
     Proc* parent = ProcSpawn(kWaitingParent, 3);
     StartRecordModeEnding(parent);
-    for (int frame = 1; frame <= 200; ++frame) {
+    Run run;
+    for (int frame = 1; frame <= 2000; ++frame) {
+      FeedKeyState(gKeyState, frame == pressAt ? kKeyA : 0);
       ProcRunTree(gProcTreeRoots[3]);
+      if (ProcFindByScript(kGameEndSceneScript)) {
+        if (run.sceneFirst < 0) run.sceneFirst = frame;
+        run.sceneLast = frame;
+        run.actionInScene |= GameCtrlStateOf(controller)->nextAction != kUntouchedCtrlByte;
+      }
       if (controller->holdCount == 0) {
         EXPECT_EQ(ProcFindByScript(kBattleMapMainScript), nullptr) << "the battle map ends";
-        return frame;
+        run.handBack = frame;
+        break;
       }
     }
-    return -1;
+    return run;
   }
 
   Proc* controller = nullptr;
 };
 
-TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheFade) {
+// The fade takes 30 + 10 + 80 frames; then the game-end scene, unless flag
+// bit 3 or 7, holds the ending until A or its time-out and fade-out, and only
+// then is the game handed back to the controller.
+TEST_F(RecordModeEndingTest, TheControllerTakesOverAfterTheScene) {
+  constexpr int kFade = 30 + 10 + 80;
+  constexpr int kSceneWait = 176 + 1500 + 32;  // fade-in, time-out, fade-out
   struct Case {
     const char* name;
     uint8_t flags;
-    int animationLocks;  // the game-end scene locks the map's animations
+    int pressAt;
+    bool scene;
+    int handBackFrom, handBackTo;
   };
   const Case cases[] = {
-      {"the game-end scene plays", 0, 1},
-      {"flag bit 3: no scene", kPlayStateSuspendOff, 0},
-      {"flag bit 7: no scene", kPlayStateOnExtraMap, 0},
+      {"A ends the scene", 0, 400, true, 400 + 32, 400 + 32 + 4},
+      {"the scene's time-out", 0, -1, true, kFade + kSceneWait, kFade + kSceneWait + 4},
+      {"flag bit 3: no scene, at once", kPlayStateSuspendOff, -1, false, kFade, kFade + 4},
+      {"flag bit 7: no scene, at once", kPlayStateOnExtraMap, 400, false, kFade, kFade + 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    InitKeyState(gKeyState);
     gPlayState.flags = c.flags;
     gMapScreenState.animationLockCount = 0;
-    const int frames = FramesUntilHandedBack();
-    EXPECT_GE(frames, 120) << "30 + 10 + 80 frames of waits";
-    EXPECT_LE(frames, 124);
-    EXPECT_EQ(gMapScreenState.animationLockCount, c.animationLocks);
+    const Run run = RunEnding(c.pressAt);
+    if (c.scene) {
+      EXPECT_GE(run.sceneFirst, kFade);
+      EXPECT_LE(run.sceneFirst, kFade + 4);
+      EXPECT_GT(run.handBack, run.sceneLast) << "the hand-back waits for the scene";
+    } else {
+      EXPECT_EQ(run.sceneFirst, -1);
+    }
+    EXPECT_FALSE(run.actionInScene);
+    EXPECT_GE(run.handBack, c.handBackFrom);
+    EXPECT_LE(run.handBack, c.handBackTo);
+    EXPECT_EQ(gMapScreenState.animationLockCount, c.scene ? 1 : 0) << "the scene locks the map's animations";
     EXPECT_EQ(GameCtrlStateOf(controller)->nextAction, 0) << "back to the title";
   }
 }

@@ -38,6 +38,7 @@ class PlayRecordRunTest : public RulesTest {
     gPlayState.enemiesDefeated = 0;
     gPlayState.chapterStartPlayFrames = kChapterStart;
     WritePlayFrameCounter(kChapterStart);
+    SavePlayRecordClock();  // as a records screen does on opening
   }
 
   static uint32_t Current(RecordField field) { return ReadPlayRecordField(&gCurrentPlayRecord, field); }
@@ -281,6 +282,43 @@ TEST_F(PlayRecordRunTest, NewBestsByKind) {
     for (int kind = 2; kind <= 4; ++kind) {
       SCOPED_TRACE(kind);
       EXPECT_EQ(IsNewPlayRecord(kind), c.newLower);
+    }
+  }
+}
+
+// The screen shows the record with the running map added: a new best is
+// decided on that value, not on the record alone.
+TEST_F(PlayRecordRunTest, NewBestsAreJudgedOnTheShownValue) {
+  struct Case {
+    const char* name;
+    uint32_t bestClears;
+    uint32_t bestPoints, bestLower;  // the shown value is 15 for every kind
+    bool newPoints, newLower;
+  };
+  const Case cases[] = {
+      {"better", 2, 12, 20, true, true},
+      {"equal", 2, 15, 15, false, false},
+      {"worse", 2, 20, 12, false, false},
+      {"best without clears", 0, 12, 12, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetBest(0, kPlayClears, c.bestClears);
+    SetBest(0, kPlayPoints, c.bestPoints);
+    for (RecordField field : {kPlayPoints, kPlayUnitsFielded, kPlayTurns, kPlaySeconds})
+      SetCurrent(field, 10);
+    for (RecordField field : {kPlayUnitsFielded, kPlayTurns, kPlaySeconds}) SetBest(0, field, c.bestLower);
+    // The running map adds 5 to each: points, fielded units, turns, seconds.
+    WriteRecordField(&gCharacterRecords[2], kRecordExp, 55);
+    WriteBitField(gPlayState.playRankHistory + kHistoryCountersByte, kHistoryPointsFirst, 20, 50);
+    for (int slot = 1; slot <= 5; ++slot) Player(slot, 0);
+    PlayMap(5, 5, 0);
+    SavePlayRecordClock();
+    for (int kind = 1; kind <= 4; ++kind) {
+      SCOPED_TRACE(kind);
+      ASSERT_EQ(GetCurrentPlayRecordValue(kind), 15u);
+      EXPECT_EQ(IsNewPlayRecord(kind), kind == 1 ? c.newPoints : c.newLower);
     }
   }
 }
