@@ -106,7 +106,9 @@ void ExtrasMenuInit(Proc* proc) {
   int count = 0;
   menu->extrasBits = BuildExtrasBits(&count);
   menu->extrasCount = static_cast<uint8_t>(count);
-  menu->extrasCursor = gExtrasMenuResult.cursor < count ? gExtrasMenuResult.cursor : 0;
+  // The file menu keeps the hand's entry: a fresh file menu starts it on
+  // the first, a screen the extras opened comes back to it.
+  menu->extrasCursor = fileMenu->extrasCursor < count ? fileMenu->extrasCursor : 0;
   for (int slot = 0; slot < 3; ++slot) menu->slotMarks[slot] = ReadSlotMarks(slot);
   menu->suspendSlot = ReadSuspendOwnerSlot();
   gExtrasMenuResult = {kExtrasBack, 0, menu->extrasCursor, 0};

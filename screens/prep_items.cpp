@@ -106,11 +106,14 @@ constexpr int kItemsPanelLevelGlyphs = 36;  // and 37
 constexpr int kItemsPanelExpGlyph = 29;
 constexpr int kItemsPanelDecorationX = 0;
 constexpr int kItemsPanelDecorationY = 31;
-constexpr int kItemsFrameSpriteObjOffset = 0x5000;
+// The frame sprites' two tile rows lie between the help box's graphics
+// (0x3000-0x47FF) and the face slots' sheets (from 0x5000), which the
+// partner choice fills while the boxes' pieces are kept.
+constexpr int kItemsFrameSpriteObjOffset = 0x4800;
 constexpr int kItemsFrameSpritePalette = 10;
 constexpr int kItemsFrameSpriteTile = kItemsFrameSpriteObjOffset / 32;
 // The boxes are drawn from the frame sprites where this screen loads them
-// (sprite tile 0x280; tile 0x40 holds the map interface's pieces), in their
+// (sprite tile 0x240; tile 0x40 holds the map interface's pieces), in their
 // palette, the header box at priority 1 and the command box at 2.
 constexpr int kItemsHeaderBoxTiles = kItemsFrameSpritePalette << 12 | 1 << 10 | kItemsFrameSpriteTile;
 constexpr int kItemsCommandBoxTiles = kItemsFrameSpritePalette << 12 | 2 << 10 | kItemsFrameSpriteTile;
@@ -391,6 +394,9 @@ void PrepItemsInit(Proc* screen) {
   ApplyMapSpritePalettes();
   LoadPrepWindowGraphics(kItemsWindowTilesVram, kItemsWindowPalette);
   LoadPrepFrameSprites(kItemsFrameSpriteObjOffset, kItemsFrameSpritePalette);
+  // The starter faded the picture out through its palettes: the help box
+  // the commands open needs its colours again.
+  LoadHelpBoxGfx(nullptr, -1);
   if (const void* colors = RomData(kWindowColorPalettes[0], kPaletteBytes))
     LoadPaletteData(colors, kItemsPlainWindowPalette * kPaletteBytes, kPaletteBytes);
   uint8_t scratch[kItemsFrameMapCapacity];

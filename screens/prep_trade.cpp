@@ -108,6 +108,9 @@ void PrepTradeInit(Proc* proc) {
   ResetIconSlots();
   LoadIconPalettes(4);
   LoadWindowSkinSecondary();
+  // The item help and the refused swap's notice open later over the same
+  // darkened palettes.
+  LoadHelpBoxGfx(nullptr, -1);
   StartDefaultBackdrop();
   for (int side = 0; side < 2; ++side) {
     PaintMenuFrame(BgMapBuffer(1), kTradeWindowColumns[side], kTradeWindowRow, kTradeWindowWidth,

@@ -257,8 +257,11 @@ void ShopListUpdate() {
   if (list.grid.cursor != gShopListPrevCursor) PlayInterfaceSound(kSoundCursor);
 }
 
+// The stock resumes where it was left: its rows are drawn from its saved
+// first row, not from the unit's list shown meanwhile.
 void ShopSetBuyListState(Proc* proc) {
   ShopProc* shop = ShopOf(proc);
+  shop->firstRow = shop->savedBuyFirstRow;
   InitShopListState(proc, shop->savedBuyCursor, shop->savedBuyFirstRow, shop->stockCount, DrawShopBuyRow);
 }
 
@@ -299,8 +302,9 @@ void SetListOffset(int scroll) { SetBgScroll(2, 0, scroll + kShopDisplayOffset);
 void ShopSwitchToBuyList(Proc* proc) {
   ShopProc* shop = ShopOf(proc);
   shop->shownList = kShopShowsStock;
-  for (int row = shop->firstRow; row < shop->firstRow + kShopRowsShown; ++row) ClearRow(row);
-  SetListOffset(shop->firstRow * kGridRowHeight);
+  const int firstRow = shop->savedBuyFirstRow;
+  for (int row = firstRow; row < firstRow + kShopRowsShown; ++row) ClearRow(row);
+  SetListOffset(firstRow * kGridRowHeight);
   RequestOneBgMapUpload(2);
   ProcSpawn(kShopShowBuyListScript, 3);
 }

@@ -102,6 +102,9 @@ constexpr int kViewerScrollBarX = 216;
 constexpr int kViewerScrollBarY = 45;
 constexpr int kViewerScrollBarVram = 0x5800;
 constexpr int kViewerScrollBarPalette = 3;
+// The bar's track in tiles, as in the other six-row lists: it ends, with its
+// cap and down arrow, beside the list's last row.
+constexpr int kViewerScrollBarTiles = 10;
 constexpr int kViewerNameColumns = 6;
 // The listed characters' map sprites are drawn in the colours of the
 // player's army (the first of the map sprites' palettes): the list is of
@@ -265,7 +268,7 @@ void PlaceListHand(const SupportListState* list, int top) {
 
 void FollowScroll(const SupportListState* list) {
   SetBgScroll(2, 0, list->scroll - kViewerListTop);
-  MenuScrollBarSetRange(kViewerRowPixels, list->scroll, ListRows(), kSupportListVisibleRows);
+  MenuScrollBarSetRange(kViewerScrollBarTiles, list->scroll, ListRows(), kSupportListVisibleRows);
 }
 
 // The classes' map sprites of the visible rows.

@@ -585,9 +585,11 @@ void StartPageTurn(Proc* list, UnitListState* s, int direction) {
   ProcGotoLabel(list, kUnitListLabelPageTurn);
 }
 
+// The help of the hand's column, on the page the hand is on or, while a
+// page turns, the page it turns to.
 void ShowColumnHelp(const UnitListState* s) {
-  const UnitListPageColumn& column = kUnitListColumns[s->currentPage][s->headerColumn];
-  PopUpHelpBox(GetLanguageTableByte(s->currentPage, s->headerColumn), kHeadingY,
+  const UnitListPageColumn& column = kUnitListColumns[s->targetPage][s->headerColumn];
+  PopUpHelpBox(GetLanguageTableByte(s->targetPage, s->headerColumn), kHeadingY,
                static_cast<int>(column.helpTextId));
 }
 
@@ -645,7 +647,6 @@ void HandleUnitListInput(Proc* list) {
     } else if (turns && s->currentPage != 1) {
       s->headerColumn = static_cast<uint8_t>(LastColumnOf(s->currentPage - 1));
       StartPageTurn(list, s, -1);
-      return;
     }
   } else if (repeated & kKeyRight) {
     s->nextSortDirection = 1;
@@ -655,10 +656,9 @@ void HandleUnitListInput(Proc* list) {
     } else if (turns && s->currentPage < s->listPageCount) {
       s->headerColumn = 0;
       StartPageTurn(list, s, 1);
-      return;
     }
   }
-  if (s->helpOpen && column != s->headerColumn) ShowColumnHelp(s);
+  if (s->helpOpen && (column != s->headerColumn || s->targetPage != s->currentPage)) ShowColumnHelp(s);
 }
 
 namespace {

@@ -444,4 +444,19 @@ TEST_F(ExtrasUnderFileMenuTest, AVisitKeepsTheSlotANewGameSearchesFrom) {
   EXPECT_EQ(FileMenu()->slot, 2) << "the next empty slot after 1";
 }
 
+// A fresh file menu starts its extras list on the first entry, whatever
+// entry an earlier visit left the hand on.
+TEST_F(ExtrasUnderFileMenuTest, AFreshFileMenuStartsTheExtrasOnTheFirstEntry) {
+  SaveImageBuilder().Slot({.slot = 0, .chapter = 3, .characters = {1}});
+  Open();
+  driver.Play(KeyScript().Tap(kKeyDown));
+  ASSERT_EQ(Menu()->extrasCursor, 1);
+  driver.Play(KeyScript().Tap(kKeyB, 30).Tap(kKeyB, 30));
+  ASSERT_FALSE(Running(kExtrasMenuScript));
+  ProcSystemInit();  // the title, then the file menu anew
+  Open();
+  EXPECT_EQ(Menu()->extrasCursor, 0);
+  EXPECT_EQ(FileMenu()->extrasCursor, 0);
+}
+
 }  // namespace

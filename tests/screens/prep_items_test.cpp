@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -47,7 +48,9 @@
 namespace {
 
 constexpr int kPrepItemsTestSecretKey = 114;
-constexpr int kPrepItemsTestBooster = 93;  // +2 skill
+constexpr int kPrepItemsTestBooster = 93;                  // +2 skill
+constexpr int kPrepItemsTestBoxPalette = 10;               // the frame sprites' sprite palette
+constexpr uint32_t kPrepItemsTestHelpColors = 0x087B1504;  // the help box's, into sprite palette 5
 
 // The sprites on the picture (neither hidden nor parked below it) whose
 // three attribute words `match` accepts.
@@ -60,6 +63,17 @@ int PrepItemsTestSpritesShown(const std::function<bool(const uint16_t*)>& match)
     count += match(attributes) ? 1 : 0;
   }
   return count;
+}
+
+// The tiles of the shown sprites in sprite palette `palette`, in the order
+// of the sprite list.
+std::vector<uint16_t> SpriteTilesOf(int palette) {
+  std::vector<uint16_t> tiles;
+  PrepItemsTestSpritesShown([&](const uint16_t* attributes) {
+    if (attributes[2] >> 12 == palette) tiles.push_back(attributes[2] & 0x3FF);
+    return false;
+  });
+  return tiles;
 }
 
 void PrepItemsTestIdle(Proc*) {}
@@ -367,7 +381,7 @@ TEST_F(PrepItemsTest, TheChosenUnitsPanelShowsGoldLevelAndExperience) {
   const auto at = [](int row, int column) { return BgMapBuffer(0) + row * 32 + column; };
   const auto decorationShown = [] {
     return PrepItemsTestSpritesShown([](const uint16_t* a) {
-             return (a[0] & 0xFF) == 31 && (a[1] & 0x1FF) == 0 && (a[2] & 0xF3FF) == (10 << 12 | 0x280);
+             return (a[0] & 0xFF) == 31 && (a[1] & 0x1FF) == 0 && (a[2] & 0xF3FF) == (10 << 12 | 0x240);
            }) > 0;
   };
   for (const Case& c : cases) {
@@ -482,8 +496,8 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
     uint16_t box;        // the tile attributes drawn; 0 none
   };
   const Case cases[] = {
-      {"the grid: the header box", 0x00, false, false, 0xA680},
-      {"the commands: the command box", 0xFF, true, false, 0xAA80},
+      {"the grid: the header box", 0x00, false, false, 0xA640},
+      {"the commands: the command box", 0xFF, true, false, 0xAA40},
       {"the partner choice: no box", 0x00, true, true, 0},
   };
   for (const Case& c : cases) {
@@ -501,11 +515,11 @@ TEST_F(PrepItemsTest, TheSpriteBoxesFollowTheScreensOwnState) {
     }
     std::memset(parent_->userArea, c.parentFill, sizeof parent_->userArea);
     driver_.Frame();
-    const int header = PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA680; });
+    const int header = PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xA640; });
     const int command =
-        PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xAA80; });
-    EXPECT_EQ(header > 0, c.box == 0xA680);
-    EXPECT_EQ(command > 0, c.box == 0xAA80);
+        PrepItemsTestSpritesShown([](const uint16_t* a) { return (a[2] & 0xFFF0) == 0xAA40; });
+    EXPECT_EQ(header > 0, c.box == 0xA640);
+    EXPECT_EQ(command > 0, c.box == 0xAA40);
   }
 }
 
@@ -821,6 +835,53 @@ TEST_F(PrepItemsTest, ThePartnerChoiceDrawsTheItemPanelsAFrameAfterItsSetUp) {
   EXPECT_NE(atSetUp, next) << "not yet drawn in the set-up's frame";
   EXPECT_EQ(next, partnerPanel()) << "drawn in the next";
   EXPECT_NE(next, std::vector<uint16_t>(next.size(), 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The partner choice shows the partner's face beside the command box's
+// frame sprites: back from it with B, the frame's tiles are whole and the
+// command box's corner shows in the picture.
+TEST_F(PrepItemsTest, ThePartnersFaceLeavesTheFrameSpritesWhole) {
+  prep_item_screens_rom::PutPrepItemScreenPictures(rom_.Builder());
+  prep_item_screens_rom::PutWindowColourRamps(rom_.Builder());
+  ReadableUnits();
+  Open(2);
+  // The box's top left corner is the sheet's first tile.
+  const std::vector<uint16_t> box = SpriteTilesOf(kPrepItemsTestBoxPalette);
+  ASSERT_FALSE(box.empty());
+  const uint8_t* sheet =
+      ConsoleAddress<const uint8_t>(kObjVramBase + 32u * *std::min_element(box.begin(), box.end()));
+  const auto frameTiles = [sheet] { return std::vector<uint8_t>(sheet, sheet + 16 * 32); };
+  const std::vector<uint8_t> before = frameTiles();
+  Press(kKeyA);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+  driver_.Frame(kKeyA);  // trade: the partner choice
+  ASSERT_GE(driver_.RunUntil([this] { return Ready(screen_) && !State()->commandWindow; }, 60), 0);
+  ASSERT_NE(gFaceSlots[1], nullptr) << "the partner's face shows";
+  Press(kKeyB);
+  ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands() && State()->commandWindow; }, 60), 0);
+  driver_.Frame();
+  EXPECT_EQ(frameTiles(), before);
+  const uint16_t* frameColors = ConsoleAddress<const uint16_t>(kPrepFrameSpritePalette);
+  const std::vector<uint32_t> picture = RenderShownPicture();
+  for (int x = 136; x < 140; ++x)
+    EXPECT_EQ(picture[240 * 82 + x], BgrToAbgr(frameColors[prep_item_screens_rom::kLightColor]))
+        << "the command box's top left corner, x " << x;
+}
+
+// The screen that starts the Items screen fades the picture out through its
+// palettes: the help box's colours are loaded again with the screen.
+TEST_F(PrepItemsTest, TheHelpBoxHasItsColoursAfterTheStartersFade) {
+  for (int i = 1; i < 16; ++i)
+    rom_.Builder().Put16(kPrepItemsTestHelpColors + 2u * i, static_cast<uint16_t>(0x3300 + i));
+  rom_.Install();
+  std::fill(std::begin(gPaletteBuffer), std::end(gPaletteBuffer), 0);
+  Open(2);
+  const uint16_t* help = ConsoleAddress<const uint16_t>(kPrepItemsTestHelpColors);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(gPaletteBuffer[(16 + 5) * 16 + i], help[i]) << "colour " << i;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kPrepTradeTonic = 21;  // not a weapon
 constexpr int kPrepTradeNoticeId = 2158;
+constexpr uint32_t kPrepTradeHelpColors = 0x087B1504;  // the help box's, into sprite palette 5
+constexpr uint32_t kPrepTradeHelpTiles = 0x06013360;   // its first graphics block
 
 constexpr ProcCommand kPrepTradeTestParentScript[] = {
     ProcCmdHalt(),
@@ -55,6 +57,8 @@ class PrepTradeTest : public RulesTest {
       rom_.Builder().Put16(kFontPaletteRom + 2u * i, static_cast<uint16_t>(0x2200 + i));
     for (int i = 1; i < 32; ++i)
       rom_.Builder().Put16(kMapUiPalettesAddress + 2u * i, static_cast<uint16_t>(0x1100 + i));
+    for (int i = 1; i < 16; ++i)
+      rom_.Builder().Put16(kPrepTradeHelpColors + 2u * i, static_cast<uint16_t>(0x3300 + i));
     AddSilentSongs(rom_.Builder(), {102, 103, 106, 107, 108});
     rom_.Install();
     SoundInit();
@@ -207,17 +211,22 @@ TEST_F(PrepTradeTest, TheStartSlotTheEmptyLeftSideAndBOutOfAPickThenOutOfTheScre
 }
 
 // The screen before it faded the picture to black: the trade screen loads
-// the colours of its text and of the hand again.
+// the colours of its text, of the hand and of the help box (with its tiles)
+// again.
 TEST_F(PrepTradeTest, AfterAFadeToBlackTheTextAndTheHandHaveTheirColours) {
   Fill(left_, {1});
   std::fill(std::begin(gPaletteBuffer), std::end(gPaletteBuffer), 0);
+  std::fill_n(ConsoleAddress<uint8_t>(kObjVramBase), 0x8000, 0);
   Open();
   const uint16_t* font = ConsoleAddress<const uint16_t>(kFontPaletteRom);
   const uint16_t* ui = ConsoleAddress<const uint16_t>(kMapUiPalettesAddress);
+  const uint16_t* help = ConsoleAddress<const uint16_t>(kPrepTradeHelpColors);
   for (int i = 1; i < kColorsPerPalette; ++i) {
     EXPECT_EQ(gPaletteBuffer[i], font[i]) << "text colour " << i;
     EXPECT_EQ(gPaletteBuffer[16 * kColorsPerPalette + i], ui[i]) << "the hand's colour " << i;
+    EXPECT_EQ(gPaletteBuffer[21 * kColorsPerPalette + i], help[i]) << "the help box's colour " << i;
   }
+  EXPECT_EQ(*ConsoleAddress<const uint8_t>(kPrepTradeHelpTiles), 0x77) << "the help box's tiles";
 }
 
 TEST_F(PrepTradeTest, ARefusedTradeShowsTheNoticeAndChangesNothing) {

@@ -625,4 +625,28 @@ TEST_F(ShopsTest, TheBackdropTakesTheWholeScrollingBackdropPicture) {
   EXPECT_EQ(first, tiles.size()) << "the last tile row as much as the first";
 }
 
+// Back from the unit's items, the stock resumes at its saved row: the rows
+// in view read the names of the stock there, and A buys the item named.
+TEST_F(ShopsScreenTextTest, TheStockResumedAtItsSavedRowReadsItsOwnNames) {
+  Boot();
+  SetPartyGold(90000);
+  unit_->items[0] = kShopTrinket | 1 << 8;
+  static const uint16_t kStock[] = {kShopSword, kShopSword, kShopSword,  kShopSword, kShopSword,
+                                    kShopSword, kShopLance, kShopPebble, 0};
+  OpenShop(unit_, kStock, kShopArmory, nullptr);
+  Play({kKeyA});
+  for (int i = 0; i < 7; ++i) Press(kKeyDown);
+  ASSERT_EQ(Shop()->firstRow, 3);
+  Play({kKeyB, kKeyRight, kKeyA, kKeyB, kKeyA});
+  for (int n = 0; n < 4; ++n) Frame();
+  ASSERT_EQ(Shop()->cursor, 7);
+  std::vector<std::string> rows;
+  for (const ReadTextLine& line : ReadBgText(2)) {
+    if (line.row >= 12) rows.push_back(line.text.substr(0, line.text.find(' ')));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"Lance", "Pebble"}));
+  Play({kKeyA, kKeyA});
+  EXPECT_EQ(Items(), (std::vector<int>{kShopTrinket, kShopPebble}));
+}
+
 }  // namespace

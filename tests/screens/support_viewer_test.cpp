@@ -27,6 +27,7 @@
 #include "rules/mapview/map_sprites.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "screens/menu_scroll_bar.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/event_script.h"
 #include "tests/harness/link_arena_texts.h"
@@ -414,6 +415,32 @@ TEST_F(SupportViewerTest, PageTurnsWrapAroundTheList) {
   EXPECT_EQ(ProcUserArea<SupportListState>(List())->cursor, 2);
   EXPECT_EQ(NextSupportListIndex(2), 0);
   EXPECT_EQ(PreviousSupportListIndex(0), 2);
+}
+
+// Eight rows of six shown: the list's scroll bar stands whole on the
+// screen at either end of the list, its down arrow shown while rows lie
+// below.
+TEST_F(SupportViewerTest, TheScrollBarStandsOnTheScreenAtEitherEnd) {
+  for (int id = 1; id <= 24; ++id) Put(id, 7);
+  Open(kSupportViewerGameMode);
+  ASSERT_EQ(gSupportListCount, 24);
+  const auto pieces = [] {
+    std::vector<ScrollBarPiece> shown(kMaxScrollBarPieces);
+    shown.resize(static_cast<size_t>(LayoutMenuScrollBar(FindMenuScrollBar(), shown.data())));
+    return shown;
+  };
+  constexpr int kDownArrowFirstTile = 10;
+  const auto downArrow = [](const std::vector<ScrollBarPiece>& shown) {
+    for (const ScrollBarPiece& piece : shown)
+      if (piece.tile >= kDownArrowFirstTile && !piece.vflip) return true;
+    return false;
+  };
+  EXPECT_TRUE(downArrow(pieces())) << "rows lie below";
+  for (const ScrollBarPiece& piece : pieces()) EXPECT_LE(piece.y + 8, 160) << "tile " << piece.tile;
+  for (int row = 0; row < 8; ++row) driver.Play(KeyScript().Tap(kKeyDown, 8));
+  ASSERT_EQ(FindMenuScrollBar()->offset, 2 * 16) << "scrolled to the end";
+  EXPECT_FALSE(downArrow(pieces()));
+  for (const ScrollBarPiece& piece : pieces()) EXPECT_LE(piece.y + 8, 160) << "tile " << piece.tile;
 }
 
 // A page turn slides the page by whole tiles: what leaves the screen on one

@@ -20,6 +20,7 @@
 #include "engine/sound/music_player.h"
 #include "engine/text/font.h"
 #include "engine/ui/decorations.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "link/link_arena.h"
 #include "port/core/io_registers.h"
@@ -745,6 +746,28 @@ TEST_F(UnitListScreenTest, HeadingHelpFollowsTheColumnAndBClosesItBeforeTheList)
   EXPECT_NE(ProcFindByScript(kUnitListMapScript), nullptr) << "B closed the help only";
   Tap(kKeyB, 40);
   EXPECT_EQ(ProcFindByScript(kUnitListMapScript), nullptr);
+}
+
+// A page turn from the heading row under the help: the help follows to the
+// column the hand lands on, on the page it lands on.
+TEST_F(UnitListScreenTest, HeadingHelpFollowsAPageTurn) {
+  Army({30, 10, 20});
+  Proc* list = Open([] { StartUnitListScreen(); });
+  ASSERT_NE(list, nullptr);
+  UnitListState* s = ProcUserArea<UnitListState>(list);
+  Tap(kKeyRight, 20);
+  ASSERT_EQ(s->currentPage, 2);
+  Tap(kKeyUp);
+  Tap(kKeyR);
+  ASSERT_EQ(s->helpOpen, 1);
+  Tap(kKeyLeft, 20);
+  ASSERT_EQ(s->currentPage, 1);
+  const int column = s->headerColumn;
+  ASSERT_EQ(column, 5) << "page 1's last column";
+  const HelpItem* shown = LastHelpItemShown();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->textId, kUnitListColumns[1][column].helpTextId);
+  EXPECT_EQ(shown->x, GetLanguageTableByte(1, column));
 }
 
 TEST_F(UnitListScreenTest, ALockedUnitShowsANoticeAndKeepsItsDeployment) {
