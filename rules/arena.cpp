@@ -290,7 +290,12 @@ void RunArenaBattleRound() {
   SaveSuspendedGame(3);
   GenerateBattleRounds();
   const bool opponentStands = gBattleTarget.unit.hp != 0;
-  if (!opponentStands) RecordBattleDeath(&gBattleActor.unit, &gBattleTarget.unit);
+  // The same rule as the duel's first exchange: a fallen opponent gives
+  // experience, whichever exchange it fell in.
+  if (!opponentStands) {
+    ApplyArenaBattleExperience();
+    RecordBattleDeath(&gBattleActor.unit, &gBattleTarget.unit);
+  }
   WriteArenaResultToUnit(gArenaState.unit, &gBattleActor);
   if (resumed && opponentStands) return;
   AddBattleToCharacterRecord(&gBattleActor.unit);

@@ -564,10 +564,7 @@ void SetupArenaBattle(MapUnit* unit) {
   ComputeBattleHitAndCrit(opponent);
 
   const bool opponentDied = gBattleTarget.unit.hp == 0;
-  if (opponentDied && (!IsPlayerId(gBattleActor.unit.id) || !IsPlayerId(gBattleTarget.unit.id)) &&
-      !IsExtraMapPlayed()) {
-    AwardBattleExperience();
-  }
+  if (opponentDied) ApplyArenaBattleExperience();
   WriteArenaResultToUnit(unit, &gBattleActor);
   if (!(resumed && !opponentDied)) {
     RecordBattleOutcome();

@@ -218,8 +218,24 @@ void AddColumnHazard(int x, int delay, int interval) {
 void AddMapObject(int x, int y) { AddTrap(x, y, kTrapMapObject, 0); }
 void AddValueObject(int x, int y, int value) { AddTrap(x, y, kTrapValueObject, value); }
 
+namespace {
+
+// A mounted unit names its ballista by its place in the list: when an
+// earlier entry goes, the ballista moves forward and so must the name.
+void FollowBallistasPastRemovedEntry(int removed) {
+  for (int id = 1; id < 256; ++id) {
+    MapUnit* unit = UnitInUse(id);
+    if (unit && (unit->state & kUnitOnBallista) && unit->ballistaEntry > removed &&
+        unit->ballistaEntry < kTrapListSize)
+      --unit->ballistaEntry;
+  }
+}
+
+}  // namespace
+
 void RemoveTrap(TrapEntry* entry) {
   if (!entry) return;
+  FollowBallistasPastRemovedEntry(static_cast<int>(entry - gTrapList));
   TrapEntry* last = &gTrapList[kTrapListSize - 1];
   for (; entry < last; ++entry) {
     const bool movedEnd = entry[1].kind == kTrapEnd;

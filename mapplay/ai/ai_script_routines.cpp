@@ -348,8 +348,9 @@ uint8_t AiSpecialItemsOrAttack(const uint8_t* args) {
     gAiPhase.stageIndex = kAiNoFurtherStage;
     return 1;
   }
-  AiTrySpecialItems();
-  if (gAiDecision.decided) return 1;
+  // A restart of the stages (a full thief heading for the exits) answers
+  // as a decision does.
+  if (AiTrySpecialItems()) return 1;
   if (RandomPercent() > args[1]) return 1;
   AiAttackBest(AiFilterEnemy);
   return 1;

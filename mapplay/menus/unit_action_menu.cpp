@@ -656,6 +656,8 @@ MenuAction RefreshCommand(MenuProc*, MenuItemProc* item) {
     return kEndMenu;
   }
   if (item->availability == kMenuItemGreyed) return kRefused;
+  // The ring test rebuilt the shared list for its own targets.
+  MakeTargetListForDance(unit);
   StartTargetSelection(&RefreshTargetSel);
   return kToSelectionEndFace;
 }

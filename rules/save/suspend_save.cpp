@@ -126,6 +126,22 @@ void UnpackUnits(const uint8_t* in, int firstId, int count) {
   for (int i = 0; i < count; ++i) UnpackSuspendUnit(in + kSuspendUnitBytes * i, UnitBySlot(firstId + i));
 }
 
+// A mounted unit names its ballista by its place in the trap list; the play
+// follows that name without a check, so a block whose name points past the
+// list or at another kind of entry resumes the unit on foot.
+void DismountUnitsWithoutBallista() {
+  for (int id = 1; id < 256; ++id) {
+    MapUnit* unit = UnitInUse(id);
+    if (!unit || !(unit->state & kUnitOnBallista)) continue;
+    const TrapEntry* entry = GetTrapEntry(unit->ballistaEntry);
+    if (entry && entry->kind == kTrapBallista) continue;
+    LogWarning("suspend save: unit %d rides trap entry %d, which is no ballista; dismounted", id,
+               unit->ballistaEntry);
+    unit->state &= ~kUnitOnBallista;
+    unit->ballistaEntry = 0;
+  }
+}
+
 uint16_t Load16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 void Store16(uint8_t* bytes, uint32_t value) {
   bytes[0] = static_cast<uint8_t>(value);
@@ -346,6 +362,7 @@ void LoadSuspendedGame(int entry) {
   ReadSaveRam(base + kSuspendPermanentFlagsOffset, PermanentEventFlagsBase(), kPermanentEventFlagsSize);
   ReadSaveRam(base + kSuspendChapterFlagsOffset, ChapterEventFlagsBase(), kChapterEventFlagsSize);
   ReadSaveRam(base + kSuspendTrapsOffset, gTrapList, sizeof gTrapList);
+  DismountUnitsWithoutBallista();
   uint8_t hidden[16];
   if (ReadSaveRam(base + kSuspendHiddenMenuOffset, hidden, sizeof hidden)) LoadHiddenMenuItems(hidden);
   UnpackWorldMapState(base + kSuspendWorldMapOffset, &GetWorldMapState());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/arena.h"
+#include "rules/level_ups.h"
 #include "rules/save/play_records.h"
 #include "tests/harness/battle/battle_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
@@ -52,6 +53,50 @@ TEST_F(ArenaRoundTest, EachExchangeParksTheOpponentAndWritesTheUnitBack) {
     EXPECT_EQ(c.opponentHp == 1, gBattleTarget.unit.hp == 0) << "a sure hit fells a one-HP opponent";
     EXPECT_EQ(actor_->hp, gBattleActor.unit.hp);
     EXPECT_EQ(BattlesOf(kHero), battlesBefore + (c.counted ? 1 : 0));
+  }
+}
+
+TEST_F(ArenaRoundTest, AnOpponentFellInALaterExchangeGivesExperience) {
+  struct Case {
+    const char* name;
+    int expBefore;
+    int levels;  // gained
+  };
+  const Case cases[] = {
+      {"experience added", 0, 0},
+      {"experience past 100 raises the level", 99, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    FaultySaveRam::Install();
+    actor_->skill = 50;
+    actor_->exp = static_cast<uint8_t>(c.expBefore);
+    gArenaState.unit = actor_;
+    gArenaState.opponentRecord = *target_;
+    gArenaState.opponent = &gArenaState.opponentRecord;
+    gArenaState.distance = 1;
+    gArenaState.unitWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
+    gArenaState.opponentWeapon = static_cast<uint16_t>(ItemWithFullUses(kSword));
+    SetupArenaBattle(actor_);
+    gBattleTarget.unit.hp = 60;
+    gMapScreenState.resumed = 0;
+    RunArenaBattleRound();
+    ASSERT_NE(gBattleTarget.unit.hp, 0);
+    EXPECT_EQ(gBattleActor.expGained, 0);
+    const int levelBefore = gBattleActor.unit.level;
+
+    gBattleTarget.unit.hp = 1;  // falls to the next sure hit
+    RunArenaBattleRound();
+    ASSERT_EQ(gBattleTarget.unit.hp, 0);
+    BattleUnit before = gBattleActor;  // as it stood before its level-up
+    before.unit.level = static_cast<int8_t>(levelBefore);
+    before.unit.exp = static_cast<uint8_t>(c.expBefore);
+    const int gain = ComputeBattleExperience(&before, &gBattleTarget);
+    EXPECT_GT(gain, 0);
+    EXPECT_EQ(gBattleActor.expGained, gain);
+    EXPECT_EQ(gBattleActor.unit.exp, c.expBefore + gain - 100 * c.levels);
+    EXPECT_EQ(gBattleActor.unit.level, levelBefore + c.levels);
   }
 }
 

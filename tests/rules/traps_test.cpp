@@ -2,6 +2,7 @@
 // light sources, and the trap phase's hazards.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/text/font.h"
 #include "events/event_flags.h"
 #include "mapplay/menus/target_candidates.h"
+#include "rules/battle_setup.h"
 #include "tests/harness/map/map_fixture.h"
 #include "tests/harness/map_effect_rom.h"
 
@@ -275,6 +277,27 @@ TEST_F(TrapsTest, UnitsLeaveTheObjectTerrainStateWhenTheMapChanges) {
   EXPECT_EQ(on->state, 0x81u);
   EXPECT_EQ(gBattleMapGrids.UnitMap[1][1], 1);
   EXPECT_EQ(gBattleMapGrids.UnitMap[2][2], 0) << "still hidden";
+}
+
+TEST_F(TrapsTest, AMountedBallistaIsFollowedPastARemovedEarlierEntry) {
+  ClearTrapList();
+  AddTrap(3, 3, kTrapHiddenTile, 0);
+  AddTrapFull(5, 5, kTrapBallista, 54, 0, 0, 0)->data[3] = 5;  // uses
+  AddTileHazard(8, 8, 1, 3);
+  const TrapEntry hazard = *GetTrapEntry(2);
+  MapUnit* unit = Place(1, 5, 5);
+  MountBallista(unit);
+  ASSERT_EQ(unit->ballistaEntry, 1);
+
+  RemoveTrap(GetTrapEntry(0));
+  UnmountBallista(unit);
+  const TrapEntry* ballista = GetTrapEntry(0);
+  EXPECT_EQ(ballista->kind, kTrapBallista);
+  EXPECT_EQ(ballista->x, 5);
+  EXPECT_EQ(ballista->y, 5);
+  EXPECT_EQ(ballista->data[2], 0) << "free";
+  EXPECT_EQ(std::memcmp(GetTrapEntry(1), &hazard, sizeof hazard), 0);
+  EXPECT_EQ(unit->state & kUnitOnBallista, 0u);
 }
 
 TEST_F(TrapsTest, BallistaEntriesGiveTheirItemKind) {

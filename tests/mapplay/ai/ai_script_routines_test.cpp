@@ -10,6 +10,7 @@
 #include "data/ai_script_data.h"
 #include "engine/core/play_state.h"
 #include "mapplay/ai/ai_phase.h"
+#include "mapplay/ai/ai_retreat.h"
 #include "mapplay/ai/ai_scripts.h"
 #include "rules/active_unit.h"
 #include "rules/items.h"
@@ -427,6 +428,44 @@ TEST_F(AiScriptRoutinesTest, AHealerDividesByAMaximumHpOfZero) {
     EXPECT_EQ(gAiDecision.decided == 1 && gAiDecision.kind == kAiDecisionStaff, c.heals);
     if (c.heals) {
       EXPECT_EQ(gAiDecision.target, 0x82);
+    }
+  }
+}
+
+TEST_F(AiScriptRoutinesTest, AFullThiefLeavesForTheExitsInsteadOfAttacking) {
+  constexpr int kThiefClass = 3;  // ability 4
+  ClassSheet thief = Class(kThiefClass);
+  thief.abilities = 0x4;
+  rom_.AddClassMoveCosts(thief, FootCosts(), FootCosts(), FootCosts());
+  rom_.PutClass(kThiefClass, thief);
+  rom_.PutItem(kLockpick, Item(kLockpick, 0, 9, 20, 10));
+  struct Case {
+    const char* name;
+    int swords;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"a lockpick and four swords: the stages start again", 4, true},
+      {"room left: the thief attacks", 3, false},
+  };
+  const uint8_t args[] = {100, 100};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> items{static_cast<uint16_t>(kLockpick | 20 << 8)};
+    for (int i = 0; i < c.swords; ++i) items.push_back(kAiScriptRoutinesSword | 40 << 8);
+    Build({"tp..."}, {{'t', 0x81, kThiefClass, 1, items}, {'p', 1}});
+    gAiPhase.chapterAiFlags = 2;
+    gAiPhase.stageIndex = 2;
+    Decide(0x81);
+
+    EXPECT_EQ(AiSpecialItemsOrAttack(args), 1);
+    EXPECT_EQ((UnitBySlot(0x81)->aiFlags & kAiUsesExitPoints) != 0, c.leaves);
+    if (c.leaves) {
+      EXPECT_EQ(gAiDecision.decided, 0);
+      EXPECT_EQ(gAiPhase.stageIndex, 0);
+    } else {
+      EXPECT_EQ(gAiDecision.decided, 1);
+      EXPECT_EQ(gAiDecision.target, 1);
     }
   }
 }

@@ -75,9 +75,11 @@ constexpr int kUnitActionMenuSword = 1;     // range 1
 constexpr int kUnitActionMenuBow = 2;       // range 2
 constexpr int kUnitActionMenuBallista = 3;  // range 2 to 10, no uses
 constexpr int kGem = 4;                     // stealable
+constexpr int kRing = 125;                  // its targets: neighbours free of any status
 constexpr int kUnitActionMenuSwordItem = 40 << 8 | kUnitActionMenuSword;
 constexpr int kBowItem = 40 << 8 | kUnitActionMenuBow;
 constexpr int kGemItem = 1 << 8 | kGem;
+constexpr int kRingItem = 3 << 8 | kRing;
 
 // Classes.
 constexpr int kBallistaClass = 2;                // ability 0x80
@@ -85,6 +87,7 @@ constexpr int kUnitActionMenuThiefClass = 3;     // ability 0x4
 constexpr int kUnitActionMenuSummonerClass = 4;  // ability 0x8000000
 constexpr int kLightClass = 5;                   // constitution 1: anyone can carry it
 constexpr int kSecondSummonerClass = 0x66;
+constexpr int kDancerClass = 6;  // ability 0x10
 
 // Characters.
 constexpr int kRouteThreeOwner = 15;
@@ -113,10 +116,12 @@ class UnitActionMenuTest : public AsciiChapterTest {
     PutItem(kUnitActionMenuBallista, 0x2A, 0);
     ItemSheet gem = Item(kGem, 0, 9, 1, 100);
     rom_.PutItem(kGem, gem);
+    rom_.PutItem(kRing, Item(kRing, 0, kWeaponTypeRing, 3, 10));
     PutClassWithAbilities(kBallistaClass, 0x80);
     PutClassWithAbilities(kUnitActionMenuThiefClass, 0x4);
     PutClassWithAbilities(kUnitActionMenuSummonerClass, 0x8000000);
     PutClassWithAbilities(kSecondSummonerClass, 0);
+    PutClassWithAbilities(kDancerClass, 0x10);
     ClassSheet light = Class(kLightClass);
     light.constitution = 1;
     rom_.AddClassMoveCosts(light, FootCosts(), FootCosts(), FootCosts());
@@ -539,6 +544,49 @@ TEST_F(UnitActionMenuTest, SummonRepairsAFallenPhantomAndHidesALiveOne) {
     if (c.phantomState >= 0) {
       EXPECT_EQ(phantom->state, c.stateAfter);
     }
+  }
+}
+
+TEST_F(UnitActionMenuTest, DancingAimsAtTheAlliesThatActedUnlessARingHasTargets) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> items;
+    int allyStatus;
+    bool ringList;
+  };
+  // B, beside the dancer, has acted; a ring's targets are neighbours free of
+  // any status, so a poisoned B is a dance target and no ring target.
+  const Case cases[] = {
+      {"a ring with no target: B is danced for", {kRingItem}, kStatusPoison, false},
+      {"no ring: B is danced for", {}, kStatusPoison, false},
+      {"a ring with a status-free neighbour opens the ring list", {kRingItem}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Build({".....", ".AB..", "....."}, kDancerClass, c.items);
+    MapUnit* ally = UnitBySlot(2);
+    ally->state |= kUnitActed;
+    ally->status = static_cast<uint16_t>(c.allyStatus);
+    OpenActionMenu();
+    MenuItemProc* dance = ShownItem(0x55);
+    ASSERT_NE(dance, nullptr);
+    ASSERT_EQ(dance->availability, kUsable);
+
+    MenuProc* actionMenu = FindMenu();
+    const MenuAction result = dance->definition->onSelect(actionMenu, dance);
+    if (c.ringList) {
+      EXPECT_EQ(result, 0x17);
+      CloseMenu(actionMenu);  // as the result asks
+      MenuProc* menu = FindMenu();
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(menu->definition, &kRingListMenu);
+    } else {
+      EXPECT_EQ(result, 0x27);
+      ASSERT_EQ(GetTargetCandidateCount(), 1);
+      EXPECT_EQ(GetTargetCandidate(0)->unitId, 2);
+    }
+    CloseAllMenus();
   }
 }
 

@@ -16,6 +16,7 @@
 #include "events/event_flags.h"
 #include "port/core/lifecycle.h"
 #include "rules/action_data.h"
+#include "rules/battle_setup.h"
 #include "rules/convoy.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/save/game_slots.h"
@@ -397,6 +398,45 @@ TEST_F(SuspendSaveTest, OnlyANullOrRomStrikeListPointerIsKept) {
     const std::string log = capture.Take();
     EXPECT_EQ(reinterpret_cast<uintptr_t>(gActionData.scriptedStrikes), c.kept ? c.pointer : 0);
     EXPECT_EQ(log.empty(), c.kept) << log;
+  }
+}
+
+// A mounted unit's entry comes from the block as it is: one that names no
+// ballista leaves the unit dismounted, and unmounting it later is harmless.
+TEST_F(SuspendSaveTest, AMountedUnitWhoseEntryNamesNoBallistaResumesDismounted) {
+  struct Case {
+    const char* name;
+    int entry;
+    bool mounted;
+  };
+  const Case cases[] = {
+      {"the ballista", 1, true},
+      {"a light", 0, false},
+      {"the end of the list", 2, false},
+      {"past the list", 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTrapList();
+    gTrapList[0] = {2, 2, kTrapLight, {2, 0, 0, 0, 0}};
+    gTrapList[1] = {5, 5, kTrapBallista, {54, 0, 1, 5, 0}};
+    const TrapEntry light = gTrapList[0];
+    MapUnit* unit = ArmyUnit(1, 1);
+    unit->x = unit->y = 5;
+    unit->state |= kUnitOnBallista;
+    unit->ballistaEntry = static_cast<uint8_t>(c.entry);
+    SaveSuspendedGame(3);
+    ASSERT_TRUE(IsSuspendSaveValid(3));
+    StderrCapture capture;
+    LoadSuspendedGame(3);
+    unit = UnitBySlot(1);
+    EXPECT_EQ((unit->state & kUnitOnBallista) != 0, c.mounted);
+    EXPECT_EQ(capture.Take().empty(), c.mounted);
+
+    UnmountBallista(unit);
+    EXPECT_EQ(unit->state & kUnitOnBallista, 0u);
+    EXPECT_EQ(std::memcmp(&gTrapList[0], &light, sizeof light), 0);
+    EXPECT_EQ(gTrapList[2].kind, kTrapEnd);
   }
 }
 
