@@ -50,6 +50,9 @@
 EWRAM_DATA TextLine gPrepItemUseLines[5];
 EWRAM_DATA TextLine gPrepItemUseNameLines[2];  // the class's name, the unit's
 EWRAM_DATA TextLine gPrepItemUseDescriptionLines[kPrepDescriptionLines];
+// The prompt's question and its two words, and the result's words.
+EWRAM_DATA TextLine gPrepItemUsePromptLines[3];
+EWRAM_DATA TextLine gPrepItemUseResultLine;
 
 namespace {
 
@@ -71,14 +74,18 @@ constexpr int kSoundAccept = 106;
 constexpr int kSoundBack = 107;
 constexpr int kSoundRefuse = 108;
 
-constexpr int kPrepGaugeFirstTile = 0x180;
+// The gauges' tiles lie just below the icon cache (tile 0x280), far past
+// the font's columns (from tile 0x80, two tiles a column), which the page,
+// the list and the prompt leave well short of them.
+constexpr int kPrepGaugeFirstTile = 0x260;
 constexpr int kPrepGaugeTileBase = 2 << 12;
 constexpr int kPrepGaugeTiles = 4;  // the 24-pixel bar, its ends and its offset
-// The gauges' colours: three background palettes from palette 2, the same
-// block the chapter status screen shows its gauges in.
-constexpr uint32_t kPrepGaugePalettes = kWindowColorPalettes[0];
+// The gauges' colours: the window skin's gauge palette in palettes 2 and 3
+// (the flag that picks 3 is never set here); the item icons' colours in
+// palettes 4 and 5, loaded here too, as the screen before may have left
+// others there.
 constexpr int kPrepGaugePaletteFirst = 2;
-constexpr int kPrepGaugePaletteCount = 3;
+constexpr int kPrepIconPaletteFirst = 4;
 
 // The item list's hand, and the marker on the chosen slot.
 constexpr int kPrepHandX = 16;
@@ -99,10 +106,11 @@ constexpr int kPrepClassSpriteLayer = 0;
 constexpr int kPrepClassSpritePalette = 12;
 
 // The sprite boxes of the prompt and the result are drawn from the frame
-// sprites, placed in face slot 2's room, which this screen leaves unused;
+// sprites, placed in face slot 1's room, which this screen leaves unused
+// (slot 2's room holds the help box's text lines);
 // the stat-gain arrows go to face slot 3's room, clear of the portrait.
 // Priority 1 keeps the text of background 0 over the boxes.
-constexpr int kPrepFrameSpriteObjOffset = 0x4000;
+constexpr int kPrepFrameSpriteObjOffset = 0x5000;
 constexpr int kPrepFrameSpritePalette = 9;
 constexpr int kPrepBoxTiles = kPrepFrameSpritePalette << 12 | 1 << 10 | kPrepFrameSpriteObjOffset / 32;
 constexpr int kPrepArrowTileBase = 0x380;
@@ -125,6 +133,11 @@ constexpr int kPrepPromptFirstRow = 13;
 constexpr int kPrepPromptLastRow = 17;
 constexpr int kPrepPromptFirstColumn = 16;
 constexpr int kPrepPromptLastColumn = 29;
+constexpr int kPrepPromptQuestionTiles = 10;
+constexpr int kPrepPromptWordTiles = 3;
+// The result's words: one line wide enough for a box's text beside the
+// icon, taken once with the prompt's in the set-up.
+constexpr int kPrepResultTextTiles = 12;
 
 // The use description stands below the stat page, right of the list: under
 // the list, five rows of 16 pixels from y 72 leave no room for three lines.
@@ -350,14 +363,16 @@ void ShowResultBox(PrepItemResultProc* result, int item) {
   result->boxWidth = static_cast<uint8_t>((icon ? 3 : 1) + width / 8);
   result->boxHeight = 2;
   uint16_t* map = ResultBoxMap(result);
-  if (icon) DrawIcon(map, ItemIconId(item), 0x4000);
-  PutStringAt(nullptr, map + (icon ? kResultIconTiles : 0), 0, 0, result->boxWidth, text);
+  if (icon) DrawIcon(map, ItemIconId(item), kPrepIconPaletteFirst << 12);
+  ClearTextLine(&gPrepItemUseResultLine);
+  DrawTextAt(&gPrepItemUseResultLine, 0, 0, text);
+  PutTextLineOnMap(&gPrepItemUseResultLine, map + (icon ? kResultIconTiles : 0));
   RequestOneBgMapUpload(0);
 }
 
 // The icon's place and the text line's whole width.
 void ClearResultBox(const PrepItemResultProc* result) {
-  FillTileBlock(ResultBoxMap(result), kResultIconTiles + result->boxWidth - 1, result->boxHeight - 1, 0);
+  FillTileBlock(ResultBoxMap(result), kResultIconTiles + kPrepResultTextTiles - 1, result->boxHeight - 1, 0);
   RequestOneBgMapUpload(0);
 }
 
@@ -508,8 +523,9 @@ void PrepItemUseInit(Proc* proc) {
     SetBgScroll(bg, 0, bg == kPrepGaugeBg ? kPrepGaugeBgScrollY : 0);
   }
   RequestBgMapUpload(0x7);
-  LoadRomColors(kPrepGaugePalettes, kPrepGaugePaletteFirst * kPaletteBytes,
-                kPrepGaugePaletteCount * kColorsPerPalette);
+  LoadWindowPaletteC(kPrepGaugePaletteFirst);
+  LoadWindowPaletteC(kPrepGaugePaletteFirst + 1);
+  LoadIconPalettes(kPrepIconPaletteFirst);
   LoadMapSpriteGraphics();
   ApplyMapSpritePalettes();
   LoadPrepFrameSprites(kPrepFrameSpriteObjOffset, kPrepFrameSpritePalette);
@@ -519,6 +535,10 @@ void PrepItemUseInit(Proc* proc) {
   InitTextLine(&gPrepItemUseNameLines[0], kPrepClassNameWidth / 8);
   InitTextLine(&gPrepItemUseNameLines[1], kPrepUnitNameWidth / 8);
   for (TextLine& line : gPrepItemUseDescriptionLines) InitTextLine(&line, kPrepDescriptionTiles);
+  InitTextLine(&gPrepItemUsePromptLines[0], kPrepPromptQuestionTiles);
+  for (int choice = 0; choice < 2; ++choice)
+    InitTextLine(&gPrepItemUsePromptLines[1 + choice], kPrepPromptWordTiles);
+  InitTextLine(&gPrepItemUseResultLine, kPrepResultTextTiles);
   DrawPrepUnitHeader(screen->unit);
   DrawPrepStatLabels(screen->unit);
   DrawPrepStatPage(screen->unit);
@@ -604,11 +624,16 @@ void PrepPromptDraw(Proc* proc) {
   PrepItemUseProc* screen = ScreenOf(proc);
   ClearPrepItemDescription();
   uint16_t* map = BgMapBuffer(0);
-  PutStringAt(nullptr, map + kPrepPromptQuestionRow * 32 + kPrepPromptQuestionColumn, 0, 0, 10,
-              GetMessageText(kPrepPromptMessage));
+  const auto put = [](TextLine* line, uint16_t* at, const char* text) {
+    ClearTextLine(line);
+    DrawTextAt(line, 0, 0, text);
+    PutTextLineOnMap(line, at);
+  };
+  put(&gPrepItemUsePromptLines[0], map + kPrepPromptQuestionRow * 32 + kPrepPromptQuestionColumn,
+      GetMessageText(kPrepPromptMessage));
   for (int choice = 0; choice < 2; ++choice) {
-    PutStringAt(nullptr, map + kPrepPromptWordRow * 32 + kPrepPromptWordColumns[choice], 0, 0, 3,
-                GetMessageText(kYesNoPromptWords[choice]));
+    put(&gPrepItemUsePromptLines[1 + choice], map + kPrepPromptWordRow * 32 + kPrepPromptWordColumns[choice],
+        GetMessageText(kYesNoPromptWords[choice]));
   }
   RequestOneBgMapUpload(0);
   screen->promptShown = 1;

@@ -59,6 +59,12 @@ constexpr int kSellGoldY = 128;
 constexpr int kSellGoldPalette = 10;
 constexpr int kSellTickerPalette = 13;
 constexpr int kSellTickerVram = 0x5000;
+// The ticker's line shows as four 32 x 16 sprites in the title band, under
+// the title and left of the portrait.
+constexpr int kSellTickerX = 16;
+constexpr int kSellTickerY = 32;
+constexpr int kSellTickerPieces = 4;
+constexpr int kSellTickerLayer = 4;
 constexpr int kSellHintX = 120;
 constexpr int kSellHintY = 140;
 constexpr int kSellHintPalette = 8;
@@ -95,10 +101,11 @@ constexpr int kGoldIconColor = 3;
 constexpr int kOfferColor = 2;
 
 // The prompt's box is drawn from the frame sprites, placed in face slot
-// 2's room, which this screen leaves unused; priority 1 keeps the words on
-// background 0 over it. Each word stands just past the hand that points at
-// it.
-constexpr int kSellFrameSpriteObjOffset = 0x4000;
+// 3's room, which this screen leaves unused (slot 2's room holds the help
+// box's and the notice's text lines, slot 1's the ticker and the gold
+// indicator); priority 1 keeps the words on background 0 over it. Each word
+// stands just past the hand that points at it.
+constexpr int kSellFrameSpriteObjOffset = 0x7000;
 constexpr int kSellFrameSpritePalette = 9;
 constexpr YesNoPromptDesc kSellPromptDesc = {
     160, 91, 8, 4, kSellFrameSpritePalette << 12 | 1 << 10 | kSellFrameSpriteObjOffset / 32, 164, 196, 111};
@@ -178,6 +185,13 @@ constexpr ProcCommand kSellTickerHolderScript[] = {
     ProcCmdEnd(),
 };
 
+void SellTickerStep(Proc*) {
+  const uint16_t* piece = SpritePieceList(kPiece32x16, kFlipNone);
+  const int tile = kSellTickerPalette << 12 | kSellTickerVram / 32;
+  for (int n = 0; n < kSellTickerPieces; ++n)
+    QueueSprite(kSellTickerLayer, kSellTickerX + 32 * n, kSellTickerY, piece, tile + 4 * n);
+}
+
 void StartSellTicker(Proc* proc, int index) {
   GetMessageTextInto(kSellTickerMessages[index], gSellLines.ticker);
   Proc* holder = ProcFindByScript(kSellTickerHolderScript);
@@ -237,6 +251,7 @@ void SellScreenInit(Proc* proc) {
   RedrawSellGold();
   StartPrepGoldIndicator(proc, kSellGoldX, kSellGoldY, kSellGoldPalette);
   StartTextColorCycle(proc);
+  StartFrameCallback(SellTickerStep, proc);
   StartMenuPointer(proc);
   MenuCursorSpritesStart(proc);
   ShowHelpHintIcon(kSellHintX, kSellHintY, kSellHintPalette, proc);

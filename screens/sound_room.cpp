@@ -303,11 +303,14 @@ void SoundRoomInput(Proc* proc) {
 
 // ---- Random play ----
 
-// The room's tile blocks on BG1: the grid's frame, the meters' side pieces
-// and, in random play, the player bar. They are read from the ROM when the
-// room is set up and when the panel opens, and each frame the panel moves
-// they are stamped again where its pieces stand: the frame and the percent
-// line moved right by `gridShift` tiles, the side pieces by `meterX`.
+// The room's tile blocks on BG1: the player panel, the grid's frame, the
+// meters' side pieces and, in random play, the player bar. They are read
+// from the ROM when the room is set up and when the panel opens, and each
+// frame the panel moves they are stamped again where its pieces stand: the
+// panel still, under the others; the frame and the percent line moved right
+// by `gridShift` tiles, the side pieces by `meterX`. The panel shares BG1,
+// whose tiles are the room's own pictures, because BG3 belongs to the
+// scrolling backdrop, whose map it fills once and never again.
 constexpr uint32_t kRoomFrameMap = 0x08B03254;
 constexpr uint32_t kPanelMap = 0x08B03334;
 constexpr uint32_t kPlayerBarMap = 0x08B036B8;  // 24 x 3 tiles
@@ -316,11 +319,13 @@ constexpr uint32_t kSidePiecesMap = 0x08B03530;
 constexpr int kPlayerBarColumn = 3;
 constexpr int kPlayerBarRowBelowPanel = 4;
 
+const uint8_t* gPanelBlock;
 const uint8_t* gRoomFrameBlock;
 const uint8_t* gSidePiecesBlock;
 const uint8_t* gPlayerBarBlock;
 
 void ReadRoomBlocks() {
+  gPanelBlock = ExtrasRomBlock(kPanelMap, "sound room panel");
   gRoomFrameBlock = ExtrasRomBlock(kRoomFrameMap, "sound room frame");
   gSidePiecesBlock = ExtrasRomBlock(kSidePiecesMap, "sound room side pieces");
 }
@@ -332,6 +337,7 @@ void PutCompletionPercent(const SoundRoomState* room, int shift);
 void StampRoomBlocks(const SoundRoomState* room, int barRow) {
   uint16_t* map = BgMapBuffer(1);
   FillBgMap(map, 0);
+  if (gPanelBlock) StampTilemapBlock(map, gPanelBlock, 0, 0, 0);
   if (gRoomFrameBlock) StampTilemapBlock(map, gRoomFrameBlock, room->gridShift, 0, 0);
   if (gSidePiecesBlock) StampTilemapBlock(map, gSidePiecesBlock, room->meterX, 0, 0);
   if (barRow >= 0 && gPlayerBarBlock) StampTilemapBlock(map, gPlayerBarBlock, kPlayerBarColumn, barRow, 0);
@@ -345,8 +351,6 @@ void OpenPlayerPanelStart(Proc* proc) {
   room->panelFrame = 0;
   HideMenuPointer();
   ReadRoomBlocks();
-  LoadExtrasRomBlock(kPanelMap, BgMapBuffer(3), 0, "sound room panel");
-  RequestOneBgMapUpload(3);
   gPlayerBarBlock = ExtrasRomBlock(kPlayerBarMap, "sound room player bar");
 }
 
@@ -579,7 +583,6 @@ void SoundRoomInit(Proc* proc) {
   LoadExtrasRomColors(kStatusCardPaletteRom, 3 * 32, 32, "sound room panel colours");
   ReadRoomBlocks();
   StampRoomBlocks(room, -1);
-  LoadExtrasRomBlock(kPanelMap, BgMapBuffer(3), 0, "sound room panel");
   LoadExtrasLanguageTiles(kRoomLabelSheets, ConsoleAddress<void>(kRoomLabelSheetVram), kRoomLabelSheetRoom,
                           "sound room labels");
   LoadExtrasLanguageTiles(kRoomPanelSheets, ConsoleAddress<void>(kRoomPanelSheetVram), kRoomPanelSheetRoom,

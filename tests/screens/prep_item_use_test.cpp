@@ -23,6 +23,7 @@
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "events/text/face_portraits.h"
 #include "events/text/face_slots.h"
@@ -34,7 +35,10 @@
 #include "rules/items.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/mapview/map_sprites.h"
+#include "screens/help_fillers.h"
 #include "screens/prep_unit_list.h"
+#include "screens/prep_windows.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/map_sprite_rom.h"
 #include "tests/harness/readable_font.h"
@@ -388,8 +392,9 @@ constexpr int kPrepItemUseTestPortrait = 0x33;
 
 // What the screen sets up besides its page: the hand on the slot, the
 // unit's portrait in face slot 0, the class's map sprite in sprite palette
-// 12, and the gauges' three background palettes from the ROM; all of it
-// ends with the screen.
+// 12, the window skin's gauge colours in background palettes 2 and 3 and
+// the item icons' in 4 and 5, whatever the screen before left there; all of
+// it ends with the screen.
 TEST_F(PrepItemUseTest, TheScreenShowsItsHandPortraitClassSpriteAndGaugeColours) {
   CharacterSheet character = Character(1, 1);
   character.portraitId = kPrepItemUseTestPortrait;
@@ -398,9 +403,14 @@ TEST_F(PrepItemUseTest, TheScreenShowsItsHandPortraitClassSpriteAndGaugeColours)
   sheet.maxHp = 60;
   sheet.mapSprite = 1;
   rom_.PutClass(kPrepItemUseTestClass, sheet);
-  std::vector<uint8_t> colours(3 * kPaletteBytes);
+  constexpr uint32_t kGaugeColours = 0x087D9DF4;  // the first window colour's gauge palette
+  constexpr uint32_t kIconColours = 0x087AA9C0;   // two palettes
+  std::vector<uint8_t> colours(kPaletteBytes), icons(2 * kPaletteBytes);
   for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint8_t>((i * 7 + 1) & 0x7F);
-  rom_.PutBytes(kWindowColorPalettes[0], colours);
+  for (size_t i = 0; i < icons.size(); ++i) icons[i] = static_cast<uint8_t>((i * 5 + 3) & 0x7F);
+  rom_.PutBytes(kGaugeColours, colours);
+  rom_.PutBytes(kIconColours, icons);
+  rom_.PutBytes(kWindowColorPalettes[0], std::vector<uint8_t>(3 * kPaletteBytes, 0x11));
   // The portrait in the portrait table.
   static const uint16_t kFacePalette[16] = {};
   const FaceData savedFace = gFaceTable[kPrepItemUseTestPortrait];
@@ -435,8 +445,11 @@ TEST_F(PrepItemUseTest, TheScreenShowsItsHandPortraitClassSpriteAndGaugeColours)
   for (const QueuedSprite& sprite : QueuedInLayer(0))
     classSprite |= sprite.x == 120 && sprite.y == 10 && (sprite.tileBase >> 12 & 15) == 12;
   EXPECT_TRUE(classSprite) << "the class's map sprite at (120, 10) in sprite palette 12";
-  EXPECT_EQ(std::memcmp(&gPaletteBuffer[2 * kColorsPerPalette], colours.data(), colours.size()), 0)
-      << "the gauges' palettes 2 to 4";
+  for (int bank = 2; bank < 4; ++bank)
+    EXPECT_EQ(std::memcmp(&gPaletteBuffer[bank * kColorsPerPalette], colours.data(), colours.size()), 0)
+        << "the gauges' palette " << bank;
+  EXPECT_EQ(std::memcmp(&gPaletteBuffer[4 * kColorsPerPalette], icons.data(), icons.size()), 0)
+      << "the icons' palettes 4 and 5";
   Frame(kKeyB);
   for (int n = 0; n < 60 && Screen(); ++n) Frame();
   ASSERT_EQ(Screen(), nullptr);
@@ -563,6 +576,74 @@ TEST_F(PrepItemUseTest, RShowsTheItemsHelpWhichFollowsTheCursorUntilBOrR) {
     EXPECT_EQ(Screen()->helpSlot, 255);
     EXPECT_NE(ProcFindByScript(kPrepItemUseScript), nullptr) << "B closes the box, not the screen";
   }
+}
+
+// The help box, and prompt after prompt, leave the gauges' tiles and the
+// boxes' frame tiles as the set-up drew them, and every prompt still asks
+// its question: its words take no new font room each time.
+TEST_F(PrepItemUseTest, HelpAndPromptsLeaveTheGaugesAndTheBoxFrameWhole) {
+  PutReadableFont(rom_.Builder());
+  PutHelpBoxGraphics(rom_.Builder());
+  std::vector<uint8_t> frame(16 * 32);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(0x21 + i % 7);
+  rom_.PutBytes(kPrepFrameSpriteTiles, EncodeLz77(frame));
+  rom_.SetText(1383, "Use it?");
+  rom_.SetText(0x650, "Raises skill");
+  ItemSheet sheet = Item(93, 0, 9, 2, 10);
+  sheet.statBonuses = rom_.AddStatBonuses({0, 0, 2, 0, 0, 0, 0, 0, 0});
+  sheet.descriptionTextId = 0x650;
+  rom_.PutItem(93, sheet);
+  gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues, nullptr};
+  struct Unhook {
+    ~Unhook() { gHelpBoxHooks = {}; }
+  } unhook;
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(93, 2);
+  unit->items[1] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  for (int n = 0; n < 40; ++n) Frame();
+  const auto tilesOf = [](uint32_t base, const std::vector<int>& tiles) {
+    std::vector<uint8_t> bytes;
+    for (const int tile : tiles) {
+      const auto* at = ConsoleAddress<const uint8_t>(base + 32u * static_cast<uint32_t>(tile));
+      bytes.insert(bytes.end(), at, at + 32);
+    }
+    return bytes;
+  };
+  std::vector<int> gaugeTiles;
+  for (int i = 0; i < 32 * 32; ++i)
+    if (BgMapBuffer(2)[i] != 0) gaugeTiles.push_back(BgMapBuffer(2)[i] & 0x3FF);
+  ASSERT_FALSE(gaugeTiles.empty());
+  const uint32_t bgTiles = kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2));
+  const std::vector<uint8_t> gauges = tilesOf(bgTiles, gaugeTiles);
+  Frame(kKeyA);
+  for (int n = 0; n < 4; ++n) Frame();
+  std::vector<int> boxTiles;
+  for (const QueuedSprite& sprite : QueuedInLayer(kPrepItemUseTestBoxLayer))
+    boxTiles.push_back(sprite.tileBase & 0x3FF);
+  ASSERT_FALSE(boxTiles.empty());
+  const std::vector<uint8_t> box = tilesOf(kObjVramBase, boxTiles);
+  ASSERT_NE(box, std::vector<uint8_t>(box.size(), 0)) << "the frame's tiles from the ROM";
+  Frame(kKeyB);
+  for (int n = 0; n < 4; ++n) Frame();
+
+  Frame(kKeyR);
+  for (int n = 0; n < 20; ++n) Frame();
+  ASSERT_EQ(Screen()->helpSlot, 0);
+  Frame(kKeyB);
+  for (int n = 0; n < 20; ++n) Frame();
+  EXPECT_EQ(tilesOf(kObjVramBase, boxTiles), box) << "after the help box";
+  for (int prompt = 1; prompt <= 24; ++prompt) {
+    SCOPED_TRACE(prompt);
+    Frame(kKeyA);
+    for (int n = 0; n < 4; ++n) Frame();
+    if (prompt == 3 || prompt == 24) {
+      EXPECT_EQ(tilesOf(bgTiles, gaugeTiles), gauges) << "the gauges' tiles";
+      EXPECT_EQ(PrepItemUseTestRowsFrom(13).rfind("13: Use it?", 0), 0u) << PrepItemUseTestRowsFrom(13);
+    }
+    Frame(kKeyB);
+    for (int n = 0; n < 4; ++n) Frame();
+  }
+  EXPECT_EQ(tilesOf(kObjVramBase, boxTiles), box) << "after the prompts";
 }
 
 // After a class change the music comes back: the link arena's song, the

@@ -18,10 +18,14 @@
 #include "engine/text/font.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/messages.h"
+#include "engine/ui/help_box.h"
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "rules/convoy.h"
+#include "screens/help_fillers.h"
+#include "screens/prep_windows.h"
 #include "screens/shop_helpers.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/message_encoder.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/ui/interface_test_support.h"
@@ -51,8 +55,13 @@ class SellScreenTest : public RulesTest {
     rom_.PutItem(kSellSealed, Item(kSellSealed, kItemUnsellable, 9, 10, 100));
     rom_.PutItem(kSellWorthless, Item(kSellWorthless, 0, 9, 10, 0));
     PutTestFont(rom_.Builder());
-    PlaceMessageTable(rom_.Builder(), {{2098, "NOSALE"}, {1402, "SELL"}, {1413, "PICK"}, {1414, "SURE"}});
+    PlaceMessageTable(rom_.Builder(),
+                      {{2098, "NOSALE"}, {1402, "SELL"}, {1413, "PICK"}, {1414, "SURE TO SELL"}});
     PutHelpBoxGraphics(rom_.Builder());
+    // The frame sprites, every byte of them marked.
+    std::vector<uint8_t> frame(16 * 32);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(0x21 + i % 7);
+    rom_.PutBytes(kPrepFrameSpriteTiles, EncodeLz77(frame));
     ExtendRomPastTables(rom_.Builder());
     rom_.Install();
     InitKeyState(gKeyState);
@@ -230,6 +239,74 @@ TEST_F(SellScreenTest, TheHandPointsAtTheItemsAndThePromptBoxHoldsItsTwoWords) {
   EXPECT_EQ(wordTiles(), 0) << "the words go with the prompt";
   Frames(6);
   EXPECT_TRUE(handAt(16, 88)) << "the hand back on the item";
+}
+
+// The help box and the refusal notice leave the prompt box's frame tiles
+// as the set-up loaded them.
+TEST_F(SellScreenTest, HelpAndRefusalsLeaveThePromptBoxWhole) {
+  constexpr int kBoxLayer = 5;
+  rom_.SetText(0x650, "Sharp");
+  gHelpBoxHooks = {HelpItemFromItemValue, HelpBoxItemKind, DrawHelpBoxHeaders, DrawHelpBoxValues, nullptr};
+  struct Unhook {
+    ~Unhook() { gHelpBoxHooks = {}; }
+  } unhook;
+  ItemSheet sealed = Item(kSellSealed, kItemUnsellable, 9, 10, 100);
+  sealed.descriptionTextId = 0x650;
+  rom_.PutItem(kSellSealed, sealed);
+  Open({SellFullItem(kSellSealed), SellFullItem(kSellSword)});
+  const auto boxTiles = [&] {
+    Press(kKeyDown);
+    Press(kKeyA);
+    std::vector<uint8_t> bytes;
+    for (const QueuedSprite& sprite : QueuedInLayer(kBoxLayer)) {
+      const auto* at = ConsoleAddress<const uint8_t>(kObjVramBase + 32u * (sprite.tileBase & 0x3FFu));
+      bytes.insert(bytes.end(), at, at + 32);
+    }
+    Press(kKeyB);
+    Press(kKeyUp);
+    Frames(10);
+    return bytes;
+  };
+  const std::vector<uint8_t> box = boxTiles();
+  ASSERT_NE(box, std::vector<uint8_t>(box.size(), 0)) << "the frame's tiles from the ROM";
+  Press(kKeyR);
+  Frames(20);
+  ASSERT_EQ(Sell()->help, 1);
+  Press(kKeyB);
+  Frames(20);
+  EXPECT_EQ(boxTiles(), box) << "after the help box";
+  Press(kKeyA);  // the sealed item: refused
+  Frames(20);
+  Press(kKeyB);
+  Frames(20);
+  EXPECT_EQ(boxTiles(), box) << "after a refused sale";
+}
+
+// The ticker's line shows in sprites of its palette, typing the choosing
+// words while the list takes keys and the prompt's at the prompt.
+TEST_F(SellScreenTest, TheTickerShowsItsWords) {
+  Open({SellFullItem(kSellSword)});
+  const auto shown = [] {
+    std::vector<uint8_t> ink;
+    for (const QueuedSprite& sprite : QueuedInLayer(4)) {
+      if ((sprite.tileBase >> 12) != 13) continue;
+      for (int row = 0; row < 2; ++row) {
+        const auto* at = ConsoleAddress<const uint8_t>(
+            kObjVramBase + 32u * ((sprite.tileBase & 0x3FFu) + 32u * static_cast<uint32_t>(row)));
+        ink.insert(ink.end(), at, at + 4 * 32);
+      }
+    }
+    return ink;
+  };
+  Frames(60);
+  const std::vector<uint8_t> choosing = shown();
+  ASSERT_FALSE(choosing.empty()) << "no sprite shows the ticker";
+  EXPECT_NE(choosing, std::vector<uint8_t>(choosing.size(), 0)) << "the choosing words";
+  Press(kKeyA);
+  Frames(60);
+  const std::vector<uint8_t> prompt = shown();
+  EXPECT_NE(prompt, std::vector<uint8_t>(prompt.size(), 0)) << "the prompt's words";
+  EXPECT_NE(prompt, choosing);
 }
 
 // The column labels are one sprite-text line above the list, queued every

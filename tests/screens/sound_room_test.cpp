@@ -47,6 +47,7 @@ constexpr ProcCommand kSoundRoomTestParent[] = {ProcCmdName("PARENT"), ProcCmdHa
 constexpr uint16_t kSoundRoomFrameMark = 0x11;
 constexpr uint16_t kSoundRoomSideMark = 0x22;
 constexpr uint16_t kSoundRoomBarMark = 0x33;
+constexpr uint16_t kSoundRoomPanelMark = 0x44;
 constexpr int kSoundRoomFrameColumn = 20;
 constexpr int kSoundRoomSideColumn = 1;
 
@@ -87,6 +88,7 @@ class SoundRoomTest : public RulesTest {
     b.PutBytes(0x08B03254, SoundRoomBlock(30, 2, kSoundRoomFrameColumn, kSoundRoomFrameMark));
     b.PutBytes(0x08B03530, SoundRoomBlock(4, 2, kSoundRoomSideColumn, kSoundRoomSideMark));
     b.PutBytes(0x08B036B8, SoundRoomBlock(24, 3, -1, kSoundRoomBarMark));
+    b.PutBytes(0x08B03334, SoundRoomBlock(4, 8, kSoundRoomSideColumn, kSoundRoomPanelMark));
     // The room's own pictures, and the scrolling backdrop's, which every
     // screen with the backdrop unpacks to background 3's tiles.
     b.PutBytes(0x08B03694, EncodeLz77(std::vector<uint8_t>(kSoundRoomPictureBytes, kSoundRoomPictureFill)));
@@ -373,6 +375,31 @@ TEST_F(SoundRoomTest, RandomPlayMovesTheFrameTheSidePiecesAndTheBar) {
   expect("back at the grid");
   for (int row = 0; row < 32; ++row)
     EXPECT_EQ(std::count(BgMapBuffer(1) + 32 * row, BgMapBuffer(1) + 32 * row + 32, kSoundRoomBarMark), 0);
+}
+
+// The player panel's map shows on the room's own layer below the frame's
+// rows, at the grid and through random play; the scrolling backdrop's map
+// is never written over.
+TEST_F(SoundRoomTest, ThePanelKeepsToItsLayerAndTheBackdropStaysWhole) {
+  SaveImageBuilder().UnlockSong(kSoundRoomSongs[0].song).UnlockSong(kSoundRoomSongs[5].song);
+  Open();
+  const std::vector<uint16_t> backdrop(BgMapBuffer(3), BgMapBuffer(3) + 32 * 32);
+  const auto expect = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(std::equal(backdrop.begin(), backdrop.end(), BgMapBuffer(3))) << "the backdrop's map";
+    for (int row = 2; row < 8; ++row)
+      EXPECT_EQ(BgMapBuffer(1)[32 * row + kSoundRoomSideColumn], kSoundRoomPanelMark) << "panel row " << row;
+  };
+  expect("the grid");
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(
+      driver.RunUntil([] { return Room()->randomPlay && !Room()->waitingNext && Room()->elapsed > 0; }, 400),
+      0);
+  driver.Play(KeyScript().Idle(30));
+  expect("random play");
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(driver.RunUntil([] { return IsAtGrid() && Room()->panelOpen == 0; }, 200), 0);
+  expect("back at the grid");
 }
 
 // The player's bar, its cap and marker and the meters' frames come from the
