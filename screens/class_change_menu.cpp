@@ -372,6 +372,10 @@ MenuAction ConfirmClassChoice(MenuProc* menu, MenuItemProc* item) {
   return kChoiceClose;
 }
 
+// B in the confirmation: it closes, and its on-end redraws the class menu,
+// which no clearing of the layers may follow.
+MenuAction CancelClassConfirmation(MenuProc*, MenuItemProc*) { return kChoiceCancel; }
+
 void RedrawClassMenu(MenuProc* menu) {
   ClearConfirmArea(kClassMenuFrameLayer);
   ClearConfirmArea(kClassMenuTextLayer);
@@ -459,7 +463,7 @@ const MenuDef kClassChoiceConfirmMenuDef = {
     SyncChoiceLayers,
     RedrawClassMenu,
     nullptr,
-    MenuCancelClose,
+    CancelClassConfirmation,
     nullptr,
     nullptr,
 };

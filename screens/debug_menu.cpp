@@ -47,8 +47,11 @@ namespace {
 constexpr MenuAction kDebugAnswerClose = 7;      // close with sound 106
 constexpr MenuAction kDebugAnswerRefused = 8;    // sound 107
 constexpr MenuAction kDebugAnswerCloseAll = 23;  // close, sound 106, clear the menu layers
-constexpr int kDebugSuspendEntry = 3;            // the suspend block
-constexpr int kDebugManualSuspendEntry = 4;      // never valid
+// The caller is already closed: a second close would end the menu opened in
+// its place.
+constexpr MenuAction kDebugAnswerClosedAlready = kDebugAnswerCloseAll & ~kMenuActionClose;
+constexpr int kDebugSuspendEntry = 3;        // the suspend block
+constexpr int kDebugManualSuspendEntry = 4;  // never valid
 constexpr int kDebugMaxClearMarks = 12;
 constexpr int kDebugChapterColumn = 7;
 constexpr int kDebugChapterRow = 2;
@@ -111,7 +114,7 @@ MenuAction DebugOpenMapMenu(MenuProc* menu, MenuItemProc*) {
   ClearTextLayers();
   OpenMenuDefault(&kDebugMapMenu);
   InitDebugTextBg(2, 0);
-  return kDebugAnswerCloseAll;
+  return kDebugAnswerClosedAlready;
 }
 
 MenuAction DebugOpenManualSuspendMenu(MenuProc*, MenuItemProc*) {

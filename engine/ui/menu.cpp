@@ -45,6 +45,11 @@ void HandPosition(const MenuProc* menu, int* x, int* y) {
   *y = item ? item->row * 8 : 0;
 }
 
+// How far a long menu's layers scroll to keep the current item in view.
+int LongMenuScroll(const MenuProc* menu) {
+  return static_cast<int>(static_cast<unsigned>(menu->itemCount * 16 - 144) * menu->current / 9);
+}
+
 void HighlightRow(MenuProc* menu, int index, bool on) {
   const MenuItemProc* item = menu->items[index];
   (on ? HighlightMenuRow : UnhighlightMenuRow)(FrameLayer(menu), menu->frameTileBase, menu->x + 1, item->row,
@@ -265,11 +270,21 @@ void MenuInputLoop(MenuProc* menu) {
   }
   MenuMoveCursor(menu);
   const MenuAction action = MenuHandleKeys(menu);
-  // Closing frees the menu's state; what the later bits need is taken first.
+  // Closing frees the menu's state; what the later bits and the hand need is
+  // taken first.
   const int frameLayer = FrameLayer(menu);
   const int textLayer = TextLayer(menu);
   const bool closed = action & kMenuActionClose;
-  if (closed) CloseMenu(menu);
+  bool longMenu = false;
+  int handX = 0;
+  int handY = 0;
+  int scroll = 0;
+  if (closed) {
+    longMenu = menu->itemCount >= kLongMenuItems;
+    HandPosition(menu, &handX, &handY);
+    if (longMenu) scroll = LongMenuScroll(menu);
+    CloseMenu(menu);
+  }
   if (action & kMenuActionSoundConfirm) PlayInterfaceSound(kSoundConfirm);
   if (action & kMenuActionSoundCancel) PlayInterfaceSound(kSoundCancel);
   if (action & kMenuActionClearLayers) {
@@ -278,9 +293,14 @@ void MenuInputLoop(MenuProc* menu) {
     RequestBgMapUpload(1 << frameLayer | 1 << textLayer);
   }
   if ((action & kMenuActionEndFace) && gInterfaceHooks.endFaceSlot) gInterfaceHooks.endFaceSlot(0);
-  // The console went on with the ended menu's state here; nothing of it is
-  // touched once the menu is closed.
-  if (closed) return;
+  // A close that is not marked handled still points the hand, and a long
+  // menu's layers take its scroll again, from what was taken before the close.
+  if (closed) {
+    if (action & kMenuActionHandled) return;
+    if (longMenu) SetLayersScroll(frameLayer, textLayer, scroll);
+    DrawPointingHand(handX, handY - scroll);
+    return;
+  }
   if (action & kMenuActionCloseNextFrame) menu->flags |= kMenuFlagCloseNextFrame;
   if (action & kMenuActionHandled) return;
   DrawHandWithScroll(menu, DrawPointingHand);
@@ -378,9 +398,9 @@ void MenuCursorPixelPos(const MenuProc* menu, int* x, int* y) { HandPosition(men
 
 void MenuScrollOffset(MenuProc* menu, int* y) {
   if (menu->itemCount < kLongMenuItems) return;
-  const unsigned scroll = static_cast<unsigned>(menu->itemCount * 16 - 144) * menu->current / 9;
-  SetLayersScroll(FrameLayer(menu), TextLayer(menu), static_cast<int>(scroll));
-  *y -= static_cast<int>(scroll);
+  const int scroll = LongMenuScroll(menu);
+  SetLayersScroll(FrameLayer(menu), TextLayer(menu), scroll);
+  *y -= scroll;
 }
 
 void SetMenuItemHighlight(MenuProc* menu, int index, int on) { HighlightRow(menu, index, on != 0); }

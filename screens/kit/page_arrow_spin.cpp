@@ -16,7 +16,7 @@ void KickPageArrow(PageArrowSpin* arrows, int side, int jumpX) {
 void StepPageArrowSpin(PageArrowSpin* arrows, const int16_t home[2], int frames[2]) {
   ++arrows->frames;
   for (int i = 0; i < 2; ++i) {
-    arrows->spin[i] = static_cast<int16_t>(arrows->spin[i] + arrows->speed[i]);
+    arrows->spin[i] = static_cast<uint16_t>(arrows->spin[i] + arrows->speed[i]);
     if (arrows->speed[i] > kPageArrowRestSpeed) --arrows->speed[i];
     if (arrows->frames % 4 == 0 && arrows->x[i] != home[i]) arrows->x[i] += arrows->x[i] < home[i] ? 1 : -1;
     frames[i] = arrows->spin[i] / 32 % kPageArrowSpinFrames;

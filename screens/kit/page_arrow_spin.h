@@ -11,7 +11,7 @@ constexpr int kPageArrowRestSpeed = 4;
 
 struct PageArrowSpin {
   int16_t x[2];
-  int16_t spin[2];
+  uint16_t spin[2];  // wraps; the spin frame stays within the six
   int16_t speed[2];
   uint16_t frames;
 };

@@ -10,6 +10,7 @@
 
 #include "battleanim/mini_unit_anim.h"
 #include "data/class_change_tables.h"
+#include "engine/core/key_state.h"
 #include "engine/core/main_loop.h"
 #include "engine/core/proc.h"
 #include "engine/core/save_header.h"
@@ -376,6 +377,35 @@ TEST_F(ClassChangeTest, ChoosingABallistaClassUnmountsEvenWhenWithdrawn) {
   EXPECT_EQ(CallItem(kClassChoiceConfirmMenuDef, 1, true), 7) << "withdrawn";
   EXPECT_EQ(unit->state & kUnitOnBallista, 0u);
   EXPECT_NE(Flow(), nullptr) << "the flow waits on";
+}
+
+// B in the confirmation gives back the class menu as it stood: its frame,
+// names and the windows beside it on backgrounds 0 and 2.
+TEST_F(ClassChangeTest, BInTheConfirmationGivesTheClassMenuBack) {
+  Unit(3, kClassChangeTestCharacter, 5);
+  StartFlow(kPromotionFromMenu, 1, 0, nullptr, -1, kClassChangeTestCharacter);
+  RunUntilChoiceSetUp();
+  InitKeyState(gKeyState);
+  const auto hold = [](uint16_t keys, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      FeedKeyState(gKeyState, keys);
+      Frame();
+    }
+  };
+  hold(0, 60);  // the fade from black and the preview's slide
+  ASSERT_EQ(ScreenState()->preview, kClassPreviewIdle);
+  ASSERT_NE(FindMenu(), nullptr);
+  const std::vector<uint16_t> bg0(BgMapBuffer(0), BgMapBuffer(0) + 32 * 32);
+  const std::vector<uint16_t> bg2(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32);
+  hold(kKeyA, 1);
+  hold(0, 4);
+  ASSERT_NE(std::vector<uint16_t>(BgMapBuffer(0), BgMapBuffer(0) + 32 * 32), bg0) << "the confirmation shows";
+  hold(kKeyB, 1);
+  hold(0, 4);
+  EXPECT_EQ(std::vector<uint16_t>(BgMapBuffer(0), BgMapBuffer(0) + 32 * 32), bg0);
+  EXPECT_EQ(std::vector<uint16_t>(BgMapBuffer(2), BgMapBuffer(2) + 32 * 32), bg2);
+  ASSERT_NE(FindMenu(), nullptr) << "the class menu takes keys again";
+  EXPECT_EQ(FindMenu()->definition, &kClassChoiceMenuDef);
 }
 
 TEST_F(ClassChangeTest, AConfirmedChoicePromotesUsesTheItemAndGivesTwo) {

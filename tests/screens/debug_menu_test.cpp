@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "data/debug_menu_tables.h"
+#include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/core/save_header.h"
 #include "engine/display/shadows.h"
 #include "engine/text/debug_text.h"
 #include "engine/text/font.h"
+#include "engine/ui/menu.h"
 #include "events/event_flags.h"
 #include "link/team_name_entry.h"
 #include "port/core/io_registers.h"
@@ -185,6 +187,29 @@ TEST_F(DebugMapMenuTest, TheChapterRowShowsTheChapterLineAlone) {
   EXPECT_EQ(Bg0(menu->items[0]->column, 2, 7 - menu->items[0]->column, 2), std::vector<uint16_t>(10, 0))
       << "no label";
   EXPECT_NE(Bg0(menu->items[1]->column, 4, 5, 2), std::vector<uint16_t>(10, 0)) << "the next row's label";
+}
+
+int gCallerEnds = 0;
+void CountCallerEnd(MenuProc*) { ++gCallerEnds; }
+constexpr MenuItemDef kOpenerItems[] = {{"Map", 0, 0, 0, 1, MenuItemAlwaysUsable, nullptr, DebugOpenMapMenu},
+                                        {}};
+constexpr MenuDef kOpenerMenu = {1,       1,       10,      0,      0, kOpenerItems, nullptr, CountCallerEnd,
+                                 nullptr, nullptr, nullptr, nullptr};
+
+// The opener closes its caller itself; the map menu it opens stays open.
+TEST_F(DebugMapMenuTest, TheMapMenuOpenerLeavesTheMapMenuOpen) {
+  gCallerEnds = 0;
+  InitKeyState(gKeyState);
+  OpenMenuDefault(&kOpenerMenu);
+  for (const int held : {0, int{kKeyA}, 0, 0}) {
+    FeedKeyState(gKeyState, static_cast<uint16_t>(held));
+    ProcRunTree(gProcTreeRoots[3]);
+  }
+  const MenuProc* open = FindMenu();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->definition, &kDebugMapMenu);
+  EXPECT_EQ(gCallerEnds, 1);
+  CloseAllMenus();
 }
 
 // The variant that nothing uses draws the same line at a menu item's place.

@@ -273,6 +273,47 @@ TEST_F(MenuTest, LongMenusScrollBothLayersAndShowElevenItems) {
   }
 }
 
+MenuAction gOverrideResult = 0;
+MenuAction OverrideWithResult(MenuProc*, MenuItemProc*) { return gOverrideResult; }
+
+TEST_F(MenuTest, AClosingAnswerWithoutHandledStillPointsTheHand) {
+  struct Case {
+    const char* name;
+    const MenuDef* definition;
+    int downs;  // the item the answer comes on
+    MenuAction result;
+    int scroll;  // both layers' vertical scroll afterwards
+  };
+  const Case cases[] = {
+      {"close and sound, three items", &kThreeItemMenu, 0, 0x06, 0},
+      {"close, sound and end face, three items", &kThreeItemMenu, 0, 0x26, 0},
+      {"handled close, three items", &kThreeItemMenu, 0, 0x07, 0},
+      {"close and sound, ten items at the last", &kTenItemMenu, 9, 0x06, 16},
+      {"handled close, ten items at the last", &kTenItemMenu, 9, 0x07, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMenuOverrides();
+    const uint8_t itemId = static_cast<uint8_t>(c.downs + 1);
+    SetMenuOverride(itemId, kMenuOverrideSelect, {.select = OverrideWithResult});
+    gOverrideResult = c.result;
+    OpenMenuDefault(c.definition);
+    Frame(0);
+    for (int i = 0; i < c.downs; ++i) Press(kKeyDown);
+    Frame(kKeyA);
+    EXPECT_EQ(FindMenu(), nullptr);
+    const std::vector<QueuedSprite> hand = QueuedInLayer(kPointingHandLayer);
+    const bool handled = c.result & kMenuActionHandled;
+    EXPECT_EQ(hand.size(), handled ? 0u : 1u);
+    if (!handled) {
+      EXPECT_EQ(GetPointingHandY(), (c.definition->y + 1 + 2 * c.downs) * 8 - c.scroll);
+    }
+    EXPECT_EQ(gDisplayRegisterShadow.bgOffset[0].y, c.scroll);
+    EXPECT_EQ(gDisplayRegisterShadow.bgOffset[1].y, c.scroll);
+    Frame(0);
+  }
+}
+
 TEST_F(MenuTest, FrozenMenusShowAStillHandAndIgnoreKeys) {
   OpenMenuDefault(&kThreeItemMenu);
   Frame(0);

@@ -33,4 +33,19 @@ TEST(PageArrowSpinTest, KickedArrowsWalkHomeAPixelEveryFourthFrame) {
   }
 }
 
+// Left on screen for minutes, the arrows keep to their six spin frames.
+TEST(PageArrowSpinTest, TheSpinFrameStaysWithinTheSixFramesForever) {
+  const int16_t home[2] = {103, 217};
+  PageArrowSpin arrows;
+  ResetPageArrowSpin(&arrows, home);
+  KickPageArrow(&arrows, 1, 223);
+  int spinFrames[2];
+  for (int step = 1; step <= 20000; ++step) {
+    StepPageArrowSpin(&arrows, home, spinFrames);
+    for (const int frame : spinFrames) {
+      ASSERT_TRUE(frame >= 0 && frame < kPageArrowSpinFrames) << "step " << step << ": frame " << frame;
+    }
+  }
+}
+
 }  // namespace
