@@ -4,6 +4,7 @@
 #include "engine/display/vram_queue.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 IconCache gIconCache;
 
@@ -37,6 +38,7 @@ int EnsureIconLoaded(int icon) {
     return -1;
   }
   gIconCache.slotOfIcon[icon] = static_cast<uint8_t>(slot + 1);
+  VideoWriterScope writer("icon", 0);
   QueueVramCopy(IconGraphics(icon), BgVram(IconSlotTile(slot + 1)), kIconBytes);
   return slot;
 }
@@ -93,6 +95,7 @@ void ReleaseIconSlot(int icon) {
 
 void LoadIconToObjVram(int icon, int objTile) {
   uint8_t* top = ConsoleAddress<uint8_t>(kObjVramBase + static_cast<uint32_t>(objTile % 1024) * 32);
+  VideoWriterScope writer("icon", 0);
   if (icon < 0) {
     QueueVramFill(0, top, kHalfIconBytes);
     QueueVramFill(0, top + kObjRowBytes, kHalfIconBytes);

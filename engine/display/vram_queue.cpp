@@ -5,6 +5,7 @@
 #include "port/core/firmware.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 VramTransferQueue gVramTransferQueue;
 
@@ -13,8 +14,10 @@ namespace {
 constexpr uint32_t kFill = 0x01000000;
 
 bool sFullLogged;  // a full queue is said once a run: it can repeat every frame
+// The load that queued each transfer, for a test's observer of video writes.
+VideoWriter sQueuedBy[kVramQueueCapacity];
 
-void Add(uint64_t source, void* destination, int size, uint16_t mode) {
+void Add(uint64_t source, void* destination, int size, uint16_t mode, uintptr_t caller) {
   VramTransferQueue& queue = gVramTransferQueue;
   // The console's queue left the count unchecked; a 33rd transfer would
   // overwrite the globals behind it, so it is dropped instead.
@@ -31,6 +34,8 @@ void Add(uint64_t source, void* destination, int size, uint16_t mode) {
                static_cast<unsigned long>(start));
     return;
   }
+  if (gVideoWriteObserver)
+    sQueuedBy[queue.count] = gVideoWriter.kind ? gVideoWriter : VideoWriter{"queued copy", caller};
   queue.entries[queue.count++] = {source, reinterpret_cast<uintptr_t>(destination),
                                   static_cast<uint16_t>(size), mode};
 }
@@ -39,15 +44,16 @@ void Add(uint64_t source, void* destination, int size, uint16_t mode) {
 
 void QueueVramCopy(const void* source, void* destination, int size) {
   Add(reinterpret_cast<uintptr_t>(source), destination, size,
-      size % 32 == 0 ? kVramCopyWords : kVramCopyHalfwords);
+      size % 32 == 0 ? kVramCopyWords : kVramCopyHalfwords, KVD_CALLER_ADDRESS);
 }
 
 void QueueVramFill(uint32_t value, void* destination, int size) {
-  Add(value, destination, size, kVramFillWords);
+  Add(value, destination, size, kVramFillWords, KVD_CALLER_ADDRESS);
 }
 
 void QueueTileClear(int tile) {
-  QueueVramFill(0, ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(tile) * 32), 32);
+  Add(0, ConsoleAddress<void>(kVramBase + static_cast<uint32_t>(tile) * 32), 32, kVramFillWords,
+      KVD_CALLER_ADDRESS);
 }
 
 void RunVramTransferQueue() {
@@ -55,6 +61,7 @@ void RunVramTransferQueue() {
   for (uint32_t i = 0; i < queue.count; ++i) {
     const VramTransfer& t = queue.entries[i];
     void* destination = reinterpret_cast<void*>(static_cast<uintptr_t>(t.destination));
+    VideoWriterScope writer(sQueuedBy[i]);
     switch (t.mode) {
       case kVramCopyHalfwords:
         BiosBlockCopy(reinterpret_cast<const void*>(static_cast<uintptr_t>(t.source)), destination,

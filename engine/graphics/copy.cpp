@@ -11,6 +11,7 @@
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
 #include "port/core/rom_image.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -62,9 +63,13 @@ bool InVram(const void* address) {
 
 }  // namespace
 
-void Decompress(const void* source, void* destination) { DecompressBounded(source, destination, SIZE_MAX); }
+void Decompress(const void* source, void* destination) {
+  VideoWriterScope writer("decompress", KVD_CALLER_ADDRESS);
+  DecompressBounded(source, destination, SIZE_MAX);
+}
 
 void DecompressBounded(const void* source, void* destination, size_t capacity) {
+  VideoWriterScope writer("decompress", KVD_CALLER_ADDRESS);
   // An address outside the console's memory (a table entry the ROM lacks)
   // reads as nothing rather than stopping the program.
   if (source == nullptr) {
@@ -95,6 +100,7 @@ uint32_t CompressedDataSize(const void* source) {
 }
 
 void CopyData(const void* source, void* destination, int size) {
+  VideoWriterScope writer("copy", KVD_CALLER_ADDRESS);
   if (size <= 0) return;
   if (size % 32 == 0) {
     BiosFastBlockCopy(source, destination, static_cast<uint32_t>(size / 4));
@@ -104,16 +110,21 @@ void CopyData(const void* source, void* destination, int size) {
 }
 
 void CopyByteRun(const void* source, void* destination, int count) {
+  VideoWriterScope writer("copy", KVD_CALLER_ADDRESS);
+  NoteVideoWrite(destination, static_cast<uint32_t>(count > 0 ? count : 0), gVideoWriter);
   const uint8_t* from = static_cast<const uint8_t*>(source);
   uint8_t* to = static_cast<uint8_t*>(destination);
   for (int i = 0; i < count; ++i) to[i] = from[i];
 }
 
 void FillU16(uint16_t* destination, int count, uint16_t value) {
+  VideoWriterScope writer("fill", KVD_CALLER_ADDRESS);
+  NoteVideoWrite(destination, static_cast<uint32_t>(count > 0 ? 2 * count : 0), gVideoWriter);
   for (int i = 0; i < count; ++i) destination[i] = value;
 }
 
 void CopyTileRowsFast(const void* source, void* destination, int width, int rows) {
+  VideoWriterScope writer("tile rows", KVD_CALLER_ADDRESS);
   const uint8_t* from = static_cast<const uint8_t*>(source);
   uint8_t* to = static_cast<uint8_t*>(destination);
   for (int row = 0; row < rows; ++row) {
@@ -123,6 +134,8 @@ void CopyTileRowsFast(const void* source, void* destination, int width, int rows
 }
 
 void ConvertTileFromBitmap(const uint8_t* bitmap, void* destinationTile, int width) {
+  VideoWriterScope writer("bitmap tiles", KVD_CALLER_ADDRESS);
+  NoteVideoWrite(destinationTile, 32, gVideoWriter);
   uint8_t* tile = static_cast<uint8_t*>(destinationTile);
   for (int row = 0; row < 8; ++row) {
     const uint8_t* pixels = bitmap + row * width * 8;
@@ -134,6 +147,7 @@ void ConvertTileFromBitmap(const uint8_t* bitmap, void* destinationTile, int wid
 }
 
 void ConvertBitmapToTiles(const uint8_t* bitmap, void* destination, int width, int height) {
+  VideoWriterScope writer("bitmap tiles", KVD_CALLER_ADDRESS);
   uint8_t* tiles = static_cast<uint8_t*>(destination);
   for (int ty = 0; ty < height; ++ty) {
     for (int tx = 0; tx < width; ++tx) {
@@ -143,6 +157,7 @@ void ConvertBitmapToTiles(const uint8_t* bitmap, void* destination, int width, i
 }
 
 void CopyTileRowsToVram(const void* source, void* destination, int width, int rows) {
+  VideoWriterScope writer("tile rows", KVD_CALLER_ADDRESS);
   const uint8_t* from = static_cast<const uint8_t*>(source);
   uint8_t* to = static_cast<uint8_t*>(destination);
   for (int row = 0; row < rows; ++row) {

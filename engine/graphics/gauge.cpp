@@ -6,8 +6,10 @@
 #include "engine/graphics/copy.h"
 #include "engine/graphics/tilemaps.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 void DrawGaugeBitmap(int firstTile, int xOffset, int width, int length, int filled, int extra) {
+  VideoWriterScope writer("gauge", static_cast<uintptr_t>(firstTile));
   uint8_t* bitmap = SharedWorkBuffer();
   const int rowBytes = 8 * width;
   if (8 * rowBytes > kSharedWorkBufferSize) return;

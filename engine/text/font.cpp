@@ -201,6 +201,10 @@ uint32_t* TextLineTileAddress(const TextLine* line) {
   return ConsoleAddress<uint32_t>(CurrentFont()->vramBase + static_cast<uint32_t>(kBgColumnBytes * column));
 }
 
+VideoWriter TextLineWriter(const TextLine* line) {
+  return {"text line", static_cast<uintptr_t>(CurrentFont()->vramBase) << 16 | line->firstColumn};
+}
+
 uint32_t* SpriteTextTileAddress(const TextLine* line) {
   const int column = line->firstColumn + line->width * line->half + line->cursorX / 8;
   return ConsoleAddress<uint32_t>(CurrentFont()->vramBase +
@@ -220,6 +224,7 @@ void DrawGlyphRowsColoredNarrow(const uint16_t* colorTable, uint32_t* destinatio
 void DrawGlyphDefault(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
   if (VramSpanFits(destination, 3 * kBgColumnBytes)) {
+    NoteVideoWrite(destination, 3 * kBgColumnBytes, TextLineWriter(line));
     CallDrawGlyphRows(ColorExpansionTable(line->color), destination, glyph->rows, line->cursorX & 7);
   }
   line->cursorX = static_cast<uint8_t>(line->cursorX + glyph->width);
@@ -228,6 +233,7 @@ void DrawGlyphDefault(TextLine* line, const FontGlyph* glyph) {
 void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
   if (VramSpanFits(destination, 3 * kBgColumnBytes)) {
+    NoteVideoWrite(destination, 3 * kBgColumnBytes, TextLineWriter(line));
     const uint16_t* table = ColorExpansionTable(line->color);
     const uint16_t* mask = ColorExpansionTable(kMaskTable);
     const uint64_t factor = kShiftFactors[line->cursorX & 7];
@@ -246,6 +252,7 @@ void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph) {
 void DrawGlyphToSprite(TextLine* line, const FontGlyph* glyph) {
   uint32_t* destination = CurrentFont()->tileAddress(line);
   if (VramSpanFits(destination, kSpriteTileRowBytes + 3 * kSpriteColumnBytes)) {
+    NoteVideoWrite(destination, kSpriteTileRowBytes + 3 * kSpriteColumnBytes, TextLineWriter(line));
     const uint16_t* table = ColorExpansionTable(line->color);
     const int shift = line->cursorX & 7;
     constexpr int kTileWords = kSpriteColumnBytes / 4;

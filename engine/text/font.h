@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "port/core/video_writes.h"
+
 constexpr int kTextLanguageCount = 5;
 constexpr int kGlyphTableEntries = 256;
 constexpr int kSpecialGlyphTableEntries = 64;
@@ -90,6 +92,7 @@ void DrawGlyphOverwrite(TextLine* line, const FontGlyph* glyph);  // replaces un
 void DrawGlyphToSprite(TextLine* line, const FontGlyph* glyph);   // ORed into sprite columns
 uint32_t* TextLineTileAddress(const TextLine* line);              // background column under the cursor
 uint32_t* SpriteTextTileAddress(const TextLine* line);            // sprite column under the cursor
+VideoWriter TextLineWriter(const TextLine* line);                 // the line as the load that draws it
 void DrawGlyphRowsColored(const uint16_t* colorTable, uint32_t* destination, const uint32_t* rows,
                           int shift);  // ORs 16 glyph rows into up to three tile columns
 void DrawGlyphRowsColoredNarrow(const uint16_t* colorTable, uint32_t* destination, const uint32_t* rows,

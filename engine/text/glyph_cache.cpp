@@ -58,6 +58,7 @@ int AllocSpecialGlyphTile(int color, int index) {
 void RenderSpecialGlyphTile(int column, int color, const FontGlyph* glyph) {
   auto* destination = ConsoleAddress<uint32_t>(CurrentFont()->vramBase + kBgColumnBytes * column);
   if (!VramSpanFits(destination, kBgColumnBytes)) return;
+  NoteVideoWrite(destination, kBgColumnBytes, {"special glyph", static_cast<uintptr_t>(column)});
   const uint16_t* table = ColorExpansionTable(color);
   for (int r = 0; r < kGlyphRows; ++r) {
     destination[r] = glyph ? table[glyph->rows[r] & 0xFF] |

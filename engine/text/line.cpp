@@ -53,6 +53,7 @@ void StartLine(TextLine* line, int width, int columns, uint8_t doubleBuffered) {
 
 void FillSpriteLine(TextLine* line, uint32_t value) {
   if (line->width == 0) return;
+  VideoWriterScope writer(TextLineWriter(line));
   line->cursorX = 0;
   uint32_t* start = LineColumn(line, 0);
   FillWords(start, value, kSpriteLineFillWords);
@@ -92,6 +93,7 @@ void InitTextLine(TextLine* line, int width) {
   StartLine(line, width, width, 0);
   line->cursorX = 0;
   line->color = 0;
+  VideoWriterScope writer(TextLineWriter(line));
   FillWords(LineColumn(line, 0), 0, line->width * kColumnWords);
 }
 
@@ -114,6 +116,7 @@ void ClearTextLine(TextLine* line) {
 }
 
 void ClearTextLineSpan(TextLine* line, int column, int count) {
+  VideoWriterScope writer(TextLineWriter(line));
   FillWords(LineColumn(line, column), 0, count * kColumnWords);
 }
 
@@ -123,6 +126,7 @@ void ClearTextLineTiles(TextLine* line) { FillSpriteLine(line, 0); }
 
 void FillTextLine(TextLine* line, uint32_t value) {
   line->cursorX = 0;
+  VideoWriterScope writer(TextLineWriter(line));
   FillWords(LineColumn(line, 0), value, kFullLineFillWords);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/ui/window.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 HelpBoxHooks gHelpBoxHooks;
 
@@ -402,6 +403,7 @@ void InitHelpText(void* objVram, int palette, int lineCount) {
   palette = palette < 0 ? kDefaultHelpPalette : palette % 16;
   const uint32_t* table = ConsoleAddress<const uint32_t>(kHelpGraphicsTable);
   for (int k = 0; k < kHelpGraphicsBlocks; ++k) {
+    VideoWriterScope writer("help box", 0);
     Decompress(RomData<void>(table[k * kLanguageCount + Language()], 4), destination + 0x360 + 0x400 * k);
   }
   InitSpriteFont(&gHelpText.font, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination)), palette);

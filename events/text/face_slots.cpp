@@ -11,6 +11,7 @@
 #include "mapplay/camera_glide.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "screens/proc_hold.h"
 
 Proc* gFaceSlots[kFaceSlotCount];
@@ -133,6 +134,7 @@ void QueueFeature(const FaceProc* face, int tileX, int tileY, int tile, bool squ
 
 void LoadFaceSheet(Proc* proc) {
   FaceProc* face = FaceOf(proc);
+  VideoWriterScope writer("face", 0);
   if (face->data && face->data->portrait) Decompress(face->data->portrait, SheetAt(face, 0));
 }
 
@@ -149,6 +151,7 @@ void DrawFace(Proc* proc) {
 void CopyMouthFrame(const FaceProc* face, int frame) {
   if (!face->data || !face->data->mouthFrames) return;
   const uint8_t* frames = static_cast<const uint8_t*>(face->data->mouthFrames);
+  VideoWriterScope writer("face", 0);
   CopyTileRowsToVram(frames + 32 * frame, SheetAt(face, kMouthSheetTile), 4, 2);
 }
 
@@ -377,6 +380,7 @@ void ExchangeLoad(Proc* proc) {
   if (!data) return;
   face->data = data;
   face->faceId = static_cast<uint16_t>(exchange->faceId);
+  VideoWriterScope writer("face", 0);
   if (data->portrait) Decompress(data->portrait, SheetAt(face, 0));
   LoadPaletteData(data->palette, SlotPaletteIndex(face) * 32, 32);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "port/core/hardware_state.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ intptr_t StepBytes(int step, intptr_t unit) {
   }
 }
 
-void RunTransfer(DmaChannelState& dma) {
+void RunTransfer(DmaChannelState& dma, VideoWriter writer) {
   const intptr_t unit = (dma.control & kWordUnits) ? 4 : 2;
   const int destStep = (dma.control & kDestStepMask) >> kDestStepShift;
   const intptr_t sourceDelta = StepBytes((dma.control & kSourceStepMask) >> kSourceStepShift, unit);
@@ -33,6 +34,10 @@ void RunTransfer(DmaChannelState& dma) {
 
   uintptr_t source = dma.source;
   uintptr_t destination = dma.destination;
+  if (destDelta >= 0) {
+    NoteVideoWrite(reinterpret_cast<void*>(destination),
+                   static_cast<uint32_t>(destDelta ? dma.unitCount * unit : unit), writer);
+  }
   if (sourceDelta == unit && destDelta == unit) {
     const size_t bytes = size_t{dma.unitCount} * static_cast<size_t>(unit);
     std::memmove(reinterpret_cast<void*>(destination), reinterpret_cast<const void*>(source), bytes);
@@ -77,7 +82,7 @@ void StartDmaTransfer(unsigned channel, const void* source, void* destination, u
     case kDmaTimingHBlank: dma.armed = 1; break;
     case kDmaTimingNever: dma.armed = 0; break;
     default:
-      RunTransfer(dma);
+      RunTransfer(dma, {"DMA", KVD_CALLER_ADDRESS});
       dma.armed = 0;
       break;
   }
@@ -86,7 +91,7 @@ void StartDmaTransfer(unsigned channel, const void* source, void* destination, u
 void RunTimedDmas(uint16_t timing) {
   for (DmaChannelState& dma : gHardwareState.dma) {
     if (!dma.armed || (dma.control & kTimingMask) != timing) continue;
-    RunTransfer(dma);
+    RunTransfer(dma, {"timed DMA", dma.destinationReload});
     if (!(dma.control & kRepeat)) dma.armed = 0;
   }
 }

@@ -10,6 +10,7 @@
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 
 namespace {
 
@@ -298,12 +299,23 @@ bool DecompressHuffman(const void* source, void* destination, size_t capacity, s
 
 }  // namespace
 
+// The bytes a decompression will write, as its header declares them.
+static void NoteDecompressedWrite(const void* source, void* destination, size_t capacity,
+                                  VideoWriter writer) {
+  if (!gVideoWriteObserver || !source) return;
+  uint32_t header;
+  std::memcpy(&header, source, sizeof header);
+  const size_t bytes = header >> 8 < capacity ? header >> 8 : capacity;
+  NoteVideoWrite(destination, static_cast<uint32_t>(bytes), writer);
+}
+
 void ForgetRomDataFaults() { gRomFaultCount = 0; }
 
 void BiosBlockCopy(const void* source, void* destination, uint32_t control) {
   const uint32_t count = control & kCountMask;
   const size_t unit = (control & kWordUnitsBit) ? 4 : 2;
   if (count == 0) return;
+  NoteVideoWrite(destination, static_cast<uint32_t>(count * unit), {"block copy", KVD_CALLER_ADDRESS});
   if (control & kFillBit) {
     FillUnits(source, static_cast<uint8_t*>(destination), count, unit);
   } else {
@@ -314,6 +326,7 @@ void BiosBlockCopy(const void* source, void* destination, uint32_t control) {
 void BiosFastBlockCopy(const void* source, void* destination, uint32_t control) {
   const uint32_t count = ((control & kCountMask) + 7) & ~7u;
   if (count == 0) return;
+  NoteVideoWrite(destination, count * 4, {"block copy", KVD_CALLER_ADDRESS});
   if (control & kFillBit) {
     FillUnits(source, static_cast<uint8_t*>(destination), count, 4);
   } else {
@@ -325,7 +338,10 @@ void BiosResetRegions(uint32_t flags) {
   if (flags & 0x01) std::memset(ConsoleAddress(kEwramBase), 0, kEwramSize);
   if (flags & 0x02) std::memset(ConsoleAddress(kIwramBase), 0, kIwramResetSize);
   if (flags & 0x04) std::memset(ConsoleAddress(kPaletteBase), 0, kPaletteSize);
-  if (flags & 0x08) std::memset(ConsoleAddress(kVramBase), 0, kVramSize);
+  if (flags & 0x08) {
+    NoteVideoWrite(ConsoleAddress(kVramBase), kVramSize, {"video reset", 0});
+    std::memset(ConsoleAddress(kVramBase), 0, kVramSize);
+  }
   if (flags & 0x10) std::memset(ConsoleAddress(kOamBase), 0, kOamSize);
   // Bits 5 and 6 (serial and sound registers) are ignored.
   if (flags & 0x80) {
@@ -423,22 +439,27 @@ void BiosObjAffineSetup(const void* sources, void* destination, int32_t count, i
 }
 
 void Lz77DecompressToRam(const void* source, void* destination, size_t capacity) {
+  NoteDecompressedWrite(source, destination, capacity, {"decompress", KVD_CALLER_ADDRESS});
   DecompressLz77(source, destination, capacity, SIZE_MAX);
 }
 
 void Lz77DecompressToVram(const void* source, void* destination, size_t capacity) {
+  NoteDecompressedWrite(source, destination, capacity, {"decompress", KVD_CALLER_ADDRESS});
   DecompressLz77(source, destination, capacity, SIZE_MAX);
 }
 
 void RunLengthDecompressToRam(const void* source, void* destination, size_t capacity) {
+  NoteDecompressedWrite(source, destination, capacity, {"decompress", KVD_CALLER_ADDRESS});
   DecompressRunLength(source, destination, capacity, SIZE_MAX);
 }
 
 void RunLengthDecompressToVram(const void* source, void* destination, size_t capacity) {
+  NoteDecompressedWrite(source, destination, capacity, {"decompress", KVD_CALLER_ADDRESS});
   DecompressRunLength(source, destination, capacity, SIZE_MAX);
 }
 
 void HuffUnComp(const void* source, void* destination, size_t capacity) {
+  NoteDecompressedWrite(source, destination, capacity, {"decompress", KVD_CALLER_ADDRESS});
   DecompressHuffman(source, destination, capacity, SIZE_MAX);
 }
 

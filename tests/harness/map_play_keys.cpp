@@ -6,6 +6,7 @@
 #include "engine/core/proc.h"
 #include "engine/display/sprite_layers.h"
 #include "port/core/io_registers.h"
+#include "tests/harness/screen_checker.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void RunMapPlayFrame(uint16_t keys) {
       RunHBlankHooks();
     }
   }
+  if (ScreenChecker* checker = ActiveScreenChecker()) checker->AfterFrame();
 }
 
 void PlayKeyScript(const KeyScript& script, const std::function<void(int)>& afterFrame) {

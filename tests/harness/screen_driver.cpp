@@ -11,6 +11,7 @@
 #include "port/core/memory_map.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/save/faulty_save_ram.h"
+#include "tests/harness/screen_checker.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ void ScreenDriver::Frame(uint16_t keys) {
   // A battle scene runs its own frames, which end on the console frame.
   if (scenes_ && mainLoopRoutine && mainLoopRoutine != MainLoopFrame) {
     RunMainLoopRoutine();
+    if (ScreenChecker* checker = ActiveScreenChecker()) checker->AfterFrame();
   } else {
     RunMapPlayFrame(keys);
   }

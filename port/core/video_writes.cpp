@@ -1,0 +1,4 @@
+#include "port/core/video_writes.h"
+
+VideoWriteObserver gVideoWriteObserver = nullptr;
+VideoWriter gVideoWriter = {nullptr, 0};

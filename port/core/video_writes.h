@@ -1,0 +1,51 @@
+// An observer of the loads that write into video RAM, for tests that check
+// which load owns each tile. The program never installs one: a load then
+// costs a null test. Loads name themselves with a VideoWriterScope; the
+// port's copies, transfers and decompressors report their destinations.
+#pragma once
+
+#include <cstdint>
+
+// Who wrote: a kind ("text line", "face", a copy routine) and an instance
+// that tells loads of one kind apart (a text line's first tile, the caller's
+// code address). Two writes with equal kind and instance are one load.
+struct VideoWriter {
+  const char* kind;
+  uintptr_t instance;
+};
+
+using VideoWriteObserver = void (*)(uintptr_t destination, uint32_t bytes, VideoWriter writer);
+
+extern VideoWriteObserver gVideoWriteObserver;  // null in the program
+extern VideoWriter gVideoWriter;                // the load under way; kind null: none
+
+// Reports a write of `bytes` at `destination` (any address; the observer
+// keeps what falls in video RAM) by the load under way, or by `fallback`
+// when none named itself.
+inline void NoteVideoWrite(const void* destination, uint32_t bytes, VideoWriter fallback) {
+  if (gVideoWriteObserver) {
+    gVideoWriteObserver(reinterpret_cast<uintptr_t>(destination), bytes,
+                        gVideoWriter.kind ? gVideoWriter : fallback);
+  }
+}
+
+// Names the load under way for the writes inside it; an enclosing load that
+// already named itself keeps its name.
+class VideoWriterScope {
+ public:
+  VideoWriterScope(const char* kind, uintptr_t instance) : saved_(gVideoWriter) {
+    if (gVideoWriteObserver && !saved_.kind) gVideoWriter = {kind, instance};
+  }
+  explicit VideoWriterScope(VideoWriter writer) : VideoWriterScope(writer.kind, writer.instance) {}
+  ~VideoWriterScope() { gVideoWriter = saved_; }
+  VideoWriterScope(const VideoWriterScope&) = delete;
+  VideoWriterScope& operator=(const VideoWriterScope&) = delete;
+
+ private:
+  VideoWriter saved_;
+};
+
+// The code address a loader was called from: the load's identity when the
+// caller names none.
+#define KVD_CALLER_ADDRESS \
+  reinterpret_cast<uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0)))

@@ -1,0 +1,375 @@
+#include "tests/harness/screen_checker.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "engine/core/proc.h"
+#include "engine/display/anim_sprite.h"
+#include "engine/display/screen_effects.h"
+#include "engine/text/font.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+
+namespace {
+
+ScreenChecker* sActive = nullptr;
+
+constexpr int kGranuleBytes = 32;
+constexpr int kObjGranule = static_cast<int>(kBgVramSize / kGranuleBytes);
+
+// Loads whose instance is the code address of the caller.
+bool IsCodeKind(const std::string& kind) {
+  static const std::set<std::string> kCode = {"decompress",   "copy",       "fill",        "tile rows",
+                                              "bitmap tiles", "block copy", "queued copy", "DMA"};
+  return kCode.count(kind) != 0;
+}
+
+const uint8_t* Vram() { return ConsoleAddress<const uint8_t>(kVramBase); }
+
+bool GranuleHasPixels(int granule) {
+  const uint8_t* at = Vram() + granule * kGranuleBytes;
+  for (int i = 0; i < kGranuleBytes; ++i) {
+    if (at[i]) return true;
+  }
+  return false;
+}
+
+bool BankIsBlack(bool sprite, int bank) {
+  const uint16_t* colors = ConsoleAddress<const uint16_t>(kPaletteBase + (sprite ? 0x200u : 0u) + 32u * bank);
+  for (int c = 1; c < 16; ++c) {
+    if (colors[c] & 0x7FFF) return false;
+  }
+  return true;
+}
+
+// Whether the layer (0-3, 4 sprites) reaches the picture: not when the
+// screen is blanked or darkened to black.
+bool LayerDarkened(int layer) {
+  const uint16_t blend = Reg16(kRegBlendControl);
+  const int evy = Reg16(kRegBlendBrightness) & 0x1F;
+  return (blend >> 6 & 3) == 3 && (blend >> layer & 1) && evy >= 16;
+}
+
+// A fade, brightness change or darkening runs: black is the fade's.
+bool FadeRuns(int layer) {
+  const uint16_t blend = Reg16(kRegBlendControl);
+  const int effect = blend >> 6 & 3;
+  const int evy = Reg16(kRegBlendBrightness) & 0x1F;
+  if (effect >= 2 && (blend >> layer & 1) && evy > 0) return true;
+  return IsBrightnessFadeInRunning() || IsBrightnessFadeOutRunning();
+}
+
+std::string Hex(uint32_t value, int width = 8) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", width, value);
+  return text;
+}
+
+}  // namespace
+
+ScreenChecker* ActiveScreenChecker() { return sActive; }
+
+ScreenChecker::ScreenChecker() {
+  writers_.push_back({"earlier contents", 0});
+  std::memcpy(shadow_.data(), Vram(), shadow_.size());
+  sActive = this;
+  gVideoWriteObserver = Observe;
+}
+
+ScreenChecker::~ScreenChecker() {
+  gVideoWriteObserver = nullptr;
+  gVideoWriter = {nullptr, 0};
+  sActive = nullptr;
+}
+
+void ScreenChecker::Observe(uintptr_t destination, uint32_t bytes, VideoWriter writer) {
+  if (!sActive) return;
+  ScreenChecker& self = *sActive;
+  if (bytes == 0 || destination + bytes <= kVramBase || destination >= kVramBase + kVramSize) return;
+  const uintptr_t start = std::max<uintptr_t>(destination, kVramBase);
+  const uintptr_t end = std::min<uintptr_t>(destination + bytes, kVramBase + kVramSize);
+  const int id = self.Intern(writer);
+  for (uintptr_t g = (start - kVramBase) / kGranuleBytes;
+       g < (end - kVramBase + kGranuleBytes - 1) / kGranuleBytes; ++g) {
+    if (self.pending_[g] < 0) self.dirty_.push_back(static_cast<int>(g));
+    self.pending_[g] = id;
+  }
+}
+
+int ScreenChecker::Intern(VideoWriter writer) {
+  const std::pair<std::string, uintptr_t> key{writer.kind ? writer.kind : "unnamed", writer.instance};
+  const auto found = writerIds_.find(key);
+  if (found != writerIds_.end()) return found->second;
+  const int id = static_cast<int>(writers_.size());
+  writers_.push_back(key);
+  writerIds_.emplace(key, id);
+  return id;
+}
+
+void ScreenChecker::BeginScreen(const std::string& name) {
+  screen_ = name;
+  state_.clear();
+  shown_.clear();
+}
+
+void ScreenChecker::SettleWrites() {
+  // A write that left a tile as it was (the same picture loaded again) does
+  // not change its owner.
+  for (const int g : dirty_) {
+    uint8_t* saved = shadow_.data() + g * kGranuleBytes;
+    const uint8_t* now = Vram() + g * kGranuleBytes;
+    if (std::memcmp(saved, now, kGranuleBytes) != 0) {
+      owner_[g] = pending_[g];
+      std::memcpy(saved, now, kGranuleBytes);
+    }
+    pending_[g] = -1;
+  }
+  dirty_.clear();
+}
+
+void ScreenChecker::AfterFrame() {
+  SettleWrites();
+  ++frame_;
+  if (frame_ % sampleEvery_ != 0) return;
+  const uint16_t display = Reg16(kRegDisplayControl);
+  if (display & 0x80) return;  // blanked
+  const int mode = display & 7;
+  for (int layer = 0; layer < 4; ++layer) {
+    const bool text = mode == 0 || (mode == 1 && layer < 2);
+    if (!text || !(display >> (8 + layer) & 1) || LayerDarkened(layer)) continue;
+    CheckLayer(layer, !FadeRuns(layer));
+  }
+  if ((display & 0x1000) && !LayerDarkened(4)) CheckSprites(!FadeRuns(4));
+}
+
+void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
+  const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
+  const uint32_t charBase = (control >> 2 & 3) * 0x4000u;
+  const bool bpp8 = control & 0x80;
+  const uint32_t screenBase = (control >> 8 & 0x1F) * 0x800u;
+  const int size = control >> 14 & 3;
+  const int widthCells = size & 1 ? 64 : 32;
+  const int heightCells = size & 2 ? 64 : 32;
+  const int scrollX = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer)) & 0x1FF;
+  const int scrollY = Reg16(kRegBgOffset + 4u * static_cast<uint32_t>(layer) + 2) & 0x1FF;
+  std::set<std::pair<int, int>> blackBanks;
+  for (int cy = scrollY / 8; cy <= (scrollY + 159) / 8; ++cy) {
+    for (int cx = scrollX / 8; cx <= (scrollX + 239) / 8; ++cx) {
+      const int mx = cx % widthCells;
+      const int my = cy % heightCells;
+      uint32_t block = 0;
+      if (mx >= 32) block += 1;
+      if (my >= 32) block += size == 3 ? 2 : 1;
+      const uint32_t offset =
+          screenBase + block * 0x800u + 2u * static_cast<uint32_t>((my % 32) * 32 + mx % 32);
+      if (offset + 2 > kBgVramSize) continue;
+      const uint16_t entry = *ConsoleAddress<const uint16_t>(kVramBase + offset);
+      const uint32_t tileAt = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u);
+      if (tileAt + (bpp8 ? 64u : 32u) > kBgVramSize) continue;
+      const int granule = static_cast<int>(tileAt / kGranuleBytes);
+      const std::string element = "BG" + std::to_string(layer) + " cell (" + std::to_string(mx) + "," +
+                                  std::to_string(my) + ") entry " + Hex(entry, 4);
+      const uint64_t key = static_cast<uint64_t>(layer) << 44 | static_cast<uint64_t>(offset) << 28 |
+                           static_cast<uint64_t>(entry) << 12;
+      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) Shown(key, granule + part, element);
+      if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(false, entry >> 12)) {
+        Black(entry >> 12, false, granule, element);
+      }
+    }
+  }
+}
+
+void ScreenChecker::CheckSprites(bool blackCheck) {
+  static constexpr int kSizes[3][4][2] = {{{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+                                          {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+                                          {{8, 16}, {8, 32}, {16, 32}, {32, 64}}};
+  const bool oneDimensional = Reg16(kRegDisplayControl) & 0x40;
+  const uint16_t* oam = ConsoleAddress<const uint16_t>(kOamBase);
+  for (int n = 0; n < 128; ++n) {
+    const uint16_t a0 = oam[4 * n];
+    const uint16_t a1 = oam[4 * n + 1];
+    const uint16_t a2 = oam[4 * n + 2];
+    const bool affine = a0 & 0x100;
+    if (!affine && (a0 & 0x200)) continue;  // hidden
+    if ((a0 >> 10 & 3) >= 2) continue;      // window shape or not shown
+    const int shape = a0 >> 14 & 3;
+    if (shape == 3) continue;
+    const int sizeCode = a1 >> 14 & 3;
+    const int w = kSizes[shape][sizeCode][0];
+    const int h = kSizes[shape][sizeCode][1];
+    const bool bpp8 = a0 & 0x2000;
+    int x = a1 & 0x1FF;
+    int y = a0 & 0xFF;
+    if (x >= 240) x -= 512;
+    if (y >= 160) y -= 256;
+    const int box = affine && (a0 & 0x200) ? 2 : 1;
+    if (x + w * box <= 0 || x >= 240 || y + h * box <= 0 || y >= 160) continue;
+    const bool hflip = !affine && (a1 & 0x1000);
+    const bool vflip = !affine && (a1 & 0x2000);
+    const int base = a2 & 0x3FF;
+    const int bank = a2 >> 12;
+    const uint64_t key = uint64_t{1} << 62 | static_cast<uint64_t>(a0 & 0xE000) << 40 |
+                         static_cast<uint64_t>(sizeCode) << 52 |
+                         static_cast<uint64_t>(bpp8 ? 0 : bank) << 48 | static_cast<uint64_t>(base) << 24;
+    const int step = bpp8 ? 2 : 1;
+    for (int ty = 0; ty < h / 8; ++ty) {
+      for (int tx = 0; tx < w / 8; ++tx) {
+        const int sx = x + box * 8 * (hflip ? w / 8 - 1 - tx : tx);
+        const int sy = y + box * 8 * (vflip ? h / 8 - 1 - ty : ty);
+        if (!affine && (sx + 8 <= 0 || sx >= 240 || sy + 8 <= 0 || sy >= 160)) continue;
+        const int tile = oneDimensional ? base + (ty * (w / 8) + tx) * step : base + ty * 32 + tx * step;
+        const int granule = kObjGranule + (tile & 0x3FF);
+        const std::string element = "sprite " + std::to_string(n) + " at (" + std::to_string(x) + "," +
+                                    std::to_string(y) + ") tile " + Hex(static_cast<uint32_t>(base), 3);
+        for (int part = 0; part < step && granule + part < kGranules; ++part) {
+          Shown(key | static_cast<uint64_t>(ty * 8 + tx) << 12, granule + part, element);
+        }
+        if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(true, bank)) {
+          Black(bank, true, granule, element);
+        }
+      }
+    }
+  }
+}
+
+bool ScreenChecker::IsShared(int granule) const {
+  const uint32_t address = kVramBase + static_cast<uint32_t>(granule) * kGranuleBytes;
+  for (const SharedTiles& shared : shared_) {
+    if (screen_ == shared.screen && address >= shared.first && address < shared.end) return true;
+  }
+  return false;
+}
+
+ScreenChecker::Finding& ScreenChecker::Find(const std::string& key, Kind kind, const std::string& element) {
+  const auto found = findingOf_.find(key);
+  if (found != findingOf_.end()) return findings_[found->second];
+  findingOf_.emplace(key, findings_.size());
+  findings_.push_back({kind, screen_, state_, frame_, element, 0, 0, 0, 0, 0, {}});
+  return findings_.back();
+}
+
+void ScreenChecker::Shown(uint64_t elementKey, int granule, const std::string& element) {
+  if (!GranuleHasPixels(granule)) return;
+  const int writer = owner_[granule];
+  const uint64_t key = elementKey | static_cast<uint64_t>(granule & 0xFFF);
+  const auto [at, inserted] = shown_.emplace(key, writer);
+  if (inserted || at->second == writer) return;
+  const int previous = at->second;
+  at->second = writer;
+  if (previous == 0 || writer == 0 || IsShared(granule)) return;
+  const std::string layer = element.substr(0, element.find(' '));
+  const std::string findingKey =
+      "O|" + screen_ + "|" + layer + "|" + std::to_string(previous) + "|" + std::to_string(writer);
+  Finding& finding = Find(findingKey, kOverwritten, element);
+  finding.previous = previous;
+  finding.next = writer;
+  std::vector<int>& tiles = tilesOf_[findingKey];
+  if (std::find(tiles.begin(), tiles.end(), granule) == tiles.end()) tiles.push_back(granule);
+  const auto [low, high] = std::minmax_element(tiles.begin(), tiles.end());
+  finding.firstTile = kVramBase + static_cast<uint32_t>(*low) * kGranuleBytes;
+  finding.lastTile = kVramBase + static_cast<uint32_t>(*high) * kGranuleBytes;
+  finding.tiles = static_cast<int>(tiles.size());
+}
+
+void ScreenChecker::Black(int bank, bool sprite, int granule, const std::string& element) {
+  if (IsShared(granule)) return;
+  const std::string findingKey =
+      "B|" + screen_ + "|" + element.substr(0, element.find(' ')) + "|" + std::to_string(bank);
+  Finding& finding = Find(findingKey, kBlack, element);
+  finding.firstTile = finding.lastTile = static_cast<uint32_t>(bank) + (sprite ? 16 : 0);
+  ++finding.tiles;
+}
+
+ScreenSpace ScreenChecker::TakeSpace() {
+  ScreenSpace space{};
+  space.fontColumns = CurrentFont()->nextFreeColumn;
+  space.defaultFontColumns = gDefaultFont.nextFreeColumn;
+  space.freeProcs = ProcFreeCount();
+  for (const SpriteAnimHandle& handle : gSpriteAnimPool) space.spriteAnims += handle.file != nullptr;
+  return space;
+}
+
+void ScreenChecker::CheckSpace(const ScreenSpace& before, const std::string& trip) {
+  const ScreenSpace now = TakeSpace();
+  std::string changed;
+  const auto compare = [&](const char* what, int was, int is) {
+    if (was != is)
+      changed += std::string(changed.empty() ? "" : ", ") + what + " " + std::to_string(was) + " -> " +
+                 std::to_string(is);
+  };
+  compare("font columns", before.fontColumns, now.fontColumns);
+  compare("default font columns", before.defaultFontColumns, now.defaultFontColumns);
+  compare("free processes", before.freeProcs, now.freeProcs);
+  compare("sprite animations", before.spriteAnims, now.spriteAnims);
+  if (changed.empty()) return;
+  Finding& finding = Find("S|" + screen_ + "|" + trip + "|" + std::to_string(findings_.size()), kSpace, trip);
+  finding.text = changed;
+}
+
+int ScreenChecker::Count(Kind kind) const {
+  return static_cast<int>(
+      std::count_if(findings_.begin(), findings_.end(), [kind](const Finding& f) { return f.kind == kind; }));
+}
+
+std::string ScreenChecker::WriterName(int id) const {
+  const auto& [kind, instance] = writers_[static_cast<size_t>(id)];
+  if (kind == "text line") {
+    return "text line (font " + Hex(static_cast<uint32_t>(instance >> 16)) + " column " +
+           std::to_string(instance & 0xFFFF) + ")";
+  }
+  if (!IsCodeKind(kind)) return instance ? kind + " " + Hex(static_cast<uint32_t>(instance), 1) : kind;
+  // The routine the load was called from, by the binary's line tables.
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(instance), &info) || !info.dli_fname) return kind + " from code";
+  // A position-independent binary's line tables count from its load address.
+  const bool fixed = static_cast<const Elf64_Ehdr*>(info.dli_fbase)->e_type == ET_EXEC;
+  const uintptr_t offset = instance - 1 - (fixed ? 0 : reinterpret_cast<uintptr_t>(info.dli_fbase));
+  const std::string command = "addr2line -f -C -s -e '" + std::string(info.dli_fname) + "' 0x" +
+                              Hex(static_cast<uint32_t>(offset), 1);
+  std::string routine;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[512];
+    for (int n = 0; n < 2 && std::fgets(line, sizeof line, pipe); ++n) {
+      std::string text(line);
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      const size_t paren = text.find('(');
+      if (n == 0) routine = paren == std::string::npos ? text : text.substr(0, paren);
+      if (n == 1) routine += " at " + text;
+    }
+    pclose(pipe);
+  }
+  return kind + " from " + (routine.empty() ? "code" : routine);
+}
+
+std::string ScreenChecker::Report() const {
+  std::string out;
+  std::map<int, std::string> names;
+  const auto name = [&](int id) -> const std::string& {
+    auto found = names.find(id);
+    if (found == names.end()) found = names.emplace(id, WriterName(id)).first;
+    return found->second;
+  };
+  for (const Finding& f : findings_) {
+    std::string line = f.screen + " [" + f.state + "] frame " + std::to_string(f.frame) + ": ";
+    switch (f.kind) {
+      case kOverwritten:
+        line += "overwritten while shown: " + f.element + "; " + std::to_string(f.tiles) + " tile(s) " +
+                Hex(f.firstTile) + ".." + Hex(f.lastTile) + " showed " + name(f.previous) + ", now " +
+                name(f.next);
+        break;
+      case kBlack:
+        line += "drawn in black: " + f.element + "; " + (f.firstTile >= 16 ? "sprite" : "background") +
+                " palette bank " + std::to_string(f.firstTile % 16) + " all black (" +
+                std::to_string(f.tiles) + " tile draws)";
+        break;
+      case kSpace: line += "space not given back after " + f.element + ": " + f.text; break;
+    }
+    out += line + "\n";
+  }
+  return out;
+}

@@ -1,0 +1,121 @@
+// A check any headless test can switch on, for the faults that keep coming
+// back in screens. It watches which load wrote each tile of video RAM (the
+// port's observer of video writes; the loads name themselves) and, after
+// every frame, reports:
+//   - overwritten while shown: a tile that a visible sprite or background
+//     cell showed with one load's pixels, which the same element (a cell
+//     with the same map entry, a sprite of the same tile, shape and
+//     palette) now shows with another load's pixels: the picture under it
+//     was replaced while it showed, or while it was hidden and came back;
+//   - drawn in black: while no fade, brightness change or darkening runs,
+//     a visible sprite or cell with pixels drawn from a palette bank whose
+//     fifteen colours are all black;
+//   - space given back (asked by the test around a round trip): the font's
+//     columns, the processes and the sprite animation handles as before.
+// Each finding names the screen, its state, the frame, the element, the
+// tiles or the bank and the loads. Layers in affine modes are not checked.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "port/core/video_writes.h"
+
+// Tiles two pictures share by their screen's own layout: a change of load
+// there is not a fault. Addresses are console addresses in video RAM.
+struct SharedTiles {
+  const char* screen;  // the screen name given to BeginScreen
+  uint32_t first;
+  uint32_t end;
+  const char* reason;
+};
+
+// What a round trip must give back.
+struct ScreenSpace {
+  int fontColumns;  // the current font's columns handed out
+  int defaultFontColumns;
+  int freeProcs;
+  int spriteAnims;  // sprite animation handles in use
+};
+
+class ScreenChecker {
+ public:
+  ScreenChecker();  // installs the observer (one checker at a time)
+  ~ScreenChecker();
+  ScreenChecker(const ScreenChecker&) = delete;
+  ScreenChecker& operator=(const ScreenChecker&) = delete;
+
+  // A new screen: what elements showed before is forgotten.
+  void BeginScreen(const std::string& name);
+  // The state the next frames show ("partner choice"), for the findings.
+  void SetState(const std::string& state) { state_ = state; }
+  void Allow(const std::vector<SharedTiles>& shared) { shared_ = shared; }
+  // Checks the frame just presented (after the vertical blank's uploads).
+  void AfterFrame();
+  // Checks every `n`th frame only (1: every frame); writes are still
+  // followed on every frame.
+  void SampleEvery(int n) { sampleEvery_ = n < 1 ? 1 : n; }
+
+  static ScreenSpace TakeSpace();
+  // A finding when `now` differs from `before`, naming the trip.
+  void CheckSpace(const ScreenSpace& before, const std::string& trip);
+
+  enum Kind { kOverwritten, kBlack, kSpace };
+  struct Finding {
+    Kind kind;
+    std::string screen;
+    std::string state;
+    int frame;
+    std::string element;
+    uint32_t firstTile;  // video RAM address; the bank for kBlack
+    uint32_t lastTile;
+    int tiles;     // distinct tiles (cells for kBlack)
+    int previous;  // writer ids (kOverwritten)
+    int next;
+    std::string text;  // kSpace: what changed
+  };
+  const std::vector<Finding>& Findings() const { return findings_; }
+  int Count(Kind kind) const;
+  // Every finding, one per line, its loads named (code addresses resolved
+  // to routines when the binary carries line tables).
+  std::string Report() const;
+  std::string WriterName(int id) const;
+  int Frames() const { return frame_; }
+
+  // The port's observer, bound to the active checker.
+  static void Observe(uintptr_t destination, uint32_t bytes, VideoWriter writer);
+
+ private:
+  static constexpr int kGranules = 0x18000 / 32;
+  int Intern(VideoWriter writer);
+  void SettleWrites();
+  void CheckLayer(int layer, bool blackCheck);
+  void CheckSprites(bool blackCheck);
+  void Shown(uint64_t elementKey, int granule, const std::string& element);
+  void Black(int bank, bool sprite, int granule, const std::string& element);
+  bool IsShared(int granule) const;
+  Finding& Find(const std::string& key, Kind kind, const std::string& element);
+
+  std::string screen_;
+  std::string state_;
+  std::vector<SharedTiles> shared_;
+  int frame_ = 0;
+  int sampleEvery_ = 1;
+  std::vector<std::pair<std::string, uintptr_t>> writers_;
+  std::map<std::pair<std::string, uintptr_t>, int> writerIds_;
+  std::vector<int> owner_ = std::vector<int>(kGranules, 0);
+  std::vector<int> pending_ = std::vector<int>(kGranules, -1);  // -1: none this frame
+  std::vector<int> dirty_;
+  std::vector<uint8_t> shadow_ = std::vector<uint8_t>(0x18000);
+  std::unordered_map<uint64_t, int> shown_;  // element and granule -> writer seen
+  std::vector<Finding> findings_;
+  std::map<std::string, size_t> findingOf_;
+  std::map<std::string, std::vector<int>> tilesOf_;
+};
+
+// The checker the screen driver and the road's runs call after each frame,
+// when a test switched one on; null otherwise.
+ScreenChecker* ActiveScreenChecker();

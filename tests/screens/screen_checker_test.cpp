@@ -1,0 +1,172 @@
+// The screen checker fires on pictures built to break each of its checks,
+// and stays quiet on the same pictures done right.
+#include "tests/harness/screen_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/proc.h"
+#include "engine/graphics/copy.h"
+#include "engine/text/font.h"
+#include "engine/text/line.h"
+#include "port/core/io_registers.h"
+#include "port/core/memory_map.h"
+#include "tests/harness/console_fixture.h"
+
+namespace {
+
+constexpr uint32_t kCheckerTestBgTiles = kVramBase + 0x0000;
+constexpr uint32_t kCheckerTestBgMap = kVramBase + 0xF800;  // screen block 31
+constexpr int kCheckerTestSpriteTile = 0x100;
+
+class ScreenCheckerTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    ProcSystemInit();
+    // Background 0 over block 31 with its tiles at 0, and sprites in one
+    // dimension; every bank coloured.
+    Reg16(kRegDisplayControl) = 0x1000 | 0x0100 | 0x0040;
+    Reg16(kRegBgControl) = 31 << 8;
+    for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
+  }
+
+  // A picture's tile, loaded by the load `routine` names.
+  static void Load(const char* routine, uint32_t address, uint8_t pixels) {
+    std::vector<uint8_t> tile(32, pixels);
+    VideoWriterScope writer(routine, 0);
+    CopyData(tile.data(), ConsoleAddress<void>(address), 32);
+  }
+  static void ShowCell(int cell, uint16_t entry) {
+    ConsoleAddress<uint16_t>(kCheckerTestBgMap)[cell] = entry;
+  }
+  static void ShowSprite(int slot, int x, int y, int tile, int bank) {
+    uint16_t* oam = ConsoleAddress<uint16_t>(kOamBase) + 4 * slot;
+    oam[0] = static_cast<uint16_t>(y & 0xFF);
+    oam[1] = static_cast<uint16_t>(x & 0x1FF);
+    oam[2] = static_cast<uint16_t>(bank << 12 | tile);
+  }
+  static void HideSprites() {
+    for (int slot = 0; slot < 128; ++slot) ConsoleAddress<uint16_t>(kOamBase)[4 * slot] = 0x0200;
+  }
+};
+
+// A tile a cell or a sprite shows, loaded again by another load while the
+// element shows it, or while it was hidden and then came back; the same
+// load reloading its own tile, or a new map entry for a new picture, is not
+// a fault, nor is a tile the screen's layout shares.
+TEST_F(ScreenCheckerTest, ATileOverwrittenWhileShownIsFound) {
+  struct Case {
+    const char* name;
+    bool sprite;
+    const char* second;  // the load that writes the tile again
+    bool hiddenBetween;  // the element hidden while it is written, then shown
+    bool newEntry;       // the cell shows the new picture through another entry
+    bool shared;         // the tile is in the screen's shared tiles
+    int found;
+  };
+  const Case cases[] = {
+      {"a cell, another load", false, "second", false, false, false, 1},
+      {"a sprite, another load", true, "second", false, false, false, 1},
+      {"a sprite hidden meanwhile, another load", true, "second", true, false, false, 1},
+      {"a cell, the same load again", false, "first", false, false, false, 0},
+      {"a cell given a new entry for the new picture", false, "second", false, true, false, 0},
+      {"a cell, tiles shared by the layout", false, "second", false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    if (c.shared) checker.Allow({{"test", kVramBase + 0x20, kVramBase + 0x40, "both pictures' own layout"}});
+    HideSprites();
+    ShowCell(0, 0);
+    const uint32_t tile = c.sprite ? ObjTileAddress(kCheckerTestSpriteTile) : kCheckerTestBgTiles + 0x20;
+    Load("first", tile, 0x11);
+    if (c.sprite) {
+      ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
+    } else {
+      ShowCell(3, 1);
+    }
+    checker.AfterFrame();
+    if (c.hiddenBetween) {
+      HideSprites();
+      checker.AfterFrame();
+    }
+    Load(c.second, tile, 0x22);
+    if (c.sprite) ShowSprite(0, 16, 16, kCheckerTestSpriteTile, 2);
+    if (c.newEntry) ShowCell(3, 1 | 0x1000);
+    checker.AfterFrame();
+    EXPECT_EQ(checker.Count(ScreenChecker::kOverwritten), c.found) << checker.Report();
+    if (c.found) {
+      const std::string report = checker.Report();
+      EXPECT_NE(report.find(c.sprite ? "sprite 0" : "BG0 cell (3,0)"), std::string::npos) << report;
+      EXPECT_NE(report.find("showed first, now second"), std::string::npos) << report;
+    }
+  }
+}
+
+// Pixels drawn from a bank whose fifteen colours are black, unless the
+// screen is darkened on its way to or from black.
+TEST_F(ScreenCheckerTest, PixelsDrawnFromABlackBankAreFoundUnlessAFadeRuns) {
+  struct Case {
+    const char* name;
+    bool sprite;
+    int blackBank;
+    uint16_t blend;  // blend control and brightness
+    uint16_t brightness;
+    int found;
+  };
+  const Case cases[] = {
+      {"a cell in a black bank", false, 3, 0, 0, 1},
+      {"a sprite in a black bank", true, 5, 0, 0, 1},
+      {"a cell in another bank", false, 4, 0, 0, 0},
+      {"a cell while the screen darkens", false, 3, 0x00C1, 8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenChecker checker;
+    checker.BeginScreen("test");
+    HideSprites();
+    std::memset(ConsoleAddress<void>(kCheckerTestBgMap), 0, 0x800);
+    Load("first", kCheckerTestBgTiles + 0x20, 0x11);
+    Load("first", ObjTileAddress(kCheckerTestSpriteTile), 0x11);
+    std::memset(ConsoleAddress<void>(kPaletteBase + (c.sprite ? 0x200u : 0u) + 32u * c.blackBank + 2), 0, 30);
+    if (c.sprite) {
+      ShowSprite(0, 8, 8, kCheckerTestSpriteTile, 5);
+    } else {
+      ShowCell(2, 3 << 12 | 1);
+    }
+    Reg16(kRegBlendControl) = c.blend;
+    Reg16(kRegBlendBrightness) = c.brightness;
+    checker.AfterFrame();
+    EXPECT_EQ(checker.Count(ScreenChecker::kBlack), c.found) << checker.Report();
+    for (int color = 0; color < 512; ++color) ConsoleAddress<uint16_t>(kPaletteBase)[color] = 0x1234;
+    Reg16(kRegBlendControl) = 0;
+  }
+}
+
+// A round trip that keeps the font's columns or a process is found; one
+// that gives them back is not.
+TEST_F(ScreenCheckerTest, SpaceNotGivenBackAfterARoundTripIsFound) {
+  constexpr ProcCommand kIdle[] = {ProcCmdHalt(), ProcCmdEnd()};
+  ScreenChecker checker;
+  checker.BeginScreen("test");
+  InitDefaultFont();
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  TextLine line;
+  InitTextLine(&line, 4);
+  Proc* proc = ProcSpawn(kIdle, 3);
+  checker.CheckSpace(before, "a line and a process kept");
+  ResetFontTiles();
+  ProcTerminate(proc);
+  checker.CheckSpace(before, "both given back");
+  ASSERT_EQ(checker.Count(ScreenChecker::kSpace), 1) << checker.Report();
+  EXPECT_NE(checker.Report().find("after a line and a process kept: font columns 0 -> 4"), std::string::npos)
+      << checker.Report();
+  EXPECT_NE(checker.Report().find("free processes"), std::string::npos) << checker.Report();
+}
+
+}  // namespace
