@@ -290,12 +290,16 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   // begins the battle.
   ASSERT_TRUE(TapUntilShown(XK_z, "Build and keep teams", kLongWait / 2)) << Shown();
   ASSERT_TRUE(BriefTapUntilShown(XK_Down, "Fight computer teams")) << Shown();
-  ASSERT_TRUE(TapUntilShown(XK_x, "Choose your team; Start", kLongWait / 2)) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Pick all teams, then Start", kLongWait / 2)) << Shown();
   Look("practice_list");
   // A on an entry moves to the teams (the hand points at them), A on the
-  // team fills the entry.
+  // team fills the entry. Start waits until every entry holds a team, as
+  // the help says.
   ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("AB  AB"); })) << Shown();
+  BriefTap(XK_Return);
+  EXPECT_FALSE(WaitForProgram([&] { return Capture().Shows("Team 1"); }, 2)) << "Start with a place empty";
+  EXPECT_TRUE(Shows({"Pick all teams, then Start"}, 2)) << Shown();
   ASSERT_TRUE(BriefTapUntilShown(XK_Down, "Choose an opponent")) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << Shown();
   const bool ready = TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Start!"); });

@@ -43,7 +43,7 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1825, "Delete a team"},
       {1826, "Back to the lobby"},
       {1827, "Choose your team"},
-      {1828, "Choose your team; Start"},
+      {1828, "Pick all teams, then Start"},
       {1829, "Choose an opponent"},
       {1865, "New"},
       {1866, "Units"},
