@@ -525,7 +525,7 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   // The name frame: a rule above the name.
   sheet.Box(8 * 16, 32 + 2, 32, 1, 0, kWidgetFrame);
   PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
-  PutColours(rom, kArenaFramePalettes, {{kWidgetMark, Rgb(6, 26, 30)}, {kWidgetDark, Rgb(3, 4, 10)}});
+  PutColours(rom, kArenaFramePalettes, {{kWidgetMark, kArenaMarkColour}, {kWidgetDark, Rgb(3, 4, 10)}});
 
   // The team list's pictures after the sheet: the start prompt (sheet row 8,
   // two rows into these), a box that says what Start does.
