@@ -29,6 +29,7 @@ constexpr int kRoadArenaHeardSongs[] = {3, main_road::kPlayerSong, main_road::kE
 constexpr uint32_t kRoadArenaGrey = Shown(kReadableGreyedTextColor);
 constexpr uint32_t kRoadArenaWhite = Shown(Rgb(31, 31, 31));
 constexpr uint32_t kRoadArenaMap = Shown(road_extras_rom::kArenaMapColour);
+constexpr uint32_t kRoadArenaMark = Shown(road_extras_rom::kArenaMarkColour);
 
 // The save the run starts from, written to the preference folder before the
 // program starts: reaching it by play (a new game, chapter 0 and its save)
@@ -141,6 +142,22 @@ class RoadArenaEndToEndTest : public RoadWindowTest {
   }
 
   std::string Shown() const { return Capture().TextShown() + Log(); }
+
+  // The console columns where `colour` stands on ten or more of the console
+  // lines [top, bottom): a frame's upright bars.
+  static std::vector<int> Bars(const Picture& p, uint32_t colour, int top, int bottom) {
+    std::vector<int> bars;
+    for (int x = 0; x < 240; ++x) {
+      int lines = 0;
+      for (int y = top; y < bottom; ++y) {
+        const size_t at =
+            static_cast<size_t>((2 * y + 1) * p.height / 320) * p.width + (2 * x + 1) * p.width / 480;
+        lines += Near(p.pixels[at], colour);
+      }
+      if (lines >= 10) bars.push_back(x);
+    }
+    return bars;
+  }
 
   // A picture kept for a person to look at, and the time the run has taken
   // to it on standard error.
@@ -274,6 +291,15 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
     return p.Shows("Pick Units") && !p.Shows("A Pick");
   })) << Shown();
   ASSERT_TRUE(TapUntilShown(XK_Return, "A B C D E F G")) << "no name entry; " << Shown();
+  // The key highlight frames the key the cursor starts on, A (console x 4
+  // to 10 on the first key row): a bar on either side of the letter.
+  EXPECT_TRUE(WaitForProgram(
+      [&] {
+        const std::vector<int> bars = Bars(Capture(), kRoadArenaMark, 70, 100);
+        return !bars.empty() && bars.front() < 4 && bars.back() > 10 && bars.back() < 20;
+      },
+      4))
+      << "the key highlight";
   EXPECT_TRUE(Shows({"ABC abc Del End"}, 4)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("A"); })) << Shown();
   BriefTap(XK_Right);
@@ -290,12 +316,16 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   // begins the battle.
   ASSERT_TRUE(TapUntilShown(XK_z, "Build and keep teams", kLongWait / 2)) << Shown();
   ASSERT_TRUE(BriefTapUntilShown(XK_Down, "Fight computer teams")) << Shown();
-  ASSERT_TRUE(TapUntilShown(XK_x, "Choose your team; Start", kLongWait / 2)) << Shown();
+  ASSERT_TRUE(TapUntilShown(XK_x, "Pick all teams, then Start", kLongWait / 2)) << Shown();
   Look("practice_list");
   // A on an entry moves to the teams (the hand points at them), A on the
-  // team fills the entry.
+  // team fills the entry. Start waits until every entry holds a team, as
+  // the help says.
   ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("AB  AB"); })) << Shown();
+  BriefTap(XK_Return);
+  EXPECT_FALSE(WaitForProgram([&] { return Capture().Shows("Team 1"); }, 2)) << "Start with a place empty";
+  EXPECT_TRUE(Shows({"Pick all teams, then Start"}, 2)) << Shown();
   ASSERT_TRUE(BriefTapUntilShown(XK_Down, "Choose an opponent")) << Shown();
   ASSERT_TRUE(TapOnceUntil(XK_x, HandOnTheTeams)) << Shown();
   const bool ready = TapOnceUntil(XK_x, [](const Picture& p) { return p.Shows("Start!"); });

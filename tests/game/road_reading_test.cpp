@@ -21,10 +21,12 @@
 #include "engine/core/key_state.h"
 #include "engine/core/proc.h"
 #include "engine/display/screen_effects.h"
+#include "engine/graphics/copy.h"
 #include "engine/text/messages.h"
 #include "flow/class_reel.h"
 #include "flow/opening.h"
 #include "flow/title_screen.h"
+#include "link/link_arena_state.h"
 #include "port/core/fresh_state.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
@@ -378,6 +380,32 @@ TEST_F(RoadReadingTest, TheRulesOptionsKeepTheirWordsOverTheSongNames) {
     EXPECT_EQ(std::string(GetMessageText(arena->first)), arena->second) << arena->first;
   }
   EXPECT_GT(shared, 0);
+}
+
+// The practice list's entries rest 2 pixels left of the screen's edge: the
+// road draws each entry's square and the mark of the entry being filled
+// where the screen shows them.
+TEST_F(RoadReadingTest, ThePracticeEntriesMarksLieWhereTheirPiecesShow) {
+  InstallFastRoutines();
+  std::vector<uint8_t> sheet(32 * 32 * 6);
+  DecompressBounded(ConsoleAddress<const void>(*ConsoleAddress<const uint32_t>(kArenaFrameGraphicsTable)),
+                    sheet.data(), sheet.size());
+  auto ink = [&](int x, int y) {
+    const uint8_t pair = sheet[static_cast<size_t>(32 * (y / 8 * 32 + x / 8) + 4 * (y % 8) + x % 8 / 2)];
+    return (x % 2 ? pair >> 4 : pair & 15) != 0;
+  };
+  constexpr int kShownFrom = 2;
+  for (const int left : {8 * 16, 8 * 24}) {  // the entry's piece, then the mark's
+    int shown = 0;
+    for (int y = 16; y < 32; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        if (!ink(left + x, y)) continue;
+        EXPECT_GE(x, kShownFrom) << left << ": " << x << "," << y;
+        ++shown;
+      }
+    }
+    EXPECT_GT(shown, 0) << left;
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1825, "Delete a team"},
       {1826, "Back to the lobby"},
       {1827, "Choose your team"},
-      {1828, "Choose your team; Start"},
+      {1828, "Pick all teams, then Start"},
       {1829, "Choose an opponent"},
       {1865, "New"},
       {1866, "Units"},
@@ -84,10 +84,10 @@ std::map<int, std::string> AllLinkArenaTexts() {
       {1894, "2nd"},
       {1895, "3rd"},
       {1896, "4th"},
-      {1897, "of 1"},
-      {1898, "of 2"},
-      {1899, "of 3"},
-      {1900, "of 4"},
+      {1897, "/1"},
+      {1898, "/2"},
+      {1899, "/3"},
+      {1900, "/4"},
       // The rules: names, then the options (rule 2's by score or by order;
       // its first option fits the four columns before the second one's row).
       // The hand points at an option's column, and rule 2's two columns

@@ -505,9 +505,12 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
     sheet.Box(x + 8, y + 10, 52, 2, 0, kWidgetMark);
   }
   // A practice entry: a square in its team's palette before its name; the
-  // entry being filled: an arrow there.
-  sheet.Box(8 * 16, 16 + 9, 5, 5, 0, kWidgetWords);
-  for (int i = 0; i < 4; ++i) sheet.Box(8 * 24 + i, 16 + 8 + i, 1, 7 - 2 * i, 0, kWidgetWords);
+  // entry being filled: a rule over its name and a bar before it. The
+  // pieces rest 2 pixels left of the screen's edge, and the name's letters
+  // start 8 pixels in.
+  sheet.Box(8 * 16 + 2, 16 + 9, 5, 5, 0, kWidgetWords);
+  sheet.Box(8 * 24 + 8, 16 + 1, 56, 2, 0, kWidgetWords);
+  sheet.Box(8 * 24 + 8, 16 + 1, 2, 15, 0, kWidgetWords);
   // The key highlight's left end, middle and right end: a rule over the
   // key and bars beside it, clear of its label's letters (the lower ten
   // rows of the squares, from the label's left edge on).
@@ -522,7 +525,7 @@ void PutArenaWidgetSheets(RomBuilder& rom) {
   // The name frame: a rule above the name.
   sheet.Box(8 * 16, 32 + 2, 32, 1, 0, kWidgetFrame);
   PutForEveryLanguage(rom, kArenaFrameGraphicsTable, sheet.Bytes());
-  PutColours(rom, kArenaFramePalettes, {{kWidgetMark, Rgb(6, 26, 30)}, {kWidgetDark, Rgb(3, 4, 10)}});
+  PutColours(rom, kArenaFramePalettes, {{kWidgetMark, kArenaMarkColour}, {kWidgetDark, Rgb(3, 4, 10)}});
 
   // The team list's pictures after the sheet: the start prompt (sheet row 8,
   // two rows into these), a box that says what Start does.

@@ -14,6 +14,9 @@ namespace road_extras_rom {
 
 // The link arena's map colour: every tile of the arena (chapter 58).
 constexpr uint16_t kArenaMapColour = Rgb(14, 11, 6);
+// The arena screens' marks that point at a choice (the name entry's key
+// highlight among them): cyan.
+constexpr uint16_t kArenaMarkColour = Rgb(6, 26, 30);
 // The sword the arena's fighters carry (item kind): the road's sword, the
 // weapon the arena also hands a unit with a sword rank when its items rule
 // is off.

@@ -23,7 +23,9 @@
 #include "link/link_packets.h"
 #include "rules/save/link_arena_save.h"
 #include "rules/save/save_memory.h"
+#include "tests/harness/link_arena_texts.h"
 #include "tests/harness/map_play_recorder.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/save_image_builder.h"
@@ -234,6 +236,23 @@ TEST_F(ArenaResultsTest, RankingsScrollBySixteenPixelsAndStopAtTopsZeroAndFive) 
   EXPECT_EQ(driver.Values(ScreenEvent::kSound), std::vector<int>{107});
   ASSERT_GE(driver.RunUntil([&] { return parent->holdCount == 0; }, 100), 0);
   EXPECT_EQ(ProcFindByScript(kResultsScript), nullptr);
+}
+
+// The test ROMs' row words fit their places: the placing ends before the
+// team count, the team count before the scroll bar (the row's line stands at
+// x 48).
+TEST_F(ArenaResultsTest, TheTestRomsRowWordsEndBeforeTheNextAndTheScrollBar) {
+  const struct {
+    int firstText;
+    int x;
+    int room;
+  } places[] = {{1893, 48 + 128, 48 + 154}, {1897, 48 + 154, 217}};
+  for (const auto& place : places) {
+    for (int k = 0; k < 4; ++k) {
+      const std::string& text = LinkArenaTexts().at(place.firstText + k);
+      EXPECT_LE(place.x + ReadableTextWidth(text), place.room) << text;
+    }
+  }
 }
 
 }  // namespace
