@@ -387,6 +387,10 @@ void PrepItemsInit(Proc* screen) {
   SetBlendEffect(kBlendNone, 0, 0, 0);
   for (int bg = 0; bg <= 2; ++bg) FillBgMap(BgMapBuffer(bg), 0);
   SetHBlankHookA(PrepItemsHBlankScroll);
+  // The faces at their default places, clear of the hand, the hint and the
+  // frame sprites: a child screen (a promotion's level-up box) may have
+  // moved face slot 0 onto the first sprite tiles.
+  SetFaceSlotLayout(nullptr);
   ResetIconSlots();
   LoadIconPalettes(4);
   LoadWindowSkinSecondary();

@@ -31,6 +31,7 @@
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/road_faces_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 #include "tests/harness/status_screens_rom.h"
 
@@ -291,6 +292,13 @@ TEST_F(RoadPreparationsTest, TheSupportsEntryReads) {
   EXPECT_TRUE(Shows(status_screens_rom::kCharacterNames[0]) && Shows(status_screens_rom::kCharacterNames[1]))
       << Text();
   ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+  // The first unit's portrait, drawn on a background at tile (1, 2): its
+  // mouth and chin (the portrait's rows 5 and 6, across the head) show.
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  int skin = 0;
+  for (int y = 56; y < 72; ++y)
+    for (int x = 32; x < 64; ++x) skin += RoadPrepShows(Picture()[y * 240 + x], road_faces::kFaceSkin);
+  EXPECT_GT(skin, 16 * 32 / 4) << "the portrait's lower half";
 }
 
 // The recruit's Stow sends her four items to the convoy; Store then shows

@@ -1,5 +1,6 @@
 #include "tests/harness/road_faces_rom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,30 +69,12 @@ void DrawFace(int width, int height, Put put) {
 
 std::vector<uint8_t> FaceColours(const Look& look) {
   std::vector<uint8_t> bytes(32, 0);
-  const uint16_t colours[] = {0,         Rgb(3, 3, 3), Rgb(30, 22, 16), look.hair, Rgb(2, 2, 6),
-                              look.coat, Rgb(20, 8, 8)};
+  const uint16_t colours[] = {0, Rgb(3, 3, 3), kFaceSkin, look.hair, Rgb(2, 2, 6), look.coat, Rgb(20, 8, 8)};
   for (size_t i = 0; i < std::size(colours); ++i) {
     bytes[2 * i] = static_cast<uint8_t>(colours[i]);
     bytes[2 * i + 1] = static_cast<uint8_t>(colours[i] >> 8);
   }
   return bytes;
-}
-
-// The portrait sheet: 64 x 80 pixels in the pieces the face sprites show
-// (the top 32 rows in tiles 0-7, the next 32 in tiles 8-15, the last 16 in
-// two 32 x 16 halves from tiles 16 and 80) on a sheet 32 tiles wide.
-std::vector<uint8_t> PortraitSheet() {
-  TileSheet sheet(32, 4);
-  DrawFace(64, 80, [&](int x, int y, int ink) {
-    if (y < 32) {
-      sheet.Pixel(x, y, ink);
-    } else if (y < 64) {
-      sheet.Pixel(64 + x, y - 32, ink);
-    } else {
-      sheet.Pixel(128 + x % 32, y - 64 + (x < 32 ? 0 : 16), ink);
-    }
-  });
-  return sheet.Bytes();
 }
 
 // A portrait tile (column, row of the 8 x 10 tile face) on its sheet.
@@ -108,6 +91,36 @@ uint16_t PortraitSheetTile(int column, int row) {
 // talking mouth takes (its closed frame is the face's own picture there).
 constexpr int kMouthRow = 5;
 constexpr int kMouthColumn = 2;
+// Where a sheet keeps its closed mouth's two rows of four tiles: a portrait
+// drawn on a background lays them over the face's open mouth.
+constexpr int kClosedMouthTiles[2] = {28, 60};
+
+// The portrait sheet: 64 x 80 pixels in the pieces the face sprites show
+// (the top 32 rows in tiles 0-7, the next 32 in tiles 8-15, the last 16 in
+// two 32 x 16 halves from tiles 16 and 80) on a sheet 32 tiles wide, and
+// the closed mouth in its own tiles.
+std::vector<uint8_t> PortraitSheet() {
+  TileSheet sheet(32, 4);
+  DrawFace(64, 80, [&](int x, int y, int ink) {
+    if (y < 32) {
+      sheet.Pixel(x, y, ink);
+    } else if (y < 64) {
+      sheet.Pixel(64 + x, y - 32, ink);
+    } else {
+      sheet.Pixel(128 + x % 32, y - 64 + (x < 32 ? 0 : 16), ink);
+    }
+  });
+  std::vector<uint8_t> bytes = sheet.Bytes();
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      const size_t from = PortraitSheetTile(kMouthColumn + column, kMouthRow + row);
+      const size_t to = static_cast<size_t>(kClosedMouthTiles[row] + column);
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(32 * from), 32,
+                  bytes.begin() + static_cast<std::ptrdiff_t>(32 * to));
+    }
+  }
+  return bytes;
+}
 
 // Six mouth frames of 4 x 2 tiles, every one the face's closed mouth.
 std::vector<uint8_t> MouthFrames(const std::vector<uint8_t>& sheet) {

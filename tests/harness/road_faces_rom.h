@@ -4,9 +4,14 @@
 // other face id shows a plain one. No data of any real cartridge is used.
 #pragma once
 
+#include <cstdint>
+
 class RomBuilder;
 
 namespace road_faces {
+
+// The faces' skin, the colour the portraits show most.
+constexpr uint16_t kFaceSkin = 30 | 22 << 5 | 16 << 10;
 
 // The portrait of the road's character n (1 to 4).
 constexpr int PortraitOf(int character) { return character + 1; }

@@ -885,3 +885,31 @@ TEST_F(PrepItemsTest, TheHelpBoxHasItsColoursAfterTheStartersFade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen before this one (the level-up box of a promotion) may leave the
+// face slots placed over the hand's and the help hint's sprite tiles: the
+// Items screen shows its faces at their own places, and the hand's tiles
+// read as after a start from the default places.
+TEST_F(PrepItemsTest, TheFacesShowAtTheirOwnPlacesWhateverLayoutWasLeft) {
+  const FaceSlotPlace leftOver[kFaceSlotCount] = {{0, 15}, {0x5000, 7}, {0x4000, 8}, {0x7000, 9}};
+  std::vector<uint8_t> handRows[2];
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the default places" : "the level-up's places left");
+    ReadableUnits();
+    SetFaceSlotLayout(run == 0 ? nullptr : leftOver);
+    Open(2);
+    Press(kKeyA);
+    ASSERT_GE(driver_.RunUntil([this] { return AtLabelCommands(); }, 60), 0);
+    driver_.Frame();
+    ASSERT_NE(gFaceSlots[0], nullptr);
+    const uint8_t* rows = ConsoleAddress<const uint8_t>(kObjVramBase);
+    handRows[run].assign(rows, rows + 2 * 32 * 32);  // sprite tile rows 0 and 1
+    ProcSystemInit();
+    for (Proc*& face : gFaceSlots) face = nullptr;
+  }
+  EXPECT_EQ(handRows[1], handRows[0]);
+}
+
+}  // namespace
