@@ -352,10 +352,10 @@ void WriteSeeds(const char* directory) {
   int n = 0;
   for (int index = 0; index < kStateCount; ++index)
     WriteFuzzSeed(directory, n++, {static_cast<uint8_t>(index)});
-  // The rider's ballista entry in the 52-byte unit form (byte 31), past the
+  // The rider's ballista entry in the 52-byte unit form (byte 48, bits 0-6), past the
   // trap list and on the light; and the trap list's ballista on another
   // kind.
-  constexpr uint32_t kRiderBallistaByte = kSuspendPlayerUnitsOffset + 31;
+  constexpr uint32_t kRiderBallistaByte = kSuspendPlayerUnitsOffset + 48;
   for (uint8_t entry : {0x7F, 0x40, 0x00}) {
     std::vector<uint8_t> input = {3};
     Patch(input, kRiderBallistaByte, {entry});
