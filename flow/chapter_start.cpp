@@ -1,5 +1,6 @@
 #include "flow/chapter_start.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/interrupts.h"
@@ -208,6 +209,15 @@ void ResumeChapterFromSuspend(Proc* controller) {
   ApplyMapSpritePalettes();
   ResetMapSpriteCache();
   InitChapterMap(gPlayState.chapter);
+  // A block's cursor lies on the map its game was played on; one from a
+  // damaged block is brought onto this map, whose grids it indexes.
+  const int cursorX = std::min<int>(gPlayState.cursorX, std::max(gBattleMapGrids.width - 1, 0));
+  const int cursorY = std::min<int>(gPlayState.cursorY, std::max(gBattleMapGrids.height - 1, 0));
+  if (cursorX != gPlayState.cursorX || cursorY != gPlayState.cursorY) {
+    gPlayState.cursorX = static_cast<uint8_t>(cursorX);
+    gPlayState.cursorY = static_cast<uint8_t>(cursorY);
+    SetCursorTile(cursorX, cursorY);
+  }
   gMapScreenState.resumed = 1;
 
   // Without a controller the map is set up but nothing runs on it, as for a

@@ -7,9 +7,9 @@
 # FUZZ_JOBS (default 2) caps the build's parallel jobs.
 #
 # With FUZZ_RUNS set, each target instead runs that many inputs from its own
-# seeds alone, with a fixed random seed: the same inputs on every machine, so
-# a gate that passed once passes again. Searching for new faults is the timed
-# run's work.
+# seeds alone (fewer when its source names its own KVD_FUZZ_GATE_RUNS), with
+# a fixed random seed: the same inputs on every machine, so a gate that
+# passed once passes again. Searching for new faults is the timed run's work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
@@ -47,7 +47,12 @@ run_target() {
   limit=(-max_total_time="$seconds")
   if [ -n "$runs" ]; then
     corpus="$scratch/corpus-$target"
+    # A target whose inputs each play many frames names a smaller count for
+    # the gate in a "KVD_FUZZ_GATE_RUNS=<n>" line of its source.
+    local own
+    own=$(sed -n 's/.*KVD_FUZZ_GATE_RUNS=\([0-9]*\).*/\1/p' "fuzz/$target.cpp" | head -n 1)
     limit=(-runs="$runs" -seed=1)
+    if [ -n "$own" ] && [ "$own" -lt "$runs" ]; then limit=(-runs="$own" -seed=1); fi
   fi
   mkdir -p "$corpus"
   if grep -q KVD_FUZZ_SEEDS "fuzz/$target.cpp" && [ -z "$(ls -A "$corpus")" ]; then

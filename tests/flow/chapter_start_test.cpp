@@ -279,6 +279,29 @@ TEST_F(ChapterStartTest, EachSuspendPointResumesWhereItShould) {
   }
 }
 
+// The cursor comes from save memory: on a 15 x 10 map it is kept when it
+// lies on the map and brought to its edge when it does not.
+TEST_F(ChapterStartTest, AResumedCursorLiesOnTheMap) {
+  struct Case {
+    int x, y;
+    int wantX, wantY;
+  };
+  const Case cases[] = {{4, 2, 4, 2}, {14, 9, 14, 9}, {15, 2, 14, 2}, {4, 128, 4, 9}, {255, 255, 14, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    ProcSystemInit();
+    gActionData = {};
+    gPlayState.cursorX = static_cast<uint8_t>(c.x);
+    gPlayState.cursorY = static_cast<uint8_t>(c.y);
+    ResumeChapterFromSuspend(ProcSpawn(kControllerScript, 3));
+    EXPECT_EQ(gMapScreenState.cursorX, c.wantX);
+    EXPECT_EQ(gMapScreenState.cursorY, c.wantY);
+    EXPECT_EQ(gMapScreenState.cursorShownY, 16 * c.wantY);
+    EXPECT_EQ(gPlayState.cursorX, c.wantX);
+    EXPECT_EQ(gPlayState.cursorY, c.wantY);
+  }
+}
+
 TEST_F(ChapterStartTest, AtPointOneTheSubjectStandsAsAMovingSprite) {
   Proc* loop = Resume(kSuspendPointAfterAction, ProcSpawn(kControllerScript, 3));
   ASSERT_NE(loop, nullptr);
