@@ -344,6 +344,12 @@ void StampRoomBlocks(const SoundRoomState* room, int barRow) {
   RequestOneBgMapUpload(1);
   PutCompletionPercent(room, room->gridShift);
   SetBgScroll(2, -4 - 8 * room->gridShift, room->scroll % 256);
+  // The grid moves right with its frame; its window's left edge moves with
+  // it, so that what passes the map's right edge does not come back in at
+  // the left.
+  const int left = kGridWindowLeft + 8 * room->gridShift;
+  gDisplayRegisterShadow.windowH[0] =
+      static_cast<uint16_t>((left < kGridWindowRight ? left : kGridWindowRight) << 8 | kGridWindowRight);
 }
 
 void OpenPlayerPanelStart(Proc* proc) {

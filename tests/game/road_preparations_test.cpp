@@ -24,6 +24,7 @@
 #include "screens/language_select.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
+#include "tests/harness/attract_screen_rom.h"
 #include "tests/harness/boot_prompt_wait.h"
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
@@ -219,6 +220,44 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
   const MapUnit* recruit = FindUnitByCharacter(kRecruit);
   ASSERT_NE(recruit, nullptr);
   EXPECT_EQ(UnitClassNumber(recruit), kSecondPromotedClass);
+}
+
+// Items, the recruit, Use: each item's icon in its colours, the gauges in
+// theirs beside whole numbers; the prompt's words whole inside its box;
+// after the booster the page and the list read as before but for its gain.
+TEST_F(RoadPreparationsTest, TheUseScreenShowsIconsGaugesAndWholeWords) {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Use
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));
+  for (int f = 0; f < 20; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  // Pixels of a colour in a box of the picture.
+  const auto count = [&](int left, int top, int right, int bottom, uint16_t colour) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += RoadPrepShows(Picture()[y * 240 + x], colour);
+    return n;
+  };
+  const uint16_t iconInk = Rgb(12, 26, 30);    // the road's item icons
+  const uint16_t gaugeFill = Rgb(12, 28, 14);  // the road's gauges' own points
+  for (int row = 0; row < 4; ++row)
+    EXPECT_GT(count(16, 72 + 16 * row, 32, 88 + 16 * row, iconInk), 0) << "the icon of item " << row;
+  EXPECT_GT(count(144, 48, 176, 64, gaugeFill), 0) << "the HP gauge's fill";
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // the booster
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
+  for (int f = 0; f < 10; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  EXPECT_TRUE(Shows("Yes No")) << Text();
+  EXPECT_GT(count(144, 48, 176, 64, gaugeFill), 0) << "the HP gauge at the prompt";
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  for (int f = 0; f < 150; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  bool swordWhole = false;
+  for (const std::string& line : Lines())
+    swordWhole |= line.find("Sword") != std::string::npos && line.find(" 40") != std::string::npos;
+  EXPECT_TRUE(swordWhole) << "the sword's uses read whole; " << Text();
+  EXPECT_FALSE(Shows(kBoosterName)) << Text();
+  EXPECT_GT(count(144, 48, 176, 64, gaugeFill), 0) << "the HP gauge after the result";
 }
 
 // The armory from the recruit's commands (the last, under Use's right

@@ -1,5 +1,6 @@
 #include "tests/harness/prep_item_screens_rom.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -37,6 +38,24 @@ constexpr int kDecorationWidthTiles = 4;
 
 std::vector<uint8_t> FilledTile(int color) {
   return std::vector<uint8_t>(kTileBytes, static_cast<uint8_t>(color | color << 4));
+}
+
+// A box piece: a light band 2 pixels wide along the box's outer sides (a
+// dark line inside it), the body colour elsewhere, so that words placed 4
+// pixels in from the box's edge stand on the body, as the screens place
+// them.
+enum : uint8_t { kEdgeTop = 1, kEdgeBottom = 2, kEdgeLeft = 4, kEdgeRight = 8 };
+std::vector<uint8_t> EdgeTile(uint8_t sides, int light, int dark, int body) {
+  std::vector<uint8_t> tile(kTileBytes);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const int in = std::min({sides & kEdgeTop ? y : 8, sides & kEdgeBottom ? 7 - y : 8,
+                               sides & kEdgeLeft ? x : 8, sides & kEdgeRight ? 7 - x : 8});
+      const int color = in < 2 ? light : in == 2 ? dark : body;
+      tile[static_cast<size_t>(y * 4 + x / 2)] |= static_cast<uint8_t>(color << (x % 2 ? 4 : 0));
+    }
+  }
+  return tile;
 }
 
 void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
@@ -79,14 +98,28 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
   for (const int color : {0, kLightColor, kBodyColor, kDarkColor}) Append(window, FilledTile(color));
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
-  // Box pieces 0-13: corners and edges light, the fill (5) the body colour;
-  // the rest of the first 16 tiles dark. Tile 2, which no box uses, is light
-  // too, so that the decoration's top row is a light tab; its lower row is
-  // clear, over the panel's name.
+  // Box pieces 0-13: corners and edges with their light band, the fill (5)
+  // the body colour; the rest of the first 16 tiles dark. Tile 2, which no
+  // box uses, is light, so that the decoration's top row is a light tab; its
+  // lower row is clear, over the panel's name.
   std::vector<uint8_t> frames;
   for (int tile = 0; tile < kFrameSpriteTiles; ++tile) {
-    const bool piece = tile <= 4 || tile == 9 || tile == 10 || tile == 11 || tile == 13;
-    Append(frames, FilledTile(tile == 5 ? kBodyColor : piece ? kLightColor : kDarkColor));
+    uint8_t sides = 0;
+    switch (tile) {
+      case 0: sides = kEdgeTop | kEdgeLeft; break;
+      case 1: sides = kEdgeTop; break;
+      case 3: sides = kEdgeTop | kEdgeRight; break;
+      case 4: sides = kEdgeLeft; break;
+      case 9: sides = kEdgeRight; break;
+      case 10: sides = kEdgeBottom | kEdgeLeft; break;
+      case 11: sides = kEdgeBottom; break;
+      case 13: sides = kEdgeBottom | kEdgeRight; break;
+      default: break;
+    }
+    if (sides != 0)
+      Append(frames, EdgeTile(sides, kLightColor, kDarkColor, kBodyColor));
+    else
+      Append(frames, FilledTile(tile == 5 ? kBodyColor : tile == 2 ? kLightColor : kDarkColor));
   }
   frames.resize(
       frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);

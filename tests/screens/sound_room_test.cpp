@@ -567,6 +567,30 @@ TEST_F(SoundRoomPictureTest, GridNumbersAndTheHeardLineRead) {
   EXPECT_EQ(uncovered, "01  02  03  04");
 }
 
+// While the player panel is open the grid has left with its frame: none
+// of its numbers shows, wrapped round or not; back at the grid they read
+// again.
+TEST_F(SoundRoomPictureTest, TheGridLeavesWithItsFrameWhileThePanelIsOpen) {
+  HearFirst(3);
+  Open();
+  const auto gridShows = [] {
+    for (const PictureTextLine& line : ReadShownText())
+      if (line.text.find("05") != std::string::npos || line.text.find("09") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(gridShows());
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(
+      driver.RunUntil([] { return Room()->randomPlay && !Room()->waitingNext && Room()->elapsed > 0; }, 400),
+      0);
+  driver.Play(KeyScript().Idle(30));
+  EXPECT_FALSE(gridShows()) << "the grid's numbers in random play";
+  driver.Play(KeyScript().Tap(kKeySelect));
+  ASSERT_GE(driver.RunUntil([] { return IsAtGrid() && Room()->panelOpen == 0; }, 200), 0);
+  driver.Play(KeyScript().Idle(20));
+  EXPECT_TRUE(gridShows()) << "back at the grid";
+}
+
 TEST_F(SoundRoomTest, MarkerMovesAcrossTheBar) {
   EXPECT_EQ(SoundRoomMarkerX(0, 2640), 124);
   EXPECT_EQ(SoundRoomMarkerX(2640, 2640), 124 + 2640 * 66 / 2760);
