@@ -12,12 +12,19 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
+#include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 
 namespace {
 
 ScreenChecker* sActive = nullptr;
+PortHostHooks sHostBefore;  // while a checker follows the presented frames
+
+bool CheckAndPresent(const uint32_t* pixels, int width, int height) {
+  if (sActive) sActive->AfterFrame();
+  return sHostBefore.pumpEventsAndPresent ? sHostBefore.pumpEventsAndPresent(pixels, width, height) : true;
+}
 
 constexpr int kGranuleBytes = 32;
 constexpr int kObjGranule = static_cast<int>(kBgVramSize / kGranuleBytes);
@@ -64,6 +71,21 @@ bool FadeRuns(int layer) {
   return IsBrightnessFadeInRunning() || IsBrightnessFadeOutRunning();
 }
 
+// Blanked, every layer shown darkened to black, or every colour black.
+bool ScreenIsBlack(uint16_t display) {
+  if (display & 0x80) return true;
+  bool darkened = true;
+  for (int layer = 0; layer < 5; ++layer) {
+    if ((display >> (8 + layer) & 1) && !LayerDarkened(layer)) darkened = false;
+  }
+  if (darkened) return true;
+  const uint16_t* colors = ConsoleAddress<const uint16_t>(kPaletteBase);
+  for (int c = 0; c < 512; ++c) {
+    if (colors[c] & 0x7FFF) return false;
+  }
+  return true;
+}
+
 std::string Hex(uint32_t value, int width = 8) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", width, value);
@@ -82,6 +104,7 @@ ScreenChecker::ScreenChecker() {
 }
 
 ScreenChecker::~ScreenChecker() {
+  if (followsPresented_) SetPortHostHooks(sHostBefore);
   gVideoWriteObserver = nullptr;
   gVideoWriter = {nullptr, 0};
   sActive = nullptr;
@@ -111,10 +134,20 @@ int ScreenChecker::Intern(VideoWriter writer) {
   return id;
 }
 
+void ScreenChecker::FollowPresentedFrames() {
+  if (followsPresented_) return;
+  followsPresented_ = true;
+  sHostBefore = PortHost();
+  PortHostHooks hooks = sHostBefore;
+  hooks.pumpEventsAndPresent = CheckAndPresent;
+  SetPortHostHooks(hooks);
+}
+
 void ScreenChecker::BeginScreen(const std::string& name) {
   screen_ = name;
   state_.clear();
   shown_.clear();
+  checking_ = true;
 }
 
 void ScreenChecker::SettleWrites() {
@@ -135,9 +168,14 @@ void ScreenChecker::SettleWrites() {
 void ScreenChecker::AfterFrame() {
   SettleWrites();
   ++frame_;
-  if (frame_ % sampleEvery_ != 0) return;
+  if (!checking_ || frame_ % sampleEvery_ != 0) return;
   const uint16_t display = Reg16(kRegDisplayControl);
-  if (display & 0x80) return;  // blanked
+  // A black screen ends what every element showed: what comes after it is
+  // a new picture.
+  if (ScreenIsBlack(display)) {
+    shown_.clear();
+    return;
+  }
   const int mode = display & 7;
   for (int layer = 0; layer < 4; ++layer) {
     const bool text = mode == 0 || (mode == 1 && layer < 2);
@@ -287,6 +325,7 @@ void ScreenChecker::Black(int bank, bool sprite, int granule, const std::string&
 
 ScreenSpace ScreenChecker::TakeSpace() {
   ScreenSpace space{};
+  space.font = CurrentFont();
   space.fontColumns = CurrentFont()->nextFreeColumn;
   space.defaultFontColumns = gDefaultFont.nextFreeColumn;
   space.freeProcs = ProcFreeCount();
@@ -297,14 +336,15 @@ ScreenSpace ScreenChecker::TakeSpace() {
 void ScreenChecker::CheckSpace(const ScreenSpace& before, const std::string& trip) {
   const ScreenSpace now = TakeSpace();
   std::string changed;
+  // Taking more than before is the fault; giving back more is not.
   const auto compare = [&](const char* what, int was, int is) {
-    if (was != is)
+    if (is > was)
       changed += std::string(changed.empty() ? "" : ", ") + what + " " + std::to_string(was) + " -> " +
                  std::to_string(is);
   };
-  compare("font columns", before.fontColumns, now.fontColumns);
+  if (before.font == now.font) compare("font columns", before.fontColumns, now.fontColumns);
   compare("default font columns", before.defaultFontColumns, now.defaultFontColumns);
-  compare("free processes", before.freeProcs, now.freeProcs);
+  compare("processes in use", kMaxProcs - before.freeProcs, kMaxProcs - now.freeProcs);
   compare("sprite animations", before.spriteAnims, now.spriteAnims);
   if (changed.empty()) return;
   Finding& finding = Find("S|" + screen_ + "|" + trip + "|" + std::to_string(findings_.size()), kSpace, trip);
@@ -337,12 +377,17 @@ std::string ScreenChecker::WriterName(int id) const {
     for (int n = 0; n < 2 && std::fgets(line, sizeof line, pipe); ++n) {
       std::string text(line);
       if (!text.empty() && text.back() == '\n') text.pop_back();
+      const std::string anonymous = "(anonymous namespace)::";
+      if (text.rfind(anonymous, 0) == 0) text.erase(0, anonymous.size());
       const size_t paren = text.find('(');
       if (n == 0) routine = paren == std::string::npos ? text : text.substr(0, paren);
       if (n == 1) routine += " at " + text;
     }
     pclose(pipe);
   }
+  // A routine that ends in the load's call returns straight to the process
+  // runner, which is all the code address tells.
+  if (routine.find("proc.cpp") != std::string::npos) routine += " (a process routine's last call)";
   return kind + " from " + (routine.empty() ? "code" : routine);
 }
 
