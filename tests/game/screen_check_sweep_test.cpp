@@ -177,6 +177,8 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
   void WalkArmorySell();
   void WalkSupports();
   void WalkStore();
+  void WalkMapStatus();
+  void WalkClassChange();
 
  protected:
   RulesRom rom_;
@@ -334,6 +336,76 @@ void ScreenSweepTest::WalkStore() {
   ASSERT_NO_FATAL_FAILURE(Frames(20));
 }
 
+void ScreenSweepTest::WalkMapStatus() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  for (int entry = 0; entry < 3; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Map
+  State("map menu");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Formation"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  State("formation: the map");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return !Shows("Formation"); }, "the map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("unit status");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  for (int page = 2; page <= 3; ++page) {
+    State("unit status: page " + std::to_string(page));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  State("unit status: the next unit");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("unit status"));
+  State("the map after the status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkClassChange() {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Use
+  State("item use");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));
+  State("the Crest's prompt");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  State("class choice");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kPromotedClassName) && Shows(kSecondPromotedClassName); },
+                                "the class choice"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("class choice: the second class");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("class choice: the confirmation");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
+  State("class choice: the confirmation cancelled");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("class choice: confirmed");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  State("the promotion");
+  ASSERT_NO_FATAL_FAILURE(
+      Until([&] { return Shows(kSecondPromotedClassName) && Shows("LV"); }, "the level-up box"));
+  State("item use after the promotion");
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kSecondPromotedClassName) && Shows(kBoosterName); },
+                                "the item-use screen again"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("the commands after the promotion");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(90));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -347,6 +419,13 @@ const SweepRow kSweepRows[] = {
     {"supports", "the units, the pairs, B back", &ScreenSweepTest::WalkSupports, nullptr},
     {"store", "Stow, give or take, the take list, R's help, the last tab, an item taken",
      &ScreenSweepTest::WalkStore, nullptr},
+    {"unit status",
+     "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
+     &ScreenSweepTest::WalkMapStatus, nullptr},
+    {"class change",
+     "the Crest used: the class choice, the second class, the confirmation cancelled and given, "
+     "the promotion, the item-use screen and the commands after it",
+     &ScreenSweepTest::WalkClassChange, nullptr},
 };
 
 // Faults the checker finds on these screens that are known and being
@@ -367,6 +446,8 @@ const KnownFault kKnownFaults[] = {
      "the trade never loads the help box's colours after its caller's fade"},
     {"item use", ScreenChecker::kOverwritten, "showed gauge",
      "each prompt's text takes new font columns, which run over the gauge tiles"},
+    {"class change", ScreenChecker::kOverwritten, "showed gauge",
+     "each prompt's text takes new font columns, which run over the gauge tiles"},
     {"item use", ScreenChecker::kSpace, "font columns",
      "the prompt and the result take new text lines on every prompt and never give them back"},
     {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
@@ -378,6 +459,10 @@ const KnownFault kKnownFaults[] = {
      "a sprite of the armory is drawn in bank 3 before its colours are loaded"},
     {"armory sell", ScreenChecker::kSpace, "processes in use",
      "the armory's sale prompt answered no leaves processes running"},
+    {"class change", ScreenChecker::kBlack, "[class choice]",
+     "a sprite of the class choice is drawn in bank 4, whose colours are not loaded"},
+    {"class change", ScreenChecker::kBlack, "[the promotion]",
+     "the promotion scene draws its backdrop and a sprite in banks whose colours are not loaded"},
 };
 
 const KnownFault* KnownFaultOf(const ScreenChecker::Finding& finding, const std::string& line) {
