@@ -20,6 +20,7 @@
 #include "flow/title_screen.h"
 #include "port/core/memory_map.h"
 #include "screens/language_select.h"
+#include "screens/pick_units.h"
 #include "screens/prep_item_use.h"
 #include "screens/prep_main_menu.h"
 #include "screens/prep_menu_list.h"
@@ -178,6 +179,8 @@ class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface
   void WalkSupports();
   void WalkStore();
   void WalkMapStatus();
+  void WalkPickUnits();
+  void WalkArmoryBuy();
   void WalkClassChange();
 
  protected:
@@ -406,6 +409,60 @@ void ScreenSweepTest::WalkClassChange() {
   ASSERT_NO_FATAL_FAILURE(Frames(90));
 }
 
+void ScreenSweepTest::WalkPickUnits() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("pick units");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("pick units: a unit left out and picked again");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("pick units"));
+  State("pick units: the unit's status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
+  ASSERT_NO_FATAL_FAILURE(Frames(90));
+  State("pick units after the status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(90));
+  State("the main menu after pick units");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkArmoryBuy() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  State("armory: buy or sell");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("buy list");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("buy list"));
+  State("buy list: scrolled to the end");
+  for (int row = 0; row < 12; ++row) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  State("buy prompt");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("buy prompt answered no");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  checker_->CheckSpace(before, "the buy prompt answered");
+  State("buy or sell again");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
 const SweepRow kSweepRows[] = {
     {"items",
      "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
@@ -419,6 +476,19 @@ const SweepRow kSweepRows[] = {
     {"supports", "the units, the pairs, B back", &ScreenSweepTest::WalkSupports, nullptr},
     {"store", "Stow, give or take, the take list, R's help, the last tab, an item taken",
      &ScreenSweepTest::WalkStore, nullptr},
+    {"pick units", "the list, a unit left out and picked again, R's help, the unit's status and back, B back",
+     &ScreenSweepTest::WalkPickUnits, nullptr},
+    {"armory buy", "buy or sell, the buy list, R's help, scrolled to the end, the prompt answered no, B back",
+     &ScreenSweepTest::WalkArmoryBuy, nullptr},
+    {"sell screen", "", nullptr,
+     "not on the road: the item screens' own sell list opens only from the world map's base, which the road "
+     "does not reach"},
+    {"unit status with sixteen icons", "", nullptr,
+     "the road's units carry fewer than sixteen distinct icons over the status pages"},
+    {"sound room, support viewer, link arena screens", "", nullptr,
+     "the extras need a finished game in the save, which the road's headless start does not write"},
+    {"chapter status, map menu and map windows", "", nullptr,
+     "reached from the chapter's map after a new game, which these rows do not play to"},
     {"unit status",
      "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
      &ScreenSweepTest::WalkMapStatus, nullptr},
@@ -453,9 +523,7 @@ const KnownFault kKnownFaults[] = {
     {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
      "the help box's third text line lies over the prompt box's frame sprites"},
     // Found by the sweep; not mended yet.
-    {"", ScreenChecker::kOverwritten, "StartPrepHeaderSprites",
-     "the preparations' header sprites and the map sprites' idle frames share sprite tiles from 0x15E"},
-    {"armory sell", ScreenChecker::kBlack, "sprite palette bank 3",
+    {"", ScreenChecker::kBlack, "[armory: buy or sell]",
      "a sprite of the armory is drawn in bank 3 before its colours are loaded"},
     {"armory sell", ScreenChecker::kSpace, "processes in use",
      "the armory's sale prompt answered no leaves processes running"},
