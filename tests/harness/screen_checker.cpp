@@ -71,6 +71,43 @@ bool FadeRuns(int layer) {
   return IsBrightnessFadeInRunning() || IsBrightnessFadeOutRunning();
 }
 
+std::string Hex(uint32_t value, int width = 8) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", width, value);
+  return text;
+}
+
+// A background cell by its map entry's address.
+std::string CellName(const uint16_t* at) {
+  const uint32_t offset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at) - kVramBase);
+  for (int layer = 0; layer < 4; ++layer) {
+    const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
+    const uint32_t screenBase = (control >> 8 & 0x1F) * 0x800u;
+    const uint32_t size = (control >> 14 & 3) == 0 ? 0x800u : (control >> 14 & 3) == 3 ? 0x2000u : 0x1000u;
+    if (!(Reg16(kRegDisplayControl) >> (8 + layer) & 1) || offset < screenBase || offset >= screenBase + size)
+      continue;
+    const uint32_t index = (offset - screenBase) / 2;
+    const uint32_t block = index / 1024;
+    const bool wide = (control >> 14 & 3) & 1;
+    const uint32_t x = index % 32 + (wide && block % 2 ? 32 : 0);
+    const uint32_t y = index % 1024 / 32 + (block >= (wide ? 2u : 1u) ? 32 : 0);
+    return "BG" + std::to_string(layer) + " cell (" + std::to_string(x) + "," + std::to_string(y) +
+           ") entry " + Hex(*at, 4);
+  }
+  return "a background cell at " + Hex(offset);
+}
+
+// A sprite by its attributes' address.
+std::string SpriteName(const uint16_t* at) {
+  const int n = static_cast<int>((reinterpret_cast<uintptr_t>(at) - kOamBase) / 8);
+  int x = at[1] & 0x1FF;
+  int y = at[0] & 0xFF;
+  if (x >= 240) x -= 512;
+  if (y >= 160) y -= 256;
+  return "sprite " + std::to_string(n) + " at (" + std::to_string(x) + "," + std::to_string(y) + ") tile " +
+         Hex(at[2] & 0x3FFu, 3);
+}
+
 // Blanked, every layer shown darkened to black, or every colour black.
 bool ScreenIsBlack(uint16_t display) {
   if (display & 0x80) return true;
@@ -84,12 +121,6 @@ bool ScreenIsBlack(uint16_t display) {
     if (colors[c] & 0x7FFF) return false;
   }
   return true;
-}
-
-std::string Hex(uint32_t value, int width = 8) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", width, value);
-  return text;
 }
 
 }  // namespace
@@ -210,13 +241,12 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
       const uint32_t tileAt = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u);
       if (tileAt + (bpp8 ? 64u : 32u) > kBgVramSize) continue;
       const int granule = static_cast<int>(tileAt / kGranuleBytes);
-      const std::string element = "BG" + std::to_string(layer) + " cell (" + std::to_string(mx) + "," +
-                                  std::to_string(my) + ") entry " + Hex(entry, 4);
+      const uint16_t* at = ConsoleAddress<const uint16_t>(kVramBase + offset);
       const uint64_t key = static_cast<uint64_t>(layer) << 44 | static_cast<uint64_t>(offset) << 28 |
                            static_cast<uint64_t>(entry) << 12;
-      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) Shown(key, granule + part, element);
+      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) Shown(key, granule + part, CellName, at);
       if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(false, entry >> 12)) {
-        Black(entry >> 12, false, granule, element);
+        Black(entry >> 12, false, granule, CellName, at);
       }
     }
   }
@@ -262,13 +292,11 @@ void ScreenChecker::CheckSprites(bool blackCheck) {
         if (!affine && (sx + 8 <= 0 || sx >= 240 || sy + 8 <= 0 || sy >= 160)) continue;
         const int tile = oneDimensional ? base + (ty * (w / 8) + tx) * step : base + ty * 32 + tx * step;
         const int granule = kObjGranule + (tile & 0x3FF);
-        const std::string element = "sprite " + std::to_string(n) + " at (" + std::to_string(x) + "," +
-                                    std::to_string(y) + ") tile " + Hex(static_cast<uint32_t>(base), 3);
         for (int part = 0; part < step && granule + part < kGranules; ++part) {
-          Shown(key | static_cast<uint64_t>(ty * 8 + tx) << 12, granule + part, element);
+          Shown(key | static_cast<uint64_t>(ty * 8 + tx) << 12, granule + part, SpriteName, oam + 4 * n);
         }
         if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(true, bank)) {
-          Black(bank, true, granule, element);
+          Black(bank, true, granule, SpriteName, oam + 4 * n);
         }
       }
     }
@@ -291,15 +319,16 @@ ScreenChecker::Finding& ScreenChecker::Find(const std::string& key, Kind kind, c
   return findings_.back();
 }
 
-void ScreenChecker::Shown(uint64_t elementKey, int granule, const std::string& element) {
+void ScreenChecker::Shown(uint64_t elementKey, int granule, ElementName name, const uint16_t* at) {
   if (!GranuleHasPixels(granule)) return;
   const int writer = owner_[granule];
   const uint64_t key = elementKey | static_cast<uint64_t>(granule & 0xFFF);
-  const auto [at, inserted] = shown_.emplace(key, writer);
-  if (inserted || at->second == writer) return;
-  const int previous = at->second;
-  at->second = writer;
+  const auto [seen, inserted] = shown_.emplace(key, writer);
+  if (inserted || seen->second == writer) return;
+  const int previous = seen->second;
+  seen->second = writer;
   if (previous == 0 || writer == 0 || IsShared(granule)) return;
+  const std::string element = name(at);
   const std::string layer = element.substr(0, element.find(' '));
   const std::string findingKey =
       "O|" + screen_ + "|" + layer + "|" + std::to_string(previous) + "|" + std::to_string(writer);
@@ -314,8 +343,9 @@ void ScreenChecker::Shown(uint64_t elementKey, int granule, const std::string& e
   finding.tiles = static_cast<int>(tiles.size());
 }
 
-void ScreenChecker::Black(int bank, bool sprite, int granule, const std::string& element) {
+void ScreenChecker::Black(int bank, bool sprite, int granule, ElementName name, const uint16_t* at) {
   if (IsShared(granule)) return;
+  const std::string element = name(at);
   const std::string findingKey =
       "B|" + screen_ + "|" + element.substr(0, element.find(' ')) + "|" + std::to_string(bank);
   Finding& finding = Find(findingKey, kBlack, element);

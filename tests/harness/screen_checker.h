@@ -100,8 +100,10 @@ class ScreenChecker {
   void SettleWrites();
   void CheckLayer(int layer, bool blackCheck);
   void CheckSprites(bool blackCheck);
-  void Shown(uint64_t elementKey, int granule, const std::string& element);
-  void Black(int bank, bool sprite, int granule, const std::string& element);
+  // `element` names the element, asked only for a finding.
+  using ElementName = std::string (*)(const uint16_t* at);
+  void Shown(uint64_t elementKey, int granule, ElementName element, const uint16_t* at);
+  void Black(int bank, bool sprite, int granule, ElementName element, const uint16_t* at);
   bool IsShared(int granule) const;
   Finding& Find(const std::string& key, Kind kind, const std::string& element);
 
