@@ -16,6 +16,7 @@
 #include "port/core/lifecycle.h"
 #include "port/core/log.h"
 #include "port/core/memory_map.h"
+#include "port/core/video_writes.h"
 #include "port/video/widescreen.h"
 #include "rules/chapter_data.h"
 #include "rules/map_grids.h"
@@ -441,6 +442,7 @@ void CopyMapSpriteFrames32x32(int slot, int id) {
 // --- Idle frame upload ----------------------------------------------------
 
 void SyncMapSpriteAnimFrame() {
+  VideoWriterScope writer("map sprite idle frames", 0);
   gMapSpriteCache.loadCount = 0;
   QueueVramCopy(gMapSpriteFrames[IdleFrameNow()], SpriteVram(), kMapSpriteFrameBytes);
 }
@@ -448,6 +450,7 @@ void SyncMapSpriteAnimFrame() {
 void UpdateMapSpriteAnimFrame() {
   const int phase = MapSpriteIdlePhase();
   if (!IsUploadPhase(phase)) return;
+  VideoWriterScope writer("map sprite idle frames", 0);
   CopyData(gMapSpriteFrames[MapSpriteIdleFrame(phase)], SpriteVram(), kMapSpriteFrameBytes);
 }
 

@@ -12,12 +12,19 @@
 #include "engine/display/anim_sprite.h"
 #include "engine/display/screen_effects.h"
 #include "engine/text/font.h"
+#include "port/core/host_hooks.h"
 #include "port/core/io_registers.h"
 #include "port/core/memory_map.h"
 
 namespace {
 
 ScreenChecker* sActive = nullptr;
+PortHostHooks sHostBefore;  // while a checker follows the presented frames
+
+bool CheckAndPresent(const uint32_t* pixels, int width, int height) {
+  if (sActive) sActive->AfterFrame();
+  return sHostBefore.pumpEventsAndPresent ? sHostBefore.pumpEventsAndPresent(pixels, width, height) : true;
+}
 
 constexpr int kGranuleBytes = 32;
 constexpr int kObjGranule = static_cast<int>(kBgVramSize / kGranuleBytes);
@@ -70,6 +77,52 @@ std::string Hex(uint32_t value, int width = 8) {
   return text;
 }
 
+// A background cell by its map entry's address.
+std::string CellName(const uint16_t* at) {
+  const uint32_t offset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at) - kVramBase);
+  for (int layer = 0; layer < 4; ++layer) {
+    const uint16_t control = Reg16(kRegBgControl + 2u * static_cast<uint32_t>(layer));
+    const uint32_t screenBase = (control >> 8 & 0x1F) * 0x800u;
+    const uint32_t size = (control >> 14 & 3) == 0 ? 0x800u : (control >> 14 & 3) == 3 ? 0x2000u : 0x1000u;
+    if (!(Reg16(kRegDisplayControl) >> (8 + layer) & 1) || offset < screenBase || offset >= screenBase + size)
+      continue;
+    const uint32_t index = (offset - screenBase) / 2;
+    const uint32_t block = index / 1024;
+    const bool wide = (control >> 14 & 3) & 1;
+    const uint32_t x = index % 32 + (wide && block % 2 ? 32 : 0);
+    const uint32_t y = index % 1024 / 32 + (block >= (wide ? 2u : 1u) ? 32 : 0);
+    return "BG" + std::to_string(layer) + " cell (" + std::to_string(x) + "," + std::to_string(y) +
+           ") entry " + Hex(*at, 4);
+  }
+  return "a background cell at " + Hex(offset);
+}
+
+// A sprite by its attributes' address.
+std::string SpriteName(const uint16_t* at) {
+  const int n = static_cast<int>((reinterpret_cast<uintptr_t>(at) - kOamBase) / 8);
+  int x = at[1] & 0x1FF;
+  int y = at[0] & 0xFF;
+  if (x >= 240) x -= 512;
+  if (y >= 160) y -= 256;
+  return "sprite " + std::to_string(n) + " at (" + std::to_string(x) + "," + std::to_string(y) + ") tile " +
+         Hex(at[2] & 0x3FFu, 3);
+}
+
+// Blanked, every layer shown darkened to black, or every colour black.
+bool ScreenIsBlack(uint16_t display) {
+  if (display & 0x80) return true;
+  bool darkened = true;
+  for (int layer = 0; layer < 5; ++layer) {
+    if ((display >> (8 + layer) & 1) && !LayerDarkened(layer)) darkened = false;
+  }
+  if (darkened) return true;
+  const uint16_t* colors = ConsoleAddress<const uint16_t>(kPaletteBase);
+  for (int c = 0; c < 512; ++c) {
+    if (colors[c] & 0x7FFF) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ScreenChecker* ActiveScreenChecker() { return sActive; }
@@ -82,6 +135,7 @@ ScreenChecker::ScreenChecker() {
 }
 
 ScreenChecker::~ScreenChecker() {
+  if (followsPresented_) SetPortHostHooks(sHostBefore);
   gVideoWriteObserver = nullptr;
   gVideoWriter = {nullptr, 0};
   sActive = nullptr;
@@ -111,10 +165,20 @@ int ScreenChecker::Intern(VideoWriter writer) {
   return id;
 }
 
+void ScreenChecker::FollowPresentedFrames() {
+  if (followsPresented_) return;
+  followsPresented_ = true;
+  sHostBefore = PortHost();
+  PortHostHooks hooks = sHostBefore;
+  hooks.pumpEventsAndPresent = CheckAndPresent;
+  SetPortHostHooks(hooks);
+}
+
 void ScreenChecker::BeginScreen(const std::string& name) {
   screen_ = name;
   state_.clear();
   shown_.clear();
+  checking_ = true;
 }
 
 void ScreenChecker::SettleWrites() {
@@ -135,9 +199,14 @@ void ScreenChecker::SettleWrites() {
 void ScreenChecker::AfterFrame() {
   SettleWrites();
   ++frame_;
-  if (frame_ % sampleEvery_ != 0) return;
+  if (!checking_ || frame_ % sampleEvery_ != 0) return;
   const uint16_t display = Reg16(kRegDisplayControl);
-  if (display & 0x80) return;  // blanked
+  // A black screen ends what every element showed: what comes after it is
+  // a new picture.
+  if (ScreenIsBlack(display)) {
+    shown_.clear();
+    return;
+  }
   const int mode = display & 7;
   for (int layer = 0; layer < 4; ++layer) {
     const bool text = mode == 0 || (mode == 1 && layer < 2);
@@ -172,13 +241,12 @@ void ScreenChecker::CheckLayer(int layer, bool blackCheck) {
       const uint32_t tileAt = charBase + (entry & 0x3FFu) * (bpp8 ? 64u : 32u);
       if (tileAt + (bpp8 ? 64u : 32u) > kBgVramSize) continue;
       const int granule = static_cast<int>(tileAt / kGranuleBytes);
-      const std::string element = "BG" + std::to_string(layer) + " cell (" + std::to_string(mx) + "," +
-                                  std::to_string(my) + ") entry " + Hex(entry, 4);
+      const uint16_t* at = ConsoleAddress<const uint16_t>(kVramBase + offset);
       const uint64_t key = static_cast<uint64_t>(layer) << 44 | static_cast<uint64_t>(offset) << 28 |
                            static_cast<uint64_t>(entry) << 12;
-      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) Shown(key, granule + part, element);
+      for (int part = 0; part < (bpp8 ? 2 : 1); ++part) Shown(key, granule + part, CellName, at);
       if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(false, entry >> 12)) {
-        Black(entry >> 12, false, granule, element);
+        Black(entry >> 12, false, granule, CellName, at);
       }
     }
   }
@@ -224,13 +292,11 @@ void ScreenChecker::CheckSprites(bool blackCheck) {
         if (!affine && (sx + 8 <= 0 || sx >= 240 || sy + 8 <= 0 || sy >= 160)) continue;
         const int tile = oneDimensional ? base + (ty * (w / 8) + tx) * step : base + ty * 32 + tx * step;
         const int granule = kObjGranule + (tile & 0x3FF);
-        const std::string element = "sprite " + std::to_string(n) + " at (" + std::to_string(x) + "," +
-                                    std::to_string(y) + ") tile " + Hex(static_cast<uint32_t>(base), 3);
         for (int part = 0; part < step && granule + part < kGranules; ++part) {
-          Shown(key | static_cast<uint64_t>(ty * 8 + tx) << 12, granule + part, element);
+          Shown(key | static_cast<uint64_t>(ty * 8 + tx) << 12, granule + part, SpriteName, oam + 4 * n);
         }
         if (blackCheck && !bpp8 && GranuleHasPixels(granule) && BankIsBlack(true, bank)) {
-          Black(bank, true, granule, element);
+          Black(bank, true, granule, SpriteName, oam + 4 * n);
         }
       }
     }
@@ -253,15 +319,16 @@ ScreenChecker::Finding& ScreenChecker::Find(const std::string& key, Kind kind, c
   return findings_.back();
 }
 
-void ScreenChecker::Shown(uint64_t elementKey, int granule, const std::string& element) {
+void ScreenChecker::Shown(uint64_t elementKey, int granule, ElementName name, const uint16_t* at) {
   if (!GranuleHasPixels(granule)) return;
   const int writer = owner_[granule];
   const uint64_t key = elementKey | static_cast<uint64_t>(granule & 0xFFF);
-  const auto [at, inserted] = shown_.emplace(key, writer);
-  if (inserted || at->second == writer) return;
-  const int previous = at->second;
-  at->second = writer;
+  const auto [seen, inserted] = shown_.emplace(key, writer);
+  if (inserted || seen->second == writer) return;
+  const int previous = seen->second;
+  seen->second = writer;
   if (previous == 0 || writer == 0 || IsShared(granule)) return;
+  const std::string element = name(at);
   const std::string layer = element.substr(0, element.find(' '));
   const std::string findingKey =
       "O|" + screen_ + "|" + layer + "|" + std::to_string(previous) + "|" + std::to_string(writer);
@@ -276,8 +343,9 @@ void ScreenChecker::Shown(uint64_t elementKey, int granule, const std::string& e
   finding.tiles = static_cast<int>(tiles.size());
 }
 
-void ScreenChecker::Black(int bank, bool sprite, int granule, const std::string& element) {
+void ScreenChecker::Black(int bank, bool sprite, int granule, ElementName name, const uint16_t* at) {
   if (IsShared(granule)) return;
+  const std::string element = name(at);
   const std::string findingKey =
       "B|" + screen_ + "|" + element.substr(0, element.find(' ')) + "|" + std::to_string(bank);
   Finding& finding = Find(findingKey, kBlack, element);
@@ -287,6 +355,7 @@ void ScreenChecker::Black(int bank, bool sprite, int granule, const std::string&
 
 ScreenSpace ScreenChecker::TakeSpace() {
   ScreenSpace space{};
+  space.font = CurrentFont();
   space.fontColumns = CurrentFont()->nextFreeColumn;
   space.defaultFontColumns = gDefaultFont.nextFreeColumn;
   space.freeProcs = ProcFreeCount();
@@ -297,14 +366,15 @@ ScreenSpace ScreenChecker::TakeSpace() {
 void ScreenChecker::CheckSpace(const ScreenSpace& before, const std::string& trip) {
   const ScreenSpace now = TakeSpace();
   std::string changed;
+  // Taking more than before is the fault; giving back more is not.
   const auto compare = [&](const char* what, int was, int is) {
-    if (was != is)
+    if (is > was)
       changed += std::string(changed.empty() ? "" : ", ") + what + " " + std::to_string(was) + " -> " +
                  std::to_string(is);
   };
-  compare("font columns", before.fontColumns, now.fontColumns);
+  if (before.font == now.font) compare("font columns", before.fontColumns, now.fontColumns);
   compare("default font columns", before.defaultFontColumns, now.defaultFontColumns);
-  compare("free processes", before.freeProcs, now.freeProcs);
+  compare("processes in use", kMaxProcs - before.freeProcs, kMaxProcs - now.freeProcs);
   compare("sprite animations", before.spriteAnims, now.spriteAnims);
   if (changed.empty()) return;
   Finding& finding = Find("S|" + screen_ + "|" + trip + "|" + std::to_string(findings_.size()), kSpace, trip);
@@ -337,12 +407,17 @@ std::string ScreenChecker::WriterName(int id) const {
     for (int n = 0; n < 2 && std::fgets(line, sizeof line, pipe); ++n) {
       std::string text(line);
       if (!text.empty() && text.back() == '\n') text.pop_back();
+      const std::string anonymous = "(anonymous namespace)::";
+      if (text.rfind(anonymous, 0) == 0) text.erase(0, anonymous.size());
       const size_t paren = text.find('(');
       if (n == 0) routine = paren == std::string::npos ? text : text.substr(0, paren);
       if (n == 1) routine += " at " + text;
     }
     pclose(pipe);
   }
+  // A routine that ends in the load's call returns straight to the process
+  // runner, which is all the code address tells.
+  if (routine.find("proc.cpp") != std::string::npos) routine += " (a process routine's last call)";
   return kind + " from " + (routine.empty() ? "code" : routine);
 }
 

@@ -35,7 +35,8 @@ struct SharedTiles {
 
 // What a round trip must give back.
 struct ScreenSpace {
-  int fontColumns;  // the current font's columns handed out
+  const void* font;  // the current font
+  int fontColumns;   // its columns handed out
   int defaultFontColumns;
   int freeProcs;
   int spriteAnims;  // sprite animation handles in use
@@ -48,13 +49,18 @@ class ScreenChecker {
   ScreenChecker(const ScreenChecker&) = delete;
   ScreenChecker& operator=(const ScreenChecker&) = delete;
 
-  // A new screen: what elements showed before is forgotten.
+  // A new screen: what elements showed before is forgotten. Frames are
+  // checked from the first BeginScreen on; the writes before it are
+  // followed all the same.
   void BeginScreen(const std::string& name);
   // The state the next frames show ("partner choice"), for the findings.
   void SetState(const std::string& state) { state_ = state; }
   void Allow(const std::vector<SharedTiles>& shared) { shared_ = shared; }
   // Checks the frame just presented (after the vertical blank's uploads).
   void AfterFrame();
+  // Checks every frame the port presents (runs that play the whole game
+  // loop); until the checker goes.
+  void FollowPresentedFrames();
   // Checks every `n`th frame only (1: every frame); writes are still
   // followed on every frame.
   void SampleEvery(int n) { sampleEvery_ = n < 1 ? 1 : n; }
@@ -94,13 +100,17 @@ class ScreenChecker {
   void SettleWrites();
   void CheckLayer(int layer, bool blackCheck);
   void CheckSprites(bool blackCheck);
-  void Shown(uint64_t elementKey, int granule, const std::string& element);
-  void Black(int bank, bool sprite, int granule, const std::string& element);
+  // `element` names the element, asked only for a finding.
+  using ElementName = std::string (*)(const uint16_t* at);
+  void Shown(uint64_t elementKey, int granule, ElementName element, const uint16_t* at);
+  void Black(int bank, bool sprite, int granule, ElementName element, const uint16_t* at);
   bool IsShared(int granule) const;
   Finding& Find(const std::string& key, Kind kind, const std::string& element);
 
   std::string screen_;
   std::string state_;
+  bool followsPresented_ = false;
+  bool checking_ = false;
   std::vector<SharedTiles> shared_;
   int frame_ = 0;
   int sampleEvery_ = 1;

@@ -166,7 +166,7 @@ TEST_F(ScreenCheckerTest, SpaceNotGivenBackAfterARoundTripIsFound) {
   ASSERT_EQ(checker.Count(ScreenChecker::kSpace), 1) << checker.Report();
   EXPECT_NE(checker.Report().find("after a line and a process kept: font columns 0 -> 4"), std::string::npos)
       << checker.Report();
-  EXPECT_NE(checker.Report().find("free processes"), std::string::npos) << checker.Report();
+  EXPECT_NE(checker.Report().find("processes in use"), std::string::npos) << checker.Report();
 }
 
 }  // namespace

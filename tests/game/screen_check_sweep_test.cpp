@@ -1,0 +1,586 @@
+// The screen checker over the road's screens: the program on the main road's
+// ROM, started as a player starts it, walks each screen of the table below
+// through its boxes, prompts and sub-screens with the checker on, and every
+// finding must be one of the known faults listed under it. With
+// KVD_SCREEN_SWEEP_REPORT naming a file, the whole report is written there.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/key_state.h"
+#include "engine/core/proc.h"
+#include "engine/display/screen_effects.h"
+#include "flow/opening.h"
+#include "flow/title_screen.h"
+#include "port/core/memory_map.h"
+#include "screens/language_select.h"
+#include "screens/pick_units.h"
+#include "screens/prep_item_use.h"
+#include "screens/prep_main_menu.h"
+#include "screens/prep_menu_list.h"
+#include "screens/prep_trade.h"
+#include "screens/sell_screen.h"
+#include "screens/status_screen.h"
+#include "tests/harness/boot_prompt_wait.h"
+#include "tests/harness/console_fixture.h"
+#include "tests/harness/frame_stepper.h"
+#include "tests/harness/game_loop.h"
+#include "tests/harness/main_road_rom.h"
+#include "tests/harness/picture_text.h"
+#include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/screen_checker.h"
+
+namespace {
+
+constexpr int kSweepFrameLimit = 3000;  // for any one wait: a stuck road fails instead of hanging
+
+class ScreenSweepTest;
+
+// The screens swept and the states walked; a row without a walk says why
+// the screen is left out.
+struct SweepRow {
+  const char* screen;
+  const char* walked;
+  void (ScreenSweepTest::*walk)();
+  const char* leftOut;
+};
+
+class ScreenSweepTest : public ConsoleTest, public ::testing::WithParamInterface<SweepRow> {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    main_road::PutMainRoadContent(rom_);
+    rom_.Install();
+    stepper_.SetPaced(false);
+    setenv("KVD_WARP", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("KVD_WARP");
+    ConsoleTest::TearDown();
+  }
+
+  void Frame(uint16_t keys = 0) {
+    stepper_.Host().boundKeys = keys;
+    ASSERT_TRUE(stepper_.RunGameFrames(1));
+  }
+  void Frames(int count) {
+    for (int n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(Frame());
+  }
+  void Tap(uint16_t keys) {
+    for (int n = 0; n < 6; ++n) ASSERT_NO_FATAL_FAILURE(Frame(n < 2 ? keys : 0));
+  }
+  void Until(const std::function<bool()>& done, const std::string& what, int limit = kSweepFrameLimit) {
+    for (int frame = 0; !done(); ++frame) {
+      ASSERT_LT(frame, limit) << "still waiting for " << what << "; the picture reads:\n" << Text();
+      ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+  void TapUntil(uint16_t keys, const std::function<bool()>& done, const std::string& what) {
+    for (int tries = 0; !done(); ++tries) {
+      ASSERT_LT(tries, 20) << "still waiting for " << what << "; the picture reads:\n" << Text();
+      ASSERT_NO_FATAL_FAILURE(Tap(keys));
+      for (int frame = 0; frame < 24 && !done(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+  }
+  void TapUntilShows(uint16_t keys, const std::string& words) {
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        keys, [&] { return Shows(words); }, "\"" + words + "\""));
+  }
+  void UntilShows(const std::string& words) {
+    ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(words); }, "\"" + words + "\""));
+  }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    if (const uint32_t* picture = stepper_.Host().lastPixels)
+      for (const PictureTextLine& line : ReadPictureText(picture, 240, 160)) lines.push_back(line.text);
+    return lines;
+  }
+  std::string Text() {
+    std::string text;
+    for (const std::string& line : Lines()) text += "  " + line + "\n";
+    return text;
+  }
+  bool Shows(const std::string& words) {
+    for (const std::string& line : Lines())
+      if (line.find(words) != std::string::npos) return true;
+    return false;
+  }
+  // The state the next frames show, in the findings.
+  void State(const std::string& state) { checker_->SetState(state); }
+
+  // From power-on to the preparations' main menu taking keys.
+  void ToThePreparations() {
+    std::memset(ConsoleAddress<uint8_t>(kSaveRamBase), 0xFF, kSaveRamSize);
+    stepper_.StartGame();
+    ASSERT_NO_FATAL_FAILURE(
+        Until([] { return ProcFindByScript(LanguageSelectScript) != nullptr; }, "the language choice"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until(BootPromptTakesKeys, "the boot prompt"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(Until([] { return ProcFindByScript(kOpeningScript) != nullptr; }, "the opening"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          Proc* title = ProcFindByScript(kTitleScreenScript);
+          return title && ProcUserArea<TitleScreenState>(title)->waitCounter > 0;
+        },
+        "the title"));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyStart));
+    for (int n = 0; n < 3; ++n) {
+      ASSERT_NO_FATAL_FAILURE(Frames(90));
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    }
+    ASSERT_NO_FATAL_FAILURE(Until(
+        [] {
+          return FindAtMenu() && ProcScriptLabel(FindAtMenu()) == kAtMenuLabelInput && IsPrepMenuOpen() &&
+                 !IsBrightnessFadeInRunning();
+        },
+        "the preparations"));
+    if (checker_) checker_->BeginScreen(GetParam().screen);
+  }
+  // From the main menu: Items, Right until the panel shows the recruit's
+  // items, A: her commands.
+  void ToTheRecruitsCommands() {
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kRecruitName));
+    for (int taps = 0; taps < 4 && !Shows(road_preparations_rom::kPromotionName); ++taps) {
+      ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+      ASSERT_NO_FATAL_FAILURE(Frames(10));
+    }
+    ASSERT_NO_FATAL_FAILURE(UntilShows(road_preparations_rom::kPromotionName));
+    ASSERT_NO_FATAL_FAILURE(TapUntil(
+        kKeyA, [&] { return Shows("Trade") && Shows("Arms"); }, "the commands"));
+  }
+  // Opens R's help, lets it grow and type, and closes it with B.
+  void HelpRoundTrip(const std::string& where) {
+    const ScreenSpace before = ScreenChecker::TakeSpace();
+    State(where + ": R's help");
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    State(where + ": help closed");
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    checker_->CheckSpace(before, where + ": R's help opened and closed");
+  }
+
+ public:
+  void WalkItemsPartnerChoice();
+  void WalkTradeAfterTheFade();
+  void WalkItemUse();
+  void WalkArmorySell();
+  void WalkSupports();
+  void WalkStore();
+  void WalkMapStatus();
+  void WalkPickUnits();
+  void WalkArmoryBuy();
+  void WalkClassChange();
+
+ protected:
+  RulesRom rom_;
+  FrameStepper stepper_{PreparedGameLoop()};
+  ScreenChecker* checker_ = nullptr;
+};
+
+void ScreenSweepTest::WalkItemsPartnerChoice() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("grid");
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  State("commands");
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("commands"));
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  State("partner choice");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // Trade
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("commands after the partner choice");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  checker_->CheckSpace(before, "the partner choice and back");
+  State("partner choice again");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("partner choice: the partner's status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
+  ASSERT_NO_FATAL_FAILURE(Frames(90));
+  State("partner choice: the status's next page");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("partner choice after the status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(90));
+  State("commands after the status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+void ScreenSweepTest::WalkTradeAfterTheFade() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  State("partner choice");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));  // Trade
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("trade after the fade");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPrepTradeScript) != nullptr; }, "the trade"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("trade"));
+  State("trade: the pick and a swap");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  State("items after the trade");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkItemUse() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Use, below Trade
+  State("item list");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPrepItemUseScript) != nullptr; }, "Use"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  for (int prompt = 1; prompt <= 3; ++prompt) {
+    // The help box opens between the first prompt and the second.
+    if (prompt == 2) {
+      ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("item list"));
+    }
+    const ScreenSpace before = ScreenChecker::TakeSpace();
+    State("prompt " + std::to_string(prompt));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    State("prompt " + std::to_string(prompt) + " answered no");
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    checker_->CheckSpace(before, "prompt " + std::to_string(prompt) + " answered");
+  }
+}
+
+void ScreenSweepTest::WalkArmorySell() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  State("armory: buy or sell");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyRight, road_preparations_rom::kRopeName));
+  State("sell list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "What to sell?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  for (int prompt = 1; prompt <= 2; ++prompt) {
+    // The help box opens between the first prompt and the second.
+    if (prompt == 2) {
+      ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("sell list"));
+    }
+    const ScreenSpace before = ScreenChecker::TakeSpace();
+    State("sell prompt " + std::to_string(prompt));
+    ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "For "));
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    State("sell prompt " + std::to_string(prompt) + " answered no");
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+    ASSERT_NO_FATAL_FAILURE(Frames(30));
+    checker_->CheckSpace(before, "sell prompt " + std::to_string(prompt) + " answered");
+  }
+}
+
+void ScreenSweepTest::WalkSupports() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(UntilShows("Read the supports"));
+  State("supports: units");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Supports seen"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("supports: pairs");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Pairs"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("supports: back to the units");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+void ScreenSweepTest::WalkStore() {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));  // Stow
+  State("commands: Stow");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return !Shows(kPromotionName); }, "her items stowed"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));  // Store
+  State("store: give or take");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Give or take?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("store: take list");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Which to take?"));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("store: take list"));
+  State("store: the last tab");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyLeft, kPromotionName));
+  State("store: an item taken");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "3/100"));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+}
+
+void ScreenSweepTest::WalkMapStatus() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  for (int entry = 0; entry < 3; ++entry) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Map
+  State("map menu");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Formation"));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  State("formation: the map");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return !Shows("Formation"); }, "the map"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("unit status");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyR, [] { return ProcFindByScript(kStatusScreenScript) != nullptr; }, "the unit's status"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  for (int page = 2; page <= 3; ++page) {
+    State("unit status: page " + std::to_string(page));
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+  }
+  State("unit status: the next unit");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("unit status"));
+  State("the map after the status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkClassChange() {
+  using namespace road_preparations_rom;
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));  // Use
+  State("item use");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "a soldier"));
+  State("the Crest's prompt");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Use it?"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  State("class choice");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kPromotedClassName) && Shows(kSecondPromotedClassName); },
+                                "the class choice"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("class choice: the second class");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("class choice: the confirmation");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
+  State("class choice: the confirmation cancelled");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("class choice: confirmed");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("Yes") && Shows("No"); }, "the confirmation"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  State("the promotion");
+  ASSERT_NO_FATAL_FAILURE(
+      Until([&] { return Shows(kSecondPromotedClassName) && Shows("LV"); }, "the level-up box"));
+  State("item use after the promotion");
+  ASSERT_NO_FATAL_FAILURE(Until([&] { return Shows(kSecondPromotedClassName) && Shows(kBoosterName); },
+                                "the item-use screen again"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("the commands after the promotion");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(90));
+}
+
+void ScreenSweepTest::WalkPickUnits() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  State("pick units");
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [] { return ProcFindByScript(kPickUnitsScript) != nullptr; }, "Pick Units"));
+  ASSERT_NO_FATAL_FAILURE(Until([] { return !IsBrightnessFadeInRunning(); }, "the fade-in"));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  State("pick units: a unit left out and picked again");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("pick units"));
+  State("pick units: the unit's status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR));
+  ASSERT_NO_FATAL_FAILURE(Frames(90));
+  State("pick units after the status");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(90));
+  State("the main menu after pick units");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(60));
+}
+
+void ScreenSweepTest::WalkArmoryBuy() {
+  ASSERT_NO_FATAL_FAILURE(ToThePreparations());
+  ASSERT_NO_FATAL_FAILURE(ToTheRecruitsCommands());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  State("armory: buy or sell");
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("buy list");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+  ASSERT_NO_FATAL_FAILURE(HelpRoundTrip("buy list"));
+  State("buy list: scrolled to the end");
+  for (int row = 0; row < 12; ++row) ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Frames(20));
+  const ScreenSpace before = ScreenChecker::TakeSpace();
+  State("buy prompt");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyA));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  State("buy prompt answered no");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(30));
+  checker_->CheckSpace(before, "the buy prompt answered");
+  State("buy or sell again");
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyB));
+  ASSERT_NO_FATAL_FAILURE(Frames(40));
+}
+
+const SweepRow kSweepRows[] = {
+    {"items",
+     "commands, R's help, partner choice, B back; partner choice again, R: the partner's status, its next "
+     "page, B back, B back to the commands",
+     &ScreenSweepTest::WalkItemsPartnerChoice, nullptr},
+    {"trade", "partner chosen, the trade after the fade, R's help, a pick and a swap, B back",
+     &ScreenSweepTest::WalkTradeAfterTheFade, nullptr},
+    {"item use", "the list, R's help, three prompts answered no", &ScreenSweepTest::WalkItemUse, nullptr},
+    {"armory sell", "buy or sell, the sell list, R's help, the prompt answered no",
+     &ScreenSweepTest::WalkArmorySell, nullptr},
+    {"supports", "the units, the pairs, B back", &ScreenSweepTest::WalkSupports, nullptr},
+    {"store", "Stow, give or take, the take list, R's help, the last tab, an item taken",
+     &ScreenSweepTest::WalkStore, nullptr},
+    {"pick units", "the list, a unit left out and picked again, R's help, the unit's status and back, B back",
+     &ScreenSweepTest::WalkPickUnits, nullptr},
+    {"armory buy", "buy or sell, the buy list, R's help, scrolled to the end, the prompt answered no, B back",
+     &ScreenSweepTest::WalkArmoryBuy, nullptr},
+    {"sell screen", "", nullptr,
+     "not on the road: the item screens' own sell list opens only from the world map's base, which the road "
+     "does not reach"},
+    {"unit status with sixteen icons", "", nullptr,
+     "the road's units carry fewer than sixteen distinct icons over the status pages"},
+    {"sound room, support viewer, link arena screens", "", nullptr,
+     "the extras need a finished game in the save, which the road's headless start does not write"},
+    {"chapter status, map menu and map windows", "", nullptr,
+     "reached from the chapter's map after a new game, which these rows do not play to"},
+    {"unit status",
+     "the map's formation, R on a unit: three pages, the next unit, R's help, B back to the map",
+     &ScreenSweepTest::WalkMapStatus, nullptr},
+    {"class change",
+     "the Crest used: the class choice, the second class, the confirmation cancelled and given, "
+     "the promotion, the item-use screen and the commands after it",
+     &ScreenSweepTest::WalkClassChange, nullptr},
+};
+
+// Faults the checker finds on these screens that are known and being
+// mended on their own; each names its fault. A finding matches when it is
+// of the screen and its line holds `mentions`. An entry whose fault is
+// mended matches nothing and fails nothing: remove it with the mend.
+struct KnownFault {
+  const char* screen;
+  ScreenChecker::Kind kind;
+  const char* mentions;
+  const char* fault;
+};
+
+const KnownFault kKnownFaults[] = {
+    {"items", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now face",
+     "the partner's face is loaded over the frame sprites: the command box is drawn from portrait pixels"},
+    {"trade", ScreenChecker::kBlack, "R's help",
+     "the trade never loads the help box's colours after its caller's fade"},
+    {"item use", ScreenChecker::kOverwritten, "showed gauge",
+     "each prompt's text takes new font columns, which run over the gauge tiles"},
+    {"class change", ScreenChecker::kOverwritten, "showed gauge",
+     "each prompt's text takes new font columns, which run over the gauge tiles"},
+    {"item use", ScreenChecker::kSpace, "font columns",
+     "the prompt and the result take new text lines on every prompt and never give them back"},
+    {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
+     "the help box's third text line lies over the prompt box's frame sprites"},
+    // Found by the sweep; not mended yet.
+    {"", ScreenChecker::kBlack, "[armory: buy or sell]",
+     "a sprite of the armory is drawn in bank 3 before its colours are loaded"},
+    {"armory sell", ScreenChecker::kSpace, "processes in use",
+     "the armory's sale prompt answered no leaves processes running"},
+    {"class change", ScreenChecker::kBlack, "[class choice]",
+     "a sprite of the class choice is drawn in bank 4, whose colours are not loaded"},
+    {"class change", ScreenChecker::kBlack, "[the promotion]",
+     "the promotion scene draws its backdrop and a sprite in banks whose colours are not loaded"},
+};
+
+const KnownFault* KnownFaultOf(const ScreenChecker::Finding& finding, const std::string& line) {
+  for (const KnownFault& known : kKnownFaults) {
+    if ((!*known.screen || finding.screen == known.screen) && finding.kind == known.kind &&
+        line.find(known.mentions) != std::string::npos)
+      return &known;
+  }
+  return nullptr;
+}
+
+// Each screen walked with the checker on shows only the known faults.
+TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
+  const SweepRow& row = GetParam();
+  std::string report;
+  if (!row.walk) {
+    report += std::string(row.screen) + ": left out: " + row.leftOut + "\n";
+  } else {
+    ScreenChecker checker;
+    checker.FollowPresentedFrames();
+    checker_ = &checker;
+    (this->*row.walk)();
+    checker_ = nullptr;
+    report +=
+        std::string(row.screen) + " (" + row.walked + "): " + std::to_string(checker.Frames()) + " frames\n";
+    const std::string lines = checker.Report();
+    size_t at = 0;
+    for (const ScreenChecker::Finding& finding : checker.Findings()) {
+      const size_t end = lines.find('\n', at);
+      const std::string line = lines.substr(at, end - at);
+      at = end + 1;
+      const KnownFault* known = KnownFaultOf(finding, line);
+      report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
+      EXPECT_NE(known, nullptr) << line;
+    }
+  }
+  if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
+    if (FILE* file = std::fopen(path, "a")) {
+      std::fputs(report.c_str(), file);
+      std::fclose(file);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenSweepTest, ::testing::ValuesIn(kSweepRows),
+                         [](const ::testing::TestParamInfo<SweepRow>& info) {
+                           std::string name;
+                           for (const char* c = info.param.screen; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+}  // namespace
