@@ -624,7 +624,9 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
   // of the title's menu: the label's tiles are the sheet's.
   // Chapter 0's map, at its free cursor, shows nothing of the title
   // sequence's picture on the layers above it: their maps in video memory
-  // are empty.
+  // are empty. The foe in the lower right corner stands under the terrain
+  // window: his colour shows nowhere.
+  const uint32_t foe = BgrToAbgr(map_interface_rom::kEnemyUnitColor);
   look_ = [&](const Step& step) {
     if (step.wait != Wait::kIdle || gPlayState.turn != 1) return;
     for (int bg = 0; bg < 3; ++bg) {
@@ -632,6 +634,17 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
       const uint16_t* entries = ConsoleAddress<const uint16_t>(map);
       EXPECT_TRUE(std::all_of(entries, entries + 32 * 20, [](uint16_t e) { return e == 0; })) << "BG" << bg;
     }
+    if (gMapScreenState.cursorX >= 7) return;  // the terrain window stands at the left
+    auto terrainWindow = [&] {
+      const std::vector<std::string> lines = ShownLines();
+      return std::any_of(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("Plain") != std::string::npos; });
+    };
+    for (int frame = 0; frame < 60 && !terrainWindow(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+    ASSERT_TRUE(terrainWindow());
+    const MainRoadPicture shown = picture();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), foe), 0) << "the foe over the terrain window";
   };
   ASSERT_NO_FATAL_FAILURE(Play(ChapterZero()));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
@@ -733,7 +746,7 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
 // level (his HP stays: one short of the new most); Brisa heals him with her
 // staff; in the enemy phase Dorn comes and attacks her; in turn 2 she heals
 // herself with her vulnerary and Ardan defeats Dorn. The foes routed, the
-// next phase starts the chapter's ending: the save picker, then chapter 3.
+// chapter's ending follows his fall: the save picker, then chapter 3.
 TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   PowerOn();
   ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
@@ -813,6 +826,10 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
       {"the sword", Wait::kMenu, -1, -1, Tap(kKeyA)},
       {"Dorn: the last foe falls", Wait::kTarget, -1, -1, Tap(kKeyA)},
   }));
+  // His fall ends the chapter at once: no other phase comes before the picker.
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
+  EXPECT_EQ(gPlayState.turn, 2);
+  EXPECT_EQ(gPlayState.phase, 0);
   ASSERT_NO_FATAL_FAILURE(Play(SaveInThePicker()));
   ASSERT_NO_FATAL_FAILURE(
       WaitUntil([&] { return gPlayState.chapter == main_road::kLastChapter && Waited(Wait::kIdle); },
