@@ -53,7 +53,9 @@
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
 #include "port/video/widescreen.h"
+#include "rules/active_unit.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
@@ -739,6 +741,32 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
        {std::string(status_screens_rom::kCharacterNames[0]), std::string(status_screens_rom::kClassName),
         std::string("HP18/18"), std::string("Str"), std::string("Mov 5"), std::string("LV 1 E 0")})
     EXPECT_NE(unit.find(words), std::string::npos) << words << " in\n" << unit;
+}
+
+// The cursor rests on Ardan, who stands up, then goes straight down onto
+// Brisa, who is picked and sent two cells right: the figure that walks
+// there and stands by the action menu is hers, on her new cell, and Ardan
+// sits on his own.
+TEST_F(MainRoadTest, AUnitPickedStraightAfterAnotherWalksToItsOwnCell) {
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  std::vector<Step> steps = NewGameFromTheFileMenu();
+  for (const std::vector<Step>& part : {ChapterZero(), SaveInThePicker(), ChapterTwoPreparations()})
+    steps.insert(steps.end(), part.begin(), part.end());
+  ASSERT_NO_FATAL_FAILURE(Play(steps));
+  ASSERT_NO_FATAL_FAILURE(Play({
+      {"rest on Ardan, then down onto Brisa and pick her", Wait::kIdle, 4, 4,
+       KeyScript{}.Idle(10).Tap(kKeyDown, 4).Tap(kKeyA)},
+      {"two cells right", Wait::kDestination, 6, 5, Tap(kKeyA)},
+  }));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([] { return FindMenu() != nullptr; }, "the action menu"));
+  const MapUnit* brisa = UnitBySlot(2);
+  ASSERT_EQ(ActiveUnit(), brisa);
+  ASSERT_EQ(std::pair(int{brisa->x}, int{brisa->y}), std::pair(6, 5));
+  const MoveUnit* walker = MoveUnitFindForUnit(brisa);
+  ASSERT_NE(walker, nullptr) << "her figure";
+  EXPECT_EQ(std::pair(walker->x / 16, walker->y / 16), std::pair(16 * 6, 16 * 5)) << "on her cell";
+  EXPECT_EQ(MoveUnitFindForUnit(UnitBySlot(1)), nullptr) << "Ardan's figure left standing";
 }
 
 // Chapter 2 from its first battle to its end: Ardan defeats Corvo (the
