@@ -79,6 +79,7 @@
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_scene_rom.h"
 #include "tests/harness/road_world_map_rom.h"
 #include "tests/harness/status_screens_rom.h"
 
@@ -787,10 +788,28 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   // plates, above the panels) shows white: all of it in the flash of a
   // hit; in the spark of a critical blow, the middle of Corvo's figure and
   // little else.
-  std::vector<std::string> levelUp;
+  // The miss word and the level-up banner stand clear of the fighters'
+  // heads (read every other frame).
+  std::vector<std::string> levelUp, overHeads;
+  std::set<std::string> wordsSeen;
+  const uint32_t skin = BgrToAbgr(road_battle_scene::kSkinColour);
   int flashFrames = 0, sparkFrames = 0;
   ASSERT_NO_FATAL_FAILURE(WaitUntil(
       [&] {
+        if (const uint32_t* pixels = stepper_.Host().lastPixels;
+            pixels && gEkrBattleProc && frame_ % 2 == 0) {
+          int heads = 160;
+          for (int i = 240 * 20; i < 240 * 100 && heads == 160; ++i)
+            if (pixels[i] == skin) heads = i / 240;
+          for (const PictureTextLine& line : ReadPictureText(pixels, 240, 160))
+            for (const char* word : {"Miss", "LEVEL UP"})
+              if (line.text.find(word) != std::string::npos) {
+                wordsSeen.insert(word);
+                if (line.y + 8 > heads)
+                  overHeads.push_back(std::string(word) + " at line " + std::to_string(line.y) +
+                                      ", heads from " + std::to_string(heads));
+              }
+        }
         if (const uint32_t* pixels = stepper_.Host().lastPixels; pixels && gEkrBattleProc) {
           int white = 0, core = 0;
           for (int y = 32; y < 100; ++y)
@@ -812,6 +831,8 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   for (const std::string& line : levelUp) levelUpText += line + "\n";
   // The HP rises with its arrow and its gain beside the new figure.
   EXPECT_NE(levelUpText.find("HP 19 +1"), std::string::npos) << levelUpText;
+  EXPECT_EQ(wordsSeen, (std::set<std::string>{"Miss", "LEVEL UP"}));
+  EXPECT_TRUE(overHeads.empty()) << overHeads.front();
   EXPECT_GT(flashFrames, 0) << "the hit's flash";
   EXPECT_GT(sparkFrames, 0) << "the critical's spark";
   EXPECT_EQ(corvo->hp, 0) << "the hit and the critical";
