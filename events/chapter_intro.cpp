@@ -529,6 +529,12 @@ void IntroEndDrifts(Proc* proc) {
 }
 
 void SetupIntroMap() {
+  // The map's own layout, whichever step of the title a skip left: the
+  // title's rotating layer and its priorities go before the map shows.
+  SetDisplayMode(0);
+  uint16_t* bg2 = BgControlShadow(2);
+  *bg2 = static_cast<uint16_t>(*bg2 & ~kBgScreenSizeMask);
+  SetMapBgPriorities();
   ShowOnlyLayers(kDisplayAllLayers);
   SetBlendEffect(1, 16, 0, 0);
   SetBlendFirstTargets(0, 1, 0, 0, 0);

@@ -640,14 +640,27 @@ bool IsSelectableUnitAt(int x, int y) {
 
 void ResetCursorIdleCount() { gCursorIdle.count = 0; }
 
+// Frames the cursor rests on a unit before it stands up.
+constexpr int kCursorUnitStandFrames = 5;
+
 void TickCursorUnitIdleAnim() {
   const int x = gMapScreenState.cursorX;
   const int y = gMapScreenState.cursorY;
   CursorIdle& idle = gCursorIdle;
   if (IsSelectableUnitAt(x, y)) {
+    // Straight from one standing unit onto the next: the first sits down
+    // (its moving sprite ended, its map sprite shown) and the count starts
+    // again for the second, which stands up in its turn.
+    if (idle.x != x || idle.y != y) {
+      if (MapUnit* left = UnitAtCell(idle.x, idle.y); left && idle.count >= kCursorUnitStandFrames) {
+        MoveUnitEndAll();
+        ShowUnitSprite(left);
+      }
+      idle.count = 0;
+    }
     idle.x = static_cast<int16_t>(x);
     idle.y = static_cast<int16_t>(y);
-    if (++idle.count == 5) {
+    if (++idle.count == kCursorUnitStandFrames) {
       MapUnit* unit = UnitAtCell(x, y);
       MoveUnitSpawnForUnit(unit);
       HideUnitSprite(unit);

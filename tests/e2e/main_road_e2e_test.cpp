@@ -1,13 +1,15 @@
 // The main road in a real window: the program on the synthetic ROM of the
 // main road, driven by key presses sent to its window, read back from the
 // window's pixels. The boot prompt and the title say what they are in words
-// read from the picture; a new game shows the intro, and Start skips it to
-// chapter 0's map in its colour, with its units and the windows that name
+// read from the picture; a new game shows the intro, Start skips it, and
+// A twice through the chapter's title skips that to chapter 0's map in its
+// colour, with its units and the windows that name
 // the unit under the cursor and the goal; a unit given a move command shows
 // its path as an arrow, walks there and stays. The map menu's screens and a
 // unit's status pages read their words. A second start shows the language
 // choice again.
 #include "tests/e2e/road_window.h"
+#include "tests/harness/road_world_map_rom.h"
 
 namespace {
 
@@ -73,6 +75,19 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const auto introShown = [](const Picture& p) { return p.Count(kIntroShade) > p.width * p.height / 4; };
   ASSERT_TRUE(TapUntil(XK_x, introShown)) << "no intro; " << Log();
   Tap(XK_Return);
+  // The pass over the world map follows; then a player in a hurry presses
+  // A twice while the chapter's title plays, the second press skipping it:
+  // the map still shows its ground.
+  const uint32_t grass = Shown(road_world_map::kGrass);
+  const auto countryShown = [&](const Picture& p) { return p.Count(grass) > p.width * p.height / 2; };
+  ASSERT_TRUE(WaitForProgram([&] { return countryShown(Capture()); }, kLongWait))
+      << "no world map; " << Log();
+  ASSERT_TRUE(WaitForProgram([&] { return !countryShown(Capture()); }, kLongWait))
+      << "the world map stays; " << Log();
+  std::this_thread::sleep_for(1500ms);
+  BriefTap(XK_x);
+  std::this_thread::sleep_for(500ms);
+  BriefTap(XK_x);
   const auto mapShown = [](const Picture& p) { return p.Count(kMapColor) > p.width * p.height / 2; };
   const bool mapped = WaitForProgram([&] { return mapShown(Capture()); }, kLongWait);
   Keep(Capture(), "chapter0");
@@ -86,16 +101,20 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   // The player phase waits at its free cursor, which starts on the first
   // unit: once it has rested there a few frames that unit is drawn walking
   // on the spot, with the cursor's corners around it. Each army shows in its
-  // colour. Keys sent before would fall into the phase's opening.
-  Cells standing, players, enemies;
+  // colour where no window covers it. Keys sent before would fall into the
+  // phase's opening.
+  Cells standing, players;
   for (const main_road::Placement& unit : main_road::kFirstChapterUnits) {
     standing.insert({unit.x, unit.y});
-    (unit.side == main_road::kEnemySide ? enemies : players).insert({unit.x, unit.y});
+    if (unit.side != main_road::kEnemySide) players.insert({unit.x, unit.y});
   }
   const Cell first = {main_road::kFirstChapterUnits[0].x, main_road::kFirstChapterUnits[0].y};
+  // The foe stands in the map's lower right corner, under the terrain
+  // window: the window is drawn over him, not he over it.
   const auto idle = [&](const Picture& p) {
-    return ArmyCells(p, kPlayerColor) == players && ArmyCells(p, kEnemyColor) == enemies &&
-           WalkingUnitCells(p) == Cells{first} && CursorCells(p) == Cells{first};
+    return ArmyCells(p, kPlayerColor) == players && UnitsStandOn(p, standing) &&
+           ArmyCells(p, kEnemyColor).empty() && WalkingUnitCells(p) == Cells{first} &&
+           CursorCells(p) == Cells{first};
   };
   const bool ready = WaitForProgram([&] { return idle(Capture()); }, kLongWait);
   Keep(Capture(), "free_cursor");

@@ -1,6 +1,7 @@
 // One battle of the road in a real window, read from the window's pixels:
 // KVD_WARP=2 takes a new game straight to chapter 2, where Ardan walks up
-// to Corvo and attacks him through the action menu, the forecast beside
+// to Corvo (the cursor, on its way, going from him onto Brisa and back)
+// and attacks him through the action menu, the forecast beside
 // him. The battle scene shows both fighters in their armies' coats on their
 // ground, their names and weapons, the HP figures, the blows told in
 // advance (a hit, Corvo's miss, the critical that defeats him), then the
@@ -79,6 +80,31 @@ TEST_F(RoadBattleEndToEndTest, AnAttackPlaysItsBattleSceneWithItsBlowsAndTheLeve
       kLongWait);
   Keep(Capture(), "battle_map");
   ASSERT_TRUE(ready) << "the free cursor on Ardan; cursor at " << Describe(CursorCells(Capture())) << Log();
+
+  // The cursor goes straight from Ardan onto Brisa below him: she is drawn
+  // walking, he stands on his cell; on the empty cell beside her both
+  // stand; back on Ardan he walks again.
+  const Cell brisa = {main_road::kNextChapterUnits[1].x, main_road::kNextChapterUnits[1].y};
+  const Cells both = {kArdan, brisa};
+  const auto standing = [&](const Cells& walking) {
+    return [&, walking] {
+      const Picture p = Capture();
+      return WalkingUnitCells(p) == walking && ArmyCells(p, kPlayerColor) == both;
+    };
+  };
+  ASSERT_TRUE(CursorTo(XK_Down, brisa)) << "the cursor is on " << Describe(CursorCells(Capture()));
+  const bool onBrisa = WaitForProgram(standing({brisa}), 4);
+  Keep(Capture(), "unit_to_unit");
+  EXPECT_TRUE(onBrisa) << "walking " << Describe(WalkingUnitCells(Capture())) << ", units at "
+                       << Describe(ArmyCells(Capture(), kPlayerColor));
+  ASSERT_TRUE(CursorTo(XK_Right, {brisa.x + 1, brisa.y}));
+  const bool besideBrisa = WaitForProgram(standing({}), 4);
+  Keep(Capture(), "unit_to_empty_cell");
+  EXPECT_TRUE(besideBrisa) << "walking " << Describe(WalkingUnitCells(Capture())) << ", units at "
+                           << Describe(ArmyCells(Capture(), kPlayerColor));
+  ASSERT_TRUE(CursorTo(XK_Left, brisa));
+  ASSERT_TRUE(CursorTo(XK_Up, kArdan));
+  ASSERT_TRUE(WaitForProgram(standing({kArdan}), 4)) << "Ardan does not walk again; " << Log();
 
   // A shows his reach; two cells right, A again: he walks beside Corvo and
   // the action menu offers Attack first.

@@ -148,6 +148,39 @@ TEST_F(IntroTest, TheMapEndsAtItsLoadedColours) {
   }
 }
 
+// Whenever the presses take the intro to the map, the map stands on the
+// layers the plain path leaves: display mode 0 with every layer a text layer
+// of one screen, the windows' layer above the units' sprites, BG3 lowest,
+// and no window. A skip taken before the banner leaves the title's rotating
+// layer otherwise, and the map's ground unseen.
+TEST_F(IntroTest, TheMapsLayersAreSetAlikeOnEveryPath) {
+  constexpr int kTitleCard = 60 + kFlight + 1;
+  struct Case {
+    const char* name;
+    std::vector<int> presses;
+  };
+  const Case cases[] = {
+      {"the plain path", {}},
+      {"a skip during the flight", {100, 110}},
+      {"a skip during the title card", {kTitleCard + 2, kTitleCard + 60}},
+      {"a skip as the picture fades in", {kTitleCard + 2, kTitleCard + 90}},
+      {"a skip during the fade to black", {kTitleCard + 2, kTitleCard + 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    ASSERT_TRUE(ArrangeChapterNodeKind(0));
+    ASSERT_GT(RunIntro(c.presses).frames, 0);
+    const DisplayRegisterShadow& s = gDisplayRegisterShadow;
+    EXPECT_EQ(s.displayControl & 7, 0) << "display mode";
+    EXPECT_EQ(s.displayControl & 0x1F00, 0x1F00) << "layers shown";
+    EXPECT_EQ(s.displayControl & 0xE000, 0) << "windows";
+    EXPECT_EQ(s.bgControl[2] & kBgScreenSizeMask, 0) << "BG2 size";
+    EXPECT_EQ(s.bgControl[1] & 3, 1) << "the windows' layer above the units";
+    EXPECT_EQ(s.bgControl[3] & 3, 3) << "BG3 priority";
+  }
+}
+
 // The chapter's byte 139 takes the skirmish path; the map graphics are
 // reloaded at the end.
 TEST_F(IntroTest, Byte139LikeASkirmish) {

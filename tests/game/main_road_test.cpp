@@ -53,7 +53,9 @@
 #include "port/core/memory_map.h"
 #include "port/video/ppu.h"
 #include "port/video/widescreen.h"
+#include "rules/active_unit.h"
 #include "rules/mapview/map_screen_state.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/save/game_slots.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
@@ -77,6 +79,7 @@
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/readable_font.h"
+#include "tests/harness/road_battle_scene_rom.h"
 #include "tests/harness/road_world_map_rom.h"
 #include "tests/harness/status_screens_rom.h"
 
@@ -624,7 +627,9 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
   // of the title's menu: the label's tiles are the sheet's.
   // Chapter 0's map, at its free cursor, shows nothing of the title
   // sequence's picture on the layers above it: their maps in video memory
-  // are empty.
+  // are empty. The foe in the lower right corner stands under the terrain
+  // window: his colour shows nowhere.
+  const uint32_t foe = BgrToAbgr(map_interface_rom::kEnemyUnitColor);
   look_ = [&](const Step& step) {
     if (step.wait != Wait::kIdle || gPlayState.turn != 1) return;
     for (int bg = 0; bg < 3; ++bg) {
@@ -632,6 +637,17 @@ TEST_F(MainRoadTest, EachScreenThatWaitsForAChoiceShowsItsEntriesAndDownAndUpMov
       const uint16_t* entries = ConsoleAddress<const uint16_t>(map);
       EXPECT_TRUE(std::all_of(entries, entries + 32 * 20, [](uint16_t e) { return e == 0; })) << "BG" << bg;
     }
+    if (gMapScreenState.cursorX >= 7) return;  // the terrain window stands at the left
+    auto terrainWindow = [&] {
+      const std::vector<std::string> lines = ShownLines();
+      return std::any_of(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("Plain") != std::string::npos; });
+    };
+    for (int frame = 0; frame < 60 && !terrainWindow(); ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+    ASSERT_TRUE(terrainWindow());
+    const MainRoadPicture shown = picture();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), foe), 0) << "the foe over the terrain window";
   };
   ASSERT_NO_FATAL_FAILURE(Play(ChapterZero()));
   ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
@@ -728,12 +744,38 @@ TEST_F(MainRoadTest, TheChapterStatusAndAUnitsStatusReadTheirWords) {
     EXPECT_NE(unit.find(words), std::string::npos) << words << " in\n" << unit;
 }
 
+// The cursor rests on Ardan, who stands up, then goes straight down onto
+// Brisa, who is picked and sent two cells right: the figure that walks
+// there and stands by the action menu is hers, on her new cell, and Ardan
+// sits on his own.
+TEST_F(MainRoadTest, AUnitPickedStraightAfterAnotherWalksToItsOwnCell) {
+  PowerOn();
+  ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
+  std::vector<Step> steps = NewGameFromTheFileMenu();
+  for (const std::vector<Step>& part : {ChapterZero(), SaveInThePicker(), ChapterTwoPreparations()})
+    steps.insert(steps.end(), part.begin(), part.end());
+  ASSERT_NO_FATAL_FAILURE(Play(steps));
+  ASSERT_NO_FATAL_FAILURE(Play({
+      {"rest on Ardan, then down onto Brisa and pick her", Wait::kIdle, 4, 4,
+       KeyScript{}.Idle(10).Tap(kKeyDown, 4).Tap(kKeyA)},
+      {"two cells right", Wait::kDestination, 6, 5, Tap(kKeyA)},
+  }));
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([] { return FindMenu() != nullptr; }, "the action menu"));
+  const MapUnit* brisa = UnitBySlot(2);
+  ASSERT_EQ(ActiveUnit(), brisa);
+  ASSERT_EQ(std::pair(int{brisa->x}, int{brisa->y}), std::pair(6, 5));
+  const MoveUnit* walker = MoveUnitFindForUnit(brisa);
+  ASSERT_NE(walker, nullptr) << "her figure";
+  EXPECT_EQ(std::pair(walker->x / 16, walker->y / 16), std::pair(16 * 6, 16 * 5)) << "on her cell";
+  EXPECT_EQ(MoveUnitFindForUnit(UnitBySlot(1)), nullptr) << "Ardan's figure left standing";
+}
+
 // Chapter 2 from its first battle to its end: Ardan defeats Corvo (the
 // battle told in advance: a hit, Corvo's miss, the critical) and gains a
 // level (his HP stays: one short of the new most); Brisa heals him with her
 // staff; in the enemy phase Dorn comes and attacks her; in turn 2 she heals
 // herself with her vulnerary and Ardan defeats Dorn. The foes routed, the
-// next phase starts the chapter's ending: the save picker, then chapter 3.
+// chapter's ending follows his fall: the save picker, then chapter 3.
 TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   PowerOn();
   ASSERT_NO_FATAL_FAILURE(Play(ToTheTitle()));
@@ -746,10 +788,28 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   // plates, above the panels) shows white: all of it in the flash of a
   // hit; in the spark of a critical blow, the middle of Corvo's figure and
   // little else.
-  std::vector<std::string> levelUp;
+  // The miss word and the level-up banner stand clear of the fighters'
+  // heads (read every other frame).
+  std::vector<std::string> levelUp, overHeads;
+  std::set<std::string> wordsSeen;
+  const uint32_t skin = BgrToAbgr(road_battle_scene::kSkinColour);
   int flashFrames = 0, sparkFrames = 0;
   ASSERT_NO_FATAL_FAILURE(WaitUntil(
       [&] {
+        if (const uint32_t* pixels = stepper_.Host().lastPixels;
+            pixels && gEkrBattleProc && frame_ % 2 == 0) {
+          int heads = 160;
+          for (int i = 240 * 20; i < 240 * 100 && heads == 160; ++i)
+            if (pixels[i] == skin) heads = i / 240;
+          for (const PictureTextLine& line : ReadPictureText(pixels, 240, 160))
+            for (const char* word : {"Miss", "LEVEL UP"})
+              if (line.text.find(word) != std::string::npos) {
+                wordsSeen.insert(word);
+                if (line.y + 8 > heads)
+                  overHeads.push_back(std::string(word) + " at line " + std::to_string(line.y) +
+                                      ", heads from " + std::to_string(heads));
+              }
+        }
         if (const uint32_t* pixels = stepper_.Host().lastPixels; pixels && gEkrBattleProc) {
           int white = 0, core = 0;
           for (int y = 32; y < 100; ++y)
@@ -771,6 +831,8 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   for (const std::string& line : levelUp) levelUpText += line + "\n";
   // The HP rises with its arrow and its gain beside the new figure.
   EXPECT_NE(levelUpText.find("HP 19 +1"), std::string::npos) << levelUpText;
+  EXPECT_EQ(wordsSeen, (std::set<std::string>{"Miss", "LEVEL UP"}));
+  EXPECT_TRUE(overHeads.empty()) << overHeads.front();
   EXPECT_GT(flashFrames, 0) << "the hit's flash";
   EXPECT_GT(sparkFrames, 0) << "the critical's spark";
   EXPECT_EQ(corvo->hp, 0) << "the hit and the critical";
@@ -813,6 +875,10 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
       {"the sword", Wait::kMenu, -1, -1, Tap(kKeyA)},
       {"Dorn: the last foe falls", Wait::kTarget, -1, -1, Tap(kKeyA)},
   }));
+  // His fall ends the chapter at once: no other phase comes before the picker.
+  ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return Waited(Wait::kFileSlots); }, "the picker"));
+  EXPECT_EQ(gPlayState.turn, 2);
+  EXPECT_EQ(gPlayState.phase, 0);
   ASSERT_NO_FATAL_FAILURE(Play(SaveInThePicker()));
   ASSERT_NO_FATAL_FAILURE(
       WaitUntil([&] { return gPlayState.chapter == main_road::kLastChapter && Waited(Wait::kIdle); },

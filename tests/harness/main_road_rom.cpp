@@ -52,6 +52,8 @@ constexpr int kLastChapterNode = 3;                     // and chapter 3
 constexpr uint32_t kWorldMapStoryScripts = 0x08FAFC88;  // the ROM's story scripts by world-map event index
 constexpr int kFirstChapterStoryIndex = 0;              // chapter 0's world-map event index
 constexpr int kEndingFlag = 5;                          // a chapter flag: the turn event runs once
+constexpr int kGoalReachedFlag = 3;                     // a chapter flag: the ending follows the action
+constexpr int kNoEnemyLeftFlag = 6;                     // a chapter flag kept by the after-action check
 constexpr int kMetatiles = 64;
 constexpr int kWaitText = 0x677;
 constexpr int kEndText = 0x682;
@@ -134,12 +136,14 @@ uint32_t AddWords(RomBuilder& rom, const std::vector<uint32_t>& words) {
 }
 
 // What a chapter adds to the common one: its goal kind, commands after its
-// opening's, and its ending event (0: none).
+// opening's, its ending event (0: none) and its after-action list (0: an
+// empty one).
 struct ChapterPlan {
   int goalKind = 0;
   bool preparations = false;  // the opening ends by starting the preparations
   EventScript openingTail;
   uint32_t ending = 0;
+  uint32_t afterAction = 0;
 };
 
 // A chapter on the shared map: its own graphics, palette, tile
@@ -175,6 +179,7 @@ void PutChapter(RulesRom& rom, int chapter, int& nextAsset, std::span<const Plac
   std::vector<uint8_t> eventData(kChapterEventDataBytes, 0);
   for (int list = 0; list < 10; ++list) std::memcpy(&eventData[4 * list], &emptyList, 4);
   if (turnList) std::memcpy(&eventData[4 * kEventListTurn], &turnList, 4);
+  if (plan.afterAction) std::memcpy(&eventData[4 * kEventListAfterAction], &plan.afterAction, 4);
   std::memcpy(&eventData[kChapterEventOpeningOffset], &opening, 4);
   std::memcpy(&eventData[kChapterEventEndingOffset], &ending, 4);
   if (plan.preparations) {
@@ -402,6 +407,14 @@ void PutMainRoadContent(RulesRom& rom) {
   next.goalKind = kGoalDefeatAll;
   next.preparations = true;
   road_battle::QueueFirstBattleStrikes(next.openingTail);
+  // The action that defeats the last foe reaches the goal: the ending
+  // follows it, as a chapter's own events tell the game.
+  const uint32_t goalReached = EventScript()
+                                   .Op(0x02, kEventSetEventFlag, {static_cast<uint16_t>(kGoalReachedFlag)})
+                                   .End()
+                                   .Place(builder);
+  next.afterAction = AddWords(
+      builder, {1u | kGoalReachedFlag << 16, goalReached, static_cast<uint32_t>(kNoEnemyLeftFlag), 0u});
   // The world map's current node (the first shown and marked one) moves
   // from chapter 2's node to chapter 3's.
   next.ending = EventScript()

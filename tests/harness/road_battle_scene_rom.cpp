@@ -170,7 +170,7 @@ std::array<uint16_t, animset::kPaletteColors> FigureColours() {
     uint16_t* c = &colours[static_cast<size_t>(16 * bank)];
     const uint16_t coat = coats[bank];
     c[kOutline] = Rgb(2, 2, 4);
-    c[kSkin] = Rgb(30, 22, 16);
+    c[kSkin] = kSkinColour;
     c[kCoat] = coat;
     c[kCoatDark] = static_cast<uint16_t>((coat >> 1) & 0x3DEF);
     c[kMetal] = Rgb(24, 26, 28);
@@ -645,12 +645,15 @@ void PutDamageWords(RomBuilder& rom) {
   DrawReadableText(tiles, 16, 64 + 7, -6, "Miss", kWhiteInk);
   PutFixed(rom, kDamageWordTiles, EncodeLz77(tiles), 0x087DCD24);
   const struct { int firstTile, pieces; } words[2] = {{0, 2}, {8, 1}};
+  // The words stand a little higher than the program puts them: clear of
+  // the fighters' heads, below the name plates.
+  constexpr int16_t kWordLift = -12;
   for (int n = 0; n < 2; ++n) {
     AnimSpriteListWriter list;
     const int width = 32 * words[n].pieces;
     for (int piece = 0; piece < words[n].pieces; ++piece)
       list.Sprite(kWideSprite | SizeBits(1), static_cast<uint16_t>(words[n].firstTile + 4 * piece),
-                  static_cast<int16_t>(-width / 2 + 32 * piece), 0);
+                  static_cast<int16_t>(-width / 2 + 32 * piece), kWordLift);
     const uint32_t listAt = list.Place(rom);
     std::vector<uint8_t> frames;
     for (const uint32_t w : {animword::Frame(listAt, kDamageWordFrames), 0x80000000u}) {
@@ -754,7 +757,9 @@ void PutLevelupBanner(RomBuilder& rom) {
   tiles.resize(0x1000, 0);
   PutFixed(rom, kLevelupBannerTiles, EncodeLz77(tiles), kLevelupBannerScript);
   AnimSpriteListWriter list;
-  list.Sprite(kWideSprite | SizeBits(1), 0, -32, -40).Sprite(kWideSprite | SizeBits(1), 4, 0, -40);
+  // Above the fighters' heads, below the name plates.
+  constexpr int16_t kBannerY = -52;
+  list.Sprite(kWideSprite | SizeBits(1), 0, -32, kBannerY).Sprite(kWideSprite | SizeBits(1), 4, 0, kBannerY);
   const uint32_t listAt = list.Place(rom);
   std::vector<uint8_t> words;
   for (const uint32_t w : {animword::Frame(listAt, 24), animword::kEnd})

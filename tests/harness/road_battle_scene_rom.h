@@ -18,6 +18,7 @@ namespace road_battle_scene {
 // the two sides apart (the player's on the right, the foe on the left).
 constexpr uint16_t kPlayerCoat = 0x7E84;  // blue
 constexpr uint16_t kEnemyCoat = 0x10DF;   // red
+constexpr uint16_t kSkinColour = 0x42DE;  // faces and hands
 
 // The animations, their tables and the foot soldiers' list of them (class
 // `footClass`), the platforms under the fighters on the road's two

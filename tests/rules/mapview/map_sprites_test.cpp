@@ -14,6 +14,7 @@
 #include "engine/display/vram_queue.h"
 #include "events/event_flags.h"
 #include "rules/chapter_data.h"
+#include "rules/mapview/move_unit.h"
 #include "rules/traps.h"
 #include "tests/harness/map/battle_map_fixture.h"
 #include "tests/harness/map_sprite_rom.h"
@@ -787,6 +788,36 @@ TEST_F(MapSpritesTest, TheCursorUnitStandsUpAfterFiveFramesAndSitsDownWhenLeft) 
   unit->status = 0;
   unit->state = kUnitActed;
   EXPECT_FALSE(IsSelectableUnitAt(4, 4));
+}
+
+// The cursor going from a standing unit straight onto the next: the first
+// sits down at once and the second stands up five frames later; leaving
+// the second for an empty cell shows both.
+TEST_F(MapSpritesTest, TheCursorGoingFromUnitToUnitLeavesEachShown) {
+  Install();
+  MakeMap(20, 20);
+  MapUnit* first = UnitAt(1, kSmallA, 4, 5);
+  MapUnit* second = UnitAt(2, kSmallA, 4, 4);
+  RefreshUnitSprites();
+  auto hidden = [](const MapUnit* unit) { return (unit->mapSprite->kind & kMapSpriteHidden) != 0; };
+  auto standing = [](const MapUnit* unit) { return MoveUnitFindForUnit(unit) != nullptr; };
+  gMapScreenState.cursorX = 4;
+  gMapScreenState.cursorY = 5;
+  for (int frame = 0; frame < 5; ++frame) TickCursorUnitIdleAnim();
+  ASSERT_TRUE(hidden(first));
+  ASSERT_TRUE(standing(first));
+  gMapScreenState.cursorY = 4;
+  TickCursorUnitIdleAnim();
+  EXPECT_FALSE(hidden(first)) << "the first sits down";
+  EXPECT_FALSE(standing(first));
+  for (int frame = 0; frame < 4; ++frame) TickCursorUnitIdleAnim();
+  EXPECT_TRUE(hidden(second)) << "the second stands up";
+  EXPECT_TRUE(standing(second));
+  gMapScreenState.cursorX = 5;
+  TickCursorUnitIdleAnim();
+  EXPECT_FALSE(hidden(first));
+  EXPECT_FALSE(hidden(second));
+  EXPECT_FALSE(standing(second));
 }
 
 // Three units on a synthetic map, drawn through several headless frames:
