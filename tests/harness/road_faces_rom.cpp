@@ -68,8 +68,7 @@ void DrawFace(int width, int height, Put put) {
 
 std::vector<uint8_t> FaceColours(const Look& look) {
   std::vector<uint8_t> bytes(32, 0);
-  const uint16_t colours[] = {0,         Rgb(3, 3, 3), Rgb(30, 22, 16), look.hair, Rgb(2, 2, 6),
-                              look.coat, Rgb(20, 8, 8)};
+  const uint16_t colours[] = {0, Rgb(3, 3, 3), kFaceSkin, look.hair, Rgb(2, 2, 6), look.coat, Rgb(20, 8, 8)};
   for (size_t i = 0; i < std::size(colours); ++i) {
     bytes[2 * i] = static_cast<uint8_t>(colours[i]);
     bytes[2 * i + 1] = static_cast<uint8_t>(colours[i] >> 8);

@@ -4,12 +4,19 @@
 // other face id shows a plain one. No data of any real cartridge is used.
 #pragma once
 
+#include <cstdint>
+
+#include "tests/harness/attract_screen_rom.h"
+
 class RomBuilder;
 
 namespace road_faces {
 
 // The portrait of the road's character n (1 to 4).
 constexpr int PortraitOf(int character) { return character + 1; }
+
+// The skin colour every face shares.
+constexpr uint16_t kFaceSkin = Rgb(30, 22, 16);
 
 void PutFaces(RomBuilder& rom);
 
