@@ -1,5 +1,6 @@
 #include "tests/harness/road_faces_rom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -140,10 +141,26 @@ std::vector<uint8_t> SmallPortrait() {
   return sheet.Bytes();
 }
 
+// A background portrait closes its mouth with sheet tiles 28-31 over the
+// mouth's upper row and 60-63 over its lower one: the face's own mouth
+// tiles, copied there.
+void PutClosedMouth(std::vector<uint8_t>& sheet) {
+  constexpr int kClosedMouthTile = 28;
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      const size_t from = PortraitSheetTile(kMouthColumn + column, kMouthRow + row);
+      const size_t to = static_cast<size_t>(kClosedMouthTile + 32 * row + column);
+      std::copy_n(sheet.begin() + static_cast<std::ptrdiff_t>(32 * from), 32,
+                  sheet.begin() + static_cast<std::ptrdiff_t>(32 * to));
+    }
+  }
+}
+
 }  // namespace
 
 void PutFaces(RomBuilder& rom) {
-  const std::vector<uint8_t> sheet = PortraitSheet();
+  std::vector<uint8_t> sheet = PortraitSheet();
+  PutClosedMouth(sheet);
   const uint32_t portrait = rom.Add(EncodeLz77(sheet));
   const uint32_t small = rom.Add(EncodeLz77(SmallPortrait()));
   // The mouth never moves: every frame is the closed one.
