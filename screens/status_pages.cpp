@@ -108,8 +108,10 @@ constexpr int kStatusLuckCap = 30;
 constexpr int kStatusMoveMax = 15;
 constexpr int kStatusRankGaugePixels = 34;
 
-// Background tiles of the gauges: six per figure, five per rank.
-constexpr int kStatusGaugeFirstTile = 0x280;
+// Background tiles of the gauges: six per figure, five per rank. They are
+// drawn into background 2's tile block (its tiles 0x280 on, in video RAM's
+// second block), where no icon of the page's text layer can land.
+constexpr int kStatusGaugeFirstTile = 0x680;
 constexpr int kStatusGaugeTiles = 6;
 constexpr int kStatusRankGaugeTiles = 5;
 constexpr int kStatusMoveGaugeTile = kStatusGaugeFirstTile + kStatusFigureCount * kStatusGaugeTiles;

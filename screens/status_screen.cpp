@@ -74,6 +74,17 @@ constexpr uint32_t kStatusPictureTilesVram = kVramBase + 0x8800;
 constexpr uint32_t kStatusPicturePalette = 0x08A91AFC;      // to palette 7
 constexpr uint32_t kStatusLabelGraphicsTable = 0x08A8EDDC;  // per language
 constexpr uint32_t kStatusLabelGraphicsVram = kVramBase + 0x0C00;
+// The screen's own background layout: background 2 (the page frames, the
+// gauges and the portrait) takes its tiles from the second block, where the
+// items page's picture, the portrait's tiles (at 0x9C00, its tile 0xE0) and
+// the gauges lie clear of the font, the text lines and the icon cache.
+constexpr BgLayoutEntry kStatusBgLayout[kBgCount] = {
+    {0x0000, 0x6000, 0},
+    {0x0000, 0x6800, 0},
+    {0x8000, 0x7000, 0},
+    {0x8000, 0x7800, 0},
+};
+constexpr int kDefaultBg2TileBase = 0x0000;
 constexpr int kStatusWindowPaletteB = 3;
 constexpr int kStatusWindowPaletteC = 6;
 constexpr int kStatusIconPalettes = 4;
@@ -474,7 +485,7 @@ void StatusScreenInit(Proc*) {
 void StatusLockMap(Proc*) { LockMapAnimations(); }
 
 void LoadStatusScreenGraphics(Proc*) {
-  ConfigureBackgrounds(nullptr);
+  ConfigureBackgrounds(kStatusBgLayout);
   LoadWindowPaletteB(kStatusWindowPaletteB);
   FillBgMap(BgMapBuffer(2), 0);
   ResetMapUiGraphics();
@@ -581,6 +592,8 @@ void StatusScreenEnd(Proc*) {
   gStatusScreenLastUnit = gStatusScreen.unit != nullptr ? gStatusScreen.unit->id : 0;
   InstallVCountHandler(nullptr);
   HideAllLayers();
+  // The starters come back to the default layout they opened the screen in.
+  SetBgTileBase(2, kDefaultBg2TileBase);
 }
 
 void StatusUnlockMap(Proc*) { UnlockMapAnimations(); }

@@ -166,14 +166,16 @@ void DrawFaceOnBg(uint16_t* map, int faceId, int tileBase, int palette) {
   if (!data) return;
   LoadPaletteData(data->palette, palette * 32, 32);
   void* tiles = ConsoleAddress<void>(kVramBase + 32u * static_cast<uint32_t>(tileBase));
+  // A tile base past the first block is reached by a layer whose tiles
+  // start there: the entries take its ten bits of tile number.
+  const int base = (palette << 12) | (tileBase & 0x3FF);
   if (!data->portrait) {
     if (data->card) Decompress(data->card, tiles);
-    PutTileIndexRect(map, (palette << 12) | tileBase, 10, 9);
+    PutTileIndexRect(map, base, 10, 9);
     return;
   }
   Decompress(data->portrait, tiles);
   const bool high = HasHighMouth(faceId);
-  const int base = (palette << 12) | tileBase;
   CopyTileBlockWithBase(map, ConsoleAddress<const uint8_t>(high ? kPortraitMapBlockHigh : kPortraitMapBlock),
                         base);
   // The closed mouth over the portrait's open one.

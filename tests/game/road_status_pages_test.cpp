@@ -20,6 +20,7 @@
 #include "flow/opening.h"
 #include "flow/title_screen.h"
 #include "mapplay/camera_glide.h"
+#include "port/video/ppu.h"
 #include "rules/items.h"
 #include "rules/mapview/map_screen_state.h"
 #include "rules/unit_table.h"
@@ -32,6 +33,7 @@
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/picture_text.h"
+#include "tests/harness/road_faces_rom.h"
 #include "tests/harness/rules_fixture.h"
 
 namespace {
@@ -174,6 +176,24 @@ TEST_F(RoadStatusPagesTest, TheItemsAndRanksPagesReadTheUnitsItemsAndWeaponRanks
   for (const std::string& line : ranks) all += line + "\n";
   for (const char* words : {"Sw  D", "Ax  -", "La  -", "Bo  -"})
     EXPECT_TRUE(HasLine(ranks, words)) << words << " in\n" << all;
+}
+
+// The panel's portrait shows the unit's face: its skin colour fills much of
+// the portrait's place (columns 1-10, rows 1-9), on every page.
+TEST_F(RoadStatusPagesTest, ThePanelShowsTheUnitsFace) {
+  ASSERT_NO_FATAL_FAILURE(ToTheMap());
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyR, 90));
+  ASSERT_NE(ProcFindByScript(kStatusScreenScript), nullptr);
+  const uint32_t skin = BgrToAbgr(road_faces::kFaceSkin);
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    const uint32_t* pixels = stepper_.Host().lastPixels;
+    int skinPixels = 0;
+    for (int y = 8; y < 80; ++y)
+      for (int x = 8; x < 88; ++x) skinPixels += pixels[y * 240 + x] == skin;
+    EXPECT_GT(skinPixels, 200);
+    ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight, 40));
+  }
 }
 
 }  // namespace

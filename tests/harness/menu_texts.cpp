@@ -58,6 +58,10 @@ std::map<int, std::string> AllTexts() {
       // Dashes where a number has no value.
       {1303, "--"},
       {1305, "--"},
+      // A saved game's leader information: the place of the lord's first
+      // stop, and the words for a save whose lord stands nowhere.
+      {1586, "Old Fort"},
+      {1306, "Nowhere"},
       // The options: names short enough for their column, then the values'
       // labels.
       {182, "Battles"},

@@ -428,6 +428,8 @@ void PutReadableWindowSkins(RomBuilder& rom) {
   }
 }
 
+std::vector<uint8_t> ReadableWindowSkinTiles() { return SkinTiles(); }
+
 std::array<uint16_t, 16> ReadableTextColors() { return TextColors(); }
 
 std::vector<uint16_t> ReadableInkColors() {

@@ -26,6 +26,8 @@ void PutReadableFont(RomBuilder& rom);
 // The window skins: primary and secondary tiles and palettes A, B and C of
 // each window colour, framed after the engine's frame templates.
 void PutReadableWindowSkins(RomBuilder& rom);
+// The skins' tiles (the same in every window colour), uncompressed.
+std::vector<uint8_t> ReadableWindowSkinTiles();
 
 // The body colour of each window colour's skin (5-bit channels), and the
 // colour of a menu's highlight bar in it.

@@ -110,10 +110,13 @@ constexpr std::pair<int, const char*> kRangeTexts[] = {
 };
 
 // The items page: the frame around its battle figures and the bar under
-// the equipped weapon's row, drawn from the window skin's tiles (the map's
-// window tiles stay in video RAM; the page adds 0x3040: skin tile 0x40 on,
-// in the skin's palette B), and the heading above the figures (BG0 tiles
+// the equipped weapon's row, drawn in the window skin's look (the page adds
+// 0x3040 to its entries: tile 0x40 on of background 2's block, which holds
+// the screen's picture from 0x8800, in the skin's palette B; the picture is
+// the skin's tiles from its tile 0x40 on, so an entry names the skin tile
+// it shows less 0x40), and the heading above the figures (BG0 tiles
 // 0x60-0x6F in palette 7, from the language's table).
+constexpr uint32_t kStatusPictureTiles = 0x08A91498;
 constexpr uint32_t kItemsHeadingColours = 0x08A91AFC;
 constexpr uint32_t kItemsFigureFrame = 0x08A91B1C;
 constexpr uint32_t kItemsEquippedBar = 0x08A91B68;
@@ -297,6 +300,9 @@ void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vect
 uint16_t PageEntry(uint16_t skinTile) { return static_cast<uint16_t>(skinTile - kItemsPageTileBase); }
 
 void PutItemsPagePictures(RomBuilder& rom) {
+  const std::vector<uint8_t> skin = ReadableWindowSkinTiles();
+  const std::vector<uint8_t> picture(skin.begin() + 32 * kItemsPageTileBase, skin.end());
+  PutBefore(rom, kStatusPictureTiles, kItemsHeadingColours, EncodeLz77(picture));
   std::vector<uint16_t> frame;
   for (int r = 0; r < kItemsFrameRows; ++r) {
     const int band = r == 0 ? 0 : r == kItemsFrameRows - 1 ? 2 : 1;

@@ -15,9 +15,11 @@
 #include "engine/core/key_state.h"
 #include "engine/core/play_clock.h"
 #include "engine/core/play_state.h"
+#include "engine/display/icons.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_buffer.h"
 #include "engine/display/sprite_layers.h"
+#include "engine/display/vram_queue.h"
 #include "engine/sound/music_player.h"
 #include "engine/ui/help_box.h"
 #include "port/core/io_registers.h"
@@ -26,6 +28,7 @@
 #include "rules/save/play_records.h"
 #include "rules/save/save_memory.h"
 #include "rules/unit_table.h"
+#include "screens/status_pages.h"
 #include "tests/harness/rules_fixture.h"
 #include "tests/harness/save/faulty_save_ram.h"
 #include "tests/harness/song_writer.h"
@@ -573,6 +576,40 @@ TEST_F(StatusScreenTest, ThePageSpritesEachKeepTheirOwnTiles) {
     Press(kKeyRight);
     SettleChange();
   }
+}
+
+// The bytes of every tile the ranks page's frames layer shows, as the
+// layer's own tile block gives them.
+std::vector<uint8_t> PageFrameTilesSeen() {
+  const uint8_t* block =
+      ConsoleAddress<const uint8_t>(kVramBase + static_cast<uint32_t>(BgTileBaseOffset(2)));
+  std::vector<uint8_t> seen;
+  for (int row = kStatusPageScreenRow; row < kStatusPageScreenRow + kStatusPageRows; ++row) {
+    for (int column = kStatusPageScreenColumn; column < kStatusPageScreenColumn + kStatusPageColumns;
+         ++column) {
+      const uint16_t entry = BgMapBuffer(2)[row * 32 + column];
+      if (entry == 0) continue;
+      seen.insert(seen.end(), block + 32 * (entry & 0x3FF), block + 32 * (entry & 0x3FF) + 32);
+    }
+  }
+  return seen;
+}
+
+// The icons the three pages load for one unit (sixteen and more with five
+// items, four weapon kinds, the affinity and the supports) leave the rank
+// gauges whole.
+TEST_F(StatusScreenTest, TheRankGaugesSurviveEveryIconSlotInUse) {
+  MapUnit* unit = Unit(1);
+  for (int kind = 0; kind < 4; ++kind) unit->weaponExp[kind] = static_cast<uint8_t>(10 + 5 * kind);
+  gPlayState.flags = static_cast<uint8_t>((gPlayState.flags & ~3) | kStatusPageRanks);
+  Open(unit);
+  SettleScreen();
+  ASSERT_EQ(gStatusScreen.page, kStatusPageRanks);
+  const std::vector<uint8_t> gauges = PageFrameTilesSeen();
+  ASSERT_FALSE(gauges.empty());
+  for (int icon = 0; icon < kIconSlotCount; ++icon) GetIconTileBase(icon);
+  RunVramTransferQueue();
+  EXPECT_EQ(PageFrameTilesSeen(), gauges);
 }
 
 }  // namespace
