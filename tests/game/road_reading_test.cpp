@@ -408,4 +408,28 @@ TEST_F(RoadReadingTest, ThePracticeEntriesMarksLieWhereTheirPiecesShow) {
   }
 }
 
+// The rankings' rank numerals and the rule icons tell apart: each rank's
+// block and each icon is a picture of its own.
+TEST_F(RoadReadingTest, EachRankNumeralAndRuleIconIsAPictureOfItsOwn) {
+  InstallFastRoutines();
+  std::vector<uint8_t> tiles(32 * (0xC0 - 0x78));
+  DecompressBounded(ConsoleAddress<const void>(*ConsoleAddress<const uint32_t>(kArenaRankingGraphicsTable)),
+                    tiles.data(), tiles.size());
+  auto picture = [&](std::initializer_list<int> numbers) {
+    std::vector<uint8_t> bytes;
+    for (const int tile : numbers) {
+      const auto from = tiles.begin() + 32 * (tile - 0x78);
+      bytes.insert(bytes.end(), from, from + 32);
+    }
+    return bytes;
+  };
+  std::set<std::vector<uint8_t>> seen = {picture({0x78, 0x79, 0x7A, 0x7B}),
+                                         picture({0x7C, 0x7D, 0x7E, 0x7F})};
+  for (int rank = 0; rank < 10; ++rank) {
+    const int top = 0x80 + 3 * rank;
+    seen.insert(picture({top, top + 1, top + 2, top + 0x20, top + 0x21, top + 0x22}));
+  }
+  EXPECT_EQ(seen.size(), 12u);
+}
+
 }  // namespace

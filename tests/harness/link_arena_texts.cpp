@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "data/arena_effects_tables.h"
 #include "link/arena_frame.h"
+#include "link/arena_markers.h"
 #include "link/link_arena_state.h"
 #include "tests/harness/choice_screens_rom.h"
 #include "tests/harness/encoders.h"
+#include "tests/harness/readable_font.h"
 
 namespace {
 
@@ -132,19 +135,44 @@ void PutLinkArenaTexts(RulesRom& rom) {
 }
 
 void PutLinkArenaRankingGraphics(RomBuilder& rom) {
-  constexpr int kTiles = 0xC0 - 0x78;
+  // Tiles 0x60-0xBF laid out 32 to a row as the maps read them: the rule
+  // icons (0x78-0x7F, four tiles each, two above two) on the first row, the
+  // rank numerals (three tiles each, at 0x80 + 3 k above 0xA0 + 3 k) on
+  // the next two. Framed blocks, each with its mark in the frame's colour.
+  constexpr int kFirstTile = 0x60;
+  constexpr int kRowTiles = 32;
   constexpr uint8_t kFrame = 13;  // the window skins' dark and light colours
   constexpr uint8_t kFill = 7;
-  std::vector<uint8_t> tiles(32 * kTiles);
-  for (int tile = 0; tile < kTiles; ++tile) {
-    for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 8; ++x) {
-        const uint8_t color = (x == 0 || y == 0 || x == 7 || y == 7) ? kFrame : kFill;
-        uint8_t& byte = tiles[static_cast<size_t>(32 * tile + 4 * y + x / 2)];
+  auto framed = [&](std::vector<uint8_t>& sheet, int tilesWide, int left, int top, int width, int height) {
+    for (int y = top; y < top + height; ++y) {
+      for (int x = left; x < left + width; ++x) {
+        const bool edge = x == left || y == top || x == left + width - 1 || y == top + height - 1;
+        const uint8_t color = edge ? kFrame : kFill;
+        uint8_t& byte =
+            sheet[static_cast<size_t>(32 * (y / 8 * tilesWide + x / 8) + 4 * (y % 8) + x % 8 / 2)];
         byte = static_cast<uint8_t>(x & 1 ? (byte & 0x0F) | color << 4 : (byte & 0xF0) | color);
       }
     }
+  };
+  // A mark centred in a block; the text line's letters stand 3 rows down.
+  auto mark = [&](std::vector<uint8_t>& sheet, int tilesWide, int left, int top, int width,
+                  const std::string& text) {
+    DrawReadableText(sheet, tilesWide, left + (width - ReadableTextWidth(text) + 1) / 2, top, text, kFrame);
+  };
+  std::vector<uint8_t> sheet(static_cast<size_t>(32 * kRowTiles * 3));
+  // The rule icons: by score (off), by order (on).
+  const char* icons[] = {"S", "O"};
+  for (int icon = 0; icon < 2; ++icon) {
+    std::vector<uint8_t> block(32 * 4);
+    framed(block, 2, 0, 0, 16, 16);
+    mark(block, 2, 0, -2, 16, icons[icon]);
+    std::copy(block.begin(), block.end(), sheet.begin() + 32 * (0x78 + 4 * icon - kFirstTile));
   }
+  for (int rank = 0; rank < kRankNumeralCount; ++rank) {
+    framed(sheet, kRowTiles, 24 * rank, 8, 24, 16);
+    mark(sheet, kRowTiles, 24 * rank, 8, 24, std::to_string(rank + 1));
+  }
+  const std::vector<uint8_t> tiles(sheet.begin() + 32 * (0x78 - kFirstTile), sheet.end());
   const uint32_t packed = rom.Add(EncodeLz77(tiles));
   for (uint32_t language = 0; language < 5; ++language)
     rom.Put32(kArenaRankingGraphicsTable + 4 * language, packed);

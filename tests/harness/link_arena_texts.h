@@ -4,7 +4,7 @@
 // battle's messages, the dialogs' answers and the default rankings' team
 // names. Each says what the screen offers, in English, short enough for its
 // place on the screen; none is a text of any game. And the rankings'
-// pictures: plain framed blocks of our own drawing.
+// pictures: framed blocks of our own drawing.
 #pragma once
 
 #include <map>
@@ -21,9 +21,10 @@ const std::map<int, std::string>& LinkArenaTexts();
 void PutLinkArenaTexts(RulesRom& rom);
 
 // The rankings' and the rules' pictures for every language: the rule icons
-// and rank numerals (tiles 0x78-0xBF of background 1) as framed blocks in
-// colours no text uses (their palette with them), so that a reader of the
-// screen passes over them.
+// and rank numerals (tiles 0x78-0xBF of background 1) as framed blocks
+// marked with the rule's letter (S by score, O by order) or the rank's
+// number, in colours no text uses (their palette with them), so that a
+// reader of the screen passes over them.
 void PutLinkArenaRankingGraphics(RomBuilder& rom);
 
 // The small confirmation window's graphics for every language and its
