@@ -21,7 +21,7 @@ constexpr int kMapRows = 20;
 // The screens add this base to every entry: the window tiles' palette and
 // their first tile, where the screens load them.
 constexpr uint16_t kStoredEntryBase = 0x4000 | 0x280;
-enum : uint16_t { kClearTile, kLightTile, kBodyTile, kDarkTile };
+enum : uint16_t { kClearTile, kEdgeTile, kBodyTile, kDarkTile };
 
 // The supply panel's strip: tiles and palette, two halves of 16 tiles.
 constexpr uint32_t kPanelTiles = 0x08ADF408;
@@ -43,7 +43,7 @@ void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
   bytes.insert(bytes.end(), more.begin(), more.end());
 }
 
-// A tile block of `rows` rows of the screen's width: a light outline around
+// A tile block of `rows` rows of the screen's width: an edge outline around
 // the given columns and rows, clear elsewhere, so that the layers behind
 // show through it. Rows are stored bottom first.
 std::vector<uint8_t> FrameBlock(int rows, int left, int top, int right, int bottom) {
@@ -53,7 +53,7 @@ std::vector<uint8_t> FrameBlock(int rows, int left, int top, int right, int bott
     for (int column = 0; column < kMapColumns; ++column) {
       uint16_t tile = kClearTile;
       const bool inside = column >= left && column <= right && row >= top && row <= bottom;
-      if (inside && (column == left || column == right || row == top || row == bottom)) tile = kLightTile;
+      if (inside && (column == left || column == right || row == top || row == bottom)) tile = kEdgeTile;
       const uint16_t entry = static_cast<uint16_t>(kStoredEntryBase + tile);
       block.push_back(static_cast<uint8_t>(entry));
       block.push_back(static_cast<uint8_t>(entry >> 8));
@@ -76,17 +76,17 @@ void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vect
 
 void PutPrepItemScreenPictures(RomBuilder& rom) {
   std::vector<uint8_t> window;
-  for (const int color : {0, kLightColor, kBodyColor, kDarkColor}) Append(window, FilledTile(color));
+  for (const int color : {0, kEdgeColor, kBodyColor, kDarkColor}) Append(window, FilledTile(color));
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
-  // Box pieces 0-13: corners and edges light, the fill (5) the body colour;
-  // the rest of the first 16 tiles dark. Tile 2, which no box uses, is light
-  // too, so that the decoration's top row is a light tab; its lower row is
-  // clear, over the panel's name.
+  // Box pieces 0-13: corners and edges in the edge colour, the fill (5) the
+  // body colour; the rest of the first 16 tiles dark. Tile 2, which no box
+  // uses, is an edge too, so that the decoration's top row is a dark tab;
+  // its lower row is clear, over the panel's name.
   std::vector<uint8_t> frames;
   for (int tile = 0; tile < kFrameSpriteTiles; ++tile) {
     const bool piece = tile <= 4 || tile == 9 || tile == 10 || tile == 11 || tile == 13;
-    Append(frames, FilledTile(tile == 5 ? kBodyColor : piece ? kLightColor : kDarkColor));
+    Append(frames, FilledTile(tile == 5 ? kBodyColor : piece ? kEdgeColor : kDarkColor));
   }
   frames.resize(
       frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);
