@@ -2,13 +2,15 @@
 // ROM of the main road, started at chapter 2 by its development start
 // (KVD_WARP), whose opening leads into the preparations. Read from the
 // window's pixels: the main menu names the chapter and its entries; Items
-// shows the units and, for the recruit, her items and the six commands; the
+// shows the units and, for the recruit, her items and the six commands in
+// their box, whole again after the partner choice of Trade; the
 // armory greets with the buy-or-sell question over its stock and prices,
 // buying the first weapon takes its price from the party's gold, and
 // selling the recruit's promotion item adds its worth.
 #include <string>
 
 #include "tests/e2e/road_window.h"
+#include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_rom.h"
 #include "tests/harness/road_preparations_rom.h"
 
@@ -21,6 +23,10 @@ constexpr const char* kRoadPrepMenuEntries[] = {"Pick Units", "Items", "Supports
 // The commands that read whole beside the header's window.
 constexpr const char* kRoadPrepCommands[] = {"List", "Stow", "Arms"};
 constexpr const char* kRoadPrepFirstWeapon = "Sword";
+// The inside of the Items screen's sprite boxes: the body colour of the
+// frame sprites' palette (window colour 3's).
+constexpr uint32_t kRoadPrepBoxFill =
+    Shown(Rgb(kReadableWindowBodies[3][0], kReadableWindowBodies[3][1], kReadableWindowBodies[3][2]));
 // The armory's first weapon, the road's sword: its uses at their worth each,
 // half as much again while the preparations run.
 constexpr int kRoadPrepSwordPrice = road_battle::kWeaponUses * road_battle::kCostPerUse * 3 / 2;
@@ -77,6 +83,22 @@ TEST_F(RoadPreparationsEndToEndTest, TheMainMenuItemsAndTheArmoryReadAndTheArmor
   const bool commandsShown = TapOnceUntil(XK_x, commands);
   Keep(Capture(), "items_commands");
   ASSERT_TRUE(commandsShown) << "the commands read " << Capture().TextShown() << Log();
+
+  // Trade, the first command: the partner choice shows the partner's face
+  // and no command box; B brings the commands back in their whole box.
+  const double boxFill = Capture().ConsolePixels(kRoadPrepBoxFill);
+  EXPECT_GT(boxFill, 40 * 24) << "the command box's inside";
+  const auto partnerChoice = [](const Picture& p) { return !p.Shows("Stow"); };
+  ASSERT_TRUE(TapOnceUntil(XK_x, partnerChoice)) << "the partner choice: " << Capture().TextShown() << Log();
+  Keep(Capture(), "items_partner");
+  const auto boxAgain = [&](const Picture& p) {
+    return commands(p) && p.ConsolePixels(kRoadPrepBoxFill) > boxFill * 0.9;
+  };
+  const bool boxShown = TapOnceUntil(XK_z, boxAgain);
+  Keep(Capture(), "items_commands_again");
+  ASSERT_TRUE(boxShown) << "the commands' box after the partner choice: "
+                        << Capture().ConsolePixels(kRoadPrepBoxFill) << " of " << boxFill << " pixels; "
+                        << Capture().TextShown() << Log();
 
   // The armory is the last command, two rows down and in the right column:
   // the hand goes there, and A opens it with the question and the stock.

@@ -220,6 +220,23 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
   const MapUnit* recruit = FindUnitByCharacter(kRecruit);
   ASSERT_NE(recruit, nullptr);
   EXPECT_EQ(UnitClassNumber(recruit), kSecondPromotedClass);
+
+  // Back in the Items screen the commands have their hand, and so do the
+  // next unit's after B (the level-up box placed its face elsewhere).
+  const auto handShown = [&] {
+    int hand = 0;
+    for (int i = 0; i < 240 * 160; ++i) hand += RoadPrepShows(Picture()[i], map_interface_rom::kHandColor);
+    return hand > 8;
+  };
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [&] { return Shows("Stow") && handShown(); }, "the commands' hand"));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyB, [&] { return !Shows("Stow"); }, "the grid"));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyLeft));
+  ASSERT_NO_FATAL_FAILURE(TapUntil(
+      kKeyA, [&] { return Shows("Stow"); }, "another unit's commands"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  EXPECT_TRUE(handShown()) << "the hand on another unit's commands";
 }
 
 // Items, the recruit, Use: each item's icon in its colours, the gauges in

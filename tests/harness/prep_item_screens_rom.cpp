@@ -22,7 +22,7 @@ constexpr int kMapRows = 20;
 // The screens add this base to every entry: the window tiles' palette and
 // their first tile, where the screens load them.
 constexpr uint16_t kStoredEntryBase = 0x4000 | 0x280;
-enum : uint16_t { kClearTile, kLightTile, kBodyTile, kDarkTile };
+enum : uint16_t { kClearTile, kEdgeTile, kBodyTile, kDarkTile };
 
 // The supply panel's strip: tiles and palette, two halves of 16 tiles.
 constexpr uint32_t kPanelTiles = 0x08ADF408;
@@ -40,18 +40,18 @@ std::vector<uint8_t> FilledTile(int color) {
   return std::vector<uint8_t>(kTileBytes, static_cast<uint8_t>(color | color << 4));
 }
 
-// A box piece: a light band 2 pixels wide along the box's outer sides (a
-// dark line inside it), the body colour elsewhere, so that words placed 4
+// A box piece: a band 2 pixels wide along the box's outer sides (a dark
+// line inside it), the body colour elsewhere, so that words placed 4
 // pixels in from the box's edge stand on the body, as the screens place
 // them.
 enum : uint8_t { kEdgeTop = 1, kEdgeBottom = 2, kEdgeLeft = 4, kEdgeRight = 8 };
-std::vector<uint8_t> EdgeTile(uint8_t sides, int light, int dark, int body) {
+std::vector<uint8_t> EdgeTile(uint8_t sides, int band, int dark, int body) {
   std::vector<uint8_t> tile(kTileBytes);
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       const int in = std::min({sides & kEdgeTop ? y : 8, sides & kEdgeBottom ? 7 - y : 8,
                                sides & kEdgeLeft ? x : 8, sides & kEdgeRight ? 7 - x : 8});
-      const int color = in < 2 ? light : in == 2 ? dark : body;
+      const int color = in < 2 ? band : in == 2 ? dark : body;
       tile[static_cast<size_t>(y * 4 + x / 2)] |= static_cast<uint8_t>(color << (x % 2 ? 4 : 0));
     }
   }
@@ -62,7 +62,7 @@ void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
   bytes.insert(bytes.end(), more.begin(), more.end());
 }
 
-// A tile block of `rows` rows of the screen's width: a light outline around
+// A tile block of `rows` rows of the screen's width: an edge outline around
 // the given columns and rows, clear elsewhere, so that the layers behind
 // show through it. Rows are stored bottom first.
 std::vector<uint8_t> FrameBlock(int rows, int left, int top, int right, int bottom) {
@@ -72,7 +72,7 @@ std::vector<uint8_t> FrameBlock(int rows, int left, int top, int right, int bott
     for (int column = 0; column < kMapColumns; ++column) {
       uint16_t tile = kClearTile;
       const bool inside = column >= left && column <= right && row >= top && row <= bottom;
-      if (inside && (column == left || column == right || row == top || row == bottom)) tile = kLightTile;
+      if (inside && (column == left || column == right || row == top || row == bottom)) tile = kEdgeTile;
       const uint16_t entry = static_cast<uint16_t>(kStoredEntryBase + tile);
       block.push_back(static_cast<uint8_t>(entry));
       block.push_back(static_cast<uint8_t>(entry >> 8));
@@ -95,13 +95,13 @@ void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vect
 
 void PutPrepItemScreenPictures(RomBuilder& rom) {
   std::vector<uint8_t> window;
-  for (const int color : {0, kLightColor, kBodyColor, kDarkColor}) Append(window, FilledTile(color));
+  for (const int color : {0, kEdgeColor, kBodyColor, kDarkColor}) Append(window, FilledTile(color));
   PutBefore(rom, kPrepWindowTiles, kPrepWindowTiles + 0x200, EncodeLz77(window));
 
-  // Box pieces 0-13: corners and edges with their light band, the fill (5)
-  // the body colour; the rest of the first 16 tiles dark. Tile 2, which no
-  // box uses, is light, so that the decoration's top row is a light tab; its
-  // lower row is clear, over the panel's name.
+  // Box pieces 0-13: corners and edges with their band in the edge colour,
+  // the fill (5) the body colour; the rest of the first 16 tiles dark. Tile
+  // 2, which no box uses, is an edge too, so that the decoration's top row is
+  // a dark tab; its lower row is clear, over the panel's name.
   std::vector<uint8_t> frames;
   for (int tile = 0; tile < kFrameSpriteTiles; ++tile) {
     uint8_t sides = 0;
@@ -117,9 +117,9 @@ void PutPrepItemScreenPictures(RomBuilder& rom) {
       default: break;
     }
     if (sides != 0)
-      Append(frames, EdgeTile(sides, kLightColor, kDarkColor, kBodyColor));
+      Append(frames, EdgeTile(sides, kEdgeColor, kDarkColor, kBodyColor));
     else
-      Append(frames, FilledTile(tile == 5 ? kBodyColor : tile == 2 ? kLightColor : kDarkColor));
+      Append(frames, FilledTile(tile == 5 ? kBodyColor : tile == 2 ? kEdgeColor : kDarkColor));
   }
   frames.resize(
       frames.size() + kTileBytes * (kFrameSheetRowTiles + kDecorationWidthTiles - kFrameSpriteTiles), 0);

@@ -1,8 +1,9 @@
 // The pictures of the preparations' item screens, of the test ROMs' own
 // drawing: the window tiles and the frame sprites, the Items screen's two
 // background frames, the item lists' frame and the supply panel's strip.
-// Frames are drawn in the window colours' light, body and dark entries,
-// which no text ink shares, so text over them still reads.
+// Frames are drawn in the window colours' body and dark entries, which no
+// text ink shares, so text over them still reads, and the hand (pale) shows
+// on their edges.
 #pragma once
 
 #include <cstdint>
@@ -13,21 +14,23 @@ namespace prep_item_screens_rom {
 
 // Colour entries of the window palette the pictures use.
 constexpr int kBodyColor = 1;
-constexpr int kLightColor = 7;
 constexpr int kDarkColor = 13;
+// The frames' outlines and the boxes' corners and edges: dark, as the pale
+// hand stands on a box's left edge and words lie beside the outlines.
+constexpr int kEdgeColor = kDarkColor;
 
-// The Items screen's frames on background 1, each a light outline with a
+// The Items screen's frames on background 1, each an edge outline with a
 // clear inside: the first a whole screen with the frame around the panels
 // (tile rows 9 to 19), the second, drawn over its top, nine rows with the
 // frame around the grid.
 constexpr uint32_t kItemsPanelFrame = 0x08AE4D0C;
 constexpr uint32_t kItemsGridFrame = 0x08AE4DE4;
-// The item lists' frame: a light outline around the list window, tile
+// The item lists' frame: an edge outline around the list window, tile
 // columns 15 to 29 and rows 4 to 19.
 constexpr uint32_t kItemListFrame = 0x08AE4E40;
 
-// The window tiles (transparent, light, body, dark), the frame sprites
-// (the box's corners and edges light, its fill the body colour, every
+// The window tiles (transparent, edge, body, dark), the frame sprites
+// (the box's corners and edges in the edge colour, its fill the body colour, every
 // other tile dark), the three frames above, and the supply panel's strip
 // tiles in their own palette.
 void PutPrepItemScreenPictures(RomBuilder& rom);

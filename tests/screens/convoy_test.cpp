@@ -574,7 +574,7 @@ TEST_F(ConvoyScreenPictureTest, TheHandAndTheBoxShowAndTheHighlightColourCycles)
   EXPECT_GT(handPixels, 8) << "the hand at the menu's first entry";
   // The labels' box, from the frame sprites in their own palette.
   const uint16_t* frameColors = ConsoleAddress<const uint16_t>(kPrepFrameSpritePalette);
-  EXPECT_EQ(picture[240 * 34 + 65], BgrToAbgr(frameColors[prep_item_screens_rom::kLightColor]))
+  EXPECT_EQ(picture[240 * 34 + 65], BgrToAbgr(frameColors[prep_item_screens_rom::kEdgeColor]))
       << "the box's top left corner";
 
   for (int frame = 0; frame < 8; ++frame) {

@@ -413,7 +413,7 @@ TEST_F(PartyItemListScreenTest, TheListsFrameAndTheSupplyStripShow) {
   const std::vector<uint32_t> picture = RenderShownPicture();
   const auto at = [&picture](int x, int y) { return picture[static_cast<size_t>(240 * y + x)]; };
   const uint16_t* windowColors = ConsoleAddress<const uint16_t>(kWindowColorPalettes[0]);
-  EXPECT_EQ(at(121, 100), BgrToAbgr(windowColors[prep_item_screens_rom::kLightColor])) << "the frame's left";
+  EXPECT_EQ(at(121, 100), BgrToAbgr(windowColors[prep_item_screens_rom::kEdgeColor])) << "the frame's left";
   EXPECT_EQ(at(218, 28), BgrToAbgr(gPaletteBuffer[3 * 16 + 1])) << "the strip's thirteenth tile";
   EXPECT_NE(gPaletteBuffer[3 * 16 + 1], 0);
 }

@@ -735,7 +735,7 @@ TEST_F(PrepItemsTest, TheBoxesAndFramesShowTheirPictures) {
   };
   const uint16_t* frameColors = ConsoleAddress<const uint16_t>(kPrepFrameSpritePalette);
   const uint16_t* windowColors = ConsoleAddress<const uint16_t>(kWindowColorPalettes[0]);
-  const int light = prep_item_screens_rom::kLightColor;
+  const int light = prep_item_screens_rom::kEdgeColor;
   EXPECT_TRUE(shows(137, 90, frameColors[light])) << "the header box's top left corner";
   EXPECT_TRUE(shows(136 + 8 * 9 + 6, 89 + 8 * 4 + 6, frameColors[light])) << "its bottom right corner";
   EXPECT_TRUE(shows(1, 1, windowColors[light])) << "the grid's frame";
@@ -868,7 +868,7 @@ TEST_F(PrepItemsTest, ThePartnersFaceLeavesTheFrameSpritesWhole) {
   const uint16_t* frameColors = ConsoleAddress<const uint16_t>(kPrepFrameSpritePalette);
   const std::vector<uint32_t> picture = RenderShownPicture();
   for (int x = 136; x < 140; ++x)
-    EXPECT_EQ(picture[240 * 82 + x], BgrToAbgr(frameColors[prep_item_screens_rom::kLightColor]))
+    EXPECT_EQ(picture[240 * 82 + x], BgrToAbgr(frameColors[prep_item_screens_rom::kEdgeColor]))
         << "the command box's top left corner, x " << x;
 }
 
