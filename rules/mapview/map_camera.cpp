@@ -95,6 +95,12 @@ bool StartGlideTo(Proc* parent, int targetX, int targetY, int tileX, int tileY) 
 
 void SetCursorTile(int x, int y) {
   MapScreenState& s = gMapScreenState;
+  // The cursor's tile indexes the map's grids: a tile off the loaded map
+  // (a unit's from a damaged suspend save, say) puts it at the nearest edge.
+  if (MapWidth() > 0 && MapHeight() > 0) {
+    x = std::clamp(x, 0, MapWidth() - 1);
+    y = std::clamp(y, 0, MapHeight() - 1);
+  }
   s.cursorX = static_cast<int16_t>(x);
   s.cursorY = static_cast<int16_t>(y);
   s.cursorTargetX = s.cursorShownX = static_cast<int16_t>(16 * x);

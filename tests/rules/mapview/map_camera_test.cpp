@@ -173,6 +173,23 @@ TEST_F(MapCameraTest, KeysMoveTheCursorByTheDirectionTableAndStopAtTheEdges) {
   }
 }
 
+TEST_F(MapCameraTest, APlacedCursorStaysOnTheMap) {
+  MakeMap(10, 8);
+  struct Case {
+    int x, y;
+    int wantX, wantY;
+  };
+  const Case cases[] = {{3, 4, 3, 4}, {9, 7, 9, 7}, {24, 34, 9, 7}, {255, 2, 9, 2}, {-1, -5, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    SetCursorTile(c.x, c.y);
+    EXPECT_EQ(gMapScreenState.cursorX, c.wantX);
+    EXPECT_EQ(gMapScreenState.cursorY, c.wantY);
+    EXPECT_EQ(gMapScreenState.cursorTargetX, 16 * c.wantX);
+    EXPECT_EQ(gMapScreenState.cursorShownY, 16 * c.wantY);
+  }
+}
+
 TEST_F(MapCameraTest, AHeldKeySoundsOnEveryOtherStepAndNeverWithSoundEffectsOff) {
   InstallWithCursorSound();
   MakeMap(30, 10);
