@@ -58,24 +58,42 @@ constexpr int kFirstRowY = 40;
 constexpr int kTopicHandX = 12;
 constexpr int kEntryHandX = 80;
 constexpr int kGuideArrowTiles = 0x30E0;
-// The three fixed labels, each two 32 x 16 sprites in sprite palette 2: the
-// title from the first language sheet, and from the second the listing's
-// label and, while the topics have the cursor, the Select key's hint. Where
-// each lies within its sheet is this screen's choice.
+// The three fixed labels, each 64 x 16 in sprite palette 2: the title from
+// the first language sheet, and from the second the listing's label and,
+// while the topics have the cursor, the Select key's hint. Where each lies
+// within its sheet is this screen's choice. Sprite tiles lie in rows of 32,
+// and the second sheet's second row is where the hands and arrows are
+// loaded (tile 224) after it: its labels keep to its first row, each as
+// four 32 x 8 pieces, the top two and then the bottom two side by side.
 constexpr int kGuideLabelLayer = 4;
 constexpr int kGuideLabelPalette = 2 << 12;
-// Sprite tiles lie in rows of 32: the second piece starts 4 tiles on.
-constexpr uint16_t kGuideLabelGroup[] = {
+constexpr uint16_t kGuideTitleGroup[] = {
     2, kSpriteShapeWide, 2 << kSpriteSizeShift, 0, kSpriteShapeWide, 2 << kSpriteSizeShift | 32, 4,
+};
+constexpr uint16_t kGuideRowLabelGroup[] = {
+    4,  // pieces
+    kSpriteShapeWide,
+    1 << kSpriteSizeShift,
+    0,  // top left
+    kSpriteShapeWide,
+    1 << kSpriteSizeShift | 32,
+    4,  // top right
+    kSpriteShapeWide | 8,
+    1 << kSpriteSizeShift,
+    8,  // bottom left
+    kSpriteShapeWide | 8,
+    1 << kSpriteSizeShift | 32,
+    12,  // bottom right
 };
 struct GuideLabel {
   int16_t x;
   int16_t y;
   int16_t tile;
+  const uint16_t* group;
 };
-constexpr GuideLabel kGuideTitleLabel = {16, 8, 128};
-constexpr GuideLabel kGuideListingLabel = {176, 15, 192};
-constexpr GuideLabel kGuideSelectLabel = {176, 3, 200};
+constexpr GuideLabel kGuideTitleLabel = {16, 8, 128, kGuideTitleGroup};
+constexpr GuideLabel kGuideListingLabel = {176, 15, 192, kGuideRowLabelGroup};
+constexpr GuideLabel kGuideSelectLabel = {176, 3, 208, kGuideRowLabelGroup};
 constexpr int kScrollBarHeight = 10;
 
 constexpr int kGuideRowReadColor = 0;
@@ -330,7 +348,7 @@ void StartRedraw(const ProcCommand* script, Proc* parent, int row, int direction
 void GuideSubInit(Proc*) { LoadMenuSpriteGraphics(224, 3); }
 
 void QueueGuideLabel(const GuideLabel& label) {
-  QueueSprite(kGuideLabelLayer, label.x, label.y, kGuideLabelGroup, kGuideLabelPalette | label.tile);
+  QueueSprite(kGuideLabelLayer, label.x, label.y, label.group, kGuideLabelPalette | label.tile);
 }
 
 void GuideSubDraw(Proc*) {

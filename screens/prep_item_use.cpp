@@ -545,8 +545,10 @@ void PrepItemUseInit(Proc* proc) {
   DrawItemList(screen);
   DrawPrepItemDescription(screen->unit, CursorItem(screen));
   StartDefaultBackdrop();
-  // A class change may leave a face in the slot; the unit's own replaces it.
-  EndFaceSlot(0);
+  // A class change may leave faces in the slots, placed by its battle
+  // scene's layout: they end, and the unit's own portrait takes slot 0 in
+  // the default layout, where the screens after this one look for faces.
+  EndAllFaces();
   StartFaceNoAnim(0, UnitPortraitId(screen->unit), kPrepFaceX, kPrepFaceY, kPrepFaceBits);
   StartFrameCallback(PrepItemUseSprites, proc);
   StartMenuPointer(proc);

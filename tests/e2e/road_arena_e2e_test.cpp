@@ -201,7 +201,7 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   // heard read on the backdrop at 3:1 or more. The cursor on the fourth
   // song, not heard: no name; on the third, the intro's: its name.
   ASSERT_TRUE(ChooseEntry("Sound", XK_Down)) << Shown();
-  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.Reads("Sound room"); })) << Shown();
+  ASSERT_TRUE(TapOnceUntil(XK_x, [](const Picture& p) { return p.ShowsAll({"Done", "%"}); })) << Shown();
   const bool roomReads = Shows({"Done", "%", "01  02  03  04", "17  18  19  20"});
   // The colours are judged once the fade-in has ended: the heard songs'
   // numbers are white then.
@@ -231,6 +231,21 @@ TEST_F(RoadArenaEndToEndTest, TheExtrasShowTheirScreensAndAPracticeBattleEndsInI
   const bool named = unnamed && Shows({"New game"}, 4);
   Look("sound_room_song");
   EXPECT_TRUE(named) << Shown();
+  // Select shuffles: the grid and its heard line leave with their frame
+  // and the player names the playing song on the backdrop alone; Select
+  // again brings the grid back.
+  BriefTap(XK_BackSpace);
+  const bool playing = WaitForProgram(
+      [&] {
+        const Picture p = Capture();
+        return !p.Text().empty() && !p.Shows("01") && !p.Shows("Done");
+      },
+      kLongWait / 2);
+  Look("sound_room_shuffle");
+  EXPECT_TRUE(playing) << "no player without the grid; " << Shown();
+  BriefTap(XK_BackSpace);
+  EXPECT_TRUE(WaitForProgram([&] { return Capture().Shows("01  02  03  04"); }, kLongWait / 2))
+      << "the grid did not come back; " << Shown();
   ASSERT_TRUE(TapOnceUntil(
       XK_z, [](const Picture& p) { return p.Shows("Bonds"); }, kLongWait / 2))
       << "B did not leave the sound room; " << Shown();

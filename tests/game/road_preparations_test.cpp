@@ -221,6 +221,20 @@ TEST_F(RoadPreparationsTest, TheCrestLeadsThroughTheClassChoiceToThePromotion) {
   ASSERT_NE(recruit, nullptr);
   EXPECT_EQ(UnitClassNumber(recruit), kSecondPromotedClass);
 
+  // Back on her commands, the armory: the keeper's face is drawn from its
+  // own picture, its hair at the top of the face's place.
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyB, "Arms"));
+  for (int f = 0; f < 60; ++f) ASSERT_NO_FATAL_FAILURE(Frame());  // the fade-in
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyDown));
+  ASSERT_NO_FATAL_FAILURE(Tap(kKeyRight));
+  ASSERT_NO_FATAL_FAILURE(TapUntilShows(kKeyA, "Buy or sell?"));
+  for (int f = 0; f < 30; ++f) ASSERT_NO_FATAL_FAILURE(Frame());
+  constexpr uint16_t kKeeperHair = 10 | 6 << 5 | 2 << 10;  // the road's faces' hair colour
+  int hair = 0;
+  for (int y = 24; y < 40; ++y)
+    for (int x = 10; x < 50; ++x) hair += RoadPrepShows(Picture()[y * 240 + x], kKeeperHair);
+  EXPECT_GT(hair, 0) << "the top of the keeper's face";
+
   // Back in the Items screen the commands have their hand, and so do the
   // next unit's after B (the level-up box placed its face elsewhere).
   const auto handShown = [&] {

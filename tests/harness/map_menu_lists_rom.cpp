@@ -225,17 +225,21 @@ void PutGuidePictures(RomBuilder& rom) {
   constexpr uint32_t kGuideFrameMap = 0x08B908F8;                     // compressed block, window skin tiles
   constexpr int kGuideInk = 2;
   // The title in the first sheet; the listing's label and the Select key's
-  // hint in the second, each 64 x 16.
+  // hint in the second, each 64 x 16 and within the sheet's first row of 32
+  // tiles: its top 8 tiles, then its bottom 8.
   TileSheet title(kSheetRowTiles, 2);
   title.Word(2, kReadableGlyphTop, "Guide", kGuideInk);
-  TileSheet labels(kSheetRowTiles, 2);
-  labels.Word(2, kReadableGlyphTop, "Topics", kGuideInk);
+  TileSheet listing(8, 2);
+  listing.Word(2, kReadableGlyphTop, "Topics", kGuideInk);
   // The hint stands 12 pixels above the label: its letters sit at the top
   // of its picture, so that the two lines read apart.
-  labels.Word(66, 0, "Select", kGuideInk);
+  TileSheet hint(8, 2);
+  hint.Word(2, 0, "Select", kGuideInk);
+  std::vector<uint8_t> labels = listing.Bytes();
+  labels.insert(labels.end(), hint.Bytes().begin(), hint.Bytes().end());
   // The second table's guard is the first one's last entry: the first is
   // written last.
-  PutPerLanguage(rom, kGuideSheetTables[1], labels.Bytes());
+  PutPerLanguage(rom, kGuideSheetTables[1], labels);
   PutPerLanguage(rom, kGuideSheetTables[0], title.Bytes());
   PutColours(rom, kGuideSpriteColours, {{kGuideInk, ReadableInkColors().front()}});
   rom.PutBytes(kGuideFrameMap, WholeScreenBody());

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -62,14 +64,20 @@ void GuardLanguageTables(RomBuilder& rom, uint32_t firstTable, int tables = 1) {
 // ---- The sound room ----
 
 constexpr uint32_t kRoomPictures = 0x08B03694;     // the room's own tiles, on background 1
+constexpr uint32_t kRoomPicturesEnd = 0x08B036B8;  // the player bar's map follows them
 constexpr uint32_t kRoomFrame = 0x08B03254;        // its frame's map block, on background 1
+constexpr uint32_t kRoomPlayerBar = 0x08B036B8;    // random play's bar, 24 x 3 tiles on background 1
+constexpr int kRoomBarColumns = 24;
+constexpr int kRoomBarRows = 3;
 constexpr uint32_t kRoomPanelSheets = 0x08AEDB44;  // by language: the player's pieces
 constexpr uint32_t kRoomPanelColours = 0x08B05D1C;
 constexpr uint32_t kRoomMeterTiles = 0x08B035C4;
 constexpr uint32_t kRoomMeterColours = 0x08B03634;  // three palettes: low, middle, high
 constexpr int kRoomPictureFirstTile = 0x4000 / 32;  // where the room unpacks its pictures
 constexpr int kRoomFrameColumns = 30;
-constexpr int kRoomTitleTiles = 16;
+// The frame's rule starts past the six columns that stay on the screen
+// while the panel has moved the frame 24 tiles right.
+constexpr int kRoomRuleFirstColumn = 6;
 constexpr int kGuideTitleTexts = 1493;     // + entry
 constexpr int kGuideBodyTexts = 1549;      // + entry
 constexpr int kGuideGroupTexts = 1450;     // + group (1 to 11)
@@ -92,29 +100,37 @@ std::string SongName(int song) {
   }
 }
 
-// The room's title in its frame, on the backdrop's darkest rows (the frame
-// blends over them and darkens nothing of its ink there), its words in the
-// font palette's plain ink; the player's pieces for random play; the level
-// meters' segments, a segment n pixels long at sprite tile 0x300 + n; the
-// scroll bar's pieces; its words and the songs' names.
-void PutSoundRoom(RulesRom& rom) {
-  RomBuilder& builder = rom.Builder();
-  TileSheet title(kRoomTitleTiles, 2);
-  // The letters' top row 6 down (a text line's), above row 18: the sky's
-  // first two colours.
-  title.Word(title.Word(8, 6, "Sound", kReadableInkColor) + kTitleWordGap, 6, "room", kReadableInkColor);
-  builder.PutBytes(kRoomPictures, EncodeLz77(title.Bytes()));
-  std::vector<uint8_t> frame = {kRoomFrameColumns - 1, 1};
-  for (int row = 1; row >= 0; --row) {  // a block's rows from the bottom up
-    for (int column = 0; column < kRoomFrameColumns; ++column) {
+// The room's own pictures have 36 bytes before the player bar's map: a
+// blank tile and a rule in the font palette's plain ink, no more. The
+// frame is that rule across the top, on the backdrop's darkest rows; the
+// player bar the rule along its lowest row, under the playing song's time.
+// Then the player's pieces for random play; the level meters' segments, a
+// segment n pixels long at sprite tile 0x300 + n; the scroll bar's pieces;
+// its words and the songs' names.
+std::vector<uint8_t> RoomBlock(int columns, int rows, int ruleRow, int firstRuleColumn) {
+  std::vector<uint8_t> block = {static_cast<uint8_t>(columns - 1), static_cast<uint8_t>(rows - 1)};
+  for (int row = rows - 1; row >= 0; --row) {  // a block's rows from the bottom up
+    for (int column = 0; column < columns; ++column) {
       const uint16_t entry =
-          column < kRoomTitleTiles
-              ? static_cast<uint16_t>(kRoomPictureFirstTile + row * kRoomTitleTiles + column)
-              : 0;
-      frame.insert(frame.end(), {static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
+          row == ruleRow && column >= firstRuleColumn ? static_cast<uint16_t>(kRoomPictureFirstTile + 1) : 0;
+      block.insert(block.end(), {static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
     }
   }
-  builder.PutBytes(kRoomFrame, frame);
+  return block;
+}
+
+void PutSoundRoom(RulesRom& rom) {
+  RomBuilder& builder = rom.Builder();
+  TileSheet pictures(2, 1);
+  pictures.Box(8 + 0, 3, 8, 2, 0, kReadableInkColor);
+  const std::vector<uint8_t> packed = EncodeLz77(pictures.Bytes());
+  if (kRoomPictures + packed.size() > kRoomPicturesEnd) {
+    std::fprintf(stderr, "road extras: the sound room's pictures run into its player bar's map\n");
+    std::abort();
+  }
+  builder.PutBytes(kRoomPictures, packed);
+  builder.PutBytes(kRoomFrame, RoomBlock(kRoomFrameColumns, 2, 1, kRoomRuleFirstColumn));
+  builder.PutBytes(kRoomPlayerBar, RoomBlock(kRoomBarColumns, kRoomBarRows, kRoomBarRows - 1, 0));
 
   // Random play's pieces (sprite tile 0x80 on, 32 to a row): the bar, its
   // end, the position marker and the meters' frame.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "engine/display/palette.h"
 #include "engine/display/shadows.h"
 #include "engine/sound/music_control.h"
+#include "engine/ui/common.h"
+#include "engine/ui/decorations.h"
 #include "engine/ui/window.h"
 #include "events/event_flags.h"
 #include "port/core/io_registers.h"
 #include "screens/menu_scroll_bar.h"
+#include "tests/harness/encoders.h"
 #include "tests/harness/map_play_recorder.h"
 #include "tests/harness/readable_font.h"
 #include "tests/harness/rules_fixture.h"
@@ -344,16 +348,57 @@ TEST_F(GuideTest, TheTitleAndLabelsShowAndTheSelectHintOnlyOnTheTopics) {
   auto labels = [] {
     std::vector<std::vector<int>> found;
     for (const QueuedSprite& q : QueuedInLayer(4))
-      if (q.list[0] == 2) found.push_back({q.x, q.y, q.tileBase});
+      if (q.tileBase >> 12 == 2) found.push_back({q.x, q.y, q.tileBase});
     return found;
   };
   driver.Frame();
-  const std::vector<std::vector<int>> topics = {{16, 8, 0x2080}, {176, 15, 0x20C0}, {176, 3, 0x20C8}};
+  const std::vector<std::vector<int>> topics = {{16, 8, 0x2080}, {176, 15, 0x20C0}, {176, 3, 0x20D0}};
   EXPECT_EQ(labels(), topics);
   Tap(kKeyA);
   ASSERT_EQ(gGuideScreen.pane, kGuidePaneEntries);
   const std::vector<std::vector<int>> entries = {{16, 8, 0x2080}, {176, 15, 0x20C0}};
   EXPECT_EQ(labels(), entries);
+}
+
+// Every tile the labels show holds its language sheet's picture, after the
+// hands' and arrows' graphics are loaded too.
+TEST_F(GuideTest, TheLabelsShowTheirSheetsWholeBesideTheHandsGraphics) {
+  std::vector<uint8_t> sheets[2] = {std::vector<uint8_t>(0x800), std::vector<uint8_t>(0x800)};
+  for (int k = 0; k < 2; ++k)
+    for (size_t i = 0; i < sheets[k].size(); ++i)
+      sheets[k][i] = static_cast<uint8_t>(0x10 * (k + 1) + i % 13);
+  const uint32_t packed[2] = {rom.Builder().Add(EncodeLz77(sheets[0])),
+                              rom.Builder().Add(EncodeLz77(sheets[1]))};
+  for (uint32_t language = 0; language < 5; ++language) {
+    rom.Builder().Put32(0x08B8BE68 + 4 * language, packed[0]);
+    rom.Builder().Put32(0x08B8BE7C + 4 * language, packed[1]);
+  }
+  rom.Builder().PutBytes(kMenuSpriteSheet, EncodeLz77(std::vector<uint8_t>(0x800, 0xEE)));
+  rom.Install();
+  Unlock({0});
+  Open();
+  driver.Frame();
+  int shown = 0;
+  for (const QueuedSprite& q : QueuedInLayer(4)) {
+    if (q.tileBase >> 12 != 2) continue;
+    for (int piece = 0; piece < q.list[0]; ++piece) {
+      const uint16_t* attributes = q.list + 1 + 3 * piece;
+      const int rows = (attributes[1] >> kSpriteSizeShift) == 2 ? 2 : 1;
+      for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 4; ++column) {
+          const int tile = (q.tileBase & 0x3FF) + attributes[2] + 32 * row + column;
+          const int sheet = tile < 192 ? 0 : 1;
+          const size_t at = 32u * static_cast<size_t>(tile - (sheet == 0 ? 128 : 192));
+          SCOPED_TRACE(tile);
+          ASSERT_EQ(
+              0, std::memcmp(ConsoleAddress<const uint8_t>(kObjVramBase + 32u * static_cast<uint32_t>(tile)),
+                             sheets[sheet].data() + at, 32));
+          ++shown;
+        }
+      }
+    }
+  }
+  EXPECT_GT(shown, 0);
 }
 
 TEST_F(GuideTest, AMessageLineScrollsInByOneTileRowAFrame) {

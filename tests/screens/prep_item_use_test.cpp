@@ -646,6 +646,22 @@ TEST_F(PrepItemUseTest, HelpAndPromptsLeaveTheGaugesAndTheBoxFrameWhole) {
   EXPECT_EQ(tilesOf(kObjVramBase, boxTiles), box) << "after the prompts";
 }
 
+// A class change's battle scene may leave its own face layout behind; the
+// set-up after it puts the portrait, and every later face, in the default
+// layout's rooms.
+TEST_F(PrepItemUseTest, TheSetUpPutsFacesBackInTheirOwnRooms) {
+  static const FaceSlotPlace kSceneLayout[kFaceSlotCount] = {
+      {0x0000, 1}, {0x0800, 2}, {0x1000, 3}, {0x1800, 4}};
+  SetFaceSlotLayout(kSceneLayout);
+  MapUnit* unit = Boot();
+  unit->items[0] = PrepItemUseTestHeld(kPrepItemUseTestPlain);
+  for (int n = 0; n < 40; ++n) Frame();
+  for (int slot = 0; slot < kFaceSlotCount; ++slot) {
+    EXPECT_EQ(gFaceSlotLayout[slot].vramOffset, kDefaultFaceSlotLayout[slot].vramOffset) << slot;
+    EXPECT_EQ(gFaceSlotLayout[slot].palette, kDefaultFaceSlotLayout[slot].palette) << slot;
+  }
+}
+
 // After a class change the music comes back: the link arena's song, the
 // world map's, or the preparations' song 52.
 TEST_F(PrepItemUseTest, AfterAPromotionTheMusicFitsWhereTheScreenRuns) {
