@@ -9,6 +9,7 @@
 // unit's status pages read their words. A second start shows the language
 // choice again.
 #include "tests/e2e/road_window.h"
+#include "tests/harness/road_faces_rom.h"
 #include "tests/harness/road_world_map_rom.h"
 
 namespace {
@@ -252,6 +253,9 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   const bool statusShown = TapOnceUntil(XK_s, unitStatus, kLongWait / 2);
   Keep(Capture(), "unit_status");
   ASSERT_TRUE(statusShown) << "the unit's status reads " << Capture().TextShown() << Log();
+  // The panel shows the unit's face, not pieces of the page's words.
+  EXPECT_GT(Capture().ConsolePixels(Shown(road_faces::kFaceSkin)), 200)
+      << "the status panel's face; " << Log();
   // Right turns to the items page, with its battle figures' heading, and
   // to the ranks page, each weapon kind named.
   const auto itemsPage = [](const Picture& p) { return p.ShowsAll({"Combat", "Range"}); };
