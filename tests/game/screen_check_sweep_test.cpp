@@ -499,6 +499,10 @@ const SweepRow kSweepRows[] = {
      &ScreenSweepTest::WalkClassChange, nullptr},
 };
 
+// Tiles two pictures share because their screen's own layout places both
+// there, with the reason. None of the screens swept shares any.
+const std::vector<SharedTiles> kSweepSharedTiles = {};
+
 // Each screen walked with the checker on shows only the known faults.
 TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
   const SweepRow& row = GetParam();
@@ -508,6 +512,7 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
   } else {
     ScreenChecker checker;
     checker.FollowPresentedFrames();
+    checker.Allow(kSweepSharedTiles);
     checker_ = &checker;
     (this->*row.walk)();
     checker_ = nullptr;
