@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -81,6 +83,7 @@
 #include "tests/harness/readable_font.h"
 #include "tests/harness/road_battle_scene_rom.h"
 #include "tests/harness/road_world_map_rom.h"
+#include "tests/harness/screen_checker.h"
 #include "tests/harness/status_screens_rom.h"
 
 namespace {
@@ -291,6 +294,24 @@ class MainRoadTest : public ConsoleTest {
     main_road::PutMainRoadContent(rom_);
     rom_.Install();
     stepper_.SetPaced(false);
+    // The screen checker follows every run, checking every fourth frame.
+    checker_ = std::make_unique<ScreenChecker>();
+    checker_->FollowPresentedFrames();
+    checker_->SampleEvery(4);
+  }
+  void TearDown() override {
+    // Report only: the road's findings are not yet sorted into faults and
+    // the known ones; with KVD_SCREEN_SWEEP_REPORT naming a file they are
+    // added to it.
+    if (const char* path = std::getenv("KVD_SCREEN_SWEEP_REPORT")) {
+      if (FILE* file = std::fopen(path, "a")) {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::fputs(("main road (" + name + "), every fourth frame:\n" + checker_->Report()).c_str(), file);
+        std::fclose(file);
+      }
+    }
+    checker_.reset();
+    ConsoleTest::TearDown();
   }
 
   // The game from power-on on a fresh save memory; the log starts empty.
@@ -303,6 +324,7 @@ class MainRoadTest : public ConsoleTest {
     suspendPoint_ = -1;
     song_ = -1;
     stepper_.StartGame();
+    checker_->BeginScreen("main road");
     recorder_ = std::make_unique<MapPlayRecorder>();
     for (const int id : main_road::Songs()) recorder_->WatchSongs({id});
     recorder_->Start();
@@ -442,6 +464,7 @@ class MainRoadTest : public ConsoleTest {
   RulesRom rom_;
   std::function<void(const Step&)> look_;  // run at each step's wait, before its keys
   FrameStepper stepper_{RoadLoop()};
+  std::unique_ptr<ScreenChecker> checker_;
   std::unique_ptr<MapPlayRecorder> recorder_;
   std::string log_;
   std::string last_;

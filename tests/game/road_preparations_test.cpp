@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,13 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
+#include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/map_interface_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_faces_rom.h"
 #include "tests/harness/road_preparations_rom.h"
+#include "tests/harness/screen_checker.h"
 #include "tests/harness/status_screens_rom.h"
 
 namespace {
@@ -60,8 +63,21 @@ class RoadPreparationsTest : public ConsoleTest {
     rom_.Install();
     stepper_.SetPaced(false);
     setenv("KVD_WARP", "2", 1);
+    // The screen checker follows every run, checking every other frame.
+    checker_ = std::make_unique<ScreenChecker>();
+    checker_->FollowPresentedFrames();
+    checker_->SampleEvery(2);
   }
   void TearDown() override {
+    const std::string lines = checker_->Report();
+    size_t at = 0;
+    for (const ScreenChecker::Finding& finding : checker_->Findings()) {
+      const size_t end = lines.find('\n', at);
+      const std::string line = lines.substr(at, end - at);
+      at = end + 1;
+      EXPECT_NE(KnownScreenFaultOf(finding, line, true), nullptr) << line;
+    }
+    checker_.reset();
     unsetenv("KVD_WARP");
     ConsoleTest::TearDown();
   }
@@ -141,6 +157,7 @@ class RoadPreparationsTest : public ConsoleTest {
                  !IsBrightnessFadeInRunning();
         },
         "the preparations"));
+    checker_->BeginScreen("road preparations");
   }
 
   // From the main menu: Items, Right until the panel shows the recruit's
@@ -178,6 +195,7 @@ class RoadPreparationsTest : public ConsoleTest {
   RulesRom rom_;
   int markedFrames_ = 0;
   FrameStepper stepper_{PreparedGameLoop()};
+  std::unique_ptr<ScreenChecker> checker_;
 };
 
 // Items, the recruit, Use, the Crest, yes: the class choice lists the two

@@ -31,6 +31,7 @@
 #include "tests/harness/console_fixture.h"
 #include "tests/harness/frame_stepper.h"
 #include "tests/harness/game_loop.h"
+#include "tests/harness/known_screen_faults.h"
 #include "tests/harness/main_road_rom.h"
 #include "tests/harness/picture_text.h"
 #include "tests/harness/road_preparations_rom.h"
@@ -498,49 +499,9 @@ const SweepRow kSweepRows[] = {
      &ScreenSweepTest::WalkClassChange, nullptr},
 };
 
-// Faults the checker finds on these screens that are known and being
-// mended on their own; each names its fault. A finding matches when it is
-// of the screen and its line holds `mentions`. An entry whose fault is
-// mended matches nothing and fails nothing: remove it with the mend.
-struct KnownFault {
-  const char* screen;
-  ScreenChecker::Kind kind;
-  const char* mentions;
-  const char* fault;
-};
-
-const KnownFault kKnownFaults[] = {
-    {"items", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now face",
-     "the partner's face is loaded over the frame sprites: the command box is drawn from portrait pixels"},
-    {"trade", ScreenChecker::kBlack, "R's help",
-     "the trade never loads the help box's colours after its caller's fade"},
-    {"item use", ScreenChecker::kOverwritten, "showed gauge",
-     "each prompt's text takes new font columns, which run over the gauge tiles"},
-    {"class change", ScreenChecker::kOverwritten, "showed gauge",
-     "each prompt's text takes new font columns, which run over the gauge tiles"},
-    {"item use", ScreenChecker::kSpace, "font columns",
-     "the prompt and the result take new text lines on every prompt and never give them back"},
-    {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
-     "the help box's third text line lies over the prompt box's frame sprites"},
-    // Found by the sweep; not mended yet.
-    {"", ScreenChecker::kBlack, "[armory: buy or sell]",
-     "a sprite of the armory is drawn in bank 3 before its colours are loaded"},
-    {"armory sell", ScreenChecker::kSpace, "processes in use",
-     "the armory's sale prompt answered no leaves processes running"},
-    {"class change", ScreenChecker::kBlack, "[class choice]",
-     "a sprite of the class choice is drawn in bank 4, whose colours are not loaded"},
-    {"class change", ScreenChecker::kBlack, "[the promotion]",
-     "the promotion scene draws its backdrop and a sprite in banks whose colours are not loaded"},
-};
-
-const KnownFault* KnownFaultOf(const ScreenChecker::Finding& finding, const std::string& line) {
-  for (const KnownFault& known : kKnownFaults) {
-    if ((!*known.screen || finding.screen == known.screen) && finding.kind == known.kind &&
-        line.find(known.mentions) != std::string::npos)
-      return &known;
-  }
-  return nullptr;
-}
+// Tiles two pictures share because their screen's own layout places both
+// there, with the reason. None of the screens swept shares any.
+const std::vector<SharedTiles> kSweepSharedTiles = {};
 
 // Each screen walked with the checker on shows only the known faults.
 TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
@@ -551,6 +512,7 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
   } else {
     ScreenChecker checker;
     checker.FollowPresentedFrames();
+    checker.Allow(kSweepSharedTiles);
     checker_ = &checker;
     (this->*row.walk)();
     checker_ = nullptr;
@@ -562,7 +524,7 @@ TEST_P(ScreenSweepTest, ShowsOnlyTheKnownFaults) {
       const size_t end = lines.find('\n', at);
       const std::string line = lines.substr(at, end - at);
       at = end + 1;
-      const KnownFault* known = KnownFaultOf(finding, line);
+      const KnownScreenFault* known = KnownScreenFaultOf(finding, line);
       report += "  " + line + (known ? std::string("\n    known: ") + known->fault : "") + "\n";
       EXPECT_NE(known, nullptr) << line;
     }

@@ -199,14 +199,15 @@ void ScreenChecker::SettleWrites() {
 void ScreenChecker::AfterFrame() {
   SettleWrites();
   ++frame_;
-  if (!checking_ || frame_ % sampleEvery_ != 0) return;
+  if (!checking_) return;
   const uint16_t display = Reg16(kRegDisplayControl);
   // A black screen ends what every element showed: what comes after it is
-  // a new picture.
+  // a new picture. Looked for on every frame, sampled or not.
   if (ScreenIsBlack(display)) {
     shown_.clear();
     return;
   }
+  if (frame_ % sampleEvery_ != 0) return;
   const int mode = display & 7;
   for (int layer = 0; layer < 4; ++layer) {
     const bool text = mode == 0 || (mode == 1 && layer < 2);

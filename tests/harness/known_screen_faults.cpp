@@ -1,0 +1,41 @@
+#include "tests/harness/known_screen_faults.h"
+
+namespace {
+
+const KnownScreenFault kKnownScreenFaults[] = {
+    {"items", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now face",
+     "the partner's face is loaded over the frame sprites: the command box is drawn from portrait pixels"},
+    {"trade", ScreenChecker::kBlack, "sprite palette bank 14 all black",
+     "the trade never loads the help box's colours after its caller's fade"},
+    {"item use", ScreenChecker::kOverwritten, "showed gauge",
+     "each prompt's text takes new font columns, which run over the gauge tiles"},
+    {"class change", ScreenChecker::kOverwritten, "showed gauge",
+     "each prompt's text takes new font columns, which run over the gauge tiles"},
+    {"item use", ScreenChecker::kSpace, "font columns",
+     "the prompt and the result take new text lines on every prompt and never give them back"},
+    {"item use", ScreenChecker::kOverwritten, "LoadPrepFrameSprites at prep_windows.cpp:32, now text line",
+     "the help box's third text line lies over the prompt box's frame sprites"},
+    // Found by the sweep; not mended yet.
+    {"", ScreenChecker::kBlack, "tile 244; sprite palette bank 3 all black",
+     "a sprite of the armory is drawn in bank 3 before its colours are loaded"},
+    {"armory sell", ScreenChecker::kSpace, "processes in use",
+     "the armory's sale prompt answered no leaves processes running"},
+    {"class change", ScreenChecker::kBlack, "tile 18C; sprite palette bank 4 all black",
+     "a sprite of the class choice is drawn in bank 4, whose colours are not loaded"},
+    {"class change", ScreenChecker::kBlack, "background palette bank 6 all black",
+     "the promotion scene draws its backdrop in a bank whose colours are not loaded"},
+    {"class change", ScreenChecker::kBlack, "tile 20C; sprite palette bank 7 all black",
+     "the promotion scene draws a sprite in a bank whose colours are not loaded"},
+};
+
+}  // namespace
+
+const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding, const std::string& line,
+                                           bool anyScreen) {
+  for (const KnownScreenFault& known : kKnownScreenFaults) {
+    if ((anyScreen || !*known.screen || finding.screen == known.screen) && finding.kind == known.kind &&
+        line.find(known.mentions) != std::string::npos)
+      return &known;
+  }
+  return nullptr;
+}

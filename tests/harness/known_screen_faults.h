@@ -1,0 +1,22 @@
+// Faults the screen checker finds on the road's screens that are known and
+// being mended on their own, each naming its fault; the sweep and the road's
+// runs accept these and fail on any other finding. An entry whose fault is
+// mended matches nothing and fails nothing: remove it with the mend.
+#pragma once
+
+#include <string>
+
+#include "tests/harness/screen_checker.h"
+
+struct KnownScreenFault {
+  const char* screen;  // the sweep's screen name; empty: any
+  ScreenChecker::Kind kind;
+  const char* mentions;  // words the finding's report line holds
+  const char* fault;
+};
+
+// The known fault a finding (with its report line) is, or null. With
+// `anyScreen`, entries match findings of any screen (runs that name no
+// screens of the sweep).
+const KnownScreenFault* KnownScreenFaultOf(const ScreenChecker::Finding& finding, const std::string& line,
+                                           bool anyScreen = false);
