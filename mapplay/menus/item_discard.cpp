@@ -352,7 +352,8 @@ void DrawDiscardItemStats(int row) {
   MapUnit* unit = window->unit;
   const int item = RowItem(unit, row);
   const int type = ItemWeaponType(item);
-  if (item != 0 && ShowsDescription(type)) {
+  const bool described = item != 0 && ShowsDescription(type);
+  if (described) {
     // Lines end at byte 1, the text at byte 0.
     const char* text = GetMessageText(ItemUseTextId(item));
     for (TextLine& line : window->lines) {
@@ -377,11 +378,15 @@ void DrawDiscardItemStats(int row) {
     DrawNumberAt(&lines[1], 84, color, gBattleActor.critical);
     DrawNumberAt(&lines[2], 36, color, gBattleActor.hit);
     DrawNumberAt(&lines[2], 84, color, gBattleActor.avoid);
-    DrawIcon(BgMapBuffer(0) + (window->row + 1) * 32 + window->column + 8, type + kWeaponTypeIconBase,
-             window->iconBank << 12);
   }
   for (int i = 0; i < kItemStatWindowLines; ++i) {
     PutTextLineOnMap(&window->lines[i], BgMapBuffer(0) + (window->row + 1 + 2 * i) * 32 + window->column + 1);
+  }
+  // The weapon kind's icon stands on the header's line: after the line's
+  // own entries, which would cover it.
+  if (!described) {
+    DrawIcon(BgMapBuffer(0) + (window->row + 1) * 32 + window->column + 8, type + kWeaponTypeIconBase,
+             window->iconBank << 12);
   }
   RequestBgMapUpload(1 | 2);
 }

@@ -77,17 +77,18 @@ TEST_F(MainRoadEndToEndTest, TheTitleTheIntroChapterZerosMapAndAUnitsMove) {
   ASSERT_TRUE(TapUntil(XK_x, introShown)) << "no intro; " << Log();
   Tap(XK_Return);
   // The pass over the world map follows; then a player in a hurry presses
-  // A twice while the chapter's title plays, the second press skipping it:
-  // the map still shows its ground.
+  // A twice as the chapter's title card shows, the second press skipping
+  // the title: the map still shows its ground.
   const uint32_t grass = Shown(road_world_map::kGrass);
   const auto countryShown = [&](const Picture& p) { return p.Count(grass) > p.width * p.height / 2; };
   ASSERT_TRUE(WaitForProgram([&] { return countryShown(Capture()); }, kLongWait))
       << "no world map; " << Log();
   ASSERT_TRUE(WaitForProgram([&] { return !countryShown(Capture()); }, kLongWait))
       << "the world map stays; " << Log();
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(WaitForProgram([&] { return Capture().Shows("Chapter"); }, kLongWait))
+      << "no title card; " << Capture().TextShown() << Log();
   BriefTap(XK_x);
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(300ms);
   BriefTap(XK_x);
   const auto mapShown = [](const Picture& p) { return p.Count(kMapColor) > p.width * p.height / 2; };
   const bool mapped = WaitForProgram([&] { return mapShown(Capture()); }, kLongWait);

@@ -14,6 +14,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/core/play_state.h"
 #include "engine/core/proc.h"
+#include "engine/display/icons.h"
 #include "engine/display/shadows.h"
 #include "engine/display/sprite_layers.h"
 #include "engine/text/font.h"
@@ -366,6 +367,26 @@ TEST_F(ItemStatWindowTest, DescribedKindsResetTheStatsAndWeaponsComputeThem) {
   EXPECT_EQ(Arrows(), (std::vector<std::tuple<int, int, bool>>{{171, 104, true}}));
   DrawDiscardItemStats(0);
   EXPECT_TRUE(Arrows().empty());
+}
+
+// A weapon's row shows its kind's icon beside the header (two by two map
+// entries at the window's ninth column, in its icon bank), over the text
+// line laid under the header; a described item's row shows the line there.
+TEST_F(ItemStatWindowTest, AWeaponsKindIconStandsBesideTheHeader) {
+  constexpr int kAxe = 2;
+  rom_.PutItem(9, Item(9, kItemWeapon, kAxe, 30, 1));
+  rom_.PutItem(kStaffKind + 4, Item(kStaffKind + 4, 0, 4, 10, 1));
+  rom_.Install();
+  Fill({9, kStaffKind + 4});
+  StartItemStatWindow(parent_, unit_, 15, 10);
+  const uint16_t* at = BgMapBuffer(0) + 11 * 32 + 15 + 8;
+  DrawDiscardItemStats(0);
+  const int tile = 3 << 12 | GetIconTileBase(kWeaponTypeIconBase + kAxe);
+  EXPECT_EQ(std::vector<int>({at[0], at[1], at[32], at[33]}),
+            std::vector<int>({tile, tile + 1, tile + 2, tile + 3}));
+  DrawDiscardItemStats(1);
+  EXPECT_NE(at[0], tile);
+  EXPECT_NE(at[32], tile + 2);
 }
 
 }  // namespace
