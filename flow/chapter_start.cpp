@@ -113,6 +113,21 @@ MapUnit* SavedSubject() {
   return unit && unit->character && unit->unitClass ? unit : nullptr;
 }
 
+// A block's units stand on the map its game was played on. One of a
+// damaged block that stands outside this map, and is not dead, sitting out,
+// carried or gone, would index the map's grids from there: it sits the
+// chapter out instead.
+void SeatUnitsOffTheMap() {
+  constexpr uint32_t kNotOnTheMap = kUnitDead | kUnitUndeployed | kUnitCarried | kUnitGone;
+  for (int id = 1; id < 0x100; ++id) {
+    MapUnit* unit = UnitInUse(id);
+    if (!unit || (unit->state & kNotOnTheMap) || OnLoadedMap(unit->x, unit->y)) continue;
+    LogWarning("suspend save: unit %d stands at (%d, %d), off the map; it sits the chapter out", id, unit->x,
+               unit->y);
+    unit->state |= kUnitUndeployed;
+  }
+}
+
 // The acting unit of a saved action stands as a moving sprite.
 void LiftSavedSubject() {
   MapUnit* unit = SavedSubject();
@@ -218,6 +233,7 @@ void ResumeChapterFromSuspend(Proc* controller) {
     gPlayState.cursorY = static_cast<uint8_t>(cursorY);
     SetCursorTile(cursorX, cursorY);
   }
+  SeatUnitsOffTheMap();
   gMapScreenState.resumed = 1;
 
   // Without a controller the map is set up but nothing runs on it, as for a

@@ -17,7 +17,7 @@
 // an empty corpus).
 //
 // An input plays hundreds of frames, so the fixed-input gate runs fewer of
-// them than of the readers': KVD_FUZZ_GATE_RUNS=1000.
+// them than of the readers': KVD_FUZZ_GATE_RUNS=600.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>

@@ -115,6 +115,13 @@ void PlayerPhaseOpenActionMenu(Proc* proc) {
 }
 
 int PlayerPhaseHandleAction(Proc* proc) {
+  // A suspend save resumed after an action may name an empty slot as its
+  // subject: nobody moved, nothing is left to finish or put back.
+  if (!ActiveUnit()) {
+    gActionData.actionId = kUnitActionNone;
+    ProcGotoLabel(proc, kPlayerPhaseIdleStart);
+    return 1;
+  }
   MapUnit* subject = UnitBySlot(gActionData.subject);
   const bool scrolled = subject && StartCameraScrollTo(proc, subject->x, subject->y);
 

@@ -302,6 +302,37 @@ TEST_F(ChapterStartTest, AResumedCursorLiesOnTheMap) {
   }
 }
 
+// Units come from save memory too: on the 15 x 10 map one standing outside
+// it sits the chapter out, unless it is already off the map's play.
+TEST_F(ChapterStartTest, AResumedUnitOffTheMapSitsTheChapterOut) {
+  struct Case {
+    const char* name;
+    int x, y;
+    uint32_t state;
+    uint32_t stateAfter;
+  };
+  const Case cases[] = {
+      {"on the map", 14, 9, 0, 0},
+      {"past the last column", 15, 2, 0, kUnitUndeployed},
+      {"far below", 24, 34, kUnitActed, kUnitActed | kUnitUndeployed},
+      {"dead", 24, 34, kUnitDead, kUnitDead},
+      {"carried", 255, 255, kUnitCarried, kUnitCarried},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcSystemInit();
+    gActionData = {};
+    MapUnit* unit = Place(4, 4);
+    unit->x = static_cast<uint8_t>(c.x);
+    unit->y = static_cast<uint8_t>(c.y);
+    unit->state = c.state;
+    StderrCapture capture;
+    ResumeChapterFromSuspend(ProcSpawn(kControllerScript, 3));
+    EXPECT_EQ(unit->state, c.stateAfter);
+    EXPECT_EQ(capture.Take().find("off the map") != std::string::npos, c.stateAfter != c.state);
+  }
+}
+
 TEST_F(ChapterStartTest, AtPointOneTheSubjectStandsAsAMovingSprite) {
   Proc* loop = Resume(kSuspendPointAfterAction, ProcSpawn(kControllerScript, 3));
   ASSERT_NE(loop, nullptr);

@@ -8,6 +8,7 @@
 
 #include "engine/core/ram_layout.h"
 #include "engine/display/scanline_effects.h"
+#include "engine/text/font.h"
 #include "flow/crest_spin.h"
 #include "flow/new_game_intro.h"
 #include "tests/harness/attract_screen_rom.h"

@@ -59,6 +59,8 @@ const ProcCommand kPhaseStandInScript[] = {
     ProcCmdHalt(),
     ProcCmdLabel(kPlayerPhaseAllEnemyRanges),
     ProcCmdHalt(),
+    ProcCmdLabel(kPlayerPhaseIdleStart),
+    ProcCmdHalt(),
     ProcCmdEnd(),
 };
 
@@ -203,6 +205,23 @@ TEST_F(PlayerActionTest, MenuCancelReturnsToTheOriginOrWaitsAfterATake) {
   EXPECT_EQ(Label(), -1);
   EXPECT_EQ(unit->x, 4);
   EXPECT_EQ(gActionData.suspendPoint, kSuspendPointAfterAction);
+}
+
+// A suspend save resumed after an action whose subject slot is empty: no
+// unit is active, and the phase goes back to its free cursor.
+TEST_F(PlayerActionTest, AResumedActionWithoutASubjectReturnsToTheFreeCursor) {
+  for (const int action : {kUnitActionNone, kUnitActionWait}) {
+    SCOPED_TRACE(action);
+    phase_->currentCommand = kPhaseStandInScript + 1;
+    SetActiveUnitPointer(nullptr);
+    gActionData = {};
+    gActionData.actionId = static_cast<uint8_t>(action);
+    gActionData.subject = 7;  // nobody
+    gMapScreenState.resumed = 1;
+    EXPECT_EQ(PlayerPhaseHandleAction(phase_), 1);
+    EXPECT_EQ(Label(), kPlayerPhaseIdleStart);
+    EXPECT_EQ(gActionData.actionId, kUnitActionNone);
+  }
 }
 
 TEST_F(PlayerActionTest, ActionsBeforeTheLastReopenTheMenu) {
