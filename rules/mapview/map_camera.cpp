@@ -338,6 +338,9 @@ void ResetMapUi(void (*loadWindowSkin)()) {
   InitDefaultFont();
   loadWindowSkin();
   UpdateFaceSlotsPerFrame();
+  // A screen may have moved the face slots (the level-up window puts slot 0
+  // over the start of sprite tiles); the map's interface sprites load there.
+  EndAllFaces();
   ResetIconSlots();
   LoadIconPalettes(4);
   LoadMapSpriteGraphics();

@@ -862,6 +862,14 @@ TEST_F(MainRoadTest, ChapterTwoIsWonByRoutingItsFoesAndChapterThreeFollows) {
   EXPECT_EQ(ardan->hp, 18) << "Corvo missed";
   EXPECT_EQ(ardan->level, 2) << "defeating Corvo is worth a level";
   EXPECT_EQ(ardan->maxHp, 19);
+  // A struck fighter flashes in the flash colours, not as a black shape:
+  // the fighters' sprite banks (7 on the left, 9 on the right) are never
+  // drawn all black.
+  for (const ScreenChecker::Finding& finding : checker_->Findings()) {
+    const bool fighterBank = finding.firstTile == 16 + 7 || finding.firstTile == 16 + 9;
+    EXPECT_FALSE(finding.kind == ScreenChecker::kBlack && fighterBank)
+        << "frame " << finding.frame << ": " << finding.element;
+  }
 
   const MapUnit* brisa = UnitBySlot(2);
   ASSERT_NO_FATAL_FAILURE(Play({

@@ -596,6 +596,9 @@ void PutGaugeSprites(RomBuilder& rom) {
   for (int army = 0; army < kArmies; ++army)
     rom.PutBytes(kSideColours + 32u * static_cast<uint32_t>(army),
                  Colours({{kWhiteInk, kWhite}, {1, kArmyBodies[army]}}));
+  // A struck fighter's flash: every colour of its bank white.
+  for (int colour = 1; colour < 16; ++colour)
+    rom.Put16(kSequenceFlash + 2u * static_cast<uint32_t>(colour), kWhite);
   PutFixed(rom, kArrowGraphics, EncodeLz77(std::vector<uint8_t>(32, 0)), kGaugeExtraGraphics);
   PutFixed(rom, kGaugeExtraGraphics, EncodeLz77(std::vector<uint8_t>(32, 0)), kGaugeDigits);
   // The sprite lists.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "mapplay/camera_glide.h"
 #include "rules/chapter_data.h"
 #include "rules/mapview/map_cursor_shapes.h"
+#include "tests/events/face_fixture.h"
 #include "tests/harness/map/battle_map_fixture.h"
 
 namespace {
@@ -521,6 +523,37 @@ TEST_F(MapCameraTest, MarkersAndTheArrowUseTheirFramesAtScreenPositions) {
   EXPECT_EQ(node->x, 10) << "screen position, whatever the camera";
   EXPECT_EQ(node->list, MapCursorFrame(10));
   EXPECT_EQ(node->tileBase, 2);
+}
+
+// A screen that put face slot 0 over the start of sprite tiles (as the
+// level-up window does) leaves the map: the reset of the map's interface
+// graphics gives the faces their own places back, so a face the map opens
+// later (the weapon list's) leaves the map's interface sprites whole.
+class MapUiResetTest : public FaceTest {};
+
+TEST_F(MapUiResetTest, AFaceOpenedAfterTheResetLeavesTheMapsSpriteTilesWhole) {
+  constexpr FaceSlotPlace kSlotZeroAtTheStart[kFaceSlotCount] = {
+      {0, 15}, {0x5000, 7}, {0x4000, 8}, {0x7000, 9}};
+  constexpr uint32_t kMapSpriteTilesBytes = 0x1000;
+  constexpr uint8_t kMapSpritePixels = 0x5A;
+  const struct {
+    const char* name;
+    void (*reset)();
+  } kResets[] = {{"style A", ResetMapUiGraphics}, {"style B", ResetMapUiGraphicsAlt}};
+  for (const auto& row : kResets) {
+    SCOPED_TRACE(row.name);
+    SetFaceSlotLayout(kSlotZeroAtTheStart);
+    row.reset();
+    uint8_t* spriteTiles = ConsoleAddress<uint8_t>(kObjVramBase);
+    std::memset(spriteTiles, kMapSpritePixels, kMapSpriteTilesBytes);
+    StartFace(0, 2, 176, 8, 0);
+    Frames(2);
+    int overwritten = 0;
+    for (uint32_t n = 0; n < kMapSpriteTilesBytes; ++n) overwritten += spriteTiles[n] != kMapSpritePixels;
+    EXPECT_EQ(overwritten, 0);
+    EXPECT_EQ(spriteTiles[kDefaultFaceSlotLayout[0].vramOffset], 2);  // the face's own place
+    EndFaceSlot(0);
+  }
 }
 
 }  // namespace
