@@ -29,12 +29,14 @@ constexpr int kGoalText = 0xC49;
 
 constexpr int kWordTop = 6;  // the capitals' top row in a 16-row text line
 
-// The chapter status: its frame picture (BG2, shown 36 pixels down), the
-// marker's blank tiles, and the unit panel's dashes and separator.
+// The chapter status: its panels' picture (BG2, shown 36 pixels down, its
+// tiles up to BG0's map), the marker's blank tiles, and the unit panel's
+// dashes and separator.
 constexpr uint32_t kChapterStatusFrameTiles = 0x08B0B408;
 constexpr int kChapterStatusFrameFirstTile = 0x5800 / 32;  // BG2's tiles start at video RAM's
 constexpr uint32_t kChapterStatusFrameMap = 0x08B0B2E0;
 constexpr int kChapterStatusFrameShift = 36;
+constexpr uint32_t kChapterStatusCardColours = 0x08B0B70C;  // the title card's second palette
 constexpr uint32_t kChapterStatusMarkerTiles = 0x08B0A658;
 constexpr uint32_t kChapterStatusLabelSheets = 0x08A910A0;  // per language
 constexpr int kDashText = 1303;
@@ -191,6 +193,15 @@ void PutNames(RulesRom& rom, int footClass) {
   builder.Put16(rules_rom::kClassSheets + sizeof(ClassSheet) * (footClass - 1), kClassNameText);
 }
 
+// Writes `bytes` at `address`, which must end before `next`.
+void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vector<uint8_t>& bytes) {
+  if (address + bytes.size() > next) {
+    std::fprintf(stderr, "status screens: the data at 0x%08X runs into 0x%08X\n", address, next);
+    std::abort();
+  }
+  rom.PutBytes(address, bytes);
+}
+
 void PutChapterStatusFrame(RomBuilder& rom) {
   constexpr int kWidth = 8 * kFrameColumns, kHeight = 8 * kFrameRows;
   std::vector<int> owner(kWidth * kHeight, -1);
@@ -202,7 +213,7 @@ void PutChapterStatusFrame(RomBuilder& rom) {
   auto ownerAt = [&](int x, int y) {
     const int row = y - kChapterStatusFrameShift;
     // Past the screen's edges nothing: the panels' outlines close there.
-    if (x < 0 || x >= kWidth || row < 0 || y >= 160) return -2;
+    if (x < 0 || x >= kWidth || row < 0 || y >= 8 * kScreenRows) return -2;
     return owner[static_cast<size_t>(row * kWidth + x)];
   };
   TileSheet canvas(kFrameColumns, kFrameRows);
@@ -241,8 +252,9 @@ void PutChapterStatusFrame(RomBuilder& rom) {
     std::fprintf(stderr, "status screens: the chapter status picture takes %zu tiles\n", sheet.size() / 32);
     std::abort();
   }
-  rom.PutBytes(kChapterStatusFrameTiles, EncodeLz77(sheet));
-  rom.PutBytes(kChapterStatusFrameMap, CompressedTileBlock(kFrameColumns, kFrameRows, entries));
+  PutBefore(rom, kChapterStatusFrameTiles, kChapterStatusCardColours, EncodeLz77(sheet));
+  PutBefore(rom, kChapterStatusFrameMap, kChapterStatusFrameTiles,
+            CompressedTileBlock(kFrameColumns, kFrameRows, entries));
   // The selection marker's tiles, blank: a 64 x 32 sprite of four rows of
   // eight tiles, 32 tiles a row apart.
   rom.PutBytes(kChapterStatusMarkerTiles, EncodeLz77(std::vector<uint8_t>(3 * 0x400 + 8 * 32, 0)));
@@ -346,15 +358,6 @@ void PutUnitStatusPageGraphics(RomBuilder& rom) {
   const uint32_t address = rom.Add(EncodeLz77(sheet.Bytes()));
   for (int language = 0; language < kLanguages; ++language)
     rom.Put32(kStatusPageGraphicsTable + 4u * language, address);
-}
-
-// Writes `bytes` at `address`, which must end before `next`.
-void PutBefore(RomBuilder& rom, uint32_t address, uint32_t next, const std::vector<uint8_t>& bytes) {
-  if (address + bytes.size() > next) {
-    std::fprintf(stderr, "status screens: the data at 0x%08X runs into 0x%08X\n", address, next);
-    std::abort();
-  }
-  rom.PutBytes(address, bytes);
 }
 
 // A skin tile as an entry the items page adds its base to (16-bit sums).
